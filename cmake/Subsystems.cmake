@@ -1,0 +1,57 @@
+# One static library per folder of src/, made of every source below it, and
+# one test executable per folder of tests/.
+set(TARVEK_SUBSYSTEMS "" CACHE INTERNAL "")
+
+function(tarvek_add_subsystem name)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.c)
+  if(NOT srcs)
+    # A folder with nothing yet still gives a (empty) library.
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  if(NOT name STREQUAL "platform")
+    target_link_libraries(${name} PUBLIC platform)
+  endif()
+  set(TARVEK_SUBSYSTEMS ${TARVEK_SUBSYSTEMS} ${name} CACHE INTERNAL "")
+endfunction()
+
+# The whole engine as one link item. The subsystems call each other in both
+# directions, so the linker rescans the group until every symbol is found.
+function(tarvek_finish_subsystems)
+  list(JOIN TARVEK_SUBSYSTEMS "," group)
+  add_library(engine_all INTERFACE)
+  target_link_libraries(engine_all INTERFACE "$<LINK_GROUP:RESCAN,${group}>")
+endfunction()
+
+function(tarvek_add_tests)
+  file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
+  file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  if(support)
+    add_library(test_support STATIC ${support})
+    target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools)
+    target_link_libraries(test_support PUBLIC engine_all tools_lib GTest::gtest)
+  endif()
+  foreach(dir ${dirs})
+    get_filename_component(sub ${dir} NAME)
+    if(NOT IS_DIRECTORY ${dir} OR sub STREQUAL "support")
+      continue()
+    endif()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(NOT srcs)
+      continue()
+    endif()
+    add_executable(${sub}_tests ${srcs})
+    target_include_directories(${sub}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools)
+    target_link_libraries(${sub}_tests PRIVATE engine_all tools_lib GTest::gtest GTest::gtest_main)
+    if(TARGET test_support)
+      target_link_libraries(${sub}_tests PRIVATE test_support)
+    endif()
+    # End-to-end tests run the real executables: build them first.
+    add_dependencies(${sub}_tests tarvek_programs)
+    gtest_discover_tests(${sub}_tests
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${sub} ENVIRONMENT "TARVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  endforeach()
+endfunction()

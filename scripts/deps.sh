@@ -1,0 +1,22 @@
+# Debian packages the build needs; sourced by the scripts.
+TARVEK_PACKAGES=(
+  cmake ninja-build g++ ccache pkg-config
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libepoxy-dev libopenal-dev
+  libavformat-dev libavcodec-dev libswscale-dev
+  libmpeg2-4-dev liblzo2-dev libunwind-dev
+)
+
+tarvek_install_deps() {
+  local missing=()
+  for p in "${TARVEK_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}

@@ -1,0 +1,20 @@
+#include "platform/fatal.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace plat {
+
+void FatalStop(const char* fmt, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  std::fprintf(stderr, "Fatal: %s\n", text);
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace plat

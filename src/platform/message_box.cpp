@@ -1,0 +1,133 @@
+#include "platform/message_box.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/crt.h"
+#include "platform/debug_output.h"
+
+namespace plat {
+namespace {
+
+std::mutex g_hookLock;
+MessageBoxHook& Hook() {
+  static MessageBoxHook* hook = new MessageBoxHook;
+  return *hook;
+}
+
+std::vector<i32> Buttons(u32 style) {
+  switch (style & kMbButtonsMask) {
+    case kMbOkCancel: return {kIdOk, kIdCancel};
+    case kMbAbortRetryIgnore: return {kIdAbort, kIdRetry, kIdIgnore};
+    case kMbYesNoCancel: return {kIdYes, kIdNo, kIdCancel};
+    case kMbYesNo: return {kIdYes, kIdNo};
+    case kMbRetryCancel: return {kIdRetry, kIdCancel};
+    default: return {kIdOk};
+  }
+}
+
+i32 ParseAnswer(const char* s) {
+  static const struct { const char* name; i32 id; } kNames[] = {
+      {"ok", kIdOk}, {"cancel", kIdCancel}, {"abort", kIdAbort}, {"retry", kIdRetry},
+      {"ignore", kIdIgnore}, {"yes", kIdYes}, {"no", kIdNo}};
+  for (const auto& n : kNames) {
+    if (StrICmp(s, n.name) == 0) return n.id;
+  }
+  char* end = nullptr;
+  long v = std::strtol(s, &end, 10);
+  if (end != s && *end == 0 && v >= kIdOk && v <= kIdNo) return static_cast<i32>(v);
+  return 0;
+}
+
+i32 ShowWithSdl(const char* text, const char* caption, u32 style) {
+  std::vector<i32> ids = Buttons(style);
+  std::vector<SDL_MessageBoxButtonData> buttons;
+  size_t def = (style & kMbDefButtonMask) >> 8;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    Uint32 flags = 0;
+    if (i == def) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (ids[i] == kIdCancel || ids[i] == kIdNo) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    buttons.push_back({flags, ids[i], AnswerName(ids[i])});
+  }
+  Uint32 kind = SDL_MESSAGEBOX_INFORMATION;
+  u32 icon = style & kMbIconMask;
+  if (icon == kMbIconError) kind = SDL_MESSAGEBOX_ERROR;
+  if (icon == kMbIconWarning) kind = SDL_MESSAGEBOX_WARNING;
+  SDL_MessageBoxData data{kind, nullptr, caption, text, static_cast<int>(buttons.size()),
+                          buttons.data(), nullptr};
+  int hit = 0;
+  if (SDL_ShowMessageBox(&data, &hit) != 0 || hit <= 0) return 0;
+  return hit;
+}
+
+}  // namespace
+
+i32 DefaultAnswer(u32 style) {
+  std::vector<i32> ids = Buttons(style);
+  size_t def = (style & kMbDefButtonMask) >> 8;
+  return def < ids.size() ? ids[def] : ids[0];
+}
+
+const char* AnswerName(i32 answer) {
+  switch (answer) {
+    case kIdOk: return "OK";
+    case kIdCancel: return "Cancel";
+    case kIdAbort: return "Abort";
+    case kIdRetry: return "Retry";
+    case kIdIgnore: return "Ignore";
+    case kIdYes: return "Yes";
+    case kIdNo: return "No";
+    default: return "?";
+  }
+}
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
+  std::lock_guard<std::mutex> g(g_hookLock);
+  MessageBoxHook old = std::move(Hook());
+  Hook() = std::move(hook);
+  return old;
+}
+
+i32 ShowMessageBox(const char* text, const char* caption, u32 style) {
+  if (!text) text = "";
+  if (!caption) caption = "";
+  MessageBoxHook hook;
+  {
+    std::lock_guard<std::mutex> g(g_hookLock);
+    hook = Hook();
+  }
+  i32 answer = 0;
+  const char* how = "default";
+  if (hook) {
+    answer = hook(text, caption, style);
+    how = "test hook";
+  } else if (const char* env = std::getenv("TARVEK_MESSAGEBOX_ANSWER")) {
+    answer = ParseAnswer(env);
+    how = "TARVEK_MESSAGEBOX_ANSWER";
+  } else if (HasDisplay()) {
+    answer = ShowWithSdl(text, caption, style);
+    how = "user";
+  }
+  // An answer the box has no button for counts as its default button.
+  bool known = false;
+  for (i32 id : Buttons(style)) known = known || id == answer;
+  if (!known) answer = DefaultAnswer(style);
+
+  std::string line = std::string("MessageBox \"") + caption + "\": \"" + text + "\" -> " +
+                     AnswerName(answer) + " (" + how + ")\n";
+  DebugOutput(line.c_str());
+  return answer;
+}
+
+}  // namespace plat

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "platform/crt.h"
+
+namespace {
+
+TEST(Rand, FollowsTheOriginalRuntimeSequence) {
+  plat::SRand(1);
+  const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
+  for (int e : expected) EXPECT_EQ(plat::Rand(), e);
+  plat::SRand(0);
+  EXPECT_EQ(plat::Rand(), 38);
+}
+
+TEST(Rand, EachThreadStartsWithSeedOne) {
+  plat::SRand(12345);
+  plat::Rand();
+  int first = 0;
+  std::thread t([&] { first = plat::Rand(); });
+  t.join();
+  EXPECT_EQ(first, 41);
+}
+
+TEST(Strings, CaseInsensitiveCompareUsesLatin1) {
+  EXPECT_EQ(plat::StrICmp("Sound.BIG", "sound.big"), 0);
+  EXPECT_LT(plat::StrICmp("abc", "ABD"), 0);
+  EXPECT_GT(plat::StrICmp("abcd", "ABC"), 0);
+  EXPECT_EQ(plat::StrICmp("\xC9T\xC9", "\xE9t\xE9"), 0);  // É = é
+  EXPECT_NE(plat::StrICmp("\xD7", "\xF7"), 0);            // × and ÷ are not a pair
+  EXPECT_EQ(plat::StrNICmp("VideoX", "videoY", 5), 0);
+}
+
+TEST(Format, CutsLongTextsAndAlwaysTerminates) {
+  char buf[8];
+  std::memset(buf, 'z', sizeof buf);
+  EXPECT_EQ(plat::Format(buf, sizeof buf, "%s", "abcdefghijk"), 7u);
+  EXPECT_STREQ(buf, "abcdefg");
+  EXPECT_EQ(plat::Format(buf, sizeof buf, "%d", 42), 2u);
+  EXPECT_STREQ(buf, "42");
+  EXPECT_EQ(plat::Format(buf, 1, "abc"), 0u);
+  EXPECT_STREQ(buf, "");
+  EXPECT_EQ(plat::CopyString(buf, sizeof buf, "0123456789"), 7u);
+  EXPECT_STREQ(buf, "0123456");
+}
+
+}  // namespace
