@@ -25,7 +25,7 @@ void AsyncReadManager::Destroy() {
 
 AsyncReadManager::AsyncReadManager(FileDevice* device)
     : device_(device),
-      totalBudget_(DiskCache::Get()->TotalSize()),
+      totalBudget_(DiskCache::GetInstance()->TotalSize()),
       freeBudget_(totalBudget_),
       blockSize_(device->BlockSize()),
       perStreamLimit_(blockSize_ ? static_cast<u32>(static_cast<u64>(totalBudget_) * 3 / (u64{blockSize_} * 4)) : 0) {}

@@ -1,16 +1,11 @@
 #include "base/file/disk_cache.h"
 
 #include "base/file/file_memory.h"
+#include "base/system/singleton.h"
 
 namespace zor {
 
-DiskCache* DiskCache::Get() {
-  static DiskCache* instance = [] {
-    static DiskCache cache;
-    return &cache;
-  }();
-  return instance;
-}
+DiskCache* DiskCache::GetInstance() { return Singleton<DiskCache, DefaultAllocatorStorage>::GetInstance(); }
 
 DiskCache::~DiskCache() { DropAll(); }
 

@@ -24,8 +24,9 @@ class DiskCache {
   static constexpr u32 kDefaultTotal = 4u << 20;
   static constexpr u32 kDefaultBlockSize = 256u << 10;
 
+  static constexpr const char kSingletonName[] = "zor::DiskCache";
   // The process-wide cache, created on first use.
-  static DiskCache* Get();
+  static DiskCache* GetInstance();
 
   DiskCache() = default;
   ~DiskCache();

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
-#include "base/exception/exception.h"
+#include "base/file/file_exception.h"
 #include "base/file/disk_cache.h"
+#include "base/file/file_memory.h"
+#include "base/system/singleton.h"
 #include "base/file/win32_file_device.h"
 #include "platform/crt.h"
 #include "platform/path.h"
@@ -41,20 +43,13 @@ std::string DriveForm(const std::string& native) {
 
 }  // namespace
 
-FileManager* FileManager::Get() {
-  static FileManager* instance = [] {
-    DiskCache::Get();  // outlives the file manager
-    static FileManager manager;
-    return &manager;
-  }();
-  return instance;
-}
+FileManager* FileManager::GetInstance() { return Singleton<FileManager, DefaultAllocatorStorage>::GetInstance(); }
 
 FileManager::FileManager(NoRoots) { std::strcpy(currentDirectory_, "/?/"); }
 
 FileManager::FileManager() {
   std::strcpy(currentDirectory_, "/?/");
-  DiskCache* cache = DiskCache::Get();
+  DiskCache* cache = DiskCache::GetInstance();
   if (cache->TotalSize() != DiskCache::kDefaultTotal || cache->BlockSize() != DiskCache::kDefaultBlockSize ||
       cache->BlockCount() == 0)
     cache->Configure(DiskCache::kDefaultTotal, DiskCache::kDefaultBlockSize);

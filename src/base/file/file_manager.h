@@ -57,8 +57,9 @@ constexpr i32 kFmUnresolved = 5;
 
 class FileManager {
  public:
+  static constexpr const char kSingletonName[] = "FileManager";
   // The process-wide file manager, created on first use.
-  static FileManager* Get();
+  static FileManager* GetInstance();
 
   // Mounts the default roots ("/cdroms/", "/disks/", the drives, "/exedir/")
   // and takes the process's current directory.

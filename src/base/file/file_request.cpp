@@ -18,7 +18,7 @@ FileRequest::FileRequest(File* file, u32 count) : count_(count), file_(file) { b
 FileRequest::~FileRequest() {
   while (state_.load() == kRequestRunning) plat::SleepMs(1);
   std::lock_guard<std::recursive_mutex> g(lock_);
-  for (DiskCacheBlock* b : blocks_) DiskCache::Get()->ReleaseBlock(b);
+  for (DiskCacheBlock* b : blocks_) DiskCache::GetInstance()->ReleaseBlock(b);
   blocks_.clear();
 }
 
@@ -53,7 +53,7 @@ void FileRequest::InvokeCallback() {
 void FileRequest::ReleaseBlockAt(u32 i) {
   std::lock_guard<std::recursive_mutex> g(lock_);
   if (i < blocks_.size() && blocks_[i]) {
-    DiskCache::Get()->ReleaseBlock(blocks_[i]);
+    DiskCache::GetInstance()->ReleaseBlock(blocks_[i]);
     blocks_[i] = nullptr;
   }
 }
@@ -76,7 +76,7 @@ void FileRequest::Finish() {
 
 void FileRequest::Fail() {
   std::lock_guard<std::recursive_mutex> g(lock_);
-  for (DiskCacheBlock* b : blocks_) DiskCache::Get()->ReleaseBlock(b);
+  for (DiskCacheBlock* b : blocks_) DiskCache::GetInstance()->ReleaseBlock(b);
   blocks_.clear();
   failed_.store(true);
   // The owner of the callback learns of the failure through it as well, so
@@ -88,7 +88,7 @@ void FileRequest::Fail() {
 void FileReadRequest::Execute() {
   std::lock_guard<std::recursive_mutex> g(lock_);
   state_.store(kRequestRunning);
-  DiskCache* cache = DiskCache::Get();
+  DiskCache* cache = DiskCache::GetInstance();
   const u32 blockSize = file_->Device()->BlockSize();
   for (u32 i = 0; i < count_; ++i) {
     const u32 index = first_ + i;
@@ -132,7 +132,7 @@ void FileWriteRequest::Execute() {
     if (file_->WriteAt(static_cast<u64>(b->index) * blockSize, b->data, b->validBytes) !=
         static_cast<i64>(b->validBytes))
       failed = true;
-    DiskCache::Get()->ReleaseBlock(b);
+    DiskCache::GetInstance()->ReleaseBlock(b);
     b = nullptr;
   }
   if (failed) {
@@ -147,7 +147,7 @@ void FileWriteRequest::Execute() {
 File::~File() {
   if (handle_ >= 0) close(handle_);
   handle_ = -1;
-  DiskCache::Get()->Purge(this);
+  DiskCache::GetInstance()->Purge(this);
 }
 
 FileReadRequest* File::ReadBlocks(u32 first, u32 count) {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/exception/exception.h"
+#include "base/file/file_exception.h"
 #include "base/file/disk_cache.h"
 #include "platform/crt.h"
 #include "platform/path.h"
@@ -86,7 +86,7 @@ u32 LogicalDriveMask() { return 1u << ('c' - 'a'); }
 
 std::string NativePath(const char* resolved) { return plat::ResolvePath(resolved); }
 
-Win32FileDevice::Win32FileDevice() : blockSize_(DiskCache::Get()->BlockSize()) {
+Win32FileDevice::Win32FileDevice() : blockSize_(DiskCache::GetInstance()->BlockSize()) {
   worker_ = std::thread([this] { Worker(); });
 }
 

@@ -1,4 +1,4 @@
-#include "base/exception/exception.h"
+#include "base/file/file_exception.h"
 
 #include <cstring>
 
@@ -7,11 +7,8 @@
 
 namespace zor {
 
-Exception::Exception(const char* message) { plat::CopyString(text_, kTextSize, message ? message : ""); }
-
 FileException::FileException(const char* message, const FilePath& path, u32 kind, u32 systemError)
-    : Exception(message), kind_(kind), systemError_(systemError) {
-  path_ = path;
+    : Exception(message), path_(path), kind_(kind), systemError_(systemError) {
   size_t n = std::strlen(text_);
   plat::Format(text_ + n, kTextSize - n, " - Virtual Path: %s", path_.virtualPath);
 }

@@ -1,24 +1,11 @@
-// Exceptions of the base library, thrown by value.
+// File errors, thrown by value: the message, the path it concerns, the kind
+// of error and the system's error code.
 #pragma once
 #include "base/file/file_path.h"
+#include "base/system/exception.h"
 #include "platform/types.h"
 
 namespace zor {
-
-class Exception {
- public:
-  static constexpr u32 kTextSize = 4096;
-  explicit Exception(const char* message);
-  const char* Text() const { return text_; }
-
- protected:
-  char text_[kTextSize];
-};
-
-class MemoryException : public Exception {
- public:
-  using Exception::Exception;
-};
 
 // The kinds of file errors.
 enum FileErrorKind : u32 {
@@ -35,14 +22,15 @@ enum FileErrorKind : u32 {
 
 class FileException : public Exception {
  public:
+  // The text is message followed by " - Virtual Path: " and the virtual path.
   FileException(const char* message, const FilePath& path, u32 kind, u32 systemError);
   FileException(const FileException& o);
-  ~FileException();
   FileException& operator=(const FileException& o);
+  ~FileException();
 
-  const FilePath& Path() const { return path_; }
-  u32 Kind() const { return kind_; }
-  u32 SystemError() const { return systemError_; }
+  const FilePath& GetPath() const { return path_; }
+  u32 GetKind() const { return kind_; }
+  u32 GetSystemError() const { return systemError_; }
 
  private:
   FilePath path_;
