@@ -87,7 +87,7 @@ void AsyncReadManager::ReadAhead(AsyncReadStream* s) {
     if (static_cast<u64>(s->nextBlock_) * blockSize_ >= s->end_) break;
     if (freeBudget_ < blockSize_) break;
     freeBudget_ -= blockSize_;
-    FileRequest* r = s->file_->ReadBlocksWithCallback(s->nextBlock_, 1, &AsyncReadManager::Completion, s);
+    FileRequest* r = s->file_->ReadBlocksWithCallback(s->nextBlock_, 1, &AsyncReadManager::Completion, this);
     if (!r) {
       freeBudget_ += blockSize_;
       break;
@@ -100,13 +100,18 @@ void AsyncReadManager::ReadAhead(AsyncReadStream* s) {
 
 // Runs on the device's worker with the request's lock held.
 void AsyncReadManager::Completion(void* argument, FileRequest* request) {
-  AsyncReadManager* m = g_manager;
-  if (!m) return;
-  auto* s = static_cast<AsyncReadStream*>(argument);
+  auto* m = static_cast<AsyncReadManager*>(argument);
   std::lock_guard<std::recursive_mutex> g(m->lock_);
-  // A stream stopped (or destroyed) while the block was read no longer
-  // counts it.
-  if (!m->Active(s) || std::find(s->requests_.begin(), s->requests_.end(), request) == s->requests_.end()) return;
+  // The stream that still waits for this request; a stream stopped (or
+  // destroyed) while the block was read no longer counts it.
+  AsyncReadStream* s = nullptr;
+  for (AsyncReadStream* candidate : m->streams_) {
+    if (std::find(candidate->requests_.begin(), candidate->requests_.end(), request) != candidate->requests_.end()) {
+      s = candidate;
+      break;
+    }
+  }
+  if (!s) return;
   s->inFlight_ -= std::min(s->inFlight_, m->blockSize_);
   if (request->HasFailed() || request->BlockCount() == 0) {
     s->failed_ = true;
