@@ -214,17 +214,21 @@ File* FileManager::Open(char* path, u32 flags) {
   return fp.device->Open(fp, flags);
 }
 
-bool FileManager::FileExists(char* path) {
+bool FileManager::FileExists(const char* path) {
   std::lock_guard<std::recursive_mutex> g(lock_);
+  char copy[256];
+  plat::CopyString(copy, sizeof copy, path);
   FilePath fp;
-  if (Resolve(path, fp) != kFmOk) return false;
+  if (Resolve(copy, fp) != kFmOk) return false;
   return fp.device->FileExists(fp);
 }
 
-bool FileManager::DirectoryExists(char* path) {
+bool FileManager::DirectoryExists(const char* path) {
   std::lock_guard<std::recursive_mutex> g(lock_);
+  char copy[256];
+  plat::CopyString(copy, sizeof copy, path);
   FilePath fp;
-  if (Resolve(path, fp) != kFmOk) return false;
+  if (Resolve(copy, fp) != kFmOk) return false;
   return fp.device->DirectoryExists(fp);
 }
 

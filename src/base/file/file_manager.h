@@ -77,8 +77,8 @@ class FileManager {
   i32 Unmount(const char* name);
   i32 Resolve(char* path, FilePath& out);
   File* Open(char* path, u32 flags);
-  bool FileExists(char* path);
-  bool DirectoryExists(char* path);
+  bool FileExists(const char* path);
+  bool DirectoryExists(const char* path);
   i32 SetCurrentDirectory(const char* path);
   const char* CurrentDirectory() const { return currentDirectory_; }
   void CreateDirectory(char* path, bool recursive);
