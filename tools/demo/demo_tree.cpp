@@ -1,5 +1,7 @@
 #include "demo/demo_tree.h"
 
+#include "datapack/datapack_writer.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -10,11 +12,14 @@ namespace {
 // pass, and empty.
 std::string Empty() { return {}; }
 
+// The PC data pack: a valid pack, still without files.
+std::string DataPack() { return BuildDataPack({}); }
+
 }  // namespace
 
 const std::vector<DemoFile>& DemoFiles() {
   static const std::vector<DemoFile> files = {
-      {"JIXData.BF", Empty},
+      {"JIXData.BF", DataPack},
       {"Sound/Sound.BIG", Empty},
       {"Sound/Sound.FAT", Empty},
       {"Sound/SoundLocal.BIG", Empty},
