@@ -1,6 +1,7 @@
 #include "demo/demo_tree.h"
 
 #include "datapack/datapack_writer.h"
+#include "packfiles/package_writer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,15 +16,19 @@ std::string Empty() { return {}; }
 // The PC data pack: a valid pack, still without files.
 std::string DataPack() { return BuildDataPack({}); }
 
+// The sound packages: valid pairs, still without files.
+std::string PackageData() { return BuildPackage({}).big; }
+std::string PackageTable() { return BuildPackage({}).fat; }
+
 }  // namespace
 
 const std::vector<DemoFile>& DemoFiles() {
   static const std::vector<DemoFile> files = {
       {"JIXData.BF", DataPack},
-      {"Sound/Sound.BIG", Empty},
-      {"Sound/Sound.FAT", Empty},
-      {"Sound/SoundLocal.BIG", Empty},
-      {"Sound/SoundLocal.FAT", Empty},
+      {"Sound/Sound.BIG", PackageData},
+      {"Sound/Sound.FAT", PackageTable},
+      {"Sound/SoundLocal.BIG", PackageData},
+      {"Sound/SoundLocal.FAT", PackageTable},
       {"Tarvek.BF", Empty},
   };
   return files;
