@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "base/memory/memory_report.h"
 #include "base/memory/system_allocator.h"
+#include "base/system/error_manager.h"
 #include "base/system/singleton.h"
 #include "platform/vm.h"
 
@@ -90,9 +90,8 @@ PageManager::PageManager() {
   tableBytes_ = (entries * 8 + kPage - 1) & ~(kPage - 1);
   table_ = static_cast<mem::PageEntry*>(native->Commit(tableBytes_));
   if (!table_) {
-    mem::ReportFatal(MEM_gi_MemoryCategory, kMetapageFile, __LINE__,
+    zor::ReportFatal(MEM_gi_MemoryCategory, kMetapageFile, __LINE__,
                      "Unable to commit the page table (%u bytes)", tableBytes_);
-    mem::EndProcess();
   }
   std::memset(table_, 0, tableBytes_);
   MarkRun(reinterpret_cast<u8*>(table_), tableBytes_ / kPage, 0, mem::kPagePageTable, false);
@@ -216,12 +215,10 @@ void PageManager::FreePages(Allocator*, u8* first, u32 count) {
     }
   }
   if (!m) {
-    i32 answer = mem::ReportFatal(
+    zor::ReportFatal(
         MEM_gi_MemoryCategory, kMetapageFile, 327,
         "Unable to find the metapage containing page 0x%08X [Length: %u] in the metapage manager!",
         static_cast<u32>(reinterpret_cast<uintptr_t>(first)), count);
-    if (answer == mem::kAnswerYes) mem::BreakIntoDebugger();
-    mem::EndProcess();
   }
   MarkRun(first, count, 0, mem::kPageCommittedFree, false);
   m->spans.FreeSpan(first, count);
