@@ -5,9 +5,10 @@
 #include <mutex>
 #include <new>
 
-#include "base/memory/memory_report.h"
 #include "base/memory/page_manager.h"
 #include "base/memory/system_allocator.h"
+#include "base/system/debugger_stream.h"
+#include "base/system/error_manager.h"
 #include "base/system/exception.h"
 #include "base/system/singleton.h"
 
@@ -63,16 +64,18 @@ i32 MEM_RegisterMemoryCategory() {
   zor::CriticalSection* lock = zor::InstanceManager::GetInstance();
   zor::CriticalSectionLock guard(*lock);
   if (MEM_gi_MemoryCategory == -1) {
-    i32 id = mem::RegisterCategory(mem::BaseCategory(), "Memory");
-    mem::AddCategoryOption(id, "Validate FreeList");
-    mem::AddCategoryOption(id, "Auto-Validate Allocator");
-    mem::AddCategoryOption(id, "Real-Time Logging");
+    zor::ErrorManager* em = zor::ErrorManager::GetInstance();
+    i32 id = em->RegisterCategory(zor::ErrorManager::kCategoryBase, "Memory");
+    em->AddOption(id, "Validate FreeList");
+    em->AddOption(id, "Auto-Validate Allocator");
+    em->AddOption(id, "Real-Time Logging");
     MEM_gi_MemoryCategory = id;
   }
   return MEM_gi_MemoryCategory;
 }
 
 Allocator::Allocator() {
+  zor::DebuggerStream::GetInstance();
   MEM_RegisterMemoryCategory();
   std::lock_guard<std::mutex> g(g_ownersLock);
   for (u32 i = 1; i < kOwnerSlots; ++i) {
@@ -83,9 +86,8 @@ Allocator::Allocator() {
     }
   }
   // More live allocators than slots: a programming error, never data.
-  mem::ReportFatal(MEM_gi_MemoryCategory, kAllocatorFile, __LINE__,
+  zor::ReportFatal(MEM_gi_MemoryCategory, kAllocatorFile, __LINE__,
                    "Too many allocators alive at once (%u)", kOwnerSlots);
-  mem::EndProcess();
 }
 
 Allocator::~Allocator() {
@@ -166,9 +168,7 @@ Allocator* MEM_GetDefaultAllocator() {
 Allocator* FindOwner(const void* block) {
   Allocator* owner = mem::PageOwner(block);
   if (owner) return owner;
-  i32 answer = mem::ReportFatal(MEM_gi_MemoryCategory, kAllocatorFile, 179,
+  zor::ReportFatal(MEM_gi_MemoryCategory, kAllocatorFile, 179,
                    "Unable to find an allocator owner for allocation at address: 0x%08X",
                    static_cast<u32>(reinterpret_cast<uintptr_t>(block)));
-  if (answer == mem::kAnswerYes) mem::BreakIntoDebugger();
-  mem::EndProcess();
 }

@@ -7,6 +7,7 @@
 // 8-byte entry for every 4 KB page of the engine region.
 #pragma once
 #include "base/memory/allocator.h"
+#include "base/memory/free_span.h"
 #include "base/system/critical_section.h"
 #include "platform/types.h"
 
@@ -84,6 +85,20 @@ class PageManager {
   uintptr_t TableEnd() const { return tableEnd_; }
   const mem::PageEntry* Table() const { return table_; }
 
+  // What a region holds, for dumps and tests.
+  struct MetapageInfo {
+    u8* firstPage;
+    u32 pages;
+    u32 used;
+    u32 creation;
+    u32 largestFree;  // pages
+    bool full;
+  };
+  // Calls visit for every region, available ones first, oldest first;
+  // returns the number of regions.
+  template <class F>
+  u32 VisitMetapages(F&& visit);
+
   // Statistics.
   u32 ReservedBytes() const { return reserved_; }
   u32 ReservedPages() const { return reservedPages_; }
@@ -94,7 +109,29 @@ class PageManager {
   u32 PeakAllocations() const { return peakAllocations_; }
 
  private:
-  struct Impl;
+  // A committed region. The record comes from the system allocator.
+  struct Metapage {
+    mem::TreeNodeWide byEnd;       // key: end address
+    mem::TreeNodeWide byCreation;  // key: creation number
+    u8* base;
+    u8* firstPage;
+    u8* end;
+    mem::FreeSpanManager spans;  // unit 4096
+    u32 length;
+    u32 pages;
+    u32 used;
+    u32 creation;
+    u32 statPages, statAllocations, peakPages, peakAllocations;
+  };
+  struct MetapageSet {
+    mem::TreeHeader<mem::TreeNodeWide> byEnd;
+    mem::TreeHeader<mem::TreeNodeWide> byCreation;
+  };
+  static Metapage* FromEndNode(mem::TreeNodeWide* n) { return reinterpret_cast<Metapage*>(n); }
+  static Metapage* FromCreationNode(mem::TreeNodeWide* n) {
+    return reinterpret_cast<Metapage*>(reinterpret_cast<u8*>(n) - sizeof(mem::TreeNodeWide));
+  }
+
   void MarkRun(u8* first, u32 count, u32 owner, u8 state, bool withStart);
 
   u32 initialReservation_ = 0;
@@ -105,8 +142,27 @@ class PageManager {
   uintptr_t tableBase_ = 0;
   uintptr_t tableEnd_ = 0;
   u32 tableBytes_ = 0;
-  Impl* impl_ = nullptr;
+  MetapageSet available_;
+  MetapageSet full_;
+  u32 nextCreation_ = 0;
+  bool GetMetapage(bool full, u32 index, MetapageInfo* out);
+  u8* TakeFrom(Metapage* m, u32 count);
+  static void Insert(MetapageSet* set, Metapage* m);
+  static void Remove(MetapageSet* set, Metapage* m);
+  void ReleaseMetapage(Metapage* m, MetapageSet* from);
+  static Metapage* FindIn(MetapageSet* set, u8* first, u32 count);
   u32 reservedPages_ = 0, usedPages_ = 0, allocations_ = 0;
   u32 peakReservedPages_ = 0, peakUsedPages_ = 0, peakAllocations_ = 0;
   zor::CriticalSection lock_;
 };
+
+template <class F>
+u32 PageManager::VisitMetapages(F&& visit) {
+  zor::CriticalSectionLock g(lock_);
+  u32 n = 0;
+  for (bool full : {false, true}) {
+    MetapageInfo info;
+    for (u32 i = 0; GetMetapage(full, i, &info); ++i, ++n) visit(info);
+  }
+  return n;
+}

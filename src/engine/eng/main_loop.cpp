@@ -347,6 +347,7 @@ void ENG_SelectDisplayWorld(GDI_tdst_DisplayData* dd) {
   WOR_gb_ForceDisplayAttach = 0;
   std::memcpy(g_lastAttachedName, world->sz_Name, sizeof(g_lastAttachedName));
   g_lastAttachedName[sizeof(g_lastAttachedName) - 1] = 0;
+  Step("GDI_AttachWorld");
   GDI_AttachWorld(dd, world);
   dd->pst_World = world;
 }

@@ -6,28 +6,10 @@
 #include <string>
 
 #include "base/system/exception.h"
+#include "null_allocator.h"
 #include "platform/vm.h"
 
 namespace {
-
-// An allocator that has nothing left to give.
-class ExhaustedAllocator : public Allocator {
- public:
-  void* Malloc(u32) override { return nullptr; }
-  void Free(void*) override {}
-  void Reset() override {}
-  void* Realloc(void*, u32) override { return nullptr; }
-  void DumpStatistics(u32, u32*, u32*, zor::StreamWriter*, const char*) override {}
-  bool Validate() override { return true; }
-  bool ValidatePointer(void*) override { return true; }
-  u32 GetMaxAllocSize() override { return 0; }
-  i32 GetDebugCategory() override { return MEM_gi_MemoryCategory; }
-  void* MallocDbg(u32, const char*, const char*, u32) override { return nullptr; }
-  void* ReallocDbg(void*, u32, const char*, const char*, u32) override { return nullptr; }
-  void FreeDbg(void*, const char*, u32) override {}
-  void* ReallocTo(Allocator*, void*, u32) override { return nullptr; }
-  void* ReallocToDbg(Allocator*, void*, u32, const char*, const char*, u32) override { return nullptr; }
-};
 
 TEST(Allocator, TypesAndCache) {
   EXPECT_EQ(GetAllocator(3), nullptr);
@@ -46,7 +28,7 @@ TEST(Allocator, TypesAndCache) {
 }
 
 TEST(Allocator, ThrowingEntryPoints) {
-  ExhaustedAllocator empty;
+  NullAllocator empty;
   try {
     Allocator::MallocOrThrow(&empty, 16);
     FAIL() << "no exception";
