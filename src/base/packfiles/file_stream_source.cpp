@@ -1,5 +1,7 @@
 #include "base/packfiles/file_stream_source.h"
 
+#include <algorithm>
+
 #include "base/file/disk_cache.h"
 
 namespace zor {
@@ -17,6 +19,7 @@ void FileStreamSource::GetWindow(u32 position, StreamWindow* handle, u8** begin,
     return;
   }
   DiskCacheBlock* b = r->BlockAt(0);
+  lent_.push_back(r);
   *handle = r;
   *begin = b->data + offset;
   *end = b->data + b->validBytes;
@@ -24,8 +27,13 @@ void FileStreamSource::GetWindow(u32 position, StreamWindow* handle, u8** begin,
 
 void FileStreamSource::ReleaseWindowAt(StreamWindow handle, u8*) { ReleaseWindow(handle); }
 
+FileStreamSource::~FileStreamSource() {
+  while (!lent_.empty()) ReleaseWindow(lent_.back());
+}
+
 void FileStreamSource::ReleaseWindow(StreamWindow handle) {
   if (!handle) return;
+  std::erase(lent_, handle);
   auto* r = static_cast<FileRequest*>(handle);
   r->ReleaseBlockAt(0);
   file_->Device()->CancelRequest(r);

@@ -3,6 +3,8 @@
 // holding it; giving the window back drops the block's reference.
 #pragma once
 #include "base/file/file_device.h"
+#include <vector>
+
 #include "base/stream/stream.h"
 
 namespace zor {
@@ -10,7 +12,8 @@ namespace zor {
 class FileStreamSource : public StreamSource {
  public:
   explicit FileStreamSource(File* file) : file_(file) {}
-  ~FileStreamSource() override = default;
+  // Gives back the windows a reader still holds (one that stopped early).
+  ~FileStreamSource() override;
 
   // No window (a null handle) past the end of the file or when the block
   // cannot be read; Failed() then tells the two apart.
@@ -24,6 +27,7 @@ class FileStreamSource : public StreamSource {
  private:
   File* file_;
   bool failed_ = false;
+  std::vector<StreamWindow> lent_;
 };
 
 }  // namespace zor

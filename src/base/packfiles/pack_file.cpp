@@ -115,9 +115,15 @@ PackedFile* PackFile::OpenFile(const char* name, u32 bufferSize) {
 // ---------------------------------------------------------------- PackedFile
 
 PackedFile::PackedFile(zor::File* data, u32 bufferSize, u32 start, u32 size)
-    : data_(data), stream_(new zor::AsyncReadStream(data, bufferSize)), start_(start), size_(size) {}
+    : data_(data),
+      stream_(new (zor::FileMemAlloc(sizeof(zor::AsyncReadStream))) zor::AsyncReadStream(data, bufferSize)),
+      start_(start),
+      size_(size) {}
 
-PackedFile::~PackedFile() { delete stream_; }
+PackedFile::~PackedFile() {
+  stream_->~AsyncReadStream();
+  zor::FileMemFree(stream_);
+}
 
 zor::AsyncReadManager* PackedFile::Manager() {
   zor::AsyncReadManager* m = zor::AsyncReadManager::Get();

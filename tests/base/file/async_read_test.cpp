@@ -259,10 +259,12 @@ TEST_F(AsyncReadTest, StoppingReleasesEverything) {
   zor::AsyncReadManager m(device_);
   zor::AsyncReadStream s(f.get(), 0x900000);
   m.StartStream(&s, 0, 8 * kBlock);
+  device_->CloseGate();  // the reads stay in flight
   m.Pump();
   EXPECT_GT(s.InFlight(), 0u);
   EXPECT_LT(m.FreeBudget(), m.TotalBudget());
   m.StopStream(&s);
+  device_->OpenGate();
   EXPECT_EQ(m.FreeBudget(), m.TotalBudget());
   EXPECT_EQ(s.End(), 0u);
   EXPECT_EQ(s.InFlight(), 0u);

@@ -123,8 +123,11 @@ TEST_F(PackFileTest, SeekingFromTheCurrentPositionStopsTheProcess) {
   EXPECT_EXIT(
       {
         setenv("TARVEK_MESSAGEBOX_ANSWER", "ok", 1);
-        PackFile pack("sound/sound");
-        PackedFile* f = pack.OpenFile("music/theme.wav", 102400);
+        // Kept reachable: the process ends inside Seek.
+        static PackFile* pack = new PackFile("sound/sound");
+        static PackedFile* f = pack->OpenFile("music/theme.wav", 102400);
+        static zor::AsyncReadStream* stream = f->Stream();
+        (void)stream;
         f->Seek(0, 1);
       },
       ::testing::ExitedWithCode(255), "SeekFile_Current not supported");
