@@ -31,7 +31,7 @@ AsyncReadManager::AsyncReadManager(FileDevice* device)
       perStreamLimit_(blockSize_ ? static_cast<u32>(static_cast<u64>(totalBudget_) * 3 / (u64{blockSize_} * 4)) : 0) {}
 
 AsyncReadManager::~AsyncReadManager() {
-  std::lock_guard<std::recursive_mutex> g(lock_);
+  std::lock_guard<AdaptiveLock> g(lock_);
   while (!streams_.empty()) StopLocked(streams_.front());
 }
 
@@ -40,7 +40,7 @@ bool AsyncReadManager::Active(AsyncReadStream* s) const {
 }
 
 void AsyncReadManager::StartStream(AsyncReadStream* s, u32 position, u32 length) {
-  std::lock_guard<std::recursive_mutex> g(lock_);
+  std::lock_guard<AdaptiveLock> g(lock_);
   if (s->end_ != 0 || Active(s)) StopLocked(s);
   s->failed_ = false;
   u64 end = static_cast<u64>(position) + length;
@@ -60,7 +60,7 @@ void AsyncReadManager::StartStream(AsyncReadStream* s, u32 position, u32 length)
 }
 
 void AsyncReadManager::Pump() {
-  std::lock_guard<std::recursive_mutex> g(lock_);
+  std::lock_guard<AdaptiveLock> g(lock_);
   if (device_->IsBusy(0)) {
     if (busyCallback_) busyCallback_();
     return;
@@ -101,7 +101,7 @@ void AsyncReadManager::ReadAhead(AsyncReadStream* s) {
 // Runs on the device's worker with the request's lock held.
 void AsyncReadManager::Completion(void* argument, FileRequest* request) {
   auto* m = static_cast<AsyncReadManager*>(argument);
-  std::lock_guard<std::recursive_mutex> g(m->lock_);
+  std::lock_guard<AdaptiveLock> g(m->lock_);
   // The stream that still waits for this request; a stream stopped (or
   // destroyed) while the block was read no longer counts it.
   AsyncReadStream* s = nullptr;
@@ -124,7 +124,7 @@ void AsyncReadManager::Completion(void* argument, FileRequest* request) {
 }
 
 u32 AsyncReadManager::Read(AsyncReadStream* s, u32 maximum, u8* destination) {
-  std::lock_guard<std::recursive_mutex> g(lock_);
+  std::lock_guard<AdaptiveLock> g(lock_);
   u32 sum = 0;
   if (!Active(s)) return 0;
   while (!s->requests_.empty()) {
@@ -197,17 +197,17 @@ void AsyncReadManager::StopLocked(AsyncReadStream* s) {
 }
 
 void AsyncReadManager::StopStream(AsyncReadStream* s) {
-  std::lock_guard<std::recursive_mutex> g(lock_);
+  std::lock_guard<AdaptiveLock> g(lock_);
   StopLocked(s);
 }
 
 bool AsyncReadManager::IsReady(AsyncReadStream* s, u32 n) {
-  std::lock_guard<std::recursive_mutex> g(lock_);
+  std::lock_guard<AdaptiveLock> g(lock_);
   return s->ready_ >= static_cast<i64>(n);
 }
 
 bool AsyncReadManager::IsComplete(AsyncReadStream* s) {
-  std::lock_guard<std::recursive_mutex> g(lock_);
+  std::lock_guard<AdaptiveLock> g(lock_);
   if (s->failed_) return true;
   return static_cast<u64>(s->nextBlock_) * blockSize_ >= s->end_ && s->inFlight_ == 0;
 }

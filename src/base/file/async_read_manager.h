@@ -5,6 +5,7 @@
 #include <list>
 #include <mutex>
 
+#include "base/file/adaptive_lock.h"
 #include "base/file/file_device.h"
 #include "platform/types.h"
 
@@ -87,7 +88,7 @@ class AsyncReadManager {
   float pressure_ = 0.0f;
   u32 perStreamLimit_;
   BusyCallback busyCallback_ = nullptr;
-  std::recursive_mutex lock_;
+  AdaptiveLock lock_;
 };
 
 }  // namespace zor
