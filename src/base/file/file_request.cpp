@@ -67,7 +67,7 @@ void FileRequest::Finish() {
   std::lock_guard<std::recursive_mutex> g(lock_);
   if (!sorted_) {
     std::stable_sort(blocks_.begin(), blocks_.end(),
-                     [](DiskCacheBlock* a, DiskCacheBlock* b) { return a->index < b->index; });
+                     [](DiskCacheBlock* a, DiskCacheBlock* b) { return a && (!b || a->index < b->index); });
     sorted_ = true;
   }
   if (!retired_.load()) InvokeCallback();
@@ -135,6 +135,7 @@ void FileWriteRequest::Execute() {
     DiskCache::GetInstance()->ReleaseBlock(b);
     b = nullptr;
   }
+  blocks_.clear();  // every reference is given back
   if (failed) {
     Fail();
     return;
