@@ -276,6 +276,13 @@ TEST_F(AsyncReadTest, ReadingMoreThanIsReadyKeepsThePlace) {
   EXPECT_EQ(n, kBlock - 110);  // what was ready, not more
   EXPECT_TRUE(std::string(reinterpret_cast<char*>(buf.data()), kBlock - 10) == data.substr(10, kBlock - 10));
   EXPECT_TRUE(Drain(m, s, 5000) == data.substr(kBlock));
+
+  // Without a budget the stream still moves, a block at a time.
+  zor::AsyncReadStream none(f.get(), 0);
+  m.StartStream(&none, 0, 2 * kBlock);
+  m.Pump();
+  EXPECT_EQ(none.RequestCount(), 1u);
+  EXPECT_TRUE(Drain(m, none, 70000) == data);
 }
 
 TEST_F(AsyncReadTest, StoppingReleasesEverything) {
