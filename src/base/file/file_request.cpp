@@ -58,6 +58,14 @@ void FileRequest::ReleaseBlockAt(u32 i) {
   }
 }
 
+void FileRequest::ReleaseBlocks() {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  for (DiskCacheBlock*& b : blocks_) {
+    DiskCache::GetInstance()->ReleaseBlock(b);
+    b = nullptr;
+  }
+}
+
 void FileRequest::AppendBlock(DiskCacheBlock* block) {
   if (!blocks_.empty() && blocks_.back() && block->index < blocks_.back()->index) sorted_ = false;
   blocks_.push_back(block);

@@ -129,6 +129,10 @@ void Win32FileDevice::CancelRequest(FileRequest* request) {
     }
   }
   request->MarkRetired();
+  // A finished request gives its blocks back to the cache at once; the
+  // worker deletes the request itself when it next looks for work.
+  u32 s = request->State();
+  if (s == kRequestDone || s == kRequestFailed) request->ReleaseBlocks();
   retired_.push_back(request);
 }
 
