@@ -3,6 +3,7 @@
 
 #include "base/app/app.h"
 #include "base/input/input.h"
+#include "base/log/log.h"
 #include "engine/eng/eng.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "frontend/settings/settings.h"
@@ -21,6 +22,7 @@ void APP_CreateMainWindow() {
   desc.borderless = APP_gp_GameSettings && APP_gp_GameSettings->IsFullScreen();
   desc.proc = APP_WindowProc;
   APP_gh_MainWindow = plat::CreateMainWindow(desc);
+  if (plat::IsHeadless()) LOG_DebugPrintf("No display: running headless (video driver %s)\n", plat::VideoDriverName());
   APP_AttachDisplay();
   plat::ShowMainWindow(APP_gh_MainWindow);
 }
