@@ -26,5 +26,6 @@ void AI_ClearDynAINodeStacks();
 
 i32 AI_EvalFunc_TIMEPause_C();
 i32 AI_EvalFunc_TIMEResume_C();
+extern i64 AI_gll_PauseStartTicks;  // ENG_gll_TimeMicro when the pause began; -1 when none
 void AI_EvalFunc_WORDeactivateObjects_C(i32 a, i32 b);
 void AI_EvalFunc_WORReactivateObjects_C(i32 a, i32 b);

@@ -1,5 +1,6 @@
 // Least form until the AI interpreter lands: no scripts run.
 #include "ai/interp/ai.h"
+#include "base/clock/engine_clock.h"
 
 AI_tdst_Instance* AI_gpst_UniverseInstance = nullptr;
 AI_tdst_Instance* AI_gpst_CurrentInstance = nullptr;
@@ -19,10 +20,9 @@ void AI_FreeDynAIFunctionTT() {}
 void AI_LinkDynAIFunctions() {}
 void AI_ClearDynAINodeStacks() {}
 
-namespace {
-i32 g_pauseCount = 0;
-}
-i32 AI_EvalFunc_TIMEPause_C() { return ++g_pauseCount; }
-i32 AI_EvalFunc_TIMEResume_C() { return g_pauseCount > 0 ? --g_pauseCount : 0; }
+// The pause count belongs to the engine clock; no pause start is recorded.
+i64 AI_gll_PauseStartTicks = -1;
+i32 AI_EvalFunc_TIMEPause_C() { return ++ENG_gi_PauseCount; }
+i32 AI_EvalFunc_TIMEResume_C() { return ENG_gi_PauseCount > 0 ? --ENG_gi_PauseCount : 0; }
 void AI_EvalFunc_WORDeactivateObjects_C(i32, i32) {}
 void AI_EvalFunc_WORReactivateObjects_C(i32, i32) {}
