@@ -279,3 +279,15 @@ TEST_F(MainLoop, DisplayAttachesTheDisplayedWorldOnlyWhenItChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineHelpers, InputCodeTestComparesTheLowByteWithZero) {
+  struct {
+    u32 code;
+    i32 expected;
+  } cases[] = {{0x100, 1}, {0, 1}, {1, 0}, {0xFF00FF, 0}, {0xFFFFFF00u, 1}};
+  for (const auto& c : cases) EXPECT_EQ(INO_IsCode(c.code), c.expected) << c.code;
+}
+
+}  // namespace
