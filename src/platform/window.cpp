@@ -283,6 +283,8 @@ void PumpMessages() {
   }
 }
 
+void* NativeWindowHandle(const Window* w) { return w ? w->sdl : nullptr; }
+
 void GetClientSize(const Window* w, i32* width, i32* height) {
   i32 cw = 0, ch = 0;
   if (w) {
