@@ -86,6 +86,8 @@ extern MATH_tdst_Matrix MATH_gst_IdentityMatrix2; // a second one, type word 0
 
 // Seeds the runtime generator with 1 and builds every table above.
 void MATH_InitModule();
+// Builds the reciprocal mantissa table alone (part of MATH_InitModule).
+void MATH_InitFastInvTable();
 
 // ---------------------------------------------------------------------------
 // Fast functions over the tables.
