@@ -56,6 +56,9 @@ inline const float* MATH_pf_Floats(const MATH_tdst_Matrix* m) { return &m->I.x; 
 inline MATH_tdst_Vector* MATH_pst_Row(MATH_tdst_Matrix* m, int i) {
   return i == 0 ? &m->I : i == 1 ? &m->J : &m->K;
 }
+inline const MATH_tdst_Vector* MATH_pst_Row(const MATH_tdst_Matrix* m, int i) {
+  return i == 0 ? &m->I : i == 1 ? &m->J : &m->K;
+}
 
 // ---------------------------------------------------------------------------
 // Lookup tables and constants, filled by MATH_InitModule.
