@@ -211,9 +211,9 @@ void DestroyMainWindow(Window* w) {
   }
   if (w->sdl) SDL_DestroyWindow(w->sdl);
   delete w;
+  // Only video is ours: other backends keep their own SDL subsystems.
   if (g_windows.empty() && g_videoUp) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
     g_videoUp = false;
     g_videoTried = false;
   }
