@@ -83,3 +83,14 @@ TEST(EngineAllocator, ContainersLiveInEngineMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AllocatorDeathTest, SystemBlocksHaveNoOwner) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  void* p = MEM_GetAllocator(Allocator::kTypeSystem)->Malloc(64);
+  EXPECT_EXIT(FindOwner(p), testing::ExitedWithCode(255), "Unable to find an allocator owner for allocation");
+  MEM_GetAllocator(Allocator::kTypeSystem)->Free(p);
+}
+
+}  // namespace
