@@ -77,7 +77,7 @@ i64 APP_WindowProc(plat::Window* window, plat::WindowMessage message, u64 wparam
       if (wparam) {
         if (MayResume()) ENG_gb_Pause = 0;
         VIDEO_OnAppActivate();
-        INO_Flush();
+        if (InputManagerPC* input = INO_GetManager()) input->Reset(0);
       } else {
         ENG_gb_Pause = 1;
         VIDEO_OnAppDeactivate();

@@ -205,7 +205,7 @@ void ENG_ApplyWorldListChanges() {
   if (WOR_gpst_Loader) WOR_gpst_Loader->WaitUntilIdle();
   VCR_Reset();
   WOR_ForgetPendingPortal();
-  AI_ReinitInstance(AI_gpst_UniverseInstance, 0);
+  if (AI_gpst_UniverseInstance) AI_ReinitInstance(AI_gpst_UniverseInstance, 0);
   AI_FactoryStoreAll();
   ++WOR_gul_ListGeneration;
   for (u32 i = 0; i < WorldCount(); ++i) {
@@ -370,8 +370,8 @@ void ENG_DisplayCallback(plat::Window*, GDI_tdst_DisplayData* dd) {
   ENG_SelectDisplayWorld(dd);
   GDI_BeginFrame(dd);
   dd->pst_World = WOR_gpst_DisplayedWorld;
-  if (WOR_gpst_DisplayedWorld && WOR_gpst_DisplayedWorld->ul_NbViews > 0) {
-    WOR_gpst_DisplayedWorld->dst_View[0].pst_DisplayData = dd;
+  if (WOR_gpst_DisplayedWorld) {
+    if (WOR_gpst_DisplayedWorld->ul_NbViews > 0) WOR_gpst_DisplayedWorld->dst_View[0].pst_DisplayData = dd;
     WOR_Display(WOR_gpst_DisplayedWorld, dd);
   }
   GDI_EndFrame(dd);
