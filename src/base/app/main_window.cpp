@@ -24,6 +24,7 @@ void APP_CreateMainWindow() {
   APP_gh_MainWindow = plat::CreateMainWindow(desc);
   if (plat::IsHeadless()) LOG_DebugPrintf("No display: running headless (video driver %s)\n", plat::VideoDriverName());
   APP_AttachDisplay();
+  plat::HideCursor();  // the class has no cursor: none is shown over the window
   plat::ShowMainWindow(APP_gh_MainWindow);
 }
 
