@@ -151,12 +151,16 @@ void ExpectOnlyBannerAndStartLine(const std::string& log) {
 }
 
 TEST_F(GameFolder, EachMissingDataFileGivesItsExitCode) {
+  // The data-file check runs before anything else is logged; the bigfile is
+  // looked for later in start-up.
   struct Case {
     const char* missing;
     int code;
+    bool onlyBanner;
   } cases[] = {
-      {"JIXData.BF", 300},          {"Sound/Sound.BIG", 400},      {"Sound/Sound.FAT", 400},
-      {"Sound/SoundLocal.BIG", 401}, {"Sound/SoundLocal.FAT", 401}, {"Tarvek.BF", 200},
+      {"JIXData.BF", 300, true},           {"Sound/Sound.BIG", 400, true},
+      {"Sound/Sound.FAT", 400, true},      {"Sound/SoundLocal.BIG", 401, true},
+      {"Sound/SoundLocal.FAT", 401, true}, {"Tarvek.BF", 200, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
@@ -166,7 +170,7 @@ TEST_F(GameFolder, EachMissingDataFileGivesItsExitCode) {
     pause_.Reset();
     EXPECT_EQ(RunGame(), c.code & 0xFF);
     EXPECT_EQ(ErrorFile(), CodeBytes(c.code));
-    ExpectOnlyBannerAndStartLine(Log());
+    if (c.onlyBanner) ExpectOnlyBannerAndStartLine(Log());
     EXPECT_FALSE(Exists("TarvekSM"));
     // Start-up paused the watchdog and nothing resumed it.
     EXPECT_TRUE(pause_.IsSet());
