@@ -225,11 +225,14 @@ TEST_F(GameFolder, SafeModeDecision) {
       {"-safe inside a word", {"abc-safexyz"}, true, "no", "Running with the -safe command line\n",
        "Last execution crashed"},
       {"marker, Yes", {}, true, "yes",
-       "Last execution crashed: User choosed to load the safe mode profile\n", "-safe"},
+       "Last execution crashed: User choosed to load the safe mode profile\n",
+       "Running with the -safe command line"},
       {"marker, No", {}, true, "no",
-       "Last execution crashed: User choosed not to load the safe mode profile\n", "-safe"},
+       "Last execution crashed: User choosed not to load the safe mode profile\n",
+       "Running with the -safe command line"},
       {"marker, headless default", {}, true, nullptr,
-       "Last execution crashed: User choosed to load the safe mode profile\n", "-safe"},
+       "Last execution crashed: User choosed to load the safe mode profile\n",
+       "Running with the -safe command line"},
       {"no marker", {"-nosafe"}, false, "yes", "", "Last execution crashed"},
   };
   // The bigfile is missing, so start-up stops right after the decision.
