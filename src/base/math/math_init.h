@@ -1,4 +1,3 @@
-// Math module initialisation (lookup tables).
+// Math module start-up (MATH_InitModule and its tables live in math.h).
 #pragma once
-
-void MATH_InitModule();
+#include "base/math/math.h"
