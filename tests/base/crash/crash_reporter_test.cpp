@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cfenv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,18 @@ TEST(CrashReporter, SafeFormatMatchesThePrintfForms) {
 [[gnu::noinline]] void WriteNull() {
   int* p = nullptr;
   asm volatile("movl $1, (%0)" : : "r"(p) : "memory");
+}
+[[gnu::noinline]] void DivideFloatByZero() {
+  feenableexcept(FE_DIVBYZERO);
+  float one = 1.0f, zero = 0.0f;
+  asm volatile("divss %1, %0" : "+x"(one) : "x"(zero));
+}
+// Each call keeps a frame of about 1 KB alive until the stack runs out.
+[[gnu::noinline]] int Recurse(int depth) {
+  if (depth < 0) return 0;  // never: the stack runs out long before
+  volatile char frame[1024];
+  frame[depth % sizeof(frame)] = static_cast<char>(depth);
+  return Recurse(depth + 1) + frame[0];
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -169,6 +182,9 @@ TEST_F(CrashReporterDeathTest, DescriptionFollowsTheFault) {
       {[] { WriteNull(); }, SIGSEGV, "Access Violation: Attempt to write data at 0x00000000"},
       {[] { std::abort(); }, SIGABRT, "Exception error 0x00000086"},
       {[] { std::raise(SIGILL); }, SIGILL, "Illegal instruction"},
+      {[] { DivideFloatByZero(); }, SIGFPE, "Float Division by zero"},
+      // Reported from the handler's own stack, since the thread's is used up.
+      {[] { Recurse(0); }, SIGSEGV, "Stack overflow"},
   };
   for (const Case& c : cases) {
     CrashWith(c.fault, c.signal);
