@@ -294,6 +294,10 @@ TEST_F(InputTest, ControllerAxisMovingAwayFromRestIsNotCapturedTwice) {
   INO_Update();
   u8 d, c;
   EXPECT_EQ(m->GetCapture(&d, &c), 0);
+  input_.JoyButton(0, 1, true);
+  INO_Update();
+  EXPECT_EQ(m->GetCapture(&d, &c), 3);
+  EXPECT_EQ(c, 1);
 }
 
 // ------------------------------------------------------------ chunk 1

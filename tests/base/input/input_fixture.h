@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,6 +80,10 @@ class InputTest : public ::testing::Test {
     INO_gul_EnableMask = 0;
     INO_gb_PausePressRequest = 0;
     INO_gi_QuietFrames = 0;
+    // The engine clock only moves forward, also from one test to the next.
+    static float clock = 0.0f;
+    clock += 1000.0f;
+    host_.now = clock;
   }
   void TearDown() override {
     INO_Close();
