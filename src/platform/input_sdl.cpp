@@ -29,7 +29,7 @@ class SdlDevice : public InputDevice {
 
   u32 SetDataFormat() override { return kInputOk; }
   u32 SetCooperativeLevel(void* window, u32 flags) override {
-    window_ = static_cast<SDL_Window*>(window);
+    window_ = window;
     flags_ = flags;
     return kInputOk;
   }
@@ -137,7 +137,7 @@ class SdlDevice : public InputDevice {
 
   SdlInput* owner_;
   InputDeviceKind kind_;
-  SDL_Window* window_ = nullptr;
+  void* window_ = nullptr;  // the engine's window (opaque here)
   u32 flags_ = 0;
   u32 capacity_ = 0;
   u32 deadZone_ = 0;
@@ -260,8 +260,11 @@ SdlDevice::~SdlDevice() {
 
 u32 SdlDevice::Acquire() {
   if (acquired_) return kInputOk;
-  if ((flags_ & kInputForeground) != 0 && window_ != nullptr &&
-      (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0) {
+  // In the foreground only: the process's window must have the keyboard
+  // focus (the game has one window). Without SDL video there is no focus to
+  // wait for, and no events either.
+  if ((flags_ & kInputForeground) != 0 && window_ != nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0 &&
+      SDL_GetKeyboardFocus() == nullptr) {
     return kInputErrOtherHasFocus;
   }
   acquired_ = true;
