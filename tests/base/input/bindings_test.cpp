@@ -446,6 +446,41 @@ TEST_F(InputTest, GamepadFileGivesScalesAndOnlyWholeRecordsCount) {
   EXPECT_EQ(m.FindJoystick(0x0005, 0x0006), INO_kNoDevice);
 }
 
+TEST_F(InputTest, GamepadRecordWrittenByHand) {
+  host_.hasGamepadFile = true;
+  host_.gamepadFile = {
+      0x5E, 0x04, 0x8E, 0x02,  // vendor 045E, product 028E
+      0x00, 0x00, 0x40, 0x3F,  // scale 0.75
+      0, 1, 2, 3, 4, 5, 6, 7,  // actions 0-7
+      255, 255,                // read but not used
+      7, 48, 49, 50, 51,       // action 9, actions 12-15
+      34, 33, 35, 32,          // actions 39, 38, 40, 37
+      43, 41, 42, 40,          // actions 43, 42, 44, 41
+  };
+  ASSERT_EQ(host_.gamepadFile.size(), 31u);
+  std::vector<u8> written = GamepadRecord(0x045E, 0x028E, 0.75f,
+      {{8, 0}, {9, 1}, {10, 2}, {11, 3}, {12, 4}, {13, 5}, {14, 6}, {15, 7}, {18, 7},
+       {19, 48}, {20, 49}, {21, 50}, {22, 51}, {23, 34}, {24, 33}, {25, 35}, {26, 32},
+       {27, 43}, {28, 41}, {29, 42}, {30, 40}});
+  EXPECT_EQ(written, host_.gamepadFile);
+  input_.AddJoystick(0x045E, 0x028E);
+  InputManagerPC m;
+  ASSERT_TRUE(m.Init(nullptr));
+  m.SetDefaults();
+  EXPECT_EQ(static_cast<PCDeviceJoystick*>(m.GetDevice(J))->m_fScale, 0.75f);
+  const u8 expected[][2] = {{9, 7},   {12, 48}, {15, 51}, {39, 34}, {37, 32},
+                            {43, 43}, {42, 41}, {44, 42}, {41, 40}};
+  for (const auto& e : expected) {
+    u8 d, c;
+    ASSERT_TRUE(m.GetBinding(2, e[0], &d, &c)) << int(e[0]);
+    EXPECT_EQ(d, J);
+    EXPECT_EQ(c, e[1]) << int(e[0]);
+  }
+  // Button 7 went to action 9 after action 7: the later default moves it.
+  u8 d, c;
+  EXPECT_FALSE(m.GetBinding(2, 7, &d, &c));
+}
+
 TEST_F(InputTest, WithoutGamepadFileScalesAreOneAndNoPadDefaults) {
   input_.AddJoystick(0x0001, 0x0002);
   InputManagerPC m;

@@ -12,6 +12,7 @@
 #include "base/input/input.h"
 #include "base/input/input_host.h"
 #include "base/log/log.h"
+#include "input/gamepads_writer.h"
 #include "platform/crt.h"
 #include "platform/input_scripted.h"
 #include "platform/path.h"
@@ -112,19 +113,16 @@ class InputTest : public ::testing::Test {
   FakeHost host_;
 };
 
-// A "gamepads.dat" record.
+// A "gamepads.dat" record; channels: record byte offset (8-30) -> channel.
 inline std::vector<u8> GamepadRecord(u16 vendor, u16 product, float scale,
                                      const std::map<int, u8>& channels) {
-  std::vector<u8> r(31, 0xFF);
-  r[0] = u8(vendor);
-  r[1] = u8(vendor >> 8);
-  r[2] = u8(product);
-  r[3] = u8(product >> 8);
-  u32 bits;
-  std::memcpy(&bits, &scale, 4);
-  for (int i = 0; i < 4; ++i) r[4 + i] = u8(bits >> (8 * i));
-  for (const auto& [offset, channel] : channels) r[offset] = channel;
-  return r;
+  tools::GamepadModel model;
+  model.vendor = vendor;
+  model.product = product;
+  model.scale = scale;
+  for (const auto& [offset, channel] : channels) model.channels[offset - 8] = channel;
+  std::string r = tools::GamepadRecord(model);
+  return std::vector<u8>(r.begin(), r.end());
 }
 
 }  // namespace inputtest
