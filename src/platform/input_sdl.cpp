@@ -254,7 +254,8 @@ class SdlInput : public InputBackend {
 
 SdlDevice::~SdlDevice() {
   Unacquire();
-  if (joystick_ != nullptr) SDL_JoystickClose(joystick_);
+  // After SDL has shut down its joysticks are gone already.
+  if (joystick_ != nullptr && SDL_WasInit(SDL_INIT_JOYSTICK) != 0) SDL_JoystickClose(joystick_);
   owner_->Forget(this);
 }
 
