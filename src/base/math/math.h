@@ -56,6 +56,9 @@ inline const float* MATH_pf_Floats(const MATH_tdst_Matrix* m) { return &m->I.x; 
 inline MATH_tdst_Vector* MATH_pst_Row(MATH_tdst_Matrix* m, int i) {
   return i == 0 ? &m->I : i == 1 ? &m->J : &m->K;
 }
+inline const MATH_tdst_Vector* MATH_pst_Row(const MATH_tdst_Matrix* m, int i) {
+  return i == 0 ? &m->I : i == 1 ? &m->J : &m->K;
+}
 
 // ---------------------------------------------------------------------------
 // Lookup tables and constants, filled by MATH_InitModule.
@@ -86,6 +89,8 @@ extern MATH_tdst_Matrix MATH_gst_IdentityMatrix2; // a second one, type word 0
 
 // Seeds the runtime generator with 1 and builds every table above.
 void MATH_InitModule();
+// Builds the reciprocal mantissa table alone (part of MATH_InitModule).
+void MATH_InitFastInvTable();
 
 // ---------------------------------------------------------------------------
 // Fast functions over the tables.

@@ -41,11 +41,6 @@ void InitInvSqrtTables(float sqrt2) {
   MATH_gal_InvSqrtMantissa[1024] = 0x800000u;
 }
 
-void InitRecipTable() {
-  MATH_gal_RecipMantissa[0] = 0x800000u;
-  for (int i = 1; i < 1024; ++i) MATH_gal_RecipMantissa[i] = Mantissa(1.0f / OnePlus(i));
-}
-
 void InitSqrtTables(float sqrt2) {
   for (int i = 0; i < 1024; ++i) {
     float s = RtSqrt(OnePlus(i));
@@ -106,13 +101,18 @@ void InitNoiseTables() {
 
 }  // namespace
 
+void MATH_InitFastInvTable() {
+  MATH_gal_RecipMantissa[0] = 0x800000u;
+  for (int i = 1; i < 1024; ++i) MATH_gal_RecipMantissa[i] = Mantissa(1.0f / OnePlus(i));
+}
+
 void MATH_InitModule() {
   plat::SRand(1);
   MATH_gf_SinIndexScale = 162.97466f;
   MATH_gd_RoundConstant = std::pow(2.0, 51.0) * 3.0;
   float sqrt2 = static_cast<float>(std::sqrt(2.0));
   InitInvSqrtTables(sqrt2);
-  InitRecipTable();
+  MATH_InitFastInvTable();
   InitSqrtTables(sqrt2);
   InitSinTable();
   InitConstants();

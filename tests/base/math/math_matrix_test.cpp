@@ -159,6 +159,64 @@ TEST_F(MathTest, EveryKindKeepsItsTypeWordThroughTheOperations) {
   }
 }
 
+// Every operation that builds or changes a matrix leaves the type word that
+// the numbers give.
+TEST_F(MathTest, UnaryOperationsKeepTheTypeWordUpToDate) {
+  using Op = void (*)(MATH_tdst_Matrix*);
+  struct Named {
+    const char* name;
+    Op op;
+  } ops[] = {
+      {"RotateGlobalX", [](MATH_tdst_Matrix* m) { MATH_RotateGlobalX(m, 0.4f); }},
+      {"RotateGlobalZ", [](MATH_tdst_Matrix* m) { MATH_RotateGlobalZ(m, -1.1f); }},
+      {"RotateLocalY", [](MATH_tdst_Matrix* m) { MATH_RotateLocalY(m, 0.9f); }},
+      {"MakeRotationZ keep", [](MATH_tdst_Matrix* m) { MATH_MakeRotationZ(m, 0.3f, 0); }},
+      {"MakeRotationX reset", [](MATH_tdst_Matrix* m) { MATH_MakeRotationX(m, 0.3f, 1); }},
+      {"SetScale", [](MATH_tdst_Matrix* m) {
+         MATH_tdst_Vector s{2, 3, 4};
+         MATH_SetScale(m, &s);
+       }},
+      {"SetScale none", [](MATH_tdst_Matrix* m) { MATH_SetScale(m, &MATH_gst_IdentityVector); }},
+      {"SetUniformScale", [](MATH_tdst_Matrix* m) { MATH_SetUniformScale(m, 0.25f); }},
+      {"QuaternionToMatrix", [](MATH_tdst_Matrix* m) {
+         MATH_tdst_Quaternion q{0.5f, 0.5f, 0.5f, 0.5f};
+         MATH_QuaternionToMatrix(m, &q);
+       }},
+      {"SightMatrixKeep", [](MATH_tdst_Matrix* m) {
+         MATH_tdst_Vector sight{1, -2, 0.3f}, up{0, 0, 1};
+         MATH_MakeSightMatrixKeep(m, &sight, &up);
+       }},
+      {"UpMatrix reset", [](MATH_tdst_Matrix* m) {
+         MATH_tdst_Vector up{0.2f, 0, 1};
+         MATH_MakeUpMatrix(m, nullptr, &up, 1);
+       }},
+      {"OrthonormalizeKeepZ", [](MATH_tdst_Matrix* m) {
+         m->K = {0.1f, 0.2f, 1};
+         MATH_OrthonormalizeKeepZ(m, 0);
+       }},
+      {"InterpolateRotation", [](MATH_tdst_Matrix* m) {
+         MATH_tdst_Matrix b = *m;
+         MATH_RotateGlobalY(&b, 1.0f);
+         MATH_InterpolateRotation(m, m, &b, 0.5f, 1);
+       }},
+      {"Invert", [](MATH_tdst_Matrix* m) {
+         MATH_tdst_Matrix src = *m;
+         MATH_InvertMatrix(m, &src);
+       }},
+      {"UpdateMatrixType", [](MATH_tdst_Matrix* m) {
+         m->T.x += 1;
+         MATH_UpdateMatrixType(m);
+       }},
+  };
+  for (const auto& k : Kinds()) {
+    for (const auto& o : ops) {
+      MATH_tdst_Matrix m = k.m;
+      o.op(&m);
+      ExpectTypeUpToDate(m, k.name + " " + o.name);
+    }
+  }
+}
+
 // The shortcuts taken on the type word give exactly what the full product
 // gives for the same numbers.
 TEST_F(MathTest, TypeWordShortcutsMatchTheGeneralPath) {

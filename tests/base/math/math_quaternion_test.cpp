@@ -22,8 +22,8 @@ MATH_tdst_Matrix Rotation(MATH_tdst_Vector axis, float angle) {
 
 void ExpectRowsNear(const MATH_tdst_Matrix& a, const MATH_tdst_Matrix& b, float tol, const std::string& what) {
   for (int r = 0; r < 3; ++r) {
-    const MATH_tdst_Vector* x = MATH_pst_Row(const_cast<MATH_tdst_Matrix*>(&a), r);
-    const MATH_tdst_Vector* y = MATH_pst_Row(const_cast<MATH_tdst_Matrix*>(&b), r);
+    const MATH_tdst_Vector* x = MATH_pst_Row(&a, r);
+    const MATH_tdst_Vector* y = MATH_pst_Row(&b, r);
     EXPECT_NEAR(x->x, y->x, tol) << what << " row " << r;
     EXPECT_NEAR(x->y, y->y, tol) << what << " row " << r;
     EXPECT_NEAR(x->z, y->z, tol) << what << " row " << r;

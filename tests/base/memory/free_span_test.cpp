@@ -122,10 +122,10 @@ TEST_F(FreeSpans, BestFitAndSmallRemainders) {
   u32 len = 80;
   EXPECT_EQ(m_.AllocateSpan(&len), arena_ + 2000);
   EXPECT_EQ(len, 100u);
-  len = 150;
+  len = 160;
   EXPECT_EQ(m_.AllocateSpan(&len), arena_);
-  EXPECT_EQ(len, 150u);
-  EXPECT_EQ(Spans().front(), std::make_pair(arena_ + 150, 50u));
+  EXPECT_EQ(len, 160u);
+  EXPECT_EQ(Spans().front(), std::make_pair(arena_ + 160, 40u));
 }
 
 TEST_F(FreeSpans, RemainderRules) {
