@@ -1,8 +1,7 @@
-// Least form until game objects land.
+// Least forms until the object passes, identity changes and wind receivers land.
 #include "engine/obj/obj.h"
 
-OBJ_tdst_GameObject* OBJ_gpst_MainActor = nullptr;
-OBJ_tdst_GameObject* OBJ_gpst_SpecialActor = nullptr;
+u32 OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject*, u32, u32) { return 0; }
 
 void OBJ_UpdateWorldHierarchy(WOR_tdst_World*) {}
 void OBJ_UpdateBoneChildren(WOR_tdst_World*) {}

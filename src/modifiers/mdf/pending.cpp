@@ -6,3 +6,6 @@ void MDF_ApplyFrameStartModifiers(MDF_tdst_Modifier*) {}
 void MDF_ApplyWorldModifiers(WOR_tdst_World*) {}
 void MDF_UnapplyFrameEndModifiers(MDF_tdst_Modifier*) {}
 bool MDF_WindSourceReaches(void*, OBJ_tdst_GameObject*, int) { return false; }
+
+void MDF_DuplicateList(OBJ_tdst_GameObject*, MDF_tdst_Modifier*) {}
+void MDF_DestroyList(OBJ_tdst_GameObject*) {}
