@@ -326,7 +326,6 @@ void OBJ_BV_Copy(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* target);
 void OBJ_BV_MakeSphere(OBJ_tdst_BV* bv, const MATH_tdst_Vector* point, float radius, const MATH_tdst_Vector* scale);
 void OBJ_BV_GrowSphere(OBJ_tdst_BV* bv, const MATH_tdst_Vector* point, const MATH_tdst_Vector* scale);
 void OBJ_BV_BoxFromPoint(OBJ_tdst_BV* bv, const MATH_tdst_Matrix* matrix, const MATH_tdst_Vector* point);
-void OBJ_BV_BoxAddPoint(OBJ_tdst_BV* bv, const MATH_tdst_Matrix* matrix, const MATH_tdst_Vector* point);
 void OBJ_BV_GeoBoxFromPoint(OBJ_tdst_BV* bv, const MATH_tdst_Vector* point, const MATH_tdst_Vector* scale);
 void OBJ_BV_GeoBoxAddPoint(OBJ_tdst_BV* bv, const MATH_tdst_Vector* point, const MATH_tdst_Vector* scale);
 void OBJ_BV_SetHalfUnit(OBJ_tdst_GameObject* object, bool bSphere);
@@ -353,6 +352,8 @@ void OBJ_ComputeBoneMatrix(OBJ_tdst_GameObject* bone, OBJ_tdst_GameObject* objec
 void OBJ_RestoreInitialPosition(OBJ_tdst_GameObject* object);
 void OBJ_SetInitialPosition(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* position);
 void OBJ_SetInitialMatrix(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* matrix);
+// Makes the animation-root matrix follow a restored matrix.
+void OBJ_SetAnimRootMatrix(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* matrix);
 void OBJ_SetMatrixKeepPrevious(MATH_tdst_Matrix* pair, const MATH_tdst_Matrix* source, bool bTranslationOnly);
 MATH_tdst_Matrix* OBJ_GetLocalMatrix(OBJ_tdst_GameObject* object);
 void OBJ_SetGlobalMatrix(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* matrix);

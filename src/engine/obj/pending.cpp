@@ -2,6 +2,7 @@
 #include "engine/obj/obj.h"
 
 u32 OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject*, u32, u32) { return 0; }
+void OBJ_SetAnimRootMatrix(OBJ_tdst_GameObject*, const MATH_tdst_Matrix*) {}
 
 void OBJ_UpdateWorldHierarchy(WOR_tdst_World*) {}
 void OBJ_UpdateBoneChildren(WOR_tdst_World*) {}
