@@ -9,6 +9,7 @@
 #include "base/memory/pool_allocator.h"
 #include "collision/col/col.h"
 #include "engine/obj/obj.h"
+#include "engine/obj/wind_receiver.h"
 #include "gfx/gro/gro.h"
 
 namespace {
@@ -296,6 +297,53 @@ TEST(SoundSlots, PlayPurgeAndOffsets) {
   OBJ_SoundSlots_Destroy();
   EXPECT_EQ(OBJ_GetAttachedSoundSlots(), nullptr);
   OBJ_GameObject_Remove(o, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindReceiver, TwoSourceSlots) {
+  u32 before = LiveBlocks();
+  void* a = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 16);
+  void* b = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 16);
+  void* c = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 16);
+  auto* r = new OBJ_WindReceiverDouble;
+  EXPECT_EQ(r->GetKind(), 2);
+  MATH_tdst_Vector out;
+  EXPECT_FALSE(r->GetPosition(&out));
+  EXPECT_EQ(r->AddSource(a), 2);
+  EXPECT_EQ(r->ap_Sources[1].get(), a);  // the last free slot
+  EXPECT_EQ(r->AddSource(a), 1);         // already held: its slot
+  EXPECT_EQ(r->AddSource(b), 2);
+  EXPECT_EQ(r->ap_Sources[0].get(), b);
+  EXPECT_TRUE(r->GetPosition(&out));
+  EXPECT_EQ(r->AddSource(c), 2);  // both taken: slot 0 is replaced
+  EXPECT_EQ(r->ap_Sources[0].get(), c);
+  r->RemoveSource(a);
+  EXPECT_EQ(r->ap_Sources[1], nullptr);
+  r->ul_ScanSlot = 3;
+  r->Refresh();
+  EXPECT_EQ(r->ap_Sources[0], nullptr);
+  EXPECT_EQ(r->ul_ScanSlot, 0u);
+  EXPECT_FALSE(r->GetPosition(&out));
+
+  // Receivers live in engine memory and go with their object.
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_ExtendedObject);
+  o->pst_Behaviour->pst_WindReceiver = r;
+  auto* single = new OBJ_WindReceiverSingle;
+  EXPECT_EQ(single->GetKind(), 1);
+  EXPECT_FALSE(single->GetPosition(&out));
+  single->Refresh();  // no target: holds nothing
+  EXPECT_EQ(single->p_Source, nullptr);
+  delete single;
+  OBJ_tdst_GameObject* base = OBJ_GameObject_Create(OBJ_C_IdentityFlag_ExtendedObject);
+  base->pst_Behaviour->pst_WindReceiver = new OBJ_WindReceiver;
+  EXPECT_EQ(base->pst_Behaviour->pst_WindReceiver->GetKind(), 0);
+  OBJ_GameObject_Remove(o, 0);
+  OBJ_GameObject_Remove(base, 0);
+  for (void* p : {a, b, c}) MEM_Free(p);
+  EXPECT_EQ(LiveBlocks(), before);
 }
 
 }  // namespace

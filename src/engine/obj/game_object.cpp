@@ -85,10 +85,8 @@ void FreeObject(OBJ_tdst_GameObject* o, i32 bYield) {
     if (beh->pst_Events) EVE_FreeObjectEvents(o);
     MEM_Free(beh->pst_ExtraData.get());
     if (beh->pst_Messages) AI_FreeMessageBox(beh->pst_Messages);
-    if (OBJ_WindReceiver* wind = beh->pst_WindReceiver) {
-      wind->~OBJ_WindReceiver();
-      MEM_Free(wind);
-    }
+    delete beh->pst_WindReceiver.get();
+    beh->pst_WindReceiver = nullptr;
     COL_FreeCollisionParts(o);
     MDF_DestroyList(o);
     if (beh->pst_Sound) {

@@ -18,3 +18,10 @@ bool MDF_WindSourceReaches(void* source, OBJ_tdst_GameObject* object, int unused
 void MDF_DuplicateList(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* source);
 // Destroys every modifier of the object.
 void MDF_DestroyList(OBJ_tdst_GameObject* object);
+
+struct MATH_tdst_Vector;
+// The data record of a modifier.
+void* MDF_GetModifierData(MDF_tdst_Modifier* modifier);
+// A wind source (a wind modifier's data): one more holder, and its position.
+void MDF_WindSourceAddRef(void* source);
+void MDF_WindSourceGetPosition(void* source, MATH_tdst_Vector* out);
