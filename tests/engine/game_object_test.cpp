@@ -11,6 +11,7 @@
 #include "engine/obj/obj.h"
 #include "engine/obj/wind_receiver.h"
 #include "gfx/gro/gro.h"
+#include "engine/world/world.h"
 
 namespace {
 
@@ -343,6 +344,61 @@ TEST(WindReceiver, TwoSourceSlots) {
   OBJ_GameObject_Remove(o, 0);
   OBJ_GameObject_Remove(base, 0);
   for (void* p : {a, b, c}) MEM_Free(p);
+  EXPECT_EQ(LiveBlocks(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SoundSlots, PlayKeepsThePositionInTheObjectSpace) {
+  OBJ_SoundSlots_Create();
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0);
+  MATH_MakeRotationZ(o->pst_Matrix, 1.5707964f, 1);
+  o->pst_Matrix->T = {10, 0, 0};
+  o->pst_Matrix->lType |= MATH_Ci_Translation;
+  MATH_tdst_Vector at{10, 2, 0};
+  ASSERT_TRUE(OBJ_SoundSlots_PlayAt(3, o, &at));
+  EXPECT_EQ(OBJ_gpst_AttachedSoundSlots[3].pst_Object.get(), o);  // the last free slot
+  MATH_tdst_Vector offset, back;
+  OBJ_SoundSlots_GetOffset(o, &offset);
+  MATH_TransformVertex(&back, o->pst_Matrix, &offset);
+  EXPECT_NEAR(back.x, 10.0f, 1e-5f);
+  EXPECT_NEAR(back.y, 2.0f, 1e-5f);
+  EXPECT_NEAR(offset.x * offset.x + offset.y * offset.y, 4.0f, 1e-5f);
+  OBJ_SoundSlots_Destroy();
+  OBJ_GameObject_Remove(o, 0);
+}
+
+TEST(GameObject, JoiningAnotherObjectsWorld) {
+  auto* w1 = static_cast<WOR_tdst_World*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 64));
+  auto* w2 = static_cast<WOR_tdst_World*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 64));
+  OBJ_tdst_GameObject* a = OBJ_GameObject_Create(0);
+  OBJ_tdst_GameObject* b = OBJ_GameObject_Create(0);
+  a->pst_World = w1;
+  OBJ_JoinWorldOf(a, b);  // b has no world: nothing
+  EXPECT_EQ(a->pst_World.get(), w1);
+  b->pst_World = w2;
+  OBJ_JoinWorldOf(a, b);
+  EXPECT_EQ(a->pst_World.get(), w2);
+  OBJ_GameObject_Remove(a, 0);
+  OBJ_GameObject_Remove(b, 0);
+  MEM_Free(w1);
+  MEM_Free(w2);
+}
+
+TEST(GameObject, ExtraMatrixCountReplacesTheArray) {
+  u32 before = LiveBlocks();
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0x1000 | 0x200000);
+  OBJ_SetExtraMatrixCount(o, 3, false);
+  OBJ_tdst_ExtraMatrices* list = o->pst_Body->pst_ExtraMatrices;
+  EXPECT_EQ(list->ul_Count, 3u);
+  ASSERT_NE(list->p_Array, nullptr);
+  EXPECT_EQ(static_cast<MATH_tdst_Matrix*>(list->p_Array.get())[2].T.x, 0.0f);
+  OBJ_SetExtraMatrixCount(o, 5, false);  // the old array is given back
+  EXPECT_EQ(o->pst_Body->pst_ExtraMatrices.get(), list);
+  EXPECT_EQ(list->ul_Count, 5u);
+  OBJ_GameObject_Remove(o, 0);
   EXPECT_EQ(LiveBlocks(), before);
 }
 
