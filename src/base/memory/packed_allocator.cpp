@@ -43,10 +43,13 @@ void* PackedAllocator::MallocLocked(u32 size) {
     if (n) chunk = PackedAllocatorPage::FromNode(n);
   }
   if (!chunk) {
-    u32 pages = len <= 4096 - PackedAllocatorPage::kHeaderSize
-                    ? kMinChunkPages
-                    : ((len + 127) >> 12) + 1;
-    if (pages < kMinChunkPages) pages = kMinChunkPages;
+    // Counted in 64 bits: near 4 GB the page count must not wrap to a small
+    // chunk (the page manager refuses what cannot be had).
+    u64 wanted = len <= 4096 - PackedAllocatorPage::kHeaderSize
+                     ? kMinChunkPages
+                     : ((static_cast<u64>(len) + 127) >> 12) + 1;
+    if (wanted < kMinChunkPages) wanted = kMinChunkPages;
+    u32 pages = static_cast<u32>(wanted);
     chunk = reinterpret_cast<PackedAllocatorPage*>(PageManager::GetInstance()->AllocatePages(this, pages));
     if (!chunk) {
       zor::ReportWarning(MEM_gi_MemoryCategory, &g_noPageWarningOff, kPackedFile, 121,
