@@ -175,7 +175,7 @@ void* PackedAllocator::ReallocToDbg(Allocator* target, void* block, u32 size, co
 
 void* PackedAllocator::MallocDbg(u32 size, const char*, const char*, u32) {
   zor::CriticalSectionLock g(lock_);
-  return Malloc(size);
+  return MallocLocked(size);
 }
 
 void* PackedAllocator::ReallocDbg(void* block, u32 size, const char*, const char*, u32) {
@@ -185,7 +185,7 @@ void* PackedAllocator::ReallocDbg(void* block, u32 size, const char*, const char
 
 void PackedAllocator::FreeDbg(void* block, const char*, u32) {
   zor::CriticalSectionLock g(lock_);
-  Free(block);
+  FreeLocked(block);
 }
 
 void PackedAllocator::Reset() {

@@ -177,17 +177,17 @@ void* PoolAllocator::ReallocToDbg(Allocator* target, void* block, u32 size, cons
 
 void* PoolAllocator::MallocDbg(u32 size, const char*, const char*, u32) {
   zor::CriticalSectionLock g(lock_);
-  return Malloc(size);
+  return MallocLocked(size);
 }
 
 void* PoolAllocator::ReallocDbg(void* block, u32 size, const char*, const char*, u32) {
   zor::CriticalSectionLock g(lock_);
-  return Realloc(block, size);
+  return ReallocLocked(block, size);
 }
 
 void PoolAllocator::FreeDbg(void* block, const char*, u32) {
   zor::CriticalSectionLock g(lock_);
-  Free(block);
+  FreeLocked(block);
 }
 
 void PoolAllocator::Reset() {
