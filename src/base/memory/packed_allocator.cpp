@@ -102,6 +102,13 @@ void PackedAllocator::FreeLocked(void* block) {
   if (!block) return;
   PackedAllocatorPage* chunk = ChunkOf(block);
   auto* h = reinterpret_cast<PackedBlockHeader*>(static_cast<u8*>(block) - 16);
+  // Only a block in use carries the magic word: a second free, or an address
+  // that is not a block, would otherwise corrupt the chunk's free spans.
+  if (reinterpret_cast<u8*>(h) < chunk->Data() || h->magic != PackedBlockHeader::kMagic) {
+    zor::ReportFatal(MEM_gi_MemoryCategory, kPackedFile, __LINE__,
+                     "Freeing %p, which is not a block in use", block);
+  }
+  h->magic = 0;
   u32 usable = h->usable;
   stats_.RemoveBlock(usable, usable);
   bool wasFull = IsFull(chunk, chunk->node.key);
