@@ -152,7 +152,8 @@ TEST_F(BV, MergeGrowsABoxByAnotherBox) {
   ExpectVec(a->pst_BV->st_BoxMax, 1, 1, 1);  // the stored box is left alone
 
   Sphere(b->pst_BV, {0, 0, 0}, 50);
-  OBJ_tdst_BV before = *a->pst_BV;
+  OBJ_tdst_BV before{};
+  std::memcpy(&before, a->pst_BV.get(), OBJ_C_BVShortSize);  // a short-form volume
   OBJ_MergeBVs(a, b);  // a sphere into a box: nothing, no stop
   EXPECT_EQ(std::memcmp(a->pst_BV.get(), &before, OBJ_C_BVShortSize), 0);
 }
