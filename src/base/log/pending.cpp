@@ -1,0 +1,28 @@
+// Least forms of the run log entry points used before the run log lands.
+#include <cstdarg>
+#include <cstdlib>
+#include <string>
+
+#include "base/log/log.h"
+#include "platform/crt.h"
+#include "platform/debug_output.h"
+
+void LOG_DebugPrintf(const char* fmt, ...) {
+  char text[LOG_kLineSize];
+  va_list args;
+  va_start(args, fmt);
+  plat::FormatV(text, sizeof text, fmt, args);
+  va_end(args);
+  plat::DebugOutput(text);
+}
+
+i32 LOG_Printf(const char*, ...) { return 0; }
+
+void ERR_AssertFailed(i32, const char*, i32, const char*, const char* message, const char* extra,
+                      i32) {
+  std::string text = message ? message : "";
+  if (extra) text += message ? std::string(" (") + extra + ")" : std::string(extra);
+  text += "\n";
+  plat::DebugOutput(text.c_str());
+  std::exit(-1);
+}
