@@ -10,11 +10,16 @@
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "bigfile/big_writer.h"
+#include "platform/message_box.h"
 #include "support/temp_dir.h"
 
 extern i32 AI_gb_CompiledFunctions;
 
 namespace bigtest {
+
+// Assertion stops answer their box at once, display or not.
+inline const bool kBoxesAnswered =
+    (plat::SetMessageBoxHook([](const char*, const char*, u32) { return plat::kIdOk; }), true);
 
 inline std::string ToString(const bigtool::Bytes& b) { return std::string(b.begin(), b.end()); }
 inline bigtool::Bytes Text(const std::string& s) { return bigtool::Bytes(s.begin(), s.end()); }

@@ -6,6 +6,7 @@
 #include "base/log/log.h"
 #include "platform/crt.h"
 #include "platform/debug_output.h"
+#include "platform/message_box.h"
 
 void LOG_DebugPrintf(const char* fmt, ...) {
   char text[LOG_kLineSize];
@@ -18,11 +19,15 @@ void LOG_DebugPrintf(const char* fmt, ...) {
 
 i32 LOG_Printf(const char*, ...) { return 0; }
 
-void ERR_AssertFailed(i32, const char*, i32, const char*, const char* message, const char* extra,
-                      i32) {
+void ERR_AssertFailed(i32 kind, const char*, i32, const char*, const char* message,
+                      const char* extra, i32 show) {
   std::string text = message ? message : "";
   if (extra) text += message ? std::string(" (") + extra + ")" : std::string(extra);
-  text += "\n";
-  plat::DebugOutput(text.c_str());
+  if (show) {
+    plat::ShowMessageBox(text.c_str(), kind ? "Assertion failed" : "Error detected",
+                         plat::kMbOk | plat::kMbIconError);
+  } else {
+    plat::DebugOutput((text + "\n").c_str());
+  }
   std::exit(-1);
 }
