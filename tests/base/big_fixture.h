@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ai/interp/ai.h"
 #include "base/bigfile/big_stream.h"
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loa_read.h"
@@ -13,7 +14,6 @@
 #include "platform/message_box.h"
 #include "support/temp_dir.h"
 
-extern i32 AI_gb_CompiledFunctions;
 
 namespace bigtest {
 

@@ -187,6 +187,19 @@ Bytes RawStreamFile(const Bytes& decoded) {
   return out;
 }
 
+Bytes DemoBigfile() {
+  const u32 world = 0x3A000001u;
+  BigFileBuilder b;
+  b.SetUniverseKey(world);
+  std::string text = "Tarvek demo data";
+  b.AddFile(0x01000001u, Bytes(text.begin(), text.end()));
+  b.AddLink(0x01000002u, {0x01000001u});
+  std::vector<StreamRecord> records = {{world, Bytes(16, 0)}};
+  b.AddFile(StreamKeyFor(world, false), CompressedStreamFile(StreamRecords(records), BlockMode::kBest));
+  b.AddKeyValue(0x01000001u, 1);
+  return b.Build();
+}
+
 u32 StreamKeyFor(u32 key, bool flag) {
   u32 bits = ((key >> 8) & 0x000F0000u) | (key & 0x0000FFFFu);
   return 0xFF000000u | bits | (flag ? 0x00100000u : 0);

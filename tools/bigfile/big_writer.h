@@ -73,6 +73,10 @@ Bytes CompressedStreamFile(const Bytes& decoded, BlockMode mode, u32 blockSize =
 // filler.
 Bytes RawStreamFile(const Bytes& decoded);
 
+// The small bigfile of the demo data tree: a first-world key, a plain file,
+// a link to it, the world's stream file and a key/value table.
+Bytes DemoBigfile();
+
 // The stream key the reader derives for a loaded key (flag: world list).
 u32 StreamKeyFor(u32 key, bool flag);
 

@@ -8,7 +8,7 @@
 //     kv:KEY=VALUE             a key/value pair
 //     free                     a free file-table entry
 //     stream:KEY=K1@PATH,...   a compressed stream file of records
-//     --demo                   the small demo bigfile of the data tree
+//     --demo                   the small demo bigfile of the data tree (alone)
 // Keys and values are hexadecimal.
 #include <cstdio>
 #include <cstdlib>
@@ -38,19 +38,6 @@ std::vector<std::string> Split(const std::string& s, char c) {
   return parts;
 }
 
-void Demo(bigtool::BigFileBuilder& b) {
-  const u32 world = 0x3A000001u;
-  b.SetUniverseKey(world);
-  std::string text = "Tarvek demo data";
-  b.AddFile(0x01000001u, bigtool::Bytes(text.begin(), text.end()));
-  b.AddLink(0x01000002u, {0x01000001u});
-  std::vector<bigtool::StreamRecord> records = {{world, bigtool::Bytes(16, 0)}};
-  b.AddFile(
-      bigtool::StreamKeyFor(world, false),
-      bigtool::CompressedStreamFile(bigtool::StreamRecords(records), bigtool::BlockMode::kBest));
-  b.AddKeyValue(0x01000001u, 1);
-}
-
 int Usage() {
   std::fprintf(stderr,
                "usage: make_bigfile OUT [--demo] [--universe KEY] [--per-fat N] "
@@ -64,12 +51,13 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   bigtool::BigFileBuilder b;
+  bool demo = false;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     auto eq = a.find('=');
     auto colon = a.find(':');
     if (a == "--demo") {
-      Demo(b);
+      demo = true;
     } else if (a == "--universe" && i + 1 < argc) {
       b.SetUniverseKey(Hex(argv[++i]));
     } else if (a == "--per-fat" && i + 1 < argc) {
@@ -114,7 +102,16 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (!b.WriteTo(argv[1])) {
+  bool written = false;
+  if (demo) {
+    bigtool::Bytes bytes = bigtool::DemoBigfile();
+    FILE* f = std::fopen(argv[1], "wb");
+    written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0) written = false;
+  } else {
+    written = b.WriteTo(argv[1]);
+  }
+  if (!written) {
     std::fprintf(stderr, "make_bigfile: cannot write %s\n", argv[1]);
     return 1;
   }

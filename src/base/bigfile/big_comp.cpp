@@ -6,7 +6,7 @@
 
 #include "base/loader/loa_memory.h"
 #include "base/log/log.h"
-#include "engine/loader/loader_thread.h"
+#include "engine/loading/loader_thread.h"
 
 i32 BIG_gb_CompressedStream = 1;
 

@@ -12,10 +12,10 @@
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "base/log/log.h"
-#include "engine/loader/loader_thread.h"
+#include "engine/eng/eng.h"
+#include "engine/loading/loader_thread.h"
 #include "platform/crt.h"
 
-extern i32 ENG_gb_Quit;
 
 i32 LOA_gi_SpeedMode = 0;
 i32 BIG_gi_ReadSize = 0;

@@ -10,12 +10,12 @@
 #include "base/bigfile/big_stream.h"
 #include "base/bigfile/big_streambuf.h"
 #include "base/loader/loa_memory.h"
+#include "ai/interp/ai.h"
 #include "base/log/log.h"
+#include "engine/world/world.h"
 #include "platform/crt.h"
 #include "platform/path.h"
 
-extern i32 AI_gb_CompiledFunctions;
-void WOR_LoadListTable();
 
 BIG_tdst_Reader BIG_gst;
 LOA_tdst_SortedArray BIG_gst_KeyValues;

@@ -73,8 +73,6 @@ u32 BIG_LinkKey(const u8* data, u32 length);
 void BIG_InitKeyValues(u32 capacity);
 void BIG_LoadKeyValues();
 void BIG_InitStreaming();
-// Empties the key/value table (engine module initialisation).
-void LOA_InitKeyValues();
 // The key of the first world, held in the header of the open bigfile.
 u32 BIG_FirstWorldKey();
 

@@ -1,22 +1,16 @@
 #include "base/loader/loa_memory.h"
 
-#include <cstdlib>
-#include <new>
+#include "base/memory/allocator.h"
 
-// Until the engine allocators are linked in, the runtime heap serves these
-// blocks; nothing here is ever kept in a 4-byte word.
+// Blocks come from the default allocator and go back to their owner.
 void* LOA_MemAlloc(u32 size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  return p;
+  return Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size ? size : 1);
 }
 
 void* LOA_MemRealloc(void* block, u32 size) {
-  void* p = std::realloc(block, size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  return p;
+  return Allocator::ReallocOrThrow(MEM_GetDefaultAllocator(), block, size ? size : 1);
 }
 
-void LOA_MemFree(void* block) { std::free(block); }
+void LOA_MemFree(void* block) { MEM_Free(block); }
 
-void* LOA_MemTryAlloc(u32 size) { return std::malloc(size ? size : 1); }
+void* LOA_MemTryAlloc(u32 size) { return MEM_GetDefaultAllocator()->Malloc(size ? size : 1); }

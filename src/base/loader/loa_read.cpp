@@ -6,7 +6,7 @@
 #include "base/bigfile/big_stream.h"
 #include "base/bigfile/bigfile.h"
 #include "base/log/log.h"
-#include "engine/loader/loader_thread.h"
+#include "engine/loading/loader_thread.h"
 
 i32 LOA_gb_BigEndianData = 0;
 u32 LOA_gi_FetchKey = 0xFFFFFFFFu;

@@ -6,7 +6,7 @@
 #include "base/loader/loa_read.h"
 #include "base/loader/sorted_array.h"
 #include "base/log/log.h"
-#include "engine/loader/loader_thread.h"
+#include "engine/loading/loader_thread.h"
 #include "platform/crt.h"
 
 u8 LOA_gb_DynamicLoading = 0;

@@ -44,6 +44,8 @@ u32 LOA_AddressToPos(void* address);
 void LOA_AddAddress(u32 position, void* address);
 void LOA_DeleteAddress(void* address);
 void LOA_InitTables();
+// Empties the bigfile's key/value table (capacity 0).
+void LOA_InitKeyValues();
 void LOA_CloseTables();
 
 // The "not loaded" answer of LOA_PosToAddress.

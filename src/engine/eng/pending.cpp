@@ -1,5 +1,6 @@
-// Least forms of the main loop's state used before the main loop exists.
-#include "platform/types.h"
+// Least form until the pointer tables land: the wind-source table is a
+// pointer table, made and freed with it.
+#include "engine/eng/wind_sources.h"
 
-// Set to end the main loop.
-i32 ENG_gb_Quit = 0;
+void MDF_CreateWindSources() {}
+void MDF_DestroyWindSources() {}

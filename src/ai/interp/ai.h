@@ -1,0 +1,34 @@
+// The AI interpreter as the engine core calls it.
+#pragma once
+#include "platform/types.h"
+
+struct AI_tdst_Instance;
+struct WOR_tdst_World;
+struct OBJ_tdst_GameObject;
+
+extern AI_tdst_Instance* AI_gpst_UniverseInstance;
+extern AI_tdst_Instance* AI_gpst_CurrentInstance;
+extern AI_tdst_Instance* AI_gpst_ApplyInstance;
+
+// Set while the shipped scripts run as native code (the whole run).
+extern i32 AI_gb_CompiledFunctions;
+
+void AI_InitIdMaps();
+void AI_ResetContext();
+i32 AI_RunInstance(AI_tdst_Instance* instance);
+void AI_RunWorldObjects(WOR_tdst_World* world);
+i32 AI_RunReflex(OBJ_tdst_GameObject* object, i32 event);
+i32 AI_RunReflexAll(WOR_tdst_World* world, i32 event);
+void AI_EndFrame();
+void AI_ReinitInstance(AI_tdst_Instance* instance, i32 resetVariables);
+void AI_FactoryStoreAll();
+void AI_FactoryReset(i32 flag);
+void AI_FreeDynAIFunctionTT();
+void AI_LinkDynAIFunctions();
+void AI_ClearDynAINodeStacks();
+
+i32 AI_EvalFunc_TIMEPause_C();
+i32 AI_EvalFunc_TIMEResume_C();
+extern i64 AI_gll_PauseStartTicks;  // ENG_gll_TimeMicro when the pause began; -1 when none
+void AI_EvalFunc_WORDeactivateObjects_C(i32 a, i32 b);
+void AI_EvalFunc_WORReactivateObjects_C(i32 a, i32 b);

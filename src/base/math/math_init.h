@@ -1,0 +1,4 @@
+// Math module initialisation (lookup tables).
+#pragma once
+
+void MATH_InitModule();

@@ -1,0 +1,6 @@
+// Least form until event tracks land: no track plays.
+#include "engine/eve/eve.h"
+
+u8 EVE_gb_WorldUpdate = 0;
+
+void EVE_UpdateWorld(WOR_tdst_World*) {}

@@ -1,0 +1,5 @@
+// Text banks.
+#pragma once
+
+void TEXT_InitLanguage();
+void TEXT_Close();

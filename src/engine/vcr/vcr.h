@@ -1,0 +1,20 @@
+// The time recorder.
+#pragma once
+#include "platform/types.h"
+
+struct VCR_tdst_Recorder;
+struct OBJ_tdst_GameObject;
+
+extern VCR_tdst_Recorder* VCR_gpst_Recorder;
+
+VCR_tdst_Recorder* VCR_Create();
+void VCR_Destroy(VCR_tdst_Recorder* recorder);
+bool VCR_IsRecording();
+bool VCR_IsPaused();
+bool VCR_IsRewinding();
+void VCR_Pause();
+void VCR_Resume();
+void VCR_Update();
+void VCR_Reset();
+void VCR_PlaybackStep();
+void VCR_AddObject(OBJ_tdst_GameObject* object);

@@ -1,0 +1,14 @@
+// Least form until the front end's settings land: defaults only.
+#include "frontend/settings/settings.h"
+
+PCLocalSettings::PCLocalSettings() {}
+PCLocalSettings::~PCLocalSettings() {}
+bool PCLocalSettings::Load() { return true; }
+const char* PCLocalSettings::GetText(const char*, const char*) { return " "; }
+
+GameSettingsMgr::GameSettingsMgr() {}
+GameSettingsMgr::~GameSettingsMgr() {}
+void GameSettingsMgr::ReadHardwareIni() {}
+i32 GameSettingsMgr::GetWidth() const { return 800; }
+i32 GameSettingsMgr::GetHeight() const { return 600; }
+bool GameSettingsMgr::IsFullScreen() const { return false; }

@@ -1,0 +1,19 @@
+// Full-screen video playback.
+#pragma once
+#include "platform/types.h"
+
+class PCVideoPlayer {
+ public:
+  void SetFolder(const char* folder);
+  void OpenStartVideos();
+  void Stop();
+  // True while the loading-video thread runs.
+  bool IsBusy() const;
+};
+
+extern i32 VIDEO_gb_Active;
+
+PCVideoPlayer* VIDEO_GetPlayer();
+void VIDEO_OnAppActivate();
+void VIDEO_OnAppDeactivate();
+void VIDEO_Update();

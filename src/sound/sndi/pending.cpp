@@ -1,0 +1,26 @@
+// Least form until the sound engine lands: sound stays off.
+#include "sound/sndi/sndi.h"
+
+u8 SNDI_gb_SoundOn = 0;
+u8 SNDI_gb_SoundDisabled = 0;
+
+void SNDI_Init() {}
+void SNDI_Shutdown() {}
+void SNDI_PauseAll() {}
+void SNDI_ResumeAll() {}
+void SNDI_StopAll() {}
+void SNDI_UpdateMasterFade() {}
+void SNDI_PrunePlayHistory() {}
+void SND_fn_vSynchroSound() {}
+i32 SND_fn_lUpdateBankLoading() { return 0; }
+
+CMusicManager* CMusicManager::GetInstance() {
+  static CMusicManager instance;
+  return &instance;
+}
+void CMusicManager::Update() {}
+CVoiceManager* CVoiceManager::GetInstance() {
+  static CVoiceManager instance;
+  return &instance;
+}
+void CVoiceManager::Update() {}

@@ -1,0 +1,195 @@
+#include "base/crash/crash_reporter.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/crash/safe_format.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(CrashReporter, FormatNumberGroupsDigitsByThree) {
+  struct Case { u32 value; const char* text; } cases[] = {
+      {0, "0"}, {7, "7"}, {999, "999"}, {1000, "1,000"}, {65536, "65,536"},
+      {1234567, "1,234,567"}, {4294967295u, "4,294,967,295"}};
+  for (const Case& c : cases) {
+    char buffer[64];
+    std::memset(buffer, 'x', sizeof(buffer));
+    EXPECT_STREQ(CrashReporter_FormatNumber(c.value, buffer, sizeof(buffer)), c.text);
+    EXPECT_EQ(buffer[63], 0);  // cleared first
+  }
+  char small[4];
+  EXPECT_STREQ(CrashReporter_FormatNumber(1234567, small, sizeof(small)), "1,2");
+}
+
+TEST(CrashReporter, SafeFormatMatchesThePrintfForms) {
+  struct Case { std::string ours, printf; };
+  char a[128], b[128];
+  auto both = [&](auto... args) {
+    crash::SafeFormat(a, sizeof(a), args...);
+    std::snprintf(b, sizeof(b), args...);
+    return Case{a, b};
+  };
+  std::vector<Case> cases = {
+      both("%-48s|", "/usr/lib/libc.so.6"),
+      both("%15s|%10s", "1,234", "5"),
+      both("0x%08X %08lX %016lX", 0xBEEFu, 0x12345678ABul, 0xFFul),
+      both("%02d/%02d/%d %3d", 3, 14, 2026, 4),
+      both("%d %ld %u %x %c %%", -42, -1234567890123L, 4294967295u, 255u, 'z'),
+      both("%s", "no args here"),
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.ours, c.printf);
+  EXPECT_EQ(crash::SafeFormat(a, 6, "%s", "too long"), 5u);
+  EXPECT_STREQ(a, "too l");
+}
+
+// Faults raised by instructions, so that no sanitizer check runs first.
+[[gnu::noinline]] int DivideByZero() {
+  int zero = 0, result = 7;
+  asm volatile("cltd; idivl %1" : "+a"(result) : "r"(zero) : "edx");
+  return result;
+}
+[[gnu::noinline]] int ReadNull() {
+  int value = 0;
+  const int* p = nullptr;
+  asm volatile("movl (%1), %0" : "=r"(value) : "r"(p));
+  return value;
+}
+[[gnu::noinline]] void WriteNull() {
+  int* p = nullptr;
+  asm volatile("movl $1, (%0)" : : "r"(p) : "memory");
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+class CrashReporterDeathTest : public testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
+  // Runs the fault in a child whose current folder is the temp folder.
+  void CrashWith(void (*fault)(), int signal) {
+    const std::string& dir = temp.path();
+    EXPECT_EXIT(
+        {
+          if (chdir(dir.c_str()) != 0) std::_Exit(2);
+          CrashReporter reporter("Tarvek of Vosmir", "Crash.log");
+          fault();
+          std::_Exit(3);
+        },
+        testing::ExitedWithCode(128 + signal), "");
+    report = test::ReadFile(temp / "Crash.log");
+    lines = Lines(report);
+  }
+  bool Has(const std::string& line) const {
+    for (const std::string& l : lines) {
+      if (l == line) return true;
+    }
+    return false;
+  }
+  size_t IndexOf(const std::string& line) const {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == line) return i;
+    }
+    return lines.size();
+  }
+
+  test::TempDir temp;
+  std::string report;
+  std::vector<std::string> lines;
+};
+
+TEST_F(CrashReporterDeathTest, IntegerDivisionByZeroWritesTheWholeReport) {
+  CrashWith([] { DivideByZero(); }, SIGFPE);
+  ASSERT_GE(lines.size(), 12u) << report;
+  EXPECT_EQ(lines[0], std::string(48, '*'));
+  EXPECT_EQ(lines[1], "**");
+  EXPECT_EQ(lines[2], "**  Crash Report for: Tarvek of Vosmir ");
+  EXPECT_EQ(lines[3].rfind("**  Date:             ", 0), 0u);
+  EXPECT_EQ(lines[3].size(), 22u + 19u);  // mm/dd/yyyy hh:mm:ss
+  EXPECT_EQ(lines[4].rfind("**  Executable Size:  ", 0), 0u);
+  EXPECT_EQ(lines[5].rfind("**  Executable Time:  ", 0), 0u);
+  // The ctime form ends in a newline, so the asterisks start the next line.
+  EXPECT_EQ(lines[5].substr(lines[5].size() - 3), "\n**");
+  EXPECT_EQ(lines[5].size(), 22u + 24u + 3u);  // Www Mmm dd hh:mm:ss yyyy
+  EXPECT_EQ(lines[6], std::string(48, '*'));
+
+  size_t description = IndexOf("-- DESCRIPTION --");
+  ASSERT_LT(description + 2, lines.size());
+  EXPECT_EQ(lines[description + 2], "Integer Division by zero");
+  EXPECT_EQ(lines[description + 3].rfind("Error occured in thread: 0x", 0), 0u);
+
+  size_t exception = IndexOf("-- EXCEPTION --");
+  ASSERT_LT(exception + 5, lines.size());
+  EXPECT_EQ(lines[exception + 2].rfind("Exception at:         0x", 0), 0u);
+  EXPECT_EQ(lines[exception + 3].rfind("Integer Registers:    RDI=", 0), 0u);
+  EXPECT_EQ(lines[exception + 5].rfind("Control Registers:    RBP=", 0), 0u);
+
+  size_t memory = IndexOf("-- MEMORY STATUS --");
+  ASSERT_LT(memory + 3, lines.size());
+  EXPECT_EQ(lines[memory + 2].rfind("Load          = ", 0), 0u);
+  EXPECT_EQ(lines[memory + 3].rfind("Total Virtual = ", 0), 0u);
+
+  size_t modules = IndexOf("-- MODULES LIST --");
+  size_t walk = IndexOf("-- STACK WALK --");
+  ASSERT_LT(walk, lines.size());
+  char exe[512] = {};
+  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
+  bool exeListed = false;
+  for (size_t i = modules; i < walk; ++i) exeListed = exeListed || lines[i].rfind(std::string("Module: ") + exe, 0) == 0;
+  EXPECT_TRUE(exeListed) << report;
+
+  // The walk starts at the faulting instruction.
+  ASSERT_LT(walk + 2, lines.size());
+  size_t frames = 0;
+  for (size_t i = walk + 2; i < lines.size(); ++i) frames += lines[i].rfind("Address: 0x", 0) == 0;
+  EXPECT_GE(frames, 2u) << report;
+  std::string at = lines[exception + 2].substr(std::string("Exception at:         ").size());
+  EXPECT_EQ(lines[walk + 2].rfind("Address: " + at + "   Return : 0x", 0), 0u) << report;
+}
+
+TEST_F(CrashReporterDeathTest, DescriptionFollowsTheFault) {
+  struct Case { void (*fault)(); int signal; const char* line; } cases[] = {
+      {[] { ReadNull(); }, SIGSEGV, "Access Violation: Attempt to read data at 0x00000000"},
+      {[] { WriteNull(); }, SIGSEGV, "Access Violation: Attempt to write data at 0x00000000"},
+      {[] { std::abort(); }, SIGABRT, "Exception error 0x00000086"},
+      {[] { std::raise(SIGILL); }, SIGILL, "Illegal instruction"},
+  };
+  for (const Case& c : cases) {
+    CrashWith(c.fault, c.signal);
+    size_t description = IndexOf("-- DESCRIPTION --");
+    ASSERT_LT(description + 2, lines.size()) << c.line;
+    EXPECT_EQ(lines[description + 2], c.line);
+    EXPECT_LT(IndexOf("-- STACK WALK --"), lines.size());
+  }
+}
+
+TEST_F(CrashReporterDeathTest, InstallationDeletesAnOldReportAndACleanRunLeavesNone) {
+  test::WriteFile(temp / "Crash.log", "old report");
+  const std::string& dir = temp.path();
+  EXPECT_EXIT(
+      {
+        if (chdir(dir.c_str()) != 0) std::_Exit(2);
+        CrashReporter reporter("Tarvek of Vosmir", "Crash.log");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(test::PathExists(temp / "Crash.log"));
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "base/memory/allocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/system/exception.h"
+#include "null_allocator.h"
+#include "platform/vm.h"
+
+namespace {
+
+TEST(Allocator, TypesAndCache) {
+  EXPECT_EQ(GetAllocator(3), nullptr);
+  EXPECT_EQ(GetAllocator(5), nullptr);
+  EXPECT_EQ(GetAllocator(-1), nullptr);
+  Allocator* a = GetAllocator(Allocator::kTypeHybrid);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(GetAllocator(Allocator::kTypeHybrid), a);
+  EXPECT_EQ(MEM_GetDefaultAllocator(), a);
+  for (i32 type : {0, 1, 4}) {
+    Allocator* t = MEM_GetAllocator(type);
+    ASSERT_NE(t, nullptr) << type;
+    EXPECT_EQ(GetAllocator(type), t);
+  }
+  EXPECT_NE(MEM_gi_MemoryCategory, -1);
+}
+
+TEST(Allocator, ThrowingEntryPoints) {
+  NullAllocator empty;
+  try {
+    Allocator::MallocOrThrow(&empty, 16);
+    FAIL() << "no exception";
+  } catch (const zor::MemoryException& e) {
+    EXPECT_STREQ(e.GetText(), "There is not enough memory!");
+  }
+  try {
+    Allocator::ReallocOrThrow(&empty, nullptr, 16);
+    FAIL() << "no exception";
+  } catch (const zor::Exception& e) {
+    EXPECT_STREQ(e.GetText(), "There is not enough memory!");
+  }
+}
+
+TEST(Allocator, DefaultBlocksAreLowAndOwned) {
+  Allocator* def = MEM_GetDefaultAllocator();
+  for (u32 size : {1u, 16u, 200u, 300u, 5000u, 200000u}) {
+    auto* p = static_cast<u8*>(Allocator::MallocOrThrow(def, size));
+    EXPECT_TRUE(plat::VmInRegion(p)) << size;
+    EXPECT_LT(reinterpret_cast<uintptr_t>(p) + size, 0x100000000ull);
+    std::memset(p, 0x5A, size);
+    Allocator* owner = FindOwner(p);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(FindOwner(p + size - 1), owner);
+    owner->Free(p);
+  }
+  MEM_Free(nullptr);
+}
+
+TEST(AllocatorDeathTest, FindOwnerOutsideTheRegionIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  int onStack = 0;
+  EXPECT_EXIT(FindOwner(&onStack), testing::ExitedWithCode(255),
+              "Unable to find an allocator owner for allocation at address: 0x");
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "base/memory/hybrid_allocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/memory/packed_allocator.h"
+#include "base/memory/page_manager.h"
+#include "base/memory/pool_allocator.h"
+#include "base/system/error_manager.h"
+#include "capture_stream.h"
+
+namespace {
+
+Allocator* Pool() { return MEM_GetAllocator(Allocator::kTypePool); }
+Allocator* Packed() { return MEM_GetAllocator(Allocator::kTypePacked); }
+
+TEST(Hybrid, IsTheDefaultOverPoolAndPacked) {
+  auto* h = dynamic_cast<HybridAllocator*>(MEM_GetDefaultAllocator());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->GetEntry(0).allocator, Pool());
+  EXPECT_EQ(h->GetEntry(0).maxSize, 256u);
+  EXPECT_EQ(h->GetEntry(0).owned, 0);
+  EXPECT_EQ(h->GetEntry(1).allocator, Packed());
+  EXPECT_EQ(h->GetEntry(1).maxSize, 0xFFFFFFFFu);
+  EXPECT_EQ(h->GetMaxAllocSize(), 0xFFFFFFFFu);
+  EXPECT_TRUE(h->Validate());
+  EXPECT_EQ(h->GetDebugCategory(), MEM_gi_MemoryCategory);
+  EXPECT_NE(dynamic_cast<PoolAllocator*>(Pool()), nullptr);
+  EXPECT_NE(dynamic_cast<PackedAllocator*>(Packed()), nullptr);
+}
+
+TEST(Hybrid, MemoryCategoriesAreRegisteredOnce) {
+  MEM_GetDefaultAllocator();
+  zor::ErrorManager* em = zor::ErrorManager::GetInstance();
+  i32 memory = MEM_gi_MemoryCategory;
+  EXPECT_STREQ(em->GetCategoryName(memory), "Memory");
+  EXPECT_EQ(em->GetCategoryParent(memory), zor::ErrorManager::kCategoryBase);
+  ASSERT_EQ(em->GetOptionCount(memory), 3u);
+  EXPECT_STREQ(em->GetOptionName(memory, 0), "Validate FreeList");
+  EXPECT_STREQ(em->GetOptionName(memory, 1), "Auto-Validate Allocator");
+  EXPECT_STREQ(em->GetOptionName(memory, 2), "Real-Time Logging");
+  int memoryCount = 0;
+  for (u32 i = 0; i < em->GetCategoryCount(); ++i)
+    memoryCount += std::string(em->GetCategoryName(static_cast<i32>(i))) == "Memory";
+  EXPECT_EQ(memoryCount, 1);
+  EXPECT_STREQ(em->GetCategoryName(Pool()->GetDebugCategory()), "PoolAllocator-");
+  EXPECT_EQ(em->GetCategoryParent(Pool()->GetDebugCategory()), memory);
+  EXPECT_STREQ(em->GetCategoryName(Packed()->GetDebugCategory()), "BigAlloc");
+  EXPECT_EQ(em->GetCategoryParent(Packed()->GetDebugCategory()), memory);
+}
+
+TEST(Hybrid, RoutesBySize) {
+  Allocator* h = MEM_GetDefaultAllocator();
+  struct Case {
+    u32 size;
+    Allocator* owner;
+  } cases[] = {{1, Pool()}, {241, Pool()}, {256, Pool()}, {257, Packed()}, {100000, Packed()}};
+  for (const auto& c : cases) {
+    void* p = h->Malloc(c.size);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(FindOwner(p), c.owner) << c.size;
+    EXPECT_TRUE(h->ValidatePointer(p));
+    h->Free(p);
+  }
+  void* p = h->Malloc(257);
+  EXPECT_EQ(PackedAllocator::UsableSize(p), 272u);
+  MEM_Free(p);
+  EXPECT_EQ(h->Malloc(0xFFFFFFF8u), nullptr);  // the rounding would wrap
+}
+
+TEST(Hybrid, ReallocCrossesBetweenPoolAndPacked) {
+  Allocator* h = MEM_GetDefaultAllocator();
+  auto* p = static_cast<u8*>(h->Malloc(200));
+  ASSERT_EQ(FindOwner(p), Pool());
+  for (int i = 0; i < 208; ++i) p[i] = static_cast<u8>(i + 3);
+  auto* q = static_cast<u8*>(h->Realloc(p, 1000));
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(FindOwner(q), Packed());
+  for (int i = 0; i < 208; ++i) ASSERT_EQ(q[i], static_cast<u8>(i + 3)) << i;
+  auto* r = static_cast<u8*>(h->Realloc(q, 100));
+  EXPECT_EQ(FindOwner(r), Pool());
+  EXPECT_EQ(PoolAllocator::PageOf(r)->blockSize, 112u);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(r[i], static_cast<u8>(i + 3)) << i;
+  auto* s = static_cast<u8*>(h->Realloc(r, 50));  // stays in the pool class
+  EXPECT_EQ(s, r);
+  auto* t = static_cast<u8*>(h->Realloc(nullptr, 40));
+  EXPECT_EQ(FindOwner(t), Pool());
+  EXPECT_EQ(h->ReallocTo(Packed(), t, 10), nullptr);
+  h->Free(t);
+  h->Free(s);
+  h->Free(nullptr);
+}
+
+TEST(Hybrid, DumpIsSkippedForFlags20And40) {
+  CaptureStream out;
+  MEM_GetDefaultAllocator()->DumpStatistics(0x21, nullptr, nullptr, &out.writer, nullptr);
+  MEM_GetDefaultAllocator()->DumpStatistics(0x4F, nullptr, nullptr, &out.writer, nullptr);
+  EXPECT_EQ(out.Text(), "");
+  MEM_GetDefaultAllocator()->DumpStatistics(Allocator::kDumpUsage, nullptr, nullptr, &out.writer, nullptr);
+  EXPECT_NE(out.Text().find("Dumping usage statistics for PoolAllocator"), std::string::npos);
+  EXPECT_NE(out.Text().find("Dumping memory usage statistics for PackedAllocator"), std::string::npos);
+}
+
+TEST(Hybrid, SystemAllocatorIsTheCHeap) {
+  Allocator* sys = MEM_GetAllocator(Allocator::kTypeSystem);
+  void* p = sys->Malloc(100);
+  ASSERT_NE(p, nullptr);
+  p = sys->Realloc(p, 5000);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(mem::PageOwner(p), nullptr);  // never in the page table
+  EXPECT_TRUE(sys->Validate());
+  EXPECT_EQ(sys->ReallocTo(Pool(), p, 10), nullptr);
+  EXPECT_EQ(sys->GetMaxAllocSize(), 0xFFFFFFFFu);
+  sys->Free(p);
+}
+
+}  // namespace

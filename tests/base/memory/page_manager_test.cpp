@@ -1,0 +1,149 @@
+#include "base/memory/page_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "null_allocator.h"
+#include "platform/vm.h"
+
+namespace {
+
+using mem::PageEntry;
+
+std::vector<PageManager::MetapageInfo> Regions(PageManager& pm) {
+  std::vector<PageManager::MetapageInfo> out;
+  pm.VisitMetapages([&](const PageManager::MetapageInfo& m) { out.push_back(m); });
+  return out;
+}
+
+// A page manager of the test's own (its own page table over the region).
+class PageManagerTest : public testing::Test {
+ protected:
+  PageManager pm_;
+  NullAllocator owner_;
+};
+
+TEST_F(PageManagerTest, PageTableCoversTheRegionAndMarksItself) {
+  EXPECT_EQ(pm_.TableBase(), plat::VmRegionBegin());
+  EXPECT_EQ(pm_.TableEnd(), plat::VmRegionEnd());
+  const PageEntry* e = pm_.Entry(pm_.Table());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->State(), mem::kPagePageTable);
+  EXPECT_EQ(e->owner, 0u);
+  EXPECT_EQ(pm_.Entry(reinterpret_cast<void*>(plat::VmRegionEnd())), nullptr);
+  int local = 0;
+  EXPECT_EQ(pm_.Entry(&local), nullptr);
+}
+
+TEST_F(PageManagerTest, FirstPageCommitsOneRegion) {
+  u8* p = pm_.AllocatePages(&owner_, 1);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 4096, 0u);
+  EXPECT_EQ(pm_.ReservedBytes(), 0x10000u);
+  auto regions = Regions(pm_);
+  ASSERT_EQ(regions.size(), 1u);
+  EXPECT_EQ(regions[0].firstPage, p);
+  EXPECT_EQ(regions[0].pages, 16u);
+  EXPECT_EQ(regions[0].used, 1u);
+  EXPECT_EQ(regions[0].largestFree, 15u);
+  const PageEntry* e = pm_.Entry(p);
+  EXPECT_EQ(e->owner, owner_.OwnerWord());
+  EXPECT_EQ(e->State(), mem::kPageInUse);
+  EXPECT_EQ(pm_.RunStart(p + 100), p);
+  EXPECT_EQ(pm_.Entry(p + 4096)->State(), mem::kPageCommittedFree);
+  pm_.FreePages(&owner_, p, 1);
+}
+
+TEST_F(PageManagerTest, RegionSizesRoundUpTo64K) {
+  struct Case {
+    u32 pages, regionPages;
+  } cases[] = {{1, 16}, {16, 16}, {17, 32}, {20, 32}, {33, 48}};
+  for (const auto& c : cases) {
+    u8* p = pm_.AllocatePages(&owner_, c.pages);
+    ASSERT_NE(p, nullptr);
+    auto regions = Regions(pm_);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].pages, c.regionPages) << c.pages;
+    EXPECT_EQ(pm_.ReservedBytes(), c.regionPages * 4096u);
+    for (u32 i = 0; i < c.pages; ++i) EXPECT_EQ(pm_.RunStart(p + i * 4096), p);
+    pm_.FreePages(&owner_, p, c.pages);
+    EXPECT_EQ(pm_.ReservedBytes(), 0u);
+  }
+}
+
+TEST_F(PageManagerTest, RunsShareRegionsAndTheLastFreeReleases) {
+  u8* a = pm_.AllocatePages(&owner_, 10);
+  u8* b = pm_.AllocatePages(&owner_, 6);  // fills the region: it becomes full
+  ASSERT_TRUE(a && b);
+  auto regions = Regions(pm_);
+  ASSERT_EQ(regions.size(), 1u);
+  EXPECT_TRUE(regions[0].full);
+  u32 firstCreation = regions[0].creation;
+  u8* c = pm_.AllocatePages(&owner_, 1);  // a second region
+  regions = Regions(pm_);
+  ASSERT_EQ(regions.size(), 2u);
+  EXPECT_EQ(pm_.UsedPages(), 17u);
+  EXPECT_EQ(pm_.Allocations(), 3u);
+  pm_.FreePages(&owner_, a, 10);  // back to available
+  regions = Regions(pm_);
+  ASSERT_EQ(regions.size(), 2u);
+  EXPECT_FALSE(regions[0].full);
+  // The oldest region serves first.
+  u8* d = pm_.AllocatePages(&owner_, 2);
+  EXPECT_EQ(d, a);
+  pm_.FreePages(&owner_, d, 2);
+  u8* region = a;
+  pm_.FreePages(&owner_, b, 6);  // last page of the first region
+  for (u32 i = 0; i < 16; ++i) {
+    EXPECT_EQ(pm_.Entry(region + i * 4096)->State(), mem::kPageNeverReserved);
+    EXPECT_EQ(pm_.Entry(region + i * 4096)->owner, 0u);
+  }
+  pm_.FreePages(&owner_, c, 1);
+  EXPECT_EQ(Regions(pm_).size(), 0u);
+  EXPECT_EQ(pm_.ReservedBytes(), 0u);
+  u8* e = pm_.AllocatePages(&owner_, 1);
+  regions = Regions(pm_);
+  ASSERT_EQ(regions.size(), 1u);
+  EXPECT_GT(regions[0].creation, firstCreation + 1);
+  pm_.FreePages(&owner_, e, 1);
+  EXPECT_EQ(pm_.PeakUsedPages(), 17u);
+}
+
+TEST_F(PageManagerTest, AdjacentRegionsAreToldApart) {
+  // Regions often lie back to back; a run at the start of the second one
+  // must not be looked for in the first.
+  std::vector<u8*> runs;
+  for (int i = 0; i < 6; ++i) runs.push_back(pm_.AllocatePages(&owner_, 16));
+  for (u8* r : runs) ASSERT_NE(r, nullptr);
+  for (int i = 5; i >= 0; i -= 2) pm_.FreePages(&owner_, runs[static_cast<size_t>(i)], 16);
+  for (int i = 0; i < 6; i += 2) pm_.FreePages(&owner_, runs[static_cast<size_t>(i)], 16);
+  EXPECT_EQ(pm_.ReservedBytes(), 0u);
+}
+
+TEST_F(PageManagerTest, RefusalGivesNull) {
+  EXPECT_EQ(pm_.AllocatePages(&owner_, 0), nullptr);
+  EXPECT_EQ(pm_.AllocatePages(&owner_, 0x7FFFFFFFu), nullptr);
+  EXPECT_EQ(pm_.ReservedBytes(), 0u);
+}
+
+TEST(PageManagerDeathTest, FreeingAnUnknownRunIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        PageManager pm;
+        NullAllocator owner;
+        u8* p = pm.AllocatePages(&owner, 1);
+        pm.FreePages(&owner, p + 0x10000, 1);
+      },
+      testing::ExitedWithCode(255), "Unable to find the metapage containing page 0x[0-9A-F]{8} \\[Length: 1\\]");
+}
+
+TEST(PageManagerDeathTest, FindOwnerOnThePageTableIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  MEM_GetDefaultAllocator();
+  EXPECT_EXIT(FindOwner(PageManager::GetInstance()->Table()), testing::ExitedWithCode(255),
+              "Unable to find an allocator owner");
+}
+
+}  // namespace

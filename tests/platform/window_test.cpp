@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/window.h"
+
+namespace {
+
+using plat::WindowMessage;
+
+std::vector<WindowMessage> g_seen;
+
+i64 Proc(plat::Window* w, WindowMessage m, u64 wparam, i64 lparam) {
+  g_seen.push_back(m);
+  if (m == WindowMessage::kGetMinMaxInfo) {
+    auto* info = reinterpret_cast<plat::MinMaxInfo*>(lparam);
+    info->minTrackWidth = 100;
+    info->minTrackHeight = 100;
+    return 0;
+  }
+  return plat::DefaultWindowProc(w, m, wparam, lparam);
+}
+
+u32 g_ticks = 0;
+void Tick(plat::Window*, u32 id, u32) {
+  if (id == 77) ++g_ticks;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_seen.clear();
+    g_ticks = 0;
+    plat::WindowDesc d;
+    d.className = "JixLamo";
+    d.title = "Tarvek of Vosmir";
+    d.clientWidth = 800;
+    d.clientHeight = 600;
+    d.proc = Proc;
+    window_ = plat::CreateMainWindow(d);
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    if (window_) plat::DestroyMainWindow(window_);
+  }
+  bool Saw(WindowMessage m) const {
+    for (WindowMessage s : g_seen) {
+      if (s == m) return true;
+    }
+    return false;
+  }
+
+  plat::Window* window_ = nullptr;
+};
+
+TEST_F(WindowTest, CreationAsksForTheSizeLimitsAndKeepsTheClientSize) {
+  ASSERT_GE(g_seen.size(), 2u);
+  EXPECT_EQ(g_seen[0], WindowMessage::kCreate);
+  EXPECT_EQ(g_seen[1], WindowMessage::kGetMinMaxInfo);
+  i32 w = 0, h = 0;
+  plat::GetClientSize(window_, &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  plat::GetMinimumSize(window_, &w, &h);
+  EXPECT_EQ(w, 100);
+  EXPECT_EQ(h, 100);
+}
+
+TEST_F(WindowTest, ShowPaintsOnceAndDestroyIsDelivered) {
+  g_seen.clear();
+  plat::ShowMainWindow(window_);
+  EXPECT_TRUE(Saw(WindowMessage::kPaint));
+  plat::DestroyMainWindow(window_);
+  window_ = nullptr;
+  EXPECT_EQ(g_seen.back(), WindowMessage::kDestroy);
+}
+
+TEST_F(WindowTest, CloseRequestBecomesASystemCloseThenAClose) {
+  g_seen.clear();
+  plat::PostCloseRequest();
+  plat::PumpMessages();
+  ASSERT_TRUE(Saw(WindowMessage::kSysCommand));
+  EXPECT_TRUE(Saw(WindowMessage::kClose));
+  g_seen.clear();
+  plat::PumpMessages();  // delivered once
+  EXPECT_FALSE(Saw(WindowMessage::kClose));
+}
+
+TEST_F(WindowTest, TimersRunOnlyInsideThePumpAndStopWhenKilled) {
+  ASSERT_TRUE(plat::SetWindowTimer(window_, 77, 10, Tick));
+  plat::SleepMs(30);
+  EXPECT_EQ(g_ticks, 0u);  // nothing runs outside the pump
+  plat::PumpMessages();
+  EXPECT_EQ(g_ticks, 1u);  // one run per pump, however late
+  plat::PumpMessages();
+  EXPECT_EQ(g_ticks, 1u);  // the period has not passed again
+  plat::KillWindowTimer(window_, 77);
+  plat::SleepMs(15);
+  plat::PumpMessages();
+  EXPECT_EQ(g_ticks, 1u);
+}
+
+}  // namespace
