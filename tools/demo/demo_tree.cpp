@@ -1,5 +1,8 @@
 #include "demo/demo_tree.h"
 
+#include "datapack/datapack_writer.h"
+#include "packfiles/package_writer.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -8,24 +11,28 @@
 namespace tools {
 namespace {
 
-// Files whose format has no writer yet: present, so that the start-up checks
-// pass, and empty.
-std::string Empty() { return {}; }
-
+// The bigfile: a small real one.
 std::string Bigfile() {
   bigtool::Bytes b = bigtool::DemoBigfile();
   return std::string(b.begin(), b.end());
 }
 
+// The PC data pack: a valid pack, still without files.
+std::string DataPack() { return BuildDataPack({}); }
+
+// The sound packages: valid pairs, still without files.
+std::string PackageData() { return BuildPackage({}).big; }
+std::string PackageTable() { return BuildPackage({}).fat; }
+
 }  // namespace
 
 const std::vector<DemoFile>& DemoFiles() {
   static const std::vector<DemoFile> files = {
-      {"JIXData.BF", Empty},
-      {"Sound/Sound.BIG", Empty},
-      {"Sound/Sound.FAT", Empty},
-      {"Sound/SoundLocal.BIG", Empty},
-      {"Sound/SoundLocal.FAT", Empty},
+      {"JIXData.BF", DataPack},
+      {"Sound/Sound.BIG", PackageData},
+      {"Sound/Sound.FAT", PackageTable},
+      {"Sound/SoundLocal.BIG", PackageData},
+      {"Sound/SoundLocal.FAT", PackageTable},
       {"Tarvek.BF", Bigfile},
   };
   return files;
