@@ -33,7 +33,10 @@ Decoded DecodeAll(const Bytes& in, u32 room = 0x100000, size_t available = SIZE_
 
 class BigComp : public ::testing::Test {
  protected:
-  void SetUp() override { BIG_gb_CompressedStream = 1; }
+  void SetUp() override {
+    bigtest::PrepareStops();
+    BIG_gb_CompressedStream = 1;
+  }
   void TearDown() override { BIG_gb_CompressedStream = 1; }
 };
 

@@ -17,9 +17,13 @@
 
 namespace bigtest {
 
-// Assertion stops answer their box at once, display or not.
-inline const bool kBoxesAnswered =
-    (plat::SetMessageBoxHook([](const char*, const char*, u32) { return plat::kIdOk; }), true);
+// Assertion stops answer their box at once, display or not. Death tests
+// start a fresh process: the file manager's worker threads do not survive
+// a fork, and the exit of a forked child would wait for them.
+inline void PrepareStops() {
+  plat::SetMessageBoxHook([](const char*, const char*, u32) { return plat::kIdOk; });
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+}
 
 inline std::string ToString(const bigtool::Bytes& b) { return std::string(b.begin(), b.end()); }
 inline bigtool::Bytes Text(const std::string& s) { return bigtool::Bytes(s.begin(), s.end()); }
@@ -49,6 +53,7 @@ inline bigtool::Bytes Noise(size_t n, u32 seed) {
 class BigTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    PrepareStops();
     AI_gb_CompiledFunctions = 1;
     LOA_gb_DynamicLoading = 1;
     BIG_SetLinkVariant(1);
@@ -56,6 +61,7 @@ class BigTest : public ::testing::Test {
     LOA_SetSkipKeyCheck(0);
     LOA_InitTables();
     LOA_ResetHandles();
+    BIG_InitStreaming();
   }
   void TearDown() override {
     LOA_EndSpeedMode();

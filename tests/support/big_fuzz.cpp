@@ -2,12 +2,17 @@
 
 #include <unistd.h>
 
+#if defined(TARVEK_ASAN)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/bigfile/big_comp.h"
 #include "base/bigfile/big_stream.h"
+#include "base/bigfile/big_streambuf.h"
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loa_memory.h"
 #include "base/loader/loa_read.h"
@@ -28,7 +33,15 @@ size_t g_stops = 0;
 class StopCatcher {
  public:
   StopCatcher() {
-    old_ = plat::SetMessageBoxHook([](const char*, const char*, u32) -> i32 { throw Stopped(); });
+    old_ = plat::SetMessageBoxHook([](const char* text, const char*, u32) -> i32 {
+#if defined(TARVEK_ASAN)
+      // The stop's own text buffer is left behind by the throw.
+      __lsan_ignore_object(text);
+#else
+      (void)text;
+#endif
+      throw Stopped();
+    });
   }
   ~StopCatcher() { plat::SetMessageBoxHook(old_); }
 
@@ -47,6 +60,7 @@ void Reset() {
     std::fclose(BIG_gst.h_CLibFileHandle);
     BIG_gst.h_CLibFileHandle = nullptr;
   }
+  BIG_StreamBuf_Close();
   BIG_FreeFat();
   LOA_MemFree(BIG_gst.dst_FileTable);
   BIG_gst.dst_FileTable = nullptr;
@@ -106,6 +120,7 @@ void RunBigfile(const u8* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   LOA_gb_DynamicLoading = 1;
+  BIG_InitStreaming();
   try {
     BIG_Open(path.c_str());
     ReadEverything();

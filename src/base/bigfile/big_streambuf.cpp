@@ -1,69 +1,88 @@
 #include "base/bigfile/big_streambuf.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <string>
 
-#include "platform/path.h"
+#include "base/file/async_read_manager.h"
+#include "base/file/file_exception.h"
+#include "base/file/file_manager.h"
+#include "base/file/file_memory.h"
 
-// Until the file manager's stream manager is linked in, the stream reads the
-// bigfile directly, in pieces of at most one read-ahead block per call.
+// The bigfile opened a second time through the file manager, and the
+// read-ahead stream on it that the stream manager fills.
 namespace {
 
-constexpr u32 kBlock = 0x40000;
+zor::File* g_file = nullptr;
+zor::AsyncReadStream* g_stream = nullptr;
 
-int g_fd = -1;
-u64 g_fileSize = 0;
-bool g_active = false;
-u64 g_next = 0;
-u64 g_end = 0;
+zor::AsyncReadManager* Manager() { return zor::AsyncReadManager::Get(); }
 
 }  // namespace
 
-bool BIG_StreamBuf_Open(const char* path, u32 /*budget*/) {
+bool BIG_StreamBuf_Open(const char* path, u32 budget) {
   BIG_StreamBuf_Close();
-  g_fd = ::open(plat::ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (g_fd < 0) return false;
-  struct stat st;
-  g_fileSize = ::fstat(g_fd, &st) == 0 ? static_cast<u64>(st.st_size) : 0;
+  // The file manager's virtual form of the path (absolute native paths lie
+  // on drive c:).
+  std::string native = path;
+  if (!native.empty() && native[0] == '/') native = "c:" + native;
+  char virt[256];
+  zor::FileManager::NativeToVirtual(native.c_str(), virt, sizeof virt);
+  try {
+    g_file = zor::FileManager::GetInstance()->Open(virt, zor::kOpenRead);
+  } catch (const zor::FileException&) {
+    g_file = nullptr;
+  }
+  if (!g_file) return false;
+  // At process exit (an assertion stop included) the stream is stopped and
+  // given back before the file manager goes.
+  static const bool closeAtExit = (std::atexit(BIG_StreamBuf_Close), true);
+  (void)closeAtExit;
+  g_stream = new (zor::FileMemAlloc(sizeof(zor::AsyncReadStream))) zor::AsyncReadStream(g_file, budget);
   return true;
 }
 
 void BIG_StreamBuf_Close() {
-  if (g_fd >= 0) ::close(g_fd);
-  g_fd = -1;
-  g_active = false;
+  if (g_stream) {
+    if (zor::AsyncReadManager* m = Manager()) m->StopStream(g_stream);
+    g_stream->~AsyncReadStream();
+    zor::FileMemFree(g_stream);
+    g_stream = nullptr;
+  }
+  delete g_file;
+  g_file = nullptr;
 }
 
-bool BIG_StreamBuf_Exists() { return g_fd >= 0; }
+bool BIG_StreamBuf_Exists() { return g_stream != nullptr; }
 
 void BIG_StreamBuf_Start(u32 position, u32 length) {
-  g_active = g_fd >= 0;
-  g_next = position;
-  g_end = std::min<u64>(static_cast<u64>(position) + length, g_fileSize);
+  zor::AsyncReadManager* m = Manager();
+  if (g_stream && m) m->StartStream(g_stream, position, length);
 }
 
-void BIG_StreamBuf_SetEnd(u64 end) {
-  if (g_active) g_end = std::min(end, g_fileSize);
+void BIG_StreamBuf_SetEnd(u64) {
+  // The stream runs at most to the end of the file; the reader takes only
+  // the bytes of the stream file and stops the stream when it is done.
 }
 
 u32 BIG_StreamBuf_Read(void* destination, u32 maximum) {
-  if (!g_active || g_next >= g_end) return 0;
-  u64 want = std::min<u64>({maximum, g_end - g_next, kBlock});
-  ssize_t got = ::pread(g_fd, destination, want, static_cast<off_t>(g_next));
-  if (got <= 0) {
-    g_active = false;  // a failing read ends the stream
-    return 0;
-  }
-  g_next += static_cast<u64>(got);
-  return static_cast<u32>(got);
+  zor::AsyncReadManager* m = Manager();
+  if (!g_stream || !m) return 0;
+  return m->Read(g_stream, maximum, static_cast<u8*>(destination));
 }
 
-void BIG_StreamBuf_Pump() {}
+void BIG_StreamBuf_Pump() {
+  if (zor::AsyncReadManager* m = Manager()) m->Pump();
+}
 
-void BIG_StreamBuf_Stop() { g_active = false; }
+void BIG_StreamBuf_Stop() {
+  zor::AsyncReadManager* m = Manager();
+  if (g_stream && m) m->StopStream(g_stream);
+}
 
-bool BIG_StreamBuf_Exhausted() { return !g_active || g_next >= g_end; }
+bool BIG_StreamBuf_Exhausted() {
+  zor::AsyncReadManager* m = Manager();
+  if (!g_stream || !m) return true;
+  if (g_stream->Failed()) return true;
+  return m->IsComplete(g_stream) && !m->IsReady(g_stream, 1);
+}

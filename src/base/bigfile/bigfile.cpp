@@ -11,6 +11,8 @@
 #include "base/bigfile/big_streambuf.h"
 #include "base/loader/loa_memory.h"
 #include "ai/interp/ai.h"
+#include "base/file/async_read_manager.h"
+#include "base/file/file_manager.h"
 #include "base/log/log.h"
 #include "engine/world/world.h"
 #include "platform/crt.h"
@@ -177,8 +179,10 @@ void BIG_LoadKeyValues() {
 }
 
 void BIG_InitStreaming() {
-  // The stream manager of the file manager serves the bigfile's stream; it
-  // is created with the first stream.
+  if (zor::AsyncReadManager::Get()) return;
+  if (zor::FileDevice* device = zor::FileManager::GetInstance()->DeviceOf("/exedir/")) {
+    zor::AsyncReadManager::Create(device);
+  }
 }
 
 void BIG_Open(const char* path) {
