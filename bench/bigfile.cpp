@@ -190,6 +190,7 @@ BENCHMARK(BM_SpeedModeDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 }  // namespace
 
 int main(int argc, char** argv) {
+  BIG_InitStreaming();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

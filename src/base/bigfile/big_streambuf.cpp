@@ -7,6 +7,7 @@
 #include "base/file/async_read_manager.h"
 #include "base/file/file_exception.h"
 #include "base/file/file_manager.h"
+#include "base/file/file_device.h"
 #include "base/file/file_memory.h"
 
 // The bigfile opened a second time through the file manager, and the
@@ -49,8 +50,15 @@ void BIG_StreamBuf_Close() {
     zor::FileMemFree(g_stream);
     g_stream = nullptr;
   }
-  delete g_file;
-  g_file = nullptr;
+  if (g_file) {
+    // Reads of the stopped stream may still run on the device's worker; one
+    // more request queued behind them finishes after them.
+    zor::FileReadRequest* last = g_file->ReadBlocks(0, 1);
+    last->Wait(0);
+    g_file->Device()->CancelRequest(last);
+    delete g_file;
+    g_file = nullptr;
+  }
 }
 
 bool BIG_StreamBuf_Exists() { return g_stream != nullptr; }
