@@ -5,6 +5,8 @@
 // - decoding 64 MB of speed-mode blocks through the stream reader against
 //   calling lzo1x_decompress_safe on the same blocks ("ratio" counter:
 //   direct time / reader time; goal at least 0.9).
+#include "base/bigfile/bigfile.h"
+
 #include <benchmark/benchmark.h>
 #include <lzo/lzo1x.h>
 #include <unistd.h>
@@ -17,7 +19,6 @@
 
 #include "base/bigfile/big_comp.h"
 #include "base/bigfile/big_stream.h"
-#include "base/bigfile/bigfile.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "bigfile/big_writer.h"
@@ -161,8 +162,10 @@ double TimeDirect() {
     if (d == 0) break;
     u32 s = BIGcomp_ReadWord(p + 4) & 0x7FFFFFFF;
     lzo_uint n = out.size();
-    if (s < d) lzo1x_decompress_safe(p + 8, s, out.data(), &n, nullptr);
-    else std::copy(p + 8, p + 8 + s, out.data());
+    if (s < d)
+      lzo1x_decompress_safe(p + 8, s, out.data(), &n, nullptr);
+    else
+      std::copy(p + 8, p + 8 + s, out.data());
     sum += out[0];
     p += 8 + s;
   }

@@ -14,7 +14,6 @@
 #include "platform/message_box.h"
 #include "support/temp_dir.h"
 
-
 namespace bigtest {
 
 // Assertion stops answer their box at once, display or not. Death tests

@@ -1,12 +1,13 @@
 // Replays the fuzz harnesses over inputs made by the writer and mutated at
 // random: the reader must refuse bad data with a stop, never overrun.
+#include "support/big_fuzz.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
 #include "big_fixture.h"
-#include "support/big_fuzz.h"
 
 namespace {
 
@@ -40,20 +41,27 @@ std::vector<Bytes> BigfileSeeds() {
 // Byte flips, cut ends and words overwritten with sizes that matter.
 Bytes Mutate(const Bytes& seed, std::mt19937& rng) {
   Bytes b = seed;
-  const u32 words[] = {0, 1, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 0x20000, 0x20001, 24, 44, 0x100000};
+  const u32 words[] = {0,       1,       0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu,
+                       0x20000, 0x20001, 24,         44,          0x100000};
   int edits = 1 + static_cast<int>(rng() % 4);
   for (int e = 0; e < edits && !b.empty(); ++e) {
     size_t at = rng() % b.size();
     switch (rng() % 4) {
-      case 0: b[at] ^= static_cast<u8>(1u << (rng() % 8)); break;
-      case 1: b.resize(at); break;
+      case 0:
+        b[at] ^= static_cast<u8>(1u << (rng() % 8));
+        break;
+      case 1:
+        b.resize(at);
+        break;
       case 2:
         if (at + 4 <= b.size()) {
           u32 w = words[rng() % std::size(words)];
           for (int i = 0; i < 4; ++i) b[at + i] = static_cast<u8>(w >> (8 * i));
         }
         break;
-      default: b[at] = static_cast<u8>(rng()); break;
+      default:
+        b[at] = static_cast<u8>(rng());
+        break;
     }
   }
   return b;

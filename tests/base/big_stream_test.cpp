@@ -141,8 +141,7 @@ TEST_F(BigStream, LargeStreamsAcrossBlocksAndRefills) {
     for (const StreamRecord& r : records) {
       ASSERT_EQ(Fetch(r.key), bigtest::ToString(r.data)) << r.key;
     }
-    EXPECT_EXIT(Fetch(0x999), ExitedWithCode(255),
-                "Reached End Of Stream");
+    EXPECT_EXIT(Fetch(0x999), ExitedWithCode(255), "Reached End Of Stream");
     LOA_EndSpeedMode();
     BIG_Close();
     opened_ = false;

@@ -265,3 +265,42 @@ TEST_F(BigTest, MissingBigfile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BigTest, TheDemoTreeBigfileOpens) {
+  std::string tree = dir_ / "demo";
+  ASSERT_EQ(std::system((test::BinDir() + "/make_demo_tree " + tree).c_str()), 0);
+  BIG_Open((tree + "/Tarvek.BF").c_str());
+  opened_ = true;
+  EXPECT_EQ(BIG_FirstWorldKey(), 0x3A000001u);
+  EXPECT_EQ(Read(0x01000002u), "Tarvek demo data");
+  EXPECT_EQ(LOA_SortedArray_Search(0x01000001u, &BIG_gst_KeyValues), 1u);
+  LOA_BeginSpeedMode(0x3A000001u, 0);
+  EXPECT_TRUE(LOA_IsSpeedMode());
+}
+
+TEST_F(BigTest, CommandLineBuilder) {
+  test::WriteFile(dir_ / "a.bin", "alpha");
+  test::WriteFile(dir_ / "r.bin", "record");
+  std::string out = dir_ / "Built.BF";
+  std::string cmd = test::BinDir() + "/make_bigfile " + out +
+                    " --universe 3a000007 --per-fat 2 file:10=" + (dir_ / "a.bin") +
+                    " free link:11=10 kv:10=5 stream:ff0a0001=3a000001@" + (dir_ / "r.bin");
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  BIG_Open(out.c_str());
+  opened_ = true;
+  EXPECT_EQ(BIG_FirstWorldKey(), 0x3A000007u);
+  EXPECT_EQ(Read(0x11), "alpha");
+  EXPECT_EQ(LOA_SortedArray_Search(0x10, &BIG_gst_KeyValues), 5u);
+  LOA_BeginSpeedMode(0x3A000001u, 0);
+  LOA_SetFetchKey(0x3A000001u);
+  u32 length = 0;
+  u8* p = BIG_ReadFile(0, &length, 1);
+  LOA_SetFetchKey(0xFFFFFFFFu);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(p), length), "record");
+  EXPECT_NE(std::system((test::BinDir() + "/make_bigfile " + out + " bogus 2>/dev/null").c_str()),
+            0);
+}
+
+}  // namespace

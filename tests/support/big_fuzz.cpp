@@ -68,9 +68,8 @@ void Reset() {
 }
 
 void ReadEverything() {
-  std::vector<LOA_tdst_SortedPair> pairs(BIG_gst.st_KeyTable.dst_Pairs,
-                                         BIG_gst.st_KeyTable.dst_Pairs +
-                                             BIG_gst.st_KeyTable.i_Count);
+  std::vector<LOA_tdst_SortedPair> pairs(
+      BIG_gst.st_KeyTable.dst_Pairs, BIG_gst.st_KeyTable.dst_Pairs + BIG_gst.st_KeyTable.i_Count);
   for (const auto& p : pairs) {
     u32 length = 0;
     BIG_ReadFile(p.ul_Value, &length, 1);

@@ -195,7 +195,8 @@ Bytes DemoBigfile() {
   b.AddFile(0x01000001u, Bytes(text.begin(), text.end()));
   b.AddLink(0x01000002u, {0x01000001u});
   std::vector<StreamRecord> records = {{world, Bytes(16, 0)}};
-  b.AddFile(StreamKeyFor(world, false), CompressedStreamFile(StreamRecords(records), BlockMode::kBest));
+  b.AddFile(StreamKeyFor(world, false),
+            CompressedStreamFile(StreamRecords(records), BlockMode::kBest));
   b.AddKeyValue(0x01000001u, 1);
   return b.Build();
 }

@@ -16,7 +16,6 @@
 #include "engine/loading/loader_thread.h"
 #include "platform/crt.h"
 
-
 i32 LOA_gi_SpeedMode = 0;
 i32 BIG_gi_ReadSize = 0;
 u32 BIG_si_BinFileSize = 0;

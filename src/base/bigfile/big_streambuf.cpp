@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/file/async_read_manager.h"
+#include "base/file/file_device.h"
 #include "base/file/file_exception.h"
 #include "base/file/file_manager.h"
-#include "base/file/file_device.h"
 #include "base/file/file_memory.h"
 
 // The bigfile opened a second time through the file manager, and the
@@ -39,7 +39,8 @@ bool BIG_StreamBuf_Open(const char* path, u32 budget) {
   // given back before the file manager goes.
   static const bool closeAtExit = (std::atexit(BIG_StreamBuf_Close), true);
   (void)closeAtExit;
-  g_stream = new (zor::FileMemAlloc(sizeof(zor::AsyncReadStream))) zor::AsyncReadStream(g_file, budget);
+  g_stream =
+      new (zor::FileMemAlloc(sizeof(zor::AsyncReadStream))) zor::AsyncReadStream(g_file, budget);
   return true;
 }
 

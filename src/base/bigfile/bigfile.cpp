@@ -6,18 +6,17 @@
 #include <cstring>
 #include <string>
 
+#include "ai/interp/ai.h"
 #include "base/bigfile/big_comp.h"
 #include "base/bigfile/big_stream.h"
 #include "base/bigfile/big_streambuf.h"
-#include "base/loader/loa_memory.h"
-#include "ai/interp/ai.h"
 #include "base/file/async_read_manager.h"
 #include "base/file/file_manager.h"
+#include "base/loader/loa_memory.h"
 #include "base/log/log.h"
 #include "engine/world/world.h"
 #include "platform/crt.h"
 #include "platform/path.h"
-
 
 BIG_tdst_Reader BIG_gst;
 LOA_tdst_SortedArray BIG_gst_KeyValues;
