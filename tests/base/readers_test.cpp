@@ -117,6 +117,32 @@ TEST_F(Readers, RecordContents) {
   EXPECT_EQ(std::strlen(e.asz_Name), 29u);
 }
 
+TEST_F(Readers, MatricesVectorsAndQuaternions) {
+  std::vector<u8> bytes;
+  for (u32 i = 0; i < 16; ++i) {
+    float f = static_cast<float>(i) + 0.5f;
+    u32 w;
+    std::memcpy(&w, &f, 4);
+    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<u8>(w >> (8 * b)));
+  }
+  for (u8 b : {0x0E, 0, 0, 0}) bytes.push_back(b);  // type word
+  u8* c = bytes.data();
+  MATH_tdst_Matrix m;
+  LOA_ReadMatrix(&c, &m, 1);
+  EXPECT_EQ(m.I.x, 0.5f);
+  EXPECT_EQ(m.T.z, 14.5f);
+  EXPECT_EQ(m.w, 15.5f);
+  EXPECT_EQ(m.lType, 0x0Eu);
+  c = bytes.data() + 4;
+  MATH_tdst_Vector v;
+  LOA_ReadVector(&c, &v, 1);
+  EXPECT_EQ(v.z, 3.5f);
+  MATH_tdst_Quaternion q;
+  LOA_ReadQuaternion(&c, &q, 1);
+  EXPECT_EQ(q.w, 7.5f);
+  EXPECT_EQ(c, bytes.data() + 32);
+}
+
 TEST_F(Readers, DynamicAIFunctionDescriptor) {
   for (bool speed : {false, true}) {
     Speed(speed);

@@ -88,7 +88,8 @@ void BIG_ReadFat() {
   u32 numFat = BIG_gst.st_ToSave.ul_NumFat;
   // Every descriptor takes 24 bytes of the file: a count the file cannot
   // hold is a short read.
-  if (static_cast<u64>(numFat) * BIG_kFatDesSize > BIG_gst.ull_FileSize) {
+  if (static_cast<u64>(numFat) * BIG_kFatDesSize > BIG_gst.ull_FileSize ||
+      numFat > 0xFFFFFFFFu / BIG_kFatDesSize) {
     Stop("Error while reading file");
   }
   BIG_gst.dst_FatTable = static_cast<BIG_tdst_FatDes*>(

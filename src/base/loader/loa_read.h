@@ -8,13 +8,10 @@
 // little-endian.
 #pragma once
 #include "base/loader/loader.h"
+#include "base/math/math.h"
 #include "platform/p32.h"
 #include "platform/types.h"
 
-struct MATH_tdst_Vector;      // 3 floats
-struct MATH_tdst_Matrix;      // 12 floats, a vector, a float, a u32 type word (68
-                              // bytes)
-struct MATH_tdst_Quaternion;  // 4 floats
 struct AI_tdst_Node;          // i32 value, i16 w_Param, u8 flags, u8 category (8 bytes)
 
 constexpr u32 LOA_kVectorSize = 12;
@@ -25,6 +22,11 @@ constexpr u32 LOA_kNamedEntrySize = 40;
 constexpr u32 LOA_kNamedEntryStreamSize = 38;
 constexpr u32 LOA_kDynAIFunctionSlots = 23;
 constexpr u32 LOA_kDynAIFunctionSize = 228;
+
+// The records are read as they lie in the file: flat little-endian words.
+static_assert(sizeof(MATH_tdst_Vector) == LOA_kVectorSize);
+static_assert(sizeof(MATH_tdst_Matrix) == LOA_kMatrixSize);
+static_assert(sizeof(MATH_tdst_Quaternion) == LOA_kQuaternionSize);
 
 // The record of LOA_ReadNamedEntry.
 struct LOA_tdst_NamedEntry {
