@@ -17,7 +17,7 @@
 
 namespace {
 
-pid_t g_child = -1;
+volatile sig_atomic_t g_child = -1;
 
 // Ctrl+C and termination go to the game, which ends cleanly by itself.
 void Forward(int sig) {
@@ -94,8 +94,10 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
-  while (waitpid(g_child, &status, 0) < 0 && errno == EINTR) {
+  pid_t child = g_child;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  g_child = -1;  // no more forwarding to a process that is gone
   if (WIFSIGNALED(status)) {
     int sig = WTERMSIG(status);
     std::printf("The game ended on signal %d (%s); see Crash.log\n", sig, strsignal(sig));

@@ -70,7 +70,9 @@ std::string ResolvePath(const std::string& in) {
     std::string name = part;
     if (onDisk && part != "." && part != "..") {
       std::string here = out.empty() ? "." : out;
-      if (!Exists(out + part)) {
+      std::string joined = out;
+      if (!joined.empty() && joined.back() != '/') joined += '/';
+      if (!Exists(joined + part)) {
         std::string match = FindNoCase(here, part);
         if (match.empty()) {
           onDisk = false;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/fatal.h"
 
@@ -24,12 +25,17 @@ constexpr uintptr_t kRegionSize = 0x37FF0000u;  // ends at 0x7fff0000
 constexpr uintptr_t kRegionSize = 0xA8000000u;  // ends at 0xf0000000
 #endif
 
+struct Reservation {
+  size_t size = 0;
+  std::vector<bool> committed;  // one flag per page
+};
+
 struct Region {
   std::mutex lock;
   uintptr_t begin = 0;
   uintptr_t end = 0;
-  std::map<uintptr_t, size_t> freeRanges;  // base -> size, coalesced
-  std::map<uintptr_t, size_t> reserved;    // base -> size
+  std::map<uintptr_t, size_t> freeRanges;   // base -> size, coalesced
+  std::map<uintptr_t, Reservation> reserved;  // base -> reservation
   size_t reservedBytes = 0;
   size_t committedBytes = 0;
 };
@@ -58,13 +64,39 @@ void InitLocked(Region& r) {
 
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
-// The reservation that contains [p, p+size), or reserved.end().
-std::map<uintptr_t, size_t>::iterator FindReservation(Region& r, uintptr_t p, size_t size) {
-  auto it = r.reserved.upper_bound(p);
-  if (it == r.reserved.begin()) return r.reserved.end();
+// The whole pages that a commit or decommit of [p, p+size) covers, inside
+// the one reservation that holds them.
+struct PageSpan {
+  Reservation* reservation;
+  uintptr_t first;     // address of the first page
+  size_t firstIndex;   // its index in the reservation
+  size_t count;        // pages
+};
+
+bool FindPages(Region& r, const void* p, size_t size, PageSpan* span) {
+  if (size == 0) return false;
+  auto a = reinterpret_cast<uintptr_t>(p);
+  uintptr_t first = a & ~uintptr_t(kVmPageSize - 1);
+  if (a + size < a) return false;
+  size_t len = RoundUp(a + size - first, kVmPageSize);
+  auto it = r.reserved.upper_bound(first);
+  if (it == r.reserved.begin()) return false;
   --it;
-  if (p + size > it->first + it->second || p + size < p) return r.reserved.end();
-  return it;
+  if (first < it->first || first + len > it->first + it->second.size || first + len < first) return false;
+  *span = {&it->second, first, (first - it->first) / kVmPageSize, len / kVmPageSize};
+  return true;
+}
+
+// Marks the span's pages committed or not; returns how many changed.
+size_t MarkPages(const PageSpan& span, bool committed) {
+  size_t changed = 0;
+  for (size_t i = span.firstIndex; i < span.firstIndex + span.count; ++i) {
+    if (span.reservation->committed[i] != committed) {
+      span.reservation->committed[i] = committed;
+      ++changed;
+    }
+  }
+  return changed;
 }
 
 }  // namespace
@@ -97,7 +129,9 @@ void* VmReserve(size_t size) {
     size_t rest = it->second - size;
     r.freeRanges.erase(it);
     if (rest) r.freeRanges[base + size] = rest;
-    r.reserved[base] = size;
+    Reservation& res = r.reserved[base];
+    res.size = size;
+    res.committed.assign(size / kVmPageSize, false);
     r.reservedBytes += size;
     return reinterpret_cast<void*>(base);
   }
@@ -107,27 +141,25 @@ void* VmReserve(size_t size) {
 bool VmCommit(void* p, size_t size) {
   Region& r = TheRegion();
   std::lock_guard<std::mutex> g(r.lock);
-  auto a = reinterpret_cast<uintptr_t>(p);
-  uintptr_t first = a & ~uintptr_t(kVmPageSize - 1);
-  size_t len = RoundUp(a + size - first, kVmPageSize);
-  if (size == 0 || FindReservation(r, first, len) == r.reserved.end()) return false;
-  if (mprotect(reinterpret_cast<void*>(first), len, PROT_READ | PROT_WRITE) != 0) return false;
-  r.committedBytes += len;
+  PageSpan span;
+  if (!FindPages(r, p, size, &span)) return false;
+  if (mprotect(reinterpret_cast<void*>(span.first), span.count * kVmPageSize, PROT_READ | PROT_WRITE) != 0)
+    return false;
+  // Pages committed already keep their contents and are counted once.
+  r.committedBytes += MarkPages(span, true) * kVmPageSize;
   return true;
 }
 
 bool VmDecommit(void* p, size_t size) {
   Region& r = TheRegion();
   std::lock_guard<std::mutex> g(r.lock);
-  auto a = reinterpret_cast<uintptr_t>(p);
-  uintptr_t first = a & ~uintptr_t(kVmPageSize - 1);
-  size_t len = RoundUp(a + size - first, kVmPageSize);
-  if (size == 0 || FindReservation(r, first, len) == r.reserved.end()) return false;
+  PageSpan span;
+  if (!FindPages(r, p, size, &span)) return false;
   // Replacing the mapping drops the pages and makes them inaccessible again.
-  void* m = mmap(reinterpret_cast<void*>(first), len, PROT_NONE,
+  void* m = mmap(reinterpret_cast<void*>(span.first), span.count * kVmPageSize, PROT_NONE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
   if (m == MAP_FAILED) return false;
-  r.committedBytes = r.committedBytes > len ? r.committedBytes - len : 0;
+  r.committedBytes -= MarkPages(span, false) * kVmPageSize;
   return true;
 }
 
@@ -137,10 +169,13 @@ bool VmRelease(void* p) {
   auto a = reinterpret_cast<uintptr_t>(p);
   auto it = r.reserved.find(a);
   if (it == r.reserved.end()) return false;
-  size_t size = it->second;
+  size_t size = it->second.size;
+  size_t committedPages = 0;
+  for (bool c : it->second.committed) committedPages += c;
   mmap(p, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
   r.reserved.erase(it);
   r.reservedBytes -= size;
+  r.committedBytes -= committedPages * kVmPageSize;
   // Back into the free ranges, merged with its neighbours.
   auto next = r.freeRanges.lower_bound(a);
   if (next != r.freeRanges.end() && next->first == a + size) {
@@ -168,7 +203,16 @@ void* VmAllocOrDie(size_t size) {
   return p;
 }
 
-size_t VmReservedBytes() { return TheRegion().reservedBytes; }
-size_t VmCommittedBytes() { return TheRegion().committedBytes; }
+size_t VmReservedBytes() {
+  Region& r = TheRegion();
+  std::lock_guard<std::mutex> g(r.lock);
+  return r.reservedBytes;
+}
+
+size_t VmCommittedBytes() {
+  Region& r = TheRegion();
+  std::lock_guard<std::mutex> g(r.lock);
+  return r.committedBytes;
+}
 
 }  // namespace plat

@@ -211,9 +211,9 @@ void DestroyMainWindow(Window* w) {
   }
   if (w->sdl) SDL_DestroyWindow(w->sdl);
   delete w;
+  // Only video is ours: other backends keep their own SDL subsystems.
   if (g_windows.empty() && g_videoUp) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
     g_videoUp = false;
     g_videoTried = false;
   }
@@ -282,6 +282,8 @@ void PumpMessages() {
     if (alive) t.proc(t.window, t.id, now);
   }
 }
+
+void* NativeWindowHandle(const Window* w) { return w ? w->sdl : nullptr; }
 
 void GetClientSize(const Window* w, i32* width, i32* height) {
   i32 cw = 0, ch = 0;

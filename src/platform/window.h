@@ -68,6 +68,10 @@ void KillWindowTimer(Window* window, u32 id);
 // Removes and dispatches every waiting message of the thread.
 void PumpMessages();
 
+// SDL's window behind ours (an SDL_Window*), for backends that talk to SDL
+// directly (input focus, the renderer's context); null when there is none.
+void* NativeWindowHandle(const Window* window);
+
 void GetClientSize(const Window* window, i32* width, i32* height);
 void GetMinimumSize(const Window* window, i32* width, i32* height);
 bool IsHeadless();           // no display: the window is not shown anywhere

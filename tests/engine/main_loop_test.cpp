@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "base/app/app.h"
+#include "base/memory/allocator.h"
+#include "base/tab/table.h"
+#include "platform/p32.h"
 #include "engine/eng/eng.h"
 #include "engine/world/world.h"
 #include "gfx/gdi/gdi.h"
@@ -45,8 +49,8 @@ class MainLoop : public ::testing::Test {
   void TearDown() override {
     ENG_gpfn_StepObserver = nullptr;
     GDI_gpst_MainDisplayData = nullptr;
-    WOR_gpst_DisplayedWorld = nullptr;
-    WOR_InitWorldTable();
+    WOR_CloseAllWorlds();
+    WOR_gc_PendingWorld = 255;
     APP_gi_ErrorCode = 0;
     ENG_gb_Pause = 0;
     ENG_gb_Paused = 0;
@@ -185,12 +189,28 @@ struct TestWorld {
   }
 };
 
+// World records are engine records (the world table keeps them in 4-byte
+// words): they come from the engine allocator.
+class EngineWorld {
+ public:
+  explicit EngineWorld(GDI_tdst_DisplayData* dd)
+      : w_(new (Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), sizeof(TestWorld))) TestWorld(dd)) {}
+  ~EngineWorld() {
+    w_->~TestWorld();
+    MEM_Free(w_);
+  }
+  TestWorld* operator->() const { return w_; }
+
+ private:
+  TestWorld* w_;
+};
+
 TEST_F(MainLoop, PerWorldUpdateRunsItsStepsInOrder) {
-  TestWorld w(&display_);
-  w.world.b_AISortPending = 1;
-  w.world.b_BroadPhaseDirty = 1;
+  EngineWorld w(&display_);
+  w->world.b_AISortPending = 1;
+  w->world.b_BroadPhaseDirty = 1;
   ENG_gb_FirstFrame = 1;
-  WOR_UpdateWorld(&w.world);
+  WOR_UpdateWorld(&w->world);
   std::vector<std::string> expected = {
       "WOR_UpdateWorld",          "WOR_SortAITable",
       "COL_BroadPhaseSort",       "MDF_ApplyFrameStartModifiers",
@@ -204,19 +224,21 @@ TEST_F(MainLoop, PerWorldUpdateRunsItsStepsInOrder) {
       "ViewCallback",             "View",
       "MDF_UnapplyFrameEndModifiers"};
   EXPECT_EQ(g_steps, expected);
-  EXPECT_EQ(w.world.b_AISortPending, 0);
-  EXPECT_EQ(w.world.b_BroadPhaseDirty, 0);
-  EXPECT_EQ(WOR_gpst_CurrentWorld, &w.world);
+  EXPECT_EQ(w->world.b_AISortPending, 0);
+  EXPECT_EQ(w->world.b_BroadPhaseDirty, 0);
+  EXPECT_EQ(WOR_gpst_CurrentWorld, &w->world);
 }
 
 TEST_F(MainLoop, GameStepUpdatesOnlyActiveWorldsAndSortsTheBroadPhaseOnce) {
-  TestWorld active(&display_), inactive(&display_);
-  WOR_WorldTable_Add(&inactive.world, 0);
-  WOR_WorldTable_Add(&active.world, 1);
+  EngineWorld active(&display_), inactive(&display_);
+  TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(&inactive->world), 0);
+  TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(&inactive->world), 0);
+  TAB_KeyTable_Remove(&WOR_gst_WorldTable, plat::PtrToWord(&inactive->world));  // a hole
+  TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(&active->world), 1);
   ENG_gb_FirstFrame = 1;
   ENG_GameStep(nullptr);
   EXPECT_EQ(Count("WOR_UpdateWorld"), 1u);
-  EXPECT_EQ(WOR_gpst_CurrentWorld, &active.world);
+  EXPECT_EQ(WOR_gpst_CurrentWorld, &active->world);
   EXPECT_EQ(Count("COL_BroadPhaseSort"), 1u);
   EXPECT_EQ(g_steps.back(), "AI_EndFrame");
   EXPECT_EQ(ENG_gb_FirstFrame, 0);
@@ -235,8 +257,8 @@ TEST_F(MainLoop, GameStepAppliesWorldChangesBeforeTheWorlds) {
       {0, 1, "ApplyWorldListChanges"},
       {1, 0, "RunInitReflexes"},
   };
-  TestWorld w(&display_);
-  WOR_WorldTable_Add(&w.world, 1);
+  EngineWorld w(&display_);
+  TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(&w->world), 1);
   for (const Case& c : cases) {
     g_steps.clear();
     WOR_gb_ListMerged = c.merged;
@@ -250,20 +272,20 @@ TEST_F(MainLoop, GameStepAppliesWorldChangesBeforeTheWorlds) {
 }
 
 TEST_F(MainLoop, DisplayAttachesTheDisplayedWorldOnlyWhenItChanges) {
-  TestWorld a(&display_), b(&display_);
-  std::snprintf(a.world.sz_Name, sizeof(a.world.sz_Name), "SuperWorld 0");
-  std::snprintf(b.world.sz_Name, sizeof(b.world.sz_Name), "SuperWorld 1");
+  EngineWorld a(&display_), b(&display_);
+  std::snprintf(a->world.sz_Name, sizeof(a->world.sz_Name), "SuperWorld 0");
+  std::snprintf(b->world.sz_Name, sizeof(b->world.sz_Name), "SuperWorld 1");
 
   ENG_SelectDisplayWorld(&display_);  // nothing to show
   EXPECT_EQ(Count("GDI_AttachWorld"), 0u);
 
-  WOR_gpst_DisplayedWorld = &a.world;
+  WOR_gpst_DisplayedWorld = &a->world;
   ENG_SelectDisplayWorld(&display_);
   ENG_SelectDisplayWorld(&display_);
   EXPECT_EQ(Count("GDI_AttachWorld"), 1u);
-  EXPECT_EQ(display_.pst_World, &a.world);
+  EXPECT_EQ(display_.pst_World, &a->world);
 
-  std::snprintf(a.world.sz_Name, sizeof(a.world.sz_Name), "SuperWorld 2");  // renamed
+  std::snprintf(a->world.sz_Name, sizeof(a->world.sz_Name), "SuperWorld 2");  // renamed
   ENG_SelectDisplayWorld(&display_);
   EXPECT_EQ(Count("GDI_AttachWorld"), 2u);
 
@@ -272,10 +294,22 @@ TEST_F(MainLoop, DisplayAttachesTheDisplayedWorldOnlyWhenItChanges) {
   EXPECT_EQ(Count("GDI_AttachWorld"), 3u);
   EXPECT_EQ(WOR_gb_ForceDisplayAttach, 0);
 
-  WOR_gpst_DisplayedWorld = &b.world;
+  WOR_gpst_DisplayedWorld = &b->world;
   ENG_SelectDisplayWorld(&display_);
   EXPECT_EQ(Count("GDI_AttachWorld"), 4u);
-  EXPECT_EQ(display_.pst_World, &b.world);
+  EXPECT_EQ(display_.pst_World, &b->world);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngineHelpers, InputCodeTestComparesTheLowByteWithZero) {
+  struct {
+    u32 code;
+    i32 expected;
+  } cases[] = {{0x100, 1}, {0, 1}, {1, 0}, {0xFF00FF, 0}, {0xFFFFFF00u, 1}};
+  for (const auto& c : cases) EXPECT_EQ(INO_IsCode(c.code), c.expected) << c.code;
 }
 
 }  // namespace

@@ -16,6 +16,15 @@ TEST(Path, ResolvesEachComponentIgnoringCase) {
   EXPECT_EQ(plat::ResolvePath(dir.path() + "\\VIDEO\\X.INT"), dir / "Video/x.int");
 }
 
+TEST(Path, AnEntryNamedLikeFolderAndFileRunTogetherIsNotTakenForTheFile) {
+  // "sound" + "SoundLocal.FAT" without the separator is a real entry here:
+  // the file inside the folder must still be found under its own case.
+  test::TempDir dir;
+  test::WriteFile(dir / "sound/soundlocal.fat", "x");
+  test::WriteFile(dir / "soundSoundLocal.FAT", "decoy");
+  EXPECT_EQ(plat::ResolvePath(dir.path() + "/Sound/SoundLocal.FAT"), dir / "sound/soundlocal.fat");
+}
+
 TEST(Path, KeepsMissingComponentsAsWritten) {
   test::TempDir dir;
   test::WriteFile(dir / "Profiles/a.dat", "");

@@ -38,6 +38,33 @@ TEST(Vm, ReserveCommitDecommitRelease) {
   EXPECT_FALSE(plat::VmRelease(p));  // already gone
 }
 
+TEST(Vm, CommittedBytesCountEachPageOnce) {
+  size_t before = plat::VmCommittedBytes();
+  auto* p = static_cast<unsigned char*>(plat::VmReserve(4 * plat::kVmGranularity));
+  ASSERT_NE(p, nullptr);
+  const size_t page = plat::kVmPageSize;
+  struct Step { bool commit; size_t offset, size, committed; } steps[] = {
+      {true, 0, 2 * page, 2 * page},
+      {true, 0, 2 * page, 2 * page},             // again: nothing new
+      {true, page + 10, 2 * page, 4 * page},     // pages 1-3: page 1 was committed
+      {false, 2 * page, page, 3 * page},
+      {false, 2 * page, page, 3 * page},         // already decommitted
+      {false, 10 * page, 5 * page, 3 * page},    // never committed
+      {true, 20 * page, 1, 4 * page},            // one byte takes its whole page
+  };
+  for (const Step& s : steps) {
+    ASSERT_TRUE(s.commit ? plat::VmCommit(p + s.offset, s.size) : plat::VmDecommit(p + s.offset, s.size));
+    EXPECT_EQ(plat::VmCommittedBytes() - before, s.committed) << s.offset << (s.commit ? " commit" : " decommit");
+  }
+  // A page committed twice keeps its contents.
+  p[0] = 42;
+  ASSERT_TRUE(plat::VmCommit(p, page));
+  EXPECT_EQ(p[0], 42);
+  // Releasing the reservation gives back what was still committed.
+  ASSERT_TRUE(plat::VmRelease(p));
+  EXPECT_EQ(plat::VmCommittedBytes(), before);
+}
+
 TEST(Vm, RefusesRangesOutsideAReservation) {
   int onStack = 0;
   EXPECT_FALSE(plat::VmCommit(&onStack, 4));

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -65,6 +66,13 @@ TEST_F(WindowTest, CreationAsksForTheSizeLimitsAndKeepsTheClientSize) {
   plat::GetMinimumSize(window_, &w, &h);
   EXPECT_EQ(w, 100);
   EXPECT_EQ(h, 100);
+  // SDL's own window, when SDL's video could start, has the same client size.
+  if (void* native = plat::NativeWindowHandle(window_)) {
+    int sw = 0, sh = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(native), &sw, &sh);
+    EXPECT_EQ(sw, 800);
+    EXPECT_EQ(sh, 600);
+  }
 }
 
 TEST_F(WindowTest, ShowPaintsOnceAndDestroyIsDelivered) {

@@ -3,6 +3,7 @@
 
 #include "base/app/app.h"
 #include "base/input/input.h"
+#include "base/log/log.h"
 #include "engine/eng/eng.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "frontend/settings/settings.h"
@@ -21,7 +22,9 @@ void APP_CreateMainWindow() {
   desc.borderless = APP_gp_GameSettings && APP_gp_GameSettings->IsFullScreen();
   desc.proc = APP_WindowProc;
   APP_gh_MainWindow = plat::CreateMainWindow(desc);
+  if (plat::IsHeadless()) LOG_DebugPrintf("No display: running headless (video driver %s)\n", plat::VideoDriverName());
   APP_AttachDisplay();
+  plat::HideCursor();  // the class has no cursor: none is shown over the window
   plat::ShowMainWindow(APP_gh_MainWindow);
 }
 
@@ -75,7 +78,7 @@ i64 APP_WindowProc(plat::Window* window, plat::WindowMessage message, u64 wparam
       if (wparam) {
         if (MayResume()) ENG_gb_Pause = 0;
         VIDEO_OnAppActivate();
-        INO_Flush();
+        if (InputManagerPC* input = INO_GetManager()) input->Reset(0);
       } else {
         ENG_gb_Pause = 1;
         VIDEO_OnAppDeactivate();

@@ -35,17 +35,7 @@ u64 StopwatchMicro() {
 
 float TIM_GetSeconds() { return static_cast<float>(static_cast<double>(StopwatchMicro()) * 1e-6); }
 
-void TIM_Init() {
-  TIM_gst_Stopwatch.Restart();
-  TIM_gll_Now = 0;
-  ENG_gll_FrameMicro = 0;
-  ENG_gll_TimeMicro = 0;
-  TIM_gll_Previous = 0;
-  TIM_gll_PlayAccumulated = 0;
-  TIM_gll_PlayBase = 0;
-  TIM_gll_Remainder = 0;
-}
-
+// The reset keeps the rounding remainder; only the initialisation clears it.
 void TIM_Reset() {
   TIM_gst_Stopwatch.Restart();
   ENG_gll_FrameMicro = 0;
@@ -54,6 +44,11 @@ void TIM_Reset() {
   ENG_gll_TimeMicro = 0;
   TIM_gll_PlayAccumulated = 0;
   TIM_gll_PlayBase = 0;
+}
+
+void TIM_Init() {
+  TIM_Reset();
+  TIM_gll_Remainder = 0;
 }
 
 void TIM_Update() {

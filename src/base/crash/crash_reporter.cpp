@@ -15,6 +15,7 @@
 
 #include "base/crash/safe_format.h"
 #include "platform/crt.h"
+#include "platform/path.h"
 
 // Everything below that runs inside the handler keeps to calls that are safe
 // in a signal handler: open, read, write, close, readlink, statx, sigaction,
@@ -31,6 +32,7 @@ constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 struct sigaction g_previous[kSignalCount];
 bool g_installed = false;
 int g_reportFile = -1;
+char g_reportPath[4096 + 64];  // the report's full path, set at installation
 long g_utcOffset = 0;  // seconds east of UTC, taken at installation
 std::atomic<long> g_reportingThread{0};
 int g_reportSignal = 0;
@@ -398,7 +400,13 @@ _Unwind_Reason_Code IgnoreFrame(_Unwind_Context*, void*) { return _URC_NO_REASON
 CrashReporter::CrashReporter(const char* title, const char* fileName) {
   plat::CopyString(CrashReporter_gsz_Title, sizeof(CrashReporter_gsz_Title), title ? title : "");
   plat::CopyString(CrashReporter_gsz_FileName, sizeof(CrashReporter_gsz_FileName), fileName ? fileName : "");
-  unlink(CrashReporter_gsz_FileName);
+  // The report lives next to the executable whatever the current folder is
+  // now or at the time of the crash; an absolute name is taken as it is.
+  if (fileName && fileName[0] == '/')
+    plat::CopyString(g_reportPath, sizeof(g_reportPath), fileName);
+  else
+    plat::Format(g_reportPath, sizeof(g_reportPath), "%s/%s", plat::ExecutableDir().c_str(), CrashReporter_gsz_FileName);
+  unlink(g_reportPath);
 
   time_t now = time(nullptr);
   struct tm local {};
@@ -468,7 +476,7 @@ extern "C" void CrashReporter_Filter(int sig, void* infoArg, void* context) {
   g_reportSignal = sig;
   u32 code = 128u + static_cast<u32>(sig);
 
-  g_reportFile = open(CrashReporter_gsz_FileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  g_reportFile = open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (g_reportFile < 0) CrashReporter_Terminate(code);
 
   WriteHeader();

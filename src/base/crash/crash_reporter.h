@@ -17,8 +17,9 @@ extern char CrashReporter_gsz_FileName[64];  // "Crash.log"
 
 class CrashReporter {
  public:
-  // Copies title and file name, deletes an old report of that name (in the
-  // current folder) and installs the fault handlers on an alternate stack.
+  // Copies title and file name, deletes an old report of that name (next to
+  // the executable, unless the name is absolute) and installs the fault
+  // handlers on an alternate stack.
   CrashReporter(const char* title, const char* fileName);
   ~CrashReporter() = default;
   CrashReporter(const CrashReporter&) = delete;

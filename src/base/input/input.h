@@ -12,6 +12,8 @@ class InputManagerPC {
   void OnCharKey(u32 virtualKey);
   // The keyboard is in menu (text) mode.
   u8 IsTextMode();
+  // Forgets the state of every device.
+  void Reset(u8 bKeep);
 };
 
 // The single input manager (a static object of the process).

@@ -5,6 +5,7 @@ u32 INO_gul_EnableMask = 0;
 
 void InputManagerPC::OnCharKey(u32) {}
 u8 InputManagerPC::IsTextMode() { return 0; }
+void InputManagerPC::Reset(u8) {}
 
 namespace {
 InputManagerPC* g_manager = nullptr;

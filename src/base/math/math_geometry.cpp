@@ -97,6 +97,13 @@ void MATH_ClosestPointOnParabola(MATH_tdst_Vector* out, const MATH_tdst_Vector* 
       }
     }
   }
+  // Just above the flatness threshold the cubic's coefficients (of the order
+  // of 1/k^2) overflow single precision and the roots come out NaN or
+  // infinite: such a parabola is taken as the flat line y = c, as below it.
+  if (!std::isfinite(best)) {
+    MATH_InitVector(out, px, c, 0.0f);
+    return;
+  }
   MATH_InitVector(out, best, c + k * best * best, 0.0f);
 }
 

@@ -10,6 +10,7 @@
 // memory region, so its address fits a 4-byte pointer word, and is freed by
 // FindOwner(block)->Free(block), whichever allocator it was taken from.
 #pragma once
+#include "base/system/exception.h"
 #include "platform/types.h"
 
 namespace zor {
@@ -98,3 +99,28 @@ i32 MEM_RegisterMemoryCategory();
 inline void MEM_Free(void* block) {
   if (block) FindOwner(block)->Free(block);
 }
+
+namespace zor {
+
+// Standard-container allocator over the default allocator: container nodes
+// and string buffers live in engine memory.
+template <class T>
+class EngineAllocator {
+ public:
+  using value_type = T;
+
+  EngineAllocator() = default;
+  template <class U>
+  EngineAllocator(const EngineAllocator<U>&) {}  // NOLINT: rebinding converts implicitly
+
+  T* allocate(size_t n) {
+    if (n > 0xFFFFFFFFu / sizeof(T)) throw MemoryException("There is not enough memory!");
+    return static_cast<T*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), static_cast<u32>(n * sizeof(T))));
+  }
+  void deallocate(T* p, size_t) { MEM_Free(p); }
+
+  template <class U>
+  bool operator==(const EngineAllocator<U>&) const { return true; }
+};
+
+}  // namespace zor

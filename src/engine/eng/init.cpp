@@ -9,7 +9,7 @@
 #include "base/input/input.h"
 #include "base/loader/loader.h"
 #include "base/log/log.h"
-#include "base/math/math_init.h"
+#include "base/math/math.h"
 #include "base/tab/table.h"
 #include "engine/eng/eng.h"
 #include "engine/eng/wind_sources.h"

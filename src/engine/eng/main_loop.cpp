@@ -22,6 +22,7 @@
 #include "menu/mnu/menu_system.h"
 #include "modifiers/mdf/mdf.h"
 #include "platform/crt.h"
+#include "platform/p32.h"
 #include "platform/window.h"
 #include "sound/sndi/sndi.h"
 
@@ -50,6 +51,19 @@ constexpr i64 kCompactionPeriod = 60000000;
 
 // The name of the world last attached to the display.
 char g_lastAttachedName[60] = "";
+
+// The world table's entries in place, by index; holes and empty entries
+// give null.
+u32 WorldCount() {
+  if (!WOR_gst_WorldTable.pul_Base) return 0;
+  return static_cast<u32>(TAB_pst_KeyNext(&WOR_gst_WorldTable) - TAB_pst_KeyBase(&WOR_gst_WorldTable));
+}
+WOR_tdst_World* WorldAt(u32 index, u32* flags) {
+  const TAB_tdst_KeyElem& e = TAB_pst_KeyBase(&WOR_gst_WorldTable)[index];
+  if (TAB_IsEmptyEntry(e.ul_Key)) return nullptr;
+  if (flags) *flags = e.ul_Value;
+  return plat::WordToPtr<WOR_tdst_World>(e.ul_Key);
+}
 
 inline void Step(const char* name) {
   if (ENG_gpfn_StepObserver) ENG_gpfn_StepObserver(name);
@@ -191,11 +205,11 @@ void ENG_ApplyWorldListChanges() {
   if (WOR_gpst_Loader) WOR_gpst_Loader->WaitUntilIdle();
   VCR_Reset();
   WOR_ForgetPendingPortal();
-  AI_ReinitInstance(AI_gpst_UniverseInstance, 0);
+  if (AI_gpst_UniverseInstance) AI_ReinitInstance(AI_gpst_UniverseInstance, 0);
   AI_FactoryStoreAll();
   ++WOR_gul_ListGeneration;
-  for (u32 i = 0; i < WOR_WorldTable_Count(); ++i) {
-    if (WOR_tdst_World* world = WOR_WorldTable_Get(i, nullptr)) WOR_ResetWorld(world, 15);
+  for (u32 i = 0; i < WorldCount(); ++i) {
+    if (WOR_tdst_World* world = WorldAt(i, nullptr)) WOR_ResetWorld(world, 15);
   }
   ++WOR_gul_ListGeneration;
   if (IGM_gp_Manager) IGM_gp_Manager->RemoveWorldItems(0);
@@ -210,16 +224,16 @@ void ENG_RunInitReflexes() {
   i32 wasRunning = ENG_gb_LoopRunning;
   ENG_gb_LoopRunning = 1;
   // Reflexes may add objects: the walks go by index and see them too.
-  for (u32 w = 0; w < WOR_WorldTable_Count(); ++w) {
-    WOR_tdst_World* world = WOR_WorldTable_Get(w, nullptr);
+  for (u32 w = 0; w < WorldCount(); ++w) {
+    WOR_tdst_World* world = WorldAt(w, nullptr);
     if (!world) continue;
     for (u32 i = 0; i < WOR_World_ObjectCount(world); ++i) {
       OBJ_tdst_GameObject* object = WOR_World_GetObject(world, i);
       if (object && (WOR_Object_IdentityFlags(object) & kIdentityAI)) AI_RunReflex(object, 5);
     }
   }
-  for (u32 w = 0; w < WOR_WorldTable_Count(); ++w) {
-    WOR_tdst_World* world = WOR_WorldTable_Get(w, nullptr);
+  for (u32 w = 0; w < WorldCount(); ++w) {
+    WOR_tdst_World* world = WorldAt(w, nullptr);
     if (!world) continue;
     for (u32 i = 0; i < WOR_World_ObjectCount(world); ++i) {
       OBJ_tdst_GameObject* object = WOR_World_GetObject(world, i);
@@ -253,9 +267,9 @@ void ENG_GameStep(IGM_Manager*) {
     WOR_gb_ResetRequest = 0;
   }
   // 3. Every active world.
-  for (u32 i = 0; i < WOR_WorldTable_Count(); ++i) {
+  for (u32 i = 0; i < WorldCount(); ++i) {
     u32 flags = 0;
-    WOR_tdst_World* world = WOR_WorldTable_Get(i, &flags);
+    WOR_tdst_World* world = WorldAt(i, &flags);
     if (world && (flags & 1u)) WOR_UpdateWorld(world);
   }
   // 4.
@@ -356,8 +370,8 @@ void ENG_DisplayCallback(plat::Window*, GDI_tdst_DisplayData* dd) {
   ENG_SelectDisplayWorld(dd);
   GDI_BeginFrame(dd);
   dd->pst_World = WOR_gpst_DisplayedWorld;
-  if (WOR_gpst_DisplayedWorld && WOR_gpst_DisplayedWorld->ul_NbViews > 0) {
-    WOR_gpst_DisplayedWorld->dst_View[0].pst_DisplayData = dd;
+  if (WOR_gpst_DisplayedWorld) {
+    if (WOR_gpst_DisplayedWorld->ul_NbViews > 0) WOR_gpst_DisplayedWorld->dst_View[0].pst_DisplayData = dd;
     WOR_Display(WOR_gpst_DisplayedWorld, dd);
   }
   GDI_EndFrame(dd);

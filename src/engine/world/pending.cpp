@@ -1,41 +1,20 @@
 // Least form until world management lands: a world table that only holds
 // what is added to it; no world loads.
-#include <vector>
-
 #include "engine/world/world.h"
 
 WOR_tdst_World* WOR_gpst_CurrentWorld = nullptr;
 WOR_tdst_World* WOR_gpst_DisplayedWorld = nullptr;
 u8 WOR_gc_PendingWorld = 255;
 
-namespace {
-struct Entry {
-  WOR_tdst_World* world;
-  u32 flags;
-};
-std::vector<Entry>& Table() {
-  static std::vector<Entry>* table = new std::vector<Entry>;
-  return *table;
-}
-}  // namespace
-
-u32 WOR_WorldTable_Count() { return static_cast<u32>(Table().size()); }
-WOR_tdst_World* WOR_WorldTable_Get(u32 index, u32* flags) {
-  if (index >= Table().size()) return nullptr;
-  if (flags) *flags = Table()[index].flags;
-  return Table()[index].world;
-}
-i32 WOR_WorldTable_Add(WOR_tdst_World* world, u32 flags) {
-  Table().push_back({world, flags});
-  return static_cast<i32>(Table().size() - 1);
-}
+TAB_tdst_Table WOR_gst_WorldTable{};
 
 void WOR_InitWorldTable() {
-  Table().clear();
+  if (WOR_gst_WorldTable.pul_Base) TAB_Table_Destroy(&WOR_gst_WorldTable);
+  TAB_KeyTable_Create(&WOR_gst_WorldTable, 4, 0.1f);
   WOR_gc_PendingWorld = 255;
 }
 void WOR_CloseAllWorlds() {
-  Table().clear();
+  if (WOR_gst_WorldTable.pul_Base) TAB_Table_Destroy(&WOR_gst_WorldTable);
   WOR_gpst_DisplayedWorld = nullptr;
   WOR_gc_PendingWorld = 254;
 }

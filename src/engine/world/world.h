@@ -1,6 +1,7 @@
 // Worlds as the main loop sees them: the world record's per-frame fields,
 // the world table and world management.
 #pragma once
+#include "base/tab/table.h"
 #include "platform/types.h"
 
 struct GDI_tdst_DisplayData;
@@ -29,10 +30,9 @@ extern WOR_tdst_World* WOR_gpst_CurrentWorld;
 extern WOR_tdst_World* WOR_gpst_DisplayedWorld;
 extern u8 WOR_gc_PendingWorld;
 
-// The world table: entries {world, flags}; a hole gives null.
-u32 WOR_WorldTable_Count();
-WOR_tdst_World* WOR_WorldTable_Get(u32 index, u32* flags);
-i32 WOR_WorldTable_Add(WOR_tdst_World* world, u32 flags);
+// The worlds that the game step updates: a key table of {world, flags}
+// elements; flags bit 0 = active.
+extern TAB_tdst_Table WOR_gst_WorldTable;
 
 void WOR_InitWorldTable();
 void WOR_CloseAllWorlds();

@@ -102,10 +102,13 @@ TEST_F(EngineClockTest, ReusedFrameTimeRepeatsThePreviousFrameOnce) {
 }
 
 TEST_F(EngineClockTest, InitAndResetRestartTheStopwatch) {
-  Frame(50000);
+  Frame(50300);
   TIM_Reset();
   EXPECT_EQ(ENG_gll_TimeMicro, 0);
   EXPECT_EQ(TIM_gll_Now, 0);
+  EXPECT_EQ(TIM_gll_Remainder, 300);  // only the initialisation clears it
+  TIM_Init();
+  EXPECT_EQ(TIM_gll_Remainder, 0);
   Frame(16000);
   EXPECT_EQ(TIM_gll_Now, 16000);
   EXPECT_EQ(TIM_GetSeconds(), static_cast<float>(0.016));

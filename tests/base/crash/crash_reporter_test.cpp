@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cfenv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/crash/safe_format.h"
+#include "platform/path.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -66,6 +68,18 @@ TEST(CrashReporter, SafeFormatMatchesThePrintfForms) {
   int* p = nullptr;
   asm volatile("movl $1, (%0)" : : "r"(p) : "memory");
 }
+[[gnu::noinline]] void DivideFloatByZero() {
+  feenableexcept(FE_DIVBYZERO);
+  float one = 1.0f, zero = 0.0f;
+  asm volatile("divss %1, %0" : "+x"(one) : "x"(zero));
+}
+// Each call keeps a frame of about 1 KB alive until the stack runs out.
+[[gnu::noinline]] int Recurse(int depth) {
+  if (depth < 0) return 0;  // never: the stack runs out long before
+  volatile char frame[1024];
+  frame[depth % sizeof(frame)] = static_cast<char>(depth);
+  return Recurse(depth + 1) + frame[0];
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -85,10 +99,11 @@ class CrashReporterDeathTest : public testing::Test {
   // Runs the fault in a child whose current folder is the temp folder.
   void CrashWith(void (*fault)(), int signal) {
     const std::string& dir = temp.path();
+    const std::string file = temp / "Crash.log";
     EXPECT_EXIT(
         {
           if (chdir(dir.c_str()) != 0) std::_Exit(2);
-          CrashReporter reporter("Tarvek of Vosmir", "Crash.log");
+          CrashReporter reporter("Tarvek of Vosmir", file.c_str());
           fault();
           std::_Exit(3);
         },
@@ -169,6 +184,9 @@ TEST_F(CrashReporterDeathTest, DescriptionFollowsTheFault) {
       {[] { WriteNull(); }, SIGSEGV, "Access Violation: Attempt to write data at 0x00000000"},
       {[] { std::abort(); }, SIGABRT, "Exception error 0x00000086"},
       {[] { std::raise(SIGILL); }, SIGILL, "Illegal instruction"},
+      {[] { DivideFloatByZero(); }, SIGFPE, "Float Division by zero"},
+      // Reported from the handler's own stack, since the thread's is used up.
+      {[] { Recurse(0); }, SIGSEGV, "Stack overflow"},
   };
   for (const Case& c : cases) {
     CrashWith(c.fault, c.signal);
@@ -182,14 +200,44 @@ TEST_F(CrashReporterDeathTest, DescriptionFollowsTheFault) {
 TEST_F(CrashReporterDeathTest, InstallationDeletesAnOldReportAndACleanRunLeavesNone) {
   test::WriteFile(temp / "Crash.log", "old report");
   const std::string& dir = temp.path();
+  const std::string file = temp / "Crash.log";
   EXPECT_EXIT(
       {
         if (chdir(dir.c_str()) != 0) std::_Exit(2);
-        CrashReporter reporter("Tarvek of Vosmir", "Crash.log");
+        CrashReporter reporter("Tarvek of Vosmir", file.c_str());
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
   EXPECT_FALSE(test::PathExists(temp / "Crash.log"));
+}
+
+// A relative name is next to the executable: a file of that name in the
+// current folder is neither deleted at installation nor overwritten by the
+// report, even when the process changes folder before it crashes.
+TEST_F(CrashReporterDeathTest, ARelativeNameLivesNextToTheExecutable) {
+  const std::string name = "crash-test-" + std::to_string(getpid()) + ".log";
+  const std::string beside = plat::ExecutableDir() + "/" + name;
+  test::TempDir other;
+  test::WriteFile(temp / name, "not a report");
+  test::WriteFile(beside, "old report");
+  const std::string& start = temp.path();
+  const std::string& later = other.path();
+  EXPECT_EXIT(
+      {
+        if (chdir(start.c_str()) != 0) std::_Exit(2);
+        CrashReporter reporter("Tarvek of Vosmir", name.c_str());
+        if (test::PathExists(beside)) std::_Exit(4);  // the old report is gone
+        if (chdir(later.c_str()) != 0) std::_Exit(2);
+        ReadNull();
+        std::_Exit(3);
+      },
+      testing::ExitedWithCode(128 + SIGSEGV), "");
+  EXPECT_EQ(test::ReadFile(temp / name), "not a report");
+  EXPECT_FALSE(test::PathExists(other / name));
+  report = test::ReadFile(beside);
+  std::remove(beside.c_str());
+  lines = Lines(report);
+  EXPECT_LT(IndexOf("-- DESCRIPTION --"), lines.size()) << report;
 }
 
 }  // namespace

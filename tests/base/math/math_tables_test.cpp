@@ -242,6 +242,13 @@ TEST_F(MathTablesTest, ParabolaClosestPoints) {
   MATH_ClosestPointOnParabola(&out, &p, 1e-10f, 2.0f);  // flat
   EXPECT_EQ(out.x, 3.0f);
   EXPECT_EQ(out.y, 2.0f);
+  // Nearly flat: finite, and within k x^2 of the flat answer.
+  for (float k : {1e-9f, -2e-9f, 1e-8f, 1e-7f, -1e-7f, 1e-6f, 1e-5f}) {
+    MATH_ClosestPointOnParabola(&out, &p, k, 2.0f);
+    EXPECT_NEAR(out.x, 3.0f, 1e-3f) << k;
+    EXPECT_NEAR(out.y, 2.0f, 1e-3f) << k;
+    EXPECT_EQ(out.z, 0.0f);
+  }
   // y = x^2: the vertex is nearest to a point just below it; a point high
   // on the axis has two symmetric nearest points, the first root wins.
   MATH_tdst_Vector below{0, -1, 0};

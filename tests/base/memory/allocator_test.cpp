@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/system/exception.h"
 #include "null_allocator.h"
@@ -63,6 +64,33 @@ TEST(AllocatorDeathTest, FindOwnerOutsideTheRegionIsFatal) {
   int onStack = 0;
   EXPECT_EXIT(FindOwner(&onStack), testing::ExitedWithCode(255),
               "Unable to find an allocator owner for allocation at address: 0x");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngineAllocator, ContainersLiveInEngineMemory) {
+  std::vector<int, zor::EngineAllocator<int>> v;
+  for (int i = 0; i < 1000; ++i) v.push_back(i);
+  EXPECT_TRUE(plat::VmInRegion(v.data()));
+  EXPECT_EQ(FindOwner(v.data()), MEM_GetAllocator(Allocator::kTypePacked));
+  std::basic_string<char, std::char_traits<char>, zor::EngineAllocator<char>> s(100, 'x');
+  EXPECT_TRUE(plat::VmInRegion(s.data()));
+  EXPECT_EQ(FindOwner(s.data()), MEM_GetAllocator(Allocator::kTypePool));
+  zor::EngineAllocator<double> a;
+  EXPECT_THROW(a.allocate(size_t(1) << 40), zor::MemoryException);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AllocatorDeathTest, SystemBlocksHaveNoOwner) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  void* p = MEM_GetAllocator(Allocator::kTypeSystem)->Malloc(64);
+  EXPECT_EXIT(FindOwner(p), testing::ExitedWithCode(255), "Unable to find an allocator owner for allocation");
+  MEM_GetAllocator(Allocator::kTypeSystem)->Free(p);
 }
 
 }  // namespace

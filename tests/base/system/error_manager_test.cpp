@@ -213,4 +213,17 @@ TEST_F(ErrorManagerTest, DebuggerStreamSendsFullWindowsAndFlushes) {
   EXPECT_EQ(debug, std::string(2047, 'h'));
 }
 
+// Text still in the window when the process exits reaches the debugger
+// output (stderr here) through the stream's destruction.
+TEST(DebuggerStreamDeathTest, PendingTextIsSentAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        plat::SetDebugSink({});
+        zor::StreamPrintf(zor::DebuggerStream::GetInstance(), "pending %s\n", "statistics");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "pending statistics\n");
+}
+
 }  // namespace

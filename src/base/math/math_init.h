@@ -1,4 +1,0 @@
-// Math module initialisation (lookup tables).
-#pragma once
-
-void MATH_InitModule();

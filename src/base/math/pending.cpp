@@ -1,4 +1,0 @@
-// Least form until the math tables land.
-#include "base/math/math_init.h"
-
-void MATH_InitModule() {}
