@@ -67,7 +67,7 @@ double StreamSeconds(zor::File* file, std::vector<u8>& buf) {
 }
 
 void BM_StreamVersusPlainRead(benchmark::State& state) {
-  static const std::string path = MakeFile();
+  const std::string path = MakeFile();
   zor::FileManager* fm = zor::FileManager::GetInstance();
   if (!zor::AsyncReadManager::Get()) zor::AsyncReadManager::Create(fm->DeviceOf("/exedir/"));
   std::string virtualPath = "/c" + path;
@@ -83,6 +83,7 @@ void BM_StreamVersusPlainRead(benchmark::State& state) {
     state.SetIterationTime(p + s);
   }
   delete file;
+  unlink(path.c_str());
   double mb = static_cast<double>(kFileSize) / (1 << 20) * static_cast<double>(state.iterations());
   state.counters["plain_MBps"] = mb / plain;
   state.counters["stream_MBps"] = mb / stream;

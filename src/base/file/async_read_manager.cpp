@@ -72,13 +72,19 @@ void AsyncReadManager::Pump() {
 }
 
 void AsyncReadManager::ReadAhead(AsyncReadStream* s) {
-  if (s->failed_ || s->budget_ == 0) return;
-  float fill = static_cast<float>(static_cast<i64>(s->ready_) + s->inFlight_) / static_cast<float>(s->budget_);
-  if (fill >= 1.0f) return;
-  float want = (pressure_ - fill) * static_cast<float>(s->budget_);
-  u32 bytes = want >= 4294967040.0f ? 0xFFFFFFFFu : static_cast<u32>(want);
-  bytes = std::min(bytes, s->remaining_);
-  u32 blocks = std::max(bytes / blockSize_, 1u);
+  if (s->failed_) return;
+  u32 blocks = 1;
+  if (s->budget_ == 0) {
+    // No budget: one block at a time.
+    if (static_cast<i64>(s->ready_) + s->inFlight_ > 0) return;
+  } else {
+    float fill = static_cast<float>(static_cast<i64>(s->ready_) + s->inFlight_) / static_cast<float>(s->budget_);
+    if (fill >= 1.0f) return;
+    float want = (pressure_ - fill) * static_cast<float>(s->budget_);
+    u32 bytes = want >= 4294967040.0f ? 0xFFFFFFFFu : static_cast<u32>(want);
+    bytes = std::min(bytes, s->remaining_);
+    blocks = std::max(bytes / blockSize_, 1u);
+  }
   if (streams_.size() > 1) {
     u32 inList = static_cast<u32>(s->requests_.size());
     blocks = inList >= perStreamLimit_ ? 0 : std::min(blocks, perStreamLimit_ - inList);

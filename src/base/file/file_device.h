@@ -75,6 +75,8 @@ class FileRequest {
   u32 BlockCount() const { return static_cast<u32>(blocks_.size()); }
   DiskCacheBlock* BlockAt(u32 i) const { return blocks_[i]; }
   void ReleaseBlockAt(u32 i);
+  // Gives back every block reference the request still holds.
+  void ReleaseBlocks();
   // Set when the request ran into a cache or device failure; read by the
   // callback, which also runs for a failed request.
   bool HasFailed() const { return failed_.load(); }

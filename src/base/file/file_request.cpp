@@ -58,6 +58,14 @@ void FileRequest::ReleaseBlockAt(u32 i) {
   }
 }
 
+void FileRequest::ReleaseBlocks() {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  for (DiskCacheBlock*& b : blocks_) {
+    DiskCache::GetInstance()->ReleaseBlock(b);
+    b = nullptr;
+  }
+}
+
 void FileRequest::AppendBlock(DiskCacheBlock* block) {
   if (!blocks_.empty() && blocks_.back() && block->index < blocks_.back()->index) sorted_ = false;
   blocks_.push_back(block);
@@ -67,7 +75,7 @@ void FileRequest::Finish() {
   std::lock_guard<std::recursive_mutex> g(lock_);
   if (!sorted_) {
     std::stable_sort(blocks_.begin(), blocks_.end(),
-                     [](DiskCacheBlock* a, DiskCacheBlock* b) { return a->index < b->index; });
+                     [](DiskCacheBlock* a, DiskCacheBlock* b) { return a && (!b || a->index < b->index); });
     sorted_ = true;
   }
   if (!retired_.load()) InvokeCallback();
@@ -135,6 +143,7 @@ void FileWriteRequest::Execute() {
     DiskCache::GetInstance()->ReleaseBlock(b);
     b = nullptr;
   }
+  blocks_.clear();  // every reference is given back
   if (failed) {
     Fail();
     return;

@@ -86,16 +86,23 @@ u32 LogicalDriveMask() { return 1u << ('c' - 'a'); }
 
 std::string NativePath(const char* resolved) { return plat::ResolvePath(resolved); }
 
-Win32FileDevice::Win32FileDevice() : blockSize_(DiskCache::GetInstance()->BlockSize()) {
+Win32FileDevice::Win32FileDevice()
+    : blockSize_(DiskCache::GetInstance()->BlockSize()), sync_(new Sync), ownerPid_(getpid()) {
   worker_ = std::thread([this] { Worker(); });
 }
 
 Win32FileDevice::~Win32FileDevice() {
+  if (getpid() != ownerPid_) {
+    // A forked copy of the process (one that ends through exit()) has no
+    // worker to stop, and its requests may be frozen half-run: leave them.
+    worker_.detach();
+    return;
+  }
   {
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<std::mutex> g(sync_->lock);
     quit_ = true;
   }
-  wake_.notify_all();
+  sync_->wake.notify_all();
   if (worker_.joinable()) {
     if (worker_.get_id() == std::this_thread::get_id())
       worker_.detach();
@@ -109,19 +116,20 @@ Win32FileDevice::~Win32FileDevice() {
   for (FileRequest* r : retired_) delete r;
   pending_.clear();
   retired_.clear();
+  delete sync_;
 }
 
 void Win32FileDevice::QueueRequest(FileRequest* request) {
   {
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<std::mutex> g(sync_->lock);
     pending_.push_back(request);
     work_ = true;
   }
-  wake_.notify_one();
+  sync_->wake.notify_one();
 }
 
 void Win32FileDevice::CancelRequest(FileRequest* request) {
-  std::lock_guard<std::mutex> g(lock_);
+  std::lock_guard<std::mutex> g(sync_->lock);
   for (FileRequest* r : pending_) {
     if (r == request) {
       request->SetState(kRequestCancelled);
@@ -129,21 +137,25 @@ void Win32FileDevice::CancelRequest(FileRequest* request) {
     }
   }
   request->MarkRetired();
+  // A finished request gives its blocks back to the cache at once; the
+  // worker deletes the request itself when it next looks for work.
+  u32 s = request->State();
+  if (s == kRequestDone || s == kRequestFailed) request->ReleaseBlocks();
   retired_.push_back(request);
 }
 
 u32 Win32FileDevice::PendingCount() {
-  std::lock_guard<std::mutex> g(lock_);
+  std::lock_guard<std::mutex> g(sync_->lock);
   return static_cast<u32>(pending_.size());
 }
 
 u32 Win32FileDevice::RetiredCount() {
-  std::lock_guard<std::mutex> g(lock_);
+  std::lock_guard<std::mutex> g(sync_->lock);
   return static_cast<u32>(retired_.size());
 }
 
 FileRequest* Win32FileDevice::TakeNext() {
-  std::lock_guard<std::mutex> g(lock_);
+  std::lock_guard<std::mutex> g(sync_->lock);
   // Give back retired requests that have finished (done or failed).
   for (auto it = retired_.begin(); it != retired_.end();) {
     u32 s = (*it)->State();
@@ -170,13 +182,13 @@ FileRequest* Win32FileDevice::TakeNext() {
 void Win32FileDevice::Worker() {
   for (;;) {
     {
-      std::unique_lock<std::mutex> g(lock_);
-      wake_.wait(g, [this] { return work_ || quit_; });
+      std::unique_lock<std::mutex> g(sync_->lock);
+      sync_->wake.wait(g, [this] { return work_ || quit_; });
       if (quit_) return;
     }
     while (FileRequest* r = TakeNext()) {
       r->Execute();
-      std::lock_guard<std::mutex> g(lock_);
+      std::lock_guard<std::mutex> g(sync_->lock);
       if (quit_) return;
     }
   }

@@ -62,14 +62,21 @@ class Win32FileDevice : public FileDevice {
   FileRequest* TakeNext();
   void CreateFolders(const FilePath& path);
 
+  // The lock and the wake-up signal, held apart so that a forked copy of the
+  // process can leave them untouched (its worker does not exist).
+  struct Sync {
+    std::mutex lock;
+    std::condition_variable wake;
+  };
+
   u32 blockSize_;
-  std::mutex lock_;
-  std::condition_variable wake_;
+  Sync* sync_;
   bool work_ = false;
   bool quit_ = false;
   std::list<FileRequest*> pending_;
   std::list<FileRequest*> retired_;
   std::thread worker_;
+  int ownerPid_;  // the process whose worker this is
 };
 
 }  // namespace zor

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,29 @@ TEST_F(AsyncReadTest, AFullCacheFailsTheRequest) {
   device_->CancelRequest(flush);
 }
 
+TEST_F(AsyncReadTest, WriteRequestsStoreTheirBlocks) {
+  test::WriteFile(dir_ / "out.bin", "");
+  std::string path = "/c" + (dir_ / "out.bin");
+  std::unique_ptr<zor::File> f(fm_->Open(path.data(), zor::kOpenAlways));
+  zor::DiskCache* cache = zor::DiskCache::GetInstance();
+  // Block 1 first: the file grows with a gap that reads back as zeros.
+  zor::DiskCacheBlock* blocks[2] = {cache->Acquire(f.get(), 1), cache->Acquire(f.get(), 0)};
+  std::memcpy(blocks[0]->data, "second", 6);
+  blocks[0]->validBytes = 6;
+  std::memcpy(blocks[1]->data, "first", 5);
+  blocks[1]->validBytes = 5;
+  zor::FileWriteRequest* w = f->WriteBlocks(blocks, 2);
+  ASSERT_TRUE(w->Wait(0));
+  EXPECT_EQ(w->State(), zor::kRequestDone);
+  device_->CancelRequest(w);
+  f.reset();
+  std::string bytes = test::ReadFile(dir_ / "out.bin");
+  ASSERT_EQ(bytes.size(), kBlock + 6);
+  EXPECT_EQ(bytes.substr(0, 5), "first");
+  EXPECT_EQ(bytes.substr(5, kBlock - 5), std::string(kBlock - 5, '\0'));
+  EXPECT_EQ(bytes.substr(kBlock), "second");
+}
+
 struct CallbackCount {
   std::atomic<int> calls{0};
   static void Hit(void* arg, zor::FileRequest*) { static_cast<CallbackCount*>(arg)->calls++; }
@@ -252,6 +276,13 @@ TEST_F(AsyncReadTest, ReadingMoreThanIsReadyKeepsThePlace) {
   EXPECT_EQ(n, kBlock - 110);  // what was ready, not more
   EXPECT_TRUE(std::string(reinterpret_cast<char*>(buf.data()), kBlock - 10) == data.substr(10, kBlock - 10));
   EXPECT_TRUE(Drain(m, s, 5000) == data.substr(kBlock));
+
+  // Without a budget the stream still moves, a block at a time.
+  zor::AsyncReadStream none(f.get(), 0);
+  m.StartStream(&none, 0, 2 * kBlock);
+  m.Pump();
+  EXPECT_EQ(none.RequestCount(), 1u);
+  EXPECT_TRUE(Drain(m, none, 70000) == data);
 }
 
 TEST_F(AsyncReadTest, StoppingReleasesEverything) {

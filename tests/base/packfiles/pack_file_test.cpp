@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file/disk_cache.h"
 #include "base/file/file_exception.h"
 #include "base/file/file_manager.h"
 #include "base/packfiles/typed_stream.h"
@@ -36,7 +37,11 @@ class PackFileTest : public ::testing::Test {
     zor::FileManager* fm = zor::FileManager::GetInstance();
     zor::AsyncReadManager::Create(fm->DeviceOf("/disks/"));
   }
-  ~PackFileTest() override { plat::SetCurrentDir(old_); }
+  ~PackFileTest() override {
+    plat::SetCurrentDir(old_);
+    // Closed files and stopped streams hold no cache blocks.
+    EXPECT_EQ(zor::DiskCache::GetInstance()->ReferencedBlocks(), 0u);
+  }
 
   // Waits (two seconds at most) until the stream holds n bytes.
   static void WaitReady(PackedFile* f, u32 n) {
