@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #if defined(TARVEK_ASAN)
-#include <sanitizer/lsan_interface.h>
+// Whether p is a live block of the sanitizer's heap.
+extern "C" int __sanitizer_get_ownership(const volatile void* p);
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,9 @@ class StopCatcher {
   StopCatcher() {
     old_ = plat::SetMessageBoxHook([](const char* text, const char*, u32) -> i32 {
 #if defined(TARVEK_ASAN)
-      // The stop's own text buffer is left behind by the throw.
-      __lsan_ignore_object(text);
+      // The stop's text buffer, taken from the heap, would be left behind by
+      // the throw.
+      if (__sanitizer_get_ownership(text)) std::free(const_cast<char*>(text));
 #else
       (void)text;
 #endif
