@@ -79,6 +79,13 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 
+  // Held back until the game's process id is known, so that a signal that
+  // arrives while the game is being started is forwarded, not lost.
+  sigset_t closing, previous;
+  sigemptyset(&closing);
+  sigaddset(&closing, SIGINT);
+  sigaddset(&closing, SIGTERM);
+  sigprocmask(SIG_BLOCK, &closing, &previous);
   g_child = fork();
   if (g_child < 0) {
     std::perror("TarvekOfVosmir: fork");
@@ -87,11 +94,14 @@ int main(int argc, char** argv) {
   if (g_child == 0) {
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (chdir(dir.c_str()) != 0) _exit(127);
     execv(game.c_str(), args.data());
     std::fprintf(stderr, "TarvekOfVosmir: cannot start %s: %s\n", game.c_str(), std::strerror(errno));
     _exit(127);
   }
+
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 
   int status = 0;
   pid_t child = g_child;

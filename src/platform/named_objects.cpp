@@ -128,6 +128,10 @@ bool NamedObject::Create(const char* name, const char* kind) {
     return false;
   }
   fd_ = fd;
+  if (!OnOpened()) {
+    Close();
+    return false;
+  }
   return true;
 }
 
@@ -151,21 +155,25 @@ bool NamedObjectExists(const char* name, const char* kind) {
 
 bool NamedEvent::Create(const char* name, bool initialState) {
   Close();
-  if (!NamedObject::Create(name, "event")) return false;
+  initialState_ = initialState;
+  return NamedObject::Create(name, "event");
+}
+
+bool NamedEvent::OnOpened() {
   if (ftruncate(fd_, sizeof(u32)) != 0) {
     error_ = errno;
-    NamedObject::Close();
     return false;
   }
   void* map = mmap(nullptr, sizeof(u32), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
   if (map == MAP_FAILED) {
     error_ = errno;
-    NamedObject::Close();
     return false;
   }
   flag_ = static_cast<volatile u32*>(map);
-  // A new object starts in its initial state, whatever a dead process left.
-  if (!existed_) *flag_ = initialState ? 1u : 0u;
+  // A new object starts in its initial state, whatever a dead process left;
+  // still under the guard, so a process that opens it next cannot have set
+  // or reset it yet.
+  if (!existed_) __atomic_store_n(flag_, initialState_ ? 1u : 0u, __ATOMIC_SEQ_CST);
   return true;
 }
 

@@ -22,7 +22,7 @@ std::string RuntimeDir();
 class NamedObject {
  public:
   NamedObject() = default;
-  ~NamedObject() { Close(); }
+  virtual ~NamedObject() { Close(); }
   NamedObject(const NamedObject&) = delete;
   NamedObject& operator=(const NamedObject&) = delete;
 
@@ -36,6 +36,11 @@ class NamedObject {
   int LastError() const { return error_; }
 
  protected:
+  // Runs while creation still holds the folder's guard, after the handle's
+  // lock is taken: no other process can open the object before it returns.
+  // False fails the creation.
+  virtual bool OnOpened() { return true; }
+
   int fd_ = -1;
   bool existed_ = false;
   int error_ = 0;
@@ -53,7 +58,7 @@ class NamedEvent : public NamedObject {
  public:
   bool Create(const char* name, bool initialState);
   void Close();
-  ~NamedEvent() { Close(); }
+  ~NamedEvent() override { Close(); }
   void Set();
   void Reset();
   bool IsSet() const;
@@ -61,7 +66,12 @@ class NamedEvent : public NamedObject {
   bool Wait(u32 milliseconds) const;
 
  private:
+  // Maps the flag and, for a new object, writes its initial state before
+  // any other process can open it.
+  bool OnOpened() override;
+
   volatile u32* flag_ = nullptr;
+  bool initialState_ = false;
 };
 
 // True when an object of that kind and name is held by some process.

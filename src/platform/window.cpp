@@ -259,12 +259,16 @@ void PumpMessages() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
   }
-  // Close requests from signals reach every window as a system close.
-  // Without a window the request waits for one.
+  // A close request from a signal reaches every window as a close (not as
+  // the user's system close, which a menu in text entry may ignore: the
+  // process was asked to end). Until a window accepts it, it waits for the
+  // next pump, so a request made while the game cannot yet end is not lost.
   int closes = g_windows.empty() ? 0 : g_closeRequests.exchange(0);
   if (closes > 0) {
+    bool accepted = false;
     std::vector<Window*> windows = g_windows;
-    for (Window* w : windows) SendWindowMessage(w, WindowMessage::kSysCommand, kScClose, 0);
+    for (Window* w : windows) accepted = SendWindowMessage(w, WindowMessage::kClose, 0, 0) != 0 || accepted;
+    if (!accepted) g_closeRequests.fetch_add(1);
   }
   // Timers come last, like the low-priority timer messages they stand for.
   u32 now = MillisecondsNow();

@@ -56,7 +56,9 @@ void ShowMainWindow(Window* window);  // shows it and paints it once
 i64 DefaultWindowProc(Window* window, WindowMessage message, u64 wparam, i64 lparam);
 // Sends a message straight to the window's procedure.
 i64 SendWindowMessage(Window* window, WindowMessage message, u64 wparam, i64 lparam);
-// Queues a close request as if the user closed the window.
+// Queues a request to end the program: the next pump sends every window a
+// close, and sends it again at later pumps until a window accepts it (its
+// procedure returns non-zero).
 void PostCloseRequest();
 
 // Window timers: the procedure runs inside PumpMessages when the period has

@@ -6,6 +6,7 @@
 
 #include "base/app/app.h"
 #include "base/app/single_app.h"
+#include "base/input/input.h"
 #include "engine/eng/eng.h"
 #include "platform/named_objects.h"
 #include "platform/path.h"
@@ -144,6 +145,22 @@ TEST_F(WindowProc, CloseIsIgnoredUntilTheMainLoopRuns) {
   ENG_gb_Quit = 0;
   EXPECT_EQ(Send(plat::WindowMessage::kSysCommand, plat::kScClose), 1);
   EXPECT_EQ(ENG_gb_Quit, 1);
+}
+
+// While a menu takes typed text, the user's system close is ignored; a
+// close (what a close request of the process becomes) still ends the loop.
+TEST_F(WindowProc, SystemCloseIsIgnoredWhileTheKeyboardTakesText) {
+  InputManagerPC* input = INO_GetManager();
+  ASSERT_TRUE(input->Init(nullptr));
+  input->SetTextMode(1);
+  ASSERT_EQ(input->IsTextMode(), 1);
+  ENG_gb_LoopRunning = 1;
+  EXPECT_EQ(Send(plat::WindowMessage::kSysCommand, plat::kScClose), 0);
+  EXPECT_EQ(ENG_gb_Quit, 0);
+  EXPECT_EQ(Send(plat::WindowMessage::kClose), 1);
+  EXPECT_EQ(ENG_gb_Quit, 1);
+  input->SetTextMode(0);
+  input->Shutdown();
 }
 
 TEST_F(WindowProc, FocusLossPausesAndFocusBackResumes) {

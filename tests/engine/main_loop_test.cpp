@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -298,6 +299,13 @@ TEST_F(MainLoop, DisplayAttachesTheDisplayedWorldOnlyWhenItChanges) {
   ENG_SelectDisplayWorld(&display_);
   EXPECT_EQ(Count("GDI_AttachWorld"), 4u);
   EXPECT_EQ(display_.pst_World, &b->world);
+
+  // A name that fills all 60 characters of its field is remembered whole.
+  std::memset(b->world.sz_Name, 'W', sizeof(b->world.sz_Name));
+  ENG_SelectDisplayWorld(&display_);
+  ENG_SelectDisplayWorld(&display_);
+  ENG_SelectDisplayWorld(&display_);
+  EXPECT_EQ(Count("GDI_AttachWorld"), 5u);
 }
 
 }  // namespace

@@ -11,9 +11,11 @@ namespace {
 using plat::WindowMessage;
 
 std::vector<WindowMessage> g_seen;
+bool g_acceptClose = false;
 
 i64 Proc(plat::Window* w, WindowMessage m, u64 wparam, i64 lparam) {
   g_seen.push_back(m);
+  if (m == WindowMessage::kClose) return g_acceptClose ? 1 : 0;
   if (m == WindowMessage::kGetMinMaxInfo) {
     auto* info = reinterpret_cast<plat::MinMaxInfo*>(lparam);
     info->minTrackWidth = 100;
@@ -84,15 +86,25 @@ TEST_F(WindowTest, ShowPaintsOnceAndDestroyIsDelivered) {
   EXPECT_EQ(g_seen.back(), WindowMessage::kDestroy);
 }
 
-TEST_F(WindowTest, CloseRequestBecomesASystemCloseThenAClose) {
+TEST_F(WindowTest, CloseRequestIsACloseKeptUntilAccepted) {
   g_seen.clear();
+  g_acceptClose = false;
   plat::PostCloseRequest();
   plat::PumpMessages();
-  ASSERT_TRUE(Saw(WindowMessage::kSysCommand));
+  EXPECT_TRUE(Saw(WindowMessage::kClose));
+  // Not the user's system close, which a text-entry menu may ignore.
+  EXPECT_FALSE(Saw(WindowMessage::kSysCommand));
+  g_seen.clear();
+  plat::PumpMessages();  // refused: asked again
+  EXPECT_TRUE(Saw(WindowMessage::kClose));
+  g_acceptClose = true;
+  g_seen.clear();
+  plat::PumpMessages();  // accepted
   EXPECT_TRUE(Saw(WindowMessage::kClose));
   g_seen.clear();
-  plat::PumpMessages();  // delivered once
+  plat::PumpMessages();  // delivered once accepted
   EXPECT_FALSE(Saw(WindowMessage::kClose));
+  g_acceptClose = false;
 }
 
 TEST_F(WindowTest, TimersRunOnlyInsideThePumpAndStopWhenKilled) {

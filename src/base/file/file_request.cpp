@@ -7,6 +7,7 @@
 #include "base/file/disk_cache.h"
 #include "base/file/file_device.h"
 #include "base/file/file_memory.h"
+#include "base/system/clock.h"
 #include "platform/clock.h"
 
 namespace zor {
@@ -23,12 +24,12 @@ FileRequest::~FileRequest() {
 }
 
 bool FileRequest::Wait(u32 milliseconds) {
-  u64 start = plat::CounterNow();
-  u64 limit = static_cast<u64>(milliseconds) * (plat::CounterFrequency() / 1000);
+  u64 start = Clock::ReadCounter();
+  u64 limit = milliseconds ? static_cast<u64>(milliseconds) * Clock::GetInstance()->GetTicksPerMillisecond() : 0;
   for (;;) {
     u32 s = state_.load();
     if (s == kRequestDone || s == kRequestCancelled || s == kRequestFailed) return true;
-    if (milliseconds != 0 && plat::CounterNow() - start >= limit) return false;
+    if (milliseconds != 0 && Clock::ReadCounter() - start >= limit) return false;
     plat::SleepMs(1);
   }
 }

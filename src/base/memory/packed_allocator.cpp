@@ -43,10 +43,13 @@ void* PackedAllocator::MallocLocked(u32 size) {
     if (n) chunk = PackedAllocatorPage::FromNode(n);
   }
   if (!chunk) {
-    u32 pages = len <= 4096 - PackedAllocatorPage::kHeaderSize
-                    ? kMinChunkPages
-                    : ((len + 127) >> 12) + 1;
-    if (pages < kMinChunkPages) pages = kMinChunkPages;
+    // Counted in 64 bits: near 4 GB the page count must not wrap to a small
+    // chunk (the page manager refuses what cannot be had).
+    u64 wanted = len <= 4096 - PackedAllocatorPage::kHeaderSize
+                     ? kMinChunkPages
+                     : ((static_cast<u64>(len) + 127) >> 12) + 1;
+    if (wanted < kMinChunkPages) wanted = kMinChunkPages;
+    u32 pages = static_cast<u32>(wanted);
     chunk = reinterpret_cast<PackedAllocatorPage*>(PageManager::GetInstance()->AllocatePages(this, pages));
     if (!chunk) {
       zor::ReportWarning(MEM_gi_MemoryCategory, &g_noPageWarningOff, kPackedFile, 121,
@@ -99,6 +102,13 @@ void PackedAllocator::FreeLocked(void* block) {
   if (!block) return;
   PackedAllocatorPage* chunk = ChunkOf(block);
   auto* h = reinterpret_cast<PackedBlockHeader*>(static_cast<u8*>(block) - 16);
+  // Only a block in use carries the magic word: a second free, or an address
+  // that is not a block, would otherwise corrupt the chunk's free spans.
+  if (reinterpret_cast<u8*>(h) < chunk->Data() || h->magic != PackedBlockHeader::kMagic) {
+    zor::ReportFatal(MEM_gi_MemoryCategory, kPackedFile, __LINE__,
+                     "Freeing %p, which is not a block in use", block);
+  }
+  h->magic = 0;
   u32 usable = h->usable;
   stats_.RemoveBlock(usable, usable);
   bool wasFull = IsFull(chunk, chunk->node.key);
@@ -172,7 +182,7 @@ void* PackedAllocator::ReallocToDbg(Allocator* target, void* block, u32 size, co
 
 void* PackedAllocator::MallocDbg(u32 size, const char*, const char*, u32) {
   zor::CriticalSectionLock g(lock_);
-  return Malloc(size);
+  return MallocLocked(size);
 }
 
 void* PackedAllocator::ReallocDbg(void* block, u32 size, const char*, const char*, u32) {
@@ -182,7 +192,7 @@ void* PackedAllocator::ReallocDbg(void* block, u32 size, const char*, const char
 
 void PackedAllocator::FreeDbg(void* block, const char*, u32) {
   zor::CriticalSectionLock g(lock_);
-  Free(block);
+  FreeLocked(block);
 }
 
 void PackedAllocator::Reset() {

@@ -111,9 +111,31 @@ void PoolAllocator::Free(void* block) {
   FreeLocked(block);
 }
 
+// A block handed back must be a block of its page that is in use: a free of
+// an address inside a block, or of a block already free, would otherwise
+// hand the same memory out twice.
+void PoolAllocator::CheckFree(PoolAllocatorPage* page, void* block) {
+  auto* b = static_cast<u8*>(block);
+  u32 bs = page->blockSize;
+  u32 offset = static_cast<u32>(b - page->Blocks());
+  if (b < page->Blocks() || bs == 0 || offset % bs != 0 || offset / bs >= page->blocksPerPage) {
+    zor::ReportFatal(MEM_gi_MemoryCategory, kPoolFile, __LINE__,
+                     "Freeing %p, which is not a block of pool page %p", block,
+                     static_cast<void*>(page));
+  }
+  for (PoolAllocatorPage::FreeRun* run = page->freeList; run; run = run->next) {
+    auto* first = reinterpret_cast<u8*>(run);
+    if (b >= first && b < first + static_cast<size_t>(run->count) * bs) {
+      zor::ReportFatal(MEM_gi_MemoryCategory, kPoolFile, __LINE__,
+                       "Freeing %p, which is already free", block);
+    }
+  }
+}
+
 void PoolAllocator::FreeLocked(void* block) {
   if (!block) return;
   PoolAllocatorPage* page = PageOf(block);
+  CheckFree(page, block);
   u32 bs = page->blockSize;
   SizeClass* sc = &classes_[(bs - 1) >> 4];
   sc->stats.RemoveBlock(bs, bs);
@@ -177,17 +199,17 @@ void* PoolAllocator::ReallocToDbg(Allocator* target, void* block, u32 size, cons
 
 void* PoolAllocator::MallocDbg(u32 size, const char*, const char*, u32) {
   zor::CriticalSectionLock g(lock_);
-  return Malloc(size);
+  return MallocLocked(size);
 }
 
 void* PoolAllocator::ReallocDbg(void* block, u32 size, const char*, const char*, u32) {
   zor::CriticalSectionLock g(lock_);
-  return Realloc(block, size);
+  return ReallocLocked(block, size);
 }
 
 void PoolAllocator::FreeDbg(void* block, const char*, u32) {
   zor::CriticalSectionLock g(lock_);
-  Free(block);
+  FreeLocked(block);
 }
 
 void PoolAllocator::Reset() {

@@ -79,6 +79,7 @@ class PoolAllocator : public Allocator {
  private:
   void* MallocLocked(u32 size);
   void FreeLocked(void* block);
+  void CheckFree(PoolAllocatorPage* page, void* block);
   void* ReallocLocked(void* block, u32 size);
   static void Append(P32<PoolAllocatorPage>& head, P32<PoolAllocatorPage>& tail, PoolAllocatorPage* p);
   static void Unlink(P32<PoolAllocatorPage>& head, P32<PoolAllocatorPage>& tail, PoolAllocatorPage* p);

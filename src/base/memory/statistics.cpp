@@ -57,6 +57,9 @@ bool PoolAllocator::ValidateRuns(PoolAllocatorPage* page, u32* runCount) {
   u8* end = reinterpret_cast<u8*>(page) + 4096;
   u32 bs = page->blockSize;
   if (bs == 0 || bs > kMaxSize || (bs & 15) != 0) return false;
+  // The listing walks blocksPerPage blocks: it must be the count of the page.
+  if (page->blocksPerPage != PoolAllocatorPage::kBlockArea / bs || page->usedBlocks > page->blocksPerPage)
+    return false;
   u32 runs = 0, free = 0;
   for (PoolAllocatorPage::FreeRun* r = page->freeList; r; r = r->next) {
     auto* at = reinterpret_cast<u8*>(r);
@@ -149,6 +152,15 @@ void PoolAllocator::DumpStatistics(u32 flags, u32*, u32*, zor::StreamWriter* str
 // next free span (in address order) or a block. Writes the allocations or
 // the free list; returns false (and stops) when the bookkeeping is wrong.
 bool PackedAllocator::WalkChunk(PackedAllocatorPage* c, zor::StreamWriter* s, bool listBlocks) {
+  // The walk ends at the chunk's last page: the page table must show that
+  // page in this allocator's run that starts at the chunk.
+  PageManager* pm = PageManager::GetInstance();
+  const mem::PageEntry* head = pm->Entry(c);
+  if (!head || c->pages == 0) return false;
+  const mem::PageEntry* last = pm->Entry(reinterpret_cast<u8*>(c) + (static_cast<u64>(c->pages) - 1) * 4096);
+  if (!last || last->State() != mem::kPageInUse || last->owner != OwnerWord() ||
+      last->Start() != static_cast<u32>((reinterpret_cast<uintptr_t>(c) - pm->TableBase()) >> 12))
+    return false;
   u8* end = c->End();
   u8* at = c->Data();
   mem::TreeNode32* span = mem::Tree32::Leftmost(&c->spans.byAddress);

@@ -53,8 +53,11 @@ void PackFile::ReadTable(zor::TypedInputStream& in, u32 tableSize, bool singleFi
       tableComplete_ = false;
       return;
     }
-    dataBase_ = size + 4;
-    tableSize = std::min(tableSize, size + 4);
+    // The data follow the table; a size that runs past the file (or past
+    // 32 bits) is cut at the table file's end.
+    u64 end = u64{size} + 4;
+    tableSize = static_cast<u32>(std::min<u64>(tableSize, end));
+    dataBase_ = static_cast<u32>(std::min<u64>(end, 0xFFFFFFFFu));
   }
   while (position < tableSize) {
     u32 words[5];

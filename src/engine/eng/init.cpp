@@ -38,6 +38,7 @@ u8 INO_gc_Code = 0;
 }  // namespace
 
 void AI_InitGlobals() {
+  AI_InitIdMaps();
   OBJ_gpst_MainActor = nullptr;
   OBJ_gpst_SpecialActor = nullptr;
   std::memset(AI_gac_SaveBuffer, 0, sizeof(AI_gac_SaveBuffer));

@@ -359,8 +359,9 @@ void ENG_SelectDisplayWorld(GDI_tdst_DisplayData* dd) {
     return;
   }
   WOR_gb_ForceDisplayAttach = 0;
+  // All 60 characters: a name may fill its field without an end mark, and
+  // the comparison above reads at most 60.
   std::memcpy(g_lastAttachedName, world->sz_Name, sizeof(g_lastAttachedName));
-  g_lastAttachedName[sizeof(g_lastAttachedName) - 1] = 0;
   Step("GDI_AttachWorld");
   GDI_AttachWorld(dd, world);
   dd->pst_World = world;

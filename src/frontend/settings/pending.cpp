@@ -5,6 +5,9 @@ PCLocalSettings::PCLocalSettings() {}
 PCLocalSettings::~PCLocalSettings() {}
 bool PCLocalSettings::Load() { return true; }
 const char* PCLocalSettings::GetText(const char*, const char*) { return " "; }
+void PCLocalSettings::SetValue(const char*, const char*, const char*) {}
+const char* PCLocalSettings::GetKeyName(u8, u8, bool) { return " "; }
+i32 PCLocalSettings::IsRegionNA() { return 0; }
 
 GameSettingsMgr::GameSettingsMgr() {}
 GameSettingsMgr::~GameSettingsMgr() {}

@@ -9,6 +9,13 @@ class PCLocalSettings {
   virtual ~PCLocalSettings();
   bool Load();
   const char* GetText(const char* section, const char* key);
+  // Stores the text under the key of the section (both created when missing).
+  void SetValue(const char* section, const char* key, const char* text);
+  // The display name of a {device, key} binding; the long form unless
+  // shortForm.
+  const char* GetKeyName(u8 device, u8 key, bool shortForm);
+  // 1 when "Region" of section "General" is "NA" (any letter case).
+  i32 IsRegionNA();
 };
 
 class GameSettingsMgr {

@@ -94,3 +94,38 @@ TEST(AllocatorDeathTest, SystemBlocksHaveNoOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block handed back twice, or an address inside a block, stops the process
+// instead of corrupting the allocator's free lists.
+TEST(AllocatorDeathTest, BadFreesAreFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* what;
+    u32 size;
+    u32 offset;  // added to the block for the second free
+    bool freeFirst;
+    const char* message;
+  } cases[] = {
+      {"pool double free", 24, 0, true, "already free"},
+      {"pool interior", 24, 8, false, "not a block of pool page"},
+      {"packed double free", 4000, 0, true, "not a block in use"},
+      {"packed interior", 4000, 16, false, "not a block in use"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          Allocator* a = MEM_GetDefaultAllocator();
+          void* keep = a->Malloc(c.size);  // keeps the page or chunk alive
+          auto* p = static_cast<u8*>(a->Malloc(c.size));
+          if (c.freeFirst) a->Free(p);
+          a->Free(p + c.offset);
+          (void)keep;
+        },
+        testing::ExitedWithCode(255), c.message)
+        << c.what;
+  }
+}
+
+}  // namespace

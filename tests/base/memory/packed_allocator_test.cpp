@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/memory/page_manager.h"
+#include "platform/debug_output.h"
 
 namespace {
 
@@ -192,6 +194,27 @@ TEST_F(PackedTest, ResetGivesEveryChunkBack) {
   EXPECT_EQ(big_->Stats().curPages, 0u);
   EXPECT_EQ(big_->AvailableChunks() + big_->FullChunks(), 0u);
   for (void* p : b) EXPECT_EQ(mem::PageOwner(p), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Sizes near 4 GB cannot be served: the chunk's page count must not wrap to a
+// small chunk that the block does not fit.
+TEST_F(PackedTest, SizesNear4GBAreRefused) {
+  std::string seen;
+  plat::DebugSink old = plat::SetDebugSink([&](const char* t) { seen += t; });
+  for (u32 size : {0xFFFFFF60u, 0xFFFFFF70u, 0xFFFFFFE0u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(big_->Malloc(size), nullptr) << size;
+    EXPECT_EQ(big_->AvailableChunks() + big_->FullChunks(), 0u) << size;
+  }
+  plat::SetDebugSink(old);
+  EXPECT_EQ(big_->Stats().curPages, 0u);
+  void* p = big_->Malloc(100);
+  EXPECT_EQ(big_->Realloc(p, 0xFFFFFF70u), nullptr);
+  EXPECT_EQ(PackedAllocator::UsableSize(p), 112u);  // the block stays
+  big_->Free(p);
 }
 
 }  // namespace

@@ -152,6 +152,39 @@ TEST_F(DumpTest, DamagedPagesAreCutShort) {
   packed_->Free(q);
 }
 
+// Header counts that no longer match the block size, or a chunk whose page
+// count reaches past its run, must not lead the dump beyond the page.
+TEST_F(DumpTest, DamagedHeaderCountsAreCutShort) {
+  u8* p = static_cast<u8*>(pool_->Malloc(16));
+  PoolAllocatorPage* page = PoolAllocator::PageOf(p);
+  const u32 savedPer = page->blocksPerPage, savedUsed = page->usedBlocks;
+  page->blocksPerPage = 1000;  // free + used still add up
+  page->usedBlocks = 1000 - (savedPer - savedUsed);
+  pool_->DumpStatistics(Allocator::kDumpAllocations | Allocator::kDumpFreeLists, nullptr, nullptr, &out_.writer,
+                        nullptr);
+  page->blocksPerPage = savedPer;
+  page->usedBlocks = savedUsed;
+  EXPECT_EQ(out_.Text().find("Number of allocations"), std::string::npos);
+  EXPECT_EQ(out_.Text().find("Freelist PoolAllocatorPage"), std::string::npos);
+  EXPECT_EQ(out_.Text().find(F("0x%08X", W(reinterpret_cast<u8*>(page) + 4096))), std::string::npos);
+  pool_->Free(p);
+
+  // A chunk that fills its 64 KB region: what follows it is not its memory.
+  u8* q = static_cast<u8*>(packed_->Malloc(62000));
+  PackedAllocatorPage* chunk = PackedAllocator::ChunkOf(q);
+  ASSERT_EQ(chunk->pages, 16u);
+  const u32 savedPages = chunk->pages;
+  chunk->pages = 40;
+  CaptureStream packedOut;
+  packed_->DumpStatistics(Allocator::kDumpAllocations | Allocator::kDumpFreeLists, nullptr, nullptr,
+                          &packedOut.writer, nullptr);
+  chunk->pages = savedPages;
+  EXPECT_EQ(packedOut.Text().find("Number of allocations"), std::string::npos);
+  EXPECT_EQ(packedOut.Text().find("Freelist PackedAllocatorPage"), std::string::npos);
+  EXPECT_NE(packedOut.Text().find("End of page statistics"), std::string::npos);
+  packed_->Free(q);
+}
+
 TEST_F(DumpTest, DestructionListsLeftoversOnTheDebugger) {
   std::string seen;
   plat::DebugSink old = plat::SetDebugSink([&](const char* t) { seen += t; });

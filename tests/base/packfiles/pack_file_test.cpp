@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,26 @@ TEST_F(PackFileTest, FindsNamesInAnyCaseAndReadsFilesWhole) {
   EXPECT_EQ(m->Read(buf, 8), 2u);
   EXPECT_STREQ(buf, "ap");
   m->Close();
+}
+
+TEST_F(PackFileTest, ReadsAHandWrittenTable) {
+  // Two records: {9, offset 3, size 2, 9, 5, "x/a.b"} and {0, 0, 3, 0, 1, "c"}.
+  const unsigned char fat[] = {9, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0, 5, 0, 0, 0, 'x', '/', 'a', '.', 'b',
+                               0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'c'};
+  test::WriteFile(dir_ / "Sound/Sound.FAT", std::string(reinterpret_cast<const char*>(fat), sizeof fat));
+  test::WriteFile(dir_ / "Sound/Sound.BIG", "cccab");
+  PackFile pack("sound/sound");
+  EXPECT_TRUE(pack.TableComplete());
+  EXPECT_EQ(pack.Count(), 2u);
+  for (auto [name, bytes] : {std::pair<const char*, const char*>{"X/A.B", "ab"}, {"c", "ccc"}}) {
+    PackedFile* f = pack.OpenFile(name, 1024);
+    ASSERT_NE(f, nullptr) << name;
+    f->StartRead(0, f->Size());
+    char buf[8] = {};
+    EXPECT_EQ(f->Read(buf, sizeof buf), std::strlen(bytes)) << name;
+    EXPECT_STREQ(buf, bytes);
+    f->Close();
+  }
 }
 
 TEST_F(PackFileTest, SeeksFromTheStartAndTheEnd) {

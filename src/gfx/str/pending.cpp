@@ -1,0 +1,4 @@
+// Least form until the text visuals land: empty registers.
+#include "gfx/str/str.h"
+
+char STR_gac_Registers[STR_kRegisterCount][STR_kRegisterSize] = {};
