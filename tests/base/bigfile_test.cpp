@@ -55,6 +55,18 @@ TEST_F(BigTest, HandMadeBigfileOpensAndReads) {
   EXPECT_EQ(BIG_gst_KeyValues.i_Count, 0);
 }
 
+TEST_F(BigTest, EmptyDescriptorIsNotSeekedTo) {
+  // Two descriptors: the first holds nothing and names an impossible table
+  // position; the second (in front of its table at 92) holds one file.
+  std::string b = Header("BIG\0", 1, 2, 0);
+  b += U32(0) + U32(0) + U32(0xFFFFFFF0u) + U32(92) + U32(0) + U32(0);  // 44..68
+  b += U32(1) + U32(0) + U32(92) + U32(0xFFFFFFFFu) + U32(0) + U32(0);  // 68..92
+  b += U32(100) + U32(0x10);                                            // 92: table
+  b += U32(3) + "abc";                                                  // 100: file
+  OpenBytes(b);
+  EXPECT_EQ(Read(0x10), "abc");
+}
+
 TEST_F(BigTest, WriterOutputMatchesTheHandMadeLayout) {
   // The writer puts the entries in front of the table; compare reads, not
   // bytes, against the hand-made file's reading.
