@@ -21,6 +21,14 @@ if(TARVEK_ASAN)
   add_compile_definitions(TARVEK_ASAN=1)
 endif()
 
+if(TARVEK_FUZZ)
+  # Every library is instrumented for the fuzzer; only the fuzz targets link
+  # its driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(TARVEK_ASAN=1)
+endif()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})

@@ -6,12 +6,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bigfile/big_writer.h"
+
 namespace tools {
 namespace {
 
-// Files whose format has no writer yet: present, so that the start-up checks
-// pass, and empty.
-std::string Empty() { return {}; }
+// The bigfile: a small real one.
+std::string Bigfile() {
+  bigtool::Bytes b = bigtool::DemoBigfile();
+  return std::string(b.begin(), b.end());
+}
 
 // The PC data pack: a valid pack, still without files.
 std::string DataPack() { return BuildDataPack({}); }
@@ -29,7 +33,7 @@ const std::vector<DemoFile>& DemoFiles() {
       {"Sound/Sound.FAT", PackageTable},
       {"Sound/SoundLocal.BIG", PackageData},
       {"Sound/SoundLocal.FAT", PackageTable},
-      {"Tarvek.BF", Empty},
+      {"Tarvek.BF", Bigfile},
   };
   return files;
 }

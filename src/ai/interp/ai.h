@@ -10,6 +10,9 @@ extern AI_tdst_Instance* AI_gpst_UniverseInstance;
 extern AI_tdst_Instance* AI_gpst_CurrentInstance;
 extern AI_tdst_Instance* AI_gpst_ApplyInstance;
 
+// Set while the shipped scripts run as native code (the whole run).
+extern i32 AI_gb_CompiledFunctions;
+
 void AI_InitIdMaps();
 void AI_ResetContext();
 i32 AI_RunInstance(AI_tdst_Instance* instance);

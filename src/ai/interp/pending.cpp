@@ -32,3 +32,5 @@ void AI_FreeInstance(AI_tdst_Instance*, i32) {}
 void AI_PurgeDelayedMessages(OBJ_tdst_GameObject*) {}
 AI_tdst_MessageBox* AI_CreateMessageBox() { return nullptr; }
 void AI_FreeMessageBox(AI_tdst_MessageBox*) {}
+// The shipped scripts run as native code for the whole run.
+i32 AI_gb_CompiledFunctions = 1;

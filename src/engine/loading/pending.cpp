@@ -5,3 +5,4 @@ cLoader* WOR_gpst_Loader = nullptr;
 
 void cLoader::WaitUntilIdle() {}
 bool cLoader::IsIdle() const { return true; }
+void cLoader::YieldToLoader(const char*, i32, i32) {}

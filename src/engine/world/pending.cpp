@@ -35,3 +35,5 @@ void WOR_ActivateLoadedObject(WOR_tdst_World*, OBJ_tdst_GameObject*, bool) {}
 void WOR_RemoveFromAllObjects(WOR_tdst_World*, OBJ_tdst_GameObject*) {}
 void WOR_AddToAllObjects(WOR_tdst_World*, OBJ_tdst_GameObject*) {}
 void WOR_ForgetHeroPortal() {}
+// The world-list table is not read yet.
+void WOR_LoadListTable() {}

@@ -65,3 +65,5 @@ void WOR_ForgetHeroPortal();
 // Releases a visual record with what it holds.
 struct OBJ_tdst_Visual;
 void WOR_ReleaseVisual(OBJ_tdst_Visual* visual);
+// Reads the world-list table (key 0x0D0A899F) when the bigfile is opened.
+void WOR_LoadListTable();

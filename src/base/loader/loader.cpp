@@ -1,0 +1,126 @@
+#include "base/loader/loader.h"
+
+#include <mutex>
+
+#include "base/bigfile/bigfile.h"
+#include "base/loader/loa_read.h"
+#include "base/loader/sorted_array.h"
+#include "base/log/log.h"
+#include "engine/loading/loader_thread.h"
+#include "platform/crt.h"
+
+u8 LOA_gb_DynamicLoading = 0;
+i32 LOA_gi_ReadRequest = 0;
+i32 LOA_gi_WriteRequest = 0;
+
+namespace {
+
+LOA_tdst_Request LOA_gast_Requests[LOA_kRequestRing];
+LOA_tdst_SortedArray LOA_gast_PosBuckets[LOA_kPosBuckets];
+LOA_tdst_SortedArray LOA_gst_AddressTable;
+
+// Held during a whole resolution pass, loaders and their yields included;
+// re-entrant for its owner so that loaders may queue requests.
+std::recursive_mutex& Lock() {
+  static std::recursive_mutex m;
+  return m;
+}
+
+u32 Bucket(u32 position) { return ((position >> 8) + position) & 0xFF; }
+
+u32 Word(void* address) { return plat::PtrToWord(address); }
+
+}  // namespace
+
+void LOA_InitTables() {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  for (auto& b : LOA_gast_PosBuckets) {
+    LOA_SortedArray_Free(&b);
+    LOA_SortedArray_Init(&b, 40);
+  }
+  LOA_SortedArray_Free(&LOA_gst_AddressTable);
+  LOA_SortedArray_Init(&LOA_gst_AddressTable, 10000);
+  LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
+}
+
+void LOA_CloseTables() {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  for (auto& b : LOA_gast_PosBuckets) LOA_SortedArray_Free(&b);
+  LOA_SortedArray_Free(&LOA_gst_AddressTable);
+  LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
+}
+
+void LOA_AddRequest(u32 key, P32<void>* out, LOA_tdpfnLoader loader, u32 flags) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  if (key != 0 && key != 0xFFFFFFFFu) {
+    i32 next = (LOA_gi_WriteRequest + 1) % LOA_kRequestRing;
+    // A full ring would look empty: stop instead of losing every request.
+    if (next == LOA_gi_ReadRequest % LOA_kRequestRing) {
+      ERR_AssertFailed(0, __FILE__, __LINE__, "", "Too many pending load requests", nullptr, 1);
+    }
+    LOA_tdst_Request& r = LOA_gast_Requests[LOA_gi_WriteRequest];
+    r.ul_Key = key;
+    r.ppv_Out = out;
+    r.pfn_Loader = loader;
+    r.ul_Flags = flags;
+    LOA_gi_WriteRequest = next;
+  } else if (out) {
+    *out = nullptr;
+  }
+}
+
+u32 LOA_GetCurrentKey() { return LOA_gast_Requests[LOA_gi_ReadRequest % LOA_kRequestRing].ul_Key; }
+
+void LOA_Resolve() {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  while (LOA_gi_ReadRequest % LOA_kRequestRing != LOA_gi_WriteRequest) {
+    LOA_tdst_Request r = LOA_gast_Requests[LOA_gi_ReadRequest];
+    u32 p = BIG_KeyToPos(r.ul_Key);
+    if (p == 0xFFFFFFFFu) {
+      if (r.ul_Flags & LOA_kMustExist) {
+        char text[64];
+        plat::Format(text, sizeof text, "Key does not exists (%x)", r.ul_Key);
+        ERR_AssertFailed(0, __FILE__, __LINE__, "", text, nullptr, 1);
+      }
+    } else {
+      void* a = LOA_PosToAddress(p);
+      if (a == LOA_NoAddress()) {
+        if (r.ul_Flags & LOA_kNeverLoad) {
+          a = nullptr;
+        } else {
+          a = r.pfn_Loader ? r.pfn_Loader(p) : nullptr;
+          if (!(r.ul_Flags & LOA_kNoRegister) && p && a) LOA_AddAddress(p, a);
+        }
+      }
+      if (r.ppv_Out) *r.ppv_Out = a;
+    }
+    LOA_gi_ReadRequest = (LOA_gi_ReadRequest + 1) % LOA_kRequestRing;
+    if (LOA_gb_DynamicLoading) cLoader::YieldToLoader("LOA_Resolve", static_cast<i32>(r.ul_Key), 0);
+  }
+  LOA_ResolveHandles();
+  BIG_FreeTmpBuffers();
+}
+
+void* LOA_PosToAddress(u32 position) {
+  u32 a = LOA_SortedArray_Search(position, &LOA_gast_PosBuckets[Bucket(position)]);
+  return plat::WordToPtr<void>(a);
+}
+
+u32 LOA_AddressToPos(void* address) {
+  return LOA_SortedArray_Search(Word(address), &LOA_gst_AddressTable);
+}
+
+void LOA_AddAddress(u32 position, void* address) {
+  u32 a = Word(address);
+  LOA_SortedArray_Insert(position, a, &LOA_gast_PosBuckets[Bucket(position)]);
+  LOA_SortedArray_Insert(a, position, &LOA_gst_AddressTable);
+}
+
+void LOA_DeleteAddress(void* address) {
+  u32 position = 0;
+  LOA_SortedArray_Remove(Word(address), &LOA_gst_AddressTable, &position);
+  if (position) {
+    u32 ignored;
+    LOA_SortedArray_Remove(position, &LOA_gast_PosBuckets[Bucket(position)], &ignored);
+  }
+}
