@@ -5,6 +5,7 @@ TARVEK_PACKAGES=(
   libsdl2-dev libepoxy-dev libopenal-dev
   libavformat-dev libavcodec-dev libswscale-dev
   libmpeg2-4-dev liblzo2-dev libunwind-dev
+  clang libclang-rt-14-dev
 )
 
 tarvek_install_deps() {
