@@ -45,6 +45,7 @@ class AsyncReadStream {
   // Written by the device's worker; the stream's reader may look without
   // the manager's lock.
   std::atomic<bool> failed_{false};
+  u32 generation_ = 0;  // counts the stops, so that a reader can tell it was stopped
   std::list<FileRequest*> requests_;
 };
 
