@@ -121,8 +121,8 @@ class SdlDevice : public InputDevice {
 
  private:
   i32 MapAxis(u32 axis, Sint16 raw) const {
-    float f = float(raw) / 32768.0f;
-    f = std::clamp(f, -1.0f, 1.0f);
+    // SDL's axes run from -32768 to 32767: both ends are full deflection.
+    float f = raw >= 0 ? float(raw) / 32767.0f : float(raw) / 32768.0f;
     float a = std::fabs(f);
     float d = float(deadZone_) / 10000.0f;
     if (a <= d) {

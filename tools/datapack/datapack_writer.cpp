@@ -1,7 +1,9 @@
 #include "datapack/datapack_writer.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace tools {
 
@@ -57,6 +59,30 @@ std::string BuildDataPack(const std::vector<PackEntry>& entries) {
 bool WriteDataPack(const std::string& base, const std::vector<PackEntry>& entries, bool singleFile) {
   if (singleFile) return WriteWholeFile(base + ".BF", BuildDataPack(entries));
   return WriteWholeFile(base + ".FAT", PackTable(entries)) && WriteWholeFile(base + ".BIG", PackData(entries));
+}
+
+int ReadEntryArguments(const char* tool, int argc, char** argv, int first, size_t nameLimit,
+                       std::vector<PackEntry>* out) {
+  for (int i = first; i < argc; ++i) {
+    std::string arg = argv[i];
+    size_t eq = arg.find('=');
+    if (eq == std::string::npos || eq == 0 || (nameLimit != 0 && eq >= nameLimit)) {
+      if (nameLimit != 0)
+        std::fprintf(stderr, "%s: expected NAME=FILE (name below %zu characters): %s\n", tool, nameLimit, argv[i]);
+      else
+        std::fprintf(stderr, "%s: expected NAME=FILE: %s\n", tool, argv[i]);
+      return 2;
+    }
+    std::ifstream in(arg.substr(eq + 1), std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot read %s\n", tool, arg.substr(eq + 1).c_str());
+      return 1;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out->push_back({arg.substr(0, eq), ss.str()});
+  }
+  return 0;
 }
 
 }  // namespace tools

@@ -33,4 +33,11 @@ bool WriteDataPack(const std::string& base, const std::vector<PackEntry>& entrie
 void PutU32(std::string& out, u32 v);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
+// The NAME=FILE arguments of the pack builders, from argv[first] on: each
+// FILE's bytes under NAME (with nameLimit not 0, NAME must be shorter). A bad
+// argument is reported on stderr after the tool's name; the result is then
+// the tool's exit code (2 malformed, 1 unreadable file), else 0.
+int ReadEntryArguments(const char* tool, int argc, char** argv, int first, size_t nameLimit,
+                       std::vector<PackEntry>* out);
+
 }  // namespace tools

@@ -130,7 +130,7 @@ void AsyncReadManager::Completion(void* argument, FileRequest* request) {
 }
 
 u32 AsyncReadManager::Read(AsyncReadStream* s, u32 maximum, u8* destination) {
-  std::lock_guard<AdaptiveLock> g(lock_);
+  std::unique_lock<AdaptiveLock> g(lock_);
   u32 sum = 0;
   if (!Active(s)) return 0;
   while (!s->requests_.empty()) {
@@ -151,7 +151,19 @@ u32 AsyncReadManager::Read(AsyncReadStream* s, u32 maximum, u8* destination) {
       u32 available = b->validBytes > s->offset_ ? b->validBytes - s->offset_ : 0;
       available = std::min(available, s->remaining_);
       u32 take = std::min(available, maximum - sum);
-      if (take) std::memcpy(destination + sum, b->data + s->offset_, take);
+      if (take) {
+        // The block stays referenced until it is used up, and the stream's
+        // reader alone hands it out: the copy needs no lock, and the worker
+        // can post the next completion meanwhile.
+        const u8* from = b->data + s->offset_;
+        const u32 generation = s->generation_;
+        g.unlock();
+        std::memcpy(destination + sum, from, take);
+        g.lock();
+        // Stopped by another thread meanwhile: what was copied may not be
+        // the stream's any more.
+        if (s->generation_ != generation) return sum;
+      }
       s->remaining_ -= take;
       s->ready_ -= static_cast<i32>(take);
       sum += take;
@@ -187,6 +199,7 @@ u32 AsyncReadManager::Read(AsyncReadStream* s, u32 maximum, u8* destination) {
 }
 
 void AsyncReadManager::StopLocked(AsyncReadStream* s) {
+  ++s->generation_;
   for (FileRequest* r : s->requests_) {
     freeBudget_ += blockSize_;
     r->GetFile()->Device()->CancelRequest(r);

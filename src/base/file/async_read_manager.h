@@ -2,6 +2,7 @@
 // kept in flight within a shared budget, and the bytes of completed blocks
 // are handed out in order.
 #pragma once
+#include <atomic>
 #include <list>
 #include <mutex>
 
@@ -41,7 +42,10 @@ class AsyncReadStream {
   u32 consumedBlocks_ = 0;
   u32 offset_ = 0;
   u8 paused_ = 0;
-  bool failed_ = false;
+  // Written by the device's worker; the stream's reader may look without
+  // the manager's lock.
+  std::atomic<bool> failed_{false};
+  u32 generation_ = 0;  // counts the stops, so that a reader can tell it was stopped
   std::list<FileRequest*> requests_;
 };
 

@@ -1,5 +1,9 @@
 #include "base/file/win32_file_device.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,7 +99,15 @@ Win32FileDevice::~Win32FileDevice() {
   if (getpid() != ownerPid_) {
     // A forked copy of the process (one that ends through exit()) has no
     // worker to stop, and its requests may be frozen half-run: leave them.
+    // Their memory is left on purpose (the lock and the worker's condition
+    // may be held by a thread that does not exist here); the leak checker
+    // is told so.
     worker_.detach();
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(sync_);
+    for (FileRequest* r : pending_) __lsan_ignore_object(r);
+    for (FileRequest* r : retired_) __lsan_ignore_object(r);
+#endif
     return;
   }
   {

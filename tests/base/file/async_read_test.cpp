@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/file/async_read_manager.h"
@@ -256,6 +257,32 @@ TEST_F(AsyncReadTest, StreamsReadAcrossBlocksInOddPieces) {
   EXPECT_TRUE(outA == a.substr(7));
   EXPECT_TRUE(outB == b);
   EXPECT_EQ(m.FreeBudget(), m.TotalBudget());
+}
+
+// The sound engine's threads and the main thread read their own streams
+// through the one manager at the same time.
+TEST_F(AsyncReadTest, ThreadsReadTheirOwnStreamsAtOnce) {
+  std::string a = Pattern(9 * kBlock + 77);
+  std::string b = a.substr(4321) + "other";
+  std::unique_ptr<zor::File> fa(OpenFile("a.bin", a));
+  std::unique_ptr<zor::File> fb(OpenFile("b.bin", b));
+  zor::AsyncReadManager m(device_);
+  zor::AsyncReadStream sa(fa.get(), 0x900000), sb(fb.get(), 0x900000);
+  auto read = [&](zor::AsyncReadStream* s, const std::string* data, u32 chunk, std::string* out) {
+    for (int round = 0; round < 3; ++round) {
+      m.StartStream(s, 0, static_cast<u32>(data->size()));
+      *out = Drain(m, *s, chunk);
+      if (*out != *data) return;
+    }
+  };
+  std::string outA, outB;
+  std::thread other(read, &sb, &b, 4093u, &outB);
+  read(&sa, &a, 65536u, &outA);
+  other.join();
+  EXPECT_TRUE(outA == a);
+  EXPECT_TRUE(outB == b);
+  EXPECT_EQ(m.FreeBudget(), m.TotalBudget());
+  EXPECT_EQ(m.StreamCount(), 0u);
 }
 
 TEST_F(AsyncReadTest, ReadingMoreThanIsReadyKeepsThePlace) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -273,6 +274,47 @@ TEST(FileExceptionTest, CopiesKeepTheDeviceCounted) {
   std::string longText(5000, 'x');
   zor::FileException big(longText.c_str(), p, 9, 0);
   EXPECT_EQ(std::strlen(big.GetText()), zor::Exception::kTextSize - 1);
+}
+
+TEST(FileExceptionTest, EverySystemErrorThrowsByTheErrorTable) {
+  FilePath p("/disks/a.bin");
+  // {system error, text, kind, which exception: 0 exists, 1 not found, 2 other}
+  struct Row {
+    u32 system;
+    const char* text;
+    u32 kind;
+    int type;
+  } rows[] = {
+      {80, "File already exists", 0, 0}, {183, "File already exists", 0, 0}, {2, "File not found", 1, 1},
+      {3, "Path not found", 2, 1},        {4, "Too many open files", 4, 2},   {5, "Access denied", 5, 2},
+      {39, "Disk is full", 6, 2},         {21, "Device not ready", 7, 2},     {87, "Unknown error", 9, 2},
+      {32, "Unknown error", 9, 2},
+  };
+  for (const Row& r : rows) {
+    auto check = [&](const zor::FileException& e, int type) {
+      EXPECT_EQ(std::string(e.GetText()), std::string(r.text) + " - Virtual Path: /disks/a.bin") << r.system;
+      EXPECT_EQ(e.GetKind(), r.kind) << r.system;
+      EXPECT_EQ(e.GetSystemError(), r.system);
+      EXPECT_EQ(type, r.type) << r.system;
+    };
+    try {
+      zor::ThrowFileError(r.system, p);
+    } catch (const zor::FileExistsException& e) {
+      check(e, 0);
+    } catch (const zor::FileNotFoundException& e) {
+      check(e, 1);
+    } catch (const zor::FileException& e) {
+      check(e, 2);
+    }
+  }
+  // The POSIX errors behind them.
+  const std::pair<int, u32> errors[] = {
+      {EEXIST, 80}, {EMFILE, 4}, {ENFILE, 4},  {EACCES, 5}, {EPERM, 5},  {EROFS, 5},
+      {ENOSPC, 39}, {EDQUOT, 39}, {ENXIO, 21}, {ENODEV, 21}, {ENOTDIR, 3}, {EIO, 87},
+  };
+  for (const auto& [err, system] : errors) EXPECT_EQ(zor::SystemErrorFromErrno(err, "/x"), system) << err;
+  EXPECT_EQ(zor::SystemErrorFromErrno(ENOENT, "/no-such-folder-here/x"), 3u);
+  EXPECT_EQ(zor::SystemErrorFromErrno(ENOENT, "/tmp/no-such-file-here"), 2u);
 }
 
 }  // namespace

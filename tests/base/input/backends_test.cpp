@@ -96,6 +96,51 @@ TEST(SdlInput, EventsReachAcquiredDevicesAsEngineCodes) {
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+TEST(SdlInput, ControllerAxesSpanTheWholeRangeOutsideTheDeadZone) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 8, 4, 1);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(index);  // the test's hand on the controller
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  plat::InputBackend& sdl = plat::GetInputBackend();
+  ASSERT_EQ(sdl.Open(), plat::kInputOk);
+  std::unique_ptr<plat::InputDevice> joystick;
+  ASSERT_EQ(sdl.CreateDevice(plat::InputDeviceKind::kJoystick, u32(index), &joystick), plat::kInputOk);
+  ASSERT_EQ(joystick->SetDeadZone(2500), plat::kInputOk);
+  for (u32 axis : joystick->GetAxes()) ASSERT_EQ(joystick->SetAxisRange(axis, -32768, 32768), plat::kInputOk);
+  ASSERT_EQ(joystick->Acquire(), plat::kInputOk);
+
+  // {raw value of SDL, value the engine reads}: SDL's axes run from -32768
+  // to 32767, and both ends are full deflection.
+  const std::pair<Sint16, i32> cases[] = {
+      {32767, 32768}, {-32768, -32768}, {0, 0}, {8000, 0}, {-8192, 0}, {16384, 10923}, {-16384, -10923},
+  };
+  for (const auto& [raw, value] : cases) {
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(pad, 0, raw), 0);
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(pad, 7, raw), 0);
+    ASSERT_EQ(joystick->Poll(), plat::kInputOk);
+    plat::JoyState state;
+    ASSERT_EQ(joystick->GetState(&state), plat::kInputOk);
+    EXPECT_EQ(state.x, value) << raw;
+    EXPECT_EQ(state.sliders[1], value) << raw;
+  }
+  ASSERT_EQ(SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_RIGHT), 0);
+  ASSERT_EQ(SDL_JoystickSetVirtualButton(pad, 3, 1), 0);
+  ASSERT_EQ(joystick->Poll(), plat::kInputOk);
+  plat::JoyState state;
+  ASSERT_EQ(joystick->GetState(&state), plat::kInputOk);
+  EXPECT_EQ(state.pov[0], 9000u);
+  EXPECT_EQ(state.buttons[3], 0x80);
+  EXPECT_EQ(state.buttons[2], 0);
+
+  joystick.reset();
+  sdl.Close();
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(index);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
 TEST_F(InputTest, DefaultHostReadsGamepadsFromTheDataPack) {
   std::string pad = "";
   for (u8 b : GamepadRecord(0x0101, 0x0202, 0.75f, {})) pad.push_back(char(b));

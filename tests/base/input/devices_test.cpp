@@ -275,8 +275,24 @@ TEST(InputKeyCodes, EveryKeyOfAKeyboardHasItsOwnCode) {
                  SDL_SCANCODE_F24, SDL_SCANCODE_KP_EQUALS, SDL_SCANCODE_INTERNATIONAL1,
                  SDL_SCANCODE_INTERNATIONAL3, SDL_SCANCODE_LANG1, SDL_SCANCODE_LANG2,
                  SDL_SCANCODE_MUTE, SDL_SCANCODE_VOLUMEUP, SDL_SCANCODE_VOLUMEDOWN,
-                 SDL_SCANCODE_AUDIOPLAY, SDL_SCANCODE_AUDIONEXT, SDL_SCANCODE_SLEEP}) {
+                 SDL_SCANCODE_AUDIOPLAY, SDL_SCANCODE_AUDIONEXT, SDL_SCANCODE_SLEEP,
+                 // Japanese, Brazilian and multimedia keyboards.
+                 SDL_SCANCODE_INTERNATIONAL2, SDL_SCANCODE_INTERNATIONAL4, SDL_SCANCODE_INTERNATIONAL5,
+                 SDL_SCANCODE_KP_COMMA, SDL_SCANCODE_AUDIOPREV, SDL_SCANCODE_AUDIOSTOP,
+                 SDL_SCANCODE_CALCULATOR, SDL_SCANCODE_MAIL, SDL_SCANCODE_COMPUTER, SDL_SCANCODE_MEDIASELECT,
+                 SDL_SCANCODE_AC_HOME, SDL_SCANCODE_AC_SEARCH, SDL_SCANCODE_AC_BOOKMARKS,
+                 SDL_SCANCODE_AC_REFRESH, SDL_SCANCODE_AC_FORWARD, SDL_SCANCODE_AC_BACK, SDL_SCANCODE_POWER}) {
     keyboard.insert(sc);
+  }
+  // The same keys under the other names that SDL gives them on some systems.
+  const std::pair<SDL_Scancode, SDL_Scancode> sameKey[] = {
+      {SDL_SCANCODE_NONUSHASH, SDL_SCANCODE_BACKSLASH}, {SDL_SCANCODE_AUDIOMUTE, SDL_SCANCODE_MUTE},
+      {SDL_SCANCODE_WWW, SDL_SCANCODE_AC_HOME},         {SDL_SCANCODE_MENU, SDL_SCANCODE_APPLICATION},
+      {SDL_SCANCODE_STOP, SDL_SCANCODE_AC_STOP},
+  };
+  for (const auto& [other, key] : sameKey) {
+    EXPECT_NE(plat::ScancodeToKeyCode(other), 0) << SDL_GetScancodeName(other);
+    EXPECT_EQ(plat::ScancodeToKeyCode(other), plat::ScancodeToKeyCode(key)) << SDL_GetScancodeName(other);
   }
   for (int sc = SDL_SCANCODE_LCTRL; sc <= SDL_SCANCODE_RGUI; ++sc) keyboard.insert(sc);
   std::set<u8> codes;

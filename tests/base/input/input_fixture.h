@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -81,12 +82,13 @@ class InputTest : public ::testing::Test {
     INO_gul_EnableMask = 0;
     INO_gb_PausePressRequest = 0;
     INO_gi_QuietFrames = 0;
-    // The engine clock only moves forward, also from one test to the next.
-    static float clock = 0.0f;
-    clock += 1000.0f;
-    host_.now = clock;
+    // The engine clock only moves forward, also from one test to the next
+    // (the action-2 latch outlives a test), and in small steps: it is a
+    // float, and at large values a few hundredths of a second no longer show.
+    host_.now = Clock() + 1.0f;
   }
   void TearDown() override {
+    Clock() = std::max(Clock(), host_.now);
     INO_Close();
     INO_SetHost(nullptr);
     LOG_Close();
@@ -98,6 +100,11 @@ class InputTest : public ::testing::Test {
     std::string log = test::ReadFile(dir_ / "JIX.LOG");
     size_t at = log.find("\n\n");
     return at == std::string::npos ? log : log.substr(at + 2);
+  }
+
+  static float& Clock() {
+    static float clock = 1000.0f;
+    return clock;
   }
 
   InputManagerPC* Manager() { return INO_GetManager(); }
