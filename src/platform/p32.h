@@ -37,7 +37,9 @@ class P32 {
   T* get() const { return plat::WordToPtr<T>(word_); }
   operator T*() const { return get(); }  // NOLINT
   T* operator->() const { return get(); }
-  T& operator*() const requires(!std::is_void_v<T>) { return *get(); }
+  template <class U = T>
+    requires(!std::is_void_v<U>)
+  U& operator*() const { return *get(); }
   explicit operator bool() const { return word_ != 0; }
 
   u32 word() const { return word_; }

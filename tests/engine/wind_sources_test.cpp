@@ -78,7 +78,7 @@ class TestReceiver : public OBJ_WindReceiverDouble {
  public:
   i32 kind = 2;
   i32 GetKind() override { return kind; }
-  i32 Evaluate(MATH_tdst_Vector*) override { return 7; }
+  bool GetPosition(MATH_tdst_Vector*) override { return true; }
 };
 
 TEST(WindSources, EvaluationByReceiverKind) {
@@ -91,7 +91,7 @@ TEST(WindSources, EvaluationByReceiverKind) {
   }
   for (i32 kind : {1, 2}) {
     r.kind = kind;
-    EXPECT_EQ(MDF_WindSources_Evaluate(&t.t, nullptr, &r, nullptr), 7) << kind;
+    EXPECT_EQ(MDF_WindSources_Evaluate(&t.t, nullptr, &r, nullptr), 1) << kind;
   }
 }
 

@@ -29,3 +29,13 @@ i32 AI_EvalFunc_TIMEResume_C();
 extern i64 AI_gll_PauseStartTicks;  // ENG_gll_TimeMicro when the pause began; -1 when none
 void AI_EvalFunc_WORDeactivateObjects_C(i32 a, i32 b);
 void AI_EvalFunc_WORReactivateObjects_C(i32 a, i32 b);
+
+struct AI_tdst_MessageBox;
+
+// An object's AI instance: copied for a duplicate, freed with the object.
+void AI_CopyInstance(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* destination);
+void AI_FreeInstance(AI_tdst_Instance* instance, i32 bYield);
+void AI_PurgeDelayedMessages(OBJ_tdst_GameObject* object);
+// An object's message box (five messages and a count), zeroed.
+AI_tdst_MessageBox* AI_CreateMessageBox();
+void AI_FreeMessageBox(AI_tdst_MessageBox* box);

@@ -26,3 +26,9 @@ i32 AI_EvalFunc_TIMEPause_C() { return ++ENG_gi_PauseCount; }
 i32 AI_EvalFunc_TIMEResume_C() { return ENG_gi_PauseCount > 0 ? --ENG_gi_PauseCount : 0; }
 void AI_EvalFunc_WORDeactivateObjects_C(i32, i32) {}
 void AI_EvalFunc_WORReactivateObjects_C(i32, i32) {}
+
+void AI_CopyInstance(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) {}
+void AI_FreeInstance(AI_tdst_Instance*, i32) {}
+void AI_PurgeDelayedMessages(OBJ_tdst_GameObject*) {}
+AI_tdst_MessageBox* AI_CreateMessageBox() { return nullptr; }
+void AI_FreeMessageBox(AI_tdst_MessageBox*) {}

@@ -11,3 +11,39 @@ void COL_WorldSweptCollision(WOR_tdst_World* world);
 void DYN_ProcessCollisionReports(WOR_tdst_World* world, i32 flag);
 void COL_BroadPhaseSort(COL_tdst_BroadPhase* broadPhase, i32 mode);
 void COL_BroadPhaseUpdate(WOR_tdst_World* world);
+
+// ---------------------------------------------------------------------------
+// The collision record of an object's behaviour part and the dynamics part.
+
+#include "platform/p32.h"
+
+struct OBJ_tdst_GameObject;
+struct MATH_tdst_Vector;
+struct COL_tdst_DetectionList;
+struct COL_tdst_ZoneSet;
+struct COL_tdst_CobSet;
+struct DYN_tdst_Dynamics;
+
+struct COL_tdst_CollisionParts {
+  P32<COL_tdst_DetectionList> pst_Detection;
+  P32<COL_tdst_ZoneSet> pst_Zones;
+  P32<COL_tdst_CobSet> pst_Cobs;
+};
+static_assert(sizeof(COL_tdst_CollisionParts) == 12);
+
+void COL_CreateDetectionList(OBJ_tdst_GameObject* object);
+void COL_FreeDetectionList(COL_tdst_CollisionParts* parts);
+void COL_FreeZoneSet(COL_tdst_CollisionParts* parts);
+void COL_FreeCobSet(COL_tdst_CollisionParts* parts);
+// Zone set, detection list, cob set, then the record.
+void COL_FreeCollisionParts(OBJ_tdst_GameObject* object);
+void COL_DuplicateZoneSet(OBJ_tdst_GameObject* copy, OBJ_tdst_GameObject* source);
+void COL_DuplicateCobSet(OBJ_tdst_GameObject* copy, OBJ_tdst_GameObject* source);
+// The vertices of collision mesh i (kind-5 collision objects) of the object's
+// cob set, in the object's space: null when there is no such mesh.
+const MATH_tdst_Vector* COL_GetMeshVertices(OBJ_tdst_GameObject* object, u32 index, u32* count);
+
+DYN_tdst_Dynamics* DYN_CreateDynamics();
+void DYN_InitDynamics(DYN_tdst_Dynamics* dyna, u32 flags, float mass, float limit1, float limit2,
+                      const MATH_tdst_Vector* direction, MATH_tdst_Vector* position);
+void DYN_FreeDynamics(DYN_tdst_Dynamics* dyna);

@@ -7,3 +7,17 @@ void COL_WorldSweptCollision(WOR_tdst_World*) {}
 void DYN_ProcessCollisionReports(WOR_tdst_World*, i32) {}
 void COL_BroadPhaseSort(COL_tdst_BroadPhase*, i32) {}
 void COL_BroadPhaseUpdate(WOR_tdst_World*) {}
+
+void COL_CreateDetectionList(OBJ_tdst_GameObject*) {}
+void COL_FreeDetectionList(COL_tdst_CollisionParts*) {}
+void COL_FreeZoneSet(COL_tdst_CollisionParts*) {}
+void COL_FreeCobSet(COL_tdst_CollisionParts*) {}
+void COL_DuplicateZoneSet(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) {}
+void COL_DuplicateCobSet(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) {}
+const MATH_tdst_Vector* COL_GetMeshVertices(OBJ_tdst_GameObject*, u32, u32* count) {
+  *count = 0;
+  return nullptr;
+}
+DYN_tdst_Dynamics* DYN_CreateDynamics() { return nullptr; }
+void DYN_InitDynamics(DYN_tdst_Dynamics*, u32, float, float, float, const MATH_tdst_Vector*, MATH_tdst_Vector*) {}
+void DYN_FreeDynamics(DYN_tdst_Dynamics*) {}

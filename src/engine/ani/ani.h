@@ -1,7 +1,24 @@
 // Actions, animation and skeletons of a world.
 #pragma once
+#include "platform/types.h"
 
 struct WOR_tdst_World;
 
 void ANI_UpdateWorldActions(WOR_tdst_World* world);
 void ANI_RefreshWorldSkeletons(WOR_tdst_World* world);
+
+
+struct ANI_tdst_Anim;
+struct OBJ_tdst_GameObject;
+
+// The animation part of an object (identity 0x2).
+ANI_tdst_Anim* ANI_Create();
+void ANI_Free(ANI_tdst_Anim* anim, i32 bYield);
+void ANI_Duplicate(WOR_tdst_World* world, OBJ_tdst_GameObject* destination, OBJ_tdst_GameObject* source);
+// Builds the secondary (partial-body) layer of the object's animation part.
+void ANI_LayerInit(OBJ_tdst_GameObject* object);
+// The bones of the skeleton group that an animated object drives.
+u32 ANI_GetBoneCount(OBJ_tdst_GameObject* owner);
+OBJ_tdst_GameObject* ANI_GetBone(OBJ_tdst_GameObject* owner, u32 index);
+// Detaches the object from its group of objects.
+void GRP_ObjDetachGroup(OBJ_tdst_GameObject* object, i32 bYield);

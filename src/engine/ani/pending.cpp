@@ -3,3 +3,11 @@
 
 void ANI_UpdateWorldActions(WOR_tdst_World*) {}
 void ANI_RefreshWorldSkeletons(WOR_tdst_World*) {}
+
+ANI_tdst_Anim* ANI_Create() { return nullptr; }
+void ANI_Free(ANI_tdst_Anim*, i32) {}
+void ANI_Duplicate(WOR_tdst_World*, OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) {}
+void ANI_LayerInit(OBJ_tdst_GameObject*) {}
+u32 ANI_GetBoneCount(OBJ_tdst_GameObject*) { return 0; }
+OBJ_tdst_GameObject* ANI_GetBone(OBJ_tdst_GameObject*, u32) { return nullptr; }
+void GRP_ObjDetachGroup(OBJ_tdst_GameObject*, i32) {}

@@ -88,5 +88,5 @@ i32 MDF_WindSources_Evaluate(TAB_tdst_Table* table, OBJ_tdst_GameObject* object,
     }
     scanner->f_ScanTime = ENG_gf_GameTime;
   }
-  return receiver->Evaluate(out);
+  return receiver->GetPosition(out) ? 1 : 0;
 }

@@ -7,3 +7,9 @@ struct WOR_tdst_World;
 extern u8 EVE_gb_WorldUpdate;
 
 void EVE_UpdateWorld(WOR_tdst_World* world);
+
+struct OBJ_tdst_GameObject;
+
+// The events data of an object (identity 0x2000000).
+void EVE_DuplicateEvents(OBJ_tdst_GameObject* source, OBJ_tdst_GameObject* target);
+void EVE_FreeObjectEvents(OBJ_tdst_GameObject* object);

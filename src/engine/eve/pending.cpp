@@ -4,3 +4,6 @@
 u8 EVE_gb_WorldUpdate = 0;
 
 void EVE_UpdateWorld(WOR_tdst_World*) {}
+
+void EVE_DuplicateEvents(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) {}
+void EVE_FreeObjectEvents(OBJ_tdst_GameObject*) {}

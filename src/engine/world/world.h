@@ -57,3 +57,14 @@ u32 WOR_Object_IdentityFlags(OBJ_tdst_GameObject* object);
 void WOR_RefreshGfxLists(WOR_tdst_World* world);
 // The world display pass of the view bound to the display.
 void WOR_Display(WOR_tdst_World* world, GDI_tdst_DisplayData* dd);
+
+// Prepares and activates an object like a freshly loaded one.
+void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object, bool bInsert);
+// Generated objects are listed in their world's all-objects table.
+void WOR_RemoveFromAllObjects(WOR_tdst_World* world, OBJ_tdst_GameObject* object);
+void WOR_AddToAllObjects(WOR_tdst_World* world, OBJ_tdst_GameObject* object);
+// Forgets the hero's cached world-portal pointer.
+void WOR_ForgetHeroPortal();
+// Releases a visual record with what it holds.
+struct OBJ_tdst_Visual;
+void WOR_ReleaseVisual(OBJ_tdst_Visual* visual);

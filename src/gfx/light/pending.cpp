@@ -1,5 +1,8 @@
-// Least form until the lights land: an empty list that keeps nothing.
+// Least form until the lights land: no shared lighting records, and an
+// empty light list that keeps nothing.
 #include "gfx/light/light.h"
+
+LIGHT_tdst_SharedRecord* LIGHT_GetSharedRecord(u32, bool, bool, bool) { return nullptr; }
 
 void LIGHT_ListInit(LIGHT_tdst_LightList* list, u32) {
   list->dpst_Light = nullptr;

@@ -12,3 +12,16 @@ void MDF_UnapplyFrameEndModifiers(MDF_tdst_Modifier* list);
 struct OBJ_tdst_GameObject;
 // Whether a wind source (a wind modifier's data) reaches the object.
 bool MDF_WindSourceReaches(void* source, OBJ_tdst_GameObject* object, int unused);
+
+// Frees the object's modifiers and gives it a copy of every modifier of the
+// source list (null only clears the list).
+void MDF_DuplicateList(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* source);
+// Destroys every modifier of the object.
+void MDF_DestroyList(OBJ_tdst_GameObject* object);
+
+struct MATH_tdst_Vector;
+// The data record of a modifier.
+void* MDF_GetModifierData(MDF_tdst_Modifier* modifier);
+// A wind source (a wind modifier's data): one more holder, and its position.
+void MDF_WindSourceAddRef(void* source);
+void MDF_WindSourceGetPosition(void* source, MATH_tdst_Vector* out);

@@ -1,4 +1,5 @@
 // Least form until the modifiers land: no modifier acts.
+#include "base/math/math.h"
 #include "modifiers/mdf/mdf.h"
 
 void MDF_InitTypes() {}
@@ -6,3 +7,9 @@ void MDF_ApplyFrameStartModifiers(MDF_tdst_Modifier*) {}
 void MDF_ApplyWorldModifiers(WOR_tdst_World*) {}
 void MDF_UnapplyFrameEndModifiers(MDF_tdst_Modifier*) {}
 bool MDF_WindSourceReaches(void*, OBJ_tdst_GameObject*, int) { return false; }
+
+void MDF_DuplicateList(OBJ_tdst_GameObject*, MDF_tdst_Modifier*) {}
+void MDF_DestroyList(OBJ_tdst_GameObject*) {}
+void* MDF_GetModifierData(MDF_tdst_Modifier*) { return nullptr; }
+void MDF_WindSourceAddRef(void*) {}
+void MDF_WindSourceGetPosition(void*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }

@@ -27,3 +27,13 @@ class CVoiceManager {
   static CVoiceManager* GetInstance();
   void Update();
 };
+
+struct OBJ_tdst_GameObject;
+struct OBJ_tdst_SoundData;
+
+// Plays a sound by editor id on an object; the play id, or -1.
+i32 SNDI_PlayEditorEventAt(i32 category, OBJ_tdst_GameObject* object, i32 mode, u32 soundId, i32 flags);
+// 1 while the sound of the play id plays.
+i32 SNDI_IsPlaying(i32 playId);
+// Frees an object's sound record and nulls the slot.
+void SNDI_FreeSoundData(OBJ_tdst_SoundData** slot);

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/obj/obj.h"
+
+namespace {
+
+constexpr u32 kChild = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy;
+
+void ExpectNear(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b, float eps = 1e-5f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+void ExpectSameMatrix(const MATH_tdst_Matrix& a, const MATH_tdst_Matrix& b, float eps = 1e-5f) {
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(MATH_pf_Floats(&a)[i], MATH_pf_Floats(&b)[i], eps) << "float " << i;
+}
+
+// Objects made for one test and removed at its end.
+class Hierarchy : public ::testing::Test {
+ protected:
+  OBJ_tdst_GameObject* Make(u32 identity) {
+    objects_.push_back(OBJ_GameObject_Create(identity));
+    return objects_.back();
+  }
+  void TearDown() override {
+    for (auto* o : objects_) OBJ_GameObject_Remove(o, 0);
+  }
+  static void Attach(OBJ_tdst_GameObject* child, OBJ_tdst_GameObject* father) {
+    child->pst_Body->pst_Hierarchy->pst_Father = father;
+    child->pst_Body->pst_Hierarchy->pst_InitialFather = father;
+  }
+  static MATH_tdst_Matrix& Local(OBJ_tdst_GameObject* o) { return o->pst_Body->pst_Hierarchy->st_LocalMatrix; }
+  static MATH_tdst_Matrix& Global(OBJ_tdst_GameObject* o) { return *o->pst_Matrix.get(); }
+  // A rotation of 90 degrees about Z and a translation.
+  static void Turned(MATH_tdst_Matrix* m, MATH_tdst_Vector t) {
+    MATH_SetIdentityMatrix(m);
+    MATH_MakeRotationZ(m, 1.5707964f, 1);
+    m->T = t;
+    m->lType |= MATH_Ci_Translation;
+  }
+  std::vector<OBJ_tdst_GameObject*> objects_;
+};
+
+TEST_F(Hierarchy, ChildGlobalIsLocalTimesFatherGlobal) {
+  OBJ_tdst_GameObject* father = Make(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* child = Make(kChild);
+  Turned(&Global(father), {10, 0, 0});
+  Attach(child, father);
+  Local(child).T = {1, 2, 0};
+  Local(child).lType |= MATH_Ci_Translation;
+  OBJ_ComputeGlobalFromLocal(child);
+  MATH_tdst_Vector expected;
+  MATH_TransformVertex(&expected, &Global(father), &Local(child).T);
+  ExpectNear(Global(child).T, expected);
+  EXPECT_EQ(Global(child).lType & (MATH_Ci_Translation | MATH_Ci_Rotation), MATH_Ci_Translation | MATH_Ci_Rotation);
+  ExpectNear(Global(child).I, Global(father).I);
+  // And back: the local matrix recomputed from both globals is the same.
+  MATH_tdst_Matrix before = Local(child);
+  OBJ_ComputeLocalFromGlobal(child);
+  ExpectSameMatrix(Local(child), before);
+}
+
+TEST_F(Hierarchy, AttachingKeepsTheGlobalMatrix) {
+  OBJ_tdst_GameObject* father = Make(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* child = Make(kChild);
+  Turned(&Global(father), {0, 5, 1});
+  Turned(&Global(child), {3, 4, 5});
+  MATH_tdst_Matrix global = Global(child);
+  Attach(child, father);
+  OBJ_ComputeLocalFromGlobal(child);
+  OBJ_ComputeGlobalFromLocal(child);
+  ExpectSameMatrix(Global(child), global);
+  // Moving the father carries the child along.
+  Global(father).T.x += 2;
+  OBJ_ComputeGlobalFromLocal(child);
+  EXPECT_NEAR(Global(child).T.x, global.T.x + 2, 1e-5f);
+}
+
+TEST_F(Hierarchy, NearlyUnitLocalScaleIsDropped) {
+  struct {
+    float sx;
+    bool kept;
+  } cases[] = {{1.0005f, false}, {1.5f, true}, {0.0005f, false}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.sx);
+    OBJ_tdst_GameObject* father = Make(OBJ_C_IdentityFlag_BaseObject);
+    OBJ_tdst_GameObject* child = Make(kChild);
+    Attach(child, father);
+    MATH_tdst_Vector s{c.sx, c.sx == 0.0005f ? 0.0f : 1.0f, c.sx == 0.0005f ? 0.0f : 1.0f};
+    MATH_SetScale(&Global(child), &s);
+    ASSERT_TRUE(Global(child).lType & MATH_Ci_Scale);
+    OBJ_ComputeLocalFromGlobal(child);
+    EXPECT_EQ((Local(child).lType & MATH_Ci_Scale) != 0, c.kept);
+    if (!c.kept) EXPECT_EQ(Local(child).Sx, 0.0f);
+    else EXPECT_NEAR(Local(child).Sx, 1.5f, 1e-6f);
+  }
+}
+
+TEST_F(Hierarchy, ChainProducts) {
+  OBJ_tdst_GameObject* root = Make(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* bone = Make(kChild | OBJ_C_IdentityFlag_Bone);
+  OBJ_tdst_GameObject* leaf = Make(kChild);
+  Turned(&Global(root), {100, 0, 0});
+  Attach(bone, root);
+  Attach(leaf, bone);
+  Local(bone).T = {1, 0, 0};
+  Local(bone).lType |= MATH_Ci_Translation;
+  Local(leaf).T = {0, 1, 0};
+  Local(leaf).lType |= MATH_Ci_Translation;
+  Global(bone).T = {-7, -7, -7};  // stale: a bone father is never read directly
+
+  MATH_tdst_Matrix out;
+  OBJ_ComputeHierarchyMatrix(leaf, &out, false);
+  ExpectNear(out.T, {1, 1, 0});
+  OBJ_ComputeHierarchyMatrix(leaf, &out, true);
+  MATH_tdst_Vector expected;
+  MATH_tdst_Vector p{1, 1, 0};
+  MATH_TransformVertex(&expected, &Global(root), &p);
+  ExpectNear(out.T, expected);
+
+  // A child of a bone goes through the whole chain.
+  OBJ_ComputeGlobalFromLocal(leaf);
+  ExpectNear(Global(leaf).T, expected);
+
+  // Without a father the output is left alone.
+  MATH_tdst_Matrix untouched;
+  std::memset(&untouched, 0x5A, sizeof untouched);
+  MATH_tdst_Matrix copy = untouched;
+  OBJ_ComputeHierarchyMatrix(root, &untouched, true);
+  EXPECT_EQ(std::memcmp(&untouched, &copy, sizeof copy), 0);
+
+  // The recursive form refreshes the fathers first.
+  Global(bone).T = {-7, -7, -7};
+  OBJ_tdst_GameObject* mid = Make(kChild);
+  OBJ_tdst_GameObject* tip = Make(kChild);
+  Attach(mid, root);
+  Attach(tip, mid);
+  Local(mid).T = {0, 0, 3};
+  Local(mid).lType |= MATH_Ci_Translation;
+  OBJ_ComputeGlobalFromLocalRecursive(tip);
+  ExpectNear(Global(tip).T, {100, 0, 3});
+}
+
+TEST_F(Hierarchy, RestoreUsesTheInitialFather) {
+  OBJ_tdst_GameObject* first = Make(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* now = Make(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* child = Make(kChild | OBJ_C_IdentityFlag_HasInitialPos);
+  Global(first).T = {10, 0, 0};
+  Global(now).T = {0, 20, 0};
+  Attach(child, first);
+  child->pst_Body->pst_Hierarchy->pst_Father = now;
+  MATH_tdst_Matrix* initial = OBJ_pst_GetInitialMatrix(child);
+  initial->T = {1, 1, 1};
+  OBJ_RestoreInitialPosition(child);
+  ExpectNear(Local(child).T, {1, 1, 1});
+  ExpectNear(Global(child).T, {11, 1, 1});
+
+  // Without a hierarchy the global matrix takes the initial one.
+  OBJ_tdst_GameObject* plain = Make(OBJ_C_IdentityFlag_HasInitialPos);
+  OBJ_pst_GetInitialMatrix(plain)->T = {4, 5, 6};
+  OBJ_RestoreInitialPosition(plain);
+  ExpectNear(Global(plain).T, {4, 5, 6});
+}
+
+TEST_F(Hierarchy, InitialPositionAndMatrixAreMadeRelativeToTheFather) {
+  OBJ_tdst_GameObject* father = Make(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* child = Make(kChild | OBJ_C_IdentityFlag_HasInitialPos | OBJ_C_IdentityFlag_AnimRoot);
+  Global(father).T = {10, 0, 0};
+  Global(father).lType |= MATH_Ci_Translation;
+  Attach(child, father);
+  MATH_tdst_Vector at{12, 3, 0};
+  OBJ_SetInitialPosition(child, &at);
+  ExpectNear(OBJ_pst_GetInitialMatrix(child)->T, {2, 3, 0});
+
+  MATH_tdst_Matrix m;
+  MATH_SetIdentityMatrix(&m);
+  m.T = {15, 0, 0};
+  m.lType |= MATH_Ci_Translation;
+  OBJ_SetInitialMatrix(child, &m);
+  ExpectNear(OBJ_pst_GetInitialMatrix(child)->T, {5, 0, 0});
+  ExpectNear(OBJ_pst_GetAnimRootMatrix(child)->T, {15, 0, 0});
+
+  // Without a father the global matrix's translation is written.
+  OBJ_tdst_GameObject* loose = Make(0);
+  OBJ_SetInitialPosition(loose, &at);
+  ExpectNear(Global(loose).T, at);
+  EXPECT_TRUE(Global(loose).lType & MATH_Ci_Translation);
+}
+
+TEST_F(Hierarchy, BoneMatrixInTheObjectSpace) {
+  OBJ_tdst_GameObject* owner = Make(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* bone = Make(kChild | OBJ_C_IdentityFlag_Bone);
+  OBJ_tdst_GameObject* free = Make(OBJ_C_IdentityFlag_Bone);
+  Turned(&Global(owner), {5, 0, 0});
+  Attach(bone, owner);
+  Local(bone).T = {0, 0, 2};
+  MATH_tdst_Matrix out;
+  OBJ_ComputeBoneMatrix(bone, owner, &out, true);
+  ExpectNear(out.T, {0, 0, 2});
+  ExpectNear(Global(bone).T, {5, 0, 2});
+  // A bone without a hierarchy: its global matrix seen from the object.
+  Global(free).T = {5, 0, 7};
+  OBJ_ComputeBoneMatrix(free, owner, &out, false);
+  ExpectNear(out.T, {0, 0, 7});
+}
+
+TEST_F(Hierarchy, MatrixAccessors) {
+  OBJ_tdst_GameObject* o = Make(OBJ_C_IdentityFlag_HasInitialPos);
+  EXPECT_EQ(OBJ_GetLocalMatrix(o), nullptr);
+  MATH_tdst_Vector v;
+  OBJ_GetSightVector(o, &v);
+  EXPECT_EQ(v.y, -1.0f);
+  EXPECT_TRUE(std::signbit(v.x));  // the sign bit of 0 is flipped too
+  OBJ_GetInitialSightVector(o, &v);
+  EXPECT_EQ(v.y, -1.0f);
+  Global(o).K = {0, 0, 2};
+  OBJ_GetBankingVector(o, &v);
+  ExpectNear(v, {0, 0, 1});
+  OBJ_GetHorizontalVector(o, &v);
+  ExpectNear(v, {1, 0, 0});
+  MATH_tdst_Vector sight{1, 0, 0};
+  Global(o).K = {0, 0, 1};
+  OBJ_SetSight(o, &sight);
+  OBJ_GetSightVector(o, &v);
+  ExpectNear(v, sight);
+  MATH_tdst_Vector p{1, 2, 3};
+  EXPECT_EQ(OBJ_SetTranslation(o, &p), &Global(o));
+  EXPECT_TRUE(Global(o).lType & MATH_Ci_Translation);
+  MATH_tdst_Matrix copy;
+  OBJ_GetGlobalMatrixCopy(o, &copy);
+  ExpectNear(copy.T, p);
+
+  MATH_tdst_Matrix pair[2];
+  MATH_SetIdentityMatrix(&pair[0]);
+  pair[0].T = {1, 0, 0};
+  MATH_tdst_Matrix src;
+  MATH_SetIdentityMatrix(&src);
+  MATH_MakeRotationZ(&src, 1.0f, 1);
+  src.T = {9, 9, 9};
+  OBJ_SetMatrixKeepPrevious(pair, &src, true);
+  ExpectNear(pair[1].T, {1, 0, 0});
+  ExpectNear(pair[0].T, {9, 9, 9});
+  EXPECT_EQ(pair[0].I.x, 1.0f);  // rotation not taken
+  OBJ_SetMatrixKeepPrevious(pair, &src, false);
+  ExpectSameMatrix(pair[0], src);
+}
+
+}  // namespace
