@@ -32,8 +32,9 @@ void APP_AttachDisplay() {
   GDI_gh_DisplayWindow = APP_gh_MainWindow;
   GDI_gpst_MainDisplayData = GDI_CreateDisplayData();
   GDI_InstallPCDriver(GDI_gpst_MainDisplayData);
-  GDI_gpst_CurrentDisplayData = GDI_gpst_MainDisplayData;
-  GDI_gpst_MainDisplayData->pst_DeviceData = GDI_gpst_MainDisplayData->st_Driver.CreateDeviceData(GDI_gpst_MainDisplayData);
+  GDI_tdst_DisplayData* dd = GDI_gpst_MainDisplayData;
+  GDI_gpst_CurrentDisplayData = dd;
+  dd->pst_DeviceData = dd->st_Driver.CreateDeviceData(dd);
   GDI_ReattachWindow(GDI_gpst_MainDisplayData, APP_gh_MainWindow);
   APP_gb_DisplayAttached = 1;
 }
