@@ -62,7 +62,17 @@ class MainLoop : public ::testing::Test {
     return n;
   }
 
-  GDI_tdst_DisplayData display_{};
+  // A display context with the PC driver, so frames begin and end through
+  // its driver table.
+  static GDI_tdst_DisplayData* MakeDisplay() {
+    GDI_tdst_DisplayData* dd = GDI_CreateDisplayData();
+    GDI_InstallPCDriver(dd);
+    return dd;
+  }
+  ~MainLoop() override { GDI_DestroyDisplayData(dd_); }
+
+  GDI_tdst_DisplayData* const dd_ = MakeDisplay();
+  GDI_tdst_DisplayData& display_ = *dd_;
 };
 
 TEST_F(MainLoop, FrameStepRunsItsStepsInOrder) {

@@ -32,9 +32,9 @@ void APP_AttachDisplay() {
   GDI_gh_DisplayWindow = APP_gh_MainWindow;
   GDI_gpst_MainDisplayData = GDI_CreateDisplayData();
   GDI_InstallPCDriver(GDI_gpst_MainDisplayData);
-  if (GDI_gpst_MainDisplayData->st_GDI.pfn_CreateDevice) {
-    GDI_gpst_MainDisplayData->pv_SpecificData = GDI_gpst_MainDisplayData->st_GDI.pfn_CreateDevice();
-  }
+  GDI_tdst_DisplayData* dd = GDI_gpst_MainDisplayData;
+  GDI_gpst_CurrentDisplayData = dd;
+  dd->pst_DeviceData = dd->st_Driver.CreateDeviceData(dd);
   GDI_ReattachWindow(GDI_gpst_MainDisplayData, APP_gh_MainWindow);
   APP_gb_DisplayAttached = 1;
 }
@@ -61,10 +61,9 @@ i64 APP_WindowProc(plat::Window* window, plat::WindowMessage message, u64 wparam
     case WindowMessage::kDestroy:
       if (GDI_gpst_MainDisplayData) {
         GDI_DetachWindow(GDI_gpst_MainDisplayData);
-        if (GDI_gpst_MainDisplayData->st_GDI.pfn_DestroyDevice) {
-          GDI_gpst_MainDisplayData->st_GDI.pfn_DestroyDevice(GDI_gpst_MainDisplayData->pv_SpecificData);
-        }
-        GDI_gpst_MainDisplayData->pv_SpecificData = nullptr;
+        GDI_gpst_CurrentDisplayData = GDI_gpst_MainDisplayData;
+        GDI_gpst_MainDisplayData->st_Driver.DestroyDeviceData(GDI_gpst_MainDisplayData->pst_DeviceData);
+        GDI_gpst_MainDisplayData->pst_DeviceData = nullptr;
         GDI_DestroyDisplayData(GDI_gpst_MainDisplayData);
         GDI_gpst_MainDisplayData = nullptr;
         APP_gb_DisplayAttached = 0;

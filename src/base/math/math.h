@@ -138,6 +138,7 @@ inline void MATH_CopyVector(MATH_tdst_Vector* dst, const MATH_tdst_Vector* src) 
 void MATH_AddVector(MATH_tdst_Vector* dst, const MATH_tdst_Vector* a, const MATH_tdst_Vector* b);
 void MATH_SubVector(MATH_tdst_Vector* dst, const MATH_tdst_Vector* a, const MATH_tdst_Vector* b);
 void MATH_AddEqualVector(MATH_tdst_Vector* a, const MATH_tdst_Vector* b);
+void MATH_SubEqualVector(MATH_tdst_Vector* a, const MATH_tdst_Vector* b);
 void MATH_NegVector(MATH_tdst_Vector* dst, const MATH_tdst_Vector* src);
 void MATH_ScaleVector(MATH_tdst_Vector* dst, const MATH_tdst_Vector* src, float f);
 void MATH_ScaleEqualVector(MATH_tdst_Vector* v, float f);
@@ -170,7 +171,12 @@ i32 MATH_SolveCubic(float a, float b, float c, MATH_tdst_Vector* roots);
 // Matrices.
 
 MATH_tdst_Matrix* MATH_SetIdentityMatrix(MATH_tdst_Matrix* m);
+// The whole 68-byte record (nothing when dst is src).
+void MATH_CopyMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);
 void MATH_Copy33Matrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);
+// The 3x3 part alone: scale column and translation cleared, type word
+// loses translation and scale and gains rotation.
+void MATH_CopyRotationNoScale(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);
 void MATH_MakeMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Vector* x, const MATH_tdst_Vector* y,
                      const MATH_tdst_Vector* z, const MATH_tdst_Vector* translation,
                      const MATH_tdst_Vector* scale, float ignored, u32 type);

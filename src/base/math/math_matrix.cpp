@@ -96,6 +96,19 @@ MATH_tdst_Matrix* MATH_SetIdentityMatrix(MATH_tdst_Matrix* m) {
   return m;
 }
 
+void MATH_CopyMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src) {
+  if (dst != src) std::memcpy(static_cast<void*>(dst), src, sizeof(MATH_tdst_Matrix));
+}
+
+void MATH_CopyRotationNoScale(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src) {
+  dst->I = src->I;
+  dst->J = src->J;
+  dst->K = src->K;
+  dst->Sx = dst->Sy = dst->Sz = 0.0f;
+  dst->T = MATH_gst_ZeroVector;
+  dst->lType = (dst->lType & ~(MATH_Ci_Translation | MATH_Ci_Scale)) | MATH_Ci_Rotation;
+}
+
 void MATH_Copy33Matrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src) {
   dst->I = src->I;
   dst->J = src->J;

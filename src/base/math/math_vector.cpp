@@ -25,6 +25,12 @@ void MATH_AddEqualVector(MATH_tdst_Vector* a, const MATH_tdst_Vector* b) {
 }
 
 // Flips the sign bits (so -0 and NaN payloads follow the sign rule exactly).
+void MATH_SubEqualVector(MATH_tdst_Vector* a, const MATH_tdst_Vector* b) {
+  a->x -= b->x;
+  a->y -= b->y;
+  a->z -= b->z;
+}
+
 void MATH_NegVector(MATH_tdst_Vector* dst, const MATH_tdst_Vector* src) {
   dst->x = MATH_BitsFloat(MATH_FloatBits(src->x) ^ 0x80000000u);
   dst->y = MATH_BitsFloat(MATH_FloatBits(src->y) ^ 0x80000000u);

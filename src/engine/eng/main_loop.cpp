@@ -18,6 +18,7 @@
 #include "frontend/menu/pc_menu_manager.h"
 #include "frontend/video/video.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/tex/tex.h"
 #include "menu/igm/igm_manager.h"
 #include "menu/mnu/menu_system.h"
 #include "modifiers/mdf/mdf.h"

@@ -30,6 +30,7 @@ u32 WOR_World_ObjectCount(WOR_tdst_World*) { return 0; }
 OBJ_tdst_GameObject* WOR_World_GetObject(WOR_tdst_World*, u32) { return nullptr; }
 u32 WOR_Object_IdentityFlags(OBJ_tdst_GameObject*) { return 0; }
 void WOR_Display(WOR_tdst_World*, GDI_tdst_DisplayData*) {}
+void WOR_RefreshGfxLists(WOR_tdst_World*) {}
 
 void WOR_ActivateLoadedObject(WOR_tdst_World*, OBJ_tdst_GameObject*, bool) {}
 void WOR_RemoveFromAllObjects(WOR_tdst_World*, OBJ_tdst_GameObject*) {}

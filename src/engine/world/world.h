@@ -24,6 +24,7 @@ struct WOR_tdst_World {
   MDF_tdst_Modifier* pst_FrameEndModifiers;
   WOR_tdst_View* dst_View;
   u32 ul_NbViews;
+  u32 ul_BackgroundColor;  // clear colour of its frames, 0xAABBGGRR
 };
 
 extern WOR_tdst_World* WOR_gpst_CurrentWorld;
@@ -52,6 +53,8 @@ void WOR_ForgetPendingPortal();
 u32 WOR_World_ObjectCount(WOR_tdst_World* world);
 OBJ_tdst_GameObject* WOR_World_GetObject(WOR_tdst_World* world, u32 index);
 u32 WOR_Object_IdentityFlags(OBJ_tdst_GameObject* object);
+// Refreshes the world's three graphic-effect lists (when it is attached to a display).
+void WOR_RefreshGfxLists(WOR_tdst_World* world);
 // The world display pass of the view bound to the display.
 void WOR_Display(WOR_tdst_World* world, GDI_tdst_DisplayData* dd);
 

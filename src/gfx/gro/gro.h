@@ -44,3 +44,12 @@ inline GRO_tdst_Object* GRO_AddRef(GRO_tdst_Object* object) {
   object->l_RefCount++;
   return object;
 }
+
+// The type table: GRO_InitTypeTable sets every row to its defaults; each type
+// then registers its row.
+void GRO_InitTypeTable();
+void GRO_MaterialRegister();         // types 4 and 5
+void GRO_GeometryRegister();         // type 1
+void GRO_LODRegister();              // type 8
+void GRO_DataObjectRegister();       // type 6
+void GRO_ParticleGeneratorRegister();  // type 11

@@ -1,4 +1,4 @@
-// Lights as game objects see them: the per-key shared lighting records.
+// Lights: the per-key shared lighting records and the light list of a display.
 #pragma once
 #include "platform/types.h"
 
@@ -8,3 +8,21 @@ struct LIGHT_tdst_SharedRecord;
 // The shared record of a key from the global list; a found record gains a
 // reference when bAddRef is set.
 LIGHT_tdst_SharedRecord* LIGHT_GetSharedRecord(u32 key, bool bCreate, bool bAddRef, bool bNoLoad);
+
+struct OBJ_tdst_GameObject;
+
+// The lights of a frame.
+struct LIGHT_tdst_LightList {
+  OBJ_tdst_GameObject** dpst_Light;
+  u32 ul_Current;
+  u32 ul_Max;
+};
+
+constexpr u32 LIGHT_Cul_DisplayListCapacity = 100;
+
+void LIGHT_ListInit(LIGHT_tdst_LightList* list, u32 capacity);
+void LIGHT_ListFree(LIGHT_tdst_LightList* list);
+void LIGHT_ListClear(LIGHT_tdst_LightList* list);
+void LIGHT_ListAdd(LIGHT_tdst_LightList* list, OBJ_tdst_GameObject* object);
+// Registers graphic-object type 2 (lights).
+void LIGHT_Register();

@@ -1,5 +1,16 @@
 // The PC renderer.
 #pragma once
+#include "base/math/math.h"
+#include "platform/types.h"
+
+namespace plat {
+struct Window;
+}
+struct GDI_tdst_DisplayData;
+struct CAM_tdst_Camera;
+struct TEX_tdst_Texture;
+struct TEX_tdst_FileInfo;
+struct TEX_tdst_Palette;
 
 class PCRender {
  public:
@@ -9,3 +20,22 @@ class PCRender {
 
 // The renderer of the main display; null while there is none.
 PCRender* PCRender_GetRenderer();
+
+// The renderer's routines of the driver table (GDI_InstallPCDriver).
+i32 Xbox_Init(plat::Window* window, GDI_tdst_DisplayData* dd);
+i32 Xbox_Close(GDI_tdst_DisplayData* dd);
+i32 Xbox_Clear(u32 mode, u32 color);
+i32 Xbox_DrawRectangle(float x, float y, float width, float height, u32 color, u32 blendMode);
+void Xbox_Flip();
+i32 Xbox_SetMatrix(const MATH_tdst_Matrix* matrix);
+void Xbox_SetCamera(CAM_tdst_Camera* camera);
+i32 Xbox_DrawElement(const void* element, const MATH_tdst_Vector* points, const void* uvs, u32 pointCount);
+u32 Xbox_l_Request(u32 id, uintptr_t argument);
+void Xbox_SetDrawMode(i16 texture, u32 flags, u32 color);
+i32 Xbox_DrawSprites(const void* spriteList, const MATH_tdst_Vector* points);
+i32 Xbox_LoadTexture(GDI_tdst_DisplayData* dd, TEX_tdst_Texture* texture, TEX_tdst_FileInfo* info, i16 slot);
+i32 Xbox_LoadPalette(GDI_tdst_DisplayData* dd, TEX_tdst_Palette* palette, i16 slot);
+i32 Xbox_SetTexturePalette(GDI_tdst_DisplayData* dd, i16 texture, i16 baseTexture, i16 palette, i16 source);
+i32 Xbox_UnloadTexture(GDI_tdst_DisplayData* dd, i16 slot);
+i32 Xbox_UnloadPalette(GDI_tdst_DisplayData* dd, i16 slot);
+void Xbox_SetRenderTarget(i32 target, i32 flag);

@@ -1,5 +1,27 @@
-// Least form until the renderer lands: no renderer, no screenshot.
+// Least form until the renderer lands: no device, nothing is drawn; frames
+// still begin and end through the driver table.
 #include "gfx/pcrender/pc_render.h"
+#include "platform/clock.h"
 
 void PCRender::SaveBackBufferToFile() {}
 PCRender* PCRender_GetRenderer() { return nullptr; }
+
+i32 Xbox_Init(plat::Window*, GDI_tdst_DisplayData*) { return 0; }
+i32 Xbox_Close(GDI_tdst_DisplayData*) { return 0; }
+i32 Xbox_Clear(u32, u32) { return 0; }
+i32 Xbox_DrawRectangle(float, float, float, float, u32, u32) { return 0; }
+// The present of a real device waits for the display; this stands in for
+// that wait so an idle loop does not spin.
+void Xbox_Flip() { plat::SleepMs(1); }
+i32 Xbox_SetMatrix(const MATH_tdst_Matrix*) { return 0; }
+void Xbox_SetCamera(CAM_tdst_Camera*) {}
+i32 Xbox_DrawElement(const void*, const MATH_tdst_Vector*, const void*, u32) { return 0; }
+u32 Xbox_l_Request(u32, uintptr_t) { return 0; }
+void Xbox_SetDrawMode(i16, u32, u32) {}
+i32 Xbox_DrawSprites(const void*, const MATH_tdst_Vector*) { return 0; }
+i32 Xbox_LoadTexture(GDI_tdst_DisplayData*, TEX_tdst_Texture*, TEX_tdst_FileInfo*, i16) { return 0; }
+i32 Xbox_LoadPalette(GDI_tdst_DisplayData*, TEX_tdst_Palette*, i16) { return 0; }
+i32 Xbox_SetTexturePalette(GDI_tdst_DisplayData*, i16, i16, i16, i16) { return 0; }
+i32 Xbox_UnloadTexture(GDI_tdst_DisplayData*, i16) { return 0; }
+i32 Xbox_UnloadPalette(GDI_tdst_DisplayData*, i16) { return 0; }
+void Xbox_SetRenderTarget(i32, i32) {}

@@ -2,3 +2,5 @@
 #include "gfx/str/str.h"
 
 char STR_gac_Registers[STR_kRegisterCount][STR_kRegisterSize] = {};
+void STR_Init() {}
+void STR_Close() {}

@@ -1,0 +1,5 @@
+// Graphic effects as the graphics core calls them.
+#pragma once
+
+// Releases the geometry that the effects share.
+void GFX_FreeSharedGeometry();

@@ -1,0 +1,4 @@
+// Least form until the graphic effects land: there is no shared geometry.
+#include "effects/gfx/gfx.h"
+
+void GFX_FreeSharedGeometry() {}
