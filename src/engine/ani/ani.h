@@ -22,3 +22,8 @@ u32 ANI_GetBoneCount(OBJ_tdst_GameObject* owner);
 OBJ_tdst_GameObject* ANI_GetBone(OBJ_tdst_GameObject* owner, u32 index);
 // Detaches the object from its group of objects.
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject* object, i32 bYield);
+
+// Recomputes the animation root matrices (mask bit 0: layer 0; bit 1: layer 1's start matrix).
+void ANI_UpdateRootMatrices(OBJ_tdst_GameObject* object, u32 mask);
+// Clears bits of the animation part's flag byte.
+void ANI_ClearAnimFlags(OBJ_tdst_GameObject* object, u8 mask);
