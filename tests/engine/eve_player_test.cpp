@@ -236,6 +236,37 @@ TEST_F(EveTest, LabelSearch) {
   EXPECT_NEAR(time, 0.1f, 1e-6f);
 }
 
+TEST_F(EveTest, EnteringARootEventCapturesTheObjectMatrix) {
+  Track t = PlainTrack(kRunning, {Plain(6), Plain(6, 0x0004), Plain(6)});
+  OBJ_tdst_GameObject* o = Owner(Load(OneTrack(t)));
+  OBJ_pst_GetPosition(o)->x = 42.0f;
+  Play(o, 0.05f);
+  EXPECT_EQ(OBJ_pst_GetAnimRootMatrix(o), nullptr);
+  Play(o, 0.06f);  // enters event 1: the root matrix is made
+  ASSERT_NE(OBJ_pst_GetAnimRootMatrix(o), nullptr);
+  EXPECT_TRUE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_AnimRoot);
+  EXPECT_FLOAT_EQ(OBJ_pst_GetAnimRootMatrix(o)->T.x, 42.0f);
+  OBJ_pst_GetPosition(o)->x = 1.0f;
+  Play(o, 0.01f);  // still inside the event: captured once
+  EXPECT_FLOAT_EQ(OBJ_pst_GetAnimRootMatrix(o)->T.x, 42.0f);
+}
+
+TEST_F(EveTest, HiddenObjectsPlayOnlyTheirFirstTwoKeyTracksOutsideTheWorldUpdate) {
+  List l;
+  for (int i = 0; i < 3; ++i) l.tracks.push_back(PlainTrack(kRunning, {PointsKey(60, 0, {V(1, 0, 0)})}));
+  l.tracks.push_back(PlainTrack(kRunning, {Plain(60)}));
+  OBJ_tdst_GameObject* o = Owner(Load(l));
+  o->ul_StatusFlags &= ~OBJ_C_StatusFlag_InDisplayList;
+  Play(o, 0.1f);
+  EXPECT_NEAR(State(o, 1)->f_Time, 0.1f, 1e-6f);
+  EXPECT_FLOAT_EQ(State(o, 2)->f_Time, 0.0f);
+  EXPECT_NEAR(State(o, 3)->f_Time, 0.1f, 1e-6f);
+  EVE_gb_WorldUpdate = 1;
+  Play(o, 0.1f);
+  EVE_gb_WorldUpdate = 0;
+  EXPECT_NEAR(State(o, 2)->f_Time, 0.1f, 1e-6f);
+}
+
 TEST(EveRing, KeepsTheNewestEventsOldestFirst) {
   EVE_tdst_ObjectEvents* data = EVE_CreateRingTracks(1, EVE_C_RingCapacityLong, 2, EVE_C_RingCapacityShort);
   EVE_tdst_ListTracks* list = data->pst_ListTracks;
