@@ -6,6 +6,7 @@
 #include "engine/ani/ani.h"
 #include "engine/eve/eve.h"
 #include "engine/obj/obj.h"
+#include "modifiers/mdf/mdf.h"
 
 namespace {
 
@@ -60,6 +61,62 @@ void KeyEndQuaternion(MATH_tdst_Quaternion* q, EVE_tdst_Event* e, u16 type) {
     MATH_MatrixToQuaternion(q, &m);
   } else {
     std::memcpy(q, end, sizeof *q);
+  }
+}
+
+// The hierarchy matrix of an object (its global matrix without a father).
+void HierarchyMatrix(OBJ_tdst_GameObject* o, MATH_tdst_Matrix* out) {
+  *out = *OBJ_pst_GetAbsoluteMatrix(o);
+  OBJ_ComputeHierarchyMatrix(o, out, true);
+}
+
+OBJ_tdst_GameObject* FatherOf(OBJ_tdst_GameObject* o) {
+  OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(o);
+  return h ? h->pst_Father.get() : nullptr;
+}
+
+OBJ_tdst_GameObject* InitialFatherOf(OBJ_tdst_GameObject* o) {
+  OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(o);
+  return h ? h->pst_InitialFather.get() : nullptr;
+}
+
+// local = m x inverse(reference), orthonormalised.
+void SetLocal(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m, const MATH_tdst_Matrix* reference) {
+  OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(o);
+  if (!h) return;
+  MATH_tdst_Matrix inv;
+  MATH_InvertMatrix(&inv, reference);
+  MATH_MulMatrixMatrix(&h->st_LocalMatrix, m, &inv);
+  MATH_Orthonormalize(&h->st_LocalMatrix);
+}
+
+// Bends the bone's two ancestors so that the bone reaches its key.
+void TwoBoneBend(OBJ_tdst_GameObject* bone) {
+  if (!FatherOf(bone)) return;
+  OBJ_tdst_GameObject* F = InitialFatherOf(bone);
+  if (!F || !FatherOf(F)) return;
+  OBJ_tdst_GameObject* G = InitialFatherOf(F);
+  if (!G) return;
+  const MATH_tdst_Matrix* fInitial = OBJ_pst_GetInitialMatrix(F);
+  const MATH_tdst_Matrix* bInitial = OBJ_pst_GetInitialMatrix(bone);
+  if (!fInitial || !bInitial) return;
+  MATH_tdst_Matrix gm, fm, bm;
+  HierarchyMatrix(G, &gm);
+  HierarchyMatrix(F, &fm);
+  HierarchyMatrix(bone, &bm);
+  const float l1 = MATH_NormVector(&fInitial->T);
+  const float l2 = MATH_NormVector(&bInitial->T);
+  MDF_SolveTwoBoneIK(&gm, &fm, &bm, l1, l2);
+  if (OBJ_tdst_GameObject* gf = FatherOf(G)) {
+    MATH_tdst_Matrix ref;
+    HierarchyMatrix(gf, &ref);
+    SetLocal(G, &gm, &ref);
+  }
+  SetLocal(F, &fm, &gm);
+  if (OBJ_tdst_GameObject* bf = FatherOf(bone)) {
+    MATH_tdst_Matrix ref;
+    HierarchyMatrix(bf, &ref);
+    SetLocal(bone, &bm, &ref);
   }
 }
 
@@ -383,6 +440,8 @@ void EVE_PlayKey(EVE_tdst_Event* event) {
     MATH_Copy33Matrix(m, &r);
     m->lType |= MATH_Ci_Rotation;
   }
+
+  if (bone && (type & EVE_C_Key_BoneAttach) && (type & EVE_C_Key_PointMask)) TwoBoneBend(object);
 }
 
 void EVE_PreallocKeyEvents(EVE_tdst_Track* track, EVE_tdst_TrackState* state, u16 eventType, u16 keyType) {
