@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "ai/interp/ai.h"
@@ -363,6 +364,31 @@ TEST_F(EveTest, DuplicateCopiesEverythingIntoNewBlocks) {
   // The reference still shares the copied key of track 0.
   EXPECT_EQ(cl->dst_Track.get()[1].dst_Event->p_Data, cl->dst_Track.get()[0].dst_Event.get()[2].p_Data);
   EXPECT_EQ(l->ul_RefCount, 1u);
+}
+
+TEST_F(EveTest, CommandLineBuilder) {
+  test::WriteFile(dir_ / "list.txt",
+                  "list 0 0x1  # a comment\n"
+                  "track 1 0x8000 -1\n"
+                  "points 6 0 1 2 3\n"
+                  "ai 6 0 5:2:0:3 0:0:0:31\n"
+                  "quat 6 0 0 0 0 1\n"
+                  "track 0 0 4 0 extra 9\n"
+                  "ref 6 0 0 0\n");
+  const std::string out = dir_ / "list.bin";
+  ASSERT_EQ(std::system((test::BinDir() + "/make_eve_tracks " + out + " " + (dir_ / "list.txt")).c_str()), 0);
+  const std::string bytes = test::ReadFile(out);
+  EVE_tdst_ListTracks* l = LoadBytes({evetool::Bytes(bytes.begin(), bytes.end())})[0];
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->uw_Flags, 1);
+  ASSERT_EQ(l->uw_NbTracks, 2);
+  EXPECT_EQ(l->dst_Track.get()[0].uw_NbEvents, 3);
+  EXPECT_EQ(l->dst_Track.get()[1].w_TrackNumber, 4);
+  EXPECT_FLOAT_EQ(EVE_GetKeyPosition(l->dst_Track.get()[0].dst_Event.get())->z, 3.0f);
+  Owner(l);
+
+  test::WriteFile(dir_ / "bad.txt", "plain 6 0\n");
+  EXPECT_NE(std::system((test::BinDir() + "/make_eve_tracks " + out + " " + (dir_ / "bad.txt") + " 2>/dev/null").c_str()), 0);
 }
 
 }  // namespace

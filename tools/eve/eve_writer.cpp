@@ -1,6 +1,8 @@
 #include "eve/eve_writer.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 namespace evetool {
 namespace {
@@ -148,6 +150,114 @@ Bytes BuildListTracks(const List& list) {
     }
   }
   return b;
+}
+
+namespace {
+
+bool Num(const std::string& w, long long* v) {
+  if (w.empty()) return false;
+  char* end = nullptr;
+  *v = std::strtoll(w.c_str(), &end, 0);
+  return end && *end == 0;
+}
+
+bool Flt(const std::string& w, float* v) {
+  if (w.empty()) return false;
+  char* end = nullptr;
+  *v = std::strtof(w.c_str(), &end);
+  return end && *end == 0;
+}
+
+}  // namespace
+
+bool ParseListText(const std::string& text, List* out, std::string* error) {
+  *out = List{};
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  auto fail = [&](const char* what) {
+    *error = "line " + std::to_string(number) + ": " + what;
+    return false;
+  };
+  while (std::getline(lines, line)) {
+    ++number;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    long long a = 0, b = 0, c = 0;
+    const std::string& kind = w[0];
+    if (kind == "list") {
+      if (w.size() != 3 || !Num(w[1], &a) || !Num(w[2], &b)) return fail("list VERSION FLAGS");
+      out->version = static_cast<i16>(a);
+      out->flags = static_cast<u16>(b);
+      continue;
+    }
+    if (kind == "track") {
+      if (w.size() < 4 || !Num(w[1], &a) || !Num(w[2], &b) || !Num(w[3], &c)) return fail("track FLAGS FORMAT NUMBER");
+      Track t;
+      t.flags = static_cast<u16>(a);
+      t.format = static_cast<u16>(b);
+      t.number = static_cast<i16>(c);
+      for (size_t i = 4; i < w.size(); ++i) {
+        long long v = 0;
+        if ((w[i] == "extra" || w[i] == "size") && i + 1 < w.size() && Num(w[i + 1], &v)) {
+          (w[i] == "extra" ? t.extra : t.dataSize) = static_cast<u32>(v);
+          ++i;
+        } else if (Num(w[i], &v)) {
+          t.objectKey = static_cast<u32>(v);
+        } else {
+          return fail("bad track field");
+        }
+      }
+      out->tracks.push_back(t);
+      continue;
+    }
+    if (out->tracks.empty()) return fail("event before any track");
+    if (w.size() < 3 || !Num(w[1], &a) || !Num(w[2], &b)) return fail("event FRAMES FLAGS");
+    const u16 frames = static_cast<u16>(a), flags = static_cast<u16>(b);
+    std::vector<Event>& events = out->tracks.back().events;
+    if (kind == "plain") {
+      if (w.size() != 3) return fail("plain FRAMES FLAGS");
+      events.push_back(Plain(frames, flags));
+    } else if (kind == "points") {
+      const size_t n = w.size() - 3;
+      if (n == 0 || n % 3 || n > 9) return fail("points FRAMES FLAGS X Y Z...");
+      std::vector<MATH_tdst_Vector> pts(n / 3);
+      for (size_t i = 0; i < n; ++i) {
+        float v;
+        if (!Flt(w[3 + i], &v)) return fail("bad number");
+        (&pts[i / 3].x)[i % 3] = v;
+      }
+      events.push_back(PointsKey(frames, flags, pts));
+    } else if (kind == "quat") {
+      float q[4];
+      if (w.size() != 7) return fail("quat FRAMES FLAGS X Y Z W");
+      for (int i = 0; i < 4; ++i)
+        if (!Flt(w[3 + i], &q[i])) return fail("bad number");
+      events.push_back(QuaternionKey(frames, flags, MATH_tdst_Quaternion{q[0], q[1], q[2], q[3]}));
+    } else if (kind == "ai") {
+      std::vector<AINode> nodes;
+      for (size_t i = 3; i < w.size(); ++i) {
+        long long v[4];
+        std::istringstream parts(w[i]);
+        std::string part;
+        int k = 0;
+        while (k < 4 && std::getline(parts, part, ':') && Num(part, &v[k])) ++k;
+        if (k != 4 || std::getline(parts, part, ':')) return fail("ai node VALUE:PARAM:FLAGS:CATEGORY");
+        nodes.push_back({static_cast<u32>(v[0]), static_cast<i16>(v[1]), static_cast<u8>(v[2]), static_cast<u8>(v[3])});
+      }
+      events.push_back(AICall(frames, flags, nodes));
+    } else if (kind == "ref") {
+      long long t = 0, e = 0;
+      if (w.size() != 5 || !Num(w[3], &t) || !Num(w[4], &e)) return fail("ref FRAMES FLAGS TRACK EVENT");
+      events.push_back(RefKey(frames, flags, static_cast<u16>(t), static_cast<u16>(e)));
+    } else {
+      return fail("unknown item");
+    }
+  }
+  return true;
 }
 
 }  // namespace evetool

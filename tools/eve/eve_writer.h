@@ -7,6 +7,7 @@
 // stream form, or references to another event's key); the format bits of a
 // track decide which of those fields each event stores.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "base/math/math.h"
@@ -79,5 +80,17 @@ struct List {
 // The in-memory data size of a plain track.
 u32 DataSize(const Track& track);
 Bytes BuildListTracks(const List& list);
+
+// A list from its text form, one item a line ('#' starts a comment; numbers
+// in C notation):
+//   list VERSION FLAGS
+//   track FLAGS FORMAT NUMBER [OBJECT_KEY | extra EXTRA] [size DATA_SIZE]
+//   plain FRAMES FLAGS
+//   points FRAMES FLAGS X Y Z [X Y Z [X Y Z]]
+//   quat FRAMES FLAGS X Y Z W
+//   ai FRAMES FLAGS [VALUE:PARAM:FLAGS:CATEGORY ...]
+//   ref FRAMES FLAGS TRACK EVENT
+// Returns false with a message naming the line on an error.
+bool ParseListText(const std::string& text, List* out, std::string* error);
 
 }  // namespace evetool

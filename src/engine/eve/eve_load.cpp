@@ -547,7 +547,12 @@ EVE_tdst_ObjectEvents* EVE_DuplicateObjectEvents(EVE_tdst_ObjectEvents* data) {
     EVE_tdst_Track* src = list->dst_Track.get() + i;
     EVE_tdst_Track* dst = tracks + i;
     const u32 eventBytes = src->uw_NbEvents * static_cast<u32>(sizeof(EVE_tdst_Event));
-    if (src->p_Data && src->dst_Event) {
+    if (src->uw_Flags & EVE_C_Track_Ring) {
+      // Recorder rings own their slots elsewhere; a copy starts empty.
+      dst->p_Data = nullptr;
+      dst->uw_NbEvents = 0;
+      dst->dst_Event = static_cast<EVE_tdst_Event*>(AllocZeroed(eventBytes));
+    } else if (src->p_Data && src->dst_Event) {
       const u32 dataPart = static_cast<u32>(reinterpret_cast<u8*>(src->dst_Event.get()) - src->p_Data.get());
       auto* block = static_cast<u8*>(AllocZeroed(dataPart + eventBytes));
       std::memcpy(block, src->p_Data.get(), dataPart + eventBytes);
@@ -561,12 +566,13 @@ EVE_tdst_ObjectEvents* EVE_DuplicateObjectEvents(EVE_tdst_ObjectEvents* data) {
   }
   for (u32 i = 0; i < n; ++i) {
     EVE_tdst_Track* dst = tracks + i;
+    if (dst->uw_Flags & EVE_C_Track_Ring) continue;
     for (u32 k = 0; dst->dst_Event && k < dst->uw_NbEvents; ++k) {
       EVE_tdst_Event* e = dst->dst_Event.get() + k;
       if (!e->p_Data || (e->p_Data & 1)) continue;
       for (u32 j = 0; j < n; ++j) {
         EVE_tdst_Track* s = list->dst_Track.get() + j;
-        if (!s->p_Data || !s->dst_Event) continue;
+        if (!s->p_Data || !s->dst_Event || (s->uw_Flags & EVE_C_Track_Ring)) continue;
         const u32 lo = s->p_Data.word();
         const u32 hi = plat::PtrToWord(s->dst_Event.get());
         if (e->p_Data >= lo && e->p_Data < hi) {
