@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ai/interp/ai.h"
 #include "eve_fixture.h"
 
 namespace {
@@ -265,6 +266,35 @@ TEST_F(EveTest, HiddenObjectsPlayOnlyTheirFirstTwoKeyTracksOutsideTheWorldUpdate
   Play(o, 0.1f);
   EVE_gb_WorldUpdate = 0;
   EXPECT_NEAR(State(o, 2)->f_Time, 0.1f, 1e-6f);
+}
+
+TEST_F(EveTest, AICallKeepsTheStackResultInTheTrackState) {
+  // The value at the bottom of the evaluation stack after the call lands in
+  // the state's second word; the interpreter's registers come back as they were.
+  Track own = PlainTrack(kRunning, {AICall(6, 0, {{0, 0, 0, 31}})});
+  Track anim = PlainTrack(kRunning | 0x0008, {AICall(6, 0, {{0, 0, 0, 31}})});
+  Track bone = PlainTrack(kRunning, {AICall(6, 0, {{0, 0, 0, 31}})});
+  bone.number = 3;
+  OBJ_tdst_GameObject* o = Owner(Load(List{0, 0, {own, anim, bone}}));
+  alignas(4) u8 stack[32] = {0x05, 0x00, 0x07, 0x00};
+  AI_gpuc_Stack = stack;
+  AI_gi_StackOffset = 0;
+  AI_gi_StackLevel = 2;
+  OBJ_tdst_GameObject marker{};
+  AI_gpst_CurrentGameObject = &marker;
+  EVE_gb_AnimDriven = 1;
+  Play(o, 0.01f);
+  EVE_gb_AnimDriven = 0;
+  EXPECT_EQ(State(o, 0)->uw_RingSize, 0);  // skipped while animation drives
+  EXPECT_EQ(State(o, 1)->uw_RingSize, 5);  // flag 0x8 plays anyway
+  EXPECT_EQ(State(o, 1)->uw_RingStart, 7);
+  EXPECT_EQ(State(o, 2)->uw_RingSize, 0);  // no skeleton: no bone to call
+  EXPECT_EQ(AI_gi_StackOffset, 0);
+  EXPECT_EQ(AI_gi_StackLevel, 2);
+  EXPECT_EQ(AI_gpst_CurrentGameObject, &marker);
+  AI_gpst_CurrentGameObject = nullptr;
+  AI_gpuc_Stack = nullptr;
+  AI_gi_StackLevel = 0;
 }
 
 TEST(EveRing, KeepsTheNewestEventsOldestFirst) {
