@@ -273,8 +273,15 @@ TEST_F(EveTest, ObjectKeyOfALongHeaderIsRequested) {
   t.flags = 0x0001;
   t.objectKey = 0x1234;
   t.events = {Plain(6)};
+  const Bytes good = BuildListTracks(Of({t}));
+  Track bad = t;
+  bad.events = {AICall(6, 0, {{1, 2, 0, 3}})};  // data size 0: no room for the nodes
+  bad.dataSize = 0;
   const i32 before = LOA_gi_WriteRequest;
-  EVE_tdst_ListTracks* l = Load(Of({t}));
+  auto lists = LoadBytes({BuildListTracks(Of({t, bad})), good});
+  // The bad file queues nothing that would point into its freed tracks.
+  EXPECT_EQ(lists[0], nullptr);
+  EVE_tdst_ListTracks* l = lists[1];
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(LOA_gi_WriteRequest, before + 1);
   EXPECT_EQ(l->dst_Track->uw_NbEvents, 1);

@@ -30,7 +30,7 @@ u8* KeyFields(EVE_tdst_Event* e, u16* type) {
     *type = static_cast<u16>(e->p_Data >> 16);
     return track->p_Data.get() + static_cast<u32>(index) * (s - 4);
   }
-  u8* block = reinterpret_cast<u8*>(static_cast<uintptr_t>(e->p_Data));
+  u8* block = plat::WordToPtr<u8>(e->p_Data);
   u16 t;
   std::memcpy(&t, block + 2, 2);
   *type = t;
@@ -465,6 +465,6 @@ void EVE_PreallocKeyEvents(EVE_tdst_Track* track, EVE_tdst_TrackState* state, u1
     std::memcpy(slot, header, 4);
     EVE_tdst_Event* e = track->dst_Event.get() + i;
     e->uw_Flags = eventType;
-    e->p_Data = static_cast<u32>(reinterpret_cast<uintptr_t>(slot));
+    e->p_Data = plat::PtrToWord(slot);
   }
 }

@@ -397,16 +397,17 @@ EVE_tdst_ListTracks* ParseList(u8* data, u32 length) {
       const u16 F = D & kFormatMask;
       t->w_TrackNumber = static_cast<i16>(r.U16());
       const u32 dataSize = r.U32();
-      if (dataSize > length) throw BadFile{"data size beyond the file"};
+      // Keys may grow in memory (compressed positions double), never by much.
+      if (dataSize > 16u * length + 256u) throw BadFile{"data size beyond the file"};
       if (D & kShortHeader) {
         if (F == 0) t->w_Extra = static_cast<i16>(r.U32());
       } else {
         const u32 key = r.U32();
         if (!LOA_IsSpeedMode()) r.Skip(15);  // the name, left out of streams
         if (!SpeedDynamic()) r.Skip(1);
-        if (key) {
-          LOA_AddRequest(key, reinterpret_cast<P32<void>*>(&t->pst_GO), OBJ_LoadGaoFile, LOA_kMustExist);
-        }
+        // Queued once the whole file is read: a bad file leaves no request
+        // pointing into freed tracks.
+        t->pst_GO = P32<OBJ_tdst_GameObject>::FromWord(key);
       }
       ReadEvents(t, r, F, dataSize, version);
     }
@@ -417,6 +418,13 @@ EVE_tdst_ListTracks* ParseList(u8* data, u32 length) {
   }
   list->dst_Track = tracks;
   list->uw_NbTracks = count;
+  for (u32 i = 0; i < count; ++i) {
+    EVE_tdst_Track* t = tracks + i;
+    const u32 key = t->pst_GO.word();
+    if (!key) continue;
+    t->pst_GO = nullptr;
+    LOA_AddRequest(key, reinterpret_cast<P32<void>*>(&t->pst_GO), OBJ_LoadGaoFile, LOA_kMustExist);
+  }
   return list;
 }
 

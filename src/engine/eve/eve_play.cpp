@@ -320,7 +320,7 @@ i32 EVE_PlayTrack(EVE_tdst_Track* track, EVE_tdst_TrackState* state, i32 bAnimSt
     // Recorded-state events of subtype 4 keep playing on every step.
     bool setDone = true;
     if (type == EVE_C_EventType_RecordedState && ev->p_Data && !(ev->p_Data & 1)) {
-      const u8* block = reinterpret_cast<const u8*>(static_cast<uintptr_t>(ev->p_Data));
+      const u8* block = plat::WordToPtr<const u8>(ev->p_Data);
       if ((block[2] | (block[3] << 8)) == 4) setDone = false;
     }
     if (setDone) state->uw_Flags |= EVE_C_State_Done;
@@ -484,7 +484,7 @@ void EVE_RunAICall(EVE_tdst_Event* event) {
     AI_gi_StackOffset += 128;
     AI_gi_StackLevel += 128;
     // The node list: {u32 byte size, nodes}.
-    AI_InterpretNodes(reinterpret_cast<AI_tdst_Node*>(static_cast<uintptr_t>(event->p_Data) + 4));
+    AI_InterpretNodes(reinterpret_cast<AI_tdst_Node*>(plat::WordToPtr<u8>(event->p_Data) + 4));
     if (AI_gi_StackOffset != 0 && AI_gpuc_Stack && EVE_gpst_CurrentState) {
       u32 value;
       std::memcpy(&value, AI_gpuc_Stack, 4);
