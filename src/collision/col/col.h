@@ -47,3 +47,12 @@ DYN_tdst_Dynamics* DYN_CreateDynamics();
 void DYN_InitDynamics(DYN_tdst_Dynamics* dyna, u32 flags, float mass, float limit1, float limit2,
                       const MATH_tdst_Vector* direction, MATH_tdst_Vector* position);
 void DYN_FreeDynamics(DYN_tdst_Dynamics* dyna);
+
+// Collision set-up of an object after a load.
+void COL_ActivateCollision(OBJ_tdst_GameObject* object);
+
+// Grids of a world: the loader callback of grid keys, and making a world's
+// grids current.
+void* GRI_LoadGridGroup(u32 position);
+void GRI_SetGlobals(void* gridGroup);
+void GRI_AttachWorld(WOR_tdst_World* world);

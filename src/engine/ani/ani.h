@@ -22,3 +22,9 @@ u32 ANI_GetBoneCount(OBJ_tdst_GameObject* owner);
 OBJ_tdst_GameObject* ANI_GetBone(OBJ_tdst_GameObject* owner, u32 index);
 // Detaches the object from its group of objects.
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject* object, i32 bYield);
+
+// World loading: an object's matrix references resolved, its animation
+// started, and its animation-root matrices carried into world space.
+void ANI_ResolveMatrixRefs(OBJ_tdst_GameObject* object);
+void ANI_InitAtWorldLoad(OBJ_tdst_GameObject* object);
+void ANI_RootToWorld(OBJ_tdst_GameObject* object);

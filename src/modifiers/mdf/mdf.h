@@ -25,3 +25,9 @@ void* MDF_GetModifierData(MDF_tdst_Modifier* modifier);
 // A wind source (a wind modifier's data): one more holder, and its position.
 void MDF_WindSourceAddRef(void* source);
 void MDF_WindSourceGetPosition(void* source, MATH_tdst_Vector* out);
+
+// The n-th modifier of a type on an object, or null.
+MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* object, int typeId, bool bByRank, int n);
+// A modifier's flags word and the next modifier of its list.
+unsigned MDF_GetFlags(MDF_tdst_Modifier* modifier);
+MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier* modifier);

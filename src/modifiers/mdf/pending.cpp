@@ -13,3 +13,6 @@ void MDF_DestroyList(OBJ_tdst_GameObject*) {}
 void* MDF_GetModifierData(MDF_tdst_Modifier*) { return nullptr; }
 void MDF_WindSourceAddRef(void*) {}
 void MDF_WindSourceGetPosition(void*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }
+MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject*, int, bool, int) { return nullptr; }
+unsigned MDF_GetFlags(MDF_tdst_Modifier*) { return 0; }
+MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier*) { return nullptr; }
