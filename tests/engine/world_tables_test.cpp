@@ -302,4 +302,48 @@ TEST_F(WorldTables, BroadPhasePairBitsAndInsertion) {
   EXPECT_EQ(bp->apst_Slots[0], nullptr);
 }
 
+// ---------------------------------------------------------------------------
+// World portals.
+
+TEST_F(WorldTables, PortalTakesItsShapeFromTheOwner) {
+  OBJ_tdst_GameObject* owner = Object(kBase);
+  owner->pst_Matrix->T = {0, 0, 10};
+  OBJ_tdst_BV* bv = owner->pst_BV.get();
+  bv->st_Max.x = 3.0f;  // the radius word
+  bv->st_BoxMin = {-1, 0.5f, -1};
+  bv->st_BoxMax = {1, 1.0f, 1};
+  OBJ_tdst_GameObject* listener = Object(kBase);
+  OBJ_tdst_GameObject* listeners[] = {listener};
+  WOR_tdst_Portal portal{};
+  EXPECT_EQ(WOR_Portal_Init(&portal, owner, 1, 77, listeners, 1, 3), &portal);
+  EXPECT_FLOAT_EQ(portal.f_RadiusSqr, 9.0f);
+  EXPECT_EQ(portal.st_Position.z, 10.0f);
+  EXPECT_EQ(portal.st_Axis.y, 1.0f);  // the owner matrix's second row
+  EXPECT_EQ(portal.st_BoxMin.y, -0.1f);
+  EXPECT_EQ(portal.st_BoxMax.y, 2.0f);
+  EXPECT_EQ(portal.st_BoxMin.x, -1.0f);
+  EXPECT_EQ(portal.ul_MessageValue, 77u);
+  ASSERT_EQ(portal.ul_NbObjects, 1u);
+  EXPECT_EQ(portal.ppst_Objects[0].get(), listener);
+
+  OBJ_tdst_GameObject* walker = Object(kBase);
+  struct Case {
+    MATH_tdst_Vector at;
+    bool near;
+    float sqr;
+  } cases[] = {{{0, 0, 10}, true, 0.0f}, {{0, 2, 10}, true, 4.0f}, {{0, 3, 10}, false, 9.0f}, {{4, 0, 10}, false, 16.0f}};
+  for (const Case& c : cases) {
+    walker->pst_Matrix->T = c.at;
+    float sqr = -1.0f;
+    EXPECT_EQ(WOR_Portal_IsNear(&portal, walker, &sqr), c.near);
+    EXPECT_FLOAT_EQ(sqr, c.sqr);
+  }
+  // Behind the portal plane (not in front along the axis): never crossed.
+  walker->pst_Matrix->T = {0, -0.5f, 10};
+  EXPECT_FALSE(WOR_Portal_IsCrossed(&portal, walker));
+  walker->pst_Matrix->T = {0, 0, 10};
+  EXPECT_FALSE(WOR_Portal_IsCrossed(&portal, walker));
+  WOR_Portal_Free(&portal);
+}
+
 }  // namespace

@@ -56,3 +56,12 @@ void COL_ActivateCollision(OBJ_tdst_GameObject* object);
 void* GRI_LoadGridGroup(u32 position);
 void GRI_SetGlobals(void* gridGroup);
 void GRI_AttachWorld(WOR_tdst_World* world);
+
+// 1 when the point lies in the box, bounds included; the second form
+// transforms the point by the matrix first.
+i32 COL_PointInBox(const MATH_tdst_Vector* min, const MATH_tdst_Vector* max, const MATH_tdst_Vector* point);
+struct MATH_tdst_Matrix;
+i32 COL_PointInBoxTransformed(const MATH_tdst_Vector* min, const MATH_tdst_Vector* max, const MATH_tdst_Vector* point,
+                              const MATH_tdst_Matrix* matrix);
+// The object's position before the current step, from its dynamics part; null without one.
+const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject* object);

@@ -25,3 +25,9 @@ void COL_ActivateCollision(OBJ_tdst_GameObject*) {}
 void* GRI_LoadGridGroup(u32) { return nullptr; }
 void GRI_SetGlobals(void*) {}
 void GRI_AttachWorld(WOR_tdst_World*) {}
+i32 COL_PointInBox(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector*) { return 0; }
+i32 COL_PointInBoxTransformed(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector*,
+                              const MATH_tdst_Matrix*) {
+  return 0;
+}
+const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject*) { return nullptr; }

@@ -77,7 +77,22 @@ struct WOR_tdst_ObjectArray {
   u32 ul_Count;
 };
 
-struct WOR_tdst_Portal;
+// A world portal: one per portal object of the world.
+struct WOR_tdst_Portal {
+  MATH_tdst_Vector st_Position;  // the owner's translation
+  MATH_tdst_Vector st_Origin;    // the position transformed by the owner's matrix
+  MATH_tdst_Vector st_Axis;      // the owner matrix's second row
+  float f_RadiusSqr;
+  P32<OBJ_tdst_GameObject>* ppst_Objects;  // objects that receive the portal message
+  u32 ul_NbObjects;
+  OBJ_tdst_GameObject* pst_Owner;
+  MATH_tdst_Matrix st_InvMatrix;
+  MATH_tdst_Vector st_BoxMin;
+  MATH_tdst_Vector st_BoxMax;
+  u32 ul_WordA;
+  u32 ul_MessageValue;
+  u32 ul_WordB;
+};
 
 struct WOR_tdst_World {
   u32 ul_NbObjects;
@@ -226,6 +241,15 @@ WOR_tdst_IdList* WOR_GetSoundFilter();
 i32 WOR_IsSoundAllowed(u32 worldKey);
 // Whether a sorted key list holds the key (binary search).
 i32 WOR_IdList_Contains(const WOR_tdst_IdList* list, u32 key);
+
+// World portals.
+WOR_tdst_Portal* WOR_Portal_Init(WOR_tdst_Portal* portal, OBJ_tdst_GameObject* owner, u32 wordA, u32 messageValue,
+                                 OBJ_tdst_GameObject** objects, u32 count, u32 wordB);
+bool WOR_Portal_IsNear(WOR_tdst_Portal* portal, OBJ_tdst_GameObject* object, float* outSqrDistance);
+bool WOR_Portal_IsCrossed(WOR_tdst_Portal* portal, OBJ_tdst_GameObject* object);
+void WOR_Portal_Notify(WOR_tdst_Portal* portal);
+// Frees the portal's copy of its object array.
+void WOR_Portal_Free(WOR_tdst_Portal* portal);
 
 // ---------------------------------------------------------------------------
 // Table passes and waypoint distances.

@@ -231,7 +231,10 @@ void OBJ_ResetNetworkLinks(OBJ_tdst_NetworkLinks* links) {
   }
 }
 
-void WOR_InitLinkVisitedSet() { LOA_SortedArray_Init(&g_visited, kVisitedCapacity); }
+void WOR_InitLinkVisitedSet() {
+  if (g_visited.dst_Pairs) LOA_SortedArray_Free(&g_visited);
+  LOA_SortedArray_Init(&g_visited, kVisitedCapacity);
+}
 void WOR_FreeLinkVisitedSet() { LOA_SortedArray_Free(&g_visited); }
 
 void WOR_ComputeLinkLengths(WOR_tdst_Network* network, OBJ_tdst_GameObject* waypoint, OBJ_tdst_GameObject* stop) {
