@@ -320,4 +320,36 @@ TEST_F(WorldLoad, ViewsAreReusedWhenFree) {
   EXPECT_EQ(w->dst_View[1].st_CameraMatrix.T.y, 4.0f);
 }
 
+// In speed mode the world and its object list are the next records of the
+// world's stream, without the fields that streams leave out.
+TEST_F(WorldLoad, SpeedModeRecordsLeaveOutTheReservedFields) {
+  WowFile w = Basic();
+  w.worldWord = 5;
+  w.sizeThreshold = 17;
+  w.fieldOfView = 0.5f;
+  BigFileBuilder b;
+  b.AddFile(kObjKeyA, bigtest::Text("object A"));
+  b.AddFile(kObjKeyB, bigtest::Text("object B"));
+  b.AddFile(kWorldKey, bigtest::Text("plain world"));
+  std::vector<bigtool::StreamRecord> records = {{kWorldKey, ToBig(worldtool::Wow(w, true))},
+                                                {kListKey, ToBig(KeyList({kObjKeyB, kObjKeyA}, true))}};
+  b.AddFile(bigtool::StreamKeyFor(kWorldKey, false),
+            bigtool::CompressedStreamFile(bigtool::StreamRecords(records), bigtool::BlockMode::kBest));
+  Open(b);
+  OBJ_tdst_GameObject* a = Registered(kObjKeyA, OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* bObj = Registered(kObjKeyB, OBJ_C_IdentityFlag_BaseObject);
+  LOA_BeginSpeedMode(kWorldKey, 0);
+  ASSERT_TRUE(LOA_IsSpeedMode());
+  WOR_tdst_World* world = Keep(WOR_World_Load(kWorldKey, nullptr, false));
+  LOA_EndSpeedMode();
+  ASSERT_NE(world, nullptr);
+  EXPECT_STREQ(world->sz_Name, "Forest");
+  EXPECT_EQ(world->ul_WorldWord, 5u);
+  EXPECT_EQ(world->l_SizeThreshold, 17);
+  EXPECT_FLOAT_EQ(world->dst_View[0].f_FieldOfView, 0.5f);
+  ASSERT_EQ(WOR_World_ObjectCount(world), 2u);
+  EXPECT_EQ(WOR_World_GetObject(world, 0), bObj);
+  EXPECT_EQ(WOR_World_GetObject(world, 1), a);
+}
+
 }  // namespace
