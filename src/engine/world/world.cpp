@@ -116,6 +116,12 @@ i32 WOR_FreeWorld(WOR_tdst_World* world) {
   MEM_Free(world->dst_View);
   if (world->pst_Networks) WOR_FreeNetworkList(world->pst_Networks.get());
   WOR_FreeSoundFilter(&world->pst_SoundFilter);
+  for (u32 i = 0; i < world->ul_NbPortals; ++i) {
+    if (!world->dpst_Portals[i]) continue;
+    WOR_Portal_Free(world->dpst_Portals[i]);
+    MEM_Free(world->dpst_Portals[i]);
+  }
+  MEM_Free(world->dpst_Portals);
   LOA_DeleteAddress(world);
   if (WOR_gpst_DisplayedWorld == world) WOR_gpst_DisplayedWorld = nullptr;
   if (WOR_gpst_CurrentWorld == world) WOR_gpst_CurrentWorld = nullptr;
