@@ -352,4 +352,54 @@ TEST_F(WorldLoad, SpeedModeRecordsLeaveOutTheReservedFields) {
   EXPECT_EQ(WOR_World_GetObject(world, 1), a);
 }
 
+TEST_F(WorldLoad, ObjectKeysOfExtraRecordsBecomeAddresses) {
+  BigFileBuilder b;
+  b.AddFile(kObjKeyA, bigtest::Text("object A"));
+  b.AddFile(kObjKeyB, bigtest::Text("object B"));
+  Open(b);
+  OBJ_tdst_GameObject* target = Registered(kObjKeyA, OBJ_C_IdentityFlag_BaseObject);
+  constexpr u32 kExtra = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
+                         OBJ_C_IdentityFlag_ExtraData;
+  OBJ_tdst_GameObject* holder = Object(kExtra);
+  OBJ_tdst_GameObject* generated = Object(kExtra | OBJ_C_IdentityFlag_Generated);
+  for (OBJ_tdst_GameObject* o : {holder, generated}) {
+    auto* extra = static_cast<OBJ_tdst_ExtraData*>(
+        Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), sizeof(OBJ_tdst_ExtraData)));
+    std::memset(extra, 0, sizeof(*extra));
+    // A loaded key, a key of the bigfile not loaded, and a key nowhere.
+    extra->aul_Tail[0] = kObjKeyA;
+    extra->aul_Tail[1] = kObjKeyB;
+    extra->aul_Tail[2] = 0x7777;
+    o->pst_Behaviour->pst_ExtraData = extra;
+  }
+  WOR_tdst_World* w = Container();
+  WOR_AddToAllObjects(w, holder);
+  WOR_AddToAllObjects(w, generated);
+  WOR_ResolveObjectKeys(w);
+  EXPECT_EQ(holder->pst_Behaviour->pst_ExtraData->aul_Tail[0], plat::PtrToWord(target));
+  EXPECT_EQ(holder->pst_Behaviour->pst_ExtraData->aul_Tail[1], kObjKeyB);
+  EXPECT_EQ(holder->pst_Behaviour->pst_ExtraData->aul_Tail[2], 0x7777u);
+  EXPECT_TRUE(holder->uc_Kind & 0x02);
+  EXPECT_EQ(generated->pst_Behaviour->pst_ExtraData->aul_Tail[0], kObjKeyA);
+  // Done once: a second pass leaves the addresses alone.
+  holder->pst_Behaviour->pst_ExtraData->aul_Tail[3] = kObjKeyA;
+  WOR_ResolveObjectKeys(w);
+  EXPECT_EQ(holder->pst_Behaviour->pst_ExtraData->aul_Tail[3], kObjKeyA);
+}
+
+TEST_F(WorldLoad, TemporaryVisualReferencesAreCleared) {
+  OBJ_tdst_GameObject* a = Object(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+  OBJ_tdst_GameObject* other = Object(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_Visual* v = OBJ_pst_GetVisual(a);
+  ASSERT_NE(v, nullptr);
+  v->pst_RefObject1 = other;
+  v->pst_RefObject2 = other;
+  v->uc_VisualFlags = 0x20;
+  WOR_tdst_World* w = Container();
+  WOR_AddToAllObjects(w, a);
+  WOR_ClearTemporaryRefs(w);
+  EXPECT_EQ(v->pst_RefObject1.get(), other);
+  EXPECT_EQ(v->pst_RefObject2.get(), nullptr);
+}
+
 }  // namespace
