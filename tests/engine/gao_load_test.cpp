@@ -540,3 +540,57 @@ TEST_F(GaoLoadTest, LinkListsLoadAndFree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GaoLoadTest, CommandLineWriter) {
+  std::string out = dir_ / "hero.gao";
+  std::string cmd = test::BinDir() + "/make_gao " + out + " version=9 identity=2000 status=ab00 name=Hero x=4 y=5 z=6";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string bytes = test::ReadFile(out);
+  bigtool::BigFileBuilder b;
+  b.AddFile(0xB0, Bytes(bytes.begin(), bytes.end()));
+  Open(b);
+  OBJ_tdst_GameObject* o = Load(0xB0);
+  ASSERT_NE(o, nullptr);
+  loaded_.push_back(o);
+  EXPECT_EQ(o->ul_IdentityFlags, 0x2000u);
+  EXPECT_EQ(o->ul_StatusFlags, 0xAB00u);
+  EXPECT_FLOAT_EQ(o->pst_Matrix->T.y, 5.0f);
+  EXPECT_EQ(o->pst_Behaviour->uc_AIPriority, 127);
+  EXPECT_NE(std::system((test::BinDir() + "/make_gao " + out + " bogus 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A short sound record has no float words, and an empty modifier chain is
+// just its end word: the fields behind them stay in place.
+TEST_F(GaoLoadTest, ShortSoundRecordAndEmptyModifierChain) {
+  Gao g;
+  g.identity = 0x2000 | 0x20000000 | 0x40;
+  g.kind = 0x10;
+  g.sound.size = 12;
+  g.sound.words[0] = 0x99;
+  g.modifierWord = 1;
+  for (u32 i = 0; i < 22; ++i) g.extraData[i] = i;
+  g.windTarget = kWindTarget;
+  bigtool::BigFileBuilder b;
+  b.AddFile(0xC0, gaotool::WriteGao(g));
+  b.AddFile(kWindTarget, gaotool::WriteGao(Plain()));
+  Open(b);
+  OBJ_tdst_GameObject* o = Load(0xC0);
+  ASSERT_NE(o, nullptr);
+  loaded_.push_back(o);
+  OBJ_tdst_BehaviourParts* beh = o->pst_Behaviour;
+  EXPECT_EQ(beh->pst_Sound->l_Key, 0x99);
+  EXPECT_FLOAT_EQ(beh->pst_Sound->f_Value1, -1.0f);
+  EXPECT_FLOAT_EQ(beh->pst_Sound->f_Value2, -1.0f);
+  EXPECT_EQ(beh->pst_ExtraData->aul_Tail[10], 21u);
+  auto* single = static_cast<OBJ_WindReceiverSingle*>(beh->pst_WindReceiver.get());
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->pst_Target.get(), Loaded(kWindTarget));
+}
+
+}  // namespace

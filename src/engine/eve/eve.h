@@ -20,3 +20,6 @@ void* EVE_LoadListTracks(u32 position);
 // is the track-list pointer.
 struct EVE_tdst_ObjectEvents;
 EVE_tdst_ObjectEvents* EVE_CreateObjectEvents(OBJ_tdst_GameObject* object);
+// Drops one owner of a track list; the last frees it.
+struct EVE_tdst_ListTracks;
+void EVE_ReleaseListTracks(EVE_tdst_ListTracks* list);
