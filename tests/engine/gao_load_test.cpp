@@ -29,7 +29,17 @@ constexpr u32 kRefTarget = 0x10000006u;
 constexpr u32 kGroup = 0x20000001u;
 constexpr u32 kTable = 0x20000002u;
 constexpr u32 kLinks = 0x20000003u;
+constexpr u32 kBuffer = 0x20000004u;
 constexpr u32 kWorld = 0x3A000001u;
+
+gaotool::VertexBlock VertexData() {
+  gaotool::VertexBlock v;
+  v.present = true;
+  v.count = 3;
+  v.stride = 5;
+  v.data = Bytes(15, 0xEE);
+  return v;
+}
 
 // A plain object: no parts, just the fixed prefix.
 Gao Plain(u32 status = 0) {
@@ -60,6 +70,8 @@ Gao Full() {
   g.visual.colors = {0x11223344u, 0x55667788u};
   g.visual.editorCount = 1;
   g.visual.ref1 = kRefTarget;
+  g.visual.bufferKey = kBuffer;
+  g.visual.inlineBuffer = VertexData();
   g.fatherKey = kFather;
   g.local = gaotool::Matrix::Translation(9, 8, 7);
   g.matrixRefs = {{kRefTarget, 3}, {gaotool::kNone, 0xFFFFFFFFu}};
@@ -120,6 +132,7 @@ class GaoLoadTest : public bigtest::BigTest {
     e.network = gaotool::kNone;
     e.links = {{7, kMember1, 3, 0x1234}, {8, kMember2, 4, 0x5678}};
     b.AddFile(kLinks, gaotool::WriteNetworkLinks({e}));
+    b.AddFile(kBuffer, gaotool::WriteVertexBufferFile(VertexData()));
   }
 
   void ExpectFull(OBJ_tdst_GameObject* o) {
