@@ -25,3 +25,8 @@ void* MDF_GetModifierData(MDF_tdst_Modifier* modifier);
 // A wind source (a wind modifier's data): one more holder, and its position.
 void MDF_WindSourceAddRef(void* source);
 void MDF_WindSourceGetPosition(void* source, MATH_tdst_Vector* out);
+
+// Marks (used[i] = 1) the textures of every modifier of a list, and those of
+// the modifiers' shared texture references.
+void MDF_ListTextures(MDF_tdst_Modifier* first, unsigned char* used);
+void MDF_MarkSharedTextures(unsigned char* used);
