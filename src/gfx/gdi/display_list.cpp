@@ -38,6 +38,7 @@ void FlushList(GDI_tdst_DisplayData* dd, GDI_tdst_DisplayList* list) {
       if (!object) continue;
       if (object->pst_Behaviour && object->pst_Behaviour->pst_AIInstance) AI_RunReflex(object, 0);
       dd->ul_CurrentDrawMask = node->ul_DrawMask;
+      const u16 depthBefore = dd->st_MatrixStack.uw_Depth;
       GDI_PushMatrix(&dd->st_MatrixStack, &node->pst_Item->st_Matrix);
       dd->pst_CurrentMatrix = dd->st_MatrixStack.pst_Top;
       dd->st_Driver.SetMatrix(&node->pst_Item->st_Matrix);
@@ -56,7 +57,7 @@ void FlushList(GDI_tdst_DisplayData* dd, GDI_tdst_DisplayList* list) {
         }
       }
       dd->ul_DrawState &= ~kDS_ObjectDone;
-      GDI_DropMatrix(&dd->st_MatrixStack);
+      if (dd->st_MatrixStack.uw_Depth > depthBefore) GDI_DropMatrix(&dd->st_MatrixStack);
     }
     list->apst_Bucket[b] = nullptr;
   }

@@ -63,6 +63,7 @@ void GRO_RenderObjectVisual(OBJ_tdst_GameObject* object) {
   dd->pst_CurrentGraphicObject = nullptr;
   if (dd->pst_VertexBuffer) std::memset(dd->pst_VertexBuffer, 0, 4);
 
+  const u16 depthBefore = dd->st_MatrixStack.uw_Depth;
   const bool facing = (object->ul_StatusFlags & kStatus_Facing) != 0;
   const i32 draw = row->PreRender(visual, &dd->pst_CurrentGraphicObject);
   if (!draw) {
@@ -88,7 +89,8 @@ void GRO_RenderObjectVisual(OBJ_tdst_GameObject* object) {
     row->Render(object);
   }
 
-  GDI_DropMatrix(&dd->st_MatrixStack);
+  // A full stack refused the push: nothing of ours to drop.
+  if (dd->st_MatrixStack.uw_Depth > depthBefore) GDI_DropMatrix(&dd->st_MatrixStack);
   dd->ul_DrawState &= ~kDS_ObjectDone;
   GDI_gpst_CurrentDisplayList = &GDI_gast_DisplayLists[kBaseList];
 }

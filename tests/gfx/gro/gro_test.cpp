@@ -358,6 +358,15 @@ TEST_F(GroRender, DrawsWithTheObjectMatrixAndRestoresTheState) {
   EXPECT_EQ(GDI_gpst_CurrentDisplayList, &GDI_gast_DisplayLists[4]);
 }
 
+TEST_F(GroRender, AFullMatrixStackKeepsTheCallersMatrices) {
+  while (GDI_PushMatrix(&dd_->st_MatrixStack, &MATH_gst_IdentityMatrix) != 0) {
+  }
+  const u16 depth = dd_->st_MatrixStack.uw_Depth;
+  GRO_RenderObjectVisual(object_);
+  EXPECT_EQ(g_renders.size(), 1u);
+  EXPECT_EQ(dd_->st_MatrixStack.uw_Depth, depth);
+}
+
 TEST_F(GroRender, DisplayLevelSelectsTheList) {
   const std::pair<i8, i32> cases[] = {{0, 4}, {3, 7}, {5, 7}, {127, 7}, {-1, 3}, {-4, 0}, {-5, 0}, {-128, 0}};
   for (auto [level, list] : cases) {
