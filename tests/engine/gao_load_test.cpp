@@ -14,6 +14,8 @@
 #include "engine/obj/obj.h"
 #include "engine/obj/wind_receiver.h"
 #include "gao/gao_writer.h"
+#include "gfx/gro/gro.h"
+#include "gro/gro_writer.h"
 
 namespace {
 
@@ -604,6 +606,42 @@ TEST_F(GaoLoadTest, ShortSoundRecordAndEmptyModifierChain) {
   auto* single = static_cast<OBJ_WindReceiverSingle*>(beh->pst_WindReceiver.get());
   ASSERT_NE(single, nullptr);
   EXPECT_EQ(single->pst_Target.get(), Loaded(kWindTarget));
+}
+
+}  // namespace
+
+namespace {
+
+// Graphic objects, materials and lights come through the graphic-object
+// loader; two objects naming the same key share one graphic object.
+TEST_F(GaoLoadTest, GraphicKeysLoadSharedGraphicObjects) {
+  GRO_InitTypeTable();
+  Gao g;
+  g.identity = 0x1000 | 0x4000 | 0x2000 | 0x10;
+  g.visual.graphicKey = 0x40;
+  g.visual.materialKey = 0x41;
+  g.lightKey = 0x42;
+  Gao other = g;
+  other.visual.materialKey = gaotool::kNone;
+  bigtool::BigFileBuilder b;
+  b.AddFile(0xD0, gaotool::WriteGao(g));
+  b.AddFile(0xD1, gaotool::WriteGao(other));
+  for (u32 key : {0x40u, 0x41u, 0x42u}) b.AddFile(key, grotool::GraphicObjectFile(14, 1, {}));
+  Open(b);
+  OBJ_tdst_GameObject* o = Load(0xD0);
+  OBJ_tdst_GameObject* p = Load(0xD1);
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(p, nullptr);
+  loaded_.push_back(o);
+  loaded_.push_back(p);
+  OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o);
+  ASSERT_NE(v->pst_GraphicObject.get(), nullptr);
+  ASSERT_NE(v->pst_Material.get(), nullptr);
+  EXPECT_NE(v->pst_Material.get(), v->pst_GraphicObject.get());
+  EXPECT_EQ(OBJ_pst_GetVisual(p)->pst_GraphicObject.get(), v->pst_GraphicObject.get());
+  EXPECT_EQ(OBJ_pst_GetVisual(p)->pst_Material.get(), nullptr);
+  ASSERT_NE(o->pst_Behaviour->pst_Light.get(), nullptr);
+  EXPECT_EQ(p->pst_Behaviour->pst_Light.get(), o->pst_Behaviour->pst_Light.get());
 }
 
 }  // namespace
