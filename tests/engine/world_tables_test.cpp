@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/memory/allocator.h"
+#include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "engine/world/broad_phase.h"
 #include "engine/world/world.h"
@@ -208,15 +209,15 @@ TEST_F(WorldTables, NetworkWithACycleComputesEachWaypointOnce) {
     OBJ_tdst_GameObject* from;
     OBJ_tdst_GameObject* to;
   } edges[] = {{a, b}, {b, c}, {c, a}};
-  std::vector<WOR_tdst_Link*> links;
+  std::vector<OBJ_tdst_NetworkLink*> links;
   for (const Edge& e : edges) {
-    auto* link = Block<WOR_tdst_Link>(1);
+    auto* link = Block<OBJ_tdst_NetworkLink>(1);
     link->pst_Target = e.to;
     link->f_Length = -1.0f;
-    auto* entry = Block<WOR_tdst_LinkEntry>(1);
+    auto* entry = Block<OBJ_tdst_NetworkLinkEntry>(1);
     entry->pst_Network = net;
-    entry->pst_Links = link;
-    entry->ul_Count = 1;
+    entry->dst_Links = link;
+    entry->ul_NbLinks = 1;
     auto* list = Block<OBJ_tdst_NetworkLinks>(1);
     list->p_Entries = entry;
     list->ul_Count = 1;
@@ -236,7 +237,7 @@ TEST_F(WorldTables, NetworkWithACycleComputesEachWaypointOnce) {
   EXPECT_FLOAT_EQ(links[0]->f_Length, 5.0f);
   EXPECT_FLOAT_EQ(links[1]->f_Length, 4.0f);
   EXPECT_FLOAT_EQ(links[2]->f_Length, 3.0f);
-  EXPECT_EQ(OBJ_FindNetworkLinks(a, net)->pst_Links.get(), links[0]);
+  EXPECT_EQ(OBJ_FindNetworkLinks(a, net)->dst_Links.get(), links[0]);
   EXPECT_EQ(OBJ_FindNetworkLinks(a, nullptr), nullptr);
   EXPECT_EQ(OBJ_FindLinkToWaypoint(OBJ_FindNetworkLinks(b, net), c), links[1]);
   EXPECT_EQ(OBJ_FindLinkToWaypoint(OBJ_FindNetworkLinks(b, net), a), nullptr);
@@ -244,12 +245,12 @@ TEST_F(WorldTables, NetworkWithACycleComputesEachWaypointOnce) {
 }
 
 TEST_F(WorldTables, ResettingLinksRestoresInitialValues) {
-  auto* links = Block<WOR_tdst_Link>(2);
-  links[0] = WOR_tdst_Link{9, 1, 0, nullptr, 7, 2, 0};
-  links[1] = WOR_tdst_Link{8, 3, 0, nullptr, 6, 4, 0};
-  auto* entry = Block<WOR_tdst_LinkEntry>(1);
-  entry->pst_Links = links;
-  entry->ul_Count = 2;
+  auto* links = Block<OBJ_tdst_NetworkLink>(2);
+  links[0] = OBJ_tdst_NetworkLink{9, 1, 0, nullptr, 7, 2, 0};
+  links[1] = OBJ_tdst_NetworkLink{8, 3, 0, nullptr, 6, 4, 0};
+  auto* entry = Block<OBJ_tdst_NetworkLinkEntry>(1);
+  entry->dst_Links = links;
+  entry->ul_NbLinks = 2;
   OBJ_tdst_NetworkLinks list{entry, 1};
   OBJ_ResetNetworkLinks(&list);
   EXPECT_EQ(links[0].uw_Value, 1);

@@ -65,3 +65,6 @@ i32 COL_PointInBoxTransformed(const MATH_tdst_Vector* min, const MATH_tdst_Vecto
                               const MATH_tdst_Matrix* matrix);
 // The object's position before the current step, from its dynamics part; null without one.
 const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject* object);
+// Loader callbacks of an object's zone set and cob set.
+void* COL_LoadZoneSet(u32 position);
+void* COL_LoadCobSet(u32 position);

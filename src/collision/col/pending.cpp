@@ -31,3 +31,5 @@ i32 COL_PointInBoxTransformed(const MATH_tdst_Vector*, const MATH_tdst_Vector*, 
   return 0;
 }
 const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject*) { return nullptr; }
+void* COL_LoadZoneSet(u32) { return nullptr; }
+void* COL_LoadCobSet(u32) { return nullptr; }

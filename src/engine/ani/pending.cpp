@@ -14,3 +14,6 @@ void GRP_ObjDetachGroup(OBJ_tdst_GameObject*, i32) {}
 void ANI_ResolveMatrixRefs(OBJ_tdst_GameObject*) {}
 void ANI_InitAtWorldLoad(OBJ_tdst_GameObject*) {}
 void ANI_RootToWorld(OBJ_tdst_GameObject*) {}
+void ANI_SetLoadKeys(ANI_tdst_Anim*, u32, u32, u32) {}
+void ANI_SetBoneVisuals(ANI_tdst_Anim*, u32, P32<OBJ_tdst_Visual>*) {}
+P32<void>* ANI_GetActionKitSlot(ANI_tdst_Anim*) { return nullptr; }

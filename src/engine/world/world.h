@@ -18,6 +18,8 @@ struct COL_tdst_Report;
 struct MDF_tdst_Modifier;
 struct OBJ_tdst_GameObject;
 struct OBJ_tdst_NetworkLinks;
+struct OBJ_tdst_NetworkLink;
+struct OBJ_tdst_NetworkLinkEntry;
 struct OBJ_tdst_Visual;
 struct WOR_tdst_World;
 
@@ -52,25 +54,6 @@ struct WOR_tdst_NetworkList {
   P32<WOR_tdst_Network>* ppst_Networks;  // array of network words, may be null
   u32 ul_Count;
 };
-
-// An object's waypoint links in one network, and one link.
-struct WOR_tdst_Link {
-  u16 uw_Value;
-  u16 uw_InitValue;
-  float f_Length;
-  P32<OBJ_tdst_GameObject> pst_Target;
-  u8 uc_Byte;
-  u8 uc_InitByte;
-  u16 uw_Word;
-};
-static_assert(sizeof(WOR_tdst_Link) == 16);
-
-struct WOR_tdst_LinkEntry {
-  P32<WOR_tdst_Network> pst_Network;
-  P32<WOR_tdst_Link> pst_Links;
-  u32 ul_Count;
-};
-static_assert(sizeof(WOR_tdst_LinkEntry) == 12);
 
 struct WOR_tdst_ObjectArray {
   OBJ_tdst_GameObject** ppst_Objects;
@@ -261,8 +244,8 @@ void WOR_RebuildBoneChildren(TAB_tdst_Table* hierarchyTable);
 void WOR_AddModifierObject(OBJ_tdst_GameObject* object, WOR_tdst_World* world);
 void WOR_SortAITable(WOR_tdst_World* world);
 void WOR_SortAITable(TAB_tdst_Table* table);
-WOR_tdst_LinkEntry* OBJ_FindNetworkLinks(OBJ_tdst_GameObject* object, WOR_tdst_Network* network);
-WOR_tdst_Link* OBJ_FindLinkToWaypoint(WOR_tdst_LinkEntry* entry, OBJ_tdst_GameObject* waypoint);
+OBJ_tdst_NetworkLinkEntry* OBJ_FindNetworkLinks(OBJ_tdst_GameObject* object, WOR_tdst_Network* network);
+OBJ_tdst_NetworkLink* OBJ_FindLinkToWaypoint(OBJ_tdst_NetworkLinkEntry* entry, OBJ_tdst_GameObject* waypoint);
 void OBJ_ResetNetworkLinks(OBJ_tdst_NetworkLinks* links);
 void WOR_ComputeNetworkLengths(WOR_tdst_World* world);
 void WOR_ComputeLinkLengths(WOR_tdst_Network* network, OBJ_tdst_GameObject* waypoint, OBJ_tdst_GameObject* stop);

@@ -12,6 +12,7 @@
 #include "collision/col/col.h"
 #include "engine/ani/ani.h"
 #include "engine/loading/loader_thread.h"
+#include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "engine/obj/obj_services.h"
 #include "engine/world/world.h"
@@ -95,13 +96,6 @@ u32 NextEntry(Reader& r) {
 }
 
 bool KeyInBigfile(u32 key) { return LOA_SortedArray_Search(key, &BIG_gst.st_KeyTable) != kNone; }
-
-// The group record that objects of a group point to.
-struct GroupRecord {
-  P32<TAB_tdst_Table> pst_Table;
-  u32 ul_Flags;
-  u32 ul_RefCount;
-};
 
 u32 LightKind(OBJ_tdst_GameObject* object) {
   if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Lights) || !object->pst_Behaviour) return kNone;
@@ -378,9 +372,9 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
   OBJ_tdst_BehaviourParts* beh = object->pst_Behaviour.get();
 
   if (identity & OBJ_C_IdentityFlag_Group) {
-    auto* group = beh ? static_cast<GroupRecord*>(beh->pst_Group.get()) : nullptr;
+    auto* group = beh ? static_cast<GRP_tdst_Group*>(beh->pst_Group.get()) : nullptr;
     if (group)
-      group->ul_RefCount++;
+      group->ul_NbObjectsUsingMe++;
     else
       OBJ_ChangeIdentityFlags(object, identity & ~OBJ_C_IdentityFlag_Group, identity);
   }

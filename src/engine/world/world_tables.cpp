@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/loader/sorted_array.h"
+#include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "modifiers/mdf/mdf.h"
@@ -202,29 +203,29 @@ void OBJ_UpdateBoneChildren(WOR_tdst_World* world) {
 // ---------------------------------------------------------------------------
 // Waypoint links.
 
-WOR_tdst_LinkEntry* OBJ_FindNetworkLinks(OBJ_tdst_GameObject* object, WOR_tdst_Network* network) {
+OBJ_tdst_NetworkLinkEntry* OBJ_FindNetworkLinks(OBJ_tdst_GameObject* object, WOR_tdst_Network* network) {
   if (!object || !object->pst_Behaviour) return nullptr;
   OBJ_tdst_NetworkLinks* links = object->pst_Behaviour->pst_NetworkLinks.get();
   if (!links || !links->p_Entries) return nullptr;
-  auto* entries = static_cast<WOR_tdst_LinkEntry*>(links->p_Entries.get());
+  auto* entries = static_cast<OBJ_tdst_NetworkLinkEntry*>(links->p_Entries.get());
   for (u32 i = 0; i < links->ul_Count; ++i)
     if (entries[i].pst_Network.get() == network) return &entries[i];
   return nullptr;
 }
 
-WOR_tdst_Link* OBJ_FindLinkToWaypoint(WOR_tdst_LinkEntry* entry, OBJ_tdst_GameObject* waypoint) {
-  if (!entry || !entry->pst_Links) return nullptr;
-  for (u32 i = 0; i < entry->ul_Count; ++i)
-    if (entry->pst_Links[i].pst_Target.get() == waypoint) return &entry->pst_Links[i];
+OBJ_tdst_NetworkLink* OBJ_FindLinkToWaypoint(OBJ_tdst_NetworkLinkEntry* entry, OBJ_tdst_GameObject* waypoint) {
+  if (!entry || !entry->dst_Links) return nullptr;
+  for (u32 i = 0; i < entry->ul_NbLinks; ++i)
+    if (entry->dst_Links[i].pst_Target.get() == waypoint) return &entry->dst_Links[i];
   return nullptr;
 }
 
 void OBJ_ResetNetworkLinks(OBJ_tdst_NetworkLinks* links) {
   if (!links || !links->p_Entries) return;
-  auto* entries = static_cast<WOR_tdst_LinkEntry*>(links->p_Entries.get());
+  auto* entries = static_cast<OBJ_tdst_NetworkLinkEntry*>(links->p_Entries.get());
   for (u32 i = 0; i < links->ul_Count; ++i) {
-    WOR_tdst_Link* l = entries[i].pst_Links.get();
-    for (u32 k = 0; l && k < entries[i].ul_Count; ++k) {
+    OBJ_tdst_NetworkLink* l = entries[i].dst_Links.get();
+    for (u32 k = 0; l && k < entries[i].ul_NbLinks; ++k) {
       l[k].uw_Value = l[k].uw_InitValue;
       l[k].uc_Byte = l[k].uc_InitByte;
     }
@@ -241,10 +242,10 @@ void WOR_ComputeLinkLengths(WOR_tdst_Network* network, OBJ_tdst_GameObject* wayp
   const u32 word = plat::PtrToWord(waypoint);
   if (LOA_SortedArray_Search(word, &g_visited) != 0xFFFFFFFFu) return;
   LOA_SortedArray_Insert(word, 1, &g_visited);
-  WOR_tdst_LinkEntry* entry = OBJ_FindNetworkLinks(waypoint, network);
-  if (!entry || !entry->pst_Links) return;
-  for (u32 i = 0; i < entry->ul_Count; ++i) {
-    WOR_tdst_Link* link = &entry->pst_Links[i];
+  OBJ_tdst_NetworkLinkEntry* entry = OBJ_FindNetworkLinks(waypoint, network);
+  if (!entry || !entry->dst_Links) return;
+  for (u32 i = 0; i < entry->ul_NbLinks; ++i) {
+    OBJ_tdst_NetworkLink* link = &entry->dst_Links[i];
     OBJ_tdst_GameObject* target = link->pst_Target.get();
     if (!target) continue;
     link->f_Length = MATH_Distance(OBJ_pst_GetPosition(waypoint), OBJ_pst_GetPosition(target));
