@@ -7,6 +7,7 @@
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
+#include "gao/gao_writer.h"
 #include "world/world_writer.h"
 
 namespace {
@@ -400,6 +401,42 @@ TEST_F(WorldLoad, TemporaryVisualReferencesAreCleared) {
   WOR_ClearTemporaryRefs(w);
   EXPECT_EQ(v->pst_RefObject1.get(), other);
   EXPECT_EQ(v->pst_RefObject2.get(), nullptr);
+}
+
+// Objects of the list load through the object-file loader; a child's father
+// is marked as a father when the child is activated in the container.
+TEST_F(WorldLoad, ObjectFilesLoadAndActivateInTheContainer) {
+  gaotool::Gao father;
+  father.identity = OBJ_C_IdentityFlag_BaseObject;
+  father.name = "father";
+  father.matrix = gaotool::Matrix::Translation(1, 2, 3);
+  gaotool::Gao child;
+  child.identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy;
+  child.name = "child";
+  child.fatherKey = kObjKeyA;
+  BigFileBuilder b;
+  b.AddFile(kWorldKey, ToBig(worldtool::Wow(Basic())));
+  b.AddFile(kListKey, ToBig(KeyList({kObjKeyB, kObjKeyA})));
+  b.AddFile(kObjKeyA, gaotool::WriteGao(father));
+  b.AddFile(kObjKeyB, gaotool::WriteGao(child));
+  Open(b);
+  WOR_tdst_World* container = Container();
+  ASSERT_EQ(WOR_World_Load(kWorldKey, container, false), container);
+  ASSERT_EQ(WOR_World_ObjectCount(container), 2u);
+  OBJ_tdst_GameObject* c = WOR_World_GetObject(container, 0);
+  OBJ_tdst_GameObject* f = WOR_World_GetObject(container, 1);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(f, nullptr);
+  objects_.push_back(c);
+  objects_.push_back(f);
+  EXPECT_EQ(OBJ_pst_GetHierarchy(c)->pst_Father.get(), f);
+  EXPECT_EQ(f->pst_Matrix->T.z, 3.0f);
+  EXPECT_TRUE(f->ul_StatusFlags & OBJ_C_StatusFlag_Father);
+  EXPECT_TRUE(InTable(&container->st_HierarchyObjects, c));
+  for (OBJ_tdst_GameObject* o : {c, f}) {
+    EXPECT_TRUE(InTable(&container->st_ActiveObjects, o));
+    EXPECT_TRUE(o->ul_StatusFlags & OBJ_C_StatusFlag_Ready);
+  }
 }
 
 }  // namespace
