@@ -55,7 +55,8 @@ class EveTest : public bigtest::BigTest {
     for (size_t i = 0; i < files.size(); ++i) b.AddFile(0x4000u + static_cast<u32>(i), files[i]);
     Open(b);
     std::vector<EVE_tdst_ListTracks*> out;
-    for (size_t i = 0; i < files.size(); ++i) out.push_back(EVE_LoadListTracks(BIG_KeyToPos(0x4000u + static_cast<u32>(i))));
+    for (size_t i = 0; i < files.size(); ++i) out.push_back(
+          static_cast<EVE_tdst_ListTracks*>(EVE_LoadListTracks(BIG_KeyToPos(0x4000u + static_cast<u32>(i)))));
     return out;
   }
 

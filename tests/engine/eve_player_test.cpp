@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ai/interp/ai.h"
+#include "base/tab/table.h"
+#include "engine/world/world.h"
 #include "eve_fixture.h"
 
 namespace {
@@ -295,6 +297,32 @@ TEST_F(EveTest, AICallKeepsTheStackResultInTheTrackState) {
   AI_gpst_CurrentGameObject = nullptr;
   AI_gpuc_Stack = nullptr;
   AI_gi_StackLevel = 0;
+}
+
+TEST_F(EveTest, WorldUpdatePlaysTheReadyObjectsOfTheEventsTable) {
+  std::vector<List> lists(4, OneTrack(PlainTrack(kRunning, {Plain(60)})));
+  auto loaded = LoadAll(lists);
+  std::vector<OBJ_tdst_GameObject*> o;
+  for (auto* l : loaded) o.push_back(Owner(l));
+  for (auto* x : o) x->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
+  o[1]->ul_StatusFlags |= OBJ_C_StatusFlag_Disabled;
+  o[2]->pst_Behaviour->uw_AIFlags = 0x4;  // faded out
+  o[3]->pst_Behaviour->uw_AIFlags = 0x4;
+  o[3]->uc_Fade = 1;
+  auto* world = new WOR_tdst_World{};
+  TAB_KeyTable_Create(&world->st_EventObjects, 8, 1.0f);
+  for (auto* x : o) TAB_KeyTable_Add(&world->st_EventObjects, plat::PtrToWord(x), x->ul_IdentityFlags);
+  TAB_KeyTable_Remove(&world->st_EventObjects, plat::PtrToWord(o[3]));  // a hole
+  TAB_KeyTable_Add(&world->st_EventObjects, plat::PtrToWord(o[3]), 0);
+  ENG_gf_FrameTime = 0.1f;
+  EVE_gb_WorldUpdate = 1;
+  EVE_UpdateWorld(world);
+  EVE_gb_WorldUpdate = 0;
+  const float expect[] = {0.1f, 0.0f, 0.0f, 0.1f};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(State(o[i])->f_Time, expect[i], 1e-6f) << i;
+  EXPECT_EQ(EVE_gpst_CurrentTrack, nullptr);
+  TAB_Table_Destroy(&world->st_EventObjects);
+  delete world;
 }
 
 TEST(EveRing, KeepsTheNewestEventsOldestFirst) {

@@ -58,3 +58,7 @@ void* AI_ResolveRef(i32 type, u32 key);
 // The linker's remap table of s16 entries and its entry count.
 extern i16* AI_gaw_LinkRemap;
 extern u32 AI_gul_LinkRemapCount;
+// Posts a script message {sender = the current object, id, type, value} to the object.
+void AI_EvalFunc_MSGSendIdValue_C(OBJ_tdst_GameObject* object, i32 id, i32 type, i32 value);
+// Loader callback of an object's AI instance key.
+void* AI_LoadInstance(u32 position);

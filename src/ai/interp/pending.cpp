@@ -45,3 +45,5 @@ void AI_InterpretNodes(AI_tdst_Node*) {}
 void* AI_ResolveRef(i32, u32) { return nullptr; }
 i16* AI_gaw_LinkRemap = nullptr;
 u32 AI_gul_LinkRemapCount = 0;
+void AI_EvalFunc_MSGSendIdValue_C(OBJ_tdst_GameObject*, i32, i32, i32) {}
+void* AI_LoadInstance(u32) { return nullptr; }

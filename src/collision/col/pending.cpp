@@ -23,3 +23,15 @@ void DYN_InitDynamics(DYN_tdst_Dynamics*, u32, float, float, float, const MATH_t
 void DYN_FreeDynamics(DYN_tdst_Dynamics*) {}
 u32 DYN_GetDynamicsFlags(DYN_tdst_Dynamics*) { return 0; }
 void DYN_SetDynamicsFlags(DYN_tdst_Dynamics*, u32, u32) {}
+void COL_ActivateCollision(OBJ_tdst_GameObject*) {}
+void* GRI_LoadGridGroup(u32) { return nullptr; }
+void GRI_SetGlobals(void*) {}
+void GRI_AttachWorld(WOR_tdst_World*) {}
+i32 COL_PointInBox(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector*) { return 0; }
+i32 COL_PointInBoxTransformed(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector*,
+                              const MATH_tdst_Matrix*) {
+  return 0;
+}
+const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject*) { return nullptr; }
+void* COL_LoadZoneSet(u32) { return nullptr; }
+void* COL_LoadCobSet(u32) { return nullptr; }

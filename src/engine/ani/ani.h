@@ -1,5 +1,6 @@
 // Actions, animation and skeletons of a world.
 #pragma once
+#include "platform/p32.h"
 #include "platform/types.h"
 
 struct WOR_tdst_World;
@@ -27,3 +28,15 @@ void GRP_ObjDetachGroup(OBJ_tdst_GameObject* object, i32 bYield);
 void ANI_UpdateRootMatrices(OBJ_tdst_GameObject* object, u32 mask);
 // Clears bits of the animation part's flag byte.
 void ANI_ClearAnimFlags(OBJ_tdst_GameObject* object, u8 mask);
+// World loading: an object's matrix references resolved, its animation
+// started, and its animation-root matrices carried into world space.
+void ANI_ResolveMatrixRefs(OBJ_tdst_GameObject* object);
+void ANI_InitAtWorldLoad(OBJ_tdst_GameObject* object);
+void ANI_RootToWorld(OBJ_tdst_GameObject* object);
+// What an object file gives the animation part before world initialisation:
+// the default animation, shape and skeleton-model keys, the bone visuals
+// (the part takes the array), and the slot of the action kit.
+struct OBJ_tdst_Visual;
+void ANI_SetLoadKeys(ANI_tdst_Anim* anim, u32 animKey, u32 shapeKey, u32 skeletonKey);
+void ANI_SetBoneVisuals(ANI_tdst_Anim* anim, u32 count, P32<OBJ_tdst_Visual>* array);
+P32<void>* ANI_GetActionKitSlot(ANI_tdst_Anim* anim);

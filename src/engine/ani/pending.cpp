@@ -13,3 +13,9 @@ OBJ_tdst_GameObject* ANI_GetBone(OBJ_tdst_GameObject*, u32) { return nullptr; }
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject*, i32) {}
 void ANI_UpdateRootMatrices(OBJ_tdst_GameObject*, u32) {}
 void ANI_ClearAnimFlags(OBJ_tdst_GameObject*, u8) {}
+void ANI_ResolveMatrixRefs(OBJ_tdst_GameObject*) {}
+void ANI_InitAtWorldLoad(OBJ_tdst_GameObject*) {}
+void ANI_RootToWorld(OBJ_tdst_GameObject*) {}
+void ANI_SetLoadKeys(ANI_tdst_Anim*, u32, u32, u32) {}
+void ANI_SetBoneVisuals(ANI_tdst_Anim*, u32, P32<OBJ_tdst_Visual>*) {}
+P32<void>* ANI_GetActionKitSlot(ANI_tdst_Anim*) { return nullptr; }

@@ -167,8 +167,9 @@ void EVE_SetAllTracksToEnd(EVE_tdst_ObjectEvents* data);
 // ---------------------------------------------------------------------------
 // Lifetime.
 
-// The events data of an object (identity 0x2000000).
-void EVE_CreateObjectEvents(OBJ_tdst_GameObject* object);
+// A new events data for the object (an empty list with one owner, no
+// states), stored in its behaviour part.
+EVE_tdst_ObjectEvents* EVE_CreateObjectEvents(OBJ_tdst_GameObject* object);
 // A state array of one state per track, zeroed, on the holder.
 void EVE_AllocStates(EVE_tdst_ObjectEvents* holder, EVE_tdst_ListTracks* list);
 void EVE_ReleaseListTracks(EVE_tdst_ListTracks* list);
@@ -181,9 +182,9 @@ void EVE_PreallocTrackEvent(EVE_tdst_Track* track, EVE_tdst_TrackState* state, u
 // ---------------------------------------------------------------------------
 // Event-track files and post-load steps.
 
-EVE_tdst_ListTracks* EVE_LoadListTracks(u32 position);
-// The loader callback form of EVE_LoadListTracks.
-void* EVE_LoadListTracksCallback(u32 position);
+// Loader callback of event-track lists: the EVE_tdst_ListTracks read from the
+// file at position, or null for an empty or bad file.
+void* EVE_LoadListTracks(u32 position);
 void EVE_AttachListTracks(OBJ_tdst_GameObject* object, i32 bAddRef);
 void EVE_ResolveListTracks(EVE_tdst_ListTracks* list);
 void EVE_ResolveTrack(EVE_tdst_ListTracks* list, EVE_tdst_Track* track);

@@ -40,13 +40,14 @@ void OBJ_SetAnimRootMatrix(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* 
   *OBJ_pst_GetAnimRootMatrix(object) = *matrix;
 }
 
-void EVE_CreateObjectEvents(OBJ_tdst_GameObject* object) {
+EVE_tdst_ObjectEvents* EVE_CreateObjectEvents(OBJ_tdst_GameObject* object) {
   OBJ_tdst_BehaviourParts* beh = OBJ_EnsureBehaviourParts(object);
   auto* data = NewZeroed<EVE_tdst_ObjectEvents>();
   auto* list = NewZeroed<EVE_tdst_ListTracks>();
   list->ul_RefCount = 1;
   data->pst_ListTracks = list;
   beh->pst_Events = data;
+  return data;
 }
 
 void EVE_AllocStates(EVE_tdst_ObjectEvents* holder, EVE_tdst_ListTracks* list) {

@@ -430,7 +430,7 @@ EVE_tdst_ListTracks* ParseList(u8* data, u32 length) {
 
 }  // namespace
 
-EVE_tdst_ListTracks* EVE_LoadListTracks(u32 position) {
+void* EVE_LoadListTracks(u32 position) {
   u32 length = 0;
   u8* data = BIG_ReadFile(position, &length, 1);
   if (!data || length == 0) return nullptr;
@@ -442,7 +442,6 @@ EVE_tdst_ListTracks* EVE_LoadListTracks(u32 position) {
   }
 }
 
-void* EVE_LoadListTracksCallback(u32 position) { return EVE_LoadListTracks(position); }
 
 // ---------------------------------------------------------------------------
 // Post-load steps.

@@ -11,6 +11,7 @@
 #include "engine/eve/eve.h"
 #include "engine/obj/obj.h"
 #include "engine/vcr/vcr.h"
+#include "base/tab/table.h"
 #include "engine/world/world.h"
 
 OBJ_tdst_GameObject* EVE_gpst_CurrentOwner = nullptr;
@@ -104,21 +105,25 @@ EVE_tdst_Event* EVE_AppendRingEvent(EVE_tdst_Track* track, EVE_tdst_TrackState* 
 // Per-world and per-object update.
 
 void EVE_UpdateWorld(WOR_tdst_World* world) {
-  const u32 count = WOR_World_ObjectCount(world);
-  for (u32 i = 0; i < count; ++i) {
-    OBJ_tdst_GameObject* o = WOR_World_GetObject(world, i);
-    if (!o || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Events)) continue;
-    if (!(o->ul_StatusFlags & OBJ_C_StatusFlag_Ready)) continue;
-    OBJ_tdst_BehaviourParts* beh = o->pst_Behaviour.get();
-    if (!beh || !beh->pst_Events) continue;
-    if (o->ul_StatusFlags & OBJ_C_StatusFlag_Disabled) continue;
-    if ((beh->uw_AIFlags & 0x4) && o->uc_Fade == 0) continue;
-    EVE_tdst_ObjectEvents* data = beh->pst_Events.get();
-    EVE_gpst_CurrentOwner = o;
-    EVE_gpst_CurrentData = data;
-    EVE_gpst_CurrentListTracks = data->pst_ListTracks.get();
-    EVE_gpst_RootMatrix = OBJ_pst_GetAnimRootMatrix(o);
-    EVE_PlayObjectEvents(data, nullptr);
+  TAB_tdst_Table* table = &world->st_EventObjects;
+  if (table->pul_Base) {
+    // Key-table elements {object word, cached identity}; empty slots and
+    // holes are skipped.
+    for (u32* e = TAB_pul_Base(table); e < TAB_pul_Next(table); e += 2) {
+      if (TAB_IsEmptyEntry(e[0])) continue;
+      OBJ_tdst_GameObject* o = plat::WordToPtr<OBJ_tdst_GameObject>(e[0]);
+      if (!(o->ul_StatusFlags & OBJ_C_StatusFlag_Ready)) continue;
+      OBJ_tdst_BehaviourParts* beh = o->pst_Behaviour.get();
+      if (!beh || !beh->pst_Events) continue;
+      if (o->ul_StatusFlags & OBJ_C_StatusFlag_Disabled) continue;
+      if ((beh->uw_AIFlags & 0x4) && o->uc_Fade == 0) continue;
+      EVE_tdst_ObjectEvents* data = beh->pst_Events.get();
+      EVE_gpst_CurrentOwner = o;
+      EVE_gpst_CurrentData = data;
+      EVE_gpst_CurrentListTracks = data->pst_ListTracks.get();
+      EVE_gpst_RootMatrix = OBJ_pst_GetAnimRootMatrix(o);
+      EVE_PlayObjectEvents(data, nullptr);
+    }
   }
   EVE_gpst_CurrentTrack = nullptr;
 }

@@ -6,11 +6,11 @@
 u32 OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject*, u32, u32) { return 0; }
 void OBJ_ReleaseShared(void*) {}
 
-void OBJ_UpdateWorldHierarchy(WOR_tdst_World*) {}
-void OBJ_UpdateBoneChildren(WOR_tdst_World*) {}
 void OBJ_InitCollectionKeys() {}
 void OBJ_FreeCollectionKeys() {}
 void OBJ_SetCollisionConstants(float, float, float) {}
 
-// The object loader (".gao" files): no object is loaded yet.
-void* OBJ_LoadGaoFile(u32) { return nullptr; }
+#include "engine/obj/obj_services.h"
+void OBJ_ResetToInitial(OBJ_tdst_GameObject*) {}
+void OBJ_InitObject(OBJ_tdst_GameObject*) {}
+void OBJ_Reinit(OBJ_tdst_GameObject*, i32) {}

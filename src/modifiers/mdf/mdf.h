@@ -1,5 +1,7 @@
 // Object modifiers as the engine core calls them.
 #pragma once
+#include "platform/p32.h"
+#include "platform/types.h"
 
 struct WOR_tdst_World;
 struct MDF_tdst_Modifier;
@@ -32,3 +34,16 @@ struct MATH_tdst_Matrix;
 // one written.
 void MDF_SolveTwoBoneIK(MATH_tdst_Matrix* root, MATH_tdst_Matrix* middle, const MATH_tdst_Matrix* target,
                         float length1, float length2);
+// The n-th modifier of a type on an object, or null.
+MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* object, int typeId, bool bByRank, int n);
+// A modifier's flags word and the next modifier of its list.
+unsigned MDF_GetFlags(MDF_tdst_Modifier* modifier);
+MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier* modifier);
+// Reads a chain of modifiers at cursor into the list slot of the owner;
+// returns the bytes used.
+struct OBJ_tdst_GameObject;
+u32 MDF_LoadList(P32<MDF_tdst_Modifier>* list, u8* cursor, i32 flag, OBJ_tdst_GameObject* owner);
+// Marks (used[i] = 1) the textures of every modifier of a list, and those of
+// the modifiers' shared texture references.
+void MDF_ListTextures(MDF_tdst_Modifier* first, unsigned char* used);
+void MDF_MarkSharedTextures(unsigned char* used);
