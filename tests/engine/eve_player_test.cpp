@@ -325,6 +325,29 @@ TEST_F(EveTest, WorldUpdatePlaysTheReadyObjectsOfTheEventsTable) {
   delete world;
 }
 
+TEST_F(EveTest, StateArraysGrowButNeverShrink) {
+  auto loaded = LoadAll({List{0, 0, {XKeys(1), XKeys(1), XKeys(1)}}, List{0, 0, std::vector<Track>(5, XKeys(1))},
+                         OneTrack(XKeys(1))});
+  OBJ_tdst_GameObject* h = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Events);
+  objects_.push_back(h);
+  EVE_tdst_ObjectEvents* holder = EVE_CreateObjectEvents(h);
+  EXPECT_EQ(h->pst_Behaviour->pst_Events.get(), holder);
+  EVE_tdst_ListTracks* empty = holder->pst_ListTracks;
+  EXPECT_EQ(empty->ul_RefCount, 1u);
+  EXPECT_EQ(empty->uw_NbTracks, 0);
+  EXPECT_EQ(holder->pst_States.get(), nullptr);
+  const u16 capacity[] = {3, 5, 5};
+  for (int i = 0; i < 3; ++i) {
+    EVE_AllocStates(holder, loaded[i]);
+    EXPECT_EQ(holder->pst_ListTracks.get(), loaded[i]);
+    EXPECT_EQ(holder->uw_NbStates, capacity[i]) << i;
+    for (u32 k = 0; k < holder->uw_NbStates; ++k) EXPECT_EQ(holder->pst_States.get()[k].uw_Flags, 0) << i;
+    holder->pst_States.get()[0].uw_Flags = 7;
+  }
+  holder->pst_ListTracks = empty;  // released with the object
+  for (auto* l : loaded) Owner(l);
+}
+
 TEST(EveRing, KeepsTheNewestEventsOldestFirst) {
   EVE_tdst_ObjectEvents* data = EVE_CreateRingTracks(1, EVE_C_RingCapacityLong, 2, EVE_C_RingCapacityShort);
   EVE_tdst_ListTracks* list = data->pst_ListTracks;
