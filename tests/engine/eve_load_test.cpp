@@ -118,6 +118,30 @@ TEST_F(EveTest, HandWrittenPlainKeyTrack) {
   Owner(l);
 }
 
+TEST_F(EveTest, HandWrittenCompactTrack) {
+  // Compact keys with a shared type: only event 0 stores S and T; the data
+  // words are packed and the bodies lie at index x (s - 4).
+  Bytes f = Le16({1, 0});
+  Append(f, Le16({0x8000 | 0x2000 | 0x1000 | 0x0001, 0xFFFF}));
+  Append32(f, 16);
+  Append32(f, 2);
+  Append(f, Le16({6, 0x0080, 20, 0x0010}));
+  for (float c : {0.0f, 0.0f, 0.0f, 1.0f}) AppendF(f, c);
+  Append(f, Le16({6, 0x0080}));
+  for (float c : {0.0f, 0.0f, 0.6f, 0.8f}) AppendF(f, c);
+  EVE_tdst_ListTracks* l = LoadBytes({f})[0];
+  ASSERT_NE(l, nullptr);
+  EVE_tdst_Track* t = l->dst_Track.get();
+  EXPECT_EQ(t->uw_Flags, 0x0001);
+  EXPECT_EQ(t->w_Extra, 0);
+  for (u32 i = 0; i < 2; ++i) EXPECT_EQ(t->dst_Event.get()[i].p_Data, 25u | (0x1010u << 16)) << i;
+  i16 q[8];
+  std::memcpy(q, t->p_Data.get(), 16);
+  const i16 expect[8] = {0, 0, 0, 32767, 0, 0, 19660, 26214};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(q[i], expect[i]) << i;
+  Owner(l);
+}
+
 TEST_F(EveTest, CompactTrackOfRotationKeys) {
   std::vector<Event> events;
   for (int i = 0; i < 100; ++i) {
