@@ -17,3 +17,17 @@ void GRO_GeometryRegister() {}
 void GRO_LODRegister() {}
 void GRO_DataObjectRegister() {}
 void GRO_ParticleGeneratorRegister() {}
+
+// The used-texture census: a zeroed block (nothing used) until the types'
+// texture lists land.
+#include <cstring>
+
+#include "base/memory/allocator.h"
+#include "gfx/tex/tex.h"
+u8* GRO_CollectUsedTextures(GDI_tdst_DisplayData*, u32 size, WOR_tdst_World*) {
+  auto* used = static_cast<u8*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size ? size : 1));
+  std::memset(used, 0, size);
+  return used;
+}
+// No block is ever shared yet.
+u32 GRO_ReleaseDataBlock(GRO_tdst_DataBlock*) { return 0; }
