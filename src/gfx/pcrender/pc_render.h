@@ -18,6 +18,18 @@ class PCRender {
   void SaveBackBufferToFile();
 };
 
+// The render-state cache of the renderer.
+class PCRenderState {
+ public:
+  // Resets the mode word before a batch of screen-space or effect drawing.
+  static void ResetMode();
+};
+
+// A renderer vertex buffer held by visuals: one more use, and the release
+// of one use (frees it at zero).
+void PCVertexBuffer_AddRef(void* buffer);
+void PCVertexBuffer_Release(void* buffer);
+
 // The renderer of the main display; null while there is none.
 PCRender* PCRender_GetRenderer();
 
@@ -39,3 +51,7 @@ i32 Xbox_SetTexturePalette(GDI_tdst_DisplayData* dd, i16 texture, i16 baseTextur
 i32 Xbox_UnloadTexture(GDI_tdst_DisplayData* dd, i16 slot);
 i32 Xbox_UnloadPalette(GDI_tdst_DisplayData* dd, i16 slot);
 void Xbox_SetRenderTarget(i32 target, i32 flag);
+
+// A renderer vertex buffer of count x stride bytes filled from data (use
+// count 1), or null.
+void* PCRender_CreateVisualBuffer(u32 count, u32 stride, const u8* data);

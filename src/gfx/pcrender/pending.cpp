@@ -5,6 +5,9 @@
 
 void PCRender::SaveBackBufferToFile() {}
 PCRender* PCRender_GetRenderer() { return nullptr; }
+void PCRenderState::ResetMode() {}
+void PCVertexBuffer_AddRef(void*) {}
+void PCVertexBuffer_Release(void*) {}
 
 i32 Xbox_Init(plat::Window*, GDI_tdst_DisplayData*) { return 0; }
 i32 Xbox_Close(GDI_tdst_DisplayData*) { return 0; }
@@ -25,3 +28,4 @@ i32 Xbox_SetTexturePalette(GDI_tdst_DisplayData*, i16, i16, i16, i16) { return 0
 i32 Xbox_UnloadTexture(GDI_tdst_DisplayData*, i16) { return 0; }
 i32 Xbox_UnloadPalette(GDI_tdst_DisplayData*, i16) { return 0; }
 void Xbox_SetRenderTarget(i32, i32) {}
+void* PCRender_CreateVisualBuffer(u32, u32, const u8*) { return nullptr; }

@@ -156,12 +156,6 @@ void TEX_UploadAll(GDI_tdst_DisplayData* dd, WOR_tdst_World* world);
 // frees).
 void TEX_UploadWithCensus(GDI_tdst_DisplayData* dd, u8* used);
 
-// Graphic-object services: the census of the textures a world uses (a new
-// zeroed block of size bytes from the default allocator, 1 per used slot)
-// and the release of a shared data block.
-u8* GRO_CollectUsedTextures(GDI_tdst_DisplayData* dd, u32 size, WOR_tdst_World* world);
-u32 GRO_ReleaseDataBlock(GRO_tdst_DataBlock* block);
-
 // Procedural (water, fire, video) and animated textures.
 void TEX_InitProcedural();
 void TEX_FreeProcedural(GDI_tdst_DisplayData* dd);

@@ -5,6 +5,7 @@
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/gro/gro.h"
 #include "gfx/tex/tex.h"
 #include "gfx/tex/tex_file.h"
 

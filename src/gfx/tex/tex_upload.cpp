@@ -6,6 +6,7 @@
 #include "base/loader/loa_read.h"
 #include "base/memory/allocator.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/gro/gro.h"
 #include "gfx/str/str.h"
 #include "gfx/tex/tex.h"
 #include "gfx/tex/tex_file.h"
