@@ -290,3 +290,36 @@ TEST_F(TexUpload, TexturesThatStayPalettizedAreOfferedToTheAlternativeEntryFirst
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TexUpload, InSpeedModeAnEmptyUploadSkipsTheStreamsTextureSection) {
+  constexpr u32 kWorld = 0x3A001234u;
+  Bytes endMark = Words({0x0FF7C0DEu});
+  std::vector<bigtool::StreamRecord> records = {
+      {0x900, textool::TextureStreamFile(0x900, Words({1}), Raw(1, 1))},
+      {0x901, textool::TextureStreamFile(0x901, Words({2}), Raw(1, 1))},
+      {0x902, endMark},
+      {0x903, bigtest::Text("after the textures")},
+  };
+  b_.AddFile(kWorld, bigtest::Text("world"));
+  b_.AddFile(bigtool::StreamKeyFor(kWorld, false),
+             bigtool::CompressedStreamFile(bigtool::StreamRecords(records), bigtool::BlockMode::kBest));
+  Open(b_);
+  LOA_BeginSpeedMode(kWorld, 0);
+  ASSERT_TRUE(LOA_IsSpeedMode());
+  TEX_AddTexture(0x900, 0);
+  Upload({});
+  EXPECT_EQ(TEX_HasChanged(), 0);
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(LOA_gb_SkipKeyCheck, 0);
+  // The very next record is the one after the end mark.
+  LOA_SetSkipKeyCheck(1);
+  u32 length = 0;
+  u8* data = BIG_ReadFile(0, &length, 1);
+  LOA_SetSkipKeyCheck(0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), length), "after the textures");
+  LOA_EndSpeedMode();
+}
+
+}  // namespace
