@@ -2,6 +2,9 @@
 // what is added to it; no world loads.
 #include "engine/world/world.h"
 
+// The key of the current world's text-bank list: none until a world list loads.
+u32 WOR_gul_CurrentTextKey = 0xFFFFFFFFu;
+
 WOR_tdst_World* WOR_gpst_CurrentWorld = nullptr;
 WOR_tdst_World* WOR_gpst_DisplayedWorld = nullptr;
 u8 WOR_gc_PendingWorld = 255;
