@@ -42,3 +42,6 @@ void AI_PurgeDelayedMessages(OBJ_tdst_GameObject* object);
 // An object's message box (five messages and a count), zeroed.
 AI_tdst_MessageBox* AI_CreateMessageBox();
 void AI_FreeMessageBox(AI_tdst_MessageBox* box);
+
+// Loader callback of an object's AI instance key.
+void* AI_LoadInstance(u32 position);

@@ -47,3 +47,7 @@ DYN_tdst_Dynamics* DYN_CreateDynamics();
 void DYN_InitDynamics(DYN_tdst_Dynamics* dyna, u32 flags, float mass, float limit1, float limit2,
                       const MATH_tdst_Vector* direction, MATH_tdst_Vector* position);
 void DYN_FreeDynamics(DYN_tdst_Dynamics* dyna);
+
+// Loader callbacks of an object's zone set and cob set.
+void* COL_LoadZoneSet(u32 position);
+void* COL_LoadCobSet(u32 position);

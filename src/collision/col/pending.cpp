@@ -21,3 +21,5 @@ const MATH_tdst_Vector* COL_GetMeshVertices(OBJ_tdst_GameObject*, u32, u32* coun
 DYN_tdst_Dynamics* DYN_CreateDynamics() { return nullptr; }
 void DYN_InitDynamics(DYN_tdst_Dynamics*, u32, float, float, float, const MATH_tdst_Vector*, MATH_tdst_Vector*) {}
 void DYN_FreeDynamics(DYN_tdst_Dynamics*) {}
+void* COL_LoadZoneSet(u32) { return nullptr; }
+void* COL_LoadCobSet(u32) { return nullptr; }

@@ -1,5 +1,6 @@
 // Actions, animation and skeletons of a world.
 #pragma once
+#include "platform/p32.h"
 #include "platform/types.h"
 
 struct WOR_tdst_World;
@@ -22,3 +23,11 @@ u32 ANI_GetBoneCount(OBJ_tdst_GameObject* owner);
 OBJ_tdst_GameObject* ANI_GetBone(OBJ_tdst_GameObject* owner, u32 index);
 // Detaches the object from its group of objects.
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject* object, i32 bYield);
+
+// What an object file gives the animation part before world initialisation:
+// the default animation, shape and skeleton-model keys, the bone visuals
+// (the part takes the array), and the slot of the action kit.
+struct OBJ_tdst_Visual;
+void ANI_SetLoadKeys(ANI_tdst_Anim* anim, u32 animKey, u32 shapeKey, u32 skeletonKey);
+void ANI_SetBoneVisuals(ANI_tdst_Anim* anim, u32 count, P32<OBJ_tdst_Visual>* array);
+P32<void>* ANI_GetActionKitSlot(ANI_tdst_Anim* anim);

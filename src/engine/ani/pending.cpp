@@ -11,3 +11,6 @@ void ANI_LayerInit(OBJ_tdst_GameObject*) {}
 u32 ANI_GetBoneCount(OBJ_tdst_GameObject*) { return 0; }
 OBJ_tdst_GameObject* ANI_GetBone(OBJ_tdst_GameObject*, u32) { return nullptr; }
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject*, i32) {}
+void ANI_SetLoadKeys(ANI_tdst_Anim*, u32, u32, u32) {}
+void ANI_SetBoneVisuals(ANI_tdst_Anim*, u32, P32<OBJ_tdst_Visual>*) {}
+P32<void>* ANI_GetActionKitSlot(ANI_tdst_Anim*) { return nullptr; }

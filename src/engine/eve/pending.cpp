@@ -7,3 +7,5 @@ void EVE_UpdateWorld(WOR_tdst_World*) {}
 
 void EVE_DuplicateEvents(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) {}
 void EVE_FreeObjectEvents(OBJ_tdst_GameObject*) {}
+void* EVE_LoadListTracks(u32) { return nullptr; }
+EVE_tdst_ObjectEvents* EVE_CreateObjectEvents(OBJ_tdst_GameObject*) { return nullptr; }

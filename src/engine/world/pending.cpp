@@ -41,3 +41,4 @@ void WOR_AddToAllObjects(WOR_tdst_World*, OBJ_tdst_GameObject*) {}
 void WOR_ForgetHeroPortal() {}
 // The world-list table is not read yet.
 void WOR_LoadListTable() {}
+void* WOR_LoadNetwork(u32) { return nullptr; }

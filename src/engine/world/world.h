@@ -70,3 +70,6 @@ struct OBJ_tdst_Visual;
 void WOR_ReleaseVisual(OBJ_tdst_Visual* visual);
 // Reads the world-list table (key 0x0D0A899F) when the bigfile is opened.
 void WOR_LoadListTable();
+
+// Loader callback of a waypoint network file.
+void* WOR_LoadNetwork(u32 position);

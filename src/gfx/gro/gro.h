@@ -53,3 +53,7 @@ void GRO_GeometryRegister();         // type 1
 void GRO_LODRegister();              // type 8
 void GRO_DataObjectRegister();       // type 6
 void GRO_ParticleGeneratorRegister();  // type 11
+
+// Loader callback of graphic-object keys: the object loaded at a bigfile
+// position, or null.
+void* GRO_Load(u32 position);

@@ -17,3 +17,5 @@ void GRO_GeometryRegister() {}
 void GRO_LODRegister() {}
 void GRO_DataObjectRegister() {}
 void GRO_ParticleGeneratorRegister() {}
+
+void* GRO_Load(u32) { return nullptr; }

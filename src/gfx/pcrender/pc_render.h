@@ -39,3 +39,7 @@ i32 Xbox_SetTexturePalette(GDI_tdst_DisplayData* dd, i16 texture, i16 baseTextur
 i32 Xbox_UnloadTexture(GDI_tdst_DisplayData* dd, i16 slot);
 i32 Xbox_UnloadPalette(GDI_tdst_DisplayData* dd, i16 slot);
 void Xbox_SetRenderTarget(i32 target, i32 flag);
+
+// A renderer vertex buffer of count x stride bytes filled from data (use
+// count 1), or null.
+void* PCRender_CreateVisualBuffer(u32 count, u32 stride, const u8* data);

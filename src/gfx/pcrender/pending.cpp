@@ -25,3 +25,4 @@ i32 Xbox_SetTexturePalette(GDI_tdst_DisplayData*, i16, i16, i16, i16) { return 0
 i32 Xbox_UnloadTexture(GDI_tdst_DisplayData*, i16) { return 0; }
 i32 Xbox_UnloadPalette(GDI_tdst_DisplayData*, i16) { return 0; }
 void Xbox_SetRenderTarget(i32, i32) {}
+void* PCRender_CreateVisualBuffer(u32, u32, const u8*) { return nullptr; }

@@ -1,5 +1,7 @@
 // Object modifiers as the engine core calls them.
 #pragma once
+#include "platform/p32.h"
+#include "platform/types.h"
 
 struct WOR_tdst_World;
 struct MDF_tdst_Modifier;
@@ -25,3 +27,8 @@ void* MDF_GetModifierData(MDF_tdst_Modifier* modifier);
 // A wind source (a wind modifier's data): one more holder, and its position.
 void MDF_WindSourceAddRef(void* source);
 void MDF_WindSourceGetPosition(void* source, MATH_tdst_Vector* out);
+
+// Reads a chain of modifiers at cursor into the list slot of the owner;
+// returns the bytes used.
+struct OBJ_tdst_GameObject;
+u32 MDF_LoadList(P32<MDF_tdst_Modifier>* list, u8* cursor, i32 flag, OBJ_tdst_GameObject* owner);

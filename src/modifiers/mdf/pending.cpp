@@ -13,3 +13,4 @@ void MDF_DestroyList(OBJ_tdst_GameObject*) {}
 void* MDF_GetModifierData(MDF_tdst_Modifier*) { return nullptr; }
 void MDF_WindSourceAddRef(void*) {}
 void MDF_WindSourceGetPosition(void*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }
+u32 MDF_LoadList(P32<MDF_tdst_Modifier>*, u8*, i32, OBJ_tdst_GameObject*) { return 0; }
