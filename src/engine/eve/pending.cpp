@@ -9,3 +9,4 @@ void EVE_DuplicateEvents(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) {}
 void EVE_FreeObjectEvents(OBJ_tdst_GameObject*) {}
 void* EVE_LoadListTracks(u32) { return nullptr; }
 EVE_tdst_ObjectEvents* EVE_CreateObjectEvents(OBJ_tdst_GameObject*) { return nullptr; }
+void EVE_ReleaseListTracks(EVE_tdst_ListTracks*) {}
