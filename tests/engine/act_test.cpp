@@ -346,3 +346,33 @@ TEST_F(ActionKits, RestoringPutsTheSavedActionsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+bigtool::Bytes FileBytes(const std::string& path) {
+  std::string s = test::ReadFile(path);
+  return bigtool::Bytes(s.begin(), s.end());
+}
+
+TEST(ActionFilesBuilder, WritesWhatTheWriterWrites) {
+  test::TempDir dir;
+  std::string tool = test::BinDir() + "/make_action_files ";
+  ASSERT_EQ(std::system((tool + "kit " + (dir / "kit") + " 2a000100 0 ffffffff").c_str()), 0);
+  EXPECT_EQ(FileBytes(dir / "kit"), acttool::ActionKitFile({kActionA, 0, kNoKey}));
+
+  ASSERT_EQ(std::system((tool + "action " + (dir / "action") +
+                         " --loop 1 item:freq=30,repeat=0,mode=53,flags=129,flags2=48879,growth=6"
+                         " trans:1=2/17/67 trans:3=3/64/0 trans:65534=0/0/133 item:repeat=3,table=1")
+                            .c_str()),
+            0);
+  EXPECT_EQ(FileBytes(dir / "action"), acttool::ActionFile([] {
+              Action a = ActionA();
+              a.items[0].unused = 0;
+              return a;
+            }()));
+  ASSERT_EQ(std::system((tool + "action " + (dir / "b") + " item:freq=15.5,anim0=0").c_str()), 0);
+  EXPECT_EQ(FileBytes(dir / "b"), acttool::ActionFile(ActionB()));
+  EXPECT_NE(std::system((tool + "action " + (dir / "c") + " item:bogus=1 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace

@@ -371,3 +371,28 @@ TEST_F(TextStreams, TheEntryCountNeverPassesTheOffsetsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+bigtool::Bytes FileBytes(const std::string& path) {
+  std::string s = test::ReadFile(path);
+  return bigtool::Bytes(s.begin(), s.end());
+}
+
+TEST(TextFilesBuilder, WritesWhatTheWriterWrites) {
+  test::TempDir dir;
+  std::string tool = test::BinDir() + "/make_text_files ";
+  ASSERT_EQ(std::system((tool + "list " + (dir / "list") + " 3c001001 3c001002:.bra").c_str()), 0);
+  EXPECT_EQ(FileBytes(dir / "list"), texttool::BankListFile({{kBank1}, {kBank2, ".bra"}}));
+  ASSERT_EQ(std::system((tool + "bank " + (dir / "bank") + " 3d000100:3d000101 ffffffff:0").c_str()), 0);
+  EXPECT_EQ(FileBytes(dir / "bank"),
+            texttool::BankFile({{0x3D000100u, 0x3D000101u}, {kNone, 0}}));
+  ASSERT_EQ(std::system((tool + "texts " + (dir / "o") + " " + (dir / "s") + " 'Hello' 'a world'").c_str()), 0);
+  std::vector<u32> offsets;
+  EXPECT_EQ(FileBytes(dir / "s"), texttool::StringsFile({"Hello", "a world"}, &offsets));
+  EXPECT_EQ(FileBytes(dir / "o"), texttool::OffsetsFile(offsets, false));
+  EXPECT_EQ(offsets, (std::vector<u32>{0, 6}));
+  EXPECT_NE(std::system((tool + "list " + (dir / "x") + " 1:.toolong 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace
