@@ -339,6 +339,24 @@ TEST_F(TextStreams, EveryLanguageReadsWhatThePlainFilesHold) {
   EXPECT_EQ(plainWorld[1][1][2], "b2l1 third");
 }
 
+// A stream holds everything its list names; what is already loaded (here
+// the universe's banks) is passed over.
+TEST_F(TextStreams, WhatIsLoadedAlreadyIsPassedOver) {
+  TextBankSet set = ThreeBanks();
+  BigFileBuilder b;
+  set.AddStream(b, kWorldList2, 0, kUniverseList);
+  set.AddStream(b, kWorldList, 0, kUniverseList);
+  Open(b);
+  TEXT_gul_UniverseKey = kUniverseList;
+  TEXT_LoadWorldBanks(kWorldList2);
+  EXPECT_EQ(All(TEXT_gst_UniverseBanks)[0][0], "b1l0 first");
+  TEXT_LoadWorldBanks(kWorldList);
+  EXPECT_EQ(All(TEXT_gst_WorldBanks), (Texts{{"b1l0 first", "b1l0 second", "b1l0 third"},
+                                             {"b2l0 first", "b2l0 second", "b2l0 third"}}));
+  EXPECT_EQ(Bank(TEXT_gst_WorldBanks, 0), Bank(TEXT_gst_UniverseBanks, 0));
+  EXPECT_EQ(Bank(TEXT_gst_WorldBanks, 0)->l_RefCount, 2);
+}
+
 TEST_F(TextStreams, TheStreamKeyCarriesTheLanguage) {
   EXPECT_EQ(texttool::TextStreamKey(0x3A001234u, 0), 0xFD1A1234u);
   EXPECT_EQ(texttool::TextStreamKey(0x3A001234u, 4), 0xFD5A1234u);
