@@ -1,5 +1,8 @@
 // Graphic effects as the graphics core calls them.
 #pragma once
+#include "platform/types.h"
 
 // Releases the geometry that the effects share.
 void GFX_FreeSharedGeometry();
+// Makes the shared effect geometry (one element) large enough for the counts.
+void GFX_PrepareSharedGeometry1(u32 points, u32 uvs, u32 triangles, u32 colors);

@@ -2,3 +2,4 @@
 #include "effects/gfx/gfx.h"
 
 void GFX_FreeSharedGeometry() {}
+void GFX_PrepareSharedGeometry1(u32, u32, u32, u32) {}

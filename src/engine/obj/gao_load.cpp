@@ -373,10 +373,15 @@ void ReadBehaviourItems(OBJ_tdst_Cursor* c, OBJ_tdst_GameObject* o, u32 id, u32 
     u32 key = c->U32();
     if (key != 0 && key != kNone) {
       EVE_tdst_ObjectEvents* events = EVE_CreateObjectEvents(o);
-      if (events) beh->pst_Events = events;
-      // The track-list pointer is the first word of the events data.
-      LOA_AddRequest(key, events ? reinterpret_cast<P32<void>*>(events) : nullptr, EVE_LoadListTracks,
-                     LOA_kMustExist);
+      // The track-list pointer is the first word of the events data; the
+      // empty list of a new events data gives way to the loaded one.
+      P32<void>* list = reinterpret_cast<P32<void>*>(events);
+      if (events) {
+        beh->pst_Events = events;
+        if (*list) EVE_ReleaseListTracks(static_cast<EVE_tdst_ListTracks*>(list->get()));
+        *list = nullptr;
+      }
+      LOA_AddRequest(key, list, EVE_LoadListTracks, LOA_kMustExist);
     }
   }
   if (id & OBJ_C_IdentityFlag_Reserved27) c->U32();

@@ -48,6 +48,7 @@ void GDI_Init() {
   GRO_GeometryRegister();
   GRO_LODRegister();
   GRO_DataObjectRegister();
+  GRO_StaticObjectRegister();
   STR_Init();
   GRO_ParticleGeneratorRegister();
   TEX_InitList();

@@ -17,6 +17,7 @@ struct WOR_tdst_World;
 struct OBJ_tdst_GameObject;
 struct GDI_tdst_DisplayData;
 struct TEX_tdst_Texture;
+struct GRO_tdst_Object;
 struct TEX_tdst_FileInfo;
 struct TEX_tdst_Palette;
 
@@ -100,6 +101,8 @@ struct GDI_tdst_DisplayData {
   float f_ByteScale;  // 255 / max(width, height)
   u8* puc_VertexCursor;  // into the vertex work block
   OBJ_tdst_GameObject* pst_CurrentObject;
+  GRO_tdst_Object* pst_CurrentGraphicObject;  // the graphic object that draws the current object
+  u32 ul_DisplayParam;                         // the current object's display word (body part)
   u32 ul_VisualDrawMask;
   i32 l_Width, l_Height;  // current video mode
   GDI_tdst_ViewSettings st_ViewSettings;

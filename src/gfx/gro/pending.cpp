@@ -1,5 +1,5 @@
-// Least form until the graphic-object types land: an empty type table, no
-// geometry or light records.
+// Least form until the graphic-object types land: their rows keep the
+// defaults; no geometry or light records.
 #include "gfx/gro/gro.h"
 
 const MATH_tdst_Vector* GEO_GetVertices(GRO_tdst_Object*, u32* count) {
@@ -11,11 +11,8 @@ void GEO_SetBV(GRO_tdst_Object*, void*) {}
 u32 LIGHT_GetKind(GRO_tdst_Object*) { return 0xFFFFFFFFu; }
 float LIGHT_GetFar(GRO_tdst_Object*) { return 0.0f; }
 
-void GRO_InitTypeTable() {}
 void GRO_MaterialRegister() {}
 void GRO_GeometryRegister() {}
 void GRO_LODRegister() {}
 void GRO_DataObjectRegister() {}
 void GRO_ParticleGeneratorRegister() {}
-
-void* GRO_Load(u32) { return nullptr; }

@@ -9,6 +9,11 @@ struct LIGHT_tdst_SharedRecord;
 // reference when bAddRef is set.
 LIGHT_tdst_SharedRecord* LIGHT_GetSharedRecord(u32 key, bool bCreate, bool bAddRef, bool bNoLoad);
 
+// Drops one reference of a shared record.
+void LIGHT_ReleaseSharedRecord(LIGHT_tdst_SharedRecord* record);
+// Marks (used[i] = 1) the texture of every shared lighting record.
+void LIGHT_MarkSharedLightingTextures(u8* used);
+
 struct OBJ_tdst_GameObject;
 
 // The lights of a frame.

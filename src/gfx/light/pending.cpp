@@ -17,3 +17,5 @@ void LIGHT_ListFree(LIGHT_tdst_LightList* list) {
 void LIGHT_ListClear(LIGHT_tdst_LightList* list) { list->ul_Current = 0; }
 void LIGHT_ListAdd(LIGHT_tdst_LightList*, OBJ_tdst_GameObject*) {}
 void LIGHT_Register() {}
+void LIGHT_ReleaseSharedRecord(LIGHT_tdst_SharedRecord*) {}
+void LIGHT_MarkSharedLightingTextures(u8*) {}

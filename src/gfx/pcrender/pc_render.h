@@ -18,6 +18,18 @@ class PCRender {
   void SaveBackBufferToFile();
 };
 
+// The render-state cache of the renderer.
+class PCRenderState {
+ public:
+  // Resets the mode word before a batch of screen-space or effect drawing.
+  static void ResetMode();
+};
+
+// A renderer vertex buffer held by visuals: one more use, and the release
+// of one use (frees it at zero).
+void PCVertexBuffer_AddRef(void* buffer);
+void PCVertexBuffer_Release(void* buffer);
+
 // The renderer of the main display; null while there is none.
 PCRender* PCRender_GetRenderer();
 

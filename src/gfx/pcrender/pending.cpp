@@ -5,6 +5,9 @@
 
 void PCRender::SaveBackBufferToFile() {}
 PCRender* PCRender_GetRenderer() { return nullptr; }
+void PCRenderState::ResetMode() {}
+void PCVertexBuffer_AddRef(void*) {}
+void PCVertexBuffer_Release(void*) {}
 
 i32 Xbox_Init(plat::Window*, GDI_tdst_DisplayData*) { return 0; }
 i32 Xbox_Close(GDI_tdst_DisplayData*) { return 0; }

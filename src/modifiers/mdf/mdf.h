@@ -32,3 +32,7 @@ void MDF_WindSourceGetPosition(void* source, MATH_tdst_Vector* out);
 // returns the bytes used.
 struct OBJ_tdst_GameObject;
 u32 MDF_LoadList(P32<MDF_tdst_Modifier>* list, u8* cursor, i32 flag, OBJ_tdst_GameObject* owner);
+// Marks (used[i] = 1) the textures of every modifier of a list, and those of
+// the modifiers' shared texture references.
+void MDF_ListTextures(MDF_tdst_Modifier* first, unsigned char* used);
+void MDF_MarkSharedTextures(unsigned char* used);

@@ -1,0 +1,48 @@
+// Reference handling of the visual part of a game object: the extras it owns
+// alone (vertex colours) or shares (lighting record, renderer buffer), and
+// copying one visual over another.
+#include <cstring>
+
+#include "base/memory/allocator.h"
+#include "engine/obj/obj.h"
+#include "gfx/gro/gro.h"
+#include "gfx/light/light.h"
+#include "gfx/pcrender/pc_render.h"
+
+void OBJ_VisualFreeExtras(OBJ_tdst_Visual* visual) {
+  if (!visual) return;
+  MEM_Free(visual->pul_VertexColors.get());
+  visual->pul_VertexColors = nullptr;
+  if (visual->pst_SharedLighting) {
+    LIGHT_ReleaseSharedRecord(static_cast<LIGHT_tdst_SharedRecord*>(visual->pst_SharedLighting.get()));
+  }
+  visual->pst_SharedLighting = nullptr;
+  if (visual->pst_VertexBuffer) PCVertexBuffer_Release(visual->pst_VertexBuffer.get());
+  visual->pst_VertexBuffer = nullptr;
+}
+
+void OBJ_VisualCopy(const OBJ_tdst_Visual* source, OBJ_tdst_Visual* destination) {
+  if (!source || !destination || source == destination) return;
+  OBJ_VisualFreeExtras(destination);
+  GRO_Release(destination->pst_GraphicObject);
+  GRO_Release(destination->pst_Material);
+  *destination = *source;
+  GRO_AddRefObject(destination->pst_GraphicObject);
+  GRO_AddRefObject(destination->pst_Material);
+  destination->pul_VertexColors = nullptr;
+  if (const u32* colors = source->pul_VertexColors) {
+    const u32 size = (colors[0] + 1) * 4;
+    auto* copy = static_cast<u32*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size));
+    std::memcpy(copy, colors, size);
+    destination->pul_VertexColors = copy;
+  }
+  destination->ul_LightingWord = 0;
+  destination->aul_Zero1[0] = 0;
+  destination->c_Level = source->c_Level;
+  if (destination->pst_VertexBuffer) PCVertexBuffer_AddRef(destination->pst_VertexBuffer.get());
+  // Both visuals now hold the shared lighting record; each releases it once.
+  if (destination->pst_SharedLighting) {
+    const u32 key = *static_cast<const u32*>(destination->pst_SharedLighting.get());
+    LIGHT_GetSharedRecord(key, false, true, true);
+  }
+}
