@@ -259,14 +259,16 @@ TEST_F(TextBanks, AnEmptyOrShortOffsetsFileStops) {
   }
 }
 
-TEST_F(TextBanks, AMissingBankStopsTheLoad) {
-  TextBankSet set;
-  set.AddList(kWorldList, {{kBank1}});
+TEST_F(TextBanks, AMissingBankOrOffsetsFileStopsTheLoad) {
   BigFileBuilder b;
-  set.AddTo(b);
+  b.AddFile(kWorldList, texttool::BankListFile({{kBank1}}));
+  b.AddFile(kWorldList2, texttool::BankListFile({{kBank2}}));
+  b.AddFile(kBank2, texttool::BankFile({{OffsetsKey(2, 0), StringsKey(2, 0)}}));
+  b.AddFile(StringsKey(2, 0), {'a', 0});
   Open(b);
   AI_gb_CompiledFunctions = 0;
-  EXPECT_EXIT(TEXT_LoadWorldBanks(kWorldList), ExitedWithCode(255), "Key does not exists");
+  EXPECT_EXIT(TEXT_LoadWorldBanks(kWorldList), ExitedWithCode(255), "Key does not exists \\(3c001001\\)");
+  EXPECT_EXIT(TEXT_LoadWorldBanks(kWorldList2), ExitedWithCode(255), "Key does not exists \\(3d000200\\)");
 }
 
 // Files written byte by byte from the format's tables, with an offset past

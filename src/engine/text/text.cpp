@@ -227,7 +227,11 @@ void* TEXT_LoadBank(u32 position) {
     ++rank;
   }
   if (offsetsKey == kNone) return bank;  // no record names a language
-  if (!binarized) editorSize = BIG_GetFileLength(BIG_KeyToPos(offsetsKey));
+  if (!binarized) {
+    // A missing offsets file stops at its request (must exist).
+    u32 p = BIG_KeyToPos(offsetsKey);
+    editorSize = p == kNone ? 0 : BIG_GetFileLength(p);
+  }
   bank->ul_NbEntries = editorSize / TEXT_kEditorOffsetSize;
   LOA_AddRequest(offsetsKey, reinterpret_cast<P32<void>*>(&bank->pul_Offsets), TEXT_LoadOffsets,
                  kPartFlags);
