@@ -192,9 +192,9 @@ struct TestWorld {
   WOR_tdst_View views[2]{};
   explicit TestWorld(GDI_tdst_DisplayData* dd) {
     views[0].pst_DisplayData = dd;
-    views[0].pfn_ViewCallback = [](WOR_tdst_View*) { g_steps.push_back("View"); };
+    views[0].pfn_Callback = [](WOR_tdst_View*) { g_steps.push_back("View"); };
     views[1].pst_DisplayData = nullptr;
-    views[1].pfn_ViewCallback = [](WOR_tdst_View*) { g_steps.push_back("UnboundView"); };
+    views[1].pfn_Callback = [](WOR_tdst_View*) { g_steps.push_back("UnboundView"); };
     world.dst_View = views;
     world.ul_NbViews = 2;
   }

@@ -43,5 +43,7 @@ void AI_PurgeDelayedMessages(OBJ_tdst_GameObject* object);
 AI_tdst_MessageBox* AI_CreateMessageBox();
 void AI_FreeMessageBox(AI_tdst_MessageBox* box);
 
+// Posts a script message {sender = the current object, id, type, value} to the object.
+void AI_EvalFunc_MSGSendIdValue_C(OBJ_tdst_GameObject* object, i32 id, i32 type, i32 value);
 // Loader callback of an object's AI instance key.
 void* AI_LoadInstance(u32 position);

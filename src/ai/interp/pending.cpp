@@ -34,4 +34,5 @@ AI_tdst_MessageBox* AI_CreateMessageBox() { return nullptr; }
 void AI_FreeMessageBox(AI_tdst_MessageBox*) {}
 // The shipped scripts run as native code for the whole run.
 i32 AI_gb_CompiledFunctions = 1;
+void AI_EvalFunc_MSGSendIdValue_C(OBJ_tdst_GameObject*, i32, i32, i32) {}
 void* AI_LoadInstance(u32) { return nullptr; }

@@ -48,6 +48,23 @@ void DYN_InitDynamics(DYN_tdst_Dynamics* dyna, u32 flags, float mass, float limi
                       const MATH_tdst_Vector* direction, MATH_tdst_Vector* position);
 void DYN_FreeDynamics(DYN_tdst_Dynamics* dyna);
 
+// Collision set-up of an object after a load.
+void COL_ActivateCollision(OBJ_tdst_GameObject* object);
+
+// Grids of a world: the loader callback of grid keys, and making a world's
+// grids current.
+void* GRI_LoadGridGroup(u32 position);
+void GRI_SetGlobals(void* gridGroup);
+void GRI_AttachWorld(WOR_tdst_World* world);
+
+// 1 when the point lies in the box, bounds included; the second form
+// transforms the point by the matrix first.
+i32 COL_PointInBox(const MATH_tdst_Vector* min, const MATH_tdst_Vector* max, const MATH_tdst_Vector* point);
+struct MATH_tdst_Matrix;
+i32 COL_PointInBoxTransformed(const MATH_tdst_Vector* min, const MATH_tdst_Vector* max, const MATH_tdst_Vector* point,
+                              const MATH_tdst_Matrix* matrix);
+// The object's position before the current step, from its dynamics part; null without one.
+const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject* object);
 // Loader callbacks of an object's zone set and cob set.
 void* COL_LoadZoneSet(u32 position);
 void* COL_LoadCobSet(u32 position);

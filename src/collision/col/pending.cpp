@@ -21,5 +21,15 @@ const MATH_tdst_Vector* COL_GetMeshVertices(OBJ_tdst_GameObject*, u32, u32* coun
 DYN_tdst_Dynamics* DYN_CreateDynamics() { return nullptr; }
 void DYN_InitDynamics(DYN_tdst_Dynamics*, u32, float, float, float, const MATH_tdst_Vector*, MATH_tdst_Vector*) {}
 void DYN_FreeDynamics(DYN_tdst_Dynamics*) {}
+void COL_ActivateCollision(OBJ_tdst_GameObject*) {}
+void* GRI_LoadGridGroup(u32) { return nullptr; }
+void GRI_SetGlobals(void*) {}
+void GRI_AttachWorld(WOR_tdst_World*) {}
+i32 COL_PointInBox(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector*) { return 0; }
+i32 COL_PointInBoxTransformed(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector*,
+                              const MATH_tdst_Matrix*) {
+  return 0;
+}
+const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject*) { return nullptr; }
 void* COL_LoadZoneSet(u32) { return nullptr; }
 void* COL_LoadCobSet(u32) { return nullptr; }

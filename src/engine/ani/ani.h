@@ -24,6 +24,11 @@ OBJ_tdst_GameObject* ANI_GetBone(OBJ_tdst_GameObject* owner, u32 index);
 // Detaches the object from its group of objects.
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject* object, i32 bYield);
 
+// World loading: an object's matrix references resolved, its animation
+// started, and its animation-root matrices carried into world space.
+void ANI_ResolveMatrixRefs(OBJ_tdst_GameObject* object);
+void ANI_InitAtWorldLoad(OBJ_tdst_GameObject* object);
+void ANI_RootToWorld(OBJ_tdst_GameObject* object);
 // What an object file gives the animation part before world initialisation:
 // the default animation, shape and skeleton-model keys, the bone visuals
 // (the part takes the array), and the slot of the action kit.

@@ -1,5 +1,10 @@
 // Least form until animation lands: nothing animates.
 #include "engine/ani/ani.h"
+#include "engine/ani/shape.h"
+
+// Shapes: none loads yet.
+void* ANI_LoadShape(u32) { return nullptr; }
+void ANI_ReleaseShape(P32<ANI_tdst_Shape>*) {}
 
 void ANI_UpdateWorldActions(WOR_tdst_World*) {}
 void ANI_RefreshWorldSkeletons(WOR_tdst_World*) {}
@@ -11,6 +16,9 @@ void ANI_LayerInit(OBJ_tdst_GameObject*) {}
 u32 ANI_GetBoneCount(OBJ_tdst_GameObject*) { return 0; }
 OBJ_tdst_GameObject* ANI_GetBone(OBJ_tdst_GameObject*, u32) { return nullptr; }
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject*, i32) {}
+void ANI_ResolveMatrixRefs(OBJ_tdst_GameObject*) {}
+void ANI_InitAtWorldLoad(OBJ_tdst_GameObject*) {}
+void ANI_RootToWorld(OBJ_tdst_GameObject*) {}
 void ANI_SetLoadKeys(ANI_tdst_Anim*, u32, u32, u32) {}
 void ANI_SetBoneVisuals(ANI_tdst_Anim*, u32, P32<OBJ_tdst_Visual>*) {}
 P32<void>* ANI_GetActionKitSlot(ANI_tdst_Anim*) { return nullptr; }

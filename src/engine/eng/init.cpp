@@ -72,6 +72,7 @@ void ENG_InitModules() {
   OBJ_SetCollisionConstants(-1.0f, -3.0f, -10.0f);
   TEXT_InitLanguage();
   WOR_InitWorldTable();
+  WOR_InitLinkVisitedSet();
   VCR_gpst_Recorder = VCR_Create();  // before the first world loads
   MDF_CreateWindSources();
   IGM_gp_Manager = new IGM_Manager();
@@ -95,6 +96,7 @@ void ENG_Init() {
 
 void ENG_Close() {
   WOR_CloseAllWorlds();  // stops the background loader first
+  WOR_FreeLinkVisitedSet();
   TEXT_Close();
   MDF_DestroyWindSources();
   if (IGM_gp_Manager) IGM_DestroyManager();

@@ -343,9 +343,9 @@ void WOR_UpdateWorld(WOR_tdst_World* world) {
   OBJ_UpdateBoneChildren(world);
   for (u32 v = 0; v < world->ul_NbViews; ++v) {
     WOR_tdst_View* view = &world->dst_View[v];
-    if (view->pst_DisplayData && view->pfn_ViewCallback) {
+    if (view->pst_DisplayData && view->pfn_Callback) {
       Step("ViewCallback");
-      view->pfn_ViewCallback(view);
+      view->pfn_Callback(view);
     }
   }
   Step("MDF_UnapplyFrameEndModifiers");

@@ -1,5 +1,6 @@
 // Event tracks of a world.
 #pragma once
+#include "platform/p32.h"
 #include "platform/types.h"
 
 struct WOR_tdst_World;
@@ -20,6 +21,16 @@ void* EVE_LoadListTracks(u32 position);
 // is the track-list pointer.
 struct EVE_tdst_ObjectEvents;
 EVE_tdst_ObjectEvents* EVE_CreateObjectEvents(OBJ_tdst_GameObject* object);
-// Drops one owner of a track list; the last frees it.
-struct EVE_tdst_ListTracks;
+
+// An event-track list (an animation of an action item), shared by its
+// owners through its reference count.
+struct EVE_tdst_Track;
+struct EVE_tdst_ListTracks {
+  P32<EVE_tdst_Track> dst_Track;
+  u16 uw_NbTracks;
+  u16 uw_Flags;
+  u32 ul_RefCount;
+};
+static_assert(sizeof(EVE_tdst_ListTracks) == 12);
+// Drops one owner; the last frees the list and forgets it in the loader.
 void EVE_ReleaseListTracks(EVE_tdst_ListTracks* list);

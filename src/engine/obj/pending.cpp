@@ -7,8 +7,11 @@ u32 OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject*, u32, u32) { return 0; }
 void OBJ_SetAnimRootMatrix(OBJ_tdst_GameObject*, const MATH_tdst_Matrix*) {}
 void OBJ_ReleaseShared(void*) {}
 
-void OBJ_UpdateWorldHierarchy(WOR_tdst_World*) {}
-void OBJ_UpdateBoneChildren(WOR_tdst_World*) {}
 void OBJ_InitCollectionKeys() {}
 void OBJ_FreeCollectionKeys() {}
 void OBJ_SetCollisionConstants(float, float, float) {}
+
+#include "engine/obj/obj_services.h"
+void OBJ_ResetToInitial(OBJ_tdst_GameObject*) {}
+void OBJ_InitObject(OBJ_tdst_GameObject*) {}
+void OBJ_Reinit(OBJ_tdst_GameObject*, i32) {}

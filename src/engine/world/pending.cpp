@@ -1,5 +1,5 @@
-// Least form until world management lands: a world table that only holds
-// what is added to it; no world loads.
+// Least forms until world management, the world display and the collision
+// reports land: a world table that only holds what is added to it.
 #include "engine/world/world.h"
 
 WOR_tdst_World* WOR_gpst_CurrentWorld = nullptr;
@@ -21,21 +21,14 @@ void WOR_CloseAllWorlds() {
 void WOR_LoadFirstWorld(u32) {}
 void WOR_ResetWorld(WOR_tdst_World*, i32) {}
 void WOR_FlushDeferredDeletions(i32) {}
-void WOR_SortAITable(WOR_tdst_World*) {}
-void WOR_RebuildFatherTable(WOR_tdst_World*) {}
-void WOR_RebuildBoneChildren(WOR_tdst_World*) {}
 void WOR_CheckPortals(OBJ_tdst_GameObject*, i32) {}
 void WOR_ForgetPendingPortal() {}
-u32 WOR_World_ObjectCount(WOR_tdst_World*) { return 0; }
-OBJ_tdst_GameObject* WOR_World_GetObject(WOR_tdst_World*, u32) { return nullptr; }
-u32 WOR_Object_IdentityFlags(OBJ_tdst_GameObject*) { return 0; }
 void WOR_Display(WOR_tdst_World*, GDI_tdst_DisplayData*) {}
 void WOR_RefreshGfxLists(WOR_tdst_World*) {}
-
-void WOR_ActivateLoadedObject(WOR_tdst_World*, OBJ_tdst_GameObject*, bool) {}
-void WOR_RemoveFromAllObjects(WOR_tdst_World*, OBJ_tdst_GameObject*) {}
-void WOR_AddToAllObjects(WOR_tdst_World*, OBJ_tdst_GameObject*) {}
 void WOR_ForgetHeroPortal() {}
 // The world-list table is not read yet.
 void WOR_LoadListTable() {}
-void* WOR_LoadNetwork(u32) { return nullptr; }
+// The display order: new objects go last.
+i32 WOR_DisplayCompare(LST_tdst_Node*, LST_tdst_Node*) { return 1; }
+// No collision reports yet: the hero touches nothing, so no filter applies.
+WOR_tdst_IdList* WOR_GetSoundFilter() { return nullptr; }

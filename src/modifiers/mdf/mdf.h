@@ -28,6 +28,11 @@ void* MDF_GetModifierData(MDF_tdst_Modifier* modifier);
 void MDF_WindSourceAddRef(void* source);
 void MDF_WindSourceGetPosition(void* source, MATH_tdst_Vector* out);
 
+// The n-th modifier of a type on an object, or null.
+MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* object, int typeId, bool bByRank, int n);
+// A modifier's flags word and the next modifier of its list.
+unsigned MDF_GetFlags(MDF_tdst_Modifier* modifier);
+MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier* modifier);
 // Reads a chain of modifiers at cursor into the list slot of the owner;
 // returns the bytes used.
 struct OBJ_tdst_GameObject;

@@ -37,3 +37,8 @@ i32 SNDI_PlayEditorEventAt(i32 category, OBJ_tdst_GameObject* object, i32 mode, 
 i32 SNDI_IsPlaying(i32 playId);
 // Frees an object's sound record and nulls the slot.
 void SNDI_FreeSoundData(OBJ_tdst_SoundData** slot);
+
+// Stops the object's sounds of a category.
+void SNDI_StopObjectSounds(OBJ_tdst_GameObject* object, i32 category);
+// Switches the sound language to follow the text language.
+void SNDI_SetLanguage();

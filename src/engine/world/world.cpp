@@ -1,0 +1,157 @@
+// The world record: creation, its tables and views, and freeing.
+#include "engine/world/world.h"
+
+#include <cstring>
+
+#include "base/loader/loader.h"
+#include "base/memory/allocator.h"
+#include "engine/obj/obj.h"
+#include "engine/world/broad_phase.h"
+#include "gfx/gdi/gdi.h"
+
+namespace {
+
+void* AllocZeroed(u32 size) {
+  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
+  std::memset(p, 0, size);
+  return p;
+}
+
+struct FeatureTable {
+  TAB_tdst_Table WOR_tdst_World::*table;
+  u32 capacity;
+};
+
+// The eleven feature tables with their capacities, in record order.
+constexpr FeatureTable kFeatureTables[] = {
+    {&WOR_tdst_World::st_AnimObjects, WOR_C_FeatureCapacity},
+    {&WOR_tdst_World::st_DynaObjects, WOR_C_FeatureCapacity},
+    {&WOR_tdst_World::st_AIObjects, WOR_C_FeatureCapacity},
+    {&WOR_tdst_World::st_CobObjects, WOR_C_FeatureCapacity},
+    {&WOR_tdst_World::st_ZDMObjects, WOR_C_FeatureCapacity},
+    {&WOR_tdst_World::st_ZDEObjects, WOR_C_FeatureCapacity},
+    {&WOR_tdst_World::st_EventObjects, WOR_C_FeatureCapacity},
+    {&WOR_tdst_World::st_HierarchyObjects, WOR_C_FeatureCapacity},
+    {&WOR_tdst_World::st_BoneChildren, WOR_C_BoneChildrenCapacity},
+    {&WOR_tdst_World::st_FrameModifierObjects, WOR_C_FrameModifierCapacity},
+    {&WOR_tdst_World::st_WorldModifierObjects, WOR_C_WorldModifierCapacity},
+};
+
+void DestroyIfCreated(TAB_tdst_Table* table) {
+  if (table->pul_Base) TAB_Table_Destroy(table);
+}
+
+// Size of one collision report of the report array.
+constexpr u32 kReportSize = 64;
+
+}  // namespace
+
+WOR_tdst_World* WOR_World_New() { return static_cast<WOR_tdst_World*>(AllocZeroed(sizeof(WOR_tdst_World))); }
+
+void WOR_InitTables(WOR_tdst_World* world) {
+  for (const FeatureTable& f : kFeatureTables) TAB_KeyTable_Create(&(world->*f.table), f.capacity, WOR_C_TableThreshold);
+}
+
+void WOR_FreeTables(WOR_tdst_World* world) {
+  for (const FeatureTable& f : kFeatureTables) DestroyIfCreated(&(world->*f.table));
+}
+
+void WOR_World_Init(WOR_tdst_World* world, u32 objectCount, bool bContainer) {
+  world->ul_NbObjects = objectCount;
+  TAB_KeyTable_Create(&world->st_AllObjects, objectCount, WOR_C_TableThreshold);
+  if (bContainer) {
+    TAB_KeyTable_Create(&world->st_ActiveObjects, WOR_C_ActiveCapacity, WOR_C_TableThreshold);
+    LST_Init(&world->st_DisplayList, WOR_DisplayCompare);
+    TAB_KeyTable_Create(&world->st_Lights, WOR_C_DisplayTableCapacity, WOR_C_TableThreshold);
+    TAB_KeyTable_Create(&world->st_DisplayTable, WOR_C_DisplayTableCapacity, WOR_C_TableThreshold);
+    world->dst_Reports = static_cast<COL_tdst_Report*>(AllocZeroed(WOR_C_ReportCount * kReportSize));
+    WOR_InitTables(world);
+    COL_BroadPhase_Create(world);
+  }
+  world->ul_NbViews = 0;
+  world->dst_View = nullptr;
+  WOR_View_Add(world);
+  world->b_BroadPhaseDirty = 1;
+  world->pst_Networks = nullptr;
+}
+
+void WOR_View_FollowCallback(WOR_tdst_View* view) {
+  if (view->pst_Follow && view->pst_Follow->pst_Matrix) view->st_CameraMatrix = *view->pst_Follow->pst_Matrix;
+}
+
+u32 WOR_View_Add(WOR_tdst_World* world) {
+  u32 index = 0;
+  while (index < world->ul_NbViews && world->dst_View[index].pfn_Callback) ++index;
+  if (index == world->ul_NbViews) {
+    auto* views = static_cast<WOR_tdst_View*>(AllocZeroed((index + 1) * sizeof(WOR_tdst_View)));
+    if (world->dst_View) {
+      std::memcpy(views, world->dst_View, index * sizeof(WOR_tdst_View));
+      MEM_Free(world->dst_View);
+    }
+    world->dst_View = views;
+    world->ul_NbViews = index + 1;
+  }
+  WOR_tdst_View* v = &world->dst_View[index];
+  std::memset(v, 0, sizeof(*v));
+  MATH_SetIdentityMatrix(&v->st_CameraMatrix);
+  MATH_SetIdentityMatrix(&v->st_Matrix2);
+  v->pst_DisplayData = GDI_gpst_MainDisplayData;
+  v->f_FieldOfView = index == 0 ? 1.0f : world->dst_View[0].f_FieldOfView;
+  v->f_ViewportW = 1.0f;
+  v->f_ViewportH = 1.0f;
+  v->pfn_Callback = WOR_View_FollowCallback;
+  return index;
+}
+
+i32 WOR_FreeWorld(WOR_tdst_World* world) {
+  if (!world) return 0;
+  DestroyIfCreated(&world->st_AllObjects);
+  DestroyIfCreated(&world->st_ActiveObjects);
+  DestroyIfCreated(&world->st_Lights);
+  DestroyIfCreated(&world->st_DisplayTable);
+  WOR_FreeTables(world);
+  LST_Clear(&world->st_DisplayList);
+  if (world->pst_BroadPhase) COL_BroadPhase_Free(world);
+  MEM_Free(world->dst_Reports);
+  MEM_Free(world->dst_View);
+  if (world->pst_Networks) WOR_FreeNetworkList(world->pst_Networks.get());
+  WOR_FreeSoundFilter(&world->pst_SoundFilter);
+  for (u32 i = 0; i < world->ul_NbPortals; ++i) {
+    if (!world->dpst_Portals[i]) continue;
+    WOR_Portal_Free(world->dpst_Portals[i]);
+    MEM_Free(world->dpst_Portals[i]);
+  }
+  MEM_Free(world->dpst_Portals);
+  LOA_DeleteAddress(world);
+  if (WOR_gpst_DisplayedWorld == world) WOR_gpst_DisplayedWorld = nullptr;
+  if (WOR_gpst_CurrentWorld == world) WOR_gpst_CurrentWorld = nullptr;
+  MEM_Free(world);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The all-objects table by slot.
+
+u32 WOR_World_ObjectCount(WOR_tdst_World* world) {
+  if (!world || !world->st_AllObjects.pul_Base) return 0;
+  return static_cast<u32>(TAB_pst_KeyNext(&world->st_AllObjects) - TAB_pst_KeyBase(&world->st_AllObjects));
+}
+
+OBJ_tdst_GameObject* WOR_World_GetObject(WOR_tdst_World* world, u32 index) {
+  if (index >= WOR_World_ObjectCount(world)) return nullptr;
+  u32 word = TAB_pst_KeyBase(&world->st_AllObjects)[index].ul_Key;
+  if (TAB_IsEmptyEntry(word)) return nullptr;
+  return plat::WordToPtr<OBJ_tdst_GameObject>(word);
+}
+
+u32 WOR_Object_IdentityFlags(OBJ_tdst_GameObject* object) { return object ? object->ul_IdentityFlags : 0; }
+
+void WOR_RemoveFromAllObjects(WOR_tdst_World* world, OBJ_tdst_GameObject* object) {
+  if (world && world->st_AllObjects.pul_Base) TAB_KeyTable_Remove(&world->st_AllObjects, plat::PtrToWord(object));
+}
+
+void WOR_AddToAllObjects(WOR_tdst_World* world, OBJ_tdst_GameObject* object) {
+  if (!world || !world->st_AllObjects.pul_Base) return;
+  if (!TAB_KeyTable_Find(&world->st_AllObjects, plat::PtrToWord(object)))
+    TAB_KeyTable_Add(&world->st_AllObjects, plat::PtrToWord(object), 0);
+}
