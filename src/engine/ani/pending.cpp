@@ -1,5 +1,10 @@
 // Least form until animation lands: nothing animates.
 #include "engine/ani/ani.h"
+#include "engine/ani/shape.h"
+
+// Shapes: none loads yet.
+void* ANI_LoadShape(u32) { return nullptr; }
+void ANI_ReleaseShape(P32<ANI_tdst_Shape>*) {}
 
 void ANI_UpdateWorldActions(WOR_tdst_World*) {}
 void ANI_RefreshWorldSkeletons(WOR_tdst_World*) {}

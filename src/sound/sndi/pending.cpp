@@ -29,3 +29,4 @@ i32 SNDI_PlayEditorEventAt(i32, OBJ_tdst_GameObject*, i32, u32, i32) { return -1
 i32 SNDI_IsPlaying(i32) { return 0; }
 void SNDI_FreeSoundData(OBJ_tdst_SoundData**) {}
 void SNDI_StopObjectSounds(OBJ_tdst_GameObject*, i32) {}
+void SNDI_SetLanguage() {}

@@ -40,3 +40,5 @@ void SNDI_FreeSoundData(OBJ_tdst_SoundData** slot);
 
 // Stops the object's sounds of a category.
 void SNDI_StopObjectSounds(OBJ_tdst_GameObject* object, i32 category);
+// Switches the sound language to follow the text language.
+void SNDI_SetLanguage();
