@@ -68,3 +68,8 @@ const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject* object);
 // Loader callbacks of an object's zone set and cob set.
 void* COL_LoadZoneSet(u32 position);
 void* COL_LoadCobSet(u32 position);
+
+// Line events of a collision object: reads them from cursor (never past end)
+// into the extra slot and returns the bytes used; frees them.
+u32 COL_ReadLineEvents(P32<void>* extra, u8* cursor, u8* end);
+void COL_FreeCobExtra(void* extra);

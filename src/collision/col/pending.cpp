@@ -10,14 +10,8 @@ void COL_BroadPhaseUpdate(WOR_tdst_World*) {}
 
 void COL_CreateDetectionList(OBJ_tdst_GameObject*) {}
 void COL_FreeDetectionList(COL_tdst_CollisionParts*) {}
-void COL_FreeZoneSet(COL_tdst_CollisionParts*) {}
-void COL_FreeCobSet(COL_tdst_CollisionParts*) {}
 void COL_DuplicateZoneSet(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) {}
 void COL_DuplicateCobSet(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) {}
-const MATH_tdst_Vector* COL_GetMeshVertices(OBJ_tdst_GameObject*, u32, u32* count) {
-  *count = 0;
-  return nullptr;
-}
 DYN_tdst_Dynamics* DYN_CreateDynamics() { return nullptr; }
 void DYN_InitDynamics(DYN_tdst_Dynamics*, u32, float, float, float, const MATH_tdst_Vector*, MATH_tdst_Vector*) {}
 void DYN_FreeDynamics(DYN_tdst_Dynamics*) {}
@@ -31,5 +25,5 @@ i32 COL_PointInBoxTransformed(const MATH_tdst_Vector*, const MATH_tdst_Vector*, 
   return 0;
 }
 const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject*) { return nullptr; }
-void* COL_LoadZoneSet(u32) { return nullptr; }
-void* COL_LoadCobSet(u32) { return nullptr; }
+u32 COL_ReadLineEvents(P32<void>*, u8*, u8*) { return 0; }
+void COL_FreeCobExtra(void*) {}
