@@ -62,7 +62,8 @@ TEST(GameObject, CreationBuildsThePartsTheIdentityAsksFor) {
       {0x2000, 0x2000, 1, false, false, false, false, true, false, false, 0},
       {0x2000 | 0x100, 0x2100, 1, false, false, false, false, true, true, false, 0},
       {0x2000 | 0x600, 0x2600, 1, false, false, false, false, true, true, false, 0},
-      {0x2000 | 0x20, 0x2020, 1, false, false, false, false, true, false, false, 0x20},
+      // AI: the detection list comes with its collision record.
+      {0x2000 | 0x20, 0x2020, 1, false, false, false, false, true, true, false, 0x20},
       // Implications other than 0x1000000 are not applied at creation.
       {0x4000, 0x4000, 1, false, false, false, false, false, false, false, 0},
   };

@@ -13,6 +13,7 @@
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "engine/obj/wind_receiver.h"
+#include "col/col_writer.h"
 #include "gao/gao_writer.h"
 #include "gfx/gro/gro.h"
 #include "gro/gro_writer.h"
@@ -33,6 +34,7 @@ constexpr u32 kTable = 0x20000002u;
 constexpr u32 kLinks = 0x20000003u;
 constexpr u32 kBuffer = 0x20000004u;
 constexpr u32 kWorld = 0x3A000001u;
+constexpr u32 kCobSet = 0x30000001u;
 
 gaotool::VertexBlock VertexData() {
   gaotool::VertexBlock v;
@@ -94,7 +96,7 @@ Gao Full() {
   g.linksKey = kLinks;
   for (u32 i = 0; i < 22; ++i) g.extraData[i] = 100 + i;
   g.windTarget = kWindTarget;
-  g.cobSetKey = 0x30000001u;
+  g.cobSetKey = kCobSet;
   return g;
 }
 
@@ -135,6 +137,7 @@ class GaoLoadTest : public bigtest::BigTest {
     e.links = {{7, kMember1, 3, 0x1234}, {8, kMember2, 4, 0x5678}};
     b.AddFile(kLinks, gaotool::WriteNetworkLinks({e}));
     b.AddFile(kBuffer, gaotool::WriteVertexBufferFile(VertexData()));
+    b.AddFile(kCobSet, coltool::WriteCobSet({coltool::kNone}));
   }
 
   void ExpectFull(OBJ_tdst_GameObject* o) {
@@ -260,6 +263,7 @@ TEST_F(GaoLoadTest, FullObjectFromTheSpeedModeStream) {
       {kGroup, gaotool::WriteGroup(kTable, 0x42)},
       {kLinks, gaotool::WriteNetworkLinks({e})},
       {kWindTarget, gaotool::WriteGao(Plain(), true)},
+      {kCobSet, coltool::WriteCobSet({coltool::kNone})},
       {kTable, gaotool::WriteObjectTable({kMember1, kMember2}, true)},
       {kMember1, gaotool::WriteGao(Plain(), true)},
       {kMember2, gaotool::WriteGao(Plain(), true)},

@@ -72,3 +72,26 @@ const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject* object);
 // Loader callbacks of an object's zone set and cob set.
 void* COL_LoadZoneSet(u32 position);
 void* COL_LoadCobSet(u32 position);
+
+// Line events of a collision object: reads them from cursor (never past end)
+// into the extra slot and returns the bytes used; frees them.
+u32 COL_ReadLineEvents(P32<void>* extra, u8* cursor, u8* end);
+void COL_FreeCobExtra(void* extra);
+
+// A collision object appended to the object's cob set (type 5: from the
+// object's visual geometry); the triangle neighbours of a type-5 cob.
+struct COL_tdst_Cob;
+i32 COL_CreateCob(OBJ_tdst_GameObject* object, u32 type, void* source, void* extra);
+void COL_ComputeTriangleNeighbours(COL_tdst_Cob* cob);
+
+// An object's detection list: a zeroed 400-byte array and a count.
+constexpr u32 COL_C_DetectionListBytes = 400;
+struct COL_tdst_DetectionList {
+  P32<void> p_Entries;
+  u32 ul_Count;
+};
+static_assert(sizeof(COL_tdst_DetectionList) == 8);
+
+// An empty cob set {0 cobs, current 255} in a collision record created when
+// missing.
+COL_tdst_CobSet* COL_CreateCobSet(OBJ_tdst_GameObject* object);

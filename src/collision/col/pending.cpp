@@ -8,22 +8,11 @@ void DYN_ProcessCollisionReports(WOR_tdst_World*, i32) {}
 void COL_BroadPhaseSort(COL_tdst_BroadPhase*, i32) {}
 void COL_BroadPhaseUpdate(WOR_tdst_World*) {}
 
-void COL_CreateDetectionList(OBJ_tdst_GameObject*) {}
-void COL_FreeDetectionList(COL_tdst_CollisionParts*) {}
-void COL_FreeZoneSet(COL_tdst_CollisionParts*) {}
-void COL_FreeCobSet(COL_tdst_CollisionParts*) {}
-void COL_DuplicateZoneSet(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) {}
-void COL_DuplicateCobSet(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) {}
-const MATH_tdst_Vector* COL_GetMeshVertices(OBJ_tdst_GameObject*, u32, u32* count) {
-  *count = 0;
-  return nullptr;
-}
 DYN_tdst_Dynamics* DYN_CreateDynamics() { return nullptr; }
 void DYN_InitDynamics(DYN_tdst_Dynamics*, u32, float, float, float, const MATH_tdst_Vector*, MATH_tdst_Vector*) {}
 void DYN_FreeDynamics(DYN_tdst_Dynamics*) {}
 u32 DYN_GetDynamicsFlags(DYN_tdst_Dynamics*) { return 0; }
 void DYN_SetDynamicsFlags(DYN_tdst_Dynamics*, u32, u32) {}
-void COL_ActivateCollision(OBJ_tdst_GameObject*) {}
 void* GRI_LoadGridGroup(u32) { return nullptr; }
 void GRI_SetGlobals(void*) {}
 void GRI_AttachWorld(WOR_tdst_World*) {}
@@ -33,5 +22,7 @@ i32 COL_PointInBoxTransformed(const MATH_tdst_Vector*, const MATH_tdst_Vector*, 
   return 0;
 }
 const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject*) { return nullptr; }
-void* COL_LoadZoneSet(u32) { return nullptr; }
-void* COL_LoadCobSet(u32) { return nullptr; }
+u32 COL_ReadLineEvents(P32<void>*, u8*, u8*) { return 0; }
+void COL_FreeCobExtra(void*) {}
+i32 COL_CreateCob(OBJ_tdst_GameObject*, u32, void*, void*) { return 0; }
+void COL_ComputeTriangleNeighbours(COL_tdst_Cob*) {}

@@ -1,0 +1,200 @@
+// Lifetimes of the collision parts of an object's behaviour part: detection
+// list, cob set creation, activation after a load, duplication.
+#include <cstring>
+
+#include "base/loader/loa_read.h"
+#include "base/memory/allocator.h"
+#include "collision/col/box_tree.h"
+#include "collision/col/col_res.h"
+#include "engine/obj/obj.h"
+
+namespace {
+
+void* AllocZeroed(u32 size) {
+  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
+  std::memset(p, 0, size);
+  return p;
+}
+
+template <class T>
+T* NewArray(u32 n) {
+  if (!n) return nullptr;
+  return static_cast<T*>(AllocZeroed(static_cast<u32>(n * sizeof(T))));
+}
+
+COL_tdst_CollisionParts* EnsureCollision(OBJ_tdst_GameObject* object) {
+  OBJ_tdst_BehaviourParts* beh = OBJ_EnsureBehaviourParts(object);
+  if (!beh->pst_Collision) beh->pst_Collision = NewArray<COL_tdst_CollisionParts>(1);
+  return beh->pst_Collision;
+}
+
+COL_tdst_CollisionParts* Collision(OBJ_tdst_GameObject* object) {
+  if (!object || !object->pst_Behaviour) return nullptr;
+  return object->pst_Behaviour->pst_Collision;
+}
+
+void* CopyGeometry(const void* geometry, u8 kind) {
+  u32 size = kind == COL_C_ZoneBox ? 24 : kind == COL_C_ZoneSphere ? 16 : 0;
+  if (!geometry || !size) return nullptr;
+  void* copy = AllocZeroed(size);
+  std::memcpy(copy, geometry, size);
+  return copy;
+}
+
+void ActivateCobs(OBJ_tdst_GameObject* object, COL_tdst_CollisionParts* parts) {
+  COL_tdst_CobSet* set = parts->pst_Cobs;
+  if (!set || !set->uc_NbCobs) {
+    COL_CreateCobSet(object);
+    COL_CreateCob(object, COL_C_CobMesh, nullptr, nullptr);
+    return;
+  }
+  for (u32 i = 0; i < set->uc_NbCobs; ++i) {
+    COL_tdst_Cob* cob = set->dpst_Cobs ? set->dpst_Cobs[i].get() : nullptr;
+    if (!cob) {
+      // One missing cob makes the whole set unusable.
+      object->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Cobs;
+      COL_FreeCobSet(parts);
+      return;
+    }
+    if (cob->pst_Materials && !cob->uw_Refs) ++cob->pst_Materials->ul_Refs;
+    ++cob->uw_Refs;
+    if (cob->uc_Type == COL_C_CobMesh) {
+      if (!LOA_IsSpeedMode()) COL_ComputeTriangleNeighbours(cob);
+      COL_BuildBoxTree(object, true, false);
+    }
+  }
+}
+
+void ActivateZones(OBJ_tdst_GameObject* object, COL_tdst_CollisionParts* parts) {
+  constexpr u32 kZones = OBJ_C_IdentityFlag_ZDM | OBJ_C_IdentityFlag_ZDE;
+  COL_tdst_ZoneSet* set = parts ? parts->pst_Zones.get() : nullptr;
+  COL_tdst_ZoneList* list = set ? set->pst_List.get() : nullptr;
+  if (!list) {
+    object->ul_IdentityFlags &= ~kZones;
+    return;
+  }
+  if (set->pst_Matrix) *set->pst_Matrix = *OBJ_pst_GetAbsoluteMatrix(object);
+  if (list->uc_NbZones != set->uc_NbZones) {
+    set->uc_NbZones = list->uc_NbZones;
+    set->uc_NbShared = list->uc_NbZones;
+    for (u32 i = 0; i < set->uc_NbPrivate; ++i) MEM_Free(set->dst_Private[i].p_Geometry.get());
+    MEM_Free(set->dst_Private.get());
+    set->dst_Private = nullptr;
+    set->uc_NbPrivate = 0;
+    MEM_Free(set->p_Index.get());
+    set->p_Index = NewArray<u32>(set->uc_NbZones);
+    for (u32 i = 0; i < set->uc_NbZones; ++i) set->p_Index[i] = i;
+    set->uw_PrivateMask = 0;
+  }
+  for (u32 i = 0; i < set->uc_NbZones; ++i) {
+    u32 index = set->p_Index[i];
+    bool isPrivate = i < 16 && (set->uw_PrivateMask & (1u << i));
+    u32 limit = isPrivate ? set->uc_NbPrivate : list->uc_NbZones;
+    // Indices past 16, or past the array they select, drop the zones.
+    if (index > 16 || index >= limit) {
+      object->ul_IdentityFlags &= ~kZones;
+      return;
+    }
+    COL_tdst_Zone* zone = isPrivate ? &set->dst_Private[index] : &list->dst_Zones[index];
+    set->p_Index[i] = plat::PtrToWord(zone);
+  }
+  ++list->uw_Refs;
+}
+
+}  // namespace
+
+void COL_CreateDetectionList(OBJ_tdst_GameObject* object) {
+  if (!object) return;
+  COL_tdst_CollisionParts* parts = EnsureCollision(object);
+  COL_FreeDetectionList(parts);
+  auto* list = NewArray<COL_tdst_DetectionList>(1);
+  list->p_Entries = AllocZeroed(COL_C_DetectionListBytes);
+  parts->pst_Detection = list;
+}
+
+void COL_FreeDetectionList(COL_tdst_CollisionParts* parts) {
+  if (!parts || !parts->pst_Detection) return;
+  MEM_Free(parts->pst_Detection->p_Entries.get());
+  MEM_Free(parts->pst_Detection.get());
+  parts->pst_Detection = nullptr;
+}
+
+COL_tdst_CobSet* COL_CreateCobSet(OBJ_tdst_GameObject* object) {
+  if (!object) return nullptr;
+  COL_tdst_CollisionParts* parts = EnsureCollision(object);
+  COL_FreeCobSet(parts);
+  auto* set = NewArray<COL_tdst_CobSet>(1);
+  set->uc_Current = 255;
+  parts->pst_Cobs = set;
+  return set;
+}
+
+void COL_ActivateCollision(OBJ_tdst_GameObject* object) {
+  if (!object) return;
+  if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Cobs) {
+    COL_tdst_CollisionParts* parts = Collision(object);
+    if (parts)
+      ActivateCobs(object, parts);
+    else
+      ActivateCobs(object, EnsureCollision(object));
+  }
+  if (object->ul_IdentityFlags & (OBJ_C_IdentityFlag_ZDM | OBJ_C_IdentityFlag_ZDE)) ActivateZones(object, Collision(object));
+}
+
+void COL_DuplicateZoneSet(OBJ_tdst_GameObject* copy, OBJ_tdst_GameObject* source) {
+  COL_tdst_CollisionParts* from = Collision(source);
+  COL_tdst_ZoneSet* src = from ? from->pst_Zones.get() : nullptr;
+  if (!copy || !src) return;
+  COL_tdst_CollisionParts* parts = EnsureCollision(copy);
+  auto* set = NewArray<COL_tdst_ZoneSet>(1);
+  set->pst_Matrix = NewArray<MATH_tdst_Matrix>(1);
+  MATH_SetIdentityMatrix(set->pst_Matrix);
+  COL_tdst_ZoneList* list = src->pst_List;
+  set->pst_List = list;
+  set->uc_NbZones = src->uc_NbZones;
+  set->uc_NbShared = src->uc_NbShared;
+  set->uc_NbPrivate = src->uc_NbPrivate;
+  set->uw_PrivateMask = src->uw_PrivateMask;
+  set->w_First = src->w_First;
+  set->uc_ByteA = src->uc_ByteA;
+  set->uc_ByteB = src->uc_ByteB;
+  u32 count = list ? list->uc_NbZones : 0;
+  set->p_Index = NewArray<u32>(count);
+  set->dst_Private = NewArray<COL_tdst_Zone>(src->uc_NbPrivate);
+  for (u32 i = 0; i < src->uc_NbPrivate; ++i) {
+    const COL_tdst_Zone& z = src->dst_Private[i];
+    COL_tdst_Zone& d = set->dst_Private[i];
+    d = z;
+    // Cylinders share the source's geometry.
+    if (z.uc_Kind == COL_C_ZoneBox || z.uc_Kind == COL_C_ZoneSphere) d.p_Geometry = CopyGeometry(z.p_Geometry, z.uc_Kind);
+  }
+  // Pointers: the private zone at the same position as in the source, else
+  // the shared zone.
+  for (u32 i = 0; i < count && i < src->uc_NbZones; ++i) {
+    COL_tdst_Zone* zone = plat::WordToPtr<COL_tdst_Zone>(src->p_Index[i]);
+    if (i < 16 && (set->uw_PrivateMask & (1u << i)) && src->dst_Private) {
+      u32 at = static_cast<u32>(zone - src->dst_Private.get());
+      if (at < set->uc_NbPrivate) zone = &set->dst_Private[at];
+    }
+    set->p_Index[i] = plat::PtrToWord(zone);
+  }
+  if (list) ++list->uw_Refs;
+  COL_FreeZoneSet(parts);
+  parts->pst_Zones = set;
+}
+
+void COL_DuplicateCobSet(OBJ_tdst_GameObject* copy, OBJ_tdst_GameObject* source) {
+  COL_tdst_CollisionParts* from = Collision(source);
+  COL_tdst_CobSet* src = from ? from->pst_Cobs.get() : nullptr;
+  if (!copy || !src) return;
+  COL_tdst_CobSet* set = COL_CreateCobSet(copy);
+  set->uc_NbCobs = src->uc_NbCobs;
+  set->uc_Current = src->uc_Current;
+  set->uc_Byte2 = src->uc_Byte2;
+  set->uc_Byte3 = src->uc_Byte3;
+  set->dpst_Cobs = NewArray<P32<COL_tdst_Cob>>(src->uc_NbCobs);
+  for (u32 i = 0; i < src->uc_NbCobs; ++i) {
+    set->dpst_Cobs[i] = src->dpst_Cobs ? src->dpst_Cobs[i].get() : nullptr;
+    if (set->dpst_Cobs[i]) ++set->dpst_Cobs[i]->uw_Refs;
+  }
+}

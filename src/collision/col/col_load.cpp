@@ -1,0 +1,539 @@
+// Reading the collision resource files: game-material tables, collision
+// objects, cob sets, zone lists and zone sets; releasing them.
+#include <cstring>
+
+#include "base/bigfile/bigfile.h"
+#include "base/loader/loa_read.h"
+#include "base/loader/loader.h"
+#include "base/log/log.h"
+#include "base/memory/allocator.h"
+#include "collision/col/col_res.h"
+#include "engine/obj/gao_load.h"
+#include "engine/obj/obj.h"
+
+u32 COL_gul_NbTrianglesLoaded = 0;
+
+namespace {
+
+constexpr u32 kAbsent = LOA_kAbsentInStream;
+constexpr u32 kNone = 0xFFFFFFFFu;
+
+void* AllocZeroed(u32 size) {
+  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
+  std::memset(p, 0, size);
+  return p;
+}
+
+template <class T>
+T* New() {
+  return static_cast<T*>(AllocZeroed(sizeof(T)));
+}
+
+// A zeroed array of n records; null for 0.
+template <class T>
+T* NewArray(u32 n) {
+  if (!n) return nullptr;
+  return static_cast<T*>(AllocZeroed(static_cast<u32>(n * sizeof(T))));
+}
+
+template <class T>
+P32<void>* Slot(P32<T>* word) {
+  return reinterpret_cast<P32<void>*>(word);
+}
+
+// True when n records of size bytes each are left in the file.
+bool Fits(OBJ_tdst_Cursor& c, u64 n, u64 size) {
+  if (c.b_Bad || n * size > c.Left()) {
+    c.b_Bad = true;
+    return false;
+  }
+  return true;
+}
+
+// Raw little-endian words (vectors, floats and words alike), kept as read.
+void ReadWords(OBJ_tdst_Cursor& c, void* dest, u32 n) {
+  u32* out = static_cast<u32*>(dest);
+  for (u32 i = 0; i < n; ++i) out[i] = c.U32();
+}
+
+// The geometry of a zone or a cob shape by kind: 6, 4 or 5 words; 0 for an
+// unknown kind.
+u32 GeometryWords(u8 kind) {
+  switch (kind) {
+    case 1: return 6;
+    case 2: return 4;
+    case 3: return 5;
+    default: return 0;
+  }
+}
+
+void* ReadGeometry(OBJ_tdst_Cursor& c, u8 kind) {
+  u32 words = GeometryWords(kind);
+  if (!words || !Fits(c, words, 4)) {
+    c.b_Bad = true;
+    return nullptr;
+  }
+  void* g = AllocZeroed(words * 4);
+  ReadWords(c, g, words);
+  return g;
+}
+
+// Name length and name; the name is left out of streams and not kept.
+void SkipName(OBJ_tdst_Cursor& c) {
+  u32 length = c.U32();
+  if (LOA_IsSpeedMode()) return;
+  if (!Fits(c, length, 1)) return;
+  c.Skip(length);
+}
+
+void BadFile(const char* function, const char* what) {
+  LOG_Printf("[Error] %s() - bad %s file (%08x)\n", function, what, LOA_GetCurrentKey());
+}
+
+// ---------------------------------------------------------------------------
+// Freeing.
+
+void FreeZones(COL_tdst_Zone* zones, u32 n) {
+  if (!zones) return;
+  for (u32 i = 0; i < n; ++i) MEM_Free(zones[i].p_Geometry.get());
+  MEM_Free(zones);
+}
+
+void FreeZoneList(COL_tdst_ZoneList* list) {
+  FreeZones(list->dst_Zones.get(), list->uc_NbZones);
+  MEM_Free(list->pul_Block.get());
+  MEM_Free(list);
+}
+
+void FreeMaterialTable(COL_tdst_GameMaterialTable* table) {
+  MEM_Free(table->pul_Ids.get());
+  MEM_Free(table->dst_Materials.get());
+  MEM_Free(table);
+}
+
+void FreeMesh(COL_tdst_CobMesh* mesh) {
+  if (!mesh) return;
+  if (COL_tdst_CobElement* e = mesh->dst_Elements) {
+    for (u32 i = 0; i < mesh->ul_NbElements; ++i) MEM_Free(e[i].dst_Triangles.get());
+    MEM_Free(e);
+  }
+  MEM_Free(mesh->dst_Vectors2.get());
+  MEM_Free(mesh->dst_Vertices.get());
+  if (mesh->dst_InitialVertices)
+    MEM_Free(mesh->dst_InitialVertices.get());
+  else
+    COL_FreeBoxTree(mesh->pst_BoxTree);
+  MEM_Free(mesh);
+}
+
+// The cob's own data: extra data, shape. Its material table is released by
+// the caller.
+void FreeCobRecord(COL_tdst_Cob* cob) {
+  COL_FreeCobExtra(cob->p_Extra);
+  cob->p_Extra = nullptr;
+  if (cob->uc_Type == COL_C_CobMesh) {
+    FreeMesh(static_cast<COL_tdst_CobMesh*>(cob->p_Shape.get()));
+  } else if (auto* shape = static_cast<COL_tdst_CobShape*>(cob->p_Shape.get())) {
+    MEM_Free(shape->p_Geometry.get());
+    MEM_Free(shape);
+  }
+  MEM_Free(cob);
+}
+
+// ---------------------------------------------------------------------------
+// Cob reading.
+
+bool ReadBoxTree(OBJ_tdst_Cursor& c, COL_tdst_CobMesh* mesh) {
+  u32 n = c.U32();
+  if (!Fits(c, n, 28)) return false;
+  auto* tree = New<COL_tdst_BoxTree>();
+  mesh->pst_BoxTree = tree;
+  tree->dst_Nodes = NewArray<COL_tdst_BoxNode>(n);
+  tree->ul_NbNodes = n;
+  COL_tdst_CobElement* elements = mesh->dst_Elements;
+  for (u32 i = 0; i < n; ++i) {
+    COL_tdst_BoxNode& node = tree->dst_Nodes[i];
+    u32 lists = c.U32();
+    if (!Fits(c, 24, 1)) return false;
+    c.Vector(&node.st_Max);
+    c.Vector(&node.st_Min);
+    if (!Fits(c, lists, 4) || lists > 0x7FFFFFFFu) return false;
+    node.dst_Lists = NewArray<COL_tdst_BoxList>(lists);
+    node.l_NbLists = static_cast<i32>(lists);
+    for (u32 l = 0; l < lists; ++l) {
+      COL_tdst_BoxList& list = node.dst_Lists[l];
+      list.uw_Element = c.U16();
+      list.uw_NbTriangles = c.U16();
+      if (c.b_Bad || list.uw_Element >= mesh->ul_NbElements) return false;
+      if (!Fits(c, list.uw_NbTriangles, 2)) return false;
+      u16 limit = elements[list.uw_Element].uw_NbTriangles;
+      list.puw_Triangles = NewArray<u16>(list.uw_NbTriangles);
+      for (u32 t = 0; t < list.uw_NbTriangles; ++t) {
+        u16 index = c.U16();
+        if (index >= limit) return false;
+        list.puw_Triangles[t] = index;
+      }
+    }
+  }
+  return !c.b_Bad;
+}
+
+bool ReadMesh(OBJ_tdst_Cursor& c, COL_tdst_Cob* cob) {
+  auto* mesh = New<COL_tdst_CobMesh>();
+  cob->p_Shape = mesh;
+  u32 v = c.U32();
+  if (!Fits(c, v, LOA_kVectorSize)) return false;
+  mesh->dst_Vertices = NewArray<MATH_tdst_Vector>(v);
+  mesh->ul_NbVertices = v;
+  for (u32 i = 0; i < v; ++i) c.Vector(&mesh->dst_Vertices[i]);
+  u32 w = c.U32();
+  if (!Fits(c, w, LOA_kVectorSize)) return false;
+  mesh->dst_Vectors2 = NewArray<MATH_tdst_Vector>(w);
+  mesh->ul_NbVectors2 = w;
+  for (u32 i = 0; i < w; ++i) c.Vector(&mesh->dst_Vectors2[i]);
+  u32 e = c.U32();
+  if (!Fits(c, e, 8)) return false;
+  mesh->dst_Elements = NewArray<COL_tdst_CobElement>(e);
+  mesh->ul_NbElements = e;
+  for (u32 i = 0; i < e; ++i) {
+    COL_tdst_CobElement& el = mesh->dst_Elements[i];
+    u16 t = c.U16();
+    el.uw_Word = c.U16();
+    el.ul_Word = c.U32();
+    if (!Fits(c, t, 6)) return false;
+    COL_gul_NbTrianglesLoaded += t;
+    el.dst_Triangles = NewArray<COL_tdst_CobTriangle>(t);
+    el.uw_NbTriangles = t;
+    for (u32 k = 0; k < t; ++k) {
+      COL_tdst_CobTriangle& tri = el.dst_Triangles[k];
+      for (u16& index : tri.auw_Index) {
+        index = c.U16();
+        if (index >= v) return false;
+      }
+      for (u16& n : tri.auw_Neighbour) n = COL_C_NoNeighbour;
+    }
+  }
+  if (c.b_Bad) return false;
+
+  // The neighbour block: always in streams; in the plain layout only behind
+  // its marker word, which is not consumed when it is something else.
+  bool neighbours = LOA_IsSpeedMode();
+  if (!neighbours && c.Left() >= 4) {
+    u8* at = c.pc_Cur;
+    if (static_cast<u32>(c.U32()) == COL_C_NeighbourMarker)
+      neighbours = true;
+    else
+      c.pc_Cur = at;
+  }
+  if (!neighbours) return true;
+  for (u32 i = 0; i < e; ++i) {
+    COL_tdst_CobElement& el = mesh->dst_Elements[i];
+    if (!Fits(c, el.uw_NbTriangles, 6)) return false;
+    for (u32 k = 0; k < el.uw_NbTriangles; ++k)
+      for (u16& n : el.dst_Triangles[k].auw_Neighbour) n = c.U16();
+  }
+  if (cob->uc_Flags & COL_C_CobFlag_BoxTree) return ReadBoxTree(c, mesh);
+  return true;
+}
+
+bool ReadCob(OBJ_tdst_Cursor& c, COL_tdst_Cob* cob) {
+  if (cob->uc_Type == COL_C_CobMesh) {
+    if (!ReadMesh(c, cob)) return false;
+  } else {
+    auto* shape = New<COL_tdst_CobShape>();
+    cob->p_Shape = shape;
+    shape->ul_Word = c.U32();
+    shape->p_Geometry = ReadGeometry(c, cob->uc_Type);
+    if (c.b_Bad) return false;
+  }
+  u32 used = COL_ReadLineEvents(&cob->p_Extra, c.pc_Cur, c.pc_End);
+  if (used > c.Left()) return false;
+  c.pc_Cur += used;
+  return true;
+}
+
+bool ReadZone(OBJ_tdst_Cursor& c, COL_tdst_Zone* zone, bool privateZone) {
+  zone->uc_Byte0 = c.U8();
+  zone->uc_Kind = c.U8();
+  zone->uc_Byte2 = c.U8();
+  zone->uc_Byte3 = c.U8();
+  if (privateZone) c.Skip(1, kAbsent);
+  SkipName(c);
+  c.Skip(1, kAbsent);
+  zone->p_Geometry = ReadGeometry(c, zone->uc_Kind);
+  return !c.b_Bad;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Game-material tables.
+
+void* COL_LoadGameMaterialTable(u32 position) {
+  u32 length = 0;
+  u8* data = BIG_ReadFile(position, &length, 1);
+  if (!data) return nullptr;
+  OBJ_tdst_Cursor c{data, data + length, false};
+  u32 n = c.U32();
+  if (!Fits(c, n, 20)) {
+    BadFile("COL_LoadGameMaterialTable", "game material");
+    return nullptr;
+  }
+  auto* table = New<COL_tdst_GameMaterialTable>();
+  table->ul_Count = n;
+  table->pul_Ids = NewArray<u32>(n);
+  table->dst_Materials = NewArray<COL_tdst_GameMaterial>(n);
+  for (u32 i = 0; i < n; ++i) table->pul_Ids[i] = c.U32();
+  for (u32 i = 0; i < n; ++i) {
+    COL_tdst_GameMaterial& m = table->dst_Materials[i];
+    m.ul_Flags = c.U32();
+    m.ul_Word1 = c.U32();
+    m.ul_Word2 = c.U32();
+    m.uc_SoundMaterial = c.U8();
+    m.uc_Byte = c.U8();
+    m.uw_Word = c.U16();
+  }
+  return table;
+}
+
+void COL_ReleaseGameMaterialTable(COL_tdst_GameMaterialTable* table) {
+  // A table nobody has taken a reference to still belongs to the loader.
+  if (!table || !table->ul_Refs) return;
+  if (--table->ul_Refs) return;
+  LOA_DeleteAddress(table);
+  FreeMaterialTable(table);
+}
+
+// ---------------------------------------------------------------------------
+// Collision objects and cob sets.
+
+void* COL_LoadCob(u32 position) {
+  u32 length = 0;
+  u8* data = BIG_ReadFile(position, &length, 1);
+  if (!data) return nullptr;
+  OBJ_tdst_Cursor c{data, data + length, false};
+  u32 materialKey = c.U32();
+  u8 type = c.U8();
+  u8 flags = c.U8();
+  if (c.b_Bad) {
+    BadFile("COL_LoadCob", "collision object");
+    return nullptr;
+  }
+  if (type != COL_C_CobBox && type != COL_C_CobSphere && type != COL_C_CobCylinder && type != COL_C_CobMesh)
+    return nullptr;
+  auto* cob = New<COL_tdst_Cob>();
+  cob->uc_Type = type;
+  cob->uc_Flags = static_cast<u8>(flags & ~COL_C_CobFlag_Materials);
+  bool ok;
+  try {
+    ok = ReadCob(c, cob);
+  } catch (...) {
+    FreeCobRecord(cob);
+    throw;
+  }
+  if (!ok) {
+    BadFile("COL_LoadCob", "collision object");
+    FreeCobRecord(cob);
+    return nullptr;
+  }
+  if (materialKey != kNone) {
+    cob->uc_Flags |= COL_C_CobFlag_Materials;
+    LOA_AddRequest(materialKey, Slot(&cob->pst_Materials), COL_LoadGameMaterialTable, LOA_kMustExist);
+  }
+  return cob;
+}
+
+void COL_ReleaseCob(COL_tdst_Cob* cob) {
+  if (!cob || !cob->uw_Refs) return;
+  if (--cob->uw_Refs) return;
+  if (cob->pst_Materials) {
+    COL_ReleaseGameMaterialTable(cob->pst_Materials);
+    cob->pst_Materials = nullptr;
+    cob->uc_Flags &= static_cast<u8>(~COL_C_CobFlag_Materials);
+  }
+  LOA_DeleteAddress(cob);
+  FreeCobRecord(cob);
+}
+
+void* COL_LoadCobSet(u32 position) {
+  u32 length = 0;
+  u8* data = BIG_ReadFile(position, &length, 1);
+  if (!data) return nullptr;
+  OBJ_tdst_Cursor c{data, data + length, false};
+  if (length == 4) {
+    u32 key = c.U32();
+    auto* set = New<COL_tdst_CobSet>();
+    set->uc_NbCobs = 1;
+    set->uc_Current = 255;
+    set->dpst_Cobs = NewArray<P32<COL_tdst_Cob>>(1);
+    if (key != kNone) LOA_AddRequest(key, Slot(&set->dpst_Cobs[0]), COL_LoadCob, LOA_kMustExist);
+    return set;
+  }
+  u8 n = c.U8();
+  u8 current = c.U8();
+  u8 b2 = c.U8();
+  u8 b3 = c.U8();
+  if (!Fits(c, n, 4)) {
+    BadFile("COL_LoadCobSet", "collision object set");
+    return nullptr;
+  }
+  auto* set = New<COL_tdst_CobSet>();
+  set->uc_NbCobs = n;
+  set->uc_Current = current;
+  set->uc_Byte2 = b2;
+  set->uc_Byte3 = b3;
+  set->dpst_Cobs = NewArray<P32<COL_tdst_Cob>>(n);
+  for (u32 i = 0; i < n; ++i) {
+    u32 key = c.U32();
+    if (key != kNone) LOA_AddRequest(key, Slot(&set->dpst_Cobs[i]), COL_LoadCob, LOA_kMustExist);
+  }
+  return set;
+}
+
+void COL_FreeCobSet(COL_tdst_CollisionParts* parts) {
+  if (!parts || !parts->pst_Cobs) return;
+  COL_tdst_CobSet* set = parts->pst_Cobs;
+  LOA_DeleteAddress(set);
+  if (P32<COL_tdst_Cob>* cobs = set->dpst_Cobs) {
+    for (u32 i = 0; i < set->uc_NbCobs; ++i) COL_ReleaseCob(cobs[i]);
+    MEM_Free(cobs);
+  }
+  MEM_Free(set);
+  parts->pst_Cobs = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Zone lists and zone sets.
+
+COL_tdst_ZoneList* COL_NewZoneList() {
+  auto* list = New<COL_tdst_ZoneList>();
+  list->pul_Block = NewArray<u32>(4);
+  for (u32 i = 0; i < 4; ++i) list->pul_Block[i] = kNone;
+  return list;
+}
+
+void* COL_LoadZoneList(u32 position) {
+  u32 length = 0;
+  u8* data = BIG_ReadFile(position, &length, 1);
+  if (!data) return nullptr;
+  OBJ_tdst_Cursor c{data, data + length, false};
+  COL_tdst_ZoneList* list = COL_NewZoneList();
+  u8 n = c.U8();
+  list->uc_Byte = c.U8();
+  c.Skip(2, kAbsent);
+  ReadWords(c, list->pul_Block.get(), 4);
+  bool ok = !c.b_Bad;
+  try {
+    list->dst_Zones = NewArray<COL_tdst_Zone>(n);
+    list->uc_NbZones = n;
+    for (u32 i = 0; ok && i < n; ++i) ok = ReadZone(c, &list->dst_Zones[i], false);
+  } catch (...) {
+    FreeZoneList(list);
+    throw;
+  }
+  if (!ok) {
+    BadFile("COL_LoadZoneList", "zone list");
+    FreeZoneList(list);
+    return nullptr;
+  }
+  return list;
+}
+
+void COL_ReleaseZoneList(COL_tdst_ZoneList* list) {
+  if (!list || !list->uw_Refs) return;
+  if (--list->uw_Refs) return;
+  LOA_DeleteAddress(list);
+  FreeZoneList(list);
+}
+
+namespace {
+
+void FreeZoneSetRecord(COL_tdst_ZoneSet* set) {
+  MEM_Free(set->pst_Matrix.get());
+  FreeZones(set->dst_Private.get(), set->uc_NbPrivate);
+  MEM_Free(set->p_Index.get());
+  MEM_Free(set);
+}
+
+bool ReadZoneSet(OBJ_tdst_Cursor& c, COL_tdst_ZoneSet* set) {
+  u8 zones = c.U8();
+  u8 shared = c.U8();
+  u8 privates = c.U8();
+  if (c.b_Bad) return false;
+  if (shared + privates != zones) return true;  // an empty set; activation drops it
+  set->uc_NbZones = zones;
+  set->uc_NbShared = shared;
+  set->uc_Byte = c.U8();
+  if (!Fits(c, zones, 1)) return false;
+  set->p_Index = NewArray<u32>(zones);
+  for (u32 i = 0; i < zones; ++i) set->p_Index[i] = c.U8();
+  set->dst_Private = NewArray<COL_tdst_Zone>(privates);
+  set->uc_NbPrivate = privates;
+  for (u32 i = 0; i < privates; ++i)
+    if (!ReadZone(c, &set->dst_Private[i], true)) return false;
+  set->w_First = static_cast<i16>(c.U16());
+  set->uw_PrivateMask = c.U16();
+  c.Skip(2, kAbsent);
+  set->w_Second = static_cast<i16>(c.U16());
+  set->w_Third = static_cast<i16>(c.U16());
+  set->uc_ByteA = c.U8();
+  set->uc_ByteB = c.U8();
+  if (c.b_Bad) return false;
+  set->ul_Loaded = 1;
+  return true;
+}
+
+}  // namespace
+
+void* COL_LoadZoneSet(u32 position) {
+  u32 length = 0;
+  u8* data = BIG_ReadFile(position, &length, 1);
+  if (!data) return nullptr;
+  OBJ_tdst_Cursor c{data, data + length, false};
+  auto* set = New<COL_tdst_ZoneSet>();
+  bool ok;
+  try {
+    set->pst_Matrix = New<MATH_tdst_Matrix>();
+    MATH_SetIdentityMatrix(set->pst_Matrix);
+    set->w_First = -1;
+    u32 key = c.U32();
+    ok = !c.b_Bad;
+    if (ok && length > 4) ok = ReadZoneSet(c, set);
+    if (ok && key != kNone) LOA_AddRequest(key, Slot(&set->pst_List), COL_LoadZoneList, LOA_kMustExist);
+  } catch (...) {
+    FreeZoneSetRecord(set);
+    throw;
+  }
+  if (!ok) {
+    BadFile("COL_LoadZoneSet", "zone set");
+    FreeZoneSetRecord(set);
+    return nullptr;
+  }
+  return set;
+}
+
+void COL_FreeZoneSet(COL_tdst_CollisionParts* parts) {
+  if (!parts || !parts->pst_Zones) return;
+  COL_tdst_ZoneSet* set = parts->pst_Zones;
+  COL_ReleaseZoneList(set->pst_List);
+  set->pst_List = nullptr;
+  LOA_DeleteAddress(set);
+  FreeZoneSetRecord(set);
+  parts->pst_Zones = nullptr;
+}
+
+const MATH_tdst_Vector* COL_GetMeshVertices(OBJ_tdst_GameObject* object, u32 index, u32* count) {
+  *count = 0;
+  if (!object || !object->pst_Behaviour || !object->pst_Behaviour->pst_Collision) return nullptr;
+  COL_tdst_CobSet* set = object->pst_Behaviour->pst_Collision->pst_Cobs;
+  if (!set || !set->dpst_Cobs) return nullptr;
+  for (u32 i = 0; i < set->uc_NbCobs; ++i) {
+    COL_tdst_Cob* cob = set->dpst_Cobs[i];
+    if (!cob || cob->uc_Type != COL_C_CobMesh || !cob->p_Shape) continue;
+    if (index--) continue;
+    auto* mesh = static_cast<COL_tdst_CobMesh*>(cob->p_Shape.get());
+    *count = mesh->ul_NbVertices;
+    return mesh->dst_Vertices;
+  }
+  return nullptr;
+}

@@ -1,0 +1,187 @@
+// Activation and duplication of an object's loaded collision parts.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <vector>
+
+#include "base/big_fixture.h"
+#include "col/col_writer.h"
+#include "collision/col/col_res.h"
+#include "engine/obj/obj.h"
+
+namespace {
+
+using coltool::kNone;
+
+constexpr u32 kMat = 0x42000001u;
+constexpr u32 kCob = 0x42000002u;
+constexpr u32 kSet = 0x42000003u;
+constexpr u32 kHoleSet = 0x42000004u;
+constexpr u32 kList = 0x42000005u;
+constexpr u32 kZones = 0x42000006u;
+constexpr u32 kZones2 = 0x42000007u;
+
+constexpr u32 kIdentity = 0x2000 | 0x100 | 0x200 | 0x400;
+
+coltool::ZoneList ThreeZones() {
+  coltool::ZoneList l;
+  for (u8 i = 0; i < 3; ++i)
+    l.zones.push_back({{i, 1, 0, 0}, "Z", coltool::ZoneBox({-1, -1, -1}, {1, 1, static_cast<float>(i)})});
+  return l;
+}
+
+coltool::ZoneSet WithPrivate(u8 privateIndex) {
+  coltool::ZoneSet s;
+  s.listKey = kList;
+  s.zones = 3;
+  s.shared = 2;
+  s.privates = 1;
+  s.index = {2, privateIndex, 0};
+  s.privateZones = {{{9, 2, 0, 0}, "P", coltool::ZoneSphere({1, 2, 3}, 7)}};
+  s.privateMask = 0x2;
+  s.first = 5;
+  return s;
+}
+
+class ColLifeTest : public bigtest::BigTest {
+ protected:
+  void SetUp() override {
+    BigTest::SetUp();
+    coltool::Cob box;
+    box.materialKey = kMat;
+    box.geometry = {0, 0, 0, 1, 1, 1};
+    bigtool::BigFileBuilder b;
+    b.AddFile(kMat, coltool::WriteGameMaterialTable({{1}}));
+    b.AddFile(kCob, coltool::WriteCob(box));
+    b.AddFile(kSet, coltool::WriteSingleCobSet(kCob));
+    b.AddFile(kHoleSet, coltool::WriteCobSet({kCob, kNone}));
+    b.AddFile(kList, coltool::WriteZoneList(ThreeZones()));
+    b.AddFile(kZones, coltool::WriteZoneSet(WithPrivate(0)));
+    b.AddFile(kZones2, coltool::WriteZoneSet(WithPrivate(17)));
+    Open(b);
+  }
+  void TearDown() override {
+    for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
+    BigTest::TearDown();
+  }
+  OBJ_tdst_GameObject* Object(u32 cobSet, u32 zoneSet) {
+    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(kIdentity);
+    objects_.push_back(o);
+    MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(o);
+    m->T = {4, 5, 6};
+    COL_tdst_CollisionParts* parts = o->pst_Behaviour->pst_Collision;
+    if (cobSet != kNone) LOA_AddRequest(cobSet, reinterpret_cast<P32<void>*>(&parts->pst_Cobs), COL_LoadCobSet, 1);
+    if (zoneSet != kNone) LOA_AddRequest(zoneSet, reinterpret_cast<P32<void>*>(&parts->pst_Zones), COL_LoadZoneSet, 1);
+    LOA_Resolve();
+    return o;
+  }
+  static COL_tdst_CollisionParts* Parts(OBJ_tdst_GameObject* o) { return o->pst_Behaviour->pst_Collision; }
+  std::vector<OBJ_tdst_GameObject*> objects_;
+};
+
+TEST_F(ColLifeTest, ActivationCountsCobAndMaterialReferences) {
+  OBJ_tdst_GameObject* a = Object(kSet, kNone);
+  OBJ_tdst_GameObject* b = Object(kNone, kNone);
+  COL_ActivateCollision(a);
+  COL_tdst_Cob* cob = Parts(a)->pst_Cobs->dpst_Cobs[0];
+  ASSERT_NE(cob, nullptr);
+  EXPECT_EQ(cob->uw_Refs, 1);
+  EXPECT_EQ(cob->pst_Materials->ul_Refs, 1u);
+  // A second object with the same cob: the table is counted once per cob.
+  COL_DuplicateCobSet(b, a);
+  EXPECT_EQ(cob->uw_Refs, 2);
+  EXPECT_EQ(Parts(b)->pst_Cobs->dpst_Cobs[0].get(), cob);
+  EXPECT_EQ(Parts(b)->pst_Cobs->uc_Current, 255);
+  EXPECT_EQ(cob->pst_Materials->ul_Refs, 1u);
+  EXPECT_TRUE(a->ul_IdentityFlags & 0x100);
+  // No zone set: the zone identities go.
+  EXPECT_EQ(a->ul_IdentityFlags & 0x600, 0u);
+}
+
+TEST_F(ColLifeTest, ANullCobDropsTheSet) {
+  OBJ_tdst_GameObject* o = Object(kHoleSet, kNone);
+  COL_ActivateCollision(o);
+  EXPECT_EQ(o->ul_IdentityFlags & 0x100, 0u);
+  EXPECT_EQ(Parts(o)->pst_Cobs.get(), nullptr);
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kHoleSet)), LOA_NoAddress());
+}
+
+TEST_F(ColLifeTest, ZoneIndicesBecomePointers) {
+  OBJ_tdst_GameObject* o = Object(kNone, kZones);
+  o->ul_IdentityFlags &= ~0x100u;
+  COL_ActivateCollision(o);
+  COL_tdst_ZoneSet* set = Parts(o)->pst_Zones;
+  COL_tdst_ZoneList* list = set->pst_List;
+  EXPECT_EQ(o->ul_IdentityFlags & 0x600, 0x600u);
+  EXPECT_EQ(list->uw_Refs, 1);
+  EXPECT_EQ(set->pst_Matrix->T.y, 5.0f);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Index[0]), &list->dst_Zones[2]);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Index[1]), &set->dst_Private[0]);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Index[2]), &list->dst_Zones[0]);
+
+  // The copy has its own private zone (sphere geometry duplicated) at the
+  // same position, the shared zones and one more list reference.
+  OBJ_tdst_GameObject* c = Object(kNone, kNone);
+  COL_DuplicateZoneSet(c, o);
+  COL_tdst_ZoneSet* dup = Parts(c)->pst_Zones;
+  ASSERT_NE(dup, nullptr);
+  EXPECT_NE(dup, set);
+  EXPECT_EQ(dup->pst_List.get(), list);
+  EXPECT_EQ(list->uw_Refs, 2);
+  EXPECT_EQ(dup->w_First, 5);
+  EXPECT_EQ(dup->uw_PrivateMask, 0x2);
+  EXPECT_NE(dup->dst_Private[0].p_Geometry.get(), set->dst_Private[0].p_Geometry.get());
+  EXPECT_EQ(static_cast<u32*>(dup->dst_Private[0].p_Geometry.get())[3], 7u);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(dup->p_Index[1]), &dup->dst_Private[0]);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(dup->p_Index[0]), &list->dst_Zones[2]);
+  EXPECT_EQ(dup->pst_Matrix->T.y, 0.0f);
+}
+
+TEST_F(ColLifeTest, BadIndexOrMissingListDropsTheZones) {
+  OBJ_tdst_GameObject* o = Object(kNone, kZones2);  // index 17
+  o->ul_IdentityFlags &= ~0x100u;
+  COL_ActivateCollision(o);
+  EXPECT_EQ(o->ul_IdentityFlags & 0x600, 0u);
+  EXPECT_EQ(Parts(o)->pst_Zones->pst_List->uw_Refs, 0);
+
+  OBJ_tdst_GameObject* n = Object(kNone, kNone);
+  n->ul_IdentityFlags &= ~0x100u;
+  COL_ActivateCollision(n);
+  EXPECT_EQ(n->ul_IdentityFlags & 0x600, 0u);
+}
+
+// A set whose zone count differs from its list's takes the list whole.
+TEST_F(ColLifeTest, CountMismatchTakesTheWholeList) {
+  OBJ_tdst_GameObject* o = Object(kNone, kZones);
+  o->ul_IdentityFlags &= ~0x100u;
+  COL_tdst_ZoneSet* set = Parts(o)->pst_Zones;
+  set->uc_NbZones = 2;
+  COL_ActivateCollision(o);
+  EXPECT_EQ(set->uc_NbZones, 3);
+  EXPECT_EQ(set->uc_NbShared, 3);
+  EXPECT_EQ(set->uc_NbPrivate, 0);
+  EXPECT_EQ(set->uw_PrivateMask, 0);
+  for (u32 i = 0; i < 3; ++i)
+    EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Index[i]), &set->pst_List->dst_Zones[i]);
+  EXPECT_EQ(o->ul_IdentityFlags & 0x600, 0x600u);
+}
+
+TEST_F(ColLifeTest, DetectionListAndEmptyCobSet) {
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0);
+  objects_.push_back(o);
+  COL_CreateDetectionList(o);
+  ASSERT_NE(o->pst_Behaviour.get(), nullptr);
+  EXPECT_TRUE(o->ul_IdentityFlags & 0x2000);
+  COL_tdst_DetectionList* d = Parts(o)->pst_Detection;
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->ul_Count, 0u);
+  EXPECT_EQ(static_cast<u8*>(d->p_Entries.get())[399], 0);
+  COL_tdst_CobSet* s = COL_CreateCobSet(o);
+  EXPECT_EQ(s->uc_NbCobs, 0);
+  EXPECT_EQ(s->uc_Current, 255);
+  EXPECT_EQ(s->dpst_Cobs.get(), nullptr);
+  COL_FreeDetectionList(Parts(o));
+  EXPECT_EQ(Parts(o)->pst_Detection.get(), nullptr);
+}
+
+}  // namespace
