@@ -68,3 +68,7 @@ const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject* object);
 // Loader callbacks of an object's zone set and cob set.
 void* COL_LoadZoneSet(u32 position);
 void* COL_LoadCobSet(u32 position);
+// Entry point of the ray origin + t x direction (0 <= t <= limit) into the
+// axis-aligned box {minimum, maximum}; non-zero when the ray meets the box.
+i32 COL_RayBoxIntersect(const MATH_tdst_Vector* origin, const MATH_tdst_Vector* direction, const MATH_tdst_Vector* box,
+                        MATH_tdst_Vector* hit, float limit, void* data);

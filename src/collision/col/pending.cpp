@@ -33,3 +33,8 @@ i32 COL_PointInBoxTransformed(const MATH_tdst_Vector*, const MATH_tdst_Vector*, 
 const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject*) { return nullptr; }
 void* COL_LoadZoneSet(u32) { return nullptr; }
 void* COL_LoadCobSet(u32) { return nullptr; }
+
+i32 COL_RayBoxIntersect(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector*, MATH_tdst_Vector*,
+                        float, void*) {
+  return 0;
+}
