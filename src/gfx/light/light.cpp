@@ -40,13 +40,13 @@ LIGHT_tdst_Light* AsLight(GRO_tdst_Object* object) {
 
 // Frees the kind-3 tables (and the handles of the link table).
 void FreeTables(LIGHT_tdst_Light* light) {
-  if (LIGHT_tdst_LinkTable* links = light->pst_Links.get()) {
+  if (LIGHT_tdst_LinkTable* links = LIGHT_GetLinks(light)) {
     for (u32 i = 0; i < links->ul_Count && i < LIGHT_Cul_MaxLinks; ++i) LOA_ReleaseHandle(links->apst_Handle[i]);
     MEM_Free(links);
   }
-  if (LIGHT_tdst_MatrixTable* matrices = light->pst_Matrices.get()) MEM_Free(matrices);
-  light->pst_Links = nullptr;
-  light->pst_Matrices = nullptr;
+  if (LIGHT_tdst_MatrixTable* matrices = LIGHT_GetMatrices(light)) MEM_Free(matrices);
+  LIGHT_SetLinks(light, nullptr);
+  LIGHT_SetMatrices(light, nullptr);
 }
 
 void FreeLight(LIGHT_tdst_Light* light) {
@@ -92,7 +92,7 @@ bool ReadTables(LIGHT_tdst_Light* light, Reader* in, u32 version) {
     auto* links = static_cast<LIGHT_tdst_LinkTable*>(
         Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), sizeof(LIGHT_tdst_LinkTable)));
     std::memset(static_cast<void*>(links), 0, sizeof(LIGHT_tdst_LinkTable));
-    light->pst_Links = links;
+    LIGHT_SetLinks(light, links);
     for (u32 i = 0; i < count; ++i) {
       const u32 key = in->Word();
       in->Vector(&links->ast_Position[i]);
@@ -109,7 +109,7 @@ bool ReadTables(LIGHT_tdst_Light* light, Reader* in, u32 version) {
     auto* matrices = static_cast<LIGHT_tdst_MatrixTable*>(
         Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), sizeof(LIGHT_tdst_MatrixTable)));
     std::memset(static_cast<void*>(matrices), 0, sizeof(LIGHT_tdst_MatrixTable));
-    light->pst_Matrices = matrices;
+    LIGHT_SetMatrices(light, matrices);
     for (u32 i = 0; i < count; ++i) {
       in->Vector(&matrices->ast_Entry[i].st_Min);
       in->Vector(&matrices->ast_Entry[i].st_Max);
@@ -163,8 +163,8 @@ GRO_tdst_Object* LIGHT_Load(GRO_tdst_Object*, u8** cursor, WOR_tdst_World*, u32 
 
   if (LIGHT_Kind(light) == LIGHT_Cul_FogLink) {
     if (version < 7) light->f_Inner = 1.0f;
-    light->pst_Links = nullptr;
-    light->pst_Matrices = nullptr;
+    LIGHT_SetLinks(light, nullptr);
+    LIGHT_SetMatrices(light, nullptr);
     if (!ReadTables(light, &in, version)) {
       BadFile(light, in.ok ? "light link table holds more than 8 entries" : "light file is too short");
       return nullptr;

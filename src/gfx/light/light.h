@@ -6,6 +6,8 @@
 // the game object whose light part holds it; lights shine along the
 // object's negative second axis.
 #pragma once
+#include <bit>
+
 #include "base/math/math.h"
 #include "gfx/gro/gro.h"
 #include "platform/p32.h"
@@ -70,19 +72,29 @@ struct LIGHT_tdst_Light {
   float f_Near;  // distance of full intensity
   float f_Far;   // distance of zero intensity
   float f_Inner;  // spot: half-angle of full intensity (radians)
-  union {
-    float f_Outer;  // spot: half-angle of zero intensity (radians)
-    P32<LIGHT_tdst_LinkTable> pst_Links;  // kind 3
-  };
-  union {
-    float f_Param;
-    P32<LIGHT_tdst_MatrixTable> pst_Matrices;  // kind 3
-  };
+  // Kind 3 keeps the words of its link table in f_Outer and of its matrix
+  // table in f_Param (LIGHT_GetLinks / LIGHT_GetMatrices).
+  float f_Outer;  // spot: half-angle of zero intensity (radians)
+  float f_Param;
   u8 uc_FogIndex;  // the fog pass's entry index
   u8 uc_FogFlags;  // bit 0: the camera is inside
   u16 uw_Unused;
 };
 static_assert(sizeof(LIGHT_tdst_Light) == 40);
+
+// The kind-3 tables, kept as 4-byte words in f_Outer and f_Param.
+inline LIGHT_tdst_LinkTable* LIGHT_GetLinks(const LIGHT_tdst_Light* light) {
+  return P32<LIGHT_tdst_LinkTable>::FromWord(std::bit_cast<u32>(light->f_Outer)).get();
+}
+inline LIGHT_tdst_MatrixTable* LIGHT_GetMatrices(const LIGHT_tdst_Light* light) {
+  return P32<LIGHT_tdst_MatrixTable>::FromWord(std::bit_cast<u32>(light->f_Param)).get();
+}
+inline void LIGHT_SetLinks(LIGHT_tdst_Light* light, LIGHT_tdst_LinkTable* links) {
+  light->f_Outer = std::bit_cast<float>(P32<LIGHT_tdst_LinkTable>(links).word());
+}
+inline void LIGHT_SetMatrices(LIGHT_tdst_Light* light, LIGHT_tdst_MatrixTable* matrices) {
+  light->f_Param = std::bit_cast<float>(P32<LIGHT_tdst_MatrixTable>(matrices).word());
+}
 
 inline u32 LIGHT_Kind(const LIGHT_tdst_Light* light) { return light->ul_Flags & LIGHT_Cul_KindMask; }
 
