@@ -67,10 +67,11 @@ TEST_F(VertexLighting, PointWithoutNormalsFadesFromNearToFar) {
   // Identity inverse matrix: scale (1 + 1 + 1) x 0.333 = 0.999, so near and
   // far are 1.998 and 5.994.
   g_light.ul_Flags = LIGHT_Cul_Point | LIGHT_Cul_NoNormals;
+  const float kNear = (1.0f + 1.0f + 1.0f) * 0.333f * 2.0f;
   g_light.f_Near = 2.0f;
   g_light.f_Far = 6.0f;
   LIGHT_gul_CurrentColor = 0x00FF8040u;
-  std::vector<MATH_tdst_Vector> points = {{1, 0, 0}, {0, 0, 5.0f}, {5.9f, 0, 0}, {7, 0, 0}, {0, -1.99f, 0}};
+  std::vector<MATH_tdst_Vector> points = {{1, 0, 0}, {0, 0, 5.0f}, {5.9f, 0, 0}, {7, 0, 0}, {0, -kNear, 0}};
   std::vector<u32> c = Light(LIGHT_ApplyPoint, points, {}, 0x01010101u);
   EXPECT_EQ(c[0], 0x00FE8040u);  // within near: full colour (0x01010101 + 0x00FF8040, low bits lost)
   // (5.994 - 5) / 3.996 = 0.249: F = 64, (C >> 2) & 3F = 0x003F2010.
