@@ -193,9 +193,9 @@ TEST_F(Lights, BadFilesGiveNoLightAndLeakNoHandle) {
   MATH_SetIdentityMatrix(&v.matrix);
   l.volumes = {v};
   Bytes file = lighttool::LightFile(l);
-  ASSERT_EQ(file.size(), 156u);
+  ASSERT_EQ(file.size(), 160u);
   // In the header fields, in the link entry, in the volume count, in the volume.
-  for (size_t cut : {size_t{10}, size_t{30}, size_t{50}, size_t{62}, file.size() - 4, file.size() - 70}) {
+  for (size_t cut : {size_t{10}, size_t{30}, size_t{50}, size_t{66}, file.size() - 4, file.size() - 70}) {
     EXPECT_EQ(Load(Bytes(file.begin(), file.begin() + static_cast<long>(cut))), nullptr) << cut;
   }
   EXPECT_EQ(LOA_HandlesInUse(), handlesBefore_);
