@@ -2,17 +2,9 @@
 // defaults; no geometry or light records.
 #include "gfx/gro/gro.h"
 
-const MATH_tdst_Vector* GEO_GetVertices(GRO_tdst_Object*, u32* count) {
-  *count = 0;
-  return nullptr;
-}
-GRO_tdst_Object* GEO_GetAltGeometry(GRO_tdst_Object*) { return nullptr; }
-void GEO_SetBV(GRO_tdst_Object*, void*) {}
 u32 LIGHT_GetKind(GRO_tdst_Object*) { return 0xFFFFFFFFu; }
 float LIGHT_GetFar(GRO_tdst_Object*) { return 0.0f; }
 
-void GRO_MaterialRegister() {}
-void GRO_GeometryRegister() {}
 void GRO_LODRegister() {}
 void GRO_DataObjectRegister() {}
 void GRO_ParticleGeneratorRegister() {}

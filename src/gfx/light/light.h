@@ -31,3 +31,7 @@ void LIGHT_ListClear(LIGHT_tdst_LightList* list);
 void LIGHT_ListAdd(LIGHT_tdst_LightList* list, OBJ_tdst_GameObject* object);
 // Registers graphic-object type 2 (lights).
 void LIGHT_Register();
+
+// The last pass over the vertex colours of an object: ambient and the
+// geometry's own colours.
+void COLOR_FinishVertexColors(i32 count, i32 unused);

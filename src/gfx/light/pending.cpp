@@ -19,3 +19,4 @@ void LIGHT_ListAdd(LIGHT_tdst_LightList*, OBJ_tdst_GameObject*) {}
 void LIGHT_Register() {}
 void LIGHT_ReleaseSharedRecord(LIGHT_tdst_SharedRecord*) {}
 void LIGHT_MarkSharedLightingTextures(u8*) {}
+void COLOR_FinishVertexColors(i32, i32) {}
