@@ -213,8 +213,9 @@ float GRO_PackedUVOffset(u32 word) {
 }
 
 void GRO_PackedUVSetRotation(u32* wordU, u32* wordV, float step) {
-  // The 49152.0 trick: the float's low mantissa bits hold the rounded value.
-  const u32 k = std::bit_cast<u32>(step + 49152.0f) & 0xF;
+  // The 49152.0 trick: after the addition the mantissa holds the value in
+  // 1/256 units, so the whole step sits in bits 8-11.
+  const u32 k = (std::bit_cast<u32>(step + 49152.0f) >> 8) & 0xF;
   *wordU = (*wordU & ~0x10001u) | ((k & 8) ? 0x10000u : 0) | ((k & 4) ? 1u : 0);
   *wordV = (*wordV & ~0x10001u) | ((k & 2) ? 0x10000u : 0) | ((k & 1) ? 1u : 0);
 }

@@ -268,6 +268,9 @@ TEST(GeoFile, TruncatedFilesAndCountsPastTheEndGiveNothing) {
 }
 
 TEST(GeoFile, CreateAllocatesTheArraysAndTheColourBlock) {
+  GRO_InitTypeTable();
+  GRO_MaterialRegister();
+  GRO_GeometryRegister();
   GRO_tdst_Geometry* g = GRO_GeometryCreate(5, 2, 3, 5);
   EXPECT_EQ(GRO_GetTypeOf(&g->st_Header), GRO_Cl_Geometry);
   EXPECT_EQ(g->b_NoDeviceBuffer, 1);
