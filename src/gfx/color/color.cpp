@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "gfx/gdi/gdi.h"
+#include "gfx/mat/mat.h"
 
 u8 COLOR_gauc_ScaleTable[256];
 bool COLOR_gb_ScaleTableBuilt = false;
@@ -95,13 +96,19 @@ void COLOR_FinishVertexColors(i32 count, i32) {
   if (count < 1) return;
   count = std::min(count, COLOR_Cl_MaxVertexColors);
   GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
-  if (!dd || !dd->pul_ColorArray) return;
-  u32* colors = dd->pul_ColorArray;
-  dd->pul_CurrentColors = colors;
+  GRO_tdst_VertexWork* work = &GRO_gst_VertexWork;
+  GRO_tdst_DrawState* ds = &GRO_gst_DrawState;
+  u32* colors = work->aul_Colors;
+  work->pul_Colors = colors;
+  if (!dd) return;
   if ((dd->ul_CurrentDrawMask & 0x100u) && !(dd->ul_CurrentDrawMask & 0x40u)) {
-    COLOR_AddArray(dd->ul_AmbientColor | 0xFF000000u, colors, count, colors);
+    COLOR_AddArray(ds->ul_Ambient | 0xFF000000u, colors, count, colors);
   }
-  if (!(dd->ul_DefaultDrawMask & 0x40u) && dd->pul_GeometryColors) {
-    COLOR_ModulateArray(colors, dd->pul_GeometryColors, count, colors);
+  if (!(dd->ul_DefaultDrawMask & 0x40u) && ds->pul_GeometryColors) {
+    // The geometry's block is {count, colours}; a block shorter than the
+    // points modulates only the points it has.
+    const u32* block = ds->pul_GeometryColors;
+    const i32 n = std::min(count, static_cast<i32>(std::min<u32>(block[0], COLOR_Cl_MaxVertexColors)));
+    COLOR_ModulateArray(colors, block + 1, n, colors);
   }
 }

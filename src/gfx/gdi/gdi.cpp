@@ -80,9 +80,6 @@ GDI_tdst_DisplayData* GDI_CreateDisplayData() {
       static_cast<u8*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), GDI_Cul_VertexBufferSize));
   std::memset(dd->pst_VertexBuffer, 0, GDI_Cul_VertexBufferSize);
   dd->puc_VertexCursor = dd->pst_VertexBuffer;
-  dd->pul_ColorArray = reinterpret_cast<u32*>(dd->pst_VertexBuffer + GDI_Cul_VertexBufferSize -
-                                              GDI_Cul_ColorArrayWords * sizeof(u32));
-  dd->pul_CurrentColors = dd->pul_ColorArray;
   return dd;
 }
 

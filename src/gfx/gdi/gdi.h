@@ -90,8 +90,6 @@ constexpr u32 GDI_Cul_DefaultDrawMask = 0x0D22557F;
 constexpr u32 GDI_Cul_DF_KeepColorOnce = 0x400000;
 // Size of the vertex work block of a context.
 constexpr u32 GDI_Cul_VertexBufferSize = 782096;
-// Words of the work block's colour array, the last bytes of the block.
-constexpr u32 GDI_Cul_ColorArrayWords = 15000;
 
 struct GDI_tdst_DisplayData {
   GDI_tdst_DriverInterface st_Driver;
@@ -120,11 +118,6 @@ struct GDI_tdst_DisplayData {
   WOR_tdst_World* pst_World;
   float f_ScriptValue;
   u32 ul_FrameCounter;
-  // Vertex colours of the object being lit.
-  u32 ul_AmbientColor;      // ambient word of the object being lit
-  u32* pul_GeometryColors;  // the geometry's own colours (its first colour), or null
-  u32* pul_ColorArray;      // colour array of the work block (GDI_Cul_ColorArrayWords words at its end)
-  u32* pul_CurrentColors;   // the colours DrawElement uses
 };
 
 extern GDI_tdst_DisplayData* GDI_gpst_CurrentDisplayData;

@@ -9,6 +9,7 @@
 #include <bit>
 
 #include "base/math/math.h"
+#include "gfx/color/color.h"
 #include "gfx/gro/gro.h"
 #include "platform/p32.h"
 #include "platform/types.h"

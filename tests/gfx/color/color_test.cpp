@@ -6,6 +6,7 @@
 
 #include "gfx/color/color.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/mat/mat.h"
 
 namespace {
 
@@ -106,32 +107,32 @@ class ColorFinish : public ::testing::Test {
   void SetUp() override {
     dd_ = GDI_CreateDisplayData();
     GDI_gpst_CurrentDisplayData = dd_;
-    colors_ = dd_->pul_ColorArray;
+    colors_ = GRO_gst_VertexWork.aul_Colors;
+    GRO_gst_DrawState.ul_Ambient = 0;
+    GRO_gst_DrawState.pul_GeometryColors = nullptr;
   }
-  void TearDown() override { GDI_DestroyDisplayData(dd_); }
+  void TearDown() override {
+    GRO_gst_DrawState.pul_GeometryColors = nullptr;
+    GDI_DestroyDisplayData(dd_);
+  }
   GDI_tdst_DisplayData* dd_ = nullptr;
   u32* colors_ = nullptr;
 };
 
-TEST_F(ColorFinish, TheColourArrayIsTheEndOfTheWorkBlock) {
-  EXPECT_EQ(reinterpret_cast<u8*>(colors_ + GDI_Cul_ColorArrayWords),
-            dd_->pst_VertexBuffer + GDI_Cul_VertexBufferSize);
-}
-
 TEST_F(ColorFinish, AmbientThenGeometryColours) {
-  u32 geometry[2] = {0xFF808080u, 0xFFFFFFFFu};
+  u32 geometry[3] = {2, 0xFF808080u, 0xFFFFFFFFu};  // {count, colours}
   colors_[0] = 0x00102030u;
   colors_[1] = 0x00FFFFFFu;
   colors_[2] = 0x12345678u;  // beyond the count
   dd_->ul_CurrentDrawMask = 0x100;
   dd_->ul_DefaultDrawMask = 0;
-  dd_->ul_AmbientColor = 0x00202020u;
-  dd_->pul_GeometryColors = geometry;
-  dd_->pul_CurrentColors = nullptr;
+  GRO_gst_DrawState.ul_Ambient = 0x00202020u;
+  GRO_gst_DrawState.pul_GeometryColors = geometry;
+  GRO_gst_VertexWork.pul_Colors = nullptr;
   LIGHT_gb_RestrictDirectional = 1;
   COLOR_FinishVertexColors(2, 0);
   EXPECT_EQ(LIGHT_gb_RestrictDirectional, 0);
-  EXPECT_EQ(dd_->pul_CurrentColors, colors_);
+  EXPECT_EQ(GRO_gst_VertexWork.pul_Colors, colors_);
   // 0x00102030 + 0xFF202020 = 0xFE304050 (low bits lost), then x 0xFF808080 >> 8.
   EXPECT_EQ(colors_[0], 0xFD182028u);
   // alpha and white saturate to 0xFF, then x 0xFF >> 8 = 0xFE.
@@ -140,9 +141,9 @@ TEST_F(ColorFinish, AmbientThenGeometryColours) {
 }
 
 TEST_F(ColorFinish, FlagsSelectThePasses) {
-  u32 geometry[1] = {0x80808080u};
-  dd_->ul_AmbientColor = 0x00202020u;
-  dd_->pul_GeometryColors = geometry;
+  u32 geometry[2] = {1, 0x80808080u};
+  GRO_gst_DrawState.ul_Ambient = 0x00202020u;
+  GRO_gst_DrawState.pul_GeometryColors = geometry;
 
   // Current flag 0x40: no ambient; default flag 0x40: no geometry colours.
   colors_[0] = 0x00404040u;
@@ -159,21 +160,26 @@ TEST_F(ColorFinish, FlagsSelectThePasses) {
 
   // Nothing below one colour, but the restriction is still cleared.
   LIGHT_gb_RestrictDirectional = 1;
-  dd_->pul_CurrentColors = nullptr;
+  GRO_gst_VertexWork.pul_Colors = nullptr;
   COLOR_FinishVertexColors(0, 0);
   EXPECT_EQ(LIGHT_gb_RestrictDirectional, 0);
-  EXPECT_EQ(dd_->pul_CurrentColors, nullptr);
+  EXPECT_EQ(GRO_gst_VertexWork.pul_Colors, nullptr);
   EXPECT_EQ(colors_[0], 0x00202020u);
 }
 
-TEST_F(ColorFinish, AtMost15000Colours) {
+TEST_F(ColorFinish, AtMost15000ColoursAndNoMoreGeometryColoursThanTheBlockHas) {
+  u32 geometry[3] = {2, 0x80808080u, 0x80808080u};
   dd_->ul_CurrentDrawMask = 0x100;
-  dd_->ul_DefaultDrawMask = 0x40;
-  dd_->ul_AmbientColor = 0x00FFFFFFu;
-  for (u32 i = 0; i < GDI_Cul_ColorArrayWords; ++i) colors_[i] = 0;
-  COLOR_FinishVertexColors(20000, 0);  // must not write past the block
-  EXPECT_EQ(colors_[0], 0xFEFEFEFEu);
-  EXPECT_EQ(colors_[GDI_Cul_ColorArrayWords - 1], 0xFEFEFEFEu);
+  dd_->ul_DefaultDrawMask = 0;
+  GRO_gst_DrawState.ul_Ambient = 0x00FFFFFFu;
+  GRO_gst_DrawState.pul_GeometryColors = geometry;
+  for (i32 i = 0; i < COLOR_Cl_MaxVertexColors + 1; ++i) colors_[i] = 0;
+  COLOR_FinishVertexColors(20000, 0);
+  EXPECT_EQ(colors_[0], 0x7F7F7F7Fu);
+  EXPECT_EQ(colors_[1], 0x7F7F7F7Fu);
+  EXPECT_EQ(colors_[2], 0xFEFEFEFEu);  // beyond the geometry's block
+  EXPECT_EQ(colors_[COLOR_Cl_MaxVertexColors - 1], 0xFEFEFEFEu);
+  EXPECT_EQ(colors_[COLOR_Cl_MaxVertexColors], 0u);
 }
 
 }  // namespace
