@@ -95,3 +95,7 @@ static_assert(sizeof(COL_tdst_DetectionList) == 8);
 // An empty cob set {0 cobs, current 255} in a collision record created when
 // missing.
 COL_tdst_CobSet* COL_CreateCobSet(OBJ_tdst_GameObject* object);
+// Entry point of the ray origin + t x direction (0 <= t <= limit) into the
+// axis-aligned box {minimum, maximum}; non-zero when the ray meets the box.
+i32 COL_RayBoxIntersect(const MATH_tdst_Vector* origin, const MATH_tdst_Vector* direction, const MATH_tdst_Vector* box,
+                        MATH_tdst_Vector* hit, float limit, void* data);

@@ -47,3 +47,13 @@ u32 MDF_LoadList(P32<MDF_tdst_Modifier>* list, u8* cursor, i32 flag, OBJ_tdst_Ga
 // the modifiers' shared texture references.
 void MDF_ListTextures(MDF_tdst_Modifier* first, unsigned char* used);
 void MDF_MarkSharedTextures(unsigned char* used);
+
+struct GRO_tdst_Object;
+// Apply and Unapply of every modifier of the object's list (identity 0x2000
+// with a behaviour part).
+void MDF_ApplyAll(OBJ_tdst_GameObject* object, i32 unused);
+void MDF_UnapplyAll(OBJ_tdst_GameObject* object, i32 unused);
+// Surface modifiers: counts the drawn points of the geometry on their surfaces.
+void MDF_PostDraw(OBJ_tdst_GameObject* object, GRO_tdst_Object* geometry);
+// True when the global list of surface modifiers is not empty.
+bool MDF_HasSurfaceModifiers();

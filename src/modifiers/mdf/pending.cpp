@@ -20,3 +20,7 @@ MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier*) { return nullptr; }
 u32 MDF_LoadList(P32<MDF_tdst_Modifier>*, u8*, i32, OBJ_tdst_GameObject*) { return 0; }
 void MDF_ListTextures(MDF_tdst_Modifier*, unsigned char*) {}
 void MDF_MarkSharedTextures(unsigned char*) {}
+void MDF_ApplyAll(OBJ_tdst_GameObject*, i32) {}
+void MDF_UnapplyAll(OBJ_tdst_GameObject*, i32) {}
+void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
+bool MDF_HasSurfaceModifiers() { return false; }

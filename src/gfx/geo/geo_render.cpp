@@ -1,0 +1,167 @@
+// Drawing a geometry: the deferral decision, the colour source and the
+// element passes.
+#include <cstring>
+
+#include "ai/interp/ai.h"
+#include "engine/obj/obj.h"
+#include "gfx/gdi/display_list.h"
+#include "gfx/gdi/gdi.h"
+#include "gfx/light/light.h"
+#include "gfx/geo/geo.h"
+#include "gfx/mat/mat.h"
+#include "gfx/pcrender/pc_render.h"
+#include "modifiers/mdf/mdf.h"
+
+namespace {
+
+// Drawing-state bits of the display data.
+constexpr u32 kDS_Transparent = 0x4;
+constexpr u32 kDS_NoDefer = 0x8;
+constexpr u32 kDS_NormalsDirty = 0x400;
+// Current drawing flags.
+constexpr u32 kDF_Textured = 0x1;
+constexpr u32 kDF_Visible = 0x8;
+constexpr u32 kDF_OverrideMaterial = 0x20;
+constexpr u32 kDF_Lighting = 0x20;
+constexpr u32 kDF_Prelit = 0x40;
+constexpr u32 kDF_ComputeNormals = 0x800000;
+constexpr u32 kDF_DisplayListed = 0x01000000;
+// Visual draw-mask bits.
+constexpr u32 kVM_VisualColors = 0x40;
+constexpr u32 kVM_ForceTransparent = 0x20000000;
+constexpr u32 kVM_NeverDefer = 0x10000000;
+
+bool HasModifiers(OBJ_tdst_GameObject* o) {
+  return (o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) && o->pst_Behaviour &&
+         o->pst_Behaviour->pst_Modifiers;
+}
+
+}  // namespace
+
+void GRO_GeometrySetupColors(GDI_tdst_DisplayData* dd, GRO_tdst_Geometry* g, OBJ_tdst_Visual* v) {
+  GRO_tdst_VertexWork* w = &GRO_gst_VertexWork;
+  GRO_tdst_DrawState* ds = &GRO_gst_DrawState;
+  u32* visualColors = v->pul_VertexColors.get();
+  ds->pul_GeometryColors = g->pul_Colors.get();
+  if ((v->ul_DrawMask & kVM_VisualColors) && visualColors) {
+    w->pul_Colors = visualColors + 1;
+    dd->ul_CurrentDrawMask &= ~kDF_Lighting;
+    ds->pul_PrelitColors = visualColors;
+  } else {
+    ds->pul_PrelitColors = visualColors;
+    const u32 n = static_cast<u32>(g->l_NbPoints) < GRO_Cul_WorkMaxPoints ? g->l_NbPoints : GRO_Cul_WorkMaxPoints;
+    if (visualColors && (dd->ul_CurrentDrawMask & kDF_Prelit)) {
+      dd->ul_CurrentDrawMask &= ~kDF_Lighting;
+      // A visual colour block shorter than the geometry gives zero for the rest.
+      const u32 have = visualColors[0] < n ? visualColors[0] : n;
+      std::memcpy(w->aul_Colors, visualColors + 1, have * 4);
+      std::memset(w->aul_Colors + have, 0, (n - have) * 4);
+    } else {
+      std::memset(w->aul_Colors, 0, n * 4);
+    }
+  }
+  w->ul_Flags &= ~GRO_Cul_WF_ObjectColors;
+}
+
+void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
+  GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
+  OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o);
+  if (!dd || !v) return;
+  auto* g = reinterpret_cast<GRO_tdst_Geometry*>(v->pst_GraphicObject.get());
+  GRO_tdst_Object* m = v->pst_Material.get();
+  GRO_tdst_DrawState* ds = &GRO_gst_DrawState;
+  GRO_tdst_VertexWork* w = &GRO_gst_VertexWork;
+
+  dd->ul_DrawState &= ~GDI_Cul_DS_Queued;
+  dd->pst_CurrentGraphicObject = &g->st_Header;
+  dd->pst_CurrentObject = o;
+  if ((v->uc_DrawOrderFlags & 0x10) && !((v->uc_DrawOrderFlags & 0x2) && ds->uc_PostPass))
+    dd->ul_CurrentDrawMask &= ~kDF_DisplayListed;
+  if (!(dd->ul_CurrentDrawMask & kDF_Visible)) {
+    if (HasModifiers(o)) {
+      MDF_ApplyAll(o, 0);
+      MDF_UnapplyAll(o, 0);
+    }
+    return;
+  }
+
+  u32 info = GRO_MaterialGetInfo(m, -1, g);
+  if (info & 0x400) info &= ~0x40u;
+  if (!(dd->ul_DrawState & (kDS_NoDefer | kDS_Transparent)) && (info & 0xC0) &&
+      ((info & 0x40) || (v->ul_DrawMask & kVM_ForceTransparent)) && !(v->ul_DrawMask & kVM_NeverDefer) &&
+      !(v->uc_DrawOrderFlags & 6)) {
+    // Transparent objects are drawn later, far to near. Draw order 1 asks
+    // for the renderer's own pass, which this renderer does not run.
+    if (v->uc_DrawOrderFlags != 1) GDI_DisplayListAddObject(dd, o);
+    return;
+  }
+
+  dd->ul_DrawState &= ~kDS_NormalsDirty;
+  dd->pst_CurrentPoints = g->dst_Point.get();
+  if (!g->dst_Point || g->l_NbPoints <= 0) return;
+  if (HasModifiers(o)) MDF_ApplyAll(o, 0);
+  PCRenderState::ResetMode();
+  bool normals = false;
+  if (g->p_Skin) {
+    GRO_ApplySkin(g);
+    normals = g->l_BufferKind != 3;
+  }
+  if (normals || ((dd->ul_CurrentDrawMask & kDF_ComputeNormals) && (dd->ul_DrawState & kDS_NormalsDirty)))
+    GRO_ComputeNormals(g, dd->pst_CurrentPoints);
+  w->ul_LightCount = 0;
+  if (dd->pst_VertexBuffer) std::memset(dd->pst_VertexBuffer, 0, 4);
+
+  if (info & 0x13) {
+    GRO_GeometrySetupColors(dd, g, v);
+    if (g->b_NoDeviceBuffer) {
+      COLOR_FinishVertexColors(g->l_NbPoints, 0);
+    } else {
+      w->pul_Colors = w->aul_Colors;
+      w->ul_ColorCount = 0;
+    }
+  }
+  if (dd->st_Driver.Request) dd->st_Driver.Request(GDI_Cul_Request_SetFog, reinterpret_cast<uintptr_t>(&dd->st_Fog));
+
+  const u32 saved = dd->ul_CurrentDrawMask;
+  GRO_tdst_Element* el = g->dst_Element.get();
+  if (!(dd->ul_DrawState & kDS_Transparent) && (info & 0xC0)) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (i32 i = 0; i < g->l_NbElements; ++i) {
+        const bool transparent = (GRO_MaterialGetInfo(m, el[i].l_MaterialId, nullptr) & 0xC0) != 0;
+        if (transparent != (pass == 1)) continue;
+        GRO_RenderElement(g, m, &el[i]);
+        dd->ul_CurrentDrawMask = saved;
+      }
+    }
+  } else {
+    for (i32 i = 0; i < g->l_NbElements; ++i) {
+      GRO_RenderElement(g, m, &el[i]);
+      dd->ul_CurrentDrawMask = saved;
+    }
+  }
+  GRO_tdst_SpriteElement* sp = g->dst_Sprite.get();
+  for (i32 i = 0; i < g->l_NbSprites; ++i) {
+    GRO_RenderSpriteElement(g, m, &sp[i]);
+    dd->ul_CurrentDrawMask = saved;
+  }
+  if (ds->pst_OverrideMaterial && (dd->ul_CurrentDrawMask & kDF_OverrideMaterial)) {
+    const u32 state = dd->ul_DrawState;
+    if (GRO_MaterialHasAlpha(ds->pst_OverrideMaterial, -1, nullptr, g))
+      dd->ul_DrawState |= kDS_Transparent;
+    else
+      dd->ul_DrawState &= ~kDS_Transparent;
+    for (i32 i = 0; i < g->l_NbElements; ++i) GRO_RenderElement(g, ds->pst_OverrideMaterial, &el[i]);
+    dd->ul_CurrentDrawMask = saved;
+    dd->ul_DrawState = state;
+  }
+  w->pul_Colors = w->aul_Colors;
+  w->ul_Flags &= ~GRO_Cul_WF_ObjectColors;
+
+  if (MDF_HasSurfaceModifiers()) MDF_PostDraw(dd->pst_CurrentObject, &g->st_Header);
+  if (o->pst_Behaviour) {
+    MDF_UnapplyAll(o, 0);
+    if (o->pst_Behaviour->pst_AIInstance) AI_RunReflex(o, 1);
+  }
+  ds->ul_Ambient = 0;
+  (void)kDF_Textured;
+}

@@ -1,0 +1,178 @@
+// Drawing one element or sprite element with its material: the sub-material
+// choice and one driver pass per texture layer.
+#include <cstring>
+
+#include "gfx/gdi/gdi.h"
+#include "gfx/geo/geo.h"
+#include "gfx/mat/mat.h"
+
+namespace {
+
+constexpr u32 kLayerEnd = 0xFFFFFFFFu;
+constexpr u32 kDF_Textured = 0x1;
+constexpr u32 kDS_UVsByPoint = 0x2;
+constexpr u32 kDS_FixedUVs = 0x10;
+constexpr float kDepthBias = -0.000002f;
+
+GRO_tdst_MaterialLayer* NextLayer(GRO_tdst_MaterialLayer* layer) {
+  return layer->pst_Next.word() == kLayerEnd ? nullptr : layer->pst_Next.get();
+}
+GRO_tdst_MaterialLayer* FirstLayer(GRO_tdst_SingleMaterial* m) {
+  return m->pst_FirstLayer.word() == kLayerEnd ? nullptr : m->pst_FirstLayer.get();
+}
+
+// The single material that draws an element of material index id.
+GRO_tdst_SingleMaterial* ChooseMaterial(GRO_tdst_Object* material, i32 id) {
+  GRO_tdst_Object* chosen = material;
+  if (GRO_GetTypeOf(material) == GRO_Cl_MultiMaterial) {
+    GRO_tdst_SingleMaterial* sub = GRO_MultiMaterialGetSub(reinterpret_cast<GRO_tdst_MultiMaterial*>(material), id);
+    chosen = sub ? &sub->st_Header : nullptr;
+  }
+  if (!chosen) return &GRO_gst_DefaultMaterial;
+  if (GRO_GetTypeOf(chosen) != GRO_Cl_SingleMaterial) return nullptr;
+  return reinterpret_cast<GRO_tdst_SingleMaterial*>(chosen);
+}
+
+// Vertex-colour source of a layer (bits 13-15 of its flags).
+void SetupColors(GRO_tdst_MaterialLayer* l, GRO_tdst_SingleMaterial* m, u32* geometryColors) {
+  GRO_tdst_VertexWork* w = &GRO_gst_VertexWork;
+  switch (GRO_LayerColorSource(l->ul_Flags)) {
+    case 1:
+      w->pul_Colors = (w->ul_Flags & GRO_Cul_WF_ObjectColors) ? w->aul_Colors : nullptr;
+      break;
+    case 2:
+      w->ul_ColorConstant = m->ul_Color & 0xFFFFFF;
+      break;
+    case 3:
+      w->pul_Colors = geometryColors ? geometryColors + 1 : nullptr;
+      break;
+    case 4:
+      w->ul_ColorConstant = 0x808080;
+      break;
+    case 5:
+      w->ul_AlphaOverride = 0x808080;
+      w->pul_Colors = geometryColors ? geometryColors + 1 : nullptr;
+      break;
+    case 7:
+      break;
+    default:
+      w->pul_Colors = w->aul_Colors;
+      break;
+  }
+}
+
+// Alpha of a layer: from its level, or opaque on the constant colour.
+void SetupAlpha(GRO_tdst_MaterialLayer* l) {
+  GRO_tdst_VertexWork* w = &GRO_gst_VertexWork;
+  if (l->ul_Flags & GRO_Cul_LF_AlphaFromLevel)
+    w->ul_AlphaOverride = (w->ul_AlphaOverride | (static_cast<u32>(l->uw_Level >> 8) << 24)) ^ 0xFF000000u;
+  else
+    w->ul_ColorConstant |= 0xFF000000u;
+}
+
+u32 DrawModeOf(GRO_tdst_MaterialLayer* l, GRO_tdst_SingleMaterial* m) {
+  u32 mode = l->ul_Flags;
+  if (m->ul_MatFlags & 0x40) {
+    GRO_gst_DrawState.f_DepthBias = kDepthBias;
+    mode |= 0x200;
+  }
+  if (l->ul_Flags & GRO_Cul_LF_SecondPass) mode |= 0x40;
+  return mode;
+}
+
+}  // namespace
+
+void GRO_LayerSetupUVs(GRO_tdst_Geometry* g, GRO_tdst_Element*, GRO_tdst_MaterialLayer* l) {
+  GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
+  GRO_tdst_DrawState* ds = &GRO_gst_DrawState;
+  dd->ul_DrawState &= ~kDS_FixedUVs;
+  if (GRO_LayerUVSource(l->ul_Flags) != 10) {
+    ds->b_UVTransform = GRO_LayerIsTransformed(l);
+    if (ds->b_UVTransform) GRO_MaterialLayerGetUVTransform(l, ds->af_UVTransform);
+    dd->ul_DrawState &= ~kDS_UVsByPoint;
+    ds->pf_CurrentUVs = g->dst_UV.get();
+    return;
+  }
+  // Normal-based generation runs on the device; no coordinates are made here.
+  ds->b_UVTransform = 0;
+  ds->pf_CurrentUVs = nullptr;
+}
+
+void GRO_DrawElementLayers(GRO_tdst_Geometry* g, GRO_tdst_Element* e, GRO_tdst_SingleMaterial* m) {
+  GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
+  GRO_tdst_DrawState* ds = &GRO_gst_DrawState;
+  GRO_tdst_VertexWork* w = &GRO_gst_VertexWork;
+  GDI_tdst_DriverInterface& drv = dd->st_Driver;
+  const u32 count = static_cast<u32>(g->l_NbPoints);
+  ds->pst_CurrentMaterial = &m->st_Header;
+  GRO_tdst_MaterialLayer* l = FirstLayer(m);
+  if (l && (dd->ul_CurrentDrawMask & kDF_Textured)) {
+    for (; l; l = NextLayer(l)) {
+      if (l->ul_Flags & GRO_Cul_LF_Hidden) continue;
+      w->ul_AlphaOverride = 0;
+      w->ul_ColorConstant = 0;
+      SetupColors(l, m, ds->pul_GeometryColors);
+      SetupAlpha(l);
+      const u32 mode = DrawModeOf(l, m);
+      drv.SetDrawMode(l->w_Texture, mode, l->ul_Flags2);
+      GRO_LayerSetupUVs(g, e, l);
+      GRO_tdst_MaterialLayer* next = NextLayer(l);
+      if (next && (next->ul_Flags & GRO_Cul_LF_Combined)) {
+        // The next layer goes to the second texture stage of the same pass.
+        w->ul_ColorConstant = m->ul_Color & 0xFFFFFF;
+        drv.DrawElement(e, dd->pst_CurrentPoints, ds->pf_CurrentUVs, count);
+        l = next;
+        continue;
+      }
+      drv.DrawElement(e, dd->pst_CurrentPoints, ds->pf_CurrentUVs, count);
+      if (l->ul_Flags & GRO_Cul_LF_SecondPass) {
+        drv.SetDrawMode(l->w_Texture, (mode & ~0x50u) | 0x200, l->ul_Flags2);
+        drv.DrawElement(e, dd->pst_CurrentPoints, ds->pf_CurrentUVs, count);
+      }
+    }
+  } else {
+    w->pul_Colors = w->aul_Colors;
+    drv.SetDrawMode(-1, 7, 0);
+    drv.DrawElement(e, dd->pst_CurrentPoints, g->dst_UV.get(), count);
+  }
+  ds->f_DepthBias = 0.0f;
+  dd->ul_DrawState &= ~0x12u;
+}
+
+void GRO_DrawSpriteLayers(GRO_tdst_Geometry* g, GRO_tdst_SpriteElement* s, GRO_tdst_SingleMaterial* m) {
+  GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
+  GRO_tdst_DrawState* ds = &GRO_gst_DrawState;
+  GRO_tdst_VertexWork* w = &GRO_gst_VertexWork;
+  GDI_tdst_DriverInterface& drv = dd->st_Driver;
+  ds->pst_CurrentMaterial = &m->st_Header;
+  w->pul_Colors = w->aul_Colors;
+  GRO_tdst_MaterialLayer* l = FirstLayer(m);
+  if (l && (dd->ul_CurrentDrawMask & kDF_Textured)) {
+    for (; l; l = NextLayer(l)) {
+      if (l->ul_Flags & GRO_Cul_LF_Hidden) continue;
+      w->ul_AlphaOverride = 0;
+      w->ul_ColorConstant = 0;
+      SetupColors(l, m, ds->pul_PrelitColors);
+      SetupAlpha(l);
+      drv.SetDrawMode(l->w_Texture, DrawModeOf(l, m), l->ul_Flags2);
+      GRO_LayerSetupUVs(g, nullptr, l);
+      drv.DrawSprites(s, dd->pst_CurrentPoints);
+    }
+  } else {
+    drv.SetDrawMode(-1, 7, 0);
+    drv.DrawSprites(s, dd->pst_CurrentPoints);
+  }
+  ds->f_DepthBias = 0.0f;
+  dd->ul_DrawState &= ~0x12u;
+}
+
+void GRO_RenderElement(GRO_tdst_Geometry* g, GRO_tdst_Object* material, GRO_tdst_Element* e) {
+  GRO_gst_DrawState.pst_CurrentGeometry = g;
+  if (GRO_tdst_SingleMaterial* m = ChooseMaterial(material, e->l_MaterialId)) GRO_DrawElementLayers(g, e, m);
+}
+
+void GRO_RenderSpriteElement(GRO_tdst_Geometry* g, GRO_tdst_Object* material, GRO_tdst_SpriteElement* s) {
+  if (s->l_NbSprites <= 0) return;
+  GRO_gst_DrawState.pst_CurrentGeometry = g;
+  if (GRO_tdst_SingleMaterial* m = ChooseMaterial(material, s->l_MaterialId)) GRO_DrawSpriteLayers(g, s, m);
+}
