@@ -346,3 +346,29 @@ TEST(MatUV, ScrollAdvancesOncePerFrameAndWraps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GeoRender, DuplicateCopiesSubMaterialsAndLayers) {
+  GRO_tdst_MultiMaterial* multi = NewMulti(0x42, {NewSingle(0x7, {NewLayer(3), NewLayer(4)}), nullptr});
+  SetMaterial(&multi->st_Header);
+  GRO_tdst_Object* copy = GRO_MaterialDuplicate(&multi->st_Header);
+  ASSERT_EQ(GRO_GetTypeOf(copy), GRO_Cl_MultiMaterial);
+  auto* m = reinterpret_cast<GRO_tdst_MultiMaterial*>(copy);
+  EXPECT_EQ(m->ul_Info, 0x42u);
+  ASSERT_EQ(m->l_NbSubMaterials, 2);
+  GRO_tdst_SingleMaterial* s = m->dpst_SubMaterial.get()[0].get();
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(s, multi->dpst_SubMaterial.get()[0].get());
+  EXPECT_EQ(s->ul_MatFlags & 0x100, 0x100u);
+  EXPECT_EQ(s->ul_Info, 0x7u);
+  ASSERT_NE(GRO_MaterialGetLayer(copy, 0, 1), nullptr);
+  EXPECT_EQ(GRO_MaterialGetLayer(copy, 0, 1)->w_Texture, 4);
+  EXPECT_NE(GRO_MaterialGetLayer(copy, 0, 1), GRO_MaterialGetLayer(&multi->st_Header, 0, 1));
+  EXPECT_EQ(GRO_MaterialGetLayer(copy, 0, 2), nullptr);
+  EXPECT_EQ(m->dpst_SubMaterial.get()[1].get(), nullptr);
+  GRO_AddRef(copy);
+  EXPECT_EQ(GRO_Release(copy), 0);
+}
+
+}  // namespace
