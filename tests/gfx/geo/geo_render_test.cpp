@@ -23,16 +23,17 @@ struct Call {
   const void* what;
   const void* uvs;
   u32 count;
+  const u32* colors;  // the work block's colour pointer at the draw
 };
 std::vector<Call> g_calls;
 
-void RecordMode(i16 texture, u32 mode, u32) { g_calls.push_back({'M', texture, mode, nullptr, nullptr, 0}); }
+void RecordMode(i16 texture, u32 mode, u32) { g_calls.push_back({'M', texture, mode, nullptr, nullptr, 0, nullptr}); }
 i32 RecordElement(const void* e, const MATH_tdst_Vector*, const void* uvs, u32 count) {
-  g_calls.push_back({'E', 0, 0, e, uvs, count});
+  g_calls.push_back({'E', 0, 0, e, uvs, count, GRO_gst_VertexWork.pul_Colors});
   return 0;
 }
 i32 RecordSprites(const void* s, const MATH_tdst_Vector*) {
-  g_calls.push_back({'S', 0, 0, s, nullptr, 0});
+  g_calls.push_back({'S', 0, 0, s, nullptr, 0, GRO_gst_VertexWork.pul_Colors});
   return 0;
 }
 u32 RecordRequest(u32, uintptr_t) { return 0; }
@@ -369,6 +370,44 @@ TEST_F(GeoRender, DuplicateCopiesSubMaterialsAndLayers) {
   EXPECT_EQ(m->dpst_SubMaterial.get()[1].get(), nullptr);
   GRO_AddRef(copy);
   EXPECT_EQ(GRO_Release(copy), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GeoRender, LayerColourSources) {
+  // A visual with its own colours and draw mask 0x40; a geometry with colours.
+  auto* visualColors = static_cast<u32*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 16));
+  visualColors[0] = 3;
+  visual_->pul_VertexColors = visualColors;
+  visual_->ul_DrawMask = 0x40;
+  GRO_tdst_Geometry* colored = GRO_GeometryCreate(3, 0, 1, 3);
+  colored->dst_Element.get()[0].l_NbTriangles = 1;
+  GRO_ElementAllocTriangles(&colored->dst_Element.get()[0]);
+  GRO_Release(visual_->pst_GraphicObject.get());
+  visual_->pst_GraphicObject = &colored->st_Header;
+  GRO_AddRef(&colored->st_Header);
+
+  const struct {
+    u32 source;
+    const u32* expected;
+  } cases[] = {
+      {0, GRO_gst_VertexWork.aul_Colors},
+      {3, colored->pul_Colors.get() + 1},
+      {7, visualColors + 1},
+  };
+  for (const auto& c : cases) {
+    GRO_Release(visual_->pst_Material.get());
+    SetMaterial(&NewSingle(0x10, {NewLayer(1, c.source << 13)})->st_Header);
+    g_calls.clear();
+    GRO_GeometryRender(object_);
+    ASSERT_EQ(g_calls.size(), 2u) << c.source;
+    EXPECT_EQ(g_calls[1].colors, c.expected) << c.source;
+    EXPECT_EQ(GRO_gst_DrawState.pul_PrelitColors, visualColors);
+  }
+  visual_->pul_VertexColors = nullptr;
+  MEM_Free(visualColors);
 }
 
 }  // namespace
