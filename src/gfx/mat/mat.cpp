@@ -12,6 +12,7 @@
 #include "engine/vcr/vcr.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
+#include "gfx/tex/tex.h"
 
 GRO_tdst_VertexWork GRO_gst_VertexWork{};
 GRO_tdst_DrawState GRO_gst_DrawState{};
@@ -163,7 +164,16 @@ void GRO_MaterialMarkUsedTextures(GRO_tdst_Object* material, u8* used) {
   if (type == GRO_Cl_SingleMaterial) {
     for (GRO_tdst_MaterialLayer* l = FirstLayer(reinterpret_cast<GRO_tdst_SingleMaterial*>(material)); l;
          l = NextLayer(l))
-      if (l->w_Texture >= 0) used[l->w_Texture] = 1;
+    {
+      if (l->w_Texture < 0 || l->w_Texture >= TEX_Cl_MaxTextures) continue;
+      used[l->w_Texture] = 1;
+      // A special texture also draws with the texture its descriptor names.
+      const TEX_tdst_Texture* t = TEX_GetTexture(l->w_Texture);
+      if (t && (t->uw_Flags & TEX_Cuw_Descriptor)) {
+        const TEX_tdst_Descriptor* d = TEX_GetTextureDescriptor(t);
+        if (d && d->w_TextureSlot >= 0 && d->w_TextureSlot < TEX_Cl_MaxTextures) used[d->w_TextureSlot] = 1;
+      }
+    }
   } else if (type == GRO_Cl_MultiMaterial) {
     auto* multi = reinterpret_cast<GRO_tdst_MultiMaterial*>(material);
     P32<GRO_tdst_SingleMaterial>* subs = multi->dpst_SubMaterial.get();

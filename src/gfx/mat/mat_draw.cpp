@@ -2,9 +2,11 @@
 // choice and one driver pass per texture layer.
 #include <cstring>
 
+#include "effects/gfx/gfx.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
 #include "gfx/mat/mat.h"
+#include "gfx/tex/tex.h"
 
 namespace {
 
@@ -31,6 +33,13 @@ GRO_tdst_SingleMaterial* ChooseMaterial(GRO_tdst_Object* material, i32 id) {
   if (!chosen) return &GRO_gst_DefaultMaterial;
   if (GRO_GetTypeOf(chosen) != GRO_Cl_SingleMaterial) return nullptr;
   return reinterpret_cast<GRO_tdst_SingleMaterial*>(chosen);
+}
+
+// A layer whose texture is a descriptor texture is drawn by the effects.
+bool IsSpecial(const GRO_tdst_MaterialLayer* l) {
+  if (l->w_Texture < 0) return false;
+  const TEX_tdst_Texture* t = TEX_GetTexture(l->w_Texture);
+  return t && (t->uw_Flags & TEX_Cuw_Descriptor);
 }
 
 // Vertex-colour source of a layer (bits 13-15 of its flags).
@@ -86,7 +95,7 @@ void GRO_LayerSetupUVs(GRO_tdst_Geometry* g, GRO_tdst_Element*, GRO_tdst_Materia
   GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
   GRO_tdst_DrawState* ds = &GRO_gst_DrawState;
   dd->ul_DrawState &= ~kDS_FixedUVs;
-  if (GRO_LayerUVSource(l->ul_Flags) != 10) {
+  if (!IsSpecial(l) && GRO_LayerUVSource(l->ul_Flags) != 10) {
     ds->b_UVTransform = GRO_LayerIsTransformed(l);
     if (ds->b_UVTransform) GRO_MaterialLayerGetUVTransform(l, ds->af_UVTransform);
     dd->ul_DrawState &= ~kDS_UVsByPoint;
@@ -114,6 +123,10 @@ void GRO_DrawElementLayers(GRO_tdst_Geometry* g, GRO_tdst_Element* e, GRO_tdst_S
       SetupColors(l, m, ds->pul_GeometryColors);
       SetupAlpha(l);
       const u32 mode = DrawModeOf(l, m);
+      if (IsSpecial(l)) {
+        GFX_DrawSpecialLayer(dd, g, l, e);
+        continue;
+      }
       drv.SetDrawMode(l->w_Texture, mode, l->ul_Flags2);
       GRO_LayerSetupUVs(g, e, l);
       GRO_tdst_MaterialLayer* next = NextLayer(l);

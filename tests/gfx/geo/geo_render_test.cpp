@@ -411,3 +411,38 @@ TEST_F(GeoRender, LayerColourSources) {
 }
 
 }  // namespace
+
+#include "gfx/tex/tex.h"
+
+namespace {
+
+TEST_F(GeoRender, SpecialTextureLayersLeaveTheOrdinaryDraw) {
+  TEX_InitList();
+  const i16 special = TEX_AddTexture(0x9000, 1);
+  const i16 plain = TEX_AddTexture(0x9001, 1);
+  const i16 target = TEX_AddTexture(0x9002, 1);
+  ASSERT_GE(special, 0);
+  TEX_tdst_Texture* row = TEX_GetTexture(special);
+  row->uw_Flags |= TEX_Cuw_Descriptor;
+  static TEX_tdst_Descriptor descriptor{};
+  descriptor.w_TextureSlot = target;
+  TEX_SetTextureDescriptor(row, &descriptor);
+
+  GRO_tdst_SingleMaterial* m = NewSingle(0, {NewLayer(special), NewLayer(plain)});
+  SetMaterial(&m->st_Header);
+  geo_->l_NbElements = 1;
+  GRO_GeometryRender(object_);
+  // Only the plain layer goes through SetDrawMode and DrawElement.
+  ASSERT_EQ(g_calls.size(), 2u);
+  EXPECT_EQ(g_calls[0].texture, plain);
+  geo_->l_NbElements = 2;
+
+  std::vector<u8> used(TEX_Cl_MaxTextures, 0);
+  GRO_MaterialMarkUsedTextures(&m->st_Header, used.data());
+  EXPECT_EQ(used[special], 1);
+  EXPECT_EQ(used[plain], 1);
+  EXPECT_EQ(used[target], 1);
+  TEX_CloseList();
+}
+
+}  // namespace
