@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "effects/gfx/gfx.h"
+#include "base/log/log.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
 #include "gfx/mat/mat.h"
@@ -102,9 +103,42 @@ void GRO_LayerSetupUVs(GRO_tdst_Geometry* g, GRO_tdst_Element*, GRO_tdst_Materia
     ds->pf_CurrentUVs = g->dst_UV.get();
     return;
   }
-  // Normal-based generation runs on the device; no coordinates are made here.
   ds->b_UVTransform = 0;
-  ds->pf_CurrentUVs = nullptr;
+  GRO_tdst_VertexWork* w = &GRO_gst_VertexWork;
+  switch (GRO_LayerUVSource(l->ul_Flags)) {
+    case 1:
+      // UVs indexed by point when there are as many as points.
+      ds->pf_CurrentUVs = g->dst_UV.get();
+      if (g->dst_UV && g->l_NbUVs >= g->l_NbPoints) dd->ul_DrawState |= kDS_UVsByPoint;
+      break;
+    case 4:
+      LOG_DebugPrintf("GRO_LayerSetupUVs() - texture-coordinate source 4 is not supported\n");
+      ds->pf_CurrentUVs = nullptr;
+      break;
+    case 5:
+      if (!ds->pf_CurrentUVs) ds->pf_CurrentUVs = g->dst_UV.get();
+      break;
+    case 7: {
+      static const float kFixed[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+      std::memcpy(w->af_UV, kFixed, sizeof(kFixed));
+      ds->pf_CurrentUVs = w->af_UV;
+      dd->ul_DrawState |= kDS_FixedUVs;
+      break;
+    }
+    case 2:
+    case 3:
+    case 6:
+    case 8:
+    case 10:
+      // Generated on the device (normal-based) or from the camera; not made
+      // by this renderer.
+      ds->pf_CurrentUVs = nullptr;
+      break;
+    default:
+      dd->ul_DrawState &= ~kDS_UVsByPoint;
+      ds->pf_CurrentUVs = g->dst_UV.get();
+      break;
+  }
 }
 
 void GRO_DrawElementLayers(GRO_tdst_Geometry* g, GRO_tdst_Element* e, GRO_tdst_SingleMaterial* m) {

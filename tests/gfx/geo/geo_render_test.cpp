@@ -446,3 +446,41 @@ TEST_F(GeoRender, SpecialTextureLayersLeaveTheOrdinaryDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GeoRender, CoordinateSourcesOfSpecialLayers) {
+  TEX_InitList();
+  const i16 special = TEX_AddTexture(0x9000, 1);
+  TEX_GetTexture(special)->uw_Flags |= TEX_Cuw_Descriptor;
+  GRO_tdst_Element* e = &geo_->dst_Element.get()[0];
+  struct Case {
+    u32 source;
+    const float (*previous)[2];
+    const float (*expected)[2];
+    u32 stateBits;
+  };
+  const float(*uvs)[2] = geo_->dst_UV.get();
+  const float(*work)[2] = GRO_gst_VertexWork.af_UV;
+  const Case cases[] = {
+      {0, nullptr, uvs, 0},    {12, nullptr, uvs, 0},  {1, nullptr, uvs, 0x2},  // 3 UVs for 3 points
+      {4, uvs, nullptr, 0},    {5, work, work, 0},     {5, nullptr, uvs, 0},
+      {7, nullptr, work, 0x10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    GRO_tdst_MaterialLayer layer{};
+    layer.w_Texture = special;
+    layer.ul_Flags = c.source << 20;
+    dd_->ul_DrawState = 0;
+    GRO_gst_DrawState.pf_CurrentUVs = c.previous;
+    GRO_LayerSetupUVs(geo_, e, &layer);
+    EXPECT_EQ(GRO_gst_DrawState.pf_CurrentUVs, c.expected);
+    EXPECT_EQ(dd_->ul_DrawState & 0x12, c.stateBits);
+  }
+  EXPECT_EQ(work[3][0], 1.0f);
+  EXPECT_EQ(work[1][1], 1.0f);
+  TEX_CloseList();
+}
+
+}  // namespace
