@@ -6,3 +6,12 @@
 void GFX_FreeSharedGeometry();
 // Makes the shared effect geometry (one element) large enough for the counts.
 void GFX_PrepareSharedGeometry1(u32 points, u32 uvs, u32 triangles, u32 colors);
+
+struct GDI_tdst_DisplayData;
+struct GRO_tdst_Geometry;
+struct GRO_tdst_MaterialLayer;
+struct GRO_tdst_Element;
+// Draws an element whose layer texture is a special (descriptor) texture, in
+// place of the ordinary DrawElement of the layer.
+void GFX_DrawSpecialLayer(GDI_tdst_DisplayData* dd, GRO_tdst_Geometry* geometry, GRO_tdst_MaterialLayer* layer,
+                          GRO_tdst_Element* element);

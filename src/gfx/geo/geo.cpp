@@ -393,11 +393,11 @@ void GRO_GeometryListTextures(GRO_tdst_Object* object, u8* used, GRO_tdst_Object
   for (i32 i = 0; i < g->l_NbElements; ++i) {
     i32 id = g->dst_Element.get()[i].l_MaterialId;
     if (id < 0 || id >= n) id = 0;
-    GRO_MaterialMarkUsedTextures(&subs[id]->st_Header, used);
+    if (subs[id]) GRO_MaterialMarkUsedTextures(&subs[id]->st_Header, used);
   }
   for (i32 i = 0; i < g->l_NbSprites; ++i) {
     const i32 id = g->dst_Sprite.get()[i].l_MaterialId;
-    if (id >= 0 && id < n) GRO_MaterialMarkUsedTextures(&subs[id]->st_Header, used);
+    if (id >= 0 && id < n && subs[id]) GRO_MaterialMarkUsedTextures(&subs[id]->st_Header, used);
   }
 }
 

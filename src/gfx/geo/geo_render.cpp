@@ -75,7 +75,7 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
   dd->ul_DrawState &= ~GDI_Cul_DS_Queued;
   dd->pst_CurrentGraphicObject = &g->st_Header;
   dd->pst_CurrentObject = o;
-  if ((v->uc_DrawOrderFlags & 0x10) && !((v->uc_DrawOrderFlags & 0x2) && ds->uc_PostPass))
+  if ((v->uc_DrawOrderFlags & 0x4) && !((v->uc_DrawOrderFlags & 0x2) && ds->uc_PostPass))
     dd->ul_CurrentDrawMask &= ~kDF_DisplayListed;
   if (!(dd->ul_CurrentDrawMask & kDF_Visible)) {
     if (HasModifiers(o)) {

@@ -12,6 +12,7 @@
 #include "engine/vcr/vcr.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
+#include "gfx/tex/tex.h"
 
 GRO_tdst_VertexWork GRO_gst_VertexWork{};
 GRO_tdst_DrawState GRO_gst_DrawState{};
@@ -163,7 +164,16 @@ void GRO_MaterialMarkUsedTextures(GRO_tdst_Object* material, u8* used) {
   if (type == GRO_Cl_SingleMaterial) {
     for (GRO_tdst_MaterialLayer* l = FirstLayer(reinterpret_cast<GRO_tdst_SingleMaterial*>(material)); l;
          l = NextLayer(l))
-      if (l->w_Texture >= 0) used[l->w_Texture] = 1;
+    {
+      if (l->w_Texture < 0 || l->w_Texture >= TEX_Cl_MaxTextures) continue;
+      used[l->w_Texture] = 1;
+      // A special texture also draws with the texture its descriptor names.
+      const TEX_tdst_Texture* t = TEX_GetTexture(l->w_Texture);
+      if (t && (t->uw_Flags & TEX_Cuw_Descriptor)) {
+        const TEX_tdst_Descriptor* d = TEX_GetTextureDescriptor(t);
+        if (d && d->w_TextureSlot >= 0 && d->w_TextureSlot < TEX_Cl_MaxTextures) used[d->w_TextureSlot] = 1;
+      }
+    }
   } else if (type == GRO_Cl_MultiMaterial) {
     auto* multi = reinterpret_cast<GRO_tdst_MultiMaterial*>(material);
     P32<GRO_tdst_SingleMaterial>* subs = multi->dpst_SubMaterial.get();
@@ -185,6 +195,44 @@ GRO_tdst_SingleMaterial* SingleOf(GRO_tdst_Object* material, i32 sub) {
 }
 
 }  // namespace
+
+GRO_tdst_Object* GRO_MaterialDuplicate(GRO_tdst_Object* material) {
+  const i32 type = GRO_GetTypeOf(material);
+  if (type == GRO_Cl_MultiMaterial) {
+    auto* src = reinterpret_cast<GRO_tdst_MultiMaterial*>(material);
+    auto* copy = reinterpret_cast<GRO_tdst_MultiMaterial*>(CreateMulti(GRO_Cl_MultiMaterial));
+    copy->ul_Info = src->ul_Info;
+    const i32 n = src->l_NbSubMaterials > 0 ? src->l_NbSubMaterials : 0;
+    copy->l_NbSubMaterials = n;
+    if (n && src->dpst_SubMaterial) {
+      auto* subs = static_cast<P32<GRO_tdst_SingleMaterial>*>(AllocZeroed(static_cast<u32>(n) * 4));
+      copy->dpst_SubMaterial = subs;
+      for (i32 i = 0; i < n; ++i) {
+        GRO_tdst_SingleMaterial* s = src->dpst_SubMaterial.get()[i].get();
+        if (!s) continue;
+        GRO_tdst_Object* d = GRO_MaterialDuplicate(&s->st_Header);
+        if (d) GRO_AddRef(d);
+        subs[i] = reinterpret_cast<GRO_tdst_SingleMaterial*>(d);
+      }
+    }
+    return &copy->st_Header;
+  }
+  if (type != GRO_Cl_SingleMaterial) return nullptr;
+  auto* src = reinterpret_cast<GRO_tdst_SingleMaterial*>(material);
+  auto* copy = reinterpret_cast<GRO_tdst_SingleMaterial*>(CreateSingle(GRO_Cl_SingleMaterial));
+  copy->ul_Color = src->ul_Color;
+  copy->ul_MatFlags = src->ul_MatFlags | 0x100;
+  copy->ul_Info = src->ul_Info;
+  P32<GRO_tdst_MaterialLayer>* link = &copy->pst_FirstLayer;
+  for (GRO_tdst_MaterialLayer* l = FirstLayer(src); l; l = NextLayer(l)) {
+    auto* c = static_cast<GRO_tdst_MaterialLayer*>(AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
+    *c = *l;
+    c->pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(kLayerEnd);
+    *link = c;
+    link = &c->pst_Next;
+  }
+  return &copy->st_Header;
+}
 
 u32* GRO_MaterialGetColors(GRO_tdst_Object* material, i32 sub) {
   GRO_tdst_SingleMaterial* s = SingleOf(material, sub);

@@ -96,6 +96,9 @@ i32 GRO_MaterialHasAlpha(GRO_tdst_Object* material, i32 index, void* unused, GRO
 void GRO_MaterialMarkUsedTextures(GRO_tdst_Object* material, u8* used);
 // The sub-material min(index, count - 1) of a multi-material, null when empty.
 GRO_tdst_SingleMaterial* GRO_MultiMaterialGetSub(GRO_tdst_MultiMaterial* multi, i32 index);
+// A private copy: a multi-material copies its sub-materials, a single
+// material its layers and is marked as a copy (0x100).
+GRO_tdst_Object* GRO_MaterialDuplicate(GRO_tdst_Object* material);
 u32* GRO_MaterialGetColors(GRO_tdst_Object* material, i32 sub);
 GRO_tdst_MaterialLayer* GRO_MaterialGetLayer(GRO_tdst_Object* material, i32 sub, i32 layer);
 

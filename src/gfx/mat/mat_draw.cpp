@@ -2,9 +2,12 @@
 // choice and one driver pass per texture layer.
 #include <cstring>
 
+#include "effects/gfx/gfx.h"
+#include "base/log/log.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
 #include "gfx/mat/mat.h"
+#include "gfx/tex/tex.h"
 
 namespace {
 
@@ -31,6 +34,13 @@ GRO_tdst_SingleMaterial* ChooseMaterial(GRO_tdst_Object* material, i32 id) {
   if (!chosen) return &GRO_gst_DefaultMaterial;
   if (GRO_GetTypeOf(chosen) != GRO_Cl_SingleMaterial) return nullptr;
   return reinterpret_cast<GRO_tdst_SingleMaterial*>(chosen);
+}
+
+// A layer whose texture is a descriptor texture is drawn by the effects.
+bool IsSpecial(const GRO_tdst_MaterialLayer* l) {
+  if (l->w_Texture < 0) return false;
+  const TEX_tdst_Texture* t = TEX_GetTexture(l->w_Texture);
+  return t && (t->uw_Flags & TEX_Cuw_Descriptor);
 }
 
 // Vertex-colour source of a layer (bits 13-15 of its flags).
@@ -86,16 +96,49 @@ void GRO_LayerSetupUVs(GRO_tdst_Geometry* g, GRO_tdst_Element*, GRO_tdst_Materia
   GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
   GRO_tdst_DrawState* ds = &GRO_gst_DrawState;
   dd->ul_DrawState &= ~kDS_FixedUVs;
-  if (GRO_LayerUVSource(l->ul_Flags) != 10) {
+  if (!IsSpecial(l) && GRO_LayerUVSource(l->ul_Flags) != 10) {
     ds->b_UVTransform = GRO_LayerIsTransformed(l);
     if (ds->b_UVTransform) GRO_MaterialLayerGetUVTransform(l, ds->af_UVTransform);
     dd->ul_DrawState &= ~kDS_UVsByPoint;
     ds->pf_CurrentUVs = g->dst_UV.get();
     return;
   }
-  // Normal-based generation runs on the device; no coordinates are made here.
   ds->b_UVTransform = 0;
-  ds->pf_CurrentUVs = nullptr;
+  GRO_tdst_VertexWork* w = &GRO_gst_VertexWork;
+  switch (GRO_LayerUVSource(l->ul_Flags)) {
+    case 1:
+      // UVs indexed by point when there are as many as points.
+      ds->pf_CurrentUVs = g->dst_UV.get();
+      if (g->dst_UV && g->l_NbUVs >= g->l_NbPoints) dd->ul_DrawState |= kDS_UVsByPoint;
+      break;
+    case 4:
+      LOG_DebugPrintf("GRO_LayerSetupUVs() - texture-coordinate source 4 is not supported\n");
+      ds->pf_CurrentUVs = nullptr;
+      break;
+    case 5:
+      if (!ds->pf_CurrentUVs) ds->pf_CurrentUVs = g->dst_UV.get();
+      break;
+    case 7: {
+      static const float kFixed[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+      std::memcpy(w->af_UV, kFixed, sizeof(kFixed));
+      ds->pf_CurrentUVs = w->af_UV;
+      dd->ul_DrawState |= kDS_FixedUVs;
+      break;
+    }
+    case 2:
+    case 3:
+    case 6:
+    case 8:
+    case 10:
+      // Generated on the device (normal-based) or from the camera; not made
+      // by this renderer.
+      ds->pf_CurrentUVs = nullptr;
+      break;
+    default:
+      dd->ul_DrawState &= ~kDS_UVsByPoint;
+      ds->pf_CurrentUVs = g->dst_UV.get();
+      break;
+  }
 }
 
 void GRO_DrawElementLayers(GRO_tdst_Geometry* g, GRO_tdst_Element* e, GRO_tdst_SingleMaterial* m) {
@@ -114,6 +157,10 @@ void GRO_DrawElementLayers(GRO_tdst_Geometry* g, GRO_tdst_Element* e, GRO_tdst_S
       SetupColors(l, m, ds->pul_GeometryColors);
       SetupAlpha(l);
       const u32 mode = DrawModeOf(l, m);
+      if (IsSpecial(l)) {
+        GFX_DrawSpecialLayer(dd, g, l, e);
+        continue;
+      }
       drv.SetDrawMode(l->w_Texture, mode, l->ul_Flags2);
       GRO_LayerSetupUVs(g, e, l);
       GRO_tdst_MaterialLayer* next = NextLayer(l);

@@ -300,3 +300,27 @@ TEST(GeoFile, CreateAllocatesTheArraysAndTheColourBlock) {
 }
 
 }  // namespace
+
+#include "base/big_fixture.h"
+#include "base/bigfile/bigfile.h"
+
+namespace {
+
+class GeoBigfile : public bigtest::BigTest {};
+
+TEST_F(GeoBigfile, TheGraphicObjectLoaderBuildsAGeometry) {
+  GRO_InitTypeTable();
+  GRO_MaterialRegister();
+  GRO_GeometryRegister();
+  bigtool::BigFileBuilder b;
+  b.AddFile(0x200, geotool::GeometryFile(Sample(7)));
+  Open(b);
+  auto* g = static_cast<GRO_tdst_Geometry*>(GRO_Load(BIG_KeyToPos(0x200)));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(GRO_GetTypeOf(&g->st_Header), GRO_Cl_Geometry);
+  EXPECT_EQ(g->l_NbElements, 2);
+  EXPECT_EQ(g->st_Header.l_RefCount, 0);
+  Free(g);
+}
+
+}  // namespace

@@ -23,16 +23,17 @@ struct Call {
   const void* what;
   const void* uvs;
   u32 count;
+  const u32* colors;  // the work block's colour pointer at the draw
 };
 std::vector<Call> g_calls;
 
-void RecordMode(i16 texture, u32 mode, u32) { g_calls.push_back({'M', texture, mode, nullptr, nullptr, 0}); }
+void RecordMode(i16 texture, u32 mode, u32) { g_calls.push_back({'M', texture, mode, nullptr, nullptr, 0, nullptr}); }
 i32 RecordElement(const void* e, const MATH_tdst_Vector*, const void* uvs, u32 count) {
-  g_calls.push_back({'E', 0, 0, e, uvs, count});
+  g_calls.push_back({'E', 0, 0, e, uvs, count, GRO_gst_VertexWork.pul_Colors});
   return 0;
 }
 i32 RecordSprites(const void* s, const MATH_tdst_Vector*) {
-  g_calls.push_back({'S', 0, 0, s, nullptr, 0});
+  g_calls.push_back({'S', 0, 0, s, nullptr, 0, GRO_gst_VertexWork.pul_Colors});
   return 0;
 }
 u32 RecordRequest(u32, uintptr_t) { return 0; }
@@ -343,6 +344,143 @@ TEST(MatUV, ScrollAdvancesOncePerFrameAndWraps) {
   ENG_gf_FrameTime = savedTime;
   GDI_DestroyDisplayData(dd);
   GDI_gpst_CurrentDisplayData = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GeoRender, DuplicateCopiesSubMaterialsAndLayers) {
+  GRO_tdst_MultiMaterial* multi = NewMulti(0x42, {NewSingle(0x7, {NewLayer(3), NewLayer(4)}), nullptr});
+  SetMaterial(&multi->st_Header);
+  GRO_tdst_Object* copy = GRO_MaterialDuplicate(&multi->st_Header);
+  ASSERT_EQ(GRO_GetTypeOf(copy), GRO_Cl_MultiMaterial);
+  auto* m = reinterpret_cast<GRO_tdst_MultiMaterial*>(copy);
+  EXPECT_EQ(m->ul_Info, 0x42u);
+  ASSERT_EQ(m->l_NbSubMaterials, 2);
+  GRO_tdst_SingleMaterial* s = m->dpst_SubMaterial.get()[0].get();
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(s, multi->dpst_SubMaterial.get()[0].get());
+  EXPECT_EQ(s->ul_MatFlags & 0x100, 0x100u);
+  EXPECT_EQ(s->ul_Info, 0x7u);
+  ASSERT_NE(GRO_MaterialGetLayer(copy, 0, 1), nullptr);
+  EXPECT_EQ(GRO_MaterialGetLayer(copy, 0, 1)->w_Texture, 4);
+  EXPECT_NE(GRO_MaterialGetLayer(copy, 0, 1), GRO_MaterialGetLayer(&multi->st_Header, 0, 1));
+  EXPECT_EQ(GRO_MaterialGetLayer(copy, 0, 2), nullptr);
+  EXPECT_EQ(m->dpst_SubMaterial.get()[1].get(), nullptr);
+  GRO_AddRef(copy);
+  EXPECT_EQ(GRO_Release(copy), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GeoRender, LayerColourSources) {
+  // A visual with its own colours and draw mask 0x40; a geometry with colours.
+  auto* visualColors = static_cast<u32*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 16));
+  visualColors[0] = 3;
+  visual_->pul_VertexColors = visualColors;
+  visual_->ul_DrawMask = 0x40;
+  GRO_tdst_Geometry* colored = GRO_GeometryCreate(3, 0, 1, 3);
+  colored->dst_Element.get()[0].l_NbTriangles = 1;
+  GRO_ElementAllocTriangles(&colored->dst_Element.get()[0]);
+  GRO_Release(visual_->pst_GraphicObject.get());
+  visual_->pst_GraphicObject = &colored->st_Header;
+  GRO_AddRef(&colored->st_Header);
+
+  const struct {
+    u32 source;
+    const u32* expected;
+  } cases[] = {
+      {0, GRO_gst_VertexWork.aul_Colors},
+      {3, colored->pul_Colors.get() + 1},
+      {7, visualColors + 1},
+  };
+  for (const auto& c : cases) {
+    GRO_Release(visual_->pst_Material.get());
+    SetMaterial(&NewSingle(0x10, {NewLayer(1, c.source << 13)})->st_Header);
+    g_calls.clear();
+    GRO_GeometryRender(object_);
+    ASSERT_EQ(g_calls.size(), 2u) << c.source;
+    EXPECT_EQ(g_calls[1].colors, c.expected) << c.source;
+    EXPECT_EQ(GRO_gst_DrawState.pul_PrelitColors, visualColors);
+  }
+  visual_->pul_VertexColors = nullptr;
+  MEM_Free(visualColors);
+}
+
+}  // namespace
+
+#include "gfx/tex/tex.h"
+
+namespace {
+
+TEST_F(GeoRender, SpecialTextureLayersLeaveTheOrdinaryDraw) {
+  TEX_InitList();
+  const i16 special = TEX_AddTexture(0x9000, 1);
+  const i16 plain = TEX_AddTexture(0x9001, 1);
+  const i16 target = TEX_AddTexture(0x9002, 1);
+  ASSERT_GE(special, 0);
+  TEX_tdst_Texture* row = TEX_GetTexture(special);
+  row->uw_Flags |= TEX_Cuw_Descriptor;
+  static TEX_tdst_Descriptor descriptor{};
+  descriptor.w_TextureSlot = target;
+  TEX_SetTextureDescriptor(row, &descriptor);
+
+  GRO_tdst_SingleMaterial* m = NewSingle(0, {NewLayer(special), NewLayer(plain)});
+  SetMaterial(&m->st_Header);
+  geo_->l_NbElements = 1;
+  GRO_GeometryRender(object_);
+  // Only the plain layer goes through SetDrawMode and DrawElement.
+  ASSERT_EQ(g_calls.size(), 2u);
+  EXPECT_EQ(g_calls[0].texture, plain);
+  geo_->l_NbElements = 2;
+
+  std::vector<u8> used(TEX_Cl_MaxTextures, 0);
+  GRO_MaterialMarkUsedTextures(&m->st_Header, used.data());
+  EXPECT_EQ(used[special], 1);
+  EXPECT_EQ(used[plain], 1);
+  EXPECT_EQ(used[target], 1);
+  TEX_CloseList();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GeoRender, CoordinateSourcesOfSpecialLayers) {
+  TEX_InitList();
+  const i16 special = TEX_AddTexture(0x9000, 1);
+  TEX_GetTexture(special)->uw_Flags |= TEX_Cuw_Descriptor;
+  GRO_tdst_Element* e = &geo_->dst_Element.get()[0];
+  struct Case {
+    u32 source;
+    const float (*previous)[2];
+    const float (*expected)[2];
+    u32 stateBits;
+  };
+  const float(*uvs)[2] = geo_->dst_UV.get();
+  const float(*work)[2] = GRO_gst_VertexWork.af_UV;
+  const Case cases[] = {
+      {0, nullptr, uvs, 0},    {12, nullptr, uvs, 0},  {1, nullptr, uvs, 0x2},  // 3 UVs for 3 points
+      {4, uvs, nullptr, 0},    {5, work, work, 0},     {5, nullptr, uvs, 0},
+      {7, nullptr, work, 0x10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    GRO_tdst_MaterialLayer layer{};
+    layer.w_Texture = special;
+    layer.ul_Flags = c.source << 20;
+    dd_->ul_DrawState = 0;
+    GRO_gst_DrawState.pf_CurrentUVs = c.previous;
+    GRO_LayerSetupUVs(geo_, e, &layer);
+    EXPECT_EQ(GRO_gst_DrawState.pf_CurrentUVs, c.expected);
+    EXPECT_EQ(dd_->ul_DrawState & 0x12, c.stateBits);
+  }
+  EXPECT_EQ(work[3][0], 1.0f);
+  EXPECT_EQ(work[1][1], 1.0f);
+  TEX_CloseList();
 }
 
 }  // namespace
