@@ -395,7 +395,9 @@ TEST_F(GeoRender, LayerColourSources) {
   } cases[] = {
       {0, GRO_gst_VertexWork.aul_Colors},
       {3, colored->pul_Colors.get() + 1},
-      {7, visualColors + 1},
+      // Source 7 leaves the pointer where the colour pass put it: the work
+      // buffer's colour array.
+      {7, GRO_gst_VertexWork.aul_Colors},
   };
   for (const auto& c : cases) {
     GRO_Release(visual_->pst_Material.get());
