@@ -36,3 +36,5 @@ void AI_FreeMessageBox(AI_tdst_MessageBox*) {}
 i32 AI_gb_CompiledFunctions = 1;
 void AI_EvalFunc_MSGSendIdValue_C(OBJ_tdst_GameObject*, i32, i32, i32) {}
 void* AI_LoadInstance(u32) { return nullptr; }
+void AI_SetTolerance(float) {}
+void AI_ResetLoadState() {}

@@ -68,3 +68,7 @@ const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject* object);
 // Loader callbacks of an object's zone set and cob set.
 void* COL_LoadZoneSet(u32 position);
 void* COL_LoadCobSet(u32 position);
+
+// Detaches the world's grids; resets every grid of the world's grid group.
+void GRI_DetachWorld(WOR_tdst_World* world);
+void GRI_ResetAll(WOR_tdst_World* world);

@@ -33,3 +33,5 @@ i32 COL_PointInBoxTransformed(const MATH_tdst_Vector*, const MATH_tdst_Vector*, 
 const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject*) { return nullptr; }
 void* COL_LoadZoneSet(u32) { return nullptr; }
 void* COL_LoadCobSet(u32) { return nullptr; }
+void GRI_DetachWorld(WOR_tdst_World*) {}
+void GRI_ResetAll(WOR_tdst_World*) {}

@@ -6,3 +6,7 @@
 void GFX_FreeSharedGeometry();
 // Makes the shared effect geometry (one element) large enough for the counts.
 void GFX_PrepareSharedGeometry1(u32 points, u32 uvs, u32 triangles, u32 colors);
+
+struct WOR_tdst_World;
+// Resets the world's three graphic-effect lists with a reason (0: closing).
+void GFX_ResetLists(WOR_tdst_World* world, i32 reason);

@@ -3,3 +3,4 @@
 
 void GFX_FreeSharedGeometry() {}
 void GFX_PrepareSharedGeometry1(u32, u32, u32, u32) {}
+void GFX_ResetLists(WOR_tdst_World*, i32) {}

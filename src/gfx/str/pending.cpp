@@ -4,3 +4,4 @@
 char STR_gac_Registers[STR_kRegisterCount][STR_kRegisterSize] = {};
 void STR_Init() {}
 void STR_Close() {}
+void STR_ClearKeyList() {}

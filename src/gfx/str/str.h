@@ -9,3 +9,6 @@ extern char STR_gac_Registers[STR_kRegisterCount][STR_kRegisterSize];
 // what the module keeps.
 void STR_Init();
 void STR_Close();
+
+// Empties the text visuals' key list.
+void STR_ClearKeyList();
