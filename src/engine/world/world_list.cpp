@@ -13,6 +13,7 @@
 #include "base/input/input.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
+#include "base/loader/sorted_array.h"
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
@@ -53,7 +54,9 @@ void InsertSorted(std::vector<u32>* set, u32 key) {
   if (it == set->end() || *it != key) set->insert(it, key);
 }
 
-bool Contains(const std::vector<u32>& sorted, u32 key) { return std::binary_search(sorted.begin(), sorted.end(), key); }
+// Whether the bigfile holds the key (BIG_KeyToPos gives an unknown key back
+// as its own position).
+bool KeyInBigfile(u32 key) { return LOA_SortedArray_Search(key, &BIG_gst.st_KeyTable) != kNone; }
 
 // Expansion with the chain of lists being expanded: a list that names one
 // of the lists it is nested in adds nothing (a cycle in the data).
@@ -62,7 +65,7 @@ u32 Expand(u32 listKey, std::vector<u32>* set, std::vector<u32>* chain) {
   u32 position = listKey;
   if (!fromStream) {
     position = BIG_KeyToPos(listKey);
-    if (position == kNone) {
+    if (position == kNone || !KeyInBigfile(listKey)) {
       char message[96];
       plat::Format(message, sizeof(message), "Invalid key (%08X) found WOR_ExpandWorldList", listKey);
       ERR_AssertFailed(0, "WORDynLoad", 206, "", message, "", 1);
@@ -134,8 +137,8 @@ u32 WOR_ExpandWorldList(u32 listKey, std::vector<u32>* keySet, i32) {
 }
 
 WOR_tdst_World* WOR_WorldOfKey(u32 worldKey) {
+  if (!KeyInBigfile(worldKey)) return nullptr;
   const u32 position = BIG_KeyToPos(worldKey);
-  if (position == kNone) return nullptr;
   void* address = LOA_PosToAddress(position);
   return address == LOA_NoAddress() ? nullptr : static_cast<WOR_tdst_World*>(address);
 }
@@ -349,7 +352,7 @@ WOR_tdst_World* WOR_LoadWorldList(i32, u32 listKey, u8 keepStream) {
     fresh.push_back(WOR_gul_LastWorld);
   }
   for (u32 key : fresh) {
-    if (BIG_KeyToPos(key) == kNone || WOR_WorldOfKey(key)) continue;
+    if (!KeyInBigfile(key) || WOR_WorldOfKey(key)) continue;
     if (LOA_gb_DynamicLoading) LOA_BeginSpeedMode(LOA_StreamKeyBits(key), 0);
     WOR_tdst_World* world = WOR_LoadWorldForMerge(key);
     if (world) MergeWorld(container, world);

@@ -11,6 +11,7 @@
 #include "platform/crt.h"
 #include "base/bigfile/bigfile.h"
 #include "base/log/log.h"
+#include "base/loader/loa_memory.h"
 #include "base/loader/loader.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
@@ -81,14 +82,6 @@ void WOR_CloseAllWorlds() {
   WOR_gc_PendingWorld = 254;
   if (WOR_gst_WorldTable.pul_Base) TAB_Table_Destroy(&WOR_gst_WorldTable);
   std::memset(&WOR_gst_WorldTable, 0, sizeof(WOR_gst_WorldTable));
-  if (WOR_gst_ListTable.dst_Pairs) {
-    for (i32 i = 0; i < WOR_gst_ListTable.i_Count; ++i) {
-      auto* record = plat::WordToPtr<WOR_tdst_ListRecord>(WOR_gst_ListTable.dst_Pairs[i].ul_Value);
-      MEM_Free(record->pul_Keys.get());
-      MEM_Free(record);
-    }
-    LOA_SortedArray_Free(&WOR_gst_ListTable);
-  }
 }
 
 void WOR_LoadFirstWorld(u32 key) {
@@ -185,8 +178,20 @@ WOR_tdst_World* WOR_LoadWorldIntoTable(u32 key, i32 reinit) {
 // ---------------------------------------------------------------------------
 // The world-list table.
 
+void WOR_FreeListTable() {
+  if (!WOR_gst_ListTable.dst_Pairs) return;
+  for (i32 i = 0; i < WOR_gst_ListTable.i_Count; ++i) {
+    auto* record = plat::WordToPtr<WOR_tdst_ListRecord>(WOR_gst_ListTable.dst_Pairs[i].ul_Value);
+    MEM_Free(record->pul_Keys.get());
+    MEM_Free(record);
+  }
+  LOA_SortedArray_Free(&WOR_gst_ListTable);
+  WOR_gst_ListTable = LOA_tdst_SortedArray{};
+}
+
 void WOR_LoadListTable() {
-  if (WOR_gst_ListTable.dst_Pairs) return;
+  // A bigfile opened again brings its own table.
+  WOR_FreeListTable();
   const u32 position = BIG_KeyToPos(kListTableKey);
   if (position == kNone || position == kListTableKey) {
     LOA_SortedArray_Init(&WOR_gst_ListTable, 10);
@@ -232,7 +237,7 @@ void WOR_LoadListTable() {
   }
   LOA_gb_KeepSorted = keepSorted;
   LOA_SortedArray_Sort(&WOR_gst_ListTable);
-  MEM_Free(const_cast<u8*>(data));
+  if (data) LOA_MemFree(const_cast<u8*>(data));
 }
 
 WOR_tdst_ListRecord* WOR_GetListWorlds(u32 listKey) {
@@ -289,12 +294,14 @@ i32 WOR_World_Close(WOR_tdst_World* world) {
 
 i32 WOR_FreeWorld(WOR_tdst_World* world) {
   if (!world) return 0;
+  // Closing already forgets the displayed world: remember it first, so that
+  // the display context does not keep the freed record either.
+  const bool displayed = WOR_gpst_DisplayedWorld == world;
   if (WOR_World_Close(world) != 0) return 1;
   LOA_DeleteAddress(world);
-  if (WOR_gpst_DisplayedWorld == world) {
-    WOR_gpst_DisplayedWorld = nullptr;
-    if (GDI_gpst_MainDisplayData) GDI_gpst_MainDisplayData->pst_World = nullptr;
-  }
+  if (displayed || WOR_gpst_DisplayedWorld == world) WOR_gpst_DisplayedWorld = nullptr;
+  if (GDI_gpst_MainDisplayData && (displayed || GDI_gpst_MainDisplayData->pst_World == world))
+    GDI_gpst_MainDisplayData->pst_World = nullptr;
   WOR_FreePortals(world);
   WOR_FreeSoundFilter(&world->pst_SoundFilter);
   MEM_Free(world->dst_Reports);

@@ -37,6 +37,7 @@ WOR_tdst_World* WOR_GetNextActiveWorld(i32 index);
 WOR_tdst_World* WOR_LoadWorldIntoTable(u32 key, i32 reinit);
 // The record of a list, or the value -1 when the table does not hold it.
 WOR_tdst_ListRecord* WOR_GetListWorlds(u32 listKey);
+void WOR_FreeListTable();
 i32 WOR_World_Close(WOR_tdst_World* world);
 void WOR_FreePortals(WOR_tdst_World* world);
 void WOR_RemoveGeneratedObjects(WOR_tdst_World* world);
