@@ -1,0 +1,146 @@
+// Removing objects with the deferred release of their visuals, and world
+// resets.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/clock/engine_clock.h"
+#include "base/loader/loader.h"
+#include "engine/eng/eng.h"
+#include "engine/obj/obj.h"
+#include "engine/world/world.h"
+#include "engine/world/world_manage.h"
+#include "gfx/gdi/gdi.h"
+
+namespace {
+
+constexpr u32 kVisual = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu;
+constexpr u32 kGeneratedVisual = kVisual | OBJ_C_IdentityFlag_Generated;
+
+class DeferredRelease : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_.ul_FrameCounter = 100;
+    GDI_gpst_MainDisplayData = &display_;
+    WOR_SetDeferGraphicsRelease(1);
+    WOR_FlushDeferredDeletions(1);
+  }
+  void TearDown() override {
+    WOR_FlushDeferredDeletions(1);
+    WOR_SetDeferGraphicsRelease(1);
+    GDI_gpst_MainDisplayData = nullptr;
+  }
+  GDI_tdst_DisplayData display_{};
+};
+
+TEST_F(DeferredRelease, GeneratedObjectsVisualWaitsFourFrames) {
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(kGeneratedVisual);
+  ASSERT_NE(OBJ_pst_GetVisual(o), nullptr);
+  OBJ_GameObject_Remove(o, 0);
+  EXPECT_EQ(WOR_DeferredCount(), 1u);
+  EXPECT_EQ(WOR_gb_RemovalDefers, 0);
+  for (u32 frame : {100u, 101u, 103u}) {
+    display_.ul_FrameCounter = frame;
+    WOR_FlushDeferredDeletions(0);
+    EXPECT_EQ(WOR_DeferredCount(), 1u) << frame;
+  }
+  display_.ul_FrameCounter = 104;
+  WOR_FlushDeferredDeletions(0);
+  EXPECT_EQ(WOR_DeferredCount(), 0u);
+}
+
+TEST_F(DeferredRelease, OtherObjectsAreReleasedAtOnce) {
+  OBJ_GameObject_Remove(OBJ_GameObject_Create(kVisual), 0);
+  EXPECT_EQ(WOR_DeferredCount(), 0u);
+  WOR_SetDeferGraphicsRelease(0);  // a foreground load
+  OBJ_GameObject_Remove(OBJ_GameObject_Create(kGeneratedVisual), 0);
+  EXPECT_EQ(WOR_DeferredCount(), 0u);
+}
+
+TEST_F(DeferredRelease, FlushAllEmptiesTheRingAtOnce) {
+  for (int i = 0; i < 3; ++i) {
+    display_.ul_FrameCounter = 100 + i;
+    OBJ_GameObject_Remove(OBJ_GameObject_Create(kGeneratedVisual), 0);
+  }
+  display_.ul_FrameCounter = 104;
+  WOR_FlushDeferredDeletions(0);  // only the first is due
+  EXPECT_EQ(WOR_DeferredCount(), 2u);
+  WOR_FlushDeferredDeletions(1);
+  EXPECT_EQ(WOR_DeferredCount(), 0u);
+}
+
+TEST_F(DeferredRelease, AFullRingReleasesWithTheObject) {
+  for (u32 i = 0; i < WOR_C_DeferredRingSize - 1; ++i)
+    OBJ_GameObject_Remove(OBJ_GameObject_Create(kGeneratedVisual), 0);
+  EXPECT_EQ(WOR_DeferredCount(), WOR_C_DeferredRingSize - 1);
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(kGeneratedVisual);
+  WOR_QueueGraphicsRelease(o);
+  EXPECT_NE(OBJ_pst_GetVisual(o), nullptr);  // kept: freed with the object
+  OBJ_GameObject_Remove(o, 0);
+  EXPECT_EQ(WOR_DeferredCount(), WOR_C_DeferredRingSize - 1);
+}
+
+class WorldReset : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LOA_gb_DynamicLoading = 0;  // the test's objects stay when the container closes
+    WOR_InitWorldTable();
+    container_ = WOR_CreateContainerWorld();
+    WOR_SetContainerWorld(container_);
+    WOR_gpst_CurrentWorld = container_;
+  }
+  void TearDown() override {
+    WOR_CloseAllWorlds();
+    for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
+    WOR_FlushDeferredDeletions(1);
+    TIM_gf_TimeFactor = 1.0f;
+  }
+  OBJ_tdst_GameObject* Add(u32 identity) {
+    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(identity);
+    WOR_AddObject(container_, o, 0);
+    return o;
+  }
+  WOR_tdst_World* container_ = nullptr;
+  std::vector<OBJ_tdst_GameObject*> objects_;
+};
+
+TEST_F(WorldReset, GeneratedObjectsGoAndTheWorldStartsAgain) {
+  OBJ_tdst_GameObject* kept = Add(OBJ_C_IdentityFlag_BaseObject);
+  objects_.push_back(kept);
+  OBJ_tdst_GameObject* generated = Add(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Generated);
+  ASSERT_TRUE(TAB_KeyTable_Find(&container_->st_AllObjects, plat::PtrToWord(generated)));
+  WOR_View_Add(container_);
+  WOR_View_Add(container_);
+  ASSERT_EQ(container_->ul_NbViews, 3u);
+  container_->dst_View[0].pst_Follow = kept;
+  container_->ul_AIPassCounter = 7;
+  container_->ul_HierarchyPassCounter = 3;
+  container_->l_NbReports = 5;
+  TIM_gf_TimeFactor = 0.5f;
+  OBJ_gpst_MainActor = kept;
+  ENG_gb_FirstFrame = 0;
+
+  WOR_ResetWorld(container_, 15);
+  EXPECT_EQ(WOR_gb_Resetting, 0);
+  EXPECT_EQ(TIM_gf_TimeFactor, 1.0f);
+  EXPECT_EQ(container_->ul_AIPassCounter, 0u);
+  EXPECT_EQ(container_->ul_HierarchyPassCounter, 0u);
+  EXPECT_EQ(container_->l_NbReports, 0);
+  EXPECT_EQ(OBJ_gpst_MainActor, nullptr);
+  EXPECT_EQ(ENG_gb_FirstFrame, 1);
+  EXPECT_EQ(container_->ul_NbViews, 1u);
+  EXPECT_EQ(container_->dst_View[0].pst_Follow, nullptr);
+  EXPECT_EQ(container_->dst_View[1].pfn_Callback, nullptr);
+  EXPECT_TRUE(container_->dst_View[0].uc_ViewFlags & 0x02);
+  EXPECT_EQ(container_->st_AllObjects.l_NbUsed, 1);
+  EXPECT_TRUE(TAB_KeyTable_Find(&container_->st_AllObjects, plat::PtrToWord(kept)));
+  EXPECT_FALSE(TAB_KeyTable_Find(&container_->st_ActiveObjects, plat::PtrToWord(generated)));
+}
+
+TEST_F(WorldReset, NullWorldDoesNothing) {
+  TIM_gf_TimeFactor = 0.5f;
+  WOR_ResetWorld(nullptr, 15);
+  EXPECT_EQ(TIM_gf_TimeFactor, 0.5f);
+}
+
+}  // namespace
