@@ -144,3 +144,29 @@ TEST_F(WorldReset, NullWorldDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorldReset, OnePortalPerOwner) {
+  OBJ_tdst_GameObject* owner = Add(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* other = Add(OBJ_C_IdentityFlag_BaseObject);
+  objects_.push_back(owner);
+  objects_.push_back(other);
+  OBJ_tdst_GameObject* told[] = {other};
+  WOR_tdst_Portal* p = WOR_AddPortal(owner, 1, 2, told, 1, 3);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->ul_MessageValue, 2u);
+  EXPECT_EQ(p->ppst_Objects[0].get(), other);
+  EXPECT_EQ(WOR_AddPortal(owner, 9, 9, nullptr, 0, 9), p);
+  WOR_tdst_Portal* q = WOR_AddPortal(other, 4, 5, nullptr, 0, 6);
+  EXPECT_NE(q, p);
+  EXPECT_EQ(container_->ul_NbPortals, 2u);
+  WOR_RemovePortal(owner);
+  ASSERT_EQ(container_->ul_NbPortals, 1u);
+  EXPECT_EQ(container_->dpst_Portals[0], q);
+  WOR_RemovePortal(other);
+  EXPECT_EQ(container_->ul_NbPortals, 0u);
+  EXPECT_EQ(container_->dpst_Portals, nullptr);
+}
+
+}  // namespace

@@ -405,3 +405,52 @@ void WOR_ResetWorld(WOR_tdst_World* world, i32 reason) {
   SNDI_FadeMasterVolume(1.0f, 0.0f);
   WOR_gb_Resetting = 0;
 }
+
+// ---------------------------------------------------------------------------
+// World portals: one per owner object, in the owner's world.
+
+namespace {
+
+WOR_tdst_World* PortalWorld(OBJ_tdst_GameObject* owner) {
+  WOR_tdst_World* world = owner->pst_World.get();
+  return world ? world : WOR_gpst_CurrentWorld;
+}
+
+}  // namespace
+
+WOR_tdst_Portal* WOR_AddPortal(OBJ_tdst_GameObject* owner, u32 wordA, u32 messageValue, OBJ_tdst_GameObject** objects,
+                               u32 count, u32 wordB) {
+  WOR_tdst_World* world = owner ? PortalWorld(owner) : nullptr;
+  if (!world) return nullptr;
+  for (u32 i = 0; i < world->ul_NbPortals; ++i)
+    if (world->dpst_Portals[i] && world->dpst_Portals[i]->pst_Owner == owner) return world->dpst_Portals[i];
+  const u32 n = world->ul_NbPortals + 1;
+  auto* grown = static_cast<WOR_tdst_Portal**>(
+      Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), n * sizeof(WOR_tdst_Portal*)));
+  for (u32 i = 0; i + 1 < n; ++i) grown[i] = world->dpst_Portals[i];
+  MEM_Free(world->dpst_Portals);
+  world->dpst_Portals = grown;
+  auto* portal = static_cast<WOR_tdst_Portal*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), sizeof(WOR_tdst_Portal)));
+  std::memset(portal, 0, sizeof(*portal));
+  WOR_Portal_Init(portal, owner, wordA, messageValue, objects, count, wordB);
+  world->dpst_Portals[n - 1] = portal;
+  world->ul_NbPortals = n;
+  return portal;
+}
+
+void WOR_RemovePortal(OBJ_tdst_GameObject* owner) {
+  WOR_tdst_World* world = owner ? PortalWorld(owner) : nullptr;
+  if (!world) return;
+  for (u32 i = 0; i < world->ul_NbPortals; ++i) {
+    WOR_tdst_Portal* portal = world->dpst_Portals[i];
+    if (!portal || portal->pst_Owner != owner) continue;
+    WOR_Portal_Free(portal);
+    MEM_Free(portal);
+    world->dpst_Portals[i] = world->dpst_Portals[world->ul_NbPortals - 1];
+    if (--world->ul_NbPortals == 0) {
+      MEM_Free(world->dpst_Portals);
+      world->dpst_Portals = nullptr;
+    }
+    return;
+  }
+}

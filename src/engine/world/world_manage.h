@@ -40,6 +40,10 @@ WOR_tdst_ListRecord* WOR_GetListWorlds(u32 listKey);
 void WOR_FreeListTable();
 i32 WOR_World_Close(WOR_tdst_World* world);
 void WOR_FreePortals(WOR_tdst_World* world);
+// The portal of an owner object in its world (created on the first call).
+WOR_tdst_Portal* WOR_AddPortal(OBJ_tdst_GameObject* owner, u32 wordA, u32 messageValue, OBJ_tdst_GameObject** objects,
+                               u32 count, u32 wordB);
+void WOR_RemovePortal(OBJ_tdst_GameObject* owner);
 void WOR_RemoveGeneratedObjects(WOR_tdst_World* world);
 
 // Deferred release of removed objects' visuals: a ring of 512 entries, each
