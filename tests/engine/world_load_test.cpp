@@ -336,8 +336,11 @@ TEST_F(WorldLoad, SpeedModeRecordsLeaveOutTheReservedFields) {
   b.AddFile(kObjKeyA, bigtest::Text("object A"));
   b.AddFile(kObjKeyB, bigtest::Text("object B"));
   b.AddFile(kWorldKey, bigtest::Text("plain world"));
+  // The world's files, then its texture section: here only the end mark,
+  // which the texture upload of the load reads up to.
   std::vector<bigtool::StreamRecord> records = {{kWorldKey, ToBig(worldtool::Wow(w, true))},
-                                                {kListKey, ToBig(KeyList({kObjKeyB, kObjKeyA}, true))}};
+                                                {kListKey, ToBig(KeyList({kObjKeyB, kObjKeyA}, true))},
+                                                {0, bigtool::Bytes{0xDE, 0xC0, 0xF7, 0x0F}}};
   b.AddFile(bigtool::StreamKeyFor(kWorldKey, false),
             bigtool::CompressedStreamFile(bigtool::StreamRecords(records), bigtool::BlockMode::kBest));
   Open(b);

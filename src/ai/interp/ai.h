@@ -43,6 +43,21 @@ void AI_PurgeDelayedMessages(OBJ_tdst_GameObject* object);
 AI_tdst_MessageBox* AI_CreateMessageBox();
 void AI_FreeMessageBox(AI_tdst_MessageBox* box);
 
+// The interpreter's context as event-track AI calls use it.
+struct AI_tdst_Node;
+extern OBJ_tdst_GameObject* AI_gpst_CurrentGameObject;
+extern OBJ_tdst_GameObject* AI_gpst_ApplyGameObject;
+extern void* AI_gpst_CurrentFunction;
+extern i32 AI_gi_StackOffset;  // bytes, 32 per value
+extern i32 AI_gi_StackLevel;
+extern u8* AI_gpuc_Stack;      // the evaluation stack (null until the interpreter runs)
+// Interprets nodes from the given one up to the end node (category 31).
+void AI_InterpretNodes(AI_tdst_Node* first);
+// The address that a file key of the given type resolves to.
+void* AI_ResolveRef(i32 type, u32 key);
+// The linker's remap table of s16 entries and its entry count.
+extern i16* AI_gaw_LinkRemap;
+extern u32 AI_gul_LinkRemapCount;
 // Posts a script message {sender = the current object, id, type, value} to the object.
 void AI_EvalFunc_MSGSendIdValue_C(OBJ_tdst_GameObject* object, i32 id, i32 type, i32 value);
 // Loader callback of an object's AI instance key.

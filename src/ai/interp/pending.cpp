@@ -34,6 +34,17 @@ AI_tdst_MessageBox* AI_CreateMessageBox() { return nullptr; }
 void AI_FreeMessageBox(AI_tdst_MessageBox*) {}
 // The shipped scripts run as native code for the whole run.
 i32 AI_gb_CompiledFunctions = 1;
+
+OBJ_tdst_GameObject* AI_gpst_CurrentGameObject = nullptr;
+OBJ_tdst_GameObject* AI_gpst_ApplyGameObject = nullptr;
+void* AI_gpst_CurrentFunction = nullptr;
+i32 AI_gi_StackOffset = 0;
+i32 AI_gi_StackLevel = 0;
+u8* AI_gpuc_Stack = nullptr;
+void AI_InterpretNodes(AI_tdst_Node*) {}
+void* AI_ResolveRef(i32, u32) { return nullptr; }
+i16* AI_gaw_LinkRemap = nullptr;
+u32 AI_gul_LinkRemapCount = 0;
 void AI_EvalFunc_MSGSendIdValue_C(OBJ_tdst_GameObject*, i32, i32, i32) {}
 void* AI_LoadInstance(u32) { return nullptr; }
 void AI_SetTolerance(float) {}

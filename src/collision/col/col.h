@@ -47,6 +47,10 @@ DYN_tdst_Dynamics* DYN_CreateDynamics();
 void DYN_InitDynamics(DYN_tdst_Dynamics* dyna, u32 flags, float mass, float limit1, float limit2,
                       const MATH_tdst_Vector* direction, MATH_tdst_Vector* position);
 void DYN_FreeDynamics(DYN_tdst_Dynamics* dyna);
+// The dynamics flags word (0x800000: moved this frame); setting allocates or
+// frees the optional sub-records to match.
+u32 DYN_GetDynamicsFlags(DYN_tdst_Dynamics* dyna);
+void DYN_SetDynamicsFlags(DYN_tdst_Dynamics* dyna, u32 newFlags, u32 oldFlags);
 
 // Collision set-up of an object after a load.
 void COL_ActivateCollision(OBJ_tdst_GameObject* object);

@@ -21,6 +21,8 @@ const MATH_tdst_Vector* COL_GetMeshVertices(OBJ_tdst_GameObject*, u32, u32* coun
 DYN_tdst_Dynamics* DYN_CreateDynamics() { return nullptr; }
 void DYN_InitDynamics(DYN_tdst_Dynamics*, u32, float, float, float, const MATH_tdst_Vector*, MATH_tdst_Vector*) {}
 void DYN_FreeDynamics(DYN_tdst_Dynamics*) {}
+u32 DYN_GetDynamicsFlags(DYN_tdst_Dynamics*) { return 0; }
+void DYN_SetDynamicsFlags(DYN_tdst_Dynamics*, u32, u32) {}
 void COL_ActivateCollision(OBJ_tdst_GameObject*) {}
 void* GRI_LoadGridGroup(u32) { return nullptr; }
 void GRI_SetGlobals(void*) {}

@@ -24,6 +24,10 @@ OBJ_tdst_GameObject* ANI_GetBone(OBJ_tdst_GameObject* owner, u32 index);
 // Detaches the object from its group of objects.
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject* object, i32 bYield);
 
+// Recomputes the animation root matrices (mask bit 0: layer 0; bit 1: layer 1's start matrix).
+void ANI_UpdateRootMatrices(OBJ_tdst_GameObject* object, u32 mask);
+// Clears bits of the animation part's flag byte.
+void ANI_ClearAnimFlags(OBJ_tdst_GameObject* object, u8 mask);
 // World loading: an object's matrix references resolved, its animation
 // started, and its animation-root matrices carried into world space.
 void ANI_ResolveMatrixRefs(OBJ_tdst_GameObject* object);

@@ -1,12 +1,7 @@
-// Least form until event tracks land: no track plays.
+// Least form until recorded object states land: recorded states restore
+// nothing and their events carry no data.
 #include "engine/eve/eve.h"
 
-u8 EVE_gb_WorldUpdate = 0;
-
-void EVE_UpdateWorld(WOR_tdst_World*) {}
-
-void EVE_DuplicateEvents(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*) {}
-void EVE_FreeObjectEvents(OBJ_tdst_GameObject*) {}
-void* EVE_LoadListTracks(u32) { return nullptr; }
-EVE_tdst_ObjectEvents* EVE_CreateObjectEvents(OBJ_tdst_GameObject*) { return nullptr; }
-void EVE_ReleaseListTracks(EVE_tdst_ListTracks*) {}
+void EVE_PlayStateEvent(EVE_tdst_Event*, EVE_tdst_TrackState*) {}
+void EVE_PlayTrackStatesEvent(EVE_tdst_Event*) {}
+void EVE_PreallocStateEvents(EVE_tdst_Track*, EVE_tdst_TrackState*, u16, u16, OBJ_tdst_GameObject*) {}

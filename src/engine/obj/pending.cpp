@@ -4,7 +4,6 @@
 #include "engine/obj/wind_receiver.h"
 
 u32 OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject*, u32, u32) { return 0; }
-void OBJ_SetAnimRootMatrix(OBJ_tdst_GameObject*, const MATH_tdst_Matrix*) {}
 void OBJ_ReleaseShared(void*) {}
 
 void OBJ_InitCollectionKeys() {}

@@ -28,6 +28,12 @@ void* MDF_GetModifierData(MDF_tdst_Modifier* modifier);
 void MDF_WindSourceAddRef(void* source);
 void MDF_WindSourceGetPosition(void* source, MATH_tdst_Vector* out);
 
+struct MATH_tdst_Matrix;
+// Bends a two-bone chain so that its end reaches the target's position and
+// rebuilds both bones' axes: the root matrix is read and written, the middle
+// one written.
+void MDF_SolveTwoBoneIK(MATH_tdst_Matrix* root, MATH_tdst_Matrix* middle, const MATH_tdst_Matrix* target,
+                        float length1, float length2);
 // The n-th modifier of a type on an object, or null.
 MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* object, int typeId, bool bByRank, int n);
 // A modifier's flags word and the next modifier of its list.

@@ -13,6 +13,7 @@ void MDF_DestroyList(OBJ_tdst_GameObject*) {}
 void* MDF_GetModifierData(MDF_tdst_Modifier*) { return nullptr; }
 void MDF_WindSourceAddRef(void*) {}
 void MDF_WindSourceGetPosition(void*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }
+void MDF_SolveTwoBoneIK(MATH_tdst_Matrix*, MATH_tdst_Matrix*, const MATH_tdst_Matrix*, float, float) {}
 MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject*, int, bool, int) { return nullptr; }
 unsigned MDF_GetFlags(MDF_tdst_Modifier*) { return 0; }
 MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier*) { return nullptr; }

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "base/memory/allocator.h"
+#include "engine/eve/eve.h"
+#include "engine/obj/obj.h"
+
+namespace {
+
+// A key block {u16 size, u16 type, fields} in engine memory.
+u32 KeyBlock(u16 type, const std::vector<float>& fields, std::vector<void*>& owned) {
+  const u32 size = 4 + 4 * static_cast<u32>(fields.size());
+  auto* b = static_cast<u8*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size));
+  const u16 header[2] = {static_cast<u16>(size), type};
+  std::memcpy(b, header, 4);
+  std::memcpy(b + 4, fields.data(), 4 * fields.size());
+  owned.push_back(b);
+  return plat::PtrToWord(b);
+}
+
+class EveKey : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    object_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Events);
+    data_ = EVE_CreateRingTracks(1, 8, 0, 0);
+    track_ = data_->pst_ListTracks->dst_Track.get();
+    state_ = data_->pst_States.get();
+    track_->uw_Flags = 0;  // a plain track
+    state_->uw_RingSize = 0;
+    EVE_gpst_CurrentOwner = object_;
+    EVE_gpst_CurrentGO = object_;
+    EVE_gpst_CurrentListTracks = data_->pst_ListTracks;
+    EVE_gpst_CurrentTrack = track_;
+    EVE_gpst_CurrentState = state_;
+    EVE_gpst_RootMatrix = nullptr;
+  }
+  void TearDown() override {
+    EVE_gpst_CurrentTrack = nullptr;
+    EVE_gpst_CurrentState = nullptr;
+    EVE_gpst_CurrentGO = nullptr;
+    EVE_gpst_CurrentOwner = nullptr;
+    EVE_gpf_OutQuaternion = nullptr;
+    for (void* p : owned_) MEM_Free(p);
+    EVE_FreeRecorderEvents(data_);
+    OBJ_GameObject_Remove(object_, 0);
+  }
+  EVE_tdst_Event* Add(u16 frames, u16 flags, u32 data) {
+    EVE_tdst_Event* e = track_->dst_Event.get() + track_->uw_NbEvents++;
+    e->uw_NumFrames = frames;
+    e->uw_Flags = flags;
+    e->p_Data = data;
+    return e;
+  }
+  MATH_tdst_Vector& Pos() { return *OBJ_pst_GetPosition(object_); }
+
+  OBJ_tdst_GameObject* object_ = nullptr;
+  EVE_tdst_ObjectEvents* data_ = nullptr;
+  EVE_tdst_Track* track_ = nullptr;
+  EVE_tdst_TrackState* state_ = nullptr;
+  std::vector<void*> owned_;
+};
+
+TEST_F(EveKey, MirroredKeyWithoutDurationHoldsItsStart) {
+  EVE_tdst_Event* e = Add(0, 0x0080 | 0x0020, KeyBlock(0x11, {1, 2, 3, 0.1f, 0.2f, 0.3f, 0.9f}, owned_));
+  float out[4] = {};
+  EVE_gpf_OutQuaternion = out;
+  EVE_PlayKey(e);
+  EXPECT_FLOAT_EQ(Pos().x, -1.0f);
+  EXPECT_FLOAT_EQ(Pos().y, 2.0f);
+  EXPECT_FLOAT_EQ(Pos().z, 3.0f);
+  EXPECT_FLOAT_EQ(out[0], 0.1f);
+  EXPECT_FLOAT_EQ(out[1], -0.2f);
+  EXPECT_FLOAT_EQ(out[2], -0.3f);
+  EXPECT_FLOAT_EQ(out[3], 0.9f);
+  MATH_tdst_Matrix expect;
+  MATH_SetIdentityMatrix(&expect);
+  const MATH_tdst_Quaternion q{0.1f, -0.2f, -0.3f, 0.9f};
+  MATH_QuaternionToMatrix(&expect, &q);
+  const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(object_);
+  EXPECT_FLOAT_EQ(m->I.y, expect.I.y);
+  EXPECT_FLOAT_EQ(m->K.x, expect.K.x);
+  EXPECT_TRUE(m->lType & MATH_Ci_Translation);
+}
+
+TEST_F(EveKey, PositionAlongTwoKeys) {
+  // Two one-point keys of 1 s; the state is 0.25 s into the first.
+  struct Case {
+    u16 type;
+    u16 flags;
+    std::vector<float> extra;
+    float x;
+  } cases[] = {
+      {0x1, 0x0080, {}, 2.5f},                                       // linear
+      {0x1, 0x0080 | 0x0800, {}, 0.0f},                              // held
+      {0x9, 0x0080, {2.0f}, 5.0f},              // speed 2 doubles the time
+      {0x2, 0x0080, {0, 20, 0}, 0.0625f * 10},  // quadratic: u^2 of the end; the control point is on y
+  };
+  for (const Case& c : cases) {
+    track_->uw_NbEvents = 0;
+    std::vector<float> fields = {0, 0, 0};
+    if (c.type & 0x2) fields.insert(fields.end(), c.extra.begin(), c.extra.end());
+    if (c.type & 0x8) {
+      u32 n = 1;
+      float nf;
+      std::memcpy(&nf, &n, 4);
+      fields.push_back(nf);
+      fields.push_back(c.extra[0]);
+    }
+    EVE_tdst_Event* e = Add(60, c.flags, KeyBlock(c.type, fields, owned_));
+    Add(60, 0x0080, KeyBlock(0x1, {10, 0, 0}, owned_));
+    state_->uw_CurrentEvent = 0;
+    state_->f_Time = 0.25f;
+    Pos() = MATH_tdst_Vector{-9, -9, -9};
+    EVE_PlayKey(e);
+    EXPECT_NEAR(Pos().x, c.x, 1e-5f) << c.type << " " << c.flags;
+  }
+}
+
+TEST_F(EveKey, NextEventDecidesWhetherTheKeyPlays) {
+  EVE_tdst_Event* e = Add(60, 0x0080, KeyBlock(0x1, {4, 0, 0}, owned_));
+  state_->f_Time = 0.5f;
+  // The last event of a non-looping track: the next key is the key itself.
+  EVE_PlayKey(e);
+  EXPECT_FLOAT_EQ(Pos().x, 4.0f);
+  // A plain next event counts as no key: the start point holds.
+  Add(60, 0x0000, 0);
+  Pos().x = -1;
+  EVE_PlayKey(e);
+  EXPECT_FLOAT_EQ(Pos().x, 4.0f);
+  // A next event of another type stops the key.
+  track_->dst_Event.get()[1].uw_Flags = 0x0040;
+  Pos().x = -1;
+  EVE_PlayKey(e);
+  EXPECT_FLOAT_EQ(Pos().x, -1.0f);
+  // The looping track takes event 0 after the last one.
+  track_->uw_NbEvents = 1;
+  track_->uw_Flags = EVE_C_Track_Loop;
+  EVE_PlayKey(e);
+  EXPECT_FLOAT_EQ(Pos().x, 4.0f);
+}
+
+TEST_F(EveKey, RotationTurnsHalfWay) {
+  const float s = std::sqrt(0.5f);
+  EVE_tdst_Event* e = Add(60, 0x0080, KeyBlock(0x10, {0, 0, 0, 1}, owned_));
+  Add(60, 0x0080, KeyBlock(0x10, {0, 0, s, s}, owned_));
+  state_->f_Time = 0.5f;
+  float out[4] = {};
+  EVE_gpf_OutQuaternion = out;
+  EVE_PlayKey(e);
+  EXPECT_NEAR(out[2], std::sin(0.3926991f), 1e-4f);
+  EXPECT_NEAR(out[3], std::cos(0.3926991f), 1e-4f);
+  const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(object_);
+  EXPECT_NEAR(m->I.x, std::cos(0.7853982f), 1e-4f);
+  EXPECT_TRUE(m->lType & MATH_Ci_Rotation);
+}
+
+TEST_F(EveKey, StoredQuaternionForms) {
+  struct Case {
+    u16 type;
+    std::vector<u8> bytes;
+    float x, w;
+  } cases[] = {
+      {0x10 | 0x0800, {0x81, 0, 0, 0x7F, 0, 0, 0, 0}, -127 * 0.007874016f, 127 * 0.007874016f},
+      {0x10 | 0x1000, {0x00, 0xC0, 0, 0, 0, 0, 0x00, 0x40}, -0.5f, 0.5f},
+      {0x10 | 0x2000, {0x80, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x40, 0, 0}, -1.1920930e-07f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> f((c.bytes.size() + 3) / 4 + 1, 0.0f);
+    u32 word = KeyBlock(c.type, f, owned_);
+    std::memcpy(plat::WordToPtr<u8>(word) + 4, c.bytes.data(), c.bytes.size());
+    track_->uw_NbEvents = 0;
+    EVE_tdst_Event* e = Add(6, 0x0080, word);
+    MATH_tdst_Quaternion q;
+    EVE_GetKeyQuaternion(&q, e);
+    EXPECT_FLOAT_EQ(q.x, c.x) << c.type;
+    EXPECT_NEAR(q.w, c.w, 1e-6f) << c.type;
+  }
+}
+
+TEST_F(EveKey, FieldAddresses) {
+  EVE_tdst_Event* e = Add(6, 0x0080, KeyBlock(0x2 | 0x4 | 0x8 | 0x40, std::vector<float>(24 + 17 + 3 + 12), owned_));
+  u8* f = plat::WordToPtr<u8>(e->p_Data) + 4;
+  EXPECT_EQ(static_cast<void*>(EVE_GetKeyPosition(e)), f);
+  EXPECT_EQ(static_cast<void*>(EVE_GetKeyMatrix(e)), f + 24);
+  EXPECT_EQ(static_cast<void*>(EVE_GetKeySpeedCurve(e)), f + 24 + 68);
+  EXPECT_EQ(EVE_GetKeyEnd(e), f + 24);
+  EXPECT_EQ(EVE_GetKeyQuaternionData(e, 0x2 | 0x4), nullptr);
+  e->p_Data = KeyBlock(0xFFFF, {0}, owned_);
+  EXPECT_EQ(EVE_GetKeyPosition(e), nullptr);
+  EXPECT_EQ(EVE_GetKeyType(e), 0xFFFF);
+  Pos().x = 7;
+  EVE_PlayKey(e);
+  EXPECT_FLOAT_EQ(Pos().x, 7.0f);
+}
+
+TEST_F(EveKey, SpeedCurveSegments) {
+  u32 n = 3;
+  float nf;
+  std::memcpy(&nf, &n, 4);
+  // (0, 2), (0.5, 1), (1.0, 4).
+  EVE_tdst_Event* e = Add(120, 0x0080, KeyBlock(0x9, {0, 0, 0, nf, 2.0f, 0.5f, 1.0f, 1.0f, 4.0f}, owned_));
+  struct {
+    float t, want;
+  } cases[] = {{0.25f, 0.5f}, {0.75f, 1.25f}, {1.5f, 1.5f + 2.0f}};
+  for (const auto& c : cases) EXPECT_NEAR(EVE_EvalSpeedCurve(e, c.t), c.want, 1e-5f) << c.t;
+  // The count is left as it was.
+  EXPECT_EQ(*EVE_GetKeySpeedCurve(e), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// The texture upload, watched through a driver that records its texture
+// calls, over bigfiles written by the tools' writers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/big_fixture.h"
+#include "tex/tex_writer.h"
+#include "tex_fixture.h"
+
+namespace {
+
+using bigtool::BigFileBuilder;
+using bigtool::Bytes;
+using textest::g_calls;
+using textest::g_loaded;
+using textool::Trailer;
+
+Bytes Words(const std::vector<u32>& words) {
+  Bytes out;
+  for (u32 w : words) bigtool::PutU32(out, w);
+  return out;
+}
+
+Trailer Raw(u16 w, u16 h, u8 format = 16, u16 flags = 0) {
+  Trailer t;
+  t.width = w;
+  t.height = h;
+  t.format = format;
+  t.flags = flags;
+  return t;
+}
+
+class TexUpload : public bigtest::BigTest {
+ protected:
+  void SetUp() override {
+    BigTest::SetUp();
+    env_.Up();
+  }
+  void TearDown() override {
+    env_.Down();
+    BigTest::TearDown();
+  }
+  // Uploads with the given slots marked used.
+  void Upload(const std::vector<i16>& usedSlots) {
+    auto* used = static_cast<u8*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 500));
+    std::memset(used, 0, 500);
+    for (i16 s : usedSlots) used[s] = 1;
+    TEX_UploadWithCensus(&env_.dd_, used);
+  }
+  void Settings(u32 flags) { env_.dd_.st_TexSettings.ul_Flags = flags; }
+  bool Pending(i16 slot) {
+    LST_tdst_Node* c = nullptr;
+    while (TEX_tdst_Texture* t = TEX_NextPendingTexture(&c))
+      if (t->w_Index == slot) return true;
+    return false;
+  }
+
+  BigFileBuilder b_;
+  textest::TexListEnv env_;
+};
+
+// Settings at creation less the palette-pair switch and the red/blue swap.
+constexpr u32 kPlainSettings = GDI_Cul_TexSettingsAtCreation & ~0x7000u & ~0x100000u;
+
+TEST_F(TexUpload, WithNoUsedPendingTextureOnlyTheChangedFlagIsCleared) {
+  b_.AddFile(0x100, textool::TextureFile(Words({1, 2}), Raw(2, 1)));
+  Open(b_);
+  i16 s = TEX_AddTexture(0x100, 0);
+  ASSERT_EQ(TEX_HasChanged(), 1);
+  Upload({});
+  EXPECT_EQ(TEX_HasChanged(), 0);
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_TRUE(Pending(s));
+  EXPECT_EQ(TEX_GetTexture(s)->ul_RefFlags, TEX_Cul_InUse);
+}
+
+TEST_F(TexUpload, AUsedTextureIsReadConvertedAndSent) {
+  b_.AddFile(0x100, textool::TextureFile(Words({0x11223344u, 0xAABBCCDDu}), Raw(2, 1, 16, 0x8)));
+  b_.AddFile(0x101, textool::TextureFile(Words({1}), Raw(1, 1)));
+  Open(b_);
+  i16 s = TEX_AddTexture(0x100, 0);
+  i16 unused = TEX_AddTexture(0x101, 0);
+  Upload({s});
+  ASSERT_EQ(g_loaded.size(), 1u);
+  const textest::LoadedTexture& l = g_loaded[0];
+  EXPECT_EQ(l.slot, s);
+  EXPECT_EQ(l.width, 2);
+  EXPECT_EQ(l.height, 1);
+  EXPECT_EQ(l.bpp, 32);
+  EXPECT_EQ(l.fileFlags, 0x8);  // mipmaps allowed by the settings
+  // The settings swap red and blue of 32-bit pixels.
+  EXPECT_EQ(l.pixels, Words({0x11443322u, 0xAADDCCBBu}));
+  TEX_tdst_Texture* t = TEX_GetTexture(s);
+  EXPECT_EQ(t->w_Palette, 2);
+  EXPECT_EQ(t->w_Base, 1);
+  EXPECT_EQ(t->l_Size, 8);
+  EXPECT_EQ(t->ul_RefFlags, TEX_Cul_InUse | TEX_Cul_Read | TEX_Cul_OnDevice);
+  EXPECT_FALSE(Pending(s));
+  // Not used by the world: stays pending for a later upload.
+  EXPECT_TRUE(Pending(unused));
+  EXPECT_EQ(TEX_GetTexture(unused)->ul_RefFlags, TEX_Cul_InUse);
+}
+
+TEST_F(TexUpload, WithoutTheMipmapSettingTheFileBitIsDropped) {
+  b_.AddFile(0x100, textool::TextureFile(Words({1}), Raw(1, 1, 16, 0x8)));
+  Open(b_);
+  Settings(kPlainSettings & ~0x8u);
+  i16 s = TEX_AddTexture(0x100, 0);
+  Upload({s});
+  ASSERT_EQ(g_loaded.size(), 1u);
+  EXPECT_EQ(g_loaded[0].fileFlags, 0);
+  EXPECT_EQ(g_loaded[0].pixels, Words({1}));
+}
+
+TEST_F(TexUpload, AFileThatCannotBeDecodedStaysPending) {
+  b_.AddFile(0x100, textool::TextureFile(Words({1}), Raw(2, 1)));  // one pixel short
+  Open(b_);
+  i16 s = TEX_AddTexture(0x100, 0);
+  Upload({s});
+  EXPECT_TRUE(g_loaded.empty());
+  EXPECT_TRUE(Pending(s));
+  EXPECT_EQ(TEX_GetTexture(s)->ul_RefFlags & TEX_Cul_OnDevice, 0u);
+}
+
+TEST_F(TexUpload, ADescriptorTexturePullsTheTextureItNames) {
+  Trailer d;
+  d.type = 4;
+  b_.AddFile(0x300, textool::TextureFile(textool::DescriptorData(0x301), d));
+  b_.AddFile(0x301, textool::TextureFile(Words({7}), Raw(1, 1)));
+  Open(b_);
+  i16 s = TEX_AddTexture(0x300, 0);
+  Upload({s});
+  TEX_tdst_Texture* t = TEX_GetTexture(s);
+  EXPECT_EQ(t->uw_Flags, TEX_Cuw_Descriptor);
+  TEX_tdst_Descriptor* desc = TEX_GetTextureDescriptor(t);
+  ASSERT_NE(desc, nullptr);
+  EXPECT_EQ(desc->ul_TextureKey, 0x301u);
+  ASSERT_EQ(g_loaded.size(), 1u);
+  EXPECT_EQ(g_loaded[0].key, 0x301u);
+  EXPECT_EQ(g_loaded[0].slot, desc->w_TextureSlot);
+}
+
+TEST_F(TexUpload, APalettizedPairGoesToTheDeviceAsIndicesAndPalette) {
+  Trailer p7;
+  p7.type = 7;
+  p7.format = 64;
+  b_.AddFile(0x400, textool::TextureFile(textool::PalettizedRefData(0x401, 0x402), p7));
+  b_.AddFile(0x401, textool::TextureFile({1, 0}, Raw(2, 1, 64)));
+  b_.AddFile(0x402, textool::PaletteFile(std::vector<u32>(16, 0x00112233u), 3));
+  Open(b_);
+  i16 s = TEX_AddTexture(0x400, 0);
+  Upload({s});
+  TEX_tdst_Texture* t = TEX_GetTexture(s);
+  i16 index = static_cast<i16>(TEX_FindTextureByKey(0x401)->w_Index);
+  i16 pal = static_cast<i16>(TEX_FindPaletteByKey(0x402)->w_Index);
+  EXPECT_EQ(t->uw_Flags, TEX_Cuw_Palettized);
+  EXPECT_EQ(t->w_Base, index);
+  EXPECT_EQ(t->w_Palette, pal);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{
+                         "LoadTexture " + std::to_string(index), "LoadPalette " + std::to_string(pal),
+                         "SetTexturePalette " + std::to_string(s) + " " + std::to_string(index) + " " +
+                             std::to_string(pal) + " -1"}));
+  ASSERT_EQ(g_loaded.size(), 1u);
+  EXPECT_EQ(g_loaded[0].pixels, (Bytes{1, 0}));
+  // The palette was read with the swap setting: 0xFFRRGGBB.
+  EXPECT_EQ(TEX_GetPalette(pal)->pul_Colors.get()[0], 0xFF112233u);
+  EXPECT_TRUE(TEX_GetPalette(pal)->ul_RefFlags & TEX_Cul_OnDevice);
+  EXPECT_EQ(TEX_RefCount(TEX_GetPalette(pal)->ul_RefFlags), 1u);
+  EXPECT_EQ(TEX_RefCount(TEX_GetTexture(index)->ul_RefFlags), 1u);
+}
+
+TEST_F(TexUpload, WithoutThePairSwitchAPalettizedTextureIsExpandedToColours) {
+  Trailer p7;
+  p7.type = 7;
+  p7.format = 64;
+  b_.AddFile(0x400, textool::TextureFile(textool::PalettizedRefData(0x401, 0x402), p7));
+  b_.AddFile(0x401, textool::TextureFile({1, 0, 2, 200}, Raw(2, 2, 64, TEX_Cuw_FF_Font)));
+  std::vector<u32> colors(16, 0);
+  colors[0] = 0x00112233u;
+  colors[1] = 0x00445566u;
+  colors[2] = 0x00778899u;
+  b_.AddFile(0x402, textool::PaletteFile(colors, 3));
+  Open(b_);
+  Settings(kPlainSettings);
+  i16 s = TEX_AddTexture(0x400, 0);
+  Upload({s});
+  ASSERT_EQ(g_loaded.size(), 1u);
+  EXPECT_EQ(g_loaded[0].slot, s);
+  EXPECT_EQ(g_loaded[0].bpp, 32);
+  EXPECT_EQ(g_loaded[0].width, 2);
+  EXPECT_EQ(g_loaded[0].height, 2);
+  // 3-byte colours without the swap are 0xFFBBGGRR; index 200 lies beyond
+  // the 16 colours and reads as 0.
+  EXPECT_EQ(g_loaded[0].pixels, Words({0xFF665544u, 0xFF332211u, 0xFF998877u, 0u}));
+  EXPECT_EQ(TEX_GetTexture(s)->l_Size, 16);
+  // The index texture is a font texture: its font record learns the key of
+  // the palettized texture that uses it.
+  ASSERT_EQ(STR_gl_NumberOfFonts, 1);
+  EXPECT_EQ(STR_gast_Font[0].ul_TextureKey, 0x401u);
+  EXPECT_EQ(STR_gast_Font[0].ul_SecondKey, 0x400u);
+}
+
+TEST_F(TexUpload, WithAFullColourVersionAndNoSwitchTheFullColourTextureIsUsed) {
+  Trailer p7;
+  p7.type = 7;
+  b_.AddFile(0x400, textool::TextureFile(textool::PalettizedRefData(0x401, 0x402, 0x403), p7));
+  b_.AddFile(0x403, textool::TextureFile(Words({5}), Raw(1, 1)));
+  Open(b_);
+  Settings(kPlainSettings);
+  i16 s = TEX_AddTexture(0x400, 0);
+  Upload({s});
+  i16 full = TEX_FindTextureByKey(0x403)->w_Index;
+  EXPECT_EQ(TEX_GetTexture(s)->w_Base, full);
+  EXPECT_EQ(TEX_GetTexture(s)->w_Palette, -1);
+  EXPECT_EQ(TEX_FindTextureByKey(0x401), nullptr);
+  ASSERT_EQ(g_loaded.size(), 1u);
+  EXPECT_EQ(g_loaded[0].key, 0x403u);
+}
+
+TEST_F(TexUpload, AnIndexedTypeTenTextureIsItsOwnBase) {
+  Trailer t10;
+  t10.type = 10;
+  u32 palKey = 0x502;
+  b_.AddFile(0x500, textool::TextureFile(textool::CompressedData(1, 1, 2, 1, 0, {3, 4}, &palKey), t10));
+  b_.AddFile(0x502, textool::PaletteFile(std::vector<u32>(256, 0), 4));
+  Open(b_);
+  i16 s = TEX_AddTexture(0x500, 0);
+  Upload({s});
+  i16 pal = TEX_FindPaletteByKey(0x502)->w_Index;
+  TEX_tdst_Texture* t = TEX_GetTexture(s);
+  EXPECT_EQ(t->uw_Flags, TEX_Cuw_Palettized);
+  EXPECT_EQ(t->w_Base, s);
+  EXPECT_EQ(t->w_Palette, pal);
+  EXPECT_EQ(TEX_RefCount(t->ul_RefFlags), 1u);  // its own reference
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"LoadTexture " + std::to_string(s), "LoadPalette " + std::to_string(pal),
+                                               "SetTexturePalette " + std::to_string(s) + " " + std::to_string(s) +
+                                                   " " + std::to_string(pal) + " -1"}));
+  ASSERT_EQ(g_loaded.size(), 1u);
+  EXPECT_EQ(g_loaded[0].pixels, (Bytes{3, 4}));
+  // Its last holder's release frees it with its palette.
+  TEX_AddTextureRef(s);
+  TEX_ReleaseTexture(s);
+  EXPECT_EQ(TEX_GetTexture(s), nullptr);
+  EXPECT_EQ(TEX_GetPalette(pal), nullptr);
+}
+
+TEST_F(TexUpload, AnAnimatedTextureRegistersAndUploadsItsFrames) {
+  Trailer t9;
+  t9.type = 9;
+  b_.AddFile(0x600, textool::TextureFile(textool::AnimatedData(30, {{0x601, 5}, {0x602, 5}}), t9));
+  b_.AddFile(0x601, textool::TextureFile(Words({1}), Raw(1, 1)));
+  b_.AddFile(0x602, textool::TextureFile(Words({2}), Raw(1, 1)));
+  Open(b_);
+  i16 s = TEX_AddTexture(0x600, 0);
+  Upload({s});
+  TEX_tdst_Texture* t = TEX_GetTexture(s);
+  i16 f0 = TEX_FindTextureByKey(0x601)->w_Index;
+  i16 f1 = TEX_FindTextureByKey(0x602)->w_Index;
+  EXPECT_EQ(t->uw_Flags, TEX_Cuw_Animated);
+  EXPECT_EQ(t->w_Base, f0);
+  EXPECT_EQ(TEX_RefCount(TEX_GetTexture(f1)->ul_RefFlags), 1u);
+  ASSERT_EQ(g_loaded.size(), 2u);
+  EXPECT_EQ(g_loaded[0].slot, f0);
+  EXPECT_EQ(g_loaded[1].slot, f1);
+  EXPECT_TRUE(Pending(s));  // the animated row itself has no image
+}
+
+TEST_F(TexUpload, TexturesThatStayPalettizedAreOfferedToTheAlternativeEntryFirst) {
+  b_.AddFile(0x700, textool::TextureFile({1}, Raw(1, 1, 64, TEX_Cuw_FF_StayPalettized)));
+  b_.AddFile(0x701, textool::TextureFile({2}, Raw(1, 1, 64, TEX_Cuw_FF_StayPalettized)));
+  Open(b_);
+  Settings(GDI_Cul_TexSettingsAtCreation | 0x200000u);
+  i16 a = TEX_AddTexture(0x700, 0);
+  textest::g_altAnswer = 1;
+  Upload({a});
+  EXPECT_EQ(g_calls, std::vector<std::string>{"LoadTextureAlt " + std::to_string(a)});
+  EXPECT_TRUE(Pending(a));
+  g_calls.clear();
+  textest::g_altAnswer = 0;
+  i16 b = TEX_AddTexture(0x701, 0);
+  Upload({b});
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"LoadTextureAlt " + std::to_string(b),
+                                               "LoadTexture " + std::to_string(b)}));
+  // Without the device setting the alternative is never asked.
+  g_calls.clear();
+  Settings(kPlainSettings & ~0x200000u);
+  Upload({a});
+  EXPECT_EQ(g_calls, std::vector<std::string>{"LoadTexture " + std::to_string(a)});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TexUpload, InSpeedModeAnEmptyUploadSkipsTheStreamsTextureSection) {
+  constexpr u32 kWorld = 0x3A001234u;
+  Bytes endMark = Words({0x0FF7C0DEu});
+  std::vector<bigtool::StreamRecord> records = {
+      {0x900, textool::TextureStreamFile(0x900, Words({1}), Raw(1, 1))},
+      {0x901, textool::TextureStreamFile(0x901, Words({2}), Raw(1, 1))},
+      {0x902, endMark},
+      {0x903, bigtest::Text("after the textures")},
+  };
+  b_.AddFile(kWorld, bigtest::Text("world"));
+  b_.AddFile(bigtool::StreamKeyFor(kWorld, false),
+             bigtool::CompressedStreamFile(bigtool::StreamRecords(records), bigtool::BlockMode::kBest));
+  Open(b_);
+  LOA_BeginSpeedMode(kWorld, 0);
+  ASSERT_TRUE(LOA_IsSpeedMode());
+  TEX_AddTexture(0x900, 0);
+  Upload({});
+  EXPECT_EQ(TEX_HasChanged(), 0);
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(LOA_gb_SkipKeyCheck, 0);
+  // The very next record is the one after the end mark.
+  LOA_SetSkipKeyCheck(1);
+  u32 length = 0;
+  u8* data = BIG_ReadFile(0, &length, 1);
+  LOA_SetSkipKeyCheck(0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), length), "after the textures");
+  LOA_EndSpeedMode();
+}
+
+}  // namespace
