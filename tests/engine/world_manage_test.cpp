@@ -10,7 +10,9 @@
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
+#include "engine/obj/obj_services.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/gro/gro.h"
 
 namespace {
 
@@ -167,6 +169,70 @@ TEST_F(WorldReset, OnePortalPerOwner) {
   WOR_RemovePortal(other);
   EXPECT_EQ(container_->ul_NbPortals, 0u);
   EXPECT_EQ(container_->dpst_Portals, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The father is put back first, so that the child's initial local matrix is
+// applied to the father's initial position.
+TEST(ResetToInitial, FatherFirstThenTheObjectAndItsVisual) {
+  constexpr u32 kInit = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_HasInitialPos;
+  OBJ_tdst_GameObject* father = OBJ_GameObject_Create(kInit);
+  OBJ_tdst_GameObject* child =
+      OBJ_GameObject_Create(kInit | OBJ_C_IdentityFlag_Hierarchy | OBJ_C_IdentityFlag_Visu);
+  ASSERT_NE(OBJ_pst_GetHierarchy(child), nullptr);
+  MATH_tdst_Matrix m;
+  MATH_SetIdentityMatrix(&m);
+  m.T = {10, 0, 0};
+  OBJ_SetInitialMatrix(father, &m);
+  OBJ_pst_GetHierarchy(child)->pst_Father = father;
+  OBJ_pst_GetHierarchy(child)->pst_InitialFather = father;
+  m.T = {0, 2, 0};
+  *OBJ_pst_GetInitialMatrix(child) = m;  // local to the father
+  father->pst_Matrix->T = {50, 50, 50};
+  child->pst_Matrix->T = {7, 7, 7};
+  child->pst_Body->ul_DisplayParam = 9;
+
+  static GRO_tdst_Type s_type{};
+  static int s_reinits = 0;
+  s_type.l_Type = 0;
+  s_type.Reinit = [](GRO_tdst_Object*) { ++s_reinits; };
+  static GRO_tdst_Object graphics;
+  graphics.pst_Type = &s_type;
+  graphics.l_RefCount = 1;
+  OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(child);
+  ASSERT_NE(visual, nullptr);
+  visual->pst_GraphicObject = &graphics;
+  visual->pst_Material = &graphics;
+
+  OBJ_ResetToInitial(child);
+  EXPECT_EQ(father->pst_Matrix->T.x, 10.0f);
+  EXPECT_EQ(child->pst_Matrix->T.x, 10.0f);
+  EXPECT_EQ(child->pst_Matrix->T.y, 2.0f);
+  EXPECT_EQ(child->pst_Body->ul_DisplayParam, 0u);
+  EXPECT_EQ(s_reinits, 2);
+  EXPECT_TRUE(visual->uc_VisualFlags & 0x08);
+  EXPECT_EQ(OBJ_gpst_Resetting, nullptr);
+
+  visual->pst_GraphicObject = nullptr;
+  visual->pst_Material = nullptr;
+  OBJ_GameObject_Remove(child, 0);
+  OBJ_GameObject_Remove(father, 0);
+}
+
+// A father chain that loops (bad data) ends.
+TEST(ResetToInitial, AFatherLoopEnds) {
+  constexpr u32 kChild = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy;
+  OBJ_tdst_GameObject* a = OBJ_GameObject_Create(kChild);
+  OBJ_tdst_GameObject* b = OBJ_GameObject_Create(kChild);
+  OBJ_pst_GetHierarchy(a)->pst_Father = b;
+  OBJ_pst_GetHierarchy(b)->pst_Father = a;
+  OBJ_ResetToInitial(a);
+  EXPECT_EQ(WOR_gb_ResetDepth, 0);
+  OBJ_GameObject_Remove(a, 0);
+  OBJ_GameObject_Remove(b, 0);
 }
 
 }  // namespace

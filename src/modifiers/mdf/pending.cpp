@@ -20,3 +20,4 @@ MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier*) { return nullptr; }
 u32 MDF_LoadList(P32<MDF_tdst_Modifier>*, u8*, i32, OBJ_tdst_GameObject*) { return 0; }
 void MDF_ListTextures(MDF_tdst_Modifier*, unsigned char*) {}
 void MDF_MarkSharedTextures(unsigned char*) {}
+void MDF_ReinitList(OBJ_tdst_GameObject*) {}
