@@ -230,7 +230,7 @@ TEST(ResetToInitial, AFatherLoopEnds) {
   OBJ_pst_GetHierarchy(a)->pst_Father = b;
   OBJ_pst_GetHierarchy(b)->pst_Father = a;
   OBJ_ResetToInitial(a);
-  EXPECT_EQ(WOR_gb_ResetDepth, 0);
+  EXPECT_EQ(OBJ_gi_ResetDepth, 0);
   OBJ_GameObject_Remove(a, 0);
   OBJ_GameObject_Remove(b, 0);
 }

@@ -20,10 +20,10 @@ void OBJ_ResetToInitial(OBJ_tdst_GameObject* object) {
     OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(object);
     // A father chain of the data never loops back; the depth bound keeps a
     // bad one from recursing without end.
-    if (h && h->pst_Father && h->pst_Father.get() != object && WOR_gb_ResetDepth < 64) {
-      ++WOR_gb_ResetDepth;
+    if (h && h->pst_Father && h->pst_Father.get() != object && OBJ_gi_ResetDepth < 64) {
+      ++OBJ_gi_ResetDepth;
       OBJ_ResetToInitial(h->pst_Father.get());
-      --WOR_gb_ResetDepth;
+      --OBJ_gi_ResetDepth;
     }
   }
   OBJ_gpst_Resetting = object;

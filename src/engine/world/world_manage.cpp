@@ -35,7 +35,7 @@ std::vector<u32>* WOR_gdul_LoadedWorlds = nullptr;
 std::vector<u32>* WOR_gdul_SecondKeys = nullptr;
 u8 WOR_gb_Resetting = 0;
 OBJ_tdst_GameObject* OBJ_gpst_Resetting = nullptr;
-i32 WOR_gb_ResetDepth = 0;
+i32 OBJ_gi_ResetDepth = 0;
 
 namespace {
 

@@ -27,7 +27,7 @@ extern std::vector<u32>* WOR_gdul_SecondKeys;
 extern u8 WOR_gb_Resetting;
 extern OBJ_tdst_GameObject* OBJ_gpst_Resetting;
 // Depth of the father chain being reset.
-extern i32 WOR_gb_ResetDepth;
+extern i32 OBJ_gi_ResetDepth;
 
 WOR_tdst_World* WOR_CreateContainerWorld();
 void WOR_CloseLoader();
