@@ -336,8 +336,16 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   }
   AI_RunReflex(object, 6);
   if (WOR_gpst_Loader) WOR_gpst_Loader->b_YieldAllowed = yieldAllowed;
-  if (canYield) cLoader::YieldToLoader("OBJ_GameObject_Remove", 0, 0);
+  auto step = [canYield](i32 n) {
+    if (canYield) cLoader::YieldToLoader("OBJ_GameObject_Remove", n, 0);
+  };
+  step(0);
   AI_PurgeDelayedMessages(object);
+  step(1);
+  step(2);
+  SNDI_StopObjectSounds(object, 1);
+  SNDI_StopObjectSounds(object, 2);
+  step(3);
   FreeObject(object, bYield);
   if (ownsDeferral) WOR_gb_RemovalDefers = 0;
 }
