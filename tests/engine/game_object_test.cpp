@@ -172,6 +172,7 @@ class Duplicate : public ::testing::Test {
   }
   void TearDown() override {
     OBJ_GameObject_Remove(src_, 0);
+    WOR_FlushDeferredDeletions(1);  // duplicates are generated: their visuals wait
     EXPECT_EQ(LiveBlocks(), before_);
   }
   u32 before_ = 0;

@@ -35,8 +35,12 @@ class WorldLoad : public bigtest::BigTest {
     WOR_gpst_ContainerWorld = nullptr;
   }
   void TearDown() override {
+    // The objects are the test's: closing the worlds must leave them (with
+    // background loading on, closing a world removes its objects).
+    LOA_gb_DynamicLoading = 0;
     for (WOR_tdst_World* w : worlds_) WOR_FreeWorld(w);
     for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
+    WOR_FlushDeferredDeletions(1);
     WOR_gpst_CurrentWorld = nullptr;
     BigTest::TearDown();
   }

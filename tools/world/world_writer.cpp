@@ -59,4 +59,26 @@ Bytes Network(u32 rootKey, u32 flags) {
   return out;
 }
 
+Bytes WorldList(const std::vector<ListEntry>& entries) {
+  Bytes out;
+  for (const ListEntry& e : entries) {
+    Put32(out, e.key);
+    char tag[4] = {};
+    std::memcpy(tag, e.tag.data(), e.tag.size() < 4 ? e.tag.size() : 4);
+    out.insert(out.end(), tag, tag + 4);
+  }
+  return out;
+}
+
+Bytes ListTable(const std::vector<ListTableEntry>& lists) {
+  Bytes out;
+  Put32(out, static_cast<u32>(lists.size()));
+  for (const ListTableEntry& l : lists) {
+    Put32(out, l.listKey);
+    Put32(out, static_cast<u32>(l.worlds.size()));
+    for (u32 k : l.worlds) Put32(out, k);
+  }
+  return out;
+}
+
 }  // namespace worldtool

@@ -37,4 +37,23 @@ Bytes KeyList(const std::vector<u32>& keys, bool speed = false);
 // A waypoint network: root waypoint key and flags.
 Bytes Network(u32 rootKey, u32 flags);
 
+// One entry of a world-list file: a key and its four-character tag.
+struct ListEntry {
+  u32 key;
+  std::string tag;  // ".wow" a world, ".wol" a nested list; others are ignored
+};
+inline ListEntry World(u32 key) { return {key, ".wow"}; }
+inline ListEntry List(u32 key) { return {key, ".wol"}; }
+// A world-list file: 8 bytes per entry, the key then the tag as it stands.
+Bytes WorldList(const std::vector<ListEntry>& entries);
+
+// The precomputed world-list table (bigfile key 0x0D0A899F): for each list,
+// its key, the count and the world keys in expansion order.
+constexpr u32 kListTableKey = 0x0D0A899Fu;
+struct ListTableEntry {
+  u32 listKey;
+  std::vector<u32> worlds;
+};
+Bytes ListTable(const std::vector<ListTableEntry>& lists);
+
 }  // namespace worldtool

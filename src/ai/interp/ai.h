@@ -62,3 +62,8 @@ extern u32 AI_gul_LinkRemapCount;
 void AI_EvalFunc_MSGSendIdValue_C(OBJ_tdst_GameObject* object, i32 id, i32 type, i32 value);
 // Loader callback of an object's AI instance key.
 void* AI_LoadInstance(u32 position);
+
+// The script library's comparison tolerance (reset to 0.0001 after loads and resets).
+void AI_SetTolerance(float tolerance);
+// Forgets what the interpreter kept of the previous world list's load.
+void AI_ResetLoadState();

@@ -47,3 +47,5 @@ i16* AI_gaw_LinkRemap = nullptr;
 u32 AI_gul_LinkRemapCount = 0;
 void AI_EvalFunc_MSGSendIdValue_C(OBJ_tdst_GameObject*, i32, i32, i32) {}
 void* AI_LoadInstance(u32) { return nullptr; }
+void AI_SetTolerance(float) {}
+void AI_ResetLoadState() {}

@@ -99,3 +99,6 @@ COL_tdst_CobSet* COL_CreateCobSet(OBJ_tdst_GameObject* object);
 // axis-aligned box {minimum, maximum}; non-zero when the ray meets the box.
 i32 COL_RayBoxIntersect(const MATH_tdst_Vector* origin, const MATH_tdst_Vector* direction, const MATH_tdst_Vector* box,
                         MATH_tdst_Vector* hit, float limit, void* data);
+// Detaches the world's grids; resets every grid of the world's grid group.
+void GRI_DetachWorld(WOR_tdst_World* world);
+void GRI_ResetAll(WOR_tdst_World* world);

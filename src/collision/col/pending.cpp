@@ -31,3 +31,5 @@ i32 COL_RayBoxIntersect(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const 
                         float, void*) {
   return 0;
 }
+void GRI_DetachWorld(WOR_tdst_World*) {}
+void GRI_ResetAll(WOR_tdst_World*) {}

@@ -15,3 +15,6 @@ struct GRO_tdst_Element;
 // place of the ordinary DrawElement of the layer.
 void GFX_DrawSpecialLayer(GDI_tdst_DisplayData* dd, GRO_tdst_Geometry* geometry, GRO_tdst_MaterialLayer* layer,
                           GRO_tdst_Element* element);
+struct WOR_tdst_World;
+// Resets the world's three graphic-effect lists with a reason (0: closing).
+void GFX_ResetLists(WOR_tdst_World* world, i32 reason);

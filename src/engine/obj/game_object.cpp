@@ -11,7 +11,9 @@
 #include "engine/obj/obj.h"
 #include "engine/obj/wind_receiver.h"
 #include "engine/vcr/vcr.h"
+#include "engine/loading/loader_thread.h"
 #include "engine/world/world.h"
+#include "engine/world/world_manage.h"
 #include "gfx/gro/gro.h"
 #include "gfx/light/light.h"
 #include "modifiers/mdf/mdf.h"
@@ -313,11 +315,39 @@ OBJ_tdst_GameObject* OBJ_GameObject_Duplicate(WOR_tdst_World* world, OBJ_tdst_Ga
 
 void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   if (!object) return;
+  // A generated object's visual, and every visual of a removal nested in
+  // such a removal, is released a few displayed frames later.
+  bool ownsDeferral = false;
+  if (WOR_gb_DeferGraphicsRelease &&
+      (WOR_gb_RemovalDefers || (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated))) {
+    WOR_QueueGraphicsRelease(object);
+    if (!WOR_gb_RemovalDefers) {
+      WOR_gb_RemovalDefers = 1;
+      ownsDeferral = true;
+    }
+  }
   if (object == OBJ_gpst_MainActor) OBJ_gpst_MainActor = nullptr;
   else if (object == OBJ_gpst_SpecialActor) OBJ_gpst_SpecialActor = nullptr;
+  const bool canYield = bYield && WOR_gpst_Loader;
+  u8 yieldAllowed = 0;
+  if (WOR_gpst_Loader) {
+    yieldAllowed = WOR_gpst_Loader->b_YieldAllowed;
+    WOR_gpst_Loader->b_YieldAllowed = 0;
+  }
   AI_RunReflex(object, 6);
+  if (WOR_gpst_Loader) WOR_gpst_Loader->b_YieldAllowed = yieldAllowed;
+  auto step = [canYield](i32 n) {
+    if (canYield) cLoader::YieldToLoader("OBJ_GameObject_Remove", n, 0);
+  };
+  step(0);
   AI_PurgeDelayedMessages(object);
+  step(1);
+  step(2);
+  SNDI_StopObjectSounds(object, 1);
+  SNDI_StopObjectSounds(object, 2);
+  step(3);
   FreeObject(object, bYield);
+  if (ownsDeferral) WOR_gb_RemovalDefers = 0;
 }
 
 void OBJ_SetExtraMatrixCount(OBJ_tdst_GameObject* object, u32 count, bool bReferences) {

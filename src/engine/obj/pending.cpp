@@ -11,6 +11,5 @@ void OBJ_FreeCollectionKeys() {}
 void OBJ_SetCollisionConstants(float, float, float) {}
 
 #include "engine/obj/obj_services.h"
-void OBJ_ResetToInitial(OBJ_tdst_GameObject*) {}
 void OBJ_InitObject(OBJ_tdst_GameObject*) {}
 void OBJ_Reinit(OBJ_tdst_GameObject*, i32) {}

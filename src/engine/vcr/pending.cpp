@@ -14,3 +14,4 @@ void VCR_Update() {}
 void VCR_Reset() {}
 void VCR_PlaybackStep() {}
 void VCR_AddObject(OBJ_tdst_GameObject*) {}
+void VCR_StartRecording() {}

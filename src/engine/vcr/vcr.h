@@ -12,6 +12,8 @@ void VCR_Destroy(VCR_tdst_Recorder* recorder);
 bool VCR_IsRecording();
 bool VCR_IsPaused();
 bool VCR_IsRewinding();
+// Starts recording the registered objects (stays off with none).
+void VCR_StartRecording();
 void VCR_Pause();
 void VCR_Resume();
 void VCR_Update();

@@ -48,3 +48,5 @@ void COL_BroadPhase_InsertBox(COL_tdst_BroadPhase* bp, OBJ_tdst_GameObject* obje
 void COL_BroadPhase_InsertSphere(COL_tdst_BroadPhase* bp, OBJ_tdst_GameObject* object);
 // Bit number of the pair (a, b), a != b, in a pair table.
 u32 COL_BroadPhase_PairBit(u32 a, u32 b);
+// Takes an object out of the world's broad phase.
+void COL_BroadPhase_RemoveObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object);

@@ -103,32 +103,6 @@ u32 WOR_View_Add(WOR_tdst_World* world) {
   return index;
 }
 
-i32 WOR_FreeWorld(WOR_tdst_World* world) {
-  if (!world) return 0;
-  DestroyIfCreated(&world->st_AllObjects);
-  DestroyIfCreated(&world->st_ActiveObjects);
-  DestroyIfCreated(&world->st_Lights);
-  DestroyIfCreated(&world->st_DisplayTable);
-  WOR_FreeTables(world);
-  LST_Clear(&world->st_DisplayList);
-  if (world->pst_BroadPhase) COL_BroadPhase_Free(world);
-  MEM_Free(world->dst_Reports);
-  MEM_Free(world->dst_View);
-  if (world->pst_Networks) WOR_FreeNetworkList(world->pst_Networks.get());
-  WOR_FreeSoundFilter(&world->pst_SoundFilter);
-  for (u32 i = 0; i < world->ul_NbPortals; ++i) {
-    if (!world->dpst_Portals[i]) continue;
-    WOR_Portal_Free(world->dpst_Portals[i]);
-    MEM_Free(world->dpst_Portals[i]);
-  }
-  MEM_Free(world->dpst_Portals);
-  LOA_DeleteAddress(world);
-  if (WOR_gpst_DisplayedWorld == world) WOR_gpst_DisplayedWorld = nullptr;
-  if (WOR_gpst_CurrentWorld == world) WOR_gpst_CurrentWorld = nullptr;
-  MEM_Free(world);
-  return 0;
-}
-
 // ---------------------------------------------------------------------------
 // The all-objects table by slot.
 

@@ -129,6 +129,8 @@ struct WOR_tdst_World {
   MDF_tdst_Modifier* pst_FrameStartModifiers;
   MDF_tdst_Modifier* pst_FrameEndModifiers;
   u32 ul_BackgroundColor;
+  // The network list refers to networks that the merged worlds own.
+  u8 b_NetworksShared;
 };
 
 // Capacities of the tables of a container world.

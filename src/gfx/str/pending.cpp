@@ -8,3 +8,5 @@ void STR_Close() {}
 // The font table starts empty; font textures append their records.
 STR_tdst_Font* STR_gast_Font = nullptr;
 i32 STR_gl_NumberOfFonts = 0;
+
+void STR_ClearKeyList() {}

@@ -35,3 +35,6 @@ static_assert(sizeof(STR_tdst_Font) == 3600);
 // The global font table, grown one record at a time.
 extern STR_tdst_Font* STR_gast_Font;
 extern i32 STR_gl_NumberOfFonts;
+
+// Empties the text visuals' key list.
+void STR_ClearKeyList();

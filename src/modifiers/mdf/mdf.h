@@ -20,6 +20,8 @@ bool MDF_WindSourceReaches(void* source, OBJ_tdst_GameObject* object, int unused
 void MDF_DuplicateList(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* source);
 // Destroys every modifier of the object.
 void MDF_DestroyList(OBJ_tdst_GameObject* object);
+// Reinitialises every modifier of the object (object reset).
+void MDF_ReinitList(OBJ_tdst_GameObject* object);
 
 struct MATH_tdst_Vector;
 // The data record of a modifier.

@@ -30,3 +30,10 @@ i32 SNDI_IsPlaying(i32) { return 0; }
 void SNDI_FreeSoundData(OBJ_tdst_SoundData**) {}
 void SNDI_StopObjectSounds(OBJ_tdst_GameObject*, i32) {}
 void SNDI_SetLanguage() {}
+void SNDI_ResetMusic() {}
+void SNDI_ResetVoices() {}
+void SNDI_FadeMasterVolume(float, float) {}
+void SNDI_RequestBankSet(const char*, i32) {}
+void SNDI_ApplyBankRequests() {}
+i32 SNDI_IsBankLoadInProgress() { return 0; }
+i32 SNDI_IsBankUnloadDone() { return 1; }

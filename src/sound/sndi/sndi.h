@@ -42,3 +42,15 @@ void SNDI_FreeSoundData(OBJ_tdst_SoundData** slot);
 void SNDI_StopObjectSounds(OBJ_tdst_GameObject* object, i32 category);
 // Switches the sound language to follow the text language.
 void SNDI_SetLanguage();
+
+// Resets after a world reset.
+void SNDI_ResetMusic();
+void SNDI_ResetVoices();
+// Fades the master volume to volume over seconds (0: at once).
+void SNDI_FadeMasterVolume(float volume, float seconds);
+// Bank sets: queue a load (1) or an unload (0) of the named set, apply the
+// queued requests, and follow them.
+void SNDI_RequestBankSet(const char* name, i32 load);
+void SNDI_ApplyBankRequests();
+i32 SNDI_IsBankLoadInProgress();
+i32 SNDI_IsBankUnloadDone();
