@@ -1,12 +1,4 @@
-// Least form until the text visuals land: empty registers.
+// Least form until font drawing lands: no font records are found.
 #include "gfx/str/str.h"
 
-char STR_gac_Registers[STR_kRegisterCount][STR_kRegisterSize] = {};
-void STR_Init() {}
-void STR_Close() {}
-
-// The font table starts empty; font textures append their records.
-STR_tdst_Font* STR_gast_Font = nullptr;
-i32 STR_gl_NumberOfFonts = 0;
-
-void STR_ClearKeyList() {}
+STR_tdst_Font* STR_GetFont(GRO_tdst_Object*, i32) { return nullptr; }
