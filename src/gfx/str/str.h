@@ -262,3 +262,8 @@ void STR_SetBackgroundMargin(OBJ_tdst_GameObject* object, i32 s, float margin);
 void STR_SetBackgroundColor(OBJ_tdst_GameObject* object, i32 s, u32 color);
 void STR_SetBackgroundColors(OBJ_tdst_GameObject* object, i32 s, u32 c0, u32 c1, u32 c2, u32 c3);
 void STR_ClearStrings(OBJ_tdst_GameObject* object);
+
+// Writes a text into the texture coordinates of a geometry visual: two
+// triangles of its first element per letter (at most maxLetters, -1 for no
+// limit), with font 0 of the object's material.
+void STR_SetGeometryText(OBJ_tdst_GameObject* object, const char* source, i32 maxLetters);

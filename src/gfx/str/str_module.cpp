@@ -60,7 +60,9 @@ GRO_tdst_Object* STR_CreateFromData(GRO_tdst_Object*, u8** cursor, WOR_tdst_Worl
     LOG_Printf("[Error] STR_CreateFromData() - text file is too short\n");
     return nullptr;
   }
-  const i32 count = LOA_ReadLong(cursor, 0);
+  u32 word = static_cast<u32>(LOA_ReadLong(cursor, 0));
+  if (LOA_gb_BigEndianData) word = __builtin_bswap32(word);
+  const i32 count = static_cast<i32>(word);
   if (count < 0 || count > kMaxLetters) {
     LOG_Printf("[Error] STR_CreateFromData() - bad letter count %d\n", count);
     return nullptr;

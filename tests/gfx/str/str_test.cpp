@@ -450,3 +450,63 @@ TEST_F(StrText, BackgroundAndClear) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Loading.
+
+#include "base/loader/loa_read.h"
+
+namespace {
+
+struct LoadCase {
+  std::vector<u8> file;  // 8-byte header, then the data
+  i32 big_endian;
+  i32 letters;  // -1: refused
+};
+
+TEST(StrLoad, LetterCountFromTheFile) {
+  GRO_InitTypeTable();
+  STR_Init();
+  const u8 h[8] = {10, 0, 0, 0, 1, 0, 0, 0};
+  auto file = [&](std::vector<u8> data) {
+    std::vector<u8> f(h, h + 8);
+    f.insert(f.end(), data.begin(), data.end());
+    return f;
+  };
+  const LoadCase cases[] = {
+      {file({5, 0, 0, 0}), 0, 5},
+      {file({0, 0, 0, 5}), 1, 5},
+      {file({0, 0, 0, 0}), 0, 0},
+      {file({0, 1, 0, 0}), 0, 256},
+      {file({0, 0, 1, 0}), 0, -1},        // beyond what 16-bit letter indices reach
+      {file({0xFF, 0xFF, 0xFF, 0xFF}), 0, -1},
+      {file({5, 0}), 0, -1},              // too short
+  };
+  for (const LoadCase& c : cases) {
+    std::vector<u8> bytes = c.file;
+    GRO_gul_LoadedFileLength = static_cast<u32>(bytes.size());
+    LOA_gb_BigEndianData = c.big_endian;
+    u8* cursor = bytes.data() + 8;
+    GRO_tdst_Object* o = GRO_gast_TypeTable[GRO_Cl_Text].CreateFromData(nullptr, &cursor, nullptr, 1);
+    LOA_gb_BigEndianData = 0;
+    if (c.letters < 0) {
+      EXPECT_EQ(o, nullptr);
+      continue;
+    }
+    ASSERT_NE(o, nullptr);
+    auto* text = reinterpret_cast<STR_tdst_Text*>(o);
+    EXPECT_EQ(text->l_NbLetters, c.letters);
+    EXPECT_EQ(text->dst_Letter.get() == nullptr, c.letters == 0);
+    for (i32 i = 0; i < c.letters; ++i) ASSERT_EQ(text->dst_Letter.get()[i].ul_Code, 0u);
+    GRO_tdst_Object* out = o;
+    EXPECT_EQ(GRO_gast_TypeTable[GRO_Cl_Text].PreRender(nullptr, &out), 1);
+    EXPECT_EQ(out, nullptr);
+    o->l_RefCount = 2;
+    EXPECT_EQ(GRO_Release(o), 1);
+    EXPECT_EQ(GRO_Release(o), 0);
+  }
+  GRO_gul_LoadedFileLength = 0;
+  STR_Close();
+}
+
+}  // namespace
