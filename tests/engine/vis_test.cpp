@@ -379,6 +379,33 @@ TEST_F(VisPortals, OverlappingSectorsOrTheSwitchOffShowEverythingAgain) {
   EXPECT_FALSE(Hidden(besidePortal));
 }
 
+TEST_F(VisPortals, WorldObjectListTakesDrawnObjectsNotHiddenOnceAndIsKept) {
+  OBJ_tdst_GameObject* visual = Thing(1, {0, 0, 20});
+  OBJ_tdst_GameObject* animated = Thing(1, {0, 0, 21}, OBJ_C_IdentityFlag_Anims);
+  OBJ_tdst_GameObject* hidden = Thing(1, {0, 0, 22});
+  Thing(1, {0, 0, 23}, 0);
+  OBJ_tdst_GameObject* last = Thing(1, {0, 0, 24});
+  hidden->ul_StatusFlags |= OBJ_C_StatusFlag_PortalHidden;
+  VIS_BuildWorldObjectList(handles_[1]);
+  WOR_tdst_ObjectArray* list = worlds_[1]->pst_PortalObjects;
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->ul_Count, 3u);
+  EXPECT_EQ(list->ppst_Objects[0], visual);
+  EXPECT_EQ(list->ppst_Objects[1], animated);
+  EXPECT_EQ(list->ppst_Objects[2], last);  // the table's last object takes part too
+
+  Thing(1, {0, 0, 25});
+  VIS_BuildWorldObjectList(handles_[1]);
+  EXPECT_EQ(worlds_[1]->pst_PortalObjects, list);
+  EXPECT_EQ(list->ul_Count, 3u);
+
+  // A handle whose world is not loaded builds nothing.
+  handles_[2]->pv_Address = nullptr;
+  VIS_BuildWorldObjectList(handles_[2]);
+  handles_[2]->pv_Address = worlds_[2];
+  EXPECT_EQ(worlds_[2]->pst_PortalObjects, nullptr);
+}
+
 TEST(VisClip, PortalSeenHeadOnNarrowsTheFrustumAndAGrazingOneDoesNot) {
   static OBJ_tdst_BV bv;  // portal records hold 4-byte words
   static V position;
