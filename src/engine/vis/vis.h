@@ -17,7 +17,7 @@ struct WOR_tdst_World;
 // below the plane's threshold. The sign bytes say, per axis, which box
 // extreme lies furthest along the normal (1: the maximum).
 struct VIS_tdst_FrustumCache {
-  float f_Offset;  // threshold of the direction plane: 0 for a perspective camera
+  float f_Offset;  // threshold of the box tests: 0 for a perspective camera, minus the half width otherwise
   MATH_tdst_Vector st_Direction;
   MATH_tdst_Vector st_Position;
   MATH_tdst_Vector st_Plane3;
