@@ -16,7 +16,6 @@ void DYN_SetDynamicsFlags(DYN_tdst_Dynamics*, u32, u32) {}
 void* GRI_LoadGridGroup(u32) { return nullptr; }
 void GRI_SetGlobals(void*) {}
 void GRI_AttachWorld(WOR_tdst_World*) {}
-i32 COL_PointInBox(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector*) { return 0; }
 i32 COL_PointInBoxTransformed(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector*,
                               const MATH_tdst_Matrix*) {
   return 0;

@@ -23,6 +23,8 @@ u32 ANI_GetBoneCount(OBJ_tdst_GameObject* owner);
 OBJ_tdst_GameObject* ANI_GetBone(OBJ_tdst_GameObject* owner, u32 index);
 // Detaches the object from its group of objects.
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject* object, i32 bYield);
+// The clip-flag byte of the animation part (written by the frustum test), or null.
+u8* ANI_GetClipFlags(ANI_tdst_Anim* anim);
 
 // Recomputes the animation root matrices (mask bit 0: layer 0; bit 1: layer 1's start matrix).
 void ANI_UpdateRootMatrices(OBJ_tdst_GameObject* object, u32 mask);

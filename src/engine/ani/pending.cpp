@@ -16,6 +16,7 @@ void ANI_LayerInit(OBJ_tdst_GameObject*) {}
 u32 ANI_GetBoneCount(OBJ_tdst_GameObject*) { return 0; }
 OBJ_tdst_GameObject* ANI_GetBone(OBJ_tdst_GameObject*, u32) { return nullptr; }
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject*, i32) {}
+u8* ANI_GetClipFlags(ANI_tdst_Anim*) { return nullptr; }
 void ANI_UpdateRootMatrices(OBJ_tdst_GameObject*, u32) {}
 void ANI_ClearAnimFlags(OBJ_tdst_GameObject*, u8) {}
 void ANI_ResolveMatrixRefs(OBJ_tdst_GameObject*) {}

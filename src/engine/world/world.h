@@ -60,6 +60,12 @@ struct WOR_tdst_ObjectArray {
   u32 ul_Count;
 };
 
+// Copies the object pointers into a new array (engine memory).
+void WOR_ObjectArray_Init(WOR_tdst_ObjectArray* array, OBJ_tdst_GameObject** objects, u32 count);
+void WOR_ObjectArray_Free(WOR_tdst_ObjectArray* array);
+// Clears the portal-hidden status of every hidden object the current frustum does not cull.
+void WOR_ObjectArray_Show(WOR_tdst_ObjectArray* array);
+
 // A world portal: one per portal object of the world.
 struct WOR_tdst_Portal {
   MATH_tdst_Vector st_Position;  // the owner's translation

@@ -3,6 +3,4 @@
 #include "gfx/gro/gro.h"
 
 
-void GRO_LODRegister() {}
-void GRO_DataObjectRegister() {}
 void GRO_ParticleGeneratorRegister() {}
