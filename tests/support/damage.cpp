@@ -1,0 +1,61 @@
+#include "support/damage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/crt.h"
+
+namespace test {
+
+namespace {
+
+std::vector<size_t> Positions(size_t size, u32 seed, size_t samples) {
+  std::vector<size_t> out;
+  if (size <= samples) {
+    for (size_t i = 0; i < size; ++i) out.push_back(i);
+    return out;
+  }
+  plat::SRand(seed);
+  for (size_t i = 0; i < samples; ++i) {
+    size_t r = (static_cast<size_t>(plat::Rand()) << 15) | static_cast<size_t>(plat::Rand());
+    out.push_back(r % size);
+  }
+  // The first words (headers, counts) always.
+  for (size_t i = 0; i < std::min<size_t>(size, 32); ++i) out.push_back(i);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+}  // namespace
+
+std::vector<Damaged> DamagedCopies(const std::vector<u8>& valid, u32 seed, size_t maxCut, size_t samples) {
+  std::vector<Damaged> out;
+  size_t size = valid.size();
+  for (size_t n = 0; n < std::min(size, maxCut); ++n) {
+    out.push_back({"cut to " + std::to_string(n), std::vector<u8>(valid.begin(), valid.begin() + n)});
+  }
+  if (size > maxCut && size > 0) {
+    out.push_back({"cut to " + std::to_string(size - 1), std::vector<u8>(valid.begin(), valid.end() - 1)});
+  }
+  static const u8 kBytes[] = {0xFF, 0x80, 0x00, 0x7F};
+  static const u32 kWords[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x00010000u, 0x0000FFFFu};
+  for (size_t p : Positions(size, seed, samples)) {
+    for (u8 b : kBytes) {
+      if (valid[p] == b) continue;
+      Damaged d{"byte " + std::to_string(p) + " = " + std::to_string(b), valid};
+      d.bytes[p] = b;
+      out.push_back(std::move(d));
+    }
+    if (p % 4 == 0 && p + 4 <= size) {
+      for (u32 w : kWords) {
+        Damaged d{"word " + std::to_string(p) + " = " + std::to_string(w), valid};
+        std::memcpy(d.bytes.data() + p, &w, 4);
+        out.push_back(std::move(d));
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace test
