@@ -4,6 +4,11 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "platform/message_box.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace test {
 
@@ -56,6 +61,34 @@ std::vector<Damaged> DamagedCopies(const std::vector<u8>& valid, u32 seed, size_
     }
   }
   return out;
+}
+
+}  // namespace test
+
+namespace test {
+
+namespace {
+struct Stop {
+  std::string text;
+};
+}  // namespace
+
+std::string RunCatchingStops(const std::function<void()>& f) {
+  plat::MessageBoxHook previous = plat::SetMessageBoxHook([](const char* text, const char*, u32) -> i32 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The stop's text buffer is never freed once the stop unwinds.
+    __lsan_ignore_object(text);
+#endif
+    throw Stop{text ? text : ""};
+  });
+  std::string stopped;
+  try {
+    f();
+  } catch (const Stop& s) {
+    stopped = s.text.empty() ? "stop" : s.text;
+  }
+  plat::SetMessageBoxHook(previous);
+  return stopped;
 }
 
 }  // namespace test

@@ -23,3 +23,15 @@ std::vector<Damaged> DamagedCopies(const std::vector<u8>& valid, u32 seed, size_
                                    size_t samples = 96);
 
 }  // namespace test
+
+#include <functional>
+
+namespace test {
+
+// Runs f with assertion stops turned into an exception that ends f: returns
+// the stop's text, or "" when f ran through. For damaged files whose loader
+// stops by design (a missing key that must exist, a file too short for its
+// counts); the engine state f leaves behind after a stop is not reset.
+std::string RunCatchingStops(const std::function<void()>& f);
+
+}  // namespace test
