@@ -22,6 +22,7 @@ class TextCorrupt : public bigtest::BigTest {
   void SetUp() override {
     BigTest::SetUp();
     LOA_gb_DynamicLoading = 0;
+    AI_gb_CompiledFunctions = 0;  // a missing key stops instead of reading as a position
     TEXT_InitLanguage();
     TEXT_gul_UniverseKey = kNone;
     WOR_gul_CurrentTextKey = kNone;
@@ -33,30 +34,6 @@ class TextCorrupt : public bigtest::BigTest {
     BigTest::TearDown();
   }
 };
-
-struct FileCase {
-  const char* name;
-  // Damage that makes the load stop by design (a missing file it must find,
-  // an offsets file too short to hold one offset): skipped.
-  bool (*stops)(const test::Damaged& d, const Bytes& valid);
-};
-
-// The byte positions where a damaged copy differs from the valid file.
-bool ChangesRange(const test::Damaged& d, const Bytes& valid, size_t from, size_t to) {
-  if (d.bytes.size() != valid.size()) return false;
-  for (size_t i = from; i < to && i < valid.size(); ++i) {
-    if (d.bytes[i] != valid[i]) return true;
-  }
-  return false;
-}
-bool ChangesKeyWord(const test::Damaged& d, const Bytes& valid, size_t stride, std::vector<size_t> keyOffsets) {
-  for (size_t base = 0; base < valid.size(); base += stride) {
-    for (size_t k : keyOffsets) {
-      if (ChangesRange(d, valid, base + k, base + k + 4)) return true;
-    }
-  }
-  return false;
-}
 
 // The four files of a list of one bank, with the keys of set i.
 struct Keys {
@@ -75,12 +52,8 @@ std::vector<Bytes> Files(const Keys& k) {
 }
 
 TEST_F(TextCorrupt, DamagedFilesLoadOrAreRefusedWithinTheirData) {
-  const FileCase cases[] = {
-      {"list", [](const test::Damaged& d, const Bytes& v) { return ChangesKeyWord(d, v, 8, {0}); }},
-      {"bank", [](const test::Damaged& d, const Bytes& v) { return ChangesKeyWord(d, v, 16, {0, 8}); }},
-      {"offsets", [](const test::Damaged& d, const Bytes&) { return d.bytes.size() < 4; }},
-      {"strings", [](const test::Damaged&, const Bytes&) { return false; }},
-  };
+  const char* names[] = {"list", "bank", "offsets", "strings"};
+  const std::vector<Bytes> valid = Files(KeysOf(0));
   // Every damaged copy gets a set of keys of its own, all in one bigfile.
   struct Variant {
     u32 list;
@@ -88,25 +61,39 @@ TEST_F(TextCorrupt, DamagedFilesLoadOrAreRefusedWithinTheirData) {
   };
   std::vector<Variant> variants;
   BigFileBuilder b;
-  u32 set = 0;
+  u32 set = 1;
   for (size_t f = 0; f < 4; ++f) {
-    const size_t count = test::DamagedCopies(Files(KeysOf(0))[f], 0x7E57u + static_cast<u32>(f), 40, 40).size();
-    for (size_t v = 0; v < count; ++v) {
-      Keys k = KeysOf(set);
+    for (const test::Damaged& d : test::DamagedCopies(valid[f], 0x7E57u + static_cast<u32>(f), 40, 48)) {
+      Keys k = KeysOf(set++);
       std::vector<Bytes> files = Files(k);
-      test::Damaged d = test::DamagedCopies(files[f], 0x7E57u + static_cast<u32>(f), 40, 40)[v];
-      if (cases[f].stops(d, files[f])) continue;
-      files[f] = d.bytes;
+      // The same damage, on this set's own keys.
+      Bytes& file = files[f];
+      for (size_t i = 0; i < d.bytes.size() && i < file.size(); ++i) {
+        if (d.bytes[i] != valid[f][i]) file[i] = d.bytes[i];
+      }
+      file.resize(d.bytes.size());
       const u32 keys[4] = {k.list, k.bank, k.offsets, k.strings};
       for (size_t i = 0; i < 4; ++i) b.AddFile(keys[i], files[i]);
-      variants.push_back({k.list, std::string(cases[f].name) + ": " + d.what});
-      ++set;
+      variants.push_back({k.list, std::string(names[f]) + ": " + d.what});
     }
   }
   Open(b);
+  size_t stops = 0;
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.what);
-    TEXT_LoadWorldBanks(v.list);
+    if (getenv("DAMAGE_TRACE")) fprintf(stderr, "variant %s\n", v.what.c_str());
+    std::string stop = test::RunCatchingStops([&] { TEXT_LoadWorldBanks(v.list); });
+    if (!stop.empty()) {
+      // By design: a missing file that must exist, an offsets file too
+      // short for one offset.
+      EXPECT_TRUE(stop.find("Key does not exists") != std::string::npos || stop.find("DOH") != std::string::npos)
+          << stop;
+      ++stops;
+      // The half-loaded list is dropped, not freed.
+      LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
+      TEXT_gst_WorldBanks = TEXT_tdst_BankList{};
+      continue;
+    }
     // Every string the loaded banks hand out lies inside their data.
     for (i32 i = 0; i < TEXT_gst_WorldBanks.l_Count; ++i) {
       TEXT_tdst_Bank* bank = TEXT_gst_WorldBanks.dpst_Banks.get()[i];
@@ -118,6 +105,7 @@ TEST_F(TextCorrupt, DamagedFilesLoadOrAreRefusedWithinTheirData) {
     }
     TEXT_Close();
   }
+  EXPECT_GT(variants.size() - stops, variants.size() / 2) << stops << " stops of " << variants.size();
 }
 
 }  // namespace
