@@ -118,7 +118,6 @@ TEST_F(GaoCorrupt, DamagedObjectsGroupsTablesAndLinksLoadOrGiveNull) {
   u32 key = 0x51000000u;
   for (size_t f = 0; f < std::size(cases); ++f) {
     const FileCase& c = cases[f];
-    const bool object = c.loader == OBJ_LoadGaoFile;
     for (test::Damaged& d : test::DamagedCopies(valid[f], 0x6A0u + key, 64, c.samples)) {
       b.AddFile(key, d.bytes);
       variants.push_back({key++, c.loader, std::string(c.name) + ": " + d.what});
