@@ -22,6 +22,14 @@ using worldtool::WowFile;
 constexpr u32 kObjKeyA = 0x3E000010;
 constexpr u32 kObjKeyB = 0x3E000011;
 
+// Keys far apart: a key changed in one byte does not name another copy's
+// file (a file of another kind would hand back a record of another kind).
+u32 Spread(u32 n) {
+  u32 x = n * 0x9E3779B1u;
+  x ^= x >> 15;
+  return (x & 0x00FFFFFFu) | 0x3F000000u;
+}
+
 bigtool::Bytes ToBig(const worldtool::Bytes& b) { return bigtool::Bytes(b.begin(), b.end()); }
 
 class WorldCorrupt : public bigtest::BigTest {
@@ -71,10 +79,10 @@ TEST_F(WorldCorrupt, DamagedWorldsAndListsLoadOrGiveNone) {
   std::vector<Variant> variants;
   // Every copy gets a world and lists of its own: a list loaded for one
   // world is not shared with the next.
-  u32 key = 0x3E100000u;
+  u32 key = 1;
   for (u32 f = kWow; f <= kNet; ++f) {
     for (test::Damaged& d : test::DamagedCopies(valid[f], 0x3D0u + f, 64, 96)) {
-      const u32 keys[5] = {key, key + 1, key + 2, key + 3, key + 4};
+      const u32 keys[5] = {Spread(key), Spread(key + 1), Spread(key + 2), Spread(key + 3), Spread(key + 4)};
       key += 5;
       worldtool::Bytes files[5] = {
           worldtool::Wow(Basic(keys[kList], keys[kFilter], keys[kNetList])),

@@ -1,6 +1,7 @@
 #include "support/damage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/crt.h"
@@ -37,6 +38,9 @@ std::vector<size_t> Positions(size_t size, u32 seed, size_t samples) {
 std::vector<Damaged> DamagedCopies(const std::vector<u8>& valid, u32 seed, size_t maxCut, size_t samples) {
   std::vector<Damaged> out;
   size_t size = valid.size();
+  // DAMAGE_ALL=1 in the environment: every cut and every position, for a
+  // longer search by hand.
+  if (std::getenv("DAMAGE_ALL")) maxCut = samples = size + 1;
   for (size_t n = 0; n < std::min(size, maxCut); ++n) {
     out.push_back({"cut to " + std::to_string(n), std::vector<u8>(valid.begin(), valid.begin() + n)});
   }
@@ -52,7 +56,7 @@ std::vector<Damaged> DamagedCopies(const std::vector<u8>& valid, u32 seed, size_
       d.bytes[p] = b;
       out.push_back(std::move(d));
     }
-    if (p % 4 == 0 && p + 4 <= size) {
+    if (p + 4 <= size) {
       for (u32 w : kWords) {
         Damaged d{"word " + std::to_string(p) + " = " + std::to_string(w), valid};
         std::memcpy(d.bytes.data() + p, &w, 4);

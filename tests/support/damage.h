@@ -1,6 +1,7 @@
 // Damaged copies of a valid file for the loaders' robustness tests: cut at
 // every length up to a limit, single bytes and single words overwritten at
-// every position (or at a seeded sample of positions when the file is long),
+// every position (or at a seeded sample of positions when the file is long;
+// words at any alignment, as fields after names and bytes are unaligned),
 // and words set to huge counts.
 #pragma once
 #include <string>
