@@ -1,5 +1,7 @@
 // Collision resources read from damaged copies of valid files: each load
-// gives its record or null, never reading past the file.
+// gives its record or null, never reading past the file. A damaged key that
+// must exist names a missing file and stops by design: such stops are caught
+// and the next copy is loaded.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -59,7 +61,13 @@ coltool::ZoneSet PrivateSet() {
   return s;
 }
 
-class ColCorrupt : public bigtest::BigTest {};
+class ColCorrupt : public bigtest::BigTest {
+ protected:
+  void SetUp() override {
+    BigTest::SetUp();
+    AI_gb_CompiledFunctions = 0;  // a missing key stops instead of reading as a position
+  }
+};
 
 TEST_F(ColCorrupt, DamagedResourcesLoadOrGiveNull) {
   coltool::Cob box;
@@ -77,19 +85,18 @@ TEST_F(ColCorrupt, DamagedResourcesLoadOrGiveNull) {
     const char* name;
     Bytes valid;
     LOA_tdpfnLoader loader;
-    std::vector<size_t> keyWords;  // key fields: a damaged key names a missing file, which stops by design
   };
   const FileCase cases[] = {
       {"materials", coltool::WriteGameMaterialTable({{1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14}}),
-       COL_LoadGameMaterialTable, {}},
-      {"box", coltool::WriteCob(box), COL_LoadCob, {0}},
-      {"sphere", coltool::WriteCob(sphere), COL_LoadCob, {0}},
-      {"mesh", coltool::WriteCob(mesh), COL_LoadCob, {0}},
-      {"plain mesh", coltool::WriteCob(plainMesh), COL_LoadCob, {0}},
-      {"cob set", coltool::WriteCobSet({kCob, kCob}), COL_LoadCobSet, {4, 8}},
-      {"single cob set", coltool::WriteSingleCobSet(kCob), COL_LoadCobSet, {0}},
-      {"zone list", coltool::WriteZoneList(TwoZones()), COL_LoadZoneList, {}},
-      {"zone set", coltool::WriteZoneSet(PrivateSet()), COL_LoadZoneSet, {0}},
+       COL_LoadGameMaterialTable},
+      {"box", coltool::WriteCob(box), COL_LoadCob},
+      {"sphere", coltool::WriteCob(sphere), COL_LoadCob},
+      {"mesh", coltool::WriteCob(mesh), COL_LoadCob},
+      {"plain mesh", coltool::WriteCob(plainMesh), COL_LoadCob},
+      {"cob set", coltool::WriteCobSet({kCob, kCob}), COL_LoadCobSet},
+      {"single cob set", coltool::WriteSingleCobSet(kCob), COL_LoadCobSet},
+      {"zone list", coltool::WriteZoneList(TwoZones()), COL_LoadZoneList},
+      {"zone set", coltool::WriteZoneSet(PrivateSet()), COL_LoadZoneSet},
   };
   struct Variant {
     u32 key;
@@ -104,13 +111,6 @@ TEST_F(ColCorrupt, DamagedResourcesLoadOrGiveNull) {
   u32 key = 0x42100000u;
   for (const FileCase& c : cases) {
     for (test::Damaged& d : test::DamagedCopies(c.valid, 0xC0Bu + key, 64, 64)) {
-      bool stops = false;
-      if (d.bytes.size() == c.valid.size()) {
-        for (size_t k : c.keyWords) {
-          for (size_t i = k; i < k + 4 && i < d.bytes.size(); ++i) stops = stops || d.bytes[i] != c.valid[i];
-        }
-      }
-      if (stops) continue;
       b.AddFile(key, d.bytes);
       variants.push_back({key++, c.loader, std::string(c.name) + ": " + d.what});
     }
@@ -120,8 +120,16 @@ TEST_F(ColCorrupt, DamagedResourcesLoadOrGiveNull) {
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.what);
     P32<void> slot;
-    LOA_AddRequest(v.key, &slot, v.loader, LOA_kMustExist);
-    LOA_Resolve();
+    std::string stop = test::RunCatchingStops([&] {
+      LOA_AddRequest(v.key, &slot, v.loader, LOA_kMustExist);
+      LOA_Resolve();
+    });
+    if (!stop.empty()) {
+      // By design: a damaged key that must exist names a missing file.
+      EXPECT_NE(stop.find("Key does not exists"), std::string::npos) << stop;
+      LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
+      continue;
+    }
     if (slot) ++loaded;
     if (v.loader != COL_LoadCob || !slot) continue;
     // A loaded mesh keeps its indices inside its arrays.
