@@ -88,6 +88,8 @@ Reader Open(u32 position) {
 
 // Number of key entries of a key-list file (8 bytes each in the plain
 // layout, 4 in speed mode).
+constexpr u32 kMaxInitialObjects = 0x10000;
+
 u32 EntryCount(const Reader& r) { return static_cast<u32>(r.end - r.p) / (r.speed ? 4u : 8u); }
 u32 NextEntry(Reader& r) {
   u32 key = r.U32();
@@ -144,7 +146,10 @@ void* WOR_LoadWorldFile(u32 position) {
     return nullptr;
   }
 
-  WOR_World_Init(world, objectCount, false);
+  // The count only sizes the object table up front (it grows as objects
+  // come); a damaged count must not ask for more memory than there is.
+  WOR_World_Init(world, objectCount < kMaxInitialObjects ? objectCount : kMaxInitialObjects, false);
+  world->ul_NbObjects = objectCount;
   std::memcpy(world->sz_Name, name, 60);
   world->sz_Name[59] = 0;
   if (ValidKey(soundFilterKey))
