@@ -649,3 +649,27 @@ TEST_F(GaoLoadTest, GraphicKeysLoadSharedGraphicObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// A removed object is forgotten by the loader: the next request for its key
+// loads the file again instead of handing back the freed record.
+TEST_F(GaoLoadTest, RemovedObjectIsLoadedAgainNotReturnedFreed) {
+  Gao g;
+  g.identity = 0x1000;
+  g.fatherKey = gaotool::kNone;
+  g.groupKey = gaotool::kNone;
+  bigtool::BigFileBuilder b;
+  b.AddFile(0x70, gaotool::WriteGao(g));
+  Open(b);
+  OBJ_tdst_GameObject* first = Load(0x70);
+  ASSERT_NE(first, nullptr);
+  OBJ_GameObject_Remove(first, 0);
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(0x70)), LOA_NoAddress());
+  OBJ_tdst_GameObject* second = Load(0x70);
+  ASSERT_NE(second, nullptr);
+  loaded_.push_back(second);
+  EXPECT_EQ(second->ul_IdentityFlags & 0x1000u, 0x1000u);
+}
+
+}  // namespace

@@ -37,6 +37,9 @@ class WorldCorrupt : public bigtest::BigTest {
   void SetUp() override {
     BigTest::SetUp();
     AI_gb_CompiledFunctions = 0;  // a missing key stops instead of reading as a position
+    // The objects are the test's: freeing a world must leave them (with
+    // background loading on, closing a world removes its objects).
+    LOA_gb_DynamicLoading = 0;
     WOR_gpst_CurrentWorld = nullptr;
     WOR_gpst_ContainerWorld = nullptr;
   }

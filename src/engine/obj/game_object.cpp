@@ -9,6 +9,8 @@
 #include "engine/ani/ani.h"
 #include "engine/eve/eve.h"
 #include "engine/obj/obj.h"
+#include "base/loader/loa_read.h"
+#include "base/loader/loader.h"
 #include "engine/obj/wind_receiver.h"
 #include "engine/vcr/vcr.h"
 #include "engine/loading/loader_thread.h"
@@ -101,6 +103,10 @@ void FreeObject(OBJ_tdst_GameObject* o, i32 bYield) {
     o->pst_Behaviour = nullptr;
   }
   MEM_Free(o->pst_BV.get());
+  // A later request for the same key must load the object anew, never get
+  // this freed record back.
+  LOA_ClearAddressInHandles(o);
+  LOA_DeleteAddress(o);
   MEM_Free(o);
 }
 
