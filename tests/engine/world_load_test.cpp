@@ -258,6 +258,30 @@ TEST_F(WorldLoad, SoundFilterAndNetworks) {
   EXPECT_EQ(n->ul_Flags, 0x11u);
 }
 
+TEST_F(WorldLoad, AFreedWorldsNetworksAreLoadedAgainByTheNextWorld) {
+  WowFile w = Basic();
+  w.networkListKey = kNetListKey;
+  BigFileBuilder b;
+  b.AddFile(kNetListKey, ToBig(KeyList({0, kNetKey})));
+  b.AddFile(kNetKey, ToBig(worldtool::Network(kObjKeyA, 0x11)));
+  OpenWorld(w, b);
+  Registered(kObjKeyA, OBJ_C_IdentityFlag_BaseObject);
+  Registered(kObjKeyB, OBJ_C_IdentityFlag_BaseObject);
+  LOA_gb_DynamicLoading = 0;
+  WOR_tdst_World* first = WOR_World_Load(kWorldKey, nullptr, false);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->pst_Networks.get(), nullptr);
+  WOR_FreeWorld(first);
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kNetListKey)), LOA_NoAddress());
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kNetKey)), LOA_NoAddress());
+  WOR_tdst_World* second = Keep(WOR_World_Load(kWorldKey, nullptr, false));
+  ASSERT_NE(second, nullptr);
+  WOR_tdst_NetworkList* nets = second->pst_Networks.get();
+  ASSERT_NE(nets, nullptr);
+  ASSERT_EQ(nets->ul_Count, 1u);
+  EXPECT_EQ(nets->ppst_Networks[0]->ul_Flags, 0x11u);
+}
+
 TEST_F(WorldLoad, MergeIntoTheContainer) {
   WowFile w = Basic();
   w.worldWord = 99;

@@ -255,6 +255,8 @@ void WOR_FreeNetworkList(WOR_tdst_NetworkList* list) {
     }
     MEM_Free(list->ppst_Networks);
   }
+  // The next world naming this list's key loads it anew.
+  LOA_DeleteAddress(list);
   MEM_Free(list);
 }
 
