@@ -75,7 +75,9 @@ TEST(VisFrustum, BoxCasesAgreeAcrossWorldRelativeAndCameraSpaceTests) {
     MATH_AddVector(&max, &c.max, &position);
     u8 clip = 0xF0;  // the test only sets bits
     EXPECT_EQ(VIS_IsBoxCulled(&min, &max, &clip), c.culled);
-    if (!c.culled) EXPECT_EQ(clip, 0xF0 | c.clip);
+    if (!c.culled) {
+      EXPECT_EQ(clip, 0xF0 | c.clip);
+    }
     EXPECT_EQ(VIS_IsBoxCulled(&min, &max, nullptr), c.culled);
     EXPECT_EQ(VIS_IsRelativeBoxCulled(&rmin, &rmax), c.culled);
     if (c.perspective) {

@@ -1,5 +1,7 @@
 #include "base/memory/allocator.h"
 
+#include <cstring>
+
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -171,4 +173,10 @@ Allocator* FindOwner(const void* block) {
   zor::ReportFatal(MEM_gi_MemoryCategory, kAllocatorFile, 179,
                    "Unable to find an allocator owner for allocation at address: 0x%08X",
                    static_cast<u32>(reinterpret_cast<uintptr_t>(block)));
+}
+
+void* MEM_AllocZeroed(u32 size) {
+  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
+  std::memset(p, 0, size);
+  return p;
 }

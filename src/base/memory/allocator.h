@@ -96,6 +96,9 @@ extern i32 MEM_gi_MemoryCategory;
 i32 MEM_RegisterMemoryCategory();
 
 // Gives a block back to the allocator that owns it; NULL is ignored.
+// A zero-filled block of the default allocator; throws when there is no memory.
+void* MEM_AllocZeroed(u32 size);
+
 inline void MEM_Free(void* block) {
   if (block) FindOwner(block)->Free(block);
 }

@@ -12,11 +12,6 @@
 
 namespace {
 
-void* AllocZeroed(u32 size) {
-  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
-  std::memset(p, 0, size);
-  return p;
-}
 
 // The mesh's tree slot in the layout; only the collision layout exists.
 P32<COL_tdst_BoxTree>* TreeSlot(void* mesh, bool bCollisionLayout) {
@@ -268,7 +263,7 @@ bool COL_SplitBoxNode(void* mesh, u32 index, u32 forcedCode, bool bCollisionLayo
     half(sy, child.st_Min.y, child.st_Max.y, mid.y);
     half(sz, child.st_Min.z, child.st_Max.z, mid.z);
     child.l_NbLists = parent.l_NbLists;
-    child.dst_Lists = parent.l_NbLists ? static_cast<COL_tdst_BoxList*>(AllocZeroed(
+    child.dst_Lists = parent.l_NbLists ? static_cast<COL_tdst_BoxList*>(MEM_AllocZeroed(
                                              static_cast<u32>(parent.l_NbLists) * sizeof(COL_tdst_BoxList)))
                                        : nullptr;
     for (i32 l = 0; l < parent.l_NbLists; ++l) {
@@ -284,7 +279,7 @@ bool COL_SplitBoxNode(void* mesh, u32 index, u32 forcedCode, bool bCollisionLayo
       }
       if (kept.empty()) continue;
       to.uw_NbTriangles = static_cast<u16>(kept.size());
-      to.puw_Triangles = static_cast<u16*>(AllocZeroed(static_cast<u32>(kept.size() * sizeof(u16))));
+      to.puw_Triangles = static_cast<u16*>(MEM_AllocZeroed(static_cast<u32>(kept.size() * sizeof(u16))));
       std::memcpy(to.puw_Triangles.get(), kept.data(), kept.size() * sizeof(u16));
     }
   }
@@ -380,8 +375,8 @@ void COL_BuildMeshBoxTree(COL_tdst_Cob* cob, bool bRebuild) {
   }
   if (hi.x - lo.x < 2.0f && hi.y - lo.y < 2.0f && hi.z - lo.z < 2.0f) return;
 
-  auto* tree = static_cast<COL_tdst_BoxTree*>(AllocZeroed(sizeof(COL_tdst_BoxTree)));
-  tree->dst_Nodes = static_cast<COL_tdst_BoxNode*>(AllocZeroed(COL_C_BoxTreeGrowth * sizeof(COL_tdst_BoxNode)));
+  auto* tree = static_cast<COL_tdst_BoxTree*>(MEM_AllocZeroed(sizeof(COL_tdst_BoxTree)));
+  tree->dst_Nodes = static_cast<COL_tdst_BoxNode*>(MEM_AllocZeroed(COL_C_BoxTreeGrowth * sizeof(COL_tdst_BoxNode)));
   tree->ul_NbNodes = 1;
   mesh->pst_BoxTree = tree;
   COL_tdst_BoxNode& root = tree->dst_Nodes[0];
@@ -389,14 +384,14 @@ void COL_BuildMeshBoxTree(COL_tdst_Cob* cob, bool bRebuild) {
   root.st_Max = hi;
   u32 elements = mesh->ul_NbElements;
   root.l_NbLists = static_cast<i32>(elements);
-  root.dst_Lists = elements ? static_cast<COL_tdst_BoxList*>(AllocZeroed(elements * sizeof(COL_tdst_BoxList))) : nullptr;
+  root.dst_Lists = elements ? static_cast<COL_tdst_BoxList*>(MEM_AllocZeroed(elements * sizeof(COL_tdst_BoxList))) : nullptr;
   for (u32 e = 0; e < elements; ++e) {
     COL_tdst_BoxList& list = root.dst_Lists[e];
     list.uw_Element = static_cast<u16>(e);
     u16 n = mesh->dst_Elements[e].uw_NbTriangles;
     list.uw_NbTriangles = n;
     if (!n) continue;
-    list.puw_Triangles = static_cast<u16*>(AllocZeroed(n * 2u));
+    list.puw_Triangles = static_cast<u16*>(MEM_AllocZeroed(n * 2u));
     for (u16 t = 0; t < n; ++t) list.puw_Triangles[t] = t;
   }
 

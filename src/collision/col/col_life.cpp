@@ -10,16 +10,11 @@
 
 namespace {
 
-void* AllocZeroed(u32 size) {
-  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
-  std::memset(p, 0, size);
-  return p;
-}
 
 template <class T>
 T* NewArray(u32 n) {
   if (!n) return nullptr;
-  return static_cast<T*>(AllocZeroed(static_cast<u32>(n * sizeof(T))));
+  return static_cast<T*>(MEM_AllocZeroed(static_cast<u32>(n * sizeof(T))));
 }
 
 COL_tdst_CollisionParts* EnsureCollision(OBJ_tdst_GameObject* object) {
@@ -36,7 +31,7 @@ COL_tdst_CollisionParts* Collision(OBJ_tdst_GameObject* object) {
 void* CopyGeometry(const void* geometry, u8 kind) {
   u32 size = kind == COL_C_ZoneBox ? 24 : kind == COL_C_ZoneSphere ? 16 : 0;
   if (!geometry || !size) return nullptr;
-  void* copy = AllocZeroed(size);
+  void* copy = MEM_AllocZeroed(size);
   std::memcpy(copy, geometry, size);
   return copy;
 }
@@ -108,7 +103,7 @@ void COL_CreateDetectionList(OBJ_tdst_GameObject* object) {
   COL_tdst_CollisionParts* parts = EnsureCollision(object);
   COL_FreeDetectionList(parts);
   auto* list = NewArray<COL_tdst_DetectionList>(1);
-  list->p_Entries = AllocZeroed(COL_C_DetectionListBytes);
+  list->p_Entries = MEM_AllocZeroed(COL_C_DetectionListBytes);
   parts->pst_Detection = list;
 }
 

@@ -18,22 +18,17 @@ namespace {
 constexpr u32 kAbsent = LOA_kAbsentInStream;
 constexpr u32 kNone = 0xFFFFFFFFu;
 
-void* AllocZeroed(u32 size) {
-  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
-  std::memset(p, 0, size);
-  return p;
-}
 
 template <class T>
 T* New() {
-  return static_cast<T*>(AllocZeroed(sizeof(T)));
+  return static_cast<T*>(MEM_AllocZeroed(sizeof(T)));
 }
 
 // A zeroed array of n records; null for 0.
 template <class T>
 T* NewArray(u32 n) {
   if (!n) return nullptr;
-  return static_cast<T*>(AllocZeroed(static_cast<u32>(n * sizeof(T))));
+  return static_cast<T*>(MEM_AllocZeroed(static_cast<u32>(n * sizeof(T))));
 }
 
 template <class T>
@@ -73,7 +68,7 @@ void* ReadGeometry(OBJ_tdst_Cursor& c, u8 kind) {
     c.b_Bad = true;
     return nullptr;
   }
-  void* g = AllocZeroed(words * 4);
+  void* g = MEM_AllocZeroed(words * 4);
   ReadWords(c, g, words);
   return g;
 }

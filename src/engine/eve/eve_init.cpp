@@ -10,15 +10,10 @@
 
 namespace {
 
-void* AllocZeroed(u32 size) {
-  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size ? size : 1);
-  std::memset(p, 0, size);
-  return p;
-}
 
 template <class T>
 T* NewZeroed(u32 count = 1) {
-  return static_cast<T*>(AllocZeroed(count * static_cast<u32>(sizeof(T))));
+  return static_cast<T*>(MEM_AllocZeroed(count * static_cast<u32>(sizeof(T))));
 }
 
 [[noreturn]] void PreallocStop(const char* message) {
@@ -55,7 +50,7 @@ void EVE_AllocStates(EVE_tdst_ObjectEvents* holder, EVE_tdst_ListTracks* list) {
   const u32 bytes = n * static_cast<u32>(sizeof(EVE_tdst_TrackState));
   if (!holder->pst_States || holder->uw_NbStates == 0) {
     MEM_Free(holder->pst_States.get());
-    holder->pst_States = static_cast<EVE_tdst_TrackState*>(AllocZeroed(bytes));
+    holder->pst_States = static_cast<EVE_tdst_TrackState*>(MEM_AllocZeroed(bytes));
   } else if (holder->uw_NbStates < n) {
     holder->pst_States = static_cast<EVE_tdst_TrackState*>(
         Allocator::ReallocOrThrow(MEM_GetDefaultAllocator(), holder->pst_States.get(), bytes));

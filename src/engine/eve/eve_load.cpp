@@ -107,11 +107,6 @@ void FreeTracks(EVE_tdst_Track* tracks, u32 n) {
   MEM_Free(tracks);
 }
 
-void* AllocZeroed(u32 size) {
-  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size ? size : 1);
-  std::memset(p, 0, size ? size : 1);
-  return p;
-}
 
 // Reads one key (stream form) and writes its in-memory form. Returns the
 // bytes of the stream that the key took.
@@ -297,11 +292,11 @@ void ReadEvents(EVE_tdst_Track* track, Reader& r, u16 format, u32 dataSize, i32 
   u8* block = nullptr;
   EVE_tdst_Event* events;
   if (dataSize == 0) {
-    events = static_cast<EVE_tdst_Event*>(AllocZeroed(count * static_cast<u32>(sizeof(EVE_tdst_Event))));
+    events = static_cast<EVE_tdst_Event*>(MEM_AllocZeroed(count * static_cast<u32>(sizeof(EVE_tdst_Event))));
     track->dst_Event = events;
   } else {
     const u32 eventsAt = Align4(dataPart);
-    block = static_cast<u8*>(AllocZeroed(eventsAt + count * static_cast<u32>(sizeof(EVE_tdst_Event))));
+    block = static_cast<u8*>(MEM_AllocZeroed(eventsAt + count * static_cast<u32>(sizeof(EVE_tdst_Event))));
     events = reinterpret_cast<EVE_tdst_Event*>(block + eventsAt);
     track->p_Data = block;
     track->dst_Event = events;
@@ -386,9 +381,9 @@ EVE_tdst_ListTracks* ParseList(u8* data, u32 length) {
   }
   const u16 listFlags = r.U16() & ~0x8002;
 
-  auto* list = static_cast<EVE_tdst_ListTracks*>(AllocZeroed(sizeof(EVE_tdst_ListTracks)));
+  auto* list = static_cast<EVE_tdst_ListTracks*>(MEM_AllocZeroed(sizeof(EVE_tdst_ListTracks)));
   list->uw_Flags = listFlags;
-  auto* tracks = static_cast<EVE_tdst_Track*>(AllocZeroed(count * static_cast<u32>(sizeof(EVE_tdst_Track))));
+  auto* tracks = static_cast<EVE_tdst_Track*>(MEM_AllocZeroed(count * static_cast<u32>(sizeof(EVE_tdst_Track))));
   try {
     for (u32 i = 0; i < count; ++i) {
       EVE_tdst_Track* t = tracks + i;
@@ -454,7 +449,7 @@ void EVE_AttachListTracks(OBJ_tdst_GameObject* object, i32 bAddRef) {
   if (!list || !list->uw_NbTracks) return;
   MEM_Free(data->pst_States.get());
   const u32 bytes = list->uw_NbTracks * static_cast<u32>(sizeof(EVE_tdst_TrackState));
-  data->pst_States = static_cast<EVE_tdst_TrackState*>(AllocZeroed(bytes));
+  data->pst_States = static_cast<EVE_tdst_TrackState*>(MEM_AllocZeroed(bytes));
   data->uw_NbStates = list->uw_NbTracks;
   EVE_ResolveListTracks(list);
   EVE_ResetAllTracks(data);
@@ -528,23 +523,23 @@ void EVE_ResolveAICallNodes(EVE_tdst_Event* event) {
 
 EVE_tdst_ObjectEvents* EVE_DuplicateObjectEvents(EVE_tdst_ObjectEvents* data) {
   if (!data) return nullptr;
-  auto* copy = static_cast<EVE_tdst_ObjectEvents*>(AllocZeroed(sizeof(EVE_tdst_ObjectEvents)));
+  auto* copy = static_cast<EVE_tdst_ObjectEvents*>(MEM_AllocZeroed(sizeof(EVE_tdst_ObjectEvents)));
   copy->uw_NbStates = data->uw_NbStates;
   if (data->pst_States && data->uw_NbStates) {
     const u32 bytes = data->uw_NbStates * static_cast<u32>(sizeof(EVE_tdst_TrackState));
-    copy->pst_States = static_cast<EVE_tdst_TrackState*>(AllocZeroed(bytes));
+    copy->pst_States = static_cast<EVE_tdst_TrackState*>(MEM_AllocZeroed(bytes));
     std::memcpy(copy->pst_States.get(), data->pst_States.get(), bytes);
   }
   EVE_tdst_ListTracks* list = data->pst_ListTracks.get();
   if (!list) return copy;
-  auto* nl = static_cast<EVE_tdst_ListTracks*>(AllocZeroed(sizeof(EVE_tdst_ListTracks)));
+  auto* nl = static_cast<EVE_tdst_ListTracks*>(MEM_AllocZeroed(sizeof(EVE_tdst_ListTracks)));
   nl->uw_NbTracks = list->uw_NbTracks;
   nl->uw_Flags = list->uw_Flags;
   nl->ul_RefCount = 1;  // owned by the copy alone
   copy->pst_ListTracks = nl;
   const u32 n = list->uw_NbTracks;
   if (!n || !list->dst_Track) return copy;
-  auto* tracks = static_cast<EVE_tdst_Track*>(AllocZeroed(n * static_cast<u32>(sizeof(EVE_tdst_Track))));
+  auto* tracks = static_cast<EVE_tdst_Track*>(MEM_AllocZeroed(n * static_cast<u32>(sizeof(EVE_tdst_Track))));
   std::memcpy(tracks, list->dst_Track.get(), n * sizeof(EVE_tdst_Track));
   nl->dst_Track = tracks;
 
@@ -558,16 +553,16 @@ EVE_tdst_ObjectEvents* EVE_DuplicateObjectEvents(EVE_tdst_ObjectEvents* data) {
       // Recorder rings own their slots elsewhere; a copy starts empty.
       dst->p_Data = nullptr;
       dst->uw_NbEvents = 0;
-      dst->dst_Event = static_cast<EVE_tdst_Event*>(AllocZeroed(eventBytes));
+      dst->dst_Event = static_cast<EVE_tdst_Event*>(MEM_AllocZeroed(eventBytes));
     } else if (src->p_Data && src->dst_Event) {
       const u32 dataPart = static_cast<u32>(reinterpret_cast<u8*>(src->dst_Event.get()) - src->p_Data.get());
-      auto* block = static_cast<u8*>(AllocZeroed(dataPart + eventBytes));
+      auto* block = static_cast<u8*>(MEM_AllocZeroed(dataPart + eventBytes));
       std::memcpy(block, src->p_Data.get(), dataPart + eventBytes);
       dst->p_Data = block;
       dst->dst_Event = reinterpret_cast<EVE_tdst_Event*>(block + dataPart);
     } else if (src->dst_Event) {
       dst->p_Data = nullptr;
-      dst->dst_Event = static_cast<EVE_tdst_Event*>(AllocZeroed(eventBytes));
+      dst->dst_Event = static_cast<EVE_tdst_Event*>(MEM_AllocZeroed(eventBytes));
       std::memcpy(dst->dst_Event.get(), src->dst_Event.get(), eventBytes);
     }
   }

@@ -29,15 +29,10 @@ namespace {
 // The float just below the largest one, used as "no speed limit".
 const float kNoLimit = std::bit_cast<float>(0x7F7FFFF8u);
 
-void* AllocZeroed(u32 size) {
-  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
-  std::memset(p, 0, size);
-  return p;
-}
 
 template <class T>
 T* New() {
-  return static_cast<T*>(AllocZeroed(sizeof(T)));
+  return static_cast<T*>(MEM_AllocZeroed(sizeof(T)));
 }
 
 u32 MatrixCount(u32 identity) {
@@ -152,7 +147,7 @@ OBJ_tdst_GameObject* OBJ_GameObject_Create(u32 identity) {
   o->uc_VisiCoef = 16;
   try {
     u32 n = MatrixCount(identity);
-    auto* m = static_cast<MATH_tdst_Matrix*>(AllocZeroed(n * sizeof(MATH_tdst_Matrix)));
+    auto* m = static_cast<MATH_tdst_Matrix*>(MEM_AllocZeroed(n * sizeof(MATH_tdst_Matrix)));
     o->pst_Matrix = m;
     for (u32 i = 0; i < n; ++i) MATH_SetIdentityMatrix(&m[i]);
     m[0].lType &= ~MATH_Ci_RotationOrScale;
@@ -187,7 +182,7 @@ OBJ_tdst_GameObject* OBJ_GameObject_Create(u32 identity) {
     }
 
     o->pst_BV = static_cast<OBJ_tdst_BV*>(
-        AllocZeroed((identity & OBJ_C_IdentityFlag_GeoBV) ? OBJ_C_BVLongSize : OBJ_C_BVShortSize));
+        MEM_AllocZeroed((identity & OBJ_C_IdentityFlag_GeoBV) ? OBJ_C_BVLongSize : OBJ_C_BVShortSize));
 
     if (identity & OBJ_C_IdentityFlag_ExtendedObject) {
       OBJ_tdst_BehaviourParts* beh = OBJ_AllocBehaviourParts(o);
@@ -267,7 +262,7 @@ OBJ_tdst_GameObject* OBJ_GameObject_Duplicate(WOR_tdst_World* world, OBJ_tdst_Ga
         visual->pul_VertexColors = nullptr;
         if (const u32* colors = svisual->pul_VertexColors) {
           u32 size = (colors[0] + 1) * 4;
-          auto* copy = static_cast<u32*>(AllocZeroed(size));
+          auto* copy = static_cast<u32*>(MEM_AllocZeroed(size));
           std::memcpy(copy, colors, size);
           visual->pul_VertexColors = copy;
         }
@@ -282,7 +277,7 @@ OBJ_tdst_GameObject* OBJ_GameObject_Duplicate(WOR_tdst_World* world, OBJ_tdst_Ga
       OBJ_tdst_ExtraMatrices* sextra = sbody->pst_ExtraMatrices;
       if (extra && sextra && sextra->p_Array) {
         u32 size = sextra->ul_Count * ExtraEntrySize(src->ul_IdentityFlags);
-        void* array = AllocZeroed(size);
+        void* array = MEM_AllocZeroed(size);
         std::memcpy(array, sextra->p_Array.get(), size);
         extra->p_Array = array;
         extra->ul_Count = sextra->ul_Count;
@@ -372,7 +367,7 @@ void OBJ_SetExtraMatrixCount(OBJ_tdst_GameObject* object, u32 count, bool bRefer
   if (!object->pst_Body || !object->pst_Body->pst_ExtraMatrices) return;
   OBJ_tdst_ExtraMatrices* extra = object->pst_Body->pst_ExtraMatrices;
   u32 size = bReferences ? sizeof(OBJ_tdst_MatrixRef) : sizeof(MATH_tdst_Matrix);
-  extra->p_Array = count ? AllocZeroed(count * size) : nullptr;
+  extra->p_Array = count ? MEM_AllocZeroed(count * size) : nullptr;
   extra->ul_Count = count;
 }
 

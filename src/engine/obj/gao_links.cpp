@@ -12,15 +12,10 @@
 
 namespace {
 
-void* AllocZeroed(u32 size) {
-  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
-  std::memset(p, 0, size);
-  return p;
-}
 
 template <class T>
 T* NewArray(u32 n) {
-  return static_cast<T*>(AllocZeroed(static_cast<u32>(n * sizeof(T))));
+  return static_cast<T*>(MEM_AllocZeroed(static_cast<u32>(n * sizeof(T))));
 }
 
 template <class T>

@@ -29,15 +29,10 @@ constexpr u32 kNone = 0xFFFFFFFFu;
 
 bool Absent(u32 flags) { return (flags & kAbsent) && LOA_IsSpeedMode(); }
 
-void* AllocZeroed(u32 size) {
-  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
-  std::memset(p, 0, size);
-  return p;
-}
 
 template <class T>
 T* NewArray(u32 n) {
-  return static_cast<T*>(AllocZeroed(static_cast<u32>(n * sizeof(T))));
+  return static_cast<T*>(MEM_AllocZeroed(static_cast<u32>(n * sizeof(T))));
 }
 
 // The pointer word of a record as the loader's untyped out slot.

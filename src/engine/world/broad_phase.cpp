@@ -8,11 +8,6 @@
 
 namespace {
 
-void* AllocZeroed(u32 size) {
-  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
-  std::memset(p, 0, size);
-  return p;
-}
 
 // Takes the first free slot for the object and clears its pairs with every
 // other slot on the three axes; -1 when all slots are used.
@@ -59,10 +54,10 @@ u32 COL_BroadPhase_PairBit(u32 a, u32 b) {
 }
 
 void COL_BroadPhase_Create(WOR_tdst_World* world) {
-  auto* bp = static_cast<COL_tdst_BroadPhase*>(AllocZeroed(sizeof(COL_tdst_BroadPhase)));
-  bp->p_Work = AllocZeroed(COL_C_BroadPhaseWorkSize);
+  auto* bp = static_cast<COL_tdst_BroadPhase*>(MEM_AllocZeroed(sizeof(COL_tdst_BroadPhase)));
+  bp->p_Work = MEM_AllocZeroed(COL_C_BroadPhaseWorkSize);
   for (COL_tdst_BroadPhaseAxis*& axis : bp->apst_Axis) {
-    axis = static_cast<COL_tdst_BroadPhaseAxis*>(AllocZeroed(sizeof(COL_tdst_BroadPhaseAxis)));
+    axis = static_cast<COL_tdst_BroadPhaseAxis*>(MEM_AllocZeroed(sizeof(COL_tdst_BroadPhaseAxis)));
     axis->dst_Entries = static_cast<COL_tdst_BroadPhaseEntry*>(
         Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), COL_C_BroadPhaseEntries * sizeof(COL_tdst_BroadPhaseEntry)));
     std::memset(&axis->dst_Entries[0], 0, sizeof(COL_tdst_BroadPhaseEntry));

@@ -11,11 +11,6 @@
 
 namespace {
 
-void* AllocZeroed(u32 size) {
-  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
-  std::memset(p, 0, size);
-  return p;
-}
 
 struct FeatureTable {
   TAB_tdst_Table WOR_tdst_World::*table;
@@ -46,7 +41,7 @@ constexpr u32 kReportSize = 64;
 
 }  // namespace
 
-WOR_tdst_World* WOR_World_New() { return static_cast<WOR_tdst_World*>(AllocZeroed(sizeof(WOR_tdst_World))); }
+WOR_tdst_World* WOR_World_New() { return static_cast<WOR_tdst_World*>(MEM_AllocZeroed(sizeof(WOR_tdst_World))); }
 
 void WOR_InitTables(WOR_tdst_World* world) {
   for (const FeatureTable& f : kFeatureTables) TAB_KeyTable_Create(&(world->*f.table), f.capacity, WOR_C_TableThreshold);
@@ -64,7 +59,7 @@ void WOR_World_Init(WOR_tdst_World* world, u32 objectCount, bool bContainer) {
     LST_Init(&world->st_DisplayList, WOR_DisplayCompare);
     TAB_KeyTable_Create(&world->st_Lights, WOR_C_DisplayTableCapacity, WOR_C_TableThreshold);
     TAB_KeyTable_Create(&world->st_DisplayTable, WOR_C_DisplayTableCapacity, WOR_C_TableThreshold);
-    world->dst_Reports = static_cast<COL_tdst_Report*>(AllocZeroed(WOR_C_ReportCount * kReportSize));
+    world->dst_Reports = static_cast<COL_tdst_Report*>(MEM_AllocZeroed(WOR_C_ReportCount * kReportSize));
     WOR_InitTables(world);
     COL_BroadPhase_Create(world);
   }
@@ -83,7 +78,7 @@ u32 WOR_View_Add(WOR_tdst_World* world) {
   u32 index = 0;
   while (index < world->ul_NbViews && world->dst_View[index].pfn_Callback) ++index;
   if (index == world->ul_NbViews) {
-    auto* views = static_cast<WOR_tdst_View*>(AllocZeroed((index + 1) * sizeof(WOR_tdst_View)));
+    auto* views = static_cast<WOR_tdst_View*>(MEM_AllocZeroed((index + 1) * sizeof(WOR_tdst_View)));
     if (world->dst_View) {
       std::memcpy(views, world->dst_View, index * sizeof(WOR_tdst_View));
       MEM_Free(world->dst_View);

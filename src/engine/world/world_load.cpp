@@ -28,11 +28,6 @@ namespace {
 
 constexpr u32 kNone = 0xFFFFFFFFu;
 
-void* AllocZeroed(u32 size) {
-  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
-  std::memset(p, 0, size);
-  return p;
-}
 
 bool ValidKey(u32 key) { return key != 0 && key != kNone; }
 
@@ -199,9 +194,9 @@ void* WOR_LoadSoundFilter(u32 position) {
   Reader r = Open(position);
   const u32 count = EntryCount(r);
   if (!count) return nullptr;
-  auto* list = static_cast<WOR_tdst_IdList*>(AllocZeroed(sizeof(WOR_tdst_IdList)));
+  auto* list = static_cast<WOR_tdst_IdList*>(MEM_AllocZeroed(sizeof(WOR_tdst_IdList)));
   list->ul_Count = count;
-  list->pul_Keys = static_cast<u32*>(AllocZeroed(count * 4));
+  list->pul_Keys = static_cast<u32*>(MEM_AllocZeroed(count * 4));
   for (u32 i = 0; i < count; ++i) list->pul_Keys[i] = NextEntry(r);
   return list;
 }
@@ -209,8 +204,8 @@ void* WOR_LoadSoundFilter(u32 position) {
 void* WOR_LoadNetworkList(u32 position) {
   Reader r = Open(position);
   const u32 entries = EntryCount(r);
-  auto* list = static_cast<WOR_tdst_NetworkList*>(AllocZeroed(sizeof(WOR_tdst_NetworkList)));
-  if (entries) list->ppst_Networks = static_cast<P32<WOR_tdst_Network>*>(AllocZeroed(entries * 4));
+  auto* list = static_cast<WOR_tdst_NetworkList*>(MEM_AllocZeroed(sizeof(WOR_tdst_NetworkList)));
+  if (entries) list->ppst_Networks = static_cast<P32<WOR_tdst_Network>*>(MEM_AllocZeroed(entries * 4));
   u32 n = 0;
   for (u32 i = 0; i < entries; ++i) {
     const u32 key = NextEntry(r);
@@ -234,7 +229,7 @@ void* WOR_LoadNetwork(u32 position) {
     LOG_Printf("[Error] WOR_LoadNetwork() - network file 0x%08X is too short\n", LOA_GetCurrentKey());
     return nullptr;
   }
-  auto* network = static_cast<WOR_tdst_Network*>(AllocZeroed(sizeof(WOR_tdst_Network)));
+  auto* network = static_cast<WOR_tdst_Network*>(MEM_AllocZeroed(sizeof(WOR_tdst_Network)));
   network->ul_Flags = flags;
   if (ValidKey(rootKey))
     LOA_AddRequest(rootKey, reinterpret_cast<P32<void>*>(&network->pst_Root), OBJ_LoadGaoFile, 0);
@@ -326,7 +321,7 @@ WOR_tdst_World* WOR_World_Load(u32 key, WOR_tdst_World* container, bool bReinit)
       if (theirs) {
         const u32 total = mine->ul_Count + theirs->ul_Count;
         if (total) {
-          auto* all = static_cast<P32<WOR_tdst_Network>*>(AllocZeroed(total * 4));
+          auto* all = static_cast<P32<WOR_tdst_Network>*>(MEM_AllocZeroed(total * 4));
           for (u32 i = 0; i < mine->ul_Count; ++i) all[i] = mine->ppst_Networks[i];
           for (u32 i = 0; i < theirs->ul_Count; ++i) all[mine->ul_Count + i] = theirs->ppst_Networks[i];
           MEM_Free(mine->ppst_Networks);
@@ -404,7 +399,7 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
         GEO_GetVertices(go, &vertexCount);
         u32* colours = visual->pul_VertexColors.get();
         if (colours && colours[0] != vertexCount) {
-          auto* fresh = static_cast<u32*>(AllocZeroed((vertexCount + 1) * 4));
+          auto* fresh = static_cast<u32*>(MEM_AllocZeroed((vertexCount + 1) * 4));
           fresh[0] = vertexCount;
           std::memcpy(fresh + 1, colours + 1, 4 * (colours[0] < vertexCount ? colours[0] : vertexCount));
           MEM_Free(colours);

@@ -71,7 +71,7 @@ i32 RemovalMayYield() {
 void WOR_InitWorldTable() {
   AI_gpst_UniverseInstance = nullptr;
   if (WOR_gst_WorldTable.pul_Base) TAB_Table_Destroy(&WOR_gst_WorldTable);
-  std::memset(&WOR_gst_WorldTable, 0, sizeof(WOR_gst_WorldTable));
+  WOR_gst_WorldTable = TAB_tdst_Table{};
   WOR_gc_PendingWorld = 0;
   TAB_KeyTable_Create(&WOR_gst_WorldTable, 4, WOR_C_TableThreshold);
 }
@@ -82,7 +82,7 @@ void WOR_CloseAllWorlds() {
   WOR_gpst_DisplayedWorld = nullptr;
   WOR_gc_PendingWorld = 254;
   if (WOR_gst_WorldTable.pul_Base) TAB_Table_Destroy(&WOR_gst_WorldTable);
-  std::memset(&WOR_gst_WorldTable, 0, sizeof(WOR_gst_WorldTable));
+  WOR_gst_WorldTable = TAB_tdst_Table{};
 }
 
 void WOR_LoadFirstWorld(u32 key) {

@@ -18,11 +18,6 @@ namespace {
 
 void* Alloc(u32 size) { return Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size); }
 
-void* AllocZeroed(u32 size) {
-  void* p = Alloc(size);
-  std::memset(p, 0, size);
-  return p;
-}
 
 GRO_tdst_Object* DuplicateNone(GRO_tdst_Object*) { return nullptr; }
 
@@ -79,20 +74,20 @@ u32 GRO_GeometryNormaliseFlags(u32 f) {
 void GRO_GeometryAllocArrays(GRO_tdst_Geometry* g, bool normals) {
   const u32 points = static_cast<u32>(g->l_NbPoints);
   if (points) {
-    g->dst_Point = static_cast<MATH_tdst_Vector*>(AllocZeroed(points * sizeof(MATH_tdst_Vector)));
-    if (normals) g->dst_Normal = static_cast<MATH_tdst_Vector*>(AllocZeroed(points * sizeof(MATH_tdst_Vector)));
+    g->dst_Point = static_cast<MATH_tdst_Vector*>(MEM_AllocZeroed(points * sizeof(MATH_tdst_Vector)));
+    if (normals) g->dst_Normal = static_cast<MATH_tdst_Vector*>(MEM_AllocZeroed(points * sizeof(MATH_tdst_Vector)));
   }
-  if (g->l_NbUVs > 0) g->dst_UV = static_cast<float(*)[2]>(AllocZeroed(static_cast<u32>(g->l_NbUVs) * 8));
+  if (g->l_NbUVs > 0) g->dst_UV = static_cast<float(*)[2]>(MEM_AllocZeroed(static_cast<u32>(g->l_NbUVs) * 8));
   if (g->l_NbElements > 0)
     g->dst_Element = static_cast<GRO_tdst_Element*>(
-        AllocZeroed(static_cast<u32>(g->l_NbElements) * sizeof(GRO_tdst_Element)));
+        MEM_AllocZeroed(static_cast<u32>(g->l_NbElements) * sizeof(GRO_tdst_Element)));
 }
 
 namespace {
 
 // The colour block: three spare words, the count, then the colours.
 u32* AllocColorBlock(u32 count) {
-  u32* block = static_cast<u32*>(AllocZeroed((count + 4) * 4));
+  u32* block = static_cast<u32*>(MEM_AllocZeroed((count + 4) * 4));
   block[3] = count;
   return block + 3;
 }
@@ -100,7 +95,7 @@ u32* AllocColorBlock(u32 count) {
 }  // namespace
 
 GRO_tdst_Geometry* GRO_GeometryCreate(i32 points, i32 uvs, i32 elements, i32 colors) {
-  auto* g = static_cast<GRO_tdst_Geometry*>(AllocZeroed(sizeof(GRO_tdst_Geometry)));
+  auto* g = static_cast<GRO_tdst_Geometry*>(MEM_AllocZeroed(sizeof(GRO_tdst_Geometry)));
   GRO_Init(&g->st_Header, GRO_Cl_Geometry);
   g->l_NbPoints = points;
   g->l_NbUVs = uvs;
@@ -113,7 +108,7 @@ GRO_tdst_Geometry* GRO_GeometryCreate(i32 points, i32 uvs, i32 elements, i32 col
 
 void GRO_ElementAllocTriangles(GRO_tdst_Element* e) {
   const u32 n = static_cast<u32>(e->l_NbTriangles) + 1;
-  auto* t = static_cast<GRO_tdst_Triangle*>(AllocZeroed(n * sizeof(GRO_tdst_Triangle)));
+  auto* t = static_cast<GRO_tdst_Triangle*>(MEM_AllocZeroed(n * sizeof(GRO_tdst_Triangle)));
   t[n - 1].ul_Flags = GRO_Cul_Triangle_EndMark;
   e->dst_Triangle = t;
   e->pst_Strips = nullptr;
@@ -171,14 +166,14 @@ namespace {
 void ReadStrips(Reader& r, GRO_tdst_Element* e) {
   MEM_Free(e->dst_Triangle.get());
   e->dst_Triangle = nullptr;
-  auto* s = static_cast<GRO_tdst_Strips*>(AllocZeroed(sizeof(GRO_tdst_Strips)));
+  auto* s = static_cast<GRO_tdst_Strips*>(MEM_AllocZeroed(sizeof(GRO_tdst_Strips)));
   e->pst_Strips = s;
   s->ul_StripWord = r.U32();
   const u32 count = r.U32();
   if (!r.Room(count, 4)) return;  // every strip has at least its count word
   s->l_NbStrips = count;
   if (!count) return;
-  auto* strips = static_cast<GRO_tdst_Strip*>(AllocZeroed(count * sizeof(GRO_tdst_Strip)));
+  auto* strips = static_cast<GRO_tdst_Strip*>(MEM_AllocZeroed(count * sizeof(GRO_tdst_Strip)));
   s->pst_Strip = strips;
   // The pairs are gathered into one block in file order; each strip keeps
   // its offset into it until the block exists.
@@ -196,7 +191,7 @@ void ReadStrips(Reader& r, GRO_tdst_Element* e) {
     r.ok = false;
     return;
   }
-  auto* merged = static_cast<GRO_tdst_StripPair*>(AllocZeroed(static_cast<u32>(total) * 4 + 4));
+  auto* merged = static_cast<GRO_tdst_StripPair*>(MEM_AllocZeroed(static_cast<u32>(total) * 4 + 4));
   s->pst_Merged = merged;
   Reader again{first, r.end, r.speed};
   u32 at = 0;
@@ -216,7 +211,7 @@ void ReadSprites(Reader& r, GRO_tdst_Geometry* g) {
   const u32 count = r.U32();
   if (count < 1 || count > 255) return;
   r.Skip(4);
-  auto* sprites = static_cast<GRO_tdst_SpriteElement*>(AllocZeroed(count * sizeof(GRO_tdst_SpriteElement)));
+  auto* sprites = static_cast<GRO_tdst_SpriteElement*>(MEM_AllocZeroed(count * sizeof(GRO_tdst_SpriteElement)));
   g->dst_Sprite = sprites;
   g->l_NbSprites = static_cast<i32>(count);
   // The first entry of the file fills the last slot.
@@ -350,7 +345,7 @@ bool ReadGeometry(Reader& r, GRO_tdst_Geometry* g, u32 v) {
 GRO_tdst_Object* GRO_GeometryLoad(GRO_tdst_Object*, u8** cursor, WOR_tdst_World*, u32 version) {
   const u32 length = GRO_gul_LoadedFileLength >= 8 ? GRO_gul_LoadedFileLength - 8 : 0;
   Reader r{*cursor, *cursor + length, LOA_IsSpeedMode()};
-  auto* g = static_cast<GRO_tdst_Geometry*>(AllocZeroed(sizeof(GRO_tdst_Geometry)));
+  auto* g = static_cast<GRO_tdst_Geometry*>(MEM_AllocZeroed(sizeof(GRO_tdst_Geometry)));
   GRO_Init(&g->st_Header, GRO_Cl_Geometry);
   g->b_NoDeviceBuffer = 1;
   bool ok = false;

@@ -33,21 +33,16 @@ GRO_tdst_MaterialLayer* FirstLayer(GRO_tdst_SingleMaterial* m) {
   return m->pst_FirstLayer.word() == kLayerEnd ? nullptr : m->pst_FirstLayer.get();
 }
 
-void* AllocZeroed(u32 size) {
-  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
-  std::memset(p, 0, size);
-  return p;
-}
 
 GRO_tdst_Object* DuplicateNone(GRO_tdst_Object*) { return nullptr; }
 
 GRO_tdst_Object* CreateMulti(i32) {
-  auto* m = static_cast<GRO_tdst_MultiMaterial*>(AllocZeroed(sizeof(GRO_tdst_MultiMaterial)));
+  auto* m = static_cast<GRO_tdst_MultiMaterial*>(MEM_AllocZeroed(sizeof(GRO_tdst_MultiMaterial)));
   return GRO_Init(&m->st_Header, GRO_Cl_MultiMaterial);
 }
 
 GRO_tdst_Object* CreateSingle(i32) {
-  auto* m = static_cast<GRO_tdst_SingleMaterial*>(AllocZeroed(sizeof(GRO_tdst_SingleMaterial)));
+  auto* m = static_cast<GRO_tdst_SingleMaterial*>(MEM_AllocZeroed(sizeof(GRO_tdst_SingleMaterial)));
   m->pst_FirstLayer = P32<GRO_tdst_MaterialLayer>::FromWord(kLayerEnd);
   return GRO_Init(&m->st_Header, GRO_Cl_SingleMaterial);
 }
@@ -205,7 +200,7 @@ GRO_tdst_Object* GRO_MaterialDuplicate(GRO_tdst_Object* material) {
     const i32 n = src->l_NbSubMaterials > 0 ? src->l_NbSubMaterials : 0;
     copy->l_NbSubMaterials = n;
     if (n && src->dpst_SubMaterial) {
-      auto* subs = static_cast<P32<GRO_tdst_SingleMaterial>*>(AllocZeroed(static_cast<u32>(n) * 4));
+      auto* subs = static_cast<P32<GRO_tdst_SingleMaterial>*>(MEM_AllocZeroed(static_cast<u32>(n) * 4));
       copy->dpst_SubMaterial = subs;
       for (i32 i = 0; i < n; ++i) {
         GRO_tdst_SingleMaterial* s = src->dpst_SubMaterial.get()[i].get();
@@ -225,7 +220,7 @@ GRO_tdst_Object* GRO_MaterialDuplicate(GRO_tdst_Object* material) {
   copy->ul_Info = src->ul_Info;
   P32<GRO_tdst_MaterialLayer>* link = &copy->pst_FirstLayer;
   for (GRO_tdst_MaterialLayer* l = FirstLayer(src); l; l = NextLayer(l)) {
-    auto* c = static_cast<GRO_tdst_MaterialLayer*>(AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
+    auto* c = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
     *c = *l;
     c->pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(kLayerEnd);
     *link = c;
