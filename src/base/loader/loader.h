@@ -36,6 +36,12 @@ extern i32 LOA_gi_ReadRequest;
 extern i32 LOA_gi_WriteRequest;
 
 void LOA_AddRequest(u32 key, P32<void>* out, LOA_tdpfnLoader loader, u32 flags);
+
+// The pointer word of a record as the loader's untyped out slot.
+template <class T>
+P32<void>* LOA_Slot(P32<T>* word) {
+  return reinterpret_cast<P32<void>*>(word);
+}
 void LOA_Resolve();
 u32 LOA_GetCurrentKey();
 // The registered address for a position; 0xFFFFFFFF (as a pointer) when none.

@@ -31,10 +31,6 @@ T* NewArray(u32 n) {
   return static_cast<T*>(MEM_AllocZeroed(static_cast<u32>(n * sizeof(T))));
 }
 
-template <class T>
-P32<void>* Slot(P32<T>* word) {
-  return reinterpret_cast<P32<void>*>(word);
-}
 
 // True when n records of size bytes each are left in the file.
 bool Fits(OBJ_tdst_Cursor& c, u64 n, u64 size) {
@@ -333,7 +329,7 @@ void* COL_LoadCob(u32 position) {
   }
   if (materialKey != kNone) {
     cob->uc_Flags |= COL_C_CobFlag_Materials;
-    LOA_AddRequest(materialKey, Slot(&cob->pst_Materials), COL_LoadGameMaterialTable, LOA_kMustExist);
+    LOA_AddRequest(materialKey, LOA_Slot(&cob->pst_Materials), COL_LoadGameMaterialTable, LOA_kMustExist);
   }
   return cob;
 }
@@ -361,7 +357,7 @@ void* COL_LoadCobSet(u32 position) {
     set->uc_NbCobs = 1;
     set->uc_Current = 255;
     set->dpst_Cobs = NewArray<P32<COL_tdst_Cob>>(1);
-    if (key != kNone) LOA_AddRequest(key, Slot(&set->dpst_Cobs[0]), COL_LoadCob, LOA_kMustExist);
+    if (key != kNone) LOA_AddRequest(key, LOA_Slot(&set->dpst_Cobs[0]), COL_LoadCob, LOA_kMustExist);
     return set;
   }
   u8 n = c.U8();
@@ -380,7 +376,7 @@ void* COL_LoadCobSet(u32 position) {
   set->dpst_Cobs = NewArray<P32<COL_tdst_Cob>>(n);
   for (u32 i = 0; i < n; ++i) {
     u32 key = c.U32();
-    if (key != kNone) LOA_AddRequest(key, Slot(&set->dpst_Cobs[i]), COL_LoadCob, LOA_kMustExist);
+    if (key != kNone) LOA_AddRequest(key, LOA_Slot(&set->dpst_Cobs[i]), COL_LoadCob, LOA_kMustExist);
   }
   return set;
 }
@@ -494,7 +490,7 @@ void* COL_LoadZoneSet(u32 position) {
     u32 key = c.U32();
     ok = !c.b_Bad;
     if (ok && length > 4) ok = ReadZoneSet(c, set);
-    if (ok && key != kNone) LOA_AddRequest(key, Slot(&set->pst_List), COL_LoadZoneList, LOA_kMustExist);
+    if (ok && key != kNone) LOA_AddRequest(key, LOA_Slot(&set->pst_List), COL_LoadZoneList, LOA_kMustExist);
   } catch (...) {
     FreeZoneSetRecord(set);
     throw;

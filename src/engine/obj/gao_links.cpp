@@ -4,6 +4,7 @@
 
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loa_read.h"
+#include "base/loader/loader.h"
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "engine/obj/gao_load.h"
@@ -18,10 +19,6 @@ T* NewArray(u32 n) {
   return static_cast<T*>(MEM_AllocZeroed(static_cast<u32>(n * sizeof(T))));
 }
 
-template <class T>
-P32<void>* Slot(P32<T>* word) {
-  return reinterpret_cast<P32<void>*>(word);
-}
 
 OBJ_tdst_Cursor ReadWhole(u32 position) {
   u32 length = 0;
@@ -45,7 +42,7 @@ void* GRP_LoadGroup(u32 position) {
   }
   auto* group = NewArray<GRP_tdst_Group>(1);
   group->ul_Flags = flags;
-  LOA_AddRequest(tableKey, Slot(&group->pst_AllObjects), GRP_LoadObjectTable, LOA_kMustExist);
+  LOA_AddRequest(tableKey, LOA_Slot(&group->pst_AllObjects), GRP_LoadObjectTable, LOA_kMustExist);
   return group;
 }
 
@@ -109,7 +106,7 @@ void* OBJ_LoadNetworkLinks(u32 position) {
   links->p_Entries = entries;
   for (u32 i = 0; i < count; ++i) {
     OBJ_tdst_NetworkLinkEntry& e = entries[i];
-    LOA_AddRequest(c.U32(), Slot(&e.pst_Network), WOR_LoadNetwork, LOA_kMustExist | LOA_kNeverLoad);
+    LOA_AddRequest(c.U32(), LOA_Slot(&e.pst_Network), WOR_LoadNetwork, LOA_kMustExist | LOA_kNeverLoad);
     u32 n = c.U32();
     if (c.b_Bad || n > c.Left() / 9) {
       LOG_Printf("[Error] OBJ_LoadNetworkLinks() - bad link list file (%08x)\n", position);
@@ -120,7 +117,7 @@ void* OBJ_LoadNetworkLinks(u32 position) {
     for (u32 j = 0; j < n; ++j) {
       OBJ_tdst_NetworkLink& l = array[j];
       l.uw_Value = l.uw_InitValue = c.U16();
-      LOA_AddRequest(c.U32(), Slot(&l.pst_Target), OBJ_LoadGaoFile, LOA_kMustExist);
+      LOA_AddRequest(c.U32(), LOA_Slot(&l.pst_Target), OBJ_LoadGaoFile, LOA_kMustExist);
       l.uc_Byte = l.uc_InitByte = c.U8();
       l.uw_Word = c.U16();
     }

@@ -8,6 +8,7 @@
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loa_memory.h"
 #include "base/loader/loa_read.h"
+#include "base/loader/loader.h"
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
@@ -35,11 +36,6 @@ T* NewArray(u32 n) {
   return static_cast<T*>(MEM_AllocZeroed(static_cast<u32>(n * sizeof(T))));
 }
 
-// The pointer word of a record as the loader's untyped out slot.
-template <class T>
-P32<void>* Slot(P32<T>* word) {
-  return reinterpret_cast<P32<void>*>(word);
-}
 
 // Graphic objects and materials whose key the bigfile does not place are
 // left null without a request.
@@ -48,11 +44,11 @@ void RequestGraphic(u32 key, P32<GRO_tdst_Object>* slot) {
     *slot = nullptr;
     return;
   }
-  LOA_AddRequest(key, Slot(slot), GRO_Load, LOA_kMustExist);
+  LOA_AddRequest(key, LOA_Slot(slot), GRO_Load, LOA_kMustExist);
 }
 
 void RequestObject(u32 key, P32<OBJ_tdst_GameObject>* slot) {
-  LOA_AddRequest(key, slot ? Slot(slot) : nullptr, OBJ_LoadGaoFile, LOA_kMustExist);
+  LOA_AddRequest(key, slot ? LOA_Slot(slot) : nullptr, OBJ_LoadGaoFile, LOA_kMustExist);
 }
 
 // A visual that an object file holds but the object cannot keep (the
@@ -363,7 +359,7 @@ void ReadBehaviourItems(OBJ_tdst_Cursor* c, OBJ_tdst_GameObject* o, u32 id, u32 
   beh->w_LinkIndex1 = -1;
   beh->w_LinkIndex2 = -1;
 
-  if (id & OBJ_C_IdentityFlag_AI) LOA_AddRequest(c->U32(), Slot(&beh->pst_AIInstance), AI_LoadInstance, 0x11);
+  if (id & OBJ_C_IdentityFlag_AI) LOA_AddRequest(c->U32(), LOA_Slot(&beh->pst_AIInstance), AI_LoadInstance, 0x11);
   if (id & OBJ_C_IdentityFlag_Events) {
     u32 key = c->U32();
     if (key != 0 && key != kNone) {
@@ -394,8 +390,8 @@ void ReadBehaviourItems(OBJ_tdst_Cursor* c, OBJ_tdst_GameObject* o, u32 id, u32 
     }
   }
   if (id & OBJ_C_IdentityFlag_Links)
-    LOA_AddRequest(c->U32(), Slot(&beh->pst_NetworkLinks), OBJ_LoadNetworkLinks, LOA_kMustExist);
-  if (id & OBJ_C_IdentityFlag_Lights) LOA_AddRequest(c->U32(), Slot(&beh->pst_Light), GRO_Load, LOA_kMustExist);
+    LOA_AddRequest(c->U32(), LOA_Slot(&beh->pst_NetworkLinks), OBJ_LoadNetworkLinks, LOA_kMustExist);
+  if (id & OBJ_C_IdentityFlag_Lights) LOA_AddRequest(c->U32(), LOA_Slot(&beh->pst_Light), GRO_Load, LOA_kMustExist);
   if (id & OBJ_C_IdentityFlag_ExtraData) {
     c->U32();
     auto* extra = NewArray<OBJ_tdst_ExtraData>(1);
@@ -486,9 +482,9 @@ void* OBJ_LoadGaoFile(u32 position) {
 
   COL_tdst_CollisionParts* col = o->pst_Behaviour ? o->pst_Behaviour->pst_Collision.get() : nullptr;
   if (id & (OBJ_C_IdentityFlag_ZDM | OBJ_C_IdentityFlag_ZDE))
-    LOA_AddRequest(c.U32(), col ? Slot(&col->pst_Zones) : nullptr, COL_LoadZoneSet, LOA_kMustExist);
+    LOA_AddRequest(c.U32(), col ? LOA_Slot(&col->pst_Zones) : nullptr, COL_LoadZoneSet, LOA_kMustExist);
   if (id & OBJ_C_IdentityFlag_Cobs) {
-    LOA_AddRequest(c.U32(), col ? Slot(&col->pst_Cobs) : nullptr, COL_LoadCobSet, 0x11);
+    LOA_AddRequest(c.U32(), col ? LOA_Slot(&col->pst_Cobs) : nullptr, COL_LoadCobSet, 0x11);
     o->ul_StatusFlags |= OBJ_C_StatusFlag_HasCobs;
   }
   if (version == 1) OBJ_ReadName(&c, o);
