@@ -305,3 +305,54 @@ void LOA_ResolveHandles() {
 i32 LOA_HandlesInUse() { return g_handles.inUse; }
 
 void LOA_ResetHandles() { g_handles = HandleTable(); }
+
+// ---------------------------------------------------------------------------
+// Bounded cursor.
+
+namespace {
+bool AbsentHere(u32 flags) { return (flags & LOA_kAbsentInStream) && LOA_IsSpeedMode(); }
+}  // namespace
+
+bool LOA_tdst_Cursor::Has(u32 n) {
+  if (b_Bad) return false;
+  if (Left() < n) {
+    b_Bad = true;
+    return false;
+  }
+  return true;
+}
+
+u32 LOA_tdst_Cursor::U32(u32 flags) {
+  if (AbsentHere(flags) || !Has(4)) return 0;
+  return static_cast<u32>(LOA_ReadLong(&pc_Cur, nullptr, 0));
+}
+
+u16 LOA_tdst_Cursor::U16(u32 flags) {
+  if (AbsentHere(flags) || !Has(2)) return 0;
+  return LOA_ReadShort(&pc_Cur, nullptr, 0);
+}
+
+u8 LOA_tdst_Cursor::U8(u32 flags) {
+  if (AbsentHere(flags) || !Has(1)) return 0;
+  return static_cast<u8>(LOA_ReadChar(&pc_Cur, nullptr, 0));
+}
+
+float LOA_tdst_Cursor::F32(u32 flags) {
+  if (AbsentHere(flags) || !Has(4)) return 0.0f;
+  return LOA_ReadFloat(&pc_Cur, nullptr, 0);
+}
+
+void LOA_tdst_Cursor::Vector(MATH_tdst_Vector* out, u32 flags) {
+  if (AbsentHere(flags) || !Has(LOA_kVectorSize)) return;
+  LOA_ReadVector(&pc_Cur, out, 0);
+}
+
+void LOA_tdst_Cursor::Matrix(MATH_tdst_Matrix* out, u32 flags) {
+  if (AbsentHere(flags) || !Has(LOA_kMatrixSize)) return;
+  LOA_ReadMatrix(&pc_Cur, out, 0);
+}
+
+void LOA_tdst_Cursor::Skip(u32 n, u32 flags) {
+  if (AbsentHere(flags) || !Has(n)) return;
+  pc_Cur += n;
+}

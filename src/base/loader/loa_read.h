@@ -41,6 +41,28 @@ extern i32 LOA_gb_BigEndianData;
 extern u32 LOA_gi_FetchKey;
 extern u8 LOA_gb_SkipKeyCheck;
 
+
+// A bounded read position in a loaded file, over the typed readers. A read
+// that would pass the end yields zeros, leaves the position where it is and
+// marks the cursor bad; every read after that yields zeros too. Each read
+// honours LOA_kAbsentInStream like the typed readers.
+struct LOA_tdst_Cursor {
+  u8* pc_Cur;
+  u8* pc_End;
+  bool b_Bad;
+
+  u32 Left() const { return static_cast<u32>(pc_End - pc_Cur); }
+  // True when n bytes are there; marks the cursor bad otherwise.
+  bool Has(u32 n);
+  u32 U32(u32 flags = 0);
+  u16 U16(u32 flags = 0);
+  u8 U8(u32 flags = 0);
+  float F32(u32 flags = 0);
+  void Vector(MATH_tdst_Vector* out, u32 flags = 0);
+  void Matrix(MATH_tdst_Matrix* out, u32 flags = 0);
+  void Skip(u32 n, u32 flags = 0);
+};
+
 i32 LOA_ReadLong(u8** cursor, i32* dest, u32 flags);
 u16 LOA_ReadShort(u8** cursor, u16* dest, u32 flags);
 float LOA_ReadFloat(u8** cursor, float* dest, u32 flags);

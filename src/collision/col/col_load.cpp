@@ -33,7 +33,7 @@ T* NewArray(u32 n) {
 
 
 // True when n records of size bytes each are left in the file.
-bool Fits(OBJ_tdst_Cursor& c, u64 n, u64 size) {
+bool Fits(LOA_tdst_Cursor& c, u64 n, u64 size) {
   if (c.b_Bad || n * size > c.Left()) {
     c.b_Bad = true;
     return false;
@@ -42,7 +42,7 @@ bool Fits(OBJ_tdst_Cursor& c, u64 n, u64 size) {
 }
 
 // Raw little-endian words (vectors, floats and words alike), kept as read.
-void ReadWords(OBJ_tdst_Cursor& c, void* dest, u32 n) {
+void ReadWords(LOA_tdst_Cursor& c, void* dest, u32 n) {
   u32* out = static_cast<u32*>(dest);
   for (u32 i = 0; i < n; ++i) out[i] = c.U32();
 }
@@ -58,7 +58,7 @@ u32 GeometryWords(u8 kind) {
   }
 }
 
-void* ReadGeometry(OBJ_tdst_Cursor& c, u8 kind) {
+void* ReadGeometry(LOA_tdst_Cursor& c, u8 kind) {
   u32 words = GeometryWords(kind);
   if (!words || !Fits(c, words, 4)) {
     c.b_Bad = true;
@@ -70,7 +70,7 @@ void* ReadGeometry(OBJ_tdst_Cursor& c, u8 kind) {
 }
 
 // Name length and name; the name is left out of streams and not kept.
-void SkipName(OBJ_tdst_Cursor& c) {
+void SkipName(LOA_tdst_Cursor& c) {
   u32 length = c.U32();
   if (LOA_IsSpeedMode()) return;
   if (!Fits(c, length, 1)) return;
@@ -134,7 +134,7 @@ void FreeCobRecord(COL_tdst_Cob* cob) {
 // ---------------------------------------------------------------------------
 // Cob reading.
 
-bool ReadBoxTree(OBJ_tdst_Cursor& c, COL_tdst_CobMesh* mesh) {
+bool ReadBoxTree(LOA_tdst_Cursor& c, COL_tdst_CobMesh* mesh) {
   u32 n = c.U32();
   if (!Fits(c, n, 28)) return false;
   auto* tree = New<COL_tdst_BoxTree>();
@@ -169,7 +169,7 @@ bool ReadBoxTree(OBJ_tdst_Cursor& c, COL_tdst_CobMesh* mesh) {
   return !c.b_Bad;
 }
 
-bool ReadMesh(OBJ_tdst_Cursor& c, COL_tdst_Cob* cob) {
+bool ReadMesh(LOA_tdst_Cursor& c, COL_tdst_Cob* cob) {
   auto* mesh = New<COL_tdst_CobMesh>();
   cob->p_Shape = mesh;
   u32 v = c.U32();
@@ -227,7 +227,7 @@ bool ReadMesh(OBJ_tdst_Cursor& c, COL_tdst_Cob* cob) {
   return true;
 }
 
-bool ReadCob(OBJ_tdst_Cursor& c, COL_tdst_Cob* cob) {
+bool ReadCob(LOA_tdst_Cursor& c, COL_tdst_Cob* cob) {
   if (cob->uc_Type == COL_C_CobMesh) {
     if (!ReadMesh(c, cob)) return false;
   } else {
@@ -243,7 +243,7 @@ bool ReadCob(OBJ_tdst_Cursor& c, COL_tdst_Cob* cob) {
   return true;
 }
 
-bool ReadZone(OBJ_tdst_Cursor& c, COL_tdst_Zone* zone, bool privateZone) {
+bool ReadZone(LOA_tdst_Cursor& c, COL_tdst_Zone* zone, bool privateZone) {
   zone->uc_Byte0 = c.U8();
   zone->uc_Kind = c.U8();
   zone->uc_Byte2 = c.U8();
@@ -264,7 +264,7 @@ void* COL_LoadGameMaterialTable(u32 position) {
   u32 length = 0;
   u8* data = BIG_ReadFile(position, &length, 1);
   if (!data) return nullptr;
-  OBJ_tdst_Cursor c{data, data + length, false};
+  LOA_tdst_Cursor c{data, data + length, false};
   u32 n = c.U32();
   if (!Fits(c, n, 20)) {
     BadFile("COL_LoadGameMaterialTable", "game material");
@@ -302,7 +302,7 @@ void* COL_LoadCob(u32 position) {
   u32 length = 0;
   u8* data = BIG_ReadFile(position, &length, 1);
   if (!data) return nullptr;
-  OBJ_tdst_Cursor c{data, data + length, false};
+  LOA_tdst_Cursor c{data, data + length, false};
   u32 materialKey = c.U32();
   u8 type = c.U8();
   u8 flags = c.U8();
@@ -350,7 +350,7 @@ void* COL_LoadCobSet(u32 position) {
   u32 length = 0;
   u8* data = BIG_ReadFile(position, &length, 1);
   if (!data) return nullptr;
-  OBJ_tdst_Cursor c{data, data + length, false};
+  LOA_tdst_Cursor c{data, data + length, false};
   if (length == 4) {
     u32 key = c.U32();
     auto* set = New<COL_tdst_CobSet>();
@@ -407,7 +407,7 @@ void* COL_LoadZoneList(u32 position) {
   u32 length = 0;
   u8* data = BIG_ReadFile(position, &length, 1);
   if (!data) return nullptr;
-  OBJ_tdst_Cursor c{data, data + length, false};
+  LOA_tdst_Cursor c{data, data + length, false};
   COL_tdst_ZoneList* list = COL_NewZoneList();
   u8 n = c.U8();
   list->uc_Byte = c.U8();
@@ -446,7 +446,7 @@ void FreeZoneSetRecord(COL_tdst_ZoneSet* set) {
   MEM_Free(set);
 }
 
-bool ReadZoneSet(OBJ_tdst_Cursor& c, COL_tdst_ZoneSet* set) {
+bool ReadZoneSet(LOA_tdst_Cursor& c, COL_tdst_ZoneSet* set) {
   u8 zones = c.U8();
   u8 shared = c.U8();
   u8 privates = c.U8();
@@ -480,7 +480,7 @@ void* COL_LoadZoneSet(u32 position) {
   u32 length = 0;
   u8* data = BIG_ReadFile(position, &length, 1);
   if (!data) return nullptr;
-  OBJ_tdst_Cursor c{data, data + length, false};
+  LOA_tdst_Cursor c{data, data + length, false};
   auto* set = New<COL_tdst_ZoneSet>();
   bool ok;
   try {

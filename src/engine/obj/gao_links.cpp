@@ -20,11 +20,11 @@ T* NewArray(u32 n) {
 }
 
 
-OBJ_tdst_Cursor ReadWhole(u32 position) {
+LOA_tdst_Cursor ReadWhole(u32 position) {
   u32 length = 0;
   u8* data = BIG_ReadFile(position, &length, 1);
   if (!data) length = 0;
-  return OBJ_tdst_Cursor{data, data + length, false};
+  return LOA_tdst_Cursor{data, data + length, false};
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ OBJ_tdst_Cursor ReadWhole(u32 position) {
 // Groups.
 
 void* GRP_LoadGroup(u32 position) {
-  OBJ_tdst_Cursor c = ReadWhole(position);
+  LOA_tdst_Cursor c = ReadWhole(position);
   u32 tableKey = c.U32();
   u32 flags = c.U32();
   if (c.b_Bad) {
@@ -47,7 +47,7 @@ void* GRP_LoadGroup(u32 position) {
 }
 
 void* GRP_LoadObjectTable(u32 position) {
-  OBJ_tdst_Cursor c = ReadWhole(position);
+  LOA_tdst_Cursor c = ReadWhole(position);
   u32 length = c.Left();
   auto* table = NewArray<TAB_tdst_Table>(1);
   // One slot per byte of the file: the table never moves while the requests
@@ -93,7 +93,7 @@ TAB_tdst_KeyElem* GRP_GetObjectByIndex(GRP_tdst_Group* group, u32 n) {
 // Waypoint link lists.
 
 void* OBJ_LoadNetworkLinks(u32 position) {
-  OBJ_tdst_Cursor c = ReadWhole(position);
+  LOA_tdst_Cursor c = ReadWhole(position);
   u32 count = c.U32();
   // Every entry takes at least its two words.
   if (count > c.Left() / 8) {

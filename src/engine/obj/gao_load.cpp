@@ -28,9 +28,6 @@ namespace {
 constexpr u32 kAbsent = LOA_kAbsentInStream;
 constexpr u32 kNone = 0xFFFFFFFFu;
 
-bool Absent(u32 flags) { return (flags & kAbsent) && LOA_IsSpeedMode(); }
-
-
 template <class T>
 T* NewArray(u32 n) {
   return static_cast<T*>(MEM_AllocZeroed(static_cast<u32>(n * sizeof(T))));
@@ -55,7 +52,7 @@ void RequestObject(u32 key, P32<OBJ_tdst_GameObject>* slot) {
 // animation part took the slot). Requests aimed at it land here unused.
 OBJ_tdst_Visual g_DiscardedVisual;
 
-void ReadBufferBlock(OBJ_tdst_Visual* visual, OBJ_tdst_Cursor* c) {
+void ReadBufferBlock(OBJ_tdst_Visual* visual, LOA_tdst_Cursor* c) {
   if (!c->U32()) return;
   u32 size = c->U32();
   if (!size) return;
@@ -86,54 +83,15 @@ bool HasDetectionList(OBJ_tdst_GameObject* o) {
 // ---------------------------------------------------------------------------
 // Cursor.
 
-bool OBJ_tdst_Cursor::Has(u32 n) {
-  if (b_Bad) return false;
-  if (Left() < n) {
-    b_Bad = true;
-    return false;
-  }
-  return true;
-}
-
-u32 OBJ_tdst_Cursor::U32(u32 flags) {
-  if (Absent(flags) || !Has(4)) return 0;
-  return static_cast<u32>(LOA_ReadLong(&pc_Cur, nullptr, 0));
-}
-
-u16 OBJ_tdst_Cursor::U16(u32 flags) {
-  if (Absent(flags) || !Has(2)) return 0;
-  return LOA_ReadShort(&pc_Cur, nullptr, 0);
-}
-
-u8 OBJ_tdst_Cursor::U8(u32 flags) {
-  if (Absent(flags) || !Has(1)) return 0;
-  return static_cast<u8>(LOA_ReadChar(&pc_Cur, nullptr, 0));
-}
-
-void OBJ_tdst_Cursor::Vector(MATH_tdst_Vector* out, u32 flags) {
-  if (Absent(flags) || !Has(LOA_kVectorSize)) return;
-  LOA_ReadVector(&pc_Cur, out, 0);
-}
-
-void OBJ_tdst_Cursor::Matrix(MATH_tdst_Matrix* out, u32 flags) {
-  if (Absent(flags) || !Has(LOA_kMatrixSize)) return;
-  LOA_ReadMatrix(&pc_Cur, out, 0);
-}
-
-void OBJ_tdst_Cursor::Skip(u32 n, u32 flags) {
-  if (Absent(flags) || !Has(n)) return;
-  pc_Cur += n;
-}
-
 // ---------------------------------------------------------------------------
 // Visual records.
 
-void OBJ_ReadName(OBJ_tdst_Cursor* c, OBJ_tdst_GameObject*) {
+void OBJ_ReadName(LOA_tdst_Cursor* c, OBJ_tdst_GameObject*) {
   u32 n = c->U32();
   c->Skip(n);
 }
 
-void OBJ_ReadVisualBuffer(OBJ_tdst_Visual* visual, OBJ_tdst_Cursor* c, u32 key) {
+void OBJ_ReadVisualBuffer(OBJ_tdst_Visual* visual, LOA_tdst_Cursor* c, u32 key) {
   if (LOA_IsSpeedMode()) {
     ReadBufferBlock(visual, c);
     return;
@@ -145,13 +103,13 @@ void OBJ_ReadVisualBuffer(OBJ_tdst_Visual* visual, OBJ_tdst_Cursor* c, u32 key) 
   u32 length = 0;
   u8* data = BIG_ReadFileAlloc(position, &length, 1);
   if (!data) return;
-  OBJ_tdst_Cursor fc{data, data + length, false};
+  LOA_tdst_Cursor fc{data, data + length, false};
   ReadBufferBlock(visual, &fc);
   if (fc.b_Bad) LOG_Printf("[Error] OBJ_ReadVisualBuffer() - truncated vertex buffer file (%08x)\n", key);
   LOA_MemFree(data);
 }
 
-void OBJ_ReadVisual(OBJ_tdst_Cursor* c, OBJ_tdst_Visual* v, u32 version) {
+void OBJ_ReadVisual(LOA_tdst_Cursor* c, OBJ_tdst_Visual* v, u32 version) {
   RequestGraphic(c->U32(), &v->pst_GraphicObject);
   RequestGraphic(c->U32(), &v->pst_Material);
   u32 mask = c->U32();
@@ -231,7 +189,7 @@ void OBJ_ReadVisual(OBJ_tdst_Cursor* c, OBJ_tdst_Visual* v, u32 version) {
 
 namespace {
 
-void ReadStatus(OBJ_tdst_Cursor* c, OBJ_tdst_GameObject* o) {
+void ReadStatus(LOA_tdst_Cursor* c, OBJ_tdst_GameObject* o) {
   u32 word = c->U32();
   u32 status = (word & OBJ_C_GaoStatusMask) | (word & OBJ_C_StatusFlag_FileBits);
   if (HasDetectionList(o))
@@ -247,7 +205,7 @@ void ReadStatus(OBJ_tdst_Cursor* c, OBJ_tdst_GameObject* o) {
   }
 }
 
-void ReadBodyItems(OBJ_tdst_Cursor* c, OBJ_tdst_GameObject* o, u32 id, u32 version) {
+void ReadBodyItems(LOA_tdst_Cursor* c, OBJ_tdst_GameObject* o, u32 id, u32 version) {
   OBJ_tdst_BodyParts* body = o->pst_Body;
   if (id & OBJ_C_IdentityFlag_Visu) {
     OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(o);
@@ -332,7 +290,7 @@ void ReadBodyItems(OBJ_tdst_Cursor* c, OBJ_tdst_GameObject* o, u32 id, u32 versi
   }
 }
 
-void ReadBehaviourItems(OBJ_tdst_Cursor* c, OBJ_tdst_GameObject* o, u32 id, u32 version) {
+void ReadBehaviourItems(LOA_tdst_Cursor* c, OBJ_tdst_GameObject* o, u32 id, u32 version) {
   OBJ_tdst_BehaviourParts* beh = o->pst_Behaviour;
   if (!beh) {
     c->b_Bad = true;
@@ -432,7 +390,7 @@ void* OBJ_LoadGaoFile(u32 position) {
   // shared read buffer: work on a copy.
   u8* data = static_cast<u8*>(LOA_MemAlloc(length));
   std::memcpy(data, shared, length);
-  OBJ_tdst_Cursor c{data + 4, data + length, false};
+  LOA_tdst_Cursor c{data + 4, data + length, false};
 
   u32 version = c.U32();
   if (version > OBJ_C_GaoVersion) {

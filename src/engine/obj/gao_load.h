@@ -5,6 +5,7 @@
 // its record and queues loader requests for the keys the file names; the
 // loader resolves them later in the same pass.
 #pragma once
+#include "base/loader/loa_read.h"
 #include "base/tab/table.h"
 #include "engine/obj/obj.h"
 #include "platform/p32.h"
@@ -13,37 +14,18 @@
 constexpr u32 OBJ_C_GaoVersion = 10;
 constexpr u32 OBJ_C_GaoStatusMask = 0x7B900080;
 
-// A bounded read position in a loaded file. A read that would pass the end
-// yields zeros, leaves the position where it is and marks the cursor bad.
-struct OBJ_tdst_Cursor {
-  u8* pc_Cur;
-  u8* pc_End;
-  bool b_Bad;
-
-  u32 Left() const { return static_cast<u32>(pc_End - pc_Cur); }
-  // True when n bytes are there; marks the cursor bad otherwise.
-  bool Has(u32 n);
-  // Each reader honours the absent-in-stream flag (0x02) of the typed readers.
-  u32 U32(u32 flags = 0);
-  u16 U16(u32 flags = 0);
-  u8 U8(u32 flags = 0);
-  void Vector(MATH_tdst_Vector* out, u32 flags = 0);
-  void Matrix(MATH_tdst_Matrix* out, u32 flags = 0);
-  void Skip(u32 n, u32 flags = 0);
-};
-
 // The object being loaded, for the nested readers.
 extern OBJ_tdst_GameObject* OBJ_gpst_LoadingObject;
 
 // Loader callback of object keys.
 void* OBJ_LoadGaoFile(u32 position);
 // Reads a visual record of a ".gao" file of the given version.
-void OBJ_ReadVisual(OBJ_tdst_Cursor* cursor, OBJ_tdst_Visual* visual, u32 version);
+void OBJ_ReadVisual(LOA_tdst_Cursor* cursor, OBJ_tdst_Visual* visual, u32 version);
 // Reads the length-prefixed name and skips it.
-void OBJ_ReadName(OBJ_tdst_Cursor* cursor, OBJ_tdst_GameObject* object);
+void OBJ_ReadName(LOA_tdst_Cursor* cursor, OBJ_tdst_GameObject* object);
 // The vertex buffer block of a visual: from the file of key in the plain
 // layout, inline at the cursor in speed mode.
-void OBJ_ReadVisualBuffer(OBJ_tdst_Visual* visual, OBJ_tdst_Cursor* cursor, u32 key);
+void OBJ_ReadVisualBuffer(OBJ_tdst_Visual* visual, LOA_tdst_Cursor* cursor, u32 key);
 
 // ---------------------------------------------------------------------------
 // Groups.
