@@ -56,27 +56,6 @@ void FreeLight(LIGHT_tdst_Light* light) {
 }
 
 // Bounded reading of the light file.
-struct Reader {
-  u8** cursor;
-  const u8* end;
-  bool ok = true;
-  bool Need(u32 n) {
-    if (!ok || static_cast<size_t>(end - *cursor) < n) ok = false;
-    return ok;
-  }
-  u32 Word(u32 flags = 0) {
-    if ((flags & LOA_kAbsentInStream) && LOA_IsSpeedMode()) return 0;
-    return Need(4) ? static_cast<u32>(LOA_ReadLong(cursor, flags)) : 0;
-  }
-  float Float() { return Need(4) ? LOA_ReadFloat(cursor, 0) : 0.0f; }
-  void Vector(MATH_tdst_Vector* v) {
-    if (Need(12)) LOA_ReadVector(cursor, v, 0);
-  }
-  void Matrix(MATH_tdst_Matrix* m) {
-    if (Need(68)) LOA_ReadMatrix(cursor, m, 0);
-  }
-};
-
 i32 BadFile(LIGHT_tdst_Light* light, const char* what) {
   LOG_Printf("[Error] LIGHT_Load() - %s\n", what);
   FreeLight(light);
@@ -84,27 +63,27 @@ i32 BadFile(LIGHT_tdst_Light* light, const char* what) {
 }
 
 // Kind 3: the link table (V >= 8) and the matrix table (V >= 9).
-bool ReadTables(LIGHT_tdst_Light* light, Reader* in, u32 version) {
+bool ReadTables(LIGHT_tdst_Light* light, LOA_tdst_Cursor* in, u32 version) {
   if (version >= 8) {
-    const u32 count = in->Word();
-    if (!in->ok) return false;
+    const u32 count = in->U32();
+    if (in->b_Bad) return false;
     if (count > LIGHT_Cul_MaxLinks) return false;
     auto* links = static_cast<LIGHT_tdst_LinkTable*>(
         Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), sizeof(LIGHT_tdst_LinkTable)));
     std::memset(static_cast<void*>(links), 0, sizeof(LIGHT_tdst_LinkTable));
     LIGHT_SetLinks(light, links);
     for (u32 i = 0; i < count; ++i) {
-      const u32 key = in->Word();
+      const u32 key = in->U32();
       in->Vector(&links->ast_Position[i]);
-      in->Word();  // editor word
-      if (!in->ok) return false;
+      in->U32();  // editor word
+      if (in->b_Bad) return false;
       links->apst_Handle[i] = LOA_HandleFromKey(key);
       links->ul_Count = i + 1;
     }
   }
   if (version >= 9) {
-    const u32 count = in->Word();
-    if (!in->ok) return false;
+    const u32 count = in->U32();
+    if (in->b_Bad) return false;
     if (count > LIGHT_Cul_MaxLinks) return false;
     auto* matrices = static_cast<LIGHT_tdst_MatrixTable*>(
         Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), sizeof(LIGHT_tdst_MatrixTable)));
@@ -115,7 +94,7 @@ bool ReadTables(LIGHT_tdst_Light* light, Reader* in, u32 version) {
       in->Vector(&matrices->ast_Entry[i].st_Max);
       in->Matrix(&matrices->ast_Matrix[i]);
     }
-    if (!in->ok) return false;
+    if (in->b_Bad) return false;
     matrices->ul_Count = count;
   }
   return true;
@@ -137,26 +116,31 @@ GRO_tdst_Object* LIGHT_Create(i32) { return &NewLight()->st_Header; }
 GRO_tdst_Object* LIGHT_Load(GRO_tdst_Object*, u8** cursor, WOR_tdst_World*, u32 version) {
   // The graphic-object loader hands the cursor just past the 8-byte header
   // of a file of GRO_gul_LoadedFileLength bytes.
-  const u8* end = *cursor - 8 + GRO_gul_LoadedFileLength;
+  u8* end = *cursor - 8 + GRO_gul_LoadedFileLength;
   if (GRO_gul_LoadedFileLength < 8) end = *cursor;
   LIGHT_tdst_Light* light = NewLight();
-  Reader in{cursor, end};
+  LOA_tdst_Cursor in{*cursor, end, false};
+  struct Advance {  // the caller's cursor follows what was read
+    u8** cursor;
+    LOA_tdst_Cursor* in;
+    ~Advance() { *cursor = in->pc_Cur; }
+  } advance{cursor, &in};
 
-  u32 flags = in.Word();
+  u32 flags = in.U32();
   if (version < 2 && (flags & 0x8)) flags = (flags & ~0x8u) | LIGHT_Cul_FogVolume;
   if (version < 3) flags = (flags & 0xFFF7019Fu) | LIGHT_Cul_Upgraded;
   light->ul_Flags = flags;
-  u32 color = in.Word();
+  u32 color = in.U32();
   if (version < 4) color = COLOR_Blend(0, color, 0.5f);
   light->ul_Color = color;
-  if (version >= 5) in.Word(LOA_kAbsentInStream);  // editor word
-  light->f_Near = in.Float();
-  light->f_Far = in.Float();
-  light->f_Inner = in.Float();
-  light->f_Outer = in.Float();
-  if (version >= 1) light->f_Param = in.Float();
-  if (version < 6) in.Word();  // editor word
-  if (!in.ok) {
+  if (version >= 5) in.U32(LOA_kAbsentInStream);  // editor word
+  light->f_Near = in.F32();
+  light->f_Far = in.F32();
+  light->f_Inner = in.F32();
+  light->f_Outer = in.F32();
+  if (version >= 1) light->f_Param = in.F32();
+  if (version < 6) in.U32();  // editor word
+  if (in.b_Bad) {
     BadFile(light, "light file is too short");
     return nullptr;
   }
@@ -166,7 +150,7 @@ GRO_tdst_Object* LIGHT_Load(GRO_tdst_Object*, u8** cursor, WOR_tdst_World*, u32 
     LIGHT_SetLinks(light, nullptr);
     LIGHT_SetMatrices(light, nullptr);
     if (!ReadTables(light, &in, version)) {
-      BadFile(light, in.ok ? "light link table holds more than 8 entries" : "light file is too short");
+      BadFile(light, !in.b_Bad ? "light link table holds more than 8 entries" : "light file is too short");
       return nullptr;
     }
   }
