@@ -29,6 +29,11 @@ if(TARVEK_FUZZ)
   add_compile_definitions(TARVEK_ASAN=1)
 endif()
 
+# Debug information names files relative to the source root, so that objects
+# compiled in one checkout are reused by another (the compiler cache hashes
+# paths relative to the root) and a stack walk still names the files.
+add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})

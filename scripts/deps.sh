@@ -21,3 +21,13 @@ tarvek_install_deps() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
 }
+
+# The compiler cache is shared by every checkout of the tree: paths below the
+# source root are hashed relative to it, and the build folder is not hashed,
+# so a fresh clone elsewhere reuses what an earlier build compiled.
+tarvek_use_ccache() {
+  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+  export CCACHE_BASEDIR="$PWD"
+  export CCACHE_NOHASHDIR=1
+}
