@@ -3,6 +3,8 @@
 
 u8 SNDI_gb_SoundOn = 0;
 u8 SNDI_gb_SoundDisabled = 0;
+u8 SNDI_gb_EditorIdHandles = 0;
+u32 SND_fn_hGetSoundEventHandleFromEditorId(u32) { return 0; }
 
 void SNDI_Init() {}
 void SNDI_Shutdown() {}

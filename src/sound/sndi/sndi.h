@@ -5,6 +5,10 @@
 
 extern u8 SNDI_gb_SoundOn;
 extern u8 SNDI_gb_SoundDisabled;
+// Set once the sound set-up has finished: sound-event keys carry editor ids.
+extern u8 SNDI_gb_EditorIdHandles;
+// The sound engine's handle of a sound event by editor id; 0 when none.
+u32 SND_fn_hGetSoundEventHandleFromEditorId(u32 editorId);
 
 void SNDI_Init();
 void SNDI_Shutdown();
