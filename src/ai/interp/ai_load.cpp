@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ai/interp/ai.h"
@@ -108,7 +109,10 @@ u32 FileTypeSize(i32 type) {
   }
 }
 
+void Gone(const void* record);
+
 void FreeVarsParts(AI_tdst_Vars* vars) {
+  Gone(vars);
   MEM_Free(vars->pc_InitBuffer.get());
   MEM_Free(vars->pst_Descriptors.get());
   MEM_Free(vars->pul_NameHashes.get());
@@ -116,7 +120,50 @@ void FreeVarsParts(AI_tdst_Vars* vars) {
   MEM_Free(vars);
 }
 
+// What each live AI record is. A key names any kind of file, and the key
+// loader hands back whatever is loaded under it: a slot is checked against
+// the kind it wants before the record is used.
+enum class Kind : u8 { kFunction, kVars, kModel, kInstance };
+std::unordered_map<const void*, Kind>& Kinds() {
+  static auto* kinds = new std::unordered_map<const void*, Kind>();
+  return *kinds;
+}
+template <class T>
+T* Made(T* record, Kind kind) {
+  Kinds()[record] = kind;
+  return record;
+}
+void Gone(const void* record) { Kinds().erase(record); }
+
 }  // namespace
+
+bool AI_IsRecordOfKind(const void* record, i32 kind) {
+  auto it = Kinds().find(record);
+  return it != Kinds().end() && static_cast<i32>(it->second) == kind;
+}
+
+namespace {
+
+// Clears a slot whose record is not of the kind wanted (reported once).
+template <class T>
+void Check(P32<T>* slot, Kind kind, const char* what) {
+  if (!*slot || AI_IsRecordOfKind(slot->get(), static_cast<i32>(kind))) return;
+  LOG_Printf("[Error] AI_InitLoadedInstance() - %s key names another kind of file\n", what);
+  *slot = nullptr;
+}
+
+void CheckVarsLinks(AI_tdst_Vars* vars) {
+  for (auto& t : vars->apst_TrackFunctions) Check(&t, Kind::kFunction, "track function");
+  for (u32 i = 0; i < vars->ul_NbReflexes; ++i) Check(&vars->ppst_Reflexes[i], Kind::kFunction, "reflex function");
+}
+
+}  // namespace
+
+void AI_CheckModelLinks(AI_tdst_Model* model) {
+  Check(&model->pst_Vars, Kind::kVars, "variables");
+  if (model->pst_Vars) CheckVarsLinks(model->pst_Vars.get());
+  for (u32 i = 0; i < model->ul_NbFunctions; ++i) Check(&model->ppst_Functions[i], Kind::kFunction, "function");
+}
 
 // ---------------------------------------------------------------------------
 // Compiled links and the dynamic-function table.
@@ -171,13 +218,14 @@ void AI_ClearDynAINodeStacks() {
 void* AI_LoadFunction(u32 position) {
   void* loaded = LOA_PosToAddress(position);
   if (loaded != LOA_NoAddress() && loaded) {
+    if (!AI_IsRecordOfKind(loaded, static_cast<i32>(Kind::kFunction))) return loaded;  // refused at first use
     auto* shared = static_cast<AI_tdst_Function*>(loaded);
     ++shared->w_RefCount;
     return shared;
   }
   u32 size = 0;
   u8* data = BIG_ReadFile(position, &size, 1);
-  auto* f = NewZeroed<AI_tdst_Function>(sizeof(AI_tdst_Function));
+  auto* f = Made(NewZeroed<AI_tdst_Function>(sizeof(AI_tdst_Function)), Kind::kFunction);
   f->w_RefCount = 1;
   if (!data || size == 0) return f;
 
@@ -232,6 +280,7 @@ void* AI_LoadFunction(u32 position) {
 
 void AI_FreeFunction(AI_tdst_Function* function) {
   if (!function) return;
+  Gone(function);
   MEM_Free(function->pst_Nodes.get());
   MEM_Free(function->pc_Data.get());
   MEM_Free(function);
@@ -241,9 +290,18 @@ void AI_FreeFunction(AI_tdst_Function* function) {
 // ".ova"
 
 void* AI_ul_CallbackLoadVars(u32 position) {
+  // A record named by several models or instances is shared and counted.
+  void* loaded = LOA_PosToAddress(position);
+  if (loaded != LOA_NoAddress() && loaded) {
+    if (!AI_IsRecordOfKind(loaded, static_cast<i32>(Kind::kVars))) return loaded;  // refused at first use
+    auto* shared = static_cast<AI_tdst_Vars*>(loaded);
+    ++shared->uw_Users;
+    return shared;
+  }
   u32 size = 0;
   u8* data = BIG_ReadFile(position, &size, 1);
-  auto* vars = NewZeroed<AI_tdst_Vars>(sizeof(AI_tdst_Vars));
+  auto* vars = Made(NewZeroed<AI_tdst_Vars>(sizeof(AI_tdst_Vars)), Kind::kVars);
+  vars->uw_Users = 1;
   if (!data || size == 0) return vars;
   const bool stream = LOA_IsSpeedMode();
   Reader r = MakeReader(data, size);
@@ -307,6 +365,21 @@ void* AI_ul_CallbackLoadVars(u32 position) {
     }
   }
   const u32 s = r.U32();
+  // Every value comes from the file: a buffer larger than the variables
+  // reach (with the alignment of a word) is a damaged size.
+  if (!r.bad) {
+    u64 reach = 0, sequential = 0;
+    bool typesKnown = true;
+    for (u32 i = 0; i < count; ++i) {
+      const u32 elemSize = FileTypeSize(static_cast<u16>(vars->pst_Descriptors[i].w_Type));
+      if (!elemSize) typesKnown = false;  // stops below, as the values are read
+      const u64 bytes = AI_VarDimensions(vars->pst_Descriptors[i].ul_Count) * 4ull +
+                        static_cast<u64>(AI_VarElements(vars->pst_Descriptors[i].ul_Count)) * elemSize;
+      sequential += bytes;
+      if (vars->pst_Descriptors[i].ul_Offset + bytes > reach) reach = vars->pst_Descriptors[i].ul_Offset + bytes;
+    }
+    if (typesKnown && s > (reach > sequential ? reach : sequential) + 3) r.bad = true;
+  }
   if (!r.bad && s) {
     vars->pc_InitBuffer = static_cast<u8*>(MEM_AllocZeroed(s));
     vars->ul_InitSize = s;
@@ -363,6 +436,10 @@ void* AI_ul_CallbackLoadVars(u32 position) {
 
 void AI_FreeVars(AI_tdst_Vars* vars) {
   if (!vars) return;
+  if (vars->uw_Users > 1) {
+    --vars->uw_Users;
+    return;
+  }
   LOA_DeleteAddress(vars);
   FreeVarsParts(vars);
 }
@@ -523,7 +600,7 @@ void* AI_LoadModel(u32 position) {
     ReportCorrupt("AI_LoadModel");
     return nullptr;
   }
-  auto* model = NewZeroed<AI_tdst_Model>(sizeof(AI_tdst_Model));
+  auto* model = Made(NewZeroed<AI_tdst_Model>(sizeof(AI_tdst_Model)), Kind::kModel);
   model->w_RefCount = AI_GetNbCompiledLinks() <= 1 ? 1 : 0;
   const u32 entries = size / 8;
   u32 functions = 0;
@@ -543,7 +620,7 @@ void* AI_LoadModel(u32 position) {
     P32<AI_tdst_Function>* functionSlot = function ? &model->ppst_Functions[slot++] : nullptr;
     if (key == 0) continue;
     if (SameExt(ext, ".ova")) {
-      LOA_AddRequest(key, LOA_Slot(&model->pst_Vars), AI_ul_CallbackLoadVars, AI_C_RequestVars);
+      LOA_AddRequest(key, LOA_Slot(&model->pst_Vars), AI_ul_CallbackLoadVars, AI_C_RequestVars | LOA_kCallWhenLoaded);
     } else if (function) {
       LOA_AddRequest(key, LOA_Slot(functionSlot), AI_LoadFunction, LOA_kMustExist | LOA_kCallWhenLoaded);
     } else if (SameExt(ext, ".ttt")) {
@@ -563,11 +640,12 @@ void* AI_LoadInstance(u32 position) {
     ReportCorrupt("AI_LoadInstance");
     return nullptr;
   }
-  auto* instance = NewZeroed<AI_tdst_Instance>(sizeof(AI_tdst_Instance));
+  auto* instance = Made(NewZeroed<AI_tdst_Instance>(sizeof(AI_tdst_Instance)), Kind::kInstance);
   if (modelKey != 0 && modelKey != 0xFFFFFFFFu)
     LOA_AddRequest(modelKey, LOA_Slot(&instance->pst_Model), AI_LoadModel, LOA_kMustExist);
   if (varsKey != 0 && varsKey != 0xFFFFFFFFu)
-    LOA_AddRequest(varsKey, LOA_Slot(&instance->pst_OwnVars), AI_ul_CallbackLoadVars, AI_C_RequestVars);
+    LOA_AddRequest(varsKey, LOA_Slot(&instance->pst_OwnVars), AI_ul_CallbackLoadVars,
+                   AI_C_RequestVars | LOA_kCallWhenLoaded);
   return instance;
 }
 
@@ -672,8 +750,11 @@ namespace {
 void RelocateModel(AI_tdst_Model* model) {
   if (model->uc_Relocated) return;
   AI_RelocateModelFunctions(model);
-  if (AI_tdst_Vars* vars = model->pst_Vars.get())
+  AI_tdst_Vars* vars = model->pst_Vars.get();
+  if (vars && !vars->uc_Relocated) {
     AI_RelocateVarValues(vars->pc_InitBuffer.get(), vars->pst_Descriptors.get(), vars->ul_NbDescriptors, 1);
+    vars->uc_Relocated = 1;
+  }
   model->uc_Relocated = 1;
 }
 
@@ -683,7 +764,12 @@ void RelocateModel(AI_tdst_Model* model) {
 // Instance variables
 
 void AI_InitLoadedInstance(AI_tdst_Instance* instance) {
-  if (!instance || !instance->pst_Model) return;
+  if (!instance || !AI_IsRecordOfKind(instance, static_cast<i32>(Kind::kInstance))) return;
+  Check(&instance->pst_Model, Kind::kModel, "model");
+  Check(&instance->pst_OwnVars, Kind::kVars, "own variables");
+  if (!instance->pst_Model) return;
+  AI_CheckModelLinks(instance->pst_Model.get());
+  if (instance->pst_OwnVars) CheckVarsLinks(instance->pst_OwnVars.get());
   RelocateModel(instance->pst_Model.get());
   AI_AllocInstanceVars(instance);
 }
@@ -715,7 +801,10 @@ void AI_MergeOwnVars(AI_tdst_Instance* instance) {
   if (!vars || !init) return;
   std::memcpy(init, vars->pc_InitBuffer.get(), vars->ul_InitSize);
   if (!own) return;
-  AI_RelocateVarValues(own->pc_InitBuffer.get(), own->pst_Descriptors.get(), own->ul_NbDescriptors, 1);
+  if (!own->uc_Relocated) {
+    AI_RelocateVarValues(own->pc_InitBuffer.get(), own->pst_Descriptors.get(), own->ul_NbDescriptors, 1);
+    own->uc_Relocated = 1;
+  }
   const u8* ownValues = own->pc_InitBuffer.get();
   if (!ownValues || !vars->pul_NameHashes || !own->pul_NameHashes) return;
   u32 matched = 0;
@@ -762,11 +851,15 @@ void AI_FreeModel(AI_tdst_Model* model, i32 bYield) {
     if (bYield) cLoader::YieldToLoader("AI_FreeModel", 0, static_cast<i32>(i));
   }
   MEM_Free(model->ppst_Functions.get());
+  Gone(model);
   MEM_Free(model);
 }
 
 void AI_FreeInstance(AI_tdst_Instance* instance, i32 bYield) {
-  if (!instance || !instance->pst_Model) return;
+  if (!instance || !AI_IsRecordOfKind(instance, static_cast<i32>(Kind::kInstance))) return;
+  if (instance->pst_Model && !AI_IsRecordOfKind(instance->pst_Model.get(), static_cast<i32>(Kind::kModel)))
+    instance->pst_Model = nullptr;  // never initialised: its key named another kind of file
+  if (!instance->pst_Model) return;
   AI_tdst_Model* model = instance->pst_Model.get();
   if (--model->w_RefCount <= 0) {
     AI_FreeModel(model, bYield);
@@ -779,6 +872,7 @@ void AI_FreeInstance(AI_tdst_Instance* instance, i32 bYield) {
   if (bYield) cLoader::YieldToLoader("AI_FreeInstance", 1, 0);
   MEM_Free(instance->pc_VarsBuffer.get());
   MEM_Free(instance->pc_VarsBufferInit.get());
+  Gone(instance);
   MEM_Free(instance);
   if (bYield) cLoader::YieldToLoader("AI_FreeInstance", 2, 0);
 }

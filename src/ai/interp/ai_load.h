@@ -51,3 +51,8 @@ void AI_MergeOwnVars(AI_tdst_Instance* instance);
 void AI_FreeVars(AI_tdst_Vars* vars);
 void AI_FreeModel(AI_tdst_Model* model, i32 bYield);
 void AI_FreeFunction(AI_tdst_Function* function);
+// Whether a live record is of a kind: 0 function, 1 variables, 2 model, 3 instance.
+bool AI_IsRecordOfKind(const void* record, i32 kind);
+// Clears the slots of a model (and of its variables) whose key named another
+// kind of file.
+void AI_CheckModelLinks(AI_tdst_Model* model);

@@ -67,8 +67,11 @@ struct AI_tdst_Vars {
   P32<AI_tdst_Function> apst_TrackFunctions[5];
   u32 ul_NbReflexes;
   P32<P32<AI_tdst_Function>> ppst_Reflexes;
+  u16 uw_Users;      // models and instances that took the record
+  u8 uc_Relocated;   // 1 once its key-type values and types were relocated
+  u8 uc_Pad;
 };
-static_assert(sizeof(AI_tdst_Vars) == 52);
+static_assert(sizeof(AI_tdst_Vars) == 56);
 
 struct AI_tdst_Model {
   P32<AI_tdst_Vars> pst_Vars;

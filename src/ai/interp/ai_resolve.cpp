@@ -18,8 +18,9 @@ u32 AI_ResolveRef(i32 type, u32 key) {
     const u32 handle = SND_fn_hGetSoundEventHandleFromEditorId(editorId);
     return handle ? handle : key;
   }
+  // In a stream an unknown key comes back as itself: missing too.
   const u32 position = BIG_KeyToPos(key);
-  if (position == 0xFFFFFFFFu) return key;
+  if (position == 0xFFFFFFFFu || position == key) return key;
   return plat::PtrToWord(LOA_PosToAddress(position));
 }
 
