@@ -3,6 +3,7 @@
 
 #include "ai_fixture.h"
 #include "bigfile/big_writer.h"
+#include "sound/sndi/sndi.h"
 #include "support/damage.h"
 
 namespace {
@@ -692,6 +693,48 @@ TEST_F(AiTest, ModelIsFreedWithItsLastInstanceOnlyWithCompiledModels) {
       EXPECT_EQ(fn->w_RefCount, 2);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AiTest, ResolvingKeysByType) {
+  bigtool::BigFileBuilder b;
+  b.AddFile(kOfc1, aitool::FunctionFile(Assembled("end")));
+  b.AddFile(kOfc2, aitool::FunctionFile(Assembled("end")));
+  Open(b);
+  auto* fn = Load<AI_tdst_Function>(kOfc1, AI_LoadFunction);
+  const u8 soundOn = SNDI_gb_SoundOn, disabled = SNDI_gb_SoundDisabled, handles = SNDI_gb_EditorIdHandles;
+  struct Case {
+    const char* what;
+    i32 type;
+    u32 key;
+    u8 sound;
+    u32 want;
+  } cases[] = {
+      {"object code 2", 40, 2, 0, 2},
+      {"object code 1", 40, 1, 0, 1},
+      {"key 0", 39, 0, 0, 0},
+      {"loaded function", 39, kOfc1, 0, plat::PtrToWord(fn)},
+      {"known, not loaded", 39, kOfc2, 0, 0xFFFFFFFFu},
+      {"unknown key", 42, kMissing, 0, kMissing},
+      {"sound off: kept", 47, 0xF0000123u, 0, 0xF0000123u},
+      {"editor id", 47, 0xF0000123u, 1, 0x123u},
+      {"sound key -1", 47, 0xFFFFFFFFu, 1, 0},
+      {"plain sound key", 47, 0x0EFFFFFFu, 1, 0x0EFFFFFFu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SNDI_gb_SoundOn = c.sound;
+    SNDI_gb_SoundDisabled = 0;
+    SNDI_gb_EditorIdHandles = 1;
+    EXPECT_EQ(AI_ResolveRef(c.type, c.key), c.want);
+  }
+  EXPECT_EQ(AI_ResolveIfKeyType(33, kOfc1), kOfc1);
+  SNDI_gb_SoundOn = soundOn;
+  SNDI_gb_SoundDisabled = disabled;
+  SNDI_gb_EditorIdHandles = handles;
 }
 
 }  // namespace
