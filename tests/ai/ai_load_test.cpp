@@ -598,7 +598,7 @@ TEST_F(AiTest, MalformedCallNodesAndFullStacksStop) {
   };
   for (int i = 0; i < 5999; ++i) cases[3].text += "call 1\n";
   cases[1].text = cases[3].text + "call 1\n";
-  for (int i = 0; i < 6000; ++i) cases[2].text += "body 1\n";
+  for (int i = 0; i < 6000; ++i) cases[2].text += "body 1\nbody-end\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     AI_ClearDynAINodeStacks();

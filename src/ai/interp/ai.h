@@ -19,7 +19,8 @@ void AI_InitGlobals();
 void AI_CloseGlobals();
 void AI_ResetContext();
 i32 AI_RunInstance(AI_tdst_Instance* instance);
-void AI_RunWorldObjects(WOR_tdst_World* world);
+// The world's AI pass; the new pass counter.
+u32 AI_RunWorldObjects(WOR_tdst_World* world);
 i32 AI_RunReflex(OBJ_tdst_GameObject* object, i32 event);
 i32 AI_RunReflexAll(WOR_tdst_World* world, i32 event);
 void AI_EndFrame();
@@ -50,7 +51,8 @@ void AI_FreeMessageBox(AI_tdst_MessageBox* box);
 struct AI_tdst_Node;
 extern OBJ_tdst_GameObject* AI_gpst_CurrentGameObject;
 extern OBJ_tdst_GameObject* AI_gpst_ApplyGameObject;
-extern void* AI_gpst_CurrentFunction;
+struct AI_tdst_Function;
+extern AI_tdst_Function* AI_gpst_CurrentFunction;
 extern i32 AI_gi_StackOffset;  // bytes, 32 per value
 extern i32 AI_gi_StackLevel;
 extern u8* AI_gpuc_Stack;      // the evaluation stack (null until the interpreter runs)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/interp/ai.h"
+#include "ai/interp/ai_exec.h"
 #include "ai/interp/ai_tables.h"
 #include "base/bigfile/bigfile.h"
 #include "base/crc/crc32.h"
@@ -649,6 +650,34 @@ void* AI_LoadInstance(u32 position) {
   return instance;
 }
 
+AI_tdst_Instance* AI_NewInstanceRecord() {
+  return Made(NewZeroed<AI_tdst_Instance>(sizeof(AI_tdst_Instance)), Kind::kInstance);
+}
+
+AI_tdst_Vars* AI_CopyVars(const AI_tdst_Vars* vars) {
+  auto* copy = Made(NewZeroed<AI_tdst_Vars>(sizeof(AI_tdst_Vars)), Kind::kVars);
+  *copy = *vars;
+  copy->uw_Users = 1;
+  copy->ul_NbReflexes = 0;
+  copy->ppst_Reflexes = nullptr;
+  copy->pc_InitBuffer = nullptr;
+  copy->pst_Descriptors = nullptr;
+  copy->pul_NameHashes = nullptr;
+  if (vars->ul_InitSize) {
+    copy->pc_InitBuffer = static_cast<u8*>(MEM_AllocZeroed(vars->ul_InitSize));
+    std::memcpy(copy->pc_InitBuffer.get(), vars->pc_InitBuffer.get(), vars->ul_InitSize);
+  }
+  if (vars->ul_NbDescriptors) {
+    copy->pst_Descriptors = NewZeroed<AI_tdst_VarDesc>(vars->ul_NbDescriptors * 12ull);
+    std::memcpy(copy->pst_Descriptors.get(), vars->pst_Descriptors.get(), vars->ul_NbDescriptors * 12ull);
+    if (vars->pul_NameHashes) {
+      copy->pul_NameHashes = NewZeroed<u32>(vars->ul_NbDescriptors * 8ull);
+      std::memcpy(copy->pul_NameHashes.get(), vars->pul_NameHashes.get(), vars->ul_NbDescriptors * 8ull);
+    }
+  }
+  return copy;
+}
+
 AI_tdst_Instance* AI_LoadUniverseInstance(u32 key) {
   if (key == 0xFFFFFFFFu || key == 0) return nullptr;
   static P32<void> s_instance;
@@ -723,6 +752,11 @@ void AI_RelocateModelFunctions(AI_tdst_Model* model) {
     AI_tdst_Node* first = f->pst_Nodes.get();
     if (first->uc_Flags & AI_C_NodeFlag_Relocated) continue;
     first->uc_Flags |= AI_C_NodeFlag_Relocated;
+    // A function with a bad node is never relocated nor run.
+    if (!AI_CheckFunctionNodes(f, model)) {
+      f->uw_Flags |= AI_C_FunctionFlag_Refused;
+      continue;
+    }
     RelocateNodes(first, f->ul_NbNodes, f);
   }
 }

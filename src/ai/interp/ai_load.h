@@ -56,3 +56,7 @@ bool AI_IsRecordOfKind(const void* record, i32 kind);
 // Clears the slots of a model (and of its variables) whose key named another
 // kind of file.
 void AI_CheckModelLinks(AI_tdst_Model* model);
+// A zeroed instance record (a copy's).
+AI_tdst_Instance* AI_NewInstanceRecord();
+// A copy of a variables record with its values, descriptors and name hashes.
+AI_tdst_Vars* AI_CopyVars(const AI_tdst_Vars* vars);

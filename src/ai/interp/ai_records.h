@@ -35,7 +35,7 @@ struct AI_tdst_Function {
   u32 ul_SizeLocals;
   P32<char> pc_Data;            // string constants
   i16 w_RefCount;
-  u16 uw_Pad;
+  u16 uw_Flags;                 // AI_C_FunctionFlag_Refused: a bad node, never run
   AI_tdpfnNative p_Native;      // null when the function has no native code
   u32 ul_LoadStamp;
   u32 ul_NbNodes;               // nodes in pst_Nodes

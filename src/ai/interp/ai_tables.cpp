@@ -40,7 +40,12 @@ const AI_tdst_TableRow AI_gast_Types[AI_C_NbTypes] = {
 
 u16 AI_gaw_IdToRow[AI_C_NbIds];
 
+namespace {
+AI_tdst_TableView g_override[5] = {};
+}  // namespace
+
 AI_tdst_TableView AI_GetTable(i32 which) {
+  if (which >= 0 && which < 5 && g_override[which].pst_Rows) return g_override[which];
   switch (which) {
     case 0: return {AI_gast_Categories, AI_C_NbCategories};
     case 1: return {AI_gast_Types, AI_C_NbTypes};
@@ -49,6 +54,11 @@ AI_tdst_TableView AI_GetTable(i32 which) {
     case 4: return {AI_gast_Fields, AI_gi_NbFields};
     default: return {nullptr, 0};
   }
+}
+
+void AI_SetTable(i32 which, const AI_tdst_TableRow* rows, i32 count) {
+  if (which < 2 || which >= 5) return;  // categories and types stay
+  g_override[which] = rows ? AI_tdst_TableView{rows, count} : AI_tdst_TableView{nullptr, 0};
 }
 
 void AI_BuildIdMaps() {

@@ -28,8 +28,11 @@ extern const AI_tdst_TableRow AI_gast_Categories[];
 extern const AI_tdst_TableRow AI_gast_Types[];
 constexpr i32 AI_C_NbCategories = 22;
 constexpr i32 AI_C_NbTypes = 26;
-// The tables in id-map order (T1 ... T5).
+// The tables in id-map order (T1 ... T5), as the interpreter uses them.
 AI_tdst_TableView AI_GetTable(i32 which);
+// Puts another table in place of one (tests); null puts the program's back.
+// The id maps must be built again afterwards.
+void AI_SetTable(i32 which, const AI_tdst_TableRow* rows, i32 count);
 
 extern u16 AI_gaw_IdToRow[AI_C_NbIds];
 

@@ -29,6 +29,7 @@ void CVoiceManager::Update() {}
 
 i32 SNDI_PlayEditorEventAt(i32, OBJ_tdst_GameObject*, i32, u32, i32) { return -1; }
 i32 SNDI_IsPlaying(i32) { return 0; }
+i32 SNDI_PlayEvent(OBJ_tdst_GameObject*, i32, u32, i32) { return -1; }
 void SNDI_FreeSoundData(OBJ_tdst_SoundData**) {}
 void SNDI_StopObjectSounds(OBJ_tdst_GameObject*, i32) {}
 void SNDI_SetLanguage() {}

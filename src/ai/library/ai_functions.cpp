@@ -1,0 +1,42 @@
+// The library-function table: one row per built function, in id order.
+#include "ai/interp/ai_handlers.h"
+#include "ai/library/ai_msg.h"
+#include "ai/library/ai_time.h"
+
+const AI_tdst_TableRow AI_gast_Functions[] = {
+    // TIME
+    {7099, 0, AI_EvalFunc_TIMEIsPaused, nullptr},
+    {7100, 0, AI_EvalFunc_TIMEWait, nullptr},
+    {7101, 0, AI_EvalFunc_TIMEGet, nullptr},
+    {7102, 0, AI_EvalFunc_TIMEElapsed, nullptr},
+    {7103, 0, AI_EvalFunc_TIMEGetDt, nullptr},
+    {7104, 0, AI_EvalFunc_TIMESetFactor, nullptr},
+    {7105, 0, AI_EvalFunc_TIMEPause, nullptr},
+    {7106, 0, AI_EvalFunc_TIMEResume, nullptr},
+    {7107, 0, AI_EvalFunc_TIMEGetTicks, nullptr},
+    {7108, 0, AI_EvalFunc_TIMEElapsedSelf, nullptr},
+    {7109, 0, AI_EvalFunc_TIMEGetFactor, nullptr},
+    {7110, 0, AI_EvalFunc_TIMEResetPlayTime, nullptr},
+    // MSG
+    {8050, 0, AI_EvalFunc_MSGSend, nullptr},
+    {8051, 0, AI_EvalFunc_MSGGetNext, nullptr},
+    {8052, 0, AI_EvalFunc_MSGClearAll, nullptr},
+    {8053, 0, AI_EvalFunc_MSGActivate, nullptr},
+    {8054, 0, AI_EvalFunc_MSGSendId, nullptr},
+    {8055, 0, AI_EvalFunc_MSGTakeId, nullptr},
+    {8056, 0, AI_EvalFunc_MSGSendFull, nullptr},
+    {8057, 0, AI_EvalFunc_MSGTest, nullptr},
+    {8058, 0, AI_EvalFunc_MSGGet, nullptr},
+    {8059, 0, AI_EvalFunc_MSGGetId, nullptr},
+    {8060, 0, AI_EvalFunc_MSGGetNumber, nullptr},
+    {8061, 0, AI_EvalFunc_MSGSendAllOwner, nullptr},
+    {8062, 0, AI_EvalFunc_MSGSetAllOwner, nullptr},
+    {8063, 0, AI_EvalFunc_MSGClear, nullptr},
+    {8064, 0, AI_EvalFunc_MSGSendIdPlaySound, nullptr},
+    {8065, 0, AI_EvalFunc_MSGBroadcast, nullptr},
+    {8066, 0, AI_EvalFunc_MSGSendDelayed, nullptr},
+    {8067, 0, AI_EvalFunc_MSGSendIdValue, nullptr},
+    {8068, 0, AI_EvalFunc_MSGFindIndex, nullptr},
+    {8069, 0, AI_EvalFunc_MSGTake, nullptr},
+};
+const i32 AI_gi_NbFunctions = static_cast<i32>(sizeof(AI_gast_Functions) / sizeof(AI_gast_Functions[0]));
