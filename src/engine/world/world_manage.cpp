@@ -92,7 +92,7 @@ void WOR_LoadFirstWorld(u32 key) {
   WOR_gc_PendingWorld = 254;
   WOR_SetContainerWorld(WOR_CreateContainerWorld());
   const bool stream = LOA_gb_DynamicLoading != 0;
-  if (stream) LOA_BeginSpeedMode(LOA_StreamKeyBits(key), 0);
+  if (stream) LOA_BeginSpeedMode(key, 0);
   if (key != kNone) AI_gpst_UniverseInstance = AI_LoadUniverseInstance(key);
   if (stream) LOA_EndSpeedMode();
 }
