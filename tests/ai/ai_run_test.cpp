@@ -8,6 +8,7 @@
 #include "ai/interp/ai_exec.h"
 #include "ai/interp/ai_handlers.h"
 #include "ai/interp/ai_stack.h"
+#include "ai/library/ai_control.h"
 #include "ai/library/ai_time.h"
 #include "ai_fixture.h"
 #include "base/memory/allocator.h"
@@ -62,6 +63,7 @@ AI_tdst_Node* NoteApplied(AI_tdst_Node* node) {
 const AI_tdst_TableRow kTestFunctions[] = {
     {4096, 0, Note, nullptr},          {4097, 0, NoteInt, nullptr},     {4098, 0, AgainOnce, nullptr},
     {4099, 0, ControlFromStack, nullptr}, {4100, 0, NoteApplied, nullptr},
+    {6024, 0, AI_EvalFunc_AITrackCurEnd, nullptr},
     {7100, 0, AI_EvalFunc_TIMEWait, nullptr},
 };
 
@@ -495,6 +497,17 @@ TEST_F(AiRun, ACopiedInstanceStartsFromTheInitialValues) {
   std::memcpy(&value, copy->pc_VarsBuffer.get(), 4);
   EXPECT_EQ(value, 5);
   EXPECT_EQ(copy->apst_Tracks[0].get(), inst[0]->apst_Tracks[0].get());
+}
+
+TEST_F(AiRun, EndingTheCurrentTrackLetsTheFunctionRunToItsEnd) {
+  auto inst = Script({"func 6024\nfunc 4096\nend", "func 4096\nend"});
+  OBJ_tdst_GameObject* o = Object(inst[0]);
+  Run(o);
+  EXPECT_EQ(g_ran.size(), 2u);
+  EXPECT_EQ(inst[0]->apst_Tracks[0].get(), nullptr);
+  EXPECT_EQ(inst[0]->al_NodeSlots[0], 0);
+  Run(o);
+  EXPECT_EQ(g_ran.size(), 3u);  // track 1 only
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The library-function table: one row per built function, in id order.
 #include "ai/interp/ai_handlers.h"
+#include "ai/library/ai_control.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_time.h"
+#include "ai/library/ai_world.h"
 
 const AI_tdst_TableRow AI_gast_Functions[] = {
+    // AI
+    {6024, 0, AI_EvalFunc_AITrackCurEnd, nullptr},
     // TIME
     {7099, 0, AI_EvalFunc_TIMEIsPaused, nullptr},
     {7100, 0, AI_EvalFunc_TIMEWait, nullptr},
@@ -17,6 +21,8 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {7108, 0, AI_EvalFunc_TIMEElapsedSelf, nullptr},
     {7109, 0, AI_EvalFunc_TIMEGetFactor, nullptr},
     {7110, 0, AI_EvalFunc_TIMEResetPlayTime, nullptr},
+    // WOR
+    {8006, 0, AI_EvalFunc_WORLoadList, nullptr},
     // MSG
     {8050, 0, AI_EvalFunc_MSGSend, nullptr},
     {8051, 0, AI_EvalFunc_MSGGetNext, nullptr},
