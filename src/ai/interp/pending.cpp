@@ -22,5 +22,3 @@ void AI_ResetLoadState() {}
 // tables: no node runs yet.
 #include "ai/interp/ai_handlers.h"
 AI_tdst_Node* AI_EvalCat_DynCall(AI_tdst_Node*) { return nullptr; }
-const AI_tdst_TableRow AI_gast_Fields[1] = {};
-const i32 AI_gi_NbFields = 0;

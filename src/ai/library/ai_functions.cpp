@@ -2,12 +2,15 @@
 #include "ai/interp/ai_handlers.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_msg.h"
+#include "ai/library/ai_text.h"
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_world.h"
 
 const AI_tdst_TableRow AI_gast_Functions[] = {
+    {4107, 0, AI_EvalNext, nullptr},
     // AI
     {6024, 0, AI_EvalFunc_AITrackCurEnd, nullptr},
+    {6506, 0, AI_EvalNext, nullptr},
     // TIME
     {7099, 0, AI_EvalFunc_TIMEIsPaused, nullptr},
     {7100, 0, AI_EvalFunc_TIMEWait, nullptr},
@@ -44,5 +47,36 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {8067, 0, AI_EvalFunc_MSGSendIdValue, nullptr},
     {8068, 0, AI_EvalFunc_MSGFindIndex, nullptr},
     {8069, 0, AI_EvalFunc_MSGTake, nullptr},
+    // Inert blocks
+    {12081, 0, AI_EvalNext, nullptr},
+    {12082, 0, AI_EvalNext, nullptr},
+    {12083, 0, AI_EvalNext, nullptr},
+    {12084, 0, AI_EvalNext, nullptr},
+    // TEXT
+    {13501, 0, AI_EvalFunc_TEXTGetString, nullptr},
+    {13502, 0, AI_EvalFunc_TEXTGetCount, nullptr},
+    {13503, 0, AI_EvalFunc_TEXTIsNull, nullptr},
+    {13504, 0, AI_EvalFunc_TEXTSetLanguage, nullptr},
+    {13505, 0, AI_EvalFunc_TEXTMake, nullptr},
+    {13506, 0, AI_EvalFunc_TEXTGetLanguage, nullptr},
+    {13507, 0, AI_EvalFunc_TEXTGetLanguageCount, nullptr},
+    {13600, 0, AI_EvalFunc_TEXTStringEqual, nullptr},
+    {13601, 0, AI_EvalFunc_TEXTStringLength, nullptr},
+    {13602, 0, AI_EvalFunc_TEXTStringChar, nullptr},
+    {14000, 0, AI_EvalNext, nullptr},
+    {14001, 0, AI_EvalNext, nullptr},
+    {16204, 0, AI_EvalNext, nullptr},
+    {16205, 0, AI_EvalNext, nullptr},
+    {16206, 0, AI_EvalNext, nullptr},
+    {16207, 0, AI_EvalNext, nullptr},
+    {16208, 0, AI_EvalNext, nullptr},
+    {16225, 0, AI_EvalNext, nullptr},
+    {16229, 0, AI_EvalNext, nullptr},
+    {16295, 0, AI_EvalNext, nullptr},
+    {16300, 0, AI_EvalNext, nullptr},
+    {16301, 0, AI_EvalNext, nullptr},
+    {16302, 0, AI_EvalNext, nullptr},
+    {16304, 0, AI_EvalNext, nullptr},
+    {16309, 0, AI_EvalNext, nullptr},
 };
 const i32 AI_gi_NbFunctions = static_cast<i32>(sizeof(AI_gast_Functions) / sizeof(AI_gast_Functions[0]));
