@@ -63,7 +63,9 @@ AI_tdst_Node* NoteApplied(AI_tdst_Node* node) {
 const AI_tdst_TableRow kTestFunctions[] = {
     {4096, 0, Note, nullptr},          {4097, 0, NoteInt, nullptr},     {4098, 0, AgainOnce, nullptr},
     {4099, 0, ControlFromStack, nullptr}, {4100, 0, NoteApplied, nullptr},
+    {6021, 0, AI_EvalFunc_AITrackChange, nullptr},
     {6024, 0, AI_EvalFunc_AITrackCurEnd, nullptr},
+    {6025, 0, AI_EvalFunc_AITrackCurChangeNow, nullptr},
     {7100, 0, AI_EvalFunc_TIMEWait, nullptr},
 };
 
@@ -508,6 +510,73 @@ TEST_F(AiRun, EndingTheCurrentTrackLetsTheFunctionRunToItsEnd) {
   EXPECT_EQ(inst[0]->al_NodeSlots[0], 0);
   Run(o);
   EXPECT_EQ(g_ran.size(), 3u);  // track 1 only
+}
+
+TEST_F(AiRun, ChangingTheRunningTrackNow) {
+  // Another function: it runs at once, in the same frame.
+  auto inst = Script({"const 39 " + std::to_string(kTrack + 1) + "\nfunc 6025\nfunc 4096\nend",
+                      "const int 9\nfunc 4097\nend"});
+  OBJ_tdst_GameObject* o = Object(inst[0]);
+  Run(o);
+  EXPECT_EQ(g_values, (std::vector<i32>{9, 9}));  // track 0 now runs it, then track 1
+  EXPECT_TRUE(g_ran.empty());
+  EXPECT_EQ(inst[0]->apst_Tracks[0].get(), inst[0]->apst_Tracks[1].get());
+  // The running function itself: nothing changes, the function goes on.
+  auto same = Script({"const 39 " + std::to_string(kTrack) + "\nfunc 6025\nfunc 4096\nend"});
+  Run(Object(same[0]));
+  EXPECT_EQ(g_ran.size(), 1u);
+}
+
+TEST_F(AiRun, ChangingATrackToItsOwnFunctionKeepsItsPlace) {
+  auto inst = Script({"const float 1.0\nfunc 7100\nconst int 0\nconst 39 " + std::to_string(kTrack) +
+                      "\nfunc 6021\nfunc 4096\nend"});
+  OBJ_tdst_GameObject* o = Object(inst[0]);
+  ENG_gf_FrameTime = 1.0f;
+  Run(o);
+  const i32 resume = inst[0]->al_NodeSlots[0];
+  Run(o);  // the change to its own function keeps the slot, and the track ends
+  EXPECT_EQ(g_ran.size(), 1u);
+  EXPECT_NE(resume, 0);
+  AI_gpst_ApplyInstance = inst[0];
+  AI_EvalFunc_AITrackChange_C(0, inst[0]->apst_Tracks[0].get());
+  inst[0]->al_NodeSlots[0] = resume;
+  AI_gpst_ApplyInstance = inst[0];
+  AI_EvalFunc_AITrackChange_C(0, inst[0]->apst_Tracks[0].get());
+  EXPECT_EQ(inst[0]->al_NodeSlots[0], resume);
+}
+
+TEST_F(AiRun, ReflexRegistrationsReuseClearedEntries) {
+  auto inst = Script({"end"}, {}, {}, 2);
+  OBJ_tdst_GameObject* target = Object(inst[0]);
+  OBJ_tdst_GameObject* watcher = Object(inst[1]);
+  AI_tdst_Function* f = inst[0]->apst_Tracks[0].get();
+  AI_EvalFunc_AIReflexAdd_C(watcher, target, 6, f);
+  AI_EvalFunc_AIReflexAdd_C(watcher, target, 7, f);
+  EXPECT_EQ(inst[0]->l_NbReflexEntries, 2);
+  AI_EvalFunc_AIReflexRemove_C(watcher, target, 6, f);
+  EXPECT_EQ(inst[0]->pst_ReflexEntries[0].pst_Function.get(), nullptr);
+  AI_EvalFunc_AIReflexAdd_C(watcher, target, 8, f);
+  EXPECT_EQ(inst[0]->l_NbReflexEntries, 2);
+  EXPECT_EQ(inst[0]->pst_ReflexEntries[0].l_Event, 8);
+  EXPECT_EQ(inst[0]->pst_ReflexEntries[0].pst_Object.get(), watcher);
+}
+
+TEST_F(AiRun, ActorSlotsAndFrameDividers) {
+  OBJ_tdst_GameObject* hero = OBJ_GameObject_Create(kBase);
+  objects_.push_back(hero);
+  AI_EvalFunc_AISetActorSlot_C(hero, 0);
+  EXPECT_EQ(AI_EvalFunc_AIGetActorSlot_C(0), hero);
+  EXPECT_EQ(AI_EvalFunc_AIGetActorSlot_C(1), nullptr);
+  AI_EvalFunc_AISetActorSlot_C(hero, 5);  // no such slot: nothing kept
+  EXPECT_EQ(AI_EvalFunc_AIGetActorSlot_C(5), nullptr);
+  EXPECT_EQ(AI_EvalFunc_AIClearActorSlot_C(0), 0);
+  EXPECT_EQ(OBJ_gpst_MainActor, nullptr);
+  auto* a = plat::WordToPtr<OBJ_tdst_GameObject>(0x10000);
+  auto* b = plat::WordToPtr<OBJ_tdst_GameObject>(0x10004);
+  for (int frame = 0; frame < 4; ++frame) {
+    AI_guc_FrameCounter = static_cast<u8>(frame);
+    EXPECT_EQ(AI_EvalFunc_AIEvery2Frames_C(a) + AI_EvalFunc_AIEvery2Frames_C(b), 1) << frame;
+  }
 }
 
 }  // namespace

@@ -6,10 +6,48 @@
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_world.h"
 
+#define ROW(id, name) {id, 0, AI_EvalFunc_##name, nullptr}
+
 const AI_tdst_TableRow AI_gast_Functions[] = {
+    // DBG
+    ROW(4100, DBGMarkNext),
+    ROW(4104, DBGDrop3),
+    ROW(4105, DBGNone),
+    ROW(4106, DBGZeroVector),
     {4107, 0, AI_EvalNext, nullptr},
+    ROW(4108, DBGDropText),
+    ROW(4110, DBGDrop4),
+    ROW(4114, DBGDropText),
+    ROW(4115, DBGDrop1),
+    ROW(4116, DBGDropText),
+    ROW(4117, DBGDropText),
+    ROW(4118, DBGDropText3),
+    ROW(4122, DBGDrop4Keep),
     // AI
-    {6024, 0, AI_EvalFunc_AITrackCurEnd, nullptr},
+    ROW(6000, AIMakeVector),
+    ROW(6016, AIEvery2Frames),
+    ROW(6017, AIEvery5Frames),
+    ROW(6018, AIEvery11Frames),
+    ROW(6019, AITrackIs),
+    ROW(6020, AIExecute),
+    ROW(6021, AITrackChange),
+    ROW(6022, AITrackStop),
+    ROW(6023, AITrackCurChange),
+    ROW(6024, AITrackCurEnd),
+    ROW(6025, AITrackCurChangeNow),
+    ROW(6026, AITrackGet),
+    ROW(6027, AITrackCurGet),
+    ROW(6028, AIHasModel),
+    ROW(6029, AIGetPriority),
+    ROW(6030, AISetPriority),
+    ROW(6031, AISetActorSlot),
+    ROW(6032, AIGetActorSlot),
+    ROW(6033, AIReflexAdd),
+    ROW(6034, AIReflexRemove),
+    ROW(6035, AIGetCurrentTrack),
+    ROW(6036, AIClearActorSlot),
+    ROW(6037, AIReinitGlobal),
+    ROW(6038, AIReinit),
     {6506, 0, AI_EvalNext, nullptr},
     // TIME
     {7099, 0, AI_EvalFunc_TIMEIsPaused, nullptr},
