@@ -32,6 +32,7 @@ constexpr u32 kVars = 0x6F000011u;
 constexpr u32 kTrack = 0x6F000100u;   // + track
 constexpr u32 kReflex = 0x6F000200u;  // + event
 constexpr u32 kBank = 0x6F000300u;
+constexpr u32 kTtt = 0x6F000400u;
 constexpr u32 kBase = OBJ_C_IdentityFlag_BaseObject;
 constexpr u32 kExt = kBase | OBJ_C_IdentityFlag_ExtendedObject;
 constexpr u32 kActiveInWorld = 0x40000u;
@@ -54,6 +55,16 @@ AI_tdst_Node* AgainOnce(AI_tdst_Node* node) {
   return g_count++ == 0 ? AI_Control(AI_C_RunAgain) : node + 1;
 }
 AI_tdst_Node* ControlFromStack(AI_tdst_Node*) { return AI_Control(static_cast<u32>(AI_TakeInt())); }
+OBJ_tdst_GameObject* g_other = nullptr;
+AI_tdst_Node* NoteBase(AI_tdst_Node* node) {
+  g_values.push_back(static_cast<i32>(AI_gul_SizeLocalStack));
+  return node + 1;
+}
+AI_tdst_Node* PushOther(AI_tdst_Node* node) {
+  const u32 w = plat::PtrToWord(g_other);
+  AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
+  return node + 1;
+}
 AI_tdst_Node* NoteApplied(AI_tdst_Node* node) {
   g_ran.push_back(AI_gpst_ApplyGameObject);
   AI_ResetApplied();
@@ -63,6 +74,7 @@ AI_tdst_Node* NoteApplied(AI_tdst_Node* node) {
 const AI_tdst_TableRow kTestFunctions[] = {
     {4096, 0, Note, nullptr},          {4097, 0, NoteInt, nullptr},     {4098, 0, AgainOnce, nullptr},
     {4099, 0, ControlFromStack, nullptr}, {4100, 0, NoteApplied, nullptr},
+    {4101, 0, NoteBase, nullptr},      {4102, 0, PushOther, nullptr},
     {6021, 0, AI_EvalFunc_AITrackChange, nullptr},
     {6024, 0, AI_EvalFunc_AITrackCurEnd, nullptr},
     {6025, 0, AI_EvalFunc_AITrackCurChangeNow, nullptr},
@@ -99,9 +111,14 @@ class AiRun : public aitest::AiTest {
   // A model whose tracks run the given node texts ("" = no function), with
   // reflex functions by event, and n instances of it.
   std::vector<AI_tdst_Instance*> Script(const std::vector<std::string>& tracks, Vars vars = {},
-                                        const std::vector<std::string>& reflexes = {}, int n = 1) {
+                                        const std::vector<std::string>& reflexes = {}, int n = 1,
+                                        const std::vector<aitool::DynFunction>& dynamic = {}) {
     bigtool::BigFileBuilder b;
     std::vector<aitool::ModelEntry> entries = {{kVars, ".ova"}};
+    if (!dynamic.empty()) {
+      b.AddFile(kTtt, aitest::Str(aitool::TranslationText(dynamic)));
+      entries.push_back({kTtt, ".ttt"});
+    }
     for (size_t t = 0; t < tracks.size(); ++t) {
       if (tracks[t].empty()) continue;
       Function f;
@@ -577,6 +594,71 @@ TEST_F(AiRun, ActorSlotsAndFrameDividers) {
     AI_guc_FrameCounter = static_cast<u8>(frame);
     EXPECT_EQ(AI_EvalFunc_AIEvery2Frames_C(a) + AI_EvalFunc_AIEvery2Frames_C(b), 1) << frame;
   }
+}
+
+// Dynamic calls: functions 1001-1006 declared in track 0's file (ids above
+// the table's level, which would read as indices).
+class AiDynamic : public AiRun {
+ protected:
+  std::vector<aitool::DynFunction> Declared() {
+    std::vector<aitool::DynFunction> d;
+    for (i32 id = 1001; id <= 1006; ++id) d.push_back({0, id, kModel, kTrack, 0, {}});
+    return d;
+  }
+  AI_tdst_Instance* Load(const std::string& track0) {
+    AI_FreeDynAIFunctionTT();
+    auto inst = Script({track0}, {}, {}, 1, Declared());
+    AI_LinkDynAIFunctions();
+    return inst[0];
+  }
+};
+
+TEST_F(AiDynamic, LocalsOfNestedCallsAndTheStackAfterThem) {
+  AI_tdst_Instance* inst = Load(
+      "body 1001\nfunc 4101\nlocal int 20\nfunc 4097\ncall 1002\nargs-end\nbody-end\n"
+      "body 1002\nfunc 4101\nconst int 77\nconst int 78\nbody-end\n"
+      "const int 1\ncall 1001\nconst int 5\nargs-end\nfunc 4097\nend");
+  Run(Object(inst));
+  // Base of the first call, the local it read, base of the nested call, then
+  // the caller's own value: the body's pushes and the argument are gone.
+  EXPECT_EQ(g_values, (std::vector<i32>{7168, 0, 7168 + 24 + 128, 1}));
+  EXPECT_EQ(AI_gi_FunctionStackLevel, 0);
+  EXPECT_EQ(AI_gi_FrameStackLevel, 0);
+}
+
+TEST_F(AiDynamic, ACallAfterApplyObjectRunsOnThatObject) {
+  AI_tdst_Instance* inst = Load("body 1003\nfunc 4096\nbody-end\nfunc 4102\nkw 2054\ncall 1003\nargs-end\nfunc 4100\nend");
+  OBJ_tdst_GameObject* me = Object(inst);
+  g_other = OBJ_GameObject_Create(kBase);
+  objects_.push_back(g_other);
+  Run(me);
+  EXPECT_EQ(g_ran, (std::vector<OBJ_tdst_GameObject*>{g_other, me}));
+  EXPECT_EQ(AI_gpst_CurrentGameObject, me);
+}
+
+TEST_F(AiDynamic, CallsThatCannotBeMade) {
+  // An id no table declares: an error line, the caller goes on.
+  AI_tdst_Instance* inst = Load("call 99\nconst int 3\nargs-end\nfunc 4096\nend");
+  Run(Object(inst));
+  EXPECT_EQ(g_ran.size(), 1u);
+  EXPECT_NE(Log().find("[Error] AI_EvalCat_DynCall() - no function 99 to call"), std::string::npos);
+  // A body that waits: reported, the call ends.
+  inst = Load("body 1004\nconst float 1.0\nfunc 7100\nbody-end\ncall 1004\nargs-end\nfunc 4096\nend");
+  Run(Object(inst));
+  EXPECT_EQ(g_ran.size(), 2u);
+  EXPECT_NE(Log().find("stopped its track inside its body"), std::string::npos);
+}
+
+TEST_F(AiDynamic, StopsInsideBodies) {
+  AI_tdst_Instance* inst = Load("body 1005\ncall 1005\nargs-end\nbody-end\ncall 1005\nargs-end\nend");
+  OBJ_tdst_GameObject* o = Object(inst);
+  EXPECT_EQ(test::RunCatchingStops([&] { Run(o); }), "AI Engine Error: DynAIFunction:Local Dynamic stack is full");
+  AI_ResetContext();
+  inst = Load("body 1006\nkw 2107\nbody-end\ncall 1006\nargs-end\nend");
+  OBJ_tdst_GameObject* p = Object(inst);
+  EXPECT_EQ(test::RunCatchingStops([&] { Run(p); }), "The function [ReturnTrack] cannot be use inside a function")
+      << Log();
+  AI_ResetContext();
 }
 
 }  // namespace

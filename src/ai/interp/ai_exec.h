@@ -30,7 +30,7 @@ extern AI_tdst_Function* AI_gpst_CurrentFunction;
 extern i32* AI_gpi_CurrentNodeSlot;
 extern i32 AI_gi_CurrentTrack;
 
-constexpr u32 AI_C_LocalStackSize = 32768;
+constexpr u32 AI_C_LocalStackSize = 10024;
 extern u8 AI_gac_LocalStack[AI_C_LocalStackSize];
 extern u32 AI_gul_SizeLocalStack;
 extern i32 AI_gi_LocalHighWater;

@@ -206,6 +206,8 @@ void AI_FreeDynAIFunctionTT() {
     AI_gpast_DynAIFunctionTT[i] = nullptr;
   }
   AI_i_DynAIFunctionTTLevel = 0;
+  AI_gi_FunctionStackLevel = 0;
+  AI_gi_LocalHighWater = 0;
 }
 
 void AI_ClearDynAINodeStacks() {

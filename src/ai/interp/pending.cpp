@@ -7,7 +7,6 @@ AI_tdst_Instance* AI_gpst_UniverseInstance = nullptr;
 void AI_EndFrame() {}
 void AI_FactoryStoreAll() {}
 void AI_FactoryReset(i32) {}
-void AI_LinkDynAIFunctions() {}
 
 void AI_EvalFunc_WORDeactivateObjects_C(i32, i32) {}
 void AI_EvalFunc_WORReactivateObjects_C(i32, i32) {}
@@ -17,8 +16,3 @@ i32 AI_gb_CompiledFunctions = 1;
 
 void AI_SetTolerance(float) {}
 void AI_ResetLoadState() {}
-
-// The node interpreter's handlers and its keyword, function and field
-// tables: no node runs yet.
-#include "ai/interp/ai_handlers.h"
-AI_tdst_Node* AI_EvalCat_DynCall(AI_tdst_Node*) { return nullptr; }
