@@ -31,10 +31,22 @@ std::vector<u8> DemoBigfile(bool loadList) {
   aitool::Assemble(source, &track, &error);
   aitool::Vars vars;
   vars.tracks[0] = kTrack;
+  const std::vector<aitool::ModelEntry> model = {{kVars, ".ova"}, {kTrack, ".ofc"}};
   b.AddFile(kDemoUniverseInstance, aitool::InstanceFile(kModel, 0));
-  b.AddFile(kModel, aitool::ModelFile({{kVars, ".ova"}, {kTrack, ".ofc"}}));
+  b.AddFile(kModel, aitool::ModelFile(model));
   b.AddFile(kVars, aitool::VarsFile(vars));
   b.AddFile(kTrack, aitool::FunctionFile(track));
+  // The first world's stream: the universe instance's files in the order
+  // the loader asks for them, binarized.
+  const aitool::Form stream{true, false};
+  std::vector<bigtool::StreamRecord> records = {
+      {kDemoUniverseInstance, aitool::InstanceFile(kModel, 0, stream)},
+      {kModel, aitool::ModelFile(model, stream)},
+      {kVars, aitool::VarsFile(vars, stream)},
+      {kTrack, aitool::FunctionFile(track, stream)},
+  };
+  b.AddFile(bigtool::StreamKeyFor(kDemoUniverseInstance, false),
+            bigtool::CompressedStreamFile(bigtool::StreamRecords(records), bigtool::BlockMode::kBest));
 
   // The world list: one world with two objects.
   b.AddFile(kDemoWorldList, worldtool::WorldList({worldtool::World(kDemoWorld)}));
