@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "ai/interp/ai_handlers.h"
@@ -94,7 +95,10 @@ float AI_WordAsFloat(u32 word) { return std::bit_cast<float>(word); }
 i32 AI_FloatToInt(float f) {
   // The nearest integer, ties to even (as adding 1.5 x 2^52 in double).
   const double r = std::nearbyint(static_cast<double>(f));
-  return static_cast<i32>(static_cast<u32>(static_cast<i64>(r)));
+  // Outside the 64-bit range (and NaN) the word the addition leaves is not
+  // an integer of the value; the x86 answer for those is 0x80000000.
+  if (!(r > -9.2e18 && r < 9.2e18)) return INT32_MIN;
+  return static_cast<i32>(static_cast<u32>(static_cast<u64>(static_cast<i64>(r))));
 }
 
 i32 AI_TakeInt() {
