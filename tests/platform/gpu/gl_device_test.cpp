@@ -1,6 +1,7 @@
 // The OpenGL device, headless on Mesa: what small draws leave in the frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -381,7 +382,11 @@ TEST_F(GlTest, OcclusionQueryCountsPassedSamplesWithoutWaiting) {
   q->Issue(gpu::kIssueEnd);
   gpu::Result r;
   int polls = 0;
-  while ((r = q->GetData(&samples, 4, gpu::kGetDataFlush)) == gpu::kFalse && polls < 100000) ++polls;
+  // The result comes when the rasteriser is done; GetData never waits.
+  while ((r = q->GetData(&samples, 4, gpu::kGetDataFlush)) == gpu::kFalse && polls < 20000) {
+    ++polls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ASSERT_EQ(r, gpu::kOk);
   EXPECT_EQ(samples, 16u);  // x 4..7, y 0..3
   q->Release();
