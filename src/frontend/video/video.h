@@ -17,3 +17,5 @@ PCVideoPlayer* VIDEO_GetPlayer();
 void VIDEO_OnAppActivate();
 void VIDEO_OnAppDeactivate();
 void VIDEO_Update();
+// The renderer reset its device: the player's device objects are made again.
+void VIDEO_OnDeviceReset();
