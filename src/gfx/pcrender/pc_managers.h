@@ -54,11 +54,3 @@ class PCDrawModeState {
   void Apply(u32 drawingFlags);
   void Invalidate();
 };
-
-// The renderer's textures.
-class PCTextureMgr {
- public:
-  static PCTextureMgr& Get();
-  void ReleaseForReset();
-  void RestoreAfterReset();
-};

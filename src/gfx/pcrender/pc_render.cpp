@@ -18,6 +18,7 @@
 #include "gfx/pcrender/d3d_error.h"
 #include "gfx/pcrender/pc_buffer_mgr.h"
 #include "gfx/pcrender/pc_managers.h"
+#include "gfx/pcrender/pc_texture_mgr.h"
 #include "gfx/pcrender/pixel_shader_mgr.h"
 #include "gfx/pcrender/vertex_shader_mgr.h"
 #include "platform/crt.h"

@@ -45,12 +45,7 @@ PCDrawModeState& PCDrawModeState::Get() {
 void PCDrawModeState::SetDrawMode(u32, u32, i32) {}
 void PCDrawModeState::Apply(u32) {}
 void PCDrawModeState::Invalidate() {}
-PCTextureMgr& PCTextureMgr::Get() {
-  static PCTextureMgr s;
-  return s;
-}
-void PCTextureMgr::ReleaseForReset() {}
-void PCTextureMgr::RestoreAfterReset() {}
+
 void PCVertexBuffer_AddRef(void*) {}
 void PCVertexBuffer_Release(void*) {}
 
