@@ -181,14 +181,8 @@ Window* CreateMainWindow(const WindowDesc& desc) {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (desc.borderless) flags |= SDL_WINDOW_BORDERLESS;
     else flags |= SDL_WINDOW_RESIZABLE;
-    // An OpenGL window when the driver has OpenGL (the renderer draws on it),
-    // else a plain one.
     w->sdl = SDL_CreateWindow(desc.title ? desc.title : "", 0, 0, desc.clientWidth,
-                              desc.clientHeight, flags | SDL_WINDOW_OPENGL);
-    if (!w->sdl) {
-      w->sdl = SDL_CreateWindow(desc.title ? desc.title : "", 0, 0, desc.clientWidth,
-                                desc.clientHeight, flags);
-    }
+                              desc.clientHeight, flags);
     if (w->sdl && (w->minWidth > 0 || w->minHeight > 0)) {
       SDL_SetWindowMinimumSize(w->sdl, w->minWidth, w->minHeight);
     }

@@ -16,6 +16,7 @@ class ManagersOnGl : public test::RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
+    test::GlDriverBegin();
     system_ = gpu::CreateGlSystem();
     gpu::PresentParams p;
     p.backBufferWidth = 16;
@@ -32,6 +33,7 @@ class ManagersOnGl : public test::RenderTest {
       device_->Release();
     }
     if (system_) system_->Release();
+    test::GlDriverEnd();
     RenderTest::TearDown();
   }
   // Draws a screen quad over pixels [x0, x1) x [y0, y1) as the renderer's

@@ -357,6 +357,7 @@ TEST_F(RenderLifecycle, ScreenshotFailuresAreReported) {
 using RenderOnGl = test::RenderTest;
 
 TEST_F(RenderOnGl, ScreenshotDecodesToThePresentedFrame) {
+  test::GlDriverBegin();
   APP_gsz_CurrentDirectory[0] = 0;
   settings_->m_Width = 16;
   settings_->m_Height = 8;
@@ -384,6 +385,7 @@ TEST_F(RenderOnGl, ScreenshotDecodesToThePresentedFrame) {
   PCBufferMgr::Get().Shutdown();
   render.Release();
   APP_gsz_CurrentDirectory[0] = 0;
+  test::GlDriverEnd();
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#if defined(TARVEK_ASAN)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "base/app/app.h"
 #include "base/log/log.h"
@@ -13,6 +17,23 @@
 #include "support/temp_dir.h"
 
 namespace test {
+
+// The OpenGL driver (Mesa) keeps allocations for the life of the process,
+// on stacks the leak checker cannot walk. Tests that draw with it rasterise
+// on their own thread and leave the driver's allocations out of the leak
+// check while a device lives (call on every thread that draws).
+inline void GlDriverBegin() {
+  setenv("LP_NUM_THREADS", "0", 1);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+#if defined(TARVEK_ASAN)
+  __lsan_disable();
+#endif
+}
+inline void GlDriverEnd() {
+#if defined(TARVEK_ASAN)
+  __lsan_enable();
+#endif
+}
 
 class RenderTest : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@ class ShadersOnGl : public test::RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
+    test::GlDriverBegin();
     system_ = gpu::CreateGlSystem();
     gpu::PresentParams p;
     p.backBufferWidth = 16;
@@ -34,6 +35,7 @@ class ShadersOnGl : public test::RenderTest {
       device_->Release();
     }
     if (system_) system_->Release();
+    test::GlDriverEnd();
     RenderTest::TearDown();
   }
   u32 Pixel(u32 x, u32 y) {

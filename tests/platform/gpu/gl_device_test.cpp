@@ -420,9 +420,11 @@ TEST_F(GlTest, ASecondThreadDrawsOnTheSameDevice) {
   device_->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);
   device_->Present();  // the first thread's frame is out before the other draws
   std::thread other([this] {
+    test::GlDriverBegin();
     DiffuseOnly();
     Draw(Quad(0, 0, 4, 4, 0xFF00FF00));
     device_->Present();
+    test::GlDriverEnd();
   });
   other.join();
   Draw(Quad(4, 0, 8, 4, 0xFFFF0000));
@@ -430,12 +432,17 @@ TEST_F(GlTest, ASecondThreadDrawsOnTheSameDevice) {
   EXPECT_EQ(At(f, 1, 1), 0xFF00FF00u);
   EXPECT_EQ(At(f, 5, 1), 0xFFFF0000u);
   // And once more, after the first thread drew again.
-  std::thread again([this] { Draw(Quad(8, 0, 12, 4, 0xFF0000FF)); });
+  std::thread again([this] {
+    test::GlDriverBegin();
+    Draw(Quad(8, 0, 12, 4, 0xFF0000FF));
+    test::GlDriverEnd();
+  });
   again.join();
   EXPECT_EQ(At(Frame(), 9, 1), 0xFF0000FFu);
 }
 
 TEST(GlSystem, OneAdapterNamedByTheGlStrings) {
+  test::GlDriverBegin();
   gpu::System* s = gpu::CreateGlSystem();
   EXPECT_EQ(s->GetAdapterCount(), 1u);
   gpu::AdapterInfo info;
@@ -449,6 +456,7 @@ TEST(GlSystem, OneAdapterNamedByTheGlStrings) {
   EXPECT_EQ(s->CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtP8), gpu::kNotAvailable);
   EXPECT_EQ(s->CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, gpu::kUsageRenderTarget, gpu::kFmtR5G6B5), gpu::kOk);
   s->Release();
+  test::GlDriverEnd();
 }
 
 }  // namespace

@@ -3,12 +3,33 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+#if defined(TARVEK_ASAN)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/gpu/device.h"
 
 namespace test {
+
+// The OpenGL driver (Mesa) keeps allocations for the life of the process,
+// on stacks the leak checker cannot walk. Tests that draw with it rasterise
+// on their own thread and leave the driver's allocations out of the leak
+// check while a device lives (call on every thread that draws).
+inline void GlDriverBegin() {
+  setenv("LP_NUM_THREADS", "0", 1);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+#if defined(TARVEK_ASAN)
+  __lsan_disable();
+#endif
+}
+inline void GlDriverEnd() {
+#if defined(TARVEK_ASAN)
+  __lsan_enable();
+#endif
+}
 
 // A pre-transformed vertex: screen position, 1/w, colour, one texture set.
 struct ScreenVertex {
@@ -24,6 +45,7 @@ class GlTest : public ::testing::Test {
   static constexpr u32 kHeight = 32;
 
   void SetUp() override {
+    GlDriverBegin();
     system_ = gpu::CreateGlSystem();
     ASSERT_NE(system_, nullptr);
     gpu::PresentParams p;
@@ -46,6 +68,7 @@ class GlTest : public ::testing::Test {
       EXPECT_EQ(device_->Release(), 0u);
     }
     if (system_) system_->Release();
+    GlDriverEnd();
   }
 
   // Draws the vertices as a triangle list (or strip/fan given) through the
