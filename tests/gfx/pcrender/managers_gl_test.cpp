@@ -56,8 +56,7 @@ class ManagersOnGl : public test::RenderTest {
     device_->SetStreamSource(0, vb->m_pVB, 0, vb->m_Stride);
     device_->SetIndices(ib->m_pIB);
     ASSERT_EQ(device_->DrawIndexedPrimitive(gpu::kTriangleList, static_cast<i32>(vb->m_First), 0, 4, 0, 2), gpu::kOk);
-    vb->Release();
-    ib->Release();
+    vb->Release();  // the quad indices are the manager's: only their creator holds a reference
   }
   u32 Pixel(u32 x, u32 y) {
     device_->Present();
