@@ -18,3 +18,4 @@ PCVideoPlayer* VIDEO_GetPlayer() {
 void VIDEO_OnAppActivate() {}
 void VIDEO_OnAppDeactivate() {}
 void VIDEO_Update() {}
+void VIDEO_OnDeviceReset() {}

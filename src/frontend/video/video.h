@@ -22,3 +22,5 @@ void VIDEO_SetLoadingMovie(i32 movie);
 void VIDEO_OnAppActivate();
 void VIDEO_OnAppDeactivate();
 void VIDEO_Update();
+// The renderer reset its device: the player's device objects are made again.
+void VIDEO_OnDeviceReset();
