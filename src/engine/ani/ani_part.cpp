@@ -192,7 +192,8 @@ void ANI_Free(ANI_tdst_Anim* a, i32 bYield) {
   }
   a->pst_SavedSkeleton = nullptr;
   a->pst_Skeleton = nullptr;
-  if (initialised && a->st_SkeletonModel.pst_Group) GRP_Release(a->st_SkeletonModel.pst_Group.get(), bYield);
+  if (initialised && a->st_SkeletonModel.ul_Key != kNone && a->st_SkeletonModel.pst_Group)
+    GRP_Release(a->st_SkeletonModel.pst_Group.get(), bYield);
   a->st_SkeletonModel.ul_Key = 0;
   Yield(bYield, "ANI_Free", 2);
   ANI_ReleaseShape(&a->pst_ShapeModel);
@@ -507,8 +508,8 @@ void GRP_ObjDetachGroup(OBJ_tdst_GameObject* object, i32 bYield) {
   object->pst_Behaviour->pst_Group = nullptr;
   object->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Group;
   if (group->ul_NbObjectsUsingMe) group->ul_NbObjectsUsingMe--;
-  if (group->ul_NbObjectsUsingMe || !IsBone(object)) return;
-  const u32 n = BoneSlots(group);
+  if (group->ul_NbObjectsUsingMe) return;
+  const u32 n = IsBone(object) ? BoneSlots(group) : 0;
   for (u32 i = 0; i < n; ++i) {
     OBJ_tdst_GameObject* m = BoneAt(group, i);
     if (!m || m == object) continue;

@@ -167,9 +167,13 @@ u32 OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject* object, u32 n, u32 o) {
     if (OBJ_tdst_Visual* v = (o & OBJ_C_IdentityFlag_Visu) ? static_cast<OBJ_tdst_Visual*>(body->pst_VisualOrAnim.get())
                                                            : nullptr)
       WOR_ReleaseVisual(v);
-    body->pst_VisualOrAnim = ANI_Create();
-    static_cast<ANI_tdst_Anim*>(body->pst_VisualOrAnim.get())->uc_Flags |= ANI_C_Flag_Initialised;
-    static_cast<ANI_tdst_Anim*>(body->pst_VisualOrAnim.get())->apst_Layers[0].ul_Key = 0;
+    // A part made at run time has no file keys to turn into records.
+    ANI_tdst_Anim* a = ANI_Create();
+    a->uc_Flags |= ANI_C_Flag_Initialised;
+    a->apst_Layers[0].ul_Key = 0;
+    a->st_Shape.ul_Key = 0;
+    a->st_SkeletonModel.ul_Key = 0;
+    body->pst_VisualOrAnim = a;
   } else if (body && Removed(n, o, OBJ_C_IdentityFlag_Anims)) {
     ANI_Free(static_cast<ANI_tdst_Anim*>(body->pst_VisualOrAnim.get()), 0);
     body->pst_VisualOrAnim = nullptr;
