@@ -12,6 +12,7 @@
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
+#include "engine/world/world_manage.h"
 
 namespace {
 
@@ -50,9 +51,13 @@ class Rig : public bigtest::BigTest {
     anim_ = OBJ_pst_GetAnim(owner_);
   }
   void Close() {
-    if (owner_) OBJ_GameObject_Remove(owner_, 0);
+    if (owner_) {
+      if (world_) WOR_DetachObject(world_, owner_);
+      OBJ_GameObject_Remove(owner_, 0);
+    }
     owner_ = nullptr;
     if (world_) WOR_FreeWorld(world_);
+    WOR_FlushDeferredDeletions(1);
     world_ = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
     WOR_gpst_ContainerWorld = nullptr;

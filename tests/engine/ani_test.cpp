@@ -373,6 +373,7 @@ TEST_F(BoneVisuals, FileRecordsReplaceMatchingVisuals) {
 // Identity changes that the skeleton relies on.
 
 TEST(IdentityChanges, PartsFollowTheWord) {
+  GRO_InitTypeTable();
   OBJ_tdst_GameObject* o = OBJ_GameObject_Create(0);
   MATH_tdst_Matrix* block = o->pst_Matrix.get();
   OBJ_ChangeIdentityFlags(o, OBJ_C_IdentityFlag_Hierarchy | OBJ_C_IdentityFlag_ExtraMatrices, 0xFFFFFFFFu);

@@ -71,6 +71,17 @@ bool SkeletonLoops(GRP_tdst_Group* g) {
   return false;
 }
 
+// A member about to be freed leaves every slot of the group that names it
+// (a damaged table may list an object twice).
+void Forget(GRP_tdst_Group* g, OBJ_tdst_GameObject* o) {
+  const u32 n = BoneSlots(g);
+  const u32 word = plat::PtrToWord(o);
+  for (u32 i = 0; i < n; ++i) {
+    TAB_tdst_KeyElem* e = GRP_GetObjectByIndex(g, i);
+    if (e->ul_Key == word) e->ul_Key = 0;
+  }
+}
+
 void FreeBoneVisuals(ANI_tdst_Anim* a) {
   P32<OBJ_tdst_Visual>* records = a->apst_BoneVisuals.get();
   if (!records) return;
@@ -493,7 +504,7 @@ void GRP_Release(GRP_tdst_Group* group, i32 bYield) {
     OBJ_tdst_GameObject* m = BoneAt(group, i);
     if (!m) continue;
     if (!IsBone(m)) break;
-    GRP_GetObjectByIndex(group, i)->ul_Key = 0;
+    Forget(group, m);
     if (WOR_gpst_CurrentWorld) WOR_DetachObject(WOR_gpst_CurrentWorld, m);
     OBJ_GameObject_Remove(m, bYield);
   }
@@ -514,7 +525,7 @@ void GRP_ObjDetachGroup(OBJ_tdst_GameObject* object, i32 bYield) {
     OBJ_tdst_GameObject* m = BoneAt(group, i);
     if (!m || m == object) continue;
     if (!IsBone(m)) break;
-    GRP_GetObjectByIndex(group, i)->ul_Key = 0;
+    Forget(group, m);
     if (WOR_gpst_CurrentWorld) WOR_DetachObject(WOR_gpst_CurrentWorld, m);
     OBJ_GameObject_Remove(m, bYield);
     Yield(bYield, "GRP_ObjDetachGroup", 1);
