@@ -249,6 +249,10 @@ TEST(Shapes, CountsAndIndicesAreBounded) {
   EXPECT_EQ(ANI_ParseShape(nullptr, 0), nullptr);
 }
 
+// Graphic objects the candidates show (static: records referenced from
+// 4-byte words).
+GRO_tdst_Object go_[3];
+
 // An animated owner with a skeleton of two bones; each bone has a group of
 // candidate visuals.
 class BoneVisuals : public ::testing::Test {
@@ -297,7 +301,6 @@ class BoneVisuals : public ::testing::Test {
     return objects_.back();
   }
 
-  GRO_tdst_Object go_[3];
   OBJ_tdst_GameObject* owner_ = nullptr;
   OBJ_tdst_GameObject* bones_[2] = {};
   GRP_tdst_Group* skeleton_ = nullptr;
