@@ -1,11 +1,12 @@
 // Writes the seed corpora of the fuzz targets: small bigfiles with every
-// kind of entry and stream, and chains of compressed blocks.
+// kind of entry and stream, chains of compressed blocks, and shape files.
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
 
 #include "ai/ai_writer.h"
+#include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
 
 namespace {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   ::mkdir(dir.c_str(), 0755);
   ::mkdir((dir + "/bigfile").c_str(), 0755);
   ::mkdir((dir + "/blocks").c_str(), 0755);
+  ::mkdir((dir + "/shape").c_str(), 0755);
   const bigtool::BlockMode modes[] = {bigtool::BlockMode::kStored, bigtool::BlockMode::kSingle,
                                       bigtool::BlockMode::kDouble};
   bool ok = true;
@@ -59,5 +61,7 @@ int main(int argc, char** argv) {
   ::mkdir((dir + "/ai").c_str(), 0755);
   const std::vector<bigtool::Bytes> seeds = aitool::FuzzSeeds();
   for (size_t i = 0; i < seeds.size(); ++i) ok = ok && Save(dir + "/ai/seed" + std::to_string(i), seeds[i]);
+  ok = ok && Save(dir + "/shape/seed0", anitool::ShapeFile({{0, 1, 0xFF}, {1, 2, 0}, {63, 3, 0xFD}}));
+  ok = ok && Save(dir + "/shape/seed1", anitool::ShapeFile({{70, 1, 1}, {2, 2, 0xFE}}, 70));
   return ok ? 0 : 1;
 }

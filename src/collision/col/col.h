@@ -102,3 +102,7 @@ i32 COL_RayBoxIntersect(const MATH_tdst_Vector* origin, const MATH_tdst_Vector* 
 // Detaches the world's grids; resets every grid of the world's grid group.
 void GRI_DetachWorld(WOR_tdst_World* world);
 void GRI_ResetAll(WOR_tdst_World* world);
+// The dynamics moves the object with the given velocity; the velocity it
+// moves the object with (speed x direction).
+void DYN_SetSpeedVector(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* velocity);
+void DYN_GetSpeedVector(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out);

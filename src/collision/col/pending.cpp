@@ -1,4 +1,5 @@
 // Least form until collision and dynamics land: nothing moves or collides.
+#include "base/math/math.h"
 #include "collision/col/col.h"
 
 void DYN_UpdateWorld(WOR_tdst_World*) {}
@@ -32,3 +33,5 @@ i32 COL_RayBoxIntersect(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const 
 }
 void GRI_DetachWorld(WOR_tdst_World*) {}
 void GRI_ResetAll(WOR_tdst_World*) {}
+void DYN_SetSpeedVector(DYN_tdst_Dynamics*, const MATH_tdst_Vector*) {}
+void DYN_GetSpeedVector(DYN_tdst_Dynamics*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }

@@ -16,3 +16,5 @@ void VCR_Reset() {}
 void VCR_PlaybackStep() {}
 void VCR_AddObject(OBJ_tdst_GameObject*) {}
 void VCR_StartRecording() {}
+void VCR_SampleAction(OBJ_tdst_GameObject*) {}
+void VCR_SampleLayer(OBJ_tdst_GameObject*) {}

@@ -22,3 +22,6 @@ void VCR_Update();
 void VCR_Reset();
 void VCR_PlaybackStep();
 void VCR_AddObject(OBJ_tdst_GameObject* object);
+// An action change, and a secondary-layer start or stop, of a recorded object.
+void VCR_SampleAction(OBJ_tdst_GameObject* object);
+void VCR_SampleLayer(OBJ_tdst_GameObject* object);

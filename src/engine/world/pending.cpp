@@ -16,3 +16,5 @@ i32 WOR_DisplayCompare(LST_tdst_Node*, LST_tdst_Node*) { return 1; }
 WOR_tdst_IdList* WOR_GetSoundFilter() { return nullptr; }
 // The broad phase keeps no per-object state to take out yet.
 void COL_BroadPhase_RemoveObject(WOR_tdst_World*, OBJ_tdst_GameObject*) {}
+// The display pass measures nothing yet: every object is drawn at full size.
+u8 OBJ_ComputeScreenSize(OBJ_tdst_GameObject*, CAM_tdst_Camera*, float) { return 255; }

@@ -190,6 +190,10 @@ u32 WOR_Object_IdentityFlags(OBJ_tdst_GameObject* object);
 void WOR_RefreshGfxLists(WOR_tdst_World* world);
 // The world display pass of the view bound to the display.
 void WOR_Display(WOR_tdst_World* world, GDI_tdst_DisplayData* dd);
+struct CAM_tdst_Camera;
+// The object's size on screen (0-255) seen from the camera at the given
+// squared distance.
+u8 OBJ_ComputeScreenSize(OBJ_tdst_GameObject* object, CAM_tdst_Camera* camera, float sqrDistance);
 // Closes and frees a world; 0 on success (a null world gives 0).
 i32 WOR_FreeWorld(WOR_tdst_World* world);
 // Generated objects are listed in their world's all-objects table.

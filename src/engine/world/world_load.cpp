@@ -426,6 +426,7 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
     }
     if (visual->pst_Material) GRO_AddRef(visual->pst_Material.get());
   }
+  if (identity & OBJ_C_IdentityFlag_Anims) ANI_ActivateLoaded(object);
   world->b_BroadPhaseDirty = 1;
   object->uc_Kind |= 0x04;
 }
