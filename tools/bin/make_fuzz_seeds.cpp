@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bigfile/big_writer.h"
+#include "sound/sndtoc_writer.h"
 
 namespace {
 
@@ -55,5 +56,14 @@ int main(int argc, char** argv) {
     blocks.insert(blocks.end(), chain.begin(), chain.end());
     ok = ok && Save(dir + "/blocks/seed" + std::to_string(m), blocks);
   }
+  // Profile files and SNDTOC blocks of the sound engine.
+  ::mkdir((dir + "/ini").c_str(), 0755);
+  ::mkdir((dir + "/sndtoc").c_str(), 0755);
+  ok = ok && Save(dir + "/ini/seed0",
+                  Text("; options\r\n[Options]\r\nSUPERVISATER_ON_OFF=ON\r\n[Sound Manager Options]\r\n"
+                       "NB_AUDIBLE_VOICES = \"20\"\r\n"));
+  ok = ok && Save(dir + "/ini/seed1", Text("[Renderer DS3D Options]\nDS3D_CACHE_SIZE=None\n[ a ]\nk=v"));
+  ok = ok && Save(dir + "/sndtoc/seed0", Text(tools::BuildSndToc({{"a", true}, {"gamesnd.sp0", false}})));
+  ok = ok && Save(dir + "/sndtoc/seed1", Text(tools::BuildSndToc({})));
   return ok ? 0 : 1;
 }
