@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/packfiles/pack_file.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/p32.h"
 #include "sound/sound_fixture.h"
@@ -38,7 +39,7 @@ TEST(SndServices, FilesAreFoundInAnyCaseAndReadWhole) {
   EXPECT_STREQ(name, "sound/banks/level1.sb0");  // the caller's string is lowered
   std::string got(6000, '\0');
   EXPECT_EQ(SND_fn_ulReadFileSnd(h, 6000, got.data()), 5000u);  // clamped to the entry
-  EXPECT_EQ(got.substr(0, 5000), kBank);
+  EXPECT_TRUE(got.substr(0, 5000) == kBank);
   EXPECT_EQ(SND_fn_ulSeekFileSnd(h, 100, 2), 4900u);
   EXPECT_EQ(SND_fn_ulReadFileSnd(h, 100, got.data()), 100u);
   EXPECT_EQ(got.substr(0, 100), kBank.substr(4900));
@@ -77,7 +78,7 @@ TEST(SndServices, FilesReadTheMainPackageOnlyStreamsBoth) {
   EXPECT_EQ(SND_fn_eSynchStreamAsyncSnd(s, 1000, got.data(), &done), SND_E_StreamMore);
   EXPECT_EQ(done, 1000u);
   EXPECT_EQ(SND_fn_eSynchStreamAsyncSnd(s, 2000, got.data() + 1000, &done), SND_E_StreamDone);
-  EXPECT_EQ(got.substr(0, 3000), kVoice);
+  EXPECT_TRUE(got.substr(0, 3000) == kVoice);
   EXPECT_EQ(SND_fn_eSynchStreamAsyncSnd(s, 0, got.data(), &done), SND_E_StreamDone);  // at the end
   // A blocking stream whose entry ends before the asked length.
   SND_fn_vStartStreamAsyncSnd(s, 2500, 1000);
@@ -103,9 +104,10 @@ TEST(SndServices, NonBlockingStreamsEndWithTheirData) {
     answer = SND_fn_eSynchStreamAsyncSnd(s, 1000, got.data() + total, &done);
     ASSERT_NE(answer, SND_E_StreamShortEnd);
     total += done;
+    if (answer == SND_E_StreamNotReady) plat::SleepMs(1);
   }
   EXPECT_EQ(answer, SND_E_StreamDone);
-  EXPECT_EQ(got, kBank);
+  EXPECT_TRUE(got == kBank);
   EXPECT_EQ(SND_fn_bIsLastStreamAsyncDoneSnd(s), 1);
   SND_fn_vAbortLastStreamAsyncSnd(s);
   SND_fn_vDestroyStreamAsyncSnd(s);
