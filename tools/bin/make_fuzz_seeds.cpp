@@ -8,6 +8,7 @@
 #include "ai/ai_writer.h"
 #include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
+#include "sound/sndtoc_writer.h"
 
 namespace {
 
@@ -63,5 +64,14 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < seeds.size(); ++i) ok = ok && Save(dir + "/ai/seed" + std::to_string(i), seeds[i]);
   ok = ok && Save(dir + "/shape/seed0", anitool::ShapeFile({{0, 1, 0xFF}, {1, 2, 0}, {63, 3, 0xFD}}));
   ok = ok && Save(dir + "/shape/seed1", anitool::ShapeFile({{70, 1, 1}, {2, 2, 0xFE}}, 70));
+  // Profile files and SNDTOC blocks of the sound engine.
+  ::mkdir((dir + "/ini").c_str(), 0755);
+  ::mkdir((dir + "/sndtoc").c_str(), 0755);
+  ok = ok && Save(dir + "/ini/seed0",
+                  Text("; options\r\n[Options]\r\nSUPERVISATER_ON_OFF=ON\r\n[Sound Manager Options]\r\n"
+                       "NB_AUDIBLE_VOICES = \"20\"\r\n"));
+  ok = ok && Save(dir + "/ini/seed1", Text("[Renderer DS3D Options]\nDS3D_CACHE_SIZE=None\n[ a ]\nk=v"));
+  ok = ok && Save(dir + "/sndtoc/seed0", Text(tools::BuildSndToc({{"a", true}, {"gamesnd.sp0", false}})));
+  ok = ok && Save(dir + "/sndtoc/seed1", Text(tools::BuildSndToc({})));
   return ok ? 0 : 1;
 }

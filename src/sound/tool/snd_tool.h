@@ -1,0 +1,15 @@
+// The tool layer's C entry points that the procedural core calls.
+#pragma once
+#include "platform/types.h"
+#include "sound/snd/snd_settings.h"
+
+extern "C" {
+
+// Hands the renderer its part of the project; 0 refuses the project.
+i32 SND_fn_lSetProjectBlockTool(void* block);
+// Empties a channel value list without freeing (array null, count 0).
+void SND_fn_vClearChannelListTool(SND_tdst_ChannelValueList* list);
+// Frees a channel value list's array; count 0.
+void SND_fn_vFreeChannelListTool(SND_tdst_ChannelValueList* list);
+
+}  // extern "C"
