@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   ::mkdir(dir.c_str(), 0755);
   ::mkdir((dir + "/bigfile").c_str(), 0755);
   ::mkdir((dir + "/blocks").c_str(), 0755);
+  ::mkdir((dir + "/menu_xml").c_str(), 0755);
   const bigtool::BlockMode modes[] = {bigtool::BlockMode::kStored, bigtool::BlockMode::kSingle,
                                       bigtool::BlockMode::kDouble};
   bool ok = true;
@@ -54,6 +55,23 @@ int main(int argc, char** argv) {
     bigtool::Bytes chain = bigtool::EncodeBlocks(Some(3000, 5 + m), modes[m], 1000);
     blocks.insert(blocks.end(), chain.begin(), chain.end());
     ok = ok && Save(dir + "/blocks/seed" + std::to_string(m), blocks);
+  }
+  // Menu documents: nesting, texts with entities and CDATA, skipped
+  // constructs, and a small package.
+  const char* docs[] = {
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE PACKAGE>\n<!-- menus -->\n<PACKAGE>\n"
+      "  <NAME>Common</NAME>\n  <VERSION>4.01</VERSION>\n  <PAGESIZE>640 480</PAGESIZE>\n"
+      "  <MATERIALS><M><NAME>Back</NAME><STAGE><BLENDOP>1</BLENDOP><FILE>back.tga</FILE>"
+      "<REGION>0 0 64 32</REGION></STAGE></M></MATERIALS>\n"
+      "  <CHILDREN><PAGE><NAME>Main</NAME><FRAMERATE>25</FRAMERATE><CURRENTFRAME>0</CURRENTFRAME>"
+      "<CHILDREN><TEXT><NAME>Title</NAME><KEYFRAMES><K><IDX>0</IDX><INTERPOLATION>Linear</INTERPOLATION>"
+      "<COLOR>255 255 255 255</COLOR></K></KEYFRAMES><STRING>x &amp; y</STRING></TEXT></CHILDREN>"
+      "</PAGE></CHILDREN>\n</PACKAGE>\n",
+      "<A>  <![CDATA[a<b]]>  <B/><C> t &lt; </C><?pi x?></A>",
+      "<R><A><B><C><D>deep</D></C></B></A><E attr=\"v\">e</E></R>",
+  };
+  for (size_t i = 0; i < sizeof(docs) / sizeof(docs[0]); ++i) {
+    ok = ok && Save(dir + "/menu_xml/seed" + std::to_string(i), Text(docs[i]));
   }
   return ok ? 0 : 1;
 }
