@@ -136,3 +136,6 @@ float MNU_CMaterial::GetHeightV() {
   GetSize(&w, &h);
   return Ratio(m_Region.bottom - m_Region.top, h);
 }
+
+i16 MNU_gwPageWidth = 640;
+i16 MNU_gwPageHeight = 480;

@@ -7,6 +7,7 @@
 #include "menu/mnu/mnu_area.h"
 
 class MNU_CFocusable;
+class MNU_CFocusableHandler;
 class MNU_CPage;
 
 class MNU_CPageHandler {
@@ -24,7 +25,26 @@ class MNU_CPageHandler {
 class MNU_CPage : public MNU_CArea {
  public:
   void Accept(MNU_CVisitor* pVisitor) override;
+  void Update(float dt) override;
   i32 GetType() const override { return MNU_PAGE; }
+
+  // The last focusable element, in page order, whose rectangle holds the
+  // point.
+  MNU_CElement* GetElementAt(MNU_CPoint point);
+  // The focus follows the first selected focusable element.
+  void UpdateFocus();
+  void UpdateCapture(MNU_CElement* pElement);
+  void OnMouseMove(const MNU_CMouseMoveEvent& event);
+  void AddHandler(MNU_CPageHandler* pHandler);
+  void AddFocusableHandler(MNU_CFocusableHandler* pHandler);
+  void AddElementHandler(MNU_CElementHandler* pHandler);
+  void PushCursor(MNU_CCursor* pCursor, bool bPlay);
+  MNU_CCursor* PopCursor();
+  void DrawCursor(MNU_CPoint point);
+  void Activate();
+  void Deactivate();
+  void Cover(MNU_CPage* pTop);
+  void Uncover(MNU_CPage* pRemoved);
 
   MNU_CFocusable* m_pFocused = nullptr;
   MNU_CElement* m_pHovered = nullptr;
@@ -32,6 +52,9 @@ class MNU_CPage : public MNU_CArea {
   MNU_CElement* m_pCaptured = nullptr;
 
  protected:
+  template <class F>
+  void Notify(F&& call);
+
   std::vector<MNU_CPageHandler*> m_PageHandlers;
   std::vector<MNU_CCursor*> m_Cursors;
 };

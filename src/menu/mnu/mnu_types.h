@@ -84,3 +84,7 @@ struct MNU_CMouseMoveEvent {
   i32 buttons = 0;
   MNU_CPoint position;
 };
+
+// Size of the page space of the last loaded package (640 by 480 at start).
+extern i16 MNU_gwPageWidth;
+extern i16 MNU_gwPageHeight;

@@ -4,6 +4,10 @@
 
 #include "menu/mnu/mnu_area.h"
 #include "menu/mnu/mnu_assert.h"
+#include "menu/mnu/mnu_button.h"
+#include "menu/mnu/mnu_editbox.h"
+#include "menu/mnu/mnu_list.h"
+#include "menu/mnu/mnu_slider.h"
 #include "menu/mnu/mnu_focusable.h"
 #include "menu/mnu/mnu_package.h"
 #include "menu/mnu/mnu_page.h"
@@ -42,6 +46,14 @@ void MNU_CWidgetVisitor::VisitKeyframe(MNU_CKeyframe* pKeyframe) {
   for (const auto& a : pKeyframe->GetActions()) a->Accept(this);
 }
 
+void MNU_CWidgetVisitor::VisitButton(MNU_CButton* p) { VisitArea(p); }
+void MNU_CWidgetVisitor::VisitCheckBox(MNU_CCheckBox* p) { VisitButton(p); }
+void MNU_CWidgetVisitor::VisitCheckable(MNU_CCheckable* p) { VisitElement(p); }
+void MNU_CWidgetVisitor::VisitRadioButton(MNU_CRadioButton* p) { VisitElement(p); }
+void MNU_CWidgetVisitor::VisitButtonInstance(MNU_CButtonInstance* w) { VisitAreaInstance(w); }
+void MNU_CWidgetVisitor::VisitCheckBoxInstance(MNU_CCheckBoxInstance* w) { VisitAreaInstance(w); }
+void MNU_CWidgetVisitor::VisitRadioButtonInstance(MNU_CRadioButtonInstance* w) { VisitAreaInstance(w); }
+
 // --- link solver ------------------------------------------------------------
 
 void MNU_CLinkSolverVisitor::SolveLink(MNU_CLink* pLink) {
@@ -66,6 +78,32 @@ void MNU_CLinkSolverVisitor::SolveAction(MNU_CAction* pAction) {
   if (!MNU_ASSERT(pAction, "pAction")) return;
   SolveLink(&pAction->GetLink());
   pAction->GetLink().DeleteLinkTags();
+}
+
+void MNU_CLinkSolverVisitor::VisitAreaInstance(MNU_CAreaInstance* w) {
+  SolveLink(&w->GetLink());
+  w->GetLink().DeleteLinkTags();
+}
+
+void MNU_CLinkSolverVisitor::VisitList(MNU_CList* w) {
+  for (MNU_CLink* l : {&w->m_ItemLink, &w->m_HeaderLink, &w->m_FooterLink}) SolveLink(l);
+  for (MNU_CLink* l : {&w->m_ItemLink, &w->m_HeaderLink, &w->m_FooterLink}) l->DeleteLinkTags();
+}
+
+void MNU_CLinkSolverVisitor::VisitEditBox(MNU_CEditBox* w) {
+  SolveLink(&w->m_FieldLink);
+  SolveLink(&w->m_CursorLink);
+  w->m_FieldLink.DeleteLinkTags();
+  w->m_CursorLink.DeleteLinkTags();
+  // The caret shows only while the box has the focus.
+  if (w->m_CursorLink.m_pTarget != nullptr) w->m_CursorLink.m_pTarget->SetVisible(false, false);
+}
+
+void MNU_CLinkSolverVisitor::VisitSlider(MNU_CSlider* w) {
+  for (MNU_CLink* l : {&w->m_DecrementLink, &w->m_IncrementLink, &w->m_HandleLink, &w->m_SurfaceLink}) SolveLink(l);
+  for (MNU_CLink* l : {&w->m_DecrementLink, &w->m_IncrementLink, &w->m_HandleLink, &w->m_SurfaceLink}) {
+    l->DeleteLinkTags();
+  }
 }
 
 void MNU_CLinkSolverVisitor::VisitGotoFrame(MNU_CGotoFrameAction* a) { SolveAction(a); }

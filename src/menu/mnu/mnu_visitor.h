@@ -96,6 +96,13 @@ class MNU_CWidgetVisitor : public MNU_CVisitor {
   void VisitElement(MNU_CElement* pElement) override;
   void VisitFocusable(MNU_CFocusable* pElement) override;
   void VisitKeyframe(MNU_CKeyframe* pKeyframe) override;
+  void VisitButton(MNU_CButton* pButton) override;
+  void VisitCheckBox(MNU_CCheckBox* pCheckBox) override;
+  void VisitCheckable(MNU_CCheckable* pElement) override;
+  void VisitRadioButton(MNU_CRadioButton* pElement) override;
+  void VisitButtonInstance(MNU_CButtonInstance* pWidget) override;
+  void VisitCheckBoxInstance(MNU_CCheckBoxInstance* pWidget) override;
+  void VisitRadioButtonInstance(MNU_CRadioButtonInstance* pWidget) override;
 
  protected:
   MNU_CPackage* m_pPackage = nullptr;
@@ -109,6 +116,10 @@ class MNU_CLinkSolverVisitor : public MNU_CWidgetVisitor {
   void SolveLink(MNU_CLink* pLink);
   i32 GetUnresolvedCount() const { return m_nUnresolved; }
 
+  void VisitAreaInstance(MNU_CAreaInstance* pWidget) override;
+  void VisitList(MNU_CList* pWidget) override;
+  void VisitEditBox(MNU_CEditBox* pWidget) override;
+  void VisitSlider(MNU_CSlider* pWidget) override;
   void VisitGotoFrame(MNU_CGotoFrameAction* pAction) override;
   void VisitContinue(MNU_CContinueAction* pAction) override;
   void VisitStop(MNU_CStopAction* pAction) override;
