@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   ::mkdir((dir + "/bigfile").c_str(), 0755);
   ::mkdir((dir + "/blocks").c_str(), 0755);
   ::mkdir((dir + "/shape").c_str(), 0755);
+  ::mkdir((dir + "/menu_xml").c_str(), 0755);
   const bigtool::BlockMode modes[] = {bigtool::BlockMode::kStored, bigtool::BlockMode::kSingle,
                                       bigtool::BlockMode::kDouble};
   bool ok = true;
@@ -73,5 +74,22 @@ int main(int argc, char** argv) {
   ok = ok && Save(dir + "/ini/seed1", Text("[Renderer DS3D Options]\nDS3D_CACHE_SIZE=None\n[ a ]\nk=v"));
   ok = ok && Save(dir + "/sndtoc/seed0", Text(tools::BuildSndToc({{"a", true}, {"gamesnd.sp0", false}})));
   ok = ok && Save(dir + "/sndtoc/seed1", Text(tools::BuildSndToc({})));
+  // Menu documents: nesting, texts with entities and CDATA, skipped
+  // constructs, and a small package.
+  const char* docs[] = {
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE PACKAGE>\n<!-- menus -->\n<PACKAGE>\n"
+      "  <NAME>Common</NAME>\n  <VERSION>4.01</VERSION>\n  <PAGESIZE>640 480</PAGESIZE>\n"
+      "  <MATERIALS><M><NAME>Back</NAME><STAGE><BLENDOP>1</BLENDOP><FILE>back.tga</FILE>"
+      "<REGION>0 0 64 32</REGION></STAGE></M></MATERIALS>\n"
+      "  <CHILDREN><PAGE><NAME>Main</NAME><FRAMERATE>25</FRAMERATE><CURRENTFRAME>0</CURRENTFRAME>"
+      "<CHILDREN><TEXT><NAME>Title</NAME><KEYFRAMES><K><IDX>0</IDX><INTERPOLATION>Linear</INTERPOLATION>"
+      "<COLOR>255 255 255 255</COLOR></K></KEYFRAMES><STRING>x &amp; y</STRING></TEXT></CHILDREN>"
+      "</PAGE></CHILDREN>\n</PACKAGE>\n",
+      "<A>  <![CDATA[a<b]]>  <B/><C> t &lt; </C><?pi x?></A>",
+      "<R><A><B><C><D>deep</D></C></B></A><E attr=\"v\">e</E></R>",
+  };
+  for (size_t i = 0; i < sizeof(docs) / sizeof(docs[0]); ++i) {
+    ok = ok && Save(dir + "/menu_xml/seed" + std::to_string(i), Text(docs[i]));
+  }
   return ok ? 0 : 1;
 }
