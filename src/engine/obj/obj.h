@@ -326,6 +326,10 @@ void OBJ_BV_BoxToCylinder(OBJ_tdst_BV* bv);
 void OBJ_BV_SphereToBox(OBJ_tdst_BV* bv);
 void OBJ_BV_CylinderToBox(OBJ_tdst_BV* bv);
 void OBJ_BV_CylinderToSphere(OBJ_tdst_BV* bv);
+// Extends box {min, max} to hold the vector turned by the matrix (without its
+// scale when bNoScale is set; no translation).
+void OBJ_BV_ExpandBox(MATH_tdst_Vector* box, const MATH_tdst_Matrix* matrix, const MATH_tdst_Vector* vector,
+                      i32 bNoScale);
 void OBJ_BV_Convert(OBJ_tdst_BV* bv, i32 type);
 void OBJ_MergeBVs(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b);
 void OBJ_BV_GetWorldCenter(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out);
