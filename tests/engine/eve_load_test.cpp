@@ -235,6 +235,36 @@ TEST_F(EveTest, DeltaCompressedKeys) {
   Owner(l);
 }
 
+TEST_F(EveTest, ASpeedCurveBitWithNoCurveBehindItIsDropped) {
+  // A one-point key whose curve bit has no bytes left in the key, a
+  // delta-compressed rotation with the bit (its form carries no curve), and a
+  // one-point key with a real one-segment curve of speed 2.
+  Bytes point;
+  AppendF(point, 1.0f);
+  AppendF(point, 2.0f);
+  AppendF(point, 3.0f);
+  Bytes withCurve = point;
+  Append32(withCurve, 1);
+  AppendF(withCurve, 2.0f);
+  Bytes direct = Le16({1000, 0, 0});
+  Track t = ShortTrack(0x0001, 0,
+                       {RawKey(6, 0, 16, 0x0001 | 0x0008, point, 16),
+                        RawKey(6, 0, 10, 0x0010 | 0x0080 | 0x0008, direct, 12),
+                        RawKey(6, 0, 24, 0x0001 | 0x0008, withCurve, 24)});
+  EVE_tdst_ListTracks* l = Load(Of({t}));
+  ASSERT_NE(l, nullptr);
+  EVE_tdst_Event* e = l->dst_Track.get()[0].dst_Event.get();
+  EXPECT_EQ(EVE_GetKeyType(&e[0]), 0x0001);
+  EXPECT_EQ(EVE_GetKeySpeedCurve(&e[0]), nullptr);
+  EXPECT_FLOAT_EQ(EVE_EvalSpeedCurve(&e[0], 0.5f), 0.5f);
+  EXPECT_EQ(EVE_GetKeyType(&e[1]), 0x1010);
+  EXPECT_EQ(EVE_GetKeySpeedCurve(&e[1]), nullptr);
+  EXPECT_EQ(EVE_GetKeyType(&e[2]), 0x0009);
+  ASSERT_NE(EVE_GetKeySpeedCurve(&e[2]), nullptr);
+  EXPECT_FLOAT_EQ(EVE_EvalSpeedCurve(&e[2], 0.5f), 1.0f);
+  Owner(l);
+}
+
 TEST_F(EveTest, ReferenceEventSharesTheKeyAndPlaysMirrored) {
   Track a = ShortTrack(0, 0, {PointsKey(6, 0, {V(1, 2, 3)})});
   Track b = ShortTrack(0x0001, 0, {RefKey(6, 0, 0, 0)});

@@ -129,6 +129,7 @@ u32 ReadKey(EVE_tdst_Event* event, EVE_tdst_Event* previous, Reader& r, u8* dest
 
   u8 body[256];
   u32 bodySize = 0;
+  bool curveRead = false;
 
   if ((T & 0x14) == 0x10) {
     T |= 0x1000;
@@ -241,8 +242,13 @@ u32 ReadKey(EVE_tdst_Event* event, EVE_tdst_Event* previous, Reader& r, u8* dest
       PutU32(curve, count);
       for (u32 i = 0; i < 2 * count - 1; ++i) PutU32(curve + 4 + 4 * i, r.U32());
       bodySize += 8 * count;
+      curveRead = true;
     }
   }
+  // A speed-curve bit with no curve behind it (no bytes left in the key, or
+  // a body form that carries none) is dropped: the key plays at its own pace
+  // instead of taking a curve from whatever follows it.
+  if (!curveRead) T = static_cast<u16>(T & ~0x8);
 
   if (packed || (format & kFormatCompact)) {
     if (bodySize > compactSlot) throw BadFile{"key larger than its compact slot"};
