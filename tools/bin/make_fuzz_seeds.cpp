@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ai/ai_writer.h"
 #include "bigfile/big_writer.h"
 
 namespace {
@@ -55,5 +56,8 @@ int main(int argc, char** argv) {
     blocks.insert(blocks.end(), chain.begin(), chain.end());
     ok = ok && Save(dir + "/blocks/seed" + std::to_string(m), blocks);
   }
+  ::mkdir((dir + "/ai").c_str(), 0755);
+  const std::vector<bigtool::Bytes> seeds = aitool::FuzzSeeds();
+  for (size_t i = 0; i < seeds.size(); ++i) ok = ok && Save(dir + "/ai/seed" + std::to_string(i), seeds[i]);
   return ok ? 0 : 1;
 }
