@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ai/ai_writer.h"
 #include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
 
@@ -59,5 +60,8 @@ int main(int argc, char** argv) {
   }
   ok = ok && Save(dir + "/shape/seed0", anitool::ShapeFile({{0, 1, 0xFF}, {1, 2, 0}, {63, 3, 0xFD}}));
   ok = ok && Save(dir + "/shape/seed1", anitool::ShapeFile({{70, 1, 1}, {2, 2, 0xFE}}, 70));
+  ::mkdir((dir + "/ai").c_str(), 0755);
+  const std::vector<bigtool::Bytes> seeds = aitool::FuzzSeeds();
+  for (size_t i = 0; i < seeds.size(); ++i) ok = ok && Save(dir + "/ai/seed" + std::to_string(i), seeds[i]);
   return ok ? 0 : 1;
 }
