@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ai/interp/ai.h"
+#include "base/loader/loa_read.h"
 #include "base/tab/table.h"
 #include "engine/ani/ani.h"
 #include "engine/obj/obj.h"
