@@ -194,6 +194,13 @@ struct CAM_tdst_Camera;
 // The object's size on screen (0-255) seen from the camera at the given
 // squared distance.
 u8 OBJ_ComputeScreenSize(OBJ_tdst_GameObject* object, CAM_tdst_Camera* camera, float sqrDistance);
+// The display-list order: -1 puts the new object before the existing one.
+i32 WOR_DisplayListCompare(OBJ_tdst_GameObject* added, OBJ_tdst_GameObject* existing);
+// The display camera takes the view's camera, field of view and viewport.
+void WOR_View_SetupCamera(WOR_tdst_View* view);
+void WOR_ComputeObjectVisibility(WOR_tdst_World* world, GDI_tdst_DisplayData* dd);
+void WOR_DisplayObjects(WOR_tdst_World* world, GDI_tdst_DisplayData* dd);
+
 // Closes and frees a world; 0 on success (a null world gives 0).
 i32 WOR_FreeWorld(WOR_tdst_World* world);
 // Generated objects are listed in their world's all-objects table.

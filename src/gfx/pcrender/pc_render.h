@@ -107,3 +107,13 @@ void Xbox_SetRenderTarget(i32 target, i32 flag);
 // A renderer vertex buffer of count x stride bytes filled from data (use
 // count 1), or null.
 void* PCRender_CreateVisualBuffer(u32 count, u32 stride, const u8* data);
+
+// The passes of a view after its objects: effects, the three full-screen
+// post effects (each only when the renderer settings enable it), and the
+// end of the view (letterbox bars).
+void PCRender_EffectPass();
+bool PCRender_PostEffectEnabled(i32 index);
+void PCRender_PostEffect1(void* effect);
+void PCRender_PostEffect2(void* effect);
+void PCRender_PostEffect3(void* effect);
+void PCRender_EndView(GDI_tdst_DisplayData* dd);

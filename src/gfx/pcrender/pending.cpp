@@ -69,3 +69,9 @@ i32 Xbox_UnloadTexture(GDI_tdst_DisplayData*, i16) { return 0; }
 i32 Xbox_UnloadPalette(GDI_tdst_DisplayData*, i16) { return 0; }
 void Xbox_SetRenderTarget(i32, i32) {}
 void* PCRender_CreateVisualBuffer(u32, u32, const u8*) { return nullptr; }
+void PCRender_EffectPass() {}
+bool PCRender_PostEffectEnabled(i32) { return false; }
+void PCRender_PostEffect1(void*) {}
+void PCRender_PostEffect2(void*) {}
+void PCRender_PostEffect3(void*) {}
+void PCRender_EndView(GDI_tdst_DisplayData*) {}

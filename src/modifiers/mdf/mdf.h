@@ -71,3 +71,11 @@ void MDF_ResetSkeletonModifiers(OBJ_tdst_GameObject* object, GRP_tdst_Group* ske
 // 0x2000000), and the Unapply of the same modifiers.
 void MDF_ApplyDisplay(OBJ_tdst_GameObject* object, unsigned mask);
 void MDF_UnapplyDisplay(OBJ_tdst_GameObject* object);
+
+// The display-time passes of the modifier types that draw or register
+// display items, at fixed points of the world display.
+void MDF_DisplayPassA();
+void MDF_DisplayPassB();
+void MDF_DisplayPassC();
+void MDF_DisplayPassD();
+void MDF_DisplayPassE();
