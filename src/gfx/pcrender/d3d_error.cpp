@@ -79,4 +79,3 @@ const char* D3DFormatName(u32 format) {
   return "<Unknown>";
 }
 
-extern "C" __attribute__((visibility("default"), used)) void SND_fn_vDisplayError(u32, const char*) {}

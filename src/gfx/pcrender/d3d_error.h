@@ -10,7 +10,3 @@ void D3DError(const char* method, const char* call, gpu::Result hr);
 // The enumerator name of a surface format ("D3DFMT_A8R8G8B8"), or
 // "<Unknown>".
 const char* D3DFormatName(u32 format);
-
-// The sound library's error display hook: returns at once, so sound errors
-// are never shown.
-extern "C" void SND_fn_vDisplayError(u32 code, const char* text);

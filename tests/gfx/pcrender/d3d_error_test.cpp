@@ -59,6 +59,4 @@ TEST_F(D3DErrorLine, NamesMethodCallAndResult) {
             "[D3DError] A::B() - Call to C() failed [Unknown]\n");
 }
 
-TEST(SoundErrorHook, ReturnsAtOnce) { SND_fn_vDisplayError(5, "text"); }
-
 }  // namespace
