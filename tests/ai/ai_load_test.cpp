@@ -277,6 +277,13 @@ TEST_F(AiTest, BadVariablesFilesAreRefused) {
   Vars offset = good;
   offset.vars[0].offset = 1000;
   cases.push_back({"offset beyond S", aitool::VarsFile(offset)});
+  Vars far = good;
+  far.vars.back().offset = 0x40000000;
+  far.valueSize = 0x40000100;
+  cases.push_back({"offset and S far beyond the values", aitool::VarsFile(far)});
+  Vars big = good;
+  big.valueSize = 0x7FFFFFF0;
+  cases.push_back({"S far beyond the values", aitool::VarsFile(big)});
   Bytes hugeD = valid;
   hugeD[4] = 0xF0;
   hugeD[7] = 0x7F;

@@ -369,19 +369,20 @@ void* AI_ul_CallbackLoadVars(u32 position) {
   }
   const u32 s = r.U32();
   // Every value comes from the file: a buffer larger than the variables
-  // reach (with the alignment of a word) is a damaged size.
+  // (with the alignment of a word) is a damaged size.
   if (!r.bad) {
     u64 reach = 0, sequential = 0;
-    bool typesKnown = true;
     for (u32 i = 0; i < count; ++i) {
       const u32 elemSize = FileTypeSize(static_cast<u16>(vars->pst_Descriptors[i].w_Type));
-      if (!elemSize) typesKnown = false;  // stops below, as the values are read
+      if (!elemSize) Stop(__LINE__, "0", "AI_ul_CallbackLoadVars: Unsupported type");
       const u64 bytes = AI_VarDimensions(vars->pst_Descriptors[i].ul_Count) * 4ull +
                         static_cast<u64>(AI_VarElements(vars->pst_Descriptors[i].ul_Count)) * elemSize;
       sequential += bytes;
       if (vars->pst_Descriptors[i].ul_Offset + bytes > reach) reach = vars->pst_Descriptors[i].ul_Offset + bytes;
     }
-    if (typesKnown && s > (reach > sequential ? reach : sequential) + 3) r.bad = true;
+    // The values follow in the file one variable after the other, and every
+    // variable's place lies in the image they make.
+    if (sequential > r.Left() || reach > sequential + 3 || s > sequential + 3) r.bad = true;
   }
   if (!r.bad && s) {
     vars->pc_InitBuffer = static_cast<u8*>(MEM_AllocZeroed(s));
