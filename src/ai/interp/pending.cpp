@@ -4,7 +4,6 @@
 
 AI_tdst_Instance* AI_gpst_UniverseInstance = nullptr;
 
-void AI_EndFrame() {}
 void AI_FactoryStoreAll() {}
 void AI_FactoryReset(i32) {}
 
