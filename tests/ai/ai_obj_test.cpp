@@ -486,6 +486,13 @@ TEST_F(AiObj, FlagGettersWithoutAnObject) {
   EXPECT_EQ(AI_EvalFunc_OBJGetStatusFlags_C(nullptr), 0u);
   EXPECT_EQ(AI_EvalFunc_OBJGetBaseFactor_C(Object(kBase)), 1);
   EXPECT_EQ(CallFor(8117, nullptr, {}, Val::I).i, 0);
+  // The type-flag functions on an object without a behaviour part.
+  OBJ_tdst_GameObject* plain = Object(kBase);
+  EXPECT_EQ(AI_EvalFunc_OBJSetTypeFlags_C(plain, 1, 0), nullptr);
+  EXPECT_EQ(AI_EvalFunc_OBJTestTypeFlags_C(plain, 1), 0u);
+  EXPECT_EQ(CallFor(8134, plain, {}, Val::I).i, 0);
+  EXPECT_EQ(CallFor(8145, plain, {I(1)}, Val::I).i, 0);
+  CallFor(8133, plain, {I(1), I(0)}, Val::None);
 }
 
 // ---------------------------------------------------------------------------
@@ -562,6 +569,7 @@ TEST_F(AiObj, PositionOfABoneGoesThroughItsChain) {
   OBJ_GetLocalMatrix(lower)->T = {0, 0, 2};
   OBJ_GetLocalMatrix(upper)->lType |= MATH_Ci_Translation;
   OBJ_GetLocalMatrix(lower)->lType |= MATH_Ci_Translation;
+  MATH_RotateLocalZ(OBJ_GetLocalMatrix(upper), 1.5707964f);
   EXPECT_EQ(OBJ_FindSkeletonRoot(lower), root);
   Val r = CallFor(8101, lower, {}, Val::V);
   ExpectVec(r.v, 10, 1, 2);
@@ -569,6 +577,8 @@ TEST_F(AiObj, PositionOfABoneGoesThroughItsChain) {
   AI_EvalFunc_OBJGetPosition_C(lower, &c);
   ExpectVec(c, 10, 1, 2);
   ExpectVec(OBJ_pst_GetAbsoluteMatrix(lower)->T, 0, 0, 0);  // its own matrix is not kept
+  // Its sight through the same chain: the upper bone's quarter turn.
+  ExpectVec(CallFor(8119, lower, {}, Val::V).v, 1, 0, 0);
 }
 
 TEST_F(AiObj, SettingTheHerosPositionForgetsItsPortal) {

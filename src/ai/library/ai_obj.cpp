@@ -109,7 +109,7 @@ OBJ_tdst_GameObject* AI_EvalFunc_OBJDuplicate_C(OBJ_tdst_GameObject* source, con
                                                 OBJ_tdst_GameObject* worldObject) {
   if (!source) return nullptr;
   WOR_tdst_World* world = WOR_gpst_CurrentWorld;
-  OBJ_tdst_GameObject* copy = OBJ_GameObject_Duplicate(world, source, true, false, position);
+  OBJ_tdst_GameObject* copy = OBJ_GameObject_Duplicate(world, source, world != nullptr, false, position);
   if (!copy) return nullptr;
   OBJ_SetInitialPosition(copy, position);
   OBJ_RestoreInitialPosition(copy);
@@ -328,15 +328,17 @@ u32 AI_EvalFunc_OBJGetStatusFlags_C(OBJ_tdst_GameObject* object) {
   return object ? object->ul_StatusFlags & kStatusHigh : 0;
 }
 
-// Callers keep to objects with a behaviour part.
+// The type-flag functions do nothing (or give 0) on an object without a
+// behaviour part.
 OBJ_tdst_BehaviourParts* AI_EvalFunc_OBJSetTypeFlags_C(OBJ_tdst_GameObject* object, u32 set, u32 clear) {
-  OBJ_tdst_BehaviourParts* b = object->pst_Behaviour;
+  OBJ_tdst_BehaviourParts* b = object ? object->pst_Behaviour.get() : nullptr;
+  if (!b) return nullptr;
   b->uw_BehaviourFlags = static_cast<u16>((b->uw_BehaviourFlags & ~clear) | set);
   return b;
 }
 
 u32 AI_EvalFunc_OBJTestTypeFlags_C(OBJ_tdst_GameObject* object, u32 mask) {
-  return mask & object->pst_Behaviour->uw_BehaviourFlags;
+  return object && object->pst_Behaviour ? mask & object->pst_Behaviour->uw_BehaviourFlags : 0;
 }
 
 void AI_EvalFunc_OBJSetCustomFlags_C(OBJ_tdst_GameObject* object, u32 set, u32 clear) {
@@ -479,7 +481,8 @@ H(OBJSetTypeFlags) {
 }
 
 H(OBJGetTypeFlags) {
-  AI_PushInt(TakeApplied()->pst_Behaviour->uw_BehaviourFlags);
+  OBJ_tdst_GameObject* o = TakeApplied();
+  AI_PushInt(o && o->pst_Behaviour ? o->pst_Behaviour->uw_BehaviourFlags : 0);
   return Next(node);
 }
 
@@ -492,9 +495,9 @@ H(OBJTestTypeFlags) {
 H(OBJToggleTypeFlags) {
   OBJ_tdst_GameObject* o = TakeApplied();
   const u32 mask = static_cast<u32>(AI_TakeInt());
-  OBJ_tdst_BehaviourParts* b = o->pst_Behaviour;
-  b->uw_BehaviourFlags = static_cast<u16>(b->uw_BehaviourFlags ^ mask);
-  AI_PushInt(b->uw_BehaviourFlags);
+  OBJ_tdst_BehaviourParts* b = o ? o->pst_Behaviour.get() : nullptr;
+  if (b) b->uw_BehaviourFlags = static_cast<u16>(b->uw_BehaviourFlags ^ mask);
+  AI_PushInt(b ? b->uw_BehaviourFlags : 0);
   return Next(node);
 }
 

@@ -121,26 +121,38 @@ OBJ_tdst_GameObject* OBJ_FindSkeletonRoot(OBJ_tdst_GameObject* object) {
   return (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) ? object : o;
 }
 
+namespace {
+// The world matrix of a bone through its chain of local matrices up to the
+// skeleton root (its own global matrix is not kept up to date).
+void BoneWorldMatrix(OBJ_tdst_GameObject* bone, MATH_tdst_Matrix* out) {
+  OBJ_tdst_GameObject* root = OBJ_FindSkeletonRoot(bone);
+  MATH_tdst_Matrix m;
+  std::memset(&m, 0, sizeof m);
+  MATH_SetIdentityMatrix(&m);
+  OBJ_tdst_GameObject* o = bone;
+  for (int i = 0; i < 256 && o && o != root; ++i) {
+    MATH_tdst_Matrix* local = OBJ_GetLocalMatrix(o);
+    if (!local) break;
+    MATH_tdst_Matrix r;
+    MATH_MulMatrixMatrix(&r, &m, local);
+    m = r;
+    o = OBJ_GetFather(o);
+  }
+  MATH_MulMatrixMatrix(out, &m, Global(root));
+}
+
+bool IsBoneObject(OBJ_tdst_GameObject* o) { return (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) != 0; }
+}  // namespace
+
 void AI_EvalFunc_OBJGetPosition_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out) {
   if (!object) {
     *out = MATH_tdst_Vector{0, 0, 0};
     return;
   }
-  if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) {
-    OBJ_tdst_GameObject* root = OBJ_FindSkeletonRoot(object);
+  if (IsBoneObject(object)) {
     MATH_tdst_Matrix m;
-    std::memset(&m, 0, sizeof m);
-    MATH_SetIdentityMatrix(&m);
-    OBJ_tdst_GameObject* o = object;
-    for (int i = 0; i < 256 && o != root; ++i) {
-      MATH_tdst_Matrix r;
-      MATH_MulMatrixMatrix(&r, &m, OBJ_GetLocalMatrix(o));
-      m = r;
-      o = OBJ_GetFather(o);
-    }
-    MATH_tdst_Matrix r;
-    MATH_MulMatrixMatrix(&r, &m, Global(root));
-    *out = r.T;
+    BoneWorldMatrix(object, &m);
+    *out = m.T;
     return;
   }
   OBJ_ComputeGlobalFromLocal(object);
@@ -217,7 +229,13 @@ void AI_EvalFunc_OBJSetLocalMatrix_C(OBJ_tdst_GameObject* object, const MATH_tds
 }
 
 void AI_EvalFunc_OBJGetSight_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out) {
-  if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) ChainIfChild(object);
+  if (IsBoneObject(object)) {
+    MATH_tdst_Matrix m;
+    BoneWorldMatrix(object, &m);
+    MATH_NegVector(out, &m.J);
+    return;
+  }
+  ChainIfChild(object);
   OBJ_GetSightVector(object, out);
 }
 
