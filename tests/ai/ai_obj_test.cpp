@@ -595,6 +595,108 @@ TEST_F(AiObj, SettingTheHerosPositionForgetsItsPortal) {
   EXPECT_NE(WOR_gpst_HeroPortal, nullptr);
 }
 
+// Position and orientation from one table: each case on a fresh object,
+// through the handler and through the C routine.
+TEST_F(AiObj, PositionAndOrientationFunctions) {
+  constexpr float kQuarter = 1.5707964f;
+  OBJ_tdst_GameObject* target = Object();
+  OBJ_pst_GetAbsoluteMatrix(target)->T = {4, 0, 3};
+  OBJ_pst_GetAbsoluteMatrix(target)->lType |= MATH_Ci_Translation;
+  MATH_RotateGlobalZ(OBJ_pst_GetAbsoluteMatrix(target), kQuarter);
+  auto at123 = [](OBJ_tdst_GameObject* o) {
+    OBJ_pst_GetAbsoluteMatrix(o)->T = {1, 2, 3};
+    OBJ_pst_GetAbsoluteMatrix(o)->lType |= MATH_Ci_Translation;
+  };
+  auto axes = [](OBJ_tdst_GameObject* o, MATH_tdst_Vector sight, MATH_tdst_Vector banking) {
+    MATH_tdst_Vector s, b;
+    OBJ_GetSightVector(o, &s);
+    b = OBJ_pst_GetAbsoluteMatrix(o)->K;
+    ExpectVec(s, sight.x, sight.y, sight.z);
+    ExpectVec(b, banking.x, banking.y, banking.z);
+  };
+  auto pos = [](OBJ_tdst_GameObject* o) { return OBJ_pst_GetAbsoluteMatrix(o)->T; };
+  const FlagCase cases[] = {
+      {"8101 position", 8101, at123, {}, Val::V, [](auto*, const Val& r) { ExpectVec(r.v, 1, 2, 3); },
+       [](auto* o) { Val r; r.kind = Val::V; AI_EvalFunc_OBJGetPosition_C(o, &r.v); return r; }},
+      {"8120 initial position without an initial matrix", 8120, at123, {}, Val::V,
+       [](auto*, const Val& r) { ExpectVec(r.v, 1, 2, 3); },
+       [](auto* o) { Val r; r.kind = Val::V; AI_EvalFunc_OBJGetInitialPosition_C(o, &r.v); return r; }},
+      {"8102 set position", 8102, nullptr, {V(4, 5, 6)}, Val::None,
+       [pos](auto* o, const Val&) { MATH_tdst_Vector p = pos(o); ExpectVec(p, 4, 5, 6); },
+       [](auto* o) { MATH_tdst_Vector v{4, 5, 6}; AI_EvalFunc_OBJSetPosition_C(o, &v); return Val{}; }},
+      {"8118 set sight", 8118, nullptr, {V(2, 0, 0)}, Val::None,
+       [axes](auto* o, const Val&) { axes(o, {1, 0, 0}, {0, 0, 1}); },
+       [](auto* o) { MATH_tdst_Vector v{2, 0, 0}; AI_EvalFunc_OBJSetSight_C(o, &v); return Val{}; }},
+      {"8121 orient by sight with a hint", 8121, nullptr, {V(1, 0, 0), V(0, 0.3f, 1)}, Val::None,
+       [axes](auto* o, const Val&) { axes(o, {1, 0, 0}, {0, 0.2873479f, 0.9578263f}); },
+       [](auto* o) {
+         MATH_tdst_Vector s{1, 0, 0}, h{0, 0.3f, 1};
+         AI_EvalFunc_OBJOrientBySight_C(o, &s, &h);
+         return Val{};
+       }},
+      {"8125 sight and banking: the banking kept", 8125, nullptr, {V(1, 0, 0.2f), V(0, 0, 1)}, Val::None,
+       [axes](auto* o, const Val&) { axes(o, {1, 0, 0}, {0, 0, 1}); },
+       [](auto* o) {
+         MATH_tdst_Vector s{1, 0, 0.2f}, b{0, 0, 1};
+         AI_EvalFunc_OBJSetSightAndBanking_C(o, &s, &b);
+         return Val{};
+       }},
+      {"8124 set banking", 8124, nullptr, {V(0, 0, -3)}, Val::None,
+       [](auto* o, const Val&) { ExpectVec(OBJ_pst_GetAbsoluteMatrix(o)->K, 0, 0, -1); },
+       [](auto* o) { MATH_tdst_Vector b{0, 0, -3}; AI_EvalFunc_OBJSetBanking_C(o, &b); return Val{}; }},
+      {"8104 local XYZ: a quarter turn about Z", 8104, nullptr, {V(0, 0, kQuarter)}, Val::None,
+       [](auto* o, const Val&) { ExpectVec(OBJ_pst_GetAbsoluteMatrix(o)->I, 0, 1, 0); },
+       [](auto* o) { MATH_tdst_Vector a{0, 0, kQuarter}; AI_EvalFunc_OBJRotateLocalXYZ_C(o, &a); return Val{}; }},
+      {"8107 local Z", 8107, nullptr, {F(kQuarter)}, Val::None,
+       [](auto* o, const Val&) { ExpectVec(OBJ_pst_GetAbsoluteMatrix(o)->I, 0, 1, 0); },
+       [](auto* o) { AI_EvalFunc_OBJRotateLocalZ_C(o, kQuarter); return Val{}; }},
+      {"8106 local Y", 8106, nullptr, {F(kQuarter)}, Val::None,
+       [](auto* o, const Val&) { ExpectVec(OBJ_pst_GetAbsoluteMatrix(o)->K, 1, 0, 0); },
+       [](auto* o) { AI_EvalFunc_OBJRotateLocalY_C(o, kQuarter); return Val{}; }},
+      {"8111 global Z keeps the position", 8111, at123, {F(kQuarter)}, Val::None,
+       [pos](auto* o, const Val&) { ExpectVec(OBJ_pst_GetAbsoluteMatrix(o)->I, 0, 1, 0); MATH_tdst_Vector p = pos(o); ExpectVec(p, 1, 2, 3); },
+       [](auto* o) { AI_EvalFunc_OBJRotateGlobalZ_C(o, kQuarter); return Val{}; }},
+      {"8108 global XYZ", 8108, nullptr, {V(0, 0, kQuarter)}, Val::None,
+       [](auto* o, const Val&) { ExpectVec(OBJ_pst_GetAbsoluteMatrix(o)->I, 0, 1, 0); },
+       [](auto* o) { MATH_tdst_Vector a{0, 0, kQuarter}; AI_EvalFunc_OBJRotateGlobalXYZ_C(o, &a); return Val{}; }},
+      {"8164 about the object's own axis", 8164, at123, {V(0, 0, 1), F(kQuarter)}, Val::None,
+       [pos](auto* o, const Val&) { ExpectVec(OBJ_pst_GetAbsoluteMatrix(o)->I, 0, 1, 0); MATH_tdst_Vector p = pos(o); ExpectVec(p, 1, 2, 3); },
+       [](auto* o) { MATH_tdst_Vector a{0, 0, 1}; AI_EvalFunc_OBJRotateAroundAxis_C(o, &a, kQuarter); return Val{}; }},
+      {"8151 sight to an object", 8151, nullptr, {O(target)}, Val::None,
+       [axes](auto* o, const Val&) { axes(o, {0.8f, 0, 0.6f}, {-0.6f, 0, 0.8f}); },
+       [target](auto* o) { AI_EvalFunc_OBJSightToObject_C(o, target); return Val{}; }},
+      {"8155 copy of a matrix", 8155, nullptr, {O(target)}, Val::None,
+       [pos](auto* o, const Val&) { MATH_tdst_Vector p = pos(o); ExpectVec(p, 4, 0, 3); ExpectVec(OBJ_pst_GetAbsoluteMatrix(o)->I, 0, 1, 0); },
+       [target](auto* o) { AI_EvalFunc_OBJCopyMatrix_C(o, target); return Val{}; }},
+      {"8154 position of an object", 8154, nullptr, {O(target)}, Val::None,
+       [pos](auto* o, const Val&) { MATH_tdst_Vector p = pos(o); ExpectVec(p, 4, 0, 3); ExpectVec(OBJ_pst_GetAbsoluteMatrix(o)->I, 1, 0, 0); },
+       [target](auto* o) { AI_EvalFunc_OBJSetPositionFromObject_C(o, target); return Val{}; }},
+      {"8180 move along the own axes", 8180, [](auto* o) { MATH_RotateGlobalZ(OBJ_pst_GetAbsoluteMatrix(o), 1.5707964f); },
+       {V(2, 0, 0)}, Val::None, [pos](auto* o, const Val&) { MATH_tdst_Vector p = pos(o); ExpectVec(p, 0, 2, 0); },
+       [](auto* o) { MATH_tdst_Vector v{2, 0, 0}; AI_EvalFunc_OBJMoveLocal_C(o, &v); return Val{}; }},
+      {"8168 squared distance", 8168, at123, {O(target)}, Val::F, [](auto*, const Val& r) { EXPECT_FLOAT_EQ(r.f, 9.0f + 4.0f); },
+       [target](auto* o) { return F(AI_EvalFunc_OBJSqrDist_C(o, target)); }},
+      {"8170 squared horizontal distance", 8170, at123, {O(target)}, Val::F, [](auto*, const Val& r) { EXPECT_FLOAT_EQ(r.f, 13.0f); },
+       [target](auto* o) { return F(AI_EvalFunc_OBJSqrDistHorizontal_C(o, target)); }},
+      {"8122 horizontal", 8122, [](auto* o) { MATH_RotateGlobalZ(OBJ_pst_GetAbsoluteMatrix(o), 1.5707964f); }, {}, Val::V,
+       [](auto*, const Val& r) { ExpectVec(r.v, 0, 1, 0); },
+       [](auto* o) { Val r; r.kind = Val::V; AI_EvalFunc_OBJGetHorizontal_C(o, &r.v); return r; }},
+      {"8123 banking", 8123, [](auto* o) { MATH_RotateGlobalX(OBJ_pst_GetAbsoluteMatrix(o), 1.5707964f); }, {}, Val::V,
+       [](auto*, const Val& r) { ExpectVec(r.v, 0, -1, 0); },
+       [](auto* o) { Val r; r.kind = Val::V; AI_EvalFunc_OBJGetBanking_C(o, &r.v); return r; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OBJ_tdst_GameObject* a = Object();
+    if (c.setUp) c.setUp(a);
+    Val r = CallFor(c.id, a, c.args, c.result);
+    c.check(a, r);
+    OBJ_tdst_GameObject* b = Object();
+    if (c.setUp) c.setUp(b);
+    c.check(b, c.viaC(b));
+  }
+}
+
 TEST_F(AiObj, PointInSight) {
   OBJ_tdst_GameObject* o = Object();  // looks along -Y
   struct Case {
