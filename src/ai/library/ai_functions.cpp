@@ -2,6 +2,7 @@
 #include "ai/interp/ai_handlers.h"
 #include "ai/library/ai_color.h"
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_eve.h"
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
@@ -310,6 +311,23 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {15104, 0, AI_EvalFunc_ReturnZero, nullptr},
     {15105, 0, AI_EvalFunc_COLORBlend, nullptr},
     {15107, 0, AI_EvalFunc_COLORBlack, nullptr},
+    {15200, 0, AI_EvalFunc_EVEStartAllTracks, nullptr},
+    {15201, 0, AI_EvalFunc_EVEStopAllTracks, nullptr},
+    {15202, 0, AI_EvalFunc_EVEPauseAllTracks, nullptr},
+    {15203, 0, AI_EvalFunc_EVEResumeAllTracks, nullptr},
+    {15204, 0, AI_EvalFunc_EVEStartTrack, nullptr},
+    {15205, 0, AI_EvalFunc_EVEStopTrack, nullptr},
+    {15206, 0, AI_EvalFunc_EVEPauseTrack, nullptr},
+    {15207, 0, AI_EvalFunc_EVEResumeTrack, nullptr},
+    {15208, 0, AI_EvalFunc_EVEResetAllTracks, nullptr},
+    {15209, 0, AI_EvalFunc_EVEResetTrack, nullptr},
+    {15210, 0, AI_EvalFunc_EVETrackStopped, nullptr},
+    {15211, 0, AI_EvalFunc_EVEAllTracksStopped, nullptr},
+    {15212, 0, AI_EvalFunc_EVETrackGoToEnd, nullptr},
+    {15213, 0, AI_EvalFunc_EVESetTime, nullptr},
+    {15214, 0, AI_EvalFunc_EVEGetDuration, nullptr},
+    {15215, 0, AI_EvalFunc_EVEGetTime, nullptr},
+    {15216, 0, AI_EvalFunc_EVESyncToMusic, nullptr},
     {15300, 0, AI_EvalFunc_OBJGroupHide, nullptr},
     {15301, 0, AI_EvalFunc_OBJGroupDeactivate, nullptr},
     {15303, 0, AI_EvalFunc_OBJAttachGroupToBone, nullptr},
