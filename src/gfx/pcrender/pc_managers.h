@@ -45,12 +45,3 @@ class ShadowMgr {
   static ShadowMgr& Get();
   void SetDevice(gpu::Device* device);
 };
-
-// The draw-mode state cache.
-class PCDrawModeState {
- public:
-  static PCDrawModeState& Get();
-  void SetDrawMode(u32 drawMode, u32 alphaRef, i32 texture);
-  void Apply(u32 drawingFlags);
-  void Invalidate();
-};

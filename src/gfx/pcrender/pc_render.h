@@ -1,6 +1,7 @@
 // The PC renderer.
 #pragma once
 #include "base/math/math.h"
+#include "gfx/pcrender/pc_render_state.h"
 #include "platform/gpu/device.h"
 #include "platform/types.h"
 
@@ -67,15 +68,6 @@ extern gpu::System* (*PCRender_gpfnCreateSystem)();
 void Xbox_SaveScreenshot();
 u32 Xbox_GetBackBufferWidth();
 u32 Xbox_GetBackBufferHeight();
-
-// The render-state cache of the renderer.
-class PCRenderState {
- public:
-  // Resets the mode word before a batch of screen-space or effect drawing.
-  static void ResetMode();
-  static void SetDevice(gpu::Device* device);
-  static void Commit();
-};
 
 // A renderer vertex buffer held by visuals: one more use, and the release
 // of one use (frees it at zero).

@@ -4,9 +4,6 @@
 #include "gfx/pcrender/pc_render.h"
 #include "platform/clock.h"
 
-void PCRenderState::ResetMode() {}
-void PCRenderState::SetDevice(gpu::Device*) {}
-void PCRenderState::Commit() {}
 
 PCStream& PCStream::Get() {
   static PCStream s;
@@ -38,13 +35,6 @@ ShadowMgr& ShadowMgr::Get() {
   return s;
 }
 void ShadowMgr::SetDevice(gpu::Device*) {}
-PCDrawModeState& PCDrawModeState::Get() {
-  static PCDrawModeState s;
-  return s;
-}
-void PCDrawModeState::SetDrawMode(u32, u32, i32) {}
-void PCDrawModeState::Apply(u32) {}
-void PCDrawModeState::Invalidate() {}
 
 void PCVertexBuffer_AddRef(void*) {}
 void PCVertexBuffer_Release(void*) {}
