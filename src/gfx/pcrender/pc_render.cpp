@@ -52,8 +52,9 @@ void TellInputDisplaySize(u32 w, u32 h) {
 PCRender* PCRender_GetRenderer() { return &g_Renderer; }
 
 void Xbox_SaveScreenshot() { g_Renderer.SaveBackBufferToFile(); }
-u32 Xbox_GetBackBufferWidth() { return g_Renderer.m_PresentParams.backBufferWidth; }
-u32 Xbox_GetBackBufferHeight() { return g_Renderer.m_PresentParams.backBufferHeight; }
+// 0 while the renderer has no device.
+u32 Xbox_GetBackBufferWidth() { return g_Renderer.m_pDevice ? g_Renderer.m_PresentParams.backBufferWidth : 0; }
+u32 Xbox_GetBackBufferHeight() { return g_Renderer.m_pDevice ? g_Renderer.m_PresentParams.backBufferHeight : 0; }
 
 PCRender::PCRender() {
   m_PresentParams.backBufferWidth = 0;

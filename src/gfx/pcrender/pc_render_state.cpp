@@ -324,7 +324,9 @@ PCRenderState& PCRenderState::operator=(const PCRenderState& other) {
 }
 
 void PCRenderState::SetDevice(gpu::Device* device) {
+  // A new or reset device holds none of the state: all of it is sent again.
   m_pDevice = device;
+  m_Dirty = 0xFFFFFFFFu;
   m_MaxPointSize = 0.0f;
   if (device) {
     gpu::Caps caps;
