@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bigfile/big_writer.h"
+#include "sound/ima_writer.h"
 #include "sound/sndtoc_writer.h"
 
 namespace {
@@ -65,5 +66,12 @@ int main(int argc, char** argv) {
   ok = ok && Save(dir + "/ini/seed1", Text("[Renderer DS3D Options]\nDS3D_CACHE_SIZE=None\n[ a ]\nk=v"));
   ok = ok && Save(dir + "/sndtoc/seed0", Text(tools::BuildSndToc({{"a", true}, {"gamesnd.sp0", false}})));
   ok = ok && Save(dir + "/sndtoc/seed1", Text(tools::BuildSndToc({})));
+  // IMA-ADPCM streams: a first byte choosing mono or stereo, a second the
+  // block size, then the stream.
+  ::mkdir((dir + "/ima").c_str(), 0755);
+  for (u32 ch = 1; ch <= 2; ++ch) {
+    std::string stream = tools::EncodeImaStream(tools::Tone(440, 22050, 301, ch, 9000), ch);
+    ok = ok && Save(dir + "/ima/seed" + std::to_string(ch), Text(std::string(1, static_cast<char>(ch - 1)) + "\x28" + stream));
+  }
   return ok ? 0 : 1;
 }

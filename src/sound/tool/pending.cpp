@@ -7,3 +7,7 @@ extern "C" {
 i32 SND_fn_lSetProjectBlockTool(void*) { return 0; }
 
 }  // extern "C"
+
+// Without a renderer: no latency, no buffer.
+SndReal SndToolGetOutputLatency() { return 0; }
+SndReal SndToolGetBufferDuration() { return 0; }
