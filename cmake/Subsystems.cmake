@@ -25,6 +25,12 @@ function(tarvek_finish_subsystems)
   target_link_libraries(engine_all INTERFACE "$<LINK_GROUP:RESCAN,${group}>")
 endfunction()
 
+# Test code is compiled with light optimisation in the optimised build: the
+# engine it calls stays fully optimised, the test files compile twice as fast.
+function(tarvek_test_flags target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+endfunction()
+
 function(tarvek_add_tests)
   file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -32,6 +38,11 @@ function(tarvek_add_tests)
     add_library(test_support STATIC ${support})
     target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools)
     target_link_libraries(test_support PUBLIC engine_all tools_lib GTest::gtest)
+    # The test framework's headers are parsed once, not once per test file.
+    target_precompile_headers(test_support PRIVATE
+      <gtest/gtest.h> <algorithm> <cmath> <cstdlib> <cstring> <functional>
+      <memory> <string> <vector>)
+    tarvek_test_flags(test_support)
   endif()
   foreach(dir ${dirs})
     get_filename_component(sub ${dir} NAME)
@@ -45,8 +56,10 @@ function(tarvek_add_tests)
     add_executable(${sub}_tests ${srcs})
     target_include_directories(${sub}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools)
     target_link_libraries(${sub}_tests PRIVATE engine_all tools_lib GTest::gtest GTest::gtest_main)
+    tarvek_test_flags(${sub}_tests)
     if(TARGET test_support)
       target_link_libraries(${sub}_tests PRIVATE test_support)
+      target_precompile_headers(${sub}_tests REUSE_FROM test_support)
     endif()
     # End-to-end tests run the real executables: build them first.
     add_dependencies(${sub}_tests tarvek_programs)

@@ -32,4 +32,5 @@ tarvek_use_ccache() {
   export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
   export CCACHE_BASEDIR="$PWD"
   export CCACHE_NOHASHDIR=1
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 }

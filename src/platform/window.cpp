@@ -300,6 +300,16 @@ void GetClientSize(const Window* w, i32* width, i32* height) {
   if (height) *height = ch;
 }
 
+void SetWindowMode(Window* w, bool fullScreen, i32 width, i32 height) {
+  if (!w) return;
+  w->width = width;
+  w->height = height;
+  if (!w->sdl) return;
+  SDL_SetWindowFullscreen(w->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_SetWindowBordered(w->sdl, fullScreen ? SDL_FALSE : SDL_TRUE);
+  if (!fullScreen) SDL_SetWindowSize(w->sdl, width, height);
+}
+
 void GetMinimumSize(const Window* w, i32* width, i32* height) {
   if (width) *width = w ? w->minWidth : 0;
   if (height) *height = w ? w->minHeight : 0;

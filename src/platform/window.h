@@ -75,6 +75,9 @@ void PumpMessages();
 void* NativeWindowHandle(const Window* window);
 
 void GetClientSize(const Window* window, i32* width, i32* height);
+// Full screen: borderless over the whole display; windowed: a window with a
+// caption of that client size.
+void SetWindowMode(Window* window, bool fullScreen, i32 width, i32 height);
 void GetMinimumSize(const Window* window, i32* width, i32* height);
 bool IsHeadless();           // no display: the window is not shown anywhere
 const char* VideoDriverName();  // SDL's driver, or "none"

@@ -72,20 +72,31 @@ TEST_F(BV, FormsAndEmptiness) {
 }
 
 TEST_F(BV, Conversions) {
+  MATH_InitModule();  // the table square root
   OBJ_tdst_BV bv{};
   Box(&bv, {-1, -2, -3}, {1, 2, 3});
   OBJ_BV_Convert(&bv, OBJ_C_BV_Sphere);
   ExpectVec(bv.st_Min, 0, 0, 0);
   EXPECT_FLOAT_EQ(bv.st_Max.x, 3.7416575f);  // |(1, 2, 3)|
   EXPECT_EQ(MarkerOf(&bv), -1);
-  ExpectVec(bv.st_BoxMin, 0, 0, 0);  // overwritten with min + max
+  ExpectVec(bv.st_BoxMin, -1, -2, -3);  // the stored box stays
+  ExpectVec(bv.st_BoxMax, 1, 2, 3);
 
   Box(&bv, {0, 0, 0}, {2, 2, 2});
   bv.st_Max.y = 2;
   OBJ_BV_Convert(&bv, OBJ_C_BV_Cylinder);
   ExpectVec(bv.st_Min, 1, 1, 1);
   EXPECT_FLOAT_EQ(bv.st_Max.x, MATH_SqrtFloat(3.0f));
+  EXPECT_EQ(bv.st_Max.y, 1.0f);  // half the box's height
   EXPECT_EQ(MarkerOf(&bv), -2);
+  ExpectVec(bv.st_BoxMin, 0, 0, 0);
+  ExpectVec(bv.st_BoxMax, 2, 2, 2);
+
+  Box(&bv, {0, 0, 0}, {2, 2, 2});
+  OBJ_BV_Convert(&bv, OBJ_C_BV_Sphere);
+  ExpectVec(bv.st_Min, 1, 1, 1);
+  EXPECT_FLOAT_EQ(bv.st_Max.x, MATH_SqrtFloat(3.0f));
+  EXPECT_EQ(MarkerOf(&bv), -1);
 
   Sphere(&bv, {1, 2, 3}, 1);
   OBJ_BV_Convert(&bv, OBJ_C_BV_AABBox);
@@ -106,12 +117,41 @@ TEST_F(BV, Conversions) {
 
   Cylinder(&bv, {0, 0, 0}, 3, 4);
   OBJ_BV_Convert(&bv, OBJ_C_BV_Sphere);
-  EXPECT_EQ(bv.st_Max.x, 5.0f);
+  EXPECT_NEAR(bv.st_Max.x, 5.0f, 5.0f / 1024);  // the table square root
+  EXPECT_EQ(bv.st_Max.x, MATH_FastSqrt(25.0f));
   EXPECT_EQ(MarkerOf(&bv), -1);
 
   OBJ_tdst_BV before = bv;
   OBJ_BV_Convert(&bv, OBJ_C_BV_KeepType);
   EXPECT_EQ(std::memcmp(&bv, &before, sizeof bv), 0);
+}
+
+TEST_F(BV, ExpandBoxByTurnedVector) {
+  MATH_tdst_Matrix m;
+  MATH_SetIdentityMatrix(&m);
+  MATH_MakeRotationZ(&m, 1.5707964f, 1);  // X turns to Y
+  const MATH_tdst_Vector scale{2, 2, 2};
+  MATH_SetScale(&m, &scale);
+  struct {
+    MATH_tdst_Vector v;
+    i32 bNoScale;
+    MATH_tdst_Vector min, max;
+  } cases[] = {
+      {{0.5f, 0, 0}, 0, {-1, -1, -1}, {1, 1, 1}},   // inside after the turn and scale: nothing changes
+      {{1, 0, 0}, 0, {-1, -1, -1}, {1, 2, 1}},      // (0, 2, 0)
+      {{1, 0, 0}, 1, {-1, -1, -1}, {1, 1, 1}},      // (0, 1, 0) without the scale
+      {{0, 0, -3}, 1, {-1, -1, -3}, {1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    MATH_tdst_Vector box[2] = {{-1, -1, -1}, {1, 1, 1}};
+    OBJ_BV_ExpandBox(box, &m, &c.v, c.bNoScale);
+    EXPECT_NEAR(box[0].x, c.min.x, 1e-6f);
+    EXPECT_NEAR(box[0].y, c.min.y, 1e-6f);
+    EXPECT_NEAR(box[0].z, c.min.z, 1e-6f);
+    EXPECT_NEAR(box[1].x, c.max.x, 1e-6f);
+    EXPECT_NEAR(box[1].y, c.max.y, 1e-6f);
+    EXPECT_NEAR(box[1].z, c.max.z, 1e-6f);
+  }
 }
 
 TEST_F(BV, ImpossibleConversionsStop) {

@@ -210,4 +210,20 @@ TEST_F(EveKey, SpeedCurveSegments) {
   EXPECT_EQ(*EVE_GetKeySpeedCurve(e), 3u);
 }
 
+TEST_F(EveKey, ASpeedCurveLongerThanItsKeyIsNotApplied) {
+  u32 n = 2;
+  float nf;
+  std::memcpy(&nf, &n, 4);
+  // (0, 2), (0.5, 1) stored, but the key's size covers only the first pair.
+  const u32 word = KeyBlock(0x9, {0, 0, 0, nf, 2.0f, 0.5f, 1.0f}, owned_);
+  const u16 size = 4 + 12 + 8;
+  std::memcpy(plat::WordToPtr<u8>(word), &size, 2);
+  EVE_tdst_Event* e = Add(120, 0x0080, word);
+  EXPECT_FLOAT_EQ(EVE_EvalSpeedCurve(e, 0.75f), 0.75f);
+  // With its full size the same key is a curve.
+  const u16 full = 4 + 12 + 16;
+  std::memcpy(plat::WordToPtr<u8>(word), &full, 2);
+  EXPECT_NEAR(EVE_EvalSpeedCurve(e, 0.75f), 1.25f, 1e-5f);
+}
+
 }  // namespace

@@ -235,6 +235,36 @@ TEST_F(EveTest, DeltaCompressedKeys) {
   Owner(l);
 }
 
+TEST_F(EveTest, ASpeedCurveBitWithNoCurveBehindItIsDropped) {
+  // A one-point key whose curve bit has no bytes left in the key, a
+  // delta-compressed rotation with the bit (its form carries no curve), and a
+  // one-point key with a real one-segment curve of speed 2.
+  Bytes point;
+  AppendF(point, 1.0f);
+  AppendF(point, 2.0f);
+  AppendF(point, 3.0f);
+  Bytes withCurve = point;
+  Append32(withCurve, 1);
+  AppendF(withCurve, 2.0f);
+  Bytes direct = Le16({1000, 0, 0});
+  Track t = ShortTrack(0x0001, 0,
+                       {RawKey(6, 0, 16, 0x0001 | 0x0008, point, 16),
+                        RawKey(6, 0, 10, 0x0010 | 0x0080 | 0x0008, direct, 12),
+                        RawKey(6, 0, 24, 0x0001 | 0x0008, withCurve, 24)});
+  EVE_tdst_ListTracks* l = Load(Of({t}));
+  ASSERT_NE(l, nullptr);
+  EVE_tdst_Event* e = l->dst_Track.get()[0].dst_Event.get();
+  EXPECT_EQ(EVE_GetKeyType(&e[0]), 0x0001);
+  EXPECT_EQ(EVE_GetKeySpeedCurve(&e[0]), nullptr);
+  EXPECT_FLOAT_EQ(EVE_EvalSpeedCurve(&e[0], 0.5f), 0.5f);
+  EXPECT_EQ(EVE_GetKeyType(&e[1]), 0x1010);
+  EXPECT_EQ(EVE_GetKeySpeedCurve(&e[1]), nullptr);
+  EXPECT_EQ(EVE_GetKeyType(&e[2]), 0x0009);
+  ASSERT_NE(EVE_GetKeySpeedCurve(&e[2]), nullptr);
+  EXPECT_FLOAT_EQ(EVE_EvalSpeedCurve(&e[2], 0.5f), 1.0f);
+  Owner(l);
+}
+
 TEST_F(EveTest, ReferenceEventSharesTheKeyAndPlaysMirrored) {
   Track a = ShortTrack(0, 0, {PointsKey(6, 0, {V(1, 2, 3)})});
   Track b = ShortTrack(0x0001, 0, {RefKey(6, 0, 0, 0)});
@@ -261,12 +291,10 @@ TEST_F(EveTest, ReferencesOutsideTheListResolveToNoKey) {
 }
 
 TEST_F(EveTest, AICallNodesAreStoredAndLinked) {
-  i16 remap[40];
-  for (int i = 0; i < 40; ++i) remap[i] = static_cast<i16>(100 + i);
-  AI_gaw_LinkRemap = remap;
-  AI_gul_LinkRemapCount = 40;
+  AI_InitGlobals();  // the id-to-row map
+  // An int constant, a call-list end (its parameter kept), a float local.
   Track t = ShortTrack(0x0001, 0,
-                       {AICall(6, 0, {{0x11, 5, 0, 2}, {0x22, 7, 0, 16}, {0x33, 300, 0, 3}, {0, 0, 0, 31}}),
+                       {AICall(6, 0, {{0x11, 33, 0, 1}, {0x22, 7, 0, 16}, {0x33, 34, 0, 5}, {0, 0, 0, 31}}),
                         AICall(6, 0, {})});
   EVE_tdst_ListTracks* l = Load(Of({t}));
   ASSERT_NE(l, nullptr);
@@ -281,15 +309,13 @@ TEST_F(EveTest, AICallNodesAreStoredAndLinked) {
   struct {
     i16 param;
     u8 category;
-  } expect[] = {{105, 102}, {7, static_cast<u8>(116)}, {300, 103}, {0, 31}};
+  } expect[] = {{1, 0}, {7, 16}, {2, 4}, {0, 31}};
   for (int k = 0; k < 4; ++k) {
     i16 param;
     std::memcpy(&param, d + 4 + 8 * k + 4, 2);
     EXPECT_EQ(param, expect[k].param) << k;
     EXPECT_EQ(d[4 + 8 * k + 7], expect[k].category) << k;
   }
-  AI_gaw_LinkRemap = nullptr;
-  AI_gul_LinkRemapCount = 0;
 }
 
 TEST_F(EveTest, ObjectKeyOfALongHeaderIsRequested) {

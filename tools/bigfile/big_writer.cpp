@@ -1,5 +1,7 @@
 #include "bigfile/big_writer.h"
 
+#include "ani/ani_writer.h"
+
 #include <lzo/lzo1x.h>
 
 #include <algorithm>
@@ -198,6 +200,8 @@ Bytes DemoBigfile() {
   b.AddFile(StreamKeyFor(world, false),
             CompressedStreamFile(StreamRecords(records), BlockMode::kBest));
   b.AddKeyValue(0x01000001u, 1);
+  // A small animated rig: three bones, two actions and a blended transition.
+  for (auto& [key, bytes] : anitool::RigFiles(anitool::DemoRigKeys())) b.AddFile(key, std::move(bytes));
   return b.Build();
 }
 

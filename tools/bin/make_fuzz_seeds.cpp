@@ -1,10 +1,12 @@
 // Writes the seed corpora of the fuzz targets: small bigfiles with every
-// kind of entry and stream, and chains of compressed blocks.
+// kind of entry and stream, chains of compressed blocks, and shape files.
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
 
+#include "ai/ai_writer.h"
+#include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
 #include "sound/ima_writer.h"
 #include "sound/sndtoc_writer.h"
@@ -37,6 +39,8 @@ int main(int argc, char** argv) {
   ::mkdir(dir.c_str(), 0755);
   ::mkdir((dir + "/bigfile").c_str(), 0755);
   ::mkdir((dir + "/blocks").c_str(), 0755);
+  ::mkdir((dir + "/shape").c_str(), 0755);
+  ::mkdir((dir + "/menu_xml").c_str(), 0755);
   const bigtool::BlockMode modes[] = {bigtool::BlockMode::kStored, bigtool::BlockMode::kSingle,
                                       bigtool::BlockMode::kDouble};
   bool ok = true;
@@ -57,6 +61,11 @@ int main(int argc, char** argv) {
     blocks.insert(blocks.end(), chain.begin(), chain.end());
     ok = ok && Save(dir + "/blocks/seed" + std::to_string(m), blocks);
   }
+  ::mkdir((dir + "/ai").c_str(), 0755);
+  const std::vector<bigtool::Bytes> seeds = aitool::FuzzSeeds();
+  for (size_t i = 0; i < seeds.size(); ++i) ok = ok && Save(dir + "/ai/seed" + std::to_string(i), seeds[i]);
+  ok = ok && Save(dir + "/shape/seed0", anitool::ShapeFile({{0, 1, 0xFF}, {1, 2, 0}, {63, 3, 0xFD}}));
+  ok = ok && Save(dir + "/shape/seed1", anitool::ShapeFile({{70, 1, 1}, {2, 2, 0xFE}}, 70));
   // Profile files and SNDTOC blocks of the sound engine.
   ::mkdir((dir + "/ini").c_str(), 0755);
   ::mkdir((dir + "/sndtoc").c_str(), 0755);
@@ -72,6 +81,23 @@ int main(int argc, char** argv) {
   for (u32 ch = 1; ch <= 2; ++ch) {
     std::string stream = tools::EncodeImaStream(tools::Tone(440, 22050, 301, ch, 9000), ch);
     ok = ok && Save(dir + "/ima/seed" + std::to_string(ch), Text(std::string(1, static_cast<char>(ch - 1)) + "\x28" + stream));
+  }
+  // Menu documents: nesting, texts with entities and CDATA, skipped
+  // constructs, and a small package.
+  const char* docs[] = {
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE PACKAGE>\n<!-- menus -->\n<PACKAGE>\n"
+      "  <NAME>Common</NAME>\n  <VERSION>4.01</VERSION>\n  <PAGESIZE>640 480</PAGESIZE>\n"
+      "  <MATERIALS><M><NAME>Back</NAME><STAGE><BLENDOP>1</BLENDOP><FILE>back.tga</FILE>"
+      "<REGION>0 0 64 32</REGION></STAGE></M></MATERIALS>\n"
+      "  <CHILDREN><PAGE><NAME>Main</NAME><FRAMERATE>25</FRAMERATE><CURRENTFRAME>0</CURRENTFRAME>"
+      "<CHILDREN><TEXT><NAME>Title</NAME><KEYFRAMES><K><IDX>0</IDX><INTERPOLATION>Linear</INTERPOLATION>"
+      "<COLOR>255 255 255 255</COLOR></K></KEYFRAMES><STRING>x &amp; y</STRING></TEXT></CHILDREN>"
+      "</PAGE></CHILDREN>\n</PACKAGE>\n",
+      "<A>  <![CDATA[a<b]]>  <B/><C> t &lt; </C><?pi x?></A>",
+      "<R><A><B><C><D>deep</D></C></B></A><E attr=\"v\">e</E></R>",
+  };
+  for (size_t i = 0; i < sizeof(docs) / sizeof(docs[0]); ++i) {
+    ok = ok && Save(dir + "/menu_xml/seed" + std::to_string(i), Text(docs[i]));
   }
   return ok ? 0 : 1;
 }

@@ -47,6 +47,9 @@ class InputManagerPC {
   bool Init(plat::Window* window);
   void Shutdown();  // destroys the devices
   void Poll();
+  // The display size for the mouse device (after every device creation and
+  // reset).
+  void SetDisplaySize(u32 width, u32 height);
   void Reset(u8 bKeep);
 
   // Capture of a new binding.

@@ -20,6 +20,18 @@ MNU_CPageStack* PageStack() {
   return MNU_gp_MenuSystem != nullptr ? MNU_gp_MenuSystem->GetPageStack() : nullptr;
 }
 
+// A packed position: x in the low 16 bits, y in the high 16 bits.
+MNU_CPoint Point(u32 position) {
+  return {static_cast<i16>(position & 0xFFFFu), static_cast<i16>(position >> 16)};
+}
+
+MNU_CMouseButtonEvent Button(u32 button, u32 position) {
+  MNU_CMouseButtonEvent e;
+  e.button = static_cast<i32>(button);
+  e.position = Point(position);
+  return e;
+}
+
 }  // namespace
 
 InputHost& INO_GetHost() { return g_host != nullptr ? *g_host : g_defaultHost; }
@@ -41,31 +53,31 @@ bool InputHost::MenuInputLocked() {
 }
 
 void InputHost::MenuKeyDown(u32 virtualKey, u32 character) {
-  if (MNU_CPageStack* stack = PageStack()) stack->OnKeyDown({virtualKey, character});
+  if (MNU_CPageStack* stack = PageStack()) stack->OnKeyDown({static_cast<i32>(virtualKey), static_cast<i32>(character)});
 }
 
 void InputHost::MenuKeyUp(u32 virtualKey, u32 character) {
-  if (MNU_CPageStack* stack = PageStack()) stack->OnKeyUp({virtualKey, character});
+  if (MNU_CPageStack* stack = PageStack()) stack->OnKeyUp({static_cast<i32>(virtualKey), static_cast<i32>(character)});
 }
 
 void InputHost::MenuMouseDown(u32 button, u32 position) {
-  if (MNU_CPageStack* stack = PageStack()) stack->OnMouseDown({button, position});
+  if (MNU_CPageStack* stack = PageStack()) stack->OnMouseDown(Button(button, position));
 }
 
 void InputHost::MenuMouseUp(u32 button, u32 position) {
-  if (MNU_CPageStack* stack = PageStack()) stack->OnMouseUp({button, position});
+  if (MNU_CPageStack* stack = PageStack()) stack->OnMouseUp(Button(button, position));
 }
 
 void InputHost::MenuMouseDoubleClick(u32 button, u32 position) {
-  if (MNU_CPageStack* stack = PageStack()) stack->OnMouseDoubleClick({button, position});
+  if (MNU_CPageStack* stack = PageStack()) stack->OnMouseDoubleClick(Button(button, position));
 }
 
 void InputHost::MenuMouseMove(u32 buttons, u32 position) {
-  if (MNU_CPageStack* stack = PageStack()) stack->OnMouseMove({buttons, position});
+  if (MNU_CPageStack* stack = PageStack()) stack->OnMouseMove({static_cast<i32>(buttons), Point(position)});
 }
 
 void InputHost::MenuSetMousePosition(u32 position) {
-  if (MNU_CPageStack* stack = PageStack()) stack->SetMousePosition(position);
+  if (MNU_CPageStack* stack = PageStack()) stack->SetMousePosition(Point(position));
 }
 
 float InputHost::Seconds() { return TIM_GetSeconds(); }

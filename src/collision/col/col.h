@@ -61,12 +61,6 @@ void* GRI_LoadGridGroup(u32 position);
 void GRI_SetGlobals(void* gridGroup);
 void GRI_AttachWorld(WOR_tdst_World* world);
 
-// 1 when the point lies in the box, bounds included; the second form
-// transforms the point by the matrix first.
-i32 COL_PointInBox(const MATH_tdst_Vector* min, const MATH_tdst_Vector* max, const MATH_tdst_Vector* point);
-struct MATH_tdst_Matrix;
-i32 COL_PointInBoxTransformed(const MATH_tdst_Vector* min, const MATH_tdst_Vector* max, const MATH_tdst_Vector* point,
-                              const MATH_tdst_Matrix* matrix);
 // The object's position before the current step, from its dynamics part; null without one.
 const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject* object);
 // Loader callbacks of an object's zone set and cob set.
@@ -95,10 +89,10 @@ static_assert(sizeof(COL_tdst_DetectionList) == 8);
 // An empty cob set {0 cobs, current 255} in a collision record created when
 // missing.
 COL_tdst_CobSet* COL_CreateCobSet(OBJ_tdst_GameObject* object);
-// Entry point of the ray origin + t x direction (0 <= t <= limit) into the
-// axis-aligned box {minimum, maximum}; non-zero when the ray meets the box.
-i32 COL_RayBoxIntersect(const MATH_tdst_Vector* origin, const MATH_tdst_Vector* direction, const MATH_tdst_Vector* box,
-                        MATH_tdst_Vector* hit, float limit, void* data);
 // Detaches the world's grids; resets every grid of the world's grid group.
 void GRI_DetachWorld(WOR_tdst_World* world);
 void GRI_ResetAll(WOR_tdst_World* world);
+// The dynamics moves the object with the given velocity; the velocity it
+// moves the object with (speed x direction).
+void DYN_SetSpeedVector(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* velocity);
+void DYN_GetSpeedVector(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out);

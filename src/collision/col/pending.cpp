@@ -1,4 +1,5 @@
 // Least form until collision and dynamics land: nothing moves or collides.
+#include "base/math/math.h"
 #include "collision/col/col.h"
 
 void DYN_UpdateWorld(WOR_tdst_World*) {}
@@ -16,19 +17,12 @@ void DYN_SetDynamicsFlags(DYN_tdst_Dynamics*, u32, u32) {}
 void* GRI_LoadGridGroup(u32) { return nullptr; }
 void GRI_SetGlobals(void*) {}
 void GRI_AttachWorld(WOR_tdst_World*) {}
-i32 COL_PointInBoxTransformed(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector*,
-                              const MATH_tdst_Matrix*) {
-  return 0;
-}
 const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject*) { return nullptr; }
 u32 COL_ReadLineEvents(P32<void>*, u8*, u8*) { return 0; }
 void COL_FreeCobExtra(void*) {}
 i32 COL_CreateCob(OBJ_tdst_GameObject*, u32, void*, void*) { return 0; }
 void COL_ComputeTriangleNeighbours(COL_tdst_Cob*) {}
-
-i32 COL_RayBoxIntersect(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector*, MATH_tdst_Vector*,
-                        float, void*) {
-  return 0;
-}
 void GRI_DetachWorld(WOR_tdst_World*) {}
 void GRI_ResetAll(WOR_tdst_World*) {}
+void DYN_SetSpeedVector(DYN_tdst_Dynamics*, const MATH_tdst_Vector*) {}
+void DYN_GetSpeedVector(DYN_tdst_Dynamics*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }

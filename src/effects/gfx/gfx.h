@@ -18,3 +18,5 @@ void GFX_DrawSpecialLayer(GDI_tdst_DisplayData* dd, GRO_tdst_Geometry* geometry,
 struct WOR_tdst_World;
 // Resets the world's three graphic-effect lists with a reason (0: closing).
 void GFX_ResetLists(WOR_tdst_World* world, i32 reason);
+// Draws one of a world's three graphic-effect lists (mode 0, 1 or 2).
+void GFX_DrawList(void** list, i32 mode);

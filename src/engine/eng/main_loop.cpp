@@ -376,5 +376,7 @@ void ENG_DisplayCallback(plat::Window*, GDI_tdst_DisplayData* dd) {
     if (WOR_gpst_DisplayedWorld->ul_NbViews > 0) WOR_gpst_DisplayedWorld->dst_View[0].pst_DisplayData = dd;
     WOR_Display(WOR_gpst_DisplayedWorld, dd);
   }
+  // The menu pages over the 3D scene.
+  if (MNU_gp_MenuSystem) MNU_gp_MenuSystem->GetPageStack()->Draw();
   GDI_EndFrame(dd);
 }

@@ -25,14 +25,12 @@ T* NewZeroed(u32 count = 1) {
 // The animation root matrix sits last in the object's matrix block; the
 // block grows by one matrix the first time the object gets one.
 void OBJ_SetAnimRootMatrix(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* matrix) {
-  if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_AnimRoot)) {
-    const u32 n = (object->ul_IdentityFlags & OBJ_C_IdentityFlag_HasInitialPos) ? 2 : 1;
-    void* block = Allocator::ReallocOrThrow(MEM_GetDefaultAllocator(), object->pst_Matrix.get(),
-                                            (n + 1) * static_cast<u32>(sizeof(MATH_tdst_Matrix)));
-    object->pst_Matrix = static_cast<MATH_tdst_Matrix*>(block);
-    object->ul_IdentityFlags |= OBJ_C_IdentityFlag_AnimRoot;
-  }
-  *OBJ_pst_GetAnimRootMatrix(object) = *matrix;
+  // The matrix block is reserved at its largest size when the object is
+  // made, and the root matrix is its last used slot: creating it moves
+  // nothing, so every reference to the block stays valid.
+  const MATH_tdst_Matrix copy = *matrix;
+  object->ul_IdentityFlags |= OBJ_C_IdentityFlag_AnimRoot;
+  *OBJ_pst_GetAnimRootMatrix(object) = copy;
 }
 
 EVE_tdst_ObjectEvents* EVE_CreateObjectEvents(OBJ_tdst_GameObject* object) {

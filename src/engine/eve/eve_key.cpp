@@ -37,6 +37,19 @@ u8* KeyFields(EVE_tdst_Event* e, u16* type) {
   return block + 4;
 }
 
+// Bytes of a key's fields (its size less the 4-byte header).
+u32 KeyFieldBytes(const EVE_tdst_Event* e) {
+  u32 size;
+  if (e->p_Data & 1) {
+    size = (e->p_Data & 0xFFFF) >> 1;
+  } else {
+    u16 s;
+    std::memcpy(&s, plat::WordToPtr<u8>(e->p_Data), 2);
+    size = s;
+  }
+  return size < 4 ? 0 : size - 4;
+}
+
 inline float Duration(const EVE_tdst_Event* e) { return static_cast<float>(e->uw_NumFrames) / 60.0f; }
 
 void Mirror(MATH_tdst_Quaternion* q) {
@@ -211,8 +224,14 @@ void EVE_SetKeyQuaternion(EVE_tdst_Event* event, const MATH_tdst_Quaternion* q) 
 float EVE_EvalSpeedCurve(EVE_tdst_Event* event, float t) {
   u32* curve = EVE_GetKeySpeedCurve(event);
   if (!curve) return t;
+  // A curve, or a count, beyond the key's own bytes is not a curve.
+  u16 type;
+  const u8* fields = KeyFields(event, &type);
+  const u32 bytes = KeyFieldBytes(event);
+  const u32 at = static_cast<u32>(reinterpret_cast<const u8*>(curve) - fields);
+  if (at > bytes || bytes - at < 4) return t;
   const u32 n = *curve;
-  if (n == 0) return t;
+  if (n == 0 || n > (bytes - at) / 8) return t;
   // Pairs (t_k, s_k) start at the count itself, t_0 being 0.
   const float* f = reinterpret_cast<const float*>(curve);
   auto T = [&](u32 k) { return k == 0 ? 0.0f : f[2 * k]; };

@@ -129,6 +129,7 @@ u32 ReadKey(EVE_tdst_Event* event, EVE_tdst_Event* previous, Reader& r, u8* dest
 
   u8 body[256];
   u32 bodySize = 0;
+  bool curveRead = false;
 
   if ((T & 0x14) == 0x10) {
     T |= 0x1000;
@@ -241,8 +242,13 @@ u32 ReadKey(EVE_tdst_Event* event, EVE_tdst_Event* previous, Reader& r, u8* dest
       PutU32(curve, count);
       for (u32 i = 0; i < 2 * count - 1; ++i) PutU32(curve + 4 + 4 * i, r.U32());
       bodySize += 8 * count;
+      curveRead = true;
     }
   }
+  // A speed-curve bit with no curve behind it (no bytes left in the key, or
+  // a body form that carries none) is dropped: the key plays at its own pace
+  // instead of taking a curve from whatever follows it.
+  if (!curveRead) T = static_cast<u16>(T & ~0x8);
 
   if (packed || (format & kFormatCompact)) {
     if (bodySize > compactSlot) throw BadFile{"key larger than its compact slot"};
@@ -499,22 +505,18 @@ void EVE_ResolveAICallNodes(EVE_tdst_Event* event) {
     if (category == 31) break;
     i16 param;
     std::memcpy(&param, node + 4, 2);
-    if (category == 1 && (param == 39 || param == 40 || param == 42 || param == 43 || param == 47)) {
+    if (category == 1) {
       u32 key;
       std::memcpy(&key, node, 4);
-      const u32 address = plat::PtrToWord(AI_ResolveRef(param, key));
-      std::memcpy(node, &address, 4);
+      const u32 value = AI_ResolveIfKeyType(param, key);
+      std::memcpy(node, &value, 4);
     }
-    if (!AI_gaw_LinkRemap) continue;
-    const bool keepParam = category == 16 || category == 17 || category == 18 || category == 24 || category == 27 ||
-                           category == 28 || category == 29;
-    if (!keepParam && param >= 0 && static_cast<u32>(param) < AI_gul_LinkRemapCount) {
-      const i16 mapped = AI_gaw_LinkRemap[param];
+    constexpr i32 kIds = static_cast<i32>(sizeof(AI_gaw_IdToRow) / sizeof(AI_gaw_IdToRow[0]));
+    if (!AI_IsSpecialCategory(category) && param >= 0 && param < kIds) {
+      const i16 mapped = static_cast<i16>(AI_gaw_IdToRow[param]);
       std::memcpy(node + 4, &mapped, 2);
     }
-    const i32 ci = static_cast<i8>(category);
-    if (ci >= 0 && static_cast<u32>(ci) < AI_gul_LinkRemapCount)
-      node[7] = static_cast<u8>(AI_gaw_LinkRemap[ci] & 0xFF);
+    node[7] = static_cast<u8>(AI_gaw_IdToRow[category] & 0xFF);
   }
 }
 

@@ -110,22 +110,34 @@ bool OBJ_BV_IsEmpty(const OBJ_tdst_BV* bv) {
   return bv->st_Max.x == 0.0f && bv->st_Max.y == 0.0f && bv->st_Max.z == 0.0f;
 }
 
+// The middle of the stored box and the distance to its maximum corner; the
+// stored box itself is left as it is.
 void OBJ_BV_BoxToSphere(OBJ_tdst_BV* bv) {
-  MATH_AddVector(&bv->st_BoxMin, &bv->st_BoxMin, &bv->st_BoxMax);
   MATH_tdst_Vector centre;
-  MATH_ScaleVector(&centre, &bv->st_BoxMin, 0.5f);
+  MATH_AddVector(&centre, &bv->st_BoxMin, &bv->st_BoxMax);
+  MATH_ScaleEqualVector(&centre, 0.5f);
   bv->st_Min = centre;
   Radius(bv) = MATH_Distance(&centre, &bv->st_BoxMax);
   SetMarker(bv, OBJ_C_BV_SphereMarker);
 }
 
+// As the sphere, with half the box's height as the half height.
 void OBJ_BV_BoxToCylinder(OBJ_tdst_BV* bv) {
-  MATH_AddVector(&bv->st_BoxMin, &bv->st_BoxMin, &bv->st_BoxMax);
   MATH_tdst_Vector centre;
-  MATH_ScaleVector(&centre, &bv->st_BoxMin, 0.5f);
+  MATH_AddVector(&centre, &bv->st_BoxMin, &bv->st_BoxMax);
+  MATH_ScaleEqualVector(&centre, 0.5f);
   bv->st_Min = centre;
   Radius(bv) = MATH_Distance(&centre, &bv->st_BoxMax);
+  HalfHeight(bv) = (bv->st_BoxMax.z - bv->st_BoxMin.z) * 0.5f;
   SetMarker(bv, OBJ_C_BV_CylinderMarker);
+}
+
+void OBJ_BV_ExpandBox(MATH_tdst_Vector* box, const MATH_tdst_Matrix* matrix, const MATH_tdst_Vector* vector,
+                      i32 bNoScale) {
+  MATH_tdst_Vector v;
+  if (bNoScale) MATH_TransformVectorNoScale(&v, matrix, vector);
+  else MATH_TransformVector(&v, matrix, vector);
+  Extend(&box[0], &box[1], v);
 }
 
 void OBJ_BV_SphereToBox(OBJ_tdst_BV* bv) {
@@ -148,7 +160,7 @@ void OBJ_BV_CylinderToBox(OBJ_tdst_BV* bv) {
 
 void OBJ_BV_CylinderToSphere(OBJ_tdst_BV* bv) {
   float r = Radius(bv), h = HalfHeight(bv);
-  Radius(bv) = MATH_SqrtFloat(r * r + h * h);
+  Radius(bv) = MATH_FastSqrt(r * r + h * h);
   SetMarker(bv, OBJ_C_BV_SphereMarker);
 }
 

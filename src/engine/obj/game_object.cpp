@@ -146,8 +146,11 @@ OBJ_tdst_GameObject* OBJ_GameObject_Create(u32 identity) {
   o->w_BroadPhaseSlot = -1;
   o->uc_VisiCoef = 16;
   try {
+    // The block is reserved at its largest size (global, initial and
+    // animation-root matrices): a matrix added later never moves it, so the
+    // references other objects keep to this object's matrices stay valid.
     u32 n = MatrixCount(identity);
-    auto* m = static_cast<MATH_tdst_Matrix*>(MEM_AllocZeroed(n * sizeof(MATH_tdst_Matrix)));
+    auto* m = static_cast<MATH_tdst_Matrix*>(MEM_AllocZeroed(OBJ_C_MatrixBlockSize * sizeof(MATH_tdst_Matrix)));
     o->pst_Matrix = m;
     for (u32 i = 0; i < n; ++i) MATH_SetIdentityMatrix(&m[i]);
     m[0].lType &= ~MATH_Ci_RotationOrScale;

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/tab/table.h"
 #include "engine/ani/ani.h"
+#include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 
 namespace {
@@ -92,9 +94,13 @@ void OBJ_ComputeBoneMatrix(OBJ_tdst_GameObject* bone, OBJ_tdst_GameObject* objec
     // The father's matrix in the object's space: its extra matrix, by the
     // father's place in the skeleton.
     OBJ_tdst_ExtraMatrices* extra = object->pst_Body->pst_ExtraMatrices;
-    u32 count = ANI_GetBoneCount(object);
+    GRP_tdst_Group* skeleton = ANI_pst_GetSkeleton(object);
+    TAB_tdst_Table* table = skeleton ? skeleton->pst_AllObjects.get() : nullptr;
+    const TAB_tdst_KeyElem* bones = table && table->pul_Base ? TAB_pst_KeyBase(table) : nullptr;
+    const u32 count = bones ? static_cast<u32>(TAB_pst_KeyNext(table) - bones) : 0;
+    const u32 fatherWord = plat::PtrToWord(father);
     for (u32 i = 0; i < count && i < extra->ul_Count; ++i) {
-      if (ANI_GetBone(object, i) != father) continue;
+      if (bones[i].ul_Key != fatherWord) continue;
       if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_MatrixRefs) {
         fatherMatrix = static_cast<OBJ_tdst_MatrixRef*>(extra->p_Array.get())[i].pst_Matrix;
       } else {

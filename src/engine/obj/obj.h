@@ -87,6 +87,8 @@ constexpr u32 OBJ_C_DefaultDrawMask = 0x0D2255FF;
 // The matrix block: the global matrix, then the initial matrix (identity
 // 0x10000), then the animation-root matrix (identity 0x4000000), as one array.
 using OBJ_tdst_MatrixBlock = MATH_tdst_Matrix;
+// Matrices reserved for every block.
+constexpr u32 OBJ_C_MatrixBlockSize = 3;
 
 // The bounding volume. The volume's six words encode a box (min, max), a
 // sphere (centre, radius, unused, marker -1) or a cylinder (centre, radius,
@@ -281,8 +283,13 @@ void OBJ_SetMarkBits(OBJ_tdst_GameObject* object, u32 value, u8 bits);
 OBJ_tdst_GameObject* OBJ_GetBoneOwner(OBJ_tdst_GameObject* object);
 void OBJ_JoinWorldOf(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* other);
 
-// Changes the identity word, bringing the parts in line with it.
+// Changes the identity word, bringing the parts in line with it (old
+// identity 0xFFFFFFFF: the object's current word). Returns 1 when the
+// bounding volume changed form and was recomputed, else 0.
 u32 OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject* object, u32 newIdentity, u32 oldIdentity);
+struct ANI_tdst_Blend;
+// Switches a layer's blend between its one-entry and eight-entry forms.
+void OBJ_SetAnimLayersExtended(ANI_tdst_Blend* blend, bool bExtended, bool bFreeEvents);
 
 // The sound record of an object: {-1, 0, 0, -1.0, -1.0, 0}, and its copy.
 void OBJ_SoundData_Create(P32<OBJ_tdst_SoundData>* slot);
@@ -319,6 +326,10 @@ void OBJ_BV_BoxToCylinder(OBJ_tdst_BV* bv);
 void OBJ_BV_SphereToBox(OBJ_tdst_BV* bv);
 void OBJ_BV_CylinderToBox(OBJ_tdst_BV* bv);
 void OBJ_BV_CylinderToSphere(OBJ_tdst_BV* bv);
+// Extends box {min, max} to hold the vector turned by the matrix (without its
+// scale when bNoScale is set; no translation).
+void OBJ_BV_ExpandBox(MATH_tdst_Vector* box, const MATH_tdst_Matrix* matrix, const MATH_tdst_Vector* vector,
+                      i32 bNoScale);
 void OBJ_BV_Convert(OBJ_tdst_BV* bv, i32 type);
 void OBJ_MergeBVs(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b);
 void OBJ_BV_GetWorldCenter(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out);

@@ -3,7 +3,6 @@
 #include "engine/obj/obj.h"
 #include "engine/obj/wind_receiver.h"
 
-u32 OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject*, u32, u32) { return 0; }
 void OBJ_ReleaseShared(void*) {}
 
 void OBJ_InitCollectionKeys() {}

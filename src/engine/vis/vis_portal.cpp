@@ -6,6 +6,7 @@
 #include "base/loader/loa_read.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
+#include "collision/col/col_intersect.h"
 #include "engine/obj/obj.h"
 #include "engine/vis/vis.h"
 #include "engine/world/world.h"
@@ -214,7 +215,7 @@ WOR_tdst_World* VIS_CullPortals(CAM_tdst_Camera* camera, WOR_tdst_World* world) 
     MATH_tdst_Vector local;
     MATH_SubVector(&local, eye, candidate.pst_Position.get());
     const OBJ_tdst_BV* bv = candidate.pst_BV.get();
-    if (COL_PointInBox(&bv->st_Min, &bv->st_Max, &local)) {
+    if (COL_IsPointInBox(&bv->st_Min, &bv->st_Max, &local)) {
       ++inside;
       sector = &candidate;
     }

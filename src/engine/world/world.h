@@ -190,6 +190,17 @@ u32 WOR_Object_IdentityFlags(OBJ_tdst_GameObject* object);
 void WOR_RefreshGfxLists(WOR_tdst_World* world);
 // The world display pass of the view bound to the display.
 void WOR_Display(WOR_tdst_World* world, GDI_tdst_DisplayData* dd);
+struct CAM_tdst_Camera;
+// The object's size on screen (0-255) seen from the camera at the given
+// squared distance.
+u8 OBJ_ComputeScreenSize(OBJ_tdst_GameObject* object, CAM_tdst_Camera* camera, float sqrDistance);
+// The display-list order: -1 puts the new object before the existing one.
+i32 WOR_DisplayListCompare(OBJ_tdst_GameObject* added, OBJ_tdst_GameObject* existing);
+// The display camera takes the view's camera, field of view and viewport.
+void WOR_View_SetupCamera(WOR_tdst_View* view);
+void WOR_ComputeObjectVisibility(WOR_tdst_World* world, GDI_tdst_DisplayData* dd);
+void WOR_DisplayObjects(WOR_tdst_World* world, GDI_tdst_DisplayData* dd);
+
 // Closes and frees a world; 0 on success (a null world gives 0).
 i32 WOR_FreeWorld(WOR_tdst_World* world);
 // Generated objects are listed in their world's all-objects table.
@@ -197,6 +208,8 @@ void WOR_RemoveFromAllObjects(WOR_tdst_World* world, OBJ_tdst_GameObject* object
 void WOR_AddToAllObjects(WOR_tdst_World* world, OBJ_tdst_GameObject* object);
 // Forgets the hero's cached world-portal pointer.
 void WOR_ForgetHeroPortal();
+// Clears every link a script set (flags 0x10, 0x20) on the world's objects.
+void WOR_ClearVisualLinks(WOR_tdst_World* world);
 // Releases a visual record with what it holds.
 void WOR_ReleaseVisual(OBJ_tdst_Visual* visual);
 // Reads the world-list table (key 0x0D0A899F) when the bigfile is opened.

@@ -5,6 +5,7 @@
 #include "ai/interp/ai.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
+#include "collision/col/col_intersect.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 
@@ -59,7 +60,7 @@ bool WOR_Portal_IsCrossed(WOR_tdst_Portal* portal, OBJ_tdst_GameObject* object) 
   MATH_tdst_Vector d;
   MATH_SubVector(&d, now, &portal->st_Position);
   if (!(MATH_DotProduct(&d, &portal->st_Axis) > 0.0f)) return false;
-  if (COL_PointInBoxTransformed(&portal->st_BoxMin, &portal->st_BoxMax, now, &portal->st_InvMatrix)) return true;
+  if (COL_IsLocalPointInBox(&portal->st_BoxMin, &portal->st_BoxMax, now, &portal->st_InvMatrix)) return true;
   const MATH_tdst_Vector* before = DYN_GetPreviousPosition(object);
   if (!before) return false;
   // Where the segment from the previous position meets the portal plane.
@@ -72,7 +73,7 @@ bool WOR_Portal_IsCrossed(WOR_tdst_Portal* portal, OBJ_tdst_GameObject* object) 
   const float t = -MATH_DotProduct(&fromPlane, &portal->st_Axis) / denom;
   if (t < 0.0f || t > 1.0f) return false;
   MATH_tdst_Vector hit{before->x + step.x * t, before->y + step.y * t, before->z + step.z * t};
-  return COL_PointInBoxTransformed(&portal->st_BoxMin, &portal->st_BoxMax, &hit, &portal->st_InvMatrix) != 0;
+  return COL_IsLocalPointInBox(&portal->st_BoxMin, &portal->st_BoxMax, &hit, &portal->st_InvMatrix) != 0;
 }
 
 void WOR_Portal_Notify(WOR_tdst_Portal* portal) {

@@ -1,5 +1,6 @@
 // Least form until the front end's settings land: defaults only.
 #include "frontend/settings/settings.h"
+#include "base/app/app.h"
 
 PCLocalSettings::PCLocalSettings() {}
 PCLocalSettings::~PCLocalSettings() {}
@@ -12,6 +13,21 @@ i32 PCLocalSettings::IsRegionNA() { return 0; }
 GameSettingsMgr::GameSettingsMgr() {}
 GameSettingsMgr::~GameSettingsMgr() {}
 void GameSettingsMgr::ReadHardwareIni() {}
-i32 GameSettingsMgr::GetWidth() const { return 800; }
-i32 GameSettingsMgr::GetHeight() const { return 600; }
-bool GameSettingsMgr::IsFullScreen() const { return false; }
+i32 GameSettingsMgr::GetWidth() const { return m_Width; }
+i32 GameSettingsMgr::GetHeight() const { return m_Height; }
+bool GameSettingsMgr::IsFullScreen() const { return m_bFullScreen; }
+u32 GameSettingsMgr::GetColorDepth() const { return m_ColorDepth; }
+u32 GameSettingsMgr::GetGamma() const { return m_Gamma; }
+u32 GameSettingsMgr::GetTextureFilter() const { return m_TextureFilter; }
+u32 GameSettingsMgr::GetShadowQuality() const { return m_ShadowQuality; }
+bool GameSettingsMgr::GetVideoOption(u32 option) const {
+  return option < GSM_kVideoOptionCount && m_abVideoOptions[option];
+}
+u32 GameSettingsMgr::GetCaps() const { return m_Caps; }
+void GameSettingsMgr::SetCaps(u32 caps) { m_Caps = caps; }
+u32 GameSettingsMgr::GetRenderTargetCaps() const { return m_RenderTargetCaps; }
+
+const GameSettingsMgr& GSM_Get() {
+  static const GameSettingsMgr defaults;
+  return APP_gp_GameSettings ? *APP_gp_GameSettings : defaults;
+}

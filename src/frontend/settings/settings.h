@@ -18,6 +18,25 @@ class PCLocalSettings {
   i32 IsRegionNA();
 };
 
+// Capability bits of the "Hardware.INI" word.
+constexpr u32 GSM_kCapsPixelShader11 = 0x1;
+constexpr u32 GSM_kCapsVertexShader11 = 0x2;
+constexpr u32 GSM_kCapsVertexShaderConst = 0x4;
+constexpr u32 GSM_kCapsStreamsCount = 0x4000;
+constexpr u32 GSM_kCapsPixelFog = 0x8000;
+constexpr u32 GSM_kCapsPureDevice = 0x10000;
+constexpr u32 GSM_kCapsZBias = 0x200000;
+constexpr u32 GSM_kCapsOcclusionQueries = 0x800000;  // written by the renderer
+constexpr u32 GSM_kCapsFullscreenGamma = 0x1000000;
+constexpr u32 GSM_kCapsInvertFogRange = 0x4000000;
+constexpr u32 GSM_kCapsForceVSFog = 0x8000000;
+constexpr u32 GSM_kCapsColorDiffusion = 0x10000000;
+// Bits of the render-target word.
+constexpr u32 GSM_kRtR5G6B5 = 0x1;
+constexpr u32 GSM_kRtShadowScaling = 0x2;
+constexpr u32 GSM_kRtZEnableFix = 0x4;
+constexpr u32 GSM_kVideoOptionCount = 11;
+
 class GameSettingsMgr {
  public:
   GameSettingsMgr();
@@ -26,4 +45,30 @@ class GameSettingsMgr {
   i32 GetWidth() const;
   i32 GetHeight() const;
   bool IsFullScreen() const;
+  u32 GetColorDepth() const;      // bits per pixel
+  u32 GetGamma() const;           // percent, 0-100
+  u32 GetTextureFilter() const;   // 0 point, 1 bilinear, 2 trilinear
+  u32 GetShadowQuality() const;   // 0 none, 1 128 pixels, 2 256 pixels
+  bool GetVideoOption(u32 option) const;  // options 0-10; false past 10
+  u32 GetCaps() const;            // the "Hardware.INI" capability word
+  void SetCaps(u32 caps);
+  u32 GetRenderTargetCaps() const;
+
+  // The settings the renderer reads; the front end fills them from the
+  // profile and "Hardware.INI", tests set them.
+  i32 m_Width = 800;
+  i32 m_Height = 600;
+  u32 m_ColorDepth = 32;
+  bool m_bFullScreen = false;
+  u32 m_Gamma = 100;
+  u32 m_TextureFilter = 2;
+  u32 m_ShadowQuality = 2;
+  bool m_abVideoOptions[GSM_kVideoOptionCount] = {true, true, true, true, true, true,
+                                                  true, true, true, true, true};
+  u32 m_Caps = 0;
+  u32 m_RenderTargetCaps = 0;
 };
+
+// The settings of the process (APP_gp_GameSettings), or defaults when none
+// exists yet.
+const GameSettingsMgr& GSM_Get();

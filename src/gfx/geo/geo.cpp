@@ -298,12 +298,16 @@ bool ReadGeometry(Reader& r, GRO_tdst_Geometry* g, u32 v) {
     uv[i][1] = r.F32();
   }
   GRO_tdst_Element* el = g->dst_Element.get();
+  // The triangles of every element follow the element headers: their running
+  // total must fit the bytes left, not each count on its own.
+  u64 totalTriangles = 0;
   for (u32 i = 0; i < elements && r.ok; ++i) {
     const u32 triangles = r.U32();
     el[i].l_MaterialId = static_cast<i32>(r.U32());
     if (v < 2) r.Skip(8);
     r.Editor(6);
-    if (!r.Room(triangles, 16) || triangles > 0x0FFFFFFF) return false;
+    totalTriangles += triangles;
+    if (triangles > 0x0FFFFFFF || !r.Room(totalTriangles, 16)) return false;
     el[i].l_NbTriangles = static_cast<i32>(triangles);
   }
   if (!r.ok) return false;

@@ -9,6 +9,7 @@
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
+#include "collision/col/col_intersect.h"
 #include "engine/obj/obj.h"
 #include "gfx/cam/camera.h"
 #include "gfx/color/color.h"
@@ -234,7 +235,8 @@ MATH_tdst_Vector ZoneHit(OBJ_tdst_GameObject* zone, const MATH_tdst_Vector* orig
   MATH_tdst_Vector box[2];
   MATH_AddVector(&box[0], position, &zone->pst_BV->st_Min);
   MATH_AddVector(&box[1], position, &zone->pst_BV->st_Max);
-  COL_RayBoxIntersect(origin, direction, box, &hit, 3.402822e38f, nullptr);
+  MATH_tdst_Vector entry;
+  if (COL_RayHitsBox(origin, direction, box, &entry, 3.402822e38f, nullptr)) hit = entry;
   return hit;
 }
 

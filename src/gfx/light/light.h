@@ -165,6 +165,11 @@ struct LIGHT_tdst_SharedRecord;
 // The shared record of a key from the global list; a found record gains a
 // reference when bAddRef is set.
 LIGHT_tdst_SharedRecord* LIGHT_GetSharedRecord(u32 key, bool bCreate, bool bAddRef, bool bNoLoad);
+struct OBJ_tdst_GameObject;
+// Refreshes the lighting of an object lit through another object, once per
+// displayed frame; writes the record the animation part keeps a handle on,
+// or leaves *out null.
+void LIGHT_RefreshLightingObject(OBJ_tdst_GameObject* object, void** out);
 // Drops one reference of a shared record.
 void LIGHT_ReleaseSharedRecord(LIGHT_tdst_SharedRecord* record);
 // Marks (used[i] = 1) the texture of every shared lighting record.

@@ -4,3 +4,4 @@
 LIGHT_tdst_SharedRecord* LIGHT_GetSharedRecord(u32, bool, bool, bool) { return nullptr; }
 void LIGHT_ReleaseSharedRecord(LIGHT_tdst_SharedRecord*) {}
 void LIGHT_MarkSharedLightingTextures(u8*) {}
+void LIGHT_RefreshLightingObject(OBJ_tdst_GameObject*, void**) {}

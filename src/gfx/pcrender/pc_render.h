@@ -1,6 +1,7 @@
 // The PC renderer.
 #pragma once
 #include "base/math/math.h"
+#include "platform/gpu/device.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -12,17 +13,68 @@ struct TEX_tdst_Texture;
 struct TEX_tdst_FileInfo;
 struct TEX_tdst_Palette;
 
+class PCDynVertexBuffer;
+
+// The device of the game: creation from the display settings, the device
+// log, the default state, targets, clears, gamma, screenshots and resets.
 class PCRender {
  public:
-  // Saves the back buffer as the next numbered screenshot bitmap.
+  PCRender();
+  // 0, or E_FAIL when no device could be made or the device check failed.
+  gpu::Result Create(plat::Window* window, GDI_tdst_DisplayData* dd);
+  // Ends the scene and releases the surfaces, the device and the provider.
+  void Release();
+  void ResetDevice();
+  // True when it reset the device.
+  bool CheckDeviceLost();
+  gpu::Result ApplyDisplaySettings();
+  void RestoreRenderTarget();
+  // viewport null: the stored one again.
+  void SetViewport(const gpu::Viewport* viewport, bool store);
+  // flags: 1 colour, 2 depth and stencil, 4 alpha.
+  void Clear(u32 flags, u32 color, float z, float stencil);
+  void SetGamma(float gamma);
+  // Saves the front buffer as the next numbered screenshot bitmap.
   void SaveBackBufferToFile();
+  gpu::Device* GetDevice() const { return m_pDevice; }
+
+  gpu::Caps m_Caps;
+  gpu::System* m_pD3D = nullptr;
+  gpu::Device* m_pDevice = nullptr;
+  gpu::Surface* m_pBackBuffer = nullptr;
+  gpu::Surface* m_pDepthBuffer = nullptr;
+  plat::Window* m_hDeviceWindow = nullptr;
+  plat::Window* m_hFocusWindow = nullptr;
+  u8 m_bFullScreen = 0;
+  gpu::PresentParams m_PresentParams;
+  gpu::Viewport m_Viewport = {};
+  float m_fGamma = 0.0f;
+  u32 m_ColorDepth = 0;
+  PCDynVertexBuffer* m_pDynVB = nullptr;
+
+ private:
+  void LogDevice();
+  bool CheckCaps();
+  void SetDefaultState();
+  void TakeSurfaces();
+  void ReleaseSurfaces();
 };
+
+// Makes the device provider; tests put a recording one in its place.
+extern gpu::System* (*PCRender_gpfnCreateSystem)();
+
+// The renderer's screenshot and back-buffer size, for the input devices.
+void Xbox_SaveScreenshot();
+u32 Xbox_GetBackBufferWidth();
+u32 Xbox_GetBackBufferHeight();
 
 // The render-state cache of the renderer.
 class PCRenderState {
  public:
   // Resets the mode word before a batch of screen-space or effect drawing.
   static void ResetMode();
+  static void SetDevice(gpu::Device* device);
+  static void Commit();
 };
 
 // A renderer vertex buffer held by visuals: one more use, and the release
@@ -55,3 +107,13 @@ void Xbox_SetRenderTarget(i32 target, i32 flag);
 // A renderer vertex buffer of count x stride bytes filled from data (use
 // count 1), or null.
 void* PCRender_CreateVisualBuffer(u32 count, u32 stride, const u8* data);
+
+// The passes of a view after its objects: effects, the three full-screen
+// post effects (each only when the renderer settings enable it), and the
+// end of the view (letterbox bars).
+void PCRender_EffectPass();
+bool PCRender_PostEffectEnabled(i32 index);
+void PCRender_PostEffect1(void* effect);
+void PCRender_PostEffect2(void* effect);
+void PCRender_PostEffect3(void* effect);
+void PCRender_EndView(GDI_tdst_DisplayData* dd);

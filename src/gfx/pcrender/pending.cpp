@@ -1,11 +1,51 @@
 // Least form until the renderer lands: no device, nothing is drawn; frames
 // still begin and end through the driver table.
+#include "gfx/pcrender/pc_managers.h"
 #include "gfx/pcrender/pc_render.h"
 #include "platform/clock.h"
 
-void PCRender::SaveBackBufferToFile() {}
-PCRender* PCRender_GetRenderer() { return nullptr; }
 void PCRenderState::ResetMode() {}
+void PCRenderState::SetDevice(gpu::Device*) {}
+void PCRenderState::Commit() {}
+
+PCStream& PCStream::Get() {
+  static PCStream s;
+  return s;
+}
+void PCStream::Init(gpu::Device*) {}
+void PCStream::Release() {}
+u32 PCStream::Select(u32, void*, void*) { return 0; }
+PCEffectMgr& PCEffectMgr::Get() {
+  static PCEffectMgr s;
+  return s;
+}
+void PCEffectMgr::ReleaseDeviceObjects() {}
+void PCEffectMgr::RestoreDeviceObjects() {}
+PCOffscreenTarget& PCOffscreenTarget::Get() {
+  static PCOffscreenTarget s;
+  return s;
+}
+void PCOffscreenTarget::Create() {}
+void PCOffscreenTarget::Release() {}
+PCOcclusionMgr& PCOcclusionMgr::Get() {
+  static PCOcclusionMgr s;
+  return s;
+}
+void PCOcclusionMgr::Init(gpu::Device*) {}
+void PCOcclusionMgr::ReleaseDeviceObjects() {}
+ShadowMgr& ShadowMgr::Get() {
+  static ShadowMgr s;
+  return s;
+}
+void ShadowMgr::SetDevice(gpu::Device*) {}
+PCDrawModeState& PCDrawModeState::Get() {
+  static PCDrawModeState s;
+  return s;
+}
+void PCDrawModeState::SetDrawMode(u32, u32, i32) {}
+void PCDrawModeState::Apply(u32) {}
+void PCDrawModeState::Invalidate() {}
+
 void PCVertexBuffer_AddRef(void*) {}
 void PCVertexBuffer_Release(void*) {}
 
@@ -29,3 +69,9 @@ i32 Xbox_UnloadTexture(GDI_tdst_DisplayData*, i16) { return 0; }
 i32 Xbox_UnloadPalette(GDI_tdst_DisplayData*, i16) { return 0; }
 void Xbox_SetRenderTarget(i32, i32) {}
 void* PCRender_CreateVisualBuffer(u32, u32, const u8*) { return nullptr; }
+void PCRender_EffectPass() {}
+bool PCRender_PostEffectEnabled(i32) { return false; }
+void PCRender_PostEffect1(void*) {}
+void PCRender_PostEffect2(void*) {}
+void PCRender_PostEffect3(void*) {}
+void PCRender_EndView(GDI_tdst_DisplayData*) {}

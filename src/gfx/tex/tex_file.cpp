@@ -99,6 +99,16 @@ void NoMasks(TEX_tdst_FileInfo* info) {
   info->ul_AMask = info->ul_RMask = info->ul_GMask = info->ul_BMask = 0;
 }
 
+// Largest width or height whose pixels are read: every size of such an
+// image, its mipmap levels and its 32-bit expansion fit in 32 bits.
+constexpr u32 kMaxDimension = 16384;
+
+bool DimensionsFit(u32 w, u32 h) { return w && h && w <= kMaxDimension && h <= kMaxDimension; }
+
+// Bytes of width x height pixels of a depth (4-bit rows rounded up), in 64
+// bits: the sizes come from the file.
+u64 ImageBytes(u64 w, u64 h, u64 bpp) { return (w * bpp + 7) / 8 * h; }
+
 bool Header(const TEX_tdst_FileInfo* info) { return info->uw_ReadFlags & TEX_Cuw_RF_Header; }
 bool Pixels(const TEX_tdst_FileInfo* info) { return info->uw_ReadFlags & TEX_Cuw_RF_Pixels; }
 
@@ -134,12 +144,17 @@ i32 ReadTga(TEX_tdst_FileInfo* info, const u8* d, u32 len) {
   }
   if (bpp != 32 && bpp != 24 && bpp != 16 && bpp != 8) return 0;
   if (!Pixels(info)) return 1;
-  if (!w || !h) return 0;
+  if (!DimensionsFit(w, h)) return 0;
   u32 cmapBytes = (cmapLen * cmapBits + 7) / 8;
   if (18 + cmapBytes > len) return 0;
   const u8* src = d + 18 + cmapBytes;
   const u8* end = d + len;
-  u32 size = w * h * bpp / 8;
+  u64 size64 = static_cast<u64>(w) * h * bpp / 8;
+  // A run-length packet of one byte and one pixel gives at most 128 pixels;
+  // stored pixels are copied as they are.
+  u64 present = static_cast<u64>(end - src);
+  if (size64 > (imageType > 8 ? present * 128 : present)) return 0;
+  u32 size = static_cast<u32>(size64);
   u8* out = Alloc(size);
   if (imageType > 8) {
     // Run-length packets: a byte n, then one pixel repeated (n & 0x7F) + 1
@@ -199,18 +214,20 @@ i32 ReadBmp(TEX_tdst_FileInfo* info, const u8* d, u32 len) {
     SetSize(info, w, h, bpp);
   }
   if (!Pixels(info)) return 1;
-  u32 size = w * h * bpp / 8;
-  if (!size || size > len - 54) return 0;
-  info->p_Pixels = Alloc(size);
+  if (!DimensionsFit(w, h)) return 0;
+  u64 size = static_cast<u64>(w) * h * bpp / 8;
+  if (size > len - 54) return 0;
+  info->p_Pixels = Alloc(static_cast<u32>(size));
   std::memcpy(info->p_Pixels, d + 54, size);
   return 1;
 }
 
 i32 ReadRaw(TEX_tdst_FileInfo* info, const u8* d, u32 len) {
   if (!Pixels(info)) return 1;
-  u32 size = TEX_PixelBytes(info->uw_Width, info->uw_Height, info->uc_TargetBPP);
+  if (!DimensionsFit(info->uw_Width, info->uw_Height)) return 0;
+  u64 size = ImageBytes(info->uw_Width, info->uw_Height, info->uc_TargetBPP);
   if (!size || size > len) return 0;
-  info->p_Pixels = Alloc(size);
+  info->p_Pixels = Alloc(static_cast<u32>(size));
   std::memcpy(info->p_Pixels, d, size);
   return 1;
 }
@@ -305,13 +322,12 @@ i32 ReadCompressed(TEX_tdst_FileInfo* info, const u8* d, u32 len) {
       break;
     }
   }
-  u32 size = block ? ((w + 3) / 4) * ((h + 3) / 4) * block : TEX_PixelBytes(w, h, bits);
-  u64 total = size;
+  u64 total = block ? static_cast<u64>((w + 3) / 4) * ((h + 3) / 4) * block : ImageBytes(w, h, bits);
   u32 mw = w, mh = h;
   for (u32 i = 0; i < mips && total <= len; ++i) {
     if (mw > 8) mw /= 2;
     if (mh > 8) mh /= 2;
-    total += TEX_PixelBytes(mw, mh, bits);
+    total += ImageBytes(mw, mh, bits);
   }
   if (Header(info)) {
     info->uc_Format = code;
@@ -325,6 +341,7 @@ i32 ReadCompressed(TEX_tdst_FileInfo* info, const u8* d, u32 len) {
     }
   }
   if (!Pixels(info)) return 1;
+  if (!DimensionsFit(w, h)) return 0;
   u64 needed = format == 12 ? 2 * total : total;
   if (needed > len - head) return 0;
   info->p_Pixels = Alloc(static_cast<u32>(total));

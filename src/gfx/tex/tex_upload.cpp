@@ -174,7 +174,14 @@ bool ExpandPalettized(Upload& u, TEX_tdst_Texture* t, TEX_tdst_FileInfo& info) {
     u32 n = (pal->uw_Flags & TEX_Cuw_Pal16) ? 16 : 256;
     std::memcpy(colors, pal->pul_Colors.get(), n * 4);
   }
-  u32 count = static_cast<u32>(src.uw_Width) * src.uw_Height;
+  // The index texture's reader bounds its sizes, so the 32-bit colours fit;
+  // counted in 64 bits all the same.
+  u64 count64 = static_cast<u64>(src.uw_Width) * src.uw_Height;
+  if (!src.p_Pixels || count64 * 4 > 0xFFFFFFFFu) {
+    TEX_FreeInfoBuffers(&src);
+    return false;
+  }
+  u32 count = static_cast<u32>(count64);
   auto* out = static_cast<u32*>(AllocZero(count * 4));
   u8 swap = (u.settings & kSetSwapRedBlue) ? 1 : 0;
   if (src.uc_BPP == 8)

@@ -59,3 +59,23 @@ void MDF_UnapplyAll(OBJ_tdst_GameObject* object, i32 unused);
 void MDF_PostDraw(OBJ_tdst_GameObject* object, GRO_tdst_Object* geometry);
 // True when the global list of surface modifiers is not empty.
 bool MDF_HasSurfaceModifiers();
+
+struct GRP_tdst_Group;
+// Skeleton modifiers: every modifier of the object takes the group as its
+// skeleton (and re-initialises when its type has that callback).
+void MDF_SetSkeletonGroup(OBJ_tdst_GameObject* object, GRP_tdst_Group* group);
+// For each bone of the group, a type-25 modifier with its three object
+// references set copies those objects' current matrices.
+void MDF_ResetSkeletonModifiers(OBJ_tdst_GameObject* object, GRP_tdst_Group* skeleton);
+// Display-time Apply of the modifiers carrying a flag of the mask (not
+// 0x2000000), and the Unapply of the same modifiers.
+void MDF_ApplyDisplay(OBJ_tdst_GameObject* object, unsigned mask);
+void MDF_UnapplyDisplay(OBJ_tdst_GameObject* object);
+
+// The display-time passes of the modifier types that draw or register
+// display items, at fixed points of the world display.
+void MDF_DisplayPassA();
+void MDF_DisplayPassB();
+void MDF_DisplayPassC();
+void MDF_DisplayPassD();
+void MDF_DisplayPassE();

@@ -25,3 +25,12 @@ void MDF_UnapplyAll(OBJ_tdst_GameObject*, i32) {}
 void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
 bool MDF_HasSurfaceModifiers() { return false; }
 void MDF_ReinitList(OBJ_tdst_GameObject*) {}
+void MDF_SetSkeletonGroup(OBJ_tdst_GameObject*, GRP_tdst_Group*) {}
+void MDF_ResetSkeletonModifiers(OBJ_tdst_GameObject*, GRP_tdst_Group*) {}
+void MDF_ApplyDisplay(OBJ_tdst_GameObject*, unsigned) {}
+void MDF_UnapplyDisplay(OBJ_tdst_GameObject*) {}
+void MDF_DisplayPassA() {}
+void MDF_DisplayPassB() {}
+void MDF_DisplayPassC() {}
+void MDF_DisplayPassD() {}
+void MDF_DisplayPassE() {}

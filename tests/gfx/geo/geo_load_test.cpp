@@ -9,6 +9,7 @@
 #include "base/bigfile/big_stream.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
+#include "base/memory/page_manager.h"
 #include "geo/geo_writer.h"
 #include "gfx/geo/geo.h"
 #include "gfx/mat/mat.h"
@@ -265,6 +266,24 @@ TEST(GeoFile, TruncatedFilesAndCountsPastTheEndGiveNothing) {
   const u32 huge = 0x10000000;
   std::memcpy(file.data() + 16, &huge, 4);  // after header, flags, extra flags
   EXPECT_EQ(LoadFile(file), nullptr);
+}
+
+TEST(GeoFile, TriangleCountsAreCheckedAsARunningTotal) {
+  // 128 elements each claiming as many triangles as the 1 MB that follows
+  // their headers holds: each count fits on its own, their total does not,
+  // and the file is refused before any triangle array is made (else about
+  // 128 MB of arrays would be allocated for it).
+  constexpr u32 kElements = 128;
+  constexpr u32 kTail = 1u << 20;
+  std::vector<u32> w = {1, 2, 0, 0, 0, kElements, 0xEEEEEEEE, 0, 0};
+  for (u32 i = 0; i < kElements; ++i) w.insert(w.end(), {kTail / 16, 0, 0, 0, 0, 0, 0, 0});
+  w.resize(w.size() + kTail / 4, 0);
+  Bytes file(w.size() * 4);
+  std::memcpy(file.data(), w.data(), file.size());
+  PageManager* pages = PageManager::GetInstance();
+  const u32 peakBefore = pages->PeakUsedPages();
+  EXPECT_EQ(LoadFile(file), nullptr);
+  EXPECT_LT(pages->PeakUsedPages() - peakBefore, (32u << 20) / 4096);
 }
 
 TEST(GeoFile, CreateAllocatesTheArraysAndTheColourBlock) {

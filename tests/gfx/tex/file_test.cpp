@@ -247,6 +247,49 @@ TEST_F(TexFile, BadFilesFailTheRead) {
   }
 }
 
+// Sizes whose byte counts wrap in 32 bits (width x height x depth) with just
+// the wrapped count of bytes present, and sizes beyond the dimension limit:
+// each read fails with no pixels, never handing out a buffer shorter than its
+// sizes say.
+TEST_F(TexFile, SizesBeyondTheBytesPresentOrTheLimitAreRefused) {
+  Trailer tga;
+  tga.type = 1;
+  Trailer bmp;
+  bmp.type = 2;
+  Trailer raw;  // 32-bit device format
+  raw.width = 32768;
+  raw.height = 32769;
+  Trailer compressed;
+  compressed.type = 10;
+  Bytes packets;  // 128 packets of 128 repeated 32-bit pixels: the wrapped 64 KiB
+  for (int i = 0; i < 128; ++i) textool::Append(packets, {0xFF, 1, 2, 3, 4});
+  struct Case {
+    u32 key;
+    const char* what;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {0x901, "TGA 16384 x 16385 x 32", textool::TextureFile(textool::TgaData(2, 16384, 16385, 32, Bytes(65536, 1)), tga)},
+      {0x902, "run-length TGA 16384 x 16385 x 32", textool::TextureFile(textool::TgaData(10, 16384, 16385, 32, packets), tga)},
+      {0x903, "BMP 16384 x 16385 x 32", textool::TextureFile(textool::BmpData(16384, 16385, 32, Bytes(65536, 1)), bmp)},
+      {0x904, "raw 32768 x 32769 x 32", textool::TextureFile(Bytes(131072, 1), raw)},
+      {0x905, "type 10 32768 x 32769 x 32",
+       textool::TextureFile(textool::CompressedData(1, 0, 32768, 32769, 0, Bytes(131072, 1)), compressed)},
+      {0x906, "TGA wider than the limit", textool::TextureFile(textool::TgaData(2, 16385, 1, 8, Bytes(16385, 1)), tga)},
+  };
+  for (const Case& c : cases) Add(c.key, c.file);
+  Add(0x907, textool::TextureFile(textool::TgaData(2, 16384, 1, 8, Bytes(16384, 1)), tga));
+  OpenAll();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Both(c.key), 0);
+    EXPECT_EQ(info_.p_Pixels, nullptr);
+  }
+  // At the limit the image is read.
+  ASSERT_EQ(Both(0x907), 1);
+  EXPECT_EQ(Pixels(), Bytes(16384, 1));
+}
+
 TEST_F(TexFile, PalettizedReferencesGiveTheirKeys) {
   Trailer t;
   t.type = 7;

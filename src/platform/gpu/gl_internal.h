@@ -1,0 +1,212 @@
+// The OpenGL device's resources and program builder (internal to the
+// OpenGL backend).
+//
+// Conventions kept on OpenGL:
+// - Every image (back buffer, render targets, textures, read-back) keeps its
+//   top row in GL row 0. Draws therefore negate clip-space y, and the final
+//   blit to the window flips once more.
+// - Pixel centres: a device pixel's centre is its integer coordinate; GL's
+//   is at +0.5. Vertex programs get dx_pos_fixup = (1, -1, 1/w, 1/h) and
+//   pre-transformed vertices are moved by half a pixel, so both cover the
+//   same pixels as on the device the renderer was written for.
+// - Depth runs 0..1 (glClipControl with GL_ZERO_TO_ONE).
+// - Culling: after the flip, a triangle the renderer calls clockwise is
+//   counter-clockwise to GL; the cull mode is mapped accordingly.
+#pragma once
+#include <epoxy/gl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/device.h"
+#include "platform/gpu/shader_translate.h"
+
+namespace gpu {
+
+class GlDevice;
+
+// GL upload form of a device format.
+struct GlFormat {
+  GLenum internal = 0;
+  GLenum format = 0;
+  GLenum type = 0;
+  bool compressed = false;
+  bool opaque = false;  // X formats: alpha reads as 1
+};
+bool GlFormatOf(u32 format, GlFormat* out);
+
+// CPU memory of one image level (system-memory and managed textures,
+// lockable surfaces).
+struct CpuLevel {
+  u32 width = 0, height = 0, pitch = 0, rows = 0;
+  std::vector<u8> bytes;
+  bool locked = false;
+  void Make(u32 format, u32 w, u32 h);
+};
+
+class GlTexture : public Texture {
+ public:
+  GlTexture(GlDevice* device, u32 w, u32 h, u32 levels, u32 usage, u32 format, u32 pool);
+  ~GlTexture() override;
+  u32 Levels() const override { return levels_; }
+  u32 Width(u32 level) const override;
+  u32 Height(u32 level) const override;
+  u32 Format() const override { return format_; }
+  u32 Usage() const override { return usage_; }
+  u32 Pool() const override { return pool_; }
+  Result GetSurfaceLevel(u32 level, Surface** out) override;
+  Result LockRect(u32 level, LockedRect* out, const Rect* rect, u32 flags) override;
+  Result UnlockRect(u32 level) override;
+  Result AddDirtyRect(const Rect* rect) override;
+
+  bool HasGl() const { return name_ != 0; }
+  bool HasCpu() const { return !cpu_.empty(); }
+  GLuint Name() const { return name_; }
+  // Sends one level of CPU memory (this texture's or another's) to GL.
+  void UploadLevel(u32 level, const CpuLevel& source);
+  CpuLevel& Cpu(u32 level) { return cpu_[level]; }
+
+  GlDevice* device_;
+
+ private:
+  u32 width_, height_, levels_, usage_, format_, pool_;
+  GLuint name_ = 0;
+  std::vector<CpuLevel> cpu_;
+};
+
+// A surface: a level of a texture, the back buffer, a render target, a
+// depth buffer or a plain system-memory surface.
+class GlSurface : public Surface {
+ public:
+  enum class Kind { kTextureLevel, kColor, kDepth, kPlain };
+  GlSurface(GlDevice* device, Kind kind, u32 w, u32 h, u32 format, bool lockable);
+  GlSurface(GlDevice* device, GlTexture* texture, u32 level);
+  ~GlSurface() override;
+  u32 Width() const override { return width_; }
+  u32 Height() const override { return height_; }
+  u32 Format() const override { return format_; }
+  Result LockRect(LockedRect* out, const Rect* rect, u32 flags) override;
+  Result UnlockRect() override;
+
+  Kind kind() const { return kind_; }
+  // The GL texture holding a colour surface and its level (0 when none).
+  GLuint ColorTexture() const;
+  u32 ColorLevel() const { return level_; }
+  GLuint DepthBuffer() const { return depth_; }
+  CpuLevel* Cpu();
+
+  GlDevice* device_;
+
+ private:
+  Kind kind_;
+  u32 width_, height_, format_;
+  bool lockable_;
+  GlTexture* texture_ = nullptr;  // kTextureLevel: referenced
+  u32 level_ = 0;
+  GLuint color_ = 0;  // kColor: own texture
+  GLuint depth_ = 0;  // kDepth: renderbuffer
+  CpuLevel plain_;    // kPlain, or a lockable colour surface's read-back
+  bool readBack_ = false;
+};
+
+class GlVertexBuffer : public VertexBuffer {
+ public:
+  GlVertexBuffer(GlDevice* device, u32 bytes, u32 fvf);
+  ~GlVertexBuffer() override;
+  u32 Size() const override { return static_cast<u32>(cpu_.size()); }
+  u32 Fvf() const override { return fvf_; }
+  Result Lock(u32 offset, u32 size, void** out, u32 flags) override;
+  Result Unlock() override;
+  GLuint Name() const { return name_; }
+
+ private:
+  GlDevice* device_;
+  std::vector<u8> cpu_;
+  u32 fvf_;
+  GLuint name_ = 0;
+  bool locked_ = false;
+  u32 lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
+};
+
+class GlIndexBuffer : public IndexBuffer {
+ public:
+  GlIndexBuffer(GlDevice* device, u32 bytes);
+  ~GlIndexBuffer() override;
+  u32 Size() const override { return static_cast<u32>(cpu_.size()); }
+  Result Lock(u32 offset, u32 size, void** out, u32 flags) override;
+  Result Unlock() override;
+  GLuint Name() const { return name_; }
+
+ private:
+  GlDevice* device_;
+  std::vector<u8> cpu_;
+  GLuint name_ = 0;
+  bool locked_ = false;
+  u32 lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
+};
+
+class GlDeclaration : public VertexDeclaration {
+ public:
+  GlDeclaration(GlDevice* device, std::vector<VertexElement> elements);
+  ~GlDeclaration() override;
+  const std::vector<VertexElement>& Elements() const override { return elements_; }
+  u32 id;
+
+ private:
+  GlDevice* device_;
+  std::vector<VertexElement> elements_;
+};
+
+class GlVertexShader : public VertexShader {
+ public:
+  GlVertexShader(GlDevice* device, GLuint shader, ShaderInfo info);
+  ~GlVertexShader() override;
+  GLuint shader;
+  ShaderInfo info;
+  u32 id;
+
+ private:
+  GlDevice* device_;
+};
+
+class GlPixelShader : public PixelShader {
+ public:
+  GlPixelShader(GlDevice* device, GLuint shader, ShaderInfo info);
+  ~GlPixelShader() override;
+  GLuint shader;
+  ShaderInfo info;
+  u32 id;
+
+ private:
+  GlDevice* device_;
+};
+
+class GlQuery : public Query {
+ public:
+  explicit GlQuery(GlDevice* device);
+  ~GlQuery() override;
+  Result Issue(u32 flags) override;
+  Result GetData(void* data, u32 size, u32 flags) override;
+
+ private:
+  GlDevice* device_;
+  GLuint name_ = 0;
+  bool issued_ = false;
+  bool running_ = false;
+};
+
+// The vertex stage of draws without a vertex program: positions pass
+// through (pre-transformed ones are turned from screen to clip space), the
+// colours and texture sets go out as the translated pixel programs expect.
+std::string FixedVertexGlsl(u32 fvf);
+// The fixed pixel stage for the texture-stage states: `key` holds nine words
+// per enabled stage (colour op, args 1, 2, 0, alpha op, args 1, 2, 0, and
+// whether a texture is bound).
+std::string FixedPixelGlsl(const std::vector<u32>& key);
+
+// Compiles one shader; 0 and `log` filled on failure.
+GLuint CompileGlsl(GLenum kind, const std::string& source, std::string* log);
+
+}  // namespace gpu

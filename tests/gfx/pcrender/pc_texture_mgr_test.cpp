@@ -1,0 +1,240 @@
+// Texture slots, palettes and shadow textures on the recording device.
+#include "gfx/pcrender/pc_texture_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "gfx/pcrender/render_fixture.h"
+
+namespace {
+
+class Textures : public test::RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    settings_->m_ShadowQuality = 0;
+    mgr().Init(&device_, 500, 150);
+  }
+  void TearDown() override {
+    mgr().ReleaseAll();
+    RenderTest::TearDown();
+  }
+  static PCTextureMgr& mgr() { return PCTextureMgr::Get(); }
+  // A descriptor over bytes kept by the test.
+  PCTextureDescriptor Desc(u16 w, u16 h, u8 bpp, u8 kind, const std::vector<u8>& data, u16 flags = 0, u8 mips = 0) {
+    PCTextureDescriptor d;
+    d.width = w;
+    d.height = h;
+    d.bpp = bpp;
+    d.kind = kind;
+    d.data = data.data();
+    d.size = static_cast<u32>(data.size());
+    d.flags = flags;
+    d.mipLevels = mips;
+    return d;
+  }
+  u32 Texel(gpu::Texture* t, u32 level, u32 x, u32 y) {
+    gpu::LockedRect lr{};
+    EXPECT_EQ(t->LockRect(level, &lr, nullptr, gpu::kLockReadOnly), gpu::kOk);
+    u32 v = 0;
+    std::memcpy(&v, static_cast<u8*>(lr.bits) + y * lr.pitch + 4 * x, 4);
+    t->UnlockRect(level);
+    return v;
+  }
+  gpu::FakeDevice device_;
+};
+
+TEST_F(Textures, IndexedTexturesGetColoursAtTheirFirstBind) {
+  const u32 colours[256] = {0x00112233, 0x80445566};
+  PCPaletteDescriptor pal;
+  pal.entries = colours;
+  mgr().LoadPalette(3, pal);
+  // 8-bit 2 x 2: indices 0, 1, 1, 0.
+  const std::vector<u8> idx8 = {0, 1, 1, 0};
+  mgr().LoadTexture(7, Desc(2, 2, 8, 64, idx8));
+  mgr().SetTexturePaletteSlot(7, 3);
+  PCTexture& t = mgr().m_Textures[7];
+  EXPECT_EQ(t.m_bPalettized, 1u);
+  EXPECT_EQ(t.m_bDirty, 1u);
+  EXPECT_TRUE(device_.Script().CallsNamed("UpdateTexture").empty());
+  mgr().BindTexture(0, 7);
+  EXPECT_EQ(device_.Script().CallsNamed("UpdateTexture").size(), 1u);
+  EXPECT_EQ(t.m_bDirty, 0u);
+  EXPECT_EQ(device_.textures[0], t.m_pTexture);
+  // Swapped to the device's order; no alpha in the palette: opaque.
+  EXPECT_EQ(Texel(t.m_pStaging, 0, 0, 0), 0xFF332211u);
+  EXPECT_EQ(Texel(t.m_pStaging, 0, 1, 0), 0xFF665544u);
+  // A palette change marks it for expansion again.
+  const u32 other[256] = {0xFF0000FF};
+  pal.entries = other;
+  pal.flags = 2;  // with alpha
+  mgr().SetPalette(3, pal);
+  EXPECT_EQ(t.m_bDirty, 1u);
+  mgr().BindTexture(0, 7);
+  EXPECT_EQ(Texel(t.m_pStaging, 0, 0, 0), 0xFFFF0000u);
+  // Unloading the palette releases the slot's textures.
+  mgr().UnloadPalette(3);
+  EXPECT_EQ(t.m_pTexture, nullptr);
+  EXPECT_EQ(t.m_pStaging, nullptr);
+}
+
+TEST_F(Textures, FourBitIndicesAreReadHighNibbleFirst) {
+  const u32 colours[16] = {0xFF000000, 0xFF0000FF, 0xFF00FF00};
+  PCPaletteDescriptor pal;
+  pal.entries = colours;
+  pal.flags = 1 | 2;
+  mgr().LoadPalette(0, pal);
+  const std::vector<u8> idx4 = {0x12, 0x00};  // texels 1, 2, 0, 0
+  mgr().LoadTexture(1, Desc(2, 2, 4, 80, idx4));
+  mgr().SetTexturePaletteSlot(1, 0);
+  mgr().BindTexture(0, 1);
+  gpu::Texture* s = mgr().m_Textures[1].m_pStaging;
+  EXPECT_EQ(Texel(s, 0, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(Texel(s, 0, 1, 0), 0xFF00FF00u);
+  EXPECT_EQ(Texel(s, 0, 0, 1), 0xFF000000u);
+}
+
+TEST_F(Textures, MipLevelsAndTheFullResolutionOption) {
+  struct Case {
+    u8 stored;
+    bool fullResolution;
+    u32 size, levels;
+  };
+  const Case cases[] = {
+      {2, false, 128, 2},
+      {2, true, 256, 3},
+      {1, false, 256, 2},
+      {1, true, 256, 2},
+  };
+  for (const Case& c : cases) {
+    settings_->m_abVideoOptions[10] = c.fullResolution;
+    std::vector<u8> data((256 * 256 + 128 * 128 + 64 * 64) * 4, 0x40);
+    // The second level's first texel marks where the copy starts.
+    data[256 * 256 * 4] = 0x7F;
+    mgr().LoadTexture(2, Desc(256, 256, 32, 16, data, 0x8, c.stored));
+    gpu::Texture* s = mgr().m_Textures[2].m_pStaging;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Width(0), c.size);
+    EXPECT_EQ(s->Levels(), c.levels);
+    // Skipping the top level starts the copy at the second stored level.
+    EXPECT_EQ((Texel(s, 0, 0, 0) >> 16) & 0xFF, c.size == 128 ? 0x7Fu : 0x40u);
+  }
+}
+
+TEST_F(Textures, TrueColourTexelsAreSwappedAndUploaded) {
+  const std::vector<u8> data = {0x11, 0x22, 0x33, 0x44, 0xAA, 0xBB, 0xCC, 0xDD};
+  mgr().LoadTexture(4, Desc(2, 1, 32, 16, data));
+  PCTexture& t = mgr().m_Textures[4];
+  EXPECT_EQ(t.m_bPalettized, 0u);
+  EXPECT_EQ(Texel(t.m_pStaging, 0, 0, 0), 0x44112233u);
+  EXPECT_EQ(device_.Script().CallsNamed("UpdateTexture").size(), 1u);
+  EXPECT_EQ(device_.Script().CallsNamed("CreateTexture"),
+            (std::vector<std::string>{"CreateTexture(2, 1, 1, 0x0, 21, 2)", "CreateTexture(2, 1, 1, 0x0, 21, 0)"}));
+}
+
+TEST_F(Textures, ShortOrUnknownSourcesRefuseTheSlot) {
+  struct Case {
+    u16 w, h;
+    u8 bpp, kind;
+    size_t bytes;
+    u16 flags;
+    u8 mips;
+    const char* line;
+  };
+  const Case cases[] = {
+      {4, 4, 32, 16, 63, 0, 0, "[Error] PCTexture::Load() - Texture data too short\n"},
+      {4, 4, 8, 64, 15, 0, 0, "[Error] PCTexture::Load() - Texture data too short\n"},
+      {8, 8, 0, 96, 8 * 4 - 1, 0, 0, "[Error] PCTexture::Load() - Texture data too short\n"},
+      {8, 8, 32, 16, 8 * 8 * 4, 0x8, 1, "[Error] PCTexture::Load() - Texture data too short\n"},
+      {4, 4, 16, 16, 64, 0, 0, "[Error] PCTexture::Load() - Unknown bit depth\n"},
+      {4, 4, 32, 7, 64, 0, 0, "[Error] PCTexture::Load() - Unknown format\n"},
+  };
+  for (const Case& c : cases) {
+    const size_t before = NewLog().size();
+    std::vector<u8> data(c.bytes, 1);
+    mgr().LoadTexture(5, Desc(c.w, c.h, c.bpp, c.kind, data, c.flags, c.mips));
+    EXPECT_EQ(NewLog().substr(before), c.line);
+    EXPECT_EQ(mgr().m_Textures[5].m_pTexture, nullptr);
+    EXPECT_EQ(mgr().m_Textures[5].m_pStaging, nullptr);
+  }
+  // Exactly enough is fine: DXT1 8 x 8 is four blocks of 8 bytes.
+  std::vector<u8> dxt(32, 0);
+  mgr().LoadTexture(5, Desc(8, 8, 0, 96, dxt));
+  EXPECT_NE(mgr().m_Textures[5].m_pTexture, nullptr);
+}
+
+TEST_F(Textures, CopyOfAnIndexedSlotHasItsOwnTexturesAndIndices) {
+  const std::vector<u8> idx8 = {0, 1, 1, 0};
+  mgr().LoadTexture(1, Desc(2, 2, 8, 64, idx8));
+  mgr().CopyTexture(1, 2);
+  PCTexture& a = mgr().m_Textures[1];
+  PCTexture& b = mgr().m_Textures[2];
+  EXPECT_NE(a.m_pTexture, b.m_pTexture);
+  EXPECT_NE(a.m_pIndices, b.m_pIndices);
+  EXPECT_EQ(std::memcmp(a.m_pIndices, b.m_pIndices, 4), 0);
+  EXPECT_EQ(b.m_bDirty, 1u);
+  // A true-colour slot shares its textures.
+  const std::vector<u8> rgba(16, 0);
+  mgr().LoadTexture(3, Desc(2, 2, 32, 16, rgba));
+  mgr().CopyTexture(3, 4);
+  EXPECT_EQ(mgr().m_Textures[4].m_pTexture, mgr().m_Textures[3].m_pTexture);
+  EXPECT_EQ(mgr().m_Textures[3].m_pTexture->RefCount(), 2u);
+}
+
+TEST_F(Textures, ShadowTexturesNeedQualityAndR5G6B5Targets) {
+  struct Case {
+    u32 quality, rtCaps, size;
+  };
+  const Case cases[] = {{0, 1, 0}, {2, 0, 0}, {1, 1, 128}, {2, 1, 256}, {3, 1, 256}};
+  for (const Case& c : cases) {
+    settings_->m_ShadowQuality = c.quality;
+    settings_->m_RenderTargetCaps = c.rtCaps;
+    mgr().ReleaseShadowTextures();
+    device_.Calls().clear();
+    mgr().CreateShadowTextures();
+    EXPECT_EQ(mgr().m_ShadowSize, c.size);
+    EXPECT_EQ(mgr().m_ShadowTextures.size(), c.size ? 16u : 0u);
+    if (c.size) {
+      const auto made = device_.Script().CallsNamed("CreateTexture");
+      ASSERT_EQ(made.size(), 16u);
+      EXPECT_EQ(made[0], "CreateTexture(" + std::to_string(c.size) + ", " + std::to_string(c.size) + ", 1, 0x1, 23, 0)");
+      EXPECT_EQ(device_.Script().CallsNamed("Clear").size(), 16u);
+    }
+  }
+  mgr().BindTexture(1, static_cast<i32>(0x80000003u));
+  EXPECT_EQ(device_.textures[1], mgr().m_ShadowTextures[3].m_pTexture);
+}
+
+TEST_F(Textures, ResetRebuildsSlotsFromTheirStagingCopies) {
+  const std::vector<u8> rgba(16, 0x20);
+  mgr().LoadTexture(3, Desc(2, 2, 32, 16, rgba));
+  mgr().ReleaseForReset();
+  EXPECT_EQ(mgr().m_Textures[3].m_pTexture, nullptr);
+  EXPECT_NE(mgr().m_Textures[3].m_pStaging, nullptr);
+  device_.Calls().clear();
+  mgr().RestoreAfterReset();
+  EXPECT_NE(mgr().m_Textures[3].m_pTexture, nullptr);
+  EXPECT_EQ(device_.Script().CallsNamed("CreateTexture"),
+            std::vector<std::string>{"CreateTexture(2, 2, 1, 0x0, 21, 0)"});
+  EXPECT_EQ(device_.Script().CallsNamed("UpdateTexture").size(), 1u);
+  device_.FailNext("CreateTexture", gpu::kOutOfVideoMemory);
+  mgr().ReleaseForReset();
+  const size_t before = NewLog().size();
+  mgr().RestoreAfterReset();
+  EXPECT_EQ(NewLog().substr(before),
+            "[D3DError] PCTexture::RestoreAfterReset() - Call to IDirect3DDevice9::CreateTexture() failed "
+            "[D3DERR_OUTOFVIDEOMEMORY]\n");
+}
+
+using TexturesDeath = Textures;
+
+TEST_F(TexturesDeath, ShadowSlotsAboveFifteenStop) {
+  setenv("TARVEK_MESSAGEBOX_ANSWER", "ok", 1);
+  EXPECT_EXIT(mgr().BindTexture(0, static_cast<i32>(0x80000010u)), ::testing::ExitedWithCode(255), "");
+  unsetenv("TARVEK_MESSAGEBOX_ANSWER");
+}
+
+}  // namespace

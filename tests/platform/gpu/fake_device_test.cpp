@@ -1,0 +1,171 @@
+// The recording device and the device-independent helpers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gpu/fake_device.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(GpuCodes, FvfStridesAndResultNames) {
+  EXPECT_EQ(gpu::FvfStride(0x144), 28u);
+  EXPECT_EQ(gpu::FvfStride(0x142), 24u);
+  EXPECT_EQ(gpu::FvfStride(0x62), 20u);
+  EXPECT_EQ(gpu::FvfStride(0x44), 20u);
+  EXPECT_EQ(gpu::FvfStride(0x152), 36u);
+  EXPECT_EQ(gpu::FvfStride(0x444), 52u);
+  EXPECT_STREQ(gpu::ResultName(gpu::kOutOfMemory), "E_OUTOFMEMORY");
+  EXPECT_STREQ(gpu::ResultName(gpu::kInvalidCall), "D3DERR_INVALIDCALL");
+  EXPECT_STREQ(gpu::ResultName(gpu::kDeviceNotReset), "D3DERR_DEVICENOTRESET");
+  EXPECT_STREQ(gpu::ResultName(0x7), "Unknown");
+  EXPECT_EQ(gpu::FormatPitch(gpu::kFmtDxt1, 8), 16u);
+  EXPECT_EQ(gpu::FormatRows(gpu::kFmtDxt5, 2), 1u);
+  EXPECT_EQ(gpu::FormatPitch(gpu::kFmtR5G6B5, 3), 6u);
+}
+
+TEST(FakeDevice, LockRangesAreChecked) {
+  gpu::FakeDevice d;
+  gpu::VertexBuffer* vb = nullptr;
+  ASSERT_EQ(d.CreateVertexBuffer(64, gpu::kUsageWriteOnly, 0, gpu::kPoolDefault, &vb), gpu::kOk);
+  void* p = nullptr;
+  EXPECT_EQ(vb->Lock(60, 8, &p, 0), gpu::kInvalidCall);
+  EXPECT_EQ(vb->Lock(0xFFFFFFF0u, 0x20, &p, 0), gpu::kInvalidCall);
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), gpu::kOk);  // 0, 0: all of it
+  EXPECT_EQ(vb->Lock(0, 4, &p, 0), gpu::kInvalidCall);  // already locked
+  EXPECT_EQ(vb->Unlock(), gpu::kOk);
+  EXPECT_EQ(vb->Unlock(), gpu::kInvalidCall);
+  vb->Release();
+  gpu::IndexBuffer* ib = nullptr;
+  EXPECT_EQ(d.CreateIndexBuffer(0, 0, gpu::kFmtIndex16, gpu::kPoolDefault, &ib), gpu::kInvalidCall);
+  gpu::Texture* t = nullptr;
+  EXPECT_EQ(d.CreateTexture(0, 4, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolSystemMem, &t), gpu::kInvalidCall);
+  ASSERT_EQ(d.CreateTexture(8, 8, 0, 0, gpu::kFmtA8R8G8B8, gpu::kPoolSystemMem, &t), gpu::kOk);
+  EXPECT_EQ(t->Levels(), 4u);
+  gpu::LockedRect lr{};
+  const gpu::Rect outside = {4, 4, 9, 8};
+  EXPECT_EQ(t->LockRect(0, &lr, &outside, 0), gpu::kInvalidCall);
+  EXPECT_EQ(t->LockRect(4, &lr, nullptr, 0), gpu::kInvalidCall);
+  t->Release();
+  EXPECT_EQ(d.liveResources, 2u);
+}
+
+TEST(FakeDevice, InjectedFailuresRecordTheCallAndCreateNothing) {
+  gpu::FakeDevice d;
+  d.FailNext("CreateTexture", gpu::kOutOfVideoMemory, 2);
+  gpu::Texture* t = nullptr;
+  EXPECT_EQ(d.CreateTexture(4, 4, 1, 0, gpu::kFmtR5G6B5, gpu::kPoolDefault, &t), gpu::kOutOfVideoMemory);
+  EXPECT_EQ(d.CreateTexture(4, 4, 1, 0, gpu::kFmtR5G6B5, gpu::kPoolDefault, &t), gpu::kOutOfVideoMemory);
+  EXPECT_EQ(t, nullptr);
+  EXPECT_EQ(d.CreateTexture(4, 4, 1, 0x1, gpu::kFmtR5G6B5, gpu::kPoolDefault, &t), gpu::kOk);
+  EXPECT_EQ(d.Calls(), (std::vector<std::string>{"CreateTexture(4, 4, 1, 0x0, 23, 0)", "CreateTexture(4, 4, 1, 0x0, 23, 0)",
+                                                  "CreateTexture(4, 4, 1, 0x1, 23, 0)"}));
+  t->Release();
+}
+
+TEST(FakeDevice, LossAndResetAndQueryLatency) {
+  gpu::FakeDevice d;
+  d.cooperativeLevel = gpu::kDeviceLost;
+  EXPECT_EQ(d.Present(), gpu::kDeviceLost);
+  d.cooperativeLevel = gpu::kDeviceNotReset;
+  EXPECT_EQ(d.TestCooperativeLevel(), gpu::kDeviceNotReset);
+  gpu::PresentParams p;
+  p.backBufferWidth = 320;
+  p.backBufferHeight = 200;
+  EXPECT_EQ(d.Reset(&p), gpu::kOk);
+  EXPECT_EQ(d.TestCooperativeLevel(), gpu::kOk);
+  gpu::Surface* bb = nullptr;
+  ASSERT_EQ(d.GetBackBuffer(0, 0, &bb), gpu::kOk);
+  EXPECT_EQ(bb->Width(), 320u);
+  bb->Release();
+
+  d.queryLatency = 2;
+  d.queryResult = 77;
+  gpu::Query* q = nullptr;
+  ASSERT_EQ(d.CreateQuery(gpu::kQueryOcclusion, &q), gpu::kOk);
+  u32 value = 0;
+  EXPECT_EQ(q->GetData(&value, 4, 0), gpu::kInvalidCall);  // never issued
+  q->Issue(gpu::kIssueBegin);
+  q->Issue(gpu::kIssueEnd);
+  EXPECT_EQ(q->GetData(&value, 4, 0), gpu::kFalse);
+  EXPECT_EQ(q->GetData(&value, 4, 0), gpu::kFalse);
+  EXPECT_EQ(q->GetData(&value, 4, 0), gpu::kOk);
+  EXPECT_EQ(value, 77u);
+  q->Release();
+  EXPECT_EQ(d.CreateQuery(gpu::kQueryOcclusion, nullptr), gpu::kOk);  // the availability probe
+}
+
+TEST(FakeSystem, AdaptersAndFormatsAsConfigured) {
+  gpu::FakeSystem s;
+  s.adapters[0].unsupportedFormats = {gpu::kFmtDxt3};
+  s.adapters.push_back(s.adapters[0]);
+  s.adapters[1].identifierFails = true;
+  EXPECT_EQ(s.GetAdapterCount(), 2u);
+  gpu::AdapterInfo info;
+  EXPECT_EQ(s.GetAdapterIdentifier(0, &info), gpu::kOk);
+  EXPECT_EQ(info.vendorId, 0x10DEu);
+  EXPECT_EQ(s.GetAdapterIdentifier(1, &info), gpu::kInvalidCall);
+  EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtDxt1), gpu::kOk);
+  EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtDxt3), gpu::kNotAvailable);
+  EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtP8), gpu::kNotAvailable);
+  gpu::PresentParams p;
+  p.backBufferWidth = 64;
+  p.backBufferHeight = 32;
+  gpu::Device* d = nullptr;
+  s.script.FailNext("CreateDevice", gpu::kNotAvailable);
+  EXPECT_EQ(s.CreateDevice(0, nullptr, 0x46, &p, &d), gpu::kNotAvailable);
+  ASSERT_EQ(s.CreateDevice(0, nullptr, 0x46, &p, &d), gpu::kOk);
+  EXPECT_EQ(s.lastDevice, d);
+  gpu::Caps caps;
+  d->GetDeviceCaps(&caps);
+  EXPECT_EQ(caps.pixelShaderVersion, 0xFFFF0101u);
+  d->Release();
+  EXPECT_EQ(s.script.CallsNamed("CreateDevice").back(), "CreateDevice(0, 0x46, 64x32, 21, windowed, 0x0)");
+}
+
+TEST(GpuHelpers, MipFilterAveragesTwoByTwoBlocks) {
+  gpu::FakeDevice d;
+  gpu::Texture* t = nullptr;
+  ASSERT_EQ(d.CreateTexture(2, 2, 2, 0, gpu::kFmtA8R8G8B8, gpu::kPoolSystemMem, &t), gpu::kOk);
+  gpu::LockedRect lr{};
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), gpu::kOk);
+  const u32 texels[4] = {0x00000000, 0xFF040404, 0x80080808, 0x7F0C0C0F};
+  std::memcpy(lr.bits, texels, 8);
+  std::memcpy(static_cast<u8*>(lr.bits) + lr.pitch, texels + 2, 8);
+  t->UnlockRect(0);
+  ASSERT_EQ(gpu::FilterTexture(t), gpu::kOk);
+  ASSERT_EQ(t->LockRect(1, &lr, nullptr, 0), gpu::kOk);
+  u32 v;
+  std::memcpy(&v, lr.bits, 4);
+  EXPECT_EQ(v, 0x80060607u);  // (0+255+128+127)/4 = 127.5 -> 128; (0+4+8+15+2)/4 = 7
+  t->UnlockRect(1);
+  t->Release();
+}
+
+TEST(GpuHelpers, BmpHasBottomUpBgrRowsPaddedToFourBytes) {
+  test::TempDir dir;
+  gpu::FakeDevice d;
+  gpu::Surface* s = nullptr;
+  ASSERT_EQ(d.CreateOffscreenPlainSurface(3, 2, gpu::kFmtA8R8G8B8, gpu::kPoolSystemMem, &s), gpu::kOk);
+  gpu::LockedRect lr{};
+  ASSERT_EQ(s->LockRect(&lr, nullptr, 0), gpu::kOk);
+  const u32 top[3] = {0xFF112233, 0xFF445566, 0xFF778899};
+  const u32 bottom[3] = {0x00AABBCC, 0x00DDEEFF, 0x00010203};
+  std::memcpy(lr.bits, top, 12);
+  std::memcpy(static_cast<u8*>(lr.bits) + lr.pitch, bottom, 12);
+  s->UnlockRect();
+  const gpu::Rect right = {1, 0, 3, 2};
+  ASSERT_EQ(gpu::SaveSurfaceToBmp((dir / "a.bmp").c_str(), s, &right), gpu::kOk);
+  const std::string f = test::ReadFile(dir / "a.bmp");
+  ASSERT_EQ(f.size(), 54u + 2 * 8);
+  EXPECT_EQ(f.substr(0, 2), "BM");
+  EXPECT_EQ(static_cast<u8>(f[18]), 2);  // width
+  EXPECT_EQ(static_cast<u8>(f[22]), 2);  // height
+  EXPECT_EQ(static_cast<u8>(f[28]), 24);
+  EXPECT_EQ(f.substr(54, 8), std::string("\xFF\xEE\xDD\x03\x02\x01\0\0", 8));  // bottom row first
+  EXPECT_EQ(f.substr(62, 8), std::string("\x66\x55\x44\x99\x88\x77\0\0", 8));
+  s->Release();
+}
+
+}  // namespace

@@ -1,0 +1,462 @@
+// The OpenGL device, headless on Mesa: what small draws leave in the frame.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/gpu/gl_fixture.h"
+
+namespace {
+
+using test::GlTest;
+using test::ScreenVertex;
+
+constexpr u32 kClear = 0xFF102030;
+
+TEST_F(GlTest, ClearFillsTheViewportOnly) {
+  device_->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, kClear, 1.0f, 0);
+  gpu::Viewport v = {4, 8, 10, 6, 0.0f, 1.0f};
+  ASSERT_EQ(device_->SetViewport(v), gpu::kOk);
+  device_->Clear(0, nullptr, gpu::kClearTarget, 0x80FF0000, 1.0f, 0);
+  auto f = Frame();
+  EXPECT_EQ(At(f, 4, 8), 0x80FF0000u);
+  EXPECT_EQ(At(f, 13, 13), 0x80FF0000u);
+  EXPECT_EQ(At(f, 3, 8), kClear);
+  EXPECT_EQ(At(f, 14, 13), kClear);
+  EXPECT_EQ(At(f, 4, 14), kClear);
+  EXPECT_EQ(At(f, 4, 7), kClear);
+  EXPECT_EQ(device_->Clear(1, nullptr, gpu::kClearTarget, 0, 1.0f, 0), gpu::kInvalidCall);
+}
+
+TEST_F(GlTest, PretransformedQuadWithHalfPixelOffsetsCoversExactlyItsPixels) {
+  device_->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);
+  DiffuseOnly();
+  Draw(Quad(2, 3, 6, 5, 0xFFFFFFFF));
+  auto f = Frame();
+  for (u32 y = 0; y < kHeight; ++y) {
+    for (u32 x = 0; x < kWidth; ++x) {
+      const bool inside = x >= 2 && x < 6 && y >= 3 && y < 5;
+      ASSERT_EQ(At(f, x, y), inside ? 0xFFFFFFFFu : kClear) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(GlTest, VertexColoursAreArgbWords) {
+  device_->Clear(0, nullptr, gpu::kClearTarget, 0, 1.0f, 0);
+  DiffuseOnly();
+  Draw(Quad(0, 0, 4, 4, 0x80112233));
+  EXPECT_EQ(At(Frame(), 1, 1), 0x80112233u);
+}
+
+// Texels of each format, written by hand, and the colour each reads as.
+struct FormatCase {
+  u32 format;
+  std::vector<u8> level;  // 4 x 4 texels (one block for DXT)
+  std::vector<u32> want;  // 16 ARGB colours, top row first
+};
+
+std::vector<u8> Words32(const std::vector<u32>& w) {
+  std::vector<u8> b(w.size() * 4);
+  std::memcpy(b.data(), w.data(), b.size());
+  return b;
+}
+std::vector<u8> Words16(const std::vector<u16>& w) {
+  std::vector<u8> b(w.size() * 2);
+  std::memcpy(b.data(), w.data(), b.size());
+  return b;
+}
+
+std::vector<FormatCase> FormatCases() {
+  std::vector<FormatCase> cases;
+  {
+    std::vector<u32> t(16);
+    for (u32 i = 0; i < 16; ++i) t[i] = (i * 16u) << 24 | (i * 15u) << 16 | (255 - i * 15u) << 8 | (i * 7u);
+    cases.push_back({gpu::kFmtA8R8G8B8, Words32(t), t});
+    std::vector<u32> opaque = t;
+    for (u32& v : opaque) v |= 0xFF000000u;
+    cases.push_back({gpu::kFmtX8R8G8B8, Words32(t), opaque});
+  }
+  {
+    // R5G6B5: red 31 -> 255, green 63 -> 255, 16 -> 130 (bits repeated).
+    std::vector<u16> t(16, 0);
+    std::vector<u32> want(16, 0xFF000000u);
+    t[0] = 0xF800, want[0] = 0xFFFF0000;
+    t[1] = 0x07E0, want[1] = 0xFF00FF00;
+    t[2] = 0x001F, want[2] = 0xFF0000FF;
+    t[3] = 0x8410, want[3] = 0xFF848284;  // r 16, g 32, b 16
+    cases.push_back({gpu::kFmtR5G6B5, Words16(t), want});
+  }
+  {
+    std::vector<u16> t(16, 0);
+    std::vector<u32> want(16, 0x00000000u);
+    t[0] = 0xFC00, want[0] = 0xFFFF0000;  // a 1, r 31
+    t[1] = 0x03E0, want[1] = 0x0000FF00;  // a 0, g 31
+    t[5] = 0x801F, want[5] = 0xFF0000FF;
+    cases.push_back({gpu::kFmtA1R5G5B5, Words16(t), want});
+  }
+  {
+    std::vector<u16> t(16, 0);
+    std::vector<u32> want(16, 0);
+    t[0] = 0xF800, want[0] = 0xFF880000;
+    t[15] = 0x50A3, want[15] = 0x5500AA33;  // a 5, r 0, g 10, b 3
+    cases.push_back({gpu::kFmtA4R4G4B4, Words16(t), want});
+  }
+  // DXT1: colour 0 red (0xF800), colour 1 blue (0x001F); c0 > c1 gives
+  // four-colour mode; indices 0 and 1 only, texel i takes index i & 1.
+  {
+    std::vector<u8> b = {0x00, 0xF8, 0x1F, 0x00};
+    std::vector<u32> want;
+    for (u32 row = 0; row < 4; ++row) {
+      b.push_back(0x44);  // 01 00 01 00: texels 0, 2 index 0; 1, 3 index 1
+      for (u32 x = 0; x < 4; ++x) want.push_back(x & 1 ? 0xFF0000FFu : 0xFFFF0000u);
+    }
+    cases.push_back({gpu::kFmtDxt1, b, want});
+  }
+  // DXT3: explicit 4-bit alphas (texel i: i), then a DXT1 colour block.
+  {
+    std::vector<u8> b;
+    for (u32 i = 0; i < 16; i += 2) b.push_back(static_cast<u8>(i | (i + 1) << 4));
+    b.insert(b.end(), {0x00, 0xF8, 0x1F, 0x00, 0x44, 0x44, 0x44, 0x44});
+    std::vector<u32> want;
+    for (u32 i = 0; i < 16; ++i) want.push_back((i * 17u) << 24 | ((i & 1) ? 0x0000FFu : 0xFF0000u));
+    cases.push_back({gpu::kFmtDxt3, b, want});
+  }
+  // DXT5: alpha 0 = 200, alpha 1 = 40, 3-bit indices 0/1 alternating.
+  {
+    std::vector<u8> b = {200, 40};
+    // 16 indices of 3 bits: 0,1,0,1... -> bits 001 000 repeating from the
+    // low end: texel 0 = 0, texel 1 = 1.
+    u64 bits = 0;
+    for (u32 i = 0; i < 16; ++i) bits |= static_cast<u64>(i & 1) << (3 * i);
+    for (u32 i = 0; i < 6; ++i) b.push_back(static_cast<u8>(bits >> (8 * i)));
+    b.insert(b.end(), {0x00, 0xF8, 0x1F, 0x00, 0x44, 0x44, 0x44, 0x44});
+    std::vector<u32> want;
+    for (u32 i = 0; i < 16; ++i) want.push_back((i & 1) ? 0x280000FFu : 0xC8FF0000u);
+    cases.push_back({gpu::kFmtDxt5, b, want});
+  }
+  return cases;
+}
+
+TEST_F(GlTest, TexturedQuadReadsBackItsTexelsInEveryFormat) {
+  for (const FormatCase& c : FormatCases()) {
+    SCOPED_TRACE(c.format);
+    gpu::Texture* staging = nullptr;
+    gpu::Texture* bound = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, c.format, gpu::kPoolSystemMem, &staging), gpu::kOk);
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, c.format, gpu::kPoolDefault, &bound), gpu::kOk);
+    gpu::LockedRect lr{};
+    ASSERT_EQ(staging->LockRect(0, &lr, nullptr, 0), gpu::kOk);
+    const u32 rows = gpu::FormatRows(c.format, 4), pitch = gpu::FormatPitch(c.format, 4);
+    for (u32 r = 0; r < rows; ++r) std::memcpy(static_cast<u8*>(lr.bits) + r * lr.pitch, &c.level[r * pitch], pitch);
+    staging->UnlockRect(0);
+    ASSERT_EQ(device_->UpdateTexture(staging, bound), gpu::kOk);
+    device_->Clear(0, nullptr, gpu::kClearTarget, 0, 1.0f, 0);
+    TextureOnly(bound);
+    Draw(Quad(8, 8, 12, 12, 0xFFFFFFFF));
+    auto f = Frame();
+    for (u32 i = 0; i < 16; ++i) EXPECT_EQ(At(f, 8 + i % 4, 8 + i / 4), c.want[i]) << "texel " << i;
+    device_->SetTexture(0, nullptr);
+    staging->Release();
+    bound->Release();
+  }
+}
+
+TEST_F(GlTest, ManagedTexturesUploadAtUnlockAndDefaultOnesCannotBeLocked) {
+  gpu::Texture* t = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolManaged, &t), gpu::kOk);
+  gpu::LockedRect lr{};
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), gpu::kOk);
+  const u32 texels[2] = {0xFF00FF00u, 0xFF00FF00u};
+  std::memcpy(lr.bits, texels, 8);
+  std::memcpy(static_cast<u8*>(lr.bits) + lr.pitch, texels, 8);
+  t->UnlockRect(0);
+  device_->Clear(0, nullptr, gpu::kClearTarget, 0, 1.0f, 0);
+  TextureOnly(t);
+  Draw(Quad(0, 0, 2, 2, 0xFFFFFFFF));
+  EXPECT_EQ(At(Frame(), 1, 1), 0xFF00FF00u);
+  device_->SetTexture(0, nullptr);
+  t->Release();
+  ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolDefault, &t), gpu::kOk);
+  EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), gpu::kInvalidCall);
+  t->Release();
+  EXPECT_EQ(device_->CreateTexture(0, 2, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolDefault, &t), gpu::kInvalidCall);
+  EXPECT_EQ(device_->CreateTexture(2, 2, 1, 0, gpu::kFmtP8, gpu::kPoolDefault, &t), gpu::kInvalidCall);
+}
+
+// One small draw over a cleared frame and the pixel it should leave.
+struct DrawCase {
+  const char* name;
+  void (*setup)(gpu::Device* d);
+  u32 color;     // vertex colour of the quad
+  float z;       // its depth
+  u32 want;      // pixel (2, 2) afterwards
+};
+
+void NoState(gpu::Device*) {}
+
+TEST_F(GlTest, SmallDrawsLeaveTheExpectedPixels) {
+  const DrawCase cases[] = {
+      {"opaque", NoState, 0xFF00FF00, 0.5f, 0xFF00FF00},
+      {"blend src alpha / inv src alpha",
+       [](gpu::Device* d) {
+         d->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+         d->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+         d->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+       },
+       0x80FFFFFF, 0.5f, 0xBF889098},  // 0.502 * 255 + 0.498 * (0x10, 0x20, 0x30); alpha .502*.502+.498
+      {"blend one / one",
+       [](gpu::Device* d) {
+         d->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+         d->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne);
+         d->SetRenderState(gpu::kRsDestBlend, gpu::kBlendOne);
+       },
+       0x00010203, 0.5f, 0xFF112233},
+      {"blend zero / inv src colour",
+       [](gpu::Device* d) {
+         d->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+         d->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendZero);
+         d->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcColor);
+       },
+       0xFFFFFF00, 0.5f, 0x00000030},
+      {"alpha test greater passes",
+       [](gpu::Device* d) {
+         d->SetRenderState(gpu::kRsAlphaTestEnable, 1);
+         d->SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpGreater);
+         d->SetRenderState(gpu::kRsAlphaRef, 0x40);
+       },
+       0x41FF0000, 0.5f, 0x41FF0000},
+      {"alpha test greater fails at the reference",
+       [](gpu::Device* d) {
+         d->SetRenderState(gpu::kRsAlphaTestEnable, 1);
+         d->SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpGreater);
+         d->SetRenderState(gpu::kRsAlphaRef, 0x40);
+       },
+       0x40FF0000, 0.5f, kClear},
+      {"depth less-equal behind the cleared depth fails",
+       [](gpu::Device* d) { d->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.25f, 0); }, 0xFF00FF00, 0.5f, kClear},
+      {"depth less-equal in front passes",
+       [](gpu::Device* d) { d->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.25f, 0); }, 0xFF00FF00, 0.25f,
+       0xFF00FF00},
+      {"depth off ignores the depth buffer",
+       [](gpu::Device* d) {
+         d->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.25f, 0);
+         d->SetRenderState(gpu::kRsZEnable, 0);
+       },
+       0xFF00FF00, 0.5f, 0xFF00FF00},
+      {"colour mask green and alpha",
+       [](gpu::Device* d) { d->SetRenderState(gpu::kRsColorWriteEnable, 0x2 | 0x8); }, 0x7FFFFFFF, 0.5f,
+       0x7F10FF30},
+      {"culling clockwise removes the clockwise quad",
+       [](gpu::Device* d) { d->SetRenderState(gpu::kRsCullMode, gpu::kCullCw); }, 0xFF00FF00, 0.5f, kClear},
+      {"culling counter-clockwise keeps the clockwise quad",
+       [](gpu::Device* d) { d->SetRenderState(gpu::kRsCullMode, gpu::kCullCcw); }, 0xFF00FF00, 0.5f, 0xFF00FF00},
+      {"linear table fog halfway",
+       [](gpu::Device* d) {
+         d->SetRenderState(gpu::kRsFogEnable, 1);
+         d->SetRenderState(gpu::kRsFogTableMode, gpu::kFogLinear);
+         d->SetRenderState(gpu::kRsFogColor, 0xFF0000FF);
+         const float start = 0.0f, end = 1.0f;
+         u32 s, e;
+         std::memcpy(&s, &start, 4);
+         std::memcpy(&e, &end, 4);
+         d->SetRenderState(gpu::kRsFogStart, s);
+         d->SetRenderState(gpu::kRsFogEnd, e);
+       },
+       0xFFFF0000, 0.5f, 0xFF800080},
+  };
+  for (const DrawCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gpu::PresentParams p;
+    p.backBufferWidth = kWidth;
+    p.backBufferHeight = kHeight;
+    ASSERT_EQ(device_->Reset(&p), gpu::kOk);  // every state back to its default
+    device_->SetRenderState(gpu::kRsCullMode, gpu::kCullNone);
+    device_->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, kClear, 1.0f, 0);
+    DiffuseOnly();
+    c.setup(device_);
+    Draw(Quad(0, 0, 4, 4, c.color, c.z));  // corners clockwise on screen
+    const u32 got = At(Frame(), 2, 2);
+    // One step of rounding either way per channel.
+    for (u32 shift = 0; shift < 32; shift += 8) {
+      const int g = static_cast<int>((got >> shift) & 0xFF), w = static_cast<int>((c.want >> shift) & 0xFF);
+      EXPECT_LE(std::abs(g - w), 1) << std::hex << got << " want " << c.want;
+    }
+  }
+}
+
+TEST_F(GlTest, PointSpritesCoverTheirSizeAndSampleTheWholeTexture) {
+  struct PointVertex {
+    float x, y, z, size;
+    u32 color;
+  };
+  gpu::VertexBuffer* vb = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(sizeof(PointVertex), 0, 0x62, gpu::kPoolDefault, &vb), gpu::kOk);
+  void* p = nullptr;
+  vb->Lock(0, 0, &p, 0);
+  // Clip-space position (no transform on the fixed path): the frame's centre.
+  const PointVertex v = {0.0f, 0.0f, 0.5f, 7.0f, 0xFFFFFFFF};
+  std::memcpy(p, &v, sizeof v);
+  vb->Unlock();
+  // A 2 x 2 texture: left column red, right column blue.
+  gpu::Texture* t = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolManaged, &t), gpu::kOk);
+  gpu::LockedRect lr{};
+  t->LockRect(0, &lr, nullptr, 0);
+  const u32 row[2] = {0xFFFF0000u, 0xFF0000FFu};
+  std::memcpy(lr.bits, row, 8);
+  std::memcpy(static_cast<u8*>(lr.bits) + lr.pitch, row, 8);
+  t->UnlockRect(0);
+  device_->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, kClear, 1.0f, 0);
+  TextureOnly(t);
+  device_->SetRenderState(gpu::kRsPointSpriteEnable, 1);
+  device_->SetFVF(0x62);
+  device_->SetStreamSource(0, vb, 0, sizeof(PointVertex));
+  ASSERT_EQ(device_->DrawPrimitive(gpu::kPointList, 0, 1), gpu::kOk);
+  auto f = Frame();
+  // 7 pixels wide around the centre (16, 16): x 13 .. 19.
+  EXPECT_EQ(At(f, 13, 16), 0xFFFF0000u);
+  EXPECT_EQ(At(f, 19, 16), 0xFF0000FFu);
+  EXPECT_EQ(At(f, 12, 16), kClear);
+  EXPECT_EQ(At(f, 20, 16), kClear);
+  EXPECT_EQ(At(f, 16, 12), kClear);
+  EXPECT_EQ(At(f, 14, 13), 0xFFFF0000u);
+  device_->SetTexture(0, nullptr);
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  t->Release();
+  vb->Release();
+}
+
+TEST_F(GlTest, StretchRectCopiesBetweenTargetsAndTheBackBuffer) {
+  gpu::Texture* rt = nullptr;
+  ASSERT_EQ(device_->CreateTexture(8, 8, 1, gpu::kUsageRenderTarget, gpu::kFmtA8R8G8B8, gpu::kPoolDefault, &rt),
+            gpu::kOk);
+  gpu::Surface* rts = nullptr;
+  gpu::Surface* bb = nullptr;
+  ASSERT_EQ(rt->GetSurfaceLevel(0, &rts), gpu::kOk);
+  ASSERT_EQ(device_->GetBackBuffer(0, 0, &bb), gpu::kOk);
+  // Draw into the target: top half green, bottom half red.
+  ASSERT_EQ(device_->SetRenderTarget(0, rts), gpu::kOk);
+  device_->SetDepthStencilSurface(nullptr);
+  device_->Clear(0, nullptr, gpu::kClearTarget, 0xFFFF0000, 1.0f, 0);
+  DiffuseOnly();
+  Draw(Quad(0, 0, 8, 4, 0xFF00FF00));
+  device_->SetRenderTarget(0, bb);
+  device_->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);
+  const gpu::Rect src = {0, 2, 8, 6};    // rows 2..5: 2 green, 2 red
+  const gpu::Rect dst = {10, 10, 18, 14};
+  ASSERT_EQ(device_->StretchRect(rts, &src, bb, &dst, gpu::kFilterPoint), gpu::kOk);
+  auto f = Frame();
+  EXPECT_EQ(At(f, 10, 10), 0xFF00FF00u);
+  EXPECT_EQ(At(f, 17, 11), 0xFF00FF00u);
+  EXPECT_EQ(At(f, 10, 12), 0xFFFF0000u);
+  EXPECT_EQ(At(f, 17, 13), 0xFFFF0000u);
+  EXPECT_EQ(At(f, 9, 10), kClear);
+  EXPECT_EQ(At(f, 10, 14), kClear);
+  // The target is also a texture: sampling it shows the same rows.
+  device_->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);
+  TextureOnly(rt);
+  Draw(Quad(0, 0, 8, 8, 0xFFFFFFFF));
+  f = Frame();
+  EXPECT_EQ(At(f, 3, 0), 0xFF00FF00u);
+  EXPECT_EQ(At(f, 3, 7), 0xFFFF0000u);
+  const gpu::Rect outside = {0, 0, 9, 8};
+  EXPECT_EQ(device_->StretchRect(rts, &outside, bb, nullptr, gpu::kFilterPoint), gpu::kInvalidCall);
+  device_->SetTexture(0, nullptr);
+  rts->Release();
+  bb->Release();
+  rt->Release();
+}
+
+TEST_F(GlTest, OcclusionQueryCountsPassedSamplesWithoutWaiting) {
+  device_->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, kClear, 1.0f, 0);
+  DiffuseOnly();
+  Draw(Quad(0, 0, 4, 4, 0xFFFFFFFF, 0.2f));  // an occluder
+  gpu::Query* q = nullptr;
+  ASSERT_EQ(device_->CreateQuery(gpu::kQueryOcclusion, &q), gpu::kOk);
+  u32 samples = 99;
+  EXPECT_EQ(q->GetData(&samples, 4, 0), gpu::kInvalidCall);
+  q->Issue(gpu::kIssueBegin);
+  Draw(Quad(2, 0, 8, 4, 0xFFFFFFFF, 0.5f));  // half of it behind the occluder
+  q->Issue(gpu::kIssueEnd);
+  gpu::Result r;
+  int polls = 0;
+  // The result comes when the rasteriser is done; GetData never waits.
+  while ((r = q->GetData(&samples, 4, gpu::kGetDataFlush)) == gpu::kFalse && polls < 20000) {
+    ++polls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(r, gpu::kOk);
+  EXPECT_EQ(samples, 16u);  // x 4..7, y 0..3
+  q->Release();
+}
+
+TEST_F(GlTest, DrawsOutsideTheirBuffersAreRefused) {
+  DiffuseOnly();
+  device_->SetFVF(test::kScreenFvf);
+  device_->SetStreamSource(0, vb_, 0, sizeof(ScreenVertex));
+  EXPECT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 62, 1), gpu::kInvalidCall);  // 62 + 3 > 64
+  EXPECT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 61, 1), gpu::kOk);
+  gpu::IndexBuffer* ib = nullptr;
+  ASSERT_EQ(device_->CreateIndexBuffer(12, 0, gpu::kFmtIndex16, gpu::kPoolDefault, &ib), gpu::kOk);
+  void* p = nullptr;
+  ib->Lock(0, 0, &p, 0);
+  const u16 idx[6] = {0, 1, 2, 0, 2, 64};
+  std::memcpy(p, idx, sizeof idx);
+  ib->Unlock();
+  device_->SetIndices(ib);
+  EXPECT_EQ(device_->DrawIndexedPrimitive(gpu::kTriangleList, 0, 0, 3, 0, 1), gpu::kOk);
+  EXPECT_EQ(device_->DrawIndexedPrimitive(gpu::kTriangleList, 0, 0, 65, 0, 2), gpu::kInvalidCall);  // index 64
+  EXPECT_EQ(device_->DrawIndexedPrimitive(gpu::kTriangleList, 62, 0, 3, 0, 1), gpu::kInvalidCall);
+  EXPECT_EQ(device_->DrawIndexedPrimitive(gpu::kTriangleList, 0, 0, 3, 3, 2), gpu::kInvalidCall);  // past the indices
+  device_->SetIndices(nullptr);
+  ib->Release();
+  void* q = nullptr;
+  EXPECT_EQ(vb_->Lock(64 * sizeof(ScreenVertex) - 4, 8, &q, 0), gpu::kInvalidCall);
+}
+
+TEST_F(GlTest, ASecondThreadDrawsOnTheSameDevice) {
+  device_->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);
+  device_->Present();  // the first thread's frame is out before the other draws
+  std::thread other([this] {
+    test::GlDriverBegin();
+    DiffuseOnly();
+    Draw(Quad(0, 0, 4, 4, 0xFF00FF00));
+    device_->Present();
+    test::GlDriverEnd();
+  });
+  other.join();
+  Draw(Quad(4, 0, 8, 4, 0xFFFF0000));
+  auto f = Frame();
+  EXPECT_EQ(At(f, 1, 1), 0xFF00FF00u);
+  EXPECT_EQ(At(f, 5, 1), 0xFFFF0000u);
+  // And once more, after the first thread drew again.
+  std::thread again([this] {
+    test::GlDriverBegin();
+    Draw(Quad(8, 0, 12, 4, 0xFF0000FF));
+    test::GlDriverEnd();
+  });
+  again.join();
+  EXPECT_EQ(At(Frame(), 9, 1), 0xFF0000FFu);
+}
+
+TEST(GlSystem, OneAdapterNamedByTheGlStrings) {
+  test::GlDriverBegin();
+  gpu::System* s = gpu::CreateGlSystem();
+  EXPECT_EQ(s->GetAdapterCount(), 1u);
+  gpu::AdapterInfo info;
+  ASSERT_EQ(s->GetAdapterIdentifier(0, &info), gpu::kOk);
+  EXPECT_EQ(info.vendorId, 0u);
+  EXPECT_EQ(info.deviceId, 0u);
+  EXPECT_FALSE(info.description.empty());
+  EXPECT_FALSE(info.driver.empty());
+  EXPECT_EQ(s->GetAdapterIdentifier(1, &info), gpu::kInvalidCall);
+  EXPECT_EQ(s->CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtDxt5), gpu::kOk);
+  EXPECT_EQ(s->CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtP8), gpu::kNotAvailable);
+  EXPECT_EQ(s->CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, gpu::kUsageRenderTarget, gpu::kFmtR5G6B5), gpu::kOk);
+  s->Release();
+  test::GlDriverEnd();
+}
+
+}  // namespace
