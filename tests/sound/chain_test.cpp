@@ -162,7 +162,7 @@ TEST_F(ChainTest, FormatsAndRebuilds) {
   EXPECT_EQ(c, nullptr);
   EXPECT_EQ(TVoiceChain::Create(&c, &mono, &mono, 1, nullptr), -1);  // the output is stereo
   EXPECT_EQ(c, nullptr);
-  EXPECT_EQ(TVoiceChain::Create(&c, &mono, &stereo, 2, nullptr), -1);  // no multichannel ADPCM yet
+  EXPECT_EQ(TVoiceChain::Create(&c, &mono, &stereo, 4, nullptr), -1);  // a type that makes no decoder
   ASSERT_EQ(TVoiceChain::Create(&c, &mono, &stereo, 1, nullptr), 0);
   TNode* pitch = c->p_Pitch;
   // The same type and channels keep every node.

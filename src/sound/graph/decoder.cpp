@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sound/graph/adpcm.h"
 #include "sound/tool/snd_tool.h"
 
 namespace {
@@ -265,8 +266,8 @@ i32 Create_TDecoder(TDecoder** out, const TFormat* format, i32 type, void* owner
       d = SND_NewNode<TPcmDecoder>();
       break;
     case 2:
-      // The multichannel ADPCM decoder is built with its own issue.
-      return -1;
+      d = SND_NewNode<TAdpcmDecoder>();
+      break;
     case 3:
       d = SND_NewNode<TImaAdpcm>();
       break;

@@ -20,3 +20,6 @@ void SND_fn_vFreeChannelListTool(SND_tdst_ChannelValueList* list);
 // 0 without a renderer).
 SndReal SndToolGetOutputLatency();
 SndReal SndToolGetBufferDuration();
+// The output mode the tool layer converts parameters for: 0 pan, 1 pan and
+// Dolby, 2 surround angle.
+i32 SndToolGetOutputMode();
