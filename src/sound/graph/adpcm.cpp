@@ -54,7 +54,9 @@ void SND_fn_vAdpcmInitChannel(SND_tdst_AdpcmChannel* c) {
   c->l_Y = 5;
 }
 
-i16 SND_fn_wAdpcmDecode4(SND_tdst_AdpcmChannel* s, u32 code) {
+namespace {
+
+inline i16 Decode4(SND_tdst_AdpcmChannel* s, u32 code) {
   code &= 15;
   i32 m = static_cast<i32>(code) - 7;
   const bool negative = m < 0;
@@ -105,7 +107,7 @@ i16 SND_fn_wAdpcmDecode4(SND_tdst_AdpcmChannel* s, u32 code) {
   return sr;
 }
 
-i16 SND_fn_wAdpcmDecode6(SND_tdst_AdpcmChannel* s, u32 code) {
+inline i16 Decode6(SND_tdst_AdpcmChannel* s, u32 code) {
   code &= 63;
   i32 m = static_cast<i32>(code) - 31;
   const bool negative = m < 0;
@@ -121,6 +123,57 @@ i16 SND_fn_wAdpcmDecode6(SND_tdst_AdpcmChannel* s, u32 code) {
   s->l_Y = NextY(w, s->l_Y);
   return static_cast<i16>(s->l_S);
 }
+
+// Codes of a block, unpacked: 4-bit words hold eight codes, top nibble
+// first; 6-bit codes run on across words.
+void Unpack(const u8* block, u32 codes, u32 bits, u8* out) {
+  if (bits == 4) {
+    for (u32 i = 0; i < codes; i += 8) {
+      const u32 w = Word(block + i / 2);
+      for (u32 k = 0; k < 8 && i + k < codes; ++k) out[i + k] = static_cast<u8>((w >> (28 - 4 * k)) & 15);
+    }
+    return;
+  }
+  for (u32 i = 0; i < codes; ++i) out[i] = static_cast<u8>(CodeAt(block, i, bits));
+}
+
+template <bool kFour>
+u32 DecodeCodes(const u8* codes, u32 n, u32 channels, bool joint, SND_tdst_AdpcmChannel* st, i16* out) {
+  auto decode = [](SND_tdst_AdpcmChannel* c, u32 code) { return kFour ? Decode4(c, code) : Decode6(c, code); };
+  u32 frames = 0;
+  if (channels == 1) {
+    for (u32 i = 0; i < n; ++i) out[i] = decode(&st[0], codes[i]);
+    frames = n;
+  } else if (channels == 2) {
+    const u32 full = n / 8 * 8;
+    u32 i = 0;
+    for (; i + 1 < n; i += 2) {
+      // Past the last group of eight both codes go through channel 0.
+      SND_tdst_AdpcmChannel* second = i < full ? &st[1] : &st[0];
+      const i32 a = decode(&st[0], codes[i]);
+      const i32 b = decode(second, codes[i + 1]);
+      if (joint) {
+        out[2 * frames] = static_cast<i16>(Sat16(a + b));
+        out[2 * frames + 1] = static_cast<i16>(Sat16(a - b));
+      } else {
+        out[2 * frames] = static_cast<i16>(a);
+        out[2 * frames + 1] = static_cast<i16>(b);
+      }
+      ++frames;
+    }
+    if (i < n) decode(&st[0], codes[i]);
+  } else {
+    frames = n / channels;
+    for (u32 f = 0; f < frames; ++f)
+      for (u32 ch = 0; ch < channels; ++ch) out[f * channels + ch] = decode(&st[ch], codes[f * channels + ch]);
+  }
+  return frames;
+}
+
+}  // namespace
+
+i16 SND_fn_wAdpcmDecode4(SND_tdst_AdpcmChannel* s, u32 code) { return Decode4(s, code); }
+i16 SND_fn_wAdpcmDecode6(SND_tdst_AdpcmChannel* s, u32 code) { return Decode6(s, code); }
 
 void SND_fn_vAdpcmReadState(SND_tdst_AdpcmChannel* c, const u8* b, bool fourBit) {
   SND_fn_vAdpcmInitChannel(c);
@@ -146,6 +199,7 @@ void SND_fn_vAdpcmReadState(SND_tdst_AdpcmChannel* c, const u8* b, bool fourBit)
 TAdpcmDecoder::~TAdpcmDecoder() {
   SND_fn_vFreeSnd(m_pRaw);
   SND_fn_vFreeSnd(m_pOut);
+  SND_fn_vFreeSnd(m_pCodes);
 }
 
 bool TAdpcmDecoder::IsValidFormat(const TFormat* f) {
@@ -258,7 +312,8 @@ i32 TAdpcmDecoder::ReadHeader(i32* nearEnd) {
   const u32 codes = m_ulCodesPerBlock > m_ulCodesLast ? m_ulCodesPerBlock : m_ulCodesLast;
   m_pRaw = static_cast<u8*>(SND_fn_pvReAllocSnd(m_pRaw, raw));
   m_pOut = static_cast<i16*>(SND_fn_pvReAllocSnd(m_pOut, codes * 2u));
-  if (!m_pRaw || !m_pOut) return Fail(10, "Memory Full");
+  m_pCodes = static_cast<u8*>(SND_fn_pvReAllocSnd(m_pCodes, codes + 8));
+  if (!m_pRaw || !m_pOut || !m_pCodes) return Fail(10, "Memory Full");
   m_ulRawCapacity = raw;
   m_ulOutCapacity = codes;
   for (SND_tdst_AdpcmChannel& c : m_astChannel) SND_fn_vAdpcmInitChannel(&c);
@@ -302,40 +357,11 @@ void TAdpcmDecoder::ApplyStateBlock() {
 u32 TAdpcmDecoder::DecodeBlock(u32 codes) {
   // Bytes past the ones read are zero (a short last block).
   std::memset(m_pRaw + m_ulRawFill, 0, m_ulRawCapacity - m_ulRawFill);
-  auto decode = m_lMode == 1 ? SND_fn_wAdpcmDecode4 : SND_fn_wAdpcmDecode6;
-  const u32 bits = m_ulBits;
-  const u8* in = m_pRaw;
-  i16* out = m_pOut;
-  u32 frames = 0;
-  if (m_ulChannels == 1) {
-    for (u32 i = 0; i < codes; ++i) out[i] = decode(&m_astChannel[0], CodeAt(in, i, bits));
-    frames = codes;
-  } else if (m_ulChannels == 2) {
-    const u32 full = codes / 8 * 8;
-    u32 i = 0;
-    for (; i + 1 < codes; i += 2) {
-      // Past the last group of eight both codes go through channel 0.
-      SND_tdst_AdpcmChannel* second = i < full ? &m_astChannel[1] : &m_astChannel[0];
-      const i32 a = decode(&m_astChannel[0], CodeAt(in, i, bits));
-      const i32 b = decode(second, CodeAt(in, i + 1, bits));
-      if (m_bJoint) {
-        out[2 * frames] = static_cast<i16>(Sat16(a + b));
-        out[2 * frames + 1] = static_cast<i16>(Sat16(a - b));
-      } else {
-        out[2 * frames] = static_cast<i16>(a);
-        out[2 * frames + 1] = static_cast<i16>(b);
-      }
-      ++frames;
-    }
-    if (i < codes) decode(&m_astChannel[0], CodeAt(in, i, bits));
-  } else {
-    frames = codes / m_ulChannels;
-    for (u32 f = 0; f < frames; ++f)
-      for (u32 ch = 0; ch < m_ulChannels; ++ch)
-        out[f * m_ulChannels + ch] = decode(&m_astChannel[ch], CodeAt(in, f * m_ulChannels + ch, bits));
-  }
+  Unpack(m_pRaw, codes, m_ulBits, m_pCodes);
+  const u32 frames = m_lMode == 1 ? DecodeCodes<true>(m_pCodes, codes, m_ulChannels, m_bJoint, m_astChannel, m_pOut)
+                                  : DecodeCodes<false>(m_pCodes, codes, m_ulChannels, m_bJoint, m_astChannel, m_pOut);
   if (m_bRestoreFirst && frames > 0) {
-    for (u32 ch = 0; ch < m_ulChannels; ++ch) out[ch] = m_awRestore[ch];
+    for (u32 ch = 0; ch < m_ulChannels; ++ch) m_pOut[ch] = m_awRestore[ch];
   }
   m_bRestoreFirst = 0;
   return frames;

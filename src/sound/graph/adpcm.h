@@ -76,6 +76,7 @@ class TAdpcmDecoder : public TDecoder {
   u8 m_bRestoreFirst = 0;
   i16 m_awRestore[6] = {};
 
+  u8* m_pCodes = nullptr;  // the block's codes, unpacked
   // The decoded block.
   i16* m_pOut = nullptr;
   u32 m_ulOutCapacity = 0;  // samples
