@@ -67,30 +67,37 @@ inline i16 Decode4(SND_tdst_AdpcmChannel* s, u32 code) {
     if (negative) dq = -dq;
   }
   const i32 w = m <= 7 ? kW4[m] : 0;
+  const i32 dq1 = s->aw_Dq[0], dq2 = s->aw_Dq[1], dq3 = s->aw_Dq[2], dq4 = s->aw_Dq[3];
+  const i32 b1 = s->aw_B[0], b2 = s->aw_B[1], b3 = s->aw_B[2], b4 = s->aw_B[3];
+  const i32 sr1 = s->aw_Sr[0], sr2 = s->aw_Sr[1];
 
-  const i32 sez = (s->aw_B[0] * s->aw_Dq[0] + s->aw_B[1] * s->aw_Dq[1] + s->aw_B[2] * s->aw_Dq[2] +
-                   s->aw_B[3] * s->aw_Dq[3]) >> 10;
-  const i32 sp = (s->w_A1 * s->aw_Sr[0] + s->w_A2 * s->aw_Sr[1]) >> 10;
+  const i32 sez = (b1 * dq1 + b2 * dq2 + b3 * dq3 + b4 * dq4) >> 10;
+  const i32 sp = (s->w_A1 * sr1 + s->w_A2 * sr2) >> 10;
   const i16 sr = static_cast<i16>(sez + dq + sp);
 
   // Pole coefficients from the signs of the partial reconstructions.
   const i32 p0 = static_cast<i16>(sez + dq);
-  const i32 p1 = Sat16(s->l_SezPrev + s->aw_Dq[0]);
-  const i32 p2 = Sat16(s->l_SezBefore + s->aw_Dq[1]);
+  const i32 s01 = Sign(p0) * Sign(Sat16(s->l_SezPrev + dq1));
+  const i32 s02 = Sign(p0) * Sign(Sat16(s->l_SezBefore + dq2));
   i32 a1 = s->w_A1, a2 = s->w_A2;
   if (p0 != 0) {
-    a1 = (255 * a1 + 3072 * Sign(p0) * Sign(p1)) >> 8;
+    a1 = (255 * a1 + 3072 * s01) >> 8;
     const i32 f = Clamp(4 * a1, -2048, 2048);
-    a2 = (254 * a2 + 2 * (1024 * Sign(p0) * Sign(p2) - f * Sign(p0) * Sign(p1))) >> 8;
+    a2 = (254 * a2 + 2 * (1024 * s02 - f * s01)) >> 8;
   } else {
     a1 = (255 * a1) >> 8;
     a2 = (254 * a2) >> 8;
   }
   // Zero coefficients: the product wraps at 16 bits, the sum saturates.
-  for (u32 i = 0; i < 4; ++i) {
-    const i32 product = static_cast<i16>(255 * s->aw_B[i]);
-    s->aw_B[i] = static_cast<i16>(Sat16(product + 2048 * Sign(dq) * Sign(s->aw_Dq[i])) >> 8);
-  }
+  const bool dqNegative = dq < 0;
+  auto zero = [dqNegative](i32 b, i32 d) {
+    const i32 step = (dqNegative != (d < 0)) ? -2048 : 2048;
+    return static_cast<i16>(Sat16(static_cast<i16>(255 * b) + step) >> 8);
+  };
+  s->aw_B[0] = zero(b1, dq1);
+  s->aw_B[1] = zero(b2, dq2);
+  s->aw_B[2] = zero(b3, dq3);
+  s->aw_B[3] = zero(b4, dq4);
   s->l_Y = NextY(w, s->l_Y);
   if (a1 > 960 - a2) a1 = 960 - a2;
   a2 = Clamp(a2, -768, 768);
@@ -98,9 +105,12 @@ inline i16 Decode4(SND_tdst_AdpcmChannel* s, u32 code) {
   s->w_A1 = static_cast<i16>(a1);
   s->w_A2 = static_cast<i16>(a2);
 
-  s->aw_Sr[1] = s->aw_Sr[0];
+  s->aw_Sr[1] = static_cast<i16>(sr1);
   s->aw_Sr[0] = sr;
-  for (u32 i = 4; i > 0; --i) s->aw_Dq[i] = s->aw_Dq[i - 1];
+  s->aw_Dq[4] = static_cast<i16>(dq4);
+  s->aw_Dq[3] = static_cast<i16>(dq3);
+  s->aw_Dq[2] = static_cast<i16>(dq2);
+  s->aw_Dq[1] = static_cast<i16>(dq1);
   s->aw_Dq[0] = static_cast<i16>(dq);
   s->l_SezBefore = s->l_SezPrev;
   s->l_SezPrev = sez;
