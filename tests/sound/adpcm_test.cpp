@@ -206,12 +206,7 @@ TEST_F(AdpcmTest, EncoderStreamsDecode) {
     ASSERT_EQ(out.size(), expected.size());
     EXPECT_TRUE(out == expected);
     EXPECT_EQ(codes.back(), GD_LAST);
-    // The 4-bit coder follows a tone closely (the 6-bit one's zero makes
-    // our sample-by-sample choice of codes wander; it still decodes as
-    // written).
-    if (c.bits == 4) {
-      EXPECT_GE(SnrDb(in, std::vector<i16>(out.begin(), out.begin() + in.size())), 20.0);
-    }
+    EXPECT_GE(SnrDb(in, std::vector<i16>(out.begin(), out.begin() + in.size())), 20.0);
   }
 }
 

@@ -30,6 +30,28 @@ void Put16(std::string& s, i32 v) {
 
 }  // namespace
 
+namespace {
+
+// The 6-bit code whose reconstruction lands nearest x (the reconstruction
+// grows with the code, so a binary search finds it).
+u32 Nearest6(const AdpcmState& st, i64 x) {
+  auto value = [&](u32 code) {
+    AdpcmState t = st;
+    t.Decode6(code);
+    return i64{t.s};
+  };
+  u32 lo = 0, hi = 63;
+  while (lo < hi) {
+    const u32 mid = (lo + hi) / 2;
+    if (value(mid) < x) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo > 0 && std::llabs(value(lo - 1) - x) <= std::llabs(value(lo) - x)) return lo - 1;
+  return lo;
+}
+
+}  // namespace
+
 i16 AdpcmState::Decode4(u32 code) {
   const i32 m = std::abs(static_cast<i32>(code & 15) - 7);
   i32 d = (m == 0 || m == 8) ? 0 : Dq(y + kMag4[m]);
@@ -174,10 +196,18 @@ std::string EncodeAdpcmStream(const std::vector<i16>& samples, const AdpcmOption
       AdpcmState best;
       u32 bestCode = 0;
       i16 bestOut = 0;
+      // The 6-bit coder's zero carries each difference into the next
+      // sample, so its choice also looks one sample ahead.
+      const bool ahead = !four && k + ch < totalCodes;
       for (u32 code = 0; code < (four ? 16u : 64u); ++code) {
         AdpcmState trial = st[c];
         const i16 v = four ? trial.Decode4(code) : trial.Decode6(code);
-        const i64 err = std::llabs(i64{v} - target[k]);
+        i64 err = std::llabs((four ? i64{v} : i64{trial.s}) - target[k]);
+        if (ahead) {
+          AdpcmState next = trial;
+          next.Decode6(Nearest6(trial, target[k + ch]));
+          err += std::llabs(i64{next.s} - target[k + ch]);
+        }
         if (bestErr < 0 || err < bestErr) bestErr = err, best = trial, bestCode = code, bestOut = v;
       }
       st[c] = best;
