@@ -11,6 +11,7 @@
 #include "ai/interp/ai_stack.h"
 #include "ai/interp/ai_tables.h"
 #include "ai/library/ai_act.h"
+#include "ai/library/ai_ani.h"
 #include "ani/ani_writer.h"
 #include "base/big_fixture.h"
 #include "base/clock/engine_clock.h"
@@ -298,6 +299,195 @@ TEST_F(AiAct, ObjectsWithoutKitGiveTheNoneAnswers) {
   }
   Call(owner_, 13208, {0, 1}, {}, bare);
   EXPECT_EQ(kit_->dpst_InitActions.get(), nullptr);
+}
+
+
+// ---------------------------------------------------------------------------
+// Layers, blends and the secondary player on the same rig.
+
+class AiAni : public AiAct {
+ protected:
+  ANI_tdst_BlendEntry& Entry(u32 i) { return Layer0()->st_Blend.dst_Entries.get()[i]; }
+};
+
+TEST_F(AiAni, LayerFlagsModesAndTheStub) {
+  Call(owner_, 13201, {1});
+  Layer0()->uw_Flags = 0x8F;
+  Call(owner_, 13011, {0, 3});
+  EXPECT_EQ(Layer0()->uw_Flags, 0x86);
+  EXPECT_EQ(Int(owner_, 13010, {0}), 3);
+  EXPECT_EQ(AI_EvalFunc_ANIGetLayerMode_C(owner_, 0), 3);
+  Call(owner_, 13008, {0, 0x10001, 0x80});
+  EXPECT_EQ(Layer0()->uw_Flags, 0x07);
+  EXPECT_EQ(Int(owner_, 13007, {0}), 0x07);
+  EXPECT_EQ(Int(owner_, 13009, {0, 0x5}), 0x5);
+  for (i32 arg : {0, 7, -3}) EXPECT_EQ(Int(owner_, 13005, {arg}), -1);
+  // Layers other than 0 and 1, and a missing layer 1: the none answers.
+  for (i32 bad : {-1, 2, 1000}) {
+    EXPECT_EQ(Int(owner_, 13007, {bad}), 0) << bad;
+    EXPECT_EQ(Float(owner_, 13000, {bad}), 0.0f) << bad;
+    Call(owner_, 13011, {bad, 2});
+    Call(owner_, 13001, {bad}, {30.0f});
+  }
+  EXPECT_EQ(Layer0()->uw_Flags, 0x07);
+  // The rig cross-fades from action 0 to 1; the first cross-fade is not chained.
+  EXPECT_EQ(Int(owner_, 13015), 1);
+  EXPECT_EQ(Int(owner_, 13022), 0);
+}
+
+TEST_F(AiAni, LayerWeightIsTheLayerFrequency) {
+  // Action 0 plays since loading, without a cross-fade.
+  ENG_gf_FrameTime = 0.05f;
+  Layer0()->st_Blend.dst_Entries->f_Frequency = 7.0f;  // marks a renormalisation
+  Call(owner_, 13001, {0}, {Layer0()->st_Blend.f_Frequency});
+  EXPECT_EQ(Layer0()->st_Blend.dst_Entries->f_Frequency, 7.0f);
+  Call(owner_, 13001, {0}, {60.0f});
+  ANI_UpdateObject(owner_);
+  auto step = [&] {
+    ANI_SetBlendTime(&Layer0()->st_Blend, 0.0f);
+    const float t0 = Time();
+    ANI_UpdateObject(owner_);
+    return Time() - t0;
+  };
+  AI_EvalFunc_ANISetLayerWeight_C(owner_, 0, 120.0f);
+  EXPECT_EQ(Float(owner_, 13000, {0}), 120.0f);
+  EXPECT_NEAR(step(), 2 * ENG_gf_FrameTime, 1e-5f);
+  Call(owner_, 13001, {0}, {0.0f});
+  EXPECT_EQ(step(), 0.0f);
+}
+
+TEST_F(AiAni, LayerFrameAndGoToEnd) {
+  Call(owner_, 13201, {1});
+  const i32 count = Int(owner_, 13004, {0});
+  EXPECT_EQ(count, 30);
+  MATH_tdst_Matrix* root = OBJ_pst_GetAnimRootMatrix(owner_);
+  MATH_tdst_Matrix before{};
+  if (root) before = *root;
+  AI_gpst_ApplyGameObject = owner_;
+  AI_PushInt(0);
+  AI_PushFloat(15.0f);
+  AI_PushInt(0);
+  node_[0] = {0, static_cast<i16>(AI_gaw_IdToRow[13003]), 0, 3};
+  AI_EvalCat_Function(&node_[0]);
+  EXPECT_NEAR(Time(), 0.25f, 1e-6f);
+  EXPECT_NEAR(Float(owner_, 13002, {0}), 15.0f, 1e-4f);
+  if (root) EXPECT_EQ(std::memcmp(root, &before, sizeof before), 0);
+  Call(owner_, 13016);
+  EXPECT_NEAR(Time(), 0.5f, 1e-6f);
+}
+
+TEST_F(AiAni, ChannelsWithoutABone) {
+  EXPECT_EQ(Int(owner_, 13020, {200}), -1);
+  EXPECT_EQ(Int(owner_, 13020, {-5}), -1);
+  EXPECT_EQ(AI_EvalFunc_ANIGetBoneByChannel_C(owner_, 200), nullptr);
+  EXPECT_EQ(AI_EvalFunc_ANIGetChannelVisualObject_C(owner_, 200, 0), nullptr);
+  OBJ_tdst_GameObject* bare = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+  others_.push_back(bare);
+  EXPECT_EQ(Int(bare, 13020, {0}), -1);
+  EXPECT_EQ(AI_EvalFunc_ANIGetBoneByChannel_C(bare, 0), nullptr);
+}
+
+TEST_F(AiAni, SyncToMusicWithoutMusic) {
+  Call(owner_, 13201, {1});
+  ENG_gf_FrameTime = 0.1f;
+  ANI_UpdateObject(owner_);
+  const float t = Time();
+  ASSERT_GT(t, 0.0f);
+  OBJ_tdst_GameObject* list[2] = {owner_, nullptr};
+  AI_EvalFunc_ANISyncToMusic_C(list, 2, 0.5f);
+  EXPECT_EQ(Time(), t);
+  // Through the handler: an array variable (dimension word, then objects).
+  u32 array[3] = {2, plat::PtrToWord(owner_), 0};
+  AI_gpst_ApplyGameObject = owner_;
+  AI_PushValueRef({AI_C_TypeRow_Int, reinterpret_cast<u8*>(array)});
+  AI_PushInt(5);
+  AI_PushFloat(1.0f);
+  node_[0] = {0, static_cast<i16>(AI_gaw_IdToRow[13023]), 0, 3};
+  AI_EvalCat_Function(&node_[0]);
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+  EXPECT_EQ(Time(), 0.0f);
+}
+
+TEST_F(AiAni, OneEntryBlendRefusesHigherEntries) {
+  Call(owner_, 13201, {1});
+  EXPECT_EQ(Int(owner_, 13100), 0);
+  Call(owner_, 13103, {1}, {0.5f});
+  Call(owner_, 13105, {1, 1, 1});
+  EXPECT_EQ(Int(owner_, 13106, {1}), 0);
+  EXPECT_EQ(Float(owner_, 13104, {1}), 0.0f);
+  EXPECT_EQ(Int(owner_, 13101, {1}), 0);
+  EXPECT_EQ(Int(owner_, 13101, {0}), 1);
+  Call(owner_, 13103, {0}, {1.5f});
+  EXPECT_EQ(Entry(0).f_Weight, 1.0f);
+  Entry(0).f_Frequency = 7.0f;  // marks a renormalisation
+  Call(owner_, 13103, {0}, {1.0f});
+  EXPECT_EQ(Entry(0).f_Frequency, 7.0f);
+  Call(owner_, 13105, {0, 1, 1});
+  EXPECT_EQ(Int(owner_, 13106, {0}), 4);
+  EXPECT_EQ(Int(owner_, 13107, {0}), 1);
+  Call(owner_, 13105, {0, 1, 0});
+  EXPECT_EQ(Int(owner_, 13107, {0}), 0);
+  Call(owner_, 13109, {1});
+  EXPECT_EQ(Int(owner_, 13110), 2);
+  Call(owner_, 13109, {0});
+  EXPECT_EQ(Int(owner_, 13110), 0);
+  EXPECT_EQ(Float(owner_, 13104, {8}), 0.0f);
+  EXPECT_EQ(Int(owner_, 13106, {264}), 0);
+}
+
+TEST_F(AiAni, SecondaryActions) {
+  ANI_LayerInit(owner_);
+  ANI_tdst_Layer* s = anim_->pst_SecondaryLayer.get();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(Int(owner_, 13150), -1);
+  EXPECT_EQ(Int(owner_, 13152), 1);
+  Action(1)->ast_Items[0].uc_CustomFlags = 0x33;
+  Action(1)->ast_Items[0].uw_CustomFlags = 0x4321;
+  Call(owner_, 13151, {1});
+  EXPECT_EQ(Int(owner_, 13150), 1);
+  EXPECT_EQ(Int(owner_, 13153), 0);
+  EXPECT_EQ(Int(owner_, 13152), 0);
+  EXPECT_EQ(Int(owner_, 13155), 0x33);
+  EXPECT_EQ(Int(owner_, 13156, {0x0F}), 0x03);
+  EXPECT_EQ(Int(owner_, 13157), 0x4321);
+  EXPECT_EQ(Int(owner_, 13158, {0xF0}), 0x20);
+  // The unfinished action again: nothing; bit 31: restarted.
+  s->uc_Item = 5;
+  Call(owner_, 13151, {1});
+  EXPECT_EQ(s->uc_Item, 5);
+  Call(owner_, 13151, {static_cast<i32>(0x80000001u)});
+  EXPECT_EQ(s->uc_Item, 0);
+  Call(owner_, 13151, {7});  // past the kit: ignored
+  EXPECT_EQ(Int(owner_, 13150), 1);
+  Call(owner_, 13154, {123});
+  EXPECT_EQ(Int(owner_, 13150), -1);
+  EXPECT_EQ(Int(owner_, 13153), -1);
+  EXPECT_EQ(Int(owner_, 13155), 0);
+  EXPECT_EQ(Int(owner_, 13152), 1);
+}
+
+TEST_F(AiAni, ObjectsWithoutAnimationGiveTheNoneAnswers) {
+  OBJ_tdst_GameObject* bare = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+  others_.push_back(bare);
+  for (OBJ_tdst_GameObject* o : {bare, static_cast<OBJ_tdst_GameObject*>(nullptr)}) {
+    EXPECT_EQ(Float(o, 13000, {0}), 0.0f);
+    EXPECT_EQ(Float(o, 13002, {0}), 0.0f);
+    EXPECT_EQ(Int(o, 13004, {0}), 0);
+    EXPECT_EQ(Int(o, 13010, {0}), 0);
+    EXPECT_EQ(Int(o, 13015), 0);
+    EXPECT_EQ(Int(o, 13100), 0);
+    EXPECT_EQ(Float(o, 13104, {0}), 0.0f);
+    EXPECT_EQ(Int(o, 13110), 0);
+    EXPECT_EQ(Int(o, 13150), -1);
+    EXPECT_EQ(Int(o, 13152), 1);
+    EXPECT_EQ(Int(o, 13153), -1);
+    Call(o, 13016);
+    Call(o, 13102);
+    Call(o, 13108);
+    Call(o, 13151, {0});
+    Call(o, 13154, {0});
+    Call(o, 13013, {0, 1});
+  }
 }
 
 }  // namespace

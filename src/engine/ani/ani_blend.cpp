@@ -279,9 +279,11 @@ void ANI_BlendSetAnims(ANI_tdst_Blend* blend, OBJ_tdst_GameObject*, P32<EVE_tdst
     e[0].uw_Flags &= ~ANI_C_Entry_RootPoses;
   }
   if (!bKeepWeights) {
+    // A kept weight survives this change; without 0x08 the keep bit goes
+    // afterwards, so it lasts through one change only.
     for (u32 i = 1; i < n; ++i) {
-      if (bNewAction && !(e[i].uw_Flags & ANI_C_Entry_KeepKeepWeight)) e[i].uw_Flags &= ~ANI_C_Entry_KeepWeight;
       if (!(e[i].uw_Flags & ANI_C_Entry_KeepWeight)) e[i].f_Weight = 0.0f;
+      if (bNewAction && !(e[i].uw_Flags & ANI_C_Entry_KeepKeepWeight)) e[i].uw_Flags &= ~ANI_C_Entry_KeepWeight;
     }
     ANI_BlendUpdateWeights(blend);
   }
