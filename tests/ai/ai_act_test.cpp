@@ -307,6 +307,24 @@ TEST_F(AiAct, ObjectsWithoutKitGiveTheNoneAnswers) {
 
 class AiAni : public AiAct {
  protected:
+  // Layer 0 with eight blend entries (its one-entry blend kept aside until
+  // the end), playing action 1 again.
+  void EightEntries() {
+    owner_->ul_IdentityFlags |= OBJ_C_IdentityFlag_LayerExtension;
+    ANI_tdst_Layer* l0 = Layer0();
+    ANI_tdst_Layer* fresh = ANI_CreateLayer(owner_);
+    aside_ = l0->st_Blend.dst_Entries;
+    l0->st_Blend.dst_Entries = fresh->st_Blend.dst_Entries;
+    fresh->st_Blend.dst_Entries = aside_;
+    MEM_Free(fresh);
+    // The old entry's states and array go; its track list keeps the
+    // reference it held (the test's leak, freed with the bigfile's data).
+    MEM_Free(aside_->pst_States.get());
+    MEM_Free(aside_.get());
+    aside_ = nullptr;
+    ACT_SetAction(owner_, static_cast<i32>(0x80000001u), 0, nullptr);
+  }
+  P32<ANI_tdst_BlendEntry> aside_;
   ANI_tdst_BlendEntry& Entry(u32 i) { return Layer0()->st_Blend.dst_Entries.get()[i]; }
 };
 
@@ -406,6 +424,24 @@ TEST_F(AiAni, SyncToMusicWithoutMusic) {
   AI_EvalCat_Function(&node_[0]);
   EXPECT_EQ(AI_gi_StackLevel, 0);
   EXPECT_EQ(Time(), 0.0f);
+}
+
+TEST_F(AiAni, EightEntryBlend) {
+  EightEntries();
+  ASSERT_TRUE(Entry(0).uw_Flags & ANI_C_Entry_Multi);
+  EXPECT_EQ(Int(owner_, 13100), 1);
+  Call(owner_, 13103, {1}, {1.5f});
+  EXPECT_EQ(Entry(1).f_Weight, 1.0f);
+  Call(owner_, 13105, {2, 1, 1});
+  Call(owner_, 13105, {3, 1, 0});
+  AI_EvalFunc_ANIBlendSetWeight_C(owner_, 2, 0.25f);
+  AI_EvalFunc_ANIBlendSetWeight_C(owner_, 3, 0.25f);
+  ACT_SetAction(owner_, 0, 0, nullptr);
+  EXPECT_EQ(Entry(2).f_Weight, 0.25f);
+  EXPECT_EQ(Entry(3).f_Weight, 0.25f);
+  ACT_SetAction(owner_, 1, 0, nullptr);
+  EXPECT_EQ(Entry(2).f_Weight, 0.0f);
+  EXPECT_EQ(Entry(3).f_Weight, 0.25f);
 }
 
 TEST_F(AiAni, OneEntryBlendRefusesHigherEntries) {
