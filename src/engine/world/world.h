@@ -221,8 +221,11 @@ void WOR_LoadListTable();
 WOR_tdst_World* WOR_World_New();
 void WOR_World_Init(WOR_tdst_World* world, u32 objectCount, bool bContainer);
 u32 WOR_View_Add(WOR_tdst_World* world);
-// The default view callback: the camera follows pst_Follow.
-void WOR_View_FollowCallback(WOR_tdst_View* view);
+// The default view callback: the camera matrix is the followed object's
+// global matrix.
+void WOR_DefaultViewCallback(WOR_tdst_View* view);
+// The view's viewport, in fractions of the screen.
+void WOR_SetViewport(WOR_tdst_View* view, float left, float top, float right, float bottom);
 void WOR_InitTables(WOR_tdst_World* world);
 void WOR_FreeTables(WOR_tdst_World* world);
 
@@ -241,7 +244,15 @@ void* WOR_LoadNetwork(u32 position);
 
 void WOR_FreeNetworkList(WOR_tdst_NetworkList* list);
 void WOR_FreeSoundFilter(P32<WOR_tdst_IdList>* list);
+// The sound filter that applies while the hero touches an object of another
+// world: found again once per game time; without a new contact the previous
+// answer stands.
 WOR_tdst_IdList* WOR_GetSoundFilter();
+// Forgets the cached answer (a new run, a freed list).
+void WOR_ForgetSoundFilter();
+// The world of the other object of the first collision report flagged 0x40
+// in which the hero takes part, or null.
+WOR_tdst_World* WOR_HeroReportWorld(WOR_tdst_World* world, OBJ_tdst_GameObject* hero);
 i32 WOR_IsSoundAllowed(u32 worldKey);
 // Whether a sorted key list holds the key (binary search).
 i32 WOR_IdList_Contains(const WOR_tdst_IdList* list, u32 key);
