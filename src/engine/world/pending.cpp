@@ -5,11 +5,10 @@
 
 void WOR_CheckPortals(OBJ_tdst_GameObject*, i32) {}
 void WOR_ForgetPendingPortal() {}
-void WOR_RefreshGfxLists(WOR_tdst_World*) {}
 void WOR_ForgetHeroPortal() {}
 // No script sets visual links yet.
 void WOR_ClearVisualLinks(WOR_tdst_World*) {}
 // No collision reports yet: the hero touches nothing, so no filter applies.
-WOR_tdst_IdList* WOR_GetSoundFilter() { return nullptr; }
+WOR_tdst_World* WOR_HeroReportWorld(WOR_tdst_World*, OBJ_tdst_GameObject*) { return nullptr; }
 // The broad phase keeps no per-object state to take out yet.
 void COL_BroadPhase_RemoveObject(WOR_tdst_World*, OBJ_tdst_GameObject*) {}

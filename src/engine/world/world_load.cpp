@@ -5,6 +5,7 @@
 
 #include "ai/interp/ai.h"
 #include "base/bigfile/bigfile.h"
+#include "base/clock/engine_clock.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "base/loader/sorted_array.h"
@@ -463,9 +464,39 @@ void WOR_ClearTemporaryRefs(WOR_tdst_World* world) {
 // ---------------------------------------------------------------------------
 // Sound filter.
 
+namespace {
+
+// The filter WOR_GetSoundFilter answered last, and the game time it was
+// answered for.
+WOR_tdst_IdList* g_soundFilter = nullptr;
+float g_soundFilterTime = 0.0f;
+bool g_soundFilterTimed = false;
+
+}  // namespace
+
+WOR_tdst_IdList* WOR_GetSoundFilter() {
+  if (g_soundFilterTimed && g_soundFilterTime == ENG_gf_GameTime) return g_soundFilter;
+  OBJ_tdst_GameObject* hero = OBJ_gpst_MainActor;
+  if (hero) {
+    if (WOR_tdst_World* other = WOR_HeroReportWorld(WOR_gpst_CurrentWorld, hero)) {
+      g_soundFilter = other->pst_SoundFilter.get();
+      g_soundFilterTime = ENG_gf_GameTime;
+      g_soundFilterTimed = true;
+    }
+  }
+  return g_soundFilter;
+}
+
+void WOR_ForgetSoundFilter() {
+  g_soundFilter = nullptr;
+  g_soundFilterTimed = false;
+}
+
 void WOR_FreeSoundFilter(P32<WOR_tdst_IdList>* slot) {
   WOR_tdst_IdList* list = slot->get();
   if (!list) return;
+  // The cached answer must not outlive its list.
+  if (g_soundFilter == list) WOR_ForgetSoundFilter();
   LOA_DeleteAddress(list);
   MEM_Free(list->pul_Keys);
   MEM_Free(list);
