@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "base/big_fixture.h"
+#include "base/memory/allocator.h"
 #include "col/col_writer.h"
 #include "collision/col/col_res.h"
 #include "engine/obj/obj.h"
+#include "engine/world/world.h"
 
 namespace {
 
@@ -182,6 +184,64 @@ TEST_F(ColLifeTest, DetectionListAndEmptyCobSet) {
   EXPECT_EQ(s->dpst_Cobs.get(), nullptr);
   COL_FreeDetectionList(Parts(o));
   EXPECT_EQ(Parts(o)->pst_Detection.get(), nullptr);
+}
+
+// A mesh cob whose vertices were moved, with its saved copy.
+COL_tdst_Cob* MovedMesh() {
+  auto* mesh = static_cast<COL_tdst_CobMesh*>(MEM_AllocZeroed(sizeof(COL_tdst_CobMesh)));
+  mesh->ul_NbVertices = 2;
+  mesh->dst_Vertices = static_cast<MATH_tdst_Vector*>(MEM_AllocZeroed(2 * sizeof(MATH_tdst_Vector)));
+  mesh->dst_InitialVertices = static_cast<MATH_tdst_Vector*>(MEM_AllocZeroed(2 * sizeof(MATH_tdst_Vector)));
+  mesh->dst_InitialVertices[0] = {1, 2, 3};
+  mesh->dst_InitialVertices[1] = {4, 5, 6};
+  mesh->dst_Vertices[0] = {9, 9, 9};
+  mesh->dst_Vertices[1] = {8, 8, 8};
+  auto* cob = static_cast<COL_tdst_Cob*>(MEM_AllocZeroed(sizeof(COL_tdst_Cob)));
+  cob->uc_Type = COL_C_CobMesh;
+  cob->uw_Refs = 1;
+  cob->p_Shape = mesh;
+  return cob;
+}
+
+TEST_F(ColLifeTest, ResetPutsTheCollisionStateBack) {
+  OBJ_tdst_GameObject* o = Object(kNone, kZones);
+  COL_ActivateCollision(o);
+  COL_tdst_CollisionParts* parts = Parts(o);
+  COL_tdst_CobSet* cobs = COL_CreateCobSet(o);
+  cobs->uc_NbCobs = 1;
+  cobs->uc_Current = 0;
+  cobs->dpst_Cobs = static_cast<P32<COL_tdst_Cob>*>(MEM_AllocZeroed(4));
+  cobs->dpst_Cobs[0] = MovedMesh();
+  COL_CreateDetectionList(o);
+  parts->pst_Detection->ul_Count = 3;
+  o->ul_StatusFlags |= OBJ_C_StatusFlag_Detection;
+  COL_tdst_ZoneSet* zones = parts->pst_Zones;
+  ASSERT_NE(zones, nullptr);
+  zones->w_Third = 7;
+  OBJ_pst_GetAbsoluteMatrix(o)->T = {1, 1, 1};
+  o->w_BroadPhaseSlot = 12;
+  WOR_gpst_CurrentWorld = nullptr;
+
+  COL_ResetCollision(o);
+  EXPECT_EQ(o->w_BroadPhaseSlot, -1);
+  EXPECT_EQ(parts->pst_Detection->ul_Count, 0u);
+  EXPECT_EQ(zones->w_First, -1);
+  EXPECT_EQ(zones->w_Third, 0);
+  EXPECT_EQ(zones->pst_Matrix->T.x, 1.0f);
+  EXPECT_EQ(cobs->uc_Current, 255);
+  auto* mesh = static_cast<COL_tdst_CobMesh*>(cobs->dpst_Cobs[0]->p_Shape.get());
+  EXPECT_EQ(mesh->dst_Vertices[0].x, 1.0f);
+  EXPECT_EQ(mesh->dst_Vertices[1].z, 6.0f);
+  EXPECT_EQ(o->ul_IdentityFlags & kIdentity, kIdentity);
+}
+
+TEST_F(ColLifeTest, ResetDropsFlagsWhosePartsAreMissing) {
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(kIdentity);
+  objects_.push_back(o);
+  COL_ResetCollision(o);
+  EXPECT_EQ(o->ul_IdentityFlags & 0x700, 0u);
+  EXPECT_TRUE(o->ul_IdentityFlags & 0x2000);
+  COL_ResetCollision(nullptr);
 }
 
 }  // namespace

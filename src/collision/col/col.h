@@ -54,6 +54,10 @@ void DYN_SetDynamicsFlags(DYN_tdst_Dynamics* dyna, u32 newFlags, u32 oldFlags);
 
 // Collision set-up of an object after a load.
 void COL_ActivateCollision(OBJ_tdst_GameObject* object);
+// Collision state back to its start at an object reset: out of the broad
+// phase, detection list emptied, zone set and cob set reset, moved mesh
+// vertices restored.
+void COL_ResetCollision(OBJ_tdst_GameObject* object);
 
 // Grids of a world: the loader callback of grid keys, and making a world's
 // grids current.
@@ -77,6 +81,8 @@ void COL_FreeCobExtra(void* extra);
 struct COL_tdst_Cob;
 i32 COL_CreateCob(OBJ_tdst_GameObject* object, u32 type, void* source, void* extra);
 void COL_ComputeTriangleNeighbours(COL_tdst_Cob* cob);
+// Recomputes what a mesh cob derives from its vertices after they changed.
+void COL_RefreshMeshData(COL_tdst_Cob* cob);
 
 // An object's detection list: a zeroed 400-byte array and a count.
 constexpr u32 COL_C_DetectionListBytes = 400;

@@ -7,6 +7,8 @@
 #include "collision/col/box_tree.h"
 #include "collision/col/col_res.h"
 #include "engine/obj/obj.h"
+#include "engine/world/broad_phase.h"
+#include "engine/world/world.h"
 
 namespace {
 
@@ -191,5 +193,47 @@ void COL_DuplicateCobSet(OBJ_tdst_GameObject* copy, OBJ_tdst_GameObject* source)
   for (u32 i = 0; i < src->uc_NbCobs; ++i) {
     set->dpst_Cobs[i] = src->dpst_Cobs ? src->dpst_Cobs[i].get() : nullptr;
     if (set->dpst_Cobs[i]) ++set->dpst_Cobs[i]->uw_Refs;
+  }
+}
+
+void COL_ResetCollision(OBJ_tdst_GameObject* object) {
+  if (!object) return;
+  if (WOR_gpst_CurrentWorld)
+    COL_BroadPhase_RemoveObject(WOR_gpst_CurrentWorld, object);
+  else
+    object->w_BroadPhaseSlot = -1;
+  COL_tdst_CollisionParts* parts = Collision(object);
+  if ((object->ul_StatusFlags & OBJ_C_StatusFlag_Detection) && parts && parts->pst_Detection)
+    parts->pst_Detection->ul_Count = 0;
+
+  constexpr u32 kZones = OBJ_C_IdentityFlag_ZDM | OBJ_C_IdentityFlag_ZDE;
+  if (object->ul_IdentityFlags & kZones) {
+    COL_tdst_ZoneSet* set = parts ? parts->pst_Zones.get() : nullptr;
+    if (set) {
+      set->w_First = -1;
+      set->w_Third = 0;
+      if (set->pst_Matrix) *set->pst_Matrix = *OBJ_pst_GetAbsoluteMatrix(object);
+    } else {
+      object->ul_IdentityFlags &= ~kZones;
+    }
+  }
+
+  if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Cobs) {
+    COL_tdst_CobSet* set = parts ? parts->pst_Cobs.get() : nullptr;
+    if (!set) {
+      object->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Cobs;
+      return;
+    }
+    set->uc_Current = 255;
+    for (u32 i = 0; set->dpst_Cobs && i < set->uc_NbCobs; ++i) {
+      COL_tdst_Cob* cob = set->dpst_Cobs[i].get();
+      if (!cob || cob->uc_Type != COL_C_CobMesh || !cob->p_Shape) continue;
+      auto* mesh = static_cast<COL_tdst_CobMesh*>(cob->p_Shape.get());
+      // Vertices moved at run time go back to their saved copy.
+      if (mesh->dst_InitialVertices && mesh->dst_Vertices)
+        std::memcpy(mesh->dst_Vertices.get(), mesh->dst_InitialVertices.get(),
+                    static_cast<size_t>(mesh->ul_NbVertices) * sizeof(MATH_tdst_Vector));
+      COL_RefreshMeshData(cob);
+    }
   }
 }

@@ -22,6 +22,7 @@ u32 COL_ReadLineEvents(P32<void>*, u8*, u8*) { return 0; }
 void COL_FreeCobExtra(void*) {}
 i32 COL_CreateCob(OBJ_tdst_GameObject*, u32, void*, void*) { return 0; }
 void COL_ComputeTriangleNeighbours(COL_tdst_Cob*) {}
+void COL_RefreshMeshData(COL_tdst_Cob*) {}
 void GRI_DetachWorld(WOR_tdst_World*) {}
 void GRI_ResetAll(WOR_tdst_World*) {}
 void DYN_SetSpeedVector(DYN_tdst_Dynamics*, const MATH_tdst_Vector*) {}
