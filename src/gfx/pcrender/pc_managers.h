@@ -44,6 +44,9 @@ class ShadowMgr {
  public:
   static ShadowMgr& Get();
   void SetDevice(gpu::Device* device);
+  // Draws the shadows registered for the frame; once per view, after the
+  // objects.
+  void Render();
 };
 
 // The draw-mode state cache.

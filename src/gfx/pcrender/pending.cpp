@@ -38,6 +38,7 @@ ShadowMgr& ShadowMgr::Get() {
   return s;
 }
 void ShadowMgr::SetDevice(gpu::Device*) {}
+void ShadowMgr::Render() {}
 PCDrawModeState& PCDrawModeState::Get() {
   static PCDrawModeState s;
   return s;
