@@ -217,7 +217,8 @@ TEST_F(ColLifeTest, ResetPutsTheCollisionStateBack) {
   o->ul_StatusFlags |= OBJ_C_StatusFlag_Detection;
   COL_tdst_ZoneSet* zones = parts->pst_Zones;
   ASSERT_NE(zones, nullptr);
-  zones->w_Third = 7;
+  zones->w_Second = 7;
+  zones->w_Third = 3;
   OBJ_pst_GetAbsoluteMatrix(o)->T = {1, 1, 1};
   o->w_BroadPhaseSlot = 12;
   WOR_gpst_CurrentWorld = nullptr;
@@ -226,7 +227,8 @@ TEST_F(ColLifeTest, ResetPutsTheCollisionStateBack) {
   EXPECT_EQ(o->w_BroadPhaseSlot, -1);
   EXPECT_EQ(parts->pst_Detection->ul_Count, 0u);
   EXPECT_EQ(zones->w_First, -1);
-  EXPECT_EQ(zones->w_Third, 0);
+  EXPECT_EQ(zones->w_Second, 0);
+  EXPECT_EQ(zones->w_Third, 3);  // the collision pass's marks stay
   EXPECT_EQ(zones->pst_Matrix->T.x, 1.0f);
   EXPECT_EQ(cobs->uc_Current, 255);
   auto* mesh = static_cast<COL_tdst_CobMesh*>(cobs->dpst_Cobs[0]->p_Shape.get());

@@ -210,8 +210,8 @@ void COL_ResetCollision(OBJ_tdst_GameObject* object) {
   if (object->ul_IdentityFlags & kZones) {
     COL_tdst_ZoneSet* set = parts ? parts->pst_Zones.get() : nullptr;
     if (set) {
-      set->w_First = -1;
-      set->w_Third = 0;
+      set->w_First = -1;  // every zone active
+      set->w_Second = 0;  // the crossing bits
       if (set->pst_Matrix) *set->pst_Matrix = *OBJ_pst_GetAbsoluteMatrix(object);
     } else {
       object->ul_IdentityFlags &= ~kZones;
