@@ -42,3 +42,10 @@ struct OBJ_tdst_Visual;
 void ANI_SetLoadKeys(ANI_tdst_Anim* anim, u32 animKey, u32 shapeKey, u32 skeletonKey);
 void ANI_SetBoneVisuals(ANI_tdst_Anim* anim, u32 count, P32<OBJ_tdst_Visual>* array);
 P32<void>* ANI_GetActionKitSlot(ANI_tdst_Anim* anim);
+
+// 1 when the second play layer's matrix is in use.
+i32 ANI_HasSecondLayerMatrix(ANI_tdst_Anim* anim);
+struct MATH_tdst_Vector;
+// Moves the positions the play layers keep (the second layer's matrix
+// translation and the first layer's two positions) by the vector.
+void ANI_ShiftLayerPositions(ANI_tdst_Anim* anim, const MATH_tdst_Vector* delta);

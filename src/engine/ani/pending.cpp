@@ -25,3 +25,5 @@ void ANI_RootToWorld(OBJ_tdst_GameObject*) {}
 void ANI_SetLoadKeys(ANI_tdst_Anim*, u32, u32, u32) {}
 void ANI_SetBoneVisuals(ANI_tdst_Anim*, u32, P32<OBJ_tdst_Visual>*) {}
 P32<void>* ANI_GetActionKitSlot(ANI_tdst_Anim*) { return nullptr; }
+i32 ANI_HasSecondLayerMatrix(ANI_tdst_Anim*) { return 0; }
+void ANI_ShiftLayerPositions(ANI_tdst_Anim*, const MATH_tdst_Vector*) {}

@@ -23,7 +23,7 @@
 #include "engine/obj/obj.h"
 #include "engine/text/text.h"
 #include "engine/vcr/vcr.h"
-#include "engine/world/broad_phase.h"
+#include "collision/col/broad_phase.h"
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 #include "gfx/gdi/display_list.h"
@@ -237,7 +237,7 @@ void WOR_RemoveWorld(WOR_tdst_World* container, WOR_tdst_World* world) {
         if (o->pst_World.get() == world) o->pst_World = nullptr;
       } else {
         WOR_DetachObject(container, o);
-        COL_BroadPhase_RemoveObject(container, o);
+        COL_BroadPhaseRemoveObject(o, container);
         o->uc_Marks &= static_cast<u8>(~OBJ_C_Mark_Merging);
       }
     }
