@@ -3,6 +3,7 @@ TARVEK_PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libopenal-dev
+  libgl1-mesa-dri libegl-mesa0 libegl1
   libavformat-dev libavcodec-dev libswscale-dev
   libmpeg2-4-dev liblzo2-dev libunwind-dev
   clang libclang-rt-14-dev
