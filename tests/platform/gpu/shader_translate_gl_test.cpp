@@ -87,9 +87,9 @@ class TranslateGl : public ::testing::Test {
     glUniform1i(glGetUniformLocation(program_, name.c_str()), stage);
     glActiveTexture(GL_TEXTURE0);
   }
-  Vec4 Draw() {
+  Vec4 Draw(const Vec4& position = {0.0f, 0.0f, 0.5f, 1.0f}) {
     target_->Clear(0.25f, 0.5f, 0.75f, 1.0f);
-    glVertexAttrib4f(0, 0.0f, 0.0f, 0.5f, 1.0f);
+    glVertexAttrib4f(0, position[0], position[1], position[2], position[3]);
     xlate_gl::DrawPoint();
     return target_->Read();
   }
@@ -280,6 +280,115 @@ TEST_F(TranslateGl, VertexInstructionsMatchTheReference) {
     glVertexAttrib4f(1, c.input[0], c.input[1], c.input[2], c.input[3]);
     ExpectNear(Draw(), c.want);
   }
+}
+
+// ---------------------------------------------------------------- generated programs
+// The renderer's own vertex programs compute what their fragments describe:
+// eye-space lights with range attenuation, the fog factor, the shadow-map
+// projection and the water outputs.
+Vec4 Transform(const Vec4 rows[4], const Vec4& p) {
+  return {Dot4(rows[0], p), Dot4(rows[1], p), Dot4(rows[2], p), Dot4(rows[3], p)};
+}
+
+TEST_F(TranslateGl, GeneratedLightsAndFogMatchTheirDescription) {
+  const Vec4 clip[4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0.5f}, {0, 0, 0, 1}};  // a point in the middle
+  const Vec4 eye[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -3}, {0, 0, 0, 1}};
+  const Vec4 normalRows[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  const Vec4 ambient = {0.1f, 0.05f, 0.1f, 0.0f};
+  // Light 0: omni at (1, 4, -2.5), range 5, attenuation scale 0.25.
+  const Vec4 omniPos = {1, 4, -2.5f, 1}, omniColour = {0.8f, 0.4f, 0.2f, 1.0f}, omniRange = {5, 0.25f, 0, 0};
+  // Light 1: directional.
+  const Vec4 dirDir = {0, 0.6f, 0.8f, 0}, dirColour = {0.1f, 0.2f, 0.3f, 0.25f};
+  const Vec4 fog = {0, 1, 0.8f, 0.1f};
+  const Vec4 position = {1, 2, 0.5f, 1}, normal = {0, 3, 4, 1};
+
+  // The reference, in words: ambient + max(N.L, 0) x attenuation x colour
+  // for the omni light (N.L and attenuation clamped to 0..1), + max(N.L, 0) x
+  // colour for the directional one; fog f = clamp((end - eye z) x scale).
+  Vec4 e = Transform(eye, position);
+  float len = std::sqrt(Dot3(normal, normal));
+  Vec4 n = {normal[0] / len, normal[1] / len, normal[2] / len, 0};
+  Vec4 l = {omniPos[0] - e[0], omniPos[1] - e[1], omniPos[2] - e[2], 0};
+  float dist = std::sqrt(Dot3(l, l));
+  for (int i = 0; i < 3; ++i) l[i] /= dist;
+  float att = Sat((omniRange[0] - dist) * omniRange[1]);
+  float ndl = Sat(Dot3(n, l));
+  float ndd = std::max(Dot3(n, dirDir), 0.0f);
+  Vec4 diffuse;
+  for (int i = 0; i < 4; ++i) diffuse[i] = Sat(ambient[i] + ndl * att * omniColour[i] + ndd * dirColour[i]);
+  float f = Sat((fog[1] - e[2]) * fog[3]);
+
+  u32 key = (1u << 1) | (3u << 2) | (1u << 5) | (1u << 18) | (1u << 19);
+  for (bool invert : {false, true}) {
+    SCOPED_TRACE(invert ? "inverted fog range" : "fog");
+    Build(shader_texts::GeneratedVertexProgram(key, invert), kShowOutput);
+    std::vector<std::pair<int, Vec4>> c = {{16, {0, 1, 0.5f, 2}}, {20, fog},       {25, ambient},
+                                           {26, omniPos},         {28, omniColour}, {29, omniRange},
+                                           {31, dirDir},          {32, dirColour}};
+    for (int r = 0; r < 4; ++r) {
+      c.push_back({r, clip[r]});
+      c.push_back({4 + r, eye[r]});
+      c.push_back({8 + r, normalRows[r]});
+    }
+    SetVertexConstants(c);
+    glVertexAttrib4f(2, normal[0], normal[1], normal[2], normal[3]);
+    SetInt("sel", 2);
+    ExpectNear(Draw(position), diffuse);
+    SetInt("sel", 4);
+    float want = invert ? (1.0f - f) * fog[2] : 1.0f - fog[2] + f * fog[2];
+    ExpectNear(Draw(position), {want, want, want, want});
+  }
+}
+
+TEST_F(TranslateGl, GeneratedShadowProjectionMatchesItsDescription) {
+  const Vec4 clip[4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0.5f}, {0, 0, 0, 1}};
+  const Vec4 shadow[4] = {{0.5f, 0, 0, 0.25f}, {0, -0.5f, 0, 0.5f}, {0, 0, 0.25f, -0.75f}, {0, 0, -1, 0}};
+  const Vec4 position = {1, 2, 0.5f, 1};
+  Vec4 s = Transform(shadow, position);
+  Build(shader_texts::GeneratedVertexProgram((1u << 18) | (1u << 28), false), kShowOutput);
+  std::vector<std::pair<int, Vec4>> c = {{16, {0, 1, 0.5f, 2}}, {20, {0, 1, 1, 1}}};
+  for (int r = 0; r < 4; ++r) {
+    c.push_back({r, clip[r]});
+    c.push_back({12 + r, shadow[r]});
+  }
+  SetVertexConstants(c);
+  SetInt("sel", 0);
+  ExpectNear(Draw(position), {s[0], s[1], s[2], std::max(s[3], 0.0f)});
+  SetInt("sel", 2);
+  float fade = Sat(1.0f - std::fabs(s[2]));
+  ExpectNear(Draw(position), {fade, fade, fade, fade});
+}
+
+TEST_F(TranslateGl, WaterVertexProgramMatchesItsDescription) {
+  // Clip space: x 0.1, y 0.4, w 2 for the position below.
+  const Vec4 clip[4] = {{0.1f, 0, 0, 0}, {0, 0.2f, 0, 0}, {0, 0, 0, 0.5f}, {0, 0, 0, 2}};
+  const Vec4 eye[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -3}, {0, 0, 0, 1}};
+  const Vec4 identity[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  const Vec4 position = {1, 2, 0.5f, 1}, normal = {0.5f, 1.0f, 2.0f, 1};
+  const Vec4 diffuse = {0.3f, 0.5f, 0.7f, 0.9f};
+  Build(shader_texts::WaterVertexProgram(), kShowOutput);
+  std::vector<std::pair<int, Vec4>> c = {
+      {12, {0.75f, 0.5625f, 0, 0}}, {13, {0.5f, 0, 1, 4}}, {14, diffuse}, {16, {0, 1, 0.5f, 2}}};
+  for (int r = 0; r < 4; ++r) {
+    c.push_back({r, clip[r]});
+    c.push_back({4 + r, eye[r]});
+    c.push_back({8 + r, identity[r]});
+  }
+  SetVertexConstants(c);
+  glVertexAttrib4f(2, normal[0], normal[1], normal[2], normal[3]);
+  // Texture output 0: 1 - nz^8 of the unit object-space normal.
+  float nz = normal[2] / std::sqrt(Dot3(normal, normal));
+  float slope = 1.0f - std::pow(nz, 8.0f);
+  SetInt("sel", 0);
+  ExpectNear(Draw(position), {slope, slope, slope, slope});
+  // Texture output 1: the projective screen position.
+  Vec4 p = Transform(clip, position);
+  float w = p[3];
+  Vec4 screen = {(p[0] / w * 0.5f + 0.5f) * w, (p[1] / w * -0.5f + 0.5f) * w, w, w};
+  SetInt("sel", 1);
+  ExpectNear(Draw(position), screen);
+  SetInt("sel", 2);
+  ExpectNear(Draw(position), diffuse);
 }
 
 // ---------------------------------------------------------------- pixel semantics
