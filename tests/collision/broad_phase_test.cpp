@@ -235,7 +235,9 @@ TEST_F(BroadPhase, RemovalLeavesNoTraceOfTheObject) {
       const COL_tdst_EndPoint* e = bp_->apst_Axis[axis]->dst_EndPoints;
       for (u32 i = 0; i < bp_->uw_NbEndPoints; ++i) {
         EXPECT_NE(e[i].pst_Object, gone);
-        if (i) EXPECT_LE(e[i - 1].f_Value, e[i].f_Value + COL_C_SortTolerance);
+        if (i) {
+          EXPECT_LE(e[i - 1].f_Value, e[i].f_Value + COL_C_SortTolerance);
+        }
       }
     }
     for (OBJ_tdst_GameObject* o : others) COL_BroadPhaseRemoveObject(o, world_);

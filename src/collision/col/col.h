@@ -44,11 +44,6 @@ const MATH_tdst_Vector* COL_GetMeshVertices(OBJ_tdst_GameObject* object, u32 ind
 // Collision set-up of an object after a load.
 void COL_ActivateCollision(OBJ_tdst_GameObject* object);
 
-// Grids of a world: the loader callback of grid keys, and making a world's
-// grids current.
-void* GRI_LoadGridGroup(u32 position);
-void GRI_SetGlobals(void* gridGroup);
-void GRI_AttachWorld(WOR_tdst_World* world);
 
 // 1 when the point lies in the box, bounds included; the second form
 // transforms the point by the matrix first.
@@ -88,9 +83,6 @@ COL_tdst_CobSet* COL_CreateCobSet(OBJ_tdst_GameObject* object);
 // axis-aligned box {minimum, maximum}; non-zero when the ray meets the box.
 i32 COL_RayBoxIntersect(const MATH_tdst_Vector* origin, const MATH_tdst_Vector* direction, const MATH_tdst_Vector* box,
                         MATH_tdst_Vector* hit, float limit, void* data);
-// Detaches the world's grids; resets every grid of the world's grid group.
-void GRI_DetachWorld(WOR_tdst_World* world);
-void GRI_ResetAll(WOR_tdst_World* world);
 
 // The dynamics part and its step; the broad phase.
 #include "collision/col/broad_phase.h"

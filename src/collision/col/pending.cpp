@@ -5,9 +5,6 @@ void COL_WorldCollisionPass(WOR_tdst_World*) {}
 void COL_WorldSweptCollision(WOR_tdst_World*) {}
 void DYN_ProcessCollisionReports(WOR_tdst_World*, i32) {}
 
-void* GRI_LoadGridGroup(u32) { return nullptr; }
-void GRI_SetGlobals(void*) {}
-void GRI_AttachWorld(WOR_tdst_World*) {}
 i32 COL_PointInBoxTransformed(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector*,
                               const MATH_tdst_Matrix*) {
   return 0;
@@ -21,5 +18,3 @@ i32 COL_RayBoxIntersect(const MATH_tdst_Vector*, const MATH_tdst_Vector*, const 
                         float, void*) {
   return 0;
 }
-void GRI_DetachWorld(WOR_tdst_World*) {}
-void GRI_ResetAll(WOR_tdst_World*) {}

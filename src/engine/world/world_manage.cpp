@@ -15,6 +15,7 @@
 #include "base/loader/loader.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
+#include "collision/grid/grid.h"
 #include "engine/eng/eng.h"
 #include "engine/loading/loader_thread.h"
 #include "engine/obj/obj.h"
@@ -284,7 +285,7 @@ i32 WOR_World_Close(WOR_tdst_World* world) {
     }
   }
   world->pst_Networks = nullptr;
-  if (world->pst_AllGrids) GRI_DetachWorld(world);
+  GRID_FreeGroup(&world->pst_AllGrids);
   if (world->pst_BroadPhase) COL_BroadPhaseFree(world);
   if (WOR_gpst_DisplayedWorld == world) WOR_gpst_DisplayedWorld = nullptr;
   MEM_Free(world->dst_View);
@@ -390,7 +391,10 @@ void WOR_ResetWorld(WOR_tdst_World* world, i32 reason) {
   WOR_RemoveGeneratedObjects(world);
 
   WOR_ComputeNetworkLengths(world);
-  GRI_ResetAll(world);
+  if (GRID_tdst_Group* grids = world->pst_AllGrids.get())
+    for (u32 i = 0; i < grids->ul_NbGrids; ++i) GRID_ResetWindow(grids->ppst_AllGrids[i].get());
+  GRID_gl_PathParam = 0;
+  GRID_gl_PathParamOnce = 0;
   GFX_ResetLists(world, reason);
   COL_BroadPhaseReset(world);
   AI_SetTolerance(0.0001f);
