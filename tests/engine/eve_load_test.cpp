@@ -261,12 +261,10 @@ TEST_F(EveTest, ReferencesOutsideTheListResolveToNoKey) {
 }
 
 TEST_F(EveTest, AICallNodesAreStoredAndLinked) {
-  i16 remap[40];
-  for (int i = 0; i < 40; ++i) remap[i] = static_cast<i16>(100 + i);
-  AI_gaw_LinkRemap = remap;
-  AI_gul_LinkRemapCount = 40;
+  AI_InitGlobals();  // the id-to-row map
+  // An int constant, a call-list end (its parameter kept), a float local.
   Track t = ShortTrack(0x0001, 0,
-                       {AICall(6, 0, {{0x11, 5, 0, 2}, {0x22, 7, 0, 16}, {0x33, 300, 0, 3}, {0, 0, 0, 31}}),
+                       {AICall(6, 0, {{0x11, 33, 0, 1}, {0x22, 7, 0, 16}, {0x33, 34, 0, 5}, {0, 0, 0, 31}}),
                         AICall(6, 0, {})});
   EVE_tdst_ListTracks* l = Load(Of({t}));
   ASSERT_NE(l, nullptr);
@@ -281,15 +279,13 @@ TEST_F(EveTest, AICallNodesAreStoredAndLinked) {
   struct {
     i16 param;
     u8 category;
-  } expect[] = {{105, 102}, {7, static_cast<u8>(116)}, {300, 103}, {0, 31}};
+  } expect[] = {{1, 0}, {7, 16}, {2, 4}, {0, 31}};
   for (int k = 0; k < 4; ++k) {
     i16 param;
     std::memcpy(&param, d + 4 + 8 * k + 4, 2);
     EXPECT_EQ(param, expect[k].param) << k;
     EXPECT_EQ(d[4 + 8 * k + 7], expect[k].category) << k;
   }
-  AI_gaw_LinkRemap = nullptr;
-  AI_gul_LinkRemapCount = 0;
 }
 
 TEST_F(EveTest, ObjectKeyOfALongHeaderIsRequested) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ai/ai_writer.h"
 #include "bigfile/big_writer.h"
 #include "grid/grid_writer.h"
 
@@ -70,5 +71,8 @@ int main(int argc, char** argv) {
     in.insert(in.end(), g.cells.begin(), g.cells.end());
     ok = ok && Save(dir + "/grid/seed" + std::to_string(be), in);
   }
+  ::mkdir((dir + "/ai").c_str(), 0755);
+  const std::vector<bigtool::Bytes> seeds = aitool::FuzzSeeds();
+  for (size_t i = 0; i < seeds.size(); ++i) ok = ok && Save(dir + "/ai/seed" + std::to_string(i), seeds[i]);
   return ok ? 0 : 1;
 }

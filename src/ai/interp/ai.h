@@ -13,10 +13,14 @@ extern AI_tdst_Instance* AI_gpst_ApplyInstance;
 // Set while the shipped scripts run as native code (the whole run).
 extern i32 AI_gb_CompiledFunctions;
 
-void AI_InitIdMaps();
+// Module start and close: id maps, actor slots, save buffer; factory and
+// translation table.
+void AI_InitGlobals();
+void AI_CloseGlobals();
 void AI_ResetContext();
 i32 AI_RunInstance(AI_tdst_Instance* instance);
-void AI_RunWorldObjects(WOR_tdst_World* world);
+// The world's AI pass; the new pass counter.
+u32 AI_RunWorldObjects(WOR_tdst_World* world);
 i32 AI_RunReflex(OBJ_tdst_GameObject* object, i32 event);
 i32 AI_RunReflexAll(WOR_tdst_World* world, i32 event);
 void AI_EndFrame();
@@ -47,21 +51,31 @@ void AI_FreeMessageBox(AI_tdst_MessageBox* box);
 struct AI_tdst_Node;
 extern OBJ_tdst_GameObject* AI_gpst_CurrentGameObject;
 extern OBJ_tdst_GameObject* AI_gpst_ApplyGameObject;
-extern void* AI_gpst_CurrentFunction;
+struct AI_tdst_Function;
+extern AI_tdst_Function* AI_gpst_CurrentFunction;
 extern i32 AI_gi_StackOffset;  // bytes, 32 per value
 extern i32 AI_gi_StackLevel;
 extern u8* AI_gpuc_Stack;      // the evaluation stack (null until the interpreter runs)
 // Interprets nodes from the given one up to the end node (category 31).
 void AI_InterpretNodes(AI_tdst_Node* first);
-// The address that a file key of the given type resolves to.
-void* AI_ResolveRef(i32 type, u32 key);
-// The linker's remap table of s16 entries and its entry count.
-extern i16* AI_gaw_LinkRemap;
-extern u32 AI_gul_LinkRemapCount;
+// The word a file key of the given type resolves to (a loaded object, an
+// actor code, a sound handle, the key itself when the bigfile lacks it).
+u32 AI_ResolveRef(i32 type, u32 key);
+u32 AI_ResolveIfKeyType(i32 type, u32 value);
+i32 AI_IsKeyType(i32 typeId);
+i32 AI_IsSpecialCategory(i32 categoryId);
+// The id-to-row map of the dispatch tables (16506 entries).
+extern u16 AI_gaw_IdToRow[16506];
 // Posts a script message {sender = the current object, id, type, value} to the object.
 void AI_EvalFunc_MSGSendIdValue_C(OBJ_tdst_GameObject* object, i32 id, i32 type, i32 value);
 // Loader callback of an object's AI instance key.
 void* AI_LoadInstance(u32 position);
+// The universe instance of a first-world key, loaded and initialised; null
+// for key -1.
+AI_tdst_Instance* AI_LoadUniverseInstance(u32 key);
+// Relocates the instance's model on its first use and gives the instance its
+// variable buffers.
+void AI_InitLoadedInstance(AI_tdst_Instance* instance);
 
 // The script library's comparison tolerance (reset to 0.0001 after loads and resets).
 void AI_SetTolerance(float tolerance);

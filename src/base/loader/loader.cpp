@@ -84,7 +84,9 @@ void LOA_Resolve() {
       }
     } else {
       void* a = LOA_PosToAddress(p);
-      if (a == LOA_NoAddress()) {
+      if (a != LOA_NoAddress() && a && (r.ul_Flags & LOA_kCallWhenLoaded) && r.pfn_Loader) {
+        a = r.pfn_Loader(p);
+      } else if (a == LOA_NoAddress()) {
         if (r.ul_Flags & LOA_kNeverLoad) {
           a = nullptr;
         } else {

@@ -18,6 +18,9 @@ constexpr u32 LOA_kMustExist = 0x01;
 constexpr u32 LOA_kAbsentInStream = 0x02;  // typed readers: field left out of streams
 constexpr u32 LOA_kNoRegister = 0x04;
 constexpr u32 LOA_kNeverLoad = 0x08;
+// A file already loaded still goes to the loader routine, which shares it
+// (and counts the reference) itself.
+constexpr u32 LOA_kCallWhenLoaded = 0x20;
 
 constexpr i32 LOA_kRequestRing = 5000;
 constexpr u32 LOA_kPosBuckets = 256;

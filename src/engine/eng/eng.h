@@ -50,8 +50,6 @@ void ENG_CloseFrontEnd();
 void ENG_CreateMenuSystem();
 void ENG_PreStepCallback();
 void ENG_ResetInputMask();
-void AI_InitGlobals();
-void AI_CloseGlobals();
 i32 INO_IsCode(u32 code);
 
 void ENG_MainLoop();

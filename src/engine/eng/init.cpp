@@ -31,24 +31,10 @@ PCMenuManager* PCMenu_gp_Manager = nullptr;
 
 namespace {
 
-// AI variables kept for saved games.
-u8 AI_gac_SaveBuffer[36220];
 // The current input code byte: nothing sets it.
 u8 INO_gc_Code = 0;
 
 }  // namespace
-
-void AI_InitGlobals() {
-  AI_InitIdMaps();
-  OBJ_gpst_MainActor = nullptr;
-  OBJ_gpst_SpecialActor = nullptr;
-  std::memset(AI_gac_SaveBuffer, 0, sizeof(AI_gac_SaveBuffer));
-}
-
-void AI_CloseGlobals() {
-  AI_FreeDynAIFunctionTT();
-  AI_FactoryReset(1);
-}
 
 i32 INO_IsCode(u32 code) { return (code & 0xFFu) == INO_gc_Code ? 1 : 0; }
 

@@ -499,22 +499,18 @@ void EVE_ResolveAICallNodes(EVE_tdst_Event* event) {
     if (category == 31) break;
     i16 param;
     std::memcpy(&param, node + 4, 2);
-    if (category == 1 && (param == 39 || param == 40 || param == 42 || param == 43 || param == 47)) {
+    if (category == 1) {
       u32 key;
       std::memcpy(&key, node, 4);
-      const u32 address = plat::PtrToWord(AI_ResolveRef(param, key));
-      std::memcpy(node, &address, 4);
+      const u32 value = AI_ResolveIfKeyType(param, key);
+      std::memcpy(node, &value, 4);
     }
-    if (!AI_gaw_LinkRemap) continue;
-    const bool keepParam = category == 16 || category == 17 || category == 18 || category == 24 || category == 27 ||
-                           category == 28 || category == 29;
-    if (!keepParam && param >= 0 && static_cast<u32>(param) < AI_gul_LinkRemapCount) {
-      const i16 mapped = AI_gaw_LinkRemap[param];
+    constexpr i32 kIds = static_cast<i32>(sizeof(AI_gaw_IdToRow) / sizeof(AI_gaw_IdToRow[0]));
+    if (!AI_IsSpecialCategory(category) && param >= 0 && param < kIds) {
+      const i16 mapped = static_cast<i16>(AI_gaw_IdToRow[param]);
       std::memcpy(node + 4, &mapped, 2);
     }
-    const i32 ci = static_cast<i8>(category);
-    if (ci >= 0 && static_cast<u32>(ci) < AI_gul_LinkRemapCount)
-      node[7] = static_cast<u8>(AI_gaw_LinkRemap[ci] & 0xFF);
+    node[7] = static_cast<u8>(AI_gaw_IdToRow[category] & 0xFF);
   }
 }
 

@@ -466,7 +466,7 @@ void EVE_RunAICall(EVE_tdst_Event* event) {
 
   OBJ_tdst_GameObject* savedCurrent = AI_gpst_CurrentGameObject;
   OBJ_tdst_GameObject* savedApply = AI_gpst_ApplyGameObject;
-  void* savedFunction = AI_gpst_CurrentFunction;
+  AI_tdst_Function* savedFunction = AI_gpst_CurrentFunction;
   AI_tdst_Instance* savedInstance = AI_gpst_CurrentInstance;
   const i32 savedOffset = AI_gi_StackOffset;
   const i32 savedLevel = AI_gi_StackLevel;

@@ -8,6 +8,7 @@ void VCR_Destroy(VCR_tdst_Recorder*) {}
 bool VCR_IsRecording() { return false; }
 bool VCR_IsPaused() { return false; }
 bool VCR_IsRewinding() { return false; }
+void VCR_MovePlaybackClock(i64) {}
 void VCR_Pause() {}
 void VCR_Resume() {}
 void VCR_Update() {}

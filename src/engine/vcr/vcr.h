@@ -12,6 +12,8 @@ void VCR_Destroy(VCR_tdst_Recorder* recorder);
 bool VCR_IsRecording();
 bool VCR_IsPaused();
 bool VCR_IsRewinding();
+// Moves the playback clock (the recorder's first 64-bit field) forward.
+void VCR_MovePlaybackClock(i64 microseconds);
 // Starts recording the registered objects (stays off with none).
 void VCR_StartRecording();
 void VCR_Pause();

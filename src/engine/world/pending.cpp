@@ -7,6 +7,8 @@ void WOR_ForgetPendingPortal() {}
 void WOR_Display(WOR_tdst_World*, GDI_tdst_DisplayData*) {}
 void WOR_RefreshGfxLists(WOR_tdst_World*) {}
 void WOR_ForgetHeroPortal() {}
+// No script sets visual links yet.
+void WOR_ClearVisualLinks(WOR_tdst_World*) {}
 // The display order: new objects go last.
 i32 WOR_DisplayCompare(LST_tdst_Node*, LST_tdst_Node*) { return 1; }
 // No collision reports yet: the hero touches nothing, so no filter applies.

@@ -198,6 +198,8 @@ void WOR_RemoveFromAllObjects(WOR_tdst_World* world, OBJ_tdst_GameObject* object
 void WOR_AddToAllObjects(WOR_tdst_World* world, OBJ_tdst_GameObject* object);
 // Forgets the hero's cached world-portal pointer.
 void WOR_ForgetHeroPortal();
+// Clears every link a script set (flags 0x10, 0x20) on the world's objects.
+void WOR_ClearVisualLinks(WOR_tdst_World* world);
 // Releases a visual record with what it holds.
 void WOR_ReleaseVisual(OBJ_tdst_Visual* visual);
 // Reads the world-list table (key 0x0D0A899F) when the bigfile is opened.

@@ -3,6 +3,7 @@
 // and the preparation of every loaded object.
 #include <cstring>
 
+#include "ai/interp/ai.h"
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
@@ -277,6 +278,15 @@ WOR_tdst_World* WOR_World_Load(u32 key, WOR_tdst_World* container, bool bReinit)
   if (!world) return nullptr;
 
   WOR_MarkAllReady(world);
+  // The loaded objects' AI instances: model relocated, variables given.
+  for (u32 i = 0; i < WOR_World_ObjectCount(world); ++i) {
+    OBJ_tdst_GameObject* o = WOR_World_GetObject(world, i);
+    if (!o || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_AI) || !o->pst_Behaviour) continue;
+    if (AI_tdst_Instance* instance = o->pst_Behaviour->pst_AIInstance.get()) {
+      AI_InitLoadedInstance(instance);
+      AI_ReinitInstance(instance, 0);
+    }
+  }
   if (!container) container = world;
   const bool merge = container != world;
   if (merge) {

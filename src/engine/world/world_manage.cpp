@@ -93,14 +93,8 @@ void WOR_LoadFirstWorld(u32 key) {
   WOR_gc_PendingWorld = 254;
   WOR_SetContainerWorld(WOR_CreateContainerWorld());
   const bool stream = LOA_gb_DynamicLoading != 0;
-  if (stream) LOA_BeginSpeedMode(LOA_StreamKeyBits(key), 0);
-  if (key != kNone) {
-    static P32<void> s_instance;
-    s_instance = nullptr;
-    LOA_AddRequest(key, &s_instance, AI_LoadInstance, 0);
-    LOA_Resolve();
-    AI_gpst_UniverseInstance = static_cast<AI_tdst_Instance*>(s_instance.get());
-  }
+  if (stream) LOA_BeginSpeedMode(key, 0);
+  if (key != kNone) AI_gpst_UniverseInstance = AI_LoadUniverseInstance(key);
   if (stream) LOA_EndSpeedMode();
 }
 

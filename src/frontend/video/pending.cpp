@@ -7,6 +7,9 @@ void PCVideoPlayer::SetFolder(const char*) {}
 void PCVideoPlayer::OpenStartVideos() {}
 void PCVideoPlayer::Stop() {}
 bool PCVideoPlayer::IsBusy() const { return false; }
+i32 PCVideoPlayer::TakeResult() { return 0; }
+void PCVideoPlayer::StopLoadingMovie() {}
+void VIDEO_SetLoadingMovie(i32) {}
 
 PCVideoPlayer* VIDEO_GetPlayer() {
   static PCVideoPlayer player;

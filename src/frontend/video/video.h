@@ -9,11 +9,16 @@ class PCVideoPlayer {
   void Stop();
   // True while the loading-video thread runs.
   bool IsBusy() const;
+  // The result the player kept for the scripts (0 when none), cleared.
+  i32 TakeResult();
+  void StopLoadingMovie();
 };
 
 extern i32 VIDEO_gb_Active;
 
 PCVideoPlayer* VIDEO_GetPlayer();
+// The loading movie shown by the next world-list load.
+void VIDEO_SetLoadingMovie(i32 movie);
 void VIDEO_OnAppActivate();
 void VIDEO_OnAppDeactivate();
 void VIDEO_Update();

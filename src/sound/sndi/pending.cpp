@@ -3,6 +3,8 @@
 
 u8 SNDI_gb_SoundOn = 0;
 u8 SNDI_gb_SoundDisabled = 0;
+u8 SNDI_gb_EditorIdHandles = 0;
+u32 SND_fn_hGetSoundEventHandleFromEditorId(u32) { return 0; }
 
 void SNDI_Init() {}
 void SNDI_Shutdown() {}
@@ -27,6 +29,7 @@ void CVoiceManager::Update() {}
 
 i32 SNDI_PlayEditorEventAt(i32, OBJ_tdst_GameObject*, i32, u32, i32) { return -1; }
 i32 SNDI_IsPlaying(i32) { return 0; }
+i32 SNDI_PlayEvent(OBJ_tdst_GameObject*, i32, u32, i32) { return -1; }
 void SNDI_FreeSoundData(OBJ_tdst_SoundData**) {}
 void SNDI_StopObjectSounds(OBJ_tdst_GameObject*, i32) {}
 void SNDI_SetLanguage() {}

@@ -5,6 +5,10 @@
 
 extern u8 SNDI_gb_SoundOn;
 extern u8 SNDI_gb_SoundDisabled;
+// Set once the sound set-up has finished: sound-event keys carry editor ids.
+extern u8 SNDI_gb_EditorIdHandles;
+// The sound engine's handle of a sound event by editor id; 0 when none.
+u32 SND_fn_hGetSoundEventHandleFromEditorId(u32 editorId);
 
 void SNDI_Init();
 void SNDI_Shutdown();
@@ -35,6 +39,8 @@ struct OBJ_tdst_SoundData;
 i32 SNDI_PlayEditorEventAt(i32 category, OBJ_tdst_GameObject* object, i32 mode, u32 soundId, i32 flags);
 // 1 while the sound of the play id plays.
 i32 SNDI_IsPlaying(i32 playId);
+// Plays a sound event on an object in a category; the play id, or -1.
+i32 SNDI_PlayEvent(OBJ_tdst_GameObject* object, i32 category, u32 event, i32 force);
 // Frees an object's sound record and nulls the slot.
 void SNDI_FreeSoundData(OBJ_tdst_SoundData** slot);
 

@@ -1,0 +1,375 @@
+// AI_ExecuteFunction, AI_InterpretNodes, the node categories and the
+// checks made on a function's nodes before they are first relocated.
+#include "ai/interp/ai_exec.h"
+
+#include <cstring>
+
+#include "ai/interp/ai.h"
+#include "ai/interp/ai_handlers.h"
+#include "ai/interp/ai_load.h"
+#include "ai/interp/ai_stack.h"
+#include "ai/interp/ai_tables.h"
+#include "base/loader/loader.h"
+#include "base/log/log.h"
+#include "engine/eve/eve.h"
+#include "engine/obj/obj.h"
+
+AI_tdst_Instance* AI_gpst_CurrentInstance = nullptr;
+AI_tdst_Instance* AI_gpst_ApplyInstance = nullptr;
+OBJ_tdst_GameObject* AI_gpst_CurrentGameObject = nullptr;
+OBJ_tdst_GameObject* AI_gpst_ApplyGameObject = nullptr;
+AI_tdst_Function* AI_gpst_CurrentFunction = nullptr;
+i32* AI_gpi_CurrentNodeSlot = nullptr;
+i32 AI_gi_CurrentTrack = 0;
+u8 AI_gac_LocalStack[AI_C_LocalStackSize];
+u32 AI_gul_SizeLocalStack = 0;
+i32 AI_gi_LocalHighWater = 0;
+i32 AI_gi_FunctionStackLevel = 0;
+i32 AI_gi_FrameStackLevel = 0;
+
+void AI_EmptyHook(...) {}
+
+namespace {
+
+u8 g_scratch[64];
+
+// A zeroed value that absorbs writes: the answer to an access outside its
+// buffer.
+u8* Scratch() {
+  std::memset(g_scratch, 0, sizeof(g_scratch));
+  return g_scratch;
+}
+
+AI_tdst_Node* Next(AI_tdst_Node* node) { return node + 1; }
+
+u16 CategoryRow(i32 id) { return AI_gaw_IdToRow[id]; }
+
+void NoteLocal(u32 offset, u32 size) {
+  if (AI_gi_FunctionStackLevel > 0 && static_cast<i32>(offset + size) > AI_gi_LocalHighWater)
+    AI_gi_LocalHighWater = static_cast<i32>(offset + size);
+}
+
+// The local at the current base plus offset, or scratch outside the stack.
+u8* LocalAt(i32 offset, u32 size) {
+  const u64 at = static_cast<u64>(AI_gul_SizeLocalStack) + static_cast<u32>(offset);
+  if (offset < 0 || at + size > AI_C_LocalStackSize) {
+    LOG_Printf("[Error] AI_EvalCat_LocalVar() - local at %d outside the local stack\n", offset);
+    return Scratch();
+  }
+  NoteLocal(static_cast<u32>(offset), size);
+  return AI_gac_LocalStack + at;
+}
+
+// The element of an array variable whose dimension words begin at array
+// (the buffer ends at end), indices taken from the stack; scratch with an
+// error line when an index is outside its dimension.
+u8* Element(u8* array, const u8* end, i32 dims, i32 row) {
+  i32 idx[3] = {0, 0, 0};
+  for (i32 d = 0; d < dims; ++d) {
+    AI_tdst_StackEntry e = AI_PopEntry();
+    std::memcpy(&idx[d], e.pv_Value, 4);
+  }
+  if (!array || array + 4 * dims > end) return Scratch();
+  u32 w[3];
+  std::memcpy(w, array, 4 * dims);
+  const u32 size = AI_TypeRowSize(row);
+  // idx[0] was pushed last.
+  i64 linear = 0;
+  for (i32 d = 0; d < dims; ++d) {
+    if (idx[d] < 0 || static_cast<u32>(idx[d]) >= w[dims - 1 - d]) {
+      LOG_Printf("[Error] AI_EvalCat_Array() - index %d outside the array\n", idx[d]);
+      return Scratch();
+    }
+  }
+  if (dims == 1) linear = idx[0];
+  else if (dims == 2) linear = idx[0] + static_cast<i64>(idx[1]) * w[1];
+  else linear = idx[0] + (idx[1] + static_cast<i64>(idx[2]) * w[1]) * w[2];
+  u8* at = array + 4 * dims + linear * size;
+  if (at + size > end) {
+    LOG_Printf("[Error] AI_EvalCat_Array() - element outside the variables\n");
+    return Scratch();
+  }
+  return at;
+}
+
+void PushRef(i32 row, u8* at) { AI_PushValueRef({static_cast<i16>(row), at}); }
+
+// The applied instance's variable buffer and its size.
+u8* InstanceVars(u32* size) {
+  AI_tdst_Instance* inst = AI_gpst_ApplyInstance;
+  AI_ResetApplied();
+  *size = 0;
+  if (!inst || !inst->pc_VarsBuffer || !inst->pst_Model || !inst->pst_Model->pst_Vars) return nullptr;
+  *size = inst->pst_Model->pst_Vars->ul_InitSize;
+  return inst->pc_VarsBuffer.get();
+}
+
+AI_tdst_Node* LocalArray(AI_tdst_Node* node, i32 dims) {
+  u8* array = LocalAt(node->l_Value, 4u * dims);
+  const u8* end = array == g_scratch ? g_scratch + sizeof(g_scratch) : AI_gac_LocalStack + AI_C_LocalStackSize;
+  if (array == g_scratch) array = nullptr;
+  PushRef(node->w_Param, Element(array, end, dims, node->w_Param));
+  return Next(node);
+}
+
+AI_tdst_Node* InstanceArray(AI_tdst_Node* node, i32 dims) {
+  u32 size;
+  u8* vars = InstanceVars(&size);
+  u8* array = vars && static_cast<u32>(node->l_Value) < size ? vars + node->l_Value : nullptr;
+  PushRef(node->w_Param, Element(array, vars ? vars + size : nullptr, dims, node->w_Param));
+  return Next(node);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Categories
+
+AI_tdst_Node* AI_EvalCat_Constant(AI_tdst_Node* node) {
+  AI_PushValue(&node->l_Value, node->w_Param);
+  return Next(node);
+}
+
+AI_tdst_Node* AI_EvalCat_Keyword(AI_tdst_Node* node) {
+  const AI_tdst_TableView t = AI_GetTable(2);
+  const i32 row = node->w_Param;
+  if (row < 0 || row >= t.i_NbRows || !t.pst_Rows[row].pfn_Eval) return Next(node);
+  return t.pst_Rows[row].pfn_Eval(node);
+}
+
+AI_tdst_Node* AI_EvalCat_Function(AI_tdst_Node* node) {
+  const AI_tdst_TableView t = AI_GetTable(3);
+  const i32 row = node->w_Param;
+  if (row < 0 || row >= t.i_NbRows || !t.pst_Rows[row].pfn_Eval) return Next(node);
+  return t.pst_Rows[row].pfn_Eval(node);
+}
+
+AI_tdst_Node* AI_EvalCat_Field(AI_tdst_Node* node) {
+  const AI_tdst_TableView t = AI_GetTable(4);
+  const i32 row = node->w_Param;
+  if (row < 0 || row >= t.i_NbRows || !t.pst_Rows[row].pfn_Eval) return Next(node);
+  return t.pst_Rows[row].pfn_Eval(node);
+}
+
+AI_tdst_Node* AI_EvalCat_LocalVar(AI_tdst_Node* node) {
+  PushRef(node->w_Param, LocalAt(node->l_Value, AI_TypeRowSize(node->w_Param)));
+  return Next(node);
+}
+
+AI_tdst_Node* AI_EvalCat_LocalArray1(AI_tdst_Node* node) { return LocalArray(node, 1); }
+AI_tdst_Node* AI_EvalCat_LocalArray2(AI_tdst_Node* node) { return LocalArray(node, 2); }
+AI_tdst_Node* AI_EvalCat_LocalArray3(AI_tdst_Node* node) { return LocalArray(node, 3); }
+
+AI_tdst_Node* AI_EvalCat_InstanceVar(AI_tdst_Node* node) {
+  u32 size;
+  u8* vars = InstanceVars(&size);
+  const u32 bytes = AI_TypeRowSize(node->w_Param);
+  u8* at = nullptr;
+  if (vars && static_cast<u64>(static_cast<u32>(node->l_Value)) + bytes <= size) {
+    at = vars + node->l_Value;
+  } else {
+    LOG_Printf("[Error] AI_EvalCat_InstanceVar() - variable at %d outside the instance's variables\n",
+               node->l_Value);
+    at = Scratch();
+  }
+  PushRef(node->w_Param, at);
+  return Next(node);
+}
+
+AI_tdst_Node* AI_EvalCat_InstanceArray1(AI_tdst_Node* node) { return InstanceArray(node, 1); }
+AI_tdst_Node* AI_EvalCat_InstanceArray2(AI_tdst_Node* node) { return InstanceArray(node, 2); }
+AI_tdst_Node* AI_EvalCat_InstanceArray3(AI_tdst_Node* node) { return InstanceArray(node, 3); }
+
+AI_tdst_Node* AI_EvalCat_TextRef(AI_tdst_Node* node) {
+  AI_tdst_TextRef ref{static_cast<u32>(node->l_Value), node->w_Param};
+  AI_PushValue(&ref, AI_gaw_IdToRow[AI_C_Type_TextRef]);
+  return Next(node);
+}
+
+AI_tdst_Node* AI_EvalCat_LocalList(AI_tdst_Node* node) {
+  AI_tdst_StackEntry top = AI_PopEntry();
+  i32 count;
+  std::memcpy(&count, top.pv_Value, 4);
+  if (count < 0 || count > AI_gi_StackLevel) {
+    LOG_Printf("[Error] AI_EvalCat_LocalList() - %d values asked, %d on the stack\n", count, AI_gi_StackLevel);
+    count = count < 0 ? 0 : AI_gi_StackLevel;
+  }
+  u8* local = LocalAt(node->l_Value, 4u * static_cast<u32>(count));
+  for (i32 i = 0; i < count; ++i) {
+    AI_tdst_StackEntry e = AI_PopEntry();
+    if (local != g_scratch) std::memcpy(local + 4 * i, e.pv_Value, 4);
+  }
+  return Next(node);
+}
+
+AI_tdst_Node* AI_EvalCat_EventValue(AI_tdst_Node* node) {
+  u32 value = 0;
+  if (EVE_gpst_CurrentState) std::memcpy(&value, reinterpret_cast<u8*>(EVE_gpst_CurrentState) + 4, 4);
+  u8 buffer[12] = {};
+  std::memcpy(buffer, &value, 4);
+  AI_PushValue(buffer, node->w_Param);
+  return Next(node);
+}
+
+AI_tdst_Node* AI_EvalCat_NotRun(AI_tdst_Node*) {
+  ERR_AssertFailed(1, "AIcateg", __LINE__, "0", "DEBUG", "Not suppose to be called", 1);
+}
+
+AI_tdst_Node* AI_EvalNext(AI_tdst_Node* node) { return Next(node); }
+
+// ---------------------------------------------------------------------------
+// Execution
+
+AI_tdst_Node* AI_SkipDynBody(AI_tdst_Node* node) {
+  const u8 end29 = static_cast<u8>(CategoryRow(29));
+  AI_tdst_Node* n = node + 1;
+  while (n->uc_Category != AI_C_Category_End && n->uc_Category != end29) ++n;
+  if (n->uc_Category == AI_C_Category_End) return nullptr;
+  return n + 1;
+}
+
+u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32 stackOffset) {
+  AI_gul_SizeLocalStack = 0;
+  AI_gi_TempStackOffset = 0;
+  AI_gi_TempStackLevel = 0;
+  AI_gi_LocalHighWater = 0;
+  AI_gpi_CurrentNodeSlot = slot;
+  AI_gpst_CurrentFunction = function;
+  if (!function) return AI_C_EndTrack;
+  if (AI_gb_CompiledFunctions && function->p_Native) return function->p_Native(function, slot, localBase, stackOffset);
+  if (function->uw_Flags & AI_C_FunctionFlag_Refused) return AI_C_EndTrack;
+
+  AI_gul_SizeLocalStack = localBase;
+  AI_gi_StackOffset = stackOffset;
+  u32 word = static_cast<u32>(*slot);
+  if (word >= 7) {
+    const u8 start28 = static_cast<u8>(CategoryRow(28));
+    AI_tdst_Node* n = plat::WordToPtr<AI_tdst_Node>(word);
+    while (n->uc_Category != AI_C_Category_End) {
+      AI_gpi_CurrentNodeSlot = slot;
+      if (n->uc_Category == start28) {
+        AI_tdst_Node* after = AI_SkipDynBody(n);
+        if (!after) break;
+        n = after;
+      } else {
+        n = AI_gast_Categories[n->uc_Category].pfn_Eval(n);
+      }
+      word = AI_NodeWord(n);
+      if (AI_gb_StackFault) {
+        word = AI_C_EndTrack;
+        break;
+      }
+      if (word < 7) break;
+    }
+    if (word >= 7) word = AI_NodeWord(n);
+  }
+  AI_gul_SizeLocalStack -= localBase;
+  AI_gi_StackOffset = stackOffset;
+  return word;
+}
+
+void AI_InterpretNodes(AI_tdst_Node* first) {
+  AI_tdst_Node* n = first;
+  if (!n) return;
+  if (n->l_Value == 0 && n[1].uc_Category == AI_gaw_IdToRow[2] && n[1].uc_Category != AI_C_Category_End &&
+      n[1].w_Param >= 0 && n[1].w_Param < AI_GetTable(2).i_NbRows &&
+      AI_GetTable(2).pst_Rows[n[1].w_Param].uw_Id == 2054)
+    n += 2;
+  while (AI_NodeWord(n) > 7 && n->uc_Category != AI_C_Category_End) {
+    if (n->uc_Category >= AI_C_NbCategories) break;
+    n = AI_gast_Categories[n->uc_Category].pfn_Eval(n);
+    if (AI_gb_StackFault) break;
+  }
+  AI_gb_StackFault = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Checks before relocation
+
+namespace {
+
+bool InTable(i32 which, i32 id) {
+  const AI_tdst_TableView t = AI_GetTable(which);
+  const AI_tdst_TableRow* rows = t.pst_Rows;
+  const i32 count = t.i_NbRows;
+  if (id < 0 || id >= AI_C_NbIds) return false;
+  const u16 row = AI_gaw_IdToRow[id];
+  return row < count && rows[row].uw_Id == id;
+}
+
+bool IsJump(i32 keywordId) { return keywordId == 2053 || (keywordId >= 2300 && keywordId <= 2306); }
+
+bool Refuse(const AI_tdst_Function* f, u32 index, const char* why) {
+  LOG_Printf("[Error] AI_RelocateNodes() - node %u of the function at %08x: %s; the function never runs\n", index,
+             LOA_AddressToPos(const_cast<AI_tdst_Function*>(f)), why);
+  return false;
+}
+
+}  // namespace
+
+bool AI_CheckFunctionNodes(const AI_tdst_Function* f, const AI_tdst_Model* model) {
+  const AI_tdst_Node* nodes = f->pst_Nodes.get();
+  const u32 count = f->ul_NbNodes;
+  u32 end = count;
+  for (u32 i = 0; i < count; ++i)
+    if (nodes[i].uc_Category == AI_C_Category_End) {
+      end = i;
+      break;
+    }
+  if (end == count) return Refuse(f, count, "no end node");
+  const AI_tdst_Vars* vars = model ? model->pst_Vars.get() : nullptr;
+  const u32 varsSize = vars ? vars->ul_InitSize : 0;
+  bool inBody = false;
+  for (u32 i = 0; i < end; ++i) {
+    const AI_tdst_Node& n = nodes[i];
+    const i32 cat = n.uc_Category;
+    const i32 param = n.w_Param;
+    if (!InTable(0, cat)) return Refuse(f, i, "unknown category");
+    switch (cat) {
+      case 1: case 5: case 6: case 7: case 8: case 20: case 21: case 22: case 23: case 26:
+        if (!InTable(1, param)) return Refuse(f, i, "unknown value type");
+        break;
+      case 2:
+        if (!InTable(2, param)) return Refuse(f, i, "unknown keyword");
+        break;
+      case 3:
+        if (!InTable(3, param)) return Refuse(f, i, "unknown library function");
+        break;
+      case 4:
+        if (!InTable(4, param)) return Refuse(f, i, "unknown field");
+        break;
+      default: break;
+    }
+    const u32 size = (cat == 1 || (cat >= 5 && cat <= 8) || (cat >= 20 && cat <= 23) || cat == 26)
+                         ? AI_gast_Types[AI_gaw_IdToRow[param]].uw_Aux
+                         : 0;
+    if (cat == 1) {
+      // The value words of a wider constant run on into the following nodes.
+      if (size > 4 && static_cast<u64>(i) + (size + 7) / 8 > end) return Refuse(f, i, "constant past the end");
+      if (param == AI_C_Type_String && (static_cast<u32>(n.l_Value) >= f->ul_DataSize))
+        return Refuse(f, i, "string outside the function's strings");
+    } else if (cat == 2 && IsJump(param)) {
+      const i64 target = static_cast<i64>(i) + n.l_Value;
+      if (target < 0 || target > static_cast<i64>(end)) return Refuse(f, i, "jump outside the function");
+    } else if (cat >= 5 && cat <= 8) {
+      const u64 need = cat == 5 ? size : 4ull * (cat - 4);
+      if (n.l_Value < 0 || static_cast<u64>(n.l_Value) + need > AI_C_LocalStackSize)
+        return Refuse(f, i, "local outside the local stack");
+    } else if (cat == 25) {
+      if (n.l_Value < 0 || static_cast<u64>(n.l_Value) > AI_C_LocalStackSize)
+        return Refuse(f, i, "local outside the local stack");
+    } else if (cat >= 20 && cat <= 23) {
+      const u64 need = cat == 20 ? size : 4ull * (cat - 19);
+      if (n.l_Value < 0 || static_cast<u64>(n.l_Value) + need > varsSize)
+        return Refuse(f, i, "variable outside the model's variables");
+    } else if (cat == 28) {
+      if (inBody) return Refuse(f, i, "body inside a body");
+      inBody = true;
+    } else if (cat == 29) {
+      if (!inBody) return Refuse(f, i, "body end without a body");
+      inBody = false;
+    }
+  }
+  if (inBody) return Refuse(f, end, "body without its end");
+  return true;
+}

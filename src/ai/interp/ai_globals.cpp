@@ -1,0 +1,25 @@
+// The AI module's start and close.
+#include <cstring>
+
+#include "ai/interp/ai.h"
+#include "ai/interp/ai_tables.h"
+#include "ai/library/ai_msg.h"
+#include "engine/obj/obj.h"
+
+// AI variables kept for saved games.
+u8 AI_gac_SaveBuffer[36220];
+
+void AI_InitGlobals() {
+  AI_BuildIdMaps();
+  OBJ_gpst_MainActor = nullptr;
+  OBJ_gpst_SpecialActor = nullptr;
+  std::memset(AI_gac_SaveBuffer, 0, sizeof(AI_gac_SaveBuffer));
+  AI_DestroyDelayedMessages();
+  AI_CreateDelayedMessages();
+}
+
+void AI_CloseGlobals() {
+  AI_FreeDynAIFunctionTT();
+  AI_FactoryReset(1);
+  AI_DestroyDelayedMessages();
+}

@@ -1,0 +1,70 @@
+// The evaluation stack and the temporary stack of interpreted AI code, the
+// push and take helpers of the library-function frame, text references and
+// array elements.
+#pragma once
+#include "ai/interp/ai_records.h"
+#include "base/math/math.h"
+#include "platform/types.h"
+
+struct AI_tdst_StackEntry {
+  i16 w_Row;      // type row
+  u8* pv_Value;   // the slot, or for a reference the place the value came from
+};
+
+constexpr i32 AI_C_StackSlots = 1024;
+constexpr i32 AI_C_SlotSize = 32;
+constexpr i32 AI_C_TempStackBytes = 4096;
+constexpr i32 AI_C_TempEntries = 256;
+
+// Slots are 32 bytes apart; two more slots of room let a 52-byte message
+// copied into the top slot run on into the next ones.
+extern u8 AI_gac_StackValues[(AI_C_StackSlots + 2) * AI_C_SlotSize];
+extern AI_tdst_StackEntry AI_gast_StackEntries[AI_C_StackSlots];
+extern i32 AI_gi_StackOffset;  // bytes, 32 per value
+extern i32 AI_gi_StackLevel;
+extern u8 AI_gac_TempStack[AI_C_TempStackBytes + 64];
+extern AI_tdst_StackEntry AI_gast_TempEntries[AI_C_TempEntries];
+extern i32 AI_gi_TempStackOffset;
+extern i32 AI_gi_TempStackLevel;
+
+// Set when a push found the stack full or a take found it empty: the
+// running function is ended and its track stopped.
+extern i32 AI_gb_StackFault;
+void AI_ReportStackFault(const char* what);
+
+void AI_PushValue(const void* value, i32 row);
+void AI_PushValueRef(const AI_tdst_StackEntry& entry);
+void AI_PushInt(i32 value);
+void AI_PushFloat(float value);
+void AI_PushVector(const MATH_tdst_Vector* value);
+// Removes the top entry; a zeroed scratch entry when the stack is empty.
+AI_tdst_StackEntry AI_PopEntry();
+// The top entry without removing it (null when the stack is empty).
+AI_tdst_StackEntry* AI_TopEntry();
+i32 AI_TakeInt();
+float AI_TakeFloat();
+const char* AI_TakeString();
+// Copies the top value out with its own row's copy (dest holds 52 bytes).
+AI_tdst_StackEntry AI_TakeValue(void* dest);
+void AI_TakeVector(MATH_tdst_Vector* out);
+void AI_PushTemp(const void* value, i32 row);
+AI_tdst_StackEntry AI_TakeTemp(void* dest);
+
+// Rounds to the nearest integer, ties to even.
+i32 AI_FloatToInt(float f);
+float AI_WordAsFloat(u32 word);
+
+struct AI_tdst_TextRef {
+  u32 ul_Key;   // -1: the empty text
+  i32 l_Index;
+};
+static_assert(sizeof(AI_tdst_TextRef) == 8);
+const char* AI_TextRefGetString(const AI_tdst_TextRef* ref);
+i32 AI_TextRefCount(const AI_tdst_TextRef* ref);
+void AI_TextRefMake(u32 key, i32 index, AI_tdst_TextRef* out);
+i32 AI_StringLength(const char* s);
+
+u8* AI_ArrayElement1D(i32 row, u8* array, i32 i);
+u8* AI_ArrayElement2D(i32 row, u8* array, i32 i, i32 j);
+u8* AI_ArrayElement3D(i32 row, u8* array, i32 i, i32 j, i32 k);
+void AI_VectorMake(u32 x, u32 y, u32 z, MATH_tdst_Vector* out);

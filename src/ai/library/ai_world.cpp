@@ -1,0 +1,22 @@
+#include "ai/library/ai_world.h"
+
+#include "ai/interp/ai_stack.h"
+#include "engine/world/world.h"
+#include "engine/world/world_manage.h"
+#include "frontend/video/video.h"
+
+i32 AI_EvalFunc_WORLoadList_C(u32 key) {
+  WOR_ClearVisualLinks(WOR_gpst_CurrentWorld);
+  WOR_LoadWorldList(0, key, 0);
+  PCVideoPlayer* player = VIDEO_GetPlayer();
+  const i32 result = player ? player->TakeResult() : 0;
+  if (player) player->StopLoadingMovie();
+  if (result) VIDEO_SetLoadingMovie(result);
+  return 0;
+}
+
+// The applied pair stays as it is.
+AI_tdst_Node* AI_EvalFunc_WORLoadList(AI_tdst_Node* node) {
+  AI_EvalFunc_WORLoadList_C(static_cast<u32>(AI_TakeInt()));
+  return node + 1;
+}

@@ -1,0 +1,177 @@
+// Keywords: the numeric rules, assignments, jumps, the count-up wait and the
+// object selector.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+
+#include "ai/interp/ai.h"
+#include "ai/interp/ai_exec.h"
+#include "ai/interp/ai_handlers.h"
+#include "ai/interp/ai_stack.h"
+#include "ai/interp/ai_tables.h"
+#include "base/clock/engine_clock.h"
+#include "base/memory/allocator.h"
+#include "engine/obj/obj.h"
+
+namespace {
+
+class AiKeywords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AI_InitGlobals();
+    AI_ResetContext();
+    nodes_[0] = {0, 0, 0, 2};
+    nodes_[1] = {0, 0, 0, 31};
+  }
+  void TearDown() override {
+    AI_ResetContext();
+    AI_CloseGlobals();
+  }
+  // Runs keyword id on the stack; the node it returns.
+  AI_tdst_Node* Run(u16 id, i32 value = 0) {
+    nodes_[0].l_Value = value;
+    return AI_gast_Keywords[AI_gaw_IdToRow[id]].pfn_Eval(&nodes_[0]);
+  }
+  static void PushF(float f) { AI_PushFloat(f); }
+  static void PushI(i32 i) { AI_PushInt(i); }
+  // The top value: its row and word.
+  static std::pair<i16, u32> Top() {
+    AI_tdst_StackEntry e = AI_PopEntry();
+    u32 w;
+    std::memcpy(&w, AI_gac_StackValues + AI_gi_StackOffset, 4);
+    return {e.w_Row, w};
+  }
+  static u32 F(float f) { return std::bit_cast<u32>(f); }
+  AI_tdst_Node nodes_[8];
+};
+
+constexpr i16 kInt = AI_C_TypeRow_Int;
+constexpr i16 kFloat = AI_C_TypeRow_Float;
+
+TEST_F(AiKeywords, OperatorsFollowTheNumericRules) {
+  const i16 kBool = static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_Bool]);
+  struct Case {
+    const char* what;
+    u16 id;
+    bool leftFloat;
+    float left;
+    bool rightFloat;
+    float right;
+    i16 row;
+    u32 word;
+  } cases[] = {
+      {"Add int float", 2216, false, 2, true, 0.5f, kFloat, F(2.5f)},
+      {"Add ints", 2216, false, 2, false, 3, kInt, 5},
+      {"Or float int", 2222, true, 2.6f, false, 1, kFloat, F(3.0f)},
+      {"Equal int float", 2209, false, 3, true, 3.4f, kBool, 1},
+      {"Equal float int", 2209, true, 3.0f, false, 3, kBool, 1},
+      {"Less ints", 2213, false, -2, false, 1, kBool, 1},
+      {"ShiftLeft by 33", 2225, false, 1, false, 33, kInt, 2},
+      {"ShiftRight keeps the sign", 2226, false, -8, false, 1, kInt, static_cast<u32>(-4)},
+      {"Div truncates", 2218, false, -7, false, 2, kInt, static_cast<u32>(-3)},
+      {"Div by zero", 2218, false, 7, false, 0, kInt, 0},
+      {"Sub floats", 2215, true, 1.5f, true, 0.25f, kFloat, F(1.25f)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.leftFloat) PushF(c.left); else PushI(static_cast<i32>(c.left));
+    if (c.rightFloat) PushF(c.right); else PushI(static_cast<i32>(c.right));
+    EXPECT_EQ(Run(c.id), &nodes_[1]);
+    auto [row, word] = Top();
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(word, c.word);
+    EXPECT_EQ(AI_gi_StackLevel, 0);
+  }
+}
+
+TEST_F(AiKeywords, NotOfEachKind) {
+  PushI(0);
+  Run(2207);
+  EXPECT_EQ(Top(), std::make_pair(kInt, 255u));
+  PushI(255);
+  Run(2207);
+  EXPECT_EQ(Top(), std::make_pair(kInt, 0u));
+  PushF(0.0f);
+  Run(2207);
+  EXPECT_EQ(Top(), std::make_pair(kFloat, F(1.0f)));
+}
+
+TEST_F(AiKeywords, AssignmentsConvertToTheLeftsType) {
+  i32 intVar = 0;
+  float floatVar = 0.0f;
+  auto* mem = static_cast<u8*>(MEM_AllocZeroed(8));
+  AI_PushValueRef({kInt, mem});
+  PushF(2.5f);
+  Run(2200);
+  std::memcpy(&intVar, mem, 4);
+  EXPECT_EQ(intVar, 2);
+  AI_PushValueRef({kFloat, mem + 4});
+  PushI(7);
+  Run(2200);
+  std::memcpy(&floatVar, mem + 4, 4);
+  EXPECT_EQ(floatVar, 7.0f);
+  // DivAssign by an int 0 gives 0.
+  AI_PushValueRef({kInt, mem});
+  PushI(0);
+  Run(2206);
+  std::memcpy(&intVar, mem, 4);
+  EXPECT_EQ(intVar, 0);
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+  MEM_Free(mem);
+}
+
+TEST_F(AiKeywords, JumpsCountNodes) {
+  PushI(0);
+  EXPECT_EQ(Run(2301, 3), &nodes_[3]);
+  EXPECT_EQ(AI_gi_StackLevel, 1);
+  EXPECT_EQ(Top(), std::make_pair(kInt, 0u));
+  PushF(1.0f);
+  EXPECT_EQ(Run(2301, 3), &nodes_[1]);
+  AI_PopEntry();
+  PushI(0);
+  EXPECT_EQ(Run(2304, 2), &nodes_[2]);
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+  EXPECT_EQ(Run(2300, 5), &nodes_[5]);
+}
+
+TEST_F(AiKeywords, CountUpWait) {
+  AI_tdst_Instance instance{};
+  AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = &instance;
+  AI_gi_CurrentTrack = 2;
+  ENG_gf_FrameTime = 0.2f;
+  PushF(0.5f);
+  Run(2056);
+  EXPECT_EQ(instance.af_Timers[2], -0.5f);
+  std::vector<u32> reports;
+  for (int i = 0; i < 3; ++i) {
+    Run(2055);
+    reports.push_back(Top().second);
+  }
+  EXPECT_EQ(reports, (std::vector<u32>{1, 1, 0}));
+  EXPECT_EQ(instance.af_Timers[2], 0.0f);
+}
+
+TEST_F(AiKeywords, ApplyObjectReachesPastTimeFunctions) {
+  OBJ_tdst_GameObject* x = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
+  OBJ_tdst_GameObject* me = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+  AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = me;
+  const u32 word = plat::PtrToWord(x);
+  AI_PushValue(&word, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
+  Run(2054);
+  EXPECT_EQ(AI_gpst_ApplyGameObject, x);
+  // A time function leaves the applied pair.
+  AI_tdst_Node node{0, static_cast<i16>(AI_gaw_IdToRow[7101]), 0, 3};
+  AI_EvalCat_Function(&node);
+  Top();
+  EXPECT_EQ(AI_gpst_ApplyGameObject, x);
+  // An object function acts on it and resets the pair.
+  AI_tdst_Node number{0, static_cast<i16>(AI_gaw_IdToRow[8060]), 0, 3};
+  AI_EvalCat_Function(&number);
+  Top();
+  EXPECT_EQ(AI_gpst_ApplyGameObject, me);
+  OBJ_GameObject_Remove(x, 0);
+  OBJ_GameObject_Remove(me, 0);
+}
+
+}  // namespace

@@ -1,0 +1,664 @@
+// Running AI functions: the node interpreter, the evaluation stack, the
+// instance run and the AI pass, reflexes and re-initialisation.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "ai/interp/ai_exec.h"
+#include "ai/interp/ai_handlers.h"
+#include "ai/interp/ai_stack.h"
+#include "ai/library/ai_control.h"
+#include "ai/library/ai_time.h"
+#include "ai_fixture.h"
+#include "base/memory/allocator.h"
+#include "support/damage.h"
+#include "base/clock/engine_clock.h"
+#include "engine/eng/eng.h"
+#include "engine/obj/obj.h"
+#include "engine/text/text.h"
+#include "engine/world/world.h"
+
+namespace {
+
+using aitest::Bytes;
+using aitool::Function;
+using aitool::Var;
+using aitool::Vars;
+
+constexpr u32 kInstance = 0x6F000001u;  // + i: one instance file per instance
+constexpr u32 kModel = 0x6F000010u;
+constexpr u32 kVars = 0x6F000011u;
+constexpr u32 kTrack = 0x6F000100u;   // + track
+constexpr u32 kReflex = 0x6F000200u;  // + event
+constexpr u32 kBank = 0x6F000300u;
+constexpr u32 kTtt = 0x6F000400u;
+constexpr u32 kBase = OBJ_C_IdentityFlag_BaseObject;
+constexpr u32 kExt = kBase | OBJ_C_IdentityFlag_ExtendedObject;
+constexpr u32 kActiveInWorld = 0x40000u;
+
+// Handlers of a test function table: they note what ran.
+std::vector<OBJ_tdst_GameObject*> g_ran;
+std::vector<i32> g_values;
+i32 g_count = 0;
+
+AI_tdst_Node* Note(AI_tdst_Node* node) {
+  g_ran.push_back(AI_gpst_CurrentGameObject);
+  return node + 1;
+}
+AI_tdst_Node* NoteInt(AI_tdst_Node* node) {
+  g_values.push_back(AI_TakeInt());
+  return node + 1;
+}
+AI_tdst_Node* AgainOnce(AI_tdst_Node* node) {
+  g_ran.push_back(AI_gpst_CurrentGameObject);
+  return g_count++ == 0 ? AI_Control(AI_C_RunAgain) : node + 1;
+}
+AI_tdst_Node* ControlFromStack(AI_tdst_Node*) { return AI_Control(static_cast<u32>(AI_TakeInt())); }
+OBJ_tdst_GameObject* g_other = nullptr;
+AI_tdst_Node* NoteBase(AI_tdst_Node* node) {
+  g_values.push_back(static_cast<i32>(AI_gul_SizeLocalStack));
+  return node + 1;
+}
+AI_tdst_Node* PushOther(AI_tdst_Node* node) {
+  const u32 w = plat::PtrToWord(g_other);
+  AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
+  return node + 1;
+}
+AI_tdst_Node* NoteApplied(AI_tdst_Node* node) {
+  g_ran.push_back(AI_gpst_ApplyGameObject);
+  AI_ResetApplied();
+  return node + 1;
+}
+
+const AI_tdst_TableRow kTestFunctions[] = {
+    {4096, 0, Note, nullptr},          {4097, 0, NoteInt, nullptr},     {4098, 0, AgainOnce, nullptr},
+    {4099, 0, ControlFromStack, nullptr}, {4100, 0, NoteApplied, nullptr},
+    {4101, 0, NoteBase, nullptr},      {4102, 0, PushOther, nullptr},
+    {6021, 0, AI_EvalFunc_AITrackChange, nullptr},
+    {6024, 0, AI_EvalFunc_AITrackCurEnd, nullptr},
+    {6025, 0, AI_EvalFunc_AITrackCurChangeNow, nullptr},
+    {7100, 0, AI_EvalFunc_TIMEWait, nullptr},
+};
+
+class AiRun : public aitest::AiTest {
+ protected:
+  void SetUp() override {
+    aitest::AiTest::SetUp();
+    AI_SetTable(3, kTestFunctions, static_cast<i32>(std::size(kTestFunctions)));
+    AI_BuildIdMaps();
+    AI_ResetContext();
+    g_ran.clear();
+    g_values.clear();
+    g_count = 0;
+    ENG_gf_FrameTime = 0.02f;
+  }
+  void TearDown() override {
+    for (auto* o : objects_) OBJ_GameObject_Remove(o, 0);
+    objects_.clear();
+    if (world_) {
+      WOR_FreeWorld(world_);
+      world_ = nullptr;
+    }
+    AI_gpst_UniverseInstance = nullptr;
+    AI_SetTable(3, nullptr, 0);
+    AI_BuildIdMaps();
+    AI_ResetContext();
+    OBJ_gpst_MainActor = nullptr;
+    aitest::AiTest::TearDown();
+  }
+
+  // A model whose tracks run the given node texts ("" = no function), with
+  // reflex functions by event, and n instances of it.
+  std::vector<AI_tdst_Instance*> Script(const std::vector<std::string>& tracks, Vars vars = {},
+                                        const std::vector<std::string>& reflexes = {}, int n = 1,
+                                        const std::vector<aitool::DynFunction>& dynamic = {}) {
+    bigtool::BigFileBuilder b;
+    std::vector<aitool::ModelEntry> entries = {{kVars, ".ova"}};
+    if (!dynamic.empty()) {
+      b.AddFile(kTtt, aitest::Str(aitool::TranslationText(dynamic)));
+      entries.push_back({kTtt, ".ttt"});
+    }
+    for (size_t t = 0; t < tracks.size(); ++t) {
+      if (tracks[t].empty()) continue;
+      Function f;
+      std::string error;
+      EXPECT_TRUE(aitool::Assemble(tracks[t], &f, &error)) << error;
+      b.AddFile(kTrack + static_cast<u32>(t), aitool::FunctionFile(f));
+      entries.push_back({kTrack + static_cast<u32>(t), ".ofc"});
+      vars.tracks[t] = kTrack + static_cast<u32>(t);
+    }
+    for (size_t e = 0; e < reflexes.size(); ++e) {
+      vars.reflexes.push_back(reflexes[e].empty() ? 0 : kReflex + static_cast<u32>(e));
+      if (reflexes[e].empty()) continue;
+      Function f;
+      std::string error;
+      EXPECT_TRUE(aitool::Assemble(reflexes[e], &f, &error)) << error;
+      b.AddFile(kReflex + static_cast<u32>(e), aitool::FunctionFile(f));
+      entries.push_back({kReflex + static_cast<u32>(e), ".ofc"});
+    }
+    b.AddFile(kVars, aitool::VarsFile(vars));
+    b.AddFile(kModel, aitool::ModelFile(entries));
+    for (int i = 0; i < n; ++i) b.AddFile(kInstance + static_cast<u32>(i), aitool::InstanceFile(kModel, 0));
+    b.AddFile(kBank, aitest::Str("bank"));
+    if (opened_) BIG_Close();
+    LOA_InitTables();
+    Open(b);
+    std::vector<AI_tdst_Instance*> out;
+    for (int i = 0; i < n; ++i) out.push_back(AI_LoadUniverseInstance(kInstance + static_cast<u32>(i)));
+    return out;
+  }
+
+  OBJ_tdst_GameObject* Object(AI_tdst_Instance* instance, u32 identity = 0) {
+    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(kExt | OBJ_C_IdentityFlag_AI | identity);
+    o->pst_Behaviour->pst_AIInstance = instance;
+    o->ul_StatusFlags |= kActiveInWorld;
+    objects_.push_back(o);
+    return o;
+  }
+
+  // Runs the instance of an object as the AI pass would.
+  static i32 Run(OBJ_tdst_GameObject* o) {
+    AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = o;
+    return AI_RunInstance(o->pst_Behaviour->pst_AIInstance.get());
+  }
+
+  // Adds an object to the test world, which frees it.
+  void AddToWorld(OBJ_tdst_GameObject* o) {
+    WOR_AddObject(World(), o, 0);
+    o->ul_StatusFlags |= kActiveInWorld;
+    objects_.erase(std::find(objects_.begin(), objects_.end(), o));
+  }
+
+  WOR_tdst_World* World() {
+    if (!world_) {
+      world_ = WOR_World_New();
+      WOR_World_Init(world_, 8, true);
+    }
+    return world_;
+  }
+
+  std::vector<OBJ_tdst_GameObject*> objects_;
+  WOR_tdst_World* world_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// AI_ExecuteFunction
+
+TEST_F(AiRun, ExecutionOfAFunction) {
+  auto inst = Script({"end", "const int 7\nbody 3\nconst int 99\nfunc 4097\nbody-end\nfunc 4097\nend",
+                      "const int 5\nfunc 4099\nconst int 1\nfunc 4097\nend"});
+  ASSERT_NE(inst[0], nullptr);
+  AI_tdst_Function* end = inst[0]->apst_Tracks[0].get();
+  i32 slot = inst[0]->al_NodeSlots[0];
+  // A first node of category 31 is returned as it is.
+  EXPECT_EQ(AI_ExecuteFunction(end, &slot, 0, 0), plat::PtrToWord(end->pst_Nodes.get()));
+  // A dynamic body in the middle is passed over.
+  AI_tdst_Function* body = inst[0]->apst_Tracks[1].get();
+  slot = inst[0]->al_NodeSlots[1];
+  AI_ExecuteFunction(body, &slot, 0, 0);
+  EXPECT_EQ(g_values, std::vector<i32>{7});
+  // A handler's control value ends the function with it, the local base taken off again.
+  AI_tdst_Function* five = inst[0]->apst_Tracks[2].get();
+  slot = inst[0]->al_NodeSlots[2];
+  EXPECT_EQ(AI_ExecuteFunction(five, &slot, 64, 0), 5u);
+  EXPECT_EQ(AI_gul_SizeLocalStack, 0u);
+  EXPECT_EQ(g_values.size(), 1u);
+  // A slot holding 0 runs nothing.
+  slot = 0;
+  EXPECT_EQ(AI_ExecuteFunction(five, &slot, 0, 0), 0u);
+  EXPECT_EQ(g_values.size(), 1u);
+}
+
+TEST_F(AiRun, CategoriesThatNeverRunStop) {
+  auto inst = Script({"args-end\nend"});
+  i32 slot = inst[0]->al_NodeSlots[0];
+  EXPECT_EQ(test::RunCatchingStops([&] { AI_ExecuteFunction(inst[0]->apst_Tracks[0].get(), &slot, 0, 0); }),
+            "DEBUG (Not suppose to be called)");
+}
+
+TEST_F(AiRun, BadNodesKeepTheirFunctionFromRunning) {
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"unknown category", "node 9 0 0\nfunc 4096\nend"},
+      {"unknown function", "func 5000\nfunc 4096\nend"},
+      {"unknown type", "const 36 1\nfunc 4096\nend"},
+      {"string outside the strings", "node 1 38 40\nfunc 4096\nend"},
+      {"variable outside the variables", "var int 8\nfunc 4096\nend"},
+      {"local outside the local stack", "local int 40000\nfunc 4096\nend"},
+      {"no end", "func 4096\nconst int 1"},
+      {"body without end", "body 1\nfunc 4096\nend"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Vars v;
+    v.vars.push_back(Var{"a", 33, 1, {}, {1}});
+    auto inst = Script({c.text, "func 4096\nend"}, v);
+    AI_tdst_Function* f = inst[0]->apst_Tracks[0].get();
+    EXPECT_TRUE(f->uw_Flags & AI_C_FunctionFlag_Refused);
+    g_ran.clear();
+    OBJ_tdst_GameObject* o = Object(inst[0]);
+    EXPECT_EQ(Run(o), 1);
+    EXPECT_EQ(g_ran.size(), 1u);  // only the good track ran
+    EXPECT_NE(Log().find("[Error] AI_RelocateNodes()"), std::string::npos);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The stack and the frame
+
+TEST_F(AiRun, IntegersAndFloatsAsArguments) {
+  struct Case {
+    float in;
+    i32 out;
+  } cases[] = {{2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {-1.5f, -2}, {1.49f, 1}};
+  for (const auto& c : cases) {
+    AI_PushFloat(c.in);
+    EXPECT_EQ(AI_TakeInt(), c.out) << c.in;
+  }
+  AI_PushInt(3);
+  EXPECT_EQ(AI_TakeFloat(), 3.0f);
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+  EXPECT_EQ(AI_gi_StackOffset, 0);
+}
+
+TEST_F(AiRun, GameObjectCodesCopyAsTheActorsOfTheMoment) {
+  OBJ_tdst_GameObject* a = OBJ_GameObject_Create(kBase);
+  OBJ_tdst_GameObject* b = OBJ_GameObject_Create(kBase);
+  objects_.push_back(a);
+  objects_.push_back(b);
+  const u32 code = 1;
+  u32 out = 0;
+  OBJ_gpst_MainActor = a;
+  AI_CopyGameObject(&code, &out);
+  EXPECT_EQ(out, plat::PtrToWord(a));
+  OBJ_gpst_MainActor = b;
+  AI_CopyGameObject(&code, &out);
+  EXPECT_EQ(out, plat::PtrToWord(b));
+}
+
+TEST_F(AiRun, TextReferencesOfALoadedBank) {
+  Script({"end"});
+  auto* bank = static_cast<TEXT_tdst_Bank*>(MEM_AllocZeroed(sizeof(TEXT_tdst_Bank)));
+  auto* offsets = static_cast<u32*>(MEM_AllocZeroed(8));
+  char* strings = static_cast<char*>(MEM_AllocZeroed(8));
+  std::memcpy(strings, "ab\0cd\0", 6);
+  offsets[1] = 3;
+  bank->ul_NbEntries = 2;
+  bank->pul_Offsets = offsets;
+  bank->pc_Strings = strings;
+  LOA_AddAddress(BIG_KeyToPos(kBank), bank);
+  struct Case {
+    u32 key;
+    i32 index;
+    const char* text;
+    i32 count;
+  } cases[] = {{kBank, 1, "cd", 1}, {kBank, 0, "ab", 2}, {kBank, 2, nullptr, 0}, {0xFFFFFFFFu, 0, "", 0},
+               {kModel + 0x1000, 0, nullptr, 0}};
+  for (const auto& c : cases) {
+    AI_tdst_TextRef ref{c.key, c.index};
+    const char* s = AI_TextRefGetString(&ref);
+    if (c.text) {
+      ASSERT_NE(s, nullptr);
+      EXPECT_STREQ(s, c.text);
+    } else {
+      EXPECT_EQ(s, nullptr);
+    }
+    EXPECT_EQ(AI_TextRefCount(&ref), c.count);
+  }
+  AI_tdst_TextRef made;
+  AI_TextRefMake(kBank, 1, &made);
+  EXPECT_EQ(made.ul_Key, kBank);
+  AI_TextRefMake(kModel + 0x1000, 1, &made);
+  EXPECT_EQ(made.ul_Key, 0xFFFFFFFFu);
+  LOA_DeleteAddress(bank);
+  MEM_Free(offsets);
+  MEM_Free(strings);
+  MEM_Free(bank);
+}
+
+TEST_F(AiRun, ArrayIndicesOutsideTheArrayReadZero) {
+  Vars v;
+  v.vars.push_back(Var{"arr", 33, (1u << 30) | 3, {3}, {10, 20, 30}});
+  v.vars.push_back(Var{"grid", 33, (2u << 30) | 6, {2, 3}, {1, 2, 3, 4, 5, 6}});
+  auto inst = Script({"const int 2\nivar1 int 0\nfunc 4097\n"
+                      "const int 3\nivar1 int 0\nfunc 4097\n"
+                      "const int -1\nivar1 int 0\nfunc 4097\n"
+                      "const int 1\nconst int 2\nivar2 int 16\nfunc 4097\n"  // j = 1, i = 2: 1 + 2 + 1 x 3
+                      "const int 2\nconst int 0\nivar2 int 16\nfunc 4097\nend"},
+                     v);
+  Run(Object(inst[0]));
+  EXPECT_EQ(g_values, (std::vector<i32>{30, 0, 0, 6, 0}));
+  EXPECT_NE(Log().find("outside the array"), std::string::npos);
+}
+
+TEST_F(AiRun, StackUnderflowStopsTheTrack) {
+  auto inst = Script({"func 4097\nfunc 4096\nend", "func 4096\nend"});
+  OBJ_tdst_GameObject* o = Object(inst[0]);
+  Run(o);
+  EXPECT_EQ(g_ran.size(), 1u);  // the second track only
+  EXPECT_EQ(inst[0]->apst_Tracks[0].get(), nullptr);
+  EXPECT_NE(Log().find("evaluation stack empty"), std::string::npos);
+  Run(o);
+  EXPECT_EQ(g_ran.size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// The instance run
+
+TEST_F(AiRun, TrackTimerWaitsItsTime) {
+  auto inst = Script({"func 4096\nend"});
+  OBJ_tdst_GameObject* o = Object(inst[0]);
+  inst[0]->af_Timers[0] = 0.5f;
+  ENG_gf_FrameTime = 0.2f;
+  Run(o);
+  EXPECT_FLOAT_EQ(inst[0]->af_Timers[0], 0.3f);
+  Run(o);
+  EXPECT_NEAR(inst[0]->af_Timers[0], 0.1f, 1e-6);
+  EXPECT_TRUE(g_ran.empty());
+  Run(o);
+  EXPECT_EQ(inst[0]->af_Timers[0], 0.0f);
+  EXPECT_EQ(g_ran.size(), 1u);
+}
+
+TEST_F(AiRun, WaitSuspendsAndResumesAfterIt) {
+  auto inst = Script({"const float 0.5\nfunc 7100\nfunc 4096\nend"});
+  OBJ_tdst_GameObject* o = Object(inst[0]);
+  ENG_gf_FrameTime = 0.25f;
+  Run(o);
+  EXPECT_EQ(inst[0]->af_Timers[0], 0.5f);
+  const i32 resume = inst[0]->al_NodeSlots[0];
+  EXPECT_EQ(resume, static_cast<i32>(plat::PtrToWord(inst[0]->apst_Tracks[0]->pst_Nodes.get() + 2)));
+  Run(o);
+  EXPECT_TRUE(g_ran.empty());
+  Run(o);
+  EXPECT_EQ(g_ran.size(), 1u);
+  EXPECT_EQ(inst[0]->al_NodeSlots[0], static_cast<i32>(plat::PtrToWord(inst[0]->apst_Tracks[0]->pst_Nodes.get())));
+}
+
+TEST_F(AiRun, ControlValuesOfATrack) {
+  // 5 runs the same track again at once; 1 ends the instance's frame; 3
+  // stops the pass.
+  auto inst = Script({"func 4098\nend", "const int 1\nfunc 4099\nend", "func 4096\nend"});
+  OBJ_tdst_GameObject* o = Object(inst[0]);
+  EXPECT_EQ(Run(o), 1);
+  EXPECT_EQ(g_ran.size(), 2u);  // track 0 twice, track 2 never
+  auto pass = Script({"const int 3\nfunc 4099\nend"});
+  EXPECT_EQ(Run(Object(pass[0])), 0);
+}
+
+TEST_F(AiRun, NativeFunctionsResumeAtTheirLabel) {
+  static std::vector<i32> entered;
+  entered.clear();
+  static const AI_tdst_CompiledLink links[] = {
+      {kTrack, [](AI_tdst_Function*, i32* slot, u32, i32) -> u32 {
+         entered.push_back(*slot);
+         if (*slot == -1) {
+           *slot = 4;
+           return 0;
+         }
+         return 1000;
+       }},
+      {0x1234u, nullptr},
+      {0xFFFFFFFFu, nullptr},
+  };
+  AI_SetCompiledLinks(links, 3);
+  auto inst = Script({"end"});
+  OBJ_tdst_GameObject* o = Object(inst[0]);
+  EXPECT_EQ(inst[0]->al_NodeSlots[0], -1);
+  Run(o);
+  EXPECT_EQ(inst[0]->al_NodeSlots[0], 4);
+  Run(o);
+  EXPECT_EQ(inst[0]->al_NodeSlots[0], -1);
+  EXPECT_EQ(entered, (std::vector<i32>{-1, 4}));
+}
+
+TEST_F(AiRun, AfterAnObjectFunctionTheAppliedPairIsTheCurrentOne) {
+  auto inst = Script({"func 4100\nfunc 4100\nend"});
+  OBJ_tdst_GameObject* o = Object(inst[0]);
+  OBJ_tdst_GameObject* other = OBJ_GameObject_Create(kBase);
+  objects_.push_back(other);
+  AI_gpst_CurrentGameObject = o;
+  AI_gpst_CurrentInstance = inst[0];
+  AI_gpst_ApplyGameObject = other;
+  i32 slot = inst[0]->al_NodeSlots[0];
+  AI_ExecuteFunction(inst[0]->apst_Tracks[0].get(), &slot, 0, 0);
+  EXPECT_EQ(g_ran, (std::vector<OBJ_tdst_GameObject*>{other, o}));
+  EXPECT_EQ(AI_gpst_ApplyGameObject, AI_gpst_CurrentGameObject);
+}
+
+// ---------------------------------------------------------------------------
+// The AI pass
+
+TEST_F(AiRun, FathersRunFirstAndEveryObjectOnce) {
+  auto inst = Script({"func 4096\nend"}, {}, {}, 3);
+  OBJ_tdst_GameObject* child = Object(inst[0], OBJ_C_IdentityFlag_Hierarchy);
+  OBJ_tdst_GameObject* father = Object(inst[1]);
+  OBJ_tdst_GameObject* other = Object(inst[2]);
+  child->pst_Body->pst_Hierarchy->pst_Father = father;
+  WOR_tdst_World* w = World();
+  for (auto* o : {child, father, other}) AddToWorld(o);
+  const u32 before = w->ul_AIPassCounter;
+  EXPECT_EQ(AI_RunWorldObjects(w), before + 1);
+  EXPECT_EQ(g_ran, (std::vector<OBJ_tdst_GameObject*>{father, child, other}));
+  g_ran.clear();
+  AI_RunWorldObjects(w);
+  EXPECT_EQ(g_ran.size(), 3u);
+}
+
+TEST_F(AiRun, AStopOfThePassLeavesTheRestAndCountsThePass) {
+  auto stop = Script({"const int 3\nfunc 4099\nend"});
+  auto inst = Script({"func 4096\nend"});
+  WOR_tdst_World* w = World();
+  OBJ_tdst_GameObject* a = Object(stop[0]);
+  OBJ_tdst_GameObject* b = Object(inst[0]);
+  AddToWorld(a);
+  AddToWorld(b);
+  const u32 before = w->ul_AIPassCounter;
+  EXPECT_EQ(AI_RunWorldObjects(w), before + 1);
+  EXPECT_TRUE(g_ran.empty());
+}
+
+TEST_F(AiRun, InitialisationReflexesRunOnce) {
+  auto inst = Script({"end"}, {}, {"", "", "", "", "func 4096\nend"});
+  OBJ_tdst_GameObject* o = Object(inst[0]);
+  EXPECT_EQ(AI_RunReflex(o, 4), 1);
+  EXPECT_EQ(AI_RunReflex(o, 4), 0);
+  EXPECT_EQ(g_ran, std::vector<OBJ_tdst_GameObject*>{o});
+  EXPECT_TRUE(o->uc_Kind & 1);
+  EXPECT_EQ(AI_RunReflex(o, 9), 1);  // no reflex for it: considered, nothing runs
+  EXPECT_EQ(g_ran.size(), 1u);
+}
+
+TEST_F(AiRun, ReinitialisingTheUniverseKeepsItsTracks) {
+  Vars v;
+  v.vars.push_back(Var{"kept", 33, 1, {}, {1}});
+  v.vars.push_back(Var{"reset", 33, 1, {}, {2}, AI_C_VarFlag_ResetWithUniverse});
+  auto inst = Script({"func 4096\nend", "end"}, v);
+  AI_tdst_Instance* u = inst[0];
+  AI_ReinitInstance(u, 1);
+  u8* values = u->pc_VarsBuffer.get();
+  i32 words[2] = {7, 8};
+  std::memcpy(values, words, 8);
+  AI_gpst_UniverseInstance = u;
+  AI_tdst_Function* other = u->apst_Tracks[1].get();
+  u->apst_Tracks[0] = other;
+  AI_ReinitInstance(u, 0);
+  EXPECT_EQ(u->apst_Tracks[0].get(), other);
+  std::memcpy(words, values, 8);
+  EXPECT_EQ(words[0], 7);
+  EXPECT_EQ(words[1], 2);
+  AI_ReinitInstance(u, 1);
+  std::memcpy(words, values, 8);
+  EXPECT_EQ(words[0], 1);
+  AI_gpst_UniverseInstance = nullptr;
+  AI_ReinitInstance(u, 0);
+  EXPECT_NE(u->apst_Tracks[0].get(), other);
+}
+
+TEST_F(AiRun, ACopiedInstanceStartsFromTheInitialValues) {
+  Vars v;
+  v.vars.push_back(Var{"a", 33, 1, {}, {5}});
+  auto inst = Script({"func 4096\nend"}, v);
+  OBJ_tdst_GameObject* src = Object(inst[0]);
+  AI_ReinitInstance(inst[0], 1);
+  const i32 changed = 9;
+  std::memcpy(inst[0]->pc_VarsBuffer.get(), &changed, 4);
+  OBJ_tdst_GameObject* dst = OBJ_GameObject_Create(kExt);
+  objects_.push_back(dst);
+  AI_CopyInstance(src, dst);
+  AI_tdst_Instance* copy = dst->pst_Behaviour->pst_AIInstance.get();
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, inst[0]);
+  i32 value;
+  std::memcpy(&value, copy->pc_VarsBuffer.get(), 4);
+  EXPECT_EQ(value, 5);
+  EXPECT_EQ(copy->apst_Tracks[0].get(), inst[0]->apst_Tracks[0].get());
+}
+
+TEST_F(AiRun, EndingTheCurrentTrackLetsTheFunctionRunToItsEnd) {
+  auto inst = Script({"func 6024\nfunc 4096\nend", "func 4096\nend"});
+  OBJ_tdst_GameObject* o = Object(inst[0]);
+  Run(o);
+  EXPECT_EQ(g_ran.size(), 2u);
+  EXPECT_EQ(inst[0]->apst_Tracks[0].get(), nullptr);
+  EXPECT_EQ(inst[0]->al_NodeSlots[0], 0);
+  Run(o);
+  EXPECT_EQ(g_ran.size(), 3u);  // track 1 only
+}
+
+TEST_F(AiRun, ChangingTheRunningTrackNow) {
+  // Another function: it runs at once, in the same frame.
+  auto inst = Script({"const 39 " + std::to_string(kTrack + 1) + "\nfunc 6025\nfunc 4096\nend",
+                      "const int 9\nfunc 4097\nend"});
+  OBJ_tdst_GameObject* o = Object(inst[0]);
+  Run(o);
+  EXPECT_EQ(g_values, (std::vector<i32>{9, 9}));  // track 0 now runs it, then track 1
+  EXPECT_TRUE(g_ran.empty());
+  EXPECT_EQ(inst[0]->apst_Tracks[0].get(), inst[0]->apst_Tracks[1].get());
+  // The running function itself: nothing changes, the function goes on.
+  auto same = Script({"const 39 " + std::to_string(kTrack) + "\nfunc 6025\nfunc 4096\nend"});
+  Run(Object(same[0]));
+  EXPECT_EQ(g_ran.size(), 1u);
+}
+
+TEST_F(AiRun, ChangingATrackToItsOwnFunctionKeepsItsPlace) {
+  auto inst = Script({"const float 1.0\nfunc 7100\nconst int 0\nconst 39 " + std::to_string(kTrack) +
+                      "\nfunc 6021\nfunc 4096\nend"});
+  OBJ_tdst_GameObject* o = Object(inst[0]);
+  ENG_gf_FrameTime = 1.0f;
+  Run(o);
+  const i32 resume = inst[0]->al_NodeSlots[0];
+  Run(o);  // the change to its own function keeps the slot, and the track ends
+  EXPECT_EQ(g_ran.size(), 1u);
+  EXPECT_NE(resume, 0);
+  AI_gpst_ApplyInstance = inst[0];
+  AI_EvalFunc_AITrackChange_C(0, inst[0]->apst_Tracks[0].get());
+  inst[0]->al_NodeSlots[0] = resume;
+  AI_gpst_ApplyInstance = inst[0];
+  AI_EvalFunc_AITrackChange_C(0, inst[0]->apst_Tracks[0].get());
+  EXPECT_EQ(inst[0]->al_NodeSlots[0], resume);
+}
+
+TEST_F(AiRun, ReflexRegistrationsReuseClearedEntries) {
+  auto inst = Script({"end"}, {}, {}, 2);
+  OBJ_tdst_GameObject* target = Object(inst[0]);
+  OBJ_tdst_GameObject* watcher = Object(inst[1]);
+  AI_tdst_Function* f = inst[0]->apst_Tracks[0].get();
+  AI_EvalFunc_AIReflexAdd_C(watcher, target, 6, f);
+  AI_EvalFunc_AIReflexAdd_C(watcher, target, 7, f);
+  EXPECT_EQ(inst[0]->l_NbReflexEntries, 2);
+  AI_EvalFunc_AIReflexRemove_C(watcher, target, 6, f);
+  EXPECT_EQ(inst[0]->pst_ReflexEntries[0].pst_Function.get(), nullptr);
+  AI_EvalFunc_AIReflexAdd_C(watcher, target, 8, f);
+  EXPECT_EQ(inst[0]->l_NbReflexEntries, 2);
+  EXPECT_EQ(inst[0]->pst_ReflexEntries[0].l_Event, 8);
+  EXPECT_EQ(inst[0]->pst_ReflexEntries[0].pst_Object.get(), watcher);
+}
+
+TEST_F(AiRun, ActorSlotsAndFrameDividers) {
+  OBJ_tdst_GameObject* hero = OBJ_GameObject_Create(kBase);
+  objects_.push_back(hero);
+  AI_EvalFunc_AISetActorSlot_C(hero, 0);
+  EXPECT_EQ(AI_EvalFunc_AIGetActorSlot_C(0), hero);
+  EXPECT_EQ(AI_EvalFunc_AIGetActorSlot_C(1), nullptr);
+  AI_EvalFunc_AISetActorSlot_C(hero, 5);  // no such slot: nothing kept
+  EXPECT_EQ(AI_EvalFunc_AIGetActorSlot_C(5), nullptr);
+  EXPECT_EQ(AI_EvalFunc_AIClearActorSlot_C(0), 0);
+  EXPECT_EQ(OBJ_gpst_MainActor, nullptr);
+  auto* a = plat::WordToPtr<OBJ_tdst_GameObject>(0x10000);
+  auto* b = plat::WordToPtr<OBJ_tdst_GameObject>(0x10004);
+  for (int frame = 0; frame < 4; ++frame) {
+    AI_guc_FrameCounter = static_cast<u8>(frame);
+    EXPECT_EQ(AI_EvalFunc_AIEvery2Frames_C(a) + AI_EvalFunc_AIEvery2Frames_C(b), 1) << frame;
+  }
+}
+
+// Dynamic calls: functions 1001-1006 declared in track 0's file (ids above
+// the table's level, which would read as indices).
+class AiDynamic : public AiRun {
+ protected:
+  std::vector<aitool::DynFunction> Declared() {
+    std::vector<aitool::DynFunction> d;
+    for (i32 id = 1001; id <= 1006; ++id) d.push_back({0, id, kModel, kTrack, 0, {}});
+    return d;
+  }
+  AI_tdst_Instance* Load(const std::string& track0) {
+    AI_FreeDynAIFunctionTT();
+    auto inst = Script({track0}, {}, {}, 1, Declared());
+    AI_LinkDynAIFunctions();
+    return inst[0];
+  }
+};
+
+TEST_F(AiDynamic, LocalsOfNestedCallsAndTheStackAfterThem) {
+  AI_tdst_Instance* inst = Load(
+      "body 1001\nfunc 4101\nlocal int 20\nfunc 4097\ncall 1002\nargs-end\nbody-end\n"
+      "body 1002\nfunc 4101\nconst int 77\nconst int 78\nbody-end\n"
+      "const int 1\ncall 1001\nconst int 5\nargs-end\nfunc 4097\nend");
+  Run(Object(inst));
+  // Base of the first call, the local it read, base of the nested call, then
+  // the caller's own value: the body's pushes and the argument are gone.
+  EXPECT_EQ(g_values, (std::vector<i32>{7168, 0, 7168 + 24 + 128, 1}));
+  EXPECT_EQ(AI_gi_FunctionStackLevel, 0);
+  EXPECT_EQ(AI_gi_FrameStackLevel, 0);
+}
+
+TEST_F(AiDynamic, ACallAfterApplyObjectRunsOnThatObject) {
+  AI_tdst_Instance* inst = Load("body 1003\nfunc 4096\nbody-end\nfunc 4102\nkw 2054\ncall 1003\nargs-end\nfunc 4100\nend");
+  OBJ_tdst_GameObject* me = Object(inst);
+  g_other = OBJ_GameObject_Create(kBase);
+  objects_.push_back(g_other);
+  Run(me);
+  EXPECT_EQ(g_ran, (std::vector<OBJ_tdst_GameObject*>{g_other, me}));
+  EXPECT_EQ(AI_gpst_CurrentGameObject, me);
+}
+
+TEST_F(AiDynamic, CallsThatCannotBeMade) {
+  // An id no table declares: an error line, the caller goes on.
+  AI_tdst_Instance* inst = Load("call 99\nconst int 3\nargs-end\nfunc 4096\nend");
+  Run(Object(inst));
+  EXPECT_EQ(g_ran.size(), 1u);
+  EXPECT_NE(Log().find("[Error] AI_EvalCat_DynCall() - no function 99 to call"), std::string::npos);
+  // A body that waits: reported, the call ends.
+  inst = Load("body 1004\nconst float 1.0\nfunc 7100\nbody-end\ncall 1004\nargs-end\nfunc 4096\nend");
+  Run(Object(inst));
+  EXPECT_EQ(g_ran.size(), 2u);
+  EXPECT_NE(Log().find("stopped its track inside its body"), std::string::npos);
+}
+
+TEST_F(AiDynamic, StopsInsideBodies) {
+  AI_tdst_Instance* inst = Load("body 1005\ncall 1005\nargs-end\nbody-end\ncall 1005\nargs-end\nend");
+  OBJ_tdst_GameObject* o = Object(inst);
+  EXPECT_EQ(test::RunCatchingStops([&] { Run(o); }), "AI Engine Error: DynAIFunction:Local Dynamic stack is full");
+  AI_ResetContext();
+  inst = Load("body 1006\nkw 2107\nbody-end\ncall 1006\nargs-end\nend");
+  OBJ_tdst_GameObject* p = Object(inst);
+  EXPECT_EQ(test::RunCatchingStops([&] { Run(p); }), "The function [ReturnTrack] cannot be use inside a function")
+      << Log();
+  AI_ResetContext();
+}
+
+}  // namespace

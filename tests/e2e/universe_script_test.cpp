@@ -1,0 +1,98 @@
+// The game started headless on the demo tree loads its first world list
+// through the interpreted universe script.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo/demo_tree.h"
+#include "platform/named_objects.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class UniverseScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runtime_ = dir_ / "run";
+    setenv("TARVEK_RUNTIME_DIR", runtime_.c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(tools::WriteDemoTree(dir_.path(), &error)) << error;
+    std::filesystem::copy_file(test::BinDir() + "/tarvek", dir_ / "tarvek");
+  }
+  void TearDown() override { unsetenv("TARVEK_RUNTIME_DIR"); }
+
+  void WriteBigfile(bool loadList) {
+    std::vector<u8> b = tools::DemoBigfile(loadList);
+    test::WriteFile(dir_ / "Tarvek.BF", std::string(b.begin(), b.end()));
+  }
+
+  // Runs the game (the launcher's mutex held by the test) until the run log
+  // shows the line or the limit passes; the log.
+  std::string RunUntil(const std::string& line, std::chrono::milliseconds limit) {
+    plat::NamedMutex launcher;
+    EXPECT_TRUE(launcher.Create("JIX_Launcher"));
+    const std::string exe = dir_ / "tarvek";
+    const std::string dir = dir_.path();
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      setenv("TARVEK_MESSAGEBOX_ANSWER", "ok", 1);
+      if (!freopen((dir + "/tarvek.out").c_str(), "a", stdout) || !freopen((dir + "/tarvek.err").c_str(), "a", stderr))
+        _exit(126);
+      char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+      execv(exe.c_str(), argv);
+      _exit(127);
+    }
+    std::string log;
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      log = test::PathExists(dir_ / "JIX.LOG") ? test::ReadFile(dir_ / "JIX.LOG") : "";
+      if (log.find(line) != std::string::npos) break;
+      int status;
+      if (waitpid(pid, &status, WNOHANG) != 0) {
+        pid = -1;
+        break;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    return test::PathExists(dir_ / "JIX.LOG") ? test::ReadFile(dir_ / "JIX.LOG") : "";
+  }
+
+  test::TempDir dir_;
+  std::string runtime_;
+};
+
+const char kListLine[] = "===========================Loading WOL: 0X3E000001===========================";
+
+TEST_F(UniverseScript, TheScriptLoadsTheDemoWorldList) {
+  std::string log = RunUntil(kListLine, 20s);
+  EXPECT_NE(log.find(kListLine), std::string::npos) << log;
+}
+
+TEST_F(UniverseScript, AScriptWithoutTheLoadLoadsNoList) {
+  WriteBigfile(false);
+  // The universe script runs on the first game step; a few seconds of
+  // frames pass without a list.
+  std::string log = RunUntil(kListLine, 3s);
+  EXPECT_NE(log.find("Start - "), std::string::npos) << log;
+  EXPECT_EQ(log.find("Loading WOL"), std::string::npos) << log;
+}
+
+}  // namespace
