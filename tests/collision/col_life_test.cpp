@@ -172,16 +172,16 @@ TEST_F(ColLifeTest, DetectionListAndEmptyCobSet) {
   COL_CreateDetectionList(o);
   ASSERT_NE(o->pst_Behaviour.get(), nullptr);
   EXPECT_TRUE(o->ul_IdentityFlags & 0x2000);
-  COL_tdst_DetectionList* d = Parts(o)->pst_Detection;
+  COL_tdst_OverlapList* d = Parts(o)->pst_OverlapList;
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->ul_Count, 0u);
-  EXPECT_EQ(static_cast<u8*>(d->p_Entries.get())[399], 0);
+  EXPECT_EQ(reinterpret_cast<u8*>(d->dpst_Objects.get())[399], 0);
   COL_tdst_CobSet* s = COL_CreateCobSet(o);
   EXPECT_EQ(s->uc_NbCobs, 0);
   EXPECT_EQ(s->uc_Current, 255);
   EXPECT_EQ(s->dpst_Cobs.get(), nullptr);
   COL_FreeDetectionList(Parts(o));
-  EXPECT_EQ(Parts(o)->pst_Detection.get(), nullptr);
+  EXPECT_EQ(Parts(o)->pst_OverlapList.get(), nullptr);
 }
 
 }  // namespace

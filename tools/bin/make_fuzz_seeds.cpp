@@ -9,6 +9,7 @@
 #include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
 #include "sound/sndtoc_writer.h"
+#include "grid/grid_writer.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   ::mkdir((dir + "/blocks").c_str(), 0755);
   ::mkdir((dir + "/shape").c_str(), 0755);
   ::mkdir((dir + "/menu_xml").c_str(), 0755);
+  ::mkdir((dir + "/grid").c_str(), 0755);
   const bigtool::BlockMode modes[] = {bigtool::BlockMode::kStored, bigtool::BlockMode::kSingle,
                                       bigtool::BlockMode::kDouble};
   bool ok = true;
@@ -59,6 +61,19 @@ int main(int argc, char** argv) {
     bigtool::Bytes chain = bigtool::EncodeBlocks(Some(3000, 5 + m), modes[m], 1000);
     blocks.insert(blocks.end(), chain.begin(), chain.end());
     ok = ok && Save(dir + "/blocks/seed" + std::to_string(m), blocks);
+  }
+  for (u8 be = 0; be < 2; ++be) {
+    const gridtool::GridFiles g = gridtool::DemoGrid(1, 2, be);
+    // The grid harness's input: flags, u16 length and group file, u16
+    // length and grid file, cell data.
+    bigtool::Bytes in = {be};
+    for (const bigtool::Bytes* part : {&g.group, &g.grid}) {
+      in.push_back(static_cast<u8>(part->size()));
+      in.push_back(static_cast<u8>(part->size() >> 8));
+      in.insert(in.end(), part->begin(), part->end());
+    }
+    in.insert(in.end(), g.cells.begin(), g.cells.end());
+    ok = ok && Save(dir + "/grid/seed" + std::to_string(be), in);
   }
   ::mkdir((dir + "/ai").c_str(), 0755);
   const std::vector<bigtool::Bytes> seeds = aitool::FuzzSeeds();

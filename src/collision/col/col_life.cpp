@@ -102,16 +102,16 @@ void COL_CreateDetectionList(OBJ_tdst_GameObject* object) {
   if (!object) return;
   COL_tdst_CollisionParts* parts = EnsureCollision(object);
   COL_FreeDetectionList(parts);
-  auto* list = NewArray<COL_tdst_DetectionList>(1);
-  list->p_Entries = MEM_AllocZeroed(COL_C_DetectionListBytes);
-  parts->pst_Detection = list;
+  auto* list = NewArray<COL_tdst_OverlapList>(1);
+  list->dpst_Objects = NewArray<P32<OBJ_tdst_GameObject>>(COL_C_OverlapListRoom);
+  parts->pst_OverlapList = list;
 }
 
 void COL_FreeDetectionList(COL_tdst_CollisionParts* parts) {
-  if (!parts || !parts->pst_Detection) return;
-  MEM_Free(parts->pst_Detection->p_Entries.get());
-  MEM_Free(parts->pst_Detection.get());
-  parts->pst_Detection = nullptr;
+  if (!parts || !parts->pst_OverlapList) return;
+  MEM_Free(parts->pst_OverlapList->dpst_Objects.get());
+  MEM_Free(parts->pst_OverlapList.get());
+  parts->pst_OverlapList = nullptr;
 }
 
 COL_tdst_CobSet* COL_CreateCobSet(OBJ_tdst_GameObject* object) {

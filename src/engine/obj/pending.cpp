@@ -7,7 +7,6 @@ void OBJ_ReleaseShared(void*) {}
 
 void OBJ_InitCollectionKeys() {}
 void OBJ_FreeCollectionKeys() {}
-void OBJ_SetCollisionConstants(float, float, float) {}
 
 #include "engine/obj/obj_services.h"
 void OBJ_InitObject(OBJ_tdst_GameObject*) {}

@@ -13,6 +13,7 @@
 #include "platform/types.h"
 
 struct GDI_tdst_DisplayData;
+struct GRID_tdst_Group;
 struct COL_tdst_BroadPhase;
 struct COL_tdst_Report;
 struct MDF_tdst_Modifier;
@@ -111,7 +112,7 @@ struct WOR_tdst_World {
   u32 ul_WorldWord;
   P32<WOR_tdst_NetworkList> pst_Networks;
   char sz_Name[60];
-  P32<void> pst_AllGrids;
+  P32<GRID_tdst_Group> pst_AllGrids;
   MATH_tdst_Matrix st_Matrix;
   i32 l_NbReports;
   u32 aul_CollisionWork1[4];
