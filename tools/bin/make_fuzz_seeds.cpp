@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bigfile/big_writer.h"
+#include "col/col_writer.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   ::mkdir(dir.c_str(), 0755);
   ::mkdir((dir + "/bigfile").c_str(), 0755);
   ::mkdir((dir + "/blocks").c_str(), 0755);
+  ::mkdir((dir + "/col").c_str(), 0755);
   const bigtool::BlockMode modes[] = {bigtool::BlockMode::kStored, bigtool::BlockMode::kSingle,
                                       bigtool::BlockMode::kDouble};
   bool ok = true;
@@ -55,5 +57,22 @@ int main(int argc, char** argv) {
     blocks.insert(blocks.end(), chain.begin(), chain.end());
     ok = ok && Save(dir + "/blocks/seed" + std::to_string(m), blocks);
   }
+  // Collision objects: a box with line events of both types, a mesh with its
+  // adjacency block and cell table.
+  coltool::Cob box;
+  box.geometry = {1, 1, 1, -1, -1, -1};
+  box.lineEvents = coltool::WriteLineEvents(
+      {{1, 3, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0.5f, false, 0}, {2, 4, {0, 1, 0}, {1, 1, 0}, {0, 1, 0}, 1, true, 7}});
+  ok = ok && Save(dir + "/col/box", coltool::WriteCob(box));
+  coltool::Cob mesh;
+  mesh.type = 5;
+  mesh.flags = 0x08;
+  mesh.vertices = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}};
+  mesh.faceNormals = {{0, 0, 1}, {0, 0, 1}};
+  coltool::Element e;
+  e.triangles = {{{0, 1, 2}, {0xFFFF, 1, 0xFFFF}}, {{1, 3, 2}, {0, 0xFFFF, 0xFFFF}}};
+  mesh.elements = {e};
+  mesh.tree = {{{4, 4, 1}, {0, 0, -1}, {{0, {0, 1}}}}};
+  ok = ok && Save(dir + "/col/mesh", coltool::WriteCob(mesh));
   return ok ? 0 : 1;
 }

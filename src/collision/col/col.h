@@ -19,13 +19,13 @@ void COL_BroadPhaseUpdate(WOR_tdst_World* world);
 
 struct OBJ_tdst_GameObject;
 struct MATH_tdst_Vector;
-struct COL_tdst_DetectionList;
+struct COL_tdst_OverlapList;
 struct COL_tdst_ZoneSet;
 struct COL_tdst_CobSet;
 struct DYN_tdst_Dynamics;
 
 struct COL_tdst_CollisionParts {
-  P32<COL_tdst_DetectionList> pst_Detection;
+  P32<COL_tdst_OverlapList> pst_OverlapList;
   P32<COL_tdst_ZoneSet> pst_Zones;
   P32<COL_tdst_CobSet> pst_Cobs;
 };
@@ -67,24 +67,20 @@ const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject* object);
 void* COL_LoadZoneSet(u32 position);
 void* COL_LoadCobSet(u32 position);
 
-// Line events of a collision object: reads them from cursor (never past end)
-// into the extra slot and returns the bytes used; frees them.
-u32 COL_ReadLineEvents(P32<void>* extra, u8* cursor, u8* end);
-void COL_FreeCobExtra(void* extra);
+// A collision object appended to the object's cob set (see col_res.h): its
+// index in the set, -1 without a set. geometry: the render geometry of a
+// mesh or the source cob of a sphere; centre: a sphere's centre.
+i32 COL_CreateCob(OBJ_tdst_GameObject* object, u32 type, void* geometry, void* centre);
 
-// A collision object appended to the object's cob set (type 5: from the
-// object's visual geometry); the triangle neighbours of a type-5 cob.
-struct COL_tdst_Cob;
-i32 COL_CreateCob(OBJ_tdst_GameObject* object, u32 type, void* source, void* extra);
-void COL_ComputeTriangleNeighbours(COL_tdst_Cob* cob);
-
-// An object's detection list: a zeroed 400-byte array and a count.
-constexpr u32 COL_C_DetectionListBytes = 400;
-struct COL_tdst_DetectionList {
-  P32<void> p_Entries;
+// An object's overlap list: the objects whose broad-phase intervals overlap
+// its own on all three axes. Created with room for 100 (zeroed); an append to
+// a list of 100 or more first grows the array to exactly count + 1.
+constexpr u32 COL_C_OverlapListRoom = 100;
+struct COL_tdst_OverlapList {
+  P32<P32<OBJ_tdst_GameObject>> dpst_Objects;
   u32 ul_Count;
 };
-static_assert(sizeof(COL_tdst_DetectionList) == 8);
+static_assert(sizeof(COL_tdst_OverlapList) == 8);
 
 // An empty cob set {0 cobs, current 255} in a collision record created when
 // missing.

@@ -17,9 +17,5 @@ void* GRI_LoadGridGroup(u32) { return nullptr; }
 void GRI_SetGlobals(void*) {}
 void GRI_AttachWorld(WOR_tdst_World*) {}
 const MATH_tdst_Vector* DYN_GetPreviousPosition(OBJ_tdst_GameObject*) { return nullptr; }
-u32 COL_ReadLineEvents(P32<void>*, u8*, u8*) { return 0; }
-void COL_FreeCobExtra(void*) {}
-i32 COL_CreateCob(OBJ_tdst_GameObject*, u32, void*, void*) { return 0; }
-void COL_ComputeTriangleNeighbours(COL_tdst_Cob*) {}
 void GRI_DetachWorld(WOR_tdst_World*) {}
 void GRI_ResetAll(WOR_tdst_World*) {}
