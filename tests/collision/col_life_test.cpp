@@ -86,13 +86,13 @@ TEST_F(ColLifeTest, ActivationCountsCobAndMaterialReferences) {
   COL_tdst_Cob* cob = Parts(a)->pst_Cobs->dpst_Cobs[0];
   ASSERT_NE(cob, nullptr);
   EXPECT_EQ(cob->uw_Refs, 1);
-  EXPECT_EQ(cob->pst_Materials->ul_Refs, 1u);
+  EXPECT_EQ(cob->pst_Surfaces->ul_Refs, 1u);
   // A second object with the same cob: the table is counted once per cob.
   COL_DuplicateCobSet(b, a);
   EXPECT_EQ(cob->uw_Refs, 2);
   EXPECT_EQ(Parts(b)->pst_Cobs->dpst_Cobs[0].get(), cob);
-  EXPECT_EQ(Parts(b)->pst_Cobs->uc_Current, 255);
-  EXPECT_EQ(cob->pst_Materials->ul_Refs, 1u);
+  EXPECT_EQ(Parts(b)->pst_Cobs->uc_ActivityMask, 255);
+  EXPECT_EQ(cob->pst_Surfaces->ul_Refs, 1u);
   EXPECT_TRUE(a->ul_IdentityFlags & 0x100);
   // No zone set: the zone identities go.
   EXPECT_EQ(a->ul_IdentityFlags & 0x600, 0u);
@@ -178,7 +178,7 @@ TEST_F(ColLifeTest, DetectionListAndEmptyCobSet) {
   EXPECT_EQ(reinterpret_cast<u8*>(d->dpst_Objects.get())[399], 0);
   COL_tdst_CobSet* s = COL_CreateCobSet(o);
   EXPECT_EQ(s->uc_NbCobs, 0);
-  EXPECT_EQ(s->uc_Current, 255);
+  EXPECT_EQ(s->uc_ActivityMask, 255);
   EXPECT_EQ(s->dpst_Cobs.get(), nullptr);
   COL_FreeDetectionList(Parts(o));
   EXPECT_EQ(Parts(o)->pst_OverlapList.get(), nullptr);

@@ -10,6 +10,7 @@
 #include "bigfile/big_writer.h"
 #include "sound/sndtoc_writer.h"
 #include "grid/grid_writer.h"
+#include "col/col_writer.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   ::mkdir((dir + "/shape").c_str(), 0755);
   ::mkdir((dir + "/menu_xml").c_str(), 0755);
   ::mkdir((dir + "/grid").c_str(), 0755);
+  ::mkdir((dir + "/col").c_str(), 0755);
   const bigtool::BlockMode modes[] = {bigtool::BlockMode::kStored, bigtool::BlockMode::kSingle,
                                       bigtool::BlockMode::kDouble};
   bool ok = true;
@@ -106,5 +108,22 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < sizeof(docs) / sizeof(docs[0]); ++i) {
     ok = ok && Save(dir + "/menu_xml/seed" + std::to_string(i), Text(docs[i]));
   }
+  // Collision objects: a box with line events of both types, a mesh with its
+  // adjacency block and cell table.
+  coltool::Cob box;
+  box.geometry = {1, 1, 1, -1, -1, -1};
+  box.lineEvents = coltool::WriteLineEvents(
+      {{1, 3, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0.5f, false, 0}, {2, 4, {0, 1, 0}, {1, 1, 0}, {0, 1, 0}, 1, true, 7}});
+  ok = ok && Save(dir + "/col/box", coltool::WriteCob(box));
+  coltool::Cob mesh;
+  mesh.type = 5;
+  mesh.flags = 0x08;
+  mesh.vertices = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}};
+  mesh.faceNormals = {{0, 0, 1}, {0, 0, 1}};
+  coltool::Element e;
+  e.triangles = {{{0, 1, 2}, {0xFFFF, 1, 0xFFFF}}, {{1, 3, 2}, {0, 0xFFFF, 0xFFFF}}};
+  mesh.elements = {e};
+  mesh.tree = {{{4, 4, 1}, {0, 0, -1}, {{0, {0, 1}}}}};
+  ok = ok && Save(dir + "/col/mesh", coltool::WriteCob(mesh));
   return ok ? 0 : 1;
 }

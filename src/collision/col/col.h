@@ -47,16 +47,10 @@ void COL_ActivateCollision(OBJ_tdst_GameObject* object);
 void* COL_LoadZoneSet(u32 position);
 void* COL_LoadCobSet(u32 position);
 
-// Line events of a collision object: reads them from cursor (never past end)
-// into the extra slot and returns the bytes used; frees them.
-u32 COL_ReadLineEvents(P32<void>* extra, u8* cursor, u8* end);
-void COL_FreeCobExtra(void* extra);
-
-// A collision object appended to the object's cob set (type 5: from the
-// object's visual geometry); the triangle neighbours of a type-5 cob.
-struct COL_tdst_Cob;
-i32 COL_CreateCob(OBJ_tdst_GameObject* object, u32 type, void* source, void* extra);
-void COL_ComputeTriangleNeighbours(COL_tdst_Cob* cob);
+// A collision object appended to the object's cob set (see col_res.h): its
+// index in the set, -1 without a set. geometry: the render geometry of a
+// mesh or the source cob of a sphere; centre: a sphere's centre.
+i32 COL_CreateCob(OBJ_tdst_GameObject* object, u32 type, void* geometry, void* centre);
 
 // An object's overlap list: the objects whose broad-phase intervals overlap
 // its own on all three axes. Created with room for 100 (zeroed); an append to

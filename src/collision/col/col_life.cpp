@@ -51,10 +51,10 @@ void ActivateCobs(OBJ_tdst_GameObject* object, COL_tdst_CollisionParts* parts) {
       COL_FreeCobSet(parts);
       return;
     }
-    if (cob->pst_Materials && !cob->uw_Refs) ++cob->pst_Materials->ul_Refs;
+    if (cob->pst_Surfaces && !cob->uw_Refs) ++cob->pst_Surfaces->ul_Refs;
     ++cob->uw_Refs;
     if (cob->uc_Type == COL_C_CobMesh) {
-      if (!LOA_IsSpeedMode()) COL_ComputeTriangleNeighbours(cob);
+      if (!LOA_IsSpeedMode()) COL_CobComputeAdjacency(cob);
       COL_BuildBoxTree(object, true, false);
     }
   }
@@ -119,7 +119,7 @@ COL_tdst_CobSet* COL_CreateCobSet(OBJ_tdst_GameObject* object) {
   COL_tdst_CollisionParts* parts = EnsureCollision(object);
   COL_FreeCobSet(parts);
   auto* set = NewArray<COL_tdst_CobSet>(1);
-  set->uc_Current = 255;
+  set->uc_ActivityMask = 255;
   parts->pst_Cobs = set;
   return set;
 }
@@ -184,7 +184,7 @@ void COL_DuplicateCobSet(OBJ_tdst_GameObject* copy, OBJ_tdst_GameObject* source)
   if (!copy || !src) return;
   COL_tdst_CobSet* set = COL_CreateCobSet(copy);
   set->uc_NbCobs = src->uc_NbCobs;
-  set->uc_Current = src->uc_Current;
+  set->uc_ActivityMask = src->uc_ActivityMask;
   set->uc_Byte2 = src->uc_Byte2;
   set->uc_Byte3 = src->uc_Byte3;
   set->dpst_Cobs = NewArray<P32<COL_tdst_Cob>>(src->uc_NbCobs);

@@ -6,9 +6,5 @@ void COL_WorldCollisionPass(WOR_tdst_World*) {}
 void COL_WorldSweptCollision(WOR_tdst_World*) {}
 void DYN_ProcessCollisionReports(WOR_tdst_World*, i32) {}
 
-u32 COL_ReadLineEvents(P32<void>*, u8*, u8*) { return 0; }
-void COL_FreeCobExtra(void*) {}
-i32 COL_CreateCob(OBJ_tdst_GameObject*, u32, void*, void*) { return 0; }
-void COL_ComputeTriangleNeighbours(COL_tdst_Cob*) {}
 void DYN_SetSpeedVector(DYN_tdst_Dynamics*, const MATH_tdst_Vector*) {}
 void DYN_GetSpeedVector(DYN_tdst_Dynamics*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }

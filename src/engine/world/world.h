@@ -9,6 +9,7 @@
 #include "base/lst/list.h"
 #include "base/math/math.h"
 #include "base/tab/table.h"
+#include "collision/col/col_world.h"
 #include "platform/p32.h"
 #include "platform/types.h"
 
@@ -118,6 +119,11 @@ struct WOR_tdst_World {
   u32 aul_CollisionWork1[4];
   COL_tdst_Report* dst_Reports;
   u32 aul_CollisionWork2[4];
+  // The last ray hit and the objects the casts crossed; the two detection
+  // lists of the scripts.
+  COL_tdst_RayResult st_RayResult;
+  COL_tdst_CrossedList st_Crossed;
+  COL_tdst_DetectionList ast_DetectionLists[2];
   u32 ul_AIPassCounter;
   u32 ul_DynaPassCounter;
   u32 ul_HierarchyPassCounter;
