@@ -98,7 +98,7 @@ TEST_F(ColCorrupt, DamagedResourcesLoadOrGiveNull) {
       {"plain mesh", coltool::WriteCob(plainMesh), COL_LoadCob},
       {"cob set", coltool::WriteCobSet({kCob, kCob}), COL_LoadCobSet},
       {"single cob set", coltool::WriteSingleCobSet(kCob), COL_LoadCobSet},
-      {"zone list", coltool::WriteZoneList(TwoZones()), COL_LoadZoneList},
+      {"zone list", coltool::WriteZoneList(TwoZones()), COL_LoadZoneModel},
       {"zone set", coltool::WriteZoneSet(PrivateSet()), COL_LoadZoneSet},
   };
   struct Variant {

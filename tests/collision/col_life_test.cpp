@@ -111,13 +111,13 @@ TEST_F(ColLifeTest, ZoneIndicesBecomePointers) {
   o->ul_IdentityFlags &= ~0x100u;
   COL_ActivateCollision(o);
   COL_tdst_ZoneSet* set = Parts(o)->pst_Zones;
-  COL_tdst_ZoneList* list = set->pst_List;
+  COL_tdst_ZoneModel* list = set->pst_Model;
   EXPECT_EQ(o->ul_IdentityFlags & 0x600, 0x600u);
   EXPECT_EQ(list->uw_Refs, 1);
-  EXPECT_EQ(set->pst_Matrix->T.y, 5.0f);
-  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Index[0]), &list->dst_Zones[2]);
-  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Index[1]), &set->dst_Private[0]);
-  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Index[2]), &list->dst_Zones[0]);
+  EXPECT_EQ(set->pst_RefMatrix->T.y, 5.0f);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Slots[0]), &list->dst_Zones[2]);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Slots[1]), &set->dst_Own[0]);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Slots[2]), &list->dst_Zones[0]);
 
   // The copy has its own private zone (sphere geometry duplicated) at the
   // same position, the shared zones and one more list reference.
@@ -126,15 +126,15 @@ TEST_F(ColLifeTest, ZoneIndicesBecomePointers) {
   COL_tdst_ZoneSet* dup = Parts(c)->pst_Zones;
   ASSERT_NE(dup, nullptr);
   EXPECT_NE(dup, set);
-  EXPECT_EQ(dup->pst_List.get(), list);
+  EXPECT_EQ(dup->pst_Model.get(), list);
   EXPECT_EQ(list->uw_Refs, 2);
-  EXPECT_EQ(dup->w_First, 5);
-  EXPECT_EQ(dup->uw_PrivateMask, 0x2);
-  EXPECT_NE(dup->dst_Private[0].p_Geometry.get(), set->dst_Private[0].p_Geometry.get());
-  EXPECT_EQ(static_cast<u32*>(dup->dst_Private[0].p_Geometry.get())[3], 7u);
-  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(dup->p_Index[1]), &dup->dst_Private[0]);
-  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(dup->p_Index[0]), &list->dst_Zones[2]);
-  EXPECT_EQ(dup->pst_Matrix->T.y, 0.0f);
+  EXPECT_EQ(dup->uw_ActivationMask, 5);
+  EXPECT_EQ(dup->uw_OwnMask, 0x2);
+  EXPECT_NE(dup->dst_Own[0].p_Geometry.get(), set->dst_Own[0].p_Geometry.get());
+  EXPECT_EQ(static_cast<u32*>(dup->dst_Own[0].p_Geometry.get())[3], 7u);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(dup->p_Slots[1]), &dup->dst_Own[0]);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(dup->p_Slots[0]), &list->dst_Zones[2]);
+  EXPECT_EQ(dup->pst_RefMatrix->T.y, 0.0f);
 }
 
 TEST_F(ColLifeTest, BadIndexOrMissingListDropsTheZones) {
@@ -142,7 +142,7 @@ TEST_F(ColLifeTest, BadIndexOrMissingListDropsTheZones) {
   o->ul_IdentityFlags &= ~0x100u;
   COL_ActivateCollision(o);
   EXPECT_EQ(o->ul_IdentityFlags & 0x600, 0u);
-  EXPECT_EQ(Parts(o)->pst_Zones->pst_List->uw_Refs, 0);
+  EXPECT_EQ(Parts(o)->pst_Zones->pst_Model->uw_Refs, 0);
 
   OBJ_tdst_GameObject* n = Object(kNone, kNone);
   n->ul_IdentityFlags &= ~0x100u;
@@ -158,11 +158,11 @@ TEST_F(ColLifeTest, CountMismatchTakesTheWholeList) {
   set->uc_NbZones = 2;
   COL_ActivateCollision(o);
   EXPECT_EQ(set->uc_NbZones, 3);
-  EXPECT_EQ(set->uc_NbShared, 3);
-  EXPECT_EQ(set->uc_NbPrivate, 0);
-  EXPECT_EQ(set->uw_PrivateMask, 0);
+  EXPECT_EQ(set->uc_NbModelSlots, 3);
+  EXPECT_EQ(set->uc_NbOwn, 0);
+  EXPECT_EQ(set->uw_OwnMask, 0);
   for (u32 i = 0; i < 3; ++i)
-    EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Index[i]), &set->pst_List->dst_Zones[i]);
+    EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Slots[i]), &set->pst_Model->dst_Zones[i]);
   EXPECT_EQ(o->ul_IdentityFlags & 0x600, 0x600u);
 }
 

@@ -364,40 +364,40 @@ coltool::ZoneSet PrivateSet() {
   return s;
 }
 
-void ExpectTwoZones(const COL_tdst_ZoneList* l) {
+void ExpectTwoZones(const COL_tdst_ZoneModel* l) {
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->uc_NbZones, 2);
   EXPECT_EQ(l->uc_Byte, 9);
   EXPECT_EQ(l->uw_Refs, 0);
-  EXPECT_EQ(l->pul_Block[3], 4u);
-  EXPECT_EQ(l->dst_Zones[0].uc_Kind, 1);
-  EXPECT_EQ(l->dst_Zones[0].uc_Byte3, 0x13);
+  EXPECT_EQ(l->puc_NumberTable[12], 4u);
+  EXPECT_EQ(l->dst_Zones[0].uc_Type, 1);
+  EXPECT_EQ(l->dst_Zones[0].uc_Tag, 0x13);
   // A box zone: maximum corner first.
   EXPECT_EQ(static_cast<MATH_tdst_Vector*>(l->dst_Zones[0].p_Geometry.get())[0].x, 1.0f);
   EXPECT_EQ(static_cast<MATH_tdst_Vector*>(l->dst_Zones[0].p_Geometry.get())[1].x, -1.0f);
-  EXPECT_EQ(l->dst_Zones[1].uc_Kind, 2);
+  EXPECT_EQ(l->dst_Zones[1].uc_Type, 2);
   EXPECT_EQ(static_cast<u32*>(l->dst_Zones[1].p_Geometry.get())[3], 0x3F000000u);
 }
 
 void ExpectPrivateSet(const COL_tdst_ZoneSet* s) {
   ASSERT_NE(s, nullptr);
-  ExpectTwoZones(s->pst_List);
+  ExpectTwoZones(s->pst_Model);
   EXPECT_EQ(s->uc_NbZones, 3);
-  EXPECT_EQ(s->uc_NbShared, 2);
-  EXPECT_EQ(s->uc_NbPrivate, 1);
-  EXPECT_EQ(s->uc_Byte, 0x44);
-  EXPECT_EQ(s->p_Index[2], 1u);
-  EXPECT_EQ(s->dst_Private[0].uc_Kind, 3);
-  EXPECT_EQ(static_cast<u32*>(s->dst_Private[0].p_Geometry.get())[4], 5u);
-  EXPECT_EQ(s->w_First, 12);
-  EXPECT_EQ(s->uw_PrivateMask, 0x2);
-  EXPECT_EQ(s->w_Second, -3);
-  EXPECT_EQ(s->w_Third, 4);
-  EXPECT_EQ(s->uc_ByteA, 5);
-  EXPECT_EQ(s->uc_ByteB, 6);
+  EXPECT_EQ(s->uc_NbModelSlots, 2);
+  EXPECT_EQ(s->uc_NbOwn, 1);
+  EXPECT_EQ(s->uc_PushPriority, 0x44);
+  EXPECT_EQ(s->p_Slots[2], 1u);
+  EXPECT_EQ(s->dst_Own[0].uc_Type, 3);
+  EXPECT_EQ(static_cast<u32*>(s->dst_Own[0].p_Geometry.get())[4], 5u);
+  EXPECT_EQ(s->uw_ActivationMask, 12);
+  EXPECT_EQ(s->uw_OwnMask, 0x2);
+  EXPECT_EQ(s->uw_CrossingBits, 0xFFFD);
+  EXPECT_EQ(s->uw_CollisionFlags, 4);
+  EXPECT_EQ(s->uc_Byte4, 5);
+  EXPECT_EQ(s->uc_Byte5, 6);
   EXPECT_EQ(s->ul_Loaded, 1u);
-  ASSERT_NE(s->pst_Matrix.get(), nullptr);
-  EXPECT_EQ(s->pst_Matrix->I.x, 1.0f);
+  ASSERT_NE(s->pst_RefMatrix.get(), nullptr);
+  EXPECT_EQ(s->pst_RefMatrix->I.x, 1.0f);
 }
 
 TEST_F(ColLoadTest, ZoneSetWithPrivateZoneInBothLayouts) {
@@ -429,14 +429,14 @@ TEST_F(ColLoadTest, HandWrittenZoneList) {
   b.AddFile(kList, l);
   b.AddFile(kCob, badKind);
   Open(b);
-  auto* list = Load<COL_tdst_ZoneList>(kList, COL_LoadZoneList);
+  auto* list = Load<COL_tdst_ZoneModel>(kList, COL_LoadZoneModel);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->uc_NbZones, 1);
   EXPECT_EQ(list->uc_Byte, 7);
-  EXPECT_EQ(list->pul_Block[0], 5u);
-  EXPECT_EQ(list->dst_Zones[0].uc_Kind, 2);
+  EXPECT_EQ(list->puc_NumberTable[0], 5u);
+  EXPECT_EQ(list->dst_Zones[0].uc_Type, 2);
   EXPECT_EQ(static_cast<u32*>(list->dst_Zones[0].p_Geometry.get())[3], 0x99u);
-  EXPECT_EQ(Load<COL_tdst_ZoneList>(kCob, COL_LoadZoneList), nullptr);
+  EXPECT_EQ(Load<COL_tdst_ZoneModel>(kCob, COL_LoadZoneModel), nullptr);
 }
 
 // Counts that do not add up leave an empty set after the key and the three
@@ -461,13 +461,13 @@ TEST_F(ColLoadTest, ZoneSetCountsAndKeyOnlyForm) {
     auto* s = Load<COL_tdst_ZoneSet>(key, COL_LoadZoneSet);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->uc_NbZones, 0);
-    EXPECT_EQ(s->uc_NbShared, 0);
-    EXPECT_EQ(s->uc_NbPrivate, 0);
-    EXPECT_EQ(s->p_Index.get(), nullptr);
-    EXPECT_EQ(s->w_First, -1);
+    EXPECT_EQ(s->uc_NbModelSlots, 0);
+    EXPECT_EQ(s->uc_NbOwn, 0);
+    EXPECT_EQ(s->p_Slots.get(), nullptr);
+    EXPECT_EQ(s->uw_ActivationMask, 0xFFFF);
     EXPECT_EQ(s->ul_Loaded, 0u);
-    EXPECT_NE(s->pst_Matrix.get(), nullptr);
-    ExpectTwoZones(s->pst_List);
+    EXPECT_NE(s->pst_RefMatrix.get(), nullptr);
+    ExpectTwoZones(s->pst_Model);
   }
 }
 
@@ -479,18 +479,18 @@ TEST_F(ColLoadTest, FreeZoneSetReleasesTheSharedList) {
   COL_tdst_CollisionParts parts{};
   parts.pst_Zones = Load<COL_tdst_ZoneSet>(kZones, COL_LoadZoneSet);
   ASSERT_NE(parts.pst_Zones.get(), nullptr);
-  parts.pst_Zones->pst_List->uw_Refs = 1;
+  parts.pst_Zones->pst_Model->uw_Refs = 1;
   COL_FreeZoneSet(&parts);
   EXPECT_EQ(parts.pst_Zones.get(), nullptr);
   EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kZones)), LOA_NoAddress());
   EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kList)), LOA_NoAddress());
 
-  COL_tdst_ZoneList* fresh = COL_NewZoneList();
-  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(fresh->pul_Block[i], 0xFFFFFFFFu);
+  COL_tdst_ZoneModel* fresh = COL_NewZoneModel();
+  for (u32 i = 0; i < COL_C_ZoneNumbers; ++i) EXPECT_EQ(fresh->puc_NumberTable[i], COL_C_NoZoneSlot);
   EXPECT_EQ(fresh->uc_NbZones, 0);
   EXPECT_EQ(fresh->dst_Zones.get(), nullptr);
   fresh->uw_Refs = 1;
-  COL_ReleaseZoneList(fresh);
+  COL_ReleaseZoneModel(fresh);
 }
 
 }  // namespace

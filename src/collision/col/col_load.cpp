@@ -91,9 +91,9 @@ void FreeZones(COL_tdst_Zone* zones, u32 n) {
   MEM_Free(zones);
 }
 
-void FreeZoneList(COL_tdst_ZoneList* list) {
+void FreeZoneModel(COL_tdst_ZoneModel* list) {
   FreeZones(list->dst_Zones.get(), list->uc_NbZones);
-  MEM_Free(list->pul_Block.get());
+  MEM_Free(list->puc_NumberTable.get());
   MEM_Free(list);
 }
 
@@ -253,14 +253,14 @@ bool ReadCob(LOA_tdst_Cursor& c, COL_tdst_Cob* cob) {
 }
 
 bool ReadZone(LOA_tdst_Cursor& c, COL_tdst_Zone* zone, bool privateZone) {
-  zone->uc_Byte0 = c.U8();
-  zone->uc_Kind = c.U8();
-  zone->uc_Byte2 = c.U8();
-  zone->uc_Byte3 = c.U8();
+  zone->uc_Flags = c.U8();
+  zone->uc_Type = c.U8();
+  zone->uc_Third = c.U8();
+  zone->uc_Tag = c.U8();
   if (privateZone) c.Skip(1, kAbsent);
   SkipName(c);
   c.Skip(1, kAbsent);
-  zone->p_Geometry = ReadGeometry(c, zone->uc_Kind);
+  zone->p_Geometry = ReadGeometry(c, zone->uc_Type);
   return !c.b_Bad;
 }
 
@@ -407,55 +407,55 @@ void COL_FreeCobSet(COL_tdst_CollisionParts* parts) {
 }
 
 // ---------------------------------------------------------------------------
-// Zone lists and zone sets.
+// Zone models and zone sets.
 
-COL_tdst_ZoneList* COL_NewZoneList() {
-  auto* list = New<COL_tdst_ZoneList>();
-  list->pul_Block = NewArray<u32>(4);
-  for (u32 i = 0; i < 4; ++i) list->pul_Block[i] = kNone;
+COL_tdst_ZoneModel* COL_NewZoneModel() {
+  auto* list = New<COL_tdst_ZoneModel>();
+  list->puc_NumberTable = NewArray<u8>(COL_C_ZoneNumbers);
+  for (u32 i = 0; i < COL_C_ZoneNumbers; ++i) list->puc_NumberTable[i] = COL_C_NoZoneSlot;
   return list;
 }
 
-void* COL_LoadZoneList(u32 position) {
+void* COL_LoadZoneModel(u32 position) {
   u32 length = 0;
   u8* data = BIG_ReadFile(position, &length, 1);
   if (!data) return nullptr;
   LOA_tdst_Cursor c{data, data + length, false};
-  COL_tdst_ZoneList* list = COL_NewZoneList();
+  COL_tdst_ZoneModel* list = COL_NewZoneModel();
   u8 n = c.U8();
   list->uc_Byte = c.U8();
   c.Skip(2, kAbsent);
-  ReadWords(c, list->pul_Block.get(), 4);
+  for (u32 i = 0; i < COL_C_ZoneNumbers; ++i) list->puc_NumberTable[i] = c.U8();
   bool ok = !c.b_Bad;
   try {
     list->dst_Zones = NewArray<COL_tdst_Zone>(n);
     list->uc_NbZones = n;
     for (u32 i = 0; ok && i < n; ++i) ok = ReadZone(c, &list->dst_Zones[i], false);
   } catch (...) {
-    FreeZoneList(list);
+    FreeZoneModel(list);
     throw;
   }
   if (!ok) {
-    BadFile("COL_LoadZoneList", "zone list");
-    FreeZoneList(list);
+    BadFile("COL_LoadZoneModel", "zone list");
+    FreeZoneModel(list);
     return nullptr;
   }
   return list;
 }
 
-void COL_ReleaseZoneList(COL_tdst_ZoneList* list) {
+void COL_ReleaseZoneModel(COL_tdst_ZoneModel* list) {
   if (!list || !list->uw_Refs) return;
   if (--list->uw_Refs) return;
   LOA_DeleteAddress(list);
-  FreeZoneList(list);
+  FreeZoneModel(list);
 }
 
 namespace {
 
 void FreeZoneSetRecord(COL_tdst_ZoneSet* set) {
-  MEM_Free(set->pst_Matrix.get());
-  FreeZones(set->dst_Private.get(), set->uc_NbPrivate);
-  MEM_Free(set->p_Index.get());
+  MEM_Free(set->pst_RefMatrix.get());
+  FreeZones(set->dst_Own.get(), set->uc_NbOwn);
+  MEM_Free(set->p_Slots.get());
   MEM_Free(set);
 }
 
@@ -466,22 +466,22 @@ bool ReadZoneSet(LOA_tdst_Cursor& c, COL_tdst_ZoneSet* set) {
   if (c.b_Bad) return false;
   if (shared + privates != zones) return true;  // an empty set; activation drops it
   set->uc_NbZones = zones;
-  set->uc_NbShared = shared;
-  set->uc_Byte = c.U8();
+  set->uc_NbModelSlots = shared;
+  set->uc_PushPriority = c.U8();
   if (!Fits(c, zones, 1)) return false;
-  set->p_Index = NewArray<u32>(zones);
-  for (u32 i = 0; i < zones; ++i) set->p_Index[i] = c.U8();
-  set->dst_Private = NewArray<COL_tdst_Zone>(privates);
-  set->uc_NbPrivate = privates;
+  set->p_Slots = NewArray<u32>(zones);
+  for (u32 i = 0; i < zones; ++i) set->p_Slots[i] = c.U8();
+  set->dst_Own = NewArray<COL_tdst_Zone>(privates);
+  set->uc_NbOwn = privates;
   for (u32 i = 0; i < privates; ++i)
-    if (!ReadZone(c, &set->dst_Private[i], true)) return false;
-  set->w_First = static_cast<i16>(c.U16());
-  set->uw_PrivateMask = c.U16();
+    if (!ReadZone(c, &set->dst_Own[i], true)) return false;
+  set->uw_ActivationMask = static_cast<i16>(c.U16());
+  set->uw_OwnMask = c.U16();
   c.Skip(2, kAbsent);
-  set->w_Second = static_cast<i16>(c.U16());
-  set->w_Third = static_cast<i16>(c.U16());
-  set->uc_ByteA = c.U8();
-  set->uc_ByteB = c.U8();
+  set->uw_CrossingBits = static_cast<i16>(c.U16());
+  set->uw_CollisionFlags = static_cast<i16>(c.U16());
+  set->uc_Byte4 = c.U8();
+  set->uc_Byte5 = c.U8();
   if (c.b_Bad) return false;
   set->ul_Loaded = 1;
   return true;
@@ -497,13 +497,13 @@ void* COL_LoadZoneSet(u32 position) {
   auto* set = New<COL_tdst_ZoneSet>();
   bool ok;
   try {
-    set->pst_Matrix = New<MATH_tdst_Matrix>();
-    MATH_SetIdentityMatrix(set->pst_Matrix);
-    set->w_First = -1;
+    set->pst_RefMatrix = New<MATH_tdst_Matrix>();
+    MATH_SetIdentityMatrix(set->pst_RefMatrix);
+    set->uw_ActivationMask = -1;
     u32 key = c.U32();
     ok = !c.b_Bad;
     if (ok && length > 4) ok = ReadZoneSet(c, set);
-    if (ok && key != kNone) LOA_AddRequest(key, LOA_Slot(&set->pst_List), COL_LoadZoneList, LOA_kMustExist);
+    if (ok && key != kNone) LOA_AddRequest(key, LOA_Slot(&set->pst_Model), COL_LoadZoneModel, LOA_kMustExist);
   } catch (...) {
     FreeZoneSetRecord(set);
     throw;
@@ -519,8 +519,8 @@ void* COL_LoadZoneSet(u32 position) {
 void COL_FreeZoneSet(COL_tdst_CollisionParts* parts) {
   if (!parts || !parts->pst_Zones) return;
   COL_tdst_ZoneSet* set = parts->pst_Zones;
-  COL_ReleaseZoneList(set->pst_List);
-  set->pst_List = nullptr;
+  COL_ReleaseZoneModel(set->pst_Model);
+  set->pst_Model = nullptr;
   LOA_DeleteAddress(set);
   FreeZoneSetRecord(set);
   parts->pst_Zones = nullptr;

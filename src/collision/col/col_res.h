@@ -1,5 +1,5 @@
 // Loaded collision data of an object: collision objects (cobs) and their
-// sets, zone lists and zone sets, game-material tables, and the box tree of
+// sets, zone models and zone sets, game-material tables, and the box tree of
 // triangle-mesh cobs.
 //
 // Every record here may be referenced from 4-byte words (the object's
@@ -171,43 +171,64 @@ constexpr u8 COL_C_ZoneBox = 1;
 constexpr u8 COL_C_ZoneSphere = 2;
 constexpr u8 COL_C_ZoneCylinder = 3;
 
+// Zone flags.
+constexpr u8 COL_C_ZoneFlag_Cobs = 0x01;         // meets collision objects
+constexpr u8 COL_C_ZoneFlag_NoScale = 0x08;      // placed and sized without the object's scale
+constexpr u8 COL_C_ZoneFlag_Crossable = 0x10;    // also meets surfaces flagged 0x200000
+constexpr u8 COL_C_ZoneFlag_IgnoreCobs = 0x80;   // ignores cobs flagged 0x10
+
+// A zone (ZDE): a volume in its object's frame.
 struct COL_tdst_Zone {
-  u8 uc_Byte0;
-  u8 uc_Kind;
-  u8 uc_Byte2;
-  u8 uc_Byte3;
-  // Box: two vectors; sphere: vector and a word; cylinder: vector and two
-  // words.
+  u8 uc_Flags;
+  u8 uc_Type;   // box, sphere or cylinder
+  u8 uc_Third;  // carried as read
+  u8 uc_Tag;    // the scripts' byte
+  // COL_tdst_BoxShape, COL_tdst_SphereShape or COL_tdst_CylinderShape by
+  // the type.
   P32<void> p_Geometry;
 };
 static_assert(sizeof(COL_tdst_Zone) == 8);
 
-struct COL_tdst_ZoneList {
+// The zones shared by the objects of one zone file. The number table maps
+// zone number n (0..15, the number the scripts use) to a slot, 255 for none.
+constexpr u32 COL_C_ZoneNumbers = 16;
+constexpr u8 COL_C_NoZoneSlot = 255;
+struct COL_tdst_ZoneModel {
   u8 uc_NbZones;
-  u8 uc_Byte;
+  u8 uc_Byte;  // carried as read
   u16 uw_Refs;
   P32<COL_tdst_Zone> dst_Zones;
-  P32<u32> pul_Block;  // four words
+  P32<u8> puc_NumberTable;  // 16 bytes
 };
-static_assert(sizeof(COL_tdst_ZoneList) == 12);
+static_assert(sizeof(COL_tdst_ZoneModel) == 12);
 
+// Bits of uw_CollisionFlags, the collision pass's marks.
+constexpr u16 COL_C_ZDE_MovedBack = 0x0002;
+constexpr u16 COL_C_ZDE_GroundNotCrossed = 0x0004;
+constexpr u16 COL_C_ZDE_RecheckReasons = 0x03F0;
+constexpr u16 COL_C_ZDE_KeptContact = 0x4000;
+constexpr u16 COL_C_ZDE_Resting = 0x8000;
+
+// An object's zones: slots naming model zones or its own zones.
 struct COL_tdst_ZoneSet {
-  P32<COL_tdst_ZoneList> pst_List;
-  u8 uc_NbZones;
-  u8 uc_NbShared;
-  u8 uc_NbPrivate;
-  u8 uc_Byte;
-  P32<u32> p_Index;  // zone indices at load, zone pointers after activation
-  P32<COL_tdst_Zone> dst_Private;
-  i16 w_First;  // -1 at creation
-  u16 uw_PrivateMask;  // bit i: zone i is private
-  i16 w_Second;
-  i16 w_Third;
-  u8 uc_ByteA;
-  u8 uc_ByteB;
+  P32<COL_tdst_ZoneModel> pst_Model;
+  u8 uc_NbZones;  // slots
+  u8 uc_NbModelSlots;
+  u8 uc_NbOwn;
+  u8 uc_PushPriority;
+  P32<u32> p_Slots;  // zone indices at load, zone pointers after activation
+  P32<COL_tdst_Zone> dst_Own;
+  u16 uw_ActivationMask;  // bit n: zone number n is active; 0xFFFF at load
+  u16 uw_OwnMask;         // bit i: slot i is an own zone
+  // The ZDE flag word: crossing bits low, the pass's marks high.
+  u16 uw_CrossingBits;
+  u16 uw_CollisionFlags;
+  u8 uc_Byte4;  // carried as read
+  u8 uc_Byte5;
   u16 uw_Pad;
   u32 ul_Loaded;  // 1 after a full load
-  P32<MATH_tdst_Matrix> pst_Matrix;
+  // Where the object stood at the end of the last collision pass.
+  P32<MATH_tdst_Matrix> pst_RefMatrix;
 };
 static_assert(sizeof(COL_tdst_ZoneSet) == 36);
 
@@ -219,11 +240,11 @@ void* COL_LoadCob(u32 position);
 // The cob record in data (length bytes): the cob, or null with an error line
 // for a bad record; a surface-table key is queued with the loader.
 COL_tdst_Cob* COL_ReadCob(u8* data, u32 length);
-void* COL_LoadZoneList(u32 position);
+void* COL_LoadZoneModel(u32 position);
 // COL_LoadCobSet and COL_LoadZoneSet are declared in col.h.
 
-// An empty shared zone list whose block holds four -1 words.
-COL_tdst_ZoneList* COL_NewZoneList();
+// An empty shared zone model whose number table names no slot.
+COL_tdst_ZoneModel* COL_NewZoneModel();
 
 // Sum of the triangle counts of every loaded mesh element.
 extern u32 COL_gul_NbTrianglesLoaded;
@@ -232,7 +253,7 @@ extern u32 COL_gul_NbTrianglesLoaded;
 // (and forgets it in the loader's address table) when its count reaches 0.
 void COL_ReleaseCob(COL_tdst_Cob* cob);
 void COL_ReleaseGameMaterialTable(COL_tdst_SurfaceTable* table);
-void COL_ReleaseZoneList(COL_tdst_ZoneList* list);
+void COL_ReleaseZoneModel(COL_tdst_ZoneModel* list);
 
 // ---------------------------------------------------------------------------
 // Box tree.

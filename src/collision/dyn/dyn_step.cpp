@@ -33,7 +33,7 @@ void CopyToZoneReference(OBJ_tdst_GameObject* object) {
   OBJ_tdst_BehaviourParts* b = object->pst_Behaviour.get();
   COL_tdst_CollisionParts* parts = b ? b->pst_Collision.get() : nullptr;
   COL_tdst_ZoneSet* zones = parts ? parts->pst_Zones.get() : nullptr;
-  if (zones && zones->pst_Matrix && object->pst_Matrix) *zones->pst_Matrix = *object->pst_Matrix;
+  if (zones && zones->pst_RefMatrix && object->pst_Matrix) *zones->pst_RefMatrix = *object->pst_Matrix;
 }
 
 bool FatherResetsZones(OBJ_tdst_GameObject* object) {
