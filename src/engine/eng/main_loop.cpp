@@ -295,7 +295,7 @@ void WOR_UpdateWorld(WOR_tdst_World* world) {
   MDF_ApplyFrameStartModifiers(world->pst_FrameStartModifiers);
   if (world->b_BroadPhaseDirty) {
     Step("COL_BroadPhaseUpdate");
-    COL_BroadPhaseUpdate(world);
+    COL_BroadPhaseUpdate(world->pst_BroadPhase, &world->st_ActiveObjects);
     world->b_BroadPhaseDirty = 0;
   }
   if (VCR_IsRewinding()) {

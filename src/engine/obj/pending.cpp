@@ -7,4 +7,3 @@ void OBJ_ReleaseShared(void*) {}
 
 void OBJ_InitCollectionKeys() {}
 void OBJ_FreeCollectionKeys() {}
-void OBJ_SetCollisionConstants(float, float, float) {}

@@ -1,6 +1,5 @@
 // Least forms until the portal check and the collision
 // reports land.
-#include "engine/world/broad_phase.h"
 #include "engine/world/world.h"
 
 void WOR_CheckPortals(OBJ_tdst_GameObject*, i32) {}
@@ -10,5 +9,3 @@ void WOR_ForgetHeroPortal() {}
 void WOR_ClearVisualLinks(WOR_tdst_World*) {}
 // No collision reports yet: the hero touches nothing, so no filter applies.
 WOR_tdst_World* WOR_HeroReportWorld(WOR_tdst_World*, OBJ_tdst_GameObject*) { return nullptr; }
-// The broad phase keeps no per-object state to take out yet.
-void COL_BroadPhase_RemoveObject(WOR_tdst_World*, OBJ_tdst_GameObject*) {}

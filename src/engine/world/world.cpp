@@ -7,7 +7,7 @@
 #include "base/memory/allocator.h"
 #include "effects/gfx/gfx.h"
 #include "engine/obj/obj.h"
-#include "engine/world/broad_phase.h"
+#include "collision/col/broad_phase.h"
 #include "gfx/gdi/gdi.h"
 
 namespace {
@@ -62,7 +62,7 @@ void WOR_World_Init(WOR_tdst_World* world, u32 objectCount, bool bContainer) {
     TAB_KeyTable_Create(&world->st_DisplayTable, WOR_C_DisplayTableCapacity, WOR_C_TableThreshold);
     world->dst_Reports = static_cast<COL_tdst_Report*>(MEM_AllocZeroed(WOR_C_ReportCount * kReportSize));
     WOR_InitTables(world);
-    COL_BroadPhase_Create(world);
+    COL_BroadPhaseCreate(world);
   }
   world->ul_NbViews = 0;
   world->dst_View = nullptr;

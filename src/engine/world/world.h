@@ -9,10 +9,12 @@
 #include "base/lst/list.h"
 #include "base/math/math.h"
 #include "base/tab/table.h"
+#include "collision/col/col_world.h"
 #include "platform/p32.h"
 #include "platform/types.h"
 
 struct GDI_tdst_DisplayData;
+struct GRID_tdst_Group;
 struct COL_tdst_BroadPhase;
 struct COL_tdst_Report;
 struct MDF_tdst_Modifier;
@@ -111,12 +113,17 @@ struct WOR_tdst_World {
   u32 ul_WorldWord;
   P32<WOR_tdst_NetworkList> pst_Networks;
   char sz_Name[60];
-  P32<void> pst_AllGrids;
+  P32<GRID_tdst_Group> pst_AllGrids;
   MATH_tdst_Matrix st_Matrix;
   i32 l_NbReports;
   u32 aul_CollisionWork1[4];
   COL_tdst_Report* dst_Reports;
   u32 aul_CollisionWork2[4];
+  // The last ray hit and the objects the casts crossed; the two detection
+  // lists of the scripts.
+  COL_tdst_RayResult st_RayResult;
+  COL_tdst_CrossedList st_Crossed;
+  COL_tdst_DetectionList ast_DetectionLists[2];
   u32 ul_AIPassCounter;
   u32 ul_DynaPassCounter;
   u32 ul_HierarchyPassCounter;

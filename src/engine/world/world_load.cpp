@@ -12,6 +12,7 @@
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
+#include "collision/grid/grid.h"
 #include "engine/ani/ani.h"
 #include "engine/loading/loader_thread.h"
 #include "engine/obj/gao_load.h"
@@ -162,7 +163,7 @@ void* WOR_LoadWorldFile(u32 position) {
   WOR_gpst_LoadingWorld = world;
   const u32 gridKey = ValidKey(gridB) ? gridB : gridA;
   if (ValidKey(gridKey))
-    LOA_AddRequest(gridKey, &world->pst_AllGrids, GRI_LoadGridGroup, 0x11);
+    LOA_AddRequest(gridKey, LOA_Slot(&world->pst_AllGrids), GRID_LoadGroup, 0x11);
   LOA_AddRequest(objectListKey, nullptr, WOR_LoadObjectList, LOA_kMustExist | LOA_kNoRegister);
   if (ValidKey(networkKey))
     LOA_AddRequest(networkKey, reinterpret_cast<P32<void>*>(&world->pst_Networks), WOR_LoadNetworkList, 0);
@@ -347,12 +348,17 @@ WOR_tdst_World* WOR_World_Load(u32 key, WOR_tdst_World* container, bool bReinit)
   }
 
   if (world->pst_AllGrids) {
-    GRI_SetGlobals(world->pst_AllGrids);
+    GRID_AddGroupGrids(world->pst_AllGrids);
     if (merge) {
-      container->pst_AllGrids = world->pst_AllGrids;
-      world->pst_AllGrids = nullptr;
+      // The container keeps the group and releases its grids at its close;
+      // when it has one already, the grids stay registered on their own.
+      if (!container->pst_AllGrids) {
+        container->pst_AllGrids = world->pst_AllGrids;
+        world->pst_AllGrids = nullptr;
+      } else {
+        GRID_ClearGroup(world);
+      }
     }
-    GRI_AttachWorld(container);
   }
 
   TEX_UploadAll(GDI_gpst_CurrentDisplayData, container);
