@@ -7,5 +7,3 @@ void WOR_ForgetPendingPortal() {}
 void WOR_ForgetHeroPortal() {}
 // No script sets visual links yet.
 void WOR_ClearVisualLinks(WOR_tdst_World*) {}
-// No collision reports yet: the hero touches nothing, so no filter applies.
-WOR_tdst_World* WOR_HeroReportWorld(WOR_tdst_World*, OBJ_tdst_GameObject*) { return nullptr; }

@@ -12,6 +12,7 @@
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
+#include "collision/col/col_world.h"
 #include "collision/grid/grid.h"
 #include "engine/ani/ani.h"
 #include "engine/loading/loader_thread.h"
@@ -479,6 +480,25 @@ float g_soundFilterTime = 0.0f;
 bool g_soundFilterTimed = false;
 
 }  // namespace
+
+WOR_tdst_World* WOR_HeroReportWorld(WOR_tdst_World* world, OBJ_tdst_GameObject* hero) {
+  if (!world || !hero || !world->dst_Reports) return nullptr;
+  const i32 n = world->l_NbReports < static_cast<i32>(WOR_C_ReportCount) ? world->l_NbReports
+                                                                         : static_cast<i32>(WOR_C_ReportCount);
+  for (i32 i = 0; i < n; ++i) {
+    const COL_tdst_Report& r = world->dst_Reports[i];
+    if (!(r.ul_Flags & 0x40)) continue;
+    OBJ_tdst_GameObject* other = nullptr;
+    if (r.pst_A.get() == hero)
+      other = r.pst_B.get();
+    else if (r.pst_B.get() == hero)
+      other = r.pst_A.get();
+    else
+      continue;
+    return other ? other->pst_World.get() : nullptr;
+  }
+  return nullptr;
+}
 
 WOR_tdst_IdList* WOR_GetSoundFilter() {
   if (g_soundFilterTimed && g_soundFilterTime == ENG_gf_GameTime) return g_soundFilter;
