@@ -8,6 +8,9 @@ struct COL_tdst_BroadPhase;
 void COL_WorldCollisionPass(WOR_tdst_World* world);
 void COL_WorldSweptCollision(WOR_tdst_World* world);
 void DYN_ProcessCollisionReports(WOR_tdst_World* world, i32 flag);
+struct OBJ_tdst_GameObject;
+// Removes every collision report of the world that names the object.
+void COL_RemoveObjectReports(OBJ_tdst_GameObject* object, WOR_tdst_World* world);
 
 // ---------------------------------------------------------------------------
 // The collision record of an object's behaviour part and the dynamics part.
