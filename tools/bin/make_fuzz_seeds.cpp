@@ -12,6 +12,8 @@
 #include "sound/ima_writer.h"
 #include "sound/multitrack_writer.h"
 #include "sound/sndtoc_writer.h"
+#include "grid/grid_writer.h"
+#include "col/col_writer.h"
 
 namespace {
 
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
   ::mkdir((dir + "/blocks").c_str(), 0755);
   ::mkdir((dir + "/shape").c_str(), 0755);
   ::mkdir((dir + "/menu_xml").c_str(), 0755);
+  ::mkdir((dir + "/grid").c_str(), 0755);
+  ::mkdir((dir + "/col").c_str(), 0755);
   const bigtool::BlockMode modes[] = {bigtool::BlockMode::kStored, bigtool::BlockMode::kSingle,
                                       bigtool::BlockMode::kDouble};
   bool ok = true;
@@ -62,6 +66,19 @@ int main(int argc, char** argv) {
     bigtool::Bytes chain = bigtool::EncodeBlocks(Some(3000, 5 + m), modes[m], 1000);
     blocks.insert(blocks.end(), chain.begin(), chain.end());
     ok = ok && Save(dir + "/blocks/seed" + std::to_string(m), blocks);
+  }
+  for (u8 be = 0; be < 2; ++be) {
+    const gridtool::GridFiles g = gridtool::DemoGrid(1, 2, be);
+    // The grid harness's input: flags, u16 length and group file, u16
+    // length and grid file, cell data.
+    bigtool::Bytes in = {be};
+    for (const bigtool::Bytes* part : {&g.group, &g.grid}) {
+      in.push_back(static_cast<u8>(part->size()));
+      in.push_back(static_cast<u8>(part->size() >> 8));
+      in.insert(in.end(), part->begin(), part->end());
+    }
+    in.insert(in.end(), g.cells.begin(), g.cells.end());
+    ok = ok && Save(dir + "/grid/seed" + std::to_string(be), in);
   }
   ::mkdir((dir + "/ai").c_str(), 0755);
   const std::vector<bigtool::Bytes> seeds = aitool::FuzzSeeds();
@@ -127,5 +144,22 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < sizeof(docs) / sizeof(docs[0]); ++i) {
     ok = ok && Save(dir + "/menu_xml/seed" + std::to_string(i), Text(docs[i]));
   }
+  // Collision objects: a box with line events of both types, a mesh with its
+  // adjacency block and cell table.
+  coltool::Cob box;
+  box.geometry = {1, 1, 1, -1, -1, -1};
+  box.lineEvents = coltool::WriteLineEvents(
+      {{1, 3, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0.5f, false, 0}, {2, 4, {0, 1, 0}, {1, 1, 0}, {0, 1, 0}, 1, true, 7}});
+  ok = ok && Save(dir + "/col/box", coltool::WriteCob(box));
+  coltool::Cob mesh;
+  mesh.type = 5;
+  mesh.flags = 0x08;
+  mesh.vertices = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}};
+  mesh.faceNormals = {{0, 0, 1}, {0, 0, 1}};
+  coltool::Element e;
+  e.triangles = {{{0, 1, 2}, {0xFFFF, 1, 0xFFFF}}, {{1, 3, 2}, {0, 0xFFFF, 0xFFFF}}};
+  mesh.elements = {e};
+  mesh.tree = {{{4, 4, 1}, {0, 0, -1}, {{0, {0, 1}}}}};
+  ok = ok && Save(dir + "/col/mesh", coltool::WriteCob(mesh));
   return ok ? 0 : 1;
 }

@@ -345,6 +345,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   };
   step(0);
   AI_PurgeDelayedMessages(object);
+  COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
   step(1);
   step(2);
   SNDI_StopObjectSounds(object, 1);

@@ -75,7 +75,7 @@ void ReleaseDiscardedVisual() {
 
 bool HasDetectionList(OBJ_tdst_GameObject* o) {
   OBJ_tdst_BehaviourParts* beh = o->pst_Behaviour;
-  return beh && beh->pst_Collision && beh->pst_Collision->pst_Detection;
+  return beh && beh->pst_Collision && beh->pst_Collision->pst_OverlapList;
 }
 
 }  // namespace

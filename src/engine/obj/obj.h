@@ -369,6 +369,9 @@ void OBJ_SetInitialPosition(OBJ_tdst_GameObject* object, const MATH_tdst_Vector*
 void OBJ_SetInitialMatrix(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* matrix);
 // Makes the animation-root matrix follow a restored matrix.
 void OBJ_SetAnimRootMatrix(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* matrix);
+// Moves an animated object's animation with it: bit 0 of which moves the
+// animation-root matrix, bit 1 the positions kept by the play layers.
+void OBJ_TranslateAnimation(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* delta, i32 which);
 void OBJ_SetMatrixKeepPrevious(MATH_tdst_Matrix* pair, const MATH_tdst_Matrix* source, bool bTranslationOnly);
 MATH_tdst_Matrix* OBJ_GetLocalMatrix(OBJ_tdst_GameObject* object);
 void OBJ_SetGlobalMatrix(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* matrix);
@@ -396,5 +399,3 @@ void OBJ_UpdateBoneChildren(WOR_tdst_World* world);
 // object-collection functions.
 void OBJ_InitCollectionKeys();
 void OBJ_FreeCollectionKeys();
-// The three collision constants (-1.0, -3.0, -10.0).
-void OBJ_SetCollisionConstants(float a, float b, float c);

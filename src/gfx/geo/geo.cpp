@@ -132,6 +132,14 @@ void GRO_ElementFree(GRO_tdst_Element* e) {
   }
 }
 
+u32 GEO_GetTriangleCount(const GRO_tdst_Geometry* geometry) {
+  if (!geometry || !geometry->dst_Element) return 0;
+  u32 total = 0;
+  for (i32 i = 0; i < geometry->l_NbElements; ++i)
+    total += static_cast<u32>(geometry->dst_Element.get()[i].l_NbTriangles);
+  return total;
+}
+
 void GRO_GeometryFree(GRO_tdst_Geometry* g) {
   MEM_Free(g->dst_Point.get());
   g->dst_Point = nullptr;

@@ -88,6 +88,8 @@ void GRO_GeometryAllocArrays(GRO_tdst_Geometry* geometry, bool normals);
 void GRO_ElementAllocTriangles(GRO_tdst_Element* element);
 void GRO_ElementFree(GRO_tdst_Element* element);
 void GRO_GeometryFree(GRO_tdst_Geometry* geometry);
+// The triangles of every element added up; 0 for null.
+u32 GEO_GetTriangleCount(const GRO_tdst_Geometry* geometry);
 
 void GRO_GeometryRegister();
 GRO_tdst_Object* GRO_GeometryLoad(GRO_tdst_Object* header, u8** cursor, WOR_tdst_World* world, u32 version);

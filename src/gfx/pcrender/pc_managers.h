@@ -54,4 +54,7 @@ class ShadowMgr {
  public:
   static ShadowMgr& Get();
   void SetDevice(gpu::Device* device);
+  // Draws the shadows registered for the frame; once per view, after the
+  // objects.
+  void Render();
 };

@@ -38,6 +38,7 @@ ShadowMgr& ShadowMgr::Get() {
   return s;
 }
 void ShadowMgr::SetDevice(gpu::Device*) {}
+void ShadowMgr::Render() {}
 
 void PCVertexBuffer_AddRef(void*) {}
 void PCVertexBuffer_Release(void*) {}
