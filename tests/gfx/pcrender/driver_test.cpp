@@ -479,36 +479,31 @@ TEST_F(Driver, SelectWithAMissingSecondBufferChangesNothing) {
 }
 
 TEST_F(Driver, IndexListsDrawFromTheSelectedBuffer) {
-  PCIndexList empty;
-  empty.Create(0, nullptr);
+  PCIndexList* empty = PCIndexList::Create(0, nullptr);
   Calls().clear();
-  EXPECT_TRUE(empty.Draw(dev_));
+  EXPECT_TRUE(empty->Draw(dev_));
   EXPECT_TRUE(Calls().empty());
+  empty->Release();
   PCVertexBuffer* vb = PCBufferMgr::Get().CreateVertexBuffer(5, 36, 0x152);
   PCStream::Get().Select(PCSL_Plain, vb, nullptr);
   const u16 indices[6] = {0, 1, 2, 2, 3, 4};
-  PCIndexList list;
-  list.Create(2, indices);
+  PCIndexList* list = PCIndexList::Create(2, indices);
   Calls().clear();
-  EXPECT_TRUE(list.DrawWithState(dev_));
+  EXPECT_TRUE(list->DrawWithState(dev_));
   EXPECT_EQ(Calls().back(), "DrawIndexedPrimitive(4, 0, 0, 5, 0, 2)");
   // An element with an index list draws through it.
   TestGeometry t(3, 0, 0);
-  auto* stored = static_cast<PCIndexList*>(MEM_AllocZeroed(sizeof(PCIndexList)));
-  *stored = list;
-  t.e->p_IndexBuffer = stored;
+  t.e->p_IndexBuffer = list;
   Calls().clear();
   dd_->st_Driver.DrawElement(t.e, t.Points(), nullptr, 3);
   EXPECT_EQ(Calls().back(), "DrawIndexedPrimitive(4, 0, 0, 5, 0, 2)");
   t.e->p_IndexBuffer = nullptr;
-  MEM_Free(stored);
-  list.Release();
+  list->Release();
   vb->Release();
   dev_->FailNext("DrawIndexedPrimitive", gpu::kInvalidCall);
-  PCIndexList failing;
-  failing.Create(1, indices);
-  EXPECT_FALSE(failing.Draw(dev_));
-  failing.Release();
+  PCIndexList* failing = PCIndexList::Create(1, indices);
+  EXPECT_FALSE(failing->Draw(dev_));
+  failing->Release();
 }
 
 TEST_F(Driver, SpritesFaceTheCameraAndAnEmptyListOnlyCommits) {
@@ -778,8 +773,7 @@ TEST_F(Driver, SecondStreamPassNeedsTheOptionAndTheCapability) {
   OBJ_tdst_Visual visual{};
   visual.pst_VertexBuffer = second;
   const u16 indices[3] = {0, 1, 2};
-  auto* list = static_cast<PCIndexList*>(MEM_AllocZeroed(sizeof(PCIndexList)));
-  list->Create(1, indices);
+  PCIndexList* list = PCIndexList::Create(1, indices);
   t.e->p_IndexBuffer = list;
   Calls().clear();
   Xbox_DrawSecondStream(t.g, &visual);
@@ -797,7 +791,6 @@ TEST_F(Driver, SecondStreamPassNeedsTheOptionAndTheCapability) {
   t.e->p_IndexBuffer = nullptr;
   t.g->pst_DeviceBuffer = nullptr;
   list->Release();
-  MEM_Free(list);
   first->Release();
   second->Release();
 }
