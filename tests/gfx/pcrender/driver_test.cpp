@@ -279,6 +279,7 @@ struct TestGeometry {
       e->pst_Strips = nullptr;
     }
     GRO_GeometryFree(g);
+    MEM_Free(g);
   }
   void Triangle(u32 i, u16 a, u16 b, u16 c, u16 ua, u16 ub, u16 uc) {
     GRO_tdst_Triangle& t = e->dst_Triangle.get()[i];
@@ -312,8 +313,9 @@ TEST_F(Driver, ImmediateElementsTakeCornersColoursAndCoordinates) {
   t.Triangle(0, 0, 1, 2, 5, 4, 3);
   t.Triangle(1, 3, 2, 1, 0, 1, 2);
   GRO_gst_DrawState.pst_CurrentGeometry = t.g;
-  u32 colors[4] = {0x11223344u, 0x55667788u, 0x99AABBCCu, 0x00000001u};
-  GRO_gst_VertexWork.pul_Colors = colors;
+  // A colour block: its count, then the colours (one short of the points).
+  u32 block[4] = {3, 0x11223344u, 0x55667788u, 0x99AABBCCu};
+  GRO_gst_VertexWork.pul_Colors = block + 1;
   GRO_gst_VertexWork.ul_AlphaOverride = 0x01000000u;
   PCDrawModeState::Get().SetDrawMode(0x400, 0, -1);  // forced alpha
   Calls().clear();
@@ -323,6 +325,7 @@ TEST_F(Driver, ImmediateElementsTakeCornersColoursAndCoordinates) {
   EXPECT_EQ(v[1].x, 1.0f);
   EXPECT_EQ(v[1].y, 1.5f);
   EXPECT_EQ(v[1].color, 0xFE887766u);  // (c | forced alpha) ^ mask, red and blue swapped
+  EXPECT_EQ(v[3].color, 0xFE000000u);  // point 3: past the block, 0
   EXPECT_FLOAT_EQ(v[0].u, 0.5f);       // the corner's coordinate index 5
   EXPECT_FLOAT_EQ(v[5].v, 0.4f);       // the second triangle's last corner: coordinate 2
   EXPECT_EQ(PCRenderState::Get().m_Mode & (PCRS_CpuVertices | PCRS_Color | PCRS_Normal),
