@@ -197,7 +197,6 @@ i32 Xbox_l_Close(GDI_tdst_DisplayData*) {
   PCRender_GetRenderer()->Release();
   PCRenderState::Get().SetDevice(nullptr);
   PCDrawModeState::Get().SetDevice(nullptr);
-  PCStream::Get().m_pDevice = nullptr;
   return 0;
 }
 

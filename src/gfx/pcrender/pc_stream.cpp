@@ -97,6 +97,7 @@ void PCStream::Release() {
   m_pHeld = nullptr;
   m_Layout = PCSL_None;
   m_pBuffer = m_pSecond = nullptr;
+  m_pDevice = nullptr;
 }
 
 void PCStream::Bind(u32 stream, PCVertexBufferBase* buffer) {
