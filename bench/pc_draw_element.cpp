@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/memory/allocator.h"
 #include "frontend/settings/settings.h"
 #include "gfx/gdi/gdi.h"
