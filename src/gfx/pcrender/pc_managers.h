@@ -22,7 +22,6 @@ class PCEffectMgr {
 };
 
 // Draws kept for the colour-diffusion effect.
-struct PCIndexList;
 class PCColorDiffusionList {
  public:
   static PCColorDiffusionList& Get();
