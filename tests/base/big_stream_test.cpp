@@ -234,9 +234,9 @@ TEST_F(BigStream, SizeOverrideCutsTheStream) {
 }
 
 TEST_F(BigStream, BadStreamFilesStopCleanly) {
-  // A block header whose stored size exceeds its decoded size.
+  // A block header whose decoded size exceeds what any block may hold.
   Bytes bad;
-  bigtool::PutU32(bad, 16);
+  bigtool::PutU32(bad, 0x20001);
   bigtool::PutU32(bad, 20);
   bad.resize(bad.size() + 40, 0);
   BigFileBuilder b;
