@@ -1,5 +1,6 @@
 // Reading the collision resource files: game-material tables, collision
 // objects, cob sets, zone lists and zone sets; releasing them.
+#include <cmath>
 #include <cstring>
 
 #include "base/bigfile/bigfile.h"
@@ -169,6 +170,8 @@ bool ReadBoxTree(LOA_tdst_Cursor& c, COL_tdst_CobMesh* mesh) {
   return !c.b_Bad;
 }
 
+bool Finite(const MATH_tdst_Vector& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
 bool ReadMesh(LOA_tdst_Cursor& c, COL_tdst_Cob* cob) {
   auto* mesh = New<COL_tdst_CobMesh>();
   cob->p_Shape = mesh;
@@ -176,12 +179,20 @@ bool ReadMesh(LOA_tdst_Cursor& c, COL_tdst_Cob* cob) {
   if (!Fits(c, v, LOA_kVectorSize)) return false;
   mesh->dst_Vertices = NewArray<MATH_tdst_Vector>(v);
   mesh->ul_NbVertices = v;
-  for (u32 i = 0; i < v; ++i) c.Vector(&mesh->dst_Vertices[i]);
+  for (u32 i = 0; i < v; ++i) {
+    c.Vector(&mesh->dst_Vertices[i]);
+    // The box tree halves boxes until they are small: an infinite or
+    // undefined coordinate would keep it splitting for ever.
+    if (!Finite(mesh->dst_Vertices[i])) return false;
+  }
   u32 w = c.U32();
   if (!Fits(c, w, LOA_kVectorSize)) return false;
   mesh->dst_Vectors2 = NewArray<MATH_tdst_Vector>(w);
   mesh->ul_NbVectors2 = w;
-  for (u32 i = 0; i < w; ++i) c.Vector(&mesh->dst_Vectors2[i]);
+  for (u32 i = 0; i < w; ++i) {
+    c.Vector(&mesh->dst_Vectors2[i]);
+    if (!Finite(mesh->dst_Vectors2[i])) return false;
+  }
   u32 e = c.U32();
   if (!Fits(c, e, 8)) return false;
   mesh->dst_Elements = NewArray<COL_tdst_CobElement>(e);
