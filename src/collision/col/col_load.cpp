@@ -2,6 +2,7 @@
 // objects, cob sets, zone lists and zone sets; releasing them.
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loa_read.h"
@@ -357,7 +358,44 @@ void COL_ReleaseCob(COL_tdst_Cob* cob) {
   FreeCobRecord(cob);
 }
 
+namespace {
+
+// Cob sets and zone sets are shared by every object that names the same
+// key (the loader registers the first load); their records have no count of
+// their own, so the holders are counted here, by record address. A record
+// missing from the table has one holder.
+std::unordered_map<u32, u32>& Holders() {
+  static std::unordered_map<u32, u32> m;
+  return m;
+}
+
+// A set already loaded for this position gains a holder and is shared.
+void* ShareLoaded(u32 position) {
+  void* a = LOA_PosToAddress(position);
+  if (a == LOA_NoAddress() || !a) return nullptr;
+  u32& n = Holders()[plat::PtrToWord(a)];
+  n = (n ? n : 1) + 1;
+  return a;
+}
+
+// True when the caller held the last reference and frees the record.
+bool DropHolder(void* record) {
+  auto it = Holders().find(plat::PtrToWord(record));
+  if (it == Holders().end()) return true;
+  if (--it->second > 0) return false;
+  Holders().erase(it);
+  return true;
+}
+
+}  // namespace
+
+u32 COL_SetHolders(const void* record) {
+  auto it = Holders().find(plat::PtrToWord(const_cast<void*>(record)));
+  return it == Holders().end() ? 1 : it->second;
+}
+
 void* COL_LoadCobSet(u32 position) {
+  if (void* shared = ShareLoaded(position)) return shared;
   u32 length = 0;
   u8* data = BIG_ReadFile(position, &length, 1);
   if (!data) return nullptr;
@@ -395,6 +433,8 @@ void* COL_LoadCobSet(u32 position) {
 void COL_FreeCobSet(COL_tdst_CollisionParts* parts) {
   if (!parts || !parts->pst_Cobs) return;
   COL_tdst_CobSet* set = parts->pst_Cobs;
+  parts->pst_Cobs = nullptr;
+  if (!DropHolder(set)) return;  // another object still holds it
   LOA_DeleteAddress(set);
   if (P32<COL_tdst_Cob>* cobs = set->dpst_Cobs) {
     for (u32 i = 0; i < set->uc_NbCobs; ++i) COL_ReleaseCob(cobs[i]);
@@ -488,6 +528,7 @@ bool ReadZoneSet(LOA_tdst_Cursor& c, COL_tdst_ZoneSet* set) {
 }  // namespace
 
 void* COL_LoadZoneSet(u32 position) {
+  if (void* shared = ShareLoaded(position)) return shared;
   u32 length = 0;
   u8* data = BIG_ReadFile(position, &length, 1);
   if (!data) return nullptr;
@@ -517,6 +558,8 @@ void* COL_LoadZoneSet(u32 position) {
 void COL_FreeZoneSet(COL_tdst_CollisionParts* parts) {
   if (!parts || !parts->pst_Zones) return;
   COL_tdst_ZoneSet* set = parts->pst_Zones;
+  parts->pst_Zones = nullptr;
+  if (!DropHolder(set)) return;  // another object still holds it
   COL_ReleaseZoneList(set->pst_List);
   set->pst_List = nullptr;
   LOA_DeleteAddress(set);
