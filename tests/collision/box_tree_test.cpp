@@ -2,6 +2,8 @@
 // test, splitting, pruning and building.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -241,6 +243,16 @@ TEST(BoxTree, BuildOverAGrid) {
   COL_BuildMeshBoxTree(m->cob, true);
   ASSERT_NE(m->tree(), nullptr);
   EXPECT_GT(m->tree()->ul_NbCells, 50u);
+}
+
+TEST(BoxTree, AMeshWithANonFiniteVertexGetsNoTree) {
+  for (float bad : {INFINITY, -INFINITY}) {
+    std::unique_ptr<MeshCob> m(Grid(30, 2.0f));
+    m->mesh()->dst_Vertices[17].y = bad;
+    COL_BuildMeshBoxTree(m->cob, false);  // ends
+    EXPECT_EQ(m->tree(), nullptr);
+    EXPECT_EQ(m->cob->uc_Flags & COL_C_CobFlag_BoxTree, 0);
+  }
 }
 
 TEST(BoxTree, SmallMeshesGetNoTree) {

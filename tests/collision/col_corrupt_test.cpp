@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,30 @@ class ColCorrupt : public bigtest::BigTest {
     AI_gb_CompiledFunctions = 0;  // a missing key stops instead of reading as a position
   }
 };
+
+TEST_F(ColCorrupt, MeshesWithNonFiniteCoordinatesAreRefused) {
+  struct Case {
+    const char* name;
+    bool second;
+    float value;
+  };
+  const Case cases[] = {{"infinite vertex", false, INFINITY},
+                        {"undefined vertex", false, NAN},
+                        {"infinite second vector", true, -INFINITY}};
+  for (const Case& t : cases) {
+    coltool::Cob mesh = MeshCob();
+    if (t.second)
+      mesh.vectors2[0].z = t.value;
+    else
+      mesh.vertices[3].y = t.value;
+    bigtool::BigFileBuilder b;
+    b.AddFile(kCob, coltool::WriteCob(mesh));
+    Open(b);
+    EXPECT_EQ(COL_LoadCob(BIG_KeyToPos(kCob)), nullptr) << t.name;
+    BIG_Close();
+    opened_ = false;
+  }
+}
 
 TEST_F(ColCorrupt, DamagedResourcesLoadOrGiveNull) {
   coltool::Cob box;

@@ -471,6 +471,45 @@ TEST_F(ColLoadTest, ZoneSetCountsAndKeyOnlyForm) {
   }
 }
 
+TEST_F(ColLoadTest, ASetNamedByTwoObjectsIsFreedByTheLastOne) {
+  bigtool::BigFileBuilder b;
+  b.AddFile(kMat, coltool::WriteGameMaterialTable({{1}}));
+  b.AddFile(kCob, coltool::WriteCob(BoxCob(kMat)));
+  b.AddFile(kSet, coltool::WriteCobSet({kCob}));
+  b.AddFile(kList, coltool::WriteZoneList(TwoZones()));
+  b.AddFile(kZones, coltool::WriteZoneSet(PrivateSet()));
+  Open(b);
+  // Two objects name the same sets, as their object files request them.
+  COL_tdst_CollisionParts first{}, second{};
+  for (COL_tdst_CollisionParts* parts : {&first, &second}) {
+    LOA_AddRequest(kSet, LOA_Slot(&parts->pst_Cobs), COL_LoadCobSet, LOA_kMustExist | LOA_kCallWhenLoaded);
+    LOA_AddRequest(kZones, LOA_Slot(&parts->pst_Zones), COL_LoadZoneSet, LOA_kMustExist | LOA_kCallWhenLoaded);
+  }
+  LOA_Resolve();
+  ASSERT_NE(first.pst_Cobs.get(), nullptr);
+  ASSERT_NE(first.pst_Zones.get(), nullptr);
+  EXPECT_EQ(first.pst_Cobs.get(), second.pst_Cobs.get());
+  EXPECT_EQ(first.pst_Zones.get(), second.pst_Zones.get());
+  EXPECT_EQ(COL_SetHolders(first.pst_Cobs), 2u);
+  EXPECT_EQ(COL_SetHolders(first.pst_Zones), 2u);
+  first.pst_Cobs->dpst_Cobs[0]->uw_Refs = 1;  // as activation leaves it
+  first.pst_Cobs->dpst_Cobs[0]->pst_Materials->ul_Refs = 1;
+  first.pst_Zones->pst_List->uw_Refs = 1;
+
+  COL_FreeCobSet(&first);
+  COL_FreeZoneSet(&first);
+  EXPECT_EQ(first.pst_Cobs.get(), nullptr);
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kSet)), second.pst_Cobs.get());
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kZones)), second.pst_Zones.get());
+  EXPECT_EQ(second.pst_Cobs->uc_NbCobs, 1);  // still whole
+  EXPECT_EQ(COL_SetHolders(second.pst_Cobs), 1u);
+  COL_FreeCobSet(&second);
+  COL_FreeZoneSet(&second);
+  for (u32 key : {kSet, kZones, kList, kCob, kMat}) {
+    EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(key)), LOA_NoAddress()) << std::hex << key;
+  }
+}
+
 TEST_F(ColLoadTest, FreeZoneSetReleasesTheSharedList) {
   bigtool::BigFileBuilder b;
   b.AddFile(kList, coltool::WriteZoneList(TwoZones()));

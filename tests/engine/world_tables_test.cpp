@@ -167,6 +167,26 @@ TEST_F(WorldTables, ChildBeforeFatherStillGetsTheFathersNewMatrix) {
   EXPECT_EQ(world_->ul_HierarchyPassCounter, 2u);
 }
 
+TEST_F(WorldTables, AFatherCycleDoesNotHoldTheHierarchyPass) {
+  // An event key may make two objects each other's father.
+  OBJ_tdst_GameObject* a = Object(kChild);
+  OBJ_tdst_GameObject* b = Object(kChild);
+  SetFather(a, b);
+  SetFather(b, a);
+  for (auto* o : {a, b}) {
+    MATH_SetIdentityMatrix(&o->pst_Body->pst_Hierarchy->st_LocalMatrix);
+    o->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
+    TAB_KeyTable_Add(&world_->st_HierarchyObjects, plat::PtrToWord(o), o->ul_IdentityFlags);
+  }
+  OBJ_UpdateWorldHierarchy(world_);
+  OBJ_UpdateWorldHierarchy(world_);
+  EXPECT_EQ(world_->ul_HierarchyPassCounter, 2u);
+  // Preparing a loaded object breaks the cycle.
+  WOR_PrepareObject(world_, a, false, false);
+  EXPECT_EQ(a->pst_Body->pst_Hierarchy->pst_Father.get(), nullptr);
+  EXPECT_EQ(b->pst_Body->pst_Hierarchy->pst_Father.get(), a);
+}
+
 TEST_F(WorldTables, BoneChildrenAreObjectsWhoseChainReachesABone) {
   OBJ_tdst_GameObject* bone = Object(kBase | OBJ_C_IdentityFlag_Bone);
   OBJ_tdst_GameObject* mid = Object(kChild);

@@ -63,13 +63,14 @@ void InputManagerPC::Shutdown() {
   m_bInitialised = 0;
 }
 
-// "gamepads.dat": records of 31 bytes. A last record cut short is not a
-// model: only whole records are read.
+// "gamepads.dat": records of 31 bytes, their number rounded up: a last
+// record cut short is a model too, its missing bytes read as zero.
 void InputManagerPC::ReadGamepads() {
   std::vector<u8> data;
   if (!INO_GetHost().ReadDataFile("gamepads.dat", &data)) return;
-  for (size_t at = 0; at + INO_kGamepadRecordSize <= data.size(); at += INO_kGamepadRecordSize) {
-    const u8* p = data.data() + at;
+  for (size_t at = 0; at < data.size(); at += INO_kGamepadRecordSize) {
+    u8 p[INO_kGamepadRecordSize] = {};
+    std::memcpy(p, data.data() + at, std::min<size_t>(INO_kGamepadRecordSize, data.size() - at));
     INO_tdst_GamepadModel model;
     model.uw_VendorId = u16(p[0] | (p[1] << 8));
     model.uw_ProductId = u16(p[2] | (p[3] << 8));

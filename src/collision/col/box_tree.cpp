@@ -374,6 +374,10 @@ void COL_BuildMeshBoxTree(COL_tdst_Cob* cob, bool bRebuild) {
     hi.z = std::fmax(hi.z, p.z);
   }
   if (hi.x - lo.x < 2.0f && hi.y - lo.y < 2.0f && hi.z - lo.z < 2.0f) return;
+  // Halving a box of infinite or undefined extent never makes it small:
+  // vertices changed after load (the file's are checked) get no tree.
+  for (float f : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z})
+    if (!std::isfinite(f)) return;
 
   auto* tree = static_cast<COL_tdst_CobCellTable*>(MEM_AllocZeroed(sizeof(COL_tdst_CobCellTable)));
   tree->dst_Cells = static_cast<COL_tdst_CobCell*>(MEM_AllocZeroed(COL_C_BoxTreeGrowth * sizeof(COL_tdst_CobCell)));

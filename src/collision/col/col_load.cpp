@@ -1,6 +1,8 @@
 // Reading the collision resource files: game-material tables, collision
 // objects, cob sets, zone lists and zone sets; releasing them.
+#include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loa_read.h"
@@ -171,6 +173,8 @@ bool ReadBoxTree(LOA_tdst_Cursor& c, COL_tdst_CobMesh* mesh) {
   return !c.b_Bad;
 }
 
+bool Finite(const MATH_tdst_Vector& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
 bool ReadMesh(LOA_tdst_Cursor& c, COL_tdst_Cob* cob) {
   auto* mesh = New<COL_tdst_CobMesh>();
   cob->p_Shape = mesh;
@@ -178,12 +182,20 @@ bool ReadMesh(LOA_tdst_Cursor& c, COL_tdst_Cob* cob) {
   if (!Fits(c, v, LOA_kVectorSize)) return false;
   mesh->dst_Vertices = NewArray<MATH_tdst_Vector>(v);
   mesh->ul_NbVertices = v;
-  for (u32 i = 0; i < v; ++i) c.Vector(&mesh->dst_Vertices[i]);
+  for (u32 i = 0; i < v; ++i) {
+    c.Vector(&mesh->dst_Vertices[i]);
+    // The box tree halves boxes until they are small: an infinite or
+    // undefined coordinate would keep it splitting for ever.
+    if (!Finite(mesh->dst_Vertices[i])) return false;
+  }
   u32 w = c.U32();
   if (!Fits(c, w, LOA_kVectorSize)) return false;
   mesh->dst_FaceNormals = NewArray<MATH_tdst_Vector>(w);
   mesh->ul_NbTriangles = w;
-  for (u32 i = 0; i < w; ++i) c.Vector(&mesh->dst_FaceNormals[i]);
+  for (u32 i = 0; i < w; ++i) {
+    c.Vector(&mesh->dst_FaceNormals[i]);
+    if (!Finite(mesh->dst_FaceNormals[i])) return false;
+  }
   u32 e = c.U32();
   if (!Fits(c, e, 8)) return false;
   mesh->dst_Elements = NewArray<COL_tdst_CobElement>(e);
@@ -359,7 +371,44 @@ void COL_ReleaseCob(COL_tdst_Cob* cob) {
   FreeCobRecord(cob);
 }
 
+namespace {
+
+// Cob sets and zone sets are shared by every object that names the same
+// key (the loader registers the first load); their records have no count of
+// their own, so the holders are counted here, by record address. A record
+// missing from the table has one holder.
+std::unordered_map<u32, u32>& Holders() {
+  static std::unordered_map<u32, u32> m;
+  return m;
+}
+
+// A set already loaded for this position gains a holder and is shared.
+void* ShareLoaded(u32 position) {
+  void* a = LOA_PosToAddress(position);
+  if (a == LOA_NoAddress() || !a) return nullptr;
+  u32& n = Holders()[plat::PtrToWord(a)];
+  n = (n ? n : 1) + 1;
+  return a;
+}
+
+// True when the caller held the last reference and frees the record.
+bool DropHolder(void* record) {
+  auto it = Holders().find(plat::PtrToWord(record));
+  if (it == Holders().end()) return true;
+  if (--it->second > 0) return false;
+  Holders().erase(it);
+  return true;
+}
+
+}  // namespace
+
+u32 COL_SetHolders(const void* record) {
+  auto it = Holders().find(plat::PtrToWord(const_cast<void*>(record)));
+  return it == Holders().end() ? 1 : it->second;
+}
+
 void* COL_LoadCobSet(u32 position) {
+  if (void* shared = ShareLoaded(position)) return shared;
   u32 length = 0;
   u8* data = BIG_ReadFile(position, &length, 1);
   if (!data) return nullptr;
@@ -397,6 +446,8 @@ void* COL_LoadCobSet(u32 position) {
 void COL_FreeCobSet(COL_tdst_CollisionParts* parts) {
   if (!parts || !parts->pst_Cobs) return;
   COL_tdst_CobSet* set = parts->pst_Cobs;
+  parts->pst_Cobs = nullptr;
+  if (!DropHolder(set)) return;  // another object still holds it
   LOA_DeleteAddress(set);
   if (P32<COL_tdst_Cob>* cobs = set->dpst_Cobs) {
     for (u32 i = 0; i < set->uc_NbCobs; ++i) COL_ReleaseCob(cobs[i]);
@@ -490,6 +541,7 @@ bool ReadZoneSet(LOA_tdst_Cursor& c, COL_tdst_ZoneSet* set) {
 }  // namespace
 
 void* COL_LoadZoneSet(u32 position) {
+  if (void* shared = ShareLoaded(position)) return shared;
   u32 length = 0;
   u8* data = BIG_ReadFile(position, &length, 1);
   if (!data) return nullptr;
@@ -519,6 +571,8 @@ void* COL_LoadZoneSet(u32 position) {
 void COL_FreeZoneSet(COL_tdst_CollisionParts* parts) {
   if (!parts || !parts->pst_Zones) return;
   COL_tdst_ZoneSet* set = parts->pst_Zones;
+  parts->pst_Zones = nullptr;
+  if (!DropHolder(set)) return;  // another object still holds it
   COL_ReleaseZoneModel(set->pst_Model);
   set->pst_Model = nullptr;
   LOA_DeleteAddress(set);

@@ -233,7 +233,13 @@ struct COL_tdst_ZoneSet {
 static_assert(sizeof(COL_tdst_ZoneSet) == 36);
 
 // ---------------------------------------------------------------------------
-// Loader callbacks (file position -> record).
+// Loader callbacks (file position -> record). The cob-set and zone-set
+// loaders are called again for a key already loaded (LOA_kCallWhenLoaded):
+// the set is shared and counts one more holder; freeing it through an
+// object's collision parts drops one holder and frees it with the last.
+
+// Objects holding a loaded cob set or zone set.
+u32 COL_SetHolders(const void* record);
 
 void* COL_LoadGameMaterialTable(u32 position);
 void* COL_LoadCob(u32 position);

@@ -8,6 +8,7 @@
 #include "collision/col/col.h"
 #include "engine/ani/ani.h"
 #include "engine/eve/eve.h"
+#include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
@@ -83,6 +84,18 @@ void FreeObject(OBJ_tdst_GameObject* o, i32 bYield) {
       beh->pst_AIInstance = nullptr;
     }
     if (beh->pst_Events) EVE_FreeObjectEvents(o);
+    // The waypoint link list goes with its object (and leaves the loader's
+    // tables): the object's next load reads it anew.
+    if ((id & OBJ_C_IdentityFlag_Links) && beh->pst_NetworkLinks) {
+      OBJ_FreeNetworkLinks(beh->pst_NetworkLinks);
+      beh->pst_NetworkLinks = nullptr;
+    }
+    // The light gained its reference when the object was activated after
+    // its load (kind bit 0x04); an object never activated holds none.
+    if ((id & OBJ_C_IdentityFlag_Lights) && beh->pst_Light && (o->uc_Kind & 0x04)) {
+      GRO_Release(beh->pst_Light);
+      beh->pst_Light = nullptr;
+    }
     MEM_Free(beh->pst_ExtraData.get());
     if (beh->pst_Messages) AI_FreeMessageBox(beh->pst_Messages);
     delete beh->pst_WindReceiver.get();

@@ -440,9 +440,10 @@ void* OBJ_LoadGaoFile(u32 position) {
 
   COL_tdst_CollisionParts* col = o->pst_Behaviour ? o->pst_Behaviour->pst_Collision.get() : nullptr;
   if (id & (OBJ_C_IdentityFlag_ZDM | OBJ_C_IdentityFlag_ZDE))
-    LOA_AddRequest(c.U32(), col ? LOA_Slot(&col->pst_Zones) : nullptr, COL_LoadZoneSet, LOA_kMustExist);
+    LOA_AddRequest(c.U32(), col ? LOA_Slot(&col->pst_Zones) : nullptr, COL_LoadZoneSet,
+                   LOA_kMustExist | LOA_kCallWhenLoaded);
   if (id & OBJ_C_IdentityFlag_Cobs) {
-    LOA_AddRequest(c.U32(), col ? LOA_Slot(&col->pst_Cobs) : nullptr, COL_LoadCobSet, 0x11);
+    LOA_AddRequest(c.U32(), col ? LOA_Slot(&col->pst_Cobs) : nullptr, COL_LoadCobSet, 0x11 | LOA_kCallWhenLoaded);
     o->ul_StatusFlags |= OBJ_C_StatusFlag_HasCobs;
   }
   if (version == 1) OBJ_ReadName(&c, o);

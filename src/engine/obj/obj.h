@@ -360,6 +360,13 @@ void OBJ_ComputeBV(OBJ_tdst_GameObject* object, i32 bOnlyIfEmpty, i32 type);
 
 void OBJ_ComputeGlobalFromLocal(OBJ_tdst_GameObject* object);
 void OBJ_ComputeGlobalFromLocalRecursive(OBJ_tdst_GameObject* object);
+// Walks up a chain of fathers stop after this many steps: data (or an event
+// key) may close a chain on itself.
+constexpr u32 OBJ_kMaxFatherChain = 1024;
+// At load: an object whose chain of fathers (current or initial) comes back
+// to it, or runs on past the limit, loses that father, with an error line.
+// True when a chain was broken.
+bool OBJ_BreakFatherCycle(OBJ_tdst_GameObject* object);
 void OBJ_ComputeHierarchyMatrix(OBJ_tdst_GameObject* object, MATH_tdst_Matrix* out, bool bWithRoot);
 void OBJ_ComputeLocalFromGlobal(OBJ_tdst_GameObject* object);
 void OBJ_ComputeBoneMatrix(OBJ_tdst_GameObject* bone, OBJ_tdst_GameObject* object, MATH_tdst_Matrix* out,

@@ -377,6 +377,7 @@ WOR_tdst_World* WOR_World_Load(u32 key, WOR_tdst_World* container, bool bReinit)
 // Per-object preparation.
 
 void WOR_PrepareObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object, bool bReinit, bool bActivate) {
+  OBJ_BreakFatherCycle(object);
   OBJ_ResetToInitial(object);
   ANI_ResolveMatrixRefs(object);
   if (object->ul_IdentityFlags & (OBJ_C_IdentityFlag_Cobs | OBJ_C_IdentityFlag_ZDM | OBJ_C_IdentityFlag_ZDE))
