@@ -251,7 +251,7 @@ TEST(BoxTree, AMeshWithANonFiniteVertexGetsNoTree) {
     m->mesh()->dst_Vertices[17].y = bad;
     COL_BuildMeshBoxTree(m->cob, false);  // ends
     EXPECT_EQ(m->tree(), nullptr);
-    EXPECT_EQ(m->cob->uc_Flags & COL_C_CobFlag_BoxTree, 0);
+    EXPECT_EQ(m->cob->uc_Flags & COL_C_CobFlag_CellTable, 0);
   }
 }
 

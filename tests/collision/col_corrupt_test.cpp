@@ -83,7 +83,7 @@ TEST_F(ColCorrupt, MeshesWithNonFiniteCoordinatesAreRefused) {
   for (const Case& t : cases) {
     coltool::Cob mesh = MeshCob();
     if (t.second)
-      mesh.vectors2[0].z = t.value;
+      mesh.faceNormals[0].z = t.value;
     else
       mesh.vertices[3].y = t.value;
     bigtool::BigFileBuilder b;

@@ -493,8 +493,8 @@ TEST_F(ColLoadTest, ASetNamedByTwoObjectsIsFreedByTheLastOne) {
   EXPECT_EQ(COL_SetHolders(first.pst_Cobs), 2u);
   EXPECT_EQ(COL_SetHolders(first.pst_Zones), 2u);
   first.pst_Cobs->dpst_Cobs[0]->uw_Refs = 1;  // as activation leaves it
-  first.pst_Cobs->dpst_Cobs[0]->pst_Materials->ul_Refs = 1;
-  first.pst_Zones->pst_List->uw_Refs = 1;
+  first.pst_Cobs->dpst_Cobs[0]->pst_Surfaces->ul_Refs = 1;
+  first.pst_Zones->pst_Model->uw_Refs = 1;
 
   COL_FreeCobSet(&first);
   COL_FreeZoneSet(&first);
