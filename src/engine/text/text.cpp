@@ -174,7 +174,9 @@ void* TEXT_LoadBankList(u32 position) {
   u32 size = 0;
   u8* data = BIG_ReadFile(position, &size, 1);
   if (!data || size < kListEntrySize) {
-    return LOA_MemAlloc(sizeof(P32<TEXT_tdst_Bank>));  // one null slot
+    auto* slot = static_cast<P32<TEXT_tdst_Bank>*>(LOA_MemAlloc(sizeof(P32<TEXT_tdst_Bank>)));
+    *slot = nullptr;  // one null slot
+    return slot;
   }
   u32 count = size / kListEntrySize;
   auto* banks = static_cast<P32<TEXT_tdst_Bank>*>(LOA_MemAlloc(count * sizeof(P32<TEXT_tdst_Bank>)));

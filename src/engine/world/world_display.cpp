@@ -17,6 +17,7 @@
 #include "gfx/gdi/display_list.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
+#include "gfx/geo/geo_pc.h"
 #include "gfx/gro/gro.h"
 #include "gfx/light/light.h"
 #include "gfx/mat/mat.h"
@@ -378,6 +379,7 @@ void WOR_Display(WOR_tdst_World* world, GDI_tdst_DisplayData* dd) {
     MDF_DisplayPassC();
     WOR_gb_ObjectsDrawn = 1;
     WOR_DisplayObjects(world, dd);
+    GRO_SecondPassDraw();
 
     PCRender_EffectPass();
     GFX_DrawList(&world->pst_GfxList0, 0);

@@ -8,6 +8,7 @@
 #include "gfx/gdi/gdi.h"
 #include "gfx/light/light.h"
 #include "gfx/geo/geo.h"
+#include "gfx/geo/geo_pc.h"
 #include "gfx/mat/mat.h"
 #include "gfx/pcrender/pc_render.h"
 #include "modifiers/mdf/mdf.h"
@@ -85,6 +86,7 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
     return;
   }
 
+  if (v->pst_SharedLighting) GRO_SecondPassRecord(o);
   u32 info = GRO_MaterialGetInfo(m, -1, g);
   if (info & 0x400) info &= ~0x40u;
   if (!(dd->ul_DrawState & (kDS_NoDefer | kDS_Transparent)) && (info & 0xC0) &&

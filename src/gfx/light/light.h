@@ -156,21 +156,8 @@ void LIGHT_PickStrongest(OBJ_tdst_GameObject** lights, float* weights, i32 count
 void LIGHT_CacheFade(LIGHT_tdst_Cache* cache, float* frameWeights);
 void LIGHT_CacheFree(LIGHT_tdst_Cache* cache);
 
-// ---------------------------------------------------------------------------
-// Shared lighting records (the renderer's).
-
-// A shared lighting record: {u32 key, data loaded for the key, u16 count}.
-struct LIGHT_tdst_SharedRecord;
-
-// The shared record of a key from the global list; a found record gains a
-// reference when bAddRef is set.
-LIGHT_tdst_SharedRecord* LIGHT_GetSharedRecord(u32 key, bool bCreate, bool bAddRef, bool bNoLoad);
-struct OBJ_tdst_GameObject;
 // Refreshes the lighting of an object lit through another object, once per
 // displayed frame; writes the record the animation part keeps a handle on,
 // or leaves *out null.
+struct OBJ_tdst_GameObject;
 void LIGHT_RefreshLightingObject(OBJ_tdst_GameObject* object, void** out);
-// Drops one reference of a shared record.
-void LIGHT_ReleaseSharedRecord(LIGHT_tdst_SharedRecord* record);
-// Marks (used[i] = 1) the texture of every shared lighting record.
-void LIGHT_MarkSharedLightingTextures(u8* used);

@@ -104,9 +104,10 @@ i32 Xbox_UnloadTexture(GDI_tdst_DisplayData* dd, i16 slot);
 i32 Xbox_UnloadPalette(GDI_tdst_DisplayData* dd, i16 slot);
 void Xbox_SetRenderTarget(i32 target, i32 flag);
 
-// A renderer vertex buffer of count x stride bytes filled from data (use
-// count 1), or null.
-void* PCRender_CreateVisualBuffer(u32 count, u32 stride, const u8* data);
+// The second pass of a geometry with its visual's second stream.
+struct GRO_tdst_Geometry;
+struct OBJ_tdst_Visual;
+void Xbox_DrawSecondStream(GRO_tdst_Geometry* geometry, OBJ_tdst_Visual* visual);
 
 // The passes of a view after its objects: effects, the three full-screen
 // post effects (each only when the renderer settings enable it), and the

@@ -46,8 +46,6 @@ void PCDrawModeState::SetDrawMode(u32, u32, i32) {}
 void PCDrawModeState::Apply(u32) {}
 void PCDrawModeState::Invalidate() {}
 
-void PCVertexBuffer_AddRef(void*) {}
-void PCVertexBuffer_Release(void*) {}
 
 i32 Xbox_Init(plat::Window*, GDI_tdst_DisplayData*) { return 0; }
 i32 Xbox_Close(GDI_tdst_DisplayData*) { return 0; }
@@ -68,7 +66,7 @@ i32 Xbox_SetTexturePalette(GDI_tdst_DisplayData*, i16, i16, i16, i16) { return 0
 i32 Xbox_UnloadTexture(GDI_tdst_DisplayData*, i16) { return 0; }
 i32 Xbox_UnloadPalette(GDI_tdst_DisplayData*, i16) { return 0; }
 void Xbox_SetRenderTarget(i32, i32) {}
-void* PCRender_CreateVisualBuffer(u32, u32, const u8*) { return nullptr; }
+void Xbox_DrawSecondStream(GRO_tdst_Geometry*, OBJ_tdst_Visual*) {}
 void PCRender_EffectPass() {}
 bool PCRender_PostEffectEnabled(i32) { return false; }
 void PCRender_PostEffect1(void*) {}
