@@ -3,4 +3,3 @@
 #include "gfx/geo/geo.h"
 
 void GRO_ApplySkin(GRO_tdst_Geometry*) {}
-void GRO_ComputeNormals(GRO_tdst_Geometry*, const MATH_tdst_Vector*) {}

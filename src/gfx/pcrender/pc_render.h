@@ -104,6 +104,11 @@ i32 Xbox_UnloadTexture(GDI_tdst_DisplayData* dd, i16 slot);
 i32 Xbox_UnloadPalette(GDI_tdst_DisplayData* dd, i16 slot);
 void Xbox_SetRenderTarget(i32 target, i32 flag);
 
+// The hardware lights of the object being drawn: whether the renderer lights
+// vertices itself, and the current light (LIGHT_gpst_CurrentLight, colour
+// and object-space matrix) given to the next free of its four slots.
+bool Xbox_HardwareLightingOn();
+void Xbox_AddHardwareLight(u32 kind);
 // The second pass of a geometry with its visual's second stream.
 struct GRO_tdst_Geometry;
 struct OBJ_tdst_Visual;

@@ -67,6 +67,8 @@ i32 Xbox_UnloadTexture(GDI_tdst_DisplayData*, i16) { return 0; }
 i32 Xbox_UnloadPalette(GDI_tdst_DisplayData*, i16) { return 0; }
 void Xbox_SetRenderTarget(i32, i32) {}
 void Xbox_DrawSecondStream(GRO_tdst_Geometry*, OBJ_tdst_Visual*) {}
+bool Xbox_HardwareLightingOn() { return false; }
+void Xbox_AddHardwareLight(u32) {}
 void PCRender_EffectPass() {}
 bool PCRender_PostEffectEnabled(i32) { return false; }
 void PCRender_PostEffect1(void*) {}
