@@ -2,9 +2,15 @@
 # one test executable per folder of tests/.
 set(TARVEK_SUBSYSTEMS "" CACHE INTERNAL "")
 
+# EXCLUDE names sources of the folder that belong to no library (the
+# executables' own entry points).
 function(tarvek_add_subsystem name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.c)
+  foreach(ex ${arg_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/src/${name}/${ex})
+  endforeach()
   if(NOT srcs)
     # A folder with nothing yet still gives a (empty) library.
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)

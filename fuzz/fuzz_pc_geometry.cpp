@@ -3,7 +3,7 @@
 // palette), and a visual's second-stream block; freed and read again.
 #include <vector>
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "engine/obj/obj.h"

@@ -1,7 +1,7 @@
 // The game's entry point.
 #include <string>
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "platform/window.h"
 
 int main(int argc, char** argv) {

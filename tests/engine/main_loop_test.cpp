@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/memory/allocator.h"
 #include "base/tab/table.h"
 #include "platform/p32.h"

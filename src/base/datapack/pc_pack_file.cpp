@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/file/file_memory.h"
 #include "platform/path.h"
 

@@ -2,7 +2,7 @@
 // clock, the renderer, the local settings, the data pack and the exit code.
 #include "base/input/input_host.h"
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/clock/engine_clock.h"
 #include "base/datapack/pc_pack_file.h"
 #include "engine/eng/eng.h"

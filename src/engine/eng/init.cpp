@@ -3,7 +3,7 @@
 #include <new>
 
 #include "ai/interp/ai.h"
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/bigfile/bigfile.h"
 #include "base/clock/engine_clock.h"
 #include "base/input/input.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "ai/interp/ai.h"
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/bigfile/bigfile.h"
 #include "base/clock/engine_clock.h"
 #include "base/loader/loader.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/bigfile/big_stream.h"
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loa_memory.h"

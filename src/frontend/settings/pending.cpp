@@ -1,6 +1,6 @@
 // Least form until the front end's settings land: defaults only.
+#include "app/app.h"
 #include "frontend/settings/settings.h"
-#include "base/app/app.h"
 
 PCLocalSettings::PCLocalSettings() {}
 PCLocalSettings::~PCLocalSettings() {}

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/memory/allocator.h"
 #include "effects/gfx/gfx.h"
 #include "engine/world/world.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/memory/allocator.h"
 #include "gfx/pcrender/d3d_error.h"
 

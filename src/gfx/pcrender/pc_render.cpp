@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/input/input.h"
 #include "base/log/log.h"
 #include "frontend/settings/settings.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "datapack/datapack_writer.h"
 #include "platform/path.h"
 #include "support/temp_dir.h"

@@ -1,7 +1,7 @@
 // The SDL2 backend without a display, and the default host's data pack.
 #include <SDL.h>
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/datapack/pc_pack_file.h"
 #include "datapack/datapack_writer.h"
 #include "input_fixture.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/big_fixture.h"
 #include "base/loader/loa_read.h"
 #include "engine/obj/obj.h"

@@ -9,7 +9,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/log/log.h"
 #include "frontend/settings/settings.h"
 #include "platform/gpu/fake_device.h"

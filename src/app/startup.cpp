@@ -6,8 +6,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "base/app/app.h"
-#include "base/app/single_app.h"
+#include "app/app.h"
+#include "app/single_app.h"
 #include "base/bigfile/bigfile.h"
 #include "base/datapack/pc_pack_file.h"
 #include "base/file/file_manager.h"

@@ -1,7 +1,7 @@
 // The main window (class "JixLamo") and its window procedure.
 #include <cstring>
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/input/input.h"
 #include "base/log/log.h"
 #include "engine/eng/eng.h"

@@ -2,8 +2,8 @@
 // start-up runs and destroyed at exit in the reverse order. They are
 // function-local statics of one routine rather than globals spread over many
 // files, so the order never depends on how the program was linked.
-#include "base/app/app.h"
-#include "base/app/single_app.h"
+#include "app/app.h"
+#include "app/single_app.h"
 #include "base/crash/crash_reporter.h"
 #include "base/input/input.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/app/app.h"
-#include "base/app/single_app.h"
+#include "app/app.h"
+#include "app/single_app.h"
 #include "base/input/input.h"
 #include "engine/eng/eng.h"
 #include "platform/named_objects.h"

@@ -1,6 +1,6 @@
-#include "base/app/single_app.h"
+#include "app/single_app.h"
 
-#include "base/app/app.h"
+#include "app/app.h"
 #include "base/log/log.h"
 #include "platform/crt.h"
 
