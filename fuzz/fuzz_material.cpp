@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/bigfile/big_stream.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "gfx/gro/gro.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "base/bigfile/big_stream.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "engine/obj/obj.h"

@@ -98,5 +98,5 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* object);
 void GRO_GeometrySetupColors(GDI_tdst_DisplayData* dd, GRO_tdst_Geometry* geometry, OBJ_tdst_Visual* visual);
 
 // Renderer side of geometries (skinning, normals).
-void GRO_ApplySkin(GRO_tdst_Geometry* geometry);
+void GRO_SkinVertices(OBJ_tdst_GameObject* object, GRO_tdst_Geometry* geometry);
 void GRO_ComputeNormals(GRO_tdst_Geometry* geometry, const MATH_tdst_Vector* points);

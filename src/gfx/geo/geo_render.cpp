@@ -140,7 +140,7 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
   PCRenderState::ResetMode();
   bool normals = false;
   if (g->p_Skin) {
-    GRO_ApplySkin(g);
+    GRO_SkinVertices(o, g);
     normals = g->l_BufferKind != 3;
   }
   if (normals || ((dd->ul_CurrentDrawMask & kDF_ComputeNormals) && (dd->ul_DrawState & kDS_NormalsDirty)))

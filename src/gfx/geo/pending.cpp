@@ -1,5 +1,5 @@
-// Least form until the renderer's geometry side lands: no skins, no device
-// buffers, normals left as loaded.
+// Least form until skinning lands: the geometry's points are drawn as they
+// are loaded.
 #include "gfx/geo/geo.h"
 
-void GRO_ApplySkin(GRO_tdst_Geometry*) {}
+void GRO_SkinVertices(OBJ_tdst_GameObject*, GRO_tdst_Geometry*) {}
