@@ -10,6 +10,9 @@
 #include "bigfile/big_writer.h"
 #include "geo/geo_pc_writer.h"
 #include "mat/mat_writer.h"
+#include "sound/adpcm_writer.h"
+#include "sound/ima_writer.h"
+#include "sound/multitrack_writer.h"
 #include "sound/sndtoc_writer.h"
 
 namespace {
@@ -121,6 +124,39 @@ int main(int argc, char** argv) {
   ok = ok && Save(dir + "/ini/seed1", Text("[Renderer DS3D Options]\nDS3D_CACHE_SIZE=None\n[ a ]\nk=v"));
   ok = ok && Save(dir + "/sndtoc/seed0", Text(tools::BuildSndToc({{"a", true}, {"gamesnd.sp0", false}})));
   ok = ok && Save(dir + "/sndtoc/seed1", Text(tools::BuildSndToc({})));
+  // IMA-ADPCM streams: a first byte choosing mono or stereo, a second the
+  // block size, then the stream.
+  ::mkdir((dir + "/ima").c_str(), 0755);
+  for (u32 ch = 1; ch <= 2; ++ch) {
+    std::string stream = tools::EncodeImaStream(tools::Tone(440, 22050, 301, ch, 9000), ch);
+    ok = ok && Save(dir + "/ima/seed" + std::to_string(ch), Text(std::string(1, static_cast<char>(ch - 1)) + "\x28" + stream));
+  }
+  // Multichannel ADPCM streams (channel choice, block size and seek bytes
+  // first) and MultiTracks of three tracks (three request sizes and the
+  // largest request first).
+  ::mkdir((dir + "/adpcm").c_str(), 0755);
+  ::mkdir((dir + "/multitrack").c_str(), 0755);
+  const u32 adpcmChannels[4] = {1, 2, 4, 6};
+  for (u32 i = 0; i < 4; ++i) {
+    tools::AdpcmOptions o;
+    o.channels = adpcmChannels[i];
+    o.bits = i == 1 ? 6 : 4;
+    o.joint = i == 1;
+    o.codesPerBlock = 96;
+    o.r = 2;
+    std::string stream = tools::EncodeAdpcmStream(tools::Tone(1000, 22050, 200, o.channels, 8000), o);
+    ok = ok && Save(dir + "/adpcm/seed" + std::to_string(i), Text(std::string(1, static_cast<char>(i)) + "\x20\x05" + stream));
+  }
+  {
+    tools::AdpcmOptions o;
+    o.codesPerBlock = 64;
+    std::string a = tools::EncodeAdpcmStream(tools::Tone(500, 22050, 300, 1, 8000), o);
+    std::vector<std::string> prefixes = {tools::AdpcmPrefix(a), "", "pre"};
+    std::vector<std::string> tracks = {tools::AdpcmBody(a), std::string(700, 'x'), std::string(90, 'y')};
+    tools::MultiTrackOptions mo;
+    mo.trackBytesPerChunk = 64;
+    ok = ok && Save(dir + "/multitrack/seed0", Text(std::string("\x10\x08\x02\x01") + tools::BuildMultiTrack(prefixes, tracks, mo)));
+  }
   // Menu documents: nesting, texts with entities and CDATA, skipped
   // constructs, and a small package.
   const char* docs[] = {

@@ -14,7 +14,7 @@
 #include "gfx/pcrender/pc_render.h"
 #include "gfx/mat/mat.h"
 #include "gfx/geo/geo_pc.h"
-#include "gfx/pcrender/pc_index_list.h"
+#include "gfx/pcrender/pc_stream.h"
 
 namespace {
 
@@ -129,6 +129,7 @@ void GRO_ElementFree(GRO_tdst_Element* e) {
   }
   if (auto* list = static_cast<PCIndexList*>(e->p_IndexBuffer.get())) {
     list->Release();
+    MEM_Free(list);
     e->p_IndexBuffer = nullptr;
   }
 }

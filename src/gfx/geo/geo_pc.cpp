@@ -19,7 +19,9 @@
 #include "gfx/light/light.h"
 #include "gfx/mat/mat.h"
 #include "gfx/pcrender/pc_buffer_mgr.h"
-#include "gfx/pcrender/pc_index_list.h"
+#include "gfx/pcrender/pc_graphics.h"
+#include "gfx/pcrender/pc_render_state.h"
+#include "gfx/pcrender/pc_stream.h"
 #include "gfx/pcrender/pc_render.h"
 #include "gfx/tex/tex.h"
 
@@ -69,7 +71,10 @@ u8* ReadKeyedBlock(u32 key, u32* length) {
 void DropIndexLists(GRO_tdst_Geometry* g) {
   GRO_tdst_Element* el = g->dst_Element.get();
   for (i32 i = 0; el && i < g->l_NbElements; ++i) {
-    if (auto* list = static_cast<PCIndexList*>(el[i].p_IndexBuffer.get())) list->Release();
+    if (auto* list = static_cast<PCIndexList*>(el[i].p_IndexBuffer.get())) {
+      list->Release();
+      MEM_Free(list);
+    }
     el[i].p_IndexBuffer = nullptr;
   }
 }
@@ -202,7 +207,9 @@ bool ReadVertexBlock(GRO_tdst_Geometry* g, LOA_tdst_Cursor* c, const std::vector
       if (!tooManyBones) {
         auto* indices = static_cast<u16*>(Alloc(static_cast<u64>(n) * 6 + 2));
         std::memcpy(indices, p, static_cast<size_t>(n) * 6);
-        el[i].p_IndexBuffer = PCIndexList::Create(n, indices);
+        auto* list = static_cast<PCIndexList*>(MEM_AllocZeroed(sizeof(PCIndexList)));
+        list->Create(n, indices);
+        el[i].p_IndexBuffer = list;
         MEM_Free(indices);
       }
       p += static_cast<size_t>(n) * 6;
@@ -463,7 +470,7 @@ void GRO_SecondPassDraw() {
     return;
   }
   dd->ul_DrawState |= kDS_SecondPass;
-  PCRenderState::ResetMode();
+  PCRenderState::Get().ResetMode();
   MATH_tdst_Matrix* const saved = dd->pst_CurrentMatrix;
   for (u32 i = 0; i < list->ul_Count; ++i) {
     GRO_tdst_SecondPassEntry* e = &list->ast_Entry[i];
