@@ -8,6 +8,8 @@
 #include "ai/ai_writer.h"
 #include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
+#include "geo/geo_pc_writer.h"
+#include "mat/mat_writer.h"
 #include "sound/adpcm_writer.h"
 #include "sound/ima_writer.h"
 #include "sound/multitrack_writer.h"
@@ -85,6 +87,51 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < seeds.size(); ++i) ok = ok && Save(dir + "/ai/seed" + std::to_string(i), seeds[i]);
   ok = ok && Save(dir + "/shape/seed0", anitool::ShapeFile({{0, 1, 0xFF}, {1, 2, 0}, {63, 3, 0xFD}}));
   ok = ok && Save(dir + "/shape/seed1", anitool::ShapeFile({{70, 1, 1}, {2, 2, 0xFE}}, 70));
+  // Material files (first byte: bit 0 big-endian, bit 1 stream mode) and
+  // stream geometries with bone tables and PC vertex blocks.
+  ::mkdir((dir + "/material").c_str(), 0755);
+  ::mkdir((dir + "/pc_geometry").c_str(), 0755);
+  auto withMode = [](u8 mode, const bigtool::Bytes& b) {
+    bigtool::Bytes out{mode};
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+  };
+  {
+    mattool::SingleMaterial m;
+    m.layers = {{0x80, 0x39000, 0x3F800000, 0x3F800000, 0x10000, 0x77}, {1, 0x2000, 0, 0, 0, 0x78}};
+    for (u8 mode = 0; mode < 4; ++mode) {
+      m.stream = mode & 2;
+      m.version = 3 + mode;
+      ok = ok && Save(dir + "/material/seed" + std::to_string(mode), withMode(mode, mattool::SingleMaterialFile(m, mode & 1)));
+    }
+    ok = ok && Save(dir + "/material/seed4", withMode(0, mattool::MultiMaterialFile(3, {1, 0xFFFFFFFF, 2})));
+  }
+  {
+    geotool::Geometry g;
+    g.points = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+    g.uvs = {0, 0, 1, 0, 1, 1};
+    geotool::Element e;
+    e.triangles = {{{0, 1, 2}, {0, 1, 2}, 0}};
+    g.elements = {e};
+    g.extraFlags = 4;
+    geotool::Bone bone;
+    bone.entries = {0x3F800000};
+    geotool::PCVertexBlock pc;
+    pc.elementTable = true;
+    pc.elements = {{0, 1}};
+    pc.kind = 3;
+    pc.count = 3;
+    pc.stride = 32;
+    pc.vertices = geotool::PlainVertices(g.points, {}, g.uvs);
+    pc.indices = {0, 1, 2};
+    for (u8 mode = 0; mode < 2; ++mode) {
+      g.boneTable = geotool::BoneTableBlock({bone, bone}, 0, mode & 1);
+      g.pcBlock = geotool::PCVertexBlockBytes(pc, mode & 1);
+      ok = ok && Save(dir + "/pc_geometry/seed" + std::to_string(mode),
+                      withMode(static_cast<u8>(mode | 0x40), geotool::GeometryFile(g, true, mode & 1)));
+    }
+    ok = ok && Save(dir + "/pc_geometry/seed2", withMode(0, geotool::SecondStreamBlock(true, 2, 4, bigtool::Bytes(8, 7))));
+  }
   // Profile files and SNDTOC blocks of the sound engine.
   ::mkdir((dir + "/ini").c_str(), 0755);
   ::mkdir((dir + "/sndtoc").c_str(), 0755);

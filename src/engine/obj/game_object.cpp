@@ -18,6 +18,7 @@
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 #include "gfx/gro/gro.h"
+#include "gfx/geo/geo_pc.h"
 #include "gfx/light/light.h"
 #include "modifiers/mdf/mdf.h"
 #include "sound/sndi/sndi.h"
@@ -282,10 +283,10 @@ OBJ_tdst_GameObject* OBJ_GameObject_Duplicate(WOR_tdst_World* world, OBJ_tdst_Ga
           std::memcpy(copy, colors, size);
           visual->pul_VertexColors = copy;
         }
-        // The shared lighting record is held by both visuals now.
+        // The second-pass texture entry is held by both visuals now.
         if (visual->pst_SharedLighting) {
           u32 key = *static_cast<const u32*>(visual->pst_SharedLighting.get());
-          LIGHT_GetSharedRecord(key, false, true, true);
+          GRO_SecondPassTextureGet(key, false, true, true);
         }
       }
       if (body->pst_Hierarchy && sbody->pst_Hierarchy) *body->pst_Hierarchy = *sbody->pst_Hierarchy;

@@ -106,6 +106,18 @@ constexpr u32 OBJ_C_BVShortSize = 4 * sizeof(MATH_tdst_Vector);
 constexpr u32 OBJ_C_BVLongSize = 6 * sizeof(MATH_tdst_Vector);
 static_assert(sizeof(OBJ_tdst_BV) == OBJ_C_BVLongSize);
 
+// The ambient block that vertex lighting keeps in a visual and in an
+// animation part: the reference position of a running blend and the
+// current, target and blend-start colours (red in the low byte). Its flag
+// byte is the visual's uc_VisualFlags (the animation part's uc_DisplayFlags).
+struct OBJ_tdst_LinkBlock {
+  MATH_tdst_Vector st_Position;
+  u32 ul_Current;
+  u32 ul_Target;
+  u32 ul_BlendStart;
+};
+static_assert(sizeof(OBJ_tdst_LinkBlock) == 24);
+
 struct OBJ_tdst_Visual {
   P32<GRO_tdst_Object> pst_GraphicObject;
   P32<GRO_tdst_Object> pst_Material;
@@ -124,8 +136,9 @@ struct OBJ_tdst_Visual {
   P32<void> p_TypeExtra;
   u32 aul_Zero2[5];
   u8 uc_VisualFlags;
+  OBJ_tdst_LinkBlock st_LinkBlock;
 };
-static_assert(sizeof(OBJ_tdst_Visual) == 76);
+static_assert(sizeof(OBJ_tdst_Visual) == 100);
 
 struct OBJ_tdst_Hierarchy {
   P32<OBJ_tdst_GameObject> pst_InitialFather;

@@ -220,6 +220,10 @@ extern WOR_tdst_Portal* WOR_gpst_HeroPortal;
 void WOR_ForgetHeroPortal();
 // Clears every link a script set (flags 0x10, 0x20) on the world's objects.
 void WOR_ClearVisualLinks(WOR_tdst_World* world);
+// The object linked to object in the world's link table with all the wanted
+// link flags, else with the fallback flags, else null.
+OBJ_tdst_GameObject* WOR_FindLinkedObject(OBJ_tdst_GameObject* object, WOR_tdst_World* world, u32 wanted,
+                                          u32 fallback);
 // Releases a visual record with what it holds.
 void WOR_ReleaseVisual(OBJ_tdst_Visual* visual);
 // Reads the world-list table (key 0x0D0A899F) when the bigfile is opened.

@@ -19,6 +19,7 @@
 #include "gfx/gdi/display_list.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
+#include "gfx/geo/geo_pc.h"
 #include "gfx/gro/gro.h"
 #include "gfx/light/light.h"
 #include "gfx/mat/mat.h"
@@ -381,6 +382,7 @@ void WOR_Display(WOR_tdst_World* world, GDI_tdst_DisplayData* dd) {
     MDF_DisplayPassC();
     WOR_gb_ObjectsDrawn = 1;
     WOR_DisplayObjects(world, dd);
+    GRO_SecondPassDraw();
 
     ShadowMgr::Get().Render();
     PCRender_EffectPass();

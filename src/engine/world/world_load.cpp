@@ -433,7 +433,7 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
       MEM_Free(visual->pul_VertexColors.get());
       visual->pul_VertexColors = nullptr;
     }
-    if (visual->pst_Material) GRO_AddRef(visual->pst_Material.get());
+    if (visual->pst_Material) GRO_AddRefObject(visual->pst_Material.get());
   }
   if (identity & OBJ_C_IdentityFlag_Anims) ANI_ActivateLoaded(object);
   world->b_BroadPhaseDirty = 1;

@@ -99,10 +99,6 @@ i32 GRO_GeometryPreRender(OBJ_tdst_Visual* visual, GRO_tdst_Object** out);
 void GRO_GeometryRender(OBJ_tdst_GameObject* object);
 void GRO_GeometrySetupColors(GDI_tdst_DisplayData* dd, GRO_tdst_Geometry* geometry, OBJ_tdst_Visual* visual);
 
-// Renderer side of geometries (skins, device buffers, normals).
-u32 GRO_ReadSkin(GRO_tdst_Geometry* geometry, u8* data);
-void GRO_FreeSkin(GRO_tdst_Geometry* geometry);
-void GRO_ApplySkin(GRO_tdst_Geometry* geometry);
-u32 GRO_ReadGeometryBuffers(GRO_tdst_Geometry* geometry, u8* data, i32 key);
-void GRO_ReleaseIndexBuffer(void* buffer);
+// Renderer side of geometries (skinning, normals).
+void GRO_SkinVertices(OBJ_tdst_GameObject* object, GRO_tdst_Geometry* geometry);
 void GRO_ComputeNormals(GRO_tdst_Geometry* geometry, const MATH_tdst_Vector* points);
