@@ -13,6 +13,9 @@
 #include "gfx/geo/geo_pc.h"
 #include "gfx/mat/mat.h"
 #include "gfx/pcrender/pc_render.h"
+#include "gfx/pcrender/pc_stream.h"
+#include "gfx/pcrender/pc_render_state.h"
+#include "gfx/pcrender/pc_buffer_mgr.h"
 #include "modifiers/mdf/mdf.h"
 
 namespace {
@@ -92,7 +95,9 @@ void LightObject(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* o, OBJ_tdst_Visu
     if (!animated) LIGHT_SelectStaticLights(&dd->st_LightList, o, lights);
   }
   if (dd->ul_CurrentDrawMask & kDF_Lighting) {
-    (void)g;
+    // Geometries drawn from their static buffer are lit by the vertex
+    // program; the others on the CPU.
+    PCRenderState::Get().SetLighting(!g->b_NoDeviceBuffer);
     LIGHT_LightVertices(lights, o);
   }
 }
@@ -160,6 +165,10 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
   }
   if (dd->st_Driver.Request) dd->st_Driver.Request(GDI_Cul_Request_SetFog, reinterpret_cast<uintptr_t>(&dd->st_Fog));
 
+  // The static buffer made at load carries the elements' index lists.
+  if (!g->b_NoDeviceBuffer && g->pst_DeviceBuffer)
+    PCStream::Get().Select(g->l_BufferKind == 3 ? 3 : 2, static_cast<PCVertexBufferBase*>(g->pst_DeviceBuffer.get()),
+                           nullptr);
   const u32 saved = dd->ul_CurrentDrawMask;
   GRO_tdst_Element* el = g->dst_Element.get();
   if (!(dd->ul_DrawState & kDS_Transparent) && (info & 0xC0)) {
@@ -192,6 +201,7 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
     dd->ul_CurrentDrawMask = saved;
     dd->ul_DrawState = state;
   }
+  PCRenderState::Get().SetLighting(false);
   w->pul_Colors = w->aul_Colors;
   w->ul_Flags &= ~GRO_Cul_WF_ObjectColors;
 
