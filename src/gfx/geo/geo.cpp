@@ -128,8 +128,7 @@ void GRO_ElementFree(GRO_tdst_Element* e) {
     e->pst_Strips = nullptr;
   }
   if (auto* list = static_cast<PCIndexList*>(e->p_IndexBuffer.get())) {
-    list->Release();
-    MEM_Free(list);
+    list->Release();  // deletes the list
     e->p_IndexBuffer = nullptr;
   }
 }

@@ -72,8 +72,7 @@ void DropIndexLists(GRO_tdst_Geometry* g) {
   GRO_tdst_Element* el = g->dst_Element.get();
   for (i32 i = 0; el && i < g->l_NbElements; ++i) {
     if (auto* list = static_cast<PCIndexList*>(el[i].p_IndexBuffer.get())) {
-      list->Release();
-      MEM_Free(list);
+      list->Release();  // deletes the list
     }
     el[i].p_IndexBuffer = nullptr;
   }
@@ -207,9 +206,7 @@ bool ReadVertexBlock(GRO_tdst_Geometry* g, LOA_tdst_Cursor* c, const std::vector
       if (!tooManyBones) {
         auto* indices = static_cast<u16*>(Alloc(static_cast<u64>(n) * 6 + 2));
         std::memcpy(indices, p, static_cast<size_t>(n) * 6);
-        auto* list = static_cast<PCIndexList*>(MEM_AllocZeroed(sizeof(PCIndexList)));
-        list->Create(n, indices);
-        el[i].p_IndexBuffer = list;
+        el[i].p_IndexBuffer = PCIndexList::Create(n, indices);
         MEM_Free(indices);
       }
       p += static_cast<size_t>(n) * 6;

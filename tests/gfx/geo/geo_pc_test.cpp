@@ -58,8 +58,8 @@ geotool::PCVertexBlock QuadBlock(bool elementTable) {
 
 std::vector<u16> IndicesOf(const GRO_tdst_Element& e) {
   auto* list = static_cast<PCIndexList*>(e.p_IndexBuffer.get());
-  if (!list || !list->m_pIndexBuffer) return {};
-  return std::vector<u16>(list->m_pIndexBuffer->m_pData, list->m_pIndexBuffer->m_pData + 3 * list->m_TriangleCount);
+  if (!list || !list->m_pBuffer) return {};
+  return std::vector<u16>(list->m_pBuffer->m_pData, list->m_pBuffer->m_pData + 3 * list->m_TriangleCount);
 }
 
 class GeoPC : public bigtest::BigTest {
