@@ -21,7 +21,7 @@ constexpr u32 kWorld = 0x3A000001u;
 
 // A grid of gx x gy groups of `size` cells; cells in grid row order (empty:
 // all zero). Non-zero values are fixed once decoded.
-struct Spec {
+struct GridShape {
   i16 gx = 2, gy = 2, wgx = 2, wgy = 2;
   i8 size = 8;
   float ox = 0, oy = 0, h = 0;
@@ -42,7 +42,7 @@ class GridTest : public bigtest::BigTest {
   }
   // Writes the grid, its cell data and a one-grid group file under key,
   // key + 1 and key + 2.
-  static void Add(bigtool::BigFileBuilder& b, u32 key, Spec s) {
+  static void Add(bigtool::BigFileBuilder& b, u32 key, GridShape s) {
     std::vector<std::vector<GridRun>> groups;
     const i32 w = s.gx * s.size;
     for (i32 gy = 0; gy < s.gy; ++gy)
@@ -107,7 +107,7 @@ TEST_F(GridTest, GroupFiles) {
       {"listed twice", gridtool::WriteGroupFile({{0x50000100u, ".gri"}, {0x50000100u, ".gri"}}), 1},
   };
   bigtool::BigFileBuilder b;
-  Add(b, 0x50000100u, Spec{});
+  Add(b, 0x50000100u, GridShape{});
   for (u32 i = 0; i < 4; ++i) b.AddFile(0x50000010u + i, cases[i].bytes);
   Open(b);
   for (u32 i = 0; i < 4; ++i) {
@@ -134,7 +134,7 @@ TEST_F(GridTest, HeightsBeyondFiveHundredLoadAsZero) {
   const float cases[][2] = {{600.0f, 0.0f}, {-500.0f, -500.0f}, {500.0f, 500.0f}, {-500.5f, 0.0f}, {3.0f, 3.0f}};
   bigtool::BigFileBuilder b;
   for (u32 i = 0; i < 5; ++i) {
-    Spec s;
+    GridShape s;
     s.h = cases[i][0];
     Add(b, 0x50000100u + 0x10 * i, s);
   }
@@ -323,7 +323,7 @@ TEST_F(GridTest, AnEmptyCellDataFileIsOneZeroWord) {
 
 TEST_F(GridTest, RemovingGridsFromTheList) {
   bigtool::BigFileBuilder b;
-  for (u32 i = 0; i < 3; ++i) Add(b, 0x50000100u + 0x10 * i, Spec{});
+  for (u32 i = 0; i < 3; ++i) Add(b, 0x50000100u + 0x10 * i, GridShape{});
   Open(b);
   GRID_tdst_Grid* g[3];
   for (u32 i = 0; i < 3; ++i) g[i] = Registered(0x50000100u + 0x10 * i);
@@ -342,7 +342,7 @@ TEST_F(GridTest, RemovingGridsFromTheList) {
 
 TEST_F(GridTest, RegistryStops) {
   bigtool::BigFileBuilder b;
-  Add(b, 0x50000100u, Spec{});
+  Add(b, 0x50000100u, GridShape{});
   Open(b);
   GRID_tdst_Group* group = LoadGroup(0x50000102u);
   EXPECT_EXIT(GRID_RemoveGrid(group->ppst_AllGrids[0].get(), 1), ::testing::ExitedWithCode(255), "");
@@ -364,7 +364,7 @@ TEST_F(GridTest, RegistryStops) {
 
 TEST_F(GridTest, PositionsToCells) {
   bigtool::BigFileBuilder b;
-  Spec s;
+  GridShape s;
   s.gx = 4, s.wgx = 2, s.ox = 100, s.oy = 50;
   Add(b, 0x50000100u, s);
   Open(b);
@@ -395,7 +395,7 @@ TEST_F(GridTest, PositionsToCells) {
 
 TEST_F(GridTest, ChangingCellValues) {
   bigtool::BigFileBuilder b;
-  Spec s;
+  GridShape s;
   s.At(7, 7) = 9;  // fixed after decoding
   Add(b, 0x50000100u, s);
   Open(b);
@@ -428,7 +428,7 @@ TEST_F(GridTest, ChangingCellValues) {
 
 TEST_F(GridTest, AWindowMoveKeepsOnlyFixedCells) {
   bigtool::BigFileBuilder b;
-  Spec s;
+  GridShape s;
   s.gx = 4, s.wgx = 2;  // the window covers groups 0-1 of 4
   Add(b, 0x50000100u, s);
   Open(b);
@@ -452,7 +452,7 @@ TEST_F(GridTest, AWindowMoveKeepsOnlyFixedCells) {
 
 TEST_F(GridTest, CentringPastTheEdgeDecodesNothingThere) {
   bigtool::BigFileBuilder b;
-  Spec s;
+  GridShape s;
   s.gx = s.gy = s.wgx = s.wgy = 4;  // the window covers all 32 x 32 cells
   for (i32 y = 0; y < 32; ++y)
     for (i32 x = 0; x < 32; ++x) s.At(x, y) = 4;
@@ -472,7 +472,7 @@ TEST_F(GridTest, CentringPastTheEdgeDecodesNothingThere) {
 
 TEST_F(GridTest, AddingInRectangles) {
   bigtool::BigFileBuilder b;
-  Spec s;
+  GridShape s;
   s.gx = s.gy = 32, s.wgx = s.wgy = 32, s.size = 8;  // 256 x 256 cells
   Add(b, 0x50000100u, s);
   Open(b);
@@ -491,7 +491,7 @@ TEST_F(GridTest, AddingInRectangles) {
 
 TEST_F(GridTest, FootprintsAndSnapping) {
   bigtool::BigFileBuilder b;
-  Spec s;
+  GridShape s;
   s.At(5, 5) = 32;  // a fixed wall
   s.At(4, 5) = 32;
   Add(b, 0x50000100u, s);
@@ -521,7 +521,7 @@ TEST_F(GridTest, FootprintsAndSnapping) {
 
 TEST_F(GridTest, TheGridUnderAPosition) {
   bigtool::BigFileBuilder b;
-  Spec low, high, apart;
+  GridShape low, high, apart;
   high.h = 3;
   apart.ox = 100;
   Add(b, 0x50000100u, low);
@@ -539,7 +539,7 @@ TEST_F(GridTest, TheGridUnderAPosition) {
 
 TEST_F(GridTest, CompressingGroups) {
   bigtool::BigFileBuilder b;
-  Spec s;
+  GridShape s;
   s.gx = s.gy = s.wgx = s.wgy = 1, s.size = 127;
   Add(b, 0x50000100u, s);
   Open(b);
@@ -576,7 +576,7 @@ TEST_F(GridTest, CompressingGroups) {
 class GridWay : public GridTest {
  protected:
   // 32 x 32 cells, the window over all of it.
-  GRID_tdst_Grid* Open32(Spec s = Spec{}) {
+  GRID_tdst_Grid* Open32(GridShape s = GridShape{}) {
     s.gx = s.gy = s.wgx = s.wgy = 4;
     bigtool::BigFileBuilder b;
     Add(b, 0x50000100u, s);
@@ -596,7 +596,7 @@ class GridWay : public GridTest {
 };
 
 TEST_F(GridWay, SimpleAnswers) {
-  Spec s;
+  GridShape s;
   s.h = 2;
   GRID_tdst_Grid* g = Open32(s);
   EXPECT_EQ(Way(g, At(-3, 4), At(5, 5)), 0);
@@ -659,7 +659,7 @@ TEST_F(GridWay, NoDiagonalBetweenWallsTouchingAtACorner) {
 TEST_F(GridWay, ASearchThatRanOutLeavesTheGridAsNew) {
   // 128 x 128 cells; the target is ringed by walls two cells away, so the
   // search runs until its lists are full.
-  Spec s;
+  GridShape s;
   s.gx = s.gy = s.wgx = s.wgy = 16;
   for (i32 i = -2; i <= 2; ++i) {
     s.At(100 + i, 98) = s.At(100 + i, 102) = 32;
@@ -697,7 +697,7 @@ TEST_F(GridWay, TheClearIndexStopsAtAWall) {
 
 TEST_F(GridWay, TheSpecialActorCrossesTwoGrids) {
   bigtool::BigFileBuilder b;
-  Spec a, c;
+  GridShape a, c;
   a.gx = a.gy = a.wgx = a.wgy = 2;  // 16 x 16 at height 0
   c = a;
   c.ox = 16, c.h = 3;
