@@ -169,7 +169,7 @@ TEST_F(Dynamics, RecordsFollowTheirFlags) {
   const u32 records = DYN_C_HasRigidBody | DYN_C_HasContactParams | DYN_C_HasPath;
   DYN_SetDynamicsFlags(d, d->ul_DynFlags | records, d->ul_DynFlags);
   ASSERT_NE(d->pst_RigidBody.get(), nullptr);
-  EXPECT_FLOAT_EQ(d->pst_RigidBody->f_AngularLimit, 3.40282e38f);
+  EXPECT_FLOAT_EQ(d->pst_RigidBody->f_AngularLimit, 3.4028222e38f);
   ExpectNear(d->pst_RigidBody->st_AngularVector, {0, 0, 0});
   ASSERT_NE(d->pst_ContactParams.get(), nullptr);
   EXPECT_EQ(d->pst_ContactParams->f_Rebound, 0.0f);

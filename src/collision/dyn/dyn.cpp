@@ -16,7 +16,8 @@ void DYN_SetDefaults() {
 
 namespace {
 
-constexpr float kFloatMax = 3.40282e38f;
+// "Unlimited": 3.40282e38 is this value at six digits.
+constexpr float kFloatMax = 3.4028222e38f;
 
 template <class T>
 T* NewRecord() {

@@ -154,6 +154,11 @@ void DYN_SetSpeedKeepGravityPart(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector
 i32 DYN_SetApproachParams(DYN_tdst_Dynamics* dyna, float* outCoefficient, MATH_tdst_Vector* outForce,
                           const MATH_tdst_Vector* target, float time);
 float DYN_GetForceNormOver(DYN_tdst_Dynamics* dyna, float divisor);
+// Scales the momentum so that the speed has the given length; nothing when
+// the momentum is zero.
+void DYN_SetSpeedNorm(DYN_tdst_Dynamics* dyna, float length);
+// The rotation centre of a rigid-body record from the object's sphere zones.
+void DYN_UpdateRotationCentre(OBJ_tdst_GameObject* object);
 // The unit gravity of the forces record; (0, 0, -1) without a record or
 // without gravity.
 MATH_tdst_Vector DYN_GetVertical(const DYN_tdst_Dynamics* dyna);

@@ -1,6 +1,7 @@
 // Least form until the modifiers land: no modifier acts.
 #include "base/math/math.h"
 #include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_data.h"
 
 void MDF_InitTypes() {}
 void MDF_ApplyFrameStartModifiers(MDF_tdst_Modifier*) {}
@@ -10,13 +11,9 @@ bool MDF_WindSourceReaches(void*, OBJ_tdst_GameObject*, int) { return false; }
 
 void MDF_DuplicateList(OBJ_tdst_GameObject*, MDF_tdst_Modifier*) {}
 void MDF_DestroyList(OBJ_tdst_GameObject*) {}
-void* MDF_GetModifierData(MDF_tdst_Modifier*) { return nullptr; }
 void MDF_WindSourceAddRef(void*) {}
 void MDF_WindSourceGetPosition(void*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }
 void MDF_SolveTwoBoneIK(MATH_tdst_Matrix*, MATH_tdst_Matrix*, const MATH_tdst_Matrix*, float, float) {}
-MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject*, int, bool, int) { return nullptr; }
-unsigned MDF_GetFlags(MDF_tdst_Modifier*) { return 0; }
-MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier*) { return nullptr; }
 u32 MDF_LoadList(P32<MDF_tdst_Modifier>*, u8*, i32, OBJ_tdst_GameObject*) { return 0; }
 void MDF_ListTextures(MDF_tdst_Modifier*, unsigned char*) {}
 void MDF_MarkSharedTextures(unsigned char*) {}
@@ -34,7 +31,17 @@ void MDF_DisplayPassB() {}
 void MDF_DisplayPassC() {}
 void MDF_DisplayPassD() {}
 void MDF_DisplayPassE() {}
-int MDF_GetTypeId(MDF_tdst_Modifier*) { return -1; }
-void MDF_SetFlags(MDF_tdst_Modifier*, unsigned, unsigned) {}
 void MDF_SetTargetObject(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) {}
 void MDF_SoundVolume_Reset(MDF_tdst_Modifier*) {}
+
+// The behaviour of ropes, soft bodies, the reach chain and type 31: nothing
+// moves, swings or refreshes until the modifier types land.
+void MDF_Rope_Push(MDF_tdst_RopeData*, const MATH_tdst_Vector*, float, float) {}
+void MDF_Rope_Grab(MDF_tdst_RopeData*, OBJ_tdst_GameObject*, const MATH_tdst_Vector*) {}
+void MDF_Rope_SetSwing(MDF_tdst_RopeData*, i32, float, float, float) {}
+void MDF_Rope_StartSwing(MDF_tdst_RopeData*) {}
+void MDF_Rope_Swing(MDF_tdst_RopeData*, float) {}
+float MDF_SoftBody_GetMeanStretch(OBJ_tdst_GameObject*) { return 0.0f; }
+void MDF_SoftBody_Reinit(MDF_tdst_Modifier*) {}
+void MDF_Type25_Solve(MDF_tdst_Type25Data*) {}
+void MDF_Type31_Refresh(MDF_tdst_Modifier*) {}

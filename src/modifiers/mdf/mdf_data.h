@@ -1,0 +1,308 @@
+// Object modifiers: the modifier record of an object's list, its type row,
+// and the data records of the modifier types whose fields scripts read and
+// write (ropes, chains, soft bodies and the parameter types).
+#pragma once
+#include <cstddef>
+
+#include "base/math/math.h"
+#include "platform/p32.h"
+#include "platform/types.h"
+
+struct OBJ_tdst_GameObject;
+
+// Type numbers (the type row's ul_Id).
+constexpr u32 MDF_C_Type_KeyedValues = 9;
+constexpr u32 MDF_C_Type_Chain = 10;
+constexpr u32 MDF_C_Type_Type11 = 11;
+constexpr u32 MDF_C_Type_SoftBody = 18;
+constexpr u32 MDF_C_Type_Rope = 20;
+constexpr u32 MDF_C_Type_Type23 = 23;
+constexpr u32 MDF_C_Type_Reach = 25;
+constexpr u32 MDF_C_Type_Type28 = 28;
+constexpr u32 MDF_C_Type_ObjectList = 29;
+constexpr u32 MDF_C_Type_Type31 = 31;
+
+// Modifier flags.
+constexpr u32 MDF_C_Modifier_Inactive = 0x02000000;
+constexpr u32 MDF_C_Modifier_Paused = 0x10000000;
+
+// Walks over an object's modifier list stop after this many modifiers.
+constexpr i32 MDF_C_MaxListWalk = 4096;
+
+struct MDF_tdst_Type {
+  u32 ul_Id;  // the type number
+};
+static_assert(sizeof(MDF_tdst_Type) == 4);
+
+struct MDF_tdst_Modifier {
+  P32<MDF_tdst_Type> pst_Type;
+  u32 ul_Flags;
+  P32<void> p_Data;
+  P32<MDF_tdst_Modifier> pst_Next;
+};
+static_assert(sizeof(MDF_tdst_Modifier) == 16);
+
+// ---------------------------------------------------------------------------
+// Ropes (type 20).
+
+constexpr u32 MDF_C_Rope_SignA = 0x02;
+constexpr u32 MDF_C_Rope_SignB = 0x08;
+constexpr u32 MDF_C_Rope_Flag10 = 0x10;
+constexpr u32 MDF_C_Rope_Swinging = 0x20;
+constexpr u32 MDF_C_Rope_PivotHeld = 0x40;
+
+// Point kinds.
+constexpr u32 MDF_C_RopePoint_Attached = 1;
+constexpr u32 MDF_C_RopePoint_Pivot = 2;
+constexpr u32 MDF_C_RopePoint_FixedA = 4;
+constexpr u32 MDF_C_RopePoint_FixedB = 8;
+constexpr u32 MDF_C_RopePoint_PivotNeighbour = 18;
+
+// The swing of a rope, in its vertical plane.
+struct Rope2D {
+  float f_Angle;
+  float f_PreviousAngle;
+  i32 l_Count;
+  float f_Amplitude;
+  float f_MaxAngle;
+  u32 ul_Started;  // the started mark
+  float f_Phase;
+
+  // Previous angle = angle; the phase x becomes ceil(x / (pi/2)) x pi - x.
+  void ResetPhase();
+};
+static_assert(sizeof(Rope2D) == 28);
+
+struct MDF_tdst_RopePoint {
+  u32 ul_Kind;
+  P32<OBJ_tdst_GameObject> pst_Object;  // the followed object (kinds other than 4 and 8)
+  MATH_tdst_Vector st_Target;           // kinds 4 and 8: the fixed position
+  MATH_tdst_Vector st_Position;         // the stored position
+  MATH_tdst_Vector st_Offset;
+  P32<OBJ_tdst_GameObject> pst_Attached;
+};
+static_assert(sizeof(MDF_tdst_RopePoint) == 48);
+
+struct MDF_tdst_RopeData {
+  u32 ul_Flags;
+  float f_SegmentLength;
+  i32 l_NbPoints;
+  P32<MDF_tdst_RopePoint> dst_Points;
+  float f_PullSpeed;
+  float f_PullFactor;
+  i32 l_SwingPlayId;
+  Rope2D st_Swing;
+};
+static_assert(sizeof(MDF_tdst_RopeData) == 56);
+
+// ---------------------------------------------------------------------------
+// Chains (type 10) and soft bodies (type 18).
+
+constexpr i32 MDF_C_ChainMaxElements = 50;
+
+struct MDF_tdst_ChainElement {
+  P32<OBJ_tdst_GameObject> pst_Object;
+  MATH_tdst_Vector st_Force;
+  MATH_tdst_Vector st_Velocity;
+};
+static_assert(sizeof(MDF_tdst_ChainElement) == 28);
+
+struct MDF_tdst_ChainData {
+  i32 l_NbElements;
+  MDF_tdst_ChainElement ast_Elements[MDF_C_ChainMaxElements];
+};
+
+struct MDF_tdst_SoftBodyData {
+  MATH_tdst_Vector st_First;
+  MATH_tdst_Vector st_Second;
+  P32<OBJ_tdst_GameObject> pst_Object;
+};
+static_assert(sizeof(MDF_tdst_SoftBodyData) == 28);
+
+// ---------------------------------------------------------------------------
+// Parameter types.
+
+// Type 9: keyed value lists.
+struct MDF_tdst_Type9Entry {
+  u32 ul_Id;
+  float f_Value;
+};
+struct MDF_tdst_Type9Data {
+  i32 l_DataId;
+  u32 ul_NbEntries;
+  P32<MDF_tdst_Type9Entry> dst_Entries;
+  i32 l_Value;
+};
+static_assert(sizeof(MDF_tdst_Type9Data) == 16);
+
+// Type 11: five floats and an array of indexed entries, at their word
+// positions in the loaded record.
+struct MDF_tdst_Type11Entry {
+  i32 l_Value;
+  float f_First;
+  float f_Second;
+  float f_Third;
+};
+constexpr i32 MDF_C_Type11NbEntries = 4;
+struct MDF_tdst_Type11Data {
+  u32 aul_Other[346];  // words 0-345
+  float f_ValueA;      // 346
+  float f_ValueB;      // 347
+  float f_ValueC;      // 348
+  u32 ul_Word349;
+  float f_ValueD;          // 350
+  u32 aul_Words351[11];    // 351-361
+  MDF_tdst_Type11Entry ast_Entries[MDF_C_Type11NbEntries];  // 362-377
+  u32 ul_Word378;
+  float f_ValueE;  // 379
+};
+static_assert(offsetof(MDF_tdst_Type11Data, f_ValueA) == 346 * 4);
+static_assert(offsetof(MDF_tdst_Type11Data, f_ValueD) == 350 * 4);
+static_assert(offsetof(MDF_tdst_Type11Data, ast_Entries) == 362 * 4);
+static_assert(offsetof(MDF_tdst_Type11Data, f_ValueE) == 379 * 4);
+
+// Type 23: words, a flag word and 13 float parameters, found by a data id.
+constexpr i32 MDF_C_Type23NbParams = 13;
+struct MDF_tdst_Type23Data {
+  i32 l_Word0;
+  u32 ul_Flags;  // word 1
+  i32 l_Word2;
+  i32 l_Word3;
+  u32 aul_Words4[2];
+  float af_Params[MDF_C_Type23NbParams];  // words 6-18
+  i32 al_Words19[3];                      // words 19-21
+  u32 aul_Words22[2];
+  i32 l_DataId;  // word 24
+};
+static_assert(offsetof(MDF_tdst_Type23Data, af_Params) == 6 * 4);
+static_assert(offsetof(MDF_tdst_Type23Data, al_Words19) == 19 * 4);
+static_assert(offsetof(MDF_tdst_Type23Data, l_DataId) == 24 * 4);
+
+// Type 25: a two-bone reach chain.
+struct MDF_tdst_Type25Data {
+  P32<OBJ_tdst_GameObject> pst_Root;
+  P32<OBJ_tdst_GameObject> pst_Middle;
+  P32<OBJ_tdst_GameObject> pst_End;
+  float f_ReachFactor;
+  float f_Length1;
+  float f_Length2;
+  MATH_tdst_Vector st_Vector;
+};
+static_assert(sizeof(MDF_tdst_Type25Data) == 36);
+
+// Type 28: a keyed modifier with parameters, flags, triggers, an object and a
+// matrix (716 bytes, fields at their word positions).
+struct MDF_tdst_Type28Data {
+  i32 l_SubMode;  // word 0
+  u32 ul_Word1;
+  u32 ul_Flags;     // 2
+  i32 l_Trigger1;   // 3
+  u32 aul_Words4[3];
+  P32<OBJ_tdst_GameObject> pst_Object;  // 7
+  MATH_tdst_Matrix st_Matrix;           // 8-24
+  float f_Amount;                       // 25: read through parameter 12
+  float f_Param0;                       // 26
+  u32 ul_Word27;
+  float f_Param1;  // 28
+  i32 l_Value;     // 29
+  u32 aul_Words30[126];
+  i32 l_Trigger2;  // 156
+  float f_Param2;  // 157
+  float f_Param3;  // 158
+  u32 ul_Word159;
+  float f_Param4;  // 160
+  u32 aul_Words161[2];
+  float f_Param7;  // 163
+  float f_Param9;  // 164
+  float f_Param8;  // 165
+  u32 aul_Words166[3];
+  float f_Param11;  // 169
+  float f_Param6;   // 170
+  i32 l_Trigger3;   // 171
+  float f_Param10;  // 172
+  u32 aul_Words173[5];
+  i32 l_Key;  // 178
+};
+static_assert(sizeof(MDF_tdst_Type28Data) == 716);
+static_assert(offsetof(MDF_tdst_Type28Data, st_Matrix) == 8 * 4);
+static_assert(offsetof(MDF_tdst_Type28Data, l_Value) == 29 * 4);
+static_assert(offsetof(MDF_tdst_Type28Data, l_Trigger2) == 156 * 4);
+static_assert(offsetof(MDF_tdst_Type28Data, f_Param4) == 160 * 4);
+static_assert(offsetof(MDF_tdst_Type28Data, f_Param7) == 163 * 4);
+static_assert(offsetof(MDF_tdst_Type28Data, f_Param11) == 169 * 4);
+static_assert(offsetof(MDF_tdst_Type28Data, f_Param10) == 172 * 4);
+static_assert(offsetof(MDF_tdst_Type28Data, l_Key) == 178 * 4);
+
+// Type 29: a list of up to five objects.
+constexpr i32 MDF_C_Type29MaxObjects = 5;
+struct MDF_tdst_Type29Data {
+  i32 l_Count;
+  P32<OBJ_tdst_GameObject> apst_Objects[MDF_C_Type29MaxObjects];
+};
+static_assert(sizeof(MDF_tdst_Type29Data) == 24);
+
+// Type 31: five object slots and matrix entries with two words each.
+struct MDF_tdst_Type31Entry {
+  MATH_tdst_Matrix st_Matrix;
+  i32 l_A;
+  i32 l_B;
+};
+static_assert(sizeof(MDF_tdst_Type31Entry) == 76);
+constexpr i32 MDF_C_Type31NbSlots = 5;
+struct MDF_tdst_Type31Data {
+  P32<OBJ_tdst_GameObject> apst_Slots[MDF_C_Type31NbSlots];  // words 0-4
+  i32 l_Count;                                               // 5: active entries
+  P32<MDF_tdst_Type31Entry> dst_Entries;                     // 6
+  i32 l_NbEntries;                                           // 7: entries the array holds
+};
+static_assert(offsetof(MDF_tdst_Type31Data, l_Count) == 5 * 4);
+static_assert(offsetof(MDF_tdst_Type31Data, dst_Entries) == 6 * 4);
+
+// ---------------------------------------------------------------------------
+// Operations.
+
+// The data record of the object's own first type-20 modifier, else null.
+MDF_tdst_RopeData* MDF_GetRopeData(OBJ_tdst_GameObject* object);
+// The data of the object's first type-29 modifier, else null; appends the
+// object to the list of at most five unless it is there already.
+MDF_tdst_Type29Data* MDF_GetType29Data(OBJ_tdst_GameObject* object);
+void MDF_Type29_AddObject(MDF_tdst_Type29Data* data, OBJ_tdst_GameObject* object);
+
+// Chains: the element whose object is the given one; nothing when the
+// object is no element.
+void MDF_Chain_ClearForces(MDF_tdst_ChainData* data);
+void MDF_Chain_Lift(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object, float amount);
+void MDF_Chain_Push(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* push);
+void MDF_Chain_PushLift(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* push,
+                        float amount);
+
+// Ropes.
+bool MDF_Rope_SwingNegative(const MDF_tdst_RopeData* data);
+void MDF_Rope_AddOffset(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* offset);
+OBJ_tdst_GameObject* MDF_Rope_GetAttachedObject(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object);
+i32 MDF_Rope_GetAttachState(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object);
+float MDF_Rope_GetSwingRatio(MDF_tdst_RopeData* data);
+float MDF_Rope_GetSwingSpeed(MDF_tdst_RopeData* data);
+i32 MDF_Rope_PivotWithin(MDF_tdst_RopeData* data, float distance);
+void MDF_Rope_Release(MDF_tdst_RopeData* data);
+// The rope behaviour of the modifier type.
+void MDF_Rope_Push(MDF_tdst_RopeData* data, const MATH_tdst_Vector* direction, float a, float b);
+void MDF_Rope_Grab(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* toward);
+void MDF_Rope_SetSwing(MDF_tdst_RopeData* data, i32 direction, float a, float b, float c);
+void MDF_Rope_StartSwing(MDF_tdst_RopeData* data);
+void MDF_Rope_Swing(MDF_tdst_RopeData* data, float direction);
+
+// Soft bodies (the object's first type-18 modifier).
+OBJ_tdst_GameObject* MDF_SoftBody_GetObject(OBJ_tdst_GameObject* object);
+void MDF_SoftBody_SetVectors(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* first,
+                             const MATH_tdst_Vector* second);
+float MDF_SoftBody_GetMeanStretch(OBJ_tdst_GameObject* object);
+void MDF_SoftBody_Reinit(MDF_tdst_Modifier* modifier);
+
+// Type 25: the chain set up from the object's hierarchy, and its solve.
+void MDF_Type25_Setup(OBJ_tdst_GameObject* object, MDF_tdst_Type25Data* data);
+void MDF_Type25_Solve(MDF_tdst_Type25Data* data);
+
+// Type 31: the active-entry count, then the modifier refreshes.
+void MDF_Type31_SetValue(MDF_tdst_Modifier* modifier, i32 value);
+void MDF_Type31_Refresh(MDF_tdst_Modifier* modifier);

@@ -1,0 +1,233 @@
+// Modifier records: lookups in an object's list, flag words, and the data
+// operations of ropes, chains, soft bodies and the object-list type.
+#include <cmath>
+
+#include "base/clock/engine_clock.h"
+#include "engine/obj/obj.h"
+#include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_data.h"
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+constexpr float kHalfPi = 1.5707964f;
+
+MDF_tdst_Modifier* FirstOf(OBJ_tdst_GameObject* object) {
+  if (!object || !object->pst_Behaviour) return nullptr;
+  return object->pst_Behaviour->pst_Modifiers.get();
+}
+
+template <class T>
+T* FirstData(OBJ_tdst_GameObject* object, u32 type) {
+  MDF_tdst_Modifier* m = MDF_FindModifier(object, static_cast<int>(type), true, 0);
+  return m ? static_cast<T*>(m->p_Data.get()) : nullptr;
+}
+
+i32 PointCount(const MDF_tdst_RopeData* data) {
+  return (data->dst_Points && data->l_NbPoints > 0) ? data->l_NbPoints : 0;
+}
+
+// The index of the point that follows the object, -1 when none.
+i32 PointOf(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object) {
+  if (!object) return -1;
+  MDF_tdst_RopePoint* p = data->dst_Points.get();
+  for (i32 i = 0; i < PointCount(data); ++i) {
+    if (p[i].ul_Kind == MDF_C_RopePoint_FixedA || p[i].ul_Kind == MDF_C_RopePoint_FixedB) continue;
+    if (p[i].pst_Object.get() == object) return i;
+  }
+  return -1;
+}
+
+MDF_tdst_ChainElement* ElementOf(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object) {
+  if (!data || !object) return nullptr;
+  const i32 n = data->l_NbElements < MDF_C_ChainMaxElements ? data->l_NbElements : MDF_C_ChainMaxElements;
+  for (i32 i = 0; i < n; ++i)
+    if (data->ast_Elements[i].pst_Object.get() == object) return &data->ast_Elements[i];
+  return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The list.
+
+MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* object, int typeId, bool, int n) {
+  if (n < 0) return nullptr;
+  MDF_tdst_Modifier* m = FirstOf(object);
+  for (i32 i = 0; m && i < MDF_C_MaxListWalk; ++i, m = m->pst_Next.get()) {
+    if (MDF_GetTypeId(m) != typeId) continue;
+    if (n-- == 0) return m;
+  }
+  return nullptr;
+}
+
+int MDF_GetTypeId(MDF_tdst_Modifier* modifier) {
+  if (!modifier || !modifier->pst_Type) return -1;
+  return static_cast<int>(modifier->pst_Type->ul_Id);
+}
+
+unsigned MDF_GetFlags(MDF_tdst_Modifier* modifier) { return modifier ? modifier->ul_Flags : 0; }
+
+void MDF_SetFlags(MDF_tdst_Modifier* modifier, unsigned set, unsigned clear) {
+  if (modifier) modifier->ul_Flags = (modifier->ul_Flags & ~clear) | set;
+}
+
+MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier* modifier) { return modifier ? modifier->pst_Next.get() : nullptr; }
+
+void* MDF_GetModifierData(MDF_tdst_Modifier* modifier) { return modifier ? modifier->p_Data.get() : nullptr; }
+
+MDF_tdst_RopeData* MDF_GetRopeData(OBJ_tdst_GameObject* object) {
+  return FirstData<MDF_tdst_RopeData>(object, MDF_C_Type_Rope);
+}
+
+MDF_tdst_Type29Data* MDF_GetType29Data(OBJ_tdst_GameObject* object) {
+  return FirstData<MDF_tdst_Type29Data>(object, MDF_C_Type_ObjectList);
+}
+
+void MDF_Type29_AddObject(MDF_tdst_Type29Data* data, OBJ_tdst_GameObject* object) {
+  if (!data) return;
+  i32 n = data->l_Count;
+  if (n < 0) n = 0;
+  if (n >= MDF_C_Type29MaxObjects) return;
+  for (i32 i = 0; i < n; ++i)
+    if (data->apst_Objects[i].get() == object) return;
+  data->apst_Objects[n] = object;
+  data->l_Count = n + 1;
+}
+
+// ---------------------------------------------------------------------------
+// Chains.
+
+void MDF_Chain_ClearForces(MDF_tdst_ChainData* data) {
+  if (!data) return;
+  const i32 n = data->l_NbElements < MDF_C_ChainMaxElements ? data->l_NbElements : MDF_C_ChainMaxElements;
+  for (i32 i = 0; i < n; ++i) data->ast_Elements[i].st_Force = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+}
+
+void MDF_Chain_Lift(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object, float amount) {
+  if (MDF_tdst_ChainElement* e = ElementOf(data, object)) e->st_Force.z -= amount;
+}
+
+void MDF_Chain_Push(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* push) {
+  if (MDF_tdst_ChainElement* e = ElementOf(data, object))
+    MATH_AddScaleVector(&e->st_Velocity, &e->st_Velocity, push, 1.0f / ENG_gf_FrameTime);
+}
+
+void MDF_Chain_PushLift(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* push,
+                        float amount) {
+  MDF_Chain_Push(data, object, push);
+  MDF_Chain_Lift(data, object, amount);
+}
+
+// ---------------------------------------------------------------------------
+// Ropes.
+
+void Rope2D::ResetPhase() {
+  f_PreviousAngle = f_Angle;
+  f_Phase = std::ceil(f_Phase / kHalfPi) * kPi - f_Phase;
+}
+
+bool MDF_Rope_SwingNegative(const MDF_tdst_RopeData* data) {
+  const bool a = (data->ul_Flags & MDF_C_Rope_SignA) != 0;
+  const bool b = (data->ul_Flags & MDF_C_Rope_SignB) != 0;
+  return a != b;
+}
+
+void MDF_Rope_AddOffset(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* offset) {
+  if (!data) return;
+  const i32 i = PointOf(data, object);
+  if (i >= 0) MATH_AddEqualVector(&data->dst_Points.get()[i].st_Offset, offset);
+}
+
+OBJ_tdst_GameObject* MDF_Rope_GetAttachedObject(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object) {
+  if (!data) return nullptr;
+  const i32 i = PointOf(data, object);
+  return i >= 0 ? data->dst_Points.get()[i].pst_Attached.get() : nullptr;
+}
+
+i32 MDF_Rope_GetAttachState(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object) {
+  if (!data) return 1;
+  const i32 i = PointOf(data, object);
+  if (i < 0) return 1;
+  for (i32 j = i; j < PointCount(data); ++j)
+    if (data->dst_Points.get()[j].ul_Kind == MDF_C_RopePoint_Attached) return 3;
+  return 1;
+}
+
+float MDF_Rope_GetSwingRatio(MDF_tdst_RopeData* data) {
+  const Rope2D& s = data->st_Swing;
+  const float r = s.f_Amplitude < 1.0f ? s.f_Angle / (s.f_Amplitude * s.f_MaxAngle) : s.f_Angle / s.f_MaxAngle;
+  return MDF_Rope_SwingNegative(data) ? -r : r;
+}
+
+float MDF_Rope_GetSwingSpeed(MDF_tdst_RopeData* data) {
+  const float v = (data->st_Swing.f_Angle - data->st_Swing.f_PreviousAngle) / ENG_gf_FrameTime;
+  return MDF_Rope_SwingNegative(data) ? -v : v;
+}
+
+i32 MDF_Rope_PivotWithin(MDF_tdst_RopeData* data, float distance) {
+  if (!data || !(data->ul_Flags & MDF_C_Rope_Swinging)) return 0;
+  MDF_tdst_RopePoint* p = data->dst_Points.get();
+  for (i32 i = 0; i < PointCount(data); ++i) {
+    if (p[i].ul_Kind != MDF_C_RopePoint_Pivot) continue;
+    const MATH_tdst_Vector target =
+        p[i].pst_Object ? *OBJ_pst_GetPosition(p[i].pst_Object.get()) : p[i].st_Target;
+    return MATH_Distance(&target, &p[i].st_Position) < distance ? 1 : 0;
+  }
+  return 0;
+}
+
+void MDF_Rope_Release(MDF_tdst_RopeData* data) {
+  if (!data) return;
+  MDF_tdst_RopePoint* p = data->dst_Points.get();
+  for (i32 i = 0; i < PointCount(data); ++i)
+    if (p[i].ul_Kind & 0x2u) p[i].ul_Kind = 0;
+  data->ul_Flags &= ~(0x2u | 0x4u | 0x8u | 0x10u);
+  data->st_Swing.ul_Started = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Soft bodies.
+
+OBJ_tdst_GameObject* MDF_SoftBody_GetObject(OBJ_tdst_GameObject* object) {
+  MDF_tdst_SoftBodyData* d = FirstData<MDF_tdst_SoftBodyData>(object, MDF_C_Type_SoftBody);
+  return d ? d->pst_Object.get() : nullptr;
+}
+
+void MDF_SoftBody_SetVectors(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* first,
+                             const MATH_tdst_Vector* second) {
+  if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject)) return;
+  MDF_tdst_SoftBodyData* d = FirstData<MDF_tdst_SoftBodyData>(object, MDF_C_Type_SoftBody);
+  if (!d) return;
+  d->st_First = *first;
+  d->st_Second = *second;
+}
+
+// ---------------------------------------------------------------------------
+// Type 25 and type 31.
+
+void MDF_Type25_Setup(OBJ_tdst_GameObject* object, MDF_tdst_Type25Data* data) {
+  if (!object || !data) return;
+  auto father = [](OBJ_tdst_GameObject* o) -> OBJ_tdst_GameObject* {
+    OBJ_tdst_Hierarchy* h = o ? OBJ_pst_GetHierarchy(o) : nullptr;
+    return h ? h->pst_InitialFather.get() : nullptr;
+  };
+  auto length = [](OBJ_tdst_GameObject* o) -> float {
+    if (!o || !o->pst_Matrix) return 0.0f;
+    const MATH_tdst_Matrix* m = OBJ_pst_GetInitialMatrix(o);
+    if (!m) m = OBJ_pst_GetAbsoluteMatrix(o);
+    return MATH_NormVector(&m->T);
+  };
+  data->pst_End = object;
+  data->pst_Middle = father(object);
+  data->pst_Root = father(data->pst_Middle.get());
+  data->f_Length1 = length(object);
+  data->f_Length2 = length(data->pst_Middle.get());
+}
+
+void MDF_Type31_SetValue(MDF_tdst_Modifier* modifier, i32 value) {
+  auto* d = modifier ? static_cast<MDF_tdst_Type31Data*>(modifier->p_Data.get()) : nullptr;
+  if (!d) return;
+  d->l_Count = value;
+  MDF_Type31_Refresh(modifier);
+}
