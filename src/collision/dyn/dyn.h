@@ -176,3 +176,21 @@ void DYN_FollowPath(DYN_tdst_Dynamics* dyna);
 void DYN_UpdateAngularVector(DYN_tdst_Dynamics* dyna, float dt);
 void DYN_ClampAngularSpeed(DYN_tdst_Dynamics* dyna);
 void DYN_RotateStep(OBJ_tdst_GameObject* object, DYN_tdst_Dynamics* dyna, float dt);
+
+// ---------------------------------------------------------------------------
+// Contact response.
+
+void DYN_ProcessCollisionReports(WOR_tdst_World* world, i32 first);
+void DYN_OrderReportsBySpeed(WOR_tdst_World* world);
+void DYN_SlideOnContact(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b, const MATH_tdst_Vector* normal, i32 bWall);
+void DYN_ContactVelocity(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out, const MATH_tdst_Vector* normal, i32 mode);
+void DYN_AdjustContactNormal(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out, const MATH_tdst_Vector* normal,
+                             const MATH_tdst_Vector* gravityDir, float cosine);
+void DYN_ApplyImpulse(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b, const MATH_tdst_Vector* normal,
+                      const MATH_tdst_Vector* point);
+void DYN_ComputeImpulse(MATH_tdst_Vector* outA, MATH_tdst_Vector* outB, DYN_tdst_Dynamics* da, DYN_tdst_Dynamics* db,
+                        const MATH_tdst_Matrix* ma, const MATH_tdst_Matrix* mb, const MATH_tdst_Vector* normal,
+                        const MATH_tdst_Vector* point, i32 bHorizontal);
+
+// The inverse inertia of the rigid body in world axes.
+void DYN_GetWorldInvInertia(MATH_tdst_Matrix* out, const DYN_tdst_RigidBody* body, const MATH_tdst_Matrix* m);
