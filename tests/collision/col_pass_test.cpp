@@ -46,9 +46,6 @@ class ColPassTest : public ColContactTest {
     return o;
   }
   static DYN_tdst_Dynamics* Dyn(OBJ_tdst_GameObject* o) { return o->pst_Body ? o->pst_Body->pst_Dyna.get() : nullptr; }
-  static COL_tdst_OverlapList* COL_GetOverlapList(OBJ_tdst_GameObject* o) {
-    return o->pst_Behaviour->pst_Collision->pst_OverlapList.get();
-  }
   COL_tdst_PassContext& Ctx() { return COL_gst_PassContext; }
 };
 

@@ -110,6 +110,8 @@ void InvertB(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src) {
 
 }  // namespace
 
+void COL_InvertMatrixB(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src) { InvertB(dst, src); }
+
 void MATH_NormalizeNonNullVector(MATH_tdst_Vector* v) {
   if (v->x == 0.0f && v->y == 0.0f && v->z == 0.0f) return;
   MATH_ScaleEqualVector(v, 1.0f / MATH_NormVector(v));

@@ -34,17 +34,9 @@ OBJ_tdst_GameObject* FatherOf(OBJ_tdst_GameObject* o) {
   return h ? h->pst_Father.get() : nullptr;
 }
 
-COL_tdst_OverlapList* OverlapsOf(OBJ_tdst_GameObject* o) {
-  if (!o->pst_Behaviour || !o->pst_Behaviour->pst_Collision) return nullptr;
-  return o->pst_Behaviour->pst_Collision->pst_OverlapList.get();
-}
+u32 OverlapCount(OBJ_tdst_GameObject* o) { return COL_OverlapCount(o); }
 
-u32 OverlapCount(OBJ_tdst_GameObject* o) {
-  COL_tdst_OverlapList* l = OverlapsOf(o);
-  return l && l->dpst_Objects ? l->ul_Count : 0;
-}
-
-OBJ_tdst_GameObject* OverlapAt(OBJ_tdst_GameObject* o, u32 i) { return OverlapsOf(o)->dpst_Objects[i].get(); }
+OBJ_tdst_GameObject* OverlapAt(OBJ_tdst_GameObject* o, u32 i) { return COL_GetOverlapList(o)->dpst_Objects[i].get(); }
 
 // reference translation - current translation; zero without a reference.
 V BackToReference(OBJ_tdst_GameObject* o, COL_tdst_ZoneSet* set) {
@@ -58,16 +50,7 @@ bool AllBelow(const V& v, float limit) {
   return std::fabs(v.x) < limit && std::fabs(v.y) < limit && std::fabs(v.z) < limit;
 }
 
-// The first zone taking part in the pass: flag 0x01 and active.
-bool HasPassZone(OBJ_tdst_GameObject* o) {
-  COL_tdst_ZoneSet* set = COL_GetZoneSet(o);
-  if (!set || !set->p_Slots) return false;
-  for (u32 i = 0; i < set->uc_NbZones; ++i) {
-    COL_tdst_Zone* zone = plat::WordToPtr<COL_tdst_Zone>(set->p_Slots[i]);
-    if (zone && (zone->uc_Flags & COL_C_ZoneFlag_Cobs) && COL_IsZoneActive(set, i)) return true;
-  }
-  return false;
-}
+bool HasPassZone(OBJ_tdst_GameObject* o) { return COL_HasPassZone(o); }
 
 void LoadDynParam(COL_tdst_PassContext& ctx, OBJ_tdst_GameObject* a) {
   DYN_tdst_Dynamics* d = DynamicsOf(a);
@@ -159,6 +142,26 @@ void ExtendBox(OBJ_tdst_GameObject* o) {
 }
 
 }  // namespace
+
+COL_tdst_OverlapList* COL_GetOverlapList(OBJ_tdst_GameObject* o) {
+  if (!o || !o->pst_Behaviour || !o->pst_Behaviour->pst_Collision) return nullptr;
+  return o->pst_Behaviour->pst_Collision->pst_OverlapList.get();
+}
+
+u32 COL_OverlapCount(OBJ_tdst_GameObject* o) {
+  COL_tdst_OverlapList* l = COL_GetOverlapList(o);
+  return l && l->dpst_Objects ? l->ul_Count : 0;
+}
+
+i32 COL_HasPassZone(OBJ_tdst_GameObject* o) {
+  COL_tdst_ZoneSet* set = COL_GetZoneSet(o);
+  if (!set || !set->p_Slots) return 0;
+  for (u32 i = 0; i < set->uc_NbZones; ++i) {
+    COL_tdst_Zone* zone = plat::WordToPtr<COL_tdst_Zone>(set->p_Slots[i]);
+    if (zone && (zone->uc_Flags & COL_C_ZoneFlag_Cobs) && COL_IsZoneActive(set, i)) return 1;
+  }
+  return 0;
+}
 
 i32 COL_PassesPairFilter(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b) {
   if (!(b->ul_IdentityFlags & OBJ_C_IdentityFlag_Cobs) || !(b->ul_StatusFlags & OBJ_C_StatusFlag_Active)) return 0;

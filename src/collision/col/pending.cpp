@@ -1,8 +1,6 @@
-// Least forms until swept collision and the animation-driven speed land.
+// Least forms until the mesh refresh and the animation-driven speed land.
 #include "base/math/math.h"
 #include "collision/col/col.h"
-
-void COL_WorldSweptCollision(WOR_tdst_World*) {}
 
 void COL_RefreshMeshData(COL_tdst_Cob*) {}
 void DYN_SetSpeedVector(DYN_tdst_Dynamics*, const MATH_tdst_Vector*) {}
