@@ -2,52 +2,7 @@
 // contact response, over scenes of one to three objects built in code.
 #include "col_scene.h"
 
-#include "collision/col/col.h"
-#include "collision/col/col_report.h"
-#include "engine/eng/eng.h"
-
 namespace {
-
-// A wall in the plane x = 0 facing -x.
-MeshDef WallFacingMinusX() { return {{{0, -5, -5}, {0, 5, -5}, {0, 5, 5}, {0, -5, 5}}, {{0, 2, 1}, {0, 3, 2}}}; }
-
-class ColPassTest : public ColContactTest {
- protected:
-  void SetUp() override {
-    ColContactTest::SetUp();
-    TAB_KeyTable_Create(&world_->st_ZDMObjects, 8, 1.0f);
-    TAB_KeyTable_Create(&world_->st_ZDEObjects, 8, 1.0f);
-    COL_gi_PassStamp = 0;
-  }
-  void TearDown() override {
-    TAB_Table_Destroy(&world_->st_ZDMObjects);
-    TAB_Table_Destroy(&world_->st_ZDEObjects);
-    ColContactTest::TearDown();
-  }
-  // A zone object of the pass: in the zone table, ready, active, tested
-  // actively and already registered; it overlaps the given objects.
-  OBJ_tdst_GameObject* Mover(V now, V before, const std::vector<OBJ_tdst_GameObject*>& touching, u32 identity = 0) {
-    OBJ_tdst_GameObject* a = Ball(now, before, identity);
-    a->ul_StatusFlags |= OBJ_C_StatusFlag_Ready | OBJ_C_StatusFlag_Detection | OBJ_C_StatusFlag_HasCobs;
-    TAB_KeyTable_Add(&world_->st_ZDMObjects, plat::PtrToWord(a), a->ul_IdentityFlags);
-    COL_CreateDetectionList(a);
-    for (OBJ_tdst_GameObject* b : touching) {
-      if (!COL_GetOverlapList(b)) COL_CreateDetectionList(b);
-      COL_BroadPhaseAddPair(a, b);
-    }
-    if (DYN_tdst_Dynamics* d = Dyn(a))
-      DYN_InitDynamics(d, DYN_C_Awake, 1.0f, 100.0f, 100.0f, &MATH_gst_ZeroVector, &M(a)->T);
-    Zones(a)->ul_Loaded = 1;
-    return a;
-  }
-  OBJ_tdst_GameObject* MeshAt(const MeshDef& def, V at) {
-    OBJ_tdst_GameObject* o = WithMesh(def);
-    M(o)->T = at;
-    return o;
-  }
-  static DYN_tdst_Dynamics* Dyn(OBJ_tdst_GameObject* o) { return o->pst_Body ? o->pst_Body->pst_Dyna.get() : nullptr; }
-  COL_tdst_PassContext& Ctx() { return COL_gst_PassContext; }
-};
 
 // ---------------------------------------------------------------------------
 // The pass.
