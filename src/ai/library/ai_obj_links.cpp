@@ -547,7 +547,7 @@ H(OBJUpdateDynamicsNow) {
   if (o && world) {
     const i32 count = world->l_NbReports;
     DYN_UpdateObject(o);
-    COL_CollideObject(o);
+    COL_ObjectCollisionPass(o);
     DYN_ProcessCollisionReports(world, count);
   }
   return Next(node);

@@ -7,8 +7,10 @@ struct COL_tdst_BroadPhase;
 
 void COL_WorldCollisionPass(WOR_tdst_World* world);
 void COL_WorldSweptCollision(WOR_tdst_World* world);
-void DYN_ProcessCollisionReports(WOR_tdst_World* world, i32 flag);
+void DYN_ProcessCollisionReports(WOR_tdst_World* world, i32 first);
 struct OBJ_tdst_GameObject;
+// The collision pass of one object (the scripts' immediate step).
+void COL_ObjectCollisionPass(OBJ_tdst_GameObject* object);
 // Removes every collision report of the world that names the object.
 void COL_RemoveObjectReports(OBJ_tdst_GameObject* object, WOR_tdst_World* world);
 
@@ -80,9 +82,6 @@ COL_tdst_CobSet* COL_CreateCobSet(OBJ_tdst_GameObject* object);
 // moves the object with (speed x direction).
 void DYN_SetSpeedVector(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* velocity);
 void DYN_GetSpeedVector(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out);
-
-// The collision step of one object against its world's broad phase.
-void COL_CollideObject(OBJ_tdst_GameObject* object);
 
 // The dynamics part and its step; the broad phase.
 #include "collision/col/broad_phase.h"

@@ -110,6 +110,8 @@ void InvertB(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src) {
 
 }  // namespace
 
+void COL_InvertMatrixB(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src) { InvertB(dst, src); }
+
 void MATH_NormalizeNonNullVector(MATH_tdst_Vector* v) {
   if (v->x == 0.0f && v->y == 0.0f && v->z == 0.0f) return;
   MATH_ScaleEqualVector(v, 1.0f / MATH_NormVector(v));
@@ -136,13 +138,24 @@ i32 COL_IsSurfaceSkippedByZone(const COL_tdst_Surface* surface, COL_tdst_PassCon
   return 0;
 }
 
+COL_tdst_Report* COL_AppendReport(COL_tdst_PassContext* ctx, const COL_tdst_Report* report) {
+  WOR_tdst_World* world = ctx->pst_World;
+  if (!world || !world->dst_Reports || ctx->l_NbReports < 0 || ctx->l_NbReports >= static_cast<i32>(COL_C_MaxReports))
+    return nullptr;
+  COL_tdst_Report* r = &world->dst_Reports[ctx->l_NbReports];
+  *r = *report;
+  ++ctx->l_NbReports;
+  world->l_NbReports = ctx->l_NbReports;
+  return r;
+}
+
 void COL_AddReport(const V* point, const V* normal, const V* push, float value, u32 flags, i32 triangleIndex,
                    i32 element, COL_tdst_PassContext* ctx) {
   WOR_tdst_World* world = ctx->pst_World;
   if (!world || !world->dst_Reports || ctx->l_NbReports < 0 || ctx->l_NbReports >= static_cast<i32>(COL_C_MaxReports))
     return;
   COL_tdst_Report* reports = world->dst_Reports;
-  COL_tdst_Report& r = reports[ctx->l_NbReports];
+  COL_tdst_Report r{};
   r.pst_A = ctx->pst_ObjectA;
   r.pst_B = ctx->pst_ObjectB;
   r.st_Point = *point;
@@ -171,8 +184,7 @@ void COL_AddReport(const V* point, const V* normal, const V* push, float value, 
       break;
     }
   }
-  ++ctx->l_NbReports;
-  world->l_NbReports = ctx->l_NbReports;
+  COL_AppendReport(ctx, &r);
 }
 
 i32 COL_AcceptEdgeContact(COL_tdst_PassContext* ctx, const V* faceNormal, u32 flags) {

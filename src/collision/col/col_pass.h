@@ -3,6 +3,7 @@
 // object's collision objects and writes collision reports.
 #pragma once
 #include "base/math/math.h"
+#include "base/tab/table.h"
 #include "collision/col/col_res.h"
 #include "collision/col/col_world.h"
 #include "platform/types.h"
@@ -121,8 +122,16 @@ i32 COL_BuildContact(const MATH_tdst_Vector* point, const MATH_tdst_Vector* norm
 i32 COL_AcceptEdgeContact(COL_tdst_PassContext* ctx, const MATH_tdst_Vector* faceNormal, u32 flags);
 void COL_AddReport(const MATH_tdst_Vector* point, const MATH_tdst_Vector* normal, const MATH_tdst_Vector* push,
                    float value, u32 flags, i32 triangleIndex, i32 element, COL_tdst_PassContext* ctx);
+// The one writer of the report array: copies the report to index
+// l_NbReports and counts it (context and world); null, writing nothing, when
+// the array holds 1000 reports.
+COL_tdst_Report* COL_AppendReport(COL_tdst_PassContext* ctx, const COL_tdst_Report* report);
 i32 COL_IsSurfaceSkippedByZone(const COL_tdst_Surface* surface, COL_tdst_PassContext* ctx);
 i32 COL_PassNoteObject(COL_tdst_PassContext* ctx, OBJ_tdst_GameObject* object, u16 reasons);
+
+// B's inverse as the narrow phase keeps it: transposed axes, the scale's
+// reciprocal, the translation turned back without the scale.
+void COL_InvertMatrixB(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);
 
 // Scales the vector to unit length unless it is zero (either sign).
 void MATH_NormalizeNonNullVector(MATH_tdst_Vector* v);
@@ -130,3 +139,80 @@ void MATH_NormalizeNonNullVector(MATH_tdst_Vector* v);
 // The zone set of an object; null without one.
 COL_tdst_ZoneSet* COL_GetZoneSet(OBJ_tdst_GameObject* object);
 COL_tdst_CobSet* COL_GetCobSet(OBJ_tdst_GameObject* object);
+
+// ---------------------------------------------------------------------------
+// The world collision pass and the single-object pass.
+
+// 1 during the sixth resolution iteration, else 0.
+extern i32 COL_gb_LastIteration;
+// Toggled by each world pass: 1 becomes 2, anything else 1.
+extern i32 COL_gi_PassStamp;
+constexpr u32 COL_C_MaxIterations = 6;
+
+void COL_WorldCollisionPass(WOR_tdst_World* world);
+void COL_ObjectCollisionPass(OBJ_tdst_GameObject* object);
+void COL_DetectWorld(WOR_tdst_World* world);
+void COL_ExtendBoxesByMotion(TAB_tdst_Table* table);
+void COL_StoreReferenceMatrices(WOR_tdst_World* world);
+// The object's overlap list (null without one) and its count.
+struct COL_tdst_OverlapList;
+COL_tdst_OverlapList* COL_GetOverlapList(OBJ_tdst_GameObject* object);
+u32 COL_OverlapCount(OBJ_tdst_GameObject* object);
+// 1 when a zone of the object takes part in the pass: flag 0x01 and active.
+i32 COL_HasPassZone(OBJ_tdst_GameObject* object);
+// B is tested against A's zones: B has cobs, is active and is not A's child.
+i32 COL_PassesPairFilter(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b);
+// The one rule that moves an object after the fact: the global translation
+// and the animation follow the displacement.
+void COL_TranslateObject(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* d);
+
+// Calls fn(object) for every live element of a world table, in table order.
+template <class Fn>
+void COL_ForEachLiveObject(TAB_tdst_Table* table, Fn fn);
+
+// ---------------------------------------------------------------------------
+// Swept collision.
+
+void COL_WorldSweptCollision(WOR_tdst_World* world);
+void COL_SweptMatrices(const MATH_tdst_Vector* v, float length, const MATH_tdst_Matrix* m, MATH_tdst_Matrix* before,
+                       MATH_tdst_Matrix* after, MATH_tdst_Matrix* invBefore, MATH_tdst_Matrix* invAfter);
+void COL_SweptZonesVsCobs(COL_tdst_PassContext* ctx, const MATH_tdst_Matrix* before, const MATH_tdst_Matrix* after,
+                          const MATH_tdst_Matrix* invBefore, const MATH_tdst_Matrix* invAfter);
+void COL_PlaceSweptZone(COL_tdst_PassContext* ctx, const MATH_tdst_Matrix* before, const MATH_tdst_Matrix* after);
+void COL_SweptZoneVsMesh(COL_tdst_PassContext* ctx);
+void COL_SweptTriangleCull(COL_tdst_PassContext* ctx, COL_tdst_CobTriangle* triangle, MATH_tdst_Vector* faceNormal,
+                           i32 element, i32 triangleIndex, const MATH_tdst_Vector* boxMin,
+                           const MATH_tdst_Vector* boxMax);
+i32 COL_SweptSphereTriangleReport(COL_tdst_PassContext* ctx, COL_tdst_CobTriangle* triangle, u16 i0, u16 i1, u16 i2,
+                                  const MATH_tdst_Vector* faceNormal, i32 triangleIndex, i32 element);
+// Code 1 for the face, 14 for an edge or a corner.
+i32 COL_SweptSphereVsTriangle(const MATH_tdst_Vector* c0, const MATH_tdst_Vector* c1, float radius,
+                              const MATH_tdst_Vector* k0, const MATH_tdst_Vector* k1, const MATH_tdst_Vector* k2,
+                              const MATH_tdst_Vector* normal, float* fraction, MATH_tdst_Vector* point,
+                              MATH_tdst_Vector* outNormal, u32* code);
+i32 COL_SweptPointVsTriangle(const MATH_tdst_Vector* start, const MATH_tdst_Vector* travel,
+                             const MATH_tdst_Vector* k0, const MATH_tdst_Vector* k1, const MATH_tdst_Vector* k2,
+                             const MATH_tdst_Vector* normal, float* fraction, float* u, float* v);
+i32 COL_BuildSweptContact(float fraction, const MATH_tdst_Vector* point, const MATH_tdst_Vector* normal,
+                          MATH_tdst_Vector* worldPoint, MATH_tdst_Vector* worldNormal, MATH_tdst_Vector* push,
+                          u32* flags, COL_tdst_PassContext* ctx);
+void COL_KeepEarliestSweptReport(OBJ_tdst_GameObject* object, i32 first, const MATH_tdst_Matrix* before,
+                                 const MATH_tdst_Matrix* after, COL_tdst_PassContext* ctx);
+constexpr u32 COL_C_ReportSweptContact = 0x400000;
+
+// ---------------------------------------------------------------------------
+// Report reduction and resolution.
+
+void COL_ResolveReports(COL_tdst_PassContext* ctx);
+void COL_ReduceReports(COL_tdst_PassContext* ctx);
+// 1 when the mirrored report of r (B pushed by A) was written.
+i32 COL_AddReciprocalReport(COL_tdst_Report* r, COL_tdst_PassContext* ctx);
+
+template <class Fn>
+void COL_ForEachLiveObject(TAB_tdst_Table* table, Fn fn) {
+  if (!table || !table->pul_Base) return;
+  for (TAB_tdst_KeyElem* e = TAB_pst_KeyBase(table); e < TAB_pst_KeyNext(table); ++e) {
+    if (TAB_IsEmptyEntry(e->ul_Key)) continue;
+    fn(plat::WordToPtr<OBJ_tdst_GameObject>(e->ul_Key));
+  }
+}

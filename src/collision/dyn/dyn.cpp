@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/memory/allocator.h"
+#include "collision/col/col_pass.h"
 #include "engine/obj/obj.h"
 
 float DYN_gaf_TurnRates[3] = {-1.0f, -3.0f, -10.0f};
@@ -12,6 +13,8 @@ void DYN_SetDefaults() {
   DYN_gaf_TurnRates[0] = -1.0f;
   DYN_gaf_TurnRates[1] = -3.0f;
   DYN_gaf_TurnRates[2] = -10.0f;
+  // The collision defaults: the slope limit is the collision parameter word.
+  COL_gst_PassContext.f_SlopeLimit = 0.5f;
 }
 
 namespace {

@@ -177,7 +177,39 @@ void DYN_OrientAlongSpeed(OBJ_tdst_GameObject* object, DYN_tdst_Dynamics* dyna, 
 i32 DYN_IsParallel(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b);
 void DYN_FollowPath(DYN_tdst_Dynamics* dyna);
 
-// Rigid-body rotation of the step.
+// ---------------------------------------------------------------------------
+// Rigid bodies.
+
+constexpr u32 DYN_C_RigidTipping = 0x1;           // falling over: stops when an axis is vertical
+constexpr u32 DYN_C_RigidReorientOnSettle = 0x2;  // on settling: line events turned, asleep on ground
+
 void DYN_UpdateAngularVector(DYN_tdst_Dynamics* dyna, float dt);
 void DYN_ClampAngularSpeed(DYN_tdst_Dynamics* dyna);
 void DYN_RotateStep(OBJ_tdst_GameObject* object, DYN_tdst_Dynamics* dyna, float dt);
+// First-order rotation by dt x a: rows (1, z, -y), (-z, 1, x), (y, -x, 1).
+void DYN_MakeRotationStep(MATH_tdst_Matrix* out, const MATH_tdst_Vector* a, float dt);
+// 1 when an axis of m was close enough to the vertical to be snapped to it.
+i32 DYN_SnapTippedAxis(OBJ_tdst_GameObject* object, MATH_tdst_Matrix* m, DYN_tdst_RigidBody* body, float invMass);
+// Centre of mass and inertia from the object's sphere zones (flag 0x01);
+// nothing without one.
+void DYN_ComputeInertiaFromZones(OBJ_tdst_GameObject* object);
+i32 DYN_StartTipping(OBJ_tdst_GameObject* object);
+i32 DYN_TipOverEdge(OBJ_tdst_GameObject* object, float pushSpeed, float torque);
+
+// ---------------------------------------------------------------------------
+// Contact response.
+
+void DYN_ProcessCollisionReports(WOR_tdst_World* world, i32 first);
+void DYN_OrderReportsBySpeed(WOR_tdst_World* world);
+void DYN_SlideOnContact(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b, const MATH_tdst_Vector* normal, i32 bWall);
+void DYN_ContactVelocity(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out, const MATH_tdst_Vector* normal, i32 mode);
+void DYN_AdjustContactNormal(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out, const MATH_tdst_Vector* normal,
+                             const MATH_tdst_Vector* gravityDir, float cosine);
+void DYN_ApplyImpulse(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b, const MATH_tdst_Vector* normal,
+                      const MATH_tdst_Vector* point);
+void DYN_ComputeImpulse(MATH_tdst_Vector* outA, MATH_tdst_Vector* outB, DYN_tdst_Dynamics* da, DYN_tdst_Dynamics* db,
+                        const MATH_tdst_Matrix* ma, const MATH_tdst_Matrix* mb, const MATH_tdst_Vector* normal,
+                        const MATH_tdst_Vector* point, i32 bHorizontal);
+
+// The inverse inertia of the rigid body in world axes.
+void DYN_GetWorldInvInertia(MATH_tdst_Matrix* out, const DYN_tdst_RigidBody* body, const MATH_tdst_Matrix* m);

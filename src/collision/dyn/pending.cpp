@@ -1,8 +1,4 @@
-// Least forms until rigid bodies land: no body turns.
+// Least form until rigid bodies land: the rotation centre stays where it is.
 #include "collision/dyn/dyn.h"
 
-void DYN_UpdateAngularVector(DYN_tdst_Dynamics*, float) {}
-void DYN_ClampAngularSpeed(DYN_tdst_Dynamics*) {}
-void DYN_RotateStep(OBJ_tdst_GameObject*, DYN_tdst_Dynamics*, float) {}
-// Least form until rigid bodies land: the rotation centre stays where it is.
 void DYN_UpdateRotationCentre(OBJ_tdst_GameObject*) {}

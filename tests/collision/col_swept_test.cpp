@@ -1,0 +1,232 @@
+// Rigid-body rotation and swept collision over small scenes built in code.
+#include "col_scene.h"
+
+namespace {
+
+class DynRigidTest : public ColPassTest {
+ protected:
+  OBJ_tdst_GameObject* Rigid(const std::vector<ZoneDef>& zones = {ZoneDef{}}) {
+    OBJ_tdst_GameObject* o = Mover({0, 0, 0}, {0, 0, 0}, {}, OBJ_C_IdentityFlag_Dyna);
+    if (zones.size() != 1) {
+      o = Zoned(zones, 0, OBJ_C_IdentityFlag_Dyna);
+      DYN_InitDynamics(Dyn(o), DYN_C_Awake, 1.0f, 100.0f, 100.0f, &MATH_gst_ZeroVector, &M(o)->T);
+    }
+    DYN_tdst_Dynamics* d = Dyn(o);
+    DYN_SetDynamicsFlags(d, d->ul_DynFlags | DYN_C_HasRigidBody, d->ul_DynFlags);
+    DYN_tdst_RigidBody* b = d->pst_RigidBody;
+    MATH_SetIdentityMatrix(&b->st_Inertia);
+    MATH_SetIdentityMatrix(&b->st_InvInertia);
+    return o;
+  }
+  static DYN_tdst_RigidBody* Body(OBJ_tdst_GameObject* o) { return Dyn(o)->pst_RigidBody; }
+  // Rotation about y that leaves the X axis `tilt` radians from the vertical.
+  static void TiltX(MATH_tdst_Matrix* m, float tilt) {
+    const float s = std::sin(tilt), c = std::cos(tilt);
+    m->I = {s, 0, c};
+    m->J = {0, 1, 0};
+    m->K = {-c, 0, s};
+    m->lType |= MATH_Ci_Rotation;
+  }
+};
+
+TEST_F(DynRigidTest, RotationStepAndCentreOfMass) {
+  MATH_tdst_Matrix r;
+  const V a{0, 0, 2};
+  DYN_MakeRotationStep(&r, &a, 0.1f);
+  ExpectNear(r.I, {1, 0.2f, 0}, 1e-6f);
+  ExpectNear(r.J, {-0.2f, 1, 0}, 1e-6f);
+  ExpectNear(r.K, {0, 0, 1}, 1e-6f);
+  ExpectNear(r.T, {0, 0, 0}, 0);
+
+  OBJ_tdst_GameObject* o = Rigid();
+  M(o)->T = {5, 0, 0};
+  Body(o)->st_CentreOfMass = {1, 0, 0};
+  Body(o)->st_AngularVector = {0, 0, 1};
+  DYN_RotateStep(o, Dyn(o), 0.1f);
+  V com;
+  MATH_TransformVertex(&com, M(o), &Body(o)->st_CentreOfMass);
+  ExpectNear(com, {6, 0, 0}, 1e-5f);
+  EXPECT_GT(M(o)->I.y, 0.09f);  // turned about z
+  EXPECT_NEAR(MATH_NormVector(&M(o)->I), 1.0f, 1e-5f);
+}
+
+TEST_F(DynRigidTest, ATippingBodySnapsToTheVerticalAndStops) {
+  OBJ_tdst_GameObject* o = Rigid();
+  DYN_SetDynamicsFlags(Dyn(o), Dyn(o)->ul_DynFlags | DYN_C_HasContactParams, Dyn(o)->ul_DynFlags);
+  TiltX(M(o), 0.05f);
+  Body(o)->ul_Flags |= DYN_C_RigidTipping;
+  Body(o)->st_AngularVector = {0, 0.06f, 0};
+  Dyn(o)->st_Momentum = {1, 0, 0};
+  ENG_gf_FrameTime = 1.0f;
+  DYN_RotateStep(o, Dyn(o), 1.0f);
+  ExpectNear(M(o)->I, {0, 0, 1}, 1e-6f);
+  ExpectNear(Body(o)->st_AngularVector, {0, 0, 0}, 0);
+  ExpectNear(Dyn(o)->st_Momentum, {0, 0, 0}, 0);
+  EXPECT_FALSE(Body(o)->ul_Flags & DYN_C_RigidTipping);
+  EXPECT_EQ(Dyn(o)->pst_ContactParams->f_Slide, 0.0f);
+
+  // A step angle below the tilt keeps turning.
+  TiltX(M(o), 0.05f);
+  Body(o)->ul_Flags |= DYN_C_RigidTipping;
+  Body(o)->st_AngularVector = {0, 0.04f, 0};
+  EXPECT_EQ(DYN_SnapTippedAxis(o, M(o), Body(o), 1.0f), 0);
+}
+
+TEST_F(DynRigidTest, InertiaFromSphereZones) {
+  std::vector<ZoneDef> zones;
+  for (float x : {-1.0f, 1.0f})
+    for (float y : {-1.0f, 1.0f}) zones.push_back(ZoneDef{COL_C_ZoneSphere, COL_C_ZoneFlag_Cobs, {x, y, 0}, {}, 1.0f});
+  zones.push_back(ZoneDef{COL_C_ZoneSphere, 0, {9, 9, 9}, {}, 1.0f});  // without flag 0x01: left out
+  OBJ_tdst_GameObject* o = Rigid(zones);
+  Dyn(o)->f_InvMass = 0.5f;
+  Body(o)->st_CentreOfMass = {3, 3, 3};
+  DYN_ComputeInertiaFromZones(o);
+  ExpectNear(Body(o)->st_CentreOfMass, {0, 0, 0});
+  const float k = 2.0f / 3.0f;
+  ExpectNear(Body(o)->st_Inertia.I, {20 * k, 0, 0}, 1e-4f);
+  ExpectNear(Body(o)->st_Inertia.J, {0, 20 * k, 0}, 1e-4f);
+  ExpectNear(Body(o)->st_Inertia.K, {0, 0, 32 * k}, 1e-4f);
+  ExpectNear(Body(o)->st_InvInertia.K, {0, 0, 1.0f / (32 * k)}, 1e-6f);
+
+  // No sphere zone of flag 0x01: nothing changes.
+  OBJ_tdst_GameObject* none = Rigid({ZoneDef{COL_C_ZoneBox, COL_C_ZoneFlag_Cobs, {0, 0, 0}, {1, 1, 1}}, ZoneDef{}});
+  Zones(none)->uw_ActivationMask = 0xFFFF;
+  plat::WordToPtr<COL_tdst_Zone>(Zones(none)->p_Slots[1])->uc_Flags = 0;
+  Body(none)->st_CentreOfMass = {3, 3, 3};
+  DYN_ComputeInertiaFromZones(none);
+  ExpectNear(Body(none)->st_CentreOfMass, {3, 3, 3}, 0);
+  ExpectNear(Body(none)->st_Inertia.I, {1, 0, 0}, 0);
+}
+
+TEST_F(DynRigidTest, TippingStartsOnlyOnGround) {
+  OBJ_tdst_GameObject* o = Rigid();
+  TiltX(M(o), 0.05f);
+  Body(o)->st_AngularVector = {0.5f, 0, 0};
+  EXPECT_EQ(DYN_StartTipping(o), 0);
+  EXPECT_EQ(Body(o)->ul_Flags, 0u);
+  ExpectNear(Body(o)->st_AngularVector, {0.5f, 0, 0}, 0);
+
+  COL_tdst_Report r{};
+  r.pst_A = o;
+  r.ul_Flags = COL_C_ReportGround;
+  Ctx().pst_World = world_;
+  Ctx().l_NbReports = 0;
+  COL_AppendReport(&Ctx(), &r);
+  EXPECT_EQ(DYN_StartTipping(o), 1);
+  EXPECT_TRUE(Body(o)->ul_Flags & DYN_C_RigidTipping);
+  // X is the most vertical axis: w turns it about -y with the same speed.
+  ExpectNear(Body(o)->st_AngularVector, {0, -0.5f, 0}, 1e-5f);
+}
+
+// ---------------------------------------------------------------------------
+// Swept collision.
+
+// One triangle of a slope rising along x, normal (-0.6, 0, 0.8).
+MeshDef Slope() { return {{{-5, -5, -3.75f}, {5, -5, 3.75f}, {0, 10, 0}}, {{0, 1, 2}}}; }
+
+class ColSweptTest : public ColPassTest {
+ protected:
+  OBJ_tdst_GameObject* Sweeper(V at, V direction, float length, OBJ_tdst_GameObject* target) {
+    OBJ_tdst_GameObject* a = Mover(at, at, {target}, OBJ_C_IdentityFlag_Dyna);
+    DYN_tdst_Dynamics* d = Dyn(a);
+    d->ul_DynFlags |= DYN_C_Swept;
+    d->st_SweepVector = direction;
+    d->f_SweepLength = length;
+    return a;
+  }
+  static void SetSurfaceId(OBJ_tdst_GameObject* mesh, u32 id) {
+    auto* m = static_cast<COL_tdst_CobMesh*>(COL_GetCobSet(mesh)->dpst_Cobs[0].get()->p_Shape.get());
+    m->dst_Elements[0].ul_SurfaceId = id;
+  }
+};
+
+TEST_F(ColSweptTest, AFallingSphereStopsAtItsFirstContact) {
+  struct Case {
+    const char* name;
+    u32 surfaceId;
+    bool hit;
+  } cases[] = {{"plain floor", 3, true}, {"surface 11", 11, false}, {"surface 12", 12, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world_->l_NbReports = 0;
+    OBJ_tdst_GameObject* floor = WithMesh(Floor());
+    SetSurfaceId(floor, c.surfaceId);
+    OBJ_tdst_GameObject* a = Sweeper({1, -2, 1}, {0, 0, -1}, 2.0f, floor);
+    COL_WorldSweptCollision(world_);
+    TAB_KeyTable_Remove(&world_->st_ZDMObjects, plat::PtrToWord(a));
+    if (!c.hit) {
+      EXPECT_EQ(world_->l_NbReports, 0);
+      EXPECT_FLOAT_EQ(M(a)->T.z, 1.0f);
+      continue;
+    }
+    ASSERT_EQ(world_->l_NbReports, 1);
+    EXPECT_NEAR(R(0).f_Fraction, 0.575f / 2.075f, 1e-5f);
+    EXPECT_EQ(R(0).ul_Flags & 0x4000FF, COL_C_ReportSweptContact | COL_C_ReportGround | COL_C_ReportSwept | 1u);
+    ExpectNear(R(0).st_Push, {0, 0, 0}, 0);
+    ExpectNear(R(0).st_Normal, {0, 0, 1});
+    EXPECT_NEAR(M(a)->T.z, 0.5f, 1e-5f);
+    EXPECT_EQ(R(0).pst_A.get(), a);
+    EXPECT_EQ(R(0).pst_B.get(), floor);
+  }
+}
+
+TEST_F(ColSweptTest, OnlyContactsOfTheExpectedKindMoveTheObject) {
+  struct Case {
+    const char* name;
+    bool slope;
+    V at;
+    V direction;
+    bool reports;
+  } cases[] = {
+      {"a ground contact of a horizontal sweep stays and moves nothing", true, {0, 2, 1}, {1, 0, 0}, true},
+      {"a triangle facing along the travel is never reported", false, {1, -2, -1}, {0, 0, 1}, false},
+      {"a contact at fraction 0 moves nothing", false, {1, -2, 0.425f}, {0, 0, -1}, true},  // starts at 0.5
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world_->l_NbReports = 0;
+    OBJ_tdst_GameObject* mesh = WithMesh(c.slope ? Slope() : Floor());
+    OBJ_tdst_GameObject* a = Sweeper(c.at, c.direction, 1.0f, mesh);
+    COL_WorldSweptCollision(world_);
+    TAB_KeyTable_Remove(&world_->st_ZDMObjects, plat::PtrToWord(a));
+    ExpectNear(M(a)->T, c.at, 0);
+    EXPECT_EQ(world_->l_NbReports > 0, c.reports);
+    for (i32 i = 0; i < world_->l_NbReports; ++i) EXPECT_TRUE(R(i).ul_Flags & COL_C_ReportGround);
+  }
+}
+
+TEST_F(ColSweptTest, PointAgainstTriangle) {
+  const V k0{0, 0, 0}, k1{1, 0, 0}, k2{0, 1, 0}, n{0, 0, 1};
+  struct Case {
+    V start, travel;
+    i32 hit;
+    float t;
+  } cases[] = {
+      {{0.25f, 0.25f, 1}, {0, 0, -2}, 1, 0.5f},
+      {{0.75f, 0.75f, 1}, {0, 0, -2}, 0, 0},   // outside the triangle
+      {{0.25f, 0.25f, 1}, {0, 0, -0.5f}, 0, 0},  // stops short
+      {{0.25f, 0.25f, -1}, {0, 0, 2}, 0, 0},   // from behind
+      {{0.25f, 0.25f, 1}, {1, 0, 0}, 0, 0},    // parallel
+  };
+  for (const Case& c : cases) {
+    float t = -1, u = -1, v = -1;
+    EXPECT_EQ(COL_SweptPointVsTriangle(&c.start, &c.travel, &k0, &k1, &k2, &n, &t, &u, &v), c.hit);
+    if (c.hit) {
+      EXPECT_FLOAT_EQ(t, c.t);
+      EXPECT_FLOAT_EQ(u, 0.25f);
+      EXPECT_FLOAT_EQ(v, 0.25f);
+    }
+  }
+  // Past the face, the edge: a sphere passing beside the triangle touches
+  // the edge 0-1 with an edge code and a normal away from the edge.
+  const V c0{0.5f, -0.3f, 1}, c1{0.5f, -0.3f, -1};
+  float f = 0;
+  V point, normal;
+  u32 code = 0;
+  ASSERT_EQ(COL_SweptSphereVsTriangle(&c0, &c1, 0.5f, &k0, &k1, &k2, &n, &f, &point, &normal, &code), 1);
+  EXPECT_EQ(code, 14u);
+  EXPECT_NEAR(f, (1.0f - 0.4f) / 2.0f, 1e-4f);
+  ExpectNear(normal, {0, -0.6f, 0.8f}, 1e-4f);
+}
+
+}  // namespace
