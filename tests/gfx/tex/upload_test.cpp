@@ -123,6 +123,28 @@ TEST_F(TexUpload, AFileThatCannotBeDecodedStaysPending) {
   EXPECT_EQ(TEX_GetTexture(s)->ul_RefFlags & TEX_Cul_OnDevice, 0u);
 }
 
+// A type-10 file that is empty (version 0) or of a format above 12 reads as
+// nothing: the row goes to the device with no pixels and leaves the pending
+// list, unlike a file that cannot be decoded.
+TEST_F(TexUpload, AnEmptyOrUnknownTypeTenTextureIsDoneWith) {
+  Trailer t;
+  t.type = 10;
+  b_.AddFile(0x110, textool::TextureFile(textool::CompressedData(0, 0, 0, 0, 0, {}), t));
+  b_.AddFile(0x111, textool::TextureFile(textool::CompressedData(1, 13, 4, 4, 0, Bytes(64, 9)), t));
+  Open(b_);
+  i16 empty = TEX_AddTexture(0x110, 0);
+  i16 unknown = TEX_AddTexture(0x111, 0);
+  Upload({empty, unknown});
+  for (i16 s : {empty, unknown}) {
+    SCOPED_TRACE(s);
+    EXPECT_FALSE(Pending(s));
+    EXPECT_TRUE(TEX_GetTexture(s)->ul_RefFlags & TEX_Cul_OnDevice);
+  }
+  ASSERT_EQ(g_loaded.size(), 2u);
+  EXPECT_TRUE(g_loaded[0].pixels.empty());
+  EXPECT_TRUE(g_loaded[1].pixels.empty());
+}
+
 TEST_F(TexUpload, ADescriptorTexturePullsTheTextureItNames) {
   Trailer d;
   d.type = 4;
