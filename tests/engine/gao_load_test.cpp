@@ -15,7 +15,10 @@
 #include "engine/obj/wind_receiver.h"
 #include "col/col_writer.h"
 #include "gao/gao_writer.h"
+#include "gfx/geo/geo_pc.h"
 #include "gfx/gro/gro.h"
+#include "gfx/pcrender/pc_buffer_mgr.h"
+#include "gfx/tex/tex.h"
 #include "gro/gro_writer.h"
 
 namespace {
@@ -646,6 +649,39 @@ TEST_F(GaoLoadTest, GraphicKeysLoadSharedGraphicObjects) {
   EXPECT_EQ(OBJ_pst_GetVisual(p)->pst_Material.get(), nullptr);
   ASSERT_NE(o->pst_Behaviour->pst_Light.get(), nullptr);
   EXPECT_EQ(p->pst_Behaviour->pst_Light.get(), o->pst_Behaviour->pst_Light.get());
+}
+
+// An object whose animation part holds the visual slot still has a visual
+// record in its file: it is read past, and nothing it names stays taken
+// (graphic object, material, shared lighting, renderer buffer).
+TEST_F(GaoLoadTest, AVisualTheObjectCannotKeepTakesNothing) {
+  GRO_InitTypeTable();
+  TEX_InitList();
+  constexpr u32 kLighting = 0x7A5A0001u;
+  Gao g;
+  g.identity = 0x1000 | 0x4000 | 0x2;  // visual and animation part
+  g.visual.graphicKey = 0x40;
+  g.visual.materialKey = 0x41;
+  g.visual.lightingKey = kLighting;
+  g.visual.bufferKey = kBuffer;
+  g.visual.colors = {1, 2, 3};
+  bigtool::BigFileBuilder b;
+  b.AddFile(0xD0, gaotool::WriteGao(g));
+  for (u32 key : {0x40u, 0x41u}) b.AddFile(key, grotool::GraphicObjectFile(14, 1, {}));
+  b.AddFile(kBuffer, gaotool::WriteVertexBufferFile(VertexData()));
+  Open(b);
+  const size_t buffers = PCBufferMgr::Get().m_VertexBuffers.size();
+  OBJ_tdst_GameObject* o = Load(0xD0);
+  ASSERT_NE(o, nullptr);
+  loaded_.push_back(o);
+  EXPECT_EQ(OBJ_pst_GetVisual(o), nullptr);
+  EXPECT_NE(OBJ_pst_GetAnim(o), nullptr);
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(0x40)), LOA_NoAddress());
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(0x41)), LOA_NoAddress());
+  EXPECT_EQ(GRO_SecondPassTextureGet(kLighting, false, false, true), nullptr);
+  EXPECT_EQ(PCBufferMgr::Get().m_VertexBuffers.size(), buffers);
+  EXPECT_EQ(TEX_FindTextureByKey(kLighting), nullptr);
+  TEX_CloseList();
 }
 
 }  // namespace

@@ -326,6 +326,9 @@ TEST_F(WorldLoad, MergeIntoTheContainer) {
   EXPECT_EQ(container->pst_Networks->ppst_Networks[0].get(), own);
   EXPECT_EQ(own->ul_Flags & 0x4, 0x4u);
   EXPECT_EQ(container->pst_Networks->ppst_Networks[1]->ul_Flags & 0x4, 0u);
+  // The world's list was merged and freed: the loader no longer gives it
+  // for its key.
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kNetListKey)), LOA_NoAddress());
   // The world's key now designates the container.
   EXPECT_EQ(WOR_World_Load(kWorldKey, nullptr, false), container);
 }

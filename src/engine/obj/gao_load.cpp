@@ -50,12 +50,19 @@ void RequestObject(u32 key, P32<OBJ_tdst_GameObject>* slot) {
 }
 
 // A visual that an object file holds but the object cannot keep (the
-// animation part took the slot). Requests aimed at it land here unused.
+// animation part took the slot): its record is read past, its graphic
+// object and material are not requested, and what reading it made (vertex
+// colours, the shared lighting reference, the renderer buffer) is given
+// back at once.
 OBJ_tdst_Visual g_DiscardedVisual;
+bool g_Discarding = false;
 
-void ReleaseDiscardedVisual() {
-  MEM_Free(g_DiscardedVisual.pul_VertexColors.get());
-  g_DiscardedVisual.pul_VertexColors = nullptr;
+void ReadDiscardedVisual(LOA_tdst_Cursor* c, u32 version) {
+  g_Discarding = true;
+  OBJ_ReadVisual(c, &g_DiscardedVisual, version);
+  g_Discarding = false;
+  OBJ_VisualFreeExtras(&g_DiscardedVisual);
+  g_DiscardedVisual = OBJ_tdst_Visual{};
 }
 
 bool HasDetectionList(OBJ_tdst_GameObject* o) {
@@ -77,8 +84,12 @@ void OBJ_ReadName(LOA_tdst_Cursor* c, OBJ_tdst_GameObject*) {
 }
 
 void OBJ_ReadVisual(LOA_tdst_Cursor* c, OBJ_tdst_Visual* v, u32 version) {
-  RequestGraphic(c->U32(), &v->pst_GraphicObject);
-  RequestGraphic(c->U32(), &v->pst_Material);
+  const u32 graphicKey = c->U32();
+  const u32 materialKey = c->U32();
+  if (!g_Discarding) {
+    RequestGraphic(graphicKey, &v->pst_GraphicObject);
+    RequestGraphic(materialKey, &v->pst_Material);
+  }
   u32 mask = c->U32();
   if (version < 9) mask &= ~0x100000u;
   if (version < 10) mask &= ~(0x200u | 0x40000u | 0x80000u);
@@ -126,7 +137,7 @@ void OBJ_ReadVisual(LOA_tdst_Cursor* c, OBJ_tdst_Visual* v, u32 version) {
       v->ul_LightingWord = 0;
       v->pst_SharedLighting = nullptr;
     } else {
-      v->pst_SharedLighting = GRO_SecondPassTextureGet(lighting, true, true, false);
+      v->pst_SharedLighting = g_Discarding ? nullptr : GRO_SecondPassTextureGet(lighting, true, true, false);
       if (!LOA_IsSpeedMode()) {
         u32 blocks = c->U32();
         for (u32 i = 0; i < blocks && !c->b_Bad; ++i) {
@@ -140,8 +151,8 @@ void OBJ_ReadVisual(LOA_tdst_Cursor* c, OBJ_tdst_Visual* v, u32 version) {
       }
     }
   }
-  if (hasRef1) RequestObject(c->U32(), &v->pst_RefObject1);
-  if (hasRef2) RequestObject(c->U32(), &v->pst_RefObject2);
+  if (hasRef1) RequestObject(c->U32(), g_Discarding ? nullptr : &v->pst_RefObject1);
+  if (hasRef2) RequestObject(c->U32(), g_Discarding ? nullptr : &v->pst_RefObject2);
   if (version >= 4 && version < 7) c->Skip(2);
   if (version >= 7) {
     c->U32(kAbsent);
@@ -180,8 +191,7 @@ void ReadBodyItems(LOA_tdst_Cursor* c, OBJ_tdst_GameObject* o, u32 id, u32 versi
     if (visual) {
       OBJ_ReadVisual(c, visual, version);
     } else {
-      OBJ_ReadVisual(c, &g_DiscardedVisual, version);
-      ReleaseDiscardedVisual();
+      ReadDiscardedVisual(c, version);
     }
   }
   if (id & OBJ_C_IdentityFlag_Hierarchy) {
@@ -211,8 +221,7 @@ void ReadBodyItems(LOA_tdst_Cursor* c, OBJ_tdst_GameObject* o, u32 id, u32 versi
             OBJ_ReadVisual(c, v, version);
             array[i] = v;
           } else {
-            OBJ_ReadVisual(c, &g_DiscardedVisual, version);
-            ReleaseDiscardedVisual();
+            ReadDiscardedVisual(c, version);
           }
         }
         if (anim) ANI_SetBoneVisuals(anim, count, array);
@@ -330,8 +339,9 @@ void ReadBehaviourItems(LOA_tdst_Cursor* c, OBJ_tdst_GameObject* o, u32 id, u32 
     beh->pst_ExtraData = extra;
   }
   if (modifiers && c->Has(4)) {
-    u32 used = MDF_LoadList(&beh->pst_Modifiers, c->pc_Cur, 1, o);
-    if (used > c->Left() - 4) {
+    LOA_tdst_Cursor chain{c->pc_Cur, c->pc_End, false};
+    u32 used = MDF_LoadList(&beh->pst_Modifiers, &chain, 1, o);
+    if (chain.b_Bad || used > c->Left() - 4) {
       c->b_Bad = true;
     } else {
       c->pc_Cur += used + 4;

@@ -341,6 +341,9 @@ WOR_tdst_World* WOR_World_Load(u32 key, WOR_tdst_World* container, bool bReinit)
           mine->ppst_Networks = all;
           mine->ul_Count = total;
         }
+        // Forgotten by the loader as WOR_FreeNetworkList does: the next
+        // world naming this key loads it anew.
+        LOA_DeleteAddress(theirs);
         MEM_Free(theirs->ppst_Networks);
         MEM_Free(theirs);
         world->pst_Networks = nullptr;

@@ -292,11 +292,15 @@ i32 ReadAnimated(TEX_tdst_FileInfo* info, const u8* d, u32 len) {
 i32 ReadCompressed(TEX_tdst_FileInfo* info, const u8* d, u32 len) {
   if (len < 4) return 0;
   u32 version = Word(d);
-  if (version == 0) return 0;
+  // An empty image, and a format this reader does not know, are read as
+  // nothing: a success with no pixels, so that the row leaves the pending
+  // list like any other.
+  if (version == 0) return 1;
   u32 head = version > 2 ? 24 : 20;
   if (len < head) return 0;
   u32 format = Word(d + 4), w = Word(d + 8), h = Word(d + 12), mips = Word(d + 16);
-  if (format > 12 || !w || !h || w > 0xFFFF || h > 0xFFFF) return 0;
+  if (format > 12) return 1;
+  if (!w || !h || w > 0xFFFF || h > 0xFFFF) return 0;
   u8 code = TEX_Format_32;
   u32 bits = 32, block = 0;
   u32 paletteKey = 0xFFFFFFFFu;

@@ -183,7 +183,12 @@ bool ExpandPalettized(Upload& u, TEX_tdst_Texture* t, TEX_tdst_FileInfo& info) {
   }
   u32 count = static_cast<u32>(count64);
   auto* out = static_cast<u32*>(AllocZero(count * 4));
-  u8 swap = (u.settings & kSetSwapRedBlue) ? 1 : 0;
+  // Palette words are 0xAARRGGBB, the order of a 32-bit image's pixels, when
+  // read with the swap setting, and 0xAABBGGRR without it. The expanded
+  // pixels take the image order so that the one swap of every 32-bit image
+  // (LoadAndSend) gives them the device's order: they are swapped here only
+  // when the palette was read without the setting.
+  u8 swap = (u.settings & kSetSwapRedBlue) ? 0 : 1;
   if (src.uc_BPP == 8)
     TEX_ExpandIndexed8(out, src.p_Pixels, count, colors, swap);
   else

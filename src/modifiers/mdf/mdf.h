@@ -41,10 +41,12 @@ MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* object, int typeId, boo
 // A modifier's flags word and the next modifier of its list.
 unsigned MDF_GetFlags(MDF_tdst_Modifier* modifier);
 MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier* modifier);
-// Reads a chain of modifiers at cursor into the list slot of the owner;
-// returns the bytes used.
+// Reads a chain of modifiers at the cursor into the list slot of the owner;
+// returns the bytes used. The cursor ends at the end of the object's data:
+// no modifier reads past it.
 struct OBJ_tdst_GameObject;
-u32 MDF_LoadList(P32<MDF_tdst_Modifier>* list, u8* cursor, i32 flag, OBJ_tdst_GameObject* owner);
+struct LOA_tdst_Cursor;
+u32 MDF_LoadList(P32<MDF_tdst_Modifier>* list, LOA_tdst_Cursor* cursor, i32 flag, OBJ_tdst_GameObject* owner);
 // Marks (used[i] = 1) the textures of every modifier of a list, and those of
 // the modifiers' shared texture references.
 void MDF_ListTextures(MDF_tdst_Modifier* first, unsigned char* used);

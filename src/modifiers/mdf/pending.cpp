@@ -14,7 +14,7 @@ void MDF_DestroyList(OBJ_tdst_GameObject*) {}
 void MDF_WindSourceAddRef(void*) {}
 void MDF_WindSourceGetPosition(void*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }
 void MDF_SolveTwoBoneIK(MATH_tdst_Matrix*, MATH_tdst_Matrix*, const MATH_tdst_Matrix*, float, float) {}
-u32 MDF_LoadList(P32<MDF_tdst_Modifier>*, u8*, i32, OBJ_tdst_GameObject*) { return 0; }
+u32 MDF_LoadList(P32<MDF_tdst_Modifier>*, LOA_tdst_Cursor*, i32, OBJ_tdst_GameObject*) { return 0; }
 void MDF_ListTextures(MDF_tdst_Modifier*, unsigned char*) {}
 void MDF_MarkSharedTextures(unsigned char*) {}
 void MDF_ApplyAll(OBJ_tdst_GameObject*, i32) {}

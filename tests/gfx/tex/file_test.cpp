@@ -329,6 +329,7 @@ TEST_F(TexFile, CompressedAndIndexedImages) {
   Add(0x905, textool::TextureFile(textool::CompressedData(1, 12, 8, 4, 0, two), t));
   Add(0x906, textool::TextureFile(textool::CompressedData(1, 0, 16, 16, 2, Bytes(1535)), t));  // short
   Add(0x907, textool::TextureFile(textool::CompressedData(0, 0, 0, 0, 0, {}), t));            // empty
+  Add(0x908, textool::TextureFile(textool::CompressedData(1, 13, 4, 4, 0, Bytes(64, 9)), t));  // unknown format
   OpenAll();
 
   ASSERT_EQ(Both(0x901), 1);
@@ -358,7 +359,13 @@ TEST_F(TexFile, CompressedAndIndexedImages) {
   EXPECT_EQ(Bytes(info_.p_Pixels2, info_.p_Pixels2 + 16), Bytes(16, 2));
 
   EXPECT_EQ(Both(0x906), 0);
-  EXPECT_EQ(Both(0x907), 0);
+  // The empty image and a format above 12 read nothing, successfully.
+  for (u32 key : {0x907u, 0x908u}) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(Both(key), 1);
+    EXPECT_EQ(info_.p_Pixels, nullptr);
+    EXPECT_EQ(info_.p_Pixels2, nullptr);
+  }
 }
 
 TEST_F(TexFile, AnimatedFilesListTheirFrames) {

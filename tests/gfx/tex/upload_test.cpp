@@ -123,6 +123,28 @@ TEST_F(TexUpload, AFileThatCannotBeDecodedStaysPending) {
   EXPECT_EQ(TEX_GetTexture(s)->ul_RefFlags & TEX_Cul_OnDevice, 0u);
 }
 
+// A type-10 file that is empty (version 0) or of a format above 12 reads as
+// nothing: the row goes to the device with no pixels and leaves the pending
+// list, unlike a file that cannot be decoded.
+TEST_F(TexUpload, AnEmptyOrUnknownTypeTenTextureIsDoneWith) {
+  Trailer t;
+  t.type = 10;
+  b_.AddFile(0x110, textool::TextureFile(textool::CompressedData(0, 0, 0, 0, 0, {}), t));
+  b_.AddFile(0x111, textool::TextureFile(textool::CompressedData(1, 13, 4, 4, 0, Bytes(64, 9)), t));
+  Open(b_);
+  i16 empty = TEX_AddTexture(0x110, 0);
+  i16 unknown = TEX_AddTexture(0x111, 0);
+  Upload({empty, unknown});
+  for (i16 s : {empty, unknown}) {
+    SCOPED_TRACE(s);
+    EXPECT_FALSE(Pending(s));
+    EXPECT_TRUE(TEX_GetTexture(s)->ul_RefFlags & TEX_Cul_OnDevice);
+  }
+  ASSERT_EQ(g_loaded.size(), 2u);
+  EXPECT_TRUE(g_loaded[0].pixels.empty());
+  EXPECT_TRUE(g_loaded[1].pixels.empty());
+}
+
 TEST_F(TexUpload, ADescriptorTexturePullsTheTextureItNames) {
   Trailer d;
   d.type = 4;
@@ -190,15 +212,58 @@ TEST_F(TexUpload, WithoutThePairSwitchAPalettizedTextureIsExpandedToColours) {
   EXPECT_EQ(g_loaded[0].bpp, 32);
   EXPECT_EQ(g_loaded[0].width, 2);
   EXPECT_EQ(g_loaded[0].height, 2);
-  // 3-byte colours without the swap are 0xFFBBGGRR; index 200 lies beyond
-  // the 16 colours and reads as 0.
-  EXPECT_EQ(g_loaded[0].pixels, Words({0xFF665544u, 0xFF332211u, 0xFF998877u, 0u}));
+  // Without the swap the colours reach the device as a 32-bit image of the
+  // same colours would (0xAARRGGBB); index 200 lies beyond the 16 colours and
+  // reads as 0.
+  EXPECT_EQ(g_loaded[0].pixels, Words({0xFF445566u, 0xFF112233u, 0xFF778899u, 0u}));
   EXPECT_EQ(TEX_GetTexture(s)->l_Size, 16);
   // The index texture is a font texture: its font record learns the key of
   // the palettized texture that uses it.
   ASSERT_EQ(STR_gl_NumberOfFonts, 1);
   EXPECT_EQ(STR_gast_Font[0].ul_TextureKey, 0x401u);
   EXPECT_EQ(STR_gast_Font[0].ul_SecondKey, 0x400u);
+}
+
+// A 32-bit image and an expanded palettized image of one colour reach the
+// device as the same pixel, with the swap setting on and off and with 3- and
+// 4-byte palette colours.
+TEST_F(TexUpload, ARawAndAPalettizedImageOfOneColourReachTheDeviceEqual) {
+  struct Case {
+    u32 settings;
+    u32 paletteBytes;
+  };
+  const Case cases[] = {{kPlainSettings | 0x100000u, 4}, {kPlainSettings | 0x100000u, 3},
+                        {kPlainSettings, 4}, {kPlainSettings, 3}};
+  constexpr u32 kColour = 0xFF445566u;
+  Trailer p7;
+  p7.type = 7;
+  p7.format = 64;
+  u32 key = 0x500;
+  for (const Case& c : cases) {
+    b_.AddFile(key, textool::TextureFile(Words({kColour}), Raw(1, 1)));
+    b_.AddFile(key + 1, textool::TextureFile(textool::PalettizedRefData(key + 2, key + 3), p7));
+    b_.AddFile(key + 2, textool::TextureFile({0}, Raw(1, 1, 64)));
+    b_.AddFile(key + 3, textool::PaletteFile(std::vector<u32>(16, kColour), c.paletteBytes));
+    key += 4;
+  }
+  Open(b_);
+  key = 0x500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "settings 0x" << std::hex << c.settings << ", " << c.paletteBytes
+                                    << "-byte colours");
+    Settings(c.settings);
+    g_loaded.clear();
+    i16 raw = TEX_AddTexture(key, 0);
+    i16 pal = TEX_AddTexture(key + 1, 0);
+    Upload({raw, pal});
+    ASSERT_EQ(g_loaded.size(), 2u);
+    EXPECT_EQ(g_loaded[0].bpp, 32);
+    EXPECT_EQ(g_loaded[1].bpp, 32);
+    EXPECT_EQ(g_loaded[0].pixels, g_loaded[1].pixels);
+    const u32 expected = (c.settings & 0x100000u) ? 0xFF665544u : kColour;
+    EXPECT_EQ(g_loaded[0].pixels, Words({expected}));
+    key += 4;
+  }
 }
 
 TEST_F(TexUpload, WithAFullColourVersionAndNoSwitchTheFullColourTextureIsUsed) {
