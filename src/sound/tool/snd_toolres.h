@@ -35,6 +35,15 @@ struct SND_tdst_ToolRes {
   const u8* p_Data;     // in memory: the data
   u32 ul_Size;          // bytes of data
   // Sample.
+  i32 b_Room;           // sent to the reverb room
+  i32 b_3D;             // a mono sample gets 3D buffers
+  i32 b_HasLoop;
+  i32 b_SoftwareMix;
+  u32 ul_AttackSize;    // bytes
+  u32 ul_AttackLength;  // frames
+  u32 ul_TotalSize;     // bytes (attack plus loop)
+  u32 ul_TotalLength;   // frames
+  u32 ul_BytesPerSecond;
   u32 ul_Rate;
   u16 uw_Bits;
   u16 uw_Channels;
