@@ -96,3 +96,12 @@ void GRI_ResetAll(WOR_tdst_World* world);
 // moves the object with (speed x direction).
 void DYN_SetSpeedVector(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* velocity);
 void DYN_GetSpeedVector(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out);
+
+// The broad phase of a world: an object taken out or put in (refused past
+// 1024 entries).
+void COL_BroadPhaseRemoveObject(OBJ_tdst_GameObject* object, WOR_tdst_World* world);
+void COL_BroadPhaseAddObject(OBJ_tdst_GameObject* object, WOR_tdst_World* world);
+// The collision step of one object against its world's broad phase.
+void COL_CollideObject(OBJ_tdst_GameObject* object);
+// The dynamics step of one object.
+void DYN_UpdateObject(OBJ_tdst_GameObject* object);

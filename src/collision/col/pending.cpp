@@ -26,3 +26,8 @@ void GRI_DetachWorld(WOR_tdst_World*) {}
 void GRI_ResetAll(WOR_tdst_World*) {}
 void DYN_SetSpeedVector(DYN_tdst_Dynamics*, const MATH_tdst_Vector*) {}
 void DYN_GetSpeedVector(DYN_tdst_Dynamics*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }
+// No broad phase entries, collision steps or dynamics steps of single objects yet.
+void COL_BroadPhaseRemoveObject(OBJ_tdst_GameObject*, WOR_tdst_World*) {}
+void COL_BroadPhaseAddObject(OBJ_tdst_GameObject*, WOR_tdst_World*) {}
+void COL_CollideObject(OBJ_tdst_GameObject*) {}
+void DYN_UpdateObject(OBJ_tdst_GameObject*) {}

@@ -274,8 +274,8 @@ void ENG_GameStep(IGM_Manager*) {
     if (world && (flags & 1u)) WOR_UpdateWorld(world);
   }
   // 4.
-  Step("AI_EndFrame");
-  AI_EndFrame();
+  Step("AI_ClearDestroyedObjects");
+  AI_ClearDestroyedObjects();
   ENG_gb_FirstFrame = 0;
 }
 

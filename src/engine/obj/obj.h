@@ -282,6 +282,10 @@ void OBJ_SetFrameMark(OBJ_tdst_GameObject* object, u32 passCounter, u8 mark);
 void OBJ_SetMarkBits(OBJ_tdst_GameObject* object, u32 value, u8 bits);
 OBJ_tdst_GameObject* OBJ_GetBoneOwner(OBJ_tdst_GameObject* object);
 void OBJ_JoinWorldOf(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* other);
+// Replaces the upper 16 status bits; a change of 0x400000 takes the object out
+// of (or back into) the current world's active tables, one of 0x200000 out of
+// (or back into) its display list. Bits 0-15 are kept.
+void OBJ_SetStatusFlagsHigh(OBJ_tdst_GameObject* object, u32 flags);
 
 // Changes the identity word, bringing the parts in line with it (old
 // identity 0xFFFFFFFF: the object's current word). Returns 1 when the

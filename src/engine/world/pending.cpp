@@ -6,7 +6,6 @@
 void WOR_CheckPortals(OBJ_tdst_GameObject*, i32) {}
 void WOR_ForgetPendingPortal() {}
 void WOR_RefreshGfxLists(WOR_tdst_World*) {}
-void WOR_ForgetHeroPortal() {}
 // No script sets visual links yet.
 void WOR_ClearVisualLinks(WOR_tdst_World*) {}
 // No collision reports yet: the hero touches nothing, so no filter applies.

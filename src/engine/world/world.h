@@ -206,6 +206,9 @@ i32 WOR_FreeWorld(WOR_tdst_World* world);
 // Generated objects are listed in their world's all-objects table.
 void WOR_RemoveFromAllObjects(WOR_tdst_World* world, OBJ_tdst_GameObject* object);
 void WOR_AddToAllObjects(WOR_tdst_World* world, OBJ_tdst_GameObject* object);
+// The portal the hero stands in, kept by the background-loading portal check;
+// cleared whenever a script moves the hero or the hero changes world.
+extern WOR_tdst_Portal* WOR_gpst_HeroPortal;
 // Forgets the hero's cached world-portal pointer.
 void WOR_ForgetHeroPortal();
 // Clears every link a script set (flags 0x10, 0x20) on the world's objects.

@@ -384,12 +384,12 @@ void WOR_Display(WOR_tdst_World* world, GDI_tdst_DisplayData* dd) {
     MDF_DisplayPassD();
     GDI_DisplayListsFlushAll();
     GFX_DrawList(&world->pst_GfxList2, 2);
-    PCRenderState::ResetMode();
+    PCRenderState::Get().ResetMode();
     MDF_DisplayPassE();
     if (PCRender_PostEffectEnabled(1)) PCRender_PostEffect1(nullptr);
     if (PCRender_PostEffectEnabled(2)) PCRender_PostEffect2(nullptr);
     if (PCRender_PostEffectEnabled(3)) PCRender_PostEffect3(nullptr);
-    PCRender_EndView(dd);
+    Xbox_DrawLetterbox(dd);
 
     if (world->pst_GfxList1) {
       if (dd->st_Driver.Request) dd->st_Driver.Request(31, 0);

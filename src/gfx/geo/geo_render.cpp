@@ -100,7 +100,7 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
   dd->pst_CurrentPoints = g->dst_Point.get();
   if (!g->dst_Point || g->l_NbPoints <= 0) return;
   if (HasModifiers(o)) MDF_ApplyAll(o, 0);
-  PCRenderState::ResetMode();
+  PCRenderState::Get().ResetMode();
   bool normals = false;
   if (g->p_Skin) {
     GRO_ApplySkin(g);
