@@ -55,10 +55,8 @@ struct Scene {
       const u16 base = static_cast<u16>((4 * i) & 0xFFFF);
       const u16 idx[6] = {base, static_cast<u16>(base + 1), static_cast<u16>(base + 2),
                           base, static_cast<u16>(base + 2), static_cast<u16>(base + 3)};
-      auto* list = static_cast<PCIndexList*>(MEM_AllocZeroed(sizeof(PCIndexList)));
-      list->Create(2, idx);
       elements[i].l_NbTriangles = 2;
-      elements[i].p_IndexBuffer = list;
+      elements[i].p_IndexBuffer = PCIndexList::Create(2, idx);
     }
     CAM_tdst_Camera& cam = dd->st_Camera;
     cam.f_FieldOfVision = 1.5707964f;
@@ -77,9 +75,7 @@ struct Scene {
   }
   ~Scene() {
     for (u32 i = 0; elements && i < kElements; ++i) {
-      auto* list = static_cast<PCIndexList*>(elements[i].p_IndexBuffer.get());
-      list->Release();
-      MEM_Free(list);
+      static_cast<PCIndexList*>(elements[i].p_IndexBuffer.get())->Release();
     }
     if (elements) MEM_Free(elements);
     if (vb) vb->Release();
@@ -103,7 +99,7 @@ struct Scene {
     PCDrawModeState::Get().Apply(dd->ul_CurrentDrawMask);
     for (u32 i = 0; i < kElements; ++i) {
       auto* list = static_cast<PCIndexList*>(elements[i].p_IndexBuffer.get());
-      d->SetIndices(list->m_pIndexBuffer->m_pIB);
+      d->SetIndices(list->m_pBuffer->m_pIB);
       d->DrawIndexedPrimitive(gpu::kTriangleList, 0, 0, 4 * kElements, 0, 2);
     }
     dd->st_Driver.Flip();

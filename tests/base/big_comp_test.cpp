@@ -159,10 +159,46 @@ TEST_F(BigComp, CorruptBlocksAreDecodeErrors) {
       withHeader(999, s),                 // more data than room for D
       garbled,                            // not LZO data
       withHeader(0x20001, s),             // larger than a block can be
-      withHeader(8, 9),                   // stored size over decoded size
+      withHeader(8, 0x3FFF9),             // stored bytes beyond what a refill holds
       withHeader(1000, s | 0x80000000u),  // claims two compressions
   };
   for (const Bytes& c : cases) EXPECT_EXIT(DecodeAll(c), ExitedWithCode(255), "Decode error");
+}
+
+TEST_F(BigComp, BlocksWithBytesBeyondTheirData) {
+  // LZO data followed by three bytes that its decoder never reads: the
+  // block decodes to its size and is accepted.
+  Bytes text = bigtest::Pattern(3000, 9);
+  Bytes lzo(4000);
+  std::vector<u8> work(LZO1X_1_MEM_COMPRESS);
+  lzo_uint n = lzo.size();
+  ASSERT_EQ(lzo1x_1_compress(text.data(), text.size(), lzo.data(), &n, work.data()), LZO_E_OK);
+  Bytes in;
+  bigtool::PutU32(in, 3000);
+  bigtool::PutU32(in, static_cast<u32>(n + 3));
+  in.insert(in.end(), lzo.begin(), lzo.begin() + n);
+  in.insert(in.end(), {1, 2, 3});
+  // A stored block whose stored size exceeds its decoded size: the decoded
+  // size is copied, the rest skipped.
+  bigtool::PutU32(in, 4);
+  bigtool::PutU32(in, 9);
+  in.insert(in.end(), {'w', 'x', 'y', 'z', 9, 9, 9, 9, 9});
+  bigtool::PutU32(in, 0);
+  Decoded r = DecodeAll(in, 3004);
+  Bytes want = text;
+  want.insert(want.end(), {'w', 'x', 'y', 'z'});
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.consumed, in.size());
+  // Counted decoding reads them alike.
+  Bytes out(3004 + 16, 0xEE);
+  BIGcomp_tdst_State st;
+  st.puc_Source = in.data();
+  st.puc_Dest = out.data();
+  const u8* p = BIGcomp_DecodeBlocks(&st, 2, in.data() + in.size(), 3004);
+  EXPECT_EQ(p, in.data() + in.size() - 4);
+  EXPECT_EQ(st.ul_Decoded, 3004u);
+  EXPECT_TRUE(std::equal(want.begin(), want.end(), out.begin()));
+  EXPECT_EQ(out[3004], 0xEE);  // nothing written past the decoded sizes
 }
 
 TEST_F(BigComp, StreamingDecoderRefusesRawStreams) {

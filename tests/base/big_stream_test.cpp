@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/bigfile/big_comp.h"
+#include "base/file/async_read_manager.h"
 #include "big_fixture.h"
 
 namespace {
@@ -148,6 +149,27 @@ TEST_F(BigStream, LargeStreamsAcrossBlocksAndRefills) {
   }
 }
 
+TEST_F(BigStream, AStreamReadToItsEndGivesItsBlocksBack) {
+  // More data lies behind the stream file than the read-ahead would take:
+  // the stream must stop at its own end, not at the file's.
+  std::vector<StreamRecord> records = {{0x101, bigtest::Noise(0x50000, 3)}, {0x102, Text("last")}};
+  BigFileBuilder b;
+  b.AddFile(kWorld, Text("plain world"));
+  b.AddFile(bigtool::StreamKeyFor(kWorld, false),
+            bigtool::CompressedStreamFile(bigtool::StreamRecords(records), BlockMode::kBest));
+  b.AddFile(0x7777, bigtest::Noise(0x600000, 4));
+  Open(b);
+  zor::AsyncReadManager* m = zor::AsyncReadManager::Get();
+  ASSERT_NE(m, nullptr);
+  LOA_BeginSpeedMode(kWorld, 0);
+  for (const StreamRecord& r : records) ASSERT_EQ(Fetch(r.key), bigtest::ToString(r.data));
+  // Still in speed mode, the finished stream holds no cache block.
+  EXPECT_TRUE(LOA_IsSpeedMode());
+  EXPECT_EQ(m->StreamCount(), 0u);
+  EXPECT_EQ(m->FreeBudget(), m->TotalBudget());
+  LOA_EndSpeedMode();
+}
+
 u8 g_loaded;
 std::string g_fetched;
 void* FetchOwnRecord(u32 position) {
@@ -212,9 +234,9 @@ TEST_F(BigStream, SizeOverrideCutsTheStream) {
 }
 
 TEST_F(BigStream, BadStreamFilesStopCleanly) {
-  // A block header whose stored size exceeds its decoded size.
+  // A block header whose decoded size exceeds what any block may hold.
   Bytes bad;
-  bigtool::PutU32(bad, 16);
+  bigtool::PutU32(bad, 0x20001);
   bigtool::PutU32(bad, 20);
   bad.resize(bad.size() + 40, 0);
   BigFileBuilder b;

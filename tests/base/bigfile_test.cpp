@@ -247,6 +247,9 @@ TEST_F(BigTest, MalformedIndexesStopCleanly) {
   const Case cases[] = {
       {Header(def, 1, 1, 0).substr(0, 30), "Error while reading file"},
       {Header(def, 1, 0x0FFFFFFF, 0), "Error while reading file"},  // more descriptors than bytes
+      // 0x0AAAAAAA descriptors take 0xFFFFFFF0 bytes: the count fits in 32
+      // bits and must still be refused before anything is allocated.
+      {Header(def, 1, 0x0AAAAAAA, 0) + std::string(48, '\0'), "Error while reading file"},
       {Header(def, 0xFFFFFFFFu, 2, 0) + U32(0) + U32(0) + U32(0) + U32(10) + U32(0) + U32(0) +
            std::string(24, '\0'),
        "fseek error"},  // next table before offset 24
@@ -257,6 +260,38 @@ TEST_F(BigTest, MalformedIndexesStopCleanly) {
   for (const Case& c : cases) {
     EXPECT_EXIT(OpenBytes(c.bytes), ExitedWithCode(255), c.message);
   }
+}
+
+// A chain of 300 descriptors in an 8 KB file, each naming one table entry.
+std::string ChainOf300(bool repeat, u32 entriesEach, u32 tablePos) {
+  const char def[4] = {'B', 'I', 'G', 0};
+  std::string b = Header(def, 1, 300, 0);
+  // Descriptor 0 at 44. Repeating: it names itself as the next one (44 + 24).
+  // Otherwise every descriptor i + 1 lies 24 bytes behind descriptor i, so
+  // the chain runs on through the padding.
+  for (u32 i = 0; i < (repeat ? 1u : 300u); ++i) {
+    u32 next = repeat ? 44 + 24 : 44 + 24 * (i + 2);
+    b += U32(entriesEach) + U32(0) + U32(tablePos) + U32(i + 1 == 300 ? 0xFFFFFFFFu : next) +
+         U32(0) + U32(0);
+  }
+  b.resize(tablePos, '\0');
+  b += U32(0) + U32(0x10);
+  b.resize(8192, '\0');
+  return b;
+}
+
+TEST_F(BigTest, AFatChainThatRepeatsIsRefused) {
+  // Without the check, the repeated descriptor's table is read 300 times
+  // (the time grows with the square of the file's size).
+  EXPECT_EXIT(OpenBytes(ChainOf300(true, 1, 7800)), ExitedWithCode(255), "Big file corrupt");
+  // 300 distinct descriptors that name overlapping tables of 30 entries
+  // (9000 entries, 72000 bytes) claim more than the 8 KB file holds.
+  EXPECT_EXIT(OpenBytes(ChainOf300(false, 30, 7800)), ExitedWithCode(255),
+              "Error while reading file");
+  // The same chain with one entry each opens.
+  OpenBytes(ChainOf300(false, 1, 7800));
+  EXPECT_EQ(BIG_KeyToPos(0x10), 0u);
+  EXPECT_EQ(BIG_gst.st_KeyTable.i_Count, 300);
 }
 
 TEST_F(BigTest, EntryLongerThanTheFileIsAShortRead) {

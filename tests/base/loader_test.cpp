@@ -157,6 +157,39 @@ TEST_F(Loader, DeleteAddressForgetsTheObject) {
   EXPECT_EQ(g_calls.size(), 2u);
 }
 
+TEST_F(Loader, ARecordRegisteredUnderTwoPositionsIsForgottenAtBoth) {
+  // A world merged into its container is kept under the container's key
+  // and registered once more under its own.
+  P32<void> out;
+  LOA_AddRequest(0x15, &out, Load, 1);
+  LOA_Resolve();
+  void* container = out.get();
+  LOA_AddAddress(Pos(0x16), container);
+  EXPECT_EQ(LOA_PosToAddress(Pos(0x15)), container);
+  EXPECT_EQ(LOA_PosToAddress(Pos(0x16)), container);
+  LOA_DeleteAddress(container);
+  EXPECT_EQ(LOA_PosToAddress(Pos(0x15)), LOA_NoAddress());
+  EXPECT_EQ(LOA_PosToAddress(Pos(0x16)), LOA_NoAddress());
+  EXPECT_EQ(LOA_AddressToPos(container), 0xFFFFFFFFu);
+  // Both keys load again.
+  g_calls.clear();
+  LOA_AddRequest(0x16, &out, Load, 1);
+  LOA_AddRequest(0x15, &out, Load, 1);
+  LOA_Resolve();
+  EXPECT_EQ(g_calls, (std::vector<u32>{Pos(0x16), Pos(0x15)}));
+}
+
+TEST_F(Loader, ForgettingARecordLeavesAPositionThatNamesAnotherOne) {
+  // A position registered again for a new record still names it after the
+  // old record is forgotten.
+  LOA_AddAddress(Pos(0x17), &g_objects[10]);
+  LOA_AddAddress(Pos(0x17), &g_objects[11]);
+  LOA_DeleteAddress(&g_objects[10]);
+  EXPECT_EQ(LOA_PosToAddress(Pos(0x17)), &g_objects[11]);
+  LOA_DeleteAddress(&g_objects[11]);
+  EXPECT_EQ(LOA_PosToAddress(Pos(0x17)), LOA_NoAddress());
+}
+
 TEST_F(Loader, TheRingHoldsRequestsUpToItsLimit) {
   for (i32 i = 0; i < LOA_kRequestRing - 1; ++i) LOA_AddRequest(0x15, nullptr, Load, 1);
   EXPECT_EXIT(LOA_AddRequest(0x15, nullptr, Load, 1), ExitedWithCode(255),

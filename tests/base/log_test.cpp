@@ -129,6 +129,9 @@ TEST(AssertFailed, ShowsTheBoxAndExitsWithMinusOne) {
 }
 
 TEST(AssertFailed, WithoutShowNothingIsDisplayed) {
+  // A fresh process: a forked child would also carry the engine blocks that
+  // earlier tests of this executable left, and their report at exit.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         AssertWithCapturedBox(0, "quiet", nullptr, 0);

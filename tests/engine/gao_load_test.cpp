@@ -654,6 +654,61 @@ namespace {
 
 // A removed object is forgotten by the loader: the next request for its key
 // loads the file again instead of handing back the freed record.
+TEST_F(GaoLoadTest, RemovingAnObjectFreesItsLinkListAndItsNextLoadReadsItAnew) {
+  Gao g;
+  g.identity = 0x2000 | 0x40000;  // behaviour part with links
+  g.fatherKey = gaotool::kNone;
+  g.groupKey = gaotool::kNone;
+  g.linksKey = kLinks;
+  gaotool::LinkEntry e;
+  e.network = gaotool::kNone;
+  e.links = {{1, kMember1, 2, 3}};
+  bigtool::BigFileBuilder b;
+  b.AddFile(0x71, gaotool::WriteGao(g));
+  b.AddFile(kLinks, gaotool::WriteNetworkLinks({e}));
+  b.AddFile(kMember1, gaotool::WriteGao(Plain()));
+  Open(b);
+  OBJ_tdst_GameObject* first = Load(0x71);
+  ASSERT_NE(first, nullptr);
+  OBJ_tdst_GameObject* waypoint = static_cast<OBJ_tdst_GameObject*>(LOA_PosToAddress(BIG_KeyToPos(kMember1)));
+  ASSERT_NE(first->pst_Behaviour->pst_NetworkLinks.get(), nullptr);
+  // The object and the waypoint its links name are removed.
+  OBJ_GameObject_Remove(first, 0);
+  OBJ_GameObject_Remove(waypoint, 0);
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kLinks)), LOA_NoAddress());
+  // Loaded again, the object's links name the waypoint loaded again.
+  OBJ_tdst_GameObject* second = Load(0x71);
+  ASSERT_NE(second, nullptr);
+  loaded_.push_back(second);
+  OBJ_tdst_NetworkLinks* links = second->pst_Behaviour->pst_NetworkLinks;
+  ASSERT_NE(links, nullptr);
+  auto* entry = static_cast<OBJ_tdst_NetworkLinkEntry*>(links->p_Entries.get());
+  ASSERT_EQ(entry->ul_NbLinks, 1u);
+  EXPECT_EQ(entry->dst_Links[0].pst_Target.get(), Loaded(kMember1));
+  EXPECT_NE(LOA_PosToAddress(BIG_KeyToPos(kMember1)), LOA_NoAddress());
+}
+
+TEST_F(GaoLoadTest, RemovingAnActivatedObjectReleasesItsLight) {
+  GRO_InitTypeTable();
+  Gao g;
+  g.identity = 0x2000 | 0x10;
+  g.fatherKey = gaotool::kNone;
+  g.groupKey = gaotool::kNone;
+  g.lightKey = 0x42;
+  bigtool::BigFileBuilder b;
+  b.AddFile(0xD2, gaotool::WriteGao(g));
+  b.AddFile(0x42, grotool::GraphicObjectFile(14, 1, {}));
+  Open(b);
+  OBJ_tdst_GameObject* o = Load(0xD2);
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(o->pst_Behaviour->pst_Light.get(), nullptr);
+  // What activation does: the light gains the object's reference.
+  GRO_AddRef(o->pst_Behaviour->pst_Light.get());
+  o->uc_Kind |= 0x04;
+  OBJ_GameObject_Remove(o, 0);
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(0x42)), LOA_NoAddress());
+}
+
 TEST_F(GaoLoadTest, RemovedObjectIsLoadedAgainNotReturnedFreed) {
   Gao g;
   g.identity = 0x1000;

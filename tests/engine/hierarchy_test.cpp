@@ -4,7 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/log/log.h"
 #include "engine/obj/obj.h"
+#include "platform/path.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -248,6 +251,44 @@ TEST_F(Hierarchy, MatrixAccessors) {
   EXPECT_EQ(pair[0].I.x, 1.0f);  // rotation not taken
   OBJ_SetMatrixKeepPrevious(pair, &src, false);
   ExpectSameMatrix(pair[0], src);
+}
+
+TEST_F(Hierarchy, FatherCyclesEndTheWalksAndAreBrokenAtLoad) {
+  // An object that is its own father, and two that are each other's.
+  OBJ_tdst_GameObject* self = Make(kChild);
+  OBJ_tdst_GameObject* a = Make(kChild);
+  OBJ_tdst_GameObject* b = Make(kChild);
+  OBJ_tdst_GameObject* plain = Make(kChild);
+  OBJ_tdst_GameObject* root = Make(OBJ_C_IdentityFlag_BaseObject);
+  Attach(self, self);
+  Attach(a, b);
+  Attach(b, a);
+  Attach(plain, root);
+  for (auto* o : {self, a, b}) {
+    MATH_tdst_Matrix out;
+    MATH_SetIdentityMatrix(&out);
+    OBJ_ComputeHierarchyMatrix(o, &out, true);  // ends
+    OBJ_ComputeGlobalFromLocalRecursive(o);     // ends
+  }
+
+  test::TempDir dir;
+  std::string old = plat::GetCurrentDir();
+  ASSERT_TRUE(plat::SetCurrentDir(dir.path()));
+  LOG_Open();
+  EXPECT_TRUE(OBJ_BreakFatherCycle(self));
+  EXPECT_EQ(self->pst_Body->pst_Hierarchy->pst_Father.get(), nullptr);
+  EXPECT_EQ(self->pst_Body->pst_Hierarchy->pst_InitialFather.get(), nullptr);
+  EXPECT_TRUE(OBJ_BreakFatherCycle(a));
+  EXPECT_FALSE(OBJ_BreakFatherCycle(b));  // the cycle is already broken at a
+  EXPECT_EQ(b->pst_Body->pst_Hierarchy->pst_Father.get(), a);
+  EXPECT_FALSE(OBJ_BreakFatherCycle(plain));
+  EXPECT_EQ(plain->pst_Body->pst_Hierarchy->pst_Father.get(), root);
+  LOG_Close();
+  std::string log = test::ReadFile(dir / "JIX.LOG");
+  plat::SetCurrentDir(old);
+  size_t first = log.find("[Error] OBJ_BreakFatherCycle() - the fathers of object ");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(log.find("[Error] OBJ_BreakFatherCycle()", first + 1), std::string::npos);
 }
 
 }  // namespace

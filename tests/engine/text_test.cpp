@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/big_fixture.h"
+#include "base/loader/loa_memory.h"
 #include "text/text_writer.h"
 
 namespace {
@@ -177,12 +179,24 @@ TEST_F(TextBanks, OneKeyForBothListsIsLoadedAndFreedOnce) {
   TEXT_gul_UniverseKey = kUniverseList;
   TEXT_LoadWorldBanks(kUniverseList);
   EXPECT_EQ(TEXT_gst_WorldBanks.dpst_Banks.get(), TEXT_gst_UniverseBanks.dpst_Banks.get());
+  // The shared array is not read again, but both lists count its banks.
   EXPECT_EQ(TEXT_gst_WorldBanks.l_Count, 2);
-  EXPECT_EQ(TEXT_gst_UniverseBanks.l_Count, 0);  // the shared array was not read again
+  EXPECT_EQ(TEXT_gst_UniverseBanks.l_Count, 2);
+  EXPECT_EQ(Bank(TEXT_gst_UniverseBanks, 0)->l_RefCount, 2);
   TEXT_FreeBanks(0);
   EXPECT_TRUE(Loaded(kUniverseList));
+  EXPECT_TRUE(Loaded(kBank1));
+  EXPECT_EQ(Bank(TEXT_gst_UniverseBanks, 0)->l_RefCount, 1);
+  EXPECT_EQ(All(TEXT_gst_UniverseBanks)[1][0], "b3l0 first");
+  // The world list of the same key comes back whole.
+  TEXT_LoadWorldBanks(kUniverseList);
+  EXPECT_EQ(TEXT_gst_WorldBanks.l_Count, 2);
+  EXPECT_EQ(All(TEXT_gst_WorldBanks)[0][2], "b1l0 third");
+  EXPECT_EQ(Bank(TEXT_gst_WorldBanks, 1)->l_RefCount, 2);
   TEXT_FreeBanks(1);
-  EXPECT_FALSE(Loaded(kUniverseList));
+  for (u32 key : {kUniverseList, kBank1, kBank3, OffsetsKey(1, 0), StringsKey(3, 0)}) {
+    EXPECT_FALSE(Loaded(key)) << std::hex << key;
+  }
 }
 
 TEST_F(TextBanks, SettingTheLanguageReloadsBothListsInIt) {
@@ -232,10 +246,20 @@ TEST_F(TextBanks, ShortAndEmptyFiles) {
   b.AddFile(kWorldList2, {1, 2, 3});
   Open(b);
 
+  // The null slot is written, whatever the allocator's block held before.
+  std::vector<void*> used;
+  for (int i = 0; i < 64; ++i) {
+    used.push_back(LOA_MemAlloc(4));
+    std::memset(used.back(), 0xA5, 4);
+  }
+  // One block stays in use so that the page keeps the freed blocks.
+  for (size_t i = 1; i < used.size(); ++i) LOA_MemFree(used[i]);
   TEXT_LoadWorldBanks(kWorldList2);
   EXPECT_EQ(TEXT_gst_WorldBanks.l_Count, 0);  // the count is left alone
   ASSERT_NE(TEXT_gst_WorldBanks.dpst_Banks.get(), nullptr);
   EXPECT_EQ(Bank(TEXT_gst_WorldBanks, 0), nullptr);
+
+  LOA_MemFree(used[0]);
 
   TEXT_LoadWorldBanks(kWorldList);
   TEXT_tdst_Bank* b1 = Bank(TEXT_gst_WorldBanks, 0);

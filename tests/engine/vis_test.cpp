@@ -381,25 +381,31 @@ TEST_F(VisPortals, OverlappingSectorsOrTheSwitchOffShowEverythingAgain) {
   EXPECT_FALSE(Hidden(besidePortal));
 }
 
-TEST_F(VisPortals, WorldObjectListTakesDrawnObjectsNotHiddenOnceAndIsKept) {
+TEST_F(VisPortals, WorldObjectListTakesDrawnObjectsNotGeneratedOnceAndIsKept) {
   OBJ_tdst_GameObject* visual = Thing(1, {0, 0, 20});
   OBJ_tdst_GameObject* animated = Thing(1, {0, 0, 21}, OBJ_C_IdentityFlag_Anims);
-  OBJ_tdst_GameObject* hidden = Thing(1, {0, 0, 22});
+  OBJ_tdst_GameObject* generated = Thing(1, {0, 0, 22});
   Thing(1, {0, 0, 23}, 0);
-  OBJ_tdst_GameObject* last = Thing(1, {0, 0, 24});
+  OBJ_tdst_GameObject* hidden = Thing(1, {0, 0, 24});
+  OBJ_tdst_GameObject* last = Thing(1, {0, 0, 25});
+  // A generated object (identity 0x20000) may be removed while the list
+  // lives: it is left out. One hidden by the last culling (status 0x20000)
+  // takes part.
+  generated->ul_IdentityFlags |= OBJ_C_IdentityFlag_Generated;
   hidden->ul_StatusFlags |= OBJ_C_StatusFlag_PortalHidden;
   VIS_BuildWorldObjectList(handles_[1]);
   WOR_tdst_ObjectArray* list = worlds_[1]->pst_PortalObjects;
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->ul_Count, 3u);
+  ASSERT_EQ(list->ul_Count, 4u);
   EXPECT_EQ(list->ppst_Objects[0], visual);
   EXPECT_EQ(list->ppst_Objects[1], animated);
-  EXPECT_EQ(list->ppst_Objects[2], last);  // the table's last object takes part too
+  EXPECT_EQ(list->ppst_Objects[2], hidden);
+  EXPECT_EQ(list->ppst_Objects[3], last);  // the table's last object takes part too
 
-  Thing(1, {0, 0, 25});
+  Thing(1, {0, 0, 26});
   VIS_BuildWorldObjectList(handles_[1]);
   EXPECT_EQ(worlds_[1]->pst_PortalObjects, list);
-  EXPECT_EQ(list->ul_Count, 3u);
+  EXPECT_EQ(list->ul_Count, 4u);
 
   // A handle whose world is not loaded builds nothing.
   handles_[2]->pv_Address = nullptr;

@@ -1,7 +1,9 @@
 // The library-function table: one row per built function, in id order.
 #include "ai/interp/ai_handlers.h"
+#include "ai/library/ai_act.h"
 #include "ai/library/ai_color.h"
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_eve.h"
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
@@ -290,6 +292,28 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {12084, 0, AI_EvalNext, nullptr},
     // TEXT
     {12522, 0, AI_EvalFunc_ReturnZero, nullptr},
+    {13200, 0, AI_EvalFunc_ACTGetAction, nullptr},
+    {13201, 0, AI_EvalFunc_ACTSetAction, nullptr},
+    {13202, 0, AI_EvalFunc_ACTGetItemFlags, nullptr},
+    {13203, 0, AI_EvalFunc_ACTTestItemFlags, nullptr},
+    {13204, 0, AI_EvalFunc_ACTIsActionFinished, nullptr},
+    {13205, 0, AI_EvalFunc_ACTIsInTransition, nullptr},
+    {13206, 0, AI_EvalFunc_ACTGetActionItem, nullptr},
+    {13207, 0, AI_EvalFunc_ACTGetNextAction, nullptr},
+    {13208, 0, AI_EvalFunc_ACTCopyActions, nullptr},
+    {13209, 0, AI_EvalFunc_ACTCopyActionsWithEmpty, nullptr},
+    {13210, 0, AI_EvalFunc_ACTRestoreInitActions, nullptr},
+    {13211, 0, AI_EvalFunc_ACTSetActionAtFrame, nullptr},
+    {13212, 0, AI_EvalFunc_ACTSetActionWithFrequency, nullptr},
+    {13213, 0, AI_EvalFunc_ACTGetNextItemFlags, nullptr},
+    {13214, 0, AI_EvalFunc_ACTTestNextItemFlags, nullptr},
+    {13215, 0, AI_EvalFunc_ACTHasActionKit, nullptr},
+    {13216, 0, AI_EvalFunc_ACTGetActionDuration, nullptr},
+    {13217, 0, AI_EvalFunc_ACTGetItemDuration, nullptr},
+    {13218, 0, AI_EvalFunc_ACTSetActionWithTransition, nullptr},
+    {13219, 0, AI_EvalFunc_ACTGetItemCount, nullptr},
+    {13220, 0, AI_EvalFunc_ACTRemoveKitActions, nullptr},
+    {13221, 0, AI_EvalFunc_ACTReplaceKitActions, nullptr},
     {13501, 0, AI_EvalFunc_TEXTGetString, nullptr},
     {13502, 0, AI_EvalFunc_TEXTGetCount, nullptr},
     {13503, 0, AI_EvalFunc_TEXTIsNull, nullptr},
@@ -310,6 +334,23 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {15104, 0, AI_EvalFunc_ReturnZero, nullptr},
     {15105, 0, AI_EvalFunc_COLORBlend, nullptr},
     {15107, 0, AI_EvalFunc_COLORBlack, nullptr},
+    {15200, 0, AI_EvalFunc_EVEStartAllTracks, nullptr},
+    {15201, 0, AI_EvalFunc_EVEStopAllTracks, nullptr},
+    {15202, 0, AI_EvalFunc_EVEPauseAllTracks, nullptr},
+    {15203, 0, AI_EvalFunc_EVEResumeAllTracks, nullptr},
+    {15204, 0, AI_EvalFunc_EVEStartTrack, nullptr},
+    {15205, 0, AI_EvalFunc_EVEStopTrack, nullptr},
+    {15206, 0, AI_EvalFunc_EVEPauseTrack, nullptr},
+    {15207, 0, AI_EvalFunc_EVEResumeTrack, nullptr},
+    {15208, 0, AI_EvalFunc_EVEResetAllTracks, nullptr},
+    {15209, 0, AI_EvalFunc_EVEResetTrack, nullptr},
+    {15210, 0, AI_EvalFunc_EVETrackStopped, nullptr},
+    {15211, 0, AI_EvalFunc_EVEAllTracksStopped, nullptr},
+    {15212, 0, AI_EvalFunc_EVETrackGoToEnd, nullptr},
+    {15213, 0, AI_EvalFunc_EVESetTime, nullptr},
+    {15214, 0, AI_EvalFunc_EVEGetDuration, nullptr},
+    {15215, 0, AI_EvalFunc_EVEGetTime, nullptr},
+    {15216, 0, AI_EvalFunc_EVESyncToMusic, nullptr},
     {15300, 0, AI_EvalFunc_OBJGroupHide, nullptr},
     {15301, 0, AI_EvalFunc_OBJGroupDeactivate, nullptr},
     {15303, 0, AI_EvalFunc_OBJAttachGroupToBone, nullptr},

@@ -113,7 +113,7 @@ OBJ_tdst_GameObject* AI_EvalFunc_OBJDuplicate_C(OBJ_tdst_GameObject* source, con
   if (!copy) return nullptr;
   OBJ_SetInitialPosition(copy, position);
   OBJ_RestoreInitialPosition(copy);
-  if (world) COL_BroadPhaseAddObject(copy, world);
+  if (world) COL_BroadPhaseAddObjectToWorld(copy, world);
   OBJ_Reinit(copy, 13);
   if (HasAI(copy)) Reflexes5Then4(copy);
   OBJ_JoinWorldOf(copy, worldObject);

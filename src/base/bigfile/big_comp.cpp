@@ -16,24 +16,27 @@ namespace {
   ERR_AssertFailed(0, __FILE__, __LINE__, "", "Decode error", nullptr, 1);
 }
 
-bool HeaderInvalid(u32 d, u32 s) { return d > BIGcomp_kMaxBlock || (d != 0 && s > d); }
+bool HeaderInvalid(u32 d, u32 s) { return d > BIGcomp_kMaxBlock || s > BIGcomp_kMaxStored; }
 
-// One LZO1X decompression bounded by room; false on any LZO error.
+// One LZO1X decompression bounded by room; false on an LZO error. Data that
+// ends before its input does (bytes left unread behind the end marker) is
+// decoded all the same: the block's length check judges it.
 bool Lzo(const u8* src, u32 srcLen, u8* dst, u32 room, u32* produced) {
   lzo_uint out = room;
   int r = lzo1x_decompress_safe(src, srcLen, dst, &out, nullptr);
   *produced = static_cast<u32>(out);
-  return r == LZO_E_OK;
+  return r == LZO_E_OK || r == LZO_E_INPUT_NOT_CONSUMED;
 }
 
-// Decodes or copies the data of a block whose header has been read.
+// Decodes or copies the data of a block whose header has been read. A
+// stored block gives its decoded size; stored bytes beyond it are skipped.
 void DecodeOne(u32 d, u32 word, const u8* p, u8* q) {
   u32 s = word & ~BIGcomp_kTwiceBit;
   if (s < d) {
     u32 produced = 0;
     if (!BIGcomp_DecodeBlock(word, p, q, d, &produced) || produced != d) DecodeError();
   } else {
-    std::memcpy(q, p, s);
+    std::memcpy(q, p, d);
   }
 }
 

@@ -11,6 +11,9 @@
 
 constexpr u32 BIGcomp_kMaxBlock = 0x20000;
 constexpr u32 BIGcomp_kHeaderSize = 8;
+// A stored block may carry bytes beyond its decoded size (they are skipped),
+// but a whole block must fit the stream's 256 KB refill.
+constexpr u32 BIGcomp_kMaxStored = 2 * BIGcomp_kMaxBlock - BIGcomp_kHeaderSize;
 constexpr u32 BIGcomp_kTwiceBit = 0x80000000u;
 
 // Set for compressed streams, clear for raw ones (chosen when a stream

@@ -69,9 +69,11 @@ void BIG_StreamBuf_Start(u32 position, u32 length) {
   if (g_stream && m) m->StartStream(g_stream, position, length);
 }
 
-void BIG_StreamBuf_SetEnd(u64) {
-  // The stream runs at most to the end of the file; the reader takes only
-  // the bytes of the stream file and stops the stream when it is done.
+void BIG_StreamBuf_SetEnd(u64 end) {
+  // The stream stops, and gives its cache blocks back, as soon as the reader
+  // has taken its last byte.
+  zor::AsyncReadManager* m = Manager();
+  if (g_stream && m) m->SetStreamEnd(g_stream, end);
 }
 
 u32 BIG_StreamBuf_Read(void* destination, u32 maximum) {

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ai/interp/ai.h"
 #include "base/bigfile/big_comp.h"
@@ -95,7 +97,14 @@ void BIG_ReadFat() {
   BIG_gst.dst_FatTable = static_cast<BIG_tdst_FatDes*>(
       LOA_MemTryAlloc(numFat * static_cast<u32>(sizeof(BIG_tdst_FatDes))));
   if (!BIG_gst.dst_FatTable) Stop("Not enough memory");
+  // Where each descriptor lies: a chain that comes back to a descriptor
+  // already read repeats for ever and is refused.
+  std::vector<u32> places;
+  places.reserve(numFat);
+  u32 place = BIG_kHeaderSize;
+  u64 entries = 0;
   for (u32 i = 0; i < numFat; ++i) {
+    places.push_back(place);
     u8 raw[BIG_kFatDesSize];
     ReadOrStop(raw, sizeof raw);
     BIG_tdst_FatDes& d = BIG_gst.dst_FatTable[i];
@@ -105,11 +114,20 @@ void BIG_ReadFat() {
     d.ul_NextPosFat = Word(raw + 12);
     d.ul_Unused16 = Word(raw + 16);
     d.ul_Unused20 = Word(raw + 20);
+    entries += d.ul_NumEntries;
     if (d.ul_NextPosFat != BIG_kNone) {
       if (d.ul_NextPosFat < BIG_kFatDesSize) Stop("fseek error");
-      SeekOrStop(d.ul_NextPosFat - BIG_kFatDesSize);
+      place = d.ul_NextPosFat - BIG_kFatDesSize;
+      SeekOrStop(place);
+    } else {
+      place += BIG_kFatDesSize;  // the next one is read right behind it
     }
   }
+  std::sort(places.begin(), places.end());
+  if (std::adjacent_find(places.begin(), places.end()) != places.end()) Stop("Big file corrupt");
+  // The file tables together cannot hold more entries than the file has
+  // bytes for.
+  if (entries * BIG_kFileSize > BIG_gst.ull_FileSize) Stop("Error while reading file");
   BIG_gst.dst_FileTable = static_cast<u8*>(LOA_MemAlloc(BIG_kFileBatch * BIG_kFileSize));
   // Room for every file the header announces, as far as the file can hold
   // their table entries.

@@ -220,6 +220,21 @@ void AsyncReadManager::StopStream(AsyncReadStream* s) {
   StopLocked(s);
 }
 
+void AsyncReadManager::SetStreamEnd(AsyncReadStream* s, u64 end) {
+  std::lock_guard<AdaptiveLock> g(lock_);
+  if (!Active(s) || end >= s->end_) return;
+  const u64 handedOut = static_cast<u64>(s->end_) - s->remaining_;
+  if (end <= handedOut) {
+    StopLocked(s);
+    return;
+  }
+  s->remaining_ = static_cast<u32>(end - handedOut);
+  s->end_ = static_cast<u32>(end);
+  // Bytes past the new end that completed blocks counted are not the
+  // stream's.
+  if (s->ready_ > static_cast<i64>(s->remaining_)) s->ready_ = static_cast<i32>(s->remaining_);
+}
+
 bool AsyncReadManager::IsReady(AsyncReadStream* s, u32 n) {
   std::lock_guard<AdaptiveLock> g(lock_);
   return s->ready_ >= static_cast<i64>(n);

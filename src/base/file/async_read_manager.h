@@ -67,6 +67,11 @@ class AsyncReadManager {
   void Pump();
   u32 Read(AsyncReadStream* stream, u32 maximum, u8* destination);
   void StopStream(AsyncReadStream* stream);
+  // Moves the end of an active stream closer (never further): once the
+  // stream's reader has taken the byte before it, the stream stops and gives
+  // back its blocks. An end at or before what was already handed out stops
+  // the stream at once.
+  void SetStreamEnd(AsyncReadStream* stream, u64 end);
   bool IsReady(AsyncReadStream* stream, u32 n);
   bool IsComplete(AsyncReadStream* stream);
 

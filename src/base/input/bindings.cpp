@@ -208,12 +208,9 @@ void InputManagerPC::LoadData(MemoryReadBuffer& stream) {
       break;
     }
     u8 action = record[0], slot = record[1], type = record[2], channel = record[7];
-    // A record that names no action, slot or device kind of this table
-    // makes the whole chunk unreadable.
-    if (action >= INO_kActionCount || slot >= INO_kSlotCount || type > 2) {
-      ok = false;
-      break;
-    }
+    // A record that names no action, slot or device kind of this table is
+    // skipped; the others still load.
+    if (action >= INO_kActionCount || slot >= INO_kSlotCount || type > 2) continue;
     u8 device = type;
     if (type == 2) {
       device = FindJoystick(GetU16(record + 3), GetU16(record + 5));

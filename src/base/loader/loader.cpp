@@ -1,5 +1,6 @@
 #include "base/loader/loader.h"
 
+#include <map>
 #include <mutex>
 
 #include "base/bigfile/bigfile.h"
@@ -18,6 +19,14 @@ namespace {
 LOA_tdst_Request LOA_gast_Requests[LOA_kRequestRing];
 LOA_tdst_SortedArray LOA_gast_PosBuckets[LOA_kPosBuckets];
 LOA_tdst_SortedArray LOA_gst_AddressTable;
+// The address table keeps one position per address (the last registered);
+// the other positions of an address registered more than once (a merged
+// world kept under its own key and the key of the world merged into it)
+// wait here, so that forgetting the address forgets them all.
+std::multimap<u32, u32>& OtherPositions() {
+  static std::multimap<u32, u32> m;
+  return m;
+}
 
 // Held during a whole resolution pass, loaders and their yields included;
 // re-entrant for its owner so that loaders may queue requests.
@@ -40,6 +49,7 @@ void LOA_InitTables() {
   }
   LOA_SortedArray_Free(&LOA_gst_AddressTable);
   LOA_SortedArray_Init(&LOA_gst_AddressTable, 10000);
+  OtherPositions().clear();
   LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
 }
 
@@ -47,6 +57,7 @@ void LOA_CloseTables() {
   std::lock_guard<std::recursive_mutex> g(Lock());
   for (auto& b : LOA_gast_PosBuckets) LOA_SortedArray_Free(&b);
   LOA_SortedArray_Free(&LOA_gst_AddressTable);
+  OtherPositions().clear();
   LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
 }
 
@@ -115,14 +126,40 @@ u32 LOA_AddressToPos(void* address) {
 void LOA_AddAddress(u32 position, void* address) {
   u32 a = Word(address);
   LOA_SortedArray_Insert(position, a, &LOA_gast_PosBuckets[Bucket(position)]);
+  u32 before = LOA_SortedArray_Search(a, &LOA_gst_AddressTable);
+  if (before != 0xFFFFFFFFu && before != position) {
+    auto range = OtherPositions().equal_range(a);
+    bool known = false;
+    for (auto it = range.first; it != range.second; ++it) known = known || it->second == before;
+    if (!known) OtherPositions().emplace(a, before);
+  }
   LOA_SortedArray_Insert(a, position, &LOA_gst_AddressTable);
 }
 
+namespace {
+
+// Forgets position -> address when the position still names that address
+// (it may have been registered for another object since).
+void ForgetPosition(u32 position, u32 address) {
+  LOA_tdst_SortedArray* bucket = &LOA_gast_PosBuckets[Bucket(position)];
+  if (LOA_SortedArray_Search(position, bucket) != address) return;
+  u32 ignored;
+  LOA_SortedArray_Remove(position, bucket, &ignored);
+}
+
+}  // namespace
+
+// The one rule of every free: the freed record is forgotten at every
+// position it was registered under.
 void LOA_DeleteAddress(void* address) {
+  u32 a = Word(address);
   u32 position = 0;
-  LOA_SortedArray_Remove(Word(address), &LOA_gst_AddressTable, &position);
-  if (position) {
-    u32 ignored;
-    LOA_SortedArray_Remove(position, &LOA_gast_PosBuckets[Bucket(position)], &ignored);
+  LOA_SortedArray_Remove(a, &LOA_gst_AddressTable, &position);
+  if (position) ForgetPosition(position, a);
+  auto range = OtherPositions().equal_range(a);
+  if (range.first == range.second) return;
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second) ForgetPosition(it->second, a);
   }
+  OtherPositions().erase(range.first, range.second);
 }

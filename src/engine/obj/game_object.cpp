@@ -8,6 +8,7 @@
 #include "collision/col/col.h"
 #include "engine/ani/ani.h"
 #include "engine/eve/eve.h"
+#include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
@@ -17,6 +18,7 @@
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 #include "gfx/gro/gro.h"
+#include "gfx/geo/geo_pc.h"
 #include "gfx/light/light.h"
 #include "modifiers/mdf/mdf.h"
 #include "sound/sndi/sndi.h"
@@ -83,6 +85,18 @@ void FreeObject(OBJ_tdst_GameObject* o, i32 bYield) {
       beh->pst_AIInstance = nullptr;
     }
     if (beh->pst_Events) EVE_FreeObjectEvents(o);
+    // The waypoint link list goes with its object (and leaves the loader's
+    // tables): the object's next load reads it anew.
+    if ((id & OBJ_C_IdentityFlag_Links) && beh->pst_NetworkLinks) {
+      OBJ_FreeNetworkLinks(beh->pst_NetworkLinks);
+      beh->pst_NetworkLinks = nullptr;
+    }
+    // The light gained its reference when the object was activated after
+    // its load (kind bit 0x04); an object never activated holds none.
+    if ((id & OBJ_C_IdentityFlag_Lights) && beh->pst_Light && (o->uc_Kind & 0x04)) {
+      GRO_Release(beh->pst_Light);
+      beh->pst_Light = nullptr;
+    }
     MEM_Free(beh->pst_ExtraData.get());
     if (beh->pst_Messages) AI_FreeMessageBox(beh->pst_Messages);
     delete beh->pst_WindReceiver.get();
@@ -269,10 +283,10 @@ OBJ_tdst_GameObject* OBJ_GameObject_Duplicate(WOR_tdst_World* world, OBJ_tdst_Ga
           std::memcpy(copy, colors, size);
           visual->pul_VertexColors = copy;
         }
-        // The shared lighting record is held by both visuals now.
+        // The second-pass texture entry is held by both visuals now.
         if (visual->pst_SharedLighting) {
           u32 key = *static_cast<const u32*>(visual->pst_SharedLighting.get());
-          LIGHT_GetSharedRecord(key, false, true, true);
+          GRO_SecondPassTextureGet(key, false, true, true);
         }
       }
       if (body->pst_Hierarchy && sbody->pst_Hierarchy) *body->pst_Hierarchy = *sbody->pst_Hierarchy;
@@ -345,6 +359,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   };
   step(0);
   AI_PurgeDelayedMessages(object);
+  COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
   step(1);
   step(2);
   SNDI_StopObjectSounds(object, 1);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/loader/loader.h"
+#include "base/log/log.h"
 #include "base/tab/table.h"
 #include "engine/ani/ani.h"
 #include "engine/obj/gao_load.h"
@@ -45,11 +47,59 @@ void OBJ_ComputeGlobalFromLocal(OBJ_tdst_GameObject* object) {
   }
 }
 
-void OBJ_ComputeGlobalFromLocalRecursive(OBJ_tdst_GameObject* object) {
+namespace {
+
+void GlobalFromLocalRecursive(OBJ_tdst_GameObject* object, u32 depth) {
   OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(object);
   if (!h) return;
-  if (h->pst_InitialFather) OBJ_ComputeGlobalFromLocalRecursive(h->pst_InitialFather);
+  if (h->pst_InitialFather && depth < OBJ_kMaxFatherChain) {
+    GlobalFromLocalRecursive(h->pst_InitialFather, depth + 1);
+  }
   OBJ_ComputeGlobalFromLocal(object);
+}
+
+OBJ_tdst_GameObject* InitialFather(OBJ_tdst_GameObject* o) {
+  OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(o);
+  return h ? h->pst_InitialFather.get() : nullptr;
+}
+
+// True when the chain that next() walks from object comes back to it or
+// does not end within the limit.
+template <class Next>
+bool ChainLoops(OBJ_tdst_GameObject* object, Next next) {
+  OBJ_tdst_GameObject* f = next(object);
+  for (u32 steps = 0; f; ++steps) {
+    if (f == object || steps >= OBJ_kMaxFatherChain) return true;
+    f = next(f);
+  }
+  return false;
+}
+
+}  // namespace
+
+void OBJ_ComputeGlobalFromLocalRecursive(OBJ_tdst_GameObject* object) {
+  GlobalFromLocalRecursive(object, 0);
+}
+
+bool OBJ_BreakFatherCycle(OBJ_tdst_GameObject* object) {
+  OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(object);
+  // A loop among a skeleton's bones refuses the whole skeleton when the
+  // animation part is set up; bones never join the hierarchy pass.
+  if (!h || (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) return false;
+  bool broken = false;
+  if (ChainLoops(object, Father)) {
+    h->pst_Father = nullptr;
+    broken = true;
+  }
+  if (ChainLoops(object, InitialFather)) {
+    h->pst_InitialFather = nullptr;
+    broken = true;
+  }
+  if (broken) {
+    LOG_Printf("[Error] OBJ_BreakFatherCycle() - the fathers of object %08x come back to it: father removed\n",
+               LOA_AddressToPos(object));
+  }
+  return broken;
 }
 
 void OBJ_ComputeHierarchyMatrix(OBJ_tdst_GameObject* object, MATH_tdst_Matrix* out, bool bWithRoot) {
@@ -58,7 +108,9 @@ void OBJ_ComputeHierarchyMatrix(OBJ_tdst_GameObject* object, MATH_tdst_Matrix* o
   std::memset(&m, 0, sizeof m);
   MATH_SetIdentityMatrix(&m);
   OBJ_tdst_GameObject* current = object;
+  u32 steps = 0;
   while (OBJ_tdst_GameObject* father = Father(current)) {
+    if (steps++ >= OBJ_kMaxFatherChain) break;
     Mul(&m, &m, &current->pst_Body->pst_Hierarchy->st_LocalMatrix);
     current = father;
   }

@@ -81,11 +81,17 @@ void FreeList(TEXT_tdst_BankList* list, const TEXT_tdst_BankList* other) {
   list->l_Count = 0;
 }
 
-void RequestList(u32 key, TEXT_tdst_BankList* list) {
+void RequestList(u32 key, TEXT_tdst_BankList* list, const TEXT_tdst_BankList* other) {
   TEXT_gpl_ListCount = &list->l_Count;
   LOA_AddRequest(key, reinterpret_cast<P32<void>*>(&list->dpst_Banks), TEXT_LoadBankList,
                  LOA_kMustExist);
   LOA_Resolve();
+  // A list of the same key as the other list shares its loaded array, which
+  // the loader does not read again: it takes the other list's count, so that
+  // its banks count this membership too.
+  if (list->dpst_Banks && list->dpst_Banks.get() == other->dpst_Banks.get()) {
+    list->l_Count = other->l_Count;
+  }
 }
 
 // Language codes of the local settings: 1 -> 1, 2 -> 4, 3 -> 2, 4 -> 3.
@@ -136,12 +142,12 @@ void TEXT_LoadWorldBanks(u32 key) {
 }
 
 void TEXT_LoadBanks(u32 key) {
-  RequestList(key, &TEXT_gst_WorldBanks);
+  RequestList(key, &TEXT_gst_WorldBanks, &TEXT_gst_UniverseBanks);
   bool universe = false;
   if (!TEXT_gst_UniverseBanks.dpst_Banks && !TEXT_gst_UniverseBanks.l_Count) {
     u32 p = BIG_KeyToPos(TEXT_gul_UniverseKey);
     if (LOA_gb_DynamicLoading || (p != kNone && p != TEXT_gul_UniverseKey)) {
-      RequestList(TEXT_gul_UniverseKey, &TEXT_gst_UniverseBanks);
+      RequestList(TEXT_gul_UniverseKey, &TEXT_gst_UniverseBanks, &TEXT_gst_WorldBanks);
       universe = true;
     }
   }
@@ -174,7 +180,9 @@ void* TEXT_LoadBankList(u32 position) {
   u32 size = 0;
   u8* data = BIG_ReadFile(position, &size, 1);
   if (!data || size < kListEntrySize) {
-    return LOA_MemAlloc(sizeof(P32<TEXT_tdst_Bank>));  // one null slot
+    auto* slot = static_cast<P32<TEXT_tdst_Bank>*>(LOA_MemAlloc(sizeof(P32<TEXT_tdst_Bank>)));
+    *slot = nullptr;  // one null slot
+    return slot;
   }
   u32 count = size / kListEntrySize;
   auto* banks = static_cast<P32<TEXT_tdst_Bank>*>(LOA_MemAlloc(count * sizeof(P32<TEXT_tdst_Bank>)));

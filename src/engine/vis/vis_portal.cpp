@@ -142,7 +142,9 @@ void VIS_BuildWorldObjectList(LOA_tdst_Handle* handle) {
     OBJ_tdst_GameObject* o = WOR_World_GetObject(world, i);
     if (!o) continue;
     if (!(o->ul_IdentityFlags & (OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_Anims))) continue;
-    if (o->ul_StatusFlags & OBJ_C_StatusFlag_PortalHidden) continue;
+    // Generated objects come and go while the list is kept: they are left
+    // out, so that culling never reaches one after its removal.
+    if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated) continue;
     if (count >= VIS_C_MaxPortalObjects) break;  // further objects are left out of portal culling
     found[count++] = o;
   }

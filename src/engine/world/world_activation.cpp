@@ -203,8 +203,9 @@ void WOR_UnreadyObjects(TAB_tdst_Table* table) {
   ForEachObject(table, [](OBJ_tdst_GameObject* o) {
     if (o->l_Refs > 1) return;
     if (o->pst_Behaviour && o->pst_Behaviour->pst_AIInstance && (o->uc_Kind & 0x01)) AI_RunReflex(o, 8);
-    SNDI_StopObjectSounds(o, 0);
+    // Its voices and effects; the music (category 0) is not the object's.
     SNDI_StopObjectSounds(o, 1);
+    SNDI_StopObjectSounds(o, 2);
     o->ul_StatusFlags &= ~OBJ_C_StatusFlag_Ready;
   });
 }

@@ -183,7 +183,9 @@ void OBJ_UpdateWorldHierarchy(WOR_tdst_World* world) {
     }
     OBJ_tdst_GameObject* current = o;
     bool stepped = false;
-    for (;;) {
+    // Fathers first; a chain that closes on itself (an event key may make
+    // one) is cut after the longest chain there can be.
+    for (u32 steps = 0; steps < OBJ_kMaxFatherChain; ++steps) {
       OBJ_tdst_GameObject* father = FatherOf(current);
       if (!father || OBJ_IsFrameMarkSet(father, counter, OBJ_C_Mark_HierarchyPass)) break;
       current = father;

@@ -20,6 +20,38 @@ GRO_tdst_LODObject* AsLOD(GRO_tdst_Object* object) {
   return GRO_GetTypeOf(object) == GRO_Cl_LODSwitch ? reinterpret_cast<GRO_tdst_LODObject*>(object) : nullptr;
 }
 
+// The switches whose levels are being walked, outermost first. Switches may
+// name each other from data: a level that is a switch already on the walk
+// closes a cycle and is not followed, nor is a level deeper than the walk
+// can hold. Every walk (counting, release, textures, drawing) cuts a cycle
+// at the same place, so each switch of a cycle is counted once.
+constexpr u32 kMaxNesting = 8;
+thread_local GRO_tdst_Object* t_walk[kMaxNesting];
+thread_local u32 t_depth = 0;
+
+class Walk {
+ public:
+  explicit Walk(GRO_tdst_Object* lod) : entered_(t_depth < kMaxNesting) {
+    if (entered_) t_walk[t_depth++] = lod;
+  }
+  ~Walk() {
+    if (entered_) --t_depth;
+  }
+  bool Entered() const { return entered_; }
+  // A level that may be walked into.
+  static bool Follow(GRO_tdst_Object* level) {
+    if (!level) return false;
+    if (GRO_GetTypeOf(level) != GRO_Cl_LODSwitch) return true;
+    if (t_depth >= kMaxNesting) return false;
+    for (u32 i = 0; i < t_depth; ++i)
+      if (t_walk[i] == level) return false;
+    return true;
+  }
+
+ private:
+  bool entered_;
+};
+
 }  // namespace
 
 u32 GRO_LODSelectLevel(const GRO_tdst_LODObject* lod, u8 value) {
@@ -55,11 +87,17 @@ GRO_tdst_Object* GRO_LODLoad(GRO_tdst_Object*, u8** cursor, WOR_tdst_World*, u32
   lod->uc_NbLevels = static_cast<u8>(levels);
   std::memcpy(lod->auc_Threshold, p, GRO_Cul_LODMaxLevels);
   p += GRO_Cul_LODMaxLevels;
+  const u32 self = LOA_GetCurrentKey();
   for (u32 i = 0; i < levels; ++i) {
     u32 key;
     std::memcpy(&key, p, 4);
     if (LOA_gb_BigEndianData) key = __builtin_bswap32(key);
     p += 4;
+    if (key == self && key != 0 && key != 0xFFFFFFFFu) {
+      // A switch that is its own level would be walked for ever.
+      LOG_Printf("[Error] GRO_LODLoad() - level-of-detail switch %08x names itself as level %u\n", key, i);
+      continue;
+    }
     LOA_AddRequest(key, reinterpret_cast<P32<void>*>(&lod->apst_Level[i]), GRO_Load, LOA_kMustExist);
   }
   *cursor = const_cast<u8*>(p);
@@ -69,8 +107,11 @@ GRO_tdst_Object* GRO_LODLoad(GRO_tdst_Object*, u8** cursor, WOR_tdst_World*, u32
 i32 GRO_LODRelease(GRO_tdst_Object* object) {
   GRO_tdst_LODObject* lod = AsLOD(object);
   if (!lod) return 0;
-  for (u32 i = 0; i < lod->uc_NbLevels && i < GRO_Cul_LODMaxLevels; ++i) {
-    if (lod->apst_Level[i]) GRO_Release(lod->apst_Level[i]);
+  {
+    Walk walk(object);
+    for (u32 i = 0; walk.Entered() && i < lod->uc_NbLevels && i < GRO_Cul_LODMaxLevels; ++i) {
+      if (Walk::Follow(lod->apst_Level[i])) GRO_Release(lod->apst_Level[i]);
+    }
   }
   return GRO_DefaultRelease(object);
 }
@@ -79,8 +120,9 @@ GRO_tdst_Object* GRO_LODAddRef(GRO_tdst_Object* object) {
   GRO_tdst_LODObject* lod = AsLOD(object);
   if (!lod) return object;
   lod->st_Header.l_RefCount++;
-  for (u32 i = 0; i < lod->uc_NbLevels && i < GRO_Cul_LODMaxLevels; ++i) {
-    if (lod->apst_Level[i]) GRO_AddRefObject(lod->apst_Level[i]);
+  Walk walk(object);
+  for (u32 i = 0; walk.Entered() && i < lod->uc_NbLevels && i < GRO_Cul_LODMaxLevels; ++i) {
+    if (Walk::Follow(lod->apst_Level[i])) GRO_AddRefObject(lod->apst_Level[i]);
   }
   return object;
 }
@@ -88,9 +130,11 @@ GRO_tdst_Object* GRO_LODAddRef(GRO_tdst_Object* object) {
 void GRO_LODListTextures(GRO_tdst_Object* object, u8* used, GRO_tdst_Object* material) {
   GRO_tdst_LODObject* lod = AsLOD(object);
   if (!lod) return;
-  for (u32 i = 0; i < lod->uc_NbLevels && i < GRO_Cul_LODMaxLevels; ++i) {
+  Walk walk(object);
+  for (u32 i = 0; walk.Entered() && i < lod->uc_NbLevels && i < GRO_Cul_LODMaxLevels; ++i) {
     GRO_tdst_Object* level = lod->apst_Level[i];
-    if (level && level->pst_Type && level->pst_Type->ListTextures) level->pst_Type->ListTextures(level, used, material);
+    if (Walk::Follow(level) && level->pst_Type && level->pst_Type->ListTextures)
+      level->pst_Type->ListTextures(level, used, material);
   }
 }
 
@@ -115,7 +159,8 @@ void GRO_LODRender(OBJ_tdst_GameObject* object) {
   GRO_tdst_LODObject* lod = AsLOD(self);
   if (!lod) return;
   GRO_tdst_Object* level = lod->apst_Level[GRO_LODSelectLevel(lod, lod->uc_LastValue)];
-  if (!level || !level->pst_Type || !level->pst_Type->Render) return;
+  Walk walk(self);
+  if (!walk.Entered() || !Walk::Follow(level) || !level->pst_Type || !level->pst_Type->Render) return;
   visual->pst_GraphicObject = level;
   level->pst_Type->Render(object);
   visual->pst_GraphicObject = self;

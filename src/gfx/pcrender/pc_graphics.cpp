@@ -56,11 +56,23 @@ void ReleaseHelperBuffers() {
   g_HelperBuffers.clear();
 }
 
+// How many colours the work block's colour pointer reaches: the rest of the
+// work block's own array, else the count word in front of a geometry's or
+// visual's colour block.
+u32 ColorCount(const GRO_tdst_VertexWork& w) {
+  const u32* work = w.aul_Colors;
+  if (w.pul_Colors >= work && w.pul_Colors < work + GRO_Cul_WorkMaxPoints)
+    return static_cast<u32>(work + GRO_Cul_WorkMaxPoints - w.pul_Colors);
+  return w.pul_Colors[-1];
+}
+
 // The colour of vertex i by the helpers' rule: the work block's colour of
 // the point (or its constant), the draw mode's forced alpha, the XOR mask.
+// A colour block shorter than the points gives 0 for the rest.
 u32 VertexColor(u32 i) {
   const GRO_tdst_VertexWork& w = GRO_gst_VertexWork;
-  const u32 c = w.pul_Colors ? w.pul_Colors[i] : w.ul_ColorConstant;
+  u32 c = w.ul_ColorConstant;
+  if (w.pul_Colors) c = i < ColorCount(w) ? w.pul_Colors[i] : 0;
   return SwapRedBlue((c | PCDrawModeState::Get().m_ForcedAlpha) ^ w.ul_AlphaOverride);
 }
 
@@ -185,7 +197,6 @@ i32 Xbox_l_Close(GDI_tdst_DisplayData*) {
   PCRender_GetRenderer()->Release();
   PCRenderState::Get().SetDevice(nullptr);
   PCDrawModeState::Get().SetDevice(nullptr);
-  PCStream::Get().m_pDevice = nullptr;
   return 0;
 }
 

@@ -22,7 +22,6 @@ class PCEffectMgr {
 };
 
 // Draws kept for the colour-diffusion effect.
-struct PCIndexList;
 class PCColorDiffusionList {
  public:
   static PCColorDiffusionList& Get();
@@ -54,4 +53,7 @@ class ShadowMgr {
  public:
   static ShadowMgr& Get();
   void SetDevice(gpu::Device* device);
+  // Draws the shadows registered for the frame; once per view, after the
+  // objects.
+  void Render();
 };

@@ -81,9 +81,11 @@ void PCVertexBuffer_Release(void* buffer);
 // The renderer of the main display; null while there is none.
 PCRender* PCRender_GetRenderer();
 
-// A renderer vertex buffer of count x stride bytes filled from data (use
-// count 1), or null.
-void* PCRender_CreateVisualBuffer(u32 count, u32 stride, const u8* data);
+// The hardware lights of the object being drawn: whether the renderer lights
+// vertices itself, and the current light (LIGHT_gpst_CurrentLight, colour
+// and object-space matrix) given to the next free of its four slots.
+bool Xbox_HardwareLightingOn();
+void Xbox_AddHardwareLight(u32 kind);
 
 // The passes of a view after its objects: effects and the three full-screen
 // post effects (each only when the renderer settings enable it).

@@ -102,6 +102,8 @@ constexpr u32 PCRS_ConstantCount = 192;
 constexpr u32 PCRS_FirstBone = 42;
 constexpr u32 PCRS_MaxBones = (PCRS_ConstantCount - PCRS_FirstBone) / 3;
 
+struct LIGHT_tdst_Light;
+
 class PCRenderState {
  public:
   static PCRenderState& Get();
@@ -117,6 +119,9 @@ class PCRenderState {
   void ResetMode();
   void SetLighting(bool on);
   void SetLightKind(u32 slot, u32 kind);
+  // Light slot 0..3 from the current light's object-space matrix and colour
+  // (LIGHT_gst_LightMatrix, LIGHT_gul_CurrentColor), only while lighting is on.
+  void SetHardwareLight(const LIGHT_tdst_Light* light, u32 kind, u32 slot);
   void SetBoneCount(u32 count);
   void SetBoneMatrix(u32 index, const MATH_tdst_Matrix* matrix);
   // Six floats a..f, or null.

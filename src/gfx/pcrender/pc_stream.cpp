@@ -97,6 +97,7 @@ void PCStream::Release() {
   m_pHeld = nullptr;
   m_Layout = PCSL_None;
   m_pBuffer = m_pSecond = nullptr;
+  m_pDevice = nullptr;
 }
 
 void PCStream::Bind(u32 stream, PCVertexBufferBase* buffer) {
@@ -177,26 +178,11 @@ void PCStream::CopyFrom(const PCStream& other) {
 
 // ---------------------------------------------------------------- index lists
 
-void PCIndexList::Create(u32 n, const u16* indices) {
-  m_TriangleCount = n;
-  if (n == 0) return;
-  m_pIndexBuffer = PCBufferMgr::Get().CreateIndexBuffer(3 * n);
-  if (!m_pIndexBuffer) return;
-  if (indices) std::memcpy(m_pIndexBuffer->m_pData, indices, 3ull * n * sizeof(u16));
-  m_pIndexBuffer->m_bDirty = 1;
-  m_pIndexBuffer->Upload();
-}
-
-void PCIndexList::Release() {
-  if (m_pIndexBuffer) m_pIndexBuffer->Release();
-  m_pIndexBuffer = nullptr;
-}
-
 bool PCIndexList::Draw(gpu::Device* device) {
   if (m_TriangleCount == 0) return true;
-  if (!device || !m_pIndexBuffer) return false;
-  if (m_pIndexBuffer->m_bDirty) m_pIndexBuffer->Upload();
-  device->SetIndices(m_pIndexBuffer->m_pIB);
+  if (!device || !m_pBuffer) return false;
+  if (m_pBuffer->m_bDirty) m_pBuffer->Upload();
+  device->SetIndices(m_pBuffer->m_pIB);
   const PCVertexBufferBase* vb = PCStream::Get().m_pBuffer;
   const u32 vertices = vb ? vb->m_Capacity : 0;
   return !gpu::Failed(device->DrawIndexedPrimitive(gpu::kTriangleList, 0, 0, vertices, 0, m_TriangleCount));

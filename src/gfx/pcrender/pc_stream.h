@@ -1,8 +1,9 @@
-// Vertex layouts and the index lists of geometry elements: PCStream owns
-// the renderer's vertex declarations and binds one with its buffers for
-// each kind of draw, telling PCRenderState which vertex components are
-// present; PCIndexList draws an element from the geometry's static buffer.
+// Vertex layouts: PCStream owns the renderer's vertex declarations and binds
+// one with its buffers for each kind of draw, telling PCRenderState which
+// vertex components are present. The drawing of element index lists
+// (PCIndexList) is in pc_stream.cpp.
 #pragma once
+#include "gfx/pcrender/pc_index_list.h"
 #include "platform/gpu/device.h"
 #include "platform/types.h"
 
@@ -54,20 +55,4 @@ class PCStream {
 
  private:
   void Bind(u32 stream, PCVertexBufferBase* buffer);
-};
-
-// The index list of one geometry element, made at load time. An element
-// keeps it in a 32-bit word: records stored there come from the engine's
-// allocators.
-struct PCIndexList {
-  u32 m_Unused = 0;
-  u32 m_TriangleCount = 0;
-  PCIndexBuffer* m_pIndexBuffer = nullptr;
-
-  void Create(u32 triangles, const u16* indices);
-  void Release();
-  // Draws from the buffer selected on stream 0; true when nothing failed.
-  bool Draw(gpu::Device* device);
-  // Commit and Apply first.
-  bool DrawWithState(gpu::Device* device);
 };

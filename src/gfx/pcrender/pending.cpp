@@ -38,12 +38,10 @@ ShadowMgr& ShadowMgr::Get() {
   return s;
 }
 void ShadowMgr::SetDevice(gpu::Device*) {}
+void ShadowMgr::Render() {}
 
-void PCVertexBuffer_AddRef(void*) {}
-void PCVertexBuffer_Release(void*) {}
 
 void Xbox_SetRenderTarget(i32, i32) {}
-void* PCRender_CreateVisualBuffer(u32, u32, const u8*) { return nullptr; }
 void PCRender_EffectPass() {}
 bool PCRender_PostEffectEnabled(i32) { return false; }
 void PCRender_PostEffect1(void*) {}

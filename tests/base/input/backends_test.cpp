@@ -153,8 +153,10 @@ TEST_F(InputTest, DefaultHostReadsGamepadsFromTheDataPack) {
   InputManagerPC m;
   ASSERT_TRUE(m.Init(nullptr));
   APP_gp_DataPack = old;
-  ASSERT_EQ(m.GetGamepads().size(), 1u);
+  ASSERT_EQ(m.GetGamepads().size(), 2u);  // the cut record counts, zero-filled
   EXPECT_EQ(m.GetGamepadScale(0x0101, 0x0202), 0.75f);
+  EXPECT_EQ(m.GetGamepads()[1].uw_VendorId, 0x7563);  // "cu"
+  EXPECT_EQ(m.GetGamepads()[1].uw_ProductId, 0x0074);  // "t" and a zero
   m.Shutdown();
 }
 

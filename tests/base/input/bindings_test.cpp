@@ -393,9 +393,6 @@ TEST_F(InputTest, BadChunksGiveTheDefaultsAndTheMessage) {
       {"short record", std::vector<u8>(good.begin(), good.begin() + 12), kUnreadable},
       {"no sensitivity", std::vector<u8>(good.begin(), good.end() - 1), kUnreadable},
       {"count too large", {0x00, 0x01, 2, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0x22, 0, 0, 0x80, 0x3E}, kUnreadable},
-      {"action 46", {0x00, 0x01, 1, 0, 0, 0, 46, 0, 0, 0, 0, 0, 0, 0x22, 0, 0, 0x80, 0x3E}, kUnreadable},
-      {"slot 3", {0x00, 0x01, 1, 0, 0, 0, 20, 3, 0, 0, 0, 0, 0, 0x22, 0, 0, 0x80, 0x3E}, kUnreadable},
-      {"device type 3", {0x00, 0x01, 1, 0, 0, 0, 20, 0, 3, 0, 0, 0, 0, 0x22, 0, 0, 0x80, 0x3E}, kUnreadable},
   };
   Start();
   InputManagerPC* m = Manager();
@@ -417,9 +414,34 @@ TEST_F(InputTest, BadChunksGiveTheDefaultsAndTheMessage) {
   EXPECT_TRUE(m->GetBinding(0, 20, &d, &c));
 }
 
+TEST_F(InputTest, ARecordOfNoActionSlotOrDeviceIsSkippedAlone) {
+  // Between two good records: action 46, slot 3, device type 3.
+  const std::vector<u8> bytes = {
+      0x00, 0x01, 5, 0, 0, 0,                //
+      20, 0, 0, 0, 0, 0, 0, 0x22,            // action 20 slot 0: key 0x22
+      46, 0, 0, 0, 0, 0, 0, 0x23,            // no such action
+      21, 3, 0, 0, 0, 0, 0, 0x24,            // no such slot
+      22, 0, 3, 0, 0, 0, 0, 0x25,            // no such device kind
+      23, 1, 0, 0, 0, 0, 0, 0x26,            // action 23 slot 1: key 0x26
+      0, 0, 0x80, 0x3E};
+  Start();
+  InputManagerPC* m = Manager();
+  size_t before = Log().size();
+  Load(m, bytes);
+  EXPECT_EQ(Log().substr(before), "");
+  u8 d, c;
+  ASSERT_TRUE(m->GetBinding(0, 20, &d, &c));
+  EXPECT_EQ(c, 0x22);
+  ASSERT_TRUE(m->GetBinding(1, 23, &d, &c));
+  EXPECT_EQ(c, 0x26);
+  EXPECT_FALSE(m->GetBinding(0, 22, &d, &c));
+  EXPECT_FALSE(m->GetBinding(0, 0, &d, &c));  // not the defaults
+  EXPECT_FLOAT_EQ(m->GetSensitivity(), 0.25f);
+}
+
 // ------------------------------------------------------- gamepads.dat
 
-TEST_F(InputTest, GamepadFileGivesScalesAndOnlyWholeRecordsCount) {
+TEST_F(InputTest, GamepadFileGivesScalesAndACutShortLastRecordCounts) {
   host_.hasGamepadFile = true;
   host_.gamepadFile = GamepadRecord(0x0001, 0x0002, 0.5f, {{8, 3}});
   std::vector<u8> second = GamepadRecord(0x0003, 0x0004, 2.0f, {{8, 4}});
@@ -430,10 +452,15 @@ TEST_F(InputTest, GamepadFileGivesScalesAndOnlyWholeRecordsCount) {
   input_.AddJoystick(0x0001, 0x0002);
   InputManagerPC m;
   ASSERT_TRUE(m.Init(nullptr));
-  ASSERT_EQ(m.GetGamepads().size(), 2u);
+  // The number of records is rounded up; the cut record's missing bytes
+  // are zero.
+  ASSERT_EQ(m.GetGamepads().size(), 3u);
   EXPECT_EQ(m.GetGamepadScale(0x0001, 0x0002), 0.5f);
   EXPECT_EQ(m.GetGamepadScale(0x0003, 0x0004), 2.0f);
-  EXPECT_EQ(m.GetGamepadScale(0x0005, 0x0006), 1.0f);
+  EXPECT_EQ(m.GetGamepadScale(0x0005, 0x0006), 3.0f);
+  EXPECT_EQ(m.GetGamepads()[2].auc_Defaults[11], 255);
+  EXPECT_EQ(m.GetGamepads()[2].auc_Defaults[12], 0);
+  EXPECT_EQ(m.GetGamepadScale(0x0007, 0x0008), 1.0f);
   EXPECT_EQ(static_cast<PCDeviceJoystick*>(m.GetDevice(J))->m_fScale, 2.0f);
   EXPECT_EQ(static_cast<PCDeviceJoystick*>(m.GetDevice(J + 1))->m_fScale, 0.5f);
   // The first model of the file that is attached gives the defaults.

@@ -10,12 +10,15 @@
 #include "base/big_fixture.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
+#include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
 #include "gfx/gdi/display_list.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/lod/lod.h"
 #include "gro/lod_writer.h"
+#include "platform/path.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -255,6 +258,57 @@ TEST_F(LodFile, ALevelCountAboveSixIsCutToSix) {
   Free(o);  // and its levels
 }
 
+TEST_F(LodFile, SwitchesThatNameEachOtherEndEveryWalk) {
+  // 0x100 names itself; 0x110 and 0x111 name each other, beside a data
+  // object.
+  bigtool::BigFileBuilder b;
+  b.AddFile(0x201, grotool::DataObjectFile({1, 0, 0, 0}));
+  grotool::LODFile self;
+  self.count = 2;
+  self.keys = {0x100, 0x201};
+  b.AddFile(0x100, grotool::LODSwitchFile(self));
+  grotool::LODFile first, second;
+  first.count = second.count = 2;
+  first.keys = {0x111, 0x201};
+  second.keys = {0x110, 0x201};
+  b.AddFile(0x110, grotool::LODSwitchFile(first));
+  b.AddFile(0x111, grotool::LODSwitchFile(second));
+  Open(b);
+  test::TempDir logDir;
+  std::string old = plat::GetCurrentDir();
+  ASSERT_TRUE(plat::SetCurrentDir(logDir.path()));
+  LOG_Open();
+
+  // The switch that names itself is refused that level at load.
+  auto* lod = reinterpret_cast<GRO_tdst_LODObject*>(Request(0x100));
+  ASSERT_NE(lod, nullptr);
+  EXPECT_EQ(lod->apst_Level[0], nullptr);
+  ASSERT_NE(lod->apst_Level[1], nullptr);
+  LOG_Close();
+  plat::SetCurrentDir(old);
+  EXPECT_NE(test::ReadFile(logDir / "JIX.LOG")
+                .find("[Error] GRO_LODLoad() - level-of-detail switch 00000100 names itself as level 0\n"),
+            std::string::npos);
+  Free(&lod->st_Header);  // and its data level
+
+  // The two that name each other: each walk stops where the cycle closes.
+  auto* a = reinterpret_cast<GRO_tdst_LODObject*>(Request(0x110));
+  ASSERT_NE(a, nullptr);
+  auto* c = reinterpret_cast<GRO_tdst_LODObject*>(a->apst_Level[0].get());
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->apst_Level[0].get(), &a->st_Header);
+  GRO_tdst_Object* data = a->apst_Level[1];
+  GRO_AddRefObject(&a->st_Header);
+  EXPECT_EQ(a->st_Header.l_RefCount, 1);
+  EXPECT_EQ(c->st_Header.l_RefCount, 1);
+  EXPECT_EQ(data->l_RefCount, 2);  // one for each switch
+  u8 used[8] = {};
+  GRO_LODListTextures(&c->st_Header, used, nullptr);
+  // Released from the other switch: every object of the cycle goes once.
+  EXPECT_EQ(GRO_Release(&c->st_Header), 0);
+  for (u32 key : {0x110u, 0x111u, 0x201u}) EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(key)), LOA_NoAddress());
+}
+
 TEST_F(LodFile, TruncatedSwitchesGiveNoObject) {
   grotool::LODFile f;
   f.count = 3;
@@ -475,6 +529,14 @@ TEST_F(LodDraw, RenderUsesTheLastFadeByteNotTheCurrentOne) {
   GRO_LODRender(object_);
   ASSERT_EQ(g_drawn.size(), 1u);
   EXPECT_EQ(g_drawn[0].visualObject, &g_levels[0]);
+  EXPECT_EQ(visual_->pst_GraphicObject, &g_switch.st_Header);
+}
+
+TEST_F(LodDraw, ASwitchDrawnAsItsOwnLevelDrawsNothing) {
+  g_switch.apst_Level[0] = &g_switch.st_Header;
+  object_->uc_Fade = 255;
+  GRO_RenderObjectVisual(object_);
+  EXPECT_TRUE(g_drawn.empty());
   EXPECT_EQ(visual_->pst_GraphicObject, &g_switch.st_Header);
 }
 

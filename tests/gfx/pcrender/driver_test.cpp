@@ -18,7 +18,10 @@
 #include "gfx/pcrender/pc_buffer_mgr.h"
 #include "gfx/pcrender/pc_render.h"
 #include "gfx/pcrender/pc_stream.h"
+#include "engine/obj/obj.h"
+#include "gfx/pcrender/pc_texture_mgr.h"
 #include "gfx/pcrender/render_fixture.h"
+#include "gfx/tex/tex_file.h"
 #include "platform/debug_output.h"
 
 namespace {
@@ -276,6 +279,7 @@ struct TestGeometry {
       e->pst_Strips = nullptr;
     }
     GRO_GeometryFree(g);
+    MEM_Free(g);
   }
   void Triangle(u32 i, u16 a, u16 b, u16 c, u16 ua, u16 ub, u16 uc) {
     GRO_tdst_Triangle& t = e->dst_Triangle.get()[i];
@@ -309,8 +313,9 @@ TEST_F(Driver, ImmediateElementsTakeCornersColoursAndCoordinates) {
   t.Triangle(0, 0, 1, 2, 5, 4, 3);
   t.Triangle(1, 3, 2, 1, 0, 1, 2);
   GRO_gst_DrawState.pst_CurrentGeometry = t.g;
-  u32 colors[4] = {0x11223344u, 0x55667788u, 0x99AABBCCu, 0x00000001u};
-  GRO_gst_VertexWork.pul_Colors = colors;
+  // A colour block: its count, then the colours (one short of the points).
+  u32 block[4] = {3, 0x11223344u, 0x55667788u, 0x99AABBCCu};
+  GRO_gst_VertexWork.pul_Colors = block + 1;
   GRO_gst_VertexWork.ul_AlphaOverride = 0x01000000u;
   PCDrawModeState::Get().SetDrawMode(0x400, 0, -1);  // forced alpha
   Calls().clear();
@@ -320,6 +325,7 @@ TEST_F(Driver, ImmediateElementsTakeCornersColoursAndCoordinates) {
   EXPECT_EQ(v[1].x, 1.0f);
   EXPECT_EQ(v[1].y, 1.5f);
   EXPECT_EQ(v[1].color, 0xFE887766u);  // (c | forced alpha) ^ mask, red and blue swapped
+  EXPECT_EQ(v[3].color, 0xFE000000u);  // point 3: past the block, 0
   EXPECT_FLOAT_EQ(v[0].u, 0.5f);       // the corner's coordinate index 5
   EXPECT_FLOAT_EQ(v[5].v, 0.4f);       // the second triangle's last corner: coordinate 2
   EXPECT_EQ(PCRenderState::Get().m_Mode & (PCRS_CpuVertices | PCRS_Color | PCRS_Normal),
@@ -476,36 +482,31 @@ TEST_F(Driver, SelectWithAMissingSecondBufferChangesNothing) {
 }
 
 TEST_F(Driver, IndexListsDrawFromTheSelectedBuffer) {
-  PCIndexList empty;
-  empty.Create(0, nullptr);
+  PCIndexList* empty = PCIndexList::Create(0, nullptr);
   Calls().clear();
-  EXPECT_TRUE(empty.Draw(dev_));
+  EXPECT_TRUE(empty->Draw(dev_));
   EXPECT_TRUE(Calls().empty());
+  empty->Release();
   PCVertexBuffer* vb = PCBufferMgr::Get().CreateVertexBuffer(5, 36, 0x152);
   PCStream::Get().Select(PCSL_Plain, vb, nullptr);
   const u16 indices[6] = {0, 1, 2, 2, 3, 4};
-  PCIndexList list;
-  list.Create(2, indices);
+  PCIndexList* list = PCIndexList::Create(2, indices);
   Calls().clear();
-  EXPECT_TRUE(list.DrawWithState(dev_));
+  EXPECT_TRUE(list->DrawWithState(dev_));
   EXPECT_EQ(Calls().back(), "DrawIndexedPrimitive(4, 0, 0, 5, 0, 2)");
   // An element with an index list draws through it.
   TestGeometry t(3, 0, 0);
-  auto* stored = static_cast<PCIndexList*>(MEM_AllocZeroed(sizeof(PCIndexList)));
-  *stored = list;
-  t.e->p_IndexBuffer = stored;
+  t.e->p_IndexBuffer = list;
   Calls().clear();
   dd_->st_Driver.DrawElement(t.e, t.Points(), nullptr, 3);
   EXPECT_EQ(Calls().back(), "DrawIndexedPrimitive(4, 0, 0, 5, 0, 2)");
   t.e->p_IndexBuffer = nullptr;
-  MEM_Free(stored);
-  list.Release();
+  list->Release();
   vb->Release();
   dev_->FailNext("DrawIndexedPrimitive", gpu::kInvalidCall);
-  PCIndexList failing;
-  failing.Create(1, indices);
-  EXPECT_FALSE(failing.Draw(dev_));
-  failing.Release();
+  PCIndexList* failing = PCIndexList::Create(1, indices);
+  EXPECT_FALSE(failing->Draw(dev_));
+  failing->Release();
 }
 
 TEST_F(Driver, SpritesFaceTheCameraAndAnEmptyListOnlyCommits) {
@@ -632,6 +633,169 @@ TEST_F(Driver, ClearSendsTheSwappedColourToTheWholeTarget) {
   dd_->st_Driver.Clear(3, 0x00112233u);
   dd_->st_Driver.Clear(1, 0x00112233u);
   EXPECT_EQ(Take(), (std::vector<std::string>{"Clear(0, 0x7, 0x00332211, 1, 0)", "Clear(0, 0x1, 0x00332211, 1, 0)"}));
+}
+
+
+TEST_F(Driver, RotatedRectanglesTurnAboutTheirCentreWithHalvedColours) {
+  gpu::Texture* tex = nullptr;
+  ASSERT_EQ(dev_->CreateTexture(2, 2, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolManaged, &tex), gpu::kOk);
+  Calls().clear();
+  Xbox_DrawRotatedRectangle(10.0f, 20.0f, 30.0f, 60.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0x80FF0000u, 0xFF00FF00u,
+                            0xFF0000FFu, 0xFFFFFFFFu, 1.5707964f, 1, tex);
+  EXPECT_NE(Find("SetTexture(0, #"), std::string::npos);
+  PCDynVertexBuffer* vb = PCBufferMgr::Get().m_DynVertexBuffers.at(0x144);
+  struct V {
+    float x, y, z, rhw;
+    u32 color;
+    float u, v;
+  };
+  const V* v = reinterpret_cast<const V*>(vb->m_pData) + vb->m_First;
+  // Centre (20, 40); the corner (10, 20) is (-10, -20) from it and turns to
+  // (-10 cos a - 20 sin a, 10 sin a - 20 cos a).
+  EXPECT_NEAR(v[0].x, 0.0f, 1e-4);
+  EXPECT_NEAR(v[0].y, 50.0f, 1e-4);
+  EXPECT_NEAR(v[2].x, 40.0f, 1e-4);
+  EXPECT_NEAR(v[2].y, 30.0f, 1e-4);
+  EXPECT_EQ(v[0].color, 0x8000007Fu);
+  EXPECT_EQ(v[1].color, 0xFF007F00u);
+  EXPECT_EQ(v[3].color, 0xFF7F7F7Fu);
+  EXPECT_EQ(v[1].u, 1.0f);
+  EXPECT_EQ(v[2].v, 1.0f);
+  EXPECT_EQ(PCDrawModeState::Get().m_DrawMode, 0x10204u);
+  tex->Release();
+}
+
+TEST_F(Driver, LetterboxStatesOnlyWithBarsAndTheDrawStatesAreSentAgain) {
+  PCDrawModeState::Get().m_Dirty = 0;
+  Calls().clear();
+  Xbox_DrawLetterbox(dd_);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(PCDrawModeState::Get().m_Dirty, 0xFFFFFFFFu);
+  dd_->f_Letterbox = 0.1f;
+  Xbox_DrawLetterbox(dd_);
+  EXPECT_NE(Find("SetRenderState(7, 0x0)"), std::string::npos);
+  EXPECT_NE(Find("SetRenderState(168, 0xf)"), std::string::npos);
+  EXPECT_NE(Find("SetTexture(3, null)"), std::string::npos);
+  dd_->f_Letterbox = 0.0f;
+}
+
+TEST_F(Driver, PointSpritesAreOnePointEach) {
+  TestGeometry t(1, 0, 0);
+  GRO_gst_DrawState.pst_CurrentGeometry = t.g;
+  auto* words = static_cast<u32*>(MEM_AllocZeroed(4));
+  words[0] = std::bit_cast<u32>(0.5f);  // point 0 (low 16 bits), scale 0.5
+  GRO_tdst_SpriteElement s{};
+  s.l_NbSprites = 1;
+  s.pst_Sprites = reinterpret_cast<GRO_tdst_StripPair*>(words);
+  s.ul_Param1 = std::bit_cast<u32>(3.0f);
+  PCRenderState& rs = PCRenderState::Get();
+  rs.m_Mode |= PCRS_PointSprites;
+  Calls().clear();
+  dd_->st_Driver.DrawSprites(&s, t.Points());
+  EXPECT_EQ(Calls().back(), "DrawPrimitive(1, 0, 1)");
+  struct V {
+    float x, y, z, size;
+    u32 color;
+  };
+  PCDynVertexBuffer* vb = PCBufferMgr::Get().m_DynVertexBuffers.at(0x62);
+  const V* v = reinterpret_cast<const V*>(vb->m_pData) + vb->m_First;
+  EXPECT_FLOAT_EQ(v[0].size, 3000.0f);
+  EXPECT_EQ(rs.m_Mode & PCRS_Normal, 0u);
+  EXPECT_EQ((rs.m_Mode & PCRS_TexSetMask), 0u);
+  rs.m_Mode &= ~PCRS_PointSprites;
+  MEM_Free(words);
+}
+
+TEST_F(Driver, StripPairsWalkTwoRowsOfTheHeightField) {
+  TestGeometry t(6, 0, 0);
+  t.Strip({{0, 0}, {3, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+  GRO_gst_DrawState.pst_CurrentGeometry = t.g;
+  Calls().clear();
+  Xbox_DrawStripPairs(t.e, t.Points());
+  EXPECT_EQ(Calls().back(), "DrawPrimitive(5, 0, 4)");
+  const float expect[6] = {0, 3, 1, 4, 2, 5};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(Expanded()[k].x, expect[k]) << k;
+  // A second row running past the points is skipped.
+  t.e->pst_Strips.get()->pst_Strip.get()->pst_Pairs.get()[1].uw_Point = 4;
+  Calls().clear();
+  Xbox_DrawStripPairs(t.e, t.Points());
+  EXPECT_EQ(Count("DrawPrimitive"), 0u);
+}
+
+TEST_F(Driver, TexturesAndPalettesGoToTheTextureSlots) {
+  u32 pixels[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
+  TEX_tdst_FileInfo info{};
+  info.uw_Width = info.uw_TargetWidth = 2;
+  info.uw_Height = info.uw_TargetHeight = 2;
+  info.uc_BPP = info.uc_TargetBPP = 32;
+  info.uc_Format = TEX_Format_32;
+  info.p_Pixels = reinterpret_cast<u8*>(pixels);
+  Calls().clear();
+  dd_->st_Driver.LoadTexture(dd_, nullptr, &info, 7);
+  EXPECT_NE(Find("CreateTexture(2, 2, 1"), std::string::npos);
+  EXPECT_NE(PCTextureMgr::Get().m_Textures[7].m_pTexture, nullptr);
+  // Source -1 only gives the slot its palette.
+  dd_->st_Driver.SetTexturePalette(dd_, 7, 0, 3, -1);
+  EXPECT_EQ(PCTextureMgr::Get().m_Textures[7].m_Palette, 3u);
+  EXPECT_NE(PCTextureMgr::Get().m_Textures[7].m_pTexture, nullptr);
+  dd_->st_Driver.SetTexturePalette(dd_, 7, 0, 4, 8);  // a copy of the empty slot 8
+  EXPECT_EQ(PCTextureMgr::Get().m_Textures[7].m_pTexture, nullptr);
+  EXPECT_EQ(PCTextureMgr::Get().m_Textures[7].m_Palette, 4u);
+  dd_->st_Driver.UnloadTexture(dd_, 7);
+}
+
+TEST_F(Driver, EnvironmentLayersUseTheSecondStage) {
+  auto* layers = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(2 * sizeof(GRO_tdst_MaterialLayer)));
+  layers[0].w_Texture = -1;
+  layers[0].ul_Flags = 0x20 | 0x1;
+  layers[0].ul_Flags2 = 0x40000000u;
+  layers[0].pst_Next = &layers[1];
+  layers[1].w_Texture = -1;
+  layers[1].ul_Flags = 0x1000;
+  layers[1].pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(0xFFFFFFFFu);
+  PCDrawModeState& ds = PCDrawModeState::Get();
+  PCRenderState& rs = PCRenderState::Get();
+  Calls().clear();
+  ds.SetEnvironmentLayer(&layers[0]);
+  EXPECT_EQ(ds.m_DrawMode, 0x1u);
+  EXPECT_EQ(ds.m_AlphaRef, 0x40u);
+  EXPECT_NE(Find("SetTexture(1, null)"), std::string::npos);
+  EXPECT_NE(Find("SetPixelShaderConstantF(0, 1"), std::string::npos);
+  EXPECT_TRUE(rs.m_Mode & PCRS_TexGen1);
+  EXPECT_FALSE(rs.m_Mode & PCRS_TexGen0);
+  Xbox_EndEnvironmentLayer();
+  EXPECT_FALSE(rs.m_Mode & PCRS_TexGen1);
+  MEM_Free(layers);
+}
+
+TEST_F(Driver, SecondStreamPassNeedsTheOptionAndTheCapability) {
+  TestGeometry t(3, 0, 0);
+  PCVertexBuffer* first = PCBufferMgr::Get().CreateVertexBuffer(3, 20, 0x102);
+  PCVertexBuffer* second = PCBufferMgr::Get().CreateVertexBuffer(3, 12, 0x140);
+  t.g->pst_DeviceBuffer = first;
+  OBJ_tdst_Visual visual{};
+  visual.pst_VertexBuffer = second;
+  const u16 indices[3] = {0, 1, 2};
+  PCIndexList* list = PCIndexList::Create(1, indices);
+  t.e->p_IndexBuffer = list;
+  Calls().clear();
+  Xbox_DrawSecondStream(t.g, &visual);
+  EXPECT_TRUE(Calls().empty());
+  settings_->m_Caps = GSM_kCapsStreamsCount;
+  Xbox_DrawSecondStream(t.g, &visual);
+  EXPECT_EQ(Count("SetStreamSource(1, #"), 1u);
+  EXPECT_EQ(Count("DrawIndexedPrimitive(4, 0, 0, 3, 0, 1)"), 1u);
+  EXPECT_NE(Find("SetSamplerState(0, 1, 0x4)"), std::string::npos);
+  EXPECT_EQ(Calls().back().rfind("SetVertexDeclaration", 0), 0u);  // the held declaration again
+  EXPECT_FALSE(PCRenderState::Get().m_Mode & PCRS_SecondStream);
+  EXPECT_TRUE(PCRenderState::Get().m_Mode & PCRS_Color);
+  EXPECT_EQ(PCDrawModeState::Get().m_Dirty, 0xFFFFFFFFu);
+  settings_->m_Caps = 0;
+  t.e->p_IndexBuffer = nullptr;
+  t.g->pst_DeviceBuffer = nullptr;
+  list->Release();
+  first->Release();
+  second->Release();
 }
 
 // ---------------------------------------------------------------- OpenGL

@@ -46,6 +46,7 @@ class StateCache : public test::RenderTest {
   void TearDown() override {
     VertexShaderMgr::Get().ReleaseDeviceObjects();
     PCTextureMgr::Get().ReleaseAll();
+    PCTextureMgr::Get().m_pDevice = nullptr;
     GRO_gst_VertexWork.ul_ColorConstant = saved_;
     GRO_gst_VertexWork.ul_AlphaOverride = savedMask_;
     RenderTest::TearDown();
