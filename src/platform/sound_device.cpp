@@ -137,6 +137,11 @@ class AlVoice final : public SndBuffer {
   i32 SetMinDistance(float distance) override;
   i32 SetMaxDistance(float distance) override;
   i32 SetRoom(i32 room) override;
+  i32 AcquireResources(u32 flags) override {
+    if (flags & DSBPLAY_LOCSOFTWARE) software_ = true;
+    acquired_ = true;
+    return DS_OK;
+  }
 
  protected:
   void Written(u32, u32) override { dirty_ = true; }
@@ -149,6 +154,7 @@ class AlVoice final : public SndBuffer {
   bool dirty_ = true;
   bool looping_ = false;
   bool software_ = false;
+  bool acquired_ = false;
   bool mode3d_ = true;
   float position_[3] = {0, 0, 0};
 };
@@ -444,9 +450,10 @@ i32 AlVoice::GetStatus(u32* status) {
   if (state == AL_PLAYING) {
     s |= DSBSTATUS_PLAYING;
     if (looping_) s |= DSBSTATUS_LOOPING;
+  }
+  if (state == AL_PLAYING || acquired_)
     s |= ((Flags() & DSBCAPS_CTRL3D) && !software_) ? DSBSTATUS_LOCHARDWARE
                                                      : DSBSTATUS_LOCSOFTWARE;
-  }
   *status = s;
   return DS_OK;
 }
@@ -497,7 +504,8 @@ i32 AlVoice::SetRoom(i32 room) {
   const ALuint slot = device_->Slot();
   if (!slot) return DSERR_UNSUPPORTED;
   alSource3i(source_, AL_AUXILIARY_SEND_FILTER,
-             room ? static_cast<ALint>(slot) : AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
+             room > DSBVOLUME_MIN ? static_cast<ALint>(slot) : AL_EFFECTSLOT_NULL, 0,
+             AL_FILTER_NULL);
   return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
 }
 

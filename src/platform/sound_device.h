@@ -53,6 +53,7 @@ constexpr u32 DSBSTATUS_BUFFERLOST = 0x2;
 constexpr u32 DSBSTATUS_LOOPING = 0x4;
 constexpr u32 DSBSTATUS_LOCHARDWARE = 0x8;
 constexpr u32 DSBSTATUS_LOCSOFTWARE = 0x10;
+constexpr u32 DSBSTATUS_TERMINATED = 0x20;
 
 constexpr i32 DSBVOLUME_MIN = -10000;
 constexpr i32 DSBVOLUME_MAX = 0;
@@ -112,8 +113,12 @@ class SndBuffer {
   virtual i32 SetVelocity(float x, float y, float z) = 0;
   virtual i32 SetMinDistance(float distance) = 0;
   virtual i32 SetMaxDistance(float distance) = 0;
-  // Send to the reverb room (0 none).
+  // Send to the reverb room: the room level in 1/100 dB, -10000 and below
+  // no send.
   virtual i32 SetRoom(i32 room) = 0;
+  // Places a deferred buffer before it plays (DSBPLAY_LOCSOFTWARE asks for
+  // software); GetStatus then reports the placement.
+  virtual i32 AcquireResources(u32 /*flags*/) { return DS_OK; }
 
  protected:
   SndBuffer(const SndBufferDesc& desc);

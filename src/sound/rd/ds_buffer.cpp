@@ -136,17 +136,19 @@ i32 DSBufferEx::GetStatus(u32* status) {
   return m_lpDSBuffer8 ? m_lpDSBuffer8->GetStatus(status) : DSERR_INVALIDCALL;
 }
 i32 DSBufferEx::Stop() { return m_lpDSBuffer8 ? m_lpDSBuffer8->Stop() : DSERR_INVALIDCALL; }
-i32 DSBufferEx::AcquireResources(u32) { return m_lpDSBuffer8 ? DS_OK : DSERR_INVALIDCALL; }
+i32 DSBufferEx::AcquireResources(u32 flags) {
+  return m_lpDSBuffer8 ? m_lpDSBuffer8->AcquireResources(flags) : DSERR_INVALIDCALL;
+}
 
 void DSBufferEx::SetEAXRoom(i32 room) {
   if (!m_b3D || !m_bEAX || !m_lpDSBuffer8) return;
   DSCheckResult(m_lpDSBuffer8->SetRoom(room),
                 "m_lpEAXBuffer->Set(DSPROPSETID_EAX_BufferProperties, "
-                "DSPROPERTY_EAXBUFFER_ROOM, NULL, 0, &lRoom, sizeof(LONG))");
+                "DSPROPERTY_EAXBUFFER_ROOM|DSPROPERTY_EAXBUFFER_IMMEDIATE, NULL,0,&lRoom,sizeof(long))");
 }
 
 i32 DSBufferEx::StartWrite(const u8* data, u32 bytes) {
-  auto* w = new (std::nothrow) DSAsyncWrite{data, bytes};
+  auto* w = new (std::nothrow) DSAsyncWrite{data, bytes, 0, 0, nullptr, nullptr, 0, 0, 0, nullptr};
   if (!w) {
     SND_fn_vDisplayErrorEx(SND_E_AllocData, "Problem while Allocating memory.", 3);
     return -1;
