@@ -15,7 +15,9 @@ void FakeSoundBuffer::Written(u32 offset, u32 bytes) { written.emplace_back(offs
 
 i32 FakeSoundBuffer::Play(u32, u32, u32 flags) {
   calls.push_back("Play " + std::to_string(flags));
-  status = DSBSTATUS_PLAYING | ((flags & DSBPLAY_LOOPING) ? DSBSTATUS_LOOPING : 0);
+  if (device_->fail_play) return device_->fail_play;
+  status = (status & (DSBSTATUS_LOCHARDWARE | DSBSTATUS_LOCSOFTWARE)) | DSBSTATUS_PLAYING |
+           ((flags & DSBPLAY_LOOPING) ? DSBSTATUS_LOOPING : 0);
   return DS_OK;
 }
 i32 FakeSoundBuffer::Stop() {
@@ -60,6 +62,14 @@ i32 FakeSoundBuffer::SetPosition(float, float, float) {
 }
 i32 FakeSoundBuffer::SetRoom(i32 room) {
   calls.push_back("SetRoom " + std::to_string(room));
+  return DS_OK;
+}
+
+i32 FakeSoundBuffer::AcquireResources(u32 flags) {
+  calls.push_back("AcquireResources " + std::to_string(flags));
+  // A 3D buffer is placed in hardware unless software is asked for.
+  status |= ((flags & DSBPLAY_LOCSOFTWARE) || !(Flags() & DSBCAPS_CTRL3D)) ? DSBSTATUS_LOCSOFTWARE
+                                                                          : DSBSTATUS_LOCHARDWARE;
   return DS_OK;
 }
 

@@ -29,6 +29,7 @@ class FakeSoundBuffer final : public plat::SndBuffer {
   i32 SetMinDistance(float) override { return plat::DS_OK; }
   i32 SetMaxDistance(float) override { return plat::DS_OK; }
   i32 SetRoom(i32 room) override;
+  i32 AcquireResources(u32 flags) override;
 
   const u8* Bytes() { return Data(); }
   u32 flags() const { return Flags(); }
@@ -47,7 +48,10 @@ class FakeSoundDevice final : public plat::SndDevice {
  public:
   i32 CreateSoundBuffer(const plat::SndBufferDesc& desc,
                         std::unique_ptr<plat::SndBuffer>* buffer) override;
-  i32 SetListener(const plat::SndListener&) override { return plat::DS_OK; }
+  i32 SetListener(const plat::SndListener& l) override {
+    listeners.push_back(l);
+    return plat::DS_OK;
+  }
   i32 CommitDeferredSettings() override { return plat::DS_OK; }
   bool ReverbSupported() const override { return reverb; }
   i32 SetReverb(const plat::SndReverbProperties& p) override {
@@ -60,6 +64,8 @@ class FakeSoundDevice final : public plat::SndDevice {
   }
   bool reverb = true;
   i32 fail_create = 0;
+  i32 fail_play = 0;  // what Play answers when not 0
+  std::vector<plat::SndListener> listeners;
   std::vector<FakeSoundBuffer*> buffers;  // live ones
   std::vector<u32> created_sizes;
   std::vector<plat::SndReverbProperties> reverbs;

@@ -86,6 +86,8 @@ RDSound3D::RDSound3D() {
 }
 
 RDSound3D::~RDSound3D() {
+  // Voices still alive give their pairs back before the device goes.
+  while (g_pRDVoiceFirst) VoiceStop(g_pRDVoiceFirst);
   EmptyCache();
   ReleaseDevice();
   if (m_hTimer != SND_C_NoTimer) SND_fn_vDestroyTimer(m_hTimer);
