@@ -55,7 +55,8 @@ RendererTest::~RendererTest() {
 
 void RendererTest::Advance(double seconds) { g_now += static_cast<u64>(seconds * 1000000 + 0.5); }
 
-void RendererTest::Create() {
+void RendererTest::Create(RDDeviceMaker maker) {
+  if (maker) RDSound3D_SetDeviceMaker(maker);
   TFormat f{1, 16, 2, 44100};
   ASSERT_EQ(RDSound3D_Create(&f, nullptr), 0);
   r_ = g_pRDSound3D;

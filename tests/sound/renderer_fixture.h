@@ -22,7 +22,7 @@ class RendererTest : public ::testing::Test {
   ~RendererTest() override;
   // Creates the renderer at 44,100 Hz 16-bit stereo and waits until its
   // thread has armed the first tick.
-  void Create();
+  void Create(RDDeviceMaker maker = nullptr);
   void Destroy();
   // Moves the reverb clock on.
   static void Advance(double seconds);
