@@ -1,4 +1,5 @@
 // Entry points of later work, doing the least until it lands.
+#include "sound/tool/snd_manager.h"
 #include "sound/tool/snd_tool.h"
 
 extern "C" {
@@ -14,3 +15,6 @@ SndReal SndToolGetBufferDuration() { return 0; }
 
 // Without a tool manager the output is plain stereo.
 i32 SndToolGetOutputMode() { return 0; }
+
+// Without a tool manager no call is ever queued.
+void SndManager_RunDeferredCalls() {}

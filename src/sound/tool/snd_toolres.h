@@ -35,6 +35,15 @@ struct SND_tdst_ToolRes {
   const u8* p_Data;     // in memory: the data
   u32 ul_Size;          // bytes of data
   // Sample.
+  i32 b_Room;           // sent to the reverb room
+  i32 b_3D;             // a mono sample gets 3D buffers
+  i32 b_HasLoop;
+  i32 b_SoftwareMix;
+  u32 ul_AttackSize;    // bytes
+  u32 ul_AttackLength;  // frames
+  u32 ul_TotalSize;     // bytes (attack plus loop)
+  u32 ul_TotalLength;   // frames
+  u32 ul_BytesPerSecond;
   u32 ul_Rate;
   u16 uw_Bits;
   u16 uw_Channels;
@@ -45,6 +54,37 @@ struct SND_tdst_ToolRes {
   SND_tdst_ToolResTrack ast_Track[SND_C_MaxTracks];
   // Silence.
   SndReal r_Duration;   // seconds
+  // Hardware sample: the renderer's buffer pairs and instance limiter.
+  struct DSVoicePair** a_Pairs;
+  u32 ul_PairCount;
+  i32 l_InstanceLimit;  // -1 none
+  struct SndVoiceLimiter* p_Limiter;
+};
+
+// A sample's description as the project and bank loaders hand it to the
+// renderer.
+struct SND_tdst_SampleDesc {
+  u32 ul_Id;
+  SndReal r_Volume;
+  i32 b_Pan;
+  i32 b_Room;
+  i32 b_3D;
+  i32 b_HasLoop;
+  i32 b_SoftwareMix;
+  u32 ul_Streamed;
+  char sz_FileName[40];
+  u32 ul_FileOffset;
+  u32 ul_AttackSize;    // bytes
+  u32 ul_AttackLength;  // frames (0: from the size)
+  u32 ul_TotalSize;
+  u32 ul_TotalLength;
+  u32 ul_Rate;
+  u16 uw_Bits;
+  u16 uw_Channels;
+  i32 l_DecoderType;
+  u32 ul_DataSize;      // bytes of data behind the description
+  u32 ul_PairCount;     // preallocated buffer pairs
+  i32 l_InstanceLimit;  // -1 none
 };
 
 // The file name a message gives for the owner of a node: the inline name

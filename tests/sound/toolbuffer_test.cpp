@@ -1,0 +1,135 @@
+#include "sound/rd/rd_toolbuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fake_sound_device.h"
+#include "graph_fixture.h"
+#include "platform/debug_output.h"
+#include "sound_fixture.h"
+
+namespace {
+
+using namespace plat;
+using sndtest::FakeSoundBuffer;
+using sndtest::FakeSoundDevice;
+using sndtest::ScriptedPcm;
+
+constexpr u32 kB = 69632;
+
+class ToolBuffer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    format_ = {WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+    SndBufferDesc desc{36, DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_STREAMRING, kB, 0, &format_, 0};
+    ASSERT_EQ(device_.CreateSoundBuffer(desc, &raw_), DS_OK);
+    buffer_ = static_cast<FakeSoundBuffer*>(raw_.get());
+    tool_.Init(kB, 4, 176400);
+    previous_ = SetDebugSink([this](const char* t) { debug_.push_back(t); });
+  }
+  void TearDown() override { SetDebugSink(previous_); }
+  // One tick with the cursors at play and play + gap.
+  void Tick(u32 play, u32 gap = 2048) {
+    buffer_->play = play % kB;
+    buffer_->write = (play + gap) % kB;
+    tool_.Update(buffer_, input_);
+  }
+  // The write position starts at 0, so the first data goes in once the
+  // write cursor, moving 10 ms a tick, is less than a lead before the
+  // ring's end.
+  void Start() {
+    for (play_ = 0; buffer_->written.empty() && play_ < kB;) Tick(play_ += 1764);
+    ASSERT_FALSE(buffer_->written.empty());
+  }
+  u32 WrittenBytes() const {
+    u32 n = 0;
+    for (auto& w : buffer_->written) n += w.second;
+    return n;
+  }
+  SndWaveFormat format_{};
+  FakeSoundDevice device_;
+  std::unique_ptr<SndBuffer> raw_;
+  FakeSoundBuffer* buffer_ = nullptr;
+  RDToolBuffer tool_;
+  TNode* input_ = nullptr;
+  std::vector<std::string> debug_;
+  DebugSink previous_;
+  u32 play_ = 0;
+};
+
+TEST_F(ToolBuffer, UnmovedWriteCursorWritesNothing) {
+  Start();
+  const u32 first = WrittenBytes();
+  Tick(play_);
+  EXPECT_EQ(WrittenBytes(), first);
+}
+
+TEST_F(ToolBuffer, LeadStaysWithinItsBounds) {
+  Start();
+  EXPECT_EQ(tool_.m_lLead, 13230);  // at least 75 ms
+  EXPECT_EQ(buffer_->written[0].first, 0u);
+  // A large advance with a large gap: the lead is at most B minus the gap.
+  Tick(play_ += 10000, 40000);
+  EXPECT_EQ(tool_.m_lLead, static_cast<i32>(kB - 40000));
+}
+
+TEST_F(ToolBuffer, LeadShrinksAfterAThousandTicksWithoutGrowth) {
+  Start();
+  Tick(play_ += 30000);  // one large advance makes the lead grow
+  const i32 grown = tool_.m_lLead;
+  ASSERT_EQ(grown, 30000);
+  for (int i = 0; i < 1000; ++i) Tick(play_ += 1764);
+  EXPECT_EQ(tool_.m_lLead, grown);
+  Tick(play_ += 1764);
+  EXPECT_LT(tool_.m_lLead, grown);  // down to the estimate for this tick
+  Tick(play_ += 1764);
+  EXPECT_EQ(tool_.m_lLead, 13230);
+}
+
+TEST_F(ToolBuffer, OvertakenWritePositionResynchronises) {
+  Start();
+  while (buffer_->write > 20000) Tick(play_ += 1764);  // the write cursor wraps
+  const u32 pos = tool_.m_ulWritePos;
+  ASSERT_GT(pos, buffer_->write);
+  debug_.clear();
+  // The write cursor jumps past the write position.
+  const u32 cursor = pos + 3100;
+  Tick(play_ = cursor - 2048);
+  ASSERT_EQ(debug_.size(), 1u);
+  EXPECT_EQ(debug_[0].rfind("Lag in RDSound3D tool buffer Driver:", 0), 0u);
+  // Writing resumed at the cursor rounded down to 1 KB.
+  ASSERT_FALSE(buffer_->written.empty());
+  EXPECT_EQ(buffer_->written.back().first, cursor - cursor % 1024);
+}
+
+struct HalfCase {
+  i32 code;
+  bool zeroed;
+};
+
+class ToolBufferHalf : public ToolBuffer, public ::testing::WithParamInterface<HalfCase> {};
+
+TEST_P(ToolBufferHalf, HalfBlockRest) {
+  const HalfCase c = GetParam();
+  std::vector<i16> data(1 << 16, 1000);
+  ScriptedPcm pcm(sndtest::Pcm(2, 44100), data, {{128, c.code}});
+  input_ = &pcm;
+  std::memset(tool_.m_pMixRing.get(), 0x55, kB);
+  Start();
+  const u8* out = buffer_->Bytes();
+  i16 first;
+  std::memcpy(&first, out, 2);
+  EXPECT_EQ(first, 1000);
+  // Frames 128.. of the block (bytes 512..1023).
+  EXPECT_EQ(out[600], c.zeroed ? 0 : 0x55);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ToolBufferHalf,
+                         ::testing::Values(HalfCase{1, true}, HalfCase{2, true}, HalfCase{4, true},
+                                           HalfCase{6, true}, HalfCase{3, false},
+                                           HalfCase{5, false}));
+
+}  // namespace
