@@ -66,22 +66,7 @@ std::vector<std::pair<u32, Bytes>> RigFiles(const RigKeys& k, const RigOptions& 
   files.push_back({k.skeleton, gaotool::WriteGroup(k.table, 0)});
   files.push_back({k.table, gaotool::WriteObjectTable({k.bones[0], k.bones[1], k.bones[2]})});
 
-  // The owner.
-  gaotool::Gao owner;
-  owner.identity = 0x1000 | 0x2;
-  owner.name = "rig";
-  owner.animKeys[0] = gaotool::kNone;
-  owner.animKeys[1] = k.shape;
-  owner.animKeys[2] = k.skeleton;
-  owner.actionKit = k.kit;
-  if (o.boneVisuals) {
-    for (u32 i = 0; i < 3; ++i) {
-      gaotool::Visual v;
-      v.drawMask = 0x00F00040u | i;
-      owner.boneVisuals.push_back(v);
-    }
-  }
-  files.push_back({k.owner, gaotool::WriteGao(owner)});
+  files.push_back({k.owner, RigOwner(k, o)});
 
   // The kit, its actions and their animations.
   files.push_back({k.kit, acttool::ActionKitFile({k.actions[0], k.actions[1]})});
@@ -99,6 +84,28 @@ std::vector<std::pair<u32, Bytes>> RigFiles(const RigKeys& k, const RigOptions& 
   }
   files.push_back({k.shape, ShapeFile({{0, 0, 0xFF}, {1, 1, 0xFF}, {2, 2, 0xFF}})});
   return files;
+}
+
+Bytes RigOwner(const RigKeys& k, const RigOptions& o, u32 aiInstance) {
+  gaotool::Gao owner;
+  owner.identity = 0x1000 | 0x2;
+  owner.name = "rig";
+  owner.animKeys[0] = gaotool::kNone;
+  owner.animKeys[1] = k.shape;
+  owner.animKeys[2] = k.skeleton;
+  owner.actionKit = k.kit;
+  if (o.boneVisuals) {
+    for (u32 i = 0; i < 3; ++i) {
+      gaotool::Visual v;
+      v.drawMask = 0x00F00040u | i;
+      owner.boneVisuals.push_back(v);
+    }
+  }
+  if (aiInstance != gaotool::kNone) {
+    owner.identity |= 0x2000 | 0x20;  // behaviour part with an AI instance
+    owner.aiKey = aiInstance;
+  }
+  return gaotool::WriteGao(owner);
 }
 
 }  // namespace anitool

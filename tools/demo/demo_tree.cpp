@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "ai/ai_writer.h"
+#include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
 #include "gao/gao_writer.h"
 #include "geo/geo_pc_writer.h"
@@ -67,6 +68,28 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoPropFiles() {
   return files;
 }
 
+std::vector<std::pair<u32, std::vector<u8>>> DemoRigFiles() {
+  const anitool::RigKeys keys = anitool::DemoRigKeys();
+  std::vector<std::pair<u32, std::vector<u8>>> files;
+  for (auto& [key, bytes] : anitool::RigFiles(keys)) {
+    if (key != keys.owner) files.push_back({key, std::move(bytes)});
+  }
+  // The owner as the rig writes it, with a behaviour part running the script
+  // (set action 1, end the track).
+  aitool::Function set;
+  std::string error;
+  aitool::Assemble("const int 1\nfunc 13201\nfunc 6024\nend\n", &set, &error);
+  aitool::Vars vars;
+  vars.tracks[0] = kDemoRigScript;
+  const std::vector<aitool::ModelEntry> model = {{kDemoRigVars, ".ova"}, {kDemoRigScript, ".ofc"}};
+  files.push_back({kDemoRigInstance, aitool::InstanceFile(kDemoRigModel, 0)});
+  files.push_back({kDemoRigModel, aitool::ModelFile(model)});
+  files.push_back({kDemoRigVars, aitool::VarsFile(vars)});
+  files.push_back({kDemoRigScript, aitool::FunctionFile(set)});
+  files.push_back({keys.owner, anitool::RigOwner(keys, {}, kDemoRigInstance)});
+  return files;
+}
+
 std::vector<u8> DemoBigfile(bool loadList) {
   constexpr u32 kModel = 0x6A000002u, kVars = 0x6A000003u, kTrack = 0x6A000004u;
   constexpr u32 kObjects = 0x3A000003u, kHero = 0x3C000001u, kProp = 0x3C000002u, kDemoLight = 0x3C000003u;
@@ -77,9 +100,11 @@ std::vector<u8> DemoBigfile(bool loadList) {
   b.AddLink(0x01000002u, {0x01000001u});
   b.AddKeyValue(0x01000001u, 1);
 
-  // The universe script: the world-list key, WORLoadList, AITrackCurEnd, end.
+  // The universe script: the world-list key, WORLoadList, world 0 (the
+  // container) made active, AITrackCurEnd, end.
   aitool::Function track;
-  std::string source = loadList ? "const int " + std::to_string(kDemoWorldList) + "\nfunc 8006\n" : "";
+  std::string source =
+      loadList ? "const int " + std::to_string(kDemoWorldList) + "\nfunc 8006\nconst int 0\nfunc 8001\n" : "";
   source += "func 6024\nend\n";
   std::string error;
   aitool::Assemble(source, &track, &error);
@@ -102,15 +127,16 @@ std::vector<u8> DemoBigfile(bool loadList) {
   b.AddFile(bigtool::StreamKeyFor(kDemoUniverseInstance, false),
             bigtool::CompressedStreamFile(bigtool::StreamRecords(records), bigtool::BlockMode::kBest));
 
-  // The world list: one world with the hero, a lit and textured prop and a
-  // directional light.
+  // The world list: one world with the hero, a lit and textured prop, a
+  // directional light and the animated rig.
   b.AddFile(kDemoWorldList, worldtool::WorldList({worldtool::World(kDemoWorld)}));
+  const anitool::RigKeys rig = anitool::DemoRigKeys();
   worldtool::WowFile w;
-  w.objectCount = 3;
+  w.objectCount = 4;
   w.name = "Demo";
   w.objectListKey = kObjects;
   b.AddFile(kDemoWorld, worldtool::Wow(w));
-  b.AddFile(kObjects, worldtool::KeyList({kHero, kProp, kDemoLight}));
+  b.AddFile(kObjects, worldtool::KeyList({kHero, kProp, kDemoLight, rig.owner}));
 
   gaotool::Gao hero;
   hero.identity = 0x1000;  // a base object
@@ -138,6 +164,11 @@ std::vector<u8> DemoBigfile(bool loadList) {
   light.name = "Sun";
   light.lightKey = kDemoLightGro;
   b.AddFile(kDemoLight, gaotool::WriteGao(light));
+
+  // The rig: three bones, two actions with a blended transition. Its script
+  // starts in action 0 (set when the world activates it) and asks for
+  // action 1 on its first run, so the transition plays in the first frames.
+  for (auto& [key, bytes] : DemoRigFiles()) b.AddFile(key, std::move(bytes));
   return b.Build();
 }
 

@@ -27,6 +27,13 @@ constexpr float kDemoPropPosition[3] = {0.0f, -6.0f, 0.0f};
 constexpr u32 kDemoPropDrawMask = 0x0D22557Fu & ~0x40u;  // lit, not prelit
 // The prop's files: texture, material, geometry, its PC vertex block, light.
 std::vector<std::pair<u32, std::vector<u8>>> DemoPropFiles();
+// The demo world's rig (the rig writer's files under its demo keys) and its
+// script: an AI instance whose model runs one function on track 0.
+constexpr u32 kDemoRigInstance = 0x4A000050u;
+constexpr u32 kDemoRigModel = 0x4A000051u;
+constexpr u32 kDemoRigVars = 0x4A000052u;
+constexpr u32 kDemoRigScript = 0x4A000053u;
+std::vector<std::pair<u32, std::vector<u8>>> DemoRigFiles();
 // The demo bigfile; without the list load the script only ends its track.
 std::vector<u8> DemoBigfile(bool loadList = true);
 

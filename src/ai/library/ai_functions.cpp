@@ -147,6 +147,7 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {7109, 0, AI_EvalFunc_TIMEGetFactor, nullptr},
     {7110, 0, AI_EvalFunc_TIMEResetPlayTime, nullptr},
     // WOR
+    {8001, 0, AI_EvalFunc_WORActivate, nullptr},
     {8006, 0, AI_EvalFunc_WORLoadList, nullptr},
     // MSG
     {8050, 0, AI_EvalFunc_MSGSend, nullptr},
