@@ -213,6 +213,9 @@ void MATH_OrthonormalizeKeepZ(MATH_tdst_Matrix* m, u8 reset);
 void MATH_Orthonormalize(MATH_tdst_Matrix* m);
 
 void MATH_MulMatrixMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* a, const MATH_tdst_Matrix* b);
+// a then b with a's first column (x of its three axes and of its
+// translation) negated: a mirrored through the YZ plane. a is left as it was.
+void MATH_MulMatrixMirrored(MATH_tdst_Matrix* dst, MATH_tdst_Matrix* a, const MATH_tdst_Matrix* b);
 void MATH_Mul33(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* a, const MATH_tdst_Matrix* b, u8 merge);
 void MATH_InvertMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);
 void MATH_Invert33(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src);

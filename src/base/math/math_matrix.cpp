@@ -418,6 +418,20 @@ void MATH_MulMatrixMatrix(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* a, cons
   if (NonZero(dst->T.x) || NonZero(dst->T.y) || NonZero(dst->T.z)) dst->lType |= MATH_Ci_Translation;
 }
 
+void MATH_MulMatrixMirrored(MATH_tdst_Matrix* dst, MATH_tdst_Matrix* a, const MATH_tdst_Matrix* b) {
+  // Sign bits only, so that the operand comes back bit for bit. While
+  // negated, a is no identity rotation, whatever its type word says.
+  float* column[4] = {&a->I.x, &a->J.x, &a->K.x, &a->T.x};
+  const u32 type = a->lType;
+  for (float* f : column) *f = std::bit_cast<float>(MATH_FloatBits(*f) ^ 0x80000000u);
+  a->lType |= MATH_Ci_Rotation | MATH_Ci_Translation;
+  MATH_tdst_Matrix product;
+  MATH_MulMatrixMatrix(&product, a, b);
+  for (float* f : column) *f = std::bit_cast<float>(MATH_FloatBits(*f) ^ 0x80000000u);
+  a->lType = type;
+  *dst = product;
+}
+
 void MATH_Mul33(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* a, const MATH_tdst_Matrix* b, u8 merge) {
   if (!(a->lType & MATH_Ci_RotationOrScale)) {
     MATH_Copy33Matrix(dst, b);

@@ -88,6 +88,12 @@ constexpr u32 GDI_Cul_Request_Modifier = 37;
 constexpr u32 GDI_Cul_DefaultDrawMask = 0x0D22557F;
 // Display flag: the next begin frame keeps the colour buffer.
 constexpr u32 GDI_Cul_DF_KeepColorOnce = 0x400000;
+// Drawing-state bit: the current positions are in the vertex work block
+// (skinned or moved by a modifier), so the normals are out of date.
+constexpr u32 GDI_Cul_DS_PositionsInWork = 0x400;
+// Current drawing flags read by the skinning.
+constexpr u32 GDI_Cul_DF_Mirrored = 0x8000;
+constexpr u32 GDI_Cul_DF_Skinning = 0x20000;
 // Size of the vertex work block of a context.
 constexpr u32 GDI_Cul_VertexBufferSize = 782096;
 

@@ -100,5 +100,11 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* object);
 void GRO_GeometrySetupColors(GDI_tdst_DisplayData* dd, GRO_tdst_Geometry* geometry, OBJ_tdst_Visual* visual);
 
 // Renderer side of geometries (skinning, normals).
+// Skins the geometry by its object's bone matrices when skinning is allowed
+// (drawing flag 0x20000) and the object has bone matrices: as the bone
+// palette of the vertex shader for a skinned static buffer, else on the CPU
+// into the vertex work block, whose positions become the current ones.
 void GRO_SkinVertices(OBJ_tdst_GameObject* object, GRO_tdst_Geometry* geometry);
+// The same matrices as the skinning uses, one per bone entry, into out.
+void GRO_ComputeBoneMatrices(OBJ_tdst_GameObject* object, GRO_tdst_Geometry* geometry, MATH_tdst_Matrix* out);
 void GRO_ComputeNormals(GRO_tdst_Geometry* geometry, const MATH_tdst_Vector* points);

@@ -23,7 +23,7 @@ namespace {
 // Drawing-state bits of the display data.
 constexpr u32 kDS_Transparent = 0x4;
 constexpr u32 kDS_NoDefer = 0x8;
-constexpr u32 kDS_NormalsDirty = 0x400;
+constexpr u32 kDS_NormalsDirty = GDI_Cul_DS_PositionsInWork;
 // Current drawing flags.
 constexpr u32 kDF_Textured = 0x1;
 constexpr u32 kDF_Visible = 0x8;

@@ -3,6 +3,7 @@
 // material queries and the drawing of one element or sprite element through
 // the driver table.
 #pragma once
+#include "base/math/math.h"
 #include "gfx/gro/gro.h"
 #include "platform/p32.h"
 #include "platform/types.h"
@@ -65,6 +66,9 @@ struct GRO_tdst_VertexWork {
   u32 ul_AlphaOverride;
   u32 aul_Colors[GRO_Cul_WorkMaxPoints];
   float af_UV[GRO_Cul_WorkMaxPoints][2];
+  // Positions made by skinning: the first area is the current one; the
+  // second takes a skin computed from positions already in the first.
+  MATH_tdst_Vector ast_Skinned[2][GRO_Cul_WorkMaxPoints];
 };
 extern GRO_tdst_VertexWork GRO_gst_VertexWork;
 constexpr u32 GRO_Cul_WF_ObjectColors = 4;
