@@ -7,6 +7,7 @@
 #include "ai/library/ai_eve.h"
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_mdf.h"
+#include "ai/library/ai_mov.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_text.h"
@@ -340,6 +341,32 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {10056, 0, AI_EvalFunc_DYNAddAngularImpulse, nullptr},
     {10057, 0, AI_EvalFunc_DYNGetGravity, nullptr},
     {10058, 0, AI_EvalFunc_DYNSetRotationFlags, nullptr},
+    // MOV
+    {10500, 0, AI_EvalFunc_MOVFindNearestObject, nullptr},
+    {10501, 0, AI_EvalFunc_MOVArrayCopy, nullptr},
+    {10502, 0, AI_EvalFunc_MOVFilterByIdentity, nullptr},
+    {10504, 0, AI_EvalFunc_MOVFilterByStatus, nullptr},
+    {10505, 0, AI_EvalFunc_MOVFindBestInDirection, nullptr},
+    {10506, 0, AI_EvalFunc_MOVArrayFind, nullptr},
+    {10507, 0, AI_EvalFunc_MOVBitSet, nullptr},
+    {10508, 0, AI_EvalFunc_MOVBitClear, nullptr},
+    {10509, 0, AI_EvalFunc_MOVBitSetRange, nullptr},
+    {10510, 0, AI_EvalFunc_MOVBitClearRange, nullptr},
+    {10511, 0, AI_EvalFunc_MOVBitTest, nullptr},
+    {10512, 0, AI_EvalFunc_MOVBitToggle, nullptr},
+    {10513, 0, AI_EvalFunc_MOVBitsMatchAll, nullptr},
+    {10514, 0, AI_EvalFunc_MOVBitsMatchAny, nullptr},
+    {10515, 0, AI_EvalFunc_MOVBitsTestConditions, nullptr},
+    {10516, 0, AI_EvalFunc_MOVFindBestInDirectionBV, nullptr},
+    {10517, 0, AI_EvalFunc_MOVBitSelectArray, nullptr},
+    {10518, 0, AI_EvalFunc_MOVCurBitSet, nullptr},
+    {10519, 0, AI_EvalFunc_MOVCurBitClear, nullptr},
+    {10520, 0, AI_EvalFunc_MOVCurBitTest, nullptr},
+    {10521, 0, AI_EvalFunc_MOVFilterByCriterion, nullptr},
+    {10522, 0, AI_EvalFunc_MOVGetBitField, nullptr},
+    {10523, 0, AI_EvalFunc_MOVArrayFindInt, nullptr},
+    {10524, 0, AI_EvalFunc_MOVArrayFindMasked, nullptr},
+    {10525, 0, AI_EvalFunc_MOVArrayFindInt, nullptr},
     {11189, 0, AI_EvalFunc_COLGetUprightPosition, nullptr},
     {12005, 0, AI_EvalFunc_Drop3, nullptr},
     {12019, 0, AI_EvalFunc_Drop3, nullptr},
