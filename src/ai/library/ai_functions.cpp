@@ -1,6 +1,7 @@
 // The library-function table: one row per built function, in id order.
 #include "ai/interp/ai_handlers.h"
 #include "ai/library/ai_act.h"
+#include "ai/library/ai_bv.h"
 #include "ai/library/ai_color.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_dyn.h"
@@ -368,6 +369,13 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {10524, 0, AI_EvalFunc_MOVArrayFindMasked, nullptr},
     {10525, 0, AI_EvalFunc_MOVArrayFindInt, nullptr},
     {11189, 0, AI_EvalFunc_COLGetUprightPosition, nullptr},
+    {11201, 0, AI_EvalFunc_COLGetBVRadius, nullptr},
+    {11202, 0, AI_EvalFunc_COLGetBVRandomPoint, nullptr},
+    {11203, 0, AI_EvalFunc_COLGetBVMin, nullptr},
+    {11204, 0, AI_EvalFunc_COLSetBVMin, nullptr},
+    {11205, 0, AI_EvalFunc_COLGetBVMax, nullptr},
+    {11206, 0, AI_EvalFunc_COLSetBVMax, nullptr},
+    {11207, 0, AI_EvalFunc_COLGetBVMinRadius, nullptr},
     {12005, 0, AI_EvalFunc_Drop3, nullptr},
     {12019, 0, AI_EvalFunc_Drop3, nullptr},
     {12026, 0, AI_EvalFunc_Drop3, nullptr},
