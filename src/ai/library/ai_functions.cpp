@@ -6,6 +6,7 @@
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_eve.h"
+#include "ai/library/ai_grid.h"
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_mdf.h"
 #include "ai/library/ai_mov.h"
@@ -389,6 +390,25 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {12084, 0, AI_EvalNext, nullptr},
     // TEXT
     {12522, 0, AI_EvalFunc_ReturnZero, nullptr},
+    // GRID
+    {12650, 0, AI_EvalFunc_GRIDCenterWindows, nullptr},
+    {12651, 0, AI_EvalFunc_GRIDSetCellValue, nullptr},
+    {12652, 0, AI_EvalFunc_GRIDGetCellValue, nullptr},
+    {12653, 0, AI_EvalFunc_GRIDIsInGrid, nullptr},
+    {12654, 0, AI_EvalFunc_GRIDShortWay, nullptr},
+    {12655, 0, AI_EvalFunc_GRIDGetCellCenter, nullptr},
+    {12656, 0, AI_EvalFunc_GRIDAddCellValue, nullptr},
+    {12657, 0, AI_EvalFunc_GRIDAddValueInBlock, nullptr},
+    {12658, 0, AI_EvalFunc_GRIDTrimPath, nullptr},
+    {12659, 0, AI_EvalFunc_GRIDAddValueAlong, nullptr},
+    {12660, 0, AI_EvalFunc_GRIDSetPathParam, nullptr},
+    {12661, 0, AI_EvalFunc_GRIDSetPathParamOnce, nullptr},
+    {12662, 0, AI_EvalFunc_GRIDSetEditMode, nullptr},
+    {12663, 0, AI_EvalFunc_GRIDGetFreePointToward, nullptr},
+    {12664, 0, AI_EvalFunc_GRIDAddValueAround, nullptr},
+    {12665, 0, AI_EvalFunc_GRIDProbeSight, nullptr},
+    {12666, 0, AI_EvalFunc_GRIDAddValueInRect, nullptr},
+    {12667, 0, AI_EvalFunc_GRIDGetGridCount, nullptr},
     {13200, 0, AI_EvalFunc_ACTGetAction, nullptr},
     {13201, 0, AI_EvalFunc_ACTSetAction, nullptr},
     {13202, 0, AI_EvalFunc_ACTGetItemFlags, nullptr},
