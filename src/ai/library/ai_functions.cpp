@@ -13,6 +13,7 @@
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_text.h"
+#include "ai/library/ai_way.h"
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_world.h"
 
@@ -284,6 +285,23 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {8507, 0, AI_EvalFunc_LIGHTSetFlag, nullptr},
     {8508, 0, AI_EvalFunc_LIGHTTestFlag, nullptr},
     {8514, 0, AI_EvalFunc_LIGHTSetDrawFlag, nullptr},
+    // TAB
+    {9500, 0, AI_EvalFunc_TABNetworkChooseNext, nullptr},
+    {9501, 0, AI_EvalFunc_TABNetworkCollect, nullptr},
+    {9502, 0, AI_EvalFunc_TABNetworkFindNearest, nullptr},
+    {9503, 0, AI_EvalFunc_TABNetworkFindPath, nullptr},
+    {9504, 0, AI_EvalFunc_TABSetLinkFlags, nullptr},
+    {9505, 0, AI_EvalFunc_TABGetLinkFlags, nullptr},
+    {9506, 0, AI_EvalFunc_TABNetworkFindNearestExcept, nullptr},
+    {9507, 0, AI_EvalFunc_TABGetObjectNetwork, nullptr},
+    {9508, 0, AI_EvalFunc_TABSetLinkUserBits, nullptr},
+    {9509, 0, AI_EvalFunc_TABGetLinkUserBits, nullptr},
+    {9510, 0, AI_EvalFunc_TABNetworkGetFirst, nullptr},
+    {9511, 0, AI_EvalFunc_TABGetLinkCount, nullptr},
+    {9512, 0, AI_EvalFunc_TABSetLinkCost, nullptr},
+    {9513, 0, AI_EvalFunc_TABGetLinkCost, nullptr},
+    {9514, 0, AI_EvalFunc_TABGetPrevious, nullptr},
+    {9515, 0, AI_EvalFunc_TABHasLink, nullptr},
     // DYN
     {10000, 0, AI_EvalFunc_DYNSetSpeedTarget, nullptr},
     {10001, 0, AI_EvalFunc_DYNSetSpeed, nullptr},
@@ -369,6 +387,7 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {10523, 0, AI_EvalFunc_MOVArrayFindInt, nullptr},
     {10524, 0, AI_EvalFunc_MOVArrayFindMasked, nullptr},
     {10525, 0, AI_EvalFunc_MOVArrayFindInt, nullptr},
+    // COL
     {11189, 0, AI_EvalFunc_COLGetUprightPosition, nullptr},
     {11201, 0, AI_EvalFunc_COLGetBVRadius, nullptr},
     {11202, 0, AI_EvalFunc_COLGetBVRandomPoint, nullptr},
