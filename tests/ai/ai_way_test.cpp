@@ -3,6 +3,7 @@
 
 #include "ai/library/ai_way.h"
 #include "ai_call_fixture.h"
+#include "collision/dyn/dyn.h"
 #include "engine/obj/gao_load.h"
 #include "engine/world/world.h"
 #include "platform/crt.h"
@@ -100,6 +101,13 @@ TEST_F(AiWay, ChoosingTheNextWaypoint) {
   MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(a);
   m->J = {-1, 0, 0};
   EXPECT_EQ(next(a, 4, 0), b);
+  // Mode 5: along the applied object's speed.
+  OBJ_tdst_GameObject* mover = Object(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
+                                      OBJ_C_IdentityFlag_Dyna);
+  mover->pst_Body->pst_Dyna->st_Momentum = {0, -3, 0};
+  EXPECT_EQ(Call(9500, mover, {Net(n), O(a), I(5), I(0)}, Val::O).o, c);
+  mover->pst_Body->pst_Dyna->st_Momentum = {-3, 0, 0};
+  EXPECT_EQ(Call(9500, mover, {Net(n), O(a), I(5), I(0)}, Val::O).o, d);
   // A null target ends the scan.
   OBJ_tdst_GameObject* e = Waypoint();
   WOR_tdst_Network* other = Network(e);
