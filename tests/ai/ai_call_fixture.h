@@ -18,16 +18,19 @@ namespace aitest {
 
 // An argument or a result.
 struct Val {
-  enum Kind { I, F, V, O, W, None } kind = None;
+  enum Kind { I, F, V, O, W, R, None } kind = None;
   i32 i = 0;
   float f = 0;
   MATH_tdst_Vector v{0, 0, 0};
   OBJ_tdst_GameObject* o = nullptr;
+  u8* r = nullptr;  // an array variable passed by reference
 };
 inline Val I(i32 i) { Val v; v.kind = Val::I; v.i = i; return v; }
 inline Val F(float f) { Val v; v.kind = Val::F; v.f = f; return v; }
 inline Val V(float x, float y, float z) { Val v; v.kind = Val::V; v.v = {x, y, z}; return v; }
 inline Val O(OBJ_tdst_GameObject* o) { Val v; v.kind = Val::O; v.o = o; return v; }
+inline Val W(u32 w) { Val v; v.kind = Val::W; v.i = static_cast<i32>(w); return v; }
+inline Val R(void* array) { Val v; v.kind = Val::R; v.r = static_cast<u8*>(array); return v; }
 
 class AiCall : public AiTest {
  protected:
@@ -88,6 +91,12 @@ class AiCall : public AiTest {
         AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
         break;
       }
+      case Val::W: {
+        const u32 w = static_cast<u32>(v.i);
+        AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
+        break;
+      }
+      case Val::R: AI_PushValueRef({AI_C_TypeRow_Int, v.r}); break;
       default: break;
     }
   }

@@ -2,15 +2,19 @@
 #include "ai/interp/ai_handlers.h"
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_ani.h"
+#include "ai/library/ai_bv.h"
 #include "ai/library/ai_color.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_eve.h"
+#include "ai/library/ai_grid.h"
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_mdf.h"
+#include "ai/library/ai_mov.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_text.h"
+#include "ai/library/ai_way.h"
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_world.h"
 
@@ -283,6 +287,23 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {8507, 0, AI_EvalFunc_LIGHTSetFlag, nullptr},
     {8508, 0, AI_EvalFunc_LIGHTTestFlag, nullptr},
     {8514, 0, AI_EvalFunc_LIGHTSetDrawFlag, nullptr},
+    // TAB
+    {9500, 0, AI_EvalFunc_TABNetworkChooseNext, nullptr},
+    {9501, 0, AI_EvalFunc_TABNetworkCollect, nullptr},
+    {9502, 0, AI_EvalFunc_TABNetworkFindNearest, nullptr},
+    {9503, 0, AI_EvalFunc_TABNetworkFindPath, nullptr},
+    {9504, 0, AI_EvalFunc_TABSetLinkFlags, nullptr},
+    {9505, 0, AI_EvalFunc_TABGetLinkFlags, nullptr},
+    {9506, 0, AI_EvalFunc_TABNetworkFindNearestExcept, nullptr},
+    {9507, 0, AI_EvalFunc_TABGetObjectNetwork, nullptr},
+    {9508, 0, AI_EvalFunc_TABSetLinkUserBits, nullptr},
+    {9509, 0, AI_EvalFunc_TABGetLinkUserBits, nullptr},
+    {9510, 0, AI_EvalFunc_TABNetworkGetFirst, nullptr},
+    {9511, 0, AI_EvalFunc_TABGetLinkCount, nullptr},
+    {9512, 0, AI_EvalFunc_TABSetLinkCost, nullptr},
+    {9513, 0, AI_EvalFunc_TABGetLinkCost, nullptr},
+    {9514, 0, AI_EvalFunc_TABGetPrevious, nullptr},
+    {9515, 0, AI_EvalFunc_TABHasLink, nullptr},
     // DYN
     {10000, 0, AI_EvalFunc_DYNSetSpeedTarget, nullptr},
     {10001, 0, AI_EvalFunc_DYNSetSpeed, nullptr},
@@ -342,7 +363,41 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {10056, 0, AI_EvalFunc_DYNAddAngularImpulse, nullptr},
     {10057, 0, AI_EvalFunc_DYNGetGravity, nullptr},
     {10058, 0, AI_EvalFunc_DYNSetRotationFlags, nullptr},
+    // MOV
+    {10500, 0, AI_EvalFunc_MOVFindNearestObject, nullptr},
+    {10501, 0, AI_EvalFunc_MOVArrayCopy, nullptr},
+    {10502, 0, AI_EvalFunc_MOVFilterByIdentity, nullptr},
+    {10504, 0, AI_EvalFunc_MOVFilterByStatus, nullptr},
+    {10505, 0, AI_EvalFunc_MOVFindBestInDirection, nullptr},
+    {10506, 0, AI_EvalFunc_MOVArrayFind, nullptr},
+    {10507, 0, AI_EvalFunc_MOVBitSet, nullptr},
+    {10508, 0, AI_EvalFunc_MOVBitClear, nullptr},
+    {10509, 0, AI_EvalFunc_MOVBitSetRange, nullptr},
+    {10510, 0, AI_EvalFunc_MOVBitClearRange, nullptr},
+    {10511, 0, AI_EvalFunc_MOVBitTest, nullptr},
+    {10512, 0, AI_EvalFunc_MOVBitToggle, nullptr},
+    {10513, 0, AI_EvalFunc_MOVBitsMatchAll, nullptr},
+    {10514, 0, AI_EvalFunc_MOVBitsMatchAny, nullptr},
+    {10515, 0, AI_EvalFunc_MOVBitsTestConditions, nullptr},
+    {10516, 0, AI_EvalFunc_MOVFindBestInDirectionBV, nullptr},
+    {10517, 0, AI_EvalFunc_MOVBitSelectArray, nullptr},
+    {10518, 0, AI_EvalFunc_MOVCurBitSet, nullptr},
+    {10519, 0, AI_EvalFunc_MOVCurBitClear, nullptr},
+    {10520, 0, AI_EvalFunc_MOVCurBitTest, nullptr},
+    {10521, 0, AI_EvalFunc_MOVFilterByCriterion, nullptr},
+    {10522, 0, AI_EvalFunc_MOVGetBitField, nullptr},
+    {10523, 0, AI_EvalFunc_MOVArrayFindInt, nullptr},
+    {10524, 0, AI_EvalFunc_MOVArrayFindMasked, nullptr},
+    {10525, 0, AI_EvalFunc_MOVArrayFindInt, nullptr},
+    // COL
     {11189, 0, AI_EvalFunc_COLGetUprightPosition, nullptr},
+    {11201, 0, AI_EvalFunc_COLGetBVRadius, nullptr},
+    {11202, 0, AI_EvalFunc_COLGetBVRandomPoint, nullptr},
+    {11203, 0, AI_EvalFunc_COLGetBVMin, nullptr},
+    {11204, 0, AI_EvalFunc_COLSetBVMin, nullptr},
+    {11205, 0, AI_EvalFunc_COLGetBVMax, nullptr},
+    {11206, 0, AI_EvalFunc_COLSetBVMax, nullptr},
+    {11207, 0, AI_EvalFunc_COLGetBVMinRadius, nullptr},
     {12005, 0, AI_EvalFunc_Drop3, nullptr},
     {12019, 0, AI_EvalFunc_Drop3, nullptr},
     {12026, 0, AI_EvalFunc_Drop3, nullptr},
@@ -356,6 +411,25 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {12084, 0, AI_EvalNext, nullptr},
     // TEXT
     {12522, 0, AI_EvalFunc_ReturnZero, nullptr},
+    // GRID
+    {12650, 0, AI_EvalFunc_GRIDCenterWindows, nullptr},
+    {12651, 0, AI_EvalFunc_GRIDSetCellValue, nullptr},
+    {12652, 0, AI_EvalFunc_GRIDGetCellValue, nullptr},
+    {12653, 0, AI_EvalFunc_GRIDIsInGrid, nullptr},
+    {12654, 0, AI_EvalFunc_GRIDShortWay, nullptr},
+    {12655, 0, AI_EvalFunc_GRIDGetCellCenter, nullptr},
+    {12656, 0, AI_EvalFunc_GRIDAddCellValue, nullptr},
+    {12657, 0, AI_EvalFunc_GRIDAddValueInBlock, nullptr},
+    {12658, 0, AI_EvalFunc_GRIDTrimPath, nullptr},
+    {12659, 0, AI_EvalFunc_GRIDAddValueAlong, nullptr},
+    {12660, 0, AI_EvalFunc_GRIDSetPathParam, nullptr},
+    {12661, 0, AI_EvalFunc_GRIDSetPathParamOnce, nullptr},
+    {12662, 0, AI_EvalFunc_GRIDSetEditMode, nullptr},
+    {12663, 0, AI_EvalFunc_GRIDGetFreePointToward, nullptr},
+    {12664, 0, AI_EvalFunc_GRIDAddValueAround, nullptr},
+    {12665, 0, AI_EvalFunc_GRIDProbeSight, nullptr},
+    {12666, 0, AI_EvalFunc_GRIDAddValueInRect, nullptr},
+    {12667, 0, AI_EvalFunc_GRIDGetGridCount, nullptr},
     {13000, 0, AI_EvalFunc_ANIGetLayerWeight, nullptr},
     {13001, 0, AI_EvalFunc_ANISetLayerWeight, nullptr},
     {13002, 0, AI_EvalFunc_ANIGetLayerFrame, nullptr},
