@@ -621,3 +621,22 @@ i32 COL_GetCobObjectsNearPoint(WOR_tdst_World* world, OBJ_tdst_GameObject* exclu
   });
   return hits;
 }
+
+OBJ_tdst_GameObject* COL_RayCastByMode(WOR_tdst_World* world, OBJ_tdst_GameObject* caster, const V* origin,
+                                       const V* vector, u32 include, u32 exclude, i32 criterion, i32 mode,
+                                       i32 bDetected, u32 defaultCrossing, OBJ_tdst_GameObject* excluded) {
+  const float length = MATH_NormVector(vector);
+  if (!world || !(length > 0.0f)) return nullptr;
+  const V dir = Scale(*vector, 1.0f / length);
+  if (mode == 0) return COL_RayCastVisuals(world, caster, origin, &dir, length, include, exclude, criterion, nullptr, 1);
+  static const struct {
+    i32 crossing, skip1000, skip200000;
+  } kModes[6] = {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}};
+  if (mode < 1 || mode > 5) return nullptr;
+  const auto& m = kModes[mode];
+  if (bDetected)
+    return COL_RayCastDetected(world, caster, origin, &dir, length, include, exclude, criterion, defaultCrossing,
+                               excluded, nullptr, 1, m.crossing, m.skip1000, m.skip200000);
+  return COL_RayCastZones(world, caster, origin, &dir, length, include, exclude, criterion, nullptr, 1, m.crossing,
+                          m.skip1000, m.skip200000);
+}

@@ -56,3 +56,18 @@ i32 COL_SphereVsBV(const MATH_tdst_Vector* centre, float radius, OBJ_tdst_GameOb
 i32 COL_GetCobObjectsNearPoint(WOR_tdst_World* world, OBJ_tdst_GameObject* excluded, const MATH_tdst_Vector* point,
                                float radius, u32 include, u32 exclude, i32 criterion, u32 flags,
                                OBJ_tdst_GameObject** out, i32 capacity);
+
+// The scripts' cast: the vector's length is the range (a null vector casts
+// nothing and returns null); mode 0 casts against render geometry (flagged
+// objects skipped), modes 1 to 5 against collision objects (flagged objects
+// remembered) with the mode's filters:
+//   mode:            1    2    3    4    5
+//   crossing bits   yes   no  yes  yes   no
+//   skip 0x1000     yes  yes   no  yes  yes
+//   skip 0x200000    no   no   no  yes  yes
+// bDetected: only the caster's overlap list (the default crossing bits
+// stand for those of a caster without zones), never the excluded object.
+OBJ_tdst_GameObject* COL_RayCastByMode(WOR_tdst_World* world, OBJ_tdst_GameObject* caster,
+                                       const MATH_tdst_Vector* origin, const MATH_tdst_Vector* vector, u32 include,
+                                       u32 exclude, i32 criterion, i32 mode, i32 bDetected, u32 defaultCrossing,
+                                       OBJ_tdst_GameObject* excluded);
