@@ -249,4 +249,80 @@ TEST_F(ColWorldQueryTest, QueriesByCode) {
   TAB_Table_Destroy(&world_->st_ZDEObjects);
 }
 
+TEST_F(ColWorldQueryTest, ZonesAgainstVolumesAndZones) {
+  constexpr u8 kQuery = 0x04 | COL_C_ZoneFlag_Cobs;
+  auto sphereZone = [&](V at, float radius) {
+    OBJ_tdst_GameObject* o = Zoned({ZoneDef{COL_C_ZoneSphere, kQuery, {0, 0, 0}, {}, radius}}, 0, OBJ_C_IdentityFlag_ZDE);
+    M(o)->T = at;
+    return o;
+  };
+  OBJ_tdst_GameObject* z = sphereZone({0, 0, 0}, 1);
+  OBJ_tdst_GameObject* box = Enter(Object(0), {1.2f, 0, 0}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+  EXPECT_EQ(COL_ZoneVsBV(z, 0, box, 0), 1);
+  EXPECT_EQ(COL_ZoneVsBV(box, 0, z, 1), 1);  // the zone of the second object
+  EXPECT_EQ(COL_ZoneVsBV(z, 1, box, 0), 0);  // number 1 names no zone
+  M(box)->T.x = 2;
+  EXPECT_EQ(COL_ZoneVsBV(z, 0, box, 0), 0);
+
+  struct Case {
+    const char* name;
+    bool boxA;
+    float distance;
+    i32 hit;
+  } cases[] = {
+      {"spheres 1.9 apart", false, 1.9f, 1},
+      {"spheres 2.1 apart", false, 2.1f, 0},
+      {"box and sphere touching", true, 1.4f, 1},
+      {"box and sphere apart", true, 1.6f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJ_tdst_GameObject* a =
+        c.boxA ? Zoned({ZoneDef{COL_C_ZoneBox, kQuery, {-1, -1, -1}, {1, 1, 1}}}, 0, OBJ_C_IdentityFlag_ZDE)
+               : sphereZone({0, 0, 0}, 1);
+    a->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
+    OBJ_tdst_GameObject* b = sphereZone({c.distance, 0, 0}, c.boxA ? 0.5f : 1.0f);
+    EXPECT_EQ(COL_ZoneVsZone(a, 0, 0, b), c.hit);
+    EXPECT_EQ(COL_ZoneVsZone(b, 0, 0, a), c.hit);
+  }
+}
+
+TEST_F(ColWorldQueryTest, ASegmentSweptSinceTheLastPassMeetsAZone) {
+  TAB_KeyTable_Create(&world_->st_ZDEObjects, 8, 1.0f);
+  constexpr u8 kQuery = 0x04 | COL_C_ZoneFlag_Cobs;
+  OBJ_tdst_GameObject* mover = Zoned({ZoneDef{}}, 0, OBJ_C_IdentityFlag_ZDE);
+  OBJ_tdst_GameObject* target = Zoned({ZoneDef{COL_C_ZoneSphere, kQuery, {0, 0, 0}, {}, 1}}, 0, OBJ_C_IdentityFlag_ZDE);
+  TAB_KeyTable_Add(&world_->st_ZDEObjects, plat::PtrToWord(target), target->ul_IdentityFlags);
+  const V p1{0, 0, 0}, p2{0, 0, 0.5f};
+  OBJ_tdst_GameObject* out[2] = {};
+  MoveTo(mover, {5, 0, 0}, {-5, 0, 0});  // swept through the target
+  EXPECT_EQ(COL_SegmentSweepHitsZone(mover, &p1, &p2, target, 0), 1);
+  EXPECT_EQ(COL_ListObjectsCrossingSegment(world_, mover, &p1, &p2, 0, kAll, 0, 0, out, 2), 1);
+  EXPECT_EQ(out[0], target);
+  MoveTo(mover, {5, 0, 0}, {5, 0, 0});  // did not move
+  EXPECT_EQ(COL_SegmentSweepHitsZone(mover, &p1, &p2, target, 0), 0);
+  EXPECT_EQ(COL_ListObjectsCrossingSegment(world_, mover, &p1, &p2, 0, kAll, 0, 0, out, 0), 0);
+  TAB_Table_Destroy(&world_->st_ZDEObjects);
+}
+
+TEST_F(ColWorldQueryTest, OrientedBoxesRefineTheVolumeTest) {
+  OBJ_tdst_GameObject* a = Enter(Object(OBJ_C_IdentityFlag_GeoBV), {0, 0, 0}, {-1.5f, -1.5f, -1}, {1.5f, 1.5f, 1});
+  a->pst_BV->st_GeoMin = {-1, -1, -1};
+  a->pst_BV->st_GeoMax = {1, 1, 1};
+  const V z{0, 0, 1};
+  MATH_MakeRotationAxisAngle(M(a), &z, 0.785398f, nullptr, 0);
+  OBJ_tdst_GameObject* b = Enter(Object(0), {1.3f, 0, 0}, {-0.05f, -0.05f, -0.05f}, {0.05f, 0.05f, 0.05f});
+  struct Case {
+    V at;
+    i32 plain, oriented;
+  } cases[] = {{{1.3f, 0, 0}, 1, 1}, {{1.0f, 1.0f, 0}, 1, 0}, {{2.0f, 0, 0}, 0, 0}};
+  for (const Case& c : cases) {
+    M(b)->T = c.at;
+    EXPECT_EQ(COL_BVIntersectOriented(a, b, 0, 0, 0), c.plain);
+    EXPECT_EQ(COL_BVIntersectOriented(a, b, 1, 0, 0), c.oriented);
+    EXPECT_EQ(COL_BVIntersectOriented(b, a, 0, 1, 0), c.oriented);
+    EXPECT_EQ(COL_BVIntersectOriented(a, b, 0, 1, 0), c.plain);  // b has no oriented box
+  }
+}
+
 }  // namespace
