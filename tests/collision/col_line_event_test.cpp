@@ -154,7 +154,7 @@ class ColDetect : public ::testing::Test {
   void SetUp() override {
     MATH_InitModule();
     world_ = static_cast<WOR_tdst_World*>(MEM_AllocZeroed(sizeof(WOR_tdst_World)));
-    TAB_PtrTable_Create(&world_->st_CobObjects, 8, 1.0f);
+    TAB_KeyTable_Create(&world_->st_CobObjects, 8, 1.0f);
     saved_ = WOR_gpst_CurrentWorld;
     WOR_gpst_CurrentWorld = world_;
   }
@@ -197,7 +197,7 @@ class ColDetect : public ::testing::Test {
       list->dpst_Events[list->ul_Count++] = e;
     }
     cob->pst_LineEvents = list;
-    TAB_PtrTable_Add(&world_->st_CobObjects, o);
+    TAB_KeyTable_Add(&world_->st_CobObjects, plat::PtrToWord(o), o->ul_IdentityFlags);
     return o;
   }
   COL_tdst_DetectionList* List(i32 n) { return COL_GetDetectionList(world_, n); }

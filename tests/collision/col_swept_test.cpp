@@ -118,6 +118,20 @@ TEST_F(DynRigidTest, TippingStartsOnlyOnGround) {
   ExpectNear(Body(o)->st_AngularVector, {0, -0.5f, 0}, 1e-5f);
 }
 
+TEST_F(DynRigidTest, TippingOverAnEdgeNeedsABodyForcesAndAContact) {
+  OBJ_tdst_GameObject* plain = Mover({0, 0, 0}, {0, 0, 0}, {}, OBJ_C_IdentityFlag_Dyna);
+  EXPECT_EQ(DYN_TipOverEdge(plain, 1.0f, 1.0f), 0);  // no rigid body
+  OBJ_tdst_GameObject* o = Rigid();
+  EXPECT_EQ(DYN_TipOverEdge(o, 1.0f, 1.0f), 0);  // no forces record
+  DYN_SetDynamicsFlags(Dyn(o), Dyn(o)->ul_DynFlags | DYN_C_HasForces, Dyn(o)->ul_DynFlags);
+  Dyn(o)->pst_Forces->st_Gravity = {0, 0, -9.81f};
+  Ctx().pst_World = world_;
+  world_->l_NbReports = 0;
+  EXPECT_EQ(DYN_TipOverEdge(o, 1.0f, 1.0f), 0);  // neither a ground nor a wall report
+  ExpectNear(Body(o)->st_Torque, {0, 0, 0}, 0);
+  ExpectNear(Dyn(o)->st_Momentum, {0, 0, 0}, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Swept collision.
 

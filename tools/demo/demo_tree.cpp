@@ -3,12 +3,14 @@
 #include "datapack/datapack_writer.h"
 #include "packfiles/package_writer.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "ai/ai_writer.h"
 #include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
+#include "col/col_writer.h"
 #include "gao/gao_writer.h"
 #include "geo/geo_pc_writer.h"
 #include "geo/geo_writer.h"
@@ -93,6 +95,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoRigFiles() {
 std::vector<u8> DemoBigfile(bool loadList) {
   constexpr u32 kModel = 0x6A000002u, kVars = 0x6A000003u, kTrack = 0x6A000004u;
   constexpr u32 kObjects = 0x3A000003u, kHero = 0x3C000001u, kProp = 0x3C000002u, kDemoLight = 0x3C000003u;
+  constexpr u32 kStatusInBroadPhase = 0x80, kStatusKeepDetection = 0x00100000;
   bigtool::BigFileBuilder b;
   b.SetUniverseKey(kDemoUniverseInstance);
   std::string text = "Tarvek demo data";
@@ -132,11 +135,11 @@ std::vector<u8> DemoBigfile(bool loadList) {
   b.AddFile(kDemoWorldList, worldtool::WorldList({worldtool::World(kDemoWorld)}));
   const anitool::RigKeys rig = anitool::DemoRigKeys();
   worldtool::WowFile w;
-  w.objectCount = 4;
+  w.objectCount = 6;
   w.name = "Demo";
   w.objectListKey = kObjects;
   b.AddFile(kDemoWorld, worldtool::Wow(w));
-  b.AddFile(kObjects, worldtool::KeyList({kHero, kProp, kDemoLight, rig.owner}));
+  b.AddFile(kObjects, worldtool::KeyList({kHero, kProp, kDemoLight, rig.owner, kDemoFloor, kDemoFaller}));
 
   gaotool::Gao hero;
   hero.identity = 0x1000;  // a base object
@@ -169,6 +172,50 @@ std::vector<u8> DemoBigfile(bool loadList) {
   // starts in action 0 (set when the world activates it) and asks for
   // action 1 on its first run, so the transition plays in the first frames.
   for (auto& [key, bytes] : DemoRigFiles()) b.AddFile(key, std::move(bytes));
+
+  // The floor: a 10 m square collision mesh in two triangles facing up.
+  coltool::Cob floorCob;
+  floorCob.type = 5;
+  floorCob.vertices = {{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}};
+  floorCob.faceNormals = {{0, 0, 1}, {0, 0, 1}};
+  coltool::Element floorElement;
+  floorElement.triangles = {{{0, 1, 2}, {0xFFFF, 0xFFFF, 1}}, {{0, 2, 3}, {0, 0xFFFF, 0xFFFF}}};
+  floorCob.elements = {floorElement};
+  b.AddFile(kDemoFloorCob, coltool::WriteCob(floorCob));
+  b.AddFile(kDemoFloorCobSet, coltool::WriteCobSet({kDemoFloorCob}));
+  gaotool::Gao floor;
+  floor.identity = 0x1000 | 0x2000 | 0x100;  // base object, behaviour part, collision objects
+  floor.name = "Floor";
+  floor.status = kStatusInBroadPhase;
+  floor.matrix = gaotool::Matrix::Translation(kDemoFloorPosition[0], kDemoFloorPosition[1], kDemoFloorPosition[2]);
+  floor.box = {-5, -5, -0.1f, 5, 5, 0.1f};
+  floor.cobSetKey = kDemoFloorCobSet;
+  b.AddFile(kDemoFloor, gaotool::WriteGao(floor));
+
+  // The faller: one sphere zone (number 0) taking part in collisions.
+  coltool::ZoneList zones;
+  u32 radius;
+  std::memcpy(&radius, &kDemoFallerRadius, 4);
+  zones.block = {0xFFFFFF00u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // number 0 names zone 0
+  zones.zones = {coltool::Zone{{0x01, 2, 0, 0}, "Body", coltool::ZoneSphere({0, 0, 0}, radius)}};
+  b.AddFile(kDemoFallerZones, coltool::WriteZoneList(zones));
+  coltool::ZoneSet set;
+  set.listKey = kDemoFallerZones;
+  set.zones = 1;
+  set.shared = 1;
+  set.index = {0};
+  set.first = -1;  // every zone number active
+  b.AddFile(kDemoFallerZoneSet, coltool::WriteZoneSet(set));
+  gaotool::Gao faller;
+  faller.identity = 0x1000 | 0x2000 | 0x4 | 0x200;  // base object, behaviour part, dynamics, zones
+  faller.name = "Faller";
+  faller.status = kStatusInBroadPhase | kStatusKeepDetection;
+  faller.matrix = gaotool::Matrix::Translation(kDemoFloorPosition[0], kDemoFloorPosition[1],
+                                               kDemoFloorPosition[2] + kDemoFallerHeight);
+  faller.box = {-kDemoFallerRadius, -kDemoFallerRadius, -kDemoFallerRadius,
+                kDemoFallerRadius,  kDemoFallerRadius,  kDemoFallerRadius};
+  faller.zoneSetKey = kDemoFallerZoneSet;
+  b.AddFile(kDemoFaller, gaotool::WriteGao(faller));
   return b.Build();
 }
 

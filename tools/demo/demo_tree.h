@@ -25,6 +25,17 @@ constexpr u32 kDemoTexel = 0xFF3C78C8u;       // 0xAARRGGBB
 constexpr u32 kDemoLightColor = 0x00606060u;  // red in the low byte
 constexpr float kDemoPropPosition[3] = {0.0f, -6.0f, 0.0f};
 constexpr u32 kDemoPropDrawMask = 0x0D22557Fu & ~0x40u;  // lit, not prelit
+// The falling block: a floor object with a mesh collision object, and 2 m
+// above it an object with dynamics and a sphere zone of radius 0.5.
+constexpr u32 kDemoFloor = 0x3C000004u;
+constexpr u32 kDemoFaller = 0x3C000005u;
+constexpr u32 kDemoFloorCob = 0x3F000001u;
+constexpr u32 kDemoFloorCobSet = 0x3F000002u;
+constexpr u32 kDemoFallerZones = 0x3F000003u;
+constexpr u32 kDemoFallerZoneSet = 0x3F000004u;
+constexpr float kDemoFloorPosition[3] = {4.0f, -6.0f, -2.0f};
+constexpr float kDemoFallerHeight = 2.5f;  // the zone's lowest point 2 m above the floor
+constexpr float kDemoFallerRadius = 0.5f;
 // The prop's files: texture, material, geometry, its PC vertex block, light.
 std::vector<std::pair<u32, std::vector<u8>>> DemoPropFiles();
 // The demo world's rig (the rig writer's files under its demo keys) and its

@@ -366,10 +366,12 @@ i32 Fill(i32 number, OBJ_tdst_GameObject* owner, Query& q) {
   }
 
   i32 added = 0;
+  // The world's object tables are key tables: {object word, identity}.
   TAB_tdst_Table* table = &world->st_CobObjects;
-  for (u32* slot = TAB_pul_Base(table); slot && slot < TAB_pul_Next(table); ++slot) {
-    if (TAB_IsEmptyEntry(*slot)) continue;
-    auto* object = plat::WordToPtr<OBJ_tdst_GameObject>(*slot);
+  for (TAB_tdst_KeyElem* slot = table->pul_Base ? TAB_pst_KeyBase(table) : nullptr;
+       slot && slot < TAB_pst_KeyNext(table); ++slot) {
+    if (TAB_IsEmptyEntry(slot->ul_Key)) continue;
+    auto* object = plat::WordToPtr<OBJ_tdst_GameObject>(slot->ul_Key);
     COL_tdst_LineEventList* first = COL_GetLineEventList(object);
     if (!first || !first->ul_Count || !object->pst_Matrix) continue;
     if (!PassesBV(object, q)) continue;

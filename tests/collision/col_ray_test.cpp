@@ -1,0 +1,328 @@
+// Ray casts, the near-point query and the bounding-volume and zone queries
+// over small scenes built in code.
+#include <cstring>
+
+#include "col_scene.h"
+#include "collision/col/col_query.h"
+#include "collision/col/col_ray.h"
+
+namespace {
+
+constexpr u32 kAll = 0xFFFFFFFFu;
+
+class ColWorldQueryTest : public ColPassTest {
+ protected:
+  void SetUp() override {
+    ColPassTest::SetUp();
+    TAB_KeyTable_Create(&world_->st_CobObjects, 8, 1.0f);
+    TAB_KeyTable_Create(&world_->st_ActiveObjects, 8, 1.0f);
+  }
+  void TearDown() override {
+    TAB_Table_Destroy(&world_->st_CobObjects);
+    TAB_Table_Destroy(&world_->st_ActiveObjects);
+    ColPassTest::TearDown();
+  }
+  // In the world's tables, ready and active, with a box volume.
+  OBJ_tdst_GameObject* Enter(OBJ_tdst_GameObject* o, V at, V min = {-5, -5, -5}, V max = {5, 5, 5}) {
+    M(o)->T = at;
+    o->ul_StatusFlags |= OBJ_C_StatusFlag_Ready | OBJ_C_StatusFlag_Active;
+    Box(o, min, max);
+    if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Cobs)
+      TAB_KeyTable_Add(&world_->st_CobObjects, plat::PtrToWord(o), o->ul_IdentityFlags);
+    TAB_KeyTable_Add(&world_->st_ActiveObjects, plat::PtrToWord(o), o->ul_IdentityFlags);
+    return o;
+  }
+  static void Box(OBJ_tdst_GameObject* o, V min, V max) {
+    o->pst_BV->st_Min = min;
+    o->pst_BV->st_Max = max;
+  }
+  static void Sphere(OBJ_tdst_GameObject* o, V centre, float radius) {
+    o->pst_BV->st_Min = centre;
+    o->pst_BV->st_Max = {radius, 0, 0};
+    const i32 marker = OBJ_C_BV_SphereMarker;
+    std::memcpy(&o->pst_BV->st_Max.z, &marker, 4);
+  }
+  static COL_tdst_CobMesh* MeshOf(OBJ_tdst_GameObject* o) {
+    return static_cast<COL_tdst_CobMesh*>(COL_GetCobSet(o)->dpst_Cobs[0].get()->p_Shape.get());
+  }
+  // The mesh's one element gets a surface with these flags.
+  static void GiveSurface(OBJ_tdst_GameObject* o, u32 flags) {
+    COL_tdst_Cob* cob = COL_GetCobSet(o)->dpst_Cobs[0];
+    auto* table = Alloc<COL_tdst_SurfaceTable>(1);
+    table->ul_Count = 1;
+    table->ul_Refs = 1;
+    table->pul_Ids = Alloc<u32>(1);
+    table->pul_Ids[0] = 7;
+    table->dst_Surfaces = Alloc<COL_tdst_Surface>(1);
+    table->dst_Surfaces[0].ul_Flags = flags;
+    cob->pst_Surfaces = table;
+    cob->uc_Flags |= COL_C_CobFlag_Surfaces;
+    MeshOf(o)->dst_Elements[0].ul_SurfaceId = 7;
+  }
+  OBJ_tdst_GameObject* Cast(V origin, V dir, float max, i32* anyHit = nullptr) {
+    return COL_RayCastZones(world_, nullptr, &origin, &dir, max, kAll, 0, 0, anyHit, 1, 0, 0, 0);
+  }
+};
+
+TEST_F(ColWorldQueryTest, TheNearerOfTwoObjectsOnARayWhateverTheTableOrder) {
+  for (bool upperFirst : {true, false}) {
+    SCOPED_TRACE(upperFirst);
+    TAB_Table_Clear(&world_->st_CobObjects);
+    OBJ_tdst_GameObject *upper = nullptr, *lower = nullptr;
+    if (upperFirst) upper = Enter(WithMesh(Floor()), {0, 0, 0});
+    lower = Enter(WithMesh(Floor()), {0, 0, -2});
+    if (!upperFirst) upper = Enter(WithMesh(Floor()), {0, 0, 0});
+    EXPECT_EQ(Cast({1, -2, 5}, {0, 0, -1}, 10), upper);
+    const COL_tdst_RayResult& r = world_->st_RayResult;
+    EXPECT_EQ(r.pst_Object, upper);
+    ExpectNear(r.st_Point, {1, -2, 0});
+    ExpectNear(r.st_Normal, {0, 0, 1});
+    EXPECT_EQ(r.l_Element, 0);
+    EXPECT_EQ(r.l_Triangle, 0);
+    EXPECT_EQ(r.l_RunningTriangle, 0);
+    (void)lower;
+  }
+  // Out of range, from behind, or with an any-hit flag: the result stays.
+  world_->st_RayResult.l_Element = 99;
+  EXPECT_EQ(Cast({1, -2, 5}, {0, 0, -1}, 4), nullptr);
+  EXPECT_EQ(Cast({1, -2, -5}, {0, 0, 1}, 4), nullptr);  // the lower floor seen from below
+  i32 any = 7;
+  EXPECT_EQ(Cast({1, -2, 5}, {0, 0, -1}, 10, &any), nullptr);
+  EXPECT_EQ(any, 0);
+  any = 7;
+  EXPECT_EQ(Cast({1, -2, 5}, {0, 0, -1}, 1, &any), nullptr);
+  EXPECT_EQ(any, 1);
+  EXPECT_EQ(world_->st_RayResult.l_Element, 99);
+}
+
+TEST_F(ColWorldQueryTest, ARayFromInsideASphereVolumeStillTestsTheGeometry) {
+  OBJ_tdst_GameObject* floor = Enter(WithMesh(Floor()), {0, 0, 0});
+  Sphere(floor, {0, 0, 0}, 20);
+  float d = 0;
+  const V origin{1, -2, 1}, down{0, 0, -1};
+  EXPECT_EQ(COL_RayVsSphereBV(&origin, &down, floor, &d, 10), 1);
+  EXPECT_EQ(d, -1.0f);
+  EXPECT_EQ(Cast(origin, down, 10), floor);
+  // Picking by volume ignores a volume the ray starts in.
+  float best = 10;
+  EXPECT_EQ(COL_PickObjectByBV(&world_->st_CobObjects, &origin, &down, &best, kAll, 0, 0, 0), nullptr);
+}
+
+TEST_F(ColWorldQueryTest, ScriptModesFollowCrossingBitsAndSurfaceFlags) {
+  OBJ_tdst_GameObject* caster = Zoned({ZoneDef{}});
+  Zones(caster)->uw_CrossingBits = 0x4;
+  struct Case {
+    u32 surface;
+    bool hit[5];  // modes 1 to 5
+  } cases[] = {
+      {0x4, {false, true, false, false, true}},
+      {0x1000, {false, false, true, false, false}},
+      {0x200000, {true, true, true, false, false}},
+      {0x0, {true, true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    TAB_Table_Clear(&world_->st_CobObjects);
+    OBJ_tdst_GameObject* floor = Enter(WithMesh(Floor()), {0, 0, 0});
+    GiveSurface(floor, c.surface);
+    const V origin{1, -2, 5}, ray{0, 0, -10};
+    for (i32 mode = 1; mode <= 5; ++mode) {
+      OBJ_tdst_GameObject* hit =
+          COL_RayCastByMode(world_, caster, &origin, &ray, kAll, 0, 0, mode, 0, 0, nullptr);
+      EXPECT_EQ(hit != nullptr, c.hit[mode - 1]) << std::hex << c.surface << " mode " << mode;
+      if (hit) {
+        EXPECT_EQ(world_->st_RayResult.pst_Surface->ul_Flags, c.surface);
+      }
+    }
+  }
+  world_->st_RayResult.l_Element = 99;
+  const V origin{1, -2, 5}, none{0, 0, 0};
+  EXPECT_EQ(COL_RayCastByMode(world_, caster, &origin, &none, kAll, 0, 0, 1, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(world_->st_RayResult.l_Element, 99);
+}
+
+TEST_F(ColWorldQueryTest, FlaggedObjectsAreRememberedInTheCrossedList) {
+  for (int i = 0; i < 18; ++i) {
+    OBJ_tdst_GameObject* o = Enter(WithMesh(Floor()), {0, 0, static_cast<float>(-i)});
+    o->ul_StatusFlags |= COL_C_StatusRayFlagged;
+  }
+  EXPECT_EQ(Cast({1, -2, 5}, {0, 0, -1}, 100), nullptr);
+  EXPECT_EQ(world_->st_Crossed.ul_Count, COL_C_CrossedMax);
+}
+
+TEST_F(ColWorldQueryTest, ObjectsNearAPointCountEveryTouchingTriangle) {
+  // Three triangles around the origin.
+  MeshDef fan{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, -1, 0}}, {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}}};
+  OBJ_tdst_GameObject* o = Enter(WithMesh(fan), {0, 0, 0});
+  OBJ_tdst_GameObject* out[3] = {nullptr, nullptr, nullptr};
+  const V p{0, 0, 0.1f};
+  EXPECT_EQ(COL_GetCobObjectsNearPoint(world_, nullptr, &p, 0.2f, kAll, 0, 0, 0, out, 2), 3);
+  EXPECT_EQ(out[0], o);
+  EXPECT_EQ(out[1], o);
+  EXPECT_EQ(out[2], nullptr);
+  EXPECT_EQ(COL_GetCobObjectsNearPoint(world_, o, &p, 0.2f, kAll, 0, 0, 0, out, 2), 0);  // excluded
+  const V far{0, 0, 3};
+  EXPECT_EQ(COL_GetCobObjectsNearPoint(world_, nullptr, &far, 0.2f, kAll, 0, 0, 0, out, 2), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Bounding-volume and zone queries.
+
+TEST_F(ColWorldQueryTest, VolumesAndPoints) {
+  OBJ_tdst_GameObject* a = Enter(Object(0), {0, 0, 0}, {0, 0, 0}, {1, 1, 1});
+  OBJ_tdst_GameObject* b = Enter(Object(0), {1, 0, 0}, {0, 0, 0}, {1, 1, 1});
+  EXPECT_EQ(COL_BVIntersect(a, b), 1);  // only touching
+  M(b)->T.x = 1.001f;
+  EXPECT_EQ(COL_BVIntersect(a, b), 0);
+
+  OBJ_tdst_GameObject* p = Enter(Object(0), {1, 0.5f, 0.5f});
+  struct Case {
+    const char* name;
+    V point;
+    V min, max;
+    bool sphere;
+    i32 inside;
+  } cases[] = {
+      {"on a face", {1, 0.5f, 0.5f}, {0, 0, 0}, {1, 1, 1}, false, 0},
+      {"inside", {0.5f, 0.5f, 0.5f}, {0, 0, 0}, {1, 1, 1}, false, 1},
+      {"flat box", {0.5f, 0.5f, 0.5f}, {0, 0, 0.5f}, {1, 1, 0.5f}, false, 0},
+      {"sphere of radius 0", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, true, 0},
+      {"sphere", {0.5f, 0, 0}, {0, 0, 0}, {1, 0, 0}, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    M(p)->T = c.point;
+    if (c.sphere)
+      Sphere(a, c.min, c.max.x);
+    else
+      Box(a, c.min, c.max);
+    EXPECT_EQ(COL_IsPositionInBV(p, a, 1), c.inside);
+    EXPECT_EQ(COL_IsPointInBV(a, &c.point), c.inside);
+  }
+  // A turned box volume is still tested axis-aligned at the position.
+  Box(a, {-1, -1, -1}, {1, 1, 1});
+  const V z{0, 0, 1};
+  MATH_MakeRotationAxisAngle(M(a), &z, 0.785398f, nullptr, 0);
+  M(p)->T = {1.2f, 0, 0};
+  EXPECT_EQ(COL_IsPositionInBV(p, a, 1), 0);
+  M(p)->T = {0.9f, 0.9f, 0};
+  EXPECT_EQ(COL_IsPositionInBV(p, a, 1), 1);
+}
+
+TEST_F(ColWorldQueryTest, QueriesByCode) {
+  TAB_KeyTable_Create(&world_->st_ZDEObjects, 8, 1.0f);
+  constexpr u8 kQuery = 0x04 | COL_C_ZoneFlag_Cobs;
+  auto zoned = [&](V at, u32 number) {
+    OBJ_tdst_GameObject* o = Zoned({ZoneDef{COL_C_ZoneSphere, kQuery, {0, 0, 0}, {}, 1.0f}}, 0, OBJ_C_IdentityFlag_ZDE);
+    u8* table = Zones(o)->pst_Model->puc_NumberTable;
+    table[0] = COL_C_NoZoneSlot;
+    table[number] = 0;
+    M(o)->T = at;
+    o->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
+    TAB_KeyTable_Add(&world_->st_ZDEObjects, plat::PtrToWord(o), o->ul_IdentityFlags);
+    return o;
+  };
+  OBJ_tdst_GameObject* q = zoned({0, 0, 0}, 0);
+  OBJ_tdst_GameObject* near3 = zoned({1.5f, 0, 0}, 3);
+  zoned({5, 0, 0}, 3);    // too far
+  zoned({1.5f, 0, 0}, 0);  // near, but its zone is number 0
+  OBJ_tdst_GameObject* out[4] = {};
+  EXPECT_EQ(COL_QueryObjects(q, kAll, 0, 0, 0, world_, out, 3, 4), 1);
+  EXPECT_EQ(out[0], near3);
+  EXPECT_EQ(COL_QueryObjects(q, kAll, 0, 0, 0, world_, out, 100, 4), 0);  // names no zone of theirs
+  EXPECT_EQ(COL_QueryObjects(q, kAll, 0, 0, 0, world_, out, 3, 0), 0);    // no room
+
+  // Without detection zones a zone code answers 0 at once.
+  OBJ_tdst_GameObject* plain = Enter(Object(0), {0, 0, 0});
+  out[0] = nullptr;
+  EXPECT_EQ(COL_QueryObjects(plain, kAll, 0, 0, 0, world_, out, 100, 4), 0);
+  EXPECT_EQ(out[0], nullptr);
+
+  // A box zone with equal corners on an axis contains nothing.
+  OBJ_tdst_GameObject* boxed =
+      Zoned({ZoneDef{COL_C_ZoneBox, kQuery, {-1, -1, 0}, {1, 1, 0}}}, 0, OBJ_C_IdentityFlag_ZDE);
+  EXPECT_EQ(COL_IsPositionInZone(plain, 0, boxed, 1), 0);
+  auto* shape = static_cast<COL_tdst_BoxShape*>(Zones(boxed)->pst_Model->dst_Zones[0].p_Geometry.get());
+  shape->st_Max.z = 1;
+  shape->st_Min.z = -1;
+  EXPECT_EQ(COL_IsPositionInZone(plain, 0, boxed, 1), 1);
+  EXPECT_EQ(COL_IsPositionInZone(plain, 1, boxed, 1), 0);  // number 1 names no zone
+  TAB_Table_Destroy(&world_->st_ZDEObjects);
+}
+
+TEST_F(ColWorldQueryTest, ZonesAgainstVolumesAndZones) {
+  constexpr u8 kQuery = 0x04 | COL_C_ZoneFlag_Cobs;
+  auto sphereZone = [&](V at, float radius) {
+    OBJ_tdst_GameObject* o = Zoned({ZoneDef{COL_C_ZoneSphere, kQuery, {0, 0, 0}, {}, radius}}, 0, OBJ_C_IdentityFlag_ZDE);
+    M(o)->T = at;
+    return o;
+  };
+  OBJ_tdst_GameObject* z = sphereZone({0, 0, 0}, 1);
+  OBJ_tdst_GameObject* box = Enter(Object(0), {1.2f, 0, 0}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+  EXPECT_EQ(COL_ZoneVsBV(z, 0, box, 0), 1);
+  EXPECT_EQ(COL_ZoneVsBV(box, 0, z, 1), 1);  // the zone of the second object
+  EXPECT_EQ(COL_ZoneVsBV(z, 1, box, 0), 0);  // number 1 names no zone
+  M(box)->T.x = 2;
+  EXPECT_EQ(COL_ZoneVsBV(z, 0, box, 0), 0);
+
+  struct Case {
+    const char* name;
+    bool boxA;
+    float distance;
+    i32 hit;
+  } cases[] = {
+      {"spheres 1.9 apart", false, 1.9f, 1},
+      {"spheres 2.1 apart", false, 2.1f, 0},
+      {"box and sphere touching", true, 1.4f, 1},
+      {"box and sphere apart", true, 1.6f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJ_tdst_GameObject* a =
+        c.boxA ? Zoned({ZoneDef{COL_C_ZoneBox, kQuery, {-1, -1, -1}, {1, 1, 1}}}, 0, OBJ_C_IdentityFlag_ZDE)
+               : sphereZone({0, 0, 0}, 1);
+    a->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
+    OBJ_tdst_GameObject* b = sphereZone({c.distance, 0, 0}, c.boxA ? 0.5f : 1.0f);
+    EXPECT_EQ(COL_ZoneVsZone(a, 0, 0, b), c.hit);
+    EXPECT_EQ(COL_ZoneVsZone(b, 0, 0, a), c.hit);
+  }
+}
+
+TEST_F(ColWorldQueryTest, ASegmentSweptSinceTheLastPassMeetsAZone) {
+  TAB_KeyTable_Create(&world_->st_ZDEObjects, 8, 1.0f);
+  constexpr u8 kQuery = 0x04 | COL_C_ZoneFlag_Cobs;
+  OBJ_tdst_GameObject* mover = Zoned({ZoneDef{}}, 0, OBJ_C_IdentityFlag_ZDE);
+  OBJ_tdst_GameObject* target = Zoned({ZoneDef{COL_C_ZoneSphere, kQuery, {0, 0, 0}, {}, 1}}, 0, OBJ_C_IdentityFlag_ZDE);
+  TAB_KeyTable_Add(&world_->st_ZDEObjects, plat::PtrToWord(target), target->ul_IdentityFlags);
+  const V p1{0, 0, 0}, p2{0, 0, 0.5f};
+  OBJ_tdst_GameObject* out[2] = {};
+  MoveTo(mover, {5, 0, 0}, {-5, 0, 0});  // swept through the target
+  EXPECT_EQ(COL_SegmentSweepHitsZone(mover, &p1, &p2, target, 0), 1);
+  EXPECT_EQ(COL_ListObjectsCrossingSegment(world_, mover, &p1, &p2, 0, kAll, 0, 0, out, 2), 1);
+  EXPECT_EQ(out[0], target);
+  MoveTo(mover, {5, 0, 0}, {5, 0, 0});  // did not move
+  EXPECT_EQ(COL_SegmentSweepHitsZone(mover, &p1, &p2, target, 0), 0);
+  EXPECT_EQ(COL_ListObjectsCrossingSegment(world_, mover, &p1, &p2, 0, kAll, 0, 0, out, 0), 0);
+  TAB_Table_Destroy(&world_->st_ZDEObjects);
+}
+
+TEST_F(ColWorldQueryTest, OrientedBoxesRefineTheVolumeTest) {
+  OBJ_tdst_GameObject* a = Enter(Object(OBJ_C_IdentityFlag_GeoBV), {0, 0, 0}, {-1.5f, -1.5f, -1}, {1.5f, 1.5f, 1});
+  a->pst_BV->st_GeoMin = {-1, -1, -1};
+  a->pst_BV->st_GeoMax = {1, 1, 1};
+  const V z{0, 0, 1};
+  MATH_MakeRotationAxisAngle(M(a), &z, 0.785398f, nullptr, 0);
+  OBJ_tdst_GameObject* b = Enter(Object(0), {1.3f, 0, 0}, {-0.05f, -0.05f, -0.05f}, {0.05f, 0.05f, 0.05f});
+  struct Case {
+    V at;
+    i32 plain, oriented;
+  } cases[] = {{{1.3f, 0, 0}, 1, 1}, {{1.0f, 1.0f, 0}, 1, 0}, {{2.0f, 0, 0}, 0, 0}};
+  for (const Case& c : cases) {
+    M(b)->T = c.at;
+    EXPECT_EQ(COL_BVIntersectOriented(a, b, 0, 0, 0), c.plain);
+    EXPECT_EQ(COL_BVIntersectOriented(a, b, 1, 0, 0), c.oriented);
+    EXPECT_EQ(COL_BVIntersectOriented(b, a, 0, 1, 0), c.oriented);
+    EXPECT_EQ(COL_BVIntersectOriented(a, b, 0, 1, 0), c.plain);  // b has no oriented box
+  }
+}
+
+}  // namespace
