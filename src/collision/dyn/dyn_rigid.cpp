@@ -270,3 +270,7 @@ i32 DYN_TipOverEdge(OBJ_tdst_GameObject* object, float pushSpeed, float torque) 
   DYN_SetSpeedFromVector(dyna, &v);
   return 1;
 }
+
+// The scripts' name for the same step: the rotation centre (centre of mass)
+// and extents from the object's sphere zones.
+void DYN_UpdateRotationCentre(OBJ_tdst_GameObject* object) { DYN_ComputeInertiaFromZones(object); }
