@@ -389,7 +389,9 @@ TEST_F(AiAni, LayerFrameAndGoToEnd) {
   AI_EvalCat_Function(&node_[0]);
   EXPECT_NEAR(Time(), 0.25f, 1e-6f);
   EXPECT_NEAR(Float(owner_, 13002, {0}), 15.0f, 1e-4f);
-  if (root) EXPECT_EQ(std::memcmp(root, &before, sizeof before), 0);
+  if (root) {
+    EXPECT_EQ(std::memcmp(root, &before, sizeof before), 0);
+  }
   Call(owner_, 13016);
   EXPECT_NEAR(Time(), 0.5f, 1e-6f);
 }

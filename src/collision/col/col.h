@@ -83,6 +83,9 @@ void DYN_GetSpeedVector(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out);
 
 // The collision step of one object against its world's broad phase.
 void COL_CollideObject(OBJ_tdst_GameObject* object);
+// 1 when the position of the point object (b, or a with bAIsPoint) lies
+// inside the other's bounding volume; both objects must be active.
+i32 COL_IsPositionInBV(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b, i32 bAIsPoint);
 
 // The dynamics part and its step; the broad phase.
 #include "collision/col/broad_phase.h"

@@ -38,3 +38,6 @@ int MDF_GetTypeId(MDF_tdst_Modifier*) { return -1; }
 void MDF_SetFlags(MDF_tdst_Modifier*, unsigned, unsigned) {}
 void MDF_SetTargetObject(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) {}
 void MDF_SoundVolume_Reset(MDF_tdst_Modifier*) {}
+// No modifier runs yet: nothing to pause or resume.
+void MDF_PauseObjectModifiers(OBJ_tdst_GameObject*, int) {}
+void MDF_ResumeObjectModifiers(OBJ_tdst_GameObject*, int) {}
