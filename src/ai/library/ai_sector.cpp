@@ -31,6 +31,13 @@ void SetPlace(OBJ_tdst_GameObject* o, u16 sector, u16 slot) {
   o->pst_Behaviour->w_LinkIndex2 = static_cast<i16>(slot);
 }
 
+// Whether the slot of the sector holds the object: the words an object keeps
+// are only trusted when they do (a new object's words are 0, and a reset of
+// the sectors leaves them to the object's own reset).
+bool IsMemberAt(const AI_tdst_Sector& s, u16 slot, OBJ_tdst_GameObject* o) {
+  return slot < s.l_NbMembers && s.apst_Members[slot] == o;
+}
+
 // The members of an object's group part, empty slots skipped.
 template <class F>
 void ForEachGroupMember(OBJ_tdst_GameObject* o, F f) {
@@ -58,7 +65,7 @@ void LeaveSector(OBJ_tdst_GameObject* o) {
   const u16 slot = AI_SectorSlotOf(o);
   if (index >= AI_gi_NbSectors) return;
   AI_tdst_Sector& s = AI_gast_Sectors[index];
-  if (s.l_NbMembers <= 0 || slot >= s.l_NbMembers || s.apst_Members[slot] != o) return;
+  if (!IsMemberAt(s, slot, o)) return;
   const i32 last = s.l_NbMembers - 1;
   OBJ_tdst_GameObject* moved = s.apst_Members[last];
   s.apst_Members[slot] = moved;
@@ -118,7 +125,7 @@ void OBJ_UpdateSectorMembership(OBJ_tdst_GameObject* object) {
     for (i32 n = 0; n < AI_gi_NbSectors; ++n) {
       AI_tdst_Sector& s = AI_gast_Sectors[n];
       if (!s.pst_Owner || !COL_IsPositionInBV(s.pst_Owner, object, 0)) continue;
-      if (AI_SectorIndexOf(object) == n) return;
+      if (AI_SectorIndexOf(object) == n && IsMemberAt(s, AI_SectorSlotOf(object), object)) return;
       LeaveSector(object);
       if (s.l_NbMembers >= AI_C_MaxSectorMembers) {
         // A full sector takes no one more: the object is in no sector.

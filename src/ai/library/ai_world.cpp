@@ -158,6 +158,12 @@ OBJ_tdst_GameObject* AI_EvalFunc_WORKeyToObject_C(u32 key) {
 
 H(WORLoad) {
   const u32 key = static_cast<u32>(AI_TakeInt());
+  // A key the bigfile does not hold names no world: -1, nothing loaded.
+  const u32 position = BIG_KeyToPos(key);
+  if (position == 0xFFFFFFFFu || position == key) {
+    AI_PushInt(-1);
+    return Next(node);
+  }
   WOR_tdst_World* world = WOR_WorldOfKey(key);
   if (world) {
     if (WOR_GetWorldIndex(world) < 0) TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(world), 0);
