@@ -125,7 +125,8 @@ TEST_F(AiStr, RegistersTakeThirtyOneCharactersAndOnlyNumbersZeroToSeven) {
   Run(8394, {I(8), S("other")});
   Run(8394, {I(-1), S("other")});
   for (i32 r = 0; r < 8; ++r) {
-    if (r != 2) EXPECT_STREQ(STR_GetRegister(r), "") << r;
+    if (r == 2) continue;
+    EXPECT_STREQ(STR_GetRegister(r), "") << r;
   }
   Run(8395, {I(2), I(0), I('X')});
   EXPECT_EQ(STR_GetRegister(2)[0], 'X');
