@@ -367,7 +367,8 @@ TEST_F(AiWor, PortalsOnePerOwnerAndTheListFreedWithTheLast) {
 TEST_F(AiWor, AddPortalStopsOnAVolumeThatIsNoSphere) {
   OBJ_tdst_GameObject* owner = Boxed({0, 0, 0});
   u8 array[8] = {};
-  EXPECT_EXIT(Call(8026, owner, {I(1), I(2), Arr(array), I(0), I(0)}), ::testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(Call(8026, owner, {I(1), I(2), Arr(array), I(0), I(0)}), ::testing::ExitedWithCode(255),
+              "AddPortal: Object must have a spherical BV");
 }
 
 TEST_F(AiWor, ReinitRequestsAResetAndStopsThePass) {
@@ -377,7 +378,8 @@ TEST_F(AiWor, ReinitRequestsAResetAndStopsThePass) {
   EXPECT_EQ(AI_EvalFunc_WORReinit_C(), 3);
   EXPECT_EQ(WOR_gb_ResetRequest, 1);
   AI_gi_FunctionStackLevel = 1;
-  EXPECT_EXIT(Call(8009, nullptr), ::testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(Call(8009, nullptr), ::testing::ExitedWithCode(255),
+              "The function \\[WORReinit\\] cannot be use inside a function");
 }
 
 TEST_F(AiWor, DisplayValueLoadedKeysAndTheHeroWorld) {
