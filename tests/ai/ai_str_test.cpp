@@ -22,12 +22,13 @@ namespace {
 constexpr u32 kBank = 0x6F000400u;
 
 struct Val {
-  enum Kind { I, F, V, S, Ref, None } kind = None;
+  enum Kind { I, F, V, S, Ref, O, None } kind = None;
   i32 i = 0;
   float f = 0;
   MATH_tdst_Vector v{0, 0, 0};
   const char* s = nullptr;
   AI_tdst_TextRef ref{0xFFFFFFFFu, 0};
+  OBJ_tdst_GameObject* o = nullptr;
 };
 Val I(i32 i) { Val v; v.kind = Val::I; v.i = i; return v; }
 Val F(float f) { Val v; v.kind = Val::F; v.f = f; return v; }
@@ -35,6 +36,7 @@ Val V(float x, float y, float z) { Val v; v.kind = Val::V; v.v = {x, y, z}; retu
 // A string argument: the text must be static (its address goes in a word).
 Val S(const char* s) { Val v; v.kind = Val::S; v.s = s; return v; }
 Val Ref(u32 key, i32 index) { Val v; v.kind = Val::Ref; v.ref = {key, index}; return v; }
+Val O(OBJ_tdst_GameObject* o) { Val v; v.kind = Val::O; v.o = o; return v; }
 
 class AiStr : public aitest::AiTest {
  protected:
@@ -72,6 +74,11 @@ class AiStr : public aitest::AiTest {
         break;
       }
       case Val::Ref: AI_PushValue(&v.ref, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_TextRef])); break;
+      case Val::O: {
+        const u32 w = plat::PtrToWord(v.o);
+        AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
+        break;
+      }
       case Val::None: break;
     }
   }
@@ -293,6 +300,10 @@ TEST_F(AiStr, LetterEffectsAndKeys) {
   Run(8391, {I(-1)});
   Run(8392, {I(0), I(200), I(5)});
   Run(8393, {I(0), I(250), F(0.1f)});
+  // Geometry text on visuals that are no geometry: nothing, arguments taken.
+  Run(8450, {O(plain_), S("ab")});
+  Run(8451, {O(object_), S("ab"), I(-5)});
+  Run(8450, {O(nullptr), S("ab")});
   STR_ClearKeyList();
   Run(8452, {I(0x1234)});
   EXPECT_EQ(STR_gul_KeyListCount, 1u);
