@@ -684,6 +684,12 @@ TEST_F(AiWor, ProjectAndUnprojectPoints) {
   const MATH_tdst_Vector p = Vec(12511, nullptr, {I(0), V(1, -10, 2)});
   ExpectVec(p, 0.45f, 0.5f - 64.0f / 480.0f, 0.1f);
   ExpectVec(Vec(12517, nullptr, {I(0), V(p.x, p.y, 10.0f)}), 1.0f, -10.0f, 2.0f);
+  // An orthographic camera skips the division and has nothing behind it.
+  dd_->st_Camera.ul_Flags &= ~CAM_Cul_Flags_Perspective;
+  const MATH_tdst_Vector q = Vec(12511, nullptr, {I(0), V(1, -10, 2)});
+  ExpectVec(q, 0.0f, 0.5f - 640.0f / 480.0f, 0.1f);
+  ExpectVec(Vec(12517, nullptr, {I(0), V(q.x, q.y, 10.0f)}), 1.0f, -10.0f, 2.0f);
+  ExpectVec(Vec(12511, nullptr, {I(0), V(0, 10, 0)}), 0.5f, 0.5f, -0.1f);
   // Without display data: the zero vector.
   world_->dst_View[0].pst_DisplayData = nullptr;
   ExpectVec(Vec(12511, nullptr, {I(0), V(0, -10, 0)}), 0, 0, 0);
