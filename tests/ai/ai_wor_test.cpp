@@ -22,6 +22,7 @@
 #include "engine/world/world_manage.h"
 #include "gfx/cam/camera.h"
 #include "gfx/gdi/gdi.h"
+#include "world/world_writer.h"
 
 namespace {
 
@@ -411,6 +412,31 @@ TEST_F(AiWor, DisplayValueLoadedKeysAndTheHeroWorld) {
   EXPECT_EQ(Obj(8025, nullptr, {I(0x3D000100)}), hero);
   EXPECT_EQ(AI_EvalFunc_WORKeyToObject_C(0x3D000100u), hero);
   LOA_DeleteAddress(hero);
+}
+
+TEST_F(AiWor, LoadingAWorldEntersItOnceInTheTable) {
+  constexpr u32 kWorld = 0x3D000200u;
+  constexpr u32 kList = 0x3D000201u;
+  worldtool::WowFile w;
+  w.name = "Loaded";
+  w.objectListKey = kList;
+  const worldtool::Bytes wow = worldtool::Wow(w);
+  const worldtool::Bytes list = worldtool::KeyList({});
+  bigtool::BigFileBuilder b;
+  b.AddFile(kWorld, bigtool::Bytes(wow.begin(), wow.end()));
+  b.AddFile(kList, bigtool::Bytes(list.begin(), list.end()));
+  Open(b);
+  TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(world_), 0);
+  const i32 index = Int(8000, nullptr, {I(static_cast<i32>(kWorld))});
+  ASSERT_EQ(index, 1);
+  WOR_tdst_World* loaded = WOR_WorldOfKey(kWorld);
+  ASSERT_NE(loaded, nullptr);
+  worlds_.push_back(loaded);
+  EXPECT_EQ(WOR_GetWorldIndex(loaded), 1);
+  EXPECT_STREQ(loaded->sz_Name, "Loaded");
+  // Already loaded: the same entry, no second world.
+  EXPECT_EQ(Int(8000, nullptr, {I(static_cast<i32>(kWorld))}), 1);
+  EXPECT_EQ(TAB_pst_KeyNext(&WOR_gst_WorldTable) - TAB_pst_KeyBase(&WOR_gst_WorldTable), 2);
 }
 
 TEST_F(AiWor, WorldFunctionsKeepTheAppliedObjectPortalsResetIt) {
