@@ -389,9 +389,43 @@ TEST_F(AiAni, LayerFrameAndGoToEnd) {
   AI_EvalCat_Function(&node_[0]);
   EXPECT_NEAR(Time(), 0.25f, 1e-6f);
   EXPECT_NEAR(Float(owner_, 13002, {0}), 15.0f, 1e-4f);
-  if (root) EXPECT_EQ(std::memcmp(root, &before, sizeof before), 0);
+  if (root) {
+    EXPECT_EQ(std::memcmp(root, &before, sizeof before), 0);
+  }
   Call(owner_, 13016);
   EXPECT_NEAR(Time(), 0.5f, 1e-6f);
+}
+
+TEST_F(AiAni, LayerFrameRefreshesTheRootOnlyWhenAsked) {
+  Call(owner_, 13201, {1});
+  MATH_tdst_Matrix* root = OBJ_pst_GetAnimRootMatrix(owner_);
+  ASSERT_NE(root, nullptr);
+  MATH_tdst_Matrix marked = *root;
+  marked.T = MATH_tdst_Vector{123.0f, 456.0f, 789.0f};
+  for (i32 refresh : {0, 4}) {
+    *root = marked;
+    AI_EvalFunc_ANISetLayerFrame_C(owner_, 0, 15.0f, refresh);
+    EXPECT_EQ(root->T.x, 123.0f) << refresh;
+  }
+  for (i32 refresh : {1, 2}) {
+    *root = marked;
+    AI_EvalFunc_ANISetLayerFrame_C(owner_, 0, 15.0f, refresh);
+    EXPECT_NE(root->T.x, 123.0f) << refresh;
+    EXPECT_NEAR(Time(), 0.25f, 1e-6f);
+  }
+}
+
+TEST_F(AiAni, AChainedCrossFadeIsSeenOnLayerOne) {
+  Call(owner_, 13201, {1});
+  ASSERT_EQ(Int(owner_, 13015), 1);
+  ANI_tdst_Layer* l1 = ANI_pst_GetLayer(anim_, 1);
+  ASSERT_NE(l1, nullptr);
+  l1->uc_TransitionFlags |= 0x80;
+  EXPECT_EQ(Int(owner_, 13022), 1);
+  // The pose refresh leaves the play time as it is.
+  const float t = Time();
+  Call(owner_, 13108);
+  EXPECT_EQ(Time(), t);
 }
 
 TEST_F(AiAni, ChannelsWithoutABone) {

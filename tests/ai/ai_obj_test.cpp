@@ -66,7 +66,9 @@ class AiObj : public aitest::AiTest {
     const AI_tdst_TableView real = AI_GetTable(3);
     rows_.push_back({4096, 0, Note, nullptr});
     rows_.push_back({4097, 0, NoteInt, nullptr});
-    for (i32 i = 0; i < real.i_NbRows; ++i) rows_.push_back(real.pst_Rows[i]);
+    // The test rows stand in for the real rows of the same ids.
+    for (i32 i = 0; i < real.i_NbRows; ++i)
+      if (real.pst_Rows[i].uw_Id != 4096 && real.pst_Rows[i].uw_Id != 4097) rows_.push_back(real.pst_Rows[i]);
     AI_SetTable(3, rows_.data(), static_cast<i32>(rows_.size()));
     AI_BuildIdMaps();
     AI_ResetContext();

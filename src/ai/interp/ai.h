@@ -80,5 +80,9 @@ void AI_InitLoadedInstance(AI_tdst_Instance* instance);
 
 // The script library's comparison tolerance (reset to 0.0001 after loads and resets).
 void AI_SetTolerance(float tolerance);
-// Forgets what the interpreter kept of the previous world list's load.
-void AI_ResetLoadState();
+// Sectors of the scripts: all forgotten (world-list load, world reset); an
+// object leaves its sector (object removal); an object is sorted into the
+// sector that holds its position (AI pass).
+void AI_SectorResetAll();
+void AI_SectorRemoveObject(OBJ_tdst_GameObject* object);
+void OBJ_UpdateSectorMembership(OBJ_tdst_GameObject* object);

@@ -19,8 +19,6 @@
 
 u8 AI_guc_FrameCounter = 0;
 
-void OBJ_UpdateSectorMembership(OBJ_tdst_GameObject* object);
-
 namespace {
 
 i32 StartOf(AI_tdst_Function* f) {

@@ -1,14 +1,46 @@
-// World functions for scripts.
+// World functions for scripts: load and switch worlds and world lists,
+// suspend and resume groups of objects, request a re-initialisation, add
+// and remove portals, and keep a few values for scripts.
 #pragma once
 #include "platform/types.h"
 
 struct AI_tdst_Node;
+struct OBJ_tdst_GameObject;
 struct WOR_tdst_World;
 
 // Loads a world list; 0.
 i32 AI_EvalFunc_WORLoadList_C(u32 key);
-AI_tdst_Node* AI_EvalFunc_WORLoadList(AI_tdst_Node* node);
-// Marks the world of a world-table entry active; the display world becomes
-// the first active world at or after the entry (null when none).
+// Activates entry index of the world table; the display world that follows.
 WOR_tdst_World* AI_EvalFunc_WORActivate_C(i32 index);
+// Sets the re-initialisation request; the engine code 3 (stop the AI pass).
+i32 AI_EvalFunc_WORReinit_C();
+// AI_EvalFunc_WORDeactivateObjects_C and AI_EvalFunc_WORReactivateObjects_C
+// (index, identity mask) are declared with the interpreter (the engine's
+// pause calls them).
+void AI_EvalFunc_WORAddPortal_C(OBJ_tdst_GameObject* object, u32 worldKey, u32 listKey, const i32* values,
+                                i32 count, i32 value);
+void AI_EvalFunc_WORRemovePortal_C(OBJ_tdst_GameObject* object);
+void AI_EvalFunc_WORSetDisplayFloat_C(float value);
+float AI_EvalFunc_WORGetDisplayFloat_C();
+// What the loader holds for a key, or null.
+OBJ_tdst_GameObject* AI_EvalFunc_WORKeyToObject_C(u32 key);
+
+AI_tdst_Node* AI_EvalFunc_WORLoad(AI_tdst_Node* node);
 AI_tdst_Node* AI_EvalFunc_WORActivate(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORDeactivate(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORGetObjectAt(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORNoOp(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORLoadList(AI_tdst_Node* node);
+AI_tdst_Node* WORReinit(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORDeactivateObjects(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORReactivateObjects(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORGetCurrentIndex(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORSetValue(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORGetValue(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORNoOp2(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORGetLoaded(AI_tdst_Node* node);
+AI_tdst_Node* AddPortal(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORSetDisplayFloat(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORGetDisplayFloat(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORRemovePortal(AI_tdst_Node* node);
+AI_tdst_Node* AI_EvalFunc_WORGetHeroWorldKey(AI_tdst_Node* node);

@@ -359,6 +359,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   };
   step(0);
   AI_PurgeDelayedMessages(object);
+  AI_SectorRemoveObject(object);
   COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
   step(1);
   step(2);

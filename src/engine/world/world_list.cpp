@@ -303,7 +303,7 @@ WOR_tdst_World* WOR_LoadWorldList(i32, u32 listKey, u8 keepStream) {
   STR_ClearKeyList();
   GDI_DisplayListsReset();
   TEXT_FreeBanks(0);
-  AI_ResetLoadState();
+  AI_SectorResetAll();
   ENG_ResetInputMask();
   if (WOR_gb_FreeDynAIOnce) {
     AI_FreeDynAIFunctionTT();

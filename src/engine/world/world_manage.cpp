@@ -354,6 +354,7 @@ void WOR_ResetWorld(WOR_tdst_World* world, i32 reason) {
   OBJ_gpst_SpecialActor = nullptr;
   ENG_gb_FirstFrame = 1;
   AI_ResetContext();
+  AI_SectorResetAll();
   world->l_NbReports = 0;
 
   // Only the first view is kept.

@@ -277,15 +277,12 @@ void STR_InsertString(OBJ_tdst_GameObject* object, i32 s, i32 start, const char*
 }
 
 namespace {
+// Fixed-point notation with 0-9 decimals (the count is clamped and given as
+// the precision argument).
 void FormatNumber(char* buffer, size_t size, float value, i32 decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > 9) decimals = 9;
-  char format[] = "%.0f";
-  format[2] = static_cast<char>('0' + decimals);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  plat::Format(buffer, size, format, static_cast<double>(value));
-#pragma GCC diagnostic pop
+  plat::Format(buffer, size, "%.*f", decimals, static_cast<double>(value));
 }
 }  // namespace
 

@@ -89,3 +89,8 @@ int MDF_GetTypeId(MDF_tdst_Modifier* modifier);
 void MDF_SetFlags(MDF_tdst_Modifier* modifier, unsigned set, unsigned clear);
 void MDF_SetTargetObject(MDF_tdst_Modifier* modifier, OBJ_tdst_GameObject* target);
 void MDF_SoundVolume_Reset(MDF_tdst_Modifier* modifier);
+
+// Pauses (modifier flag 0x10000000) or resumes the object's modifiers and,
+// with bWithBones, those of its skeleton's bones.
+void MDF_PauseObjectModifiers(OBJ_tdst_GameObject* object, int bWithBones);
+void MDF_ResumeObjectModifiers(OBJ_tdst_GameObject* object, int bWithBones);

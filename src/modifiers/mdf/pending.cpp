@@ -45,3 +45,6 @@ float MDF_SoftBody_GetMeanStretch(OBJ_tdst_GameObject*) { return 0.0f; }
 void MDF_SoftBody_Reinit(MDF_tdst_Modifier*) {}
 void MDF_Type25_Solve(MDF_tdst_Type25Data*) {}
 void MDF_Type31_Refresh(MDF_tdst_Modifier*) {}
+// No modifier runs yet: nothing to pause or resume.
+void MDF_PauseObjectModifiers(OBJ_tdst_GameObject*, int) {}
+void MDF_ResumeObjectModifiers(OBJ_tdst_GameObject*, int) {}
