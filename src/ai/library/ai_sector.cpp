@@ -6,6 +6,7 @@
 #include "ai/library/ai_frame.h"
 #include "base/tab/table.h"
 #include "collision/col/col.h"
+#include "collision/col/col_query.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "engine/vis/vis.h"
