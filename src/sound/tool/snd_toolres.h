@@ -90,3 +90,8 @@ struct SND_tdst_SampleDesc {
 // The file name a message gives for the owner of a node: the inline name
 // of a streamed sample or MultiTrack, else "unknown".
 const char* SND_fn_szToolResFileName(const void* owner);
+
+struct SND_tdst_SourceDesc;
+// The source descriptor of a resource: where its bytes are (a sample's or
+// a MultiTrack's; false for other kinds).
+bool SND_fn_bToolResSourceDesc(const SND_tdst_ToolRes* resource, SND_tdst_SourceDesc* out);
