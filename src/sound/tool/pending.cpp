@@ -1,9 +1,5 @@
 // Entry points of later work, doing the least until it lands.
-#include "sound/tool/snd_tool.h"
+#include "sound/tool/snd_xdtool.h"
 
-extern "C" {
-
-// Without a renderer the project block is refused.
-i32 SND_fn_lSetProjectBlockTool(void*) { return 0; }
-
-}  // extern "C"
+// Without the Theme player no Theme runs.
+void SND_fn_vRunThemesPerFrame() {}
