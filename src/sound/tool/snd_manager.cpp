@@ -505,6 +505,13 @@ i32 SndManager_GetPrivateParameterMode() { return g_lPrivateMode; }
 void SndManager_SetTrackChainFade(SndReal target, SndReal duration, i32 curve, i32 track, u32 key) {
   SndManager* m = g_pSndManager;
   if (!m) return;
+  // A MultiTrack holds at most 8 tracks: a larger index (from an event's
+  // data) would grow the value list without bound.
+  if (track >= static_cast<i32>(SND_C_MaxTracks)) {
+    SND_fn_vDisplayError(SND_E_Warning,
+                         SND_fn_szFormatSnd("Track index %d of a track chain fade is out of range.", track));
+    return;
+  }
   SND_tdst_ChannelValueList* list = SND_fn_pstFindChannelValueList(key);
   if (list && track >= 0) {
     const u32 t = static_cast<u32>(track);
