@@ -61,6 +61,10 @@ void RendererTest::Create(RDDeviceMaker maker) {
   ASSERT_EQ(RDSound3D_Create(&f, nullptr), 0);
   r_ = g_pRDSound3D;
   ASSERT_NE(r_, nullptr);
+  WaitArmed();
+}
+
+void RendererTest::WaitArmed() {
   for (int i = 0; i < 2000 && plat::TimerPendingCount() == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(plat::TimerPendingCount(), 1u);

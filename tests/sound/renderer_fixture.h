@@ -24,6 +24,8 @@ class RendererTest : public ::testing::Test {
   // thread has armed the first tick.
   void Create(RDDeviceMaker maker = nullptr);
   void Destroy();
+  // Waits until the renderer's thread has armed its first tick.
+  static void WaitArmed();
   // Moves the reverb clock on.
   static void Advance(double seconds);
   // A sample record the renderer fills from a description.

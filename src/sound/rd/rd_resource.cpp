@@ -60,7 +60,7 @@ void FillRecord(const SND_tdst_SampleDesc* d, SND_tdst_ToolRes* r, const u8* dat
   r->l_DecoderType = r->b_SoftwareMix ? d->l_DecoderType : 0;
   r->ul_AttackLength = d->ul_AttackLength;
   r->ul_TotalLength = d->ul_TotalLength;
-  if (d->uw_Bits == 16 && d->l_DecoderType == 0) {
+  if (d->uw_Bits == 16 && (d->l_DecoderType == 0 || d->l_DecoderType == 1)) {  // PCM
     if (!r->ul_AttackLength) r->ul_AttackLength = d->ul_AttackSize >> d->uw_Channels;
     if (!r->ul_TotalLength) r->ul_TotalLength = d->ul_TotalSize >> d->uw_Channels;
   }

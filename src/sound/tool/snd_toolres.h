@@ -52,6 +52,9 @@ struct SND_tdst_ToolRes {
   u32 ul_TrackCount;
   u32 ul_ChannelKey;
   SND_tdst_ToolResTrack ast_Track[SND_C_MaxTracks];
+  // MultiTrack words handed to the players.
+  i32 l_PlayerFlag;
+  u32 ul_PlayerWord;
   // Silence.
   SndReal r_Duration;   // seconds
   // Hardware sample: the renderer's buffer pairs and instance limiter.
@@ -90,3 +93,33 @@ struct SND_tdst_SampleDesc {
 // The file name a message gives for the owner of a node: the inline name
 // of a streamed sample or MultiTrack, else "unknown".
 const char* SND_fn_szToolResFileName(const void* owner);
+
+struct SND_tdst_SourceDesc;
+// The source descriptor of a resource: where its bytes are (a sample's or
+// a MultiTrack's; false for other kinds).
+bool SND_fn_bToolResSourceDesc(const SND_tdst_ToolRes* resource, SND_tdst_SourceDesc* out);
+
+// A MultiTrack's description as the loaders hand it over; its track table
+// (20-byte records) lies in the data block at the given offset.
+struct SND_tdst_MultiTrackDesc {
+  u32 ul_Id;
+  SndReal r_Volume;
+  i32 b_Pan;
+  i32 l_PlayerFlag;
+  u32 ul_TrackCount;
+  i32 b_Reverb;
+  i32 b_Loop;
+  u32 ul_Streamed;
+  char sz_FileName[40];
+  u32 ul_FileOffset;
+  u32 ul_PlayerWord;
+  u32 ul_ChannelKey;
+  u32 ul_TrackTableOffset;
+  u32 ul_DataSize;  // bytes of the data block
+};
+
+struct SND_tdst_SilenceDesc {
+  u32 ul_Id;
+  SndReal r_Volume;
+  SndReal r_Duration;
+};

@@ -1,0 +1,176 @@
+#include "sound/graph/graph_voice.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "graph_fixture.h"
+#include "sound/tool/snd_manager.h"
+#include "sound_fixture.h"
+
+namespace {
+
+using sndtest::ScriptedPcm;
+using sndtest::Step;
+
+const TFormat kOut = {1, 16, 2, 44100};
+
+std::vector<i16> Ramp(u32 frames, i16 start) {
+  std::vector<i16> v(frames * 2);
+  for (u32 i = 0; i < frames; ++i) {
+    v[2 * i] = static_cast<i16>(start + i);
+    v[2 * i + 1] = static_cast<i16>(-start - static_cast<i16>(i));
+  }
+  return v;
+}
+
+// A software sample in memory, 16-bit stereo at 44,100 Hz.
+struct Sample {
+  explicit Sample(std::vector<i16> d, bool loop = false, u32 attack = 0) : data(std::move(d)) {
+    res.l_Kind = SND_C_ResSample;
+    res.l_Loaded = 1;
+    res.b_SoftwareMix = 1;
+    res.b_HasLoop = loop ? 1 : 0;
+    res.p_Data = reinterpret_cast<const u8*>(data.data());
+    res.ul_Size = res.ul_TotalSize = static_cast<u32>(data.size() * 2);
+    res.ul_AttackSize = attack * 4;
+    res.ul_AttackLength = attack;
+    res.ul_TotalLength = static_cast<u32>(data.size() / 2);
+    res.ul_Rate = 44100;
+    res.uw_Bits = 16;
+    res.uw_Channels = 2;
+    res.l_DecoderType = 1;  // PCM
+    res.ul_BytesPerSecond = 176400;
+  }
+  std::vector<i16> data;
+  SND_tdst_ToolRes res{};
+};
+
+SND_tdst_SndPar Centre() {
+  SND_tdst_SndPar p{};
+  p.r_Pitch = SND_C_One;
+  p.uc_Pan = 64;
+  p.ul_Flags = SND_C_ParNotPositioned;
+  return p;
+}
+
+int g_nearEnds = 0;
+int g_stops = 0;
+void CountNearEnd(u32) { ++g_nearEnds; }
+void CountStop(u32) { ++g_stops; }
+
+class GraphVoices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sndtest::EnsureLocks();
+    g_nearEnds = g_stops = 0;
+    SND_fn_vSetGraphVoiceNearEndCallback(CountNearEnd);
+  }
+  void TearDown() override {
+    SND_fn_vSetGraphVoiceNearEndCallback(nullptr);
+    SndManager_RunDeferredCalls();
+  }
+};
+
+TEST_F(GraphVoices, QueuedResourcesPlayWithoutAGap) {
+  Sample a(Ramp(3000, 100)), b(Ramp(5000, 7000));
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, &b.res, &p), 0);
+  std::vector<i16> out, block(441 * 2);
+  for (int i = 0; i < 100 && !v->IsEnded(); ++i) {
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    v->GetOutput()->GetData(&buf, &n, nullptr);
+    out.insert(out.end(), block.begin(), block.begin() + n * 2);
+  }
+  std::vector<i16> joined = a.data;
+  joined.insert(joined.end(), b.data.begin(), b.data.end());
+  ASSERT_GE(out.size(), joined.size());
+  out.resize(joined.size());
+  EXPECT_EQ(out, joined);
+  EXPECT_TRUE(v->IsEnded());
+  SndManager_RunDeferredCalls();
+  EXPECT_EQ(g_nearEnds, 2);  // one for the transition, one before the end
+  DestroyGraphVoice(&v);
+}
+
+TEST_F(GraphVoices, TheEndIsHeardOneLatencyLater) {
+  TChannel* c = nullptr;
+  ASSERT_EQ(CreateChannel(&c, &kOut), 0);
+  c->m_rLatency = SND_RealFromDouble(0.1);
+  static int heard;
+  heard = 0;
+  c->SetHeardCallback([](u32 user) { heard += static_cast<int>(user); }, 1);
+  // 4410 frames of start latency, 1000 frames of data, the end in block 14.
+  ScriptedPcm in(kOut, Ramp(14 * 441, 1), {{441, GD_OK}});
+  in.script.assign(13, {441, GD_OK});
+  in.script.push_back({441, GD_LAST});
+  in.script.push_back({0, GD_ENDED});
+  ASSERT_EQ(c->Connect(&in), 0);
+  std::vector<i16> block(441 * 2);
+  std::vector<i32> answers;
+  for (int i = 0; i < 30 && !c->IsEnded(); ++i) {
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    answers.push_back(c->GetData(&buf, &n, nullptr));
+    if (heard) break;
+  }
+  // The data ends in block 14 (index 13); the 4,410 frames of latency
+  // count from that block's frames on, so the end is heard in the tenth
+  // block counting that one.
+  ASSERT_EQ(heard, 1);
+  EXPECT_EQ(answers.size(), 23u);
+  EXPECT_EQ(answers[13], GD_LAST);
+  for (size_t i = 14; i + 1 < answers.size(); ++i) EXPECT_EQ(answers[i], GD_STARVED) << i;
+  EXPECT_TRUE(c->IsEnded());
+  TNode* n = c;
+  TNode_Destroy(&n);
+}
+
+TEST_F(GraphVoices, AFadeAndStopCallsBackAfterItsDuration) {
+  Sample a(Ramp(44100 * 3, 1));
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, nullptr, &p), 0);
+  v->FadeAndStop(SND_C_One, 0, SND_C_MinVolume, CountStop, 7);
+  std::vector<i16> block(441 * 2);
+  int blocks = 0;
+  while (!g_stops && blocks < 200) {
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    v->GetOutput()->GetData(&buf, &n, nullptr);
+    EXPECT_EQ(n, 441u);  // still playing
+    ++blocks;
+  }
+  EXPECT_EQ(blocks, 100);  // 44,100 frames
+  EXPECT_EQ(g_stops, 1);
+  DestroyGraphVoice(&v);
+}
+
+TEST_F(GraphVoices, AnAttackLoopSampleWithLoopStartZeroStartsInItsLoop) {
+  for (u32 attack : {0u, 500u}) {
+    Sample a(Ramp(2000, 1), true, attack);
+    SND_tdst_SndPar p = Centre();
+    SND_tdst_SourceDesc d;
+    ASSERT_TRUE(SND_fn_bToolResSourceDesc(&a.res, &d));
+    TAttackLoopVoice* v = nullptr;
+    ASSERT_EQ(CreateAttackLoopVoice(&v, &d, &kOut, &a.res, &p), 0);
+    EXPECT_EQ(v->m_bInLoop, attack == 0 ? 1 : 0) << attack;
+    EXPECT_EQ(v->m_stLoop.p_Data, a.res.p_Data + attack * 4);
+    // It loops: more frames come out than the sample holds.
+    std::vector<i16> block(441 * 2);
+    u32 total = 0;
+    for (int i = 0; i < 20; ++i) {
+      TBuffer buf = {441, block.data()};
+      u32 n = 0;
+      v->GetOutput()->GetData(&buf, &n, nullptr);
+      total += n;
+    }
+    EXPECT_EQ(total, 20u * 441);
+    EXPECT_EQ(v->m_bInLoop, 1);
+    DestroyAttackLoopVoice(&v);
+  }
+}
+
+}  // namespace

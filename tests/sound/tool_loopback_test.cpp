@@ -1,0 +1,96 @@
+// End to end: a software sample played through the resource layer comes
+// out of an OpenAL Soft loopback device (44,100 Hz 16-bit stereo, dither
+// off) as its own samples.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/mm_timer.h"
+#include "renderer_fixture.h"
+#include "sound/snd/snd_res.h"
+#include "sound/tool/snd_manager.h"
+#include "sound/tool/snd_xdtool.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace plat;
+using sndtest::RendererTest;
+
+std::unique_ptr<SndDevice> Loopback(i32* result) { return OpenAlLoopbackDevice(44100, result); }
+
+class ToolLoopback : public RendererTest {
+ protected:
+  static void SetUpTestSuite() {
+    static test::TempDir* dir = new test::TempDir;
+    const std::string conf = *dir / "alsoft.conf";
+    test::WriteFile(conf, "[general]\ndither = false\nvolume-adjust = 0\n");
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("ALSOFT_LOGLEVEL", "0", 1);
+  }
+  void TearDown() override {
+    SND_fn_vDesInitResLayerSnd();
+    r_ = nullptr;
+  }
+};
+
+TEST_F(ToolLoopback, ASoftwareSampleComesOutBitForBit) {
+  RDSound3D_SetDeviceMaker(Loopback);
+  SND_tdst_ToolInitParams init{nullptr, nullptr, "Sound/"};
+  ASSERT_EQ(SND_fn_bInitResLayerSnd(&init), 1);
+  WaitArmed();
+
+  struct Case {
+    u16 channels;
+  } cases[] = {{1}, {2}};
+  for (const Case& c : cases) {
+    std::vector<i16> tone(44100 * c.channels);
+    for (u32 i = 0; i < 44100; ++i)
+      for (u32 ch = 0; ch < c.channels; ++ch)
+        tone[i * c.channels + ch] = static_cast<i16>(std::lrint(12000 * std::sin(2 * M_PI * 440 * i / 44100 + 0.5)));
+    SND_tdst_ToolRes res{};
+    res.ul_Id = 0x10007;
+    res.l_Kind = SND_C_ResSample;
+    res.l_Loaded = 1;
+    res.b_SoftwareMix = 1;
+    res.p_Data = reinterpret_cast<const u8*>(tone.data());
+    res.ul_Size = res.ul_TotalSize = static_cast<u32>(tone.size() * 2);
+    res.ul_TotalLength = 44100;
+    res.ul_Rate = 44100;
+    res.uw_Bits = 16;
+    res.uw_Channels = c.channels;
+    res.l_DecoderType = 1;
+    res.ul_BytesPerSecond = 44100u * 2 * c.channels;
+    SND_tdst_SndPar p{};
+    p.r_Pitch = SND_C_One;
+    p.uc_Pan = 64;
+    p.ul_Flags = SND_C_ParNotPositioned;
+    SndHandle h = SND_fn_lPlayResSnd(&res, 0, &p, 1, nullptr);
+    ASSERT_NE(h, -1);
+
+    // Ticks of 10 ms, each followed by 10 ms of output.
+    std::vector<i16> out;
+    std::vector<i16> block(441 * 2);
+    for (int t = 0; t < 200; ++t) {
+      TimerFireAll();
+      ASSERT_TRUE(OpenAlRenderLoopback(g_pRDSound3D->m_lpDSObject8.get(), block.data(), 441));
+      out.insert(out.end(), block.begin(), block.end());
+    }
+    size_t first = 0;
+    while (first < out.size() && out[first] == 0) ++first;
+    first &= ~size_t{1};
+    ASSERT_LT(first + 44100 * 2, out.size()) << c.channels;
+    for (u32 ch = 0; ch < 2; ++ch) {
+      u32 differ = 0;
+      for (u32 i = 0; i < 44100; ++i)
+        differ += out[first + i * 2 + ch] != tone[i * c.channels + (c.channels == 2 ? ch : 0)];
+      EXPECT_EQ(differ, 0u) << c.channels << " channel(s), output channel " << ch;
+    }
+    SND_fn_vStopResSnd(h);
+  }
+}
+
+}  // namespace

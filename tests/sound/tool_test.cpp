@@ -1,0 +1,331 @@
+// The tool layer end to end on the recording device: the manager, the
+// entry points and the resource layer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/mm_timer.h"
+#include "renderer_fixture.h"
+#include "sound/snd/snd_options.h"
+#include "sound/snd/snd_res.h"
+#include "sound/snd/snd_settings.h"
+#include "sound/tool/snd_manager.h"
+#include "sound/tool/snd_micro.h"
+#include "sound/tool/snd_xdtool.h"
+
+namespace {
+
+using sndtest::RendererTest;
+
+SND_tdst_SndPar Centre() {
+  SND_tdst_SndPar p{};
+  p.r_Pitch = SND_C_One;
+  p.uc_Pan = 64;
+  p.ul_Flags = SND_C_ParNotPositioned;
+  return p;
+}
+
+class ToolLayer : public RendererTest {
+ protected:
+  void Start() {
+    SND_tdst_ToolInitParams init{nullptr, nullptr, "Sound/"};
+    ASSERT_EQ(SND_fn_bInitTool(&init), 1);
+    WaitArmed();
+  }
+  void TearDown() override {
+    SND_fn_vDesInitResLayerSnd();
+    SND_fn_vDesInitTool();
+    r_ = nullptr;
+    SndManager_ResetRun();
+    for (SND_tdst_ToolRes* r : owned_) delete r;
+  }
+  // Records of the three plain kinds, loaded.
+  SND_tdst_ToolRes* SoftwareSample(u32 frames, bool loop) {
+    samples_.emplace_back(frames * 2, 1000);
+    auto* r = New();
+    r->ul_Id = 0x20001;
+    r->l_Kind = SND_C_ResSample;
+    r->b_SoftwareMix = 1;
+    r->b_HasLoop = loop ? 1 : 0;
+    r->p_Data = reinterpret_cast<const u8*>(samples_.back().data());
+    r->ul_Size = r->ul_TotalSize = frames * 4;
+    r->ul_AttackSize = loop ? frames * 2 : 0;
+    r->ul_AttackLength = loop ? frames / 2 : 0;
+    r->ul_TotalLength = frames;
+    r->ul_Rate = 44100;
+    r->uw_Bits = 16;
+    r->uw_Channels = 2;
+    r->l_DecoderType = 1;
+    r->ul_BytesPerSecond = 176400;
+    return r;
+  }
+  SND_tdst_ToolRes* HardwareSample() {
+    SND_tdst_SampleDesc d = Desc(1, 4000, 0, false, 0);
+    auto* r = New();
+    EXPECT_EQ(g_pRDSound3D->InitResource(&d, r, data_.data()), 1);
+    r->l_Loaded = 1;
+    return r;
+  }
+  SND_tdst_ToolRes* Silence() {
+    auto* r = New();
+    SND_tdst_SilenceDesc d{0x30002, 0, SND_C_One};
+    SND_fn_bLoadSilenceTool(&d, r);
+    return r;
+  }
+  SND_tdst_ToolRes* New() {
+    owned_.push_back(new SND_tdst_ToolRes{});
+    owned_.back()->l_Loaded = 1;
+    owned_.back()->l_InstanceLimit = -1;
+    return owned_.back();
+  }
+  std::vector<SND_tdst_ToolRes*> owned_;
+  std::vector<std::vector<i16>> samples_;
+};
+
+// ---- entries ----
+
+TEST_F(ToolLayer, PlayEntriesAnswerMinusOneWithoutAManager) {
+  SND_tdst_SndPar p = Centre();
+  SND_tdst_ToolRes* s = Silence();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(SND_fn_lPlaySampleTool(s, &p, 1), -1);
+    EXPECT_EQ(SND_fn_lPlayMultitrackTool(s, &p, 1), -1);
+    EXPECT_EQ(SND_fn_lPlaySilenceTool(s, &p, 1), -1);
+    EXPECT_EQ(SND_fn_lPlayThemePartTool(s, nullptr, &p, 1, 0), -1);
+    if (round == 0) {
+      Start();
+      EXPECT_NE(SND_fn_lPlaySilenceTool(s, &p, 1), -1);
+      SND_fn_vDesInitTool();
+    }
+  }
+}
+
+TEST_F(ToolLayer, OutputFrequencyOption) {
+  struct Case {
+    const char* value;
+    u32 rate;
+  } cases[] = {{nullptr, 44100}, {"22050", 22050}};
+  for (const Case& c : cases) {
+    if (c.value) SND_fn_vSetOptions("Renderer options", "Output frequency", c.value);
+    Start();
+    EXPECT_EQ(g_pSndManager->st_Format.ul_Rate, c.rate);
+    EXPECT_EQ(g_pRDSound3D->Format().ul_Rate, c.rate);
+    SND_fn_vDesInitTool();
+  }
+}
+
+TEST_F(ToolLayer, EffectBeforeStartReportsTheManager) {
+  SND_fn_vSetEffectTool(3);
+  EXPECT_TRUE(log_.Has(8, "Cannot set effect until Manager has been initialized."));
+  EXPECT_FALSE(log_.Has(8, "Cannot set effect until Renderer has been initialized."));
+}
+
+// ---- manager ----
+
+TEST_F(ToolLayer, NoAudibleVoicesMeansNoHardwareVoice) {
+  SND_fn_vSetAudibleVoicesOption(0);
+  Start();
+  EXPECT_TRUE(log_.Has(8, "Number of voices is set to \"0\" in your .ini file!"));
+  SND_tdst_SndPar p = Centre();
+  SndHandle v = SND_fn_lPlaySampleTool(HardwareSample(), &p, 1);
+  ASSERT_NE(v, -1);
+  SND_fn_vUpdateTool();
+  EXPECT_EQ(g_ulRDVoiceCount, 0u);
+  EXPECT_EQ(g_astKindOps[SND_C_ResSample].IsPlaying(v), 0);
+}
+
+TEST_F(ToolLayer, SoftwareSamplesBecomeAttackLoopVoicesOrPlayers) {
+  Start();
+  SND_tdst_SndPar p = Centre();
+  SndHandle loop = SND_fn_lPlaySampleTool(SoftwareSample(4000, true), &p, 1);
+  SndHandle once = SND_fn_lPlaySampleTool(SoftwareSample(4000, false), &p, 1);
+  ASSERT_NE(loop, -1);
+  ASSERT_NE(once, -1);
+  EXPECT_EQ(SND_fn_pstToolVoice(loop)->l_SourceKind, 1);
+  EXPECT_EQ(SND_fn_pstToolVoice(once)->l_SourceKind, 0);
+  EXPECT_EQ(g_pSndManager->p_Mixer->InputCount(), 2u);
+  SND_fn_vStopThemePartTool(loop);
+  g_astKindOps[SND_C_ResSample].Stop(once);
+  EXPECT_EQ(g_pSndManager->p_Mixer->InputCount(), 0u);
+  EXPECT_EQ(g_pSndManager->ul_Count, 0u);
+}
+
+TEST_F(ToolLayer, HardwareThemePartsAreRefused) {
+  Start();
+  SND_tdst_SndPar p = Centre();
+  SND_tdst_ToolRes* hw = HardwareSample();
+  EXPECT_EQ(SND_fn_lPlayThemePartTool(hw, nullptr, &p, 1, 0), -1);
+  EXPECT_TRUE(log_.Has(32, "Theme only support resource part using tool software mixing, hardware resources are "
+                           "not supported.(resource 5 from the group 1)"));
+  SndHandle v = SND_fn_lPlayThemePartTool(Silence(), nullptr, &p, 1, 0);
+  ASSERT_NE(v, -1);
+  EXPECT_EQ(SND_fn_bQueueNextResourceTool(v, hw), 0);
+  EXPECT_TRUE(log_.Has(32, "Theme only support resource part using tool software mixing, hardware resources are "
+                           "not supported. (resource 5 from the group 1)"));
+  SND_fn_vStopThemePartTool(v);
+}
+
+TEST_F(ToolLayer, OutputModes) {
+  Start();
+  EXPECT_EQ(SND_fn_bSetOutputModeTool(2), 0);
+  EXPECT_EQ(SND_fn_lGetOutputModeTool(), 1);
+  EXPECT_EQ(SND_fn_bSetOutputModeTool(3), 1);
+  EXPECT_EQ(SND_fn_lGetOutputModeTool(), 3);
+  EXPECT_EQ(SndManager_GetPrivateParameterMode(), 2);
+}
+
+TEST_F(ToolLayer, TheMissingMicrophoneWarningComesOnce) {
+  Start();
+  SND_tdst_SndPar p = Centre();
+  p.ul_Flags = 0;
+  const char* text = "You are playing a 3D sound and there is no micro";
+  SndHandle a = SND_fn_lPlaySilenceTool(Silence(), &p, 1);
+  SndHandle b = SND_fn_lPlaySilenceTool(Silence(), &p, 1);
+  int count = 0;
+  for (const auto& r : log_.reports()) count += r.text == text;
+  EXPECT_EQ(count, 1);
+  EXPECT_NE(a, -1);
+  EXPECT_NE(b, -1);
+}
+
+TEST_F(ToolLayer, TrackChainFadeIndicesAreBounded) {
+  SND_fn_bInitProjectSettings();
+  std::vector<u8> channel(SND_C_ChannelRecordSize, 0);
+  std::memcpy(channel.data(), "music", 5);
+  const u32 key = 9;
+  std::memcpy(channel.data() + 256, &key, 4);
+  SND_fn_vSetChannelList(channel.data(), 1);
+  Start();
+  SND_fn_vSetTrackChainFadeTool(SND_C_One, 0, 0, 3, key);
+  SND_tdst_ChannelValueList* list = SND_fn_pstFindChannelValueList(key);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->ul_Count, 4u);
+  EXPECT_EQ(list->a_rValues[0], 0);
+  EXPECT_EQ(list->a_rValues[3], SND_C_One);
+  SND_fn_vSetTrackChainFadeTool(SND_C_One, 0, 0, 8, key);
+  EXPECT_EQ(list->ul_Count, 4u);
+  EXPECT_TRUE(log_.Has(8, "Track index 8 of a track chain fade is out of range."));
+  SND_fn_vDesInitTool();
+  SND_fn_vDesInitProjectSettings();
+}
+
+TEST_F(ToolLayer, MultiTrackDescriptionsAreChecked) {
+  std::vector<u8> data(200, 0);
+  for (u32 t = 0; t < 3; ++t) {
+    const u32 rate = 22050 * (t + 1);
+    const u16 channels = static_cast<u16>(1 + t % 2);
+    std::memcpy(data.data() + 40 + t * 20, &rate, 4);
+    std::memcpy(data.data() + 40 + t * 20 + 6, &channels, 2);
+  }
+  struct Case {
+    const char* what;
+    u32 tracks, offset, size;
+    bool ok;
+  } cases[] = {
+      {"good", 3, 40, 200, true},      {"one track", 1, 40, 200, false},
+      {"nine tracks", 9, 0, 200, false}, {"table past the data", 3, 150, 200, false},
+      {"offset wraps", 3, 0xFFFFFFF0u, 200, false},
+  };
+  for (const Case& c : cases) {
+    SND_tdst_MultiTrackDesc d{};
+    d.ul_Id = 0x40003;
+    d.ul_TrackCount = c.tracks;
+    d.ul_TrackTableOffset = c.offset;
+    d.ul_DataSize = c.size;
+    d.ul_Streamed = 1;
+    std::strcpy(d.sz_FileName, "music.mtk");
+    SND_tdst_ToolRes r{};
+    EXPECT_EQ(SND_fn_bLoadResSnd(&r, SND_C_ResMultiTrack, &d, 0, data.data()), c.ok ? 1 : 0) << c.what;
+    EXPECT_EQ(r.l_Loaded, c.ok ? 1 : 0) << c.what;
+    if (c.ok) {
+      EXPECT_EQ(SND_fn_uwGetMultitrackChannelCountTool(&r), 2);
+      EXPECT_EQ(r.ast_Track[2].ul_Rate, 66150u);
+    }
+  }
+  SND_tdst_MultiTrackDesc d{};
+  d.ul_TrackCount = 2;
+  d.ul_DataSize = 200;
+  d.ul_Streamed = 1;
+  std::memset(d.sz_FileName, 'a', sizeof d.sz_FileName);  // never ended
+  SND_tdst_ToolRes r{};
+  EXPECT_EQ(SND_fn_bLoadMultitrackTool(&d, &r, data.data()), 0);
+}
+
+// ---- resource layer ----
+
+TEST_F(ToolLayer, TheResourceLayerHas256Slots) {
+  SND_tdst_ToolInitParams init{nullptr, nullptr, "Sound/"};
+  ASSERT_EQ(SND_fn_bInitResLayerSnd(&init), 1);
+  WaitArmed();
+  SND_tdst_SndPar p = Centre();
+  SND_tdst_ToolRes* s = Silence();
+  std::vector<SndHandle> h;
+  for (int i = 0; i < 256; ++i) h.push_back(SND_fn_lPlayResSnd(s, 0, &p, 1, nullptr));
+  EXPECT_EQ(h.back(), 255);
+  EXPECT_EQ(SND_fn_lPlayResSnd(s, 0, &p, 1, nullptr), -1);
+  EXPECT_TRUE(log_.Has(23, ""));
+  for (SndHandle v : h) SND_fn_vStopResSnd(v);
+}
+
+TEST_F(ToolLayer, ResourcesNotLoadedOrNotPlayedTakeNoSlot) {
+  SND_tdst_ToolInitParams init{nullptr, nullptr, "Sound/"};
+  ASSERT_EQ(SND_fn_bInitResLayerSnd(&init), 1);
+  SND_tdst_SndPar p = Centre();
+  SND_tdst_ToolRes* s = Silence();
+  s->l_Loaded = 0;
+  s->ul_Id = 0x30002;
+  EXPECT_EQ(SND_fn_lPlayResSnd(s, 0, &p, 1, nullptr), -1);
+  EXPECT_TRUE(log_.Has(8, "The sound resource 0x30002 is not loaded."));
+  EXPECT_EQ(SND_fn_pstGetResVoice(0)->b_Free, 1);
+  SND_tdst_ToolRes* broken = New();  // a MultiTrack without tracks
+  broken->l_Kind = SND_C_ResMultiTrack;
+  EXPECT_EQ(SND_fn_lPlayResSnd(broken, 0, &p, 1, nullptr), -1);
+  EXPECT_EQ(SND_fn_pstGetResVoice(0)->b_Free, 1);
+  SND_tdst_ToolRes* unknown = New();
+  unknown->l_Kind = 12;  // a Theme: not played here yet
+  EXPECT_EQ(SND_fn_lPlayResSnd(unknown, 0, &p, 1, nullptr), -1);
+  EXPECT_TRUE(log_.Has(24, ""));
+}
+
+TEST_F(ToolLayer, StopBeforeUnloadStopsWithItsWarning) {
+  SND_tdst_ToolInitParams init{nullptr, nullptr, "Sound/"};
+  ASSERT_EQ(SND_fn_bInitResLayerSnd(&init), 1);
+  SND_tdst_SndPar p = Centre();
+  SND_tdst_ToolRes* s = SoftwareSample(44100, true);
+  s->ul_Id = 0x20001;
+  SndHandle h = SND_fn_lPlayResSnd(s, 0, &p, 1, nullptr);
+  ASSERT_NE(h, -1);
+  EXPECT_EQ(g_pSndManager->ul_Count, 1u);
+  SND_fn_vStopBeforeUnLoadResSnd(s);
+  EXPECT_TRUE(log_.Has(8, "WARNING: Resource 0x20001 needed to be stopped because a load needs to be done. The "
+                          "gamedata should be modified so that never happens again."));
+  EXPECT_EQ(g_pSndManager->ul_Count, 0u);
+  EXPECT_EQ(SND_fn_bIsResPlayingSnd(h), 0);
+  EXPECT_EQ(SND_fn_pstGetResVoice(h)->b_Free, 1);
+}
+
+TEST_F(ToolLayer, SetNextTransitionAcrossChannelsWarnsAndQueues) {
+  SND_tdst_ToolInitParams init{nullptr, nullptr, "Sound/"};
+  ASSERT_EQ(SND_fn_bInitResLayerSnd(&init), 1);
+  SND_tdst_SndPar p = Centre();
+  SND_tdst_ToolRes* a = Silence();
+  SndHandle h = SND_fn_lPlayTransitionSnd(a, nullptr, &p, 1, 0);
+  ASSERT_NE(h, -1);
+  a->l_Kind = SND_C_ResMultiTrack;  // seen as MultiTracks of two channels
+  a->ul_ChannelKey = 1;
+  SND_tdst_ToolRes* b = Silence();
+  b->l_Kind = SND_C_ResMultiTrack;
+  b->ul_ChannelKey = 2;
+  b->ul_Id = 0x30009;
+  SetNextTransition(h, b);
+  EXPECT_TRUE(log_.Has(8, "SetNextTransition fails, next resource 0x30009 does not have the same Multitrack "
+                          "Channel than the current one."));
+  EXPECT_EQ(SND_fn_pstGetResVoice(h)->p_Resource, b);
+  auto* voice = static_cast<TGraphVoice*>(SND_fn_pstToolVoice(SND_fn_pstGetResVoice(h)->h_Voice)->p_Object);
+  EXPECT_EQ(voice->m_pNext, b);  // queued all the same
+  a->l_Kind = b->l_Kind = SND_C_ResSilence;
+  SND_fn_vStopTransitionSnd(h);
+}
+
+}  // namespace
