@@ -38,3 +38,13 @@ int MDF_GetTypeId(MDF_tdst_Modifier*) { return -1; }
 void MDF_SetFlags(MDF_tdst_Modifier*, unsigned, unsigned) {}
 void MDF_SetTargetObject(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) {}
 void MDF_SoundVolume_Reset(MDF_tdst_Modifier*) {}
+MATH_tdst_Vector* MDF_GetType29Data(OBJ_tdst_GameObject*, u32* count) {
+  if (count) *count = 0;
+  return nullptr;
+}
+MDF_tdst_Modifier* MDF_FindType31(OBJ_tdst_GameObject*) { return nullptr; }
+u32 MDF_Type31_GetCount(MDF_tdst_Modifier*) { return 0; }
+void* MDF_Type31_GetElement(MDF_tdst_Modifier*, u32) { return nullptr; }
+void MDF_Type31_SetValue(MDF_tdst_Modifier*, u32) {}
+u32 MDF_RopeGetState(MDF_tdst_Modifier*, u32*, u32*, u32) { return 0; }
+void MDF_RopeSetState(MDF_tdst_Modifier*, const u32*, const u32*, u32) {}
