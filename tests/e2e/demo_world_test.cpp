@@ -1,4 +1,5 @@
-// The demo world from the demo bigfile, run through the game step: its
+// The demo world from the demo bigfile, run in-process through the game
+// step (its AI id maps stay built for the rest of the run): its
 // rig's script asks for action 1 and the rig blends into it.
 #include <gtest/gtest.h>
 
@@ -35,7 +36,6 @@ class DemoWorld : public bigtest::BigTest {
     WOR_CloseAllWorlds();
     WOR_FlushDeferredDeletions(1);
     WOR_FreeListTable();
-    AI_CloseGlobals();
     BigTest::TearDown();
   }
   // The demo game's first frame: the universe script loads the demo world
