@@ -79,10 +79,12 @@ bool NoEntry() {
 
 bool Recorded(const VCR_tdst_ObjectRecord* e) { return !(e->ul_Kinds & VCR_C_Kind_NotRecorded) && e->pst_Events; }
 
+// The place of each kind bit (0-13) in the creation order.
+constexpr u8 kIndexOfBit[14] = {4, 5, 0, 7, 8, 9, 10, 13, 11, 6, 1, 2, 3, 12};
 u32 KindIndex(u32 kind) {
-  for (u32 i = 0; i < VCR_C_NbKinds; ++i)
-    if (VCR_gaul_KindOrder[i] == kind) return i;
-  return VCR_C_NbKinds;
+  if (!kind || (kind & (kind - 1))) return VCR_C_NbKinds;
+  const u32 bit = static_cast<u32>(__builtin_ctz(kind));
+  return bit < 14 ? kIndexOfBit[bit] : VCR_C_NbKinds;
 }
 
 // A duration in the recorder's units (ms), as the 16-bit event length.
