@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "ai/interp/ai_records.h"
 #include "base/clock/engine_clock.h"
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
@@ -324,6 +325,37 @@ TEST_F(States, EachSubtypeRestoresItsState) {
     EVE_FreeRecorderEvents(data_);
     data_ = nullptr;
   }
+}
+
+TEST_F(States, AnAIInstanceComesBackOnlyAtTheStartOfItsEvent) {
+  OBJ_tdst_GameObject* o = Object(0);
+  auto* vars = static_cast<AI_tdst_Vars*>(MEM_AllocZeroed(sizeof(AI_tdst_Vars)));
+  vars->ul_InitSize = 8;
+  auto* model = static_cast<AI_tdst_Model*>(MEM_AllocZeroed(sizeof(AI_tdst_Model)));
+  model->pst_Vars = vars;
+  auto* instance = static_cast<AI_tdst_Instance*>(MEM_AllocZeroed(sizeof(AI_tdst_Instance)));
+  instance->pst_Model = model;
+  auto* buffer = static_cast<u8*>(MEM_AllocZeroed(8));
+  instance->pc_VarsBuffer = buffer;
+  o->pst_Behaviour->pst_AIInstance = instance;
+  instance->al_NodeSlots[2] = 42;
+  buffer[7] = 9;
+  EVE_tdst_Event* e = Record(EVE_C_EventType_RecordedState, EVE_C_State_AIInstance, o);
+  EXPECT_EQ(EVE_GetStateBlock(e)->uw_Size, sizeof(EVE_tdst_AIState) + 8);
+  instance->al_NodeSlots[2] = 0;
+  buffer[7] = 0;
+  o->pst_Behaviour->uw_BehaviourFlags = 0x4000;
+  Play(e, o, 0.5f);
+  EXPECT_EQ(instance->al_NodeSlots[2], 0);
+  Play(e, o, 0.0f);
+  EXPECT_EQ(instance->al_NodeSlots[2], 42);
+  EXPECT_EQ(buffer[7], 9);
+  EXPECT_EQ(o->pst_Behaviour->uw_BehaviourFlags, 0);
+  o->pst_Behaviour->pst_AIInstance = nullptr;
+  MEM_Free(buffer);
+  MEM_Free(instance);
+  MEM_Free(model);
+  MEM_Free(vars);
 }
 
 TEST_F(States, TrackStatesComeBackAndNeverPastTheObjectsOwn) {

@@ -325,6 +325,7 @@ void PlayEntryTrack(VCR_tdst_ObjectRecord* e, u32 kind, float T) {
   if (!k) return;
   EVE_tdst_ObjectEvents* d = e->pst_Events.get();
   EVE_gpst_CurrentData = d;
+  EVE_gpst_RootMatrix = OBJ_pst_GetAnimRootMatrix(e->pst_GO.get());
   EVE_PlayRecordedTrack(e->pst_GO.get(), d->pst_ListTracks.get(), k.s, k.t, T);
 }
 
@@ -718,6 +719,12 @@ void VCR_Update() {
         e->ll_FatherTime = now;
         fatherSampled = true;
       }
+    }
+    if (fatherSampled && !tick) {
+      // The keys close at the father sample and their clock restarts there,
+      // so that the next tick does not count this time twice.
+      E = Units(now - e->ll_SampleTime);
+      e->ll_SampleTime = now;
     }
     if (tick || fatherSampled) {
       SampleKeys(e, VCR_C_Kind_Position, E);
