@@ -11,6 +11,7 @@
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "collision/dyn/dyn.h"
+#include "engine/ani/ani.h"
 #include "engine/eve/eve.h"
 #include "engine/eve/eve_state.h"
 #include "engine/obj/obj.h"
@@ -312,6 +313,14 @@ TEST_F(States, EachSubtypeRestoresItsState) {
          EXPECT_EQ(o->pst_Body->pst_Dyna->f_InvMass, 0.5f);
          EXPECT_FALSE(o->pst_Body->pst_Dyna->ul_DynFlags & 0x4);
        }},
+      {"secondary action: none recorded stops the running one", EVE_C_EventType_RecordedState,
+       EVE_C_State_Secondary, OBJ_C_IdentityFlag_Anims, 0.5f, [](auto*, auto*) {},
+       [](auto* o, auto*) { OBJ_pst_GetAnim(o)->uc_LayerFlags |= ANI_C_Secondary; },
+       [](auto* o, auto*) { EXPECT_FALSE(OBJ_pst_GetAnim(o)->uc_LayerFlags & ANI_C_Secondary); }},
+      {"action: nothing without a layer 0", EVE_C_EventType_RecordedState, EVE_C_State_Action,
+       OBJ_C_IdentityFlag_Anims, 0.5f, [](auto* o, auto*) { OBJ_pst_GetAnim(o)->uw_CurrentAction = 0xFFFF; },
+       [](auto* o, auto*) { OBJ_pst_GetAnim(o)->uc_CurrentItem = 3; },
+       [](auto* o, auto*) { EXPECT_EQ(OBJ_pst_GetAnim(o)->uc_CurrentItem, 3); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
