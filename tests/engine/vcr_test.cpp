@@ -17,6 +17,7 @@
 #include "engine/obj/obj.h"
 #include "engine/vcr/vcr.h"
 #include "platform/path.h"
+#include "sound/sndi/sndi.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -78,6 +79,7 @@ TEST_F(Recorder, TwoSecondsRewindInSeventeenMillisecondStepsToASampleStart) {
   EXPECT_NEAR(static_cast<double>(recorded), 2000000.0, 2.0 * kFrame);
   VCR_StartRewind();
   ASSERT_TRUE(VCR_IsRewinding());
+  EXPECT_EQ(SNDI_gb_PlayAllowed, 0);  // no new sounds while rewinding
   int steps = 0;
   while (VCR_IsRewinding() && steps < 1000) {
     VCR_PlaybackStep();
@@ -87,6 +89,7 @@ TEST_F(Recorder, TwoSecondsRewindInSeventeenMillisecondStepsToASampleStart) {
     }
   }
   EXPECT_FALSE(VCR_IsRewinding());
+  EXPECT_EQ(SNDI_gb_PlayAllowed, 1);
   // The engine clock went back to the start of a sample, about two seconds
   // before the end, and the object stands where it stood then.
   EXPECT_TRUE(AtSampleStart(ENG_gll_TimeMicro)) << ENG_gll_TimeMicro;

@@ -17,6 +17,9 @@
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 #include "modifiers/mdf/mdf.h"
+#include "collision/col/col_pass.h"
+#include "collision/col/col_res.h"
+#include "sound/sndi/sndi.h"
 
 VCR_tdst_Recorder* VCR_gpst_Recorder = nullptr;
 
@@ -294,7 +297,10 @@ void RewindEntryTracks(VCR_tdst_ObjectRecord* e) {
 
 void EndRewind() {
   VCR_tdst_Recorder* r = Rec();
-  if (NoEntry()) return;
+  if (NoEntry()) {
+    SNDI_gb_PlayAllowed = 1;
+    return;
+  }
   ENG_gll_TimeMicro = r->ll_LastSampleTime;
   for (u32 i = 0; i < Count(); ++i) {
     VCR_tdst_ObjectRecord* e = At(i);
@@ -307,17 +313,22 @@ void EndRewind() {
     if (o->ul_IdentityFlags & 0x4000000u) ANI_UpdateRootMatrices(o, 3);
     if ((o->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) && o->pst_Body && o->pst_Body->pst_Dyna)
       o->pst_Body->pst_Dyna->ul_DynFlags |= 0x800000u;
+    if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_ZDM)
+      if (COL_tdst_ZoneSet* zones = COL_GetZoneSet(o); zones && zones->pst_RefMatrix)
+        *zones->pst_RefMatrix = *OBJ_pst_GetAbsoluteMatrix(o);
     if (Recorded(e)) EVE_ResetAllTracks(e->pst_Events.get());
   }
   if (WOR_gpst_CurrentWorld) {
     COL_WorldCollisionPass(WOR_gpst_CurrentWorld);
     COL_WorldSweptCollision(WOR_gpst_CurrentWorld);
   }
+  if (SNDI_gb_SoundOn && !SNDI_gb_SoundDisabled) SNDI_RewindTo(Now());
   r->l_State = VCR_C_Off;
   if (r->l_PrevState != VCR_C_Off || Now() <= r->ll_StopTime) {
     r->l_State = VCR_C_Recording;
     if (r->ll_RecordedTime <= 0) r->b_Accumulate = 0;
   }
+  SNDI_gb_PlayAllowed = 1;
 }
 
 void PlayEntryTrack(VCR_tdst_ObjectRecord* e, u32 kind, float T) {
@@ -544,6 +555,7 @@ void VCR_Reset() {
 void VCR_StartRewind() {
   VCR_tdst_Recorder* r = Rec();
   if (NoEntry() || Ring()[r->l_RingIndex] < 0 || r->ll_RecordedTime <= 0) return;
+  SNDI_gb_PlayAllowed = 0;
   if (r->l_State == VCR_C_Recording) CloseSamples();
   r->l_PrevState = r->l_State;
   r->l_State = VCR_C_Rewinding;
