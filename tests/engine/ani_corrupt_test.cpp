@@ -71,12 +71,12 @@ class AniCorrupt : public bigtest::BigTest {
       ANI_GetBoneByChannel(o, static_cast<u8>(i));
     }
     OBJ_GameObject_Remove(o, 0);
-    Forget();
     return "";
   }
-  // Objects that a damaged file references without making them bones (a
-  // father outside the skeleton) are not freed with the skeleton: the next
-  // load starts from the files again.
+  // After a stop the loader's tables hold what the stopped load left: the
+  // next load starts from the files again. A load that went through keeps
+  // them, so the next one takes the same keys from the tables, fathers
+  // outside the skeleton included.
   void Forget() {
     LOA_CloseTables();
     LOA_InitTables();

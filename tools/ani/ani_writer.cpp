@@ -86,7 +86,7 @@ std::vector<std::pair<u32, Bytes>> RigFiles(const RigKeys& k, const RigOptions& 
   return files;
 }
 
-Bytes RigOwner(const RigKeys& k, const RigOptions& o, u32 aiInstance) {
+Bytes RigOwner(const RigKeys& k, const RigOptions& o, u32 aiInstance, u16 aiFlags) {
   gaotool::Gao owner;
   owner.identity = 0x1000 | 0x2;
   owner.name = "rig";
@@ -104,6 +104,7 @@ Bytes RigOwner(const RigKeys& k, const RigOptions& o, u32 aiInstance) {
   if (aiInstance != gaotool::kNone) {
     owner.identity |= 0x2000 | 0x20;  // behaviour part with an AI instance
     owner.aiKey = aiInstance;
+    owner.aiFlags = aiFlags;
   }
   return gaotool::WriteGao(owner);
 }

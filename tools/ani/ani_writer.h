@@ -55,8 +55,8 @@ struct RigOptions {
 // Every file of the rig, keyed.
 std::vector<std::pair<u32, Bytes>> RigFiles(const RigKeys& keys, const RigOptions& options = {});
 // The rig's owner alone; with an AI instance key it also has a behaviour
-// part running that instance.
-Bytes RigOwner(const RigKeys& keys, const RigOptions& options = {}, u32 aiInstance = 0xFFFFFFFFu);
+// part running that instance, with the given custom bits.
+Bytes RigOwner(const RigKeys& keys, const RigOptions& options = {}, u32 aiInstance = 0xFFFFFFFFu, u16 aiFlags = 0);
 // The rig's animations alone (action 0's and action 1's).
 Bytes RigAnimation(bool turned, u16 frames);
 

@@ -88,7 +88,8 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoRigFiles() {
   files.push_back({kDemoRigModel, aitool::ModelFile(model)});
   files.push_back({kDemoRigVars, aitool::VarsFile(vars)});
   files.push_back({kDemoRigScript, aitool::FunctionFile(set)});
-  files.push_back({keys.owner, anitool::RigOwner(keys, {}, kDemoRigInstance)});
+  // The time recorder keeps its action, father, position and rotation.
+  files.push_back({keys.owner, anitool::RigOwner(keys, {}, kDemoRigInstance, 0x0400 | 0x0001 | 0x0100 | 0x0200)});
   return files;
 }
 

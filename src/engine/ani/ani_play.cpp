@@ -316,7 +316,11 @@ void ANI_PlayLayer(OBJ_tdst_GameObject* object, ANI_tdst_Anim* a, ANI_tdst_Layer
       if (ended) {
         const float f0 = l0->st_Blend.dst_Entries->f_Frequency;
         rem = f0 != 0.0f ? rem * 60.0f / f0 : 0.0f;
+        // The recorder starts an action sample taken by the next item this
+        // much earlier.
+        if (VCR_gpst_Recorder) VCR_gpst_Recorder->f_ActionOffset = rem;
         ACT_NextItem(object, a);
+        if (VCR_gpst_Recorder) VCR_gpst_Recorder->f_ActionOffset = 0.0f;
       }
       ANI_tdst_Layer* l1 = ANI_pst_GetLayer(a, 1);
       if (l1 && rem != 0.0f) SetWaitingRemainder(l1, rem);

@@ -362,6 +362,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   AI_SectorRemoveObject(object);
   COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
   step(1);
+  if (object->pst_Behaviour && (object->pst_Behaviour->uw_AIFlags & 0xFFE3)) VCR_RemoveObject(object);
   step(2);
   SNDI_StopObjectSounds(object, 1);
   SNDI_StopObjectSounds(object, 2);

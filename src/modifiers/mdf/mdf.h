@@ -94,3 +94,16 @@ void MDF_SoundVolume_Reset(MDF_tdst_Modifier* modifier);
 // with bWithBones, those of its skeleton's bones.
 void MDF_PauseObjectModifiers(OBJ_tdst_GameObject* object, int bWithBones);
 void MDF_ResumeObjectModifiers(OBJ_tdst_GameObject* object, int bWithBones);
+// The time recorder's modifier states. Type 29: the point array and its
+// count (null when the object has none). Type 31: the modifier, its element
+// count and elements ({matrix, two words}), and storing a count back.
+// Ropes (type 20): the eight state words and the first word of each segment.
+MATH_tdst_Vector* MDF_GetType29Data(OBJ_tdst_GameObject* object, u32* count);
+MDF_tdst_Modifier* MDF_FindType31(OBJ_tdst_GameObject* object);
+u32 MDF_Type31_GetCount(MDF_tdst_Modifier* modifier);
+// Element i as a 76-byte record {MATH_tdst_Matrix, u32, u32}, or null.
+void* MDF_Type31_GetElement(MDF_tdst_Modifier* modifier, u32 index);
+// Copies the rope's state out (returns the segment words written, at most
+// maxSegments) and back in.
+u32 MDF_RopeGetState(MDF_tdst_Modifier* rope, u32* words, u32* segments, u32 maxSegments);
+void MDF_RopeSetState(MDF_tdst_Modifier* rope, const u32* words, const u32* segments, u32 nbSegments);

@@ -231,3 +231,21 @@ void MDF_Type31_SetValue(MDF_tdst_Modifier* modifier, i32 value) {
   d->l_Count = value;
   MDF_Type31_Refresh(modifier);
 }
+
+MDF_tdst_Modifier* MDF_FindType31(OBJ_tdst_GameObject* object) {
+  return MDF_FindModifier(object, MDF_C_Type_Type31, true, 0);
+}
+
+u32 MDF_Type31_GetCount(MDF_tdst_Modifier* modifier) {
+  auto* d = modifier ? static_cast<MDF_tdst_Type31Data*>(modifier->p_Data.get()) : nullptr;
+  if (!d || d->l_Count <= 0) return 0;
+  // Never more than the array holds.
+  const i32 n = d->l_Count < d->l_NbEntries ? d->l_Count : d->l_NbEntries;
+  return n > 0 ? static_cast<u32>(n) : 0;
+}
+
+void* MDF_Type31_GetElement(MDF_tdst_Modifier* modifier, u32 index) {
+  auto* d = modifier ? static_cast<MDF_tdst_Type31Data*>(modifier->p_Data.get()) : nullptr;
+  if (!d || !d->dst_Entries || d->l_NbEntries <= 0 || index >= static_cast<u32>(d->l_NbEntries)) return nullptr;
+  return d->dst_Entries.get() + index;
+}

@@ -48,3 +48,9 @@ void MDF_Type31_Refresh(MDF_tdst_Modifier*) {}
 // No modifier runs yet: nothing to pause or resume.
 void MDF_PauseObjectModifiers(OBJ_tdst_GameObject*, int) {}
 void MDF_ResumeObjectModifiers(OBJ_tdst_GameObject*, int) {}
+MATH_tdst_Vector* MDF_GetType29Data(OBJ_tdst_GameObject*, u32* count) {
+  if (count) *count = 0;
+  return nullptr;
+}
+u32 MDF_RopeGetState(MDF_tdst_Modifier*, u32*, u32*, u32) { return 0; }
+void MDF_RopeSetState(MDF_tdst_Modifier*, const u32*, const u32*, u32) {}

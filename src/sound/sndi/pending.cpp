@@ -3,6 +3,7 @@
 
 u8 SNDI_gb_SoundOn = 0;
 u8 SNDI_gb_SoundDisabled = 0;
+u8 SNDI_gb_PlayAllowed = 1;
 u8 SNDI_gb_EditorIdHandles = 0;
 u32 SND_fn_hGetSoundEventHandleFromEditorId(u32) { return 0; }
 
@@ -13,6 +14,7 @@ void SNDI_ResumeAll() {}
 void SNDI_StopAll() {}
 void SNDI_UpdateMasterFade() {}
 void SNDI_PrunePlayHistory() {}
+void SNDI_RewindTo(i64) {}
 void SND_fn_vSynchroSound() {}
 i32 SND_fn_lUpdateBankLoading() { return 0; }
 

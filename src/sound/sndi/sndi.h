@@ -5,6 +5,9 @@
 
 extern u8 SNDI_gb_SoundOn;
 extern u8 SNDI_gb_SoundDisabled;
+// While 0, sounds that are not forced are not started (the time recorder
+// clears it for a rewind).
+extern u8 SNDI_gb_PlayAllowed;
 // Set once the sound set-up has finished: sound-event keys carry editor ids.
 extern u8 SNDI_gb_EditorIdHandles;
 // The sound engine's handle of a sound event by editor id; 0 when none.
@@ -17,6 +20,10 @@ void SNDI_ResumeAll();
 void SNDI_StopAll();
 void SNDI_UpdateMasterFade();
 void SNDI_PrunePlayHistory();
+// The end of a time-recorder rewind to an earlier game time: sounds started
+// after it are stopped, every sound resumes, the voice manager drops its
+// history after it and the music manager restarts its track.
+void SNDI_RewindTo(i64 time);
 void SND_fn_vSynchroSound();
 i32 SND_fn_lUpdateBankLoading();
 

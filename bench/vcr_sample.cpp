@@ -1,0 +1,110 @@
+// Time recorder sampling benchmark: 500 moving objects recorded (position
+// and rotation keys, every 100 ms and at each global sample), against a plain
+// copy of the same bytes into a ring on the same frames. The "ratio" counter
+// is recorder time / copy time; goal within 2.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "base/clock/engine_clock.h"
+#include "engine/obj/obj.h"
+#include "engine/vcr/vcr.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr u32 kObjects = 500;
+constexpr i64 kFrame = 16667;
+constexpr u32 kRing = 151;
+constexpr u32 kSampleBytes = 12 + 16;  // a position key and a rotation key
+
+struct Scene {
+  std::vector<OBJ_tdst_GameObject*> objects;
+  std::vector<u32> sampled;  // frames on which the objects were sampled
+};
+
+Scene& Build() {
+  static Scene scene = [] {
+    Scene s;
+    VCR_gpst_Recorder = VCR_Create();
+    ENG_gll_TimeMicro = 1000000;
+    ENG_gll_FrameMicro = kFrame;
+    for (u32 i = 0; i < kObjects; ++i) {
+      OBJ_tdst_GameObject* o =
+          OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
+      o->pst_Behaviour->uw_AIFlags = 0x0100 | 0x0200;
+      VCR_AddObject(o);
+      s.objects.push_back(o);
+    }
+    VCR_StartRecording();
+    return s;
+  }();
+  return scene;
+}
+
+void Move(Scene& s, u32 frame) {
+  for (u32 i = 0; i < kObjects; ++i) {
+    MATH_tdst_Matrix* m = s.objects[i]->pst_Matrix.get();
+    m->T.x = static_cast<float>(frame) * 0.01f + static_cast<float>(i);
+    MATH_MakeRotationZ(m, static_cast<float>(frame) * 0.01f, 1);
+  }
+}
+
+double TimeRecorder(Scene& s, int frames, std::vector<bool>* ticks) {
+  double total = 0;
+  for (int f = 0; f < frames; ++f) {
+    Move(s, static_cast<u32>(f));
+    ENG_gll_TimeMicro += kFrame;
+    const i64 before = VCR_FindRecord(s.objects[0])->ll_SampleTime;
+    auto t0 = Clock::now();
+    VCR_Update();
+    total += std::chrono::duration<double>(Clock::now() - t0).count();
+    ticks->push_back(VCR_FindRecord(s.objects[0])->ll_SampleTime != before);
+  }
+  return total;
+}
+
+double TimeCopy(Scene& s, const std::vector<bool>& ticks) {
+  static std::vector<u8> ring(static_cast<size_t>(kObjects) * kRing * kSampleBytes);
+  static u32 slot = 0;
+  double total = 0;
+  for (size_t f = 0; f < ticks.size(); ++f) {
+    Move(s, static_cast<u32>(f));
+    auto t0 = Clock::now();
+    if (ticks[f]) {
+      for (u32 i = 0; i < kObjects; ++i) {
+        const MATH_tdst_Matrix* m = s.objects[i]->pst_Matrix.get();
+        u8* out = ring.data() + (static_cast<size_t>(i) * kRing + slot) * kSampleBytes;
+        std::memcpy(out, &m->T, 12);
+        std::memcpy(out + 12, &m->I, 16);
+      }
+      slot = (slot + 1) % kRing;
+      benchmark::DoNotOptimize(ring.data());
+    }
+    total += std::chrono::duration<double>(Clock::now() - t0).count();
+  }
+  return total;
+}
+
+void BM_RecorderSampling(benchmark::State& state) {
+  Scene& s = Build();
+  double recorder = 0, copy = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    std::vector<bool> ticks;
+    recorder += TimeRecorder(s, 60, &ticks);
+    copy += TimeCopy(s, ticks);
+    frames += 60;
+  }
+  state.counters["recorder_us_per_frame"] = recorder * 1e6 / frames;
+  state.counters["copy_us_per_frame"] = copy * 1e6 / frames;
+  state.counters["ratio"] = copy > 0 ? recorder / copy : 0;
+}
+BENCHMARK(BM_RecorderSampling)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

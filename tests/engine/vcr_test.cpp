@@ -1,0 +1,423 @@
+// The time recorder: sampling while recording, the rewind's steps and end,
+// pauses, the rings, and the recorded object states restored one by one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "ai/interp/ai_records.h"
+#include "base/clock/engine_clock.h"
+#include "base/log/log.h"
+#include "base/memory/allocator.h"
+#include "collision/dyn/dyn.h"
+#include "engine/ani/ani.h"
+#include "engine/eve/eve.h"
+#include "engine/eve/eve_state.h"
+#include "engine/obj/obj.h"
+#include "engine/vcr/vcr.h"
+#include "platform/path.h"
+#include "sound/sndi/sndi.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr i64 kFrame = 16667;  // 60 frames per second
+constexpr u16 kPosition = 0x0100;
+constexpr u16 kFather = 0x0001;
+
+class Recorder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VCR_gpst_Recorder = VCR_Create();
+    ENG_gll_TimeMicro = 1000000;
+    ENG_gll_FrameMicro = kFrame;
+    ENG_gf_FrameTime = kFrame * 1e-6f;
+  }
+  void TearDown() override {
+    VCR_Destroy(VCR_gpst_Recorder);
+    VCR_gpst_Recorder = nullptr;
+    for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
+  }
+  OBJ_tdst_GameObject* Object(u16 custom, u32 identity = 0) {
+    OBJ_tdst_GameObject* o =
+        OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | identity);
+    o->pst_Behaviour->uw_AIFlags = custom;
+    objects_.push_back(o);
+    return o;
+  }
+  // One recording frame: the clock moves, the object follows x = seconds.
+  void RecordFrame(OBJ_tdst_GameObject* o) {
+    ENG_gll_TimeMicro += kFrame;
+    if (o) o->pst_Matrix->T.x = static_cast<float>(ENG_gll_TimeMicro) * 1e-6f;
+    VCR_Update();
+    if (VCR_gpst_Recorder->ll_LastSampleTime == ENG_gll_TimeMicro) sampleStarts_.insert(ENG_gll_TimeMicro);
+  }
+  VCR_tdst_Recorder* R() { return VCR_gpst_Recorder; }
+  // Sample lengths are kept in whole milliseconds: a rewound clock lands on
+  // a sample start less the parts of milliseconds of the samples after it.
+  bool AtSampleStart(i64 t) const {
+    for (i64 s : sampleStarts_)
+      if (t >= s && t - s < 1000 * static_cast<i64>(sampleStarts_.size())) return true;
+    return false;
+  }
+
+  std::vector<OBJ_tdst_GameObject*> objects_;
+  std::set<i64> sampleStarts_;
+};
+
+TEST_F(Recorder, TwoSecondsRewindInSeventeenMillisecondStepsToASampleStart) {
+  OBJ_tdst_GameObject* o = Object(kPosition);
+  o->pst_Matrix->T.x = 1.0f;
+  VCR_AddObject(o);
+  VCR_StartRecording();
+  ASSERT_TRUE(VCR_IsRecording());
+  sampleStarts_.insert(ENG_gll_TimeMicro);
+  for (int i = 0; i < 120; ++i) RecordFrame(o);
+  const i64 end = ENG_gll_TimeMicro;
+  const i64 recorded = R()->ll_RecordedTime;
+  EXPECT_NEAR(static_cast<double>(recorded), 2000000.0, 2.0 * kFrame);
+  VCR_StartRewind();
+  ASSERT_TRUE(VCR_IsRewinding());
+  EXPECT_EQ(SNDI_gb_PlayAllowed, 0);  // no new sounds while rewinding
+  int steps = 0;
+  while (VCR_IsRewinding() && steps < 1000) {
+    VCR_PlaybackStep();
+    ++steps;
+    if (VCR_IsRewinding()) {
+      EXPECT_EQ(R()->ll_PlayStep, -17000);
+    }
+  }
+  EXPECT_FALSE(VCR_IsRewinding());
+  EXPECT_EQ(SNDI_gb_PlayAllowed, 1);
+  // The engine clock went back to the start of a sample, about two seconds
+  // before the end, and the object stands where it stood then.
+  EXPECT_TRUE(AtSampleStart(ENG_gll_TimeMicro)) << ENG_gll_TimeMicro;
+  EXPECT_LE(end - ENG_gll_TimeMicro, recorded + 500000);
+  EXPECT_GE(end - ENG_gll_TimeMicro, recorded - 500000);
+  // The whole recording was rewound: the object is back near its first
+  // position sample (one frame after the start).
+  EXPECT_NEAR(o->pst_Matrix->T.x, (1000000 + kFrame) * 1e-6f, 0.02f);
+  EXPECT_TRUE(VCR_IsRecording());  // the rewind started from recording
+}
+
+TEST_F(Recorder, AnEntryOfFortyMillisecondsIsExhaustedAtTheFourthStep) {
+  OBJ_tdst_GameObject* keep = Object(kPosition);
+  OBJ_tdst_GameObject* late = Object(kPosition, OBJ_C_IdentityFlag_Generated);
+  objects_.pop_back();  // removed by the rewind
+  VCR_AddObject(keep);
+  VCR_AddObject(late);
+  VCR_StartRecording();
+  for (int i = 0; i < 60; ++i) RecordFrame(keep);
+  VCR_FindRecord(late)->ll_Remaining = 40000;
+  VCR_StartRewind();
+  const i64 expected[] = {23000, 6000, 0};
+  for (i64 left : expected) {
+    VCR_PlaybackStep();
+    ASSERT_NE(VCR_FindRecord(late), nullptr);
+    EXPECT_EQ(VCR_FindRecord(late)->ll_Remaining, left);
+  }
+  VCR_PlaybackStep();
+  EXPECT_EQ(VCR_FindRecord(late), nullptr);
+  EXPECT_NE(VCR_FindRecord(keep), nullptr);
+}
+
+TEST_F(Recorder, AStopRequestWaitsForTheSampleBoundary) {
+  OBJ_tdst_GameObject* o = Object(kPosition);
+  VCR_AddObject(o);
+  VCR_StartRecording();
+  sampleStarts_.insert(ENG_gll_TimeMicro);
+  for (int i = 0; i < 120; ++i) RecordFrame(o);
+  VCR_StartRewind();
+  VCR_PlaybackStep();
+  const i64 left = R()->ll_PlayPos;
+  ASSERT_GT(left, 17000);
+  VCR_RequestStopRewind();
+  EXPECT_TRUE(VCR_IsRewinding());
+  int steps = 0;
+  while (VCR_IsRewinding() && steps < 100) {
+    VCR_PlaybackStep();
+    ++steps;
+  }
+  EXPECT_EQ(steps, static_cast<int>((left + 16999) / 17000));
+  EXPECT_TRUE(AtSampleStart(ENG_gll_TimeMicro)) << ENG_gll_TimeMicro;
+  EXPECT_NEAR(o->pst_Matrix->T.x, ENG_gll_TimeMicro * 1e-6f, 0.002f);
+}
+
+TEST_F(Recorder, APauseShiftsEveryClockButTheSecondaryActionOne) {
+  OBJ_tdst_GameObject* o = Object(kPosition | kFather);
+  VCR_AddObject(o);
+  VCR_StartRecording();
+  RecordFrame(o);
+  VCR_tdst_ObjectRecord* e = VCR_FindRecord(o);
+  const VCR_tdst_ObjectRecord before = *e;
+  const i64 last = R()->ll_LastSampleTime;
+  VCR_Pause();
+  EXPECT_TRUE(VCR_IsPaused());
+  ENG_gll_TimeMicro += 10000000;
+  VCR_Resume();
+  EXPECT_TRUE(VCR_IsRecording());
+  EXPECT_EQ(R()->ll_LastSampleTime, last + 10000000);
+  EXPECT_EQ(e->ll_SampleTime, before.ll_SampleTime + 10000000);
+  EXPECT_EQ(e->ll_ActionTime, before.ll_ActionTime + 10000000);
+  EXPECT_EQ(e->ll_FatherTime, before.ll_FatherTime + 10000000);
+  EXPECT_EQ(e->ll_LayerTime, before.ll_LayerTime);
+}
+
+TEST_F(Recorder, AFullRingDropsItsOldestSamples) {
+  OBJ_tdst_GameObject* o = Object(kPosition);
+  VCR_AddObject(o);
+  VCR_StartRecording();
+  for (int i = 0; i < 1200; ++i) RecordFrame(o);  // 20 s: more samples than the ring holds
+  EVE_tdst_Track* t;
+  EVE_tdst_TrackState* s;
+  ASSERT_TRUE(VCR_KindTrack(VCR_FindRecord(o), VCR_C_Kind_Position, &t, &s));
+  EXPECT_EQ(t->uw_NbEvents, EVE_C_RingCapacityLong);
+  // Oldest to newest in order, the newest holding the current position.
+  float previous = -1.0f;
+  for (u32 i = 0; i < t->uw_NbEvents; ++i) {
+    const float x = EVE_GetKeyPosition(EVE_GetEvent(t, s, i))->x;
+    EXPECT_GE(x, previous);
+    previous = x;
+  }
+  EXPECT_NEAR(previous, o->pst_Matrix->T.x, 0.1f);
+}
+
+TEST_F(Recorder, AFatherlessHierarchyObjectKeepsItsFatherTrackQuiet) {
+  OBJ_tdst_GameObject* o = Object(kFather, OBJ_C_IdentityFlag_Hierarchy);
+  VCR_AddObject(o);
+  VCR_StartRecording();
+  for (int i = 0; i < 60; ++i) RecordFrame(o);
+  EVE_tdst_Track* t;
+  EVE_tdst_TrackState* s;
+  ASSERT_TRUE(VCR_KindTrack(VCR_FindRecord(o), VCR_C_Kind_Father, &t, &s));
+  EXPECT_EQ(t->uw_NbEvents, 1);  // the first sample only
+  // A new father is sampled at once.
+  OBJ_tdst_GameObject* f = Object(0);
+  OBJ_pst_GetHierarchy(o)->pst_Father = f;
+  RecordFrame(o);
+  EXPECT_EQ(t->uw_NbEvents, 2);
+}
+
+TEST_F(Recorder, ObjectsWithoutRecorderBitsOrNeverRecordedTakeNoTracks) {
+  OBJ_tdst_GameObject* none = Object(0x0004);
+  OBJ_tdst_GameObject* never = Object(0x0800);
+  OBJ_tdst_GameObject* cleared = Object(0x0800 | kPosition);
+  VCR_AddObject(none);
+  VCR_AddObject(never);
+  VCR_AddObject(cleared);
+  EXPECT_EQ(VCR_FindRecord(none), nullptr);
+  ASSERT_NE(VCR_FindRecord(never), nullptr);
+  EXPECT_EQ(VCR_FindRecord(never)->ul_Kinds, VCR_C_Kind_NotRecorded);
+  EXPECT_EQ(VCR_FindRecord(never)->pst_Events.get(), nullptr);
+  EXPECT_EQ(VCR_FindRecord(cleared)->ul_Kinds, VCR_C_Kind_Position);
+  EXPECT_EQ(cleared->pst_Behaviour->uw_AIFlags, kPosition);
+  VCR_RemoveObject(cleared);
+  EXPECT_EQ(VCR_FindRecord(cleared), nullptr);
+  EXPECT_EQ(R()->ul_NbRecords, 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Recorded states, each restored from its own record.
+
+class States : public Recorder {
+ protected:
+  // A one-track ring of the subtype, its first event recorded from the
+  // object; the event, ready to be played at state time t.
+  EVE_tdst_Event* Record(u16 type, u16 subtype, OBJ_tdst_GameObject* o) {
+    data_ = EVE_CreateRingTracks(1, 4, 0, 0);
+    track_ = data_->pst_ListTracks->dst_Track.get();
+    state_ = data_->pst_States.get();
+    EVE_PreallocTrackEvent(track_, state_, type, subtype, o);
+    EVE_tdst_Event* e = EVE_AppendRingEvent(track_, state_);
+    e->uw_NumFrames = 60;
+    EVE_RecordState(e, o);
+    return e;
+  }
+  void Play(EVE_tdst_Event* e, OBJ_tdst_GameObject* o, float t) {
+    EVE_gpst_CurrentGO = o;
+    EVE_gpst_CurrentTrack = track_;
+    state_->f_Time = t;
+    if (EVE_w_EventType(e) == EVE_C_EventType_TrackStates)
+      EVE_PlayTrackStatesEvent(e);
+    else
+      EVE_PlayStateEvent(e, state_);
+    EVE_gpst_CurrentGO = nullptr;
+    EVE_gpst_CurrentTrack = nullptr;
+  }
+  void TearDown() override {
+    EVE_FreeRecorderEvents(data_);
+    Recorder::TearDown();
+  }
+  EVE_tdst_ObjectEvents* data_ = nullptr;
+  EVE_tdst_Track* track_ = nullptr;
+  EVE_tdst_TrackState* state_ = nullptr;
+};
+
+TEST_F(States, EachSubtypeRestoresItsState) {
+  struct Case {
+    const char* what;
+    u16 type, subtype;
+    u32 identity;
+    float time;  // state time when played
+    void (*before)(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* other);
+    void (*change)(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* other);
+    void (*check)(OBJ_tdst_GameObject* o, OBJ_tdst_GameObject* other);
+  };
+  const Case cases[] = {
+      {"father: the recorded father and local matrix", EVE_C_EventType_RecordedState, EVE_C_State_Father,
+       OBJ_C_IdentityFlag_Hierarchy, 0.5f,
+       [](auto* o, auto* f) {
+         OBJ_pst_GetHierarchy(o)->pst_Father = f;
+         OBJ_pst_GetHierarchy(o)->st_LocalMatrix.T = MATH_tdst_Vector{1, 2, 3};
+       },
+       [](auto* o, auto*) {
+         OBJ_pst_GetHierarchy(o)->pst_Father = nullptr;
+         OBJ_pst_GetHierarchy(o)->st_LocalMatrix.T = MATH_tdst_Vector{0, 0, 0};
+       },
+       [](auto* o, auto* f) {
+         EXPECT_EQ(OBJ_pst_GetHierarchy(o)->pst_Father.get(), f);
+         EXPECT_EQ(OBJ_pst_GetHierarchy(o)->st_LocalMatrix.T.y, 2.0f);
+       }},
+      {"father: the marker detaches the father", EVE_C_EventType_RecordedState, EVE_C_State_Father, 0, 0.5f,
+       [](auto*, auto*) {},
+       [](auto* o, auto* f) {
+         OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_Hierarchy, o->ul_IdentityFlags);
+         OBJ_pst_GetHierarchy(o)->pst_Father = f;
+       },
+       [](auto* o, auto*) { EXPECT_FALSE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy); }},
+      {"father snapshot: not before the start of its event", EVE_C_EventType_RecordedState,
+       EVE_C_State_FatherSnapshot, OBJ_C_IdentityFlag_Hierarchy, 0.5f,
+       [](auto* o, auto* f) { OBJ_pst_GetHierarchy(o)->pst_Father = f; },
+       [](auto* o, auto*) { OBJ_pst_GetHierarchy(o)->pst_Father = nullptr; },
+       [](auto* o, auto*) { EXPECT_EQ(OBJ_pst_GetHierarchy(o)->pst_Father.get(), nullptr); }},
+      {"father snapshot: at the start of its event", EVE_C_EventType_RecordedState, EVE_C_State_FatherSnapshot,
+       OBJ_C_IdentityFlag_Hierarchy, 0.0f, [](auto* o, auto* f) { OBJ_pst_GetHierarchy(o)->pst_Father = f; },
+       [](auto* o, auto*) { OBJ_pst_GetHierarchy(o)->pst_Father = nullptr; },
+       [](auto* o, auto* f) { EXPECT_EQ(OBJ_pst_GetHierarchy(o)->pst_Father.get(), f); }},
+      {"dynamics: not before the start of its event", EVE_C_EventType_RecordedState, EVE_C_State_Dynamics,
+       OBJ_C_IdentityFlag_Dyna, 0.5f, [](auto* o, auto*) { o->pst_Body->pst_Dyna->st_Momentum.x = 4.0f; },
+       [](auto* o, auto*) { o->pst_Body->pst_Dyna->st_Momentum.x = 9.0f; },
+       [](auto* o, auto*) { EXPECT_EQ(o->pst_Body->pst_Dyna->st_Momentum.x, 9.0f); }},
+      {"dynamics: flags and words at the start of its event", EVE_C_EventType_RecordedState, EVE_C_State_Dynamics,
+       OBJ_C_IdentityFlag_Dyna, 0.0f,
+       [](auto* o, auto*) {
+         o->pst_Body->pst_Dyna->st_Momentum.x = 4.0f;
+         o->pst_Body->pst_Dyna->f_InvMass = 0.5f;
+       },
+       [](auto* o, auto*) {
+         o->pst_Body->pst_Dyna->st_Momentum.x = 9.0f;
+         o->pst_Body->pst_Dyna->f_InvMass = 2.0f;
+         DYN_SetDynamicsFlags(o->pst_Body->pst_Dyna.get(), o->pst_Body->pst_Dyna->ul_DynFlags | 0x4,
+                              o->pst_Body->pst_Dyna->ul_DynFlags);
+       },
+       [](auto* o, auto*) {
+         EXPECT_EQ(o->pst_Body->pst_Dyna->st_Momentum.x, 4.0f);
+         EXPECT_EQ(o->pst_Body->pst_Dyna->f_InvMass, 0.5f);
+         EXPECT_FALSE(o->pst_Body->pst_Dyna->ul_DynFlags & 0x4);
+       }},
+      {"secondary action: none recorded stops the running one", EVE_C_EventType_RecordedState,
+       EVE_C_State_Secondary, OBJ_C_IdentityFlag_Anims, 0.5f, [](auto*, auto*) {},
+       [](auto* o, auto*) { OBJ_pst_GetAnim(o)->uc_LayerFlags |= ANI_C_Secondary; },
+       [](auto* o, auto*) { EXPECT_FALSE(OBJ_pst_GetAnim(o)->uc_LayerFlags & ANI_C_Secondary); }},
+      {"action: nothing without a layer 0", EVE_C_EventType_RecordedState, EVE_C_State_Action,
+       OBJ_C_IdentityFlag_Anims, 0.5f, [](auto* o, auto*) { OBJ_pst_GetAnim(o)->uw_CurrentAction = 0xFFFF; },
+       [](auto* o, auto*) { OBJ_pst_GetAnim(o)->uc_CurrentItem = 3; },
+       [](auto* o, auto*) { EXPECT_EQ(OBJ_pst_GetAnim(o)->uc_CurrentItem, 3); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OBJ_tdst_GameObject* o = Object(0, c.identity);
+    OBJ_tdst_GameObject* other = Object(0);
+    c.before(o, other);
+    EVE_tdst_Event* e = Record(c.type, c.subtype, o);
+    c.change(o, other);
+    Play(e, o, c.time);
+    c.check(o, other);
+    EVE_FreeRecorderEvents(data_);
+    data_ = nullptr;
+  }
+}
+
+TEST_F(States, AnAIInstanceComesBackOnlyAtTheStartOfItsEvent) {
+  OBJ_tdst_GameObject* o = Object(0);
+  auto* vars = static_cast<AI_tdst_Vars*>(MEM_AllocZeroed(sizeof(AI_tdst_Vars)));
+  vars->ul_InitSize = 8;
+  auto* model = static_cast<AI_tdst_Model*>(MEM_AllocZeroed(sizeof(AI_tdst_Model)));
+  model->pst_Vars = vars;
+  auto* instance = static_cast<AI_tdst_Instance*>(MEM_AllocZeroed(sizeof(AI_tdst_Instance)));
+  instance->pst_Model = model;
+  auto* buffer = static_cast<u8*>(MEM_AllocZeroed(8));
+  instance->pc_VarsBuffer = buffer;
+  o->pst_Behaviour->pst_AIInstance = instance;
+  instance->al_NodeSlots[2] = 42;
+  buffer[7] = 9;
+  EVE_tdst_Event* e = Record(EVE_C_EventType_RecordedState, EVE_C_State_AIInstance, o);
+  EXPECT_EQ(EVE_GetStateBlock(e)->uw_Size, sizeof(EVE_tdst_AIState) + 8);
+  instance->al_NodeSlots[2] = 0;
+  buffer[7] = 0;
+  o->pst_Behaviour->uw_BehaviourFlags = 0x4000;
+  Play(e, o, 0.5f);
+  EXPECT_EQ(instance->al_NodeSlots[2], 0);
+  Play(e, o, 0.0f);
+  EXPECT_EQ(instance->al_NodeSlots[2], 42);
+  EXPECT_EQ(buffer[7], 9);
+  EXPECT_EQ(o->pst_Behaviour->uw_BehaviourFlags, 0);
+  o->pst_Behaviour->pst_AIInstance = nullptr;
+  MEM_Free(buffer);
+  MEM_Free(instance);
+  MEM_Free(model);
+  MEM_Free(vars);
+}
+
+TEST_F(States, TrackStatesComeBackAndNeverPastTheObjectsOwn) {
+  OBJ_tdst_GameObject* o = Object(0);
+  EVE_tdst_ObjectEvents* own = EVE_CreateObjectEvents(o);
+  own->pst_States = static_cast<EVE_tdst_TrackState*>(MEM_AllocZeroed(3 * sizeof(EVE_tdst_TrackState)));
+  own->uw_NbStates = 3;
+  own->pst_States.get()[1].f_Time = 0.25f;
+  own->pst_States.get()[2].uw_CurrentEvent = 7;
+  EVE_tdst_Event* e = Record(EVE_C_EventType_TrackStates, 0, o);
+  EXPECT_EQ(EVE_GetStateBlock(e)->uw_Size, 8 + 3 * 8);
+  own->pst_States.get()[1].f_Time = 0.0f;
+  own->pst_States.get()[2].uw_CurrentEvent = 0;
+  // Fewer states now than recorded: only those are written.
+  own->uw_NbStates = 2;
+  Play(e, o, 0.0f);
+  EXPECT_EQ(own->pst_States.get()[1].f_Time, 0.25f);
+  EXPECT_EQ(own->pst_States.get()[2].uw_CurrentEvent, 0);
+  own->uw_NbStates = 3;
+}
+
+TEST_F(States, AnUnknownSubtypeIsSkippedWithALogLine) {
+  OBJ_tdst_GameObject* o = Object(0, OBJ_C_IdentityFlag_Hierarchy);
+  EVE_tdst_Event* e = Record(EVE_C_EventType_RecordedState, EVE_C_State_Father, o);
+  EVE_GetStateBlock(e)->uw_Subtype = 12;
+  test::TempDir dir;
+  const std::string old = plat::GetCurrentDir();
+  ASSERT_TRUE(plat::SetCurrentDir(dir.path()));
+  LOG_Open();
+  Play(e, o, 0.0f);
+  LOG_Close();
+  plat::SetCurrentDir(old);
+  EXPECT_TRUE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
+  EXPECT_NE(test::ReadFile(dir / "JIX.LOG").find("unknown state subtype 12 skipped"), std::string::npos);
+}
+
+TEST_F(States, ResetBlanksTheActionRecords) {
+  OBJ_tdst_GameObject* o = Object(0x0400, OBJ_C_IdentityFlag_Anims);
+  VCR_AddObject(o);
+  VCR_StartRecording();
+  RecordFrame(o);
+  VCR_Reset();
+  EVE_tdst_Track* t;
+  EVE_tdst_TrackState* s;
+  ASSERT_TRUE(VCR_KindTrack(VCR_FindRecord(o), VCR_C_Kind_Action, &t, &s));
+  EXPECT_EQ(t->uw_NbEvents, 1);  // the first sample after the reset
+  const auto* blank = reinterpret_cast<const EVE_tdst_ActionState*>(EVE_GetStateBlock(t->dst_Event.get() + 5));
+  EXPECT_EQ(blank->ul_Action, 0xFFFFFFFFu);
+  EXPECT_EQ(blank->f_Frequency, -1.0f);
+  EXPECT_EQ(R()->ll_RecordedTime, 0);
+}
+
+}  // namespace
