@@ -248,6 +248,8 @@ i32 ReadProcedural(TEX_tdst_FileInfo* info, const u8* d, u32 len) {
     kindData = d + 12;
     if (kindLen > len - 12) kindLen = len - 12;
   }
+  // Its pixels are made at this size: the limit of the image readers holds.
+  if (!DimensionsFit(w, h)) return 0;
   Masks32(info, true);
   SetSize(info, w, h, 32);
   if (flags & 1) info->uw_FileFlags |= TEX_Cuw_FF_StayPalettized;
