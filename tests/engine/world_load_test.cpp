@@ -5,6 +5,8 @@
 
 #include "base/big_fixture.h"
 #include "base/memory/allocator.h"
+#include "engine/ani/ani.h"
+#include "base/loader/loa_read.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "gfx/geo/geo.h"
@@ -502,6 +504,26 @@ TEST_F(WorldLoad, TemporaryVisualReferencesAreCleared) {
   WOR_ClearTemporaryRefs(w);
   EXPECT_EQ(v->pst_RefObject1.get(), other);
   EXPECT_EQ(v->pst_RefObject2.get(), nullptr);
+}
+
+TEST_F(WorldLoad, TemporaryAnimationReferencesAreClearedAndItsHandleReleased) {
+  OBJ_tdst_GameObject* a = Object(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_Anims);
+  OBJ_tdst_GameObject* other = Object(OBJ_C_IdentityFlag_BaseObject);
+  ANI_tdst_Anim* anim = OBJ_pst_GetAnim(a);
+  ASSERT_NE(anim, nullptr);
+  anim->pst_RefObject1 = other;
+  anim->pst_RefObject2 = other;
+  anim->uc_DisplayFlags = 0x10;
+  const i32 handles = LOA_HandlesInUse();
+  anim->h_Handle = LOA_HandleFromAddress(other);
+  ASSERT_EQ(LOA_HandlesInUse(), handles + 1);
+  WOR_tdst_World* w = Container();
+  WOR_AddToAllObjects(w, a);
+  WOR_ClearTemporaryRefs(w);
+  EXPECT_EQ(anim->pst_RefObject1.get(), nullptr);
+  EXPECT_EQ(anim->pst_RefObject2.get(), other);
+  EXPECT_EQ(anim->h_Handle.get(), nullptr);
+  EXPECT_EQ(LOA_HandlesInUse(), handles);
 }
 
 // Objects of the list load through the object-file loader; a child's father

@@ -491,6 +491,14 @@ void WOR_ClearTemporaryRefs(WOR_tdst_World* world) {
       if (v->uc_VisualFlags & 0x10) v->pst_RefObject1 = nullptr;
       if (v->uc_VisualFlags & 0x20) v->pst_RefObject2 = nullptr;
     }
+    // The animation part's references, flagged the same way in its display
+    // flags, and its handle.
+    if (ANI_tdst_Anim* a = OBJ_pst_GetAnim(o)) {
+      if (a->uc_DisplayFlags & 0x10) a->pst_RefObject1 = nullptr;
+      if (a->uc_DisplayFlags & 0x20) a->pst_RefObject2 = nullptr;
+      if (a->h_Handle) LOA_ReleaseHandle(a->h_Handle.get());
+      a->h_Handle = nullptr;
+    }
   }
 }
 
