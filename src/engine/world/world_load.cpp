@@ -435,6 +435,8 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
       if (type != GRO_Cl_ParticleGenerator) {
         if (LightKind(visual->pst_RefObject1.get()) != 5) visual->pst_RefObject1 = nullptr;
         if (LightKind(visual->pst_RefObject2.get()) != 3) visual->pst_RefObject2 = nullptr;
+      } else {
+        visual->p_TypeExtra = GRO_ParticleSourcesCreate(visual);
       }
       if (type == GRO_Cl_Geometry) {
         u32 vertexCount = 0;
@@ -459,6 +461,12 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
       visual->pul_VertexColors = nullptr;
     }
     if (visual->pst_Material) GRO_AddRefObject(visual->pst_Material.get());
+  }
+  // The graphic objects that type-23 modifiers hold.
+  if (beh) {
+    for (MDF_tdst_Modifier* m = beh->pst_Modifiers.get(); m; m = MDF_GetNext(m))
+      if (MDF_GetTypeId(m) == 23)
+        if (GRO_tdst_Object* g = MDF_GetGraphicObject(m)) GRO_AddRef(g);
   }
   if (identity & OBJ_C_IdentityFlag_Anims) ANI_ActivateLoaded(object);
   world->b_BroadPhaseDirty = 1;

@@ -17,6 +17,7 @@ void MDF_SolveTwoBoneIK(MATH_tdst_Matrix*, MATH_tdst_Matrix*, const MATH_tdst_Ma
 MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject*, int, bool, int) { return nullptr; }
 unsigned MDF_GetFlags(MDF_tdst_Modifier*) { return 0; }
 MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier*) { return nullptr; }
+GRO_tdst_Object* MDF_GetGraphicObject(MDF_tdst_Modifier*) { return nullptr; }
 u32 MDF_LoadList(P32<MDF_tdst_Modifier>*, LOA_tdst_Cursor*, i32, OBJ_tdst_GameObject*) { return 0; }
 void MDF_ListTextures(MDF_tdst_Modifier*, unsigned char*) {}
 void MDF_MarkSharedTextures(unsigned char*) {}
