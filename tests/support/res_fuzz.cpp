@@ -109,13 +109,21 @@ void RunEventTracks(const u8* data, size_t size) {
     events->pst_ListTracks = list;
     EVE_AttachListTracks(o, 1);
     if (!HasWaitFlags(list)) {
-      for (int frame = 0; frame < 4; ++frame) {
-        ENG_gf_FrameTime = 0.1f;
-        EVE_gpst_CurrentOwner = o;
-        EVE_gpst_CurrentData = events;
-        EVE_gpst_CurrentListTracks = list;
-        EVE_gpst_RootMatrix = OBJ_pst_GetAnimRootMatrix(o);
-        EVE_PlayObjectEvents(events, nullptr);
+      // AI calls run their nodes: a node the interpreter must never run
+      // stops by design, which ends the play.
+      const std::string stop = test::RunCatchingStops([&] {
+        for (int frame = 0; frame < 4; ++frame) {
+          ENG_gf_FrameTime = 0.1f;
+          EVE_gpst_CurrentOwner = o;
+          EVE_gpst_CurrentData = events;
+          EVE_gpst_CurrentListTracks = list;
+          EVE_gpst_RootMatrix = OBJ_pst_GetAnimRootMatrix(o);
+          EVE_PlayObjectEvents(events, nullptr);
+        }
+      });
+      if (!stop.empty()) {
+        AI_gi_StackLevel = 0;
+        AI_ClearDynAINodeStacks();
       }
     }
     ResetEventContext();
