@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "ai/interp/ai.h"
 #include "eve_fixture.h"
@@ -327,6 +328,23 @@ TEST_F(EveTest, AOnePointKeyWithAQuaternionBitKeepsItsPoint) {
   const MATH_tdst_Vector* next = EVE_GetKeyPosition(&e[1]);
   ASSERT_NE(next, nullptr);
   EXPECT_FLOAT_EQ(next->x, 4.0f);
+  Owner(l);
+}
+
+// Quaternion floats that do not fit the conversion (infinite, not a
+// number) store 0, as the processor's truncation gives.
+TEST_F(EveTest, QuaternionFloatsOutOfRangeStoreZero) {
+  const float inf = std::numeric_limits<float>::infinity();
+  Track t = ShortTrack(0x0001, 0,
+                       {QuaternionKey(6, 0, MATH_tdst_Quaternion{inf, -inf, std::nanf(""), 0.8f})});
+  EVE_tdst_ListTracks* l = Load(Of({t}));
+  ASSERT_NE(l, nullptr);
+  i16 q[4];
+  std::memcpy(q, Fields(l->dst_Track.get()[0].dst_Event.get()), 8);
+  EXPECT_EQ(q[0], 0);
+  EXPECT_EQ(q[1], 0);
+  EXPECT_EQ(q[2], 0);
+  EXPECT_EQ(q[3], static_cast<i16>(0.8f * 32767.0f + 0.5f));
   Owner(l);
 }
 

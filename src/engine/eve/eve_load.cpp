@@ -5,6 +5,7 @@
 // are left and against the block that receives the data; a bad file gives an
 // error line in the run log and no list.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -89,8 +90,14 @@ void PutU16(u8* p, u16 v) { std::memcpy(p, &v, 2); }
 void PutU32(u8* p, u32 v) { std::memcpy(p, &v, 4); }
 void PutF32(u8* p, float v) { std::memcpy(p, &v, 4); }
 
-// Component to s16: value x 32767 + 0.5, truncated.
-i16 ToS16(float c) { return static_cast<i16>(static_cast<i32>(c * 32767.0f + 0.5f)); }
+// Component to s16: value x 32767 + 0.5, truncated. A value out of the
+// 32-bit range, or not a number (file data), converts as the processor's
+// truncation does: to 0x80000000, whose low 16 bits are 0.
+i16 ToS16(float c) {
+  const float v = c * 32767.0f + 0.5f;
+  const i32 i = (v >= -2147483648.0f && v < 2147483648.0f) ? static_cast<i32>(v) : INT32_MIN;
+  return static_cast<i16>(i);
+}
 
 bool SpeedDynamic() { return LOA_IsSpeedMode() && LOA_gb_DynamicLoading; }
 
