@@ -227,3 +227,41 @@ TEST_F(EveKey, ASpeedCurveLongerThanItsKeyIsNotApplied) {
 }
 
 }  // namespace
+
+namespace {
+
+// A track of the object itself whose first key has event flag 0x4 places the
+// object relative to the captured root matrix; the out position receives
+// the key's own position first. Without the flag the root matrix is not
+// applied.
+TEST_F(EveKey, RootRelativeTracksTakeTheRootMatrix) {
+  struct Case {
+    u16 flags;
+    float x;
+  } cases[] = {{0x0080 | 0x0004, 101.0f}, {0x0080, 1.0f}};
+  MATH_tdst_Matrix root;
+  MATH_SetIdentityMatrix(&root);
+  root.T = MATH_tdst_Vector{100, 0, 0};
+  root.lType |= MATH_Ci_Translation;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    track_->uw_NbEvents = 0;
+    track_->w_TrackNumber = -1;
+    track_->pst_GO = nullptr;
+    EVE_tdst_Event* e = Add(0, c.flags, KeyBlock(0x1, {1, 2, 3}, owned_));
+    state_->uw_CurrentEvent = 0;
+    state_->f_Time = 0.0f;
+    MATH_tdst_Vector out{-9, -9, -9};
+    EVE_gpst_OutPosition = &out;
+    EVE_gpst_RootMatrix = &root;
+    EVE_PlayKey(e);
+    EVE_gpst_OutPosition = nullptr;
+    EVE_gpst_RootMatrix = nullptr;
+    EXPECT_FLOAT_EQ(out.x, 1.0f);
+    EXPECT_FLOAT_EQ(Pos().x, c.x);
+    EXPECT_FLOAT_EQ(Pos().y, 2.0f);
+    EXPECT_FLOAT_EQ(Pos().z, 3.0f);
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "ai/interp/ai.h"
 #include "eve_fixture.h"
@@ -262,6 +263,101 @@ TEST_F(EveTest, ASpeedCurveBitWithNoCurveBehindItIsDropped) {
   EXPECT_EQ(EVE_GetKeyType(&e[2]), 0x0009);
   ASSERT_NE(EVE_GetKeySpeedCurve(&e[2]), nullptr);
   EXPECT_FLOAT_EQ(EVE_EvalSpeedCurve(&e[2], 0.5f), 1.0f);
+  Owner(l);
+}
+
+// Keys that carry a speed curve load whole, the curve where the evaluator
+// looks for it: a plain-track rotation key (its quaternion in a 16-byte slot,
+// the key grown past its 12 bytes), and a one-point key whose curve is longer
+// than 256 bytes.
+TEST_F(EveTest, SpeedCurvesOfRotationKeysAndLongCurvesLoad) {
+  Bytes rot;
+  for (float c : {0.0f, 0.0f, 0.6f, 0.8f}) AppendF(rot, c);
+  Append32(rot, 1);
+  AppendF(rot, 2.0f);
+  // 40 segments: t_k = k / 40, s_k = k + 1.
+  constexpr u32 kSegments = 40;
+  Bytes point;
+  for (float c : {1.0f, 2.0f, 3.0f}) AppendF(point, c);
+  Append32(point, kSegments);
+  AppendF(point, 1.0f);
+  for (u32 k = 1; k < kSegments; ++k) {
+    AppendF(point, static_cast<float>(k) / kSegments);
+    AppendF(point, static_cast<float>(k + 1));
+  }
+  const u16 pointSize = static_cast<u16>(4 + point.size());
+  Track t = ShortTrack(0x0001, 0,
+                       {RawKey(6, 0, static_cast<u16>(4 + rot.size()), 0x0010 | 0x0008, rot, 4 + 16 + 8),
+                        RawKey(6, 0, pointSize, 0x0001 | 0x0008, point, pointSize)});
+  EVE_tdst_ListTracks* l = Load(Of({t}));
+  ASSERT_NE(l, nullptr);
+  EVE_tdst_Event* e = l->dst_Track.get()[0].dst_Event.get();
+  EXPECT_EQ(EVE_GetKeyType(&e[0]), 0x1018);
+  MATH_tdst_Quaternion q;
+  EVE_GetKeyQuaternion(&q, &e[0]);
+  EXPECT_NEAR(q.z, 0.6f, 1e-4f);
+  EXPECT_NEAR(q.w, 0.8f, 1e-4f);
+  EXPECT_FLOAT_EQ(EVE_EvalSpeedCurve(&e[0], 0.5f), 1.0f);
+  EXPECT_EQ(EVE_GetKeyType(&e[1]), 0x0009);
+  ASSERT_NE(EVE_GetKeySpeedCurve(&e[1]), nullptr);
+  // Inside the last segment: the sum of (1/40) x k for k = 1..39, plus the
+  // part of the last one.
+  float expected = 0.0f;
+  for (u32 k = 0; k + 1 < kSegments; ++k) expected += (static_cast<float>(k + 1) / kSegments - static_cast<float>(k) / kSegments) * static_cast<float>(k + 1);
+  const float tLast = static_cast<float>(kSegments - 1) / kSegments;
+  expected += (0.99f - tLast) * kSegments;
+  EXPECT_NEAR(EVE_EvalSpeedCurve(&e[1], 0.99f), expected, 1e-4f);
+  Owner(l);
+}
+
+// A key with one point and a quaternion is not a rotation-only key: its
+// point is read as the three floats it is, not as s16 deltas.
+TEST_F(EveTest, AOnePointKeyWithAQuaternionBitKeepsItsPoint) {
+  Bytes point;
+  for (float c : {1.0f, 2.0f, 3.0f}) AppendF(point, c);
+  Track t = ShortTrack(0x0001, 0, {RawKey(6, 0, 16, 0x0011, point, 16), PointsKey(6, 0, {V(4, 5, 6)})});
+  EVE_tdst_ListTracks* l = Load(Of({t}));
+  ASSERT_NE(l, nullptr);
+  EVE_tdst_Event* e = l->dst_Track.get()[0].dst_Event.get();
+  EXPECT_EQ(EVE_GetKeyType(&e[0]) & 0xF800, 0);
+  const MATH_tdst_Vector* p = EVE_GetKeyPosition(&e[0]);
+  ASSERT_NE(p, nullptr);
+  EXPECT_FLOAT_EQ(p->x, 1.0f);
+  EXPECT_FLOAT_EQ(p->y, 2.0f);
+  EXPECT_FLOAT_EQ(p->z, 3.0f);
+  const MATH_tdst_Vector* next = EVE_GetKeyPosition(&e[1]);
+  ASSERT_NE(next, nullptr);
+  EXPECT_FLOAT_EQ(next->x, 4.0f);
+  Owner(l);
+}
+
+// Quaternion floats that do not fit the conversion (infinite, not a
+// number) store 0, as the processor's truncation gives.
+TEST_F(EveTest, QuaternionFloatsOutOfRangeStoreZero) {
+  const float inf = std::numeric_limits<float>::infinity();
+  Track t = ShortTrack(0x0001, 0,
+                       {QuaternionKey(6, 0, MATH_tdst_Quaternion{inf, -inf, std::nanf(""), 0.8f})});
+  EVE_tdst_ListTracks* l = Load(Of({t}));
+  ASSERT_NE(l, nullptr);
+  i16 q[4];
+  std::memcpy(q, Fields(l->dst_Track.get()[0].dst_Event.get()), 8);
+  EXPECT_EQ(q[0], 0);
+  EXPECT_EQ(q[1], 0);
+  EXPECT_EQ(q[2], 0);
+  EXPECT_EQ(q[3], static_cast<i16>(0.8f * 32767.0f + 0.5f));
+  Owner(l);
+}
+
+// A track of no events names a data size: it loads with no events.
+TEST_F(EveTest, ATrackOfNoEventsWithADataSizeLoads) {
+  Track empty = ShortTrack(0x0001, 0, {});
+  empty.dataSize = 64;
+  Track next = ShortTrack(0x0001, 0, {PointsKey(6, 0, {V(1, 2, 3)})});
+  EVE_tdst_ListTracks* l = Load(Of({empty, next}));
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(l->uw_NbTracks, 2);
+  EXPECT_EQ(l->dst_Track.get()[0].uw_NbEvents, 0);
+  EXPECT_EQ(l->dst_Track.get()[1].uw_NbEvents, 1);
   Owner(l);
 }
 

@@ -492,7 +492,8 @@ TEST_F(GaoLoadTest, VersionAboveTenStops) {
   bigtool::BigFileBuilder b;
   b.AddFile(0xA0, gaotool::WriteGao(g));
   Open(b);
-  EXPECT_EXIT(Load(0xA0), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(Load(0xA0), testing::ExitedWithCode(255),
+              "The gao file format is newer than supported by this version of the editor");
 }
 
 TEST_F(GaoLoadTest, GroupTableHelpers) {

@@ -5,8 +5,13 @@
 
 #include "base/big_fixture.h"
 #include "base/memory/allocator.h"
+#include "engine/ani/ani.h"
+#include "base/loader/loa_read.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
+#include "gfx/geo/geo.h"
+#include "gfx/gro/gro.h"
+#include "gfx/mat/mat.h"
 #include "gao/gao_writer.h"
 #include "world/world_writer.h"
 
@@ -333,6 +338,55 @@ TEST_F(WorldLoad, MergeIntoTheContainer) {
   EXPECT_EQ(WOR_World_Load(kWorldKey, nullptr, false), container);
 }
 
+// Activation gives a geometry's draw mask bit 0x10000 again when its
+// material asks for it (bit 7 of the material's flags; for a multi-material,
+// of a sub-material an element uses), unless the mask has 0x200.
+TEST_F(WorldLoad, ActivationTakesDrawBitFromTheMaterial) {
+  GRO_InitTypeTable();
+  GRO_MaterialRegister();
+  GRO_GeometryRegister();
+  struct Case {
+    const char* what;
+    bool multi;
+    u32 flags0, flags1;  // the single material's, or sub-materials 0 and 1
+    u32 mask, expected;
+  };
+  const Case cases[] = {
+      {"single with bit 7", false, 0x80, 0, 0x80010001u, 0x10001u},
+      {"single without", false, 0x40, 0, 0x80010001u, 0x1u},
+      {"single with bit 7, mask 0x200", false, 0x80, 0, 0x10201u, 0x201u},
+      {"multi, the element's sub-material", true, 0, 0x80, 0x1u, 0x10001u},
+      {"multi, a sub-material no element uses", true, 0x80, 0, 0x10001u, 0x1u},
+  };
+  WOR_tdst_World* w = Container();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OBJ_tdst_GameObject* o = Object(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+    OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o);
+    ASSERT_NE(v, nullptr);
+    GRO_tdst_Geometry* g = GRO_GeometryCreate(0, 0, 1, 0);
+    g->dst_Element.get()[0].l_MaterialId = 1;
+    v->pst_GraphicObject = &g->st_Header;
+    if (c.multi) {
+      GRO_tdst_MultiMaterial* m = GRO_MultiMaterialCreate();
+      GRO_MultiMaterialSetCount(m, 2);
+      for (i32 i = 0; i < 2; ++i) {
+        GRO_tdst_SingleMaterial* sub = GRO_SingleMaterialCreate();
+        sub->ul_MatFlags = i ? c.flags1 : c.flags0;
+        m->dpst_SubMaterial.get()[i] = sub;
+      }
+      v->pst_Material = &m->st_Header;
+    } else {
+      GRO_tdst_SingleMaterial* m = GRO_SingleMaterialCreate();
+      m->ul_MatFlags = c.flags0;
+      v->pst_Material = &m->st_Header;
+    }
+    v->ul_DrawMask = c.mask;
+    WOR_ActivateLoadedObject(w, o, false);
+    EXPECT_EQ(v->ul_DrawMask, c.expected);
+  }
+}
+
 TEST_F(WorldLoad, ViewsAreReusedWhenFree) {
   WOR_tdst_World* w = Container();
   ASSERT_EQ(w->ul_NbViews, 1u);
@@ -450,6 +504,26 @@ TEST_F(WorldLoad, TemporaryVisualReferencesAreCleared) {
   WOR_ClearTemporaryRefs(w);
   EXPECT_EQ(v->pst_RefObject1.get(), other);
   EXPECT_EQ(v->pst_RefObject2.get(), nullptr);
+}
+
+TEST_F(WorldLoad, TemporaryAnimationReferencesAreClearedAndItsHandleReleased) {
+  OBJ_tdst_GameObject* a = Object(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_Anims);
+  OBJ_tdst_GameObject* other = Object(OBJ_C_IdentityFlag_BaseObject);
+  ANI_tdst_Anim* anim = OBJ_pst_GetAnim(a);
+  ASSERT_NE(anim, nullptr);
+  anim->pst_RefObject1 = other;
+  anim->pst_RefObject2 = other;
+  anim->uc_DisplayFlags = 0x10;
+  const i32 handles = LOA_HandlesInUse();
+  anim->h_Handle = LOA_HandleFromAddress(other);
+  ASSERT_EQ(LOA_HandlesInUse(), handles + 1);
+  WOR_tdst_World* w = Container();
+  WOR_AddToAllObjects(w, a);
+  WOR_ClearTemporaryRefs(w);
+  EXPECT_EQ(anim->pst_RefObject1.get(), nullptr);
+  EXPECT_EQ(anim->pst_RefObject2.get(), other);
+  EXPECT_EQ(anim->h_Handle.get(), nullptr);
+  EXPECT_EQ(LOA_HandlesInUse(), handles);
 }
 
 // Objects of the list load through the object-file loader; a child's father

@@ -16,6 +16,7 @@
 #include "sound/sndtoc_writer.h"
 #include "grid/grid_writer.h"
 #include "col/col_writer.h"
+#include "fuzz/res_seeds.h"
 
 namespace {
 
@@ -208,5 +209,13 @@ int main(int argc, char** argv) {
   mesh.elements = {e};
   mesh.tree = {{{4, 4, 1}, {0, 0, -1}, {{0, {0, 1}}}}};
   ok = ok && Save(dir + "/col/mesh", coltool::WriteCob(mesh));
+  // Event-track lists, textures and game objects with the files they name.
+  const std::pair<const char*, std::vector<resseeds::Seed>> resources[] = {
+      {"eve", resseeds::EventTrackSeeds()}, {"tex", resseeds::TextureSeeds()}, {"gao", resseeds::ObjectSeeds()}};
+  for (const auto& [name, seeds] : resources) {
+    ::mkdir((dir + "/" + name).c_str(), 0755);
+    for (size_t i = 0; i < seeds.size(); ++i)
+      ok = ok && Save(dir + "/" + name + "/seed" + std::to_string(i), resseeds::Join(seeds[i]));
+  }
   return ok ? 0 : 1;
 }

@@ -25,25 +25,25 @@ void PutMatrix(Bytes& out, const MATH_tdst_Matrix& m) {
 
 }  // namespace
 
-Bytes LightBody(const Light& light) {
+Bytes LightBody(const Light& light, bool speed) {
   Bytes out;
   const u32 v = light.version;
   Put(out, light.flags);
   Put(out, light.color);
-  if (v >= 5) Put(out, light.editorWord);
+  if (v >= 5 && !speed) Put(out, light.editorWord);
   PutFloat(out, light.nearDist);
   PutFloat(out, light.farDist);
   PutFloat(out, light.inner);
   PutFloat(out, light.outer);
   if (v >= 1) PutFloat(out, light.param);
-  if (v < 6) Put(out, light.editorWord);
+  if (v < 6 && !speed) Put(out, light.editorWord);
   if ((light.flags & 0xF) == 3) {
     if (v >= 8) {
       Put(out, light.linkCount != 0xFFFFFFFFu ? light.linkCount : static_cast<u32>(light.links.size()));
       for (const Link& link : light.links) {
         Put(out, link.key);
         PutVector(out, link.position);
-        Put(out, 0);  // editor word
+        if (!speed) Put(out, 0);  // editor word
       }
     }
     if (v >= 9) {
@@ -58,6 +58,8 @@ Bytes LightBody(const Light& light) {
   return out;
 }
 
-Bytes LightFile(const Light& light) { return grotool::GraphicObjectFile(2, light.version, LightBody(light)); }
+Bytes LightFile(const Light& light, bool speed) {
+  return grotool::GraphicObjectFile(2, light.version, LightBody(light, speed));
+}
 
 }  // namespace lighttool

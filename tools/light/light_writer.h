@@ -35,9 +35,10 @@ struct Light {
   u32 volumeCount = 0xFFFFFFFFu;  // written count when not 0xFFFFFFFF
 };
 
-// The body after the header.
-Bytes LightBody(const Light& light);
+// The body after the header; speed: the speed-mode stream form, without
+// the editor words.
+Bytes LightBody(const Light& light, bool speed = false);
 // The whole file.
-Bytes LightFile(const Light& light);
+Bytes LightFile(const Light& light, bool speed = false);
 
 }  // namespace lighttool

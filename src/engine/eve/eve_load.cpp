@@ -5,7 +5,9 @@
 // are left and against the block that receives the data; a bad file gives an
 // error line in the run log and no list.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "ai/interp/ai.h"
 #include "base/bigfile/big_stream.h"
@@ -88,8 +90,14 @@ void PutU16(u8* p, u16 v) { std::memcpy(p, &v, 2); }
 void PutU32(u8* p, u32 v) { std::memcpy(p, &v, 4); }
 void PutF32(u8* p, float v) { std::memcpy(p, &v, 4); }
 
-// Component to s16: value x 32767 + 0.5, truncated.
-i16 ToS16(float c) { return static_cast<i16>(static_cast<i32>(c * 32767.0f + 0.5f)); }
+// Component to s16: value x 32767 + 0.5, truncated. A value out of the
+// 32-bit range, or not a number (file data), converts as the processor's
+// truncation does: to 0x80000000, whose low 16 bits are 0.
+i16 ToS16(float c) {
+  const float v = c * 32767.0f + 0.5f;
+  const i32 i = (v >= -2147483648.0f && v < 2147483648.0f) ? static_cast<i32>(v) : INT32_MIN;
+  return static_cast<i16>(i);
+}
 
 bool SpeedDynamic() { return LOA_IsSpeedMode() && LOA_gb_DynamicLoading; }
 
@@ -110,7 +118,7 @@ void FreeTracks(EVE_tdst_Track* tracks, u32 n) {
 
 // Reads one key (stream form) and writes its in-memory form. Returns the
 // bytes of the stream that the key took.
-u32 ReadKey(EVE_tdst_Event* event, EVE_tdst_Event* previous, Reader& r, u8* dest, u32 destRoom,
+u32 EVE_ReadKey(EVE_tdst_Event* event, EVE_tdst_Event* previous, Reader& r, u8* dest, u32 destRoom,
             EVE_tdst_Track* track, u16 format, u16 firstSize, u16 firstType, u32 compactSlot) {
   const u8* start = r.p;
   // Deltas build on the previous event only when it holds a key of its own.
@@ -127,11 +135,17 @@ u32 ReadKey(EVE_tdst_Event* event, EVE_tdst_Event* previous, Reader& r, u8* dest
   if (format & kFormatSharedType) streamBytes -= 2;
   if (static_cast<i32>(streamBytes) < static_cast<i32>(r.p - start)) throw BadFile{"bad key size"};
 
-  u8 body[256];
+  // The fixed part of the body (points, a matrix or a quaternion); a speed
+  // curve, as long as the key's bytes allow, follows it.
+  u8 body[128];
   u32 bodySize = 0;
   bool curveRead = false;
+  std::vector<u32> curve;
 
-  if ((T & 0x14) == 0x10) {
+  // A rotation-only key: its quaternion is kept as four s16. A key with
+  // points besides its quaternion is not one: 0x1000 would make it a
+  // position compressed as s16 deltas, which its stream body is not.
+  if ((T & 0x17) == 0x10) {
     T |= 0x1000;
     if (!compact && !SpeedDynamic()) S = 12;
   }
@@ -236,44 +250,80 @@ u32 ReadKey(EVE_tdst_Event* event, EVE_tdst_Event* previous, Reader& r, u8* dest
     if ((T & 0x8) && streamBytes > static_cast<u32>(r.p - start)) {
       const u32 left = streamBytes - static_cast<u32>(r.p - start);
       const u32 count = r.U32();
-      if (count == 0 || count > 0x10000u || 8u * count > left) throw BadFile{"bad speed curve"};
-      u8* curve = body + bodySize;
-      if (bodySize + 8u * count > sizeof body) throw BadFile{"speed curve too long"};
-      PutU32(curve, count);
-      for (u32 i = 0; i < 2 * count - 1; ++i) PutU32(curve + 4 + 4 * i, r.U32());
-      bodySize += 8 * count;
+      if (count == 0 || count > left / 8) throw BadFile{"bad speed curve"};
+      curve.reserve(2 * count);
+      curve.push_back(count);
+      for (u32 i = 0; i < 2 * count - 1; ++i) curve.push_back(r.U32());
+      // The curve lies after the slots of every field the type names (a
+      // quaternion's slot is 16 bytes, whatever its storage); slots the
+      // body did not fill are zero.
+      const u32 at = 12u * (T & 0x3) + ((T & 0x4) ? 68u : 0u) + ((T & 0x10) ? 16u : 0u);
+      if (bodySize < at) {
+        std::memset(body + bodySize, 0, at - bodySize);
+        bodySize = at;
+      }
       curveRead = true;
     }
   }
+  const u32 curveBytes = static_cast<u32>(curve.size()) * 4;
   // A speed-curve bit with no curve behind it (no bytes left in the key, or
   // a body form that carries none) is dropped: the key plays at its own pace
   // instead of taking a curve from whatever follows it.
   if (!curveRead) T = static_cast<u16>(T & ~0x8);
 
+  const u32 fields = bodySize + curveBytes;
   if (packed || (format & kFormatCompact)) {
-    if (bodySize > compactSlot) throw BadFile{"key larger than its compact slot"};
-    if (bodySize > destRoom) throw BadFile{"event data larger than its track's block"};
+    if (fields > compactSlot) throw BadFile{"key larger than its compact slot"};
+    if (fields > destRoom) throw BadFile{"event data larger than its track's block"};
     std::memcpy(dest, body, bodySize);
+    if (curveBytes) std::memcpy(dest + bodySize, curve.data(), curveBytes);
     event->p_Data = (2u * (compactSlot + 4u) + 1u) | (static_cast<u32>(T) << 16);
   } else {
-    if (S < 4 || bodySize > static_cast<u32>(S - 4) || S > destRoom) throw BadFile{"bad key size"};
+    // A key with a curve holds it after its fixed fields, whatever size its
+    // form sets for the key alone (a rotation's 12 bytes).
+    if (curveRead) {
+      if (4u + fields > 0xFFFFu) throw BadFile{"bad key size"};
+      S = static_cast<u16>(4u + fields);
+    }
+    if (S < 4 || fields > static_cast<u32>(S - 4) || S > destRoom) throw BadFile{"bad key size"};
     PutU16(dest, S);
     PutU16(dest + 2, T);
     std::memcpy(dest + 4, body, bodySize);
+    if (curveBytes) std::memcpy(dest + 4 + bodySize, curve.data(), curveBytes);
     event->p_Data = plat::PtrToWord(dest);
   }
   (void)track;
   return static_cast<u32>(r.p - start);
 }
 
+// Reads an AI call's node list into the track's block at offset; returns
+// the bytes it took there (4 + 8n, none for an empty list, which leaves the
+// event without data).
+u32 EVE_ReadAICallEvent(EVE_tdst_Event* e, Reader& r, const Sink& sink, u32 offset) {
+  const u32 n = r.U32();
+  if (n > r.Left() / 8) throw BadFile{"AI node count beyond the file"};
+  if (!n) return 0;
+  const u32 bytes = 4 + 8 * n;
+  sink.Check(offset, bytes);
+  u8* d = sink.base + offset;
+  PutU32(d, bytes);
+  for (u32 k = 0; k < n; ++k) {
+    u8* node = d + 4 + 8 * k;
+    PutU32(node, r.U32());
+    PutU16(node + 4, r.U16());
+    node[6] = r.U8();
+    node[7] = r.U8();
+  }
+  e->p_Data = plat::PtrToWord(d);
+  return bytes;
+}
+
 // Reads one track's events.
-void ReadEvents(EVE_tdst_Track* track, Reader& r, u16 format, u32 dataSize, i32 version) {
+void EVE_ReadEvents(EVE_tdst_Track* track, Reader& r, u16 format, u32 dataSize, i32 version) {
   track->uw_Flags &= ~EVE_C_Track_NeedResolve;
   const u16 count = r.U16In32();
-  if (count == 0) {
-    if (dataSize) throw BadFile{"data size without events"};
-    return;
-  }
+  // No events: the track holds none, whatever data size it names.
+  if (count == 0) return;
   const bool compact = format & kFormatCompact;
 
   // The first key's size and type, read ahead for compact tracks.
@@ -287,11 +337,14 @@ void ReadEvents(EVE_tdst_Track* track, Reader& r, u16 format, u32 dataSize, i32 
     firstSize = ahead.U16();
     firstType = ahead.U16();
     u32 s = firstSize;
-    if ((firstType & 0x14) == 0x10) s = 12;
+    if ((firstType & 0x17) == 0x10) s = 12;
     else if ((firstType & 0x3) && (firstType & 0xF800)) s = 16;
-    // The packed word keeps 2 x s + 1 in 16 bits; a key body is at most 256 bytes.
-    if (s < 4 || s > 260) throw BadFile{"bad compact key size"};
+    // The packed word keeps 2 x s + 1 in 16 bits.
+    if (s < 4 || s > 0x7FFF) throw BadFile{"bad compact key size"};
     slot = s - 4;
+    // A key's slot holds its stream bytes, or at most 12 bytes for the forms
+    // that grow in memory: the block is bounded by the bytes left.
+    if (static_cast<u64>(count) * slot > 16ull * r.Left() + 256u) throw BadFile{"compact keys beyond the file"};
     dataPart = count * slot;
   }
 
@@ -331,24 +384,8 @@ void ReadEvents(EVE_tdst_Track* track, Reader& r, u16 format, u32 dataSize, i32 
       if (e->uw_Flags & EVE_C_EventFlag_Symetric) track->uw_Flags |= EVE_C_Track_NeedResolve;
       const u16 type = EVE_w_EventType(e);
       if (type == EVE_C_EventType_AICall) {
-        const u32 n = r.U32();
-        if (n > r.Left() / 8) throw BadFile{"AI node count beyond the file"};
         track->uw_Flags |= EVE_C_Track_NeedResolve;
-        if (n) {
-          const u32 bytes = 4 + 8 * n;
-          sink.Check(offset, bytes);
-          u8* d = block + offset;
-          PutU32(d, bytes);
-          for (u32 k = 0; k < n; ++k) {
-            u8* node = d + 4 + 8 * k;
-            PutU32(node, r.U32());
-            PutU16(node + 4, r.U16());
-            node[6] = r.U8();
-            node[7] = r.U8();
-          }
-          e->p_Data = plat::PtrToWord(d);
-          offset += bytes;
-        }
+        offset += EVE_ReadAICallEvent(e, r, sink, offset);
       } else if (type == EVE_C_EventType_InterpolationKey) {
         if (e->uw_Flags & EVE_C_EventFlag_Symetric) {
           e->p_Data = r.U32();
@@ -356,7 +393,7 @@ void ReadEvents(EVE_tdst_Track* track, Reader& r, u16 format, u32 dataSize, i32 
           const u16 f = i == 0 ? (compact ? kFormatPackedOutput : 0) : format;
           const u32 at = compact ? i * slot : offset;
           if (!block || at > dataPart) throw BadFile{"event data larger than its track's block"};
-          ReadKey(e, i ? e - 1 : nullptr, r, block + at, dataPart - at, track, f, firstSize, firstType, slot);
+          EVE_ReadKey(e, i ? e - 1 : nullptr, r, block + at, dataPart - at, track, f, firstSize, firstType, slot);
           if (compact) {
             offset += slot;
           } else {
@@ -410,7 +447,7 @@ EVE_tdst_ListTracks* ParseList(u8* data, u32 length) {
         // pointing into freed tracks.
         t->pst_GO = P32<OBJ_tdst_GameObject>::FromWord(key);
       }
-      ReadEvents(t, r, F, dataSize, version);
+      EVE_ReadEvents(t, r, F, dataSize, version);
     }
   } catch (...) {
     FreeTracks(tracks, count);

@@ -21,7 +21,9 @@
 #include "engine/obj/obj_services.h"
 #include "engine/world/world.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
+#include "gfx/mat/mat.h"
 #include "gfx/tex/tex.h"
 #include "modifiers/mdf/mdf.h"
 
@@ -102,6 +104,24 @@ u32 LightKind(OBJ_tdst_GameObject* object) {
   if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Lights) || !object->pst_Behaviour) return kNone;
   GRO_tdst_Object* light = object->pst_Behaviour->pst_Light.get();
   return light ? LIGHT_GetKind(light) : kNone;
+}
+
+// Whether the visual's material asks for draw-mask bit 0x10000: bit 7 of
+// its flag word, on the material itself or, for a multi-material, on any
+// sub-material that an element of the geometry uses.
+bool MaterialAsksDrawBit(GRO_tdst_Object* material, GRO_tdst_Object* graphic) {
+  const i32 type = GRO_GetTypeOf(material);
+  if (type == GRO_Cl_SingleMaterial)
+    return reinterpret_cast<GRO_tdst_SingleMaterial*>(material)->ul_MatFlags & 0x80u;
+  if (type != GRO_Cl_MultiMaterial || GRO_GetTypeOf(graphic) != GRO_Cl_Geometry) return false;
+  auto* multi = reinterpret_cast<GRO_tdst_MultiMaterial*>(material);
+  auto* g = reinterpret_cast<GRO_tdst_Geometry*>(graphic);
+  const GRO_tdst_Element* elements = g->dst_Element.get();
+  for (i32 e = 0; elements && e < g->l_NbElements; ++e) {
+    GRO_tdst_SingleMaterial* sub = GRO_MultiMaterialGetSub(multi, elements[e].l_MaterialId);
+    if (sub && GRO_GetTypeOf(&sub->st_Header) == GRO_Cl_SingleMaterial && (sub->ul_MatFlags & 0x80u)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -415,6 +435,8 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
       if (type != GRO_Cl_ParticleGenerator) {
         if (LightKind(visual->pst_RefObject1.get()) != 5) visual->pst_RefObject1 = nullptr;
         if (LightKind(visual->pst_RefObject2.get()) != 3) visual->pst_RefObject2 = nullptr;
+      } else {
+        visual->p_TypeExtra = GRO_ParticleSourcesCreate(visual);
       }
       if (type == GRO_Cl_Geometry) {
         u32 vertexCount = 0;
@@ -430,6 +452,8 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
       }
       if (type == GRO_Cl_Geometry || type == GRO_Cl_LODSwitch) {
         visual->ul_DrawMask &= ~(0x80000000u | 0x10000u);
+        if (!(visual->ul_DrawMask & 0x200u) && MaterialAsksDrawBit(visual->pst_Material.get(), go))
+          visual->ul_DrawMask |= 0x10000u;
         if (MDF_FindModifier(object, 6, false, 0)) visual->ul_DrawMask |= 0x80000000u;
       }
     } else if (visual->pul_VertexColors) {
@@ -437,6 +461,12 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
       visual->pul_VertexColors = nullptr;
     }
     if (visual->pst_Material) GRO_AddRefObject(visual->pst_Material.get());
+  }
+  // The graphic objects that type-23 modifiers hold.
+  if (beh) {
+    for (MDF_tdst_Modifier* m = beh->pst_Modifiers.get(); m; m = MDF_GetNext(m))
+      if (MDF_GetTypeId(m) == 23)
+        if (GRO_tdst_Object* g = MDF_GetGraphicObject(m)) GRO_AddRef(g);
   }
   if (identity & OBJ_C_IdentityFlag_Anims) ANI_ActivateLoaded(object);
   world->b_BroadPhaseDirty = 1;
@@ -468,6 +498,14 @@ void WOR_ClearTemporaryRefs(WOR_tdst_World* world) {
     if (OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o)) {
       if (v->uc_VisualFlags & 0x10) v->pst_RefObject1 = nullptr;
       if (v->uc_VisualFlags & 0x20) v->pst_RefObject2 = nullptr;
+    }
+    // The animation part's references, flagged the same way in its display
+    // flags, and its handle.
+    if (ANI_tdst_Anim* a = OBJ_pst_GetAnim(o)) {
+      if (a->uc_DisplayFlags & 0x10) a->pst_RefObject1 = nullptr;
+      if (a->uc_DisplayFlags & 0x20) a->pst_RefObject2 = nullptr;
+      if (a->h_Handle) LOA_ReleaseHandle(a->h_Handle.get());
+      a->h_Handle = nullptr;
     }
   }
 }

@@ -180,9 +180,14 @@ void ReadStrips(Reader& r, GRO_tdst_Element* e) {
   s->ul_StripWord = r.U32();
   const u32 count = r.U32();
   if (!r.Room(count, 4)) return;  // every strip has at least its count word
+  const u64 bytes = static_cast<u64>(count) * sizeof(GRO_tdst_Strip);
+  if (bytes > 0xFFFFFFFFu) {
+    r.ok = false;
+    return;
+  }
   s->l_NbStrips = count;
   if (!count) return;
-  auto* strips = static_cast<GRO_tdst_Strip*>(MEM_AllocZeroed(count * sizeof(GRO_tdst_Strip)));
+  auto* strips = static_cast<GRO_tdst_Strip*>(MEM_AllocZeroed(static_cast<u32>(bytes)));
   s->pst_Strip = strips;
   // The pairs are gathered into one block in file order; each strip keeps
   // its offset into it until the block exists.

@@ -4,3 +4,4 @@
 
 
 void GRO_ParticleGeneratorRegister() {}
+void* GRO_ParticleSourcesCreate(OBJ_tdst_Visual*) { return nullptr; }

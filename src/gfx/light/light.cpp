@@ -76,7 +76,7 @@ bool ReadTables(LIGHT_tdst_Light* light, LOA_tdst_Cursor* in, u32 version) {
     for (u32 i = 0; i < count; ++i) {
       const u32 key = in->U32();
       in->Vector(&links->ast_Position[i]);
-      in->U32();  // editor word
+      in->U32(LOA_kAbsentInStream);  // editor word
       if (in->b_Bad) return false;
       links->apst_Handle[i] = LOA_HandleFromKey(key);
       links->ul_Count = i + 1;
@@ -140,7 +140,7 @@ GRO_tdst_Object* LIGHT_Load(GRO_tdst_Object*, u8** cursor, WOR_tdst_World*, u32 
   light->f_Inner = in.F32();
   light->f_Outer = in.F32();
   if (version >= 1) light->f_Param = in.F32();
-  if (version < 6) in.U32();  // editor word
+  if (version < 6) in.U32(LOA_kAbsentInStream);  // editor word
   if (in.b_Bad) {
     BadFile(light, "light file is too short");
     return nullptr;

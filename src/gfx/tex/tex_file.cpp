@@ -103,6 +103,8 @@ void NoMasks(TEX_tdst_FileInfo* info) {
 // image, its mipmap levels and its 32-bit expansion fit in 32 bits.
 constexpr u32 kMaxDimension = 16384;
 
+constexpr u32 kMaxMadeDimension = 4096;
+
 bool DimensionsFit(u32 w, u32 h) { return w && h && w <= kMaxDimension && h <= kMaxDimension; }
 
 // Bytes of width x height pixels of a depth (4-bit rows rounded up), in 64
@@ -248,6 +250,9 @@ i32 ReadProcedural(TEX_tdst_FileInfo* info, const u8* d, u32 len) {
     kindData = d + 12;
     if (kindLen > len - 12) kindLen = len - 12;
   }
+  // Its pixels are made at this size, with no file bytes to bound them: a
+  // made image is at most 4096 a side (64 MiB of 32-bit pixels).
+  if (!w || !h || w > kMaxMadeDimension || h > kMaxMadeDimension) return 0;
   Masks32(info, true);
   SetSize(info, w, h, 32);
   if (flags & 1) info->uw_FileFlags |= TEX_Cuw_FF_StayPalettized;

@@ -41,6 +41,9 @@ MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* object, int typeId, boo
 // A modifier's flags word and the next modifier of its list.
 unsigned MDF_GetFlags(MDF_tdst_Modifier* modifier);
 MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier* modifier);
+// The graphic object a modifier holds a reference to (type 23), or null.
+struct GRO_tdst_Object;
+GRO_tdst_Object* MDF_GetGraphicObject(MDF_tdst_Modifier* modifier);
 // Reads a chain of modifiers at the cursor into the list slot of the owner;
 // returns the bytes used. The cursor ends at the end of the object's data:
 // no modifier reads past it.

@@ -14,6 +14,7 @@ void MDF_DestroyList(OBJ_tdst_GameObject*) {}
 void MDF_WindSourceAddRef(void*) {}
 void MDF_WindSourceGetPosition(void*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }
 void MDF_SolveTwoBoneIK(MATH_tdst_Matrix*, MATH_tdst_Matrix*, const MATH_tdst_Matrix*, float, float) {}
+GRO_tdst_Object* MDF_GetGraphicObject(MDF_tdst_Modifier*) { return nullptr; }
 u32 MDF_LoadList(P32<MDF_tdst_Modifier>*, LOA_tdst_Cursor*, i32, OBJ_tdst_GameObject*) { return 0; }
 void MDF_ListTextures(MDF_tdst_Modifier*, unsigned char*) {}
 void MDF_MarkSharedTextures(unsigned char*) {}

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/bigfile/big_stream.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "base/memory/allocator.h"
@@ -110,6 +111,63 @@ TEST_F(Lights, FileUpgradesByVersion) {
     EXPECT_EQ(light->f_Near, c.expectedNear) << "version " << c.version;
     EXPECT_EQ(light->f_Far, c.farDist);
     EXPECT_EQ(light->f_Param, c.expectedParam) << "version " << c.version;
+  }
+}
+
+// Every version in both layouts: the speed-mode stream leaves out each
+// editor word (the link table's included), and the fields after them read
+// the same.
+TEST_F(Lights, EveryVersionReadsInBothLayouts) {
+  struct Restore {  // the loader's modes, whatever way the test ends
+    u8 dynamic = LOA_gb_DynamicLoading;
+    i32 speedMode = LOA_gi_SpeedMode;
+    ~Restore() {
+      LOA_gb_DynamicLoading = dynamic;
+      LOA_gi_SpeedMode = speedMode;
+    }
+  } restore;
+  for (u32 version = 0; version <= 9; ++version) {
+    for (bool speed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "version " << version << (speed ? ", speed mode" : ", plain"));
+      LOA_gb_DynamicLoading = speed ? 1 : 0;
+      LOA_gi_SpeedMode = speed ? LOA_kSpeedModeOn : 0;
+      lighttool::Light l;
+      l.version = version;
+      l.flags = 0x200102;  // spot
+      l.editorWord = 0xEEEEEEEEu;
+      l.nearDist = 1.0f;
+      l.farDist = 10.0f;
+      l.inner = 0.5f;
+      l.outer = 0.25f;
+      l.param = 2.0f;
+      LIGHT_tdst_Light* spot = Load(lighttool::LightFile(l, speed));
+      ASSERT_NE(spot, nullptr);
+      EXPECT_EQ(spot->f_Near, 1.0f);
+      EXPECT_EQ(spot->f_Far, 10.0f);
+      EXPECT_EQ(spot->f_Inner, 0.5f);
+      EXPECT_EQ(spot->f_Outer, 0.25f);
+      EXPECT_EQ(spot->f_Param, version >= 1 ? 2.0f : 1.0f);  // 1.0: a new light's
+      // A fog link and its tables.
+      l.flags = 0x200103;
+      l.links = {{0xFFFFFFFFu, MATH_tdst_Vector{1, 2, 3}}, {0xFFFFFFFFu, MATH_tdst_Vector{4, 5, 6}}};
+      l.volumes = {{MATH_tdst_Vector{0, 0, 0}, MATH_tdst_Vector{1, 1, 1}, MATH_tdst_Matrix{}}};
+      LIGHT_tdst_Light* light = Load(lighttool::LightFile(l, speed));
+      ASSERT_NE(light, nullptr);
+      EXPECT_EQ(light->f_Far, 10.0f);
+      EXPECT_EQ(light->f_Inner, version < 7 ? 1.0f : 0.5f);
+      if (version >= 8) {
+        const LIGHT_tdst_LinkTable* links = LIGHT_GetLinks(light);
+        ASSERT_NE(links, nullptr);
+        ASSERT_EQ(links->ul_Count, 2u);
+        EXPECT_EQ(links->ast_Position[1].z, 6.0f);
+      }
+      if (version >= 9) {
+        const LIGHT_tdst_MatrixTable* m = LIGHT_GetMatrices(light);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->ul_Count, 1u);
+        EXPECT_EQ(m->ast_Entry[0].st_Max.y, 1.0f);
+      }
+    }
   }
 }
 

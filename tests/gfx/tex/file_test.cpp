@@ -261,6 +261,8 @@ TEST_F(TexFile, SizesBeyondTheBytesPresentOrTheLimitAreRefused) {
   raw.height = 32769;
   Trailer compressed;
   compressed.type = 10;
+  Trailer procedural;  // pixels made at the stored size
+  procedural.type = 5;
   Bytes packets;  // 128 packets of 128 repeated 32-bit pixels: the wrapped 64 KiB
   for (int i = 0; i < 128; ++i) textool::Append(packets, {0xFF, 1, 2, 3, 4});
   struct Case {
@@ -276,6 +278,8 @@ TEST_F(TexFile, SizesBeyondTheBytesPresentOrTheLimitAreRefused) {
       {0x905, "type 10 32768 x 32769 x 32",
        textool::TextureFile(textool::CompressedData(1, 0, 32768, 32769, 0, Bytes(131072, 1)), compressed)},
       {0x906, "TGA wider than the limit", textool::TextureFile(textool::TgaData(2, 16385, 1, 8, Bytes(16385, 1)), tga)},
+      {0x908, "procedural 65535 x 65535", textool::TextureFile(textool::ProceduralData(0, 65535, 65535, 0, {}), procedural)},
+      {0x909, "procedural 4097 x 1", textool::TextureFile(textool::ProceduralData(0, 4097, 1, 0, {}), procedural)},
   };
   for (const Case& c : cases) Add(c.key, c.file);
   Add(0x907, textool::TextureFile(textool::TgaData(2, 16384, 1, 8, Bytes(16384, 1)), tga));

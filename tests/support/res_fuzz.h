@@ -1,0 +1,34 @@
+// Fuzz harnesses of the readers of event-track lists, textures and game
+// objects. The libFuzzer targets (fuzz/) and the corpus replay tests call the
+// same functions.
+//
+// Input of each: one byte of options, then files, each a u32 length and its
+// bytes, put into a bigfile under the keys kFirstKey, kFirstKey + 1, ... (at
+// most 16); the first file is the one loaded, the others are there for the
+// keys it names (resseeds::Join writes such inputs).
+#pragma once
+#include <cstddef>
+
+#include "fuzz/res_seeds.h"
+#include "platform/types.h"
+
+namespace resfuzz {
+
+using resseeds::kFirstKey;
+
+// Loads the first file as an event-track list (options bit 0: big-endian
+// data), plays it on an object for a few frames, frees it, and loads it
+// again.
+void RunEventTracks(const u8* data, size_t size);
+
+// Registers the first file as a texture and uploads it (options bits 0-2
+// choose the texture settings: red/blue swap, palette pairs, mipmaps),
+// releases it and uploads it again.
+void RunTextures(const u8* data, size_t size);
+
+// Loads the first file as a game object (options bit 0: big-endian data),
+// looks at its parts, removes it, and loads it again. Stops by design (a key
+// that must exist and is missing, a version above ten) end the round.
+void RunObjects(const u8* data, size_t size);
+
+}  // namespace resfuzz
