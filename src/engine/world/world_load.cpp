@@ -22,6 +22,7 @@
 #include "engine/world/world.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/gro/gro.h"
+#include "gfx/gro/particle.h"
 #include "gfx/tex/tex.h"
 #include "modifiers/mdf/mdf.h"
 
@@ -412,6 +413,8 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
       if (type != GRO_Cl_ParticleGenerator) {
         if (LightKind(visual->pst_RefObject1.get()) != 5) visual->pst_RefObject1 = nullptr;
         if (LightKind(visual->pst_RefObject2.get()) != 3) visual->pst_RefObject2 = nullptr;
+      } else {
+        GRO_ParticleSourcesCreate(visual);
       }
       if (type == GRO_Cl_Geometry) {
         u32 vertexCount = 0;
