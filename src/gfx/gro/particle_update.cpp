@@ -32,6 +32,14 @@ V Sub(const V& a, const V& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 V Mul(const V& a, float f) { return {a.x * f, a.y * f, a.z * f}; }
 float Dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+// Whole part of a value that data may make huge or not a number, kept
+// within the range any count or angle here needs.
+i32 WholePart(float f) {
+  if (!(f > -1073741824.0f)) return f != f ? 0 : -1073741824;
+  if (!(f < 1073741824.0f)) return 1073741824;
+  return static_cast<i32>(f);
+}
+
 float Unit() { return static_cast<float>(plat::Rand()) / 32767.0f; }
 
 const MATH_tdst_Matrix* SourceMatrix(OBJ_tdst_GameObject* object, const GRO_tdst_ParticleSource* s) {
@@ -40,8 +48,8 @@ const MATH_tdst_Matrix* SourceMatrix(OBJ_tdst_GameObject* object, const GRO_tdst
 }
 
 u32 EncodeRotation(float angle, float speed) {
-  const u32 a = static_cast<u32>(static_cast<i32>(angle * kAngleToSteps)) & 0x3FF;
-  const i32 sp = static_cast<i32>(speed * kSpeedToSteps);
+  const u32 a = static_cast<u32>(WholePart(angle * kAngleToSteps)) & 0x3FF;
+  const i32 sp = WholePart(speed * kSpeedToSteps);
   const u32 mag = static_cast<u32>(sp < 0 ? -sp : sp) & 0x7FFF;
   return (a << 22) | (sp < 0 ? 0x8000u : 0u) | mag;
 }
@@ -148,7 +156,7 @@ void ShapePosition(GRO_tdst_ParticleGenerator* g, const MATH_tdst_Matrix* M, GRO
         float sum = w[0] + w[1] + w[2];
         if (sum <= 0.0f) w[0] = sum = 1.0f;
         u32 bytes[3];
-        for (int k = 0; k < 3; ++k) bytes[k] = static_cast<u32>(w[k] * 255.0f / sum) & 0xFF;
+        for (int k = 0; k < 3; ++k) bytes[k] = static_cast<u32>(WholePart(w[k] * 255.0f / sum)) & 0xFF;
         p->af_Data[0] = GRO_ParticleRandom(q[4], q[5]);
         p->aul_Packed[1] = tri;
         p->aul_Packed[2] = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16);
@@ -261,9 +269,9 @@ void EmitInto(GRO_tdst_ParticleGenerator* g, GRO_tdst_ParticleSources* list, i32
     if (g->ul_Flags & GRO_Cul_PG_Bone) {
       V local;
       MATH_TransformVertex(&local, &GRO_gst_ParticleBoneMatrix, &p->st_Pos);
-      const i16 packed[3] = {static_cast<i16>(static_cast<i32>(local.x * 32767.0f)),
-                             static_cast<i16>(static_cast<i32>(local.y * 32767.0f)),
-                             static_cast<i16>(static_cast<i32>(local.z * 32767.0f))};
+      const i16 packed[3] = {static_cast<i16>(WholePart(local.x * 32767.0f)),
+                             static_cast<i16>(WholePart(local.y * 32767.0f)),
+                             static_cast<i16>(WholePart(local.z * 32767.0f))};
       std::memset(p->aul_Packed, 0, sizeof p->aul_Packed);
       std::memcpy(p->aul_Packed, packed, sizeof packed);
       reinterpret_cast<u8*>(p->aul_Packed)[6] = GRO_guc_ParticleBone;
@@ -305,7 +313,7 @@ void AnimateFrames(GRO_tdst_ParticleGenerator* g, GRO_tdst_Particle* p, float ti
   i32 frame = static_cast<i32>((p->ul_Flags & GRO_Cul_P_FrameMask) >> GRO_Cul_P_FrameShift);
   bool down = (p->ul_Flags & GRO_Cul_P_FrameDown) != 0;
   if (timer < g->uc_FrameTime) {
-    timer += static_cast<u32>(static_cast<i32>(time * 120.0f));
+    timer += static_cast<u32>(WholePart(time * 120.0f));
     if (timer > 255) timer = 255;
   } else {
     timer = 0;
@@ -478,7 +486,7 @@ void GRO_ParticleEmit(OBJ_tdst_GameObject* object, GRO_tdst_ParticleGenerator* g
     s->f_EmitAccu += time;
     i32 n = 0;
     if (g->f_Rate != 0.0f) {
-      n = static_cast<i32>(s->f_EmitAccu * g->f_Rate);
+      n = WholePart(s->f_EmitAccu * g->f_Rate);
       s->f_EmitAccu -= static_cast<float>(n) / g->f_Rate;
     }
     if (count > 0) n = count;
@@ -529,7 +537,7 @@ void GRO_ParticleUpdate(OBJ_tdst_GameObject* object, GRO_tdst_ParticleGenerator*
   for (i32 si = 0; si < list->l_NbSources; ++si) {
     GRO_tdst_ParticleSource* s = &list->dst_Source[si];
     s->f_UpdateAccu += time;
-    const i32 k = static_cast<i32>(s->f_UpdateAccu * 60.0f);
+    const i32 k = WholePart(s->f_UpdateAccu * 60.0f);
     const float dt = static_cast<float>(k) * kStep;
     s->f_UpdateAccu -= dt;
     u32 i = 0;
