@@ -86,6 +86,10 @@ void GraphicObjectLife(std::vector<u8>& file) {
   if (o->pst_Type->ListTextures) o->pst_Type->ListTextures(o, used, nullptr);
   GRO_AddRefObject(o);
   GRO_Release(o);
+  // Type 13 registers its textures without a reference: a fresh list keeps
+  // the list from filling over the run.
+  TEX_CloseList();
+  TEX_InitList();
 }
 
 std::string BigPath() { return "/tmp/fuzz_gfx_files." + std::to_string(::getpid()) + ".bf"; }
