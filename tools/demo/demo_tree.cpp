@@ -11,6 +11,7 @@
 #include "gao/gao_writer.h"
 #include "geo/geo_pc_writer.h"
 #include "geo/geo_writer.h"
+#include "gro/particle_writer.h"
 #include "light/light_writer.h"
 #include "mat/mat_writer.h"
 #include "tex/tex_writer.h"
@@ -67,9 +68,58 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoPropFiles() {
   return files;
 }
 
+std::vector<std::pair<u32, std::vector<u8>>> DemoEmitterFiles() {
+  std::vector<std::pair<u32, std::vector<u8>>> files;
+  // Sparks: 20 a second from a disc, thrown up, falling back to a floor
+  // that ends them.
+  grotool::ParticleGeneratorFile g;
+  g.particles = 64;
+  g.flags = 0x40 | 0x400 | 0x20000000 | 0x8 | 0x4;  // active, floor kills, death fade, square
+  g.shape = 2;
+  g.speedMode = 1;
+  g.rate = 20.0f;
+  g.params[1] = 0.5f;                        // disc radius
+  g.params[4] = 2.0f, g.params[5] = 3.0f;    // speed
+  g.params[6] = 0.4f;                        // cone
+  g.params[8] = g.params[9] = 0.05f;         // size
+  g.params[12] = 1.0f, g.params[13] = 1.5f;  // main phase
+  g.params[14] = g.params[15] = 0.3f;        // death phase
+  g.params[21] = -4.0f;                      // gravity
+  g.params[23] = -2.0f;                      // floor
+  g.colorBirth = g.colorMain = 0xFFFFE080;
+  g.colorMainEnd = 0xFFFF8040;
+  g.colorDeath = 0x00FF2000;
+  files.push_back({kDemoParticles, grotool::ParticleGeneratorFileBytes(g)});
+
+  mattool::SingleMaterial m;
+  m.color = 0xFFFFFFFF;
+  mattool::Layer layer;
+  layer.textureKey = kDemoAnimTexture;
+  m.layers = {layer};
+  files.push_back({kDemoParticleMaterial, mattool::SingleMaterialFile(m)});
+
+  // Two frames of a quarter second each (15 ticks).
+  textool::Trailer anim;
+  anim.type = 9;
+  files.push_back({kDemoAnimTexture, textool::TextureFile(textool::AnimatedData(0, {{kDemoTexture, 15},
+                                                                                    {kDemoTexture2, 15}}),
+                                                          anim)});
+  textool::Trailer t;
+  t.format = 16;
+  t.width = 4;
+  t.height = 4;
+  bigtool::Bytes pixels;
+  for (int i = 0; i < 16; ++i)
+    pixels.insert(pixels.end(), {static_cast<u8>(kDemoTexel2), static_cast<u8>(kDemoTexel2 >> 8),
+                                 static_cast<u8>(kDemoTexel2 >> 16), static_cast<u8>(kDemoTexel2 >> 24)});
+  files.push_back({kDemoTexture2, textool::TextureFile(pixels, t)});
+  return files;
+}
+
 std::vector<u8> DemoBigfile(bool loadList) {
   constexpr u32 kModel = 0x6A000002u, kVars = 0x6A000003u, kTrack = 0x6A000004u;
-  constexpr u32 kObjects = 0x3A000003u, kHero = 0x3C000001u, kProp = 0x3C000002u, kDemoLight = 0x3C000003u;
+  constexpr u32 kObjects = 0x3A000003u, kHero = 0x3C000001u, kProp = 0x3C000002u, kDemoLight = 0x3C000003u,
+                kEmitter = 0x3C000004u;
   bigtool::BigFileBuilder b;
   b.SetUniverseKey(kDemoUniverseInstance);
   std::string text = "Tarvek demo data";
@@ -106,11 +156,11 @@ std::vector<u8> DemoBigfile(bool loadList) {
   // directional light.
   b.AddFile(kDemoWorldList, worldtool::WorldList({worldtool::World(kDemoWorld)}));
   worldtool::WowFile w;
-  w.objectCount = 3;
+  w.objectCount = 4;
   w.name = "Demo";
   w.objectListKey = kObjects;
   b.AddFile(kDemoWorld, worldtool::Wow(w));
-  b.AddFile(kObjects, worldtool::KeyList({kHero, kProp, kDemoLight}));
+  b.AddFile(kObjects, worldtool::KeyList({kHero, kProp, kDemoLight, kEmitter}));
 
   gaotool::Gao hero;
   hero.identity = 0x1000;  // a base object
@@ -138,6 +188,18 @@ std::vector<u8> DemoBigfile(bool loadList) {
   light.name = "Sun";
   light.lightKey = kDemoLightGro;
   b.AddFile(kDemoLight, gaotool::WriteGao(light));
+
+  // The emitter beside the prop.
+  gaotool::Gao emitter;
+  emitter.identity = 0x1000 | 0x4000;
+  emitter.name = "Sparks";
+  emitter.matrix =
+      gaotool::Matrix::Translation(kDemoEmitterPosition[0], kDemoEmitterPosition[1], kDemoEmitterPosition[2]);
+  emitter.visual.graphicKey = kDemoParticles;
+  emitter.visual.materialKey = kDemoParticleMaterial;
+  emitter.visual.drawMask = kDemoPropDrawMask;
+  b.AddFile(kEmitter, gaotool::WriteGao(emitter));
+  for (auto& [key, bytes] : DemoEmitterFiles()) b.AddFile(key, bytes);
   return b.Build();
 }
 

@@ -25,6 +25,16 @@ constexpr u32 kDemoTexel = 0xFF3C78C8u;       // 0xAARRGGBB
 constexpr u32 kDemoLightColor = 0x00606060u;  // red in the low byte
 constexpr float kDemoPropPosition[3] = {0.0f, -6.0f, 0.0f};
 constexpr u32 kDemoPropDrawMask = 0x0D22557Fu & ~0x40u;  // lit, not prelit
+// The emitter: a particle generator whose material's texture is animated
+// (two frames: the prop's texture and a second one).
+constexpr u32 kDemoParticles = 0x3B000006u;
+constexpr u32 kDemoParticleMaterial = 0x3B000007u;
+constexpr u32 kDemoAnimTexture = 0x3B000008u;
+constexpr u32 kDemoTexture2 = 0x3B000009u;
+constexpr u32 kDemoTexel2 = 0xFFC8783Cu;  // 0xAARRGGBB
+constexpr float kDemoEmitterPosition[3] = {3.0f, -6.0f, -1.0f};
+// The emitter's files: generator, material, animated texture, second frame.
+std::vector<std::pair<u32, std::vector<u8>>> DemoEmitterFiles();
 // The prop's files: texture, material, geometry, its PC vertex block, light.
 std::vector<std::pair<u32, std::vector<u8>>> DemoPropFiles();
 // The demo bigfile; without the list load the script only ends its track.

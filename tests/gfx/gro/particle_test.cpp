@@ -503,9 +503,10 @@ TEST_F(ParticleFile, EveryVersionReadsBackWhatTheWriterWrote) {
     for (int i = 0; i < 31; ++i) EXPECT_EQ(g->af_Param[i], f.params[i]) << v << " " << i;
     EXPECT_EQ(g->ul_Flags & GRO_Cul_PG_OldFile, v >= 12 && v < 16 ? GRO_Cul_PG_OldFile : 0u) << v;
     EXPECT_EQ(g->ul_Flags2, v >= 20 ? 1u : 0u);
-    const u32 main = v <= 10 ? f.colorMain : f.colorMain;
-    EXPECT_EQ(g->ul_ColorMain, v <= 12 ? COLOR_Blend(0, main, 0.5f) : main) << v;
-    if (v <= 10) EXPECT_EQ(g->ul_ColorDeath, g->ul_ColorMain);
+    EXPECT_EQ(g->ul_ColorMain, v <= 12 ? COLOR_Blend(0, f.colorMain, 0.5f) : f.colorMain) << v;
+    if (v <= 10) {
+      EXPECT_EQ(g->ul_ColorDeath, g->ul_ColorMain);  // one colour for all four
+    }
     EXPECT_EQ(g->uc_GridX, v >= 12 ? 2 : 0);
     EXPECT_EQ(g->uc_FrameTime, v >= 12 ? (v <= 20 ? 40 : 10) : 0) << v;
     EXPECT_EQ(g->c_QuadAxis1, v >= 17 ? 1 : 0);
