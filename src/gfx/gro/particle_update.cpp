@@ -431,6 +431,18 @@ void FreeFlight(OBJ_tdst_GameObject* object, GRO_tdst_ParticleGenerator* g, GRO_
   const float* q = g->af_Param;
   const V acc{q[19], q[20], q[21]};
   const bool old = (g->ul_Flags & GRO_Cul_PG_OldFile) != 0;
+  if (!(g->ul_Flags & (GRO_Cul_PG_Floor | GRO_Cul_PG_Ceiling | GRO_Cul_PG_Friction))) {
+    // Plain flight: the same steps without the checks.
+    const V half = Mul(acc, kStep * 0.008333f), gain = Mul(acc, kStep);
+    V pos = p->st_Pos, speed = p->st_Speed;
+    for (i32 i = 0; i < k; ++i) {
+      pos = Add(pos, Add(half, Mul(speed, kStep)));
+      speed = Add(speed, gain);
+    }
+    p->st_Pos = pos;
+    p->st_Speed = speed;
+    return;
+  }
   for (i32 i = 0; i < k; ++i) {
     p->st_Pos = Add(p->st_Pos, Add(Mul(acc, kStep * 0.008333f), Mul(p->st_Speed, kStep)));
     bool hit = false;
@@ -534,6 +546,7 @@ void GRO_ParticleUpdate(OBJ_tdst_GameObject* object, GRO_tdst_ParticleGenerator*
                         float time, bool) {
   if (!g || !list || !list->dst_Source) return;
   const float* q = g->af_Param;
+  const bool animated = ((static_cast<u32>(g->uc_GridX) * g->uc_GridY) & 0xFF) >= 2;
   for (i32 si = 0; si < list->l_NbSources; ++si) {
     GRO_tdst_ParticleSource* s = &list->dst_Source[si];
     s->f_UpdateAccu += time;
@@ -543,7 +556,7 @@ void GRO_ParticleUpdate(OBJ_tdst_GameObject* object, GRO_tdst_ParticleGenerator*
     u32 i = 0;
     while (s->dst_Particle && i < s->uw_NbParticles) {
       GRO_tdst_Particle* p = &s->dst_Particle[i];
-      AnimateFrames(g, p, time);
+      if (animated) AnimateFrames(g, p, time);
       bool dead = false;
       // Each phase change starts a new duration; bounded, a phase that keeps
       // ending at once leads to death within three rounds.
