@@ -12,6 +12,7 @@
 #include "base/memory/allocator.h"
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
+#include "engine/world/world_manage.h"
 #include "gfx/color/color.h"
 #include "gfx/gdi/display_list.h"
 #include "gfx/gdi/gdi.h"
@@ -324,6 +325,65 @@ TEST_F(ParticleObject, FramesLoopPingPongOrStopAtTheLast) {
     }
     EXPECT_EQ(seen, c.frames) << c.mode;
   }
+}
+
+
+TEST_F(ParticleObject, RadialPushOneOrientedParticleAndAttraction) {
+  GRO_ParticleEmit(object_, g_, list_, 0.0f, 1, false);
+  GRO_tdst_Particle& p = Source().dst_Particle[0];
+  p.st_Pos = {2, 0, 0};
+  // d = (2, 0, 0), r = 0.5: velocity = d x ((1 - 0.5 b) x -(0.5 a)).
+  const MATH_tdst_Vector centre{0, 0, 0};
+  GRO_ParticleRadialPush(nullptr, list_, &centre, 4.0f, 1.0f, 0.0f);
+  EXPECT_FLOAT_EQ(p.st_Speed.x, 2.0f * (0.5f * -2.0f));
+  EXPECT_FLOAT_EQ(p.st_Speed.y, 0.0f);
+
+  // One particle with its own orientation: flag 8, quaternion of the axes.
+  const MATH_tdst_Vector at{1, 2, 3}, x{0, 1, 0}, y{-1, 0, 0}, z{0, 0, 1};
+  GRO_ParticleEmitOne(g_, object_, &at, &x, &y, &z, 0x20);
+  ASSERT_EQ(Source().uw_NbParticles, 2);
+  const GRO_tdst_Particle& o = Source().dst_Particle[1];
+  EXPECT_EQ(o.ul_Flags, 0x20u | GRO_Cul_P_Oriented);
+  EXPECT_EQ(o.st_Pos.z, 3.0f);
+  MATH_tdst_Quaternion q;
+  std::memcpy(&q, &o.aul_Packed[0], 12);
+  std::memcpy(&q.w, &o.ul_Rotation, 4);
+  EXPECT_NEAR(std::fabs(q.w), std::sqrt(0.5f), 1e-4f);  // a quarter turn about z
+  EXPECT_NEAR(std::fabs(q.z), std::sqrt(0.5f), 1e-4f);
+
+  // Attraction toward the working matrix: a step of af_Motion 1 x d; close
+  // particles enter their death phase.
+  g_->ul_Flags |= GRO_Cul_PG_Motion;
+  g_->uc_Motion = 2;
+  g_->af_Motion[1] = 0.5f;
+  g_->af_Param[14] = g_->af_Param[15] = 5.0f;
+  g_->st_Matrix.T = {0, 0, 0};
+  p.st_Pos = {4, 0, 0};
+  Source().uw_NbParticles = 1;
+  GRO_ParticleUpdate(object_, g_, list_, 0.0f, false);
+  EXPECT_FLOAT_EQ(p.st_Pos.x, 2.0f);
+  EXPECT_EQ(p.ul_Flags & GRO_Cul_P_Death, 0u);
+  p.st_Pos = {0.1f, 0, 0};
+  GRO_ParticleUpdate(object_, g_, list_, 0.0f, false);
+  EXPECT_EQ(p.ul_Flags & GRO_Cul_P_Death, GRO_Cul_P_Death);
+  EXPECT_FLOAT_EQ(p.f_TimeLeft, 5.0f);
+}
+
+TEST_F(ParticleObject, ReinitRebuildsTheListOfTheObjectBeingReset) {
+  GRO_ParticleEmit(object_, g_, list_, 0.0f, 4, false);
+  ASSERT_EQ(Source().uw_NbParticles, 4);
+  OBJ_gpst_Resetting = object_;
+  GRO_ParticleGeneratorReinit(&g_->st_Header);
+  OBJ_gpst_Resetting = nullptr;
+  EXPECT_EQ(list_->l_ChangeCounter, g_->l_ChangeCounter);
+  EXPECT_EQ(Source().uw_NbParticles, 0);
+  EXPECT_EQ(Source().dst_Particle, nullptr);
+  for (u32 w : GRO_gaul_ParticlePoolBits) EXPECT_EQ(w, 0u);
+  // Another object's reset only moves the counter.
+  GRO_ParticleEmit(object_, g_, list_, 0.0f, 2, false);
+  GRO_ParticleGeneratorReinit(&g_->st_Header);
+  EXPECT_NE(list_->l_ChangeCounter, g_->l_ChangeCounter);
+  EXPECT_EQ(Source().uw_NbParticles, 2);
 }
 
 // ---------------------------------------------------------------------------
