@@ -511,6 +511,54 @@ TEST_F(ParticleDraw, FrameCellsSplitTheTextureRowByRow) {
   EXPECT_EQ(tris[1].auw_UV[1], 15);
 }
 
+
+std::vector<MATH_tdst_Matrix> g_instances;
+void RecordInstance(OBJ_tdst_GameObject* o) { g_instances.push_back(*OBJ_pst_GetAbsoluteMatrix(o)); }
+
+TEST_F(ParticleDraw, InstancesAreDrawnOncePerParticleAtItsPlaceAndSize) {
+  constexpr i32 kFake = 9;
+  GRO_gast_TypeTable[kFake].Render = RecordInstance;
+  GRO_gast_TypeTable[kFake].PreRender = [](OBJ_tdst_Visual*, GRO_tdst_Object** out) {
+    *out = nullptr;
+    return 1;
+  };
+  static GRO_tdst_Object fake;
+  GRO_Init(&fake, kFake);
+  OBJ_tdst_GameObject* inst = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+  MATH_SetIdentityMatrix(inst->pst_Matrix.get());
+  OBJ_pst_GetVisual(inst)->pst_GraphicObject = &fake;
+  OBJ_pst_GetVisual(inst)->ul_DrawMask = 0xFFFFFFFFu;
+  dd_->ul_DefaultDrawMask = 0xFFFFFFFFu;
+  g_->ul_Flags |= GRO_Cul_PG_Instances;
+  g_->pst_InstanceObject = inst;
+  g_->l_ChangeCounter++;
+  GRO_ParticleSourcesRebuild(g_, list_);
+  GRO_ParticleEmit(object_, g_, list_, 0.0f, 3, false);
+  GRO_tdst_Particle* p = Source().dst_Particle;
+  p[0].st_Pos = {1, 2, 3};
+  p[0].f_Size1 = 2.0f;
+  p[1].f_Size1 = 0.0f;  // too small: skipped
+  p[2].st_Pos = {4, 5, 6};
+  p[2].f_Size1 = 0.5f;
+  g_instances.clear();
+  ENG_gb_LoopRunning = 0;  // no update or emission: only the drawing
+  GRO_ParticleGeneratorRender(object_);
+  ASSERT_EQ(g_instances.size(), 2u);
+  EXPECT_EQ(g_instances[0].T.y, 2.0f);
+  EXPECT_EQ(g_instances[1].T.z, 6.0f);
+  MATH_tdst_Vector scale;
+  MATH_GetScale(&scale, &g_instances[0]);
+  EXPECT_FLOAT_EQ(scale.x, 2.0f);
+  MATH_GetScale(&scale, &g_instances[1]);
+  EXPECT_FLOAT_EQ(scale.z, 0.5f);
+  // The instance's own matrix is given back.
+  EXPECT_EQ(inst->pst_Matrix->T.x, 0.0f);
+  OBJ_pst_GetVisual(inst)->pst_GraphicObject = nullptr;
+  OBJ_GameObject_Remove(inst, 0);
+  GRO_gast_TypeTable[kFake].Render = nullptr;
+  GRO_gast_TypeTable[kFake].PreRender = GRO_DefaultPreRender;
+}
+
 // ---------------------------------------------------------------------------
 // Files.
 
