@@ -17,6 +17,8 @@
 #include "grid/grid_writer.h"
 #include "col/col_writer.h"
 #include "fuzz/res_seeds.h"
+#include "gro/particle_writer.h"
+#include "tex/tex_writer.h"
 
 namespace {
 
@@ -217,5 +219,41 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < seeds.size(); ++i)
       ok = ok && Save(dir + "/" + name + "/seed" + std::to_string(i), resseeds::Join(seeds[i]));
   }
+
+  // Graphics files (first byte: 0 particle generator, 1 type 12 or 13,
+  // 2 texture file).
+  ::mkdir((dir + "/gfx_files").c_str(), 0755);
+  auto tagged = [](u8 tag, const bigtool::Bytes& b) {
+    bigtool::Bytes out{tag};
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+  };
+  for (u32 v : {9u, 12u, 16u, 20u, 23u}) {
+    grotool::ParticleGeneratorFile g;
+    g.version = v;
+    g.headerVersion = v < 21 ? 3 : v;
+    g.flags = 0x40 | 0x1000 | 0x400 | (v == 23 ? 0x2000000u : 0u);
+    g.shape = static_cast<u8>(v % 11);
+    g.speedMode = static_cast<u8>(v % 5);
+    g.rate = 30.0f;
+    for (int i = 0; i < 31; ++i) g.params[i] = 0.1f * static_cast<float>(i + 1);
+    g.gridX = g.gridY = 2;
+    g.motion = 3;
+    g.motion5 = 1.0f;
+    ok = ok && Save(dir + "/gfx_files/particles" + std::to_string(v), tagged(0, grotool::ParticleGeneratorFileBytes(g)));
+  }
+  ok = ok && Save(dir + "/gfx_files/variant",
+                  tagged(1, grotool::ElementVariantFile(1, 0, {{2, {{{0, 1, 2}, {0, 1, 2}, 0}}}})));
+  ok = ok && Save(dir + "/gfx_files/pair", tagged(1, grotool::TexturePairFileBytes({}, 1)));
+  textool::Trailer proc;
+  proc.type = 5;
+  ok = ok && Save(dir + "/gfx_files/water",
+                  tagged(2, textool::TextureFile(textool::ProceduralData(0, 16, 16, 1, {}), proc)));
+  ok = ok && Save(dir + "/gfx_files/fire",
+                  tagged(2, textool::TextureFile(textool::ProceduralData(0, 16, 16, 2, {}), proc)));
+  textool::Trailer anim;
+  anim.type = 9;
+  ok = ok && Save(dir + "/gfx_files/animated",
+                  tagged(2, textool::TextureFile(textool::AnimatedData(3, {{0x100, 5}, {0x101, 7}}), anim)));
   return ok ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "gao/gao_writer.h"
 #include "geo/geo_pc_writer.h"
 #include "geo/geo_writer.h"
+#include "gro/particle_writer.h"
 #include "light/light_writer.h"
 #include "mat/mat_writer.h"
 #include "tex/tex_writer.h"
@@ -90,6 +91,52 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoRigFiles() {
   files.push_back({kDemoRigScript, aitool::FunctionFile(set)});
   // The time recorder keeps its action, father, position and rotation.
   files.push_back({keys.owner, anitool::RigOwner(keys, {}, kDemoRigInstance, 0x0400 | 0x0001 | 0x0100 | 0x0200)});
+
+std::vector<std::pair<u32, std::vector<u8>>> DemoEmitterFiles() {
+  std::vector<std::pair<u32, std::vector<u8>>> files;
+  // Sparks: 20 a second from a disc, thrown up, falling back to a floor
+  // that ends them.
+  grotool::ParticleGeneratorFile g;
+  g.particles = 64;
+  g.flags = 0x40 | 0x400 | 0x20000000 | 0x8 | 0x4;  // active, floor kills, death fade, square
+  g.shape = 2;
+  g.speedMode = 1;
+  g.rate = 20.0f;
+  g.params[1] = 0.5f;                        // disc radius
+  g.params[4] = 2.0f, g.params[5] = 3.0f;    // speed
+  g.params[6] = 0.4f;                        // cone
+  g.params[8] = g.params[9] = 0.05f;         // size
+  g.params[12] = 1.0f, g.params[13] = 1.5f;  // main phase
+  g.params[14] = g.params[15] = 0.3f;        // death phase
+  g.params[21] = -4.0f;                      // gravity
+  g.params[23] = -2.0f;                      // floor
+  g.colorBirth = g.colorMain = 0xFFFFE080;
+  g.colorMainEnd = 0xFFFF8040;
+  g.colorDeath = 0x00FF2000;
+  files.push_back({kDemoParticles, grotool::ParticleGeneratorFileBytes(g)});
+
+  mattool::SingleMaterial m;
+  m.color = 0xFFFFFFFF;
+  mattool::Layer layer;
+  layer.textureKey = kDemoAnimTexture;
+  m.layers = {layer};
+  files.push_back({kDemoParticleMaterial, mattool::SingleMaterialFile(m)});
+
+  // Two frames of a quarter second each (15 ticks).
+  textool::Trailer anim;
+  anim.type = 9;
+  files.push_back({kDemoAnimTexture, textool::TextureFile(textool::AnimatedData(0, {{kDemoTexture, 15},
+                                                                                    {kDemoTexture2, 15}}),
+                                                          anim)});
+  textool::Trailer t;
+  t.format = 16;
+  t.width = 4;
+  t.height = 4;
+  bigtool::Bytes pixels;
+  for (int i = 0; i < 16; ++i)
+    pixels.insert(pixels.end(), {static_cast<u8>(kDemoTexel2), static_cast<u8>(kDemoTexel2 >> 8),
+                                 static_cast<u8>(kDemoTexel2 >> 16), static_cast<u8>(kDemoTexel2 >> 24)});
+  files.push_back({kDemoTexture2, textool::TextureFile(pixels, t)});
   return files;
 }
 
@@ -97,6 +144,7 @@ std::vector<u8> DemoBigfile(bool loadList) {
   constexpr u32 kModel = 0x6A000002u, kVars = 0x6A000003u, kTrack = 0x6A000004u;
   constexpr u32 kObjects = 0x3A000003u, kHero = 0x3C000001u, kProp = 0x3C000002u, kDemoLight = 0x3C000003u;
   constexpr u32 kStatusInBroadPhase = 0x80, kStatusKeepDetection = 0x00100000;
+  constexpr u32 kEmitter = 0x3C000006u;
   bigtool::BigFileBuilder b;
   b.SetUniverseKey(kDemoUniverseInstance);
   std::string text = "Tarvek demo data";
@@ -136,11 +184,11 @@ std::vector<u8> DemoBigfile(bool loadList) {
   b.AddFile(kDemoWorldList, worldtool::WorldList({worldtool::World(kDemoWorld)}));
   const anitool::RigKeys rig = anitool::DemoRigKeys();
   worldtool::WowFile w;
-  w.objectCount = 6;
+  w.objectCount = 7;
   w.name = "Demo";
   w.objectListKey = kObjects;
   b.AddFile(kDemoWorld, worldtool::Wow(w));
-  b.AddFile(kObjects, worldtool::KeyList({kHero, kProp, kDemoLight, rig.owner, kDemoFloor, kDemoFaller}));
+  b.AddFile(kObjects, worldtool::KeyList({kHero, kProp, kDemoLight, rig.owner, kDemoFloor, kDemoFaller, kEmitter}));
 
   gaotool::Gao hero;
   hero.identity = 0x1000;  // a base object
@@ -217,6 +265,18 @@ std::vector<u8> DemoBigfile(bool loadList) {
                 kDemoFallerRadius,  kDemoFallerRadius,  kDemoFallerRadius};
   faller.zoneSetKey = kDemoFallerZoneSet;
   b.AddFile(kDemoFaller, gaotool::WriteGao(faller));
+
+  // The emitter beside the prop.
+  gaotool::Gao emitter;
+  emitter.identity = 0x1000 | 0x4000;
+  emitter.name = "Sparks";
+  emitter.matrix =
+      gaotool::Matrix::Translation(kDemoEmitterPosition[0], kDemoEmitterPosition[1], kDemoEmitterPosition[2]);
+  emitter.visual.graphicKey = kDemoParticles;
+  emitter.visual.materialKey = kDemoParticleMaterial;
+  emitter.visual.drawMask = kDemoPropDrawMask;
+  b.AddFile(kEmitter, gaotool::WriteGao(emitter));
+  for (auto& [key, bytes] : DemoEmitterFiles()) b.AddFile(key, bytes);
   return b.Build();
 }
 

@@ -36,6 +36,16 @@ constexpr u32 kDemoFallerZoneSet = 0x3F000004u;
 constexpr float kDemoFloorPosition[3] = {4.0f, -6.0f, -2.0f};
 constexpr float kDemoFallerHeight = 2.5f;  // the zone's lowest point 2 m above the floor
 constexpr float kDemoFallerRadius = 0.5f;
+// The emitter: a particle generator whose material's texture is animated
+// (two frames: the prop's texture and a second one).
+constexpr u32 kDemoParticles = 0x3B000006u;
+constexpr u32 kDemoParticleMaterial = 0x3B000007u;
+constexpr u32 kDemoAnimTexture = 0x3B000008u;
+constexpr u32 kDemoTexture2 = 0x3B000009u;
+constexpr u32 kDemoTexel2 = 0xFFC8783Cu;  // 0xAARRGGBB
+constexpr float kDemoEmitterPosition[3] = {3.0f, -6.0f, -1.0f};
+// The emitter's files: generator, material, animated texture, second frame.
+std::vector<std::pair<u32, std::vector<u8>>> DemoEmitterFiles();
 // The prop's files: texture, material, geometry, its PC vertex block, light.
 std::vector<std::pair<u32, std::vector<u8>>> DemoPropFiles();
 // The demo world's rig (the rig writer's files under its demo keys) and its

@@ -9,6 +9,19 @@ void GFX_PrepareSharedGeometry1(u32 points, u32 uvs, u32 triangles, u32 colors);
 
 struct GDI_tdst_DisplayData;
 struct GRO_tdst_Geometry;
+struct OBJ_tdst_GameObject;
+struct STR_tdst_Text;
+// The shared effect geometry and the shared effect object whose visual draws
+// it (null until they exist).
+GRO_tdst_Geometry* GFX_GetSharedGeometry();
+OBJ_tdst_GameObject* GFX_GetSharedObject();
+// Makes the shared geometry hold at least that many points, UVs and elements
+// (growing only), with a colour array of the same size when asked.
+void GFX_SizeSharedGeometry(u32 points, u32 uvs, u32 elements, u32 one, u8 withColors);
+// Gives element n of the shared geometry room for that many triangles.
+void GFX_PrepareSharedElement(u32 element, u32 triangles);
+// Moves and recolours the quads of a text's letters by its letter effects.
+void GFX_ApplyLetterEffects(STR_tdst_Text* text);
 struct GRO_tdst_MaterialLayer;
 struct GRO_tdst_Element;
 // Draws an element whose layer texture is a special (descriptor) texture, in

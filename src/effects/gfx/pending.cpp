@@ -7,3 +7,8 @@ void GFX_DrawSpecialLayer(GDI_tdst_DisplayData*, GRO_tdst_Geometry*, GRO_tdst_Ma
 void GFX_ResetLists(WOR_tdst_World*, i32) {}
 void GFX_RefreshList(void**) {}
 void GFX_DrawList(void**, i32) {}
+GRO_tdst_Geometry* GFX_GetSharedGeometry() { return nullptr; }
+OBJ_tdst_GameObject* GFX_GetSharedObject() { return nullptr; }
+void GFX_SizeSharedGeometry(u32, u32, u32, u32, u8) {}
+void GFX_PrepareSharedElement(u32, u32) {}
+void GFX_ApplyLetterEffects(STR_tdst_Text*) {}

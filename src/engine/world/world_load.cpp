@@ -24,6 +24,7 @@
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
 #include "gfx/mat/mat.h"
+#include "gfx/gro/particle.h"
 #include "gfx/tex/tex.h"
 #include "modifiers/mdf/mdf.h"
 
@@ -436,7 +437,7 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
         if (LightKind(visual->pst_RefObject1.get()) != 5) visual->pst_RefObject1 = nullptr;
         if (LightKind(visual->pst_RefObject2.get()) != 3) visual->pst_RefObject2 = nullptr;
       } else {
-        visual->p_TypeExtra = GRO_ParticleSourcesCreate(visual);
+        GRO_ParticleSourcesCreate(visual);
       }
       if (type == GRO_Cl_Geometry) {
         u32 vertexCount = 0;

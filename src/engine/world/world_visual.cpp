@@ -5,6 +5,7 @@
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/gro/particle.h"
 
 u8 WOR_gb_DeferGraphicsRelease = 1;
 u8 WOR_gb_RemovalDefers = 0;
@@ -26,6 +27,7 @@ u32 DisplayFrame() { return GDI_gpst_MainDisplayData ? GDI_gpst_MainDisplayData-
 
 void WOR_ReleaseVisual(OBJ_tdst_Visual* visual) {
   if (!visual) return;
+  GRO_VisualFreeParticleSources(visual);
   // The graphic object and the material are shared through the loader's
   // address table; their holders' counts are not balanced yet, so they stay.
   MEM_Free(visual->pul_VertexColors.get());

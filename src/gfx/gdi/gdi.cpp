@@ -11,6 +11,7 @@
 #include "engine/world/world.h"
 #include "frontend/settings/settings.h"
 #include "gfx/gdi/display_list.h"
+#include "gfx/gro/element_variant.h"
 #include "gfx/gro/gro.h"
 #include "gfx/pcrender/pc_render.h"
 #include "gfx/str/str.h"
@@ -54,6 +55,7 @@ void GDI_Init() {
   TEX_InitList();
   TEX_InitProcedural();
   GDI_DisplayListsInit();
+  GRO_ElementVariantRegister();
 }
 
 void GDI_Close() {

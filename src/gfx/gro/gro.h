@@ -137,6 +137,3 @@ void GRO_GeometryRegister();           // type 1
 void GRO_LODRegister();                // type 8
 void GRO_DataObjectRegister();         // type 6
 void GRO_ParticleGeneratorRegister();  // type 11
-// A new particle source list for a visual of a type-11 object, kept in its
-// p_TypeExtra (null until the particle generators land).
-void* GRO_ParticleSourcesCreate(OBJ_tdst_Visual* visual);

@@ -146,5 +146,8 @@ void GRO_RenderSpriteElement(GRO_tdst_Geometry* geometry, GRO_tdst_Object* mater
 void GRO_DrawElementLayers(GRO_tdst_Geometry* geometry, GRO_tdst_Element* element, GRO_tdst_SingleMaterial* material);
 // Chooses the texture coordinates of a layer for the driver.
 void GRO_LayerSetupUVs(GRO_tdst_Geometry* geometry, GRO_tdst_Element* element, GRO_tdst_MaterialLayer* layer);
+// Texture coordinates of source 3, 6 or 8 for every point of the geometry,
+// into the vertex work buffer; returns how many (0: none made).
+u32 GRO_GenerateLayerUVs(GRO_tdst_Geometry* geometry, GRO_tdst_MaterialLayer* layer, u32 source);
 void GRO_DrawSpriteLayers(GRO_tdst_Geometry* geometry, GRO_tdst_SpriteElement* sprite,
                           GRO_tdst_SingleMaterial* material);

@@ -128,14 +128,30 @@ void GRO_LayerSetupUVs(GRO_tdst_Geometry* g, GRO_tdst_Element*, GRO_tdst_Materia
       break;
     }
     case 2:
+    case 10:
+      // Generated on the device from the normals.
+      ds->pf_CurrentUVs = nullptr;
+      if (g->dst_Normal) PCRenderState::Get().SetNormalTexGen(dd->pst_CurrentMatrix);
+      break;
     case 3:
     case 6:
-    case 8:
-    case 10:
-      // Generated on the device (normal-based) or from the camera; not made
-      // by this renderer.
-      ds->pf_CurrentUVs = nullptr;
+    case 8: {
+      const u32 made = GRO_GenerateLayerUVs(g, l, GRO_LayerUVSource(l->ul_Flags));
+      ds->pf_CurrentUVs = made ? w->af_UV : nullptr;
+      if (made) {
+        dd->ul_DrawState |= kDS_UVsByPoint;
+        if (GRO_LayerIsTransformed(l)) {
+          float m[6];
+          GRO_MaterialLayerGetUVTransform(l, m);
+          for (u32 i = 0; i < made; ++i) {
+            const float u = w->af_UV[i][0], v = w->af_UV[i][1];
+            w->af_UV[i][0] = m[0] * u + m[2] * v + m[4];
+            w->af_UV[i][1] = m[1] * u + m[3] * v + m[5];
+          }
+        }
+      }
       break;
+    }
     default:
       dd->ul_DrawState &= ~kDS_UVsByPoint;
       ds->pf_CurrentUVs = g->dst_UV.get();

@@ -131,6 +131,9 @@ class PCRenderState {
   void SetEnvMapAxes(const PCMatrix& current);
   void SetEnvMapConstant(const float values[4], const PCMatrix& current);
   void SetTexGen(u32 stage, bool on);
+  // Texture coordinates generated on the device from the normals, with the
+  // current matrix.
+  void SetNormalTexGen(const MATH_tdst_Matrix* current);
   void SetOcclusionMode(bool on);
   void SetPointSprites(bool on);
   void SetC19(float z);

@@ -2,6 +2,7 @@
 // no device objects and draw nothing.
 #include "gfx/pcrender/pc_managers.h"
 #include "gfx/pcrender/pc_render.h"
+#include "gfx/pcrender/pc_render_state.h"
 
 PCEffectMgr& PCEffectMgr::Get() {
   static PCEffectMgr s;
@@ -47,3 +48,5 @@ bool PCRender_PostEffectEnabled(i32) { return false; }
 void PCRender_PostEffect1(void*) {}
 void PCRender_PostEffect2(void*) {}
 void PCRender_PostEffect3(void*) {}
+// Normal-based coordinate generation is not built into the renderer yet.
+void PCRenderState::SetNormalTexGen(const MATH_tdst_Matrix*) {}

@@ -9,6 +9,7 @@
 #include "gfx/gro/gro.h"
 #include "gfx/mat/mat.h"
 #include "gfx/str/str.h"
+#include "gfx/str/str_render.h"
 
 STR_tdst_Font* STR_gast_Font = nullptr;
 i32 STR_gl_NumberOfFonts = 0;
@@ -105,6 +106,7 @@ void STR_Init() {
   row->ListTextures = STR_ListTextures;
   row->PreRender = STR_PreRender;
   row->Reinit = STR_Reinit;
+  row->Render = STR_Render;
 
   STR_gpst_SharedObject = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
   if (OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(STR_gpst_SharedObject)) {

@@ -157,6 +157,40 @@ void TEX_UploadAll(GDI_tdst_DisplayData* dd, WOR_tdst_World* world);
 void TEX_UploadWithCensus(GDI_tdst_DisplayData* dd, u8* used);
 
 // Procedural (water, fire, video) and animated textures.
+
+// One procedural kind: its number and the four operations on its objects.
+struct TEX_tdst_ProceduralKind {
+  u32 ul_Kind;
+  void* (*Create)(const u8* data, u32 length, u16 width, u16 height);
+  void (*Destroy)(struct TEX_tdst_Procedural* instance);
+  void (*Animate)(struct TEX_tdst_Procedural* instance);
+  i32 (*Update)(struct TEX_tdst_Procedural* instance);  // non-zero: the pixels changed
+};
+constexpr u32 TEX_Cul_ProceduralKinds = 4;
+extern TEX_tdst_ProceduralKind TEX_gast_ProceduralKinds[TEX_Cul_ProceduralKinds];
+
+// One procedural texture on the display.
+struct TEX_tdst_Procedural {
+  i16 w_Texture;
+  i16 w_Flags;  // bit 0: may stay on the device in palettized form
+  u32* pul_Pixels;
+  u16 uw_Width;
+  u16 uw_Height;
+  TEX_tdst_ProceduralKind* pst_Kind;
+  void* p_KindObject;
+};
+extern TEX_tdst_Procedural* TEX_gdst_Procedural;
+extern i32 TEX_gl_NbProcedural;
+
+// The argument of driver request 12: new pixels of a procedural texture.
+struct TEX_tdst_ProceduralPixels {
+  u32* pul_Pixels;
+  i16 w_Texture;
+};
+
+// Texture settings flag: procedural textures may use the device's own buffer.
+constexpr u32 TEX_Cul_TS_DeviceBuffers = 0x200000;
+
 void TEX_InitProcedural();
 void TEX_FreeProcedural(GDI_tdst_DisplayData* dd);
 void TEX_UpdateProcedural(GDI_tdst_DisplayData* dd);
@@ -173,5 +207,36 @@ struct TEX_tdst_AnimFrame {
   i16 w_Slot;
 };
 static_assert(sizeof(TEX_tdst_AnimFrame) == 8);
+// One animated texture (file type 9).
+struct TEX_tdst_Animated {
+  i16 w_Texture;  // -1: a free record
+  i16 w_TimeBase;
+  u8 uc_NbFrames;
+  u8 uc_Current;  // 255 without frames
+  i16 w_TicksLeft;
+  TEX_tdst_AnimFrame* dst_Frame;
+};
+extern TEX_tdst_Animated* TEX_gdst_Animated;
+extern i32 TEX_gl_NbAnimated;
+extern i32 TEX_gl_MaxAnimated;
+// The part of a tick not yet turned into whole ticks.
+extern float TEX_gf_AnimatedAccu;
+
 void TEX_AddAnimated(i16 slot, u8 frameCount, i16 timeBase, TEX_tdst_AnimFrame* frames);
+TEX_tdst_Animated* TEX_FindAnimated(i16 slot);
 void TEX_ReleaseAnimated(i16 slot);
+TEX_tdst_Procedural* TEX_FindProcedural(i16 slot);
+
+// The kinds (their kind objects are made by TEX_CreateProcedural).
+void* TEX_WaterCreate(const u8* data, u32 length, u16 width, u16 height);
+void TEX_WaterDrops(TEX_tdst_Procedural* instance);
+i32 TEX_WaterUpdate(TEX_tdst_Procedural* instance);
+void* TEX_FireCreate(const u8* data, u32 length, u16 width, u16 height);
+i32 TEX_FireUpdate(TEX_tdst_Procedural* instance);
+void TEX_ProcFree(TEX_tdst_Procedural* instance);
+void* TEX_VideoCreate(const u8* data, u32 length, u16 width, u16 height);
+i32 TEX_VideoUpdate(TEX_tdst_Procedural* instance);
+void TEX_VideoFree(TEX_tdst_Procedural* instance);
+// Nearest sampling of a source image into a target image.
+void TEX_ScaleNearest(u32* target, u32 targetWidth, u32 targetHeight, const u32* source, u32 sourceWidth,
+                      u32 sourceHeight);
