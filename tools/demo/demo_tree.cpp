@@ -91,6 +91,8 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoRigFiles() {
   files.push_back({kDemoRigScript, aitool::FunctionFile(set)});
   // The time recorder keeps its action, father, position and rotation.
   files.push_back({keys.owner, anitool::RigOwner(keys, {}, kDemoRigInstance, 0x0400 | 0x0001 | 0x0100 | 0x0200)});
+  return files;
+}
 
 std::vector<std::pair<u32, std::vector<u8>>> DemoEmitterFiles() {
   std::vector<std::pair<u32, std::vector<u8>>> files;
