@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr u32 kEmitter = 0x3C000004u;
+constexpr u32 kEmitter = tools::kDemoEmitter;
 
 class DemoEmitter : public bigtest::BigTest {
  protected:

@@ -146,7 +146,6 @@ std::vector<u8> DemoBigfile(bool loadList) {
   constexpr u32 kModel = 0x6A000002u, kVars = 0x6A000003u, kTrack = 0x6A000004u;
   constexpr u32 kObjects = 0x3A000003u, kHero = 0x3C000001u, kProp = 0x3C000002u, kDemoLight = 0x3C000003u;
   constexpr u32 kStatusInBroadPhase = 0x80, kStatusKeepDetection = 0x00100000;
-  constexpr u32 kEmitter = 0x3C000006u;
   bigtool::BigFileBuilder b;
   b.SetUniverseKey(kDemoUniverseInstance);
   std::string text = "Tarvek demo data";
@@ -190,7 +189,8 @@ std::vector<u8> DemoBigfile(bool loadList) {
   w.name = "Demo";
   w.objectListKey = kObjects;
   b.AddFile(kDemoWorld, worldtool::Wow(w));
-  b.AddFile(kObjects, worldtool::KeyList({kHero, kProp, kDemoLight, rig.owner, kDemoFloor, kDemoFaller, kEmitter}));
+  b.AddFile(kObjects,
+            worldtool::KeyList({kHero, kProp, kDemoLight, rig.owner, kDemoFloor, kDemoFaller, kDemoEmitter}));
 
   gaotool::Gao hero;
   hero.identity = 0x1000;  // a base object
@@ -277,7 +277,7 @@ std::vector<u8> DemoBigfile(bool loadList) {
   emitter.visual.graphicKey = kDemoParticles;
   emitter.visual.materialKey = kDemoParticleMaterial;
   emitter.visual.drawMask = kDemoPropDrawMask;
-  b.AddFile(kEmitter, gaotool::WriteGao(emitter));
+  b.AddFile(kDemoEmitter, gaotool::WriteGao(emitter));
   for (auto& [key, bytes] : DemoEmitterFiles()) b.AddFile(key, bytes);
   return b.Build();
 }

@@ -38,6 +38,7 @@ constexpr float kDemoFallerHeight = 2.5f;  // the zone's lowest point 2 m above 
 constexpr float kDemoFallerRadius = 0.5f;
 // The emitter: a particle generator whose material's texture is animated
 // (two frames: the prop's texture and a second one).
+constexpr u32 kDemoEmitter = 0x3C000006u;  // the emitter object
 constexpr u32 kDemoParticles = 0x3B000006u;
 constexpr u32 kDemoParticleMaterial = 0x3B000007u;
 constexpr u32 kDemoAnimTexture = 0x3B000008u;
