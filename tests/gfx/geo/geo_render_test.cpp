@@ -296,6 +296,8 @@ TEST_F(GeoRender, ListTexturesMarksTheSubMaterialsOfTheElements) {
 TEST(MatUV, PackedWordsScaleOffsetAndRotation) {
   EXPECT_EQ(GRO_PackedUVScale(0), 1.0f);
   EXPECT_EQ(GRO_PackedUVScale(0x08001000u), 1.0f);
+  // The low bit of the top half belongs to the rotation, not the scale.
+  EXPECT_EQ(GRO_PackedUVScale(0x3F810000u), 1.0f);
   EXPECT_EQ(GRO_PackedUVOffset(0x08001000u), 0.0f);
   EXPECT_EQ(GRO_PackedUVScale(0x40000000u | 0x3F00u), 2.0f);
   EXPECT_EQ(GRO_PackedUVOffset(0x40000000u | 0x3F00u), 0.5f);
