@@ -8,6 +8,7 @@
 #include "ai/ai_writer.h"
 #include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
+#include "demo/demo_tree.h"
 #include "sound/sndtoc_writer.h"
 
 namespace {
@@ -91,5 +92,9 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < sizeof(docs) / sizeof(docs[0]); ++i) {
     ok = ok && Save(dir + "/menu_xml/seed" + std::to_string(i), Text(docs[i]));
   }
+  // Whole worlds: the demo tree's bigfile, with and without its list load.
+  ::mkdir((dir + "/world").c_str(), 0755);
+  ok = ok && Save(dir + "/world/seed0", tools::DemoBigfile(true));
+  ok = ok && Save(dir + "/world/seed1", tools::DemoBigfile(false));
   return ok ? 0 : 1;
 }
