@@ -9,6 +9,9 @@ void DYN_UpdateWorld(WOR_tdst_World* world);
 void COL_WorldCollisionPass(WOR_tdst_World* world);
 void COL_WorldSweptCollision(WOR_tdst_World* world);
 void DYN_ProcessCollisionReports(WOR_tdst_World* world, i32 flag);
+struct OBJ_tdst_GameObject;
+// Removes the object from the world's collision reports (object removal).
+void COL_RemoveObjectReports(OBJ_tdst_GameObject* object, WOR_tdst_World* world);
 void COL_BroadPhaseSort(COL_tdst_BroadPhase* broadPhase, i32 mode);
 void COL_BroadPhaseUpdate(WOR_tdst_World* world);
 

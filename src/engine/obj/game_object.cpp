@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ai/interp/ai.h"
+#include "ai/library/ai_msg.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
 #include "engine/ani/ani.h"
@@ -358,10 +359,15 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   };
   step(0);
   AI_PurgeDelayedMessages(object);
+  if (WOR_gpst_CurrentWorld) COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
   step(1);
+  if (SNDI_gb_SoundOn && !SNDI_gb_SoundDisabled) CVoiceManager::GetInstance()->StopObjectVoices(object);
+  // Custom bits that make the time recorder keep an entry for the object.
+  if (object->pst_Behaviour && (object->pst_Behaviour->uw_AIFlags & 0xFFE3u)) VCR_RemoveObject(object);
   step(2);
   SNDI_StopObjectSounds(object, 1);
   SNDI_StopObjectSounds(object, 2);
+  AI_ReleaseObjectRefs(object);
   step(3);
   FreeObject(object, bYield);
   if (ownsDeferral) WOR_gb_RemovalDefers = 0;

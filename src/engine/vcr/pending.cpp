@@ -15,6 +15,7 @@ void VCR_Update() {}
 void VCR_Reset() {}
 void VCR_PlaybackStep() {}
 void VCR_AddObject(OBJ_tdst_GameObject*) {}
+void VCR_RemoveObject(OBJ_tdst_GameObject*) {}
 void VCR_StartRecording() {}
 void VCR_SampleAction(OBJ_tdst_GameObject*) {}
 void VCR_SampleLayer(OBJ_tdst_GameObject*) {}

@@ -22,6 +22,8 @@ void VCR_Update();
 void VCR_Reset();
 void VCR_PlaybackStep();
 void VCR_AddObject(OBJ_tdst_GameObject* object);
+// Frees the object's entry (object removal, an object leaving its world).
+void VCR_RemoveObject(OBJ_tdst_GameObject* object);
 // An action change, and a secondary-layer start or stop, of a recorded object.
 void VCR_SampleAction(OBJ_tdst_GameObject* object);
 void VCR_SampleLayer(OBJ_tdst_GameObject* object);
