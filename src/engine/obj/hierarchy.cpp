@@ -83,7 +83,9 @@ void OBJ_ComputeGlobalFromLocalRecursive(OBJ_tdst_GameObject* object) {
 
 bool OBJ_BreakFatherCycle(OBJ_tdst_GameObject* object) {
   OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(object);
-  if (!h) return false;
+  // A loop among a skeleton's bones refuses the whole skeleton when the
+  // animation part is set up; bones never join the hierarchy pass.
+  if (!h || (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) return false;
   bool broken = false;
   if (ChainLoops(object, Father)) {
     h->pst_Father = nullptr;

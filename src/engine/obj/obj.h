@@ -361,6 +361,7 @@ void OBJ_ComputeGlobalFromLocalRecursive(OBJ_tdst_GameObject* object);
 constexpr u32 OBJ_kMaxFatherChain = 1024;
 // At load: an object whose chain of fathers (current or initial) comes back
 // to it, or runs on past the limit, loses that father, with an error line.
+// Bones are left to the skeleton's own check.
 // True when a chain was broken.
 bool OBJ_BreakFatherCycle(OBJ_tdst_GameObject* object);
 void OBJ_ComputeHierarchyMatrix(OBJ_tdst_GameObject* object, MATH_tdst_Matrix* out, bool bWithRoot);
