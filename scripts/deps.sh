@@ -7,6 +7,7 @@ TARVEK_PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev
   libmpeg2-4-dev liblzo2-dev libunwind-dev
   clang libclang-rt-14-dev
+  ffmpeg
 )
 
 tarvek_install_deps() {

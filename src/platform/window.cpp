@@ -181,8 +181,14 @@ Window* CreateMainWindow(const WindowDesc& desc) {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (desc.borderless) flags |= SDL_WINDOW_BORDERLESS;
     else flags |= SDL_WINDOW_RESIZABLE;
-    w->sdl = SDL_CreateWindow(desc.title ? desc.title : "", 0, 0, desc.clientWidth,
-                              desc.clientHeight, flags);
+    // On a display the renderer presents into the window, which must be an
+    // OpenGL one; headless the device draws into a hidden window of its own.
+    if (!IsHeadless())
+      w->sdl = SDL_CreateWindow(desc.title ? desc.title : "", 0, 0, desc.clientWidth, desc.clientHeight,
+                                flags | SDL_WINDOW_OPENGL);
+    if (!w->sdl)
+      w->sdl = SDL_CreateWindow(desc.title ? desc.title : "", 0, 0, desc.clientWidth,
+                                desc.clientHeight, flags);
     if (w->sdl && (w->minWidth > 0 || w->minHeight > 0)) {
       SDL_SetWindowMinimumSize(w->sdl, w->minWidth, w->minHeight);
     }

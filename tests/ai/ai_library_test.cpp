@@ -115,6 +115,28 @@ TEST_F(AiLibrary, ElapsedAndFrameTime) {
 // ---------------------------------------------------------------------------
 // Messages
 
+// The module's start makes the empty delayed-message list; its close frees
+// the list with the messages still in it.
+TEST_F(AiLibrary, DelayedMessageListLivesFromStartToClose) {
+  ASSERT_NE(AI_gst_DelayedMessages, nullptr);
+  AI_tdst_DelayedMessage* head = &AI_gst_DelayedMessages->st_Head;
+  EXPECT_EQ(head->pst_Next, head);
+  EXPECT_EQ(head->pst_Prev, head);
+  EXPECT_EQ(AI_gst_DelayedMessages->i_Count, 0);
+  AI_tdst_Message m = Msg(1);
+  AI_PostDelayedMessage(Boxed(), &m, 5.0f);
+  AI_PostDelayedMessage(Boxed(), &m, 5.0f);
+  EXPECT_EQ(AI_gst_DelayedMessages->i_Count, 2);
+  AI_CloseGlobals();
+  EXPECT_EQ(AI_gst_DelayedMessages, nullptr);
+  AI_CloseGlobals();  // a second close finds nothing to free
+  AI_InitGlobals();
+  AI_PostDelayedMessage(Boxed(), &m, 5.0f);
+  AI_InitGlobals();  // a new start begins with an empty list
+  ASSERT_NE(AI_gst_DelayedMessages, nullptr);
+  EXPECT_EQ(AI_gst_DelayedMessages->i_Count, 0);
+}
+
 TEST_F(AiLibrary, AFullBoxDefersTheSixthMessage) {
   OBJ_tdst_GameObject* o = Boxed();
   for (i32 i = 1; i <= 6; ++i) {

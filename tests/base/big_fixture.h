@@ -54,6 +54,7 @@ class BigTest : public ::testing::Test {
   void SetUp() override {
     PrepareStops();
     AI_gb_CompiledFunctions = 1;
+    savedDynamic_ = LOA_gb_DynamicLoading;
     LOA_gb_DynamicLoading = 1;
     BIG_SetLinkVariant(1);
     LOA_SetFetchKey(0xFFFFFFFFu);
@@ -67,6 +68,8 @@ class BigTest : public ::testing::Test {
     if (opened_) BIG_Close();
     LOA_CloseTables();
     LOA_ResetHandles();
+    // Later tests (world close) depend on the flag: it is given back.
+    LOA_gb_DynamicLoading = savedDynamic_;
   }
 
   std::string Write(const bigtool::BigFileBuilder& b, const std::string& name = "Tarvek.BF") {
@@ -95,6 +98,7 @@ class BigTest : public ::testing::Test {
 
   test::TempDir dir_;
   bool opened_ = false;
+  u8 savedDynamic_ = 0;
 };
 
 }  // namespace bigtest

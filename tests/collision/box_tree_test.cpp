@@ -31,7 +31,7 @@ T* Alloc(size_t n) {
 // A type-5 cob built in engine memory; freed by releasing its one reference.
 struct MeshCob {
   COL_tdst_Cob* cob = nullptr;
-  MeshCob(const std::vector<V>& vertices, const std::vector<std::vector<Tri>>& elements, u32 vectors2) {
+  MeshCob(const std::vector<V>& vertices, const std::vector<std::vector<Tri>>& elements, u32 faceNormals) {
     cob = Alloc<COL_tdst_Cob>(1);
     cob->uc_Type = COL_C_CobMesh;
     cob->uw_Refs = 1;
@@ -40,8 +40,8 @@ struct MeshCob {
     m->ul_NbVertices = static_cast<u32>(vertices.size());
     m->dst_Vertices = Alloc<V>(vertices.size());
     std::copy(vertices.begin(), vertices.end(), m->dst_Vertices.get());
-    m->ul_NbVectors2 = vectors2;
-    m->dst_Vectors2 = Alloc<V>(vectors2);
+    m->ul_NbTriangles = faceNormals;
+    m->dst_FaceNormals = Alloc<V>(faceNormals);
     m->ul_NbElements = static_cast<u32>(elements.size());
     m->dst_Elements = Alloc<COL_tdst_CobElement>(elements.size());
     for (size_t e = 0; e < elements.size(); ++e) {
@@ -54,12 +54,12 @@ struct MeshCob {
   }
   ~MeshCob() { COL_ReleaseCob(cob); }
   COL_tdst_CobMesh* mesh() const { return static_cast<COL_tdst_CobMesh*>(cob->p_Shape.get()); }
-  COL_tdst_BoxTree* tree() const { return mesh()->pst_BoxTree; }
+  COL_tdst_CobCellTable* tree() const { return mesh()->pst_CellTable; }
 };
 
 // A flat grid of n x n squares of the given size in the plane z = 0, two
 // triangles per square.
-MeshCob* Grid(u32 n, float size, u32 vectors2 = 100) {
+MeshCob* Grid(u32 n, float size, u32 faceNormals = 100) {
   std::vector<V> v;
   for (u32 y = 0; y <= n; ++y)
     for (u32 x = 0; x <= n; ++x) v.push_back({x * size, y * size, 0.0f});
@@ -71,32 +71,32 @@ MeshCob* Grid(u32 n, float size, u32 vectors2 = 100) {
       t.push_back({a, b, c});
       t.push_back({b, d, c});
     }
-  return new MeshCob(v, {t}, vectors2);
+  return new MeshCob(v, {t}, faceNormals);
 }
 
 // A one-node tree over the whole mesh with the given box.
 void OneNode(MeshCob& m, V min, V max) {
-  auto* tree = Alloc<COL_tdst_BoxTree>(1);
-  tree->dst_Nodes = Alloc<COL_tdst_BoxNode>(COL_C_BoxTreeGrowth);
-  tree->ul_NbNodes = 1;
-  COL_tdst_BoxNode& n = tree->dst_Nodes[0];
+  auto* tree = Alloc<COL_tdst_CobCellTable>(1);
+  tree->dst_Cells = Alloc<COL_tdst_CobCell>(COL_C_BoxTreeGrowth);
+  tree->ul_NbCells = 1;
+  COL_tdst_CobCell& n = tree->dst_Cells[0];
   n.st_Min = min;
   n.st_Max = max;
   u32 elements = m.mesh()->ul_NbElements;
-  n.l_NbLists = static_cast<i32>(elements);
-  n.dst_Lists = Alloc<COL_tdst_BoxList>(elements);
+  n.l_NbEntries = static_cast<i32>(elements);
+  n.dst_Entries = Alloc<COL_tdst_CobCellEntry>(elements);
   for (u32 e = 0; e < elements; ++e) {
     u16 count = m.mesh()->dst_Elements[e].uw_NbTriangles;
-    n.dst_Lists[e].uw_Element = static_cast<u16>(e);
-    n.dst_Lists[e].uw_NbTriangles = count;
-    n.dst_Lists[e].puw_Triangles = Alloc<u16>(count);
-    for (u16 t = 0; t < count; ++t) n.dst_Lists[e].puw_Triangles[t] = t;
+    n.dst_Entries[e].uw_Element = static_cast<u16>(e);
+    n.dst_Entries[e].uw_NbTriangles = count;
+    n.dst_Entries[e].puw_Triangles = Alloc<u16>(count);
+    for (u16 t = 0; t < count; ++t) n.dst_Entries[e].puw_Triangles[t] = t;
   }
-  m.mesh()->pst_BoxTree = tree;
+  m.mesh()->pst_CellTable = tree;
 }
 
-std::vector<u16> ListOf(const COL_tdst_BoxNode& n, i32 l) {
-  const COL_tdst_BoxList& list = n.dst_Lists[l];
+std::vector<u16> ListOf(const COL_tdst_CobCell& n, i32 l) {
+  const COL_tdst_CobCellEntry& list = n.dst_Entries[l];
   return std::vector<u16>(list.puw_Triangles.get(), list.puw_Triangles.get() + list.uw_NbTriangles);
 }
 
@@ -149,28 +149,28 @@ TEST(BoxTree, SplitOnThePlaneAndPruneTheEmptyChild) {
     MeshCob m(v, {{{0, 1, 2}, {3, 4, 5}}}, 0);
     OneNode(m, {0, 0, 0}, {4, 4, 4});
     ASSERT_TRUE(COL_SplitBoxNode(m.mesh(), 0, 1, true));
-    COL_tdst_BoxTree* t = m.tree();
-    ASSERT_EQ(t->ul_NbNodes, 3u);  // two children and the empty last slot
-    EXPECT_EQ(t->dst_Nodes[0].st_Min.z, 2.0f);
-    EXPECT_EQ(t->dst_Nodes[1].st_Max.z, 2.0f);
-    EXPECT_EQ(ListOf(t->dst_Nodes[0], 0), (std::vector<u16>{0, 1}));
-    EXPECT_EQ(ListOf(t->dst_Nodes[1], 0), (std::vector<u16>{0}));
-    EXPECT_EQ(t->dst_Nodes[2].l_NbLists, 0);
+    COL_tdst_CobCellTable* t = m.tree();
+    ASSERT_EQ(t->ul_NbCells, 3u);  // two children and the empty last slot
+    EXPECT_EQ(t->dst_Cells[0].st_Min.z, 2.0f);
+    EXPECT_EQ(t->dst_Cells[1].st_Max.z, 2.0f);
+    EXPECT_EQ(ListOf(t->dst_Cells[0], 0), (std::vector<u16>{0, 1}));
+    EXPECT_EQ(ListOf(t->dst_Cells[1], 0), (std::vector<u16>{0}));
+    EXPECT_EQ(t->dst_Cells[2].l_NbEntries, 0);
     COL_PruneBoxTree(t, m.mesh(), true);
-    ASSERT_EQ(t->ul_NbNodes, 2u);
-    EXPECT_EQ(t->dst_Nodes[0].st_Max.z, 3.5f);  // tightened
-    EXPECT_EQ(t->dst_Nodes[1].st_Min.z, 2.0f);
+    ASSERT_EQ(t->ul_NbCells, 2u);
+    EXPECT_EQ(t->dst_Cells[0].st_Max.z, 3.5f);  // tightened
+    EXPECT_EQ(t->dst_Cells[1].st_Min.z, 2.0f);
   }
   {
     MeshCob m(v, {{}, {{3, 4, 5}}}, 0);
     OneNode(m, {0, 0, 0}, {4, 4, 4});
     ASSERT_TRUE(COL_SplitBoxNode(m.mesh(), 0, 1, true));
-    COL_tdst_BoxTree* t = m.tree();
+    COL_tdst_CobCellTable* t = m.tree();
     COL_PruneBoxTree(t, m.mesh(), true);
-    ASSERT_EQ(t->ul_NbNodes, 1u);
-    const COL_tdst_BoxNode& n = t->dst_Nodes[0];
-    ASSERT_EQ(n.l_NbLists, 1);  // the empty list of element 0 is gone
-    EXPECT_EQ(n.dst_Lists[0].uw_Element, 1);
+    ASSERT_EQ(t->ul_NbCells, 1u);
+    const COL_tdst_CobCell& n = t->dst_Cells[0];
+    ASSERT_EQ(n.l_NbEntries, 1);  // the empty list of element 0 is gone
+    EXPECT_EQ(n.dst_Entries[0].uw_Element, 1);
     EXPECT_EQ(n.st_Min.z, 3.5f);
     EXPECT_EQ(n.st_Max.z, 3.5f);
     EXPECT_EQ(n.st_Max.x, 4.0f);
@@ -181,28 +181,28 @@ TEST(BoxTree, EightChildrenInSelectorOrderBeforeLaterNodes) {
   MeshCob m({{0, 0, 0}, {3, 0, 0}, {0, 3, 3}}, {{{0, 1, 2}}}, 0);
   OneNode(m, {0, 0, 0}, {3, 3, 3});
   ASSERT_FALSE(COL_SplitBoxNode(m.mesh(), 0, 0, true) == false);
-  COL_tdst_BoxTree* t = m.tree();
-  ASSERT_EQ(t->ul_NbNodes, 9u);
-  EXPECT_EQ(t->dst_Nodes[0].st_Min.x, 1.5f);  // upper in every axis
-  EXPECT_EQ(t->dst_Nodes[0].st_Min.z, 1.5f);
-  EXPECT_EQ(t->dst_Nodes[1].st_Max.x, 1.5f);  // bit 0: x lower
-  EXPECT_EQ(t->dst_Nodes[1].st_Min.y, 1.5f);
-  EXPECT_EQ(t->dst_Nodes[2].st_Max.y, 1.5f);  // bit 1: y lower
-  EXPECT_EQ(t->dst_Nodes[4].st_Max.z, 1.5f);  // bit 2: z lower
-  EXPECT_EQ(t->dst_Nodes[7].st_Max.x, 1.5f);
-  EXPECT_EQ(t->dst_Nodes[7].st_Max.z, 1.5f);
+  COL_tdst_CobCellTable* t = m.tree();
+  ASSERT_EQ(t->ul_NbCells, 9u);
+  EXPECT_EQ(t->dst_Cells[0].st_Min.x, 1.5f);  // upper in every axis
+  EXPECT_EQ(t->dst_Cells[0].st_Min.z, 1.5f);
+  EXPECT_EQ(t->dst_Cells[1].st_Max.x, 1.5f);  // bit 0: x lower
+  EXPECT_EQ(t->dst_Cells[1].st_Min.y, 1.5f);
+  EXPECT_EQ(t->dst_Cells[2].st_Max.y, 1.5f);  // bit 1: y lower
+  EXPECT_EQ(t->dst_Cells[4].st_Max.z, 1.5f);  // bit 2: z lower
+  EXPECT_EQ(t->dst_Cells[7].st_Max.x, 1.5f);
+  EXPECT_EQ(t->dst_Cells[7].st_Max.z, 1.5f);
   // Splitting child 1 (into 2 along x... or as its shape says) keeps the
   // children after it in order.
-  V before2 = t->dst_Nodes[2].st_Max;
+  V before2 = t->dst_Cells[2].st_Max;
   ASSERT_TRUE(COL_SplitBoxNode(m.mesh(), 1, 4, true));
-  ASSERT_EQ(t->ul_NbNodes, 11u);
-  EXPECT_EQ(t->dst_Nodes[3].st_Max.y, before2.y);
-  EXPECT_EQ(t->dst_Nodes[3].st_Max.x, before2.x);
+  ASSERT_EQ(t->ul_NbCells, 11u);
+  EXPECT_EQ(t->dst_Cells[3].st_Max.y, before2.y);
+  EXPECT_EQ(t->dst_Cells[3].st_Max.x, before2.x);
   // A node 0.5 units wide is never split.
   MeshCob small({{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0.5f}}, {{{0, 1, 2}}}, 0);
   OneNode(small, {0, 0, 0}, {0.5f, 0.5f, 0.5f});
   EXPECT_FALSE(COL_SplitBoxNode(small.mesh(), 0, 0, true));
-  EXPECT_EQ(small.tree()->ul_NbNodes, 1u);
+  EXPECT_EQ(small.tree()->ul_NbCells, 1u);
 }
 
 // Building over a large grid: every node holds at most 75 triangles, no
@@ -213,15 +213,15 @@ TEST(BoxTree, BuildOverAGrid) {
   OBJ_tdst_GameObject* none = nullptr;
   COL_BuildBoxTree(none, true, false);  // no object: nothing
   COL_BuildMeshBoxTree(m->cob, false);
-  EXPECT_EQ(m->cob->uc_Flags & COL_C_CobFlag_BoxTree, COL_C_CobFlag_BoxTree);
-  COL_tdst_BoxTree* t = m->tree();
+  EXPECT_EQ(m->cob->uc_Flags & COL_C_CobFlag_CellTable, COL_C_CobFlag_CellTable);
+  COL_tdst_CobCellTable* t = m->tree();
   ASSERT_NE(t, nullptr);
-  EXPECT_GT(t->ul_NbNodes, 50u);
+  EXPECT_GT(t->ul_NbCells, 50u);
   std::set<u16> seen;
-  for (u32 i = 0; i < t->ul_NbNodes; ++i) {
-    const COL_tdst_BoxNode& n = t->dst_Nodes[i];
-    ASSERT_EQ(n.l_NbLists, 1);
-    u32 count = n.dst_Lists[0].uw_NbTriangles;
+  for (u32 i = 0; i < t->ul_NbCells; ++i) {
+    const COL_tdst_CobCell& n = t->dst_Cells[i];
+    ASSERT_EQ(n.l_NbEntries, 1);
+    u32 count = n.dst_Entries[0].uw_NbTriangles;
     EXPECT_GT(count, 0u);
     EXPECT_LE(count, COL_C_BoxTreeMaxTriangles);
     for (u16 tri : ListOf(n, 0)) {
@@ -239,10 +239,10 @@ TEST(BoxTree, BuildOverAGrid) {
   m->cob->uc_Flags = 0;
   COL_BuildMeshBoxTree(m->cob, false);
   EXPECT_EQ(m->tree(), t);
-  EXPECT_EQ(m->cob->uc_Flags, COL_C_CobFlag_BoxTree);
+  EXPECT_EQ(m->cob->uc_Flags, COL_C_CobFlag_CellTable);
   COL_BuildMeshBoxTree(m->cob, true);
   ASSERT_NE(m->tree(), nullptr);
-  EXPECT_GT(m->tree()->ul_NbNodes, 50u);
+  EXPECT_GT(m->tree()->ul_NbCells, 50u);
 }
 
 TEST(BoxTree, AMeshWithANonFiniteVertexGetsNoTree) {
@@ -251,7 +251,7 @@ TEST(BoxTree, AMeshWithANonFiniteVertexGetsNoTree) {
     m->mesh()->dst_Vertices[17].y = bad;
     COL_BuildMeshBoxTree(m->cob, false);  // ends
     EXPECT_EQ(m->tree(), nullptr);
-    EXPECT_EQ(m->cob->uc_Flags & COL_C_CobFlag_BoxTree, 0);
+    EXPECT_EQ(m->cob->uc_Flags & COL_C_CobFlag_CellTable, 0);
   }
 }
 
@@ -260,15 +260,15 @@ TEST(BoxTree, SmallMeshesGetNoTree) {
     const char* name;
     u32 n;
     float size;
-    u32 vectors2;
+    u32 faceNormals;
   };
   const Case cases[] = {
       {"74 second vectors", 30, 2.0f, 74},
       {"1.9 units across", 19, 0.1f, 500},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<MeshCob> m(Grid(c.n, c.size, c.vectors2));
-    m->cob->uc_Flags = COL_C_CobFlag_BoxTree;
+    std::unique_ptr<MeshCob> m(Grid(c.n, c.size, c.faceNormals));
+    m->cob->uc_Flags = COL_C_CobFlag_CellTable;
     COL_BuildMeshBoxTree(m->cob, false);
     EXPECT_EQ(m->tree(), nullptr) << c.name;
     EXPECT_EQ(m->cob->uc_Flags, 0) << c.name;

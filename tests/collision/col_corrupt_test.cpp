@@ -11,6 +11,7 @@
 
 #include "base/big_fixture.h"
 #include "col/col_writer.h"
+#include "collision/col/col_line_event.h"
 #include "collision/col/col_res.h"
 #include "support/damage.h"
 
@@ -30,7 +31,7 @@ coltool::Cob MeshCob() {
   c.type = 5;
   c.flags = 0x08;
   c.vertices = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}};
-  c.vectors2 = {{0, 0, 1}};
+  c.faceNormals = {{0, 0, 1}, {0, 0, 1}, {0, 0, -1}};
   coltool::Element a;
   a.word = 7;
   a.triangles = {{{0, 1, 2}, {0xFFFF, 1, 0xFFFF}}, {{1, 3, 2}, {0, 0xFFFF, 0xFFFF}}};
@@ -82,7 +83,7 @@ TEST_F(ColCorrupt, MeshesWithNonFiniteCoordinatesAreRefused) {
   for (const Case& t : cases) {
     coltool::Cob mesh = MeshCob();
     if (t.second)
-      mesh.vectors2[0].z = t.value;
+      mesh.faceNormals[0].z = t.value;
     else
       mesh.vertices[3].y = t.value;
     bigtool::BigFileBuilder b;
@@ -105,7 +106,9 @@ TEST_F(ColCorrupt, DamagedResourcesLoadOrGiveNull) {
   coltool::Cob mesh = MeshCob();
   coltool::Cob plainMesh = MeshCob();
   plainMesh.neighbours = false;
-  plainMesh.lineEvents = {2, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  plainMesh.lineEvents = coltool::WriteLineEvents(
+      {{1, 3, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0.5f, false, 0}, {2, 4, {0, 1, 0}, {1, 1, 0}, {0, 1, 0}, 1, true, 9}});
+  box.lineEvents = coltool::WriteLineEvents({{2, 1, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 0.1f, false, 0}});
   struct FileCase {
     const char* name;
     Bytes valid;
@@ -120,7 +123,7 @@ TEST_F(ColCorrupt, DamagedResourcesLoadOrGiveNull) {
       {"plain mesh", coltool::WriteCob(plainMesh), COL_LoadCob},
       {"cob set", coltool::WriteCobSet({kCob, kCob}), COL_LoadCobSet},
       {"single cob set", coltool::WriteSingleCobSet(kCob), COL_LoadCobSet},
-      {"zone list", coltool::WriteZoneList(TwoZones()), COL_LoadZoneList},
+      {"zone list", coltool::WriteZoneList(TwoZones()), COL_LoadZoneModel},
       {"zone set", coltool::WriteZoneSet(PrivateSet()), COL_LoadZoneSet},
   };
   struct Variant {
@@ -159,19 +162,31 @@ TEST_F(ColCorrupt, DamagedResourcesLoadOrGiveNull) {
     if (v.loader != COL_LoadCob || !slot) continue;
     // A loaded mesh keeps its indices inside its arrays.
     auto* cob = static_cast<COL_tdst_Cob*>(slot.get());
+    // Line events: a whole list of known types, or none.
+    if (COL_tdst_LineEventList* events = cob->pst_LineEvents) {
+      for (u32 i = 0; i < events->ul_Count; ++i) {
+        ASSERT_NE(events->dpst_Events[i].get(), nullptr);
+        ASSERT_TRUE(events->dpst_Events[i]->GetType() == 1 || events->dpst_Events[i]->GetType() == 2);
+      }
+    }
     if (cob->uc_Type != 5 || !cob->p_Shape) continue;
     auto* m = static_cast<COL_tdst_CobMesh*>(cob->p_Shape.get());
     for (u32 e = 0; e < m->ul_NbElements; ++e) {
       const COL_tdst_CobElement& el = m->dst_Elements[e];
       for (u32 t = 0; t < el.uw_NbTriangles; ++t) {
         for (u16 i : el.dst_Triangles[t].auw_Index) ASSERT_LT(i, m->ul_NbVertices);
+        for (u16 n : el.dst_Triangles[t].auw_Neighbour) {
+          if (n != COL_C_NoNeighbour) {
+            ASSERT_LT(n, m->ul_NbTriangles);
+          }
+        }
       }
     }
-    if (COL_tdst_BoxTree* tree = m->pst_BoxTree) {
-      for (u32 n = 0; n < tree->ul_NbNodes; ++n) {
-        const COL_tdst_BoxNode& node = tree->dst_Nodes[n];
-        for (i32 l = 0; l < node.l_NbLists; ++l) {
-          const auto& list = node.dst_Lists[l];
+    if (COL_tdst_CobCellTable* tree = m->pst_CellTable) {
+      for (u32 n = 0; n < tree->ul_NbCells; ++n) {
+        const COL_tdst_CobCell& node = tree->dst_Cells[n];
+        for (i32 l = 0; l < node.l_NbEntries; ++l) {
+          const auto& list = node.dst_Entries[l];
           ASSERT_LT(list.uw_Element, m->ul_NbElements);
           for (u32 t = 0; t < list.uw_NbTriangles; ++t)
             ASSERT_LT(list.puw_Triangles[t], m->dst_Elements[list.uw_Element].uw_NbTriangles);

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "base/big_fixture.h"
+#include "base/memory/allocator.h"
 #include "col/col_writer.h"
 #include "collision/col/col_res.h"
 #include "engine/obj/obj.h"
+#include "engine/world/world.h"
 
 namespace {
 
@@ -86,13 +88,13 @@ TEST_F(ColLifeTest, ActivationCountsCobAndMaterialReferences) {
   COL_tdst_Cob* cob = Parts(a)->pst_Cobs->dpst_Cobs[0];
   ASSERT_NE(cob, nullptr);
   EXPECT_EQ(cob->uw_Refs, 1);
-  EXPECT_EQ(cob->pst_Materials->ul_Refs, 1u);
+  EXPECT_EQ(cob->pst_Surfaces->ul_Refs, 1u);
   // A second object with the same cob: the table is counted once per cob.
   COL_DuplicateCobSet(b, a);
   EXPECT_EQ(cob->uw_Refs, 2);
   EXPECT_EQ(Parts(b)->pst_Cobs->dpst_Cobs[0].get(), cob);
-  EXPECT_EQ(Parts(b)->pst_Cobs->uc_Current, 255);
-  EXPECT_EQ(cob->pst_Materials->ul_Refs, 1u);
+  EXPECT_EQ(Parts(b)->pst_Cobs->uc_ActivityMask, 255);
+  EXPECT_EQ(cob->pst_Surfaces->ul_Refs, 1u);
   EXPECT_TRUE(a->ul_IdentityFlags & 0x100);
   // No zone set: the zone identities go.
   EXPECT_EQ(a->ul_IdentityFlags & 0x600, 0u);
@@ -111,13 +113,13 @@ TEST_F(ColLifeTest, ZoneIndicesBecomePointers) {
   o->ul_IdentityFlags &= ~0x100u;
   COL_ActivateCollision(o);
   COL_tdst_ZoneSet* set = Parts(o)->pst_Zones;
-  COL_tdst_ZoneList* list = set->pst_List;
+  COL_tdst_ZoneModel* list = set->pst_Model;
   EXPECT_EQ(o->ul_IdentityFlags & 0x600, 0x600u);
   EXPECT_EQ(list->uw_Refs, 1);
-  EXPECT_EQ(set->pst_Matrix->T.y, 5.0f);
-  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Index[0]), &list->dst_Zones[2]);
-  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Index[1]), &set->dst_Private[0]);
-  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Index[2]), &list->dst_Zones[0]);
+  EXPECT_EQ(set->pst_RefMatrix->T.y, 5.0f);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Slots[0]), &list->dst_Zones[2]);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Slots[1]), &set->dst_Own[0]);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Slots[2]), &list->dst_Zones[0]);
 
   // The copy has its own private zone (sphere geometry duplicated) at the
   // same position, the shared zones and one more list reference.
@@ -126,15 +128,15 @@ TEST_F(ColLifeTest, ZoneIndicesBecomePointers) {
   COL_tdst_ZoneSet* dup = Parts(c)->pst_Zones;
   ASSERT_NE(dup, nullptr);
   EXPECT_NE(dup, set);
-  EXPECT_EQ(dup->pst_List.get(), list);
+  EXPECT_EQ(dup->pst_Model.get(), list);
   EXPECT_EQ(list->uw_Refs, 2);
-  EXPECT_EQ(dup->w_First, 5);
-  EXPECT_EQ(dup->uw_PrivateMask, 0x2);
-  EXPECT_NE(dup->dst_Private[0].p_Geometry.get(), set->dst_Private[0].p_Geometry.get());
-  EXPECT_EQ(static_cast<u32*>(dup->dst_Private[0].p_Geometry.get())[3], 7u);
-  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(dup->p_Index[1]), &dup->dst_Private[0]);
-  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(dup->p_Index[0]), &list->dst_Zones[2]);
-  EXPECT_EQ(dup->pst_Matrix->T.y, 0.0f);
+  EXPECT_EQ(dup->uw_ActivationMask, 5);
+  EXPECT_EQ(dup->uw_OwnMask, 0x2);
+  EXPECT_NE(dup->dst_Own[0].p_Geometry.get(), set->dst_Own[0].p_Geometry.get());
+  EXPECT_EQ(static_cast<u32*>(dup->dst_Own[0].p_Geometry.get())[3], 7u);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(dup->p_Slots[1]), &dup->dst_Own[0]);
+  EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(dup->p_Slots[0]), &list->dst_Zones[2]);
+  EXPECT_EQ(dup->pst_RefMatrix->T.y, 0.0f);
 }
 
 TEST_F(ColLifeTest, BadIndexOrMissingListDropsTheZones) {
@@ -142,7 +144,7 @@ TEST_F(ColLifeTest, BadIndexOrMissingListDropsTheZones) {
   o->ul_IdentityFlags &= ~0x100u;
   COL_ActivateCollision(o);
   EXPECT_EQ(o->ul_IdentityFlags & 0x600, 0u);
-  EXPECT_EQ(Parts(o)->pst_Zones->pst_List->uw_Refs, 0);
+  EXPECT_EQ(Parts(o)->pst_Zones->pst_Model->uw_Refs, 0);
 
   OBJ_tdst_GameObject* n = Object(kNone, kNone);
   n->ul_IdentityFlags &= ~0x100u;
@@ -158,11 +160,11 @@ TEST_F(ColLifeTest, CountMismatchTakesTheWholeList) {
   set->uc_NbZones = 2;
   COL_ActivateCollision(o);
   EXPECT_EQ(set->uc_NbZones, 3);
-  EXPECT_EQ(set->uc_NbShared, 3);
-  EXPECT_EQ(set->uc_NbPrivate, 0);
-  EXPECT_EQ(set->uw_PrivateMask, 0);
+  EXPECT_EQ(set->uc_NbModelSlots, 3);
+  EXPECT_EQ(set->uc_NbOwn, 0);
+  EXPECT_EQ(set->uw_OwnMask, 0);
   for (u32 i = 0; i < 3; ++i)
-    EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Index[i]), &set->pst_List->dst_Zones[i]);
+    EXPECT_EQ(plat::WordToPtr<COL_tdst_Zone>(set->p_Slots[i]), &set->pst_Model->dst_Zones[i]);
   EXPECT_EQ(o->ul_IdentityFlags & 0x600, 0x600u);
 }
 
@@ -172,16 +174,77 @@ TEST_F(ColLifeTest, DetectionListAndEmptyCobSet) {
   COL_CreateDetectionList(o);
   ASSERT_NE(o->pst_Behaviour.get(), nullptr);
   EXPECT_TRUE(o->ul_IdentityFlags & 0x2000);
-  COL_tdst_DetectionList* d = Parts(o)->pst_Detection;
+  COL_tdst_OverlapList* d = Parts(o)->pst_OverlapList;
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->ul_Count, 0u);
-  EXPECT_EQ(static_cast<u8*>(d->p_Entries.get())[399], 0);
+  EXPECT_EQ(reinterpret_cast<u8*>(d->dpst_Objects.get())[399], 0);
   COL_tdst_CobSet* s = COL_CreateCobSet(o);
   EXPECT_EQ(s->uc_NbCobs, 0);
-  EXPECT_EQ(s->uc_Current, 255);
+  EXPECT_EQ(s->uc_ActivityMask, 255);
   EXPECT_EQ(s->dpst_Cobs.get(), nullptr);
   COL_FreeDetectionList(Parts(o));
-  EXPECT_EQ(Parts(o)->pst_Detection.get(), nullptr);
+  EXPECT_EQ(Parts(o)->pst_OverlapList.get(), nullptr);
+}
+
+// A mesh cob whose vertices were moved, with its saved copy.
+COL_tdst_Cob* MovedMesh() {
+  auto* mesh = static_cast<COL_tdst_CobMesh*>(MEM_AllocZeroed(sizeof(COL_tdst_CobMesh)));
+  mesh->ul_NbVertices = 2;
+  mesh->dst_Vertices = static_cast<MATH_tdst_Vector*>(MEM_AllocZeroed(2 * sizeof(MATH_tdst_Vector)));
+  mesh->dst_SavedVertices = static_cast<MATH_tdst_Vector*>(MEM_AllocZeroed(2 * sizeof(MATH_tdst_Vector)));
+  mesh->dst_SavedVertices[0] = {1, 2, 3};
+  mesh->dst_SavedVertices[1] = {4, 5, 6};
+  mesh->dst_Vertices[0] = {9, 9, 9};
+  mesh->dst_Vertices[1] = {8, 8, 8};
+  auto* cob = static_cast<COL_tdst_Cob*>(MEM_AllocZeroed(sizeof(COL_tdst_Cob)));
+  cob->uc_Type = COL_C_CobMesh;
+  cob->uw_Refs = 1;
+  cob->p_Shape = mesh;
+  return cob;
+}
+
+TEST_F(ColLifeTest, ResetPutsTheCollisionStateBack) {
+  OBJ_tdst_GameObject* o = Object(kNone, kZones);
+  COL_ActivateCollision(o);
+  COL_tdst_CollisionParts* parts = Parts(o);
+  COL_tdst_CobSet* cobs = COL_CreateCobSet(o);
+  cobs->uc_NbCobs = 1;
+  cobs->uc_ActivityMask = 0;
+  cobs->dpst_Cobs = static_cast<P32<COL_tdst_Cob>*>(MEM_AllocZeroed(4));
+  cobs->dpst_Cobs[0] = MovedMesh();
+  COL_CreateDetectionList(o);
+  parts->pst_OverlapList->ul_Count = 3;
+  o->ul_StatusFlags |= OBJ_C_StatusFlag_Detection;
+  COL_tdst_ZoneSet* zones = parts->pst_Zones;
+  ASSERT_NE(zones, nullptr);
+  zones->uw_ActivationMask = 1;
+  zones->uw_CrossingBits = 7;
+  zones->uw_CollisionFlags = 3;
+  OBJ_pst_GetAbsoluteMatrix(o)->T = {1, 1, 1};
+  o->w_BroadPhaseSlot = 12;
+  WOR_gpst_CurrentWorld = nullptr;
+
+  COL_ResetCollision(o);
+  EXPECT_EQ(o->w_BroadPhaseSlot, -1);
+  EXPECT_EQ(parts->pst_OverlapList->ul_Count, 0u);
+  EXPECT_EQ(zones->uw_ActivationMask, 0xFFFF);
+  EXPECT_EQ(zones->uw_CrossingBits, 0);
+  EXPECT_EQ(zones->uw_CollisionFlags, 3);  // the collision pass's marks stay
+  EXPECT_EQ(zones->pst_RefMatrix->T.x, 1.0f);
+  EXPECT_EQ(cobs->uc_ActivityMask, 255);
+  auto* mesh = static_cast<COL_tdst_CobMesh*>(cobs->dpst_Cobs[0]->p_Shape.get());
+  EXPECT_EQ(mesh->dst_Vertices[0].x, 1.0f);
+  EXPECT_EQ(mesh->dst_Vertices[1].z, 6.0f);
+  EXPECT_EQ(o->ul_IdentityFlags & kIdentity, kIdentity);
+}
+
+TEST_F(ColLifeTest, ResetDropsFlagsWhosePartsAreMissing) {
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(kIdentity);
+  objects_.push_back(o);
+  COL_ResetCollision(o);
+  EXPECT_EQ(o->ul_IdentityFlags & 0x700, 0u);
+  EXPECT_TRUE(o->ul_IdentityFlags & 0x2000);
+  COL_ResetCollision(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/big_fixture.h"
+#include "collision/col/col_line_event.h"
 #include "collision/col/col_res.h"
 #include "col/col_writer.h"
 
@@ -30,7 +31,7 @@ coltool::Cob BoxCob(u32 material = kNone) {
   c.type = 1;
   c.flags = 0x01 | 0x40;
   c.shapeWord = 0xABCD;
-  c.geometry = {-1, -2, -3, 1, 2, 3};
+  c.geometry = {1, 2, 3, -1, -2, -3};  // maximum first
   return c;
 }
 
@@ -40,13 +41,13 @@ coltool::Cob MeshCob() {
   c.type = 5;
   c.flags = 0x08;
   c.vertices = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}};
-  c.vectors2 = {{0, 0, 1}};
+  c.faceNormals = {{0, 0, 1}, {0, 0, 1}, {0, 0, -1}};
   coltool::Element a;
   a.word = 7;
   a.word2 = 0x11223344u;
   a.triangles = {{{0, 1, 2}, {0xFFFF, 1, 0xFFFF}}, {{1, 3, 2}, {0, 0xFFFF, 0xFFFF}}};
   coltool::Element b;
-  b.triangles = {{{3, 2, 1}, {5, 6, 7}}};
+  b.triangles = {{{3, 2, 1}, {0xFFFF, 0, 1}}};
   c.elements = {a, b};
   coltool::BoxNode n0{{4, 4, 1}, {0, 0, -1}, {{0, {0, 1}}, {1, {0}}}};
   coltool::BoxNode n1{{2, 2, 2}, {1, 1, 1}, {{1, {}}}};
@@ -77,29 +78,29 @@ TEST_F(ColLoadTest, GameMaterialTableFromWriterAndHandBytes) {
   b.AddFile(kCob, Bytes(std::begin(hand), std::end(hand)));
   b.AddFile(kCob2, Bytes{3, 0, 0, 0, 1, 2, 3});  // three entries announced, none there
   Open(b);
-  auto* t = Load<COL_tdst_GameMaterialTable>(kMat, COL_LoadGameMaterialTable);
+  auto* t = Load<COL_tdst_SurfaceTable>(kMat, COL_LoadGameMaterialTable);
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(t->ul_Count, 2u);
   EXPECT_EQ(t->pul_Ids[0], 1u);
   EXPECT_EQ(t->pul_Ids[1], 9u);
-  EXPECT_EQ(t->dst_Materials[0].ul_Flags, 0x10u);
-  EXPECT_EQ(t->dst_Materials[0].uc_SoundMaterial, 4);
-  EXPECT_EQ(t->dst_Materials[1].uw_Word, 0xFFFF);
+  EXPECT_EQ(t->dst_Surfaces[0].ul_Flags, 0x10u);
+  EXPECT_EQ(t->dst_Surfaces[0].uc_SoundMaterial, 4);
+  EXPECT_EQ(t->dst_Surfaces[1].uw_Id, 0xFFFF);
   EXPECT_EQ(t->ul_Refs, 0u);
 
-  auto* h = Load<COL_tdst_GameMaterialTable>(kCob, COL_LoadGameMaterialTable);
+  auto* h = Load<COL_tdst_SurfaceTable>(kCob, COL_LoadGameMaterialTable);
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(h->ul_Count, 1u);
   EXPECT_EQ(h->pul_Ids[0], 0x77u);
-  const COL_tdst_GameMaterial& m = h->dst_Materials[0];
+  const COL_tdst_Surface& m = h->dst_Surfaces[0];
   EXPECT_EQ(m.ul_Flags, 5u);
-  EXPECT_EQ(m.ul_Word1, 6u);
-  EXPECT_EQ(m.ul_Word2, 7u);
+  EXPECT_EQ(m.ul_Value1, 6u);
+  EXPECT_EQ(m.ul_Value2, 7u);
   EXPECT_EQ(m.uc_SoundMaterial, 9);
-  EXPECT_EQ(m.uc_Byte, 10);
-  EXPECT_EQ(m.uw_Word, 0x0B0C);
+  EXPECT_EQ(m.uc_Type, 10);
+  EXPECT_EQ(m.uw_Id, 0x0B0C);
 
-  EXPECT_EQ(Load<COL_tdst_GameMaterialTable>(kCob2, COL_LoadGameMaterialTable), nullptr);
+  EXPECT_EQ(Load<COL_tdst_SurfaceTable>(kCob2, COL_LoadGameMaterialTable), nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -126,19 +127,20 @@ TEST_F(ColLoadTest, SimpleShapesAndTheirSharedMaterialTable) {
   EXPECT_EQ(box->uc_Type, 1);
   EXPECT_EQ(box->uc_Flags, 0x41);  // bit 0 set again by the material key
   EXPECT_EQ(box->uw_Refs, 0);
-  ASSERT_NE(box->pst_Materials.get(), nullptr);
-  EXPECT_EQ(box->pst_Materials.get(), sph->pst_Materials.get());
+  ASSERT_NE(box->pst_Surfaces.get(), nullptr);
+  EXPECT_EQ(box->pst_Surfaces.get(), sph->pst_Surfaces.get());
   auto* shape = static_cast<COL_tdst_CobShape*>(box->p_Shape.get());
-  EXPECT_EQ(shape->ul_Word, 0xABCDu);
+  EXPECT_EQ(shape->ul_SurfaceId, 0xABCDu);
   auto* g = static_cast<COL_tdst_BoxShape*>(shape->p_Geometry.get());
   EXPECT_EQ(g->st_Min.y, -2.0f);
   EXPECT_EQ(g->st_Max.z, 3.0f);
   auto* s = static_cast<COL_tdst_SphereShape*>(static_cast<COL_tdst_CobShape*>(sph->p_Shape.get())->p_Geometry.get());
   EXPECT_EQ(s->f_Radius, 0.5f);
   EXPECT_EQ(cyl->uc_Flags, 0x40);  // no material key: bit 0 cleared
-  EXPECT_EQ(cyl->pst_Materials.get(), nullptr);
+  EXPECT_EQ(cyl->pst_Surfaces.get(), nullptr);
   auto* c = static_cast<COL_tdst_CylinderShape*>(static_cast<COL_tdst_CobShape*>(cyl->p_Shape.get())->p_Geometry.get());
-  EXPECT_EQ(c->f_Value2, 5.0f);
+  EXPECT_EQ(c->f_Radius, 4.0f);
+  EXPECT_EQ(c->f_HalfHeight, 5.0f);
 }
 
 TEST_F(ColLoadTest, HandWrittenSphereAndUnknownType) {
@@ -155,7 +157,7 @@ TEST_F(ColLoadTest, HandWrittenSphereAndUnknownType) {
   ASSERT_NE(cob, nullptr);
   EXPECT_EQ(cob->uc_Flags, 0);
   auto* shape = static_cast<COL_tdst_CobShape*>(cob->p_Shape.get());
-  EXPECT_EQ(shape->ul_Word, 0x12345678u);
+  EXPECT_EQ(shape->ul_SurfaceId, 0x12345678u);
   auto* s = static_cast<COL_tdst_SphereShape*>(shape->p_Geometry.get());
   EXPECT_EQ(s->st_Center.z, 3.0f);
   EXPECT_EQ(s->f_Radius, 9.0f);
@@ -173,38 +175,39 @@ TEST_F(ColLoadTest, MeshWithNeighboursAndStoredTree) {
   COL_tdst_CobMesh* m = Mesh(cob);
   ASSERT_EQ(m->ul_NbVertices, 4u);
   EXPECT_EQ(m->dst_Vertices[3].y, 4.0f);
-  ASSERT_EQ(m->ul_NbVectors2, 1u);
-  EXPECT_EQ(m->dst_Vectors2[0].z, 1.0f);
+  ASSERT_EQ(m->ul_NbTriangles, 3u);
+  EXPECT_EQ(m->dst_FaceNormals[2].z, -1.0f);
   ASSERT_EQ(m->ul_NbElements, 2u);
   const COL_tdst_CobElement& a = m->dst_Elements[0];
   EXPECT_EQ(a.uw_NbTriangles, 2);
   EXPECT_EQ(a.uw_Word, 7);
-  EXPECT_EQ(a.ul_Word, 0x11223344u);
+  EXPECT_EQ(a.ul_SurfaceId, 0x11223344u);
   EXPECT_EQ(a.dst_Triangles[1].auw_Index[1], 3);
   EXPECT_EQ(a.dst_Triangles[0].auw_Neighbour[1], 1);
-  EXPECT_EQ(m->dst_Elements[1].dst_Triangles[0].auw_Neighbour[2], 7);
-  EXPECT_EQ(m->dst_InitialVertices.get(), nullptr);
+  EXPECT_EQ(m->dst_Elements[1].dst_Triangles[0].auw_Neighbour[2], 1);
+  EXPECT_EQ(m->dst_SavedVertices.get(), nullptr);
 
-  COL_tdst_BoxTree* tree = m->pst_BoxTree;
+  COL_tdst_CobCellTable* tree = m->pst_CellTable;
   ASSERT_NE(tree, nullptr);
-  ASSERT_EQ(tree->ul_NbNodes, 2u);
-  const COL_tdst_BoxNode& n0 = tree->dst_Nodes[0];
+  ASSERT_EQ(tree->ul_NbCells, 2u);
+  const COL_tdst_CobCell& n0 = tree->dst_Cells[0];
   EXPECT_EQ(n0.st_Max.x, 4.0f);
   EXPECT_EQ(n0.st_Min.z, -1.0f);
-  ASSERT_EQ(n0.l_NbLists, 2);
-  EXPECT_EQ(n0.dst_Lists[0].uw_NbTriangles, 2);
-  EXPECT_EQ(n0.dst_Lists[0].puw_Triangles[1], 1);
-  EXPECT_EQ(n0.dst_Lists[1].uw_Element, 1);
-  EXPECT_EQ(tree->dst_Nodes[1].dst_Lists[0].uw_NbTriangles, 0);
-  EXPECT_EQ(tree->dst_Nodes[1].dst_Lists[0].puw_Triangles.get(), nullptr);
+  ASSERT_EQ(n0.l_NbEntries, 2);
+  EXPECT_EQ(n0.dst_Entries[0].uw_NbTriangles, 2);
+  EXPECT_EQ(n0.dst_Entries[0].puw_Triangles[1], 1);
+  EXPECT_EQ(n0.dst_Entries[1].uw_Element, 1);
+  EXPECT_EQ(tree->dst_Cells[1].dst_Entries[0].uw_NbTriangles, 0);
+  EXPECT_EQ(tree->dst_Cells[1].dst_Entries[0].puw_Triangles.get(), nullptr);
 }
 
 // Without the marker word in the plain layout the neighbour block and the
-// tree are absent whatever the flags say; streams always carry the block.
+// tree are absent whatever the flags say, and the word that is there (the
+// line events' count) is not consumed; streams always carry the block.
 TEST_F(ColLoadTest, NeighbourBlockByLayout) {
   coltool::Cob noMarker = MeshCob();
-  noMarker.marker = 0x12345678u;
-  noMarker.neighbours = true;
+  noMarker.neighbours = false;
+  noMarker.lineEvents = coltool::WriteLineEvents({{1, 3, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0.5f, false, 0}});
   Bytes bytes = coltool::WriteCob(noMarker);
   coltool::Cob none = MeshCob();
   none.neighbours = false;
@@ -219,18 +222,21 @@ TEST_F(ColLoadTest, NeighbourBlockByLayout) {
     auto* cob = Load<COL_tdst_Cob>(key, COL_LoadCob);
     ASSERT_NE(cob, nullptr) << std::hex << key;
     COL_tdst_CobMesh* m = Mesh(cob);
-    EXPECT_EQ(m->pst_BoxTree.get(), nullptr);
+    EXPECT_EQ(m->pst_CellTable.get(), nullptr);
     EXPECT_EQ(m->dst_Elements[0].dst_Triangles[0].auw_Neighbour[1], COL_C_NoNeighbour);
     EXPECT_EQ(cob->uc_Flags, 0x08);
   }
+  COL_tdst_Cob* withEvents = Load<COL_tdst_Cob>(kCob, COL_LoadCob);
+  ASSERT_NE(withEvents->pst_LineEvents.get(), nullptr);
+  EXPECT_EQ(withEvents->pst_LineEvents->ul_Count, 1u);
   LOA_CloseTables();
   LOA_InitTables();
   LOA_BeginSpeedMode(kWorld, 0);
   auto* cob = Load<COL_tdst_Cob>(kCob, COL_LoadCob);
   ASSERT_NE(cob, nullptr);
   EXPECT_EQ(Mesh(cob)->dst_Elements[0].dst_Triangles[0].auw_Neighbour[1], 1);
-  ASSERT_NE(Mesh(cob)->pst_BoxTree.get(), nullptr);
-  EXPECT_EQ(Mesh(cob)->pst_BoxTree->ul_NbNodes, 2u);
+  ASSERT_NE(Mesh(cob)->pst_CellTable.get(), nullptr);
+  EXPECT_EQ(Mesh(cob)->pst_CellTable->ul_NbCells, 2u);
 }
 
 TEST_F(ColLoadTest, BadMeshFilesGiveNull) {
@@ -243,6 +249,10 @@ TEST_F(ColLoadTest, BadMeshFilesGiveNull) {
       {"tree element", [](coltool::Cob& c) { c.tree[1].lists[0].element = 2; }},
       {"tree triangle", [](coltool::Cob& c) { c.tree[0].lists[1].triangles = {1}; }},
       {"huge vertex count", [](coltool::Cob& c) { c.vertices.clear(); }},
+      {"face normals other than the triangles", [](coltool::Cob& c) { c.faceNormals.pop_back(); }},
+      {"face normals past the triangles", [](coltool::Cob& c) { c.faceNormals.push_back({}); }},
+      {"neighbour past the triangles", [](coltool::Cob& c) { c.elements[1].triangles[0].neighbour[0] = 3; }},
+      {"line events past the file", [](coltool::Cob& c) { c.lineEvents = {1, 0, 0, 0, 1, 0, 0, 0}; }},
   };
   bigtool::BigFileBuilder b;
   u32 key = kCob;
@@ -270,11 +280,12 @@ TEST_F(ColLoadTest, CobSetForms) {
   b.AddFile(kSet, coltool::WriteSingleCobSet(kCob));
   b.AddFile(kList, coltool::WriteCobSet({kCob2, kNone, kCob}, 3, 4, 5));
   b.AddFile(kZones, Bytes{2, 0, 0, 0, 1, 0, 0});  // two keys announced, not there
+  b.AddFile(kMat, coltool::WriteCobSet(std::vector<u32>(9, kCob)));  // a set holds at most 8
   Open(b);
   auto* one = Load<COL_tdst_CobSet>(kSet, COL_LoadCobSet);
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(one->uc_NbCobs, 1);
-  EXPECT_EQ(one->uc_Current, 255);
+  EXPECT_EQ(one->uc_ActivityMask, 255);
   EXPECT_EQ(one->uc_Byte2, 0);
   EXPECT_EQ(one->uc_Byte3, 0);
   ASSERT_NE(one->dpst_Cobs[0].get(), nullptr);
@@ -283,7 +294,7 @@ TEST_F(ColLoadTest, CobSetForms) {
   auto* three = Load<COL_tdst_CobSet>(kList, COL_LoadCobSet);
   ASSERT_NE(three, nullptr);
   EXPECT_EQ(three->uc_NbCobs, 3);
-  EXPECT_EQ(three->uc_Current, 3);
+  EXPECT_EQ(three->uc_ActivityMask, 3);
   EXPECT_EQ(three->uc_Byte2, 4);
   EXPECT_EQ(three->uc_Byte3, 5);
   EXPECT_EQ(three->dpst_Cobs[0]->uc_Type, 5);
@@ -291,6 +302,7 @@ TEST_F(ColLoadTest, CobSetForms) {
   EXPECT_EQ(three->dpst_Cobs[2].get(), one->dpst_Cobs[0].get());  // loaded once, shared
 
   EXPECT_EQ(Load<COL_tdst_CobSet>(kZones, COL_LoadCobSet), nullptr);
+  EXPECT_EQ(Load<COL_tdst_CobSet>(kMat, COL_LoadCobSet), nullptr);
 }
 
 // Freeing a set releases its cobs; a cob goes when its last reference goes,
@@ -308,7 +320,7 @@ TEST_F(ColLoadTest, FreeCobSetReleasesSharedRecords) {
   COL_tdst_Cob* cob = a.pst_Cobs->dpst_Cobs[0];
   ASSERT_EQ(cob, c.pst_Cobs->dpst_Cobs[0].get());
   cob->uw_Refs = 2;  // as two activated objects leave it
-  cob->pst_Materials->ul_Refs = 1;
+  cob->pst_Surfaces->ul_Refs = 1;
   COL_FreeCobSet(&a);
   EXPECT_EQ(a.pst_Cobs.get(), nullptr);
   EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kSet)), LOA_NoAddress());
@@ -352,38 +364,40 @@ coltool::ZoneSet PrivateSet() {
   return s;
 }
 
-void ExpectTwoZones(const COL_tdst_ZoneList* l) {
+void ExpectTwoZones(const COL_tdst_ZoneModel* l) {
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->uc_NbZones, 2);
   EXPECT_EQ(l->uc_Byte, 9);
   EXPECT_EQ(l->uw_Refs, 0);
-  EXPECT_EQ(l->pul_Block[3], 4u);
-  EXPECT_EQ(l->dst_Zones[0].uc_Kind, 1);
-  EXPECT_EQ(l->dst_Zones[0].uc_Byte3, 0x13);
-  EXPECT_EQ(static_cast<MATH_tdst_Vector*>(l->dst_Zones[0].p_Geometry.get())[1].x, 1.0f);
-  EXPECT_EQ(l->dst_Zones[1].uc_Kind, 2);
+  EXPECT_EQ(l->puc_NumberTable[12], 4u);
+  EXPECT_EQ(l->dst_Zones[0].uc_Type, 1);
+  EXPECT_EQ(l->dst_Zones[0].uc_Tag, 0x13);
+  // A box zone: maximum corner first.
+  EXPECT_EQ(static_cast<MATH_tdst_Vector*>(l->dst_Zones[0].p_Geometry.get())[0].x, 1.0f);
+  EXPECT_EQ(static_cast<MATH_tdst_Vector*>(l->dst_Zones[0].p_Geometry.get())[1].x, -1.0f);
+  EXPECT_EQ(l->dst_Zones[1].uc_Type, 2);
   EXPECT_EQ(static_cast<u32*>(l->dst_Zones[1].p_Geometry.get())[3], 0x3F000000u);
 }
 
 void ExpectPrivateSet(const COL_tdst_ZoneSet* s) {
   ASSERT_NE(s, nullptr);
-  ExpectTwoZones(s->pst_List);
+  ExpectTwoZones(s->pst_Model);
   EXPECT_EQ(s->uc_NbZones, 3);
-  EXPECT_EQ(s->uc_NbShared, 2);
-  EXPECT_EQ(s->uc_NbPrivate, 1);
-  EXPECT_EQ(s->uc_Byte, 0x44);
-  EXPECT_EQ(s->p_Index[2], 1u);
-  EXPECT_EQ(s->dst_Private[0].uc_Kind, 3);
-  EXPECT_EQ(static_cast<u32*>(s->dst_Private[0].p_Geometry.get())[4], 5u);
-  EXPECT_EQ(s->w_First, 12);
-  EXPECT_EQ(s->uw_PrivateMask, 0x2);
-  EXPECT_EQ(s->w_Second, -3);
-  EXPECT_EQ(s->w_Third, 4);
-  EXPECT_EQ(s->uc_ByteA, 5);
-  EXPECT_EQ(s->uc_ByteB, 6);
+  EXPECT_EQ(s->uc_NbModelSlots, 2);
+  EXPECT_EQ(s->uc_NbOwn, 1);
+  EXPECT_EQ(s->uc_PushPriority, 0x44);
+  EXPECT_EQ(s->p_Slots[2], 1u);
+  EXPECT_EQ(s->dst_Own[0].uc_Type, 3);
+  EXPECT_EQ(static_cast<u32*>(s->dst_Own[0].p_Geometry.get())[4], 5u);
+  EXPECT_EQ(s->uw_ActivationMask, 12);
+  EXPECT_EQ(s->uw_OwnMask, 0x2);
+  EXPECT_EQ(s->uw_CrossingBits, 0xFFFD);
+  EXPECT_EQ(s->uw_CollisionFlags, 4);
+  EXPECT_EQ(s->uc_Byte4, 5);
+  EXPECT_EQ(s->uc_Byte5, 6);
   EXPECT_EQ(s->ul_Loaded, 1u);
-  ASSERT_NE(s->pst_Matrix.get(), nullptr);
-  EXPECT_EQ(s->pst_Matrix->I.x, 1.0f);
+  ASSERT_NE(s->pst_RefMatrix.get(), nullptr);
+  EXPECT_EQ(s->pst_RefMatrix->I.x, 1.0f);
 }
 
 TEST_F(ColLoadTest, ZoneSetWithPrivateZoneInBothLayouts) {
@@ -415,14 +429,14 @@ TEST_F(ColLoadTest, HandWrittenZoneList) {
   b.AddFile(kList, l);
   b.AddFile(kCob, badKind);
   Open(b);
-  auto* list = Load<COL_tdst_ZoneList>(kList, COL_LoadZoneList);
+  auto* list = Load<COL_tdst_ZoneModel>(kList, COL_LoadZoneModel);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->uc_NbZones, 1);
   EXPECT_EQ(list->uc_Byte, 7);
-  EXPECT_EQ(list->pul_Block[0], 5u);
-  EXPECT_EQ(list->dst_Zones[0].uc_Kind, 2);
+  EXPECT_EQ(list->puc_NumberTable[0], 5u);
+  EXPECT_EQ(list->dst_Zones[0].uc_Type, 2);
   EXPECT_EQ(static_cast<u32*>(list->dst_Zones[0].p_Geometry.get())[3], 0x99u);
-  EXPECT_EQ(Load<COL_tdst_ZoneList>(kCob, COL_LoadZoneList), nullptr);
+  EXPECT_EQ(Load<COL_tdst_ZoneModel>(kCob, COL_LoadZoneModel), nullptr);
 }
 
 // Counts that do not add up leave an empty set after the key and the three
@@ -447,13 +461,13 @@ TEST_F(ColLoadTest, ZoneSetCountsAndKeyOnlyForm) {
     auto* s = Load<COL_tdst_ZoneSet>(key, COL_LoadZoneSet);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->uc_NbZones, 0);
-    EXPECT_EQ(s->uc_NbShared, 0);
-    EXPECT_EQ(s->uc_NbPrivate, 0);
-    EXPECT_EQ(s->p_Index.get(), nullptr);
-    EXPECT_EQ(s->w_First, -1);
+    EXPECT_EQ(s->uc_NbModelSlots, 0);
+    EXPECT_EQ(s->uc_NbOwn, 0);
+    EXPECT_EQ(s->p_Slots.get(), nullptr);
+    EXPECT_EQ(s->uw_ActivationMask, 0xFFFF);
     EXPECT_EQ(s->ul_Loaded, 0u);
-    EXPECT_NE(s->pst_Matrix.get(), nullptr);
-    ExpectTwoZones(s->pst_List);
+    EXPECT_NE(s->pst_RefMatrix.get(), nullptr);
+    ExpectTwoZones(s->pst_Model);
   }
 }
 
@@ -479,8 +493,8 @@ TEST_F(ColLoadTest, ASetNamedByTwoObjectsIsFreedByTheLastOne) {
   EXPECT_EQ(COL_SetHolders(first.pst_Cobs), 2u);
   EXPECT_EQ(COL_SetHolders(first.pst_Zones), 2u);
   first.pst_Cobs->dpst_Cobs[0]->uw_Refs = 1;  // as activation leaves it
-  first.pst_Cobs->dpst_Cobs[0]->pst_Materials->ul_Refs = 1;
-  first.pst_Zones->pst_List->uw_Refs = 1;
+  first.pst_Cobs->dpst_Cobs[0]->pst_Surfaces->ul_Refs = 1;
+  first.pst_Zones->pst_Model->uw_Refs = 1;
 
   COL_FreeCobSet(&first);
   COL_FreeZoneSet(&first);
@@ -504,18 +518,58 @@ TEST_F(ColLoadTest, FreeZoneSetReleasesTheSharedList) {
   COL_tdst_CollisionParts parts{};
   parts.pst_Zones = Load<COL_tdst_ZoneSet>(kZones, COL_LoadZoneSet);
   ASSERT_NE(parts.pst_Zones.get(), nullptr);
-  parts.pst_Zones->pst_List->uw_Refs = 1;
+  parts.pst_Zones->pst_Model->uw_Refs = 1;
   COL_FreeZoneSet(&parts);
   EXPECT_EQ(parts.pst_Zones.get(), nullptr);
   EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kZones)), LOA_NoAddress());
   EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kList)), LOA_NoAddress());
 
-  COL_tdst_ZoneList* fresh = COL_NewZoneList();
-  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(fresh->pul_Block[i], 0xFFFFFFFFu);
+  COL_tdst_ZoneModel* fresh = COL_NewZoneModel();
+  for (u32 i = 0; i < COL_C_ZoneNumbers; ++i) EXPECT_EQ(fresh->puc_NumberTable[i], COL_C_NoZoneSlot);
   EXPECT_EQ(fresh->uc_NbZones, 0);
   EXPECT_EQ(fresh->dst_Zones.get(), nullptr);
   fresh->uw_Refs = 1;
-  COL_ReleaseZoneList(fresh);
+  COL_ReleaseZoneModel(fresh);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Line events at the end of a cob.
+
+TEST_F(ColLoadTest, LineEventsOfACob) {
+  const std::vector<coltool::LineEvent> events = {
+      {1, 3, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0.5f, false, 0},
+      {2, 4, {0, 1, 0}, {1, 1, 0}, {0, 1, 0}, 1.0f, true, 99},
+  };
+  coltool::Cob withEvents = MeshCob();
+  withEvents.lineEvents = coltool::WriteLineEvents(events);
+  coltool::Cob unknown = BoxCob();
+  Bytes bad = coltool::WriteLineEvents(events);
+  bad[4 + 48] = 9;  // the second event's type
+  unknown.lineEvents = bad;
+  bigtool::BigFileBuilder b;
+  b.AddFile(kCob, coltool::WriteCob(withEvents));
+  b.AddFile(kCob2, coltool::WriteCob(unknown));
+  Open(b);
+  auto* cob = Load<COL_tdst_Cob>(kCob, COL_LoadCob);
+  ASSERT_NE(cob, nullptr);
+  COL_tdst_LineEventList* list = cob->pst_LineEvents;
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->ul_Count, 2u);
+  EXPECT_EQ(list->dpst_Events[0]->GetType(), 1);
+  EXPECT_EQ(list->dpst_Events[1]->GetType(), 2);
+  EXPECT_EQ(list->dpst_Events[1]->ul_Data, 99u);
+  EXPECT_EQ(list->dpst_Events[1]->GetFlags(), 4u);
+
+  // An unknown type: the list is dropped, the cob keeps its shape.
+  auto* box = Load<COL_tdst_Cob>(kCob2, COL_LoadCob);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->pst_LineEvents.get(), nullptr);
+  auto* g = static_cast<COL_tdst_BoxShape*>(static_cast<COL_tdst_CobShape*>(box->p_Shape.get())->p_Geometry.get());
+  EXPECT_EQ(g->st_Max.x, 1.0f);
 }
 
 }  // namespace

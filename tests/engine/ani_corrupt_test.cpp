@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/geo/geo_pc.h"
+#include "gfx/tex/tex.h"
 #include "ani/ani_writer.h"
 #include "base/big_fixture.h"
 #include "base/clock/engine_clock.h"
@@ -36,12 +38,15 @@ class AniCorrupt : public bigtest::BigTest {
     WOR_World_Init(world_, 16, true);
     WOR_gpst_CurrentWorld = world_;
     WOR_gpst_ContainerWorld = world_;
+    TEX_InitList();  // second-pass keys take texture slots, as in the game
   }
   void TearDown() override {
     WOR_FreeWorld(world_);
     WOR_FlushDeferredDeletions(1);
     WOR_gpst_CurrentWorld = nullptr;
     WOR_gpst_ContainerWorld = nullptr;
+    TEX_CloseList();
+    GRO_gpst_SecondPassTextures = nullptr;  // held by objects a stop left behind
     BigTest::TearDown();
   }
 

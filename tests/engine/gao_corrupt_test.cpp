@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/geo/geo_pc.h"
+#include "gfx/tex/tex.h"
 #include "base/big_fixture.h"
 #include "col/col_writer.h"
 #include "engine/obj/gao_load.h"
@@ -70,6 +72,12 @@ class GaoCorrupt : public bigtest::BigTest {
   void SetUp() override {
     BigTest::SetUp();
     AI_gb_CompiledFunctions = 0;
+    TEX_InitList();  // second-pass keys take texture slots, as in the game
+  }
+  void TearDown() override {
+    TEX_CloseList();
+    GRO_gpst_SecondPassTextures = nullptr;  // held by objects this test never frees
+    BigTest::TearDown();
   }
 };
 

@@ -80,7 +80,7 @@ TEST_F(MainLoop, FrameStepRunsItsStepsInOrder) {
   std::vector<std::string> expected = {
       "PumpMessages", "TIM_Update",    "PreStep",
       "MenuUpdate",   "IGM_Update",    "GameStep",
-      "AI_EndFrame",  "Display",       "TextureUpkeep",
+      "AI_ClearDestroyedObjects",  "Display",       "TextureUpkeep",
       "SND_fn_lUpdateBankLoading",     "WOR_FlushDeferredDeletions"};
   EXPECT_EQ(g_steps, expected);
 }
@@ -251,7 +251,7 @@ TEST_F(MainLoop, GameStepUpdatesOnlyActiveWorldsAndSortsTheBroadPhaseOnce) {
   EXPECT_EQ(Count("WOR_UpdateWorld"), 1u);
   EXPECT_EQ(WOR_gpst_CurrentWorld, &active->world);
   EXPECT_EQ(Count("COL_BroadPhaseSort"), 1u);
-  EXPECT_EQ(g_steps.back(), "AI_EndFrame");
+  EXPECT_EQ(g_steps.back(), "AI_ClearDestroyedObjects");
   EXPECT_EQ(ENG_gb_FirstFrame, 0);
 
   g_steps.clear();

@@ -165,6 +165,7 @@ TEST_F(Display, DepthIsClearedBeforeEveryViewAfterTheFirst) {
   world_->dst_View[0].uc_ViewFlags |= WOR_C_ViewFlag_Used;
   WOR_View_Add(world_);  // view 1: not drawn
   WOR_View_Add(world_);  // view 2: drawn
+  world_->dst_View[1].uc_ViewFlags &= static_cast<u8>(~WOR_C_ViewFlag_Used);
   world_->dst_View[1].pst_DisplayData = dd_;
   world_->dst_View[2].pst_DisplayData = dd_;
   world_->dst_View[2].uc_ViewFlags |= WOR_C_ViewFlag_Used;
@@ -177,6 +178,13 @@ TEST_F(Display, DepthIsClearedBeforeEveryViewAfterTheFirst) {
   // The first call of the pass is view 0's camera, never a clear.
   EXPECT_EQ(g_calls.front(), "SetCamera");
   EXPECT_EQ(GDI_gpst_CurrentDisplayData, nullptr);
+}
+
+TEST_F(Display, AFreshWorldsFirstViewIsDrawn) {
+  // Nothing marks the view: a new view is in use from the start.
+  WOR_Display(world_, dd_);
+  EXPECT_EQ(g_calls, std::vector<std::string>({"SetCamera", "SetCamera"}));
+  EXPECT_EQ(world_->pst_CurrentView, &world_->dst_View[0]);
 }
 
 TEST_F(Display, CallOrderOfTwoViewsWithAnOverlay) {

@@ -360,14 +360,29 @@ TEST_F(WorldLoad, ViewsAreReusedWhenFree) {
   WOR_tdst_World* w = Container();
   ASSERT_EQ(w->ul_NbViews, 1u);
   EXPECT_EQ(w->dst_View[0].f_FieldOfView, 1.0f);
+  // A new view is in use, so the display pass draws it, over the whole screen.
+  EXPECT_EQ(w->dst_View[0].uc_ViewFlags, WOR_C_ViewFlag_Used);
+  EXPECT_EQ(w->dst_View[0].f_ViewportX, 0.0f);
+  EXPECT_EQ(w->dst_View[0].f_ViewportY, 0.0f);
   EXPECT_EQ(w->dst_View[0].f_ViewportW, 1.0f);
+  EXPECT_EQ(w->dst_View[0].f_ViewportH, 1.0f);
+  EXPECT_EQ(w->dst_View[0].pfn_Callback, &WOR_DefaultViewCallback);
+  WOR_SetViewport(&w->dst_View[0], 0.25f, 0.5f, 0.75f, 1.0f);
+  EXPECT_EQ(w->dst_View[0].f_ViewportX, 0.25f);
+  EXPECT_EQ(w->dst_View[0].f_ViewportY, 0.5f);
+  EXPECT_EQ(w->dst_View[0].f_ViewportW, 0.75f);
+  EXPECT_EQ(w->dst_View[0].f_ViewportH, 1.0f);
   w->dst_View[0].f_FieldOfView = 0.5f;
   EXPECT_EQ(WOR_View_Add(w), 1u);
   EXPECT_EQ(w->dst_View[1].f_FieldOfView, 0.5f);
   w->dst_View[1].pfn_Callback = nullptr;
   EXPECT_EQ(WOR_View_Add(w), 1u);
   EXPECT_EQ(w->ul_NbViews, 2u);
-  // The default callback puts the followed object's matrix into the camera.
+  // The default callback puts the followed object's matrix into the camera;
+  // without one the camera stays where it is.
+  w->dst_View[1].st_CameraMatrix.T.y = 2.0f;
+  w->dst_View[1].pfn_Callback(&w->dst_View[1]);
+  EXPECT_EQ(w->dst_View[1].st_CameraMatrix.T.y, 2.0f);
   OBJ_tdst_GameObject* o = Object(OBJ_C_IdentityFlag_BaseObject);
   o->pst_Matrix->T.y = 4.0f;
   w->dst_View[1].pst_Follow = o;

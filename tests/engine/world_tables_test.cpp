@@ -6,7 +6,7 @@
 #include "base/memory/allocator.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
-#include "engine/world/broad_phase.h"
+#include "collision/col/broad_phase.h"
 #include "engine/world/world.h"
 
 namespace {
@@ -277,50 +277,6 @@ TEST_F(WorldTables, ResettingLinksRestoresInitialValues) {
   EXPECT_EQ(links[0].uc_Byte, 2);
   EXPECT_EQ(links[1].uw_Value, 3);
   EXPECT_EQ(links[1].uc_Byte, 4);
-}
-
-// ---------------------------------------------------------------------------
-// Broad-phase storage.
-
-TEST_F(WorldTables, BroadPhasePairBitsAndInsertion) {
-  struct Case {
-    u32 a, b, bit;
-  } cases[] = {{0, 1, 0}, {1, 0, 0}, {0, 1023, 1022}, {1, 2, 1023}, {1022, 1023, 1024u * 1023u / 2u - 1u}};
-  for (const Case& c : cases) EXPECT_EQ(COL_BroadPhase_PairBit(c.a, c.b), c.bit) << c.a << "," << c.b;
-
-  COL_tdst_BroadPhase* bp = world_->pst_BroadPhase;
-  ASSERT_NE(bp, nullptr);
-  OBJ_tdst_GameObject* box = Object(kBase);
-  box->pst_Matrix->T = {10, 20, 30};
-  MATH_tdst_Vector mn{-1, -2, -3}, mx{1, 2, 3};
-  for (COL_tdst_BroadPhaseAxis* axis : bp->apst_Axis) axis->aul_PairBits[0] = 0xFFFFFFFFu;
-  COL_BroadPhase_InsertBox(bp, box, &mn, &mx);
-  EXPECT_EQ(bp->uw_NbIntervals, 2);
-  EXPECT_EQ(box->w_BroadPhaseSlot, 0);
-  EXPECT_EQ(bp->apst_Slots[0], box);
-  // The new slot's pairs are cleared on every axis.
-  for (COL_tdst_BroadPhaseAxis* axis : bp->apst_Axis) EXPECT_EQ(axis->aul_PairBits[0], 0u);
-  const COL_tdst_BroadPhaseEntry& lo = bp->apst_Axis[1]->dst_Entries[0];
-  const COL_tdst_BroadPhaseEntry& hi = bp->apst_Axis[1]->dst_Entries[1];
-  EXPECT_EQ(lo.uc_Kind, 0x11);
-  EXPECT_EQ(hi.uc_Kind, 0x12);
-  EXPECT_FLOAT_EQ(lo.f_Value, 18.0f);
-  EXPECT_FLOAT_EQ(hi.f_Value, 22.0f);
-  EXPECT_EQ(lo.pf_Source, &mn.y);
-
-  OBJ_tdst_GameObject* ball = Object(kBase);
-  ball->pst_Matrix->T = {0, 5, 0};
-  MATH_tdst_Vector centre{0, 0, 0}, unit{1, 1, 1};
-  OBJ_BV_MakeSphere(ball->pst_BV.get(), &centre, 2.0f, &unit);
-  COL_BroadPhase_InsertSphere(bp, ball);
-  EXPECT_EQ(ball->w_BroadPhaseSlot, 1);
-  EXPECT_EQ(bp->apst_Axis[1]->dst_Entries[2].uc_Kind, 0x09);
-  EXPECT_FLOAT_EQ(bp->apst_Axis[1]->dst_Entries[2].f_Value, 3.0f);
-  EXPECT_FLOAT_EQ(bp->apst_Axis[1]->dst_Entries[3].f_Value, 7.0f);
-
-  COL_BroadPhase_Reset(world_);
-  EXPECT_EQ(bp->uw_NbIntervals, 0);
-  EXPECT_EQ(bp->apst_Slots[0], nullptr);
 }
 
 // ---------------------------------------------------------------------------

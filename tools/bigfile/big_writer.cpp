@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "grid/grid_writer.h"
+
 namespace bigtool {
 
 namespace {
@@ -196,6 +198,11 @@ Bytes DemoBigfile() {
   std::string text = "Tarvek demo data";
   b.AddFile(0x01000001u, Bytes(text.begin(), text.end()));
   b.AddLink(0x01000002u, {0x01000001u});
+  // The demo level's navigation grid: group file, grid, cell data.
+  const gridtool::GridFiles grid = gridtool::DemoGrid(0x3D000002u, 0x3D000003u);
+  b.AddFile(0x3D000001u, grid.group);
+  b.AddFile(0x3D000002u, grid.grid);
+  b.AddFile(0x3D000003u, grid.cells);
   std::vector<StreamRecord> records = {{world, Bytes(16, 0)}};
   b.AddFile(StreamKeyFor(world, false),
             CompressedStreamFile(StreamRecords(records), BlockMode::kBest));

@@ -9,7 +9,14 @@
 #include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
 #include "demo/demo_tree.h"
+#include "geo/geo_pc_writer.h"
+#include "mat/mat_writer.h"
+#include "sound/adpcm_writer.h"
+#include "sound/ima_writer.h"
+#include "sound/multitrack_writer.h"
 #include "sound/sndtoc_writer.h"
+#include "grid/grid_writer.h"
+#include "col/col_writer.h"
 
 namespace {
 
@@ -41,6 +48,8 @@ int main(int argc, char** argv) {
   ::mkdir((dir + "/blocks").c_str(), 0755);
   ::mkdir((dir + "/shape").c_str(), 0755);
   ::mkdir((dir + "/menu_xml").c_str(), 0755);
+  ::mkdir((dir + "/grid").c_str(), 0755);
+  ::mkdir((dir + "/col").c_str(), 0755);
   const bigtool::BlockMode modes[] = {bigtool::BlockMode::kStored, bigtool::BlockMode::kSingle,
                                       bigtool::BlockMode::kDouble};
   bool ok = true;
@@ -61,11 +70,69 @@ int main(int argc, char** argv) {
     blocks.insert(blocks.end(), chain.begin(), chain.end());
     ok = ok && Save(dir + "/blocks/seed" + std::to_string(m), blocks);
   }
+  for (u8 be = 0; be < 2; ++be) {
+    const gridtool::GridFiles g = gridtool::DemoGrid(1, 2, be);
+    // The grid harness's input: flags, u16 length and group file, u16
+    // length and grid file, cell data.
+    bigtool::Bytes in = {be};
+    for (const bigtool::Bytes* part : {&g.group, &g.grid}) {
+      in.push_back(static_cast<u8>(part->size()));
+      in.push_back(static_cast<u8>(part->size() >> 8));
+      in.insert(in.end(), part->begin(), part->end());
+    }
+    in.insert(in.end(), g.cells.begin(), g.cells.end());
+    ok = ok && Save(dir + "/grid/seed" + std::to_string(be), in);
+  }
   ::mkdir((dir + "/ai").c_str(), 0755);
   const std::vector<bigtool::Bytes> seeds = aitool::FuzzSeeds();
   for (size_t i = 0; i < seeds.size(); ++i) ok = ok && Save(dir + "/ai/seed" + std::to_string(i), seeds[i]);
   ok = ok && Save(dir + "/shape/seed0", anitool::ShapeFile({{0, 1, 0xFF}, {1, 2, 0}, {63, 3, 0xFD}}));
   ok = ok && Save(dir + "/shape/seed1", anitool::ShapeFile({{70, 1, 1}, {2, 2, 0xFE}}, 70));
+  // Material files (first byte: bit 0 big-endian, bit 1 stream mode) and
+  // stream geometries with bone tables and PC vertex blocks.
+  ::mkdir((dir + "/material").c_str(), 0755);
+  ::mkdir((dir + "/pc_geometry").c_str(), 0755);
+  auto withMode = [](u8 mode, const bigtool::Bytes& b) {
+    bigtool::Bytes out{mode};
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+  };
+  {
+    mattool::SingleMaterial m;
+    m.layers = {{0x80, 0x39000, 0x3F800000, 0x3F800000, 0x10000, 0x77}, {1, 0x2000, 0, 0, 0, 0x78}};
+    for (u8 mode = 0; mode < 4; ++mode) {
+      m.stream = mode & 2;
+      m.version = 3 + mode;
+      ok = ok && Save(dir + "/material/seed" + std::to_string(mode), withMode(mode, mattool::SingleMaterialFile(m, mode & 1)));
+    }
+    ok = ok && Save(dir + "/material/seed4", withMode(0, mattool::MultiMaterialFile(3, {1, 0xFFFFFFFF, 2})));
+  }
+  {
+    geotool::Geometry g;
+    g.points = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+    g.uvs = {0, 0, 1, 0, 1, 1};
+    geotool::Element e;
+    e.triangles = {{{0, 1, 2}, {0, 1, 2}, 0}};
+    g.elements = {e};
+    g.extraFlags = 4;
+    geotool::Bone bone;
+    bone.entries = {0x3F800000};
+    geotool::PCVertexBlock pc;
+    pc.elementTable = true;
+    pc.elements = {{0, 1}};
+    pc.kind = 3;
+    pc.count = 3;
+    pc.stride = 32;
+    pc.vertices = geotool::PlainVertices(g.points, {}, g.uvs);
+    pc.indices = {0, 1, 2};
+    for (u8 mode = 0; mode < 2; ++mode) {
+      g.boneTable = geotool::BoneTableBlock({bone, bone}, 0, mode & 1);
+      g.pcBlock = geotool::PCVertexBlockBytes(pc, mode & 1);
+      ok = ok && Save(dir + "/pc_geometry/seed" + std::to_string(mode),
+                      withMode(static_cast<u8>(mode | 0x40), geotool::GeometryFile(g, true, mode & 1)));
+    }
+    ok = ok && Save(dir + "/pc_geometry/seed2", withMode(0, geotool::SecondStreamBlock(true, 2, 4, bigtool::Bytes(8, 7))));
+  }
   // Profile files and SNDTOC blocks of the sound engine.
   ::mkdir((dir + "/ini").c_str(), 0755);
   ::mkdir((dir + "/sndtoc").c_str(), 0755);
@@ -75,6 +142,39 @@ int main(int argc, char** argv) {
   ok = ok && Save(dir + "/ini/seed1", Text("[Renderer DS3D Options]\nDS3D_CACHE_SIZE=None\n[ a ]\nk=v"));
   ok = ok && Save(dir + "/sndtoc/seed0", Text(tools::BuildSndToc({{"a", true}, {"gamesnd.sp0", false}})));
   ok = ok && Save(dir + "/sndtoc/seed1", Text(tools::BuildSndToc({})));
+  // IMA-ADPCM streams: a first byte choosing mono or stereo, a second the
+  // block size, then the stream.
+  ::mkdir((dir + "/ima").c_str(), 0755);
+  for (u32 ch = 1; ch <= 2; ++ch) {
+    std::string stream = tools::EncodeImaStream(tools::Tone(440, 22050, 301, ch, 9000), ch);
+    ok = ok && Save(dir + "/ima/seed" + std::to_string(ch), Text(std::string(1, static_cast<char>(ch - 1)) + "\x28" + stream));
+  }
+  // Multichannel ADPCM streams (channel choice, block size and seek bytes
+  // first) and MultiTracks of three tracks (three request sizes and the
+  // largest request first).
+  ::mkdir((dir + "/adpcm").c_str(), 0755);
+  ::mkdir((dir + "/multitrack").c_str(), 0755);
+  const u32 adpcmChannels[4] = {1, 2, 4, 6};
+  for (u32 i = 0; i < 4; ++i) {
+    tools::AdpcmOptions o;
+    o.channels = adpcmChannels[i];
+    o.bits = i == 1 ? 6 : 4;
+    o.joint = i == 1;
+    o.codesPerBlock = 96;
+    o.r = 2;
+    std::string stream = tools::EncodeAdpcmStream(tools::Tone(1000, 22050, 200, o.channels, 8000), o);
+    ok = ok && Save(dir + "/adpcm/seed" + std::to_string(i), Text(std::string(1, static_cast<char>(i)) + "\x20\x05" + stream));
+  }
+  {
+    tools::AdpcmOptions o;
+    o.codesPerBlock = 64;
+    std::string a = tools::EncodeAdpcmStream(tools::Tone(500, 22050, 300, 1, 8000), o);
+    std::vector<std::string> prefixes = {tools::AdpcmPrefix(a), "", "pre"};
+    std::vector<std::string> tracks = {tools::AdpcmBody(a), std::string(700, 'x'), std::string(90, 'y')};
+    tools::MultiTrackOptions mo;
+    mo.trackBytesPerChunk = 64;
+    ok = ok && Save(dir + "/multitrack/seed0", Text(std::string("\x10\x08\x02\x01") + tools::BuildMultiTrack(prefixes, tracks, mo)));
+  }
   // Menu documents: nesting, texts with entities and CDATA, skipped
   // constructs, and a small package.
   const char* docs[] = {
@@ -92,6 +192,23 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < sizeof(docs) / sizeof(docs[0]); ++i) {
     ok = ok && Save(dir + "/menu_xml/seed" + std::to_string(i), Text(docs[i]));
   }
+  // Collision objects: a box with line events of both types, a mesh with its
+  // adjacency block and cell table.
+  coltool::Cob box;
+  box.geometry = {1, 1, 1, -1, -1, -1};
+  box.lineEvents = coltool::WriteLineEvents(
+      {{1, 3, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0.5f, false, 0}, {2, 4, {0, 1, 0}, {1, 1, 0}, {0, 1, 0}, 1, true, 7}});
+  ok = ok && Save(dir + "/col/box", coltool::WriteCob(box));
+  coltool::Cob mesh;
+  mesh.type = 5;
+  mesh.flags = 0x08;
+  mesh.vertices = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}};
+  mesh.faceNormals = {{0, 0, 1}, {0, 0, 1}};
+  coltool::Element e;
+  e.triangles = {{{0, 1, 2}, {0xFFFF, 1, 0xFFFF}}, {{1, 3, 2}, {0, 0xFFFF, 0xFFFF}}};
+  mesh.elements = {e};
+  mesh.tree = {{{4, 4, 1}, {0, 0, -1}, {{0, {0, 1}}}}};
+  ok = ok && Save(dir + "/col/mesh", coltool::WriteCob(mesh));
   // Whole worlds: the demo tree's bigfile, with and without its list load.
   ::mkdir((dir + "/world").c_str(), 0755);
   ok = ok && Save(dir + "/world/seed0", tools::DemoBigfile(true));

@@ -58,8 +58,8 @@ Bytes WriteCob(const Cob& cob, bool speed) {
   if (cob.type == 5) {
     U32(out, static_cast<u32>(cob.vertices.size()));
     for (const Vec& v : cob.vertices) Put(out, v);
-    U32(out, static_cast<u32>(cob.vectors2.size()));
-    for (const Vec& v : cob.vectors2) Put(out, v);
+    U32(out, static_cast<u32>(cob.faceNormals.size()));
+    for (const Vec& v : cob.faceNormals) Put(out, v);
     U32(out, static_cast<u32>(cob.elements.size()));
     for (const Element& e : cob.elements) {
       U16(out, static_cast<u16>(e.triangles.size()));
@@ -143,7 +143,31 @@ Bytes WriteZoneSet(const ZoneSet& set, bool speed) {
 }
 
 std::vector<u32> ZoneBox(Vec min, Vec max) {
-  return {Bits(min.x), Bits(min.y), Bits(min.z), Bits(max.x), Bits(max.y), Bits(max.z)};
+  return {Bits(max.x), Bits(max.y), Bits(max.z), Bits(min.x), Bits(min.y), Bits(min.z)};
+}
+
+Bytes WriteLineEvents(const std::vector<LineEvent>& events, bool bigEndian) {
+  Bytes out;
+  auto word = [&](u32 v) {
+    if (bigEndian) v = __builtin_bswap32(v);
+    U32(out, v);
+  };
+  auto vec = [&](const Vec& v) {
+    word(Bits(v.x));
+    word(Bits(v.y));
+    word(Bits(v.z));
+  };
+  word(static_cast<u32>(events.size()));
+  for (const LineEvent& e : events) {
+    word(e.type);
+    word((e.flags & 0x7FFFFFFFu) | (e.hasData ? 0x80000000u : 0u));
+    vec(e.a);
+    vec(e.b);
+    vec(e.direction);
+    word(Bits(e.radius));
+    if (e.hasData) word(e.data);
+  }
+  return out;
 }
 
 std::vector<u32> ZoneSphere(Vec centre, u32 word) { return {Bits(centre.x), Bits(centre.y), Bits(centre.z), word}; }

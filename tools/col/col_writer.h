@@ -1,6 +1,6 @@
-// Writer of the collision resource files: game-material tables, collision
-// objects (cobs), cob sets, zone lists and zone sets. `speed` writes the
-// shorter layout of speed-mode stream records.
+// Writer of the collision resource files: surface tables, collision objects
+// (cobs) with their line events, cob sets, zone lists and zone sets. `speed`
+// writes the shorter layout of speed-mode stream records.
 #pragma once
 #include <array>
 #include <string>
@@ -56,14 +56,29 @@ struct Cob {
   std::vector<float> geometry;  // 6, 4 or 5 floats by type
   // Type 5.
   std::vector<Vec> vertices;
-  std::vector<Vec> vectors2;
+  std::vector<Vec> faceNormals;
   std::vector<Element> elements;
   bool neighbours = true;          // the plain layout's marker and neighbour block
   u32 marker = 0xFFFEDCBAu;        // the word written in front of the block
   std::vector<BoxNode> tree;       // written when neighbours are and flags bit 3 is set
-  Bytes lineEvents = Bytes(4, 0);  // u32 count and the events
+  Bytes lineEvents = Bytes(4, 0);  // u32 count and the events (WriteLineEvents)
 };
 Bytes WriteCob(const Cob& cob, bool speed = false);
+
+// A line event: type 1 (plain) or 2 (orientable); a data word makes the body
+// 48 bytes instead of 44.
+struct LineEvent {
+  u32 type = 1;
+  u32 flags = 0;  // bits 0-30
+  Vec a, b;
+  Vec direction{0, 0, 1};
+  float radius = 0;
+  bool hasData = false;
+  u32 data = 0;
+};
+// The list record: u32 count, then per event its type and body. bigEndian
+// writes every word byte-swapped.
+Bytes WriteLineEvents(const std::vector<LineEvent>& events, bool bigEndian = false);
 
 // A cob set: u8 count, three bytes, the keys. SingleCobSet: the 4-byte form.
 Bytes WriteCobSet(const std::vector<u32>& keys, u8 current = 255, u8 b2 = 0, u8 b3 = 0);
@@ -95,7 +110,7 @@ struct ZoneSet {
 };
 Bytes WriteZoneSet(const ZoneSet& set, bool speed = false);
 
-// Zone geometries.
+// Zone geometries; a box is stored maximum corner first.
 std::vector<u32> ZoneBox(Vec min, Vec max);
 std::vector<u32> ZoneSphere(Vec centre, u32 word);
 

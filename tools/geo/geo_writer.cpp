@@ -44,7 +44,12 @@ Bytes GeometryBody(const Geometry& g, bool speedMode, bool bigEndian) {
   o.U32(static_cast<u32>(g.elements.size()));
   o.Editor();
   if (v <= 1) o.U32(0);
-  o.U32(0);  // no skin
+  if (g.boneTable.empty()) {
+    o.U32(0);  // no skin
+  } else {
+    o.U32(0xC0DE2002);
+    o.b.insert(o.b.end(), g.boneTable.begin(), g.boneTable.end());
+  }
   const bool normals = !g.normals.empty();
   if (v >= 1) o.U32(normals ? 1 : 0);
   for (float f : g.points) o.F32(f);
@@ -111,6 +116,7 @@ Bytes GeometryBody(const Geometry& g, bool speedMode, bool bigEndian) {
     o.Editor(2);
     if (!speedMode) o.U32(g.bufferKey);
     o.Editor();
+    if (speedMode && (g.extraFlags & 4)) o.b.insert(o.b.end(), g.pcBlock.begin(), g.pcBlock.end());
   }
   return o.b;
 }

@@ -44,6 +44,8 @@ struct Geometry {
   u32 spriteCountOverride = 0;  // non-zero: this count word instead
   u32 extraFlags = 0;           // version 7 and later
   u32 bufferKey = 0;            // version 7, plain files only
+  Bytes boneTable;              // written after the skin marker when not empty
+  Bytes pcBlock;                // speed mode, extra flag 4: the inline PC vertex block
 };
 
 // The data after the 8-byte graphic-object header.

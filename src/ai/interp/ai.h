@@ -23,7 +23,8 @@ i32 AI_RunInstance(AI_tdst_Instance* instance);
 u32 AI_RunWorldObjects(WOR_tdst_World* world);
 i32 AI_RunReflex(OBJ_tdst_GameObject* object, i32 event);
 i32 AI_RunReflexAll(WOR_tdst_World* world, i32 event);
-void AI_EndFrame();
+// Forgets the objects destroyed this frame (once a frame, after every world).
+void AI_ClearDestroyedObjects();
 void AI_ReinitInstance(AI_tdst_Instance* instance, i32 resetVariables);
 void AI_FactoryStoreAll();
 void AI_FactoryReset(i32 flag);

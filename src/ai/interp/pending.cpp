@@ -4,7 +4,6 @@
 
 AI_tdst_Instance* AI_gpst_UniverseInstance = nullptr;
 
-void AI_EndFrame() {}
 void AI_FactoryStoreAll() {}
 void AI_FactoryReset(i32) {}
 
@@ -14,5 +13,4 @@ void AI_EvalFunc_WORReactivateObjects_C(i32, i32) {}
 // The shipped scripts run as native code for the whole run.
 i32 AI_gb_CompiledFunctions = 1;
 
-void AI_SetTolerance(float) {}
 void AI_ResetLoadState() {}

@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/input/dik.h"
 #include "base/input/input.h"
 #include "base/input/input_host.h"
 #include "base/log/log.h"
+#include "platform/window.h"
 
 InputManagerPC::InputManagerPC() {
   ClearTable();
@@ -88,8 +90,28 @@ PCDevice* InputManagerPC::GetDevice(u8 device) {
   return n < m_Joysticks.size() ? m_Joysticks[n].get() : nullptr;
 }
 
+namespace {
+
+// Test seam of the end-to-end runs: with TARVEK_TEST_SCREENSHOT=N the N-th
+// poll takes a screenshot as the screenshot key does, and a close request
+// ends the run five polls later.
+void TestScreenshotSeam() {
+  static const long at = [] {
+    const char* v = std::getenv("TARVEK_TEST_SCREENSHOT");
+    return v ? std::strtol(v, nullptr, 10) : 0L;
+  }();
+  static long polls = 0;
+  if (at <= 0) return;
+  ++polls;
+  if (polls == at) INO_GetHost().SaveScreenshot();
+  if (polls == at + 5) plat::PostCloseRequest();
+}
+
+}  // namespace
+
 void InputManagerPC::Poll() {
   if (!m_bInitialised) return;
+  TestScreenshotSeam();
   u8 channel = 0, found = 0;
   m_pKeyboard->Update(m_bCapturing && m_iCaptureResult == 0, &channel, &found);
   if (found) {

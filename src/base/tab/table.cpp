@@ -73,6 +73,12 @@ u32 GrownCapacity(const TAB_tdst_Table* t) {
   return static_cast<u32>(std::nearbyint(n)) + 1;
 }
 
+// The key-table append rule: 1.1 x (used + holes) truncated, plus 1.
+u32 GrownKeyCapacity(const TAB_tdst_Table* t) {
+  double n = static_cast<double>(t->l_NbUsed + t->l_NbHoles) * 1.1;
+  return static_cast<u32>(n) + 1;
+}
+
 // Removal of the element whose slot (the key word for key tables) is given.
 void RemoveAt(TAB_tdst_Table* t, u32* slot) {
   u32 words = Words(t);
@@ -178,7 +184,7 @@ u32* TAB_PtrTable_Add(TAB_tdst_Table* table, const void* element) {
 }
 
 TAB_tdst_KeyElem* TAB_KeyTable_Add(TAB_tdst_Table* table, u32 key, u32 value) {
-  if (table->pul_Next.get() > table->pul_Last.get()) Resize(table, GrownCapacity(table));
+  if (table->pul_Next.get() > table->pul_Last.get()) Resize(table, GrownKeyCapacity(table));
   TAB_tdst_KeyElem* e = TAB_pst_KeyNext(table);
   e->ul_Key = key;
   e->ul_Value = value;

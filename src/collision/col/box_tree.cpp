@@ -14,9 +14,9 @@ namespace {
 
 
 // The mesh's tree slot in the layout; only the collision layout exists.
-P32<COL_tdst_BoxTree>* TreeSlot(void* mesh, bool bCollisionLayout) {
+P32<COL_tdst_CobCellTable>* TreeSlot(void* mesh, bool bCollisionLayout) {
   if (!mesh || !bCollisionLayout) return nullptr;
-  return &static_cast<COL_tdst_CobMesh*>(mesh)->pst_BoxTree;
+  return &static_cast<COL_tdst_CobMesh*>(mesh)->pst_CellTable;
 }
 
 u32 ElementCount(void* mesh, bool bCollisionLayout) {
@@ -29,31 +29,31 @@ u32 TriangleCount(void* mesh, u32 element, bool bCollisionLayout) {
   return static_cast<COL_tdst_CobMesh*>(mesh)->dst_Elements[element].uw_NbTriangles;
 }
 
-void FreeLists(COL_tdst_BoxNode* node) {
-  if (COL_tdst_BoxList* lists = node->dst_Lists) {
-    for (i32 l = 0; l < node->l_NbLists; ++l) MEM_Free(lists[l].puw_Triangles.get());
+void FreeLists(COL_tdst_CobCell* node) {
+  if (COL_tdst_CobCellEntry* lists = node->dst_Entries) {
+    for (i32 l = 0; l < node->l_NbEntries; ++l) MEM_Free(lists[l].puw_Triangles.get());
     MEM_Free(lists);
   }
-  node->dst_Lists = nullptr;
-  node->l_NbLists = 0;
+  node->dst_Entries = nullptr;
+  node->l_NbEntries = 0;
 }
 
-u32 NodeTriangles(const COL_tdst_BoxNode& node) {
+u32 NodeTriangles(const COL_tdst_CobCell& node) {
   u32 n = 0;
-  for (i32 l = 0; l < node.l_NbLists; ++l) n += node.dst_Lists[l].uw_NbTriangles;
+  for (i32 l = 0; l < node.l_NbEntries; ++l) n += node.dst_Entries[l].uw_NbTriangles;
   return n;
 }
 
 // The node array starts with room for 50 nodes; whenever the count passes
 // a multiple of 50 it is reallocated to the new count plus 50, so that it
 // always holds the count (a split adds at most 8).
-void GrowNodes(COL_tdst_BoxTree* tree, u32 oldCount, u32 newCount) {
+void GrowNodes(COL_tdst_CobCellTable* tree, u32 oldCount, u32 newCount) {
   if (oldCount / COL_C_BoxTreeGrowth == newCount / COL_C_BoxTreeGrowth) return;
   u32 capacity = newCount + COL_C_BoxTreeGrowth;
-  auto* nodes = static_cast<COL_tdst_BoxNode*>(Allocator::ReallocOrThrow(
-      MEM_GetDefaultAllocator(), tree->dst_Nodes.get(), capacity * static_cast<u32>(sizeof(COL_tdst_BoxNode))));
-  std::memset(static_cast<void*>(nodes + oldCount), 0, (capacity - oldCount) * sizeof(COL_tdst_BoxNode));
-  tree->dst_Nodes = nodes;
+  auto* nodes = static_cast<COL_tdst_CobCell*>(Allocator::ReallocOrThrow(
+      MEM_GetDefaultAllocator(), tree->dst_Cells.get(), capacity * static_cast<u32>(sizeof(COL_tdst_CobCell))));
+  std::memset(static_cast<void*>(nodes + oldCount), 0, (capacity - oldCount) * sizeof(COL_tdst_CobCell));
+  tree->dst_Cells = nodes;
 }
 
 // Centre-relative outcodes of Voorhies' test over a box of half-extents h.
@@ -200,10 +200,10 @@ bool COL_GetTriangleVertices(void* mesh, u32 element, u32 triangle, const MATH_t
   return true;
 }
 
-void COL_FreeBoxTree(COL_tdst_BoxTree* tree) {
+void COL_FreeBoxTree(COL_tdst_CobCellTable* tree) {
   if (!tree) return;
-  if (COL_tdst_BoxNode* nodes = tree->dst_Nodes) {
-    for (u32 i = 0; i < tree->ul_NbNodes; ++i) FreeLists(&nodes[i]);
+  if (COL_tdst_CobCell* nodes = tree->dst_Cells) {
+    for (u32 i = 0; i < tree->ul_NbCells; ++i) FreeLists(&nodes[i]);
     MEM_Free(nodes);
   }
   MEM_Free(tree);
@@ -219,12 +219,12 @@ u32 COL_BoxSplitCode(float ex, float ey, float ez) {
 }
 
 bool COL_SplitBoxNode(void* mesh, u32 index, u32 forcedCode, bool bCollisionLayout) {
-  P32<COL_tdst_BoxTree>* slot = TreeSlot(mesh, bCollisionLayout);
+  P32<COL_tdst_CobCellTable>* slot = TreeSlot(mesh, bCollisionLayout);
   if (!slot || !*slot) return false;
-  COL_tdst_BoxTree* tree = *slot;
-  if (index >= tree->ul_NbNodes) return false;
+  COL_tdst_CobCellTable* tree = *slot;
+  if (index >= tree->ul_NbCells) return false;
 
-  COL_tdst_BoxNode parent = tree->dst_Nodes[index];
+  COL_tdst_CobCell parent = tree->dst_Cells[index];
   float ex = parent.st_Max.x - parent.st_Min.x;
   float ey = parent.st_Max.y - parent.st_Min.y;
   float ez = parent.st_Max.z - parent.st_Min.z;
@@ -246,10 +246,10 @@ bool COL_SplitBoxNode(void* mesh, u32 index, u32 forcedCode, bool bCollisionLayo
   MATH_tdst_Vector mid{(parent.st_Min.x + parent.st_Max.x) * 0.5f, (parent.st_Min.y + parent.st_Max.y) * 0.5f,
                        (parent.st_Min.z + parent.st_Max.z) * 0.5f};
 
-  COL_tdst_BoxNode children[8] = {};
+  COL_tdst_CobCell children[8] = {};
   std::vector<u16> kept;
   for (u32 ci = 0; ci < k; ++ci) {
-    COL_tdst_BoxNode& child = children[ci];
+    COL_tdst_CobCell& child = children[ci];
     child.st_Min = parent.st_Min;
     child.st_Max = parent.st_Max;
     auto half = [&](u32 sel, float& lo, float& hi, float m) {
@@ -262,13 +262,13 @@ bool COL_SplitBoxNode(void* mesh, u32 index, u32 forcedCode, bool bCollisionLayo
     half(sx, child.st_Min.x, child.st_Max.x, mid.x);
     half(sy, child.st_Min.y, child.st_Max.y, mid.y);
     half(sz, child.st_Min.z, child.st_Max.z, mid.z);
-    child.l_NbLists = parent.l_NbLists;
-    child.dst_Lists = parent.l_NbLists ? static_cast<COL_tdst_BoxList*>(MEM_AllocZeroed(
-                                             static_cast<u32>(parent.l_NbLists) * sizeof(COL_tdst_BoxList)))
+    child.l_NbEntries = parent.l_NbEntries;
+    child.dst_Entries = parent.l_NbEntries ? static_cast<COL_tdst_CobCellEntry*>(MEM_AllocZeroed(
+                                             static_cast<u32>(parent.l_NbEntries) * sizeof(COL_tdst_CobCellEntry)))
                                        : nullptr;
-    for (i32 l = 0; l < parent.l_NbLists; ++l) {
-      const COL_tdst_BoxList& from = parent.dst_Lists[l];
-      COL_tdst_BoxList& to = child.dst_Lists[l];
+    for (i32 l = 0; l < parent.l_NbEntries; ++l) {
+      const COL_tdst_CobCellEntry& from = parent.dst_Entries[l];
+      COL_tdst_CobCellEntry& to = child.dst_Entries[l];
       to.uw_Element = from.uw_Element;
       kept.clear();
       for (u32 t = 0; t < from.uw_NbTriangles; ++t) {
@@ -284,49 +284,49 @@ bool COL_SplitBoxNode(void* mesh, u32 index, u32 forcedCode, bool bCollisionLayo
     }
   }
 
-  u32 oldCount = tree->ul_NbNodes;
+  u32 oldCount = tree->ul_NbCells;
   u32 newCount = oldCount + k;
   GrowNodes(tree, oldCount, newCount);
-  COL_tdst_BoxNode* nodes = tree->dst_Nodes;
+  COL_tdst_CobCell* nodes = tree->dst_Cells;
   FreeLists(&nodes[index]);
   std::memmove(static_cast<void*>(nodes + index + k), nodes + index + 1,
-               (oldCount - index - 1) * sizeof(COL_tdst_BoxNode));
-  std::memcpy(static_cast<void*>(nodes + index), children, k * sizeof(COL_tdst_BoxNode));
-  std::memset(static_cast<void*>(nodes + newCount - 1), 0, sizeof(COL_tdst_BoxNode));
-  tree->ul_NbNodes = newCount;
+               (oldCount - index - 1) * sizeof(COL_tdst_CobCell));
+  std::memcpy(static_cast<void*>(nodes + index), children, k * sizeof(COL_tdst_CobCell));
+  std::memset(static_cast<void*>(nodes + newCount - 1), 0, sizeof(COL_tdst_CobCell));
+  tree->ul_NbCells = newCount;
   return true;
 }
 
-void COL_PruneBoxTree(COL_tdst_BoxTree* tree, void* mesh, bool bCollisionLayout) {
+void COL_PruneBoxTree(COL_tdst_CobCellTable* tree, void* mesh, bool bCollisionLayout) {
   if (!tree) return;
-  COL_tdst_BoxNode* nodes = tree->dst_Nodes;
+  COL_tdst_CobCell* nodes = tree->dst_Cells;
   u32 kept = 0;
-  for (u32 i = 0; i < tree->ul_NbNodes; ++i) {
-    COL_tdst_BoxNode node = nodes[i];
+  for (u32 i = 0; i < tree->ul_NbCells; ++i) {
+    COL_tdst_CobCell node = nodes[i];
     i32 lists = 0;
-    for (i32 l = 0; l < node.l_NbLists; ++l) {
-      if (node.dst_Lists[l].uw_NbTriangles)
-        node.dst_Lists[lists++] = node.dst_Lists[l];
+    for (i32 l = 0; l < node.l_NbEntries; ++l) {
+      if (node.dst_Entries[l].uw_NbTriangles)
+        node.dst_Entries[lists++] = node.dst_Entries[l];
       else
-        MEM_Free(node.dst_Lists[l].puw_Triangles.get());
+        MEM_Free(node.dst_Entries[l].puw_Triangles.get());
     }
-    node.l_NbLists = lists;
+    node.l_NbEntries = lists;
     if (!lists) {
-      MEM_Free(node.dst_Lists.get());
+      MEM_Free(node.dst_Entries.get());
       continue;
     }
     nodes[kept++] = node;
   }
-  if (kept < tree->ul_NbNodes)
-    std::memset(static_cast<void*>(nodes + kept), 0, (tree->ul_NbNodes - kept) * sizeof(COL_tdst_BoxNode));
-  tree->ul_NbNodes = kept;
+  if (kept < tree->ul_NbCells)
+    std::memset(static_cast<void*>(nodes + kept), 0, (tree->ul_NbCells - kept) * sizeof(COL_tdst_CobCell));
+  tree->ul_NbCells = kept;
 
   for (u32 i = 0; i < kept; ++i) {
-    COL_tdst_BoxNode& node = nodes[i];
+    COL_tdst_CobCell& node = nodes[i];
     MATH_tdst_Vector lo{1000000.0f, 1000000.0f, 1000000.0f};
     MATH_tdst_Vector hi{-1000000.0f, -1000000.0f, -1000000.0f};
-    for (i32 l = 0; l < node.l_NbLists; ++l) {
-      const COL_tdst_BoxList& list = node.dst_Lists[l];
+    for (i32 l = 0; l < node.l_NbEntries; ++l) {
+      const COL_tdst_CobCellEntry& list = node.dst_Entries[l];
       for (u32 t = 0; t < list.uw_NbTriangles; ++t) {
         const MATH_tdst_Vector* v[3];
         if (!COL_GetTriangleVertices(mesh, list.uw_Element, list.puw_Triangles[t], v, bCollisionLayout)) continue;
@@ -352,16 +352,16 @@ void COL_PruneBoxTree(COL_tdst_BoxTree* tree, void* mesh, bool bCollisionLayout)
 void COL_BuildMeshBoxTree(COL_tdst_Cob* cob, bool bRebuild) {
   if (!cob || cob->uc_Type != COL_C_CobMesh || !cob->p_Shape) return;
   auto* mesh = static_cast<COL_tdst_CobMesh*>(cob->p_Shape.get());
-  cob->uc_Flags &= static_cast<u8>(~COL_C_CobFlag_BoxTree);
-  if (bRebuild && mesh->pst_BoxTree) {
-    COL_FreeBoxTree(mesh->pst_BoxTree);
-    mesh->pst_BoxTree = nullptr;
+  cob->uc_Flags &= static_cast<u8>(~COL_C_CobFlag_CellTable);
+  if (bRebuild && mesh->pst_CellTable) {
+    COL_FreeBoxTree(mesh->pst_CellTable);
+    mesh->pst_CellTable = nullptr;
   }
-  if (mesh->pst_BoxTree) {
-    cob->uc_Flags |= COL_C_CobFlag_BoxTree;
+  if (mesh->pst_CellTable) {
+    cob->uc_Flags |= COL_C_CobFlag_CellTable;
     return;
   }
-  if (mesh->ul_NbVectors2 < COL_C_BoxTreeMaxTriangles || !mesh->ul_NbVertices) return;
+  if (mesh->ul_NbTriangles < COL_C_BoxTreeMaxTriangles || !mesh->ul_NbVertices) return;
 
   MATH_tdst_Vector lo = mesh->dst_Vertices[0], hi = mesh->dst_Vertices[0];
   for (u32 i = 1; i < mesh->ul_NbVertices; ++i) {
@@ -379,18 +379,18 @@ void COL_BuildMeshBoxTree(COL_tdst_Cob* cob, bool bRebuild) {
   for (float f : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z})
     if (!std::isfinite(f)) return;
 
-  auto* tree = static_cast<COL_tdst_BoxTree*>(MEM_AllocZeroed(sizeof(COL_tdst_BoxTree)));
-  tree->dst_Nodes = static_cast<COL_tdst_BoxNode*>(MEM_AllocZeroed(COL_C_BoxTreeGrowth * sizeof(COL_tdst_BoxNode)));
-  tree->ul_NbNodes = 1;
-  mesh->pst_BoxTree = tree;
-  COL_tdst_BoxNode& root = tree->dst_Nodes[0];
+  auto* tree = static_cast<COL_tdst_CobCellTable*>(MEM_AllocZeroed(sizeof(COL_tdst_CobCellTable)));
+  tree->dst_Cells = static_cast<COL_tdst_CobCell*>(MEM_AllocZeroed(COL_C_BoxTreeGrowth * sizeof(COL_tdst_CobCell)));
+  tree->ul_NbCells = 1;
+  mesh->pst_CellTable = tree;
+  COL_tdst_CobCell& root = tree->dst_Cells[0];
   root.st_Min = lo;
   root.st_Max = hi;
   u32 elements = mesh->ul_NbElements;
-  root.l_NbLists = static_cast<i32>(elements);
-  root.dst_Lists = elements ? static_cast<COL_tdst_BoxList*>(MEM_AllocZeroed(elements * sizeof(COL_tdst_BoxList))) : nullptr;
+  root.l_NbEntries = static_cast<i32>(elements);
+  root.dst_Entries = elements ? static_cast<COL_tdst_CobCellEntry*>(MEM_AllocZeroed(elements * sizeof(COL_tdst_CobCellEntry))) : nullptr;
   for (u32 e = 0; e < elements; ++e) {
-    COL_tdst_BoxList& list = root.dst_Lists[e];
+    COL_tdst_CobCellEntry& list = root.dst_Entries[e];
     list.uw_Element = static_cast<u16>(e);
     u16 n = mesh->dst_Elements[e].uw_NbTriangles;
     list.uw_NbTriangles = n;
@@ -400,11 +400,11 @@ void COL_BuildMeshBoxTree(COL_tdst_Cob* cob, bool bRebuild) {
   }
 
   COL_SplitBoxNode(mesh, 0, 0, true);
-  for (u32 i = 0; i < tree->ul_NbNodes;) {
-    if (NodeTriangles(tree->dst_Nodes[i]) > COL_C_BoxTreeMaxTriangles && COL_SplitBoxNode(mesh, i, 0, true)) continue;
+  for (u32 i = 0; i < tree->ul_NbCells;) {
+    if (NodeTriangles(tree->dst_Cells[i]) > COL_C_BoxTreeMaxTriangles && COL_SplitBoxNode(mesh, i, 0, true)) continue;
     ++i;
   }
-  cob->uc_Flags |= COL_C_CobFlag_BoxTree;
+  cob->uc_Flags |= COL_C_CobFlag_CellTable;
   COL_PruneBoxTree(tree, mesh, true);
 }
 

@@ -11,7 +11,7 @@ u32 COL_BoxSplitCode(float ex, float ey, float ez);
 // shape); false when the node is not split.
 bool COL_SplitBoxNode(void* mesh, u32 index, u32 forcedCode, bool bCollisionLayout);
 // Removes empty lists and empty nodes, and tightens every node's box.
-void COL_PruneBoxTree(COL_tdst_BoxTree* tree, void* mesh, bool bCollisionLayout);
+void COL_PruneBoxTree(COL_tdst_CobCellTable* tree, void* mesh, bool bCollisionLayout);
 bool COL_TriangleOverlapsBox(const MATH_tdst_Vector* v0, const MATH_tdst_Vector* v1, const MATH_tdst_Vector* v2,
                              const MATH_tdst_Vector* min, const MATH_tdst_Vector* max);
 // The three vertices of a triangle of an element; false when an index is out

@@ -9,6 +9,7 @@
 #include "base/loader/loader.h"
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
+#include "collision/col/col_line_event.h"
 #include "collision/col/col_res.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
@@ -92,15 +93,15 @@ void FreeZones(COL_tdst_Zone* zones, u32 n) {
   MEM_Free(zones);
 }
 
-void FreeZoneList(COL_tdst_ZoneList* list) {
+void FreeZoneModel(COL_tdst_ZoneModel* list) {
   FreeZones(list->dst_Zones.get(), list->uc_NbZones);
-  MEM_Free(list->pul_Block.get());
+  MEM_Free(list->puc_NumberTable.get());
   MEM_Free(list);
 }
 
-void FreeMaterialTable(COL_tdst_GameMaterialTable* table) {
+void FreeMaterialTable(COL_tdst_SurfaceTable* table) {
   MEM_Free(table->pul_Ids.get());
-  MEM_Free(table->dst_Materials.get());
+  MEM_Free(table->dst_Surfaces.get());
   MEM_Free(table);
 }
 
@@ -110,20 +111,21 @@ void FreeMesh(COL_tdst_CobMesh* mesh) {
     for (u32 i = 0; i < mesh->ul_NbElements; ++i) MEM_Free(e[i].dst_Triangles.get());
     MEM_Free(e);
   }
-  MEM_Free(mesh->dst_Vectors2.get());
+  MEM_Free(mesh->dst_FaceNormals.get());
   MEM_Free(mesh->dst_Vertices.get());
-  if (mesh->dst_InitialVertices)
-    MEM_Free(mesh->dst_InitialVertices.get());
-  else
-    COL_FreeBoxTree(mesh->pst_BoxTree);
+  MEM_Free(mesh->dst_SavedVertices.get());
+  COL_FreeBoxTree(mesh->pst_CellTable);
   MEM_Free(mesh);
 }
 
 // The cob's own data: extra data, shape. Its material table is released by
 // the caller.
 void FreeCobRecord(COL_tdst_Cob* cob) {
-  COL_FreeCobExtra(cob->p_Extra);
-  cob->p_Extra = nullptr;
+  if (COL_tdst_LineEventList* events = cob->pst_LineEvents) {
+    COL_FreeLineEvents(events);
+    MEM_Free(events);
+  }
+  cob->pst_LineEvents = nullptr;
   if (cob->uc_Type == COL_C_CobMesh) {
     FreeMesh(static_cast<COL_tdst_CobMesh*>(cob->p_Shape.get()));
   } else if (auto* shape = static_cast<COL_tdst_CobShape*>(cob->p_Shape.get())) {
@@ -139,22 +141,22 @@ void FreeCobRecord(COL_tdst_Cob* cob) {
 bool ReadBoxTree(LOA_tdst_Cursor& c, COL_tdst_CobMesh* mesh) {
   u32 n = c.U32();
   if (!Fits(c, n, 28)) return false;
-  auto* tree = New<COL_tdst_BoxTree>();
-  mesh->pst_BoxTree = tree;
-  tree->dst_Nodes = NewArray<COL_tdst_BoxNode>(n);
-  tree->ul_NbNodes = n;
+  auto* tree = New<COL_tdst_CobCellTable>();
+  mesh->pst_CellTable = tree;
+  tree->dst_Cells = NewArray<COL_tdst_CobCell>(n);
+  tree->ul_NbCells = n;
   COL_tdst_CobElement* elements = mesh->dst_Elements;
   for (u32 i = 0; i < n; ++i) {
-    COL_tdst_BoxNode& node = tree->dst_Nodes[i];
+    COL_tdst_CobCell& node = tree->dst_Cells[i];
     u32 lists = c.U32();
     if (!Fits(c, 24, 1)) return false;
     c.Vector(&node.st_Max);
     c.Vector(&node.st_Min);
     if (!Fits(c, lists, 4) || lists > 0x7FFFFFFFu) return false;
-    node.dst_Lists = NewArray<COL_tdst_BoxList>(lists);
-    node.l_NbLists = static_cast<i32>(lists);
+    node.dst_Entries = NewArray<COL_tdst_CobCellEntry>(lists);
+    node.l_NbEntries = static_cast<i32>(lists);
     for (u32 l = 0; l < lists; ++l) {
-      COL_tdst_BoxList& list = node.dst_Lists[l];
+      COL_tdst_CobCellEntry& list = node.dst_Entries[l];
       list.uw_Element = c.U16();
       list.uw_NbTriangles = c.U16();
       if (c.b_Bad || list.uw_Element >= mesh->ul_NbElements) return false;
@@ -188,21 +190,22 @@ bool ReadMesh(LOA_tdst_Cursor& c, COL_tdst_Cob* cob) {
   }
   u32 w = c.U32();
   if (!Fits(c, w, LOA_kVectorSize)) return false;
-  mesh->dst_Vectors2 = NewArray<MATH_tdst_Vector>(w);
-  mesh->ul_NbVectors2 = w;
+  mesh->dst_FaceNormals = NewArray<MATH_tdst_Vector>(w);
+  mesh->ul_NbTriangles = w;
   for (u32 i = 0; i < w; ++i) {
-    c.Vector(&mesh->dst_Vectors2[i]);
-    if (!Finite(mesh->dst_Vectors2[i])) return false;
+    c.Vector(&mesh->dst_FaceNormals[i]);
+    if (!Finite(mesh->dst_FaceNormals[i])) return false;
   }
   u32 e = c.U32();
   if (!Fits(c, e, 8)) return false;
   mesh->dst_Elements = NewArray<COL_tdst_CobElement>(e);
   mesh->ul_NbElements = e;
+  u64 triangles = 0;
   for (u32 i = 0; i < e; ++i) {
     COL_tdst_CobElement& el = mesh->dst_Elements[i];
     u16 t = c.U16();
     el.uw_Word = c.U16();
-    el.ul_Word = c.U32();
+    el.ul_SurfaceId = c.U32();
     if (!Fits(c, t, 6)) return false;
     COL_gul_NbTrianglesLoaded += t;
     el.dst_Triangles = NewArray<COL_tdst_CobTriangle>(t);
@@ -215,8 +218,11 @@ bool ReadMesh(LOA_tdst_Cursor& c, COL_tdst_Cob* cob) {
       }
       for (u16& n : tri.auw_Neighbour) n = COL_C_NoNeighbour;
     }
+    triangles += t;
   }
   if (c.b_Bad) return false;
+  // One face normal per triangle.
+  if (triangles != mesh->ul_NbTriangles) return false;
 
   // The neighbour block: always in streams; in the plain layout only behind
   // its marker word, which is not consumed when it is something else.
@@ -233,9 +239,12 @@ bool ReadMesh(LOA_tdst_Cursor& c, COL_tdst_Cob* cob) {
     COL_tdst_CobElement& el = mesh->dst_Elements[i];
     if (!Fits(c, el.uw_NbTriangles, 6)) return false;
     for (u32 k = 0; k < el.uw_NbTriangles; ++k)
-      for (u16& n : el.dst_Triangles[k].auw_Neighbour) n = c.U16();
+      for (u16& n : el.dst_Triangles[k].auw_Neighbour) {
+        n = c.U16();
+        if (n != COL_C_NoNeighbour && n >= triangles) return false;
+      }
   }
-  if (cob->uc_Flags & COL_C_CobFlag_BoxTree) return ReadBoxTree(c, mesh);
+  if (cob->uc_Flags & COL_C_CobFlag_CellTable) return ReadBoxTree(c, mesh);
   return true;
 }
 
@@ -245,25 +254,25 @@ bool ReadCob(LOA_tdst_Cursor& c, COL_tdst_Cob* cob) {
   } else {
     auto* shape = New<COL_tdst_CobShape>();
     cob->p_Shape = shape;
-    shape->ul_Word = c.U32();
+    shape->ul_SurfaceId = c.U32();
     shape->p_Geometry = ReadGeometry(c, cob->uc_Type);
     if (c.b_Bad) return false;
   }
-  u32 used = COL_ReadLineEvents(&cob->p_Extra, c.pc_Cur, c.pc_End);
+  u32 used = COL_ReadLineEvents(&cob->pst_LineEvents, c.pc_Cur, c.pc_End);
   if (used > c.Left()) return false;
   c.pc_Cur += used;
   return true;
 }
 
 bool ReadZone(LOA_tdst_Cursor& c, COL_tdst_Zone* zone, bool privateZone) {
-  zone->uc_Byte0 = c.U8();
-  zone->uc_Kind = c.U8();
-  zone->uc_Byte2 = c.U8();
-  zone->uc_Byte3 = c.U8();
+  zone->uc_Flags = c.U8();
+  zone->uc_Type = c.U8();
+  zone->uc_Third = c.U8();
+  zone->uc_Tag = c.U8();
   if (privateZone) c.Skip(1, kAbsent);
   SkipName(c);
   c.Skip(1, kAbsent);
-  zone->p_Geometry = ReadGeometry(c, zone->uc_Kind);
+  zone->p_Geometry = ReadGeometry(c, zone->uc_Type);
   return !c.b_Bad;
 }
 
@@ -282,24 +291,24 @@ void* COL_LoadGameMaterialTable(u32 position) {
     BadFile("COL_LoadGameMaterialTable", "game material");
     return nullptr;
   }
-  auto* table = New<COL_tdst_GameMaterialTable>();
+  auto* table = New<COL_tdst_SurfaceTable>();
   table->ul_Count = n;
   table->pul_Ids = NewArray<u32>(n);
-  table->dst_Materials = NewArray<COL_tdst_GameMaterial>(n);
+  table->dst_Surfaces = NewArray<COL_tdst_Surface>(n);
   for (u32 i = 0; i < n; ++i) table->pul_Ids[i] = c.U32();
   for (u32 i = 0; i < n; ++i) {
-    COL_tdst_GameMaterial& m = table->dst_Materials[i];
+    COL_tdst_Surface& m = table->dst_Surfaces[i];
     m.ul_Flags = c.U32();
-    m.ul_Word1 = c.U32();
-    m.ul_Word2 = c.U32();
+    m.ul_Value1 = c.U32();
+    m.ul_Value2 = c.U32();
     m.uc_SoundMaterial = c.U8();
-    m.uc_Byte = c.U8();
-    m.uw_Word = c.U16();
+    m.uc_Type = c.U8();
+    m.uw_Id = c.U16();
   }
   return table;
 }
 
-void COL_ReleaseGameMaterialTable(COL_tdst_GameMaterialTable* table) {
+void COL_ReleaseGameMaterialTable(COL_tdst_SurfaceTable* table) {
   // A table nobody has taken a reference to still belongs to the loader.
   if (!table || !table->ul_Refs) return;
   if (--table->ul_Refs) return;
@@ -314,6 +323,10 @@ void* COL_LoadCob(u32 position) {
   u32 length = 0;
   u8* data = BIG_ReadFile(position, &length, 1);
   if (!data) return nullptr;
+  return COL_ReadCob(data, length);
+}
+
+COL_tdst_Cob* COL_ReadCob(u8* data, u32 length) {
   LOA_tdst_Cursor c{data, data + length, false};
   u32 materialKey = c.U32();
   u8 type = c.U8();
@@ -326,7 +339,7 @@ void* COL_LoadCob(u32 position) {
     return nullptr;
   auto* cob = New<COL_tdst_Cob>();
   cob->uc_Type = type;
-  cob->uc_Flags = static_cast<u8>(flags & ~COL_C_CobFlag_Materials);
+  cob->uc_Flags = static_cast<u8>(flags & ~COL_C_CobFlag_Surfaces);
   bool ok;
   try {
     ok = ReadCob(c, cob);
@@ -340,8 +353,8 @@ void* COL_LoadCob(u32 position) {
     return nullptr;
   }
   if (materialKey != kNone) {
-    cob->uc_Flags |= COL_C_CobFlag_Materials;
-    LOA_AddRequest(materialKey, LOA_Slot(&cob->pst_Materials), COL_LoadGameMaterialTable, LOA_kMustExist);
+    cob->uc_Flags |= COL_C_CobFlag_Surfaces;
+    LOA_AddRequest(materialKey, LOA_Slot(&cob->pst_Surfaces), COL_LoadGameMaterialTable, LOA_kMustExist);
   }
   return cob;
 }
@@ -349,10 +362,10 @@ void* COL_LoadCob(u32 position) {
 void COL_ReleaseCob(COL_tdst_Cob* cob) {
   if (!cob || !cob->uw_Refs) return;
   if (--cob->uw_Refs) return;
-  if (cob->pst_Materials) {
-    COL_ReleaseGameMaterialTable(cob->pst_Materials);
-    cob->pst_Materials = nullptr;
-    cob->uc_Flags &= static_cast<u8>(~COL_C_CobFlag_Materials);
+  if (cob->pst_Surfaces) {
+    COL_ReleaseGameMaterialTable(cob->pst_Surfaces);
+    cob->pst_Surfaces = nullptr;
+    cob->uc_Flags &= static_cast<u8>(~COL_C_CobFlag_Surfaces);
   }
   LOA_DeleteAddress(cob);
   FreeCobRecord(cob);
@@ -404,7 +417,7 @@ void* COL_LoadCobSet(u32 position) {
     u32 key = c.U32();
     auto* set = New<COL_tdst_CobSet>();
     set->uc_NbCobs = 1;
-    set->uc_Current = 255;
+    set->uc_ActivityMask = 255;
     set->dpst_Cobs = NewArray<P32<COL_tdst_Cob>>(1);
     if (key != kNone) LOA_AddRequest(key, LOA_Slot(&set->dpst_Cobs[0]), COL_LoadCob, LOA_kMustExist);
     return set;
@@ -413,13 +426,13 @@ void* COL_LoadCobSet(u32 position) {
   u8 current = c.U8();
   u8 b2 = c.U8();
   u8 b3 = c.U8();
-  if (!Fits(c, n, 4)) {
+  if (n > COL_C_MaxCobs || !Fits(c, n, 4)) {
     BadFile("COL_LoadCobSet", "collision object set");
     return nullptr;
   }
   auto* set = New<COL_tdst_CobSet>();
   set->uc_NbCobs = n;
-  set->uc_Current = current;
+  set->uc_ActivityMask = current;
   set->uc_Byte2 = b2;
   set->uc_Byte3 = b3;
   set->dpst_Cobs = NewArray<P32<COL_tdst_Cob>>(n);
@@ -445,55 +458,55 @@ void COL_FreeCobSet(COL_tdst_CollisionParts* parts) {
 }
 
 // ---------------------------------------------------------------------------
-// Zone lists and zone sets.
+// Zone models and zone sets.
 
-COL_tdst_ZoneList* COL_NewZoneList() {
-  auto* list = New<COL_tdst_ZoneList>();
-  list->pul_Block = NewArray<u32>(4);
-  for (u32 i = 0; i < 4; ++i) list->pul_Block[i] = kNone;
+COL_tdst_ZoneModel* COL_NewZoneModel() {
+  auto* list = New<COL_tdst_ZoneModel>();
+  list->puc_NumberTable = NewArray<u8>(COL_C_ZoneNumbers);
+  for (u32 i = 0; i < COL_C_ZoneNumbers; ++i) list->puc_NumberTable[i] = COL_C_NoZoneSlot;
   return list;
 }
 
-void* COL_LoadZoneList(u32 position) {
+void* COL_LoadZoneModel(u32 position) {
   u32 length = 0;
   u8* data = BIG_ReadFile(position, &length, 1);
   if (!data) return nullptr;
   LOA_tdst_Cursor c{data, data + length, false};
-  COL_tdst_ZoneList* list = COL_NewZoneList();
+  COL_tdst_ZoneModel* list = COL_NewZoneModel();
   u8 n = c.U8();
   list->uc_Byte = c.U8();
   c.Skip(2, kAbsent);
-  ReadWords(c, list->pul_Block.get(), 4);
+  for (u32 i = 0; i < COL_C_ZoneNumbers; ++i) list->puc_NumberTable[i] = c.U8();
   bool ok = !c.b_Bad;
   try {
     list->dst_Zones = NewArray<COL_tdst_Zone>(n);
     list->uc_NbZones = n;
     for (u32 i = 0; ok && i < n; ++i) ok = ReadZone(c, &list->dst_Zones[i], false);
   } catch (...) {
-    FreeZoneList(list);
+    FreeZoneModel(list);
     throw;
   }
   if (!ok) {
-    BadFile("COL_LoadZoneList", "zone list");
-    FreeZoneList(list);
+    BadFile("COL_LoadZoneModel", "zone list");
+    FreeZoneModel(list);
     return nullptr;
   }
   return list;
 }
 
-void COL_ReleaseZoneList(COL_tdst_ZoneList* list) {
+void COL_ReleaseZoneModel(COL_tdst_ZoneModel* list) {
   if (!list || !list->uw_Refs) return;
   if (--list->uw_Refs) return;
   LOA_DeleteAddress(list);
-  FreeZoneList(list);
+  FreeZoneModel(list);
 }
 
 namespace {
 
 void FreeZoneSetRecord(COL_tdst_ZoneSet* set) {
-  MEM_Free(set->pst_Matrix.get());
-  FreeZones(set->dst_Private.get(), set->uc_NbPrivate);
-  MEM_Free(set->p_Index.get());
+  MEM_Free(set->pst_RefMatrix.get());
+  FreeZones(set->dst_Own.get(), set->uc_NbOwn);
+  MEM_Free(set->p_Slots.get());
   MEM_Free(set);
 }
 
@@ -504,22 +517,22 @@ bool ReadZoneSet(LOA_tdst_Cursor& c, COL_tdst_ZoneSet* set) {
   if (c.b_Bad) return false;
   if (shared + privates != zones) return true;  // an empty set; activation drops it
   set->uc_NbZones = zones;
-  set->uc_NbShared = shared;
-  set->uc_Byte = c.U8();
+  set->uc_NbModelSlots = shared;
+  set->uc_PushPriority = c.U8();
   if (!Fits(c, zones, 1)) return false;
-  set->p_Index = NewArray<u32>(zones);
-  for (u32 i = 0; i < zones; ++i) set->p_Index[i] = c.U8();
-  set->dst_Private = NewArray<COL_tdst_Zone>(privates);
-  set->uc_NbPrivate = privates;
+  set->p_Slots = NewArray<u32>(zones);
+  for (u32 i = 0; i < zones; ++i) set->p_Slots[i] = c.U8();
+  set->dst_Own = NewArray<COL_tdst_Zone>(privates);
+  set->uc_NbOwn = privates;
   for (u32 i = 0; i < privates; ++i)
-    if (!ReadZone(c, &set->dst_Private[i], true)) return false;
-  set->w_First = static_cast<i16>(c.U16());
-  set->uw_PrivateMask = c.U16();
+    if (!ReadZone(c, &set->dst_Own[i], true)) return false;
+  set->uw_ActivationMask = static_cast<i16>(c.U16());
+  set->uw_OwnMask = c.U16();
   c.Skip(2, kAbsent);
-  set->w_Second = static_cast<i16>(c.U16());
-  set->w_Third = static_cast<i16>(c.U16());
-  set->uc_ByteA = c.U8();
-  set->uc_ByteB = c.U8();
+  set->uw_CrossingBits = static_cast<i16>(c.U16());
+  set->uw_CollisionFlags = static_cast<i16>(c.U16());
+  set->uc_Byte4 = c.U8();
+  set->uc_Byte5 = c.U8();
   if (c.b_Bad) return false;
   set->ul_Loaded = 1;
   return true;
@@ -536,13 +549,13 @@ void* COL_LoadZoneSet(u32 position) {
   auto* set = New<COL_tdst_ZoneSet>();
   bool ok;
   try {
-    set->pst_Matrix = New<MATH_tdst_Matrix>();
-    MATH_SetIdentityMatrix(set->pst_Matrix);
-    set->w_First = -1;
+    set->pst_RefMatrix = New<MATH_tdst_Matrix>();
+    MATH_SetIdentityMatrix(set->pst_RefMatrix);
+    set->uw_ActivationMask = -1;
     u32 key = c.U32();
     ok = !c.b_Bad;
     if (ok && length > 4) ok = ReadZoneSet(c, set);
-    if (ok && key != kNone) LOA_AddRequest(key, LOA_Slot(&set->pst_List), COL_LoadZoneList, LOA_kMustExist);
+    if (ok && key != kNone) LOA_AddRequest(key, LOA_Slot(&set->pst_Model), COL_LoadZoneModel, LOA_kMustExist);
   } catch (...) {
     FreeZoneSetRecord(set);
     throw;
@@ -560,8 +573,8 @@ void COL_FreeZoneSet(COL_tdst_CollisionParts* parts) {
   COL_tdst_ZoneSet* set = parts->pst_Zones;
   parts->pst_Zones = nullptr;
   if (!DropHolder(set)) return;  // another object still holds it
-  COL_ReleaseZoneList(set->pst_List);
-  set->pst_List = nullptr;
+  COL_ReleaseZoneModel(set->pst_Model);
+  set->pst_Model = nullptr;
   LOA_DeleteAddress(set);
   FreeZoneSetRecord(set);
   parts->pst_Zones = nullptr;

@@ -11,6 +11,7 @@
 #include "base/math/math.h"
 #include "engine/act/act.h"
 #include "engine/eve/eve.h"
+#include "engine/obj/obj.h"
 #include "platform/p32.h"
 #include "platform/types.h"
 
@@ -164,8 +165,13 @@ struct ANI_tdst_Anim {
   P32<P32<OBJ_tdst_Visual>> apst_BoneVisuals;
   u32 ul_NbBoneVisuals;
   u32 aul_Zero[4];
+  OBJ_tdst_LinkBlock st_LinkBlock;  // flags in uc_DisplayFlags
+  // The light cache (pst_Lighting): bit 0 updated for sharing, bit 1 never
+  // a static light set again.
+  u8 uc_LightFlags;
+  u8 auc_Pad2[3];
 };
-static_assert(sizeof(ANI_tdst_Anim) == 124);
+static_assert(sizeof(ANI_tdst_Anim) == 152);
 
 // The layer in slot i, or null (slot 0 or 0xFFFFFFFF).
 ANI_tdst_Layer* ANI_pst_GetLayer(ANI_tdst_Anim* anim, u32 i);

@@ -17,6 +17,7 @@
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
+#include "gfx/light/light.h"
 #include "modifiers/mdf/mdf.h"
 
 using namespace ani;
@@ -183,7 +184,7 @@ void ANI_Free(ANI_tdst_Anim* a, i32 bYield) {
   const bool initialised = (a->uc_Flags & ANI_C_Flag_Initialised) != 0;
   if (a->h_Handle) LOA_ReleaseHandle(a->h_Handle.get());
   a->h_Handle = nullptr;
-  MEM_Free(a->pst_Lighting.get());
+  LIGHT_CacheFree(static_cast<LIGHT_tdst_Cache*>(a->pst_Lighting.get()));
   a->pst_Lighting = nullptr;
   Yield(bYield, "ANI_Free", 0);
   const bool kit = a->pst_ActionKit.get() != nullptr;

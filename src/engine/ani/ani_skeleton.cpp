@@ -16,6 +16,7 @@
 #include "gfx/gdi/gdi.h"
 #include "gfx/gro/gro.h"
 #include "gfx/light/light.h"
+#include "gfx/light/light_vertex.h"
 #include "modifiers/mdf/mdf.h"
 
 using namespace ani;
@@ -134,8 +135,8 @@ void OBJ_DisplaySkeletonBones(OBJ_tdst_GameObject* object) {
   }
   ANI_gb_SkinModifierFlag = MDF_FindModifier(object, 6, true, 0) ? 1 : 0;
   if (a->uc_SkinFlags & 1) {
-    void* record = nullptr;
-    LIGHT_RefreshLightingObject(object, &record);
+    OBJ_tdst_GameObject* record = nullptr;
+    LIGHT_UpdateObjectCache(object, &record);
     void* current = nullptr;
     if (a->h_Handle) LOA_GetHandleAddress(a->h_Handle.get(), &current);
     if (record && record != current) {

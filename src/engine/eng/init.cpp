@@ -11,6 +11,7 @@
 #include "base/log/log.h"
 #include "base/math/math.h"
 #include "base/tab/table.h"
+#include "collision/dyn/dyn.h"
 #include "engine/eng/eng.h"
 #include "engine/eng/wind_sources.h"
 #include "engine/obj/obj.h"
@@ -55,7 +56,7 @@ void ENG_InitModules() {
   TAB_Registry_Init();  // before any registered table is created
   GDI_Init();
   MDF_InitTypes();
-  OBJ_SetCollisionConstants(-1.0f, -3.0f, -10.0f);
+  DYN_SetDefaults();
   TEXT_InitLanguage();
   WOR_InitWorldTable();
   WOR_InitLinkVisitedSet();

@@ -274,8 +274,8 @@ void ENG_GameStep(IGM_Manager*) {
     if (world && (flags & 1u)) WOR_UpdateWorld(world);
   }
   // 4.
-  Step("AI_EndFrame");
-  AI_EndFrame();
+  Step("AI_ClearDestroyedObjects");
+  AI_ClearDestroyedObjects();
   ENG_gb_FirstFrame = 0;
 }
 
@@ -295,7 +295,7 @@ void WOR_UpdateWorld(WOR_tdst_World* world) {
   MDF_ApplyFrameStartModifiers(world->pst_FrameStartModifiers);
   if (world->b_BroadPhaseDirty) {
     Step("COL_BroadPhaseUpdate");
-    COL_BroadPhaseUpdate(world);
+    COL_BroadPhaseUpdate(world->pst_BroadPhase, &world->st_ActiveObjects);
     world->b_BroadPhaseDirty = 0;
   }
   if (VCR_IsRewinding()) {
@@ -374,9 +374,11 @@ void ENG_DisplayCallback(plat::Window*, GDI_tdst_DisplayData* dd) {
   dd->pst_World = WOR_gpst_DisplayedWorld;
   if (WOR_gpst_DisplayedWorld) {
     if (WOR_gpst_DisplayedWorld->ul_NbViews > 0) WOR_gpst_DisplayedWorld->dst_View[0].pst_DisplayData = dd;
-    WOR_Display(WOR_gpst_DisplayedWorld, dd);
+    WOR_Display(WOR_gpst_DisplayedWorld, dd);  // the menu pages over each view
+  } else if (MNU_gp_MenuSystem) {
+    // Without a world the menu pages are still shown (the front end before
+    // the first world list).
+    MNU_gp_MenuSystem->GetPageStack()->Draw();
   }
-  // The menu pages over the 3D scene.
-  if (MNU_gp_MenuSystem) MNU_gp_MenuSystem->GetPageStack()->Draw();
   GDI_EndFrame(dd);
 }

@@ -19,6 +19,7 @@
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 #include "gfx/gro/gro.h"
+#include "gfx/geo/geo_pc.h"
 #include "gfx/light/light.h"
 #include "modifiers/mdf/mdf.h"
 #include "sound/sndi/sndi.h"
@@ -283,10 +284,10 @@ OBJ_tdst_GameObject* OBJ_GameObject_Duplicate(WOR_tdst_World* world, OBJ_tdst_Ga
           std::memcpy(copy, colors, size);
           visual->pul_VertexColors = copy;
         }
-        // The shared lighting record is held by both visuals now.
+        // The second-pass texture entry is held by both visuals now.
         if (visual->pst_SharedLighting) {
           u32 key = *static_cast<const u32*>(visual->pst_SharedLighting.get());
-          LIGHT_GetSharedRecord(key, false, true, true);
+          GRO_SecondPassTextureGet(key, false, true, true);
         }
       }
       if (body->pst_Hierarchy && sbody->pst_Hierarchy) *body->pst_Hierarchy = *sbody->pst_Hierarchy;
@@ -359,7 +360,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   };
   step(0);
   AI_PurgeDelayedMessages(object);
-  if (WOR_gpst_CurrentWorld) COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
+  COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
   step(1);
   if (SNDI_gb_SoundOn && !SNDI_gb_SoundDisabled) CVoiceManager::GetInstance()->StopObjectVoices(object);
   // Custom bits that make the time recorder keep an entry for the object.

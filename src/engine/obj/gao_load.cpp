@@ -17,6 +17,7 @@
 #include "engine/eve/eve.h"
 #include "engine/obj/wind_receiver.h"
 #include "gfx/gro/gro.h"
+#include "gfx/geo/geo_pc.h"
 #include "gfx/light/light.h"
 #include "gfx/pcrender/pc_render.h"
 #include "modifiers/mdf/mdf.h"
@@ -52,22 +53,6 @@ void RequestObject(u32 key, P32<OBJ_tdst_GameObject>* slot) {
 // animation part took the slot). Requests aimed at it land here unused.
 OBJ_tdst_Visual g_DiscardedVisual;
 
-void ReadBufferBlock(OBJ_tdst_Visual* visual, LOA_tdst_Cursor* c) {
-  if (!c->U32()) return;
-  u32 size = c->U32();
-  if (!size) return;
-  u32 count = c->U32();
-  u32 stride = c->U32();
-  u64 bytes = static_cast<u64>(count) * stride;
-  if (bytes > c->Left()) {
-    c->b_Bad = true;
-    return;
-  }
-  const u8* data = c->pc_Cur;
-  c->pc_Cur += bytes;
-  if (count && stride) visual->pst_VertexBuffer = PCRender_CreateVisualBuffer(count, stride, data);
-}
-
 void ReleaseDiscardedVisual() {
   MEM_Free(g_DiscardedVisual.pul_VertexColors.get());
   g_DiscardedVisual.pul_VertexColors = nullptr;
@@ -75,7 +60,7 @@ void ReleaseDiscardedVisual() {
 
 bool HasDetectionList(OBJ_tdst_GameObject* o) {
   OBJ_tdst_BehaviourParts* beh = o->pst_Behaviour;
-  return beh && beh->pst_Collision && beh->pst_Collision->pst_Detection;
+  return beh && beh->pst_Collision && beh->pst_Collision->pst_OverlapList;
 }
 
 }  // namespace
@@ -89,24 +74,6 @@ bool HasDetectionList(OBJ_tdst_GameObject* o) {
 void OBJ_ReadName(LOA_tdst_Cursor* c, OBJ_tdst_GameObject*) {
   u32 n = c->U32();
   c->Skip(n);
-}
-
-void OBJ_ReadVisualBuffer(OBJ_tdst_Visual* visual, LOA_tdst_Cursor* c, u32 key) {
-  if (LOA_IsSpeedMode()) {
-    ReadBufferBlock(visual, c);
-    return;
-  }
-  // A key the bigfile does not hold comes back as its own position.
-  u32 position = BIG_KeyToPos(key);
-  if (key == kNone || position == kNone || position == key) return;
-  // Its own block: the object file still lies in the shared read buffer.
-  u32 length = 0;
-  u8* data = BIG_ReadFileAlloc(position, &length, 1);
-  if (!data) return;
-  LOA_tdst_Cursor fc{data, data + length, false};
-  ReadBufferBlock(visual, &fc);
-  if (fc.b_Bad) LOG_Printf("[Error] OBJ_ReadVisualBuffer() - truncated vertex buffer file (%08x)\n", key);
-  LOA_MemFree(data);
 }
 
 void OBJ_ReadVisual(LOA_tdst_Cursor* c, OBJ_tdst_Visual* v, u32 version) {
@@ -154,11 +121,12 @@ void OBJ_ReadVisual(LOA_tdst_Cursor* c, OBJ_tdst_Visual* v, u32 version) {
   if (hasLighting) {
     c->U32();
     u32 lighting = c->U32();
-    if (lighting == kNone) {
+    // A truncated record reads as zeros: no entry is taken for it.
+    if (lighting == kNone || c->b_Bad) {
       v->ul_LightingWord = 0;
       v->pst_SharedLighting = nullptr;
     } else {
-      v->pst_SharedLighting = LIGHT_GetSharedRecord(lighting, true, true, false);
+      v->pst_SharedLighting = GRO_SecondPassTextureGet(lighting, true, true, false);
       if (!LOA_IsSpeedMode()) {
         u32 blocks = c->U32();
         for (u32 i = 0; i < blocks && !c->b_Bad; ++i) {
@@ -180,7 +148,7 @@ void OBJ_ReadVisual(LOA_tdst_Cursor* c, OBJ_tdst_Visual* v, u32 version) {
     c->U32(kAbsent);
     u32 bufferKey = c->U32(kAbsent);
     c->U32(kAbsent);
-    OBJ_ReadVisualBuffer(v, c, bufferKey);
+    GRO_VisualLoadSecondStream(v, c, bufferKey);
   }
 }
 

@@ -23,9 +23,6 @@ void* OBJ_LoadGaoFile(u32 position);
 void OBJ_ReadVisual(LOA_tdst_Cursor* cursor, OBJ_tdst_Visual* visual, u32 version);
 // Reads the length-prefixed name and skips it.
 void OBJ_ReadName(LOA_tdst_Cursor* cursor, OBJ_tdst_GameObject* object);
-// The vertex buffer block of a visual: from the file of key in the plain
-// layout, inline at the cursor in speed mode.
-void OBJ_ReadVisualBuffer(OBJ_tdst_Visual* visual, LOA_tdst_Cursor* cursor, u32 key);
 
 // ---------------------------------------------------------------------------
 // Groups.

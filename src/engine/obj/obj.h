@@ -106,6 +106,18 @@ constexpr u32 OBJ_C_BVShortSize = 4 * sizeof(MATH_tdst_Vector);
 constexpr u32 OBJ_C_BVLongSize = 6 * sizeof(MATH_tdst_Vector);
 static_assert(sizeof(OBJ_tdst_BV) == OBJ_C_BVLongSize);
 
+// The ambient block that vertex lighting keeps in a visual and in an
+// animation part: the reference position of a running blend and the
+// current, target and blend-start colours (red in the low byte). Its flag
+// byte is the visual's uc_VisualFlags (the animation part's uc_DisplayFlags).
+struct OBJ_tdst_LinkBlock {
+  MATH_tdst_Vector st_Position;
+  u32 ul_Current;
+  u32 ul_Target;
+  u32 ul_BlendStart;
+};
+static_assert(sizeof(OBJ_tdst_LinkBlock) == 24);
+
 struct OBJ_tdst_Visual {
   P32<GRO_tdst_Object> pst_GraphicObject;
   P32<GRO_tdst_Object> pst_Material;
@@ -124,8 +136,9 @@ struct OBJ_tdst_Visual {
   P32<void> p_TypeExtra;
   u32 aul_Zero2[5];
   u8 uc_VisualFlags;
+  OBJ_tdst_LinkBlock st_LinkBlock;
 };
-static_assert(sizeof(OBJ_tdst_Visual) == 76);
+static_assert(sizeof(OBJ_tdst_Visual) == 100);
 
 struct OBJ_tdst_Hierarchy {
   P32<OBJ_tdst_GameObject> pst_InitialFather;
@@ -282,6 +295,10 @@ void OBJ_SetFrameMark(OBJ_tdst_GameObject* object, u32 passCounter, u8 mark);
 void OBJ_SetMarkBits(OBJ_tdst_GameObject* object, u32 value, u8 bits);
 OBJ_tdst_GameObject* OBJ_GetBoneOwner(OBJ_tdst_GameObject* object);
 void OBJ_JoinWorldOf(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* other);
+// Replaces the upper 16 status bits; a change of 0x400000 takes the object out
+// of (or back into) the current world's active tables, one of 0x200000 out of
+// (or back into) its display list. Bits 0-15 are kept.
+void OBJ_SetStatusFlagsHigh(OBJ_tdst_GameObject* object, u32 flags);
 
 // Changes the identity word, bringing the parts in line with it (old
 // identity 0xFFFFFFFF: the object's current word). Returns 1 when the
@@ -373,6 +390,9 @@ void OBJ_SetInitialPosition(OBJ_tdst_GameObject* object, const MATH_tdst_Vector*
 void OBJ_SetInitialMatrix(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* matrix);
 // Makes the animation-root matrix follow a restored matrix.
 void OBJ_SetAnimRootMatrix(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* matrix);
+// Moves an animated object's animation with it: bit 0 of which moves the
+// animation-root matrix, bit 1 the positions kept by the play layers.
+void OBJ_TranslateAnimation(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* delta, i32 which);
 void OBJ_SetMatrixKeepPrevious(MATH_tdst_Matrix* pair, const MATH_tdst_Matrix* source, bool bTranslationOnly);
 MATH_tdst_Matrix* OBJ_GetLocalMatrix(OBJ_tdst_GameObject* object);
 void OBJ_SetGlobalMatrix(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* matrix);
@@ -400,5 +420,3 @@ void OBJ_UpdateBoneChildren(WOR_tdst_World* world);
 // object-collection functions.
 void OBJ_InitCollectionKeys();
 void OBJ_FreeCollectionKeys();
-// The three collision constants (-1.0, -3.0, -10.0).
-void OBJ_SetCollisionConstants(float a, float b, float c);

@@ -7,8 +7,3 @@ void OBJ_ReleaseShared(void*) {}
 
 void OBJ_InitCollectionKeys() {}
 void OBJ_FreeCollectionKeys() {}
-void OBJ_SetCollisionConstants(float, float, float) {}
-
-#include "engine/obj/obj_services.h"
-void OBJ_InitObject(OBJ_tdst_GameObject*) {}
-void OBJ_Reinit(OBJ_tdst_GameObject*, i32) {}

@@ -5,8 +5,9 @@
 
 #include "base/loader/loader.h"
 #include "base/memory/allocator.h"
+#include "effects/gfx/gfx.h"
 #include "engine/obj/obj.h"
-#include "engine/world/broad_phase.h"
+#include "collision/col/broad_phase.h"
 #include "gfx/gdi/gdi.h"
 
 namespace {
@@ -61,7 +62,7 @@ void WOR_World_Init(WOR_tdst_World* world, u32 objectCount, bool bContainer) {
     TAB_KeyTable_Create(&world->st_DisplayTable, WOR_C_DisplayTableCapacity, WOR_C_TableThreshold);
     world->dst_Reports = static_cast<COL_tdst_Report*>(MEM_AllocZeroed(WOR_C_ReportCount * kReportSize));
     WOR_InitTables(world);
-    COL_BroadPhase_Create(world);
+    COL_BroadPhaseCreate(world);
   }
   world->ul_NbViews = 0;
   world->dst_View = nullptr;
@@ -70,8 +71,22 @@ void WOR_World_Init(WOR_tdst_World* world, u32 objectCount, bool bContainer) {
   world->pst_Networks = nullptr;
 }
 
-void WOR_View_FollowCallback(WOR_tdst_View* view) {
+void WOR_DefaultViewCallback(WOR_tdst_View* view) {
   if (view->pst_Follow && view->pst_Follow->pst_Matrix) view->st_CameraMatrix = *view->pst_Follow->pst_Matrix;
+}
+
+void WOR_RefreshGfxLists(WOR_tdst_World* world) {
+  if (!world) return;
+  GFX_RefreshList(&world->pst_GfxList0);
+  GFX_RefreshList(&world->pst_GfxList1);
+  GFX_RefreshList(&world->pst_GfxList2);
+}
+
+void WOR_SetViewport(WOR_tdst_View* view, float left, float top, float right, float bottom) {
+  view->f_ViewportX = left;
+  view->f_ViewportY = top;
+  view->f_ViewportW = right;
+  view->f_ViewportH = bottom;
 }
 
 u32 WOR_View_Add(WOR_tdst_World* world) {
@@ -90,11 +105,11 @@ u32 WOR_View_Add(WOR_tdst_World* world) {
   std::memset(v, 0, sizeof(*v));
   MATH_SetIdentityMatrix(&v->st_CameraMatrix);
   MATH_SetIdentityMatrix(&v->st_Matrix2);
+  v->uc_ViewFlags = WOR_C_ViewFlag_Used;
   v->pst_DisplayData = GDI_gpst_MainDisplayData;
   v->f_FieldOfView = index == 0 ? 1.0f : world->dst_View[0].f_FieldOfView;
-  v->f_ViewportW = 1.0f;
-  v->f_ViewportH = 1.0f;
-  v->pfn_Callback = WOR_View_FollowCallback;
+  WOR_SetViewport(v, 0.0f, 0.0f, 1.0f, 1.0f);
+  v->pfn_Callback = WOR_DefaultViewCallback;
   return index;
 }
 

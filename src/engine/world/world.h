@@ -9,10 +9,12 @@
 #include "base/lst/list.h"
 #include "base/math/math.h"
 #include "base/tab/table.h"
+#include "collision/col/col_world.h"
 #include "platform/p32.h"
 #include "platform/types.h"
 
 struct GDI_tdst_DisplayData;
+struct GRID_tdst_Group;
 struct COL_tdst_BroadPhase;
 struct COL_tdst_Report;
 struct MDF_tdst_Modifier;
@@ -111,12 +113,17 @@ struct WOR_tdst_World {
   u32 ul_WorldWord;
   P32<WOR_tdst_NetworkList> pst_Networks;
   char sz_Name[60];
-  P32<void> pst_AllGrids;
+  P32<GRID_tdst_Group> pst_AllGrids;
   MATH_tdst_Matrix st_Matrix;
   i32 l_NbReports;
   u32 aul_CollisionWork1[4];
   COL_tdst_Report* dst_Reports;
   u32 aul_CollisionWork2[4];
+  // The last ray hit and the objects the casts crossed; the two detection
+  // lists of the scripts.
+  COL_tdst_RayResult st_RayResult;
+  COL_tdst_CrossedList st_Crossed;
+  COL_tdst_DetectionList ast_DetectionLists[2];
   u32 ul_AIPassCounter;
   u32 ul_DynaPassCounter;
   u32 ul_HierarchyPassCounter;
@@ -206,10 +213,17 @@ i32 WOR_FreeWorld(WOR_tdst_World* world);
 // Generated objects are listed in their world's all-objects table.
 void WOR_RemoveFromAllObjects(WOR_tdst_World* world, OBJ_tdst_GameObject* object);
 void WOR_AddToAllObjects(WOR_tdst_World* world, OBJ_tdst_GameObject* object);
+// The portal the hero stands in, kept by the background-loading portal check;
+// cleared whenever a script moves the hero or the hero changes world.
+extern WOR_tdst_Portal* WOR_gpst_HeroPortal;
 // Forgets the hero's cached world-portal pointer.
 void WOR_ForgetHeroPortal();
 // Clears every link a script set (flags 0x10, 0x20) on the world's objects.
 void WOR_ClearVisualLinks(WOR_tdst_World* world);
+// The object linked to object in the world's link table with all the wanted
+// link flags, else with the fallback flags, else null.
+OBJ_tdst_GameObject* WOR_FindLinkedObject(OBJ_tdst_GameObject* object, WOR_tdst_World* world, u32 wanted,
+                                          u32 fallback);
 // Releases a visual record with what it holds.
 void WOR_ReleaseVisual(OBJ_tdst_Visual* visual);
 // Reads the world-list table (key 0x0D0A899F) when the bigfile is opened.
@@ -221,8 +235,11 @@ void WOR_LoadListTable();
 WOR_tdst_World* WOR_World_New();
 void WOR_World_Init(WOR_tdst_World* world, u32 objectCount, bool bContainer);
 u32 WOR_View_Add(WOR_tdst_World* world);
-// The default view callback: the camera follows pst_Follow.
-void WOR_View_FollowCallback(WOR_tdst_View* view);
+// The default view callback: the camera matrix is the followed object's
+// global matrix.
+void WOR_DefaultViewCallback(WOR_tdst_View* view);
+// The view's viewport, in fractions of the screen.
+void WOR_SetViewport(WOR_tdst_View* view, float left, float top, float right, float bottom);
 void WOR_InitTables(WOR_tdst_World* world);
 void WOR_FreeTables(WOR_tdst_World* world);
 
@@ -241,7 +258,15 @@ void* WOR_LoadNetwork(u32 position);
 
 void WOR_FreeNetworkList(WOR_tdst_NetworkList* list);
 void WOR_FreeSoundFilter(P32<WOR_tdst_IdList>* list);
+// The sound filter that applies while the hero touches an object of another
+// world: found again once per game time; without a new contact the previous
+// answer stands.
 WOR_tdst_IdList* WOR_GetSoundFilter();
+// Forgets the cached answer (a new run, a freed list).
+void WOR_ForgetSoundFilter();
+// The world of the other object of the first collision report flagged 0x40
+// in which the hero takes part, or null.
+WOR_tdst_World* WOR_HeroReportWorld(WOR_tdst_World* world, OBJ_tdst_GameObject* hero);
 i32 WOR_IsSoundAllowed(u32 worldKey);
 // Whether a sorted key list holds the key (binary search).
 i32 WOR_IdList_Contains(const WOR_tdst_IdList* list, u32 key);

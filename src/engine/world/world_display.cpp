@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "ai/interp/ai.h"
+#include "effects/gfx/gfx.h"
 #include "base/loader/loa_read.h"
 #include "base/tab/table.h"
 #include "engine/ani/ani.h"
+#include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
 #include "engine/vis/vis.h"
 #include "engine/world/world.h"
@@ -17,11 +19,13 @@
 #include "gfx/gdi/display_list.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
+#include "gfx/geo/geo_pc.h"
 #include "gfx/gro/gro.h"
 #include "gfx/light/light.h"
 #include "gfx/mat/mat.h"
+#include "gfx/pcrender/pc_managers.h"
 #include "gfx/pcrender/pc_render.h"
-#include "effects/gfx/gfx.h"
+#include "menu/mnu/menu_system.h"
 #include "modifiers/mdf/mdf.h"
 
 WOR_tdst_FogVolumes WOR_gst_FogVolumes = {};
@@ -378,18 +382,20 @@ void WOR_Display(WOR_tdst_World* world, GDI_tdst_DisplayData* dd) {
     MDF_DisplayPassC();
     WOR_gb_ObjectsDrawn = 1;
     WOR_DisplayObjects(world, dd);
+    GRO_SecondPassDraw();
 
+    ShadowMgr::Get().Render();
     PCRender_EffectPass();
     GFX_DrawList(&world->pst_GfxList0, 0);
     MDF_DisplayPassD();
     GDI_DisplayListsFlushAll();
     GFX_DrawList(&world->pst_GfxList2, 2);
-    PCRenderState::ResetMode();
+    PCRenderState::Get().ResetMode();
     MDF_DisplayPassE();
     if (PCRender_PostEffectEnabled(1)) PCRender_PostEffect1(nullptr);
     if (PCRender_PostEffectEnabled(2)) PCRender_PostEffect2(nullptr);
     if (PCRender_PostEffectEnabled(3)) PCRender_PostEffect3(nullptr);
-    PCRender_EndView(dd);
+    Xbox_DrawLetterbox(dd);
 
     if (world->pst_GfxList1) {
       if (dd->st_Driver.Request) dd->st_Driver.Request(31, 0);
@@ -407,6 +413,7 @@ void WOR_Display(WOR_tdst_World* world, GDI_tdst_DisplayData* dd) {
       dd->st_Camera = saved;
       if (dd->st_Driver.Request) dd->st_Driver.Request(32, 0);
     }
+    if (MNU_gp_MenuSystem) MNU_gp_MenuSystem->GetPageStack()->Draw();
   }
   if (world->ul_NbViews) WOR_View_SetupCamera(&world->dst_View[0]);
   GDI_gpst_CurrentDisplayData = nullptr;

@@ -18,12 +18,13 @@
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
 #include "effects/gfx/gfx.h"
+#include "collision/grid/grid.h"
 #include "engine/eng/eng.h"
 #include "engine/loading/loader_thread.h"
 #include "engine/obj/obj.h"
 #include "engine/text/text.h"
 #include "engine/vcr/vcr.h"
-#include "engine/world/broad_phase.h"
+#include "collision/col/broad_phase.h"
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 #include "gfx/gdi/display_list.h"
@@ -148,7 +149,8 @@ void WOR_AfterLoad(WOR_tdst_World* world) {
   if (!world) return;
   world->l_NbReports = 0;
   WOR_ComputeNetworkLengths(world);
-  GRI_ResetAll(world);
+  if (GRID_tdst_Group* grids = world->pst_AllGrids.get())
+    for (u32 i = 0; i < grids->ul_NbGrids; ++i) GRID_ResetWindow(grids->ppst_AllGrids[i].get());
   AI_SetTolerance(0.0001f);
 }
 
@@ -212,7 +214,7 @@ void MergeWorld(WOR_tdst_World* container, WOR_tdst_World* world) {
       mine->ul_Count = total;
     }
   }
-  if (world->pst_AllGrids) GRI_AttachWorld(container);
+  GRID_AddGroupGrids(world->pst_AllGrids.get());
 }
 
 void WOR_RemoveWorld(WOR_tdst_World* container, WOR_tdst_World* world) {
@@ -237,7 +239,7 @@ void WOR_RemoveWorld(WOR_tdst_World* container, WOR_tdst_World* world) {
         if (o->pst_World.get() == world) o->pst_World = nullptr;
       } else {
         WOR_DetachObject(container, o);
-        COL_BroadPhase_RemoveObject(container, o);
+        COL_BroadPhaseRemoveObject(o, container);
         o->uc_Marks &= static_cast<u8>(~OBJ_C_Mark_Merging);
       }
     }
@@ -261,7 +263,7 @@ void WOR_RemoveWorld(WOR_tdst_World* container, WOR_tdst_World* world) {
       mine->ppst_Networks = GrowNetworks(mine->ppst_Networks, mine->ul_Count, mine->ul_Count);
     }
   }
-  if (world->pst_AllGrids) GRI_DetachWorld(world);
+  GRID_FreeGroup(&world->pst_AllGrids);
 }
 
 WOR_tdst_World* WOR_RequestWorldList(u32 listKey) {

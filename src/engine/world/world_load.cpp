@@ -5,12 +5,15 @@
 
 #include "ai/interp/ai.h"
 #include "base/bigfile/bigfile.h"
+#include "base/clock/engine_clock.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "base/loader/sorted_array.h"
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
+#include "collision/col/col_world.h"
+#include "collision/grid/grid.h"
 #include "engine/ani/ani.h"
 #include "engine/loading/loader_thread.h"
 #include "engine/obj/gao_load.h"
@@ -161,7 +164,7 @@ void* WOR_LoadWorldFile(u32 position) {
   WOR_gpst_LoadingWorld = world;
   const u32 gridKey = ValidKey(gridB) ? gridB : gridA;
   if (ValidKey(gridKey))
-    LOA_AddRequest(gridKey, &world->pst_AllGrids, GRI_LoadGridGroup, 0x11);
+    LOA_AddRequest(gridKey, LOA_Slot(&world->pst_AllGrids), GRID_LoadGroup, 0x11);
   LOA_AddRequest(objectListKey, nullptr, WOR_LoadObjectList, LOA_kMustExist | LOA_kNoRegister);
   if (ValidKey(networkKey))
     LOA_AddRequest(networkKey, reinterpret_cast<P32<void>*>(&world->pst_Networks), WOR_LoadNetworkList, 0);
@@ -346,12 +349,17 @@ WOR_tdst_World* WOR_World_Load(u32 key, WOR_tdst_World* container, bool bReinit)
   }
 
   if (world->pst_AllGrids) {
-    GRI_SetGlobals(world->pst_AllGrids);
+    GRID_AddGroupGrids(world->pst_AllGrids);
     if (merge) {
-      container->pst_AllGrids = world->pst_AllGrids;
-      world->pst_AllGrids = nullptr;
+      // The container keeps the group and releases its grids at its close;
+      // when it has one already, the grids stay registered on their own.
+      if (!container->pst_AllGrids) {
+        container->pst_AllGrids = world->pst_AllGrids;
+        world->pst_AllGrids = nullptr;
+      } else {
+        GRID_ClearGroup(world);
+      }
     }
-    GRI_AttachWorld(container);
   }
 
   TEX_UploadAll(GDI_gpst_CurrentDisplayData, container);
@@ -425,7 +433,7 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
       MEM_Free(visual->pul_VertexColors.get());
       visual->pul_VertexColors = nullptr;
     }
-    if (visual->pst_Material) GRO_AddRef(visual->pst_Material.get());
+    if (visual->pst_Material) GRO_AddRefObject(visual->pst_Material.get());
   }
   if (identity & OBJ_C_IdentityFlag_Anims) ANI_ActivateLoaded(object);
   world->b_BroadPhaseDirty = 1;
@@ -464,9 +472,58 @@ void WOR_ClearTemporaryRefs(WOR_tdst_World* world) {
 // ---------------------------------------------------------------------------
 // Sound filter.
 
+namespace {
+
+// The filter WOR_GetSoundFilter answered last, and the game time it was
+// answered for.
+WOR_tdst_IdList* g_soundFilter = nullptr;
+float g_soundFilterTime = 0.0f;
+bool g_soundFilterTimed = false;
+
+}  // namespace
+
+WOR_tdst_World* WOR_HeroReportWorld(WOR_tdst_World* world, OBJ_tdst_GameObject* hero) {
+  if (!world || !hero || !world->dst_Reports) return nullptr;
+  const i32 n = world->l_NbReports < static_cast<i32>(WOR_C_ReportCount) ? world->l_NbReports
+                                                                         : static_cast<i32>(WOR_C_ReportCount);
+  for (i32 i = 0; i < n; ++i) {
+    const COL_tdst_Report& r = world->dst_Reports[i];
+    if (!(r.ul_Flags & 0x40)) continue;
+    OBJ_tdst_GameObject* other = nullptr;
+    if (r.pst_A.get() == hero)
+      other = r.pst_B.get();
+    else if (r.pst_B.get() == hero)
+      other = r.pst_A.get();
+    else
+      continue;
+    return other ? other->pst_World.get() : nullptr;
+  }
+  return nullptr;
+}
+
+WOR_tdst_IdList* WOR_GetSoundFilter() {
+  if (g_soundFilterTimed && g_soundFilterTime == ENG_gf_GameTime) return g_soundFilter;
+  OBJ_tdst_GameObject* hero = OBJ_gpst_MainActor;
+  if (hero) {
+    if (WOR_tdst_World* other = WOR_HeroReportWorld(WOR_gpst_CurrentWorld, hero)) {
+      g_soundFilter = other->pst_SoundFilter.get();
+      g_soundFilterTime = ENG_gf_GameTime;
+      g_soundFilterTimed = true;
+    }
+  }
+  return g_soundFilter;
+}
+
+void WOR_ForgetSoundFilter() {
+  g_soundFilter = nullptr;
+  g_soundFilterTimed = false;
+}
+
 void WOR_FreeSoundFilter(P32<WOR_tdst_IdList>* slot) {
   WOR_tdst_IdList* list = slot->get();
   if (!list) return;
+  // The cached answer must not outlive its list.
+  if (g_soundFilter == list) WOR_ForgetSoundFilter();
   LOA_DeleteAddress(list);
   MEM_Free(list->pul_Keys);
   MEM_Free(list);

@@ -15,11 +15,12 @@
 #include "base/loader/loader.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
+#include "collision/grid/grid.h"
 #include "engine/eng/eng.h"
 #include "engine/loading/loader_thread.h"
 #include "engine/obj/obj.h"
 #include "engine/obj/obj_services.h"
-#include "engine/world/broad_phase.h"
+#include "collision/col/broad_phase.h"
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 #include "gfx/gdi/gdi.h"
@@ -278,8 +279,8 @@ i32 WOR_World_Close(WOR_tdst_World* world) {
     }
   }
   world->pst_Networks = nullptr;
-  if (world->pst_AllGrids) GRI_DetachWorld(world);
-  if (world->pst_BroadPhase) COL_BroadPhase_Free(world);
+  GRID_FreeGroup(&world->pst_AllGrids);
+  if (world->pst_BroadPhase) COL_BroadPhaseFree(world);
   if (WOR_gpst_DisplayedWorld == world) WOR_gpst_DisplayedWorld = nullptr;
   MEM_Free(world->dst_View);
   world->dst_View = nullptr;
@@ -331,11 +332,11 @@ void WOR_RemoveGeneratedObjects(WOR_tdst_World* world) {
     auto* object = plat::WordToPtr<OBJ_tdst_GameObject>(snapshot[i]);
     if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated)) continue;
     WOR_DetachObject(world, object);
-    COL_BroadPhase_RemoveObject(world, object);
+    COL_BroadPhaseRemoveObject(object, world);
     WOR_tdst_World* own = object->pst_World.get();
     if (own && own != world) {
       WOR_DetachObject(own, object);
-      COL_BroadPhase_RemoveObject(own, object);
+      COL_BroadPhaseRemoveObject(object, own);
     }
     OBJ_GameObject_Remove(object, 0);
   }
@@ -384,9 +385,12 @@ void WOR_ResetWorld(WOR_tdst_World* world, i32 reason) {
   WOR_RemoveGeneratedObjects(world);
 
   WOR_ComputeNetworkLengths(world);
-  GRI_ResetAll(world);
+  if (GRID_tdst_Group* grids = world->pst_AllGrids.get())
+    for (u32 i = 0; i < grids->ul_NbGrids; ++i) GRID_ResetWindow(grids->ppst_AllGrids[i].get());
+  GRID_gl_PathParam = 0;
+  GRID_gl_PathParamOnce = 0;
   GFX_ResetLists(world, reason);
-  COL_BroadPhase_Reset(world);
+  COL_BroadPhaseReset(world);
   AI_SetTolerance(0.0001f);
   ENG_ResetInputMask();
   for (u32 i = 0; i < world->ul_NbViews; ++i) world->dst_View[i].uc_ViewFlags |= 0x02;

@@ -81,3 +81,7 @@ void WOR_Portal_Notify(WOR_tdst_Portal* portal) {
     if (OBJ_tdst_GameObject* o = portal->ppst_Objects[i].get())
       AI_EvalFunc_MSGSendIdValue_C(o, 2, 206, static_cast<i32>(portal->ul_MessageValue));
 }
+
+WOR_tdst_Portal* WOR_gpst_HeroPortal = nullptr;
+
+void WOR_ForgetHeroPortal() { WOR_gpst_HeroPortal = nullptr; }

@@ -156,7 +156,7 @@ void GDI_DisplayListsEnable() { GDI_gb_DisplayListsOff = 0; }
 void GDI_DisplayListsFlushAll() {
   GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
   if (dd) {
-    PCRenderState::ResetMode();
+    PCRenderState::Get().ResetMode();
     MATH_tdst_Matrix savedBase;
     MATH_CopyMatrix(&savedBase, &dd->st_MatrixStack.dst_Matrix[0]);
     GDI_InitMatrixStack(&dd->st_MatrixStack, &MATH_gst_IdentityMatrix);

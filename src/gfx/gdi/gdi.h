@@ -118,6 +118,7 @@ struct GDI_tdst_DisplayData {
   WOR_tdst_World* pst_World;
   float f_ScriptValue;
   u32 ul_FrameCounter;
+  float f_Letterbox;  // height fraction of each letterbox bar; bars while above 0
 };
 
 extern GDI_tdst_DisplayData* GDI_gpst_CurrentDisplayData;

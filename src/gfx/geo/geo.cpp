@@ -13,6 +13,8 @@
 #include "gfx/gdi/gdi.h"
 #include "gfx/pcrender/pc_render.h"
 #include "gfx/mat/mat.h"
+#include "gfx/geo/geo_pc.h"
+#include "gfx/pcrender/pc_stream.h"
 
 namespace {
 
@@ -125,11 +127,18 @@ void GRO_ElementFree(GRO_tdst_Element* e) {
     MEM_Free(s);
     e->pst_Strips = nullptr;
   }
-  if (void* ib = e->p_IndexBuffer.get()) {
-    GRO_ReleaseIndexBuffer(ib);
-    MEM_Free(ib);
+  if (auto* list = static_cast<PCIndexList*>(e->p_IndexBuffer.get())) {
+    list->Release();  // deletes the list
     e->p_IndexBuffer = nullptr;
   }
+}
+
+u32 GEO_GetTriangleCount(const GRO_tdst_Geometry* geometry) {
+  if (!geometry || !geometry->dst_Element) return 0;
+  u32 total = 0;
+  for (i32 i = 0; i < geometry->l_NbElements; ++i)
+    total += static_cast<u32>(geometry->dst_Element.get()[i].l_NbTriangles);
+  return total;
 }
 
 void GRO_GeometryFree(GRO_tdst_Geometry* g) {
@@ -251,7 +260,12 @@ bool ReadGeometry(Reader& r, GRO_tdst_Geometry* g, u32 v) {
   if (v <= 1) r.Skip(4);
   const u32 marker = r.U32();
   if (!r.ok) return false;
-  if (marker == GRO_Cul_SkinMarker) r.Skip(GRO_ReadSkin(g, r.p));
+  if (marker == GRO_Cul_SkinMarker) {
+    LOA_tdst_Cursor c{r.p, r.end, false};
+    GRO_GeometryLoadBoneTable(&c, g);
+    r.p = c.pc_Cur;
+    if (c.b_Bad) return false;
+  }
   const u32 normalsFlag = v >= 1 ? r.U32() : 0;
   const bool normals = v >= 3 && normalsFlag != 0;
 
@@ -339,7 +353,12 @@ bool ReadGeometry(Reader& r, GRO_tdst_Geometry* g, u32 v) {
     key = r.speed ? 0 : static_cast<i32>(r.U32());
     r.Editor();
     if (!r.ok) return false;
-    if (extraFlags & 4) r.Skip(GRO_ReadGeometryBuffers(g, r.p, key));
+    if (extraFlags & 4) {
+      LOA_tdst_Cursor c{r.p, r.end, false};
+      GRO_GeometryLoadPCData(g, &c, static_cast<u32>(key), true);
+      r.p = c.pc_Cur;
+      if (c.b_Bad) return false;
+    }
   }
   return r.ok;
 }

@@ -88,6 +88,8 @@ void GRO_GeometryAllocArrays(GRO_tdst_Geometry* geometry, bool normals);
 void GRO_ElementAllocTriangles(GRO_tdst_Element* element);
 void GRO_ElementFree(GRO_tdst_Element* element);
 void GRO_GeometryFree(GRO_tdst_Geometry* geometry);
+// The triangles of every element added up; 0 for null.
+u32 GEO_GetTriangleCount(const GRO_tdst_Geometry* geometry);
 
 void GRO_GeometryRegister();
 GRO_tdst_Object* GRO_GeometryLoad(GRO_tdst_Object* header, u8** cursor, WOR_tdst_World* world, u32 version);
@@ -97,10 +99,6 @@ i32 GRO_GeometryPreRender(OBJ_tdst_Visual* visual, GRO_tdst_Object** out);
 void GRO_GeometryRender(OBJ_tdst_GameObject* object);
 void GRO_GeometrySetupColors(GDI_tdst_DisplayData* dd, GRO_tdst_Geometry* geometry, OBJ_tdst_Visual* visual);
 
-// Renderer side of geometries (skins, device buffers, normals).
-u32 GRO_ReadSkin(GRO_tdst_Geometry* geometry, u8* data);
-void GRO_FreeSkin(GRO_tdst_Geometry* geometry);
-void GRO_ApplySkin(GRO_tdst_Geometry* geometry);
-u32 GRO_ReadGeometryBuffers(GRO_tdst_Geometry* geometry, u8* data, i32 key);
-void GRO_ReleaseIndexBuffer(void* buffer);
+// Renderer side of geometries (skinning, normals).
+void GRO_SkinVertices(OBJ_tdst_GameObject* object, GRO_tdst_Geometry* geometry);
 void GRO_ComputeNormals(GRO_tdst_Geometry* geometry, const MATH_tdst_Vector* points);

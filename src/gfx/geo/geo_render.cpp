@@ -7,9 +7,15 @@
 #include "gfx/gdi/display_list.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/light/light.h"
+#include "gfx/light/light_vertex.h"
+#include "engine/ani/ani.h"
 #include "gfx/geo/geo.h"
+#include "gfx/geo/geo_pc.h"
 #include "gfx/mat/mat.h"
 #include "gfx/pcrender/pc_render.h"
+#include "gfx/pcrender/pc_stream.h"
+#include "gfx/pcrender/pc_render_state.h"
+#include "gfx/pcrender/pc_buffer_mgr.h"
 #include "modifiers/mdf/mdf.h"
 
 namespace {
@@ -24,6 +30,7 @@ constexpr u32 kDF_Visible = 0x8;
 constexpr u32 kDF_OverrideMaterial = 0x20;
 constexpr u32 kDF_Lighting = 0x20;
 constexpr u32 kDF_Prelit = 0x40;
+constexpr u32 kDF_Ambient = 0x100;
 constexpr u32 kDF_ComputeNormals = 0x800000;
 constexpr u32 kDF_DisplayListed = 0x01000000;
 // Visual draw-mask bits.
@@ -63,6 +70,40 @@ void GRO_GeometrySetupColors(GDI_tdst_DisplayData* dd, GRO_tdst_Geometry* g, OBJ
   w->ul_Flags &= ~GRO_Cul_WF_ObjectColors;
 }
 
+namespace {
+
+// The lights and ambient colour of a lit object: an animated object's light
+// cache, else the three strongest lights for its position; the vertices are
+// lit when the drawing flags ask for lighting.
+void LightObject(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* o, OBJ_tdst_Visual* v, GRO_tdst_Geometry* g) {
+  LIGHT_tdst_ObjectLights* lights = &LIGHT_gst_ObjectLights;
+  lights->l_Count = lights->l_Count2 = 0;
+  const bool animated = (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) != 0;
+  if (dd->ul_CurrentDrawMask & kDF_Ambient) {
+    if (animated) {
+      OBJ_tdst_GameObject* reference = nullptr;
+      LIGHT_UpdateObjectCache(o, &reference);
+      ANI_tdst_Anim* a = OBJ_pst_GetAnim(o);
+      auto* cache = a ? static_cast<LIGHT_tdst_Cache*>(a->pst_Lighting.get()) : nullptr;
+      GRO_gst_DrawState.ul_Ambient = cache ? cache->ul_Ambient : 0;
+    } else {
+      GRO_gst_DrawState.ul_Ambient = LIGHT_ComputeAmbient(o, &v->st_LinkBlock, &v->uc_VisualFlags,
+                                                          v->pst_RefObject1.get(), v->ul_DrawMask, nullptr, nullptr);
+      LIGHT_SelectStaticLights(&dd->st_LightList, o, lights);
+    }
+  } else if (dd->ul_CurrentDrawMask & kDF_Lighting) {
+    if (!animated) LIGHT_SelectStaticLights(&dd->st_LightList, o, lights);
+  }
+  if (dd->ul_CurrentDrawMask & kDF_Lighting) {
+    // Geometries drawn from their static buffer are lit by the vertex
+    // program; the others on the CPU.
+    PCRenderState::Get().SetLighting(!g->b_NoDeviceBuffer);
+    LIGHT_LightVertices(lights, o);
+  }
+}
+
+}  // namespace
+
 void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
   GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
   OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o);
@@ -85,6 +126,7 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
     return;
   }
 
+  if (v->pst_SharedLighting) GRO_SecondPassRecord(o);
   u32 info = GRO_MaterialGetInfo(m, -1, g);
   if (info & 0x400) info &= ~0x40u;
   if (!(dd->ul_DrawState & (kDS_NoDefer | kDS_Transparent)) && (info & 0xC0) &&
@@ -100,10 +142,10 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
   dd->pst_CurrentPoints = g->dst_Point.get();
   if (!g->dst_Point || g->l_NbPoints <= 0) return;
   if (HasModifiers(o)) MDF_ApplyAll(o, 0);
-  PCRenderState::ResetMode();
+  PCRenderState::Get().ResetMode();
   bool normals = false;
   if (g->p_Skin) {
-    GRO_ApplySkin(g);
+    GRO_SkinVertices(o, g);
     normals = g->l_BufferKind != 3;
   }
   if (normals || ((dd->ul_CurrentDrawMask & kDF_ComputeNormals) && (dd->ul_DrawState & kDS_NormalsDirty)))
@@ -113,6 +155,7 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
 
   if (info & 0x13) {
     GRO_GeometrySetupColors(dd, g, v);
+    if (!(dd->ul_CurrentDrawMask & kDF_Prelit) && (info & 3)) LightObject(dd, o, v, g);
     if (g->b_NoDeviceBuffer) {
       COLOR_FinishVertexColors(g->l_NbPoints, 0);
     } else {
@@ -122,6 +165,10 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
   }
   if (dd->st_Driver.Request) dd->st_Driver.Request(GDI_Cul_Request_SetFog, reinterpret_cast<uintptr_t>(&dd->st_Fog));
 
+  // The static buffer made at load carries the elements' index lists.
+  if (!g->b_NoDeviceBuffer && g->pst_DeviceBuffer)
+    PCStream::Get().Select(g->l_BufferKind == 3 ? 3 : 2, static_cast<PCVertexBufferBase*>(g->pst_DeviceBuffer.get()),
+                           nullptr);
   const u32 saved = dd->ul_CurrentDrawMask;
   GRO_tdst_Element* el = g->dst_Element.get();
   if (!(dd->ul_DrawState & kDS_Transparent) && (info & 0xC0)) {
@@ -154,6 +201,7 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
     dd->ul_CurrentDrawMask = saved;
     dd->ul_DrawState = state;
   }
+  PCRenderState::Get().SetLighting(false);
   w->pul_Colors = w->aul_Colors;
   w->ul_Flags &= ~GRO_Cul_WF_ObjectColors;
 

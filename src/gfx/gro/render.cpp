@@ -10,6 +10,7 @@
 #include "gfx/gdi/display_list.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/gro/gro.h"
+#include "gfx/geo/geo_pc.h"
 #include "gfx/light/light.h"
 #include "modifiers/mdf/mdf.h"
 
@@ -164,6 +165,6 @@ u8* GRO_CollectUsedTextures(GDI_tdst_DisplayData*, u32 size, WOR_tdst_World* wor
     if (MDF_tdst_Modifier* mdf = ModifiersOf(o)) MDF_ListTextures(mdf, used);
   }
   MDF_MarkSharedTextures(used);
-  LIGHT_MarkSharedLightingTextures(used);
+  GRO_SecondPassTexturesMarkUsed(used);
   return used;
 }

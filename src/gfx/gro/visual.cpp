@@ -6,7 +6,7 @@
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
 #include "gfx/gro/gro.h"
-#include "gfx/light/light.h"
+#include "gfx/geo/geo_pc.h"
 #include "gfx/pcrender/pc_render.h"
 
 void OBJ_VisualFreeExtras(OBJ_tdst_Visual* visual) {
@@ -14,7 +14,7 @@ void OBJ_VisualFreeExtras(OBJ_tdst_Visual* visual) {
   MEM_Free(visual->pul_VertexColors.get());
   visual->pul_VertexColors = nullptr;
   if (visual->pst_SharedLighting) {
-    LIGHT_ReleaseSharedRecord(static_cast<LIGHT_tdst_SharedRecord*>(visual->pst_SharedLighting.get()));
+    GRO_SecondPassTextureRelease(static_cast<GRO_tdst_SecondPassTexture*>(visual->pst_SharedLighting.get()));
   }
   visual->pst_SharedLighting = nullptr;
   if (visual->pst_VertexBuffer) PCVertexBuffer_Release(visual->pst_VertexBuffer.get());
@@ -43,6 +43,6 @@ void OBJ_VisualCopy(const OBJ_tdst_Visual* source, OBJ_tdst_Visual* destination)
   // Both visuals now hold the shared lighting record; each releases it once.
   if (destination->pst_SharedLighting) {
     const u32 key = *static_cast<const u32*>(destination->pst_SharedLighting.get());
-    LIGHT_GetSharedRecord(key, false, true, true);
+    GRO_SecondPassTextureGet(key, false, true, true);
   }
 }

@@ -143,10 +143,13 @@ struct LIGHT_tdst_Cache {
   u8 uc_Pad;
   float af_Weight[3];
   u16 uw_Count;
-  u8 uc_Flags;
+  u8 uc_Flags;  // 1 filled, 2 dynamic (every frame), 4 static set (taken once)
   u8 uc_Pad2;
+  P32<LOA_tdst_Handle> pst_SpareHandle;  // never used
+  MATH_tdst_Vector st_Position;          // where the static set was taken
+  u32 ul_Ambient;                        // with alpha 0xFF
 };
-static_assert(sizeof(LIGHT_tdst_Cache) == 44);
+static_assert(sizeof(LIGHT_tdst_Cache) == 64);
 
 // Up to three passes, each moving the strongest remaining light (greatest
 // weight, first on ties, above -1) to the outputs.
@@ -156,21 +159,3 @@ void LIGHT_PickStrongest(OBJ_tdst_GameObject** lights, float* weights, i32 count
 void LIGHT_CacheFade(LIGHT_tdst_Cache* cache, float* frameWeights);
 void LIGHT_CacheFree(LIGHT_tdst_Cache* cache);
 
-// ---------------------------------------------------------------------------
-// Shared lighting records (the renderer's).
-
-// A shared lighting record: {u32 key, data loaded for the key, u16 count}.
-struct LIGHT_tdst_SharedRecord;
-
-// The shared record of a key from the global list; a found record gains a
-// reference when bAddRef is set.
-LIGHT_tdst_SharedRecord* LIGHT_GetSharedRecord(u32 key, bool bCreate, bool bAddRef, bool bNoLoad);
-struct OBJ_tdst_GameObject;
-// Refreshes the lighting of an object lit through another object, once per
-// displayed frame; writes the record the animation part keeps a handle on,
-// or leaves *out null.
-void LIGHT_RefreshLightingObject(OBJ_tdst_GameObject* object, void** out);
-// Drops one reference of a shared record.
-void LIGHT_ReleaseSharedRecord(LIGHT_tdst_SharedRecord* record);
-// Marks (used[i] = 1) the texture of every shared lighting record.
-void LIGHT_MarkSharedLightingTextures(u8* used);

@@ -35,45 +35,8 @@ GRO_tdst_MaterialLayer* FirstLayer(GRO_tdst_SingleMaterial* m) {
 
 
 GRO_tdst_Object* DuplicateNone(GRO_tdst_Object*) { return nullptr; }
-
-GRO_tdst_Object* CreateMulti(i32) {
-  auto* m = static_cast<GRO_tdst_MultiMaterial*>(MEM_AllocZeroed(sizeof(GRO_tdst_MultiMaterial)));
-  return GRO_Init(&m->st_Header, GRO_Cl_MultiMaterial);
-}
-
-GRO_tdst_Object* CreateSingle(i32) {
-  auto* m = static_cast<GRO_tdst_SingleMaterial*>(MEM_AllocZeroed(sizeof(GRO_tdst_SingleMaterial)));
-  m->pst_FirstLayer = P32<GRO_tdst_MaterialLayer>::FromWord(kLayerEnd);
-  return GRO_Init(&m->st_Header, GRO_Cl_SingleMaterial);
-}
-
-i32 ReleaseMulti(GRO_tdst_Object* object) {
-  if (GRO_GetTypeOf(object) != GRO_Cl_MultiMaterial) return 0;
-  if (--object->l_RefCount > 0) return object->l_RefCount;
-  auto* m = reinterpret_cast<GRO_tdst_MultiMaterial*>(object);
-  if (P32<GRO_tdst_SingleMaterial>* subs = m->dpst_SubMaterial.get()) {
-    for (i32 i = 0; i < m->l_NbSubMaterials; ++i)
-      if (subs[i]) GRO_Release(&subs[i]->st_Header);
-    MEM_Free(subs);
-  }
-  LOA_DeleteAddress(object);
-  MEM_Free(object);
-  return 0;
-}
-
-i32 ReleaseSingle(GRO_tdst_Object* object) {
-  if (GRO_GetTypeOf(object) != GRO_Cl_SingleMaterial) return 0;
-  if (--object->l_RefCount > 0) return object->l_RefCount;
-  auto* m = reinterpret_cast<GRO_tdst_SingleMaterial*>(object);
-  for (GRO_tdst_MaterialLayer* l = FirstLayer(m); l;) {
-    GRO_tdst_MaterialLayer* next = NextLayer(l);
-    MEM_Free(l);
-    l = next;
-  }
-  LOA_DeleteAddress(object);
-  MEM_Free(object);
-  return 0;
-}
+GRO_tdst_Object* CreateMulti(i32) { return &GRO_MultiMaterialCreate()->st_Header; }
+GRO_tdst_Object* CreateSingle(i32) { return &GRO_SingleMaterialCreate()->st_Header; }
 
 }  // namespace
 
@@ -101,17 +64,20 @@ u32 GRO_MultiMaterialGetInfo(GRO_tdst_Object* object, i32 index) {
 void GRO_MaterialRegister() {
   GRO_tdst_Type* multi = &GRO_gast_TypeTable[GRO_Cl_MultiMaterial];
   multi->CreateEmpty = CreateMulti;
-  multi->Release = ReleaseMulti;
-  multi->AddRef = GRO_AddRef;
+  multi->CreateFromData = GRO_MultiMaterialCreateFromData;
+  multi->Release = GRO_MultiMaterialRelease;
+  multi->AddRef = GRO_MultiMaterialAddRef;
   multi->GetInfo = GRO_MultiMaterialGetInfo;
   GRO_tdst_Type* single = &GRO_gast_TypeTable[GRO_Cl_SingleMaterial];
   single->CreateEmpty = CreateSingle;
+  single->CreateFromData = GRO_SingleMaterialCreateFromData;
   single->Duplicate = DuplicateNone;
-  single->Release = ReleaseSingle;
+  single->Release = GRO_SingleMaterialRelease;
   single->GetInfo = GRO_SingleMaterialGetInfo;
   GRO_gst_DefaultMaterial = GRO_tdst_SingleMaterial{};
   GRO_Init(&GRO_gst_DefaultMaterial.st_Header, GRO_Cl_SingleMaterial);
   GRO_gst_DefaultMaterial.pst_FirstLayer = P32<GRO_tdst_MaterialLayer>::FromWord(kLayerEnd);
+  GRO_SingleMaterialComputeInfo(&GRO_gst_DefaultMaterial);
 }
 
 namespace {
@@ -195,7 +161,7 @@ GRO_tdst_Object* GRO_MaterialDuplicate(GRO_tdst_Object* material) {
   const i32 type = GRO_GetTypeOf(material);
   if (type == GRO_Cl_MultiMaterial) {
     auto* src = reinterpret_cast<GRO_tdst_MultiMaterial*>(material);
-    auto* copy = reinterpret_cast<GRO_tdst_MultiMaterial*>(CreateMulti(GRO_Cl_MultiMaterial));
+    GRO_tdst_MultiMaterial* copy = GRO_MultiMaterialCreateEmpty();
     copy->ul_Info = src->ul_Info;
     const i32 n = src->l_NbSubMaterials > 0 ? src->l_NbSubMaterials : 0;
     copy->l_NbSubMaterials = n;
@@ -214,18 +180,8 @@ GRO_tdst_Object* GRO_MaterialDuplicate(GRO_tdst_Object* material) {
   }
   if (type != GRO_Cl_SingleMaterial) return nullptr;
   auto* src = reinterpret_cast<GRO_tdst_SingleMaterial*>(material);
-  auto* copy = reinterpret_cast<GRO_tdst_SingleMaterial*>(CreateSingle(GRO_Cl_SingleMaterial));
-  copy->ul_Color = src->ul_Color;
-  copy->ul_MatFlags = src->ul_MatFlags | 0x100;
-  copy->ul_Info = src->ul_Info;
-  P32<GRO_tdst_MaterialLayer>* link = &copy->pst_FirstLayer;
-  for (GRO_tdst_MaterialLayer* l = FirstLayer(src); l; l = NextLayer(l)) {
-    auto* c = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
-    *c = *l;
-    c->pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(kLayerEnd);
-    *link = c;
-    link = &c->pst_Next;
-  }
+  GRO_tdst_SingleMaterial* copy = GRO_SingleMaterialCopy(src);
+  copy->ul_MatFlags |= 0x100;
   return &copy->st_Header;
 }
 

@@ -89,6 +89,28 @@ extern GRO_tdst_DrawState GRO_gst_DrawState;
 extern GRO_tdst_SingleMaterial GRO_gst_DefaultMaterial;
 
 void GRO_MaterialRegister();
+
+// Single materials: creation from a material file, empty creation, a copy
+// that takes a reference on every layer's texture, release, and the
+// information word derived from the layers.
+GRO_tdst_Object* GRO_SingleMaterialCreateFromData(GRO_tdst_Object* header, u8** cursor, WOR_tdst_World* world,
+                                                  u32 version);
+GRO_tdst_SingleMaterial* GRO_SingleMaterialCreate();
+GRO_tdst_SingleMaterial* GRO_SingleMaterialCopy(GRO_tdst_SingleMaterial* source);
+i32 GRO_SingleMaterialRelease(GRO_tdst_Object* object);
+void GRO_SingleMaterialComputeInfo(GRO_tdst_SingleMaterial* material);
+
+// Multi-materials: the sub-materials load after the multi-material through
+// loader requests that fill their slots. A count above 255 becomes 0.
+GRO_tdst_Object* GRO_MultiMaterialCreateFromData(GRO_tdst_Object* header, u8** cursor, WOR_tdst_World* world,
+                                                 u32 version);
+void GRO_MultiMaterialSetCount(GRO_tdst_MultiMaterial* multi, i32 count);
+GRO_tdst_MultiMaterial* GRO_MultiMaterialCreate();       // one null slot
+GRO_tdst_MultiMaterial* GRO_MultiMaterialCreateEmpty();  // no slot
+// AddRef and Release pass through to every non-null sub-material.
+GRO_tdst_Object* GRO_MultiMaterialAddRef(GRO_tdst_Object* multi);
+i32 GRO_MultiMaterialRelease(GRO_tdst_Object* multi);
+
 u32 GRO_MultiMaterialGetInfo(GRO_tdst_Object* multi, i32 index);
 u32 GRO_SingleMaterialGetInfo(GRO_tdst_Object* single, i32 index);
 u32 GRO_MaterialGetInfo(GRO_tdst_Object* material, i32 index, GRO_tdst_Geometry* geometry);

@@ -7,6 +7,7 @@
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
 #include "gfx/mat/mat.h"
+#include "gfx/pcrender/pc_render_state.h"
 #include "gfx/tex/tex.h"
 
 namespace {
@@ -84,6 +85,7 @@ u32 DrawModeOf(GRO_tdst_MaterialLayer* l, GRO_tdst_SingleMaterial* m) {
   u32 mode = l->ul_Flags;
   if (m->ul_MatFlags & 0x40) {
     GRO_gst_DrawState.f_DepthBias = kDepthBias;
+    PCDrawModeState::Get().SetDepthBias(0.0f, kDepthBias);
     mode |= 0x200;
   }
   if (l->ul_Flags & GRO_Cul_LF_SecondPass) mode |= 0x40;
@@ -167,7 +169,9 @@ void GRO_DrawElementLayers(GRO_tdst_Geometry* g, GRO_tdst_Element* e, GRO_tdst_S
       if (next && (next->ul_Flags & GRO_Cul_LF_Combined)) {
         // The next layer goes to the second texture stage of the same pass.
         w->ul_ColorConstant = m->ul_Color & 0xFFFFFF;
+        PCDrawModeState::Get().SetEnvironmentLayer(l);
         drv.DrawElement(e, dd->pst_CurrentPoints, ds->pf_CurrentUVs, count);
+        Xbox_EndEnvironmentLayer();
         l = next;
         continue;
       }
@@ -183,6 +187,7 @@ void GRO_DrawElementLayers(GRO_tdst_Geometry* g, GRO_tdst_Element* e, GRO_tdst_S
     drv.DrawElement(e, dd->pst_CurrentPoints, g->dst_UV.get(), count);
   }
   ds->f_DepthBias = 0.0f;
+  PCDrawModeState::Get().SetDepthBias(0.0f, 0.0f);
   dd->ul_DrawState &= ~0x12u;
 }
 
@@ -210,6 +215,7 @@ void GRO_DrawSpriteLayers(GRO_tdst_Geometry* g, GRO_tdst_SpriteElement* s, GRO_t
     drv.DrawSprites(s, dd->pst_CurrentPoints);
   }
   ds->f_DepthBias = 0.0f;
+  PCDrawModeState::Get().SetDepthBias(0.0f, 0.0f);
   dd->ul_DrawState &= ~0x12u;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/app.h"
+#include "base/memory/allocator.h"
 #include "gfx/pcrender/d3d_error.h"
 
 namespace {
@@ -18,6 +19,15 @@ u32 DeviceBytes(u64 bytes) {
 }  // namespace
 
 // ---------------------------------------------------------------- index buffer
+void* PCIndexBuffer::operator new(size_t size) {
+  return Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), static_cast<u32>(size));
+}
+void PCIndexBuffer::operator delete(void* p) { MEM_Free(p); }
+void* PCVertexBufferBase::operator new(size_t size) {
+  return Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), static_cast<u32>(size));
+}
+void PCVertexBufferBase::operator delete(void* p) { MEM_Free(p); }
+
 PCIndexBuffer::PCIndexBuffer(u32 count) : m_pData(new u16[count]()), m_Count(count) {}
 
 PCIndexBuffer::~PCIndexBuffer() {

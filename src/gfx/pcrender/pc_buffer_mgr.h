@@ -14,6 +14,9 @@ class PCBufferMgr;
 // 16-bit index buffer, counted by references.
 class PCIndexBuffer {
  public:
+  // Engine memory: records that keep a buffer hold it in a 4-byte word.
+  static void* operator new(size_t size);
+  static void operator delete(void* p);
   explicit PCIndexBuffer(u32 count);
   ~PCIndexBuffer();
   void Init(bool bUpload);
@@ -37,6 +40,8 @@ class PCIndexBuffer {
 
 class PCVertexBufferBase {
  public:
+  static void* operator new(size_t size);
+  static void operator delete(void* p);
   PCVertexBufferBase(u32 capacity, u32 stride, u32 fvf);
   virtual ~PCVertexBufferBase();
   virtual void Init(bool bUpload) = 0;

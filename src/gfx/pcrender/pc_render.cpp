@@ -52,8 +52,9 @@ void TellInputDisplaySize(u32 w, u32 h) {
 PCRender* PCRender_GetRenderer() { return &g_Renderer; }
 
 void Xbox_SaveScreenshot() { g_Renderer.SaveBackBufferToFile(); }
-u32 Xbox_GetBackBufferWidth() { return g_Renderer.m_PresentParams.backBufferWidth; }
-u32 Xbox_GetBackBufferHeight() { return g_Renderer.m_PresentParams.backBufferHeight; }
+// 0 while the renderer has no device.
+u32 Xbox_GetBackBufferWidth() { return g_Renderer.m_pDevice ? g_Renderer.m_PresentParams.backBufferWidth : 0; }
+u32 Xbox_GetBackBufferHeight() { return g_Renderer.m_pDevice ? g_Renderer.m_PresentParams.backBufferHeight : 0; }
 
 PCRender::PCRender() {
   m_PresentParams.backBufferWidth = 0;
@@ -301,9 +302,9 @@ void PCRender::Clear(u32 flags, u32 color, float z, float stencil) {
   v[2] = {w, h, 0.0f, 1.0f, 0};
   v[3] = {0.0f, h, 0.0f, 1.0f, 0};
   vb->Upload();
-  PCRenderState::ResetMode();
+  PCRenderState::Get().ResetMode();
   PCStream::Get().Select(8, vb, nullptr);
-  PCRenderState::Commit();
+  PCRenderState::Get().Commit();
   PCDrawModeState::Get().Apply(0x800);
   PCIndexBuffer* ib = PCBufferMgr::Get().GetQuadIndexBuffer(1);
   ib->Upload();
@@ -377,7 +378,7 @@ void PCRender::ResetDevice() {
   VertexShaderMgr::Get().Init(m_pDevice);
   PixelShaderMgr::Get().Init(m_pDevice);
   PCTextureMgr::Get().RestoreAfterReset();
-  PCRenderState::SetDevice(m_pDevice);
+  PCRenderState::Get().SetDevice(m_pDevice);
   PCOffscreenTarget::Get().Create();
   PCOcclusionMgr::Get().Init(m_pDevice);
   ShadowMgr::Get().SetDevice(m_pDevice);

@@ -1,6 +1,8 @@
 // The PC renderer.
 #pragma once
 #include "base/math/math.h"
+#include "gfx/pcrender/pc_graphics.h"
+#include "gfx/pcrender/pc_render_state.h"
 #include "platform/gpu/device.h"
 #include "platform/types.h"
 
@@ -34,6 +36,9 @@ class PCRender {
   // flags: 1 colour, 2 depth and stencil, 4 alpha.
   void Clear(u32 flags, u32 color, float z, float stencil);
   void SetGamma(float gamma);
+  // Draws `count` primitives from the pending vertices of the dynamic
+  // element buffer.
+  void DrawDynamic(u32 primitive, u32 count);
   // Saves the front buffer as the next numbered screenshot bitmap.
   void SaveBackBufferToFile();
   gpu::Device* GetDevice() const { return m_pDevice; }
@@ -68,15 +73,6 @@ void Xbox_SaveScreenshot();
 u32 Xbox_GetBackBufferWidth();
 u32 Xbox_GetBackBufferHeight();
 
-// The render-state cache of the renderer.
-class PCRenderState {
- public:
-  // Resets the mode word before a batch of screen-space or effect drawing.
-  static void ResetMode();
-  static void SetDevice(gpu::Device* device);
-  static void Commit();
-};
-
 // A renderer vertex buffer held by visuals: one more use, and the release
 // of one use (frees it at zero).
 void PCVertexBuffer_AddRef(void* buffer);
@@ -85,35 +81,16 @@ void PCVertexBuffer_Release(void* buffer);
 // The renderer of the main display; null while there is none.
 PCRender* PCRender_GetRenderer();
 
-// The renderer's routines of the driver table (GDI_InstallPCDriver).
-i32 Xbox_Init(plat::Window* window, GDI_tdst_DisplayData* dd);
-i32 Xbox_Close(GDI_tdst_DisplayData* dd);
-i32 Xbox_Clear(u32 mode, u32 color);
-i32 Xbox_DrawRectangle(float x, float y, float width, float height, u32 color, u32 blendMode);
-void Xbox_Flip();
-i32 Xbox_SetMatrix(const MATH_tdst_Matrix* matrix);
-void Xbox_SetCamera(CAM_tdst_Camera* camera);
-i32 Xbox_DrawElement(const void* element, const MATH_tdst_Vector* points, const void* uvs, u32 pointCount);
-u32 Xbox_l_Request(u32 id, uintptr_t argument);
-void Xbox_SetDrawMode(i16 texture, u32 flags, u32 color);
-i32 Xbox_DrawSprites(const void* spriteList, const MATH_tdst_Vector* points);
-i32 Xbox_LoadTexture(GDI_tdst_DisplayData* dd, TEX_tdst_Texture* texture, TEX_tdst_FileInfo* info, i16 slot);
-i32 Xbox_LoadPalette(GDI_tdst_DisplayData* dd, TEX_tdst_Palette* palette, i16 slot);
-i32 Xbox_SetTexturePalette(GDI_tdst_DisplayData* dd, i16 texture, i16 baseTexture, i16 palette, i16 source);
-i32 Xbox_UnloadTexture(GDI_tdst_DisplayData* dd, i16 slot);
-i32 Xbox_UnloadPalette(GDI_tdst_DisplayData* dd, i16 slot);
-void Xbox_SetRenderTarget(i32 target, i32 flag);
+// The hardware lights of the object being drawn: whether the renderer lights
+// vertices itself, and the current light (LIGHT_gpst_CurrentLight, colour
+// and object-space matrix) given to the next free of its four slots.
+bool Xbox_HardwareLightingOn();
+void Xbox_AddHardwareLight(u32 kind);
 
-// A renderer vertex buffer of count x stride bytes filled from data (use
-// count 1), or null.
-void* PCRender_CreateVisualBuffer(u32 count, u32 stride, const u8* data);
-
-// The passes of a view after its objects: effects, the three full-screen
-// post effects (each only when the renderer settings enable it), and the
-// end of the view (letterbox bars).
+// The passes of a view after its objects: effects and the three full-screen
+// post effects (each only when the renderer settings enable it).
 void PCRender_EffectPass();
 bool PCRender_PostEffectEnabled(i32 index);
 void PCRender_PostEffect1(void* effect);
 void PCRender_PostEffect2(void* effect);
 void PCRender_PostEffect3(void* effect);
-void PCRender_EndView(GDI_tdst_DisplayData* dd);

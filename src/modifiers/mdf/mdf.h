@@ -79,3 +79,11 @@ void MDF_DisplayPassB();
 void MDF_DisplayPassC();
 void MDF_DisplayPassD();
 void MDF_DisplayPassE();
+
+// The type number of a modifier (its type row's id), its flags word set
+// and cleared, the target object of a type-11 modifier, and the reset of a
+// sound trigger volume (type 15) before it is switched off.
+int MDF_GetTypeId(MDF_tdst_Modifier* modifier);
+void MDF_SetFlags(MDF_tdst_Modifier* modifier, unsigned set, unsigned clear);
+void MDF_SetTargetObject(MDF_tdst_Modifier* modifier, OBJ_tdst_GameObject* target);
+void MDF_SoundVolume_Reset(MDF_tdst_Modifier* modifier);

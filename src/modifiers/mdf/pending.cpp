@@ -34,3 +34,7 @@ void MDF_DisplayPassB() {}
 void MDF_DisplayPassC() {}
 void MDF_DisplayPassD() {}
 void MDF_DisplayPassE() {}
+int MDF_GetTypeId(MDF_tdst_Modifier*) { return -1; }
+void MDF_SetFlags(MDF_tdst_Modifier*, unsigned, unsigned) {}
+void MDF_SetTargetObject(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) {}
+void MDF_SoundVolume_Reset(MDF_tdst_Modifier*) {}

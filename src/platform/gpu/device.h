@@ -208,6 +208,7 @@ enum StageArg : u32 {
 enum SamplerState : u32 {
   kSampAddressU = 1,
   kSampAddressV = 2,
+  kSampBorderColor = 4,  // ARGB
   kSampMagFilter = 5,
   kSampMinFilter = 6,
   kSampMipFilter = 7,
@@ -228,6 +229,7 @@ enum DeclType : u8 {
   kDeclFloat3 = 2,
   kDeclFloat4 = 3,
   kDeclColor = 4,  // 32-bit ARGB word, read as four 0..1 values
+  kDeclShort4 = 7,  // four signed 16-bit integers, read as their values
   kDeclUnused = 17,
 };
 enum DeclUsage : u8 {

@@ -19,10 +19,14 @@
 // the second thread's first call is not ordered with it).
 #include <SDL.h>
 #include <epoxy/gl.h>
+#if defined(TARVEK_ASAN)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -225,6 +229,7 @@ u32 ElementBytes(u8 type) {
     case kDeclFloat3: return 12;
     case kDeclFloat4: return 16;
     case kDeclColor: return 4;
+    case kDeclShort4: return 8;
     default: return 0;
   }
 }
@@ -1519,9 +1524,11 @@ std::vector<u32> GlDevice::FixedPixelKey() const {
 
 GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const std::vector<u32>& pixelKey,
                                         std::string* log) {
-  (void)pretransformed;
+  // Pre-transformed vertices bypass the vertex program, as on the
+  // original device.
+  GlVertexShader* const vsUsed = pretransformed ? nullptr : vs_;
   std::string key;
-  if (vs_) key = "v" + std::to_string(vs_->id);
+  if (vsUsed) key = "v" + std::to_string(vsUsed->id);
   else key = "f" + std::to_string(fixedFvf);
   if (ps_) {
     key += "p" + std::to_string(ps_->id);
@@ -1533,8 +1540,8 @@ GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const
   if (it != programs_.end()) return &it->second;
 
   GLuint vs = 0, fs = 0;
-  if (vs_) {
-    vs = vs_->shader;
+  if (vsUsed) {
+    vs = vsUsed->shader;
   } else {
     auto f = fixedVs_.find(fixedFvf);
     if (f == fixedVs_.end()) {
@@ -1556,7 +1563,7 @@ GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const
     fs = f->second;
   }
   Program p;
-  p.vsId = vs_ ? vs_->id : 0;
+  p.vsId = vsUsed ? vsUsed->id : 0;
   p.psId = ps_ ? ps_->id : 0;
   p.name = glCreateProgram();
   glAttachShader(p.name, vs);
@@ -1711,7 +1718,7 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
   for (GLuint i = 0; i < 16; ++i) glDisableVertexAttribArray(i);
   for (const VertexElement& e : elements) {
     int location = -1;
-    if (vs_) {
+    if (vs_ && !pretransformed) {
       for (const ShaderInput& in : vs_->info.inputs)
         if (in.usage == e.usage && in.usageIndex == e.usageIndex) location = in.reg;
     } else {
@@ -1726,6 +1733,8 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
     glEnableVertexAttribArray(loc);
     if (e.type == kDeclColor)
       glVertexAttribPointer(loc, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(offset));
+    else if (e.type == kDeclShort4)
+      glVertexAttribPointer(loc, 4, GL_SHORT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
     else
       glVertexAttribPointer(loc, static_cast<GLint>(ElementBytes(e.type) / 4), GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<const void*>(offset));
@@ -1777,8 +1786,24 @@ Result GlDevice::DrawIndexedPrimitive(u32 type, i32 baseVertex, u32, u32, u32 st
 // ---------------------------------------------------------------- system
 namespace {
 
+// Mesa keeps allocations for the life of the process on stacks the leak
+// checker cannot walk: under the sanitizers the driver rasterises on the
+// drawing thread and the thread's allocations stay out of the leak check
+// while a system (and so its devices) lives.
 class GlSystem : public System {
  public:
+  GlSystem() {
+#if defined(TARVEK_ASAN)
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    __lsan_disable();
+#endif
+  }
+  ~GlSystem() override {
+#if defined(TARVEK_ASAN)
+    __lsan_enable();
+#endif
+  }
   u32 GetAdapterCount() override { return 1; }
 
   Result GetAdapterIdentifier(u32 adapter, AdapterInfo* out) override {

@@ -21,6 +21,10 @@ CMusicManager* CMusicManager::GetInstance() {
   return &instance;
 }
 void CMusicManager::Update() {}
+void CMusicManager::GetCurrentMusic(i32* slot, i32* playId) {
+  if (slot) *slot = 7;
+  if (playId) *playId = -1;
+}
 CVoiceManager* CVoiceManager::GetInstance() {
   static CVoiceManager instance;
   return &instance;
@@ -30,6 +34,7 @@ void CVoiceManager::StopObjectVoices(OBJ_tdst_GameObject*) {}
 
 i32 SNDI_PlayEditorEventAt(i32, OBJ_tdst_GameObject*, i32, u32, i32) { return -1; }
 i32 SNDI_IsPlaying(i32) { return 0; }
+float SND_fn_rGetPlayTime(i32) { return 0.0f; }
 i32 SNDI_PlayEvent(OBJ_tdst_GameObject*, i32, u32, i32) { return -1; }
 void SNDI_FreeSoundData(OBJ_tdst_SoundData**) {}
 void SNDI_StopObjectSounds(OBJ_tdst_GameObject*, i32) {}

@@ -24,6 +24,8 @@ class CMusicManager {
  public:
   static CMusicManager* GetInstance();
   void Update();
+  // The slot of the current music (7: none) and its play id (-1: none).
+  void GetCurrentMusic(i32* slot, i32* playId);
 };
 
 struct OBJ_tdst_GameObject;
@@ -43,6 +45,8 @@ struct OBJ_tdst_SoundData;
 i32 SNDI_PlayEditorEventAt(i32 category, OBJ_tdst_GameObject* object, i32 mode, u32 soundId, i32 flags);
 // 1 while the sound of the play id plays.
 i32 SNDI_IsPlaying(i32 playId);
+// Seconds played of the sound of the play id.
+float SND_fn_rGetPlayTime(i32 playId);
 // Plays a sound event on an object in a category; the play id, or -1.
 i32 SNDI_PlayEvent(OBJ_tdst_GameObject* object, i32 category, u32 event, i32 force);
 // Frees an object's sound record and nulls the slot.

@@ -165,6 +165,16 @@ TEST_F(TableTest, AppendGrowsWhenFull) {
   for (u32 i = 1; i <= 600; ++i) ASSERT_EQ(TAB_pul_Base(t)[i - 1], W(i));
 }
 
+TEST_F(TableTest, KeyTablesGrowByATruncatedTenthPlusOne) {
+  TAB_tdst_Table* t = NewKeyTable(505);
+  for (u32 i = 1; i <= 505; ++i) TAB_KeyTable_Add(t, i * 4, i);
+  EXPECT_EQ(Capacity(t), 505u);
+  TAB_KeyTable_Add(t, 506 * 4, 506);
+  // 1.1 x 505 = 555.5: truncated 555, plus 1 (a pointer table rounds: 557).
+  EXPECT_EQ(Capacity(t), 556u);
+  for (u32 i = 1; i <= 506; ++i) ASSERT_EQ(TAB_pst_KeyBase(t)[i - 1].ul_Value, i);
+}
+
 TEST_F(TableTest, KeyTables) {
   TAB_tdst_Table* t = NewKeyTable(2);
   TAB_KeyTable_Add(t, 0x100, 7);

@@ -343,3 +343,22 @@ TEST_F(GeoBigfile, TheGraphicObjectLoaderBuildsAGeometry) {
 }
 
 }  // namespace
+
+TEST(GeoFile, TriangleCountAddsUpEveryElement) {
+  GRO_InitTypeTable();
+  GRO_MaterialRegister();
+  GRO_GeometryRegister();
+  EXPECT_EQ(GEO_GetTriangleCount(nullptr), 0u);
+  GRO_tdst_Geometry* empty = GRO_GeometryCreate(3, 0, 0, 0);
+  EXPECT_EQ(GEO_GetTriangleCount(empty), 0u);
+  Free(empty);
+
+  GRO_tdst_Geometry* g = GRO_GeometryCreate(4, 0, 3, 0);
+  const i32 counts[3] = {7, 0, 12};
+  for (i32 i = 0; i < 3; ++i) {
+    g->dst_Element.get()[i].l_NbTriangles = counts[i];
+    GRO_ElementAllocTriangles(&g->dst_Element.get()[i]);
+  }
+  EXPECT_EQ(GEO_GetTriangleCount(g), 19u);
+  Free(g);
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/pcrender/pc_buffer_mgr.h"
+#include "gfx/pcrender/pc_stream.h"
 #include "gfx/pcrender/pixel_shader_mgr.h"
 #include "gfx/pcrender/render_fixture.h"
 #include "gfx/pcrender/vertex_shader_mgr.h"
@@ -36,6 +37,9 @@ class RenderLifecycle : public test::RenderTest {
     PCRender_gpfnCreateSystem = NextSystem;
   }
   void TearDown() override {
+    // The single objects a reset gave this device let it go.
+    PCStream::Get().Release();
+    PCRenderState::Get().SetDevice(nullptr);
     PCBufferMgr::Get().Shutdown();
     PixelShaderMgr::Get().ReleaseDeviceObjects();
     VertexShaderMgr::Get().ReleaseDeviceObjects();

@@ -1,0 +1,57 @@
+// Small helpers of the library handlers: the applied object, arguments
+// taken whole, results pushed with their type rows.
+#pragma once
+#include <cstring>
+
+#include "ai/interp/ai_exec.h"
+#include "ai/interp/ai_records.h"
+#include "ai/interp/ai_stack.h"
+#include "ai/interp/ai_tables.h"
+#include "base/math/math.h"
+#include "platform/p32.h"
+
+struct OBJ_tdst_GameObject;
+
+namespace ailib {
+
+inline AI_tdst_Node* Next(AI_tdst_Node* node) { return node + 1; }
+
+// The applied object; the applied pair goes back to the current pair.
+inline OBJ_tdst_GameObject* TakeApplied() {
+  OBJ_tdst_GameObject* o = AI_gpst_ApplyGameObject;
+  AI_ResetApplied();
+  return o;
+}
+
+// The first word of the top value, taken whole.
+inline u32 TakeWord() {
+  u8 v[64] = {};
+  AI_TakeValue(v);
+  u32 w;
+  std::memcpy(&w, v, 4);
+  return w;
+}
+
+inline OBJ_tdst_GameObject* TakeObject() { return plat::WordToPtr<OBJ_tdst_GameObject>(TakeWord()); }
+
+inline MATH_tdst_Vector TakeVector() {
+  MATH_tdst_Vector v;
+  AI_TakeVector(&v);
+  return v;
+}
+
+// A variable passed by reference: where its value lives (the slot's copy
+// when it is not a reference).
+inline u8* TakeRef() {
+  AI_tdst_StackEntry e = AI_PopEntry();
+  return e.pv_Value;
+}
+
+inline void PushObject(OBJ_tdst_GameObject* o) {
+  const u32 w = plat::PtrToWord(o);
+  AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
+}
+
+inline void PushVector(const MATH_tdst_Vector& v) { AI_PushVector(&v); }
+
+}  // namespace ailib

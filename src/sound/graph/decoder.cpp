@@ -1,0 +1,290 @@
+#include "sound/graph/decoder.h"
+
+#include <cstring>
+
+#include "sound/graph/adpcm.h"
+#include "sound/tool/snd_tool.h"
+
+namespace {
+
+const i16 kImaStep[89] = {
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
+    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
+    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
+    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
+    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
+    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+const i8 kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+
+i16 ReadI16(const u8* p) { return static_cast<i16>(u16{p[0]} | (u16{p[1]} << 8)); }
+
+}  // namespace
+
+i16 SND_fn_wImaDecode(TImaAdpcm::Channel* c, u32 code) {
+  code &= 15;
+  i32 q = kImaStep[c->uc_Index];
+  i32 index = c->uc_Index + kImaIndex[code];
+  c->uc_Index = static_cast<u8>(index < 0 ? 0 : (index > 88 ? 88 : index));
+  i32 d = (q * static_cast<i32>((code & 7) * 2 + 1)) >> 3;
+  i32 p = (code & 8) ? c->w_Predictor - d : c->w_Predictor + d;
+  c->w_Predictor = static_cast<i16>(p > 32767 ? 32767 : (p < -32768 ? -32768 : p));
+  return c->w_Predictor;
+}
+
+// ---------------------------------------------------------------- PCM
+
+bool TPcmDecoder::SetFormat(const TFormat* format) {
+  if (!TNode::SetFormat(format) || format->uw_Bits != 16) return false;
+  m_ulShift = format->uw_Channels;
+  return true;
+}
+
+void TPcmDecoder::SetPosition(SndReal t) {
+  if (!m_pInput) return;
+  SndReal frames = SND_fn_rMulRealRealSnd(static_cast<SndReal>(m_stFormat.ul_Rate), t);
+  m_pInput->SetPosByte(static_cast<SndReal>(static_cast<u32>(frames) << m_ulShift));
+}
+
+SndReal TPcmDecoder::GetPosition() {
+  if (m_lState == NODE_ENDED) return SND_C_PosEnded;
+  if (!m_pInput) return SND_C_PosUnknown;
+  SndReal bytes = m_pInput->GetPosByte();
+  if (bytes < 0) return bytes;
+  return SND_fn_rDivRealRealSnd(bytes >> m_ulShift, static_cast<SndReal>(m_stFormat.ul_Rate));
+}
+
+i32 TPcmDecoder::GetData(TBuffer* out, u32* count, TNode*) {
+  *count = 0;
+  if (m_lState == NODE_PAUSED || m_lState == NODE_ENDED) return m_lState;
+  if (!m_pInput) return GD_ERROR;
+  m_stRequest = {out->ul_Count << m_ulShift, out->p_Data};
+  u32 bytes = 0;
+  i32 code = m_pInput->Read(&m_stRequest, &bytes, this);
+  if (bytes > m_stRequest.ul_Count) bytes = m_stRequest.ul_Count;
+  *count = bytes >> m_ulShift;
+  return code;
+}
+
+u32 TPcmDecoder::GetReadSize() {
+  SndReal frames = SND_fn_rMulRealRealSnd(static_cast<SndReal>(m_stFormat.ul_Rate), SndToolGetBufferDuration());
+  return static_cast<u32>(frames) * m_stFormat.uw_Channels * 2u;
+}
+
+// ---------------------------------------------------------------- IMA-ADPCM
+
+TImaAdpcm::~TImaAdpcm() { SND_fn_vFreeSnd(m_pInputBuffer); }
+
+bool TImaAdpcm::SetFormat(const TFormat* format) {
+  if (!TNode::SetFormat(format) || format->uw_Bits != 16) return false;
+  m_ulShift = format->uw_Channels;
+  m_bStereo = format->uw_Channels != 1;
+  return true;
+}
+
+bool TImaAdpcm::AllocateInput() {
+  u32 bytes = (1024u << m_stFormat.uw_Channels) / 4;
+  m_pInputBuffer = static_cast<u8*>(SND_fn_pvReAllocSnd(m_pInputBuffer, bytes));
+  m_ulInputCapacity = bytes;
+  return m_pInputBuffer != nullptr;
+}
+
+SndReal TImaAdpcm::GetPosition() {
+  if (m_lState == NODE_ENDED) return SND_C_PosEnded;
+  return SND_fn_rDivRealRealSnd(static_cast<SndReal>(m_ulPosition), static_cast<SndReal>(m_stFormat.ul_Rate));
+}
+
+void TImaAdpcm::Reset() {
+  TNode::Reset();
+  m_pInput = nullptr;
+  m_lInputCount = 0;
+  m_ulShift = 0;
+  m_ulPosition = 0;
+  m_bHeld = 0;
+  m_bHeaderRead = 0;
+  m_bFinalPending = 0;
+  m_ulRawLeft = 10;
+}
+
+u32 TImaAdpcm::GetReadSize() {
+  SndReal frames = SND_fn_rMulRealRealSnd(static_cast<SndReal>(m_stFormat.ul_Rate), SndToolGetBufferDuration());
+  return static_cast<u32>(frames) * m_stFormat.uw_Channels * 2u / 4 + 1;
+}
+
+void TImaAdpcm::PutSample(i16* out, u32* written, i16 s) {
+  // A lone sample fills a whole frame (both channels of a stereo stream).
+  for (u32 ch = 0; ch < (m_bStereo ? 2u : 1u); ++ch) out[*written * (m_bStereo ? 2 : 1) + ch] = s;
+  ++*written;
+}
+
+bool TImaAdpcm::Flush(i16* out, u32 n, u32* written) {
+  if (m_bHeld) {
+    if (*written >= n) return false;
+    PutSample(out, written, m_wHeld);
+    m_bHeld = 0;
+  }
+  if (m_aucHeader[24] == 1) {
+    if (*written >= n) return false;
+    PutSample(out, written, ReadI16(m_aucHeader + 26));
+    m_aucHeader[24] = 0;
+  }
+  return true;
+}
+
+i32 TImaAdpcm::GetData(TBuffer* out, u32* count, TNode*) {
+  *count = 0;
+  if (m_lState == NODE_PAUSED || m_lState == NODE_ENDED) return m_lState;
+  const u32 n = out->ul_Count;
+  if (n == 0) return GD_OK;
+  if (!m_pInput) return GD_ERROR;
+  i16* dst = static_cast<i16*>(out->p_Data);
+  const u32 frameBytes = m_bStereo ? 4u : 2u;
+  u32 written = 0;
+
+  if (m_bFinalPending) {
+    // What does not fit waits for the next call rather than being lost.
+    bool all = Flush(dst, n, &written);
+    m_ulPosition += written;
+    *count = written;
+    if (!all) return GD_OK;
+    m_bFinalPending = 0;
+    m_lState = NODE_ENDED;
+    return GD_LAST;
+  }
+
+  // Plan the block: raw frames, then coded frames (mono: an even number of
+  // samples, the surplus one held back).
+  const u32 m = m_ulRawLeft < n ? m_ulRawLeft : n;
+  i64 d64 = static_cast<i64>(n) - (m_bHeld ? 1 : 0) - m_ulRawLeft;
+  u32 d = d64 > 0 ? static_cast<u32>(d64) : 0;
+  bool surplus = false;
+  if (!m_bStereo && (d & 1)) {
+    ++d;
+    surplus = true;
+  }
+  const u32 headerBytes = m_bHeaderRead ? 0 : 28;
+  const u64 codedBytes = m_bStereo ? d : d / 2;
+  const u64 want = headerBytes + u64{m} * frameBytes + codedBytes;
+  if (want > 0x7FFFFFFFu) return GD_ERROR;
+  if (want > m_ulInputCapacity) {
+    m_pInputBuffer = static_cast<u8*>(SND_fn_pvReAllocSnd(m_pInputBuffer, static_cast<u32>(want)));
+    m_ulInputCapacity = static_cast<u32>(want);
+  }
+  if (!m_pInputBuffer) {
+    SND_fn_vDisplayError(10, "IMA input buffer is not valid.");
+    m_lState = NODE_ENDED;
+    return GD_ERROR;
+  }
+
+  TBuffer request = {static_cast<u32>(want), m_pInputBuffer};
+  u32 got = 0;
+  i32 code = m_pInput->Read(&request, &got, this);
+  if (got > want) got = static_cast<u32>(want);
+
+  if (code == GD_OK || code == GD_LAST || code == GD_NEAR_END) {
+    const u8* in = m_pInputBuffer;
+    u32 left = got;
+    if (!m_bHeaderRead) {
+      const u32 resId = SND_fn_ulOwnerResourceId(m_pOwner);
+      const char* bad = nullptr;
+      if (left < 28) bad = "TImaAdpcm: Incoherency in IMA-ADPCM resource header (res id 0x%x).";
+      else if (in[0] != 5) bad = "TImaAdpcm: IMA-ADPCM version seems to be too old (res id 0x%x).";
+      else if ((in[12] == 1) != (m_bStereo != 0)) bad = "TImaAdpcm: Incoherency in IMA-ADPCM resource header (res id 0x%x).";
+      if (bad) {
+        SND_fn_vDisplayError(8, SND_fn_szFormatSnd(bad, resId));
+        m_lState = NODE_ENDED;
+        return GD_ERROR;
+      }
+      std::memcpy(m_aucHeader, in, 28);
+      m_astChannel[0] = {ReadI16(in + 16), static_cast<u8>(in[18] > 88 ? 88 : in[18])};
+      m_astChannel[1] = {ReadI16(in + 20), static_cast<u8>(in[22] > 88 ? 88 : in[22])};
+      m_bHeaderRead = 1;
+      in += 28;
+      left -= 28;
+    }
+    // Raw frames, as many as arrived.
+    u32 raw = left / frameBytes < m ? left / frameBytes : m;
+    std::memcpy(dst, in, u64{raw} * frameBytes);
+    written = raw;
+    m_ulRawLeft -= raw;
+    in += u64{raw} * frameBytes;
+    left -= raw * frameBytes;
+    if (raw == m) {
+      if (m_bHeld && written < n) {
+        PutSample(dst, &written, m_wHeld);
+        m_bHeld = 0;
+      }
+      // Coded bytes: the planned surplus byte only when all of them came.
+      u32 bytes = left < codedBytes ? left : static_cast<u32>(codedBytes);
+      bool splitLast = surplus && bytes == codedBytes && bytes > 0;
+      u32 whole = splitLast ? bytes - 1 : bytes;
+      for (u32 i = 0; i < whole && written < n; ++i) {
+        u8 b = in[i];
+        if (m_bStereo) {
+          dst[written * 2] = SND_fn_wImaDecode(&m_astChannel[0], b >> 4);
+          dst[written * 2 + 1] = SND_fn_wImaDecode(&m_astChannel[1], b & 15);
+          ++written;
+        } else {
+          dst[written++] = SND_fn_wImaDecode(&m_astChannel[0], b >> 4);
+          i16 second = SND_fn_wImaDecode(&m_astChannel[0], b & 15);
+          if (written < n) dst[written++] = second;
+          else {
+            m_wHeld = second;
+            m_bHeld = 1;
+          }
+        }
+      }
+      if (splitLast) {
+        u8 b = in[bytes - 1];
+        i16 first = SND_fn_wImaDecode(&m_astChannel[0], b >> 4);
+        m_wHeld = SND_fn_wImaDecode(&m_astChannel[0], b & 15);
+        m_bHeld = 1;
+        if (written < n) dst[written++] = first;
+      }
+    }
+    if (code == GD_LAST) {
+      if (!Flush(dst, n, &written)) {
+        m_bFinalPending = 1;
+        code = GD_OK;
+      } else {
+        m_lState = NODE_ENDED;
+      }
+    }
+  } else if (code != GD_STARVED) {
+    m_lState = NODE_ENDED;
+  }
+  m_ulPosition += written;
+  *count = written;
+  return code;
+}
+
+// ---------------------------------------------------------------- factory
+
+i32 Create_TDecoder(TDecoder** out, const TFormat* format, i32 type, void* owner) {
+  TDecoder* d = nullptr;
+  switch (type) {
+    case 1:
+      d = SND_NewNode<TPcmDecoder>();
+      break;
+    case 2:
+      d = SND_NewNode<TAdpcmDecoder>();
+      break;
+    case 3:
+      d = SND_NewNode<TImaAdpcm>();
+      break;
+    case 4:
+      return -1;
+    default:
+      SND_fn_vDisplayError(24, "Create_TDecoder : Invalid decoder type");
+      return -1;
+  }
+  d->SetOwner(owner);
+  bool ok = d->SetFormat(format);
+  if (ok && type == 3) ok = static_cast<TImaAdpcm*>(d)->AllocateInput();
+  if (!ok) {
+    TNode* n = d;
+    TNode_Destroy(&n);
+    return -1;
+  }
+  *out = d;
+  return 0;
+}

@@ -1,0 +1,303 @@
+// The action family on the demo rig: a loaded owner whose kit holds two
+// actions of one 30-frame item each.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ai/interp/ai.h"
+#include "ai/interp/ai_exec.h"
+#include "ai/interp/ai_handlers.h"
+#include "ai/interp/ai_stack.h"
+#include "ai/interp/ai_tables.h"
+#include "ai/library/ai_act.h"
+#include "ani/ani_writer.h"
+#include "base/big_fixture.h"
+#include "base/clock/engine_clock.h"
+#include "base/memory/allocator.h"
+#include "engine/ani/ani.h"
+#include "engine/obj/gao_load.h"
+#include "engine/obj/obj.h"
+#include "engine/world/world.h"
+#include "engine/world/world_manage.h"
+
+namespace {
+
+class AiAct : public bigtest::BigTest {
+ protected:
+  void SetUp() override {
+    BigTest::SetUp();
+    AI_InitGlobals();
+    AI_ResetContext();
+    bigtool::BigFileBuilder b;
+    for (auto& [key, bytes] : anitool::RigFiles(keys_)) b.AddFile(key, bytes);
+    Open(b);
+    world_ = WOR_World_New();
+    WOR_World_Init(world_, 16, true);
+    WOR_gpst_CurrentWorld = world_;
+    WOR_gpst_ContainerWorld = world_;
+    P32<void> slot;
+    LOA_AddRequest(keys_.owner, &slot, OBJ_LoadGaoFile, LOA_kMustExist);
+    LOA_Resolve();
+    owner_ = static_cast<OBJ_tdst_GameObject*>(slot.get());
+    ASSERT_NE(owner_, nullptr);
+    WOR_PrepareObject(world_, owner_, false, true);
+    anim_ = OBJ_pst_GetAnim(owner_);
+    ASSERT_NE(anim_, nullptr);
+    kit_ = anim_->pst_ActionKit.get();
+    ASSERT_NE(kit_, nullptr);
+    ASSERT_EQ(kit_->uw_NbActions, 2);
+  }
+  void TearDown() override {
+    for (auto* o : others_) OBJ_GameObject_Remove(o, 0);
+    if (owner_) {
+      WOR_DetachObject(world_, owner_);
+      OBJ_GameObject_Remove(owner_, 0);
+    }
+    if (world_) WOR_FreeWorld(world_);
+    WOR_FlushDeferredDeletions(1);
+    WOR_gpst_CurrentWorld = nullptr;
+    WOR_gpst_ContainerWorld = nullptr;
+    EVE_gb_WorldUpdate = 0;
+    AI_ResetContext();
+    AI_CloseGlobals();
+    BigTest::TearDown();
+  }
+  ACT_tdst_Action* Action(u32 i) { return kit_->apst_Actions[i].get(); }
+  ANI_tdst_Layer* Layer0() { return ANI_pst_GetLayer(anim_, 0); }
+
+  // An animated object whose kit has the given actions (references added).
+  OBJ_tdst_GameObject* WithKit(const std::vector<ACT_tdst_Action*>& actions) {
+    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject |
+                                                   OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Anims);
+    others_.push_back(o);
+    if (!o->pst_Body->pst_VisualOrAnim) o->pst_Body->pst_VisualOrAnim = ANI_Create();
+    ANI_tdst_Anim* a = OBJ_pst_GetAnim(o);
+    auto* kit = static_cast<ACT_tdst_ActionKit*>(MEM_AllocZeroed(8 + 4 * actions.size()));
+    kit->uw_NbActions = static_cast<u16>(actions.size());
+    kit->uw_RefCount = 1;
+    for (size_t i = 0; i < actions.size(); ++i) {
+      kit->apst_Actions[i] = actions[i];
+      ACT_ActionAddRef(actions[i]);
+    }
+    a->pst_ActionKit = kit;
+    return o;
+  }
+
+  void Call(OBJ_tdst_GameObject* o, u16 id, std::vector<i32> ints = {}, std::vector<float> floats = {},
+            OBJ_tdst_GameObject* arg = nullptr) {
+    AI_gpst_ApplyGameObject = o;
+    if (arg) {
+      const u32 w = plat::PtrToWord(arg);
+      AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
+    }
+    for (i32 v : ints) AI_PushInt(v);
+    for (float v : floats) AI_PushFloat(v);
+    node_[0] = {0, static_cast<i16>(AI_gaw_IdToRow[id]), 0, 3};
+    EXPECT_EQ(AI_EvalCat_Function(&node_[0]), &node_[1]) << id;
+    EXPECT_EQ(AI_gpst_ApplyGameObject, AI_gpst_CurrentGameObject) << id;
+  }
+  template <class T>
+  T Result(u16 id) {
+    AI_tdst_StackEntry e = AI_PopEntry();
+    EXPECT_EQ(e.w_Row, sizeof(T) == 4 && static_cast<T>(0.5) != 0 ? AI_C_TypeRow_Float : AI_C_TypeRow_Int) << id;
+    T v;
+    std::memcpy(&v, e.pv_Value, 4);
+    EXPECT_EQ(AI_gi_StackLevel, 0) << id;
+    return v;
+  }
+  i32 Int(OBJ_tdst_GameObject* o, u16 id, std::vector<i32> ints = {}) {
+    Call(o, id, ints);
+    return Result<i32>(id);
+  }
+  float Float(OBJ_tdst_GameObject* o, u16 id, std::vector<i32> ints = {}) {
+    Call(o, id, ints);
+    return Result<float>(id);
+  }
+  // Time of layer 0's main animation.
+  float Time() {
+    float t = 0;
+    EVE_GetTrackTime(Layer0()->st_Blend.dst_Entries.get(), 0, &t, nullptr);
+    return t;
+  }
+
+  anitool::RigKeys keys_ = anitool::DemoRigKeys();
+  WOR_tdst_World* world_ = nullptr;
+  OBJ_tdst_GameObject* owner_ = nullptr;
+  ANI_tdst_Anim* anim_ = nullptr;
+  ACT_tdst_ActionKit* kit_ = nullptr;
+  std::vector<OBJ_tdst_GameObject*> others_;
+  AI_tdst_Node node_[2] = {};
+};
+
+TEST_F(AiAct, SettingThePlayingActionRestartsOnlyWhenFinished) {
+  Call(owner_, 13201, {1});
+  ASSERT_EQ(Int(owner_, 13200), 1);
+  ASSERT_NE(Layer0(), nullptr);
+  ENG_gf_FrameTime = 0.1f;
+  ANI_UpdateObject(owner_);
+  const float t = Time();
+  ASSERT_GT(t, 0.0f);
+  Call(owner_, 13201, {1});  // playing, unfinished: kept
+  EXPECT_EQ(Time(), t);
+  Layer0()->uw_Flags |= ANI_C_Layer_Finished;
+  EXPECT_EQ(Int(owner_, 13204), 1);
+  Call(owner_, 13201, {1});  // finished: restarted
+  EXPECT_EQ(Time(), 0.0f);
+  EXPECT_EQ(Int(owner_, 13204), 0);
+  ANI_UpdateObject(owner_);
+  ASSERT_GT(Time(), 0.0f);
+  AI_EvalFunc_ACTSetAction_C(owner_, static_cast<i32>(0x80000001u));  // bit 31: always
+  EXPECT_EQ(Time(), 0.0f);
+  // At or above the kit's count: ignored.
+  for (i32 bad : {2, 3, 1000}) {
+    Call(owner_, 13201, {bad});
+    EXPECT_EQ(Int(owner_, 13200), 1) << bad;
+  }
+}
+
+TEST_F(AiAct, LoopingActionsNeverFinish) {
+  Action(1)->uc_LoopItem = 0;
+  Call(owner_, 13201, {1});
+  ENG_gf_FrameTime = 0.2f;
+  for (int i = 0; i < 10; ++i) ANI_UpdateObject(owner_);
+  EXPECT_EQ(Int(owner_, 13204), 0);
+  EXPECT_EQ(AI_EvalFunc_ACTIsActionFinished_C(owner_), 0);
+}
+
+TEST_F(AiAct, StartFrameIsKeptOnlyByTheFrameSetter) {
+  Call(owner_, 13211, {1, 12});
+  EXPECT_EQ(anim_->uw_StartFrame, 12);
+  EXPECT_EQ(Int(owner_, 13200), 1);
+  Call(owner_, 13201, {0});
+  EXPECT_EQ(anim_->uw_StartFrame, 0);
+  anim_->uw_StartFrame = 12;
+  Call(owner_, 13218, {1, 1, 0, 0});
+  EXPECT_EQ(anim_->uw_StartFrame, 0);
+  EXPECT_EQ(Int(owner_, 13200), 1);
+}
+
+TEST_F(AiAct, FrequencyNowOrDeferred) {
+  Call(owner_, 13212, {1}, {120.0f});
+  EXPECT_EQ(Layer0()->st_Blend.f_Frequency, 120.0f);
+  EVE_gb_WorldUpdate = 1;
+  Call(owner_, 13212, {0}, {30.0f});
+  EXPECT_EQ(anim_->uc_PendingFrequency, 30);
+  EXPECT_EQ(anim_->uw_TargetAction, 0);
+  EXPECT_EQ(Int(owner_, 13207), 0);
+}
+
+TEST_F(AiAct, ItemsFlagsAndDurations) {
+  ACT_tdst_Action* a = Action(1);
+  ASSERT_EQ(a->uc_NbItems, 1);
+  const u16 frames = EVE_GetTrackFrameCount(a->ast_Items[0].apst_Anims[0].get(), 0);
+  ASSERT_GT(frames, 0);
+  a->ast_Items[0].f_Frequency = 60.0f;
+  a->ast_Items[0].uc_Repeat = 2;
+  a->ast_Items[0].uc_CustomFlags = 0x5A;
+  a->ast_Items[0].uw_CustomFlags = 0x1234;
+  struct Case {
+    u16 id;
+    std::vector<i32> args;
+    i32 i;
+  } ints[] = {
+      {13219, {1}, 1}, {13219, {2}, 0}, {13219, {-1}, 0}, {13215, {}, 1},
+  };
+  for (const Case& c : ints) EXPECT_EQ(Int(owner_, c.id, c.args), c.i) << c.id;
+  EXPECT_FLOAT_EQ(Float(owner_, 13216, {1}), frames / 60.0f * 2);
+  EXPECT_FLOAT_EQ(Float(owner_, 13217, {1, 0}), frames / 60.0f);
+  EXPECT_EQ(Float(owner_, 13217, {1, 1}), 0.0f);
+  EXPECT_EQ(Float(owner_, 13217, {5, 0}), 0.0f);
+  EXPECT_EQ(Float(owner_, 13216, {2}), 0.0f);
+  Call(owner_, 13201, {1});
+  EXPECT_EQ(Int(owner_, 13202), 0x5A);
+  EXPECT_EQ(Int(owner_, 13203, {0x0F}), 0x0A);
+  EXPECT_EQ(Int(owner_, 13213), 0x1234);
+  EXPECT_EQ(Int(owner_, 13214, {0xFF}), 0x34);
+  EXPECT_EQ(Int(owner_, 13206), 0);
+  EXPECT_EQ(Int(owner_, 13205), 0);
+}
+
+TEST_F(AiAct, DurationOfATwiceRepeatedNinetyFrameItem) {
+  ACT_tdst_Action* a = Action(0);
+  EVE_tdst_ListTracks* list = a->ast_Items[0].apst_Anims[0].get();
+  ASSERT_NE(list, nullptr);
+  EVE_tdst_Track* t = list->dst_Track.get();
+  // Spread 90 frames over the track's events.
+  u32 left = 90;
+  for (u32 i = 0; i < t->uw_NbEvents; ++i) {
+    const u16 f = i + 1 == t->uw_NbEvents ? static_cast<u16>(left) : static_cast<u16>(left > 0 ? 1 : 0);
+    t->dst_Event.get()[i].uw_NumFrames = f;
+    left -= f;
+  }
+  a->ast_Items[0].f_Frequency = 60.0f;
+  a->ast_Items[0].uc_Repeat = 2;
+  EXPECT_FLOAT_EQ(AI_EvalFunc_ACTGetActionDuration_C(owner_, 0), 3.0f);
+}
+
+TEST_F(AiAct, CopyRestoreReplaceAndRemove) {
+  ACT_tdst_Action* a0 = Action(0);
+  ACT_tdst_Action* a1 = Action(1);
+  const u16 ref0 = a0->uw_RefCount, ref1 = a1->uw_RefCount;
+  OBJ_tdst_GameObject* src = WithKit({a1, nullptr});
+  // Last below first: only the initial actions are saved.
+  Call(owner_, 13208, {1, 0}, {}, src);
+  ASSERT_NE(kit_->dpst_InitActions.get(), nullptr);
+  EXPECT_EQ(Action(0), a0);
+  EXPECT_EQ(Action(1), a1);
+  Call(owner_, 13208, {0, 5}, {}, src);
+  EXPECT_EQ(Action(0), a1);
+  EXPECT_EQ(Action(1), a1);  // the source's empty slot leaves it
+  Call(owner_, 13209, {0, 1}, {}, src);
+  EXPECT_EQ(Action(1), nullptr);
+  Call(owner_, 13210);
+  EXPECT_EQ(kit_->dpst_InitActions.get(), nullptr);
+  EXPECT_EQ(Action(0), a0);
+  EXPECT_EQ(Action(1), a1);
+  EXPECT_EQ(a0->uw_RefCount, ref0);
+  EXPECT_EQ(a1->uw_RefCount, ref1 + 1);  // the source kit's
+  AI_EvalFunc_ACTRestoreInitActions_C(owner_);  // a second time: nothing
+  EXPECT_EQ(Action(0), a0);
+  EXPECT_EQ(a0->uw_RefCount, ref0);
+
+  // Replace and remove touch the saved slots too.
+  AI_CopyKitActions(owner_, src, 1, 0, 0);
+  Call(owner_, 13221, {}, {}, src);
+  EXPECT_EQ(Action(0), a1);
+  EXPECT_EQ(kit_->dpst_InitActions.get()[0].get(), a1);
+  EXPECT_EQ(kit_->dpst_InitActions.get()[1].get(), a1);
+  Call(owner_, 13220, {}, {}, src);
+  EXPECT_EQ(Action(0), nullptr);
+  EXPECT_EQ(kit_->dpst_InitActions.get()[0].get(), nullptr);
+  EXPECT_EQ(Action(1), a1);
+  Call(owner_, 13210);
+  EXPECT_EQ(Action(0), nullptr);
+  EXPECT_EQ(Action(1), a1);
+  EXPECT_EQ(a1->uw_RefCount, ref1 + 1);
+}
+
+TEST_F(AiAct, ObjectsWithoutKitGiveTheNoneAnswers) {
+  OBJ_tdst_GameObject* bare =
+      OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
+  others_.push_back(bare);
+  for (OBJ_tdst_GameObject* o : {bare, static_cast<OBJ_tdst_GameObject*>(nullptr)}) {
+    EXPECT_EQ(Int(o, 13200), 0xFFFF);
+    EXPECT_EQ(Int(o, 13207), 0xFFFF);
+    for (u16 id : {13202, 13204, 13205, 13206, 13213, 13215}) EXPECT_EQ(Int(o, id), 0) << id;
+    EXPECT_EQ(Int(o, 13219, {0}), 0);
+    EXPECT_EQ(Float(o, 13216, {0}), 0.0f);
+    EXPECT_EQ(Float(o, 13217, {0, 0}), 0.0f);
+    Call(o, 13201, {0});
+    Call(o, 13211, {0, 3});
+    Call(o, 13212, {0}, {30.0f});
+    Call(o, 13218, {0, 0, 0, 0});
+    Call(o, 13210);
+    Call(o, 13208, {0, 1}, {}, owner_);
+    Call(o, 13221, {}, {}, owner_);
+    Call(o, 13220, {}, {}, owner_);
+  }
+  Call(owner_, 13208, {0, 1}, {}, bare);
+  EXPECT_EQ(kit_->dpst_InitActions.get(), nullptr);
+}
+
+}  // namespace
