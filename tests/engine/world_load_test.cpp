@@ -25,6 +25,7 @@ constexpr u32 kNetKey = 0x3D000005;
 constexpr u32 kTextKey = 0x3D000006;
 constexpr u32 kObjKeyA = 0x3D000010;
 constexpr u32 kObjKeyB = 0x3D000011;
+constexpr u32 kGridGroupKey = 0x3D000012;
 
 bigtool::Bytes ToBig(const worldtool::Bytes& b) { return bigtool::Bytes(b.begin(), b.end()); }
 
@@ -129,12 +130,14 @@ TEST_F(WorldLoad, WorldFileFieldsAndObjectsLoadIntoItself) {
 
 TEST_F(WorldLoad, WithBothGridKeysTheSecondIsRequested) {
   // Grid key A names no file of the bigfile: requesting it (must exist)
-  // stops the load. Key B names a file.
+  // stops the load. Key B names a grid group file that lists no grid.
   AI_gb_CompiledFunctions = 0;
   WowFile w = Basic();
   w.gridKeyA = 0x7777;
-  w.gridKeyB = kObjKeyB;
-  OpenWorld(w);
+  w.gridKeyB = kGridGroupKey;
+  BigFileBuilder withGroup;
+  withGroup.AddFile(kGridGroupKey, bigtool::Bytes(8, 0));
+  OpenWorld(w, withGroup);
   Registered(kObjKeyA, OBJ_C_IdentityFlag_BaseObject);
   Registered(kObjKeyB, OBJ_C_IdentityFlag_BaseObject);
   EXPECT_EXIT(
