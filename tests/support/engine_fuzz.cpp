@@ -129,6 +129,12 @@ void RunWorld(const u8* data, size_t size) {
     OneRound(dd);
   } catch (const Stopped&) {
     ++g_stops;
+    // A stop inside a text-list load leaves the banks' memberships
+    // uncounted (they are counted once both lists are in), so releasing the
+    // lists would free a bank the other list still names. The program never
+    // goes on after a stop; here the lists are forgotten, not freed.
+    TEXT_gst_WorldBanks = TEXT_tdst_BankList{};
+    TEXT_gst_UniverseBanks = TEXT_tdst_BankList{};
     try {
       CloseWorlds();
     } catch (const Stopped&) {
