@@ -236,3 +236,103 @@ TEST(ResetToInitial, AFatherLoopEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The graphic object and material of a visual: counted by activation,
+// released with the visual; a visual that never counted them leaves them.
+GRO_tdst_Type g_countedType{};
+GRO_tdst_Object g_graphics, g_material;
+int g_releases = 0;
+
+class VisualReferences : public WorldReset {
+ protected:
+  void SetUp() override {
+    WorldReset::SetUp();
+    WOR_SetDeferGraphicsRelease(0);
+    g_countedType.l_Type = 0;
+    g_countedType.AddRef = [](GRO_tdst_Object* o) {
+      ++o->l_RefCount;
+      return o;
+    };
+    g_countedType.Release = [](GRO_tdst_Object* o) {
+      ++g_releases;
+      return --o->l_RefCount;
+    };
+    for (GRO_tdst_Object* o : {&g_graphics, &g_material}) {
+      o->pst_Type = &g_countedType;
+      o->l_RefCount = 0;
+    }
+    g_releases = 0;
+  }
+  void TearDown() override {
+    WOR_SetDeferGraphicsRelease(1);
+    WorldReset::TearDown();
+  }
+  // An object as the loader leaves it: its visual names both objects
+  // without holding them.
+  OBJ_tdst_GameObject* Loaded() {
+    OBJ_tdst_GameObject* o = Add(kVisual);
+    OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o);
+    v->pst_GraphicObject = &g_graphics;
+    v->pst_Material = &g_material;
+    v->uc_VisualFlags |= OBJ_C_VisualFlag_Uncounted;
+    return o;
+  }
+};
+
+TEST_F(VisualReferences, AnActivatedObjectGivesItsReferencesBack) {
+  OBJ_tdst_GameObject* a = Loaded();
+  OBJ_tdst_GameObject* b = Loaded();
+  WOR_ActivateLoadedObject(container_, a, false);
+  WOR_ActivateLoadedObject(container_, b, false);
+  EXPECT_EQ(g_graphics.l_RefCount, 2);
+  EXPECT_EQ(g_material.l_RefCount, 2);
+  EXPECT_FALSE(OBJ_pst_GetVisual(a)->uc_VisualFlags & OBJ_C_VisualFlag_Uncounted);
+  OBJ_GameObject_Remove(a, 0);
+  EXPECT_EQ(g_graphics.l_RefCount, 1);
+  EXPECT_EQ(g_material.l_RefCount, 1);
+  OBJ_GameObject_Remove(b, 0);
+  EXPECT_EQ(g_graphics.l_RefCount, 0);
+  EXPECT_EQ(g_material.l_RefCount, 0);
+  EXPECT_EQ(g_releases, 4);
+}
+
+TEST_F(VisualReferences, AVisualThatNeverCountedLeavesThemAlone) {
+  OBJ_tdst_GameObject* held = Loaded();
+  WOR_ActivateLoadedObject(container_, held, false);
+  // Loaded and never activated: removal releases nothing.
+  OBJ_GameObject_Remove(Loaded(), 0);
+  EXPECT_EQ(g_releases, 0);
+  // A copy holds nothing until it is activated.
+  OBJ_tdst_GameObject* copy = OBJ_GameObject_Duplicate(container_, held, false, false, nullptr);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(g_graphics.l_RefCount, 1);
+  OBJ_GameObject_Remove(copy, 0);
+  EXPECT_EQ(g_releases, 0);
+  OBJ_tdst_GameObject* active = OBJ_GameObject_Duplicate(container_, held, true, false, nullptr);
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(g_graphics.l_RefCount, 2);
+  OBJ_GameObject_Remove(active, 0);
+  OBJ_GameObject_Remove(held, 0);
+  EXPECT_EQ(g_graphics.l_RefCount, 0);
+  EXPECT_EQ(g_material.l_RefCount, 0);
+}
+
+TEST_F(VisualReferences, ADeferredReleaseGivesThemBackWhenItIsDue) {
+  GDI_tdst_DisplayData display{};
+  display.ul_FrameCounter = 10;
+  GDI_gpst_MainDisplayData = &display;
+  WOR_SetDeferGraphicsRelease(1);
+  OBJ_tdst_GameObject* o = Loaded();
+  OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_Generated, o->ul_IdentityFlags);
+  WOR_ActivateLoadedObject(container_, o, false);
+  OBJ_GameObject_Remove(o, 0);
+  EXPECT_EQ(g_graphics.l_RefCount, 1);  // still drawn from for a few frames
+  WOR_FlushDeferredDeletions(1);
+  EXPECT_EQ(g_graphics.l_RefCount, 0);
+  EXPECT_EQ(g_material.l_RefCount, 0);
+  GDI_gpst_MainDisplayData = nullptr;
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "gfx/gro/gro.h"
 #include "gfx/geo/geo_pc.h"
 #include "gfx/light/light.h"
+#include "gfx/pcrender/pc_render.h"
 #include "modifiers/mdf/mdf.h"
 #include "sound/sndi/sndi.h"
 
@@ -284,11 +285,15 @@ OBJ_tdst_GameObject* OBJ_GameObject_Duplicate(WOR_tdst_World* world, OBJ_tdst_Ga
           std::memcpy(copy, colors, size);
           visual->pul_VertexColors = copy;
         }
-        // The second-pass texture entry is held by both visuals now.
+        // The second-pass texture entry and the renderer's buffer are held
+        // by both visuals now; the graphic object and the material gain
+        // their references when the copy is activated.
         if (visual->pst_SharedLighting) {
           u32 key = *static_cast<const u32*>(visual->pst_SharedLighting.get());
           GRO_SecondPassTextureGet(key, false, true, true);
         }
+        if (visual->pst_VertexBuffer) PCVertexBuffer_AddRef(visual->pst_VertexBuffer.get());
+        visual->uc_VisualFlags |= OBJ_C_VisualFlag_Uncounted;
       }
       if (body->pst_Hierarchy && sbody->pst_Hierarchy) *body->pst_Hierarchy = *sbody->pst_Hierarchy;
       OBJ_tdst_ExtraMatrices* extra = body->pst_ExtraMatrices;

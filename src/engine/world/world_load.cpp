@@ -434,6 +434,7 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
       visual->pul_VertexColors = nullptr;
     }
     if (visual->pst_Material) GRO_AddRefObject(visual->pst_Material.get());
+    visual->uc_VisualFlags &= static_cast<u8>(~OBJ_C_VisualFlag_Uncounted);
   }
   if (identity & OBJ_C_IdentityFlag_Anims) ANI_ActivateLoaded(object);
   world->b_BroadPhaseDirty = 1;

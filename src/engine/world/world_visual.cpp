@@ -5,6 +5,7 @@
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/gro/gro.h"
 
 u8 WOR_gb_DeferGraphicsRelease = 1;
 u8 WOR_gb_RemovalDefers = 0;
@@ -26,9 +27,14 @@ u32 DisplayFrame() { return GDI_gpst_MainDisplayData ? GDI_gpst_MainDisplayData-
 
 void WOR_ReleaseVisual(OBJ_tdst_Visual* visual) {
   if (!visual) return;
-  // The graphic object and the material are shared through the loader's
-  // address table; their holders' counts are not balanced yet, so they stay.
-  MEM_Free(visual->pul_VertexColors.get());
+  if (visual->p_TypeExtra && GRO_GetTypeOf(visual->pst_GraphicObject) == GRO_Cl_ParticleGenerator) {
+    GRO_ParticleSourcesFree(visual->p_TypeExtra);
+    visual->p_TypeExtra = nullptr;
+  }
+  // A visual that never held references (loaded, never activated) leaves
+  // its graphic object and material to their other holders.
+  OBJ_VisualReleaseGraphics(visual);
+  OBJ_VisualFreeExtras(visual);
   MEM_Free(visual);
 }
 

@@ -4,3 +4,5 @@
 
 
 void GRO_ParticleGeneratorRegister() {}
+// No source list is made yet (activation does not create one).
+void GRO_ParticleSourcesFree(void*) {}
