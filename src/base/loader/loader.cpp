@@ -1,3 +1,21 @@
+// Damaged files: one rule for every loader routine.
+// - Every size, count, offset and index read from a file is outside input:
+//   it is checked against the bytes left before it is used (sizes are
+//   multiplied in 64 bits, counts are checked as running totals), and every
+//   walk over references read from data is bounded (they may form cycles).
+// - Where the format asks for the assertion stop (a key that must exist and
+//   does not: "Key does not exists (%x)"; a record the format calls fatal),
+//   the routine stops with that assertion, as the program always has.
+// - Otherwise the routine refuses what is damaged with one log line
+//   "[Error] <routine>() - <what>": a damaged file gives null (the loader
+//   registers nothing and the request's slot stays null) after the routine
+//   frees whatever it had made; a record that stands alone in its file
+//   (a binding, a key of a list) is skipped alone. A half-made record is
+//   never handed out, and a record is never handed out with references
+//   it does not hold.
+// - A file already loaded as one kind of file is not handed to a request
+//   of another kind: the request gets null and an error line (LOA_Resolve).
+
 #include "base/loader/loader.h"
 
 #include <map>
