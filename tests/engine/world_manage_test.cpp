@@ -12,6 +12,7 @@
 #include "engine/world/world_manage.h"
 #include "engine/obj/obj_services.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/geo/geo_pc.h"
 #include "gfx/gro/gro.h"
 
 namespace {
@@ -333,6 +334,30 @@ TEST_F(VisualReferences, ADeferredReleaseGivesThemBackWhenItIsDue) {
   EXPECT_EQ(g_graphics.l_RefCount, 0);
   EXPECT_EQ(g_material.l_RefCount, 0);
   GDI_gpst_MainDisplayData = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SecondPass, ARemovedObjectLeavesTheDeferredList) {
+  // Objects drawn after the frame's second pass wait for the next frame's;
+  // one removed in between must not be drawn from.
+  GDI_tdst_DisplayData display{};
+  GDI_tdst_DisplayData* saved = GDI_gpst_CurrentDisplayData;
+  GDI_gpst_CurrentDisplayData = &display;
+  GRO_gst_SecondPass.ul_Count = 0;
+  OBJ_tdst_GameObject* removed = OBJ_GameObject_Create(kVisual);
+  OBJ_tdst_GameObject* kept = OBJ_GameObject_Create(kVisual);
+  GRO_SecondPassRecord(removed);
+  GRO_SecondPassRecord(kept);
+  GRO_SecondPassRecord(removed);
+  OBJ_GameObject_Remove(removed, 0);
+  ASSERT_EQ(GRO_gst_SecondPass.ul_Count, 1u);
+  EXPECT_EQ(GRO_gst_SecondPass.ast_Entry[0].pst_Object, kept);
+  OBJ_GameObject_Remove(kept, 0);
+  EXPECT_EQ(GRO_gst_SecondPass.ul_Count, 0u);
+  GDI_gpst_CurrentDisplayData = saved;
 }
 
 }  // namespace

@@ -366,6 +366,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   step(0);
   AI_PurgeDelayedMessages(object);
   COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
+  GRO_SecondPassForget(object);
   step(1);
   if (SNDI_gb_SoundOn && !SNDI_gb_SoundDisabled) CVoiceManager::GetInstance()->StopObjectVoices(object);
   // Custom bits that make the time recorder keep an entry for the object.
