@@ -194,6 +194,19 @@ TEST_F(BigTest, LinksFollowTheSelectedVariant) {
               "fseek error");
 }
 
+TEST_F(BigTest, PositionsOf2GBOrMoreStopWithTheSeekError) {
+  // File positions are signed 32-bit seek offsets: a table entry at 2 GB or
+  // beyond cannot be reached and stops the read, never wraps to the start.
+  BigFileBuilder b;
+  b.AddFile(0x10, Text("zero"));
+  Open(b);
+  AI_gb_CompiledFunctions = 0;
+  for (u32 position : {0x80000000u, 0xFFFFFFF0u}) {
+    u32 length = 0;
+    EXPECT_EXIT(BIG_ReadFileAlloc(position, &length, 1), ExitedWithCode(255), "fseek error") << position;
+  }
+}
+
 TEST_F(BigTest, ReadFileAndTheTemporaryBuffer) {
   BigFileBuilder b;
   b.AddFile(0x10, Bytes());

@@ -190,6 +190,42 @@ TEST_F(Loader, ForgettingARecordLeavesAPositionThatNamesAnotherOne) {
   EXPECT_EQ(LOA_PosToAddress(Pos(0x17)), LOA_NoAddress());
 }
 
+void* LoadOtherKind(u32 position) { return Load(position); }
+
+TEST_F(Loader, AFileLoadedAsOneKindIsNotHandedToAnotherKind) {
+  // Damaged data names one file as two kinds of file: the second kind gets
+  // null (and would otherwise free the first kind's record as its own).
+  P32<void> first, second, again;
+  LOA_AddRequest(0x18, &first, Load, 1);
+  LOA_AddRequest(0x18, &second, LoadOtherKind, 1);
+  LOA_AddRequest(0x18, &again, Load, 1);
+  LOA_Resolve();
+  EXPECT_EQ(g_calls.size(), 1u);
+  EXPECT_NE(first.get(), nullptr);
+  EXPECT_EQ(second.get(), nullptr);
+  EXPECT_EQ(again.get(), first.get());
+  // The call-when-loaded form does not run the other kind's routine either.
+  second = &g_objects[15];
+  LOA_AddRequest(0x18, &second, LoadOtherKind, 1 | LOA_kCallWhenLoaded);
+  LOA_Resolve();
+  EXPECT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(second.get(), nullptr);
+  // Once the record is forgotten the file loads as the other kind.
+  LOA_DeleteAddress(first.get());
+  LOA_AddRequest(0x18, &second, LoadOtherKind, 1);
+  LOA_Resolve();
+  EXPECT_EQ(g_calls.size(), 2u);
+  EXPECT_NE(second.get(), nullptr);
+  EXPECT_EQ(LOA_PosToAddress(Pos(0x18)), second.get());
+  // A record registered directly has no kind: every request shares it.
+  LOA_AddAddress(Pos(0x19), &g_objects[12]);
+  LOA_AddRequest(0x19, &first, Load, 1);
+  LOA_AddRequest(0x19, &second, LoadOtherKind, 1);
+  LOA_Resolve();
+  EXPECT_EQ(first.get(), &g_objects[12]);
+  EXPECT_EQ(second.get(), &g_objects[12]);
+}
+
 TEST_F(Loader, TheRingHoldsRequestsUpToItsLimit) {
   for (i32 i = 0; i < LOA_kRequestRing - 1; ++i) LOA_AddRequest(0x15, nullptr, Load, 1);
   EXPECT_EXIT(LOA_AddRequest(0x15, nullptr, Load, 1), ExitedWithCode(255),

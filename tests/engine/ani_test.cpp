@@ -259,7 +259,12 @@ class BoneVisuals : public ::testing::Test {
  protected:
   void SetUp() override {
     GRO_InitTypeTable();
-    for (int i = 0; i < 3; ++i) GRO_Init(&go_[i], GRO_Cl_DataObject);
+    // The test holds one reference of each graphic object: the bones'
+    // counted copies never take them to zero.
+    for (int i = 0; i < 3; ++i) {
+      GRO_Init(&go_[i], GRO_Cl_DataObject);
+      go_[i].l_RefCount = 1;
+    }
     owner_ = Make(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims);
     ANI_tdst_Anim* a = OBJ_pst_GetAnim(owner_);
     a->uc_Flags |= ANI_C_Flag_Initialised;
@@ -274,7 +279,10 @@ class BoneVisuals : public ::testing::Test {
       GRP_tdst_Group* candidates = GRP_Create();
       for (int c = 0; c < 3; ++c) {
         OBJ_tdst_GameObject* m = Make(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+        // As loaded: the candidate names its graphic object without
+        // holding it.
         OBJ_pst_GetVisual(m)->pst_GraphicObject = &go_[c];
+        OBJ_pst_GetVisual(m)->uc_VisualFlags |= OBJ_C_VisualFlag_Uncounted;
         GRP_AddObject(candidates, m);
       }
       GRP_ObjSetGroup(bones_[b], candidates);
@@ -321,6 +329,7 @@ TEST_F(BoneVisuals, HideShowAndChoose) {
   // A candidate: the bone shows member 2's graphic object.
   ANI_SetBoneVisual(owner_, 1, 2, 0);
   EXPECT_EQ(OBJ_GetGraphicObject(bones_[1]), &go_[2]);
+  EXPECT_EQ(go_[2].l_RefCount, 2);  // the bone holds its copy
   EXPECT_EQ(shape_->auc_Visual[1], 2);
   // -3 hides the bone.
   ANI_SetBoneVisual(owner_, 1, ANI_C_Visual_Hide, 0);
@@ -338,6 +347,11 @@ TEST_F(BoneVisuals, HideShowAndChoose) {
   // Leave (-1) changes nothing.
   ANI_SetBoneVisual(owner_, 1, ANI_C_Visual_Leave, 0);
   EXPECT_EQ(OBJ_GetGraphicObject(bones_[1]), &go_[2]);
+  // Another candidate: the bone gives the first object back.
+  ANI_SetBoneVisual(owner_, 1, 0, 0);
+  EXPECT_EQ(OBJ_GetGraphicObject(bones_[1]), &go_[0]);
+  EXPECT_EQ(go_[2].l_RefCount, 1);
+  EXPECT_EQ(go_[0].l_RefCount, 2);
 }
 
 TEST_F(BoneVisuals, ApplyingAShapeWalksEveryBone) {

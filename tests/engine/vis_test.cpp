@@ -130,6 +130,7 @@ TEST(VisFrustum, SphereUsesOnlyTheSidePlanes) {
       {{-7.5f, 0, 5}, 1, 1},  // just outside
       {{0, 7.5f, 5}, 1, 1},
       {{0, 0, -0.5f}, 1, 0},  // mostly behind, but no direction plane for spheres
+      {{0, 0, -1.2f}, 1, 0},  // wholly behind the direction plane, inside the side planes
       {{0, 0, -10}, 1, 1},    // behind, outside the side planes
   };
   for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ai/interp/ai_records.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 
@@ -154,6 +155,19 @@ TEST_F(WorldActivation, DetachingAFatherKeepsItsChildrenWithoutHierarchy) {
   EXPECT_FALSE(In(&world_->st_HierarchyObjects, child));
   EXPECT_EQ(child->pst_Body->pst_Hierarchy.get(), nullptr);
   EXPECT_FALSE(child->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
+}
+
+TEST_F(WorldActivation, DetachingClearsTheAIInstancesFactoryData) {
+  OBJ_tdst_GameObject* o = Object(kExt);
+  ASSERT_NE(o->pst_Behaviour.get(), nullptr);
+  static AI_tdst_Instance instance{};  // held through a 4-byte word
+  static u32 factory;
+  instance.pst_FactoryData = &factory;
+  o->pst_Behaviour->pst_AIInstance = &instance;
+  WOR_AddObject(world_, o, 0);
+  WOR_DetachObject(world_, o);
+  EXPECT_EQ(instance.pst_FactoryData.get(), nullptr);
+  o->pst_Behaviour->pst_AIInstance = nullptr;
 }
 
 TEST_F(WorldActivation, ObjectReferencedTwiceKeepsItsStatusWhenDetached) {

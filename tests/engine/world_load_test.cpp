@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -29,6 +30,7 @@ constexpr u32 kNetKey = 0x3D000005;
 constexpr u32 kTextKey = 0x3D000006;
 constexpr u32 kObjKeyA = 0x3D000010;
 constexpr u32 kObjKeyB = 0x3D000011;
+constexpr u32 kGridGroupKey = 0x3D000012;
 
 bigtool::Bytes ToBig(const worldtool::Bytes& b) { return bigtool::Bytes(b.begin(), b.end()); }
 
@@ -129,6 +131,33 @@ TEST_F(WorldLoad, WorldFileFieldsAndObjectsLoadIntoItself) {
   // Loading the key again gives the loaded world without a second load.
   EXPECT_EQ(WOR_World_Load(kWorldKey, nullptr, false), world);
   EXPECT_EQ(WOR_World_Load(0xFFFFFFFFu, nullptr, false), nullptr);
+}
+
+TEST_F(WorldLoad, WithBothGridKeysTheSecondIsRequested) {
+  // Grid key A names no file of the bigfile: requesting it (must exist)
+  // stops the load. Key B names a grid group file that lists no grid.
+  AI_gb_CompiledFunctions = 0;
+  WowFile w = Basic();
+  w.gridKeyA = 0x7777;
+  w.gridKeyB = kGridGroupKey;
+  BigFileBuilder withGroup;
+  withGroup.AddFile(kGridGroupKey, bigtool::Bytes(8, 0));
+  OpenWorld(w, withGroup);
+  Registered(kObjKeyA, OBJ_C_IdentityFlag_BaseObject);
+  Registered(kObjKeyB, OBJ_C_IdentityFlag_BaseObject);
+  EXPECT_EXIT(
+      {
+        WOR_World_Load(kWorldKey, nullptr, false);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // B of 0 or -1: A is requested.
+  BIG_Close();
+  opened_ = false;
+  w.gridKeyB = 0;
+  OpenWorld(w);
+  EXPECT_EXIT(WOR_World_Load(kWorldKey, nullptr, false), ::testing::ExitedWithCode(255),
+              "Key does not exists \\(7777\\)");
 }
 
 TEST_F(WorldLoad, BadHeadersLoadNothing) {

@@ -12,6 +12,7 @@
 #include "engine/world/world_manage.h"
 #include "engine/obj/obj_services.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/geo/geo_pc.h"
 #include "gfx/gro/gro.h"
 
 namespace {
@@ -233,6 +234,130 @@ TEST(ResetToInitial, AFatherLoopEnds) {
   EXPECT_EQ(OBJ_gi_ResetDepth, 0);
   OBJ_GameObject_Remove(a, 0);
   OBJ_GameObject_Remove(b, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The graphic object and material of a visual: counted by activation,
+// released with the visual; a visual that never counted them leaves them.
+GRO_tdst_Type g_countedType{};
+GRO_tdst_Object g_graphics, g_material;
+int g_releases = 0;
+
+class VisualReferences : public WorldReset {
+ protected:
+  void SetUp() override {
+    WorldReset::SetUp();
+    WOR_SetDeferGraphicsRelease(0);
+    g_countedType.l_Type = 0;
+    g_countedType.AddRef = [](GRO_tdst_Object* o) {
+      ++o->l_RefCount;
+      return o;
+    };
+    g_countedType.Release = [](GRO_tdst_Object* o) {
+      ++g_releases;
+      return --o->l_RefCount;
+    };
+    for (GRO_tdst_Object* o : {&g_graphics, &g_material}) {
+      o->pst_Type = &g_countedType;
+      o->l_RefCount = 0;
+    }
+    g_releases = 0;
+  }
+  void TearDown() override {
+    WOR_SetDeferGraphicsRelease(1);
+    WorldReset::TearDown();
+  }
+  // An object as the loader leaves it: its visual names both objects
+  // without holding them.
+  OBJ_tdst_GameObject* Loaded() {
+    OBJ_tdst_GameObject* o = Add(kVisual);
+    OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o);
+    v->pst_GraphicObject = &g_graphics;
+    v->pst_Material = &g_material;
+    v->uc_VisualFlags |= OBJ_C_VisualFlag_Uncounted;
+    return o;
+  }
+};
+
+TEST_F(VisualReferences, AnActivatedObjectGivesItsReferencesBack) {
+  OBJ_tdst_GameObject* a = Loaded();
+  OBJ_tdst_GameObject* b = Loaded();
+  WOR_ActivateLoadedObject(container_, a, false);
+  WOR_ActivateLoadedObject(container_, b, false);
+  EXPECT_EQ(g_graphics.l_RefCount, 2);
+  EXPECT_EQ(g_material.l_RefCount, 2);
+  EXPECT_FALSE(OBJ_pst_GetVisual(a)->uc_VisualFlags & OBJ_C_VisualFlag_Uncounted);
+  OBJ_GameObject_Remove(a, 0);
+  EXPECT_EQ(g_graphics.l_RefCount, 1);
+  EXPECT_EQ(g_material.l_RefCount, 1);
+  OBJ_GameObject_Remove(b, 0);
+  EXPECT_EQ(g_graphics.l_RefCount, 0);
+  EXPECT_EQ(g_material.l_RefCount, 0);
+  EXPECT_EQ(g_releases, 4);
+}
+
+TEST_F(VisualReferences, AVisualThatNeverCountedLeavesThemAlone) {
+  OBJ_tdst_GameObject* held = Loaded();
+  WOR_ActivateLoadedObject(container_, held, false);
+  // Loaded and never activated: removal releases nothing.
+  OBJ_GameObject_Remove(Loaded(), 0);
+  EXPECT_EQ(g_releases, 0);
+  // A copy holds nothing until it is activated.
+  OBJ_tdst_GameObject* copy = OBJ_GameObject_Duplicate(container_, held, false, false, nullptr);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(g_graphics.l_RefCount, 1);
+  OBJ_GameObject_Remove(copy, 0);
+  EXPECT_EQ(g_releases, 0);
+  OBJ_tdst_GameObject* active = OBJ_GameObject_Duplicate(container_, held, true, false, nullptr);
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(g_graphics.l_RefCount, 2);
+  OBJ_GameObject_Remove(active, 0);
+  OBJ_GameObject_Remove(held, 0);
+  EXPECT_EQ(g_graphics.l_RefCount, 0);
+  EXPECT_EQ(g_material.l_RefCount, 0);
+}
+
+TEST_F(VisualReferences, ADeferredReleaseGivesThemBackWhenItIsDue) {
+  GDI_tdst_DisplayData display{};
+  display.ul_FrameCounter = 10;
+  GDI_gpst_MainDisplayData = &display;
+  WOR_SetDeferGraphicsRelease(1);
+  OBJ_tdst_GameObject* o = Loaded();
+  OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_Generated, o->ul_IdentityFlags);
+  WOR_ActivateLoadedObject(container_, o, false);
+  OBJ_GameObject_Remove(o, 0);
+  EXPECT_EQ(g_graphics.l_RefCount, 1);  // still drawn from for a few frames
+  WOR_FlushDeferredDeletions(1);
+  EXPECT_EQ(g_graphics.l_RefCount, 0);
+  EXPECT_EQ(g_material.l_RefCount, 0);
+  GDI_gpst_MainDisplayData = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SecondPass, ARemovedObjectLeavesTheDeferredList) {
+  // Objects drawn after the frame's second pass wait for the next frame's;
+  // one removed in between must not be drawn from.
+  GDI_tdst_DisplayData display{};
+  GDI_tdst_DisplayData* saved = GDI_gpst_CurrentDisplayData;
+  GDI_gpst_CurrentDisplayData = &display;
+  GRO_gst_SecondPass.ul_Count = 0;
+  OBJ_tdst_GameObject* removed = OBJ_GameObject_Create(kVisual);
+  OBJ_tdst_GameObject* kept = OBJ_GameObject_Create(kVisual);
+  GRO_SecondPassRecord(removed);
+  GRO_SecondPassRecord(kept);
+  GRO_SecondPassRecord(removed);
+  OBJ_GameObject_Remove(removed, 0);
+  ASSERT_EQ(GRO_gst_SecondPass.ul_Count, 1u);
+  EXPECT_EQ(GRO_gst_SecondPass.ast_Entry[0].pst_Object, kept);
+  OBJ_GameObject_Remove(kept, 0);
+  EXPECT_EQ(GRO_gst_SecondPass.ul_Count, 0u);
+  GDI_gpst_CurrentDisplayData = saved;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ai/ai_writer.h"
 #include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
+#include "demo/demo_tree.h"
 #include "geo/geo_pc_writer.h"
 #include "mat/mat_writer.h"
 #include "sound/adpcm_writer.h"
@@ -255,5 +256,10 @@ int main(int argc, char** argv) {
   anim.type = 9;
   ok = ok && Save(dir + "/gfx_files/animated",
                   tagged(2, textool::TextureFile(textool::AnimatedData(3, {{0x100, 5}, {0x101, 7}}), anim)));
+
+  // Whole worlds: the demo tree's bigfile, with and without its list load.
+  ::mkdir((dir + "/world").c_str(), 0755);
+  ok = ok && Save(dir + "/world/seed0", tools::DemoBigfile(true));
+  ok = ok && Save(dir + "/world/seed1", tools::DemoBigfile(false));
   return ok ? 0 : 1;
 }

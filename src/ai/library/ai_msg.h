@@ -54,6 +54,8 @@ void AI_DestroyDelayedMessages();
 void AI_PostDelayedMessage(OBJ_tdst_GameObject* object, const AI_tdst_Message* message, float delay);
 void AI_DeliverDelayedMessages();
 void AI_PurgeDelayedMessages(OBJ_tdst_GameObject* object);
+// Releases the script library's references to an object being removed.
+void AI_ReleaseObjectRefs(OBJ_tdst_GameObject* object);
 
 i32 AI_ObjectCriterionTest(OBJ_tdst_GameObject* object, u32 include, u32 exclude, i32 criterion);
 

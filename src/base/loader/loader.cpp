@@ -1,7 +1,26 @@
+// Damaged files: one rule for every loader routine.
+// - Every size, count, offset and index read from a file is outside input:
+//   it is checked against the bytes left before it is used (sizes are
+//   multiplied in 64 bits, counts are checked as running totals), and every
+//   walk over references read from data is bounded (they may form cycles).
+// - Where the format asks for the assertion stop (a key that must exist and
+//   does not: "Key does not exists (%x)"; a record the format calls fatal),
+//   the routine stops with that assertion, as the program always has.
+// - Otherwise the routine refuses what is damaged with one log line
+//   "[Error] <routine>() - <what>": a damaged file gives null (the loader
+//   registers nothing and the request's slot stays null) after the routine
+//   frees whatever it had made; a record that stands alone in its file
+//   (a binding, a key of a list) is skipped alone. A half-made record is
+//   never handed out, and a record is never handed out with references
+//   it does not hold.
+// - A file already loaded as one kind of file is not handed to a request
+//   of another kind: the request gets null and an error line (LOA_Resolve).
+
 #include "base/loader/loader.h"
 
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loa_read.h"
@@ -28,6 +47,22 @@ std::multimap<u32, u32>& OtherPositions() {
   return m;
 }
 
+// The loader routine that loaded each registered position. Damaged data
+// can name one file as two kinds of file (a network and a text list, say):
+// the second kind would take the first kind's record and free it again as
+// its own. Positions registered directly (not by a loader routine) have no
+// kind and are shared with every request.
+std::unordered_map<u32, LOA_tdpfnLoader>& Kinds() {
+  static std::unordered_map<u32, LOA_tdpfnLoader> m;
+  return m;
+}
+
+bool SameKind(u32 position, LOA_tdpfnLoader loader) {
+  if (!loader) return true;
+  auto it = Kinds().find(position);
+  return it == Kinds().end() || it->second == loader;
+}
+
 // Held during a whole resolution pass, loaders and their yields included;
 // re-entrant for its owner so that loaders may queue requests.
 std::recursive_mutex& Lock() {
@@ -50,6 +85,7 @@ void LOA_InitTables() {
   LOA_SortedArray_Free(&LOA_gst_AddressTable);
   LOA_SortedArray_Init(&LOA_gst_AddressTable, 10000);
   OtherPositions().clear();
+  Kinds().clear();
   LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
 }
 
@@ -58,6 +94,7 @@ void LOA_CloseTables() {
   for (auto& b : LOA_gast_PosBuckets) LOA_SortedArray_Free(&b);
   LOA_SortedArray_Free(&LOA_gst_AddressTable);
   OtherPositions().clear();
+  Kinds().clear();
   LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
 }
 
@@ -95,14 +132,20 @@ void LOA_Resolve() {
       }
     } else {
       void* a = LOA_PosToAddress(p);
-      if (a != LOA_NoAddress() && a && (r.ul_Flags & LOA_kCallWhenLoaded) && r.pfn_Loader) {
+      if (a != LOA_NoAddress() && a && !SameKind(p, r.pfn_Loader)) {
+        LOG_Printf("[Error] LOA_Resolve() - file %08x is already loaded as another kind of file\n", r.ul_Key);
+        a = nullptr;
+      } else if (a != LOA_NoAddress() && a && (r.ul_Flags & LOA_kCallWhenLoaded) && r.pfn_Loader) {
         a = r.pfn_Loader(p);
       } else if (a == LOA_NoAddress()) {
         if (r.ul_Flags & LOA_kNeverLoad) {
           a = nullptr;
         } else {
           a = r.pfn_Loader ? r.pfn_Loader(p) : nullptr;
-          if (!(r.ul_Flags & LOA_kNoRegister) && p && a) LOA_AddAddress(p, a);
+          if (!(r.ul_Flags & LOA_kNoRegister) && p && a) {
+            LOA_AddAddress(p, a);
+            Kinds()[p] = r.pfn_Loader;
+          }
         }
       }
       if (r.ppv_Out) *r.ppv_Out = a;
@@ -125,6 +168,7 @@ u32 LOA_AddressToPos(void* address) {
 
 void LOA_AddAddress(u32 position, void* address) {
   u32 a = Word(address);
+  Kinds().erase(position);
   LOA_SortedArray_Insert(position, a, &LOA_gast_PosBuckets[Bucket(position)]);
   u32 before = LOA_SortedArray_Search(a, &LOA_gst_AddressTable);
   if (before != 0xFFFFFFFFu && before != position) {
@@ -145,6 +189,7 @@ void ForgetPosition(u32 position, u32 address) {
   if (LOA_SortedArray_Search(position, bucket) != address) return;
   u32 ignored;
   LOA_SortedArray_Remove(position, bucket, &ignored);
+  Kinds().erase(position);
 }
 
 }  // namespace

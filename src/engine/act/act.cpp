@@ -37,9 +37,6 @@ void Yield(i32 bYield, const char* label, i32 step) {
   if (bYield) cLoader::YieldToLoader(label, step, 0);
 }
 
-// The event-track-list loader, whatever pointer type it returns.
-void* LoadAnim(u32 position) { return EVE_LoadListTracks(position); }
-
 // Files shorter than their counts say stop loading with the key.
 [[noreturn]] void Truncated(const char* what) {
   char text[96];
@@ -156,7 +153,8 @@ void* ACT_LoadAction(u32 position) {
     item.uc_Zero = 0;
     // Keys 0 and 0xFFFFFFFF leave the pointers null.
     for (u32 e = 0; e < ACT_kBlendEntries; ++e) {
-      LOA_AddRequest(animKeys[e], reinterpret_cast<P32<void>*>(&item.apst_Anims[e]), LoadAnim, LOA_kMustExist);
+      LOA_AddRequest(animKeys[e], reinterpret_cast<P32<void>*>(&item.apst_Anims[e]), EVE_LoadListTracks,
+                     LOA_kMustExist);
     }
     LOA_AddRequest(shapeKey, reinterpret_cast<P32<void>*>(&item.pst_Shape), ANI_LoadShape, LOA_kMustExist);
   }

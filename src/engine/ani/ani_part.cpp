@@ -12,6 +12,7 @@
 #include "engine/ani/ani.h"
 #include "engine/ani/ani_internal.h"
 #include "engine/ani/shape.h"
+#include "gfx/gro/gro.h"
 #include "engine/eng/eng.h"
 #include "engine/loading/loader_thread.h"
 #include "engine/obj/gao_load.h"
@@ -88,7 +89,7 @@ void FreeBoneVisuals(ANI_tdst_Anim* a) {
   if (!records) return;
   for (u32 i = 0; i < a->ul_NbBoneVisuals; ++i) {
     if (OBJ_tdst_Visual* v = records[i].get()) {
-      MEM_Free(v->pul_VertexColors.get());
+      OBJ_VisualFreeExtras(v);  // never counted its graphic object and material
       MEM_Free(v);
     }
   }

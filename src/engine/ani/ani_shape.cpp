@@ -53,9 +53,11 @@ bool IsSkinVisual(OBJ_tdst_Visual* v) {
   return (type == GRO_Cl_Geometry || type == GRO_Cl_LODSwitch) && !(v->ul_DrawMask & 0x40);
 }
 
+// Frees a visual record whose graphic object and material went to another
+// record or were never counted.
 void FreeVisualRecord(OBJ_tdst_Visual* v) {
   if (!v) return;
-  MEM_Free(v->pul_VertexColors.get());
+  OBJ_VisualFreeExtras(v);
   MEM_Free(v);
 }
 
@@ -198,8 +200,7 @@ void ANI_SetBoneVisual(OBJ_tdst_GameObject* object, u8 position, i8 visual, i32 
     keptRef1 = own->pst_RefObject1;
     keptRef2 = own->pst_RefObject2;
     std::memcpy(keptTail, &own->p_TypeExtra, sizeof keptTail);
-    own->pst_GraphicObject = nullptr;
-    own->pst_Material = nullptr;
+    OBJ_VisualReleaseGraphics(own);
   }
   const u32 candidateIndex = static_cast<u8>(visual);
   if (candidateIndex >= UsedCount(g)) return;
@@ -240,17 +241,8 @@ void ANI_SetBoneVisual(OBJ_tdst_GameObject* object, u8 position, i8 visual, i32 
   OBJ_tdst_Visual* mine = OBJ_pst_GetVisual(bone);
   OBJ_tdst_Visual* theirs = OBJ_pst_GetVisual(candidate);
   if (mine && theirs) {
-    u32* oldColours = mine->pul_VertexColors.get();
-    *mine = *theirs;
-    // The colour block belongs to one visual: the bone keeps a copy.
-    mine->pul_VertexColors = nullptr;
-    if (const u32* colours = theirs->pul_VertexColors.get()) {
-      const u32 bytes = (colours[0] + 1) * 4;
-      auto* copy = static_cast<u32*>(MEM_AllocZeroed(bytes));
-      std::memcpy(copy, colours, bytes);
-      mine->pul_VertexColors = copy;
-    }
-    MEM_Free(oldColours);
+    // The bone's visual holds its own references and its own colour block.
+    OBJ_VisualCopy(theirs, mine);
     if (!mine->pst_RefObject1) mine->pst_RefObject1 = keptRef1;
     if (!mine->pst_RefObject2) mine->pst_RefObject2 = keptRef2;
     u8 empty[sizeof keptTail] = {};
@@ -301,6 +293,10 @@ void ANI_ApplyBoneVisuals(ANI_tdst_Anim* a, OBJ_tdst_GameObject* owner) {
         own->pst_Material.get() == record->pst_Material.get()) {
       if (GRO_GetTypeOf(record->pst_GraphicObject.get()) == GRO_Cl_ParticleGenerator)
         record->p_TypeExtra = own->p_TypeExtra;
+      // The same graphic object and material: the record takes over the
+      // references the bone's visual held (or did not hold yet).
+      record->uc_VisualFlags = static_cast<u8>((record->uc_VisualFlags & ~OBJ_C_VisualFlag_Uncounted) |
+                                               (own->uc_VisualFlags & OBJ_C_VisualFlag_Uncounted));
       FreeVisualRecord(own);
       bone->pst_Body->pst_VisualOrAnim = record;
       if (record->pst_RefObject1) a->pst_RefObject1 = record->pst_RefObject1;

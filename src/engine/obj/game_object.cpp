@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ai/interp/ai.h"
+#include "ai/library/ai_msg.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
 #include "engine/ani/ani.h"
@@ -20,6 +21,7 @@
 #include "gfx/gro/gro.h"
 #include "gfx/geo/geo_pc.h"
 #include "gfx/light/light.h"
+#include "gfx/pcrender/pc_render.h"
 #include "modifiers/mdf/mdf.h"
 #include "sound/sndi/sndi.h"
 
@@ -283,11 +285,15 @@ OBJ_tdst_GameObject* OBJ_GameObject_Duplicate(WOR_tdst_World* world, OBJ_tdst_Ga
           std::memcpy(copy, colors, size);
           visual->pul_VertexColors = copy;
         }
-        // The second-pass texture entry is held by both visuals now.
+        // The second-pass texture entry and the renderer's buffer are held
+        // by both visuals now; the graphic object and the material gain
+        // their references when the copy is activated.
         if (visual->pst_SharedLighting) {
           u32 key = *static_cast<const u32*>(visual->pst_SharedLighting.get());
           GRO_SecondPassTextureGet(key, false, true, true);
         }
+        if (visual->pst_VertexBuffer) PCVertexBuffer_AddRef(visual->pst_VertexBuffer.get());
+        visual->uc_VisualFlags |= OBJ_C_VisualFlag_Uncounted;
       }
       if (body->pst_Hierarchy && sbody->pst_Hierarchy) *body->pst_Hierarchy = *sbody->pst_Hierarchy;
       OBJ_tdst_ExtraMatrices* extra = body->pst_ExtraMatrices;
@@ -361,11 +367,15 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   AI_PurgeDelayedMessages(object);
   AI_SectorRemoveObject(object);
   COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
+  GRO_SecondPassForget(object);
   step(1);
-  if (object->pst_Behaviour && (object->pst_Behaviour->uw_AIFlags & 0xFFE3)) VCR_RemoveObject(object);
+  if (SNDI_gb_SoundOn && !SNDI_gb_SoundDisabled) CVoiceManager::GetInstance()->StopObjectVoices(object);
+  // Custom bits that make the time recorder keep an entry for the object.
+  if (object->pst_Behaviour && (object->pst_Behaviour->uw_AIFlags & 0xFFE3u)) VCR_RemoveObject(object);
   step(2);
   SNDI_StopObjectSounds(object, 1);
   SNDI_StopObjectSounds(object, 2);
+  AI_ReleaseObjectRefs(object);
   step(3);
   FreeObject(object, bYield);
   if (ownsDeferral) WOR_gb_RemovalDefers = 0;

@@ -90,6 +90,8 @@ void OBJ_ReadVisual(LOA_tdst_Cursor* c, OBJ_tdst_Visual* v, u32 version) {
     RequestGraphic(graphicKey, &v->pst_GraphicObject);
     RequestGraphic(materialKey, &v->pst_Material);
   }
+  // The object's activation takes the references.
+  v->uc_VisualFlags |= OBJ_C_VisualFlag_Uncounted;
   u32 mask = c->U32();
   if (version < 9) mask &= ~0x100000u;
   if (version < 10) mask &= ~(0x200u | 0x40000u | 0x80000u);

@@ -80,6 +80,11 @@ constexpr u8 OBJ_C_Mark_HierarchyPass = 0x80;
 
 // The draw mask a new visual gets.
 constexpr u32 OBJ_C_DefaultDrawMask = 0x0D2255FF;
+// uc_VisualFlags: the visual names its graphic object and material without
+// holding a reference on them (read from a file, or copied by duplication,
+// and not activated yet). Activation adds the references and clears the
+// bit; releasing such a visual leaves the two objects alone.
+constexpr u8 OBJ_C_VisualFlag_Uncounted = 0x80;
 
 // ---------------------------------------------------------------------------
 // Records.

@@ -1,6 +1,7 @@
 // Objects entering and leaving a world's tables: activation (status 0x1),
 // display (status 0x2), detaching, and the world-wide passes of loading.
 #include "ai/interp/ai.h"
+#include "ai/interp/ai_records.h"
 #include "base/memory/allocator.h"
 #include "engine/ani/ani.h"
 #include "engine/obj/obj.h"
@@ -182,6 +183,8 @@ void WOR_DetachObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object) {
     if (object->l_Refs < 1) object->ul_StatusFlags &= ~OBJ_C_StatusFlag_InDisplayList;
   }
   object->ul_StatusFlags |= OBJ_C_StatusFlag_NotDisplayed | OBJ_C_StatusFlag_Disabled;
+  if (object->pst_Behaviour && object->pst_Behaviour->pst_AIInstance)
+    object->pst_Behaviour->pst_AIInstance->pst_FactoryData = nullptr;
 }
 
 u32 WOR_GetChildren(WOR_tdst_World* world, OBJ_tdst_GameObject* father, OBJ_tdst_GameObject** out, u32 max) {

@@ -462,6 +462,7 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
       visual->pul_VertexColors = nullptr;
     }
     if (visual->pst_Material) GRO_AddRefObject(visual->pst_Material.get());
+    visual->uc_VisualFlags &= static_cast<u8>(~OBJ_C_VisualFlag_Uncounted);
   }
   // The graphic objects that type-23 modifiers hold.
   if (beh) {

@@ -6,6 +6,7 @@
 #include "engine/world/world_manage.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/gro/particle.h"
+#include "gfx/gro/gro.h"
 
 u8 WOR_gb_DeferGraphicsRelease = 1;
 u8 WOR_gb_RemovalDefers = 0;
@@ -28,9 +29,10 @@ u32 DisplayFrame() { return GDI_gpst_MainDisplayData ? GDI_gpst_MainDisplayData-
 void WOR_ReleaseVisual(OBJ_tdst_Visual* visual) {
   if (!visual) return;
   GRO_VisualFreeParticleSources(visual);
-  // The graphic object and the material are shared through the loader's
-  // address table; their holders' counts are not balanced yet, so they stay.
-  MEM_Free(visual->pul_VertexColors.get());
+  // A visual that never held references (loaded, never activated) leaves
+  // its graphic object and material to their other holders.
+  OBJ_VisualReleaseGraphics(visual);
+  OBJ_VisualFreeExtras(visual);
   MEM_Free(visual);
 }
 

@@ -426,6 +426,17 @@ void GRO_SecondPassTexturesMarkUsed(u8* used) {
 // ---------------------------------------------------------------------------
 // The deferred second pass.
 
+void GRO_SecondPassForget(OBJ_tdst_GameObject* object) {
+  GRO_tdst_SecondPassList* list = &GRO_gst_SecondPass;
+  u32 kept = 0;
+  for (u32 i = 0; i < list->ul_Count && i < GRO_Cul_SecondPassCapacity; ++i) {
+    if (list->ast_Entry[i].pst_Object == object) continue;
+    if (kept != i) list->ast_Entry[kept] = list->ast_Entry[i];
+    ++kept;
+  }
+  list->ul_Count = kept;
+}
+
 void GRO_SecondPassRecord(OBJ_tdst_GameObject* object) {
   GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
   GRO_tdst_SecondPassList* list = &GRO_gst_SecondPass;

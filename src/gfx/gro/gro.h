@@ -118,6 +118,9 @@ u32 GRO_ReleaseDataBlock(GRO_tdst_DataBlock* block);
 // Reference handling of the visual part of a game object.
 void OBJ_VisualFreeExtras(OBJ_tdst_Visual* visual);
 void OBJ_VisualCopy(const OBJ_tdst_Visual* source, OBJ_tdst_Visual* destination);
+// Releases the visual's graphic object and material when it holds references
+// on them, and clears both.
+void OBJ_VisualReleaseGraphics(OBJ_tdst_Visual* visual);
 
 // ---------------------------------------------------------------------------
 // The types themselves (their own modules).

@@ -21,14 +21,24 @@ void OBJ_VisualFreeExtras(OBJ_tdst_Visual* visual) {
   visual->pst_VertexBuffer = nullptr;
 }
 
+void OBJ_VisualReleaseGraphics(OBJ_tdst_Visual* visual) {
+  if (!visual) return;
+  if (!(visual->uc_VisualFlags & OBJ_C_VisualFlag_Uncounted)) {
+    GRO_Release(visual->pst_GraphicObject);
+    GRO_Release(visual->pst_Material);
+  }
+  visual->pst_GraphicObject = nullptr;
+  visual->pst_Material = nullptr;
+}
+
 void OBJ_VisualCopy(const OBJ_tdst_Visual* source, OBJ_tdst_Visual* destination) {
   if (!source || !destination || source == destination) return;
   OBJ_VisualFreeExtras(destination);
-  GRO_Release(destination->pst_GraphicObject);
-  GRO_Release(destination->pst_Material);
+  OBJ_VisualReleaseGraphics(destination);
   *destination = *source;
   GRO_AddRefObject(destination->pst_GraphicObject);
   GRO_AddRefObject(destination->pst_Material);
+  destination->uc_VisualFlags &= static_cast<u8>(~OBJ_C_VisualFlag_Uncounted);
   destination->pul_VertexColors = nullptr;
   if (const u32* colors = source->pul_VertexColors) {
     const u32 size = (colors[0] + 1) * 4;

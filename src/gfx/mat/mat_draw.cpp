@@ -107,6 +107,7 @@ void GRO_LayerSetupUVs(GRO_tdst_Geometry* g, GRO_tdst_Element*, GRO_tdst_Materia
   }
   ds->b_UVTransform = 0;
   GRO_tdst_VertexWork* w = &GRO_gst_VertexWork;
+  bool generated = false;
   switch (GRO_LayerUVSource(l->ul_Flags)) {
     case 1:
       // UVs indexed by point when there are as many as points.
@@ -125,6 +126,7 @@ void GRO_LayerSetupUVs(GRO_tdst_Geometry* g, GRO_tdst_Element*, GRO_tdst_Materia
       std::memcpy(w->af_UV, kFixed, sizeof(kFixed));
       ds->pf_CurrentUVs = w->af_UV;
       dd->ul_DrawState |= kDS_FixedUVs;
+      generated = true;
       break;
     }
     case 2:
@@ -156,6 +158,20 @@ void GRO_LayerSetupUVs(GRO_tdst_Geometry* g, GRO_tdst_Element*, GRO_tdst_Materia
       dd->ul_DrawState &= ~kDS_UVsByPoint;
       ds->pf_CurrentUVs = g->dst_UV.get();
       break;
+  }
+  // Generated coordinates of a transformed layer are transformed in place
+  // (the renderer gets no transform for them).
+  if (generated && GRO_LayerIsTransformed(l)) {
+    float m[6];
+    GRO_MaterialLayerGetUVTransform(l, m);
+    i32 n = (dd->ul_DrawState & kDS_UVsByPoint) ? g->l_NbPoints : g->l_NbUVs;
+    if (n < 0) n = 0;
+    if (n > static_cast<i32>(GRO_Cul_WorkMaxPoints)) n = static_cast<i32>(GRO_Cul_WorkMaxPoints);
+    for (i32 i = 0; i < n; ++i) {
+      const float u = w->af_UV[i][0], v = w->af_UV[i][1];
+      w->af_UV[i][0] = m[0] * u + m[2] * v + m[4];
+      w->af_UV[i][1] = m[1] * u + m[3] * v + m[5];
+    }
   }
 }
 

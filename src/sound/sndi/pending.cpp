@@ -32,6 +32,7 @@ CVoiceManager* CVoiceManager::GetInstance() {
   return &instance;
 }
 void CVoiceManager::Update() {}
+void CVoiceManager::StopObjectVoices(OBJ_tdst_GameObject*) {}
 
 i32 SNDI_PlayEditorEventAt(i32, OBJ_tdst_GameObject*, i32, u32, i32) { return -1; }
 i32 SNDI_IsPlaying(i32) { return 0; }

@@ -35,10 +35,14 @@ class CMusicManager {
   void GetCurrentMusic(i32* slot, i32* playId);
 };
 
+struct OBJ_tdst_GameObject;
+
 class CVoiceManager {
  public:
   static CVoiceManager* GetInstance();
   void Update();
+  // Stops the voices the object speaks (object removal).
+  void StopObjectVoices(OBJ_tdst_GameObject* object);
 };
 
 struct OBJ_tdst_GameObject;

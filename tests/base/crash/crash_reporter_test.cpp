@@ -1,6 +1,8 @@
 #include "base/crash/crash_reporter.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cfenv>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,19 @@ TEST_F(CrashReporterDeathTest, IntegerDivisionByZeroWritesTheWholeReport) {
   // The ctime form ends in a newline, so the asterisks start the next line.
   EXPECT_EQ(lines[5].substr(lines[5].size() - 3), "\n**");
   EXPECT_EQ(lines[5].size(), 22u + 24u + 3u);  // Www Mmm dd hh:mm:ss yyyy
+  // The same time as the C library formats it.
+  {
+    char exe[260];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    ASSERT_GT(n, 0);
+    exe[n] = 0;
+    struct statx st {};
+    ASSERT_EQ(statx(AT_FDCWD, exe, 0, STATX_BTIME | STATX_MTIME, &st), 0);
+    time_t created = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_mtime.tv_sec;
+    char when[64];
+    ASSERT_NE(ctime_r(&created, when), nullptr);
+    EXPECT_EQ(lines[5], "**  Executable Time:  " + std::string(when) + "**");
+  }
   EXPECT_EQ(lines[6], std::string(48, '*'));
 
   size_t description = IndexOf("-- DESCRIPTION --");

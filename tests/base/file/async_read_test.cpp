@@ -104,6 +104,11 @@ TEST(DiskCacheTest, LookupAcquireReleaseAndPurge) {
   EXPECT_EQ(reused, held[0]);
   EXPECT_EQ(cache.Lookup(fileA, 0), nullptr);
   cache.ReleaseBlock(reused);
+  // The reused block went to the most recently used end: the next new key
+  // takes the least recently used one, block 3 of file A.
+  zor::DiskCacheBlock* next = cache.Acquire(fileB, 8);
+  EXPECT_EQ(next, held[3]);
+  cache.ReleaseBlock(next);
   cache.Purge(fileA);
   for (u32 i = 0; i < 4; ++i) EXPECT_EQ(cache.Lookup(fileA, i), nullptr);
   zor::DiskCacheBlock* b = cache.Lookup(fileB, 7);

@@ -204,6 +204,15 @@ TEST_F(DisplayLists, The513thObjectOfAFrameIsNotQueued) {
   EXPECT_EQ(g_drawn.size(), 512u);
 }
 
+TEST_F(DisplayLists, The513thInsertOfAFrameIsRefused) {
+  // Inserts made directly, with no object put in their items: 512 succeed
+  // and fill the item area; the next one is refused and takes no node.
+  for (u32 i = 0; i < 512; ++i) ASSERT_NE(GDI_DisplayListInsert(1.0f + static_cast<float>(i), 1, 1), nullptr) << i;
+  EXPECT_EQ(GDI_DisplayListInsert(600.0f, 1, 1), nullptr);
+  EXPECT_EQ(GDI_gst_DLPool.ul_NodeCursor, 512u);
+  EXPECT_EQ(GDI_gst_DLPool.ul_ItemCursor, 512u);
+}
+
 TEST_F(DisplayLists, DisabledListsRefuseEveryInsert) {
   GDI_DisplayListsDisable();
   EXPECT_EQ(GDI_gb_DisplayListsOff, 1u);

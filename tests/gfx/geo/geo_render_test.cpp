@@ -296,6 +296,8 @@ TEST_F(GeoRender, ListTexturesMarksTheSubMaterialsOfTheElements) {
 TEST(MatUV, PackedWordsScaleOffsetAndRotation) {
   EXPECT_EQ(GRO_PackedUVScale(0), 1.0f);
   EXPECT_EQ(GRO_PackedUVScale(0x08001000u), 1.0f);
+  // The low bit of the top half belongs to the rotation, not the scale.
+  EXPECT_EQ(GRO_PackedUVScale(0x3F810000u), 1.0f);
   EXPECT_EQ(GRO_PackedUVOffset(0x08001000u), 0.0f);
   EXPECT_EQ(GRO_PackedUVScale(0x40000000u | 0x3F00u), 2.0f);
   EXPECT_EQ(GRO_PackedUVOffset(0x40000000u | 0x3F00u), 0.5f);
@@ -482,6 +484,26 @@ TEST_F(GeoRender, CoordinateSourcesOfSpecialLayers) {
   }
   EXPECT_EQ(work[3][0], 1.0f);
   EXPECT_EQ(work[1][1], 1.0f);
+
+  // A transformed layer's generated coordinates are transformed in place,
+  // one per UV of the geometry (3 here): scale 2, offset 0.
+  GRO_tdst_MaterialLayer scaled{};
+  scaled.w_Texture = special;
+  scaled.ul_Flags = 7u << 20;
+  scaled.ul_UVWordU = scaled.ul_UVWordV = 0x40000000u;
+  ASSERT_TRUE(GRO_LayerIsTransformed(&scaled));
+  GRO_LayerSetupUVs(geo_, e, &scaled);
+  EXPECT_EQ(GRO_gst_DrawState.pf_CurrentUVs, work);
+  EXPECT_EQ(work[1][0], 0.0f);
+  EXPECT_EQ(work[1][1], 2.0f);
+  EXPECT_EQ(work[2][0], 2.0f);
+  EXPECT_EQ(work[3][0], 1.0f);  // past the UV count: as generated
+  EXPECT_EQ(work[3][1], 1.0f);
+  // Coordinates taken from the previous layer are not transformed again.
+  scaled.ul_Flags = 5u << 20;
+  GRO_gst_DrawState.pf_CurrentUVs = work;
+  GRO_LayerSetupUVs(geo_, e, &scaled);
+  EXPECT_EQ(work[1][1], 2.0f);
   TEX_CloseList();
 }
 

@@ -283,6 +283,8 @@ TEST_F(StrText, RangeCodesResolveToValidRanges) {
       {0, 0, 0, 7},     {2, 3, 2, 3},      {2, 6, 2, 5},      {-1, 3, 7, 0},   {7, 1, 7, 0},
       {100, 1, 7, 0},   {-11, -1, 3, 4},   {-12, 1, 7, 0},    {-2, -2, 1, 3},  {0, -11, 0, 2},
       {4, -11, 4, 3},   {-26, 2, 7, 0},    {0, -2, 0, 4},     {5, -2, 5, 2},
+      // Marker 0 is the marker of every plain letter: the first letter.
+      {-10, -1, 1, 6},  {3, -10, 3, 4},
   };
   for (const Case& c : cases) {
     i32 start, count;

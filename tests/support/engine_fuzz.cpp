@@ -1,0 +1,162 @@
+#include "support/engine_fuzz.h"
+
+#include <unistd.h>
+
+#if defined(TARVEK_ASAN)
+extern "C" int __sanitizer_get_ownership(const volatile void* p);
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/bigfile/big_stream.h"
+#include "base/bigfile/big_streambuf.h"
+#include "base/bigfile/bigfile.h"
+#include "base/loader/loa_memory.h"
+#include "base/loader/loa_read.h"
+#include "base/loader/loader.h"
+#include "demo/demo_tree.h"
+#include "engine/eng/eng.h"
+#include "engine/text/text.h"
+#include "engine/world/world.h"
+#include "engine/world/world_manage.h"
+#include "gfx/gdi/gdi.h"
+#include "platform/message_box.h"
+
+namespace enginefuzz {
+
+namespace {
+
+struct Stopped {};
+
+size_t g_stops = 0;
+size_t g_frames = 0;
+
+class StopCatcher {
+ public:
+  StopCatcher() {
+    old_ = plat::SetMessageBoxHook([](const char* text, const char*, u32) -> i32 {
+#if defined(TARVEK_ASAN)
+      if (__sanitizer_get_ownership(text)) std::free(const_cast<char*>(text));
+#else
+      (void)text;
+#endif
+      throw Stopped();
+    });
+  }
+  ~StopCatcher() { plat::SetMessageBoxHook(old_); }
+
+ private:
+  plat::MessageBoxHook old_;
+};
+
+// A driver that draws nothing and answers every call.
+void InstallQuietDriver(GDI_tdst_DisplayData* dd) {
+  GDI_tdst_DriverInterface& d = dd->st_Driver;
+  d.Clear = [](u32, u32) { return 0; };
+  d.DrawRectangle = [](float, float, float, float, u32, u32) { return 0; };
+  d.Flip = [] {};
+  d.SetMatrix = [](const MATH_tdst_Matrix*) { return 0; };
+  d.SetCamera = [](CAM_tdst_Camera*) {};
+  d.DrawElement = [](const void*, const MATH_tdst_Vector*, const void*, u32) { return 0; };
+  d.Request = [](u32, uintptr_t) -> u32 { return 0; };
+  d.SetDrawMode = [](i16, u32, u32) {};
+  d.DrawSprites = [](const void*, const MATH_tdst_Vector*) { return 0; };
+  d.SetRenderTarget = [](i32, i32) {};
+  d.SetMatrix2 = [](const MATH_tdst_Matrix*) { return 0; };
+}
+
+GDI_tdst_DisplayData* Display() {
+  static GDI_tdst_DisplayData* dd = [] {
+    ENG_InitModules();
+    GDI_tdst_DisplayData* d = GDI_CreateDisplayData();
+    InstallQuietDriver(d);
+    d->f_ByteScale = 10.0f;
+    return d;
+  }();
+  return dd;
+}
+
+std::string TempPath() { return "/tmp/tarvek_world_fuzz_" + std::to_string(::getpid()) + ".bf"; }
+
+// Closes every world (their objects with them) and the text banks.
+void CloseWorlds() {
+  LOA_gb_DynamicLoading = 1;  // closing the container removes its objects
+  WOR_CloseAllWorlds();
+  WOR_FlushDeferredDeletions(1);
+  TEXT_Close();
+  LOA_gb_DynamicLoading = 0;
+}
+
+void OneRound(GDI_tdst_DisplayData* dd) {
+  WOR_InitWorldTable();
+  WOR_gb_FirstList = 1;
+  WOR_LoadFirstWorld(0xFFFFFFFFu);
+  WOR_LoadWorldList(0, tools::kDemoWorldList, 0);
+  WOR_tdst_World* container = WOR_GetContainerWorld();
+  if (container) {
+    container->dst_View[0].pst_DisplayData = dd;
+    for (int frame = 0; frame < 3; ++frame) {
+      WOR_UpdateWorld(container);
+      WOR_Display(container, dd);
+      WOR_FlushDeferredDeletions(0);
+    }
+    container->dst_View[0].pst_DisplayData = nullptr;
+    ++g_frames;
+  }
+  CloseWorlds();
+}
+
+}  // namespace
+
+size_t StopCount() { return g_stops; }
+size_t FramesRun() { return g_frames; }
+
+void RunWorld(const u8* data, size_t size) {
+  GDI_tdst_DisplayData* dd = Display();
+  StopCatcher catcher;
+  std::string path = TempPath();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  LOA_gb_DynamicLoading = 0;
+  try {
+    BIG_Open(path.c_str());
+    // Loaded, used, freed, and the same keys loaded again.
+    OneRound(dd);
+    OneRound(dd);
+  } catch (const Stopped&) {
+    ++g_stops;
+    // A stop inside a text-list load leaves the banks' memberships
+    // uncounted (they are counted once both lists are in), so releasing the
+    // lists would free a bank the other list still names. The program never
+    // goes on after a stop; here the lists are forgotten, not freed.
+    TEXT_gst_WorldBanks = TEXT_tdst_BankList{};
+    TEXT_gst_UniverseBanks = TEXT_tdst_BankList{};
+    try {
+      CloseWorlds();
+    } catch (const Stopped&) {
+    }
+  }
+  // The reader closed whatever state a stop left it in; the loader's
+  // tables start empty for the next input.
+  LOA_EndSpeedMode();
+  if (BIG_gst.h_CLibFileHandle) {
+    std::fclose(BIG_gst.h_CLibFileHandle);
+    BIG_gst.h_CLibFileHandle = nullptr;
+  }
+  BIG_StreamBuf_Close();
+  BIG_FreeFat();
+  LOA_MemFree(BIG_gst.dst_FileTable);
+  BIG_gst.dst_FileTable = nullptr;
+  LOA_gb_KeepSorted = 1;
+  WOR_FreeListTable();
+  LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
+  LOA_InitTables();
+  LOA_ResetHandles();
+  std::remove(path.c_str());
+}
+
+}  // namespace enginefuzz
