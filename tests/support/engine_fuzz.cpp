@@ -119,7 +119,7 @@ void RunWorld(const u8* data, size_t size) {
   std::string path = TempPath();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return;
-  std::fwrite(data, 1, size, f);
+  if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
   LOA_gb_DynamicLoading = 0;
   try {

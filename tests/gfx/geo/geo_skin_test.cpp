@@ -48,7 +48,7 @@ void AttachSkin(GRO_tdst_Geometry* g, const std::vector<BoneSpec>& specs) {
     b->st_Offset = Translation(specs[i].offset);
     b->uw_NbEntries = static_cast<u16>(specs[i].entries.size());
     auto* words = static_cast<u32*>(MEM_AllocZeroed(static_cast<u32>(specs[i].entries.size() + 4) * 4));
-    std::memcpy(words, specs[i].entries.data(), specs[i].entries.size() * 4);
+    if (!specs[i].entries.empty()) std::memcpy(words, specs[i].entries.data(), specs[i].entries.size() * 4);
     b->pul_Entries = words;
     slots[specs.size() - 1 - i] = b;
   }
