@@ -36,8 +36,8 @@ COL_tdst_CobSet* CobsOf(OBJ_tdst_GameObject* o) {
 template <class F>
 void ForEachNearby(OBJ_tdst_GameObject* o, F f) {
   COL_tdst_OverlapList* list = COL_GetOverlapList(o);
-  if (!list || !list->dpst_Objects) return;
-  for (u32 i = 0; i < list->ul_Count; ++i)
+  const u32 count = COL_OverlapCount(o);
+  for (u32 i = 0; i < count; ++i)
     if (f(list->dpst_Objects.get()[i].get())) return;
 }
 
@@ -249,8 +249,7 @@ H(COLGetCobElementFlags) {
 H(COLGetNearbyCount) {
   OBJ_tdst_GameObject* o = TakeApplied();
   AI_COLRegisterNearby(o);
-  COL_tdst_OverlapList* list = COL_GetOverlapList(o);
-  AI_PushInt(list ? static_cast<i32>(list->ul_Count) : 0);
+  AI_PushInt(static_cast<i32>(COL_OverlapCount(o)));
   return Next(node);
 }
 H(COLGetNearbyObject) {
