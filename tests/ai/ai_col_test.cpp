@@ -853,6 +853,52 @@ TEST_F(AiCol, SphereCrossingsStopAtTheCount) {
             0);
 }
 
+TEST_F(AiCol, FillingTheListsFromTheSegmentsOfCollisionObjects) {
+  OBJ_tdst_GameObject* me = Enter(Thing(), {10, 0, 0});
+  OBJ_tdst_GameObject* edge = Enter(BoxCob({-1, -1, -1}, {1, 1, 1}), {10, 0, 0}, {-2, -2, -2}, {2, 2, 2});
+  auto* events = Raw<COL_tdst_LineEventList>(1);
+  events->ul_Count = 1;
+  events->dpst_Events = Raw<P32<COL_CLineEvent>>(1);
+  COL_CLineEvent* e = COL_NewLineEvent(COL_C_LineEventPlain);
+  e->st_A = {-1, 0, 0};
+  e->st_B = {1, 0, 0};
+  e->st_Direction = {1, 0, 0};
+  e->f_Radius = 0.5f;
+  events->dpst_Events[0] = e;
+  COL_GetCobSet(edge)->dpst_Cobs[0]->pst_LineEvents = events;
+  COL_GetCobSet(edge)->uc_ActivityMask = 0xFF;
+  M(edge)->lType |= MATH_Ci_Scale;
+  M(edge)->Sx = M(edge)->Sy = M(edge)->Sz = 2;
+
+  EXPECT_EQ(Call(11169, me, {I(1), V(10, 0, 0), F(0.5f)}, Val::I).i, 1);
+  EXPECT_EQ(Call(11162, me, {I(1)}, Val::I).i, 1);
+  EXPECT_EQ(Call(11168, me, {I(1), I(0)}, Val::O).o, edge);
+  EXPECT_EQ(Call(11167, me, {I(1), I(0)}, Val::F).f, 1.0f);  // the largest scale applies
+  ExpectVec(Call(11165, me, {I(1), I(0), I(0)}, Val::V).v, 8, 0, 0);
+  EXPECT_EQ(world_->ast_DetectionLists[1].pst_Owner, me);
+  EXPECT_EQ(Call(11169, me, {I(1), V(0, 0, 0), F(1)}, Val::I).i, 0);
+  EXPECT_EQ(Call(11161, me, {I(1), V(0, 0, 0), F(0.5f)}, Val::I).i, 1);
+  EXPECT_EQ(Call(11176, me, {I(0), V(-0.5f, -0.5f, -0.5f), V(0.5f, 0.5f, 0.5f)}, Val::I).i, 1);
+  EXPECT_EQ(Call(11176, me, {I(0), V(-0.5f, 3, -0.5f), V(0.5f, 4, 0.5f)}, Val::I).i, 0);
+  EXPECT_EQ(Call(11177, me, {I(0), V(9.5f, -0.5f, -0.5f), V(10.5f, 0.5f, 0.5f)}, Val::I).i, 1);
+  EXPECT_EQ(Call(11177, me, {I(0), V(9.5f, 3, -0.5f), V(10.5f, 4, 0.5f)}, Val::I).i, 0);
+  EXPECT_EQ(Call(11178, me, {I(0), V(0, 0.5f, -0.5f), F(1), F(1)}, Val::I).i, 1);
+  EXPECT_EQ(Call(11178, me, {I(0), V(0, 3, -0.5f), F(1), F(1)}, Val::I).i, 0);
+  // A second axis not perpendicular to the first is made so.
+  EXPECT_EQ(Call(11179, me, {I(0), V(10, -0.5f, -0.3f), V(0, 1, 0), V(0, -1, 1)}, Val::I).i, 1);
+  EXPECT_EQ(Call(11179, me, {I(0), V(10, 2, 2), V(0, 1, 0), V(0, 0, 1)}, Val::I).i, 0);
+  EXPECT_EQ(Call(11169, me, {I(2), V(10, 0, 0), F(0.5f)}, Val::I).i, 0);
+}
+
+TEST_F(AiCol, RestAndSurfaceWalkWithoutAStart) {
+  OBJ_tdst_GameObject* o = Enter(Zoned({ZoneDef{}}), {1, 2, 3});
+  EXPECT_EQ(Call(11185, o, {}, Val::I).i, 1);
+  M(o)->T.z += 0.001f;
+  EXPECT_EQ(Call(11185, o, {}, Val::I).i, 0);
+  EXPECT_EQ(Call(11185, Thing(), {}, Val::I).i, 1);
+  ExpectVec(Call(11020, o, {F(0.1f), I(1), I(0)}, Val::V).v, 0, 0, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Collision objects
 
@@ -965,6 +1011,23 @@ TEST_F(AiCol, StandingUpRestoresTheSegmentsAndNeverMoves) {
   Call(11188, o);
   ExpectVec(e->st_B, 0, 0, -1);
   EXPECT_EQ(M(o)->T.x, 3.0f);
+}
+
+TEST_F(AiCol, RedirectedAlongAWall) {
+  OBJ_tdst_GameObject* o = Enter(Thing(OBJ_C_IdentityFlag_Dyna), {0, 0, 0});
+  ASSERT_NE(COL_GetDynamics(o), nullptr);
+  DYN_tdst_RigidBody* rb = DYN_AllocRigidBody();
+  COL_GetDynamics(o)->pst_RigidBody = rb;
+  rb->st_AngularVector = {3, 4, 0};
+  EXPECT_EQ(Call(11187, o, {}, Val::I).i, 0);  // no ground report
+  Report(0, o, Thing(), 0x40);
+  M(o)->I = {0.6f, 0, 0.8f};
+  M(o)->K = {-0.8f, 0, 0.6f};
+  EXPECT_EQ(Call(11187, o, {}, Val::I).i, 1);
+  ExpectVec(rb->st_AngularVector, 0, -5, 0);
+  EXPECT_EQ(rb->ul_Flags & 1, 1u);
+  rb->st_AngularVector = {0, 0, 0};
+  EXPECT_EQ(Call(11187, o, {}, Val::I).i, 0);
 }
 
 }  // namespace
