@@ -209,6 +209,24 @@ class AiCol : public AiCall {
     return o;
   }
 
+  // An object in the cob table whose collision object carries one segment
+  // (local ends a and b).
+  OBJ_tdst_GameObject* Edge(Vec at, Vec a, Vec b) {
+    OBJ_tdst_GameObject* edge = Enter(BoxCob({-1, -1, -1}, {1, 1, 1}), at, {-2, -2, -2}, {2, 2, 2});
+    auto* events = Raw<COL_tdst_LineEventList>(1);
+    events->ul_Count = 1;
+    events->dpst_Events = Raw<P32<COL_CLineEvent>>(1);
+    COL_CLineEvent* e = COL_NewLineEvent(COL_C_LineEventPlain);
+    e->st_A = a;
+    e->st_B = b;
+    MATH_SubVector(&e->st_Direction, &b, &a);
+    e->f_Radius = 0.5f;
+    events->dpst_Events[0] = e;
+    COL_GetCobSet(edge)->dpst_Cobs[0]->pst_LineEvents = events;
+    COL_GetCobSet(edge)->uc_ActivityMask = 0xFF;
+    return edge;
+  }
+
   COL_tdst_Report& Report(i32 i, OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b, u32 flags, Vec normal = {0, 0, 1},
                           Vec point = {1, 2, 3}, COL_tdst_Surface* surface = nullptr) {
     COL_tdst_Report& r = world_->dst_Reports[i];
@@ -855,18 +873,7 @@ TEST_F(AiCol, SphereCrossingsStopAtTheCount) {
 
 TEST_F(AiCol, FillingTheListsFromTheSegmentsOfCollisionObjects) {
   OBJ_tdst_GameObject* me = Enter(Thing(), {10, 0, 0});
-  OBJ_tdst_GameObject* edge = Enter(BoxCob({-1, -1, -1}, {1, 1, 1}), {10, 0, 0}, {-2, -2, -2}, {2, 2, 2});
-  auto* events = Raw<COL_tdst_LineEventList>(1);
-  events->ul_Count = 1;
-  events->dpst_Events = Raw<P32<COL_CLineEvent>>(1);
-  COL_CLineEvent* e = COL_NewLineEvent(COL_C_LineEventPlain);
-  e->st_A = {-1, 0, 0};
-  e->st_B = {1, 0, 0};
-  e->st_Direction = {1, 0, 0};
-  e->f_Radius = 0.5f;
-  events->dpst_Events[0] = e;
-  COL_GetCobSet(edge)->dpst_Cobs[0]->pst_LineEvents = events;
-  COL_GetCobSet(edge)->uc_ActivityMask = 0xFF;
+  OBJ_tdst_GameObject* edge = Edge({10, 0, 0}, {-1, 0, 0}, {1, 0, 0});
   M(edge)->lType |= MATH_Ci_Scale;
   M(edge)->Sx = M(edge)->Sy = M(edge)->Sz = 2;
 
@@ -1028,6 +1035,28 @@ TEST_F(AiCol, RedirectedAlongAWall) {
   EXPECT_EQ(rb->ul_Flags & 1, 1u);
   rb->st_AngularVector = {0, 0, 0};
   EXPECT_EQ(Call(11187, o, {}, Val::I).i, 0);
+}
+
+TEST_F(AiCol, PushedAlongAnEdgeNearTheContact) {
+  OBJ_tdst_GameObject* o = Enter(Thing(OBJ_C_IdentityFlag_Dyna), {0, 0, 0});
+  DYN_tdst_Dynamics* dyna = COL_GetDynamics(o);
+  ASSERT_NE(dyna, nullptr);
+  DYN_tdst_RigidBody* rb = DYN_AllocRigidBody();
+  dyna->pst_RigidBody = rb;
+  dyna->f_InvMass = 0.5f;
+  rb->st_Inertia.I.x = rb->st_Inertia.J.y = rb->st_Inertia.K.z = 1;
+  rb->st_CentreOfMass = {0, 1, 0};
+  const Vec force = dyna->st_Force;
+  EXPECT_EQ(Call(11186, o, {F(2), F(1)}, Val::I).i, 0);  // no contact
+  Report(0, o, Thing(), 0x80, {0, 0, 1}, {0, 0, 0});
+  EXPECT_EQ(Call(11186, o, {F(2), F(1)}, Val::I).i, 0);  // no edge
+  OBJ_tdst_GameObject* across = Edge({0, 0, 0}, {-0.1f, 0, 0}, {0.1f, 0, 0});
+  EXPECT_EQ(Call(11186, o, {F(2), F(1)}, Val::I).i, 0);  // an edge across the way
+  TAB_KeyTable_Remove(&world_->st_CobObjects, plat::PtrToWord(across));
+  Edge({0, 0, 0}, {0, -0.1f, 0}, {0, 0.1f, 0});
+  EXPECT_EQ(Call(11186, o, {F(2), F(1)}, Val::I).i, 1);
+  EXPECT_EQ(world_->ast_DetectionLists[0].pst_Owner, o);
+  ExpectVec(dyna->st_Force, force.x, force.y + 4, force.z);
 }
 
 }  // namespace
