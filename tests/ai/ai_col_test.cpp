@@ -18,6 +18,8 @@
 #include "collision/dyn/dyn.h"
 #include "engine/world/world.h"
 
+namespace ai_col_test {
+
 namespace {
 
 using namespace aitest;
@@ -1060,3 +1062,5 @@ TEST_F(AiCol, PushedAlongAnEdgeNearTheContact) {
 }
 
 }  // namespace
+
+}  // namespace ai_col_test
