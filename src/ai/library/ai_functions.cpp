@@ -8,6 +8,7 @@
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_eve.h"
+#include "ai/library/ai_fact.h"
 #include "ai/library/ai_grid.h"
 #include "ai/library/ai_ino.h"
 #include "ai/library/ai_math.h"
@@ -16,6 +17,7 @@
 #include "ai/library/ai_mov.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
+#include "ai/library/ai_sav.h"
 #include "ai/library/ai_sector.h"
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_str.h"
@@ -23,6 +25,7 @@
 #include "ai/library/ai_way.h"
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_vcr.h"
+#include "ai/library/ai_video.h"
 #include "ai/library/ai_world.h"
 
 #define ROW(id, name) {id, 0, AI_EvalFunc_##name, nullptr}
@@ -153,9 +156,17 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {6164, 0, AI_EvalFunc_MATHVecSqrNorm, nullptr},
     {6165, 0, AI_EvalFunc_MATHBezier2, nullptr},
     {6166, 0, AI_EvalFunc_MATHPointLocalToGlobal, nullptr},
+    ROW(6500, SAVStoreGlobals),
+    ROW(6501, SAVSave),
+    ROW(6502, SAVLoad),
+    ROW(6503, SAVRestoreGlobals),
+    ROW(6504, SAVGetSlotInfo),
+    ROW(6505, SAVGetName),
     {6506, 0, AI_EvalNext, nullptr},
     // TIME
     {6507, 0, AI_EvalFunc_PushOne, nullptr},
+    ROW(6508, SAVReturnOne),
+    ROW(6509, SAVGetStatus),
     {6510, 0, AI_EvalFunc_Drop3, nullptr},
     {7000, 0, AI_EvalFunc_INOIsCode, nullptr},
     {7001, 0, AI_EvalFunc_INOIsCode, nullptr},
@@ -873,6 +884,23 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {15900, 0, AI_EvalFunc_MDFType25Reach, nullptr},
     {15901, 0, AI_EvalFunc_MDFType25SetBonePosition, nullptr},
     {15902, 0, AI_EvalFunc_MDFType25GetVector, nullptr},
+    ROW(16000, FACTSetPosition),
+    ROW(16001, FACTSetSight),
+    ROW(16002, FACTSetInteger),
+    ROW(16003, FACTGetPosition),
+    ROW(16004, FACTGetSight),
+    ROW(16005, FACTGetInteger),
+    ROW(16006, FACTHas),
+    ROW(16007, FACTAttach),
+    ROW(16008, FACTClear),
+    ROW(16009, FACTFind),
+    ROW(16010, FACTStoreAll),
+    ROW(16011, FACTSetIntAt),
+    ROW(16012, FACTGetIntAt),
+    ROW(16013, FACTSetFloatAt),
+    ROW(16014, FACTGetFloatAt),
+    ROW(16015, FACTReset),
+    ROW(16016, FACTStore),
     ROW(16100, MNUDestroyOwned),
     ROW(16101, MNUIsPageActive),
     ROW(16102, MNUPageCreate),
@@ -914,6 +942,8 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     ROW(16183, MNUOpenMessageBox),
     ROW(16184, MNUCloseMessageBox),
     ROW(16185, MNUGetSystemDialogResult),
+    ROW(16200, MNUVideoPlayFile),
+    ROW(16201, MNUVideoPlay),
     {16202, 0, AI_EvalFunc_PushZero, nullptr},
     {16203, 0, AI_EvalFunc_Drop1, nullptr},
     {16204, 0, AI_EvalNext, nullptr},
@@ -971,5 +1001,11 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {16309, 0, AI_EvalNext, nullptr},
     {16310, 0, AI_EvalFunc_Drop1, nullptr},
     ROW(16311, MNUGetOptionFlags),
+    ROW(16500, VIDEOSetProgress),
+    ROW(16501, VIDEOStartLoadingMovie),
+    ROW(16502, VIDEOPlay),
+    ROW(16503, VIDEOSaveResult),
+    ROW(16504, VIDEOLoadResult),
+    ROW(16505, VIDEOGetPlayTime),
 };
 const i32 AI_gi_NbFunctions = static_cast<i32>(sizeof(AI_gast_Functions) / sizeof(AI_gast_Functions[0]));

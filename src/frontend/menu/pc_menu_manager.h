@@ -22,3 +22,7 @@ void PCMenu_SetSoundHandle(i32 playId);
 void PCMenu_SetMessageBoxAnswer(const char* text, i32 index);
 // The front end shows the page it selects for the in-game page index.
 void PCMenu_ShowFrontEndPage(i32 page);
+// The outcome of a script's save or load: 1 when the front end asked for it
+// (its request ends), else 0 and the front end shows the outcome box.
+i32 PCMenu_CheckSaveResult(u8 ok);
+i32 PCMenu_CheckLoadResult();

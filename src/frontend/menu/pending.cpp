@@ -17,3 +17,5 @@ void PCMenu_SetMessageBoxAnswer(const char* text, i32 index) {
   PLAT_PendingCall(0, "PCMenu_SetMessageBoxAnswer %s %d", text ? text : "(null)", index);
 }
 void PCMenu_ShowFrontEndPage(i32 page) { PLAT_PendingCall(0, "PCMenu_ShowFrontEndPage %d", page); }
+i32 PCMenu_CheckSaveResult(u8 ok) { return static_cast<i32>(PLAT_PendingCall(0, "PCMenu_CheckSaveResult %u", ok)); }
+i32 PCMenu_CheckLoadResult() { return static_cast<i32>(PLAT_PendingCall(0, "PCMenu_CheckLoadResult")); }
