@@ -3,6 +3,7 @@
 // least forms is kept as text, and chosen calls answer a given result.
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ class PendingCalls {
 
   std::vector<std::string> calls;
   std::map<std::string, double> answers;
+  // Runs inside every call (to act as the callee would).
+  std::function<void(const std::string&)> onCall;
 
  private:
   static PendingCalls*& Current() {
@@ -50,6 +53,7 @@ class PendingCalls {
     if (!self) return false;
     self->calls.emplace_back(call);
     const std::string text(call);
+    if (self->onCall) self->onCall(text);
     for (const auto& [name, value] : self->answers) {
       if (text == name || text.rfind(name + " ", 0) == 0) {
         *result = value;
