@@ -290,7 +290,9 @@ TEST_F(AiMnu, WiringChecksEveryIndex) {
       calls_.Clear();
       const Val r = Run(c.id, nullptr, bad, kind);
       EXPECT_TRUE(calls_.calls.empty()) << c.id;
-      if (kind == Val::I) EXPECT_EQ(r.i, 0) << c.id;
+      if (kind == Val::I) {
+        EXPECT_EQ(r.i, 0) << c.id;
+      }
     }
   }
 }
@@ -344,7 +346,9 @@ TEST_F(AiMnu, SharedHandlersTakeTheirArguments) {
   for (const auto& c : cases) {
     for (u16 id : c.ids) {
       const Val r = Run(id, nullptr, c.takes ? std::vector<Arg>{"x"} : std::vector<Arg>{}, c.result);
-      if (c.result == Val::I) EXPECT_EQ(r.i, c.value) << id;
+      if (c.result == Val::I) {
+        EXPECT_EQ(r.i, c.value) << id;
+      }
     }
   }
   calls_.Answer("GameSettingsMgr::GetOptionFlags", 0x1234);

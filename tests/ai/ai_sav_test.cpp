@@ -255,7 +255,9 @@ TEST_F(AiSav, MovieFileNameStaysInTheVideoFolder) {
     const Val r = Call(16200, nullptr, {I(1), I(0)}, Val::I);
     EXPECT_EQ(r.i, c.plays ? 1 : 0) << c.name;
     EXPECT_EQ(calls_.calls.size(), c.plays ? 1u : 0u) << c.name;
-    if (c.plays) EXPECT_EQ(calls_.calls[0], std::string("VIDEO_PlayFile ") + c.name + " 1 0");
+    if (c.plays) {
+      EXPECT_EQ(calls_.calls[0], std::string("VIDEO_PlayFile ") + c.name + " 1 0");
+    }
   }
   EXPECT_NE(Log().find("[Error] AI_EvalFunc_MNUVideoPlayFile_C() - the movie name '..\\x.int'"), std::string::npos);
 }

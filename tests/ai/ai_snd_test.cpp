@@ -82,8 +82,12 @@ TEST_F(AiSnd, SoundOffAnswersAndTakesEveryArgument) {
     for (const SndCase& c : Cases(o, table)) {
       calls_.Clear();
       const Val r = Call(c.id, o, c.args, c.result);  // checks the stack comes back empty
-      if (c.result == Val::I) EXPECT_EQ(r.i, static_cast<i32>(c.off)) << c.id;
-      if (c.result == Val::F) EXPECT_EQ(r.f, static_cast<float>(c.off)) << c.id;
+      if (c.result == Val::I) {
+        EXPECT_EQ(r.i, static_cast<i32>(c.off)) << c.id;
+      }
+      if (c.result == Val::F) {
+        EXPECT_EQ(r.f, static_cast<float>(c.off)) << c.id;
+      }
       // Only the master fade and the sound parameter reach the sound side.
       std::vector<std::string> expected;
       if (c.id == 15838) expected = {"SNDI_FadeMasterVolume 0.5 2"};
@@ -111,7 +115,9 @@ TEST_F(AiSnd, PlaysPassCategoryEventAndForce) {
   for (const auto& p : plays) {
     calls_.Clear();
     const Val r = Call(p.id, o, {I(2), W(0x4567)}, p.id == 15828 ? Val::I : Val::None);
-    if (p.id == 15828) EXPECT_EQ(r.i, 12);
+    if (p.id == 15828) {
+      EXPECT_EQ(r.i, 12);
+    }
     EXPECT_EQ(calls_.calls, std::vector<std::string>{"SNDI_PlayEvent " + Ptr(o) + " 2 17767 " + std::to_string(p.force)})
         << p.id;
   }
