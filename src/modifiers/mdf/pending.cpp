@@ -2,6 +2,7 @@
 #include "base/math/math.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "platform/pending_trace.h"
 
 void MDF_InitTypes() {}
 void MDF_ApplyFrameStartModifiers(MDF_tdst_Modifier*) {}
@@ -33,7 +34,9 @@ void MDF_DisplayPassC() {}
 void MDF_DisplayPassD() {}
 void MDF_DisplayPassE() {}
 void MDF_SetTargetObject(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) {}
-void MDF_SoundVolume_Reset(MDF_tdst_Modifier*) {}
+void MDF_SoundVolume_Reset(MDF_tdst_Modifier* modifier) {
+  PLAT_PendingCall(0, "MDF_SoundVolume_Reset %p", static_cast<void*>(modifier));
+}
 
 // The behaviour of ropes, soft bodies, the reach chain and type 31: nothing
 // moves, swings or refreshes until the modifier types land.
