@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/memory/allocator.h"
+#include "collision/col/col.h"
+#include "collision/col/col_res.h"
 #include "engine/eve/eve.h"
 #include "engine/obj/obj.h"
 
@@ -261,6 +263,48 @@ TEST_F(EveKey, RootRelativeTracksTakeTheRootMatrix) {
     EXPECT_FLOAT_EQ(Pos().x, c.x);
     EXPECT_FLOAT_EQ(Pos().y, 2.0f);
     EXPECT_FLOAT_EQ(Pos().z, 3.0f);
+  }
+}
+
+// A held key (event flag 0x800) of a movement-zone object (identity 0x200)
+// also places the object's zone set; without the flag, or on an object
+// without movement zones, the zone set stays where it was.
+TEST_F(EveKey, AHeldKeyCarriesTheZoneSetOfAMovementZoneObject) {
+  struct Case {
+    u16 flags;
+    u32 identity;
+    bool moves;
+  } cases[] = {{0x0080 | 0x0800, OBJ_C_IdentityFlag_ZDM, true},
+               {0x0080, OBJ_C_IdentityFlag_ZDM, false},
+               {0x0080 | 0x0800, OBJ_C_IdentityFlag_ZDE, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    OBJ_tdst_GameObject* o =
+        OBJ_GameObject_Create(OBJ_C_IdentityFlag_Events | OBJ_C_IdentityFlag_ExtendedObject | c.identity);
+    ASSERT_TRUE(o->pst_Behaviour && o->pst_Behaviour->pst_Collision);
+    auto* zones = static_cast<COL_tdst_ZoneSet*>(MEM_AllocZeroed(sizeof(COL_tdst_ZoneSet)));
+    auto* at = static_cast<MATH_tdst_Matrix*>(MEM_AllocZeroed(sizeof(MATH_tdst_Matrix)));
+    MATH_SetIdentityMatrix(at);
+    zones->pst_RefMatrix = at;
+    o->pst_Behaviour->pst_Collision->pst_Zones = zones;
+    EVE_gpst_CurrentGO = EVE_gpst_CurrentOwner = o;
+    track_->uw_NbEvents = 0;
+    // Two keys with a duration: the held one keeps its start all along.
+    EVE_tdst_Event* e = Add(60, c.flags, KeyBlock(0x1, {1, 2, 3}, owned_));
+    Add(60, 0x0080, KeyBlock(0x1, {5, 6, 7}, owned_));
+    state_->uw_CurrentEvent = 0;
+    state_->f_Time = 0.5f;
+    EVE_PlayKey(e);
+    const MATH_tdst_Vector want = c.moves ? MATH_tdst_Vector{1, 2, 3} : MATH_tdst_Vector{0, 0, 0};
+    EXPECT_FLOAT_EQ(at->T.x, want.x);
+    EXPECT_FLOAT_EQ(at->T.y, want.y);
+    EXPECT_FLOAT_EQ(at->T.z, want.z);
+    EXPECT_FLOAT_EQ(OBJ_pst_GetPosition(o)->x, (c.flags & 0x0800) ? 1.0f : 3.0f);
+    o->pst_Behaviour->pst_Collision->pst_Zones = nullptr;
+    MEM_Free(at);
+    MEM_Free(zones);
+    EVE_gpst_CurrentGO = EVE_gpst_CurrentOwner = object_;
+    OBJ_GameObject_Remove(o, 0);
   }
 }
 
