@@ -7,7 +7,9 @@
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
 #include "collision/col/col_res.h"
+#include "engine/ani/ani.h"
 #include "engine/eve/eve.h"
+#include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 
 namespace {
@@ -306,6 +308,117 @@ TEST_F(EveKey, AHeldKeyCarriesTheZoneSetOfAMovementZoneObject) {
     EVE_gpst_CurrentGO = EVE_gpst_CurrentOwner = object_;
     OBJ_GameObject_Remove(o, 0);
   }
+}
+
+// Bone tracks: the track's number names a bone of the track object's
+// skeleton. Two bones hang from another object (their initial father).
+class BoneTrack : public EveKey {
+ protected:
+  void SetUp() override {
+    EveKey::SetUp();
+    owner_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims);
+    OBJ_pst_GetPosition(owner_)->x = 10.0f;
+    OBJ_pst_GetAbsoluteMatrix(owner_)->lType |= MATH_Ci_Translation;
+    hanger_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    skeleton_ = GRP_Create();
+    for (OBJ_tdst_GameObject*& b : bones_) {
+      b = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy |
+                                OBJ_C_IdentityFlag_Bone);
+      OBJ_pst_GetHierarchy(b)->pst_Father = hanger_;
+      OBJ_pst_GetHierarchy(b)->pst_InitialFather = hanger_;
+      GRP_AddObject(skeleton_, b);
+    }
+    skeleton_->ul_NbObjectsUsingMe = 1;
+    OBJ_pst_GetAnim(owner_)->pst_Skeleton = skeleton_;
+    EVE_gpst_CurrentGO = EVE_gpst_CurrentOwner = owner_;
+    track_->uw_NbEvents = 0;
+    state_->uw_CurrentEvent = 0;
+    state_->f_Time = 0.0f;
+    EVE_gb_WriteBoneLocal = 0;
+    EVE_gb_WorldUpdate = 0;
+  }
+  void TearDown() override {
+    EVE_gb_WriteBoneLocal = writeLocal_;
+    EVE_gb_WorldUpdate = worldUpdate_;
+    EVE_gpst_RootMatrix = nullptr;
+    OBJ_pst_GetAnim(owner_)->pst_Skeleton = nullptr;
+    GRP_FreeGroupTable(skeleton_);
+    for (OBJ_tdst_GameObject* b : bones_) OBJ_GameObject_Remove(b, 0);
+    OBJ_GameObject_Remove(hanger_, 0);
+    OBJ_GameObject_Remove(owner_, 0);
+    EveKey::TearDown();
+  }
+  // One key of one point (1, 2, 3) and the given type on bone track n.
+  void PlayPoint(i16 n, u16 type) {
+    track_->w_TrackNumber = n;
+    track_->uw_NbEvents = 0;
+    EVE_PlayKey(Add(0, 0x0080, KeyBlock(type, {1, 2, 3}, owned_)));
+  }
+  MATH_tdst_Vector& Global(OBJ_tdst_GameObject* o) { return OBJ_pst_GetAbsoluteMatrix(o)->T; }
+  MATH_tdst_Vector& Local(OBJ_tdst_GameObject* o) { return OBJ_pst_GetHierarchy(o)->st_LocalMatrix.T; }
+
+  const u8 writeLocal_ = EVE_gb_WriteBoneLocal;
+  const u8 worldUpdate_ = EVE_gb_WorldUpdate;
+  OBJ_tdst_GameObject* owner_ = nullptr;
+  OBJ_tdst_GameObject* hanger_ = nullptr;
+  OBJ_tdst_GameObject* bones_[2] = {};
+  GRP_tdst_Group* skeleton_ = nullptr;
+};
+
+TEST_F(BoneTrack, TheKeyMovesTheBoneAtTheTracksNumber) {
+  PlayPoint(1, 0x1);
+  EXPECT_FLOAT_EQ(Global(bones_[1]).y, 2.0f);
+  EXPECT_FLOAT_EQ(Global(bones_[0]).y, 0.0f);
+  EXPECT_FLOAT_EQ(Global(owner_).y, 0.0f);
+  // A number past the skeleton moves nothing.
+  PlayPoint(2, 0x1);
+  EXPECT_FLOAT_EQ(Global(bones_[0]).y, 0.0f);
+  EXPECT_FLOAT_EQ(Global(owner_).y, 0.0f);
+}
+
+TEST_F(BoneTrack, ABoneMarkedOutsideTheWorldUpdateIsLeftAlone) {
+  bones_[0]->ul_StatusFlags |= 0x80000000u;
+  PlayPoint(0, 0x1);
+  EXPECT_FLOAT_EQ(Global(bones_[0]).y, 0.0f);
+  EVE_gb_WorldUpdate = 1;
+  PlayPoint(0, 0x1);
+  EXPECT_FLOAT_EQ(Global(bones_[0]).y, 2.0f);
+}
+
+// With local writes, a key of type 0x20 hangs the bone from the track's
+// object and a key without it gives the bone back to its initial father;
+// the key writes the local matrix either way.
+TEST_F(BoneTrack, AttachKeysHangTheBoneFromTheTrackObjectAndBack) {
+  EVE_gb_WriteBoneLocal = 1;
+  PlayPoint(0, 0x21);
+  EXPECT_EQ(OBJ_pst_GetHierarchy(bones_[0])->pst_Father.get(), owner_);
+  EXPECT_FLOAT_EQ(Local(bones_[0]).x, 1.0f);
+  EXPECT_FLOAT_EQ(Global(bones_[0]).x, 0.0f);
+  PlayPoint(0, 0x1);
+  EXPECT_EQ(OBJ_pst_GetHierarchy(bones_[0])->pst_Father.get(), hanger_);
+  EXPECT_EQ(OBJ_pst_GetHierarchy(bones_[1])->pst_Father.get(), hanger_);
+}
+
+// A bone that hangs from the track's object takes the root matrix followed
+// by the inverse of the object's matrix; the output position is left alone
+// (it belongs to the object's own tracks).
+TEST_F(BoneTrack, ABoneUnderTheTrackObjectTakesTheRootMatrixRelativeToIt) {
+  MATH_tdst_Matrix root;
+  MATH_SetIdentityMatrix(&root);
+  root.T = MATH_tdst_Vector{100, 0, 0};
+  root.lType |= MATH_Ci_Translation;
+  MATH_tdst_Vector out{-9, -9, -9};
+  EVE_gpst_OutPosition = &out;
+  EVE_gpst_RootMatrix = &root;
+  EVE_gb_WriteBoneLocal = 1;
+  PlayPoint(0, 0x21);
+  EVE_gpst_OutPosition = nullptr;
+  EXPECT_FLOAT_EQ(Local(bones_[0]).x, 91.0f);
+  EXPECT_FLOAT_EQ(Local(bones_[0]).y, 2.0f);
+  EXPECT_FLOAT_EQ(out.x, -9.0f);
+  // Hanging from another object, the bone takes the key as it is.
+  PlayPoint(1, 0x1);
+  EXPECT_FLOAT_EQ(Local(bones_[1]).x, 1.0f);
 }
 
 }  // namespace
