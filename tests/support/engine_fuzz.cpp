@@ -9,6 +9,7 @@ extern "C" int __sanitizer_get_ownership(const volatile void* p);
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/bigfile/big_stream.h"
@@ -18,6 +19,7 @@ extern "C" int __sanitizer_get_ownership(const volatile void* p);
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "base/loader/sorted_array.h"
+#include "base/tab/table.h"
 #include "demo/demo_tree.h"
 #include "engine/eng/eng.h"
 #include "engine/text/text.h"
@@ -105,8 +107,20 @@ void CloseWorlds() {
 void FreeLoadingWorld() {
   WOR_tdst_World* world = WOR_gpst_LoadingWorld;
   WOR_gpst_LoadingWorld = nullptr;
-  if (!world || world == WOR_GetContainerWorld()) return;
+  WOR_tdst_World* container = WOR_GetContainerWorld();
+  if (!world || world == container) return;
   LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
+  // An object the container holds (a key of a world merged before) is the
+  // container's to free, and a key named twice gives one object twice.
+  TAB_tdst_Table* all = &world->st_AllObjects;
+  std::unordered_set<u32> seen;
+  for (TAB_tdst_KeyElem* e = all->pul_Base ? TAB_pst_KeyBase(all) : nullptr; e && e < TAB_pst_KeyNext(all); ++e) {
+    const u32 word = e->ul_Key;
+    if (TAB_IsEmptyEntry(word) || (word & 1)) continue;
+    const bool shared = container && container->st_AllObjects.pul_Base &&
+                        TAB_KeyTable_Find(&container->st_AllObjects, word);
+    if (!seen.insert(word).second || shared) TAB_KeyTable_RemoveAt(all, e);
+  }
   LOA_gb_DynamicLoading = 1;  // closing the world removes its objects
   WOR_FreeWorld(world);
   LOA_gb_DynamicLoading = 0;
