@@ -174,6 +174,13 @@ class GaoLoadTest : public bigtest::BigTest {
     EXPECT_EQ(v->pul_VertexColors.get()[2], 0x55667788u);
     EXPECT_EQ(v->pst_RefObject1.get(), Loaded(kRefTarget));
     EXPECT_EQ(v->pst_RefObject2.get(), nullptr);
+    // The second vertex stream: from its own file in the plain layout,
+    // inline in the stream.
+    auto* stream = static_cast<PCVertexBufferBase*>(v->pst_VertexBuffer.get());
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->m_Capacity, 3u);
+    EXPECT_EQ(stream->m_Stride, 5u);
+    EXPECT_EQ(stream->m_pData[14], 0xEE);
 
     OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(o);
     ASSERT_NE(h, nullptr);
