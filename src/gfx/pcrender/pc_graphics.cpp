@@ -493,8 +493,20 @@ i32 Xbox_l_LoadTexture(GDI_tdst_DisplayData*, TEX_tdst_Texture*, TEX_tdst_FileIn
 
 i32 Xbox_LoadPalette(GDI_tdst_DisplayData*, TEX_tdst_Palette* palette, i16 slot) {
   if (!palette || !palette->pul_Colors) return 0;
+  // The palette load swaps red and blue exactly when the upload swaps the
+  // 32-bit texels, but from the other order: a palette read without the
+  // setting is red low, an image red high. One swap here puts the colours
+  // in the order of the texels handed over, so that an indexed texel and a
+  // 32-bit texel of one colour reach the device alike.
+  const u32 count = (palette->uw_Flags & 1) ? 16 : 256;
+  const u32* colors = palette->pul_Colors.get();
+  u32 entries[256];
+  for (u32 i = 0; i < count; ++i) {
+    const u32 c = colors[i];
+    entries[i] = (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | ((c >> 16) & 0xFFu);
+  }
   PCPaletteDescriptor desc;
-  desc.entries = palette->pul_Colors.get();
+  desc.entries = entries;
   desc.flags = palette->uw_Flags;
   PCTextureMgr::Get().LoadPalette(slot, desc);
   return 0;

@@ -7,7 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/memory/allocator.h"
+#include "gfx/pcrender/pc_graphics.h"
 #include "gfx/pcrender/render_fixture.h"
+#include "gfx/tex/tex.h"
+#include "gfx/tex/tex_file.h"
 
 namespace pc_texture_mgr_test {
 
@@ -81,6 +85,46 @@ TEST_F(Textures, IndexedTexturesGetColoursAtTheirFirstBind) {
   mgr().UnloadPalette(3);
   EXPECT_EQ(t.m_pTexture, nullptr);
   EXPECT_EQ(t.m_pStaging, nullptr);
+}
+
+// What the texture list hands the driver for one colour (r, g, b) =
+// (0x44, 0x55, 0x66): with the swap setting the 32-bit texel is swapped to
+// red low and the palette was read red high; without it the texel stays red
+// high and the palette was read red low. Both texels reach the device alike.
+TEST_F(Textures, AnIndexedAndA32BitTexelOfOneColourReachTheDeviceAlike) {
+  struct Case {
+    const char* setting;
+    u32 texel, paletteWord, device;
+  } cases[] = {{"swap", 0xFF665544u, 0xFF445566u, 0xFF445566u}, {"no swap", 0xFF445566u, 0xFF665544u, 0xFF665544u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    std::vector<u8> texel(4);
+    std::memcpy(texel.data(), &c.texel, 4);
+    TEX_tdst_FileInfo raw{};
+    raw.uw_Width = raw.uw_Height = 1;
+    raw.uc_BPP = 32;
+    raw.uc_Format = 16;
+    raw.p_Pixels = texel.data();
+    Xbox_l_LoadTexture(nullptr, nullptr, &raw, 10);
+    auto* colors = static_cast<u32*>(MEM_AllocZeroed(64));
+    colors[0] = c.paletteWord;
+    TEX_tdst_Palette palette{};
+    palette.pul_Colors = colors;
+    palette.uw_Flags = 0x1 | 0x2 | 0x18;
+    Xbox_LoadPalette(nullptr, &palette, 4);
+    std::vector<u8> index = {0};
+    TEX_tdst_FileInfo indexed{};
+    indexed.uw_Width = indexed.uw_Height = 1;
+    indexed.uc_BPP = 8;
+    indexed.uc_Format = 64;
+    indexed.p_Pixels = index.data();
+    Xbox_l_LoadTexture(nullptr, nullptr, &indexed, 11);
+    mgr().SetTexturePaletteSlot(11, 4);
+    mgr().BindTexture(0, 11);
+    EXPECT_EQ(Texel(mgr().m_Textures[10].m_pStaging, 0, 0, 0), c.device);
+    EXPECT_EQ(Texel(mgr().m_Textures[11].m_pStaging, 0, 0, 0), c.device);
+    MEM_Free(colors);
+  }
 }
 
 TEST_F(Textures, FourBitIndicesAreReadHighNibbleFirst) {
