@@ -360,6 +360,22 @@ void PCTextureMgr::CreateShadowTextures() {
   }
 }
 
+bool PCTextureMgr::UpdatePixels(i32 slot, const u32* pixels, u32 width, u32 height) {
+  PCTexture* t = Slot(slot);
+  if (!t || !pixels || t->m_bPalettized || !t->m_pStaging) return false;
+  gpu::Texture* s = t->m_pStaging;
+  if (s->Format() != gpu::kFmtA8R8G8B8 || s->Width(0) != width || s->Height(0) != height) return false;
+  gpu::LockedRect lr{};
+  if (gpu::Failed(s->LockRect(0, &lr, nullptr, 0))) return false;
+  for (u32 y = 0; y < height; ++y)
+    std::memcpy(static_cast<u8*>(lr.bits) + static_cast<size_t>(y) * lr.pitch, pixels + static_cast<size_t>(y) * width,
+                width * 4u);
+  s->UnlockRect(0);
+  if (s->Levels() > 1) gpu::FilterTexture(s);
+  if (t->m_pTexture) m_pDevice->UpdateTexture(s, t->m_pTexture);
+  return true;
+}
+
 PCNamedTexture* PCTextureMgr::FindTexture(const char* name) {
   auto it = m_NamedTextures.find(name ? name : "");
   if (it == m_NamedTextures.end()) return nullptr;

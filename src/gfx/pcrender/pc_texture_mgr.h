@@ -77,6 +77,10 @@ class PCTextureMgr {
   void CopyTexture(i32 source, i32 slot);
   void BindTexture(u32 stage, i32 slot);
   gpu::Result SetShadowRenderTarget(u32 shadow);
+  // New top-level colours (0xAARRGGBB, width x height, row by row) of a
+  // true-colour slot of that size; the lower levels are filtered again.
+  // False when the slot has no such texture.
+  bool UpdatePixels(i32 slot, const u32* pixels, u32 width, u32 height);
   // The entry of the name with one more reference, or a new entry made from
   // the image (mip levels 0, or more than the image has: the whole chain).
   PCNamedTexture* CreateTextureFromMemory(const char* name, const void* data, u32 size, u32 mipLevels);
