@@ -257,6 +257,21 @@ int main(int argc, char** argv) {
   ok = ok && Save(dir + "/gfx_files/animated",
                   tagged(2, textool::TextureFile(textool::AnimatedData(3, {{0x100, 5}, {0x101, 7}}), anim)));
 
+  // Image files held in memory: TGA stored, run-length and colour-mapped,
+  // BMP of 24 and 8 bits.
+  ::mkdir((dir + "/tex_image").c_str(), 0755);
+  {
+    bigtool::Bytes tga = textool::TgaData(2, 4, 2, 32, Some(32, 11));
+    tga[17] = 0x28;
+    ok = ok && Save(dir + "/tex_image/tga", tga);
+    ok = ok && Save(dir + "/tex_image/tga_rle",
+                    textool::TgaData(10, 4, 2, 24, {0x83, 1, 2, 3, 0x03, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    ok = ok && Save(dir + "/tex_image/tga_mapped",
+                    textool::TgaData(1, 2, 2, 8, {0, 1, 1, 0}, 2, 16, {0x1F, 0x80, 0xE0, 0x03}));
+    ok = ok && Save(dir + "/tex_image/bmp24", textool::BmpFile(3, -2, 24, Some(24, 12)));
+    ok = ok && Save(dir + "/tex_image/bmp8", textool::BmpFile(4, 2, 8, Some(8, 13), {0x102030, 0x405060}));
+  }
+
   // Whole worlds: the demo tree's bigfile, with and without its list load.
   ::mkdir((dir + "/world").c_str(), 0755);
   ok = ok && Save(dir + "/world/seed0", tools::DemoBigfile(true));

@@ -437,6 +437,14 @@ u32 Xbox_l_Request(u32 id, uintptr_t argument) {
         }
       }
       break;
+    case GDI_Cul_Request_ProceduralPixels:
+      // New pixels of a procedural texture, as large as its instance says.
+      if (const auto* px = reinterpret_cast<const TEX_tdst_ProceduralPixels*>(argument)) {
+        if (const TEX_tdst_Procedural* p = TEX_FindProcedural(px->w_Texture))
+          if (p->pul_Pixels == px->pul_Pixels)
+            PCTextureMgr::Get().UpdatePixels(px->w_Texture, px->pul_Pixels, p->uw_Width, p->uw_Height);
+      }
+      break;
     case 31:
     case 32:
     case 35:

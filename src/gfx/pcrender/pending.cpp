@@ -48,5 +48,3 @@ bool PCRender_PostEffectEnabled(i32) { return false; }
 void PCRender_PostEffect1(void*) {}
 void PCRender_PostEffect2(void*) {}
 void PCRender_PostEffect3(void*) {}
-// Normal-based coordinate generation is not built into the renderer yet.
-void PCRenderState::SetNormalTexGen(const MATH_tdst_Matrix*) {}
