@@ -159,4 +159,38 @@ TEST_F(PortalCheck, AHeroWithoutAWorldFindsNoPortal) {
   EXPECT_EQ(TIM_gb_ReuseFrameTime, 0);
 }
 
+// The check's own point tests on a gate as scripts make it (a portal object
+// has a sphere): near within the radius, crossed once in front of the plane
+// inside the cube around the sphere.
+TEST_F(PortalCheck, TheGateOfASphereIsCrossedInFrontOfItsPlane) {
+  WOR_gpfn_PortalIsNear = WOR_Portal_IsNear;
+  WOR_gpfn_PortalIsCrossed = WOR_Portal_IsCrossed;
+  OBJ_tdst_GameObject* owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+  owners_.push_back(owner);
+  owner->pst_World = world_;
+  owner->pst_Matrix->T = MATH_tdst_Vector{0.0f, 20.0f, 0.0f};
+  ASSERT_NE(owner->pst_BV.get(), nullptr);
+  const MATH_tdst_Vector centre{0.0f, 0.0f, 0.0f};
+  OBJ_BV_MakeSphere(owner->pst_BV.get(), &centre, 3.0f, nullptr);
+  WOR_tdst_Portal* p = WOR_AddPortal(owner, 0xFFFFFFFFu, 0x3E000001u, nullptr, 0, 1);
+  struct Case {
+    MATH_tdst_Vector at;
+    bool near, crossed;
+  };
+  const Case cases[] = {
+      {{0.0f, 18.0f, 0.0f}, true, false},  // behind the plane
+      {{0.0f, 21.0f, 0.0f}, true, true},
+      {{1.0f, 21.0f, -1.0f}, true, true},
+      {{0.0f, 24.0f, 0.0f}, false, false},  // in front, beyond the cube
+      {{4.0f, 21.0f, 0.0f}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << " " << c.at.y << " " << c.at.z);
+    hero_->pst_Matrix->T = c.at;
+    float distance = 0.0f;
+    EXPECT_EQ(WOR_Portal_IsNear(p, hero_, &distance), c.near);
+    EXPECT_EQ(WOR_Portal_IsCrossed(p, hero_), c.crossed);
+  }
+}
+
 }  // namespace
