@@ -593,6 +593,9 @@ void PCEffectMgr::FilterPass(gpu::Texture* dst, u32 dstW, u32 dstH, gpu::Texture
     if (i == 3 || t + 1 == tapCount) {
       for (u32 j = i + 1; j < 4; ++j) {
         d->SetTexture(j, nullptr);
+        // The fixed stages read an empty stage as white: it adds nothing.
+        d->SetTextureStageState(j, gpu::kTssColorOp, gpu::kTopDisable);
+        d->SetTextureStageState(j, gpu::kTssAlphaOp, gpu::kTopDisable);
         v[j].x = xs[j];
         v[j].y = ys[j];
         v[j].z = 0.0f;
@@ -601,6 +604,13 @@ void PCEffectMgr::FilterPass(gpu::Texture* dst, u32 dstW, u32 dstH, gpu::Texture
       }
       for (u32 k = 0; k < 4; ++k) v[k].color = 0;
       d->SetPixelShaderConstantF(0, &constants[0][0], 4);
+      if (!(GSM_Get().GetCaps() & GSM_kCapsPixelShader11)) {
+        // Without pixel shaders the stages weigh every tap by the texture
+        // factor: the group's weight (the tables weigh their taps alike).
+        const float w = std::fmin(constants[0][0], 1.0f);
+        const u32 b = static_cast<u32>(w * 255.0f + 0.5f);
+        d->SetRenderState(gpu::kRsTextureFactor, b << 24 | b << 16 | b << 8 | b);
+      }
       DrawLockedQuad();
       d->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
     }
