@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "gfx/pcrender/pc_buffer_mgr.h"
+#include "gfx/pcrender/pc_index_list.h"
+#include "gfx/pcrender/pc_stream.h"
 #include "gfx/pcrender/post_fixture.h"
 
 namespace {
@@ -274,6 +276,53 @@ TEST_F(Effects, MissingTexturesSkipThePasses) {
   fx().ApplyAll();
   EXPECT_EQ(Count("DrawIndexedPrimitive"), 0u);
   EXPECT_EQ(Count("StretchRect"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class DiffusionList : public test::PostPassTest {
+ protected:
+  PCColorDiffusionList& list() { return PCColorDiffusionList::Get(); }
+};
+
+TEST_F(DiffusionList, FlushRedrawsTheGlowIntoTheAlphaAndRestoresTheStates) {
+  const u16 indices[3] = {0, 1, 2};
+  PCIndexList* il = PCIndexList::Create(1, indices);
+  PCVertexBuffer* vb = PCBufferMgr::Get().CreateVertexBuffer(3, 32, 0x112);
+  PCStream::Get().Select(PCSL_Plain, vb, nullptr);
+  PCDrawModeState::Get().SetDrawMode(0x30008, 7, 5);
+  list().Add(il, nullptr, 0);
+  auto* copy = new u8[3 * PCSL_ImmediateStride]();
+  PCDrawModeState::Get().SetDrawMode(0x2000C, 9, -1);
+  list().Add(nullptr, copy, 1);
+  EXPECT_EQ(list().m_Count, 2u);
+  PCDrawModeState::Get().SetDrawMode(0x4, 1, 3);
+  PCStream::Get().Select(PCSL_Sprite, nullptr, nullptr);
+  Calls().clear();
+  list().Flush();
+  // The alpha is cleared first (the clear's quad), then the two draws: the
+  // index list, then the immediate triangles.
+  const size_t clearQuad = Find("DrawIndexedPrimitive");
+  ASSERT_NE(clearQuad, std::string::npos);
+  EXPECT_NE(Find("SetPixelShaderConstantF(7, 1, 0 1 0 0)"), std::string::npos);
+  const size_t listDraw = Find("DrawIndexedPrimitive", clearQuad + 1);
+  ASSERT_NE(listDraw, std::string::npos);
+  EXPECT_NE(Find("DrawPrimitive(4, ", listDraw + 1), std::string::npos);
+  EXPECT_EQ(Count("DrawIndexedPrimitive"), 2u);
+  EXPECT_EQ(list().m_Count, 0u);
+  // The entries' modes lose their blend and gain 0x40; the frame's state
+  // comes back afterwards.
+  EXPECT_EQ(PCDrawModeState::Get().m_DrawMode, 0x4u);
+  EXPECT_EQ(PCDrawModeState::Get().m_Texture, 3);
+  EXPECT_EQ(PCStream::Get().m_Layout, static_cast<u32>(PCSL_Sprite));
+  // Nothing is recorded while flushing; a flushed list is empty.
+  Calls().clear();
+  list().Flush();
+  EXPECT_EQ(Count("DrawPrimitive"), 0u);
+  il->Release();
+  vb->Release();
 }
 
 }  // namespace

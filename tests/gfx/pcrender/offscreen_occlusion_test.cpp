@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/obj/obj.h"
+#include "gfx/pcrender/pc_buffer_mgr.h"
+#include "gfx/pcrender/pc_graphics.h"
 #include "gfx/pcrender/post_fixture.h"
 
 namespace {
@@ -217,6 +219,27 @@ TEST_F(Occlusion, ReleasingDropsEverySet) {
   Calls().clear();
   Frame({&a_});
   EXPECT_EQ(Count("CreateQuery"), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Offscreen, APatchIsAFlatQuadOfItsCorners) {
+  const PCPatchCorners p = {1, 2, 10, 20, 0.1f, 0.2f, 0.3f, 0.4f};
+  Calls().clear();
+  target().DrawPatchQuad(p);
+  PCDynVertexBuffer* vb = PCRender_GetRenderer()->m_pDynVB;
+  const auto* v = reinterpret_cast<const PCImmediateVertex*>(vb->m_pData) + vb->m_First;
+  const float want[4][3] = {{1, 10, 0.1f}, {1, 20, 0.2f}, {2, 10, 0.3f}, {2, 20, 0.4f}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(v[i].x, want[i][0]);
+    EXPECT_EQ(v[i].y, want[i][1]);
+    EXPECT_EQ(v[i].z, want[i][2]);
+    EXPECT_EQ(v[i].nz, 1.0f);
+    EXPECT_EQ(v[i].color, 0u);
+  }
+  EXPECT_EQ(Calls().back(), "DrawPrimitive(5, " + std::to_string(vb->m_First) + ", 2)");
 }
 
 }  // namespace
