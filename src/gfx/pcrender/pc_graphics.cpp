@@ -193,7 +193,11 @@ i32 Xbox_l_Close(GDI_tdst_DisplayData*) {
   PixelShaderMgr::Get().ReleaseDeviceObjects();
   VertexShaderMgr::Get().ReleaseDeviceObjects();
   PCOffscreenTarget::Get().Release();
+  PCOffscreenTarget::Get().m_pDevice = nullptr;
   PCOcclusionMgr::Get().ReleaseDeviceObjects();
+  PCOcclusionMgr::Get().Init(nullptr);
+  ShadowMgr::Get().SetDevice(nullptr);
+  PCColorDiffusionList::Get().SetDevice(nullptr);
   PCRender_GetRenderer()->Release();
   PCRenderState::Get().SetDevice(nullptr);
   PCDrawModeState::Get().SetDevice(nullptr);
@@ -553,8 +557,9 @@ void Xbox_DrawLetterbox(GDI_tdst_DisplayData* dd) {
     const float w = static_cast<float>(r->m_PresentParams.backBufferWidth);
     const float h = static_cast<float>(r->m_PresentParams.backBufferHeight);
     const float b = h * dd->f_Letterbox;
-    PCEffectMgr::Get().DrawQuad(0.0f, 0.0f, w, b, 0xFF000000u);
-    PCEffectMgr::Get().DrawQuad(0.0f, h - b, w, h, 0xFF000000u);
+    PCEffectMgr& fx = PCEffectMgr::Get();
+    fx.DrawQuad(0.0f, 0.0f, w, b, 0xFF000000u, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1);
+    fx.DrawQuad(0.0f, h - b, w, h, 0xFF000000u, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1);
   }
   PCDrawModeState::Get().Invalidate();
 }

@@ -21,6 +21,7 @@ void MDF_ListTextures(MDF_tdst_Modifier*, unsigned char*) {}
 void MDF_MarkSharedTextures(unsigned char*) {}
 void MDF_ApplyAll(OBJ_tdst_GameObject*, i32) {}
 void MDF_UnapplyAll(OBJ_tdst_GameObject*, i32) {}
+void MDF_ApplyObjectModifiers(OBJ_tdst_GameObject*, i32) {}
 void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
 bool MDF_HasSurfaceModifiers() { return false; }
 void MDF_ReinitList(OBJ_tdst_GameObject*) {}

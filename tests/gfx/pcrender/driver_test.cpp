@@ -717,10 +717,14 @@ TEST_F(Driver, RotatedRectanglesTurnAboutTheirCentreWithHalvedColours) {
 }
 
 TEST_F(Driver, LetterboxStatesOnlyWithBarsAndTheDrawStatesAreSentAgain) {
+  settings_->m_abVideoOptions[1] = false;  // no soft focus: the effects draw nothing
   PCDrawModeState::Get().m_Dirty = 0;
   Calls().clear();
   Xbox_DrawLetterbox(dd_);
-  EXPECT_TRUE(Calls().empty());
+  // Only the effects' closing target and pixel stage; no bar state.
+  EXPECT_EQ(Find("SetRenderState(7, 0x0)"), std::string::npos);
+  EXPECT_EQ(Find("DrawIndexedPrimitive"), std::string::npos);
+  EXPECT_EQ(Find("SetTexture(3, null)"), std::string::npos);
   EXPECT_EQ(PCDrawModeState::Get().m_Dirty, 0xFFFFFFFFu);
   dd_->f_Letterbox = 0.1f;
   Xbox_DrawLetterbox(dd_);
