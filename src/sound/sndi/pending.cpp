@@ -5,7 +5,6 @@ u8 SNDI_gb_SoundOn = 0;
 u8 SNDI_gb_SoundDisabled = 0;
 u8 SNDI_gb_PlayAllowed = 1;
 u8 SNDI_gb_EditorIdHandles = 0;
-u32 SND_fn_hGetSoundEventHandleFromEditorId(u32) { return 0; }
 
 void SNDI_Init() {}
 void SNDI_Shutdown() {}
@@ -16,7 +15,6 @@ void SNDI_UpdateMasterFade() {}
 void SNDI_PrunePlayHistory() {}
 void SNDI_RewindTo(i64) {}
 void SND_fn_vSynchroSound() {}
-i32 SND_fn_lUpdateBankLoading() { return 0; }
 
 CMusicManager* CMusicManager::GetInstance() {
   static CMusicManager instance;
@@ -44,7 +42,3 @@ void SNDI_SetLanguage() {}
 void SNDI_ResetMusic() {}
 void SNDI_ResetVoices() {}
 void SNDI_FadeMasterVolume(float, float) {}
-void SNDI_RequestBankSet(const char*, i32) {}
-void SNDI_ApplyBankRequests() {}
-i32 SNDI_IsBankLoadInProgress() { return 0; }
-i32 SNDI_IsBankUnloadDone() { return 1; }
