@@ -870,6 +870,13 @@ SndHandle SND_fn_lPlayMultiLayer(SND_tdst_ToolRes* r, i32 extra, const SND_tdst_
   return H(v);
 }
 
+u8 SND_fn_bGetLayerParams(const SND_tdst_ToolRes* r, u32 layer, const SND_tdst_SndPar* p,
+                          const SND_tdst_MultiLayerBlock* b, SND_tdst_SndPar* out) {
+  const auto* q = static_cast<const SND_tdst_MultiLayerRes*>(r->p_Compound);
+  if (!q || layer >= q->ul_LayerCount) return 0;
+  return LayerParams(r, &q->a_Layers[layer], p, b, out) ? 1 : 0;
+}
+
 SndReal SND_fn_rGetCompoundLength(SND_tdst_ToolRes* r) {
   if (!r || !r->p_Compound) return kMinusOne;
   switch (r->l_Kind) {

@@ -133,6 +133,10 @@ void SND_fn_vStopCompounds();
 
 // The random choice of a Random (exposed for tests): a child index or -1.
 i32 SND_fn_lRandomChoice(SND_tdst_RandomRes* random);
+// The parameters a MultiLayer hands its layer (volume offset, switch,
+// curves); 0 when the curves fail.
+u8 SND_fn_bGetLayerParams(const SND_tdst_ToolRes* multiLayer, u32 layer, const SND_tdst_SndPar* params,
+                          const SND_tdst_MultiLayerBlock* block, SND_tdst_SndPar* out);
 // The MultiLayer curves applied to parameters (0 when they fail).
 u8 fn_bModifyMultiLayerParams(const SND_tdst_MLLayer* layer, const SND_tdst_MultiLayerBlock* block,
                               SND_tdst_SndPar* params);
