@@ -457,11 +457,14 @@ bool SND_fn_bThemePlayerRunning() { return g_bRunning; }
 
 SndHandle SND_fn_lThemeListPlay(SND_tdst_ToolRes* theme, const SND_tdst_SndPar* params, i32 extra, i32 priority) {
   if (!g_bRunning || !theme || !theme->p_Compound) return -1;
+  // Plays of one group share an instance (a new list queues behind the
+  // playing one); without a group the Theme's id is the key.
+  const u32 id = extra != -1 ? static_cast<u32>(extra) : theme->ul_Id;
   TThemeInstance* inst = nullptr;
   for (TThemeInstance* i : g_Instances)
-    if (i->m_ulId == theme->ul_Id) inst = i;
+    if (i->m_ulId == id) inst = i;
   if (!inst) {
-    inst = NewInstance(theme->ul_Id);
+    inst = NewInstance(id);
     g_Instances.insert(g_Instances.begin(), inst);
   }
   inst->m_lPriority = priority;
