@@ -9,6 +9,7 @@
 #include "data_fixture.h"
 #include "sound/snd/snd_bank.h"
 #include "sound/snd/snd_project.h"
+#include "sound/snd/snd_res.h"
 #include "sound/sndi/sndi.h"
 
 namespace {
@@ -332,6 +333,33 @@ TEST_F(Banks, CloseUnloadsEveryBank) {
   // The project opens again and the same set loads.
   ASSERT_TRUE(Open());
   EXPECT_EQ(SND_fn_bLoadBankSetAndWait("A"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Banks, TheDemoBankPlaysItsSample) {
+  Write(tools::DemoSoundFiles());
+  ASSERT_TRUE(Open());
+  ASSERT_EQ(SND_fn_bLoadBankSetAndWait("demo"), 1);
+  SND_tdst_Event* e = SND_fn_pGetEventFromEditorId(0x1000);
+  ASSERT_NE(e, nullptr);
+  SND_tdst_ToolRes* r = SND_M_EventPtr<SND_tdst_ToolRes>(e, 2);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->l_Loaded, 1);
+  EXPECT_EQ(r->l_Kind, SND_C_ResSample);
+  EXPECT_EQ(r->p_Data, SND_fn_pFindBank("demo")->p_SubBlocks[0].p_Memory);
+  SND_tdst_SndPar p{};
+  p.r_Pitch = SND_C_One;
+  p.uc_Pan = 64;
+  p.ul_Flags = SND_C_ParNotPositioned;
+  const SndHandle h = SND_fn_lPlayResSnd(r, -1, &p, 0, nullptr);
+  ASSERT_NE(h, -1);
+  EXPECT_EQ(SND_fn_bIsResPlayingSnd(h), 1);
+  SND_fn_vStopResSnd(h);
+  EXPECT_EQ(SND_fn_bUnloadBankSetAndWait("demo"), 1);
+  EXPECT_EQ(r->l_Loaded, 0);
 }
 
 }  // namespace

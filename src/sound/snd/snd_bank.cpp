@@ -267,9 +267,8 @@ void CleanUp(Loader* l) {
         b->p_Header = nullptr;
         SND_fn_vFreeSnd(b->p_Extra);
         b->p_Extra = nullptr;
-      } else {
-        SND_fn_vFreeSnd(l->header);
       }
+      SND_fn_vFreeSnd(l->header);  // a header the bank never took
       l->header = nullptr;
       ResetCounters(l);
       l->state = 20;

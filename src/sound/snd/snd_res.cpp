@@ -21,6 +21,9 @@ struct LoadHandle {
   SND_tdst_ToolRes* p_Resource;
   SndHandle h_Preparation;
   i32 b_Done;
+  // The renderer reads a sample's description while it prepares: a copy
+  // lives here until the preparation ends.
+  SND_tdst_SampleDesc st_Sample;
 };
 
 void ResetSlots() {
@@ -319,12 +322,13 @@ SndHandle SND_fn_lStartResPreparationSnd(SND_tdst_ToolRes* r, i32 kind, const vo
     SND_fn_vDisplayError(SND_E_AllocData, "Problem while Allocating memory.");
     return -1;
   }
-  *h = {r, -1, 0};
+  *h = {r, -1, 0, {}};
   bool ok = false;
   switch (kind) {
     case SND_C_ResSample:
       r->l_Kind = SND_C_ResSample;
-      h->h_Preparation = SND_fn_lStartSamplePreparationTool(static_cast<const SND_tdst_SampleDesc*>(desc), r, flag, data);
+      h->st_Sample = *static_cast<const SND_tdst_SampleDesc*>(desc);
+      h->h_Preparation = SND_fn_lStartSamplePreparationTool(&h->st_Sample, r, flag, data);
       ok = h->h_Preparation != -1;
       break;
     case SND_C_ResMultiTrack:
