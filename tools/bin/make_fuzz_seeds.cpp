@@ -15,6 +15,7 @@
 #include "sound/ima_writer.h"
 #include "sound/multitrack_writer.h"
 #include "sound/sndtoc_writer.h"
+#include "fuzz/snd_seeds.h"
 #include "grid/grid_writer.h"
 #include "col/col_writer.h"
 #include "fuzz/res_seeds.h"
@@ -145,6 +146,13 @@ int main(int argc, char** argv) {
   ok = ok && Save(dir + "/ini/seed1", Text("[Renderer DS3D Options]\nDS3D_CACHE_SIZE=None\n[ a ]\nk=v"));
   ok = ok && Save(dir + "/sndtoc/seed0", Text(tools::BuildSndToc({{"a", true}, {"gamesnd.sp0", false}})));
   ok = ok && Save(dir + "/sndtoc/seed1", Text(tools::BuildSndToc({})));
+  // Sound projects, banks and maps files.
+  const std::pair<const char*, std::vector<std::string>> soundSeeds[] = {
+      {"sndproject", sndseeds::ProjectSeeds()}, {"sndbank", sndseeds::BankSeeds()}, {"sndmaps", sndseeds::MapsSeeds()}};
+  for (const auto& [name, seeds] : soundSeeds) {
+    ::mkdir((dir + "/" + name).c_str(), 0755);
+    for (size_t i = 0; i < seeds.size(); ++i) ok = ok && Save(dir + "/" + name + "/seed" + std::to_string(i), Text(seeds[i]));
+  }
   // IMA-ADPCM streams: a first byte choosing mono or stereo, a second the
   // block size, then the stream.
   ::mkdir((dir + "/ima").c_str(), 0755);

@@ -106,16 +106,17 @@ void SwapBankSet(u32 listKey) {
   char name[16];
   plat::Format(name, sizeof(name), "0x%08x", listKey);
   if (WOR_gul_CurrentBankSet == kNone) {
-    SNDI_RequestBankSet(name, 1);
-    SNDI_ApplyBankRequests();
-    while (SNDI_IsBankLoadInProgress()) SND_fn_lUpdateBankLoading();
+    SND_tdst_BankSet* load = SND_fn_pLoadBankSet(name, 1);
+    SND_fn_vApplyBankSets();
+    while (load && SND_fn_lGetBankSetLoadStatus(load) == 2) SND_fn_lUpdateBankLoading();
   } else {
     char old[16];
     plat::Format(old, sizeof(old), "0x%08x", WOR_gul_CurrentBankSet);
-    SNDI_RequestBankSet(old, 0);
-    SNDI_RequestBankSet(name, 1);
-    SNDI_ApplyBankRequests();
-    while (SNDI_IsBankLoadInProgress() || !SNDI_IsBankUnloadDone()) SND_fn_lUpdateBankLoading();
+    SND_tdst_BankSet* unload = SND_fn_pUnloadBankSet(old, 1);
+    SND_tdst_BankSet* load = SND_fn_pLoadBankSet(name, 1);
+    SND_fn_vApplyBankSets();
+    while ((load && SND_fn_lGetBankSetLoadStatus(load) == 2) || (unload && SND_fn_lGetBankSetUnloadStatus(unload) == 1))
+      SND_fn_lUpdateBankLoading();
   }
   WOR_gul_CurrentBankSet = listKey;
 }

@@ -7,7 +7,6 @@ u8 SNDI_gb_SoundOn = 0;
 u8 SNDI_gb_SoundDisabled = 0;
 u8 SNDI_gb_PlayAllowed = 1;
 u8 SNDI_gb_EditorIdHandles = 0;
-u32 SND_fn_hGetSoundEventHandleFromEditorId(u32) { return 0; }
 
 void SNDI_Init() {}
 void SNDI_Shutdown() {}
@@ -18,7 +17,6 @@ void SNDI_UpdateMasterFade() {}
 void SNDI_PrunePlayHistory() {}
 void SNDI_RewindTo(i64) {}
 void SND_fn_vSynchroSound() {}
-i32 SND_fn_lUpdateBankLoading() { return 0; }
 
 CMusicManager* CMusicManager::GetInstance() {
   static CMusicManager instance;
@@ -52,10 +50,6 @@ void SNDI_ResetVoices() {}
 void SNDI_FadeMasterVolume(float volume, float seconds) {
   PLAT_PendingCall(0, "SNDI_FadeMasterVolume %g %g", volume, seconds);
 }
-void SNDI_RequestBankSet(const char*, i32) {}
-void SNDI_ApplyBankRequests() {}
-i32 SNDI_IsBankLoadInProgress() { return 0; }
-i32 SNDI_IsBankUnloadDone() { return 1; }
 
 // The script library's sound calls.
 i32 CMusicManager::GetOneShotPlayId() { return static_cast<i32>(PLAT_PendingCall(-1, "CMusicManager::GetOneShotPlayId")); }

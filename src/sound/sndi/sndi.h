@@ -2,6 +2,7 @@
 // core calls every frame.
 #pragma once
 #include "platform/types.h"
+#include "sound/snd/snd_bank.h"
 
 extern u8 SNDI_gb_SoundOn;
 extern u8 SNDI_gb_SoundDisabled;
@@ -25,7 +26,6 @@ void SNDI_PrunePlayHistory();
 // history after it and the music manager restarts its track.
 void SNDI_RewindTo(i64 time);
 void SND_fn_vSynchroSound();
-i32 SND_fn_lUpdateBankLoading();
 
 class CMusicManager {
  public:
@@ -106,12 +106,6 @@ void SNDI_ResetMusic();
 void SNDI_ResetVoices();
 // Fades the master volume to volume over seconds (0: at once).
 void SNDI_FadeMasterVolume(float volume, float seconds);
-// Bank sets: queue a load (1) or an unload (0) of the named set, apply the
-// queued requests, and follow them.
-void SNDI_RequestBankSet(const char* name, i32 load);
-void SNDI_ApplyBankRequests();
-i32 SNDI_IsBankLoadInProgress();
-i32 SNDI_IsBankUnloadDone();
 
 // Categories: 0 music, 1 voices, any other value effects (7: all, for the
 // type volume).
