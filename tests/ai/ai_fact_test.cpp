@@ -9,6 +9,8 @@
 #include "base/tab/table.h"
 #include "engine/world/world.h"
 
+namespace ai_fact_test {
+
 namespace {
 
 using namespace aitest;
@@ -174,3 +176,5 @@ TEST_F(AiFact, HierarchyFather) {
 }
 
 }  // namespace
+
+}  // namespace ai_fact_test

@@ -7,6 +7,8 @@
 #include "base/input/dik.h"
 #include "base/input/input_fixture.h"
 
+namespace ai_ino_test {
+
 namespace {
 
 class AiIno : public inputtest::InputTest {
@@ -139,3 +141,5 @@ TEST_F(AiIno, ReadKeyFlushesTheButtons) {
 }
 
 }  // namespace
+
+}  // namespace ai_ino_test

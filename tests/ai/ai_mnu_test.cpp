@@ -12,6 +12,8 @@
 #include "menu/igm/igm_manager.h"
 #include "sound/sndi/sndi.h"
 
+namespace ai_mnu_test {
+
 namespace {
 
 using namespace aitest;
@@ -357,3 +359,5 @@ TEST_F(AiMnu, SharedHandlersTakeTheirArguments) {
 }
 
 }  // namespace
+
+}  // namespace ai_mnu_test

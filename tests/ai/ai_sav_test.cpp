@@ -11,6 +11,8 @@
 #include "ai_pending_calls.h"
 #include "base/clock/engine_clock.h"
 
+namespace ai_sav_test {
+
 namespace {
 
 using namespace aitest;
@@ -263,3 +265,5 @@ TEST_F(AiSav, MovieFileNameStaysInTheVideoFolder) {
 }
 
 }  // namespace
+
+}  // namespace ai_sav_test

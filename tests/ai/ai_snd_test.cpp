@@ -11,6 +11,8 @@
 #include "engine/world/world.h"
 #include "sound/sndi/sndi.h"
 
+namespace ai_snd_test {
+
 namespace {
 
 using namespace aitest;
@@ -249,3 +251,5 @@ TEST_F(AiSnd, RefreshSoundVolumesOfAWorldRunsWithSoundOff) {
 }
 
 }  // namespace
+
+}  // namespace ai_snd_test

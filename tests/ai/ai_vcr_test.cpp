@@ -4,6 +4,8 @@
 #include "base/clock/engine_clock.h"
 #include "engine/vcr/vcr.h"
 
+namespace ai_vcr_test {
+
 namespace {
 
 using namespace aitest;
@@ -106,3 +108,5 @@ TEST_F(AiVcr, NoRecorderAnswersNone) {
 }
 
 }  // namespace
+
+}  // namespace ai_vcr_test

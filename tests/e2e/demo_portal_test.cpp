@@ -19,6 +19,8 @@
 #include "engine/world/world_manage.h"
 #include "gfx/gdi/gdi.h"
 
+namespace demo_portal_test {
+
 namespace {
 
 class DemoPortal : public bigtest::BigTest {
@@ -135,3 +137,5 @@ TEST_F(DemoPortal, TheHeroWalksThroughTheGateIntoTheSecondList) {
 }
 
 }  // namespace
+
+}  // namespace demo_portal_test

@@ -20,6 +20,8 @@
 #include "gao/gao_writer.h"
 #include "world/world_writer.h"
 
+namespace background_loader_test {
+
 namespace {
 
 using bigtool::BigFileBuilder;
@@ -516,3 +518,5 @@ TEST_F(PortalLoading, ADestinationNotLoadedLeavesTheHeroInItsWorld) {
 }
 
 }  // namespace
+
+}  // namespace background_loader_test

@@ -13,6 +13,8 @@
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 
+namespace portal_check_test {
+
 namespace {
 
 // What the point tests answer, per portal.
@@ -194,3 +196,5 @@ TEST_F(PortalCheck, TheGateOfASphereIsCrossedInFrontOfItsPlane) {
 }
 
 }  // namespace
+
+}  // namespace portal_check_test

@@ -12,6 +12,8 @@
 #include "sound/snd/snd_res.h"
 #include "sound/sndi/sndi.h"
 
+namespace bank_test {
+
 namespace {
 
 using sndtest::SilenceBank;
@@ -363,3 +365,5 @@ TEST_F(Banks, TheDemoBankPlaysItsSample) {
 }
 
 }  // namespace
+
+}  // namespace bank_test

@@ -13,6 +13,8 @@
 #include "sound/tool/snd_compound.h"
 #include "sound/tool/snd_theme.h"
 
+namespace compound_test {
+
 namespace {
 
 using sndtest::SoundDataTest;
@@ -358,3 +360,5 @@ TEST_F(Themes, StopEndsTheInstance) {
 }
 
 }  // namespace
+
+}  // namespace compound_test

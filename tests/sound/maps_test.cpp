@@ -9,6 +9,8 @@
 #include "sound/snd/snd_map.h"
 #include "sound/snd/snd_project.h"
 
+namespace maps_test {
+
 namespace {
 
 using sndtest::SoundDataTest;
@@ -185,3 +187,5 @@ TEST_F(Maps, SubBlocksLargerThanTheirMemoryFail) {
 }
 
 }  // namespace
+
+}  // namespace maps_test

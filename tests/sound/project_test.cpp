@@ -11,6 +11,8 @@
 #include "sound/snd/snd_settings.h"
 #include "sound/sndi/sndi.h"
 
+namespace project_test {
+
 namespace {
 
 using sndtest::SoundDataTest;
@@ -221,3 +223,5 @@ TEST_F(Project, MapModeHandleMinusTwoIsNullWithoutAReport) {
 }
 
 }  // namespace
+
+}  // namespace project_test

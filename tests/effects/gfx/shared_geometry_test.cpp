@@ -9,6 +9,8 @@
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
 
+namespace shared_geometry_test {
+
 namespace {
 
 class SharedGeometry : public ::testing::Test {
@@ -141,3 +143,5 @@ TEST_F(SharedGeometry, FreedWholeAndMadeAgain) {
 }
 
 }  // namespace
+
+}  // namespace shared_geometry_test

@@ -10,6 +10,8 @@
 #include "support/damage.h"
 #include "tex/tex_writer.h"
 
+namespace image_test {
+
 namespace {
 
 using bigtool::Bytes;
@@ -157,3 +159,5 @@ TEST(TexImage, DamagedCopiesDecodeOrAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace image_test
