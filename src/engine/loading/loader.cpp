@@ -265,13 +265,13 @@ void cLoader::SwapBankSet() {
   if (WOR_gul_CurrentBankSet != kNone) {
     char old[16];
     plat::Format(old, sizeof(old), "0x%08x", WOR_gul_CurrentBankSet);
-    SNDI_RequestBankSet(old, 0);
+    SND_fn_pUnloadBankSet(old, 1);
   }
-  SNDI_RequestBankSet(name, 1);
-  SNDI_ApplyBankRequests();
+  SND_tdst_BankSet* load = SND_fn_pLoadBankSet(name, 1);
+  SND_fn_vApplyBankSets();
   WOR_gul_CurrentBankSet = ul_MergedList;
   if (!b_Background)
-    while (SNDI_IsBankLoadInProgress()) SND_fn_lUpdateBankLoading();
+    while (load && SND_fn_lGetBankSetLoadStatus(load) == 2) SND_fn_lUpdateBankLoading();
 }
 
 void cLoader::SwitchTo(u32 listKey, i32 bKeepOld) {
