@@ -181,16 +181,13 @@ void cLoader::ManageList() {
 }
 
 void cLoader::PurgeLoadedWorlds(i32 all) {
-  bool removed = false;
   for (auto& [key, state] : st_WorldStates) {
     if (!all && state != kPurge) continue;
     WOR_tdst_World* world = WOR_WorldOfKey(key);
     if (!world) continue;
     WOR_RemoveWorld(pst_Container, world);
-    removed = true;
     YieldToLoader("PurgeLoadedWorlds", 1, 0);
   }
-  (void)removed;
   // Four frames pass, so that the graphics of the removed objects, which
   // wait four displayed frames, are released before the worlds are freed.
   if (b_Background && !b_MainWaiting && OnLoaderThread()) {
