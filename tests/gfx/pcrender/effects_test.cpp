@@ -11,6 +11,8 @@
 #include "gfx/pcrender/pc_stream.h"
 #include "gfx/pcrender/post_fixture.h"
 
+namespace effects_test {
+
 namespace {
 
 class Effects : public test::PostPassTest {
@@ -326,3 +328,5 @@ TEST_F(DiffusionList, FlushRedrawsTheGlowIntoTheAlphaAndRestoresTheStates) {
 }
 
 }  // namespace
+
+}  // namespace effects_test

@@ -9,6 +9,8 @@
 #include "gfx/pcrender/pc_graphics.h"
 #include "gfx/pcrender/post_fixture.h"
 
+namespace offscreen_occlusion_test {
+
 namespace {
 
 std::vector<OBJ_tdst_GameObject*> g_drawnObjects;
@@ -243,3 +245,5 @@ TEST_F(Offscreen, APatchIsAFlatQuadOfItsCorners) {
 }
 
 }  // namespace
+
+}  // namespace offscreen_occlusion_test

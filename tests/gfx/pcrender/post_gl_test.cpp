@@ -12,6 +12,8 @@
 #include "gfx/pcrender/pc_render.h"
 #include "gfx/pcrender/render_fixture.h"
 
+namespace post_gl_test {
+
 namespace {
 
 constexpr u32 kW = 64, kH = 48;
@@ -165,3 +167,5 @@ TEST_F(PostOnGl, OcclusionMeasuresHiddenVisibleAndOffScreenProbes) {
 }
 
 }  // namespace
+
+}  // namespace post_gl_test

@@ -14,6 +14,8 @@
 #include "gfx/pcrender/pc_texture_mgr.h"
 #include "gfx/pcrender/post_fixture.h"
 
+namespace shadow_test {
+
 namespace {
 
 std::vector<const void*> g_drawn;
@@ -279,3 +281,5 @@ TEST_F(ShadowsDeath, AThirtyThirdStateStops) {
 }
 
 }  // namespace
+
+}  // namespace shadow_test
