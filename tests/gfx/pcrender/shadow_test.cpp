@@ -51,6 +51,7 @@ class Shadows : public test::PostPassTest {
       v->pst_Material = nullptr;
       OBJ_GameObject_Remove(o, 0);
     }
+    MEM_Free(&params_);
     PostPassTest::TearDown();
   }
   ShadowMgr& mgr() { return ShadowMgr::Get(); }
@@ -99,7 +100,14 @@ class Shadows : public test::PostPassTest {
     mgr().RenderCaster(o, Geo(o));
   }
 
-  ShadowParams params_{};
+  // The modifier's record lives in engine memory (the state keeps it in a
+  // 4-byte word).
+  ShadowParams& params_ = *NewParams();
+  static ShadowParams* NewParams() {
+    auto* p = static_cast<ShadowParams*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), sizeof(ShadowParams)));
+    *p = ShadowParams{};
+    return p;
+  }
   std::vector<OBJ_tdst_GameObject*> objects_;
 };
 
@@ -239,13 +247,36 @@ TEST_F(Shadows, TheReceiverTableHoldsFiveHundredTwelve) {
   EXPECT_EQ(mgr().m_ReceiverCount, 512);
 }
 
-using ShadowsDeath = Shadows;
+// Without a device: the stop runs the exit-time destructors, which must
+// not meet a live recording device.
+class ShadowsDeath : public test::RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    std::memset(static_cast<void*>(&ShadowMgr::Get().m_aStates), 0, sizeof ShadowMgr::Get().m_aStates);
+  }
+  void TearDown() override {
+    for (OBJ_tdst_GameObject* o : objects_) {
+      ShadowMgr::Get().DestroyShadow(o);
+      OBJ_GameObject_Remove(o, 0);
+    }
+    MEM_Free(params_);
+    RenderTest::TearDown();
+  }
+  OBJ_tdst_GameObject* NewCaster() {
+    objects_.push_back(OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject));
+    return objects_.back();
+  }
+  ShadowParams* params_ =
+      static_cast<ShadowParams*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), sizeof(ShadowParams)));
+  std::vector<OBJ_tdst_GameObject*> objects_;
+};
 
 TEST_F(ShadowsDeath, AThirtyThirdStateStops) {
-  for (int i = 0; i < 32; ++i) mgr().CreateShadow(NewObject({0, 0, 0}, 1.0f), &params_);
-  OBJ_tdst_GameObject* extra = NewObject({0, 0, 0}, 1.0f);
+  for (int i = 0; i < 32; ++i) ShadowMgr::Get().CreateShadow(NewCaster(), params_);
+  OBJ_tdst_GameObject* extra = NewCaster();
   setenv("TARVEK_MESSAGEBOX_ANSWER", "ok", 1);
-  EXPECT_EXIT(mgr().CreateShadow(extra, &params_), ::testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(ShadowMgr::Get().CreateShadow(extra, params_), ::testing::ExitedWithCode(255), "");
   unsetenv("TARVEK_MESSAGEBOX_ANSWER");
 }
 
