@@ -8,6 +8,8 @@
 
 #include "base/memory/page_manager.h"
 
+namespace pool_allocator_test {
+
 namespace {
 
 class PoolTest : public testing::Test {
@@ -147,3 +149,5 @@ TEST_F(PoolTest, FreeCheckTrustsNoMarkAlone) {
 }
 
 }  // namespace
+
+}  // namespace pool_allocator_test
