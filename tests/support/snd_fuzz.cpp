@@ -7,8 +7,10 @@
 
 #include "base/file/async_read_manager.h"
 #include "base/file/file_manager.h"
+#include "base/file/win32_file_device.h"
 #include "packfiles/package_writer.h"
 #include "sound/snd/snd_dir.h"
+#include "sound/snd/snd_project.h"
 #include "sound/snd/snd_res.h"
 #include "sound/snd/snd_settings.h"
 #include "sound/snd/snd_system.h"
@@ -16,6 +18,14 @@
 #include "sound/tool/snd_xdtool.h"
 
 namespace sndfuzz {
+namespace {
+
+void Shutdown() {
+  SND_fn_bCloseProject();
+  SND_fn_vDesInitResLayerSnd();
+}
+
+}  // namespace
 
 void Init() {
   static bool done = [] {
@@ -34,12 +44,20 @@ void Init() {
     SND_fn_bInitProjectSettings();
     SND_tdst_ToolInitParams init{nullptr, nullptr, "Sound/"};
     SND_fn_bInitResLayerSnd(&init);
+    // The renderer's thread stops before the allocators go at exit.
+    atexit(Shutdown);
     return true;
   }();
   (void)done;
 }
 
 void Write(const std::vector<tools::PackEntry>& files) {
+  // Closing a package while the file layer's worker still executes a read
+  // of one of its entries frees the file under it: let the reads settle
+  // first (the game never closes its sound packages).
+  auto* device = dynamic_cast<zor::Win32FileDevice*>(zor::FileManager::GetInstance()->DeviceOf("/disks/"));
+  for (int i = 0; device && i < 1000 && device->PendingCount(); ++i) usleep(100);
+  usleep(300);
   SND_fn_vClosePackagesSnd();
   tools::WritePackage("Sound/Sound", files);
 }

@@ -3,3 +3,4 @@
 
 // Without playing sounds there is nothing to stop.
 void SND_fn_vStopEventBeforeUnloadSnd(SND_tdst_Event*) {}
+void SND_fn_vFreeAllPlayingSoundsSnd() {}

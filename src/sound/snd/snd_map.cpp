@@ -241,14 +241,20 @@ bool LoadMapData(const MapDesc& d, bool localised, u8* buffer, u32 size) {
     return false;
   }
   const bool given = buffer && size == d.size;
-  s->block = given ? buffer : static_cast<u8*>(SND_fn_pvMallocSnd(d.size ? d.size : 1));
-  s->size = d.size;
   SndHandle f = OpenMaps(localised);
   if (f == SND_C_NoFile) {
     Err(SND_E_OpenFile, "ERROR: Cannot open maps file.");
-    ClearSlotData(s, given);
     return false;
   }
+  // The map's data must lie inside the file before memory is taken for it.
+  const u32 end = SND_fn_ulSeekFileSnd(f, 0, 2);
+  if (u64{d.offset} + d.size > end) {
+    Err(SND_E_ReadFile, "ERROR: Maps file is corrupted.");
+    SND_fn_vCloseFileSnd(f);
+    return false;
+  }
+  s->block = given ? buffer : static_cast<u8*>(SND_fn_pvMallocSnd(d.size ? d.size : 1));
+  s->size = d.size;
   ++g_Maps.reads;
   bool ok = d.offset <= 0x7FFFFFFFu && SND_fn_ulSeekFileSnd(f, static_cast<i32>(d.offset), 0) == d.offset &&
             SND_fn_ulReadFileSnd(f, d.size, s->block) == d.size && ParseBlock(s);
@@ -319,12 +325,25 @@ bool LoadSubMap(i32 id, bool fix, bool localised) {
     return false;
   }
   std::vector<Mem>& blocks = id == -1 ? s->fixBlocks : s->curBlocks;
-  SndHandle f = SND_C_NoFile;
+  SndHandle f = m->blockCount ? OpenMaps(localised) : SND_C_NoFile;
+  const u32 fileSize = f != SND_C_NoFile ? SND_fn_ulSeekFileSnd(f, 0, 2) : 0;
   bool ok = true;
   for (u32 i = 0; ok && i < m->blockCount; ++i) {
     const u8* e = m->blocks + u64{i} * SND_C_SubBlockEntrySize;
     const u32 kind = SND_fn_ulReadLe32(e), alloc = SND_fn_ulReadLe32(e + 4), read = SND_fn_ulReadLe32(e + 8),
               offset = SND_fn_ulReadLe32(e + 12);
+    if (f == SND_C_NoFile) {
+      Err(SND_E_OpenFile, "ERROR: Cannot open maps file.");
+      ok = false;
+      break;
+    }
+    // What is read must fit in what is allocated and in the file, and no
+    // sub-block needs more memory than the whole file holds.
+    if (read > alloc || alloc > fileSize || u64{offset} + read > fileSize) {
+      Err(SND_E_ReadFile, "ERROR: Maps file is corrupted.");
+      ok = false;
+      break;
+    }
     u8* mem = SND_fn_pAllocSubBlock(alloc, kind);
     if (!mem) {
       Err(SND_E_AllocData, "ERROR: Cannot load submap, memory allocation failed.");
@@ -332,14 +351,7 @@ bool LoadSubMap(i32 id, bool fix, bool localised) {
       break;
     }
     blocks.push_back({kind, mem, alloc});
-    if (f == SND_C_NoFile) f = OpenMaps(localised);
-    if (f == SND_C_NoFile) {
-      Err(SND_E_OpenFile, "ERROR: Cannot open maps file.");
-      ok = false;
-      break;
-    }
-    // What is read must fit in what is allocated.
-    if (read > alloc || offset > 0x7FFFFFFFu || SND_fn_ulSeekFileSnd(f, static_cast<i32>(offset), 0) != offset ||
+    if (offset > 0x7FFFFFFFu || SND_fn_ulSeekFileSnd(f, static_cast<i32>(offset), 0) != offset ||
         SND_fn_ulReadFileSnd(f, read, mem) != read) {
       Err(SND_E_ReadFile, "ERROR: Maps file is corrupted.");
       ok = false;

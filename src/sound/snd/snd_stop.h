@@ -6,3 +6,6 @@
 // every sound type forget it as its last event; the bank unloader calls it
 // for each event it unloads. Takes no lock of its own.
 void SND_fn_vStopEventBeforeUnloadSnd(SND_tdst_Event* event);
+
+// Frees every playing sound at once (engine start and stop).
+void SND_fn_vFreeAllPlayingSoundsSnd();
