@@ -9,6 +9,8 @@
 #include "sound/tool/snd_manager.h"
 #include "sound/tool/snd_micro.h"
 
+namespace init_test {
+
 namespace {
 
 class Engine : public sndtest::RendererTest {
@@ -101,3 +103,5 @@ TEST_F(Engine, DopplerFactorZeroSwitchesDopplerOff) {
 }
 
 }  // namespace
+
+}  // namespace init_test

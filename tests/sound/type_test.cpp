@@ -6,6 +6,8 @@
 #include "sound/snd/snd_type.h"
 #include "sound_fixture.h"
 
+namespace type_test {
+
 namespace {
 
 u64 g_now = 0;
@@ -122,3 +124,5 @@ TEST_F(Types, VolumeVariables) {
 }
 
 }  // namespace
+
+}  // namespace type_test
