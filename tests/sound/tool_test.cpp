@@ -14,6 +14,8 @@
 #include "sound/tool/snd_micro.h"
 #include "sound/tool/snd_xdtool.h"
 
+namespace tool_test {
+
 namespace {
 
 using sndtest::RendererTest;
@@ -329,3 +331,5 @@ TEST_F(ToolLayer, SetNextTransitionAcrossChannelsWarnsAndQueues) {
 }
 
 }  // namespace
+
+}  // namespace tool_test
