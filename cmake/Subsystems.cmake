@@ -37,6 +37,43 @@ function(tarvek_test_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
 endfunction()
 
+# Test files are compiled in batches: each batch is one translation unit that
+# includes a few test files, so the test framework's templates are compiled
+# once per batch instead of once per file. File-local names of test files
+# must therefore be unique within their folder (a file's helpers live in a
+# namespace named after the file). TARVEK_TEST_BATCH=1 compiles them one by
+# one. The batch files name their sources relative to the source root, so
+# that another checkout of the same sources reuses the compiler cache.
+set(TARVEK_TEST_BATCH 8 CACHE STRING "Test files per compiled batch")
+
+function(tarvek_batch_sources out name)
+  if(TARVEK_TEST_BATCH LESS 2)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(batches "")
+  set(content "")
+  set(count 0)
+  set(index 0)
+  list(SORT ARGN)
+  foreach(src ${ARGN} "")
+    if(src)
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+      string(APPEND content "#include \"${rel}\"\n")
+      math(EXPR count "${count} + 1")
+    endif()
+    if(count EQUAL TARVEK_TEST_BATCH OR (NOT src AND count GREATER 0))
+      set(file ${CMAKE_BINARY_DIR}/batches/${name}_${index}.cpp)
+      file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
+      list(APPEND batches ${file})
+      math(EXPR index "${index} + 1")
+      set(content "")
+      set(count 0)
+    endif()
+  endforeach()
+  set(${out} ${batches} PARENT_SCOPE)
+endfunction()
+
 function(tarvek_add_tests)
   file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -59,8 +96,10 @@ function(tarvek_add_tests)
     if(NOT srcs)
       continue()
     endif()
+    tarvek_batch_sources(srcs ${sub}_tests ${srcs})
     add_executable(${sub}_tests ${srcs})
-    target_include_directories(${sub}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools)
+    target_include_directories(${sub}_tests PRIVATE
+      ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR})
     target_link_libraries(${sub}_tests PRIVATE engine_all tools_lib GTest::gtest GTest::gtest_main)
     tarvek_test_flags(${sub}_tests)
     if(TARGET test_support)

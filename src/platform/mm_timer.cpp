@@ -14,7 +14,7 @@ using Clock = std::chrono::steady_clock;
 struct Armed {
   u32 id;
   Clock::time_point due;
-  TimerProc proc;
+  MmTimerProc proc;
   void* user;
 };
 
@@ -69,7 +69,7 @@ TimerService& Service() {
 
 }  // namespace
 
-u32 TimeSetEvent(u32 delayMs, TimerProc proc, void* user) {
+u32 TimeSetEvent(u32 delayMs, MmTimerProc proc, void* user) {
   if (!proc) return 0;
   TimerService& s = Service();
   std::lock_guard lock(s.mutex);

@@ -6,11 +6,11 @@
 
 namespace plat {
 
-using TimerProc = void (*)(u32 id, void* user);
+using MmTimerProc = void (*)(u32 id, void* user);
 
 // Arms a one-shot timer that calls proc(id, user) after delayMs; the id
 // (never 0), or 0 when the timer thread cannot be started.
-u32 TimeSetEvent(u32 delayMs, TimerProc proc, void* user);
+u32 TimeSetEvent(u32 delayMs, MmTimerProc proc, void* user);
 // Disarms a timer that has not fired yet; false when it is unknown.
 bool TimeKillEvent(u32 id);
 

@@ -22,6 +22,8 @@
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 
+namespace ai_act_test {
+
 namespace {
 
 class AiAct : public bigtest::BigTest {
@@ -561,3 +563,5 @@ TEST_F(AiAni, ObjectsWithoutAnimationGiveTheNoneAnswers) {
 }
 
 }  // namespace
+
+}  // namespace ai_act_test

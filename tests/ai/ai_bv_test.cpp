@@ -3,6 +3,8 @@
 #include "ai_call_fixture.h"
 #include "platform/crt.h"
 
+namespace ai_bv_test {
+
 namespace {
 
 using namespace aitest;
@@ -91,3 +93,5 @@ TEST_F(AiBV, RandomPoints) {
 }
 
 }  // namespace
+
+}  // namespace ai_bv_test

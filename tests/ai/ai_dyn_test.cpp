@@ -7,6 +7,8 @@
 #include "ai_call_fixture.h"
 #include "collision/dyn/dyn.h"
 
+namespace ai_dyn_test {
+
 namespace {
 
 using namespace aitest;
@@ -343,3 +345,5 @@ TEST_F(AiDyn, UprightPosition) {
 }
 
 }  // namespace
+
+}  // namespace ai_dyn_test

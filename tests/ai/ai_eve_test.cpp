@@ -13,6 +13,8 @@
 #include "engine/eve/eve.h"
 #include "engine/obj/obj.h"
 
+namespace ai_eve_test {
+
 namespace {
 
 class AiEve : public ::testing::Test {
@@ -221,3 +223,5 @@ TEST_F(AiEve, BadIndicesAndObjectsWithoutEvents) {
 }
 
 }  // namespace
+
+}  // namespace ai_eve_test

@@ -12,6 +12,8 @@
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
 
+namespace ai_fields_text_test {
+
 namespace {
 
 class AiFields : public ::testing::Test {
@@ -154,3 +156,5 @@ TEST_F(AiFields, TextFunctions) {
 }
 
 }  // namespace
+
+}  // namespace ai_fields_text_test

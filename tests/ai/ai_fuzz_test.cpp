@@ -7,6 +7,8 @@
 #include "support/ai_fuzz.h"
 #include "support/damage.h"
 
+namespace ai_fuzz_test {
+
 namespace {
 
 TEST(AiFuzzReplay, SeedsAndDamagedSeeds) {
@@ -23,3 +25,5 @@ TEST(AiFuzzReplay, SeedsAndDamagedSeeds) {
 }
 
 }  // namespace
+
+}  // namespace ai_fuzz_test

@@ -10,6 +10,8 @@
 #include "engine/world/world.h"
 #include "grid/grid_writer.h"
 
+namespace ai_grid_test {
+
 namespace {
 
 using namespace aitest;
@@ -246,3 +248,5 @@ TEST_F(AiGrid, WindowsOfTheObjectsWorld) {
 }
 
 }  // namespace
+
+}  // namespace ai_grid_test

@@ -14,6 +14,8 @@
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
 
+namespace ai_keywords_test {
+
 namespace {
 
 class AiKeywords : public ::testing::Test {
@@ -175,3 +177,5 @@ TEST_F(AiKeywords, ApplyObjectReachesPastTimeFunctions) {
 }
 
 }  // namespace
+
+}  // namespace ai_keywords_test

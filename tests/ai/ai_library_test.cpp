@@ -14,6 +14,8 @@
 #include "base/clock/engine_clock.h"
 #include "engine/obj/obj.h"
 
+namespace ai_library_test {
+
 namespace {
 
 constexpr u32 kBase = OBJ_C_IdentityFlag_BaseObject;
@@ -310,3 +312,5 @@ TEST_F(AiLibrary, ObjectCriterionTest) {
 }
 
 }  // namespace
+
+}  // namespace ai_library_test

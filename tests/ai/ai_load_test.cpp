@@ -6,6 +6,8 @@
 #include "sound/sndi/sndi.h"
 #include "support/damage.h"
 
+namespace ai_load_test {
+
 namespace {
 
 using aitest::AiTest;
@@ -745,3 +747,5 @@ TEST_F(AiTest, ResolvingKeysByType) {
 }
 
 }  // namespace
+
+}  // namespace ai_load_test

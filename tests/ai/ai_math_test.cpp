@@ -22,6 +22,8 @@
 #include "gfx/light/light.h"
 #include "platform/crt.h"
 
+namespace ai_math_test {
+
 namespace {
 
 struct Val {
@@ -579,3 +581,5 @@ TEST_F(AiMath, SharedHandlersTakeExactlyTheirArguments) {
 }
 
 }  // namespace
+
+}  // namespace ai_math_test

@@ -9,6 +9,8 @@
 #include "engine/obj/gao_load.h"
 #include "modifiers/mdf/mdf.h"
 
+namespace ai_mdf_test {
+
 namespace {
 
 using namespace aitest;
@@ -565,3 +567,5 @@ TEST_F(AiMdf, ModifierLookupsFollowTheList) {
 }
 
 }  // namespace
+
+}  // namespace ai_mdf_test

@@ -5,6 +5,8 @@
 #include "ai/library/ai_mov.h"
 #include "ai_call_fixture.h"
 
+namespace ai_mov_test {
+
 namespace {
 
 using namespace aitest;
@@ -235,3 +237,5 @@ TEST_F(AiMov, BitFields) {
 }
 
 }  // namespace
+
+}  // namespace ai_mov_test

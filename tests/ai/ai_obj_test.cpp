@@ -20,6 +20,8 @@
 #include "engine/world/world.h"
 #include "support/damage.h"
 
+namespace ai_obj_test {
+
 namespace {
 
 using aitool::Function;
@@ -897,3 +899,5 @@ TEST_F(AiObj, ObjectFunctionsResetTheAppliedPair) {
 }
 
 }  // namespace
+
+}  // namespace ai_obj_test

@@ -19,6 +19,8 @@
 #include "engine/text/text.h"
 #include "engine/world/world.h"
 
+namespace ai_run_test {
+
 namespace {
 
 using aitest::Bytes;
@@ -662,3 +664,5 @@ TEST_F(AiDynamic, StopsInsideBodies) {
 }
 
 }  // namespace
+
+}  // namespace ai_run_test

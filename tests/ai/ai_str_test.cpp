@@ -17,6 +17,8 @@
 #include "gfx/gro/gro.h"
 #include "gfx/str/str.h"
 
+namespace ai_str_test {
+
 namespace {
 
 constexpr u32 kBank = 0x6F000400u;
@@ -312,3 +314,5 @@ TEST_F(AiStr, LetterEffectsAndKeys) {
 }
 
 }  // namespace
+
+}  // namespace ai_str_test

@@ -8,6 +8,8 @@
 #include "engine/world/world.h"
 #include "platform/crt.h"
 
+namespace ai_way_test {
+
 namespace {
 
 using namespace aitest;
@@ -246,3 +248,5 @@ TEST_F(AiWay, LinkFields) {
 }
 
 }  // namespace
+
+}  // namespace ai_way_test

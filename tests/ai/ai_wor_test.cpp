@@ -24,6 +24,8 @@
 #include "gfx/gdi/gdi.h"
 #include "world/world_writer.h"
 
+namespace ai_wor_test {
+
 namespace {
 
 constexpr u32 kExt = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject;
@@ -823,3 +825,5 @@ TEST_F(AiWor, AfterAKeptInertIdTheNextFunctionActsOnTheAppliedObject) {
 }
 
 }  // namespace
+
+}  // namespace ai_wor_test

@@ -12,6 +12,8 @@
 #include "platform/path.h"
 #include "support/temp_dir.h"
 
+namespace app_test {
+
 namespace {
 
 // Runs a test inside its own folder and runtime folder.
@@ -178,3 +180,5 @@ TEST_F(WindowProc, MinimumTrackingSizeIs100By100) {
 }
 
 }  // namespace
+
+}  // namespace app_test

@@ -8,6 +8,8 @@
 
 #include "big_fixture.h"
 
+namespace big_comp_test {
+
 namespace {
 
 using bigtool::BlockMode;
@@ -208,3 +210,5 @@ TEST_F(BigComp, StreamingDecoderRefusesRawStreams) {
 }
 
 }  // namespace
+
+}  // namespace big_comp_test

@@ -9,6 +9,8 @@
 
 #include "big_fixture.h"
 
+namespace big_fuzz_test {
+
 namespace {
 
 using bigtool::BigFileBuilder;
@@ -91,3 +93,5 @@ TEST(BigFuzzReplay, BlocksWithDamage) {
 }
 
 }  // namespace
+
+}  // namespace big_fuzz_test

@@ -8,6 +8,8 @@
 #include "base/file/async_read_manager.h"
 #include "big_fixture.h"
 
+namespace big_stream_test {
+
 namespace {
 
 using bigtest::BigTest;
@@ -277,3 +279,5 @@ TEST_F(BigStream, SynchronousReadsOfTheStream) {
 }
 
 }  // namespace
+
+}  // namespace big_stream_test

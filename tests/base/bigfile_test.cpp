@@ -7,6 +7,8 @@
 #include "base/loader/loa_memory.h"
 #include "big_fixture.h"
 
+namespace bigfile_test {
+
 namespace {
 
 using bigtest::BigTest;
@@ -364,3 +366,5 @@ TEST_F(BigTest, CommandLineBuilder) {
 }
 
 }  // namespace
+
+}  // namespace bigfile_test

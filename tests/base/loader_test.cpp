@@ -6,6 +6,8 @@
 #include "big_fixture.h"
 #include "platform/debug_output.h"
 
+namespace loader_test {
+
 namespace {
 
 using bigtest::BigTest;
@@ -317,3 +319,5 @@ TEST(SortedArray, InsertSearchRemove) {
 }
 
 }  // namespace
+
+}  // namespace loader_test

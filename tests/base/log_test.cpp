@@ -8,6 +8,8 @@
 #include "platform/path.h"
 #include "support/temp_dir.h"
 
+namespace log_test {
+
 namespace {
 
 // Runs a test body inside a fresh temporary folder as the current directory.
@@ -154,3 +156,5 @@ TEST(AssertFailed, RunsExitTimeDestructors) {
 }
 
 }  // namespace
+
+}  // namespace log_test

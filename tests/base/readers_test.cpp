@@ -5,6 +5,8 @@
 
 #include "big_fixture.h"
 
+namespace readers_test {
+
 namespace {
 
 class Readers : public ::testing::Test {
@@ -165,3 +167,5 @@ TEST_F(Readers, DynamicAIFunctionDescriptor) {
 }
 
 }  // namespace
+
+}  // namespace readers_test

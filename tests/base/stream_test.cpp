@@ -6,6 +6,8 @@
 
 #include "base/stream/stream.h"
 
+namespace stream_test {
+
 namespace {
 
 // Lends a memory buffer in windows of a fixed size and records the calls.
@@ -145,3 +147,5 @@ TEST(StreamWriter, DisabledSourceIsNotFlushed) {
 }
 
 }  // namespace
+
+}  // namespace stream_test

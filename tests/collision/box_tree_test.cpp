@@ -15,6 +15,8 @@
 #include "base/memory/allocator.h"
 #include "collision/col/box_tree.h"
 
+namespace box_tree_test {
+
 namespace {
 
 using V = MATH_tdst_Vector;
@@ -276,3 +278,5 @@ TEST(BoxTree, SmallMeshesGetNoTree) {
 }
 
 }  // namespace
+
+}  // namespace box_tree_test

@@ -14,6 +14,8 @@
 #include "engine/world/world.h"
 #include "platform/crt.h"
 
+namespace broad_phase_test {
+
 namespace {
 
 constexpr u32 kBase = OBJ_C_IdentityFlag_BaseObject;
@@ -314,3 +316,5 @@ TEST_F(BroadPhase, RandomMotionMatchesBruteForce) {
 }
 
 }  // namespace
+
+}  // namespace broad_phase_test

@@ -18,6 +18,8 @@
 #include "gfx/gro/gro.h"
 #include "platform/message_box.h"
 
+namespace col_cob_test {
+
 namespace {
 
 using V = MATH_tdst_Vector;
@@ -507,3 +509,5 @@ TEST_F(ColCob, SlopeWalkStartsAndBadStarts) {
 }
 
 }  // namespace
+
+}  // namespace col_cob_test

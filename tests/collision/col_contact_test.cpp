@@ -2,6 +2,8 @@
 // mesh, sphere, box and cylinder collision objects, and the reports written.
 #include "col_scene.h"
 
+namespace col_contact_test {
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -292,3 +294,5 @@ TEST_F(ColContactTest, AnAwakeObjectWithoutGravityHasItsVelocityInBsFrame) {
 }
 
 }  // namespace
+
+}  // namespace col_contact_test

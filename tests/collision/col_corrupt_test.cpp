@@ -15,6 +15,8 @@
 #include "collision/col/col_res.h"
 #include "support/damage.h"
 
+namespace col_corrupt_test {
+
 namespace {
 
 using bigtool::Bytes;
@@ -199,3 +201,5 @@ TEST_F(ColCorrupt, DamagedResourcesLoadOrGiveNull) {
 }
 
 }  // namespace
+
+}  // namespace col_corrupt_test

@@ -6,6 +6,8 @@
 #include "support/col_fuzz.h"
 #include "support/damage.h"
 
+namespace col_fuzz_test {
+
 namespace {
 
 TEST(ColFuzzReplay, RecordsAndDamagedCopies) {
@@ -29,3 +31,5 @@ TEST(ColFuzzReplay, RecordsAndDamagedCopies) {
 }
 
 }  // namespace
+
+}  // namespace col_fuzz_test

@@ -8,6 +8,8 @@
 #include "collision/col/col_intersect.h"
 #include "collision/col/col_res.h"
 
+namespace col_intersect_test {
+
 namespace {
 
 using V = MATH_tdst_Vector;
@@ -620,3 +622,5 @@ TEST(ColIntersect, OrientedBoxCornersAndBounds) {
 }
 
 }  // namespace
+
+}  // namespace col_intersect_test

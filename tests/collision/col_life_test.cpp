@@ -11,6 +11,8 @@
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 
+namespace col_life_test {
+
 namespace {
 
 using coltool::kNone;
@@ -248,3 +250,5 @@ TEST_F(ColLifeTest, ResetDropsFlagsWhosePartsAreMissing) {
 }
 
 }  // namespace
+
+}  // namespace col_life_test

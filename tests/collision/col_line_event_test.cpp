@@ -15,6 +15,8 @@
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 
+namespace col_line_event_test {
+
 namespace {
 
 using V = MATH_tdst_Vector;
@@ -391,3 +393,5 @@ TEST_F(ColDetect, ReorientingABlock) {
 }
 
 }  // namespace
+
+}  // namespace col_line_event_test

@@ -10,6 +10,8 @@
 #include "collision/col/col_res.h"
 #include "col/col_writer.h"
 
+namespace col_load_test {
+
 namespace {
 
 using bigtool::Bytes;
@@ -573,3 +575,5 @@ TEST_F(ColLoadTest, LineEventsOfACob) {
 }
 
 }  // namespace
+
+}  // namespace col_load_test

@@ -2,6 +2,8 @@
 // contact response, over scenes of one to three objects built in code.
 #include "col_scene.h"
 
+namespace col_pass_test {
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -401,3 +403,5 @@ TEST_F(ColPassTest, ADynamicObjectFallsOntoAMeshAndRestsThroughTheWorldUpdate) {
 }
 
 }  // namespace
+
+}  // namespace col_pass_test

@@ -6,6 +6,8 @@
 #include "collision/col/col_query.h"
 #include "collision/col/col_ray.h"
 
+namespace col_ray_test {
+
 namespace {
 
 constexpr u32 kAll = 0xFFFFFFFFu;
@@ -326,3 +328,5 @@ TEST_F(ColWorldQueryTest, OrientedBoxesRefineTheVolumeTest) {
 }
 
 }  // namespace
+
+}  // namespace col_ray_test

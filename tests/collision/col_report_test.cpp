@@ -10,6 +10,8 @@
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 
+namespace col_report_test {
+
 namespace {
 
 using V = MATH_tdst_Vector;
@@ -197,3 +199,5 @@ TEST(MathNormalizeNonNull, LeavesZeroVectorsAlone) {
 }
 
 }  // namespace
+
+}  // namespace col_report_test

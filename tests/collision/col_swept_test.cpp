@@ -1,6 +1,8 @@
 // Rigid-body rotation and swept collision over small scenes built in code.
 #include "col_scene.h"
 
+namespace col_swept_test {
+
 namespace {
 
 class DynRigidTest : public ColPassTest {
@@ -244,3 +246,5 @@ TEST_F(ColSweptTest, PointAgainstTriangle) {
 }
 
 }  // namespace
+
+}  // namespace col_swept_test

@@ -15,6 +15,8 @@
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 
+namespace demo_fall_test {
+
 namespace {
 
 class DemoFall : public bigtest::BigTest {
@@ -82,3 +84,5 @@ TEST_F(DemoFall, TheBlockFallsOntoTheFloorAndRests) {
 }
 
 }  // namespace
+
+}  // namespace demo_fall_test

@@ -12,6 +12,8 @@
 #include "engine/world/world.h"
 #include "platform/p32.h"
 
+namespace dyn_test {
+
 namespace {
 
 constexpr u32 kDyna = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Dyna;
@@ -366,3 +368,5 @@ TEST_F(Dynamics, TheAnimationMovesWithTheObject) {
 }
 
 }  // namespace
+
+}  // namespace dyn_test

@@ -11,6 +11,8 @@
 #include "collision/grid/grid.h"
 #include "grid/grid_writer.h"
 
+namespace grid_fuzz_test {
+
 namespace {
 
 std::vector<std::vector<u8>> Seeds() {
@@ -46,3 +48,5 @@ TEST(GridFuzz, SeedsAndDamagedCopiesLoadUseAndFree) {
 }
 
 }  // namespace
+
+}  // namespace grid_fuzz_test

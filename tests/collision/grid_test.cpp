@@ -12,6 +12,8 @@
 #include "engine/obj/obj.h"
 #include "grid/grid_writer.h"
 
+namespace grid_test {
+
 namespace {
 
 using bigtool::Bytes;
@@ -732,3 +734,5 @@ TEST_F(GridWay, TheSpecialActorCrossesTwoGrids) {
 }
 
 }  // namespace
+
+}  // namespace grid_test

@@ -21,6 +21,8 @@
 #include "platform/named_objects.h"
 #include "support/temp_dir.h"
 
+namespace demo_screenshot_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -195,3 +197,5 @@ TEST_F(DemoScreenshot, TheLitTexturedPropIsDrawn) {
 }
 
 }  // namespace
+
+}  // namespace demo_screenshot_test

@@ -17,6 +17,8 @@
 #include "engine/world/world_manage.h"
 #include "gfx/gdi/gdi.h"
 
+namespace demo_world_test {
+
 namespace {
 
 class DemoWorld : public bigtest::BigTest {
@@ -180,3 +182,5 @@ TEST_F(DemoWorld, ARewindGivesBackTheRigsPositionActionAndFather) {
 }
 
 }  // namespace
+
+}  // namespace demo_world_test

@@ -18,6 +18,8 @@
 #include "platform/named_objects.h"
 #include "support/temp_dir.h"
 
+namespace spine_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -304,3 +306,5 @@ TEST_F(GameFolder, TheLauncherRunsTheGameWithItsArguments) {
 }
 
 }  // namespace
+
+}  // namespace spine_test

@@ -17,6 +17,8 @@
 #include "platform/named_objects.h"
 #include "support/temp_dir.h"
 
+namespace universe_script_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -96,3 +98,5 @@ TEST_F(UniverseScript, AScriptWithoutTheLoadLoadsNoList) {
 }
 
 }  // namespace
+
+}  // namespace universe_script_test

@@ -13,6 +13,8 @@
 #include "engine/act/act.h"
 #include "support/damage.h"
 
+namespace act_corrupt_test {
+
 namespace {
 
 using acttool::Action;
@@ -95,3 +97,5 @@ TEST_F(ActCorrupt, DamagedKitsAndActionsLoadOrStopOnTheirCounts) {
 }
 
 }  // namespace
+
+}  // namespace act_corrupt_test

@@ -11,6 +11,8 @@
 #include "engine/ani/shape.h"
 #include "engine/eve/eve.h"
 
+namespace act_test {
+
 namespace {
 
 using acttool::Action;
@@ -376,3 +378,5 @@ TEST(ActionFilesBuilder, WritesWhatTheWriterWrites) {
 }
 
 }  // namespace
+
+}  // namespace act_test

@@ -25,6 +25,8 @@
 #include "gao/gao_writer.h"
 #include "support/damage.h"
 
+namespace ani_corrupt_test {
+
 namespace {
 
 using bigtool::Bytes;
@@ -148,3 +150,5 @@ TEST_F(AniCorrupt, DamagedSkeletonsAndShapesLiveAndDie) {
 }
 
 }  // namespace
+
+}  // namespace ani_corrupt_test

@@ -14,6 +14,8 @@
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 
+namespace ani_rig_test {
+
 namespace {
 
 using anitool::RigKeys;
@@ -268,3 +270,5 @@ TEST_F(Rig, DuplicatesOwnTheirBonesAndShareTheShape) {
 }
 
 }  // namespace
+
+}  // namespace ani_rig_test

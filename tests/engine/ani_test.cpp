@@ -13,6 +13,8 @@
 #include "engine/obj/obj.h"
 #include "gfx/gro/gro.h"
 
+namespace ani_test {
+
 namespace {
 
 // An animation of one track with one event of the given length.
@@ -431,3 +433,5 @@ TEST(IdentityChanges, PartsFollowTheWord) {
 }
 
 }  // namespace
+
+}  // namespace ani_test

@@ -8,6 +8,8 @@
 #include "engine/obj/obj.h"
 #include "platform/message_box.h"
 
+namespace bounding_volume_test {
+
 namespace {
 
 i32 MarkerOf(const OBJ_tdst_BV* bv) { return std::bit_cast<i32>(bv->st_Max.z); }
@@ -341,3 +343,5 @@ TEST_F(BV, ComputeConvertsOrKeeps) {
 }
 
 }  // namespace
+
+}  // namespace bounding_volume_test

@@ -19,6 +19,8 @@
 #include "gfx/gro/particle.h"
 #include "gfx/tex/tex.h"
 
+namespace demo_emitter_test {
+
 namespace {
 
 constexpr u32 kEmitter = tools::kDemoEmitter;
@@ -114,3 +116,5 @@ TEST_F(DemoEmitter, SparksFlyAndTheTextureAnimatesAcrossTwoLoads) {
 }
 
 }  // namespace
+
+}  // namespace demo_emitter_test

@@ -8,6 +8,8 @@
 #include "eve_fixture.h"
 #include "support/damage.h"
 
+namespace eve_corrupt_test {
+
 namespace {
 
 using evetest::EveTest;
@@ -75,3 +77,5 @@ TEST_F(EveCorrupt, DamagedListsLoadOrGiveNoneAndPlayWithinTheirData) {
 }
 
 }  // namespace
+
+}  // namespace eve_corrupt_test

@@ -8,6 +8,8 @@
 #include "engine/eve/eve.h"
 #include "engine/obj/obj.h"
 
+namespace eve_key_test {
+
 namespace {
 
 // A key block {u16 size, u16 type, fields} in engine memory.
@@ -265,3 +267,5 @@ TEST_F(EveKey, RootRelativeTracksTakeTheRootMatrix) {
 }
 
 }  // namespace
+
+}  // namespace eve_key_test

@@ -8,6 +8,8 @@
 #include "ai/interp/ai.h"
 #include "eve_fixture.h"
 
+namespace eve_load_test {
+
 namespace {
 
 using evetest::EveTest;
@@ -545,3 +547,5 @@ TEST_F(EveTest, CommandLineBuilder) {
 }
 
 }  // namespace
+
+}  // namespace eve_load_test

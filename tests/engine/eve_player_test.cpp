@@ -5,6 +5,8 @@
 #include "engine/world/world.h"
 #include "eve_fixture.h"
 
+namespace eve_player_test {
+
 namespace {
 
 using evetest::EveTest;
@@ -433,3 +435,5 @@ TEST_F(EveDeath, UnsupportedPreallocationTypesStop) {
 }
 
 }  // namespace
+
+}  // namespace eve_player_test

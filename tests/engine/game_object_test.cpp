@@ -13,6 +13,8 @@
 #include "gfx/gro/gro.h"
 #include "engine/world/world.h"
 
+namespace game_object_test {
+
 namespace {
 
 // Blocks alive in the default allocator (its pool and its packed allocator).
@@ -405,3 +407,5 @@ TEST(GameObject, ExtraMatrixCountReplacesTheArray) {
 }
 
 }  // namespace
+
+}  // namespace game_object_test

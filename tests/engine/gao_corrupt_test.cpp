@@ -19,6 +19,8 @@
 #include "gao/gao_writer.h"
 #include "support/damage.h"
 
+namespace gao_corrupt_test {
+
 namespace {
 
 using bigtool::Bytes;
@@ -160,3 +162,5 @@ TEST_F(GaoCorrupt, DamagedObjectsGroupsTablesAndLinksLoadOrGiveNull) {
 }
 
 }  // namespace
+
+}  // namespace gao_corrupt_test

@@ -21,6 +21,8 @@
 #include "gfx/tex/tex.h"
 #include "gro/gro_writer.h"
 
+namespace gao_load_test {
+
 namespace {
 
 using bigtool::Bytes;
@@ -765,3 +767,5 @@ TEST_F(GaoLoadTest, RemovedObjectIsLoadedAgainNotReturnedFreed) {
 }
 
 }  // namespace
+
+}  // namespace gao_load_test

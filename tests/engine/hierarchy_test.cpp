@@ -9,6 +9,8 @@
 #include "platform/path.h"
 #include "support/temp_dir.h"
 
+namespace hierarchy_test {
+
 namespace {
 
 constexpr u32 kChild = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy;
@@ -292,3 +294,5 @@ TEST_F(Hierarchy, FatherCyclesEndTheWalksAndAreBrokenAtLoad) {
 }
 
 }  // namespace
+
+}  // namespace hierarchy_test

@@ -14,6 +14,8 @@
 #include "engine/world/world.h"
 #include "gfx/gdi/gdi.h"
 
+namespace main_loop_test {
+
 namespace {
 
 std::vector<std::string> g_steps;
@@ -331,3 +333,5 @@ TEST(EngineHelpers, InputCodeTestComparesTheLowByteWithZero) {
 }
 
 }  // namespace
+
+}  // namespace main_loop_test

@@ -14,6 +14,8 @@
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 
+namespace obj_reinit_test {
+
 namespace {
 
 constexpr u32 kBase = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject;
@@ -178,3 +180,5 @@ TEST_F(Reinit, SetUpAttachesTheObjectsTrackListOnce) {
 }
 
 }  // namespace
+
+}  // namespace obj_reinit_test

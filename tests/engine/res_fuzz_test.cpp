@@ -7,6 +7,8 @@
 #include "support/damage.h"
 #include "support/res_fuzz.h"
 
+namespace res_fuzz_test {
+
 namespace {
 
 void Replay(const std::vector<resseeds::Seed>& seeds, void (*run)(const u8*, size_t), u32 seed, size_t samples) {
@@ -28,3 +30,5 @@ TEST(ResFuzzReplay, EventTrackLists) { Replay(resseeds::EventTrackSeeds(), resfu
 TEST(ResFuzzReplay, GameObjects) { Replay(resseeds::ObjectSeeds(), resfuzz::RunObjects, 0x6A05u, 48); }
 
 }  // namespace
+
+}  // namespace res_fuzz_test

@@ -8,6 +8,8 @@
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 
+namespace sound_filter_test {
+
 namespace {
 
 class SoundFilter : public ::testing::Test {
@@ -100,3 +102,5 @@ TEST_F(SoundFilter, WithoutAHeroNothingIsScanned) {
 }
 
 }  // namespace
+
+}  // namespace sound_filter_test

@@ -10,6 +10,8 @@
 #include "support/damage.h"
 #include "text/text_writer.h"
 
+namespace text_corrupt_test {
+
 namespace {
 
 using bigtool::BigFileBuilder;
@@ -109,3 +111,5 @@ TEST_F(TextCorrupt, DamagedFilesLoadOrAreRefusedWithinTheirData) {
 }
 
 }  // namespace
+
+}  // namespace text_corrupt_test

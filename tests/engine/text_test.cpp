@@ -10,6 +10,8 @@
 #include "base/loader/loa_memory.h"
 #include "text/text_writer.h"
 
+namespace text_test {
+
 namespace {
 
 using bigtest::BigTest;
@@ -440,3 +442,5 @@ TEST(TextFilesBuilder, WritesWhatTheWriterWrites) {
 }
 
 }  // namespace
+
+}  // namespace text_test

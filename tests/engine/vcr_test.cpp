@@ -20,6 +20,8 @@
 #include "sound/sndi/sndi.h"
 #include "support/temp_dir.h"
 
+namespace vcr_test {
+
 namespace {
 
 constexpr i64 kFrame = 16667;  // 60 frames per second
@@ -421,3 +423,5 @@ TEST_F(States, ResetBlanksTheActionRecords) {
 }
 
 }  // namespace
+
+}  // namespace vcr_test

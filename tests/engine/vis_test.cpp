@@ -10,6 +10,8 @@
 #include "engine/world/world.h"
 #include "gfx/cam/camera.h"
 
+namespace vis_test {
+
 namespace {
 
 using V = MATH_tdst_Vector;
@@ -464,3 +466,5 @@ TEST(VisClip, PortalWiderThanTheFrustumKeepsTheNormals) {
 }
 
 }  // namespace
+
+}  // namespace vis_test

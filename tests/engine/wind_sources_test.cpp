@@ -6,6 +6,8 @@
 #include "engine/eng/wind_sources.h"
 #include "engine/obj/wind_receiver.h"
 
+namespace wind_sources_test {
+
 namespace {
 
 // Wind sources are engine records: they come from the engine allocator.
@@ -137,3 +139,5 @@ TEST(WindSources, AnEmptyTableIsNotScanned) {
 }
 
 }  // namespace
+
+}  // namespace wind_sources_test

@@ -6,6 +6,8 @@
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 
+namespace world_activation_test {
+
 namespace {
 
 constexpr u32 kBase = OBJ_C_IdentityFlag_BaseObject;
@@ -207,3 +209,5 @@ TEST_F(WorldActivation, ReadyMarks) {
 }
 
 }  // namespace
+
+}  // namespace world_activation_test

@@ -13,6 +13,8 @@
 #include "support/damage.h"
 #include "world/world_writer.h"
 
+namespace world_corrupt_test {
+
 namespace {
 
 using bigtool::BigFileBuilder;
@@ -132,3 +134,5 @@ TEST_F(WorldCorrupt, DamagedWorldsAndListsLoadOrGiveNone) {
 }
 
 }  // namespace
+
+}  // namespace world_corrupt_test

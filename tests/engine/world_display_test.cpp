@@ -15,6 +15,8 @@
 #include "gfx/gro/gro.h"
 #include "gfx/light/light.h"
 
+namespace world_display_test {
+
 namespace {
 
 std::vector<std::string> g_calls;
@@ -315,3 +317,5 @@ TEST_F(Display, AFullFogTableSkipsTheRest) {
 }
 
 }  // namespace
+
+}  // namespace world_display_test

@@ -8,6 +8,8 @@
 #include "support/damage.h"
 #include "support/engine_fuzz.h"
 
+namespace world_fuzz_test {
+
 namespace {
 
 TEST(WorldFuzz, TheDemoWorldLoadsRunsAndLoadsAgain) {
@@ -40,3 +42,5 @@ TEST(WorldFuzz, DamagedCopiesOfTheDemoBigfileEndCleanly) {
 }
 
 }  // namespace
+
+}  // namespace world_fuzz_test

@@ -17,6 +17,8 @@
 #include "gfx/gdi/gdi.h"
 #include "world/world_writer.h"
 
+namespace world_list_test {
+
 namespace {
 
 using bigtool::BigFileBuilder;
@@ -363,3 +365,5 @@ TEST_F(WorldList, WorldTableIndexAndActiveWorlds) {
 }
 
 }  // namespace
+
+}  // namespace world_list_test

@@ -16,6 +16,8 @@
 #include "gao/gao_writer.h"
 #include "world/world_writer.h"
 
+namespace world_load_test {
+
 namespace {
 
 using bigtool::BigFileBuilder;
@@ -592,3 +594,5 @@ TEST_F(WorldLoad, ObjectFilesLoadAndActivateInTheContainer) {
 }
 
 }  // namespace
+
+}  // namespace world_load_test

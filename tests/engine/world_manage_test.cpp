@@ -15,6 +15,8 @@
 #include "gfx/geo/geo_pc.h"
 #include "gfx/gro/gro.h"
 
+namespace world_manage_test {
+
 namespace {
 
 constexpr u32 kVisual = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu;
@@ -361,3 +363,5 @@ TEST(SecondPass, ARemovedObjectLeavesTheDeferredList) {
 }
 
 }  // namespace
+
+}  // namespace world_manage_test

@@ -9,6 +9,8 @@
 #include "collision/col/broad_phase.h"
 #include "engine/world/world.h"
 
+namespace world_tables_test {
+
 namespace {
 
 constexpr u32 kBase = OBJ_C_IdentityFlag_BaseObject;
@@ -324,3 +326,5 @@ TEST_F(WorldTables, PortalTakesItsShapeFromTheOwner) {
 }
 
 }  // namespace
+
+}  // namespace world_tables_test

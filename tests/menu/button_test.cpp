@@ -9,6 +9,8 @@
 #include "menu/mnu/mnu_text.h"
 #include "widget_fixture.h"
 
+namespace button_test {
+
 namespace {
 
 using menutest::AssertLog;
@@ -226,3 +228,5 @@ TEST(MnuAreaInstance, DrawsItsTargetAtItsPosition) {
 }
 
 }  // namespace
+
+}  // namespace button_test

@@ -12,6 +12,8 @@
 #include "menu/mnu/mnu_util.h"
 #include "widget_fixture.h"
 
+namespace editbox_test {
+
 namespace {
 
 using menutest::FocusLog;
@@ -151,3 +153,5 @@ TEST_F(MnuEditBox, DrawsTheTextAndTheCaretAfterIt) {
 }
 
 }  // namespace
+
+}  // namespace editbox_test

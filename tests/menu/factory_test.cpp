@@ -10,6 +10,8 @@
 #include "menu/mnu/mnu_visitor.h"
 #include "widget_fixture.h"
 
+namespace factory_test {
+
 namespace {
 
 using menutest::AssertLog;
@@ -104,3 +106,5 @@ TEST_F(MnuFactory, RefusalsAreReported) {
 }
 
 }  // namespace
+
+}  // namespace factory_test

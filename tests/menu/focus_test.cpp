@@ -9,6 +9,8 @@
 #include "menu/mnu/mnu_util.h"
 #include "menu_fixture.h"
 
+namespace focus_test {
+
 namespace {
 
 using menutest::AssertLog;
@@ -257,3 +259,5 @@ TEST(MnuWidget, DefaultHotSpotAndRect) {
 }
 
 }  // namespace
+
+}  // namespace focus_test

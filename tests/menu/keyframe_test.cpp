@@ -10,6 +10,8 @@
 #include "menu/mnu/mnu_display.h"
 #include "menu_fixture.h"
 
+namespace keyframe_test {
+
 namespace {
 
 using menutest::AssertLog;
@@ -371,3 +373,5 @@ TEST(MnuArea, NamesAreCutTo31Characters) {
 }
 
 }  // namespace
+
+}  // namespace keyframe_test

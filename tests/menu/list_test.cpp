@@ -9,6 +9,8 @@
 #include "menu/mnu/mnu_list.h"
 #include "widget_fixture.h"
 
+namespace list_test {
+
 namespace {
 
 using menutest::AssertLog;
@@ -227,3 +229,5 @@ TEST_F(MnuList, FocusShowsTheSelection) {
 }
 
 }  // namespace
+
+}  // namespace list_test

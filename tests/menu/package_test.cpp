@@ -11,6 +11,8 @@
 #include "menu/mnu/mnu_visitor.h"
 #include "menu_fixture.h"
 
+namespace package_test {
+
 namespace {
 
 using menutest::AssertLog;
@@ -247,3 +249,5 @@ TEST(MnuLoadVisitor, RootFolderChecks) {
 }
 
 }  // namespace
+
+}  // namespace package_test

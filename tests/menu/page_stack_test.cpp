@@ -10,6 +10,8 @@
 #include "menu/mnu/mnu_util.h"
 #include "widget_fixture.h"
 
+namespace page_stack_test {
+
 namespace {
 
 using menutest::ProbeWidget;
@@ -233,3 +235,5 @@ TEST_F(MnuPageStack, CursorsAndHandlersOfAPage) {
 }
 
 }  // namespace
+
+}  // namespace page_stack_test

@@ -9,6 +9,8 @@
 #include "menu/mnu/mnu_slider.h"
 #include "widget_fixture.h"
 
+namespace slider_test {
+
 namespace {
 
 using menutest::AssertLog;
@@ -190,3 +192,5 @@ TEST_F(MnuSlider, StateFollowsTheElement) {
 }
 
 }  // namespace
+
+}  // namespace slider_test

@@ -8,6 +8,8 @@
 #include "menu/mnu/mnu_text.h"
 #include "widget_fixture.h"
 
+namespace text_test {
+
 namespace {
 
 using menutest::RecordingFont;
@@ -160,3 +162,5 @@ TEST_F(MnuText, LabelOverrideReplacesTheString) {
 }
 
 }  // namespace
+
+}  // namespace text_test

@@ -5,6 +5,8 @@
 
 #include "menu/mnu/mnu_xml.h"
 
+namespace xml_test {
+
 namespace {
 
 TEST(MnuXml, ParseFailuresGiveTheirTexts) {
@@ -145,3 +147,5 @@ TEST(MnuXml, OnlyTheFirstElementIsRead) {
 }
 
 }  // namespace
+
+}  // namespace xml_test

@@ -5,6 +5,8 @@
 
 #include "platform/crt.h"
 
+namespace crt_test {
+
 namespace {
 
 TEST(Rand, FollowsTheOriginalRuntimeSequence) {
@@ -47,3 +49,5 @@ TEST(Format, CutsLongTextsAndAlwaysTerminates) {
 }
 
 }  // namespace
+
+}  // namespace crt_test

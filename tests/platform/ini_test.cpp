@@ -7,6 +7,8 @@
 
 #include "support/temp_dir.h"
 
+namespace ini_test {
+
 namespace {
 
 class IniFile : public ::testing::Test {
@@ -110,3 +112,5 @@ TEST_F(IniFile, AnyBytesAreRead) {
 }
 
 }  // namespace
+
+}  // namespace ini_test

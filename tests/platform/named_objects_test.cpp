@@ -10,6 +10,8 @@
 #include "platform/named_objects.h"
 #include "support/temp_dir.h"
 
+namespace named_objects_test {
+
 namespace {
 
 // Every test gets its own runtime folder, so tests and a running game never
@@ -132,3 +134,5 @@ TEST_F(NamedObjects, RuntimeFolderIsPrivate) {
 }
 
 }  // namespace
+
+}  // namespace named_objects_test

@@ -5,6 +5,8 @@
 #include "platform/path.h"
 #include "support/temp_dir.h"
 
+namespace path_test {
+
 namespace {
 
 TEST(Path, ResolvesEachComponentIgnoringCase) {
@@ -57,3 +59,5 @@ TEST(Path, ExecutableDirIsAbsolute) {
 }
 
 }  // namespace
+
+}  // namespace path_test

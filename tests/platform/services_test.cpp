@@ -7,6 +7,8 @@
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
 
+namespace services_test {
+
 namespace {
 
 TEST(Clock, IsMonotonicWithItsFrequency) {
@@ -65,3 +67,5 @@ TEST(MessageBox, EnvironmentAnswerAndDefaults) {
 }
 
 }  // namespace
+
+}  // namespace services_test

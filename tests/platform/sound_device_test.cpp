@@ -10,6 +10,8 @@
 
 #include "support/temp_dir.h"
 
+namespace sound_device_test {
+
 namespace {
 
 using namespace plat;
@@ -212,3 +214,5 @@ TEST(OpenAlNull, DefaultDeviceOpensOnTheNullBackend) {
 }
 
 }  // namespace
+
+}  // namespace sound_device_test

@@ -8,6 +8,8 @@
 #include "platform/mm_timer.h"
 #include "platform/msg_thread.h"
 
+namespace timer_thread_test {
+
 namespace {
 
 using namespace plat;
@@ -79,3 +81,5 @@ TEST(MessageThreads, MessagesArriveInOrderUntilTheExitMessage) {
 }
 
 }  // namespace
+
+}  // namespace timer_thread_test

@@ -5,6 +5,8 @@
 #include "platform/p32.h"
 #include "platform/vm.h"
 
+namespace vm_test {
+
 namespace {
 
 TEST(Vm, RegionLiesBelowFourGigabytes) {
@@ -109,3 +111,5 @@ TEST(PointerWord, RefusesAStackAddress) {
 }
 
 }  // namespace
+
+}  // namespace vm_test

@@ -6,6 +6,8 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 
+namespace window_test {
+
 namespace {
 
 using plat::WindowMessage;
@@ -122,3 +124,5 @@ TEST_F(WindowTest, TimersRunOnlyInsideThePumpAndStopWhenKilled) {
 }
 
 }  // namespace
+
+}  // namespace window_test

@@ -11,6 +11,8 @@
 #include "sound/ima_writer.h"
 #include "sound/sound_fixture.h"
 
+namespace adpcm_test {
+
 namespace {
 
 using sndtest::Pcm;
@@ -246,3 +248,5 @@ TEST_F(AdpcmTest, PositionCountsFrames) {
 }
 
 }  // namespace
+
+}  // namespace adpcm_test

@@ -9,6 +9,8 @@
 #include "sound/ima_writer.h"
 #include "sound/sound_fixture.h"
 
+namespace chain_test {
+
 namespace {
 
 using sndtest::Pcm;
@@ -182,3 +184,5 @@ TEST_F(ChainTest, FormatsAndRebuilds) {
 }
 
 }  // namespace
+
+}  // namespace chain_test

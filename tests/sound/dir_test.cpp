@@ -11,6 +11,8 @@
 #include "sound/sndtoc_writer.h"
 #include "sound/sound_fixture.h"
 
+namespace dir_test {
+
 namespace {
 
 using tools::PackEntry;
@@ -238,3 +240,5 @@ TEST_F(SndDirectories, DamagedSndTocBlocksLoadNothing) {
 }
 
 }  // namespace
+
+}  // namespace dir_test

@@ -8,6 +8,8 @@
 #include "fake_sound_device.h"
 #include "sound_fixture.h"
 
+namespace ds_buffer_test {
+
 namespace {
 
 using namespace plat;
@@ -176,3 +178,5 @@ TEST(DSPairRequest, AFailedBufferFailsTheRequest) {
 }
 
 }  // namespace
+
+}  // namespace ds_buffer_test

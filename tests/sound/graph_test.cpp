@@ -8,6 +8,8 @@
 #include "sound/graph_fixture.h"
 #include "sound/sound_fixture.h"
 
+namespace graph_test {
+
 namespace {
 
 using sndtest::Pcm;
@@ -193,3 +195,5 @@ TEST(GraphBlocks, RoutinesClampAsTheySay) {
 }
 
 }  // namespace
+
+}  // namespace graph_test

@@ -8,6 +8,8 @@
 #include "sound/tool/snd_manager.h"
 #include "sound_fixture.h"
 
+namespace graph_voice_test {
+
 namespace {
 
 using sndtest::ScriptedPcm;
@@ -174,3 +176,5 @@ TEST_F(GraphVoices, AnAttackLoopSampleWithLoopStartZeroStartsInItsLoop) {
 }
 
 }  // namespace
+
+}  // namespace graph_voice_test

@@ -13,6 +13,8 @@
 #include "sound/sound_fixture.h"
 #include "support/temp_dir.h"
 
+namespace ima_test {
+
 namespace {
 
 using sndtest::Pcm;
@@ -300,3 +302,5 @@ TEST_F(ImaAgainstFfmpeg, StereoDecodesAlike) {
 }
 
 }  // namespace
+
+}  // namespace ima_test

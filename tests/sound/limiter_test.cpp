@@ -8,6 +8,8 @@
 #include "sound/tool/snd_toolres.h"
 #include "sound_fixture.h"
 
+namespace limiter_test {
+
 namespace {
 
 // A driver whose voices play until the test ends them.
@@ -172,3 +174,5 @@ TEST_F(Limiter, InitNeedsEveryOperation) {
 }
 
 }  // namespace
+
+}  // namespace limiter_test

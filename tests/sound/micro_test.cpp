@@ -7,6 +7,8 @@
 #include "sound/sound_fixture.h"
 #include "sound/tool/snd_micro.h"
 
+namespace micro_test {
+
 namespace {
 
 SND_tdst_Vector V(double x, double y, double z) {
@@ -152,3 +154,5 @@ TEST_F(MicroTest, AudibilityIsTheLouderMicrophone) {
 }
 
 }  // namespace
+
+}  // namespace micro_test

@@ -13,6 +13,8 @@
 #include "sound/multitrack_writer.h"
 #include "sound/sound_fixture.h"
 
+namespace multitrack_test {
+
 namespace {
 
 // A byte source that counts its reads, starves on chosen calls, answers 4
@@ -262,3 +264,5 @@ TEST_F(MultiTrackTest, AdpcmTracksDecode) {
 }
 
 }  // namespace
+
+}  // namespace multitrack_test

@@ -10,6 +10,8 @@
 #include "sound/sound_fixture.h"
 #include "support/temp_dir.h"
 
+namespace options_test {
+
 namespace {
 
 // The options file lives in the soft directory "Sound/" of a fresh folder.
@@ -97,3 +99,5 @@ TEST_F(SndOptions, TheDebuggingSwitchIsExact) {
 }
 
 }  // namespace
+
+}  // namespace options_test

@@ -8,6 +8,8 @@
 #include "sound/sound_fixture.h"
 #include "sound/ima_writer.h"
 
+namespace pitch_test {
+
 namespace {
 
 using sndtest::Pcm;
@@ -174,3 +176,5 @@ TEST_F(PitchTest, NoInputIsAnError) {
 }
 
 }  // namespace
+
+}  // namespace pitch_test

@@ -14,6 +14,8 @@
 #include "sound/snd/snd_settings.h"
 #include "sound/sound_fixture.h"
 
+namespace player_test {
+
 namespace {
 
 const TFormat kOut = {1, 16, 2, 44100};
@@ -189,3 +191,5 @@ TEST_F(PlayerTest, SilenceLastsItsDuration) {
 }
 
 }  // namespace
+
+}  // namespace player_test

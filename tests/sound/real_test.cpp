@@ -4,6 +4,8 @@
 
 #include "sound/snd/snd_caps.h"
 
+namespace real_test {
+
 namespace {
 
 double Db(SndReal r) { return SND_RealToDouble(r); }
@@ -201,3 +203,5 @@ TEST(SndCapabilities, WaveOutFlagsAndPlatform) {
 }
 
 }  // namespace
+
+}  // namespace real_test

@@ -11,6 +11,8 @@
 #include "sound/snd/snd_settings.h"
 #include "support/temp_dir.h"
 
+namespace renderer_loopback_test {
+
 namespace {
 
 using namespace plat;
@@ -97,3 +99,5 @@ TEST_F(RendererLoopback, TheRoomSoundsOnlyWhileEAXIsOn) {
 }
 
 }  // namespace
+
+}  // namespace renderer_loopback_test

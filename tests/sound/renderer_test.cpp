@@ -12,6 +12,8 @@
 #include "sound/snd/snd_settings.h"
 #include "sound/tool/snd_micro.h"
 
+namespace renderer_test {
+
 namespace {
 
 using namespace plat;
@@ -499,3 +501,5 @@ TEST_F(RendererTest, EAXEntriesWithoutADevice) {
 }
 
 }  // namespace
+
+}  // namespace renderer_test

@@ -8,6 +8,8 @@
 #include "sound/snd/snd_system.h"
 #include "sound/sound_fixture.h"
 
+namespace settings_test {
+
 namespace {
 
 std::vector<u8> Reverbs(std::initializer_list<u32> ids) {
@@ -92,3 +94,5 @@ TEST_F(SndSettings, ASecondProjectKeepsOnlyItsTables) {
 }
 
 }  // namespace
+
+}  // namespace settings_test

@@ -12,6 +12,8 @@
 #include "sound/snd/snd_settings.h"
 #include "sound/sound_fixture.h"
 
+namespace source_test {
+
 namespace {
 
 using sndtest::Pcm;
@@ -156,3 +158,5 @@ TEST_F(SourceTest, AMissingStreamFailsToOpen) {
 }
 
 }  // namespace
+
+}  // namespace source_test

@@ -12,6 +12,8 @@
 #include "platform/p32.h"
 #include "sound/sound_fixture.h"
 
+namespace system_test {
+
 namespace {
 
 using tools::PackEntry;
@@ -180,3 +182,5 @@ TEST(SndServices, DriverBusyQuestion) {
 }
 
 }  // namespace
+
+}  // namespace system_test

@@ -8,6 +8,8 @@
 
 #include "sound/sound_fixture.h"
 
+namespace thread_test {
+
 namespace {
 
 TEST(SndLocks, ReentrantTakeAndRelease) {
@@ -156,3 +158,5 @@ TEST(SndStrings, CopiesComparesAndVersions) {
 }
 
 }  // namespace
+
+}  // namespace thread_test

@@ -14,6 +14,8 @@
 #include "sound/tool/snd_xdtool.h"
 #include "support/temp_dir.h"
 
+namespace tool_loopback_test {
+
 namespace {
 
 using namespace plat;
@@ -94,3 +96,5 @@ TEST_F(ToolLoopback, ASoftwareSampleComesOutBitForBit) {
 }
 
 }  // namespace
+
+}  // namespace tool_loopback_test

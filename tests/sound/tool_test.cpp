@@ -14,6 +14,8 @@
 #include "sound/tool/snd_micro.h"
 #include "sound/tool/snd_xdtool.h"
 
+namespace tool_test {
+
 namespace {
 
 using sndtest::RendererTest;
@@ -334,3 +336,5 @@ TEST_F(ToolLayer, SetNextTransitionAcrossChannelsWarnsAndQueues) {
 }
 
 }  // namespace
+
+}  // namespace tool_test

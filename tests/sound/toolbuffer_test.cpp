@@ -11,6 +11,8 @@
 #include "platform/debug_output.h"
 #include "sound_fixture.h"
 
+namespace toolbuffer_test {
+
 namespace {
 
 using namespace plat;
@@ -133,3 +135,5 @@ INSTANTIATE_TEST_SUITE_P(Codes, ToolBufferHalf,
                                            HalfCase{5, false}));
 
 }  // namespace
+
+}  // namespace toolbuffer_test

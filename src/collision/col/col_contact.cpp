@@ -93,16 +93,7 @@ V MulPerAxis(const V& a, const V& b) { return V{a.x * b.x, a.y * b.y, a.z * b.z}
 // The inverse of B's matrix: transposed 3x3 with the type word kept and the
 // scale's reciprocal; the translation is turned back without the scale.
 void InvertB(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* src) {
-  MATH_Transpose33(dst, src);
-  if (src->lType & MATH_Ci_Scale) {
-    dst->Sx = 1.0f / src->Sx;
-    dst->Sy = 1.0f / src->Sy;
-    dst->Sz = 1.0f / src->Sz;
-  } else {
-    dst->Sx = dst->Sy = dst->Sz = 0.0f;
-  }
-  dst->w = 1.0f;
-  dst->lType = src->lType;
+  MATH_InvertMatrix(dst, src);
   V t;
   MATH_TransformVectorNoScale(&t, dst, &src->T);
   MATH_NegVector(&dst->T, &t);
@@ -482,48 +473,14 @@ void MeshVsZone(COL_tdst_PassContext* ctx, COL_tdst_CobMesh* mesh) {
   const float radius = swept ? ctx->f_SweepRadius : ctx->f_ZoneRadius;
   const V sweepMin{centre.x - radius, centre.y - radius, centre.z - radius};
   const V sweepMax{centre.x + radius, centre.y + radius, centre.z + radius};
-  COL_tdst_CobElement* elements = mesh->dst_Elements;
-  if (!elements || !mesh->dst_Vertices || !mesh->dst_FaceNormals) return;
-  COL_tdst_CobCellTable* cells = mesh->pst_CellTable;
-  if (mesh->dst_SavedVertices || !cells) {
-    u32 base = 0;
-    for (u32 e = 0; e < mesh->ul_NbElements; ++e) {
-      COL_tdst_CobElement* el = &elements[e];
-      const u32 count = el->uw_NbTriangles;
-      if (!COL_IsSurfaceSkippedByZone(COL_CobGetSurface(cob, el), ctx) && el->dst_Triangles) {
+  if (!mesh->dst_Elements || !mesh->dst_Vertices || !mesh->dst_FaceNormals) return;
+  COL_ForEachMeshTriangle(
+      ctx, mesh,
+      [&](COL_tdst_CobElement* el) { return COL_IsSurfaceSkippedByZone(COL_CobGetSurface(cob, el), ctx); },
+      [&](COL_tdst_CobElement* el, COL_tdst_CobTriangle* triangle, V* normal, i32 element, i32 index) {
         ctx->pst_Element = el;
-        for (u32 i = 0; i < count; ++i)
-          COL_SphereZoneTriangleCull(ctx, &el->dst_Triangles[i], &mesh->dst_FaceNormals[base + i],
-                                     static_cast<i32>(e), static_cast<i32>(i), &sweepMin, &sweepMax, swept);
-      }
-      base += count;
-    }
-    return;
-  }
-  // Triangle bases of the elements, for the running indices of listed
-  // triangles.
-  std::vector<u32> base(mesh->ul_NbElements);
-  for (u32 e = 0, sum = 0; e < mesh->ul_NbElements; ++e) {
-    base[e] = sum;
-    sum += elements[e].uw_NbTriangles;
-  }
-  for (u32 k = 0; k < cells->ul_NbCells && cells->dst_Cells; ++k) {
-    COL_tdst_CobCell& cell = cells->dst_Cells[k];
-    if (!COL_IsPointInBoxEps(&ctx->st_ZoneMid, ctx->f_SweepRadius, &cell.st_Min, &cell.st_Max)) continue;
-    for (i32 j = 0; j < cell.l_NbEntries; ++j) {
-      COL_tdst_CobCellEntry& entry = cell.dst_Entries[j];
-      if (entry.uw_Element >= mesh->ul_NbElements) continue;
-      COL_tdst_CobElement* el = &elements[entry.uw_Element];
-      if (COL_IsSurfaceSkippedByZone(COL_CobGetSurface(cob, el), ctx) || !el->dst_Triangles) continue;
-      ctx->pst_Element = el;
-      for (u32 i = 0; i < entry.uw_NbTriangles; ++i) {
-        const u16 listed = entry.puw_Triangles[i];
-        if (listed >= el->uw_NbTriangles) continue;
-        COL_SphereZoneTriangleCull(ctx, &el->dst_Triangles[listed], &mesh->dst_FaceNormals[base[entry.uw_Element] + listed],
-                                   entry.uw_Element, listed, &sweepMin, &sweepMax, swept);
-      }
-    }
-  }
+        COL_SphereZoneTriangleCull(ctx, triangle, normal, element, index, &sweepMin, &sweepMax, swept);
+      });
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // the narrow phase that tests an object's sphere zones against another
 // object's collision objects and writes collision reports.
 #pragma once
+#include <vector>
+
 #include "base/math/math.h"
 #include "base/tab/table.h"
+#include "collision/col/col_intersect.h"
 #include "collision/col/col_res.h"
 #include "collision/col/col_world.h"
 #include "platform/types.h"
@@ -214,5 +217,50 @@ void COL_ForEachLiveObject(TAB_tdst_Table* table, Fn fn) {
   for (TAB_tdst_KeyElem* e = TAB_pst_KeyBase(table); e < TAB_pst_KeyNext(table); ++e) {
     if (TAB_IsEmptyEntry(e->ul_Key)) continue;
     fn(plat::WordToPtr<OBJ_tdst_GameObject>(e->ul_Key));
+  }
+}
+
+// The triangles of a mesh that a zone may touch, each with its face normal:
+// through the cell table around the swept zone (st_ZoneMid, f_SweepRadius)
+// when the mesh has one and keeps its loaded vertices, else every triangle.
+// Elements for which skip(element) holds are passed over; element and
+// triangle indices from the file are checked against the mesh.
+//   visit(element, triangle, normal, element index, triangle index)
+template <class Skip, class Visit>
+void COL_ForEachMeshTriangle(COL_tdst_PassContext* ctx, COL_tdst_CobMesh* mesh, Skip skip, Visit visit) {
+  COL_tdst_CobElement* elements = mesh->dst_Elements;
+  COL_tdst_CobCellTable* cells = mesh->pst_CellTable;
+  if (mesh->dst_SavedVertices || !cells) {
+    u32 base = 0;
+    for (u32 e = 0; e < mesh->ul_NbElements; ++e) {
+      COL_tdst_CobElement* el = &elements[e];
+      if (el->dst_Triangles && !skip(el)) {
+        for (u32 i = 0; i < el->uw_NbTriangles && base + i < mesh->ul_NbTriangles; ++i)
+          visit(el, &el->dst_Triangles[i], &mesh->dst_FaceNormals[base + i], static_cast<i32>(e), static_cast<i32>(i));
+      }
+      base += el->uw_NbTriangles;
+    }
+    return;
+  }
+  std::vector<u32> base(mesh->ul_NbElements);
+  for (u32 e = 0, sum = 0; e < mesh->ul_NbElements; ++e) {
+    base[e] = sum;
+    sum += elements[e].uw_NbTriangles;
+  }
+  for (u32 k = 0; k < cells->ul_NbCells && cells->dst_Cells; ++k) {
+    COL_tdst_CobCell& cell = cells->dst_Cells[k];
+    if (!COL_IsPointInBoxEps(&ctx->st_ZoneMid, ctx->f_SweepRadius, &cell.st_Min, &cell.st_Max)) continue;
+    for (i32 j = 0; j < cell.l_NbEntries; ++j) {
+      COL_tdst_CobCellEntry& entry = cell.dst_Entries[j];
+      if (entry.uw_Element >= mesh->ul_NbElements) continue;
+      COL_tdst_CobElement* el = &elements[entry.uw_Element];
+      if (!el->dst_Triangles || skip(el)) continue;
+      for (u32 i = 0; i < entry.uw_NbTriangles; ++i) {
+        const u16 listed = entry.puw_Triangles[i];
+        if (listed >= el->uw_NbTriangles || base[entry.uw_Element] + listed >= mesh->ul_NbTriangles) continue;
+        visit(el, &el->dst_Triangles[listed], &mesh->dst_FaceNormals[base[entry.uw_Element] + listed],
+              static_cast<i32>(entry.uw_Element), static_cast<i32>(listed));
+      }
+    }
   }
 }

@@ -143,47 +143,13 @@ void COL_SweptZoneVsMesh(COL_tdst_PassContext* ctx) {
   const V& m = ctx->st_ZoneMid;
   const V boxMin{m.x - r, m.y - r, m.z - r};
   const V boxMax{m.x + r, m.y + r, m.z + r};
-  COL_tdst_CobElement* elements = mesh->dst_Elements;
-  COL_tdst_CobCellTable* cells = mesh->pst_CellTable;
-  auto skipped = [&](COL_tdst_CobElement* el) {
-    return !el->dst_Triangles || COL_IsSurfaceSkippedByZone(COL_CobGetSurface(cob, el), ctx);
-  };
-  if (mesh->dst_SavedVertices || !cells) {
-    u32 base = 0;
-    for (u32 e = 0; e < mesh->ul_NbElements; ++e) {
-      COL_tdst_CobElement* el = &elements[e];
-      if (!skipped(el)) {
+  COL_ForEachMeshTriangle(
+      ctx, mesh,
+      [&](COL_tdst_CobElement* el) { return COL_IsSurfaceSkippedByZone(COL_CobGetSurface(cob, el), ctx); },
+      [&](COL_tdst_CobElement* el, COL_tdst_CobTriangle* triangle, V* normal, i32 element, i32 index) {
         ctx->pst_Element = el;
-        for (u32 i = 0; i < el->uw_NbTriangles && base + i < mesh->ul_NbTriangles; ++i)
-          COL_SweptTriangleCull(ctx, &el->dst_Triangles[i], &mesh->dst_FaceNormals[base + i], static_cast<i32>(e),
-                                static_cast<i32>(i), &boxMin, &boxMax);
-      }
-      base += el->uw_NbTriangles;
-    }
-    return;
-  }
-  std::vector<u32> base(mesh->ul_NbElements);
-  for (u32 e = 0, sum = 0; e < mesh->ul_NbElements; ++e) {
-    base[e] = sum;
-    sum += elements[e].uw_NbTriangles;
-  }
-  for (u32 k = 0; k < cells->ul_NbCells && cells->dst_Cells; ++k) {
-    COL_tdst_CobCell& cell = cells->dst_Cells[k];
-    if (!COL_IsPointInBoxEps(&ctx->st_ZoneMid, ctx->f_SweepRadius, &cell.st_Min, &cell.st_Max)) continue;
-    for (i32 j = 0; j < cell.l_NbEntries; ++j) {
-      COL_tdst_CobCellEntry& entry = cell.dst_Entries[j];
-      if (entry.uw_Element >= mesh->ul_NbElements) continue;
-      COL_tdst_CobElement* el = &elements[entry.uw_Element];
-      if (skipped(el)) continue;
-      ctx->pst_Element = el;
-      for (u32 i = 0; i < entry.uw_NbTriangles; ++i) {
-        const u16 listed = entry.puw_Triangles[i];
-        if (listed >= el->uw_NbTriangles || base[entry.uw_Element] + listed >= mesh->ul_NbTriangles) continue;
-        COL_SweptTriangleCull(ctx, &el->dst_Triangles[listed], &mesh->dst_FaceNormals[base[entry.uw_Element] + listed],
-                              entry.uw_Element, listed, &boxMin, &boxMax);
-      }
-    }
-  }
+        COL_SweptTriangleCull(ctx, triangle, normal, element, index, &boxMin, &boxMax);
+      });
 }
 
 void COL_SweptTriangleCull(COL_tdst_PassContext* ctx, COL_tdst_CobTriangle* triangle, V* n, i32 element,

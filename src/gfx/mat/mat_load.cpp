@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/loader/loa_read.h"
+#include "gfx/gro/gro_reader.h"
 #include "base/loader/loader.h"
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
@@ -23,34 +24,7 @@ GRO_tdst_MaterialLayer* FirstLayer(GRO_tdst_SingleMaterial* m) {
   return m->pst_FirstLayer.word() == kLayerEnd ? nullptr : m->pst_FirstLayer.get();
 }
 
-// Bounded reader of a material body; fields are swapped for big-endian data.
-struct Reader {
-  u8* p;
-  u8* end;
-  bool ok = true;
-
-  bool Need(u64 bytes) {
-    if (!ok || static_cast<u64>(end - p) < bytes) ok = false;
-    return ok;
-  }
-  u32 U32() {
-    if (!Need(4)) return 0;
-    u32 v;
-    std::memcpy(&v, p, 4);
-    p += 4;
-    return LOA_gb_BigEndianData ? __builtin_bswap32(v) : v;
-  }
-  u16 U16() {
-    if (!Need(2)) return 0;
-    u16 v;
-    std::memcpy(&v, p, 2);
-    p += 2;
-    return LOA_gb_BigEndianData ? __builtin_bswap16(v) : v;
-  }
-  void Skip(u64 bytes) {
-    if (Need(bytes)) p += bytes;
-  }
-};
+using Reader = GRO_tdst_BodyReader;
 
 u8* BodyEnd(u8* cursor) {
   const u32 length = GRO_gul_LoadedFileLength >= 8 ? GRO_gul_LoadedFileLength - 8 : 0;

@@ -587,83 +587,64 @@ Result GlSurface::UnlockRect() {
 }
 
 // ---------------------------------------------------------------- buffers
-GlVertexBuffer::GlVertexBuffer(GlDevice* device, u32 bytes, u32 fvf) : device_(device), cpu_(bytes, 0), fvf_(fvf) {
+GlBufferStore::GlBufferStore(GlDevice* device, GLenum target, u32 bytes)
+    : device_(device), target_(target), cpu_(bytes, 0) {
   glGenBuffers(1, &name_);
-  glBindBuffer(GL_ARRAY_BUFFER, name_);
-  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(target_, name_);
+  glBufferData(target_, bytes, nullptr, GL_DYNAMIC_DRAW);
+  glBindBuffer(target_, 0);
 }
+
+// Called with the device's context held.
+void GlBufferStore::Release() {
+  glDeleteBuffers(1, &name_);
+  name_ = 0;
+}
+
+Result GlBufferStore::Lock(u32 offset, u32 size, void** out, u32 flags) {
+  if (!out || locked_) return kInvalidCall;
+  if (offset == 0 && size == 0) size = Size();
+  if (static_cast<u64>(offset) + size > Size()) return kInvalidCall;
+  locked_ = true;
+  lockOffset_ = offset;
+  lockSize_ = size;
+  lockFlags_ = flags;
+  *out = cpu_.data() + offset;
+  return kOk;
+}
+
+Result GlBufferStore::Unlock() {
+  if (!locked_) return kInvalidCall;
+  GlDevice::Hold hold(device_);
+  locked_ = false;
+  glBindBuffer(target_, name_);
+  if (lockFlags_ & kLockDiscard) {
+    glBufferData(target_, static_cast<GLsizeiptr>(cpu_.size()), cpu_.data(), GL_DYNAMIC_DRAW);
+  } else if (lockSize_) {
+    glBufferSubData(target_, lockOffset_, lockSize_, cpu_.data() + lockOffset_);
+  }
+  glBindBuffer(target_, 0);
+  return kOk;
+}
+
+GlVertexBuffer::GlVertexBuffer(GlDevice* device, u32 bytes, u32 fvf)
+    : device_(device), store_(device, GL_ARRAY_BUFFER, bytes), fvf_(fvf) {}
 
 GlVertexBuffer::~GlVertexBuffer() {
   GlDevice::Hold hold(device_);
   device_->Forget(this);
-  glDeleteBuffers(1, &name_);
+  store_.Release();
 }
 
-Result GlVertexBuffer::Lock(u32 offset, u32 size, void** out, u32 flags) {
-  if (!out || locked_) return kInvalidCall;
-  if (offset == 0 && size == 0) size = Size();
-  if (static_cast<u64>(offset) + size > Size()) return kInvalidCall;
-  locked_ = true;
-  lockOffset_ = offset;
-  lockSize_ = size;
-  lockFlags_ = flags;
-  *out = cpu_.data() + offset;
-  return kOk;
-}
-
-Result GlVertexBuffer::Unlock() {
-  if (!locked_) return kInvalidCall;
-  GlDevice::Hold hold(device_);
-  locked_ = false;
-  glBindBuffer(GL_ARRAY_BUFFER, name_);
-  if (lockFlags_ & kLockDiscard) {
-    // A new store: draws still reading the old one are not disturbed.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cpu_.size()), cpu_.data(), GL_DYNAMIC_DRAW);
-  } else if (lockSize_) {
-    glBufferSubData(GL_ARRAY_BUFFER, lockOffset_, lockSize_, cpu_.data() + lockOffset_);
-  }
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  return kOk;
-}
-
-GlIndexBuffer::GlIndexBuffer(GlDevice* device, u32 bytes) : device_(device), cpu_(bytes, 0) {
-  glGenBuffers(1, &name_);
-  glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-  glBufferData(GL_COPY_WRITE_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-}
+// Index data is bound to the element target only inside a vertex array, so
+// it is filled through the copy target.
+GlIndexBuffer::GlIndexBuffer(GlDevice* device, u32 bytes)
+    : device_(device), store_(device, GL_COPY_WRITE_BUFFER, bytes) {}
 
 GlIndexBuffer::~GlIndexBuffer() {
   GlDevice::Hold hold(device_);
   device_->Forget(this);
-  glDeleteBuffers(1, &name_);
-}
-
-Result GlIndexBuffer::Lock(u32 offset, u32 size, void** out, u32 flags) {
-  if (!out || locked_) return kInvalidCall;
-  if (offset == 0 && size == 0) size = Size();
-  if (static_cast<u64>(offset) + size > Size()) return kInvalidCall;
-  locked_ = true;
-  lockOffset_ = offset;
-  lockSize_ = size;
-  lockFlags_ = flags;
-  *out = cpu_.data() + offset;
-  return kOk;
-}
-
-Result GlIndexBuffer::Unlock() {
-  if (!locked_) return kInvalidCall;
-  GlDevice::Hold hold(device_);
-  locked_ = false;
-  glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-  if (lockFlags_ & kLockDiscard) {
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(cpu_.size()), cpu_.data(), GL_DYNAMIC_DRAW);
-  } else if (lockSize_) {
-    glBufferSubData(GL_COPY_WRITE_BUFFER, lockOffset_, lockSize_, cpu_.data() + lockOffset_);
-  }
-  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-  return kOk;
+  store_.Release();
 }
 
 GlDeclaration::GlDeclaration(GlDevice* device, std::vector<VertexElement> elements)

@@ -111,40 +111,55 @@ class GlSurface : public Surface {
   bool readBack_ = false;
 };
 
-class GlVertexBuffer : public VertexBuffer {
+// The store behind a vertex or index buffer: a CPU copy that locks hand out
+// and a GL buffer that unlocking fills (a new store on a discarding lock, so
+// draws still reading the old one are not disturbed).
+class GlBufferStore {
  public:
-  GlVertexBuffer(GlDevice* device, u32 bytes, u32 fvf);
-  ~GlVertexBuffer() override;
-  u32 Size() const override { return static_cast<u32>(cpu_.size()); }
-  u32 Fvf() const override { return fvf_; }
-  Result Lock(u32 offset, u32 size, void** out, u32 flags) override;
-  Result Unlock() override;
+  GlBufferStore(GlDevice* device, GLenum target, u32 bytes);
+  void Release();
+  u32 Size() const { return static_cast<u32>(cpu_.size()); }
+  Result Lock(u32 offset, u32 size, void** out, u32 flags);
+  Result Unlock();
   GLuint Name() const { return name_; }
 
  private:
   GlDevice* device_;
+  GLenum target_;
   std::vector<u8> cpu_;
-  u32 fvf_;
   GLuint name_ = 0;
   bool locked_ = false;
   u32 lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
+};
+
+class GlVertexBuffer : public VertexBuffer {
+ public:
+  GlVertexBuffer(GlDevice* device, u32 bytes, u32 fvf);
+  ~GlVertexBuffer() override;
+  u32 Size() const override { return store_.Size(); }
+  u32 Fvf() const override { return fvf_; }
+  Result Lock(u32 offset, u32 size, void** out, u32 flags) override { return store_.Lock(offset, size, out, flags); }
+  Result Unlock() override { return store_.Unlock(); }
+  GLuint Name() const { return store_.Name(); }
+
+ private:
+  GlDevice* device_;
+  GlBufferStore store_;
+  u32 fvf_;
 };
 
 class GlIndexBuffer : public IndexBuffer {
  public:
   GlIndexBuffer(GlDevice* device, u32 bytes);
   ~GlIndexBuffer() override;
-  u32 Size() const override { return static_cast<u32>(cpu_.size()); }
-  Result Lock(u32 offset, u32 size, void** out, u32 flags) override;
-  Result Unlock() override;
-  GLuint Name() const { return name_; }
+  u32 Size() const override { return store_.Size(); }
+  Result Lock(u32 offset, u32 size, void** out, u32 flags) override { return store_.Lock(offset, size, out, flags); }
+  Result Unlock() override { return store_.Unlock(); }
+  GLuint Name() const { return store_.Name(); }
 
  private:
   GlDevice* device_;
-  std::vector<u8> cpu_;
-  GLuint name_ = 0;
-  bool locked_ = false;
-  u32 lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
+  GlBufferStore store_;
 };
 
 class GlDeclaration : public VertexDeclaration {

@@ -7,6 +7,8 @@
 #include "ai/interp/ai.h"
 #include "base/system/clock.h"
 
+namespace engine_clock_test {
+
 namespace {
 
 u64 g_ticks = 0;
@@ -163,3 +165,5 @@ TEST(Stopwatch, AccumulatesAcrossStarts) {
 }
 
 }  // namespace
+
+}  // namespace engine_clock_test

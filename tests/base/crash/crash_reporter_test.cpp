@@ -18,6 +18,8 @@
 #include "platform/path.h"
 #include "support/temp_dir.h"
 
+namespace crash_reporter_test {
+
 namespace {
 
 TEST(CrashReporter, FormatNumberGroupsDigitsByThree) {
@@ -257,3 +259,5 @@ TEST_F(CrashReporterDeathTest, ARelativeNameLivesNextToTheExecutable) {
 }
 
 }  // namespace
+
+}  // namespace crash_reporter_test

@@ -9,6 +9,8 @@
 
 #include "support/temp_dir.h"
 
+namespace game_installs_reporter_test {
+
 namespace {
 
 TEST(GameExecutable, InstallsTheCrashReporterFirst) {
@@ -29,3 +31,5 @@ TEST(GameExecutable, InstallsTheCrashReporterFirst) {
 }
 
 }  // namespace
+
+}  // namespace game_installs_reporter_test

@@ -10,6 +10,8 @@
 #include "demo/demo_tree.h"
 #include "support/temp_dir.h"
 
+namespace data_files_e2e_test {
+
 namespace {
 
 // The game works in its own folder: it runs from a copy inside the tree.
@@ -51,3 +53,5 @@ TEST(DataFilesEndToEnd, StartUpChecksThePackAndThePackages) {
 }
 
 }  // namespace
+
+}  // namespace data_files_e2e_test

@@ -11,6 +11,8 @@
 #include "platform/path.h"
 #include "support/temp_dir.h"
 
+namespace pc_pack_file_test {
+
 namespace {
 
 using tools::PackEntry;
@@ -168,3 +170,5 @@ TEST_F(DataPackTest, ALaterEntryOfTheSameNameReplacesTheEarlier) {
 }
 
 }  // namespace
+
+}  // namespace pc_pack_file_test

@@ -13,6 +13,8 @@
 #include "platform/clock.h"
 #include "support/temp_dir.h"
 
+namespace async_read_test {
+
 namespace {
 
 constexpr u32 kBlock = 256 * 1024;
@@ -385,3 +387,5 @@ TEST_F(AsyncReadTest, AFileCutShortUnderAStreamEndsItWithAnError) {
 }
 
 }  // namespace
+
+}  // namespace async_read_test

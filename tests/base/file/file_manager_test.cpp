@@ -14,6 +14,8 @@
 #include "platform/path.h"
 #include "support/temp_dir.h"
 
+namespace file_manager_test {
+
 namespace {
 
 using zor::FileManager;
@@ -318,3 +320,5 @@ TEST(FileExceptionTest, EverySystemErrorThrowsByTheErrorTable) {
 }
 
 }  // namespace
+
+}  // namespace file_manager_test

@@ -5,6 +5,8 @@
 
 #include "base/math/math.h"
 
+namespace math_copy_test {
+
 namespace {
 
 MATH_tdst_Matrix Sample() {
@@ -52,3 +54,5 @@ TEST(MathCopy, SubEqualVector) {
 }
 
 }  // namespace
+
+}  // namespace math_copy_test

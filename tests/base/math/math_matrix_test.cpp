@@ -7,6 +7,8 @@
 
 #include "base/math/math.h"
 
+namespace math_matrix_test {
+
 namespace {
 
 class MathTest : public ::testing::Test {
@@ -524,3 +526,5 @@ TEST_F(MathTest, MakeMatrixFillsEveryFloat) {
 }
 
 }  // namespace
+
+}  // namespace math_matrix_test

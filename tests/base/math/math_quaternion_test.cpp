@@ -6,6 +6,8 @@
 #include "ai/library/ai_math.h"
 #include "base/math/math.h"
 
+namespace math_quaternion_test {
+
 namespace {
 
 class QuaternionTest : public ::testing::Test {
@@ -159,3 +161,5 @@ TEST_F(QuaternionTest, ScriptHelpersUsedByTheLibrary) {
 }
 
 }  // namespace
+
+}  // namespace math_quaternion_test

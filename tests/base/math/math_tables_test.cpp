@@ -8,6 +8,8 @@
 #include "base/math/math.h"
 #include "platform/crt.h"
 
+namespace math_tables_test {
+
 namespace {
 
 class MathTablesTest : public ::testing::Test {
@@ -276,3 +278,5 @@ TEST_F(MathTablesTest, ParabolaClosestPoints) {
 }
 
 }  // namespace
+
+}  // namespace math_tables_test

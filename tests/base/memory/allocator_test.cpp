@@ -10,6 +10,8 @@
 #include "null_allocator.h"
 #include "platform/vm.h"
 
+namespace allocator_test {
+
 namespace {
 
 TEST(Allocator, TypesAndCache) {
@@ -129,3 +131,5 @@ TEST(AllocatorDeathTest, BadFreesAreFatal) {
 }
 
 }  // namespace
+
+}  // namespace allocator_test

@@ -12,6 +12,8 @@
 #include "platform/debug_output.h"
 #include "platform/vm.h"
 
+namespace exhaustion_test {
+
 namespace {
 
 // Takes every free range of the engine region and every free page of the
@@ -86,3 +88,5 @@ TEST(Exhaustion, AllocatorsFallBackWarnAndThrow) {
 }
 
 }  // namespace
+
+}  // namespace exhaustion_test

@@ -8,6 +8,8 @@
 #include "platform/crt.h"
 #include "platform/vm.h"
 
+namespace free_span_test {
+
 namespace {
 
 using mem::FreeSpanManager;
@@ -198,3 +200,5 @@ TEST_F(FreeSpans, RandomFreeAndTakeKeepsTheMapExact) {
 }
 
 }  // namespace
+
+}  // namespace free_span_test

@@ -11,6 +11,8 @@
 #include "base/system/error_manager.h"
 #include "capture_stream.h"
 
+namespace hybrid_allocator_test {
+
 namespace {
 
 Allocator* Pool() { return MEM_GetAllocator(Allocator::kTypePool); }
@@ -117,3 +119,5 @@ TEST(Hybrid, SystemAllocatorIsTheCHeap) {
 }
 
 }  // namespace
+
+}  // namespace hybrid_allocator_test

@@ -10,6 +10,8 @@
 #include "base/memory/page_manager.h"
 #include "platform/debug_output.h"
 
+namespace packed_allocator_test {
+
 namespace {
 
 class PackedTest : public testing::Test {
@@ -218,3 +220,5 @@ TEST_F(PackedTest, SizesNear4GBAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace packed_allocator_test

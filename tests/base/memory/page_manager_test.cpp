@@ -7,6 +7,8 @@
 #include "null_allocator.h"
 #include "platform/vm.h"
 
+namespace page_manager_test {
+
 namespace {
 
 using mem::PageEntry;
@@ -147,3 +149,5 @@ TEST(PageManagerDeathTest, FindOwnerOnThePageTableIsFatal) {
 }
 
 }  // namespace
+
+}  // namespace page_manager_test

@@ -8,6 +8,8 @@
 
 #include "base/memory/page_manager.h"
 
+namespace pool_allocator_test {
+
 namespace {
 
 class PoolTest : public testing::Test {
@@ -124,3 +126,5 @@ TEST_F(PoolTest, ResetGivesEveryPageBack) {
 }
 
 }  // namespace
+
+}  // namespace pool_allocator_test

@@ -9,6 +9,8 @@
 #include "platform/crt.h"
 #include "platform/debug_output.h"
 
+namespace statistics_test {
+
 namespace {
 
 std::string F(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -196,3 +198,5 @@ TEST_F(DumpTest, DestructionListsLeftoversOnTheDebugger) {
 }
 
 }  // namespace
+
+}  // namespace statistics_test

@@ -8,6 +8,8 @@
 #include "base/memory/pool_allocator.h"
 #include "platform/crt.h"
 
+namespace stress_test {
+
 namespace {
 
 struct Block {
@@ -98,3 +100,5 @@ TEST(MemoryStress, TwoThreadsChurnWithoutDamageOrLeaks) {
 }
 
 }  // namespace
+
+}  // namespace stress_test

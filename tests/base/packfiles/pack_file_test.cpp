@@ -17,6 +17,8 @@
 #include "platform/path.h"
 #include "support/temp_dir.h"
 
+namespace pack_file_test {
+
 namespace {
 
 using tools::PackEntry;
@@ -307,3 +309,5 @@ TEST(TypedStreamTest, ReadsKindsAcrossWindowsAndReportsToTheListener) {
 }
 
 }  // namespace
+
+}  // namespace pack_file_test

@@ -10,6 +10,8 @@
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
 
+namespace error_manager_test {
+
 namespace {
 
 // Captures the debugger output and answers boxes from a script, remembering
@@ -227,3 +229,5 @@ TEST(DebuggerStreamDeathTest, PendingTextIsSentAtExit) {
 }
 
 }  // namespace
+
+}  // namespace error_manager_test

@@ -6,6 +6,8 @@
 
 #include "base/system/clock.h"
 
+namespace exception_test {
+
 namespace {
 
 TEST(Exception, KeepsItsTextCutAt4095Characters) {
@@ -40,3 +42,5 @@ TEST(Clock, RatesAreRoundedToWholeHundredThousands) {
 }
 
 }  // namespace
+
+}  // namespace exception_test

@@ -4,6 +4,8 @@
 
 #include "platform/message_box.h"
 
+namespace message_box_test {
+
 namespace {
 
 struct HookAnswer {
@@ -58,3 +60,5 @@ TEST(MessageBox, AnUnansweredBoxGivesItsDefault) {
 }
 
 }  // namespace
+
+}  // namespace message_box_test

@@ -12,6 +12,8 @@
 
 #include "platform/message_box.h"
 
+namespace singleton_test {
+
 namespace {
 
 // A singleton whose construction takes a while, so that racing threads meet
@@ -161,3 +163,5 @@ TEST(InstanceManager, IsOneReentrantLock) {
 }
 
 }  // namespace
+
+}  // namespace singleton_test

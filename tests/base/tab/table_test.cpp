@@ -6,6 +6,8 @@
 #include "base/memory/allocator.h"
 #include "base/tab/table.h"
 
+namespace table_test {
+
 namespace {
 
 // Stand-in element addresses (4-byte aligned, low).
@@ -297,3 +299,5 @@ TEST(List, AppendAndRemove) {
 }
 
 }  // namespace
+
+}  // namespace table_test

@@ -8,6 +8,8 @@
 #include "base/math/math.h"
 #include "gfx/cam/camera.h"
 
+namespace camera_test {
+
 namespace {
 
 class Camera : public ::testing::Test {
@@ -296,3 +298,5 @@ TEST_F(MatrixStack, InitAndRelease) {
 }
 
 }  // namespace
+
+}  // namespace camera_test

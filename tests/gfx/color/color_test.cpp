@@ -8,6 +8,8 @@
 #include "gfx/gdi/gdi.h"
 #include "gfx/mat/mat.h"
 
+namespace color_test {
+
 namespace {
 
 struct BlendCase {
@@ -183,3 +185,5 @@ TEST_F(ColorFinish, AtMost15000ColoursAndNoMoreGeometryColoursThanTheBlockHas) {
 }
 
 }  // namespace
+
+}  // namespace color_test

@@ -9,6 +9,8 @@
 #include "gfx/color/color.h"
 #include "gfx/light/light.h"
 
+namespace vertex_lighting_test {
+
 namespace {
 
 LIGHT_tdst_Light g_light;  // static: a record of the engine
@@ -179,3 +181,5 @@ TEST_F(VertexLighting, SpotWithNormalsAndEqualAngles) {
 }
 
 }  // namespace
+
+}  // namespace vertex_lighting_test

@@ -11,6 +11,8 @@
 #include "engine/world/world.h"
 #include "gfx/gdi/gdi.h"
 
+namespace display_data_test {
+
 namespace {
 
 std::vector<std::string> g_calls;
@@ -233,3 +235,5 @@ TEST_F(DisplayData, DestroyIgnoresNull) {
 }
 
 }  // namespace
+
+}  // namespace display_data_test

@@ -12,6 +12,8 @@
 #include "gfx/gdi/gdi.h"
 #include "gfx/gro/gro.h"
 
+namespace display_list_test {
+
 namespace {
 
 struct Drawn {
@@ -260,3 +262,5 @@ TEST_F(DisplayLists, AddObjectAtUsesTheGivenDepth) {
 }
 
 }  // namespace
+
+}  // namespace display_list_test

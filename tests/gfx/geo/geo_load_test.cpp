@@ -13,6 +13,10 @@
 #include "geo/geo_writer.h"
 #include "gfx/geo/geo.h"
 #include "gfx/mat/mat.h"
+#include "base/big_fixture.h"
+#include "base/bigfile/bigfile.h"
+
+namespace geo_load_test {
 
 namespace {
 
@@ -320,8 +324,6 @@ TEST(GeoFile, CreateAllocatesTheArraysAndTheColourBlock) {
 
 }  // namespace
 
-#include "base/big_fixture.h"
-#include "base/bigfile/bigfile.h"
 
 namespace {
 
@@ -362,3 +364,5 @@ TEST(GeoFile, TriangleCountAddsUpEveryElement) {
   EXPECT_EQ(GEO_GetTriangleCount(g), 19u);
   Free(g);
 }
+
+}  // namespace geo_load_test

@@ -24,6 +24,8 @@
 #include "gfx/tex/tex.h"
 #include "platform/gpu/fake_device.h"
 
+namespace geo_pc_test {
+
 namespace {
 
 using geotool::Bytes;
@@ -447,3 +449,5 @@ TEST_F(GeoPC, SecondPassDrawsTheRecordedObjectsOnceAndDropsThe513th) {
 }
 
 }  // namespace
+
+}  // namespace geo_pc_test

@@ -13,6 +13,9 @@
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
 #include "gfx/mat/mat.h"
+#include "gfx/tex/tex.h"
+
+namespace geo_render_test {
 
 namespace {
 
@@ -416,7 +419,6 @@ TEST_F(GeoRender, LayerColourSources) {
 
 }  // namespace
 
-#include "gfx/tex/tex.h"
 
 namespace {
 
@@ -508,3 +510,5 @@ TEST_F(GeoRender, CoordinateSourcesOfSpecialLayers) {
 }
 
 }  // namespace
+
+}  // namespace geo_render_test

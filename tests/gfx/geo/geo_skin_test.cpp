@@ -16,6 +16,8 @@
 #include "gfx/mat/mat.h"
 #include "gfx/pcrender/pc_render_state.h"
 
+namespace geo_skin_test {
+
 namespace {
 
 // One skin word: the weight's float with the vertex index in its low bits.
@@ -200,3 +202,5 @@ TEST(MatrixMirrored, NegatesTheFirstOperandsFirstColumnAndRestoresIt) {
 }
 
 }  // namespace
+
+}  // namespace geo_skin_test

@@ -17,6 +17,8 @@
 #include "gfx/tex/tex.h"
 #include "gro/particle_writer.h"
 
+namespace element_variant_test {
+
 namespace {
 
 using grotool::Bytes;
@@ -249,3 +251,5 @@ TEST_F(VariantDraw, NoElementsDrawNothingAndChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace element_variant_test

@@ -11,6 +11,8 @@
 #include "gro/gro_writer.h"
 #include "support/damage.h"
 
+namespace gro_corrupt_test {
+
 namespace {
 
 using bigtool::Bytes;
@@ -73,3 +75,5 @@ TEST_F(GroCorrupt, DamagedHeadersGiveNothingOrATypeOfTheTable) {
 }
 
 }  // namespace
+
+}  // namespace gro_corrupt_test

@@ -18,6 +18,8 @@
 #include "gfx/gro/gro.h"
 #include "gro/gro_writer.h"
 
+namespace gro_test {
+
 namespace {
 
 using bigtool::Bytes;
@@ -565,3 +567,5 @@ TEST(GroDataBlock, FreedAtTheLastUseAndKeepsDataItDoesNotOwn) {
 }
 
 }  // namespace
+
+}  // namespace gro_test

@@ -21,6 +21,8 @@
 #include "gro/particle_writer.h"
 #include "platform/crt.h"
 
+namespace particle_test {
+
 namespace {
 
 using grotool::Bytes;
@@ -679,3 +681,5 @@ TEST_F(ParticleFile, AVersion9FileByHand) {
 }
 
 }  // namespace
+
+}  // namespace particle_test

@@ -16,6 +16,8 @@
 #include "gfx/light/light.h"
 #include "light/light_writer.h"
 
+namespace light_test {
+
 namespace {
 
 using lighttool::Bytes;
@@ -415,3 +417,5 @@ TEST_F(LightCache, LightsGoneOrUnlitThisFrameAreRemoved) {
 }
 
 }  // namespace
+
+}  // namespace light_test

@@ -19,6 +19,8 @@
 #include "gfx/light/light_vertex.h"
 #include "gfx/mat/mat.h"
 
+namespace light_vertex_test {
+
 namespace {
 
 class LightPass : public ::testing::Test {
@@ -355,3 +357,5 @@ TEST_F(LightPass, ColourAtAPoint) {
 }
 
 }  // namespace
+
+}  // namespace light_vertex_test

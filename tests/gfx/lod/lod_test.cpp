@@ -20,6 +20,8 @@
 #include "platform/path.h"
 #include "support/temp_dir.h"
 
+namespace lod_test {
+
 namespace {
 
 using grotool::Bytes;
@@ -567,3 +569,5 @@ TEST_F(LodDraw, DataObjectsAreNeverDrawn) {
 }
 
 }  // namespace
+
+}  // namespace lod_test

@@ -15,6 +15,8 @@
 #include "gfx/tex/tex.h"
 #include "mat/mat_writer.h"
 
+namespace mat_load_test {
+
 namespace {
 
 using mattool::Bytes;
@@ -382,3 +384,5 @@ TEST(MatCreate, EmptyMultiMaterialsAndTypeChecks) {
 }
 
 }  // namespace
+
+}  // namespace mat_load_test

@@ -12,6 +12,8 @@
 #include "gfx/mat/mat.h"
 #include "gfx/tex/tex.h"
 
+namespace texgen_test {
+
 namespace {
 
 class TexGen : public ::testing::Test {
@@ -143,3 +145,5 @@ TEST_F(TexGen, DeviceSourcesMakeNoneAndTransformsApplyInPlace) {
 }
 
 }  // namespace
+
+}  // namespace texgen_test

@@ -7,6 +7,8 @@
 #include "gfx/pcrender/pc_buffer_mgr.h"
 #include "gfx/pcrender/render_fixture.h"
 
+namespace buffer_mgr_test {
+
 namespace {
 
 class BufferMgr : public test::RenderTest {
@@ -221,3 +223,5 @@ TEST_F(BufferMgr, NothingHappensBeforeInitAndShutdownFreesEverything) {
 }
 
 }  // namespace
+
+}  // namespace buffer_mgr_test

@@ -5,6 +5,8 @@
 
 #include "gfx/pcrender/render_fixture.h"
 
+namespace d3d_error_test {
+
 namespace {
 
 TEST(D3DFormatName, NamesListedCodesAndUnknownForTheRest) {
@@ -60,3 +62,5 @@ TEST_F(D3DErrorLine, NamesMethodCallAndResult) {
 }
 
 }  // namespace
+
+}  // namespace d3d_error_test

@@ -24,6 +24,8 @@
 #include "gfx/tex/tex_file.h"
 #include "platform/debug_output.h"
 
+namespace driver_test {
+
 namespace {
 
 gpu::FakeSystem* g_nextSystem = nullptr;
@@ -897,3 +899,5 @@ TEST_F(DriverOnGl, AFrameDrawsAColouredTriangleWhereTheCameraPutsIt) {
 }
 
 }  // namespace
+
+}  // namespace driver_test

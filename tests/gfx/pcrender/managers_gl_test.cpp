@@ -10,6 +10,8 @@
 #include "gfx/pcrender/pixel_shader_mgr.h"
 #include "gfx/pcrender/render_fixture.h"
 
+namespace managers_gl_test {
+
 namespace {
 
 class ManagersOnGl : public test::RenderTest {
@@ -131,3 +133,5 @@ TEST_F(ManagersOnGl, ResetRestoresBuffersFromTheirCopies) {
 }
 
 }  // namespace
+
+}  // namespace managers_gl_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pc_matrix_test {
+
 namespace {
 
 void ExpectNear(const PCMatrix& a, const PCMatrix& b, float eps = 1e-5f) {
@@ -60,3 +62,5 @@ TEST(PCMatrix, LookAtPutsTheTargetDownMinusZAndOrthoMapsDepthToZeroOne) {
 }
 
 }  // namespace
+
+}  // namespace pc_matrix_test

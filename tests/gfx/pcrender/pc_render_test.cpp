@@ -15,6 +15,8 @@
 #include "gfx/pcrender/render_fixture.h"
 #include "gfx/pcrender/vertex_shader_mgr.h"
 
+namespace pc_render_test {
+
 namespace {
 
 gpu::FakeSystem* g_nextSystem = nullptr;
@@ -393,3 +395,5 @@ TEST_F(RenderOnGl, ScreenshotDecodesToThePresentedFrame) {
 }
 
 }  // namespace
+
+}  // namespace pc_render_test

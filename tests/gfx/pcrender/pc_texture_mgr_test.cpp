@@ -9,6 +9,8 @@
 
 #include "gfx/pcrender/render_fixture.h"
 
+namespace pc_texture_mgr_test {
+
 namespace {
 
 class Textures : public test::RenderTest {
@@ -238,3 +240,5 @@ TEST_F(TexturesDeath, ShadowSlotsAboveFifteenStop) {
 }
 
 }  // namespace
+
+}  // namespace pc_texture_mgr_test

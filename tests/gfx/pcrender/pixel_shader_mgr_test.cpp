@@ -8,6 +8,8 @@
 
 #include "gfx/pcrender/render_fixture.h"
 
+namespace pixel_shader_mgr_test {
+
 namespace {
 
 class PixelShaders : public test::RenderTest {
@@ -182,3 +184,5 @@ TEST_F(PixelShaders, ReleaseTwiceIsHarmlessAndFreesEveryProgram) {
 }
 
 }  // namespace
+
+}  // namespace pixel_shader_mgr_test

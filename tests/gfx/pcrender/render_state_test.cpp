@@ -14,6 +14,8 @@
 #include "gfx/pcrender/render_fixture.h"
 #include "gfx/pcrender/vertex_shader_mgr.h"
 
+namespace render_state_test {
+
 namespace {
 
 using gpu::FakeDevice;
@@ -458,3 +460,5 @@ TEST_F(StateCache, EnvironmentMappingBitsOfTheDrawModeDriveTheTexGen) {
 }
 
 }  // namespace
+
+}  // namespace render_state_test

@@ -10,6 +10,8 @@
 #include "gfx/pcrender/render_fixture.h"
 #include "gfx/pcrender/vertex_shader_mgr.h"
 
+namespace shaders_gl_test {
+
 namespace {
 
 class ShadersOnGl : public test::RenderTest {
@@ -178,3 +180,5 @@ TEST_F(ShadersOnGl, GeneratedVertexProgramsCompileAndLink) {
 }
 
 }  // namespace
+
+}  // namespace shaders_gl_test

@@ -8,6 +8,8 @@
 
 #include "gfx/pcrender/render_fixture.h"
 
+namespace vertex_shader_mgr_test {
+
 namespace {
 
 class VertexShaders : public test::RenderTest {
@@ -190,3 +192,5 @@ TEST(ShaderTextBuilder, PrintfNeverRunsPastTheText) {
 }
 
 }  // namespace
+
+}  // namespace vertex_shader_mgr_test

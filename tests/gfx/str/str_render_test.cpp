@@ -13,6 +13,8 @@
 #include "gfx/str/str_render.h"
 #include "gfx/tex/tex.h"
 
+namespace str_render_test {
+
 namespace {
 
 class StrDraw : public ::testing::Test {
@@ -211,3 +213,5 @@ TEST_F(StrDraw, ATextIsDrawnOncePerDisplayFrame) {
 }
 
 }  // namespace
+
+}  // namespace str_render_test

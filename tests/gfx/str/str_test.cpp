@@ -10,6 +10,9 @@
 #include "engine/obj/obj.h"
 #include "gfx/gro/gro.h"
 #include "gfx/str/str.h"
+#include "base/loader/loa_read.h"
+
+namespace str_test {
 
 namespace {
 
@@ -456,7 +459,6 @@ TEST_F(StrText, BackgroundAndClear) {
 // ---------------------------------------------------------------------------
 // Loading.
 
-#include "base/loader/loa_read.h"
 
 namespace {
 
@@ -512,3 +514,5 @@ TEST(StrLoad, LetterCountFromTheFile) {
 }
 
 }  // namespace
+
+}  // namespace str_test

@@ -8,6 +8,8 @@
 #include "base/memory/allocator.h"
 #include "gfx/tex/tex_file.h"
 
+namespace convert_test {
+
 namespace {
 
 // An info whose pixels (engine memory) hold the given bytes.
@@ -171,3 +173,5 @@ TEST(TexResample, TheLastColumnNeverSpillsIntoTheNextChannel) {
 }
 
 }  // namespace
+
+}  // namespace convert_test

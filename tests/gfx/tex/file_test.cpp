@@ -9,6 +9,8 @@
 #include "tex/tex_writer.h"
 #include "tex_fixture.h"
 
+namespace file_test {
+
 namespace {
 
 using bigtool::BigFileBuilder;
@@ -536,3 +538,5 @@ TEST_F(TexFile, SpeedModeTakesStreamFilesUntilTheKey) {
 }
 
 }  // namespace
+
+}  // namespace file_test

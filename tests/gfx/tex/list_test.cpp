@@ -8,6 +8,8 @@
 #include "tex/tex_writer.h"
 #include "tex_fixture.h"
 
+namespace list_test {
+
 namespace {
 
 using textest::g_calls;
@@ -243,3 +245,5 @@ TEST_F(TexListDeathTest, TheFiveHundredAndFirstTextureStopsTheProcess) {
 }
 
 }  // namespace
+
+}  // namespace list_test

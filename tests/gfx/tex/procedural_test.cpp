@@ -18,6 +18,8 @@
 #include "tex/tex_writer.h"
 #include "tex_fixture.h"
 
+namespace procedural_test {
+
 namespace {
 
 using bigtool::Bytes;
@@ -331,3 +333,5 @@ TEST_F(TexVideo, UnknownKeysAndBrokenStreamsNeverChange) {
 }
 
 }  // namespace
+
+}  // namespace procedural_test

@@ -10,6 +10,8 @@
 #include "tex/tex_writer.h"
 #include "tex_fixture.h"
 
+namespace tex_corrupt_test {
+
 namespace {
 
 using bigtool::BigFileBuilder;
@@ -111,3 +113,5 @@ TEST_F(TexCorrupt, DamagedPalettesAndFontDescriptorsDecodeOrAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace tex_corrupt_test

@@ -7,6 +7,8 @@
 #include "support/damage.h"
 #include "support/res_fuzz.h"
 
+namespace tex_fuzz_test {
+
 namespace {
 
 TEST(TexFuzzReplay, TexturesAndDamagedCopies) {
@@ -28,3 +30,5 @@ TEST(TexFuzzReplay, TexturesAndDamagedCopies) {
 }
 
 }  // namespace
+
+}  // namespace tex_fuzz_test

@@ -8,6 +8,8 @@
 #include "tex/tex_writer.h"
 #include "tex_fixture.h"
 
+namespace upload_test {
+
 namespace {
 
 using bigtool::BigFileBuilder;
@@ -388,3 +390,5 @@ TEST_F(TexUpload, InSpeedModeAnEmptyUploadSkipsTheStreamsTextureSection) {
 }
 
 }  // namespace
+
+}  // namespace upload_test

@@ -7,6 +7,8 @@
 #include "platform/gpu/fake_device.h"
 #include "support/temp_dir.h"
 
+namespace fake_device_test {
+
 namespace {
 
 TEST(GpuCodes, FvfStridesAndResultNames) {
@@ -169,3 +171,5 @@ TEST(GpuHelpers, BmpHasBottomUpBgrRowsPaddedToFourBytes) {
 }
 
 }  // namespace
+
+}  // namespace fake_device_test

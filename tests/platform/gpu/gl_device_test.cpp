@@ -8,6 +8,8 @@
 
 #include "platform/gpu/gl_fixture.h"
 
+namespace gl_device_test {
+
 namespace {
 
 using test::GlTest;
@@ -460,3 +462,5 @@ TEST(GlSystem, OneAdapterNamedByTheGlStrings) {
 }
 
 }  // namespace
+
+}  // namespace gl_device_test

@@ -15,6 +15,8 @@
 #include "platform/gpu/shader_translate.h"
 #include "platform/gpu/translate_gl_harness.h"
 
+namespace shader_translate_gl_test {
+
 namespace {
 
 using Vec4 = std::array<float, 4>;
@@ -676,3 +678,5 @@ TEST_F(TranslateGl, PositionFixupMovesTheImage) {
 }
 
 }  // namespace
+
+}  // namespace shader_translate_gl_test

@@ -7,6 +7,8 @@
 
 #include "platform/gpu/shader_texts.h"
 
+namespace shader_translate_test {
+
 namespace {
 
 using gpu::ShaderInfo;
@@ -231,3 +233,5 @@ TEST(ShaderTranslate, LightingWithoutNormalsIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace shader_translate_test
