@@ -41,6 +41,14 @@ endif()
 # paths relative to the root) and a stack walk still names the files.
 add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
 
+# The LLVM linker, where there is one, links the many test and tool programs
+# several times faster than the default one.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" TARVEK_HAVE_LLD)
+if(TARVEK_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
