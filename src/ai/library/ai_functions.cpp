@@ -10,6 +10,7 @@
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_eve.h"
 #include "ai/library/ai_grid.h"
+#include "ai/library/ai_gro.h"
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_mdf.h"
 #include "ai/library/ai_mov.h"
@@ -346,10 +347,26 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {8395, 0, AI_EvalFunc_STRSetRegisterChar, nullptr},
     {8396, 0, AI_EvalFunc_STRClear, nullptr},
     {8397, 0, AI_EvalFunc_STRInsertInt, nullptr},
+    {8400, 0, AI_EvalFunc_GROAddElement, nullptr},
+    {8401, 0, AI_EvalFunc_GRORemoveElement, nullptr},
+    {8402, 0, AI_EvalFunc_GROEmitParticle, nullptr},
+    {8403, 0, AI_EvalFunc_GRORefresh, nullptr},
+    {8404, 0, AI_EvalFunc_GROGetNextElementId, nullptr},
+    {8406, 0, AI_EvalFunc_GROSetFlags, nullptr},
+    {8407, 0, AI_EvalFunc_GROGetFlags, nullptr},
+    {8408, 0, AI_EvalFunc_GROSetParam, nullptr},
+    {8409, 0, AI_EvalFunc_GROGetParam, nullptr},
     {8450, 0, AI_EvalFunc_STRSetGeometryText, nullptr},
     {8451, 0, AI_EvalFunc_STRSetGeometryTextN, nullptr},
     {8452, 0, AI_EvalFunc_STRRegisterKey, nullptr},
+    {8453, 0, AI_EvalFunc_GROSetEmitterObject, nullptr},
+    {8454, 0, AI_EvalFunc_GRODuplicate, nullptr},
     {8455, 0, AI_EvalFunc_Drop1Reset, nullptr},
+    {8456, 0, AI_EvalFunc_GROUpdateSources, nullptr},
+    {8457, 0, AI_EvalFunc_GROSetEmitterMatrix, nullptr},
+    {8458, 0, AI_EvalFunc_GROPushParticles, nullptr},
+    {8459, 0, AI_EvalFunc_GROSetSetting, nullptr},
+    {8460, 0, AI_EvalFunc_GROSetFlags2, nullptr},
     {8470, 0, AI_EvalFunc_OBJSetBaseFactor, nullptr},
     {8471, 0, AI_EvalFunc_OBJGetBaseFactor, nullptr},
     {8475, 0, AI_EvalFunc_OBJJoinWorldOf, nullptr},
