@@ -1,10 +1,10 @@
-// The default allocator against the C runtime's malloc/free, on mixed small
+// The default allocator against the C runtime's malloc/free and mimalloc, on mixed small
 // blocks (8 to 256 bytes) and large blocks (4 KB to 1 MB): batches that are
 // taken and then all given back, and a steady live set of small blocks. The
 // batches empty every page, so the page manager gives its regions back to
 // the system and commits them again each time. After the runs,
-// the ratio default / malloc of each pair is printed (below 1: the default
-// allocator is faster).
+// the ratios default / malloc and default / mimalloc of each workload are
+// printed from CPU time (below 1: the default allocator is faster).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +15,10 @@
 
 #include "base/memory/allocator.h"
 #include "platform/crt.h"
+
+#ifdef TARVEK_MIMALLOC_LIBRARY
+#include <dlfcn.h>
+#endif
 
 namespace {
 
@@ -47,32 +51,18 @@ const Workload& Large() {
   return w;
 }
 
-void RunDefault(benchmark::State& state, const Workload& w, int batch) {
-  Allocator* def = MEM_GetDefaultAllocator();
+// Batches: batch blocks taken, then all given back in a shuffled order.
+template <class Alloc, class Release>
+void RunBatch(benchmark::State& state, const Workload& w, int batch, Alloc alloc, Release release) {
   std::vector<void*> blocks(static_cast<size_t>(batch));
   for (auto _ : state) {
     for (int i = 0; i < batch; ++i) {
-      blocks[static_cast<size_t>(i)] = def->Malloc(w.sizes[static_cast<size_t>(i)]);
+      blocks[static_cast<size_t>(i)] = alloc(w.sizes[static_cast<size_t>(i)]);
       static_cast<char*>(blocks[static_cast<size_t>(i)])[0] = 1;
     }
     for (int i = 0; i < kBatch; ++i) {
       int k = w.freeOrder[static_cast<size_t>(i)];
-      if (k < batch) MEM_Free(blocks[static_cast<size_t>(k)]);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * batch);
-}
-
-void RunMalloc(benchmark::State& state, const Workload& w, int batch) {
-  std::vector<void*> blocks(static_cast<size_t>(batch));
-  for (auto _ : state) {
-    for (int i = 0; i < batch; ++i) {
-      blocks[static_cast<size_t>(i)] = std::malloc(w.sizes[static_cast<size_t>(i)]);
-      static_cast<char*>(blocks[static_cast<size_t>(i)])[0] = 1;
-    }
-    for (int i = 0; i < kBatch; ++i) {
-      int k = w.freeOrder[static_cast<size_t>(i)];
-      if (k < batch) std::free(blocks[static_cast<size_t>(k)]);
+      if (k < batch) release(blocks[static_cast<size_t>(k)]);
     }
   }
   state.SetItemsProcessed(state.iterations() * batch);
@@ -100,31 +90,81 @@ void RunSteady(benchmark::State& state, Alloc alloc, Release release) {
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-void BM_SmallSteadyDefault(benchmark::State& s) {
-  Allocator* def = MEM_GetDefaultAllocator();
-  RunSteady(s, [def](u32 n) { return def->Malloc(n); }, [](void* p) { MEM_Free(p); });
+// The three allocators compared: the engine's default one, the C runtime's
+// and, when built with it, mimalloc.
+struct Default {
+  static void* Alloc(u32 n) { return MEM_GetDefaultAllocator()->Malloc(n); }
+  static void Release(void* p) { MEM_Free(p); }
+};
+struct Malloc {
+  static void* Alloc(u32 n) { return std::malloc(n); }
+  static void Release(void* p) { std::free(p); }
+};
+#ifdef TARVEK_MIMALLOC_LIBRARY
+// Opened privately, so that malloc stays the C runtime's.
+struct Mimalloc {
+  using AllocFn = void* (*)(size_t);
+  using FreeFn = void (*)(void*);
+  static void* Library() {
+    static void* lib = dlopen(TARVEK_MIMALLOC_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    return lib;
+  }
+  static AllocFn AllocFunction() {
+    static auto f = reinterpret_cast<AllocFn>(Library() ? dlsym(Library(), "mi_malloc") : nullptr);
+    return f;
+  }
+  static FreeFn FreeFunction() {
+    static auto f = reinterpret_cast<FreeFn>(Library() ? dlsym(Library(), "mi_free") : nullptr);
+    return f;
+  }
+  static bool Available() { return AllocFunction() && FreeFunction(); }
+  static void* Alloc(u32 n) { return AllocFunction()(n); }
+  static void Release(void* p) { FreeFunction()(p); }
+};
+#endif
+
+template <class A>
+bool Usable(benchmark::State& s) {
+  if constexpr (requires { A::Available(); }) {
+    if (!A::Available()) {
+      s.SkipWithError("library not loaded");
+      return false;
+    }
+  }
+  return true;
 }
-void BM_SmallSteadyMalloc(benchmark::State& s) {
-  RunSteady(s, [](u32 n) { return std::malloc(n); }, [](void* p) { std::free(p); });
+template <class A>
+void BM_Small(benchmark::State& s) {
+  if (Usable<A>(s)) RunBatch(s, Small(), kBatch, A::Alloc, A::Release);
+}
+template <class A>
+void BM_SmallSteady(benchmark::State& s) {
+  if (Usable<A>(s)) RunSteady(s, A::Alloc, A::Release);
+}
+template <class A>
+void BM_Large(benchmark::State& s) {
+  if (Usable<A>(s)) RunBatch(s, Large(), 64, A::Alloc, A::Release);
 }
 
-void BM_SmallDefault(benchmark::State& s) { RunDefault(s, Small(), kBatch); }
-void BM_SmallMalloc(benchmark::State& s) { RunMalloc(s, Small(), kBatch); }
-void BM_LargeDefault(benchmark::State& s) { RunDefault(s, Large(), 64); }
-void BM_LargeMalloc(benchmark::State& s) { RunMalloc(s, Large(), 64); }
-
-BENCHMARK(BM_SmallDefault);
-BENCHMARK(BM_SmallMalloc);
-BENCHMARK(BM_SmallSteadyDefault);
-BENCHMARK(BM_SmallSteadyMalloc);
-BENCHMARK(BM_LargeDefault);
-BENCHMARK(BM_LargeMalloc);
+BENCHMARK(BM_Small<Default>)->Name("BM_SmallDefault");
+BENCHMARK(BM_Small<Malloc>)->Name("BM_SmallMalloc");
+BENCHMARK(BM_SmallSteady<Default>)->Name("BM_SmallSteadyDefault");
+BENCHMARK(BM_SmallSteady<Malloc>)->Name("BM_SmallSteadyMalloc");
+BENCHMARK(BM_Large<Default>)->Name("BM_LargeDefault");
+BENCHMARK(BM_Large<Malloc>)->Name("BM_LargeMalloc");
+#ifdef TARVEK_MIMALLOC_LIBRARY
+BENCHMARK(BM_Small<Mimalloc>)->Name("BM_SmallMimalloc");
+BENCHMARK(BM_SmallSteady<Mimalloc>)->Name("BM_SmallSteadyMimalloc");
+BENCHMARK(BM_Large<Mimalloc>)->Name("BM_LargeMimalloc");
+#endif
 
 // Keeps each run's time per iteration to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    // CPU time: on a loaded machine wall time also counts the waits.
+    for (const Run& r : runs)
+      if (!r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
@@ -137,10 +177,15 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* kind : {"Small", "SmallSteady", "Large"}) {
-    auto d = reporter.times.find(std::string("BM_") + kind + "Default");
-    auto m = reporter.times.find(std::string("BM_") + kind + "Malloc");
-    if (d != reporter.times.end() && m != reporter.times.end() && m->second > 0)
-      std::printf("%s blocks: default allocator / malloc time ratio = %.2f\n", kind, d->second / m->second);
+    auto time = [&](const char* who) {
+      auto it = reporter.times.find(std::string("BM_") + kind + who);
+      return it == reporter.times.end() ? 0.0 : it->second;
+    };
+    double d = time("Default"), m = time("Malloc"), mi = time("Mimalloc");
+    if (d <= 0) continue;
+    std::printf("%s blocks: default allocator / malloc time ratio = %s", kind,
+                m > 0 ? std::to_string(d / m).c_str() : "-");
+    std::printf(", default allocator / mimalloc = %s\n", mi > 0 ? std::to_string(d / mi).c_str() : "-");
   }
   benchmark::Shutdown();
   return 0;

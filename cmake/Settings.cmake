@@ -21,6 +21,13 @@ if(TARVEK_ASAN)
   add_compile_definitions(TARVEK_ASAN=1)
 endif()
 
+option(TARVEK_TSAN "Build with ThreadSanitizer" OFF)
+if(TARVEK_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  add_compile_definitions(TARVEK_TSAN=1)
+endif()
+
 if(TARVEK_FUZZ)
   # Every library is instrumented for the fuzzer; only the fuzz targets link
   # its driver.

@@ -1,7 +1,7 @@
 # Debian packages the build needs; sourced by the scripts.
 TARVEK_PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev
   libsdl2-dev libepoxy-dev libopenal-dev
   libgl1-mesa-dri libegl-mesa0 libegl1
   libavformat-dev libavcodec-dev libswscale-dev

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -14,6 +15,11 @@ DebugSink& Sink() {
 }
 }  // namespace
 
+bool DebugOutputToTerminal() {
+  const char* asked = std::getenv("TARVEK_DEBUGGER_OUTPUT");
+  return asked && *asked && std::strcmp(asked, "0") != 0;
+}
+
 void DebugOutput(const char* text) {
   if (!text) return;
   DebugSink sink;
@@ -23,7 +29,10 @@ void DebugOutput(const char* text) {
   }
   if (sink) {
     sink(text);
-  } else {
+  } else if (!isatty(STDERR_FILENO) || DebugOutputToTerminal()) {
+    // A debugger shows this text only when one is attached: a terminal gets
+    // it only when the setting asks for it; a captured stderr (a file, a
+    // pipe) keeps it.
     ssize_t r = write(STDERR_FILENO, text, std::strlen(text));
     (void)r;
   }

@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "base/memory/allocator.h"
+#include "collision/col/col.h"
+#include "collision/col/col_res.h"
+#include "engine/ani/ani.h"
 #include "engine/eve/eve.h"
+#include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 
 namespace eve_key_test {
@@ -264,6 +268,159 @@ TEST_F(EveKey, RootRelativeTracksTakeTheRootMatrix) {
     EXPECT_FLOAT_EQ(Pos().y, 2.0f);
     EXPECT_FLOAT_EQ(Pos().z, 3.0f);
   }
+}
+
+// A held key (event flag 0x800) of a movement-zone object (identity 0x200)
+// also places the object's zone set; without the flag, or on an object
+// without movement zones, the zone set stays where it was.
+TEST_F(EveKey, AHeldKeyCarriesTheZoneSetOfAMovementZoneObject) {
+  struct Case {
+    u16 flags;
+    u32 identity;
+    bool moves;
+  } cases[] = {{0x0080 | 0x0800, OBJ_C_IdentityFlag_ZDM, true},
+               {0x0080, OBJ_C_IdentityFlag_ZDM, false},
+               {0x0080 | 0x0800, OBJ_C_IdentityFlag_ZDE, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    OBJ_tdst_GameObject* o =
+        OBJ_GameObject_Create(OBJ_C_IdentityFlag_Events | OBJ_C_IdentityFlag_ExtendedObject | c.identity);
+    ASSERT_TRUE(o->pst_Behaviour && o->pst_Behaviour->pst_Collision);
+    auto* zones = static_cast<COL_tdst_ZoneSet*>(MEM_AllocZeroed(sizeof(COL_tdst_ZoneSet)));
+    auto* at = static_cast<MATH_tdst_Matrix*>(MEM_AllocZeroed(sizeof(MATH_tdst_Matrix)));
+    MATH_SetIdentityMatrix(at);
+    zones->pst_RefMatrix = at;
+    o->pst_Behaviour->pst_Collision->pst_Zones = zones;
+    EVE_gpst_CurrentGO = EVE_gpst_CurrentOwner = o;
+    track_->uw_NbEvents = 0;
+    // Two keys with a duration: the held one keeps its start all along.
+    EVE_tdst_Event* e = Add(60, c.flags, KeyBlock(0x1, {1, 2, 3}, owned_));
+    Add(60, 0x0080, KeyBlock(0x1, {5, 6, 7}, owned_));
+    state_->uw_CurrentEvent = 0;
+    state_->f_Time = 0.5f;
+    EVE_PlayKey(e);
+    const MATH_tdst_Vector want = c.moves ? MATH_tdst_Vector{1, 2, 3} : MATH_tdst_Vector{0, 0, 0};
+    EXPECT_FLOAT_EQ(at->T.x, want.x);
+    EXPECT_FLOAT_EQ(at->T.y, want.y);
+    EXPECT_FLOAT_EQ(at->T.z, want.z);
+    EXPECT_FLOAT_EQ(OBJ_pst_GetPosition(o)->x, (c.flags & 0x0800) ? 1.0f : 3.0f);
+    o->pst_Behaviour->pst_Collision->pst_Zones = nullptr;
+    MEM_Free(at);
+    MEM_Free(zones);
+    EVE_gpst_CurrentGO = EVE_gpst_CurrentOwner = object_;
+    OBJ_GameObject_Remove(o, 0);
+  }
+}
+
+// Bone tracks: the track's number names a bone of the track object's
+// skeleton. Two bones hang from another object (their initial father).
+class BoneTrack : public EveKey {
+ protected:
+  void SetUp() override {
+    EveKey::SetUp();
+    owner_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims);
+    OBJ_pst_GetPosition(owner_)->x = 10.0f;
+    OBJ_pst_GetAbsoluteMatrix(owner_)->lType |= MATH_Ci_Translation;
+    hanger_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    skeleton_ = GRP_Create();
+    for (OBJ_tdst_GameObject*& b : bones_) {
+      b = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy |
+                                OBJ_C_IdentityFlag_Bone);
+      OBJ_pst_GetHierarchy(b)->pst_Father = hanger_;
+      OBJ_pst_GetHierarchy(b)->pst_InitialFather = hanger_;
+      GRP_AddObject(skeleton_, b);
+    }
+    skeleton_->ul_NbObjectsUsingMe = 1;
+    OBJ_pst_GetAnim(owner_)->pst_Skeleton = skeleton_;
+    EVE_gpst_CurrentGO = EVE_gpst_CurrentOwner = owner_;
+    track_->uw_NbEvents = 0;
+    state_->uw_CurrentEvent = 0;
+    state_->f_Time = 0.0f;
+    EVE_gb_WriteBoneLocal = 0;
+    EVE_gb_WorldUpdate = 0;
+  }
+  void TearDown() override {
+    EVE_gb_WriteBoneLocal = writeLocal_;
+    EVE_gb_WorldUpdate = worldUpdate_;
+    EVE_gpst_RootMatrix = nullptr;
+    OBJ_pst_GetAnim(owner_)->pst_Skeleton = nullptr;
+    GRP_FreeGroupTable(skeleton_);
+    for (OBJ_tdst_GameObject* b : bones_) OBJ_GameObject_Remove(b, 0);
+    OBJ_GameObject_Remove(hanger_, 0);
+    OBJ_GameObject_Remove(owner_, 0);
+    EveKey::TearDown();
+  }
+  // One key of one point (1, 2, 3) and the given type on bone track n.
+  void PlayPoint(i16 n, u16 type) {
+    track_->w_TrackNumber = n;
+    track_->uw_NbEvents = 0;
+    EVE_PlayKey(Add(0, 0x0080, KeyBlock(type, {1, 2, 3}, owned_)));
+  }
+  MATH_tdst_Vector& Global(OBJ_tdst_GameObject* o) { return OBJ_pst_GetAbsoluteMatrix(o)->T; }
+  MATH_tdst_Vector& Local(OBJ_tdst_GameObject* o) { return OBJ_pst_GetHierarchy(o)->st_LocalMatrix.T; }
+
+  const u8 writeLocal_ = EVE_gb_WriteBoneLocal;
+  const u8 worldUpdate_ = EVE_gb_WorldUpdate;
+  OBJ_tdst_GameObject* owner_ = nullptr;
+  OBJ_tdst_GameObject* hanger_ = nullptr;
+  OBJ_tdst_GameObject* bones_[2] = {};
+  GRP_tdst_Group* skeleton_ = nullptr;
+};
+
+TEST_F(BoneTrack, TheKeyMovesTheBoneAtTheTracksNumber) {
+  PlayPoint(1, 0x1);
+  EXPECT_FLOAT_EQ(Global(bones_[1]).y, 2.0f);
+  EXPECT_FLOAT_EQ(Global(bones_[0]).y, 0.0f);
+  EXPECT_FLOAT_EQ(Global(owner_).y, 0.0f);
+  // A number past the skeleton moves nothing.
+  PlayPoint(2, 0x1);
+  EXPECT_FLOAT_EQ(Global(bones_[0]).y, 0.0f);
+  EXPECT_FLOAT_EQ(Global(owner_).y, 0.0f);
+}
+
+TEST_F(BoneTrack, ABoneMarkedOutsideTheWorldUpdateIsLeftAlone) {
+  bones_[0]->ul_StatusFlags |= 0x80000000u;
+  PlayPoint(0, 0x1);
+  EXPECT_FLOAT_EQ(Global(bones_[0]).y, 0.0f);
+  EVE_gb_WorldUpdate = 1;
+  PlayPoint(0, 0x1);
+  EXPECT_FLOAT_EQ(Global(bones_[0]).y, 2.0f);
+}
+
+// With local writes, a key of type 0x20 hangs the bone from the track's
+// object and a key without it gives the bone back to its initial father;
+// the key writes the local matrix either way.
+TEST_F(BoneTrack, AttachKeysHangTheBoneFromTheTrackObjectAndBack) {
+  EVE_gb_WriteBoneLocal = 1;
+  PlayPoint(0, 0x21);
+  EXPECT_EQ(OBJ_pst_GetHierarchy(bones_[0])->pst_Father.get(), owner_);
+  EXPECT_FLOAT_EQ(Local(bones_[0]).x, 1.0f);
+  EXPECT_FLOAT_EQ(Global(bones_[0]).x, 0.0f);
+  PlayPoint(0, 0x1);
+  EXPECT_EQ(OBJ_pst_GetHierarchy(bones_[0])->pst_Father.get(), hanger_);
+  EXPECT_EQ(OBJ_pst_GetHierarchy(bones_[1])->pst_Father.get(), hanger_);
+}
+
+// A bone that hangs from the track's object takes the root matrix followed
+// by the inverse of the object's matrix; the output position is left alone
+// (it belongs to the object's own tracks).
+TEST_F(BoneTrack, ABoneUnderTheTrackObjectTakesTheRootMatrixRelativeToIt) {
+  MATH_tdst_Matrix root;
+  MATH_SetIdentityMatrix(&root);
+  root.T = MATH_tdst_Vector{100, 0, 0};
+  root.lType |= MATH_Ci_Translation;
+  MATH_tdst_Vector out{-9, -9, -9};
+  EVE_gpst_OutPosition = &out;
+  EVE_gpst_RootMatrix = &root;
+  EVE_gb_WriteBoneLocal = 1;
+  PlayPoint(0, 0x21);
+  EVE_gpst_OutPosition = nullptr;
+  EXPECT_FLOAT_EQ(Local(bones_[0]).x, 91.0f);
+  EXPECT_FLOAT_EQ(Local(bones_[0]).y, 2.0f);
+  EXPECT_FLOAT_EQ(out.x, -9.0f);
+  // Hanging from another object, the bone takes the key as it is.
+  PlayPoint(1, 0x1);
+  EXPECT_FLOAT_EQ(Local(bones_[1]).x, 1.0f);
 }
 
 }  // namespace

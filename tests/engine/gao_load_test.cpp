@@ -14,6 +14,9 @@
 #include "engine/obj/obj.h"
 #include "engine/obj/wind_receiver.h"
 #include "col/col_writer.h"
+#include "collision/col/col_res.h"
+#include "engine/eve/eve.h"
+#include "eve/eve_writer.h"
 #include "gao/gao_writer.h"
 #include "gfx/geo/geo_pc.h"
 #include "gfx/gro/gro.h"
@@ -173,6 +176,13 @@ class GaoLoadTest : public bigtest::BigTest {
     EXPECT_EQ(v->pul_VertexColors.get()[2], 0x55667788u);
     EXPECT_EQ(v->pst_RefObject1.get(), Loaded(kRefTarget));
     EXPECT_EQ(v->pst_RefObject2.get(), nullptr);
+    // The second vertex stream: from its own file in the plain layout,
+    // inline in the stream.
+    auto* stream = static_cast<PCVertexBufferBase*>(v->pst_VertexBuffer.get());
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->m_Capacity, 3u);
+    EXPECT_EQ(stream->m_Stride, 5u);
+    EXPECT_EQ(stream->m_pData[14], 0xEE);
 
     OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(o);
     ASSERT_NE(h, nullptr);
@@ -764,6 +774,58 @@ TEST_F(GaoLoadTest, RemovedObjectIsLoadedAgainNotReturnedFreed) {
   ASSERT_NE(second, nullptr);
   loaded_.push_back(second);
   EXPECT_EQ(second->ul_IdentityFlags & 0x1000u, 0x1000u);
+}
+
+// An object's event-track list and zone set, named by its behaviour items:
+// both reach their parts, the zone set with its model, and the object's
+// removal gives them back so that its next load reads them anew.
+TEST_F(GaoLoadTest, EventTracksAndZoneSetReachTheirParts) {
+  constexpr u32 kEvents = 0x40000001u, kZones = 0x40000002u, kZoneList = 0x40000003u;
+  Gao g;
+  g.identity = OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Events | OBJ_C_IdentityFlag_ZDM;
+  g.eventsKey = kEvents;
+  g.zoneSetKey = kZones;
+  evetool::List list;
+  evetool::Track track;
+  track.events = {evetool::Plain(10), evetool::Plain(20)};
+  list.tracks = {track, track};
+  coltool::ZoneList zoneList;
+  zoneList.zones = {{{0x10, 1, 0, 0}, "Box", coltool::ZoneBox({-1, -1, -1}, {1, 1, 1})}};
+  coltool::ZoneSet zoneSet;
+  zoneSet.listKey = kZoneList;
+  zoneSet.zones = 1;
+  zoneSet.shared = 1;
+  zoneSet.index = {0};
+  bigtool::BigFileBuilder b;
+  b.AddFile(kMain, gaotool::WriteGao(g));
+  b.AddFile(kEvents, evetool::BuildListTracks(list));
+  b.AddFile(kZones, coltool::WriteZoneSet(zoneSet));
+  b.AddFile(kZoneList, coltool::WriteZoneList(zoneList));
+  Open(b);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    OBJ_tdst_GameObject* o = Load(kMain);
+    ASSERT_NE(o, nullptr);
+    OBJ_tdst_BehaviourParts* beh = o->pst_Behaviour;
+    ASSERT_NE(beh, nullptr);
+    ASSERT_NE(beh->pst_Events.get(), nullptr);
+    EVE_tdst_ListTracks* tracks = beh->pst_Events->pst_ListTracks;
+    ASSERT_NE(tracks, nullptr);
+    EXPECT_EQ(tracks->uw_NbTracks, 2);
+    EXPECT_EQ(tracks->dst_Track.get()[1].uw_NbEvents, 2);
+    EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kEvents)), tracks);
+    ASSERT_NE(beh->pst_Collision.get(), nullptr);
+    COL_tdst_ZoneSet* zones = beh->pst_Collision->pst_Zones;
+    ASSERT_NE(zones, nullptr);
+    EXPECT_EQ(zones->ul_Loaded, 1u);
+    EXPECT_EQ(zones->uc_NbZones, 1);
+    ASSERT_NE(zones->pst_Model.get(), nullptr);
+    EXPECT_EQ(zones->pst_Model->uc_NbZones, 1);
+    EXPECT_EQ(COL_SetHolders(zones), 1u);
+    OBJ_GameObject_Remove(o, 0);
+    EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kMain)), LOA_NoAddress());
+    EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kZones)), LOA_NoAddress());
+  }
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "base/big_fixture.h"
+#include "base/memory/allocator.h"
+#include "base/memory/hybrid_allocator.h"
+#include "base/memory/packed_allocator.h"
+#include "base/memory/pool_allocator.h"
 #include "demo/demo_tree.h"
 #include "support/damage.h"
 #include "support/engine_fuzz.h"
@@ -11,6 +15,31 @@
 namespace world_fuzz_test {
 
 namespace {
+
+// Blocks and bytes alive in the default allocator (its pool and its packed
+// allocator).
+struct Live {
+  u32 blocks = 0, bytes = 0;
+  bool operator==(const Live&) const = default;
+};
+Live LiveEngineMemory() {
+  auto* hybrid = dynamic_cast<HybridAllocator*>(MEM_GetDefaultAllocator());
+  Live live;
+  for (int i = 0; hybrid && i < 2; ++i) {
+    Allocator* a = hybrid->GetEntry(i).allocator;
+    if (auto* pool = dynamic_cast<PoolAllocator*>(a)) {
+      live.blocks += pool->Totals().curAllocations;
+      live.bytes += pool->Totals().curUsed;
+    }
+    if (auto* packed = dynamic_cast<PackedAllocator*>(a)) {
+      live.blocks += packed->Stats().curAllocations;
+      live.bytes += packed->Stats().curUsed;
+    }
+  }
+  return live;
+}
+
+void PrintTo(const Live& l, std::ostream* os) { *os << l.blocks << " blocks, " << l.bytes << " bytes"; }
 
 TEST(WorldFuzz, TheDemoWorldLoadsRunsAndLoadsAgain) {
   bigtest::PrepareStops();
@@ -23,6 +52,22 @@ TEST(WorldFuzz, TheDemoWorldLoadsRunsAndLoadsAgain) {
   // Again in the same process: nothing of the last input is left over.
   enginefuzz::RunWorld(demo.data(), demo.size());
   EXPECT_EQ(enginefuzz::FramesRun(), frames + 4);
+}
+
+// Loaded, used for some frames, freed and loaded again: once the first
+// input has made what lives for the whole process, every later input gives
+// back all it took (device buffers released by a world's geometries, script
+// models kept by the loader until its tables start again).
+TEST(WorldFuzz, AnInputLeavesNoEngineMemoryBehind) {
+  bigtest::PrepareStops();
+  const std::vector<u8> demo = tools::DemoBigfile(true);
+  enginefuzz::RunWorld(demo.data(), demo.size());
+  const Live before = LiveEngineMemory();
+  for (int input = 0; input < 3; ++input) {
+    SCOPED_TRACE(input);
+    enginefuzz::RunWorld(demo.data(), demo.size());
+    EXPECT_EQ(LiveEngineMemory(), before);
+  }
 }
 
 TEST(WorldFuzz, DamagedCopiesOfTheDemoBigfileEndCleanly) {

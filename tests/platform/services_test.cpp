@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -30,6 +35,66 @@ TEST(DebugOutput, GoesToTheInstalledSink) {
   plat::DebugOutput("one\n");
   plat::DebugOutput("two\n");
   EXPECT_EQ(cap.text, "one\ntwo\n");
+}
+
+// Without a sink the text goes to stderr: always when stderr is captured (a
+// pipe), on a terminal only when the setting asks for it.
+TEST(DebugOutput, ATerminalGetsTheTextOnlyWhenTheSettingAsks) {
+  struct Case {
+    bool terminal;
+    const char* setting;  // null: unset
+    bool shown;
+  } cases[] = {{false, nullptr, true}, {true, nullptr, false}, {true, "0", false}, {true, "1", true}};
+  const char* old = std::getenv("TARVEK_DEBUGGER_OUTPUT");
+  const std::string saved = old ? old : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.terminal ? "terminal, " : "pipe, ") + (c.setting ? c.setting : "unset"));
+    int reader = -1, writer = -1;
+    if (c.terminal) {
+      reader = posix_openpt(O_RDWR | O_NOCTTY);
+      ASSERT_GE(reader, 0);
+      ASSERT_EQ(grantpt(reader), 0);
+      ASSERT_EQ(unlockpt(reader), 0);
+      writer = open(ptsname(reader), O_RDWR | O_NOCTTY);
+      // Raw mode: the text comes back as written.
+      termios t{};
+      tcgetattr(writer, &t);
+      cfmakeraw(&t);
+      tcsetattr(writer, TCSANOW, &t);
+    } else {
+      int fds[2];
+      ASSERT_EQ(pipe(fds), 0);
+      reader = fds[0];
+      writer = fds[1];
+    }
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(isatty(writer) != 0, c.terminal);
+    if (c.setting)
+      setenv("TARVEK_DEBUGGER_OUTPUT", c.setting, 1);
+    else
+      unsetenv("TARVEK_DEBUGGER_OUTPUT");
+    std::fflush(stderr);
+    const int savedErr = dup(STDERR_FILENO);
+    dup2(writer, STDERR_FILENO);
+    plat::DebugOutput("seen\n");
+    dup2(savedErr, STDERR_FILENO);
+    close(savedErr);
+    fcntl(reader, F_SETFL, O_NONBLOCK);
+    char buf[64] = {};
+    ssize_t n = 0;
+    for (int tries = 0; tries < 50 && n <= 0; ++tries) {
+      n = read(reader, buf, sizeof buf - 1);
+      if (n <= 0 && c.shown) usleep(2000);
+      if (!c.shown) break;
+    }
+    EXPECT_EQ(n > 0 && std::string(buf).find("seen") != std::string::npos, c.shown);
+    close(writer);
+    close(reader);
+  }
+  if (old)
+    setenv("TARVEK_DEBUGGER_OUTPUT", saved.c_str(), 1);
+  else
+    unsetenv("TARVEK_DEBUGGER_OUTPUT");
 }
 
 TEST(MessageBox, HookAnswersAndTheAnswerIsLogged) {

@@ -285,9 +285,14 @@ TEST_F(ToolLayer, ResourcesNotLoadedOrNotPlayedTakeNoSlot) {
   EXPECT_EQ(SND_fn_lPlayResSnd(broken, 0, &p, 1, nullptr), -1);
   EXPECT_EQ(SND_fn_pstGetResVoice(0)->b_Free, 1);
   SND_tdst_ToolRes* unknown = New();
-  unknown->l_Kind = 12;  // a Theme: not played here yet
+  unknown->l_Kind = 3;  // no resource kind
   EXPECT_EQ(SND_fn_lPlayResSnd(unknown, 0, &p, 1, nullptr), -1);
   EXPECT_TRUE(log_.Has(24, ""));
+  EXPECT_EQ(SND_fn_pstGetResVoice(0)->b_Free, 1);
+  SND_tdst_ToolRes* theme = New();
+  theme->l_Kind = 12;  // a Theme without its description
+  EXPECT_EQ(SND_fn_lPlayResSnd(theme, 0, &p, 1, nullptr), -1);
+  EXPECT_EQ(SND_fn_pstGetResVoice(0)->b_Free, 1);
 }
 
 TEST_F(ToolLayer, StopBeforeUnloadStopsWithItsWarning) {

@@ -9,6 +9,8 @@ extern "C" int __sanitizer_get_ownership(const volatile void* p);
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "base/bigfile/big_stream.h"
 #include "base/bigfile/big_streambuf.h"
@@ -16,12 +18,16 @@ extern "C" int __sanitizer_get_ownership(const volatile void* p);
 #include "base/loader/loa_memory.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
+#include "base/loader/sorted_array.h"
+#include "base/tab/table.h"
 #include "demo/demo_tree.h"
 #include "engine/eng/eng.h"
 #include "engine/text/text.h"
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
+#include "ai/interp/ai_load.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/pcrender/pc_buffer_mgr.h"
 #include "platform/message_box.h"
 
 namespace enginefuzz {
@@ -80,6 +86,10 @@ GDI_tdst_DisplayData* Display() {
 
 std::string TempPath() { return "/tmp/tarvek_world_fuzz_" + std::to_string(::getpid()) + ".bf"; }
 
+// The renderer's end of frame: device buffers released during the frame
+// are deleted there (the quiet driver has no frame end of its own).
+void EndFrame() { PCBufferMgr::Get().EndFrame(); }
+
 // Closes every world (their objects with them) and the text banks.
 void CloseWorlds() {
   LOA_gb_DynamicLoading = 1;  // closing the container removes its objects
@@ -87,6 +97,49 @@ void CloseWorlds() {
   WOR_FlushDeferredDeletions(1);
   TEXT_Close();
   LOA_gb_DynamicLoading = 0;
+  EndFrame();
+}
+
+// A stop inside a world's load leaves the world out of the list of loaded
+// worlds, so closing the container would not free it: it is freed here with
+// the objects it has so far. Its object table is where the loader's pending
+// requests write, so the requests go first.
+void FreeLoadingWorld() {
+  WOR_tdst_World* world = WOR_gpst_LoadingWorld;
+  WOR_gpst_LoadingWorld = nullptr;
+  WOR_tdst_World* container = WOR_GetContainerWorld();
+  if (!world || world == container) return;
+  LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
+  // An object the container holds (a key of a world merged before) is the
+  // container's to free, and a key named twice gives one object twice.
+  TAB_tdst_Table* all = &world->st_AllObjects;
+  std::unordered_set<u32> seen;
+  for (TAB_tdst_KeyElem* e = all->pul_Base ? TAB_pst_KeyBase(all) : nullptr; e && e < TAB_pst_KeyNext(all); ++e) {
+    const u32 word = e->ul_Key;
+    if (TAB_IsEmptyEntry(word) || (word & 1)) continue;
+    const bool shared = container && container->st_AllObjects.pul_Base &&
+                        TAB_KeyTable_Find(&container->st_AllObjects, word);
+    if (!seen.insert(word).second || shared) TAB_KeyTable_RemoveAt(all, e);
+  }
+  LOA_gb_DynamicLoading = 1;  // closing the world removes its objects
+  WOR_FreeWorld(world);
+  LOA_gb_DynamicLoading = 0;
+}
+
+// Script models outlive their worlds: without compiled scripts a model
+// starts with a count of its own and stays with the loader, so the next
+// load of its key finds it. The loader's tables start empty for the next
+// input, so the models they still name are freed here.
+void FreeKeptModels() {
+  constexpr i32 kModel = 2;
+  std::vector<AI_tdst_Model*> models;
+  const LOA_tdst_SortedArray& keys = BIG_gst.st_KeyTable;
+  for (i32 i = 0; keys.dst_Pairs && i < keys.i_Count; ++i) {
+    void* record = LOA_PosToAddress(keys.dst_Pairs[i].ul_Value);
+    if (record && record != LOA_NoAddress() && AI_IsRecordOfKind(record, kModel))
+      models.push_back(static_cast<AI_tdst_Model*>(record));
+  }
+  for (AI_tdst_Model* m : models) AI_FreeModel(m, 0);
 }
 
 void OneRound(GDI_tdst_DisplayData* dd) {
@@ -101,6 +154,7 @@ void OneRound(GDI_tdst_DisplayData* dd) {
       WOR_UpdateWorld(container);
       WOR_Display(container, dd);
       WOR_FlushDeferredDeletions(0);
+      EndFrame();
     }
     container->dst_View[0].pst_DisplayData = nullptr;
     ++g_frames;
@@ -136,12 +190,17 @@ void RunWorld(const u8* data, size_t size) {
     TEXT_gst_WorldBanks = TEXT_tdst_BankList{};
     TEXT_gst_UniverseBanks = TEXT_tdst_BankList{};
     try {
+      FreeLoadingWorld();
       CloseWorlds();
     } catch (const Stopped&) {
     }
   }
   // The reader closed whatever state a stop left it in; the loader's
   // tables start empty for the next input.
+  try {
+    FreeKeptModels();
+  } catch (const Stopped&) {
+  }
   LOA_EndSpeedMode();
   if (BIG_gst.h_CLibFileHandle) {
     std::fclose(BIG_gst.h_CLibFileHandle);

@@ -15,6 +15,7 @@
 #include "sound/ima_writer.h"
 #include "sound/multitrack_writer.h"
 #include "sound/sndtoc_writer.h"
+#include "fuzz/snd_seeds.h"
 #include "grid/grid_writer.h"
 #include "col/col_writer.h"
 #include "fuzz/res_seeds.h"
@@ -145,6 +146,13 @@ int main(int argc, char** argv) {
   ok = ok && Save(dir + "/ini/seed1", Text("[Renderer DS3D Options]\nDS3D_CACHE_SIZE=None\n[ a ]\nk=v"));
   ok = ok && Save(dir + "/sndtoc/seed0", Text(tools::BuildSndToc({{"a", true}, {"gamesnd.sp0", false}})));
   ok = ok && Save(dir + "/sndtoc/seed1", Text(tools::BuildSndToc({})));
+  // Sound projects, banks and maps files.
+  const std::pair<const char*, std::vector<std::string>> soundSeeds[] = {
+      {"sndproject", sndseeds::ProjectSeeds()}, {"sndbank", sndseeds::BankSeeds()}, {"sndmaps", sndseeds::MapsSeeds()}};
+  for (const auto& [name, seeds] : soundSeeds) {
+    ::mkdir((dir + "/" + name).c_str(), 0755);
+    for (size_t i = 0; i < seeds.size(); ++i) ok = ok && Save(dir + "/" + name + "/seed" + std::to_string(i), Text(seeds[i]));
+  }
   // IMA-ADPCM streams: a first byte choosing mono or stereo, a second the
   // block size, then the stream.
   ::mkdir((dir + "/ima").c_str(), 0755);
@@ -256,6 +264,21 @@ int main(int argc, char** argv) {
   anim.type = 9;
   ok = ok && Save(dir + "/gfx_files/animated",
                   tagged(2, textool::TextureFile(textool::AnimatedData(3, {{0x100, 5}, {0x101, 7}}), anim)));
+
+  // Image files held in memory: TGA stored, run-length and colour-mapped,
+  // BMP of 24 and 8 bits.
+  ::mkdir((dir + "/tex_image").c_str(), 0755);
+  {
+    bigtool::Bytes tga = textool::TgaData(2, 4, 2, 32, Some(32, 11));
+    tga[17] = 0x28;
+    ok = ok && Save(dir + "/tex_image/tga", tga);
+    ok = ok && Save(dir + "/tex_image/tga_rle",
+                    textool::TgaData(10, 4, 2, 24, {0x83, 1, 2, 3, 0x03, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    ok = ok && Save(dir + "/tex_image/tga_mapped",
+                    textool::TgaData(1, 2, 2, 8, {0, 1, 1, 0}, 2, 16, {0x1F, 0x80, 0xE0, 0x03}));
+    ok = ok && Save(dir + "/tex_image/bmp24", textool::BmpFile(3, -2, 24, Some(24, 12)));
+    ok = ok && Save(dir + "/tex_image/bmp8", textool::BmpFile(4, 2, 8, Some(8, 13), {0x102030, 0x405060}));
+  }
 
   // Whole worlds: the demo tree's bigfile, with and without its list load.
   ::mkdir((dir + "/world").c_str(), 0755);

@@ -142,9 +142,72 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoEmitterFiles() {
   return files;
 }
 
+namespace {
+
+// An object whose behaviour part runs one interpreted function on track 0
+// (its instance, model, variables and function under the given keys).
+void ScriptFiles(std::vector<std::pair<u32, std::vector<u8>>>* files, u32 instance, u32 modelKey, u32 varsKey,
+                 u32 scriptKey, const std::string& source) {
+  aitool::Function f;
+  std::string error;
+  aitool::Assemble(source, &f, &error);
+  aitool::Vars vars;
+  vars.tracks[0] = scriptKey;
+  const std::vector<aitool::ModelEntry> model = {{varsKey, ".ova"}, {scriptKey, ".ofc"}};
+  files->push_back({instance, aitool::InstanceFile(modelKey, 0)});
+  files->push_back({modelKey, aitool::ModelFile(model)});
+  files->push_back({varsKey, aitool::VarsFile(vars)});
+  files->push_back({scriptKey, aitool::FunctionFile(f)});
+}
+
+}  // namespace
+
+std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles() {
+  std::vector<std::pair<u32, std::vector<u8>>> files;
+  // The hero: main actor (slot 0), then its track ends.
+  ScriptFiles(&files, kDemoHeroInstance, kDemoHeroModel, kDemoHeroVars, kDemoHeroScript,
+              "const int 0\nfunc 6031\nfunc 6024\nend\n");
+  gaotool::Gao hero;
+  hero.identity = 0x1000 | 0x2000 | 0x20;  // base object, behaviour part, AI
+  hero.name = "Hero";
+  hero.matrix = gaotool::Matrix::Translation(kDemoHeroPosition[0], kDemoHeroPosition[1], kDemoHeroPosition[2]);
+  hero.aiKey = kDemoHeroInstance;
+  files.push_back({kDemoHero, gaotool::WriteGao(hero)});
+
+  // The gate: AddPortal (destination world, world list, no objects to tell,
+  // yield permission 1), then its track ends. A portal object has a sphere.
+  ScriptFiles(&files, kDemoGateInstance, kDemoGateModel, kDemoGateVars, kDemoGateScript,
+              "const int " + std::to_string(kDemoWorld2) + "\nconst int " + std::to_string(kDemoWorldList2) +
+                  "\nconst int 0\nconst int 0\nconst int 1\nfunc 8026\nfunc 6024\nend\n");
+  gaotool::Gao gate;
+  gate.identity = 0x1000 | 0x2000 | 0x20;
+  gate.name = "Gate";
+  gate.matrix = gaotool::Matrix::Translation(kDemoGatePosition[0], kDemoGatePosition[1], kDemoGatePosition[2]);
+  float sphereMarker;
+  const i32 marker = -1;
+  std::memcpy(&sphereMarker, &marker, 4);
+  gate.box = {0, 0, 0, kDemoGateRadius, 0, sphereMarker};
+  gate.aiKey = kDemoGateInstance;
+  files.push_back({kDemoGate, gaotool::WriteGao(gate)});
+
+  // The far world: one plain object beyond the gate.
+  gaotool::Gao far;
+  far.identity = 0x1000;
+  far.name = "Far";
+  far.matrix = gaotool::Matrix::Translation(kDemoGatePosition[0], kDemoGatePosition[1] + 10.0f, kDemoGatePosition[2]);
+  files.push_back({kDemoFar, gaotool::WriteGao(far)});
+  worldtool::WowFile w;
+  w.objectCount = 1;
+  w.name = "Far";
+  w.objectListKey = kDemoWorld2Objects;
+  files.push_back({kDemoWorld2, worldtool::Wow(w)});
+  files.push_back({kDemoWorld2Objects, worldtool::KeyList({kDemoFar})});
+  return files;
+}
+
 std::vector<u8> DemoBigfile(bool loadList) {
   constexpr u32 kModel = 0x6A000002u, kVars = 0x6A000003u, kTrack = 0x6A000004u;
-  constexpr u32 kObjects = 0x3A000003u, kHero = 0x3C000001u, kProp = 0x3C000002u, kDemoLight = 0x3C000003u;
+  constexpr u32 kObjects = 0x3A000003u, kProp = 0x3C000002u, kDemoLight = 0x3C000003u;
   constexpr u32 kStatusInBroadPhase = 0x80, kStatusKeepDetection = 0x00100000;
   bigtool::BigFileBuilder b;
   b.SetUniverseKey(kDemoUniverseInstance);
@@ -183,20 +246,19 @@ std::vector<u8> DemoBigfile(bool loadList) {
   // The world list: one world with the hero, a lit and textured prop, a
   // directional light and the animated rig.
   b.AddFile(kDemoWorldList, worldtool::WorldList({worldtool::World(kDemoWorld)}));
+  // The second list, behind the gate: the demo world and the far world.
+  b.AddFile(kDemoWorldList2, worldtool::WorldList({worldtool::World(kDemoWorld), worldtool::World(kDemoWorld2)}));
   const anitool::RigKeys rig = anitool::DemoRigKeys();
   worldtool::WowFile w;
-  w.objectCount = 7;
+  w.objectCount = 8;
   w.name = "Demo";
   w.objectListKey = kObjects;
   b.AddFile(kDemoWorld, worldtool::Wow(w));
-  b.AddFile(kObjects,
-            worldtool::KeyList({kHero, kProp, kDemoLight, rig.owner, kDemoFloor, kDemoFaller, kDemoEmitter}));
+  b.AddFile(kObjects, worldtool::KeyList({kDemoHero, kProp, kDemoLight, rig.owner, kDemoFloor, kDemoFaller,
+                                          kDemoEmitter, kDemoGate}));
 
-  gaotool::Gao hero;
-  hero.identity = 0x1000;  // a base object
-  hero.name = "Hero";
-  hero.matrix = gaotool::Matrix::Translation(0, 0, -10);
-  b.AddFile(kHero, gaotool::WriteGao(hero));
+  // The hero, the gate and the far world.
+  for (auto& [key, bytes] : DemoGateFiles()) b.AddFile(key, std::move(bytes));
 
   // The prop: a square facing the view, its geometry drawn from a PC vertex
   // block, with one single-colour texture layer lit per vertex.

@@ -56,6 +56,29 @@ constexpr u32 kDemoRigModel = 0x4A000051u;
 constexpr u32 kDemoRigVars = 0x4A000052u;
 constexpr u32 kDemoRigScript = 0x4A000053u;
 std::vector<std::pair<u32, std::vector<u8>>> DemoRigFiles();
+// The gate: a portal object of the demo world whose script registers a
+// portal to the second world list (the demo world and the far world); the
+// hero's script makes the hero the main actor. Near the gate the second list
+// loads in the background; through it the hero enters the far world.
+constexpr u32 kDemoWorldList2 = 0x3E000002u;
+constexpr u32 kDemoWorld2 = 0x3A000004u;
+constexpr u32 kDemoWorld2Objects = 0x3A000005u;
+constexpr u32 kDemoGate = 0x3C000007u;
+constexpr u32 kDemoFar = 0x3C000008u;
+constexpr u32 kDemoHero = 0x3C000001u;
+constexpr float kDemoGatePosition[3] = {0.0f, 20.0f, -10.0f};
+constexpr float kDemoGateRadius = 3.0f;
+constexpr float kDemoHeroPosition[3] = {0.0f, 0.0f, -10.0f};
+constexpr u32 kDemoGateInstance = 0x4A000060u;
+constexpr u32 kDemoGateModel = 0x4A000061u;
+constexpr u32 kDemoGateVars = 0x4A000062u;
+constexpr u32 kDemoGateScript = 0x4A000063u;
+constexpr u32 kDemoHeroInstance = 0x4A000064u;
+constexpr u32 kDemoHeroModel = 0x4A000065u;
+constexpr u32 kDemoHeroVars = 0x4A000066u;
+constexpr u32 kDemoHeroScript = 0x4A000067u;
+// The gate's, the hero's and the far world's files.
+std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles();
 // The demo bigfile; without the list load the script only ends its track.
 std::vector<u8> DemoBigfile(bool loadList = true);
 

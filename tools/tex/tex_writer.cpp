@@ -83,6 +83,30 @@ Bytes BmpData(u16 width, u16 height, u8 bpp, const Bytes& pixels) {
   return out;
 }
 
+Bytes BmpFile(i32 width, i32 height, u16 bpp, const Bytes& rows, const std::vector<u32>& palette) {
+  const u32 offset = 14 + 40 + static_cast<u32>(palette.size()) * 4;
+  Bytes out;
+  out.push_back('B');
+  out.push_back('M');
+  PutU32(out, offset + static_cast<u32>(rows.size()));
+  PutU32(out, 0);
+  PutU32(out, offset);
+  PutU32(out, 40);
+  PutU32(out, static_cast<u32>(width));
+  PutU32(out, static_cast<u32>(height));
+  PutU16(out, 1);
+  PutU16(out, bpp);
+  PutU32(out, 0);  // no compression
+  PutU32(out, static_cast<u32>(rows.size()));
+  PutU32(out, 2835);
+  PutU32(out, 2835);
+  PutU32(out, static_cast<u32>(palette.size()));
+  PutU32(out, 0);
+  for (u32 c : palette) PutU32(out, c & 0xFFFFFFu);
+  Append(out, rows);
+  return out;
+}
+
 Bytes PalettizedRefData(u32 indexKey, u32 paletteKey, u32 fullColorKey) {
   Bytes out;
   PutU32(out, indexKey);

@@ -40,6 +40,10 @@ Bytes TextureStreamFile(u32 key, const Bytes& data, const Trailer& t);
 Bytes TgaData(u8 imageType, u16 width, u16 height, u8 bpp, const Bytes& pixels, u16 colorMapLength = 0,
               u8 colorMapBits = 0, const Bytes& colorMap = {});
 Bytes BmpData(u16 width, u16 height, u8 bpp, const Bytes& pixels);
+// A whole BMP file as image tools write it: file header, 40-byte info
+// header (height negative: rows top first), palette entries (blue, green,
+// red, 0 from 0x00RRGGBB), then the rows as given (already padded to 4).
+Bytes BmpFile(i32 width, i32 height, u16 bpp, const Bytes& rows, const std::vector<u32>& palette = {});
 // Type 7: index texture, palette and (when not 0xFFFFFFFF) full-colour keys.
 Bytes PalettizedRefData(u32 indexKey, u32 paletteKey, u32 fullColorKey = 0xFFFFFFFFu);
 struct AnimFrame {

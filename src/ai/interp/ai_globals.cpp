@@ -2,12 +2,13 @@
 #include <cstring>
 
 #include "ai/interp/ai.h"
+#include "ai/interp/ai_factory.h"
 #include "ai/interp/ai_tables.h"
 #include "ai/library/ai_msg.h"
 #include "engine/obj/obj.h"
 
 // AI variables kept for saved games.
-u8 AI_gac_SaveBuffer[36220];
+alignas(4) u8 AI_gac_SaveBuffer[AI_C_SaveBufferSize];
 
 void AI_InitGlobals() {
   AI_BuildIdMaps();

@@ -10,6 +10,7 @@
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_exec.h"
 #include "ai/interp/ai_tables.h"
+#include "ai/library/ai_sav.h"
 #include "base/bigfile/bigfile.h"
 #include "base/crc/crc32.h"
 #include "base/loader/loa_read.h"
@@ -692,6 +693,7 @@ AI_tdst_Instance* AI_LoadUniverseInstance(u32 key) {
   if (!instance) return nullptr;
   AI_InitLoadedInstance(instance);
   AI_ReinitInstance(instance, 0);
+  AI_SaveCheckUniverse(instance);
   return instance;
 }
 

@@ -4,8 +4,5 @@
 
 AI_tdst_Instance* AI_gpst_UniverseInstance = nullptr;
 
-void AI_FactoryStoreAll() {}
-void AI_FactoryReset(i32) {}
-
 // The shipped scripts run as native code for the whole run.
 i32 AI_gb_CompiledFunctions = 1;

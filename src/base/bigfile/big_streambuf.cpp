@@ -97,3 +97,8 @@ bool BIG_StreamBuf_Exhausted() {
   if (g_stream->Failed()) return true;
   return m->IsComplete(g_stream) && !m->IsReady(g_stream, 1);
 }
+
+bool BIG_StreamBuf_IsReady(u32 n) {
+  zor::AsyncReadManager* m = Manager();
+  return g_stream && m && m->IsReady(g_stream, n);
+}

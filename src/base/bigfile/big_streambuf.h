@@ -19,3 +19,5 @@ void BIG_StreamBuf_Pump();
 void BIG_StreamBuf_Stop();
 // True when the stream can deliver nothing more (stopped or at its end).
 bool BIG_StreamBuf_Exhausted();
+// True when at least n bytes have arrived and wait to be read.
+bool BIG_StreamBuf_IsReady(u32 n);

@@ -63,6 +63,14 @@ class FileRequest {
   bool Wait(u32 milliseconds);
   void ClearCallback();
   void SetCallback(FileRequestCallback function, void* argument);
+  // The callback of a request that no other thread can see yet (before it
+  // is queued): set without the request's lock, which would otherwise be
+  // taken once inside the stream manager's lock (Pump) and once outside it
+  // (the worker's completion, which then takes the manager's lock).
+  void InitCallback(FileRequestCallback function, void* argument) {
+    callback_ = function;
+    argument_ = argument;
+  }
   void InvokeCallback();
   virtual void Execute() = 0;
 

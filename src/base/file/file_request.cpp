@@ -168,7 +168,7 @@ FileReadRequest* File::ReadBlocks(u32 first, u32 count) {
 
 FileReadRequest* File::ReadBlocksWithCallback(u32 first, u32 count, FileRequestCallback function, void* argument) {
   auto* r = new FileReadRequest(this, first, count);
-  r->SetCallback(function, argument);
+  r->InitCallback(function, argument);
   device_->QueueRequest(r);
   return r;
 }

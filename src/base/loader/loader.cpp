@@ -162,6 +162,11 @@ void* LOA_PosToAddress(u32 position) {
   return plat::WordToPtr<void>(a);
 }
 
+LOA_tdpfnLoader LOA_KindOf(u32 position) {
+  auto it = Kinds().find(position);
+  return it == Kinds().end() ? nullptr : it->second;
+}
+
 u32 LOA_AddressToPos(void* address) {
   return LOA_SortedArray_Search(Word(address), &LOA_gst_AddressTable);
 }

@@ -52,6 +52,9 @@ void* LOA_PosToAddress(u32 position);
 u32 LOA_AddressToPos(void* address);
 void LOA_AddAddress(u32 position, void* address);
 void LOA_DeleteAddress(void* address);
+// The loader routine that loaded the file registered at position; null when
+// the position holds nothing or was registered directly (no kind).
+LOA_tdpfnLoader LOA_KindOf(u32 position);
 void LOA_InitTables();
 // Empties the bigfile's key/value table (capacity 0).
 void LOA_InitKeyValues();

@@ -64,6 +64,7 @@ void* PoolAllocator::MallocLocked(u32 size) {
       run->next = nullptr;
       run->count = fresh->blocksPerPage;
       fresh->freeList = run;
+      for (u32 i = 0; i < fresh->blocksPerPage; ++i) PoolAllocatorPage::MarkFree(fresh->Blocks() + i * sc->blockSize);
       Append(sc->partialHead, sc->partialTail, fresh);
       sc->stats.AddPages(1);
       totals_.AddPages(1);
@@ -95,6 +96,7 @@ void* PoolAllocator::MallocLocked(u32 size) {
   } else {
     page->freeList = run->next;
   }
+  PoolAllocatorPage::MarkUsed(run);
   sc->stats.AddBlock(page->blockSize, page->blockSize);
   totals_.AddBlock(page->blockSize, page->blockSize);
   if (!page->freeList) {
@@ -123,6 +125,7 @@ void PoolAllocator::CheckFree(PoolAllocatorPage* page, void* block) {
                      "Freeing %p, which is not a block of pool page %p", block,
                      static_cast<void*>(page));
   }
+  if (!PoolAllocatorPage::MaybeFree(block)) return;
   for (PoolAllocatorPage::FreeRun* run = page->freeList; run; run = run->next) {
     auto* first = reinterpret_cast<u8*>(run);
     if (b >= first && b < first + static_cast<size_t>(run->count) * bs) {
@@ -144,6 +147,7 @@ void PoolAllocator::FreeLocked(void* block) {
   auto* run = static_cast<PoolAllocatorPage::FreeRun*>(block);
   run->next = page->freeList;
   run->count = 1;
+  PoolAllocatorPage::MarkFree(run);
   page->freeList = run;
   page->usedBlocks -= 1;
   if (wasFull) {

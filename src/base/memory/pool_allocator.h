@@ -19,6 +19,20 @@ struct PoolAllocatorPage {
     P32<FreeRun> next;
     u32 count;
   };
+  // Every free block also carries, after its run record, a word made from
+  // its own address; a block in use has it cleared when handed out. A free
+  // whose block lacks the word is then surely of a block in use, and only a
+  // block that has it (already free, or in use and holding that very value)
+  // needs the walk over the page's free runs.
+  static constexpr u32 kFreeTagOffset = 8;
+  static u32 FreeTag(const void* block) { return 0x5EEDF4EEu ^ plat::PtrToWord(block); }
+  static void MarkFree(void* block) {
+    *reinterpret_cast<u32*>(static_cast<u8*>(block) + kFreeTagOffset) = FreeTag(block);
+  }
+  static void MarkUsed(void* block) { *reinterpret_cast<u32*>(static_cast<u8*>(block) + kFreeTagOffset) = 0; }
+  static bool MaybeFree(const void* block) {
+    return *reinterpret_cast<const u32*>(static_cast<const u8*>(block) + kFreeTagOffset) == FreeTag(block);
+  }
 
   u32 magic;
   P32<PoolAllocatorPage> prev;

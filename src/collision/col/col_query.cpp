@@ -188,8 +188,10 @@ bool PairBitSet(u32 slotA, u32 slotB) {
 
 }  // namespace
 
-i32 COL_BVIntersect(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b) {
-  if (!Active(a) || !Active(b) || !HasVolume(a) || !HasVolume(b)) return 0;
+namespace {
+
+// The two volumes, placed by translation, meet.
+i32 VolumesMeet(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b) {
   const Volume va = Placed(a), vb = Placed(b);
   switch (va.type) {
     case OBJ_C_BV_AABBox:
@@ -219,6 +221,18 @@ i32 COL_BVIntersect(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b) {
     default:
       Stop("Unknown BV type");
   }
+}
+
+}  // namespace
+
+i32 COL_BVIntersect(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b) {
+  if (!Active(a) || !Active(b) || !HasVolume(a) || !HasVolume(b)) return 0;
+  return VolumesMeet(a, b);
+}
+
+i32 COL_ObjectsOverlap(OBJ_tdst_GameObject* receiver, OBJ_tdst_GameObject* caster) {
+  if (!HasVolume(receiver) || !HasVolume(caster)) return 0;
+  return VolumesMeet(receiver, caster);
 }
 
 i32 COL_BVIntersectOriented(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b, i32 bOrientedA, i32 bOrientedB,

@@ -10,6 +10,9 @@ struct WOR_tdst_World;
 struct COL_tdst_Zone;
 
 i32 COL_BVIntersect(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b);
+// The receiver's volume meets the caster's (active or not): the shadow
+// projection's test.
+i32 COL_ObjectsOverlap(OBJ_tdst_GameObject* receiver, OBJ_tdst_GameObject* caster);
 i32 COL_BVIntersectOriented(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b, i32 bOrientedA, i32 bOrientedB,
                             i32 bBroadPhase);
 // Box zone: a = world minimum, b = world maximum; sphere zone: a = world

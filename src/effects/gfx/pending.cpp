@@ -1,14 +1,9 @@
-// Least form until the graphic effects land: there is no shared geometry.
+// Least forms until the effect manager and the letter effects land: no
+// effect lists, no special layers, no letter effects.
 #include "effects/gfx/gfx.h"
 
-void GFX_FreeSharedGeometry() {}
-void GFX_PrepareSharedGeometry1(u32, u32, u32, u32) {}
 void GFX_DrawSpecialLayer(GDI_tdst_DisplayData*, GRO_tdst_Geometry*, GRO_tdst_MaterialLayer*, GRO_tdst_Element*) {}
 void GFX_ResetLists(WOR_tdst_World*, i32) {}
 void GFX_RefreshList(void**) {}
 void GFX_DrawList(void**, i32) {}
-GRO_tdst_Geometry* GFX_GetSharedGeometry() { return nullptr; }
-OBJ_tdst_GameObject* GFX_GetSharedObject() { return nullptr; }
-void GFX_SizeSharedGeometry(u32, u32, u32, u32, u8) {}
-void GFX_PrepareSharedElement(u32, u32) {}
 void GFX_ApplyLetterEffects(STR_tdst_Text*) {}

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "base/memory/allocator.h"
+#include "collision/col/col.h"
+#include "collision/col/col_res.h"
 #include "engine/ani/ani.h"
 #include "engine/eve/eve.h"
 #include "engine/obj/obj.h"
@@ -103,6 +105,12 @@ void SetLocal(OBJ_tdst_GameObject* o, const MATH_tdst_Matrix* m, const MATH_tdst
   MATH_Orthonormalize(&h->st_LocalMatrix);
 }
 
+// The initial matrix, or the global matrix of an object without one.
+const MATH_tdst_Matrix* InitialOrGlobal(OBJ_tdst_GameObject* o) {
+  const MATH_tdst_Matrix* m = OBJ_pst_GetInitialMatrix(o);
+  return m ? m : OBJ_pst_GetAbsoluteMatrix(o);
+}
+
 // Bends the bone's two ancestors so that the bone reaches its key.
 void TwoBoneBend(OBJ_tdst_GameObject* bone) {
   if (!FatherOf(bone)) return;
@@ -110,9 +118,8 @@ void TwoBoneBend(OBJ_tdst_GameObject* bone) {
   if (!F || !FatherOf(F)) return;
   OBJ_tdst_GameObject* G = InitialFatherOf(F);
   if (!G) return;
-  const MATH_tdst_Matrix* fInitial = OBJ_pst_GetInitialMatrix(F);
-  const MATH_tdst_Matrix* bInitial = OBJ_pst_GetInitialMatrix(bone);
-  if (!fInitial || !bInitial) return;
+  const MATH_tdst_Matrix* fInitial = InitialOrGlobal(F);
+  const MATH_tdst_Matrix* bInitial = InitialOrGlobal(bone);
   MATH_tdst_Matrix gm, fm, bm;
   HierarchyMatrix(G, &gm);
   HierarchyMatrix(F, &fm);
@@ -131,6 +138,15 @@ void TwoBoneBend(OBJ_tdst_GameObject* bone) {
     HierarchyMatrix(bf, &ref);
     SetLocal(bone, &bm, &ref);
   }
+}
+
+// The matrix where a movement-zone object's zone set stands, or null.
+MATH_tdst_Matrix* ZoneSetMatrix(OBJ_tdst_GameObject* o) {
+  if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ZDM)) return nullptr;
+  OBJ_tdst_BehaviourParts* beh = o->pst_Behaviour;
+  COL_tdst_CollisionParts* col = beh ? beh->pst_Collision.get() : nullptr;
+  COL_tdst_ZoneSet* zones = col ? col->pst_Zones.get() : nullptr;
+  return zones ? zones->pst_RefMatrix.get() : nullptr;
 }
 
 void CopyOutQuaternion(const MATH_tdst_Quaternion* q) {
@@ -440,6 +456,13 @@ void EVE_PlayKey(EVE_tdst_Event* event) {
     }
     m->T = pos;
     m->lType |= MATH_Ci_Translation;
+    // A held key carries a movement-zone object's zones with it.
+    if (!bone && (event->uw_Flags & EVE_C_EventFlag_Hold)) {
+      if (MATH_tdst_Matrix* zm = ZoneSetMatrix(object)) {
+        if (writeLocal) MATH_TransformVertex(&pos, OBJ_pst_GetAbsoluteMatrix(h->pst_Father.get()), &pos);
+        zm->T = pos;
+      }
+    }
   }
 
   // Rotation.

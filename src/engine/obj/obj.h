@@ -19,6 +19,7 @@ struct AI_tdst_MessageBox;
 struct COL_tdst_CollisionParts;
 struct MDF_tdst_Modifier;
 struct EVE_tdst_ObjectEvents;
+struct ShadowState;
 class OBJ_WindReceiver;
 
 // ---------------------------------------------------------------------------
@@ -223,7 +224,7 @@ struct OBJ_tdst_BehaviourParts {
   i16 w_LinkIndex2;
   float f_TimeFactor;
   P32<OBJ_WindReceiver> pst_WindReceiver;
-  u32 ul_Zero;
+  P32<ShadowState> pst_ShadowState;  // the renderer's shadow of a caster (ShadowMgr)
 };
 static_assert(sizeof(OBJ_tdst_BehaviourParts) == 72);
 

@@ -55,6 +55,9 @@ static_assert(sizeof(WOR_tdst_Network) == 8);
 struct WOR_tdst_NetworkList {
   P32<WOR_tdst_Network>* ppst_Networks;  // array of network words, may be null
   u32 ul_Count;
+  // Worlds that name the list's file share the loaded list: each holds one
+  // reference, and the last release frees it.
+  u32 ul_RefCount;
 };
 
 struct WOR_tdst_ObjectArray {
@@ -189,6 +192,9 @@ void WOR_RebuildBoneChildren(WOR_tdst_World* world);
 void WOR_CheckPortals(OBJ_tdst_GameObject* mainActor, i32 allowLoading);
 // Forgets the pending portal of the portal check.
 void WOR_ForgetPendingPortal();
+// The portal the hero was near without crossing it on an earlier frame.
+struct WOR_tdst_Portal;
+extern WOR_tdst_Portal* WOR_gpst_PendingPortal;
 // The objects of a world's all-objects table by slot (a hole gives null).
 u32 WOR_World_ObjectCount(WOR_tdst_World* world);
 OBJ_tdst_GameObject* WOR_World_GetObject(WOR_tdst_World* world, u32 index);
@@ -277,6 +283,12 @@ WOR_tdst_Portal* WOR_Portal_Init(WOR_tdst_Portal* portal, OBJ_tdst_GameObject* o
 bool WOR_Portal_IsNear(WOR_tdst_Portal* portal, OBJ_tdst_GameObject* object, float* outSqrDistance);
 bool WOR_Portal_IsCrossed(WOR_tdst_Portal* portal, OBJ_tdst_GameObject* object);
 void WOR_Portal_Notify(WOR_tdst_Portal* portal);
+// The point tests that the portal check uses (the two above); tests may put
+// their own in place.
+using WOR_tdpfnPortalIsNear = bool (*)(WOR_tdst_Portal* portal, OBJ_tdst_GameObject* object, float* outSqrDistance);
+using WOR_tdpfnPortalIsCrossed = bool (*)(WOR_tdst_Portal* portal, OBJ_tdst_GameObject* object);
+extern WOR_tdpfnPortalIsNear WOR_gpfn_PortalIsNear;
+extern WOR_tdpfnPortalIsCrossed WOR_gpfn_PortalIsCrossed;
 // Frees the portal's copy of its object array.
 void WOR_Portal_Free(WOR_tdst_Portal* portal);
 

@@ -23,6 +23,7 @@
 #include "gfx/gro/gro.h"
 #include "gfx/light/light.h"
 #include "gfx/mat/mat.h"
+#include "frontend/settings/settings.h"
 #include "gfx/pcrender/pc_managers.h"
 #include "gfx/pcrender/pc_render.h"
 #include "menu/mnu/menu_system.h"
@@ -384,17 +385,21 @@ void WOR_Display(WOR_tdst_World* world, GDI_tdst_DisplayData* dd) {
     WOR_DisplayObjects(world, dd);
     GRO_SecondPassDraw();
 
-    ShadowMgr::Get().Render();
-    PCRender_EffectPass();
+    ShadowMgr::Get().ProjectShadows();
     GFX_DrawList(&world->pst_GfxList0, 0);
     MDF_DisplayPassD();
     GDI_DisplayListsFlushAll();
     GFX_DrawList(&world->pst_GfxList2, 2);
     PCRenderState::Get().ResetMode();
     MDF_DisplayPassE();
-    if (PCRender_PostEffectEnabled(1)) PCRender_PostEffect1(nullptr);
-    if (PCRender_PostEffectEnabled(2)) PCRender_PostEffect2(nullptr);
-    if (PCRender_PostEffectEnabled(3)) PCRender_PostEffect3(nullptr);
+    // The renderer's end-of-frame passes: the glow mask, the glares
+    // measured by the occlusion queries, the surfaces drawn through a copy
+    // of the screen.
+    const GameSettingsMgr& settings = GSM_Get();
+    if (settings.GetVideoOption(2) && (settings.GetCaps() & GSM_kCapsColorDiffusion))
+      PCColorDiffusionList::Get().Flush();
+    if (PCOcclusionMgr::Active()) PCOcclusionMgr::Get().Update();
+    PCOffscreenTarget::Get().Draw();
     Xbox_DrawLetterbox(dd);
 
     if (world->pst_GfxList1) {

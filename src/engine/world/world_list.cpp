@@ -106,16 +106,17 @@ void SwapBankSet(u32 listKey) {
   char name[16];
   plat::Format(name, sizeof(name), "0x%08x", listKey);
   if (WOR_gul_CurrentBankSet == kNone) {
-    SNDI_RequestBankSet(name, 1);
-    SNDI_ApplyBankRequests();
-    while (SNDI_IsBankLoadInProgress()) SND_fn_lUpdateBankLoading();
+    SND_tdst_BankSet* load = SND_fn_pLoadBankSet(name, 1);
+    SND_fn_vApplyBankSets();
+    while (load && SND_fn_lGetBankSetLoadStatus(load) == 2) SND_fn_lUpdateBankLoading();
   } else {
     char old[16];
     plat::Format(old, sizeof(old), "0x%08x", WOR_gul_CurrentBankSet);
-    SNDI_RequestBankSet(old, 0);
-    SNDI_RequestBankSet(name, 1);
-    SNDI_ApplyBankRequests();
-    while (SNDI_IsBankLoadInProgress() || !SNDI_IsBankUnloadDone()) SND_fn_lUpdateBankLoading();
+    SND_tdst_BankSet* unload = SND_fn_pUnloadBankSet(old, 1);
+    SND_tdst_BankSet* load = SND_fn_pLoadBankSet(name, 1);
+    SND_fn_vApplyBankSets();
+    while ((load && SND_fn_lGetBankSetLoadStatus(load) == 2) || (unload && SND_fn_lGetBankSetUnloadStatus(unload) == 1))
+      SND_fn_lUpdateBankLoading();
   }
   WOR_gul_CurrentBankSet = listKey;
 }
@@ -141,7 +142,14 @@ WOR_tdst_World* WOR_WorldOfKey(u32 worldKey) {
   if (!KeyInBigfile(worldKey)) return nullptr;
   const u32 position = BIG_KeyToPos(worldKey);
   void* address = LOA_PosToAddress(position);
-  return address == LOA_NoAddress() ? nullptr : static_cast<WOR_tdst_World*>(address);
+  if (address == LOA_NoAddress() || !address) return nullptr;
+  // A key naming a file loaded as another kind of record is not a world.
+  LOA_tdpfnLoader kind = LOA_KindOf(position);
+  if (kind && kind != WOR_LoadWorldFile) {
+    LOG_Printf("[Error] WOR_WorldOfKey() - file %08x is loaded as another kind of file\n", worldKey);
+    return nullptr;
+  }
+  return static_cast<WOR_tdst_World*>(address);
 }
 
 void WOR_AfterLoad(WOR_tdst_World* world) {
@@ -200,6 +208,7 @@ void MergeWorld(WOR_tdst_World* container, WOR_tdst_World* world) {
   if (theirs && theirs->ul_Count) {
     if (!mine) {
       mine = static_cast<WOR_tdst_NetworkList*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), sizeof(*mine)));
+      mine->ul_RefCount = 1;
       mine->ppst_Networks = GrowNetworks(nullptr, 0, theirs->ul_Count);
       for (u32 i = 0; i < theirs->ul_Count; ++i) mine->ppst_Networks[i] = theirs->ppst_Networks[i];
       mine->ul_Count = theirs->ul_Count;

@@ -188,7 +188,8 @@ void* WOR_LoadWorldFile(u32 position) {
     LOA_AddRequest(gridKey, LOA_Slot(&world->pst_AllGrids), GRID_LoadGroup, 0x11);
   LOA_AddRequest(objectListKey, nullptr, WOR_LoadObjectList, LOA_kMustExist | LOA_kNoRegister);
   if (ValidKey(networkKey))
-    LOA_AddRequest(networkKey, reinterpret_cast<P32<void>*>(&world->pst_Networks), WOR_LoadNetworkList, 0);
+    LOA_AddRequest(networkKey, reinterpret_cast<P32<void>*>(&world->pst_Networks), WOR_LoadNetworkList,
+                   LOA_kCallWhenLoaded);
   world->ul_TextKey = kNone;
   if (ValidKey(textKey) && KeyInBigfile(textKey)) world->ul_TextKey = textKey;
   WOR_gul_CurrentTextKey = world->ul_TextKey;
@@ -227,9 +228,17 @@ void* WOR_LoadSoundFilter(u32 position) {
 }
 
 void* WOR_LoadNetworkList(u32 position) {
+  // A list already loaded for another world is shared with this one.
+  void* loaded = LOA_PosToAddress(position);
+  if (loaded != LOA_NoAddress() && loaded) {
+    auto* shared = static_cast<WOR_tdst_NetworkList*>(loaded);
+    ++shared->ul_RefCount;
+    return shared;
+  }
   Reader r = Open(position);
   const u32 entries = EntryCount(r);
   auto* list = static_cast<WOR_tdst_NetworkList*>(MEM_AllocZeroed(sizeof(WOR_tdst_NetworkList)));
+  list->ul_RefCount = 1;
   if (entries) list->ppst_Networks = static_cast<P32<WOR_tdst_Network>*>(MEM_AllocZeroed(entries * 4));
   u32 n = 0;
   for (u32 i = 0; i < entries; ++i) {
@@ -266,6 +275,10 @@ void* WOR_LoadNetwork(u32 position) {
 
 void WOR_FreeNetworkList(WOR_tdst_NetworkList* list) {
   if (!list) return;
+  if (list->ul_RefCount > 1) {
+    --list->ul_RefCount;
+    return;
+  }
   if (list->ppst_Networks) {
     for (u32 i = 0; i < list->ul_Count; ++i) {
       WOR_tdst_Network* network = list->ppst_Networks[i].get();
@@ -289,7 +302,14 @@ WOR_tdst_World* WOR_World_Load(u32 key, WOR_tdst_World* container, bool bReinit)
   const u32 position = BIG_KeyToPos(key);
   if (position != kNone) {
     void* loaded = LOA_PosToAddress(position);
-    if (loaded != LOA_NoAddress()) return static_cast<WOR_tdst_World*>(loaded);
+    if (loaded != LOA_NoAddress()) {
+      LOA_tdpfnLoader kind = LOA_KindOf(position);
+      if (kind && kind != WOR_LoadWorldFile) {
+        LOG_Printf("[Error] WOR_World_Load() - file %08x is loaded as another kind of file\n", key);
+        return nullptr;
+      }
+      return static_cast<WOR_tdst_World*>(loaded);
+    }
   }
 
   static P32<void> s_loadedWorld;
@@ -363,10 +383,15 @@ WOR_tdst_World* WOR_World_Load(u32 key, WOR_tdst_World* container, bool bReinit)
           mine->ul_Count = total;
         }
         // Forgotten by the loader as WOR_FreeNetworkList does: the next
-        // world naming this key loads it anew.
-        LOA_DeleteAddress(theirs);
-        MEM_Free(theirs->ppst_Networks);
-        MEM_Free(theirs);
+        // world naming this key loads it anew. A list another world holds
+        // too stays with that world.
+        if (theirs->ul_RefCount > 1) {
+          --theirs->ul_RefCount;
+        } else {
+          LOA_DeleteAddress(theirs);
+          MEM_Free(theirs->ppst_Networks);
+          MEM_Free(theirs);
+        }
         world->pst_Networks = nullptr;
       }
     }

@@ -110,14 +110,15 @@ WOR_tdst_World* WOR_CreateContainerWorld() {
   WOR_gdul_LoadedWorlds->reserve(30);
   WOR_gdul_SecondKeys = new std::vector<u32>();
   WOR_gdul_SecondKeys->reserve(30);
-  if (LOA_gb_DynamicLoading) WOR_CreateLoader();
+  if (LOA_gb_DynamicLoading) WOR_CreateLoader(world);
   return world;
 }
 
 void WOR_CloseLoader() {
-  // The worlds merged into the container: their objects are the
-  // container's, freed with it.
-  if (WOR_gdul_LoadedWorlds) {
+  // The worlds merged into the container. The loader knows every world it
+  // or the main thread loaded and purges them when it is destroyed; without
+  // it their objects are the container's, freed with it.
+  if (WOR_gdul_LoadedWorlds && !WOR_gpst_Loader) {
     for (u32 key : *WOR_gdul_LoadedWorlds) {
       WOR_tdst_World* world = WOR_WorldOfKey(key);
       if (!world || world == WOR_gpst_ContainerWorld) continue;
@@ -127,7 +128,7 @@ void WOR_CloseLoader() {
   }
   FreeKeyVectors();
   if (WOR_gpst_Loader) {
-    while (!WOR_gpst_Loader->IsIdle()) WOR_gpst_Loader->WaitUntilIdle();
+    WOR_gpst_Loader->WaitUntilIdle();
     WOR_DestroyLoader();
   }
   WOR_tdst_World* container = WOR_gpst_ContainerWorld;

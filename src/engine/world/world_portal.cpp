@@ -20,7 +20,14 @@ WOR_tdst_Portal* WOR_Portal_Init(WOR_tdst_Portal* portal, OBJ_tdst_GameObject* o
   portal->f_RadiusSqr = radius * radius;
   portal->pst_Owner = owner;
   MATH_InvertMatrix(&portal->st_InvMatrix, m);
-  if (bv) {
+  if (bv && OBJ_BV_IsSphere(bv)) {
+    // A sphere keeps its centre, radius and form marker where a box keeps
+    // its corners (the marker reads as no number, so no point would ever be
+    // inside): the box is the cube around the sphere.
+    const MATH_tdst_Vector& c = bv->st_Min;
+    portal->st_BoxMin = MATH_tdst_Vector{c.x - radius, c.y - radius, c.z - radius};
+    portal->st_BoxMax = MATH_tdst_Vector{c.x + radius, c.y + radius, c.z + radius};
+  } else if (bv) {
     portal->st_BoxMin = bv->st_BoxMin;
     portal->st_BoxMax = bv->st_BoxMax;
   } else {

@@ -14,3 +14,15 @@ class PCMenuManager {
   const char* GetShownBoxName() const;
   bool HasPendingRelease() const;
 };
+
+// The front end's side of the in-game interface and of menu sounds.
+// Keeps the play id as the handle of the last voices-category sound.
+void PCMenu_SetSoundHandle(i32 playId);
+// A new in-game page: the front end classifies it by its name.
+void PCMenu_SetMessageBoxAnswer(const char* text, i32 index);
+// The front end shows the page it selects for the in-game page index.
+void PCMenu_ShowFrontEndPage(i32 page);
+// The outcome of a script's save or load: 1 when the front end asked for it
+// (its request ends), else 0 and the front end shows the outcome box.
+i32 PCMenu_CheckSaveResult(u8 ok);
+i32 PCMenu_CheckLoadResult();

@@ -1,6 +1,8 @@
 // Least form until the front end's menus land: no menus, nothing held.
 #include "frontend/menu/pc_menu_manager.h"
 
+#include "platform/pending_trace.h"
+
 PCMenuManager::PCMenuManager() {}
 PCMenuManager::~PCMenuManager() {}
 void PCMenuManager::Init() {}
@@ -9,3 +11,11 @@ bool PCMenuManager::HoldsGame() const { return false; }
 bool PCMenuManager::IsMessageBoxShown() const { return false; }
 const char* PCMenuManager::GetShownBoxName() const { return ""; }
 bool PCMenuManager::HasPendingRelease() const { return false; }
+
+void PCMenu_SetSoundHandle(i32 playId) { PLAT_PendingCall(0, "PCMenu_SetSoundHandle %d", playId); }
+void PCMenu_SetMessageBoxAnswer(const char* text, i32 index) {
+  PLAT_PendingCall(0, "PCMenu_SetMessageBoxAnswer %s %d", text ? text : "(null)", index);
+}
+void PCMenu_ShowFrontEndPage(i32 page) { PLAT_PendingCall(0, "PCMenu_ShowFrontEndPage %d", page); }
+i32 PCMenu_CheckSaveResult(u8 ok) { return static_cast<i32>(PLAT_PendingCall(0, "PCMenu_CheckSaveResult %u", ok)); }
+i32 PCMenu_CheckLoadResult() { return static_cast<i32>(PLAT_PendingCall(0, "PCMenu_CheckLoadResult")); }

@@ -1,6 +1,7 @@
 // Least form until the front end's settings land: defaults only.
 #include "app/app.h"
 #include "frontend/settings/settings.h"
+#include "platform/pending_trace.h"
 
 PCLocalSettings::PCLocalSettings() {}
 PCLocalSettings::~PCLocalSettings() {}
@@ -26,6 +27,9 @@ bool GameSettingsMgr::GetVideoOption(u32 option) const {
 u32 GameSettingsMgr::GetCaps() const { return m_Caps; }
 void GameSettingsMgr::SetCaps(u32 caps) { m_Caps = caps; }
 u32 GameSettingsMgr::GetRenderTargetCaps() const { return m_RenderTargetCaps; }
+u32 GameSettingsMgr::GetOptionFlags(u32 base) const {
+  return static_cast<u32>(PLAT_PendingCall(0, "GameSettingsMgr::GetOptionFlags %u", base));
+}
 
 const GameSettingsMgr& GSM_Get() {
   static const GameSettingsMgr defaults;

@@ -53,6 +53,8 @@ class GameSettingsMgr {
   u32 GetCaps() const;            // the "Hardware.INI" capability word
   void SetCaps(u32 caps);
   u32 GetRenderTargetCaps() const;
+  // The packed settings word (base AND 0xF1F0 with the settings' bits).
+  u32 GetOptionFlags(u32 base) const;
 
   // The settings the renderer reads; the front end fills them from the
   // profile and "Hardware.INI", tests set them.

@@ -12,6 +12,7 @@
 #include "gfx/geo/geo.h"
 #include "gfx/geo/geo_pc.h"
 #include "gfx/mat/mat.h"
+#include "gfx/pcrender/pc_managers.h"
 #include "gfx/pcrender/pc_render.h"
 #include "gfx/pcrender/pc_stream.h"
 #include "gfx/pcrender/pc_render_state.h"
@@ -31,6 +32,7 @@ constexpr u32 kDF_OverrideMaterial = 0x20;
 constexpr u32 kDF_Lighting = 0x20;
 constexpr u32 kDF_Prelit = 0x40;
 constexpr u32 kDF_Ambient = 0x100;
+constexpr u32 kDF_ReceivesShadows = 0x10000;
 constexpr u32 kDF_ComputeNormals = 0x800000;
 constexpr u32 kDF_DisplayListed = 0x01000000;
 // Visual draw-mask bits.
@@ -127,14 +129,20 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
   }
 
   if (v->pst_SharedLighting) GRO_SecondPassRecord(o);
+  if (dd->ul_CurrentDrawMask & kDF_ReceivesShadows) ShadowMgr::Get().AddReceiver(o);
   u32 info = GRO_MaterialGetInfo(m, -1, g);
   if (info & 0x400) info &= ~0x40u;
+  PCOffscreenTarget& offscreen = PCOffscreenTarget::Get();
   if (!(dd->ul_DrawState & (kDS_NoDefer | kDS_Transparent)) && (info & 0xC0) &&
       ((info & 0x40) || (v->ul_DrawMask & kVM_ForceTransparent)) && !(v->ul_DrawMask & kVM_NeverDefer) &&
-      !(v->uc_DrawOrderFlags & 6)) {
+      !(v->uc_DrawOrderFlags & 6) && !offscreen.IsRegistered(o)) {
     // Transparent objects are drawn later, far to near. Draw order 1 asks
-    // for the renderer's own pass, which this renderer does not run.
-    if (v->uc_DrawOrderFlags != 1) GDI_DisplayListAddObject(dd, o);
+    // for the renderer's off-screen pass; without it (or with its table
+    // full) the object is drawn as the others.
+    if (v->uc_DrawOrderFlags == 1 && PCOffscreenTarget::Available() &&
+        offscreen.Register(o, dd->st_MatrixStack.pst_Top))
+      return;
+    GDI_DisplayListAddObject(dd, o);
     return;
   }
 
@@ -205,6 +213,9 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
   w->pul_Colors = w->aul_Colors;
   w->ul_Flags &= ~GRO_Cul_WF_ObjectColors;
 
+  if (OBJ_tdst_GameObject* current = dd->pst_CurrentObject;
+      current && current->pst_Behaviour && current->pst_Behaviour->pst_ShadowState)
+    ShadowMgr::Get().RenderCaster(current, g);
   if (MDF_HasSurfaceModifiers()) MDF_PostDraw(dd->pst_CurrentObject, &g->st_Header);
   if (o->pst_Behaviour) {
     MDF_UnapplyAll(o, 0);

@@ -193,7 +193,11 @@ i32 Xbox_l_Close(GDI_tdst_DisplayData*) {
   PixelShaderMgr::Get().ReleaseDeviceObjects();
   VertexShaderMgr::Get().ReleaseDeviceObjects();
   PCOffscreenTarget::Get().Release();
+  PCOffscreenTarget::Get().m_pDevice = nullptr;
   PCOcclusionMgr::Get().ReleaseDeviceObjects();
+  PCOcclusionMgr::Get().Init(nullptr);
+  ShadowMgr::Get().SetDevice(nullptr);
+  PCColorDiffusionList::Get().SetDevice(nullptr);
   PCRender_GetRenderer()->Release();
   PCRenderState::Get().SetDevice(nullptr);
   PCDrawModeState::Get().SetDevice(nullptr);
@@ -437,6 +441,14 @@ u32 Xbox_l_Request(u32 id, uintptr_t argument) {
         }
       }
       break;
+    case GDI_Cul_Request_ProceduralPixels:
+      // New pixels of a procedural texture, as large as its instance says.
+      if (const auto* px = reinterpret_cast<const TEX_tdst_ProceduralPixels*>(argument)) {
+        if (const TEX_tdst_Procedural* p = TEX_FindProcedural(px->w_Texture))
+          if (p->pul_Pixels == px->pul_Pixels)
+            PCTextureMgr::Get().UpdatePixels(px->w_Texture, px->pul_Pixels, p->uw_Width, p->uw_Height);
+      }
+      break;
     case 31:
     case 32:
     case 35:
@@ -493,8 +505,20 @@ i32 Xbox_l_LoadTexture(GDI_tdst_DisplayData*, TEX_tdst_Texture*, TEX_tdst_FileIn
 
 i32 Xbox_LoadPalette(GDI_tdst_DisplayData*, TEX_tdst_Palette* palette, i16 slot) {
   if (!palette || !palette->pul_Colors) return 0;
+  // The palette load swaps red and blue exactly when the upload swaps the
+  // 32-bit texels, but from the other order: a palette read without the
+  // setting is red low, an image red high. One swap here puts the colours
+  // in the order of the texels handed over, so that an indexed texel and a
+  // 32-bit texel of one colour reach the device alike.
+  const u32 count = (palette->uw_Flags & 1) ? 16 : 256;
+  const u32* colors = palette->pul_Colors.get();
+  u32 entries[256];
+  for (u32 i = 0; i < count; ++i) {
+    const u32 c = colors[i];
+    entries[i] = (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | ((c >> 16) & 0xFFu);
+  }
   PCPaletteDescriptor desc;
-  desc.entries = palette->pul_Colors.get();
+  desc.entries = entries;
   desc.flags = palette->uw_Flags;
   PCTextureMgr::Get().LoadPalette(slot, desc);
   return 0;
@@ -533,8 +557,9 @@ void Xbox_DrawLetterbox(GDI_tdst_DisplayData* dd) {
     const float w = static_cast<float>(r->m_PresentParams.backBufferWidth);
     const float h = static_cast<float>(r->m_PresentParams.backBufferHeight);
     const float b = h * dd->f_Letterbox;
-    PCEffectMgr::Get().DrawQuad(0.0f, 0.0f, w, b, 0xFF000000u);
-    PCEffectMgr::Get().DrawQuad(0.0f, h - b, w, h, 0xFF000000u);
+    PCEffectMgr& fx = PCEffectMgr::Get();
+    fx.DrawQuad(0.0f, 0.0f, w, b, 0xFF000000u, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1);
+    fx.DrawQuad(0.0f, h - b, w, h, 0xFF000000u, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1);
   }
   PCDrawModeState::Get().Invalidate();
 }

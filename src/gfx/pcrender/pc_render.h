@@ -86,11 +86,3 @@ PCRender* PCRender_GetRenderer();
 // and object-space matrix) given to the next free of its four slots.
 bool Xbox_HardwareLightingOn();
 void Xbox_AddHardwareLight(u32 kind);
-
-// The passes of a view after its objects: effects and the three full-screen
-// post effects (each only when the renderer settings enable it).
-void PCRender_EffectPass();
-bool PCRender_PostEffectEnabled(i32 index);
-void PCRender_PostEffect1(void* effect);
-void PCRender_PostEffect2(void* effect);
-void PCRender_PostEffect3(void* effect);

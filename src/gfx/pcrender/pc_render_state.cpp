@@ -479,6 +479,11 @@ void PCRenderState::SetTexGen(u32 stage, bool on) {
   SetModeBits(stage ? PCRS_TexGen1 : PCRS_TexGen0, on ? ~0u : 0);
 }
 
+void PCRenderState::SetNormalTexGen(const MATH_tdst_Matrix* current) {
+  SetTexGen(0, true);
+  SetEnvMapAxes(current ? PCMatrix_FromEngine(current) : PCRender_CurrentMatrix());
+}
+
 void PCRenderState::SetOcclusionMode(bool on) { SetModeBits(PCRS_Occlusion, on ? ~0u : 0); }
 
 void PCRenderState::SetPointSprites(bool on) {

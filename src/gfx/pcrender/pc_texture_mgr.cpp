@@ -6,6 +6,7 @@
 #include "base/log/log.h"
 #include "frontend/settings/settings.h"
 #include "gfx/pcrender/d3d_error.h"
+#include "gfx/tex/tex_file.h"
 
 gpu::Device* PCTextureMgr_gpDevice = nullptr;
 
@@ -359,6 +360,85 @@ void PCTextureMgr::CreateShadowTextures() {
   }
 }
 
+bool PCTextureMgr::UpdatePixels(i32 slot, const u32* pixels, u32 width, u32 height) {
+  PCTexture* t = Slot(slot);
+  if (!t || !pixels || t->m_bPalettized || !t->m_pStaging) return false;
+  gpu::Texture* s = t->m_pStaging;
+  if (s->Format() != gpu::kFmtA8R8G8B8 || s->Width(0) != width || s->Height(0) != height) return false;
+  gpu::LockedRect lr{};
+  if (gpu::Failed(s->LockRect(0, &lr, nullptr, 0))) return false;
+  for (u32 y = 0; y < height; ++y)
+    std::memcpy(static_cast<u8*>(lr.bits) + static_cast<size_t>(y) * lr.pitch, pixels + static_cast<size_t>(y) * width,
+                width * 4u);
+  s->UnlockRect(0);
+  if (s->Levels() > 1) gpu::FilterTexture(s);
+  if (t->m_pTexture) m_pDevice->UpdateTexture(s, t->m_pTexture);
+  return true;
+}
+
+PCNamedTexture* PCTextureMgr::FindTexture(const char* name) {
+  auto it = m_NamedTextures.find(name ? name : "");
+  if (it == m_NamedTextures.end()) return nullptr;
+  ++it->second->m_RefCount;
+  return it->second;
+}
+
+PCNamedTexture* PCTextureMgr::CreateTextureFromMemory(const char* name, const void* data, u32 size, u32 mipLevels) {
+  if (PCNamedTexture* found = FindTexture(name)) return found;
+  gpu::Texture* texture = nullptr;
+  TEX_tdst_Image image;
+  gpu::Result hr = gpu::kInvalidData;
+  if (TEX_DecodeImage(static_cast<const u8*>(data), size, &image)) {
+    hr = m_pDevice ? m_pDevice->CreateTexture(image.ul_Width, image.ul_Height, mipLevels, 0, gpu::kFmtA8R8G8B8,
+                                              gpu::kPoolManaged, &texture)
+                   : gpu::kInvalidCall;
+    if (!gpu::Failed(hr)) {
+      // The decoded pixels are already in the device's ARGB order.
+      gpu::LockedRect lr{};
+      hr = texture->LockRect(0, &lr, nullptr, 0);
+      if (!gpu::Failed(hr)) {
+        for (u32 y = 0; y < image.ul_Height; ++y)
+          std::memcpy(static_cast<u8*>(lr.bits) + static_cast<size_t>(y) * lr.pitch,
+                      &image.aul_Pixels[static_cast<size_t>(y) * image.ul_Width], image.ul_Width * 4u);
+        texture->UnlockRect(0);
+        if (texture->Levels() > 1) hr = gpu::FilterTexture(texture);
+      }
+      if (gpu::Failed(hr)) {
+        texture->Release();
+        texture = nullptr;
+      }
+    } else {
+      texture = nullptr;
+    }
+  }
+  if (gpu::Failed(hr)) D3DError("PCTextureMgr::CreateTextureFromMemory", "D3DXCreateTextureFromFileInMemoryEx", hr);
+  auto* entry = new PCNamedTexture;
+  entry->m_Name = name ? name : "";
+  entry->m_pTexture = texture;
+  if (texture) {
+    entry->m_Width = texture->Width(0);
+    entry->m_Height = texture->Height(0);
+  }
+  m_NamedTextures[entry->m_Name] = entry;
+  return entry;
+}
+
+void PCTextureMgr::ReleaseTexture(PCNamedTexture* entry) {
+  if (!entry) return;
+  if (entry->m_RefCount == 1) {
+    auto it = m_NamedTextures.find(entry->m_Name);
+    if (it != m_NamedTextures.end() && it->second == entry) m_NamedTextures.erase(it);
+  }
+  if (--entry->m_RefCount == 0) {
+    if (entry->m_pTexture) entry->m_pTexture->Release();
+    delete entry;
+  }
+}
+
+void PCTextureMgr::BindNamedTexture(u32 stage, PCNamedTexture* entry) {
+  if (m_pDevice) m_pDevice->SetTexture(stage, entry ? entry->m_pTexture : nullptr);
+}
+
 void PCTextureMgr::ReleaseForReset() {
   ReleaseShadowTextures();
   for (PCTexture& t : m_Textures) {
@@ -381,4 +461,9 @@ void PCTextureMgr::ReleaseAll() {
   ReleaseShadowTextures();
   m_Textures.clear();
   m_Palettes.clear();
+  for (auto& named : m_NamedTextures) {
+    if (named.second->m_pTexture) named.second->m_pTexture->Release();
+    delete named.second;
+  }
+  m_NamedTextures.clear();
 }

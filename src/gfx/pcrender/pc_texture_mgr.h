@@ -2,6 +2,8 @@
 // (the source of every upload and of the rebuild after a reset), palettes
 // expanded on the CPU, and the render-target textures of the shadows.
 #pragma once
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/gpu/device.h"
@@ -48,6 +50,16 @@ class PCTexture {
   u32 m_IndexBytes = 0;  // bytes at m_pIndices
 };
 
+// A texture of the menu library, made from an image file held in memory and
+// shared by name.
+struct PCNamedTexture {
+  u32 m_RefCount = 1;
+  std::string m_Name;
+  gpu::Texture* m_pTexture = nullptr;  // managed pool; null when the image could not be made
+  u32 m_Width = 0;                     // of level 0
+  u32 m_Height = 0;
+};
+
 class PCTextureMgr {
  public:
   static constexpr u32 MaxShadows = 16;
@@ -65,6 +77,16 @@ class PCTextureMgr {
   void CopyTexture(i32 source, i32 slot);
   void BindTexture(u32 stage, i32 slot);
   gpu::Result SetShadowRenderTarget(u32 shadow);
+  // New top-level colours (0xAARRGGBB, width x height, row by row) of a
+  // true-colour slot of that size; the lower levels are filtered again.
+  // False when the slot has no such texture.
+  bool UpdatePixels(i32 slot, const u32* pixels, u32 width, u32 height);
+  // The entry of the name with one more reference, or a new entry made from
+  // the image (mip levels 0, or more than the image has: the whole chain).
+  PCNamedTexture* CreateTextureFromMemory(const char* name, const void* data, u32 size, u32 mipLevels);
+  PCNamedTexture* FindTexture(const char* name);
+  void ReleaseTexture(PCNamedTexture* entry);
+  void BindNamedTexture(u32 stage, PCNamedTexture* entry);
   void ReleaseForReset();
   void RestoreAfterReset();
   void ReleaseShadowTextures();
@@ -74,6 +96,7 @@ class PCTextureMgr {
   gpu::Device* m_pDevice = nullptr;
   std::vector<PCTexture> m_Textures;
   std::vector<u32*> m_Palettes;
+  std::map<std::string, PCNamedTexture*> m_NamedTextures;
   std::vector<PCTexture> m_ShadowTextures;
   u32 m_ShadowSize = 0;
 

@@ -287,9 +287,9 @@ void STR_Render(OBJ_tdst_GameObject* object) {
       total += perFont[f];
     }
     if (total) {
-      GFX_SizeSharedGeometry(4 * total, 4 * total, elements, 1, 1);
+      GFX_PrepareSharedGeometry(4 * total, 4 * total, elements, 1, 1);
       for (u32 f = 0; f < fonts; ++f)
-        if (elementOfFont[f] >= 0) GFX_PrepareSharedElement(static_cast<u32>(elementOfFont[f]), 2 * perFont[f]);
+        if (elementOfFont[f] >= 0) GFX_SetElementTriangles(static_cast<u32>(elementOfFont[f]), 2 * perFont[f]);
       GRO_tdst_Geometry* geo = GFX_GetSharedGeometry();
       if (geo && shared && geo->dst_Point && geo->dst_UV && geo->dst_Element &&
           static_cast<u32>(geo->l_NbPoints) >= 4 * total && static_cast<u32>(geo->l_NbUVs) >= 4 * total &&

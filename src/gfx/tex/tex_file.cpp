@@ -2,6 +2,7 @@
 // the bigfile (or, in speed mode, from the stream).
 #include "gfx/tex/tex_file.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/bigfile/bigfile.h"
@@ -601,4 +602,155 @@ void TEX_SetupFont(u32 textureKey, TEX_tdst_FileInfo* info) {
   font->uw_TexHeight = info->uw_Height;
   std::memset(font->ast_Row, 0, sizeof font->ast_Row);
   if (info->ul_Word16 != 0) TEX_ReadFontDesc(font, info->ul_Word16);
+}
+
+// ---------------------------------------------------------------- images in memory
+namespace {
+
+u32 Expand5(u32 v) { return (v << 3) | (v >> 2); }
+
+// A 16-bit X1R5G5B5 / A1R5G5B5 pixel as 0xAARRGGBB.
+u32 From1555(u32 v, bool alphaBit) {
+  const u32 a = alphaBit ? ((v & 0x8000u) ? 0xFFu : 0u) : 0xFFu;
+  return a << 24 | Expand5((v >> 10) & 31) << 16 | Expand5((v >> 5) & 31) << 8 | Expand5(v & 31);
+}
+
+// One stored TGA pixel (blue first) of px bytes as 0xAARRGGBB.
+u32 TgaColor(const u8* p, u32 px, bool alphaBit) {
+  switch (px) {
+    case 2: return From1555(Half(p), alphaBit);
+    case 3: return 0xFF000000u | static_cast<u32>(p[2]) << 16 | static_cast<u32>(p[1]) << 8 | p[0];
+    case 4: return Word(p);
+    default: return 0xFF000000u | static_cast<u32>(p[0]) * 0x010101u;
+  }
+}
+
+i32 DecodeTga(const u8* d, u32 len, TEX_tdst_Image* out) {
+  if (len < 18) return 0;
+  const u32 type = d[2], base = type & ~8u;
+  const u32 cmapFirst = Half(d + 3), cmapLen = d[1] ? Half(d + 5) : 0, cmapBits = d[7];
+  const u32 w = Half(d + 12), h = Half(d + 14), bpp = d[16], desc = d[17];
+  if (base < 1 || base > 3 || !DimensionsFit(w, h)) return 0;
+  if ((base == 1 || base == 3) && bpp != 8) return 0;
+  if (base == 2 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
+  u32 entry = 0;
+  if (base == 1) {
+    if (cmapBits != 15 && cmapBits != 16 && cmapBits != 24 && cmapBits != 32) return 0;
+    entry = (cmapBits + 7) / 8;
+  }
+  const u32 px = bpp / 8;
+  u64 at = 18u + static_cast<u64>(d[0]);
+  const u8* palette = d + (at < len ? at : len);
+  at += static_cast<u64>(cmapLen) * entry;
+  if (at > len) return 0;
+  const u64 count = static_cast<u64>(w) * h;
+  const u64 bytes = count * px;
+  const u64 left = len - at;
+  const u8* src = d + at;
+  std::vector<u8> unpacked;
+  if (type & 8) {
+    // A packet of one count byte and one pixel gives at most 128 pixels.
+    if (bytes > left * 128) return 0;
+    unpacked.resize(static_cast<size_t>(bytes));
+    const u8* end = d + len;
+    u64 pos = 0;
+    while (pos < bytes && src < end) {
+      const u8 n = *src++;
+      const u64 run = static_cast<u64>((n & 0x7Fu) + 1) * px;
+      const u64 room = bytes - pos;
+      const u64 take = run < room ? run : room;
+      if (n & 0x80) {
+        if (static_cast<u64>(end - src) < px) break;
+        for (u64 i = 0; i < take; i += px) std::memcpy(&unpacked[pos + i], src, px);
+        src += px;
+      } else {
+        if (static_cast<u64>(end - src) < run) break;
+        std::memcpy(&unpacked[pos], src, take);
+        src += run;
+      }
+      pos += take;
+    }
+    if (pos < bytes) return 0;
+    src = unpacked.data();
+  } else if (bytes > left) {
+    return 0;
+  }
+  const bool alphaBit = (desc & 0x0F) != 0;
+  const bool topFirst = (desc & 0x20) != 0;
+  const bool rightFirst = (desc & 0x10) != 0;
+  out->ul_Width = w;
+  out->ul_Height = h;
+  out->aul_Pixels.assign(static_cast<size_t>(count), 0);
+  for (u32 y = 0; y < h; ++y) {
+    const u32 row = topFirst ? y : h - 1 - y;
+    for (u32 x = 0; x < w; ++x) {
+      const u8* p = src + (static_cast<u64>(y) * w + x) * px;
+      u32 c;
+      if (base == 1) {
+        const u32 index = p[0];
+        c = index >= cmapFirst && index - cmapFirst < cmapLen
+                ? TgaColor(palette + (index - cmapFirst) * entry, entry, cmapBits == 16 && alphaBit)
+                : 0xFF000000u;
+      } else {
+        c = TgaColor(p, px, alphaBit);
+      }
+      out->aul_Pixels[static_cast<size_t>(row) * w + (rightFirst ? w - 1 - x : x)] = c;
+    }
+  }
+  return 1;
+}
+
+i32 DecodeBmp(const u8* d, u32 len, TEX_tdst_Image* out) {
+  if (len < 54) return 0;
+  const u32 offset = Word(d + 10), header = Word(d + 14);
+  const i32 sw = static_cast<i32>(Word(d + 18)), sh = static_cast<i32>(Word(d + 22));
+  const u32 bpp = Half(d + 28), compression = Word(d + 30), used = Word(d + 46);
+  if (header < 40 || header > len - 14 || compression != 0) return 0;
+  if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
+  if (sw <= 0 || sh == 0 || sh == INT32_MIN) return 0;
+  const u32 w = static_cast<u32>(sw), h = static_cast<u32>(sh < 0 ? -sh : sh);
+  if (!DimensionsFit(w, h)) return 0;
+  const u8* palette = d + 14 + header;
+  u32 colors = 0;
+  if (bpp == 8) {
+    colors = used ? used : 256;
+    if (colors > 256 || static_cast<u64>(colors) * 4 > len - 14 - header) return 0;
+  }
+  // Rows are padded to 4 bytes.
+  const u64 stride = (static_cast<u64>(w) * bpp + 31) / 32 * 4;
+  if (offset > len || stride * h > len - offset) return 0;
+  out->ul_Width = w;
+  out->ul_Height = h;
+  out->aul_Pixels.assign(static_cast<size_t>(w) * h, 0);
+  const u32 px = bpp / 8;
+  for (u32 y = 0; y < h; ++y) {
+    const u8* src = d + offset + stride * y;
+    const u32 row = sh < 0 ? y : h - 1 - y;
+    u32* dst = &out->aul_Pixels[static_cast<size_t>(row) * w];
+    for (u32 x = 0; x < w; ++x) {
+      const u8* p = src + static_cast<u64>(x) * px;
+      switch (bpp) {
+        case 8:
+          dst[x] = p[0] < colors ? 0xFF000000u | (Word(palette + 4u * p[0]) & 0xFFFFFFu) : 0xFF000000u;
+          break;
+        case 16: dst[x] = From1555(Half(p), false); break;
+        default: dst[x] = 0xFF000000u | static_cast<u32>(p[2]) << 16 | static_cast<u32>(p[1]) << 8 | p[0]; break;
+      }
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+i32 TEX_DecodeImage(const u8* data, u32 size, TEX_tdst_Image* out) {
+  out->ul_Width = out->ul_Height = 0;
+  out->aul_Pixels.clear();
+  if (!data) return 0;
+  const i32 ok = size >= 2 && data[0] == 'B' && data[1] == 'M' ? DecodeBmp(data, size, out) : DecodeTga(data, size, out);
+  if (!ok) {
+    out->ul_Width = out->ul_Height = 0;
+    out->aul_Pixels.clear();
+  }
+  return ok;
 }

@@ -5,6 +5,8 @@
 // 32-byte trailer (type, size, device format, three markers). In speed mode
 // the file comes from the stream as {u32 key, trailer, data}.
 #pragma once
+#include <vector>
+
 #include "gfx/tex/tex.h"
 #include "platform/types.h"
 
@@ -121,6 +123,18 @@ void TEX_InfoFromFormat(TEX_tdst_FileInfo* info);
 // Parses the 32 bytes of a trailer into the info (older layout when the
 // markers are missing). Returns 1 for the marked layout.
 i32 TEX_ParseTrailer(const u8* trailer, TEX_tdst_FileInfo* info);
+
+// An image file held in memory (TGA, or BMP when it starts with "BM"),
+// decoded to 0xAARRGGBB pixels, top row first.
+struct TEX_tdst_Image {
+  u32 ul_Width = 0;
+  u32 ul_Height = 0;
+  std::vector<u32> aul_Pixels;
+};
+// 1 when the bytes are an image this reader knows (TGA types 1, 2, 3 and
+// their run-length forms 9, 10, 11 at 8, 16, 24 or 32 bits; uncompressed BMP
+// at 8, 16, 24 or 32 bits), with every size checked against the bytes given.
+i32 TEX_DecodeImage(const u8* data, u32 size, TEX_tdst_Image* out);
 
 // Reads the palette file of the row's key into the row.
 void TEX_LoadPaletteFile(TEX_tdst_Palette* palette, u8 swap);

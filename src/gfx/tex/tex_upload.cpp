@@ -1,6 +1,7 @@
 // The texture upload: every pending texture that the attached world uses is
 // read, decoded, converted and handed to the device in one batch.
 #include <cstring>
+#include <exception>
 
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loa_read.h"
@@ -54,6 +55,33 @@ struct Upload {
   TEX_tdst_FileInfo& Info(i16 slot) { return infos[slot]; }
   bool Skipped(i16 slot) { return infos[slot].uw_ReadFlags & TEX_Cuw_RF_Skip; }
   void Skip(i16 slot) { infos[slot].uw_ReadFlags |= TEX_Cuw_RF_Skip; }
+};
+
+// On the way out of an upload that a stop or a memory exception ends, the
+// upload's arrays and the pixels its rows hold are given back (the normal
+// end frees them itself).
+class UnwindGuard {
+ public:
+  UnwindGuard(Upload& u, u8* used, i32 n) : u_(u), used_(used), n_(n), exceptions_(std::uncaught_exceptions()) {}
+  UnwindGuard(const UnwindGuard&) = delete;
+  UnwindGuard& operator=(const UnwindGuard&) = delete;
+  ~UnwindGuard() {
+    if (std::uncaught_exceptions() <= exceptions_) return;
+    for (i32 i = 0; u_.infos && i < n_; ++i) {
+      MEM_Free(u_.infos[i].p_Result2);
+      TEX_FreeInfoBuffers(&u_.infos[i]);
+    }
+    MEM_Free(u_.infos);
+    MEM_Free(used_);
+    MEM_Free(u_.work);
+    MEM_Free(u_.palettes);
+  }
+
+ private:
+  Upload& u_;
+  u8* used_;
+  i32 n_;
+  int exceptions_;
 };
 
 bool ValidSlot(i32 slot) { return slot >= 0 && slot < TEX_gst_GlobalTexList.l_NumberMaxOfTextures; }
@@ -270,6 +298,7 @@ void TEX_UploadWithCensus(GDI_tdst_DisplayData* dd, u8* used) {
   Upload u = {};
   u.dd = dd;
   u.settings = dd ? dd->st_TexSettings.ul_Flags : GDI_Cul_TexSettingsAtCreation;
+  UnwindGuard guard(u, used, n);
   u.infos = static_cast<TEX_tdst_FileInfo*>(AllocZero(static_cast<u32>(n) * sizeof(TEX_tdst_FileInfo)));
   u.work = static_cast<i16*>(AllocZero(static_cast<u32>(n) * sizeof(i16)));
   u.palettes = static_cast<i16*>(AllocZero(static_cast<u32>(l.l_NumberMaxOfPalettes) * sizeof(i16)));

@@ -60,6 +60,9 @@ struct GRO_tdst_Object;
 // with a behaviour part).
 void MDF_ApplyAll(OBJ_tdst_GameObject* object, i32 unused);
 void MDF_UnapplyAll(OBJ_tdst_GameObject* object, i32 unused);
+// Applies the object's modifiers (those without the flags 0xF000000) to its
+// graphic object, before the off-screen pass draws it.
+void MDF_ApplyObjectModifiers(OBJ_tdst_GameObject* object, i32 unused);
 // Surface modifiers: counts the drawn points of the geometry on their surfaces.
 void MDF_PostDraw(OBJ_tdst_GameObject* object, GRO_tdst_Object* geometry);
 // True when the global list of surface modifiers is not empty.

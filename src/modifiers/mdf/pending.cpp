@@ -2,6 +2,7 @@
 #include "base/math/math.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "platform/pending_trace.h"
 
 void MDF_InitTypes() {}
 void MDF_ApplyFrameStartModifiers(MDF_tdst_Modifier*) {}
@@ -20,6 +21,7 @@ void MDF_ListTextures(MDF_tdst_Modifier*, unsigned char*) {}
 void MDF_MarkSharedTextures(unsigned char*) {}
 void MDF_ApplyAll(OBJ_tdst_GameObject*, i32) {}
 void MDF_UnapplyAll(OBJ_tdst_GameObject*, i32) {}
+void MDF_ApplyObjectModifiers(OBJ_tdst_GameObject*, i32) {}
 void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
 bool MDF_HasSurfaceModifiers() { return false; }
 void MDF_ReinitList(OBJ_tdst_GameObject*) {}
@@ -33,7 +35,9 @@ void MDF_DisplayPassC() {}
 void MDF_DisplayPassD() {}
 void MDF_DisplayPassE() {}
 void MDF_SetTargetObject(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) {}
-void MDF_SoundVolume_Reset(MDF_tdst_Modifier*) {}
+void MDF_SoundVolume_Reset(MDF_tdst_Modifier* modifier) {
+  PLAT_PendingCall(0, "MDF_SoundVolume_Reset %p", static_cast<void*>(modifier));
+}
 
 // The behaviour of ropes, soft bodies, the reach chain and type 31: nothing
 // moves, swings or refreshes until the modifier types land.

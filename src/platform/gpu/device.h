@@ -181,6 +181,7 @@ enum StageState : u32 {
   kTssAlphaArg1 = 5,
   kTssAlphaArg2 = 6,
   kTssTexCoordIndex = 11,
+  kTssTextureTransformFlags = 24,  // coordinate count, 0x100 projected
   kTssColorArg0 = 26,
   kTssAlphaArg0 = 27,
   kStageStateCount = 33,

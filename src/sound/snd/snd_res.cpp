@@ -4,6 +4,8 @@
 
 #include "platform/p32.h"
 #include "sound/snd/snd_system.h"
+#include "sound/snd/snd_data.h"
+#include "sound/tool/snd_compound.h"
 #include "sound/tool/snd_xdtool.h"
 
 namespace {
@@ -19,6 +21,9 @@ struct LoadHandle {
   SND_tdst_ToolRes* p_Resource;
   SndHandle h_Preparation;
   i32 b_Done;
+  // The renderer reads a sample's description while it prepares: a copy
+  // lives here until the preparation ends.
+  SND_tdst_SampleDesc st_Sample;
 };
 
 void ResetSlots() {
@@ -88,6 +93,7 @@ u8 SND_fn_bInitResLayerSnd(const SND_tdst_ToolInitParams* init) {
   (void)g_bSlotsReady;
   ResetSlots();
   g_bToolStarted = SND_fn_bInitTool(init);
+  SND_fn_vStartCompounds();
   SND_tdst_RollOff rollOff;
   SND_fn_vGetDefaultRollOff(&rollOff);
   SND_fn_vSetDefaultRollOffTool(&rollOff);
@@ -96,19 +102,21 @@ u8 SND_fn_bInitResLayerSnd(const SND_tdst_ToolInitParams* init) {
 }
 
 void SND_fn_vDesInitResLayerSnd() {
+  SND_fn_vStopCompounds();
   if (g_bToolStarted) SND_fn_vDesInitTool();
   g_bToolStarted = 0;
   g_bStarted = 0;
   ResetSlots();
 }
 
-SndHandle SND_fn_lPlayResSnd(SND_tdst_ToolRes* res, i32, const SND_tdst_SndPar* params, i32 priority, void*) {
+SndHandle SND_fn_lPlayResSnd(SND_tdst_ToolRes* res, i32 group, const SND_tdst_SndPar* params, i32 priority,
+                             void* multiLayer) {
   if (!res) return -1;
   if (!res->l_Loaded) {
     SND_fn_vDisplayError(SND_E_Warning, SND_fn_szFormatSnd("The sound resource 0x%x is not loaded.", res->ul_Id));
     return -1;
   }
-  if (!PlainKind(res->l_Kind)) {
+  if (!PlainKind(res->l_Kind) && !SND_fn_bIsCompoundKind(res->l_Kind)) {
     SND_fn_vDisplayError(kErrInvalidKind, "");
     return -1;
   }
@@ -118,7 +126,12 @@ SndHandle SND_fn_lPlayResSnd(SND_tdst_ToolRes* res, i32, const SND_tdst_SndPar* 
   switch (res->l_Kind) {
     case SND_C_ResSample: voice = SND_fn_lPlaySampleTool(res, params, priority); break;
     case SND_C_ResMultiTrack: voice = SND_fn_lPlayMultitrackTool(res, params, priority); break;
-    default: voice = SND_fn_lPlaySilenceTool(res, params, priority); break;
+    case SND_C_ResSilence: voice = SND_fn_lPlaySilenceTool(res, params, priority); break;
+    case SND_C_ResSequence: voice = SND_fn_lPlaySequence(res, group, params, priority, multiLayer); break;
+    case SND_C_ResSwitch: voice = SND_fn_lPlaySwitch(res, group, params, priority, multiLayer); break;
+    case SND_C_ResRandom: voice = SND_fn_lPlayRandom(res, group, params, priority, multiLayer); break;
+    case SND_C_ResTheme: voice = SND_fn_lPlayTheme(res, group, params, priority, nullptr); break;
+    default: voice = SND_fn_lPlayMultiLayer(res, group, params, priority, multiLayer); break;
   }
   return Bind(slot, voice, 0);
 }
@@ -262,6 +275,11 @@ SndReal SND_fn_rGetResLengthSnd(SND_tdst_ToolRes* r) {
     case SND_C_ResSample: return SND_fn_rGetSampleDurationTool(r);
     case SND_C_ResMultiTrack: return SND_fn_rGetMultitrackDurationTool(r);
     case SND_C_ResSilence: return SND_fn_rGetSilenceDurationTool(r);
+    case SND_C_ResSequence:
+    case SND_C_ResSwitch:
+    case SND_C_ResRandom:
+    case SND_C_ResTheme:
+    case SND_C_ResMultiLayer: return SND_fn_rGetCompoundLength(r);
     default:
       SND_fn_vDisplayError(kErrInvalidKind, "");
       return -SND_C_One;
@@ -269,11 +287,13 @@ SndReal SND_fn_rGetResLengthSnd(SND_tdst_ToolRes* r) {
 }
 
 i32 SND_fn_lGetResLoopStateSnd(SND_tdst_ToolRes* r) {
+  if (r && SND_fn_bIsCompoundKind(r->l_Kind)) return SND_fn_lGetCompoundLoopState(r);
   return r && PlainKind(r->l_Kind) ? SND_fn_lGetLoopStateTool(r) : 0;
 }
 
 void SND_fn_vGetResPropertiesSnd(SND_tdst_ToolRes* r, u32* bits) {
   if (r && PlainKind(r->l_Kind)) SND_fn_vGetResourceFlagsTool(r, bits);
+  else if (r && SND_fn_bIsCompoundKind(r->l_Kind)) SND_fn_vGetCompoundFlags(r, bits);
   else if (bits) *bits |= 0x4C4B400;
 }
 
@@ -302,12 +322,13 @@ SndHandle SND_fn_lStartResPreparationSnd(SND_tdst_ToolRes* r, i32 kind, const vo
     SND_fn_vDisplayError(SND_E_AllocData, "Problem while Allocating memory.");
     return -1;
   }
-  *h = {r, -1, 0};
+  *h = {r, -1, 0, {}};
   bool ok = false;
   switch (kind) {
     case SND_C_ResSample:
       r->l_Kind = SND_C_ResSample;
-      h->h_Preparation = SND_fn_lStartSamplePreparationTool(static_cast<const SND_tdst_SampleDesc*>(desc), r, flag, data);
+      h->st_Sample = *static_cast<const SND_tdst_SampleDesc*>(desc);
+      h->h_Preparation = SND_fn_lStartSamplePreparationTool(&h->st_Sample, r, flag, data);
       ok = h->h_Preparation != -1;
       break;
     case SND_C_ResMultiTrack:
@@ -319,6 +340,11 @@ SndHandle SND_fn_lStartResPreparationSnd(SND_tdst_ToolRes* r, i32 kind, const vo
       h->b_Done = 1;
       break;
     default:
+      if (SND_fn_bIsCompoundKind(kind)) {
+        ok = SND_fn_bLoadCompoundSnd(kind, static_cast<const SND_tdst_ResSource*>(desc), r) != 0;
+        h->b_Done = 1;
+        break;
+      }
       SND_fn_vDisplayError(kErrInvalidKind, "");
       break;
   }
@@ -356,6 +382,7 @@ u8 SND_fn_bLoadResSnd(SND_tdst_ToolRes* r, i32 kind, const void* desc, i32 flag,
 void SND_fn_vUnLoadResBinarySnd(SND_tdst_ToolRes* r) {
   if (!r) return;
   if (r->l_Kind == SND_C_ResSample || r->l_Kind == SND_C_ResMultiTrack) SND_fn_vUnloadTool(r);
+  SND_fn_vFreeCompoundSnd(r);
   r->l_Loaded = 0;
   r->l_Kind = 0;
 }

@@ -256,4 +256,9 @@ void SND_fn_vClosePackagesSnd() {
   g_bPackagesOpen = false;
 }
 
+u32 SND_fn_ulGetStreamSizeSnd(SndHandle stream) {
+  SndStream* s = FromHandle<SndStream>(stream);
+  return s ? s->file->Size() : 0;
+}
+
 PackedFile* SND_fn_pGetPackedFile(SndHandle file) { return FromHandle<PackedFile>(file); }

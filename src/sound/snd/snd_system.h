@@ -61,6 +61,9 @@ void SND_fn_vDestroyStreamAsyncSnd(SndHandle stream);
 // returns it.
 const char* SND_fn_szFormatSnd(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The size in bytes of a stream's entry (0 for no stream).
+u32 SND_fn_ulGetStreamSizeSnd(SndHandle stream);
+
 // The stream answer for a package reader's poll answer.
 i32 SND_fn_eStreamAnswerFromPoll(i32 answer);
 

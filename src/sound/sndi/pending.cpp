@@ -1,22 +1,22 @@
 // Least form until the sound engine lands: sound stays off.
 #include "sound/sndi/sndi.h"
 
+#include "platform/pending_trace.h"
+
 u8 SNDI_gb_SoundOn = 0;
 u8 SNDI_gb_SoundDisabled = 0;
 u8 SNDI_gb_PlayAllowed = 1;
 u8 SNDI_gb_EditorIdHandles = 0;
-u32 SND_fn_hGetSoundEventHandleFromEditorId(u32) { return 0; }
 
 void SNDI_Init() {}
 void SNDI_Shutdown() {}
-void SNDI_PauseAll() {}
-void SNDI_ResumeAll() {}
+void SNDI_PauseAll() { PLAT_PendingCall(0, "SNDI_PauseAll"); }
+void SNDI_ResumeAll() { PLAT_PendingCall(0, "SNDI_ResumeAll"); }
 void SNDI_StopAll() {}
 void SNDI_UpdateMasterFade() {}
 void SNDI_PrunePlayHistory() {}
 void SNDI_RewindTo(i64) {}
 void SND_fn_vSynchroSound() {}
-i32 SND_fn_lUpdateBankLoading() { return 0; }
 
 CMusicManager* CMusicManager::GetInstance() {
   static CMusicManager instance;
@@ -24,8 +24,8 @@ CMusicManager* CMusicManager::GetInstance() {
 }
 void CMusicManager::Update() {}
 void CMusicManager::GetCurrentMusic(i32* slot, i32* playId) {
-  if (slot) *slot = 7;
-  if (playId) *playId = -1;
+  if (slot) *slot = static_cast<i32>(PLAT_PendingCall(7, "CMusicManager::GetCurrentMusic slot"));
+  if (playId) *playId = static_cast<i32>(PLAT_PendingCall(-1, "CMusicManager::GetCurrentMusic playId"));
 }
 CVoiceManager* CVoiceManager::GetInstance() {
   static CVoiceManager instance;
@@ -35,16 +35,108 @@ void CVoiceManager::Update() {}
 void CVoiceManager::StopObjectVoices(OBJ_tdst_GameObject*) {}
 
 i32 SNDI_PlayEditorEventAt(i32, OBJ_tdst_GameObject*, i32, u32, i32) { return -1; }
-i32 SNDI_IsPlaying(i32) { return 0; }
-float SND_fn_rGetPlayTime(i32) { return 0.0f; }
-i32 SNDI_PlayEvent(OBJ_tdst_GameObject*, i32, u32, i32) { return -1; }
+i32 SNDI_IsPlaying(i32 playId) { return static_cast<i32>(PLAT_PendingCall(0, "SNDI_IsPlaying %d", playId)); }
+float SND_fn_rGetPlayTime(i32 playId) {
+  return static_cast<float>(PLAT_PendingCall(0, "SND_fn_rGetPlayTime %d", playId));
+}
+i32 SNDI_PlayEvent(OBJ_tdst_GameObject* object, i32 category, u32 event, i32 force) {
+  return static_cast<i32>(PLAT_PendingCall(-1, "SNDI_PlayEvent %p %d %u %d", static_cast<void*>(object), category, event, force));
+}
 void SNDI_FreeSoundData(OBJ_tdst_SoundData**) {}
 void SNDI_StopObjectSounds(OBJ_tdst_GameObject*, i32) {}
 void SNDI_SetLanguage() {}
 void SNDI_ResetMusic() {}
 void SNDI_ResetVoices() {}
-void SNDI_FadeMasterVolume(float, float) {}
-void SNDI_RequestBankSet(const char*, i32) {}
-void SNDI_ApplyBankRequests() {}
-i32 SNDI_IsBankLoadInProgress() { return 0; }
-i32 SNDI_IsBankUnloadDone() { return 1; }
+void SNDI_FadeMasterVolume(float volume, float seconds) {
+  PLAT_PendingCall(0, "SNDI_FadeMasterVolume %g %g", volume, seconds);
+}
+
+// The script library's sound calls.
+i32 CMusicManager::GetOneShotPlayId() { return static_cast<i32>(PLAT_PendingCall(-1, "CMusicManager::GetOneShotPlayId")); }
+i32 CMusicManager::SetTrack(i32 slot, u32 event) {
+  return static_cast<i32>(PLAT_PendingCall(-1, "CMusicManager::SetTrack %d %u", slot, event));
+}
+i32 CMusicManager::Play(i32 slot) { return static_cast<i32>(PLAT_PendingCall(-1, "CMusicManager::Play %d", slot)); }
+void CMusicManager::Stop(i32 slot) { PLAT_PendingCall(0, "CMusicManager::Stop %d", slot); }
+i32 CMusicManager::PlayExtra(u32 event) {
+  return static_cast<i32>(PLAT_PendingCall(-1, "CMusicManager::PlayExtra %u", event));
+}
+
+void CVoiceManager::AddBank(OBJ_tdst_GameObject* object, i32 bank, i32 lineCount, const u32* lines, i32 ready) {
+  PLAT_PendingCall(0, "CVoiceManager::AddBank %p %d %d %u %d", static_cast<void*>(object), bank, lineCount,
+                   lineCount > 0 && lines ? lines[lineCount - 1] : 0u, ready);
+}
+void CVoiceManager::RemoveBank(i32 bank) { PLAT_PendingCall(0, "CVoiceManager::RemoveBank %d", bank); }
+void CVoiceManager::LoadBank(i32 bank) { PLAT_PendingCall(0, "CVoiceManager::LoadBank %d", bank); }
+void CVoiceManager::UnloadBank(i32 bank) { PLAT_PendingCall(0, "CVoiceManager::UnloadBank %d", bank); }
+void CVoiceManager::LoadOnlyBank(i32 bank) { PLAT_PendingCall(0, "CVoiceManager::LoadOnlyBank %d", bank); }
+i32 CVoiceManager::IsBankReady(i32 bank) {
+  return static_cast<i32>(PLAT_PendingCall(0, "CVoiceManager::IsBankReady %d", bank));
+}
+void CVoiceManager::PlayVoice(OBJ_tdst_GameObject* object, i32 bank, i32 line, i32 mode, float delay) {
+  PLAT_PendingCall(0, "CVoiceManager::PlayVoice %p %d %d %d %g", static_cast<void*>(object), bank, line, mode, delay);
+}
+void CVoiceManager::QueueEvent(OBJ_tdst_GameObject* object, u32 event, i32 mode, float delay) {
+  PLAT_PendingCall(0, "CVoiceManager::QueueEvent %p %u %d %g", static_cast<void*>(object), event, mode, delay);
+}
+void CVoiceManager::Skip(i32 stop) { PLAT_PendingCall(0, "CVoiceManager::Skip %d", stop); }
+void CVoiceManager::CheckCurrent(i32 stop) { PLAT_PendingCall(0, "CVoiceManager::CheckCurrent %d", stop); }
+i32 CVoiceManager::IsQueueEmpty() { return static_cast<i32>(PLAT_PendingCall(1, "CVoiceManager::IsQueueEmpty")); }
+
+CSoundListener* CSoundListener::GetInstance() {
+  static CSoundListener instance;
+  return &instance;
+}
+void CSoundListener::SetObject(OBJ_tdst_GameObject* object) {
+  PLAT_PendingCall(0, "CSoundListener::SetObject %p", static_cast<void*>(object));
+}
+void CSoundListener::SetBetween(OBJ_tdst_GameObject* object1, OBJ_tdst_GameObject* object2, float ratio) {
+  PLAT_PendingCall(0, "CSoundListener::SetBetween %p %p %g", static_cast<void*>(object1), static_cast<void*>(object2), ratio);
+}
+void CSoundListener::SetOrientationObject(OBJ_tdst_GameObject* object) {
+  PLAT_PendingCall(0, "CSoundListener::SetOrientationObject %p", static_cast<void*>(object));
+}
+
+void SNDI_PauseCategory(i32 category) { PLAT_PendingCall(0, "SNDI_PauseCategory %d", category); }
+void SNDI_ResumeCategory(i32 category) { PLAT_PendingCall(0, "SNDI_ResumeCategory %d", category); }
+void SNDI_PauseAllButCategory(i32 category) { PLAT_PendingCall(0, "SNDI_PauseAllButCategory %d", category); }
+void SNDI_ResumeAllButCategory(i32 category) { PLAT_PendingCall(0, "SNDI_ResumeAllButCategory %d", category); }
+void SNDI_PauseObjectSounds(OBJ_tdst_GameObject* object, i32 category) {
+  PLAT_PendingCall(0, "SNDI_PauseObjectSounds %p %d", static_cast<void*>(object), category);
+}
+void SNDI_ResumeObjectSounds(OBJ_tdst_GameObject* object, i32 category) {
+  PLAT_PendingCall(0, "SNDI_ResumeObjectSounds %p %d", static_cast<void*>(object), category);
+}
+float SNDI_GetCategoryVolume(i32 category) {
+  return static_cast<float>(PLAT_PendingCall(0, "SNDI_GetCategoryVolume %d", category));
+}
+void SNDI_SetCategoryVolume(i32 category, float volume) {
+  PLAT_PendingCall(0, "SNDI_SetCategoryVolume %d %g", category, volume);
+}
+float SNDI_GetObjectVolume(OBJ_tdst_GameObject* object, i32 category) {
+  return static_cast<float>(PLAT_PendingCall(0, "SNDI_GetObjectVolume %p %d", static_cast<void*>(object), category));
+}
+void SNDI_SetObjectVolume(OBJ_tdst_GameObject* object, i32 category, float volume) {
+  PLAT_PendingCall(0, "SNDI_SetObjectVolume %p %d %g", static_cast<void*>(object), category, volume);
+}
+float SNDI_GetTypeVolume(i32 category) {
+  return static_cast<float>(PLAT_PendingCall(0, "SNDI_GetTypeVolume %d", category));
+}
+void SNDI_SetTypeVolume(i32 category, float volume) { PLAT_PendingCall(0, "SNDI_SetTypeVolume %d %g", category, volume); }
+void SNDI_SetDopplerFactor(float factor) { PLAT_PendingCall(0, "SNDI_SetDopplerFactor %g", factor); }
+void SNDI_SetToolParam(float value, float value2, i32 index) {
+  PLAT_PendingCall(0, "SNDI_SetToolParam %g %g %d", value, value2, index);
+}
+i32 SNDI_SetSubMap(i32 subMap) { return static_cast<i32>(PLAT_PendingCall(0, "SNDI_SetSubMap %d", subMap)); }
+void SNDI_StopCategory(i32 category) { PLAT_PendingCall(0, "SNDI_StopCategory %d", category); }
+void SNDI_StopCategoryAndFade(i32 category) { PLAT_PendingCall(0, "SNDI_StopCategoryAndFade %d", category); }
+void SNDI_StopAllSounds(float fade, i32 flag) { PLAT_PendingCall(0, "SNDI_StopAllSounds %g %d", fade, flag); }
+i32 SNDI_GetCategoryEvent(i32 category) {
+  return static_cast<i32>(PLAT_PendingCall(-1, "SNDI_GetCategoryEvent %d", category));
+}
+void SNDI_Stop(i32 playId, float fade) { PLAT_PendingCall(0, "SNDI_Stop %d %g", playId, fade); }
+void SNDI_SetSoundParamValue(OBJ_tdst_GameObject* object, i32 value) {
+  PLAT_PendingCall(0, "SNDI_SetSoundParamValue %p %d", static_cast<void*>(object), value);
+}
+i32 SNDI_IsOutputMode1() { return static_cast<i32>(PLAT_PendingCall(1, "SNDI_IsOutputMode1")); }
+void SNDI_SetOutputMode1() { PLAT_PendingCall(0, "SNDI_SetOutputMode1"); }

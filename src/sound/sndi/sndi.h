@@ -2,6 +2,7 @@
 // core calls every frame.
 #pragma once
 #include "platform/types.h"
+#include "sound/snd/snd_bank.h"
 
 extern u8 SNDI_gb_SoundOn;
 extern u8 SNDI_gb_SoundDisabled;
@@ -25,7 +26,6 @@ void SNDI_PrunePlayHistory();
 // history after it and the music manager restarts its track.
 void SNDI_RewindTo(i64 time);
 void SND_fn_vSynchroSound();
-i32 SND_fn_lUpdateBankLoading();
 
 class CMusicManager {
  public:
@@ -33,6 +33,16 @@ class CMusicManager {
   void Update();
   // The slot of the current music (7: none) and its play id (-1: none).
   void GetCurrentMusic(i32* slot, i32* playId);
+  // The play id of the one-shot music of slot 6 (-1: none set).
+  i32 GetOneShotPlayId();
+  // Stores the event in a slot 0-6; the play id, or -1.
+  i32 SetTrack(i32 slot, u32 event);
+  // Switches to the event of a slot; the play id, or -1.
+  i32 Play(i32 slot);
+  // Stops the music of a slot (1.0 s fade).
+  void Stop(i32 slot);
+  // Plays an event over the music; the play id, or -1.
+  i32 PlayExtra(u32 event);
 };
 
 struct OBJ_tdst_GameObject;
@@ -43,6 +53,33 @@ class CVoiceManager {
   void Update();
   // Stops the voices the object speaks (object removal).
   void StopObjectVoices(OBJ_tdst_GameObject* object);
+  // A bank of line count lines spoken by the object; the table is copied.
+  void AddBank(OBJ_tdst_GameObject* object, i32 bank, i32 lineCount, const u32* lines, i32 ready);
+  void RemoveBank(i32 bank);
+  void LoadBank(i32 bank);
+  void UnloadBank(i32 bank);
+  void LoadOnlyBank(i32 bank);
+  // 1 when the bank exists, ready or loaded.
+  i32 IsBankReady(i32 bank);
+  // Queues line index of a bank (mode 0-3, delay in seconds).
+  void PlayVoice(OBJ_tdst_GameObject* object, i32 bank, i32 line, i32 mode, float delay);
+  void QueueEvent(OBJ_tdst_GameObject* object, u32 event, i32 mode, float delay);
+  // Drops the current line (stopped when stop is set) and the queued ones.
+  void Skip(i32 stop);
+  // A current line that plays is stopped (when stop is set) so that the
+  // update moves on.
+  void CheckCurrent(i32 stop);
+  // 1 when no line is queued.
+  i32 IsQueueEmpty();
+};
+
+// The listener of 3D sounds.
+class CSoundListener {
+ public:
+  static CSoundListener* GetInstance();
+  void SetObject(OBJ_tdst_GameObject* object);
+  void SetBetween(OBJ_tdst_GameObject* object1, OBJ_tdst_GameObject* object2, float ratio);
+  void SetOrientationObject(OBJ_tdst_GameObject* object);
 };
 
 struct OBJ_tdst_GameObject;
@@ -69,9 +106,32 @@ void SNDI_ResetMusic();
 void SNDI_ResetVoices();
 // Fades the master volume to volume over seconds (0: at once).
 void SNDI_FadeMasterVolume(float volume, float seconds);
-// Bank sets: queue a load (1) or an unload (0) of the named set, apply the
-// queued requests, and follow them.
-void SNDI_RequestBankSet(const char* name, i32 load);
-void SNDI_ApplyBankRequests();
-i32 SNDI_IsBankLoadInProgress();
-i32 SNDI_IsBankUnloadDone();
+
+// Categories: 0 music, 1 voices, any other value effects (7: all, for the
+// type volume).
+void SNDI_PauseCategory(i32 category);
+void SNDI_ResumeCategory(i32 category);
+void SNDI_PauseAllButCategory(i32 category);
+void SNDI_ResumeAllButCategory(i32 category);
+void SNDI_PauseObjectSounds(OBJ_tdst_GameObject* object, i32 category);
+void SNDI_ResumeObjectSounds(OBJ_tdst_GameObject* object, i32 category);
+float SNDI_GetCategoryVolume(i32 category);
+void SNDI_SetCategoryVolume(i32 category, float volume);
+float SNDI_GetObjectVolume(OBJ_tdst_GameObject* object, i32 category);
+void SNDI_SetObjectVolume(OBJ_tdst_GameObject* object, i32 category, float volume);
+float SNDI_GetTypeVolume(i32 category);
+void SNDI_SetTypeVolume(i32 category, float volume);
+void SNDI_SetDopplerFactor(float factor);
+void SNDI_SetToolParam(float value, float value2, i32 index);
+// 1 when the sound maps now use the sub-map.
+i32 SNDI_SetSubMap(i32 subMap);
+void SNDI_StopCategory(i32 category);
+void SNDI_StopCategoryAndFade(i32 category);
+void SNDI_StopAllSounds(float fade, i32 flag);
+// The editor id of the category's current event, or -1.
+i32 SNDI_GetCategoryEvent(i32 category);
+void SNDI_Stop(i32 playId, float fade);
+void SNDI_SetSoundParamValue(OBJ_tdst_GameObject* object, i32 value);
+// 1 when the sound tool's output mode is 1 (also with no tool).
+i32 SNDI_IsOutputMode1();
+void SNDI_SetOutputMode1();

@@ -6,7 +6,12 @@
 
 enum : i32 {
   SND_C_ResSample = 1,
+  SND_C_ResSequence = 4,
+  SND_C_ResSwitch = 8,
+  SND_C_ResRandom = 10,
+  SND_C_ResTheme = 12,
   SND_C_ResMultiTrack = 13,
+  SND_C_ResMultiLayer = 14,
   SND_C_ResSilence = 15,
 };
 
@@ -62,6 +67,8 @@ struct SND_tdst_ToolRes {
   u32 ul_PairCount;
   i32 l_InstanceLimit;  // -1 none
   struct SndVoiceLimiter* p_Limiter;
+  // Compound kinds (4, 8, 10, 12, 14): their own record.
+  void* p_Compound;
 };
 
 // A sample's description as the project and bank loaders hand it to the

@@ -125,6 +125,29 @@ TEST_F(PoolTest, ResetGivesEveryPageBack) {
   for (void* p : b) EXPECT_EQ(mem::PageOwner(p), nullptr);
 }
 
+// A free is checked against the page's free blocks without walking them when
+// the block lacks the free mark; a block in use that holds the mark's very
+// value is still freed, and blocks that are free (given back, or never
+// handed out) are still refused.
+TEST_F(PoolTest, FreeCheckTrustsNoMarkAlone) {
+  void* keep = pool_->Malloc(32);
+  auto* live = static_cast<u8*>(pool_->Malloc(32));
+  std::memset(live, 0xAB, 32);
+  u32 tag = PoolAllocatorPage::FreeTag(live);
+  std::memcpy(live + PoolAllocatorPage::kFreeTagOffset, &tag, sizeof tag);
+  pool_->Free(live);
+  EXPECT_EQ(PoolAllocator::PageOf(keep)->usedBlocks, 1u);
+  // Handed out again, the block carries no mark.
+  auto* again = static_cast<u8*>(pool_->Malloc(32));
+  EXPECT_EQ(again, live);
+  EXPECT_FALSE(PoolAllocatorPage::MaybeFree(again));
+  pool_->Free(again);
+  auto* untouched = static_cast<u8*>(keep) + 5 * 32;  // never handed out
+  EXPECT_DEATH(pool_->Free(untouched), "already free");
+  EXPECT_DEATH(pool_->Free(live), "already free");
+  pool_->Free(keep);
+}
+
 }  // namespace
 
 }  // namespace pool_allocator_test

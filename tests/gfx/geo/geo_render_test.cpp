@@ -181,7 +181,7 @@ TEST_F(GeoRender, TransparentObjectsAreDeferredToTheDisplayList) {
       {0x40, 0x40, 0x10000000, 0, false},  // the visual never defers
       {0x40, 0x40, 0, 2, false},           // draw order bits 6
       {0x440, 0x440, 0, 0, false},         // 0x400 cancels 0x40
-      {0x40, 0x40, 0, 1, true},            // renderer's own pass: dropped here
+      {0x40, 0x40, 0, 1, true},            // off-screen pass not available: drawn as the others
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.info0 << " " << c.visualMask << " " << int(c.drawOrder));
@@ -195,7 +195,7 @@ TEST_F(GeoRender, TransparentObjectsAreDeferredToTheDisplayList) {
     GRO_GeometryRender(object_);
     EXPECT_EQ(g_calls.empty(), c.deferred);
     const bool queued = (dd_->ul_DrawState & GDI_Cul_DS_Queued) != 0;
-    EXPECT_EQ(queued, c.deferred && c.drawOrder != 1);
+    EXPECT_EQ(queued, c.deferred);
   }
 }
 

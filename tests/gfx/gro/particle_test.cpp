@@ -18,6 +18,8 @@
 #include "gfx/gdi/gdi.h"
 #include "gfx/gro/particle.h"
 #include "gfx/gro/particle_quads.h"
+#include "effects/gfx/gfx.h"
+#include "gfx/geo/geo.h"
 #include "gro/particle_writer.h"
 #include "platform/crt.h"
 
@@ -391,13 +393,23 @@ TEST_F(ParticleObject, ReinitRebuildsTheListOfTheObjectBeingReset) {
 // ---------------------------------------------------------------------------
 // Drawing.
 
+// Triangle counts of the elements drawn.
+std::vector<i32> g_drawn;
+
 class ParticleDraw : public ParticleObject {
  protected:
   void SetUp() override {
     ParticleObject::SetUp();
+    GRO_GeometryRegister();
     GDI_DisplayListsInit();
     dd_ = GDI_CreateDisplayData();
     dd_->st_Driver.SetMatrix = [](const MATH_tdst_Matrix*) { return 0; };
+    dd_->st_Driver.SetDrawMode = [](i16, u32, u32) {};
+    dd_->st_Driver.DrawElement = [](const void* e, const MATH_tdst_Vector*, const void*, u32) {
+      g_drawn.push_back(static_cast<const GRO_tdst_Element*>(e)->l_NbTriangles);
+      return 0;
+    };
+    g_drawn.clear();
     GDI_gpst_CurrentDisplayData = dd_;
     GDI_InitMatrixStack(&dd_->st_MatrixStack, nullptr);
     ENG_gb_LoopRunning = 1;
@@ -406,6 +418,7 @@ class ParticleDraw : public ParticleObject {
   }
   void TearDown() override {
     ENG_gb_LoopRunning = 0;
+    GFX_FreeSharedGeometry();
     GDI_DestroyDisplayData(dd_);
     GDI_gpst_CurrentDisplayData = nullptr;
     ParticleObject::TearDown();
@@ -437,6 +450,20 @@ TEST_F(ParticleDraw, UpdateAndEmissionRunOncePerDisplayFrame) {
   dd_->ul_FrameCounter = 7;
   GRO_ParticleGeneratorRender(object_);
   EXPECT_EQ(Source().uw_NbParticles, 5);
+}
+
+TEST_F(ParticleDraw, LiveParticlesAreDrawnThroughTheSharedGeometry) {
+  g_->f_Rate = 10.0f;
+  dd_->ul_FrameCounter = 5;
+  GRO_ParticleGeneratorRender(object_);
+  ASSERT_EQ(Source().uw_NbParticles, 2);
+  // One element of two triangles per particle, in the shared effect object.
+  EXPECT_EQ(g_drawn, std::vector<i32>{4});
+  ASSERT_NE(GFX_gpst_SharedGeometry, nullptr);
+  EXPECT_EQ(GFX_gpst_SharedGeometry->l_NbPoints, 8);
+  dd_->ul_FrameCounter = 6;
+  GRO_ParticleGeneratorRender(object_);
+  EXPECT_EQ(g_drawn, (std::vector<i32>{4, 10}));
 }
 
 TEST_F(ParticleDraw, TransparentGeneratorsGoToTheSortedLists) {

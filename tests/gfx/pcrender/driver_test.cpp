@@ -606,6 +606,55 @@ TEST_F(Driver, RequestsWarnOnUnknownIdsAndFogNeedsTheSettings) {
   settings_->m_Caps = 0;
 }
 
+TEST_F(Driver, ProceduralPixelsGoToTheSlotOfTheirInstance) {
+  const std::vector<u8> zero(16, 0);
+  PCTextureDescriptor desc;
+  desc.width = desc.height = 2;
+  desc.bpp = 32;
+  desc.kind = 16;
+  desc.data = zero.data();
+  desc.size = 16;
+  PCTextureMgr::Get().LoadTexture(5, desc);
+  u32 pixels[4] = {0xFF102030u, 0x80405060u, 0x11223344u, 0x55667788u};
+  TEX_tdst_Procedural instance = {};
+  instance.w_Texture = 5;
+  instance.pul_Pixels = pixels;
+  instance.uw_Width = instance.uw_Height = 2;
+  TEX_tdst_Procedural* savedList = TEX_gdst_Procedural;
+  const i32 savedCount = TEX_gl_NbProcedural;
+  TEX_gdst_Procedural = &instance;
+  TEX_gl_NbProcedural = 1;
+  gpu::Texture* staging = PCTextureMgr::Get().m_Textures[5].m_pStaging;
+  auto texel = [&](u32 x, u32 y) {
+    gpu::LockedRect lr{};
+    staging->LockRect(0, &lr, nullptr, gpu::kLockReadOnly);
+    u32 v;
+    std::memcpy(&v, static_cast<u8*>(lr.bits) + y * lr.pitch + 4 * x, 4);
+    staging->UnlockRect(0);
+    return v;
+  };
+  // A buffer that is not the instance's, or an instance of another size,
+  // changes nothing.
+  u32 other[4] = {};
+  TEX_tdst_ProceduralPixels request{other, 5};
+  Calls().clear();
+  CapturedDebug cap;
+  EXPECT_EQ(dd_->st_Driver.Request(GDI_Cul_Request_ProceduralPixels, reinterpret_cast<uintptr_t>(&request)), 0u);
+  instance.uw_Width = 4;
+  request.pul_Pixels = pixels;
+  dd_->st_Driver.Request(GDI_Cul_Request_ProceduralPixels, reinterpret_cast<uintptr_t>(&request));
+  EXPECT_EQ(Count("UpdateTexture"), 0u);
+  instance.uw_Width = 2;
+  // Already in the device's order.
+  dd_->st_Driver.Request(GDI_Cul_Request_ProceduralPixels, reinterpret_cast<uintptr_t>(&request));
+  EXPECT_EQ(Count("UpdateTexture"), 1u);
+  EXPECT_EQ(texel(0, 0), 0xFF102030u);
+  EXPECT_EQ(texel(1, 1), 0x55667788u);
+  EXPECT_EQ(cap.text, "");
+  TEX_gdst_Procedural = savedList;
+  TEX_gl_NbProcedural = savedCount;
+}
+
 TEST_F(Driver, DrawModeEntryTakesTheAlphaReferenceFromTheTopByte) {
   dd_->st_Driver.SetDrawMode(5, 0x10, 0x7F000000u);
   EXPECT_EQ(PCDrawModeState::Get().m_AlphaRef, 0x7Fu);
@@ -668,10 +717,14 @@ TEST_F(Driver, RotatedRectanglesTurnAboutTheirCentreWithHalvedColours) {
 }
 
 TEST_F(Driver, LetterboxStatesOnlyWithBarsAndTheDrawStatesAreSentAgain) {
+  settings_->m_abVideoOptions[1] = false;  // no soft focus: the effects draw nothing
   PCDrawModeState::Get().m_Dirty = 0;
   Calls().clear();
   Xbox_DrawLetterbox(dd_);
-  EXPECT_TRUE(Calls().empty());
+  // Only the effects' closing target and pixel stage; no bar state.
+  EXPECT_EQ(Find("SetRenderState(7, 0x0)"), std::string::npos);
+  EXPECT_EQ(Find("DrawIndexedPrimitive"), std::string::npos);
+  EXPECT_EQ(Find("SetTexture(3, null)"), std::string::npos);
   EXPECT_EQ(PCDrawModeState::Get().m_Dirty, 0xFFFFFFFFu);
   dd_->f_Letterbox = 0.1f;
   Xbox_DrawLetterbox(dd_);

@@ -7,7 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "base/memory/allocator.h"
+#include "gfx/pcrender/pc_graphics.h"
 #include "gfx/pcrender/render_fixture.h"
+#include "gfx/tex/tex.h"
+#include "gfx/tex/tex_file.h"
+#include "tex/tex_writer.h"
 
 namespace pc_texture_mgr_test {
 
@@ -81,6 +86,46 @@ TEST_F(Textures, IndexedTexturesGetColoursAtTheirFirstBind) {
   mgr().UnloadPalette(3);
   EXPECT_EQ(t.m_pTexture, nullptr);
   EXPECT_EQ(t.m_pStaging, nullptr);
+}
+
+// What the texture list hands the driver for one colour (r, g, b) =
+// (0x44, 0x55, 0x66): with the swap setting the 32-bit texel is swapped to
+// red low and the palette was read red high; without it the texel stays red
+// high and the palette was read red low. Both texels reach the device alike.
+TEST_F(Textures, AnIndexedAndA32BitTexelOfOneColourReachTheDeviceAlike) {
+  struct Case {
+    const char* setting;
+    u32 texel, paletteWord, device;
+  } cases[] = {{"swap", 0xFF665544u, 0xFF445566u, 0xFF445566u}, {"no swap", 0xFF445566u, 0xFF665544u, 0xFF665544u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    std::vector<u8> texel(4);
+    std::memcpy(texel.data(), &c.texel, 4);
+    TEX_tdst_FileInfo raw{};
+    raw.uw_Width = raw.uw_Height = 1;
+    raw.uc_BPP = 32;
+    raw.uc_Format = 16;
+    raw.p_Pixels = texel.data();
+    Xbox_l_LoadTexture(nullptr, nullptr, &raw, 10);
+    auto* colors = static_cast<u32*>(MEM_AllocZeroed(64));
+    colors[0] = c.paletteWord;
+    TEX_tdst_Palette palette{};
+    palette.pul_Colors = colors;
+    palette.uw_Flags = 0x1 | 0x2 | 0x18;
+    Xbox_LoadPalette(nullptr, &palette, 4);
+    std::vector<u8> index = {0};
+    TEX_tdst_FileInfo indexed{};
+    indexed.uw_Width = indexed.uw_Height = 1;
+    indexed.uc_BPP = 8;
+    indexed.uc_Format = 64;
+    indexed.p_Pixels = index.data();
+    Xbox_l_LoadTexture(nullptr, nullptr, &indexed, 11);
+    mgr().SetTexturePaletteSlot(11, 4);
+    mgr().BindTexture(0, 11);
+    EXPECT_EQ(Texel(mgr().m_Textures[10].m_pStaging, 0, 0, 0), c.device);
+    EXPECT_EQ(Texel(mgr().m_Textures[11].m_pStaging, 0, 0, 0), c.device);
+    MEM_Free(colors);
+  }
 }
 
 TEST_F(Textures, FourBitIndicesAreReadHighNibbleFirst) {
@@ -229,6 +274,97 @@ TEST_F(Textures, ResetRebuildsSlotsFromTheirStagingCopies) {
   EXPECT_EQ(NewLog().substr(before),
             "[D3DError] PCTexture::RestoreAfterReset() - Call to IDirect3DDevice9::CreateTexture() failed "
             "[D3DERR_OUTOFVIDEOMEMORY]\n");
+}
+
+// A 2 x 2 TGA, top row first, with the menu fonts' layout (white, coverage
+// in alpha).
+std::vector<u8> FontImage() {
+  std::vector<u8> tga = textool::TgaData(2, 2, 2, 32, {255, 255, 255, 0x10, 255, 255, 255, 0x20, 255, 255, 255, 0x30,
+                                                       255, 255, 255, 0x40});
+  tga[17] = 0x20;
+  return tga;
+}
+
+TEST_F(Textures, NamedTexturesAreSharedByNameAndCounted) {
+  const std::vector<u8> tga = FontImage();
+  PCNamedTexture* a = mgr().CreateTextureFromMemory("Font12", tga.data(), static_cast<u32>(tga.size()), 1);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->m_pTexture, nullptr);
+  EXPECT_EQ(a->m_Width, 2u);
+  EXPECT_EQ(a->m_Height, 2u);
+  EXPECT_EQ(device_.Script().CallsNamed("CreateTexture"),
+            std::vector<std::string>{"CreateTexture(2, 2, 1, 0x0, 21, 1)"});
+  EXPECT_EQ(Texel(a->m_pTexture, 0, 0, 0), 0x10FFFFFFu);
+  EXPECT_EQ(Texel(a->m_pTexture, 0, 1, 1), 0x40FFFFFFu);
+  PCNamedTexture* b = mgr().CreateTextureFromMemory("Font12", tga.data(), static_cast<u32>(tga.size()), 1);
+  EXPECT_EQ(b, a);
+  EXPECT_EQ(a->m_RefCount, 2u);
+  EXPECT_EQ(mgr().m_NamedTextures.size(), 1u);
+  EXPECT_EQ(device_.Script().CallsNamed("CreateTexture").size(), 1u);
+  EXPECT_EQ(mgr().FindTexture("Font12"), a);
+  EXPECT_EQ(a->m_RefCount, 3u);
+  EXPECT_EQ(mgr().FindTexture("Font13"), nullptr);
+  mgr().BindNamedTexture(2, a);
+  EXPECT_EQ(device_.textures[2], a->m_pTexture);
+  mgr().ReleaseTexture(a);
+  mgr().ReleaseTexture(a);
+  EXPECT_EQ(a->m_RefCount, 1u);
+  EXPECT_EQ(mgr().m_NamedTextures.size(), 1u);
+  mgr().ReleaseTexture(a);
+  EXPECT_TRUE(mgr().m_NamedTextures.empty());
+  // Made again after the last release.
+  PCNamedTexture* c = mgr().CreateTextureFromMemory("Font12", tga.data(), static_cast<u32>(tga.size()), 1);
+  EXPECT_EQ(c->m_RefCount, 1u);
+  EXPECT_EQ(device_.Script().CallsNamed("CreateTexture").size(), 2u);
+  // Named textures live in the managed pool and survive a reset.
+  mgr().ReleaseForReset();
+  mgr().RestoreAfterReset();
+  EXPECT_EQ(mgr().FindTexture("Font12"), c);
+  EXPECT_NE(c->m_pTexture, nullptr);
+}
+
+TEST_F(Textures, NamedTextureMipChains) {
+  std::vector<u8> tga = textool::TgaData(2, 4, 4, 32, std::vector<u8>(64, 0x80));
+  const struct {
+    u32 asked, levels;
+  } cases[] = {{1, 1}, {2, 2}, {0, 3}, {0xFFFFFFFFu, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    const std::string name = "Image" + std::to_string(c.asked);
+    PCNamedTexture* e = mgr().CreateTextureFromMemory(name.c_str(), tga.data(), static_cast<u32>(tga.size()), c.asked);
+    ASSERT_NE(e->m_pTexture, nullptr);
+    EXPECT_EQ(e->m_pTexture->Levels(), c.levels);
+    // Lower levels are filtered from level 0.
+    EXPECT_EQ(Texel(e->m_pTexture, c.levels - 1, 0, 0), 0x80808080u);
+  }
+}
+
+TEST_F(Textures, UnreadableImagesGiveAnEntryWithoutTexture) {
+  const std::vector<u8> junk = {1, 2, 3, 4, 5};
+  const std::vector<u8> tga = FontImage();
+  const struct {
+    const char* what;
+    const std::vector<u8>* data;
+    bool failCreate;
+    const char* result;
+  } cases[] = {{"not an image", &junk, false, "D3DXERR_INVALIDDATA"},
+               {"a device failure", &tga, true, "D3DERR_OUTOFVIDEOMEMORY"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.failCreate) device_.FailNext("CreateTexture", gpu::kOutOfVideoMemory);
+    const size_t before = NewLog().size();
+    PCNamedTexture* e = mgr().CreateTextureFromMemory(c.what, c.data->data(), static_cast<u32>(c.data->size()), 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->m_pTexture, nullptr);
+    EXPECT_EQ(e->m_RefCount, 1u);
+    EXPECT_EQ(NewLog().substr(before), std::string("[D3DError] PCTextureMgr::CreateTextureFromMemory() - Call to "
+                                                   "D3DXCreateTextureFromFileInMemoryEx() failed [") +
+                                           c.result + "]\n");
+    mgr().BindNamedTexture(0, e);
+    EXPECT_EQ(device_.textures[0], nullptr);
+    mgr().ReleaseTexture(e);
+  }
+  EXPECT_TRUE(mgr().m_NamedTextures.empty());
 }
 
 using TexturesDeath = Textures;

@@ -459,6 +459,30 @@ TEST_F(StateCache, EnvironmentMappingBitsOfTheDrawModeDriveTheTexGen) {
   rs.m_Mode = saved;
 }
 
+TEST_F(StateCache, NormalTexGenTakesTheMatrixAxesScaledByMinusHalf) {
+  PCRenderState& rs = PCRenderState::Get();
+  const u32 saved = rs.m_Mode;
+  rs.SetTexGen(0, false);
+  // Rows of the engine matrix are its axes: x axis (1, 2, 3), y axis (4, 5, 6).
+  MATH_tdst_Matrix m;
+  MATH_SetIdentityMatrix(&m);
+  m.I = {1.0f, 2.0f, 3.0f};
+  m.J = {4.0f, 5.0f, 6.0f};
+  m.K = {7.0f, 8.0f, 9.0f};
+  m.lType = MATH_Ci_Rotation;
+  rs.m_Dirty = 0;
+  rs.SetNormalTexGen(&m);
+  EXPECT_TRUE(rs.m_Mode & PCRS_TexGen0);
+  EXPECT_TRUE(rs.m_Dirty & PCRS_Dirty_EnvAxes);
+  const float c17[4] = {-0.5f, -2.0f, -3.5f, 0.5f};
+  const float c18[4] = {-1.0f, -2.5f, -4.0f, 0.5f};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(rs.Register(17)[i], c17[i]) << i;
+    EXPECT_FLOAT_EQ(rs.Register(18)[i], c18[i]) << i;
+  }
+  rs.m_Mode = saved;
+}
+
 }  // namespace
 
 }  // namespace render_state_test

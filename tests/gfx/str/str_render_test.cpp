@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/memory/allocator.h"
+#include "effects/gfx/gfx.h"
 #include "engine/obj/obj.h"
+#include "gfx/geo/geo.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/mat/mat.h"
 #include "gfx/str/str.h"
@@ -208,6 +210,39 @@ TEST_F(StrDraw, ATextIsDrawnOncePerDisplayFrame) {
   dd->ul_FrameCounter = 4;
   STR_Render(object_);
   EXPECT_EQ(setMatrix, 2);
+  GDI_gpst_CurrentDisplayData = nullptr;
+  GDI_DestroyDisplayData(dd);
+}
+
+// Triangle counts of the elements drawn.
+std::vector<i32> g_textDrawn;
+
+TEST_F(StrDraw, LettersReachTheDriverThroughTheSharedGeometry) {
+  GRO_GeometryRegister();
+  GDI_tdst_DisplayData* dd = GDI_CreateDisplayData();
+  dd->st_Driver.SetMatrix = [](const MATH_tdst_Matrix*) { return 0; };
+  dd->st_Driver.SetDrawMode = [](i16, u32, u32) {};
+  dd->st_Driver.DrawElement = [](const void* e, const MATH_tdst_Vector*, const void*, u32) {
+    g_textDrawn.push_back(static_cast<const GRO_tdst_Element*>(e)->l_NbTriangles);
+    return 0;
+  };
+  g_textDrawn.clear();
+  GDI_gpst_CurrentDisplayData = dd;
+  GDI_InitMatrixStack(&dd->st_MatrixStack, nullptr);
+  dd->st_Camera.f_ViewportWidth = 640.0f;
+  dd->st_Camera.f_ViewportHeight = 480.0f;
+  dd->ul_FrameCounter = 1;
+  STR_GetFont(material_, 0)->ast_Row['A' - 32] = {0.1f, 0.2f, 0.3f, 0.4f};
+  STR_SetString(object_, 0, "AB\nC");
+  STR_Render(object_);
+  // Three letters: one element of six triangles over twelve points, white.
+  EXPECT_EQ(g_textDrawn, std::vector<i32>{6});
+  ASSERT_NE(GFX_gpst_SharedGeometry, nullptr);
+  EXPECT_EQ(GFX_gpst_SharedGeometry->l_NbPoints, 12);
+  ASSERT_NE(GFX_gpul_SharedColors, nullptr);
+  EXPECT_EQ(GFX_gpul_SharedColors[0], 12u);
+  EXPECT_EQ(GFX_gpul_SharedColors[1], 0xFFFFFFFFu);
+  GFX_FreeSharedGeometry();
   GDI_gpst_CurrentDisplayData = nullptr;
   GDI_DestroyDisplayData(dd);
 }

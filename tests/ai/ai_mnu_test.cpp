@@ -1,0 +1,363 @@
+// In-game interface functions of scripts: what reaches the interface
+// manager and the front end, the index checks, list pages with the text
+// accumulation buffer, and the shared handlers.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ai/library/ai_mnu.h"
+#include "ai_call_fixture.h"
+#include "ai_pending_calls.h"
+#include "engine/eng/eng.h"
+#include "menu/igm/igm_manager.h"
+#include "sound/sndi/sndi.h"
+
+namespace ai_mnu_test {
+
+namespace {
+
+using namespace aitest;
+
+// An argument that may be a string (static text or engine memory).
+struct Arg {
+  Val v;
+  const char* s = nullptr;
+  bool isString = false;
+  Arg(const Val& val) : v(val) {}  // NOLINT
+  Arg(const char* text) : s(text), isString(true) {}  // NOLINT
+};
+
+class AiMnu : public AiCall {
+ protected:
+  void SetUp() override {
+    AiCall::SetUp();
+    saved_ = IGM_gp_Manager;
+    IGM_gp_Manager = new IGM_Manager();
+    FreeBuffer();
+  }
+  void TearDown() override {
+    delete IGM_gp_Manager;
+    IGM_gp_Manager = saved_;
+    FreeBuffer();
+    AiCall::TearDown();
+  }
+  static void FreeBuffer() {
+    MEM_Free(MNU_gac_TextBuffer);
+    MNU_gac_TextBuffer = nullptr;
+  }
+  IGM_Manager* M() { return IGM_gp_Manager; }
+  template <class T>
+  T* Add(std::vector<T*>& array, T* element = nullptr) {
+    array.push_back(element ? element : new T);
+    return array.back();
+  }
+
+  Val Run(u16 id, OBJ_tdst_GameObject* applied, const std::vector<Arg>& args, Val::Kind result = Val::None) {
+    AI_gpst_ApplyGameObject = applied;
+    for (const Arg& a : args) {
+      if (a.isString) {
+        const u32 w = plat::PtrToWord(a.s);
+        AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_String]));
+      } else {
+        Push(a.v);
+      }
+    }
+    EXPECT_NE(AI_gaw_IdToRow[id], 0) << id;
+    node_[0] = {0, static_cast<i16>(AI_gaw_IdToRow[id]), 0, 3};
+    node_[1] = {0, 0, 0, 31};
+    EXPECT_EQ(AI_EvalCat_Function(&node_[0]), &node_[1]) << id;
+    Val r = Top(result);
+    EXPECT_EQ(AI_gi_StackLevel, 0) << id;
+    return r;
+  }
+  // A string result.
+  const char* RunString(u16 id, const std::vector<Arg>& args) {
+    const Val r = Run(id, nullptr, args, Val::I);
+    return plat::WordToPtr<const char>(static_cast<u32>(r.i));
+  }
+
+  IGM_Manager* saved_ = nullptr;
+  PendingCalls calls_;
+};
+
+TEST_F(AiMnu, TextBufferFeedsAListString) {
+  IGM_ListPage* list = static_cast<IGM_ListPage*>(Add<IGM_Page>(M()->m_Pages, new IGM_ListPage));
+  Run(16218, nullptr, {"AB"});
+  Run(16218, nullptr, {"CD"});
+  Run(16223, nullptr, {I(0), ""});
+  ASSERT_EQ(list->m_Strings.size(), 1u);
+  EXPECT_STREQ(list->m_Strings[0], "ABCD");
+  EXPECT_EQ(MNU_gac_TextBuffer, nullptr);  // the list took the buffer
+  // The next append starts a new buffer.
+  Run(16218, nullptr, {"EF"});
+  ASSERT_NE(MNU_gac_TextBuffer, nullptr);
+  EXPECT_STREQ(MNU_gac_TextBuffer, "EF");
+  // A null string (from the null-string handler) counts as empty.
+  Run(16297, nullptr, {}, Val::I);
+  Run(16223, nullptr, {I(0), ""});
+  EXPECT_EQ(Run(16214, nullptr, {I(0)}, Val::I).i, 2);
+  EXPECT_STREQ(list->m_Strings[1], "EF");
+  EXPECT_STREQ(RunString(16231, {I(0)}), "ABCD");
+}
+
+TEST_F(AiMnu, TextBufferKeepsBelow256Bytes) {
+  const std::string a(200, 'a'), b(55, 'b'), c(1, 'c');
+  static char sa[256], sb[256], sc[256];
+  std::strcpy(sa, a.c_str());
+  std::strcpy(sb, b.c_str());
+  std::strcpy(sc, c.c_str());
+  Run(16218, nullptr, {sa});
+  Run(16218, nullptr, {sb});  // 255 bytes: fits with its zero
+  EXPECT_EQ(std::strlen(MNU_gac_TextBuffer), 255u);
+  Run(16218, nullptr, {sc});  // 256: dropped
+  EXPECT_EQ(std::string(MNU_gac_TextBuffer), a + b);
+}
+
+TEST_F(AiMnu, ListKeepsACopyOfAScriptString) {
+  IGM_ListPage* list = static_cast<IGM_ListPage*>(Add<IGM_Page>(M()->m_Pages, new IGM_ListPage));
+  auto* script = static_cast<char*>(MEM_AllocZeroed(8));
+  std::strcpy(script, "XYZ");
+  Run(16223, nullptr, {I(0), script});
+  std::memset(script, '#', 7);  // the script string changes and is freed
+  MEM_Free(script);
+  const char* current = RunString(16231, {I(0)});
+  EXPECT_STREQ(current, "XYZ");
+  EXPECT_EQ(list->GetCount(), 1);
+}
+
+TEST_F(AiMnu, ListPageOperations) {
+  IGM_ListPage* list = static_cast<IGM_ListPage*>(Add<IGM_Page>(M()->m_Pages, new IGM_ListPage));
+  Add<IGM_Page>(M()->m_Pages);  // a plain page answers as no list
+  for (const char* s : {"one", "two", "three"}) Run(16223, nullptr, {I(0), s});
+  // A string that is not in the list changes nothing.
+  Run(16215, nullptr, {I(0), "four"});
+  EXPECT_EQ(list->GetCount(), 3);
+  EXPECT_TRUE(calls_.calls.empty());
+  // The first equal string goes; the current string moves on; a refresh.
+  Run(16215, nullptr, {I(0), "one"});
+  EXPECT_EQ(list->GetCount(), 2);
+  EXPECT_STREQ(RunString(16231, {I(0)}), "two");
+  EXPECT_EQ(calls_.calls, std::vector<std::string>{"IGM_ListPage::Refresh " + Ptr(list)});
+  Run(16216, nullptr, {I(0)});
+  EXPECT_EQ(calls_.calls.size(), 2u);
+
+  list->m_Selected = 5;
+  list->m_SelectedLine = 2;
+  EXPECT_EQ(Run(16219, nullptr, {I(0)}, Val::I).i, 5);
+  EXPECT_EQ(Run(16217, nullptr, {I(0)}, Val::I).i, 3);
+  list->m_SelectedLine = 0;
+  EXPECT_EQ(Run(16217, nullptr, {I(0)}, Val::I).i, 5);
+  Run(16230, nullptr, {I(0)});
+  EXPECT_EQ(Run(16214, nullptr, {I(0)}, Val::I).i, 0);
+  EXPECT_EQ(list->m_Selected, 0);
+  EXPECT_EQ(list->m_SelectedLine, 0);
+  EXPECT_EQ(RunString(16231, {I(0)}), nullptr);
+
+  // A plain page and an index outside the pages give the none answers.
+  for (i32 page : {1, 2, -1}) {
+    Run(16223, nullptr, {I(page), "x"});
+    EXPECT_EQ(Run(16214, nullptr, {I(page)}, Val::I).i, 0);
+    EXPECT_EQ(RunString(16231, {I(page)}), nullptr);
+  }
+  EXPECT_EQ(list->GetCount(), 0);
+}
+
+TEST_F(AiMnu, PageOpenAndClose) {
+  IGM_Page* page = Add(M()->m_Pages);
+  const std::string p = Ptr(page);
+  // Close with no shown page, and on a page that is not shown: nothing.
+  Run(16131, nullptr, {I(-1), I(7)});
+  page->m_State = 1;
+  Run(16131, nullptr, {I(0), I(7)});
+  EXPECT_TRUE(calls_.calls.empty());
+  EXPECT_EQ(Run(16106, nullptr, {}, Val::I).i, -1);
+  EXPECT_EQ(Run(16101, nullptr, {}, Val::I).i, 0);
+  // Open on a page not closed only tells the front end.
+  Run(16130, nullptr, {I(0), I(1), I(2)});
+  EXPECT_EQ(calls_.calls, std::vector<std::string>{"PCMenu_ShowFrontEndPage 0"});
+  calls_.Clear();
+  page->m_State = IGM_C_PageClosed;
+  Run(16130, nullptr, {I(0), I(1), I(2)});
+  EXPECT_EQ(calls_.calls, (std::vector<std::string>{"IGM_Page::Open " + p + " 1 2", "PCMenu_ShowFrontEndPage 0"}));
+  calls_.Clear();
+  // A shown page on top of the stack.
+  page->m_State = IGM_C_PageShown;
+  M()->m_ShownPages.push_back(0);
+  EXPECT_EQ(Run(16106, nullptr, {}, Val::I).i, 2);
+  EXPECT_EQ(Run(16101, nullptr, {}, Val::I).i, 1);
+  Run(16131, nullptr, {I(-1), I(7)});
+  Run(16131, nullptr, {I(0), I(8)});
+  EXPECT_EQ(calls_.calls, (std::vector<std::string>{"IGM_Page::Close " + p + " 7", "IGM_Page::Close " + p + " 8"}));
+  // Pages outside the array do nothing.
+  calls_.Clear();
+  Run(16130, nullptr, {I(1), I(1), I(2)});
+  Run(16131, nullptr, {I(3), I(1)});
+  EXPECT_TRUE(calls_.calls.empty());
+}
+
+TEST_F(AiMnu, CreationsOwnedByTheAppliedObject) {
+  OBJ_tdst_GameObject* o = Object();
+  const std::string po = Ptr(o);
+  calls_.Answer("IGM_CreatePage", 3);
+  EXPECT_EQ(Run(16102, o, {"Pause"}, Val::I).i, 3);
+  EXPECT_EQ(calls_.calls, (std::vector<std::string>{"IGM_CreatePage " + po, "PCMenu_SetMessageBoxAnswer Pause 3"}));
+  EXPECT_EQ(AI_gpst_ApplyGameObject, AI_gpst_CurrentGameObject);  // the applied pair is reset
+
+  struct {
+    u16 id;
+    std::vector<Arg> args;
+    std::string call;
+  } cases[] = {
+      {16220, {"g", I(3), I(2)}, "IGM_CreateGridPage " + po + " 3 2"},
+      {16221, {"l"}, "IGM_CreateListPage " + po},
+      {16103, {"item"}, "IGM_CreateItem " + po + " item"},
+      {16105, {"text"}, "IGM_CreateText " + po + " text"},
+      {16120, {"fade", I(1), I(2), I(3), F(0.5f), F(1), F(2)}, "IGM_CreateFade " + po + " fade 1 2 3 0.5 1 2"},
+      {16224, {"a"}, "IGM_CreateAction " + po + " a"},
+      {16110, {"al", I(1), I(2)}, "IGM_CreateActionList " + po + " al 1 2"},
+      {16111, {"go", I(4)}, "IGM_CreateGotoPageAction " + po + " go 4"},
+      {16112, {"tc", I(1), I(-1), I(2)}, "IGM_CreateTargetCallAction " + po + " tc 1 -1 2"},
+      {16113, {"pc", I(4), I(1), I(2)}, "IGM_CreatePageCallAction " + po + " pc 4 1 2"},
+      {16116, {"mb", I(6)}, "IGM_CreateMessageBoxResultAction " + po + " mb 6"},
+      {16151, {I(0), I(5)}, "IGM_CreateButtonPressTrigger " + po + " 0 5"},
+      {16166, {I(0), I(6)}, "IGM_CreateButtonReleaseTrigger " + po + " 0 6"},
+      {16152, {I(0), I(1), I(3)}, "IGM_CreateStickTrigger " + po + " 0 1 3"},
+  };
+  for (const auto& c : cases) {
+    calls_.Clear();
+    EXPECT_EQ(Run(c.id, o, c.args, Val::I).i, -1) << c.id;  // the neutral index of the least form
+    EXPECT_EQ(calls_.calls, std::vector<std::string>{c.call}) << c.id;
+  }
+  // The sound event of a play-sound action is 0 while sound is off.
+  const u8 on = SNDI_gb_SoundOn, disabled = SNDI_gb_SoundDisabled;
+  for (u8 sound : {0, 1}) {
+    SNDI_gb_SoundOn = sound;
+    SNDI_gb_SoundDisabled = 0;
+    calls_.Clear();
+    Run(16115, o, {"ps", I(2), W(99)}, Val::I);
+    EXPECT_EQ(calls_.calls.back(), "IGM_CreatePlaySoundAction " + po + " ps 2 " + (sound ? "99" : "0"));
+  }
+  SNDI_gb_SoundOn = on;
+  SNDI_gb_SoundDisabled = disabled;
+  calls_.Clear();
+  Run(16100, o, {});
+  EXPECT_EQ(calls_.calls, std::vector<std::string>{"IGM_Manager::RemoveWorldItems " + po});
+}
+
+TEST_F(AiMnu, WiringChecksEveryIndex) {
+  IGM_Page* page = Add(M()->m_Pages);
+  IGM_Item* item = Add(M()->m_Items);
+  IGM_Action* action = Add(M()->m_Actions);
+  IGM_Fade* fade = Add(M()->m_Fades);
+  IGM_TextElement* text = Add(M()->m_Texts);
+  IGM_Trigger* trigger = Add(M()->m_Triggers);
+  M()->m_Items.push_back(nullptr);  // an empty slot
+  const std::string pp = Ptr(page), pi = Ptr(item), pa = Ptr(action), pf = Ptr(fade), pt = Ptr(text),
+                    pr = Ptr(trigger);
+  page->m_pDefaultItem = item;
+  struct {
+    u16 id;
+    std::vector<Arg> good;
+    std::vector<std::string> calls;
+    std::vector<std::vector<Arg>> bad;
+  } cases[] = {
+      {16132, {I(0), I(0), I(1), I(0)}, {"IGM_Page::AddItem " + pp + " " + pi + " 1 0"},
+       {{I(1), I(0), I(0), I(0)}, {I(0), I(1), I(0), I(0)}, {I(0), I(2), I(0), I(0)}}},
+      {16222, {I(0), I(0), I(1), I(2), I(3)},
+       {"IGM_Page::AddItem " + pp + " " + pi + " 0 1", "IGM_Page::PlaceInGrid " + pp + " " + pi + " 2 3"},
+       {{I(0), I(-1), I(1), I(2), I(3)}}},
+      {16134, {I(0), I(0)}, {"IGM_Page::AddAction " + pp + " " + pa}, {{I(0), I(1)}, {I(-1), I(0)}}},
+      {16135, {I(0), I(0), I(2)}, {"IGM_Page::AttachFade " + pp + " " + pf + " 2"}, {{I(0), I(1), I(2)}}},
+      {16140, {I(0), I(0)}, {"IGM_Item::AddAction " + pi + " " + pa}, {{I(1), I(0)}, {I(0), I(5)}}},
+      {16141, {I(0), I(0), I(1)}, {"IGM_Item::AttachFade " + pi + " " + pf + " 1"}, {{I(0), I(9), I(1)}}},
+      {16142, {I(0), I(0)}, {"IGM_Item::SetText " + pi + " " + pt}, {{I(0), I(1)}}},
+      {16143, {I(0), I(0)}, {"IGM_Item::SetText2 " + pi + " " + pt}, {{I(1), I(0)}}},
+      {16150, {I(0), I(0)}, {"IGM_Action::AddTrigger " + pa + " " + pr}, {{I(0), I(1)}}},
+      {16149, {I(0), I(0)}, {"IGM_Action::Run " + pa + " " + pa}, {{I(0), I(1)}, {I(1), I(0)}}},
+      {16180, {I(0), I(-1)}, {"IGM_Page::SelectItem " + pp + " (nil)"}, {{I(0), I(3)}, {I(2), I(-1)}}},
+      {16180, {I(0), I(0)}, {"IGM_Page::SelectItem " + pp + " " + pi}, {}},
+      {16181, {I(0), I(1)}, {"IGM_Item::ShowText " + pi + " 1"}, {{I(1), I(1)}}},
+      {16170, {I(0), I(-1), I(4)}, {"IGM_Item::SetEntriesValue " + pi + " 4"}, {{I(1), I(-1), I(4)}, {I(0), I(7), I(4)}}},
+      {16162, {I(0), I(0x12345)}, {"IGM_TextElement::AddId " + pt + " 9029"}, {{I(1), I(5)}}},
+      {16164, {I(0), I(2), "new"}, {"IGM_TextElement::SetEntryString " + pt + " 2 new"}, {{I(-1), I(2), "new"}}},
+      {16182, {I(5), I(0)}, {"IGM_SetMessageBoxPage 5 0"}, {{I(6), I(0)}, {I(-1), I(0)}, {I(0), I(1)}}},
+      {16169, {I(0)}, {"IGM_GetPageItemIndex 0"}, {{I(1)}}},
+  };
+  for (const auto& c : cases) {
+    const Val::Kind kind = c.id == 16169 ? Val::I : Val::None;
+    calls_.Clear();
+    Run(c.id, nullptr, c.good, kind);
+    EXPECT_EQ(calls_.calls, c.calls) << c.id;
+    for (const auto& bad : c.bad) {
+      calls_.Clear();
+      const Val r = Run(c.id, nullptr, bad, kind);
+      EXPECT_TRUE(calls_.calls.empty()) << c.id;
+      if (kind == Val::I) {
+        EXPECT_EQ(r.i, 0) << c.id;
+      }
+    }
+  }
+}
+
+TEST_F(AiMnu, TextEntries) {
+  IGM_TextElement* text = Add(M()->m_Texts);
+  IGM_Item* item = Add(M()->m_Items);
+  OBJ_tdst_GameObject* o = Object();
+  Run(16160, o, {I(0), "hi", I(1), I(2), I(3), I(4), I(5), V(1, 2, 3), V(4, 5, 6)});
+  const AI_tdst_TextRef ref{0x0B00411Fu, 4};
+  AI_PushInt(0);
+  AI_PushValue(&ref, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_TextRef]));
+  Run(16161, o, {I(1), I(2), I(3), I(4), I(5), V(1, 2, 3), V(4, 5, 6)});
+  AI_PushInt(0);
+  AI_PushValue(&ref, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_TextRef]));
+  Run(16165, nullptr, {});
+  EXPECT_EQ(calls_.calls,
+            (std::vector<std::string>{
+                "IGM_TextElement::AddEntry " + Ptr(text) + " " + Ptr(o) + " hi 1 2 3 4 5 1 2 3 4 5 6",
+                "IGM_TextElement::AddRefEntry " + Ptr(text) + " " + Ptr(o) + " 0b00411f 4 1 2 3 4 5 1 2 3 4 5 6",
+                "IGM_Item::SetTextRef " + Ptr(item) + " 0b00411f 4"}));
+}
+
+TEST_F(AiMnu, MessageBoxes) {
+  calls_.Answer("IGM_OpenMessageBox", 12);
+  EXPECT_EQ(Run(16183, nullptr, {"Title", I(4), I(2), "a", "b", "c"}, Val::I).i, 12);
+  EXPECT_EQ(calls_.calls, std::vector<std::string>{"IGM_OpenMessageBox Title 4 2 a b c"});
+  calls_.Clear();
+  EXPECT_EQ(Run(16183, nullptr, {"Title", I(6), I(2), "a", "b", "c"}, Val::I).i, -1);
+  EXPECT_TRUE(calls_.calls.empty());
+  calls_.Answer("IGM_GetSystemDialogResult", 2);
+  EXPECT_EQ(Run(16185, nullptr, {I(0)}, Val::I).i, 2);
+  EXPECT_EQ(Run(16184, nullptr, {I(0)}, Val::I).i, 0);
+  EXPECT_EQ(calls_.Named("IGM_CloseMessageBox").size(), 1u);
+}
+
+TEST_F(AiMnu, SharedHandlersTakeTheirArguments) {
+  struct {
+    std::vector<u16> ids;
+    bool takes;
+    Val::Kind result;
+    i32 value;
+  } cases[] = {
+      {{7020, 7021, 12520, 16202, 16227, 16228, 16234, 16240, 16291, 16292, 16294, 16296, 16299, 16303}, false, Val::I, 0},
+      {{6507, 8017, 16232}, false, Val::I, 1},
+      {{4099, 4103, 4121, 16236, 16239, 16241}, true, Val::None, 0},
+      {{16213, 16235, 16237}, true, Val::I, 0},  // a null string
+      {{16238}, true, Val::I, 0},
+      {{16297}, false, Val::I, 0},  // a null string
+  };
+  for (const auto& c : cases) {
+    for (u16 id : c.ids) {
+      const Val r = Run(id, nullptr, c.takes ? std::vector<Arg>{"x"} : std::vector<Arg>{}, c.result);
+      if (c.result == Val::I) {
+        EXPECT_EQ(r.i, c.value) << id;
+      }
+    }
+  }
+  calls_.Answer("GameSettingsMgr::GetOptionFlags", 0x1234);
+  EXPECT_EQ(Run(16311, nullptr, {}, Val::I).i, 0x1234);
+  EXPECT_EQ(calls_.calls.back(), "GameSettingsMgr::GetOptionFlags 0");
+}
+
+}  // namespace
+
+}  // namespace ai_mnu_test

@@ -1,0 +1,255 @@
+// Sound functions of scripts: what reaches the sound interface with sound on,
+// the answers with sound off, and that every handler takes its arguments.
+#include <string>
+#include <vector>
+
+#include "ai/library/ai_snd.h"
+#include "ai_call_fixture.h"
+#include "ai_pending_calls.h"
+#include "base/clock/engine_clock.h"
+#include "base/tab/table.h"
+#include "engine/world/world.h"
+#include "sound/sndi/sndi.h"
+
+namespace ai_snd_test {
+
+namespace {
+
+using namespace aitest;
+
+class AiSnd : public AiCall {
+ protected:
+  void SetUp() override {
+    AiCall::SetUp();
+    saved_ = {SNDI_gb_SoundOn, SNDI_gb_SoundDisabled};
+    syncTime_ = TIM_gf_SyncTime;
+    syncPrevious_ = TIM_gf_SyncPrevious;
+  }
+  void TearDown() override {
+    SNDI_gb_SoundOn = saved_[0];
+    SNDI_gb_SoundDisabled = saved_[1];
+    TIM_gf_SyncTime = syncTime_;
+    TIM_gf_SyncPrevious = syncPrevious_;
+    AiCall::TearDown();
+  }
+  static void Sound(bool on, u8 disabled = 0) {
+    SNDI_gb_SoundOn = on ? 1 : 0;
+    SNDI_gb_SoundDisabled = disabled;
+  }
+
+  std::vector<u8> saved_;
+  float syncTime_ = 0, syncPrevious_ = 0;
+  PendingCalls calls_;
+};
+
+// Every id of the family with its arguments, its result kind and, for ids
+// that answer, the result with sound off.
+struct SndCase {
+  u16 id;
+  std::vector<Val> args;
+  Val::Kind result;
+  double off;
+};
+
+std::vector<SndCase> Cases(OBJ_tdst_GameObject* o, void* table) {
+  const Val c = I(2), e = W(0x1234), f = F(0.5f);
+  return {
+      {15800, {c, e}, Val::None, 0},     {15803, {}, Val::I, 1},            {15804, {I(1)}, Val::None, 0},
+      {15805, {}, Val::None, 0},         {15806, {}, Val::None, 0},         {15807, {c}, Val::F, 0},
+      {15808, {c, f}, Val::None, 0},     {15809, {c}, Val::F, 0},           {15810, {c, f}, Val::None, 0},
+      {15811, {c}, Val::F, 0},           {15812, {c, f}, Val::None, 0},     {15815, {f}, Val::None, 0},
+      {15816, {f, f, I(3)}, Val::None, 0}, {15817, {I(4)}, Val::I, 0},     {15818, {c}, Val::None, 0},
+      {15819, {c}, Val::I, -1},          {15820, {c}, Val::None, 0},        {15821, {c, e}, Val::None, 0},
+      {15822, {c}, Val::None, 0},        {15823, {c}, Val::None, 0},        {15824, {c}, Val::None, 0},
+      {15825, {c}, Val::None, 0},        {15826, {c}, Val::None, 0},        {15827, {c}, Val::None, 0},
+      {15828, {c, e}, Val::I, -1},       {15829, {I(5)}, Val::I, 0},        {15830, {I(5), f}, Val::None, 0},
+      {15831, {O(o)}, Val::None, 0},     {15832, {O(o), O(o), f}, Val::None, 0}, {15833, {O(o)}, Val::None, 0},
+      {15834, {O(o), I(9)}, Val::None, 0}, {15835, {I(1)}, Val::I, -1},     {15836, {I(1)}, Val::I, -1},
+      {15837, {I(1), e}, Val::I, -1},    {15838, {f, F(2)}, Val::None, 0},  {15839, {e}, Val::I, -1},
+      {15840, {f, I(1)}, Val::None, 0},  {15841, {c, I(0), I(0)}, Val::None, 0}, {15842, {I(0)}, Val::None, 0},
+      {15843, {I(3), I(2), R(table)}, Val::None, 0}, {15844, {I(3)}, Val::None, 0},
+      {15845, {I(3), I(1), I(0), f}, Val::None, 0}, {15846, {}, Val::I, 1}, {15847, {I(3)}, Val::None, 0},
+      {15848, {I(3)}, Val::None, 0},     {15849, {I(3)}, Val::None, 0},     {15850, {I(3)}, Val::I, 0},
+      {15851, {}, Val::None, 0},         {15852, {I(1)}, Val::None, 0},     {15853, {e, I(0), f}, Val::None, 0},
+      {15854, {}, Val::None, 0},         {15855, {}, Val::I, 7},            {15856, {}, Val::None, 0},
+      {15857, {}, Val::None, 0},         {15858, {}, Val::F, 0},
+  };
+}
+
+TEST_F(AiSnd, SoundOffAnswersAndTakesEveryArgument) {
+  OBJ_tdst_GameObject* o = Object();
+  u32 table[3] = {2, 7, 8};
+  for (u8 disabled : {0, 1}) {
+    Sound(disabled == 1, disabled);  // sound flag clear, or set but disabled
+    for (const SndCase& c : Cases(o, table)) {
+      calls_.Clear();
+      const Val r = Call(c.id, o, c.args, c.result);  // checks the stack comes back empty
+      if (c.result == Val::I) {
+        EXPECT_EQ(r.i, static_cast<i32>(c.off)) << c.id;
+      }
+      if (c.result == Val::F) {
+        EXPECT_EQ(r.f, static_cast<float>(c.off)) << c.id;
+      }
+      // Only the master fade and the sound parameter reach the sound side.
+      std::vector<std::string> expected;
+      if (c.id == 15838) expected = {"SNDI_FadeMasterVolume 0.5 2"};
+      if (c.id == 15834) expected = {"SNDI_SetSoundParamValue " + Ptr(o) + " 9"};
+      EXPECT_EQ(calls_.calls, expected) << c.id;
+    }
+  }
+}
+
+TEST_F(AiSnd, SoundOnTakesEveryArgumentToo) {
+  Sound(true);
+  OBJ_tdst_GameObject* o = Object();
+  u32 table[3] = {2, 7, 8};
+  for (const SndCase& c : Cases(o, table)) Call(c.id, o, c.args, c.result);
+}
+
+TEST_F(AiSnd, PlaysPassCategoryEventAndForce) {
+  Sound(true);
+  OBJ_tdst_GameObject* o = Object();
+  calls_.Answer("SNDI_PlayEvent", 12);
+  struct {
+    u16 id;
+    i32 force;
+  } plays[] = {{15800, 0}, {15821, 1}, {15828, 0}};
+  for (const auto& p : plays) {
+    calls_.Clear();
+    const Val r = Call(p.id, o, {I(2), W(0x4567)}, p.id == 15828 ? Val::I : Val::None);
+    if (p.id == 15828) {
+      EXPECT_EQ(r.i, 12);
+    }
+    EXPECT_EQ(calls_.calls, std::vector<std::string>{"SNDI_PlayEvent " + Ptr(o) + " 2 17767 " + std::to_string(p.force)})
+        << p.id;
+  }
+  // Category 1 hands the play id to the front end as the menu sound.
+  calls_.Clear();
+  EXPECT_EQ(Call(15828, o, {I(1), W(5)}, Val::I).i, 12);
+  EXPECT_EQ(calls_.calls,
+            (std::vector<std::string>{"SNDI_PlayEvent " + Ptr(o) + " 1 5 0", "PCMenu_SetSoundHandle 12"}));
+  // The category given as a float is rounded.
+  calls_.Clear();
+  Call(15800, o, {F(2.5f), W(5)});
+  EXPECT_EQ(calls_.Named("SNDI_PlayEvent"), std::vector<std::string>{"SNDI_PlayEvent " + Ptr(o) + " 2 5 0"});
+}
+
+TEST_F(AiSnd, CallsWithTheirArguments) {
+  Sound(true);
+  OBJ_tdst_GameObject* a = Object();
+  OBJ_tdst_GameObject* b = Object();
+  u32 table[4] = {3, 11, 12, 13};
+  const std::string pa = Ptr(a), pb = Ptr(b);
+  struct {
+    u16 id;
+    std::vector<Val> args;
+    Val::Kind result;
+    std::string call;
+  } cases[] = {
+      {15812, {I(7), F(0.25f)}, Val::None, "SNDI_SetTypeVolume 7 0.25"},  // 7 = all, passed through
+      {15820, {I(2)}, Val::None, "SNDI_SetObjectVolume " + pa + " 2 0"},
+      {15810, {I(1), F(0.5f)}, Val::None, "SNDI_SetObjectVolume " + pa + " 1 0.5"},
+      {15826, {I(0)}, Val::None, "SNDI_PauseObjectSounds " + pa + " 0"},
+      {15841, {I(2), I(8), I(9)}, Val::None, "SNDI_StopCategoryAndFade 2"},
+      {15840, {F(1.5f), I(1)}, Val::None, "SNDI_StopAllSounds 1.5 1"},
+      {15816, {F(1), F(2), I(3)}, Val::None, "SNDI_SetToolParam 1 2 3"},
+      {15830, {I(4), F(0.5f)}, Val::None, "SNDI_Stop 4 0.5"},
+      {15832, {O(a), O(b), F(0.25f)}, Val::None, "CSoundListener::SetBetween " + pa + " " + pb + " 0.25"},
+      {15833, {O(b)}, Val::None, "CSoundListener::SetOrientationObject " + pb},
+      {15837, {I(6), W(77)}, Val::I, "CMusicManager::SetTrack 6 77"},
+      {15836, {I(2)}, Val::I, "CMusicManager::Play 2"},
+      {15852, {I(6)}, Val::None, "CMusicManager::Stop 6"},
+      {15839, {W(78)}, Val::I, "CMusicManager::PlayExtra 78"},
+      {15845, {I(3), I(1), I(2), F(0.5f)}, Val::None, "CVoiceManager::PlayVoice " + pa + " 3 1 2 0.5"},
+      {15853, {W(79), I(3), F(1)}, Val::None, "CVoiceManager::QueueEvent " + pa + " 79 3 1"},
+      {15851, {}, Val::None, "CVoiceManager::Skip 1"},
+      {15854, {}, Val::None, "CVoiceManager::CheckCurrent 1"},
+      // A bank of the applied object, ready; the count is bounded by the
+      // table's own dimension word (the last line passed is entry 2).
+      {15843, {I(5), I(9), R(table)}, Val::None, "CVoiceManager::AddBank " + pa + " 5 3 13 1"},
+      {15843, {I(5), I(2), R(table)}, Val::None, "CVoiceManager::AddBank " + pa + " 5 2 12 1"},
+  };
+  for (const auto& c : cases) {
+    calls_.Clear();
+    Call(c.id, a, c.args, c.result);
+    ASSERT_FALSE(calls_.calls.empty()) << c.id;
+    EXPECT_EQ(calls_.calls.back(), c.call) << c.id;
+  }
+}
+
+TEST_F(AiSnd, CurrentMusicSlot) {
+  Sound(true);
+  struct {
+    i32 slot, id, playing, expected;
+  } cases[] = {{2, 5, 1, 2}, {2, 5, 0, 7}, {2, -1, 1, 7}, {7, 5, 1, 7}, {6, 5, 1, 6}};
+  for (const auto& c : cases) {
+    calls_.Answer("CMusicManager::GetCurrentMusic slot", c.slot);
+    calls_.Answer("CMusicManager::GetCurrentMusic playId", c.id);
+    calls_.Answer("SNDI_IsPlaying", c.playing);
+    EXPECT_EQ(Call(15855, nullptr, {}, Val::I).i, c.expected) << c.slot << " " << c.id << " " << c.playing;
+  }
+}
+
+TEST_F(AiSnd, MusicClockSync) {
+  // Sound off: the sync word is left as it is.
+  Sound(false);
+  TIM_gf_SyncTime = 3.0f;
+  Call(15856, nullptr);
+  EXPECT_EQ(TIM_gf_SyncTime, 3.0f);
+  // Sound on, no one-shot music: -1, the clock keeps normal time.
+  Sound(true);
+  Call(15856, nullptr);
+  EXPECT_EQ(TIM_gf_SyncTime, -1.0f);
+  EXPECT_EQ(Call(15858, nullptr, {}, Val::F).f, -1.0f);
+  // A one-shot set but finished counts as none.
+  calls_.Answer("CMusicManager::GetOneShotPlayId", 9);
+  Call(15856, nullptr);
+  EXPECT_EQ(TIM_gf_SyncTime, -1.0f);
+  // A playing one-shot: its play position.
+  calls_.Answer("SNDI_IsPlaying", 1);
+  calls_.Answer("SND_fn_rGetPlayTime", 4.5);
+  Call(15856, nullptr);
+  EXPECT_EQ(TIM_gf_SyncTime, 4.5f);
+  EXPECT_EQ(Call(15858, nullptr, {}, Val::F).f, 4.5f);
+  EXPECT_EQ(calls_.Named("SND_fn_rGetPlayTime").front(), "SND_fn_rGetPlayTime 9");
+  // The reset returns the clock to normal time.
+  TIM_gf_SyncPrevious = 4.0f;
+  Call(15857, nullptr);
+  EXPECT_EQ(TIM_gf_SyncTime, 0.0f);
+  EXPECT_EQ(TIM_gf_SyncPrevious, 0.0f);
+}
+
+TEST_F(AiSnd, RefreshSoundVolumesOfAWorldRunsWithSoundOff) {
+  Sound(false);
+  const TAB_tdst_Table savedTable = WOR_gst_WorldTable;
+  WOR_gst_WorldTable = TAB_tdst_Table{};
+  TAB_KeyTable_Create(&WOR_gst_WorldTable, 4, 1.0f);
+  auto* world = Block<WOR_tdst_World>();
+  TAB_KeyTable_Create(&world->st_ActiveObjects, 4, 1.0f);
+  OBJ_tdst_GameObject* withVolume = Object();
+  OBJ_tdst_GameObject* plain = Object(OBJ_C_IdentityFlag_BaseObject);
+  MDF_tdst_Modifier* other = AddModifier(withVolume, 3, nullptr);
+  MDF_tdst_Modifier* first = AddModifier(withVolume, 15, nullptr);
+  MDF_tdst_Modifier* second = AddModifier(withVolume, 15, nullptr);
+  TAB_KeyTable_Add(&world->st_ActiveObjects, plat::PtrToWord(plain), 0);
+  TAB_KeyTable_Add(&world->st_ActiveObjects, plat::PtrToWord(withVolume), 0);
+  TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(world), 0);
+
+  Call(15842, nullptr, {I(0)});
+  EXPECT_EQ(calls_.calls, (std::vector<std::string>{"MDF_SoundVolume_Reset " + Ptr(first),
+                                                    "MDF_SoundVolume_Reset " + Ptr(second)}));
+  (void)other;
+  // An index outside the world table does nothing.
+  calls_.Clear();
+  Call(15842, nullptr, {I(1)});
+  Call(15842, nullptr, {I(-1)});
+  EXPECT_TRUE(calls_.calls.empty());
+
+  TAB_Table_Destroy(&world->st_ActiveObjects);
+  TAB_Table_Destroy(&WOR_gst_WorldTable);
+  WOR_gst_WorldTable = savedTable;
+}
+
+}  // namespace
+
+}  // namespace ai_snd_test

@@ -1,0 +1,191 @@
+// Map load mode: maps, the map fix, submaps and the localised twins.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data_fixture.h"
+#include "sound/snd/snd_dir.h"
+#include "sound/snd/snd_map.h"
+#include "sound/snd/snd_project.h"
+
+namespace maps_test {
+
+namespace {
+
+using sndtest::SoundDataTest;
+
+std::string Pcm(u32 frames) { return std::string(frames * 2, '\x10'); }
+
+tools::SndMapDef Fix() {
+  tools::SndMapDef m;
+  m.fix = true;
+  m.id = 1;
+  m.name = "Fix";
+  m.resources = {tools::PcmSampleDesc(0x10, 100, 0)};
+  m.events = {tools::PlayEvent(0x500, 0x80000000u)};
+  m.submaps = {{-1, {{0x80000000u, 0}}, {{1, Pcm(100)}}}};
+  return m;
+}
+
+// A map; its twin's handles name its own records (bit 30).
+tools::SndMapDef Level(u32 id, const std::string& name, u32 twin = 0) {
+  tools::SndMapDef m;
+  m.id = id;
+  m.name = name;
+  m.resources = {tools::SilenceDesc(0x20, 0, tools::kSndOne), tools::PcmSampleDesc(0x21, 100, 0),
+                 tools::PcmSampleDesc(0x22, 50, 8)};
+  m.events = {tools::PlayEvent(0x600 + id, twin | 0), tools::PlayEvent(0x700 + id, twin | 1)};
+  m.submaps = {{-1, {}, {}},
+               {5, {{twin | 1, 0}}, {{1, Pcm(100)}, {2, "temporary"}}},
+               {6, {{twin | 2, 0}}, {{1, std::string(8, '\0') + Pcm(50)}}}};
+  return m;
+}
+
+class Maps : public SoundDataTest {
+ protected:
+  void Setup(bool localised, const std::vector<tools::SndMapDef>& maps,
+             const std::vector<tools::SndMapDef>* twins = nullptr) {
+    tools::SndProjectDef p;
+    p.tag = "MAP ";
+    p.localised = localised ? 1 : 0;
+    if (localised) SND_fn_vSetCurrentLangDirectory("french");
+    std::vector<tools::PackEntry> files = {{"sound/gamesnd.sp0", tools::BuildSoundProject(p)},
+                                           {"sound/MAPS.SM0", tools::BuildSoundMaps(maps)}};
+    if (twins) files.push_back({"sound/MAPS.LM0", tools::BuildSoundMaps(*twins)});
+    Write(files);
+    ASSERT_TRUE(Open());
+  }
+};
+
+TEST_F(Maps, LoadingTheCurrentMapAgainDoesNotReload) {
+  Setup(false, {Fix(), Level(2, "Level1"), Level(3, "Level2")});
+  ASSERT_EQ(SND_fn_bLoadMap("Level1", nullptr, 0, nullptr, 0), 1);
+  EXPECT_EQ(SND_fn_lGetMapLoadedId(false, false), 2);
+  const u32 reads = SND_fn_ulGetMapReadCount();
+  EXPECT_EQ(SND_fn_bLoadMap("LEVEL1", nullptr, 0, nullptr, 0), 1);
+  EXPECT_EQ(SND_fn_ulGetMapReadCount(), reads);
+  ASSERT_NE(SND_fn_pGetEventFromEditorId(0x602), nullptr);
+  EXPECT_EQ(SND_fn_pGetEventFromEditorId(0x602)->b_Loaded, 1);
+  // Another map replaces it.
+  EXPECT_EQ(SND_fn_bLoadMap("Level2", nullptr, 0, nullptr, 0), 1);
+  EXPECT_EQ(SND_fn_lGetMapLoadedId(false, false), 3);
+  EXPECT_EQ(SND_fn_pGetEventFromEditorId(0x602), nullptr);
+  EXPECT_NE(SND_fn_pGetEventFromEditorId(0x603), nullptr);
+}
+
+TEST_F(Maps, SubMaps) {
+  Setup(false, {Level(2, "Level1")});
+  ASSERT_EQ(SND_fn_bLoadMap("Level1", nullptr, 0, nullptr, 0), 1);
+  SND_tdst_ToolRes* first = SND_fn_pGetBinRes(1);
+  SND_tdst_ToolRes* second = SND_fn_pGetBinRes(2);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(SND_fn_pGetBinRes(0)->l_Loaded, 1);  // not a sample: made at map load
+  EXPECT_EQ(first->l_Loaded, 0);
+  ASSERT_EQ(SND_fn_bChangeSubMap(5), 1);
+  EXPECT_EQ(SND_fn_lGetCurrentSubMap(false, false), 5);
+  EXPECT_EQ(first->l_Loaded, 1);
+  EXPECT_EQ(SND_fn_ulGetMapSubBlockCount(false, false), 1u);  // kind 2 went after the resources
+  const u32 reads = SND_fn_ulGetMapReadCount();
+  EXPECT_EQ(SND_fn_bChangeSubMap(5), 1);
+  EXPECT_EQ(SND_fn_ulGetMapReadCount(), reads);
+  ASSERT_EQ(SND_fn_bChangeSubMap(6), 1);
+  EXPECT_EQ(first->l_Loaded, 0);
+  EXPECT_EQ(second->l_Loaded, 1);
+  log_.Clear();
+  EXPECT_EQ(SND_fn_bChangeSubMap(-2), 0);
+  EXPECT_TRUE(log_.Has(8, "ERROR: Cannot find SubMap."));
+  EXPECT_EQ(SND_fn_lGetCurrentSubMap(false, false), -2);
+  EXPECT_EQ(second->l_Loaded, 0);
+  EXPECT_EQ(SND_fn_ulGetMapSubBlockCount(false, false), 0u);
+}
+
+TEST_F(Maps, TheMapFixWaitsForNoCurrentMap) {
+  Setup(false, {Fix(), Level(2, "Level1")});
+  ASSERT_EQ(SND_fn_bLoadMap("Level1", nullptr, 0, nullptr, 0), 1);
+  EXPECT_EQ(SND_fn_bLoadMap("Fix", nullptr, 0, nullptr, 0), 0);
+  EXPECT_TRUE(log_.Has(8, "ERROR: Cannot load Map Fix, another Map is already loaded."));
+  EXPECT_EQ(SND_fn_lGetMapLoadedId(true, false), -2);
+  EXPECT_EQ(SND_fn_bUnloadMapFix(0), 0);
+  EXPECT_TRUE(log_.Has(8, "ERROR: Cannot unload Map Fix, Current Map must be unloaded first."));
+  ASSERT_EQ(SND_fn_bUnloadCurrentMap(), 1);
+  ASSERT_EQ(SND_fn_bLoadMap("Fix", nullptr, 0, nullptr, 0), 1);
+  EXPECT_EQ(SND_fn_lGetMapLoadedId(true, false), 1);
+  // The submap fix came with it: its sample is loaded.
+  SND_tdst_ToolRes* fixed = SND_fn_pGetBinRes(static_cast<i32>(0x80000000u));
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(fixed->l_Loaded, 1);
+  EXPECT_EQ(SND_fn_pGetEventFromEditorId(0x500)->b_Loaded, 1);
+  EXPECT_EQ(SND_fn_bLoadMap("Fix", nullptr, 0, nullptr, 0), 1);
+  EXPECT_EQ(SND_fn_bUnloadMapFix(0), 1);
+  EXPECT_EQ(SND_fn_lGetMapLoadedId(true, false), -2);
+}
+
+TEST_F(Maps, LocalisedTwins) {
+  std::vector<tools::SndMapDef> twins = {Level(2, "Level1", 0x40000000u)};
+  Setup(true, {Level(2, "Level1"), Level(3, "Level2")}, &twins);
+  ASSERT_EQ(SND_fn_bLoadMap("Level1", nullptr, 0, nullptr, 0), 1);
+  EXPECT_EQ(SND_fn_lGetMapLoadedId(false, true), 2);
+  ASSERT_EQ(SND_fn_bChangeSubMap(6), 1);
+  EXPECT_EQ(SND_fn_lGetCurrentSubMap(false, true), 6);
+  EXPECT_EQ(SND_fn_pGetBinRes(static_cast<i32>(0x40000002u))->l_Loaded, 1);
+  EXPECT_EQ(SND_fn_pGetBinRes(2)->l_Loaded, 1);
+  // Level2 has no twin: it fails and keeps nothing half loaded.
+  log_.Clear();
+  EXPECT_EQ(SND_fn_bLoadMap("Level2", nullptr, 0, nullptr, 0), 0);
+  EXPECT_TRUE(log_.Has(8, "ERROR: Cannot load map, can't find map in localised Maps BigFile."));
+  EXPECT_EQ(SND_fn_lGetMapLoadedId(false, false), 2);  // the current map stays
+  EXPECT_EQ(SND_fn_lGetMapLoadedId(false, true), 2);
+  ASSERT_EQ(SND_fn_bUnloadCurrentMap(), 1);
+  EXPECT_EQ(SND_fn_bLoadMap("Level2", nullptr, 0, nullptr, 0), 0);
+  EXPECT_EQ(SND_fn_lGetMapLoadedId(false, false), -2);
+  EXPECT_EQ(SND_fn_lGetMapLoadedId(false, true), -2);
+  EXPECT_EQ(SND_fn_ulGetMapSubBlockCount(false, false), 0u);
+}
+
+TEST_F(Maps, BadMapsFilesFail) {
+  const std::string good = tools::BuildSoundMaps({Level(2, "Level1")});
+  auto with = [&good](size_t at, u32 v) {
+    std::string b = good;
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return b;
+  };
+  const size_t map = 12;  // the map data follows the header
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"version", with(0, 0x000A0003)},
+      {"descriptor count", with(8, 0x10000000)},
+      {"events", with(map + 8, 0x00100000)},
+      {"resources", with(map + 16, 0x00100000)},
+      {"submaps", with(map + 24, 0x00100000)},
+      {"extra", with(map + 32, 0x7FFFFFFF)},
+      {"truncated", good.substr(0, good.size() - 60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tools::SndProjectDef p;
+    p.tag = "MAP ";
+    Write({{"sound/gamesnd.sp0", tools::BuildSoundProject(p)}, {"sound/MAPS.SM0", c.bytes}});
+    SND_fn_bCloseProject();
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(SND_fn_bLoadMap("Level1", nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(SND_fn_lGetMapLoadedId(false, false), -2);
+  }
+}
+
+TEST_F(Maps, SubBlocksLargerThanTheirMemoryFail) {
+  tools::SndMapDef m = Level(2, "Level1");
+  m.submaps[1].blocks[0].allocSize = 10;  // reads 200 bytes into 10
+  Setup(false, {m});
+  ASSERT_EQ(SND_fn_bLoadMap("Level1", nullptr, 0, nullptr, 0), 1);
+  EXPECT_EQ(SND_fn_bChangeSubMap(5), 0);
+  EXPECT_TRUE(log_.Has(13, "ERROR: Maps file is corrupted."));
+  EXPECT_EQ(SND_fn_ulGetMapSubBlockCount(false, false), 0u);
+  EXPECT_EQ(SND_fn_bChangeSubMap(6), 1);
+}
+
+}  // namespace
+
+}  // namespace maps_test
