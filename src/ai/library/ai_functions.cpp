@@ -10,6 +10,7 @@
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_eve.h"
 #include "ai/library/ai_fact.h"
+#include "ai/library/ai_geo.h"
 #include "ai/library/ai_grid.h"
 #include "ai/library/ai_gro.h"
 #include "ai/library/ai_ino.h"
@@ -334,6 +335,7 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {8186, 0, AI_EvalFunc_OBJSetVisualLink, nullptr},
     {8187, 0, AI_EvalFunc_OBJGetVisualLink, nullptr},
     {8188, 0, AI_EvalFunc_OBJRefreshVisual, nullptr},
+    {8189, 0, AI_EvalFunc_OBJDuplicateMaterial, nullptr},
     {8190, 0, AI_EvalFunc_OBJShareGraphics, nullptr},
     {8191, 0, AI_EvalFunc_OBJCopyVisualState, nullptr},
     {8192, 0, AI_EvalFunc_OBJSetVisualWords, nullptr},
@@ -844,7 +846,27 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {13602, 0, AI_EvalFunc_TEXTStringChar, nullptr},
     {14000, 0, AI_EvalNext, nullptr},
     {14001, 0, AI_EvalNext, nullptr},
+    {15000, 0, AI_EvalFunc_GEOSetColor1, nullptr},
+    {15001, 0, AI_EvalFunc_GEOGetColor1, nullptr},
+    {15002, 0, AI_EvalFunc_GEOSetColor0, nullptr},
+    {15003, 0, AI_EvalFunc_GEOGetColor0, nullptr},
+    {15004, 0, AI_EvalFunc_GEOSetColor2, nullptr},
+    {15005, 0, AI_EvalFunc_GEOGetColor2, nullptr},
+    {15006, 0, AI_EvalFunc_GEOSetLayerActive, nullptr},
+    {15007, 0, AI_EvalFunc_GEOGetLayerLevel, nullptr},
+    {15008, 0, AI_EvalFunc_GEOSetLayerLevel, nullptr},
+    {15009, 0, AI_EvalFunc_GEOGetLayerByte, nullptr},
+    {15010, 0, AI_EvalFunc_GEOSetLayerByte, nullptr},
+    {15011, 0, AI_EvalFunc_GEOSetMaterialFlags, nullptr},
+    {15012, 0, AI_EvalFunc_GEOGetMaterialFlags, nullptr},
+    {15013, 0, AI_EvalFunc_GEOSetLayerActiveIn, nullptr},
+    {15050, 0, AI_EvalFunc_GEOGetLayerTextureEntry, nullptr},
     {15051, 0, AI_EvalFunc_Drop3, nullptr},
+    {15052, 0, AI_EvalFunc_GEOSelectSubMaterial, nullptr},
+    {15053, 0, AI_EvalFunc_GEOSetLayerUV, nullptr},
+    {15054, 0, AI_EvalFunc_GEOGetLayerUV, nullptr},
+    {15055, 0, AI_EvalFunc_GEOSetLayerFlags, nullptr},
+    {15056, 0, AI_EvalFunc_GEOShareMaterial, nullptr},
     {15100, 0, AI_EvalFunc_COLORMake, nullptr},
     {15101, 0, AI_EvalFunc_COLORGetByte0, nullptr},
     {15102, 0, AI_EvalFunc_COLORGetByte1, nullptr},
