@@ -17,6 +17,7 @@
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_mdf.h"
 #include "ai/library/ai_mnu.h"
+#include "ai/library/ai_morph.h"
 #include "ai/library/ai_mov.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
@@ -341,9 +342,22 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {8192, 0, AI_EvalFunc_OBJSetVisualWords, nullptr},
     {8193, 0, AI_EvalFunc_OBJSetVisualLink2, nullptr},
     {8194, 0, AI_EvalFunc_OBJGetVisualLink2, nullptr},
+    {8250, 0, AI_EvalFunc_OBJMorphGetTargetCount, nullptr},
+    {8251, 0, AI_EvalFunc_OBJMorphGetChannelCount, nullptr},
+    {8252, 0, AI_EvalFunc_OBJMorphGetBlend, nullptr},
+    {8253, 0, AI_EvalFunc_OBJMorphSetBlend, nullptr},
+    {8254, 0, AI_EvalFunc_OBJMorphGetBlend2, nullptr},
+    {8255, 0, AI_EvalFunc_OBJMorphSetBlend2, nullptr},
+    {8256, 0, AI_EvalFunc_OBJMorphGetTarget, nullptr},
+    {8257, 0, AI_EvalFunc_OBJMorphSetTarget, nullptr},
     {8258, 0, AI_EvalFunc_OBJSolveIKToFathers, nullptr},
     {8259, 0, AI_EvalFunc_OBJSolveIK, nullptr},
     {8260, 0, AI_EvalFunc_OBJLookAt, nullptr},
+    {8261, 0, AI_EvalFunc_OBJMorphDriveByPosition, nullptr},
+    {8262, 0, AI_EvalFunc_OBJMorphDriveByPosition2, nullptr},
+    {8263, 0, AI_EvalFunc_OBJMorphSetBoneTarget, nullptr},
+    {8264, 0, AI_EvalFunc_OBJMorphClearTargets, nullptr},
+    {8265, 0, AI_EvalFunc_OBJMorphCopyFrom, nullptr},
     {8350, 0, AI_EvalFunc_STRSetString, nullptr},
     {8351, 0, AI_EvalFunc_STRSetLetterChar, nullptr},
     {8352, 0, AI_EvalFunc_STRSetLettersColor, nullptr},
