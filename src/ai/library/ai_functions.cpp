@@ -11,6 +11,7 @@
 #include "ai/library/ai_eve.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_geo.h"
+#include "ai/library/ai_gfx.h"
 #include "ai/library/ai_grid.h"
 #include "ai/library/ai_gro.h"
 #include "ai/library/ai_ino.h"
@@ -914,7 +915,11 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {15352, 0, AI_EvalFunc_OBJSectorVisibility, nullptr},
     {15353, 0, AI_EvalFunc_OBJGroupKeepSectors, nullptr},
     {15354, 0, AI_EvalFunc_OBJSectorDelete, nullptr},
+    {15414, 0, AI_EvalFunc_GFXQuery, nullptr},
     {15421, 0, AI_EvalFunc_Drop3, nullptr},
+    {15600, 0, AI_EvalFunc_GFXSetScreenEffect, nullptr},
+    {15601, 0, AI_EvalFunc_GFXGetScreenEffectParam, nullptr},
+    {15602, 0, AI_EvalFunc_GFXIsScreenEffectOn, nullptr},
     {15603, 0, AI_EvalFunc_MDFRopeSetSwing, nullptr},
     {15604, 0, AI_EvalFunc_MDFRopeGetMaxAngle, nullptr},
     {15605, 0, AI_EvalFunc_MDFRopeGetSwingRatio, nullptr},
