@@ -6,6 +6,7 @@
 
 #include "ai/library/ai_geo.h"
 #include "ai_call_fixture.h"
+#include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
 #include "gfx/mat/mat.h"
 
@@ -215,6 +216,26 @@ TEST_F(AiGeo, ShareTakesTheSourceMaterial) {
   Call(15056, oa, {O(Object())});
   EXPECT_EQ(OBJ_pst_GetVisual(oa)->pst_Material.get(), &b->st_Header);
   GRO_Release(&a->st_Header);
+}
+
+TEST_F(AiGeo, SelectSubMaterialSetsTheGeometrysElements) {
+  GRO_tdst_MultiMaterial* multi = Multi({Single(0), Single(0), Single(0)});
+  OBJ_tdst_GameObject* o = With(&multi->st_Header);
+  GRO_tdst_Geometry* g = GRO_GeometryCreate(3, 0, 2, 0);
+  OBJ_pst_GetVisual(o)->pst_GraphicObject = &g->st_Header;
+  Call(15052, o, {I(5)});
+  EXPECT_EQ(g->dst_Element.get()[0].l_MaterialId, 2);
+  EXPECT_EQ(g->dst_Element.get()[1].l_MaterialId, 2);
+  Call(15052, o, {I(-1)});
+  EXPECT_EQ(g->dst_Element.get()[1].l_MaterialId, 2);
+  // A single material: nothing.
+  OBJ_tdst_GameObject* p = With(&Single(0)->st_Header);
+  OBJ_pst_GetVisual(p)->pst_GraphicObject = &g->st_Header;
+  Call(15052, p, {I(1)});
+  EXPECT_EQ(g->dst_Element.get()[0].l_MaterialId, 2);
+  OBJ_pst_GetVisual(o)->pst_GraphicObject = nullptr;
+  OBJ_pst_GetVisual(p)->pst_GraphicObject = nullptr;
+  GRO_GeometryFree(g);
 }
 
 }  // namespace ai_geo_test
