@@ -92,6 +92,8 @@ struct GRO_tdst_ParticleGenerator {
   // Files before version 12 name a graphic object where later ones name the
   // shape object; it is held here.
   P32<GRO_tdst_Object> pst_ShapeGraphic;
+  // Three words the scripts store (settings 0, 1, 2); nothing else reads them.
+  u32 aul_Setting[3];
 };
 
 // One particle: twelve 32-bit words.

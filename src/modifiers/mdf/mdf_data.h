@@ -11,6 +11,7 @@
 struct OBJ_tdst_GameObject;
 
 // Type numbers (the type row's ul_Id).
+constexpr u32 MDF_C_Type_Morph = 4;
 constexpr u32 MDF_C_Type_KeyedValues = 9;
 constexpr u32 MDF_C_Type_Chain = 10;
 constexpr u32 MDF_C_Type_Type11 = 11;
@@ -298,6 +299,22 @@ void MDF_SoftBody_SetVectors(OBJ_tdst_GameObject* object, const MATH_tdst_Vector
                              const MATH_tdst_Vector* second);
 float MDF_SoftBody_GetMeanStretch(OBJ_tdst_GameObject* object);
 void MDF_SoftBody_Reinit(MDF_tdst_Modifier* modifier);
+
+// Morphs (type 4): channels blending morph targets. A slot holds a target
+// index, -1 when empty.
+struct MDF_tdst_MorphChannel {
+  i32 l_NbSlots;
+  P32<i32> pl_Targets;
+  float f_Blend;
+  float f_Blend2;
+};
+struct MDF_tdst_MorphData {
+  i32 l_NbTargets;
+  i32 l_NbChannels;
+  P32<MDF_tdst_MorphChannel> dst_Channel;
+};
+// The data of the object's first type-4 modifier, or null.
+MDF_tdst_MorphData* MDF_GetMorphData(OBJ_tdst_GameObject* object);
 
 // Type 25: the chain set up from the object's hierarchy, and its solve.
 void MDF_Type25_Setup(OBJ_tdst_GameObject* object, MDF_tdst_Type25Data* data);
