@@ -90,7 +90,7 @@ class AiObj : public aitest::AiTest {
     EVE_gb_WorldUpdate = 0;
     EVE_gpst_CurrentEvent = nullptr;
     OBJ_gpst_MainActor = nullptr;
-    WOR_gpst_HeroPortal = nullptr;
+    WOR_gpst_PendingPortal = nullptr;
     AI_gi_FunctionStackLevel = 0;
     AI_SetTable(3, nullptr, 0);
     AI_BuildIdMaps();
@@ -358,11 +358,11 @@ TEST_F(AiObj, WorldMembership) {
   EXPECT_EQ(CallFor(8476, stranger, {O(o)}, Val::I).i, 1);
   // Joining a world: the hero forgets its portal.
   OBJ_gpst_MainActor = stranger;
-  WOR_gpst_HeroPortal = reinterpret_cast<WOR_tdst_Portal*>(&other);
+  WOR_gpst_PendingPortal = reinterpret_cast<WOR_tdst_Portal*>(&other);
   stranger->pst_World = other;
   Call(8475, stranger, {O(o)});
   EXPECT_EQ(stranger->pst_World.get(), world_);
-  EXPECT_EQ(WOR_gpst_HeroPortal, nullptr);
+  EXPECT_EQ(WOR_gpst_PendingPortal, nullptr);
   // A key the bigfile lacks leaves the world.
   Call(8483, stranger, {I(0x12345678)});
   EXPECT_EQ(stranger->pst_World.get(), world_);
@@ -588,15 +588,15 @@ TEST_F(AiObj, PositionOfABoneGoesThroughItsChain) {
 TEST_F(AiObj, SettingTheHerosPositionForgetsItsPortal) {
   OBJ_tdst_GameObject* hero = Object();
   OBJ_gpst_MainActor = hero;
-  WOR_gpst_HeroPortal = reinterpret_cast<WOR_tdst_Portal*>(hero);
+  WOR_gpst_PendingPortal = reinterpret_cast<WOR_tdst_Portal*>(hero);
   Call(8102, hero, {V(4, 5, 6)});
-  EXPECT_EQ(WOR_gpst_HeroPortal, nullptr);
+  EXPECT_EQ(WOR_gpst_PendingPortal, nullptr);
   ExpectVec(OBJ_pst_GetAbsoluteMatrix(hero)->T, 4, 5, 6);
   OBJ_tdst_GameObject* other = Object();
-  WOR_gpst_HeroPortal = reinterpret_cast<WOR_tdst_Portal*>(hero);
+  WOR_gpst_PendingPortal = reinterpret_cast<WOR_tdst_Portal*>(hero);
   MATH_tdst_Vector p{1, 1, 1};
   AI_EvalFunc_OBJSetPosition_C(other, &p);
-  EXPECT_NE(WOR_gpst_HeroPortal, nullptr);
+  EXPECT_NE(WOR_gpst_PendingPortal, nullptr);
 }
 
 // Position and orientation from one table: each case on a fresh object,

@@ -165,7 +165,7 @@ void AI_EvalFunc_OBJGetInitialPosition_C(OBJ_tdst_GameObject* object, MATH_tdst_
 
 void AI_EvalFunc_OBJSetPosition_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* position) {
   if (!object) return;
-  if (object == OBJ_gpst_MainActor) WOR_ForgetHeroPortal();
+  if (object == OBJ_gpst_MainActor) WOR_ForgetPendingPortal();
   ChangePosition(object, [&] { OBJ_SetTranslation(object, position); });
   if (!EVE_gb_WorldUpdate && HasAnimRoot(object)) ANI_UpdateRootMatrices(object, 3);
   MarkMoved(object);

@@ -445,6 +445,6 @@ void OBJ_JoinWorldOf(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* other) {
     if (object->pst_World) WOR_RemoveFromAllObjects(object->pst_World, object);
     WOR_AddToAllObjects(other->pst_World, object);
   }
-  if (object == OBJ_gpst_MainActor) WOR_ForgetHeroPortal();
+  if (object == OBJ_gpst_MainActor) WOR_ForgetPendingPortal();
   object->pst_World = other->pst_World;
 }

@@ -190,7 +190,8 @@ void WOR_RebuildFatherTable(WOR_tdst_World* world);
 void WOR_RebuildBoneChildren(WOR_tdst_World* world);
 // The portal check of the hero: may start background loading.
 void WOR_CheckPortals(OBJ_tdst_GameObject* mainActor, i32 allowLoading);
-// Forgets the pending portal of the portal check.
+// Forgets the pending portal of the portal check (also whenever a script
+// moves the hero or the hero changes world, so that the check starts afresh).
 void WOR_ForgetPendingPortal();
 // The portal the hero was near without crossing it on an earlier frame.
 struct WOR_tdst_Portal;
@@ -219,11 +220,6 @@ i32 WOR_FreeWorld(WOR_tdst_World* world);
 // Generated objects are listed in their world's all-objects table.
 void WOR_RemoveFromAllObjects(WOR_tdst_World* world, OBJ_tdst_GameObject* object);
 void WOR_AddToAllObjects(WOR_tdst_World* world, OBJ_tdst_GameObject* object);
-// The portal the hero stands in, kept by the background-loading portal check;
-// cleared whenever a script moves the hero or the hero changes world.
-extern WOR_tdst_Portal* WOR_gpst_HeroPortal;
-// Forgets the hero's cached world-portal pointer.
-void WOR_ForgetHeroPortal();
 // Clears every link a script set (flags 0x10, 0x20) on the world's objects.
 void WOR_ClearVisualLinks(WOR_tdst_World* world);
 // The object linked to object in the world's link table with all the wanted

@@ -89,6 +89,3 @@ void WOR_Portal_Notify(WOR_tdst_Portal* portal) {
       AI_EvalFunc_MSGSendIdValue_C(o, 2, 206, static_cast<i32>(portal->ul_MessageValue));
 }
 
-WOR_tdst_Portal* WOR_gpst_HeroPortal = nullptr;
-
-void WOR_ForgetHeroPortal() { WOR_gpst_HeroPortal = nullptr; }
