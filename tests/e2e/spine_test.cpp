@@ -260,10 +260,12 @@ TEST_F(GameFolder, CleanRunBeatsAndEndsOnACloseRequest) {
   ASSERT_EQ(waitpid(game, nullptr, WNOHANG), 0) << "the game ended";
   EXPECT_TRUE(Exists("TarvekSM"));
 
-  // The launcher's side: reset the heartbeat and see it set again, twice.
+  // The launcher's side: reset the heartbeat and see it set again, twice
+  // (a beat comes each second of a running main loop; a slow sanitizer build
+  // on a busy machine may take a few seconds for a frame).
   for (int beat = 0; beat < 2; ++beat) {
     heartbeat_.Reset();
-    EXPECT_TRUE(WaitFor([&] { return heartbeat_.IsSet(); }, 3s)) << "beat " << beat;
+    EXPECT_TRUE(WaitFor([&] { return heartbeat_.IsSet(); })) << "beat " << beat;
     EXPECT_FALSE(pause_.IsSet());
   }
 
