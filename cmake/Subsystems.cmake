@@ -46,6 +46,10 @@ endfunction()
 # that another checkout of the same sources reuses the compiler cache.
 set(TARVEK_TEST_BATCH 8 CACHE STRING "Test files per compiled batch")
 
+# 0: every test case is a test of its own (one process each). N: every test
+# program runs as N tests, each a process that runs its share of the cases.
+set(TARVEK_TEST_SHARDS 0 CACHE STRING "Processes per test program (0: one per case)")
+
 function(tarvek_batch_sources out name)
   if(TARVEK_TEST_BATCH LESS 2)
     set(${out} ${ARGN} PARENT_SCOPE)
@@ -108,8 +112,19 @@ function(tarvek_add_tests)
     endif()
     # End-to-end tests run the real executables: build them first.
     add_dependencies(${sub}_tests tarvek_programs)
-    gtest_discover_tests(${sub}_tests
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${sub} ENVIRONMENT "TARVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    if(TARVEK_TEST_SHARDS GREATER 0)
+      # A few processes per program, each running its share of the cases:
+      # a sanitizer build pays about half a CPU-second to start a process.
+      math(EXPR last "${TARVEK_TEST_SHARDS} - 1")
+      foreach(shard RANGE ${last})
+        add_test(NAME ${sub}_tests.shard${shard} COMMAND ${sub}_tests)
+        set_tests_properties(${sub}_tests.shard${shard} PROPERTIES LABELS ${sub}
+          ENVIRONMENT "TARVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin;GTEST_TOTAL_SHARDS=${TARVEK_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      endforeach()
+    else()
+      gtest_discover_tests(${sub}_tests
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${sub} ENVIRONMENT "TARVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    endif()
   endforeach()
 endfunction()

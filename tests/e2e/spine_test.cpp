@@ -261,11 +261,12 @@ TEST_F(GameFolder, CleanRunBeatsAndEndsOnACloseRequest) {
   EXPECT_TRUE(Exists("TarvekSM"));
 
   // The launcher's side: reset the heartbeat and see it set again, twice
-  // (a beat comes each second of a running main loop; a slow sanitizer build
-  // on a busy machine may take a few seconds for a frame).
+  // (a beat comes each second of a running main loop; the first frames of a
+  // sanitizer build take seconds alone, and several times that on a busy
+  // machine).
   for (int beat = 0; beat < 2; ++beat) {
     heartbeat_.Reset();
-    EXPECT_TRUE(WaitFor([&] { return heartbeat_.IsSet(); })) << "beat " << beat;
+    EXPECT_TRUE(WaitFor([&] { return heartbeat_.IsSet(); }, 60s)) << "beat " << beat;
     EXPECT_FALSE(pause_.IsSet());
   }
 
