@@ -2,10 +2,6 @@
 
 #include <unistd.h>
 
-#if defined(TARVEK_ASAN)
-extern "C" int __sanitizer_get_ownership(const volatile void* p);
-#endif
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,31 +14,14 @@ extern "C" int __sanitizer_get_ownership(const volatile void* p);
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "bigfile/big_writer.h"
-#include "platform/message_box.h"
+#include "support/fuzz_stop.h"
 
 namespace aifuzz {
 
 namespace {
 
-struct Stopped {};
-
-class StopCatcher {
- public:
-  StopCatcher() {
-    old_ = plat::SetMessageBoxHook([](const char* text, const char*, u32) -> i32 {
-#if defined(TARVEK_ASAN)
-      if (__sanitizer_get_ownership(text)) std::free(const_cast<char*>(text));
-#else
-      (void)text;
-#endif
-      throw Stopped();
-    });
-  }
-  ~StopCatcher() { plat::SetMessageBoxHook(old_); }
-
- private:
-  plat::MessageBoxHook old_;
-};
+using fuzzstop::StopCatcher;
+using fuzzstop::Stopped;
 
 LOA_tdpfnLoader LoaderOf(u32 kind) {
   switch (kind % 5) {

@@ -2,11 +2,6 @@
 
 #include <unistd.h>
 
-#if defined(TARVEK_ASAN)
-// Whether p is a live block of the sanitizer's heap.
-extern "C" int __sanitizer_get_ownership(const volatile void* p);
-#endif
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,37 +15,16 @@ extern "C" int __sanitizer_get_ownership(const volatile void* p);
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "base/loader/sorted_array.h"
-#include "platform/message_box.h"
+#include "support/fuzz_stop.h"
 
 namespace bigfuzz {
 
 namespace {
 
-// Thrown from the assertion stop's message box so that a stop ends only
-// the current input.
-struct Stopped {};
+using fuzzstop::StopCatcher;
+using fuzzstop::Stopped;
 
 size_t g_stops = 0;
-
-class StopCatcher {
- public:
-  StopCatcher() {
-    old_ = plat::SetMessageBoxHook([](const char* text, const char*, u32) -> i32 {
-#if defined(TARVEK_ASAN)
-      // The stop's text buffer, taken from the heap, would be left behind by
-      // the throw.
-      if (__sanitizer_get_ownership(text)) std::free(const_cast<char*>(text));
-#else
-      (void)text;
-#endif
-      throw Stopped();
-    });
-  }
-  ~StopCatcher() { plat::SetMessageBoxHook(old_); }
-
- private:
-  plat::MessageBoxHook old_;
-};
 
 std::string TempPath() { return "/tmp/tarvek_fuzz_" + std::to_string(::getpid()) + ".bf"; }
 

@@ -2,10 +2,6 @@
 
 #include <unistd.h>
 
-#if defined(TARVEK_ASAN)
-extern "C" int __sanitizer_get_ownership(const volatile void* p);
-#endif
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,34 +24,17 @@ extern "C" int __sanitizer_get_ownership(const volatile void* p);
 #include "ai/interp/ai_load.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/pcrender/pc_buffer_mgr.h"
-#include "platform/message_box.h"
+#include "support/fuzz_stop.h"
 
 namespace enginefuzz {
 
 namespace {
 
-struct Stopped {};
+using fuzzstop::StopCatcher;
+using fuzzstop::Stopped;
 
 size_t g_stops = 0;
 size_t g_frames = 0;
-
-class StopCatcher {
- public:
-  StopCatcher() {
-    old_ = plat::SetMessageBoxHook([](const char* text, const char*, u32) -> i32 {
-#if defined(TARVEK_ASAN)
-      if (__sanitizer_get_ownership(text)) std::free(const_cast<char*>(text));
-#else
-      (void)text;
-#endif
-      throw Stopped();
-    });
-  }
-  ~StopCatcher() { plat::SetMessageBoxHook(old_); }
-
- private:
-  plat::MessageBoxHook old_;
-};
 
 // A driver that draws nothing and answers every call.
 void InstallQuietDriver(GDI_tdst_DisplayData* dd) {

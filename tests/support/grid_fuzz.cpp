@@ -2,10 +2,6 @@
 
 #include <unistd.h>
 
-#if defined(TARVEK_ASAN)
-extern "C" int __sanitizer_get_ownership(const volatile void* p);
-#endif
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,35 +14,19 @@ extern "C" int __sanitizer_get_ownership(const volatile void* p);
 #include "base/system/exception.h"
 #include "bigfile/big_writer.h"
 #include "collision/grid/grid.h"
-#include "platform/message_box.h"
+#include "support/fuzz_stop.h"
 
 namespace gridfuzz {
 namespace {
 
-struct Stopped {};
+using fuzzstop::StopCatcher;
+using fuzzstop::Stopped;
+
 size_t g_stops = 0;
 
 constexpr u32 kGroup = 0x3D000001u;
 constexpr u32 kGrid = 0x3D000002u;
 constexpr u32 kCells = 0x3D000003u;
-
-class StopCatcher {
- public:
-  StopCatcher() {
-    old_ = plat::SetMessageBoxHook([](const char* text, const char*, u32) -> i32 {
-#if defined(TARVEK_ASAN)
-      if (__sanitizer_get_ownership(text)) std::free(const_cast<char*>(text));
-#else
-      (void)text;
-#endif
-      throw Stopped();
-    });
-  }
-  ~StopCatcher() { plat::SetMessageBoxHook(old_); }
-
- private:
-  plat::MessageBoxHook old_;
-};
 
 u16 Get16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
 
