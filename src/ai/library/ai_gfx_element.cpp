@@ -7,13 +7,6 @@ using namespace ailib;
 
 namespace {
 
-// A float truncated toward zero as the processor does it: outside the int
-// range (and for NaN) the result is the lowest int.
-i32 Truncate(float f) {
-  if (!(f > -2147483648.0f && f < 2147483648.0f)) return static_cast<i32>(0x80000000u);
-  return static_cast<i32>(f);
-}
-
 // The effect key and the slot, taken last (they are the first arguments).
 struct Address {
   i32 key, slot;
@@ -115,9 +108,9 @@ H(GFXCreateQuadElement4) { return CreateQuad<GFX_CreateQuadElement4>(node); }
 // The three byte values come as floats, truncated toward zero.
 H(GFXElementSetBytes) {
   OBJ_tdst_GameObject* o = TakeApplied();
-  const i32 flash = Truncate(AI_TakeFloat());
-  const i32 intensity = Truncate(AI_TakeFloat());
-  const i32 highlight = Truncate(AI_TakeFloat());
+  const i32 flash = GFX_Truncate(AI_TakeFloat());
+  const i32 intensity = GFX_Truncate(AI_TakeFloat());
+  const i32 highlight = GFX_Truncate(AI_TakeFloat());
   const Address a = TakeAddress();
   GFX_ElementSetBytes(o, a.key, a.slot, highlight, intensity, flash);
   return Next(node);

@@ -114,7 +114,7 @@ void GFX_CObjectElement::ApplyLayerAlpha(GRO_tdst_Object* material, float alpha)
       PrepareLayer(layer);
       v = alpha * GetAlphaFactor();
     }
-    const u32 level = static_cast<u32>(static_cast<i32>(v * 31.0f)) & 0x1F;
+    const u32 level = static_cast<u32>(GFX_Truncate(v * 31.0f)) & 0x1F;
     layer->uw_Level = static_cast<u16>((layer->uw_Level & 0x7FFu) | (level << 11));
     layer = last ? nullptr : layer->pst_Next.get();
   }

@@ -221,7 +221,7 @@ GFX_CQuadElement2::GFX_CQuadElement2(u32 flags, float x, float y, float w, float
     : GFX_CQuadElement(flags, x, y, w, h, mainMaterial, secondMaterial) {}
 
 i32 GFX_CQuadElement2::Frame() const {
-  const i32 s = static_cast<i32>(f_Value + 0.3f);
+  const i32 s = GFX_Truncate(f_Value + 0.3f);
   return s < 0 || s > 15 ? 0 : s;
 }
 

@@ -67,6 +67,12 @@ static_assert(offsetof(GFX_tdst_ElementSet, f_Alpha) == 16);
 
 // The set's opacity as a byte (0 at or below 0, 255 at or above 1).
 u8 GFX_ElementSetAlphaByte(const GFX_tdst_ElementSet* set);
+// A float truncated toward zero as the processor does it: outside the int
+// range (and for NaN) the lowest int.
+inline i32 GFX_Truncate(float f) {
+  if (!(f > -2147483648.0f && f < 2147483648.0f)) return static_cast<i32>(0x80000000u);
+  return static_cast<i32>(f);
+}
 // A colour with a grey of half its alpha added (0x80 is full brightness).
 inline u32 GFX_ElementGrey(u32 color) {
   const u32 g = (color >> 24) >> 1;
