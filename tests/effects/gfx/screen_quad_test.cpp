@@ -232,6 +232,38 @@ TEST_F(ScreenQuad, NothingIsDrawnWithoutTheOwnersMaterial) {
   EXPECT_TRUE(g_drawn.empty());
 }
 
+TEST_F(ScreenQuad, ASetDrawsItsVisibleElementsInTheOverlayPass) {
+  dd_->st_Driver.SetMatrix = [](const MATH_tdst_Matrix*) { return 0; };
+  GFX_tdst_Effect* list = nullptr;
+  GFX_gpst_LastFound = nullptr;
+  ASSERT_EQ(GFX_CreateWithKey(&list, 24, 12, owner_), 12);
+  EXPECT_EQ(GFX_Create(&list, 24, owner_), -1);  // fixed keys only
+  // The set's parameters: spare, opacity, position.
+  GFX_SetFloatParam(list, 12, 24000, 7.0f);
+  GFX_SetFloatParam(list, 12, 24001, 0.5f);
+  const MATH_tdst_Vector position{0.1f, 0.2f, 3.0f};
+  GFX_SetVectorParam(list, 12, 24200, &position);
+  auto* set = static_cast<GFX_tdst_ElementSet*>(list->p_Data);
+  EXPECT_EQ(set->f_Spare, 7.0f);
+  EXPECT_EQ(set->f_Alpha, 0.5f);
+  EXPECT_EQ(set->st_Position.z, 3.0f);
+  EXPECT_EQ(GFX_GetFloatParam(list, 12, 24001), 0.5f);
+  EXPECT_EQ(GFX_GetVectorParam(list, 12, 24200), &set->st_Position);
+  set->apst_Elements[0] = new GFX_CQuadElement4(1, 0, 0, 0.1f, 0.1f, 0, -1);
+  set->apst_Elements[1] = new GFX_CQuadElement4(0, 0, 0, 0.1f, 0.1f, 0, -1);
+  // A new set is hidden until the script shows it.
+  GFX_DrawList(&list, 1);
+  EXPECT_TRUE(g_drawn.empty());
+  GFX_SetFlag(list, 12, 0, 1);
+  GFX_DrawList(&list, 1);
+  GFX_DrawList(&list, 1);
+  ASSERT_EQ(g_drawn.size(), 2u);
+  EXPECT_EQ(g_drawn[0].colors[0], 0x7F808080u);
+  EXPECT_EQ(list->uw_Flags & GFX_C_Flag_Finished, 0);  // a set never finishes
+  GFX_DestroyList(&list);
+  EXPECT_EQ(list, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Icon.
 
