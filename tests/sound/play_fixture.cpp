@@ -52,7 +52,8 @@ void Observe(const SND_tdst_PlayingSound* s, const SND_tdst_SndPar* p, i32 first
 
 }  // namespace
 
-PlayTest::PlayTest() {
+PlayTest::PlayTest(RDDeviceMaker maker) {
+  if (maker) RDSound3D_SetDeviceMaker(maker);
   for (FakeObject& o : g_objects) o = FakeObject{};
   g_onPosition = nullptr;
   seen_.clear();

@@ -38,7 +38,8 @@ class PlayTest : public RendererTest {
   static std::vector<SeenPar> seen_;
 
  protected:
-  PlayTest();
+  // The engine on the recording device, or on the device the maker gives.
+  explicit PlayTest(RDDeviceMaker maker = nullptr);
   ~PlayTest() override;
   // Writes the project "gamesnd" (bank mode, the set "set" of the bank "X")
   // and loads the set.
