@@ -5,6 +5,8 @@
 #include "sound/snd/snd_bank.h"
 #include "sound/snd/snd_stop.h"
 #include "sound/snd/snd_type.h"
+#include "platform/p32.h"
+#include "sound/sndi/sndi.h"
 
 namespace stop_test {
 
@@ -174,6 +176,28 @@ TEST_F(Stop, PlayTimeAndEventQueries) {
   EXPECT_TRUE(log_.Has(22, "Invalid sound event type."));
   EXPECT_EQ(SND_fn_ulGetEventEditorId(Event(kLong)), kLong);
   EXPECT_EQ(SND_fn_ulGetEventEditorId(nullptr), 0xFFFFFFFFu);
+}
+
+alignas(8) char g_object[64];
+
+TEST_F(Stop, TheGameStopsTheSoundsOfARemovedObject) {
+  Setup();
+  auto* object = reinterpret_cast<OBJ_tdst_GameObject*>(g_object);
+  const i32 handle = static_cast<i32>(plat::PtrToWord(object));
+  SNDI_gl_TypeEffects = type_;
+  const i32 mine = SND_fn_lPlayEventOnObject(handle, type_, Event(kFaded), 0);
+  const i32 other = Play(kFaded, 1);
+  SND_fn_vSetObjectVolume(handle, type_, -4.0f);
+  // Sound off: nothing happens.
+  SNDI_StopObjectSounds(object, 2);
+  EXPECT_EQ(SND_fn_bIsPlaying(mine), 1);
+  SNDI_gb_SoundOn = 1;
+  SNDI_StopObjectSounds(object, 2);
+  SNDI_gb_SoundOn = 0;
+  SNDI_gl_TypeEffects = -1;
+  EXPECT_EQ(SND_fn_bIsPlaying(mine), 0);
+  EXPECT_EQ(SND_fn_bIsPlaying(other), 1);
+  EXPECT_EQ(SND_fn_fGetObjectVolume(handle, type_), 0.0f);
 }
 
 }  // namespace
