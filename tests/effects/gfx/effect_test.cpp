@@ -433,7 +433,10 @@ TEST_F(Effects, OverlayDrawsInDescendingKeysAndRestoresTheDisplay) {
     GFX_CreateWithKey(&fixed_, 17, key, nullptr);
     Tag(fixed_, key, key);
   }
-  GFX_SetMaterial(fixed_, 500, reinterpret_cast<GRO_tdst_Object*>(&late_));
+  // A stand-in material in static storage: the shared visual keeps it in a
+  // 4-byte pointer word during the draw.
+  alignas(4) static u8 s_material[64];
+  GFX_SetMaterial(fixed_, 500, reinterpret_cast<GRO_tdst_Object*>(s_material));
   dd_->ul_DrawState = 0x800;
   dd_->ul_CurrentDrawMask = 0x1234;
   dd_->ul_DefaultDrawMask = 0x10FFF;
