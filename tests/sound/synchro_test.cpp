@@ -36,6 +36,10 @@ class Synchro : public PlayTest {
     e[19] = 1;  // b_3D
     return e;
   }
+  static void After(double seconds) {
+    Advance(seconds);
+    Step();
+  }
   static const SND_tdst_ResVoice* Voice(i32 playId) {
     SND_tdst_PlayingSound* leaf = SND_fn_pLeafSoundSnd(SND_fn_pFindPlayingSound(playId));
     return leaf ? SND_fn_pstGetResVoice(leaf->h_Voice) : nullptr;
@@ -208,6 +212,43 @@ TEST_F(Synchro, PausesNestAndTheStepResumesTheVoice) {
   // One more resume does nothing.
   SND_fn_vResumeAllSounds();
   EXPECT_EQ(s->b_ResumePending, 0);
+}
+
+TEST_F(Synchro, AResumeWithAFadeRisesAlongItsCurve) {
+  Setup();
+  const i32 id = Play(kLong);
+  Step();
+  EXPECT_EQ(Last(id)->r_Volume, 0);
+  SND_fn_vPauseAllSounds();
+  SND_fn_vResumeAllSoundsWithFade(1.0f, 1);  // linear in decibels
+  SND_tdst_PlayingSound* s = SND_fn_pFindPlayingSound(id);
+  ASSERT_EQ(s->l_ResumeMode, 1);
+  After(0.5);
+  EXPECT_EQ(Voice(id)->b_Paused, 0);
+  const SndReal e = SND_fn_rGetCurrentTime(s->st_Resume.h_Timer);
+  EXPECT_EQ(Last(id)->r_Volume, SND_fn_rFadeCurve(SND_fn_rDivRealRealQuickSnd(e, SND_C_One), 1));
+  EXPECT_LT(Last(id)->r_Volume, -40 * SND_C_One);
+  After(0.6);
+  EXPECT_EQ(s->l_ResumeMode, 0);
+  EXPECT_EQ(Last(id)->r_Volume, 0);
+}
+
+TEST_F(Synchro, AFadeInWaitsForItsVoiceToStart) {
+  tools::SndEvent faded = tools::PlayEvent(0x20, 0);
+  faded[5] = R(1.0);  // fade-in time
+  faded[6] = 1;       // curve
+  Setup({faded});
+  const i32 id = Play(0x20);
+  SND_tdst_PlayingSound* s = SND_fn_pFindPlayingSound(id);
+  EXPECT_EQ(Last(id)->r_Volume, SND_C_MinVolume);
+  ASSERT_NE(s->st_FadeIn.h_Timer, SND_C_NoTimer);
+  // Nothing mixed yet: the voice is at position 0 and the fade holds at
+  // its start.
+  ASSERT_EQ(SND_fn_rGetResPosSnd(s->h_Voice), 0);
+  EXPECT_EQ(s->b_FadeInPaused, 1);
+  After(0.5);
+  EXPECT_EQ(Last(id)->r_Volume, SND_fn_rFadeCurve(0, 1));
+  EXPECT_NE(s->st_FadeIn.h_Timer, SND_C_NoTimer);
 }
 
 TEST_F(Synchro, ASwitchChangedWhilePausedWaitsForTheResume) {
