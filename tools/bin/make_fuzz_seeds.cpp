@@ -19,6 +19,7 @@
 #include "grid/grid_writer.h"
 #include "col/col_writer.h"
 #include "fuzz/res_seeds.h"
+#include "frontend/frontend_writer.h"
 #include "gro/particle_writer.h"
 #include "tex/tex_writer.h"
 
@@ -146,6 +147,11 @@ int main(int argc, char** argv) {
   ok = ok && Save(dir + "/ini/seed1", Text("[Renderer DS3D Options]\nDS3D_CACHE_SIZE=None\n[ a ]\nk=v"));
   ok = ok && Save(dir + "/sndtoc/seed0", Text(tools::BuildSndToc({{"a", true}, {"gamesnd.sp0", false}})));
   ok = ok && Save(dir + "/sndtoc/seed1", Text(tools::BuildSndToc({})));
+  // Local settings texts of the front end.
+  ::mkdir((dir + "/local_settings").c_str(), 0755);
+  ok = ok && Save(dir + "/local_settings/seed0", Text(fetool::DemoLocalSettings()));
+  ok = ok && Save(dir + "/local_settings/seed1",
+                  Text("k=v\r[ A ] x\n;c\r\na = b = c\n=x\n[]\n[Keys]\nIOD_0_1=" + std::string(40, 'n') + "\rIOD_0_1=\n"));
   // Sound projects, banks and maps files.
   const std::pair<const char*, std::vector<std::string>> soundSeeds[] = {
       {"sndproject", sndseeds::ProjectSeeds()}, {"sndbank", sndseeds::BankSeeds()}, {"sndmaps", sndseeds::MapsSeeds()}};

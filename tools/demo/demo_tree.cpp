@@ -11,6 +11,7 @@
 #include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
 #include "col/col_writer.h"
+#include "frontend/frontend_writer.h"
 #include "gao/gao_writer.h"
 #include "geo/geo_pc_writer.h"
 #include "geo/geo_writer.h"
@@ -352,8 +353,8 @@ std::string Bigfile() {
   return std::string(b.begin(), b.end());
 }
 
-// The PC data pack: a valid pack, still without files.
-std::string DataPack() { return BuildDataPack({}); }
+// The PC data pack: the local settings.
+std::string DataPack() { return BuildDataPack({{"jix4pclocal.dat", fetool::DemoLocalSettings()}}); }
 
 // The sound packages: valid pairs, still without files.
 std::string PackageData() { return BuildPackage({}).big; }
