@@ -172,6 +172,11 @@ int main(int argc, char** argv) {
     game.data = "short";
     ok = ok && Save(dir + "/profile_files/seed3", Text("\x01" + fetool::SaveFile(game)));
   }
+  // "Hardware.INI" files (first byte odd) and value texts (first byte even).
+  ::mkdir((dir + "/hardware_ini").c_str(), 0755);
+  ok = ok && Save(dir + "/hardware_ini/seed0", Text("\x01" + fetool::DemoHardwareIni()));
+  ok = ok && Save(dir + "/hardware_ini/seed1", Text("\x00" "800,600,16,x,1024,768,32, 1440,900,32,"));
+  ok = ok && Save(dir + "/hardware_ini/seed2", Text("\x02" "D3DFMT_P8 D3DFMT_DXT5 D3DFMT_D24X8 D3DFMT_R5G6B5"));
   // Sound projects, banks and maps files.
   const std::pair<const char*, std::vector<std::string>> soundSeeds[] = {
       {"sndproject", sndseeds::ProjectSeeds()}, {"sndbank", sndseeds::BankSeeds()}, {"sndmaps", sndseeds::MapsSeeds()}};

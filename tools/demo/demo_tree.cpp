@@ -356,6 +356,9 @@ std::string Bigfile() {
 // The PC data pack: the local settings.
 std::string DataPack() { return BuildDataPack({{"jix4pclocal.dat", fetool::DemoLocalSettings()}}); }
 
+// The graphics capabilities of a plain card.
+std::string HardwareIni() { return fetool::DemoHardwareIni(); }
+
 // The sound packages: valid pairs, still without files.
 std::string PackageData() { return BuildPackage({}).big; }
 std::string PackageTable() { return BuildPackage({}).fat; }
@@ -364,6 +367,7 @@ std::string PackageTable() { return BuildPackage({}).fat; }
 
 const std::vector<DemoFile>& DemoFiles() {
   static const std::vector<DemoFile> files = {
+      {"Hardware.INI", HardwareIni},
       {"JIXData.BF", DataPack},
       {"Sound/Sound.BIG", PackageData},
       {"Sound/Sound.FAT", PackageTable},

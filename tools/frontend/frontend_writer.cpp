@@ -20,6 +20,24 @@ std::string DemoLocalSettings() {
                             {"KeysLong", {{"IOD_0_57", "Space bar"}, {"IOD_1_0", "Left mouse button"}}}});
 }
 
+std::string DemoHardwareIni() {
+  return IniText({{"VIDEO",
+                   {{"Resolutions", "800,600,16,800,600,32,1024,768,16,1024,768,32"},
+                    {"AdapterFormats", "D3DFMT_R5G6B5,D3DFMT_X8R8G8B8"}}},
+                  {"D3DFMT_R5G6B5",
+                   {{"TextureFormats", "D3DFMT_R5G6B5,D3DFMT_A1R5G5B5,D3DFMT_DXT1,D3DFMT_DXT3,D3DFMT_DXT5"},
+                    {"RenderTargets", "D3DFMT_R5G6B5"},
+                    {"BufferDepths", "D3DFMT_D16"}}},
+                  {"D3DFMT_X8R8G8B8",
+                   {{"TextureFormats", "D3DFMT_A8R8G8B8,D3DFMT_X8R8G8B8,D3DFMT_R5G6B5,D3DFMT_DXT1,D3DFMT_DXT3,D3DFMT_DXT5"},
+                    {"RenderTargets", "D3DFMT_A8R8G8B8,D3DFMT_R5G6B5"},
+                    {"BufferDepths", "D3DFMT_D24S8,D3DFMT_D16"}}},
+                  {"CAPS",
+                   {{"NonPow2Textures", "1"}, {"StreamsCount", "8"}, {"PixelFog", "1"}, {"FogRange", "1"},
+                    {"VertexFog", "1"}, {"CanStretchRect", "1"}, {"MaxVertexShaderConst", "256"},
+                    {"AllowDisableVSync", "1"}}}});
+}
+
 namespace {
 
 void Put16(std::string& out, u32 v) {

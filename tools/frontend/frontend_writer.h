@@ -18,6 +18,12 @@ struct LocalSection {
 
 // "[name]" and "key=value" lines, each ended by eol.
 std::string LocalSettingsText(const std::vector<LocalSection>& sections, const std::string& eol = "\r\n");
+// The same lines serve for "Hardware.INI".
+inline std::string IniText(const std::vector<LocalSection>& sections) { return LocalSettingsText(sections); }
+// A "Hardware.INI" of a card offering 800 x 600 and 1024 x 768 at both
+// depths, with shader constants for the full bone count.
+std::string DemoHardwareIni();
+
 // The demo tree's local settings: language, region, version and a few key
 // names.
 std::string DemoLocalSettings();

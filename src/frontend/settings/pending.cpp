@@ -6,7 +6,6 @@
 
 GameSettingsMgr::GameSettingsMgr() {}
 GameSettingsMgr::~GameSettingsMgr() {}
-void GameSettingsMgr::ReadHardwareIni() {}
 i32 GameSettingsMgr::GetWidth() const { return m_Width; }
 i32 GameSettingsMgr::GetHeight() const { return m_Height; }
 bool GameSettingsMgr::IsFullScreen() const { return m_bFullScreen; }

@@ -3,6 +3,8 @@
 #pragma once
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -76,11 +78,40 @@ constexpr u32 GSM_kVideoOptionCount = 11;
 class MemoryReadBuffer;
 class MemoryWriteBuffer;
 
+// What "Hardware.INI" offers at one colour depth (index 0 for 16 bits per
+// pixel, 1 for 32): full-screen resolutions in file order, and the texture,
+// render-target and depth-buffer formats (D3DFORMAT values).
+struct DisplayDepthCaps {
+  std::vector<std::pair<u32, u32>> resolutions;
+  std::vector<u32> textureFormats;
+  std::vector<u32> renderTargets;
+  std::vector<u32> depthBuffers;
+};
+
 class GameSettingsMgr {
  public:
   GameSettingsMgr();
   virtual ~GameSettingsMgr();
+  // Reads "Hardware.INI" beside the executable into the capability word,
+  // the hardware flags and the lists of both colour depths.
   void ReadHardwareIni();
+  void ParseResolutions(const char* text);
+  void ParseAdapterFormats(const char* text);
+  void ParseTextureFormats(int depth, const char* text);
+  void ParseRenderTargets(int depth, const char* text);
+  void ParseBufferDepths(int depth, const char* text);
+  void ReadHardwareFlags();
+  // mode = {width, height, bits per pixel, full screen}.
+  bool IsDisplayModeAvailable(const u32* mode) const;
+  // Keeps an available mode, else the first available of 800 x 600 x 32,
+  // 640 x 480 x 32 and 640 x 480 x 16; with none, exit code 1001.
+  void FindAvailableDisplayMode(u32* mode);
+  u32 GetResolutionCount(int depth) const;
+  // out = {width, height, bits per pixel}.
+  void GetResolution(int index, int depth, u32* out) const;
+  bool IsTextureFormatSupported(u32 format) const;
+  const DisplayDepthCaps& GetDepthCaps(int depth) const { return m_aDepthCaps[depth != 0 ? 1 : 0]; }
+
   i32 GetWidth() const;
   i32 GetHeight() const;
   bool IsFullScreen() const;
@@ -115,7 +146,8 @@ class GameSettingsMgr {
   bool m_abVideoOptions[GSM_kVideoOptionCount] = {true, true, true, true, true, true,
                                                   true, true, true, true, true};
   u32 m_Caps = 0;
-  u32 m_RenderTargetCaps = 0;
+  u32 m_RenderTargetCaps = 0;  // the hardware flags
+  DisplayDepthCaps m_aDepthCaps[2];
 };
 
 // The settings of the process (APP_gp_GameSettings), or defaults when none
