@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,8 @@ class ProfileFolder : public InFolder {
   }
   void TearDown() override {
     PCHD_FreeSaveList();
-    PCHD_BuildProfileList();
+    std::filesystem::remove_all(dir_ / "Profiles");
+    PCHD_BuildProfileList();  // now empty
     APP_gp_GameSettings = nullptr;
     APP_gb_SafeMode = 0;
     InFolder::TearDown();
