@@ -36,7 +36,8 @@ u32 g_lastResults[6] = {0, 1, 1, 0, 1, 1};
 i32 g_saveInfo = 0;
 
 // The save list: null slots are forgotten entries. No list while null.
-std::unique_ptr<std::vector<PCHD_tdst_SaveEntry*>> g_saveList;
+using SaveList = std::vector<std::unique_ptr<PCHD_tdst_SaveEntry>>;
+std::unique_ptr<SaveList> g_saveList;
 
 void PutU16(u8* p, u16 v) {
   p[0] = static_cast<u8>(v);
@@ -85,9 +86,9 @@ PCHD_tdst_SystemTime LocalTime() {
 }
 
 // The index-th entry that was not forgotten, or null.
-PCHD_tdst_SaveEntry** SaveSlot(u32 index) {
+std::unique_ptr<PCHD_tdst_SaveEntry>* SaveSlot(u32 index) {
   if (!g_saveList) return nullptr;
-  for (PCHD_tdst_SaveEntry*& slot : *g_saveList) {
+  for (std::unique_ptr<PCHD_tdst_SaveEntry>& slot : *g_saveList) {
     if (slot == nullptr) continue;
     if (index == 0) return &slot;
     --index;
@@ -222,7 +223,7 @@ bool PCHD_LoadProfileFile(const char* path, u32 mask) {
 
 void PCHD_BuildSaveList() {
   if (g_saveList) return;
-  g_saveList = std::make_unique<std::vector<PCHD_tdst_SaveEntry*>>();
+  g_saveList = std::make_unique<SaveList>();
   const PCHD_tdst_ProfileEntry* profile = PCHD_GetCurrentProfile();
   if (profile == nullptr) return;
   char pattern[32];
@@ -240,22 +241,22 @@ void PCHD_AddSaveFile(const char* path) {
   if (got != i64(sizeof bytes)) return;
   const PCHD_tdst_SaveHeader header = DecodeSaveHeader(bytes);
   if (std::memcmp(header.ac_Magic, kSaveMagic, 4) != 0 || header.ul_Size != PCHD_kSaveDataSize) return;
-  auto* entry = new PCHD_tdst_SaveEntry();
+  auto entry = std::make_unique<PCHD_tdst_SaveEntry>();
   entry->st_Header = header;
   plat::CopyString(entry->sz_Path, sizeof entry->sz_Path, path);
-  g_saveList->push_back(entry);
+  g_saveList->push_back(std::move(entry));
 }
 
 u32 PCHD_GetSaveCount() {
   u32 n = 0;
   if (g_saveList) {
-    for (const PCHD_tdst_SaveEntry* e : *g_saveList) n += e != nullptr ? 1 : 0;
+    for (const auto& e : *g_saveList) n += e != nullptr ? 1 : 0;
   }
   return n;
 }
 
 void PCHD_GetSaveEntry(u32 index, u32* value, u32* playTime, PCHD_tdst_SystemTime* time) {
-  PCHD_tdst_SaveEntry** slot = SaveSlot(index);
+  auto* slot = SaveSlot(index);
   if (slot == nullptr) return;
   const PCHD_tdst_SaveHeader& h = (*slot)->st_Header;
   if (value) *value = h.ul_Value;
@@ -264,7 +265,7 @@ void PCHD_GetSaveEntry(u32 index, u32* value, u32* playTime, PCHD_tdst_SystemTim
 }
 
 bool PCHD_DeleteSave(u32 index) {
-  PCHD_tdst_SaveEntry** slot = SaveSlot(index);
+  auto* slot = SaveSlot(index);
   if (slot == nullptr) return false;
   std::remove(plat::ResolvePath((*slot)->sz_Path).c_str());
   PCHD_ForgetSave(index);
@@ -272,15 +273,12 @@ bool PCHD_DeleteSave(u32 index) {
 }
 
 void PCHD_ForgetSave(u32 index) {
-  PCHD_tdst_SaveEntry** slot = SaveSlot(index);
+  auto* slot = SaveSlot(index);
   if (slot == nullptr) return;
-  delete *slot;
-  *slot = nullptr;
+  slot->reset();
 }
 
 void PCHD_FreeSaveList() {
-  if (!g_saveList) return;
-  for (PCHD_tdst_SaveEntry* e : *g_saveList) delete e;
   g_saveList.reset();
 }
 
@@ -292,7 +290,7 @@ i32 PCHD_SaveGame(i32 slot, u32 headerValue, const u8* data, u32 size) {
   char path[PCHD_kPathSize];
   if (slot != -1) {
     // Only a saved game of the list can be overwritten.
-    PCHD_tdst_SaveEntry** entry = slot >= 0 ? SaveSlot(static_cast<u32>(slot)) : nullptr;
+    auto* entry = slot >= 0 ? SaveSlot(static_cast<u32>(slot)) : nullptr;
     if (entry == nullptr) {
       PCHD_FreeSaveList();
       g_status = 1;
@@ -352,7 +350,7 @@ i32 PCHD_SaveGame(i32 slot, u32 headerValue, const u8* data, u32 size) {
 i32 PCHD_LoadGame(i32 slot, u8* buffer, u32 size) {
   g_status = 0;
   if (PCMenu_gp_Manager) PCMenu_gp_Manager->m_bLoadRequested = 0;
-  PCHD_tdst_SaveEntry** entry = slot >= 0 ? SaveSlot(static_cast<u32>(slot)) : nullptr;
+  auto* entry = slot >= 0 ? SaveSlot(static_cast<u32>(slot)) : nullptr;
   if (entry == nullptr) {
     // No such saved game: nothing is opened.
     PCHD_FreeSaveList();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ namespace {
 
 constexpr u32 kAllChunks = 0xFFFFFFFFu;
 
-std::vector<PCHD_tdst_ProfileEntry*> g_profiles;
+// Owned here, so nothing is left behind at exit.
+std::vector<std::unique_ptr<PCHD_tdst_ProfileEntry>> g_profiles;
 PCHD_tdst_ProfileEntry* g_current = nullptr;
 char g_profilesFolder[256];
 char g_profileFolder[256];
@@ -93,8 +95,7 @@ bool Matches(const char* pattern, const char* name) {
 void RemoveEntry(PCHD_tdst_ProfileEntry* entry) {
   // The current profile never points at a freed entry.
   if (g_current == entry) g_current = nullptr;
-  g_profiles.erase(std::remove(g_profiles.begin(), g_profiles.end(), entry), g_profiles.end());
-  delete entry;
+  std::erase_if(g_profiles, [entry](const auto& e) { return e.get() == entry; });
 }
 
 std::string InProfiles(const char* file) { return std::string(PCHD_GetProfilesFolder()) + "\\" + file; }
@@ -158,7 +159,6 @@ i32 PCHD_ForEachFile(const char* folder, const char* pattern, void (*callback)(c
 
 void PCHD_BuildProfileList() {
   g_current = nullptr;
-  for (PCHD_tdst_ProfileEntry* e : g_profiles) delete e;
   g_profiles.clear();
   const std::string profiles = PCHD_GetProfilesFolder();
   for (const std::string& dir : ListFolder(profiles)) {
@@ -172,17 +172,17 @@ void PCHD_BuildProfileList() {
     if (PCHD_FindProfile(name) != nullptr) continue;
     if (!CanOpen(folder + "\\Profile.DAT") && !CanOpen(folder + "\\Profile.DA1")) continue;
     if (folder.size() >= sizeof(PCHD_tdst_ProfileEntry::sz_Folder)) continue;
-    auto* entry = new PCHD_tdst_ProfileEntry();
+    auto entry = std::make_unique<PCHD_tdst_ProfileEntry>();
     std::memcpy(entry->wsz_Name, name, sizeof name);
     plat::CopyString(entry->sz_Folder, sizeof entry->sz_Folder, folder.c_str());
-    g_profiles.push_back(entry);
+    g_profiles.push_back(std::move(entry));
   }
 }
 
 PCHD_tdst_ProfileEntry* PCHD_FindProfile(const char16_t* name) {
   if (name == nullptr) return nullptr;
-  for (PCHD_tdst_ProfileEntry* e : g_profiles) {
-    if (SameName(e->wsz_Name, name)) return e;
+  for (const auto& e : g_profiles) {
+    if (SameName(e->wsz_Name, name)) return e.get();
   }
   return nullptr;
 }
@@ -210,10 +210,10 @@ i32 PCHD_CreateNewProfile(const char16_t* name) {
     LOG_Printf("[Error] PCHD_CreateNewProfile() - Path creation failed\n");
     return 4;
   }
-  auto* entry = new PCHD_tdst_ProfileEntry();
+  g_profiles.push_back(std::make_unique<PCHD_tdst_ProfileEntry>());
+  PCHD_tdst_ProfileEntry* entry = g_profiles.back().get();
   for (u32 i = 0; i < PCHD_kMaxNameLength && name[i] != 0; ++i) entry->wsz_Name[i] = name[i];
   plat::CopyString(entry->sz_Folder, sizeof entry->sz_Folder, PCHD_GetProfileFolder(name));
-  g_profiles.push_back(entry);
   if (PCHD_SaveProfile(entry->wsz_Name, 1)) return 0;
   RemoveEntry(entry);
   return 5;
