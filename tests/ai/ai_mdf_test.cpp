@@ -370,15 +370,18 @@ TEST_F(AiMdf, Type25ReachChain) {
   local->T = {0, 3, 4};
   local->lType |= MATH_Ci_Translation;
   ExpectVec(Call(15902, end, {}, Val::V).v, 0, 0, 0);
-  auto* d = AddData<MDF_tdst_Type25Data>(end, MDF_C_Type_Reach);
-  d->st_Vector = {1, 2, 3};
+  auto* d = AddData<MDF_tdst_IKChain>(end, MDF_C_Type_Reach);
+  d->st_EndMatrix.T = {1, 2, 3};
   ExpectVec(Call(15902, end, {}, Val::V).v, 1, 2, 3);
   Call(15900, end, {V(7, 8, 9)});
   ExpectVec(OBJ_pst_GetAbsoluteMatrix(end)->T, 7, 8, 9);
   EXPECT_EQ(d->pst_End.get(), end);
   EXPECT_EQ(d->pst_Middle.get(), middle);
   EXPECT_EQ(d->pst_Root.get(), root);
-  EXPECT_FLOAT_EQ(d->f_Length2, 5.0f);
+  // Root to middle, then middle to end: the translations of the middle's and
+  // the end's matrices (neither has an initial matrix).
+  EXPECT_FLOAT_EQ(d->f_Length1, 5.0f);
+  EXPECT_FLOAT_EQ(d->f_Length2, std::sqrt(194.0f));
   // A bone placed through the object function.
   Call(15901, nullptr, {O(root), V(1, 1, 1)});
   ExpectVec(OBJ_pst_GetAbsoluteMatrix(root)->T, 1, 1, 1);

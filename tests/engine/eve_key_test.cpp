@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/math/math.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
 #include "collision/col/col_res.h"
@@ -421,6 +422,61 @@ TEST_F(BoneTrack, ABoneUnderTheTrackObjectTakesTheRootMatrixRelativeToIt) {
   // Hanging from another object, the bone takes the key as it is.
   PlayPoint(1, 0x1);
   EXPECT_FLOAT_EQ(Local(bones_[1]).x, 1.0f);
+}
+
+// A bone key of type 0x20 with a point bends the bone's two ancestors: its
+// initial father F (the middle joint) and F's initial father G (the root),
+// so that the bone reaches the key. The lengths are the translations of F's
+// and the bone's matrices (neither has an initial one).
+TEST_F(BoneTrack, AnAttachKeyBendsTheTwoBonesAboveIt) {
+  MATH_InitModule();  // the solver's table square root
+  OBJ_tdst_GameObject* top = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* G = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy);
+  OBJ_pst_GetHierarchy(G)->pst_Father = top;
+  OBJ_pst_GetHierarchy(G)->pst_InitialFather = top;
+  OBJ_tdst_GameObject* F = bones_[0];
+  OBJ_tdst_GameObject* B = bones_[1];
+  OBJ_pst_GetHierarchy(F)->pst_Father = G;
+  OBJ_pst_GetHierarchy(F)->pst_InitialFather = G;
+  OBJ_pst_GetHierarchy(B)->pst_Father = F;
+  OBJ_pst_GetHierarchy(B)->pst_InitialFather = F;
+  MATH_tdst_Matrix* fl = &OBJ_pst_GetHierarchy(F)->st_LocalMatrix;
+  MATH_tdst_Matrix* gl = &OBJ_pst_GetHierarchy(G)->st_LocalMatrix;
+  MATH_SetIdentityMatrix(fl);
+  MATH_SetIdentityMatrix(gl);
+  fl->T = MATH_tdst_Vector{0, 0, 7};
+  fl->lType |= MATH_Ci_Translation;
+  Global(F) = MATH_tdst_Vector{0, 0, 7};
+  Global(B) = MATH_tdst_Vector{0, 0, 7};
+  EVE_gb_WriteBoneLocal = 1;
+  PlayPoint(1, 0x21);
+  // The key hangs the bone from the track object (at x = 10): the goal is
+  // (11, 2, 3) from the root at the origin.
+  EXPECT_EQ(OBJ_pst_GetHierarchy(B)->pst_Father.get(), owner_);
+  const MATH_tdst_Vector goal{11, 2, 3};
+  // Where the new local matrices put F: F's local, then G's local, then the
+  // top object's matrix (the identity).
+  MATH_tdst_Matrix gw, fw;
+  MATH_MulMatrixMatrix(&gw, gl, OBJ_pst_GetAbsoluteMatrix(top));
+  MATH_MulMatrixMatrix(&fw, fl, &gw);
+  const MATH_tdst_Vector& k = fw.T;
+  MATH_tdst_Vector toGoal;
+  MATH_SubVector(&toGoal, &goal, &k);
+  EXPECT_NEAR(MATH_NormVector(&k), 7.0f, 5e-3f);
+  EXPECT_NEAR(MATH_NormVector(&toGoal), 7.0f, 5e-3f);
+  // The bend follows the root's Z axis: the middle joint rises above the
+  // line from the root to the goal.
+  const float d = MATH_NormVector(&goal);
+  const float along = MATH_DotProduct(&k, &goal) / d;
+  EXPECT_NEAR(along, d / 2, 5e-3f);
+  EXPECT_GT(k.z, goal.z * along / d);
+  // F's Z axis runs along the second bone.
+  MATH_NormalizeEqualVector(&toGoal);
+  EXPECT_NEAR(MATH_DotProduct(&fw.K, &toGoal), 1.0f, 1e-3f);
+  OBJ_pst_GetHierarchy(F)->pst_Father = hanger_;
+  OBJ_pst_GetHierarchy(F)->pst_InitialFather = hanger_;
+  OBJ_GameObject_Remove(G, 0);
+  OBJ_GameObject_Remove(top, 0);
 }
 
 }  // namespace

@@ -23,6 +23,9 @@
 #include "gfx/pcrender/pc_buffer_mgr.h"
 #include "gfx/tex/tex.h"
 #include "gro/gro_writer.h"
+#include "mdf/mdf_writer.h"
+#include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_data.h"
 
 namespace gao_load_test {
 
@@ -631,6 +634,62 @@ TEST_F(GaoLoadTest, ShortSoundRecordAndEmptyModifierChain) {
 }  // namespace
 
 namespace {
+
+// A non-empty modifier block: a knee naming two other objects by key and a
+// reach chain, then the fields behind the block. The object is used for a
+// few frames, removed, and its key loaded again.
+TEST_F(GaoLoadTest, AModifierBlockLoadsIsUsedAndLoadsAgain) {
+  MATH_InitModule();
+  MDF_InitTypes();
+  Gao g;
+  g.identity = 0x2000 | 0x40;
+  g.kind = 0x10;
+  g.modifierWord = 1;
+  g.modifierBlock = mdftool::WriteChain({{3, 0, mdftool::KneeData(kFather, kMember1, 5, 5, gaotool::kNone, 0)},
+                                         {25, 0x02000000u, mdftool::ReachData(0, 1.0f)}});
+  for (u32 i = 0; i < 22; ++i) g.extraData[i] = i;
+  g.windTarget = kWindTarget;
+  bigtool::BigFileBuilder b;
+  b.AddFile(0xC1, gaotool::WriteGao(g));
+  AddNeighbours(b);
+  Open(b);
+  for (int round = 0; round < 2; ++round) {
+    OBJ_tdst_GameObject* o = Load(0xC1);
+    ASSERT_NE(o, nullptr);
+    OBJ_tdst_GameObject* root = Loaded(kFather);
+    OBJ_tdst_GameObject* end = Loaded(kMember1);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(end, nullptr);
+    OBJ_tdst_BehaviourParts* beh = o->pst_Behaviour;
+    MDF_tdst_Modifier* knee = MDF_FindModifier(o, 3, true, 0);
+    MDF_tdst_Modifier* reach = MDF_FindModifier(o, 25, true, 0);
+    ASSERT_NE(knee, nullptr);
+    ASSERT_NE(reach, nullptr);
+    EXPECT_EQ(beh->pst_Modifiers.get(), knee);
+    EXPECT_EQ(MDF_GetNext(knee), reach);
+    EXPECT_EQ(reach->ul_Flags, MDF_C_Flag_DisplayTime | MDF_C_Flag_Inactive);
+    auto* k = static_cast<MDF_tdst_IKKnee*>(knee->p_Data.get());
+    EXPECT_EQ(k->pst_Root.get(), root);
+    EXPECT_EQ(k->pst_End.get(), end);
+    EXPECT_EQ(k->pst_Other.get(), nullptr);
+    // The fields behind the block are in place.
+    EXPECT_EQ(beh->pst_ExtraData->aul_Tail[10], 21u);
+    auto* single = static_cast<OBJ_WindReceiverSingle*>(beh->pst_WindReceiver.get());
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->pst_Target.get(), Loaded(kWindTarget));
+    // Used: the knee places its object between the two others.
+    *OBJ_pst_GetPosition(root) = MATH_tdst_Vector{0, 0, 0};
+    *OBJ_pst_GetPosition(end) = MATH_tdst_Vector{8, 0, 0};
+    MATH_SetIdentityMatrix(OBJ_pst_GetAbsoluteMatrix(o));
+    for (int frame = 0; frame < 3; ++frame) {
+      MDF_ApplyDisplay(o, MDF_C_Flag_DisplayTime);
+      MDF_UnapplyDisplay(o);
+    }
+    EXPECT_NEAR(OBJ_pst_GetPosition(o)->x, 4.0f, 2e-3f);
+    EXPECT_NEAR(OBJ_pst_GetPosition(o)->y, 3.0f, 2e-3f);
+    OBJ_GameObject_Remove(o, 0);
+  }
+}
 
 // Graphic objects, materials and lights come through the graphic-object
 // loader; two objects naming the same key share one graphic object.

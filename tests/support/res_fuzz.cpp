@@ -23,6 +23,7 @@
 #include "gfx/light/light.h"
 #include "gfx/str/str.h"
 #include "gfx/tex/tex.h"
+#include "modifiers/mdf/mdf.h"
 #include "support/damage.h"
 
 namespace resfuzz {
@@ -171,6 +172,7 @@ void RunObjects(const u8* data, size_t size) {
     GRO_MaterialRegister();
     GRO_GeometryRegister();
     LIGHT_Register();
+    MDF_InitTypes();
     return true;
   }();
   (void)ready;

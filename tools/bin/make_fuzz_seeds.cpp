@@ -18,6 +18,7 @@
 #include "fuzz/snd_seeds.h"
 #include "grid/grid_writer.h"
 #include "col/col_writer.h"
+#include "fuzz/mdf_seeds.h"
 #include "fuzz/res_seeds.h"
 #include "frontend/frontend_writer.h"
 #include "frontend/profile/profile.h"
@@ -183,6 +184,12 @@ int main(int argc, char** argv) {
   for (const auto& [name, seeds] : soundSeeds) {
     ::mkdir((dir + "/" + name).c_str(), 0755);
     for (size_t i = 0; i < seeds.size(); ++i) ok = ok && Save(dir + "/" + name + "/seed" + std::to_string(i), Text(seeds[i]));
+  }
+  // Modifier chains: an options byte, then the chain.
+  ::mkdir((dir + "/mdf").c_str(), 0755);
+  {
+    const std::vector<std::vector<u8>> chains = mdfseeds::ChainSeeds();
+    for (size_t i = 0; i < chains.size(); ++i) ok = ok && Save(dir + "/mdf/seed" + std::to_string(i), chains[i]);
   }
   // IMA-ADPCM streams: a first byte choosing mono or stereo, a second the
   // block size, then the stream.

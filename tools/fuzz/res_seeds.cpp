@@ -2,6 +2,7 @@
 
 #include "eve/eve_writer.h"
 #include "gao/gao_writer.h"
+#include "mdf/mdf_writer.h"
 #include "tex/tex_writer.h"
 
 namespace resseeds {
@@ -106,6 +107,9 @@ std::vector<Seed> ObjectSeeds() {
   full.groupKey = kFirstKey + 3;
   full.sound.size = 16;
   full.linksKey = kFirstKey + 5;
+  full.modifierWord = 1;
+  full.modifierBlock = mdftool::WriteChain(
+      {{3, 0, mdftool::KneeData(kFirstKey + 1, kFirstKey + 1, 2, 3, 0, 0x20)}, {25, 0, mdftool::ReachData(0, 1)}});
   gaotool::LinkEntry e;
   e.links = {{7, kFirstKey + 1, 3, 0x1234}};
   Gao animated;

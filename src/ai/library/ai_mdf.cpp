@@ -371,7 +371,7 @@ void AI_EvalFunc_MDFType25Reach_C(OBJ_tdst_GameObject* object, const MATH_tdst_V
   OBJ_ComputeGlobalFromLocalRecursive(object);
   OBJ_SetTranslation(object, position);
   OBJ_ComputeLocalFromGlobal(object);
-  MDF_tdst_Type25Data* d = FirstData<MDF_tdst_Type25Data>(object, MDF_C_Type_Reach);
+  MDF_tdst_IKChain* d = FirstData<MDF_tdst_IKChain>(object, MDF_C_Type_Reach);
   if (!d) return;
   if (!d->pst_End) MDF_Type25_Setup(object, d);
   MDF_Type25_Solve(d);
@@ -382,8 +382,8 @@ void AI_MDFType25SetBonePosition(OBJ_tdst_GameObject* object, const MATH_tdst_Ve
 }
 
 void AI_EvalFunc_MDFType25GetVector_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out) {
-  MDF_tdst_Type25Data* d = FirstData<MDF_tdst_Type25Data>(object, MDF_C_Type_Reach);
-  *out = d ? d->st_Vector : kZero;
+  MDF_tdst_IKChain* d = FirstData<MDF_tdst_IKChain>(object, MDF_C_Type_Reach);
+  *out = d ? d->st_EndMatrix.T : kZero;
 }
 
 // ---------------------------------------------------------------------------

@@ -292,7 +292,7 @@ void WOR_UpdateWorld(WOR_tdst_World* world) {
     COL_BroadPhaseSort(world->pst_BroadPhase, 0);
   }
   Step("MDF_ApplyFrameStartModifiers");
-  MDF_ApplyFrameStartModifiers(world->pst_FrameStartModifiers);
+  MDF_ApplyFrameStartModifiers(&world->st_FrameModifierObjects);
   if (world->b_BroadPhaseDirty) {
     Step("COL_BroadPhaseUpdate");
     COL_BroadPhaseUpdate(world->pst_BroadPhase, &world->st_ActiveObjects);
@@ -349,7 +349,7 @@ void WOR_UpdateWorld(WOR_tdst_World* world) {
     }
   }
   Step("MDF_UnapplyFrameEndModifiers");
-  MDF_UnapplyFrameEndModifiers(world->pst_FrameEndModifiers);
+  MDF_UnapplyFrameEndModifiers(&world->st_FrameModifierObjects);
 }
 
 void ENG_SelectDisplayWorld(GDI_tdst_DisplayData* dd) {

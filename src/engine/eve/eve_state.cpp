@@ -188,7 +188,7 @@ void RecordPoints(EVE_tdst_PointsState* r, OBJ_tdst_GameObject* o) {
 }
 
 void RecordRope(EVE_tdst_RopeState* r, OBJ_tdst_GameObject* o) {
-  if (MDF_tdst_Modifier* rope = MDF_FindModifier(o, 20, false, 0)) MDF_RopeGetState(rope, r->aul_Words, r->aul_Segments, 20);
+  if (MDF_tdst_Modifier* rope = MDF_FindModifier(o, 20, true, 0)) MDF_RopeGetState(rope, r->aul_Words, r->aul_Segments, 20);
 }
 
 void RecordType31(EVE_tdst_Type31State* r, OBJ_tdst_GameObject* o) {
@@ -508,7 +508,7 @@ void EVE_PlayStateEvent(EVE_tdst_Event* event, EVE_tdst_TrackState* state) {
       return;
     case EVE_C_State_Rope:
       if (h->uw_Size >= sizeof(EVE_tdst_RopeState))
-        if (MDF_tdst_Modifier* rope = MDF_FindModifier(o, 20, false, 0)) {
+        if (MDF_tdst_Modifier* rope = MDF_FindModifier(o, 20, true, 0)) {
           const auto* r = reinterpret_cast<EVE_tdst_RopeState*>(h);
           MDF_RopeSetState(rope, r->aul_Words, r->aul_Segments, 20);
         }

@@ -71,7 +71,7 @@ void OBJ_ResetToInitial(OBJ_tdst_GameObject* object) {
     ReinitGraphics(visual->pst_Material.get());
     visual->uc_VisualFlags |= 0x08;
   }
-  MDF_ReinitList(object);
+  MDF_ReinitObjectModifiers(object);
   OBJ_gpst_Resetting = nullptr;
 }
 

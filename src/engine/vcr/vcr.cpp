@@ -620,7 +620,7 @@ void VCR_AddObject(OBJ_tdst_GameObject* object) {
   if (custom & 0x0800) {
     e->ul_Kinds = VCR_C_Kind_NotRecorded;
   } else {
-    MDF_tdst_Modifier* rope = MDF_FindModifier(object, 20, false, 0);
+    MDF_tdst_Modifier* rope = MDF_FindModifier(object, 20, true, 0);
     u32 n1 = 0, n2 = 0;
     for (u32 i = 0; i < VCR_C_NbKinds; ++i) {
       const KindRule& rule = kRules[i];

@@ -143,10 +143,7 @@ struct WOR_tdst_World {
   u32 ul_Key;
   u32 ul_TextKey;
   WOR_tdst_ObjectArray* pst_PortalObjects;
-  // Modifier chains of the frame-start and frame-end passes, and the clear
-  // colour of the world's frames (0xAABBGGRR).
-  MDF_tdst_Modifier* pst_FrameStartModifiers;
-  MDF_tdst_Modifier* pst_FrameEndModifiers;
+  // The clear colour of the world's frames (0xAABBGGRR).
   u32 ul_BackgroundColor;
   // The network list refers to networks that the merged worlds own.
   u8 b_NetworksShared;

@@ -480,7 +480,7 @@ void WOR_ActivateLoadedObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object
         visual->ul_DrawMask &= ~(0x80000000u | 0x10000u);
         if (!(visual->ul_DrawMask & 0x200u) && MaterialAsksDrawBit(visual->pst_Material.get(), go))
           visual->ul_DrawMask |= 0x10000u;
-        if (MDF_FindModifier(object, 6, false, 0)) visual->ul_DrawMask |= 0x80000000u;
+        if (MDF_FindModifier(object, 6, true, 0)) visual->ul_DrawMask |= 0x80000000u;
       }
     } else if (visual->pul_VertexColors) {
       MEM_Free(visual->pul_VertexColors.get());

@@ -5,11 +5,61 @@
 
 struct WOR_tdst_World;
 struct MDF_tdst_Modifier;
+struct TAB_tdst_Table;
+struct OBJ_tdst_GameObject;
+struct GRP_tdst_Group;
+struct MATH_tdst_Vector;
+struct MATH_tdst_PerlinNoise;
 
+// Fills the type table (module initialisation).
 void MDF_InitTypes();
-void MDF_ApplyFrameStartModifiers(MDF_tdst_Modifier* list);
+// The passes of the world update: frame start and frame end over the
+// world's table of objects with frame modifiers, the world pass over its
+// table of objects with world-pass modifiers.
+void MDF_ApplyFrameStartModifiers(TAB_tdst_Table* frameModifierObjects);
 void MDF_ApplyWorldModifiers(WOR_tdst_World* world);
-void MDF_UnapplyFrameEndModifiers(MDF_tdst_Modifier* list);
+void MDF_UnapplyFrameEndModifiers(TAB_tdst_Table* frameModifierObjects);
+void MDF_ApplyObjectFrameStartModifiers(OBJ_tdst_GameObject* object);
+void MDF_UnapplyObjectFrameEndModifiers(OBJ_tdst_GameObject* object);
+
+// A new modifier of the type for the object, its Create run with the source
+// data (or null); not linked into any list.
+MDF_tdst_Modifier* MDF_CreateModifier(OBJ_tdst_GameObject* object, u32 typeId, void* source);
+// Destroy, then the record is freed; the modifier is not unlinked.
+void MDF_Modifier_Delete(MDF_tdst_Modifier* modifier);
+void MDF_DestroyModifier(MDF_tdst_Modifier* modifier);
+// Takes the modifier out of the object's list; it keeps its own links.
+void MDF_UnlinkModifier(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* modifier);
+// The modifier's group, else its owner's group (null without one).
+GRP_tdst_Group* MDF_GetModifierGroup(MDF_tdst_Modifier* modifier);
+// Reads one stored record, or the whole chain when bChain is set, at the
+// cursor into the list slot; returns the bytes read up to the word that
+// ended the chain (that word excluded). A cursor that comes back bad
+// refuses the chain; the modifiers read before stay in the list.
+struct LOA_tdst_Cursor;
+u32 MDF_LoadModifierChain(P32<MDF_tdst_Modifier>* first, LOA_tdst_Cursor* cursor, i32 bChain,
+                          OBJ_tdst_GameObject* owner);
+// Replaces the target's list with copies of the source list (null empties it).
+void MDF_DuplicateModifiers(OBJ_tdst_GameObject* target, MDF_tdst_Modifier* source);
+void MDF_ReinitObjectModifiers(OBJ_tdst_GameObject* object);
+void MDF_ListModifierTextures(MDF_tdst_Modifier* first, u8* used);
+// Geometry-time passes (modifiers without pass flags) of one object.
+void MDF_ApplyGeometryModifiers(OBJ_tdst_GameObject* object);
+void MDF_UnapplyGeometryModifiers(OBJ_tdst_GameObject* object);
+// Apply of every active modifier that has a bit of the mask, and the
+// Unapply of every active display-time modifier.
+void MDF_ApplyFlaggedModifiers(OBJ_tdst_GameObject* object, u32 mask);
+void MDF_UnapplyDisplayModifiers(OBJ_tdst_GameObject* object);
+// The world's deactivation of an object: the flag on (off) on every
+// modifier of the object and, with bWithBones, of its skeleton's bones.
+void MDF_SetObjectDeactivated(OBJ_tdst_GameObject* object, i32 bWithBones);
+void MDF_ClearObjectDeactivated(OBJ_tdst_GameObject* object, i32 bWithBones);
+
+// One-dimensional gradient noise over the math library's noise tables, and
+// the unit vector of a source that is the zero vector when the source's
+// three components are all zero.
+float MATH_PerlinNoise1D(const MATH_tdst_PerlinNoise* tables, float x);
+MATH_tdst_Vector* MATH_NormalizeVectorOrZero(MATH_tdst_Vector* dst, const MATH_tdst_Vector* src);
 
 struct OBJ_tdst_GameObject;
 // Whether a wind source (a wind modifier's data) reaches the object.
@@ -20,8 +70,6 @@ bool MDF_WindSourceReaches(void* source, OBJ_tdst_GameObject* object, int unused
 void MDF_DuplicateList(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* source);
 // Destroys every modifier of the object.
 void MDF_DestroyList(OBJ_tdst_GameObject* object);
-// Reinitialises every modifier of the object (object reset).
-void MDF_ReinitList(OBJ_tdst_GameObject* object);
 
 struct MATH_tdst_Vector;
 // The data record of a modifier.

@@ -11,6 +11,7 @@
 struct OBJ_tdst_GameObject;
 
 // Type numbers (the type row's ul_Id).
+constexpr u32 MDF_C_Type_IKKnee = 3;
 constexpr u32 MDF_C_Type_Morph = 4;
 constexpr u32 MDF_C_Type_KeyedValues = 9;
 constexpr u32 MDF_C_Type_Chain = 10;
@@ -23,25 +24,58 @@ constexpr u32 MDF_C_Type_Type28 = 28;
 constexpr u32 MDF_C_Type_ObjectList = 29;
 constexpr u32 MDF_C_Type_Type31 = 31;
 
-// Modifier flags.
-constexpr u32 MDF_C_Modifier_Inactive = 0x02000000;
-constexpr u32 MDF_C_Modifier_Paused = 0x10000000;
+// Modifier flags. The bits 0x0F000000 together are the pass mask: a
+// modifier with none of them runs in the geometry-time pass.
+constexpr u32 MDF_C_Flag_DisplayTime = 0x01000000;
+constexpr u32 MDF_C_Flag_Inactive = 0x02000000;
+constexpr u32 MDF_C_Flag_FrameStartEnd = 0x04000000;
+constexpr u32 MDF_C_Flag_WorldPass = 0x08000000;
+constexpr u32 MDF_C_Flag_ObjectDeactivated = 0x10000000;
+constexpr u32 MDF_C_Flag_PassMask = 0x0F000000;
+constexpr u32 MDF_C_Modifier_Inactive = MDF_C_Flag_Inactive;
+constexpr u32 MDF_C_Modifier_Paused = MDF_C_Flag_ObjectDeactivated;
 
 // Walks over an object's modifier list stop after this many modifiers.
 constexpr i32 MDF_C_MaxListWalk = 4096;
 
+// The number of rows of the type table (type ids 0 to 36).
+constexpr u32 MDF_C_NbTypes = 37;
+
+struct MDF_tdst_Modifier;
+struct LOA_tdst_Cursor;
+struct GRP_tdst_Group;
+
+// One row of the type table. Create, Destroy, Apply and Load are never
+// null in the table; Unapply, Reinit and ListTextures may be.
 struct MDF_tdst_Type {
-  u32 ul_Id;  // the type number
+  u32 ul_Id;  // the type number: the row's index
+  // Allocates and fills p_Data: a copy of the source data when one is given,
+  // else the type's defaults; may set pass flags.
+  void (*pfn_Create)(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* modifier, void* source);
+  void (*pfn_Destroy)(MDF_tdst_Modifier* modifier);
+  void (*pfn_Apply)(MDF_tdst_Modifier* modifier, void* argument);
+  void (*pfn_Unapply)(MDF_tdst_Modifier* modifier, void* argument);
+  // Reads the type's stored data at the cursor (bounded to the object's
+  // data); returns the bytes it used. A cursor that comes back bad refuses
+  // the record.
+  u32 (*pfn_Load)(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* cursor);
+  void (*pfn_Reinit)(MDF_tdst_Modifier* modifier);
+  void (*pfn_ListTextures)(MDF_tdst_Modifier* modifier, u8* used);
 };
-static_assert(sizeof(MDF_tdst_Type) == 4);
+
+// The type table, filled by MDF_InitTypes.
+extern MDF_tdst_Type MDF_gast_Types[MDF_C_NbTypes];
 
 struct MDF_tdst_Modifier {
   P32<MDF_tdst_Type> pst_Type;
   u32 ul_Flags;
   P32<void> p_Data;
   P32<MDF_tdst_Modifier> pst_Next;
+  P32<MDF_tdst_Modifier> pst_Prev;
+  P32<OBJ_tdst_GameObject> pst_Owner;
+  P32<GRP_tdst_Group> pst_Group;  // null: the owner's group stands in
 };
-static_assert(sizeof(MDF_tdst_Modifier) == 16);
+static_assert(sizeof(MDF_tdst_Modifier) == 28);
 
 // ---------------------------------------------------------------------------
 // Ropes (type 20).
@@ -179,17 +213,37 @@ static_assert(offsetof(MDF_tdst_Type23Data, af_Params) == 6 * 4);
 static_assert(offsetof(MDF_tdst_Type23Data, al_Words19) == 19 * 4);
 static_assert(offsetof(MDF_tdst_Type23Data, l_DataId) == 24 * 4);
 
-// Type 25: a two-bone reach chain.
-struct MDF_tdst_Type25Data {
+// Type 3: a knee (or elbow) on the middle joint, naming the root and the
+// end. With MDF_C_IK_GroupIndices the three reference words hold indices
+// into the modifier's group.
+constexpr u32 MDF_C_IK_GroupIndices = 0x10;
+constexpr u32 MDF_C_IK_MeasureLengths = 0x20;
+constexpr u32 MDF_C_IK_Measured = 0x40;
+struct MDF_tdst_IKKnee {
+  P32<OBJ_tdst_GameObject> pst_Root;
+  P32<OBJ_tdst_GameObject> pst_End;
+  float f_Length1;
+  float f_Length2;
+  P32<OBJ_tdst_GameObject> pst_Other;  // resolved like the others; not used
+  u32 ul_Flags;
+};
+static_assert(sizeof(MDF_tdst_IKKnee) == 24);
+
+// Type 25: a two-bone reach chain on the end object; the middle and the
+// root are its father and grandfather.
+struct MDF_tdst_IKChain {
+  u32 ul_Extra;
+  float f_Reach;  // fraction of the chain's length the goal may be away
   P32<OBJ_tdst_GameObject> pst_Root;
   P32<OBJ_tdst_GameObject> pst_Middle;
   P32<OBJ_tdst_GameObject> pst_End;
-  float f_ReachFactor;
-  float f_Length1;
-  float f_Length2;
-  MATH_tdst_Vector st_Vector;
+  float f_Length1;  // root to middle
+  float f_Length2;  // middle to end
+  MATH_tdst_Matrix st_RootMatrix;
+  MATH_tdst_Matrix st_MiddleMatrix;
+  MATH_tdst_Matrix st_EndMatrix;  // its translation is what scripts read
 };
-static_assert(sizeof(MDF_tdst_Type25Data) == 36);
+static_assert(sizeof(MDF_tdst_IKChain) == 28 + 3 * 68);
 
 // Type 28: a keyed modifier with parameters, flags, triggers, an object and a
 // matrix (716 bytes, fields at their word positions).
@@ -316,9 +370,17 @@ struct MDF_tdst_MorphData {
 // The data of the object's first type-4 modifier, or null.
 MDF_tdst_MorphData* MDF_GetMorphData(OBJ_tdst_GameObject* object);
 
-// Type 25: the chain set up from the object's hierarchy, and its solve.
-void MDF_Type25_Setup(OBJ_tdst_GameObject* object, MDF_tdst_Type25Data* data);
-void MDF_Type25_Solve(MDF_tdst_Type25Data* data);
+// Type 3: places the middle object between the knee's root and end.
+void MDF_IK_SolveKnee(MDF_tdst_IKKnee* data, OBJ_tdst_GameObject* middle);
+// Type 25: the chain set up from the end object's fathers, its solve, and
+// the copy of the three global matrices that the skeleton refresh takes for
+// every bone with a reach chain.
+void MDF_IKChain_Init(OBJ_tdst_GameObject* end, MDF_tdst_IKChain* data);
+void MDF_IKChain_Solve(MDF_tdst_IKChain* data);
+void MDF_IKChain_SaveMatrices(OBJ_tdst_GameObject* object, GRP_tdst_Group* skeleton);
+// The same two under the names the script library calls.
+void MDF_Type25_Setup(OBJ_tdst_GameObject* object, MDF_tdst_IKChain* data);
+void MDF_Type25_Solve(MDF_tdst_IKChain* data);
 
 // Type 31: the active-entry count, then the modifier refreshes.
 void MDF_Type31_SetValue(MDF_tdst_Modifier* modifier, i32 value);

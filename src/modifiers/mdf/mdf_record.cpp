@@ -12,11 +12,6 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 
-MDF_tdst_Modifier* FirstOf(OBJ_tdst_GameObject* object) {
-  if (!object || !object->pst_Behaviour) return nullptr;
-  return object->pst_Behaviour->pst_Modifiers.get();
-}
-
 template <class T>
 T* FirstData(OBJ_tdst_GameObject* object, u32 type) {
   MDF_tdst_Modifier* m = MDF_FindModifier(object, static_cast<int>(type), true, 0);
@@ -50,16 +45,6 @@ MDF_tdst_ChainElement* ElementOf(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* 
 
 // ---------------------------------------------------------------------------
 // The list.
-
-MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* object, int typeId, bool, int n) {
-  if (n < 0) return nullptr;
-  MDF_tdst_Modifier* m = FirstOf(object);
-  for (i32 i = 0; m && i < MDF_C_MaxListWalk; ++i, m = m->pst_Next.get()) {
-    if (MDF_GetTypeId(m) != typeId) continue;
-    if (n-- == 0) return m;
-  }
-  return nullptr;
-}
 
 int MDF_GetTypeId(MDF_tdst_Modifier* modifier) {
   if (!modifier || !modifier->pst_Type) return -1;
@@ -208,26 +193,7 @@ void MDF_SoftBody_SetVectors(OBJ_tdst_GameObject* object, const MATH_tdst_Vector
 }
 
 // ---------------------------------------------------------------------------
-// Type 25 and type 31.
-
-void MDF_Type25_Setup(OBJ_tdst_GameObject* object, MDF_tdst_Type25Data* data) {
-  if (!object || !data) return;
-  auto father = [](OBJ_tdst_GameObject* o) -> OBJ_tdst_GameObject* {
-    OBJ_tdst_Hierarchy* h = o ? OBJ_pst_GetHierarchy(o) : nullptr;
-    return h ? h->pst_InitialFather.get() : nullptr;
-  };
-  auto length = [](OBJ_tdst_GameObject* o) -> float {
-    if (!o || !o->pst_Matrix) return 0.0f;
-    const MATH_tdst_Matrix* m = OBJ_pst_GetInitialMatrix(o);
-    if (!m) m = OBJ_pst_GetAbsoluteMatrix(o);
-    return MATH_NormVector(&m->T);
-  };
-  data->pst_End = object;
-  data->pst_Middle = father(object);
-  data->pst_Root = father(data->pst_Middle.get());
-  data->f_Length1 = length(object);
-  data->f_Length2 = length(data->pst_Middle.get());
-}
+// Type 31.
 
 void MDF_Type31_SetValue(MDF_tdst_Modifier* modifier, i32 value) {
   auto* d = modifier ? static_cast<MDF_tdst_Type31Data*>(modifier->p_Data.get()) : nullptr;

@@ -1,34 +1,19 @@
-// Least form until the modifiers land: no modifier acts.
+// Least forms until the modifier types land: no modifier type acts.
+#include "base/loader/loa_read.h"
+#include "base/log/log.h"
 #include "base/math/math.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_types.h"
 #include "platform/pending_trace.h"
 
-void MDF_InitTypes() {}
-void MDF_ApplyFrameStartModifiers(MDF_tdst_Modifier*) {}
-void MDF_ApplyWorldModifiers(WOR_tdst_World*) {}
-void MDF_UnapplyFrameEndModifiers(MDF_tdst_Modifier*) {}
 bool MDF_WindSourceReaches(void*, OBJ_tdst_GameObject*, int) { return false; }
-
-void MDF_DuplicateList(OBJ_tdst_GameObject*, MDF_tdst_Modifier*) {}
-void MDF_DestroyList(OBJ_tdst_GameObject*) {}
 void MDF_WindSourceAddRef(void*) {}
 void MDF_WindSourceGetPosition(void*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }
-void MDF_SolveTwoBoneIK(MATH_tdst_Matrix*, MATH_tdst_Matrix*, const MATH_tdst_Matrix*, float, float) {}
 GRO_tdst_Object* MDF_GetGraphicObject(MDF_tdst_Modifier*) { return nullptr; }
-u32 MDF_LoadList(P32<MDF_tdst_Modifier>*, LOA_tdst_Cursor*, i32, OBJ_tdst_GameObject*) { return 0; }
-void MDF_ListTextures(MDF_tdst_Modifier*, unsigned char*) {}
 void MDF_MarkSharedTextures(unsigned char*) {}
-void MDF_ApplyAll(OBJ_tdst_GameObject*, i32) {}
-void MDF_UnapplyAll(OBJ_tdst_GameObject*, i32) {}
-void MDF_ApplyObjectModifiers(OBJ_tdst_GameObject*, i32) {}
 void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
 bool MDF_HasSurfaceModifiers() { return false; }
-void MDF_ReinitList(OBJ_tdst_GameObject*) {}
-void MDF_SetSkeletonGroup(OBJ_tdst_GameObject*, GRP_tdst_Group*) {}
-void MDF_ResetSkeletonModifiers(OBJ_tdst_GameObject*, GRP_tdst_Group*) {}
-void MDF_ApplyDisplay(OBJ_tdst_GameObject*, unsigned) {}
-void MDF_UnapplyDisplay(OBJ_tdst_GameObject*) {}
 void MDF_DisplayPassA() {}
 void MDF_DisplayPassB() {}
 void MDF_DisplayPassC() {}
@@ -39,8 +24,8 @@ void MDF_SoundVolume_Reset(MDF_tdst_Modifier* modifier) {
   PLAT_PendingCall(0, "MDF_SoundVolume_Reset %p", static_cast<void*>(modifier));
 }
 
-// The behaviour of ropes, soft bodies, the reach chain and type 31: nothing
-// moves, swings or refreshes until the modifier types land.
+// The behaviour of ropes, soft bodies and type 31: nothing moves, swings or
+// refreshes until the modifier types land.
 void MDF_Rope_Push(MDF_tdst_RopeData*, const MATH_tdst_Vector*, float, float) {}
 void MDF_Rope_Grab(MDF_tdst_RopeData*, OBJ_tdst_GameObject*, const MATH_tdst_Vector*) {}
 void MDF_Rope_SetSwing(MDF_tdst_RopeData*, i32, float, float, float) {}
@@ -48,14 +33,97 @@ void MDF_Rope_StartSwing(MDF_tdst_RopeData*) {}
 void MDF_Rope_Swing(MDF_tdst_RopeData*, float) {}
 float MDF_SoftBody_GetMeanStretch(OBJ_tdst_GameObject*) { return 0.0f; }
 void MDF_SoftBody_Reinit(MDF_tdst_Modifier*) {}
-void MDF_Type25_Solve(MDF_tdst_Type25Data*) {}
 void MDF_Type31_Refresh(MDF_tdst_Modifier*) {}
-// No modifier runs yet: nothing to pause or resume.
-void MDF_PauseObjectModifiers(OBJ_tdst_GameObject*, int) {}
-void MDF_ResumeObjectModifiers(OBJ_tdst_GameObject*, int) {}
 MATH_tdst_Vector* MDF_GetType29Data(OBJ_tdst_GameObject*, u32* count) {
   if (count) *count = 0;
   return nullptr;
 }
 u32 MDF_RopeGetState(MDF_tdst_Modifier*, u32*, u32*, u32) { return 0; }
 void MDF_RopeSetState(MDF_tdst_Modifier*, const u32*, const u32*, u32) {}
+
+// ---------------------------------------------------------------------------
+// The operations of the types not built yet (see mdf_types.h). Create
+// leaves no data and no pass flag, the passes do nothing, and Load refuses
+// the record: only the type knows the size of its stored data.
+
+u32 MDF_LoadNotBuilt(u32 typeId, LOA_tdst_Cursor* cursor) {
+  LOG_Printf("[Error] MDF_LoadModifierChain() - modifier type %u cannot be read yet\n", typeId);
+  cursor->b_Bad = true;
+  return 0;
+}
+
+#define MDF_PENDING_CREATE(N) \
+  void MDF_##N##_Create(OBJ_tdst_GameObject*, MDF_tdst_Modifier*, void*) {}
+#define MDF_PENDING_DESTROY(N) \
+  void MDF_##N##_Destroy(MDF_tdst_Modifier*) {}
+#define MDF_PENDING_APPLY(N) \
+  void MDF_##N##_Apply(MDF_tdst_Modifier*, void*) {}
+#define MDF_PENDING_UNAPPLY(N) \
+  void MDF_##N##_Unapply(MDF_tdst_Modifier*, void*) {}
+#define MDF_PENDING_LOAD(N, id) \
+  u32 MDF_##N##_Load(MDF_tdst_Modifier*, LOA_tdst_Cursor* c) { return MDF_LoadNotBuilt(id, c); }
+#define MDF_PENDING_REINIT(N) \
+  void MDF_##N##_Reinit(MDF_tdst_Modifier*) {}
+#define MDF_PENDING_LISTTEXTURES(N) \
+  void MDF_##N##_ListTextures(MDF_tdst_Modifier*, u8*) {}
+
+MDF_PENDING_CREATE(VertexAttach) MDF_PENDING_DESTROY(VertexAttach) MDF_PENDING_APPLY(VertexAttach)
+MDF_PENDING_UNAPPLY(VertexAttach) MDF_PENDING_LOAD(VertexAttach, 0)
+MDF_PENDING_CREATE(VertexWave) MDF_PENDING_APPLY(VertexWave) MDF_PENDING_LOAD(VertexWave, 1)
+MDF_PENDING_CREATE(Shatter) MDF_PENDING_APPLY(Shatter) MDF_PENDING_UNAPPLY(Shatter) MDF_PENDING_REINIT(Shatter)
+u32 MDF_LoadDisplayFlagOnly(MDF_tdst_Modifier* m, LOA_tdst_Cursor* c) { return MDF_LoadNotBuilt(m->pst_Type->ul_Id, c); }
+MDF_PENDING_CREATE(Morph) MDF_PENDING_DESTROY(Morph) MDF_PENDING_APPLY(Morph) MDF_PENDING_LOAD(Morph, 4)
+MDF_PENDING_CREATE(FaceCamera) MDF_PENDING_APPLY(FaceCamera)
+MDF_PENDING_CREATE(Shadow) MDF_PENDING_DESTROY(Shadow) MDF_PENDING_LOAD(Shadow, 6)
+MDF_PENDING_CREATE(CameraCard) MDF_PENDING_APPLY(CameraCard) MDF_PENDING_LOAD(CameraCard, 7)
+MDF_PENDING_CREATE(SoundPlaceholder) MDF_PENDING_DESTROY(SoundPlaceholder) MDF_PENDING_LOAD(SoundPlaceholder, 8)
+MDF_PENDING_REINIT(SoundPlaceholder)
+MDF_PENDING_CREATE(GizmoTrail) MDF_PENDING_DESTROY(GizmoTrail) MDF_PENDING_APPLY(GizmoTrail)
+MDF_PENDING_LOAD(GizmoTrail, 9) MDF_PENDING_LISTTEXTURES(GizmoTrail)
+MDF_PENDING_CREATE(ParticleChain) MDF_PENDING_APPLY(ParticleChain) MDF_PENDING_LOAD(ParticleChain, 10)
+MDF_PENDING_REINIT(ParticleChain)
+MDF_PENDING_CREATE(PointCloud) MDF_PENDING_UNAPPLY(PointCloud) MDF_PENDING_LOAD(PointCloud, 11)
+MDF_PENDING_LISTTEXTURES(PointCloud)
+MDF_PENDING_CREATE(Mirror) MDF_PENDING_APPLY(Mirror) MDF_PENDING_UNAPPLY(Mirror) MDF_PENDING_LOAD(Mirror, 12)
+MDF_PENDING_CREATE(LagOrientation) MDF_PENDING_APPLY(LagOrientation) MDF_PENDING_LOAD(LagOrientation, 13)
+MDF_PENDING_REINIT(LagOrientation)
+MDF_PENDING_CREATE(FollowerChain) MDF_PENDING_APPLY(FollowerChain) MDF_PENDING_LOAD(FollowerChain, 14)
+MDF_PENDING_REINIT(FollowerChain)
+MDF_PENDING_CREATE(SoundVolume) MDF_PENDING_DESTROY(SoundVolume) MDF_PENDING_APPLY(SoundVolume)
+MDF_PENDING_LOAD(SoundVolume, 15) MDF_PENDING_REINIT(SoundVolume)
+MDF_PENDING_CREATE(DataHolder) MDF_PENDING_DESTROY(DataHolder) MDF_PENDING_LOAD(DataHolder, 16)
+MDF_PENDING_REINIT(DataHolder)
+MDF_PENDING_CREATE(Water) MDF_PENDING_DESTROY(Water) MDF_PENDING_UNAPPLY(Water) MDF_PENDING_LOAD(Water, 17)
+MDF_PENDING_CREATE(SoftBody) MDF_PENDING_DESTROY(SoftBody) MDF_PENDING_APPLY(SoftBody) MDF_PENDING_LOAD(SoftBody, 18)
+MDF_PENDING_CREATE(DanglingChild) MDF_PENDING_APPLY(DanglingChild) MDF_PENDING_LOAD(DanglingChild, 19)
+MDF_PENDING_REINIT(DanglingChild)
+MDF_PENDING_CREATE(Rope) MDF_PENDING_DESTROY(Rope) MDF_PENDING_APPLY(Rope) MDF_PENDING_LOAD(Rope, 20)
+MDF_PENDING_REINIT(Rope)
+MDF_PENDING_CREATE(WaterSurface) MDF_PENDING_DESTROY(WaterSurface) MDF_PENDING_APPLY(WaterSurface)
+MDF_PENDING_LOAD(WaterSurface, 21)
+MDF_PENDING_CREATE(SpringBone) MDF_PENDING_DESTROY(SpringBone) MDF_PENDING_APPLY(SpringBone)
+MDF_PENDING_LOAD(SpringBone, 22) MDF_PENDING_REINIT(SpringBone)
+MDF_PENDING_CREATE(LightBeam) MDF_PENDING_DESTROY(LightBeam) MDF_PENDING_UNAPPLY(LightBeam)
+MDF_PENDING_LOAD(LightBeam, 23) MDF_PENDING_LISTTEXTURES(LightBeam)
+MDF_PENDING_CREATE(WaterDisturber) MDF_PENDING_DESTROY(WaterDisturber) MDF_PENDING_APPLY(WaterDisturber)
+MDF_PENDING_UNAPPLY(WaterDisturber) MDF_PENDING_LOAD(WaterDisturber, 24)
+MDF_PENDING_CREATE(ScaleWobble) MDF_PENDING_APPLY(ScaleWobble) MDF_PENDING_UNAPPLY(ScaleWobble)
+MDF_PENDING_LOAD(ScaleWobble, 26)
+MDF_PENDING_CREATE(WindSource) MDF_PENDING_DESTROY(WindSource) MDF_PENDING_APPLY(WindSource)
+MDF_PENDING_LOAD(WindSource, 27) MDF_PENDING_REINIT(WindSource)
+MDF_PENDING_CREATE(StagedEffect) MDF_PENDING_DESTROY(StagedEffect) MDF_PENDING_APPLY(StagedEffect)
+MDF_PENDING_LOAD(StagedEffect, 28) MDF_PENDING_REINIT(StagedEffect)
+MDF_PENDING_CREATE(Bridge) MDF_PENDING_DESTROY(Bridge) MDF_PENDING_APPLY(Bridge) MDF_PENDING_LOAD(Bridge, 29)
+MDF_PENDING_REINIT(Bridge)
+MDF_PENDING_CREATE(GeneratorLink) MDF_PENDING_UNAPPLY(GeneratorLink) MDF_PENDING_LOAD(GeneratorLink, 30)
+MDF_PENDING_CREATE(ObjectCopies) MDF_PENDING_DESTROY(ObjectCopies) MDF_PENDING_APPLY(ObjectCopies)
+MDF_PENDING_LOAD(ObjectCopies, 31)
+MDF_PENDING_CREATE(Halo) MDF_PENDING_DESTROY(Halo) MDF_PENDING_APPLY(Halo) MDF_PENDING_UNAPPLY(Halo)
+MDF_PENDING_LOAD(Halo, 32) MDF_PENDING_LISTTEXTURES(Halo)
+MDF_PENDING_CREATE(GizmoSprings) MDF_PENDING_DESTROY(GizmoSprings) MDF_PENDING_APPLY(GizmoSprings)
+MDF_PENDING_LOAD(GizmoSprings, 33) MDF_PENDING_REINIT(GizmoSprings)
+MDF_PENDING_CREATE(SpringInstances) MDF_PENDING_DESTROY(SpringInstances) MDF_PENDING_APPLY(SpringInstances)
+MDF_PENDING_LOAD(SpringInstances, 34) MDF_PENDING_REINIT(SpringInstances)
+MDF_PENDING_CREATE(VoiceBank) MDF_PENDING_DESTROY(VoiceBank) MDF_PENDING_LOAD(VoiceBank, 35)
+MDF_PENDING_CREATE(RoomPortal) MDF_PENDING_DESTROY(RoomPortal) MDF_PENDING_APPLY(RoomPortal)
+MDF_PENDING_LOAD(RoomPortal, 36)

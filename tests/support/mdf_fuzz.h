@@ -1,0 +1,15 @@
+// The modifier-chain harness shared by the libFuzzer target and its replay
+// test: an options byte (bit 0 big-endian data, bit 1 a single record),
+// then a stored chain read onto an object of a three-link hierarchy, used
+// for a few frames by every pass, copied, freed and read again.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace mdffuzz {
+
+void RunChain(const u8* data, size_t size);
+
+}  // namespace mdffuzz
