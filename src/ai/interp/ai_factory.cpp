@@ -40,15 +40,9 @@ void DetachFrom(AI_tdst_Instance* instance) {
 
 // Every instance of the objects of a table (free slots skipped).
 void DetachTable(TAB_tdst_Table* table) {
-  if (!table->pul_Base) return;
-  TAB_tdst_KeyElem* base = TAB_pst_KeyBase(table);
-  const i64 count = TAB_pst_KeyNext(table) - base;
-  for (i64 i = 0; i < count; ++i) {
-    const u32 key = base[i].ul_Key;
-    if (TAB_IsEmptyEntry(key)) continue;
-    OBJ_tdst_GameObject* o = plat::WordToPtr<OBJ_tdst_GameObject>(key);
+  TAB_ForEachLiveKey<OBJ_tdst_GameObject>(table, [](OBJ_tdst_GameObject* o) {
     if (o->pst_Behaviour && o->pst_Behaviour->pst_AIInstance) DetachFrom(o->pst_Behaviour->pst_AIInstance);
-  }
+  });
 }
 
 }  // namespace

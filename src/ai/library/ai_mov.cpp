@@ -223,6 +223,57 @@ i32 AI_GetBitField(u32 value, i32 first, i32 count) {
 
 #define H(name) AI_tdst_Node* AI_EvalFunc_##name(AI_tdst_Node* node)
 
+namespace {
+
+// The bit handlers take the bit number first, then the array variable (or
+// use the current bit array).
+u8* BitArray(bool current) { return current ? CurrentBits() : TakeRef(); }
+
+AI_tdst_Node* ChangeBitHandler(AI_tdst_Node* node, int how, bool current) {
+  const i32 bit = AI_TakeInt();
+  ChangeBit(BitArray(current), bit, how);
+  return Next(node);
+}
+
+AI_tdst_Node* TestBitHandler(AI_tdst_Node* node, bool current) {
+  const i32 bit = AI_TakeInt();
+  AI_PushInt(BitAt(BitArray(current), bit) == 1 ? 1 : 0);
+  return Next(node);
+}
+
+AI_tdst_Node* ChangeRangeHandler(AI_tdst_Node* node, bool set) {
+  const i32 last = AI_TakeInt();
+  const i32 first = AI_TakeInt();
+  ChangeRange(TakeRef(), first, last, set);
+  return Next(node);
+}
+
+AI_tdst_Node* MatchHandler(AI_tdst_Node* node, i32 (*match)(u8*, u8*, u8*, i32, i32)) {
+  const i32 ignored = AI_TakeInt();
+  const i32 count = AI_TakeInt();
+  u8* wanted = TakeRef();
+  u8* numbers = TakeRef();
+  u8* bits = TakeRef();
+  AI_PushInt(match(bits, numbers, wanted, count, ignored));
+  return Next(node);
+}
+
+// Keeps the objects with one of the include flags and none of the exclude
+// flags (both masked) in the given flag word.
+AI_tdst_Node* FilterByFlagsHandler(AI_tdst_Node* node, u32 OBJ_tdst_GameObject::*flags, u32 mask) {
+  const u32 include = static_cast<u32>(AI_TakeInt()) & mask;
+  const u32 exclude = static_cast<u32>(AI_TakeInt()) & mask;
+  const i32 count = AI_TakeInt();
+  u8* array = TakeRef();
+  TakeRef();
+  AI_PushInt(Compact(array, count, [&](OBJ_tdst_GameObject* o) {
+    return (o->*flags & include) && !(o->*flags & exclude);
+  }));
+  return Next(node);
+}
+
+}  // namespace
+
 H(MOVFindNearestObject) {
   const MATH_tdst_Vector point = TakeVector();
   const i32 count = AI_TakeInt();
@@ -238,28 +289,8 @@ H(MOVArrayCopy) {
   for (i32 i = 0; i < n; ++i) SetWord(destination, i, Word(source, i));
   return Next(node);
 }
-H(MOVFilterByIdentity) {
-  const u32 include = static_cast<u32>(AI_TakeInt());
-  const u32 exclude = static_cast<u32>(AI_TakeInt());
-  const i32 count = AI_TakeInt();
-  u8* array = TakeRef();
-  TakeRef();
-  AI_PushInt(Compact(array, count, [&](OBJ_tdst_GameObject* o) {
-    return (o->ul_IdentityFlags & include) && !(o->ul_IdentityFlags & exclude);
-  }));
-  return Next(node);
-}
-H(MOVFilterByStatus) {
-  const u32 include = static_cast<u32>(AI_TakeInt());
-  const u32 exclude = static_cast<u32>(AI_TakeInt());
-  const i32 count = AI_TakeInt();
-  u8* array = TakeRef();
-  TakeRef();
-  AI_PushInt(Compact(array, count, [&](OBJ_tdst_GameObject* o) {
-    return (o->ul_StatusFlags & include & 0xFF00u) && !(o->ul_StatusFlags & exclude & 0xFF00u);
-  }));
-  return Next(node);
-}
+H(MOVFilterByIdentity) { return FilterByFlagsHandler(node, &OBJ_tdst_GameObject::ul_IdentityFlags, 0xFFFFFFFFu); }
+H(MOVFilterByStatus) { return FilterByFlagsHandler(node, &OBJ_tdst_GameObject::ul_StatusFlags, 0xFF00u); }
 H(MOVFindBestInDirection) {
   const float weight = AI_TakeFloat();
   const MATH_tdst_Vector direction = TakeVector();
@@ -300,56 +331,14 @@ H(MOVArrayFindMasked) {
   AI_PushInt(Find(array, count, static_cast<u32>(value), static_cast<u32>(mask)));
   return Next(node);
 }
-H(MOVBitSet) {
-  const i32 bit = AI_TakeInt();
-  ChangeBit(TakeRef(), bit, 1);
-  return Next(node);
-}
-H(MOVBitClear) {
-  const i32 bit = AI_TakeInt();
-  ChangeBit(TakeRef(), bit, 0);
-  return Next(node);
-}
-H(MOVBitToggle) {
-  const i32 bit = AI_TakeInt();
-  ChangeBit(TakeRef(), bit, 2);
-  return Next(node);
-}
-H(MOVBitTest) {
-  const i32 bit = AI_TakeInt();
-  AI_PushInt(BitAt(TakeRef(), bit) == 1 ? 1 : 0);
-  return Next(node);
-}
-H(MOVBitSetRange) {
-  const i32 last = AI_TakeInt();
-  const i32 first = AI_TakeInt();
-  ChangeRange(TakeRef(), first, last, true);
-  return Next(node);
-}
-H(MOVBitClearRange) {
-  const i32 last = AI_TakeInt();
-  const i32 first = AI_TakeInt();
-  ChangeRange(TakeRef(), first, last, false);
-  return Next(node);
-}
-H(MOVBitsMatchAll) {
-  const i32 ignored = AI_TakeInt();
-  const i32 count = AI_TakeInt();
-  u8* wanted = TakeRef();
-  u8* numbers = TakeRef();
-  u8* bits = TakeRef();
-  AI_PushInt(AI_BitsMatchAll(bits, numbers, wanted, count, ignored));
-  return Next(node);
-}
-H(MOVBitsMatchAny) {
-  const i32 ignored = AI_TakeInt();
-  const i32 count = AI_TakeInt();
-  u8* wanted = TakeRef();
-  u8* numbers = TakeRef();
-  u8* bits = TakeRef();
-  AI_PushInt(AI_BitsMatchAny(bits, numbers, wanted, count, ignored));
-  return Next(node);
-}
+H(MOVBitSet) { return ChangeBitHandler(node, 1, false); }
+H(MOVBitClear) { return ChangeBitHandler(node, 0, false); }
+H(MOVBitToggle) { return ChangeBitHandler(node, 2, false); }
+H(MOVBitTest) { return TestBitHandler(node, false); }
+H(MOVBitSetRange) { return ChangeRangeHandler(node, true); }
+H(MOVBitClearRange) { return ChangeRangeHandler(node, false); }
+H(MOVBitsMatchAll) { return MatchHandler(node, AI_BitsMatchAll); }
+H(MOVBitsMatchAny) { return MatchHandler(node, AI_BitsMatchAny); }
 H(MOVBitsTestConditions) {
   const i32 c4 = AI_TakeInt();
   const i32 c3 = AI_TakeInt();
@@ -362,21 +351,9 @@ H(MOVBitSelectArray) {
   AI_gpi_CurrentBitArray = reinterpret_cast<i32*>(TakeRef());
   return Next(node);
 }
-H(MOVCurBitSet) {
-  const i32 bit = AI_TakeInt();
-  ChangeBit(CurrentBits(), bit, 1);
-  return Next(node);
-}
-H(MOVCurBitClear) {
-  const i32 bit = AI_TakeInt();
-  ChangeBit(CurrentBits(), bit, 0);
-  return Next(node);
-}
-H(MOVCurBitTest) {
-  const i32 bit = AI_TakeInt();
-  AI_PushInt(BitAt(CurrentBits(), bit) == 1 ? 1 : 0);
-  return Next(node);
-}
+H(MOVCurBitSet) { return ChangeBitHandler(node, 1, true); }
+H(MOVCurBitClear) { return ChangeBitHandler(node, 0, true); }
+H(MOVCurBitTest) { return TestBitHandler(node, true); }
 H(MOVFilterByCriterion) {
   const i32 criterion = AI_TakeInt();
   const u32 exclude = static_cast<u32>(AI_TakeInt());

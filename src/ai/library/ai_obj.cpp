@@ -63,11 +63,7 @@ void ForEachMember(OBJ_tdst_GameObject* o, F f) {
   if (!o || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Group) || !o->pst_Behaviour) return;
   auto* group = static_cast<GRP_tdst_Group*>(o->pst_Behaviour->pst_Group.get());
   TAB_tdst_Table* table = group ? group->pst_AllObjects.get() : nullptr;
-  if (!table || !table->pul_Base) return;
-  for (TAB_tdst_KeyElem* e = TAB_pst_KeyBase(table); e < TAB_pst_KeyNext(table); ++e) {
-    if (TAB_IsEmptyEntry(e->ul_Key) || !e->ul_Key) continue;
-    f(plat::WordToPtr<OBJ_tdst_GameObject>(e->ul_Key));
-  }
+  TAB_ForEachLiveKey<OBJ_tdst_GameObject>(table, f);
 }
 
 bool InTable(TAB_tdst_Table* table, OBJ_tdst_GameObject* o) {

@@ -100,12 +100,9 @@ void SetLink(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* linked, bool seco
   else return;
   GRP_tdst_Group* skeleton = ANI_pst_GetSkeleton(object);
   TAB_tdst_Table* table = skeleton ? skeleton->pst_AllObjects.get() : nullptr;
-  if (!table || !table->pul_Base) return;
-  for (TAB_tdst_KeyElem* e = TAB_pst_KeyBase(table); e < TAB_pst_KeyNext(table); ++e) {
-    if (TAB_IsEmptyEntry(e->ul_Key)) continue;
-    OBJ_tdst_GameObject* bone = plat::WordToPtr<OBJ_tdst_GameObject>(e->ul_Key);
+  TAB_ForEachLiveKey<OBJ_tdst_GameObject>(table, [&](OBJ_tdst_GameObject* bone) {
     if (HasVisual(bone)) SetLinkIn(VisualBlock(OBJ_pst_GetVisual(bone)), second, linked, false);
-  }
+  });
 }
 
 bool IsBone(OBJ_tdst_GameObject* o) { return (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) != 0; }

@@ -401,20 +401,14 @@ H(SNDMusicGetOneShotTime) {
 // table with a behaviour part have their sound trigger volumes refreshed.
 H(SNDRefreshSoundVolumes) {
   WOR_tdst_World* world = WorldOfTable(AI_TakeInt());
-  if (!world || !world->st_ActiveObjects.pul_Base) return Next(node);
-  TAB_tdst_Table* table = &world->st_ActiveObjects;
-  TAB_tdst_KeyElem* base = TAB_pst_KeyBase(table);
-  const i64 count = TAB_pst_KeyNext(table) - base;
-  for (i64 i = 0; i < count; ++i) {
-    const u32 key = base[i].ul_Key;
-    if (TAB_IsEmptyEntry(key)) continue;
-    OBJ_tdst_GameObject* o = plat::WordToPtr<OBJ_tdst_GameObject>(key);
-    if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) || !o->pst_Behaviour) continue;
+  if (!world) return Next(node);
+  TAB_ForEachLiveKey<OBJ_tdst_GameObject>(&world->st_ActiveObjects, [](OBJ_tdst_GameObject* o) {
+    if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) || !o->pst_Behaviour) return;
     MDF_tdst_Modifier* m = o->pst_Behaviour->pst_Modifiers;
     for (i32 n = 0; m && n < kMaxModifiers; ++n, m = m->pst_Next) {
       if (m->pst_Type && m->pst_Type->ul_Id == kSoundVolumeModifier) MDF_SoundVolume_Reset(m);
     }
-  }
+  });
   return Next(node);
 }
 

@@ -12,6 +12,8 @@
 // Tables whose threshold is not 1.0 are registered for compaction: the frame
 // step compacts each one whose holes / used ratio exceeds its threshold.
 #pragma once
+#include <type_traits>
+
 #include "platform/p32.h"
 #include "platform/types.h"
 
@@ -69,6 +71,23 @@ inline u32* TAB_pul_Base(TAB_tdst_Table* t) { return t->pul_Base.get(); }
 inline u32* TAB_pul_Next(TAB_tdst_Table* t) { return t->pul_Next.get(); }
 inline TAB_tdst_KeyElem* TAB_pst_KeyBase(TAB_tdst_Table* t) { return reinterpret_cast<TAB_tdst_KeyElem*>(t->pul_Base.get()); }
 inline TAB_tdst_KeyElem* TAB_pst_KeyNext(TAB_tdst_Table* t) { return reinterpret_cast<TAB_tdst_KeyElem*>(t->pul_Next.get()); }
+
+// Calls fn(T*) with the element named by every live key of a key table, in
+// table order (a table without storage has none). When fn returns bool, true
+// stops the walk.
+template <class T, class Fn>
+void TAB_ForEachLiveKey(TAB_tdst_Table* table, Fn fn) {
+  if (!table || !table->pul_Base) return;
+  for (TAB_tdst_KeyElem* e = TAB_pst_KeyBase(table); e < TAB_pst_KeyNext(table); ++e) {
+    if (TAB_IsEmptyEntry(e->ul_Key)) continue;
+    T* element = plat::WordToPtr<T>(e->ul_Key);
+    if constexpr (std::is_same_v<std::invoke_result_t<Fn, T*>, bool>) {
+      if (fn(element)) return;
+    } else {
+      fn(element);
+    }
+  }
+}
 
 // The compaction registry: a doubly linked list of the tables to compact.
 struct TAB_tdst_RegistryNode {

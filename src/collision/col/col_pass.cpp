@@ -175,7 +175,7 @@ void COL_TranslateObject(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* d)
 }
 
 void COL_ExtendBoxesByMotion(TAB_tdst_Table* table) {
-  COL_ForEachLiveObject(table, [](OBJ_tdst_GameObject* o) {
+  TAB_ForEachLiveKey<OBJ_tdst_GameObject>(table, [](OBJ_tdst_GameObject* o) {
     if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_ZDM) ExtendBox(o);
   });
 }
@@ -187,10 +187,10 @@ void COL_StoreReferenceMatrices(WOR_tdst_World* world) {
     if (!set || !set->pst_RefMatrix || !o->pst_Matrix) return;
     if (set->pst_RefMatrix.get() != o->pst_Matrix.get()) *set->pst_RefMatrix = *o->pst_Matrix;
   };
-  COL_ForEachLiveObject(&world->st_ZDMObjects, [&](OBJ_tdst_GameObject* o) {
+  TAB_ForEachLiveKey<OBJ_tdst_GameObject>(&world->st_ZDMObjects, [&](OBJ_tdst_GameObject* o) {
     if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_ZDM) store(o);
   });
-  COL_ForEachLiveObject(&world->st_ZDEObjects, [&](OBJ_tdst_GameObject* o) {
+  TAB_ForEachLiveKey<OBJ_tdst_GameObject>(&world->st_ZDEObjects, [&](OBJ_tdst_GameObject* o) {
     if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_ZDE) store(o);
   });
 }
@@ -219,7 +219,7 @@ void COL_DetectWorld(WOR_tdst_World* world) {
   ctx.b_Iterating = 0;
   world->l_NbReports = 0;
   constexpr u32 kNeeded = OBJ_C_StatusFlag_Ready | OBJ_C_StatusFlag_Active | OBJ_C_StatusFlag_Detection;
-  COL_ForEachLiveObject(&world->st_ZDMObjects, [&](OBJ_tdst_GameObject* a) {
+  TAB_ForEachLiveKey<OBJ_tdst_GameObject>(&world->st_ZDMObjects, [&](OBJ_tdst_GameObject* a) {
     if ((a->ul_StatusFlags & kNeeded) != kNeeded || (a->ul_StatusFlags & OBJ_C_StatusFlag_Disabled)) return;
     DYN_tdst_Dynamics* d = DynamicsOf(a);
     if ((a->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) && d && (d->ul_DynFlags & DYN_C_LeftOut)) return;

@@ -169,10 +169,6 @@ i32 COL_PassesPairFilter(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b);
 // and the animation follow the displacement.
 void COL_TranslateObject(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* d);
 
-// Calls fn(object) for every live element of a world table, in table order.
-template <class Fn>
-void COL_ForEachLiveObject(TAB_tdst_Table* table, Fn fn);
-
 // ---------------------------------------------------------------------------
 // Swept collision.
 
@@ -210,15 +206,6 @@ void COL_ResolveReports(COL_tdst_PassContext* ctx);
 void COL_ReduceReports(COL_tdst_PassContext* ctx);
 // 1 when the mirrored report of r (B pushed by A) was written.
 i32 COL_AddReciprocalReport(COL_tdst_Report* r, COL_tdst_PassContext* ctx);
-
-template <class Fn>
-void COL_ForEachLiveObject(TAB_tdst_Table* table, Fn fn) {
-  if (!table || !table->pul_Base) return;
-  for (TAB_tdst_KeyElem* e = TAB_pst_KeyBase(table); e < TAB_pst_KeyNext(table); ++e) {
-    if (TAB_IsEmptyEntry(e->ul_Key)) continue;
-    fn(plat::WordToPtr<OBJ_tdst_GameObject>(e->ul_Key));
-  }
-}
 
 // The triangles of a mesh that a zone may touch, each with its face normal:
 // through the cell table around the swept zone (st_ZoneMid, f_SweepRadius)

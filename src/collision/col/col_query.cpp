@@ -138,11 +138,7 @@ bool PointInVolume(const Volume& v, const V& p) {
 
 template <class Fn>
 void Walk(TAB_tdst_Table* table, Fn fn) {
-  if (!table || !table->pul_Base) return;
-  for (TAB_tdst_KeyElem* e = TAB_pst_KeyBase(table); e < TAB_pst_KeyNext(table); ++e) {
-    if (TAB_IsEmptyEntry(e->ul_Key)) continue;
-    if (fn(plat::WordToPtr<OBJ_tdst_GameObject>(e->ul_Key))) return;
-  }
+  TAB_ForEachLiveKey<OBJ_tdst_GameObject>(table, fn);
 }
 
 // An object's oriented box in the world (scale dropped).

@@ -35,11 +35,7 @@ V Unit(V v) {
 // Stops the walk when fn returns true.
 template <class Fn>
 void Walk(TAB_tdst_Table* table, Fn fn) {
-  if (!table || !table->pul_Base) return;
-  for (TAB_tdst_KeyElem* e = TAB_pst_KeyBase(table); e < TAB_pst_KeyNext(table); ++e) {
-    if (TAB_IsEmptyEntry(e->ul_Key)) continue;
-    if (fn(plat::WordToPtr<OBJ_tdst_GameObject>(e->ul_Key))) return;
-  }
+  TAB_ForEachLiveKey<OBJ_tdst_GameObject>(table, fn);
 }
 
 bool Ready(const OBJ_tdst_GameObject* o) { return o->ul_StatusFlags & OBJ_C_StatusFlag_Ready; }

@@ -56,7 +56,7 @@ void COL_WorldSweptCollision(WOR_tdst_World* world) {
   COL_tdst_PassContext& ctx = COL_gst_PassContext;
   ctx.pst_World = world;
   ctx.l_NbReports = world->l_NbReports;
-  COL_ForEachLiveObject(&world->st_ZDMObjects, [&](OBJ_tdst_GameObject* a) {
+  TAB_ForEachLiveKey<OBJ_tdst_GameObject>(&world->st_ZDMObjects, [&](OBJ_tdst_GameObject* a) {
     const i32 first = world->l_NbReports;
     constexpr u32 kNeeded = OBJ_C_StatusFlag_Active | OBJ_C_StatusFlag_Detection;
     if ((a->ul_StatusFlags & kNeeded) != kNeeded || (a->ul_StatusFlags & OBJ_C_StatusFlag_Disabled)) return;
