@@ -222,7 +222,8 @@ int main(int argc, char** argv) {
   ok = ok && Save(dir + "/col/mesh", coltool::WriteCob(mesh));
   // Event-track lists, textures and game objects with the files they name.
   const std::pair<const char*, std::vector<resseeds::Seed>> resources[] = {
-      {"eve", resseeds::EventTrackSeeds()}, {"tex", resseeds::TextureSeeds()}, {"gao", resseeds::ObjectSeeds()}};
+      {"eve", resseeds::EventTrackSeeds()}, {"tex", resseeds::TextureSeeds()}, {"gao", resseeds::ObjectSeeds()},
+      {"material", resseeds::MaterialSeeds()}};
   for (const auto& [name, seeds] : resources) {
     ::mkdir((dir + "/" + name).c_str(), 0755);
     for (size_t i = 0; i < seeds.size(); ++i)
