@@ -220,14 +220,21 @@ int main(int argc, char** argv) {
   mesh.elements = {e};
   mesh.tree = {{{4, 4, 1}, {0, 0, -1}, {{0, {0, 1}}}}};
   ok = ok && Save(dir + "/col/mesh", coltool::WriteCob(mesh));
-  // Event-track lists, textures and game objects with the files they name.
-  const std::pair<const char*, std::vector<resseeds::Seed>> resources[] = {
-      {"eve", resseeds::EventTrackSeeds()}, {"tex", resseeds::TextureSeeds()}, {"gao", resseeds::ObjectSeeds()},
-      {"material", resseeds::MaterialSeeds()}};
-  for (const auto& [name, seeds] : resources) {
-    ::mkdir((dir + "/" + name).c_str(), 0755);
-    for (size_t i = 0; i < seeds.size(); ++i)
-      ok = ok && Save(dir + "/" + name + "/seed" + std::to_string(i), resseeds::Join(seeds[i]));
+  // Event-track lists, textures, game objects and materials loaded through
+  // the loader, with the files they name.
+  struct Resource {
+    const char* folder;
+    const char* prefix;
+    std::vector<resseeds::Seed> seeds;
+  };
+  const Resource resources[] = {{"eve", "seed", resseeds::EventTrackSeeds()},
+                                {"tex", "seed", resseeds::TextureSeeds()},
+                                {"gao", "seed", resseeds::ObjectSeeds()},
+                                {"material", "files", resseeds::MaterialSeeds()}};
+  for (const Resource& r : resources) {
+    ::mkdir((dir + "/" + r.folder).c_str(), 0755);
+    for (size_t i = 0; i < r.seeds.size(); ++i)
+      ok = ok && Save(dir + "/" + r.folder + "/" + r.prefix + std::to_string(i), resseeds::Join(r.seeds[i]));
   }
 
   // Graphics files (first byte: 0 particle generator, 1 type 12 or 13,
