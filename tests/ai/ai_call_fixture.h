@@ -18,12 +18,13 @@ namespace aitest {
 
 // An argument or a result.
 struct Val {
-  enum Kind { I, F, V, O, W, R, None } kind = None;
+  enum Kind { I, F, V, O, W, R, S, None } kind = None;
   i32 i = 0;
   float f = 0;
   MATH_tdst_Vector v{0, 0, 0};
   OBJ_tdst_GameObject* o = nullptr;
   u8* r = nullptr;  // an array variable passed by reference
+  const char* s = nullptr;  // a string (static text or engine memory)
 };
 inline Val I(i32 i) { Val v; v.kind = Val::I; v.i = i; return v; }
 inline Val F(float f) { Val v; v.kind = Val::F; v.f = f; return v; }
@@ -31,6 +32,58 @@ inline Val V(float x, float y, float z) { Val v; v.kind = Val::V; v.v = {x, y, z
 inline Val O(OBJ_tdst_GameObject* o) { Val v; v.kind = Val::O; v.o = o; return v; }
 inline Val W(u32 w) { Val v; v.kind = Val::W; v.i = static_cast<i32>(w); return v; }
 inline Val R(void* array) { Val v; v.kind = Val::R; v.r = static_cast<u8*>(array); return v; }
+inline Val S(const char* text) { Val v; v.kind = Val::S; v.s = text; return v; }
+
+inline void PushArg(const Val& v) {
+  switch (v.kind) {
+    case Val::I: AI_PushInt(v.i); break;
+    case Val::F: AI_PushFloat(v.f); break;
+    case Val::V: AI_PushVector(&v.v); break;
+    case Val::O: {
+      const u32 w = plat::PtrToWord(v.o);
+      AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
+      break;
+    }
+    case Val::W: {
+      const u32 w = static_cast<u32>(v.i);
+      AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
+      break;
+    }
+    case Val::R: AI_PushValueRef({AI_C_TypeRow_Int, v.r}); break;
+    case Val::S: {
+      const u32 w = plat::PtrToWord(v.s);
+      AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_String]));
+      break;
+    }
+    default: break;
+  }
+}
+inline Val PopResult(Val::Kind kind) {
+  Val r;
+  r.kind = kind;
+  if (kind == Val::None) return r;
+  AI_tdst_StackEntry e = AI_PopEntry();
+  if (kind == Val::V) std::memcpy(&r.v, e.pv_Value, 12);
+  else if (kind == Val::F) std::memcpy(&r.f, e.pv_Value, 4);
+  else if (kind == Val::I || kind == Val::W) std::memcpy(&r.i, e.pv_Value, 4);
+  else {
+    u32 w;
+    std::memcpy(&w, e.pv_Value, 4);
+    r.o = plat::WordToPtr<OBJ_tdst_GameObject>(w);
+  }
+  return r;
+}
+
+// Pushes the arguments and evaluates library function id on the applied
+// object through the function category (node[1] follows); the node it returns.
+inline AI_tdst_Node* EvalFunction(AI_tdst_Node node[2], u16 id, OBJ_tdst_GameObject* applied,
+                                  const std::vector<Val>& args) {
+  AI_gpst_ApplyGameObject = applied;
+  for (const Val& a : args) PushArg(a);
+  node[0] = {0, static_cast<i16>(AI_gaw_IdToRow[id]), 0, 3};
+  node[1] = {0, 0, 0, 31};
+  return AI_EvalCat_Function(&node[0]);
+}
 
 class AiCall : public AiTest {
  protected:
@@ -81,50 +134,14 @@ class AiCall : public AiTest {
     return d;
   }
 
-  static void Push(const Val& v) {
-    switch (v.kind) {
-      case Val::I: AI_PushInt(v.i); break;
-      case Val::F: AI_PushFloat(v.f); break;
-      case Val::V: AI_PushVector(&v.v); break;
-      case Val::O: {
-        const u32 w = plat::PtrToWord(v.o);
-        AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
-        break;
-      }
-      case Val::W: {
-        const u32 w = static_cast<u32>(v.i);
-        AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
-        break;
-      }
-      case Val::R: AI_PushValueRef({AI_C_TypeRow_Int, v.r}); break;
-      default: break;
-    }
-  }
-  static Val Top(Val::Kind kind) {
-    Val r;
-    r.kind = kind;
-    if (kind == Val::None) return r;
-    AI_tdst_StackEntry e = AI_PopEntry();
-    if (kind == Val::V) std::memcpy(&r.v, e.pv_Value, 12);
-    else if (kind == Val::F) std::memcpy(&r.f, e.pv_Value, 4);
-    else if (kind == Val::I || kind == Val::W) std::memcpy(&r.i, e.pv_Value, 4);
-    else {
-      u32 w;
-      std::memcpy(&w, e.pv_Value, 4);
-      r.o = plat::WordToPtr<OBJ_tdst_GameObject>(w);
-    }
-    return r;
-  }
+  static void Push(const Val& v) { PushArg(v); }
+  static Val Top(Val::Kind kind) { return PopResult(kind); }
 
   // Runs library function id on the applied object; its result.
   Val Call(u16 id, OBJ_tdst_GameObject* applied, const std::vector<Val>& args = {}, Val::Kind result = Val::None) {
-    AI_gpst_ApplyGameObject = applied;
-    for (const Val& a : args) Push(a);
     EXPECT_NE(AI_gaw_IdToRow[id], 0) << id;
-    node_[0] = {0, static_cast<i16>(AI_gaw_IdToRow[id]), 0, 3};
-    node_[1] = {0, 0, 0, 31};
-    EXPECT_EQ(AI_EvalCat_Function(&node_[0]), &node_[1]) << id;
-    Val r = Top(result);
+    EXPECT_EQ(EvalFunction(node_, id, applied, args), &node_[1]) << id;
+    Val r = PopResult(result);
     EXPECT_EQ(AI_gi_StackLevel, 0) << id;
     return r;
   }

@@ -21,10 +21,8 @@ using namespace aitest;
 // An argument that may be a string (static text or engine memory).
 struct Arg {
   Val v;
-  const char* s = nullptr;
-  bool isString = false;
   Arg(const Val& val) : v(val) {}  // NOLINT
-  Arg(const char* text) : s(text), isString(true) {}  // NOLINT
+  Arg(const char* text) : v(S(text)) {}  // NOLINT
 };
 
 class AiMnu : public AiCall {
@@ -53,19 +51,10 @@ class AiMnu : public AiCall {
   }
 
   Val Run(u16 id, OBJ_tdst_GameObject* applied, const std::vector<Arg>& args, Val::Kind result = Val::None) {
-    AI_gpst_ApplyGameObject = applied;
-    for (const Arg& a : args) {
-      if (a.isString) {
-        const u32 w = plat::PtrToWord(a.s);
-        AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_String]));
-      } else {
-        Push(a.v);
-      }
-    }
+    std::vector<Val> values;
+    for (const Arg& a : args) values.push_back(a.v);
     EXPECT_NE(AI_gaw_IdToRow[id], 0) << id;
-    node_[0] = {0, static_cast<i16>(AI_gaw_IdToRow[id]), 0, 3};
-    node_[1] = {0, 0, 0, 31};
-    EXPECT_EQ(AI_EvalCat_Function(&node_[0]), &node_[1]) << id;
+    EXPECT_EQ(EvalFunction(node_, id, applied, values), &node_[1]) << id;
     Val r = Top(result);
     EXPECT_EQ(AI_gi_StackLevel, 0) << id;
     return r;

@@ -11,6 +11,7 @@
 #include "ai/interp/ai_handlers.h"
 #include "ai/interp/ai_stack.h"
 #include "ai/library/ai_obj.h"
+#include "ai_call_fixture.h"
 #include "ai_fixture.h"
 #include "base/memory/allocator.h"
 #include "base/tab/table.h"
@@ -48,18 +49,11 @@ AI_tdst_Node* NoteInt(AI_tdst_Node* node) {
   return node + 1;
 }
 
-// An argument or a result.
-struct Val {
-  enum Kind { I, F, V, O, None } kind = None;
-  i32 i = 0;
-  float f = 0;
-  MATH_tdst_Vector v{0, 0, 0};
-  OBJ_tdst_GameObject* o = nullptr;
-};
-Val I(i32 i) { Val v; v.kind = Val::I; v.i = i; return v; }
-Val F(float f) { Val v; v.kind = Val::F; v.f = f; return v; }
-Val V(float x, float y, float z) { Val v; v.kind = Val::V; v.v = {x, y, z}; return v; }
-Val O(OBJ_tdst_GameObject* o) { Val v; v.kind = Val::O; v.o = o; return v; }
+using aitest::F;
+using aitest::I;
+using aitest::O;
+using aitest::V;
+using aitest::Val;
 
 class AiObj : public aitest::AiTest {
  protected:
@@ -155,47 +149,14 @@ class AiObj : public aitest::AiTest {
     return w;
   }
 
-  static void Push(const Val& v) {
-    switch (v.kind) {
-      case Val::I: AI_PushInt(v.i); break;
-      case Val::F: AI_PushFloat(v.f); break;
-      case Val::V: AI_PushVector(&v.v); break;
-      case Val::O: {
-        const u32 w = plat::PtrToWord(v.o);
-        AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
-        break;
-      }
-      case Val::None: break;
-    }
-  }
-  static Val Top(Val::Kind kind) {
-    Val r;
-    r.kind = kind;
-    if (kind == Val::None) return r;
-    AI_tdst_StackEntry e = AI_PopEntry();
-    if (kind == Val::V) std::memcpy(&r.v, e.pv_Value, 12);
-    else if (kind == Val::F) std::memcpy(&r.f, e.pv_Value, 4);
-    else if (kind == Val::I) std::memcpy(&r.i, e.pv_Value, 4);
-    else {
-      u32 w;
-      std::memcpy(&w, e.pv_Value, 4);
-      r.o = plat::WordToPtr<OBJ_tdst_GameObject>(w);
-    }
-    return r;
-  }
-
   // Runs library function id through the interpreter's function category on
   // the applied object; the node it returns.
   AI_tdst_Node* Call(u16 id, OBJ_tdst_GameObject* applied, const std::vector<Val>& args = {}) {
-    AI_gpst_ApplyGameObject = applied;
-    for (const Val& a : args) Push(a);
-    node_[0] = {0, static_cast<i16>(AI_gaw_IdToRow[id]), 0, 3};
-    node_[1] = {0, 0, 0, 31};
-    return AI_EvalCat_Function(&node_[0]);
+    return aitest::EvalFunction(node_, id, applied, args);
   }
   Val CallFor(u16 id, OBJ_tdst_GameObject* applied, const std::vector<Val>& args, Val::Kind result) {
     EXPECT_EQ(Call(id, applied, args), &node_[1]) << id;
-    Val r = Top(result);
+    Val r = aitest::PopResult(result);
     EXPECT_EQ(AI_gi_StackLevel, 0) << id;
     return r;
   }
@@ -213,11 +174,7 @@ class AiObj : public aitest::AiTest {
   AI_tdst_Node node_[2];
 };
 
-void ExpectVec(const MATH_tdst_Vector& a, float x, float y, float z, float tol = 1e-5f) {
-  EXPECT_NEAR(a.x, x, tol);
-  EXPECT_NEAR(a.y, y, tol);
-  EXPECT_NEAR(a.z, z, tol);
-}
+using aitest::ExpectVec;
 
 // ---------------------------------------------------------------------------
 // Lifetime, activation and world membership
@@ -812,7 +769,7 @@ TEST_F(AiObj, GetChildrenWritesAtMostTheArraysDimension) {
     AI_PushInt(c.max);
     node_[0] = {0, static_cast<i16>(AI_gaw_IdToRow[8159]), 0, 3};
     AI_EvalCat_Function(&node_[0]);
-    EXPECT_EQ(Top(Val::I).i, c.expected);
+    EXPECT_EQ(aitest::PopResult(Val::I).i, c.expected);
     u32 after;
     std::memcpy(&after, array + 12, 4);
     EXPECT_EQ(after, guard);

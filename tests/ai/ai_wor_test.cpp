@@ -10,6 +10,7 @@
 #include "ai/library/ai_cam.h"
 #include "ai/library/ai_sector.h"
 #include "ai/library/ai_world.h"
+#include "ai_call_fixture.h"
 #include "ai_fixture.h"
 #include "base/memory/allocator.h"
 #include "base/tab/table.h"
@@ -32,20 +33,13 @@ constexpr u32 kExt = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Extended
 constexpr u32 kHidden = OBJ_C_StatusFlag_PortalHidden;
 constexpr float kOff = 2147483648.0f;
 
-struct Val {
-  enum Kind { I, F, V, O, Arr, None } kind = None;
-  i32 i = 0;
-  float f = 0;
-  MATH_tdst_Vector v{0, 0, 0};
-  OBJ_tdst_GameObject* o = nullptr;
-  u8* ref = nullptr;
-};
-Val I(i32 i) { Val v; v.kind = Val::I; v.i = i; return v; }
-Val F(float f) { Val v; v.kind = Val::F; v.f = f; return v; }
-Val V(float x, float y, float z) { Val v; v.kind = Val::V; v.v = {x, y, z}; return v; }
-Val O(OBJ_tdst_GameObject* o) { Val v; v.kind = Val::O; v.o = o; return v; }
+using aitest::F;
+using aitest::I;
+using aitest::O;
+using aitest::V;
+using aitest::Val;
 // An array variable passed by reference: its words (dimension first).
-Val Arr(u8* words) { Val v; v.kind = Val::Arr; v.ref = words; return v; }
+Val Arr(u8* words) { return aitest::R(words); }
 
 int g_callbacks = 0;
 void CountingCallback(WOR_tdst_View*) { ++g_callbacks; }
@@ -167,30 +161,8 @@ class AiWor : public aitest::AiTest {
     return v;
   }
 
-  static void Push(const Val& v) {
-    switch (v.kind) {
-      case Val::I: AI_PushInt(v.i); break;
-      case Val::F: AI_PushFloat(v.f); break;
-      case Val::V: AI_PushVector(&v.v); break;
-      case Val::O: {
-        const u32 w = plat::PtrToWord(v.o);
-        AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
-        break;
-      }
-      case Val::Arr: {
-        AI_tdst_StackEntry e{AI_C_TypeRow_Int, v.ref};
-        AI_PushValueRef(e);
-        break;
-      }
-      case Val::None: break;
-    }
-  }
   AI_tdst_Node* Call(u16 id, OBJ_tdst_GameObject* applied, const std::vector<Val>& args = {}) {
-    AI_gpst_ApplyGameObject = applied;
-    for (const Val& a : args) Push(a);
-    node_[0] = {0, static_cast<i16>(AI_gaw_IdToRow[id]), 0, 3};
-    node_[1] = {0, 0, 0, 31};
-    return AI_EvalCat_Function(&node_[0]);
+    return aitest::EvalFunction(node_, id, applied, args);
   }
   void Run(u16 id, OBJ_tdst_GameObject* applied, const std::vector<Val>& args = {}) {
     EXPECT_EQ(Call(id, applied, args), &node_[1]) << id;

@@ -256,19 +256,7 @@ void cLoader::MergeLoadedWorlds() {
 // Main thread: switching and waiting.
 
 void cLoader::SwapBankSet() {
-  if (!SNDI_gb_SoundOn || SNDI_gb_SoundDisabled || WOR_gul_CurrentBankSet == ul_MergedList) return;
-  char name[16];
-  plat::Format(name, sizeof(name), "0x%08x", ul_MergedList);
-  if (WOR_gul_CurrentBankSet != kNone) {
-    char old[16];
-    plat::Format(old, sizeof(old), "0x%08x", WOR_gul_CurrentBankSet);
-    SND_fn_pUnloadBankSet(old, 1);
-  }
-  SND_tdst_BankSet* load = SND_fn_pLoadBankSet(name, 1);
-  SND_fn_vApplyBankSets();
-  WOR_gul_CurrentBankSet = ul_MergedList;
-  if (!b_Background)
-    while (load && SND_fn_lGetBankSetLoadStatus(load) == 2) SND_fn_lUpdateBankLoading();
+  WOR_SwapBankSet(ul_MergedList, b_Background ? WOR_BankSetNoWait : WOR_BankSetWaitLoad);
 }
 
 void cLoader::SwitchTo(u32 listKey, i32 bKeepOld) {

@@ -101,26 +101,6 @@ u32 Expand(u32 listKey, std::vector<u32>* set, std::vector<u32>* chain) {
   return result;
 }
 
-void SwapBankSet(u32 listKey) {
-  if (!SNDI_gb_SoundOn || SNDI_gb_SoundDisabled || listKey == WOR_gul_CurrentBankSet) return;
-  char name[16];
-  plat::Format(name, sizeof(name), "0x%08x", listKey);
-  if (WOR_gul_CurrentBankSet == kNone) {
-    SND_tdst_BankSet* load = SND_fn_pLoadBankSet(name, 1);
-    SND_fn_vApplyBankSets();
-    while (load && SND_fn_lGetBankSetLoadStatus(load) == 2) SND_fn_lUpdateBankLoading();
-  } else {
-    char old[16];
-    plat::Format(old, sizeof(old), "0x%08x", WOR_gul_CurrentBankSet);
-    SND_tdst_BankSet* unload = SND_fn_pUnloadBankSet(old, 1);
-    SND_tdst_BankSet* load = SND_fn_pLoadBankSet(name, 1);
-    SND_fn_vApplyBankSets();
-    while ((load && SND_fn_lGetBankSetLoadStatus(load) == 2) || (unload && SND_fn_lGetBankSetUnloadStatus(unload) == 1))
-      SND_fn_lUpdateBankLoading();
-  }
-  WOR_gul_CurrentBankSet = listKey;
-}
-
 P32<WOR_tdst_Network>* GrowNetworks(P32<WOR_tdst_Network>* old, u32 oldCount, u32 count) {
   auto* fresh = static_cast<P32<WOR_tdst_Network>*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), count * 4));
   for (u32 i = 0; i < oldCount && i < count; ++i) fresh[i] = old[i];
@@ -129,6 +109,25 @@ P32<WOR_tdst_Network>* GrowNetworks(P32<WOR_tdst_Network>* old, u32 oldCount, u3
 }
 
 }  // namespace
+
+void WOR_SwapBankSet(u32 listKey, WOR_tde_BankSetWait wait) {
+  if (!SNDI_gb_SoundOn || SNDI_gb_SoundDisabled || listKey == WOR_gul_CurrentBankSet) return;
+  char name[16];
+  plat::Format(name, sizeof(name), "0x%08x", listKey);
+  SND_tdst_BankSet* unload = nullptr;
+  if (WOR_gul_CurrentBankSet != kNone) {
+    char old[16];
+    plat::Format(old, sizeof(old), "0x%08x", WOR_gul_CurrentBankSet);
+    unload = SND_fn_pUnloadBankSet(old, 1);
+  }
+  SND_tdst_BankSet* load = SND_fn_pLoadBankSet(name, 1);
+  SND_fn_vApplyBankSets();
+  WOR_gul_CurrentBankSet = listKey;
+  if (wait == WOR_BankSetNoWait) return;
+  if (wait != WOR_BankSetWaitAll) unload = nullptr;
+  while ((load && SND_fn_lGetBankSetLoadStatus(load) == 2) || (unload && SND_fn_lGetBankSetUnloadStatus(unload) == 1))
+    SND_fn_lUpdateBankLoading();
+}
 
 void WOR_SetContainerWorld(WOR_tdst_World* world) { WOR_gpst_ContainerWorld = world; }
 WOR_tdst_World* WOR_GetContainerWorld() { return WOR_gpst_ContainerWorld; }
@@ -374,7 +373,7 @@ WOR_tdst_World* WOR_LoadWorldList(i32, u32 listKey, u8 keepStream) {
     if (LOA_gb_DynamicLoading && WOR_gpst_Loader) WOR_gpst_Loader->AddLoadedWorld(key, world);
   }
 
-  SwapBankSet(listKey);
+  WOR_SwapBankSet(listKey, WOR_BankSetWaitAll);
   WOR_tdst_World* startWorld = WOR_WorldOfKey(WOR_gul_LastWorld);
   if (OBJ_gpst_MainActor) OBJ_gpst_MainActor->pst_World = startWorld;
   std::sort(loaded.begin(), loaded.end());

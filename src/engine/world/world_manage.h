@@ -64,6 +64,13 @@ extern u8 WOR_gb_FirstList;
 extern u8 WOR_gb_FreeDynAIOnce;
 extern u32 WOR_gul_LastWorld;
 extern u32 WOR_gul_CurrentBankSet;
+
+// The sound bank sets follow the world list: the set of the list in use
+// (named by the list key in hex) is unloaded and the set of listKey loaded,
+// unless sound is off or listKey's set is the current one. wait says what
+// the call waits for: WOR_BankSetNoWait, the load, or the load and unload.
+enum WOR_tde_BankSetWait { WOR_BankSetNoWait, WOR_BankSetWaitLoad, WOR_BankSetWaitAll };
+void WOR_SwapBankSet(u32 listKey, WOR_tde_BankSetWait wait);
 u32 WOR_ExpandWorldList(u32 listKey, std::vector<u32>* keySet, i32 reserved);
 WOR_tdst_World* WOR_LoadWorldList(i32 reserved, u32 listKey, u8 keepStream);
 WOR_tdst_World* WOR_RequestWorldList(u32 listKey);

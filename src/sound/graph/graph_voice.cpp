@@ -221,6 +221,27 @@ TGraphVoice::~TGraphVoice() {
   DestroyChannel(&m_pChannel);
 }
 
+bool TChannelVoice::Pause() {
+  if (m_pPlayer) m_pPlayer->Pause();
+  if (m_pChannel) m_pChannel->Pause();
+  return true;
+}
+
+bool TChannelVoice::Resume() {
+  if (m_pPlayer) m_pPlayer->Resume();
+  if (m_pChannel) m_pChannel->Resume();
+  return true;
+}
+
+void TChannelVoice::GetGains(SndReal* l, SndReal* r) {
+  if (m_pPlayer) {
+    m_pPlayer->GetGains(l, r);
+  } else {
+    *l = 0;
+    *r = 0;
+  }
+}
+
 void TGraphVoice::ReleasePlayers() {
   if (m_pChannel && m_pPlayer) m_pChannel->Disconnect(m_lPlayerId);
   SND_fn_vReleasePlayer(&m_pPlayer);
@@ -316,32 +337,11 @@ void TGraphVoice::SetTrackFade(SndReal t, SndReal d, i32 c, u32 track, u32 key) 
   if (m_pNewPlayer) m_pNewPlayer->SetTrackFade(t, d, c, track, key);
 }
 
-bool TGraphVoice::Pause() {
-  if (m_pPlayer) m_pPlayer->Pause();
-  if (m_pChannel) m_pChannel->Pause();
-  return true;
-}
-
-bool TGraphVoice::Resume() {
-  if (m_pPlayer) m_pPlayer->Resume();
-  if (m_pChannel) m_pChannel->Resume();
-  return true;
-}
-
 void TGraphVoice::SetPosition(SndReal t) {
   if (m_pPlayer) m_pPlayer->SetPosition(t);
 }
 
 SndReal TGraphVoice::GetPosition() { return m_pChannel ? m_pChannel->GetPosition() : SND_C_PosUnknown; }
-
-void TGraphVoice::GetGains(SndReal* l, SndReal* r) {
-  if (m_pPlayer) {
-    m_pPlayer->GetGains(l, r);
-  } else {
-    *l = 0;
-    *r = 0;
-  }
-}
 
 void TGraphVoice::OnNearEnd(u32 self) {
   auto* v = FromWord<TGraphVoice>(self);
@@ -481,18 +481,6 @@ void TAttackLoopVoice::SetTrackFade(SndReal t, SndReal d, i32 c, u32 track, u32 
     m_pPlayer->SetTrackFade(t, d, c, track, key);
 }
 
-bool TAttackLoopVoice::Pause() {
-  if (m_pPlayer) m_pPlayer->Pause();
-  if (m_pChannel) m_pChannel->Pause();
-  return true;
-}
-
-bool TAttackLoopVoice::Resume() {
-  if (m_pPlayer) m_pPlayer->Resume();
-  if (m_pChannel) m_pChannel->Resume();
-  return true;
-}
-
 void TAttackLoopVoice::SetPosition(SndReal t) {
   if (m_pPlayer) m_pPlayer->SetPosition(m_bInLoop ? t - m_rLoopStart : t);
 }
@@ -502,15 +490,6 @@ SndReal TAttackLoopVoice::GetPosition() {
   SndReal p = m_pPlayer->GetPosition();
   if (p == SND_C_PosUnknown || p == SND_C_PosEnded) return p;
   return m_bInLoop ? p + m_rLoopStart : p;
-}
-
-void TAttackLoopVoice::GetGains(SndReal* l, SndReal* r) {
-  if (m_pPlayer) {
-    m_pPlayer->GetGains(l, r);
-  } else {
-    *l = 0;
-    *r = 0;
-  }
 }
 
 void TAttackLoopVoice::OnNearEnd(u32 self) {

@@ -49,24 +49,35 @@ class TChannel : public TNode {
 
 i32 CreateChannel(TChannel** out, const TFormat* format);
 
-class TGraphVoice : public TPlayer {
+// A voice heard through its own notifying channel node, fed by one player
+// at a time: pausing, resuming and the gains go to both.
+class TChannelVoice : public TPlayer {
  public:
-  ~TGraphVoice() override;
   bool Pause() override;
   bool Resume() override;
-  void SetPosition(SndReal t) override;
   void SetFade(SndReal, i32, SndReal) override {}
   void SetLevel(SndReal) override {}
-  SndReal GetPosition() override;
   void GetGains(SndReal* left, SndReal* right) override;
   TNode* GetOutput() override { return m_pChannel; }
   bool IsEnded() override { return !m_pChannel || m_pChannel->IsEnded(); }
-  void SetParams(const SND_tdst_SndPar* params) override;
-  void SetTrackChainFade(SndReal target, SndReal duration, i32 curve, u32 track, u32 key) override;
-  void SetTrackFade(SndReal target, SndReal duration, i32 curve, u32 track, u32 key) override;
   bool Prepare(const SND_tdst_SourceDesc*, SND_tdst_ToolRes*) override { return false; }
   bool Transition(const SND_tdst_SourceDesc*, SND_tdst_ToolRes*) override { return false; }
   bool Build() override { return true; }
+
+  TChannel* m_pChannel = nullptr;
+  TPlayer* m_pPlayer = nullptr;
+  i32 m_lPlayerId = -1;
+  SND_tdst_SndPar m_stParams = {};
+};
+
+class TGraphVoice : public TChannelVoice {
+ public:
+  ~TGraphVoice() override;
+  void SetPosition(SndReal t) override;
+  SndReal GetPosition() override;
+  void SetParams(const SND_tdst_SndPar* params) override;
+  void SetTrackChainFade(SndReal target, SndReal duration, i32 curve, u32 track, u32 key) override;
+  void SetTrackFade(SndReal target, SndReal duration, i32 curve, u32 track, u32 key) override;
 
   bool Start(const SND_tdst_SndPar* params);
   bool QueueResource(SND_tdst_ToolRes* resource);
@@ -80,9 +91,6 @@ class TGraphVoice : public TPlayer {
   static void OnHeard(u32 self);
 
   u32 m_ulUser = 0;
-  TChannel* m_pChannel = nullptr;
-  i32 m_lPlayerId = -1;
-  TPlayer* m_pPlayer = nullptr;
   TPlayer* m_pNewPlayer = nullptr;
   SND_tdst_ToolRes* m_pCurrent = nullptr;
   SND_tdst_ToolRes* m_pNext = nullptr;
@@ -91,7 +99,6 @@ class TGraphVoice : public TPlayer {
   i32 m_bFadeAndStop = 0;
   SndNotifyFn m_pfnFadeAndStop = nullptr;
   u32 m_ulFadeAndStopUser = 0;
-  SND_tdst_SndPar m_stParams = {};
 
  private:
   bool MakePlayer(SND_tdst_ToolRes* resource, TPlayer** out);
@@ -102,24 +109,14 @@ i32 CreateGraphVoice(TGraphVoice** out, const TFormat* format, SND_tdst_ToolRes*
                      SND_tdst_ToolRes* next, const SND_tdst_SndPar* params);
 void DestroyGraphVoice(TGraphVoice** voice);
 
-class TAttackLoopVoice : public TPlayer {
+class TAttackLoopVoice : public TChannelVoice {
  public:
   ~TAttackLoopVoice() override;
-  bool Pause() override;
-  bool Resume() override;
   void SetPosition(SndReal t) override;
-  void SetFade(SndReal, i32, SndReal) override {}
-  void SetLevel(SndReal) override {}
   SndReal GetPosition() override;
-  void GetGains(SndReal* left, SndReal* right) override;
-  TNode* GetOutput() override { return m_pChannel; }
-  bool IsEnded() override { return !m_pChannel || m_pChannel->IsEnded(); }
   void SetParams(const SND_tdst_SndPar* params) override;
   void SetTrackChainFade(SndReal target, SndReal duration, i32 curve, u32 track, u32 key) override;
   void SetTrackFade(SndReal target, SndReal duration, i32 curve, u32 track, u32 key) override;
-  bool Prepare(const SND_tdst_SourceDesc*, SND_tdst_ToolRes*) override { return false; }
-  bool Transition(const SND_tdst_SourceDesc*, SND_tdst_ToolRes*) override { return false; }
-  bool Build() override { return true; }
 
   bool Start(const SND_tdst_SndPar* params);
   static void OnNearEnd(u32 self);
@@ -128,12 +125,8 @@ class TAttackLoopVoice : public TPlayer {
   SND_tdst_SourceDesc m_stAttack = {};
   SND_tdst_SourceDesc m_stLoop = {};
   SndReal m_rLoopStart = 0;
-  TPlayer* m_pPlayer = nullptr;
-  TChannel* m_pChannel = nullptr;
-  i32 m_lPlayerId = -1;
   i32 m_bInLoop = 0;
   i32 m_bLoopPrepared = 0;
-  SND_tdst_SndPar m_stParams = {};
 };
 
 i32 CreateAttackLoopVoice(TAttackLoopVoice** out, const SND_tdst_SourceDesc* desc,

@@ -354,27 +354,25 @@ void SndManager_Stop(SndHandle h) {
   FreeVoice(v);
 }
 
-void SndManager_Pause(SndHandle h) {
+namespace {
+
+void SetVoicePaused(SndHandle h, bool paused) {
   SndToolVoice* v = SND_fn_pstToolVoice(h);
   if (!v || !g_pSndManager) return;
   if (!v->b_Software) {
-    g_pSndManager->st_Limiter.Pause(v->h_Entry);
+    if (paused) g_pSndManager->st_Limiter.Pause(v->h_Entry);
+    else g_pSndManager->st_Limiter.Resume(v->h_Entry);
   } else if (v->p_Object) {
-    v->p_Object->Pause();
-    v->b_Paused = 1;
+    if (paused) v->p_Object->Pause();
+    else v->p_Object->Resume();
+    v->b_Paused = paused ? 1 : 0;
   }
 }
 
-void SndManager_Resume(SndHandle h) {
-  SndToolVoice* v = SND_fn_pstToolVoice(h);
-  if (!v || !g_pSndManager) return;
-  if (!v->b_Software) {
-    g_pSndManager->st_Limiter.Resume(v->h_Entry);
-  } else if (v->p_Object) {
-    v->p_Object->Resume();
-    v->b_Paused = 0;
-  }
-}
+}  // namespace
+
+void SndManager_Pause(SndHandle h) { SetVoicePaused(h, true); }
+void SndManager_Resume(SndHandle h) { SetVoicePaused(h, false); }
 
 SndReal SndManager_GetPosition(SndHandle h) {
   SndToolVoice* v = SND_fn_pstToolVoice(h);

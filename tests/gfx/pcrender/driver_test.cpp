@@ -20,6 +20,7 @@
 #include "gfx/pcrender/pc_stream.h"
 #include "engine/obj/obj.h"
 #include "gfx/pcrender/pc_texture_mgr.h"
+#include "gfx/pcrender/post_fixture.h"
 #include "gfx/pcrender/render_fixture.h"
 #include "gfx/tex/tex_file.h"
 #include "platform/debug_output.h"
@@ -28,13 +29,6 @@ namespace driver_test {
 
 namespace {
 
-gpu::FakeSystem* g_nextSystem = nullptr;
-gpu::System* NextSystem() {
-  gpu::System* s = g_nextSystem;
-  g_nextSystem = nullptr;
-  return s;
-}
-
 struct CapturedDebug {
   std::string text;
   CapturedDebug() { plat::SetDebugSink([this](const char* t) { text += t; }); }
@@ -42,68 +36,24 @@ struct CapturedDebug {
 };
 
 // The process renderer on a recording device, through the driver table.
-class Driver : public test::RenderTest {
+class Driver : public test::PostPassTest {
  protected:
-  void SetUp() override {
-    RenderTest::SetUp();
-    settings_->m_Width = 640;
-    settings_->m_Height = 480;
-    system_ = new gpu::FakeSystem();
-    system_->AddRef();  // the log outlives the renderer's reference
-    script_ = &system_->script;
-    g_nextSystem = system_;
-    saved_ = PCRender_gpfnCreateSystem;
-    PCRender_gpfnCreateSystem = NextSystem;
-    dd_ = GDI_CreateDisplayData();
-    GDI_InstallPCDriver(dd_);
-    work_ = GRO_gst_VertexWork.pul_Colors;
+  void BeforeInit() override {
     GRO_gst_VertexWork.pul_Colors = nullptr;
     GRO_gst_VertexWork.ul_ColorConstant = 0;
     GRO_gst_VertexWork.ul_AlphaOverride = 0;
     GRO_gst_DrawState.pst_CurrentGeometry = nullptr;
-    ASSERT_EQ(dd_->st_Driver.Init(nullptr, dd_), 0);
-    dev_ = static_cast<gpu::FakeDevice*>(PCRender_GetRenderer()->GetDevice());
   }
-  void TearDown() override {
-    dd_->st_Driver.Close(dd_);
-    GDI_DestroyDisplayData(dd_);
-    GRO_gst_VertexWork.pul_Colors = work_;
-    GRO_gst_DrawState.pst_CurrentGeometry = nullptr;
-    if (g_nextSystem) g_nextSystem->Release();
-    g_nextSystem = nullptr;
-    system_->Release();
-    PCRender_gpfnCreateSystem = saved_;
-    RenderTest::TearDown();
-  }
-  std::vector<std::string>& Calls() { return script_->calls; }
   std::vector<std::string> Take() {
     std::vector<std::string> c = Calls();
     Calls().clear();
     return c;
-  }
-  static bool Starts(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-  size_t Find(const std::string& prefix, size_t from = 0) {
-    for (size_t i = from; i < Calls().size(); ++i)
-      if (Starts(Calls()[i], prefix)) return i;
-    return std::string::npos;
-  }
-  size_t Count(const std::string& prefix) {
-    size_t n = 0;
-    for (const std::string& c : Calls()) n += Starts(c, prefix);
-    return n;
   }
   PCDynVertexBuffer* ElementBuffer() { return PCRender_GetRenderer()->m_pDynVB; }
   const PCImmediateVertex* Expanded() {
     PCDynVertexBuffer* vb = ElementBuffer();
     return reinterpret_cast<const PCImmediateVertex*>(vb->m_pData) + vb->m_First;
   }
-
-  gpu::FakeSystem* system_ = nullptr;
-  gpu::FakeScript* script_ = nullptr;
-  gpu::FakeDevice* dev_ = nullptr;
-  gpu::System* (*saved_)() = nullptr;
-  GDI_tdst_DisplayData* dd_ = nullptr;
-  u32* work_ = nullptr;
 };
 
 TEST_F(Driver, InitCloseAndFlipReachTheManagersInOrder) {
@@ -159,7 +109,7 @@ TEST_F(Driver, InitStopsAtAFailedDevice) {
   system_->AddRef();
   script_ = &system_->script;
   system_->adapters[0].createFails = true;
-  g_nextSystem = system_;
+  test::PostNextSystem() = system_;
   EXPECT_LT(dd_->st_Driver.Init(nullptr, dd_), 0);
   EXPECT_EQ(Count("CreateDevice"), 1u);
   EXPECT_EQ(Count("CreateVertexDeclaration"), 0u);

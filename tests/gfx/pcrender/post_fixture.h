@@ -41,6 +41,7 @@ class PostPassTest : public RenderTest {
     dd_ = GDI_CreateDisplayData();
     GDI_InstallPCDriver(dd_);
     work_ = GRO_gst_VertexWork.pul_Colors;
+    BeforeInit();
     ASSERT_EQ(dd_->st_Driver.Init(nullptr, dd_), 0);
     dev_ = static_cast<gpu::FakeDevice*>(PCRender_GetRenderer()->GetDevice());
   }
@@ -57,6 +58,8 @@ class PostPassTest : public RenderTest {
   }
   // Settings before the device exists.
   virtual void Configure() {}
+  // Engine state set after the fixture saved it and before the driver starts.
+  virtual void BeforeInit() {}
 
   std::vector<std::string>& Calls() { return script_->calls; }
   static bool Starts(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
