@@ -205,13 +205,12 @@ TEST_F(AiSnd, MusicClockSync) {
   calls_.Answer("CMusicManager::GetOneShotPlayId", 9);
   Call(15856, nullptr);
   EXPECT_EQ(TIM_gf_SyncTime, -1.0f);
-  // A playing one-shot: its play position.
+  // A playing one-shot: the sound engine's play position of its id (the
+  // engine, not started here, lists no sound 9 and answers -2.0).
   calls_.Answer("SNDI_IsPlaying", 1);
-  calls_.Answer("SND_fn_rGetPlayTime", 4.5);
   Call(15856, nullptr);
-  EXPECT_EQ(TIM_gf_SyncTime, 4.5f);
-  EXPECT_EQ(Call(15858, nullptr, {}, Val::F).f, 4.5f);
-  EXPECT_EQ(calls_.Named("SND_fn_rGetPlayTime").front(), "SND_fn_rGetPlayTime 9");
+  EXPECT_EQ(TIM_gf_SyncTime, -2.0f);
+  EXPECT_EQ(Call(15858, nullptr, {}, Val::F).f, -2.0f);
   // The reset returns the clock to normal time.
   TIM_gf_SyncPrevious = 4.0f;
   Call(15857, nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/gfx/gfx_effect.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "engine/world/world_display.h"
@@ -190,8 +191,11 @@ TEST_F(Display, AFreshWorldsFirstViewIsDrawn) {
 }
 
 TEST_F(Display, CallOrderOfTwoViewsWithAnOverlay) {
-  int overlay = 0;
-  world_->pst_GfxList1 = &overlay;
+  // One hidden overlay effect: the overlay pass runs, nothing is drawn.
+  GFX_tdst_Effect overlay{};
+  overlay.uw_Key = 5;
+  overlay.f_LifeTime = GFX_Cf_EndlessLife;
+  world_->pst_GFXFixedList = &overlay;
   world_->dst_View[0].uc_ViewFlags |= WOR_C_ViewFlag_Used;
   WOR_View_Add(world_);
   world_->dst_View[1].pst_DisplayData = dd_;
@@ -205,7 +209,7 @@ TEST_F(Display, CallOrderOfTwoViewsWithAnOverlay) {
   EXPECT_EQ(g_calls, want);
   EXPECT_EQ(world_->pst_CurrentView, &world_->dst_View[1]);
   EXPECT_FALSE(dd_->ul_DrawState & 0x800);
-  world_->pst_GfxList1 = nullptr;
+  world_->pst_GFXFixedList = nullptr;
 }
 
 TEST_F(Display, AViewOfAnotherDisplayIsSkipped) {

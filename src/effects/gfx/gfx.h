@@ -46,11 +46,3 @@ struct GRO_tdst_Element;
 // place of the ordinary DrawElement of the layer.
 void GFX_DrawSpecialLayer(GDI_tdst_DisplayData* dd, GRO_tdst_Geometry* geometry, GRO_tdst_MaterialLayer* layer,
                           GRO_tdst_Element* element);
-struct WOR_tdst_World;
-// Resets the world's three graphic-effect lists with a reason (0: closing).
-void GFX_ResetLists(WOR_tdst_World* world, i32 reason);
-// Brings one of a world's graphic-effect lists up to date when the world is
-// attached to a display.
-void GFX_RefreshList(void** list);
-// Draws one of a world's three graphic-effect lists (mode 0, 1 or 2).
-void GFX_DrawList(void** list, i32 mode);

@@ -1,9 +1,91 @@
-// Least forms until the effect manager and the letter effects land: no
-// effect lists, no special layers, no letter effects.
+// Least forms until the effect types, the special layers and the letter
+// effects land: no type yields a data record (so no effect is created), no
+// special layers, no letter effects.
 #include "effects/gfx/gfx.h"
+#include "effects/gfx/gfx_types.h"
 
 void GFX_DrawSpecialLayer(GDI_tdst_DisplayData*, GRO_tdst_Geometry*, GRO_tdst_MaterialLayer*, GRO_tdst_Element*) {}
-void GFX_ResetLists(WOR_tdst_World*, i32) {}
-void GFX_RefreshList(void**) {}
-void GFX_DrawList(void**, i32) {}
 void GFX_ApplyLetterEffects(STR_tdst_Text*) {}
+
+void* GFX_BeamCreate() { return nullptr; }
+void GFX_BeamDraw(void*) {}
+void* GFX_LightningCreate() { return nullptr; }
+void GFX_LightningDestroy(void*) {}
+i32 GFX_LightningDraw(void*) { return 1; }
+void* GFX_GlowCreate(i32) { return nullptr; }
+void GFX_GlowDraw(void*) {}
+void GFX_GlowPrePass(void*) {}
+i32 GFX_GlowMarkDying(void*) { return 0; }
+void* GFX_PuffsCreate() { return nullptr; }
+void GFX_PuffsDestroy(void*) {}
+void GFX_PuffsSetInt(void*, i32, i32) {}
+i32 GFX_PuffsDraw(void*) { return 1; }
+void* GFX_GridCreate() { return nullptr; }
+void GFX_GridSetVector(void*, i32, const MATH_tdst_Vector*) {}
+i32 GFX_GridDraw(void*) { return 1; }
+void* GFX_CameraStreakCreate() { return nullptr; }
+i32 GFX_CameraStreakDraw(void*) { return 1; }
+void* GFX_StreaksCreate() { return nullptr; }
+void GFX_StreaksDestroy(void*) {}
+i32 GFX_StreaksDraw(void*) { return 1; }
+void* GFX_SparksCreate() { return nullptr; }
+void GFX_SparksDestroy(void*) {}
+void GFX_SparksSetFloat(void*, i32, float, u16) {}
+void GFX_SparksSetInt(void*, i32, i32, u16) {}
+void GFX_SparksSetVector(void*, i32, const MATH_tdst_Vector*, u16) {}
+i32 GFX_SparksDraw(void*) { return 1; }
+void* GFX_ColorFadeCreate() { return nullptr; }
+i32 GFX_ColorFadeDraw(void*) { return 1; }
+void* GFX_TrailCreate() { return nullptr; }
+void GFX_TrailDestroy(void*) {}
+void GFX_TrailSetFloat(void*, i32, float) {}
+void GFX_TrailSetInt(void*, i32, i32) {}
+void GFX_TrailSetVector(void*, i32, const MATH_tdst_Vector*) {}
+i32 GFX_TrailDraw(void*) { return 1; }
+void* GFX_SmokeCreate() { return nullptr; }
+void GFX_SmokeDestroy(void*) {}
+void GFX_SmokeSetFloat(void*, i32, float) {}
+void GFX_SmokeSetInt(void*, i32, i32) {}
+void GFX_SmokeSetVector(void*, i32, const MATH_tdst_Vector*) {}
+i32 GFX_SmokeDraw(void*) { return 1; }
+void* GFX_FrameMaskCreate() { return nullptr; }
+i32 GFX_FrameMaskDraw(void*) { return 1; }
+void* GFX_IrisCreate() { return nullptr; }
+i32 GFX_IrisDraw(void*) { return 1; }
+void* GFX_MapCreate() { return nullptr; }
+void GFX_MapDestroy(void*, GRO_tdst_Object*) {}
+void GFX_MapSetInt(void*, i32, i32) {}
+i32 GFX_MapDraw(void*, GRO_tdst_Object*, OBJ_tdst_GameObject*) { return 1; }
+void GFX_MapInvalidateCache(void*) {}
+void* GFX_ObjectRedrawCreate(OBJ_tdst_GameObject*) { return nullptr; }
+void GFX_ObjectRedrawDraw(void*) {}
+void* GFX_SunRaysCreate() { return nullptr; }
+void GFX_SunRaysSetParam(void*, i32, i32) {}
+void GFX_SunRaysDraw(void*) {}
+void* GFX_ScreenTextCreate(OBJ_tdst_GameObject*) { return nullptr; }
+void GFX_ScreenTextDestroy(void*) {}
+void GFX_ScreenTextSetInt(void*, i32, i32) {}
+i32 GFX_ScreenTextDraw(void*) { return 1; }
+void* GFX_RingEmitterCreate(OBJ_tdst_GameObject*) { return nullptr; }
+void GFX_RingEmitterSetParam(void*, i32, i32) {}
+i32 GFX_RingEmitterDraw(void*, OBJ_tdst_GameObject*) { return 1; }
+void* GFX_AxisQuadCreate(OBJ_tdst_GameObject*) { return nullptr; }
+i32 GFX_AxisQuadDraw(void*) { return 1; }
+void* GFX_FountainCreate() { return nullptr; }
+void GFX_FountainDestroy(void*) {}
+void GFX_FountainSetFloat(void*, i32, float) {}
+void GFX_FountainSetInt(void*, i32, i32) {}
+void GFX_FountainSetVector(void*, i32, const MATH_tdst_Vector*) {}
+i32 GFX_FountainDraw(void*) { return 1; }
+void* GFX_ScreenGaugeCreate(OBJ_tdst_GameObject*) { return nullptr; }
+i32 GFX_ScreenGaugeRender(void*) { return 1; }
+void* GFX_ElementSetCreate() { return nullptr; }
+void GFX_ElementSetDestroy(void*) {}
+i32 GFX_ElementSetRender(void*) { return 1; }
+void* GFX_AlphaFadeCreate() { return nullptr; }
+i32 GFX_AlphaFadeDraw(void*) { return 1; }
+void* GFX_ScreenFXCreate() { return nullptr; }
+void GFX_ScreenFXDestroy(void*) {}
+i32 GFX_ScreenFXRender(void*) { return 1; }
+void GFX_CreateExplosion(float, float, const MATH_tdst_Vector*, OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
+void GFX_MapSetMarker(GFX_tdst_Effect*, u16, OBJ_tdst_GameObject*, i32, i32) {}

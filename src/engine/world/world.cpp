@@ -5,7 +5,7 @@
 
 #include "base/loader/loader.h"
 #include "base/memory/allocator.h"
-#include "effects/gfx/gfx.h"
+#include "effects/gfx/gfx_effect.h"
 #include "engine/obj/obj.h"
 #include "collision/col/broad_phase.h"
 #include "gfx/gdi/gdi.h"
@@ -77,9 +77,9 @@ void WOR_DefaultViewCallback(WOR_tdst_View* view) {
 
 void WOR_RefreshGfxLists(WOR_tdst_World* world) {
   if (!world) return;
-  GFX_RefreshList(&world->pst_GfxList0);
-  GFX_RefreshList(&world->pst_GfxList1);
-  GFX_RefreshList(&world->pst_GfxList2);
+  GFX_InvalidateType16Cache(world->pst_GFXList);
+  GFX_InvalidateType16Cache(world->pst_GFXFixedList);
+  GFX_InvalidateType16Cache(world->pst_GFXLateList);
 }
 
 void WOR_SetViewport(WOR_tdst_View* view, float left, float top, float right, float bottom) {

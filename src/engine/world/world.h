@@ -14,6 +14,7 @@
 #include "platform/types.h"
 
 struct GDI_tdst_DisplayData;
+struct GFX_tdst_Effect;
 struct GRID_tdst_Group;
 struct COL_tdst_BroadPhase;
 struct COL_tdst_Report;
@@ -130,9 +131,11 @@ struct WOR_tdst_World {
   u32 ul_AIPassCounter;
   u32 ul_DynaPassCounter;
   u32 ul_HierarchyPassCounter;
-  void* pst_GfxList0;
-  void* pst_GfxList1;
-  void* pst_GfxList2;
+  // The graphic-effect lists: dynamic keys, fixed keys (the screen overlay),
+  // late keys.
+  GFX_tdst_Effect* pst_GFXList;
+  GFX_tdst_Effect* pst_GFXFixedList;
+  GFX_tdst_Effect* pst_GFXLateList;
   i32 l_SizeThreshold;
   u32 ul_NbPortals;
   WOR_tdst_Portal** dpst_Portals;

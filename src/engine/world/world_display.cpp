@@ -6,6 +6,7 @@
 
 #include "ai/interp/ai.h"
 #include "effects/gfx/gfx.h"
+#include "effects/gfx/gfx_effect.h"
 #include "base/loader/loa_read.h"
 #include "base/tab/table.h"
 #include "engine/ani/ani.h"
@@ -386,10 +387,10 @@ void WOR_Display(WOR_tdst_World* world, GDI_tdst_DisplayData* dd) {
     GRO_SecondPassDraw();
 
     ShadowMgr::Get().ProjectShadows();
-    GFX_DrawList(&world->pst_GfxList0, 0);
+    GFX_DrawList(&world->pst_GFXList, 0);
     MDF_DisplayPassD();
     GDI_DisplayListsFlushAll();
-    GFX_DrawList(&world->pst_GfxList2, 2);
+    GFX_DrawList(&world->pst_GFXLateList, 2);
     PCRenderState::Get().ResetMode();
     MDF_DisplayPassE();
     // The renderer's end-of-frame passes: the glow mask, the glares
@@ -402,7 +403,7 @@ void WOR_Display(WOR_tdst_World* world, GDI_tdst_DisplayData* dd) {
     PCOffscreenTarget::Get().Draw();
     Xbox_DrawLetterbox(dd);
 
-    if (world->pst_GfxList1) {
+    if (world->pst_GFXFixedList) {
       if (dd->st_Driver.Request) dd->st_Driver.Request(31, 0);
       if (dd->st_Driver.Clear) dd->st_Driver.Clear(6, 0);
       const CAM_tdst_Camera saved = dd->st_Camera;
@@ -413,7 +414,7 @@ void WOR_Display(WOR_tdst_World* world, GDI_tdst_DisplayData* dd) {
       CAM_ComputeViewMatrix(&dd->st_Camera);
       GDI_InitMatrixStack(&dd->st_MatrixStack, &dd->st_Camera.st_InverseMatrix);
       dd->ul_DrawState |= 0x800;
-      GFX_DrawList(&world->pst_GfxList1, 1);
+      GFX_DrawList(&world->pst_GFXFixedList, 1);
       dd->ul_DrawState &= ~0x800u;
       dd->st_Camera = saved;
       if (dd->st_Driver.Request) dd->st_Driver.Request(32, 0);

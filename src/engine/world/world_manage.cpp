@@ -7,7 +7,7 @@
 #include "ai/interp/ai.h"
 #include "base/bigfile/big_stream.h"
 #include "base/clock/engine_clock.h"
-#include "effects/gfx/gfx.h"
+#include "effects/gfx/gfx_effect.h"
 #include "platform/crt.h"
 #include "base/bigfile/bigfile.h"
 #include "base/log/log.h"
@@ -249,7 +249,9 @@ WOR_tdst_ListRecord* WOR_GetListWorlds(u32 listKey) {
 
 i32 WOR_World_Close(WOR_tdst_World* world) {
   if (!world) return 0;
-  GFX_ResetLists(world, 0);
+  GFX_DestroyList(&world->pst_GFXList);
+  GFX_DestroyList(&world->pst_GFXFixedList);
+  GFX_DestroyList(&world->pst_GFXLateList);
   cLoader::YieldToLoader("WOR_World_Close", 1, 0);
   TAB_tdst_Table* all = &world->st_AllObjects;
   if (all->pul_Base) {
@@ -391,7 +393,9 @@ void WOR_ResetWorld(WOR_tdst_World* world, i32 reason) {
     for (u32 i = 0; i < grids->ul_NbGrids; ++i) GRID_ResetWindow(grids->ppst_AllGrids[i].get());
   GRID_gl_PathParam = 0;
   GRID_gl_PathParamOnce = 0;
-  GFX_ResetLists(world, reason);
+  GFX_DestroyList(&world->pst_GFXList);
+  GFX_DestroyList(&world->pst_GFXFixedList);
+  GFX_DestroyList(&world->pst_GFXLateList);
   COL_BroadPhaseReset(world);
   AI_SetTolerance(0.0001f);
   ENG_ResetInputMask();

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "base/memory/allocator.h"
 #include "effects/gfx/gfx.h"
+#include "effects/gfx/gfx_effect.h"
 #include "engine/world/world.h"
 #include "frontend/settings/settings.h"
 #include "gfx/gdi/display_list.h"
@@ -202,5 +203,15 @@ void GDI_BeginFrame(GDI_tdst_DisplayData* dd) {
 
 void GDI_EndFrame(GDI_tdst_DisplayData* dd) {
   GDI_gpst_CurrentDisplayData = dd;
+  // The glows' end-of-frame pass over the dynamic effects, from the view
+  // matrix.
+  if ((dd->ul_DisplayFlags & 0x20000000) && dd->pst_World) {
+    MATH_tdst_Matrix* const current = dd->pst_CurrentMatrix;
+    GDI_SaveMatrixDepth(&dd->st_MatrixStack);
+    dd->pst_CurrentMatrix = dd->st_MatrixStack.pst_Top;
+    GFX_EndFramePass(dd->pst_World->pst_GFXList);
+    GDI_RestoreMatrixDepth(&dd->st_MatrixStack);
+    dd->pst_CurrentMatrix = current;
+  }
   dd->st_Driver.Flip();
 }

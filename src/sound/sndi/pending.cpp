@@ -16,7 +16,6 @@ void SNDI_StopAll() {}
 void SNDI_UpdateMasterFade() {}
 void SNDI_PrunePlayHistory() {}
 void SNDI_RewindTo(i64) {}
-void SND_fn_vSynchroSound() {}
 
 CMusicManager* CMusicManager::GetInstance() {
   static CMusicManager instance;
@@ -36,14 +35,10 @@ void CVoiceManager::StopObjectVoices(OBJ_tdst_GameObject*) {}
 
 i32 SNDI_PlayEditorEventAt(i32, OBJ_tdst_GameObject*, i32, u32, i32) { return -1; }
 i32 SNDI_IsPlaying(i32 playId) { return static_cast<i32>(PLAT_PendingCall(0, "SNDI_IsPlaying %d", playId)); }
-float SND_fn_rGetPlayTime(i32 playId) {
-  return static_cast<float>(PLAT_PendingCall(0, "SND_fn_rGetPlayTime %d", playId));
-}
 i32 SNDI_PlayEvent(OBJ_tdst_GameObject* object, i32 category, u32 event, i32 force) {
   return static_cast<i32>(PLAT_PendingCall(-1, "SNDI_PlayEvent %p %d %u %d", static_cast<void*>(object), category, event, force));
 }
 void SNDI_FreeSoundData(OBJ_tdst_SoundData**) {}
-void SNDI_StopObjectSounds(OBJ_tdst_GameObject*, i32) {}
 void SNDI_SetLanguage() {}
 void SNDI_ResetMusic() {}
 void SNDI_ResetVoices() {}

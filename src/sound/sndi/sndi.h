@@ -96,7 +96,14 @@ i32 SNDI_PlayEvent(OBJ_tdst_GameObject* object, i32 category, u32 event, i32 for
 // Frees an object's sound record and nulls the slot.
 void SNDI_FreeSoundData(OBJ_tdst_SoundData** slot);
 
-// Stops the object's sounds of a category.
+// The sound types of the categories (-1 before start-up): 0 music, 1
+// voices, any other value effects.
+extern i32 SNDI_gl_TypeMusic;
+extern i32 SNDI_gl_TypeVoice;
+extern i32 SNDI_gl_TypeEffects;
+i32 SNDI_TypeOfCategory(i32 category);
+
+// Stops the object's sounds of a category at once (object removal).
 void SNDI_StopObjectSounds(OBJ_tdst_GameObject* object, i32 category);
 // Switches the sound language to follow the text language.
 void SNDI_SetLanguage();

@@ -1,0 +1,124 @@
+// The routines of the effect types that the type table (GFX_gast_Types)
+// calls. Each type's own file defines its routines; a routine may take its
+// type's record in place of void*, the table casts.
+#pragma once
+#include "base/math/math.h"
+#include "platform/types.h"
+
+struct GRO_tdst_Object;
+struct OBJ_tdst_GameObject;
+
+// 1: beam ribbon.
+void* GFX_BeamCreate();
+void GFX_BeamDraw(void* data);
+// 2: lightning bolt.
+void* GFX_LightningCreate();
+void GFX_LightningDestroy(void* data);
+i32 GFX_LightningDraw(void* data);
+// 4, 5: glow and nine-part halo.
+void* GFX_GlowCreate(i32 b_Nine);
+void GFX_GlowDraw(void* data);
+void GFX_GlowPrePass(void* data);
+// A glow that asks for a fade before removal is told to end: 1; else 0.
+i32 GFX_GlowMarkDying(void* data);
+// 6: puffs.
+void* GFX_PuffsCreate();
+void GFX_PuffsDestroy(void* data);
+void GFX_PuffsSetInt(void* data, i32 id, i32 value);
+i32 GFX_PuffsDraw(void* data);
+// 7: screen grid.
+void* GFX_GridCreate();
+void GFX_GridSetVector(void* data, i32 id, const MATH_tdst_Vector* value);
+i32 GFX_GridDraw(void* data);
+// 8: camera streak.
+void* GFX_CameraStreakCreate();
+i32 GFX_CameraStreakDraw(void* data);
+// 9: streaks.
+void* GFX_StreaksCreate();
+void GFX_StreaksDestroy(void* data);
+i32 GFX_StreaksDraw(void* data);
+// 10: spark slivers (the setters get the field offset of the id's entry).
+void* GFX_SparksCreate();
+void GFX_SparksDestroy(void* data);
+void GFX_SparksSetFloat(void* data, i32 id, float value, u16 offset);
+void GFX_SparksSetInt(void* data, i32 id, i32 value, u16 offset);
+void GFX_SparksSetVector(void* data, i32 id, const MATH_tdst_Vector* value, u16 offset);
+i32 GFX_SparksDraw(void* data);
+// 11: colour fade.
+void* GFX_ColorFadeCreate();
+i32 GFX_ColorFadeDraw(void* data);
+// 12: ribbon trail.
+void* GFX_TrailCreate();
+void GFX_TrailDestroy(void* data);
+void GFX_TrailSetFloat(void* data, i32 id, float value);
+void GFX_TrailSetInt(void* data, i32 id, i32 value);
+void GFX_TrailSetVector(void* data, i32 id, const MATH_tdst_Vector* value);
+i32 GFX_TrailDraw(void* data);
+// 13: smoke and fire.
+void* GFX_SmokeCreate();
+void GFX_SmokeDestroy(void* data);
+void GFX_SmokeSetFloat(void* data, i32 id, float value);
+void GFX_SmokeSetInt(void* data, i32 id, i32 value);
+void GFX_SmokeSetVector(void* data, i32 id, const MATH_tdst_Vector* value);
+i32 GFX_SmokeDraw(void* data);
+// The composite explosion: several smoke effects in the current world's
+// dynamic list at the position.
+void GFX_CreateExplosion(float f_Size, float f_Duration, const MATH_tdst_Vector* pst_Pos, OBJ_tdst_GameObject* pst_Owner,
+                         GRO_tdst_Object* pst_Material);
+// 14: screen frame mask.
+void* GFX_FrameMaskCreate();
+i32 GFX_FrameMaskDraw(void* data);
+// 15: iris shutter.
+void* GFX_IrisCreate();
+i32 GFX_IrisDraw(void* data);
+// 16: map display.
+void* GFX_MapCreate();
+void GFX_MapDestroy(void* data, GRO_tdst_Object* material);
+void GFX_MapSetInt(void* data, i32 id, i32 value);
+i32 GFX_MapDraw(void* data, GRO_tdst_Object* material, OBJ_tdst_GameObject* owner);
+// Sets the last applied row mask back so that the rows are written again.
+void GFX_MapInvalidateCache(void* data);
+// Adds (mode 1), sets the first (mode 0) or removes (mode -1) a marker of
+// the map effect with that key.
+struct GFX_tdst_Effect;
+void GFX_MapSetMarker(GFX_tdst_Effect* list, u16 key, OBJ_tdst_GameObject* object, i32 mode, i32 kind);
+// 17: object redraw.
+void* GFX_ObjectRedrawCreate(OBJ_tdst_GameObject* owner);
+void GFX_ObjectRedrawDraw(void* data);
+// 18: sun rays.
+void* GFX_SunRaysCreate();
+void GFX_SunRaysSetParam(void* data, i32 id, i32 value);
+void GFX_SunRaysDraw(void* data);
+// 19: screen text.
+void* GFX_ScreenTextCreate(OBJ_tdst_GameObject* owner);
+void GFX_ScreenTextDestroy(void* data);
+void GFX_ScreenTextSetInt(void* data, i32 id, i32 value);
+i32 GFX_ScreenTextDraw(void* data);
+// 20: ring emitter.
+void* GFX_RingEmitterCreate(OBJ_tdst_GameObject* owner);
+void GFX_RingEmitterSetParam(void* data, i32 id, i32 value);
+i32 GFX_RingEmitterDraw(void* data, OBJ_tdst_GameObject* owner);
+// 21: axis light quad.
+void* GFX_AxisQuadCreate(OBJ_tdst_GameObject* owner);
+i32 GFX_AxisQuadDraw(void* data);
+// 22: fountain.
+void* GFX_FountainCreate();
+void GFX_FountainDestroy(void* data);
+void GFX_FountainSetFloat(void* data, i32 id, float value);
+void GFX_FountainSetInt(void* data, i32 id, i32 value);
+void GFX_FountainSetVector(void* data, i32 id, const MATH_tdst_Vector* value);
+i32 GFX_FountainDraw(void* data);
+// 23: screen gauge and frame.
+void* GFX_ScreenGaugeCreate(OBJ_tdst_GameObject* owner);
+i32 GFX_ScreenGaugeRender(void* data);
+// 24: screen-element set.
+void* GFX_ElementSetCreate();
+void GFX_ElementSetDestroy(void* data);
+i32 GFX_ElementSetRender(void* data);
+// 25: alpha fade.
+void* GFX_AlphaFadeCreate();
+i32 GFX_AlphaFadeDraw(void* data);
+// 26: full-screen effect driver.
+void* GFX_ScreenFXCreate();
+void GFX_ScreenFXDestroy(void* data);
+i32 GFX_ScreenFXRender(void* data);
