@@ -38,6 +38,10 @@ void Extra(i32 object, SND_tdst_Event*, float* pitch, float* pan, float* volume)
 }
 i32 State(i32 object, i32) { return Of(object) ? Of(object)->state : 0; }
 i32 Exists(i32 object, i32) { return Of(object) ? Of(object)->exists : 1; }
+i32 Parameter(i32 object, i32 index, i32 mode) {
+  FakeObject* o = Of(object);
+  return o && index >= 0 && index < 4 && (mode == 0 || mode == 1) ? o->layer[mode][index] : 0;
+}
 void ItemZero(i32, i32, float out[3]) { out[0] = out[1] = out[2] = 0; }
 i32 RollOff(i32 object, float out[4]) {
   FakeObject* o = Of(object);
@@ -67,7 +71,7 @@ PlayTest::PlayTest(RDDeviceMaker maker) {
   plat::SRand(1);
   r_ = g_pRDSound3D;
   WaitArmed();
-  SND_tdst_TypeCallbacks c{Position, nullptr, Extra, State, nullptr, nullptr, nullptr, nullptr, nullptr};
+  SND_tdst_TypeCallbacks c{Position, nullptr, Extra, State, Parameter, nullptr, nullptr, nullptr, nullptr};
   type_ = SND_fn_lCreateType(&c, nullptr);
   SND_tdst_TypeExtraCallbacks x{ItemZero, ItemZero, Exists, 1};
   SND_fn_vSetTypeExtraCallbacks(type_, &x);

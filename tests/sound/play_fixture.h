@@ -21,6 +21,7 @@ struct FakeObject {
   i32 rollOff = 0;    // 1: the roll-off below is given
   float roll[4] = {1, -1, -1, -1};
   i32 calls = 0;      // position callback calls
+  i32 layer[2][4] = {};  // MultiLayer parameter (mode 0) and switch (mode 1) i < 4
 };
 constexpr i32 kObjects = 16;
 extern FakeObject g_objects[kObjects];

@@ -36,6 +36,10 @@ class Synchro : public PlayTest {
     e[19] = 1;  // b_3D
     return e;
   }
+  static void After(double seconds) {
+    Advance(seconds);
+    Step();
+  }
   static const SND_tdst_ResVoice* Voice(i32 playId) {
     SND_tdst_PlayingSound* leaf = SND_fn_pLeafSoundSnd(SND_fn_pFindPlayingSound(playId));
     return leaf ? SND_fn_pstGetResVoice(leaf->h_Voice) : nullptr;
@@ -112,6 +116,64 @@ TEST_F(Synchro, TheVolumeExtra) {
   }
 }
 
+TEST_F(Synchro, ThePitchExtraFallsBackToOneBelowZero) {
+  // Extra_Pitch: pitch x (A x + B).
+  struct Case {
+    double a, b;
+    float x;
+    double pitch;
+    bool reported;
+  } cases[] = {{2, 0, 0.75f, 1.5, false}, {0, -1, 1, 1.0, true}, {1, -1, 1, 1.0, true}, {0, 0.5, 1, 0.5, false}};
+  std::vector<tools::SndEvent> events;
+  for (u32 i = 0; i < 4; ++i) events.push_back(Kind(0x30 + i, 5, {{2, 0}, {3, R(cases[i].a)}, {4, R(cases[i].b)},
+                                                                    {6, R(-2.0 / 65536)}, {7, R(-2.0 / 65536)},
+                                                                    {8, R(-2.0 / 65536)}, {9, R(-2.0 / 65536)}}));
+  Setup(events);
+  constexpr const char* kReport = "The resulting pitch of the Extra_Pitch event callback was below 0. Verify "
+                                  "Coefficient A and B of the Extra Pitch (or Extra All) event";
+  for (u32 i = 0; i < 4; ++i) {
+    g_objects[1].extra = cases[i].x;
+    log_.Clear();
+    const i32 id = Play(0x30 + i, 1);
+    EXPECT_EQ(Last(id)->r_Pitch, static_cast<SndReal>(cases[i].pitch * 65536)) << i;
+    EXPECT_EQ(log_.Has(8, kReport), cases[i].reported) << i;
+  }
+}
+
+TEST_F(Synchro, MultiLayerParametersAndSwitchesFromTheObject) {
+  tools::SndEvent layered = tools::PlayEvent(0x20, 0);
+  layered[21] = 0b101;  // parameters 0 and 2
+  layered[22] = 0b1010; // switches 1 and 3
+  Setup({layered});
+  g_objects[1].layer[0][0] = 7;
+  g_objects[1].layer[0][1] = 9;  // not asked
+  g_objects[1].layer[0][2] = -1;
+  g_objects[1].layer[1][1] = 1;
+  g_objects[1].layer[1][3] = -1;
+  Play(0x20, 1);
+  const SND_tdst_MultiLayerBlock* b = SND_fn_pLayerBlockSnd();
+  EXPECT_EQ(b->al_Param[0], 7);
+  EXPECT_EQ(b->al_Param[1], 0);
+  EXPECT_EQ(b->al_Param[2], 0);
+  EXPECT_EQ(b->ul_SwitchMask, 0b10u);
+  EXPECT_TRUE(log_.Has(29, "The parameter returned for this MultiLayer resource is invalid (default value was returned)."));
+}
+
+TEST_F(Synchro, TheStaticRollOffOfAnEvent) {
+  tools::SndEvent given = tools::PlayEvent(0x20, 0);
+  given[7] = R(3.0);  // DistSatur; the other three from the default
+  given[8] = static_cast<u32>(-1);
+  Setup({given});
+  float out[4];
+  EXPECT_EQ(SND_fn_bGetRollOffStaticParameter(Event(kLong), out), 0);
+  ASSERT_EQ(SND_fn_bGetRollOffStaticParameter(Event(0x20), out), 1);
+  EXPECT_EQ(out[0], 3.0f);
+  EXPECT_EQ(out[1], -1.0f);
+  const i32 id = Play(0x20, 1);
+  EXPECT_TRUE(Last(id)->ul_Flags & SND_C_ParRollOff);
+  EXPECT_EQ(Last(id)->st_RollOff.r_DistSatur, 3 * SND_C_One);
+}
+
 TEST_F(Synchro, ThePanExtraIsClampedTo0To128) {
   Setup({Kind(0x30, 7, {{2, 0}, {3, R(1.0)}, {4, 0}, {6, R(-2.0 / 65536)}, {7, R(-2.0 / 65536)},
                         {8, R(-2.0 / 65536)}, {9, R(-2.0 / 65536)}})});
@@ -150,6 +212,43 @@ TEST_F(Synchro, PausesNestAndTheStepResumesTheVoice) {
   // One more resume does nothing.
   SND_fn_vResumeAllSounds();
   EXPECT_EQ(s->b_ResumePending, 0);
+}
+
+TEST_F(Synchro, AResumeWithAFadeRisesAlongItsCurve) {
+  Setup();
+  const i32 id = Play(kLong);
+  Step();
+  EXPECT_EQ(Last(id)->r_Volume, 0);
+  SND_fn_vPauseAllSounds();
+  SND_fn_vResumeAllSoundsWithFade(1.0f, 1);  // linear in decibels
+  SND_tdst_PlayingSound* s = SND_fn_pFindPlayingSound(id);
+  ASSERT_EQ(s->l_ResumeMode, 1);
+  After(0.5);
+  EXPECT_EQ(Voice(id)->b_Paused, 0);
+  const SndReal e = SND_fn_rGetCurrentTime(s->st_Resume.h_Timer);
+  EXPECT_EQ(Last(id)->r_Volume, SND_fn_rFadeCurve(SND_fn_rDivRealRealQuickSnd(e, SND_C_One), 1));
+  EXPECT_LT(Last(id)->r_Volume, -40 * SND_C_One);
+  After(0.6);
+  EXPECT_EQ(s->l_ResumeMode, 0);
+  EXPECT_EQ(Last(id)->r_Volume, 0);
+}
+
+TEST_F(Synchro, AFadeInWaitsForItsVoiceToStart) {
+  tools::SndEvent faded = tools::PlayEvent(0x20, 0);
+  faded[5] = R(1.0);  // fade-in time
+  faded[6] = 1;       // curve
+  Setup({faded});
+  const i32 id = Play(0x20);
+  SND_tdst_PlayingSound* s = SND_fn_pFindPlayingSound(id);
+  EXPECT_EQ(Last(id)->r_Volume, SND_C_MinVolume);
+  ASSERT_NE(s->st_FadeIn.h_Timer, SND_C_NoTimer);
+  // Nothing mixed yet: the voice is at position 0 and the fade holds at
+  // its start.
+  ASSERT_EQ(SND_fn_rGetResPosSnd(s->h_Voice), 0);
+  EXPECT_EQ(s->b_FadeInPaused, 1);
+  After(0.5);
+  EXPECT_EQ(Last(id)->r_Volume, SND_fn_rFadeCurve(0, 1));
+  EXPECT_NE(s->st_FadeIn.h_Timer, SND_C_NoTimer);
 }
 
 TEST_F(Synchro, ASwitchChangedWhilePausedWaitsForTheResume) {

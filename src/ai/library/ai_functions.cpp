@@ -12,6 +12,7 @@
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_geo.h"
 #include "ai/library/ai_gfx.h"
+#include "ai/library/ai_gfx_element.h"
 #include "ai/library/ai_grid.h"
 #include "ai/library/ai_gro.h"
 #include "ai/library/ai_ino.h"
@@ -933,6 +934,25 @@ const AI_tdst_TableRow AI_gast_Functions[] = {
     {15423, 0, AI_EvalFunc_GFXCreateThird, nullptr},
     {15424, 0, AI_EvalFunc_GFXSetObject, nullptr},
     {15425, 0, AI_EvalFunc_GFXClearAll, nullptr},
+    {15444, 0, AI_EvalFunc_GFXElementGetFlags, nullptr},
+    {15445, 0, AI_EvalFunc_GFXElementSetFlags, nullptr},
+    {15446, 0, AI_EvalFunc_GFXElementGetRatio, nullptr},
+    {15447, 0, AI_EvalFunc_GFXElementSetRatio, nullptr},
+    {15448, 0, AI_EvalFunc_GFXElementGetAux, nullptr},
+    {15449, 0, AI_EvalFunc_GFXElementSetAux, nullptr},
+    {15450, 0, AI_EvalFunc_GFXCreateObjectElement1, nullptr},
+    {15451, 0, AI_EvalFunc_GFXCreateObjectElement2, nullptr},
+    {15452, 0, AI_EvalFunc_GFXCreateObjectElement3, nullptr},
+    {15453, 0, AI_EvalFunc_GFXCreateQuadElement3, nullptr},
+    {15454, 0, AI_EvalFunc_GFXCreateQuadElement1, nullptr},
+    {15455, 0, AI_EvalFunc_GFXCreateQuadElement2, nullptr},
+    {15456, 0, AI_EvalFunc_GFXCreateQuadElement4, nullptr},
+    {15459, 0, AI_EvalFunc_GFXElementSetBytes, nullptr},
+    {15461, 0, AI_EvalFunc_GFXElementStartTimer, nullptr},
+    {15462, 0, AI_EvalFunc_GFXElementGetValue, nullptr},
+    {15463, 0, AI_EvalFunc_GFXElementSetValue, nullptr},
+    {15464, 0, AI_EvalFunc_GFXElementSetParams4, nullptr},
+    {15465, 0, AI_EvalFunc_GFXElementSetRect, nullptr},
     {15514, 0, AI_EvalFunc_GFXExplosion, nullptr},
     {15515, 0, AI_EvalFunc_GFXSetPair, nullptr},
     {15516, 0, AI_EvalFunc_GFXScreenFade, nullptr},

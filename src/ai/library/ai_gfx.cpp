@@ -296,8 +296,11 @@ H(GFXScreenFade) {
   return Next(node);
 }
 H(GFXQuery) {
-  for (int i = 0; i < 4; ++i) AI_TakeInt();
-  AI_PushInt(0);
+  const i32 c = AI_TakeInt();
+  const i32 b = AI_TakeInt();
+  const i32 a = AI_TakeInt();
+  const i32 id = AI_TakeInt();
+  AI_PushInt(static_cast<i32>(plat::PtrToWord(GFX_GetPointerParam(id, a, b, c))));
   return Next(node);
 }
 H(GFXSetScreenEffect) {

@@ -156,7 +156,7 @@ GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 23 */ {0, kFixed, 1, 0, CreateOwned<GFX_ScreenGaugeCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_ScreenGaugeRender>, nullptr, nullptr, nullptr,
            {R(23000, 6), R(23100, 2), kNone, kNone}},
   /* 24 */ {0, kFixed, 1, 0, Create<GFX_ElementSetCreate>, Destroy<GFX_ElementSetDestroy>, nullptr, nullptr, nullptr, Draw<GFX_ElementSetRender>, nullptr, nullptr, nullptr,
-           {R(24000, 2), kNone, R(24200, 1), kNone}},
+           {R(24000, 2, GFX_gast_ElementSetFloats), kNone, R(24200, 1, GFX_gast_ElementSetVectors), kNone}},
   /* 25 */ {9, kAll, 1, 0, Create<GFX_AlphaFadeCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_AlphaFadeDraw>, nullptr, nullptr, nullptr,
            {R(25000, 3), R(25100, 1), kNone, kNone}},
   /* 26 */ {9, kAll, 1, 0, Create<GFX_ScreenFXCreate>, Destroy<GFX_ScreenFXDestroy>, nullptr, nullptr, nullptr, Draw<GFX_ScreenFXRender>, nullptr, nullptr, nullptr,

@@ -115,6 +115,11 @@ i32 GFX_ScreenGaugeRender(void* data);
 void* GFX_ElementSetCreate();
 void GFX_ElementSetDestroy(void* data);
 i32 GFX_ElementSetRender(void* data);
+// Its parameter entries: floats 24000 (spare) and 24001 (opacity), vector
+// 24200 (position).
+struct GFX_tdst_ParamEntry;
+extern const GFX_tdst_ParamEntry GFX_gast_ElementSetFloats[2];
+extern const GFX_tdst_ParamEntry GFX_gast_ElementSetVectors[1];
 // 25: alpha fade.
 void* GFX_AlphaFadeCreate();
 i32 GFX_AlphaFadeDraw(void* data);

@@ -79,9 +79,6 @@ void GFX_FountainSetVector(void*, i32, const MATH_tdst_Vector*) {}
 i32 GFX_FountainDraw(void*) { return 1; }
 void* GFX_ScreenGaugeCreate(OBJ_tdst_GameObject*) { return nullptr; }
 i32 GFX_ScreenGaugeRender(void*) { return 1; }
-void* GFX_ElementSetCreate() { return nullptr; }
-void GFX_ElementSetDestroy(void*) {}
-i32 GFX_ElementSetRender(void*) { return 1; }
 void* GFX_AlphaFadeCreate() { return nullptr; }
 i32 GFX_AlphaFadeDraw(void*) { return 1; }
 void* GFX_ScreenFXCreate() { return nullptr; }

@@ -150,6 +150,9 @@ GRO_tdst_MaterialLayer* GRO_MaterialGetLayer(GRO_tdst_Object* material, i32 sub,
 // Packed texture-coordinate words.
 float GRO_PackedUVScale(u32 word);
 float GRO_PackedUVOffset(u32 word);
+// Stores an offset in a packed word (its scale and rotation bits kept; the
+// words 0 and 0x08001000, scale 1 and offset 0, are first made explicit).
+void GRO_PackedUVSetOffset(u32* word, float offset);
 void GRO_PackedUVSetRotation(u32* wordU, u32* wordV, float step);
 float GRO_PackedUVGetRotation(u32 wordU, u32 wordV);
 bool GRO_LayerIsTransformed(const GRO_tdst_MaterialLayer* layer);

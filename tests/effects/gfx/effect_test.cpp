@@ -382,6 +382,29 @@ TEST_F(Effects, ParametersByIdThroughTheTypeTables) {
   EXPECT_EQ(GFX_GetPointerParam(1000, 0, 0, 0), nullptr);
 }
 
+TEST_F(Effects, ResetAndCloseOfAWorldDestroyItsLists) {
+  WOR_tdst_World* world = WOR_World_New();
+  WOR_World_Init(world, 16, true);
+  auto fill = [&] {
+    GFX_Create(&world->pst_GFXList, 6, nullptr);
+    Tag(world->pst_GFXList, world->pst_GFXList->uw_Key, 1);
+    GFX_CreateWithKey(&world->pst_GFXFixedList, 6, 4, nullptr);
+    Tag(world->pst_GFXFixedList, 4, 2);
+    GFX_CreateLate(&world->pst_GFXLateList, 6, nullptr);
+    Tag(world->pst_GFXLateList, world->pst_GFXLateList->uw_Key, 3);
+  };
+  fill();
+  WOR_ResetWorld(world, 1);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"destroy 1", "destroy 2", "destroy 3"}));
+  EXPECT_EQ(world->pst_GFXList, nullptr);
+  EXPECT_EQ(world->pst_GFXFixedList, nullptr);
+  EXPECT_EQ(world->pst_GFXLateList, nullptr);
+  g_log.clear();
+  fill();
+  WOR_FreeWorld(world);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"destroy 1", "destroy 2", "destroy 3"}));
+}
+
 TEST_F(Effects, ListOfKeyByRange) {
   WOR_tdst_World world{};
   EXPECT_EQ(GFX_ListOfKey(&world, 0), &world.pst_GFXFixedList);
@@ -410,7 +433,10 @@ TEST_F(Effects, OverlayDrawsInDescendingKeysAndRestoresTheDisplay) {
     GFX_CreateWithKey(&fixed_, 17, key, nullptr);
     Tag(fixed_, key, key);
   }
-  GFX_SetMaterial(fixed_, 500, reinterpret_cast<GRO_tdst_Object*>(&late_));
+  // A stand-in material in static storage: the shared visual keeps it in a
+  // 4-byte pointer word during the draw.
+  alignas(4) static u8 s_material[64];
+  GFX_SetMaterial(fixed_, 500, reinterpret_cast<GRO_tdst_Object*>(s_material));
   dd_->ul_DrawState = 0x800;
   dd_->ul_CurrentDrawMask = 0x1234;
   dd_->ul_DefaultDrawMask = 0x10FFF;
