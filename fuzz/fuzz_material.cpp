@@ -1,6 +1,8 @@
 // libFuzzer target: a material file (the first byte picks stream mode and
 // byte order) read, its information word and textures used, copied, freed,
-// and read again.
+// and read again. With bit 2 of the first byte the input is a set of files
+// (resfuzz::RunMaterials): the first is loaded through the loader, and a
+// multi-material's entries are the others.
 #include <cstring>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "gfx/gro/gro.h"
 #include "gfx/mat/mat.h"
 #include "gfx/tex/tex.h"
+#include "support/res_fuzz.h"
 
 namespace {
 
@@ -52,6 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   (void)ready;
   if (size < 9 || size > 65536) return 0;
   const u8 mode = data[0];
+  if (mode & 4) {
+    resfuzz::RunMaterials(data, size);
+    LOA_gb_BigEndianData = 0;
+    TEX_InitList();  // the harness closes the list it used
+    return 0;
+  }
   std::vector<u8> file(data + 1, data + size);
   LOA_gb_BigEndianData = mode & 1;
   LOA_gb_DynamicLoading = (mode & 2) ? 1 : 0;

@@ -11,7 +11,9 @@
 #include "engine/ani/shape.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
+#include "gfx/gdi/gdi.h"
 #include "gfx/gro/gro.h"
+#include "gfx/light/light_vertex.h"
 
 namespace ani_test {
 
@@ -364,6 +366,53 @@ TEST_F(BoneVisuals, ApplyingAShapeWalksEveryBone) {
   EXPECT_TRUE(bones_[1]->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed);
   // Data objects are no skin.
   EXPECT_FALSE(OBJ_pst_GetAnim(owner_)->uc_SkinFlags & 1);
+}
+
+// The object whose lighting the skeleton refreshes is the display's
+// lighting object while its skinned bones are drawn; other bones, and the
+// bones of an object without a skin, are drawn for themselves.
+std::vector<OBJ_tdst_GameObject*> g_lightingAtDraw;
+i32 DrawAlways(OBJ_tdst_Visual*, GRO_tdst_Object** out) {
+  *out = nullptr;
+  return 1;
+}
+void RecordLightingObject(OBJ_tdst_GameObject*) { g_lightingAtDraw.push_back(LIGHT_gpst_CacheOwner); }
+i32 IgnoreMatrix(const MATH_tdst_Matrix*) { return 0; }
+
+TEST_F(BoneVisuals, SkinnedBonesAreDrawnForTheirOwnersLighting) {
+  GDI_tdst_DisplayData* dd = GDI_CreateDisplayData();
+  GDI_gpst_CurrentDisplayData = dd;
+  GDI_InitMatrixStack(&dd->st_MatrixStack, nullptr);
+  dd->st_Driver.SetMatrix = IgnoreMatrix;
+  GRO_tdst_Type& row = GRO_gast_TypeTable[GRO_Cl_DataObject];
+  const GRO_tdst_Type saved = row;
+  row.PreRender = DrawAlways;
+  row.Render = RecordLightingObject;
+  // Bone 0 carries a skinned visual (two matrices of its own), bone 1 a
+  // rigid one; the owner is displayed.
+  for (OBJ_tdst_GameObject* b : bones_) {
+    OBJ_pst_GetVisual(b)->pst_GraphicObject = &go_[0];
+    OBJ_pst_GetVisual(b)->uc_VisualFlags |= OBJ_C_VisualFlag_Uncounted;
+  }
+  OBJ_ChangeIdentityFlags(bones_[0], bones_[0]->ul_IdentityFlags | OBJ_C_IdentityFlag_ExtraMatrices,
+                          bones_[0]->ul_IdentityFlags);
+  OBJ_SetExtraMatrixCount(bones_[0], 2, false);
+  owner_->ul_StatusFlags |= OBJ_C_StatusFlag_InDisplayList;
+  ANI_tdst_Anim* a = OBJ_pst_GetAnim(owner_);
+  for (u8 skin : {u8{1}, u8{0}}) {
+    SCOPED_TRACE(skin);
+    a->uc_SkinFlags = skin;
+    g_lightingAtDraw.clear();
+    OBJ_DisplaySkeletonBones(owner_);
+    ASSERT_EQ(g_lightingAtDraw.size(), 2u);
+    EXPECT_EQ(g_lightingAtDraw[0], skin ? owner_ : nullptr);
+    EXPECT_EQ(g_lightingAtDraw[1], nullptr);
+    EXPECT_EQ(LIGHT_gpst_CacheOwner, nullptr);
+  }
+  row = saved;
+  for (OBJ_tdst_GameObject* b : bones_) OBJ_pst_GetVisual(b)->pst_GraphicObject = nullptr;
+  GDI_gpst_CurrentDisplayData = nullptr;
+  GDI_DestroyDisplayData(dd);
 }
 
 TEST_F(BoneVisuals, FileRecordsReplaceMatchingVisuals) {

@@ -29,6 +29,10 @@ TEST(ResFuzzReplay, EventTrackLists) { Replay(resseeds::EventTrackSeeds(), resfu
 
 TEST(ResFuzzReplay, GameObjects) { Replay(resseeds::ObjectSeeds(), resfuzz::RunObjects, 0x6A05u, 48); }
 
+TEST(ResFuzzReplay, MaterialsThroughTheLoader) {
+  Replay(resseeds::MaterialSeeds(), resfuzz::RunMaterials, 0x3A7u, 24);
+}
+
 }  // namespace
 
 }  // namespace res_fuzz_test

@@ -155,6 +155,26 @@ TEST_F(WorldList, ExpansionCollectsWorldsAndPicksTheStartWorld) {
   }
 }
 
+// Forty lists, each naming the next one twice, the last naming one world:
+// every list is read once (read again for each naming, the last would be
+// read 2^39 times).
+TEST_F(WorldList, AListNamedAgainIsNotReadAgain) {
+  BigFileBuilder b;
+  constexpr u32 kDepth = 40;
+  for (u32 i = 0; i < kDepth; ++i) {
+    const u32 key = kListA + 0x100 + i;
+    if (i + 1 < kDepth)
+      b.AddFile(key, ToBig(worldtool::WorldList({List(key + 1), List(key + 1)})));
+    else
+      b.AddFile(key, ToBig(worldtool::WorldList({World(5)})));
+  }
+  Open(b);
+  std::vector<u32> set;
+  EXPECT_EQ(WOR_ExpandWorldList(kListA + 0x100, &set, 0), World(5).key);
+  EXPECT_EQ(set, std::vector<u32>{World(5).key});
+  BIG_Close();
+}
+
 // A list file written by hand: entries of {key, tag}, a trailing remainder
 // shorter than an entry is ignored.
 TEST_F(WorldList, HandWrittenListFile) {

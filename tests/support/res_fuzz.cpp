@@ -21,6 +21,7 @@
 #include "gfx/geo/geo_pc.h"
 #include "gfx/gro/gro.h"
 #include "gfx/light/light.h"
+#include "gfx/mat/mat.h"
 #include "gfx/str/str.h"
 #include "gfx/tex/tex.h"
 #include "modifiers/mdf/mdf.h"
@@ -210,6 +211,50 @@ void RunObjects(const u8* data, size_t size) {
   TEX_CloseList();
   GRO_gpst_SecondPassTextures = nullptr;  // entries of objects loaded by reference, never freed here
   AI_gb_CompiledFunctions = compiled;
+}
+
+void RunMaterials(const u8* data, size_t size) {
+  static const bool ready = [] {
+    GRO_InitTypeTable();
+    GRO_MaterialRegister();
+    GRO_GeometryRegister();
+    LIGHT_Register();
+    return true;
+  }();
+  (void)ready;
+  InputBigfile big(data, size);
+  if (!big.Open()) return;
+  LOA_gb_BigEndianData = big.Options() & 1;
+  TEX_InitList();
+  for (int round = 0; round < 2; ++round) {
+    P32<void> slot;
+    const std::string stop = test::RunCatchingStops([&] {
+      LOA_AddRequest(kFirstKey, &slot, GRO_Load, LOA_kMustExist);
+      LOA_Resolve();
+    });
+    if (!stop.empty()) {
+      LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
+      break;
+    }
+    auto* o = static_cast<GRO_tdst_Object*>(slot.get());
+    if (!o) break;
+    GRO_AddRefObject(o);
+    const i32 type = GRO_GetTypeOf(o);
+    if (type == GRO_Cl_SingleMaterial || type == GRO_Cl_MultiMaterial) {
+      static u8 used[TEX_Cl_MaxTextures];
+      std::memset(used, 0, sizeof used);
+      GRO_MaterialMarkUsedTextures(o, used);
+      for (i32 index = -1; index < 4; ++index) (void)GRO_MaterialGetInfo(o, index, nullptr);
+      (void)GRO_MaterialHasAlpha(o, 1, nullptr, nullptr);
+      (void)GRO_MaterialGetLayer(o, 1, 2);
+      if (GRO_tdst_Object* copy = GRO_MaterialDuplicate(o)) {
+        GRO_AddRefObject(copy);
+        GRO_Release(copy);
+      }
+    }
+    GRO_Release(o);
+  }
+  TEX_CloseList();
 }
 
 }  // namespace resfuzz

@@ -31,4 +31,10 @@ void RunTextures(const u8* data, size_t size);
 // that must exist and is missing, a version above ten) end the round.
 void RunObjects(const u8* data, size_t size);
 
+// Loads the first file as a graphic object through the loader, so that a
+// multi-material's entries are the input's other files (options bit 0:
+// big-endian data); counts it, asks a material for its information, its
+// textures, a layer and a copy, releases it and loads it again.
+void RunMaterials(const u8* data, size_t size);
+
 }  // namespace resfuzz

@@ -8,9 +8,11 @@
 #include "ai/ai_writer.h"
 #include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
+#include "datapack/datapack_writer.h"
 #include "demo/demo_tree.h"
 #include "geo/geo_pc_writer.h"
 #include "mat/mat_writer.h"
+#include "packfiles/package_writer.h"
 #include "sound/adpcm_writer.h"
 #include "sound/ima_writer.h"
 #include "sound/multitrack_writer.h"
@@ -258,13 +260,21 @@ int main(int argc, char** argv) {
   mesh.elements = {e};
   mesh.tree = {{{4, 4, 1}, {0, 0, -1}, {{0, {0, 1}}}}};
   ok = ok && Save(dir + "/col/mesh", coltool::WriteCob(mesh));
-  // Event-track lists, textures and game objects with the files they name.
-  const std::pair<const char*, std::vector<resseeds::Seed>> resources[] = {
-      {"eve", resseeds::EventTrackSeeds()}, {"tex", resseeds::TextureSeeds()}, {"gao", resseeds::ObjectSeeds()}};
-  for (const auto& [name, seeds] : resources) {
-    ::mkdir((dir + "/" + name).c_str(), 0755);
-    for (size_t i = 0; i < seeds.size(); ++i)
-      ok = ok && Save(dir + "/" + name + "/seed" + std::to_string(i), resseeds::Join(seeds[i]));
+  // Event-track lists, textures, game objects and materials loaded through
+  // the loader, with the files they name.
+  struct Resource {
+    const char* folder;
+    const char* prefix;
+    std::vector<resseeds::Seed> seeds;
+  };
+  const Resource resources[] = {{"eve", "seed", resseeds::EventTrackSeeds()},
+                                {"tex", "seed", resseeds::TextureSeeds()},
+                                {"gao", "seed", resseeds::ObjectSeeds()},
+                                {"material", "files", resseeds::MaterialSeeds()}};
+  for (const Resource& r : resources) {
+    ::mkdir((dir + "/" + r.folder).c_str(), 0755);
+    for (size_t i = 0; i < r.seeds.size(); ++i)
+      ok = ok && Save(dir + "/" + r.folder + "/" + r.prefix + std::to_string(i), resseeds::Join(r.seeds[i]));
   }
 
   // Graphics files (first byte: 0 particle generator, 1 type 12 or 13,
@@ -316,6 +326,27 @@ int main(int argc, char** argv) {
                     textool::TgaData(1, 2, 2, 8, {0, 1, 1, 0}, 2, 16, {0x1F, 0x80, 0xE0, 0x03}));
     ok = ok && Save(dir + "/tex_image/bmp24", textool::BmpFile(3, -2, 24, Some(24, 12)));
     ok = ok && Save(dir + "/tex_image/bmp8", textool::BmpFile(4, 2, 8, Some(8, 13), {0x102030, 0x405060}));
+  }
+
+  // The PC data pack in both forms and a sound package: an options byte (data
+  // pack only: bit 0 the single-file form), then the single file, or a u32
+  // table length, the table and the data.
+  {
+    auto framed = [](const std::string& table, const std::string& rest) {
+      std::string out;
+      tools::PutU32(out, static_cast<u32>(table.size()));
+      return out + table + rest;
+    };
+    const std::vector<tools::PackEntry> pack = {
+        {"jix4pclocal.dat", "local settings"}, {"Menus/Main.xml", "<menu/>"}, {"empty.bin", ""}};
+    ::mkdir((dir + "/datapack").c_str(), 0755);
+    ok = ok && Save(dir + "/datapack/single", Text(std::string(1, '\x01') + tools::BuildDataPack(pack)));
+    ok = ok && Save(dir + "/datapack/pair",
+                    Text(std::string(1, '\0') + framed(tools::PackTable(pack), tools::PackData(pack))));
+    const tools::Package package =
+        tools::BuildPackage({{"banks/main.bnk", std::string(5000, 'b')}, {"music/theme.wav", "RIFF...."}});
+    ::mkdir((dir + "/package").c_str(), 0755);
+    ok = ok && Save(dir + "/package/seed0", Text(framed(package.fat, package.big)));
   }
 
   // Whole worlds: the demo tree's bigfile, with and without its list load.

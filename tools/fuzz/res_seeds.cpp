@@ -2,6 +2,7 @@
 
 #include "eve/eve_writer.h"
 #include "gao/gao_writer.h"
+#include "mat/mat_writer.h"
 #include "mdf/mdf_writer.h"
 #include "tex/tex_writer.h"
 
@@ -123,6 +124,24 @@ std::vector<Seed> ObjectSeeds() {
                                        gaotool::WriteObjectTable({kFirstKey + 1}),
                                        gaotool::WriteNetworkLinks({e})};
   return {{0, files}, {0, {gaotool::WriteGao(animated)}}};
+}
+
+std::vector<Seed> MaterialSeeds() {
+  mattool::SingleMaterial single;
+  mattool::Layer layer;
+  layer.flags = 0x00210000;
+  layer.uvWordU = 0x40000000;
+  layer.uvWordV = 0x3F800000;
+  layer.textureKey = 0x52100000;
+  single.layers = {layer, layer};
+  const bigtool::Bytes s = mattool::SingleMaterialFile(single);
+  const u32 k = kFirstKey;
+  return {
+      {4, {mattool::MultiMaterialFile(3, {k + 1, 0xFFFFFFFFu, k + 2}), s, s}},
+      {4, {mattool::MultiMaterialFile(2, {k, k + 1}), s}},           // names itself
+      {4, {mattool::MultiMaterialFile(1, {k + 1}), mattool::MultiMaterialFile(1, {k})}},  // a pair
+      {5, {mattool::MultiMaterialFile(1, {k + 1}, 0, true), mattool::SingleMaterialFile(single, true)}},
+  };
 }
 
 }  // namespace resseeds

@@ -21,5 +21,7 @@ bigtool::Bytes Join(const Seed& seed);
 std::vector<Seed> EventTrackSeeds();
 std::vector<Seed> TextureSeeds();
 std::vector<Seed> ObjectSeeds();
+// Materials (the material harness): options bit 2 chooses it in fuzz_material.
+std::vector<Seed> MaterialSeeds();
 
 }  // namespace resseeds

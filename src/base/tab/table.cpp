@@ -26,9 +26,13 @@ inline u32 NextIndex(const TAB_tdst_Table* t) {
   return static_cast<u32>(t->pul_Next.get() - t->pul_Base.get()) / Words(t);
 }
 
-u32* AllocZeroed(u32 bytes) {
-  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), bytes);
-  std::memset(p, 0, bytes);
+// Capacities come from data (a group's object table has one slot per byte
+// of its file): the size is computed in 64 bits, and one beyond 32 bits is
+// memory that cannot be had.
+u32* AllocZeroed(u64 bytes) {
+  if (bytes > 0xFFFFFFFFu) throw zor::MemoryException("There is not enough memory!");
+  void* p = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), static_cast<u32>(bytes));
+  std::memset(p, 0, static_cast<size_t>(bytes));
   return static_cast<u32*>(p);
 }
 
@@ -36,7 +40,7 @@ void Create(TAB_tdst_Table* t, u8 kind, u32 capacity, float threshold) {
   if (capacity < 2) capacity = 2;
   t->uc_Kind = kind;
   u32 words = Words(t);
-  u32* base = AllocZeroed(capacity * words * 4);
+  u32* base = AllocZeroed(u64{capacity} * words * 4);
   t->pul_Base = base;
   t->pul_Last = base + (capacity - 1) * words;
   t->pul_Next = base;
@@ -52,7 +56,7 @@ void Resize(TAB_tdst_Table* t, u32 capacity) {
   if (diff < kResizeStep) capacity = old_capacity + kResizeStep;
   if (capacity < 2) capacity = 2;
   u32 words = Words(t);
-  u32* base = AllocZeroed(capacity * words * 4);
+  u32* base = AllocZeroed(u64{capacity} * words * 4);
   u32* old = t->pul_Base.get();
   u32 next = old ? NextIndex(t) : 0;
   if (old) {

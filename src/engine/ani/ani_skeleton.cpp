@@ -161,7 +161,14 @@ void OBJ_DisplaySkeletonBones(OBJ_tdst_GameObject* object) {
     const bool skinned = BoneMatrixCount(bone) > 1;
     if (skinned) {
       *OBJ_pst_GetAbsoluteMatrix(bone) = *OBJ_pst_GetAbsoluteMatrix(object);
-      if (drawable) GRO_RenderObjectVisual(bone);
+      // A skinned visual is lit as the object whose lighting was refreshed
+      // above (the display data's lighting object while it is drawn).
+      if (drawable) {
+        OBJ_tdst_GameObject* const saved = LIGHT_gpst_CacheOwner;
+        if (a->uc_SkinFlags & 1) LIGHT_gpst_CacheOwner = object;
+        GRO_RenderObjectVisual(bone);
+        LIGHT_gpst_CacheOwner = saved;
+      }
     } else if (drawable && (object->ul_StatusFlags & OBJ_C_StatusFlag_InDisplayList)) {
       GRO_RenderObjectVisual(bone);
     }

@@ -4,6 +4,7 @@
 // objects into the container world.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "ai/interp/ai.h"
@@ -60,9 +61,18 @@ void InsertSorted(std::vector<u32>* set, u32 key) {
 bool KeyInBigfile(u32 key) { return LOA_SortedArray_Search(key, &BIG_gst.st_KeyTable) != kNone; }
 
 // Expansion with the chain of lists being expanded: a list that names one
-// of the lists it is nested in adds nothing (a cycle in the data).
-u32 Expand(u32 listKey, std::vector<u32>* set, std::vector<u32>* chain) {
+// of the lists it is nested in adds nothing (a cycle in the data). Lists
+// read from the bigfile are expanded once each: a list named again (lists
+// that each name the next one twice would otherwise be read 2^n times)
+// adds no world the set lacks, and gives the value of its expansion.
+// Lists read from the stream are read as the stream holds them.
+using Expanded = std::unordered_map<u32, u32>;
+
+u32 Expand(u32 listKey, std::vector<u32>* set, std::vector<u32>* chain, Expanded* expanded) {
   const bool fromStream = LOA_gb_DynamicLoading && LOA_IsSpeedMode();
+  if (!fromStream) {
+    if (auto it = expanded->find(listKey); it != expanded->end()) return it->second;
+  }
   u32 position = listKey;
   if (!fromStream) {
     position = BIG_KeyToPos(listKey);
@@ -94,10 +104,11 @@ u32 Expand(u32 listKey, std::vector<u32>* set, std::vector<u32>* chain) {
   u32 nestedResult = kNone;
   for (u32 key : nested) {
     if (std::find(chain->begin(), chain->end(), key) != chain->end()) continue;
-    nestedResult = Expand(key, set, chain);
+    nestedResult = Expand(key, set, chain, expanded);
   }
   chain->pop_back();
   if (result == kNone) result = nestedResult;
+  if (!fromStream) (*expanded)[listKey] = result;
   return result;
 }
 
@@ -134,7 +145,8 @@ WOR_tdst_World* WOR_GetContainerWorld() { return WOR_gpst_ContainerWorld; }
 
 u32 WOR_ExpandWorldList(u32 listKey, std::vector<u32>* keySet, i32) {
   std::vector<u32> chain;
-  return Expand(listKey, keySet, &chain);
+  Expanded expanded;
+  return Expand(listKey, keySet, &chain, &expanded);
 }
 
 WOR_tdst_World* WOR_WorldOfKey(u32 worldKey) {

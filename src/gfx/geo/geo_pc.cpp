@@ -449,6 +449,8 @@ void GRO_SecondPassRecord(OBJ_tdst_GameObject* object) {
     MATH_SetIdentityMatrix(&e->st_Matrix);
 }
 
+void LIGHT_RegisterSharedLighting(OBJ_tdst_GameObject* object) { GRO_SecondPassRecord(object); }
+
 namespace {
 
 // The fog record of a second-pass object: the entry of its visual's

@@ -77,6 +77,9 @@ struct GRO_tdst_SecondPassList {
 extern GRO_tdst_SecondPassList GRO_gst_SecondPass;
 // Appends the object with the current matrix; a full list drops it.
 void GRO_SecondPassRecord(OBJ_tdst_GameObject* object);
+// The geometry drawing's registration of an object whose visual has a
+// shared lighting record (the second-pass entry): the same append.
+void LIGHT_RegisterSharedLighting(OBJ_tdst_GameObject* object);
 // Drops the object's entries (object removal): an object drawn after the
 // frame's second pass (the transparent display lists) waits in the list for
 // the next frame, and must not be drawn from once it is freed.

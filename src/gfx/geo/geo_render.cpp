@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "ai/interp/ai.h"
+#include "base/loader/loa_read.h"
 #include "engine/obj/obj.h"
+#include "engine/world/world_display.h"
 #include "gfx/gdi/display_list.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/light/light.h"
@@ -74,14 +76,33 @@ void GRO_GeometrySetupColors(GDI_tdst_DisplayData* dd, GRO_tdst_Geometry* g, OBJ
 
 namespace {
 
-// The lights and ambient colour of a lit object: an animated object's light
-// cache, else the three strongest lights for its position; the vertices are
-// lit when the drawing flags ask for lighting.
-void LightObject(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* o, OBJ_tdst_Visual* v, GRO_tdst_Geometry* g) {
+// The object whose lighting the drawn object takes: the display data's
+// lighting object (the skeleton owner while its skinned bones are drawn),
+// when its light cache was refreshed in this frame.
+OBJ_tdst_GameObject* ValidLightingObject(GDI_tdst_DisplayData* dd) {
+  OBJ_tdst_GameObject* l = LIGHT_gpst_CacheOwner;
+  if (!l || !(l->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims)) return nullptr;
+  ANI_tdst_Anim* a = OBJ_pst_GetAnim(l);
+  if (!a || !a->pst_Lighting || !(a->uc_LightFlags & 1) || a->ul_SkinFrame != dd->ul_FrameCounter) return nullptr;
+  return l;
+}
+
+// The lights and ambient colour of a lit object: those of its lighting
+// object, else an animated object's light cache, else the three strongest
+// lights for its position; the vertices are lit when the drawing flags ask
+// for lighting.
+void LightObject(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* o, OBJ_tdst_Visual* v, GRO_tdst_Geometry* g,
+                 OBJ_tdst_GameObject* lighting) {
   LIGHT_tdst_ObjectLights* lights = &LIGHT_gst_ObjectLights;
   lights->l_Count = lights->l_Count2 = 0;
   const bool animated = (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) != 0;
-  if (dd->ul_CurrentDrawMask & kDF_Ambient) {
+  if (lighting) {
+    // The lighting object's cache (refreshed this frame) lights the
+    // vertices; its ambient colour is the object's.
+    if (dd->ul_CurrentDrawMask & kDF_Ambient)
+      GRO_gst_DrawState.ul_Ambient =
+          static_cast<LIGHT_tdst_Cache*>(OBJ_pst_GetAnim(lighting)->pst_Lighting.get())->ul_Ambient;
+  } else if (dd->ul_CurrentDrawMask & kDF_Ambient) {
     if (animated) {
       OBJ_tdst_GameObject* reference = nullptr;
       LIGHT_UpdateObjectCache(o, &reference);
@@ -102,6 +123,26 @@ void LightObject(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* o, OBJ_tdst_Visu
     PCRenderState::Get().SetLighting(!g->b_NoDeviceBuffer);
     LIGHT_LightVertices(lights, o);
   }
+}
+
+// The fog of a drawn object: the fog-volume entry of its lighting object's
+// zone (the fog link its lighting refresh found), else the selected entry
+// of the fog-volume table, else the display's own fog record.
+const GDI_tdst_Fog* ObjectFog(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* lighting) {
+  const WOR_tdst_FogVolumes* fog = &WOR_gst_FogVolumes;
+  const i32 count = fog->l_Count < static_cast<i32>(WOR_C_FogVolumeCapacity) ? fog->l_Count
+                                                                              : static_cast<i32>(WOR_C_FogVolumeCapacity);
+  if (ANI_tdst_Anim* a = lighting ? OBJ_pst_GetAnim(lighting) : nullptr; a && a->h_Handle) {
+    void* record = nullptr;
+    LOA_GetHandleAddress(a->h_Handle.get(), &record);
+    if (OBJ_tdst_GameObject* zone =
+            LIGHT_GetLightObject(static_cast<OBJ_tdst_GameObject*>(record), LIGHT_Cul_FogLink)) {
+      auto* light = reinterpret_cast<LIGHT_tdst_Light*>(zone->pst_Behaviour->pst_Light.get());
+      if (light->uc_FogIndex < count) return &fog->ast_Fog[light->uc_FogIndex];
+    }
+  }
+  if (fog->l_Selected >= 0 && fog->l_Selected < count) return &fog->ast_Fog[fog->l_Selected];
+  return &dd->st_Fog;
 }
 
 }  // namespace
@@ -128,7 +169,7 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
     return;
   }
 
-  if (v->pst_SharedLighting) GRO_SecondPassRecord(o);
+  if (v->pst_SharedLighting) LIGHT_RegisterSharedLighting(o);
   if (dd->ul_CurrentDrawMask & kDF_ReceivesShadows) ShadowMgr::Get().AddReceiver(o);
   u32 info = GRO_MaterialGetInfo(m, -1, g);
   if (info & 0x400) info &= ~0x40u;
@@ -145,6 +186,11 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
     GDI_DisplayListAddObject(dd, o);
     return;
   }
+
+  // The lighting object (held by the display data) and whether it lights
+  // this object.
+  OBJ_tdst_GameObject* const lightingObject = LIGHT_gpst_CacheOwner;
+  OBJ_tdst_GameObject* const lightFrom = ValidLightingObject(dd);
 
   dd->ul_DrawState &= ~kDS_NormalsDirty;
   dd->pst_CurrentPoints = g->dst_Point.get();
@@ -163,7 +209,7 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
 
   if (info & 0x13) {
     GRO_GeometrySetupColors(dd, g, v);
-    if (!(dd->ul_CurrentDrawMask & kDF_Prelit) && (info & 3)) LightObject(dd, o, v, g);
+    if (!(dd->ul_CurrentDrawMask & kDF_Prelit) && (info & 3)) LightObject(dd, o, v, g, lightFrom);
     if (g->b_NoDeviceBuffer) {
       COLOR_FinishVertexColors(g->l_NbPoints, 0);
     } else {
@@ -171,7 +217,8 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
       w->ul_ColorCount = 0;
     }
   }
-  if (dd->st_Driver.Request) dd->st_Driver.Request(GDI_Cul_Request_SetFog, reinterpret_cast<uintptr_t>(&dd->st_Fog));
+  if (dd->st_Driver.Request)
+    dd->st_Driver.Request(GDI_Cul_Request_SetFog, reinterpret_cast<uintptr_t>(ObjectFog(dd, lightingObject)));
 
   // The static buffer made at load carries the elements' index lists.
   if (!g->b_NoDeviceBuffer && g->pst_DeviceBuffer)
@@ -213,9 +260,11 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
   w->pul_Colors = w->aul_Colors;
   w->ul_Flags &= ~GRO_Cul_WF_ObjectColors;
 
-  if (OBJ_tdst_GameObject* current = dd->pst_CurrentObject;
-      current && current->pst_Behaviour && current->pst_Behaviour->pst_ShadowState)
-    ShadowMgr::Get().RenderCaster(current, g);
+  // The object drawn for: the lighting object (its skinned bones make its
+  // silhouette), else the current object.
+  if (OBJ_tdst_GameObject* drawing = lightingObject ? lightingObject : dd->pst_CurrentObject;
+      drawing && drawing->pst_Behaviour && drawing->pst_Behaviour->pst_ShadowState)
+    ShadowMgr::Get().RenderCaster(drawing, g);
   if (MDF_HasSurfaceModifiers()) MDF_PostDraw(dd->pst_CurrentObject, &g->st_Header);
   if (o->pst_Behaviour) {
     MDF_UnapplyAll(o, 0);

@@ -58,9 +58,11 @@ GRO_tdst_Object* GRO_ElementVariantLoad(GRO_tdst_Object*, u8** cursor, WOR_tdst_
     return nullptr;
   }
   const u32 perTriangle = speed ? 16 : 20;
-  auto* elements =
-      count ? static_cast<GRO_tdst_Element*>(MEM_AllocZeroed(count * static_cast<u32>(sizeof(GRO_tdst_Element))))
-            : nullptr;
+  // The element records are larger than their file entries: the size is
+  // computed in 64 bits, and one beyond 32 bits is memory that cannot be had.
+  const u64 bytes = u64{count} * sizeof(GRO_tdst_Element);
+  if (bytes > 0xFFFFFFFFu) throw zor::MemoryException("There is not enough memory!");
+  auto* elements = count ? static_cast<GRO_tdst_Element*>(MEM_AllocZeroed(static_cast<u32>(bytes))) : nullptr;
   for (u32 i = 0; i < count; ++i) {
     GRO_tdst_Element* e = &elements[i];
     e->l_MaterialId = version != 0 ? static_cast<i32>(c.U32()) : 0;

@@ -225,9 +225,40 @@ void DrawPathA(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* object, GRO_tdst_P
   dd->ul_CurrentDrawMask = mask;
 }
 
-void DrawPathB(GRO_tdst_ParticleGenerator* g, GRO_tdst_ParticleSources* list) {
+// The objects whose particles are being drawn as instances, outermost
+// first. The instance object comes from data: it may be the generator's own
+// object, or draw a generator whose instance leads back to one of these; such
+// an instance is not drawn (it would draw itself for ever), nor is one
+// deeper than the walk can hold.
+constexpr u32 kMaxInstanceNesting = 4;
+thread_local OBJ_tdst_GameObject* t_drawing[kMaxInstanceNesting];
+thread_local u32 t_drawingDepth = 0;
+
+class DrawingInstancesOf {
+ public:
+  DrawingInstancesOf(OBJ_tdst_GameObject* owner, OBJ_tdst_GameObject* inst) {
+    if (t_drawingDepth >= kMaxInstanceNesting || inst == owner) return;
+    for (u32 i = 0; i < t_drawingDepth; ++i)
+      if (t_drawing[i] == inst) return;
+    t_drawing[t_drawingDepth++] = owner;
+    entered_ = true;
+  }
+  ~DrawingInstancesOf() {
+    if (entered_) --t_drawingDepth;
+  }
+  DrawingInstancesOf(const DrawingInstancesOf&) = delete;
+  DrawingInstancesOf& operator=(const DrawingInstancesOf&) = delete;
+  bool Entered() const { return entered_; }
+
+ private:
+  bool entered_ = false;
+};
+
+void DrawPathB(OBJ_tdst_GameObject* owner, GRO_tdst_ParticleGenerator* g, GRO_tdst_ParticleSources* list) {
   OBJ_tdst_GameObject* inst = g->pst_InstanceObject;
   if (!inst || !inst->pst_Matrix) return;
+  DrawingInstancesOf walk(owner, inst);
+  if (!walk.Entered()) return;
   MATH_tdst_Matrix* im = OBJ_pst_GetAbsoluteMatrix(inst);
   const MATH_tdst_Matrix saved = *im;
   V scale;
@@ -311,7 +342,7 @@ void GRO_ParticleGeneratorRender(OBJ_tdst_GameObject* object) {
     dd->pst_CurrentMatrix = dd->st_MatrixStack.pst_Top;
     dd->st_Driver.SetMatrix(dd->pst_CurrentMatrix);
     if ((g->ul_Flags & GRO_Cul_PG_Instances) && g->pst_InstanceObject) {
-      DrawPathB(g, list);
+      DrawPathB(object, g, list);
     } else {
       DrawPathA(dd, object, g, list);
     }

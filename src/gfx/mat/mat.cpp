@@ -52,11 +52,36 @@ GRO_tdst_SingleMaterial* GRO_MultiMaterialGetSub(GRO_tdst_MultiMaterial* multi, 
   return multi->dpst_SubMaterial.get()[i].get();
 }
 
+namespace {
+
+constexpr u32 kMaxNesting = 8;
+thread_local GRO_tdst_Object* t_walk[kMaxNesting];
+thread_local u32 t_depth = 0;
+
+}  // namespace
+
+GRO_MultiMaterialWalk::GRO_MultiMaterialWalk(GRO_tdst_Object* multi) : entered_(t_depth < kMaxNesting) {
+  if (entered_) t_walk[t_depth++] = multi;
+}
+
+GRO_MultiMaterialWalk::~GRO_MultiMaterialWalk() {
+  if (entered_) --t_depth;
+}
+
+bool GRO_MultiMaterialWalk::Follow(GRO_tdst_SingleMaterial* entry) {
+  if (!entry) return false;
+  // Compared before the entry is read: one on the walk is never entered.
+  for (u32 i = 0; i < t_depth; ++i)
+    if (t_walk[i] == &entry->st_Header) return false;
+  return GRO_GetTypeOf(&entry->st_Header) != GRO_Cl_MultiMaterial || t_depth < kMaxNesting;
+}
+
 u32 GRO_MultiMaterialGetInfo(GRO_tdst_Object* object, i32 index) {
   auto* multi = reinterpret_cast<GRO_tdst_MultiMaterial*>(object);
   if (index == -1) return multi->ul_Info;
+  GRO_MultiMaterialWalk walk(object);
   GRO_tdst_SingleMaterial* sub = GRO_MultiMaterialGetSub(multi, index);
-  if (!sub) return 0;
+  if (!walk.Entered() || !GRO_MultiMaterialWalk::Follow(sub)) return 0;
   GRO_tdst_Type* row = sub->st_Header.pst_Type.get();
   return row && row->GetInfo ? row->GetInfo(&sub->st_Header, index) : 0;
 }
@@ -168,9 +193,10 @@ GRO_tdst_Object* GRO_MaterialDuplicate(GRO_tdst_Object* material) {
     if (n && src->dpst_SubMaterial) {
       auto* subs = static_cast<P32<GRO_tdst_SingleMaterial>*>(MEM_AllocZeroed(static_cast<u32>(n) * 4));
       copy->dpst_SubMaterial = subs;
-      for (i32 i = 0; i < n; ++i) {
+      GRO_MultiMaterialWalk walk(material);
+      for (i32 i = 0; walk.Entered() && i < n; ++i) {
         GRO_tdst_SingleMaterial* s = src->dpst_SubMaterial.get()[i].get();
-        if (!s) continue;
+        if (!GRO_MultiMaterialWalk::Follow(s)) continue;
         GRO_tdst_Object* d = GRO_MaterialDuplicate(&s->st_Header);
         if (d) GRO_AddRef(d);
         subs[i] = reinterpret_cast<GRO_tdst_SingleMaterial*>(d);

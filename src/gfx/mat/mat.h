@@ -122,6 +122,25 @@ i32 GRO_MaterialHasAlpha(GRO_tdst_Object* material, i32 index, void* unused, GRO
 void GRO_MaterialMarkUsedTextures(GRO_tdst_Object* material, u8* used);
 // The sub-material min(index, count - 1) of a multi-material, null when empty.
 GRO_tdst_SingleMaterial* GRO_MultiMaterialGetSub(GRO_tdst_MultiMaterial* multi, i32 index);
+// A walk into the entries of multi-materials (counting, information,
+// copies). Entries are meant to be single materials, but data may name a
+// multi-material, the material itself or one that names it back included:
+// an entry already on the walk closes a cycle and is not followed, nor is
+// one deeper than the walk can hold. Every walk cuts a cycle at the same
+// place, so counting and release stay balanced.
+class GRO_MultiMaterialWalk {
+ public:
+  explicit GRO_MultiMaterialWalk(GRO_tdst_Object* multi);
+  ~GRO_MultiMaterialWalk();
+  GRO_MultiMaterialWalk(const GRO_MultiMaterialWalk&) = delete;
+  GRO_MultiMaterialWalk& operator=(const GRO_MultiMaterialWalk&) = delete;
+  bool Entered() const { return entered_; }
+  // An entry that may be walked into.
+  static bool Follow(GRO_tdst_SingleMaterial* entry);
+
+ private:
+  bool entered_;
+};
 // A private copy: a multi-material copies its sub-materials, a single
 // material its layers and is marked as a copy (0x100).
 GRO_tdst_Object* GRO_MaterialDuplicate(GRO_tdst_Object* material);

@@ -241,8 +241,11 @@ GRO_tdst_MultiMaterial* GRO_MultiMaterialCreate() {
 GRO_tdst_Object* GRO_MultiMaterialAddRef(GRO_tdst_Object* object) {
   auto* multi = reinterpret_cast<GRO_tdst_MultiMaterial*>(object);
   P32<GRO_tdst_SingleMaterial>* subs = multi->dpst_SubMaterial.get();
-  for (i32 i = 0; subs && i < multi->l_NbSubMaterials; ++i)
-    if (subs[i]) GRO_AddRefObject(&subs[i]->st_Header);
+  {
+    GRO_MultiMaterialWalk walk(object);
+    for (i32 i = 0; walk.Entered() && subs && i < multi->l_NbSubMaterials; ++i)
+      if (GRO_MultiMaterialWalk::Follow(subs[i])) GRO_AddRefObject(&subs[i]->st_Header);
+  }
   object->l_RefCount++;
   return object;
 }
@@ -251,8 +254,11 @@ i32 GRO_MultiMaterialRelease(GRO_tdst_Object* object) {
   if (GRO_GetTypeOf(object) != GRO_Cl_MultiMaterial) return 0;
   auto* multi = reinterpret_cast<GRO_tdst_MultiMaterial*>(object);
   P32<GRO_tdst_SingleMaterial>* subs = multi->dpst_SubMaterial.get();
-  for (i32 i = 0; subs && i < multi->l_NbSubMaterials; ++i)
-    if (subs[i]) GRO_Release(&subs[i]->st_Header);
+  {
+    GRO_MultiMaterialWalk walk(object);
+    for (i32 i = 0; walk.Entered() && subs && i < multi->l_NbSubMaterials; ++i)
+      if (GRO_MultiMaterialWalk::Follow(subs[i])) GRO_Release(&subs[i]->st_Header);
+  }
   if (object->l_RefCount-- > 1) return object->l_RefCount;
   MEM_Free(subs);
   multi->dpst_SubMaterial = nullptr;

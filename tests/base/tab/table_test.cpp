@@ -301,3 +301,25 @@ TEST(List, AppendAndRemove) {
 }  // namespace
 
 }  // namespace table_test
+
+namespace table_test {
+
+namespace {
+
+// A capacity from data whose size does not fit in 32 bits is memory that
+// cannot be had (a group table file of 512 MiB + 1 asks for 0x20000001 key
+// slots: 8 bytes each, which wrapped to 8 bytes in 32-bit arithmetic).
+TEST_F(TableTest, CapacitiesBeyondThirtyTwoBitsOfBytesAreRefused) {
+  auto* t = static_cast<TAB_tdst_Table*>(MEM_AllocZeroed(sizeof(TAB_tdst_Table)));
+  EXPECT_THROW(TAB_KeyTable_Create(t, 0x20000001u, 1.0f), zor::MemoryException);
+  EXPECT_THROW(TAB_PtrTable_Create(t, 0x40000001u, 1.0f), zor::MemoryException);
+  EXPECT_EQ(t->pul_Base.get(), nullptr);
+  MEM_Free(t);
+  TAB_tdst_Table* small = NewKeyTable(4, 1.0f);
+  EXPECT_THROW(TAB_KeyTable_Resize(small, 0x20000001u), zor::MemoryException);
+  EXPECT_EQ(Capacity(small), 4u) << "the table is left as it was";
+}
+
+}  // namespace
+
+}  // namespace table_test

@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "base/clock/engine_clock.h"
+#include "base/loader/loa_read.h"
 #include "base/memory/allocator.h"
+#include "engine/ani/ani.h"
 #include "engine/obj/obj.h"
+#include "engine/world/world_display.h"
 #include "gfx/gdi/display_list.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
+#include "gfx/light/light.h"
+#include "gfx/light/light_vertex.h"
 #include "gfx/mat/mat.h"
 #include "gfx/tex/tex.h"
 
@@ -27,19 +32,24 @@ struct Call {
   const void* uvs;
   u32 count;
   const u32* colors;  // the work block's colour pointer at the draw
+  u32 ambient = 0;     // the drawn object's ambient word at the draw
 };
 std::vector<Call> g_calls;
 
 void RecordMode(i16 texture, u32 mode, u32) { g_calls.push_back({'M', texture, mode, nullptr, nullptr, 0, nullptr}); }
 i32 RecordElement(const void* e, const MATH_tdst_Vector*, const void* uvs, u32 count) {
-  g_calls.push_back({'E', 0, 0, e, uvs, count, GRO_gst_VertexWork.pul_Colors});
+  g_calls.push_back({'E', 0, 0, e, uvs, count, GRO_gst_VertexWork.pul_Colors, GRO_gst_DrawState.ul_Ambient});
   return 0;
 }
 i32 RecordSprites(const void* s, const MATH_tdst_Vector*) {
   g_calls.push_back({'S', 0, 0, s, nullptr, 0, GRO_gst_VertexWork.pul_Colors});
   return 0;
 }
-u32 RecordRequest(u32, uintptr_t) { return 0; }
+uintptr_t g_fog = 0;  // the last fog request's record
+u32 RecordRequest(u32 id, uintptr_t argument) {
+  if (id == GDI_Cul_Request_SetFog) g_fog = argument;
+  return 0;
+}
 
 GRO_tdst_MaterialLayer* NewLayer(i16 texture, u32 flags = 0) {
   auto* l = static_cast<GRO_tdst_MaterialLayer*>(
@@ -507,6 +517,80 @@ TEST_F(GeoRender, CoordinateSourcesOfSpecialLayers) {
   GRO_LayerSetupUVs(geo_, e, &scaled);
   EXPECT_EQ(work[1][1], 2.0f);
   TEX_CloseList();
+}
+
+}  // namespace
+
+namespace {
+
+// The display data's lighting object (a skeleton owner while its skinned
+// bones are drawn) lights the drawn object when its light cache was
+// refreshed in this frame, and its zone gives the fog; without one the
+// selected fog volume does, and without a selection the display's own.
+TEST_F(GeoRender, ALightingObjectLightsAndFogsTheObjectDrawnForIt) {
+  LIGHT_Register();
+  SetMaterial(&NewSingle(0x3, {})->st_Header);  // lit, no layers
+  dd_->ul_CurrentDrawMask = 0x9 | 0x100;         // visible, textured, ambient
+  dd_->ul_FrameCounter = 7;
+  OBJ_tdst_GameObject* owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims);
+  ANI_tdst_Anim* a = OBJ_pst_GetAnim(owner);
+  ASSERT_NE(a, nullptr);
+  auto* cache = static_cast<LIGHT_tdst_Cache*>(MEM_AllocZeroed(sizeof(LIGHT_tdst_Cache)));
+  cache->ul_Ambient = 0xFF203040u;
+  cache->uc_Flags = LIGHT_Cuc_CacheFilled;
+  a->pst_Lighting = cache;
+  a->uc_LightFlags = 1;
+  a->ul_SkinFrame = 7;
+  // The owner's zone: a fog link standing at entry 1 of the fog volumes.
+  OBJ_tdst_GameObject* zone =
+      OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
+  OBJ_ChangeIdentityFlags(zone, zone->ul_IdentityFlags | OBJ_C_IdentityFlag_Lights, zone->ul_IdentityFlags);
+  LIGHT_tdst_Light* link = LIGHT_OfObject(zone);
+  ASSERT_NE(link, nullptr);
+  link->ul_Flags = LIGHT_Cul_FogLink;
+  link->uc_FogIndex = 1;
+  a->h_Handle = LOA_HandleFromAddress(zone);
+  WOR_tdst_FogVolumes& fog = WOR_gst_FogVolumes;
+  const WOR_tdst_FogVolumes savedFog = fog;
+  fog.l_Count = 2;
+  fog.l_Selected = 0;
+
+  struct Case {
+    OBJ_tdst_GameObject* lighting;
+    u32 stamp;  // the owner's refresh frame
+    i32 selected;
+    u32 ambient;
+    const void* fog;
+  };
+  const Case cases[] = {
+      {owner, 7, 0, 0xFF203040u, &fog.ast_Fog[1]},  // lit and fogged as the owner
+      {owner, 6, 0, 0, &fog.ast_Fog[1]},            // not refreshed this frame: its own lighting
+      {nullptr, 7, 0, 0, &fog.ast_Fog[0]},          // the selected fog volume
+      {nullptr, 7, -1, 0, &dd_->st_Fog},            // none selected: the display's fog
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    g_calls.clear();
+    g_fog = 0;
+    LIGHT_gpst_CacheOwner = c.lighting;
+    a->ul_SkinFrame = c.stamp;
+    fog.l_Selected = c.selected;
+    GRO_GeometryRender(object_);
+    ASSERT_EQ(Drawn().size(), 2u);
+    EXPECT_EQ(g_calls.back().ambient, c.ambient);
+    EXPECT_EQ(g_fog, reinterpret_cast<uintptr_t>(c.fog));
+  }
+  // A zone index past the entries in use gives the selected entry.
+  LIGHT_gpst_CacheOwner = owner;
+  fog.l_Selected = 0;
+  link->uc_FogIndex = 2;
+  GRO_GeometryRender(object_);
+  EXPECT_EQ(g_fog, reinterpret_cast<uintptr_t>(&fog.ast_Fog[0]));
+
+  LIGHT_gpst_CacheOwner = nullptr;
+  fog = savedFog;
+  OBJ_GameObject_Remove(owner, 0);
+  OBJ_GameObject_Remove(zone, 0);
 }
 
 }  // namespace

@@ -588,6 +588,27 @@ TEST_F(ParticleDraw, InstancesAreDrawnOncePerParticleAtItsPlaceAndSize) {
   GRO_gast_TypeTable[kFake].PreRender = GRO_DefaultPreRender;
 }
 
+// The instance object comes from data: a generator whose instance is its
+// own object (or leads back to it) draws no instance of it, where it would
+// draw itself for ever.
+TEST_F(ParticleDraw, AnInstanceThatLeadsBackToItsGeneratorIsNotDrawn) {
+  OBJ_pst_GetVisual(object_)->ul_DrawMask = 0xFFFFFFFFu;
+  dd_->ul_DefaultDrawMask = 0xFFFFFFFFu;
+  g_->ul_Flags |= GRO_Cul_PG_Instances;
+  g_->pst_InstanceObject = object_;
+  g_->l_ChangeCounter++;
+  GRO_ParticleSourcesRebuild(g_, list_);
+  GRO_ParticleEmit(object_, g_, list_, 0.0f, 3, false);
+  for (u32 i = 0; i < 3; ++i) Source().dst_Particle[i].f_Size1 = 1.0f;
+  const MATH_tdst_Vector at = object_->pst_Matrix->T;
+  ENG_gb_LoopRunning = 0;
+  GRO_ParticleGeneratorRender(object_);
+  EXPECT_TRUE(g_drawn.empty());
+  EXPECT_EQ(object_->pst_Matrix->T.x, at.x);
+  EXPECT_EQ(Source().uw_NbParticles, 3);
+  g_->pst_InstanceObject = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Files.
 

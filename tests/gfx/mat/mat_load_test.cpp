@@ -330,6 +330,70 @@ TEST_F(MatLoad, MultiMaterialLoadsItsSubMaterialsThroughTheLoader) {
   EXPECT_EQ(TEX_FindTextureByKey(0x10), nullptr);
 }
 
+// A multi-material that names itself, or two that name each other: every
+// walk (counting, information, copies) stops where the cycle closes, so the
+// counts stay balanced and the records are freed with their last holder.
+TEST_F(MatLoad, MultiMaterialCyclesAreWalkedOnce) {
+  mattool::SingleMaterial s;
+  s.layers = {PlainLayer(0x10)};
+  bigtool::BigFileBuilder b;
+  b.AddFile(0x300, mattool::MultiMaterialFile(2, {0x300, 0x301}));
+  b.AddFile(0x301, mattool::SingleMaterialFile(s));
+  b.AddFile(0x310, mattool::MultiMaterialFile(1, {0x311}));
+  b.AddFile(0x311, mattool::MultiMaterialFile(1, {0x310}));
+  Open(b);
+  static P32<void> self, pair;
+  LOA_AddRequest(0x300, &self, GRO_Load, 1);
+  LOA_AddRequest(0x310, &pair, GRO_Load, 1);
+  LOA_Resolve();
+  auto* m = reinterpret_cast<GRO_tdst_MultiMaterial*>(self.get());
+  ASSERT_EQ(GRO_GetTypeOf(&m->st_Header), GRO_Cl_MultiMaterial);
+  ASSERT_EQ(m->dpst_SubMaterial.get()[0].get(), reinterpret_cast<GRO_tdst_SingleMaterial*>(m));
+  GRO_tdst_SingleMaterial* single = m->dpst_SubMaterial.get()[1].get();
+  ASSERT_EQ(GRO_GetTypeOf(&single->st_Header), GRO_Cl_SingleMaterial);
+
+  GRO_AddRefObject(&m->st_Header);
+  EXPECT_EQ(m->st_Header.l_RefCount, 1) << "counted once: the walk does not enter it again";
+  EXPECT_EQ(single->st_Header.l_RefCount, 1);
+  EXPECT_EQ(GRO_MaterialGetInfo(&m->st_Header, 0, nullptr), 0u) << "the cycle gives nothing";
+  EXPECT_EQ(GRO_MaterialGetInfo(&m->st_Header, 1, nullptr), single->ul_Info);
+  static u8 used[TEX_Cl_MaxTextures];
+  std::memset(used, 0, sizeof used);
+  GRO_MaterialMarkUsedTextures(&m->st_Header, used);
+  EXPECT_EQ(used[TEX_FindTextureByKey(0x10)->w_Index], 1);
+  GRO_tdst_Object* copy = GRO_MaterialDuplicate(&m->st_Header);
+  ASSERT_NE(copy, nullptr);
+  auto* c = reinterpret_cast<GRO_tdst_MultiMaterial*>(copy);
+  EXPECT_EQ(c->dpst_SubMaterial.get()[0].get(), nullptr);
+  ASSERT_NE(c->dpst_SubMaterial.get()[1].get(), nullptr);
+  GRO_AddRefObject(copy);
+  EXPECT_EQ(GRO_Release(copy), 0);
+  EXPECT_EQ(GRO_Release(&m->st_Header), 0);
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(0x300)), LOA_NoAddress());
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(0x301)), LOA_NoAddress());
+
+  // Two that name each other, each with a holder of its own.
+  auto* a = reinterpret_cast<GRO_tdst_MultiMaterial*>(pair.get());
+  ASSERT_EQ(GRO_GetTypeOf(&a->st_Header), GRO_Cl_MultiMaterial);
+  auto* other = reinterpret_cast<GRO_tdst_MultiMaterial*>(a->dpst_SubMaterial.get()[0].get());
+  ASSERT_EQ(GRO_GetTypeOf(&other->st_Header), GRO_Cl_MultiMaterial);
+  GRO_AddRefObject(&a->st_Header);
+  EXPECT_EQ(a->st_Header.l_RefCount, 1);
+  EXPECT_EQ(other->st_Header.l_RefCount, 1);
+  GRO_AddRefObject(&other->st_Header);
+  EXPECT_EQ(a->st_Header.l_RefCount, 2);
+  EXPECT_EQ(other->st_Header.l_RefCount, 2);
+  EXPECT_EQ(GRO_MaterialGetInfo(&a->st_Header, 0, nullptr), 0u);
+  GRO_tdst_Object* pairCopy = GRO_MaterialDuplicate(&a->st_Header);
+  ASSERT_NE(pairCopy, nullptr);
+  GRO_AddRefObject(pairCopy);
+  EXPECT_EQ(GRO_Release(pairCopy), 0);
+  EXPECT_EQ(GRO_Release(&a->st_Header), 1);
+  EXPECT_EQ(GRO_Release(&other->st_Header), 0);
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(0x310)), LOA_NoAddress());
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(0x311)), LOA_NoAddress());
+}
+
 TEST_F(MatLoad, MultiMaterialCounts) {
   struct Case {
     u32 count;

@@ -773,6 +773,68 @@ TEST_F(Driver, EnvironmentLayersUseTheSecondStage) {
   MEM_Free(layers);
 }
 
+// Layers whose coordinates come from the normals (sources 2 and 10) draw
+// with the renderer's generation on and the current matrix's axes, scaled
+// by -1/2, in the vertex program's constants 17 and 18; a geometry without
+// normals gets no generation from source 10, and a later ordinary layer
+// turns it off.
+TEST_F(Driver, NormalGeneratedCoordinatesTakeTheCurrentMatrix) {
+  TestGeometry t(3, 3, 1);
+  t.Triangle(0, 0, 1, 2, 0, 1, 2);
+  MATH_tdst_Matrix m;
+  MATH_SetIdentityMatrix(&m);
+  m.I = {1.0f, 2.0f, 3.0f};
+  m.J = {4.0f, 5.0f, 6.0f};
+  m.K = {7.0f, 8.0f, 9.0f};
+  m.lType = MATH_Ci_Rotation;
+  dd_->pst_CurrentMatrix = &m;
+  dd_->st_MatrixStack.pst_Top = &m;
+  dd_->pst_CurrentPoints = t.Points();
+  dd_->ul_CurrentDrawMask = 0x9;
+  GRO_InitTypeTable();
+  GRO_MaterialRegister();
+  auto* material = reinterpret_cast<GRO_tdst_SingleMaterial*>(GRO_CreateEmpty(GRO_Cl_SingleMaterial));
+  auto* layer = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
+  layer->w_Texture = -1;
+  layer->pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(0xFFFFFFFFu);
+  material->pst_FirstLayer = layer;
+  PCRenderState& rs = PCRenderState::Get();
+  MEM_Free(t.g->dst_Normal.get());
+  struct Case {
+    u32 source;
+    bool normals;
+    bool generated;
+  };
+  const Case cases[] = {{10, true, true}, {0, true, false}, {2, true, true},
+                        {0, true, false}, {10, false, false}};
+  const float c17[4] = {-0.5f, -2.0f, -3.5f, 0.5f};
+  const float c18[4] = {-1.0f, -2.5f, -4.0f, 0.5f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    SCOPED_TRACE(c.normals);
+    t.g->dst_Normal = c.normals ? static_cast<MATH_tdst_Vector*>(MEM_AllocZeroed(3 * sizeof(MATH_tdst_Vector)))
+                                : nullptr;
+    std::memset(dev_->vsConstants[17], 0, 2 * sizeof dev_->vsConstants[17]);
+    layer->ul_Flags = c.source << 20;
+    Calls().clear();
+    GRO_DrawElementLayers(t.g, t.e, material);
+    ASSERT_NE(Find("DrawPrimitive("), std::string::npos);
+    EXPECT_EQ((rs.m_Mode & PCRS_TexGen0) != 0, c.generated);
+    if (c.generated) {
+      EXPECT_LT(Find("SetVertexShaderConstantF(17, 2"), Find("DrawPrimitive("));
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(dev_->vsConstants[17][i], c17[i]) << i;
+        EXPECT_FLOAT_EQ(dev_->vsConstants[18][i], c18[i]) << i;
+      }
+    }
+    if (c.normals) MEM_Free(t.g->dst_Normal.get());
+    t.g->dst_Normal = nullptr;
+  }
+  GRO_Release(&material->st_Header);
+  dd_->pst_CurrentMatrix = nullptr;
+  dd_->st_MatrixStack.pst_Top = nullptr;
+}
+
 TEST_F(Driver, SecondStreamPassNeedsTheOptionAndTheCapability) {
   TestGeometry t(3, 0, 0);
   PCVertexBuffer* first = PCBufferMgr::Get().CreateVertexBuffer(3, 20, 0x102);

@@ -11,6 +11,7 @@
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
 #include "gfx/geo/geo.h"
+#include "gfx/light/light_vertex.h"
 #include "gfx/pcrender/pc_texture_mgr.h"
 #include "gfx/pcrender/post_fixture.h"
 
@@ -181,6 +182,28 @@ TEST_F(Shadows, ACasterNotDrawnProjectsNothing) {
   Cast(caster);
   EXPECT_EQ(s->drawn, 0);
   EXPECT_EQ(s->textureSlot, -1);
+}
+
+// A geometry drawn for a lighting object (a skinned bone of a skeleton
+// owner) adds its elements to that object's shadow; drawn for itself, only
+// an object with a shadow of its own casts.
+TEST_F(Shadows, AGeometryDrawnForALightingObjectCastsItsShadow) {
+  OBJ_tdst_GameObject* owner = NewObject({0, 0, 0}, 1.0f);
+  OBJ_tdst_GameObject* bone = NewObject({0, 0, 0}, 1.0f, {0x00, 0x00});
+  ShadowState* s = mgr().CreateShadow(owner, &params_);
+  dd_->ul_CurrentDrawMask = 0x9;  // visible, textured
+  GRO_GeometryRender(bone);
+  EXPECT_EQ(s->drawn, 0) << "the bone has no shadow of its own";
+  EXPECT_EQ(g_drawn.size(), 2u);
+  g_drawn.clear();
+  LIGHT_gpst_CacheOwner = owner;
+  GRO_GeometryRender(bone);
+  LIGHT_gpst_CacheOwner = nullptr;
+  EXPECT_EQ(s->drawn, 1);
+  const GRO_tdst_Element* el = Geo(bone)->dst_Element.get();
+  ASSERT_EQ(g_drawn.size(), 4u) << "two elements drawn, then both into the owner's shadow";
+  EXPECT_EQ(g_drawn[2], &el[0]);
+  EXPECT_EQ(g_drawn[3], &el[1]);
 }
 
 TEST_F(Shadows, CasterProjectionDepthRange) {
