@@ -31,6 +31,7 @@ SND_tdst_SndPar Centre() {
 class ToolLayer : public RendererTest {
  protected:
   void Start() {
+    SndManager_ResetRun();  // earlier tests of the process may have warned
     SND_tdst_ToolInitParams init{nullptr, nullptr, "Sound/"};
     ASSERT_EQ(SND_fn_bInitTool(&init), 1);
     WaitArmed();

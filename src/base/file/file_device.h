@@ -39,6 +39,9 @@ class FileDevice : public CountedObject {
   virtual void RemoveDirectory(const FilePath& path) = 0;
   virtual bool IsBusy(i32 which) = 0;
   virtual u32 BlockSize() const = 0;
+  // Called by a file that closes: requests still queued for it fail without
+  // touching it, and one that runs is waited for.
+  virtual void ForgetFile(File*) {}
 };
 
 using FileRequestCallback = void (*)(void* argument, FileRequest* request);
@@ -77,6 +80,8 @@ class FileRequest {
   u32 State() const { return state_.load(); }
   void SetState(u32 s) { state_.store(s); }
   File* GetFile() const { return file_; }
+  // The file closed before the request ran: it fails when it runs.
+  void DetachFile() { file_ = nullptr; }
   u32 Count() const { return count_; }
   // Blocks of a finished request in increasing index order. A slot is null
   // once its reference was given back through ReleaseBlockAt.

@@ -97,6 +97,10 @@ void FileRequest::Fail() {
 void FileReadRequest::Execute() {
   std::lock_guard<std::recursive_mutex> g(lock_);
   state_.store(kRequestRunning);
+  if (!file_) {
+    Fail();
+    return;
+  }
   DiskCache* cache = DiskCache::GetInstance();
   const u32 blockSize = file_->Device()->BlockSize();
   for (u32 i = 0; i < count_; ++i) {
@@ -134,6 +138,10 @@ FileWriteRequest::FileWriteRequest(File* file, DiskCacheBlock** blocks, u32 coun
 void FileWriteRequest::Execute() {
   std::lock_guard<std::recursive_mutex> g(lock_);
   state_.store(kRequestRunning);
+  if (!file_) {
+    Fail();
+    return;
+  }
   const u32 blockSize = file_->Device()->BlockSize();
   bool failed = false;
   for (DiskCacheBlock*& b : blocks_) {
@@ -155,6 +163,7 @@ void FileWriteRequest::Execute() {
 // ---------------------------------------------------------------- files
 
 File::~File() {
+  device_->ForgetFile(this);
   if (handle_ >= 0) close(handle_);
   handle_ = -1;
   DiskCache::GetInstance()->Purge(this);

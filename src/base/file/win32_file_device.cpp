@@ -156,6 +156,17 @@ void Win32FileDevice::CancelRequest(FileRequest* request) {
   retired_.push_back(request);
 }
 
+void Win32FileDevice::ForgetFile(File* file) {
+  if (getpid() != ownerPid_) return;  // a forked copy has no worker
+  std::unique_lock<std::mutex> g(sync_->lock);
+  for (FileRequest* r : pending_)
+    if (r->GetFile() == file) r->DetachFile();
+  // A request of the file that the worker runs now finishes first (unless
+  // the file closes from inside it, on the worker itself).
+  if (std::this_thread::get_id() == worker_.get_id()) return;
+  sync_->ran.wait(g, [&] { return quit_ || !running_ || running_->GetFile() != file; });
+}
+
 u32 Win32FileDevice::PendingCount() {
   std::lock_guard<std::mutex> g(sync_->lock);
   return static_cast<u32>(pending_.size());
@@ -183,6 +194,7 @@ FileRequest* Win32FileDevice::TakeNext() {
     pending_.pop_front();
     if (r->State() == kRequestPending) {
       r->SetState(kRequestRunning);
+      running_ = r;
       return r;
     }
     delete r;  // cancelled while it waited
@@ -200,6 +212,11 @@ void Win32FileDevice::Worker() {
     }
     while (FileRequest* r = TakeNext()) {
       r->Execute();
+      {
+        std::lock_guard<std::mutex> g(sync_->lock);
+        running_ = nullptr;
+      }
+      sync_->ran.notify_all();
       std::lock_guard<std::mutex> g(sync_->lock);
       if (quit_) return;
     }

@@ -48,6 +48,7 @@ class Win32FileDevice : public FileDevice {
   void RemoveDirectory(const FilePath& path) override;
   bool IsBusy(i32) override { return false; }
   u32 BlockSize() const override { return blockSize_; }
+  void ForgetFile(File* file) override;
 
   u32 PendingCount();
   u32 RetiredCount();
@@ -67,6 +68,7 @@ class Win32FileDevice : public FileDevice {
   struct Sync {
     std::mutex lock;
     std::condition_variable wake;
+    std::condition_variable ran;  // the running request has finished
   };
 
   u32 blockSize_;
@@ -75,6 +77,7 @@ class Win32FileDevice : public FileDevice {
   bool quit_ = false;
   std::list<FileRequest*> pending_;
   std::list<FileRequest*> retired_;
+  FileRequest* running_ = nullptr;
   std::thread worker_;
   int ownerPid_;  // the process whose worker this is
 };

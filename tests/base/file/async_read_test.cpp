@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -209,6 +211,30 @@ TEST_F(AsyncReadTest, CancellingPendingAndRunningRequests) {
   EXPECT_EQ(running.calls, 0);
   EXPECT_EQ(pending.calls, 0);
   EXPECT_EQ(device_->PendingCount(), 0u);
+}
+
+TEST_F(AsyncReadTest, ClosingAFileWaitsForItsRunningReadAndFailsItsQueuedOnes) {
+  zor::File* f = OpenFile("k.bin", Pattern(2 * kBlock));
+  CallbackCount queued;
+  device_->CloseGate();
+  zor::FileReadRequest* first = f->ReadBlocks(0, 1);
+  device_->WaitForReader();
+  zor::FileReadRequest* second = f->ReadBlocksWithCallback(1, 1, &CallbackCount::Hit, &queued);
+  device_->CancelRequest(first);  // retired while it runs on the file
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    delete f;
+    closed = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(closed.load());  // the close waits for the running read
+  device_->OpenGate();
+  closer.join();
+  ASSERT_TRUE(second->Wait(0));
+  EXPECT_TRUE(second->HasFailed());
+  EXPECT_EQ(queued.calls, 1);       // its owner learns of the failure
+  EXPECT_EQ(device_->Reads(), 1u);  // the closed file is not read again
+  device_->CancelRequest(second);
 }
 
 TEST_F(AsyncReadTest, WaitWithATimeLimitGivesUp) {
