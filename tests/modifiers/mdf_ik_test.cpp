@@ -163,6 +163,14 @@ TEST_F(MdfIK, GroupIndicesNeedAGroup) {
   ExpectVec(Pos(middle), 4, 3, 0, "with the owner's group");
   EXPECT_EQ(k->pst_Root.word(), 1u);
   EXPECT_EQ(k->pst_End.word(), 0u);
+  // Without the flag, a group leaves plain object references as they are.
+  *OBJ_pst_GetAbsoluteMatrix(middle) = At(1, 1, 1);
+  k->ul_Flags = 0;
+  k->pst_Root = root;
+  k->pst_End = end;
+  Display(middle);
+  ExpectVec(Pos(middle), 4, 3, 0, "plain references beside a group");
+  EXPECT_EQ(k->pst_Root.get(), root);
   middle->pst_Behaviour->pst_Group = nullptr;
   GRP_FreeGroupTable(group);
 }
