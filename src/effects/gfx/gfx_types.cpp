@@ -160,7 +160,7 @@ GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 25 */ {9, kAll, 1, 0, Create<GFX_AlphaFadeCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_AlphaFadeDraw>, nullptr, nullptr, nullptr,
            {R(25000, 3), R(25100, 1), kNone, kNone}},
   /* 26 */ {9, kAll, 1, 0, Create<GFX_ScreenFXCreate>, Destroy<GFX_ScreenFXDestroy>, nullptr, nullptr, nullptr, Draw<GFX_ScreenFXRender>, nullptr, nullptr, nullptr,
-           {R(26000, 1), R(26100, 2), kNone, R(26300, 2)}},
+           {R(26000, 1, GFX_gast_ScreenFXFloats), R(26100, 2, GFX_gast_ScreenFXInts), kNone, R(26300, 2)}},
   /* 27 */ {0, kNever, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {kNone, kNone, kNone, kNone}},
 };
 // clang-format on

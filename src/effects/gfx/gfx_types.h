@@ -127,3 +127,7 @@ i32 GFX_AlphaFadeDraw(void* data);
 void* GFX_ScreenFXCreate();
 void GFX_ScreenFXDestroy(void* data);
 i32 GFX_ScreenFXRender(void* data);
+// Its parameter entries: float 26000 (variation), integers 26100 (command)
+// and 26101 (mode).
+extern const GFX_tdst_ParamEntry GFX_gast_ScreenFXFloats[1];
+extern const GFX_tdst_ParamEntry GFX_gast_ScreenFXInts[2];
