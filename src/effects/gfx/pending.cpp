@@ -77,8 +77,6 @@ void GFX_FountainSetFloat(void*, i32, float) {}
 void GFX_FountainSetInt(void*, i32, i32) {}
 void GFX_FountainSetVector(void*, i32, const MATH_tdst_Vector*) {}
 i32 GFX_FountainDraw(void*) { return 1; }
-void* GFX_ScreenGaugeCreate(OBJ_tdst_GameObject*) { return nullptr; }
-i32 GFX_ScreenGaugeRender(void*) { return 1; }
 void* GFX_AlphaFadeCreate() { return nullptr; }
 i32 GFX_AlphaFadeDraw(void*) { return 1; }
 void GFX_CreateExplosion(float, float, const MATH_tdst_Vector*, OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
