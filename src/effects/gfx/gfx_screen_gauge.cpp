@@ -208,10 +208,8 @@ u32 GFX_ScreenGaugeFrame(GFX_tdst_ScreenGauge* g, float cx, float cy, float vw, 
 void GFX_ScreenGaugeFadeMaterial(GRO_tdst_Object* material, float alpha, u8* saved, i32 size, i32* count,
                                  i32 restore) {
   auto* single = reinterpret_cast<GRO_tdst_SingleMaterial*>(material);
-  // The layer chain ends at null or -1 (and is walked at most a bounded
-  // number of steps should it loop).
-  GRO_tdst_MaterialLayer* layer = single->pst_FirstLayer.get();
-  for (i32 steps = 0; layer && steps < 256; ++steps) {
+  // The layer chain ends at null or -1.
+  for (GRO_tdst_MaterialLayer* layer = single->pst_FirstLayer.get(); layer;) {
     if (GRO_LayerColorSource(layer->ul_Flags) == 2 && (layer->ul_Flags & GRO_Cul_LF_AlphaFromLevel)) {
       if (*count >= size) return;
       const u32 keep = layer->uw_Level & 0x7FFu;
@@ -220,7 +218,9 @@ void GFX_ScreenGaugeFadeMaterial(GRO_tdst_Object* material, float alpha, u8* sav
         level = saved[*count] & 0x1Fu;
       } else {
         saved[*count] = static_cast<u8>(layer->uw_Level >> 11);
-        level = static_cast<u32>(static_cast<i32>(static_cast<float>(saved[*count]) * alpha)) & 0x1Fu;
+        // A negative opacity fades to 0 rather than wrapping round.
+        const i32 faded = static_cast<i32>(static_cast<float>(saved[*count]) * alpha);
+        level = faded < 0 ? 0u : static_cast<u32>(faded) & 0x1Fu;
       }
       layer->uw_Level = static_cast<u16>(keep | (level << 11));
       ++*count;

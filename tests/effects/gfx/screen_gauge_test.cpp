@@ -443,6 +443,12 @@ TEST_F(ScreenGauge, SingleMaterialOwnerFadesItself) {
   EXPECT_EQ(saved[0], 31u);
   GFX_ScreenGaugeFadeLayers(gauge_, saved, 4, 1);
   EXPECT_EQ(Alpha(Layer(single, 0)), 31u);
+  // A negative opacity fades to nothing, not to a wrapped alpha.
+  gauge_->f_Alpha = -0.5f;
+  EXPECT_EQ(GFX_ScreenGaugeFadeLayers(gauge_, saved, 4, 0), 1);
+  EXPECT_EQ(Alpha(Layer(single, 0)), 0u);
+  GFX_ScreenGaugeFadeLayers(gauge_, saved, 4, 1);
+  EXPECT_EQ(Alpha(Layer(single, 0)), 31u);
   v->pst_Material = multi;
   GRO_Release(&single->st_Header);
 }
