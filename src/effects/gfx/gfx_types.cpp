@@ -154,13 +154,13 @@ GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 22 */ {8, kAll, 1, 0, Create<GFX_FountainCreate>, Destroy<GFX_FountainDestroy>, SetFloat<GFX_FountainSetFloat>, SetInt<GFX_FountainSetInt>, SetVector<GFX_FountainSetVector>, Draw<GFX_FountainDraw>, nullptr, nullptr, nullptr,
            {R(22000, 6), R(22100, 3), R(22200, 3), kNone}},
   /* 23 */ {0, kFixed, 1, 0, CreateOwned<GFX_ScreenGaugeCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_ScreenGaugeRender>, nullptr, nullptr, nullptr,
-           {R(23000, 6), R(23100, 2), kNone, kNone}},
+           {R(23000, 6, GFX_gast_ScreenGaugeFloats), R(23100, 2, GFX_gast_ScreenGaugeInts), kNone, kNone}},
   /* 24 */ {0, kFixed, 1, 0, Create<GFX_ElementSetCreate>, Destroy<GFX_ElementSetDestroy>, nullptr, nullptr, nullptr, Draw<GFX_ElementSetRender>, nullptr, nullptr, nullptr,
            {R(24000, 2, GFX_gast_ElementSetFloats), kNone, R(24200, 1, GFX_gast_ElementSetVectors), kNone}},
   /* 25 */ {9, kAll, 1, 0, Create<GFX_AlphaFadeCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_AlphaFadeDraw>, nullptr, nullptr, nullptr,
            {R(25000, 3), R(25100, 1), kNone, kNone}},
   /* 26 */ {9, kAll, 1, 0, Create<GFX_ScreenFXCreate>, Destroy<GFX_ScreenFXDestroy>, nullptr, nullptr, nullptr, Draw<GFX_ScreenFXRender>, nullptr, nullptr, nullptr,
-           {R(26000, 1), R(26100, 2), kNone, R(26300, 2)}},
+           {R(26000, 1, GFX_gast_ScreenFXFloats), R(26100, 2, GFX_gast_ScreenFXInts), kNone, R(26300, 2)}},
   /* 27 */ {0, kNever, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {kNone, kNone, kNone, kNone}},
 };
 // clang-format on

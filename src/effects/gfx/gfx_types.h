@@ -111,6 +111,11 @@ i32 GFX_FountainDraw(void* data);
 // 23: screen gauge and frame.
 void* GFX_ScreenGaugeCreate(OBJ_tdst_GameObject* owner);
 i32 GFX_ScreenGaugeRender(void* data);
+// Its parameter entries: floats 23000 to 23005 (position, size, ratio,
+// opacity), integers 23100 and 23101 (the two sub-material indices).
+struct GFX_tdst_ParamEntry;
+extern const GFX_tdst_ParamEntry GFX_gast_ScreenGaugeFloats[6];
+extern const GFX_tdst_ParamEntry GFX_gast_ScreenGaugeInts[2];
 // 24: screen-element set.
 void* GFX_ElementSetCreate();
 void GFX_ElementSetDestroy(void* data);
@@ -127,3 +132,7 @@ i32 GFX_AlphaFadeDraw(void* data);
 void* GFX_ScreenFXCreate();
 void GFX_ScreenFXDestroy(void* data);
 i32 GFX_ScreenFXRender(void* data);
+// Its parameter entries: float 26000 (variation), integers 26100 (command)
+// and 26101 (mode).
+extern const GFX_tdst_ParamEntry GFX_gast_ScreenFXFloats[1];
+extern const GFX_tdst_ParamEntry GFX_gast_ScreenFXInts[2];

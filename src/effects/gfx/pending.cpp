@@ -77,12 +77,7 @@ void GFX_FountainSetFloat(void*, i32, float) {}
 void GFX_FountainSetInt(void*, i32, i32) {}
 void GFX_FountainSetVector(void*, i32, const MATH_tdst_Vector*) {}
 i32 GFX_FountainDraw(void*) { return 1; }
-void* GFX_ScreenGaugeCreate(OBJ_tdst_GameObject*) { return nullptr; }
-i32 GFX_ScreenGaugeRender(void*) { return 1; }
 void* GFX_AlphaFadeCreate() { return nullptr; }
 i32 GFX_AlphaFadeDraw(void*) { return 1; }
-void* GFX_ScreenFXCreate() { return nullptr; }
-void GFX_ScreenFXDestroy(void*) {}
-i32 GFX_ScreenFXRender(void*) { return 1; }
 void GFX_CreateExplosion(float, float, const MATH_tdst_Vector*, OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
 void GFX_MapSetMarker(GFX_tdst_Effect*, u16, OBJ_tdst_GameObject*, i32, i32) {}
