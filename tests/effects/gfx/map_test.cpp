@@ -346,8 +346,8 @@ TEST_F(Map, FixedQuadWithRotatedCornersAndTheCentreIcon) {
   Mark(1, 1, 0);
   map_->c_Corner = -1;
   layers_[1]->ul_Flags = 0xB0000u;
-  layers_[1]->ul_UVWordU = 0x40003E00u;  // scale 2, some offset
-  layers_[1]->ul_UVWordV = 0x40003E00u;
+  layers_[1]->ul_UVWordU = 0x40013E01u;  // scale 2, offset 0.125, rotation bits
+  layers_[1]->ul_UVWordV = 0x08001000u;  // scale 1, offset 0, implicit
   GFX_MapSetInt(map_, 16102, 0);  // fixed, opening
   ENG_gf_FrameTime = 1.0f;        // the whole animation in this frame
   EXPECT_EQ(Draw(), 1);
@@ -370,6 +370,8 @@ TEST_F(Map, FixedQuadWithRotatedCornersAndTheCentreIcon) {
   EXPECT_EQ(GRO_PackedUVScale(layers_[1]->ul_UVWordV), 1.0f);
   EXPECT_EQ(OffsetU(layers_[1]), 0.0f);
   EXPECT_EQ(OffsetV(layers_[1]), 0.0f);
+  EXPECT_EQ(layers_[1]->ul_UVWordU, 0x3F810001u);  // the rotation bits kept
+  EXPECT_EQ(layers_[1]->ul_UVWordV, 0x3F800000u);
   // Marker 0 at (25, 50) of a 100 x 200 world: icon at -(1 - 0.25) + offset.
   EXPECT_EQ(layers_[2]->w_Texture, kIcons[1]);
   EXPECT_FALSE(Hidden(layers_[2]));
