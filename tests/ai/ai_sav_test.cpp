@@ -9,7 +9,9 @@
 #include "ai/library/ai_sav.h"
 #include "ai_call_fixture.h"
 #include "ai_pending_calls.h"
+#include "app/app.h"
 #include "base/clock/engine_clock.h"
+#include "frontend/profile/profile.h"
 
 namespace ai_sav_test {
 
@@ -35,8 +37,20 @@ class AiSav : public AiCall {
   void TearDown() override {
     AI_FactoryReset(1);
     AI_gpst_UniverseInstance = savedUniverse_;
+    PCHD_FreeSaveList();
+    PCHD_SetCurrentProfile(nullptr);
+    APP_gsz_CurrentDirectory[0] = 0;
     AiCall::TearDown();
   }
+  // A current profile "Ai" in the test's folder, which stands for the
+  // executable's folder.
+  void UseProfile() {
+    APP_gsz_CurrentDirectory[0] = 0;
+    PCHD_BuildProfileList();
+    ASSERT_EQ(PCHD_EnsureProfile(u"Ai"), 0);
+    ASSERT_TRUE(PCHD_SetCurrentProfile(u"Ai"));
+  }
+  std::string SaveFile(u32 n) const { return dir_ / ("Profiles/Ai/Save" + std::to_string(n) + ".SAV"); }
   // A universe instance whose model has the variables given (offsets in a
   // 512-byte buffer).
   AI_tdst_Instance* Universe(const std::vector<AI_tdst_VarDesc>& descs) {
@@ -78,8 +92,9 @@ TEST_F(AiSav, ProgressNumbers) {
   }
   EXPECT_EQ(AI_gast_SaveProgress[8].uw_Percent, 19);
   Call(16500, nullptr, {I(211)});
+  EXPECT_EQ(PCHD_GetSaveInfo(), 9);
   Call(16500, nullptr, {I(0x1D3)});
-  EXPECT_EQ(calls_.calls, (std::vector<std::string>{"PCHD_SetSaveInfo 9", "PCHD_SetSaveInfo 0"}));
+  EXPECT_EQ(PCHD_GetSaveInfo(), 0);
 }
 
 TEST_F(AiSav, SavedVariablesAndFactorySize) {
@@ -157,48 +172,58 @@ TEST_F(AiSav, RestoreGivesTheSavedFactoryTable) {
 }
 
 TEST_F(AiSav, SaveWritesTheHeader) {
+  UseProfile();
   ENG_gll_TimeMicro = 0;
   TIM_SetPlayTime(125);
-  calls_.Answer("PCHD_SaveGame", 1);
   Call(6501, nullptr, {I(-1), I(211), I(44)});
   EXPECT_EQ(SaveWord(0), 211u);
   EXPECT_EQ(SaveWord(4), 125u);
   EXPECT_EQ(SaveWord(8), 44u);
   EXPECT_EQ(SaveWord(12), 0x000500C8u);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "PCHD_SaveGame -1 9 %p 36220", static_cast<void*>(AI_gac_SaveBuffer));
-  EXPECT_EQ(calls_.calls, (std::vector<std::string>{buf, "PCHD_SetLastResult 0 1"}));
-  calls_.Clear();
-  calls_.Answer("PCHD_SaveGame", 0);
+  // The save layer wrote the whole buffer behind its header, whose value is
+  // the progress number of the save point.
+  const std::string file = test::ReadFile(SaveFile(0));
+  ASSERT_EQ(file.size(), 36u + AI_C_SaveBufferSize);
+  EXPECT_EQ(file.substr(0, 4), "SAV4");
+  u32 value;
+  std::memcpy(&value, file.data() + 4, 4);
+  EXPECT_EQ(value, 9u);
+  EXPECT_EQ(std::memcmp(file.data() + 36, AI_gac_SaveBuffer, AI_C_SaveBufferSize), 0);
+  EXPECT_EQ(PCHD_GetLastResult(0), 1);
+  // Slot 2 is no saved game of the list: the save fails.
   Call(6501, nullptr, {I(2), I(0x1D3), I(0)});
-  EXPECT_EQ(calls_.calls.back(), "PCHD_SetLastResult 0 0");
-  EXPECT_EQ(calls_.calls.front().rfind("PCHD_SaveGame 2 0 ", 0), 0u);
+  EXPECT_EQ(PCHD_GetLastResult(0), 2);
+  EXPECT_FALSE(test::PathExists(SaveFile(1)));
 }
 
 TEST_F(AiSav, FailedLoadKeepsTheBuffer) {
+  UseProfile();
   for (i32 k = 0; k < 3; ++k) {
     AI_gpst_ApplyInstance = AI_gpst_CurrentInstance = Block<AI_tdst_Instance>();
     Call(16007, nullptr, {I(k)});
   }
+  const std::vector<u8> game(AI_C_SaveBufferSize, 0xCD);
+  ASSERT_EQ(PCHD_SaveGame(-1, 1, game.data(), AI_C_SaveBufferSize), 1);
+  const std::string good = test::ReadFile(SaveFile(0));
+  std::string damaged = good;
+  damaged[36 + 100] ^= 1;
+  test::WriteFile(SaveFile(0), damaged);
   AI_gac_SaveBuffer[100] = 0x77;
   const std::vector<u8> before(AI_gac_SaveBuffer, AI_gac_SaveBuffer + AI_C_SaveBufferSize);
-  // The save layer writes into the buffer it is given, then fails.
-  calls_.onCall = [](const std::string& call) {
-    void* p = nullptr;
-    if (std::sscanf(call.c_str(), "PCHD_LoadGame %*d %p", &p) == 1) std::memset(p, 0xCD, AI_C_SaveBufferSize);
-  };
-  calls_.Answer("PCHD_LoadGame", 0);
-  Call(6502, nullptr, {I(1)});
+  // The save layer reads the whole block, then finds it damaged.
+  PCHD_BuildSaveList();
+  Call(6502, nullptr, {I(0)});
   EXPECT_TRUE(std::equal(before.begin(), before.end(), AI_gac_SaveBuffer));
   EXPECT_EQ(AI_gi_FactoryCount, 3u);
-  EXPECT_EQ(calls_.calls.back(), "PCHD_SetLastResult 3 0");
+  EXPECT_EQ(PCHD_GetLastResult(3), 2);
+  EXPECT_EQ(PCHD_GetStatus(), 4u);
   // A read that succeeds replaces the whole buffer.
-  calls_.Answer("PCHD_LoadGame", 1);
-  Call(6502, nullptr, {I(1)});
+  test::WriteFile(SaveFile(0), good);
+  PCHD_BuildSaveList();
+  Call(6502, nullptr, {I(0)});
   EXPECT_EQ(AI_gac_SaveBuffer[0], 0xCD);
   EXPECT_EQ(AI_gac_SaveBuffer[AI_C_SaveBufferSize - 1], 0xCD);
-  EXPECT_EQ(calls_.calls.back(), "PCHD_SetLastResult 3 1");
-  EXPECT_NE(calls_.calls[calls_.calls.size() - 2].find(" 36220"), std::string::npos);
+  EXPECT_EQ(PCHD_GetLastResult(3), 1);
 }
 
 TEST_F(AiSav, SlotInfoNameAndStatus) {
@@ -210,9 +235,9 @@ TEST_F(AiSav, SlotInfoNameAndStatus) {
   EXPECT_STREQ(s, "");
   EXPECT_EQ(Call(6507, nullptr, {}, Val::I).i, 1);
   EXPECT_EQ(Call(6508, nullptr, {}, Val::I).i, 1);
-  calls_.Answer("PCHD_GetLastResult", 2);
+  EXPECT_EQ(Call(6509, nullptr, {I(1)}, Val::I).i, 1);
+  PCHD_SetLastResult(3, 0);
   EXPECT_EQ(Call(6509, nullptr, {I(3)}, Val::I).i, 2);
-  EXPECT_EQ(calls_.calls.back(), "PCHD_GetLastResult 3");
 }
 
 TEST_F(AiSav, VideoAndFrontEndResults) {

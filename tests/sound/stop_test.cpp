@@ -5,6 +5,9 @@
 #include "sound/snd/snd_bank.h"
 #include "sound/snd/snd_stop.h"
 #include "sound/snd/snd_type.h"
+#include "base/tab/table.h"
+#include "engine/obj/obj.h"
+#include "engine/world/world.h"
 #include "platform/p32.h"
 #include "sound/sndi/sndi.h"
 
@@ -198,6 +201,45 @@ TEST_F(Stop, TheGameStopsTheSoundsOfARemovedObject) {
   EXPECT_EQ(SND_fn_bIsPlaying(mine), 0);
   EXPECT_EQ(SND_fn_bIsPlaying(other), 1);
   EXPECT_EQ(SND_fn_fGetObjectVolume(handle, type_), 0.0f);
+}
+
+// An object that leaves the world, made not ready or removed, stops its
+// voices and effects; the music is not the object's.
+TEST_F(Stop, AnObjectLeavingTheWorldStopsItsVoicesAndEffectsButNotTheMusic) {
+  Setup();
+  struct Case {
+    const char* name;
+    i32* category;
+    i32 playingAfter;
+  } cases[] = {
+      {"voices", &SNDI_gl_TypeVoice, 0},
+      {"effects", &SNDI_gl_TypeEffects, 0},
+      {"music", &SNDI_gl_TypeMusic, 1},
+  };
+  for (const Case& c : cases) {
+    for (const bool removed : {false, true}) {
+      OBJ_tdst_GameObject* object = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+      const u32 word = plat::PtrToWord(object);
+      *c.category = type_;
+      const i32 id = SND_fn_lPlayEventOnObject(static_cast<i32>(word), type_, Event(kFaded), 0);
+      ASSERT_EQ(SND_fn_bIsPlaying(id), 1) << c.name;
+      SNDI_gb_SoundOn = 1;
+      if (removed) {
+        OBJ_GameObject_Remove(object, 0);
+      } else {
+        TAB_tdst_Table table{};
+        TAB_KeyTable_Create(&table, 4, 1.0f);
+        TAB_KeyTable_Add(&table, word, 0);
+        WOR_UnreadyObjects(&table);
+        TAB_Table_Destroy(&table);
+      }
+      SNDI_gb_SoundOn = 0;
+      EXPECT_EQ(SND_fn_bIsPlaying(id), c.playingAfter) << c.name << (removed ? " removed" : " unready");
+      if (!removed) OBJ_GameObject_Remove(object, 0);
+      *c.category = -1;
+      SND_fn_vStopSound(id, 0.0f, 0);
+    }
+  }
 }
 
 }  // namespace

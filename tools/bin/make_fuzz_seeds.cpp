@@ -19,6 +19,8 @@
 #include "grid/grid_writer.h"
 #include "col/col_writer.h"
 #include "fuzz/res_seeds.h"
+#include "frontend/frontend_writer.h"
+#include "frontend/profile/profile.h"
 #include "gro/particle_writer.h"
 #include "tex/tex_writer.h"
 
@@ -146,6 +148,35 @@ int main(int argc, char** argv) {
   ok = ok && Save(dir + "/ini/seed1", Text("[Renderer DS3D Options]\nDS3D_CACHE_SIZE=None\n[ a ]\nk=v"));
   ok = ok && Save(dir + "/sndtoc/seed0", Text(tools::BuildSndToc({{"a", true}, {"gamesnd.sp0", false}})));
   ok = ok && Save(dir + "/sndtoc/seed1", Text(tools::BuildSndToc({})));
+  // Local settings texts of the front end.
+  ::mkdir((dir + "/local_settings").c_str(), 0755);
+  ok = ok && Save(dir + "/local_settings/seed0", Text(fetool::DemoLocalSettings()));
+  ok = ok && Save(dir + "/local_settings/seed1",
+                  Text("k=v\r[ A ] x\n;c\r\na = b = c\n=x\n[]\n[Keys]\nIOD_0_1=" + std::string(40, 'n') + "\rIOD_0_1=\n"));
+  // Profile files (first byte: chunk mask in the high bits) and saved games
+  // (first byte odd).
+  ::mkdir((dir + "/profile_files").c_str(), 0755);
+  ok = ok && Save(dir + "/profile_files/seed0",
+                  Text("\xF0" + fetool::ProfileFile(u"Seed", {{1, std::string("\x00\x01\x01\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x39"
+                                                                            "\x00\x00\x80\x3F", 18)},
+                                                                  {2, std::string(82, '\1')},
+                                                                  {4, std::string(26, '\0')},
+                                                                  {8, std::string(18, '\1')},
+                                                                  {16, "unknown"}})));
+  ok = ok && Save(dir + "/profile_files/seed1", Text("\x60" + fetool::ProfileFile(u"", {{4, ""}, {2, "ab", true, 7}})));
+  {
+    fetool::SaveGame game;
+    game.value = 9;
+    game.data = std::string(PCHD_kSaveDataSize, '\x33');
+    ok = ok && Save(dir + "/profile_files/seed2", Text("\x03" + fetool::SaveFile(game)));
+    game.data = "short";
+    ok = ok && Save(dir + "/profile_files/seed3", Text("\x01" + fetool::SaveFile(game)));
+  }
+  // "Hardware.INI" files (first byte odd) and value texts (first byte even).
+  ::mkdir((dir + "/hardware_ini").c_str(), 0755);
+  ok = ok && Save(dir + "/hardware_ini/seed0", Text("\x01" + fetool::DemoHardwareIni()));
+  ok = ok && Save(dir + "/hardware_ini/seed1", Text("\x00" "800,600,16,x,1024,768,32, 1440,900,32,"));
+  ok = ok && Save(dir + "/hardware_ini/seed2", Text("\x02" "D3DFMT_P8 D3DFMT_DXT5 D3DFMT_D24X8 D3DFMT_R5G6B5"));
   // Sound projects, banks and maps files.
   const std::pair<const char*, std::vector<std::string>> soundSeeds[] = {
       {"sndproject", sndseeds::ProjectSeeds()}, {"sndbank", sndseeds::BankSeeds()}, {"sndmaps", sndseeds::MapsSeeds()}};

@@ -11,6 +11,7 @@
 #include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
 #include "col/col_writer.h"
+#include "frontend/frontend_writer.h"
 #include "gao/gao_writer.h"
 #include "geo/geo_pc_writer.h"
 #include "geo/geo_writer.h"
@@ -352,8 +353,11 @@ std::string Bigfile() {
   return std::string(b.begin(), b.end());
 }
 
-// The PC data pack: a valid pack, still without files.
-std::string DataPack() { return BuildDataPack({}); }
+// The PC data pack: the local settings.
+std::string DataPack() { return BuildDataPack({{"jix4pclocal.dat", fetool::DemoLocalSettings()}}); }
+
+// The graphics capabilities of a plain card.
+std::string HardwareIni() { return fetool::DemoHardwareIni(); }
 
 // The sound packages: valid pairs, still without files.
 std::string PackageData() { return BuildPackage({}).big; }
@@ -363,6 +367,7 @@ std::string PackageTable() { return BuildPackage({}).fat; }
 
 const std::vector<DemoFile>& DemoFiles() {
   static const std::vector<DemoFile> files = {
+      {"Hardware.INI", HardwareIni},
       {"JIXData.BF", DataPack},
       {"Sound/Sound.BIG", PackageData},
       {"Sound/Sound.FAT", PackageTable},

@@ -20,5 +20,5 @@ u32 CRC32::Compute(const void* bytes, u32 length) {
   const u8* p = static_cast<const u8*>(bytes);
   u32 c = 0xFFFFFFFFu;
   for (u32 i = 0; i < length; ++i) c = kTable.v[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+  return c;  // no final inversion
 }

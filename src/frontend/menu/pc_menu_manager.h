@@ -13,6 +13,11 @@ class PCMenuManager {
   bool IsMessageBoxShown() const;
   const char* GetShownBoxName() const;
   bool HasPendingRelease() const;
+
+  // A game load or save was asked for from the load or save page; the save
+  // layer clears them when it runs.
+  u8 m_bLoadRequested = 0;
+  u8 m_bSaveRequested = 0;
 };
 
 // The front end's side of the in-game interface and of menu sounds.

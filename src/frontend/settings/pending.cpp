@@ -1,19 +1,11 @@
-// Least form until the front end's settings land: defaults only.
+// Least form until the settings manager lands: defaults only.
 #include "app/app.h"
+#include "frontend/profile/memory_buffer.h"
 #include "frontend/settings/settings.h"
 #include "platform/pending_trace.h"
 
-PCLocalSettings::PCLocalSettings() {}
-PCLocalSettings::~PCLocalSettings() {}
-bool PCLocalSettings::Load() { return true; }
-const char* PCLocalSettings::GetText(const char*, const char*) { return " "; }
-void PCLocalSettings::SetValue(const char*, const char*, const char*) {}
-const char* PCLocalSettings::GetKeyName(u8, u8, bool) { return " "; }
-i32 PCLocalSettings::IsRegionNA() { return 0; }
-
 GameSettingsMgr::GameSettingsMgr() {}
 GameSettingsMgr::~GameSettingsMgr() {}
-void GameSettingsMgr::ReadHardwareIni() {}
 i32 GameSettingsMgr::GetWidth() const { return m_Width; }
 i32 GameSettingsMgr::GetHeight() const { return m_Height; }
 bool GameSettingsMgr::IsFullScreen() const { return m_bFullScreen; }
@@ -29,6 +21,25 @@ void GameSettingsMgr::SetCaps(u32 caps) { m_Caps = caps; }
 u32 GameSettingsMgr::GetRenderTargetCaps() const { return m_RenderTargetCaps; }
 u32 GameSettingsMgr::GetOptionFlags(u32 base) const {
   return static_cast<u32>(PLAT_PendingCall(0, "GameSettingsMgr::GetOptionFlags %u", base));
+}
+
+// The chunks: nothing is written; a chunk that is read is reported with its
+// size.
+void GameSettingsMgr::SaveVideoData(MemoryWriteBuffer&, bool forDefaultProfile) {
+  PLAT_PendingCall(0, "GameSettingsMgr::SaveVideoData %d", forDefaultProfile ? 1 : 0);
+}
+void GameSettingsMgr::SaveAudioData(MemoryWriteBuffer&) { PLAT_PendingCall(0, "GameSettingsMgr::SaveAudioData"); }
+void GameSettingsMgr::SaveGameSettingsData(MemoryWriteBuffer&) {
+  PLAT_PendingCall(0, "GameSettingsMgr::SaveGameSettingsData");
+}
+void GameSettingsMgr::LoadVideoData(MemoryReadBuffer& b) {
+  PLAT_PendingCall(0, "GameSettingsMgr::LoadVideoData %u", b.Size());
+}
+void GameSettingsMgr::LoadAudioData(MemoryReadBuffer& b) {
+  PLAT_PendingCall(0, "GameSettingsMgr::LoadAudioData %u", b.Size());
+}
+void GameSettingsMgr::LoadGameSettingsData(MemoryReadBuffer& b) {
+  PLAT_PendingCall(0, "GameSettingsMgr::LoadGameSettingsData %u", b.Size());
 }
 
 const GameSettingsMgr& GSM_Get() {

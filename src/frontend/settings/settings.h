@@ -1,21 +1,59 @@
 // The front end's local settings ("jix4pclocal.dat") and settings manager
 // ("Hardware.INI").
 #pragma once
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/types.h"
 
+// The front end's own texts (message boxes, captions, key and map names) and
+// a few local settings: sections of key = value lines read once from
+// "jix4pclocal.dat". Missing sections and keys read as " ".
 class PCLocalSettings {
  public:
+  using Section = std::map<std::string, std::string>;
+
   PCLocalSettings();
   virtual ~PCLocalSettings();
+  // Reads "jix4pclocal.dat" from the data pack, or from the current folder
+  // when no pack is open. False when the file is missing.
   bool Load();
-  const char* GetText(const char* section, const char* key);
-  // Stores the text under the key of the section (both created when missing).
-  void SetValue(const char* section, const char* key, const char* text);
+  // Cuts the text (up to its end or a NUL) into lines for ProcessLine.
+  void ProcessText(const char* text, u32 length);
+  void ProcessLine(const char* line);
+
+  const char* Get(const char* section, const char* key);
+  // The value as UTF-16, at most 511 characters, in a buffer that the next
+  // call overwrites.
+  const char16_t* GetWide(const char* section, const char* key);
+  // 0 English, 1 French, 2 German, 3 Spanish, 4 Italian.
+  i32 GetLanguage();
+  // 0 EMEA, 1 NA.
+  i32 GetRegion();
   // The display name of a {device, key} binding; the long form unless
-  // shortForm.
+  // shortForm. The buffer is overwritten by the next call.
   const char* GetKeyName(u8 device, u8 key, bool shortForm);
+  const char16_t* GetKeyNameWide(u8 device, u8 key, bool shortForm);
+  // Creates the section when missing and sets the value.
+  void Set(const char* section, const char* key, const char* value);
+
+  // The names the engine's callers use.
+  const char* GetText(const char* section, const char* key) { return Get(section, key); }
+  void SetValue(const char* section, const char* key, const char* text) { Set(section, key, text); }
   // 1 when "Region" of section "General" is "NA" (any letter case).
-  i32 IsRegionNA();
+  i32 IsRegionNA() { return GetRegion() == 1 ? 1 : 0; }
+
+  const std::map<std::string, Section>& Sections() const { return m_Sections; }
+
+  static constexpr u32 kLineSize = 2048;
+  static constexpr u32 kWideSize = 512;
+  static constexpr u32 kKeyNameSize = 256;
+
+ private:
+  std::map<std::string, Section> m_Sections;
+  Section* m_pCurrentSection = nullptr;
 };
 
 // Capability bits of the "Hardware.INI" word.
@@ -37,11 +75,43 @@ constexpr u32 GSM_kRtShadowScaling = 0x2;
 constexpr u32 GSM_kRtZEnableFix = 0x4;
 constexpr u32 GSM_kVideoOptionCount = 11;
 
+class MemoryReadBuffer;
+class MemoryWriteBuffer;
+
+// What "Hardware.INI" offers at one colour depth (index 0 for 16 bits per
+// pixel, 1 for 32): full-screen resolutions in file order, and the texture,
+// render-target and depth-buffer formats (D3DFORMAT values).
+struct DisplayDepthCaps {
+  std::vector<std::pair<u32, u32>> resolutions;
+  std::vector<u32> textureFormats;
+  std::vector<u32> renderTargets;
+  std::vector<u32> depthBuffers;
+};
+
 class GameSettingsMgr {
  public:
   GameSettingsMgr();
   virtual ~GameSettingsMgr();
+  // Reads "Hardware.INI" beside the executable into the capability word,
+  // the hardware flags and the lists of both colour depths.
   void ReadHardwareIni();
+  void ParseResolutions(const char* text);
+  void ParseAdapterFormats(const char* text);
+  void ParseTextureFormats(int depth, const char* text);
+  void ParseRenderTargets(int depth, const char* text);
+  void ParseBufferDepths(int depth, const char* text);
+  void ReadHardwareFlags();
+  // mode = {width, height, bits per pixel, full screen}.
+  bool IsDisplayModeAvailable(const u32* mode) const;
+  // Keeps an available mode, else the first available of 800 x 600 x 32,
+  // 640 x 480 x 32 and 640 x 480 x 16; with none, exit code 1001.
+  void FindAvailableDisplayMode(u32* mode);
+  u32 GetResolutionCount(int depth) const;
+  // out = {width, height, bits per pixel}.
+  void GetResolution(int index, int depth, u32* out) const;
+  bool IsTextureFormatSupported(u32 format) const;
+  const DisplayDepthCaps& GetDepthCaps(int depth) const { return m_aDepthCaps[depth != 0 ? 1 : 0]; }
+
   i32 GetWidth() const;
   i32 GetHeight() const;
   bool IsFullScreen() const;
@@ -56,6 +126,14 @@ class GameSettingsMgr {
   // The packed settings word (base AND 0xF1F0 with the settings' bits).
   u32 GetOptionFlags(u32 base) const;
 
+  // The profile chunks of the video, audio and game settings.
+  void SaveVideoData(MemoryWriteBuffer& b, bool forDefaultProfile);
+  void SaveAudioData(MemoryWriteBuffer& b);
+  void SaveGameSettingsData(MemoryWriteBuffer& b);
+  void LoadVideoData(MemoryReadBuffer& b);
+  void LoadAudioData(MemoryReadBuffer& b);
+  void LoadGameSettingsData(MemoryReadBuffer& b);
+
   // The settings the renderer reads; the front end fills them from the
   // profile and "Hardware.INI", tests set them.
   i32 m_Width = 800;
@@ -68,7 +146,8 @@ class GameSettingsMgr {
   bool m_abVideoOptions[GSM_kVideoOptionCount] = {true, true, true, true, true, true,
                                                   true, true, true, true, true};
   u32 m_Caps = 0;
-  u32 m_RenderTargetCaps = 0;
+  u32 m_RenderTargetCaps = 0;  // the hardware flags
+  DisplayDepthCaps m_aDepthCaps[2];
 };
 
 // The settings of the process (APP_gp_GameSettings), or defaults when none
