@@ -162,7 +162,9 @@ class Map : public ::testing::Test {
     p->x = x;
     p->y = y;
   }
-  void Mark(i32 mode, i32 marker, i32 kind) { GFX_MapSetMarker(list_, static_cast<u16>(key_), markers_[marker], mode, kind); }
+  void Mark(i32 mode, i32 marker, i32 kind) {
+    GFX_MapSetMarker(list_, static_cast<u16>(key_), markers_[marker], mode, kind);
+  }
   i32 Draw() { return GFX_MapDraw(map_, &material_->st_Header, owner_); }
   // The first view of a current world looks along -Y = (x, y).
   void ViewLooking(float x, float y) {
