@@ -41,6 +41,8 @@ std::vector<u32> g_modes;
 GFX_tdst_Effect* g_drawnFound = nullptr;
 GRO_tdst_Object* g_sharedMaterial = nullptr;
 u16 g_removeSelf = 0xFFFF;
+// A material to lend: static, as engine references must sit below 4 GB.
+GRO_tdst_Object g_material;
 
 void* CreateRec(OBJ_tdst_GameObject* owner) {
   g_createdOwner = owner;
@@ -279,7 +281,7 @@ TEST_F(Effects, DestroyRunsTheHookWithTheMaterialThenFrees) {
   GFX_Create(&dyn_, 6, nullptr);
   Tag(dyn_, 1024, 1);
   Tag(dyn_, 1025, 2);
-  GFX_SetMaterial(dyn_, 1025, reinterpret_cast<GRO_tdst_Object*>(&fixed_));
+  GFX_SetMaterial(dyn_, 1025, &g_material);
   EXPECT_EQ(GFX_Destroy(&dyn_, nullptr), 0);
   EXPECT_EQ(GFX_Destroy(&dyn_, GFX_GetEffect(&dyn_, 1025)), 0);
   EXPECT_EQ(g_log, (std::vector<std::string>{"destroy 2 with material"}));
@@ -509,7 +511,7 @@ TEST_F(Effects, AgeingExpiryAndFinishing) {
   Tag(dyn_, 1026, 3);
   for (GFX_tdst_Effect* e = dyn_; e; e = e->pst_Next) e->uw_Flags |= GFX_C_Flag_Visible;
   dyn_->f_LifeTime = 0.5f;
-  GFX_SetMaterial(dyn_, 1025, reinterpret_cast<GRO_tdst_Object*>(&fixed_));
+  GFX_SetMaterial(dyn_, 1025, &g_material);
   ENG_gf_FrameTime = 0.25f;
   g_renderResult = 0;
   GFX_DrawList(&dyn_, 0);
