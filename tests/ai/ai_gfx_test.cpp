@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "ai/library/ai_gfx.h"
 #include "ai_call_fixture.h"
 #include "effects/gfx/gfx.h"
 #include "effects/gfx/gfx_effect.h"
+#include "effects/gfx/gfx_map.h"
 #include "engine/world/world.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
@@ -311,6 +313,68 @@ TEST_F(AiGfx, ExplosionAndMarkersTakeTheirArguments) {
   EXPECT_EQ(world_->pst_GFXList, nullptr);
   Call(15515, o, {I(1024), O(source), I(1), F(3.0f)});
   EXPECT_EQ(AI_gpst_ApplyGameObject, AI_gpst_CurrentGameObject);
+}
+
+// The map (type 16) keeps its real row: its markers are the pairs of 15515.
+TEST_F(AiGfx, MapCreatedAndEndedOnItsRealRow) {
+  OBJ_tdst_GameObject* o = Object();
+  const i32 id = Call(15400, o, {I(16)}, Val::I).i;
+  ASSERT_EQ(id, 1024);
+  GFX_tdst_Effect* map = Effect(id);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->c_Type, 16);
+  EXPECT_EQ(map->pst_Owner, o);
+  EXPECT_EQ(map->uw_Flags, 0);  // not drawn until the script shows it
+  EXPECT_EQ(static_cast<GFX_tdst_Map*>(map->p_Data)->ul_Flags, 0x24u);
+  // Its parameters go through the row's entries and setter.
+  Call(15416, o, {I(id), I(16002), F(0.5f)});
+  EXPECT_EQ(Call(15415, o, {I(id), I(16002)}, Val::F).f, 0.5f);
+  Call(15418, o, {I(id), I(16100), I(1)});
+  EXPECT_EQ(static_cast<GFX_tdst_Map*>(map->p_Data)->ul_Flags, 0x28u);
+  EXPECT_EQ(static_cast<GFX_tdst_Map*>(map->p_Data)->f_OpenTimer, 0.5f);
+  Call(15401, o, {I(id)});
+  EXPECT_EQ(world_->pst_GFXList, nullptr);
+  // In the fixed and third lists alike.
+  EXPECT_EQ(Call(15403, o, {I(16), I(3)}, Val::I).i, 3);
+  EXPECT_EQ(Call(15423, o, {I(16)}, Val::I).i, 2048);
+  Call(15401, o, {I(3)});
+  Call(15401, o, {I(2048)});
+  EXPECT_EQ(world_->pst_GFXFixedList, nullptr);
+  EXPECT_EQ(world_->pst_GFXLateList, nullptr);
+}
+
+TEST_F(AiGfx, MapPairsAtMostSixteen) {
+  OBJ_tdst_GameObject* o = Object();
+  std::vector<OBJ_tdst_GameObject*> objects;
+  for (i32 i = 0; i < 17; ++i) objects.push_back(Object());
+  const i32 id = Call(15400, o, {I(16)}, Val::I).i;
+  auto* map = static_cast<GFX_tdst_Map*>(Effect(id)->p_Data);
+  for (i32 i = 0; i < 16; ++i) Call(15515, o, {I(id), O(objects[i]), I(1), F(static_cast<float>(i) + 0.2f)});
+  ASSERT_EQ(map->l_NbMarkers, 16);
+  EXPECT_EQ(map->apst_Markers[15], objects[15]);
+  EXPECT_EQ(map->al_MarkerKinds[15], 15);
+  u8 before[sizeof(GFX_tdst_Map)];
+  std::memcpy(before, map, sizeof before);
+  // Mode 1 on 16 pairs changes nothing.
+  Call(15515, o, {I(id), O(objects[16]), I(1), I(7)});
+  EXPECT_EQ(std::memcmp(before, map, sizeof before), 0);
+  EXPECT_EQ(AI_gpst_ApplyGameObject, AI_gpst_CurrentGameObject);
+  // Mode -1 moves the last pair into the removed one's place; mode 0 sets
+  // pair 0 (a float mode is rounded).
+  Call(15515, o, {I(id), O(objects[3]), F(-1.2f), I(0)});
+  EXPECT_EQ(map->l_NbMarkers, 15);
+  EXPECT_EQ(map->apst_Markers[3], objects[15]);
+  EXPECT_EQ(map->al_MarkerKinds[3], 15);
+  Call(15515, o, {I(id), O(objects[16]), I(0), I(9)});
+  EXPECT_EQ(map->l_NbMarkers, 15);
+  EXPECT_EQ(map->apst_Markers[0], objects[16]);
+  EXPECT_EQ(map->al_MarkerKinds[0], 9);
+  // An id of another type, or of nothing, changes nothing.
+  const i32 other = Call(15400, o, {I(6)}, Val::I).i;
+  std::memcpy(before, map, sizeof before);
+  Call(15515, o, {I(other), O(objects[1]), I(-1), I(0)});
+  Call(15515, o, {I(1500), O(objects[1]), I(-1), I(0)});
+  EXPECT_EQ(std::memcmp(before, map, sizeof before), 0);
 }
 
 TEST_F(AiGfx, ScreenEffectsWithoutTheRendererReadZeroAndKeepTheAppliedPair) {

@@ -140,7 +140,7 @@ GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 15 */ {8, kAll, 1, 0, Create<GFX_IrisCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_IrisDraw>, nullptr, nullptr, nullptr,
            {R(15000, 4), R(15100, 1), kNone, kNone}},
   /* 16 */ {0, kAll, 1, 0, Create<GFX_MapCreate>, DestroyWithMaterial<GFX_MapDestroy>, nullptr, SetInt<GFX_MapSetInt>, nullptr, DrawAll<GFX_MapDraw>, nullptr, nullptr, OnData<GFX_MapInvalidateCache>,
-           {R(16000, 4), R(16100, 6), R(16200, 7), kNone}},
+           {R(16000, 4, GFX_gast_MapFloats), R(16100, 6, GFX_gast_MapInts), R(16200, 7, GFX_gast_MapVectors), kNone}},
   /* 17 */ {1, kAll, 0, 1, CreateOwned<GFX_ObjectRedrawCreate>, nullptr, nullptr, nullptr, nullptr, Run<GFX_ObjectRedrawDraw>, nullptr, nullptr, nullptr,
            {R(17000, 1), kNone, R(17200, 1), kNone}},
   /* 18 */ {1, kAll, 0, 0, Create<GFX_SunRaysCreate>, nullptr, nullptr, SetInt<GFX_SunRaysSetParam>, nullptr, Run<GFX_SunRaysDraw>, nullptr, nullptr, nullptr,

@@ -72,12 +72,19 @@ i32 GFX_FrameMaskDraw(void* data);
 void* GFX_IrisCreate();
 i32 GFX_IrisDraw(void* data);
 // 16: map display.
-void* GFX_MapCreate();
-void GFX_MapDestroy(void* data, GRO_tdst_Object* material);
-void GFX_MapSetInt(void* data, i32 id, i32 value);
-i32 GFX_MapDraw(void* data, GRO_tdst_Object* material, OBJ_tdst_GameObject* owner);
+struct GFX_tdst_Map;
+GFX_tdst_Map* GFX_MapCreate();
+void GFX_MapDestroy(GFX_tdst_Map* data, GRO_tdst_Object* material);
+void GFX_MapSetInt(GFX_tdst_Map* data, i32 id, i32 value);
+i32 GFX_MapDraw(GFX_tdst_Map* data, GRO_tdst_Object* material, OBJ_tdst_GameObject* owner);
 // Sets the last applied row mask back so that the rows are written again.
-void GFX_MapInvalidateCache(void* data);
+void GFX_MapInvalidateCache(GFX_tdst_Map* data);
+// Its parameter entries: floats 16000-16003, integers 16100-16105 (16100-16102
+// by the setter), vectors 16200-16206.
+struct GFX_tdst_ParamEntry;
+extern const GFX_tdst_ParamEntry GFX_gast_MapFloats[4];
+extern const GFX_tdst_ParamEntry GFX_gast_MapInts[6];
+extern const GFX_tdst_ParamEntry GFX_gast_MapVectors[7];
 // Adds (mode 1), sets the first (mode 0) or removes (mode -1) a marker of
 // the map effect with that key.
 struct GFX_tdst_Effect;

@@ -52,11 +52,6 @@ void* GFX_FrameMaskCreate() { return nullptr; }
 i32 GFX_FrameMaskDraw(void*) { return 1; }
 void* GFX_IrisCreate() { return nullptr; }
 i32 GFX_IrisDraw(void*) { return 1; }
-void* GFX_MapCreate() { return nullptr; }
-void GFX_MapDestroy(void*, GRO_tdst_Object*) {}
-void GFX_MapSetInt(void*, i32, i32) {}
-i32 GFX_MapDraw(void*, GRO_tdst_Object*, OBJ_tdst_GameObject*) { return 1; }
-void GFX_MapInvalidateCache(void*) {}
 void* GFX_ObjectRedrawCreate(OBJ_tdst_GameObject*) { return nullptr; }
 void GFX_ObjectRedrawDraw(void*) {}
 void* GFX_SunRaysCreate() { return nullptr; }
@@ -80,4 +75,3 @@ i32 GFX_FountainDraw(void*) { return 1; }
 void* GFX_AlphaFadeCreate() { return nullptr; }
 i32 GFX_AlphaFadeDraw(void*) { return 1; }
 void GFX_CreateExplosion(float, float, const MATH_tdst_Vector*, OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
-void GFX_MapSetMarker(GFX_tdst_Effect*, u16, OBJ_tdst_GameObject*, i32, i32) {}

@@ -242,6 +242,11 @@ void GRO_PackedUVSetOffset(u32* word, float offset) {
   *word = (w & 0xFFFF0001u) | ((std::bit_cast<u32>(offset) >> 16) & 0xFFFEu);
 }
 
+void GRO_PackedUVSetScale(u32* word, float scale) {
+  const u32 w = *word == 0 || *word == 0x08001000u ? 0x3F800000u : *word;
+  *word = (w & 0x0001FFFFu) | (std::bit_cast<u32>(scale) & 0xFFFE0000u);
+}
+
 void GRO_PackedUVSetRotation(u32* wordU, u32* wordV, float step) {
   // The 49152.0 trick: after the addition the mantissa holds the value in
   // 1/256 units, so the whole step sits in bits 8-11.

@@ -153,6 +153,9 @@ float GRO_PackedUVOffset(u32 word);
 // Stores an offset in a packed word (its scale and rotation bits kept; the
 // words 0 and 0x08001000, scale 1 and offset 0, are first made explicit).
 void GRO_PackedUVSetOffset(u32* word, float offset);
+// Stores a scale in a packed word (its offset and rotation bits kept; the
+// special words are first made explicit as above).
+void GRO_PackedUVSetScale(u32* word, float scale);
 void GRO_PackedUVSetRotation(u32* wordU, u32* wordV, float step);
 float GRO_PackedUVGetRotation(u32 wordU, u32 wordV);
 bool GRO_LayerIsTransformed(const GRO_tdst_MaterialLayer* layer);

@@ -41,6 +41,8 @@ std::vector<u32> g_modes;
 GFX_tdst_Effect* g_drawnFound = nullptr;
 GRO_tdst_Object* g_sharedMaterial = nullptr;
 u16 g_removeSelf = 0xFFFF;
+// A material to lend: static, as engine references must sit below 4 GB.
+GRO_tdst_Object g_material;
 
 void* CreateRec(OBJ_tdst_GameObject* owner) {
   g_createdOwner = owner;
@@ -169,13 +171,6 @@ class Effects : public ::testing::Test {
   GDI_tdst_DisplayData* dd_ = nullptr;
 };
 
-// A stand-in material in static storage: effects keep their material in a
-// 4-byte pointer word.
-GRO_tdst_Object* StandInMaterial() {
-  alignas(4) static u8 s_material[64];
-  return reinterpret_cast<GRO_tdst_Object*>(s_material);
-}
-
 TEST_F(Effects, FixedKeysKeepDescendingOrder) {
   EXPECT_EQ(GFX_CreateWithKey(&fixed_, 6, 10, nullptr), 10);
   EXPECT_EQ(GFX_CreateWithKey(&fixed_, 6, 1023, nullptr), 1023);
@@ -286,7 +281,7 @@ TEST_F(Effects, DestroyRunsTheHookWithTheMaterialThenFrees) {
   GFX_Create(&dyn_, 6, nullptr);
   Tag(dyn_, 1024, 1);
   Tag(dyn_, 1025, 2);
-  GFX_SetMaterial(dyn_, 1025, StandInMaterial());
+  GFX_SetMaterial(dyn_, 1025, &g_material);
   EXPECT_EQ(GFX_Destroy(&dyn_, nullptr), 0);
   EXPECT_EQ(GFX_Destroy(&dyn_, GFX_GetEffect(&dyn_, 1025)), 0);
   EXPECT_EQ(g_log, (std::vector<std::string>{"destroy 2 with material"}));
@@ -440,7 +435,10 @@ TEST_F(Effects, OverlayDrawsInDescendingKeysAndRestoresTheDisplay) {
     GFX_CreateWithKey(&fixed_, 17, key, nullptr);
     Tag(fixed_, key, key);
   }
-  GFX_SetMaterial(fixed_, 500, StandInMaterial());
+  // A stand-in material in static storage: the shared visual keeps it in a
+  // 4-byte pointer word during the draw.
+  alignas(4) static u8 s_material[64];
+  GFX_SetMaterial(fixed_, 500, reinterpret_cast<GRO_tdst_Object*>(s_material));
   dd_->ul_DrawState = 0x800;
   dd_->ul_CurrentDrawMask = 0x1234;
   dd_->ul_DefaultDrawMask = 0x10FFF;
@@ -513,7 +511,7 @@ TEST_F(Effects, AgeingExpiryAndFinishing) {
   Tag(dyn_, 1026, 3);
   for (GFX_tdst_Effect* e = dyn_; e; e = e->pst_Next) e->uw_Flags |= GFX_C_Flag_Visible;
   dyn_->f_LifeTime = 0.5f;
-  GFX_SetMaterial(dyn_, 1025, StandInMaterial());
+  GFX_SetMaterial(dyn_, 1025, &g_material);
   ENG_gf_FrameTime = 0.25f;
   g_renderResult = 0;
   GFX_DrawList(&dyn_, 0);
