@@ -20,7 +20,6 @@ IGM_Manager::~IGM_Manager() {
   for (auto* e : m_Fades) delete e;
   for (auto* e : m_Texts) delete e;
 }
-void IGM_Manager::Update() {}
 void IGM_Manager::RemoveWorldItems(OBJ_tdst_GameObject* owner) {
   PLAT_PendingCall(0, "IGM_Manager::RemoveWorldItems %p", P(owner));
 }
@@ -33,24 +32,6 @@ void IGM_Action::AddTrigger(IGM_Trigger* trigger) {
   PLAT_PendingCall(0, "IGM_Action::AddTrigger %p %p", P(this), P(trigger));
 }
 void IGM_Action::Run(IGM_Action* other) { PLAT_PendingCall(0, "IGM_Action::Run %p %p", P(this), P(other)); }
-
-void IGM_TextElement::AddEntry(OBJ_tdst_GameObject* owner, const char* text, const i32 values[5],
-                               const MATH_tdst_Vector& v1, const MATH_tdst_Vector& v2) {
-  PLAT_PendingCall(0, "IGM_TextElement::AddEntry %p %p %s %d %d %d %d %d %g %g %g %g %g %g", P(this), P(owner),
-                   S(text), values[0], values[1], values[2], values[3], values[4], v1.x, v1.y, v1.z, v2.x, v2.y,
-                   v2.z);
-}
-void IGM_TextElement::AddRefEntry(OBJ_tdst_GameObject* owner, const AI_tdst_TextRef& ref, const i32 values[5],
-                                  const MATH_tdst_Vector& v1, const MATH_tdst_Vector& v2) {
-  const u32* words = reinterpret_cast<const u32*>(&ref);
-  PLAT_PendingCall(0, "IGM_TextElement::AddRefEntry %p %p %08x %d %d %d %d %d %d %g %g %g %g %g %g", P(this),
-                   P(owner), words[0], static_cast<i32>(words[1]), values[0], values[1], values[2], values[3],
-                   values[4], v1.x, v1.y, v1.z, v2.x, v2.y, v2.z);
-}
-void IGM_TextElement::SetEntryString(i32 entry, const char* text) {
-  PLAT_PendingCall(0, "IGM_TextElement::SetEntryString %p %d %s", P(this), entry, S(text));
-}
-i32 IGM_TextElement::AddId(u16 id) { return Index(PLAT_PendingCall(0, "IGM_TextElement::AddId %p %u", P(this), id)); }
 
 void IGM_Item::AddAction(IGM_Action* action) { PLAT_PendingCall(0, "IGM_Item::AddAction %p %p", P(this), P(action)); }
 void IGM_Item::AttachFade(IGM_Fade* fade, i32 slot) {
@@ -80,6 +61,7 @@ void IGM_Page::SelectItem(IGM_Item* item) { PLAT_PendingCall(0, "IGM_Page::Selec
 void IGM_Page::PlaceInGrid(IGM_Item* item, i32 column, i32 row) {
   PLAT_PendingCall(0, "IGM_Page::PlaceInGrid %p %p %d %d", P(this), P(item), column, row);
 }
+void IGM_Page::Update() { PLAT_PendingCall(0, "IGM_Page::Update %p", P(this)); }
 void IGM_ListPage::Refresh() { PLAT_PendingCall(0, "IGM_ListPage::Refresh %p", P(this)); }
 
 i32 IGM_CreatePage(OBJ_tdst_GameObject* owner) { return Index(PLAT_PendingCall(-1, "IGM_CreatePage %p", P(owner))); }
@@ -91,14 +73,6 @@ i32 IGM_CreateListPage(OBJ_tdst_GameObject* owner) {
 }
 i32 IGM_CreateItem(OBJ_tdst_GameObject* owner, const char* name) {
   return Index(PLAT_PendingCall(-1, "IGM_CreateItem %p %s", P(owner), S(name)));
-}
-i32 IGM_CreateText(OBJ_tdst_GameObject* owner, const char* name) {
-  return Index(PLAT_PendingCall(-1, "IGM_CreateText %p %s", P(owner), S(name)));
-}
-i32 IGM_CreateFade(OBJ_tdst_GameObject* owner, const char* name, i32 kind, i32 value1, i32 value2, float time1,
-                   float time2, float time3) {
-  return Index(PLAT_PendingCall(-1, "IGM_CreateFade %p %s %d %d %d %g %g %g", P(owner), S(name), kind, value1, value2,
-                                time1, time2, time3));
 }
 i32 IGM_CreateAction(OBJ_tdst_GameObject* owner, const char* name) {
   return Index(PLAT_PendingCall(-1, "IGM_CreateAction %p %s", P(owner), S(name)));
