@@ -280,7 +280,9 @@ TEST_F(AiMnu, WiringChecksEveryIndex) {
       {16180, {I(0), I(0)}, {"IGM_Page::SelectItem " + pp + " " + pi}, {}},
       {16181, {I(0), I(1)}, {"IGM_Item::ShowText " + pi + " 1"}, {{I(1), I(1)}}},
       {16170, {I(0), I(-1), I(4)}, {"IGM_Item::SetEntriesValue " + pi + " 4"}, {{I(1), I(-1), I(4)}, {I(0), I(7), I(4)}}},
-      {16182, {I(5), I(0)}, {"IGM_SetMessageBoxPage 5 0"}, {{I(6), I(0)}, {I(-1), I(0)}, {I(0), I(1)}}},
+      {16182, {I(5), I(0)}, {"IGM_Page::GetListItem " + pp + " 1 0", "IGM_Page::GetListItem " + pp + " 0 0",
+                              "IGM_Page::GetListItem " + pp + " 0 1", "IGM_Page::GetListItem " + pp + " 0 2"},
+       {{I(6), I(0)}, {I(-1), I(0)}, {I(0), I(1)}}},
       {16169, {I(0)}, {"IGM_GetPageItemIndex 0"}, {{I(1)}}},
   };
   for (const auto& c : cases) {
@@ -338,16 +340,19 @@ TEST_F(AiMnu, TextEntries) {
 }
 
 TEST_F(AiMnu, MessageBoxes) {
-  calls_.Answer("IGM_OpenMessageBox", 12);
-  EXPECT_EQ(Run(16183, nullptr, {"Title", I(4), I(2), "a", "b", "c"}, Val::I).i, 12);
-  EXPECT_EQ(calls_.calls, std::vector<std::string>{"IGM_OpenMessageBox Title 4 2 a b c"});
+  // The serial of the new box; the front end hears of it.
+  M()->m_SerialCounter = 11;
+  EXPECT_EQ(Run(16183, nullptr, {"Title", I(4), I(2), "a", "b", ""}, Val::I).i, 12);
+  EXPECT_EQ(calls_.Named("PCMenu_OnSystemMessageBox"), std::vector<std::string>{"PCMenu_OnSystemMessageBox 12 Title 2"});
   calls_.Clear();
   EXPECT_EQ(Run(16183, nullptr, {"Title", I(6), I(2), "a", "b", "c"}, Val::I).i, -1);
   EXPECT_TRUE(calls_.calls.empty());
-  calls_.Answer("IGM_GetSystemDialogResult", 2);
+  EXPECT_EQ(M()->m_SerialCounter, 12);
+  calls_.Answer("PCMenu_GetMessageBoxState", 2);
   EXPECT_EQ(Run(16185, nullptr, {I(0)}, Val::I).i, 2);
+  EXPECT_EQ(M()->m_BoxFlags, IGM_C_BoxShown | IGM_C_SystemBoxOpen);
   EXPECT_EQ(Run(16184, nullptr, {I(0)}, Val::I).i, 0);
-  EXPECT_EQ(calls_.Named("IGM_CloseMessageBox").size(), 1u);
+  EXPECT_EQ(M()->m_BoxFlags, 0u);
 }
 
 TEST_F(AiMnu, SharedHandlersTakeTheirArguments) {

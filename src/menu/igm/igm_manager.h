@@ -198,6 +198,10 @@ class IGM_Item : public IGM_Element {
   void SetText2(IGM_TextElement* text);
   // Shows (show set) or hides the text element, restarting a fade.
   void ShowText(i32 show);
+  // Entry i of the item's text (null when out of range or no text), and the
+  // text's first graphic-effect key (0 when none).
+  IGM_TextEntry* GetTextEntry(i32 i);
+  u16 GetTextGraphicId();
   // Passes the value to every entry of the text element.
   void SetEntriesValue(i32 value);
   // The last entry of the current text element that holds a text reference
@@ -214,6 +218,14 @@ class IGM_Page : public IGM_Element {
   void Close(i32 value);
   // One frame of the page's state machine.
   void Update();
+  // Opening with a given parent page, and closing with the close flag, the
+  // page to open afterwards and the value passed on to it.
+  void Open(i32 a, i32 b, IGM_Page* parent);
+  void Close(i32 flag, IGM_Page* next, i32 value);
+  // Item i of list 0 or 1; null when there is none.
+  IGM_Item* GetListItem(i32 list, i32 i);
+  // The default item becomes item index of list 0 (the first one past the end).
+  void SetDefaultItem(u32 index);
   // Item list 0 or 1; in list 0 the item becomes the default when asked or
   // when there is none.
   void AddItem(IGM_Item* item, i32 list, i32 makeDefault);
@@ -226,6 +238,7 @@ class IGM_Page : public IGM_Element {
 
   i32 m_State = IGM_C_PageClosed;  // 0 closed, 2 shown, others in transition
   IGM_Item* m_pDefaultItem = nullptr;
+  u16 m_BoxSerial = 0;  // non-zero while the page shows a message box
 };
 
 // A page that shows a scrolling list of strings in its items. The list owns
@@ -253,6 +266,9 @@ class IGM_ListPage : public IGM_Page {
 };
 
 constexpr i32 IGM_C_MessageBoxSlots = 6;
+constexpr i32 IGM_C_SystemBoxSlot = 4;
+constexpr u32 IGM_C_BoxShown = 0x8;
+constexpr u32 IGM_C_SystemBoxOpen = 0x10;
 
 class IGM_Manager {
  public:
@@ -289,6 +305,20 @@ class IGM_Manager {
   std::vector<IGM_TextElement*> m_Texts;
   std::vector<i32> m_ShownPages;  // page indexes, the top last
   std::vector<IGM_Fade*> m_RunningFades;  // in start order
+  // Message boxes: per slot the page, the title and three text entries, the
+  // frame entry and the frame effect key.
+  struct BoxEntries {
+    IGM_TextEntry* apst_Text[4] = {};
+    IGM_TextEntry* pst_Frame = nullptr;
+  };
+  IGM_Page* m_BoxPages[IGM_C_MessageBoxSlots] = {};
+  BoxEntries m_BoxEntries[IGM_C_MessageBoxSlots];
+  u16 m_BoxFrameIds[IGM_C_MessageBoxSlots] = {};
+  u16 m_BoxSerial = 0;
+  u16 m_SerialCounter = 0;
+  u32 m_BoxFlags = 0;  // IGM_C_BoxShown, IGM_C_SystemBoxOpen
+  u32 m_CurrentSlot = IGM_C_MessageBoxSlots;
+  u16 m_SystemSerial = 0;
   Stopwatch m_FadeClock;
   u64 m_FadeNow = 0;
 
@@ -328,5 +358,11 @@ void IGM_SetMessageBoxPage(i32 slot, i32 page);
 i32 IGM_OpenMessageBox(const char* title, i32 slot, i32 index, const char* text1, const char* text2,
                        const char* text3);
 i32 IGM_CloseMessageBox();
+// Closes the box; the value is not kept.
+void IGM_SetMessageBoxResult(IGM_Page* page, i32 value);
+// A user box waits under the open system box.
+bool IGM_IsUserBoxUnderSystemBox();
+// Centres the slot's texts vertically and sizes its frame to fit them.
+void IGM_LayoutMessageBox(i32 slot);
 // The front end's system message-box result, 0 while none is open.
 i32 IGM_GetSystemDialogResult(i32 ignored);

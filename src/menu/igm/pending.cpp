@@ -62,6 +62,24 @@ void IGM_Page::PlaceInGrid(IGM_Item* item, i32 column, i32 row) {
   PLAT_PendingCall(0, "IGM_Page::PlaceInGrid %p %p %d %d", P(this), P(item), column, row);
 }
 void IGM_Page::Update() { PLAT_PendingCall(0, "IGM_Page::Update %p", P(this)); }
+void IGM_Page::Open(i32 a, i32 b, IGM_Page* parent) {
+  PLAT_PendingCall(0, "IGM_Page::Open %p %d %d %p", P(this), a, b, P(parent));
+}
+void IGM_Page::Close(i32 flag, IGM_Page* next, i32 value) {
+  PLAT_PendingCall(0, "IGM_Page::Close %p %d %p %d", P(this), flag, P(next), value);
+}
+IGM_Item* IGM_Page::GetListItem(i32 list, i32 i) {
+  PLAT_PendingCall(0, "IGM_Page::GetListItem %p %d %d", P(this), list, i);
+  return nullptr;
+}
+void IGM_Page::SetDefaultItem(u32 index) { PLAT_PendingCall(0, "IGM_Page::SetDefaultItem %p %u", P(this), index); }
+IGM_TextEntry* IGM_Item::GetTextEntry(i32 i) {
+  PLAT_PendingCall(0, "IGM_Item::GetTextEntry %p %d", P(this), i);
+  return nullptr;
+}
+u16 IGM_Item::GetTextGraphicId() {
+  return static_cast<u16>(PLAT_PendingCall(0, "IGM_Item::GetTextGraphicId %p", P(this)));
+}
 void IGM_ListPage::Refresh() { PLAT_PendingCall(0, "IGM_ListPage::Refresh %p", P(this)); }
 
 i32 IGM_CreatePage(OBJ_tdst_GameObject* owner) { return Index(PLAT_PendingCall(-1, "IGM_CreatePage %p", P(owner))); }
@@ -111,11 +129,3 @@ i32 IGM_CreateStickTrigger(OBJ_tdst_GameObject* owner, i32 pad, i32 stick, i32 d
 }
 
 i32 IGM_GetPageItemIndex(i32, i32 page) { return Index(PLAT_PendingCall(0, "IGM_GetPageItemIndex %d", page)); }
-void IGM_SetMessageBoxPage(i32 slot, i32 page) { PLAT_PendingCall(0, "IGM_SetMessageBoxPage %d %d", slot, page); }
-i32 IGM_OpenMessageBox(const char* title, i32 slot, i32 index, const char* text1, const char* text2,
-                       const char* text3) {
-  return Index(PLAT_PendingCall(0, "IGM_OpenMessageBox %s %d %d %s %s %s", S(title), slot, index, S(text1), S(text2),
-                                S(text3)));
-}
-i32 IGM_CloseMessageBox() { return Index(PLAT_PendingCall(0, "IGM_CloseMessageBox")); }
-i32 IGM_GetSystemDialogResult(i32) { return Index(PLAT_PendingCall(0, "IGM_GetSystemDialogResult")); }
