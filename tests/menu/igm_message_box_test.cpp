@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "base/memory/allocator.h"
+#include "effects/gfx/gfx.h"
 #include "effects/gfx/gfx_effect.h"
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
+#include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
 #include "gfx/str/str.h"
 #include "menu/igm/igm_manager.h"
@@ -39,6 +41,7 @@ class IgmBox : public ::testing::Test {
  protected:
   void SetUp() override {
     GRO_InitTypeTable();
+    GRO_GeometryRegister();  // the effects' shared drawing object is a geometry
     STR_Init();
     object_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
     text_ = STR_CreateText(200);
@@ -58,6 +61,7 @@ class IgmBox : public ::testing::Test {
     delete IGM_gp_Manager;
     IGM_gp_Manager = savedManager_;
     GFX_DestroyList(&world_->pst_GFXFixedList);
+    GFX_FreeSharedGeometry();
     MEM_Free(world_);
     WOR_gpst_CurrentWorld = savedWorld_;
     GFX_gpst_LastFound = nullptr;

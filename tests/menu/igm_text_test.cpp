@@ -10,10 +10,12 @@
 #include "base/clock/stopwatch.h"
 #include "base/memory/allocator.h"
 #include "base/system/clock.h"
+#include "effects/gfx/gfx.h"
 #include "effects/gfx/gfx_effect.h"
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
+#include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
 #include "gfx/str/str.h"
 #include "menu/igm/igm_manager.h"
@@ -27,6 +29,7 @@ class IgmText : public ::testing::Test {
  protected:
   void SetUp() override {
     GRO_InitTypeTable();
+    GRO_GeometryRegister();  // the effects' shared drawing object is a geometry
     STR_Init();
     object_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
     text_ = STR_CreateText(200);
@@ -46,6 +49,7 @@ class IgmText : public ::testing::Test {
     delete IGM_gp_Manager;
     IGM_gp_Manager = savedManager_;
     GFX_DestroyList(&world_->pst_GFXFixedList);
+    GFX_FreeSharedGeometry();
     MEM_Free(world_);
     WOR_gpst_CurrentWorld = savedWorld_;
     GFX_gpst_LastFound = nullptr;
