@@ -200,8 +200,6 @@ TEST_F(AiMnu, CreationsOwnedByTheAppliedObject) {
       {16220, {"g", I(3), I(2)}, "IGM_CreateGridPage " + po + " 3 2"},
       {16221, {"l"}, "IGM_CreateListPage " + po},
       {16103, {"item"}, "IGM_CreateItem " + po + " item"},
-      {16105, {"text"}, "IGM_CreateText " + po + " text"},
-      {16120, {"fade", I(1), I(2), I(3), F(0.5f), F(1), F(2)}, "IGM_CreateFade " + po + " fade 1 2 3 0.5 1 2"},
       {16224, {"a"}, "IGM_CreateAction " + po + " a"},
       {16110, {"al", I(1), I(2)}, "IGM_CreateActionList " + po + " al 1 2"},
       {16111, {"go", I(4)}, "IGM_CreateGotoPageAction " + po + " go 4"},
@@ -228,6 +226,20 @@ TEST_F(AiMnu, CreationsOwnedByTheAppliedObject) {
   }
   SNDI_gb_SoundOn = on;
   SNDI_gb_SoundDisabled = disabled;
+  // Texts and fades are made by the manager: handles into its arrays, an
+  // unsupported fade kind leaving a null.
+  EXPECT_EQ(Run(16105, o, {"text"}, Val::I).i, 0);
+  ASSERT_EQ(M()->m_Texts.size(), 1u);
+  EXPECT_EQ(M()->m_Texts[0]->m_pOwner, o);
+  EXPECT_EQ(Run(16120, o, {"fade", I(1), I(2), I(3), F(0.5f), F(1), F(2)}, Val::I).i, 0);
+  EXPECT_EQ(Run(16120, o, {"fade", I(7), I(2), I(3), F(0.5f), F(1), F(2)}, Val::I).i, 1);
+  ASSERT_EQ(M()->m_Fades.size(), 2u);
+  auto* fade = dynamic_cast<IGM_HighlightFade*>(M()->m_Fades[0]);
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(fade->m_pOwner, o);
+  EXPECT_EQ(fade->m_From, 2);
+  EXPECT_EQ(fade->m_To, 3);
+  EXPECT_EQ(M()->m_Fades[1], nullptr);
   calls_.Clear();
   Run(16100, o, {});
   EXPECT_EQ(calls_.calls, std::vector<std::string>{"IGM_Manager::RemoveWorldItems " + po});
@@ -237,7 +249,8 @@ TEST_F(AiMnu, WiringChecksEveryIndex) {
   IGM_Page* page = Add(M()->m_Pages);
   IGM_Item* item = Add(M()->m_Items);
   IGM_Action* action = Add(M()->m_Actions);
-  IGM_Fade* fade = Add(M()->m_Fades);
+  IGM_Fade* fade = new IGM_OpacityFade;
+  M()->m_Fades.push_back(fade);
   IGM_TextElement* text = Add(M()->m_Texts);
   IGM_Trigger* trigger = Add(M()->m_Triggers);
   M()->m_Items.push_back(nullptr);  // an empty slot
@@ -267,9 +280,9 @@ TEST_F(AiMnu, WiringChecksEveryIndex) {
       {16180, {I(0), I(0)}, {"IGM_Page::SelectItem " + pp + " " + pi}, {}},
       {16181, {I(0), I(1)}, {"IGM_Item::ShowText " + pi + " 1"}, {{I(1), I(1)}}},
       {16170, {I(0), I(-1), I(4)}, {"IGM_Item::SetEntriesValue " + pi + " 4"}, {{I(1), I(-1), I(4)}, {I(0), I(7), I(4)}}},
-      {16162, {I(0), I(0x12345)}, {"IGM_TextElement::AddId " + pt + " 9029"}, {{I(1), I(5)}}},
-      {16164, {I(0), I(2), "new"}, {"IGM_TextElement::SetEntryString " + pt + " 2 new"}, {{I(-1), I(2), "new"}}},
-      {16182, {I(5), I(0)}, {"IGM_SetMessageBoxPage 5 0"}, {{I(6), I(0)}, {I(-1), I(0)}, {I(0), I(1)}}},
+      {16182, {I(5), I(0)}, {"IGM_Page::GetListItem " + pp + " 1 0", "IGM_Page::GetListItem " + pp + " 0 0",
+                              "IGM_Page::GetListItem " + pp + " 0 1", "IGM_Page::GetListItem " + pp + " 0 2"},
+       {{I(6), I(0)}, {I(-1), I(0)}, {I(0), I(1)}}},
       {16169, {I(0)}, {"IGM_GetPageItemIndex 0"}, {{I(1)}}},
   };
   for (const auto& c : cases) {
@@ -286,6 +299,10 @@ TEST_F(AiMnu, WiringChecksEveryIndex) {
       }
     }
   }
+  // Effect keys are cut to 16 bits; a bad text index changes nothing.
+  Run(16162, nullptr, {I(0), I(0x12345)});
+  Run(16162, nullptr, {I(1), I(5)});
+  EXPECT_EQ(text->m_EffectKeys, std::vector<u16>{0x2345});
 }
 
 TEST_F(AiMnu, TextEntries) {
@@ -300,24 +317,42 @@ TEST_F(AiMnu, TextEntries) {
   AI_PushInt(0);
   AI_PushValue(&ref, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_TextRef]));
   Run(16165, nullptr, {});
-  EXPECT_EQ(calls_.calls,
-            (std::vector<std::string>{
-                "IGM_TextElement::AddEntry " + Ptr(text) + " " + Ptr(o) + " hi 1 2 3 4 5 1 2 3 4 5 6",
-                "IGM_TextElement::AddRefEntry " + Ptr(text) + " " + Ptr(o) + " 0b00411f 4 1 2 3 4 5 1 2 3 4 5 6",
-                "IGM_Item::SetTextRef " + Ptr(item) + " 0b00411f 4"}));
+  EXPECT_EQ(calls_.calls, std::vector<std::string>{"IGM_Item::SetTextRef " + Ptr(item) + " 0b00411f 4"});
+  ASSERT_EQ(text->m_Entries.size(), 2u);
+  for (IGM_TextEntry* e : text->m_Entries) {
+    EXPECT_EQ(e->m_pObject, o);
+    EXPECT_EQ(e->m_String, 1u);
+    EXPECT_EQ(e->m_Font, 2);
+    EXPECT_EQ(e->m_Flags, 3u);
+    EXPECT_EQ(e->m_NormalColour, 4u);
+    EXPECT_EQ(e->m_HighlightColour, 5u);
+    EXPECT_EQ(e->m_Position.z, 3.0f);
+    EXPECT_EQ(e->m_Size.x, 4.0f);
+  }
+  EXPECT_STREQ(text->m_Entries[0]->GetText(), "hi");
+  ASSERT_EQ(text->m_Entries[1]->GetKind(), 1);
+  EXPECT_EQ(static_cast<IGM_BankTextEntry*>(text->m_Entries[1])->m_RefKey, 0x0B00411Fu);
+  EXPECT_EQ(static_cast<IGM_BankTextEntry*>(text->m_Entries[1])->m_RefIndex, 4);
+  // Setting the text of entry 0 copies it; an entry out of range is ignored.
+  Run(16164, nullptr, {I(0), I(0), "new"});
+  Run(16164, nullptr, {I(0), I(5), "x"});
+  EXPECT_STREQ(text->m_Entries[0]->GetText(), "new");
 }
 
 TEST_F(AiMnu, MessageBoxes) {
-  calls_.Answer("IGM_OpenMessageBox", 12);
-  EXPECT_EQ(Run(16183, nullptr, {"Title", I(4), I(2), "a", "b", "c"}, Val::I).i, 12);
-  EXPECT_EQ(calls_.calls, std::vector<std::string>{"IGM_OpenMessageBox Title 4 2 a b c"});
+  // The serial of the new box; the front end hears of it.
+  M()->m_SerialCounter = 11;
+  EXPECT_EQ(Run(16183, nullptr, {"Title", I(4), I(2), "a", "b", ""}, Val::I).i, 12);
+  EXPECT_EQ(calls_.Named("PCMenu_OnSystemMessageBox"), std::vector<std::string>{"PCMenu_OnSystemMessageBox 12 Title 2"});
   calls_.Clear();
   EXPECT_EQ(Run(16183, nullptr, {"Title", I(6), I(2), "a", "b", "c"}, Val::I).i, -1);
   EXPECT_TRUE(calls_.calls.empty());
-  calls_.Answer("IGM_GetSystemDialogResult", 2);
+  EXPECT_EQ(M()->m_SerialCounter, 12);
+  calls_.Answer("PCMenu_GetMessageBoxState", 2);
   EXPECT_EQ(Run(16185, nullptr, {I(0)}, Val::I).i, 2);
+  EXPECT_EQ(M()->m_BoxFlags, IGM_C_BoxShown | IGM_C_SystemBoxOpen);
   EXPECT_EQ(Run(16184, nullptr, {I(0)}, Val::I).i, 0);
-  EXPECT_EQ(calls_.Named("IGM_CloseMessageBox").size(), 1u);
+  EXPECT_EQ(M()->m_BoxFlags, 0u);
 }
 
 TEST_F(AiMnu, SharedHandlersTakeTheirArguments) {

@@ -31,3 +31,8 @@ void PCMenu_ShowFrontEndPage(i32 page);
 // (its request ends), else 0 and the front end shows the outcome box.
 i32 PCMenu_CheckSaveResult(u8 ok);
 i32 PCMenu_CheckLoadResult();
+// An in-game message box was opened: its serial, title and how many of its
+// three texts are not empty; the front end may show its own box instead.
+void PCMenu_OnSystemMessageBox(i32 serial, const char* title, i32 texts);
+// The result of the box the front end took over.
+i32 PCMenu_GetMessageBoxState(i32 ignored);

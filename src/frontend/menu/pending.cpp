@@ -19,3 +19,7 @@ void PCMenu_SetMessageBoxAnswer(const char* text, i32 index) {
 void PCMenu_ShowFrontEndPage(i32 page) { PLAT_PendingCall(0, "PCMenu_ShowFrontEndPage %d", page); }
 i32 PCMenu_CheckSaveResult(u8 ok) { return static_cast<i32>(PLAT_PendingCall(0, "PCMenu_CheckSaveResult %u", ok)); }
 i32 PCMenu_CheckLoadResult() { return static_cast<i32>(PLAT_PendingCall(0, "PCMenu_CheckLoadResult")); }
+void PCMenu_OnSystemMessageBox(i32 serial, const char* title, i32 texts) {
+  PLAT_PendingCall(0, "PCMenu_OnSystemMessageBox %d %s %d", serial, title ? title : "(null)", texts);
+}
+i32 PCMenu_GetMessageBoxState(i32) { return static_cast<i32>(PLAT_PendingCall(0, "PCMenu_GetMessageBoxState")); }

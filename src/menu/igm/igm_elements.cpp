@@ -36,3 +36,10 @@ void IGM_ListPage::Clear() {
 const char* IGM_ListPage::GetCurrent() const {
   return m_Current >= 0 && m_Current < GetCount() ? m_Strings[static_cast<size_t>(m_Current)] : nullptr;
 }
+
+bool IGM_Manager::Update() {
+  IGM_Page* top = GetTopPage();
+  if (top) top->Update();
+  TickFades();
+  return top != nullptr;
+}

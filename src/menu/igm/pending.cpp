@@ -20,7 +20,6 @@ IGM_Manager::~IGM_Manager() {
   for (auto* e : m_Fades) delete e;
   for (auto* e : m_Texts) delete e;
 }
-void IGM_Manager::Update() {}
 void IGM_Manager::RemoveWorldItems(OBJ_tdst_GameObject* owner) {
   PLAT_PendingCall(0, "IGM_Manager::RemoveWorldItems %p", P(owner));
 }
@@ -33,24 +32,6 @@ void IGM_Action::AddTrigger(IGM_Trigger* trigger) {
   PLAT_PendingCall(0, "IGM_Action::AddTrigger %p %p", P(this), P(trigger));
 }
 void IGM_Action::Run(IGM_Action* other) { PLAT_PendingCall(0, "IGM_Action::Run %p %p", P(this), P(other)); }
-
-void IGM_TextElement::AddEntry(OBJ_tdst_GameObject* owner, const char* text, const i32 values[5],
-                               const MATH_tdst_Vector& v1, const MATH_tdst_Vector& v2) {
-  PLAT_PendingCall(0, "IGM_TextElement::AddEntry %p %p %s %d %d %d %d %d %g %g %g %g %g %g", P(this), P(owner),
-                   S(text), values[0], values[1], values[2], values[3], values[4], v1.x, v1.y, v1.z, v2.x, v2.y,
-                   v2.z);
-}
-void IGM_TextElement::AddRefEntry(OBJ_tdst_GameObject* owner, const AI_tdst_TextRef& ref, const i32 values[5],
-                                  const MATH_tdst_Vector& v1, const MATH_tdst_Vector& v2) {
-  const u32* words = reinterpret_cast<const u32*>(&ref);
-  PLAT_PendingCall(0, "IGM_TextElement::AddRefEntry %p %p %08x %d %d %d %d %d %d %g %g %g %g %g %g", P(this),
-                   P(owner), words[0], static_cast<i32>(words[1]), values[0], values[1], values[2], values[3],
-                   values[4], v1.x, v1.y, v1.z, v2.x, v2.y, v2.z);
-}
-void IGM_TextElement::SetEntryString(i32 entry, const char* text) {
-  PLAT_PendingCall(0, "IGM_TextElement::SetEntryString %p %d %s", P(this), entry, S(text));
-}
-i32 IGM_TextElement::AddId(u16 id) { return Index(PLAT_PendingCall(0, "IGM_TextElement::AddId %p %u", P(this), id)); }
 
 void IGM_Item::AddAction(IGM_Action* action) { PLAT_PendingCall(0, "IGM_Item::AddAction %p %p", P(this), P(action)); }
 void IGM_Item::AttachFade(IGM_Fade* fade, i32 slot) {
@@ -80,6 +61,25 @@ void IGM_Page::SelectItem(IGM_Item* item) { PLAT_PendingCall(0, "IGM_Page::Selec
 void IGM_Page::PlaceInGrid(IGM_Item* item, i32 column, i32 row) {
   PLAT_PendingCall(0, "IGM_Page::PlaceInGrid %p %p %d %d", P(this), P(item), column, row);
 }
+void IGM_Page::Update() { PLAT_PendingCall(0, "IGM_Page::Update %p", P(this)); }
+void IGM_Page::Open(i32 a, i32 b, IGM_Page* parent) {
+  PLAT_PendingCall(0, "IGM_Page::Open %p %d %d %p", P(this), a, b, P(parent));
+}
+void IGM_Page::Close(i32 flag, IGM_Page* next, i32 value) {
+  PLAT_PendingCall(0, "IGM_Page::Close %p %d %p %d", P(this), flag, P(next), value);
+}
+IGM_Item* IGM_Page::GetListItem(i32 list, i32 i) {
+  PLAT_PendingCall(0, "IGM_Page::GetListItem %p %d %d", P(this), list, i);
+  return nullptr;
+}
+void IGM_Page::SetDefaultItem(u32 index) { PLAT_PendingCall(0, "IGM_Page::SetDefaultItem %p %u", P(this), index); }
+IGM_TextEntry* IGM_Item::GetTextEntry(i32 i) {
+  PLAT_PendingCall(0, "IGM_Item::GetTextEntry %p %d", P(this), i);
+  return nullptr;
+}
+u16 IGM_Item::GetTextGraphicId() {
+  return static_cast<u16>(PLAT_PendingCall(0, "IGM_Item::GetTextGraphicId %p", P(this)));
+}
 void IGM_ListPage::Refresh() { PLAT_PendingCall(0, "IGM_ListPage::Refresh %p", P(this)); }
 
 i32 IGM_CreatePage(OBJ_tdst_GameObject* owner) { return Index(PLAT_PendingCall(-1, "IGM_CreatePage %p", P(owner))); }
@@ -91,14 +91,6 @@ i32 IGM_CreateListPage(OBJ_tdst_GameObject* owner) {
 }
 i32 IGM_CreateItem(OBJ_tdst_GameObject* owner, const char* name) {
   return Index(PLAT_PendingCall(-1, "IGM_CreateItem %p %s", P(owner), S(name)));
-}
-i32 IGM_CreateText(OBJ_tdst_GameObject* owner, const char* name) {
-  return Index(PLAT_PendingCall(-1, "IGM_CreateText %p %s", P(owner), S(name)));
-}
-i32 IGM_CreateFade(OBJ_tdst_GameObject* owner, const char* name, i32 kind, i32 value1, i32 value2, float time1,
-                   float time2, float time3) {
-  return Index(PLAT_PendingCall(-1, "IGM_CreateFade %p %s %d %d %d %g %g %g", P(owner), S(name), kind, value1, value2,
-                                time1, time2, time3));
 }
 i32 IGM_CreateAction(OBJ_tdst_GameObject* owner, const char* name) {
   return Index(PLAT_PendingCall(-1, "IGM_CreateAction %p %s", P(owner), S(name)));
@@ -137,11 +129,3 @@ i32 IGM_CreateStickTrigger(OBJ_tdst_GameObject* owner, i32 pad, i32 stick, i32 d
 }
 
 i32 IGM_GetPageItemIndex(i32, i32 page) { return Index(PLAT_PendingCall(0, "IGM_GetPageItemIndex %d", page)); }
-void IGM_SetMessageBoxPage(i32 slot, i32 page) { PLAT_PendingCall(0, "IGM_SetMessageBoxPage %d %d", slot, page); }
-i32 IGM_OpenMessageBox(const char* title, i32 slot, i32 index, const char* text1, const char* text2,
-                       const char* text3) {
-  return Index(PLAT_PendingCall(0, "IGM_OpenMessageBox %s %d %d %s %s %s", S(title), slot, index, S(text1), S(text2),
-                                S(text3)));
-}
-i32 IGM_CloseMessageBox() { return Index(PLAT_PendingCall(0, "IGM_CloseMessageBox")); }
-i32 IGM_GetSystemDialogResult(i32) { return Index(PLAT_PendingCall(0, "IGM_GetSystemDialogResult")); }

@@ -1,0 +1,250 @@
+// In-game message boxes: serials, the system box over a user box, the texts
+// of a slot, the vertical centring and the frame sized to the texts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/memory/allocator.h"
+#include "effects/gfx/gfx.h"
+#include "effects/gfx/gfx_effect.h"
+#include "engine/eng/eng.h"
+#include "engine/obj/obj.h"
+#include "engine/world/world.h"
+#include "gfx/geo/geo.h"
+#include "gfx/gro/gro.h"
+#include "gfx/str/str.h"
+#include "menu/igm/igm_manager.h"
+#include "platform/pending_trace.h"
+
+namespace igm_message_box_test {
+
+std::vector<std::string> g_calls;
+bool Listen(const char* call, double*) {
+  g_calls.push_back(call);
+  return false;
+}
+std::string Ptr(const void* p) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%p", p);
+  return b;
+}
+std::vector<std::string> Named(const std::string& name) {
+  std::vector<std::string> out;
+  for (const auto& c : g_calls)
+    if (c.rfind(name + " ", 0) == 0 || c == name) out.push_back(c);
+  return out;
+}
+
+class IgmBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GRO_InitTypeTable();
+    GRO_GeometryRegister();  // the effects' shared drawing object is a geometry
+    STR_Init();
+    object_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+    text_ = STR_CreateText(200);
+    text_->st_Header.l_RefCount = 1;
+    OBJ_pst_GetVisual(object_)->pst_GraphicObject = &text_->st_Header;
+    savedManager_ = IGM_gp_Manager;
+    IGM_gp_Manager = new IGM_Manager();
+    savedWorld_ = WOR_gpst_CurrentWorld;
+    world_ = static_cast<WOR_tdst_World*>(MEM_AllocZeroed(sizeof(WOR_tdst_World)));
+    WOR_gpst_CurrentWorld = world_;
+    GFX_gpst_LastFound = nullptr;
+    g_calls.clear();
+    PLAT_gpfn_PendingListener = &Listen;
+  }
+  void TearDown() override {
+    PLAT_gpfn_PendingListener = nullptr;
+    delete IGM_gp_Manager;
+    IGM_gp_Manager = savedManager_;
+    GFX_DestroyList(&world_->pst_GFXFixedList);
+    GFX_FreeSharedGeometry();
+    MEM_Free(world_);
+    WOR_gpst_CurrentWorld = savedWorld_;
+    GFX_gpst_LastFound = nullptr;
+    OBJ_pst_GetVisual(object_)->pst_GraphicObject = nullptr;
+    GRO_Release(&text_->st_Header);
+    OBJ_GameObject_Remove(object_, 0);
+    STR_Close();
+  }
+
+  IGM_Manager* M() { return IGM_gp_Manager; }
+  IGM_Page* NewPage() {
+    M()->m_Pages.push_back(new IGM_Page);
+    return M()->m_Pages.back();
+  }
+  void Show(IGM_Page* page) {
+    for (size_t i = 0; i < M()->m_Pages.size(); ++i)
+      if (M()->m_Pages[i] == page) M()->m_ShownPages.push_back(static_cast<i32>(i));
+    page->m_State = IGM_C_PageShown;
+  }
+  // A slot whose four texts are own-string entries on strings 0-3 of the
+  // text visual, read back from a text element of the manager.
+  IGM_TextElement* GiveSlotTexts(i32 slot, i32 firstString = 0) {
+    M()->m_Texts.push_back(new IGM_TextElement);
+    IGM_TextElement* t = M()->m_Texts.back();
+    for (i32 i = 0; i < 5; ++i) {
+      const i32 values[5] = {firstString + i, -1, 0, 0, 0};
+      t->AddEntry(object_, "", values, MATH_tdst_Vector{0, 0, 0}, MATH_tdst_Vector{8, 8, 0});
+    }
+    for (i32 i = 0; i < 4; ++i) M()->m_BoxEntries[slot].apst_Text[i] = t->GetEntry(i);
+    M()->m_BoxEntries[slot].pst_Frame = t->GetEntry(4);
+    return t;
+  }
+  // String s holds one letter spanning the box (in layout units of the text).
+  void Letters(i32 s, i16 x, i16 y, i16 w, i16 h, u32 flags = 0) {
+    STR_SetString(object_, s, "x");
+    STR_tdst_String* string = STR_GetString(text_, s);
+    STR_tdst_Letter& l = text_->dst_Letter.get()[string->uw_First];
+    l.w_X = x;
+    l.w_Y = y;
+    l.w_W = w;
+    l.w_H = h;
+    string->f_X = 0;
+    string->f_Y = 0;
+    string->ul_Flags = flags;
+  }
+
+  OBJ_tdst_GameObject* object_ = nullptr;
+  STR_tdst_Text* text_ = nullptr;
+  WOR_tdst_World* world_ = nullptr;
+  WOR_tdst_World* savedWorld_ = nullptr;
+  IGM_Manager* savedManager_ = nullptr;
+};
+
+TEST_F(IgmBox, AUserBoxReplacesTheLastOne) {
+  IGM_Page* p0 = NewPage();
+  IGM_Page* p2 = NewPage();
+  M()->m_BoxPages[0] = p0;
+  M()->m_BoxPages[2] = p2;
+  const i32 first = IGM_OpenMessageBox("one", 0, 1, "a", nullptr, "");
+  EXPECT_EQ(M()->m_CurrentSlot, 0u);
+  EXPECT_EQ(M()->m_BoxFlags, IGM_C_BoxShown);
+  EXPECT_EQ(p0->m_BoxSerial, first);
+  EXPECT_EQ(Named("PCMenu_OnSystemMessageBox"), std::vector<std::string>{"PCMenu_OnSystemMessageBox " +
+                                                                       std::to_string(first) + " one 1"});
+  EXPECT_EQ(Named("IGM_Page::Open"), std::vector<std::string>{"IGM_Page::Open " + Ptr(p0) + " 1 0 (nil)"});
+  EXPECT_EQ(Named("IGM_Page::SetDefaultItem"), std::vector<std::string>{"IGM_Page::SetDefaultItem " + Ptr(p0) + " 1"});
+  // The box page is on top (its page would push itself while opening).
+  Show(p0);
+  g_calls.clear();
+  const i32 second = IGM_OpenMessageBox("two", 2, 0, "a", "b", "c");
+  EXPECT_EQ(second, first + 1);
+  EXPECT_EQ(M()->m_CurrentSlot, 2u);
+  EXPECT_EQ(M()->m_BoxSerial, second);
+  EXPECT_EQ(p0->m_BoxSerial, 0);
+  EXPECT_EQ(Named("IGM_Page::Close"), std::vector<std::string>{"IGM_Page::Close " + Ptr(p0) + " 0 (nil) 1"});
+  EXPECT_EQ(Named("PCMenu_OnSystemMessageBox").back(), "PCMenu_OnSystemMessageBox " + std::to_string(second) + " two 3");
+}
+
+TEST_F(IgmBox, TheSystemBoxComesAndGoesOverAUserBox) {
+  IGM_Page* user = NewPage();
+  IGM_Page* system = NewPage();
+  M()->m_BoxPages[1] = user;
+  M()->m_BoxPages[4] = system;
+  GiveSlotTexts(1);
+  M()->m_SerialCounter = 0xFFFE;  // serials wrap
+  const i32 serial = IGM_OpenMessageBox("user", 1, 0, "line", nullptr, nullptr);
+  EXPECT_EQ(serial, 0xFFFF);
+  Show(user);
+  g_calls.clear();
+  const i32 sys = IGM_OpenMessageBox("sys", 4, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(sys, 0);
+  EXPECT_TRUE(IGM_IsUserBoxUnderSystemBox());
+  EXPECT_EQ(M()->m_SystemSerial, 0);
+  EXPECT_EQ(M()->m_CurrentSlot, 1u);
+  EXPECT_EQ(M()->m_BoxFlags, IGM_C_BoxShown | IGM_C_SystemBoxOpen);
+  // The user page was asked to close; the system page opens over it.
+  EXPECT_EQ(Named("IGM_Page::Close"), std::vector<std::string>{"IGM_Page::Close " + Ptr(user) + " 0 (nil) 1"});
+  EXPECT_EQ(Named("IGM_Page::Open"),
+            std::vector<std::string>{"IGM_Page::Open " + Ptr(system) + " 1 0 " + Ptr(user)});
+  // Closing it brings the user box back with its old serial and texts.
+  g_calls.clear();
+  IGM_SetMessageBoxResult(system, 3);
+  EXPECT_FALSE(IGM_IsUserBoxUnderSystemBox());
+  EXPECT_EQ(M()->m_BoxFlags, IGM_C_BoxShown);
+  EXPECT_EQ(user->m_BoxSerial, serial);
+  EXPECT_STREQ(M()->m_BoxEntries[1].apst_Text[1]->GetText(), "line");
+  EXPECT_EQ(Named("IGM_Page::Open"), std::vector<std::string>{"IGM_Page::Open " + Ptr(user) + " 1 0 " + Ptr(user)});
+  // The last close empties every slot's texts.
+  IGM_CloseMessageBox();
+  EXPECT_EQ(M()->m_BoxFlags, 0u);
+  EXPECT_EQ(M()->m_CurrentSlot, 6u);
+  EXPECT_STREQ(M()->m_BoxEntries[1].apst_Text[0]->GetText(), "");
+  EXPECT_STREQ(M()->m_BoxEntries[1].apst_Text[1]->GetText(), "");
+}
+
+TEST_F(IgmBox, TextsAreSetAndCentred) {
+  M()->m_BoxPages[3] = NewPage();
+  GiveSlotTexts(3);
+  // The title string spans y 96 to 144 of the 480-unit text: centre 0.25.
+  IGM_OpenMessageBox("Title", 3, 0, "t1", nullptr, "t3");
+  IGM_TextEntry** e = M()->m_BoxEntries[3].apst_Text;
+  EXPECT_STREQ(e[0]->GetText(), "Title");
+  EXPECT_STREQ(e[1]->GetText(), "t1");
+  EXPECT_STREQ(e[2]->GetText(), "");
+  EXPECT_STREQ(e[3]->GetText(), "t3");
+  Letters(0, 320, 96, 64, 48);
+  for (i32 i = 0; i < 4; ++i) static_cast<IGM_OwnTextEntry*>(e[i])->m_Offset = {0, 0, 0};
+  IGM_LayoutMessageBox(3);
+  // Box (0.5, 0.2) to (0.6, 0.5): every text moves down by 0.15.
+  for (i32 i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(e[i]->GetOffset()->y, 0.5f - (0.2f + 0.5f) / 2) << i;
+  EXPECT_FLOAT_EQ(STR_GetStringPositionPtr(text_, 0)[1], 0.15f);
+}
+
+TEST_F(IgmBox, AlignedStringsMoveBeforeTheyCount) {
+  M()->m_BoxPages[0] = NewPage();
+  GiveSlotTexts(0);
+  for (i32 s = 1; s < 4; ++s) STR_SetString(object_, s, "");
+  // Centred both ways: the letters (0..64, 0..48) move left 32 and up 24,
+  // so the box reaches x -32 .. 32, y -24 .. 24 in layout units.
+  Letters(0, 0, 0, 64, 48, STR_Cul_HCenter | STR_Cul_VCenter);
+  STR_GetString(text_, 0)->f_X = 0.5f;
+  STR_GetString(text_, 0)->f_Y = 0.5f;
+  IGM_LayoutMessageBox(0);
+  EXPECT_NEAR(M()->m_BoxEntries[0].apst_Text[0]->GetOffset()->y, 0.0f, 1e-6f);
+  // Only horizontal alignment (no vertical bits) counts as not aligned.
+  Letters(0, 320, 240, 64, 96, STR_Cul_HRight);
+  static_cast<IGM_OwnTextEntry*>(M()->m_BoxEntries[0].apst_Text[0])->m_Offset = {0, 0, 0};
+  IGM_LayoutMessageBox(0);
+  EXPECT_FLOAT_EQ(M()->m_BoxEntries[0].apst_Text[0]->GetOffset()->y, 0.5f - (0.5f + 0.7f) / 2);
+}
+
+TEST_F(IgmBox, TheFrameFitsTheTexts) {
+  ASSERT_EQ(GFX_CreateWithKey(&world_->pst_GFXFixedList, 23, 9, nullptr), 9);
+  M()->m_BoxPages[5] = NewPage();
+  GiveSlotTexts(5);
+  M()->m_BoxFrameIds[5] = 9;
+  GFX_tdst_Effect* list = world_->pst_GFXFixedList;
+  struct {
+    i16 x, y, w, h;  // the texts' box in layout units of 640 x 480
+    float width, height;
+  } cases[] = {
+      {256, 216, 128, 48, 0.5f, 0.233334f},   // 0.2 x 0.1: the smallest frame
+      {0, 24, 640, 432, 0.9f, 0.85f},         // 1.0 x 0.9: the largest
+      {96, 240, 448, 48, 0.8f, 0.233334f},    // 0.7 x 0.1
+  };
+  for (i32 s = 1; s < 5; ++s) STR_SetString(object_, s, "");
+  for (const auto& c : cases) {
+    Letters(0, c.x, c.y, c.w, c.h);
+    IGM_LayoutMessageBox(5);
+    EXPECT_NEAR(GFX_GetFloatParam(list, 9, 23002), c.width, 1e-5f) << c.w;
+    EXPECT_NEAR(GFX_GetFloatParam(list, 9, 23003), c.height, 1e-5f) << c.h;
+    const IGM_TextEntry* frame = M()->m_BoxEntries[5].pst_Frame;
+    EXPECT_NEAR(frame->m_Position.x, (c.width + 1) / 2 - 0.05f, 1e-5f);
+    EXPECT_NEAR(frame->m_Position.y, (c.height + 1) / 2 - 0.066667f, 1e-5f);
+  }
+}
+
+TEST_F(IgmBox, WithoutABoundPageTheSerialStillCounts) {
+  // Without a bound page a box still counts its serial and tells the front end.
+  EXPECT_EQ(IGM_OpenMessageBox("t", 0, 0, "", "", ""), 1);
+  EXPECT_EQ(Named("PCMenu_OnSystemMessageBox"), std::vector<std::string>{"PCMenu_OnSystemMessageBox 1 t 0"});
+  EXPECT_EQ(IGM_OpenMessageBox("t", 7, 0, "", "", ""), 0);  // no such slot
+  EXPECT_EQ(M()->m_SerialCounter, 1);
+}
+
+}  // namespace igm_message_box_test
