@@ -31,3 +31,9 @@ void PCMenu_ShowFrontEndPage(i32 page);
 // (its request ends), else 0 and the front end shows the outcome box.
 i32 PCMenu_CheckSaveResult(u8 ok);
 i32 PCMenu_CheckLoadResult();
+// Messages to the scripts from the settings manager: look and navigation
+// inversion (1 inverted), the frequency level (0 to 3) and tutorials (1 on).
+void PCMenu_SendFirstOption(u8 inverted);
+void PCMenu_SendSecondOption(u8 inverted);
+void PCMenu_SendOptionLevel(int level);
+void PCMenu_SendLastOption(u8 on);

@@ -19,3 +19,7 @@ void PCMenu_SetMessageBoxAnswer(const char* text, i32 index) {
 void PCMenu_ShowFrontEndPage(i32 page) { PLAT_PendingCall(0, "PCMenu_ShowFrontEndPage %d", page); }
 i32 PCMenu_CheckSaveResult(u8 ok) { return static_cast<i32>(PLAT_PendingCall(0, "PCMenu_CheckSaveResult %u", ok)); }
 i32 PCMenu_CheckLoadResult() { return static_cast<i32>(PLAT_PendingCall(0, "PCMenu_CheckLoadResult")); }
+void PCMenu_SendFirstOption(u8 inverted) { PLAT_PendingCall(0, "PCMenu_SendFirstOption %u", inverted); }
+void PCMenu_SendSecondOption(u8 inverted) { PLAT_PendingCall(0, "PCMenu_SendSecondOption %u", inverted); }
+void PCMenu_SendOptionLevel(int level) { PLAT_PendingCall(0, "PCMenu_SendOptionLevel %d", level); }
+void PCMenu_SendLastOption(u8 on) { PLAT_PendingCall(0, "PCMenu_SendLastOption %u", on); }
