@@ -12,6 +12,14 @@
 #include "frontend/frontend_fixture.h"
 #include "frontend/profile/memory_buffer.h"
 #include "frontend/settings/settings.h"
+#include "gfx/pcrender/pc_buffer_mgr.h"
+#include "gfx/pcrender/pc_render.h"
+#include "gfx/pcrender/pc_render_state.h"
+#include "gfx/pcrender/pc_stream.h"
+#include "gfx/pcrender/pc_texture_mgr.h"
+#include "gfx/pcrender/pixel_shader_mgr.h"
+#include "gfx/pcrender/vertex_shader_mgr.h"
+#include "platform/gpu/fake_device.h"
 #include "sound/sndi/sndi.h"
 
 namespace settings_mgr_test {
@@ -439,6 +447,123 @@ TEST_F(Settings, ChunksRoundTrip) {
   EXPECT_EQ(Bytes(game2), Bytes(game));
   EXPECT_EQ(Bytes(video2), Bytes(video));
   EXPECT_EQ(TakeLog(), "");
+}
+
+}  // namespace settings_mgr_test
+
+// --- applying with a device (the recording device) ---
+
+namespace settings_mgr_test {
+
+gpu::FakeSystem* g_nextSystem = nullptr;
+gpu::System* NextSystem() {
+  gpu::System* s = g_nextSystem;
+  g_nextSystem = nullptr;
+  return s;
+}
+
+class ApplyVideo : public Settings {
+ protected:
+  void SetUp() override {
+    Settings::SetUp();
+    APP_gsz_CurrentDirectory[0] = 0;
+    APP_gp_GameSettings = &mgr_;
+    // Full screen (the default): the present interval follows option 9.
+    mgr_.m_RenderTargetCaps = GSM_kRtR5G6B5;
+    system_ = new gpu::FakeSystem();
+    g_nextSystem = system_;
+    saved_ = PCRender_gpfnCreateSystem;
+    PCRender_gpfnCreateSystem = NextSystem;
+    ASSERT_EQ(PCRender_GetRenderer()->Create(nullptr, nullptr), gpu::kOk);
+    PCTextureMgr::Get().Init(PCRender_GetRenderer()->GetDevice(), 0, 0);
+    system_->script.calls.clear();
+  }
+  void TearDown() override {
+    PCTextureMgr::Get().ReleaseAll();
+    PCTextureMgr::Get().m_pDevice = nullptr;
+    PCStream::Get().Release();
+    PCRenderState::Get().SetDevice(nullptr);
+    PCBufferMgr::Get().Shutdown();
+    PixelShaderMgr::Get().ReleaseDeviceObjects();
+    VertexShaderMgr::Get().ReleaseDeviceObjects();
+    PCRender_GetRenderer()->Release();
+    if (g_nextSystem) g_nextSystem->Release();
+    g_nextSystem = nullptr;
+    PCRender_gpfnCreateSystem = saved_;
+    APP_gp_GameSettings = nullptr;
+    APP_gsz_CurrentDirectory[0] = 0;
+    Settings::TearDown();
+  }
+  size_t Resets() const {
+    size_t n = 0;
+    for (const std::string& c : system_->script.calls) n += c.rfind("Reset(", 0) == 0;
+    return n;
+  }
+  // The record as it stands, to be edited.
+  std::vector<u32> Current() const { return Video(); }
+
+  gpu::FakeSystem* system_ = nullptr;
+  gpu::System* (*saved_)() = nullptr;
+};
+
+TEST_F(ApplyVideo, OnlyAModeChangeOrVSyncResetsTheDisplay) {
+  std::vector<u32> s = Current();
+  s[GSM_kVideoBrightness] = 80;
+  EXPECT_FALSE(mgr_.ApplyVideoSettings(s.data()));
+  EXPECT_EQ(Resets(), 0u);
+  EXPECT_EQ(mgr_.GetGamma(), 80u);
+
+  s = Current();
+  s[GSM_kVideoOptions + 9] = 0;
+  EXPECT_TRUE(mgr_.ApplyVideoSettings(s.data()));
+  EXPECT_EQ(Resets(), 1u);
+  EXPECT_FALSE(mgr_.GetVideoOption(9));
+
+  s = Current();
+  s[GSM_kVideoWidth] = 640;
+  s[GSM_kVideoHeight] = 480;
+  EXPECT_TRUE(mgr_.ApplyVideoSettings(s.data()));
+  EXPECT_EQ(Resets(), 2u);
+  EXPECT_EQ(mgr_.GetWidth(), 640);
+  EXPECT_EQ(PCRender_GetRenderer()->m_PresentParams.backBufferWidth, 640u);
+
+  // A full-screen mode the hardware does not list falls back when
+  // validated, so the record keeps an available one.
+  s = Current();
+  s[GSM_kVideoWidth] = 1600;
+  s[GSM_kVideoHeight] = 1200;
+  s[GSM_kVideoFullScreen] = 1;
+  EXPECT_TRUE(mgr_.ApplyVideoSettings(s.data()));
+  EXPECT_EQ(mgr_.GetWidth(), 800);
+  EXPECT_TRUE(mgr_.IsFullScreen());
+}
+
+TEST_F(ApplyVideo, ShadowTexturesFollowTheShadowLevel) {
+  PCTextureMgr::Get().CreateShadowTextures();
+  EXPECT_EQ(PCTextureMgr::Get().m_ShadowSize, 256u);
+  const struct {
+    u32 level, size;
+  } steps[] = {{1, 128}, {1, 128}, {0, 0}, {2, 256}};
+  for (const auto& step : steps) {
+    std::vector<u32> s = Current();
+    s[GSM_kVideoShadowLevel] = step.level;
+    EXPECT_FALSE(mgr_.ApplyVideoSettings(s.data()));
+    EXPECT_EQ(mgr_.GetShadowQuality(), step.level);
+    EXPECT_EQ(PCTextureMgr::Get().m_ShadowSize, step.size) << step.level;
+    EXPECT_EQ(PCTextureMgr::Get().m_ShadowTextures.size(), step.size ? 16u : 0u) << step.level;
+  }
+}
+
+TEST_F(ApplyVideo, AVideoChunkIsAppliedWhenADeviceExists) {
+  std::vector<u32> s = Current();
+  s[GSM_kVideoOptions + 9] = 0;
+  s[GSM_kVideoEffectsLevel] = 0;
+  Load(&GameSettingsMgr::LoadVideoData, VideoChunk(256, s));
+  EXPECT_EQ(Resets(), 1u);
+  // Validated on the way in: effects level 0 clears Pinch.
+  EXPECT_FALSE(mgr_.GetVideoOption(0));
+  EXPECT_TRUE(mgr_.GetVideoOption(1));
+  EXPECT_FALSE(mgr_.GetVideoOption(9));
 }
 
 }  // namespace settings_mgr_test
