@@ -13,6 +13,7 @@
 #include "frontend/profile/memory_buffer.h"
 #include "frontend/settings/settings.h"
 #include "gfx/pcrender/pc_buffer_mgr.h"
+#include "gfx/pcrender/pc_offscreen_target.h"
 #include "gfx/pcrender/pc_render.h"
 #include "gfx/pcrender/pc_render_state.h"
 #include "gfx/pcrender/pc_stream.h"
@@ -552,6 +553,26 @@ TEST_F(ApplyVideo, ShadowTexturesFollowTheShadowLevel) {
     EXPECT_EQ(PCTextureMgr::Get().m_ShadowSize, step.size) << step.level;
     EXPECT_EQ(PCTextureMgr::Get().m_ShadowTextures.size(), step.size ? 16u : 0u) << step.level;
   }
+}
+
+TEST_F(ApplyVideo, TheWaterOptionMakesAndDropsTheOffscreenTarget) {
+  PCOffscreenTarget& target = PCOffscreenTarget::Get();
+  target.Init(PCRender_GetRenderer()->GetDevice());
+  ASSERT_NE(target.m_pSurface, nullptr);
+  std::vector<u32> s = Current();
+  s[GSM_kVideoOptions + 7] = 0;
+  EXPECT_FALSE(mgr_.ApplyVideoSettings(s.data()));
+  EXPECT_EQ(target.m_pSurface, nullptr);
+  s[GSM_kVideoOptions + 7] = 1;
+  EXPECT_FALSE(mgr_.ApplyVideoSettings(s.data()));
+  EXPECT_NE(target.m_pSurface, nullptr);
+  // Without the shaders the option cannot be set.
+  mgr_.SetCaps(0xFFFFFFFFu & ~GSM_kCapsVertexShader11);
+  EXPECT_FALSE(mgr_.ApplyVideoSettings(s.data()));
+  EXPECT_FALSE(mgr_.GetVideoOption(7));
+  EXPECT_EQ(target.m_pSurface, nullptr);
+  target.Release();
+  target.m_pDevice = nullptr;
 }
 
 TEST_F(ApplyVideo, AVideoChunkIsAppliedWhenADeviceExists) {
