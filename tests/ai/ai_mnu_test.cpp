@@ -8,7 +8,9 @@
 #include "ai/library/ai_mnu.h"
 #include "ai_call_fixture.h"
 #include "ai_pending_calls.h"
+#include "app/app.h"
 #include "engine/eng/eng.h"
+#include "frontend/settings/settings.h"
 #include "menu/igm/igm_manager.h"
 #include "sound/sndi/sndi.h"
 
@@ -377,9 +379,15 @@ TEST_F(AiMnu, SharedHandlersTakeTheirArguments) {
       }
     }
   }
-  calls_.Answer("GameSettingsMgr::GetOptionFlags", 0x1234);
-  EXPECT_EQ(Run(16311, nullptr, {}, Val::I).i, 0x1234);
-  EXPECT_EQ(calls_.calls.back(), "GameSettingsMgr::GetOptionFlags 0");
+  // The settings word of the process's settings manager (base 0).
+  GameSettingsMgr settings;
+  settings.SetVolume(1, 0.5f);
+  settings.SetFrequencyLevel(3);
+  settings.SetTutorials(0);
+  APP_gp_GameSettings = &settings;
+  EXPECT_EQ(Run(16311, nullptr, {}, Val::I).i, 0x0F7F0203);
+  APP_gp_GameSettings = nullptr;
+  EXPECT_EQ(Run(16311, nullptr, {}, Val::I).i, 0x0FFF0002);  // the defaults
 }
 
 }  // namespace

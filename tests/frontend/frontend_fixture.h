@@ -12,7 +12,9 @@
 #include "frontend/profile/profile.h"
 #include "frontend/settings/settings.h"
 #include "base/log/log.h"
+#include "frontend/profile/memory_buffer.h"
 #include "platform/path.h"
+#include "platform/pending_trace.h"
 #include "support/temp_dir.h"
 
 namespace fetest {
@@ -47,8 +49,31 @@ class InFolder : public ::testing::Test {
   size_t logStart_ = 0;
 };
 
+// A settings manager whose chunk methods only report to the recording
+// listener (the loaders with the chunk's size) and write nothing: what the
+// profile layer dispatches, without the records' own checks.
+class ChunkRecorder : public GameSettingsMgr {
+ public:
+  void SaveVideoData(MemoryWriteBuffer&, bool forDefaultProfile) override {
+    PLAT_PendingCall(0, "GameSettingsMgr::SaveVideoData %d", forDefaultProfile ? 1 : 0);
+  }
+  void SaveAudioData(MemoryWriteBuffer&) override { PLAT_PendingCall(0, "GameSettingsMgr::SaveAudioData"); }
+  void SaveGameSettingsData(MemoryWriteBuffer&) override {
+    PLAT_PendingCall(0, "GameSettingsMgr::SaveGameSettingsData");
+  }
+  void LoadVideoData(MemoryReadBuffer& b) override {
+    PLAT_PendingCall(0, "GameSettingsMgr::LoadVideoData %u", b.Size());
+  }
+  void LoadAudioData(MemoryReadBuffer& b) override {
+    PLAT_PendingCall(0, "GameSettingsMgr::LoadAudioData %u", b.Size());
+  }
+  void LoadGameSettingsData(MemoryReadBuffer& b) override {
+    PLAT_PendingCall(0, "GameSettingsMgr::LoadGameSettingsData %u", b.Size());
+  }
+};
+
 // The profile layer in a clean state, a settings manager whose chunk
-// readers report to the recording listener, and no safe mode.
+// methods report to the recording listener, and no safe mode.
 class ProfileFolder : public InFolder {
  protected:
   void SetUp() override {
@@ -82,7 +107,7 @@ class ProfileFolder : public InFolder {
     return out;
   }
 
-  GameSettingsMgr settings_;
+  ChunkRecorder settings_;
   aitest::PendingCalls calls_;
 };
 

@@ -175,6 +175,25 @@ int main(int argc, char** argv) {
     game.data = "short";
     ok = ok && Save(dir + "/profile_files/seed3", Text("\x01" + fetool::SaveFile(game)));
   }
+  {
+    // Single settings chunks (first byte 2, 6, 10, 14: video, audio, game,
+    // video again), each a good one of version 256.
+    auto word = [](u32 v) {
+      std::string w;
+      for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF);
+      return w;
+    };
+    const std::string version("\x00\x01", 2);
+    std::string video = version;
+    for (u32 v : {640u, 480u, 16u, 1u, 50u, 1u, 1u, 2u, 1u}) video += word(v);
+    for (int i = 0; i < 11; ++i) video += word(1);
+    std::string audio = version + word(0x3F000000) + word(0x3F800000) + word(0) + word(1) + word(0) + word(2);
+    const std::string game = version + word(0) + word(1) + word(7) + word(1);
+    ok = ok && Save(dir + "/profile_files/seed4", Text("\x02" + video));
+    ok = ok && Save(dir + "/profile_files/seed5", Text("\x06" + audio));
+    ok = ok && Save(dir + "/profile_files/seed6", Text("\x0A" + game));
+    ok = ok && Save(dir + "/profile_files/seed7", Text("\x0E" + video.substr(0, 40)));
+  }
   // "Hardware.INI" files (first byte odd) and value texts (first byte even).
   ::mkdir((dir + "/hardware_ini").c_str(), 0755);
   ok = ok && Save(dir + "/hardware_ini/seed0", Text("\x01" + fetool::DemoHardwareIni()));

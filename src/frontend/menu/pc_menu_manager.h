@@ -36,3 +36,9 @@ i32 PCMenu_CheckLoadResult();
 void PCMenu_OnSystemMessageBox(i32 serial, const char* title, i32 texts);
 // The result of the box the front end took over.
 i32 PCMenu_GetMessageBoxState(i32 ignored);
+// Messages to the scripts from the settings manager: look and navigation
+// inversion (1 inverted), the frequency level (0 to 3) and tutorials (1 on).
+void PCMenu_SendFirstOption(u8 inverted);
+void PCMenu_SendSecondOption(u8 inverted);
+void PCMenu_SendOptionLevel(int level);
+void PCMenu_SendLastOption(u8 on);

@@ -23,3 +23,7 @@ void PCMenu_OnSystemMessageBox(i32 serial, const char* title, i32 texts) {
   PLAT_PendingCall(0, "PCMenu_OnSystemMessageBox %d %s %d", serial, title ? title : "(null)", texts);
 }
 i32 PCMenu_GetMessageBoxState(i32) { return static_cast<i32>(PLAT_PendingCall(0, "PCMenu_GetMessageBoxState")); }
+void PCMenu_SendFirstOption(u8 inverted) { PLAT_PendingCall(0, "PCMenu_SendFirstOption %u", inverted); }
+void PCMenu_SendSecondOption(u8 inverted) { PLAT_PendingCall(0, "PCMenu_SendSecondOption %u", inverted); }
+void PCMenu_SendOptionLevel(int level) { PLAT_PendingCall(0, "PCMenu_SendOptionLevel %d", level); }
+void PCMenu_SendLastOption(u8 on) { PLAT_PendingCall(0, "PCMenu_SendLastOption %u", on); }

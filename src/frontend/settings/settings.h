@@ -88,6 +88,40 @@ struct DisplayDepthCaps {
   std::vector<u32> depthBuffers;
 };
 
+// The audio record: volumes 0.0 to 1.0 of the sound categories 0 music,
+// 1 voices, 2 effects; 3D audio and EAX 1 on; virtualisation 0 none,
+// 1 light, 2 full.
+struct GSM_tdst_AudioSettings {
+  float volume[3] = {1.0f, 1.0f, 1.0f};
+  u32 audio3D = 1;
+  u32 eax = 1;
+  u32 virtualization = 0;
+};
+
+// The game record: look and navigation 1 normal, 0 inverted; frequency
+// level 0 to 3; tutorials 1 on.
+struct GSM_tdst_GameSettings {
+  u32 lookNormal = 1;
+  u32 navigationNormal = 1;
+  u32 frequencyLevel = 2;
+  u32 tutorials = 1;
+};
+
+// Fields of a video-settings array (20 u32): display mode, brightness,
+// levels, then the eleven option flags.
+constexpr u32 GSM_kVideoWidth = 0;
+constexpr u32 GSM_kVideoHeight = 1;
+constexpr u32 GSM_kVideoBits = 2;
+constexpr u32 GSM_kVideoFullScreen = 3;
+constexpr u32 GSM_kVideoBrightness = 4;
+constexpr u32 GSM_kVideoTextureFilter = 5;
+constexpr u32 GSM_kVideoEffectsLevel = 6;
+constexpr u32 GSM_kVideoFourthLevel = 7;
+constexpr u32 GSM_kVideoShadowLevel = 8;
+constexpr u32 GSM_kVideoOptions = 9;
+constexpr u32 GSM_kVideoFieldCount = 20;
+constexpr u16 GSM_kChunkVersion = 256;
+
 class GameSettingsMgr {
  public:
   GameSettingsMgr();
@@ -112,6 +146,45 @@ class GameSettingsMgr {
   bool IsTextureFormatSupported(u32 format) const;
   const DisplayDepthCaps& GetDepthCaps(int depth) const { return m_aDepthCaps[depth != 0 ? 1 : 0]; }
 
+  // Defaults and snapshots; nothing here is applied.
+  void ResetAll();
+  void ResetVideoDefaults();  // also clears the capability word and hardware flags
+  void ResetAudioDefaults();  // the record and its snapshot
+  void ResetGameDefaults();   // then snapshots video and game
+  void SnapshotAudio();
+  bool AudioChanged() const;
+  void RevertAudio();
+  void SnapshotVideoAndGame();
+  bool GameSettingsChanged() const;
+  void RevertGameSettings();
+
+  // Audio.
+  void SetVolume(int category, float value);
+  float GetVolume(int category) const;
+  void Set3DAudio(u32 on);
+  void SetEAX(u32 on);
+  bool IsEAXAvailable() const;
+  void SetVirtualization(u32 level);
+  const GSM_tdst_AudioSettings& GetAudioSettings() const { return m_Audio; }
+
+  // Game settings.
+  void SetControlOption(int index, u8 normal);
+  bool GetControlOption(int index) const;
+  void SetFrequencyLevel(int level);
+  int GetFrequencyLevel() const;
+  void SetTutorials(u8 on);
+  bool GetTutorials() const;
+  const GSM_tdst_GameSettings& GetGameSettings() const { return m_Game; }
+
+  // Video: 20-field arrays as GSM_kVideo*.
+  const u32* GetVideoSettings() const;
+  void GetDefaultVideoSettings(u32* out);
+  void ValidateVideoSettings(u32* s);
+  // True when the display was reset.
+  bool ApplyVideoSettings(u32* s);
+  void SetBrightness(u32 percent);
+  bool IsOptionSupported(u32 option) const;
+
   i32 GetWidth() const;
   i32 GetHeight() const;
   bool IsFullScreen() const;
@@ -126,28 +199,42 @@ class GameSettingsMgr {
   // The packed settings word (base AND 0xF1F0 with the settings' bits).
   u32 GetOptionFlags(u32 base) const;
 
-  // The profile chunks of the video, audio and game settings.
-  void SaveVideoData(MemoryWriteBuffer& b, bool forDefaultProfile);
-  void SaveAudioData(MemoryWriteBuffer& b);
-  void SaveGameSettingsData(MemoryWriteBuffer& b);
-  void LoadVideoData(MemoryReadBuffer& b);
-  void LoadAudioData(MemoryReadBuffer& b);
-  void LoadGameSettingsData(MemoryReadBuffer& b);
+  // The profile chunks of the video (2), audio (4) and game settings (8).
+  // Virtual so that a test can watch the profile layer's dispatch.
+  virtual void SaveVideoData(MemoryWriteBuffer& b, bool forDefaultProfile);
+  virtual void SaveAudioData(MemoryWriteBuffer& b);
+  virtual void SaveGameSettingsData(MemoryWriteBuffer& b);
+  virtual void LoadVideoData(MemoryReadBuffer& b);
+  virtual void LoadAudioData(MemoryReadBuffer& b);
+  virtual void LoadGameSettingsData(MemoryReadBuffer& b);
 
-  // The settings the renderer reads; the front end fills them from the
-  // profile and "Hardware.INI", tests set them.
+  // The video record, which the renderer reads; tests set it.
   i32 m_Width = 800;
   i32 m_Height = 600;
   u32 m_ColorDepth = 32;
-  bool m_bFullScreen = false;
-  u32 m_Gamma = 100;
+  bool m_bFullScreen = true;
+  u32 m_Gamma = 0;  // brightness in percent
   u32 m_TextureFilter = 2;
+  u32 m_EffectsLevel = 2;
+  u32 m_FourthLevel = 2;
   u32 m_ShadowQuality = 2;
   bool m_abVideoOptions[GSM_kVideoOptionCount] = {true, true, true, true, true, true,
                                                   true, true, true, true, true};
   u32 m_Caps = 0;
   u32 m_RenderTargetCaps = 0;  // the hardware flags
   DisplayDepthCaps m_aDepthCaps[2];
+
+ private:
+  void StoreVideoRecord(const u32* s);
+  void ApplyAudio(const GSM_tdst_AudioSettings& a);
+  void ApplyGameRecord();
+
+  GSM_tdst_AudioSettings m_Audio;
+  GSM_tdst_AudioSettings m_AudioSnapshot;
+  u32 m_aVideoSnapshot[GSM_kVideoFieldCount] = {};
+  GSM_tdst_GameSettings m_GameSnapshot;
+  GSM_tdst_GameSettings m_Game;
+  mutable u32 m_aVideoRecord[GSM_kVideoFieldCount] = {};  // GetVideoSettings' view
 };
 
 // The settings of the process (APP_gp_GameSettings), or defaults when none

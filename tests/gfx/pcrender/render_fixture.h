@@ -44,6 +44,7 @@ class RenderTest : public ::testing::Test {
     LOG_Open();
     logStart_ = ReadFile(dir_ / "JIX.LOG").size();
     settings_ = new GameSettingsMgr();
+    settings_->m_bFullScreen = false;  // the tests draw in a window
     APP_gp_GameSettings = settings_;
   }
   void TearDown() override {
