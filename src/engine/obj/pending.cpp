@@ -7,3 +7,5 @@ void OBJ_ReleaseShared(void*) {}
 
 void OBJ_InitCollectionKeys() {}
 void OBJ_FreeCollectionKeys() {}
+// Objects carry no sector number yet.
+i32 OBJ_GetSectorNumber(OBJ_tdst_GameObject*) { return -1; }

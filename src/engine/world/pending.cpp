@@ -5,3 +5,6 @@
 OBJ_tdst_GameObject* WOR_FindLinkedObject(OBJ_tdst_GameObject*, WOR_tdst_World*, u32, u32) { return nullptr; }
 // No script sets visual links yet.
 void WOR_ClearVisualLinks(WOR_tdst_World*) {}
+// No collision report lists the sectors the hero touches yet: every sector
+// is outside the list.
+i32 WOR_SectorFilter(i32) { return 1; }

@@ -214,6 +214,21 @@ u32 MDF_Type31_GetCount(MDF_tdst_Modifier* modifier) {
   return n > 0 ? static_cast<u32>(n) : 0;
 }
 
+u32 MDF_Type31_GetMaximum(MDF_tdst_Modifier* modifier) {
+  auto* d = modifier ? static_cast<MDF_tdst_Type31Data*>(modifier->p_Data.get()) : nullptr;
+  return d ? static_cast<u32>(d->l_Count) : 0;
+}
+
+u32 MDF_Type31_GetProgress(MDF_tdst_Modifier* modifier) {
+  u32 n = 0;
+  const u32 count = MDF_Type31_GetCount(modifier);
+  for (u32 i = 0; i < count; ++i) {
+    auto* e = static_cast<MDF_tdst_Type31Entry*>(MDF_Type31_GetElement(modifier, i));
+    if (e && e->l_B) ++n;
+  }
+  return n;
+}
+
 void* MDF_Type31_GetElement(MDF_tdst_Modifier* modifier, u32 index) {
   auto* d = modifier ? static_cast<MDF_tdst_Type31Data*>(modifier->p_Data.get()) : nullptr;
   if (!d || !d->dst_Entries || d->l_NbEntries <= 0 || index >= static_cast<u32>(d->l_NbEntries)) return nullptr;

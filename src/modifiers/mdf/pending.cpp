@@ -24,6 +24,9 @@ void MDF_SoundVolume_Reset(MDF_tdst_Modifier* modifier) {
   PLAT_PendingCall(0, "MDF_SoundVolume_Reset %p", static_cast<void*>(modifier));
 }
 
+// Sound trigger volumes keep no shape yet: the position is left as it is.
+void MDF_Type15_GetPosition(MDF_tdst_Modifier*, MATH_tdst_Vector*) {}
+
 // The behaviour of ropes, soft bodies and type 31: nothing moves, swings or
 // refreshes until the modifier types land.
 void MDF_Rope_Push(MDF_tdst_RopeData*, const MATH_tdst_Vector*, float, float) {}

@@ -3,13 +3,8 @@
 
 #include "platform/pending_trace.h"
 
-u8 SNDI_gb_SoundOn = 0;
-u8 SNDI_gb_SoundDisabled = 0;
 u8 SNDI_gb_PlayAllowed = 1;
-u8 SNDI_gb_EditorIdHandles = 0;
 
-void SNDI_Init() {}
-void SNDI_Shutdown() {}
 void SNDI_PauseAll() { PLAT_PendingCall(0, "SNDI_PauseAll"); }
 void SNDI_ResumeAll() { PLAT_PendingCall(0, "SNDI_ResumeAll"); }
 void SNDI_StopAll() {}
@@ -26,10 +21,14 @@ void CMusicManager::GetCurrentMusic(i32* slot, i32* playId) {
   if (slot) *slot = static_cast<i32>(PLAT_PendingCall(7, "CMusicManager::GetCurrentMusic slot"));
   if (playId) *playId = static_cast<i32>(PLAT_PendingCall(-1, "CMusicManager::GetCurrentMusic playId"));
 }
+void CMusicManager::Create() {}
+void CMusicManager::Destroy() {}
 CVoiceManager* CVoiceManager::GetInstance() {
   static CVoiceManager instance;
   return &instance;
 }
+void CVoiceManager::Create() {}
+void CVoiceManager::Destroy() {}
 void CVoiceManager::Update() {}
 void CVoiceManager::StopObjectVoices(OBJ_tdst_GameObject*) {}
 
@@ -38,8 +37,6 @@ i32 SNDI_IsPlaying(i32 playId) { return static_cast<i32>(PLAT_PendingCall(0, "SN
 i32 SNDI_PlayEvent(OBJ_tdst_GameObject* object, i32 category, u32 event, i32 force) {
   return static_cast<i32>(PLAT_PendingCall(-1, "SNDI_PlayEvent %p %d %u %d", static_cast<void*>(object), category, event, force));
 }
-void SNDI_FreeSoundData(OBJ_tdst_SoundData**) {}
-void SNDI_SetLanguage() {}
 void SNDI_ResetMusic() {}
 void SNDI_ResetVoices() {}
 void SNDI_FadeMasterVolume(float volume, float seconds) {
@@ -81,6 +78,21 @@ i32 CVoiceManager::IsQueueEmpty() { return static_cast<i32>(PLAT_PendingCall(1, 
 CSoundListener* CSoundListener::GetInstance() {
   static CSoundListener instance;
   return &instance;
+}
+void CSoundListener::Create() {}
+void CSoundListener::Destroy() {}
+// No listener object yet: at the origin, still, looking along X with Y up.
+void CSoundListener::GetPosition(float out[3]) { out[0] = out[1] = out[2] = 0.0f; }
+void CSoundListener::GetSpeed(float out[3]) { out[0] = out[1] = out[2] = 0.0f; }
+void CSoundListener::GetUp(float out[3]) {
+  out[0] = 0.0f;
+  out[1] = 1.0f;
+  out[2] = 0.0f;
+}
+void CSoundListener::GetFront(float out[3]) {
+  out[0] = 1.0f;
+  out[1] = 0.0f;
+  out[2] = 0.0f;
 }
 void CSoundListener::SetObject(OBJ_tdst_GameObject* object) {
   PLAT_PendingCall(0, "CSoundListener::SetObject %p", static_cast<void*>(object));
@@ -135,3 +147,6 @@ void SNDI_SetSoundParamValue(OBJ_tdst_GameObject* object, i32 value) {
 }
 i32 SNDI_IsOutputMode1() { return static_cast<i32>(PLAT_PendingCall(1, "SNDI_IsOutputMode1")); }
 void SNDI_SetOutputMode1() { PLAT_PendingCall(0, "SNDI_SetOutputMode1"); }
+
+// The extra pitch fade is not kept yet: the pitch extra stays 1.0.
+float SNDI_GetExtraPitch() { return 1.0f; }

@@ -14,8 +14,17 @@ extern u8 SNDI_gb_EditorIdHandles;
 // The sound engine's handle of a sound event by editor id; 0 when none.
 u32 SND_fn_hGetSoundEventHandleFromEditorId(u32 editorId);
 
+// Start-up and shutdown of the game's sound (engine start, microphone,
+// volume variables, sound types, language, project "gamesnd", managers).
 void SNDI_Init();
 void SNDI_Shutdown();
+// The three volume variables and the four sound types with their callbacks.
+void SNDI_CreateTypes();
+// The sound language of a text language index.
+const char* SNDI_LanguageOfText(i32 textLanguage);
+// The current value of the game's extra pitch fade (the x of the pitch
+// extra that every sound type reports).
+float SNDI_GetExtraPitch();
 void SNDI_PauseAll();
 void SNDI_ResumeAll();
 void SNDI_StopAll();
@@ -30,6 +39,8 @@ void SND_fn_vSynchroSound();
 class CMusicManager {
  public:
   static CMusicManager* GetInstance();
+  static void Create();
+  static void Destroy();
   void Update();
   // The slot of the current music (7: none) and its play id (-1: none).
   void GetCurrentMusic(i32* slot, i32* playId);
@@ -50,6 +61,8 @@ struct OBJ_tdst_GameObject;
 class CVoiceManager {
  public:
   static CVoiceManager* GetInstance();
+  static void Create();
+  static void Destroy();
   void Update();
   // Stops the voices the object speaks (object removal).
   void StopObjectVoices(OBJ_tdst_GameObject* object);
@@ -77,6 +90,13 @@ class CVoiceManager {
 class CSoundListener {
  public:
   static CSoundListener* GetInstance();
+  static void Create();
+  static void Destroy();
+  // What the game's microphone reads: position, speed, up and front.
+  void GetPosition(float out[3]);
+  void GetSpeed(float out[3]);
+  void GetUp(float out[3]);
+  void GetFront(float out[3]);
   void SetObject(OBJ_tdst_GameObject* object);
   void SetBetween(OBJ_tdst_GameObject* object1, OBJ_tdst_GameObject* object2, float ratio);
   void SetOrientationObject(OBJ_tdst_GameObject* object);
@@ -101,6 +121,16 @@ void SNDI_FreeSoundData(OBJ_tdst_SoundData** slot);
 extern i32 SNDI_gl_TypeMusic;
 extern i32 SNDI_gl_TypeVoice;
 extern i32 SNDI_gl_TypeEffects;
+// The second music-like type (created and kept, no category plays on it).
+extern i32 SNDI_gl_TypeMusic2;
+// The volume variables: music, voices, and the one of effects and the
+// second music-like type (null before start-up).
+struct SND_tdst_VolumeVariable;
+extern SND_tdst_VolumeVariable* SNDI_gp_VolumeMusic;
+extern SND_tdst_VolumeVariable* SNDI_gp_VolumeVoice;
+extern SND_tdst_VolumeVariable* SNDI_gp_VolumeEffects;
+// The game's microphone (-1 before start-up).
+extern i32 SNDI_gh_Micro;
 i32 SNDI_TypeOfCategory(i32 category);
 
 // Stops the object's sounds of a category at once (object removal).
