@@ -139,6 +139,7 @@ class DemoScreenshot : public ::testing::Test {
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
       setenv("TARVEK_MESSAGEBOX_ANSWER", "ok", 1);
+      setenv("ALSOFT_DRIVERS", "null", 1);  // no sound card: OpenAL's null output
       setenv("TARVEK_TEST_SCREENSHOT", "30", 1);
       if (!freopen((dir + "/tarvek.out").c_str(), "a", stdout) || !freopen((dir + "/tarvek.err").c_str(), "a", stderr))
         _exit(126);

@@ -64,6 +64,7 @@ class GameFolder : public ::testing::Test {
       unsetenv("WAYLAND_DISPLAY");
       if (o.answer) setenv("TARVEK_MESSAGEBOX_ANSWER", o.answer, 1);
       else unsetenv("TARVEK_MESSAGEBOX_ANSWER");
+      setenv("ALSOFT_DRIVERS", "null", 1);  // no sound card: OpenAL's null output
       if (!freopen(out.c_str(), "a", stdout) || !freopen(err.c_str(), "a", stderr)) _exit(126);
       std::vector<char*> argv;
       argv.push_back(path.data());

@@ -52,6 +52,7 @@ class UniverseScript : public ::testing::Test {
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
       setenv("TARVEK_MESSAGEBOX_ANSWER", "ok", 1);
+      setenv("ALSOFT_DRIVERS", "null", 1);  // no sound card: OpenAL's null output
       if (!freopen((dir + "/tarvek.out").c_str(), "a", stdout) || !freopen((dir + "/tarvek.err").c_str(), "a", stderr))
         _exit(126);
       char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
