@@ -8,8 +8,6 @@ u8 SNDI_gb_PlayAllowed = 1;
 void SNDI_PauseAll() { PLAT_PendingCall(0, "SNDI_PauseAll"); }
 void SNDI_ResumeAll() { PLAT_PendingCall(0, "SNDI_ResumeAll"); }
 void SNDI_StopAll() {}
-void SNDI_UpdateMasterFade() {}
-void SNDI_PrunePlayHistory() {}
 void SNDI_RewindTo(i64) {}
 
 CMusicManager* CMusicManager::GetInstance() {
@@ -39,9 +37,6 @@ i32 SNDI_PlayEvent(OBJ_tdst_GameObject* object, i32 category, u32 event, i32 for
 }
 void SNDI_ResetMusic() {}
 void SNDI_ResetVoices() {}
-void SNDI_FadeMasterVolume(float volume, float seconds) {
-  PLAT_PendingCall(0, "SNDI_FadeMasterVolume %g %g", volume, seconds);
-}
 
 // The script library's sound calls.
 i32 CMusicManager::GetOneShotPlayId() { return static_cast<i32>(PLAT_PendingCall(-1, "CMusicManager::GetOneShotPlayId")); }
@@ -147,6 +142,3 @@ void SNDI_SetSoundParamValue(OBJ_tdst_GameObject* object, i32 value) {
 }
 i32 SNDI_IsOutputMode1() { return static_cast<i32>(PLAT_PendingCall(1, "SNDI_IsOutputMode1")); }
 void SNDI_SetOutputMode1() { PLAT_PendingCall(0, "SNDI_SetOutputMode1"); }
-
-// The extra pitch fade is not kept yet: the pitch extra stays 1.0.
-float SNDI_GetExtraPitch() { return 1.0f; }

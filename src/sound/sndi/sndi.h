@@ -28,8 +28,23 @@ float SNDI_GetExtraPitch();
 void SNDI_PauseAll();
 void SNDI_ResumeAll();
 void SNDI_StopAll();
+// The extra pitch fade: fades the pitch extra to target over seconds (0 or
+// less: at once), and its once-a-frame step by the frame time.
 void SNDI_UpdateMasterFade();
+// The history of recent effect sounds: a ring of 500 entries {play id,
+// start time in microseconds} that holds at most 499.
+constexpr u32 SNDI_C_PlayHistorySize = 500;
+struct SND_tdst_Event;
+// Records a play of the event (not for stop and stop-all events; dropped
+// when the ring is full).
+void SNDI_RecordPlay(SND_tdst_Event* event, i32 playId);
+// Stops and drops, from the newest, the recorded plays that start after
+// the current time (a rewind begins).
+void SNDI_StopPlaysAfterNow();
+// Drops the recorded plays older than 9 seconds (once a frame).
 void SNDI_PrunePlayHistory();
+// The number of recorded plays.
+u32 SNDI_PlayHistoryCount();
 // The end of a time-recorder rewind to an earlier game time: sounds started
 // after it are stopped, every sound resumes, the voice manager drops its
 // history after it and the music manager restarts its track.
@@ -141,7 +156,7 @@ void SNDI_SetLanguage();
 // Resets after a world reset.
 void SNDI_ResetMusic();
 void SNDI_ResetVoices();
-// Fades the master volume to volume over seconds (0: at once).
+// Fades the extra pitch to volume over seconds (0 or less: at once).
 void SNDI_FadeMasterVolume(float volume, float seconds);
 
 // Categories: 0 music, 1 voices, any other value effects (7: all, for the
