@@ -383,3 +383,53 @@ TEST_F(SndiInit, NamesAndItemPositions) {
 }
 
 }  // namespace sndi_init_test
+
+namespace sndi_init_test {
+
+TEST_F(SndiInit, CategoryStopsEventsAndVolumes) {
+  Write();
+  Start();
+  ASSERT_EQ(SND_fn_bLoadBankSetAndWait("0x0000abcd"), 1);
+  // Volumes: music and voices have their own variable, any other category
+  // shares the effects one.
+  SNDI_SetCategoryVolume(0, -6.0f);
+  SNDI_SetCategoryVolume(1, -3.0f);
+  SNDI_SetCategoryVolume(5, -1.5f);
+  EXPECT_EQ(SND_fn_fGetVolume(SNDI_gp_VolumeMusic), -6.0f);
+  EXPECT_EQ(SND_fn_fGetVolume(SNDI_gp_VolumeVoice), -3.0f);
+  EXPECT_EQ(SNDI_GetCategoryVolume(2), -1.5f);
+  EXPECT_EQ(SNDI_GetCategoryVolume(0), -6.0f);
+  SND_fn_vSetTypeVolume(SNDI_gl_TypeVoice, -4.0f);
+  EXPECT_EQ(SNDI_GetTypeVolume(1), -4.0f);
+  EXPECT_EQ(SNDI_GetTypeVolume(2), 0.0f);
+  OBJ_tdst_GameObject* o = Object(OBJ_C_IdentityFlag_BaseObject);
+  SND_fn_vSetObjectVolume(Handle(o), SNDI_gl_TypeEffects, -2.0f);
+  EXPECT_EQ(SNDI_GetObjectVolume(o, 7), -2.0f);
+  EXPECT_EQ(SNDI_GetObjectVolume(o, 1), 0.0f);
+  // The last event of a category, and stopping a category or every sound.
+  EXPECT_EQ(SNDI_GetCategoryEvent(2), -1);
+  SND_tdst_Event* event = SND_fn_pGetEventFromEditorId(0x1000);
+  ASSERT_NE(event, nullptr);
+  const i32 effect = SND_fn_lPlayEventOnObject(Handle(o), SNDI_gl_TypeEffects, event, 0);
+  const i32 voice = SND_fn_lPlayEventOnObject(Handle(o), SNDI_gl_TypeVoice, event, 0);
+  ASSERT_NE(effect, -1);
+  ASSERT_NE(voice, -1);
+  EXPECT_EQ(SNDI_GetCategoryEvent(3), 0x1000);
+  EXPECT_EQ(SNDI_GetCategoryEvent(0), -1);
+  SNDI_StopCategory(2);
+  EXPECT_EQ(SND_fn_bIsPlaying(effect), 0);
+  EXPECT_EQ(SND_fn_bIsPlaying(voice), 1);
+  // Sound off: nothing happens, neutral answers.
+  SNDI_gb_SoundOn = 0;
+  SNDI_StopAll();
+  EXPECT_EQ(SND_fn_bIsPlaying(voice), 1);
+  EXPECT_EQ(SNDI_GetCategoryVolume(0), 0.0f);
+  EXPECT_EQ(SNDI_GetCategoryEvent(1), -1);
+  SNDI_SetCategoryVolume(0, -9.0f);
+  EXPECT_EQ(SND_fn_fGetVolume(SNDI_gp_VolumeMusic), -6.0f);
+  SNDI_gb_SoundOn = 1;
+  SNDI_StopAll();
+  EXPECT_EQ(SND_fn_bIsPlaying(voice), 0);
+}
+
+}  // namespace sndi_init_test

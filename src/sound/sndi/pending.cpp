@@ -7,7 +7,6 @@ u8 SNDI_gb_PlayAllowed = 1;
 
 void SNDI_PauseAll() { PLAT_PendingCall(0, "SNDI_PauseAll"); }
 void SNDI_ResumeAll() { PLAT_PendingCall(0, "SNDI_ResumeAll"); }
-void SNDI_StopAll() {}
 void SNDI_RewindTo(i64) {}
 
 CMusicManager* CMusicManager::GetInstance() {
@@ -109,20 +108,8 @@ void SNDI_PauseObjectSounds(OBJ_tdst_GameObject* object, i32 category) {
 void SNDI_ResumeObjectSounds(OBJ_tdst_GameObject* object, i32 category) {
   PLAT_PendingCall(0, "SNDI_ResumeObjectSounds %p %d", static_cast<void*>(object), category);
 }
-float SNDI_GetCategoryVolume(i32 category) {
-  return static_cast<float>(PLAT_PendingCall(0, "SNDI_GetCategoryVolume %d", category));
-}
-void SNDI_SetCategoryVolume(i32 category, float volume) {
-  PLAT_PendingCall(0, "SNDI_SetCategoryVolume %d %g", category, volume);
-}
-float SNDI_GetObjectVolume(OBJ_tdst_GameObject* object, i32 category) {
-  return static_cast<float>(PLAT_PendingCall(0, "SNDI_GetObjectVolume %p %d", static_cast<void*>(object), category));
-}
 void SNDI_SetObjectVolume(OBJ_tdst_GameObject* object, i32 category, float volume) {
   PLAT_PendingCall(0, "SNDI_SetObjectVolume %p %d %g", static_cast<void*>(object), category, volume);
-}
-float SNDI_GetTypeVolume(i32 category) {
-  return static_cast<float>(PLAT_PendingCall(0, "SNDI_GetTypeVolume %d", category));
 }
 void SNDI_SetTypeVolume(i32 category, float volume) { PLAT_PendingCall(0, "SNDI_SetTypeVolume %d %g", category, volume); }
 void SNDI_SetDopplerFactor(float factor) { PLAT_PendingCall(0, "SNDI_SetDopplerFactor %g", factor); }
@@ -130,12 +117,8 @@ void SNDI_SetToolParam(float value, float value2, i32 index) {
   PLAT_PendingCall(0, "SNDI_SetToolParam %g %g %d", value, value2, index);
 }
 i32 SNDI_SetSubMap(i32 subMap) { return static_cast<i32>(PLAT_PendingCall(0, "SNDI_SetSubMap %d", subMap)); }
-void SNDI_StopCategory(i32 category) { PLAT_PendingCall(0, "SNDI_StopCategory %d", category); }
 void SNDI_StopCategoryAndFade(i32 category) { PLAT_PendingCall(0, "SNDI_StopCategoryAndFade %d", category); }
 void SNDI_StopAllSounds(float fade, i32 flag) { PLAT_PendingCall(0, "SNDI_StopAllSounds %g %d", fade, flag); }
-i32 SNDI_GetCategoryEvent(i32 category) {
-  return static_cast<i32>(PLAT_PendingCall(-1, "SNDI_GetCategoryEvent %d", category));
-}
 void SNDI_Stop(i32 playId, float fade) { PLAT_PendingCall(0, "SNDI_Stop %d %g", playId, fade); }
 void SNDI_SetSoundParamValue(OBJ_tdst_GameObject* object, i32 value) {
   PLAT_PendingCall(0, "SNDI_SetSoundParamValue %p %d", static_cast<void*>(object), value);

@@ -147,6 +147,8 @@ extern SND_tdst_VolumeVariable* SNDI_gp_VolumeEffects;
 // The game's microphone (-1 before start-up).
 extern i32 SNDI_gh_Micro;
 i32 SNDI_TypeOfCategory(i32 category);
+// The volume variable of a category.
+SND_tdst_VolumeVariable* SNDI_VolumeOfCategory(i32 category);
 
 // Stops the object's sounds of a category at once (object removal).
 void SNDI_StopObjectSounds(OBJ_tdst_GameObject* object, i32 category);

@@ -1,0 +1,59 @@
+// The game's sound calls that stop sounds and read or set the volumes of the
+// three categories (0 music, 1 voices, any other value effects); every one
+// is silent while sound is off.
+#include "platform/p32.h"
+#include "sound/snd/snd_play.h"
+#include "sound/snd/snd_stop.h"
+#include "sound/snd/snd_type.h"
+#include "sound/sndi/sndi.h"
+
+namespace {
+
+bool Live() { return SNDI_gb_SoundOn && SNDI_gb_SoundDisabled != 1; }
+
+i32 ObjectHandle(OBJ_tdst_GameObject* object) {
+  return object ? static_cast<i32>(plat::PtrToWord(object)) : -1;
+}
+
+}  // namespace
+
+SND_tdst_VolumeVariable* SNDI_VolumeOfCategory(i32 category) {
+  if (category == 0) return SNDI_gp_VolumeMusic;
+  return category == 1 ? SNDI_gp_VolumeVoice : SNDI_gp_VolumeEffects;
+}
+
+void SNDI_StopAll() {
+  if (!Live()) return;
+  SND_fn_vStopAll();
+}
+
+void SNDI_StopCategory(i32 category) {
+  if (!Live()) return;
+  SND_fn_vStopType(SNDI_TypeOfCategory(category), 0.0f, 0);
+}
+
+i32 SNDI_GetCategoryEvent(i32 category) {
+  if (!Live()) return -1;
+  SND_tdst_Event* event = SND_fn_pGetLastEventOfType(SNDI_TypeOfCategory(category));
+  return event ? static_cast<i32>(SND_fn_ulGetEventEditorId(event)) : -1;
+}
+
+float SNDI_GetCategoryVolume(i32 category) {
+  if (!Live()) return 0.0f;
+  return SND_fn_fGetVolume(SNDI_VolumeOfCategory(category));
+}
+
+void SNDI_SetCategoryVolume(i32 category, float volume) {
+  if (!Live()) return;
+  SND_fn_vSetVolume(SNDI_VolumeOfCategory(category), volume);
+}
+
+float SNDI_GetTypeVolume(i32 category) {
+  if (!Live()) return 0.0f;
+  return SND_fn_fGetTypeVolume(SNDI_TypeOfCategory(category));
+}
+
+float SNDI_GetObjectVolume(OBJ_tdst_GameObject* object, i32 category) {
+  if (!Live()) return 0.0f;
+  return SND_fn_fGetObjectVolume(ObjectHandle(object), SNDI_TypeOfCategory(category));
+}
