@@ -20,6 +20,7 @@
 #include "engine/vcr/vcr.h"
 #include "engine/world/world_manage.h"
 #include "packfiles/package_writer.h"
+#include "platform/pending_trace.h"
 #include "sound/snd/snd_bank.h"
 #include "sound/snd/snd_dir.h"
 #include "sound/snd/snd_init.h"
@@ -430,6 +431,83 @@ TEST_F(SndiInit, CategoryStopsEventsAndVolumes) {
   SNDI_gb_SoundOn = 1;
   SNDI_StopAll();
   EXPECT_EQ(SND_fn_bIsPlaying(voice), 0);
+}
+
+}  // namespace sndi_init_test
+
+namespace sndi_init_test {
+
+std::vector<std::string>* g_managerCalls = nullptr;
+bool ListenManagers(const char* call, double*) {
+  const std::string text(call);
+  if (g_managerCalls && (text.rfind("CVoiceManager::SetPaused", 0) == 0 || text == "CMusicManager::Refresh"))
+    g_managerCalls->push_back(text);
+  return false;
+}
+
+i32 PauseCount(i32 playId) {
+  for (SND_tdst_PlayingSound* s = SND_fn_pFirstPlayingSound(); s; s = s->p_Next)
+    if (s->l_PlayId == playId) return s->l_PauseCount;
+  return -1;
+}
+
+TEST_F(SndiInit, PausingCategoriesAndTheManagers) {
+  Write();
+  Start();
+  ASSERT_EQ(SND_fn_bLoadBankSetAndWait("0x0000abcd"), 1);
+  SND_tdst_Event* event = SND_fn_pGetEventFromEditorId(0x1000);
+  ASSERT_NE(event, nullptr);
+  const i32 music = SND_fn_lPlayEventOnObject(-1, SNDI_gl_TypeMusic, event, 0);
+  const i32 voice = SND_fn_lPlayEventOnObject(-1, SNDI_gl_TypeVoice, event, 0);
+  const i32 effect = SND_fn_lPlayEventOnObject(-1, SNDI_gl_TypeEffects, event, 0);
+  ASSERT_NE(effect, -1);
+  std::vector<std::string> calls;
+  g_managerCalls = &calls;
+  PLAT_gpfn_PendingListener = &ListenManagers;
+  using Counts = std::vector<i32>;
+  auto counts = [&] { return Counts{PauseCount(music), PauseCount(voice), PauseCount(effect)}; };
+  const struct {
+    void (*call)(i32);
+    i32 category;
+    Counts after;
+    std::vector<std::string> managers;
+  } cases[] = {
+      {SNDI_PauseCategory, 1, {0, 1, 0}, {"CVoiceManager::SetPaused 1"}},
+      {SNDI_ResumeCategory, 1, {0, 0, 0}, {"CVoiceManager::SetPaused 0"}},
+      {SNDI_PauseCategory, 2, {0, 0, 1}, {}},
+      {SNDI_ResumeCategory, 5, {0, 0, 0}, {}},
+      {SNDI_PauseCategory, 0, {1, 0, 0}, {}},
+      {SNDI_ResumeCategory, 0, {0, 0, 0}, {"CMusicManager::Refresh"}},
+      {SNDI_PauseAllButCategory, 1, {1, 0, 1}, {}},
+      {SNDI_ResumeAllButCategory, 1, {0, 0, 0}, {"CMusicManager::Refresh"}},
+      {SNDI_PauseAllButCategory, 0, {0, 1, 1}, {"CVoiceManager::SetPaused 1"}},
+      {SNDI_ResumeAllButCategory, 0, {0, 0, 0}, {"CVoiceManager::SetPaused 0"}},
+      {SNDI_PauseAllButCategory, 2, {1, 1, 0}, {"CVoiceManager::SetPaused 1"}},
+      {SNDI_ResumeAllButCategory, 2, {0, 0, 0}, {"CVoiceManager::SetPaused 0", "CMusicManager::Refresh"}},
+  };
+  for (const auto& c : cases) {
+    calls.clear();
+    c.call(c.category);
+    EXPECT_EQ(counts(), c.after) << c.category;
+    EXPECT_EQ(calls, c.managers) << c.category;
+  }
+  calls.clear();
+  SNDI_PauseAll();
+  EXPECT_EQ(counts(), (Counts{1, 1, 1}));
+  SNDI_ResumeAll();
+  EXPECT_EQ(counts(), (Counts{0, 0, 0}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"CVoiceManager::SetPaused 1", "CMusicManager::Refresh",
+                                             "CVoiceManager::SetPaused 0"}));
+  // Sound off: nothing.
+  calls.clear();
+  SNDI_gb_SoundDisabled = 1;
+  SNDI_PauseAll();
+  SNDI_PauseCategory(1);
+  EXPECT_EQ(counts(), (Counts{0, 0, 0}));
+  EXPECT_TRUE(calls.empty());
+  SNDI_gb_SoundDisabled = 0;
+  PLAT_gpfn_PendingListener = nullptr;
+  g_managerCalls = nullptr;
 }
 
 }  // namespace sndi_init_test

@@ -5,8 +5,6 @@
 
 u8 SNDI_gb_PlayAllowed = 1;
 
-void SNDI_PauseAll() { PLAT_PendingCall(0, "SNDI_PauseAll"); }
-void SNDI_ResumeAll() { PLAT_PendingCall(0, "SNDI_ResumeAll"); }
 void SNDI_RewindTo(i64) {}
 
 CMusicManager* CMusicManager::GetInstance() {
@@ -14,6 +12,7 @@ CMusicManager* CMusicManager::GetInstance() {
   return &instance;
 }
 void CMusicManager::Update() {}
+void CMusicManager::Refresh() { PLAT_PendingCall(0, "CMusicManager::Refresh"); }
 void CMusicManager::GetCurrentMusic(i32* slot, i32* playId) {
   if (slot) *slot = static_cast<i32>(PLAT_PendingCall(7, "CMusicManager::GetCurrentMusic slot"));
   if (playId) *playId = static_cast<i32>(PLAT_PendingCall(-1, "CMusicManager::GetCurrentMusic playId"));
@@ -27,6 +26,7 @@ CVoiceManager* CVoiceManager::GetInstance() {
 void CVoiceManager::Create() {}
 void CVoiceManager::Destroy() {}
 void CVoiceManager::Update() {}
+void CVoiceManager::SetPaused(i32 paused) { PLAT_PendingCall(0, "CVoiceManager::SetPaused %d", paused); }
 void CVoiceManager::StopObjectVoices(OBJ_tdst_GameObject*) {}
 
 i32 SNDI_PlayEditorEventAt(i32, OBJ_tdst_GameObject*, i32, u32, i32) { return -1; }
@@ -98,10 +98,6 @@ void CSoundListener::SetOrientationObject(OBJ_tdst_GameObject* object) {
   PLAT_PendingCall(0, "CSoundListener::SetOrientationObject %p", static_cast<void*>(object));
 }
 
-void SNDI_PauseCategory(i32 category) { PLAT_PendingCall(0, "SNDI_PauseCategory %d", category); }
-void SNDI_ResumeCategory(i32 category) { PLAT_PendingCall(0, "SNDI_ResumeCategory %d", category); }
-void SNDI_PauseAllButCategory(i32 category) { PLAT_PendingCall(0, "SNDI_PauseAllButCategory %d", category); }
-void SNDI_ResumeAllButCategory(i32 category) { PLAT_PendingCall(0, "SNDI_ResumeAllButCategory %d", category); }
 void SNDI_PauseObjectSounds(OBJ_tdst_GameObject* object, i32 category) {
   PLAT_PendingCall(0, "SNDI_PauseObjectSounds %p %d", static_cast<void*>(object), category);
 }

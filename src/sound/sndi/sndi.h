@@ -57,6 +57,8 @@ class CMusicManager {
   static void Create();
   static void Destroy();
   void Update();
+  // Restarts the stored music of the current slot when another one plays.
+  void Refresh();
   // The slot of the current music (7: none) and its play id (-1: none).
   void GetCurrentMusic(i32* slot, i32* playId);
   // The play id of the one-shot music of slot 6 (-1: none set).
@@ -79,6 +81,8 @@ class CVoiceManager {
   static void Create();
   static void Destroy();
   void Update();
+  // While paused, the queue of lines does not advance.
+  void SetPaused(i32 paused);
   // Stops the voices the object speaks (object removal).
   void StopObjectVoices(OBJ_tdst_GameObject* object);
   // A bank of line count lines spoken by the object; the table is copied.

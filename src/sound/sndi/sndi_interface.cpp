@@ -57,3 +57,44 @@ float SNDI_GetObjectVolume(OBJ_tdst_GameObject* object, i32 category) {
   if (!Live()) return 0.0f;
   return SND_fn_fGetObjectVolume(ObjectHandle(object), SNDI_TypeOfCategory(category));
 }
+
+// Pausing: the voice manager's queue waits while voices are paused, and the
+// music manager restarts its track when music resumes.
+void SNDI_PauseAll() {
+  if (!Live()) return;
+  SND_fn_vPauseAllSounds();
+  CVoiceManager::GetInstance()->SetPaused(1);
+}
+
+void SNDI_ResumeAll() {
+  if (!Live()) return;
+  SND_fn_vResumeAllSounds();
+  CMusicManager::GetInstance()->Refresh();
+  CVoiceManager::GetInstance()->SetPaused(0);
+}
+
+void SNDI_PauseAllButCategory(i32 category) {
+  if (!Live()) return;
+  SND_fn_vPauseAllButType(SNDI_TypeOfCategory(category));
+  if (category != 1) CVoiceManager::GetInstance()->SetPaused(1);
+}
+
+void SNDI_ResumeAllButCategory(i32 category) {
+  if (!Live()) return;
+  SND_fn_vResumeAllButType(SNDI_TypeOfCategory(category));
+  if (category != 1) CVoiceManager::GetInstance()->SetPaused(0);
+  if (category != 0) CMusicManager::GetInstance()->Refresh();
+}
+
+void SNDI_PauseCategory(i32 category) {
+  if (!Live()) return;
+  SND_fn_vPauseType(SNDI_TypeOfCategory(category));
+  if (category == 1) CVoiceManager::GetInstance()->SetPaused(1);
+}
+
+void SNDI_ResumeCategory(i32 category) {
+  if (!Live()) return;
+  SND_fn_vResumeType(SNDI_TypeOfCategory(category));
+  if (category == 1) CVoiceManager::GetInstance()->SetPaused(0);
+  if (category == 0) CMusicManager::GetInstance()->Refresh();
+}
