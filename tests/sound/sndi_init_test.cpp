@@ -28,6 +28,7 @@
 #include "sound/snd/snd_system.h"
 #include "sound/snd/snd_type.h"
 #include "sound/sndi/sndi.h"
+#include "sound/tool/snd_xdtool.h"
 
 namespace sndi_init_test {
 
@@ -508,6 +509,28 @@ TEST_F(SndiInit, PausingCategoriesAndTheManagers) {
   SNDI_gb_SoundDisabled = 0;
   PLAT_gpfn_PendingListener = nullptr;
   g_managerCalls = nullptr;
+}
+
+}  // namespace sndi_init_test
+
+namespace sndi_init_test {
+
+TEST_F(SndiInit, DopplerOutputModeAndSubMap) {
+  Write();
+  Start();
+  SNDI_SetDopplerFactor(0.0f);
+  EXPECT_EQ(SND_fn_lDopplerSwitch(), 0);
+  SNDI_SetDopplerFactor(1.5f);
+  EXPECT_EQ(SND_fn_lDopplerSwitch(), 1);
+  SNDI_SetOutputMode1();
+  EXPECT_EQ(SNDI_IsOutputMode1(), SND_fn_lGetOutputModeTool() == 1 ? 1 : 0);
+  // Bank load mode has no submaps.
+  EXPECT_EQ(SNDI_SetSubMap(3), 0);
+  SNDI_gb_SoundOn = 0;
+  EXPECT_EQ(SNDI_IsOutputMode1(), 1);
+  SNDI_SetDopplerFactor(0.0f);
+  EXPECT_EQ(SND_fn_lDopplerSwitch(), 1);
+  SNDI_gb_SoundOn = 1;
 }
 
 }  // namespace sndi_init_test

@@ -108,16 +108,12 @@ void SNDI_SetObjectVolume(OBJ_tdst_GameObject* object, i32 category, float volum
   PLAT_PendingCall(0, "SNDI_SetObjectVolume %p %d %g", static_cast<void*>(object), category, volume);
 }
 void SNDI_SetTypeVolume(i32 category, float volume) { PLAT_PendingCall(0, "SNDI_SetTypeVolume %d %g", category, volume); }
-void SNDI_SetDopplerFactor(float factor) { PLAT_PendingCall(0, "SNDI_SetDopplerFactor %g", factor); }
 void SNDI_SetToolParam(float value, float value2, i32 index) {
   PLAT_PendingCall(0, "SNDI_SetToolParam %g %g %d", value, value2, index);
 }
-i32 SNDI_SetSubMap(i32 subMap) { return static_cast<i32>(PLAT_PendingCall(0, "SNDI_SetSubMap %d", subMap)); }
 void SNDI_StopCategoryAndFade(i32 category) { PLAT_PendingCall(0, "SNDI_StopCategoryAndFade %d", category); }
 void SNDI_StopAllSounds(float fade, i32 flag) { PLAT_PendingCall(0, "SNDI_StopAllSounds %g %d", fade, flag); }
 void SNDI_Stop(i32 playId, float fade) { PLAT_PendingCall(0, "SNDI_Stop %d %g", playId, fade); }
 void SNDI_SetSoundParamValue(OBJ_tdst_GameObject* object, i32 value) {
   PLAT_PendingCall(0, "SNDI_SetSoundParamValue %p %d", static_cast<void*>(object), value);
 }
-i32 SNDI_IsOutputMode1() { return static_cast<i32>(PLAT_PendingCall(1, "SNDI_IsOutputMode1")); }
-void SNDI_SetOutputMode1() { PLAT_PendingCall(0, "SNDI_SetOutputMode1"); }

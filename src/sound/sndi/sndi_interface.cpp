@@ -2,10 +2,14 @@
 // three categories (0 music, 1 voices, any other value effects); every one
 // is silent while sound is off.
 #include "platform/p32.h"
+#include "sound/snd/snd_init.h"
+#include "sound/snd/snd_map.h"
 #include "sound/snd/snd_play.h"
+#include "sound/snd/snd_real.h"
 #include "sound/snd/snd_stop.h"
 #include "sound/snd/snd_type.h"
 #include "sound/sndi/sndi.h"
+#include "sound/tool/snd_xdtool.h"
 
 namespace {
 
@@ -97,4 +101,27 @@ void SNDI_ResumeCategory(i32 category) {
   SND_fn_vResumeType(SNDI_TypeOfCategory(category));
   if (category == 1) CVoiceManager::GetInstance()->SetPaused(0);
   if (category == 0) CMusicManager::GetInstance()->Refresh();
+}
+
+// Other settings.
+void SNDI_SetDopplerFactor(float factor) {
+  if (!Live()) return;
+  // The doppler switch and the tool layer's factor, then the engine's own.
+  SND_fn_vSetDopplerFactorFloat(factor);
+  SND_fn_vSetDopplerFactor(SND_RealFromDouble(factor));
+}
+
+i32 SNDI_IsOutputMode1() {
+  if (!Live()) return 1;
+  return SND_fn_lGetOutputModeTool() == 1 ? 1 : 0;
+}
+
+void SNDI_SetOutputMode1() {
+  if (!Live()) return;
+  SND_fn_bSetOutputModeTool(1);
+}
+
+i32 SNDI_SetSubMap(i32 subMap) {
+  if (!Live()) return 0;
+  return SND_fn_bChangeSubMap(subMap) ? 1 : 0;
 }
