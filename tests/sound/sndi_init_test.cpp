@@ -522,8 +522,16 @@ TEST_F(SndiInit, DopplerOutputModeAndSubMap) {
   EXPECT_EQ(SND_fn_lDopplerSwitch(), 0);
   SNDI_SetDopplerFactor(1.5f);
   EXPECT_EQ(SND_fn_lDopplerSwitch(), 1);
+  // Another mode the device takes, when there is one, reads as not 1.
+  for (i32 mode : {0, 2, 3, 4}) {
+    if (SND_fn_bSetOutputModeTool(mode)) {
+      EXPECT_EQ(SNDI_IsOutputMode1(), 0) << mode;
+      break;
+    }
+  }
   SNDI_SetOutputMode1();
-  EXPECT_EQ(SNDI_IsOutputMode1(), SND_fn_lGetOutputModeTool() == 1 ? 1 : 0);
+  EXPECT_EQ(SND_fn_lGetOutputModeTool(), 1);
+  EXPECT_EQ(SNDI_IsOutputMode1(), 1);
   // Bank load mode has no submaps.
   EXPECT_EQ(SNDI_SetSubMap(3), 0);
   SNDI_gb_SoundOn = 0;
