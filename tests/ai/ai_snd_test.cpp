@@ -92,9 +92,19 @@ TEST_F(AiSnd, SoundOffAnswersAndTakesEveryArgument) {
       }
       // Only the master fade and the sound parameter reach the sound side.
       std::vector<std::string> expected;
-      if (c.id == 15838) expected = {"SNDI_FadeMasterVolume 0.5 2"};
       if (c.id == 15834) expected = {"SNDI_SetSoundParamValue " + Ptr(o) + " 9"};
       EXPECT_EQ(calls_.calls, expected) << c.id;
+      if (c.id == 15838) {
+        // The fade to 0.5 over 2 seconds starts from 1.0 and is there after
+        // 2 seconds of frames.
+        EXPECT_EQ(SNDI_GetExtraPitch(), 1.0f);
+        const float frame = ENG_gf_FrameTime;
+        ENG_gf_FrameTime = 2.0f;
+        SNDI_UpdateMasterFade();
+        EXPECT_EQ(SNDI_GetExtraPitch(), 0.5f);
+        ENG_gf_FrameTime = frame;
+        SNDI_FadeMasterVolume(1.0f, 0.0f);
+      }
     }
   }
 }

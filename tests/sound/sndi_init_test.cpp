@@ -20,6 +20,7 @@
 #include "engine/vcr/vcr.h"
 #include "engine/world/world_manage.h"
 #include "packfiles/package_writer.h"
+#include "platform/pending_trace.h"
 #include "sound/snd/snd_bank.h"
 #include "sound/snd/snd_dir.h"
 #include "sound/snd/snd_init.h"
@@ -27,6 +28,7 @@
 #include "sound/snd/snd_system.h"
 #include "sound/snd/snd_type.h"
 #include "sound/sndi/sndi.h"
+#include "sound/tool/snd_xdtool.h"
 
 namespace sndi_init_test {
 
@@ -380,6 +382,163 @@ TEST_F(SndiInit, NamesAndItemPositions) {
   EXPECT_EQ(v[2], 0);
   item(Handle(o), 2, nullptr);
   slots[1].pst_Object = nullptr;
+}
+
+}  // namespace sndi_init_test
+
+namespace sndi_init_test {
+
+TEST_F(SndiInit, CategoryStopsEventsAndVolumes) {
+  Write();
+  Start();
+  ASSERT_EQ(SND_fn_bLoadBankSetAndWait("0x0000abcd"), 1);
+  // Volumes: music and voices have their own variable, any other category
+  // shares the effects one.
+  SNDI_SetCategoryVolume(0, -6.0f);
+  SNDI_SetCategoryVolume(1, -3.0f);
+  SNDI_SetCategoryVolume(5, -1.5f);
+  EXPECT_EQ(SND_fn_fGetVolume(SNDI_gp_VolumeMusic), -6.0f);
+  EXPECT_EQ(SND_fn_fGetVolume(SNDI_gp_VolumeVoice), -3.0f);
+  EXPECT_EQ(SNDI_GetCategoryVolume(2), -1.5f);
+  EXPECT_EQ(SNDI_GetCategoryVolume(0), -6.0f);
+  SND_fn_vSetTypeVolume(SNDI_gl_TypeVoice, -4.0f);
+  EXPECT_EQ(SNDI_GetTypeVolume(1), -4.0f);
+  EXPECT_EQ(SNDI_GetTypeVolume(2), 0.0f);
+  OBJ_tdst_GameObject* o = Object(OBJ_C_IdentityFlag_BaseObject);
+  SND_fn_vSetObjectVolume(Handle(o), SNDI_gl_TypeEffects, -2.0f);
+  EXPECT_EQ(SNDI_GetObjectVolume(o, 7), -2.0f);
+  EXPECT_EQ(SNDI_GetObjectVolume(o, 1), 0.0f);
+  // The last event of a category, and stopping a category or every sound.
+  EXPECT_EQ(SNDI_GetCategoryEvent(2), -1);
+  SND_tdst_Event* event = SND_fn_pGetEventFromEditorId(0x1000);
+  ASSERT_NE(event, nullptr);
+  const i32 effect = SND_fn_lPlayEventOnObject(Handle(o), SNDI_gl_TypeEffects, event, 0);
+  const i32 voice = SND_fn_lPlayEventOnObject(Handle(o), SNDI_gl_TypeVoice, event, 0);
+  ASSERT_NE(effect, -1);
+  ASSERT_NE(voice, -1);
+  EXPECT_EQ(SNDI_GetCategoryEvent(3), 0x1000);
+  EXPECT_EQ(SNDI_GetCategoryEvent(0), -1);
+  SNDI_StopCategory(2);
+  EXPECT_EQ(SND_fn_bIsPlaying(effect), 0);
+  EXPECT_EQ(SND_fn_bIsPlaying(voice), 1);
+  // Sound off: nothing happens, neutral answers.
+  SNDI_gb_SoundOn = 0;
+  SNDI_StopAll();
+  EXPECT_EQ(SND_fn_bIsPlaying(voice), 1);
+  EXPECT_EQ(SNDI_GetCategoryVolume(0), 0.0f);
+  EXPECT_EQ(SNDI_GetCategoryEvent(1), -1);
+  SNDI_SetCategoryVolume(0, -9.0f);
+  EXPECT_EQ(SND_fn_fGetVolume(SNDI_gp_VolumeMusic), -6.0f);
+  SNDI_gb_SoundOn = 1;
+  SNDI_StopAll();
+  EXPECT_EQ(SND_fn_bIsPlaying(voice), 0);
+}
+
+}  // namespace sndi_init_test
+
+namespace sndi_init_test {
+
+std::vector<std::string>* g_managerCalls = nullptr;
+bool ListenManagers(const char* call, double*) {
+  const std::string text(call);
+  if (g_managerCalls && (text.rfind("CVoiceManager::SetPaused", 0) == 0 || text == "CMusicManager::Refresh"))
+    g_managerCalls->push_back(text);
+  return false;
+}
+
+i32 PauseCount(i32 playId) {
+  for (SND_tdst_PlayingSound* s = SND_fn_pFirstPlayingSound(); s; s = s->p_Next)
+    if (s->l_PlayId == playId) return s->l_PauseCount;
+  return -1;
+}
+
+TEST_F(SndiInit, PausingCategoriesAndTheManagers) {
+  Write();
+  Start();
+  ASSERT_EQ(SND_fn_bLoadBankSetAndWait("0x0000abcd"), 1);
+  SND_tdst_Event* event = SND_fn_pGetEventFromEditorId(0x1000);
+  ASSERT_NE(event, nullptr);
+  const i32 music = SND_fn_lPlayEventOnObject(-1, SNDI_gl_TypeMusic, event, 0);
+  const i32 voice = SND_fn_lPlayEventOnObject(-1, SNDI_gl_TypeVoice, event, 0);
+  const i32 effect = SND_fn_lPlayEventOnObject(-1, SNDI_gl_TypeEffects, event, 0);
+  ASSERT_NE(effect, -1);
+  std::vector<std::string> calls;
+  g_managerCalls = &calls;
+  PLAT_gpfn_PendingListener = &ListenManagers;
+  using Counts = std::vector<i32>;
+  auto counts = [&] { return Counts{PauseCount(music), PauseCount(voice), PauseCount(effect)}; };
+  const struct {
+    void (*call)(i32);
+    i32 category;
+    Counts after;
+    std::vector<std::string> managers;
+  } cases[] = {
+      {SNDI_PauseCategory, 1, {0, 1, 0}, {"CVoiceManager::SetPaused 1"}},
+      {SNDI_ResumeCategory, 1, {0, 0, 0}, {"CVoiceManager::SetPaused 0"}},
+      {SNDI_PauseCategory, 2, {0, 0, 1}, {}},
+      {SNDI_ResumeCategory, 5, {0, 0, 0}, {}},
+      {SNDI_PauseCategory, 0, {1, 0, 0}, {}},
+      {SNDI_ResumeCategory, 0, {0, 0, 0}, {"CMusicManager::Refresh"}},
+      {SNDI_PauseAllButCategory, 1, {1, 0, 1}, {}},
+      {SNDI_ResumeAllButCategory, 1, {0, 0, 0}, {"CMusicManager::Refresh"}},
+      {SNDI_PauseAllButCategory, 0, {0, 1, 1}, {"CVoiceManager::SetPaused 1"}},
+      {SNDI_ResumeAllButCategory, 0, {0, 0, 0}, {"CVoiceManager::SetPaused 0"}},
+      {SNDI_PauseAllButCategory, 2, {1, 1, 0}, {"CVoiceManager::SetPaused 1"}},
+      {SNDI_ResumeAllButCategory, 2, {0, 0, 0}, {"CVoiceManager::SetPaused 0", "CMusicManager::Refresh"}},
+  };
+  for (const auto& c : cases) {
+    calls.clear();
+    c.call(c.category);
+    EXPECT_EQ(counts(), c.after) << c.category;
+    EXPECT_EQ(calls, c.managers) << c.category;
+  }
+  calls.clear();
+  SNDI_PauseAll();
+  EXPECT_EQ(counts(), (Counts{1, 1, 1}));
+  SNDI_ResumeAll();
+  EXPECT_EQ(counts(), (Counts{0, 0, 0}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"CVoiceManager::SetPaused 1", "CMusicManager::Refresh",
+                                             "CVoiceManager::SetPaused 0"}));
+  // Sound off: nothing.
+  calls.clear();
+  SNDI_gb_SoundDisabled = 1;
+  SNDI_PauseAll();
+  SNDI_PauseCategory(1);
+  EXPECT_EQ(counts(), (Counts{0, 0, 0}));
+  EXPECT_TRUE(calls.empty());
+  SNDI_gb_SoundDisabled = 0;
+  PLAT_gpfn_PendingListener = nullptr;
+  g_managerCalls = nullptr;
+}
+
+}  // namespace sndi_init_test
+
+namespace sndi_init_test {
+
+TEST_F(SndiInit, DopplerOutputModeAndSubMap) {
+  Write();
+  Start();
+  SNDI_SetDopplerFactor(0.0f);
+  EXPECT_EQ(SND_fn_lDopplerSwitch(), 0);
+  SNDI_SetDopplerFactor(1.5f);
+  EXPECT_EQ(SND_fn_lDopplerSwitch(), 1);
+  // Another mode the device takes, when there is one, reads as not 1.
+  for (i32 mode : {0, 2, 3, 4}) {
+    if (SND_fn_bSetOutputModeTool(mode)) {
+      EXPECT_EQ(SNDI_IsOutputMode1(), 0) << mode;
+      break;
+    }
+  }
+  SNDI_SetOutputMode1();
+  EXPECT_EQ(SND_fn_lGetOutputModeTool(), 1);
+  EXPECT_EQ(SNDI_IsOutputMode1(), 1);
+  // Bank load mode has no submaps.
+  EXPECT_EQ(SNDI_SetSubMap(3), 0);
+  SNDI_gb_SoundOn = 0;
+  EXPECT_EQ(SNDI_IsOutputMode1(), 1);
+  SNDI_SetDopplerFactor(0.0f);
+  EXPECT_EQ(SND_fn_lDopplerSwitch(), 1);
+  SNDI_gb_SoundOn = 1;
 }
 
 }  // namespace sndi_init_test

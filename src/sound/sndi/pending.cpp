@@ -5,11 +5,6 @@
 
 u8 SNDI_gb_PlayAllowed = 1;
 
-void SNDI_PauseAll() { PLAT_PendingCall(0, "SNDI_PauseAll"); }
-void SNDI_ResumeAll() { PLAT_PendingCall(0, "SNDI_ResumeAll"); }
-void SNDI_StopAll() {}
-void SNDI_UpdateMasterFade() {}
-void SNDI_PrunePlayHistory() {}
 void SNDI_RewindTo(i64) {}
 
 CMusicManager* CMusicManager::GetInstance() {
@@ -17,6 +12,7 @@ CMusicManager* CMusicManager::GetInstance() {
   return &instance;
 }
 void CMusicManager::Update() {}
+void CMusicManager::Refresh() { PLAT_PendingCall(0, "CMusicManager::Refresh"); }
 void CMusicManager::GetCurrentMusic(i32* slot, i32* playId) {
   if (slot) *slot = static_cast<i32>(PLAT_PendingCall(7, "CMusicManager::GetCurrentMusic slot"));
   if (playId) *playId = static_cast<i32>(PLAT_PendingCall(-1, "CMusicManager::GetCurrentMusic playId"));
@@ -30,6 +26,7 @@ CVoiceManager* CVoiceManager::GetInstance() {
 void CVoiceManager::Create() {}
 void CVoiceManager::Destroy() {}
 void CVoiceManager::Update() {}
+void CVoiceManager::SetPaused(i32 paused) { PLAT_PendingCall(0, "CVoiceManager::SetPaused %d", paused); }
 void CVoiceManager::StopObjectVoices(OBJ_tdst_GameObject*) {}
 
 i32 SNDI_PlayEditorEventAt(i32, OBJ_tdst_GameObject*, i32, u32, i32) { return -1; }
@@ -39,9 +36,6 @@ i32 SNDI_PlayEvent(OBJ_tdst_GameObject* object, i32 category, u32 event, i32 for
 }
 void SNDI_ResetMusic() {}
 void SNDI_ResetVoices() {}
-void SNDI_FadeMasterVolume(float volume, float seconds) {
-  PLAT_PendingCall(0, "SNDI_FadeMasterVolume %g %g", volume, seconds);
-}
 
 // The script library's sound calls.
 i32 CMusicManager::GetOneShotPlayId() { return static_cast<i32>(PLAT_PendingCall(-1, "CMusicManager::GetOneShotPlayId")); }
@@ -104,49 +98,22 @@ void CSoundListener::SetOrientationObject(OBJ_tdst_GameObject* object) {
   PLAT_PendingCall(0, "CSoundListener::SetOrientationObject %p", static_cast<void*>(object));
 }
 
-void SNDI_PauseCategory(i32 category) { PLAT_PendingCall(0, "SNDI_PauseCategory %d", category); }
-void SNDI_ResumeCategory(i32 category) { PLAT_PendingCall(0, "SNDI_ResumeCategory %d", category); }
-void SNDI_PauseAllButCategory(i32 category) { PLAT_PendingCall(0, "SNDI_PauseAllButCategory %d", category); }
-void SNDI_ResumeAllButCategory(i32 category) { PLAT_PendingCall(0, "SNDI_ResumeAllButCategory %d", category); }
 void SNDI_PauseObjectSounds(OBJ_tdst_GameObject* object, i32 category) {
   PLAT_PendingCall(0, "SNDI_PauseObjectSounds %p %d", static_cast<void*>(object), category);
 }
 void SNDI_ResumeObjectSounds(OBJ_tdst_GameObject* object, i32 category) {
   PLAT_PendingCall(0, "SNDI_ResumeObjectSounds %p %d", static_cast<void*>(object), category);
 }
-float SNDI_GetCategoryVolume(i32 category) {
-  return static_cast<float>(PLAT_PendingCall(0, "SNDI_GetCategoryVolume %d", category));
-}
-void SNDI_SetCategoryVolume(i32 category, float volume) {
-  PLAT_PendingCall(0, "SNDI_SetCategoryVolume %d %g", category, volume);
-}
-float SNDI_GetObjectVolume(OBJ_tdst_GameObject* object, i32 category) {
-  return static_cast<float>(PLAT_PendingCall(0, "SNDI_GetObjectVolume %p %d", static_cast<void*>(object), category));
-}
 void SNDI_SetObjectVolume(OBJ_tdst_GameObject* object, i32 category, float volume) {
   PLAT_PendingCall(0, "SNDI_SetObjectVolume %p %d %g", static_cast<void*>(object), category, volume);
 }
-float SNDI_GetTypeVolume(i32 category) {
-  return static_cast<float>(PLAT_PendingCall(0, "SNDI_GetTypeVolume %d", category));
-}
 void SNDI_SetTypeVolume(i32 category, float volume) { PLAT_PendingCall(0, "SNDI_SetTypeVolume %d %g", category, volume); }
-void SNDI_SetDopplerFactor(float factor) { PLAT_PendingCall(0, "SNDI_SetDopplerFactor %g", factor); }
 void SNDI_SetToolParam(float value, float value2, i32 index) {
   PLAT_PendingCall(0, "SNDI_SetToolParam %g %g %d", value, value2, index);
 }
-i32 SNDI_SetSubMap(i32 subMap) { return static_cast<i32>(PLAT_PendingCall(0, "SNDI_SetSubMap %d", subMap)); }
-void SNDI_StopCategory(i32 category) { PLAT_PendingCall(0, "SNDI_StopCategory %d", category); }
 void SNDI_StopCategoryAndFade(i32 category) { PLAT_PendingCall(0, "SNDI_StopCategoryAndFade %d", category); }
 void SNDI_StopAllSounds(float fade, i32 flag) { PLAT_PendingCall(0, "SNDI_StopAllSounds %g %d", fade, flag); }
-i32 SNDI_GetCategoryEvent(i32 category) {
-  return static_cast<i32>(PLAT_PendingCall(-1, "SNDI_GetCategoryEvent %d", category));
-}
 void SNDI_Stop(i32 playId, float fade) { PLAT_PendingCall(0, "SNDI_Stop %d %g", playId, fade); }
 void SNDI_SetSoundParamValue(OBJ_tdst_GameObject* object, i32 value) {
   PLAT_PendingCall(0, "SNDI_SetSoundParamValue %p %d", static_cast<void*>(object), value);
 }
-i32 SNDI_IsOutputMode1() { return static_cast<i32>(PLAT_PendingCall(1, "SNDI_IsOutputMode1")); }
-void SNDI_SetOutputMode1() { PLAT_PendingCall(0, "SNDI_SetOutputMode1"); }
-
-// The extra pitch fade is not kept yet: the pitch extra stays 1.0.
-float SNDI_GetExtraPitch() { return 1.0f; }

@@ -28,8 +28,23 @@ float SNDI_GetExtraPitch();
 void SNDI_PauseAll();
 void SNDI_ResumeAll();
 void SNDI_StopAll();
+// The extra pitch fade: fades the pitch extra to target over seconds (0 or
+// less: at once), and its once-a-frame step by the frame time.
 void SNDI_UpdateMasterFade();
+// The history of recent effect sounds: a ring of 500 entries {play id,
+// start time in microseconds} that holds at most 499.
+constexpr u32 SNDI_C_PlayHistorySize = 500;
+struct SND_tdst_Event;
+// Records a play of the event (not for stop and stop-all events; dropped
+// when the ring is full).
+void SNDI_RecordPlay(SND_tdst_Event* event, i32 playId);
+// Stops and drops, from the newest, the recorded plays that start after
+// the current time (a rewind begins).
+void SNDI_StopPlaysAfterNow();
+// Drops the recorded plays older than 9 seconds (once a frame).
 void SNDI_PrunePlayHistory();
+// The number of recorded plays.
+u32 SNDI_PlayHistoryCount();
 // The end of a time-recorder rewind to an earlier game time: sounds started
 // after it are stopped, every sound resumes, the voice manager drops its
 // history after it and the music manager restarts its track.
@@ -42,6 +57,8 @@ class CMusicManager {
   static void Create();
   static void Destroy();
   void Update();
+  // Restarts the stored music of the current slot when another one plays.
+  void Refresh();
   // The slot of the current music (7: none) and its play id (-1: none).
   void GetCurrentMusic(i32* slot, i32* playId);
   // The play id of the one-shot music of slot 6 (-1: none set).
@@ -64,6 +81,8 @@ class CVoiceManager {
   static void Create();
   static void Destroy();
   void Update();
+  // While paused, the queue of lines does not advance.
+  void SetPaused(i32 paused);
   // Stops the voices the object speaks (object removal).
   void StopObjectVoices(OBJ_tdst_GameObject* object);
   // A bank of line count lines spoken by the object; the table is copied.
@@ -132,6 +151,8 @@ extern SND_tdst_VolumeVariable* SNDI_gp_VolumeEffects;
 // The game's microphone (-1 before start-up).
 extern i32 SNDI_gh_Micro;
 i32 SNDI_TypeOfCategory(i32 category);
+// The volume variable of a category.
+SND_tdst_VolumeVariable* SNDI_VolumeOfCategory(i32 category);
 
 // Stops the object's sounds of a category at once (object removal).
 void SNDI_StopObjectSounds(OBJ_tdst_GameObject* object, i32 category);
@@ -141,7 +162,7 @@ void SNDI_SetLanguage();
 // Resets after a world reset.
 void SNDI_ResetMusic();
 void SNDI_ResetVoices();
-// Fades the master volume to volume over seconds (0: at once).
+// Fades the extra pitch to volume over seconds (0 or less: at once).
 void SNDI_FadeMasterVolume(float volume, float seconds);
 
 // Categories: 0 music, 1 voices, any other value effects (7: all, for the
