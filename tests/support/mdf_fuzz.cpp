@@ -11,6 +11,7 @@
 #include "engine/obj/obj.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
+#include "gfx/gro/gro.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
 
@@ -58,6 +59,7 @@ void Draw(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* o, GRO_tdst_Geometry* g
 void RunChain(const u8* data, size_t size) {
   static const bool ready = [] {
     MATH_InitModule();
+    GRO_InitTypeTable();
     MDF_InitTypes();
     LOA_InitTables();
     return true;

@@ -126,29 +126,25 @@ void MDF_VertexAttach_Apply(MDF_tdst_Modifier* modifier, void* argument) {
   auto* d = static_cast<MDF_tdst_VertexAttach*>(modifier->p_Data.get());
   GRO_tdst_Geometry* g = AsGeometry(argument);
   if (!d || !d->dst_Link || !g) return;
-  MATH_tdst_Vector* own = g->dst_Point.get();
-  // The destination: the work buffer once a modifier has copied into it.
-  MATH_tdst_Vector* dest = own;
-  u32 destCount = PointCount(g);
-  GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
-  if (dd && (dd->ul_DrawState & GDI_Cul_DS_PositionsInWork) && dd->pst_CurrentPoints) {
-    dest = const_cast<MATH_tdst_Vector*>(dd->pst_CurrentPoints);
-    if (dest == GRO_gst_VertexWork.ast_Skinned[0] && destCount > GRO_Cul_WorkMaxPoints)
-      destCount = GRO_Cul_WorkMaxPoints;
-  }
+  MDF_tdst_VertexLink* links = d->dst_Link.get();
+  const MATH_tdst_Vector* own = g->dst_Point.get();
+  for (u32 i = 0; i < d->ul_NbLinks; ++i)
+    if (links[i].ul_Vertex < PointCount(g)) links[i].st_Saved = own[links[i].ul_Vertex];
+  // The glued vertices go to the work buffer, never into the stored points:
+  // two attaches on one vertex would otherwise leave the second one's glue
+  // in the geometry, since the passes unapply head first.
   OBJ_tdst_GameObject* drawn = CurrentObject(modifier);
   OBJ_tdst_GameObject* target = d->pst_Target.get();
   GRO_tdst_Geometry* tg = target ? AsGeometry(OBJ_GetGraphicObject(target)) : nullptr;
-  const bool glue = tg && drawn && drawn->pst_Matrix && target->pst_Matrix;
+  if (!tg || !drawn || !drawn->pst_Matrix || !target->pst_Matrix) return;
+  u32 n = 0;
+  MATH_tdst_Vector* dest = MDF_WorkVertices(g, &n);
+  if (!dest) return;
   MATH_tdst_Matrix inv;
-  if (glue) MATH_InvertMatrix(&inv, OBJ_pst_GetAbsoluteMatrix(drawn));
-  MDF_tdst_VertexLink* links = d->dst_Link.get();
+  MATH_InvertMatrix(&inv, OBJ_pst_GetAbsoluteMatrix(drawn));
   for (u32 i = 0; i < d->ul_NbLinks; ++i) {
-    MDF_tdst_VertexLink& l = links[i];
-    if (l.ul_Vertex >= PointCount(g)) continue;
-    // Saved even when nothing is glued, so that Unapply puts back what is there.
-    l.st_Saved = own[l.ul_Vertex];
-    if (!glue || l.ul_Vertex >= destCount || l.ul_TargetVertex >= PointCount(tg)) continue;
+    const MDF_tdst_VertexLink& l = links[i];
+    if (l.ul_Vertex >= n || l.ul_TargetVertex >= PointCount(tg)) continue;
     MATH_tdst_Vector w;
     MATH_TransformVertex(&w, OBJ_pst_GetAbsoluteMatrix(target), &tg->dst_Point.get()[l.ul_TargetVertex]);
     MATH_TransformVertex(&dest[l.ul_Vertex], &inv, &w);
@@ -160,6 +156,8 @@ void MDF_VertexAttach_Unapply(MDF_tdst_Modifier* modifier, void* argument) {
   GRO_tdst_Geometry* g = AsGeometry(argument);
   if (!d || !d->dst_Link || !g) return;
   // Last link first: a vertex linked twice gets back what it held first.
+  // (Apply leaves the stored points as they are; this puts back what they
+  // held at Apply.)
   MDF_tdst_VertexLink* links = d->dst_Link.get();
   for (u32 i = d->ul_NbLinks; i-- > 0;)
     if (links[i].ul_Vertex < PointCount(g)) g->dst_Point.get()[links[i].ul_Vertex] = links[i].st_Saved;
