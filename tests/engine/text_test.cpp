@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "base/big_fixture.h"
+#include "frontend/settings/settings.h"
 #include "base/loader/loa_memory.h"
 #include "text/text_writer.h"
 
@@ -98,6 +100,27 @@ class TextBanks : public BigTest {
   }
   static bool Loaded(u32 key) { return LOA_PosToAddress(BIG_KeyToPos(key)) != LOA_NoAddress(); }
 };
+
+// The language code of the local settings gives the text language: codes
+// 1-4 are 1, 4, 2 and 3; a missing or unknown one is 0.
+TEST(TextLanguage, TheLocalSettingsCodeGivesTheLanguage) {
+  PCLocalSettings settings;
+  PCLocalSettings* saved = APP_gp_LocalSettings;
+  APP_gp_LocalSettings = &settings;
+  struct Case {
+    const char* code;
+    i32 language;
+  } cases[] = {{"1", 1}, {"2", 4}, {"3", 2}, {"4", 3}, {"0", 0}};
+  for (const Case& c : cases) {
+    settings.SetValue("General", "Language", c.code);
+    TEXT_InitLanguage();
+    EXPECT_EQ(TEXT_GetLanguage(), c.language) << c.code;
+  }
+  APP_gp_LocalSettings = nullptr;
+  TEXT_InitLanguage();
+  EXPECT_EQ(TEXT_GetLanguage(), 0);
+  APP_gp_LocalSettings = saved;
+}
 
 TEST_F(TextBanks, TheWorldListNamesItsBanksAndOnlyBankTagsLoad) {
   TextBankSet set = ThreeBanks();

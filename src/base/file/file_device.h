@@ -134,7 +134,10 @@ class FileWriteRequest : public FileRequest {
 class File {
  public:
   File(FileDevice* device, int handle) : device_(device), handle_(handle) {}
-  // Closes the handle, then drops the file's blocks from the cache.
+  // Lets the device finish with the file (ForgetFile), closes the handle,
+  // then drops the file's blocks from the cache. A file kind derived from
+  // this one calls ForgetFile in its own destructor first, while its
+  // transfers can still run.
   virtual ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;

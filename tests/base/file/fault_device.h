@@ -43,6 +43,8 @@ class FaultDevice : public zor::Win32FileDevice {
   class FaultFile : public zor::File {
    public:
     FaultFile(FaultDevice* d, int handle) : zor::File(d, handle), owner_(d) {}
+    // A read of this file that the worker runs ends before its own part goes.
+    ~FaultFile() override { Device()->ForgetFile(this); }
     i64 ReadAt(u64 position, void* buffer, u32 size) override {
       owner_->reads_++;
       {
