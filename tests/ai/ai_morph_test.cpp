@@ -13,29 +13,29 @@ class AiMorph : public AiCall {
  protected:
   // An object with a morph of `targets` targets and channels of the given
   // slot counts; every slot starts at target 0.
-  OBJ_tdst_GameObject* Morph(i32 targets, std::initializer_list<i32> slots, MDF_tdst_MorphData** out = nullptr) {
+  OBJ_tdst_GameObject* Morph(i32 targets, std::initializer_list<i32> slots, MDF_tdst_Morph** out = nullptr) {
     OBJ_tdst_GameObject* o = Object();
     MATH_SetIdentityMatrix(o->pst_Matrix.get());
-    auto* d = AddData<MDF_tdst_MorphData>(o, MDF_C_Type_Morph);
-    d->l_NbTargets = targets;
-    d->l_NbChannels = static_cast<i32>(slots.size());
+    auto* d = AddData<MDF_tdst_Morph>(o, MDF_C_Type_Morph);
+    d->ul_NbTargets = static_cast<u32>(targets);
+    d->ul_NbChannels = static_cast<u32>(slots.size());
     MDF_tdst_MorphChannel* c = Block<MDF_tdst_MorphChannel>(static_cast<u32>(slots.size()));
     d->dst_Channel = c;
     for (i32 n : slots) {
-      c->l_NbSlots = n;
-      c->pl_Targets = Block<i32>(static_cast<u32>(n));
+      c->ul_NbTargets = static_cast<u32>(n);
+      c->al_Target = Block<i32>(static_cast<u32>(n));
       ++c;
     }
     if (out) *out = d;
     return o;
   }
-  static i32 Target(MDF_tdst_MorphData* d, i32 channel, i32 slot) {
-    return d->dst_Channel.get()[channel].pl_Targets.get()[slot];
+  static i32 Target(MDF_tdst_Morph* d, i32 channel, i32 slot) {
+    return d->dst_Channel.get()[channel].al_Target.get()[slot];
   }
 };
 
 TEST_F(AiMorph, CountsBlendsAndTargets) {
-  MDF_tdst_MorphData* d;
+  MDF_tdst_Morph* d;
   OBJ_tdst_GameObject* o = Morph(4, {3, 2}, &d);
   EXPECT_EQ(Call(8250, o, {}, Val::I).i, 4);
   EXPECT_EQ(Call(8251, o, {}, Val::I).i, 2);
@@ -73,19 +73,19 @@ TEST_F(AiMorph, CountsBlendsAndTargets) {
 }
 
 TEST_F(AiMorph, CopyTakesTheCommonChannelsAndSlots) {
-  MDF_tdst_MorphData *d, *s;
+  MDF_tdst_Morph *d, *s;
   OBJ_tdst_GameObject* o = Morph(3, {2, 2}, &d);
   OBJ_tdst_GameObject* src = Morph(8, {3, 1, 2}, &s);
   for (i32 j = 0; j < 3; ++j) {
     MDF_tdst_MorphChannel& c = s->dst_Channel.get()[j];
-    c.f_Blend = static_cast<float>(j + 1);
-    c.f_Blend2 = static_cast<float>(j + 10);
-    for (i32 k = 0; k < c.l_NbSlots; ++k) c.pl_Targets.get()[k] = 1 + j * 3 + k;
+    c.f_Weight = static_cast<float>(j + 1);
+    c.f_Position = static_cast<float>(j + 10);
+    for (i32 k = 0; k < static_cast<i32>(c.ul_NbTargets); ++k) c.al_Target.get()[k] = 1 + j * 3 + k;
   }
-  d->dst_Channel.get()[1].pl_Targets.get()[1] = 7;
+  d->dst_Channel.get()[1].al_Target.get()[1] = 7;
   Call(8265, o, {O(src)});
-  EXPECT_EQ(d->dst_Channel.get()[0].f_Blend, 1.0f);
-  EXPECT_EQ(d->dst_Channel.get()[1].f_Blend2, 11.0f);
+  EXPECT_EQ(d->dst_Channel.get()[0].f_Weight, 1.0f);
+  EXPECT_EQ(d->dst_Channel.get()[1].f_Position, 11.0f);
   // Targets not below the object's own count become -1.
   EXPECT_EQ(Target(d, 0, 0), 1);
   EXPECT_EQ(Target(d, 0, 1), 2);
@@ -96,20 +96,20 @@ TEST_F(AiMorph, CopyTakesTheCommonChannelsAndSlots) {
 }
 
 TEST_F(AiMorph, PositionDrivesTheBlends) {
-  MDF_tdst_MorphData* d;
+  MDF_tdst_Morph* d;
   OBJ_tdst_GameObject* target = Morph(3, {2, 1}, &d);
   OBJ_tdst_GameObject* driver = Object();
   MATH_SetIdentityMatrix(driver->pst_Matrix.get());
   driver->pst_Matrix.get()->T = {4, 5, 9};
   Call(8262, driver, {O(target), I(-1), I(0)});
-  EXPECT_EQ(d->dst_Channel.get()[0].f_Blend, 4.0f);
-  EXPECT_EQ(d->dst_Channel.get()[0].f_Blend2, 6.0f);
+  EXPECT_EQ(d->dst_Channel.get()[0].f_Weight, 4.0f);
+  EXPECT_EQ(d->dst_Channel.get()[0].f_Position, 6.0f);
   Call(8262, driver, {O(nullptr), I(-1), I(1)});
 
   Call(8261, driver, {O(target), I(-1), I(1), I(2), I(1)});
   EXPECT_EQ(Target(d, 1, 0), 2);  // the channel has one slot: target 1 unused
-  EXPECT_EQ(d->dst_Channel.get()[1].f_Blend, 4.0f);
-  EXPECT_EQ(d->dst_Channel.get()[1].f_Blend2, 5.0f);
+  EXPECT_EQ(d->dst_Channel.get()[1].f_Weight, 4.0f);
+  EXPECT_EQ(d->dst_Channel.get()[1].f_Position, 5.0f);
   Call(8261, driver, {O(target), I(-1), I(0), I(3), I(1)});
   EXPECT_EQ(Target(d, 0, 0), 0);  // 3 is not a target
   EXPECT_EQ(Target(d, 0, 1), 1);

@@ -9,6 +9,9 @@
 #include "engine/ani/ani.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
+#include "gfx/gdi/gdi.h"
+#include "gfx/geo/geo.h"
+#include "gfx/gro/gro.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
 
@@ -16,9 +19,10 @@ namespace mdffuzz {
 
 namespace {
 
-OBJ_tdst_GameObject* Link(OBJ_tdst_GameObject* father, float x) {
+OBJ_tdst_GameObject* Link(OBJ_tdst_GameObject* father, float x, u32 extra = 0) {
   OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
-                                                 OBJ_C_IdentityFlag_Hierarchy | OBJ_C_IdentityFlag_HasInitialPos);
+                                                 OBJ_C_IdentityFlag_Hierarchy | OBJ_C_IdentityFlag_HasInitialPos |
+                                                 extra);
   OBJ_EnsureBehaviourParts(o);
   OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(o);
   h->pst_Father = father;
@@ -30,11 +34,32 @@ OBJ_tdst_GameObject* Link(OBJ_tdst_GameObject* father, float x) {
   return o;
 }
 
+// A small geometry with points and normals as the object's visual.
+GRO_tdst_Geometry* GiveGeometry(OBJ_tdst_GameObject* o) {
+  GRO_tdst_Geometry* g = GRO_GeometryCreate(4, 0, 0, 0);
+  for (i32 i = 0; i < 4; ++i) {
+    g->dst_Point.get()[i] = MATH_tdst_Vector{static_cast<float>(i), 1, 2};
+    if (g->dst_Normal) g->dst_Normal.get()[i] = MATH_tdst_Vector{0, 0, 1};
+  }
+  OBJ_pst_GetVisual(o)->pst_GraphicObject = &g->st_Header;
+  return g;
+}
+
+// One drawing of the object's geometry, as the render does it.
+void Draw(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* o, GRO_tdst_Geometry* g) {
+  dd->pst_CurrentObject = o;
+  dd->ul_DrawState &= ~GDI_Cul_DS_PositionsInWork;
+  dd->pst_CurrentPoints = g->dst_Point.get();
+  MDF_ApplyAll(o, 0);
+  MDF_UnapplyAll(o, 0);
+}
+
 }  // namespace
 
 void RunChain(const u8* data, size_t size) {
   static const bool ready = [] {
     MATH_InitModule();
+    GRO_InitTypeTable();
     MDF_InitTypes();
     LOA_InitTables();
     return true;
@@ -44,9 +69,15 @@ void RunChain(const u8* data, size_t size) {
   const u8 options = data[0];
   const u32 length = static_cast<u32>(size - 1);
   LOA_gb_BigEndianData = options & 1;
-  OBJ_tdst_GameObject* root = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* root = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
   OBJ_tdst_GameObject* middle = Link(root, 3);
-  OBJ_tdst_GameObject* owner = Link(middle, 4);
+  OBJ_tdst_GameObject* owner = Link(middle, 4, OBJ_C_IdentityFlag_Visu);
+  GRO_tdst_Geometry* geometry = GiveGeometry(owner);
+  static GDI_tdst_DisplayData* dd =
+      static_cast<GDI_tdst_DisplayData*>(MEM_AllocZeroed(sizeof(GDI_tdst_DisplayData)));
+  GDI_tdst_DisplayData* const savedDisplay = GDI_gpst_CurrentDisplayData;
+  GDI_gpst_CurrentDisplayData = dd;
+  GRO_tdst_Geometry* rootGeometry = GiveGeometry(root);
   OBJ_tdst_GameObject* copy = Link(middle, 2);
   // The owner's group: group indices 0 and 1 name the root and the copy.
   GRP_tdst_Group* group = GRP_Create();
@@ -63,13 +94,24 @@ void RunChain(const u8* data, size_t size) {
     MEM_Free(block);
     // Object keys the records named are never resolved here.
     LOA_gi_ReadRequest = LOA_gi_WriteRequest;
+    // Vertex attaches glue onto the root's geometry.
+    for (MDF_tdst_Modifier* m = owner->pst_Behaviour->pst_Modifiers.get(); m; m = m->pst_Next.get())
+      if (m->pst_Type->ul_Id == MDF_C_Type_VertexAttach && m->p_Data)
+        static_cast<MDF_tdst_VertexAttach*>(m->p_Data.get())->pst_Target = root;
     for (int frame = 0; frame < 3; ++frame) {
       MDF_ApplyObjectFrameStartModifiers(owner);
       MDF_ApplyAll(owner, 0);
       MDF_UnapplyAll(owner, 0);
+      Draw(dd, owner, geometry);
       MDF_ApplyDisplay(owner, 0x9000000);
       MDF_UnapplyDisplay(owner);
       MDF_UnapplyObjectFrameEndModifiers(owner);
+    }
+    // After its drawings the geometry holds its stored points and normals.
+    for (i32 i = 0; i < 4; ++i) {
+      const MATH_tdst_Vector& p = geometry->dst_Point.get()[i];
+      if (p.x != static_cast<float>(i) || p.y != 1 || p.z != 2) __builtin_trap();
+      if (geometry->dst_Normal && geometry->dst_Normal.get()[i].z != 1) __builtin_trap();
     }
     static u8 used8[4096];
     MDF_ListTextures(owner->pst_Behaviour->pst_Modifiers.get(), used8);
@@ -82,6 +124,11 @@ void RunChain(const u8* data, size_t size) {
     MDF_DestroyList(copy);
     MDF_DestroyList(owner);
   }
+  GDI_gpst_CurrentDisplayData = savedDisplay;
+  OBJ_pst_GetVisual(owner)->pst_GraphicObject = nullptr;
+  GRO_GeometryFree(geometry);
+  OBJ_pst_GetVisual(root)->pst_GraphicObject = nullptr;
+  GRO_GeometryFree(rootGeometry);
   owner->pst_Behaviour->pst_Group = nullptr;
   GRP_FreeGroupTable(group);
   OBJ_GameObject_Remove(copy, 0);

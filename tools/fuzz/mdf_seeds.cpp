@@ -24,6 +24,27 @@ std::vector<std::vector<u8>> ChainSeeds() {
   mdftool::Bytes be = mdftool::WriteClosedChain({{25, 0, ReachData(1, 0.75f)}, {3, 0, KneeData(1, 0, 2, 2, 0, 0x10)}});
   for (size_t i = 0; i + 4 <= be.size(); i += 4) std::swap(be[i], be[i + 3]), std::swap(be[i + 1], be[i + 2]);
   add(1, be);
+  // The vertex types: links onto a key the loader does not hold, a mirror,
+  // and morphs of every stored mode.
+  mdftool::Morph morph;
+  morph.mode = 3;
+  morph.nbVertices = 4;
+  morph.cyclePeriod = 2.0f;
+  morph.noise[0] = 0.5f;
+  morph.noise[1] = 2.0f;
+  morph.noise[2] = 1.0f;
+  morph.noise[3] = 0.5f;
+  morph.targets = {{{0, 2}, {1, 0, 0, 0, 1, 0}}, {{1, 3, 7}, {0, 0, 1, 1, 1, 1, 2, 2, 2}}, {{}, {}}};
+  morph.channels = {{1.0f, 1.5f, {0, 1, -1}}, {0.5f, 3.0f, {-1, 1}}, {1.0f, 0.0f, {}}};
+  add(0, mdftool::WriteClosedChain({{12, 0, mdftool::MirrorData(6, 5.0f)},
+                                    {0, 0, mdftool::VertexAttachData(0x12345678u, {{0, 1}, {3, 0}, {0, 2}})},
+                                    {4, 0, mdftool::MorphData(morph)}}));
+  morph.mode = 2;
+  morph.cyclePeriod = 1.0f;
+  morph.fadeWidth = 0.5f;
+  add(2, mdftool::WriteClosedChain({{4, 0, mdftool::MorphData(morph)}}));
+  morph.mode = 0;
+  add(0, mdftool::WriteClosedChain({{4, 0, mdftool::MorphData(morph)}, {12, 0, mdftool::MirrorData(1, 0.0f)}}));
   return seeds;
 }
 

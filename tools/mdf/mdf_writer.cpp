@@ -50,4 +50,59 @@ Bytes ReachData(u32 extra, float reach) {
   return out;
 }
 
+Bytes VertexAttachData(u32 targetKey, const std::vector<VertexLink>& links, bool bStream) {
+  Bytes out;
+  if (!bStream) U32(out, 0);
+  U32(out, targetKey);
+  U32(out, static_cast<u32>(links.size()));
+  for (const VertexLink& l : links) {
+    U32(out, l.vertex);
+    U32(out, l.targetVertex);
+  }
+  return out;
+}
+
+Bytes MirrorData(u32 flags, float plane, bool bStream) {
+  Bytes out;
+  if (!bStream) U32(out, 0);
+  U32(out, flags);
+  F32(out, plane);
+  return out;
+}
+
+Bytes MorphData(const Morph& morph, bool bStream) {
+  Bytes out;
+  auto name = [&](const char* text) {
+    if (bStream) return;
+    char b[64] = {};
+    for (int i = 0; i < 63 && text[i]; ++i) b[i] = text[i];
+    out.insert(out.end(), b, b + 64);
+  };
+  U32(out, morph.mode);
+  U32(out, morph.param4);
+  U32(out, morph.nbVertices);
+  U32(out, static_cast<u32>(morph.targets.size()));
+  U32(out, static_cast<u32>(morph.channels.size()));
+  if (morph.mode == 2 || morph.mode == 3) {
+    F32(out, morph.cyclePeriod);
+    F32(out, morph.fadeWidth);
+  }
+  if (morph.mode == 3)
+    for (float f : morph.noise) F32(out, f);
+  for (const MorphTarget& t : morph.targets) {
+    U32(out, static_cast<u32>(t.vertices.size()));
+    name("target");
+    for (u32 v : t.vertices) U32(out, v);
+    for (size_t i = 0; i < 3 * t.vertices.size(); ++i) F32(out, i < t.offsets.size() ? t.offsets[i] : 0.0f);
+  }
+  for (const MorphChannel& c : morph.channels) {
+    U32(out, static_cast<u32>(c.targets.size()));
+    F32(out, c.weight);
+    F32(out, c.position);
+    name("channel");
+    for (i32 t : c.targets) U32(out, static_cast<u32>(t));
+  }
+  return out;
+}
+
 }  // namespace mdftool

@@ -30,4 +30,36 @@ Bytes KneeData(u32 root, u32 end, float length1, float length2, u32 other, u32 f
 // Type 25 (reach chain).
 Bytes ReachData(u32 extra, float reach);
 
+// Type 0 (vertex attach): the target's object key (-1: none) and the links
+// {owner's vertex, target's vertex}. The leading editor word is written
+// unless bStream (a binarized stream leaves it out).
+struct VertexLink {
+  u32 vertex = 0;
+  u32 targetVertex = 0;
+};
+Bytes VertexAttachData(u32 targetKey, const std::vector<VertexLink>& links, bool bStream = false);
+// Type 12 (mirror).
+Bytes MirrorData(u32 flags, float plane, bool bStream = false);
+
+// Type 4 (morph). Targets and channels carry a 64-byte name unless bStream.
+struct MorphTarget {
+  std::vector<u32> vertices;
+  std::vector<float> offsets;  // three floats per vertex
+};
+struct MorphChannel {
+  float weight = 0;
+  float position = 0;
+  std::vector<i32> targets;
+};
+struct Morph {
+  u32 mode = 0;
+  u32 param4 = 0;
+  u32 nbVertices = 0;
+  float cyclePeriod = 0, fadeWidth = 0;  // modes 2 and 3
+  float noise[4] = {0, 0, 0, 0};         // mode 3: min and max period, frequency, amount
+  std::vector<MorphTarget> targets;
+  std::vector<MorphChannel> channels;
+};
+Bytes MorphData(const Morph& morph, bool bStream = false);
+
 }  // namespace mdftool

@@ -11,11 +11,13 @@
 struct OBJ_tdst_GameObject;
 
 // Type numbers (the type row's ul_Id).
+constexpr u32 MDF_C_Type_VertexAttach = 0;
 constexpr u32 MDF_C_Type_IKKnee = 3;
 constexpr u32 MDF_C_Type_Morph = 4;
 constexpr u32 MDF_C_Type_KeyedValues = 9;
 constexpr u32 MDF_C_Type_Chain = 10;
 constexpr u32 MDF_C_Type_Type11 = 11;
+constexpr u32 MDF_C_Type_Mirror = 12;
 constexpr u32 MDF_C_Type_SoftBody = 18;
 constexpr u32 MDF_C_Type_Rope = 20;
 constexpr u32 MDF_C_Type_Type23 = 23;
@@ -354,21 +356,64 @@ void MDF_SoftBody_SetVectors(OBJ_tdst_GameObject* object, const MATH_tdst_Vector
 float MDF_SoftBody_GetMeanStretch(OBJ_tdst_GameObject* object);
 void MDF_SoftBody_Reinit(MDF_tdst_Modifier* modifier);
 
-// Morphs (type 4): channels blending morph targets. A slot holds a target
-// index, -1 when empty.
-struct MDF_tdst_MorphChannel {
-  i32 l_NbSlots;
-  P32<i32> pl_Targets;
-  float f_Blend;
-  float f_Blend2;
+// Morphs (type 4): sparse vertex offsets (targets) blended by channels. A
+// channel lists target indices (-1, or any index outside the morph's
+// targets, is skipped), a weight (0: the channel is off) and a position
+// along its list (k shows the k-th listed target fully; values in between
+// blend neighbours).
+struct MDF_tdst_MorphTarget {
+  u32 ul_NbVertices;
+  P32<u32> aul_Vertex;               // vertex indices in the geometry
+  P32<MATH_tdst_Vector> ast_Offset;  // one offset per index
 };
-struct MDF_tdst_MorphData {
-  i32 l_NbTargets;
-  i32 l_NbChannels;
+static_assert(sizeof(MDF_tdst_MorphTarget) == 12);
+struct MDF_tdst_MorphChannel {
+  u32 ul_NbTargets;
+  P32<i32> al_Target;
+  float f_Weight;
+  float f_Position;
+};
+static_assert(sizeof(MDF_tdst_MorphChannel) == 16);
+struct MDF_tdst_Morph {
+  u32 ul_Mode;  // 2 and 3 carry the cross-fade fields, 3 also the noise fields
+  u32 ul_Param4;
+  u32 ul_NbTargets;
+  P32<MDF_tdst_MorphTarget> dst_Target;
+  u32 ul_NbChannels;
   P32<MDF_tdst_MorphChannel> dst_Channel;
+  u32 ul_NbVertices;       // of the geometry the morph was made for; 0: off
+  float f_CyclePeriod;     // > 0: automatic cross-fade over the channels
+  float f_FadeWidth;       // softness of the cross-fade ramps
+  float f_NoiseMinPeriod;  // > 0: channel 0 runs at a noise-varied pace
+  float f_NoiseMaxPeriod;
+  float f_NoiseFrequency;
+  float f_NoiseAmount;
+  float f_Time;    // running time of the cross-fade and of the noise pace
+  float f_Period;  // current period of channel 0 under noise
 };
 // The data of the object's first type-4 modifier, or null.
-MDF_tdst_MorphData* MDF_GetMorphData(OBJ_tdst_GameObject* object);
+MDF_tdst_Morph* MDF_GetMorphData(OBJ_tdst_GameObject* object);
+
+// Type 0: vertices of the owner's geometry glued to vertices of the target's.
+struct MDF_tdst_VertexLink {
+  u32 ul_Vertex;        // in the owner's geometry
+  u32 ul_TargetVertex;  // in the target's geometry
+  MATH_tdst_Vector st_Saved;  // the owner's vertex before the last Apply
+};
+static_assert(sizeof(MDF_tdst_VertexLink) == 20);
+struct MDF_tdst_VertexAttach {
+  P32<OBJ_tdst_GameObject> pst_Target;
+  u32 ul_NbLinks;
+  P32<MDF_tdst_VertexLink> dst_Link;
+};
+
+// Type 12: the geometry mirrored about a plane across one axis.
+constexpr u32 MDF_C_Mirror_AcrossY = 0x2;
+constexpr u32 MDF_C_Mirror_AcrossZ = 0x4;
+struct MDF_tdst_Mirror {
+  u32 ul_Flags;  // Y with 2, else Z with 4, else X
+  float f_Plane;
+};
 
 // Type 3: places the middle object between the knee's root and end.
 void MDF_IK_SolveKnee(MDF_tdst_IKKnee* data, OBJ_tdst_GameObject* middle);

@@ -65,8 +65,8 @@ MDF_tdst_RopeData* MDF_GetRopeData(OBJ_tdst_GameObject* object) {
   return FirstData<MDF_tdst_RopeData>(object, MDF_C_Type_Rope);
 }
 
-MDF_tdst_MorphData* MDF_GetMorphData(OBJ_tdst_GameObject* object) {
-  return FirstData<MDF_tdst_MorphData>(object, MDF_C_Type_Morph);
+MDF_tdst_Morph* MDF_GetMorphData(OBJ_tdst_GameObject* object) {
+  return FirstData<MDF_tdst_Morph>(object, MDF_C_Type_Morph);
 }
 
 MDF_tdst_Type29Data* MDF_GetType29Data(OBJ_tdst_GameObject* object) {

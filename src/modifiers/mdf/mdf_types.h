@@ -38,15 +38,25 @@ MDF_DECLARE_CREATE(IKChain)
 MDF_DECLARE_LOAD(IKChain)
 void MDF_IKChain_Apply(MDF_tdst_Modifier* modifier, void* argument);
 
+// Type 0 (vertex attach), type 12 (mirror) and type 4 (morph), which work
+// on the geometry being drawn (the pass argument).
+MDF_DECLARE_CREATE(VertexAttach) MDF_DECLARE_DESTROY(VertexAttach) MDF_DECLARE_APPLY(VertexAttach)
+MDF_DECLARE_UNAPPLY(VertexAttach) MDF_DECLARE_LOAD(VertexAttach)
+MDF_DECLARE_CREATE(Mirror) MDF_DECLARE_APPLY(Mirror) MDF_DECLARE_UNAPPLY(Mirror) MDF_DECLARE_LOAD(Mirror)
+MDF_DECLARE_CREATE(Morph) MDF_DECLARE_DESTROY(Morph) MDF_DECLARE_APPLY(Morph) MDF_DECLARE_LOAD(Morph)
+// The vertex work buffer of the current drawing, holding the geometry's
+// points: copied once per drawing (the display data's positions-in-work bit
+// then set and the drawing made to read from it). *count is the number of
+// points it holds. Null without display data or points.
+struct GRO_tdst_Geometry;
+MATH_tdst_Vector* MDF_WorkVertices(GRO_tdst_Geometry* geometry, u32* count);
+
 // The types still to be built. Each row of the table takes the operations
 // its type has of its own; these do the least: Create leaves no data, the
 // passes do nothing, and Load refuses the record (its size is the type's
 // own knowledge), so the object that holds it is read no further.
-MDF_DECLARE_CREATE(VertexAttach) MDF_DECLARE_DESTROY(VertexAttach) MDF_DECLARE_APPLY(VertexAttach)
-MDF_DECLARE_UNAPPLY(VertexAttach) MDF_DECLARE_LOAD(VertexAttach)
 MDF_DECLARE_CREATE(VertexWave) MDF_DECLARE_APPLY(VertexWave) MDF_DECLARE_LOAD(VertexWave)
 MDF_DECLARE_CREATE(Shatter) MDF_DECLARE_APPLY(Shatter) MDF_DECLARE_UNAPPLY(Shatter) MDF_DECLARE_REINIT(Shatter)
-MDF_DECLARE_CREATE(Morph) MDF_DECLARE_DESTROY(Morph) MDF_DECLARE_APPLY(Morph) MDF_DECLARE_LOAD(Morph)
 MDF_DECLARE_CREATE(FaceCamera) MDF_DECLARE_APPLY(FaceCamera)
 u32 MDF_LoadDisplayFlagOnly(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* cursor);
 MDF_DECLARE_CREATE(Shadow) MDF_DECLARE_DESTROY(Shadow) MDF_DECLARE_LOAD(Shadow)
@@ -59,7 +69,6 @@ MDF_DECLARE_CREATE(ParticleChain) MDF_DECLARE_APPLY(ParticleChain) MDF_DECLARE_L
 MDF_DECLARE_REINIT(ParticleChain)
 MDF_DECLARE_CREATE(PointCloud) MDF_DECLARE_UNAPPLY(PointCloud) MDF_DECLARE_LOAD(PointCloud)
 MDF_DECLARE_LISTTEXTURES(PointCloud)
-MDF_DECLARE_CREATE(Mirror) MDF_DECLARE_APPLY(Mirror) MDF_DECLARE_UNAPPLY(Mirror) MDF_DECLARE_LOAD(Mirror)
 MDF_DECLARE_CREATE(LagOrientation) MDF_DECLARE_APPLY(LagOrientation) MDF_DECLARE_LOAD(LagOrientation)
 MDF_DECLARE_REINIT(LagOrientation)
 MDF_DECLARE_CREATE(FollowerChain) MDF_DECLARE_APPLY(FollowerChain) MDF_DECLARE_LOAD(FollowerChain)
