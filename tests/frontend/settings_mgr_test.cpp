@@ -21,6 +21,7 @@
 #include "gfx/pcrender/pixel_shader_mgr.h"
 #include "gfx/pcrender/vertex_shader_mgr.h"
 #include "platform/gpu/fake_device.h"
+#include "sound/snd/snd_type.h"
 #include "sound/sndi/sndi.h"
 
 namespace settings_mgr_test {
@@ -100,20 +101,23 @@ TEST_F(Settings, VolumesAreClampedAndSentInDecibelsWhileTheSoundRuns) {
     double db;
   } cases[] = {{0.5f, 0.5f, -6.0206}, {0.0f, 0.0f, -96.0}, {-1.0f, 0.0f, -96.0}, {1.7f, 1.0f, 0.0},
                {1.0f, 1.0f, 0.0},     {1e-6f, 1e-6f, -96.0}};
+  // The voice category's volume variable of the game sound interface.
+  SND_tdst_VolumeVariable voice{};
+  SND_tdst_VolumeVariable* saved = SNDI_gp_VolumeVoice;
+  SNDI_gp_VolumeVoice = &voice;
   SNDI_gb_SoundOn = 1;
   for (const auto& c : cases) {
-    calls_.Clear();
+    voice.r_Value = 1;  // not a value any case sends
     mgr_.SetVolume(1, c.value);
     EXPECT_EQ(mgr_.GetVolume(1), c.stored) << c.value;
-    ASSERT_EQ(calls_.Named("SNDI_SetCategoryVolume").size(), 1u) << c.value;
-    const double db = std::stod(calls_.calls[0].substr(std::strlen("SNDI_SetCategoryVolume 1 ")));
-    EXPECT_NEAR(db, c.db, 1e-3) << c.value;
+    EXPECT_NEAR(SND_fn_fGetVolume(&voice), c.db, 1e-3) << c.value;
   }
   SNDI_gb_SoundDisabled = 1;
-  calls_.Clear();
-  mgr_.SetVolume(0, 0.25f);
-  EXPECT_EQ(mgr_.GetVolume(0), 0.25f);
-  EXPECT_TRUE(calls_.calls.empty());
+  voice.r_Value = 1;
+  mgr_.SetVolume(1, 0.25f);
+  EXPECT_EQ(mgr_.GetVolume(1), 0.25f);
+  EXPECT_EQ(voice.r_Value, 1);
+  SNDI_gp_VolumeVoice = saved;
 }
 
 TEST_F(Settings, EaxFollowsThreeDAudioAndIsLeftAloneWithoutTheSoundEngine) {
