@@ -15,6 +15,7 @@
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
 #include "gfx/str/str.h"
+#include "igm_fixture.h"
 #include "menu/igm/igm_manager.h"
 #include "platform/pending_trace.h"
 
@@ -37,41 +38,18 @@ std::vector<std::string> Named(const std::string& name) {
   return out;
 }
 
-class IgmBox : public ::testing::Test {
+class IgmBox : public igmtest::IgmWorld {
  protected:
   void SetUp() override {
-    GRO_InitTypeTable();
-    GRO_GeometryRegister();  // the effects' shared drawing object is a geometry
-    STR_Init();
-    object_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
-    text_ = STR_CreateText(200);
-    text_->st_Header.l_RefCount = 1;
-    OBJ_pst_GetVisual(object_)->pst_GraphicObject = &text_->st_Header;
-    savedManager_ = IGM_gp_Manager;
-    IGM_gp_Manager = new IGM_Manager();
-    savedWorld_ = WOR_gpst_CurrentWorld;
-    world_ = static_cast<WOR_tdst_World*>(MEM_AllocZeroed(sizeof(WOR_tdst_World)));
-    WOR_gpst_CurrentWorld = world_;
-    GFX_gpst_LastFound = nullptr;
+    IgmWorld::SetUp();
     g_calls.clear();
     PLAT_gpfn_PendingListener = &Listen;
   }
   void TearDown() override {
     PLAT_gpfn_PendingListener = nullptr;
-    delete IGM_gp_Manager;
-    IGM_gp_Manager = savedManager_;
-    GFX_DestroyList(&world_->pst_GFXFixedList);
-    GFX_FreeSharedGeometry();
-    MEM_Free(world_);
-    WOR_gpst_CurrentWorld = savedWorld_;
-    GFX_gpst_LastFound = nullptr;
-    OBJ_pst_GetVisual(object_)->pst_GraphicObject = nullptr;
-    GRO_Release(&text_->st_Header);
-    OBJ_GameObject_Remove(object_, 0);
-    STR_Close();
+    IgmWorld::TearDown();
   }
 
-  IGM_Manager* M() { return IGM_gp_Manager; }
   IGM_Page* NewPage() {
     M()->m_Pages.push_back(new IGM_Page);
     return M()->m_Pages.back();
@@ -108,11 +86,6 @@ class IgmBox : public ::testing::Test {
     string->ul_Flags = flags;
   }
 
-  OBJ_tdst_GameObject* object_ = nullptr;
-  STR_tdst_Text* text_ = nullptr;
-  WOR_tdst_World* world_ = nullptr;
-  WOR_tdst_World* savedWorld_ = nullptr;
-  IGM_Manager* savedManager_ = nullptr;
 };
 
 TEST_F(IgmBox, AUserBoxReplacesTheLastOne) {

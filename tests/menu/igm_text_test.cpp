@@ -18,6 +18,7 @@
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
 #include "gfx/str/str.h"
+#include "igm_fixture.h"
 #include "menu/igm/igm_manager.h"
 
 namespace igm_text_test {
@@ -25,42 +26,19 @@ namespace igm_text_test {
 u64 g_now = 1000;
 u64 Now() { return g_now; }
 
-class IgmText : public ::testing::Test {
+class IgmText : public igmtest::IgmWorld {
  protected:
   void SetUp() override {
-    GRO_InitTypeTable();
-    GRO_GeometryRegister();  // the effects' shared drawing object is a geometry
-    STR_Init();
-    object_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
-    text_ = STR_CreateText(200);
-    text_->st_Header.l_RefCount = 1;
-    OBJ_pst_GetVisual(object_)->pst_GraphicObject = &text_->st_Header;
-    savedManager_ = IGM_gp_Manager;
-    IGM_gp_Manager = new IGM_Manager();
-    savedWorld_ = WOR_gpst_CurrentWorld;
-    world_ = static_cast<WOR_tdst_World*>(MEM_AllocZeroed(sizeof(WOR_tdst_World)));
-    WOR_gpst_CurrentWorld = world_;
-    GFX_gpst_LastFound = nullptr;
+    IgmWorld::SetUp();
     g_now = 1000;
     Stopwatch::SetTickSource(Now);
     tps_ = zor::Clock::GetInstance()->GetTicksPerSecond();
   }
   void TearDown() override {
-    delete IGM_gp_Manager;
-    IGM_gp_Manager = savedManager_;
-    GFX_DestroyList(&world_->pst_GFXFixedList);
-    GFX_FreeSharedGeometry();
-    MEM_Free(world_);
-    WOR_gpst_CurrentWorld = savedWorld_;
-    GFX_gpst_LastFound = nullptr;
     Stopwatch::SetTickSource(nullptr);
-    OBJ_pst_GetVisual(object_)->pst_GraphicObject = nullptr;
-    GRO_Release(&text_->st_Header);
-    OBJ_GameObject_Remove(object_, 0);
-    STR_Close();
+    IgmWorld::TearDown();
   }
 
-  IGM_Manager* M() { return IGM_gp_Manager; }
   IGM_TextElement* NewText() { return M()->GetText(IGM_CreateText(nullptr, "t")); }
   // values: string, font, flags, normal colour, highlight colour.
   void AddEntry(IGM_TextElement* t, const char* s, i32 string, i32 font, u32 flags, u32 normal, u32 highlight,
@@ -87,11 +65,6 @@ class IgmText : public ::testing::Test {
     return M()->GetFade(IGM_CreateFade(nullptr, "f", kind, from, to, duration, delay, end));
   }
 
-  OBJ_tdst_GameObject* object_ = nullptr;
-  STR_tdst_Text* text_ = nullptr;
-  WOR_tdst_World* world_ = nullptr;
-  WOR_tdst_World* savedWorld_ = nullptr;
-  IGM_Manager* savedManager_ = nullptr;
   u64 tps_ = 1;
 };
 

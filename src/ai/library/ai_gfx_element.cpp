@@ -34,6 +34,33 @@ AI_tdst_Node* CreateQuad(AI_tdst_Node* node) {
   return Next(node);
 }
 
+// A float of an element: read, or set from the value taken before the place.
+template <float (*Get)(OBJ_tdst_GameObject*, i32, i32)>
+AI_tdst_Node* GetFloat(AI_tdst_Node* node) {
+  OBJ_tdst_GameObject* o = TakeApplied();
+  const Address a = TakeAddress();
+  AI_PushFloat(Get(o, a.key, a.slot));
+  return Next(node);
+}
+template <void (*Set)(OBJ_tdst_GameObject*, i32, i32, float)>
+AI_tdst_Node* SetFloat(AI_tdst_Node* node) {
+  OBJ_tdst_GameObject* o = TakeApplied();
+  const float v = AI_TakeFloat();
+  const Address a = TakeAddress();
+  Set(o, a.key, a.slot, v);
+  return Next(node);
+}
+
+// An object element made with its flags.
+template <void (*Create)(OBJ_tdst_GameObject*, i32, i32, u32)>
+AI_tdst_Node* CreateWithFlags(AI_tdst_Node* node) {
+  OBJ_tdst_GameObject* o = TakeApplied();
+  const u32 flags = static_cast<u32>(AI_TakeInt());
+  const Address a = TakeAddress();
+  Create(o, a.key, a.slot, flags);
+  return Next(node);
+}
+
 }  // namespace
 
 #define H(name) AI_tdst_Node* AI_EvalFunc_##name(AI_tdst_Node* node)
@@ -52,46 +79,12 @@ H(GFXElementSetFlags) {
   GFX_ElementSetFlags(o, a.key, a.slot, bits, mask);
   return Next(node);
 }
-H(GFXElementGetRatio) {
-  OBJ_tdst_GameObject* o = TakeApplied();
-  const Address a = TakeAddress();
-  AI_PushFloat(GFX_ElementGetRatio(o, a.key, a.slot));
-  return Next(node);
-}
-H(GFXElementSetRatio) {
-  OBJ_tdst_GameObject* o = TakeApplied();
-  const float v = AI_TakeFloat();
-  const Address a = TakeAddress();
-  GFX_ElementSetRatio(o, a.key, a.slot, v);
-  return Next(node);
-}
-H(GFXElementGetAux) {
-  OBJ_tdst_GameObject* o = TakeApplied();
-  const Address a = TakeAddress();
-  AI_PushFloat(GFX_ElementGetShift(o, a.key, a.slot));
-  return Next(node);
-}
-H(GFXElementSetAux) {
-  OBJ_tdst_GameObject* o = TakeApplied();
-  const float v = AI_TakeFloat();
-  const Address a = TakeAddress();
-  GFX_ElementSetShift(o, a.key, a.slot, v);
-  return Next(node);
-}
-H(GFXCreateObjectElement1) {
-  OBJ_tdst_GameObject* o = TakeApplied();
-  const u32 flags = static_cast<u32>(AI_TakeInt());
-  const Address a = TakeAddress();
-  GFX_CreateObjectElement1(o, a.key, a.slot, flags);
-  return Next(node);
-}
-H(GFXCreateObjectElement2) {
-  OBJ_tdst_GameObject* o = TakeApplied();
-  const u32 flags = static_cast<u32>(AI_TakeInt());
-  const Address a = TakeAddress();
-  GFX_CreateObjectElement2(o, a.key, a.slot, flags);
-  return Next(node);
-}
+H(GFXElementGetRatio) { return GetFloat<GFX_ElementGetRatio>(node); }
+H(GFXElementSetRatio) { return SetFloat<GFX_ElementSetRatio>(node); }
+H(GFXElementGetAux) { return GetFloat<GFX_ElementGetShift>(node); }
+H(GFXElementSetAux) { return SetFloat<GFX_ElementSetShift>(node); }
+H(GFXCreateObjectElement1) { return CreateWithFlags<GFX_CreateObjectElement1>(node); }
+H(GFXCreateObjectElement2) { return CreateWithFlags<GFX_CreateObjectElement2>(node); }
 H(GFXCreateObjectElement3) {
   OBJ_tdst_GameObject* o = TakeApplied();
   const float uEnd = AI_TakeFloat();
@@ -121,19 +114,8 @@ H(GFXElementStartTimer) {
   GFX_ElementStartTimer(o, a.key, a.slot);
   return Next(node);
 }
-H(GFXElementGetValue) {
-  OBJ_tdst_GameObject* o = TakeApplied();
-  const Address a = TakeAddress();
-  AI_PushFloat(GFX_ElementGetValue(o, a.key, a.slot));
-  return Next(node);
-}
-H(GFXElementSetValue) {
-  OBJ_tdst_GameObject* o = TakeApplied();
-  const float v = AI_TakeFloat();
-  const Address a = TakeAddress();
-  GFX_ElementSetValue(o, a.key, a.slot, v);
-  return Next(node);
-}
+H(GFXElementGetValue) { return GetFloat<GFX_ElementGetValue>(node); }
+H(GFXElementSetValue) { return SetFloat<GFX_ElementSetValue>(node); }
 H(GFXElementSetParams4) {
   OBJ_tdst_GameObject* o = TakeApplied();
   const float d = AI_TakeFloat();
