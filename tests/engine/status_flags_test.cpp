@@ -4,6 +4,7 @@
 
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
+#include "world_fixture.h"
 
 namespace status_flags_test {
 
@@ -11,20 +12,8 @@ constexpr u32 kVisual = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu;
 constexpr u32 kOff = OBJ_C_StatusFlag_Disabled;
 constexpr u32 kHidden = OBJ_C_StatusFlag_NotDisplayed;
 
-class StatusFlagsHigh : public ::testing::Test {
+class StatusFlagsHigh : public enginetest::OneWorld {
  protected:
-  void SetUp() override {
-    world_ = WOR_World_New();
-    WOR_World_Init(world_, 8, true);
-    WOR_gpst_CurrentWorld = world_;
-    WOR_gpst_ContainerWorld = world_;
-  }
-  void TearDown() override {
-    WOR_FreeWorld(world_);
-    for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
-    WOR_gpst_CurrentWorld = nullptr;
-    WOR_gpst_ContainerWorld = nullptr;
-  }
   // A visual object, active and in the display list.
   OBJ_tdst_GameObject* Placed() {
     objects_.push_back(OBJ_GameObject_Create(kVisual));
@@ -41,8 +30,6 @@ class StatusFlagsHigh : public ::testing::Test {
     return (o->ul_StatusFlags & OBJ_C_StatusFlag_InDisplayList) && world_->st_DisplayList.l_Count == 1;
   }
 
-  WOR_tdst_World* world_ = nullptr;
-  std::vector<OBJ_tdst_GameObject*> objects_;
 };
 
 TEST_F(StatusFlagsHigh, BitsFollowTheTablesBothWays) {

@@ -5,6 +5,7 @@
 #include "ai/interp/ai_records.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
+#include "world_fixture.h"
 
 namespace world_activation_test {
 
@@ -14,24 +15,8 @@ constexpr u32 kBase = OBJ_C_IdentityFlag_BaseObject;
 constexpr u32 kExt = kBase | OBJ_C_IdentityFlag_ExtendedObject;
 constexpr u32 kChild = kBase | OBJ_C_IdentityFlag_Hierarchy;
 
-class WorldActivation : public ::testing::Test {
+class WorldActivation : public enginetest::OneWorld {
  protected:
-  void SetUp() override {
-    world_ = WOR_World_New();
-    WOR_World_Init(world_, 8, true);
-    WOR_gpst_CurrentWorld = world_;
-    WOR_gpst_ContainerWorld = world_;
-  }
-  void TearDown() override {
-    WOR_FreeWorld(world_);
-    for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
-    WOR_gpst_CurrentWorld = nullptr;
-    WOR_gpst_ContainerWorld = nullptr;
-  }
-  OBJ_tdst_GameObject* Object(u32 identity) {
-    objects_.push_back(OBJ_GameObject_Create(identity));
-    return objects_.back();
-  }
   static void SetFather(OBJ_tdst_GameObject* child, OBJ_tdst_GameObject* father) {
     child->pst_Body->pst_Hierarchy->pst_Father = father;
     child->pst_Body->pst_Hierarchy->pst_InitialFather = father;
@@ -50,8 +35,6 @@ class WorldActivation : public ::testing::Test {
     return n;
   }
 
-  WOR_tdst_World* world_ = nullptr;
-  std::vector<OBJ_tdst_GameObject*> objects_;
 };
 
 TEST_F(WorldActivation, FeatureTablesFollowTheIdentity) {

@@ -8,6 +8,7 @@
 #include "engine/obj/obj.h"
 #include "collision/col/broad_phase.h"
 #include "engine/world/world.h"
+#include "world_fixture.h"
 
 namespace world_tables_test {
 
@@ -17,24 +18,11 @@ constexpr u32 kBase = OBJ_C_IdentityFlag_BaseObject;
 constexpr u32 kAI = kBase | OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_AI;
 constexpr u32 kChild = kBase | OBJ_C_IdentityFlag_Hierarchy;
 
-class WorldTables : public ::testing::Test {
+class WorldTables : public enginetest::OneWorld {
  protected:
-  void SetUp() override {
-    world_ = WOR_World_New();
-    WOR_World_Init(world_, 8, true);
-    WOR_gpst_CurrentWorld = world_;
-    WOR_gpst_ContainerWorld = world_;
-  }
   void TearDown() override {
-    WOR_FreeWorld(world_);
-    for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
+    OneWorld::TearDown();
     for (void* b : blocks_) MEM_Free(b);
-    WOR_gpst_CurrentWorld = nullptr;
-    WOR_gpst_ContainerWorld = nullptr;
-  }
-  OBJ_tdst_GameObject* Object(u32 identity) {
-    objects_.push_back(OBJ_GameObject_Create(identity));
-    return objects_.back();
   }
   OBJ_tdst_GameObject* AIObject(u8 priority) {
     OBJ_tdst_GameObject* o = Object(kAI);
@@ -63,8 +51,6 @@ class WorldTables : public ::testing::Test {
   }
   void AddAI(OBJ_tdst_GameObject* o) { TAB_KeyTable_Add(&world_->st_AIObjects, plat::PtrToWord(o), o->ul_IdentityFlags); }
 
-  WOR_tdst_World* world_ = nullptr;
-  std::vector<OBJ_tdst_GameObject*> objects_;
   std::vector<void*> blocks_;
 };
 
