@@ -284,6 +284,23 @@ TEST_F(Compounds, ThemePartLists) {
   }
 }
 
+// Repeat counts come from the data: a part repeated 2^32 - 1 times fills
+// the list up to its limit only.
+TEST_F(Compounds, ThemePartListsStopAtTheirLimit) {
+  for (u32 handle : {kThemeD2, kThemeABC}) {
+    auto* theme = static_cast<SND_tdst_ThemeRes*>(res_[handle].p_Compound);
+    std::vector<u32> saved;
+    for (u32 i = 0; i < theme->ul_PartCount; ++i) {
+      saved.push_back(theme->a_Parts[i].ul_Repeat);
+      theme->a_Parts[i].ul_Repeat = 0xFFFFFFFFu;
+    }
+    std::vector<SND_tdst_ToolRes*> list;
+    SND_fn_vBuildThemePartList(theme, &list);
+    EXPECT_EQ(list.size(), SND_C_MaxThemeListParts) << handle;
+    for (u32 i = 0; i < theme->ul_PartCount; ++i) theme->a_Parts[i].ul_Repeat = saved[i];
+  }
+}
+
 class Themes : public Compounds {
  protected:
   void SetUp() override {

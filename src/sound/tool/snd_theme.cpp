@@ -112,19 +112,20 @@ void SND_fn_vSetThemeVoiceOps(const SND_tdst_ThemeVoiceOps* ops) { g_Ops = ops ?
 void SND_fn_vBuildThemePartList(const SND_tdst_ThemeRes* t, std::vector<SND_tdst_ToolRes*>* out) {
   out->clear();
   auto loaded = [](const SND_tdst_ThemePart& e) { return e.p_Res && e.p_Res->l_Loaded; };
-  for (u32 i = 0; i < t->ul_PartCount; ++i) {
+  auto full = [out] { return out->size() >= SND_C_MaxThemeListParts; };
+  for (u32 i = 0; i < t->ul_PartCount && !full(); ++i) {
     const SND_tdst_ThemePart& e = t->a_Parts[i];
     if (!loaded(e)) continue;
     if (e.b_LoopStart && e.b_LoopEnd) {
-      for (u32 k = 0; k < e.ul_Repeat; ++k) out->push_back(e.p_Res);
+      for (u32 k = 0; k < e.ul_Repeat && !full(); ++k) out->push_back(e.p_Res);
     } else if (e.b_LoopStart) {
       u32 j = i + 1;
       while (j < t->ul_PartCount && !t->a_Parts[j].b_LoopEnd) ++j;
       if (j >= t->ul_PartCount) j = t->ul_PartCount - 1;
-      for (u32 k = 0; k < e.ul_Repeat; ++k)
-        for (u32 g = i; g <= j; ++g)
+      for (u32 k = 0; k < e.ul_Repeat && !full(); ++k)
+        for (u32 g = i; g <= j && !full(); ++g)
           if (loaded(t->a_Parts[g])) out->push_back(t->a_Parts[g].p_Res);
-      out->push_back(e.p_Res);
+      if (!full()) out->push_back(e.p_Res);
     } else {
       out->push_back(e.p_Res);
     }

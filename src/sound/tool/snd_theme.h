@@ -84,7 +84,9 @@ class TThemeInstance {
   void FadeTracks(SND_tdst_ToolRes* part, SndReal duration);
 };
 
-// The part list a Theme gives (exposed for tests).
+// The part list a Theme gives (exposed for tests). Repeat counts come from
+// the data: the list stops at this many entries.
+constexpr u32 SND_C_MaxThemeListParts = 65536;
 void SND_fn_vBuildThemePartList(const SND_tdst_ThemeRes* theme, std::vector<SND_tdst_ToolRes*>* out);
 
 // The player's entries (handles are part lists).
