@@ -142,6 +142,12 @@ GRO_tdst_Object* LIGHT_Load(GRO_tdst_Object*, u8** cursor, WOR_tdst_World*, u32 
   if (version >= 1) light->f_Param = in.F32();
   if (version < 6) in.U32(LOA_kAbsentInStream);  // editor word
   if (in.b_Bad) {
+    // A fog link keeps its tables in the words of the outer angle and the
+    // parameter, which hold file data until the tables are read.
+    if (LIGHT_Kind(light) == LIGHT_Cul_FogLink) {
+      LIGHT_SetLinks(light, nullptr);
+      LIGHT_SetMatrices(light, nullptr);
+    }
     BadFile(light, "light file is too short");
     return nullptr;
   }

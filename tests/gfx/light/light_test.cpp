@@ -254,8 +254,10 @@ TEST_F(Lights, BadFilesGiveNoLightAndLeakNoHandle) {
   l.volumes = {v};
   Bytes file = lighttool::LightFile(l);
   ASSERT_EQ(file.size(), 160u);
-  // In the header fields, in the link entry, in the volume count, in the volume.
-  for (size_t cut : {size_t{10}, size_t{30}, size_t{50}, size_t{66}, file.size() - 4, file.size() - 70}) {
+  // In the header fields (38: the outer angle read, whose word a fog link
+  // later uses for its table), in the link entry, in the volume count, in
+  // the volume.
+  for (size_t cut : {size_t{10}, size_t{30}, size_t{38}, size_t{50}, size_t{66}, file.size() - 4, file.size() - 70}) {
     EXPECT_EQ(Load(Bytes(file.begin(), file.begin() + static_cast<long>(cut))), nullptr) << cut;
   }
   EXPECT_EQ(LOA_HandlesInUse(), handlesBefore_);
