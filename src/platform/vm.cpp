@@ -3,7 +3,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -25,10 +27,34 @@ constexpr uintptr_t kRegionSize = 0x37FF0000u;  // ends at 0x7fff0000
 constexpr uintptr_t kRegionSize = 0xA8000000u;  // ends at 0xf0000000
 #endif
 
+// What the system holds for each page of a reservation.
+enum PageState : unsigned char {
+  kPageNone = 0,       // inaccessible; reads as zeros once made accessible
+  kPageCommitted = 1,  // committed
+  kPageStale = 2,      // readable-writable from an earlier commit, not committed now
+};
+
 struct Reservation {
   size_t size = 0;
-  std::vector<bool> committed;  // one flag per page
+  std::vector<unsigned char> pages;  // PageState of each page
 };
+
+// A released reservation kept mapped for reuse.
+struct CachedRange {
+  uintptr_t base = 0;
+  size_t size = 0;
+  std::vector<unsigned char> pages;  // kPageNone or kPageStale
+  unsigned long long age = 0;        // larger is newer
+};
+
+bool StrictByDefault() {
+  if (const char* v = std::getenv("TARVEK_VM_STRICT"); v && *v) return std::strcmp(v, "0") != 0;
+#if defined(TARVEK_ASAN) || !defined(NDEBUG)
+  return true;
+#else
+  return false;
+#endif
+}
 
 struct Region {
   std::mutex lock;
@@ -38,6 +64,10 @@ struct Region {
   std::map<uintptr_t, Reservation> reserved;  // base -> reservation
   size_t reservedBytes = 0;
   size_t committedBytes = 0;
+  bool strict = StrictByDefault();
+  std::vector<CachedRange> cache;
+  size_t cachedBytes = 0;
+  unsigned long long nextAge = 0;
 };
 
 Region& TheRegion() {
@@ -87,16 +117,121 @@ bool FindPages(Region& r, const void* p, size_t size, PageSpan* span) {
   return true;
 }
 
-// Marks the span's pages committed or not; returns how many changed.
-size_t MarkPages(const PageSpan& span, bool committed) {
-  size_t changed = 0;
-  for (size_t i = span.firstIndex; i < span.firstIndex + span.count; ++i) {
-    if (span.reservation->committed[i] != committed) {
-      span.reservation->committed[i] = committed;
-      ++changed;
+// Runs of stale pages up to this long are zeroed by writing; longer ones are
+// dropped, so that pages never touched since their commit are not written.
+constexpr size_t kZeroByWritePages = 16;
+
+// Makes a run of stale pages read as zeros.
+bool ZeroStale(uintptr_t first, size_t count) {
+  if (count <= kZeroByWritePages) {
+    std::memset(reinterpret_cast<void*>(first), 0, count * kVmPageSize);
+    return true;
+  }
+  return madvise(reinterpret_cast<void*>(first), count * kVmPageSize, MADV_DONTNEED) == 0;
+}
+
+// Calls run(state, firstIndex, count) for each run of equal states in
+// pages[from, from+count).
+template <class F>
+bool ForEachRun(const std::vector<unsigned char>& pages, size_t from, size_t count, F&& run) {
+  size_t i = from, stop = from + count;
+  while (i < stop) {
+    size_t j = i + 1;
+    while (j < stop && pages[j] == pages[i]) ++j;
+    if (!run(pages[i], i, j - i)) return false;
+    i = j;
+  }
+  return true;
+}
+
+// Returns [base, base+size) to the free ranges, merged with its neighbours.
+void AddFree(Region& r, uintptr_t a, size_t size) {
+  auto next = r.freeRanges.lower_bound(a);
+  if (next != r.freeRanges.end() && next->first == a + size) {
+    size += next->second;
+    next = r.freeRanges.erase(next);
+  }
+  if (next != r.freeRanges.begin()) {
+    auto prev = std::prev(next);
+    if (prev->first + prev->second == a) {
+      prev->second += size;
+      return;
     }
   }
-  return changed;
+  r.freeRanges[a] = size;
+}
+
+// Gives a range back to the system: its pages are dropped and become
+// inaccessible, and its addresses free.
+void GiveBack(Region& r, uintptr_t base, size_t size, const std::vector<unsigned char>& pages) {
+  bool mapped = false;
+  for (unsigned char s : pages) mapped |= s != kPageNone;
+  if (mapped)
+    mmap(reinterpret_cast<void*>(base), size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,
+         0);
+  AddFree(r, base, size);
+}
+
+void EvictOldest(Region& r) {
+  size_t oldest = 0;
+  for (size_t i = 1; i < r.cache.size(); ++i)
+    if (r.cache[i].age < r.cache[oldest].age) oldest = i;
+  CachedRange& c = r.cache[oldest];
+  GiveBack(r, c.base, c.size, c.pages);
+  r.cachedBytes -= c.size;
+  r.cache[oldest] = std::move(r.cache.back());
+  r.cache.pop_back();
+}
+
+void FlushCache(Region& r) {
+  while (!r.cache.empty()) EvictOldest(r);
+}
+
+// Keeps a released reservation mapped in the cache, the oldest ranges given
+// back while the cache is over its bounds.
+void CacheRange(Region& r, uintptr_t base, Reservation&& res) {
+  if (res.size > kVmReleaseCacheBytes) {
+    GiveBack(r, base, res.size, res.pages);
+    return;
+  }
+  while (!r.cache.empty() &&
+         (r.cache.size() + 1 > kVmReleaseCacheRanges || r.cachedBytes + res.size > kVmReleaseCacheBytes))
+    EvictOldest(r);
+  for (unsigned char& s : res.pages)
+    if (s == kPageCommitted) s = kPageStale;
+  r.cachedBytes += res.size;
+  r.cache.push_back({base, res.size, std::move(res.pages), r.nextAge++});
+}
+
+// Takes size bytes from the smallest cached range that holds them (the
+// newest among equals); what is left of a larger range stays cached.
+bool ReserveFromCache(Region& r, size_t size, uintptr_t* base) {
+  size_t best = r.cache.size();
+  for (size_t i = 0; i < r.cache.size(); ++i) {
+    const CachedRange& c = r.cache[i];
+    if (c.size < size) continue;
+    if (best == r.cache.size() || c.size < r.cache[best].size ||
+        (c.size == r.cache[best].size && c.age > r.cache[best].age))
+      best = i;
+  }
+  if (best == r.cache.size()) return false;
+  CachedRange& c = r.cache[best];
+  *base = c.base;
+  Reservation& res = r.reserved[c.base];
+  res.size = size;
+  size_t pages = size / kVmPageSize;
+  if (c.size == size) {
+    res.pages = std::move(c.pages);
+    r.cache[best] = std::move(r.cache.back());
+    r.cache.pop_back();
+  } else {
+    res.pages.assign(c.pages.begin(), c.pages.begin() + static_cast<std::ptrdiff_t>(pages));
+    c.pages.erase(c.pages.begin(), c.pages.begin() + static_cast<std::ptrdiff_t>(pages));
+    c.base += size;
+    c.size -= size;
+  }
+  r.cachedBytes -= size;
+  return true;
 }
 
 }  // namespace
@@ -116,6 +251,25 @@ bool VmInRegion(const void* p) {
   return r.begin && a >= r.begin && a < r.end;
 }
 
+namespace {
+
+bool ReserveFromFreeRanges(Region& r, size_t size, uintptr_t* base) {
+  for (auto it = r.freeRanges.begin(); it != r.freeRanges.end(); ++it) {
+    if (it->second < size) continue;
+    *base = it->first;
+    size_t rest = it->second - size;
+    r.freeRanges.erase(it);
+    if (rest) r.freeRanges[*base + size] = rest;
+    Reservation& res = r.reserved[*base];
+    res.size = size;
+    res.pages.assign(size / kVmPageSize, kPageNone);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void* VmReserve(size_t size) {
   if (size == 0) return nullptr;
   Region& r = TheRegion();
@@ -123,19 +277,16 @@ void* VmReserve(size_t size) {
   InitLocked(r);
   size = RoundUp(size, kVmGranularity);
   if (size == 0) return nullptr;
-  for (auto it = r.freeRanges.begin(); it != r.freeRanges.end(); ++it) {
-    if (it->second < size) continue;
-    uintptr_t base = it->first;
-    size_t rest = it->second - size;
-    r.freeRanges.erase(it);
-    if (rest) r.freeRanges[base + size] = rest;
-    Reservation& res = r.reserved[base];
-    res.size = size;
-    res.committed.assign(size / kVmPageSize, false);
-    r.reservedBytes += size;
-    return reinterpret_cast<void*>(base);
+  uintptr_t base = 0;
+  bool found = ReserveFromCache(r, size, &base) || ReserveFromFreeRanges(r, size, &base);
+  if (!found && !r.cache.empty()) {
+    // The cached ranges may be what stands in the way.
+    FlushCache(r);
+    found = ReserveFromFreeRanges(r, size, &base);
   }
-  return nullptr;
+  if (!found) return nullptr;
+  r.reservedBytes += size;
+  return reinterpret_cast<void*>(base);
 }
 
 bool VmCommit(void* p, size_t size) {
@@ -143,11 +294,24 @@ bool VmCommit(void* p, size_t size) {
   std::lock_guard<std::mutex> g(r.lock);
   PageSpan span;
   if (!FindPages(r, p, size, &span)) return false;
-  if (mprotect(reinterpret_cast<void*>(span.first), span.count * kVmPageSize, PROT_READ | PROT_WRITE) != 0)
-    return false;
-  // Pages committed already keep their contents and are counted once.
-  r.committedBytes += MarkPages(span, true) * kVmPageSize;
-  return true;
+  std::vector<unsigned char>& pages = span.reservation->pages;
+  // Inaccessible pages are made accessible (the system gives them zeroed),
+  // stale ones zeroed; pages committed already keep their contents and are
+  // counted once.
+  size_t added = 0;
+  bool ok = ForEachRun(pages, span.firstIndex, span.count, [&](unsigned char state, size_t from, size_t n) {
+    uintptr_t at = span.first + (from - span.firstIndex) * kVmPageSize;
+    if (state == kPageNone && mprotect(reinterpret_cast<void*>(at), n * kVmPageSize, PROT_READ | PROT_WRITE) != 0)
+      return false;
+    if (state == kPageStale && !ZeroStale(at, n)) return false;
+    if (state != kPageCommitted) {
+      std::fill_n(pages.begin() + static_cast<std::ptrdiff_t>(from), n, kPageCommitted);
+      added += n;
+    }
+    return true;
+  });
+  r.committedBytes += added * kVmPageSize;
+  return ok;
 }
 
 bool VmDecommit(void* p, size_t size) {
@@ -159,7 +323,12 @@ bool VmDecommit(void* p, size_t size) {
   void* m = mmap(reinterpret_cast<void*>(span.first), span.count * kVmPageSize, PROT_NONE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
   if (m == MAP_FAILED) return false;
-  r.committedBytes -= MarkPages(span, false) * kVmPageSize;
+  size_t dropped = 0;
+  for (size_t i = span.firstIndex; i < span.firstIndex + span.count; ++i) {
+    dropped += span.reservation->pages[i] == kPageCommitted;
+    span.reservation->pages[i] = kPageNone;
+  }
+  r.committedBytes -= dropped * kVmPageSize;
   return true;
 }
 
@@ -169,27 +338,16 @@ bool VmRelease(void* p) {
   auto a = reinterpret_cast<uintptr_t>(p);
   auto it = r.reserved.find(a);
   if (it == r.reserved.end()) return false;
-  size_t size = it->second.size;
-  size_t committedPages = 0;
-  for (bool c : it->second.committed) committedPages += c;
-  mmap(p, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+  Reservation res = std::move(it->second);
   r.reserved.erase(it);
-  r.reservedBytes -= size;
+  size_t committedPages = 0;
+  for (unsigned char s : res.pages) committedPages += s == kPageCommitted;
+  r.reservedBytes -= res.size;
   r.committedBytes -= committedPages * kVmPageSize;
-  // Back into the free ranges, merged with its neighbours.
-  auto next = r.freeRanges.lower_bound(a);
-  if (next != r.freeRanges.end() && next->first == a + size) {
-    size += next->second;
-    next = r.freeRanges.erase(next);
-  }
-  if (next != r.freeRanges.begin()) {
-    auto prev = std::prev(next);
-    if (prev->first + prev->second == a) {
-      prev->second += size;
-      return true;
-    }
-  }
-  r.freeRanges[a] = size;
+  if (r.strict)
+    GiveBack(r, a, res.size, res.pages);
+  else
+    CacheRange(r, a, std::move(res));
   return true;
 }
 
@@ -213,6 +371,31 @@ size_t VmCommittedBytes() {
   Region& r = TheRegion();
   std::lock_guard<std::mutex> g(r.lock);
   return r.committedBytes;
+}
+
+size_t VmReleaseCacheBytes() {
+  Region& r = TheRegion();
+  std::lock_guard<std::mutex> g(r.lock);
+  return r.cachedBytes;
+}
+
+size_t VmReleaseCacheRanges() {
+  Region& r = TheRegion();
+  std::lock_guard<std::mutex> g(r.lock);
+  return r.cache.size();
+}
+
+bool VmStrict() {
+  Region& r = TheRegion();
+  std::lock_guard<std::mutex> g(r.lock);
+  return r.strict;
+}
+
+void VmSetStrict(bool strict) {
+  Region& r = TheRegion();
+  std::lock_guard<std::mutex> g(r.lock);
+  r.strict = strict;
+  if (strict) FlushCache(r);
 }
 
 }  // namespace plat

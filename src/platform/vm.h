@@ -39,4 +39,21 @@ void* VmAllocOrDie(size_t size);
 size_t VmReservedBytes();
 size_t VmCommittedBytes();
 
+// Released reservations are kept mapped in a small cache so that the next
+// reservation of that size costs no system call: its pages that were
+// committed before are zeroed when committed again, so committed memory
+// still reads as zeros. The oldest ranges go back to the system first, and
+// the cache never holds more than these bounds.
+constexpr size_t kVmReleaseCacheBytes = size_t(8) << 20;
+constexpr size_t kVmReleaseCacheRanges = 128;
+size_t VmReleaseCacheBytes();
+size_t VmReleaseCacheRanges();
+
+// Strict mode keeps no cache: released pages become inaccessible at once, so
+// a use after release faults. It is on in sanitizer and debug builds; the
+// environment variable TARVEK_VM_STRICT (1 or 0) decides when set. Turning
+// it on gives the cached ranges back to the system.
+bool VmStrict();
+void VmSetStrict(bool strict);
+
 }  // namespace plat
