@@ -117,17 +117,38 @@ bool FindPages(Region& r, const void* p, size_t size, PageSpan* span) {
   return true;
 }
 
-// Runs of stale pages up to this long are zeroed by writing; longer ones are
-// dropped, so that pages never touched since their commit are not written.
+// Runs of stale pages up to this long are zeroed by writing. In longer
+// ones only the pages in memory are written: the others were never touched
+// since they became accessible and read as zeros already, or were swapped
+// out and are dropped.
 constexpr size_t kZeroByWritePages = 16;
 
-// Makes a run of stale pages read as zeros.
 bool ZeroStale(uintptr_t first, size_t count) {
   if (count <= kZeroByWritePages) {
     std::memset(reinterpret_cast<void*>(first), 0, count * kVmPageSize);
     return true;
   }
-  return madvise(reinterpret_cast<void*>(first), count * kVmPageSize, MADV_DONTNEED) == 0;
+  constexpr size_t kChunk = 512;
+  unsigned char resident[kChunk];
+  for (size_t done = 0; done < count;) {
+    size_t n = std::min(kChunk, count - done);
+    uintptr_t at = first + done * kVmPageSize;
+    if (mincore(reinterpret_cast<void*>(at), n * kVmPageSize, resident) != 0) {
+      if (madvise(reinterpret_cast<void*>(at), n * kVmPageSize, MADV_DONTNEED) != 0) return false;
+    } else {
+      for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        bool in = resident[i] & 1;
+        while (j < n && static_cast<bool>(resident[j] & 1) == in) ++j;
+        void* run = reinterpret_cast<void*>(at + i * kVmPageSize);
+        if (in) std::memset(run, 0, (j - i) * kVmPageSize);
+        else if (madvise(run, (j - i) * kVmPageSize, MADV_DONTNEED) != 0) return false;
+        i = j;
+      }
+    }
+    done += n;
+  }
+  return true;
 }
 
 // Calls run(state, firstIndex, count) for each run of equal states in

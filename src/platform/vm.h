@@ -44,7 +44,7 @@ size_t VmCommittedBytes();
 // committed before are zeroed when committed again, so committed memory
 // still reads as zeros. The oldest ranges go back to the system first, and
 // the cache never holds more than these bounds.
-constexpr size_t kVmReleaseCacheBytes = size_t(8) << 20;
+constexpr size_t kVmReleaseCacheBytes = size_t(64) << 20;
 constexpr size_t kVmReleaseCacheRanges = 128;
 size_t VmReleaseCacheBytes();
 size_t VmReleaseCacheRanges();

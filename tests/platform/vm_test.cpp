@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/p32.h"
 #include "platform/vm.h"
@@ -89,6 +92,179 @@ TEST(Vm, ReleasedRangesAreReused) {
 TEST(Vm, ExhaustedRegionGivesNullAndTheDieFormStops) {
   EXPECT_EQ(plat::VmReserve(size_t(8) << 30), nullptr);
   EXPECT_DEATH(plat::VmAllocOrDie(size_t(8) << 30), "engine memory region is exhausted");
+}
+
+// Sets the release mode for one test and puts the build's mode back after.
+class VmMode {
+ public:
+  explicit VmMode(bool strict) : was_(plat::VmStrict()) { plat::VmSetStrict(strict); }
+  ~VmMode() { plat::VmSetStrict(was_); }
+
+ private:
+  bool was_;
+};
+
+bool AllZero(const unsigned char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (p[i]) return false;
+  return true;
+}
+
+TEST(VmReleaseCache, RangesCommittedAgainReadAsZeros) {
+  const size_t page = plat::kVmPageSize;
+  struct Case {
+    const char* name;
+    size_t size;       // reserved, committed and written
+    size_t stride;     // every stride-th page is written
+    size_t reuseSize;  // reserved again
+  } cases[] = {
+      {"one page", page, 1, page},
+      {"64 KB", plat::kVmGranularity, 1, plat::kVmGranularity},
+      {"large block", size_t(1) << 20, 1, size_t(1) << 20},
+      {"large block, scattered pages written", size_t(1) << 20, 5, size_t(1) << 20},
+      {"large block reused by a smaller one", size_t(1) << 20, 3, 2 * plat::kVmGranularity},
+  };
+  for (bool strict : {false, true}) {
+    VmMode mode(strict);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (strict ? " (strict)" : ""));
+      auto* p = static_cast<unsigned char*>(plat::VmReserve(c.size));
+      ASSERT_NE(p, nullptr);
+      ASSERT_TRUE(plat::VmCommit(p, c.size));
+      for (size_t off = 0; off < c.size; off += c.stride * page) std::memset(p + off, 0xA5, page);
+      size_t committed = plat::VmCommittedBytes(), reserved = plat::VmReservedBytes();
+      ASSERT_TRUE(plat::VmRelease(p));
+      EXPECT_EQ(plat::VmCommittedBytes(), committed - c.size);
+      EXPECT_EQ(plat::VmReservedBytes(), reserved - (c.size + plat::kVmGranularity - 1) / plat::kVmGranularity * plat::kVmGranularity);
+
+      auto* q = static_cast<unsigned char*>(plat::VmReserve(c.reuseSize));
+      ASSERT_NE(q, nullptr);
+      // Without strict mode the cached range serves, with its old contents
+      // still in memory until the commit.
+      if (!strict) {
+        EXPECT_EQ(q, p);
+      }
+      ASSERT_TRUE(plat::VmCommit(q, c.reuseSize));
+      EXPECT_TRUE(AllZero(q, c.reuseSize));
+      // Pages committed twice keep what was written between.
+      q[0] = 7;
+      ASSERT_TRUE(plat::VmCommit(q, page));
+      EXPECT_EQ(q[0], 7);
+      ASSERT_TRUE(plat::VmRelease(q));
+    }
+  }
+}
+
+TEST(VmReleaseCache, PartlyCommittedRangeGetsTheRestAccessibleAndZeroed) {
+  VmMode mode(false);
+  const size_t page = plat::kVmPageSize;
+  auto* p = static_cast<unsigned char*>(plat::VmReserve(4 * plat::kVmGranularity));
+  ASSERT_NE(p, nullptr);
+  // Pages 8-11 committed and written; pages 20-23 committed, then decommitted.
+  ASSERT_TRUE(plat::VmCommit(p + 8 * page, 4 * page));
+  std::memset(p + 8 * page, 0x5A, 4 * page);
+  ASSERT_TRUE(plat::VmCommit(p + 20 * page, 4 * page));
+  std::memset(p + 20 * page, 0x5A, 4 * page);
+  ASSERT_TRUE(plat::VmDecommit(p + 20 * page, 4 * page));
+  ASSERT_TRUE(plat::VmRelease(p));
+  size_t before = plat::VmCommittedBytes();
+  auto* q = static_cast<unsigned char*>(plat::VmReserve(4 * plat::kVmGranularity));
+  ASSERT_EQ(q, p);
+  ASSERT_TRUE(plat::VmCommit(q, 4 * plat::kVmGranularity));
+  EXPECT_EQ(plat::VmCommittedBytes() - before, 4 * plat::kVmGranularity);
+  EXPECT_TRUE(AllZero(q, 4 * plat::kVmGranularity));
+  ASSERT_TRUE(plat::VmRelease(q));
+}
+
+TEST(VmReleaseCacheDeathTest, StrictModeMakesReleasedPagesFault) {
+  VmMode mode(true);
+  auto* p = static_cast<volatile unsigned char*>(plat::VmAllocOrDie(plat::kVmGranularity));
+  p[100] = 1;
+  ASSERT_TRUE(plat::VmRelease(const_cast<unsigned char*>(p)));
+  EXPECT_DEATH(p[100] = 2, "");
+}
+
+TEST(VmReleaseCacheDeathTest, EnvironmentTurnsStrictModeOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child process reads the setting when it first uses the region.
+  const char* was = std::getenv("TARVEK_VM_STRICT");
+  std::string saved = was ? was : "";
+  setenv("TARVEK_VM_STRICT", "1", 1);
+  EXPECT_DEATH(
+      {
+        if (!plat::VmStrict()) std::exit(0);
+        auto* p = static_cast<volatile unsigned char*>(plat::VmAllocOrDie(plat::kVmGranularity));
+        plat::VmRelease(const_cast<unsigned char*>(p));
+        p[0] = 1;
+        std::exit(0);
+      },
+      "");
+  if (was) setenv("TARVEK_VM_STRICT", saved.c_str(), 1);
+  else unsetenv("TARVEK_VM_STRICT");
+}
+
+TEST(VmReleaseCache, NeverHoldsMoreThanItsBounds) {
+  VmMode mode(false);
+  struct Case {
+    const char* name;
+    size_t size, count;
+  } cases[] = {
+      {"more ranges than the bound", plat::kVmGranularity, plat::kVmReleaseCacheRanges + 40},
+      {"more bytes than the bound", size_t(4) << 20, plat::kVmReleaseCacheBytes / (size_t(4) << 20) + 4},
+      {"one range over the bound", plat::kVmReleaseCacheBytes + plat::kVmGranularity, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::VmSetStrict(true);  // empties the cache
+    plat::VmSetStrict(false);
+    size_t reserved = plat::VmReservedBytes();
+    std::vector<void*> ranges;
+    for (size_t i = 0; i < c.count; ++i) {
+      void* p = plat::VmReserve(c.size);
+      ASSERT_NE(p, nullptr);
+      ASSERT_TRUE(plat::VmCommit(p, plat::kVmPageSize));
+      static_cast<unsigned char*>(p)[0] = 1;
+      ranges.push_back(p);
+    }
+    for (void* p : ranges) {
+      ASSERT_TRUE(plat::VmRelease(p));
+      EXPECT_LE(plat::VmReleaseCacheRanges(), plat::kVmReleaseCacheRanges);
+      EXPECT_LE(plat::VmReleaseCacheBytes(), plat::kVmReleaseCacheBytes);
+    }
+    EXPECT_EQ(plat::VmReservedBytes(), reserved);
+    if (c.size > plat::kVmReleaseCacheBytes) EXPECT_EQ(plat::VmReleaseCacheRanges(), 0u);
+    else EXPECT_GT(plat::VmReleaseCacheRanges(), 0u);
+  }
+  plat::VmSetStrict(true);
+  EXPECT_EQ(plat::VmReleaseCacheRanges(), 0u);
+  EXPECT_EQ(plat::VmReleaseCacheBytes(), 0u);
+}
+
+TEST(VmReleaseCache, CachedRangesMakeRoomWhenTheRegionRunsOut) {
+  VmMode mode(false);
+  void* a = plat::VmReserve(plat::kVmGranularity);
+  void* b = plat::VmReserve(plat::kVmGranularity);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(static_cast<char*>(b), static_cast<char*>(a) + plat::kVmGranularity);
+  // Take every free range of the region.
+  std::vector<void*> filler;
+  for (size_t s = size_t(1) << 32; s >= plat::kVmGranularity; s /= 2)
+    while (void* p = plat::VmReserve(s)) filler.push_back(p);
+  ASSERT_EQ(plat::VmReserve(plat::kVmGranularity), nullptr);
+  // Two cached neighbours serve a range as large as both only once they
+  // have gone back to the system.
+  ASSERT_TRUE(plat::VmCommit(a, plat::kVmGranularity));
+  std::memset(a, 1, plat::kVmGranularity);
+  plat::VmRelease(a);
+  plat::VmRelease(b);
+  EXPECT_EQ(plat::VmReleaseCacheRanges(), 2u);
+  void* both = plat::VmReserve(2 * plat::kVmGranularity);
+  EXPECT_EQ(both, a);
+  EXPECT_EQ(plat::VmReleaseCacheRanges(), 0u);
+  ASSERT_TRUE(plat::VmCommit(both, 2 * plat::kVmGranularity));
+  EXPECT_TRUE(AllZero(static_cast<unsigned char*>(both), 2 * plat::kVmGranularity));
+  plat::VmRelease(both);
+  for (void* p : filler) plat::VmRelease(p);
 }
 
 TEST(PointerWord, RoundTripsAnEngineAddress) {

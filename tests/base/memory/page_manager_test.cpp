@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "null_allocator.h"
@@ -146,6 +147,82 @@ TEST(PageManagerDeathTest, FindOwnerOnThePageTableIsFatal) {
   MEM_GetDefaultAllocator();
   EXPECT_EXIT(FindOwner(PageManager::GetInstance()->Table()), testing::ExitedWithCode(255),
               "Unable to find an allocator owner");
+}
+
+// What the books say after each step of a recorded sequence.
+struct Books {
+  u32 reservedBytes, reservedPages, usedPages, allocations, peakReserved, peakUsed, regions;
+  size_t vmReserved, vmCommitted;
+  std::vector<u32> owners;        // owner word of every page of every live run
+  u32 stateCounts[4];             // page-table entries in each state
+  bool operator==(const Books&) const = default;
+};
+
+std::vector<Books> RunRecordedSequence(bool strict) {
+  bool was = plat::VmStrict();
+  plat::VmSetStrict(strict);
+  std::vector<Books> out;
+  {
+    PageManager pm;
+    NullAllocator a, b;
+    size_t vmReserved = plat::VmReservedBytes(), vmCommitted = plat::VmCommittedBytes();
+    // Take that many pages (owners a and b by turns), or free the run taken
+    // as the index-th.
+    struct Step {
+      bool take;
+      u32 value;
+    };
+    const Step steps[] = {{true, 3},  {true, 20},  {true, 1},  {false, 1}, {true, 16}, {false, 0},
+                          {true, 40}, {true, 2},   {false, 3}, {false, 4}, {true, 5},  {false, 2},
+                          {true, 17}, {true, 1},   {false, 6}, {false, 7}, {true, 64}, {false, 9},
+                          {true, 4},  {false, 8},  {false, 5}, {true, 16}, {false, 10}, {false, 11}};
+    std::vector<std::pair<u8*, u32>> runs;
+    std::vector<size_t> live;
+    for (const Step& step : steps) {
+      if (step.take) {
+        u32 n = step.value;
+        u8* p = pm.AllocatePages(runs.size() % 2 ? &a : &b, n);
+        if (!p) {
+          ADD_FAILURE() << "no pages";
+          break;
+        }
+        runs.push_back({p, n});
+        live.push_back(runs.size() - 1);
+        std::memset(p, 0xEE, static_cast<size_t>(n) * 4096);
+      } else {
+        size_t k = step.value;
+        pm.FreePages(k % 2 ? &a : &b, runs[k].first, runs[k].second);
+        std::erase(live, k);
+      }
+      Books books{pm.ReservedBytes(), pm.ReservedPages(), pm.UsedPages(), pm.Allocations(),
+                  pm.PeakReservedPages(), pm.PeakUsedPages(), 0,
+                  plat::VmReservedBytes() - vmReserved, plat::VmCommittedBytes() - vmCommitted, {}, {}};
+      // Over the whole table, as the regions may lie elsewhere.
+      for (uintptr_t page = pm.TableBase(); page < pm.TableEnd(); page += 4096) {
+        u8 state = pm.Entry(reinterpret_cast<void*>(page))->State();
+        if (state < 4) books.stateCounts[state] += 1;
+      }
+      books.regions = pm.VisitMetapages([](const PageManager::MetapageInfo&) {});
+      for (size_t k : live) {
+        for (u32 i = 0; i < runs[k].second; ++i) {
+          const mem::PageEntry* e = pm.Entry(runs[k].first + i * 4096);
+          books.owners.push_back(e->State() == mem::kPageInUse ? e->owner : 0);
+          // Memory handed out reads as zeros or as what its owner wrote.
+          EXPECT_EQ(runs[k].first[i * 4096 + 100], 0xEE);
+        }
+      }
+      out.push_back(books);
+    }
+  }
+  plat::VmSetStrict(was);
+  return out;
+}
+
+TEST(PageManagerReleaseCache, BooksAreTheSameWithAndWithoutTheCache) {
+  std::vector<Books> strict = RunRecordedSequence(true);
+  std::vector<Books> cached = RunRecordedSequence(false);
+  ASSERT_EQ(strict.size(), cached.size());
+  for (size_t i = 0; i < strict.size(); ++i) EXPECT_TRUE(strict[i] == cached[i]) << "step " << i;
 }
 
 }  // namespace
