@@ -1,6 +1,7 @@
 // The default allocator against the C runtime's malloc/free and mimalloc, on mixed small
 // blocks (8 to 256 bytes) and large blocks (4 KB to 1 MB): batches that are
-// taken and then all given back, and a steady live set of small blocks. The
+// taken and then all given back, a steady live set of small blocks, and a
+// world's worth of mixed sizes loaded, freed and loaded again. The
 // batches empty every page, so the page manager gives its regions back to
 // the system and commits them again each time. After the runs,
 // the ratios default / malloc and default / mimalloc of each workload are
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,6 +68,46 @@ void RunBatch(benchmark::State& state, const Workload& w, int batch, Alloc alloc
     }
   }
   state.SetItemsProcessed(state.iterations() * batch);
+}
+
+// Load-like: a world's worth of mixed sizes (mostly small records, some
+// buffers of a few KB, a few large ones up to 128 KB; about 19 MB in all)
+// is allocated and filled, then freed in a shuffled order, and loaded again.
+constexpr int kWorldBlocks = 16384;
+
+const Workload& World() {
+  static Workload w = [] {
+    plat::SRand(3);
+    auto draw = [](u32 lo, u32 hi) {
+      u32 r = static_cast<u32>(plat::Rand()) << 15 | static_cast<u32>(plat::Rand());
+      return lo + r % (hi - lo + 1);
+    };
+    Workload out;
+    for (int i = 0; i < kWorldBlocks; ++i) {
+      u32 kind = static_cast<u32>(plat::Rand()) % 100;
+      out.sizes.push_back(kind < 88 ? draw(8, 256) : kind < 99 ? draw(257, 8192) : draw(8193, 128 << 10));
+      out.freeOrder.push_back(i);
+    }
+    for (int i = kWorldBlocks - 1; i > 0; --i)
+      std::swap(out.freeOrder[static_cast<size_t>(i)],
+                out.freeOrder[static_cast<size_t>((static_cast<u32>(plat::Rand()) << 15 | static_cast<u32>(plat::Rand())) % static_cast<u32>(i + 1))]);
+    return out;
+  }();
+  return w;
+}
+
+template <class Alloc, class Release>
+void RunLoad(benchmark::State& state, Alloc alloc, Release release) {
+  const Workload& w = World();
+  std::vector<void*> blocks(w.sizes.size());
+  for (auto _ : state) {
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      blocks[i] = alloc(w.sizes[i]);
+      std::memset(blocks[i], static_cast<int>(i), w.sizes[i]);
+    }
+    for (int k : w.freeOrder) release(blocks[static_cast<size_t>(k)]);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(blocks.size()));
 }
 
 // Steady state: a live set of small blocks that never empties; each step
@@ -145,6 +187,10 @@ template <class A>
 void BM_Large(benchmark::State& s) {
   if (Usable<A>(s)) RunBatch(s, Large(), 64, A::Alloc, A::Release);
 }
+template <class A>
+void BM_Load(benchmark::State& s) {
+  if (Usable<A>(s)) RunLoad(s, A::Alloc, A::Release);
+}
 
 BENCHMARK(BM_Small<Default>)->Name("BM_SmallDefault");
 BENCHMARK(BM_Small<Malloc>)->Name("BM_SmallMalloc");
@@ -152,10 +198,13 @@ BENCHMARK(BM_SmallSteady<Default>)->Name("BM_SmallSteadyDefault");
 BENCHMARK(BM_SmallSteady<Malloc>)->Name("BM_SmallSteadyMalloc");
 BENCHMARK(BM_Large<Default>)->Name("BM_LargeDefault");
 BENCHMARK(BM_Large<Malloc>)->Name("BM_LargeMalloc");
+BENCHMARK(BM_Load<Default>)->Name("BM_LoadDefault");
+BENCHMARK(BM_Load<Malloc>)->Name("BM_LoadMalloc");
 #ifdef TARVEK_MIMALLOC_LIBRARY
 BENCHMARK(BM_Small<Mimalloc>)->Name("BM_SmallMimalloc");
 BENCHMARK(BM_SmallSteady<Mimalloc>)->Name("BM_SmallSteadyMimalloc");
 BENCHMARK(BM_Large<Mimalloc>)->Name("BM_LargeMimalloc");
+BENCHMARK(BM_Load<Mimalloc>)->Name("BM_LoadMimalloc");
 #endif
 
 // Keeps each run's time per iteration to print the ratios at the end.
@@ -176,7 +225,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* kind : {"Small", "SmallSteady", "Large"}) {
+  for (const char* kind : {"Small", "SmallSteady", "Large", "Load"}) {
     auto time = [&](const char* who) {
       auto it = reporter.times.find(std::string("BM_") + kind + who);
       return it == reporter.times.end() ? 0.0 : it->second;

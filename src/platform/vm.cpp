@@ -193,35 +193,58 @@ void GiveBack(Region& r, uintptr_t base, size_t size, const std::vector<unsigned
   AddFree(r, base, size);
 }
 
+void DropFromCache(Region& r, size_t i) {
+  r.cachedBytes -= r.cache[i].size;
+  r.cache[i] = std::move(r.cache.back());
+  r.cache.pop_back();
+}
+
 void EvictOldest(Region& r) {
   size_t oldest = 0;
   for (size_t i = 1; i < r.cache.size(); ++i)
     if (r.cache[i].age < r.cache[oldest].age) oldest = i;
-  CachedRange& c = r.cache[oldest];
-  GiveBack(r, c.base, c.size, c.pages);
-  r.cachedBytes -= c.size;
-  r.cache[oldest] = std::move(r.cache.back());
-  r.cache.pop_back();
+  GiveBack(r, r.cache[oldest].base, r.cache[oldest].size, r.cache[oldest].pages);
+  DropFromCache(r, oldest);
 }
 
 void FlushCache(Region& r) {
   while (!r.cache.empty()) EvictOldest(r);
 }
 
-// Keeps a released reservation mapped in the cache, the oldest ranges given
-// back while the cache is over its bounds.
+// Keeps a released reservation mapped in the cache, joined with cached
+// neighbours (so that a world's worth of regions takes few ranges), the
+// oldest ranges given back while the cache is over its bounds.
 void CacheRange(Region& r, uintptr_t base, Reservation&& res) {
-  if (res.size > kVmReleaseCacheBytes) {
-    GiveBack(r, base, res.size, res.pages);
+  for (unsigned char& s : res.pages)
+    if (s == kPageCommitted) s = kPageStale;
+  CachedRange range{base, res.size, std::move(res.pages), r.nextAge++};
+  for (size_t i = 0; i < r.cache.size();) {
+    CachedRange& c = r.cache[i];
+    bool before = c.base + c.size == range.base, after = range.base + range.size == c.base;
+    if ((!before && !after) || range.size + c.size > kVmReleaseCacheBytes) {
+      ++i;
+      continue;
+    }
+    if (before) {
+      c.pages.insert(c.pages.end(), range.pages.begin(), range.pages.end());
+      range.pages = std::move(c.pages);
+      range.base = c.base;
+    } else {
+      range.pages.insert(range.pages.end(), c.pages.begin(), c.pages.end());
+    }
+    range.size += c.size;
+    DropFromCache(r, i);
+    i = 0;  // the joined range may meet another neighbour
+  }
+  if (range.size > kVmReleaseCacheBytes) {
+    GiveBack(r, range.base, range.size, range.pages);
     return;
   }
   while (!r.cache.empty() &&
-         (r.cache.size() + 1 > kVmReleaseCacheRanges || r.cachedBytes + res.size > kVmReleaseCacheBytes))
+         (r.cache.size() + 1 > kVmReleaseCacheRanges || r.cachedBytes + range.size > kVmReleaseCacheBytes))
     EvictOldest(r);
-  for (unsigned char& s : res.pages)
-    if (s == kPageCommitted) s = kPageStale;
-  r.cachedBytes += res.size;
-  r.cache.push_back({base, res.size, std::move(res.pages), r.nextAge++});
+  r.cachedBytes += range.size;
+  r.cache.push_back(std::move(range));
 }
 
 // Takes size bytes from the smallest cached range that holds them (the

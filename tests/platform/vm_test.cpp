@@ -128,6 +128,8 @@ TEST(VmReleaseCache, RangesCommittedAgainReadAsZeros) {
     VmMode mode(strict);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (strict ? " (strict)" : ""));
+      plat::VmSetStrict(true);  // starts from an empty cache
+      plat::VmSetStrict(strict);
       auto* p = static_cast<unsigned char*>(plat::VmReserve(c.size));
       ASSERT_NE(p, nullptr);
       ASSERT_TRUE(plat::VmCommit(p, c.size));
@@ -218,26 +220,66 @@ TEST(VmReleaseCache, NeverHoldsMoreThanItsBounds) {
     plat::VmSetStrict(true);  // empties the cache
     plat::VmSetStrict(false);
     size_t reserved = plat::VmReservedBytes();
+    // Every second range is held back, so that the released ones do not join.
     std::vector<void*> ranges;
-    for (size_t i = 0; i < c.count; ++i) {
+    for (size_t i = 0; i < 2 * c.count; ++i) {
       void* p = plat::VmReserve(c.size);
       ASSERT_NE(p, nullptr);
       ASSERT_TRUE(plat::VmCommit(p, plat::kVmPageSize));
       static_cast<unsigned char*>(p)[0] = 1;
       ranges.push_back(p);
     }
-    for (void* p : ranges) {
-      ASSERT_TRUE(plat::VmRelease(p));
+    for (size_t i = 0; i < ranges.size(); i += 2) {
+      ASSERT_TRUE(plat::VmRelease(ranges[i]));
+      EXPECT_LE(plat::VmReleaseCacheRanges(), plat::kVmReleaseCacheRanges);
+      EXPECT_LE(plat::VmReleaseCacheBytes(), plat::kVmReleaseCacheBytes);
+    }
+    if (c.size > plat::kVmReleaseCacheBytes) {
+      EXPECT_EQ(plat::VmReleaseCacheRanges(), 0u);
+    } else {
+      // Filled up to one of its bounds.
+      EXPECT_TRUE(plat::VmReleaseCacheRanges() == plat::kVmReleaseCacheRanges ||
+                  plat::VmReleaseCacheBytes() + c.size > plat::kVmReleaseCacheBytes);
+    }
+    for (size_t i = 1; i < ranges.size(); i += 2) {
+      ASSERT_TRUE(plat::VmRelease(ranges[i]));
       EXPECT_LE(plat::VmReleaseCacheRanges(), plat::kVmReleaseCacheRanges);
       EXPECT_LE(plat::VmReleaseCacheBytes(), plat::kVmReleaseCacheBytes);
     }
     EXPECT_EQ(plat::VmReservedBytes(), reserved);
-    if (c.size > plat::kVmReleaseCacheBytes) EXPECT_EQ(plat::VmReleaseCacheRanges(), 0u);
-    else EXPECT_GT(plat::VmReleaseCacheRanges(), 0u);
   }
   plat::VmSetStrict(true);
   EXPECT_EQ(plat::VmReleaseCacheRanges(), 0u);
   EXPECT_EQ(plat::VmReleaseCacheBytes(), 0u);
+}
+
+TEST(VmReleaseCache, NeighboursJoinAndServeLargerRanges) {
+  VmMode mode(false);
+  plat::VmSetStrict(true);
+  plat::VmSetStrict(false);
+  const size_t g = plat::kVmGranularity;
+  std::vector<unsigned char*> ranges;
+  for (int i = 0; i < 4; ++i) {
+    auto* p = static_cast<unsigned char*>(plat::VmAllocOrDie(g));
+    std::memset(p, 0x77, g);
+    ranges.push_back(p);
+  }
+  for (int i = 1; i < 4; ++i) ASSERT_EQ(ranges[static_cast<size_t>(i)], ranges[0] + i * g);
+  // Released out of order, they end up as one range.
+  for (int i : {2, 0, 3, 1}) plat::VmRelease(ranges[static_cast<size_t>(i)]);
+  EXPECT_EQ(plat::VmReleaseCacheRanges(), 1u);
+  EXPECT_EQ(plat::VmReleaseCacheBytes(), 4 * g);
+  auto* big = static_cast<unsigned char*>(plat::VmReserve(3 * g));
+  EXPECT_EQ(big, ranges[0]);
+  EXPECT_EQ(plat::VmReleaseCacheBytes(), g);
+  ASSERT_TRUE(plat::VmCommit(big, 3 * g));
+  EXPECT_TRUE(AllZero(big, 3 * g));
+  auto* rest = static_cast<unsigned char*>(plat::VmReserve(g));
+  EXPECT_EQ(rest, ranges[3]);
+  ASSERT_TRUE(plat::VmCommit(rest, g));
+  EXPECT_TRUE(AllZero(rest, g));
+  plat::VmRelease(big);
+  plat::VmRelease(rest);
 }
 
 TEST(VmReleaseCache, CachedRangesMakeRoomWhenTheRegionRunsOut) {
@@ -251,13 +293,15 @@ TEST(VmReleaseCache, CachedRangesMakeRoomWhenTheRegionRunsOut) {
   for (size_t s = size_t(1) << 32; s >= plat::kVmGranularity; s /= 2)
     while (void* p = plat::VmReserve(s)) filler.push_back(p);
   ASSERT_EQ(plat::VmReserve(plat::kVmGranularity), nullptr);
-  // Two cached neighbours serve a range as large as both only once they
-  // have gone back to the system.
+  // b goes back to the system, a into the cache: a range as large as both
+  // is had only once a has gone back too.
   ASSERT_TRUE(plat::VmCommit(a, plat::kVmGranularity));
   std::memset(a, 1, plat::kVmGranularity);
-  plat::VmRelease(a);
+  plat::VmSetStrict(true);
   plat::VmRelease(b);
-  EXPECT_EQ(plat::VmReleaseCacheRanges(), 2u);
+  plat::VmSetStrict(false);
+  plat::VmRelease(a);
+  EXPECT_EQ(plat::VmReleaseCacheRanges(), 1u);
   void* both = plat::VmReserve(2 * plat::kVmGranularity);
   EXPECT_EQ(both, a);
   EXPECT_EQ(plat::VmReleaseCacheRanges(), 0u);
