@@ -20,16 +20,74 @@ i16 ReadI16(const u8* p) { return static_cast<i16>(u16{p[0]} | (u16{p[1]} << 8))
 
 }  // namespace
 
-i16 SND_fn_wImaDecode(TImaAdpcm::Channel* c, u32 code) {
+namespace {
+
+// A channel's state held in registers over a run of codes.
+struct ImaState {
+  i32 predictor;
+  i32 index;
+};
+
+inline i16 Decode(ImaState& c, u32 code) {
   code &= 15;
-  i32 q = kImaStep[c->uc_Index];
-  i32 index = c->uc_Index + kImaIndex[code];
-  c->uc_Index = static_cast<u8>(index < 0 ? 0 : (index > 88 ? 88 : index));
-  i32 d = (q * static_cast<i32>((code & 7) * 2 + 1)) >> 3;
-  i32 p = (code & 8) ? c->w_Predictor - d : c->w_Predictor + d;
-  c->w_Predictor = static_cast<i16>(p > 32767 ? 32767 : (p < -32768 ? -32768 : p));
-  return c->w_Predictor;
+  const i32 q = kImaStep[c.index];
+  const i32 index = c.index + kImaIndex[code];
+  c.index = index < 0 ? 0 : (index > 88 ? 88 : index);
+  const i32 d = (q * static_cast<i32>((code & 7) * 2 + 1)) >> 3;
+  const i32 p = (code & 8) ? c.predictor - d : c.predictor + d;
+  c.predictor = p > 32767 ? 32767 : (p < -32768 ? -32768 : p);
+  return static_cast<i16>(c.predictor);
 }
+
+ImaState Load(const TImaAdpcm::Channel& c) { return {c.w_Predictor, c.uc_Index}; }
+void Store(TImaAdpcm::Channel* c, const ImaState& s) {
+  c->w_Predictor = static_cast<i16>(s.predictor);
+  c->uc_Index = static_cast<u8>(s.index);
+}
+
+}  // namespace
+
+i16 SND_fn_wImaDecode(TImaAdpcm::Channel* c, u32 code) {
+  ImaState s = Load(*c);
+  i16 out = Decode(s, code);
+  Store(c, s);
+  return out;
+}
+
+namespace {
+
+// Decodes coded bytes into out (frames of one or two samples) while frames
+// fit; returns the bytes used. In mono a byte whose second sample does not
+// fit has it held back in *held (and *isHeld set).
+u32 DecodeBytes(TImaAdpcm::Channel* channels, bool stereo, const u8* in, u32 bytes, i16* out, u32 room,
+                u32* written, i16* held, u8* isHeld) {
+  ImaState a = Load(channels[0]);
+  u32 w = *written, i = 0;
+  if (stereo) {
+    ImaState b = Load(channels[1]);
+    for (; i < bytes && w < room; ++i, ++w) {
+      out[w * 2] = Decode(a, in[i] >> 4);
+      out[w * 2 + 1] = Decode(b, in[i]);
+    }
+    Store(&channels[1], b);
+  } else {
+    for (; i < bytes && w + 2 <= room; ++i, w += 2) {
+      out[w] = Decode(a, in[i] >> 4);
+      out[w + 1] = Decode(a, in[i]);
+    }
+    if (i < bytes && w < room) {
+      out[w++] = Decode(a, in[i] >> 4);
+      *held = Decode(a, in[i]);
+      *isHeld = 1;
+      ++i;
+    }
+  }
+  Store(&channels[0], a);
+  *written = w;
+  return i;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- PCM
 
@@ -217,22 +275,7 @@ i32 TImaAdpcm::GetData(TBuffer* out, u32* count, TNode*) {
       u32 bytes = left < codedBytes ? left : static_cast<u32>(codedBytes);
       bool splitLast = surplus && bytes == codedBytes && bytes > 0;
       u32 whole = splitLast ? bytes - 1 : bytes;
-      for (u32 i = 0; i < whole && written < n; ++i) {
-        u8 b = in[i];
-        if (m_bStereo) {
-          dst[written * 2] = SND_fn_wImaDecode(&m_astChannel[0], b >> 4);
-          dst[written * 2 + 1] = SND_fn_wImaDecode(&m_astChannel[1], b & 15);
-          ++written;
-        } else {
-          dst[written++] = SND_fn_wImaDecode(&m_astChannel[0], b >> 4);
-          i16 second = SND_fn_wImaDecode(&m_astChannel[0], b & 15);
-          if (written < n) dst[written++] = second;
-          else {
-            m_wHeld = second;
-            m_bHeld = 1;
-          }
-        }
-      }
+      DecodeBytes(m_astChannel, m_bStereo != 0, in, whole, dst, n, &written, &m_wHeld, &m_bHeld);
       if (splitLast) {
         u8 b = in[bytes - 1];
         i16 first = SND_fn_wImaDecode(&m_astChannel[0], b >> 4);
