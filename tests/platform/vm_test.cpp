@@ -186,6 +186,15 @@ TEST(VmReleaseCacheDeathTest, StrictModeMakesReleasedPagesFault) {
   EXPECT_DEATH(p[100] = 2, "");
 }
 
+TEST(VmReleaseCache, SanitizerAndDebugBuildsAreStrict) {
+  if (std::getenv("TARVEK_VM_STRICT")) GTEST_SKIP() << "mode set by the environment";
+#if defined(TARVEK_ASAN) || !defined(NDEBUG)
+  EXPECT_TRUE(plat::VmStrict());
+#else
+  EXPECT_FALSE(plat::VmStrict());
+#endif
+}
+
 TEST(VmReleaseCacheDeathTest, EnvironmentTurnsStrictModeOn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The child process reads the setting when it first uses the region.
