@@ -679,6 +679,42 @@ void VCR_SampleLayer(OBJ_tdst_GameObject* object) {
   if (VCR_tdst_ObjectRecord* e = VCR_FindRecord(object)) RecordLayer(e, 0.0f);
 }
 
+namespace {
+
+// Sampling writes each key into its ring slot and data block, last touched a
+// whole ring ago and long out of the cache. Fetching them some entries ahead
+// lets those misses overlap instead of coming one after the other.
+constexpr u32 kSlotsAhead = 8;
+constexpr u32 kBlocksAhead = 4;
+
+bool WillSampleKeys(const VCR_tdst_ObjectRecord* e, i64 now, bool global) {
+  return now >= e->ll_SampleTime + kObjectPeriod || e->b_ForceSample || global;
+}
+
+void PrefetchKeys(VCR_tdst_ObjectRecord* e, bool blocks) {
+  for (u32 kind : {VCR_C_Kind_Position, VCR_C_Kind_Rotation}) {
+    EVE_tdst_Track* t;
+    EVE_tdst_TrackState* s;
+    if (!VCR_KindTrack(e, kind, &t, &s) || !t->dst_Event) continue;
+    const EVE_tdst_Event* slot = EVE_GetEvent(t, s, t->uw_NbEvents);
+    if (!blocks) {
+      __builtin_prefetch(slot, 1);
+    } else if (slot->p_Data && !(slot->p_Data & 1)) {
+      __builtin_prefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(slot->p_Data)), 1);
+    }
+  }
+}
+
+void PrefetchAhead(u32 i, i64 now, bool global) {
+  for (auto [ahead, blocks] : {std::pair{kSlotsAhead, false}, std::pair{kBlocksAhead, true}}) {
+    if (i + ahead >= Count()) continue;
+    VCR_tdst_ObjectRecord* e = At(i + ahead);
+    if (Recorded(e) && WillSampleKeys(e, now, global)) PrefetchKeys(e, blocks);
+  }
+}
+
+}  // namespace
+
 void VCR_Update() {
   VCR_tdst_Recorder* r = Rec();
   if (!r) return;
@@ -703,13 +739,14 @@ void VCR_Update() {
   }
   // 3-4. Every entry.
   for (u32 i = 0; i < Count(); ++i) {
+    PrefetchAhead(i, now, global);
     VCR_tdst_ObjectRecord* e = At(i);
     e->ll_Remaining += ENG_gll_FrameMicro;
     if (!Recorded(e)) continue;
     OBJ_tdst_GameObject* o = e->pst_GO.get();
     bool tick = false;
     u16 E = 0;
-    if (now >= e->ll_SampleTime + kObjectPeriod || e->b_ForceSample || global) {
+    if (WillSampleKeys(e, now, global)) {
       E = Units(now - e->ll_SampleTime);
       e->ll_SampleTime = now;
       tick = true;
