@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cstring>
 #include <cstdlib>
@@ -16,6 +17,10 @@ TEST(Vm, RegionLiesBelowFourGigabytes) {
   plat::VmRegionInit();
   EXPECT_GT(plat::VmRegionBegin(), 0u);
   EXPECT_LE(plat::VmRegionEnd(), 0x100000000ull);
+  int local = 0;
+  EXPECT_FALSE(plat::VmInRegion(&local));
+  EXPECT_FALSE(plat::VmInRegion(reinterpret_cast<void*>(plat::VmRegionEnd())));
+  EXPECT_TRUE(plat::VmInRegion(reinterpret_cast<void*>(plat::VmRegionBegin())));
 #ifdef TARVEK_ASAN
   EXPECT_LE(plat::VmRegionEnd(), 0x80000000ull);
 #endif
@@ -147,6 +152,13 @@ TEST(VmReleaseCache, RangesCommittedAgainReadAsZeros) {
         EXPECT_EQ(q, p);
       }
       ASSERT_TRUE(plat::VmCommit(q, c.reuseSize));
+      // The pages written before stay in memory: reuse costs no new page
+      // faults.
+      if (!strict) {
+        std::vector<unsigned char> resident(c.reuseSize / page);
+        ASSERT_EQ(mincore(q, c.reuseSize, resident.data()), 0);
+        for (size_t i = 0; i < resident.size(); i += c.stride) EXPECT_TRUE(resident[i] & 1) << "page " << i;
+      }
       EXPECT_TRUE(AllZero(q, c.reuseSize));
       // Pages committed twice keep what was written between.
       q[0] = 7;
