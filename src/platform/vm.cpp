@@ -405,35 +405,22 @@ void* VmAllocOrDie(size_t size) {
   return p;
 }
 
-size_t VmReservedBytes() {
+namespace {
+
+template <class F>
+auto ReadLocked(F&& read) {
   Region& r = TheRegion();
   std::lock_guard<std::mutex> g(r.lock);
-  return r.reservedBytes;
+  return read(r);
 }
 
-size_t VmCommittedBytes() {
-  Region& r = TheRegion();
-  std::lock_guard<std::mutex> g(r.lock);
-  return r.committedBytes;
-}
+}  // namespace
 
-size_t VmReleaseCacheBytes() {
-  Region& r = TheRegion();
-  std::lock_guard<std::mutex> g(r.lock);
-  return r.cachedBytes;
-}
-
-size_t VmReleaseCacheRanges() {
-  Region& r = TheRegion();
-  std::lock_guard<std::mutex> g(r.lock);
-  return r.cache.size();
-}
-
-bool VmStrict() {
-  Region& r = TheRegion();
-  std::lock_guard<std::mutex> g(r.lock);
-  return r.strict;
-}
+size_t VmReservedBytes() { return ReadLocked([](Region& r) { return r.reservedBytes; }); }
+size_t VmCommittedBytes() { return ReadLocked([](Region& r) { return r.committedBytes; }); }
+size_t VmReleaseCacheBytes() { return ReadLocked([](Region& r) { return r.cachedBytes; }); }
+size_t VmReleaseCacheRanges() { return ReadLocked([](Region& r) { return r.cache.size(); }); }
+bool VmStrict() { return ReadLocked([](Region& r) { return r.strict; }); }
 
 void VmSetStrict(bool strict) {
   Region& r = TheRegion();
