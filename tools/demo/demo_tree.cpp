@@ -204,9 +204,10 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoFloorFiles() {
 
 namespace {
 
-// Action 1 of the demo rig: bone 1 holds a quarter turn about Z (where the
-// transition from action 0 leads), then swings back to rest and out again,
-// the keys interpolated; the other bones keep their rest rotation.
+// Action 1 of the demo rig: bone 1 holds a quarter turn about Z for half a
+// second (where the transition from action 0 leads), then swings slowly back
+// to rest and out again, the keys interpolated; the other bones keep their
+// rest rotation.
 bigtool::Bytes SwingAnimation() {
   evetool::List list;
   const MATH_tdst_Quaternion rest{0, 0, 0, 1};
