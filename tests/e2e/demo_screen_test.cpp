@@ -25,6 +25,7 @@
 
 #include "demo/demo_tree.h"
 #include "platform/named_objects.h"
+#include "support/game_run.h"
 #include "support/temp_dir.h"
 
 namespace demo_screen_test {
@@ -228,22 +229,7 @@ class DemoScreen : public ::testing::Test {
   int Run(const std::string& moments, std::chrono::seconds limit) {
     plat::NamedMutex launcher;
     EXPECT_TRUE(launcher.Create("JIX_Launcher"));
-    const std::string exe = dir_ / "tarvek";
-    const std::string dir = dir_.path();
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      setenv("DISPLAY", display_.c_str(), 1);
-      unsetenv("WAYLAND_DISPLAY");
-      setenv("TARVEK_MESSAGEBOX_ANSWER", "ok", 1);
-      setenv("ALSOFT_DRIVERS", "null", 1);  // no sound card: OpenAL's null output
-      setenv("TARVEK_TEST_SCREENSHOT", moments.c_str(), 1);
-      if (!freopen((dir + "/tarvek.out").c_str(), "a", stdout) || !freopen((dir + "/tarvek.err").c_str(), "a", stderr))
-        _exit(126);
-      char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-      execv(exe.c_str(), argv);
-      _exit(127);
-    }
+    const pid_t pid = test::StartGame(dir_.path(), display_, {{"TARVEK_TEST_SCREENSHOT", moments}});
     const auto end = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (std::chrono::steady_clock::now() < end) {
