@@ -54,13 +54,15 @@ bigtool::Bytes SolidTexture(u32 colour) {
   return RawTexture(4, 4, [colour](int, int) { return colour; });
 }
 
-// One layer: the texture, modulated by the lit vertex colours; flags 3
-// repeat the texture along u and v.
-bigtool::Bytes LitMaterial(u32 textureKey, u32 layerFlags = 0) {
+// One opaque layer: the texture, modulated by the vertex colours. The
+// colour source is in bits 13-15 of the flags (0 lit, 3 the geometry's own
+// colours); flags 3 repeat the texture along u and v.
+constexpr u32 kOwnColours = 3u << 13;
+bigtool::Bytes LayerMaterial(u32 textureKey, u32 layerFlags = 0) {
   mattool::SingleMaterial m;
   m.color = 0xFFFFFFFF;
   mattool::Layer layer;
-  layer.flags = layerFlags;  // colour source 0 (lit), opaque
+  layer.flags = layerFlags;
   layer.textureKey = textureKey;
   m.layers = {layer};
   return mattool::SingleMaterialFile(m);
@@ -166,7 +168,7 @@ std::string VectorSource(float x, float y, float z) {
 std::vector<std::pair<u32, std::vector<u8>>> DemoPropFiles() {
   Files files;
   files.push_back({kDemoTexture, SolidTexture(kDemoTexel)});
-  files.push_back({kDemoMaterial, LitMaterial(kDemoTexture)});
+  files.push_back({kDemoMaterial, LayerMaterial(kDemoTexture)});
   Mesh box;
   box.Box(kDemoPropHalf);
   MeshFiles(&files, kDemoGeometry, kDemoVertexBlock, box);
@@ -184,7 +186,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoFloorFiles() {
   files.push_back({kDemoChecker, RawTexture(8, 8, [](int x, int y) {
                      return ((x + y) & 1) ? kDemoCheckerB : kDemoCheckerA;
                    })});
-  files.push_back({kDemoFloorMaterial, LitMaterial(kDemoChecker, 3)});
+  files.push_back({kDemoFloorMaterial, LayerMaterial(kDemoChecker, 3)});
   Mesh floor;
   floor.Quad({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, kDemoFloorHalf, kDemoFloorHalf, kDemoFloorRepeat);
   MeshFiles(&files, kDemoFloorGeometry, kDemoFloorVertexBlock, floor);
@@ -192,7 +194,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoFloorFiles() {
   // The faller: a red block the size of its sphere, given gravity by its
   // script (forces on, awake; no-forces off), which then ends its track.
   files.push_back({kDemoFallerTexture, SolidTexture(kDemoFallerTexel)});
-  files.push_back({kDemoFallerMaterial, LitMaterial(kDemoFallerTexture)});
+  files.push_back({kDemoFallerMaterial, LayerMaterial(kDemoFallerTexture)});
   Mesh block;
   block.Box(kDemoFallerRadius * 0.8f);
   MeshFiles(&files, kDemoFallerGeometry, kDemoFallerVertexBlock, block);
@@ -249,7 +251,7 @@ gaotool::Matrix RigMatrix() {
 // bone 1 and row 3 bone 2, so the part above bone 1 turns with it.
 void RigSkinFiles(Files* files, const anitool::RigKeys& keys) {
   files->push_back({kDemoRigTexture, SolidTexture(kDemoRigTexel)});
-  files->push_back({kDemoRigMaterial, LitMaterial(kDemoRigTexture)});
+  files->push_back({kDemoRigMaterial, LayerMaterial(kDemoRigTexture)});
   geotool::Geometry g;
   g.version = 7;
   const float w = kDemoRigHalfWidth;
@@ -360,13 +362,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles() {
                                   },
                                   0x40, kDemoFontDesc)});
   files.push_back({kDemoFontDesc, textool::FontDescFile(entries)});
-  mattool::SingleMaterial m;
-  m.color = 0xFFFFFFFF;
-  mattool::Layer layer;
-  layer.flags = 3u << 13;  // colour source 3: the letters' own colours
-  layer.textureKey = kDemoFont;
-  m.layers = {layer};
-  files.push_back({kDemoFontMaterial, mattool::SingleMaterialFile(m)});
+  files.push_back({kDemoFontMaterial, LayerMaterial(kDemoFont, kOwnColours)});  // the letters' colours
 
   // The text visual (its letter pool) and the script that writes string 0
   // and places it.
@@ -414,13 +410,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoEmitterFiles() {
   g.colorDeath = kDemoSparkColor & 0x00FFFFFFu;
   files.push_back({kDemoParticles, grotool::ParticleGeneratorFileBytes(g)});
 
-  mattool::SingleMaterial m;
-  m.color = 0xFFFFFFFF;
-  mattool::Layer layer;
-  layer.flags = 3u << 13;  // colour source 3: the particles' own colours
-  layer.textureKey = kDemoAnimTexture;
-  m.layers = {layer};
-  files.push_back({kDemoParticleMaterial, mattool::SingleMaterialFile(m)});
+  files.push_back({kDemoParticleMaterial, LayerMaterial(kDemoAnimTexture, kOwnColours)});  // the sparks' colours
 
   // Two frames of a quarter second each (15 ticks), two greys that keep the
   // sparks' magenta (modulated twice over) and make it flicker.
