@@ -159,7 +159,9 @@ bool Green(Rgb c) { return c.g > 100 && c.r < c.g * 2 / 3 && c.b < c.g * 2 / 3; 
 constexpr Region kFloorNear{0.0f, 0.85f, 1.0f, 1.0f};     // the floor's near rows, nothing else there
 constexpr Region kBoxFront{0.68f, 0.52f, 0.76f, 0.60f};   // inside the box's face toward the view
 constexpr Region kBoxTop{0.68f, 0.445f, 0.76f, 0.47f};    // inside its top
+constexpr Region kBoxSide{0.653f, 0.50f, 0.661f, 0.58f};  // inside the narrow side face on its left
 constexpr Region kRigLimb{0.25f, 0.17f, 0.42f, 0.37f};     // where the rig's upper part swings
+constexpr Region kRigTrunk{0.297f, 0.42f, 0.318f, 0.52f};  // inside its upright lower part
 constexpr Region kFallPath{0.44f, 0.0f, 0.56f, 0.58f};     // the block's column, top to floor
 constexpr Region kSparks{0.30f, 0.45f, 0.55f, 0.75f};      // around the emitter
 constexpr Region kCaption{0.18f, 0.05f, 0.70f, 0.14f};     // the line of text
@@ -295,19 +297,32 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
   // apart; the front face as the light gives it, within 8 per channel:
   // texel x 2 x light colour x cos(angle to the light), the light's facing
   // of the front face (+y) being -direction.y.
-  const Rgb front = Mean(b, kBoxFront), top = Mean(b, kBoxTop);
+  const Rgb front = Mean(b, kBoxFront), top = Mean(b, kBoxTop), side = Mean(b, kBoxSide);
   EXPECT_GE(std::abs(front.Luma() - top.Luma()), 12) << "front " << front.Luma() << " top " << top.Luma();
+  EXPECT_GE(std::abs(front.Luma() - side.Luma()), 12) << "front " << front.Luma() << " side " << side.Luma();
+  EXPECT_GE(std::abs(top.Luma() - side.Luma()), 12) << "top " << top.Luma() << " side " << side.Luma();
   const float facing = -tools::kDemoLightDirection[1] * static_cast<float>(tools::kDemoLightColor & 0xFF) / 255.0f;
   const Rgb texel{static_cast<int>((tools::kDemoTexel >> 16) & 0xFF), static_cast<int>((tools::kDemoTexel >> 8) & 0xFF),
                   static_cast<int>(tools::kDemoTexel & 0xFF)};
   EXPECT_NEAR(front.r, texel.r * 2.0f * facing, 8) << front.r << " " << front.g << " " << front.b;
   EXPECT_NEAR(front.g, texel.g * 2.0f * facing, 8);
   EXPECT_NEAR(front.b, texel.b * 2.0f * facing, 8);
+  // The side face (+x, on the left of the picture) the same way, within 12
+  // (its region is narrow): facing -direction.x.
+  const float sideFacing = -tools::kDemoLightDirection[0] * static_cast<float>(tools::kDemoLightColor & 0xFF) / 255.0f;
+  EXPECT_NEAR(side.r, texel.r * 2.0f * sideFacing, 12) << side.r << " " << side.g << " " << side.b;
+  EXPECT_NEAR(side.g, texel.g * 2.0f * sideFacing, 12);
+  EXPECT_NEAR(side.b, texel.b * 2.0f * sideFacing, 12);
 
   // The rig's limb region changes between the shots (mean difference above
   // 4 levels), the floor's near rows do not (below 1 level).
   const double rigChange = MeanDifference(a, b, kRigLimb), floorChange = MeanDifference(a, b, kFloorNear);
   EXPECT_GT(Count(b, kRigLimb, Green), 200) << "the rig is drawn";
+  // Its lower part stands upright where it was placed, in both shots: at
+  // least 80% green.
+  const double trunkA = Share(a, kRigTrunk, Green), trunkB = Share(b, kRigTrunk, Green);
+  EXPECT_GT(trunkA, 0.8) << "the rig's lower part";
+  EXPECT_GT(trunkB, 0.8) << "the rig's lower part";
   EXPECT_GT(rigChange, 4.0) << "the rig's limb moves";
   EXPECT_LT(floorChange, 1.0) << "the floor stays";
 
@@ -328,8 +343,9 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
   EXPECT_GT(gaps, 0.40) << "space between letters";
 
   std::cout << "figures: sky " << sky << ", checker light " << light << " dark " << dark << ", box front "
-            << front.Luma() << " (" << front.r << "," << front.g << "," << front.b << ") top " << top.Luma()
-            << ", rig change " << rigChange << " floor change " << floorChange << ", block rows " << fallA << " -> "
+            << front.Luma() << " (" << front.r << "," << front.g << "," << front.b << ") top " << top.Luma() << " side "
+            << side.Luma() << " (" << side.r << "," << side.g << "," << side.b << "), rig trunk " << trunkA << "/"
+            << trunkB << ", rig change " << rigChange << " floor change " << floorChange << ", block rows " << fallA << " -> "
             << fallB << ", sparks " << sparksA << "/" << sparksB << ", caption letters " << letters << " gaps " << gaps
             << "\n";
   if (HasFailure()) KeepScreenshots();
