@@ -8,6 +8,7 @@ TARVEK_PACKAGES=(
   libmpeg2-4-dev liblzo2-dev libunwind-dev
   clang libclang-rt-14-dev lld python3-clang
   ffmpeg
+  xvfb
 )
 
 tarvek_install_deps() {

@@ -83,21 +83,29 @@ TEST_F(DemoWorld, TheRigPlaysItsTransition) {
   ANI_tdst_Anim* a = OBJ_pst_GetAnim(rig);
   ASSERT_EQ(ANI_GetBoneCount(rig), 3u);
   OBJ_tdst_GameObject* tip = ANI_GetBone(rig, 2);
+  // The tip in the rig's own space (the rig stands upright in the world).
+  auto local = [&](int axis) {
+    const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(rig);
+    const MATH_tdst_Vector& p = OBJ_pst_GetAbsoluteMatrix(tip)->T;
+    const MATH_tdst_Vector d{p.x - m->T.x, p.y - m->T.y, p.z - m->T.z};
+    const MATH_tdst_Vector& a = axis == 0 ? m->I : m->J;
+    return d.x * a.x + d.y * a.y + d.z * a.z;
+  };
   // The world's first update ran the rig's script: action 1, blending out
   // of action 0 (set when the world activated the rig).
   EXPECT_EQ(a->uw_CurrentAction, 1);
   EXPECT_TRUE(a->uc_LayerFlags & ANI_C_BlendOut);
-  EXPECT_NEAR(OBJ_pst_GetAbsoluteMatrix(tip)->T.x, 0.0f, 0.1f);
+  EXPECT_NEAR(local(0), 0.0f, 0.1f);
   // Half way the tip has moved part of the way; after the blend, bone 1
   // stands turned a quarter turn and the tip one unit to the side.
   for (int i = 0; i < 5; ++i) Frame();
-  const float mid = OBJ_pst_GetAbsoluteMatrix(tip)->T.x;
+  const float mid = local(0);
   EXPECT_LT(mid, -0.2f);
   EXPECT_GT(mid, -0.9f);
   for (int i = 0; i < 10; ++i) Frame();
   EXPECT_FALSE(a->uc_LayerFlags & ANI_C_BlendOut);
-  EXPECT_NEAR(OBJ_pst_GetAbsoluteMatrix(tip)->T.x, -1.0f, 2e-3f);
-  EXPECT_NEAR(OBJ_pst_GetAbsoluteMatrix(tip)->T.y, 2.0f, 2e-3f);
+  EXPECT_NEAR(local(0), -1.0f, 2e-3f);
+  EXPECT_NEAR(local(1), 2.0f, 2e-3f);
 }
 
 // What the rig was at a time of the recording.

@@ -15,6 +15,7 @@
 
 #include "demo/demo_tree.h"
 #include "platform/named_objects.h"
+#include "support/game_run.h"
 #include "support/temp_dir.h"
 
 namespace universe_script_test {
@@ -44,21 +45,7 @@ class UniverseScript : public ::testing::Test {
   std::string RunUntil(const std::string& line, std::chrono::milliseconds limit) {
     plat::NamedMutex launcher;
     EXPECT_TRUE(launcher.Create("JIX_Launcher"));
-    const std::string exe = dir_ / "tarvek";
-    const std::string dir = dir_.path();
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      setenv("TARVEK_MESSAGEBOX_ANSWER", "ok", 1);
-      setenv("ALSOFT_DRIVERS", "null", 1);  // no sound card: OpenAL's null output
-      if (!freopen((dir + "/tarvek.out").c_str(), "a", stdout) || !freopen((dir + "/tarvek.err").c_str(), "a", stderr))
-        _exit(126);
-      char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-      execv(exe.c_str(), argv);
-      _exit(127);
-    }
+    pid_t pid = test::StartGame(dir_.path());
     std::string log;
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {

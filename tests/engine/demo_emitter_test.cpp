@@ -92,7 +92,7 @@ TEST_F(DemoEmitter, SparksFlyAndTheTextureAnimatesAcrossTwoLoads) {
     TEX_UploadAll(dd_, world);
     TEX_tdst_Texture* anim = TEX_FindTextureByKey(tools::kDemoAnimTexture);
     ASSERT_NE(anim, nullptr);
-    const i16 first = TEX_FindTextureByKey(tools::kDemoTexture)->w_Index;
+    const i16 first = TEX_FindTextureByKey(tools::kDemoTexture3)->w_Index;
     const i16 second = TEX_FindTextureByKey(tools::kDemoTexture2)->w_Index;
     EXPECT_EQ(anim->w_Base, first);
     ENG_gf_FrameTime = 0.3f;

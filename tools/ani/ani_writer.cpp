@@ -94,6 +94,7 @@ Bytes RigOwner(const RigKeys& k, const RigOptions& o, u32 aiInstance, u16 aiFlag
   owner.animKeys[1] = k.shape;
   owner.animKeys[2] = k.skeleton;
   owner.actionKit = k.kit;
+  owner.matrix = o.ownerMatrix;
   if (o.boneVisuals) {
     for (u32 i = 0; i < 3; ++i) {
       gaotool::Visual v;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bigfile/big_writer.h"
+#include "gao/gao_writer.h"
 #include "platform/types.h"
 
 namespace anitool {
@@ -50,6 +51,8 @@ struct RigOptions {
   bool boneVisuals = true;
   // A damaged skeleton: bone 0's father is bone 2, so the fathers loop.
   bool loopedFathers = false;
+  // The owner's place.
+  gaotool::Matrix ownerMatrix;
 };
 
 // Every file of the rig, keyed.

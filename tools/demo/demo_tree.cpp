@@ -3,6 +3,7 @@
 #include "datapack/datapack_writer.h"
 #include "packfiles/package_writer.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "gao/gao_writer.h"
 #include "geo/geo_pc_writer.h"
 #include "geo/geo_writer.h"
+#include "eve/eve_writer.h"
+#include "gro/gro_writer.h"
 #include "gro/particle_writer.h"
 #include "light/light_writer.h"
 #include "mat/mat_writer.h"
@@ -23,47 +26,152 @@
 
 namespace tools {
 
-std::vector<std::pair<u32, std::vector<u8>>> DemoPropFiles() {
-  std::vector<std::pair<u32, std::vector<u8>>> files;
-  // A 4 x 4 texture of one colour (32-bit, bytes B, G, R, A).
+namespace {
+
+using Files = std::vector<std::pair<u32, std::vector<u8>>>;
+
+// A w x h texture of 32-bit texels (bytes B, G, R, A), each texel the
+// colour (0xAARRGGBB) at its column and row.
+template <typename Colour>
+bigtool::Bytes RawTexture(u16 w, u16 h, Colour at, u16 flags = 0, u32 fontDescKey = 0) {
   textool::Trailer t;
   t.format = 16;
-  t.width = 4;
-  t.height = 4;
+  t.width = w;
+  t.height = h;
+  t.flags = flags;
+  t.fontDescKey = fontDescKey;
   bigtool::Bytes pixels;
-  for (int i = 0; i < 16; ++i)
-    pixels.insert(pixels.end(), {static_cast<u8>(kDemoTexel), static_cast<u8>(kDemoTexel >> 8),
-                                 static_cast<u8>(kDemoTexel >> 16), static_cast<u8>(kDemoTexel >> 24)});
-  files.push_back({kDemoTexture, textool::TextureFile(pixels, t)});
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const u32 c = at(x, y);
+      pixels.insert(pixels.end(), {static_cast<u8>(c), static_cast<u8>(c >> 8), static_cast<u8>(c >> 16),
+                                   static_cast<u8>(c >> 24)});
+    }
+  return textool::TextureFile(pixels, t);
+}
 
-  // One layer: the texture, modulated by the lit vertex colours.
+bigtool::Bytes SolidTexture(u32 colour) {
+  return RawTexture(4, 4, [colour](int, int) { return colour; });
+}
+
+// One opaque layer: the texture, modulated by the vertex colours. The
+// colour source is in bits 13-15 of the flags (0 lit, 3 the geometry's own
+// colours); flags 3 repeat the texture along u and v.
+constexpr u32 kOwnColours = 3u << 13;
+bigtool::Bytes LayerMaterial(u32 textureKey, u32 layerFlags = 0) {
   mattool::SingleMaterial m;
   m.color = 0xFFFFFFFF;
   mattool::Layer layer;
-  layer.flags = 0;  // colour source 0 (lit), opaque
-  layer.textureKey = kDemoTexture;
+  layer.flags = layerFlags;
+  layer.textureKey = textureKey;
   m.layers = {layer};
-  files.push_back({kDemoMaterial, mattool::SingleMaterialFile(m)});
+  return mattool::SingleMaterialFile(m);
+}
 
-  // The square in the object's x-z plane, its normals toward the view (+y:
-  // a view looks along its matrix's negative second axis).
+struct Vec {
+  float x, y, z;
+};
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec operator-(Vec a) { return {-a.x, -a.y, -a.z}; }
+Vec operator*(Vec a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec Unit(Vec a) {
+  const float n = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+  return a * (1.0f / n);
+}
+
+// A mesh of flat quads, each with its own four points, normal and
+// texture coordinates (so the faces of a box keep their own normals).
+struct Mesh {
+  std::vector<float> points, normals, uvs;
+  std::vector<u16> indices;
+  // A quad about centre c with outward normal n, `up` within its plane; the
+  // right direction is n x up, which keeps the winding of every face the
+  // one the view draws. uv spans 0..repeat.
+  void Quad(Vec c, Vec n, Vec up, float halfRight, float halfUp, float repeat = 1.0f) {
+    const Vec r = Cross(n, up) * halfRight, u = up * halfUp;
+    const u16 first = static_cast<u16>(points.size() / 3);
+    const Vec corners[4] = {c + -r + -u, c + r + -u, c + r + u, c + -r + u};
+    const float uv[4][2] = {{0, repeat}, {repeat, repeat}, {repeat, 0}, {0, 0}};
+    for (int i = 0; i < 4; ++i) {
+      points.insert(points.end(), {corners[i].x, corners[i].y, corners[i].z});
+      normals.insert(normals.end(), {n.x, n.y, n.z});
+      uvs.insert(uvs.end(), {uv[i][0], uv[i][1]});
+    }
+    for (u16 i : {0, 2, 1, 0, 3, 2}) indices.push_back(static_cast<u16>(first + i));
+  }
+  // A closed box of half edge h about the origin.
+  void Box(float h) {
+    const Vec z{0, 0, 1}, y{0, 1, 0};
+    for (Vec n : {Vec{1, 0, 0}, Vec{-1, 0, 0}, Vec{0, 1, 0}, Vec{0, -1, 0}}) Quad(n * h, n, z, h, h);
+    for (Vec n : {Vec{0, 0, 1}, Vec{0, 0, -1}}) Quad(n * h, n, y, h, h);
+  }
+};
+
+// The geometry of a mesh, drawn from a PC vertex block of its own.
+void MeshFiles(Files* files, u32 geometryKey, u32 blockKey, const Mesh& mesh) {
   geotool::Geometry g;
   g.version = 7;
-  g.points = {-1, 0, -1, 1, 0, -1, 1, 0, 1, -1, 0, 1};
-  g.normals = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
-  g.uvs = {0, 1, 1, 1, 1, 0, 0, 0};
+  g.points = mesh.points;
+  g.normals = mesh.normals;
+  g.uvs = mesh.uvs;
   geotool::Element e;
-  e.triangles = {{{0, 2, 1}, {0, 2, 1}, 0}, {{0, 3, 2}, {0, 3, 2}, 0}};
+  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    const u16 a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+    e.triangles.push_back({{a, b, c}, {a, b, c}, 0});
+  }
   g.elements = {e};
   g.extraFlags = 4;
-  g.bufferKey = kDemoVertexBlock;
-  files.push_back({kDemoGeometry, geotool::GeometryFile(g)});
+  g.bufferKey = blockKey;
+  files->push_back({geometryKey, geotool::GeometryFile(g)});
   geotool::PCVertexBlock pc;
-  pc.count = 4;
+  pc.count = static_cast<u32>(mesh.points.size() / 3);
   pc.stride = 32;
-  pc.vertices = geotool::PlainVertices(g.points, g.normals, g.uvs);
-  pc.indices = {0, 2, 1, 0, 3, 2};
-  files.push_back({kDemoVertexBlock, geotool::PCVertexBlockBytes(pc)});
+  pc.vertices = geotool::PlainVertices(mesh.points, mesh.normals, mesh.uvs);
+  pc.indices = mesh.indices;
+  files->push_back({blockKey, geotool::PCVertexBlockBytes(pc)});
+}
+
+// A matrix whose second axis is j (the others completed about it, the
+// third as near the world's up as j allows) at position t.
+gaotool::Matrix Facing(Vec j, const float t[3]) {
+  const Vec i = Unit(Cross(j, Vec{0, 0, 1}));
+  const Vec k = Cross(i, j);
+  gaotool::Matrix m;
+  m.f = {i.x, i.y, i.z, 0, j.x, j.y, j.z, 0, k.x, k.y, k.z, 0, t[0], t[1], t[2], 1};
+  return m;
+}
+
+// An object whose behaviour part runs one interpreted function on track 0
+// (its instance, model, variables and function under the given keys).
+void ScriptFiles(Files* files, u32 instance, u32 modelKey, u32 varsKey, u32 scriptKey, const std::string& source) {
+  aitool::Function f;
+  std::string error;
+  aitool::Assemble(source, &f, &error);
+  aitool::Vars vars;
+  vars.tracks[0] = scriptKey;
+  const std::vector<aitool::ModelEntry> model = {{varsKey, ".ova"}, {scriptKey, ".ofc"}};
+  files->push_back({instance, aitool::InstanceFile(modelKey, 0)});
+  files->push_back({modelKey, aitool::ModelFile(model)});
+  files->push_back({varsKey, aitool::VarsFile(vars)});
+  files->push_back({scriptKey, aitool::FunctionFile(f)});
+}
+
+// The script lines that push a vector.
+std::string VectorSource(float x, float y, float z) {
+  return "const float " + std::to_string(x) + "\nconst float " + std::to_string(y) + "\nconst float " +
+         std::to_string(z) + "\nfunc 6000\n";
+}
+
+}  // namespace
+
+std::vector<std::pair<u32, std::vector<u8>>> DemoPropFiles() {
+  Files files;
+  files.push_back({kDemoTexture, SolidTexture(kDemoTexel)});
+  files.push_back({kDemoMaterial, LayerMaterial(kDemoTexture)});
+  Mesh box;
+  box.Box(kDemoPropHalf);
+  MeshFiles(&files, kDemoGeometry, kDemoVertexBlock, box);
 
   lighttool::Light sun;
   sun.flags = 0x100 | 0x200 | 1;  // a directional light in the lit list (no fog volume)
@@ -72,26 +180,211 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoPropFiles() {
   return files;
 }
 
+std::vector<std::pair<u32, std::vector<u8>>> DemoFloorFiles() {
+  Files files;
+  // The floor: a checker of two colours, one texel a square, repeated.
+  files.push_back({kDemoChecker, RawTexture(8, 8, [](int x, int y) {
+                     return ((x + y) & 1) ? kDemoCheckerB : kDemoCheckerA;
+                   })});
+  files.push_back({kDemoFloorMaterial, LayerMaterial(kDemoChecker, 3)});
+  Mesh floor;
+  floor.Quad({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, kDemoFloorHalf, kDemoFloorHalf, kDemoFloorRepeat);
+  MeshFiles(&files, kDemoFloorGeometry, kDemoFloorVertexBlock, floor);
+
+  // The faller: a red block the size of its sphere, given gravity by its
+  // script (forces on, awake; no-forces off), which then ends its track.
+  files.push_back({kDemoFallerTexture, SolidTexture(kDemoFallerTexel)});
+  files.push_back({kDemoFallerMaterial, LayerMaterial(kDemoFallerTexture)});
+  Mesh block;
+  block.Box(kDemoFallerRadius * 0.8f);
+  MeshFiles(&files, kDemoFallerGeometry, kDemoFallerVertexBlock, block);
+  ScriptFiles(&files, kDemoFallerInstance, kDemoFallerModel, kDemoFallerVars, kDemoFallerScript,
+              "const int " + std::to_string(0x80000004u | 0u) + "\nconst int 1\nfunc 10003\n" +
+                  VectorSource(0, 0, kDemoGravity) + "func 10006\nfunc 6024\nend\n");
+  return files;
+}
+
+namespace {
+
+// Action 1 of the demo rig: bone 1 holds a quarter turn about Z for half a
+// second (where the transition from action 0 leads), then swings slowly back
+// to rest and out again, the keys interpolated; the other bones keep their
+// rest rotation.
+bigtool::Bytes SwingAnimation() {
+  evetool::List list;
+  const MATH_tdst_Quaternion rest{0, 0, 0, 1};
+  const float s = std::sqrt(0.5f);
+  const MATH_tdst_Quaternion quarter{0, 0, s, s};
+  const u16 hold = 30, swing = kDemoRigSwingFrames, all = static_cast<u16>(hold + 2 * swing);
+  auto track = [&](i16 number, std::vector<evetool::Event> events) {
+    evetool::Track t;
+    t.flags = 0x3;
+    t.number = number;
+    t.events = std::move(events);
+    list.tracks.push_back(std::move(t));
+  };
+  track(-1, {evetool::PointsKey(all, 0, {{0, 0, 0}})});
+  track(-1, {evetool::QuaternionKey(all, 0, rest)});
+  for (i16 b = 0; b < 3; ++b) {
+    track(b, {evetool::PointsKey(all, 0, {{0, 1, 0}})});
+    if (b == 1)
+      track(b, {evetool::QuaternionKey(hold, 0, quarter), evetool::QuaternionKey(swing, 0, quarter),
+                evetool::QuaternionKey(swing, 0, rest)});
+    else
+      track(b, {evetool::QuaternionKey(all, 0, rest)});
+  }
+  return evetool::BuildListTracks(list);
+}
+
+// The rig's upright place: the bones' axis (the owner's second) along the
+// world's up, the owner's negative third axis toward the view.
+gaotool::Matrix RigMatrix() {
+  gaotool::Matrix m;
+  m.f = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, kDemoRigPosition[0], kDemoRigPosition[1], kDemoRigPosition[2], 1};
+  return m;
+}
+
+// The rig's skin: an object in the owner's place whose visual is a strip
+// skinned to the rig's three bones through references to the owner's bone
+// matrices. Two points a row at the heights 0 to 3 of the owner (its bones
+// stand at 1, 2 and 3), facing the view; rows 0 and 1 follow bone 0, row 2
+// bone 1 and row 3 bone 2, so the part above bone 1 turns with it.
+void RigSkinFiles(Files* files, const anitool::RigKeys& keys) {
+  files->push_back({kDemoRigTexture, SolidTexture(kDemoRigTexel)});
+  files->push_back({kDemoRigMaterial, LayerMaterial(kDemoRigTexture)});
+  geotool::Geometry g;
+  g.version = 7;
+  const float w = kDemoRigHalfWidth;
+  geotool::Element e;
+  for (u16 r = 0; r < 4; ++r) {
+    g.points.insert(g.points.end(), {-w, static_cast<float>(r), 0, w, static_cast<float>(r), 0});
+    g.normals.insert(g.normals.end(), {0, 0, -1, 0, 0, -1});
+    g.uvs.insert(g.uvs.end(), {0, 1.0f - r / 3.0f, 1, 1.0f - r / 3.0f});
+    if (r == 3) break;
+    const u16 c0 = static_cast<u16>(2 * r), c1 = static_cast<u16>(c0 + 1), c2 = static_cast<u16>(c0 + 3),
+              c3 = static_cast<u16>(c0 + 2);
+    e.triangles.push_back({{c0, c2, c1}, {c0, c2, c1}, 0});
+    e.triangles.push_back({{c0, c3, c2}, {c0, c3, c2}, 0});
+  }
+  g.elements = {e};
+  // Each bone's offset is the inverse of its place at rest in the owner.
+  std::vector<geotool::Bone> bones(3);
+  const u16 rows[3][2] = {{0, 1}, {2, 2}, {3, 3}};
+  for (u16 b = 0; b < 3; ++b) {
+    bones[b].number = b;
+    bones[b].matrix[13] = -(b + 1.0f);
+    bones[b].matrixType = 0x02;  // translation
+    for (u16 r = rows[b][0]; r <= rows[b][1]; ++r)
+      for (u16 p = 0; p < 2; ++p) bones[b].entries.push_back(0x3F800000u | static_cast<u32>(2 * r + p));
+  }
+  g.boneTable = geotool::BoneTableBlock(bones);
+  files->push_back({kDemoRigGeometry, geotool::GeometryFile(g)});
+
+  gaotool::Gao skin;
+  skin.identity = 0x1000 | 0x4000 | 0x200000 | 0x1000000;  // base, visual, extra matrices as references
+  skin.name = "Skin";
+  skin.matrix = RigMatrix();
+  skin.box = {-1.5f, -0.5f, -0.5f, 1.5f, 3.5f, 0.5f};
+  for (u32 b = 0; b < 3; ++b) skin.matrixRefs.push_back({keys.owner, b});  // the owner's bone matrix b
+  skin.visual.graphicKey = kDemoRigGeometry;
+  skin.visual.materialKey = kDemoRigMaterial;
+  skin.visual.drawMask = kDemoPropDrawMask;
+  files->push_back({kDemoRigSkin, gaotool::WriteGao(skin)});
+}
+
+}  // namespace
+
 std::vector<std::pair<u32, std::vector<u8>>> DemoRigFiles() {
   const anitool::RigKeys keys = anitool::DemoRigKeys();
-  std::vector<std::pair<u32, std::vector<u8>>> files;
+  Files files;
   for (auto& [key, bytes] : anitool::RigFiles(keys)) {
+    if (key == keys.anims[1]) bytes = SwingAnimation();
     if (key != keys.owner) files.push_back({key, std::move(bytes)});
   }
   // The owner as the rig writes it, with a behaviour part running the script
   // (set action 1, end the track).
-  aitool::Function set;
-  std::string error;
-  aitool::Assemble("const int 1\nfunc 13201\nfunc 6024\nend\n", &set, &error);
-  aitool::Vars vars;
-  vars.tracks[0] = kDemoRigScript;
-  const std::vector<aitool::ModelEntry> model = {{kDemoRigVars, ".ova"}, {kDemoRigScript, ".ofc"}};
-  files.push_back({kDemoRigInstance, aitool::InstanceFile(kDemoRigModel, 0)});
-  files.push_back({kDemoRigModel, aitool::ModelFile(model)});
-  files.push_back({kDemoRigVars, aitool::VarsFile(vars)});
-  files.push_back({kDemoRigScript, aitool::FunctionFile(set)});
+  ScriptFiles(&files, kDemoRigInstance, kDemoRigModel, kDemoRigVars, kDemoRigScript,
+              "const int 1\nfunc 13201\nfunc 6024\nend\n");
+  RigSkinFiles(&files, keys);
+  anitool::RigOptions options;
+  options.ownerMatrix = RigMatrix();
   // The time recorder keeps its action, father, position and rotation.
-  files.push_back({keys.owner, anitool::RigOwner(keys, {}, kDemoRigInstance, 0x0400 | 0x0001 | 0x0100 | 0x0200)});
+  files.push_back(
+      {keys.owner, anitool::RigOwner(keys, options, kDemoRigInstance, 0x0400 | 0x0001 | 0x0100 | 0x0200)});
+  return files;
+}
+
+std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles() {
+  Files files;
+  // The camera: the first view follows it (CAMSetViewObject of view 0).
+  ScriptFiles(&files, kDemoCameraInstance, kDemoCameraModel, kDemoCameraVars, kDemoCameraScript,
+              "const int 0\nfunc 12500\nfunc 6024\nend\n");
+  gaotool::Gao camera;
+  camera.identity = 0x1000 | 0x2000 | 0x20;
+  camera.name = "Eye";
+  camera.matrix = Facing({0, std::cos(kDemoCameraPitch), std::sin(kDemoCameraPitch)}, kDemoCameraPosition);
+  camera.aiKey = kDemoCameraInstance;
+  files.push_back({kDemoCamera, gaotool::WriteGao(camera)});
+
+  // The caption's font: 8 x 8 cells of a 64 x 64 texture, one letter of 5 x
+  // 7 texels a cell, white on transparent black.
+  struct Glyph {
+    char c;
+    const char* rows[7];
+  };
+  static const Glyph glyphs[] = {
+      {' ', {"     ", "     ", "     ", "     ", "     ", "     ", "     "}},
+      {'E', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"}},
+      {'F', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "}},
+      {'H', {"#   #", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+      {'I', {" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+      {'L', {"#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"}},
+      {'M', {"#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"}},
+      {'O', {" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+      {'R', {"#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"}},
+      {'S', {" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "}},
+      {'V', {"#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "}},
+  };
+  constexpr int kGlyphs = sizeof glyphs / sizeof glyphs[0];
+  std::vector<textool::FontEntry> entries;
+  for (int i = 0; i < kGlyphs; ++i) {
+    const float u = (i % 8) / 8.0f, v = (i / 8) / 8.0f;
+    entries.push_back({static_cast<u32>(static_cast<u8>(glyphs[i].c)), u, v, u + 0.125f, v + 0.125f});
+  }
+  files.push_back({kDemoFont, RawTexture(
+                                  64, 64,
+                                  [](int x, int y) {
+                                    // Rows are stored bottom first; a free column and
+                                    // row keep each cell's letter off its neighbours.
+                                    const int cell = (y / 8) * 8 + x / 8, gx = x % 8 - 1, gy = 7 - y % 8;
+                                    if (cell >= kGlyphs || gx < 0 || gx >= 5 || gy >= 7) return 0u;
+                                    return glyphs[cell].rows[gy][gx] == '#' ? 0xFFFFFFFFu : 0u;
+                                  },
+                                  0x40, kDemoFontDesc)});
+  files.push_back({kDemoFontDesc, textool::FontDescFile(entries)});
+  files.push_back({kDemoFontMaterial, LayerMaterial(kDemoFont, kOwnColours)});  // the letters' colours
+
+  // The text visual (its letter pool) and the script that writes string 0
+  // and places it.
+  bigtool::Bytes pool;
+  const u32 letters = 64;
+  for (int i = 0; i < 4; ++i) pool.push_back(static_cast<u8>(letters >> (8 * i)));
+  files.push_back({kDemoCaptionVisual, grotool::GraphicObjectFile(10, 0, pool)});
+  ScriptFiles(&files, kDemoCaptionInstance, kDemoCaptionModel, kDemoCaptionVars, kDemoCaptionScript,
+              std::string("const int 0\nconst string \"") + kDemoCaptionText + "\"\nfunc 8350\nconst int 0\n" +
+                  VectorSource(kDemoCaptionPosition[0], kDemoCaptionPosition[1], 0) + "func 8365\nfunc 6024\nend\n");
+  gaotool::Gao caption;
+  caption.identity = 0x1000 | 0x2000 | 0x20 | 0x4000;
+  caption.name = "Caption";
+  // In the middle of the view, so that it is never culled; its letters are
+  // placed on the screen by their string.
+  caption.matrix = gaotool::Matrix::Translation(kDemoFloorPosition[0], kDemoFloorPosition[1], kDemoFloorPosition[2]);
+  caption.box = {-0.5f, -0.5f, 0, 0.5f, 0.5f, 1};
+  caption.visual.graphicKey = kDemoCaptionVisual;
+  caption.visual.materialKey = kDemoFontMaterial;
+  caption.visual.drawMask = kDemoPropDrawMask;
+  caption.aiKey = kDemoCaptionInstance;
+  files.push_back({kDemoCaption, gaotool::WriteGao(caption)});
   return files;
 }
 
@@ -108,60 +401,29 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoEmitterFiles() {
   g.params[1] = 0.5f;                        // disc radius
   g.params[4] = 2.0f, g.params[5] = 3.0f;    // speed
   g.params[6] = 0.4f;                        // cone
-  g.params[8] = g.params[9] = 0.05f;         // size
+  g.params[8] = g.params[9] = 0.15f;         // size
   g.params[12] = 1.0f, g.params[13] = 1.5f;  // main phase
   g.params[14] = g.params[15] = 0.3f;        // death phase
   g.params[21] = -4.0f;                      // gravity
-  g.params[23] = -2.0f;                      // floor
-  g.colorBirth = g.colorMain = 0xFFFFE080;
-  g.colorMainEnd = 0xFFFF8040;
-  g.colorDeath = 0x00FF2000;
+  g.params[23] = kDemoFloorPosition[2];      // floor
+  g.colorBirth = g.colorMain = g.colorMainEnd = kDemoSparkColor;  // a colour nothing else in the scene has
+  g.colorDeath = kDemoSparkColor & 0x00FFFFFFu;
   files.push_back({kDemoParticles, grotool::ParticleGeneratorFileBytes(g)});
 
-  mattool::SingleMaterial m;
-  m.color = 0xFFFFFFFF;
-  mattool::Layer layer;
-  layer.textureKey = kDemoAnimTexture;
-  m.layers = {layer};
-  files.push_back({kDemoParticleMaterial, mattool::SingleMaterialFile(m)});
+  files.push_back({kDemoParticleMaterial, LayerMaterial(kDemoAnimTexture, kOwnColours)});  // the sparks' colours
 
-  // Two frames of a quarter second each (15 ticks).
+  // Two frames of a quarter second each (15 ticks), two greys that keep the
+  // sparks' magenta (modulated twice over) and make it flicker.
   textool::Trailer anim;
   anim.type = 9;
-  files.push_back({kDemoAnimTexture, textool::TextureFile(textool::AnimatedData(0, {{kDemoTexture, 15},
+  files.push_back({kDemoAnimTexture, textool::TextureFile(textool::AnimatedData(0, {{kDemoTexture3, 15},
                                                                                     {kDemoTexture2, 15}}),
                                                           anim)});
-  textool::Trailer t;
-  t.format = 16;
-  t.width = 4;
-  t.height = 4;
-  bigtool::Bytes pixels;
-  for (int i = 0; i < 16; ++i)
-    pixels.insert(pixels.end(), {static_cast<u8>(kDemoTexel2), static_cast<u8>(kDemoTexel2 >> 8),
-                                 static_cast<u8>(kDemoTexel2 >> 16), static_cast<u8>(kDemoTexel2 >> 24)});
-  files.push_back({kDemoTexture2, textool::TextureFile(pixels, t)});
+  files.push_back({kDemoTexture3, SolidTexture(kDemoTexel3)});
+  files.push_back({kDemoTexture2, SolidTexture(kDemoTexel2)});
   return files;
 }
 
-namespace {
-
-// An object whose behaviour part runs one interpreted function on track 0
-// (its instance, model, variables and function under the given keys).
-void ScriptFiles(std::vector<std::pair<u32, std::vector<u8>>>* files, u32 instance, u32 modelKey, u32 varsKey,
-                 u32 scriptKey, const std::string& source) {
-  aitool::Function f;
-  std::string error;
-  aitool::Assemble(source, &f, &error);
-  aitool::Vars vars;
-  vars.tracks[0] = scriptKey;
-  const std::vector<aitool::ModelEntry> model = {{varsKey, ".ova"}, {scriptKey, ".ofc"}};
-  files->push_back({instance, aitool::InstanceFile(modelKey, 0)});
-  files->push_back({modelKey, aitool::ModelFile(model)});
-  files->push_back({varsKey, aitool::VarsFile(vars)});
-  files->push_back({scriptKey, aitool::FunctionFile(f)});
-}
-
-}  // namespace
 
 std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles() {
   std::vector<std::pair<u32, std::vector<u8>>> files;
@@ -244,47 +506,53 @@ std::vector<u8> DemoBigfile(bool loadList) {
   b.AddFile(bigtool::StreamKeyFor(kDemoUniverseInstance, false),
             bigtool::CompressedStreamFile(bigtool::StreamRecords(records), bigtool::BlockMode::kBest));
 
-  // The world list: one world with the hero, a lit and textured prop, a
-  // directional light and the animated rig.
+  // The world list: one world with the hero, a lit and textured box, a
+  // directional light, the skinned rig, the checkered floor, the faller, the
+  // sparks, the gate, the camera and the caption.
   b.AddFile(kDemoWorldList, worldtool::WorldList({worldtool::World(kDemoWorld)}));
   // The second list, behind the gate: the demo world and the far world.
   b.AddFile(kDemoWorldList2, worldtool::WorldList({worldtool::World(kDemoWorld), worldtool::World(kDemoWorld2)}));
   const anitool::RigKeys rig = anitool::DemoRigKeys();
   worldtool::WowFile w;
-  w.objectCount = 8;
+  w.objectCount = 11;
   w.name = "Demo";
   w.objectListKey = kObjects;
   b.AddFile(kDemoWorld, worldtool::Wow(w));
   b.AddFile(kObjects, worldtool::KeyList({kDemoHero, kProp, kDemoLight, rig.owner, kDemoFloor, kDemoFaller,
-                                          kDemoEmitter, kDemoGate}));
+                                          kDemoEmitter, kDemoGate, kDemoCamera, kDemoCaption, kDemoRigSkin}));
+  for (auto& [key, bytes] : DemoViewFiles()) b.AddFile(key, std::move(bytes));
 
   // The hero, the gate and the far world.
   for (auto& [key, bytes] : DemoGateFiles()) b.AddFile(key, std::move(bytes));
 
-  // The prop: a square facing the view, its geometry drawn from a PC vertex
-  // block, with one single-colour texture layer lit per vertex.
+  // The prop: a box standing on the floor, its geometry drawn from a PC
+  // vertex block, with one single-colour texture layer lit per vertex.
   gaotool::Gao prop;
   prop.identity = 0x1000 | 0x4000;  // base object with a visual
   prop.name = "Prop";
   prop.matrix = gaotool::Matrix::Translation(kDemoPropPosition[0], kDemoPropPosition[1], kDemoPropPosition[2]);
-  prop.box = {-1, -0.1f, -1, 1, 0.1f, 1};
+  prop.box = {-kDemoPropHalf, -kDemoPropHalf, -kDemoPropHalf, kDemoPropHalf, kDemoPropHalf, kDemoPropHalf};
   prop.visual.graphicKey = kDemoGeometry;
   prop.visual.materialKey = kDemoMaterial;
   prop.visual.drawMask = kDemoPropDrawMask;
   b.AddFile(kProp, gaotool::WriteGao(prop));
   for (auto& [key, bytes] : DemoPropFiles()) b.AddFile(key, bytes);
 
-  // The light shines along its negative second axis, away from the view,
-  // so the prop's face receives it fully.
+  // The light shines along its negative second axis: down, away from the
+  // view and to the left, so the box's top, front and right faces each
+  // receive a different part of it.
   gaotool::Gao light;
   light.identity = 0x1000 | 0x2000 | 0x10;  // base object, behaviour part, light
   light.name = "Sun";
   light.lightKey = kDemoLightGro;
+  light.matrix = Facing(-Vec{kDemoLightDirection[0], kDemoLightDirection[1], kDemoLightDirection[2]},
+                        kDemoFloorPosition);
   b.AddFile(kDemoLight, gaotool::WriteGao(light));
 
   // The rig: three bones, two actions with a blended transition. Its script
   // starts in action 0 (set when the world activates it) and asks for
-  // action 1 on its first run, so the transition plays in the first frames.
+  // action 1 on its first run, so the transition plays in the first frames;
+  // then bone 1 swings for as long as the game runs.
   for (auto& [key, bytes] : DemoRigFiles()) b.AddFile(key, std::move(bytes));
 
   // The floor: a 10 m square collision mesh in two triangles facing up.
@@ -298,12 +566,15 @@ std::vector<u8> DemoBigfile(bool loadList) {
   b.AddFile(kDemoFloorCob, coltool::WriteCob(floorCob));
   b.AddFile(kDemoFloorCobSet, coltool::WriteCobSet({kDemoFloorCob}));
   gaotool::Gao floor;
-  floor.identity = 0x1000 | 0x2000 | 0x100;  // base object, behaviour part, collision objects
+  floor.identity = 0x1000 | 0x2000 | 0x100 | 0x4000;  // base object, behaviour part, collision objects, visual
   floor.name = "Floor";
   floor.status = kStatusInBroadPhase;
   floor.matrix = gaotool::Matrix::Translation(kDemoFloorPosition[0], kDemoFloorPosition[1], kDemoFloorPosition[2]);
   floor.box = {-5, -5, -0.1f, 5, 5, 0.1f};
   floor.cobSetKey = kDemoFloorCobSet;
+  floor.visual.graphicKey = kDemoFloorGeometry;
+  floor.visual.materialKey = kDemoFloorMaterial;
+  floor.visual.drawMask = kDemoPropDrawMask;
   b.AddFile(kDemoFloor, gaotool::WriteGao(floor));
 
   // The faller: one sphere zone (number 0) taking part in collisions.
@@ -321,7 +592,8 @@ std::vector<u8> DemoBigfile(bool loadList) {
   set.first = -1;  // every zone number active
   b.AddFile(kDemoFallerZoneSet, coltool::WriteZoneSet(set));
   gaotool::Gao faller;
-  faller.identity = 0x1000 | 0x2000 | 0x4 | 0x200;  // base object, behaviour part, dynamics, zones
+  // base object, behaviour part, dynamics, zones, AI, visual
+  faller.identity = 0x1000 | 0x2000 | 0x4 | 0x200 | 0x20 | 0x4000;
   faller.name = "Faller";
   faller.status = kStatusInBroadPhase | kStatusKeepDetection;
   faller.matrix = gaotool::Matrix::Translation(kDemoFloorPosition[0], kDemoFloorPosition[1],
@@ -329,7 +601,12 @@ std::vector<u8> DemoBigfile(bool loadList) {
   faller.box = {-kDemoFallerRadius, -kDemoFallerRadius, -kDemoFallerRadius,
                 kDemoFallerRadius,  kDemoFallerRadius,  kDemoFallerRadius};
   faller.zoneSetKey = kDemoFallerZoneSet;
+  faller.aiKey = kDemoFallerInstance;
+  faller.visual.graphicKey = kDemoFallerGeometry;
+  faller.visual.materialKey = kDemoFallerMaterial;
+  faller.visual.drawMask = kDemoPropDrawMask;
   b.AddFile(kDemoFaller, gaotool::WriteGao(faller));
+  for (auto& [key, bytes] : DemoFloorFiles()) b.AddFile(key, std::move(bytes));
 
   // The emitter beside the prop.
   gaotool::Gao emitter;
@@ -339,7 +616,7 @@ std::vector<u8> DemoBigfile(bool loadList) {
       gaotool::Matrix::Translation(kDemoEmitterPosition[0], kDemoEmitterPosition[1], kDemoEmitterPosition[2]);
   emitter.visual.graphicKey = kDemoParticles;
   emitter.visual.materialKey = kDemoParticleMaterial;
-  emitter.visual.drawMask = kDemoPropDrawMask;
+  emitter.visual.drawMask = 0x0D22557Fu;  // prelit: the sparks keep their own colours
   b.AddFile(kDemoEmitter, gaotool::WriteGao(emitter));
   for (auto& [key, bytes] : DemoEmitterFiles()) b.AddFile(key, bytes);
   return b.Build();

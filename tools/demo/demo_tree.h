@@ -14,47 +14,87 @@ namespace tools {
 constexpr u32 kDemoUniverseInstance = 0x3A000001u;
 constexpr u32 kDemoWorldList = 0x3E000001u;
 constexpr u32 kDemoWorld = 0x3A000002u;
-// The demo world's prop: a lit, textured square in front of the first view,
-// and the directional light that lights it.
+// The demo world's prop: a lit, textured box standing on the floor in the
+// first view, and the directional light that lights it from above, in
+// front and to the right, so each face the view sees has its own brightness.
 constexpr u32 kDemoTexture = 0x3B000001u;
 constexpr u32 kDemoMaterial = 0x3B000002u;
 constexpr u32 kDemoGeometry = 0x3B000003u;
 constexpr u32 kDemoVertexBlock = 0x3B000004u;
 constexpr u32 kDemoLightGro = 0x3B000005u;
 constexpr u32 kDemoTexel = 0xFF3C78C8u;       // 0xAARRGGBB
-constexpr u32 kDemoLightColor = 0x00606060u;  // red in the low byte
-constexpr float kDemoPropPosition[3] = {0.0f, -6.0f, 0.0f};
+constexpr u32 kDemoLightColor = 0x00C0C0C0u;  // red in the low byte
+constexpr float kDemoPropPosition[3] = {-2.3f, -6.0f, -1.4f};
+constexpr float kDemoPropHalf = 0.6f;  // half the box's edge
+// The direction the light travels (unit length).
+constexpr float kDemoLightDirection[3] = {-0.35f / 0.99373f, -0.55f / 0.99373f, -0.75f / 0.99373f};
 constexpr u32 kDemoPropDrawMask = 0x0D22557Fu & ~0x40u;  // lit, not prelit
-// The falling block: a floor object with a mesh collision object, and 2 m
-// above it an object with dynamics and a sphere zone of radius 0.5.
+// The falling block: a floor object with a mesh collision object and a
+// checkered visual, and 4 m above it a textured block with dynamics and a
+// sphere zone of radius 0.5, whose script gives it gravity.
 constexpr u32 kDemoFloor = 0x3C000004u;
 constexpr u32 kDemoFaller = 0x3C000005u;
 constexpr u32 kDemoFloorCob = 0x3F000001u;
 constexpr u32 kDemoFloorCobSet = 0x3F000002u;
 constexpr u32 kDemoFallerZones = 0x3F000003u;
 constexpr u32 kDemoFallerZoneSet = 0x3F000004u;
-constexpr float kDemoFloorPosition[3] = {4.0f, -6.0f, -2.0f};
-constexpr float kDemoFallerHeight = 2.5f;  // the zone's lowest point 2 m above the floor
+constexpr float kDemoFloorPosition[3] = {0.0f, -7.0f, -2.0f};
+constexpr float kDemoFloorHalf = 6.0f;    // the visual's half size (the collision mesh's is 5)
+constexpr float kDemoFallerHeight = 4.5f;  // the zone's lowest point 4 m above the floor
 constexpr float kDemoFallerRadius = 0.5f;
+constexpr float kDemoGravity = -2.5f;  // a slow fall: about 1.8 s to the floor
+constexpr u32 kDemoChecker = 0x3B00000Au;  // 8 x 8 texels, two colours
+constexpr u32 kDemoCheckerA = 0xFFE0E0E0u, kDemoCheckerB = 0xFF305878u;
+constexpr u32 kDemoFloorMaterial = 0x3B00000Bu;
+constexpr u32 kDemoFloorGeometry = 0x3B00000Cu;
+constexpr u32 kDemoFloorVertexBlock = 0x3B00000Du;
+constexpr float kDemoFloorRepeat = 3.0f;  // the checker's repeats along each side
+constexpr u32 kDemoFallerTexture = 0x3B00000Eu;
+constexpr u32 kDemoFallerTexel = 0xFFD04030u;
+constexpr u32 kDemoFallerMaterial = 0x3B00000Fu;
+constexpr u32 kDemoFallerGeometry = 0x3B000010u;
+constexpr u32 kDemoFallerVertexBlock = 0x3B000011u;
+constexpr u32 kDemoFallerInstance = 0x4A000070u;
+constexpr u32 kDemoFallerModel = 0x4A000071u;
+constexpr u32 kDemoFallerVars = 0x4A000072u;
+constexpr u32 kDemoFallerScript = 0x4A000073u;
+// The floor's and the faller's files (their visuals and the faller's script).
+std::vector<std::pair<u32, std::vector<u8>>> DemoFloorFiles();
 // The emitter: a particle generator whose material's texture is animated
-// (two frames: the prop's texture and a second one).
+// (two frames of grey); the sparks are magenta.
 constexpr u32 kDemoEmitter = 0x3C000006u;  // the emitter object
 constexpr u32 kDemoParticles = 0x3B000006u;
 constexpr u32 kDemoParticleMaterial = 0x3B000007u;
 constexpr u32 kDemoAnimTexture = 0x3B000008u;
 constexpr u32 kDemoTexture2 = 0x3B000009u;
-constexpr u32 kDemoTexel2 = 0xFFC8783Cu;  // 0xAARRGGBB
-constexpr float kDemoEmitterPosition[3] = {3.0f, -6.0f, -1.0f};
+constexpr u32 kDemoTexel2 = 0xFF707070u;  // 0xAARRGGBB
+constexpr u32 kDemoTexture3 = 0x3B000019u;
+constexpr u32 kDemoTexel3 = 0xFF808080u;
+constexpr u32 kDemoSparkColor = 0xFFFF30E0u;
+constexpr float kDemoEmitterPosition[3] = {0.9f, -4.6f, -1.0f};
 // The emitter's files: generator, material, animated texture, second frame.
 std::vector<std::pair<u32, std::vector<u8>>> DemoEmitterFiles();
 // The prop's files: texture, material, geometry, its PC vertex block, light.
 std::vector<std::pair<u32, std::vector<u8>>> DemoPropFiles();
 // The demo world's rig (the rig writer's files under its demo keys) and its
-// script: an AI instance whose model runs one function on track 0.
+// script: an AI instance whose model runs one function on track 0. The rig
+// stands upright on the floor; a strip skinned to its three bones is drawn,
+// and action 1 swings bone 1 to and fro across the view, so the strip's
+// upper part moves.
 constexpr u32 kDemoRigInstance = 0x4A000050u;
 constexpr u32 kDemoRigModel = 0x4A000051u;
 constexpr u32 kDemoRigVars = 0x4A000052u;
 constexpr u32 kDemoRigScript = 0x4A000053u;
+constexpr float kDemoRigPosition[3] = {2.3f, -7.0f, -2.0f};
+constexpr u32 kDemoRigTexture = 0x3B000012u;
+constexpr u32 kDemoRigTexel = 0xFF40C060u;
+constexpr u32 kDemoRigMaterial = 0x3B000013u;
+constexpr u32 kDemoRigGeometry = 0x3B000014u;
+constexpr float kDemoRigHalfWidth = 0.25f;
+constexpr u32 kDemoRigSkin = 0x3C00000Bu;  // the object drawing the skinned strip
+// Each half of the swing: slow, so that two moments a few seconds apart
+// never see the same pose.
+constexpr u16 kDemoRigSwingFrames = 300;
 std::vector<std::pair<u32, std::vector<u8>>> DemoRigFiles();
 // The gate: a portal object of the demo world whose script registers a
 // portal to the second world list (the demo world and the far world); the
@@ -77,6 +117,30 @@ constexpr u32 kDemoHeroInstance = 0x4A000064u;
 constexpr u32 kDemoHeroModel = 0x4A000065u;
 constexpr u32 kDemoHeroVars = 0x4A000066u;
 constexpr u32 kDemoHeroScript = 0x4A000067u;
+// The view: an object that the first view follows, set by its script, above
+// and behind the scene and looking down at it.
+constexpr u32 kDemoCamera = 0x3C000009u;
+constexpr float kDemoCameraPosition[3] = {0.0f, 3.0f, 3.0f};
+constexpr float kDemoCameraPitch = 0.4363323f;  // 25 degrees down
+constexpr u32 kDemoCameraInstance = 0x4A000074u;
+constexpr u32 kDemoCameraModel = 0x4A000075u;
+constexpr u32 kDemoCameraVars = 0x4A000076u;
+constexpr u32 kDemoCameraScript = 0x4A000077u;
+// The caption: a text visual whose script writes a line of our own words
+// near the top left of the screen, in a font texture drawn by us.
+constexpr u32 kDemoCaption = 0x3C00000Au;
+constexpr const char* kDemoCaptionText = "HELLO FROM VOSMIR";
+constexpr float kDemoCaptionPosition[2] = {0.06f, 0.08f};  // fractions of the view
+constexpr u32 kDemoCaptionInstance = 0x4A000078u;
+constexpr u32 kDemoCaptionModel = 0x4A000079u;
+constexpr u32 kDemoCaptionVars = 0x4A00007Au;
+constexpr u32 kDemoCaptionScript = 0x4A00007Bu;
+constexpr u32 kDemoFont = 0x3B000015u;
+constexpr u32 kDemoFontDesc = 0x3B000016u;
+constexpr u32 kDemoFontMaterial = 0x3B000017u;
+constexpr u32 kDemoCaptionVisual = 0x3B000018u;  // the text visual (type 10)
+// The camera's and the caption's files.
+std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles();
 // The gate's, the hero's and the far world's files.
 std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles();
 // The demo bigfile; without the list load the script only ends its track.

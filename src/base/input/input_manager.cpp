@@ -94,17 +94,30 @@ namespace {
 
 // Test seam of the end-to-end runs: with TARVEK_TEST_SCREENSHOT=N the N-th
 // poll takes a screenshot as the screenshot key does, and a close request
-// ends the run five polls later.
+// ends the run five polls later. "N,M" takes a second screenshot at poll M
+// (after N) and ends five polls after that.
+struct ScreenshotMoments {
+  long first = 0, second = 0;  // polls; 0: none
+};
+
+ScreenshotMoments ReadScreenshotMoments() {
+  ScreenshotMoments m;
+  const char* v = std::getenv("TARVEK_TEST_SCREENSHOT");
+  if (!v) return m;
+  char* end = nullptr;
+  m.first = std::strtol(v, &end, 10);
+  if (end && *end == ',') m.second = std::strtol(end + 1, nullptr, 10);
+  if (m.second <= m.first) m.second = 0;
+  return m;
+}
+
 void TestScreenshotSeam() {
-  static const long at = [] {
-    const char* v = std::getenv("TARVEK_TEST_SCREENSHOT");
-    return v ? std::strtol(v, nullptr, 10) : 0L;
-  }();
+  static const ScreenshotMoments at = ReadScreenshotMoments();
   static long polls = 0;
-  if (at <= 0) return;
+  if (at.first <= 0) return;
   ++polls;
-  if (polls == at) INO_GetHost().SaveScreenshot();
-  if (polls == at + 5) plat::PostCloseRequest();
+  if (polls == at.first || polls == at.second) INO_GetHost().SaveScreenshot();
+  if (polls == (at.second ? at.second : at.first) + 5) plat::PostCloseRequest();
 }
 
 }  // namespace

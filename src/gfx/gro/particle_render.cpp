@@ -202,7 +202,8 @@ void DrawPathA(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* object, GRO_tdst_P
                GRO_tdst_ParticleSources* list) {
   const u32 live = GRO_ParticleCountLive(list);
   const u32 frames = GRO_ParticleFrameCount(g);
-  GFX_PrepareSharedGeometry1(4 * live, 4 * frames, 2 * live, 0);
+  // With colours: every particle writes its phase colour to its 4 points.
+  GFX_PrepareSharedGeometry1(4 * live, 4 * frames, 2 * live, 1);
   GRO_tdst_Geometry* geo = GFX_GetSharedGeometry();
   OBJ_tdst_GameObject* shared = GFX_GetSharedObject();
   OBJ_tdst_Visual* sharedVisual = shared ? OBJ_pst_GetVisual(shared) : nullptr;

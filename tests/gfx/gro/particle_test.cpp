@@ -454,6 +454,7 @@ TEST_F(ParticleDraw, UpdateAndEmissionRunOncePerDisplayFrame) {
 
 TEST_F(ParticleDraw, LiveParticlesAreDrawnThroughTheSharedGeometry) {
   g_->f_Rate = 10.0f;
+  g_->ul_ColorBirth = g_->ul_ColorMain = g_->ul_ColorMainEnd = g_->ul_ColorDeath = 0xFF123456u;
   dd_->ul_FrameCounter = 5;
   GRO_ParticleGeneratorRender(object_);
   ASSERT_EQ(Source().uw_NbParticles, 2);
@@ -461,6 +462,10 @@ TEST_F(ParticleDraw, LiveParticlesAreDrawnThroughTheSharedGeometry) {
   EXPECT_EQ(g_drawn, std::vector<i32>{4});
   ASSERT_NE(GFX_gpst_SharedGeometry, nullptr);
   EXPECT_EQ(GFX_gpst_SharedGeometry->l_NbPoints, 8);
+  // The shared geometry carries the particles' colours to the draw.
+  ASSERT_NE(GFX_gpst_SharedGeometry->pul_Colors.get(), nullptr);
+  const u32* colors = GFX_gpst_SharedGeometry->pul_Colors.get() + 1;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(colors[i], 0xFF123456u) << i;
   dd_->ul_FrameCounter = 6;
   GRO_ParticleGeneratorRender(object_);
   EXPECT_EQ(g_drawn, (std::vector<i32>{4, 10}));

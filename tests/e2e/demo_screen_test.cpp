@@ -1,0 +1,356 @@
+// The game started on the demo tree in a window of a virtual X display
+// (Xvfb, drawn by Mesa) takes its own screenshots at two moments through the
+// screenshot seam, and regions of the pictures show every drawing path of
+// the demo world: the checkered floor, the lit box, the skinned rig moving
+// its limb, the block falling, the sparks and the caption. Regions are
+// fractions of the picture, read off a reviewed run; each check states its
+// tolerance. A failing check copies both screenshots beside the test log.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo/demo_tree.h"
+#include "platform/named_objects.h"
+#include "support/game_run.h"
+#include "support/temp_dir.h"
+
+namespace demo_screen_test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+  int Luma() const { return (r * 299 + g * 587 + b * 114) / 1000; }
+};
+
+// A decoded 24- or 32-bit BMP, top row first.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<Rgb> pixels;
+  Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+u32 Word(const std::string& s, size_t at) {
+  u32 v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<u8>(s[at + i]);
+  return v;
+}
+
+bool DecodeBmp(const std::string& s, Image* out) {
+  if (s.size() < 54 || s[0] != 'B' || s[1] != 'M') return false;
+  const u32 offset = Word(s, 10);
+  const i32 width = static_cast<i32>(Word(s, 18));
+  i32 height = static_cast<i32>(Word(s, 22));
+  const u32 bpp = Word(s, 28) & 0xFFFF;
+  if (width <= 0 || height == 0 || (bpp != 24 && bpp != 32)) return false;
+  const bool bottomUp = height > 0;
+  if (height < 0) height = -height;
+  const size_t row = ((static_cast<size_t>(width) * (bpp / 8)) + 3) & ~size_t{3};
+  if (offset + row * height > s.size()) return false;
+  out->width = width;
+  out->height = height;
+  out->pixels.resize(static_cast<size_t>(width) * height);
+  for (i32 y = 0; y < height; ++y) {
+    const size_t src = offset + row * (bottomUp ? height - 1 - y : y);
+    for (i32 x = 0; x < width; ++x) {
+      const size_t p = src + static_cast<size_t>(x) * (bpp / 8);
+      out->pixels[static_cast<size_t>(y) * width + x] = {static_cast<u8>(s[p + 2]), static_cast<u8>(s[p + 1]),
+                                                         static_cast<u8>(s[p])};
+    }
+  }
+  return true;
+}
+
+// A region as fractions of the picture.
+struct Region {
+  float x0, y0, x1, y1;
+};
+
+template <typename F>
+void ForEach(const Image& im, Region r, F f) {
+  const int x0 = static_cast<int>(r.x0 * im.width), x1 = static_cast<int>(r.x1 * im.width);
+  const int y0 = static_cast<int>(r.y0 * im.height), y1 = static_cast<int>(r.y1 * im.height);
+  for (int y = std::max(0, y0); y < std::min(im.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(im.width, x1); ++x) f(x, y, im.At(x, y));
+}
+
+// Share (0..1) of the region's pixels that pass the test.
+template <typename F>
+double Share(const Image& im, Region r, F pass) {
+  long n = 0, hit = 0;
+  ForEach(im, r, [&](int, int, Rgb c) {
+    ++n;
+    hit += pass(c) ? 1 : 0;
+  });
+  return n ? static_cast<double>(hit) / n : 0.0;
+}
+
+template <typename F>
+long Count(const Image& im, Region r, F pass) {
+  long hit = 0;
+  ForEach(im, r, [&](int, int, Rgb c) { hit += pass(c) ? 1 : 0; });
+  return hit;
+}
+
+Rgb Mean(const Image& im, Region r) {
+  long n = 0, R = 0, G = 0, B = 0;
+  ForEach(im, r, [&](int, int, Rgb c) {
+    ++n;
+    R += c.r;
+    G += c.g;
+    B += c.b;
+  });
+  if (!n) return {};
+  return {static_cast<int>(R / n), static_cast<int>(G / n), static_cast<int>(B / n)};
+}
+
+// Mean of |a - b| over the region's pixels and channels.
+double MeanDifference(const Image& a, const Image& b, Region r) {
+  long n = 0;
+  double sum = 0;
+  ForEach(a, r, [&](int x, int y, Rgb c) {
+    const Rgb d = b.At(x, y);
+    sum += std::abs(c.r - d.r) + std::abs(c.g - d.g) + std::abs(c.b - d.b);
+    n += 3;
+  });
+  return n ? sum / n : 0.0;
+}
+
+// Mean row (fraction of the height) of the region's pixels that pass; -1
+// when none does.
+template <typename F>
+double MeanRow(const Image& im, Region r, F pass) {
+  long n = 0;
+  double rows = 0;
+  ForEach(im, r, [&](int, int y, Rgb c) {
+    if (!pass(c)) return;
+    ++n;
+    rows += y;
+  });
+  return n ? rows / n / im.height : -1.0;
+}
+
+// Pixel classes. The floor's two checker colours as lit: near white, and a
+// dark blue-grey; the falling block red; the sparks magenta; the caption's
+// letters white; the rig green.
+bool Light(Rgb c) { return c.Luma() > 170; }
+bool DarkChecker(Rgb c) { return c.b > c.r + 25 && c.Luma() < 130 && c.Luma() > 25; }
+bool Red(Rgb c) { return c.r > 120 && c.g < c.r / 2 && c.b < c.r / 2; }
+bool Magenta(Rgb c) { return c.r > 170 && c.b > 140 && c.g < 130; }
+bool Green(Rgb c) { return c.g > 100 && c.r < c.g * 2 / 3 && c.b < c.g * 2 / 3; }
+
+// The regions, read off a reviewed run of an 800 x 600 picture.
+constexpr Region kFloorNear{0.0f, 0.85f, 1.0f, 1.0f};     // the floor's near rows, nothing else there
+constexpr Region kBoxFront{0.68f, 0.52f, 0.76f, 0.60f};   // inside the box's face toward the view
+constexpr Region kBoxTop{0.68f, 0.445f, 0.76f, 0.47f};    // inside its top
+constexpr Region kBoxSide{0.653f, 0.50f, 0.661f, 0.58f};  // inside the narrow side face on its left
+constexpr Region kRigLimb{0.25f, 0.17f, 0.42f, 0.37f};     // where the rig's upper part swings
+constexpr Region kRigTrunk{0.297f, 0.42f, 0.318f, 0.52f};  // inside its upright lower part
+constexpr Region kFallPath{0.44f, 0.0f, 0.56f, 0.58f};     // the block's column, top to floor
+constexpr Region kSparks{0.30f, 0.45f, 0.55f, 0.75f};      // around the emitter
+constexpr Region kCaption{0.18f, 0.05f, 0.70f, 0.14f};     // the line of text
+constexpr Region kSky{0.0f, 0.0f, 1.0f, 0.04f};            // above everything: the clear colour
+
+class DemoScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb_ = FindProgram("Xvfb");
+    if (xvfb_.empty()) GTEST_SKIP() << "no X server (Xvfb) to start";
+    setenv("TARVEK_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(tools::WriteDemoTree(dir_.path(), &error)) << error;
+    std::filesystem::copy_file(test::BinDir() + "/tarvek", dir_ / "tarvek");
+    ASSERT_TRUE(StartX()) << "Xvfb did not start";
+  }
+  void TearDown() override {
+    unsetenv("TARVEK_RUNTIME_DIR");
+    if (xpid_ > 0) {
+      kill(xpid_, SIGTERM);
+      waitpid(xpid_, nullptr, 0);
+    }
+  }
+
+  static std::string FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string all = path ? path : "/usr/bin:/bin";
+    size_t at = 0;
+    while (at <= all.size()) {
+      const size_t end = std::min(all.find(':', at), all.size());
+      const std::string candidate = all.substr(at, end - at) + "/" + name;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+      at = end + 1;
+    }
+    return {};
+  }
+
+  // Xvfb picks a free display and writes its number on a pipe.
+  bool StartX() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    xpid_ = fork();
+    if (xpid_ == 0) {
+      close(fds[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      const std::string fd = std::to_string(fds[1]);
+      execl(xvfb_.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return false;
+    display_ = ":" + number;
+    return true;
+  }
+
+  // Runs the game with the screenshot seam until it ends (or the limit).
+  int Run(const std::string& moments, std::chrono::seconds limit) {
+    plat::NamedMutex launcher;
+    EXPECT_TRUE(launcher.Create("JIX_Launcher"));
+    const pid_t pid = test::StartGame(dir_.path(), display_, {{"TARVEK_TEST_SCREENSHOT", moments}});
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      std::this_thread::sleep_for(20ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -2;
+  }
+
+  // Both screenshots beside the test log (the build's Testing/Temporary).
+  void KeepScreenshots() {
+    const std::filesystem::path logs = std::filesystem::path(test::BinDir()) / ".." / "Testing" / "Temporary";
+    std::error_code ec;
+    std::filesystem::create_directories(logs, ec);
+    for (const char* name : {"Screenshot0000.BMP", "Screenshot0001.BMP"}) {
+      const std::filesystem::path to = logs / (std::string("DemoScreen_") + name);
+      std::filesystem::copy_file(dir_ / name, to, std::filesystem::copy_options::overwrite_existing, ec);
+      std::cout << "screenshot kept: " << std::filesystem::weakly_canonical(to, ec).string() << "\n";
+    }
+  }
+
+  test::TempDir dir_;
+  std::string xvfb_, display_;
+  pid_t xpid_ = -1;
+};
+
+TEST_F(DemoScreen, EveryDrawingPathShows) {
+  // The seam polls once a frame: the first shot early, while the block
+  // falls (for about 1.8 s); the second some seconds later, the block at rest.
+  const int code = Run("5,150", 180s);
+  const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
+  ASSERT_TRUE(test::PathExists(first) && test::PathExists(second))
+      << "exit " << code << "\n"
+      << test::ReadFile(dir_ / "JIX.LOG");
+  EXPECT_EQ(code, 0) << test::ReadFile(dir_ / "JIX.LOG");
+  Image a, b;
+  ASSERT_TRUE(DecodeBmp(test::ReadFile(first), &a));
+  ASSERT_TRUE(DecodeBmp(test::ReadFile(second), &b));
+
+  // The picture has the size of the display settings (800 x 600) and the
+  // view fills it: the floor reaches both bottom corners, the clear colour
+  // is above the floor's far edge.
+  EXPECT_EQ(a.width, 800);
+  EXPECT_EQ(a.height, 600);
+  ASSERT_EQ(b.width, a.width);
+  ASSERT_EQ(b.height, a.height);
+  for (int x : {0, a.width - 1}) {
+    const Rgb c = b.At(x, a.height - 1);
+    EXPECT_GT(c.r + c.g + c.b, 60) << "bottom corner " << x << " is not floor";
+  }
+  const double sky = Share(b, kSky, [](Rgb c) { return c.r + c.g + c.b <= 6; });
+  EXPECT_GT(sky, 0.95) << "the top rows are the clear colour";
+
+  // Checker: both colours in the floor's region, each on at least 20% of
+  // its pixels.
+  const double light = Share(b, kFloorNear, Light), dark = Share(b, kFloorNear, DarkChecker);
+  EXPECT_GT(light, 0.20) << "light checker share";
+  EXPECT_GT(dark, 0.20) << "dark checker share";
+
+  // The box's faces differ in brightness: top and front luma at least 12
+  // apart; the front face as the light gives it, within 8 per channel:
+  // texel x 2 x light colour x cos(angle to the light), the light's facing
+  // of the front face (+y) being -direction.y.
+  const Rgb front = Mean(b, kBoxFront), top = Mean(b, kBoxTop), side = Mean(b, kBoxSide);
+  EXPECT_GE(std::abs(front.Luma() - top.Luma()), 12) << "front " << front.Luma() << " top " << top.Luma();
+  EXPECT_GE(std::abs(front.Luma() - side.Luma()), 12) << "front " << front.Luma() << " side " << side.Luma();
+  EXPECT_GE(std::abs(top.Luma() - side.Luma()), 12) << "top " << top.Luma() << " side " << side.Luma();
+  const float facing = -tools::kDemoLightDirection[1] * static_cast<float>(tools::kDemoLightColor & 0xFF) / 255.0f;
+  const Rgb texel{static_cast<int>((tools::kDemoTexel >> 16) & 0xFF), static_cast<int>((tools::kDemoTexel >> 8) & 0xFF),
+                  static_cast<int>(tools::kDemoTexel & 0xFF)};
+  EXPECT_NEAR(front.r, texel.r * 2.0f * facing, 8) << front.r << " " << front.g << " " << front.b;
+  EXPECT_NEAR(front.g, texel.g * 2.0f * facing, 8);
+  EXPECT_NEAR(front.b, texel.b * 2.0f * facing, 8);
+  // The side face (+x, on the left of the picture) the same way, within 12
+  // (its region is narrow): facing -direction.x.
+  const float sideFacing = -tools::kDemoLightDirection[0] * static_cast<float>(tools::kDemoLightColor & 0xFF) / 255.0f;
+  EXPECT_NEAR(side.r, texel.r * 2.0f * sideFacing, 12) << side.r << " " << side.g << " " << side.b;
+  EXPECT_NEAR(side.g, texel.g * 2.0f * sideFacing, 12);
+  EXPECT_NEAR(side.b, texel.b * 2.0f * sideFacing, 12);
+
+  // The rig's limb region changes between the shots (mean difference above
+  // 4 levels), the floor's near rows do not (below 1 level).
+  const double rigChange = MeanDifference(a, b, kRigLimb), floorChange = MeanDifference(a, b, kFloorNear);
+  EXPECT_GT(Count(b, kRigLimb, Green), 200) << "the rig is drawn";
+  // Its lower part stands upright where it was placed, in both shots: at
+  // least 80% green.
+  const double trunkA = Share(a, kRigTrunk, Green), trunkB = Share(b, kRigTrunk, Green);
+  EXPECT_GT(trunkA, 0.8) << "the rig's lower part";
+  EXPECT_GT(trunkB, 0.8) << "the rig's lower part";
+  EXPECT_GT(rigChange, 4.0) << "the rig's limb moves";
+  EXPECT_LT(floorChange, 1.0) << "the floor stays";
+
+  // The falling block's red pixels are lower in the second shot by at least
+  // 5% of the picture's height.
+  const double fallA = MeanRow(a, kFallPath, Red), fallB = MeanRow(b, kFallPath, Red);
+  EXPECT_GE(fallA, 0.0) << "the block is in the first shot";
+  EXPECT_GT(fallB - fallA, 0.05) << "the block moves down";
+
+  // Sparks: at least 30 magenta pixels around the emitter in each shot.
+  const long sparksA = Count(a, kSparks, Magenta), sparksB = Count(b, kSparks, Magenta);
+  EXPECT_GE(std::max(sparksA, sparksB), 30) << "spark pixels";
+
+  // Caption: its region is not flat: at least 1% light letter pixels on the
+  // dark clear colour, and at least 40% dark ones.
+  const double letters = Share(b, kCaption, Light), gaps = Share(b, kCaption, [](Rgb c) { return c.Luma() < 40; });
+  EXPECT_GT(letters, 0.01) << "letter pixels";
+  EXPECT_GT(gaps, 0.40) << "space between letters";
+
+  std::cout << "figures: sky " << sky << ", checker light " << light << " dark " << dark << ", box front "
+            << front.Luma() << " (" << front.r << "," << front.g << "," << front.b << ") top " << top.Luma() << " side "
+            << side.Luma() << " (" << side.r << "," << side.g << "," << side.b << "), rig trunk " << trunkA << "/"
+            << trunkB << ", rig change " << rigChange << " floor change " << floorChange << ", block rows " << fallA << " -> "
+            << fallB << ", sparks " << sparksA << "/" << sparksB << ", caption letters " << letters << " gaps " << gaps
+            << "\n";
+  if (HasFailure()) KeepScreenshots();
+}
+
+}  // namespace
+
+}  // namespace demo_screen_test
