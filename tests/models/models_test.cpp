@@ -86,11 +86,15 @@ int Inner() {
 
 int SwitchToB() {
   Note('A');
-  return MOD_SwitchCurrentTrack(MOD_ResolveFunction(kB));
+  const int r = MOD_SwitchCurrentTrack(MOD_ResolveFunction(kB));
+  g_answers.push_back(static_cast<u32>(r));
+  return r;
 }
 int SwitchTrack3ToC() {
   Note('A');
-  return MOD_SwitchTrack(3, MOD_ResolveFunction(kC));
+  const int r = MOD_SwitchTrack(3, MOD_ResolveFunction(kC));
+  g_answers.push_back(static_cast<u32>(r));
+  return r;
 }
 
 class Models : public modtest::HeroWorld {
@@ -242,6 +246,7 @@ TEST_F(Models, ASwitchOfTheCurrentTrackRunsTheNewFunctionNextFrame) {
   Load(HeroVars(), {{kA, MOD_Native<SwitchToB>}, {kB, MOD_Native<NoteB>}}, {0, 0, kA, 0, 0});
   Step();
   EXPECT_EQ(RanOn(hero_), Seq(hero_, "A"));
+  EXPECT_EQ(g_answers, std::vector<u32>{1000});
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kB));
   EXPECT_EQ(Instance()->al_NodeSlots[2], -1);
   g_ran.clear();
@@ -253,6 +258,7 @@ TEST_F(Models, ASwitchOfALaterTrackRunsInTheSameFrame) {
   Load(HeroVars(), {{kA, MOD_Native<SwitchTrack3ToC>}, {kC, MOD_Native<NoteC>}}, {0, 0, kA, 0, 0});
   Step();
   EXPECT_EQ(RanOn(hero_), Seq(hero_, "AC"));
+  EXPECT_EQ(g_answers, std::vector<u32>{1000});
   EXPECT_EQ(Instance()->apst_Tracks[3].get(), Function(kC));
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kA));  // its own track stays
 }
