@@ -94,9 +94,10 @@ bool IsArray(const MOD_tdst_VarLayout& row) { return HeaderWords(row) != 0; }
 
 MOD_VarKind ElementKind(const MOD_tdst_VarLayout& row) { return IsArray(row) ? row.e_Element : row.e_Kind; }
 
-// The descriptor's type as the file gave it (a type row once relocated).
+// The descriptor's type as the file gave it (a type row once relocated);
+// id is one of the value type ids of MOD_KindTypeId.
 bool SameType(const AI_tdst_Vars* vars, i16 type, i32 id) {
-  if (vars->uc_Relocated) return id >= 0 && id < 16506 && type == static_cast<i16>(AI_gaw_IdToRow[id]);
+  if (vars->uc_Relocated) return type == static_cast<i16>(AI_gaw_IdToRow[id]);
   return type == id;
 }
 

@@ -58,7 +58,15 @@ TEST_F(TarvekVars, ABuilderMadeHeroFileBindsWithItsInitialValues) {
   EXPECT_EQ(v->af_InputEventTimes[1], 2.5f);
   EXPECT_EQ(MOD_GetFloat(MOD_Element1D(AI_C_TypeRow_Float, reinterpret_cast<u8*>(&v->af_InputEventTimes), 1), 0),
             2.5f);
-  EXPECT_EQ(MOD_GetInt(Instance()->pc_VarsBuffer.get(), 1208), 3);
+  u8* buffer = Instance()->pc_VarsBuffer.get();
+  EXPECT_EQ(MOD_GetInt(buffer, 1208), 3);
+  MATH_tdst_Vector jump;
+  MOD_GetVector(buffer, 1160, &jump);
+  EXPECT_EQ(jump.z, 3.0f);
+  jump.z = 4.0f;
+  MOD_SetVector(buffer, 1160, &jump);
+  EXPECT_EQ(v->v_JumpTarget.z, 4.0f);
+  EXPECT_EQ(v->v_JumpTarget.x, 1.0f);
   Step();
   EXPECT_EQ(v->i_Behaviour, 99);
   EXPECT_EQ(Log().find("[Error]"), std::string::npos);
@@ -89,6 +97,9 @@ TEST_F(TarvekVars, AFileThatMovesOrReshapesAVariableIsRefused) {
            if (v.name == "i_Behaviour") v.type = AI_C_Type_Float;
        },
        "+1208 (i_Behaviour) as an int"},
+      {"f_FadeTarget as an int",
+       [](std::vector<aitool::LayoutVar>* vars) { (*vars)[0].type = AI_C_Type_Int; },
+       "+0 (f_FadeTarget) as a float"},
       {"the block cut before its last variable",
        [](std::vector<aitool::LayoutVar>* vars) { vars->pop_back(); },
        "+4816 (b_DebugDisplay) as an int"},
@@ -140,11 +151,20 @@ TEST_F(TarvekVars, TablesAndArraysAreIndexedOnlyInsideTheirLengths) {
   v->ai_VisualChannels[6] = 123;
   v->ai_VisualChannels[-1] = 123;
   EXPECT_EQ(v->f_JumpMaxDist, 7.0f);
+  // What a bad index reads is 0, not what the last bad write left.
+  EXPECT_EQ(v->ai_VisualChannels[7], 0);
   // ai_MoveActions (3 x 3 at +2424) is followed by o_Foot1 at +2468.
   v->ai_MoveActions(3, 0) = 5;
   v->ai_MoveActions(0, 3) = 5;
+  v->ai_MoveActions(-1, 1) = 5;
   EXPECT_EQ(v->o_Foot1.ul_Word, 0u);
-  EXPECT_EQ(Count(Log(), "[Error] MOD_BadIndex() - index"), 4u);
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, "[Error] MOD_BadIndex() - index"), 6u);
+  // The line names the index that is outside.
+  EXPECT_EQ(Count(log, "index 6 outside the model's table"), 1u);
+  EXPECT_EQ(Count(log, "index -1 outside the model's table"), 1u);
+  EXPECT_EQ(Count(log, "index 3 outside the model's array"), 2u);
+  EXPECT_EQ(Count(log, "index -1 outside the model's array"), 1u);
 }
 
 TEST(TarvekLayout, LayoutRowsMatchTheStruct) {
