@@ -5,6 +5,9 @@
 //   make_ai_files instance OUT MODEL_KEY VARS_KEY        instance file (0 or ffffffff: none)
 //   make_ai_files vars OUT [--track N:KEY] [--reflex KEY] NAME:TYPE[:WORD,...]...
 //                                                        ".ova"; a variable's words are its elements
+//   make_ai_files hero-vars OUT [--track N:KEY] [NAME:WORD,...]...
+//                                                        the hero model's ".ova", every variable at
+//                                                        its byte position; NAME's initial words
 //   make_ai_files ttt OUT [--binary] ID:MODEL:FILE:RETURN[:PARAM...]...
 //                                                        translation table (text unless --binary)
 // Every mode takes --stream (binarized form) and --big (big-endian). Keys
@@ -12,11 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
+#include "models/tarvek/tarvek_vars.h"
 
 namespace {
 
@@ -44,6 +50,7 @@ int Usage() {
                "       make_ai_files model OUT KEY:EXT...\n"
                "       make_ai_files instance OUT MODEL_KEY VARS_KEY\n"
                "       make_ai_files vars OUT [--track N:KEY] [--reflex KEY] NAME:TYPE[:WORD,...]...\n"
+               "       make_ai_files hero-vars OUT [--track N:KEY] [NAME:WORD,...]...\n"
                "       make_ai_files ttt OUT [--binary] ID:MODEL:FILE:RETURN[:PARAM...]...\n"
                "       (every mode: --stream, --big)\n");
   return 2;
@@ -125,6 +132,31 @@ int main(int argc, char** argv) {
       vars.vars.push_back(v);
     }
     return Save(out, aitool::VarsFile(vars, form)) ? 0 : 1;
+  }
+  if (mode == "hero-vars") {
+    std::map<std::string, std::vector<u32>> initial;
+    for (const auto& a : args) {
+      auto p = Split(a, ':');
+      if (p.size() != 2) return Usage();
+      for (const auto& w : Split(p[1], ',')) initial[p[0]].push_back(static_cast<u32>(Num(w)));
+    }
+    const std::vector<aitool::LayoutVar> layout = aitool::ModelLayout(TARVEK_gst_Model, initial);
+    for (const auto& [name, words] : initial) {
+      bool known = false;
+      for (const auto& v : layout) known = known || v.name == name;
+      if (!known) {
+        std::fprintf(stderr, "make_ai_files: the hero has no variable %s\n", name.c_str());
+        return 1;
+      }
+    }
+    aitool::Vars laid;
+    std::string error;
+    if (!aitool::LayoutVars(layout, &laid, &error)) {
+      std::fprintf(stderr, "make_ai_files: %s\n", error.c_str());
+      return 1;
+    }
+    for (int t = 0; t < 5; ++t) laid.tracks[t] = vars.tracks[t];
+    return Save(out, aitool::VarsFile(laid, form)) ? 0 : 1;
   }
   if (mode == "ttt") {
     std::vector<aitool::DynFunction> functions;

@@ -21,6 +21,7 @@
 #include "grid/grid_writer.h"
 #include "col/col_writer.h"
 #include "fuzz/mdf_seeds.h"
+#include "fuzz/models_seeds.h"
 #include "fuzz/res_seeds.h"
 #include "frontend/frontend_writer.h"
 #include "frontend/profile/profile.h"
@@ -95,6 +96,10 @@ int main(int argc, char** argv) {
   ::mkdir((dir + "/ai").c_str(), 0755);
   const std::vector<bigtool::Bytes> seeds = aitool::FuzzSeeds();
   for (size_t i = 0; i < seeds.size(); ++i) ok = ok && Save(dir + "/ai/seed" + std::to_string(i), seeds[i]);
+  ::mkdir((dir + "/models").c_str(), 0755);
+  const std::vector<std::vector<u8>> heroSeeds = modelseeds::HeroVarsSeeds();
+  for (size_t i = 0; i < heroSeeds.size(); ++i)
+    ok = ok && Save(dir + "/models/seed" + std::to_string(i), heroSeeds[i]);
   ok = ok && Save(dir + "/shape/seed0", anitool::ShapeFile({{0, 1, 0xFF}, {1, 2, 0}, {63, 3, 0xFD}}));
   ok = ok && Save(dir + "/shape/seed1", anitool::ShapeFile({{70, 1, 1}, {2, 2, 0xFE}}, 70));
   // Material files (first byte: bit 0 big-endian, bit 1 stream mode) and

@@ -176,6 +176,10 @@ extern u8 WOR_gc_PendingWorld;
 extern WOR_tdst_World* WOR_gpst_LoadingWorld;
 // The text-bank key of the world loaded last (-1: none).
 extern u32 WOR_gul_CurrentTextKey;
+// Raised by one at every world load, world-list load and world
+// re-initialisation, before the loaded scripts run; compiled models compare
+// it with the stamps of their cached references.
+extern i32 WOR_gi_LoadCounter;
 
 // The worlds that the game step updates: a key table of {world, flags}
 // elements; flags bit 0 = active.

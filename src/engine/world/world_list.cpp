@@ -37,6 +37,7 @@
 u8 WOR_gb_FirstList = 1;
 u8 WOR_gb_FreeDynAIOnce = 1;
 u32 WOR_gul_LastWorld = 0xFFFFFFFFu;
+i32 WOR_gi_LoadCounter = 0;
 u32 WOR_gul_CurrentBankSet = 0xFFFFFFFFu;
 
 namespace {
@@ -304,6 +305,7 @@ WOR_tdst_World* WOR_LoadWorldList(i32, u32 listKey, u8 keepStream) {
     return WOR_gpst_ContainerWorld;
   }
   WOR_gb_FirstList = 0;
+  ++WOR_gi_LoadCounter;
   LOG_Printf("===========================Loading WOL: 0X%X===========================\n", listKey);
   ++WOR_gul_ListGeneration;
   WOR_gb_ListMerged = 1;

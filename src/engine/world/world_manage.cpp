@@ -92,6 +92,7 @@ void WOR_LoadFirstWorld(u32 key) {
   WOR_gpst_DisplayedWorld = nullptr;
   WOR_gc_PendingWorld = 254;
   WOR_SetContainerWorld(WOR_CreateContainerWorld());
+  ++WOR_gi_LoadCounter;
   const bool stream = LOA_gb_DynamicLoading != 0;
   if (stream) LOA_BeginSpeedMode(key, 0);
   if (key != kNone) AI_gpst_UniverseInstance = AI_LoadUniverseInstance(key);
@@ -348,6 +349,7 @@ void WOR_RemoveGeneratedObjects(WOR_tdst_World* world) {
 
 void WOR_ResetWorld(WOR_tdst_World* world, i32 reason) {
   if (!world) return;
+  ++WOR_gi_LoadCounter;
   WOR_gb_Resetting = 1;
   TIM_gf_TimeFactor = 1.0f;
   world->ul_AIPassCounter = 0;

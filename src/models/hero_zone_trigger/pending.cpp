@@ -1,0 +1,8 @@
+// Table routines not built yet: each ends its frame normally and does nothing.
+#include "models/hero_zone_trigger/hero_zone_trigger.h"
+
+#include "models/models.h"
+
+int HeroZoneTrigger_Row417() { return MOD_C_Done; }
+int HeroInteractionTrigger_WaitDone() { return MOD_C_Done; }
+int HeroZoneTrigger_WaitForHero() { return MOD_C_Done; }

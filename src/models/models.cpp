@@ -1,0 +1,296 @@
+#include "models/models.h"
+
+#include <cmath>
+
+#include "ai/interp/ai.h"
+#include "ai/interp/ai_stack.h"
+#include "ai/library/ai_control.h"
+#include "base/log/log.h"
+#include "engine/obj/obj.h"
+
+// ---------------------------------------------------------------------------
+// Actor codes and instances
+
+u32 AIC_ResolveSpecialActor(u32 reference) {
+  if (reference == 1) return plat::PtrToWord(OBJ_gpst_MainActor);
+  if (reference == 2) return plat::PtrToWord(OBJ_gpst_SpecialActor);
+  return reference;
+}
+
+namespace {
+
+bool IsUniverse(u32 reference) {
+  return AI_gpst_UniverseInstance && reference == plat::PtrToWord(AI_gpst_UniverseInstance);
+}
+
+AI_tdst_Instance* InstanceOfObject(OBJ_tdst_GameObject* o) {
+  return o && o->pst_Behaviour ? o->pst_Behaviour->pst_AIInstance.get() : nullptr;
+}
+
+}  // namespace
+
+OBJ_tdst_GameObject* MOD_Object(u32 reference) {
+  if (IsUniverse(reference)) return nullptr;
+  return plat::WordToPtr<OBJ_tdst_GameObject>(AIC_ResolveSpecialActor(reference));
+}
+
+AI_tdst_Instance* AIC_GetObjectInstance(u32 reference) {
+  if (IsUniverse(reference)) return AI_gpst_UniverseInstance;
+  return InstanceOfObject(MOD_Object(reference));
+}
+
+// ---------------------------------------------------------------------------
+// The reference cache
+
+bool MOD_RoutineMustResolve() {
+  AI_tdst_Function* f = AI_gpst_CurrentFunction;
+  const u32 counter = static_cast<u32>(WOR_gi_LoadCounter);
+  if (!f) return true;
+  if (f->ul_LoadStamp == counter) return false;
+  f->ul_LoadStamp = counter;
+  return true;
+}
+
+u32 MOD_ResolveObject(u32 key) { return AI_ResolveRef(AI_C_Type_GameObject, key); }
+AI_tdst_Function* MOD_ResolveFunction(u32 key) {
+  return plat::WordToPtr<AI_tdst_Function>(AI_ResolveRef(AI_C_Type_Function, key));
+}
+AI_tdst_Model* MOD_ResolveModel(u32 key) {
+  return plat::WordToPtr<AI_tdst_Model>(AI_ResolveRef(AI_C_Type_Model, key));
+}
+u32 MOD_ResolveSound(u32 key) { return AI_ResolveRef(AI_C_Type_SoundEvent, key); }
+
+// ---------------------------------------------------------------------------
+// Layouts and binding
+
+i32 MOD_KindTypeId(MOD_VarKind kind) {
+  switch (kind) {
+    case MOD_VarKind::Int: return AI_C_Type_Int;
+    case MOD_VarKind::Float: return AI_C_Type_Float;
+    case MOD_VarKind::Vector: return AI_C_Type_Vector;
+    case MOD_VarKind::Object: return AI_C_Type_GameObject;
+    case MOD_VarKind::Function: return AI_C_Type_Function;
+    default: return 0;
+  }
+}
+
+namespace {
+
+u32 KindBytes(MOD_VarKind kind) { return kind == MOD_VarKind::Vector ? 12 : 4; }
+
+u32 Elements(const MOD_tdst_VarLayout& row) {
+  if (row.e_Kind == MOD_VarKind::Array1) return row.aul_Dims[0];
+  if (row.e_Kind == MOD_VarKind::Array2) return row.aul_Dims[0] * row.aul_Dims[1];
+  return 1;
+}
+
+u32 HeaderWords(const MOD_tdst_VarLayout& row) {
+  if (row.e_Kind == MOD_VarKind::Array1) return 1;
+  if (row.e_Kind == MOD_VarKind::Array2) return 2;
+  return 0;
+}
+
+bool IsArray(const MOD_tdst_VarLayout& row) { return HeaderWords(row) != 0; }
+
+MOD_VarKind ElementKind(const MOD_tdst_VarLayout& row) { return IsArray(row) ? row.e_Element : row.e_Kind; }
+
+// The descriptor's type as the file gave it (a type row once relocated);
+// id is one of the value type ids of MOD_KindTypeId.
+bool SameType(const AI_tdst_Vars* vars, i16 type, i32 id) {
+  if (vars->uc_Relocated) return type == static_cast<i16>(AI_gaw_IdToRow[id]);
+  return type == id;
+}
+
+const char* Why(const MOD_tdst_VarLayout& row) {
+  switch (ElementKind(row)) {
+    case MOD_VarKind::Int: return IsArray(row) ? "an int array" : "an int";
+    case MOD_VarKind::Float: return IsArray(row) ? "a float array" : "a float";
+    case MOD_VarKind::Vector: return IsArray(row) ? "a vector array" : "a vector";
+    case MOD_VarKind::Object: return IsArray(row) ? "an object array" : "an object";
+    case MOD_VarKind::Function: return IsArray(row) ? "an AI function array" : "an AI function";
+    default: return "a variable";
+  }
+}
+
+bool RowFits(const MOD_tdst_VarLayout& row, const AI_tdst_Vars* vars) {
+  const u64 end = static_cast<u64>(row.ul_Position) + MOD_LayoutBytes(row);
+  if (end > vars->ul_InitSize || !vars->pc_InitBuffer) return false;
+  const AI_tdst_VarDesc* desc = vars->pst_Descriptors.get();
+  for (u32 d = 0; d < vars->ul_NbDescriptors; ++d) {
+    if (desc[d].ul_Offset != row.ul_Position) continue;
+    if (!SameType(vars, desc[d].w_Type, MOD_KindTypeId(ElementKind(row)))) return false;
+    const u32 headers = HeaderWords(row);
+    const u32 count = desc[d].ul_Count;
+    if (headers == 0) return count == 1;
+    if (AI_VarDimensions(count) != headers || AI_VarElements(count) != Elements(row)) return false;
+    const u8* at = vars->pc_InitBuffer.get() + row.ul_Position;
+    for (u32 h = 0; h < headers; ++h)
+      if (MOD_GetInt(at, 4 * h) != static_cast<i32>(row.aul_Dims[h])) return false;
+    return true;
+  }
+  return false;
+}
+
+struct Binding {
+  const AI_tdst_Vars* pst_Vars;
+  const MOD_tdst_Model* pst_Model;
+  i32 i_Stamp;
+  bool b_Ok;
+};
+constexpr i32 kBindings = 32;
+Binding g_bindings[kBindings];
+i32 g_nextBinding = 0;
+
+}  // namespace
+
+u32 MOD_LayoutBytes(const MOD_tdst_VarLayout& row) {
+  return HeaderWords(row) * 4 + Elements(row) * KindBytes(ElementKind(row));
+}
+
+i32 MOD_CheckLayout(const MOD_tdst_Model& model, const AI_tdst_Vars* vars) {
+  for (i32 i = 0; i < model.i_NbLayout; ++i)
+    if (!vars || !RowFits(model.pst_Layout[i], vars)) return i;
+  return -1;
+}
+
+bool MOD_Bind(const MOD_tdst_Model& model, AI_tdst_Instance* instance) {
+  const AI_tdst_Model* m = instance ? instance->pst_Model.get() : nullptr;
+  const AI_tdst_Vars* vars = m ? m->pst_Vars.get() : nullptr;
+  for (Binding& b : g_bindings)
+    if (b.pst_Model == &model && b.pst_Vars == vars && b.i_Stamp == WOR_gi_LoadCounter) return b.b_Ok;
+  const i32 bad = MOD_CheckLayout(model, vars);
+  bool ok = bad < 0 && (model.i_NbLayout == 0 || (instance && instance->pc_VarsBuffer));
+  if (bad >= 0) {
+    const MOD_tdst_VarLayout& row = model.pst_Layout[bad];
+    LOG_Printf("[Error] MOD_Bind() - %s: the variables file does not declare +%u (%s) as %s\n", model.sz_Name,
+               row.ul_Position, row.sz_Name, Why(row));
+  } else if (!ok) {
+    LOG_Printf("[Error] MOD_Bind() - %s: the instance has no variables\n", model.sz_Name);
+  }
+  Binding& slot = g_bindings[g_nextBinding];
+  g_nextBinding = (g_nextBinding + 1) % kBindings;
+  slot = {vars, &model, WOR_gi_LoadCounter, ok};
+  return ok;
+}
+
+void MOD_ForgetBindings() {
+  for (Binding& b : g_bindings) b = {};
+  g_nextBinding = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Typed access
+
+u8* MOD_Element1D(i32 row, u8* array, i32 i) { return AI_ArrayElement1D(row, array, i); }
+u8* MOD_Element2D(i32 row, u8* array, i32 i, i32 j) { return AI_ArrayElement2D(row, array, i, j); }
+u8* MOD_Element3D(i32 row, u8* array, i32 i, i32 j, i32 k) { return AI_ArrayElement3D(row, array, i, j, k); }
+
+u8* MOD_BadIndex(const char* table, i32 index) {
+  static u8 s_scratch[16];
+  LOG_Printf("[Error] MOD_BadIndex() - index %d outside the model's %s\n", index, table);
+  std::memset(s_scratch, 0, sizeof(s_scratch));
+  return s_scratch;
+}
+
+i32 MOD_FloatToInt(float f) { return AI_FloatToInt(f); }
+
+i32 MOD_FloatArgToInt(float f) {
+  // Outside the int range (and NaN) the conversion gives 0x80000000.
+  if (!(f > -2147483904.0f && f < 2147483648.0f)) return INT32_MIN;
+  return static_cast<i32>(f);
+}
+
+// ---------------------------------------------------------------------------
+// The procedure frame
+
+MOD_ProcFrame::MOD_ProcFrame(OBJ_tdst_GameObject* object)
+    : savedCurrentInstance_(AI_gpst_CurrentInstance),
+      savedApplyInstance_(AI_gpst_ApplyInstance),
+      savedApplyObject_(AI_gpst_ApplyGameObject),
+      savedCurrentObject_(AI_gpst_CurrentGameObject) {
+  Enter(object, InstanceOfObject(object));
+}
+
+MOD_ProcFrame::MOD_ProcFrame(u32 reference)
+    : savedCurrentInstance_(AI_gpst_CurrentInstance),
+      savedApplyInstance_(AI_gpst_ApplyInstance),
+      savedApplyObject_(AI_gpst_ApplyGameObject),
+      savedCurrentObject_(AI_gpst_CurrentGameObject) {
+  Enter(MOD_Object(reference), AIC_GetObjectInstance(reference));
+}
+
+void MOD_ProcFrame::Enter(OBJ_tdst_GameObject* object, AI_tdst_Instance* instance) {
+  object_ = object;
+  instance_ = instance;
+  AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = instance;
+  AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = object;
+}
+
+MOD_ProcFrame::~MOD_ProcFrame() {
+  AI_gpst_CurrentInstance = savedCurrentInstance_;
+  AI_gpst_ApplyInstance = savedApplyInstance_;
+  AI_gpst_ApplyGameObject = savedApplyObject_;
+  AI_gpst_CurrentGameObject = savedCurrentObject_;
+}
+
+u8* MOD_ProcFrame::Vars() const { return instance_ ? instance_->pc_VarsBuffer.get() : nullptr; }
+
+namespace {
+
+u8* OtherVar(const MOD_ProcFrame& frame, u32 at, u32 bytes) {
+  AI_tdst_Instance* inst = frame.Instance();
+  const AI_tdst_Model* m = inst ? inst->pst_Model.get() : nullptr;
+  const AI_tdst_Vars* vars = m ? m->pst_Vars.get() : nullptr;
+  u8* buffer = frame.Vars();
+  if (!buffer || !vars || static_cast<u64>(at) + bytes > vars->ul_InitSize) return nullptr;
+  return buffer + at;
+}
+
+}  // namespace
+
+bool MOD_ReadOtherVar(u32 reference, u32 at, void* out, u32 bytes) {
+  MOD_ProcFrame frame(reference);
+  const u8* p = OtherVar(frame, at, bytes);
+  if (!p) return false;
+  std::memcpy(out, p, bytes);
+  return true;
+}
+
+bool MOD_WriteOtherVar(u32 reference, u32 at, const void* value, u32 bytes) {
+  MOD_ProcFrame frame(reference);
+  u8* p = OtherVar(frame, at, bytes);
+  if (!p) return false;
+  std::memcpy(p, value, bytes);
+  return true;
+}
+
+u8* MOD_CacheOtherVar(u32 reference, u32 at, MOD_VarKind kind) {
+  AI_tdst_Instance* inst = AIC_GetObjectInstance(reference);
+  const AI_tdst_Model* m = inst ? inst->pst_Model.get() : nullptr;
+  const AI_tdst_Vars* vars = m ? m->pst_Vars.get() : nullptr;
+  const MOD_tdst_VarLayout row{at, kind, kind, {0, 0}, "cached variable"};
+  const MOD_tdst_Model one{"another object", &row, 1};
+  if (!inst || !inst->pc_VarsBuffer || MOD_CheckLayout(one, vars) >= 0) {
+    LOG_Printf("[Error] MOD_CacheOtherVar() - object 0x%X has no %s at +%u\n", reference, Why(row), at);
+    return nullptr;
+  }
+  return inst->pc_VarsBuffer.get() + at;
+}
+
+// ---------------------------------------------------------------------------
+// Idioms
+
+int MOD_SwitchCurrentTrack(AI_tdst_Function* next) {
+  AI_EvalFunc_AITrackCurChange_C(next);
+  return MOD_Return();
+}
+
+int MOD_SwitchTrack(i32 track, AI_tdst_Function* next) {
+  AI_EvalFunc_AITrackChange_C(track, next);
+  return MOD_Return();
+}
+
+int MOD_Return() {
+  if (AI_gpi_CurrentNodeSlot) *AI_gpi_CurrentNodeSlot = -1;
+  return MOD_C_Done;
+}

@@ -1,0 +1,305 @@
+// What every compiled model shares: the result contract of table routines,
+// the link-table adapter, the reference cache stamped with the world-load
+// counter, the procedure frame around the four AI context globals, typed
+// access to variables by byte position, the message and track-switch idioms,
+// the empty report routine and the float-to-int rules.
+//
+// A table routine is the native form of one script function: `int Name()`,
+// acting on AI_gpst_CurrentGameObject and AI_gpst_CurrentInstance as the AI
+// pass set them, returning MOD_C_Done or a result to pass on. A procedure is
+// a script sub-routine only compiled code calls: `void Name(object, params...,
+// out-params...)`, opening a MOD_ProcFrame first.
+#pragma once
+#include <cstddef>
+#include <cstring>
+
+#include "ai/interp/ai_exec.h"
+#include "ai/interp/ai_records.h"
+#include "ai/library/ai_msg.h"
+#include "base/math/math.h"
+#include "platform/p32.h"
+#include "platform/types.h"
+
+struct OBJ_tdst_GameObject;
+extern AI_tdst_Instance* AI_gpst_UniverseInstance;
+extern i32 WOR_gi_LoadCounter;
+
+// ---------------------------------------------------------------------------
+// Results of a table routine (AI_RunInstance reads them).
+
+constexpr int MOD_C_Done = 1000;  // the frame's run ends normally
+constexpr int MOD_C_Keep = 0;     // the node slot stays as it is
+
+// A result of a nested call (AI_EvalFunc_AIExecute_C,
+// AI_EvalFunc_AITrackCurChangeNow_C) that the caller returns at once.
+inline bool MOD_PassOn(u32 result) { return result != static_cast<u32>(MOD_C_Done); }
+
+// ---------------------------------------------------------------------------
+// The link table.
+
+using MOD_tdpfnRoutine = int (*)();
+
+// The row routine of a table routine: the AI pass calls it with the
+// interpreter's arguments, which compiled code does not use.
+template <MOD_tdpfnRoutine F>
+u32 MOD_Native(AI_tdst_Function*, i32*, u32, i32) {
+  return static_cast<u32>(F());
+}
+
+struct MOD_tdst_LinkRow {
+  i32 i_Row;           // row number in the table of every model
+  u32 ul_Key;          // key of the function's ".ofc" file
+  bool b_Provisional;  // no description gives this row's key: ours until one does
+  AI_tdpfnNative pfn_Native;
+  const char* sz_Name;
+};
+
+// Rows 359-428: the hero model and the small models after it.
+extern const MOD_tdst_LinkRow MOD_gast_HeroLinks[];
+extern const i32 MOD_gi_NbHeroLinks;
+constexpr i32 MOD_C_FirstHeroRow = 359;
+constexpr i32 MOD_C_LastHeroRow = 428;
+
+// The rows as AI_SetCompiledLinks takes them, with the terminator: for a
+// test world or a build whose scripts are all compiled.
+const AI_tdst_CompiledLink* MOD_HeroLinkTable(i32* count);
+
+// ---------------------------------------------------------------------------
+// Actor codes and instances of object references.
+
+// Code 1 gives the main actor, code 2 the special actor, anything else itself.
+u32 AIC_ResolveSpecialActor(u32 reference);
+OBJ_tdst_GameObject* MOD_Object(u32 reference);
+// The universe instance when the reference is the universe object; codes 1
+// and 2 resolved first; else the instance of the object's behaviour part.
+AI_tdst_Instance* AIC_GetObjectInstance(u32 reference);
+
+// An object variable: 0 for none, 1 and 2 for the actor slots (kept as they
+// are and replaced at each use), else an object word.
+struct MOD_tdst_ObjRef {
+  u32 ul_Word;
+  OBJ_tdst_GameObject* Get() const { return MOD_Object(ul_Word); }
+  void Set(OBJ_tdst_GameObject* o) { ul_Word = plat::PtrToWord(o); }
+};
+static_assert(sizeof(MOD_tdst_ObjRef) == 4);
+
+// ---------------------------------------------------------------------------
+// The reference cache.
+
+// Entry of a table routine: true (and the stamp of AI_gpst_CurrentFunction
+// set to WOR_gi_LoadCounter) when the routine must resolve its references
+// again in its fixed order.
+bool MOD_RoutineMustResolve();
+
+// The static stamp of a procedure that resolves references.
+struct MOD_tdst_ProcStamp {
+  i32 i_Stamp = -1;
+  bool MustResolve() {
+    if (i_Stamp == WOR_gi_LoadCounter) return false;
+    i_Stamp = WOR_gi_LoadCounter;
+    return true;
+  }
+};
+
+// AI_ResolveRef for one reference type.
+u32 MOD_ResolveObject(u32 key);
+AI_tdst_Function* MOD_ResolveFunction(u32 key);
+AI_tdst_Model* MOD_ResolveModel(u32 key);
+u32 MOD_ResolveSound(u32 key);
+
+// ---------------------------------------------------------------------------
+// Layouts of model variables and their binding to a variables file.
+
+enum class MOD_VarKind : u8 { Int, Float, Vector, Object, Function, Array1, Array2 };
+
+// One variable of a model's layout. Arrays give their element kind and their
+// header words (1-D: {count}; 2-D: {w0, w1}, element (i, j) at i + j x w1,
+// i < w1, j < w0). Plain tables are one row per element.
+struct MOD_tdst_VarLayout {
+  u32 ul_Position;
+  MOD_VarKind e_Kind;
+  MOD_VarKind e_Element;
+  u32 aul_Dims[2];
+  const char* sz_Name;
+};
+
+struct MOD_tdst_Model {
+  const char* sz_Name;
+  const MOD_tdst_VarLayout* pst_Layout;
+  i32 i_NbLayout;
+};
+
+// Bytes a layout row takes in the buffer.
+u32 MOD_LayoutBytes(const MOD_tdst_VarLayout& row);
+// The file's type id of a kind (33 int, 34 float, 37 vector, 40 object, 39 AI function).
+i32 MOD_KindTypeId(MOD_VarKind kind);
+
+// Whether the instance's variables file declares every position of the
+// layout with its type (arrays with their dimensions) inside the buffer.
+// The answer is kept per variables record until the next world load; a
+// refusal logs one "[Error]" line naming the first bad position.
+bool MOD_Bind(const MOD_tdst_Model& model, AI_tdst_Instance* instance);
+// The check itself, without keeping the answer or logging: -1 when the
+// variables fit, else the index of the first layout row that does not.
+i32 MOD_CheckLayout(const MOD_tdst_Model& model, const AI_tdst_Vars* vars);
+// Forgets every kept answer (tests).
+void MOD_ForgetBindings();
+
+// The variable buffer of an instance seen through a layout struct, null when
+// the instance has no buffer or its variables do not bind.
+template <class T>
+T* MOD_VarsOf(const MOD_tdst_Model& model, AI_tdst_Instance* instance) {
+  if (!instance || !MOD_Bind(model, instance)) return nullptr;
+  return reinterpret_cast<T*>(instance->pc_VarsBuffer.get());
+}
+
+// ---------------------------------------------------------------------------
+// Typed access by byte position.
+
+struct MOD_tdst_Vector {
+  float x, y, z;
+};
+static_assert(sizeof(MOD_tdst_Vector) == 12);
+
+inline i32 MOD_GetInt(const u8* vars, u32 at) {
+  i32 v;
+  std::memcpy(&v, vars + at, 4);
+  return v;
+}
+inline void MOD_SetInt(u8* vars, u32 at, i32 v) { std::memcpy(vars + at, &v, 4); }
+inline float MOD_GetFloat(const u8* vars, u32 at) {
+  float v;
+  std::memcpy(&v, vars + at, 4);
+  return v;
+}
+inline void MOD_SetFloat(u8* vars, u32 at, float v) { std::memcpy(vars + at, &v, 4); }
+inline void MOD_GetVector(const u8* vars, u32 at, MATH_tdst_Vector* out) { std::memcpy(out, vars + at, 12); }
+inline void MOD_SetVector(u8* vars, u32 at, const MATH_tdst_Vector* v) { std::memcpy(vars + at, v, 12); }
+inline u32 MOD_GetObjectWord(const u8* vars, u32 at) { return static_cast<u32>(MOD_GetInt(vars, at)); }
+inline void MOD_SetObjectWord(u8* vars, u32 at, u32 w) { MOD_SetInt(vars, at, static_cast<i32>(w)); }
+
+// Element of an AI array variable through the library's addressing (type
+// rows 1 int, 2 float, 3 vector, 5 AI function, 6 object).
+u8* MOD_Element1D(i32 row, u8* array, i32 i);
+u8* MOD_Element2D(i32 row, u8* array, i32 i, i32 j);
+u8* MOD_Element3D(i32 row, u8* array, i32 i, i32 j, i32 k);
+
+// A scratch word that a bad index reads and writes in place of the variables
+// (with an "[Error]" line naming the model's table and the index).
+u8* MOD_BadIndex(const char* table, i32 index);
+
+// A 1-D AI array inside a layout struct: its header word, then N elements.
+template <class T, u32 N>
+struct MOD_tdst_Array1 {
+  u32 ul_Count;
+  T at[N];
+  T& operator[](i32 i) {
+    if (i < 0 || static_cast<u32>(i) >= N) return *reinterpret_cast<T*>(MOD_BadIndex("array", i));
+    return at[i];
+  }
+};
+
+// A 2-D AI array: header words {w0, w1}, element (i, j) at i + j x w1.
+template <class T, u32 W0, u32 W1>
+struct MOD_tdst_Array2 {
+  u32 aul_Dims[2];
+  T at[W0 * W1];
+  T& operator()(i32 i, i32 j) {
+    if (i < 0 || static_cast<u32>(i) >= W1 || j < 0 || static_cast<u32>(j) >= W0)
+      return *reinterpret_cast<T*>(MOD_BadIndex("array", i < 0 || static_cast<u32>(i) >= W1 ? i : j));
+    return at[i + j * W1];
+  }
+};
+
+// A run of plain words the compiled code indexes itself, only inside its length.
+template <class T, u32 N>
+struct MOD_tdst_Table {
+  T at[N];
+  T& operator[](i32 i) {
+    if (i < 0 || static_cast<u32>(i) >= N) return *reinterpret_cast<T*>(MOD_BadIndex("table", i));
+    return at[i];
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Float to int.
+
+// A float stored into an int variable: nearest, ties to even.
+i32 MOD_FloatToInt(float f);
+// A float passed as an int parameter of a library routine: cut toward zero.
+i32 MOD_FloatArgToInt(float f);
+
+// ---------------------------------------------------------------------------
+// The procedure frame: the four context globals saved, switched to the
+// object and its instance, restored on every exit. Reads and writes of
+// another object's variables use it too.
+
+class MOD_ProcFrame {
+ public:
+  explicit MOD_ProcFrame(OBJ_tdst_GameObject* object);
+  // An object reference (codes 1 and 2 stand for the actors).
+  explicit MOD_ProcFrame(u32 reference);
+  ~MOD_ProcFrame();
+  MOD_ProcFrame(const MOD_ProcFrame&) = delete;
+  MOD_ProcFrame& operator=(const MOD_ProcFrame&) = delete;
+
+  OBJ_tdst_GameObject* Object() const { return object_; }
+  AI_tdst_Instance* Instance() const { return instance_; }
+  // The instance's variable buffer (null without one).
+  u8* Vars() const;
+
+ private:
+  void Enter(OBJ_tdst_GameObject* object, AI_tdst_Instance* instance);
+
+  OBJ_tdst_GameObject* object_ = nullptr;
+  AI_tdst_Instance* instance_ = nullptr;
+  AI_tdst_Instance* savedCurrentInstance_;
+  AI_tdst_Instance* savedApplyInstance_;
+  OBJ_tdst_GameObject* savedApplyObject_;
+  OBJ_tdst_GameObject* savedCurrentObject_;
+};
+
+// Another object's int, float, vector or object variable at a byte position,
+// read or written inside a frame on that object; false (and nothing written)
+// when the object has no instance or the position lies outside its buffer.
+bool MOD_ReadOtherVar(u32 reference, u32 at, void* out, u32 bytes);
+bool MOD_WriteOtherVar(u32 reference, u32 at, const void* value, u32 bytes);
+
+// A cached address of another object's variable, taken when the routine
+// resolves its references; null when the object has no instance, or its
+// variables do not declare the position with the type.
+u8* MOD_CacheOtherVar(u32 reference, u32 at, MOD_VarKind kind);
+
+// ---------------------------------------------------------------------------
+// Idioms.
+
+// A message that starts zeroed.
+inline AI_tdst_Message MOD_NewMessage() {
+  AI_tdst_Message m{};  // value-initialised: every field zero
+  return m;
+}
+
+// The message loop: calls handle(message) for every message of the object's
+// box, the latest first; the box shrinks by one each time.
+template <class F>
+void MOD_ForEachMessage(OBJ_tdst_GameObject* object, F&& handle) {
+  for (i32 guard = 0; AI_EvalFunc_MSGGetNumber_C(object) != 0 && guard < 256; ++guard) {
+    AI_tdst_Message* m = AI_EvalFunc_MSGGetNext_C(object);
+    if (!m) break;
+    handle(*m);
+  }
+}
+
+// A behaviour names its successor on the current track: the switch, -1 into
+// the running node slot, the normal end.
+int MOD_SwitchCurrentTrack(AI_tdst_Function* next);
+// The same with an explicit track of the current object's instance.
+int MOD_SwitchTrack(i32 track, AI_tdst_Function* next);
+// The script's return: -1 into the node slot, the normal end.
+int MOD_Return();
+
+// The empty routine the models report errors and debug drawing to.
+template <class... A>
+inline void MOD_Report(A&&... args) {
+  AI_EmptyHook(args...);
+}

@@ -1,0 +1,63 @@
+// Table routines not built yet: each ends its frame normally and does nothing.
+#include "models/tarvek/tarvek.h"
+
+#include "models/models.h"
+
+int Tarvek_InitTracks() { return MOD_C_Done; }
+int Tarvek_Movement() { return MOD_C_Done; }
+int Tarvek_OrientToObject() { return MOD_C_Done; }
+int Tarvek_Airborne() { return MOD_C_Done; }
+int Tarvek_InAir() { return MOD_C_Done; }
+int Tarvek_Death() { return MOD_C_Done; }
+int Tarvek_Hang() { return MOD_C_Done; }
+int Tarvek_HoldRotatingObject() { return MOD_C_Done; }
+int Tarvek_WallRun() { return MOD_C_Done; }
+int Tarvek_ProcessMessages() { return MOD_C_Done; }
+int Tarvek_DebugFly() { return MOD_C_Done; }
+int Tarvek_EdgeSwing() { return MOD_C_Done; }
+int Tarvek_DebugDisplay() { return MOD_C_Done; }
+int Tarvek_ClimbPoleOrRope() { return MOD_C_Done; }
+int Tarvek_SwingHangOnBone() { return MOD_C_Done; }
+int Tarvek_JumpTakeOff() { return MOD_C_Done; }
+int Tarvek_ProbeSideLanding() { return MOD_C_Done; }
+int Tarvek_Control() { return MOD_C_Done; }
+int Tarvek_FrameUpdate() { return MOD_C_Done; }
+int Tarvek_Bhv_LedgeHang() { return MOD_C_Done; }
+int Tarvek_PushPullObject() { return MOD_C_Done; }
+int Tarvek_PowerStrike() { return MOD_C_Done; }
+int Tarvek_ColumnClimb() { return MOD_C_Done; }
+int Tarvek_BeamAttack() { return MOD_C_Done; }
+int Tarvek_ScanForPoleOrBeam() { return MOD_C_Done; }
+int Tarvek_EndTurnAround() { return MOD_C_Done; }
+int Tarvek_ScanEdgeTarget() { return MOD_C_Done; }
+int Tarvek_HangAttack() { return MOD_C_Done; }
+int Tarvek_BeamWalk() { return MOD_C_Done; }
+int Tarvek_CircleAroundPivot() { return MOD_C_Done; }
+int Tarvek_ClimbOntoEdge() { return MOD_C_Done; }
+int Tarvek_FightStance() { return MOD_C_Done; }
+int Tarvek_Healing() { return MOD_C_Done; }
+int Tarvek_Bhv_LifeUpgrade() { return MOD_C_Done; }
+int Tarvek_Init() { return MOD_C_Done; }
+int Tarvek_VaultOverEnemy() { return MOD_C_Done; }
+int Tarvek_UpdateBodyEffects() { return MOD_C_Done; }
+int Tarvek_PlaceHandObjects() { return MOD_C_Done; }
+int Tarvek_ColumnSwingAround() { return MOD_C_Done; }
+int Tarvek_RopeSwing() { return MOD_C_Done; }
+int Tarvek_DrainEnemy() { return MOD_C_Done; }
+int Tarvek_LandOnHold() { return MOD_C_Done; }
+int Tarvek_Bhv_KnockDownEnd() { return MOD_C_Done; }
+int Tarvek_GuardStance() { return MOD_C_Done; }
+int Tarvek_PoleOrRopeAttack() { return MOD_C_Done; }
+int Tarvek_ColumnAttack() { return MOD_C_Done; }
+int Tarvek_FinishSlideAction() { return MOD_C_Done; }
+int Tarvek_SwingHang() { return MOD_C_Done; }
+int Tarvek_Bhv_LedgeHangAttack() { return MOD_C_Done; }
+int Tarvek_PushRotatingObject() { return MOD_C_Done; }
+int Tarvek_ScanEdgeTargetAtDrop() { return MOD_C_Done; }
+int Tarvek_Bhv_CarryOnSupport() { return MOD_C_Done; }
+int Tarvek_ApproachWallForClimb() { return MOD_C_Done; }
+int Tarvek_Bhv_Walling() { return MOD_C_Done; }
+int Tarvek_PowerState() { return MOD_C_Done; }
+int Tarvek_WalkToArrived() { return MOD_C_Done; }
+int Tarvek_ReapplySetup() { return MOD_C_Done; }
+int Tarvek_StopRunEffect() { return MOD_C_Done; }

@@ -1,0 +1,189 @@
+// A world with a hero object for the compiled-model tests: the hero model's
+// files (variables laid out by the hero layout, one function file per key)
+// written into a bigfile, loaded through the key loader, and an object with
+// that instance, a message box, dynamics and a zone set in a world that the
+// real AI pass steps.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ai/ai_layout.h"
+#include "ai/ai_fixture.h"
+#include "ai/interp/ai_exec.h"
+#include "base/clock/engine_clock.h"
+#include "base/memory/allocator.h"
+#include "collision/col/col.h"
+#include "collision/col/col_res.h"
+#include "collision/col/col_pass.h"
+#include "engine/eng/eng.h"
+#include "engine/obj/obj.h"
+#include "engine/world/world.h"
+#include "models/models.h"
+#include "models/tarvek/tarvek_vars.h"
+
+namespace modtest {
+
+constexpr u32 kHeroInstance = 0x6E000001u;  // + i: further instances of the model
+constexpr u32 kHeroModel = 0x6E000010u;
+constexpr u32 kHeroVars = 0x6E000011u;
+constexpr u32 kActiveInWorld = 0x40000u;
+
+// A routine row of a test's link table.
+struct Row {
+  u32 key;
+  AI_tdpfnNative native;
+};
+
+class HeroWorld : public aitest::AiTest {
+ protected:
+  void SetUp() override {
+    aitest::AiTest::SetUp();
+    MOD_ForgetBindings();
+    savedCounter_ = WOR_gi_LoadCounter;
+    WOR_gi_LoadCounter = 0;
+    ENG_gf_FrameTime = 0.02f;
+    AI_ResetContext();
+  }
+  void TearDown() override {
+    for (auto* o : loose_) OBJ_GameObject_Remove(o, 0);
+    loose_.clear();
+    if (world_) WOR_FreeWorld(world_);
+    world_ = nullptr;
+    hero_ = nullptr;
+    OBJ_gpst_MainActor = nullptr;
+    OBJ_gpst_SpecialActor = nullptr;
+    AI_gpst_UniverseInstance = nullptr;
+    AI_ResetContext();
+    MOD_ForgetBindings();
+    WOR_gi_LoadCounter = savedCounter_;
+    aitest::AiTest::TearDown();
+  }
+
+  // The hero layout's variables with initial words by name.
+  static aitool::Vars HeroVars(const std::map<std::string, std::vector<u32>>& initial = {}) {
+    aitool::Vars v;
+    std::string error;
+    EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(TARVEK_gst_Model, initial), &v, &error)) << error;
+    return v;
+  }
+
+  // Writes and loads the model: the variables (tracks given by key, 0 for
+  // none), a function file for every key of the rows and of `plain` (keys
+  // without a routine), and `instances` instances; installs the rows as the
+  // link table. The hero object runs the first instance.
+  void Load(aitool::Vars vars, const std::vector<Row>& rows, const u32 (&tracks)[5], int instances = 1,
+            const std::vector<u32>& plain = {}) {
+    links_.clear();
+    for (const Row& r : rows) links_.push_back({r.key, r.native});
+    links_.push_back({0xFFFFFFFFu, nullptr});
+    AI_SetCompiledLinks(links_.data(), static_cast<i32>(links_.size()));
+    for (int t = 0; t < 5; ++t) vars.tracks[t] = tracks[t];
+    bigtool::BigFileBuilder b;
+    std::vector<aitool::ModelEntry> entries = {{kHeroVars, ".ova"}};
+    std::vector<u32> keys;
+    for (const Row& r : rows) keys.push_back(r.key);
+    keys.insert(keys.end(), plain.begin(), plain.end());
+    keys_ = keys;
+    for (u32 k : keys) {
+      aitool::Function f;
+      f.nodes.push_back({0, 0, 0, AI_C_Category_End});
+      b.AddFile(k, aitool::FunctionFile(f));
+      entries.push_back({k, ".ofc"});
+    }
+    b.AddFile(kHeroVars, aitool::VarsFile(vars));
+    b.AddFile(kHeroModel, aitool::ModelFile(entries));
+    for (int i = 0; i < instances; ++i)
+      b.AddFile(kHeroInstance + static_cast<u32>(i), aitool::InstanceFile(kHeroModel, 0));
+    if (opened_) BIG_Close();
+    LOA_InitTables();
+    Open(b);
+    instances_.clear();
+    for (int i = 0; i < instances; ++i)
+      instances_.push_back(AI_LoadUniverseInstance(kHeroInstance + static_cast<u32>(i)));
+    ASSERT_NE(instances_[0], nullptr);
+    hero_ = Object(instances_[0]);
+    // The first world load raises the counter before any script runs.
+    ++WOR_gi_LoadCounter;
+  }
+
+  // An object of the world with an instance, a message box, dynamics and a
+  // zone set with one sphere zone.
+  OBJ_tdst_GameObject* Object(AI_tdst_Instance* instance) {
+    OBJ_tdst_GameObject* o =
+        OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
+                              OBJ_C_IdentityFlag_AI | OBJ_C_IdentityFlag_Msg | OBJ_C_IdentityFlag_Dyna |
+                              OBJ_C_IdentityFlag_ZDE);
+    o->pst_Behaviour->pst_AIInstance = instance;
+    GiveZones(o);
+    WOR_AddObject(World(), o, 0);
+    o->ul_StatusFlags |= kActiveInWorld;
+    return o;
+  }
+
+  // A plain object with a message box and no AI, freed with the test.
+  OBJ_tdst_GameObject* Loose() {
+    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject |
+                                                   OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Msg);
+    loose_.push_back(o);
+    return o;
+  }
+
+  WOR_tdst_World* World() {
+    if (!world_) {
+      world_ = WOR_World_New();
+      WOR_World_Init(world_, 8, true);
+    }
+    return world_;
+  }
+
+  // One frame of the real AI pass over the world.
+  u32 Step() { return AI_RunWorldObjects(World()); }
+
+  // The loaded function record of a key.
+  AI_tdst_Function* Function(u32 key) {
+    AI_tdst_Model* m = Instance() ? Instance()->pst_Model.get() : nullptr;
+    for (u32 i = 0; m && i < keys_.size() && i < m->ul_NbFunctions; ++i)
+      if (keys_[i] == key) return m->ppst_Functions[i].get();
+    return nullptr;
+  }
+
+  AI_tdst_Instance* Instance() const { return instances_.empty() ? nullptr : instances_[0]; }
+  Tarvek_tdst_Vars* Vars() { return Tarvek_Vars(Instance()); }
+
+  OBJ_tdst_GameObject* hero_ = nullptr;
+  std::vector<AI_tdst_Instance*> instances_;
+
+ private:
+  static void GiveZones(OBJ_tdst_GameObject* o) {
+    auto* model = static_cast<COL_tdst_ZoneModel*>(MEM_AllocZeroed(sizeof(COL_tdst_ZoneModel)));
+    model->uw_Refs = 1;
+    model->uc_NbZones = 1;
+    model->dst_Zones = static_cast<COL_tdst_Zone*>(MEM_AllocZeroed(sizeof(COL_tdst_Zone)));
+    model->puc_NumberTable = static_cast<u8*>(MEM_AllocZeroed(COL_C_ZoneNumbers));
+    for (u32 n = 0; n < COL_C_ZoneNumbers; ++n) model->puc_NumberTable[n] = n == 0 ? 0 : COL_C_NoZoneSlot;
+    auto* sphere = static_cast<COL_tdst_SphereShape*>(MEM_AllocZeroed(sizeof(COL_tdst_SphereShape)));
+    sphere->f_Radius = 0.5f;
+    model->dst_Zones[0].uc_Type = COL_C_ZoneSphere;
+    model->dst_Zones[0].p_Geometry = sphere;
+    auto* set = static_cast<COL_tdst_ZoneSet*>(MEM_AllocZeroed(sizeof(COL_tdst_ZoneSet)));
+    set->pst_Model = model;
+    set->uc_NbZones = 1;
+    set->p_Slots = static_cast<u32*>(MEM_AllocZeroed(4));
+    set->p_Slots[0] = plat::PtrToWord(&model->dst_Zones[0]);
+    set->uw_ActivationMask = 0xFFFF;
+    set->pst_RefMatrix = static_cast<MATH_tdst_Matrix*>(MEM_AllocZeroed(sizeof(MATH_tdst_Matrix)));
+    *set->pst_RefMatrix = *OBJ_pst_GetAbsoluteMatrix(o);
+    o->pst_Behaviour->pst_Collision->pst_Zones = set;
+  }
+
+  std::vector<AI_tdst_CompiledLink> links_;
+  std::vector<u32> keys_;  // function keys in the model's order
+  std::vector<OBJ_tdst_GameObject*> loose_;
+  WOR_tdst_World* world_ = nullptr;
+  i32 savedCounter_ = 0;
+};
+
+}  // namespace modtest

@@ -1,0 +1,86 @@
+// Rows 359-428 of the model link table, and a function file loaded under a
+// row's key taking that row's routine.
+#include <set>
+#include <string>
+
+#include "ai/interp/ai_load.h"
+#include "ai/library/ai_control.h"
+#include "hero_world.h"
+
+namespace links_test {
+
+namespace {
+
+TEST(HeroLinks, RowsInOrderWithOneKeyEach) {
+  ASSERT_EQ(MOD_gi_NbHeroLinks, MOD_C_LastHeroRow - MOD_C_FirstHeroRow + 1);
+  std::set<u32> keys;
+  std::set<std::string> names;
+  for (i32 i = 0; i < MOD_gi_NbHeroLinks; ++i) {
+    const MOD_tdst_LinkRow& row = MOD_gast_HeroLinks[i];
+    SCOPED_TRACE(row.i_Row);
+    EXPECT_EQ(row.i_Row, MOD_C_FirstHeroRow + i);
+    EXPECT_TRUE(keys.insert(row.ul_Key).second);
+    EXPECT_TRUE(names.insert(row.sz_Name).second);
+    EXPECT_NE(row.pfn_Native, nullptr);
+    // Our keys lie in a range no data key uses, and only there.
+    EXPECT_EQ(row.b_Provisional, (row.ul_Key >> 24) == 0xFEu);
+    if (row.b_Provisional) {
+      EXPECT_EQ(row.ul_Key, 0xFE000000u + static_cast<u32>(row.i_Row));
+    }
+  }
+  // Rows the descriptions give by row and key.
+  struct Given {
+    i32 row;
+    u32 key;
+    const char* name;
+  } given[] = {
+      {359, 0xbb000011u, "Tarvek_InitTracks"}, {360, 0xbb000013u, "Tarvek_Movement"},
+      {376, 0xbb00002fu, "Tarvek_Control"},    {377, 0xbb000030u, "Tarvek_FrameUpdate"},
+      {393, 0x0a000420u, "Tarvek_Init"},       {418, 0x33001303u, "HeroInteractionTrigger_WaitDone"},
+      {428, 0x32000407u, "AmbientSound_Idle"},
+  };
+  for (const Given& g : given) {
+    const MOD_tdst_LinkRow& row = MOD_gast_HeroLinks[g.row - MOD_C_FirstHeroRow];
+    EXPECT_EQ(row.ul_Key, g.key);
+    EXPECT_STREQ(row.sz_Name, g.name);
+  }
+  i32 count = 0;
+  const AI_tdst_CompiledLink* table = MOD_HeroLinkTable(&count);
+  ASSERT_EQ(count, MOD_gi_NbHeroLinks + 1);
+  EXPECT_EQ(table[count - 1].ul_Key, 0xFFFFFFFFu);
+  EXPECT_EQ(table[1].pfn_Native, MOD_gast_HeroLinks[1].pfn_Native);
+}
+
+class HeroLinkLoad : public aitest::AiTest {};
+
+TEST_F(HeroLinkLoad, AFunctionFileUnderARowsKeyTakesItsRoutine) {
+  i32 count = 0;
+  const AI_tdst_CompiledLink* rows = MOD_HeroLinkTable(&count);
+  AI_SetCompiledLinks(rows, count);
+  bigtool::BigFileBuilder b;
+  aitool::Function f;
+  f.nodes.push_back({0, 0, 0, AI_C_Category_End});
+  // The default behaviour, the per-frame function and a key with no row.
+  for (u32 key : {0xbb000013u, 0xbb000030u, 0x6E000400u}) b.AddFile(key, aitool::FunctionFile(f));
+  LOA_InitTables();
+  Open(b);
+  auto* movement = static_cast<AI_tdst_Function*>(LoadKey(0xbb000013u, AI_LoadFunction));
+  auto* frame = static_cast<AI_tdst_Function*>(LoadKey(0xbb000030u, AI_LoadFunction));
+  auto* plain = static_cast<AI_tdst_Function*>(LoadKey(0x6E000400u, AI_LoadFunction));
+  ASSERT_TRUE(movement && frame && plain);
+  EXPECT_EQ(movement->p_Native, MOD_gast_HeroLinks[360 - MOD_C_FirstHeroRow].pfn_Native);
+  EXPECT_EQ(frame->p_Native, MOD_gast_HeroLinks[377 - MOD_C_FirstHeroRow].pfn_Native);
+  EXPECT_EQ(plain->p_Native, nullptr);
+  // Rows with a routine start at the native entry.
+  AI_tdst_Instance inst{};
+  AI_gpst_CurrentInstance = &inst;
+  AI_gi_CurrentTrack = 2;
+  AI_EvalFunc_AITrackCurChange_C(movement);
+  EXPECT_EQ(inst.al_NodeSlots[2], -1);
+  AI_gpst_CurrentInstance = nullptr;
+  for (AI_tdst_Function* fn : {movement, frame, plain}) AI_FreeFunction(fn);
+}
+
+}  // namespace
+
+}  // namespace links_test

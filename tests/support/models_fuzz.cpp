@@ -1,0 +1,137 @@
+#include "support/models_fuzz.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ai/ai_layout.h"
+#include "ai/interp/ai.h"
+#include "ai/interp/ai_load.h"
+#include "ai/interp/ai_stack.h"
+#include "ai/interp/ai_tables.h"
+#include "base/bigfile/bigfile.h"
+#include "base/loader/loa_read.h"
+#include "base/loader/loader.h"
+#include "bigfile/big_writer.h"
+#include "engine/obj/obj.h"
+#include "models/tarvek/tarvek_vars.h"
+#include "support/fuzz_stop.h"
+
+namespace modfuzz {
+
+namespace {
+
+using fuzzstop::StopCatcher;
+using fuzzstop::Stopped;
+
+constexpr u32 kInstance = 0x100, kModel = 0x101, kVars = 0x102, kRoutine = 0x103;
+
+i32 RowOf(MOD_VarKind kind) {
+  switch (kind) {
+    case MOD_VarKind::Float: return AI_C_TypeRow_Float;
+    case MOD_VarKind::Vector: return AI_C_TypeRow_Vector;
+    default: return AI_C_TypeRow_Int;
+  }
+}
+
+// Every variable of the layout read and written in place, arrays at their
+// last element through the library's addressing.
+i32 g_boundRuns = 0;
+
+int TouchEverything() {
+  Tarvek_tdst_Vars* v = Tarvek_Vars(AI_gpst_CurrentInstance);
+  if (!v) return MOD_C_Done;
+  ++g_boundRuns;
+  u8* base = reinterpret_cast<u8*>(v);
+  for (i32 i = 0; i < TARVEK_gi_NbVarLayout; ++i) {
+    const MOD_tdst_VarLayout& row = TARVEK_gast_VarLayout[i];
+    u8* at = base + row.ul_Position;
+    if (row.e_Kind == MOD_VarKind::Array1)
+      at = MOD_Element1D(RowOf(row.e_Element), at, static_cast<i32>(row.aul_Dims[0]) - 1);
+    else if (row.e_Kind == MOD_VarKind::Array2)
+      at = MOD_Element2D(RowOf(row.e_Element), at, static_cast<i32>(row.aul_Dims[1]) - 1,
+                         static_cast<i32>(row.aul_Dims[0]) - 1);
+    MOD_SetInt(at, 0, MOD_GetInt(at, 0) + 1);
+  }
+  v->i_Behaviour = MOD_FloatToInt(v->f_StickRatio);
+  (void)v->o_InteractionObject.Get();
+  return MOD_C_Done;
+}
+
+void RunLoaded() {
+  AI_tdst_Instance* instance = AI_LoadUniverseInstance(kInstance);
+  if (!instance) return;
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject |
+                                                 OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_AI);
+  o->pst_Behaviour->pst_AIInstance = instance;
+  // The routine runs on track 0 whatever tracks the file names.
+  AI_tdst_Model* model = instance->pst_Model.get();
+  if (model && model->ul_NbFunctions > 0 && model->ppst_Functions[0]) {
+    instance->apst_Tracks[0] = model->ppst_Functions[0].get();
+    instance->al_NodeSlots[0] = -1;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (int frame = 0; frame < 3; ++frame) {
+    AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = o;
+    AI_RunInstance(instance);
+    if (std::chrono::steady_clock::now() > deadline) {
+      std::fprintf(stderr, "models fuzz: the hero's routine ran past its time bound\n");
+      std::abort();
+    }
+  }
+  AI_ResetContext();
+  o->pst_Behaviour->pst_AIInstance = nullptr;
+  OBJ_GameObject_Remove(o, 0);
+  AI_FreeInstance(instance, 0);
+}
+
+}  // namespace
+
+i32 RunHeroVars(const u8* data, size_t size) {
+  g_boundRuns = 0;
+  if (size < 1) return 0;
+  static bool s_maps = false;
+  if (!s_maps) {
+    AI_BuildIdMaps();
+    s_maps = true;
+  }
+  static const AI_tdst_CompiledLink links[] = {{kRoutine, MOD_Native<TouchEverything>},
+                                               {0xFFFFFFFFu, nullptr}};
+  const bool big = data[0] & 1;
+  aitool::Form form{false, big};
+  aitool::Function f;
+  f.nodes.push_back({0, 0, 0, AI_C_Category_End});
+  bigtool::BigFileBuilder b;
+  b.AddFile(kVars, bigtool::Bytes(data + 1, data + size));
+  b.AddFile(kRoutine, aitool::FunctionFile(f, form));
+  b.AddFile(kModel, aitool::ModelFile({{kVars, ".ova"}, {kRoutine, ".ofc"}}, form));
+  b.AddFile(kInstance, aitool::InstanceFile(kModel, 0, form));
+  const std::string path = "/tmp/tarvek_modfuzz_" + std::to_string(::getpid()) + ".bf";
+  if (!b.WriteTo(path)) return 0;
+  StopCatcher catcher;
+  const u8 dynamic = LOA_gb_DynamicLoading;
+  LOA_gb_DynamicLoading = 1;
+  AI_SetCompiledLinks(links, 2);
+  MOD_ForgetBindings();
+  LOA_InitTables();
+  try {
+    BIG_Open(path.c_str());
+    LOA_gb_BigEndianData = big;
+    RunLoaded();
+  } catch (const Stopped&) {
+    AI_ResetContext();
+  }
+  LOA_gb_BigEndianData = 0;
+  LOA_InitTables();
+  BIG_Close();
+  AI_SetCompiledLinks(nullptr, 0);
+  MOD_ForgetBindings();
+  LOA_gb_DynamicLoading = dynamic;
+  std::remove(path.c_str());
+  return g_boundRuns;
+}
+
+}  // namespace modfuzz

@@ -1,0 +1,13 @@
+// Seeds of the hero variables fuzz target: a flags byte (bit 0 big-endian)
+// and the hero's variables file, in both byte orders, and one with an array
+// reshaped.
+#pragma once
+#include <vector>
+
+#include "platform/types.h"
+
+namespace modelseeds {
+
+std::vector<std::vector<u8>> HeroVarsSeeds();
+
+}  // namespace modelseeds
