@@ -244,6 +244,28 @@ TEST_F(MdfTypes, OnlyActiveShownOwnersAskForTheirShadow) {
   }
 }
 
+// Two shadows on one object: each gives back its own state.
+TEST_F(MdfTypes, EveryShadowGivesBackItsOwnState) {
+  auto inUse = [] {
+    int n = 0;
+    for (const ShadowState& s : ShadowMgr::Get().m_aStates) n += s.params ? 1 : 0;
+    return n;
+  };
+  const int before = inUse();
+  OBJ_tdst_GameObject* o = Object();
+  Read(o, mdftool::WriteClosedChain({{6, 0, mdftool::ShadowData({})}, {6, 0, mdftool::ShadowData({})}}));
+  EXPECT_EQ(inUse(), before + 2);
+  ShadowState* newer = o->pst_Behaviour->pst_ShadowState.get();
+  MDF_tdst_Modifier* first = First(o);
+  MDF_UnlinkModifier(o, first);
+  MDF_Modifier_Delete(first);
+  EXPECT_EQ(inUse(), before + 1);
+  EXPECT_EQ(o->pst_Behaviour->pst_ShadowState.get(), newer);
+  MDF_DuplicateModifiers(o, nullptr);
+  EXPECT_EQ(inUse(), before);
+  EXPECT_EQ(o->pst_Behaviour->pst_ShadowState.get(), nullptr);
+}
+
 TEST_F(MdfTypes, TheThirtyThirdShadowStops) {
   EXPECT_EXIT(
       {

@@ -33,8 +33,10 @@ void MDF_UnlinkModifier(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* modifier
 GRP_tdst_Group* MDF_GetModifierGroup(MDF_tdst_Modifier* modifier);
 // Reads one stored record, or the whole chain when bChain is set, at the
 // cursor into the list slot; returns the bytes read up to the word that
-// ended the chain (that word excluded). A cursor that comes back bad
-// refuses the chain; the modifiers read before stay in the list.
+// ended the chain (that word excluded). A type id above 36, a type not
+// built yet or a read past the data refuses the chain: the cursor comes
+// back bad, the modifiers read are destroyed (the slot is left null) and
+// an error line names the object being loaded and the type.
 struct LOA_tdst_Cursor;
 u32 MDF_LoadModifierChain(P32<MDF_tdst_Modifier>* first, LOA_tdst_Cursor* cursor, i32 bChain,
                           OBJ_tdst_GameObject* owner);

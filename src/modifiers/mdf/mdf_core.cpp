@@ -66,10 +66,6 @@ void* GeometryArgument(OBJ_tdst_GameObject* o) {
   return g;
 }
 
-void SetCurrentObject(OBJ_tdst_GameObject* o) {
-  if (GDI_gpst_CurrentDisplayData) GDI_gpst_CurrentDisplayData->pst_CurrentObject = o;
-}
-
 template <class F>
 void ForEachObject(TAB_tdst_Table* table, F f) {
   if (!table || !table->pul_Base) return;
@@ -414,7 +410,7 @@ void MDF_ApplyFlaggedModifiers(OBJ_tdst_GameObject* object, u32 mask) {
       argument = FirstBodyWord(object);
       found = true;
     }
-    SetCurrentObject(object);
+    if (GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData) dd->pst_CurrentObject = object;
     Apply(m, argument);
   }
 }
@@ -430,7 +426,7 @@ void MDF_UnapplyDisplayModifiers(OBJ_tdst_GameObject* object) {
       argument = (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) ? GeometryArgument(object) : nullptr;
       found = true;
     }
-    SetCurrentObject(object);
+    if (GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData) dd->pst_CurrentObject = object;
     m->pst_Type->pfn_Unapply(m, argument);
   }
 }

@@ -44,6 +44,25 @@ i32 TextureOfKey(u32 key) {
   return TEX_AddTexture(key);
 }
 
+// Gives back the shadow state made for this block. The manager releases
+// the state its owner points at; an owner with two shadow modifiers points
+// at the newer one only, so the owner is pointed at this block's state for
+// the release (else the other state would be lost for ever).
+void ReleaseState(MDF_tdst_Shadow* s) {
+  OBJ_tdst_GameObject* owner = s->pst_Owner.get();
+  OBJ_tdst_BehaviourParts* beh = owner ? owner->pst_Behaviour.get() : nullptr;
+  if (!beh) return;
+  ShadowMgr& mgr = ShadowMgr::Get();
+  ShadowState* mine = nullptr;
+  for (ShadowState& state : mgr.m_aStates)
+    if (state.params.get() == reinterpret_cast<ShadowParams*>(s)) mine = &state;
+  if (!mine) return;
+  ShadowState* current = beh->pst_ShadowState.get();
+  beh->pst_ShadowState = mine;
+  mgr.DestroyShadow(owner);
+  beh->pst_ShadowState = current != mine ? current : nullptr;
+}
+
 }  // namespace
 
 void MDF_Shadow_Create(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* modifier, void* source) {
@@ -77,7 +96,7 @@ void MDF_Shadow_Destroy(MDF_tdst_Modifier* modifier) {
         break;
       }
   }
-  if (OBJ_tdst_GameObject* owner = s->pst_Owner.get()) ShadowMgr::Get().DestroyShadow(owner);
+  ReleaseState(s);
   MEM_Free(s);
   modifier->p_Data = nullptr;
 }
