@@ -2,6 +2,7 @@
 // and the passes that run the type table's operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -24,6 +25,7 @@
 #include "mdf/mdf_writer.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_types.h"
 
 namespace mdf_core_test {
 
@@ -115,6 +117,35 @@ std::string P(const void* p) {
   char b[32];
   std::snprintf(b, sizeof b, "%p", p);
   return b;
+}
+
+// ---------------------------------------------------------------------------
+// The type table.
+
+// Every row carries its own id, and the operations the core calls without
+// a test are there; the rows whose Unapply is null are 21 and 36 only.
+TEST_F(MdfCore, EveryRowHasItsIdAndItsFourOperations) {
+  for (u32 id = 0; id < MDF_C_NbTypes; ++id) {
+    const MDF_tdst_Type& row = MDF_gast_Types[id];
+    EXPECT_EQ(row.ul_Id, id);
+    EXPECT_NE(row.pfn_Create, nullptr) << id;
+    EXPECT_NE(row.pfn_Destroy, nullptr) << id;
+    EXPECT_NE(row.pfn_Apply, nullptr) << id;
+    EXPECT_NE(row.pfn_Load, nullptr) << id;
+    EXPECT_EQ(row.pfn_Unapply == nullptr, id == 21 || id == 36) << id;
+  }
+}
+
+// A list made by hand that closes on itself: the walks stop.
+TEST_F(MdfCore, AListThatClosesOnItselfEndsTheWalks) {
+  Record(3);
+  OBJ_tdst_GameObject* o = Object();
+  MDF_tdst_Modifier* a = Add(o, 3, 1);
+  MDF_tdst_Modifier* b = Add(o, 3, 2);
+  b->pst_Next = a;
+  MDF_ReinitObjectModifiers(o);
+  EXPECT_EQ(g_calls.size(), static_cast<size_t>(MDF_C_MaxListWalk));
+  b->pst_Next = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -503,6 +534,40 @@ TEST_F(MdfCore, TwoDimensionalNoiseIsZeroOnTheLatticeAndRepeats) {
     }
   }
   EXPECT_TRUE(moved);
+}
+
+// The field is continuous across the lattice lines in both directions.
+TEST_F(MdfCore, TwoDimensionalNoiseIsContinuousAcrossCells) {
+  MATH_InitModule();
+  float jump = 0;
+  for (float k : {1.0f, 2.0f, 7.0f, 100.0f}) {
+    for (float t = 0.05f; t < 4.0f; t += 0.13f) {
+      const float xa[2] = {k - 0.01f, t}, xb[2] = {k + 0.01f, t};
+      const float ya[2] = {t, k - 0.01f}, yb[2] = {t, k + 0.01f};
+      jump = std::max(jump, std::fabs(MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, xa) -
+                                      MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, xb)));
+      jump = std::max(jump, std::fabs(MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, ya) -
+                                      MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, yb)));
+    }
+  }
+  EXPECT_LT(jump, 0.1f);
+}
+
+// The shared Destroy frees the data and leaves the pointer: the next block
+// of that size is the freed one.
+TEST_F(MdfCore, FreeDataFreesTheBlockAndLeavesThePointer) {
+  OBJ_tdst_GameObject* o = Object();
+  MDF_tdst_Modifier* m = MDF_CreateModifier(o, 3, nullptr);
+  void* data = m->p_Data.get();
+  ASSERT_NE(data, nullptr);
+  MDF_FreeData(m);
+  EXPECT_EQ(m->p_Data.get(), data);
+  void* again = MEM_AllocZeroed(sizeof(MDF_tdst_IKKnee));
+  EXPECT_EQ(again, data);
+  MEM_Free(again);
+  m->p_Data = nullptr;
+  MDF_FreeData(m);  // null: nothing
+  MDF_Modifier_Delete(m);
 }
 
 }  // namespace mdf_core_test

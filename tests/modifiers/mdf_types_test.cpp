@@ -565,6 +565,21 @@ TEST_F(MdfTypes, RoomsAndPortalsRegisterOnceAndGoOnePerDestroy) {
   }
   EXPECT_EQ(r.ul_NbSectors, 1u);
   EXPECT_EQ(r.ul_NbPortals, 2u);
+  // A copy of a registered room is never registered and takes nothing
+  // away when it goes; a copy of one not yet registered registers itself.
+  OBJ_tdst_GameObject* copy = Object();
+  MDF_DuplicateModifiers(copy, First(room));
+  MDF_ApplyObjectFrameStartModifiers(copy);
+  EXPECT_EQ(r.ul_NbSectors, 1u);
+  MDF_DuplicateModifiers(copy, nullptr);
+  EXPECT_EQ(r.ul_NbSectors, 1u);
+  OBJ_tdst_GameObject* fresh = Object();
+  Read(fresh, Chain(36, mdftool::RoomPortalData(0, 0xC0, 0)));
+  MDF_DuplicateModifiers(copy, First(fresh));
+  MDF_ApplyObjectFrameStartModifiers(copy);
+  EXPECT_EQ(r.ul_NbSectors, 2u);
+  MDF_DuplicateModifiers(copy, nullptr);
+  EXPECT_EQ(r.ul_NbSectors, 1u);
   MDF_DuplicateModifiers(portal1, nullptr);
   EXPECT_EQ(r.ul_NbPortals, 1u);
   EXPECT_EQ(r.ast_Sectors[0].uc_NbPortals, 1);
@@ -662,10 +677,30 @@ TEST_F(MdfTypes, DataHoldersLoadCopyAndReset) {
     EXPECT_EQ(d->ul_Value0, 0u);
     EXPECT_EQ(First(o)->ul_Flags, MDF_C_Flag_FrameStartEnd);
   }
+  // A new holder has the defaults, and a copy of it takes them.
+  OBJ_tdst_GameObject* fresh = Object();
+  MDF_tdst_Modifier* made = MDF_CreateModifier(fresh, 16, nullptr);
+  auto* h = static_cast<MDF_tdst_DataHolder*>(made->p_Data.get());
+  EXPECT_EQ(h->ul_Marker, 256u);
+  EXPECT_EQ(h->ul_Value1, 1u);
+  EXPECT_EQ(h->f_Value2, 10.0f);
+  EXPECT_EQ(h->ul_Value6, 50u);
+  EXPECT_EQ(made->ul_Flags, MDF_C_Flag_FrameStartEnd);
+  h->ul_Value6 = 51;
+  MDF_tdst_Modifier* copied = MDF_CreateModifier(fresh, 16, h);
+  EXPECT_EQ(static_cast<MDF_tdst_DataHolder*>(copied->p_Data.get())->ul_Value6, 51u);
+  MDF_Modifier_Delete(copied);
+  MDF_Modifier_Delete(made);
   // Another marker reads nothing else and keeps the defaults.
   OBJ_tdst_GameObject* other = Object();
   EXPECT_EQ(Read(other, Chain(16, mdftool::DataHolderData(255, words))), 12);
+  EXPECT_EQ(Data<MDF_tdst_DataHolder>(other)->ul_Marker, 255u);
   EXPECT_EQ(Data<MDF_tdst_DataHolder>(other)->ul_Value5, 300u);
+  // Its copy does not take its words: they are not the stored ones.
+  Data<MDF_tdst_DataHolder>(other)->ul_Value5 = 301;
+  OBJ_tdst_GameObject* otherCopy = Object();
+  MDF_DuplicateModifiers(otherCopy, First(other));
+  EXPECT_EQ(Data<MDF_tdst_DataHolder>(otherCopy)->ul_Value5, 300u);
 }
 
 }  // namespace mdf_types_test
