@@ -9,6 +9,7 @@
 #include "base/clock/engine_clock.h"
 #include "base/tab/table.h"
 #include "engine/world/world.h"
+#include "modifiers/mdf/mdf_data.h"
 #include "sound/sndi/sndi.h"
 
 namespace ai_snd_test {
@@ -237,22 +238,26 @@ TEST_F(AiSnd, RefreshSoundVolumesOfAWorldRunsWithSoundOff) {
   TAB_KeyTable_Create(&world->st_ActiveObjects, 4, 1.0f);
   OBJ_tdst_GameObject* withVolume = Object();
   OBJ_tdst_GameObject* plain = Object(OBJ_C_IdentityFlag_BaseObject);
-  MDF_tdst_Modifier* other = AddModifier(withVolume, 3, nullptr);
-  MDF_tdst_Modifier* first = AddModifier(withVolume, 15, nullptr);
-  MDF_tdst_Modifier* second = AddModifier(withVolume, 15, nullptr);
+  // Both volumes are inside with a side handled; the reset clears that
+  // state of every type-15 modifier of the world's objects.
+  constexpr u32 kState = MDF_C_SoundVolume_Inside | MDF_C_SoundVolume_Front;
+  auto* other = AddData<MDF_tdst_SoundVolume>(withVolume, 3);
+  auto* first = AddData<MDF_tdst_SoundVolume>(withVolume, 15);
+  auto* second = AddData<MDF_tdst_SoundVolume>(withVolume, 15);
+  for (MDF_tdst_SoundVolume* d : {other, first, second}) d->ul_Flags = kState;
   TAB_KeyTable_Add(&world->st_ActiveObjects, plat::PtrToWord(plain), 0);
   TAB_KeyTable_Add(&world->st_ActiveObjects, plat::PtrToWord(withVolume), 0);
   TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(world), 0);
 
   Call(15842, nullptr, {I(0)});
-  EXPECT_EQ(calls_.calls, (std::vector<std::string>{"MDF_SoundVolume_Reset " + Ptr(first),
-                                                    "MDF_SoundVolume_Reset " + Ptr(second)}));
-  (void)other;
+  EXPECT_EQ(first->ul_Flags, 0u);
+  EXPECT_EQ(second->ul_Flags, 0u);
+  EXPECT_EQ(other->ul_Flags, kState);
   // An index outside the world table does nothing.
-  calls_.Clear();
+  first->ul_Flags = kState;
   Call(15842, nullptr, {I(1)});
   Call(15842, nullptr, {I(-1)});
-  EXPECT_TRUE(calls_.calls.empty());
+  EXPECT_EQ(first->ul_Flags, kState);
 
   TAB_Table_Destroy(&world->st_ActiveObjects);
   TAB_Table_Destroy(&WOR_gst_WorldTable);

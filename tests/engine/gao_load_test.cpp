@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/big_fixture.h"
+#include "base/log/log.h"
+#include "platform/path.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
 #include "engine/obj/gao_load.h"
@@ -682,13 +684,92 @@ TEST_F(GaoLoadTest, AModifierBlockLoadsIsUsedAndLoadsAgain) {
     *OBJ_pst_GetPosition(end) = MATH_tdst_Vector{8, 0, 0};
     MATH_SetIdentityMatrix(OBJ_pst_GetAbsoluteMatrix(o));
     for (int frame = 0; frame < 3; ++frame) {
-      MDF_ApplyDisplay(o, MDF_C_Flag_DisplayTime);
-      MDF_UnapplyDisplay(o);
+      MDF_ApplyFlaggedModifiers(o, MDF_C_Flag_DisplayTime);
+      MDF_UnapplyDisplayModifiers(o);
     }
     EXPECT_NEAR(OBJ_pst_GetPosition(o)->x, 4.0f, 2e-3f);
     EXPECT_NEAR(OBJ_pst_GetPosition(o)->y, 3.0f, 2e-3f);
     OBJ_GameObject_Remove(o, 0);
   }
+}
+
+// A chain whose second record the reader refuses (a type past the table,
+// a type not built yet, a count past the data): the object keeps no
+// modifier, the file is reported damaged and the error names the object
+// and the type.
+TEST_F(GaoLoadTest, ARefusedModifierChainLeavesNoModifiers) {
+  MATH_InitModule();
+  MDF_InitTypes();
+  const u32 words[9] = {};
+  const Bytes holder = mdftool::DataHolderData(256, words);
+  Bytes shortBank = mdftool::VoiceBankData(1, {2});
+  shortBank[8] = 0x30;  // 48 lines
+  struct Case {
+    u32 key;
+    u32 type;
+    Bytes data;
+  } cases[] = {{0xE0, 37, {}}, {0xE1, 17, {}}, {0xE2, 35, shortBank}};
+  bigtool::BigFileBuilder b;
+  AddNeighbours(b);
+  for (const Case& c : cases) {
+    Gao g;
+    g.identity = 0x2000 | 0x40;
+    g.kind = 0x10;
+    g.modifierWord = 1;
+    g.modifierBlock = mdftool::WriteChain({{16, 0, holder}, {c.type, 0, c.data}});
+    g.windTarget = kWindTarget;
+    b.AddFile(c.key, gaotool::WriteGao(g));
+  }
+  Open(b);
+  const std::string old = plat::GetCurrentDir();
+  ASSERT_TRUE(plat::SetCurrentDir(dir_.path()));
+  LOG_Open();
+  for (const Case& c : cases) {
+    OBJ_tdst_GameObject* o = Load(c.key);
+    ASSERT_NE(o, nullptr);
+    loaded_.push_back(o);
+    EXPECT_EQ(o->pst_Behaviour->pst_Modifiers.get(), nullptr) << c.type;
+  }
+  LOG_Close();
+  const std::string log = test::ReadFile(dir_ / "JIX.LOG");
+  plat::SetCurrentDir(old);
+  for (const Case& c : cases) {
+    char line[128];
+    std::snprintf(line, sizeof line, "[Error] MDF_LoadModifierChain() - object %08x: modifier of type %u refused",
+                  c.key, c.type);
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+    std::snprintf(line, sizeof line, "[Error] OBJ_LoadGaoFile() - truncated object file");
+    EXPECT_NE(log.find(line), std::string::npos);
+  }
+}
+
+// The object builder writes a chain of every modifier type the writer
+// knows, in both layouts; the reader takes them all.
+TEST_F(GaoLoadTest, TheBuilderWritesModifierChainsTheReaderTakes) {
+  MATH_InitModule();
+  MDF_InitTypes();
+  TEX_InitList();
+  bigtool::BigFileBuilder b;
+  for (bool speed : {false, true}) {
+    const std::string out = dir_ / (speed ? "s.gao" : "p.gao");
+    const std::string cmd = test::BinDir() + "/make_gao " + out +
+                            " modifier=6 modifier=8 modifier=15 modifier=16 modifier=35 modifier=36" +
+                            (speed ? " speed" : "");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string bytes = test::ReadFile(out);
+    b.AddFile(speed ? 0xE9 : 0xE8, Bytes(bytes.begin(), bytes.end()));
+  }
+  Open(b);
+  OBJ_tdst_GameObject* o = Load(0xE8);
+  ASSERT_NE(o, nullptr);
+  loaded_.push_back(o);
+  std::vector<int> types;
+  for (MDF_tdst_Modifier* m = o->pst_Behaviour->pst_Modifiers.get(); m; m = MDF_GetNext(m)) types.push_back(MDF_GetTypeId(m));
+  EXPECT_EQ(types, (std::vector<int>{6, 8, 15, 16, 35, 36}));
+  EXPECT_NE(std::system((test::BinDir() + "/make_gao " + (dir_ / "x.gao") + " modifier=17 2>/dev/null").c_str()), 0);
+  OBJ_GameObject_Remove(o, 0);
+  loaded_.pop_back();
+  TEX_CloseList();
 }
 
 // Graphic objects, materials and lights come through the graphic-object

@@ -220,13 +220,13 @@ class VisPortals : public VisObject {
       MATH_InitVector(&owner->pst_BV->st_Min, -50, -50, 0);
       MATH_InitVector(&owner->pst_BV->st_Max, 50, 50, i == 0 ? 15.0f : 20.0f);
       sectorOwners_[i] = owner;
-      EXPECT_EQ(VIS_AddSector(keys[i], owner), 1);
+      EXPECT_EQ(VIS_RoomPortals_AddRoom(&VIS_gst_PortalManager, keys[i], owner), 1);
     }
     // Portal A-B: a 4 x 4 window at z = 10; portal B-C at z = 30.
     portalAB_ = PortalOwner({0, 0, 10});
     portalBC_ = PortalOwner({0, 0, 30});
-    EXPECT_EQ(VIS_AddPortal(kKeyA, kKeyB, portalAB_), 1);
-    EXPECT_EQ(VIS_AddPortal(kKeyB, kKeyC, portalBC_), 1);
+    EXPECT_EQ(VIS_RoomPortals_AddPortal(&VIS_gst_PortalManager, kKeyA, kKeyB, portalAB_), 1);
+    EXPECT_EQ(VIS_RoomPortals_AddPortal(&VIS_gst_PortalManager, kKeyB, kKeyC, portalBC_), 1);
   }
   void TearDown() override {
     VIS_ResetPortals();
@@ -280,11 +280,11 @@ TEST_F(VisPortals, AdjacencyFollowsPortalOrderAndRemovals) {
 
   // A portal that does not exist (keys in the other order) still rebuilds.
   VIS_gst_PortalManager.ast_Sectors[1].uc_NbPortals = 0;
-  VIS_RemovePortal(kKeyB, kKeyA);
+  VIS_RoomPortals_RemovePortal(&VIS_gst_PortalManager, kKeyB, kKeyA);
   EXPECT_EQ(VIS_gst_PortalManager.ul_NbPortals, 2u);
   EXPECT_EQ(Adjacency(1), (std::vector<u8>{0, 1}));
 
-  VIS_RemovePortal(kKeyA, kKeyB);  // the last portal moves into slot 0
+  VIS_RoomPortals_RemovePortal(&VIS_gst_PortalManager, kKeyA, kKeyB);  // the last portal moves into slot 0
   EXPECT_EQ(VIS_gst_PortalManager.ul_NbPortals, 1u);
   EXPECT_EQ(Adjacency(0), (std::vector<u8>{}));
   EXPECT_EQ(Adjacency(1), (std::vector<u8>{0}));
@@ -292,7 +292,7 @@ TEST_F(VisPortals, AdjacencyFollowsPortalOrderAndRemovals) {
   EXPECT_EQ(handles_[0]->i_RefCount, 2);
   EXPECT_EQ(handles_[1]->i_RefCount, 3);
 
-  VIS_RemoveSector(kKeyA);  // C moves into slot 0
+  VIS_RoomPortals_RemoveRoom(&VIS_gst_PortalManager, kKeyA);  // C moves into slot 0
   EXPECT_EQ(VIS_gst_PortalManager.ul_NbSectors, 2u);
   EXPECT_EQ(VIS_gst_PortalManager.ast_Sectors[0].pst_World.get(), handles_[2]);
   EXPECT_EQ(handles_[0]->i_RefCount, 1);
@@ -300,13 +300,13 @@ TEST_F(VisPortals, AdjacencyFollowsPortalOrderAndRemovals) {
 
 TEST_F(VisPortals, AdditionsBeyondCapacityAreRefused) {
   OBJ_tdst_GameObject* owner = PortalOwner({0, 0, 0});
-  for (u32 i = VIS_gst_PortalManager.ul_NbSectors; i < VIS_C_MaxSectors; ++i) EXPECT_EQ(VIS_AddSector(kKeyA, owner), 1);
+  for (u32 i = VIS_gst_PortalManager.ul_NbSectors; i < VIS_C_MaxSectors; ++i) EXPECT_EQ(VIS_RoomPortals_AddRoom(&VIS_gst_PortalManager, kKeyA, owner), 1);
   const i32 before = handles_[0]->i_RefCount;
-  EXPECT_EQ(VIS_AddSector(kKeyA, owner), 0);
+  EXPECT_EQ(VIS_RoomPortals_AddRoom(&VIS_gst_PortalManager, kKeyA, owner), 0);
   EXPECT_EQ(handles_[0]->i_RefCount, before);
   EXPECT_EQ(VIS_gst_PortalManager.ul_NbSectors, VIS_C_MaxSectors);
   // Sector B already has two portals; fill it past its 11 adjacency slots.
-  for (u32 i = 0; i < 12; ++i) EXPECT_EQ(VIS_AddPortal(kKeyB, kKeyC, owner), 1);
+  for (u32 i = 0; i < 12; ++i) EXPECT_EQ(VIS_RoomPortals_AddPortal(&VIS_gst_PortalManager, kKeyB, kKeyC, owner), 1);
   EXPECT_EQ(Adjacency(1).size(), VIS_C_MaxSectorPortals);
 }
 

@@ -2,6 +2,8 @@
 // and the passes that run the type table's operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -18,9 +20,12 @@
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/gro/gro.h"
+#include "gfx/lod/lod.h"
 #include "mdf/mdf_writer.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_types.h"
 
 namespace mdf_core_test {
 
@@ -72,7 +77,7 @@ class MdfCore : public ::testing::Test {
     buffer_ = static_cast<u8*>(MEM_AllocZeroed(static_cast<u32>(bytes.size()) + 1));
     std::memcpy(buffer_, bytes.data(), bytes.size());
     LOA_tdst_Cursor c{buffer_, buffer_ + bytes.size(), false};
-    const u32 used = MDF_LoadList(&o->pst_Behaviour->pst_Modifiers, &c, bChain, o);
+    const u32 used = MDF_LoadModifierChain(&o->pst_Behaviour->pst_Modifiers, &c, bChain, o);
     if (bad) *bad = c.b_Bad;
     MEM_Free(buffer_);
     return used;
@@ -112,6 +117,35 @@ std::string P(const void* p) {
   char b[32];
   std::snprintf(b, sizeof b, "%p", p);
   return b;
+}
+
+// ---------------------------------------------------------------------------
+// The type table.
+
+// Every row carries its own id, and the operations the core calls without
+// a test are there; the rows whose Unapply is null are 21 and 36 only.
+TEST_F(MdfCore, EveryRowHasItsIdAndItsFourOperations) {
+  for (u32 id = 0; id < MDF_C_NbTypes; ++id) {
+    const MDF_tdst_Type& row = MDF_gast_Types[id];
+    EXPECT_EQ(row.ul_Id, id);
+    EXPECT_NE(row.pfn_Create, nullptr) << id;
+    EXPECT_NE(row.pfn_Destroy, nullptr) << id;
+    EXPECT_NE(row.pfn_Apply, nullptr) << id;
+    EXPECT_NE(row.pfn_Load, nullptr) << id;
+    EXPECT_EQ(row.pfn_Unapply == nullptr, id == 21 || id == 36) << id;
+  }
+}
+
+// A list made by hand that closes on itself: the walks stop.
+TEST_F(MdfCore, AListThatClosesOnItselfEndsTheWalks) {
+  Record(3);
+  OBJ_tdst_GameObject* o = Object();
+  MDF_tdst_Modifier* a = Add(o, 3, 1);
+  MDF_tdst_Modifier* b = Add(o, 3, 2);
+  b->pst_Next = a;
+  MDF_ReinitObjectModifiers(o);
+  EXPECT_EQ(g_calls.size(), static_cast<size_t>(MDF_C_MaxListWalk));
+  b->pst_Next = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -166,8 +200,8 @@ TEST_F(MdfCore, AHandWrittenBigEndianRecord) {
   EXPECT_FLOAT_EQ(r->f_Reach, 0.75f);
 }
 
-// Chains the reader refuses or cuts short: what was read before stays in
-// the list, for the object's removal to free.
+// Chains the reader refuses: the modifiers read before the fault are
+// destroyed with it, and an error line names the object and the type.
 TEST_F(MdfCore, BadChains) {
   const Bytes reach = mdftool::ReachData(0, 1.0f);
   Bytes truncated = mdftool::WriteChain({{25, 0, reach}, {25, 0, reach}});
@@ -180,10 +214,10 @@ TEST_F(MdfCore, BadChains) {
     bool bad;
   } cases[] = {
       {"only the end word", mdftool::WriteClosedChain({}), 0, false},
-      {"type past the table", mdftool::WriteClosedChain({{37, 0, {}}}), 0, true},
-      {"type whose data cannot be read yet", mdftool::WriteClosedChain({{25, 0, reach}, {6, 0, {}}}), 2, true},
-      {"data cut short", truncated, 2, true},
-      {"no end word after the record", noEnd, 1, true},
+      {"type past the table", mdftool::WriteClosedChain({{25, 0, reach}, {37, 0, {}}}), 0, true},
+      {"type whose data cannot be read yet", mdftool::WriteClosedChain({{25, 0, reach}, {17, 0, {}}}), 0, true},
+      {"data cut short", truncated, 0, true},
+      {"no end word after the record", noEnd, 0, true},
       {"a record header cut short", Bytes{25, 0, 0}, 0, true},
   };
   for (const Case& c : cases) {
@@ -213,7 +247,7 @@ TEST_F(MdfCore, DuplicationReplacesTheListWithCopiesOfTypeAndData) {
   Read(source, chain);
   OBJ_tdst_GameObject* target = Object();
   Add(target, 3, 0);
-  MDF_DuplicateList(target, First(source));
+  MDF_DuplicateModifiers(target, First(source));
   const std::vector<MDF_tdst_Modifier*> l = List(target);
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(MDF_GetTypeId(l[0]), 25);
@@ -227,11 +261,11 @@ TEST_F(MdfCore, DuplicationReplacesTheListWithCopiesOfTypeAndData) {
   EXPECT_FLOAT_EQ(static_cast<MDF_tdst_IKChain*>(l[0]->p_Data.get())->f_Reach, 0.25f);
   EXPECT_FLOAT_EQ(static_cast<MDF_tdst_IKKnee*>(l[1]->p_Data.get())->f_Length2, 7.0f);
   // A null source empties the list.
-  MDF_DuplicateList(target, nullptr);
+  MDF_DuplicateModifiers(target, nullptr);
   EXPECT_EQ(First(target), nullptr);
   // No behaviour part: nothing happens.
   OBJ_tdst_GameObject* bare = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
-  MDF_DuplicateList(bare, First(source));
+  MDF_DuplicateModifiers(bare, First(source));
   EXPECT_EQ(bare->pst_Behaviour.get(), nullptr);
   OBJ_GameObject_Remove(bare, 0);
 }
@@ -303,12 +337,38 @@ TEST_F(MdfCore, GeometryPassesRunModifiersWithoutPassFlagsHeadFirst) {
   Add(o, 21, 3);
   Add(o, 3, 4 | MDF_C_Flag_Inactive);
   Add(o, 3, 5);
-  MDF_ApplyAll(o, 0);
-  MDF_UnapplyAll(o, 0);
+  MDF_ApplyGeometryModifiers(o);
+  MDF_UnapplyGeometryModifiers(o);
   const std::string g = P(graphic);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"A1:" + g, "A3:" + g, "A5:" + g, "U1:" + g, "U5:" + g}));
   OBJ_pst_GetVisual(o)->pst_GraphicObject = nullptr;
   MEM_Free(graphic);
+}
+
+// A visual whose graphic object is a level-of-detail switch (graphic
+// type 8): the geometry passes hand over the object it wraps, the display
+// passes the switch itself.
+TEST_F(MdfCore, GeometryPassesGiveTheWrappedObjectOfALevelSwitch) {
+  GRO_InitTypeTable();
+  Record(3);
+  OBJ_tdst_GameObject* o = Object(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
+                                  OBJ_C_IdentityFlag_Visu);
+  auto* level = static_cast<GRO_tdst_Object*>(MEM_AllocZeroed(sizeof(GRO_tdst_Object)));
+  auto* lod = static_cast<GRO_tdst_LODObject*>(MEM_AllocZeroed(sizeof(GRO_tdst_LODObject)));
+  lod->st_Header.pst_Type = &GRO_gast_TypeTable[GRO_Cl_LODSwitch];
+  lod->apst_Level[0] = level;
+  OBJ_pst_GetVisual(o)->pst_GraphicObject = &lod->st_Header;
+  Add(o, 3, 1);
+  Add(o, 3, 2 | MDF_C_Flag_DisplayTime);
+  MDF_ApplyGeometryModifiers(o);
+  MDF_UnapplyGeometryModifiers(o);
+  MDF_ApplyFlaggedModifiers(o, MDF_C_Flag_DisplayTime);
+  MDF_UnapplyDisplayModifiers(o);
+  const std::string w = P(level), l = P(lod);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"A1:" + w, "U1:" + w, "A2:" + l, "U2:" + w}));
+  OBJ_pst_GetVisual(o)->pst_GraphicObject = nullptr;
+  MEM_Free(lod);
+  MEM_Free(level);
 }
 
 // Display-time passes: the mask's active modifiers, the current object set
@@ -323,9 +383,9 @@ TEST_F(MdfCore, DisplayPassesSetTheCurrentObject) {
   Add(o, 3, 3 | MDF_C_Flag_DisplayTime | MDF_C_Flag_Inactive);
   Add(o, 3, 4);
   Add(o, 3, 5 | MDF_C_Flag_DisplayTime | MDF_C_Flag_ObjectDeactivated);  // not tested by the passes
-  MDF_ApplyDisplay(o, 0x9000000);
+  MDF_ApplyFlaggedModifiers(o, 0x9000000);
   EXPECT_EQ(dd->pst_CurrentObject, o);
-  MDF_UnapplyDisplay(o);
+  MDF_UnapplyDisplayModifiers(o);
   // No body part: the argument is null.
   EXPECT_EQ(g_calls, (std::vector<std::string>{"A1:(nil)", "A2:(nil)", "A5:(nil)", "U1:(nil)", "U5:(nil)"}));
   GDI_gpst_CurrentDisplayData = nullptr;
@@ -386,7 +446,7 @@ TEST_F(MdfCore, ReinitTexturesAndTheSkeletonGroupReachInactiveModifiers) {
   MDF_ReinitObjectModifiers(o);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"R1:(nil)", "R3:(nil)"}));
   u8 used[8] = {};
-  MDF_ListTextures(First(o), used);
+  MDF_ListModifierTextures(First(o), used);
   EXPECT_EQ(used[1] + used[2] + used[3], 2);
   EXPECT_EQ(used[2], 0);
   g_calls.clear();
@@ -424,12 +484,12 @@ TEST_F(MdfCore, DeactivationReachesTheBones) {
   OBJ_pst_GetAnim(o)->pst_Skeleton = skeleton;
   MDF_tdst_Modifier* mine = Add(o, 3, 0);
   MDF_tdst_Modifier* boneOne = Add(bone, 3, 0);
-  MDF_PauseObjectModifiers(o, 0);
+  MDF_SetObjectDeactivated(o, 0);
   EXPECT_EQ(mine->ul_Flags, MDF_C_Flag_ObjectDeactivated);
   EXPECT_EQ(boneOne->ul_Flags, 0u);
-  MDF_PauseObjectModifiers(o, 1);
+  MDF_SetObjectDeactivated(o, 1);
   EXPECT_EQ(boneOne->ul_Flags, MDF_C_Flag_ObjectDeactivated);
-  MDF_ResumeObjectModifiers(o, 1);
+  MDF_ClearObjectDeactivated(o, 1);
   EXPECT_EQ(mine->ul_Flags, 0u);
   EXPECT_EQ(boneOne->ul_Flags, 0u);
   OBJ_pst_GetAnim(o)->pst_Skeleton = nullptr;
@@ -453,6 +513,61 @@ TEST_F(MdfCore, NoiseIsZeroAtWholeNumbersAndTheZeroVectorStaysZero) {
   const MATH_tdst_Vector v{0, 3, 4};
   MATH_NormalizeVectorOrZero(&out, &v);
   EXPECT_NEAR(out.z, 0.8f, 1e-6f);
+}
+
+// The 2-D noise: 0 on the lattice, the same every 256 units along each
+// axis, and not flat in between.
+TEST_F(MdfCore, TwoDimensionalNoiseIsZeroOnTheLatticeAndRepeats) {
+  MATH_InitModule();
+  for (float x : {-7.0f, 0.0f, 3.0f, 255.0f})
+    for (float y : {-1.0f, 0.0f, 12.0f})
+      EXPECT_EQ(MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, std::array<float, 2>{x, y}.data()), 0.0f) << x << "," << y;
+  bool moved = false;
+  for (float x = 0.15f; x < 4.0f; x += 0.37f) {
+    for (float y = 0.3f; y < 3.0f; y += 0.61f) {
+      const float here[2] = {x, y}, right[2] = {x + 256.0f, y}, up[2] = {x, y + 256.0f};
+      const float n = MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, here);
+      EXPECT_NEAR(MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, right), n, 1e-3f);
+      EXPECT_NEAR(MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, up), n, 1e-3f);
+      EXPECT_LE(std::fabs(n), 1.5f);
+      moved |= n != 0.0f;
+    }
+  }
+  EXPECT_TRUE(moved);
+}
+
+// The field is continuous across the lattice lines in both directions.
+TEST_F(MdfCore, TwoDimensionalNoiseIsContinuousAcrossCells) {
+  MATH_InitModule();
+  float jump = 0;
+  for (float k : {1.0f, 2.0f, 7.0f, 100.0f}) {
+    for (float t = 0.05f; t < 4.0f; t += 0.13f) {
+      const float xa[2] = {k - 0.01f, t}, xb[2] = {k + 0.01f, t};
+      const float ya[2] = {t, k - 0.01f}, yb[2] = {t, k + 0.01f};
+      jump = std::max(jump, std::fabs(MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, xa) -
+                                      MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, xb)));
+      jump = std::max(jump, std::fabs(MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, ya) -
+                                      MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, yb)));
+    }
+  }
+  EXPECT_LT(jump, 0.1f);
+}
+
+// The shared Destroy frees the data and leaves the pointer: the next block
+// of that size is the freed one.
+TEST_F(MdfCore, FreeDataFreesTheBlockAndLeavesThePointer) {
+  OBJ_tdst_GameObject* o = Object();
+  MDF_tdst_Modifier* m = MDF_CreateModifier(o, 3, nullptr);
+  void* data = m->p_Data.get();
+  ASSERT_NE(data, nullptr);
+  MDF_FreeData(m);
+  EXPECT_EQ(m->p_Data.get(), data);
+  void* again = MEM_AllocZeroed(sizeof(MDF_tdst_IKKnee));
+  EXPECT_EQ(again, data);
+  MEM_Free(again);
+  m->p_Data = nullptr;
+  MDF_FreeData(m);  // null: nothing
+  MDF_Modifier_Delete(m);
 }
 
 }  // namespace mdf_core_test

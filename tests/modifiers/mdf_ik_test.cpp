@@ -69,8 +69,8 @@ class MdfIK : public ::testing::Test {
   }
   static MATH_tdst_Vector& Pos(OBJ_tdst_GameObject* o) { return OBJ_pst_GetAbsoluteMatrix(o)->T; }
   static void Display(OBJ_tdst_GameObject* o) {
-    MDF_ApplyDisplay(o, MDF_C_Flag_DisplayTime);
-    MDF_UnapplyDisplay(o);
+    MDF_ApplyFlaggedModifiers(o, MDF_C_Flag_DisplayTime);
+    MDF_UnapplyDisplayModifiers(o);
   }
 
   std::vector<OBJ_tdst_GameObject*> objects_;

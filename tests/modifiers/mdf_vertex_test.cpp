@@ -99,7 +99,7 @@ class MdfVertex : public ::testing::Test {
     u8* buffer = static_cast<u8*>(MEM_AllocZeroed(static_cast<u32>(bytes.size()) + 1));
     std::memcpy(buffer, bytes.data(), bytes.size());
     LOA_tdst_Cursor c{buffer, buffer + bytes.size(), false};
-    const u32 used = MDF_LoadList(&o->pst_Behaviour->pst_Modifiers, &c, 1, o);
+    const u32 used = MDF_LoadModifierChain(&o->pst_Behaviour->pst_Modifiers, &c, 1, o);
     if (bad) *bad = c.b_Bad;
     MEM_Free(buffer);
     // The target keys the tests write are never resolved.
@@ -114,10 +114,10 @@ class MdfVertex : public ::testing::Test {
     dd_->pst_CurrentObject = o;
     dd_->ul_DrawState &= ~GDI_Cul_DS_PositionsInWork;
     dd_->pst_CurrentPoints = g->dst_Point.get();
-    MDF_ApplyAll(o, 0);
+    MDF_ApplyGeometryModifiers(o);
     std::vector<V> drawn(dd_->pst_CurrentPoints, dd_->pst_CurrentPoints + g->l_NbPoints);
     normalsDuring_.assign(g->dst_Normal.get(), g->dst_Normal.get() + g->l_NbPoints);
-    MDF_UnapplyAll(o, 0);
+    MDF_UnapplyGeometryModifiers(o);
     return drawn;
   }
 
@@ -277,7 +277,7 @@ TEST_F(MdfVertex, CountsPastTheBytesLeftRefuseTheRecord) {
     const Bytes chain = mdftool::WriteClosedChain({{c.type, 0, c.data}});
     EXPECT_LE(Read(o, chain, &bad), chain.size()) << c.name;
     EXPECT_TRUE(bad) << c.name;
-    MDF_DestroyList(o);
+    MDF_DuplicateModifiers(o, nullptr);
   }
 }
 
@@ -314,11 +314,11 @@ TEST_F(MdfVertex, AttachGluesIntoTheWorkBufferOnceAModifierCopiedThere) {
   dd_->pst_CurrentObject = owner;
   dd_->ul_DrawState &= ~GDI_Cul_DS_PositionsInWork;
   dd_->pst_CurrentPoints = g->dst_Point.get();
-  MDF_ApplyAll(owner, 0);
+  MDF_ApplyGeometryModifiers(owner);
   ExpectVec(g->dst_Point.get()[0], 1, 0, 0, "stored");
   ExpectVec(dd_->pst_CurrentPoints[0], 7, 7, 7, "drawn");
   ExpectVec(dd_->pst_CurrentPoints[1], -2, 0, 0, "mirrored");
-  MDF_UnapplyAll(owner, 0);
+  MDF_UnapplyGeometryModifiers(owner);
   ExpectVec(g->dst_Point.get()[0], 1, 0, 0);
 }
 
@@ -356,9 +356,9 @@ TEST_F(MdfVertex, TwoAttachesOnOneVertexLeaveTheStoredPoints) {
   }
   // Without a drawing nothing is glued.
   GDI_gpst_CurrentDisplayData = nullptr;
-  MDF_ApplyAll(owner, 0);
+  MDF_ApplyGeometryModifiers(owner);
   ExpectVec(Geo(owner)->dst_Point.get()[0], 1, 0, 0);
-  MDF_UnapplyAll(owner, 0);
+  MDF_UnapplyGeometryModifiers(owner);
 }
 
 // ---------------------------------------------------------------------------
@@ -403,10 +403,10 @@ TEST_F(MdfVertex, WithoutADrawingTheMirrorLeavesTheGeometry) {
   OBJ_tdst_GameObject* o = Object({{1, 2, 3}});
   Read(o, mdftool::WriteClosedChain({{12, 0, mdftool::MirrorData(4, 0)}}));
   GDI_gpst_CurrentDisplayData = nullptr;
-  MDF_ApplyAll(o, 0);
+  MDF_ApplyGeometryModifiers(o);
   ExpectVec(Geo(o)->dst_Point.get()[0], 1, 2, 3);
   ExpectVec(Geo(o)->dst_Normal.get()[0], 0, 0, 1);
-  MDF_UnapplyAll(o, 0);
+  MDF_UnapplyGeometryModifiers(o);
   ExpectVec(Geo(o)->dst_Normal.get()[0], 0, 0, 1);
 }
 
@@ -533,7 +533,7 @@ TEST_F(MdfVertex, CopiesOwnTheirArraysAndANewMorphTakesTheOwnersVertexCount) {
   Read(o, mdftool::WriteClosedChain({{4, 0, mdftool::MorphData(ThreeTargets({{1, 1.5f, {0, 2}}}))},
                                      {0, 0, mdftool::VertexAttachData(0xFFFFFFFFu, {{1, 0}})}}));
   OBJ_tdst_GameObject* copy = Object({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
-  MDF_DuplicateList(copy, First(o));
+  MDF_DuplicateModifiers(copy, First(o));
   MDF_tdst_Morph* a = MDF_GetMorphData(o);
   MDF_tdst_Morph* b = MDF_GetMorphData(copy);
   ASSERT_NE(b, nullptr);
@@ -549,7 +549,7 @@ TEST_F(MdfVertex, CopiesOwnTheirArraysAndANewMorphTakesTheOwnersVertexCount) {
   EXPECT_NE(la->dst_Link.get(), lb->dst_Link.get());
   EXPECT_EQ(lb->dst_Link.get()[0].ul_Vertex, 1u);
   // The copy draws on its own; the source is freed first.
-  MDF_DestroyList(o);
+  MDF_DuplicateModifiers(o, nullptr);
   EXPECT_NEAR(Draw(copy)[0].x, 50.5f, kTol);
 
   // Created without a source: nothing but the owner's vertex count.
@@ -580,7 +580,7 @@ TEST_F(MdfVertex, LoadDrawFreeAndLoadAgain) {
       EXPECT_LE(drawn[1].y, 0.0f) << "morphed up, then mirrored across Y";
     }
     ExpectVec(Geo(o)->dst_Point.get()[1], 0, 0, 0);
-    MDF_DestroyList(o);
+    MDF_DuplicateModifiers(o, nullptr);
     EXPECT_EQ(First(o), nullptr);
   }
 }

@@ -13,7 +13,12 @@
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
 #include "modifiers/mdf/mdf.h"
+#include "base/bigfile/big_stream.h"
+#include "engine/vis/vis.h"
+#include "gfx/tex/tex.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "sound/sndi/sndi.h"
+#include "support/fuzz_stop.h"
 
 namespace mdffuzz {
 
@@ -50,8 +55,23 @@ void Draw(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* o, GRO_tdst_Geometry* g
   dd->pst_CurrentObject = o;
   dd->ul_DrawState &= ~GDI_Cul_DS_PositionsInWork;
   dd->pst_CurrentPoints = g->dst_Point.get();
-  MDF_ApplyAll(o, 0);
-  MDF_UnapplyAll(o, 0);
+  MDF_ApplyGeometryModifiers(o);
+  MDF_UnapplyGeometryModifiers(o);
+}
+
+// Reads the chain onto the owner; an assertion stop the data causes (a
+// wrong sound-placeholder marker, a 33rd shadow) ends this read only.
+u32 ReadChain(OBJ_tdst_GameObject* owner, u8* block, u32 length, i32 bChain, bool* stopped) {
+  fuzzstop::StopCatcher catcher;
+  LOA_tdst_Cursor c{block, block + length, false};
+  try {
+    const u32 used = MDF_LoadModifierChain(&owner->pst_Behaviour->pst_Modifiers, &c, bChain, owner);
+    if (used > length) __builtin_trap();
+    return used;
+  } catch (const fuzzstop::Stopped&) {
+    *stopped = true;
+    return 0;
+  }
 }
 
 }  // namespace
@@ -62,6 +82,7 @@ void RunChain(const u8* data, size_t size) {
     GRO_InitTypeTable();
     MDF_InitTypes();
     LOA_InitTables();
+    TEX_InitList();
     return true;
   }();
   (void)ready;
@@ -69,9 +90,17 @@ void RunChain(const u8* data, size_t size) {
   const u8 options = data[0];
   const u32 length = static_cast<u32>(size - 1);
   LOA_gb_BigEndianData = options & 1;
+  // Bit 2: a binarized stream; bit 3: sound on (events named by editor id);
+  // bit 4: the root object is the hero.
+  LOA_gb_DynamicLoading = (options & 4) ? 1 : 0;
+  LOA_gi_SpeedMode = (options & 4) ? LOA_kSpeedModeOn : 0;
+  SNDI_gb_SoundOn = (options & 8) ? 1 : 0;
+  SNDI_gb_EditorIdHandles = 1;
   OBJ_tdst_GameObject* root = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
   OBJ_tdst_GameObject* middle = Link(root, 3);
   OBJ_tdst_GameObject* owner = Link(middle, 4, OBJ_C_IdentityFlag_Visu);
+  owner->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
+  OBJ_gpst_MainActor = (options & 16) ? root : nullptr;
   GRO_tdst_Geometry* geometry = GiveGeometry(owner);
   static GDI_tdst_DisplayData* dd =
       static_cast<GDI_tdst_DisplayData*>(MEM_AllocZeroed(sizeof(GDI_tdst_DisplayData)));
@@ -88,10 +117,13 @@ void RunChain(const u8* data, size_t size) {
     // The chain in a block of its own size, so that a read past it shows.
     u8* block = static_cast<u8*>(MEM_AllocZeroed(length ? length : 1));
     if (length) std::memcpy(block, data + 1, length);
-    LOA_tdst_Cursor c{block, block + length, false};
-    const u32 used = MDF_LoadList(&owner->pst_Behaviour->pst_Modifiers, &c, (options & 2) ? 0 : 1, owner);
-    if (used > length) __builtin_trap();
+    bool stopped = false;
+    ReadChain(owner, block, length, (options & 2) ? 0 : 1, &stopped);
     MEM_Free(block);
+    if (stopped) {
+      MDF_DuplicateModifiers(owner, nullptr);
+      continue;
+    }
     // Object keys the records named are never resolved here.
     LOA_gi_ReadRequest = LOA_gi_WriteRequest;
     // Vertex attaches glue onto the root's geometry.
@@ -99,12 +131,14 @@ void RunChain(const u8* data, size_t size) {
       if (m->pst_Type->ul_Id == MDF_C_Type_VertexAttach && m->p_Data)
         static_cast<MDF_tdst_VertexAttach*>(m->p_Data.get())->pst_Target = root;
     for (int frame = 0; frame < 3; ++frame) {
+      MDF_Shadow_RequestAll();
+      *OBJ_pst_GetPosition(root) = MATH_tdst_Vector{static_cast<float>(frame), 0, 1};
       MDF_ApplyObjectFrameStartModifiers(owner);
-      MDF_ApplyAll(owner, 0);
-      MDF_UnapplyAll(owner, 0);
+      MDF_ApplyGeometryModifiers(owner);
+      MDF_UnapplyGeometryModifiers(owner);
       Draw(dd, owner, geometry);
-      MDF_ApplyDisplay(owner, 0x9000000);
-      MDF_UnapplyDisplay(owner);
+      MDF_ApplyFlaggedModifiers(owner, 0x9000000);
+      MDF_UnapplyDisplayModifiers(owner);
       MDF_UnapplyObjectFrameEndModifiers(owner);
     }
     // After its drawings the geometry holds its stored points and normals.
@@ -114,17 +148,23 @@ void RunChain(const u8* data, size_t size) {
       if (geometry->dst_Normal && geometry->dst_Normal.get()[i].z != 1) __builtin_trap();
     }
     static u8 used8[4096];
-    MDF_ListTextures(owner->pst_Behaviour->pst_Modifiers.get(), used8);
+    MDF_ListModifierTextures(owner->pst_Behaviour->pst_Modifiers.get(), used8);
+    MDF_Shadow_ListTextures(used8);
     MDF_ReinitObjectModifiers(owner);
-    MDF_PauseObjectModifiers(owner, 1);
-    MDF_ResumeObjectModifiers(owner, 1);
+    MDF_SetObjectDeactivated(owner, 1);
+    MDF_ClearObjectDeactivated(owner, 1);
     (void)MDF_FindModifier(owner, 3, true, 1);
-    MDF_DuplicateList(copy, owner->pst_Behaviour->pst_Modifiers.get());
-    MDF_ApplyDisplay(copy, 0x1000000);
-    MDF_DestroyList(copy);
-    MDF_DestroyList(owner);
+    MDF_DuplicateModifiers(copy, owner->pst_Behaviour->pst_Modifiers.get());
+    MDF_ApplyFlaggedModifiers(copy, 0x1000000);
+    MDF_DuplicateModifiers(copy, nullptr);
+    MDF_DuplicateModifiers(owner, nullptr);
   }
   GDI_gpst_CurrentDisplayData = savedDisplay;
+  VIS_ResetPortals();
+  OBJ_gpst_MainActor = nullptr;
+  SNDI_gb_SoundOn = 0;
+  LOA_gb_DynamicLoading = 0;
+  LOA_gi_SpeedMode = 0;
   OBJ_pst_GetVisual(owner)->pst_GraphicObject = nullptr;
   GRO_GeometryFree(geometry);
   OBJ_pst_GetVisual(root)->pst_GraphicObject = nullptr;

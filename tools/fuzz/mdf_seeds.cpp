@@ -45,6 +45,47 @@ std::vector<std::vector<u8>> ChainSeeds() {
   add(2, mdftool::WriteClosedChain({{4, 0, mdftool::MorphData(morph)}}));
   morph.mode = 0;
   add(0, mdftool::WriteClosedChain({{4, 0, mdftool::MorphData(morph)}, {12, 0, mdftool::MirrorData(1, 0.0f)}}));
+  // The shadow, sound-volume, room and portal, voice-bank, placeholder and
+  // data-holder types, in every form: options bit 0 big-endian, bit 2 a
+  // binarized stream, bit 3 sound on, bit 4 a hero.
+  for (u8 form = 0; form < 4; ++form) {
+    const bool big = form & 1, stream = form & 2;
+    const mdftool::Form f{stream, big};
+    const u8 options = static_cast<u8>((big ? 1 : 0) | (stream ? 4 : 0) | 8 | 16);
+    mdftool::Shadow shadow;
+    shadow.textureKey = 0x70000001u;
+    mdftool::SoundVolume v3;
+    v3.flags = 0x08;
+    v3.enter = {{0x60010, 2}, {0x60011, 3}};
+    v3.exit = {{0x60012, 2}};
+    v3.enterShape.shape = 1;
+    v3.enterShape.a[0] = v3.enterShape.a[1] = v3.enterShape.a[2] = 50;
+    v3.enterShape.b[0] = v3.enterShape.b[1] = v3.enterShape.b[2] = -50;
+    v3.exitShape.shape = 2;
+    v3.exitShape.radius = 80;
+    mdftool::SoundVolume v1 = v3, v2 = v3, directional = v3, unknown;
+    v1.version = 1;
+    v2.version = 2;
+    directional.flags = 0x10;
+    unknown.version = 7;
+    unknown.unknownBody = {1, 2, 3, 4, 5};
+    const u32 words[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    add(options, mdftool::WriteClosedChain({{6, 0, mdftool::ShadowData(shadow, f)},
+                                            {15, 0, mdftool::SoundVolumeData(v3, f)},
+                                            {15, 0x02000000u, mdftool::SoundVolumeData(v1, f)},
+                                            {15, 0, mdftool::SoundVolumeData(v2, f)},
+                                            {15, 0, mdftool::SoundVolumeData(directional, f)},
+                                            {15, 0, mdftool::SoundVolumeData(unknown, f)}},
+                                           big));
+    add(options, mdftool::WriteClosedChain({{36, 0, mdftool::RoomPortalData(0, 0xA0, 0, 0, true, f)},
+                                            {36, 0, mdftool::RoomPortalData(1, 0xA0, 0xB0, 0, true, f)},
+                                            {36, 0, mdftool::RoomPortalData(0, 0, 0, 0, false, f)},
+                                            {35, 0, mdftool::VoiceBankData(3, {0x60020, 0x60021}, f)},
+                                            {8, 0, mdftool::SoundPlaceholderData(266, f)},
+                                            {16, 0, mdftool::DataHolderData(256, words, f)},
+                                            {16, 0, mdftool::DataHolderData(12, words, f)}},
+                                           big));
+  }
   return seeds;
 }
 

@@ -1,6 +1,7 @@
 #include "mdf/mdf_writer.h"
 
 #include <bit>
+#include <initializer_list>
 
 namespace mdftool {
 
@@ -11,22 +12,167 @@ void U32(Bytes& out, u32 v) {
 }
 void F32(Bytes& out, float f) { U32(out, std::bit_cast<u32>(f)); }
 
+// A writer of one byte order.
+struct W {
+  Bytes& out;
+  bool big;
+  void U32(u32 v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<u8>(v >> (big ? 24 - 8 * i : 8 * i)));
+  }
+  void F32(float f) { U32(std::bit_cast<u32>(f)); }
+  void U8(u8 v) { out.push_back(v); }
+  void Zeros(size_t n) { out.insert(out.end(), n, 0); }
+  void Vec(const float (&v)[3]) {
+    for (float f : v) F32(f);
+  }
+};
+
 }  // namespace
 
-Bytes WriteChain(const std::vector<Record>& records) {
+Bytes WriteChain(const std::vector<Record>& records, bool bBig) {
   Bytes out;
+  W w{out, bBig};
   for (const Record& r : records) {
-    U32(out, r.type);
-    U32(out, r.flags);
+    w.U32(r.type);
+    w.U32(r.flags);
     out.insert(out.end(), r.data.begin(), r.data.end());
   }
   return out;
 }
 
-Bytes WriteClosedChain(const std::vector<Record>& records) {
-  Bytes out = WriteChain(records);
-  U32(out, kEnd);
+Bytes WriteClosedChain(const std::vector<Record>& records, bool bBig) {
+  Bytes out = WriteChain(records, bBig);
+  W{out, bBig}.U32(kEnd);
   return out;
+}
+
+Bytes ShadowData(const Shadow& s, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  if (!form.stream) w.U32(0);
+  w.U32(s.flags);
+  w.U32(s.textureKey);
+  w.F32(s.param1);
+  w.F32(s.param2);
+  w.U32(s.storedIndex);
+  if (!form.stream) w.Zeros(8);
+  w.F32(s.param3);
+  w.U32(static_cast<u32>(s.param4));
+  w.U32(static_cast<u32>(s.param5));
+  w.Vec(s.param6);
+  w.F32(s.param7);
+  w.U32(static_cast<u32>(s.param8));
+  w.U8(s.param9);
+  if (!form.stream) w.Zeros(3);
+  return out;
+}
+
+Bytes SoundVolumeData(const SoundVolume& v, Form form) {
+  Bytes body;
+  W w{body, form.big};
+  auto shape = [&](const SoundShape& s) {
+    w.U8(s.shape);
+    if (s.shape == 1) {
+      w.Vec(s.a);
+      w.Vec(s.b);
+    } else if (s.shape == 2) {
+      w.Vec(s.a);
+      w.F32(s.radius);
+    }
+  };
+  if (v.version >= 1 && v.version <= 3) {
+    w.U32(v.flags);
+    for (const std::vector<SoundAction>* list : {&v.enter, &v.exit}) {
+      w.U32(static_cast<u32>(list->size()));
+      for (const SoundAction& a : *list) {
+        w.U32(a.value);
+        if (v.version != 1) w.U32(a.kind);
+      }
+    }
+    if (v.version != 3) w.Zeros(v.version == 2 ? 16 : 8);
+    shape(v.enterShape);
+    if (v.version != 3 || (!v.exit.empty() && !(v.flags & 0x10))) shape(v.exitShape);
+  } else {
+    body = v.unknownBody;
+  }
+  Bytes out;
+  W head{out, form.big};
+  head.U32(static_cast<u32>(body.size()));
+  head.U32(v.version);
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+Bytes RoomPortalData(u32 kind, u32 keyA, u32 keyB, u32 state, bool bPresent, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  w.U32(bPresent ? 1 : 0);
+  if (!bPresent) return out;
+  w.U32(kind);
+  w.U32(keyA);
+  w.U32(keyB);
+  w.U32(state);
+  return out;
+}
+
+Bytes VoiceBankData(u32 bank, const std::vector<u32>& lines, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  w.U32(0);
+  w.U32(bank);
+  w.U32(static_cast<u32>(lines.size()));
+  for (u32 l : lines) w.U32(l);
+  return out;
+}
+
+Bytes SoundPlaceholderData(u32 marker, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  w.U32(marker);
+  w.Zeros(form.stream ? 27 * 4 : 32 * 4 + 64);
+  return out;
+}
+
+Bytes DataHolderData(u32 marker, const u32 (&words)[9], Form form) {
+  Bytes out;
+  W w{out, form.big};
+  w.U32(marker);
+  if (marker != 256) return out;
+  for (u32 v : words) w.U32(v);
+  if (!form.stream) w.Zeros(256);
+  return out;
+}
+
+bool DefaultData(u32 type, Form form, Bytes* out) {
+  switch (type) {
+    case 6:
+      *out = ShadowData(Shadow{}, form);
+      return true;
+    case 8:
+      *out = SoundPlaceholderData(266, form);
+      return true;
+    case 15: {
+      SoundVolume v;
+      v.enterShape.shape = 2;
+      v.enterShape.radius = 1.0f;
+      *out = SoundVolumeData(v, form);
+      return true;
+    }
+    case 16: {
+      const u32 words[9] = {0, 1, std::bit_cast<u32>(10.0f), std::bit_cast<u32>(0.5f), 0, 300, 50,
+                            std::bit_cast<u32>(0.5f), 0};
+      *out = DataHolderData(256, words, form);
+      return true;
+    }
+    case 35:
+      *out = VoiceBankData(0, {}, form);
+      return true;
+    case 36:
+      *out = RoomPortalData(0, 0, 0, 0, false, form);
+      return true;
+    default:
+      return false;
+  }
 }
 
 Bytes KneeData(u32 root, u32 end, float length1, float length2, u32 other, u32 flags) {

@@ -100,7 +100,7 @@ void AI_EvalFunc_WORDeactivateObjects_C(i32 index, i32 mask) {
     if (!(o->ul_StatusFlags & OBJ_C_StatusFlag_Active) || (o->ul_StatusFlags & kNoSuspend)) return;
     o->ul_StatusFlags |= OBJ_C_StatusFlag_TempDeactivated;
     WOR_DeactivateObject(o, world);
-    MDF_PauseObjectModifiers(o, 1);
+    MDF_SetObjectDeactivated(o, 1);
   });
   world->b_BroadPhaseDirty = 1;
 }
@@ -113,7 +113,7 @@ void AI_EvalFunc_WORReactivateObjects_C(i32 index, i32 mask) {
     if (!(o->ul_IdentityFlags & m)) return;
     o->ul_StatusFlags &= ~OBJ_C_StatusFlag_TempDeactivated;
     WOR_ActivateObject(o, world);
-    MDF_ResumeObjectModifiers(o, 1);
+    MDF_ClearObjectDeactivated(o, 1);
   });
   world->b_BroadPhaseDirty = 1;
   if (world->b_AISortPending) {

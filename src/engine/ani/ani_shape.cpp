@@ -249,7 +249,7 @@ void ANI_SetBoneVisual(OBJ_tdst_GameObject* object, u8 position, i8 visual, i32 
     if (std::memcmp(&mine->p_TypeExtra, empty, sizeof keptTail) == 0)
       std::memcpy(&mine->p_TypeExtra, keptTail, sizeof keptTail);
   }
-  if (candidate->pst_Behaviour) MDF_DuplicateList(bone, candidate->pst_Behaviour->pst_Modifiers.get());
+  if (candidate->pst_Behaviour) MDF_DuplicateModifiers(bone, candidate->pst_Behaviour->pst_Modifiers.get());
   Show(bone);
   OBJ_ComputeBV(bone, 0, OBJ_C_BV_KeepType);
 }

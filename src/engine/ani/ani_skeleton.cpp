@@ -82,8 +82,8 @@ void ANI_UpdateSkeleton(OBJ_tdst_GameObject* object) {
     MATH_tdst_Matrix* m = BoneMatrix(object, i);
     if (!bone || !m) continue;
     if (HasModifiers(bone)) {
-      MDF_ApplyDisplay(bone, 0x9000000);
-      MDF_UnapplyDisplay(bone);
+      MDF_ApplyFlaggedModifiers(bone, 0x9000000);
+      MDF_UnapplyDisplayModifiers(bone);
     }
     OBJ_ComputeBoneMatrix(bone, object, m, true);
   }

@@ -23,6 +23,7 @@
 #include "gfx/light/light.h"
 #include "gfx/pcrender/pc_render.h"
 #include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_data.h"
 #include "sound/sndi/sndi.h"
 
 OBJ_tdst_GameObject* OBJ_gpst_MainActor = nullptr;
@@ -104,7 +105,15 @@ void FreeObject(OBJ_tdst_GameObject* o, i32 bYield) {
     delete beh->pst_WindReceiver.get();
     beh->pst_WindReceiver = nullptr;
     COL_FreeCollisionParts(o);
-    MDF_DestroyList(o);
+    // The modifiers go head first, each next taken before its modifier is
+    // freed; the list is not unlinked piece by piece.
+    MDF_tdst_Modifier* m = beh->pst_Modifiers.get();
+    beh->pst_Modifiers = nullptr;
+    for (i32 n = 0; m && n < MDF_C_MaxListWalk; ++n) {
+      MDF_tdst_Modifier* next = m->pst_Next.get();
+      MDF_Modifier_Delete(m);
+      m = next;
+    }
     if (beh->pst_Sound) {
       OBJ_tdst_SoundData* sound = beh->pst_Sound;
       SNDI_FreeSoundData(&sound);
@@ -312,7 +321,7 @@ OBJ_tdst_GameObject* OBJ_GameObject_Duplicate(WOR_tdst_World* world, OBJ_tdst_Ga
     if (beh && sbeh) {
       beh->uw_InitBehaviourFlags = sbeh->uw_InitBehaviourFlags;
       beh->uc_AIPriority = sbeh->uc_AIPriority;
-      MDF_DuplicateList(o, sbeh->pst_Modifiers);
+      MDF_DuplicateModifiers(o, sbeh->pst_Modifiers);
     }
     if (OBJ_pst_GetAnim(src)) ANI_Duplicate(world, o, src);
     if (beh && sbeh) {

@@ -342,7 +342,7 @@ void ReadBehaviourItems(LOA_tdst_Cursor* c, OBJ_tdst_GameObject* o, u32 id, u32 
   }
   if (modifiers && c->Has(4)) {
     LOA_tdst_Cursor chain{c->pc_Cur, c->pc_End, false};
-    u32 used = MDF_LoadList(&beh->pst_Modifiers, &chain, 1, o);
+    u32 used = MDF_LoadModifierChain(&beh->pst_Modifiers, &chain, 1, o);
     if (chain.b_Bad || used > c->Left() - 4) {
       c->b_Bad = true;
     } else {

@@ -86,12 +86,18 @@ struct VIS_tdst_PortalManager {
 extern VIS_tdst_PortalManager VIS_gst_PortalManager;
 extern i32 VIS_gi_PortalCulling;  // the portal culling switch, initially 1
 
-// Additions beyond the capacities are refused (return 0); 1 when added.
-i32 VIS_AddSector(u32 worldKey, OBJ_tdst_GameObject* owner);
-void VIS_RemoveSector(u32 worldKey);
-i32 VIS_AddPortal(u32 worldKeyA, u32 worldKeyB, OBJ_tdst_GameObject* owner);
-void VIS_RemovePortal(u32 worldKeyA, u32 worldKeyB);
-void VIS_RebuildAdjacency();
+// The room (sector) and portal registry. A room takes a handle of its world
+// key and points at its owner's bounding volume and position; a portal
+// takes handles of its two rooms' keys. Additions beyond the capacities
+// are refused (return 0); 1 when added. Removal finds the entry by its
+// keys, releases its handles and moves the last entry into the hole. Every
+// change ends with LinkPortals: each room lists the portals that name it.
+i32 VIS_RoomPortals_AddRoom(VIS_tdst_PortalManager* registry, u32 worldKey, OBJ_tdst_GameObject* owner);
+void VIS_RoomPortals_RemoveRoom(VIS_tdst_PortalManager* registry, u32 worldKey);
+i32 VIS_RoomPortals_AddPortal(VIS_tdst_PortalManager* registry, u32 worldKeyA, u32 worldKeyB,
+                              OBJ_tdst_GameObject* owner);
+void VIS_RoomPortals_RemovePortal(VIS_tdst_PortalManager* registry, u32 worldKeyA, u32 worldKeyB);
+void VIS_RoomPortals_LinkPortals(VIS_tdst_PortalManager* registry);
 void VIS_ClipCameraToPortal(const VIS_tdst_Portal* portal, CAM_tdst_Camera* camera);
 void VIS_BuildWorldObjectList(LOA_tdst_Handle* world);
 WOR_tdst_World* VIS_CullPortals(CAM_tdst_Camera* camera, WOR_tdst_World* world);

@@ -54,12 +54,13 @@ WOR_tdst_ObjectArray* ObjectsOf(LOA_tdst_Handle* handle) {
 
 }  // namespace
 
-void VIS_RebuildAdjacency() {
-  for (u32 s = 0; s < M().ul_NbSectors; ++s) {
-    VIS_tdst_Sector& sector = M().ast_Sectors[s];
+void VIS_RoomPortals_LinkPortals(VIS_tdst_PortalManager* registry) {
+  VIS_tdst_PortalManager& r = *registry;
+  for (u32 s = 0; s < r.ul_NbSectors; ++s) {
+    VIS_tdst_Sector& sector = r.ast_Sectors[s];
     sector.uc_NbPortals = 0;
-    for (u32 p = 0; p < M().ul_NbPortals; ++p) {
-      const VIS_tdst_Portal& portal = M().ast_Portals[p];
+    for (u32 p = 0; p < r.ul_NbPortals; ++p) {
+      const VIS_tdst_Portal& portal = r.ast_Portals[p];
       if (portal.pst_WorldA != sector.pst_World && portal.pst_WorldB != sector.pst_World) continue;
       if (sector.uc_NbPortals >= VIS_C_MaxSectorPortals) break;  // further portals of a full sector are left out
       sector.auc_Portals[sector.uc_NbPortals++] = static_cast<u8>(p);
@@ -67,32 +68,37 @@ void VIS_RebuildAdjacency() {
   }
 }
 
-i32 VIS_AddSector(u32 worldKey, OBJ_tdst_GameObject* owner) {
-  if (M().ul_NbSectors >= VIS_C_MaxSectors || !owner->pst_BV) return 0;
+i32 VIS_RoomPortals_AddRoom(VIS_tdst_PortalManager* registry, u32 worldKey, OBJ_tdst_GameObject* owner) {
+  VIS_tdst_PortalManager& r = *registry;
+  if (r.ul_NbSectors >= VIS_C_MaxSectors || !owner->pst_BV) return 0;
   LOA_tdst_Handle* handle = LOA_HandleFromKey(worldKey);
   if (!handle) return 0;
-  VIS_tdst_Sector& sector = M().ast_Sectors[M().ul_NbSectors++];
+  VIS_tdst_Sector& sector = r.ast_Sectors[r.ul_NbSectors++];
   sector = VIS_tdst_Sector{};
   sector.pst_World = handle;
   sector.pst_BV = owner->pst_BV;
   sector.pst_Position = OBJ_pst_GetPosition(owner);
-  VIS_RebuildAdjacency();
+  VIS_RoomPortals_LinkPortals(registry);
   return 1;
 }
 
-void VIS_RemoveSector(u32 worldKey) {
-  for (u32 s = 0; s < M().ul_NbSectors; ++s) {
-    VIS_tdst_Sector& sector = M().ast_Sectors[s];
+void VIS_RoomPortals_RemoveRoom(VIS_tdst_PortalManager* registry, u32 worldKey) {
+  VIS_tdst_PortalManager& r = *registry;
+  for (u32 s = 0; s < r.ul_NbSectors; ++s) {
+    VIS_tdst_Sector& sector = r.ast_Sectors[s];
     if (LOA_GetHandleKey(sector.pst_World) != worldKey) continue;
-    if (M().pst_CurrentWorld == sector.pst_World) M().pst_CurrentWorld = nullptr;
+    if (r.pst_CurrentWorld == sector.pst_World) r.pst_CurrentWorld = nullptr;
     LOA_ReleaseHandle(sector.pst_World);
-    sector = M().ast_Sectors[--M().ul_NbSectors];
-    return;
+    sector = r.ast_Sectors[--r.ul_NbSectors];
+    break;
   }
+  VIS_RoomPortals_LinkPortals(registry);
 }
 
-i32 VIS_AddPortal(u32 worldKeyA, u32 worldKeyB, OBJ_tdst_GameObject* owner) {
-  if (M().ul_NbPortals >= VIS_C_MaxPortals || !owner->pst_BV) return 0;
+i32 VIS_RoomPortals_AddPortal(VIS_tdst_PortalManager* registry, u32 worldKeyA, u32 worldKeyB,
+                              OBJ_tdst_GameObject* owner) {
+  VIS_tdst_PortalManager& r = *registry;
+  if (r.ul_NbPortals >= VIS_C_MaxPortals || !owner->pst_BV) return 0;
   LOA_tdst_Handle* a = LOA_HandleFromKey(worldKeyA);
   if (!a) return 0;
   LOA_tdst_Handle* b = LOA_HandleFromKey(worldKeyB);
@@ -100,25 +106,26 @@ i32 VIS_AddPortal(u32 worldKeyA, u32 worldKeyB, OBJ_tdst_GameObject* owner) {
     LOA_ReleaseHandle(a);
     return 0;
   }
-  VIS_tdst_Portal& portal = M().ast_Portals[M().ul_NbPortals++];
+  VIS_tdst_Portal& portal = r.ast_Portals[r.ul_NbPortals++];
   portal.pst_WorldA = a;
   portal.pst_WorldB = b;
   portal.pst_BV = owner->pst_BV;
   portal.pst_Position = OBJ_pst_GetPosition(owner);
-  VIS_RebuildAdjacency();
+  VIS_RoomPortals_LinkPortals(registry);
   return 1;
 }
 
-void VIS_RemovePortal(u32 worldKeyA, u32 worldKeyB) {
-  for (u32 p = 0; p < M().ul_NbPortals; ++p) {
-    VIS_tdst_Portal& portal = M().ast_Portals[p];
+void VIS_RoomPortals_RemovePortal(VIS_tdst_PortalManager* registry, u32 worldKeyA, u32 worldKeyB) {
+  VIS_tdst_PortalManager& r = *registry;
+  for (u32 p = 0; p < r.ul_NbPortals; ++p) {
+    VIS_tdst_Portal& portal = r.ast_Portals[p];
     if (LOA_GetHandleKey(portal.pst_WorldA) != worldKeyA || LOA_GetHandleKey(portal.pst_WorldB) != worldKeyB) continue;
     LOA_ReleaseHandle(portal.pst_WorldA);
     LOA_ReleaseHandle(portal.pst_WorldB);
-    portal = M().ast_Portals[--M().ul_NbPortals];
+    portal = r.ast_Portals[--r.ul_NbPortals];
     break;
   }
-  VIS_RebuildAdjacency();
+  VIS_RoomPortals_LinkPortals(registry);
 }
 
 void VIS_ResetPortals() {

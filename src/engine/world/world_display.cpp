@@ -346,7 +346,7 @@ void WOR_DisplayObjects(WOR_tdst_World* world, GDI_tdst_DisplayData* dd) {
   for (LST_tdst_Node* n = world->st_DisplayList.pst_Head.get(); n; n = n->pst_Next.get()) {
     auto* o = static_cast<OBJ_tdst_GameObject*>(LST_p_Item(n));
     if (!o || (o->ul_StatusFlags & OBJ_C_StatusFlag_NotDrawnYet)) continue;
-    MDF_ApplyDisplay(o, 0x1000000);
+    MDF_ApplyFlaggedModifiers(o, 0x1000000);
     if (OBJ_pst_GetVisual(o)) {
       dd->ul_DisplayParam = o->pst_Body->ul_DisplayParam;
       GRO_RenderObjectVisual(o);
@@ -356,7 +356,7 @@ void WOR_DisplayObjects(WOR_tdst_World* world, GDI_tdst_DisplayData* dd) {
       OBJ_DisplaySkeletonBones(o);
       AI_RunReflex(o, 1);
     }
-    MDF_UnapplyDisplay(o);
+    MDF_UnapplyDisplayModifiers(o);
     dd->ul_DisplayParam = 0;
     dd->ul_DisplayFlags &= ~(0x20000u | 0x100u);
   }
@@ -379,20 +379,20 @@ void WOR_Display(WOR_tdst_World* world, GDI_tdst_DisplayData* dd) {
     BuildFogVolumes(world, dd);
     BlendFogVolumes(dd);
     VIS_CullPortals(&dd->st_Camera, world);
-    MDF_DisplayPassA();
-    MDF_DisplayPassB();
-    MDF_DisplayPassC();
+    MDF_Shadow_RequestAll();
+    MDF_Water_UpdateAll();
+    MDF_WaterSurface_FrameReset();
     WOR_gb_ObjectsDrawn = 1;
     WOR_DisplayObjects(world, dd);
     GRO_SecondPassDraw();
 
     ShadowMgr::Get().ProjectShadows();
     GFX_DrawList(&world->pst_GFXList, 0);
-    MDF_DisplayPassD();
+    MDF_Trail_DrawAll();
     GDI_DisplayListsFlushAll();
     GFX_DrawList(&world->pst_GFXLateList, 2);
     PCRenderState::Get().ResetMode();
-    MDF_DisplayPassE();
+    MDF_Overlay_DrawQueue();
     // The renderer's end-of-frame passes: the glow mask, the glares
     // measured by the occlusion queries, the surfaces drawn through a copy
     // of the screen.

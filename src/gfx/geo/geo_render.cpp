@@ -163,8 +163,8 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
     dd->ul_CurrentDrawMask &= ~kDF_DisplayListed;
   if (!(dd->ul_CurrentDrawMask & kDF_Visible)) {
     if (HasModifiers(o)) {
-      MDF_ApplyAll(o, 0);
-      MDF_UnapplyAll(o, 0);
+      MDF_ApplyGeometryModifiers(o);
+      MDF_UnapplyGeometryModifiers(o);
     }
     return;
   }
@@ -195,7 +195,7 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
   dd->ul_DrawState &= ~kDS_NormalsDirty;
   dd->pst_CurrentPoints = g->dst_Point.get();
   if (!g->dst_Point || g->l_NbPoints <= 0) return;
-  if (HasModifiers(o)) MDF_ApplyAll(o, 0);
+  if (HasModifiers(o)) MDF_ApplyGeometryModifiers(o);
   PCRenderState::Get().ResetMode();
   bool normals = false;
   if (g->p_Skin) {
@@ -267,7 +267,7 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
     ShadowMgr::Get().RenderCaster(drawing, g);
   if (MDF_HasSurfaceModifiers()) MDF_PostDraw(dd->pst_CurrentObject, &g->st_Header);
   if (o->pst_Behaviour) {
-    MDF_UnapplyAll(o, 0);
+    MDF_UnapplyGeometryModifiers(o);
     if (o->pst_Behaviour->pst_AIInstance) AI_RunReflex(o, 1);
   }
   ds->ul_Ambient = 0;

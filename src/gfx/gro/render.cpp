@@ -159,12 +159,12 @@ u8* GRO_CollectUsedTextures(GDI_tdst_DisplayData*, u32 size, WOR_tdst_World* wor
         OBJ_tdst_GameObject* bone = ANI_GetBone(o, b);
         if (!bone) continue;
         if (IsVisualObject(bone)) ListVisualTextures(bone, used, false);
-        if (MDF_tdst_Modifier* mdf = ModifiersOf(bone)) MDF_ListTextures(mdf, used);
+        if (MDF_tdst_Modifier* mdf = ModifiersOf(bone)) MDF_ListModifierTextures(mdf, used);
       }
     }
-    if (MDF_tdst_Modifier* mdf = ModifiersOf(o)) MDF_ListTextures(mdf, used);
+    if (MDF_tdst_Modifier* mdf = ModifiersOf(o)) MDF_ListModifierTextures(mdf, used);
   }
-  MDF_MarkSharedTextures(used);
+  MDF_Shadow_ListTextures(used);
   GRO_SecondPassTexturesMarkUsed(used);
   return used;
 }

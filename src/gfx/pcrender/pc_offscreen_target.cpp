@@ -98,7 +98,7 @@ void PCOffscreenTarget::Draw() {
   GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
   for (u32 i = 0; i < m_Count; ++i) {
     if (dd) dd->pst_CurrentMatrix = &m_aEntries[i].matrix;
-    MDF_ApplyObjectModifiers(m_aEntries[i].object, 0);
+    MDF_ApplyGeometryModifiers(m_aEntries[i].object);
   }
   const float w = static_cast<float>(r->m_PresentParams.backBufferWidth);
   const float h = static_cast<float>(r->m_PresentParams.backBufferHeight);

@@ -27,15 +27,16 @@ void MDF_UnapplyObjectFrameEndModifiers(OBJ_tdst_GameObject* object);
 MDF_tdst_Modifier* MDF_CreateModifier(OBJ_tdst_GameObject* object, u32 typeId, void* source);
 // Destroy, then the record is freed; the modifier is not unlinked.
 void MDF_Modifier_Delete(MDF_tdst_Modifier* modifier);
-void MDF_DestroyModifier(MDF_tdst_Modifier* modifier);
 // Takes the modifier out of the object's list; it keeps its own links.
 void MDF_UnlinkModifier(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* modifier);
 // The modifier's group, else its owner's group (null without one).
 GRP_tdst_Group* MDF_GetModifierGroup(MDF_tdst_Modifier* modifier);
 // Reads one stored record, or the whole chain when bChain is set, at the
 // cursor into the list slot; returns the bytes read up to the word that
-// ended the chain (that word excluded). A cursor that comes back bad
-// refuses the chain; the modifiers read before stay in the list.
+// ended the chain (that word excluded). A type id above 36, a type not
+// built yet or a read past the data refuses the chain: the cursor comes
+// back bad, the modifiers read are destroyed (the slot is left null) and
+// an error line names the object being loaded and the type.
 struct LOA_tdst_Cursor;
 u32 MDF_LoadModifierChain(P32<MDF_tdst_Modifier>* first, LOA_tdst_Cursor* cursor, i32 bChain,
                           OBJ_tdst_GameObject* owner);
@@ -59,17 +60,15 @@ void MDF_ClearObjectDeactivated(OBJ_tdst_GameObject* object, i32 bWithBones);
 // the unit vector of a source that is the zero vector when the source's
 // three components are all zero.
 float MATH_PerlinNoise1D(const MATH_tdst_PerlinNoise* tables, float x);
+// Two-dimensional gradient noise at the point (x, y): 0 on the lattice,
+// repeating every 256 units along each axis.
+float MATH_PerlinNoise2D(const MATH_tdst_PerlinNoise* tables, const float point[2]);
 MATH_tdst_Vector* MATH_NormalizeVectorOrZero(MATH_tdst_Vector* dst, const MATH_tdst_Vector* src);
 
 struct OBJ_tdst_GameObject;
 // Whether a wind source (a wind modifier's data) reaches the object.
 bool MDF_WindSourceReaches(void* source, OBJ_tdst_GameObject* object, int unused);
 
-// Frees the object's modifiers and gives it a copy of every modifier of the
-// source list (null only clears the list).
-void MDF_DuplicateList(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* source);
-// Destroys every modifier of the object.
-void MDF_DestroyList(OBJ_tdst_GameObject* object);
 
 struct MATH_tdst_Vector;
 // The data record of a modifier.
@@ -92,25 +91,7 @@ MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier* modifier);
 // The graphic object a modifier holds a reference to (type 23), or null.
 struct GRO_tdst_Object;
 GRO_tdst_Object* MDF_GetGraphicObject(MDF_tdst_Modifier* modifier);
-// Reads a chain of modifiers at the cursor into the list slot of the owner;
-// returns the bytes used. The cursor ends at the end of the object's data:
-// no modifier reads past it.
-struct OBJ_tdst_GameObject;
-struct LOA_tdst_Cursor;
-u32 MDF_LoadList(P32<MDF_tdst_Modifier>* list, LOA_tdst_Cursor* cursor, i32 flag, OBJ_tdst_GameObject* owner);
-// Marks (used[i] = 1) the textures of every modifier of a list, and those of
-// the modifiers' shared texture references.
-void MDF_ListTextures(MDF_tdst_Modifier* first, unsigned char* used);
-void MDF_MarkSharedTextures(unsigned char* used);
-
 struct GRO_tdst_Object;
-// Apply and Unapply of every modifier of the object's list (identity 0x2000
-// with a behaviour part).
-void MDF_ApplyAll(OBJ_tdst_GameObject* object, i32 unused);
-void MDF_UnapplyAll(OBJ_tdst_GameObject* object, i32 unused);
-// Applies the object's modifiers (those without the flags 0xF000000) to its
-// graphic object, before the off-screen pass draws it.
-void MDF_ApplyObjectModifiers(OBJ_tdst_GameObject* object, i32 unused);
 // Surface modifiers: counts the drawn points of the geometry on their surfaces.
 void MDF_PostDraw(OBJ_tdst_GameObject* object, GRO_tdst_Object* geometry);
 // True when the global list of surface modifiers is not empty.
@@ -123,18 +104,6 @@ void MDF_SetSkeletonGroup(OBJ_tdst_GameObject* object, GRP_tdst_Group* group);
 // For each bone of the group, a type-25 modifier with its three object
 // references set copies those objects' current matrices.
 void MDF_ResetSkeletonModifiers(OBJ_tdst_GameObject* object, GRP_tdst_Group* skeleton);
-// Display-time Apply of the modifiers carrying a flag of the mask (not
-// 0x2000000), and the Unapply of the same modifiers.
-void MDF_ApplyDisplay(OBJ_tdst_GameObject* object, unsigned mask);
-void MDF_UnapplyDisplay(OBJ_tdst_GameObject* object);
-
-// The display-time passes of the modifier types that draw or register
-// display items, at fixed points of the world display.
-void MDF_DisplayPassA();
-void MDF_DisplayPassB();
-void MDF_DisplayPassC();
-void MDF_DisplayPassD();
-void MDF_DisplayPassE();
 
 // The type number of a modifier (its type row's id), its flags word set
 // and cleared, the target object of a type-11 modifier, and the reset of a
@@ -142,12 +111,8 @@ void MDF_DisplayPassE();
 int MDF_GetTypeId(MDF_tdst_Modifier* modifier);
 void MDF_SetFlags(MDF_tdst_Modifier* modifier, unsigned set, unsigned clear);
 void MDF_SetTargetObject(MDF_tdst_Modifier* modifier, OBJ_tdst_GameObject* target);
-void MDF_SoundVolume_Reset(MDF_tdst_Modifier* modifier);
+u32 MDF_SoundVolume_Reset(MDF_tdst_Modifier* modifier);
 
-// Pauses (modifier flag 0x10000000) or resumes the object's modifiers and,
-// with bWithBones, those of its skeleton's bones.
-void MDF_PauseObjectModifiers(OBJ_tdst_GameObject* object, int bWithBones);
-void MDF_ResumeObjectModifiers(OBJ_tdst_GameObject* object, int bWithBones);
 // The time recorder's modifier states. Type 29: the point array and its
 // count (null when the object has none). Type 31: the modifier, its element
 // count and elements ({matrix, two words}), and storing a count back.
@@ -159,12 +124,27 @@ u32 MDF_Type31_GetCount(MDF_tdst_Modifier* modifier);
 // maximum) and how many of the entries are switched on (its progress).
 u32 MDF_Type31_GetMaximum(MDF_tdst_Modifier* modifier);
 u32 MDF_Type31_GetProgress(MDF_tdst_Modifier* modifier);
-// The position of a sound trigger volume (type 15); other shapes leave out
-// unchanged.
-void MDF_Type15_GetPosition(MDF_tdst_Modifier* modifier, MATH_tdst_Vector* out);
 // Element i as a 76-byte record {MATH_tdst_Matrix, u32, u32}, or null.
 void* MDF_Type31_GetElement(MDF_tdst_Modifier* modifier, u32 index);
 // Copies the rope's state out (returns the segment words written, at most
 // maxSegments) and back in.
 u32 MDF_RopeGetState(MDF_tdst_Modifier* rope, u32* words, u32* segments, u32 maxSegments);
 void MDF_RopeSetState(MDF_tdst_Modifier* rope, const u32* words, const u32* segments, u32 nbSegments);
+
+// The world display's modifier steps: the shadow request before the
+// display list is drawn (with the water update and the water-surface
+// reset), the trails and the overlay queue after it.
+void MDF_Shadow_RequestAll();
+void MDF_Water_UpdateAll();
+void MDF_WaterSurface_FrameReset();
+void MDF_Trail_DrawAll();
+void MDF_Overlay_DrawQueue();
+// Marks (used[i] = 1) the texture of every shadow modifier alive; the
+// graphics core calls it after the objects' own texture listing.
+void MDF_Shadow_ListTextures(u8* used);
+
+// The centre of a sound trigger volume's enter volume (type 15 data) in its
+// owner's space: the middle of a box, the centre of a sphere; out is left
+// as it is for a volume without shape.
+struct MDF_tdst_SoundVolume;
+void MDF_SoundVolume_GetCentre(const MDF_tdst_SoundVolume* data, MATH_tdst_Vector* out);

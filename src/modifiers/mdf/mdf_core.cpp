@@ -66,10 +66,6 @@ void* GeometryArgument(OBJ_tdst_GameObject* o) {
   return g;
 }
 
-void SetCurrentObject(OBJ_tdst_GameObject* o) {
-  if (GDI_gpst_CurrentDisplayData) GDI_gpst_CurrentDisplayData->pst_CurrentObject = o;
-}
-
 template <class F>
 void ForEachObject(TAB_tdst_Table* table, F f) {
   if (!table || !table->pul_Base) return;
@@ -212,8 +208,6 @@ void MDF_Modifier_Delete(MDF_tdst_Modifier* modifier) {
   MEM_Free(modifier);
 }
 
-void MDF_DestroyModifier(MDF_tdst_Modifier* modifier) { MDF_Modifier_Delete(modifier); }
-
 void MDF_UnlinkModifier(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* modifier) {
   if (!object || !object->pst_Behaviour || !modifier) return;
   P32<MDF_tdst_Modifier>& head = object->pst_Behaviour->pst_Modifiers;
@@ -235,17 +229,6 @@ void MDF_UnlinkModifier(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* modifier
   }
 }
 
-void MDF_DestroyList(OBJ_tdst_GameObject* object) {
-  if (!object || !object->pst_Behaviour) return;
-  MDF_tdst_Modifier* m = object->pst_Behaviour->pst_Modifiers.get();
-  object->pst_Behaviour->pst_Modifiers = nullptr;
-  for (i32 n = 0; m && n < MDF_C_MaxListWalk; ++n) {
-    MDF_tdst_Modifier* next = m->pst_Next.get();
-    MDF_Modifier_Delete(m);
-    m = next;
-  }
-}
-
 GRP_tdst_Group* MDF_GetModifierGroup(MDF_tdst_Modifier* modifier) {
   if (!modifier) return nullptr;
   if (modifier->pst_Group) return modifier->pst_Group.get();
@@ -256,6 +239,17 @@ GRP_tdst_Group* MDF_GetModifierGroup(MDF_tdst_Modifier* modifier) {
 
 // ---------------------------------------------------------------------------
 // Loading.
+
+// The modifiers of a refused chain are destroyed: the object keeps none.
+static void DestroyChain(P32<MDF_tdst_Modifier>* first) {
+  MDF_tdst_Modifier* m = first->get();
+  *first = nullptr;
+  for (i32 n = 0; m && n < MDF_C_MaxListWalk; ++n) {
+    MDF_tdst_Modifier* next = m->pst_Next.get();
+    MDF_Modifier_Delete(m);
+    m = next;
+  }
+}
 
 u32 MDF_LoadModifierChain(P32<MDF_tdst_Modifier>* first, LOA_tdst_Cursor* cursor, i32 bChain,
                           OBJ_tdst_GameObject* owner) {
@@ -269,18 +263,20 @@ u32 MDF_LoadModifierChain(P32<MDF_tdst_Modifier>* first, LOA_tdst_Cursor* cursor
   }
   // Every record takes at least its 8 bytes, so the walk ends with the data;
   // a chain longer than a list walk goes is refused.
+  u32 type = 0xFFFFFFFFu;
   for (i32 count = 0;; ++count) {
     if (count == MDF_C_MaxListWalk) {
-      LOG_Printf("[Error] MDF_LoadModifierChain() - more than %d modifiers\n", MDF_C_MaxListWalk);
+      LOG_Printf("[Error] MDF_LoadModifierChain() - object %08x: more than %d modifiers\n", LOA_GetCurrentKey(),
+                 MDF_C_MaxListWalk);
       cursor->b_Bad = true;
-      break;
+      DestroyChain(first);
+      return static_cast<u32>(cursor->pc_Cur - start);
     }
-    const u32 type = MDF_ReadU32(cursor);
+    type = MDF_ReadU32(cursor);
     const u32 flags = MDF_ReadU32(cursor);
     if (cursor->b_Bad) break;
     // A row without its Load: an unknown type, or the table not filled.
     if (type >= MDF_C_NbTypes || !MDF_gast_Types[type].pfn_Load) {
-      LOG_Printf("[Error] MDF_LoadModifierChain() - unknown modifier type %u\n", type);
       cursor->b_Bad = true;
       break;
     }
@@ -303,11 +299,12 @@ u32 MDF_LoadModifierChain(P32<MDF_tdst_Modifier>* first, LOA_tdst_Cursor* cursor
     LOA_tdst_Cursor peek = *cursor;
     if (!bChain || MDF_ReadU32(&peek) == kEnd) break;
   }
+  if (cursor->b_Bad) {
+    LOG_Printf("[Error] MDF_LoadModifierChain() - object %08x: modifier of type %u refused, the chain is dropped\n",
+               LOA_GetCurrentKey(), type);
+    DestroyChain(first);
+  }
   return static_cast<u32>(cursor->pc_Cur - start);
-}
-
-u32 MDF_LoadList(P32<MDF_tdst_Modifier>* list, LOA_tdst_Cursor* cursor, i32 flag, OBJ_tdst_GameObject* owner) {
-  return MDF_LoadModifierChain(list, cursor, flag, owner);
 }
 
 // ---------------------------------------------------------------------------
@@ -315,9 +312,15 @@ u32 MDF_LoadList(P32<MDF_tdst_Modifier>* list, LOA_tdst_Cursor* cursor, i32 flag
 
 void MDF_DuplicateModifiers(OBJ_tdst_GameObject* target, MDF_tdst_Modifier* source) {
   if (!target || !target->pst_Behaviour) return;
-  // The target's own modifiers are destroyed in both cases (a null source
-  // only empties the list).
-  MDF_DestroyList(target);
+  // The target's own modifiers are unlinked and destroyed head first in
+  // both cases (a null source only empties the list).
+  P32<MDF_tdst_Modifier>& head = target->pst_Behaviour->pst_Modifiers;
+  for (i32 n = 0; head && n < MDF_C_MaxListWalk; ++n) {
+    MDF_tdst_Modifier* m = head.get();
+    MDF_UnlinkModifier(target, m);
+    MDF_Modifier_Delete(m);
+  }
+  head = nullptr;
   if (!source) return;
   P32<MDF_tdst_Modifier>* slot = &target->pst_Behaviour->pst_Modifiers;
   MDF_tdst_Modifier* previous = nullptr;
@@ -329,10 +332,6 @@ void MDF_DuplicateModifiers(OBJ_tdst_GameObject* target, MDF_tdst_Modifier* sour
     slot = &m->pst_Next;
     previous = m;
   }
-}
-
-void MDF_DuplicateList(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* source) {
-  MDF_DuplicateModifiers(object, source);
 }
 
 MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* object, int typeId, bool bByRank, int n) {
@@ -365,7 +364,6 @@ void MDF_ListModifierTextures(MDF_tdst_Modifier* first, u8* used) {
     if (m->pst_Type->pfn_ListTextures) m->pst_Type->pfn_ListTextures(m, used);
 }
 
-void MDF_ListTextures(MDF_tdst_Modifier* first, unsigned char* used) { MDF_ListModifierTextures(first, used); }
 
 void MDF_SetSkeletonGroup(OBJ_tdst_GameObject* object, GRP_tdst_Group* group) {
   for (Walk w(FirstOf(object)); MDF_tdst_Modifier* m = w.Cur(); w.Next()) {
@@ -376,13 +374,16 @@ void MDF_SetSkeletonGroup(OBJ_tdst_GameObject* object, GRP_tdst_Group* group) {
 
 // ---------------------------------------------------------------------------
 // The passes. Each walks the owner's list head first; the Unapply passes
-// walk in the same order as the Apply passes.
+// walk in the same order as the Apply passes. The lists they walk are the
+// loader's and the duplication's, which never close on themselves and hold
+// at most MDF_C_MaxListWalk modifiers, so the per-frame walks go without a
+// count.
 
 void MDF_ApplyGeometryModifiers(OBJ_tdst_GameObject* object) {
   MDF_tdst_Modifier* first = FirstOf(object);
   if (!first) return;
   void* argument = GeometryArgument(object);
-  for (Walk w(first); MDF_tdst_Modifier* m = w.Cur(); w.Next())
+  for (MDF_tdst_Modifier* m = first; m; m = m->pst_Next.get())
     if (!(m->ul_Flags & (MDF_C_Flag_PassMask | MDF_C_Flag_Inactive))) Apply(m, argument);
 }
 
@@ -390,22 +391,26 @@ void MDF_UnapplyGeometryModifiers(OBJ_tdst_GameObject* object) {
   MDF_tdst_Modifier* first = FirstOf(object);
   if (!first) return;
   void* argument = GeometryArgument(object);
-  for (Walk w(first); MDF_tdst_Modifier* m = w.Cur(); w.Next())
+  for (MDF_tdst_Modifier* m = first; m; m = m->pst_Next.get())
     if (!(m->ul_Flags & (MDF_C_Flag_PassMask | MDF_C_Flag_Inactive)) && m->pst_Type->pfn_Unapply)
       m->pst_Type->pfn_Unapply(m, argument);
 }
 
-void MDF_ApplyAll(OBJ_tdst_GameObject* object, i32) { MDF_ApplyGeometryModifiers(object); }
-void MDF_UnapplyAll(OBJ_tdst_GameObject* object, i32) { MDF_UnapplyGeometryModifiers(object); }
-void MDF_ApplyObjectModifiers(OBJ_tdst_GameObject* object, i32) { MDF_ApplyGeometryModifiers(object); }
 
+// The argument is looked up when the first modifier of the pass is met
+// (most objects of a pass have none of its modifiers).
 void MDF_ApplyFlaggedModifiers(OBJ_tdst_GameObject* object, u32 mask) {
   MDF_tdst_Modifier* first = FirstOf(object);
   if (!first) return;
-  void* argument = FirstBodyWord(object);
-  for (Walk w(first); MDF_tdst_Modifier* m = w.Cur(); w.Next()) {
+  void* argument = nullptr;
+  bool found = false;
+  for (MDF_tdst_Modifier* m = first; m; m = m->pst_Next.get()) {
     if (!Active(m) || !(m->ul_Flags & mask)) continue;
-    SetCurrentObject(object);
+    if (!found) {
+      argument = FirstBodyWord(object);
+      found = true;
+    }
+    if (GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData) dd->pst_CurrentObject = object;
     Apply(m, argument);
   }
 }
@@ -413,31 +418,38 @@ void MDF_ApplyFlaggedModifiers(OBJ_tdst_GameObject* object, u32 mask) {
 void MDF_UnapplyDisplayModifiers(OBJ_tdst_GameObject* object) {
   MDF_tdst_Modifier* first = FirstOf(object);
   if (!first) return;
-  void* argument = (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) ? GeometryArgument(object) : nullptr;
-  for (Walk w(first); MDF_tdst_Modifier* m = w.Cur(); w.Next()) {
+  void* argument = nullptr;
+  bool found = false;
+  for (MDF_tdst_Modifier* m = first; m; m = m->pst_Next.get()) {
     if (!Active(m) || !(m->ul_Flags & MDF_C_Flag_DisplayTime) || !m->pst_Type->pfn_Unapply) continue;
-    SetCurrentObject(object);
+    if (!found) {
+      argument = (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) ? GeometryArgument(object) : nullptr;
+      found = true;
+    }
+    if (GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData) dd->pst_CurrentObject = object;
     m->pst_Type->pfn_Unapply(m, argument);
   }
 }
 
-void MDF_ApplyDisplay(OBJ_tdst_GameObject* object, unsigned mask) { MDF_ApplyFlaggedModifiers(object, mask); }
-void MDF_UnapplyDisplay(OBJ_tdst_GameObject* object) { MDF_UnapplyDisplayModifiers(object); }
 
 void MDF_ApplyObjectFrameStartModifiers(OBJ_tdst_GameObject* object) {
-  for (Walk w(FirstOf(object)); MDF_tdst_Modifier* m = w.Cur(); w.Next())
+  for (MDF_tdst_Modifier* m = FirstOf(object); m; m = m->pst_Next.get())
     if (Active(m) && (m->ul_Flags & MDF_C_Flag_FrameStartEnd)) Apply(m, object);
 }
 
 void MDF_UnapplyObjectFrameEndModifiers(OBJ_tdst_GameObject* object) {
-  for (Walk w(FirstOf(object)); MDF_tdst_Modifier* m = w.Cur(); w.Next())
+  for (MDF_tdst_Modifier* m = FirstOf(object); m; m = m->pst_Next.get())
     if (Active(m) && (m->ul_Flags & MDF_C_Flag_FrameStartEnd) && m->pst_Type->pfn_Unapply)
       m->pst_Type->pfn_Unapply(m, object);
 }
 
-void MDF_ApplyFrameStartModifiers(TAB_tdst_Table* table) { ForEachObject(table, MDF_ApplyObjectFrameStartModifiers); }
+void MDF_ApplyFrameStartModifiers(TAB_tdst_Table* table) {
+  ForEachObject(table, [](OBJ_tdst_GameObject* o) { MDF_ApplyObjectFrameStartModifiers(o); });
+}
 
-void MDF_UnapplyFrameEndModifiers(TAB_tdst_Table* table) { ForEachObject(table, MDF_UnapplyObjectFrameEndModifiers); }
+void MDF_UnapplyFrameEndModifiers(TAB_tdst_Table* table) {
+  ForEachObject(table, [](OBJ_tdst_GameObject* o) { MDF_UnapplyObjectFrameEndModifiers(o); });
+}
 
 void MDF_ApplyWorldModifiers(WOR_tdst_World* world) {
   if (!world) return;
@@ -463,12 +475,6 @@ void MDF_ClearObjectDeactivated(OBJ_tdst_GameObject* object, i32 bWithBones) {
     ForEachBone(object, [](OBJ_tdst_GameObject* bone) { SetFlagsOfList(bone, 0, MDF_C_Flag_ObjectDeactivated); });
 }
 
-void MDF_PauseObjectModifiers(OBJ_tdst_GameObject* object, int bWithBones) {
-  MDF_SetObjectDeactivated(object, bWithBones);
-}
-void MDF_ResumeObjectModifiers(OBJ_tdst_GameObject* object, int bWithBones) {
-  MDF_ClearObjectDeactivated(object, bWithBones);
-}
 
 // ---------------------------------------------------------------------------
 // Noise and vectors shared by the types.
@@ -482,6 +488,34 @@ float MATH_PerlinNoise1D(const MATH_tdst_PerlinNoise* tables, float x) {
   const float v = r1 * tables->g1[tables->p[(i + 1) & 255]];
   const float s = r0 * r0 * (3.0f - 2.0f * r0);
   return u + s * (v - u);
+}
+
+float MATH_PerlinNoise2D(const MATH_tdst_PerlinNoise* tables, const float point[2]) {
+  const float tx = point[0] + 4096.0f;
+  const float ty = point[1] + 4096.0f;
+  const i32 ix = static_cast<i32>(tx);
+  const i32 iy = static_cast<i32>(ty);
+  const i32 bx0 = ix & 255, bx1 = (ix + 1) & 255;
+  const i32 by0 = iy & 255, by1 = (iy + 1) & 255;
+  const float rx0 = tx - static_cast<float>(ix), rx1 = rx0 - 1.0f;
+  const float ry0 = ty - static_cast<float>(iy), ry1 = ry0 - 1.0f;
+  const i32* p = tables->p;
+  const i32 i = p[bx0], j = p[bx1];
+  // Permutation entries are 0 to 255 and the table repeats its first 258,
+  // so these indices stay below 512.
+  const float* g00 = tables->g2[p[i + by0]];
+  const float* g10 = tables->g2[p[j + by0]];
+  const float* g01 = tables->g2[p[i + by1]];
+  const float* g11 = tables->g2[p[j + by1]];
+  const float sx = rx0 * rx0 * (3.0f - 2.0f * rx0);
+  const float sy = ry0 * ry0 * (3.0f - 2.0f * ry0);
+  float u = rx0 * g00[0] + ry0 * g00[1];
+  float v = rx1 * g10[0] + ry0 * g10[1];
+  const float a = u + sx * (v - u);
+  u = rx0 * g01[0] + ry1 * g01[1];
+  v = rx1 * g11[0] + ry1 * g11[1];
+  const float b = u + sx * (v - u);
+  return a + sy * (b - a);
 }
 
 MATH_tdst_Vector* MATH_NormalizeVectorOrZero(MATH_tdst_Vector* dst, const MATH_tdst_Vector* src) {

@@ -430,3 +430,119 @@ void MDF_Type25_Solve(MDF_tdst_IKChain* data);
 // Type 31: the active-entry count, then the modifier refreshes.
 void MDF_Type31_SetValue(MDF_tdst_Modifier* modifier, i32 value);
 void MDF_Type31_Refresh(MDF_tdst_Modifier* modifier);
+
+// ---------------------------------------------------------------------------
+// Type 6: a real-time shadow cast by the owner. Every block is in the list
+// of shadows (newest first); the shadow manager reads the block itself.
+constexpr u32 MDF_C_Type_Shadow = 6;
+constexpr u32 MDF_C_Shadow_DefaultFlags = 0x00045184;
+constexpr u32 MDF_C_Shadow_Cast = 0x00040000;
+constexpr u32 MDF_C_Shadow_ClearedByLoad = 0x40;
+struct MDF_tdst_Shadow {
+  u32 ul_Flags;
+  u32 ul_TextureKey;  // 0 or -1: none
+  float f_Param1;
+  float f_Param2;
+  i32 l_Texture;  // index in the texture list holding one reference, -1 none
+  P32<MDF_tdst_Shadow> pst_NextShadow;
+  P32<OBJ_tdst_GameObject> pst_Owner;
+  float f_Param3;
+  i32 l_Param4;
+  i32 l_Param5;
+  MATH_tdst_Vector st_Param6;
+  float f_Param7;
+  i32 l_Param8;
+  u8 uc_Param9;
+  u8 auc_Pad[3];
+};
+static_assert(sizeof(MDF_tdst_Shadow) == 64);
+extern MDF_tdst_Shadow* MDF_gpst_ShadowList;
+
+// ---------------------------------------------------------------------------
+// Type 15: a trigger volume for sound and music.
+constexpr u32 MDF_C_Type_SoundVolume = 15;
+constexpr u32 MDF_C_SoundVolume_Inside = 0x01;
+constexpr u32 MDF_C_SoundVolume_NoPosition = 0x08;
+constexpr u32 MDF_C_SoundVolume_Directional = 0x10;
+constexpr u32 MDF_C_SoundVolume_Front = 0x20;
+constexpr u32 MDF_C_SoundVolume_Back = 0x40;
+// Shapes: 0 none (never inside), 1 box, 2 sphere.
+constexpr u8 MDF_C_SoundShape_None = 0;
+constexpr u8 MDF_C_SoundShape_Box = 1;
+constexpr u8 MDF_C_SoundShape_Sphere = 2;
+struct MDF_tdst_SoundBox {
+  MATH_tdst_Vector st_Upper;
+  MATH_tdst_Vector st_Lower;
+};
+static_assert(sizeof(MDF_tdst_SoundBox) == 24);
+struct MDF_tdst_SoundSphere {
+  MATH_tdst_Vector st_Centre;
+  float f_Radius;
+};
+static_assert(sizeof(MDF_tdst_SoundSphere) == 16);
+struct MDF_tdst_SoundShape {
+  u8 uc_Shape;
+  u8 auc_Pad[3];
+  P32<void> p_Data;  // MDF_tdst_SoundBox or MDF_tdst_SoundSphere, in the owner's space
+};
+struct MDF_tdst_SoundVolume {
+  u32 ul_Flags;
+  u32 ul_NbEnter;
+  P32<u32> pul_EnterKinds;
+  P32<u32> pul_EnterValues;
+  u32 ul_NbExit;
+  P32<u32> pul_ExitKinds;
+  P32<u32> pul_ExitValues;
+  MDF_tdst_SoundShape st_EnterVolume;
+  P32<MDF_tdst_SoundShape> pst_ExitVolume;  // &st_EnterVolume when both are one
+};
+static_assert(sizeof(MDF_tdst_SoundVolume) == 40);
+
+// ---------------------------------------------------------------------------
+// Type 36: a room (kind 0) or a portal between two rooms (kind 1) of the
+// display's room and portal registry.
+constexpr u32 MDF_C_Type_RoomPortal = 36;
+constexpr u32 MDF_C_RoomPortal_Registered = 0x1;
+// Set when this modifier's registration was taken by the registry: only
+// then does its Destroy remove the entry (a refused or never-made one must
+// not remove another object's room of the same key).
+constexpr u32 MDF_C_RoomPortal_Holds = 0x80000000u;
+struct MDF_tdst_RoomPortal {
+  u32 ul_Kind;
+  u32 ul_KeyA;
+  u32 ul_KeyB;
+  u32 ul_State;
+};
+static_assert(sizeof(MDF_tdst_RoomPortal) == 16);
+
+// Type 35: the owner's voice bank.
+constexpr u32 MDF_C_Type_VoiceBank = 35;
+struct MDF_tdst_VoiceBank {
+  u32 ul_Bank;
+  u32 ul_NbLines;
+  P32<u32> pul_Lines;
+};
+static_assert(sizeof(MDF_tdst_VoiceBank) == 12);
+
+// Type 8: stored sound data that nothing reads (no data block).
+constexpr u32 MDF_C_Type_SoundPlaceholder = 8;
+constexpr u32 MDF_C_SoundPlaceholder_Marker = 266;
+
+// Type 16: a block of values and an editor name.
+constexpr u32 MDF_C_Type_DataHolder = 16;
+constexpr u32 MDF_C_DataHolder_Marker = 256;
+constexpr u32 MDF_C_DataHolder_NameSize = 256;
+struct MDF_tdst_DataHolder {
+  u32 ul_Marker;
+  u32 ul_Value0;  // cleared by Reinit
+  u32 ul_Value1;
+  float f_Value2;
+  float f_Value3;
+  u32 ul_Value4;
+  u32 ul_Value5;
+  u32 ul_Value6;
+  float f_Value7;
+  u32 ul_Value8;
+  char asz_Name[MDF_C_DataHolder_NameSize];
+};
+static_assert(sizeof(MDF_tdst_DataHolder) == 40 + 256);

@@ -51,6 +51,38 @@ MDF_DECLARE_CREATE(Morph) MDF_DECLARE_DESTROY(Morph) MDF_DECLARE_APPLY(Morph) MD
 struct GRO_tdst_Geometry;
 MATH_tdst_Vector* MDF_WorkVertices(GRO_tdst_Geometry* geometry, u32* count);
 
+// Type 6 (shadow).
+MDF_DECLARE_CREATE(Shadow) MDF_DECLARE_DESTROY(Shadow) MDF_DECLARE_LOAD(Shadow)
+
+// Type 15 (sound and music trigger volume): the deep copy of a block, the
+// three stored versions, the volume and side tests (0 outside, else 32 on
+// the side the axis points to, 64 on the other) and the two action lists
+// (1 when every sound action played).
+MDF_DECLARE_CREATE(SoundVolume) MDF_DECLARE_DESTROY(SoundVolume) MDF_DECLARE_APPLY(SoundVolume)
+MDF_DECLARE_LOAD(SoundVolume) MDF_DECLARE_REINIT(SoundVolume)
+struct MDF_tdst_SoundVolume;
+struct MDF_tdst_SoundShape;
+void MDF_SoundVolume_Copy(MDF_tdst_SoundVolume* dst, const MDF_tdst_SoundVolume* src);
+u32 MDF_SoundVolume_LoadV1(MDF_tdst_SoundVolume* data, LOA_tdst_Cursor* cursor);
+u32 MDF_SoundVolume_LoadV2(MDF_tdst_SoundVolume* data, LOA_tdst_Cursor* cursor);
+u32 MDF_SoundVolume_LoadV3(MDF_tdst_SoundVolume* data, LOA_tdst_Cursor* cursor);
+i32 MDF_SoundVolume_Contains(const MATH_tdst_Vector* point, const MATH_tdst_Matrix* matrix,
+                             const MDF_tdst_SoundShape* volume);
+i32 MDF_SoundVolume_Side(const MATH_tdst_Vector* point, const MATH_tdst_Matrix* matrix,
+                         const MDF_tdst_SoundShape* volume, const MATH_tdst_Vector* axis);
+i32 MDF_SoundVolume_RunEnter(OBJ_tdst_GameObject* owner, const MDF_tdst_SoundVolume* data);
+i32 MDF_SoundVolume_RunExit(OBJ_tdst_GameObject* owner, const MDF_tdst_SoundVolume* data);
+
+// Types 36 (room or portal), 35 (voice bank), 8 (sound placeholder) and 16
+// (data holder).
+MDF_DECLARE_CREATE(RoomPortal) MDF_DECLARE_DESTROY(RoomPortal) MDF_DECLARE_APPLY(RoomPortal)
+MDF_DECLARE_LOAD(RoomPortal)
+MDF_DECLARE_CREATE(VoiceBank) MDF_DECLARE_DESTROY(VoiceBank) MDF_DECLARE_LOAD(VoiceBank)
+MDF_DECLARE_CREATE(SoundPlaceholder) MDF_DECLARE_DESTROY(SoundPlaceholder) MDF_DECLARE_LOAD(SoundPlaceholder)
+MDF_DECLARE_REINIT(SoundPlaceholder)
+MDF_DECLARE_CREATE(DataHolder) MDF_DECLARE_DESTROY(DataHolder) MDF_DECLARE_LOAD(DataHolder)
+MDF_DECLARE_REINIT(DataHolder)
+
 // The types still to be built. Each row of the table takes the operations
 // its type has of its own; these do the least: Create leaves no data, the
 // passes do nothing, and Load refuses the record (its size is the type's
@@ -59,10 +91,7 @@ MDF_DECLARE_CREATE(VertexWave) MDF_DECLARE_APPLY(VertexWave) MDF_DECLARE_LOAD(Ve
 MDF_DECLARE_CREATE(Shatter) MDF_DECLARE_APPLY(Shatter) MDF_DECLARE_UNAPPLY(Shatter) MDF_DECLARE_REINIT(Shatter)
 MDF_DECLARE_CREATE(FaceCamera) MDF_DECLARE_APPLY(FaceCamera)
 u32 MDF_LoadDisplayFlagOnly(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* cursor);
-MDF_DECLARE_CREATE(Shadow) MDF_DECLARE_DESTROY(Shadow) MDF_DECLARE_LOAD(Shadow)
 MDF_DECLARE_CREATE(CameraCard) MDF_DECLARE_APPLY(CameraCard) MDF_DECLARE_LOAD(CameraCard)
-MDF_DECLARE_CREATE(SoundPlaceholder) MDF_DECLARE_DESTROY(SoundPlaceholder) MDF_DECLARE_LOAD(SoundPlaceholder)
-MDF_DECLARE_REINIT(SoundPlaceholder)
 MDF_DECLARE_CREATE(GizmoTrail) MDF_DECLARE_DESTROY(GizmoTrail) MDF_DECLARE_APPLY(GizmoTrail)
 MDF_DECLARE_LOAD(GizmoTrail) MDF_DECLARE_LISTTEXTURES(GizmoTrail)
 MDF_DECLARE_CREATE(ParticleChain) MDF_DECLARE_APPLY(ParticleChain) MDF_DECLARE_LOAD(ParticleChain)
@@ -73,10 +102,6 @@ MDF_DECLARE_CREATE(LagOrientation) MDF_DECLARE_APPLY(LagOrientation) MDF_DECLARE
 MDF_DECLARE_REINIT(LagOrientation)
 MDF_DECLARE_CREATE(FollowerChain) MDF_DECLARE_APPLY(FollowerChain) MDF_DECLARE_LOAD(FollowerChain)
 MDF_DECLARE_REINIT(FollowerChain)
-MDF_DECLARE_CREATE(SoundVolume) MDF_DECLARE_DESTROY(SoundVolume) MDF_DECLARE_APPLY(SoundVolume)
-MDF_DECLARE_LOAD(SoundVolume) MDF_DECLARE_REINIT(SoundVolume)
-MDF_DECLARE_CREATE(DataHolder) MDF_DECLARE_DESTROY(DataHolder) MDF_DECLARE_LOAD(DataHolder)
-MDF_DECLARE_REINIT(DataHolder)
 MDF_DECLARE_CREATE(Water) MDF_DECLARE_DESTROY(Water) MDF_DECLARE_UNAPPLY(Water) MDF_DECLARE_LOAD(Water)
 MDF_DECLARE_CREATE(SoftBody) MDF_DECLARE_DESTROY(SoftBody) MDF_DECLARE_APPLY(SoftBody) MDF_DECLARE_LOAD(SoftBody)
 MDF_DECLARE_REINIT(SoftBody)
@@ -109,9 +134,6 @@ MDF_DECLARE_CREATE(GizmoSprings) MDF_DECLARE_DESTROY(GizmoSprings) MDF_DECLARE_A
 MDF_DECLARE_LOAD(GizmoSprings) MDF_DECLARE_REINIT(GizmoSprings)
 MDF_DECLARE_CREATE(SpringInstances) MDF_DECLARE_DESTROY(SpringInstances) MDF_DECLARE_APPLY(SpringInstances)
 MDF_DECLARE_LOAD(SpringInstances) MDF_DECLARE_REINIT(SpringInstances)
-MDF_DECLARE_CREATE(VoiceBank) MDF_DECLARE_DESTROY(VoiceBank) MDF_DECLARE_LOAD(VoiceBank)
-MDF_DECLARE_CREATE(RoomPortal) MDF_DECLARE_DESTROY(RoomPortal) MDF_DECLARE_APPLY(RoomPortal)
-MDF_DECLARE_LOAD(RoomPortal)
 
 // The least form of a Load that cannot be built yet: the record is refused.
 u32 MDF_LoadNotBuilt(u32 typeId, LOA_tdst_Cursor* cursor);

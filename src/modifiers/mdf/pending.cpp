@@ -11,21 +11,14 @@ bool MDF_WindSourceReaches(void*, OBJ_tdst_GameObject*, int) { return false; }
 void MDF_WindSourceAddRef(void*) {}
 void MDF_WindSourceGetPosition(void*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }
 GRO_tdst_Object* MDF_GetGraphicObject(MDF_tdst_Modifier*) { return nullptr; }
-void MDF_MarkSharedTextures(unsigned char*) {}
 void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
 bool MDF_HasSurfaceModifiers() { return false; }
-void MDF_DisplayPassA() {}
-void MDF_DisplayPassB() {}
-void MDF_DisplayPassC() {}
-void MDF_DisplayPassD() {}
-void MDF_DisplayPassE() {}
 void MDF_SetTargetObject(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) {}
-void MDF_SoundVolume_Reset(MDF_tdst_Modifier* modifier) {
-  PLAT_PendingCall(0, "MDF_SoundVolume_Reset %p", static_cast<void*>(modifier));
-}
-
-// Sound trigger volumes keep no shape yet: the position is left as it is.
-void MDF_Type15_GetPosition(MDF_tdst_Modifier*, MATH_tdst_Vector*) {}
+// The display steps of the water, water-surface, trail and overlay types.
+void MDF_Water_UpdateAll() {}
+void MDF_WaterSurface_FrameReset() {}
+void MDF_Trail_DrawAll() {}
+void MDF_Overlay_DrawQueue() {}
 
 // The behaviour of ropes, soft bodies and type 31: nothing moves, swings or
 // refreshes until the modifier types land.
@@ -49,8 +42,8 @@ void MDF_RopeSetState(MDF_tdst_Modifier*, const u32*, const u32*, u32) {}
 // leaves no data and no pass flag, the passes do nothing, and Load refuses
 // the record: only the type knows the size of its stored data.
 
-u32 MDF_LoadNotBuilt(u32 typeId, LOA_tdst_Cursor* cursor) {
-  LOG_Printf("[Error] MDF_LoadModifierChain() - modifier type %u cannot be read yet\n", typeId);
+// The chain reader reports the refusal with the object's key and the type.
+u32 MDF_LoadNotBuilt(u32, LOA_tdst_Cursor* cursor) {
   cursor->b_Bad = true;
   return 0;
 }
@@ -74,10 +67,7 @@ MDF_PENDING_CREATE(VertexWave) MDF_PENDING_APPLY(VertexWave) MDF_PENDING_LOAD(Ve
 MDF_PENDING_CREATE(Shatter) MDF_PENDING_APPLY(Shatter) MDF_PENDING_UNAPPLY(Shatter) MDF_PENDING_REINIT(Shatter)
 u32 MDF_LoadDisplayFlagOnly(MDF_tdst_Modifier* m, LOA_tdst_Cursor* c) { return MDF_LoadNotBuilt(m->pst_Type->ul_Id, c); }
 MDF_PENDING_CREATE(FaceCamera) MDF_PENDING_APPLY(FaceCamera)
-MDF_PENDING_CREATE(Shadow) MDF_PENDING_DESTROY(Shadow) MDF_PENDING_LOAD(Shadow, 6)
 MDF_PENDING_CREATE(CameraCard) MDF_PENDING_APPLY(CameraCard) MDF_PENDING_LOAD(CameraCard, 7)
-MDF_PENDING_CREATE(SoundPlaceholder) MDF_PENDING_DESTROY(SoundPlaceholder) MDF_PENDING_LOAD(SoundPlaceholder, 8)
-MDF_PENDING_REINIT(SoundPlaceholder)
 MDF_PENDING_CREATE(GizmoTrail) MDF_PENDING_DESTROY(GizmoTrail) MDF_PENDING_APPLY(GizmoTrail)
 MDF_PENDING_LOAD(GizmoTrail, 9) MDF_PENDING_LISTTEXTURES(GizmoTrail)
 MDF_PENDING_CREATE(ParticleChain) MDF_PENDING_APPLY(ParticleChain) MDF_PENDING_LOAD(ParticleChain, 10)
@@ -88,10 +78,6 @@ MDF_PENDING_CREATE(LagOrientation) MDF_PENDING_APPLY(LagOrientation) MDF_PENDING
 MDF_PENDING_REINIT(LagOrientation)
 MDF_PENDING_CREATE(FollowerChain) MDF_PENDING_APPLY(FollowerChain) MDF_PENDING_LOAD(FollowerChain, 14)
 MDF_PENDING_REINIT(FollowerChain)
-MDF_PENDING_CREATE(SoundVolume) MDF_PENDING_DESTROY(SoundVolume) MDF_PENDING_APPLY(SoundVolume)
-MDF_PENDING_LOAD(SoundVolume, 15) MDF_PENDING_REINIT(SoundVolume)
-MDF_PENDING_CREATE(DataHolder) MDF_PENDING_DESTROY(DataHolder) MDF_PENDING_LOAD(DataHolder, 16)
-MDF_PENDING_REINIT(DataHolder)
 MDF_PENDING_CREATE(Water) MDF_PENDING_DESTROY(Water) MDF_PENDING_UNAPPLY(Water) MDF_PENDING_LOAD(Water, 17)
 MDF_PENDING_CREATE(SoftBody) MDF_PENDING_DESTROY(SoftBody) MDF_PENDING_APPLY(SoftBody) MDF_PENDING_LOAD(SoftBody, 18)
 MDF_PENDING_CREATE(DanglingChild) MDF_PENDING_APPLY(DanglingChild) MDF_PENDING_LOAD(DanglingChild, 19)
@@ -123,6 +109,3 @@ MDF_PENDING_CREATE(GizmoSprings) MDF_PENDING_DESTROY(GizmoSprings) MDF_PENDING_A
 MDF_PENDING_LOAD(GizmoSprings, 33) MDF_PENDING_REINIT(GizmoSprings)
 MDF_PENDING_CREATE(SpringInstances) MDF_PENDING_DESTROY(SpringInstances) MDF_PENDING_APPLY(SpringInstances)
 MDF_PENDING_LOAD(SpringInstances, 34) MDF_PENDING_REINIT(SpringInstances)
-MDF_PENDING_CREATE(VoiceBank) MDF_PENDING_DESTROY(VoiceBank) MDF_PENDING_LOAD(VoiceBank, 35)
-MDF_PENDING_CREATE(RoomPortal) MDF_PENDING_DESTROY(RoomPortal) MDF_PENDING_APPLY(RoomPortal)
-MDF_PENDING_LOAD(RoomPortal, 36)

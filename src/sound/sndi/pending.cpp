@@ -34,6 +34,10 @@ i32 SNDI_IsPlaying(i32 playId) { return static_cast<i32>(PLAT_PendingCall(0, "SN
 i32 SNDI_PlayEvent(OBJ_tdst_GameObject* object, i32 category, u32 event, i32 force) {
   return static_cast<i32>(PLAT_PendingCall(-1, "SNDI_PlayEvent %p %d %u %d", static_cast<void*>(object), category, event, force));
 }
+i32 SNDI_PlayEventAt(i32 positionMode, OBJ_tdst_GameObject* object, i32 soundType, u32 event, i32 flag) {
+  return static_cast<i32>(PLAT_PendingCall(-1, "SNDI_PlayEventAt %d %p %d %u %d", positionMode,
+                                           static_cast<void*>(object), soundType, event, flag));
+}
 void SNDI_ResetMusic() {}
 void SNDI_ResetVoices() {}
 

@@ -132,6 +132,10 @@ i32 SNDI_IsPlaying(i32 playId);
 float SND_fn_rGetPlayTime(i32 playId);
 // Plays a sound event on an object in a category; the play id, or -1.
 i32 SNDI_PlayEvent(OBJ_tdst_GameObject* object, i32 category, u32 event, i32 force);
+// Plays a sound event of a sound type (position mode -1: without position,
+// else on the object); the play id, or -1 while sound is off, for a null
+// event and, when flag is 0, while the effects switch is off.
+i32 SNDI_PlayEventAt(i32 positionMode, OBJ_tdst_GameObject* object, i32 soundType, u32 event, i32 flag);
 // Frees an object's sound record and nulls the slot.
 void SNDI_FreeSoundData(OBJ_tdst_SoundData** slot);
 

@@ -197,7 +197,7 @@ void ItemPosition(i32 object, i32 item, float out[3]) {
     MDF_tdst_Modifier* m = MDF_FindModifier(o, 15, true, 0);
     if (!m) return;
     MATH_tdst_Vector v{0, 0, 0};
-    MDF_Type15_GetPosition(m, &v);
+    MDF_SoundVolume_GetCentre(static_cast<const MDF_tdst_SoundVolume*>(MDF_GetModifierData(m)), &v);
     Put(out, v);
   } else if (item == 2) {
     MATH_tdst_Vector v{0, 0, 0};
