@@ -22,6 +22,7 @@ AI_tdst_StackEntry AI_gast_TempEntries[AI_C_TempEntries];
 i32 AI_gi_TempStackOffset = 0;
 i32 AI_gi_TempStackLevel = 0;
 i32 AI_gb_StackFault = 0;
+const char* AI_gpc_RunFault = "";
 
 namespace {
 
@@ -36,19 +37,22 @@ bool Room() {
   return true;
 }
 
-void CopyRow(i32 row, const void* from, void* to) {
-  if (row >= 0 && row < AI_C_NbTypes && AI_gast_Types[row].pfn_Copy) {
-    AI_gast_Types[row].pfn_Copy(from, to);
-  } else {
+// The row's copy; the plain word and triple copies inline.
+inline void CopyRow(i32 row, const void* from, void* to) {
+  const AI_tdpfnCopy copy = row >= 0 && row < AI_C_NbTypes ? AI_gast_Types[row].pfn_Copy : nullptr;
+  if (copy == AI_CopyWord || !copy) {
     std::memmove(to, from, 4);
+  } else if (copy == AI_CopyTriple) {
+    std::memmove(to, from, 12);
+  } else {
+    copy(from, to);
   }
 }
 
 }  // namespace
 
 void AI_ReportStackFault(const char* what) {
-  if (!AI_gb_StackFault)
-    LOG_Printf("[Error] AI_ExecuteFunction() - evaluation stack %s, the track stops\n", what);
+  if (!AI_gb_StackFault) AI_gpc_RunFault = what[0] == 'f' ? "evaluation stack full" : "evaluation stack empty";
   AI_gb_StackFault = 1;
 }
 
@@ -93,12 +97,11 @@ AI_tdst_StackEntry* AI_TopEntry() {
 float AI_WordAsFloat(u32 word) { return std::bit_cast<float>(word); }
 
 i32 AI_FloatToInt(float f) {
-  // The nearest integer, ties to even (as adding 1.5 x 2^52 in double).
-  const double r = std::nearbyint(static_cast<double>(f));
-  // Outside the 64-bit range (and NaN) the word the addition leaves is not
-  // an integer of the value; the x86 answer for those is 0x80000000.
-  if (!(r > -9.2e18 && r < 9.2e18)) return INT32_MIN;
-  return static_cast<i32>(static_cast<u32>(static_cast<u64>(static_cast<i64>(r))));
+  // 1.5 x 2^52 added in double rounds to the nearest integer (ties to even)
+  // and leaves it in the low word of the sum; NaN and infinities leave 0
+  // there, values past 2^51 the low word of the sum as it falls.
+  const double sum = static_cast<double>(f) + 6755399441055744.0;
+  return static_cast<i32>(static_cast<u32>(std::bit_cast<u64>(sum)));
 }
 
 i32 AI_TakeInt() {

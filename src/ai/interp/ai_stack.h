@@ -27,9 +27,12 @@ extern AI_tdst_StackEntry AI_gast_TempEntries[AI_C_TempEntries];
 extern i32 AI_gi_TempStackOffset;
 extern i32 AI_gi_TempStackLevel;
 
-// Set when a push found the stack full or a take found it empty: the
-// running function is ended and its track stopped.
+// Set when a push found the stack full or a take found it empty (or a run
+// spent its node budget): the run ends, and the one that ends it writes the
+// error line naming the function and the node. AI_gpc_RunFault says what
+// went wrong.
 extern i32 AI_gb_StackFault;
+extern const char* AI_gpc_RunFault;
 void AI_ReportStackFault(const char* what);
 
 void AI_PushValue(const void* value, i32 row);

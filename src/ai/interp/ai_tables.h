@@ -28,8 +28,12 @@ extern const AI_tdst_TableRow AI_gast_Categories[];
 extern const AI_tdst_TableRow AI_gast_Types[];
 constexpr i32 AI_C_NbCategories = 22;
 constexpr i32 AI_C_NbTypes = 26;
-// The tables in id-map order (T1 ... T5), as the interpreter uses them.
-AI_tdst_TableView AI_GetTable(i32 which);
+// The tables in id-map order (T1 ... T5), as the interpreter uses them:
+// dispatch reads a row straight from here.
+extern AI_tdst_TableView AI_gast_Tables[5];
+inline AI_tdst_TableView AI_GetTable(i32 which) {
+  return which >= 0 && which < 5 ? AI_gast_Tables[which] : AI_tdst_TableView{nullptr, 0};
+}
 // Puts another table in place of one (tests); null puts the program's back.
 // The id maps must be built again afterwards.
 void AI_SetTable(i32 which, const AI_tdst_TableRow* rows, i32 count);
