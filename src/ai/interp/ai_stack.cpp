@@ -28,27 +28,6 @@ namespace {
 
 u8 g_scratch[64];
 
-bool Room() {
-  if (AI_gi_StackLevel < 0 || AI_gi_StackLevel >= AI_C_StackSlots || AI_gi_StackOffset < 0 ||
-      AI_gi_StackOffset > (AI_C_StackSlots - 1) * AI_C_SlotSize) {
-    AI_ReportStackFault("full");
-    return false;
-  }
-  return true;
-}
-
-// The row's copy; the plain word and triple copies inline.
-inline void CopyRow(i32 row, const void* from, void* to) {
-  const AI_tdpfnCopy copy = row >= 0 && row < AI_C_NbTypes ? AI_gast_Types[row].pfn_Copy : nullptr;
-  if (copy == AI_CopyWord || !copy) {
-    std::memmove(to, from, 4);
-  } else if (copy == AI_CopyTriple) {
-    std::memmove(to, from, 12);
-  } else {
-    copy(from, to);
-  }
-}
-
 }  // namespace
 
 void AI_ReportStackFault(const char* what) {
@@ -57,19 +36,10 @@ void AI_ReportStackFault(const char* what) {
 }
 
 void AI_PushValue(const void* value, i32 row) {
-  if (!Room()) return;
+  if (!AI_StackRoom()) return;
   u8* slot = AI_gac_StackValues + AI_gi_StackOffset;
-  CopyRow(row, value, slot);
+  AI_CopyRowValue(row, value, slot);
   AI_gast_StackEntries[AI_gi_StackLevel] = {static_cast<i16>(row), slot};
-  AI_gi_StackOffset += AI_C_SlotSize;
-  ++AI_gi_StackLevel;
-}
-
-void AI_PushValueRef(const AI_tdst_StackEntry& entry) {
-  if (!Room()) return;
-  u8* slot = AI_gac_StackValues + AI_gi_StackOffset;
-  CopyRow(entry.w_Row, entry.pv_Value, slot);
-  AI_gast_StackEntries[AI_gi_StackLevel] = entry;
   AI_gi_StackOffset += AI_C_SlotSize;
   ++AI_gi_StackLevel;
 }
@@ -78,15 +48,10 @@ void AI_PushInt(i32 value) { AI_PushValue(&value, AI_C_TypeRow_Int); }
 void AI_PushFloat(float value) { AI_PushValue(&value, AI_C_TypeRow_Float); }
 void AI_PushVector(const MATH_tdst_Vector* value) { AI_PushValue(value, AI_C_TypeRow_Vector); }
 
-AI_tdst_StackEntry AI_PopEntry() {
-  if (AI_gi_StackLevel <= 0 || AI_gi_StackOffset < AI_C_SlotSize) {
-    AI_ReportStackFault("empty");
-    std::memset(g_scratch, 0, sizeof(g_scratch));
-    return {AI_C_TypeRow_Int, g_scratch};
-  }
-  --AI_gi_StackLevel;
-  AI_gi_StackOffset -= AI_C_SlotSize;
-  return AI_gast_StackEntries[AI_gi_StackLevel];
+AI_tdst_StackEntry AI_PopEmpty() {
+  AI_ReportStackFault("empty");
+  std::memset(g_scratch, 0, sizeof(g_scratch));
+  return {AI_C_TypeRow_Int, g_scratch};
 }
 
 AI_tdst_StackEntry* AI_TopEntry() {
