@@ -95,7 +95,7 @@ u8* Element(u8* array, const u8* end, i32 dims, i32 row) {
 void PushRef(i32 row, u8* at) { AI_PushValueRef({static_cast<i16>(row), at}); }
 
 // The applied instance's variable buffer and its size.
-u8* InstanceVars(u32* size) {
+[[gnu::always_inline]] inline u8* InstanceVars(u32* size) {
   AI_tdst_Instance* inst = AI_gpst_ApplyInstance;
   AI_ResetApplied();
   *size = 0;

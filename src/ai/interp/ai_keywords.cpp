@@ -42,7 +42,7 @@ struct Operand {
 
 // The top operand: its row, the word its slot holds and where it came from
 // (null when the stack was empty).
-Operand Take() {
+[[gnu::always_inline]] inline Operand Take() {
   const bool empty = AI_gi_StackLevel <= 0;
   AI_tdst_StackEntry e = AI_PopEntry();
   if (empty) return {AI_C_TypeRow_Int, 0, nullptr};

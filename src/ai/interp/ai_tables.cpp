@@ -73,7 +73,6 @@ void AI_BuildIdMaps() {
   }
 }
 
-u32 AI_TypeRowSize(i32 row) { return row >= 0 && row < AI_C_NbTypes ? AI_gast_Types[row].uw_Aux : 0; }
 
 i32 AI_TypeRowId(i32 row) { return row >= 0 && row < AI_C_NbTypes ? AI_gast_Types[row].uw_Id : -1; }
 

@@ -49,7 +49,9 @@ constexpr i16 AI_C_TypeRow_Float = 2;
 constexpr i16 AI_C_TypeRow_Vector = 3;
 
 // The value size of a type row (0 for a row outside the table).
-u32 AI_TypeRowSize(i32 row);
+inline u32 AI_TypeRowSize(i32 row) {
+  return row >= 0 && row < AI_C_NbTypes ? AI_gast_Types[row].uw_Aux : 0;
+}
 // The type id of a type row (-1 for a row outside the table).
 i32 AI_TypeRowId(i32 row);
 // The type row of a type id, -1 when the id names no type.
