@@ -81,6 +81,7 @@ void BM_SumLoop(benchmark::State& state) {
     i32 slot = static_cast<i32>(plat::PtrToWord(s.function->pst_Nodes.get()));
     auto t0 = Clock::now();
     AI_gi_StackOffset = AI_gi_StackLevel = 0;
+    AI_StartRunBudget();  // each run has its own node budget, as a track's
     AI_ExecuteFunction(s.function, &slot, 0, 0);
     auto t1 = Clock::now();
     i32 sum;

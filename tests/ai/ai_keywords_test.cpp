@@ -87,6 +87,27 @@ TEST_F(AiKeywords, OperatorsFollowTheNumericRules) {
   }
 }
 
+// Float to int: 1.5 x 2^52 added in double, the low word of the sum.
+TEST(AiFloatToInt, LowWordOfTheRoundingSum) {
+  struct Case {
+    const char* what;
+    float value;
+    i32 want;
+  } cases[] = {
+      {"ties to even, down", 2.5f, 2},
+      {"ties to even, up", 3.5f, 4},
+      {"negative tie", -2.5f, -2},
+      {"NaN", std::bit_cast<float>(0x7FC00000u), 0},
+      {"infinity", std::bit_cast<float>(0x7F800000u), 0},
+      {"minus infinity", std::bit_cast<float>(0xFF800000u), 0},
+      {"past 32 bits: the low word", 3e9f, -1294967296},
+      {"2^31", 2147483648.0f, INT32_MIN},
+      {"past 64 bits", 1e19f, 1610612736},
+      {"far past", 1e30f, 1073741872},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AI_FloatToInt(c.value), c.want) << c.what;
+}
+
 TEST_F(AiKeywords, NotOfEachKind) {
   PushI(0);
   Run(2207);

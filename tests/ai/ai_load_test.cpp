@@ -548,7 +548,7 @@ TEST_F(AiTest, RelocationTurnsIdsIntoRowsAndKeysIntoAddresses) {
   EXPECT_EQ(static_cast<u32>(n[2].l_Value), plat::PtrToWord(m->ppst_Functions[1].get()));
   EXPECT_EQ(static_cast<u32>(n[3].l_Value), plat::PtrToWord(m));
   EXPECT_EQ(n[4].l_Value, 2);
-  EXPECT_EQ(static_cast<u32>(n[5].l_Value), kMissing);
+  EXPECT_EQ(static_cast<u32>(n[5].l_Value), 0u);  // an object key the bigfile lacks is null
   EXPECT_EQ(static_cast<u32>(n[6].l_Value), plat::PtrToWord(inst));
   EXPECT_EQ(n[7].l_Value, static_cast<i32>(aitool::FloatWord(1.5f)));
   // Categories and parameters as rows.
@@ -577,7 +577,7 @@ TEST_F(AiTest, RelocationTurnsIdsIntoRowsAndKeysIntoAddresses) {
   const u8* init = vars->pc_InitBuffer.get();
   EXPECT_EQ(Word(init, 0), plat::PtrToWord(m->ppst_Functions[1].get()));
   EXPECT_EQ(Word(init, 4), 3u);  // the dimension word
-  EXPECT_EQ(Word(init, 8), kMissing);
+  EXPECT_EQ(Word(init, 8), 0u);  // missing: null
   EXPECT_EQ(Word(init, 12), 1u);
   EXPECT_EQ(Word(init, 16), plat::PtrToWord(inst));
   EXPECT_EQ(Word(init, 20), kOfc2);  // an int stays
@@ -726,8 +726,8 @@ TEST_F(AiTest, ResolvingKeysByType) {
       {"object code 1", 40, 1, 0, 1},
       {"key 0", 39, 0, 0, 0},
       {"loaded function", 39, kOfc1, 0, plat::PtrToWord(fn)},
-      {"known, not loaded", 39, kOfc2, 0, 0xFFFFFFFFu},
-      {"unknown key", 42, kMissing, 0, kMissing},
+      {"known, not loaded: null", 39, kOfc2, 0, 0},
+      {"unknown key: null", 42, kMissing, 0, 0},
       {"sound off: kept", 47, 0xF0000123u, 0, 0xF0000123u},
       {"editor id", 47, 0xF0000123u, 1, 0x123u},
       {"sound key -1", 47, 0xFFFFFFFFu, 1, 0},

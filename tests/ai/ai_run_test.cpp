@@ -9,6 +9,7 @@
 #include "ai/interp/ai_handlers.h"
 #include "ai/interp/ai_stack.h"
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_msg.h"
 #include "ai/library/ai_time.h"
 #include "ai_fixture.h"
 #include "base/memory/allocator.h"
@@ -77,6 +78,7 @@ const AI_tdst_TableRow kTestFunctions[] = {
     {4096, 0, Note, nullptr},          {4097, 0, NoteInt, nullptr},     {4098, 0, AgainOnce, nullptr},
     {4099, 0, ControlFromStack, nullptr}, {4100, 0, NoteApplied, nullptr},
     {4101, 0, NoteBase, nullptr},      {4102, 0, PushOther, nullptr},
+    {6020, 0, AI_EvalFunc_AIExecute, nullptr},
     {6021, 0, AI_EvalFunc_AITrackChange, nullptr},
     {6024, 0, AI_EvalFunc_AITrackCurEnd, nullptr},
     {6025, 0, AI_EvalFunc_AITrackCurChangeNow, nullptr},
@@ -336,17 +338,186 @@ TEST_F(AiRun, ArrayIndicesOutsideTheArrayReadZero) {
   EXPECT_NE(Log().find("outside the array"), std::string::npos);
 }
 
-TEST_F(AiRun, StackUnderflowStopsTheTrack) {
-  auto inst = Script({"func 4097\nfunc 4096\nend", "func 4096\nend"});
-  OBJ_tdst_GameObject* o = Object(inst[0]);
-  Run(o);
-  EXPECT_EQ(g_ran.size(), 1u);  // the second track only
-  EXPECT_EQ(inst[0]->apst_Tracks[0].get(), nullptr);
-  EXPECT_NE(Log().find("evaluation stack empty"), std::string::npos);
-  Run(o);
-  EXPECT_EQ(g_ran.size(), 2u);
+TEST_F(AiRun, StackFaultsEndTheRunOnlyAndNameTheFunctionAndNode) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* line;
+  } cases[] = {
+      {"underflow", "func 4097\nfunc 4096\nend", "evaluation stack empty in function 6f000100 at node 0"},
+      {"overflow", "func 4096\nconst int 1\nnode 2 2300 -1\nend",
+       "evaluation stack full in function 6f000100 at node 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto inst = Script({c.text, "func 4096\nend"});
+    OBJ_tdst_GameObject* o = Object(inst[0]);
+    g_ran.clear();
+    Run(o);
+    EXPECT_NE(Log().find(c.line), std::string::npos) << Log();
+    // The track keeps its function and starts it again next frame.
+    EXPECT_NE(inst[0]->apst_Tracks[0].get(), nullptr);
+    EXPECT_EQ(static_cast<u32>(inst[0]->al_NodeSlots[0]), plat::PtrToWord(inst[0]->apst_Tracks[0]->pst_Nodes.get()));
+    const size_t first = g_ran.size();
+    Run(o);
+    EXPECT_EQ(g_ran.size(), 2 * first);
+  }
 }
 
+// Runs that would never end on their data end with an error line.
+TEST_F(AiRun, RunsThatWouldNeverEndAreBounded) {
+  const std::string t0 = std::to_string(kTrack), t1 = std::to_string(kTrack + 1);
+  struct Case {
+    const char* what;
+    std::vector<std::string> tracks;
+    const char* line;
+  } cases[] = {
+      {"jump to itself", {"node 2 2300 0\nend"}, "jump to itself"},
+      {"keep-jump to itself", {"const int 0\nnode 2 2301 0\nend"}, "jump to itself"},
+      {"keep-jump if non-zero to itself", {"const int 1\nnode 2 2302 0\nend"}, "jump to itself"},
+      {"two functions changing to each other now",
+       {"func 4096\nconst 39 " + t1 + "\nfunc 6025\nend", "func 4096\nconst 39 " + t0 + "\nfunc 6025\nend"},
+       "ran again 64 times this frame"},
+      {"AIExecute of the running function", {"func 4096\nconst 39 " + t0 + "\nfunc 6020\nend"}, "33 calls nested"},
+      {"a loop that takes no stack", {"kw 2048\nnode 2 2300 -1\nend"}, "node budget spent in function 6f000100 at node"},
+  };
+  AI_gi_NodeBudget = 5000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto inst = Script(c.tracks);
+    OBJ_tdst_GameObject* o = Object(inst[0]);
+    Run(o);
+    Run(o);
+    EXPECT_NE(Log().find(c.line), std::string::npos) << Log();
+    EXPECT_EQ(AI_gi_ExecuteNesting, 0);
+  }
+  AI_gi_NodeBudget = AI_C_NodeBudget;
+}
+
+// Function, model and object values that name no record of their kind are
+// null (with an error line), whether they came from a file key or from
+// arithmetic; the function goes on.
+TEST_F(AiRun, ValuesThatNameNoRecordOfTheirKindAreNull) {
+  const std::string model = std::to_string(kModel);
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* line;
+  } cases[] = {
+      {"function key not in the bigfile", "const int 1\nconst 39 0xFFFFFFF0\nfunc 6021\nfunc 4096\nend",
+       "key fffffff0 of type 39 is not in the bigfile"},
+      {"function key naming a model", "const int 1\nconst 39 " + model + "\nfunc 6021\nfunc 4096\nend",
+       "names nothing of that type"},
+      {"function made from an int", "const int 1\nconst int 4096\nfunc 6021\nfunc 4096\nend",
+       "00001000 is no function"},
+      {"AIExecute of an int", "const int 4096\nfunc 6020\nfunc 4096\nend", "00001000 is no function"},
+      {"current track changed to an int", "func 4096\nconst int 4096\nfunc 6025\nend", "00001000 is no function"},
+      {"object key not in the bigfile", "const 40 0xFFFFFFF0\nkw 2054\nfunc 4100\nfunc 4096\nend",
+       "key fffffff0 of type 40 is not in the bigfile"},
+      {"object made from an int", "const int 4096\nkw 2054\nfunc 4100\nfunc 4096\nend",
+       "00001000 is no game object"},
+      {"extra part of an int", "const int 4096\nfield 550\nfunc 4097\nfunc 4096\nend", "00001000 is no game object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto inst = Script({c.text});
+    OBJ_tdst_GameObject* o = Object(inst[0]);
+    g_ran.clear();
+    g_values.clear();
+    Run(o);
+    EXPECT_NE(Log().find(c.line), std::string::npos) << Log();
+    ASSERT_FALSE(g_ran.empty());
+    EXPECT_NE(g_ran.back(), nullptr);  // the last note ran on the object itself
+    for (OBJ_tdst_GameObject* applied : g_ran)
+      if (applied != o) {
+        EXPECT_EQ(applied, nullptr);
+      }
+    for (i32 v : g_values) EXPECT_EQ(v, 0);
+  }
+  // A string variable's file word is no address: it starts null.
+  Vars v;
+  v.vars.push_back(Var{"s", 38, 1, {}, {0x12345678u}});
+  auto inst = Script({"end"}, v);
+  EXPECT_EQ(Word(inst[0]->pc_VarsBuffer.get(), 0), 0u);
+  EXPECT_NE(Log().find("string variable holds 12345678"), std::string::npos);
+}
+
+// A field or a store that would leave the value its reference holds is
+// refused: the neighbouring variable keeps its value.
+TEST_F(AiRun, FieldsAndStoresStayInsideTheirValue) {
+  const u32 one = aitool::FloatWord(1.0f), two = aitool::FloatWord(2.0f), three = aitool::FloatWord(3.0f);
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* line;
+  } cases[] = {
+      {"vector field of an int", "var int 0\nfield 513\nconst float 9\nkw 2200\nvar int 4\nfunc 4097\nend",
+       "field at 4 of a 4-byte value"},
+      {"message field of an int", "var int 0\nfield 516\nconst int 9\nkw 2200\nvar int 4\nfunc 4097\nend",
+       "field at 48 of a 4-byte value"},
+      {"vector stored into an int", "var int 0\nvar vector 8\nkw 2400\nvar int 4\nfunc 4097\nend",
+       "a vector stored into a 4-byte value"},
+      {"vector added into an int", "var int 0\nvar vector 8\nkw 2401\nvar int 4\nfunc 4097\nend",
+       "a vector stored into a 4-byte value"},
+      {"vector scaled in an int", "var int 0\nconst float 2\nkw 2403\nvar int 4\nfunc 4097\nend",
+       "a vector stored into a 4-byte value"},
+      {"local int at the end of the locals", "local int 10020\nfield 516\nconst int 9\nkw 2200\nconst int 55\nfunc 4097\nend",
+       "field at 48 of a 4-byte value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Vars v;
+    v.vars.push_back(Var{"a", 33, 1, {}, {0}});
+    v.vars.push_back(Var{"b", 33, 1, {}, {55}});
+    v.vars.push_back(Var{"v", 37, 1, {}, {one, two, three}});
+    auto inst = Script({c.text}, v);
+    g_values.clear();
+    Run(Object(inst[0]));
+    EXPECT_EQ(g_values, std::vector<i32>{55});
+    EXPECT_NE(Log().find(c.line), std::string::npos) << Log();
+  }
+  // Inside its value a field still reads and writes in place.
+  Vars v;
+  v.vars.push_back(Var{"v", 37, 1, {}, {one, two, three}});
+  auto inst = Script({"var vector 0\nfield 513\nconst float 7\nkw 2200\nvar vector 0\nfield 513\nfunc 4097\nend"}, v);
+  g_values.clear();
+  Run(Object(inst[0]));
+  EXPECT_EQ(g_values, std::vector<i32>{7});
+}
+
+// AI code of event tracks runs on a slot of its own and on no track: what
+// it does to its resume point or its timer reaches no track.
+TEST_F(AiRun, EventCodeTouchesNoTracksResumePoint) {
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"Yield", "node 2 2053 1\nend"},
+      {"Return", "kw 2100\nend"},
+      {"StopInstance", "kw 2106\nend"},
+      {"ReturnTrack", "kw 2107\nend"},
+      {"TIMEWait", "const float 3\nfunc 7100\nend"},
+      {"the end node alone", "end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto inst = Script({c.text});
+    i32 trackSlot = 12345;
+    AI_gpi_CurrentNodeSlot = &trackSlot;
+    AI_gi_CurrentTrack = 2;
+    AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = inst[0];
+    AI_InterpretNodes(inst[0]->apst_Tracks[0]->pst_Nodes.get());
+    EXPECT_EQ(trackSlot, 12345);
+    EXPECT_EQ(AI_gpi_CurrentNodeSlot, &trackSlot);
+    EXPECT_EQ(AI_gi_CurrentTrack, 2);
+    EXPECT_EQ(inst[0]->af_Timers[2], 0.0f);
+  }
+  // A function that is only its end node, at the very end of its block.
+  auto* end = static_cast<AI_tdst_Node*>(MEM_AllocZeroed(sizeof(AI_tdst_Node)));
+  *end = {0, 0, 0, AI_C_Category_End};
+  AI_InterpretNodes(end);
+  MEM_Free(end);
+}
 // ---------------------------------------------------------------------------
 // The instance run
 
@@ -580,6 +751,43 @@ TEST_F(AiRun, ReflexRegistrationsReuseClearedEntries) {
   EXPECT_EQ(inst[0]->pst_ReflexEntries[0].pst_Object.get(), watcher);
 }
 
+// A removed object's reflex registrations go with it: none runs later with
+// the freed object as its current object; the others still run.
+TEST_F(AiRun, ARemovedObjectsReflexesGoWithIt) {
+  struct Case {
+    const char* what;
+    bool removeWatcher, removeKeeper;
+  } cases[] = {
+      {"the watcher removed", true, false},
+      {"the keeper removed", false, true},
+      {"both removed", true, true},
+      {"none removed", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto inst = Script({"func 4096\nend"}, {}, {}, 3);
+    OBJ_tdst_GameObject* target = Object(inst[0]);
+    OBJ_tdst_GameObject* watcher = Object(inst[1]);
+    OBJ_tdst_GameObject* keeper = Object(inst[2]);
+    AI_tdst_Function* f = inst[0]->apst_Tracks[0].get();
+    AI_EvalFunc_AIReflexAdd_C(watcher, target, 7, f);
+    AI_EvalFunc_AIReflexAdd_C(keeper, target, 7, f);
+    std::vector<OBJ_tdst_GameObject*> want;
+    for (auto [o, remove] : {std::pair{watcher, c.removeWatcher}, std::pair{keeper, c.removeKeeper}}) {
+      if (!remove) {
+        want.push_back(o);
+        continue;
+      }
+      o->pst_Behaviour->pst_AIInstance = nullptr;  // the instance stays with the test's loads
+      objects_.erase(std::find(objects_.begin(), objects_.end(), o));
+      OBJ_GameObject_Remove(o, 0);
+    }
+    g_ran.clear();
+    AI_RunReflex(target, 7);
+    EXPECT_EQ(g_ran, want);
+  }
+}
+
 TEST_F(AiRun, ActorSlotsAndFrameDividers) {
   OBJ_tdst_GameObject* hero = OBJ_GameObject_Create(kBase);
   objects_.push_back(hero);
@@ -649,6 +857,55 @@ TEST_F(AiDynamic, CallsThatCannotBeMade) {
   Run(Object(inst));
   EXPECT_EQ(g_ran.size(), 2u);
   EXPECT_NE(Log().find("stopped its track inside its body"), std::string::npos);
+}
+
+// A call whose arguments hold a call: the error path passes over the inner
+// call's argument end too, and the caller goes on.
+TEST_F(AiDynamic, ArgumentListsHoldingCallsAreSkippedWhole) {
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"unknown function, a call among its arguments", "call 99\ncall 1001\nargs-end\nargs-end\nfunc 4096\nend"},
+      {"an argument that yields, after a call",
+       "body 1001\nbody-end\ncall 1001\ncall 1002\nargs-end\nnode 2 2053 1\nargs-end\nfunc 4096\nend"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_ran.clear();
+    AI_tdst_Instance* inst = Load(c.text);
+    OBJ_tdst_GameObject* o = Object(inst);
+    EXPECT_EQ(test::RunCatchingStops([&] { Run(o); }), "");
+    EXPECT_EQ(g_ran.size(), 1u);
+  }
+}
+
+// An element of a local array counts in the locals a nested call leaves
+// alone.
+TEST_F(AiDynamic, NestedCallsKeepOffTheCallersArrays) {
+  // Each array's element lands where, counting only its dimension words,
+  // the nested call's first local would begin (7168 + words + 128).
+  struct Case {
+    const char* what;
+    const char* dims;     // sets the dimension words
+    const char* element;  // indices, then the array node
+  } cases[] = {
+      {"one dimension", "local int 0\nconst int 64\nkw 2200\n", "const int 32\narray1 int 0\n"},
+      {"two dimensions", "local int 0\nconst int 8\nkw 2200\nlocal int 4\nconst int 8\nkw 2200\n",
+       "const int 4\nconst int 0\narray2 int 0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_values.clear();
+    const std::string at = c.element;
+    AI_tdst_Instance* inst = Load(
+        "body 1001\n" + std::string(c.dims) + at + "const int 111\nkw 2200\n"
+        "call 1002\nargs-end\n" + at + "func 4097\nbody-end\n"
+        "body 1002\nlocal int 0\nconst int 222\nkw 2200\nbody-end\n"
+        "call 1001\nargs-end\nend");
+    Run(Object(inst));
+    EXPECT_EQ(g_values, std::vector<i32>{111});
+  }
 }
 
 TEST_F(AiDynamic, StopsInsideBodies) {

@@ -215,6 +215,31 @@ TEST_F(ColContactTest, PrimitiveCodesAndTheSlopeLimit) {
   }
 }
 
+// A zone on a cylinder's axis, resting on or falling onto its top: every
+// report's push is a number.
+TEST_F(ColContactTest, AZoneOnACylindersAxisGetsAPushThatIsANumber) {
+  auto* cyl = Alloc<COL_tdst_CylinderShape>(1);
+  cyl->f_Radius = 1;
+  cyl->f_HalfHeight = 1;
+  OBJ_tdst_GameObject* b = WithPrimitive(COL_C_CobCylinder, cyl);
+  struct Case {
+    const char* what;
+    V now, before;
+  } cases[] = {
+      {"resting on the top", {0, 0, 1.5f}, {0, 0, 1.5f}},
+      {"falling onto the top", {0, 0, 1.5f}, {0, 0, 3}},
+      {"sunk into the top", {0, 0, 0.5f}, {0, 0, 0.5f}},
+      {"falling through the top", {0, 0, 0.5f}, {0, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    COL_gst_PassContext.l_NbReports = 0;
+    OBJ_tdst_GameObject* a = Ball(c.now, c.before);
+    Run(a, b);
+    for (i32 i = 0; i < COL_gst_PassContext.l_NbReports; ++i) EXPECT_TRUE(MATH_IsFiniteVector(&R(i).st_Push)) << i;
+  }
+}
+
 TEST_F(ColContactTest, CrossingBitsMeetingTheSurface) {
   COL_tdst_Surface surface{0x0005, 0, 0, 3, 4, 99};
   for (u16 bits : {u16{0x0004}, u16{0x0010}}) {

@@ -554,6 +554,9 @@ TEST(ColIntersect, MovingSphereBoxContact) {
       // The centre inside the box with a zero direction.
       {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, zero, 0, 0x220, kSentinel, {0.5f, 0.5f, 0.5f}},
       {{3, 0.5f, 0.5f}, {3, 0.5f, 0.5f}, zero, 0, 99, kSentinel, {1, 0.5f, 0.5f}},
+      // A path that starts inside the box meets no face: the resting test.
+      {{0.5f, 0.5f, 0.5f}, {0.6f, 0.5f, 0.5f}, {-1, 0, 0}, 0, 0x220, kSentinel, {0.5f, 0.5f, 0.5f}},
+      {{1.5f, 0.5f, 0.5f}, {0.6f, 0.5f, 0.5f}, {1, 0, 0}, 1, 0x220, {1, 0, 0}, {1, 0.5f, 0.5f}},
   };
   for (const auto& c : cases) {
     V normal = kSentinel, point = kSentinel;

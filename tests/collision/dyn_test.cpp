@@ -7,6 +7,11 @@
 
 #include "base/clock/engine_clock.h"
 #include "base/memory/allocator.h"
+#include "ai/library/ai_dyn.h"
+#include "ai/library/ai_obj.h"
+#include "ai/library/ai_time.h"
+#include "collision/col/col.h"
+#include "collision/col/col_res.h"
 #include "collision/dyn/dyn.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
@@ -332,6 +337,129 @@ TEST_F(Dynamics, TheWorldPassStepsFathersFirstAndOnce) {
   }
   EXPECT_FLOAT_EQ(ENG_gf_FrameTime, 0.1f);
   WOR_FreeWorld(world);
+}
+
+// Fathers that come back to their object: the world pass still ends, each
+// object stepped once; a script cannot make such a loop.
+TEST_F(Dynamics, FatherLoopsNeitherHangTheWorldPassNorCanBeMade) {
+  struct Case {
+    const char* what;
+    int size;  // objects in the loop
+  } cases[] = {{"its own father", 1}, {"two fathers of each other", 2}, {"a loop of three", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WOR_tdst_World* world = WOR_World_New();
+    WOR_World_Init(world, 8, true);
+    std::vector<OBJ_tdst_GameObject*> loop;
+    for (int i = 0; i < c.size; ++i) loop.push_back(Make(0, kDyna | OBJ_C_IdentityFlag_Hierarchy));
+    // Every object but the first takes the one before it as father: the
+    // script's request for the first one's father would close the loop.
+    for (int i = 1; i < c.size; ++i) EXPECT_EQ(AI_EvalFunc_OBJSetFather_C(loop[i], loop[i - 1]), nullptr);
+    EXPECT_EQ(AI_EvalFunc_OBJSetFather_C(loop[0], loop[c.size - 1]), nullptr);
+    EXPECT_EQ(loop[0]->pst_Body->pst_Hierarchy->pst_Father.get(), nullptr);
+    // Data can still hold the loop.
+    loop[0]->pst_Body->pst_Hierarchy->pst_Father = loop[c.size - 1];
+    for (OBJ_tdst_GameObject* o : loop) {
+      SetSpeed(o, {10, 0, 0});
+      TAB_KeyTable_Add(&world->st_DynaObjects, plat::PtrToWord(o), o->ul_IdentityFlags);
+    }
+    DYN_UpdateWorld(world);
+    EXPECT_EQ(world->ul_DynaPassCounter, 1u);
+    for (OBJ_tdst_GameObject* o : loop) EXPECT_TRUE(MATH_IsFiniteVector(&Pos(o)));
+    WOR_FreeWorld(world);
+  }
+}
+
+// What would make a step not a number is refused where it is set, and a
+// step that is not a number never reaches the position.
+TEST_F(Dynamics, NothingNotANumberReachesAPosition) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    u32 flags;
+    std::function<void(OBJ_tdst_GameObject*)> make;
+  } cases[] = {
+      {"mass 0", 0, [](OBJ_tdst_GameObject* o) { EXPECT_EQ(AI_EvalFunc_DYNSetMass_C(o, 0.0f), 0); }},
+      {"negative mass", 0, [](OBJ_tdst_GameObject* o) { EXPECT_EQ(AI_EvalFunc_DYNSetMass_C(o, -2.0f), 0); }},
+      {"mass not a number", 0,
+       [](OBJ_tdst_GameObject* o) { EXPECT_EQ(AI_EvalFunc_DYNSetMass_C(o, std::nanf("")), 0); }},
+      {"time factor 0, the object ignores it", DYN_C_IgnoreTimeFactor,
+       [](OBJ_tdst_GameObject*) { AI_EvalFunc_TIMESetFactor_C(0.0f); }},
+      {"an infinite inverse mass from data", 0, [inf](OBJ_tdst_GameObject* o) { Dyna(o)->f_InvMass = inf; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TIM_gf_TimeFactor = 1.0f;
+    ENG_gf_FrameTime = 0.1f;
+    OBJ_tdst_GameObject* o = Make(c.flags);
+    SetSpeed(o, {1, 0, 0});
+    c.make(o);
+    EXPECT_EQ(TIM_gf_TimeFactor, 1.0f);
+    DYN_UpdateObject(o);
+    EXPECT_TRUE(std::isfinite(ENG_gf_FrameTime));
+    EXPECT_TRUE(MATH_IsFiniteVector(&Pos(o)));
+  }
+  TIM_gf_TimeFactor = 1.0f;
+  ENG_gf_FrameTime = 0.1f;
+}
+
+// The velocity the animation hands over moves the object; it reads back.
+TEST_F(Dynamics, TheHandedOverVelocityMovesTheObject) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* what;
+    MATH_tdst_Vector velocity, after;
+  } cases[] = {
+      {"a velocity", {2, -1, 0}, {0.2f, -0.1f, 0}},
+      {"not a number: dropped", {nan, 0, 0}, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OBJ_tdst_GameObject* o = Make();
+    DYN_SetSpeedVector(Dyna(o), &c.velocity);
+    MATH_tdst_Vector v;
+    DYN_GetSpeedVector(Dyna(o), &v);
+    ExpectNear(v, {c.after.x * 10, c.after.y * 10, c.after.z * 10});
+    DYN_UpdateObject(o);
+    ExpectNear(Pos(o), c.after);
+  }
+}
+
+// Restored mesh vertices get their face normals back; a triangle naming a
+// vertex past the mesh is left alone.
+TEST(ColMesh, RefreshingTheMeshRecomputesFaceNormals) {
+  struct Case {
+    const char* what;
+    u16 lastIndex;
+    MATH_tdst_Vector normal;
+  } cases[] = {
+      {"a triangle in the xy plane", 2, {0, 0, 1}},
+      {"a corner past the vertices", 7, {5, 5, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* vertices = static_cast<MATH_tdst_Vector*>(MEM_AllocZeroed(3 * sizeof(MATH_tdst_Vector)));
+    vertices[1] = {2, 0, 0};
+    vertices[2] = {0, 3, 0};
+    auto* normals = static_cast<MATH_tdst_Vector*>(MEM_AllocZeroed(sizeof(MATH_tdst_Vector)));
+    normals[0] = {5, 5, 5};
+    auto* tri = static_cast<COL_tdst_CobTriangle*>(MEM_AllocZeroed(sizeof(COL_tdst_CobTriangle)));
+    tri->auw_Index[1] = 1;
+    tri->auw_Index[2] = c.lastIndex;
+    auto* el = static_cast<COL_tdst_CobElement*>(MEM_AllocZeroed(sizeof(COL_tdst_CobElement)));
+    el->uw_NbTriangles = 1;
+    el->dst_Triangles = tri;
+    auto* mesh = static_cast<COL_tdst_CobMesh*>(MEM_AllocZeroed(sizeof(COL_tdst_CobMesh)));
+    *mesh = {3, 1, 1, vertices, normals, el, nullptr, nullptr};
+    auto* cob = static_cast<COL_tdst_Cob*>(MEM_AllocZeroed(sizeof(COL_tdst_Cob)));
+    cob->uc_Type = COL_C_CobMesh;
+    cob->p_Shape = mesh;
+    COL_RefreshMeshData(cob);
+    ExpectNear(normals[0], c.normal);
+    for (void* b : {static_cast<void*>(cob), static_cast<void*>(mesh), static_cast<void*>(el), static_cast<void*>(tri),
+                    static_cast<void*>(normals), static_cast<void*>(vertices)})
+      MEM_Free(b);
+  }
 }
 
 TEST_F(Dynamics, IgnoringTheTimeFactorStepsByTheClock) {

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "ai/interp/ai.h"
+#include "ai/interp/ai_exec.h"
 #include "ai/interp/ai_load.h"
 #include "ai/interp/ai_tables.h"
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "bigfile/big_writer.h"
+#include "engine/obj/obj.h"
 #include "support/fuzz_stop.h"
 
 namespace aifuzz {
@@ -31,6 +33,37 @@ LOA_tdpfnLoader LoaderOf(u32 kind) {
     case 3: return AI_LoadFunction;
     default: return AI_LoadTranslationTable;
   }
+}
+
+constexpr int kFrames = 3;
+constexpr i32 kNodeBudget = 20000;
+
+// Runs a loaded instance on an object of its own for a few frames, each run
+// within a small node budget, as the AI pass would; stops end the frame.
+void RunFrames(AI_tdst_Instance* instance) {
+  AI_LinkDynAIFunctions();
+  const i32 compiled = AI_gb_CompiledFunctions, budget = AI_gi_NodeBudget;
+  AI_gb_CompiledFunctions = 0;
+  AI_gi_NodeBudget = kNodeBudget;
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
+                                                 OBJ_C_IdentityFlag_AI);
+  o->pst_Behaviour->pst_AIInstance = instance;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    AI_ResetContext();
+    AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = o;
+    try {
+      AI_RunInstance(instance);
+    } catch (const Stopped&) {
+    }
+  }
+  AI_ResetContext();
+  o->pst_Behaviour->pst_AIInstance = nullptr;
+  try {
+    OBJ_GameObject_Remove(o, 0);
+  } catch (const Stopped&) {
+  }
+  AI_gb_CompiledFunctions = compiled;
+  AI_gi_NodeBudget = budget;
 }
 
 // One load of the first file and the life of what it gave.
@@ -55,6 +88,7 @@ void LoadOnce(u32 kind) {
         auto* instance = static_cast<AI_tdst_Instance*>(loaded);
         AI_InitLoadedInstance(instance);
         AI_ReinitInstance(instance, 0);
+        RunFrames(instance);
         AI_FreeInstance(instance, 0);
         break;
       }

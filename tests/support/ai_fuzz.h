@@ -15,7 +15,8 @@ namespace aifuzz {
 constexpr u32 kFirstKey = 0x100;
 
 // Loads the first file (and what it names), initialises what it loaded as
-// the engine would, frees it, and loads it again. Stops end the input.
+// the engine would, runs a loaded instance for a few frames (each run within
+// a node budget), frees it, and loads it again. Stops end the input.
 void RunAiFiles(const u8* data, size_t size);
 
 }  // namespace aifuzz

@@ -63,6 +63,13 @@ void AI_InterpretNodes(AI_tdst_Node* first);
 // actor code, a sound handle, the key itself when the bigfile lacks it).
 u32 AI_ResolveRef(i32 type, u32 key);
 u32 AI_ResolveIfKeyType(i32 type, u32 value);
+// A function, model or object value as a record: the record when the word
+// names a live one of that kind, otherwise null (with an error line; 0 is
+// null without one).
+struct AI_tdst_Model;
+AI_tdst_Function* AI_FunctionFromWord(u32 word);
+AI_tdst_Model* AI_ModelFromWord(u32 word);
+OBJ_tdst_GameObject* AI_ObjectFromWord(u32 word);
 i32 AI_IsKeyType(i32 typeId);
 i32 AI_IsSpecialCategory(i32 categoryId);
 // The id-to-row map of the dispatch tables (16506 entries).

@@ -43,11 +43,21 @@ void Restore(const Frame& f) {
 
 u8 Row(i32 categoryId) { return static_cast<u8>(AI_gaw_IdToRow[categoryId]); }
 
-// The node after the category-16 node that ends a call's arguments.
+// The node after the category-16 node that ends a call's arguments (the
+// argument lists of calls among the arguments have their own ends).
 AI_tdst_Node* AfterArguments(AI_tdst_Node* call) {
+  const u8 open = Row(27), close = Row(16);
+  i32 depth = 0;
   AI_tdst_Node* n = call + 1;
-  while (n->uc_Category != Row(16) && n->uc_Category != AI_C_Category_End) ++n;
-  return n->uc_Category == AI_C_Category_End ? n : n + 1;
+  for (; n->uc_Category != AI_C_Category_End; ++n) {
+    if (n->uc_Category == open) {
+      ++depth;
+    } else if (n->uc_Category == close) {
+      if (depth == 0) return n + 1;
+      --depth;
+    }
+  }
+  return n;
 }
 
 }  // namespace
@@ -105,10 +115,14 @@ AI_tdst_Node* AI_EvalCat_DynCall(AI_tdst_Node* call) {
   AI_tdst_Node* n = call + 1;
   while (n->uc_Category != Row(16) && n->uc_Category != AI_C_Category_End) {
     n = AI_gast_Categories[n->uc_Category].pfn_Eval(n);
-    if (AI_IsControlWord(AI_NodeWord(n))) break;
+    if (AI_IsControlWord(AI_NodeWord(n)) || AI_gb_StackFault || !AI_CountNode()) break;
   }
-  AI_tdst_Node* after = AI_IsControlWord(AI_NodeWord(n)) || n->uc_Category == AI_C_Category_End ? AfterArguments(call)
-                                                                                                  : n + 1;
+  AI_tdst_Node* after = AI_IsControlWord(AI_NodeWord(n)) || n->uc_Category != Row(16) ? AfterArguments(call) : n + 1;
+  if (AI_gb_StackFault) {
+    AI_gi_FrameStackLevel -= 2;
+    Restore(b);
+    return after;
+  }
 
   const i32 highWater = AI_gi_LocalHighWater;
   const u32 base = AI_gul_SizeLocalStack;
@@ -141,7 +155,7 @@ AI_tdst_Node* AI_EvalCat_DynCall(AI_tdst_Node* call) {
                  d->l_ID);
       break;
     }
-    if (AI_gb_StackFault) break;
+    if (AI_gb_StackFault || !AI_CountNode()) break;
   }
 
   AI_gi_FrameStackLevel -= 2;

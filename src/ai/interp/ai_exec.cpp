@@ -95,7 +95,7 @@ u8* Element(u8* array, const u8* end, i32 dims, i32 row) {
 void PushRef(i32 row, u8* at) { AI_PushValueRef({static_cast<i16>(row), at}); }
 
 // The applied instance's variable buffer and its size.
-u8* InstanceVars(u32* size) {
+[[gnu::always_inline]] inline u8* InstanceVars(u32* size) {
   AI_tdst_Instance* inst = AI_gpst_ApplyInstance;
   AI_ResetApplied();
   *size = 0;
@@ -108,7 +108,11 @@ AI_tdst_Node* LocalArray(AI_tdst_Node* node, i32 dims) {
   u8* array = LocalAt(node->l_Value, 4u * dims);
   const u8* end = array == g_scratch ? g_scratch + sizeof(g_scratch) : AI_gac_LocalStack + AI_C_LocalStackSize;
   if (array == g_scratch) array = nullptr;
-  PushRef(node->w_Param, Element(array, end, dims, node->w_Param));
+  u8* at = Element(array, end, dims, node->w_Param);
+  // The element counts in the locals a nested call must leave alone.
+  if (array && at != g_scratch)
+    NoteLocal(static_cast<u32>(at - (AI_gac_LocalStack + AI_gul_SizeLocalStack)), AI_TypeRowSize(node->w_Param));
+  PushRef(node->w_Param, at);
   return Next(node);
 }
 
@@ -131,21 +135,21 @@ AI_tdst_Node* AI_EvalCat_Constant(AI_tdst_Node* node) {
 }
 
 AI_tdst_Node* AI_EvalCat_Keyword(AI_tdst_Node* node) {
-  const AI_tdst_TableView t = AI_GetTable(2);
+  const AI_tdst_TableView& t = AI_gast_Tables[2];
   const i32 row = node->w_Param;
   if (row < 0 || row >= t.i_NbRows || !t.pst_Rows[row].pfn_Eval) return Next(node);
   return t.pst_Rows[row].pfn_Eval(node);
 }
 
 AI_tdst_Node* AI_EvalCat_Function(AI_tdst_Node* node) {
-  const AI_tdst_TableView t = AI_GetTable(3);
+  const AI_tdst_TableView& t = AI_gast_Tables[3];
   const i32 row = node->w_Param;
   if (row < 0 || row >= t.i_NbRows || !t.pst_Rows[row].pfn_Eval) return Next(node);
   return t.pst_Rows[row].pfn_Eval(node);
 }
 
 AI_tdst_Node* AI_EvalCat_Field(AI_tdst_Node* node) {
-  const AI_tdst_TableView t = AI_GetTable(4);
+  const AI_tdst_TableView& t = AI_gast_Tables[4];
   const i32 row = node->w_Param;
   if (row < 0 || row >= t.i_NbRows || !t.pst_Rows[row].pfn_Eval) return Next(node);
   return t.pst_Rows[row].pfn_Eval(node);
@@ -228,6 +232,28 @@ AI_tdst_Node* AI_SkipDynBody(AI_tdst_Node* node) {
   return n + 1;
 }
 
+i32 AI_gi_NodeBudget = AI_C_NodeBudget;
+i32 AI_gi_NodesLeft = AI_C_NodeBudget;
+
+void AI_NodeBudgetSpent() {
+  AI_gi_NodesLeft = 0;
+  if (!AI_gb_StackFault) AI_gpc_RunFault = "node budget spent";
+  AI_gb_StackFault = 1;
+}
+
+namespace {
+
+// The error line of a run that ended on a fault, naming the function's key
+// and the node it stopped at.
+void ReportRunFault(const AI_tdst_Function* function, const AI_tdst_Node* at) {
+  const AI_tdst_Node* nodes = function ? function->pst_Nodes.get() : nullptr;
+  const i64 index = nodes && at ? at - nodes : -1;
+  LOG_Printf("[Error] AI_ExecuteFunction() - %s in function %08x at node %d, the run ends\n", AI_gpc_RunFault,
+             function ? function->ul_Key : 0u, static_cast<i32>(index));
+}
+
+}  // namespace
+
 u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32 stackOffset) {
   AI_gul_SizeLocalStack = 0;
   AI_gi_TempStackOffset = 0;
@@ -236,7 +262,14 @@ u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32
   AI_gpi_CurrentNodeSlot = slot;
   AI_gpst_CurrentFunction = function;
   if (!function) return AI_C_EndTrack;
-  if (AI_gb_CompiledFunctions && function->p_Native) return function->p_Native(function, slot, localBase, stackOffset);
+  if (AI_gb_CompiledFunctions && function->p_Native) {
+    const u32 r = function->p_Native(function, slot, localBase, stackOffset);
+    if (AI_gb_StackFault) {
+      ReportRunFault(function, nullptr);
+      return AI_C_EndTrack;
+    }
+    return r;
+  }
   if (function->uw_Flags & AI_C_FunctionFlag_Refused) return AI_C_EndTrack;
 
   AI_gul_SizeLocalStack = localBase;
@@ -246,6 +279,7 @@ u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32
     const u8 start28 = static_cast<u8>(CategoryRow(28));
     AI_tdst_Node* n = plat::WordToPtr<AI_tdst_Node>(word);
     while (n->uc_Category != AI_C_Category_End) {
+      AI_tdst_Node* at = n;
       AI_gpi_CurrentNodeSlot = slot;
       if (n->uc_Category == start28) {
         AI_tdst_Node* after = AI_SkipDynBody(n);
@@ -255,7 +289,8 @@ u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32
         n = AI_gast_Categories[n->uc_Category].pfn_Eval(n);
       }
       word = AI_NodeWord(n);
-      if (AI_gb_StackFault) {
+      if (AI_gb_StackFault || !AI_CountNode()) {
+        ReportRunFault(function, at);
         word = AI_C_EndTrack;
         break;
       }
@@ -271,16 +306,33 @@ u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32
 void AI_InterpretNodes(AI_tdst_Node* first) {
   AI_tdst_Node* n = first;
   if (!n) return;
-  if (n->l_Value == 0 && n[1].uc_Category == AI_gaw_IdToRow[2] && n[1].uc_Category != AI_C_Category_End &&
-      n[1].w_Param >= 0 && n[1].w_Param < AI_GetTable(2).i_NbRows &&
+  // Event code runs on a slot of its own and on no track: a Yield or a
+  // return there reaches no track's resume point.
+  i32 ownSlot = 0;
+  i32* savedSlot = AI_gpi_CurrentNodeSlot;
+  const i32 savedTrack = AI_gi_CurrentTrack;
+  AI_gpi_CurrentNodeSlot = &ownSlot;
+  AI_gi_CurrentTrack = -1;
+  const i32 savedNodesLeft = AI_gi_NodesLeft;
+  AI_StartRunBudget();
+  if (n->uc_Category != AI_C_Category_End && n->l_Value == 0 && n[1].uc_Category == AI_gaw_IdToRow[2] &&
+      n[1].uc_Category != AI_C_Category_End && n[1].w_Param >= 0 && n[1].w_Param < AI_GetTable(2).i_NbRows &&
       AI_GetTable(2).pst_Rows[n[1].w_Param].uw_Id == 2054)
     n += 2;
   while (AI_NodeWord(n) > 7 && n->uc_Category != AI_C_Category_End) {
     if (n->uc_Category >= AI_C_NbCategories) break;
+    AI_tdst_Node* at = n;
     n = AI_gast_Categories[n->uc_Category].pfn_Eval(n);
-    if (AI_gb_StackFault) break;
+    if (AI_gb_StackFault || !AI_CountNode()) {
+      LOG_Printf("[Error] AI_InterpretNodes() - %s at event node %d, the call ends\n", AI_gpc_RunFault,
+                 static_cast<i32>(at - first));
+      break;
+    }
   }
   AI_gb_StackFault = 0;
+  AI_gpi_CurrentNodeSlot = savedSlot;
+  AI_gi_CurrentTrack = savedTrack;
+  AI_gi_NodesLeft = savedNodesLeft;
 }
 
 // ---------------------------------------------------------------------------
@@ -349,6 +401,8 @@ bool AI_CheckFunctionNodes(const AI_tdst_Function* f, const AI_tdst_Model* model
       if (param == AI_C_Type_String && (static_cast<u32>(n.l_Value) >= f->ul_DataSize))
         return Refuse(f, i, "string outside the function's strings");
     } else if (cat == 2 && IsJump(param)) {
+      // A jump to itself that takes nothing from the stack never ends.
+      if (n.l_Value == 0 && param >= 2300 && param <= 2302) return Refuse(f, i, "jump to itself");
       const i64 target = static_cast<i64>(i) + n.l_Value;
       if (target < 0 || target > static_cast<i64>(end)) return Refuse(f, i, "jump outside the function");
     } else if (cat >= 5 && cat <= 8) {

@@ -47,6 +47,26 @@ inline void AI_ResetApplied() {
 // control value.
 u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32 stackOffset);
 
+// Nodes one run may still interpret (a track's run, a reflex, an event call);
+// at 0 the run ends with an error line, as after a stack fault. The budget a
+// run starts with is AI_gi_NodeBudget.
+constexpr i32 AI_C_NodeBudget = 4000000;
+extern i32 AI_gi_NodeBudget;
+extern i32 AI_gi_NodesLeft;
+void AI_NodeBudgetSpent();
+// Counts one node; false once the run's budget is spent (the run then ends).
+inline bool AI_CountNode() {
+  if (--AI_gi_NodesLeft >= 0) return true;
+  AI_NodeBudgetSpent();
+  return false;
+}
+// A new run: the whole budget again.
+inline void AI_StartRunBudget() { AI_gi_NodesLeft = AI_gi_NodeBudget; }
+
+// Times one track may run again in a frame, and AIExecute calls may nest.
+constexpr i32 AI_C_MaxRunAgain = 64;
+constexpr i32 AI_C_MaxExecuteNesting = 32;
+
 // The empty routine the compiled models report to.
 void AI_EmptyHook(...);
 

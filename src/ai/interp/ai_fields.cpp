@@ -2,9 +2,11 @@
 // extra part, left on the stack as references.
 #include <cstring>
 
+#include "ai/interp/ai.h"
 #include "ai/interp/ai_handlers.h"
 #include "ai/interp/ai_stack.h"
 #include "ai/interp/ai_tables.h"
+#include "base/log/log.h"
 #include "engine/obj/obj.h"
 
 namespace {
@@ -21,6 +23,17 @@ AI_tdst_Node* InPlace(AI_tdst_Node* node, u32 offset, i32 typeId) {
     return node + 1;
   }
   const i16 row = Row(typeId);
+  // A reference holds a whole value of its row and no more: a field past
+  // that value's end is refused (a zeroed value stands in for it).
+  if (offset + AI_TypeRowSize(row) > AI_TypeRowSize(top->w_Row)) {
+    LOG_Printf("[Error] AI_EvalCat_Field() - field at %u of a %d-byte value, refused\n", offset,
+               AI_TypeRowSize(top->w_Row));
+    std::memset(g_scratch, 0, sizeof(g_scratch));
+    top->w_Row = row;
+    top->pv_Value = g_scratch;
+    std::memset(AI_gac_StackValues + AI_gi_StackOffset - AI_C_SlotSize, 0, AI_TypeRowSize(row));
+    return node + 1;
+  }
   u8* field = top->pv_Value + offset;
   u8* slot = AI_gac_StackValues + AI_gi_StackOffset - AI_C_SlotSize;
   top->w_Row = row;
@@ -36,7 +49,7 @@ AI_tdst_Node* Extra(AI_tdst_Node* node, u32 offset, i32 typeId) {
   AI_TakeValue(v);
   u32 w;
   std::memcpy(&w, v, 4);
-  OBJ_tdst_GameObject* o = plat::WordToPtr<OBJ_tdst_GameObject>(w);
+  OBJ_tdst_GameObject* o = AI_ObjectFromWord(w);
   u8* at;
   if (o && (o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraData) && o->pst_Behaviour && o->pst_Behaviour->pst_ExtraData) {
     at = reinterpret_cast<u8*>(o->pst_Behaviour->pst_ExtraData.get()) + offset;

@@ -7,6 +7,11 @@
 #include "ai/library/ai_msg.h"
 #include "engine/obj/obj.h"
 
+AI_tdst_Instance* AI_gpst_UniverseInstance = nullptr;
+
+// The shipped scripts run as native code for the whole run.
+i32 AI_gb_CompiledFunctions = 1;
+
 // AI variables kept for saved games.
 alignas(4) u8 AI_gac_SaveBuffer[AI_C_SaveBufferSize];
 

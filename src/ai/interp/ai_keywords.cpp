@@ -42,7 +42,7 @@ struct Operand {
 
 // The top operand: its row, the word its slot holds and where it came from
 // (null when the stack was empty).
-Operand Take() {
+[[gnu::always_inline]] inline Operand Take() {
   const bool empty = AI_gi_StackLevel <= 0;
   AI_tdst_StackEntry e = AI_PopEntry();
   if (empty) return {AI_C_TypeRow_Int, 0, nullptr};
@@ -173,7 +173,7 @@ KW(ApplyObject) {
     AI_gpst_ApplyInstance = AI_gpst_UniverseInstance;
     AI_gpst_ApplyGameObject = nullptr;
   } else {
-    OBJ_tdst_GameObject* o = plat::WordToPtr<OBJ_tdst_GameObject>(w);
+    OBJ_tdst_GameObject* o = AI_ObjectFromWord(w);
     AI_gpst_ApplyGameObject = o;
     AI_gpst_ApplyInstance = o && o->pst_Behaviour ? o->pst_Behaviour->pst_AIInstance.get() : nullptr;
   }
@@ -370,8 +370,15 @@ KW(FalseJump) {
 
 namespace {
 
+// Where a vector store lands: null (the store is refused, with an error
+// line) when the reference holds a value narrower than a vector.
 u8* VecRef() {
   AI_tdst_StackEntry e = AI_PopEntry();
+  if (AI_TypeRowSize(e.w_Row) < 12) {
+    LOG_Printf("[Error] AI_EvalKeyword_VecAssign() - a vector stored into a %d-byte value, refused\n",
+               AI_TypeRowSize(e.w_Row));
+    return nullptr;
+  }
   return e.pv_Value;
 }
 

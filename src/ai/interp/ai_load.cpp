@@ -130,18 +130,45 @@ std::unordered_map<const void*, Kind>& Kinds() {
   static auto* kinds = new std::unordered_map<const void*, Kind>();
   return *kinds;
 }
+// The answers last given, by address: an instance run or a reflex asks for
+// the same few records every frame. An entry is dropped with its record.
+struct KindCacheEntry {
+  const void* record;
+  i32 kind;  // -1: not an AI record
+};
+KindCacheEntry g_kindCache[1024];
+KindCacheEntry& CacheEntry(const void* record) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(record);
+  return g_kindCache[((a >> 3) ^ (a >> 13)) & 1023];
+}
 template <class T>
 T* Made(T* record, Kind kind) {
   Kinds()[record] = kind;
+  CacheEntry(record) = {record, static_cast<i32>(kind)};
   return record;
 }
-void Gone(const void* record) { Kinds().erase(record); }
+void Gone(const void* record) {
+  Kinds().erase(record);
+  KindCacheEntry& e = CacheEntry(record);
+  if (e.record == record) e = {nullptr, -1};
+}
 
 }  // namespace
 
+void AI_ForEachInstance(void (*visit)(AI_tdst_Instance* instance, void* context), void* context) {
+  std::vector<AI_tdst_Instance*> instances;
+  for (const auto& [record, kind] : Kinds())
+    if (kind == Kind::kInstance) instances.push_back(static_cast<AI_tdst_Instance*>(const_cast<void*>(record)));
+  for (AI_tdst_Instance* i : instances) visit(i, context);
+}
+
 bool AI_IsRecordOfKind(const void* record, i32 kind) {
+  KindCacheEntry& e = CacheEntry(record);
+  if (e.record == record && record) return e.kind == kind;
   auto it = Kinds().find(record);
-  return it != Kinds().end() && static_cast<i32>(it->second) == kind;
+  const i32 found = it != Kinds().end() ? static_cast<i32>(it->second) : -1;
+  e = {record, found};
+  return found == kind;
 }
 
 namespace {
@@ -231,6 +258,7 @@ void* AI_LoadFunction(u32 position) {
   u8* data = BIG_ReadFile(position, &size, 1);
   auto* f = Made(NewZeroed<AI_tdst_Function>(sizeof(AI_tdst_Function)), Kind::kFunction);
   f->w_RefCount = 1;
+  f->ul_Key = LOA_GetCurrentKey();
   if (!data || size == 0) return f;
 
   Reader r = MakeReader(data, size);
@@ -778,6 +806,16 @@ void AI_RelocateVarValues(u8* values, AI_tdst_VarDesc* descriptors, u32 count, i
         std::memcpy(&v, at, 4);
         v = AI_ResolveRef(typeId, v);
         std::memcpy(at, &v, 4);
+      }
+    } else if (values && typeId == AI_C_Type_String) {
+      // A string word in a file is no address: strings start empty.
+      u8* at = values + d.ul_Offset + AI_VarDimensions(d.ul_Count) * 4;
+      for (u32 k = 0; k < AI_VarElements(d.ul_Count); ++k, at += 4) {
+        u32 v;
+        std::memcpy(&v, at, 4);
+        if (v == 0) continue;
+        LOG_Printf("[Error] AI_RelocateVarValues() - string variable holds %08x, null is used\n", v);
+        std::memset(at, 0, 4);
       }
     }
     if (typesAreIds) d.w_Type = static_cast<i16>(AI_TypeIdRow(typeId) < 0 ? 0 : AI_TypeIdRow(typeId));

@@ -53,6 +53,8 @@ void AI_FreeModel(AI_tdst_Model* model, i32 bYield);
 void AI_FreeFunction(AI_tdst_Function* function);
 // Whether a live record is of a kind: 0 function, 1 variables, 2 model, 3 instance.
 bool AI_IsRecordOfKind(const void* record, i32 kind);
+// Calls visit for every live instance record.
+void AI_ForEachInstance(void (*visit)(AI_tdst_Instance* instance, void* context), void* context);
 // Clears the slots of a model (and of its variables) whose key named another
 // kind of file.
 void AI_CheckModelLinks(AI_tdst_Model* model);

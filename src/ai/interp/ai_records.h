@@ -40,6 +40,7 @@ struct AI_tdst_Function {
   u32 ul_LoadStamp;
   u32 ul_NbNodes;               // nodes in pst_Nodes
   u32 ul_DataSize;              // bytes in pc_Data
+  u32 ul_Key;                   // the file key it was loaded from (error lines)
 };
 
 struct AI_tdst_VarDesc {

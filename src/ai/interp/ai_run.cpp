@@ -55,6 +55,7 @@ i32 AI_RunInstance(AI_tdst_Instance* instance) {
   if (!Runnable(instance)) return 1;
   AI_gpst_ApplyInstance = AI_gpst_CurrentInstance = instance;
   AI_gi_FrameStackLevel = 0;
+  i32 again = 0;
   for (i32 t = 0; t < AI_C_NbTracks; ++t) {
     AI_gul_SizeLocalStack = 0;
     AI_gi_StackOffset = 0;
@@ -69,24 +70,42 @@ i32 AI_RunInstance(AI_tdst_Instance* instance) {
     if (timer > 0.0f) {
       timer -= ENG_gf_FrameTime;
       if (timer < 0.0f) timer = 0.0f;
-      if (timer > 0.0f) continue;
+      if (timer > 0.0f) {
+        again = 0;
+        continue;
+      }
     }
     AI_tdst_Function* f = instance->apst_Tracks[t].get();
-    if (!f) continue;
+    if (!f) {
+      again = 0;
+      continue;
+    }
+    AI_StartRunBudget();
     const u32 r = AI_ExecuteFunction(f, &instance->al_NodeSlots[t], 0, 0);
     if (r == AI_C_Destroyed) return 1;
     if (AI_gb_StackFault) {
-      // The track's function misbehaved with the stack: it stops for good.
+      // The run ends here; the track starts its function again next frame.
       AI_gb_StackFault = 0;
-      instance->apst_Tracks[t] = nullptr;
-      instance->al_NodeSlots[t] = 0;
+      AI_tdst_Function* now = instance->apst_Tracks[t].get();
+      instance->al_NodeSlots[t] = StartOf(now);
+      again = 0;
       continue;
     }
     AI_tdst_Function* now = instance->apst_Tracks[t].get();
     if (r != AI_C_Suspend && now && AI_gpi_CurrentNodeSlot) *AI_gpi_CurrentNodeSlot = StartOf(now);
     if (r == AI_C_StopInstance) return 1;
     if (r == AI_C_StopPass) return 0;
-    if (r == AI_C_RunAgain) --t;
+    if (r == AI_C_RunAgain) {
+      if (++again > AI_C_MaxRunAgain) {
+        LOG_Printf("[Error] AI_RunInstance() - track %d ran again %d times this frame, it ends for this frame\n", t,
+                   AI_C_MaxRunAgain);
+        again = 0;
+        continue;
+      }
+      --t;
+      continue;
+    }
+    again = 0;
   }
   return 1;
 }
@@ -134,6 +153,7 @@ namespace {
 
 void RunReflexFunction(AI_tdst_Function* f) {
   i32 slot = StartOf(f);
+  AI_StartRunBudget();
   AI_gi_TempStackOffset = 0;
   AI_gi_TempStackLevel = 0;
   const u32 base = AI_gul_SizeLocalStack;

@@ -22,50 +22,24 @@ AI_tdst_StackEntry AI_gast_TempEntries[AI_C_TempEntries];
 i32 AI_gi_TempStackOffset = 0;
 i32 AI_gi_TempStackLevel = 0;
 i32 AI_gb_StackFault = 0;
+const char* AI_gpc_RunFault = "";
 
 namespace {
 
 u8 g_scratch[64];
 
-bool Room() {
-  if (AI_gi_StackLevel < 0 || AI_gi_StackLevel >= AI_C_StackSlots || AI_gi_StackOffset < 0 ||
-      AI_gi_StackOffset > (AI_C_StackSlots - 1) * AI_C_SlotSize) {
-    AI_ReportStackFault("full");
-    return false;
-  }
-  return true;
-}
-
-void CopyRow(i32 row, const void* from, void* to) {
-  if (row >= 0 && row < AI_C_NbTypes && AI_gast_Types[row].pfn_Copy) {
-    AI_gast_Types[row].pfn_Copy(from, to);
-  } else {
-    std::memmove(to, from, 4);
-  }
-}
-
 }  // namespace
 
 void AI_ReportStackFault(const char* what) {
-  if (!AI_gb_StackFault)
-    LOG_Printf("[Error] AI_ExecuteFunction() - evaluation stack %s, the track stops\n", what);
+  if (!AI_gb_StackFault) AI_gpc_RunFault = what[0] == 'f' ? "evaluation stack full" : "evaluation stack empty";
   AI_gb_StackFault = 1;
 }
 
 void AI_PushValue(const void* value, i32 row) {
-  if (!Room()) return;
+  if (!AI_StackRoom()) return;
   u8* slot = AI_gac_StackValues + AI_gi_StackOffset;
-  CopyRow(row, value, slot);
+  AI_CopyRowValue(row, value, slot);
   AI_gast_StackEntries[AI_gi_StackLevel] = {static_cast<i16>(row), slot};
-  AI_gi_StackOffset += AI_C_SlotSize;
-  ++AI_gi_StackLevel;
-}
-
-void AI_PushValueRef(const AI_tdst_StackEntry& entry) {
-  if (!Room()) return;
-  u8* slot = AI_gac_StackValues + AI_gi_StackOffset;
-  CopyRow(entry.w_Row, entry.pv_Value, slot);
-  AI_gast_StackEntries[AI_gi_StackLevel] = entry;
   AI_gi_StackOffset += AI_C_SlotSize;
   ++AI_gi_StackLevel;
 }
@@ -74,15 +48,10 @@ void AI_PushInt(i32 value) { AI_PushValue(&value, AI_C_TypeRow_Int); }
 void AI_PushFloat(float value) { AI_PushValue(&value, AI_C_TypeRow_Float); }
 void AI_PushVector(const MATH_tdst_Vector* value) { AI_PushValue(value, AI_C_TypeRow_Vector); }
 
-AI_tdst_StackEntry AI_PopEntry() {
-  if (AI_gi_StackLevel <= 0 || AI_gi_StackOffset < AI_C_SlotSize) {
-    AI_ReportStackFault("empty");
-    std::memset(g_scratch, 0, sizeof(g_scratch));
-    return {AI_C_TypeRow_Int, g_scratch};
-  }
-  --AI_gi_StackLevel;
-  AI_gi_StackOffset -= AI_C_SlotSize;
-  return AI_gast_StackEntries[AI_gi_StackLevel];
+AI_tdst_StackEntry AI_PopEmpty() {
+  AI_ReportStackFault("empty");
+  std::memset(g_scratch, 0, sizeof(g_scratch));
+  return {AI_C_TypeRow_Int, g_scratch};
 }
 
 AI_tdst_StackEntry* AI_TopEntry() {
@@ -93,12 +62,11 @@ AI_tdst_StackEntry* AI_TopEntry() {
 float AI_WordAsFloat(u32 word) { return std::bit_cast<float>(word); }
 
 i32 AI_FloatToInt(float f) {
-  // The nearest integer, ties to even (as adding 1.5 x 2^52 in double).
-  const double r = std::nearbyint(static_cast<double>(f));
-  // Outside the 64-bit range (and NaN) the word the addition leaves is not
-  // an integer of the value; the x86 answer for those is 0x80000000.
-  if (!(r > -9.2e18 && r < 9.2e18)) return INT32_MIN;
-  return static_cast<i32>(static_cast<u32>(static_cast<u64>(static_cast<i64>(r))));
+  // 1.5 x 2^52 added in double rounds to the nearest integer (ties to even)
+  // and leaves it in the low word of the sum; NaN and infinities leave 0
+  // there, values past 2^51 the low word of the sum as it falls.
+  const double sum = static_cast<double>(f) + 6755399441055744.0;
+  return static_cast<i32>(static_cast<u32>(std::bit_cast<u64>(sum)));
 }
 
 i32 AI_TakeInt() {

@@ -2,7 +2,11 @@
 // push and take helpers of the library-function frame, text references and
 // array elements.
 #pragma once
+#include <cstring>
+
+#include "ai/interp/ai_handlers.h"
 #include "ai/interp/ai_records.h"
+#include "ai/interp/ai_tables.h"
 #include "base/math/math.h"
 #include "platform/types.h"
 
@@ -27,18 +31,58 @@ extern AI_tdst_StackEntry AI_gast_TempEntries[AI_C_TempEntries];
 extern i32 AI_gi_TempStackOffset;
 extern i32 AI_gi_TempStackLevel;
 
-// Set when a push found the stack full or a take found it empty: the
-// running function is ended and its track stopped.
+// Set when a push found the stack full or a take found it empty (or a run
+// spent its node budget): the run ends, and the one that ends it writes the
+// error line naming the function and the node. AI_gpc_RunFault says what
+// went wrong.
 extern i32 AI_gb_StackFault;
+extern const char* AI_gpc_RunFault;
 void AI_ReportStackFault(const char* what);
 
+// A value copied with its row's copy (the plain word and triple copies
+// inline): the stack's hot path, kept in line with every handler.
+inline void AI_CopyRowValue(i32 row, const void* from, void* to) {
+  const AI_tdpfnCopy copy = row >= 0 && row < AI_C_NbTypes ? AI_gast_Types[row].pfn_Copy : nullptr;
+  if (copy == AI_CopyWord || !copy) {
+    std::memmove(to, from, 4);
+  } else if (copy == AI_CopyTriple) {
+    std::memmove(to, from, 12);
+  } else {
+    copy(from, to);
+  }
+}
+
+// Room for one more value; a fault (and false) when the stack is full.
+inline bool AI_StackRoom() {
+  if (static_cast<u32>(AI_gi_StackLevel) < static_cast<u32>(AI_C_StackSlots) &&
+      static_cast<u32>(AI_gi_StackOffset) <= static_cast<u32>((AI_C_StackSlots - 1) * AI_C_SlotSize))
+    return true;
+  AI_ReportStackFault("full");
+  return false;
+}
+
+inline void AI_PushValueRef(const AI_tdst_StackEntry& entry) {
+  if (!AI_StackRoom()) return;
+  u8* slot = AI_gac_StackValues + AI_gi_StackOffset;
+  AI_CopyRowValue(entry.w_Row, entry.pv_Value, slot);
+  AI_gast_StackEntries[AI_gi_StackLevel] = entry;
+  AI_gi_StackOffset += AI_C_SlotSize;
+  ++AI_gi_StackLevel;
+}
+
+// A value from a place of its own (it holds the row's whole copy width).
 void AI_PushValue(const void* value, i32 row);
-void AI_PushValueRef(const AI_tdst_StackEntry& entry);
 void AI_PushInt(i32 value);
 void AI_PushFloat(float value);
 void AI_PushVector(const MATH_tdst_Vector* value);
 // Removes the top entry; a zeroed scratch entry when the stack is empty.
-AI_tdst_StackEntry AI_PopEntry();
+AI_tdst_StackEntry AI_PopEmpty();
+inline AI_tdst_StackEntry AI_PopEntry() {
+  if (AI_gi_StackLevel <= 0 || AI_gi_StackOffset < AI_C_SlotSize) return AI_PopEmpty();
+  --AI_gi_StackLevel;
+  AI_gi_StackOffset -= AI_C_SlotSize;
+  return AI_gast_StackEntries[AI_gi_StackLevel];
+}
 // The top entry without removing it (null when the stack is empty).
 AI_tdst_StackEntry* AI_TopEntry();
 i32 AI_TakeInt();

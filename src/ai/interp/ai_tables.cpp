@@ -41,11 +41,8 @@ const AI_tdst_TableRow AI_gast_Types[AI_C_NbTypes] = {
 u16 AI_gaw_IdToRow[AI_C_NbIds];
 
 namespace {
-AI_tdst_TableView g_override[5] = {};
-}  // namespace
 
-AI_tdst_TableView AI_GetTable(i32 which) {
-  if (which >= 0 && which < 5 && g_override[which].pst_Rows) return g_override[which];
+AI_tdst_TableView Program(i32 which) {
   switch (which) {
     case 0: return {AI_gast_Categories, AI_C_NbCategories};
     case 1: return {AI_gast_Types, AI_C_NbTypes};
@@ -56,9 +53,13 @@ AI_tdst_TableView AI_GetTable(i32 which) {
   }
 }
 
+}  // namespace
+
+AI_tdst_TableView AI_gast_Tables[5] = {Program(0), Program(1), Program(2), Program(3), Program(4)};
+
 void AI_SetTable(i32 which, const AI_tdst_TableRow* rows, i32 count) {
   if (which < 2 || which >= 5) return;  // categories and types stay
-  g_override[which] = rows ? AI_tdst_TableView{rows, count} : AI_tdst_TableView{nullptr, 0};
+  AI_gast_Tables[which] = rows ? AI_tdst_TableView{rows, count} : Program(which);
 }
 
 void AI_BuildIdMaps() {
@@ -72,7 +73,6 @@ void AI_BuildIdMaps() {
   }
 }
 
-u32 AI_TypeRowSize(i32 row) { return row >= 0 && row < AI_C_NbTypes ? AI_gast_Types[row].uw_Aux : 0; }
 
 i32 AI_TypeRowId(i32 row) { return row >= 0 && row < AI_C_NbTypes ? AI_gast_Types[row].uw_Id : -1; }
 

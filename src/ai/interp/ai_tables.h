@@ -28,8 +28,12 @@ extern const AI_tdst_TableRow AI_gast_Categories[];
 extern const AI_tdst_TableRow AI_gast_Types[];
 constexpr i32 AI_C_NbCategories = 22;
 constexpr i32 AI_C_NbTypes = 26;
-// The tables in id-map order (T1 ... T5), as the interpreter uses them.
-AI_tdst_TableView AI_GetTable(i32 which);
+// The tables in id-map order (T1 ... T5), as the interpreter uses them:
+// dispatch reads a row straight from here.
+extern AI_tdst_TableView AI_gast_Tables[5];
+inline AI_tdst_TableView AI_GetTable(i32 which) {
+  return which >= 0 && which < 5 ? AI_gast_Tables[which] : AI_tdst_TableView{nullptr, 0};
+}
 // Puts another table in place of one (tests); null puts the program's back.
 // The id maps must be built again afterwards.
 void AI_SetTable(i32 which, const AI_tdst_TableRow* rows, i32 count);
@@ -45,7 +49,9 @@ constexpr i16 AI_C_TypeRow_Float = 2;
 constexpr i16 AI_C_TypeRow_Vector = 3;
 
 // The value size of a type row (0 for a row outside the table).
-u32 AI_TypeRowSize(i32 row);
+inline u32 AI_TypeRowSize(i32 row) {
+  return row >= 0 && row < AI_C_NbTypes ? AI_gast_Types[row].uw_Aux : 0;
+}
 // The type id of a type row (-1 for a row outside the table).
 i32 AI_TypeRowId(i32 row);
 // The type row of a type id, -1 when the id names no type.

@@ -9,6 +9,7 @@
 #include "ai/interp/ai_records.h"
 #include "ai/interp/ai_stack.h"
 #include "ai/interp/ai_tables.h"
+#include "ai/library/ai_msg.h"
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
@@ -42,8 +43,12 @@ u32 TakeWord() {
   return w;
 }
 
-AI_tdst_Function* TakeFunction() { return plat::WordToPtr<AI_tdst_Function>(TakeWord()); }
-OBJ_tdst_GameObject* TakeObject() { return plat::WordToPtr<OBJ_tdst_GameObject>(TakeWord()); }
+// 0xFFFFFFFF is the scripts' "no function".
+AI_tdst_Function* TakeFunction() {
+  const u32 w = TakeWord();
+  return w == 0xFFFFFFFFu ? nullptr : AI_FunctionFromWord(w);
+}
+OBJ_tdst_GameObject* TakeObject() { return AI_ObjectFromWord(TakeWord()); }
 
 OBJ_tdst_GameObject* TakeApplied() {
   OBJ_tdst_GameObject* o = AI_gpst_ApplyGameObject;
@@ -89,6 +94,11 @@ u32 AI_EvalFunc_AIExecute_C(AI_tdst_Function* function) {
   if (!function || plat::PtrToWord(function) == 0xFFFFFFFFu) return AI_C_NativeDone;
   AI_tdst_Function* savedFunction = AI_gpst_CurrentFunction;
   i32* savedSlot = AI_gpi_CurrentNodeSlot;
+  if (AI_gi_ExecuteNesting >= AI_C_MaxExecuteNesting) {
+    LOG_Printf("[Error] AI_EvalFunc_AIExecute_C() - %d calls nested, the track ends for this frame\n",
+               AI_gi_ExecuteNesting + 1);
+    return AI_C_EndTrack;
+  }
   i32 slot = StartOf(function);
   const u32 base = savedFunction ? savedFunction->ul_SizeLocals : 0;
   ++AI_gi_ExecuteNesting;
@@ -206,6 +216,22 @@ void AI_EvalFunc_AIReflexRemove_C(OBJ_tdst_GameObject* registering, OBJ_tdst_Gam
   }
 }
 
+// An object being removed: every reflex it registered, on any instance, is
+// cleared, so none runs later with the freed object as its current one.
+void AI_ReleaseObjectRefs(OBJ_tdst_GameObject* object) {
+  if (!object) return;
+  AI_ForEachInstance(
+      [](AI_tdst_Instance* inst, void* who) {
+        for (i32 i = 0; i < inst->l_NbReflexEntries && inst->pst_ReflexEntries; ++i) {
+          AI_tdst_ReflexEntry& e = inst->pst_ReflexEntries[i];
+          if (e.pst_Object.get() != who) continue;
+          e.pst_Function = nullptr;
+          e.pst_Object = nullptr;
+        }
+      },
+      object);
+}
+
 void AI_EvalFunc_AIReinitGlobal_C() {
   AI_gul_SizeLocalStack = 0;
   AI_gi_StackOffset = 0;
@@ -294,7 +320,7 @@ H(AITrackCurGet) {
 
 H(AIHasModel) {
   OBJ_tdst_GameObject* o = TakeApplied();
-  AI_tdst_Model* m = plat::WordToPtr<AI_tdst_Model>(TakeWord());
+  AI_tdst_Model* m = AI_ModelFromWord(TakeWord());
   AI_PushInt(AI_EvalFunc_AIHasModel_C(o, m));
   return Next(node);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/library/ai_frame.h"
+#include "base/log/log.h"
 #include "collision/dyn/dyn.h"
 #include "engine/obj/obj.h"
 
@@ -116,6 +117,12 @@ void AI_EvalFunc_DYNTurnSpeedAlongNegY_C(OBJ_tdst_GameObject* object) {
 i32 AI_EvalFunc_DYNSetMass_C(OBJ_tdst_GameObject* object, float mass) {
   DYN_tdst_Dynamics* d = DynOf(object);
   if (!d) return 0;
+  // A mass of 0 or less (or not a number) would give the step an infinite
+  // inverse mass: refused, the mass stays.
+  if (!(mass > 0.0f) || !std::isfinite(mass)) {
+    LOG_Printf("[Error] AI_EvalFunc_DYNSetMass_C() - mass %g refused\n", static_cast<double>(mass));
+    return 0;
+  }
   d->f_InvMass = 1.0f / mass;
   return 1;
 }

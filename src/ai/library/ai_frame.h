@@ -3,6 +3,7 @@
 #pragma once
 #include <cstring>
 
+#include "ai/interp/ai.h"
 #include "ai/interp/ai_exec.h"
 #include "ai/interp/ai_records.h"
 #include "ai/interp/ai_stack.h"
@@ -32,7 +33,8 @@ inline u32 TakeWord() {
   return w;
 }
 
-inline OBJ_tdst_GameObject* TakeObject() { return plat::WordToPtr<OBJ_tdst_GameObject>(TakeWord()); }
+// An object argument: null unless the word names a live game object.
+inline OBJ_tdst_GameObject* TakeObject() { return AI_ObjectFromWord(TakeWord()); }
 
 inline MATH_tdst_Vector TakeVector() {
   MATH_tdst_Vector v;

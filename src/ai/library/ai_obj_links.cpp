@@ -4,6 +4,7 @@
 #include "ai/interp/ai.h"
 #include "ai/library/ai_frame.h"
 #include "ai/library/ai_obj.h"
+#include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "base/tab/table.h"
 #include "collision/col/col.h"
@@ -144,6 +145,14 @@ OBJ_tdst_GameObject* AI_EvalFunc_OBJGetFather_C(OBJ_tdst_GameObject* object) {
 
 OBJ_tdst_GameObject* AI_EvalFunc_OBJSetFather_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* father) {
   if (!object) return nullptr;
+  // A father whose own fathers come back to the object would close a loop
+  // that no hierarchy walk leaves: refused.
+  OBJ_tdst_GameObject* a = father;
+  for (u32 i = 0; a && i <= OBJ_kMaxFatherChain; ++i, a = OBJ_GetFather(a)) {
+    if (a != object) continue;
+    LOG_Printf("[Error] AI_EvalFunc_OBJSetFather_C() - the father's fathers come back to the object, refused\n");
+    return OBJ_pst_GetHierarchy(object) ? OBJ_pst_GetHierarchy(object)->pst_Father.get() : nullptr;
+  }
   OBJ_ChangeIdentityFlags(object, object->ul_IdentityFlags | OBJ_C_IdentityFlag_Hierarchy, object->ul_IdentityFlags);
   OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(object);
   if (!h) return nullptr;

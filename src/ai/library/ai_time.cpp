@@ -1,11 +1,13 @@
 #include "ai/library/ai_time.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_exec.h"
 #include "ai/interp/ai_stack.h"
 #include "base/clock/engine_clock.h"
+#include "base/log/log.h"
 #include "engine/obj/obj.h"
 #include "engine/vcr/vcr.h"
 
@@ -38,7 +40,15 @@ float AI_EvalFunc_TIMEGetDt_C() {
   return ENG_gf_FrameTime;
 }
 
-void AI_EvalFunc_TIMESetFactor_C(float factor) { TIM_gf_TimeFactor = factor; }
+// A factor of 0 (or not a number) would divide the frame time of objects
+// that ignore the factor by 0: refused, the factor stays.
+void AI_EvalFunc_TIMESetFactor_C(float factor) {
+  if (factor == 0.0f || !std::isfinite(factor)) {
+    LOG_Printf("[Error] AI_EvalFunc_TIMESetFactor_C() - time factor %g refused\n", static_cast<double>(factor));
+    return;
+  }
+  TIM_gf_TimeFactor = factor;
+}
 
 float AI_EvalFunc_TIMEGetFactor_C() { return TIM_gf_TimeFactor; }
 

@@ -96,6 +96,11 @@ void MATH_InitFastInvTable();
 // Fast functions over the tables.
 
 inline u32 MATH_FloatBits(float f) { return std::bit_cast<u32>(f); }
+// No component is NaN or infinite (exponent bits not all set).
+inline bool MATH_IsFiniteVector(const MATH_tdst_Vector* v) {
+  return (MATH_FloatBits(v->x) & 0x7F800000u) != 0x7F800000u && (MATH_FloatBits(v->y) & 0x7F800000u) != 0x7F800000u &&
+         (MATH_FloatBits(v->z) & 0x7F800000u) != 0x7F800000u;
+}
 inline float MATH_BitsFloat(u32 b) { return std::bit_cast<float>(b); }
 
 // Nearest integer (ties to even) through the rounding constant: the low 32

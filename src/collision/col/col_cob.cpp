@@ -30,6 +30,19 @@ COL_tdst_CobSet* CobSetOf(OBJ_tdst_GameObject* object) {
   return object->pst_Behaviour->pst_Collision->pst_Cobs;
 }
 
+// The unit normal of a triangle's corners in order (zero for a flat one).
+V FaceNormal(const COL_tdst_CobMesh* mesh, const COL_tdst_CobTriangle& tri) {
+  const V& a = mesh->dst_Vertices[tri.auw_Index[0]];
+  const V& b = mesh->dst_Vertices[tri.auw_Index[1]];
+  const V& c = mesh->dst_Vertices[tri.auw_Index[2]];
+  V ab, ac, n;
+  MATH_SubVector(&ab, &b, &a);
+  MATH_SubVector(&ac, &c, &a);
+  MATH_CrossProduct(&n, &ab, &ac);
+  if (n.x != 0.0f || n.y != 0.0f || n.z != 0.0f) MATH_ScaleEqualVector(&n, 1.0f / MATH_NormVector(&n));
+  return n;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -138,15 +151,24 @@ void COL_CobBuildMesh(COL_tdst_Cob* cob, GRO_tdst_Object* geometry, OBJ_tdst_Gam
         tri.auw_Index[k] = source.dst_Triangle[t].auw_Index[k];
         tri.auw_Neighbour[k] = COL_C_NoNeighbour;
       }
-      const V& a = mesh->dst_Vertices[tri.auw_Index[0]];
-      const V& b = mesh->dst_Vertices[tri.auw_Index[1]];
-      const V& c = mesh->dst_Vertices[tri.auw_Index[2]];
-      V ab, ac, n;
-      MATH_SubVector(&ab, &b, &a);
-      MATH_SubVector(&ac, &c, &a);
-      MATH_CrossProduct(&n, &ab, &ac);
-      if (n.x != 0.0f || n.y != 0.0f || n.z != 0.0f) MATH_ScaleEqualVector(&n, 1.0f / MATH_NormVector(&n));
-      mesh->dst_FaceNormals[running] = n;
+      mesh->dst_FaceNormals[running] = FaceNormal(mesh, tri);
+    }
+  }
+}
+
+void COL_RefreshMeshData(COL_tdst_Cob* cob) {
+  if (!cob || cob->uc_Type != COL_C_CobMesh || !cob->p_Shape) return;
+  auto* mesh = static_cast<COL_tdst_CobMesh*>(cob->p_Shape.get());
+  if (!mesh->dst_Vertices || !mesh->dst_FaceNormals || !mesh->dst_Elements) return;
+  u32 running = 0;
+  for (u32 e = 0; e < mesh->ul_NbElements; ++e) {
+    const COL_tdst_CobElement& el = mesh->dst_Elements[e];
+    for (u32 t = 0; t < el.uw_NbTriangles && el.dst_Triangles && running < mesh->ul_NbTriangles; ++t, ++running) {
+      const COL_tdst_CobTriangle& tri = el.dst_Triangles[t];
+      if (tri.auw_Index[0] >= mesh->ul_NbVertices || tri.auw_Index[1] >= mesh->ul_NbVertices ||
+          tri.auw_Index[2] >= mesh->ul_NbVertices)
+        continue;
+      mesh->dst_FaceNormals[running] = FaceNormal(mesh, tri);
     }
   }
 }

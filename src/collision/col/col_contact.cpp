@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/clock/engine_clock.h"
+#include "base/log/log.h"
 #include "collision/col/col_intersect.h"
 #include "collision/col/col_pass.h"
 #include "collision/dyn/dyn.h"
@@ -145,6 +146,10 @@ void COL_AddReport(const V* point, const V* normal, const V* push, float value, 
   WOR_tdst_World* world = ctx->pst_World;
   if (!world || !world->dst_Reports || ctx->l_NbReports < 0 || ctx->l_NbReports >= static_cast<i32>(COL_C_MaxReports))
     return;
+  if (!MATH_IsFiniteVector(push)) {
+    LOG_Printf("[Error] COL_AddReport() - a push that is not a number, the contact is dropped\n");
+    return;
+  }
   COL_tdst_Report* reports = world->dst_Reports;
   COL_tdst_Report r{};
   r.pst_A = ctx->pst_ObjectA;
@@ -247,6 +252,11 @@ i32 COL_BuildContact(const V* point, const V* normal, V* worldPoint, V* worldNor
     }
     MATH_TransformVectorNoScale(&K, &ctx->st_InvMatrixB, &w);
   }
+  // A push direction that flattening left null, or one along the surface,
+  // cannot carry the sphere out: the normal does.
+  if (!std::isfinite(K.x) || !std::isfinite(K.y) || !std::isfinite(K.z) || IsNull(K) ||
+      std::fabs(Dot(K, N)) < 0.0001f)
+    K = N;
   float s = 0.0f;
   bool resting = false;
   const float kn = Dot(K, N);

@@ -636,16 +636,24 @@ i32 COL_MovingSphereBoxContact(const V* centre, float radius, const V* min, cons
   if (!IsZero(*direction)) {
     const V box[2] = {*min, *max};
     const float range = Length(Sub(*centre, *previous));
-    if (COL_RayHitsBox(previous, direction, box, point, range, nullptr)) {
-      if (flags) *flags = COL_C_ContactBoxPath;
-      const V& h = *point;
-      if (std::fabs(h.x - max->x) < kTol5) *normal = {1.0f, 0.0f, 0.0f};
-      if (std::fabs(h.y - max->y) < kTol5) *normal = {0.0f, 1.0f, 0.0f};
-      if (std::fabs(h.z - max->z) < kTol5) *normal = {0.0f, 0.0f, 1.0f};
-      if (std::fabs(h.x - min->x) < kTol5) *normal = {-1.0f, 0.0f, 0.0f};
-      if (std::fabs(h.y - min->y) < kTol5) *normal = {0.0f, -1.0f, 0.0f};
-      if (std::fabs(h.z - min->z) < kTol5) *normal = {0.0f, 0.0f, -1.0f};
-      return 1;
+    V hit;
+    if (COL_RayHitsBox(previous, direction, box, &hit, range, nullptr)) {
+      // A path that starts inside the box meets no face: it falls through to
+      // the resting test.
+      V n{0.0f, 0.0f, 0.0f};
+      const V& h = hit;
+      if (std::fabs(h.x - max->x) < kTol5) n = {1.0f, 0.0f, 0.0f};
+      if (std::fabs(h.y - max->y) < kTol5) n = {0.0f, 1.0f, 0.0f};
+      if (std::fabs(h.z - max->z) < kTol5) n = {0.0f, 0.0f, 1.0f};
+      if (std::fabs(h.x - min->x) < kTol5) n = {-1.0f, 0.0f, 0.0f};
+      if (std::fabs(h.y - min->y) < kTol5) n = {0.0f, -1.0f, 0.0f};
+      if (std::fabs(h.z - min->z) < kTol5) n = {0.0f, 0.0f, -1.0f};
+      if (!IsZero(n)) {
+        if (flags) *flags = COL_C_ContactBoxPath;
+        *point = hit;
+        *normal = n;
+        return 1;
+      }
     }
   }
   if (!COL_SphereBoxClosestPoint(centre, radius, min, max, point)) return 0;

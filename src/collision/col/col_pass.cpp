@@ -169,7 +169,7 @@ i32 COL_PassesPairFilter(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b) {
 }
 
 void COL_TranslateObject(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* d) {
-  if (!object || !object->pst_Matrix) return;
+  if (!object || !object->pst_Matrix || !MATH_IsFiniteVector(d)) return;
   MATH_AddEqualVector(&object->pst_Matrix->T, d);
   OBJ_TranslateAnimation(object, d, 3);
 }

@@ -66,7 +66,7 @@ void SwapReports(COL_tdst_Report* a, COL_tdst_Report* b) {
 // A child's push: its global matrix moves, the local matrix follows and the
 // animation moves by the change of the local translation.
 void PushChild(OBJ_tdst_GameObject* a, const V& push) {
-  if (!a->pst_Matrix) return;
+  if (!a->pst_Matrix || !MATH_IsFiniteVector(&push)) return;
   MATH_AddEqualVector(&a->pst_Matrix->T, &push);
   OBJ_tdst_Hierarchy* h = a->pst_Body ? a->pst_Body->pst_Hierarchy.get() : nullptr;
   const V before = h ? h->st_LocalMatrix.T : V{0, 0, 0};

@@ -184,6 +184,21 @@ void DYN_SetSpeedFromVector(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* spe
   MATH_ScaleVector(&dyna->st_Momentum, speed, 1.0f / dyna->f_InvMass);
 }
 
+// The velocity the animation hands over: the object moves at it (speed and
+// direction follow from the momentum); one that is not a number is dropped.
+void DYN_SetSpeedVector(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* velocity) {
+  if (!dyna || !velocity || !MATH_IsFiniteVector(velocity)) return;
+  DYN_SetSpeedFromVector(dyna, velocity);
+}
+
+void DYN_GetSpeedVector(DYN_tdst_Dynamics* dyna, MATH_tdst_Vector* out) {
+  if (!dyna) {
+    *out = MATH_tdst_Vector{0, 0, 0};
+    return;
+  }
+  AI_GetDynSpeed(dyna, out);
+}
+
 void DYN_SetSpeedNoGravityPart(DYN_tdst_Dynamics* dyna, const MATH_tdst_Vector* speed) {
   MATH_tdst_Vector s = *speed;
   if (const MATH_tdst_Vector* g = AppliedGravity(dyna)) {

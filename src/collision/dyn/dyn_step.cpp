@@ -5,6 +5,7 @@
 #include "base/tab/table.h"
 #include "collision/col/col.h"
 #include "collision/col/col_res.h"
+#include "base/log/log.h"
 #include "collision/dyn/dyn.h"
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
@@ -81,7 +82,8 @@ void DYN_UpdateWorld(WOR_tdst_World* world) {
       // Fathers first: the same element is visited again afterwards.
       OBJ_tdst_GameObject* current = o;
       bool stepped = false;
-      for (;;) {
+      // Bounded as every hierarchy walk: a loop of fathers ends here.
+      for (u32 steps = 0; steps < OBJ_kMaxFatherChain; ++steps) {
         OBJ_tdst_GameObject* father = FatherOf(current);
         if (!father || OBJ_IsFrameMarkSet(father, counter, OBJ_C_Mark_DynaPass)) break;
         current = father;
@@ -228,6 +230,11 @@ void DYN_IntegratePosition(OBJ_tdst_GameObject* object, DYN_tdst_Dynamics* dyna,
     d = v;
   }
   if (!FixedStepWithForces(dyna, flags)) MATH_ScaleEqualVector(&d, dt);
+  // A step that is not a number never reaches the position.
+  if (!MATH_IsFiniteVector(&d)) {
+    LOG_Printf("[Error] DYN_IntegratePosition() - a step that is not a number, the object stays\n");
+    return;
+  }
 
   DYN_tdst_Path* path = dyna->pst_Path.get();
   if ((flags & DYN_C_HasPath) && path) {

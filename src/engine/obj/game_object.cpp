@@ -2,6 +2,7 @@
 // accessors and the per-pass frame marks.
 #include <bit>
 #include <cstring>
+#include <unordered_set>
 
 #include "ai/interp/ai.h"
 #include "ai/library/ai_msg.h"
@@ -54,6 +55,13 @@ OBJ_tdst_Visual* NewVisual() {
   visual->ul_DrawMask = 0xFFFFFFFFu & OBJ_C_DefaultDrawMask;
   visual->uc_VisualFlags |= 0x08;
   return visual;
+}
+
+// Every game object alive: a word taken from script data stands for an
+// object only when it names one of these.
+std::unordered_set<u32>& LiveObjects() {
+  static auto* live = new std::unordered_set<u32>();
+  return *live;
 }
 
 // Frees every part the object holds and the record itself. Works on a
@@ -127,6 +135,7 @@ void FreeObject(OBJ_tdst_GameObject* o, i32 bYield) {
   // this freed record back.
   LOA_ClearAddressInHandles(o);
   LOA_DeleteAddress(o);
+  LiveObjects().erase(plat::PtrToWord(o));
   MEM_Free(o);
 }
 
@@ -149,6 +158,11 @@ OBJ_tdst_Hierarchy* OBJ_pst_GetHierarchy(OBJ_tdst_GameObject* o) {
   return o->pst_Body->pst_Hierarchy;
 }
 
+bool OBJ_IsLiveObject(const void* object) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(object);
+  return object && at <= 0xFFFFFFFFu && LiveObjects().count(static_cast<u32>(at)) != 0;
+}
+
 OBJ_tdst_BehaviourParts* OBJ_AllocBehaviourParts(OBJ_tdst_GameObject* object) {
   auto* beh = New<OBJ_tdst_BehaviourParts>();
   beh->uc_AIPriority = 127;
@@ -167,6 +181,7 @@ OBJ_tdst_BehaviourParts* OBJ_EnsureBehaviourParts(OBJ_tdst_GameObject* object) {
 
 OBJ_tdst_GameObject* OBJ_GameObject_Create(u32 identity) {
   auto* o = New<OBJ_tdst_GameObject>();
+  LiveObjects().insert(plat::PtrToWord(o));
   o->ul_IdentityFlags = identity;
   o->w_BroadPhaseSlot = -1;
   o->uc_VisiCoef = 16;

@@ -288,6 +288,8 @@ OBJ_tdst_GameObject* OBJ_GameObject_Duplicate(WOR_tdst_World* world, OBJ_tdst_Ga
                                               bool bCopyInitialStatus, const MATH_tdst_Vector* position);
 // Frees the object with all its parts.
 void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield);
+// Whether the address is that of a game object not yet freed.
+bool OBJ_IsLiveObject(const void* object);
 
 OBJ_tdst_BehaviourParts* OBJ_AllocBehaviourParts(OBJ_tdst_GameObject* object);
 // A behaviour part (setting identity 0x2000) when the object has none; returns
