@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "base/log/log.h"
 #include "engine/obj/obj.h"
@@ -486,19 +487,63 @@ i32 Xbox_l_LoadTexture(GDI_tdst_DisplayData*, TEX_tdst_Texture*, TEX_tdst_FileIn
   desc.bpp = info->uc_TargetBPP ? info->uc_TargetBPP : info->uc_BPP;
   desc.kind = info->uc_Format;
   desc.data = info->p_Pixels;
-  // Only the top level is handed over: the core's buffer holds at least
-  // that much; lower levels are made by the device's filter.
-  u64 bytes;
-  if (desc.kind == TEX_Format_Block4)
-    bytes = static_cast<u64>((desc.width + 3) / 4) * ((desc.height + 3) / 4) * 8;
-  else if (desc.kind == TEX_Format_Block8a || desc.kind == TEX_Format_Block8b)
-    bytes = static_cast<u64>((desc.width + 3) / 4) * ((desc.height + 3) / 4) * 16;
-  else
-    bytes = (static_cast<u64>(desc.width) * desc.height * desc.bpp + 7) / 8;
+  if (desc.width == 0 || desc.height == 0) return 0;
+  const u32 block = desc.kind == TEX_Format_Block4                                      ? 8
+                    : (desc.kind == TEX_Format_Block8a || desc.kind == TEX_Format_Block8b) ? 16
+                                                                                          : 0;
+  // The stored levels below the top one, as the core read them: none once
+  // the pixels were resized, never more than the full chain.
+  u32 stored = 0;
+  if (desc.width == info->uw_Width && desc.height == info->uw_Height) {
+    stored = info->ul_MipmapCount;
+    u32 chain = 0;
+    while ((std::max<u32>(desc.width, desc.height) >> (chain + 1)) != 0) ++chain;
+    stored = std::min(stored, chain);
+  }
+  desc.flags = info->uw_FileFlags & TEX_Cuw_FF_Mipmaps;
+  desc.mipLevels = static_cast<u8>(stored);
+  const u64 bytes = TEX_StoredBytes(desc.width, desc.height, desc.bpp, block, stored);
   if (bytes > 0xFFFFFFFFu) return 0;
   desc.size = static_cast<u32>(bytes);
-  desc.flags = info->uw_FileFlags & TEX_Cuw_FF_Mipmaps;
-  desc.mipLevels = 0;
+  // 24-bit and 16-bit texels become 32-bit colours, red in the low byte
+  // like the 32-bit texels handed over.
+  std::vector<u32> expanded;
+  if (!block && (desc.bpp == 24 || desc.bpp == 16)) {
+    const u32 unit = desc.bpp / 8;
+    const u32 count = desc.size / unit;
+    expanded.resize(count);
+    const u8* p = info->p_Pixels;
+    for (u32 i = 0; i < count; ++i, p += unit) {
+      u32 r, g, b, a;
+      if (unit == 3) {
+        b = p[0];
+        g = p[1];
+        r = p[2];
+        a = 0xFF;
+      } else {
+        const u32 v = p[0] | static_cast<u32>(p[1]) << 8;
+        if (desc.kind == TEX_Format_4444) {
+          a = (v >> 12) * 0x11;
+          r = ((v >> 8) & 0xF) * 0x11;
+          g = ((v >> 4) & 0xF) * 0x11;
+          b = (v & 0xF) * 0x11;
+        } else {
+          a = (v & 0x8000) ? 0xFF : 0;
+          r = (v >> 10) & 0x1F;
+          g = (v >> 5) & 0x1F;
+          b = v & 0x1F;
+          r = r << 3 | r >> 2;
+          g = g << 3 | g >> 2;
+          b = b << 3 | b >> 2;
+        }
+      }
+      expanded[i] = a << 24 | b << 16 | g << 8 | r;
+    }
+    desc.bpp = 32;
+    desc.kind = TEX_Format_32;
+    desc.data = reinterpret_cast<const u8*>(expanded.data());
+    desc.size = count * 4;
+  }
   PCTextureMgr::Get().LoadTexture(slot, desc);
   return 0;
 }
