@@ -153,6 +153,27 @@ bool TrianglesFit(const GRO_tdst_Element* e, u32 pointCount, u32 uvCount, u32 uv
   return true;
 }
 
+// A palette to the texture manager, loaded or refreshed. The palette load
+// swaps red and blue exactly when the upload swaps the 32-bit texels, but
+// from the other order: a palette read without the setting is red low, an
+// image red high. One swap here puts the colours in the order of the texels
+// handed over, so that an indexed texel and a 32-bit texel of one colour
+// reach the device alike, after a load as after a refresh.
+void SendPalette(const TEX_tdst_Palette* palette, i32 slot, bool load) {
+  if (!palette->pul_Colors) return;
+  const u32 count = (palette->uw_Flags & 1) ? 16 : 256;
+  const u32* colors = palette->pul_Colors.get();
+  u32 entries[256] = {};
+  for (u32 i = 0; i < count; ++i) entries[i] = SwapRedBlue(colors[i]);
+  PCPaletteDescriptor desc;
+  desc.entries = entries;
+  desc.flags = palette->uw_Flags;
+  if (load)
+    PCTextureMgr::Get().LoadPalette(slot, desc);
+  else
+    PCTextureMgr::Get().SetPalette(slot, desc);
+}
+
 void BadElement() { LOG_Printf("[Error] Xbox_DrawElementImmediate() - Element indices out of range, element skipped\n"); }
 
 }  // namespace
@@ -187,7 +208,10 @@ i32 Xbox_l_Close(GDI_tdst_DisplayData*) {
   PCEffectMgr::Get().Shutdown();
   PCStream::Get().Release();
   ReleaseHelperBuffers();
-  PCRender_GetRenderer()->m_pDynVB = nullptr;
+  PCRender* render = PCRender_GetRenderer();
+  if (render->m_pClearVB) render->m_pClearVB->Release();
+  render->m_pClearVB = nullptr;
+  render->m_pDynVB = nullptr;
   PCBufferMgr::Get().Shutdown();
   PCTextureMgr::Get().ReleaseAll();
   PCTextureMgr::Get().m_pDevice = nullptr;
@@ -433,14 +457,8 @@ u32 Xbox_l_Request(u32 id, uintptr_t argument) {
       Xbox_SetFog(reinterpret_cast<const GDI_tdst_Fog*>(argument));
       break;
     case GDI_Cul_Request_ReloadPalette:
-      if (TEX_tdst_Palette* p = TEX_GetPalette(static_cast<i16>(argument))) {
-        if (p->pul_Colors) {
-          PCPaletteDescriptor desc;
-          desc.entries = p->pul_Colors.get();
-          desc.flags = p->uw_Flags;
-          PCTextureMgr::Get().SetPalette(static_cast<i32>(argument), desc);
-        }
-      }
+      if (TEX_tdst_Palette* p = TEX_GetPalette(static_cast<i16>(argument)))
+        SendPalette(p, static_cast<i32>(argument), false);
       break;
     case GDI_Cul_Request_ProceduralPixels:
       // New pixels of a procedural texture, as large as its instance says.
@@ -549,23 +567,7 @@ i32 Xbox_l_LoadTexture(GDI_tdst_DisplayData*, TEX_tdst_Texture*, TEX_tdst_FileIn
 }
 
 i32 Xbox_LoadPalette(GDI_tdst_DisplayData*, TEX_tdst_Palette* palette, i16 slot) {
-  if (!palette || !palette->pul_Colors) return 0;
-  // The palette load swaps red and blue exactly when the upload swaps the
-  // 32-bit texels, but from the other order: a palette read without the
-  // setting is red low, an image red high. One swap here puts the colours
-  // in the order of the texels handed over, so that an indexed texel and a
-  // 32-bit texel of one colour reach the device alike.
-  const u32 count = (palette->uw_Flags & 1) ? 16 : 256;
-  const u32* colors = palette->pul_Colors.get();
-  u32 entries[256];
-  for (u32 i = 0; i < count; ++i) {
-    const u32 c = colors[i];
-    entries[i] = (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | ((c >> 16) & 0xFFu);
-  }
-  PCPaletteDescriptor desc;
-  desc.entries = entries;
-  desc.flags = palette->uw_Flags;
-  PCTextureMgr::Get().LoadPalette(slot, desc);
+  if (palette) SendPalette(palette, slot, true);
   return 0;
 }
 
@@ -618,7 +620,8 @@ void Xbox_DrawSecondStream(GRO_tdst_Geometry* g, OBJ_tdst_Visual* visual) {
   auto* first = static_cast<PCVertexBufferBase*>(g->pst_DeviceBuffer.get());
   auto* second = static_cast<PCVertexBufferBase*>(visual->pst_VertexBuffer.get());
   PCRenderState& rs = PCRenderState::Get();
-  PCStream::Get().Select(PCSL_SecondStream, first, second);
+  // Without both streams there is nothing to draw the pass from.
+  if (!PCStream::Get().Select(PCSL_SecondStream, first, second)) return;
   rs.SetModeBits(PCRS_SecondStream, PCRS_SecondStream);
   rs.Commit();
   PCDrawModeState::Get().Apply(dd->ul_CurrentDrawMask);

@@ -299,6 +299,11 @@ struct AdapterInfo {
 constexpr u32 kPresentIntervalDefault = 0;
 constexpr u32 kPresentIntervalOne = 1;
 constexpr u32 kPresentIntervalImmediate = 0x80000000u;
+// The swap interval a present interval asks of the window: the default and
+// one wait for the retrace, immediate does not.
+constexpr int SwapIntervalOf(u32 presentationInterval) {
+  return presentationInterval == kPresentIntervalImmediate ? 0 : 1;
+}
 struct PresentParams {
   u32 backBufferWidth = 0;
   u32 backBufferHeight = 0;

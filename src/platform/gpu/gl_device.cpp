@@ -996,7 +996,7 @@ void GlDevice::SetPresentInterval() {
   if (!window_) return;
   // The swap interval belongs to the window's surface: set it while bound.
   SDL_GL_MakeCurrent(window_, Current().gl);
-  SDL_GL_SetSwapInterval(params_.presentationInterval == kPresentIntervalOne ? 1 : 0);
+  SDL_GL_SetSwapInterval(SwapIntervalOf(params_.presentationInterval));
   SDL_GL_MakeCurrent(Current().idle, Current().gl);
 }
 

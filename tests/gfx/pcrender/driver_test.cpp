@@ -605,6 +605,26 @@ TEST_F(Driver, ProceduralPixelsGoToTheSlotOfTheirInstance) {
   TEX_gl_NbProcedural = savedCount;
 }
 
+// The map effect refreshes its palette every frame through request 22: the
+// colours come out as after the palette's load.
+TEST_F(Driver, APaletteRefreshGivesTheColoursOfItsLoad) {
+  TEX_InitList();
+  TEX_tdst_Palette* palette = TEX_GetPalette(TEX_AddPalette(0x12345));
+  ASSERT_NE(palette, nullptr);
+  auto* colors = static_cast<u32*>(MEM_AllocZeroed(16 * 4));
+  colors[0] = 0xFF0000FFu;
+  palette->pul_Colors = colors;
+  palette->uw_Flags = 0x1 | 0x2;
+  const i16 slot = palette->w_Index;
+  ASSERT_EQ(dd_->st_Driver.LoadPalette(dd_, palette, slot), 0);
+  const u32 loaded = PCTextureMgr::Get().m_Palettes[slot][0];
+  dd_->st_Driver.Request(GDI_Cul_Request_ReloadPalette, static_cast<uintptr_t>(slot));
+  EXPECT_EQ(PCTextureMgr::Get().m_Palettes[slot][0], loaded);
+  EXPECT_EQ(loaded, 0xFFFF0000u);
+  PCTextureMgr::Get().UnloadPalette(slot);
+  TEX_CloseList();  // frees the colours
+}
+
 TEST_F(Driver, DrawModeEntryTakesTheAlphaReferenceFromTheTopByte) {
   dd_->st_Driver.SetDrawMode(5, 0x10, 0x7F000000u);
   EXPECT_EQ(PCDrawModeState::Get().m_AlphaRef, 0x7Fu);
@@ -857,6 +877,13 @@ TEST_F(Driver, SecondStreamPassNeedsTheOptionAndTheCapability) {
   EXPECT_FALSE(PCRenderState::Get().m_Mode & PCRS_SecondStream);
   EXPECT_TRUE(PCRenderState::Get().m_Mode & PCRS_Color);
   EXPECT_EQ(PCDrawModeState::Get().m_Dirty, 0xFFFFFFFFu);
+  // A visual without a second stream: the pass is refused as a whole.
+  visual.pst_VertexBuffer = nullptr;
+  Calls().clear();
+  Xbox_DrawSecondStream(t.g, &visual);
+  EXPECT_EQ(Count("DrawIndexedPrimitive"), 0u);
+  EXPECT_EQ(Count("SetTextureStageState"), 0u);
+  EXPECT_FALSE(PCRenderState::Get().m_Mode & PCRS_SecondStream);
   settings_->m_Caps = 0;
   t.e->p_IndexBuffer = nullptr;
   t.g->pst_DeviceBuffer = nullptr;
