@@ -186,6 +186,8 @@ enum StageState : u32 {
   kTssAlphaArg0 = 27,
   kStageStateCount = 33,
 };
+// Texture transform flag: the stage's coordinates are divided by their last.
+constexpr u32 kTtfProjected = 0x100;
 enum StageOp : u32 {
   kTopDisable = 1,
   kTopSelectArg1 = 2,

@@ -334,6 +334,7 @@ class GlDevice : public Device {
     GLuint name = 0;
     GLint vc = -1, pc = -1, posFixup = -1, screen = -1, pointRange = -1, pointSize = -1, pointSprite = -1;
     GLint alphaFunc = -1, alphaRef = -1, fogMode = -1, fogColor = -1, fogParams = -1, tfactor = -1;
+    GLint texProjected = -1;
     GLint samplers[kMaxStages] = {-1, -1, -1, -1, -1, -1, -1, -1};
     u32 vcVersion = ~0u;
     u32 vsId = 0, psId = 0;
@@ -1577,6 +1578,7 @@ GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const
   p.fogColor = loc("dx_fog_color");
   p.fogParams = loc("dx_fog_params");
   p.tfactor = loc("dx_tfactor");
+  p.texProjected = loc("dx_tex_projected");
   for (u32 s = 0; s < kMaxStages; ++s) p.samplers[s] = loc(("dx_s" + std::to_string(s)).c_str());
   glUseProgram(p.name);
   for (u32 s = 0; s < kMaxStages; ++s)
@@ -1693,6 +1695,13 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
   if (p->tfactor >= 0) {
     ColorFloats(rs_[kRsTextureFactor], color);
     glUniform4fv(p->tfactor, 1, color);
+  }
+  if (p->texProjected >= 0) {
+    // Stages whose coordinates are divided by their last component.
+    GLint projected = 0;
+    for (u32 s = 0; s < kMaxStages; ++s)
+      if (tss_[s][kTssTextureTransformFlags] & kTtfProjected) projected |= 1 << s;
+    glUniform1i(p->texProjected, projected);
   }
   ApplySamplers();
   // Vertex inputs.

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -163,6 +164,70 @@ TEST_F(GlTest, TexturedQuadReadsBackItsTexelsInEveryFormat) {
     staging->Release();
     bound->Release();
   }
+}
+
+// A stage whose transform flags say projected samples at its coordinates
+// divided by their last component (the off-screen pass samples the screen
+// copy that way).
+TEST_F(GlTest, ProjectedStagesDivideTheirCoordinates) {
+  auto shader = [&](const char* text, gpu::ShaderCode** code) {
+    std::string errors;
+    ASSERT_EQ(device_->AssembleShader(text, static_cast<u32>(std::strlen(text)), code, &errors), gpu::kOk) << errors;
+  };
+  gpu::ShaderCode *vsCode = nullptr, *psCode = nullptr;
+  shader("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT1, c3\n", &vsCode);
+  shader("ps.1.1\ntex t1\nmov r0, t1\n", &psCode);
+  gpu::VertexShader* vs = nullptr;
+  gpu::PixelShader* ps = nullptr;
+  ASSERT_EQ(device_->CreateVertexShader(vsCode, &vs), gpu::kOk);
+  ASSERT_EQ(device_->CreatePixelShader(psCode, &ps), gpu::kOk);
+  const gpu::VertexElement elements[] = {{0, 0, gpu::kDeclFloat3, 0, gpu::kUsagePosition, 0}, gpu::kDeclEnd};
+  gpu::VertexDeclaration* decl = nullptr;
+  ASSERT_EQ(device_->CreateVertexDeclaration(elements, &decl), gpu::kOk);
+  // Red then green; the coordinates (1, 2, 0, 4) are (0.25, 0.5) divided.
+  gpu::Texture *staging = nullptr, *bound = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 1, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolSystemMem, &staging), gpu::kOk);
+  ASSERT_EQ(device_->CreateTexture(2, 1, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolDefault, &bound), gpu::kOk);
+  gpu::LockedRect lr{};
+  ASSERT_EQ(staging->LockRect(0, &lr, nullptr, 0), gpu::kOk);
+  const u32 texels[2] = {0xFFFF0000u, 0xFF00FF00u};
+  std::memcpy(lr.bits, texels, sizeof texels);
+  staging->UnlockRect(0);
+  ASSERT_EQ(device_->UpdateTexture(staging, bound), gpu::kOk);
+  device_->SetTexture(1, bound);
+  device_->SetSamplerState(1, gpu::kSampAddressU, gpu::kAddressClamp);
+  device_->SetSamplerState(1, gpu::kSampAddressV, gpu::kAddressClamp);
+  const float c3[4] = {1.0f, 2.0f, 0.0f, 4.0f};
+  device_->SetVertexShaderConstantF(3, c3, 1);
+  device_->SetVertexShader(vs);
+  device_->SetPixelShader(ps);
+  device_->SetVertexDeclaration(decl);
+  const float quad[6][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+  void* p = nullptr;
+  ASSERT_EQ(vb_->Lock(0, sizeof quad, &p, gpu::kLockDiscard), gpu::kOk);
+  std::memcpy(p, quad, sizeof quad);
+  vb_->Unlock();
+  device_->SetStreamSource(0, vb_, 0, 12);
+  const struct {
+    u32 flags, want;
+  } cases[] = {{2, 0xFF00FF00u}, {2 | gpu::kTtfProjected, 0xFFFF0000u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    device_->SetTextureStageState(1, gpu::kTssTextureTransformFlags, c.flags);
+    ASSERT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 0, 2), gpu::kOk);
+    EXPECT_EQ(At(Frame(), 16, 16), c.want);
+  }
+  device_->SetVertexShader(nullptr);
+  device_->SetPixelShader(nullptr);
+  device_->SetVertexDeclaration(nullptr);
+  device_->SetTexture(1, nullptr);
+  decl->Release();
+  vs->Release();
+  ps->Release();
+  vsCode->Release();
+  psCode->Release();
+  staging->Release();
+  bound->Release();
 }
 
 TEST_F(GlTest, ManagedTexturesUploadAtUnlockAndDefaultOnesCannotBeLocked) {
