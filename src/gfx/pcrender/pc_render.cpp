@@ -79,6 +79,8 @@ gpu::Result PCRender::Create(plat::Window* window, GDI_tdst_DisplayData*) {
   else
     pp.presentationInterval = settings.GetVideoOption(9) ? gpu::kPresentIntervalImmediate : gpu::kPresentIntervalOne;
 
+  // The device's own failure lines go to the run log.
+  gpu::SetMessageSink([](const char* line) { LOG_Printf("%s", line); });
   m_pD3D = PCRender_gpfnCreateSystem ? PCRender_gpfnCreateSystem() : nullptr;
   if (!m_pD3D) return kEFail;
   m_hFocusWindow = window;

@@ -516,6 +516,20 @@ class System : public Resource {
 // call once per process.
 System* CreateGlSystem();
 
+// ---------------------------------------------------------------- messages
+// Lines the backends write about their own failures (a program that does not
+// link, a GL error), in the renderer's Direct3D error form:
+// "[D3DError] <method>() - Call to <call>() failed [<detail>]\n". They go to
+// the sink (the renderer installs the run log), else to the debugger output.
+using MessageSink = void (*)(const char* line);
+MessageSink SetMessageSink(MessageSink sink);
+void ReportFailure(const char* method, const char* call, const std::string& detail);
+// Whether the OpenGL device checks glGetError after its draws and uploads:
+// on in debug builds and wherever the setting TARVEK_GL_CHECKS is set (not
+// "0"); tests switch it on.
+bool GlErrorChecks();
+void SetGlErrorChecks(bool on);
+
 // ---------------------------------------------------------------- helpers
 // Fills levels 1.. of a system-memory or managed texture from level 0 by a
 // 2 x 2 box filter (uncompressed 32-bit and 16-bit formats).

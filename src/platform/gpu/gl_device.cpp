@@ -26,9 +26,11 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/gpu/gl_internal.h"
@@ -404,6 +406,10 @@ class GlDevice : public Device {
   float pc_[kPixelConstants][4] = {};
 
   std::map<std::string, Program> programs_;
+  std::set<std::string> failedPrograms_;
+  std::set<std::pair<std::string, GLenum>> reportedErrors_;
+  // With the checks on, reports each GL error a call left, once per kind.
+  void CheckGlErrors(const char* method, const char* call);
   std::map<u32, GLuint> fixedVs_;
   std::map<std::vector<u32>, GLuint> fixedPs_;
   GLuint presentProgram_ = 0;
@@ -1520,6 +1526,16 @@ GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const
   }
   auto it = programs_.find(key);
   if (it != programs_.end()) return &it->second;
+  // A program that failed is reported once, not tried at every draw.
+  if (failedPrograms_.count(key)) return nullptr;
+  struct MarkFailed {
+    std::set<std::string>& failed;
+    const std::string& key;
+    bool done = false;
+    ~MarkFailed() {
+      if (!done) failed.insert(key);
+    }
+  } mark{failedPrograms_, key};
 
   GLuint vs = 0, fs = 0;
   if (vsUsed) {
@@ -1556,14 +1572,14 @@ GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const
   GLint ok = 0;
   glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
   if (!ok) {
-    if (log) {
-      char text[2048] = {};
-      glGetProgramInfoLog(p.name, sizeof text, nullptr, text);
-      *log = text;
-    }
+    char text[2048] = {};
+    glGetProgramInfoLog(p.name, sizeof text, nullptr, text);
+    ReportFailure("GlDevice::ProgramFor", "glLinkProgram", text);
+    if (log) *log = text;
     glDeleteProgram(p.name);
     return nullptr;
   }
+  mark.done = true;
   auto loc = [&](const char* name) { return glGetUniformLocation(p.name, name); };
   p.vc = loc("dx_vc");
   p.pc = loc("dx_pc");
@@ -1744,6 +1760,7 @@ Result GlDevice::DrawPrimitive(u32 type, u32 startVertex, u32 primitiveCount) {
   Result r = PrepareDraw(mode, startVertex + vertices, 0);
   if (Failed(r)) return r;
   glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
+  CheckGlErrors("GlDevice::DrawPrimitive", "glDrawArrays");
   return kOk;
 }
 
@@ -1770,7 +1787,18 @@ Result GlDevice::DrawIndexedPrimitive(u32 type, i32 baseVertex, u32, u32, u32 st
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->Name());
   glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2), baseVertex);
+  CheckGlErrors("GlDevice::DrawIndexedPrimitive", "glDrawElementsBaseVertex");
   return kOk;
+}
+
+void GlDevice::CheckGlErrors(const char* method, const char* call) {
+  if (!GlErrorChecks()) return;
+  for (GLenum e = glGetError(), n = 0; e != GL_NO_ERROR && n < 16; e = glGetError(), ++n) {
+    if (!reportedErrors_.insert({method, e}).second) continue;
+    char detail[32];
+    std::snprintf(detail, sizeof detail, "GL error 0x%04X", e);
+    ReportFailure(method, call, detail);
+  }
 }
 
 // ---------------------------------------------------------------- system

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gpu/gl_fixture.h"
+#include "platform/gpu/gl_internal.h"
 
 namespace gl_device_test {
 
@@ -228,6 +229,36 @@ TEST_F(GlTest, ProjectedStagesDivideTheirCoordinates) {
   psCode->Release();
   staging->Release();
   bound->Release();
+}
+
+std::vector<std::string> g_lines;
+void Capture(const char* line) { g_lines.push_back(line); }
+
+// A GLSL compile failure and GL errors left by a draw each give one line in
+// the Direct3D error form, with the driver's log or the error code.
+TEST_F(GlTest, CompileLogsAndGlErrorsAreReportedOnce) {
+  g_lines.clear();
+  gpu::MessageSink old = gpu::SetMessageSink(Capture);
+  gpu::SetGlErrorChecks(true);
+  device_->Clear(0, nullptr, gpu::kClearTarget, 0, 1.0f, 0);  // the device's context is current
+  EXPECT_EQ(gpu::CompileGlsl(GL_FRAGMENT_SHADER, "#version 330 core\nvoid main() { nonsense; }\n", nullptr), 0u);
+  ASSERT_EQ(g_lines.size(), 1u);
+  EXPECT_EQ(g_lines[0].rfind("[D3DError] GlDevice::CompileGlsl() - Call to glCompileShader() failed [", 0), 0u)
+      << g_lines[0];
+  EXPECT_NE(g_lines[0].find("nonsense"), std::string::npos) << g_lines[0];
+  EXPECT_EQ(g_lines[0].back(), '\n');
+  EXPECT_EQ(g_lines[0].find('\n'), g_lines[0].size() - 1);
+  // An error left in the context is reported by the next draw, once.
+  g_lines.clear();
+  DiffuseOnly();
+  for (int i = 0; i < 3; ++i) {
+    GLuint never = 0x7FFFFFF0;
+    glBindBuffer(GL_ARRAY_BUFFER, never);  // not a buffer name: invalid operation
+    Draw(Quad(0, 0, 4, 4, 0xFFFFFFFF));
+  }
+  ASSERT_EQ(g_lines.size(), 1u);
+  EXPECT_EQ(g_lines[0], "[D3DError] GlDevice::DrawPrimitive() - Call to glDrawArrays() failed [GL error 0x0502]\n");
+  gpu::SetMessageSink(old);
 }
 
 TEST_F(GlTest, ManagedTexturesUploadAtUnlockAndDefaultOnesCannotBeLocked) {
