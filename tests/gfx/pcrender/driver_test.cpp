@@ -793,6 +793,51 @@ TEST_F(Driver, EnvironmentLayersUseTheSecondStage) {
   MEM_Free(layers);
 }
 
+// A tiled layer's UV transform reaches the vertex program (constants 12 and
+// 13, transposed) with the transform bit; an untransformed layer after it
+// draws with raw coordinates again.
+TEST_F(Driver, LayerUVTransformsReachTheRenderer) {
+  TestGeometry t(3, 3, 1);
+  t.Triangle(0, 0, 1, 2, 0, 1, 2);
+  MATH_tdst_Matrix m;
+  MATH_SetIdentityMatrix(&m);
+  dd_->pst_CurrentMatrix = &m;
+  dd_->st_MatrixStack.pst_Top = &m;
+  dd_->pst_CurrentPoints = t.Points();
+  dd_->ul_CurrentDrawMask = 0x9;
+  GRO_InitTypeTable();
+  GRO_MaterialRegister();
+  auto* material = reinterpret_cast<GRO_tdst_SingleMaterial*>(GRO_CreateEmpty(GRO_Cl_SingleMaterial));
+  auto* layer = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
+  layer->w_Texture = -1;
+  layer->pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(0xFFFFFFFFu);
+  material->pst_FirstLayer = layer;
+  PCRenderState& rs = PCRenderState::Get();
+  struct Case {
+    u32 wordU, wordV;
+    bool transformed;
+  };
+  const Case cases[] = {{std::bit_cast<u32>(2.0f), std::bit_cast<u32>(3.0f), true}, {0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.transformed);
+    layer->ul_UVWordU = c.wordU;
+    layer->ul_UVWordV = c.wordV;
+    std::memset(dev_->vsConstants[12], 0, 2 * sizeof dev_->vsConstants[12]);
+    Calls().clear();
+    GRO_DrawElementLayers(t.g, t.e, material);
+    ASSERT_NE(Find("DrawPrimitive("), std::string::npos);
+    EXPECT_EQ((rs.m_Mode & PCRS_TexMatrix2D) != 0, c.transformed);
+    if (c.transformed) {
+      EXPECT_LT(Find("SetVertexShaderConstantF(12"), Find("DrawPrimitive("));
+      EXPECT_FLOAT_EQ(dev_->vsConstants[12][0], 2.0f);
+      EXPECT_FLOAT_EQ(dev_->vsConstants[13][1], 3.0f);
+    }
+  }
+  GRO_Release(&material->st_Header);
+  dd_->pst_CurrentMatrix = nullptr;
+  dd_->st_MatrixStack.pst_Top = nullptr;
+}
+
 // Layers whose coordinates come from the normals (sources 2 and 10) draw
 // with the renderer's generation on and the current matrix's axes, scaled
 // by -1/2, in the vertex program's constants 17 and 18; a geometry without
