@@ -339,6 +339,9 @@ class GlDevice : public Device {
     GLint texProjected = -1;
     GLint samplers[kMaxStages] = {-1, -1, -1, -1, -1, -1, -1, -1};
     u32 vcVersion = ~0u;
+    u32 pcVersion = ~0u;
+    u32 stateVersion = ~0u;  // of the render states, viewport and stages its uniforms were sent for
+    GLenum stateMode = 0;
     u32 vsId = 0, psId = 0;
   };
   struct Context {
@@ -346,6 +349,10 @@ class GlDevice : public Device {
     SDL_Window* idle = nullptr;
     GLuint vao = 0, drawFbo = 0, readFbo = 0;
     std::thread::id thread;
+    // What drawFbo holds while attachedValid.
+    bool attachedValid = false;
+    GLuint attachedColor = 0, attachedDepth = 0;
+    GLint attachedLevel = 0;
   };
 
   Result MakeBuffers();
@@ -357,6 +364,8 @@ class GlDevice : public Device {
   Program* ProgramFor(bool pretransformed, u32 fixedFvf, const std::vector<u32>& pixelKey, std::string* log);
   std::vector<u32> FixedPixelKey() const;
   Result PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex);
+  void SendStateUniforms(const Program& program, GLenum mode);
+  void SpecifyInputs(const std::vector<VertexElement>& elements, bool pretransformed);
   void ApplySamplers();
   Result Blit(GlSurface* src, const Rect* srcRect, GlSurface* dst, const Rect* dstRect, GLenum filter);
   void SetPresentInterval();
@@ -404,6 +413,36 @@ class GlDevice : public Device {
   float vc_[kVertexConstants][4] = {};
   u32 vcVersion_ = 0;
   float pc_[kPixelConstants][4] = {};
+  u32 pcVersion_ = 0;
+  // Bumped by every change that a program's state uniforms read.
+  u32 stateVersion_ = 0;
+  // The program of the last draw and what chose it; the fixed pixel key is
+  // made again only after a stage or texture change.
+  Program* lastProgram_ = nullptr;
+  const void* lastVs_ = nullptr;
+  const void* lastPs_ = nullptr;
+  u32 lastFvf_ = ~0u;
+  bool fixedKeyDirty_ = true;
+  std::vector<u32> fixedKey_;
+  // The elements of the last FVF code drawn without a declaration.
+  std::vector<VertexElement> fvfElements_;
+  u32 fvfElementsOf_ = ~0u;
+  // The vertex inputs the context's vertex array was last given.
+  struct InputsKey {
+    const void* decl = nullptr;
+    u32 fvf = 0;
+    const void* vs = nullptr;
+    GlVertexBuffer* streams[kMaxStreams] = {};
+    u32 offsets[kMaxStreams] = {};
+    u32 strides[kMaxStreams] = {};
+    bool operator==(const InputsKey& o) const {
+      return decl == o.decl && fvf == o.fvf && vs == o.vs && std::equal(streams, streams + kMaxStreams, o.streams) &&
+             std::equal(offsets, offsets + kMaxStreams, o.offsets) &&
+             std::equal(strides, strides + kMaxStreams, o.strides);
+    }
+  };
+  InputsKey inputs_;
+  bool inputsValid_ = false;
 
   std::map<std::string, Program> programs_;
   std::set<std::string> failedPrograms_;
@@ -622,16 +661,39 @@ Result GlBufferStore::Lock(u32 offset, u32 size, void** out, u32 flags) {
 
 Result GlBufferStore::Unlock() {
   if (!locked_) return kInvalidCall;
-  GlDevice::Hold hold(device_);
   locked_ = false;
+  // A read-only lock changed nothing.
+  if (lockFlags_ & kLockReadOnly) return kOk;
+  GlDevice::Hold hold(device_);
+  ++version_;
   glBindBuffer(target_, name_);
   if (lockFlags_ & kLockDiscard) {
-    glBufferData(target_, static_cast<GLsizeiptr>(cpu_.size()), cpu_.data(), GL_DYNAMIC_DRAW);
+    // The old storage goes to the driver (draws still reading it keep it);
+    // only the range written is sent: the rest is undefined after a
+    // discard.
+    glBufferData(target_, static_cast<GLsizeiptr>(cpu_.size()), nullptr, GL_DYNAMIC_DRAW);
+    if (lockSize_) glBufferSubData(target_, lockOffset_, lockSize_, cpu_.data() + lockOffset_);
   } else if (lockSize_) {
     glBufferSubData(target_, lockOffset_, lockSize_, cpu_.data() + lockOffset_);
   }
   glBindBuffer(target_, 0);
   return kOk;
+}
+
+u32 GlIndexBuffer::Highest(u32 first, u32 count) {
+  if (rangeVersion_ == store_.Version() && rangeFirst_ == first && rangeCount_ == count) return rangeHighest_;
+  u32 highest = 0;
+  const u8* p = store_.Data() + static_cast<size_t>(first) * 2;
+  for (u32 i = 0; i < count; ++i) {
+    u16 v;
+    std::memcpy(&v, p + 2 * i, 2);
+    highest = std::max<u32>(highest, v);
+  }
+  rangeFirst_ = first;
+  rangeCount_ = count;
+  rangeHighest_ = highest;
+  rangeVersion_ = store_.Version();
+  return highest;
 }
 
 GlVertexBuffer::GlVertexBuffer(GlDevice* device, u32 bytes, u32 fvf)
@@ -767,9 +829,17 @@ void GlDevice::Forget(const void* resource) {
   if (depth_ == resource) depth_ = nullptr;
   if (vs_ == resource) vs_ = nullptr;
   if (ps_ == resource) ps_ = nullptr;
+  // A new resource may come at a forgotten one's address, or a new image
+  // under a forgotten one's GL name.
+  for (Context& c : contexts_) c.attachedValid = false;
+  lastProgram_ = nullptr;
+  inputsValid_ = false;
+  fixedKeyDirty_ = true;
 }
 
 void GlDevice::ForgetShader(u32 vsId, u32 psId) {
+  lastProgram_ = nullptr;
+  inputsValid_ = false;
   for (auto it = programs_.begin(); it != programs_.end();) {
     if ((vsId && it->second.vsId == vsId) || (psId && it->second.psId == psId)) {
       glDeleteProgram(it->second.name);
@@ -781,6 +851,8 @@ void GlDevice::ForgetShader(u32 vsId, u32 psId) {
 }
 
 void GlDevice::InitContextObjects(Context& c) {
+  c.attachedValid = false;
+  inputsValid_ = false;
   glGenVertexArrays(1, &c.vao);
   glGenFramebuffers(1, &c.drawFbo);
   glGenFramebuffers(1, &c.readFbo);
@@ -1105,10 +1177,19 @@ void GlDevice::BindTargets() {
   Context& c = Current();
   glBindFramebuffer(GL_FRAMEBUFFER, c.drawFbo);
   GLuint color = target_ ? target_->ColorTexture() : 0;
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color,
-                         color ? static_cast<GLint>(target_->ColorLevel()) : 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                            depth_ ? depth_->DepthBuffer() : 0);
+  const GLint level = color ? static_cast<GLint>(target_->ColorLevel()) : 0;
+  const GLuint depth = depth_ ? depth_->DepthBuffer() : 0;
+  // Attaching again, even the same images, makes the driver finish the
+  // work so far: only a change is sent.
+  if (slotSwitched_ || !c.attachedValid || c.attachedColor != color || c.attachedLevel != level ||
+      c.attachedDepth != depth) {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, level);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    c.attachedColor = color;
+    c.attachedLevel = level;
+    c.attachedDepth = depth;
+    c.attachedValid = true;
+  }
   glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y), static_cast<GLsizei>(viewport_.width),
              static_cast<GLsizei>(viewport_.height));
   glDepthRange(viewport_.minZ, viewport_.maxZ);
@@ -1149,6 +1230,7 @@ Result GlDevice::SetViewport(const Viewport& v) {
   if (v.width == 0 || v.height == 0 || v.minZ < 0.0f || v.maxZ > 1.0f || v.minZ > v.maxZ) return kInvalidCall;
   Hold hold(this);
   viewport_ = v;
+  ++stateVersion_;
   return kOk;
 }
 
@@ -1319,6 +1401,7 @@ Result GlDevice::SetTexture(u32 stage, Texture* texture) {
   Hold hold(this);
   if (t) t->AddRef();
   if (textures_[stage]) textures_[stage]->Release();
+  if ((textures_[stage] != nullptr) != (t != nullptr)) fixedKeyDirty_ = true;
   textures_[stage] = t;
   return kOk;
 }
@@ -1395,6 +1478,7 @@ Result GlDevice::SetIndices(IndexBuffer* buffer) {
 Result GlDevice::SetRenderState(u32 state, u32 value) {
   if (state >= kRenderStateCount) return kInvalidCall;
   Hold hold(this);
+  if (rs_[state] != value) ++stateVersion_;
   rs_[state] = value;
   return kOk;
 }
@@ -1409,6 +1493,10 @@ Result GlDevice::GetRenderState(u32 state, u32* out) {
 Result GlDevice::SetTextureStageState(u32 stage, u32 state, u32 value) {
   if (stage >= kMaxStages || state >= kStageStateCount) return kInvalidCall;
   Hold hold(this);
+  if (tss_[stage][state] != value) {
+    fixedKeyDirty_ = true;
+    ++stateVersion_;
+  }
   tss_[stage][state] = value;
   return kOk;
 }
@@ -1487,6 +1575,7 @@ Result GlDevice::SetPixelShaderConstantF(u32 start, const float* values, u32 cou
   if (!values || static_cast<u64>(start) + count > kPixelConstants) return kInvalidCall;
   Hold hold(this);
   std::memcpy(pc_[start], values, static_cast<size_t>(count) * 16);
+  ++pcVersion_;
   return kOk;
 }
 
@@ -1629,8 +1718,11 @@ void GlDevice::ApplySamplers() {
 // Binds targets, states, program and vertex inputs for a draw reading
 // vertices below `vertexLimit` (plus baseVertex).
 Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
-  const std::vector<VertexElement> fvfElements = decl_ ? std::vector<VertexElement>() : FvfElements(fvf_);
-  const std::vector<VertexElement>& elements = decl_ ? decl_->Elements() : fvfElements;
+  if (!decl_ && fvfElementsOf_ != fvf_) {
+    fvfElements_ = FvfElements(fvf_);
+    fvfElementsOf_ = fvf_;
+  }
+  const std::vector<VertexElement>& elements = decl_ ? decl_->Elements() : fvfElements_;
   bool pretransformed = false;
   for (const VertexElement& e : elements) pretransformed |= e.usage == kUsagePositionT;
   // Every element must lie inside its stream for every vertex drawn.
@@ -1643,10 +1735,25 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
     if (end > b->Size()) return kInvalidCall;
   }
   if (!target_) return kInvalidCall;
-  std::string log;
-  Program* p = ProgramFor(pretransformed, decl_ ? ElementsFvf(elements) : fvf_, ps_ ? std::vector<u32>() : FixedPixelKey(),
-                          &log);
-  if (!p) return kInvalidCall;
+  const u32 fixedFvf = decl_ ? ElementsFvf(elements) : fvf_;
+  const void* vsUsed = pretransformed ? nullptr : vs_;
+  Program* p = nullptr;
+  if (lastProgram_ && !slotSwitched_ && lastVs_ == vsUsed && lastPs_ == ps_ && lastFvf_ == fixedFvf &&
+      (ps_ || !fixedKeyDirty_)) {
+    p = lastProgram_;
+  } else {
+    if (!ps_ && fixedKeyDirty_) {
+      fixedKey_ = FixedPixelKey();
+      fixedKeyDirty_ = false;
+    }
+    std::string log;
+    p = ProgramFor(pretransformed, fixedFvf, ps_ ? std::vector<u32>() : fixedKey_, &log);
+    if (!p) return kInvalidCall;
+    lastProgram_ = p;
+    lastVs_ = vsUsed;
+    lastPs_ = ps_;
+    lastFvf_ = fixedFvf;
+  }
   Context& c = Current();
   BindTargets();
   glBindVertexArray(c.vao);
@@ -1678,13 +1785,44 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
   } else {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
-  // Program and its uniforms.
+  // Program and its uniforms, each sent when it changed since this program
+  // last drew.
   glUseProgram(p->name);
   if (p->vc >= 0 && p->vcVersion != vcVersion_) {
     glUniform4fv(p->vc, kVertexConstants, &vc_[0][0]);
     p->vcVersion = vcVersion_;
   }
-  if (p->pc >= 0) glUniform4fv(p->pc, kPixelConstants, &pc_[0][0]);
+  if (p->pc >= 0 && p->pcVersion != pcVersion_) {
+    glUniform4fv(p->pc, kPixelConstants, &pc_[0][0]);
+    p->pcVersion = pcVersion_;
+  }
+  if (p->stateVersion != stateVersion_ || p->stateMode != mode) {
+    p->stateVersion = stateVersion_;
+    p->stateMode = mode;
+    SendStateUniforms(*p, mode);
+  }
+  ApplySamplers();
+  // Vertex inputs.
+  InputsKey key;
+  key.decl = decl_;
+  key.fvf = decl_ ? 0 : fvf_;
+  key.vs = vsUsed;
+  std::copy(streams_, streams_ + kMaxStreams, key.streams);
+  std::copy(streamOffset_, streamOffset_ + kMaxStreams, key.offsets);
+  std::copy(streamStride_, streamStride_ + kMaxStreams, key.strides);
+  if (inputsValid_ && !slotSwitched_ && key == inputs_) {
+    slotSwitched_ = false;
+    return kOk;
+  }
+  inputs_ = key;
+  inputsValid_ = true;
+  SpecifyInputs(elements, pretransformed);
+  slotSwitched_ = false;
+  return kOk;
+}
+
+void GlDevice::SendStateUniforms(const Program& program, GLenum mode) {
+  const Program* p = &program;
   const float vw = static_cast<float>(viewport_.width), vh = static_cast<float>(viewport_.height);
   if (p->posFixup >= 0) glUniform4f(p->posFixup, 1.0f, -1.0f, 1.0f / vw, 1.0f / vh);
   if (p->screen >= 0)
@@ -1719,8 +1857,9 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
       if (tss_[s][kTssTextureTransformFlags] & kTtfProjected) projected |= 1 << s;
     glUniform1i(p->texProjected, projected);
   }
-  ApplySamplers();
-  // Vertex inputs.
+}
+
+void GlDevice::SpecifyInputs(const std::vector<VertexElement>& elements, bool pretransformed) {
   for (GLuint i = 0; i < 16; ++i) glDisableVertexAttribArray(i);
   for (const VertexElement& e : elements) {
     int location = -1;
@@ -1746,8 +1885,6 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
                             reinterpret_cast<const void*>(offset));
   }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  slotSwitched_ = false;
-  return kOk;
 }
 
 Result GlDevice::DrawPrimitive(u32 type, u32 startVertex, u32 primitiveCount) {
@@ -1773,15 +1910,7 @@ Result GlDevice::DrawIndexedPrimitive(u32 type, i32 baseVertex, u32, u32, u32 st
   Hold hold(this);
   if (!indices_ || (static_cast<u64>(startIndex) + count) * 2 > indices_->Size()) return kInvalidCall;
   // The vertices the indices reach, from the CPU copy of the indices.
-  void* data = nullptr;
-  u32 highest = 0;
-  if (Failed(indices_->Lock(startIndex * 2, count * 2, &data, kLockReadOnly))) return kInvalidCall;
-  for (u32 i = 0; i < count; ++i) {
-    u16 v;
-    std::memcpy(&v, static_cast<const u8*>(data) + 2 * i, 2);
-    highest = std::max<u32>(highest, v);
-  }
-  indices_->Unlock();
+  const u32 highest = indices_->Highest(startIndex, count);
   Result r = PrepareDraw(mode, highest + 1, baseVertex);
   if (Failed(r)) return r;
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->Name());
