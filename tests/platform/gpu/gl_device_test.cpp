@@ -514,6 +514,85 @@ TEST_F(GlTest, DrawsOutsideTheirBuffersAreRefused) {
   EXPECT_EQ(vb_->Lock(64 * sizeof(ScreenVertex) - 4, 8, &q, 0), gpu::kInvalidCall);
 }
 
+// The device sends only what changed between draws: every kind of change
+// still reaches the next draw (states, stages, textures, targets, buffer
+// contents, index ranges).
+TEST_F(GlTest, ChangesBetweenDrawsReachTheNextDraw) {
+  device_->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);
+  DiffuseOnly();
+  Draw(Quad(0, 0, 8, 8, 0xFFFF0000u));
+  // Colour writes off: the next quad leaves nothing.
+  device_->SetRenderState(gpu::kRsColorWriteEnable, 0);
+  Draw(Quad(0, 0, 8, 8, 0xFF00FF00u));
+  device_->SetRenderState(gpu::kRsColorWriteEnable, 0xF);
+  // Texture factor through stage 0: a uniform of the same program.
+  device_->SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaTFactor);
+  device_->SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaTFactor);
+  device_->SetRenderState(gpu::kRsTextureFactor, 0xFF0000FFu);
+  Draw(Quad(8, 0, 16, 8, 0xFFFFFFFFu));
+  device_->SetRenderState(gpu::kRsTextureFactor, 0xFF00FF00u);
+  Draw(Quad(16, 0, 24, 8, 0xFFFFFFFFu));
+  // A texture bound on the stage: another program.
+  gpu::Texture* t = nullptr;
+  ASSERT_EQ(device_->CreateTexture(1, 1, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolManaged, &t), gpu::kOk);
+  gpu::LockedRect lr{};
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), gpu::kOk);
+  const u32 texel = 0xFF808080u;
+  std::memcpy(lr.bits, &texel, 4);
+  t->UnlockRect(0);
+  TextureOnly(t);
+  Draw(Quad(24, 0, 32, 8, 0xFFFFFFFFu));
+  // A read-only lock of the vertices changes nothing on the device; a
+  // discarding lock of the first range leaves that range's new vertices.
+  DiffuseOnly();
+  void* p = nullptr;
+  ASSERT_EQ(vb_->Lock(0, 6 * sizeof(ScreenVertex), &p, gpu::kLockReadOnly), gpu::kOk);
+  std::memset(p, 0, 6 * sizeof(ScreenVertex));  // not sent: the lock was read-only
+  vb_->Unlock();
+  std::vector<ScreenVertex> quad = Quad(0, 8, 8, 16, 0xFFFFFF00u);
+  ASSERT_EQ(vb_->Lock(0, 6 * sizeof(ScreenVertex), &p, gpu::kLockDiscard), gpu::kOk);
+  std::memcpy(p, quad.data(), 6 * sizeof(ScreenVertex));
+  vb_->Unlock();
+  device_->SetStreamSource(0, vb_, 0, sizeof(ScreenVertex));
+  ASSERT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 0, 2), gpu::kOk);
+  // Indices written again are measured again: a range now past the
+  // vertices is refused.
+  gpu::IndexBuffer* ib = nullptr;
+  ASSERT_EQ(device_->CreateIndexBuffer(12, 0, gpu::kFmtIndex16, gpu::kPoolDefault, &ib), gpu::kOk);
+  const u16 inside[6] = {0, 1, 2, 3, 4, 5}, outside[6] = {0, 1, 2, 3, 4, 64};
+  for (const u16* idx : {inside, outside}) {
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), gpu::kOk);
+    std::memcpy(p, idx, 12);
+    ib->Unlock();
+    device_->SetIndices(ib);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(gpu::kTriangleList, 0, 0, 6, 0, 2),
+              idx == inside ? gpu::kOk : gpu::kInvalidCall);
+  }
+  device_->SetIndices(nullptr);
+  ib->Release();
+  // Another render target, then the back buffer again.
+  gpu::Surface* rt = nullptr;
+  ASSERT_EQ(device_->CreateRenderTarget(kWidth, kHeight, gpu::kFmtA8R8G8B8, 0, 0, false, &rt), gpu::kOk);
+  gpu::Surface* back = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, 0, &back), gpu::kOk);
+  device_->SetRenderTarget(0, rt);
+  Draw(Quad(8, 8, 16, 16, 0xFFFF00FFu));  // not on the back buffer
+  device_->SetRenderTarget(0, back);
+  Draw(Quad(16, 8, 24, 16, 0xFF00FFFFu));
+  auto f = Frame();
+  EXPECT_EQ(At(f, 4, 4), 0xFFFF0000u);
+  EXPECT_EQ(At(f, 12, 4), 0xFF0000FFu);
+  EXPECT_EQ(At(f, 20, 4), 0xFF00FF00u);
+  EXPECT_EQ(At(f, 28, 4), 0xFF808080u);
+  EXPECT_EQ(At(f, 4, 12), 0xFFFFFF00u);
+  EXPECT_EQ(At(f, 12, 12), kClear);
+  EXPECT_EQ(At(f, 20, 12), 0xFF00FFFFu);
+  device_->SetTexture(0, nullptr);
+  t->Release();
+  back->Release();
+  rt->Release();
+}
+
 TEST_F(GlTest, ASecondThreadDrawsOnTheSameDevice) {
   device_->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);
   device_->Present();  // the first thread's frame is out before the other draws
