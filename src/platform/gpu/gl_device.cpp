@@ -326,6 +326,8 @@ class GlDevice : public Device {
 
   // Called by resources being destroyed.
   void Forget(const void* resource);
+  // Called by resources that bound a texture on unit 0 to fill it.
+  void UnitsTouched() { unitsValid_ = false; }
   // Drops the linked programs of a vertex (or pixel) program being destroyed.
   void ForgetShader(u32 vsId, u32 psId);
   u32 NextId() { return nextId_++; }
@@ -353,6 +355,9 @@ class GlDevice : public Device {
     bool attachedValid = false;
     GLuint attachedColor = 0, attachedDepth = 0;
     GLint attachedLevel = 0;
+    // The viewport sent while viewportValid.
+    bool viewportValid = false;
+    Viewport viewport{};
   };
 
   Result MakeBuffers();
@@ -365,6 +370,7 @@ class GlDevice : public Device {
   std::vector<u32> FixedPixelKey() const;
   Result PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex);
   void SendStateUniforms(const Program& program, GLenum mode);
+  void ApplyRasterState();
   void SpecifyInputs(const std::vector<VertexElement>& elements, bool pretransformed);
   void ApplySamplers();
   Result Blit(GlSurface* src, const Rect* srcRect, GlSurface* dst, const Rect* dstRect, GLenum filter);
@@ -443,6 +449,14 @@ class GlDevice : public Device {
   };
   InputsKey inputs_;
   bool inputsValid_ = false;
+  // The raster states were sent for state version rasterVersion_ and nothing
+  // else changed them since; usedProgram_ is the program in use.
+  bool rasterValid_ = false;
+  u32 rasterVersion_ = 0;
+  GLuint usedProgram_ = 0;
+  // The texture each unit holds while unitsValid_.
+  bool unitsValid_ = false;
+  GLuint unitTexture_[kMaxStages] = {};
 
   std::map<std::string, Program> programs_;
   std::set<std::string> failedPrograms_;
@@ -484,6 +498,7 @@ GlTexture::GlTexture(GlDevice* device, u32 w, u32 h, u32 levels, u32 usage, u32 
     }
   }
   glBindTexture(GL_TEXTURE_2D, 0);
+  device_->UnitsTouched();  // unit 0 was used
 }
 
 GlTexture::~GlTexture() {
@@ -513,6 +528,7 @@ void GlTexture::UploadLevel(u32 level, const CpuLevel& source) {
                     static_cast<GLsizei>(Height(level)), f.format, f.type, source.bytes.data());
   }
   glBindTexture(GL_TEXTURE_2D, 0);
+  device_->UnitsTouched();  // unit 0 was used
 }
 
 Result GlTexture::GetSurfaceLevel(u32 level, Surface** out) {
@@ -553,6 +569,7 @@ GlSurface::GlSurface(GlDevice* device, Kind kind, u32 w, u32 h, u32 format, bool
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(f.internal), static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
                  f.format, f.type, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
+    device_->UnitsTouched();  // unit 0 was used
   } else if (kind == Kind::kDepth) {
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
@@ -627,6 +644,7 @@ Result GlSurface::UnlockRect() {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), f.format,
                     f.type, plain_.bytes.data());
     glBindTexture(GL_TEXTURE_2D, 0);
+    device_->UnitsTouched();  // unit 0 was used
     readBack_ = false;
   }
   return kOk;
@@ -833,12 +851,16 @@ void GlDevice::Forget(const void* resource) {
   // under a forgotten one's GL name.
   for (Context& c : contexts_) c.attachedValid = false;
   lastProgram_ = nullptr;
+  rasterValid_ = false;
+  usedProgram_ = 0;
+  unitsValid_ = false;
   inputsValid_ = false;
   fixedKeyDirty_ = true;
 }
 
 void GlDevice::ForgetShader(u32 vsId, u32 psId) {
   lastProgram_ = nullptr;
+  usedProgram_ = 0;
   inputsValid_ = false;
   for (auto it = programs_.begin(); it != programs_.end();) {
     if ((vsId && it->second.vsId == vsId) || (psId && it->second.psId == psId)) {
@@ -940,6 +962,7 @@ Result GlDevice::Create(void* focusWindow, u32, PresentParams* params) {
   for (u32 i = 0; i < 256; ++i) ramp_.red[i] = ramp_.green[i] = ramp_.blue[i] = static_cast<u16>(i * 257);
   SetGammaRamp(0, 0, ramp_);
   glBindTexture(GL_TEXTURE_2D, 0);
+  unitsValid_ = false;  // unit 0 was used
 
   std::string log;
   GLuint vs = CompileGlsl(GL_VERTEX_SHADER, kPresentVs, &log);
@@ -1035,6 +1058,15 @@ void GlDevice::ReleaseBuffers() {
 }
 
 void GlDevice::DefaultStates() {
+  // Every state below is new to the caches of the draws.
+  ++stateVersion_;
+  fixedKeyDirty_ = true;
+  rasterValid_ = false;
+  inputsValid_ = false;
+  lastProgram_ = nullptr;
+  usedProgram_ = 0;
+  unitsValid_ = false;
+  for (Context& c : contexts_) c.attachedValid = false;
   std::memset(rs_, 0, sizeof rs_);
   rs_[kRsZEnable] = params_.enableAutoDepthStencil ? 1 : 0;
   rs_[kRsZWriteEnable] = 1;
@@ -1148,6 +1180,7 @@ Result GlDevice::Present() {
   SDL_GL_GetDrawableSize(window_, &ww, &wh);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, ww, wh);
+  c.viewportValid = false;
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -1175,24 +1208,30 @@ Result GlDevice::Present() {
 
 void GlDevice::BindTargets() {
   Context& c = Current();
-  glBindFramebuffer(GL_FRAMEBUFFER, c.drawFbo);
   GLuint color = target_ ? target_->ColorTexture() : 0;
   const GLint level = color ? static_cast<GLint>(target_->ColorLevel()) : 0;
   const GLuint depth = depth_ ? depth_->DepthBuffer() : 0;
-  // Attaching again, even the same images, makes the driver finish the
-  // work so far: only a change is sent.
+  // Binding or attaching again, even the same images, makes the driver
+  // finish the work so far: only a change is sent. Present and the copies
+  // bind other framebuffers and set slotSwitched_.
   if (slotSwitched_ || !c.attachedValid || c.attachedColor != color || c.attachedLevel != level ||
       c.attachedDepth != depth) {
+    glBindFramebuffer(GL_FRAMEBUFFER, c.drawFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, level);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     c.attachedColor = color;
     c.attachedLevel = level;
     c.attachedDepth = depth;
     c.attachedValid = true;
+    c.viewportValid = false;
   }
-  glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y), static_cast<GLsizei>(viewport_.width),
-             static_cast<GLsizei>(viewport_.height));
-  glDepthRange(viewport_.minZ, viewport_.maxZ);
+  if (!c.viewportValid || std::memcmp(&c.viewport, &viewport_, sizeof viewport_) != 0) {
+    glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
+               static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
+    glDepthRange(viewport_.minZ, viewport_.maxZ);
+    c.viewport = viewport_;
+    c.viewportValid = true;
+  }
 }
 
 Result GlDevice::Clear(u32 rectCount, const Rect*, u32 flags, u32 color, float z, u32 stencil) {
@@ -1200,6 +1239,7 @@ Result GlDevice::Clear(u32 rectCount, const Rect*, u32 flags, u32 color, float z
   if ((flags & (kClearZBuffer | kClearStencil)) && !depth_) return kInvalidCall;
   Hold hold(this);
   BindTargets();
+  rasterValid_ = false;  // the masks change below
   glEnable(GL_SCISSOR_TEST);
   glScissor(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y), static_cast<GLsizei>(viewport_.width),
             static_cast<GLsizei>(viewport_.height));
@@ -1255,6 +1295,7 @@ Result GlDevice::SetGammaRamp(u32, u32, const GammaRamp& ramp) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, 256, 1, 0, GL_RGBA, GL_UNSIGNED_SHORT, texels.data());
   glBindTexture(GL_TEXTURE_2D, 0);
+  unitsValid_ = false;  // unit 0 was used
   return kOk;
 }
 
@@ -1294,6 +1335,7 @@ Result GlDevice::SetDepthStencilSurface(Surface* depth) {
   if (s) s->AddRef();
   if (depth_) depth_->Release();
   depth_ = s;
+  ++stateVersion_;  // the depth test needs a depth surface
   return kOk;
 }
 
@@ -1692,11 +1734,22 @@ GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const
 }
 
 void GlDevice::ApplySamplers() {
+  // Each unit keeps what the last draw bound unless something else bound
+  // there (textures are filled on unit 0).
+  const bool fresh = slotSwitched_ || !unitsValid_;
+  unitsValid_ = true;
+  bool moved = false;
   for (u32 s = 0; s < kMaxStages; ++s) {
-    glActiveTexture(GL_TEXTURE0 + s);
-    glBindTexture(GL_TEXTURE_2D, textures_[s] ? textures_[s]->Name() : blackTexture_);
-    glBindSampler(s, samplers_[s]);
+    const GLuint name = textures_[s] ? textures_[s]->Name() : blackTexture_;
+    if (fresh || unitTexture_[s] != name) {
+      moved = true;
+      glActiveTexture(GL_TEXTURE0 + s);
+      glBindTexture(GL_TEXTURE_2D, name);
+      glBindSampler(s, samplers_[s]);
+      unitTexture_[s] = name;
+    }
     if (!sampDirty_[s]) continue;
+    moved = true;
     sampDirty_[s] = false;
     const u32* st = samp_[s];
     glSamplerParameteri(samplers_[s], GL_TEXTURE_WRAP_S, static_cast<GLint>(GlAddress(st[kSampAddressU])));
@@ -1712,7 +1765,7 @@ void GlDevice::ApplySamplers() {
     }
     glSamplerParameteri(samplers_[s], GL_TEXTURE_MIN_FILTER, min);
   }
-  glActiveTexture(GL_TEXTURE0);
+  if (moved) glActiveTexture(GL_TEXTURE0);
 }
 
 // Binds targets, states, program and vertex inputs for a draw reading
@@ -1757,37 +1810,14 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
   Context& c = Current();
   BindTargets();
   glBindVertexArray(c.vao);
-  // Depth.
-  if (rs_[kRsZEnable] && depth_) glEnable(GL_DEPTH_TEST);
-  else glDisable(GL_DEPTH_TEST);
-  glDepthFunc(GlCmp(rs_[kRsZFunc]));
-  glDepthMask(rs_[kRsZWriteEnable] ? GL_TRUE : GL_FALSE);
-  // Blending and colour mask.
-  if (rs_[kRsAlphaBlendEnable]) glEnable(GL_BLEND);
-  else glDisable(GL_BLEND);
-  glBlendFunc(GlBlend(rs_[kRsSrcBlend]), GlBlend(rs_[kRsDestBlend]));
-  const u32 mask = rs_[kRsColorWriteEnable];
-  glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
-              mask & 8 ? GL_TRUE : GL_FALSE);
-  // Culling: clockwise on the device's screen is counter-clockwise in GL's
-  // window rows.
-  if (rs_[kRsCullMode] == kCullCw || rs_[kRsCullMode] == kCullCcw) {
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(rs_[kRsCullMode] == kCullCw ? GL_CW : GL_CCW);
-  } else {
-    glDisable(GL_CULL_FACE);
-  }
-  const float slope = AsFloat(rs_[kRsSlopeScaleDepthBias]), bias = AsFloat(rs_[kRsDepthBias]);
-  if (slope != 0.0f || bias != 0.0f) {
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(slope, bias * 16777216.0f);
-  } else {
-    glDisable(GL_POLYGON_OFFSET_FILL);
-  }
+  const bool fresh = slotSwitched_ || !rasterValid_ || rasterVersion_ != stateVersion_;
+  rasterValid_ = true;
+  rasterVersion_ = stateVersion_;
+  if (fresh) ApplyRasterState();
   // Program and its uniforms, each sent when it changed since this program
   // last drew.
-  glUseProgram(p->name);
+  if (fresh || usedProgram_ != p->name) glUseProgram(p->name);
+  usedProgram_ = p->name;
   if (p->vc >= 0 && p->vcVersion != vcVersion_) {
     glUniform4fv(p->vc, kVertexConstants, &vc_[0][0]);
     p->vcVersion = vcVersion_;
@@ -1819,6 +1849,39 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
   SpecifyInputs(elements, pretransformed);
   slotSwitched_ = false;
   return kOk;
+}
+
+// Depth, blending, colour mask, culling and depth bias from the render
+// states.
+void GlDevice::ApplyRasterState() {
+  // Depth.
+  if (rs_[kRsZEnable] && depth_) glEnable(GL_DEPTH_TEST);
+  else glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GlCmp(rs_[kRsZFunc]));
+  glDepthMask(rs_[kRsZWriteEnable] ? GL_TRUE : GL_FALSE);
+  // Blending and colour mask.
+  if (rs_[kRsAlphaBlendEnable]) glEnable(GL_BLEND);
+  else glDisable(GL_BLEND);
+  glBlendFunc(GlBlend(rs_[kRsSrcBlend]), GlBlend(rs_[kRsDestBlend]));
+  const u32 mask = rs_[kRsColorWriteEnable];
+  glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+              mask & 8 ? GL_TRUE : GL_FALSE);
+  // Culling: clockwise on the device's screen is counter-clockwise in GL's
+  // window rows.
+  if (rs_[kRsCullMode] == kCullCw || rs_[kRsCullMode] == kCullCcw) {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(rs_[kRsCullMode] == kCullCw ? GL_CW : GL_CCW);
+  } else {
+    glDisable(GL_CULL_FACE);
+  }
+  const float slope = AsFloat(rs_[kRsSlopeScaleDepthBias]), bias = AsFloat(rs_[kRsDepthBias]);
+  if (slope != 0.0f || bias != 0.0f) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(slope, bias * 16777216.0f);
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
 }
 
 void GlDevice::SendStateUniforms(const Program& program, GLenum mode) {
