@@ -68,6 +68,20 @@ class LightPass : public ::testing::Test {
     if (listed) LIGHT_ListAdd(&dd_.st_LightList, o);
     return o;
   }
+  // A triangle in the z = 0 plane facing +z, with its normals.
+  static GRO_tdst_Geometry* FacingTriangle() {
+    GRO_tdst_Geometry* g = GRO_GeometryCreate(3, 0, 1, 0);
+    MATH_tdst_Vector* p = g->dst_Point.get();
+    p[0] = {0, 0, 0};
+    p[1] = {1, 0, 0};
+    p[2] = {0, 1, 0};
+    GRO_tdst_Element* e = g->dst_Element.get();
+    e->l_NbTriangles = 1;
+    GRO_ElementAllocTriangles(e);
+    e->dst_Triangle.get()[0] = {{0, 1, 2}, {0, 0, 0}, 0};
+    GRO_ComputeNormals(g, p);
+    return g;
+  }
   LIGHT_tdst_Cache* NewCache() {
     caches_.emplace_back();
     return &caches_.back();
@@ -307,16 +321,8 @@ TEST_F(LightPass, CpuLightingOfAGeometry) {
   // A triangle in the z = 0 plane facing +z, lit by a directional light
   // whose axis is +z and by one whose axis is -z.
   OBJ_tdst_GameObject* o = Object(0);
-  GRO_tdst_Geometry* g = GRO_GeometryCreate(3, 0, 1, 0);
+  GRO_tdst_Geometry* g = FacingTriangle();
   MATH_tdst_Vector* p = g->dst_Point.get();
-  p[0] = {0, 0, 0};
-  p[1] = {1, 0, 0};
-  p[2] = {0, 1, 0};
-  GRO_tdst_Element* e = g->dst_Element.get();
-  e->l_NbTriangles = 1;
-  GRO_ElementAllocTriangles(e);
-  e->dst_Triangle.get()[0] = {{0, 1, 2}, {0, 0, 0}, 0};
-  GRO_ComputeNormals(g, p);
   for (int i = 0; i < 3; ++i) {
     EXPECT_FLOAT_EQ(g->dst_Normal.get()[i].z, 1.0f);
     EXPECT_FLOAT_EQ(g->dst_Normal.get()[i].x, 0.0f);
@@ -351,16 +357,8 @@ TEST_F(LightPass, CpuLightingOfAGeometry) {
 // only.
 TEST_F(LightPass, PointLightsAsDirectionalUseTheirAxis) {
   OBJ_tdst_GameObject* o = Object(0);
-  GRO_tdst_Geometry* g = GRO_GeometryCreate(3, 0, 1, 0);
+  GRO_tdst_Geometry* g = FacingTriangle();
   MATH_tdst_Vector* p = g->dst_Point.get();
-  p[0] = {0, 0, 0};
-  p[1] = {1, 0, 0};
-  p[2] = {0, 1, 0};
-  GRO_tdst_Element* e = g->dst_Element.get();
-  e->l_NbTriangles = 1;
-  GRO_ElementAllocTriangles(e);
-  e->dst_Triangle.get()[0] = {{0, 1, 2}, {0, 0, 0}, 0};
-  GRO_ComputeNormals(g, p);
   dd_.pst_CurrentGraphicObject = &g->st_Header;
   dd_.pst_CurrentPoints = p;
   struct Case {

@@ -793,6 +793,25 @@ TEST_F(Driver, EnvironmentLayersUseTheSecondStage) {
   MEM_Free(layers);
 }
 
+// A textured draw of t under matrix m with a material of one untextured
+// layer (freed with the material).
+GRO_tdst_SingleMaterial* OneLayerMaterial(GDI_tdst_DisplayData* dd, MATH_tdst_Matrix* m, TestGeometry& t,
+                                          GRO_tdst_MaterialLayer** layerOut) {
+  dd->pst_CurrentMatrix = m;
+  dd->st_MatrixStack.pst_Top = m;
+  dd->pst_CurrentPoints = t.Points();
+  dd->ul_CurrentDrawMask = 0x9;
+  GRO_InitTypeTable();
+  GRO_MaterialRegister();
+  auto* material = reinterpret_cast<GRO_tdst_SingleMaterial*>(GRO_CreateEmpty(GRO_Cl_SingleMaterial));
+  auto* layer = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
+  layer->w_Texture = -1;
+  layer->pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(0xFFFFFFFFu);
+  material->pst_FirstLayer = layer;
+  *layerOut = layer;
+  return material;
+}
+
 // A tiled layer's UV transform reaches the vertex program (constants 12 and
 // 13, transposed) with the transform bit; an untransformed layer after it
 // draws with raw coordinates again.
@@ -801,17 +820,8 @@ TEST_F(Driver, LayerUVTransformsReachTheRenderer) {
   t.Triangle(0, 0, 1, 2, 0, 1, 2);
   MATH_tdst_Matrix m;
   MATH_SetIdentityMatrix(&m);
-  dd_->pst_CurrentMatrix = &m;
-  dd_->st_MatrixStack.pst_Top = &m;
-  dd_->pst_CurrentPoints = t.Points();
-  dd_->ul_CurrentDrawMask = 0x9;
-  GRO_InitTypeTable();
-  GRO_MaterialRegister();
-  auto* material = reinterpret_cast<GRO_tdst_SingleMaterial*>(GRO_CreateEmpty(GRO_Cl_SingleMaterial));
-  auto* layer = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
-  layer->w_Texture = -1;
-  layer->pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(0xFFFFFFFFu);
-  material->pst_FirstLayer = layer;
+  GRO_tdst_MaterialLayer* layer = nullptr;
+  GRO_tdst_SingleMaterial* material = OneLayerMaterial(dd_, &m, t, &layer);
   PCRenderState& rs = PCRenderState::Get();
   struct Case {
     u32 wordU, wordV;
@@ -852,17 +862,8 @@ TEST_F(Driver, NormalGeneratedCoordinatesTakeTheCurrentMatrix) {
   m.J = {4.0f, 5.0f, 6.0f};
   m.K = {7.0f, 8.0f, 9.0f};
   m.lType = MATH_Ci_Rotation;
-  dd_->pst_CurrentMatrix = &m;
-  dd_->st_MatrixStack.pst_Top = &m;
-  dd_->pst_CurrentPoints = t.Points();
-  dd_->ul_CurrentDrawMask = 0x9;
-  GRO_InitTypeTable();
-  GRO_MaterialRegister();
-  auto* material = reinterpret_cast<GRO_tdst_SingleMaterial*>(GRO_CreateEmpty(GRO_Cl_SingleMaterial));
-  auto* layer = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
-  layer->w_Texture = -1;
-  layer->pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(0xFFFFFFFFu);
-  material->pst_FirstLayer = layer;
+  GRO_tdst_MaterialLayer* layer = nullptr;
+  GRO_tdst_SingleMaterial* material = OneLayerMaterial(dd_, &m, t, &layer);
   PCRenderState& rs = PCRenderState::Get();
   MEM_Free(t.g->dst_Normal.get());
   struct Case {
