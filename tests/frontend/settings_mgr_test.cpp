@@ -556,11 +556,22 @@ TEST_F(ApplyVideo, ShadowTexturesFollowTheShadowLevel) {
     EXPECT_EQ(mgr_.GetShadowQuality(), step.level);
     EXPECT_EQ(PCTextureMgr::Get().m_ShadowSize, step.size) << step.level;
     EXPECT_EQ(PCTextureMgr::Get().m_ShadowTextures.size(), step.size ? 16u : 0u) << step.level;
+    // The frame draws to the screen again, over the whole of it.
+    PCRender* r = PCRender_GetRenderer();
+    gpu::Viewport vp{};
+    r->GetDevice()->GetViewport(&vp);
+    EXPECT_EQ(vp.width, r->m_Viewport.width) << step.level;
+    EXPECT_EQ(vp.height, r->m_Viewport.height) << step.level;
+    const std::vector<std::string> targets = system_->script.CallsNamed("SetRenderTarget");
+    ASSERT_FALSE(targets.empty());
+    EXPECT_EQ(targets.back(), "SetRenderTarget(0, " + gpu::FakeDevice::Name(r->m_pBackBuffer) + ")") << step.level;
   }
 }
 
 TEST_F(ApplyVideo, TheWaterOptionMakesAndDropsTheOffscreenTarget) {
   PCOffscreenTarget& target = PCOffscreenTarget::Get();
+  // The pass exists once the height-field modifier gives its drawing.
+  target.m_Hooks.pfn_Draw = [](OBJ_tdst_GameObject*) {};
   target.Init(PCRender_GetRenderer()->GetDevice());
   ASSERT_NE(target.m_pSurface, nullptr);
   std::vector<u32> s = Current();
@@ -577,6 +588,7 @@ TEST_F(ApplyVideo, TheWaterOptionMakesAndDropsTheOffscreenTarget) {
   EXPECT_EQ(target.m_pSurface, nullptr);
   target.Release();
   target.m_pDevice = nullptr;
+  target.m_Hooks = PCOffscreenHooks{};
 }
 
 TEST_F(ApplyVideo, AVideoChunkIsAppliedWhenADeviceExists) {

@@ -349,7 +349,13 @@ bool GameSettingsMgr::ApplyVideoSettings(u32* s) {
   m_ShadowQuality = s[GSM_kVideoShadowLevel];
   if (m_ShadowQuality != oldShadow) {
     if (oldShadow != 0) PCTextureMgr::Get().ReleaseShadowTextures();
-    if (m_ShadowQuality != 0) PCTextureMgr::Get().CreateShadowTextures();
+    if (m_ShadowQuality != 0) {
+      // Making them leaves the last shadow texture as the render target
+      // with its viewport: the frame goes back to the screen.
+      PCTextureMgr::Get().CreateShadowTextures();
+      PCRender_GetRenderer()->RestoreRenderTarget();
+      PCRender_GetRenderer()->SetViewport(nullptr, false);
+    }
   }
 
   bool reset = false;

@@ -528,10 +528,8 @@ void LIGHT_LightVertices(LIGHT_tdst_ObjectLights* list, OBJ_tdst_GameObject* o) 
       const float d = MATH_Distance(&lo->pst_Matrix->T, OBJ_pst_GetPosition(o));
       if (d > l->f_Far) continue;
       if (d > l->f_Near) colour = COLOR_Scale(colour, (l->f_Far - d) / (l->f_Far - l->f_Near));
-      // Applied as a directional light from the light's side.
-      MATH_tdst_Vector toLight = LIGHT_gst_LightMatrix.T;
-      MATH_NormalizeEqualVector(&toLight);
-      LIGHT_gst_LightMatrix.J = toLight;
+      // Applied as a directional light along the light's own axis, as the
+      // shader path applies it.
       LIGHT_gul_CurrentColor = colour;
       LIGHT_ApplyDirectional(GRO_gst_VertexWork.aul_Colors, normals);
     }

@@ -101,11 +101,16 @@ void GRO_LayerSetupUVs(GRO_tdst_Geometry* g, GRO_tdst_Element*, GRO_tdst_Materia
   if (!IsSpecial(l) && GRO_LayerUVSource(l->ul_Flags) != 10) {
     ds->b_UVTransform = GRO_LayerIsTransformed(l);
     if (ds->b_UVTransform) GRO_MaterialLayerGetUVTransform(l, ds->af_UVTransform);
+    // The renderer applies the layer's tiling, offset, rotation and scroll.
+    PCRenderState::Get().SetTextureMatrix2D(ds->b_UVTransform ? ds->af_UVTransform : nullptr);
     dd->ul_DrawState &= ~kDS_UVsByPoint;
     ds->pf_CurrentUVs = g->dst_UV.get();
     return;
   }
   ds->b_UVTransform = 0;
+  // Generated coordinates carry their transform: no earlier layer's matrix
+  // may apply to them.
+  PCRenderState::Get().SetTextureMatrix2D(nullptr);
   GRO_tdst_VertexWork* w = &GRO_gst_VertexWork;
   bool generated = false;
   switch (GRO_LayerUVSource(l->ul_Flags)) {

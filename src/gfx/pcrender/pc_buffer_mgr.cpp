@@ -209,7 +209,7 @@ void PCBufferMgr::Init(gpu::Device* pDevice) {
 PCIndexBuffer* PCBufferMgr::CreateIndexBuffer(u32 count) {
   auto* buffer = new PCIndexBuffer(count);
   buffer->Init(false);
-  m_IndexBuffers.push_back(buffer);
+  buffer->m_Entry = m_IndexBuffers.insert(m_IndexBuffers.end(), buffer);
   return buffer;
 }
 
@@ -243,7 +243,7 @@ PCIndexBuffer* PCBufferMgr::GetQuadIndexBuffer(u32 nQuads) {
 PCVertexBuffer* PCBufferMgr::CreateVertexBuffer(u32 capacity, u32 stride, u32 fvf) {
   auto* buffer = new PCVertexBuffer(capacity, stride, fvf);
   buffer->Init(false);
-  m_VertexBuffers.push_back(buffer);
+  buffer->m_Entry = m_VertexBuffers.insert(m_VertexBuffers.end(), buffer);
   return buffer;
 }
 
@@ -259,14 +259,14 @@ PCDynVertexBuffer* PCBufferMgr::GetDynVertexBuffer(u32 capacity, u32 stride, u32
   return buffer;
 }
 
+// A released buffer moves from the live list to the released one in place,
+// through the entry it keeps: no search over a world's buffers.
 void PCBufferMgr::ReleaseIndexBuffer(PCIndexBuffer* buffer) {
-  m_IndexBuffers.remove(buffer);
-  m_ReleasedIndexBuffers.push_back(buffer);
+  m_ReleasedIndexBuffers.splice(m_ReleasedIndexBuffers.end(), m_IndexBuffers, buffer->m_Entry);
 }
 
 void PCBufferMgr::ReleaseVertexBuffer(PCVertexBufferBase* buffer) {
-  m_VertexBuffers.remove(buffer);
-  m_ReleasedVertexBuffers.push_back(buffer);
+  m_ReleasedVertexBuffers.splice(m_ReleasedVertexBuffers.end(), m_VertexBuffers, buffer->m_Entry);
 }
 
 void PCBufferMgr::ReleaseDynVertexBuffer(PCDynVertexBuffer* buffer) {

@@ -33,6 +33,8 @@ class PCIndexBuffer {
   u32 m_Count = 0;
   u8 m_bDirty = 1;
   i32 m_RefCount = 1;
+  // Its place in the manager's list of live buffers.
+  std::list<PCIndexBuffer*>::iterator m_Entry;
 
  private:
   bool CreateDeviceBuffer();
@@ -57,6 +59,8 @@ class PCVertexBufferBase {
   u32 m_FVF = 0;
   u8 m_bDirty = 1;
   i32 m_RefCount = 1;
+  // Its place in the manager's list of live static buffers.
+  std::list<PCVertexBufferBase*>::iterator m_Entry;
 };
 
 // Static vertex buffer: writers fill m_pData, set m_bDirty and Upload.

@@ -381,15 +381,22 @@ void PCEffectMgr::CreateDeviceObjectsShared() {
     MakeTarget("PCEffectMgr::CreateDeviceObjectsShared", m_Width, m_Height, &m_apWorkTextures[i],
                &m_apWorkSurfaces[i]);
   PCBufferMgr& bm = PCBufferMgr::Get();
-  m_pQuadIB = bm.m_pDevice ? bm.GetQuadIndexBuffer(1) : nullptr;
+  // The quad indices come with a reference of their own when this call
+  // makes them; an existing buffer is given one, so that the release below
+  // always gives back what is held.
+  m_pQuadIB = nullptr;
+  if (bm.m_pDevice) {
+    const bool made = bm.m_pQuadIndexBuffer == nullptr;
+    m_pQuadIB = bm.GetQuadIndexBuffer(1);
+    if (!made) m_pQuadIB->AddRef();
+  }
   m_pQuadVB = bm.m_pDevice ? bm.GetDynVertexBuffer(4, sizeof(PCEffectVertex), PCEffect_kQuadFvf) : nullptr;
 }
 
 void PCEffectMgr::ReleaseDeviceObjectsShared() {
-  // The quad indices are the buffer manager's own; the quad buffer is
-  // given back.
   if (m_pQuadVB) m_pQuadVB->Release();
   m_pQuadVB = nullptr;
+  if (m_pQuadIB) m_pQuadIB->Release();
   m_pQuadIB = nullptr;
   Free(&m_pScreenTexture, &m_pScreenSurface);
   for (u32 i = 0; i < 2; ++i) Free(&m_apWorkTextures[i], &m_apWorkSurfaces[i]);

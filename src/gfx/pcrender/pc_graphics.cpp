@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "base/log/log.h"
 #include "engine/obj/obj.h"
@@ -152,6 +153,27 @@ bool TrianglesFit(const GRO_tdst_Element* e, u32 pointCount, u32 uvCount, u32 uv
   return true;
 }
 
+// A palette to the texture manager, loaded or refreshed. The palette load
+// swaps red and blue exactly when the upload swaps the 32-bit texels, but
+// from the other order: a palette read without the setting is red low, an
+// image red high. One swap here puts the colours in the order of the texels
+// handed over, so that an indexed texel and a 32-bit texel of one colour
+// reach the device alike, after a load as after a refresh.
+void SendPalette(const TEX_tdst_Palette* palette, i32 slot, bool load) {
+  if (!palette->pul_Colors) return;
+  const u32 count = (palette->uw_Flags & 1) ? 16 : 256;
+  const u32* colors = palette->pul_Colors.get();
+  u32 entries[256] = {};
+  for (u32 i = 0; i < count; ++i) entries[i] = SwapRedBlue(colors[i]);
+  PCPaletteDescriptor desc;
+  desc.entries = entries;
+  desc.flags = palette->uw_Flags;
+  if (load)
+    PCTextureMgr::Get().LoadPalette(slot, desc);
+  else
+    PCTextureMgr::Get().SetPalette(slot, desc);
+}
+
 void BadElement() { LOG_Printf("[Error] Xbox_DrawElementImmediate() - Element indices out of range, element skipped\n"); }
 
 }  // namespace
@@ -186,7 +208,10 @@ i32 Xbox_l_Close(GDI_tdst_DisplayData*) {
   PCEffectMgr::Get().Shutdown();
   PCStream::Get().Release();
   ReleaseHelperBuffers();
-  PCRender_GetRenderer()->m_pDynVB = nullptr;
+  PCRender* render = PCRender_GetRenderer();
+  if (render->m_pClearVB) render->m_pClearVB->Release();
+  render->m_pClearVB = nullptr;
+  render->m_pDynVB = nullptr;
   PCBufferMgr::Get().Shutdown();
   PCTextureMgr::Get().ReleaseAll();
   PCTextureMgr::Get().m_pDevice = nullptr;
@@ -432,14 +457,8 @@ u32 Xbox_l_Request(u32 id, uintptr_t argument) {
       Xbox_SetFog(reinterpret_cast<const GDI_tdst_Fog*>(argument));
       break;
     case GDI_Cul_Request_ReloadPalette:
-      if (TEX_tdst_Palette* p = TEX_GetPalette(static_cast<i16>(argument))) {
-        if (p->pul_Colors) {
-          PCPaletteDescriptor desc;
-          desc.entries = p->pul_Colors.get();
-          desc.flags = p->uw_Flags;
-          PCTextureMgr::Get().SetPalette(static_cast<i32>(argument), desc);
-        }
-      }
+      if (TEX_tdst_Palette* p = TEX_GetPalette(static_cast<i16>(argument)))
+        SendPalette(p, static_cast<i32>(argument), false);
       break;
     case GDI_Cul_Request_ProceduralPixels:
       // New pixels of a procedural texture, as large as its instance says.
@@ -486,41 +505,69 @@ i32 Xbox_l_LoadTexture(GDI_tdst_DisplayData*, TEX_tdst_Texture*, TEX_tdst_FileIn
   desc.bpp = info->uc_TargetBPP ? info->uc_TargetBPP : info->uc_BPP;
   desc.kind = info->uc_Format;
   desc.data = info->p_Pixels;
-  // Only the top level is handed over: the core's buffer holds at least
-  // that much; lower levels are made by the device's filter.
-  u64 bytes;
-  if (desc.kind == TEX_Format_Block4)
-    bytes = static_cast<u64>((desc.width + 3) / 4) * ((desc.height + 3) / 4) * 8;
-  else if (desc.kind == TEX_Format_Block8a || desc.kind == TEX_Format_Block8b)
-    bytes = static_cast<u64>((desc.width + 3) / 4) * ((desc.height + 3) / 4) * 16;
-  else
-    bytes = (static_cast<u64>(desc.width) * desc.height * desc.bpp + 7) / 8;
+  if (desc.width == 0 || desc.height == 0) return 0;
+  const u32 block = desc.kind == TEX_Format_Block4                                      ? 8
+                    : (desc.kind == TEX_Format_Block8a || desc.kind == TEX_Format_Block8b) ? 16
+                                                                                          : 0;
+  // The stored levels below the top one, as the core read them: none once
+  // the pixels were resized, never more than the full chain.
+  u32 stored = 0;
+  if (desc.width == info->uw_Width && desc.height == info->uw_Height) {
+    stored = info->ul_MipmapCount;
+    u32 chain = 0;
+    while ((std::max<u32>(desc.width, desc.height) >> (chain + 1)) != 0) ++chain;
+    stored = std::min(stored, chain);
+  }
+  desc.flags = info->uw_FileFlags & TEX_Cuw_FF_Mipmaps;
+  desc.mipLevels = static_cast<u8>(stored);
+  const u64 bytes = TEX_StoredBytes(desc.width, desc.height, desc.bpp, block, stored);
   if (bytes > 0xFFFFFFFFu) return 0;
   desc.size = static_cast<u32>(bytes);
-  desc.flags = info->uw_FileFlags & TEX_Cuw_FF_Mipmaps;
-  desc.mipLevels = 0;
+  // 24-bit and 16-bit texels become 32-bit colours, red in the low byte
+  // like the 32-bit texels handed over.
+  std::vector<u32> expanded;
+  if (!block && (desc.bpp == 24 || desc.bpp == 16)) {
+    const u32 unit = desc.bpp / 8;
+    const u32 count = desc.size / unit;
+    expanded.resize(count);
+    const u8* p = info->p_Pixels;
+    for (u32 i = 0; i < count; ++i, p += unit) {
+      u32 r, g, b, a;
+      if (unit == 3) {
+        b = p[0];
+        g = p[1];
+        r = p[2];
+        a = 0xFF;
+      } else {
+        const u32 v = p[0] | static_cast<u32>(p[1]) << 8;
+        if (desc.kind == TEX_Format_4444) {
+          a = (v >> 12) * 0x11;
+          r = ((v >> 8) & 0xF) * 0x11;
+          g = ((v >> 4) & 0xF) * 0x11;
+          b = (v & 0xF) * 0x11;
+        } else {
+          a = (v & 0x8000) ? 0xFF : 0;
+          r = (v >> 10) & 0x1F;
+          g = (v >> 5) & 0x1F;
+          b = v & 0x1F;
+          r = r << 3 | r >> 2;
+          g = g << 3 | g >> 2;
+          b = b << 3 | b >> 2;
+        }
+      }
+      expanded[i] = a << 24 | b << 16 | g << 8 | r;
+    }
+    desc.bpp = 32;
+    desc.kind = TEX_Format_32;
+    desc.data = reinterpret_cast<const u8*>(expanded.data());
+    desc.size = count * 4;
+  }
   PCTextureMgr::Get().LoadTexture(slot, desc);
   return 0;
 }
 
 i32 Xbox_LoadPalette(GDI_tdst_DisplayData*, TEX_tdst_Palette* palette, i16 slot) {
-  if (!palette || !palette->pul_Colors) return 0;
-  // The palette load swaps red and blue exactly when the upload swaps the
-  // 32-bit texels, but from the other order: a palette read without the
-  // setting is red low, an image red high. One swap here puts the colours
-  // in the order of the texels handed over, so that an indexed texel and a
-  // 32-bit texel of one colour reach the device alike.
-  const u32 count = (palette->uw_Flags & 1) ? 16 : 256;
-  const u32* colors = palette->pul_Colors.get();
-  u32 entries[256];
-  for (u32 i = 0; i < count; ++i) {
-    const u32 c = colors[i];
-    entries[i] = (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | ((c >> 16) & 0xFFu);
-  }
-  PCPaletteDescriptor desc;
-  desc.entries = entries;
-  desc.flags = palette->uw_Flags;
-  PCTextureMgr::Get().LoadPalette(slot, desc);
+  if (palette) SendPalette(palette, slot, true);
   return 0;
 }
 
@@ -573,7 +620,8 @@ void Xbox_DrawSecondStream(GRO_tdst_Geometry* g, OBJ_tdst_Visual* visual) {
   auto* first = static_cast<PCVertexBufferBase*>(g->pst_DeviceBuffer.get());
   auto* second = static_cast<PCVertexBufferBase*>(visual->pst_VertexBuffer.get());
   PCRenderState& rs = PCRenderState::Get();
-  PCStream::Get().Select(PCSL_SecondStream, first, second);
+  // Without both streams there is nothing to draw the pass from.
+  if (!PCStream::Get().Select(PCSL_SecondStream, first, second)) return;
   rs.SetModeBits(PCRS_SecondStream, PCRS_SecondStream);
   rs.Commit();
   PCDrawModeState::Get().Apply(dd->ul_CurrentDrawMask);

@@ -40,6 +40,9 @@ PCOffscreenTarget& PCOffscreenTarget::Get() {
 }
 
 bool PCOffscreenTarget::Available() {
+  // Nothing can draw the objects until the height-field modifier gives its
+  // drawing: without it they are drawn where they are met.
+  if (!Get().m_Hooks.pfn_Draw) return false;
   const GameSettingsMgr& settings = GSM_Get();
   const u32 shaders = GSM_kCapsPixelShader11 | GSM_kCapsVertexShader11;
   return settings.GetVideoOption(7) && (settings.GetCaps() & shaders) == shaders;
@@ -91,6 +94,12 @@ bool PCOffscreenTarget::IsRegistered(OBJ_tdst_GameObject* object) const {
 
 void PCOffscreenTarget::Draw() {
   if (m_Count == 0) return;
+  // Registrations live for the frame that made them, drawn or not: the
+  // objects may be gone by the next one.
+  struct ClearAtEnd {
+    u32& count;
+    ~ClearAtEnd() { count = 0; }
+  } clearAtEnd{m_Count};
   PCEffectMgr& fx = PCEffectMgr::Get();
   PCRender* r = PCRender_GetRenderer();
   gpu::Device* d = m_pDevice;

@@ -34,7 +34,8 @@ class PCOffscreenTarget {
   };
 
   static PCOffscreenTarget& Get();
-  // Option 7 on, pixel and vertex shader 1.1.
+  // Option 7 on, pixel and vertex shader 1.1, and the modifier's drawing
+  // hook given.
   static bool Available();
   void Init(gpu::Device* device);
   void Create();
@@ -43,6 +44,7 @@ class PCOffscreenTarget {
   bool Register(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* matrix);
   bool IsRegistered(OBJ_tdst_GameObject* object) const;
   void ClearRegistrations() { m_Count = 0; }
+  // Draws the frame's registrations and clears them.
   void Draw();
   void DrawPatchQuad(const PCPatchCorners& patch);
 

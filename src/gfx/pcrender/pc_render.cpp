@@ -79,6 +79,8 @@ gpu::Result PCRender::Create(plat::Window* window, GDI_tdst_DisplayData*) {
   else
     pp.presentationInterval = settings.GetVideoOption(9) ? gpu::kPresentIntervalImmediate : gpu::kPresentIntervalOne;
 
+  // The device's own failure lines go to the run log.
+  gpu::SetMessageSink([](const char* line) { LOG_Printf("%s", line); });
   m_pD3D = PCRender_gpfnCreateSystem ? PCRender_gpfnCreateSystem() : nullptr;
   if (!m_pD3D) return kEFail;
   m_hFocusWindow = window;
@@ -107,6 +109,7 @@ gpu::Result PCRender::Create(plat::Window* window, GDI_tdst_DisplayData*) {
   // before the element buffer below is made.
   PCBufferMgr::Get().Init(m_pDevice);
   m_pDynVB = PCBufferMgr::Get().GetDynVertexBuffer(45000, 36, 0x152);
+  m_pClearVB = nullptr;  // asked for at the first clear of this device
   TellInputDisplaySize(pp.backBufferWidth, pp.backBufferHeight);
   SetGamma(m_fGamma);
   m_pDevice->BeginScene();
@@ -289,7 +292,10 @@ void PCRender::Clear(u32 flags, u32 color, float z, float stencil) {
   // A screen quad over the back buffer with the constant colour.
   PixelShaderMgr::Get().Set(8);
   m_pDevice->SetPixelShaderConstantF(7, c7, 1);
-  PCDynVertexBuffer* vb = PCBufferMgr::Get().GetDynVertexBuffer(4, 20, 0x44);
+  // Held for the device's life: a buffer given back every call would be
+  // parked and made again each frame.
+  if (!m_pClearVB) m_pClearVB = PCBufferMgr::Get().GetDynVertexBuffer(4, 20, 0x44);
+  PCDynVertexBuffer* vb = m_pClearVB;
   struct Vertex {
     float x, y, z, rhw;
     u32 color;
@@ -310,7 +316,6 @@ void PCRender::Clear(u32 flags, u32 color, float z, float stencil) {
   ib->Upload();
   m_pDevice->SetIndices(ib->m_pIB);
   m_pDevice->DrawIndexedPrimitive(gpu::kTriangleList, static_cast<i32>(vb->m_First), 0, 4, 0, 2);
-  vb->Release();
   PixelShaderMgr::Get().Set(0);
 }
 

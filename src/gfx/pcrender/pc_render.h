@@ -56,6 +56,8 @@ class PCRender {
   float m_fGamma = 0.0f;
   u32 m_ColorDepth = 0;
   PCDynVertexBuffer* m_pDynVB = nullptr;
+  // The screen quad of Clear, one reference held while the device lives.
+  PCDynVertexBuffer* m_pClearVB = nullptr;
 
  private:
   void LogDevice();

@@ -101,6 +101,10 @@ gpu::Result PCTexture::Load(const PCTextureDescriptor& desc) {
   m_pIndices = nullptr;
   m_IndexBytes = 0;
 
+  // The mip flag with no stored level asks for the whole chain, filtered
+  // from the top level (0 levels: as many as the size has); only colour
+  // texels are filtered.
+  const bool generate = (desc.flags & 0x8) && desc.mipLevels == 0 && !palettized && format == gpu::kFmtA8R8G8B8;
   u32 levels = (desc.flags & 0x8) ? desc.mipLevels + 1u : 1u;
   u64 skip = 0;
   if (levels >= 3 && !GSM_Get().GetVideoOption(10)) {
@@ -128,7 +132,7 @@ gpu::Result PCTexture::Load(const PCTextureDescriptor& desc) {
 
   m_bPalettized = palettized ? 1 : 0;
   m_bDirty = 1;
-  gpu::Result hr = Create(w, h, levels, 0, format, gpu::kPoolSystemMem);
+  gpu::Result hr = Create(w, h, generate ? 0 : levels, 0, format, gpu::kPoolSystemMem);
   if (gpu::Failed(hr) || !m_pStaging) return hr;
   src += skip;
   if (palettized) {
@@ -139,7 +143,6 @@ gpu::Result PCTexture::Load(const PCTextureDescriptor& desc) {
   }
   // Level 0, then the stored levels one after the other.
   for (u32 i = 0; i < levels; ++i) {
-    if (i > 0 && desc.mipLevels == 0) break;
     gpu::LockedRect lr{};
     if (gpu::Failed(m_pStaging->LockRect(i, &lr, nullptr, 0))) break;
     const u32 lw = m_pStaging->Width(i), lh = m_pStaging->Height(i);
@@ -160,7 +163,7 @@ gpu::Result PCTexture::Load(const PCTextureDescriptor& desc) {
     src += static_cast<size_t>(rowBytes) * rows;
     m_pStaging->UnlockRect(i);
   }
-  if ((desc.flags & 0x8) && desc.mipLevels == 0) gpu::FilterTexture(m_pStaging);
+  if (generate) gpu::FilterTexture(m_pStaging);
   if (m_pTexture) PCTextureMgr_gpDevice->UpdateTexture(m_pStaging, m_pTexture);
   return gpu::kOk;
 }

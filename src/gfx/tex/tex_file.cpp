@@ -2,6 +2,7 @@
 // the bigfile (or, in speed mode, from the stream).
 #include "gfx/tex/tex_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -332,13 +333,12 @@ i32 ReadCompressed(TEX_tdst_FileInfo* info, const u8* d, u32 len) {
       break;
     }
   }
-  u64 total = block ? static_cast<u64>((w + 3) / 4) * ((h + 3) / 4) * block : ImageBytes(w, h, bits);
-  u32 mw = w, mh = h;
-  for (u32 i = 0; i < mips && total <= len; ++i) {
-    if (mw > 8) mw /= 2;
-    if (mh > 8) mh /= 2;
-    total += ImageBytes(mw, mh, bits);
-  }
+  // The stored levels halve down to 1 x 1 like the device's; a count past
+  // the full chain keeps the chain.
+  u32 chain = 0;
+  while ((std::max(w, h) >> (chain + 1)) != 0) ++chain;
+  if (mips > chain) mips = chain;
+  u64 total = TEX_StoredBytes(w, h, bits, block, mips);
   if (Header(info)) {
     info->uc_Format = code;
     SetSize(info, w, h, bits);
@@ -368,6 +368,17 @@ i32 ReadCompressed(TEX_tdst_FileInfo* info, const u8* d, u32 len) {
 }
 
 }  // namespace
+
+u64 TEX_StoredBytes(u32 width, u32 height, u32 bpp, u32 blockBytes, u32 levels) {
+  u64 total = 0;
+  for (u32 i = 0; i <= levels; ++i) {
+    total += blockBytes ? static_cast<u64>((width + 3) / 4) * ((height + 3) / 4) * blockBytes
+                        : ImageBytes(width, height, bpp);
+    width = width > 1 ? width / 2 : 1;
+    height = height > 1 ? height / 2 : 1;
+  }
+  return total;
+}
 
 i32 TEX_ParseTrailer(const u8* t, TEX_tdst_FileInfo* info) {
   info->ul_OldWord = Word(t);

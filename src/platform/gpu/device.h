@@ -186,6 +186,8 @@ enum StageState : u32 {
   kTssAlphaArg0 = 27,
   kStageStateCount = 33,
 };
+// Texture transform flag: the stage's coordinates are divided by their last.
+constexpr u32 kTtfProjected = 0x100;
 enum StageOp : u32 {
   kTopDisable = 1,
   kTopSelectArg1 = 2,
@@ -299,6 +301,11 @@ struct AdapterInfo {
 constexpr u32 kPresentIntervalDefault = 0;
 constexpr u32 kPresentIntervalOne = 1;
 constexpr u32 kPresentIntervalImmediate = 0x80000000u;
+// The swap interval a present interval asks of the window: the default and
+// one wait for the retrace, immediate does not.
+constexpr int SwapIntervalOf(u32 presentationInterval) {
+  return presentationInterval == kPresentIntervalImmediate ? 0 : 1;
+}
 struct PresentParams {
   u32 backBufferWidth = 0;
   u32 backBufferHeight = 0;
@@ -508,6 +515,20 @@ class System : public Resource {
 // The OpenGL system (null when OpenGL cannot be used at all). Thread-safe to
 // call once per process.
 System* CreateGlSystem();
+
+// ---------------------------------------------------------------- messages
+// Lines the backends write about their own failures (a program that does not
+// link, a GL error), in the renderer's Direct3D error form:
+// "[D3DError] <method>() - Call to <call>() failed [<detail>]\n". They go to
+// the sink (the renderer installs the run log), else to the debugger output.
+using MessageSink = void (*)(const char* line);
+MessageSink SetMessageSink(MessageSink sink);
+void ReportFailure(const char* method, const char* call, const std::string& detail);
+// Whether the OpenGL device checks glGetError after its draws and uploads:
+// on in debug builds and wherever the setting TARVEK_GL_CHECKS is set (not
+// "0"); tests switch it on.
+bool GlErrorChecks();
+void SetGlErrorChecks(bool on);
 
 // ---------------------------------------------------------------- helpers
 // Fills levels 1.. of a system-memory or managed texture from level 0 by a

@@ -1,13 +1,47 @@
 // Result names, format sizes, vertex codes and the device-independent
 // helpers (mip filter, BMP writer).
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/gpu/device.h"
+#include "platform/debug_output.h"
 
 namespace gpu {
+
+namespace {
+std::atomic<MessageSink> g_MessageSink{nullptr};
+
+bool ChecksAtStart() {
+#if !defined(NDEBUG)
+  return true;
+#else
+  const char* v = std::getenv("TARVEK_GL_CHECKS");
+  return v && *v && std::strcmp(v, "0") != 0;
+#endif
+}
+std::atomic<bool> g_GlChecks{ChecksAtStart()};
+}  // namespace
+
+MessageSink SetMessageSink(MessageSink sink) { return g_MessageSink.exchange(sink); }
+
+void ReportFailure(const char* method, const char* call, const std::string& detail) {
+  // One line: the driver's log loses its line breaks and trailing blanks.
+  std::string d = detail;
+  for (char& c : d)
+    if (c == '\n' || c == '\r') c = ' ';
+  while (!d.empty() && (d.back() == ' ' || d.back() == '\0')) d.pop_back();
+  const std::string line =
+      std::string("[D3DError] ") + method + "() - Call to " + call + "() failed [" + d + "]\n";
+  if (MessageSink sink = g_MessageSink.load()) sink(line.c_str());
+  else plat::DebugOutput(line.c_str());
+}
+
+bool GlErrorChecks() { return g_GlChecks.load(); }
+void SetGlErrorChecks(bool on) { g_GlChecks.store(on); }
 
 const char* ResultName(Result r) {
   struct Entry {

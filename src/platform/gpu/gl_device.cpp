@@ -26,9 +26,11 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/gpu/gl_internal.h"
@@ -324,6 +326,8 @@ class GlDevice : public Device {
 
   // Called by resources being destroyed.
   void Forget(const void* resource);
+  // Called by resources that bound a texture on unit 0 to fill it.
+  void UnitsTouched() { unitsValid_ = false; }
   // Drops the linked programs of a vertex (or pixel) program being destroyed.
   void ForgetShader(u32 vsId, u32 psId);
   u32 NextId() { return nextId_++; }
@@ -334,8 +338,12 @@ class GlDevice : public Device {
     GLuint name = 0;
     GLint vc = -1, pc = -1, posFixup = -1, screen = -1, pointRange = -1, pointSize = -1, pointSprite = -1;
     GLint alphaFunc = -1, alphaRef = -1, fogMode = -1, fogColor = -1, fogParams = -1, tfactor = -1;
+    GLint texProjected = -1;
     GLint samplers[kMaxStages] = {-1, -1, -1, -1, -1, -1, -1, -1};
     u32 vcVersion = ~0u;
+    u32 pcVersion = ~0u;
+    u32 stateVersion = ~0u;  // of the render states, viewport and stages its uniforms were sent for
+    GLenum stateMode = 0;
     u32 vsId = 0, psId = 0;
   };
   struct Context {
@@ -343,6 +351,13 @@ class GlDevice : public Device {
     SDL_Window* idle = nullptr;
     GLuint vao = 0, drawFbo = 0, readFbo = 0;
     std::thread::id thread;
+    // What drawFbo holds while attachedValid.
+    bool attachedValid = false;
+    GLuint attachedColor = 0, attachedDepth = 0;
+    GLint attachedLevel = 0;
+    // The viewport sent while viewportValid.
+    bool viewportValid = false;
+    Viewport viewport{};
   };
 
   Result MakeBuffers();
@@ -354,6 +369,9 @@ class GlDevice : public Device {
   Program* ProgramFor(bool pretransformed, u32 fixedFvf, const std::vector<u32>& pixelKey, std::string* log);
   std::vector<u32> FixedPixelKey() const;
   Result PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex);
+  void SendStateUniforms(const Program& program, GLenum mode);
+  void ApplyRasterState();
+  void SpecifyInputs(const std::vector<VertexElement>& elements, bool pretransformed);
   void ApplySamplers();
   Result Blit(GlSurface* src, const Rect* srcRect, GlSurface* dst, const Rect* dstRect, GLenum filter);
   void SetPresentInterval();
@@ -401,8 +419,50 @@ class GlDevice : public Device {
   float vc_[kVertexConstants][4] = {};
   u32 vcVersion_ = 0;
   float pc_[kPixelConstants][4] = {};
+  u32 pcVersion_ = 0;
+  // Bumped by every change that a program's state uniforms read.
+  u32 stateVersion_ = 0;
+  // The program of the last draw and what chose it; the fixed pixel key is
+  // made again only after a stage or texture change.
+  Program* lastProgram_ = nullptr;
+  const void* lastVs_ = nullptr;
+  const void* lastPs_ = nullptr;
+  u32 lastFvf_ = ~0u;
+  bool fixedKeyDirty_ = true;
+  std::vector<u32> fixedKey_;
+  // The elements of the last FVF code drawn without a declaration.
+  std::vector<VertexElement> fvfElements_;
+  u32 fvfElementsOf_ = ~0u;
+  // The vertex inputs the context's vertex array was last given.
+  struct InputsKey {
+    const void* decl = nullptr;
+    u32 fvf = 0;
+    const void* vs = nullptr;
+    GlVertexBuffer* streams[kMaxStreams] = {};
+    u32 offsets[kMaxStreams] = {};
+    u32 strides[kMaxStreams] = {};
+    bool operator==(const InputsKey& o) const {
+      return decl == o.decl && fvf == o.fvf && vs == o.vs && std::equal(streams, streams + kMaxStreams, o.streams) &&
+             std::equal(offsets, offsets + kMaxStreams, o.offsets) &&
+             std::equal(strides, strides + kMaxStreams, o.strides);
+    }
+  };
+  InputsKey inputs_;
+  bool inputsValid_ = false;
+  // The raster states were sent for state version rasterVersion_ and nothing
+  // else changed them since; usedProgram_ is the program in use.
+  bool rasterValid_ = false;
+  u32 rasterVersion_ = 0;
+  GLuint usedProgram_ = 0;
+  // The texture each unit holds while unitsValid_.
+  bool unitsValid_ = false;
+  GLuint unitTexture_[kMaxStages] = {};
 
   std::map<std::string, Program> programs_;
+  std::set<std::string> failedPrograms_;
+  std::set<std::pair<std::string, GLenum>> reportedErrors_;
+  // With the checks on, reports each GL error a call left, once per kind.
+  void CheckGlErrors(const char* method, const char* call);
   std::map<u32, GLuint> fixedVs_;
   std::map<std::vector<u32>, GLuint> fixedPs_;
   GLuint presentProgram_ = 0;
@@ -438,6 +498,7 @@ GlTexture::GlTexture(GlDevice* device, u32 w, u32 h, u32 levels, u32 usage, u32 
     }
   }
   glBindTexture(GL_TEXTURE_2D, 0);
+  device_->UnitsTouched();  // unit 0 was used
 }
 
 GlTexture::~GlTexture() {
@@ -467,6 +528,7 @@ void GlTexture::UploadLevel(u32 level, const CpuLevel& source) {
                     static_cast<GLsizei>(Height(level)), f.format, f.type, source.bytes.data());
   }
   glBindTexture(GL_TEXTURE_2D, 0);
+  device_->UnitsTouched();  // unit 0 was used
 }
 
 Result GlTexture::GetSurfaceLevel(u32 level, Surface** out) {
@@ -507,6 +569,7 @@ GlSurface::GlSurface(GlDevice* device, Kind kind, u32 w, u32 h, u32 format, bool
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(f.internal), static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
                  f.format, f.type, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
+    device_->UnitsTouched();  // unit 0 was used
   } else if (kind == Kind::kDepth) {
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
@@ -581,6 +644,7 @@ Result GlSurface::UnlockRect() {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), f.format,
                     f.type, plain_.bytes.data());
     glBindTexture(GL_TEXTURE_2D, 0);
+    device_->UnitsTouched();  // unit 0 was used
     readBack_ = false;
   }
   return kOk;
@@ -615,16 +679,39 @@ Result GlBufferStore::Lock(u32 offset, u32 size, void** out, u32 flags) {
 
 Result GlBufferStore::Unlock() {
   if (!locked_) return kInvalidCall;
-  GlDevice::Hold hold(device_);
   locked_ = false;
+  // A read-only lock changed nothing.
+  if (lockFlags_ & kLockReadOnly) return kOk;
+  GlDevice::Hold hold(device_);
+  ++version_;
   glBindBuffer(target_, name_);
   if (lockFlags_ & kLockDiscard) {
-    glBufferData(target_, static_cast<GLsizeiptr>(cpu_.size()), cpu_.data(), GL_DYNAMIC_DRAW);
+    // The old storage goes to the driver (draws still reading it keep it);
+    // only the range written is sent: the rest is undefined after a
+    // discard.
+    glBufferData(target_, static_cast<GLsizeiptr>(cpu_.size()), nullptr, GL_DYNAMIC_DRAW);
+    if (lockSize_) glBufferSubData(target_, lockOffset_, lockSize_, cpu_.data() + lockOffset_);
   } else if (lockSize_) {
     glBufferSubData(target_, lockOffset_, lockSize_, cpu_.data() + lockOffset_);
   }
   glBindBuffer(target_, 0);
   return kOk;
+}
+
+u32 GlIndexBuffer::Highest(u32 first, u32 count) {
+  if (rangeVersion_ == store_.Version() && rangeFirst_ == first && rangeCount_ == count) return rangeHighest_;
+  u32 highest = 0;
+  const u8* p = store_.Data() + static_cast<size_t>(first) * 2;
+  for (u32 i = 0; i < count; ++i) {
+    u16 v;
+    std::memcpy(&v, p + 2 * i, 2);
+    highest = std::max<u32>(highest, v);
+  }
+  rangeFirst_ = first;
+  rangeCount_ = count;
+  rangeHighest_ = highest;
+  rangeVersion_ = store_.Version();
+  return highest;
 }
 
 GlVertexBuffer::GlVertexBuffer(GlDevice* device, u32 bytes, u32 fvf)
@@ -760,9 +847,21 @@ void GlDevice::Forget(const void* resource) {
   if (depth_ == resource) depth_ = nullptr;
   if (vs_ == resource) vs_ = nullptr;
   if (ps_ == resource) ps_ = nullptr;
+  // A new resource may come at a forgotten one's address, or a new image
+  // under a forgotten one's GL name.
+  for (Context& c : contexts_) c.attachedValid = false;
+  lastProgram_ = nullptr;
+  rasterValid_ = false;
+  usedProgram_ = 0;
+  unitsValid_ = false;
+  inputsValid_ = false;
+  fixedKeyDirty_ = true;
 }
 
 void GlDevice::ForgetShader(u32 vsId, u32 psId) {
+  lastProgram_ = nullptr;
+  usedProgram_ = 0;
+  inputsValid_ = false;
   for (auto it = programs_.begin(); it != programs_.end();) {
     if ((vsId && it->second.vsId == vsId) || (psId && it->second.psId == psId)) {
       glDeleteProgram(it->second.name);
@@ -774,6 +873,8 @@ void GlDevice::ForgetShader(u32 vsId, u32 psId) {
 }
 
 void GlDevice::InitContextObjects(Context& c) {
+  c.attachedValid = false;
+  inputsValid_ = false;
   glGenVertexArrays(1, &c.vao);
   glGenFramebuffers(1, &c.drawFbo);
   glGenFramebuffers(1, &c.readFbo);
@@ -861,6 +962,7 @@ Result GlDevice::Create(void* focusWindow, u32, PresentParams* params) {
   for (u32 i = 0; i < 256; ++i) ramp_.red[i] = ramp_.green[i] = ramp_.blue[i] = static_cast<u16>(i * 257);
   SetGammaRamp(0, 0, ramp_);
   glBindTexture(GL_TEXTURE_2D, 0);
+  unitsValid_ = false;  // unit 0 was used
 
   std::string log;
   GLuint vs = CompileGlsl(GL_VERTEX_SHADER, kPresentVs, &log);
@@ -956,6 +1058,15 @@ void GlDevice::ReleaseBuffers() {
 }
 
 void GlDevice::DefaultStates() {
+  // Every state below is new to the caches of the draws.
+  ++stateVersion_;
+  fixedKeyDirty_ = true;
+  rasterValid_ = false;
+  inputsValid_ = false;
+  lastProgram_ = nullptr;
+  usedProgram_ = 0;
+  unitsValid_ = false;
+  for (Context& c : contexts_) c.attachedValid = false;
   std::memset(rs_, 0, sizeof rs_);
   rs_[kRsZEnable] = params_.enableAutoDepthStencil ? 1 : 0;
   rs_[kRsZWriteEnable] = 1;
@@ -996,7 +1107,7 @@ void GlDevice::SetPresentInterval() {
   if (!window_) return;
   // The swap interval belongs to the window's surface: set it while bound.
   SDL_GL_MakeCurrent(window_, Current().gl);
-  SDL_GL_SetSwapInterval(params_.presentationInterval == kPresentIntervalOne ? 1 : 0);
+  SDL_GL_SetSwapInterval(SwapIntervalOf(params_.presentationInterval));
   SDL_GL_MakeCurrent(Current().idle, Current().gl);
 }
 
@@ -1069,6 +1180,7 @@ Result GlDevice::Present() {
   SDL_GL_GetDrawableSize(window_, &ww, &wh);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, ww, wh);
+  c.viewportValid = false;
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -1096,15 +1208,30 @@ Result GlDevice::Present() {
 
 void GlDevice::BindTargets() {
   Context& c = Current();
-  glBindFramebuffer(GL_FRAMEBUFFER, c.drawFbo);
   GLuint color = target_ ? target_->ColorTexture() : 0;
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color,
-                         color ? static_cast<GLint>(target_->ColorLevel()) : 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                            depth_ ? depth_->DepthBuffer() : 0);
-  glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y), static_cast<GLsizei>(viewport_.width),
-             static_cast<GLsizei>(viewport_.height));
-  glDepthRange(viewport_.minZ, viewport_.maxZ);
+  const GLint level = color ? static_cast<GLint>(target_->ColorLevel()) : 0;
+  const GLuint depth = depth_ ? depth_->DepthBuffer() : 0;
+  // Binding or attaching again, even the same images, makes the driver
+  // finish the work so far: only a change is sent. Present and the copies
+  // bind other framebuffers and set slotSwitched_.
+  if (slotSwitched_ || !c.attachedValid || c.attachedColor != color || c.attachedLevel != level ||
+      c.attachedDepth != depth) {
+    glBindFramebuffer(GL_FRAMEBUFFER, c.drawFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, level);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    c.attachedColor = color;
+    c.attachedLevel = level;
+    c.attachedDepth = depth;
+    c.attachedValid = true;
+    c.viewportValid = false;
+  }
+  if (!c.viewportValid || std::memcmp(&c.viewport, &viewport_, sizeof viewport_) != 0) {
+    glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
+               static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
+    glDepthRange(viewport_.minZ, viewport_.maxZ);
+    c.viewport = viewport_;
+    c.viewportValid = true;
+  }
 }
 
 Result GlDevice::Clear(u32 rectCount, const Rect*, u32 flags, u32 color, float z, u32 stencil) {
@@ -1112,6 +1239,7 @@ Result GlDevice::Clear(u32 rectCount, const Rect*, u32 flags, u32 color, float z
   if ((flags & (kClearZBuffer | kClearStencil)) && !depth_) return kInvalidCall;
   Hold hold(this);
   BindTargets();
+  rasterValid_ = false;  // the masks change below
   glEnable(GL_SCISSOR_TEST);
   glScissor(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y), static_cast<GLsizei>(viewport_.width),
             static_cast<GLsizei>(viewport_.height));
@@ -1142,6 +1270,7 @@ Result GlDevice::SetViewport(const Viewport& v) {
   if (v.width == 0 || v.height == 0 || v.minZ < 0.0f || v.maxZ > 1.0f || v.minZ > v.maxZ) return kInvalidCall;
   Hold hold(this);
   viewport_ = v;
+  ++stateVersion_;
   return kOk;
 }
 
@@ -1166,6 +1295,7 @@ Result GlDevice::SetGammaRamp(u32, u32, const GammaRamp& ramp) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, 256, 1, 0, GL_RGBA, GL_UNSIGNED_SHORT, texels.data());
   glBindTexture(GL_TEXTURE_2D, 0);
+  unitsValid_ = false;  // unit 0 was used
   return kOk;
 }
 
@@ -1205,6 +1335,7 @@ Result GlDevice::SetDepthStencilSurface(Surface* depth) {
   if (s) s->AddRef();
   if (depth_) depth_->Release();
   depth_ = s;
+  ++stateVersion_;  // the depth test needs a depth surface
   return kOk;
 }
 
@@ -1312,6 +1443,7 @@ Result GlDevice::SetTexture(u32 stage, Texture* texture) {
   Hold hold(this);
   if (t) t->AddRef();
   if (textures_[stage]) textures_[stage]->Release();
+  if ((textures_[stage] != nullptr) != (t != nullptr)) fixedKeyDirty_ = true;
   textures_[stage] = t;
   return kOk;
 }
@@ -1388,6 +1520,7 @@ Result GlDevice::SetIndices(IndexBuffer* buffer) {
 Result GlDevice::SetRenderState(u32 state, u32 value) {
   if (state >= kRenderStateCount) return kInvalidCall;
   Hold hold(this);
+  if (rs_[state] != value) ++stateVersion_;
   rs_[state] = value;
   return kOk;
 }
@@ -1402,6 +1535,10 @@ Result GlDevice::GetRenderState(u32 state, u32* out) {
 Result GlDevice::SetTextureStageState(u32 stage, u32 state, u32 value) {
   if (stage >= kMaxStages || state >= kStageStateCount) return kInvalidCall;
   Hold hold(this);
+  if (tss_[stage][state] != value) {
+    fixedKeyDirty_ = true;
+    ++stateVersion_;
+  }
   tss_[stage][state] = value;
   return kOk;
 }
@@ -1480,6 +1617,7 @@ Result GlDevice::SetPixelShaderConstantF(u32 start, const float* values, u32 cou
   if (!values || static_cast<u64>(start) + count > kPixelConstants) return kInvalidCall;
   Hold hold(this);
   std::memcpy(pc_[start], values, static_cast<size_t>(count) * 16);
+  ++pcVersion_;
   return kOk;
 }
 
@@ -1519,6 +1657,16 @@ GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const
   }
   auto it = programs_.find(key);
   if (it != programs_.end()) return &it->second;
+  // A program that failed is reported once, not tried at every draw.
+  if (failedPrograms_.count(key)) return nullptr;
+  struct MarkFailed {
+    std::set<std::string>& failed;
+    const std::string& key;
+    bool done = false;
+    ~MarkFailed() {
+      if (!done) failed.insert(key);
+    }
+  } mark{failedPrograms_, key};
 
   GLuint vs = 0, fs = 0;
   if (vsUsed) {
@@ -1555,14 +1703,14 @@ GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const
   GLint ok = 0;
   glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
   if (!ok) {
-    if (log) {
-      char text[2048] = {};
-      glGetProgramInfoLog(p.name, sizeof text, nullptr, text);
-      *log = text;
-    }
+    char text[2048] = {};
+    glGetProgramInfoLog(p.name, sizeof text, nullptr, text);
+    ReportFailure("GlDevice::ProgramFor", "glLinkProgram", text);
+    if (log) *log = text;
     glDeleteProgram(p.name);
     return nullptr;
   }
+  mark.done = true;
   auto loc = [&](const char* name) { return glGetUniformLocation(p.name, name); };
   p.vc = loc("dx_vc");
   p.pc = loc("dx_pc");
@@ -1577,6 +1725,7 @@ GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const
   p.fogColor = loc("dx_fog_color");
   p.fogParams = loc("dx_fog_params");
   p.tfactor = loc("dx_tfactor");
+  p.texProjected = loc("dx_tex_projected");
   for (u32 s = 0; s < kMaxStages; ++s) p.samplers[s] = loc(("dx_s" + std::to_string(s)).c_str());
   glUseProgram(p.name);
   for (u32 s = 0; s < kMaxStages; ++s)
@@ -1585,11 +1734,22 @@ GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const
 }
 
 void GlDevice::ApplySamplers() {
+  // Each unit keeps what the last draw bound unless something else bound
+  // there (textures are filled on unit 0).
+  const bool fresh = slotSwitched_ || !unitsValid_;
+  unitsValid_ = true;
+  bool moved = false;
   for (u32 s = 0; s < kMaxStages; ++s) {
-    glActiveTexture(GL_TEXTURE0 + s);
-    glBindTexture(GL_TEXTURE_2D, textures_[s] ? textures_[s]->Name() : blackTexture_);
-    glBindSampler(s, samplers_[s]);
+    const GLuint name = textures_[s] ? textures_[s]->Name() : blackTexture_;
+    if (fresh || unitTexture_[s] != name) {
+      moved = true;
+      glActiveTexture(GL_TEXTURE0 + s);
+      glBindTexture(GL_TEXTURE_2D, name);
+      glBindSampler(s, samplers_[s]);
+      unitTexture_[s] = name;
+    }
     if (!sampDirty_[s]) continue;
+    moved = true;
     sampDirty_[s] = false;
     const u32* st = samp_[s];
     glSamplerParameteri(samplers_[s], GL_TEXTURE_WRAP_S, static_cast<GLint>(GlAddress(st[kSampAddressU])));
@@ -1605,14 +1765,17 @@ void GlDevice::ApplySamplers() {
     }
     glSamplerParameteri(samplers_[s], GL_TEXTURE_MIN_FILTER, min);
   }
-  glActiveTexture(GL_TEXTURE0);
+  if (moved) glActiveTexture(GL_TEXTURE0);
 }
 
 // Binds targets, states, program and vertex inputs for a draw reading
 // vertices below `vertexLimit` (plus baseVertex).
 Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
-  const std::vector<VertexElement> fvfElements = decl_ ? std::vector<VertexElement>() : FvfElements(fvf_);
-  const std::vector<VertexElement>& elements = decl_ ? decl_->Elements() : fvfElements;
+  if (!decl_ && fvfElementsOf_ != fvf_) {
+    fvfElements_ = FvfElements(fvf_);
+    fvfElementsOf_ = fvf_;
+  }
+  const std::vector<VertexElement>& elements = decl_ ? decl_->Elements() : fvfElements_;
   bool pretransformed = false;
   for (const VertexElement& e : elements) pretransformed |= e.usage == kUsagePositionT;
   // Every element must lie inside its stream for every vertex drawn.
@@ -1625,13 +1788,72 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
     if (end > b->Size()) return kInvalidCall;
   }
   if (!target_) return kInvalidCall;
-  std::string log;
-  Program* p = ProgramFor(pretransformed, decl_ ? ElementsFvf(elements) : fvf_, ps_ ? std::vector<u32>() : FixedPixelKey(),
-                          &log);
-  if (!p) return kInvalidCall;
+  const u32 fixedFvf = decl_ ? ElementsFvf(elements) : fvf_;
+  const void* vsUsed = pretransformed ? nullptr : vs_;
+  Program* p = nullptr;
+  if (lastProgram_ && !slotSwitched_ && lastVs_ == vsUsed && lastPs_ == ps_ && lastFvf_ == fixedFvf &&
+      (ps_ || !fixedKeyDirty_)) {
+    p = lastProgram_;
+  } else {
+    if (!ps_ && fixedKeyDirty_) {
+      fixedKey_ = FixedPixelKey();
+      fixedKeyDirty_ = false;
+    }
+    std::string log;
+    p = ProgramFor(pretransformed, fixedFvf, ps_ ? std::vector<u32>() : fixedKey_, &log);
+    if (!p) return kInvalidCall;
+    lastProgram_ = p;
+    lastVs_ = vsUsed;
+    lastPs_ = ps_;
+    lastFvf_ = fixedFvf;
+  }
   Context& c = Current();
   BindTargets();
   glBindVertexArray(c.vao);
+  const bool fresh = slotSwitched_ || !rasterValid_ || rasterVersion_ != stateVersion_;
+  rasterValid_ = true;
+  rasterVersion_ = stateVersion_;
+  if (fresh) ApplyRasterState();
+  // Program and its uniforms, each sent when it changed since this program
+  // last drew.
+  if (fresh || usedProgram_ != p->name) glUseProgram(p->name);
+  usedProgram_ = p->name;
+  if (p->vc >= 0 && p->vcVersion != vcVersion_) {
+    glUniform4fv(p->vc, kVertexConstants, &vc_[0][0]);
+    p->vcVersion = vcVersion_;
+  }
+  if (p->pc >= 0 && p->pcVersion != pcVersion_) {
+    glUniform4fv(p->pc, kPixelConstants, &pc_[0][0]);
+    p->pcVersion = pcVersion_;
+  }
+  if (p->stateVersion != stateVersion_ || p->stateMode != mode) {
+    p->stateVersion = stateVersion_;
+    p->stateMode = mode;
+    SendStateUniforms(*p, mode);
+  }
+  ApplySamplers();
+  // Vertex inputs.
+  InputsKey key;
+  key.decl = decl_;
+  key.fvf = decl_ ? 0 : fvf_;
+  key.vs = vsUsed;
+  std::copy(streams_, streams_ + kMaxStreams, key.streams);
+  std::copy(streamOffset_, streamOffset_ + kMaxStreams, key.offsets);
+  std::copy(streamStride_, streamStride_ + kMaxStreams, key.strides);
+  if (inputsValid_ && !slotSwitched_ && key == inputs_) {
+    slotSwitched_ = false;
+    return kOk;
+  }
+  inputs_ = key;
+  inputsValid_ = true;
+  SpecifyInputs(elements, pretransformed);
+  slotSwitched_ = false;
+  return kOk;
+}
+
+// Depth, blending, colour mask, culling and depth bias from the render
+// states.
+void GlDevice::ApplyRasterState() {
   // Depth.
   if (rs_[kRsZEnable] && depth_) glEnable(GL_DEPTH_TEST);
   else glDisable(GL_DEPTH_TEST);
@@ -1660,13 +1882,10 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
   } else {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
-  // Program and its uniforms.
-  glUseProgram(p->name);
-  if (p->vc >= 0 && p->vcVersion != vcVersion_) {
-    glUniform4fv(p->vc, kVertexConstants, &vc_[0][0]);
-    p->vcVersion = vcVersion_;
-  }
-  if (p->pc >= 0) glUniform4fv(p->pc, kPixelConstants, &pc_[0][0]);
+}
+
+void GlDevice::SendStateUniforms(const Program& program, GLenum mode) {
+  const Program* p = &program;
   const float vw = static_cast<float>(viewport_.width), vh = static_cast<float>(viewport_.height);
   if (p->posFixup >= 0) glUniform4f(p->posFixup, 1.0f, -1.0f, 1.0f / vw, 1.0f / vh);
   if (p->screen >= 0)
@@ -1694,8 +1913,16 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
     ColorFloats(rs_[kRsTextureFactor], color);
     glUniform4fv(p->tfactor, 1, color);
   }
-  ApplySamplers();
-  // Vertex inputs.
+  if (p->texProjected >= 0) {
+    // Stages whose coordinates are divided by their last component.
+    GLint projected = 0;
+    for (u32 s = 0; s < kMaxStages; ++s)
+      if (tss_[s][kTssTextureTransformFlags] & kTtfProjected) projected |= 1 << s;
+    glUniform1i(p->texProjected, projected);
+  }
+}
+
+void GlDevice::SpecifyInputs(const std::vector<VertexElement>& elements, bool pretransformed) {
   for (GLuint i = 0; i < 16; ++i) glDisableVertexAttribArray(i);
   for (const VertexElement& e : elements) {
     int location = -1;
@@ -1721,8 +1948,6 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
                             reinterpret_cast<const void*>(offset));
   }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  slotSwitched_ = false;
-  return kOk;
 }
 
 Result GlDevice::DrawPrimitive(u32 type, u32 startVertex, u32 primitiveCount) {
@@ -1735,6 +1960,7 @@ Result GlDevice::DrawPrimitive(u32 type, u32 startVertex, u32 primitiveCount) {
   Result r = PrepareDraw(mode, startVertex + vertices, 0);
   if (Failed(r)) return r;
   glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
+  CheckGlErrors("GlDevice::DrawPrimitive", "glDrawArrays");
   return kOk;
 }
 
@@ -1747,21 +1973,24 @@ Result GlDevice::DrawIndexedPrimitive(u32 type, i32 baseVertex, u32, u32, u32 st
   Hold hold(this);
   if (!indices_ || (static_cast<u64>(startIndex) + count) * 2 > indices_->Size()) return kInvalidCall;
   // The vertices the indices reach, from the CPU copy of the indices.
-  void* data = nullptr;
-  u32 highest = 0;
-  if (Failed(indices_->Lock(startIndex * 2, count * 2, &data, kLockReadOnly))) return kInvalidCall;
-  for (u32 i = 0; i < count; ++i) {
-    u16 v;
-    std::memcpy(&v, static_cast<const u8*>(data) + 2 * i, 2);
-    highest = std::max<u32>(highest, v);
-  }
-  indices_->Unlock();
+  const u32 highest = indices_->Highest(startIndex, count);
   Result r = PrepareDraw(mode, highest + 1, baseVertex);
   if (Failed(r)) return r;
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->Name());
   glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2), baseVertex);
+  CheckGlErrors("GlDevice::DrawIndexedPrimitive", "glDrawElementsBaseVertex");
   return kOk;
+}
+
+void GlDevice::CheckGlErrors(const char* method, const char* call) {
+  if (!GlErrorChecks()) return;
+  for (GLenum e = glGetError(), n = 0; e != GL_NO_ERROR && n < 16; e = glGetError(), ++n) {
+    if (!reportedErrors_.insert({method, e}).second) continue;
+    char detail[32];
+    std::snprintf(detail, sizeof detail, "GL error 0x%04X", e);
+    ReportFailure(method, call, detail);
+  }
 }
 
 // ---------------------------------------------------------------- system

@@ -159,13 +159,12 @@ GLuint CompileGlsl(GLenum kind, const std::string& source, std::string* log) {
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    if (log) {
-      GLint n = 0;
-      glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &n);
-      std::string text2(static_cast<size_t>(n > 0 ? n : 1), '\0');
-      glGetShaderInfoLog(shader, n, nullptr, text2.data());
-      *log = text2;
-    }
+    GLint n = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &n);
+    std::string text2(static_cast<size_t>(n > 0 ? n : 1), '\0');
+    glGetShaderInfoLog(shader, n, nullptr, text2.data());
+    ReportFailure("GlDevice::CompileGlsl", "glCompileShader", text2);
+    if (log) *log = text2;
     glDeleteShader(shader);
     return 0;
   }

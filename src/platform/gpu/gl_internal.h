@@ -122,6 +122,9 @@ class GlBufferStore {
   Result Lock(u32 offset, u32 size, void** out, u32 flags);
   Result Unlock();
   GLuint Name() const { return name_; }
+  const u8* Data() const { return cpu_.data(); }
+  // Changes with every write that reaches the buffer.
+  u32 Version() const { return version_; }
 
  private:
   GlDevice* device_;
@@ -130,6 +133,7 @@ class GlBufferStore {
   GLuint name_ = 0;
   bool locked_ = false;
   u32 lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
+  u32 version_ = 0;
 };
 
 class GlVertexBuffer : public VertexBuffer {
@@ -156,10 +160,14 @@ class GlIndexBuffer : public IndexBuffer {
   Result Lock(u32 offset, u32 size, void** out, u32 flags) override { return store_.Lock(offset, size, out, flags); }
   Result Unlock() override { return store_.Unlock(); }
   GLuint Name() const { return store_.Name(); }
+  // The highest of `count` indices from `first`, kept for the last range
+  // asked while the data stay the same.
+  u32 Highest(u32 first, u32 count);
 
  private:
   GlDevice* device_;
   GlBufferStore store_;
+  u32 rangeFirst_ = 0, rangeCount_ = 0, rangeHighest_ = 0, rangeVersion_ = ~0u;
 };
 
 class GlDeclaration : public VertexDeclaration {

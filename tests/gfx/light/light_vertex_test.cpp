@@ -68,6 +68,20 @@ class LightPass : public ::testing::Test {
     if (listed) LIGHT_ListAdd(&dd_.st_LightList, o);
     return o;
   }
+  // A triangle in the z = 0 plane facing +z, with its normals.
+  static GRO_tdst_Geometry* FacingTriangle() {
+    GRO_tdst_Geometry* g = GRO_GeometryCreate(3, 0, 1, 0);
+    MATH_tdst_Vector* p = g->dst_Point.get();
+    p[0] = {0, 0, 0};
+    p[1] = {1, 0, 0};
+    p[2] = {0, 1, 0};
+    GRO_tdst_Element* e = g->dst_Element.get();
+    e->l_NbTriangles = 1;
+    GRO_ElementAllocTriangles(e);
+    e->dst_Triangle.get()[0] = {{0, 1, 2}, {0, 0, 0}, 0};
+    GRO_ComputeNormals(g, p);
+    return g;
+  }
   LIGHT_tdst_Cache* NewCache() {
     caches_.emplace_back();
     return &caches_.back();
@@ -307,16 +321,8 @@ TEST_F(LightPass, CpuLightingOfAGeometry) {
   // A triangle in the z = 0 plane facing +z, lit by a directional light
   // whose axis is +z and by one whose axis is -z.
   OBJ_tdst_GameObject* o = Object(0);
-  GRO_tdst_Geometry* g = GRO_GeometryCreate(3, 0, 1, 0);
+  GRO_tdst_Geometry* g = FacingTriangle();
   MATH_tdst_Vector* p = g->dst_Point.get();
-  p[0] = {0, 0, 0};
-  p[1] = {1, 0, 0};
-  p[2] = {0, 1, 0};
-  GRO_tdst_Element* e = g->dst_Element.get();
-  e->l_NbTriangles = 1;
-  GRO_ElementAllocTriangles(e);
-  e->dst_Triangle.get()[0] = {{0, 1, 2}, {0, 0, 0}, 0};
-  GRO_ComputeNormals(g, p);
   for (int i = 0; i < 3; ++i) {
     EXPECT_FLOAT_EQ(g->dst_Normal.get()[i].z, 1.0f);
     EXPECT_FLOAT_EQ(g->dst_Normal.get()[i].x, 0.0f);
@@ -341,6 +347,43 @@ TEST_F(LightPass, CpuLightingOfAGeometry) {
   LIGHT_LightVertices(&chosen, o);
   EXPECT_EQ(GRO_gst_VertexWork.aul_Colors[0] & 0xFFFFFF, 0u);
   LIGHT_gb_LocalAmbient = 0;
+  dd_.pst_CurrentGraphicObject = nullptr;
+  g->st_Header.l_RefCount = 1;
+  GRO_Release(&g->st_Header);
+}
+
+// A point light with 0x2000 lights along its axis, as the shader path does,
+// not along the way from the object to the light; within its far distance
+// only.
+TEST_F(LightPass, PointLightsAsDirectionalUseTheirAxis) {
+  OBJ_tdst_GameObject* o = Object(0);
+  GRO_tdst_Geometry* g = FacingTriangle();
+  MATH_tdst_Vector* p = g->dst_Point.get();
+  dd_.pst_CurrentGraphicObject = &g->st_Header;
+  dd_.pst_CurrentPoints = p;
+  struct Case {
+    const char* what;
+    float z, axis;
+    bool lit;
+  };
+  const Case cases[] = {
+      {"below, axis toward the face", -3.0f, 1.0f, true},
+      {"above, axis away from the face", 3.0f, -1.0f, false},
+      {"beyond the far distance", -6.0f, 1.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OBJ_tdst_GameObject* lo = Light(LIGHT_Cul_Point, 0x00606060, {0, 0, c.z}, 0, false);
+    LIGHT_OfObject(lo)->ul_Flags |= LIGHT_Cul_PointAsDirectional;
+    lo->pst_Matrix->J = {0, 0, c.axis};
+    OBJ_tdst_GameObject* lights[1] = {lo};
+    LIGHT_tdst_ObjectLights chosen{};
+    chosen.l_Count = 1;
+    chosen.dpst_Light = lights;
+    for (int i = 0; i < 3; ++i) GRO_gst_VertexWork.aul_Colors[i] = 0;
+    LIGHT_LightVertices(&chosen, o);
+    EXPECT_EQ((GRO_gst_VertexWork.aul_Colors[0] & 0xFFFFFF) != 0, c.lit);
+  }
   dd_.pst_CurrentGraphicObject = nullptr;
   g->st_Header.l_RefCount = 1;
   GRO_Release(&g->st_Header);

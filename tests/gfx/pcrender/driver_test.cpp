@@ -605,6 +605,26 @@ TEST_F(Driver, ProceduralPixelsGoToTheSlotOfTheirInstance) {
   TEX_gl_NbProcedural = savedCount;
 }
 
+// The map effect refreshes its palette every frame through request 22: the
+// colours come out as after the palette's load.
+TEST_F(Driver, APaletteRefreshGivesTheColoursOfItsLoad) {
+  TEX_InitList();
+  TEX_tdst_Palette* palette = TEX_GetPalette(TEX_AddPalette(0x12345));
+  ASSERT_NE(palette, nullptr);
+  auto* colors = static_cast<u32*>(MEM_AllocZeroed(16 * 4));
+  colors[0] = 0xFF0000FFu;
+  palette->pul_Colors = colors;
+  palette->uw_Flags = 0x1 | 0x2;
+  const i16 slot = palette->w_Index;
+  ASSERT_EQ(dd_->st_Driver.LoadPalette(dd_, palette, slot), 0);
+  const u32 loaded = PCTextureMgr::Get().m_Palettes[slot][0];
+  dd_->st_Driver.Request(GDI_Cul_Request_ReloadPalette, static_cast<uintptr_t>(slot));
+  EXPECT_EQ(PCTextureMgr::Get().m_Palettes[slot][0], loaded);
+  EXPECT_EQ(loaded, 0xFFFF0000u);
+  PCTextureMgr::Get().UnloadPalette(slot);
+  TEX_CloseList();  // frees the colours
+}
+
 TEST_F(Driver, DrawModeEntryTakesTheAlphaReferenceFromTheTopByte) {
   dd_->st_Driver.SetDrawMode(5, 0x10, 0x7F000000u);
   EXPECT_EQ(PCDrawModeState::Get().m_AlphaRef, 0x7Fu);
@@ -773,6 +793,61 @@ TEST_F(Driver, EnvironmentLayersUseTheSecondStage) {
   MEM_Free(layers);
 }
 
+// A textured draw of t under matrix m with a material of one untextured
+// layer (freed with the material).
+GRO_tdst_SingleMaterial* OneLayerMaterial(GDI_tdst_DisplayData* dd, MATH_tdst_Matrix* m, TestGeometry& t,
+                                          GRO_tdst_MaterialLayer** layerOut) {
+  dd->pst_CurrentMatrix = m;
+  dd->st_MatrixStack.pst_Top = m;
+  dd->pst_CurrentPoints = t.Points();
+  dd->ul_CurrentDrawMask = 0x9;
+  GRO_InitTypeTable();
+  GRO_MaterialRegister();
+  auto* material = reinterpret_cast<GRO_tdst_SingleMaterial*>(GRO_CreateEmpty(GRO_Cl_SingleMaterial));
+  auto* layer = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
+  layer->w_Texture = -1;
+  layer->pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(0xFFFFFFFFu);
+  material->pst_FirstLayer = layer;
+  *layerOut = layer;
+  return material;
+}
+
+// A tiled layer's UV transform reaches the vertex program (constants 12 and
+// 13, transposed) with the transform bit; an untransformed layer after it
+// draws with raw coordinates again.
+TEST_F(Driver, LayerUVTransformsReachTheRenderer) {
+  TestGeometry t(3, 3, 1);
+  t.Triangle(0, 0, 1, 2, 0, 1, 2);
+  MATH_tdst_Matrix m;
+  MATH_SetIdentityMatrix(&m);
+  GRO_tdst_MaterialLayer* layer = nullptr;
+  GRO_tdst_SingleMaterial* material = OneLayerMaterial(dd_, &m, t, &layer);
+  PCRenderState& rs = PCRenderState::Get();
+  struct Case {
+    u32 wordU, wordV;
+    bool transformed;
+  };
+  const Case cases[] = {{std::bit_cast<u32>(2.0f), std::bit_cast<u32>(3.0f), true}, {0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.transformed);
+    layer->ul_UVWordU = c.wordU;
+    layer->ul_UVWordV = c.wordV;
+    std::memset(dev_->vsConstants[12], 0, 2 * sizeof dev_->vsConstants[12]);
+    Calls().clear();
+    GRO_DrawElementLayers(t.g, t.e, material);
+    ASSERT_NE(Find("DrawPrimitive("), std::string::npos);
+    EXPECT_EQ((rs.m_Mode & PCRS_TexMatrix2D) != 0, c.transformed);
+    if (c.transformed) {
+      EXPECT_LT(Find("SetVertexShaderConstantF(12"), Find("DrawPrimitive("));
+      EXPECT_FLOAT_EQ(dev_->vsConstants[12][0], 2.0f);
+      EXPECT_FLOAT_EQ(dev_->vsConstants[13][1], 3.0f);
+    }
+  }
+  GRO_Release(&material->st_Header);
+  dd_->pst_CurrentMatrix = nullptr;
+  dd_->st_MatrixStack.pst_Top = nullptr;
+}
+
 // Layers whose coordinates come from the normals (sources 2 and 10) draw
 // with the renderer's generation on and the current matrix's axes, scaled
 // by -1/2, in the vertex program's constants 17 and 18; a geometry without
@@ -787,17 +862,8 @@ TEST_F(Driver, NormalGeneratedCoordinatesTakeTheCurrentMatrix) {
   m.J = {4.0f, 5.0f, 6.0f};
   m.K = {7.0f, 8.0f, 9.0f};
   m.lType = MATH_Ci_Rotation;
-  dd_->pst_CurrentMatrix = &m;
-  dd_->st_MatrixStack.pst_Top = &m;
-  dd_->pst_CurrentPoints = t.Points();
-  dd_->ul_CurrentDrawMask = 0x9;
-  GRO_InitTypeTable();
-  GRO_MaterialRegister();
-  auto* material = reinterpret_cast<GRO_tdst_SingleMaterial*>(GRO_CreateEmpty(GRO_Cl_SingleMaterial));
-  auto* layer = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
-  layer->w_Texture = -1;
-  layer->pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(0xFFFFFFFFu);
-  material->pst_FirstLayer = layer;
+  GRO_tdst_MaterialLayer* layer = nullptr;
+  GRO_tdst_SingleMaterial* material = OneLayerMaterial(dd_, &m, t, &layer);
   PCRenderState& rs = PCRenderState::Get();
   MEM_Free(t.g->dst_Normal.get());
   struct Case {
@@ -857,6 +923,13 @@ TEST_F(Driver, SecondStreamPassNeedsTheOptionAndTheCapability) {
   EXPECT_FALSE(PCRenderState::Get().m_Mode & PCRS_SecondStream);
   EXPECT_TRUE(PCRenderState::Get().m_Mode & PCRS_Color);
   EXPECT_EQ(PCDrawModeState::Get().m_Dirty, 0xFFFFFFFFu);
+  // A visual without a second stream: the pass is refused as a whole.
+  visual.pst_VertexBuffer = nullptr;
+  Calls().clear();
+  Xbox_DrawSecondStream(t.g, &visual);
+  EXPECT_EQ(Count("DrawIndexedPrimitive"), 0u);
+  EXPECT_EQ(Count("SetTextureStageState"), 0u);
+  EXPECT_FALSE(PCRenderState::Get().m_Mode & PCRS_SecondStream);
   settings_->m_Caps = 0;
   t.e->p_IndexBuffer = nullptr;
   t.g->pst_DeviceBuffer = nullptr;

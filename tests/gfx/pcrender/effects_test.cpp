@@ -273,7 +273,10 @@ TEST_F(Effects, MissingTexturesSkipThePasses) {
   dev_->FailNext("CreateTexture", gpu::kOutOfVideoMemory, 1);
   fx().RestoreDeviceObjects();
   EXPECT_EQ(fx().m_pScreenTexture, nullptr);
-  EXPECT_NE(NewLog().find("IDirect3DDevice9::CreateTexture"), std::string::npos);
+  EXPECT_NE(NewLog().find("[D3DError] PCEffectMgr::CreateDeviceObjectsShared() - Call to "
+                         "IDirect3DDevice9::CreateTexture() failed [D3DERR_OUTOFVIDEOMEMORY]\n"),
+            std::string::npos)
+      << NewLog();
   Calls().clear();
   fx().ApplyAll();
   EXPECT_EQ(Count("DrawIndexedPrimitive"), 0u);

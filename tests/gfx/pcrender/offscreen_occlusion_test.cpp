@@ -23,6 +23,7 @@ class Offscreen : public test::PostPassTest {
     PostPassTest::SetUp();
     g_drawnObjects.clear();
     target().m_Hooks.pfn_Draw = DrawObject;
+    target().Create();  // the pass is there once the modifier gives its drawing
     a_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
     b_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
     MATH_SetIdentityMatrix(&m_);
@@ -99,6 +100,38 @@ TEST_F(Offscreen, RegisteredObjectsAreDrawnAsMaskThenThroughTheCopy) {
   EXPECT_NE(Find("SetTextureStageState(2, 24, 0x102)"), std::string::npos);
   EXPECT_EQ(PCRenderState::Get().m_Mode & PCRS_Offscreen, 0u);
   EXPECT_EQ(PCDrawModeState::Get().m_Enabled, 1u);
+}
+
+TEST_F(Offscreen, RegistrationsLiveOneFrame) {
+  ASSERT_TRUE(target().Register(a_, &m_));
+  target().Draw();
+  EXPECT_EQ(g_drawnObjects.size(), 2u);
+  EXPECT_FALSE(target().IsRegistered(a_));
+  // The next frame without registrations touches neither the device nor the
+  // object of the last one.
+  g_drawnObjects.clear();
+  Calls().clear();
+  target().Draw();
+  EXPECT_TRUE(g_drawnObjects.empty());
+  EXPECT_TRUE(Calls().empty());
+  // Registrations that could not be drawn are dropped all the same.
+  ASSERT_TRUE(target().Register(a_, &m_));
+  PCEffectMgr::Get().m_bInit = 0;
+  target().Draw();
+  PCEffectMgr::Get().m_bInit = 1;
+  EXPECT_FALSE(target().IsRegistered(a_));
+}
+
+TEST_F(Offscreen, WithoutTheModifiersDrawingThePassIsNotThere) {
+  target().m_Hooks = PCOffscreenHooks{};
+  EXPECT_FALSE(PCOffscreenTarget::Available());
+  Calls().clear();
+  target().Create();
+  EXPECT_EQ(target().m_pSurface, nullptr);
+  EXPECT_EQ(Count("CreateRenderTarget"), 0u);
+  EXPECT_FALSE(target().Register(a_, &m_));
+  target().m_Hooks.pfn_Draw = DrawObject;
+  EXPECT_TRUE(PCOffscreenTarget::Available());
 }
 
 TEST_F(Offscreen, TheEleventhRegistrationIsRefused) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -126,6 +127,136 @@ TEST_F(Textures, AnIndexedAndA32BitTexelOfOneColourReachTheDeviceAlike) {
     EXPECT_EQ(Texel(mgr().m_Textures[11].m_pStaging, 0, 0, 0), c.device);
     MEM_Free(colors);
   }
+}
+
+// Every texel form the core's readers keep, handed over as they give it: an
+// 8 x 8 texture of one texel repeated, its colour on the device. Colour
+// (0x11, 0x22, 0x33) reaches the device as 0x..112233 whatever the form.
+TEST_F(Textures, EveryCoreTextureFormatReachesTheDevice) {
+  struct Case {
+    const char* name;
+    u8 format, bpp;
+    std::vector<u8> texel;  // one texel (a whole 4 x 4 block for the block kinds)
+    u32 device;             // its colour on the device; 0 for indexed and block kinds
+    u32 deviceFormat;
+  };
+  const Case cases[] = {
+      {"32-bit, red low", TEX_Format_32, 32, {0x11, 0x22, 0x33, 0x80}, 0x80112233u, gpu::kFmtA8R8G8B8},
+      {"24-bit, blue first", TEX_Format_24, 24, {0x33, 0x22, 0x11}, 0xFF112233u, gpu::kFmtA8R8G8B8},
+      {"1555 opaque", TEX_Format_1555, 16, {0xFF, 0xFF}, 0xFFFFFFFFu, gpu::kFmtA8R8G8B8},
+      {"1555 clear red", TEX_Format_1555, 16, {0x00, 0x7C}, 0x00FF0000u, gpu::kFmtA8R8G8B8},
+      {"4444", TEX_Format_4444, 16, {0x40, 0x8F}, 0x88FF4400u, gpu::kFmtA8R8G8B8},
+      {"8-bit indices", TEX_Format_Index8, 8, {0x01}, 0, gpu::kFmtA8R8G8B8},
+      {"4-bit indices", TEX_Format_Index4, 4, {0x11}, 0, gpu::kFmtA8R8G8B8},
+      {"DXT1", TEX_Format_Block4, 4, std::vector<u8>(8, 0x5A), 0, gpu::kFmtDxt1},
+      {"DXT3", TEX_Format_Block8a, 8, std::vector<u8>(16, 0x5A), 0, gpu::kFmtDxt3},
+      {"DXT5", TEX_Format_Block8b, 8, std::vector<u8>(16, 0x5A), 0, gpu::kFmtDxt5},
+  };
+  i16 slot = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool block = c.format >= TEX_Format_Block4;
+    const u32 units = block ? 4 : (c.bpp == 4 ? 32 : 64);
+    std::vector<u8> pixels;
+    for (u32 i = 0; i < units; ++i) pixels.insert(pixels.end(), c.texel.begin(), c.texel.end());
+    // Engine memory as the core's readers give it, exactly as large.
+    auto* buffer = static_cast<u8*>(MEM_AllocZeroed(static_cast<u32>(pixels.size())));
+    std::memcpy(buffer, pixels.data(), pixels.size());
+    TEX_tdst_FileInfo info{};
+    info.uw_Width = info.uw_Height = 8;
+    info.uc_BPP = c.bpp;
+    info.uc_Format = c.format;
+    info.p_Pixels = buffer;
+    const size_t before = NewLog().size();
+    Xbox_l_LoadTexture(nullptr, nullptr, &info, slot);
+    EXPECT_EQ(NewLog().substr(before), "");
+    PCTexture& t = mgr().m_Textures[slot];
+    ASSERT_NE(t.m_pStaging, nullptr);
+    ASSERT_NE(t.m_pTexture, nullptr);
+    EXPECT_EQ(t.m_pStaging->Format(), c.deviceFormat);
+    EXPECT_EQ(t.m_pStaging->Width(0), 8u);
+    if (c.device) {
+      EXPECT_EQ(Texel(t.m_pStaging, 0, 0, 0), c.device);
+      EXPECT_EQ(Texel(t.m_pStaging, 0, 7, 7), c.device);
+    }
+    if (c.format == TEX_Format_Index8 || c.format == TEX_Format_Index4) {
+      EXPECT_EQ(t.m_bPalettized, 1u);
+      ASSERT_EQ(t.m_IndexBytes, 64u);
+      EXPECT_EQ(t.m_pIndices[63], 1u);
+    }
+    MEM_Free(buffer);
+    ++slot;
+  }
+}
+
+// Stored mip levels come with the texture: their sizes halve down to 1 x 1
+// as the device's do, so every level lands where the core put it.
+TEST_F(Textures, StoredMipLevelsReachTheDevice) {
+  struct Case {
+    const char* name;
+    u8 format, bpp;
+    u16 size;
+    u32 stored;
+    bool fullResolution;
+    u32 width, levels;
+  };
+  const Case cases[] = {
+      {"256, two stored, half size", TEX_Format_32, 32, 256, 2, false, 128, 2},
+      {"256, two stored, full size", TEX_Format_32, 32, 256, 2, true, 256, 3},
+      {"256, one stored", TEX_Format_32, 32, 256, 1, false, 256, 2},
+      {"DXT1 16, chain to 1 x 1", TEX_Format_Block4, 4, 16, 4, true, 16, 5},
+      {"DXT1 16, chain, half size", TEX_Format_Block4, 4, 16, 4, false, 8, 4},
+      {"8, more levels than the chain", TEX_Format_32, 32, 8, 9, true, 8, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_->m_abVideoOptions[10] = c.fullResolution;
+    const u32 block = c.format == TEX_Format_Block4 ? 8 : 0;
+    const u32 stored = std::min<u32>(c.stored, c.size == 8 ? 3 : 99);
+    const u64 bytes = TEX_StoredBytes(c.size, c.size, c.bpp, block, stored);
+    auto* buffer = static_cast<u8*>(MEM_AllocZeroed(static_cast<u32>(bytes)));
+    std::memset(buffer, 0x40, bytes);
+    // The last level's last byte marks where the copy ends.
+    buffer[bytes - 1] = 0x7F;
+    TEX_tdst_FileInfo info{};
+    info.uw_Width = info.uw_Height = c.size;
+    info.uc_BPP = c.bpp;
+    info.uc_Format = c.format;
+    info.uw_FileFlags = TEX_Cuw_FF_Mipmaps;
+    info.ul_MipmapCount = c.stored;
+    info.p_Pixels = buffer;
+    const size_t before = NewLog().size();
+    Xbox_l_LoadTexture(nullptr, nullptr, &info, 2);
+    EXPECT_EQ(NewLog().substr(before), "");
+    gpu::Texture* s = mgr().m_Textures[2].m_pStaging;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Width(0), c.width);
+    ASSERT_EQ(s->Levels(), c.levels);
+    gpu::LockedRect lr{};
+    ASSERT_EQ(s->LockRect(c.levels - 1, &lr, nullptr, gpu::kLockReadOnly), gpu::kOk);
+    const u32 lw = s->Width(c.levels - 1), lh = s->Height(c.levels - 1);
+    const u32 rows = block ? (lh + 3) / 4 : lh, rowBytes = block ? (lw + 3) / 4 * 8 : lw * 4;
+    const u8 last = static_cast<u8*>(lr.bits)[(rows - 1) * lr.pitch + rowBytes - 1];
+    s->UnlockRect(c.levels - 1);
+    EXPECT_EQ(last, 0x7F);
+    MEM_Free(buffer);
+  }
+}
+
+TEST_F(Textures, TheMipFlagWithoutStoredLevelsFiltersTheWholeChain) {
+  std::vector<u8> data(4 * 4 * 4, 0);
+  for (size_t i = 0; i < data.size(); i += 8) data[i] = 0xFF;  // red in every other texel
+  TEX_tdst_FileInfo info{};
+  info.uw_Width = info.uw_Height = 4;
+  info.uc_BPP = 32;
+  info.uc_Format = TEX_Format_32;
+  info.uw_FileFlags = TEX_Cuw_FF_Mipmaps;
+  info.p_Pixels = data.data();
+  Xbox_l_LoadTexture(nullptr, nullptr, &info, 3);
+  gpu::Texture* s = mgr().m_Textures[3].m_pStaging;
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->Levels(), 3u);
+  EXPECT_EQ(Texel(s, 2, 0, 0) >> 16 & 0xFF, 0x80u);
 }
 
 TEST_F(Textures, FourBitIndicesAreReadHighNibbleFirst) {

@@ -317,9 +317,9 @@ TEST_F(TexFile, PalettizedReferencesGiveTheirKeys) {
 TEST_F(TexFile, CompressedAndIndexedImages) {
   Trailer t;
   t.type = 10;
-  // Format 0, 16 x 16 with two mipmap levels: 1024 + 256 + 256 bytes (the
-  // size stops halving at 8).
-  Bytes px(1024 + 256 + 256);
+  // Format 0, 16 x 16 with two mipmap levels: 1024 + 256 + 64 bytes (each
+  // level halves, as the device's do).
+  Bytes px(1024 + 256 + 64);
   for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<u8>(i);
   Add(0x901, textool::TextureFile(textool::CompressedData(1, 0, 16, 16, 2, px), t));
   // Format 11: 4-bit indices, fixed palette, every byte inverted.
@@ -333,7 +333,7 @@ TEST_F(TexFile, CompressedAndIndexedImages) {
   Bytes two(16, 1);
   two.insert(two.end(), 16, 2);
   Add(0x905, textool::TextureFile(textool::CompressedData(1, 12, 8, 4, 0, two), t));
-  Add(0x906, textool::TextureFile(textool::CompressedData(1, 0, 16, 16, 2, Bytes(1535)), t));  // short
+  Add(0x906, textool::TextureFile(textool::CompressedData(1, 0, 16, 16, 2, Bytes(1343)), t));  // short
   Add(0x907, textool::TextureFile(textool::CompressedData(0, 0, 0, 0, 0, {}), t));            // empty
   Add(0x908, textool::TextureFile(textool::CompressedData(1, 13, 4, 4, 0, Bytes(64, 9)), t));  // unknown format
   OpenAll();

@@ -27,6 +27,14 @@ TEST(GpuCodes, FvfStridesAndResultNames) {
   EXPECT_EQ(gpu::FormatPitch(gpu::kFmtR5G6B5, 3), 6u);
 }
 
+// A windowed renderer presents with the default interval: it waits for the
+// retrace like interval one; only immediate presents at once.
+TEST(GpuCodes, PresentIntervalsGiveSwapIntervals) {
+  EXPECT_EQ(gpu::SwapIntervalOf(gpu::kPresentIntervalDefault), 1);
+  EXPECT_EQ(gpu::SwapIntervalOf(gpu::kPresentIntervalOne), 1);
+  EXPECT_EQ(gpu::SwapIntervalOf(gpu::kPresentIntervalImmediate), 0);
+}
+
 TEST(FakeDevice, LockRangesAreChecked) {
   gpu::FakeDevice d;
   gpu::VertexBuffer* vb = nullptr;

@@ -3,10 +3,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/gpu/gl_fixture.h"
+#include "platform/gpu/gl_internal.h"
 
 namespace gl_device_test {
 
@@ -163,6 +165,100 @@ TEST_F(GlTest, TexturedQuadReadsBackItsTexelsInEveryFormat) {
     staging->Release();
     bound->Release();
   }
+}
+
+// A stage whose transform flags say projected samples at its coordinates
+// divided by their last component (the off-screen pass samples the screen
+// copy that way).
+TEST_F(GlTest, ProjectedStagesDivideTheirCoordinates) {
+  auto shader = [&](const char* text, gpu::ShaderCode** code) {
+    std::string errors;
+    ASSERT_EQ(device_->AssembleShader(text, static_cast<u32>(std::strlen(text)), code, &errors), gpu::kOk) << errors;
+  };
+  gpu::ShaderCode *vsCode = nullptr, *psCode = nullptr;
+  shader("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT1, c3\n", &vsCode);
+  shader("ps.1.1\ntex t1\nmov r0, t1\n", &psCode);
+  gpu::VertexShader* vs = nullptr;
+  gpu::PixelShader* ps = nullptr;
+  ASSERT_EQ(device_->CreateVertexShader(vsCode, &vs), gpu::kOk);
+  ASSERT_EQ(device_->CreatePixelShader(psCode, &ps), gpu::kOk);
+  const gpu::VertexElement elements[] = {{0, 0, gpu::kDeclFloat3, 0, gpu::kUsagePosition, 0}, gpu::kDeclEnd};
+  gpu::VertexDeclaration* decl = nullptr;
+  ASSERT_EQ(device_->CreateVertexDeclaration(elements, &decl), gpu::kOk);
+  // Red then green; the coordinates (1, 2, 0, 4) are (0.25, 0.5) divided.
+  gpu::Texture *staging = nullptr, *bound = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 1, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolSystemMem, &staging), gpu::kOk);
+  ASSERT_EQ(device_->CreateTexture(2, 1, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolDefault, &bound), gpu::kOk);
+  gpu::LockedRect lr{};
+  ASSERT_EQ(staging->LockRect(0, &lr, nullptr, 0), gpu::kOk);
+  const u32 texels[2] = {0xFFFF0000u, 0xFF00FF00u};
+  std::memcpy(lr.bits, texels, sizeof texels);
+  staging->UnlockRect(0);
+  ASSERT_EQ(device_->UpdateTexture(staging, bound), gpu::kOk);
+  device_->SetTexture(1, bound);
+  device_->SetSamplerState(1, gpu::kSampAddressU, gpu::kAddressClamp);
+  device_->SetSamplerState(1, gpu::kSampAddressV, gpu::kAddressClamp);
+  const float c3[4] = {1.0f, 2.0f, 0.0f, 4.0f};
+  device_->SetVertexShaderConstantF(3, c3, 1);
+  device_->SetVertexShader(vs);
+  device_->SetPixelShader(ps);
+  device_->SetVertexDeclaration(decl);
+  const float quad[6][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+  void* p = nullptr;
+  ASSERT_EQ(vb_->Lock(0, sizeof quad, &p, gpu::kLockDiscard), gpu::kOk);
+  std::memcpy(p, quad, sizeof quad);
+  vb_->Unlock();
+  device_->SetStreamSource(0, vb_, 0, 12);
+  const struct {
+    u32 flags, want;
+  } cases[] = {{2, 0xFF00FF00u}, {2 | gpu::kTtfProjected, 0xFFFF0000u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    device_->SetTextureStageState(1, gpu::kTssTextureTransformFlags, c.flags);
+    ASSERT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 0, 2), gpu::kOk);
+    EXPECT_EQ(At(Frame(), 16, 16), c.want);
+  }
+  device_->SetVertexShader(nullptr);
+  device_->SetPixelShader(nullptr);
+  device_->SetVertexDeclaration(nullptr);
+  device_->SetTexture(1, nullptr);
+  decl->Release();
+  vs->Release();
+  ps->Release();
+  vsCode->Release();
+  psCode->Release();
+  staging->Release();
+  bound->Release();
+}
+
+std::vector<std::string> g_lines;
+void Capture(const char* line) { g_lines.push_back(line); }
+
+// A GLSL compile failure and GL errors left by a draw each give one line in
+// the Direct3D error form, with the driver's log or the error code.
+TEST_F(GlTest, CompileLogsAndGlErrorsAreReportedOnce) {
+  g_lines.clear();
+  gpu::MessageSink old = gpu::SetMessageSink(Capture);
+  gpu::SetGlErrorChecks(true);
+  device_->Clear(0, nullptr, gpu::kClearTarget, 0, 1.0f, 0);  // the device's context is current
+  EXPECT_EQ(gpu::CompileGlsl(GL_FRAGMENT_SHADER, "#version 330 core\nvoid main() { nonsense; }\n", nullptr), 0u);
+  ASSERT_EQ(g_lines.size(), 1u);
+  EXPECT_EQ(g_lines[0].rfind("[D3DError] GlDevice::CompileGlsl() - Call to glCompileShader() failed [", 0), 0u)
+      << g_lines[0];
+  EXPECT_NE(g_lines[0].find("nonsense"), std::string::npos) << g_lines[0];
+  EXPECT_EQ(g_lines[0].back(), '\n');
+  EXPECT_EQ(g_lines[0].find('\n'), g_lines[0].size() - 1);
+  // An error left in the context is reported by the next draw, once.
+  g_lines.clear();
+  DiffuseOnly();
+  for (int i = 0; i < 3; ++i) {
+    GLuint never = 0x7FFFFFF0;
+    glBindBuffer(GL_ARRAY_BUFFER, never);  // not a buffer name: invalid operation
+    Draw(Quad(0, 0, 4, 4, 0xFFFFFFFF));
+  }
+  ASSERT_EQ(g_lines.size(), 1u);
+  EXPECT_EQ(g_lines[0], "[D3DError] GlDevice::DrawPrimitive() - Call to glDrawArrays() failed [GL error 0x0502]\n");
+  gpu::SetMessageSink(old);
 }
 
 TEST_F(GlTest, ManagedTexturesUploadAtUnlockAndDefaultOnesCannotBeLocked) {
@@ -416,6 +512,85 @@ TEST_F(GlTest, DrawsOutsideTheirBuffersAreRefused) {
   ib->Release();
   void* q = nullptr;
   EXPECT_EQ(vb_->Lock(64 * sizeof(ScreenVertex) - 4, 8, &q, 0), gpu::kInvalidCall);
+}
+
+// The device sends only what changed between draws: every kind of change
+// still reaches the next draw (states, stages, textures, targets, buffer
+// contents, index ranges).
+TEST_F(GlTest, ChangesBetweenDrawsReachTheNextDraw) {
+  device_->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);
+  DiffuseOnly();
+  Draw(Quad(0, 0, 8, 8, 0xFFFF0000u));
+  // Colour writes off: the next quad leaves nothing.
+  device_->SetRenderState(gpu::kRsColorWriteEnable, 0);
+  Draw(Quad(0, 0, 8, 8, 0xFF00FF00u));
+  device_->SetRenderState(gpu::kRsColorWriteEnable, 0xF);
+  // Texture factor through stage 0: a uniform of the same program.
+  device_->SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaTFactor);
+  device_->SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaTFactor);
+  device_->SetRenderState(gpu::kRsTextureFactor, 0xFF0000FFu);
+  Draw(Quad(8, 0, 16, 8, 0xFFFFFFFFu));
+  device_->SetRenderState(gpu::kRsTextureFactor, 0xFF00FF00u);
+  Draw(Quad(16, 0, 24, 8, 0xFFFFFFFFu));
+  // A texture bound on the stage: another program.
+  gpu::Texture* t = nullptr;
+  ASSERT_EQ(device_->CreateTexture(1, 1, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolManaged, &t), gpu::kOk);
+  gpu::LockedRect lr{};
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), gpu::kOk);
+  const u32 texel = 0xFF808080u;
+  std::memcpy(lr.bits, &texel, 4);
+  t->UnlockRect(0);
+  TextureOnly(t);
+  Draw(Quad(24, 0, 32, 8, 0xFFFFFFFFu));
+  // A read-only lock of the vertices changes nothing on the device; a
+  // discarding lock of the first range leaves that range's new vertices.
+  DiffuseOnly();
+  void* p = nullptr;
+  ASSERT_EQ(vb_->Lock(0, 6 * sizeof(ScreenVertex), &p, gpu::kLockReadOnly), gpu::kOk);
+  std::memset(p, 0, 6 * sizeof(ScreenVertex));  // not sent: the lock was read-only
+  vb_->Unlock();
+  std::vector<ScreenVertex> quad = Quad(0, 8, 8, 16, 0xFFFFFF00u);
+  ASSERT_EQ(vb_->Lock(0, 6 * sizeof(ScreenVertex), &p, gpu::kLockDiscard), gpu::kOk);
+  std::memcpy(p, quad.data(), 6 * sizeof(ScreenVertex));
+  vb_->Unlock();
+  device_->SetStreamSource(0, vb_, 0, sizeof(ScreenVertex));
+  ASSERT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 0, 2), gpu::kOk);
+  // Indices written again are measured again: a range now past the
+  // vertices is refused.
+  gpu::IndexBuffer* ib = nullptr;
+  ASSERT_EQ(device_->CreateIndexBuffer(12, 0, gpu::kFmtIndex16, gpu::kPoolDefault, &ib), gpu::kOk);
+  const u16 inside[6] = {0, 1, 2, 3, 4, 5}, outside[6] = {0, 1, 2, 3, 4, 64};
+  for (const u16* idx : {inside, outside}) {
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), gpu::kOk);
+    std::memcpy(p, idx, 12);
+    ib->Unlock();
+    device_->SetIndices(ib);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(gpu::kTriangleList, 0, 0, 6, 0, 2),
+              idx == inside ? gpu::kOk : gpu::kInvalidCall);
+  }
+  device_->SetIndices(nullptr);
+  ib->Release();
+  // Another render target, then the back buffer again.
+  gpu::Surface* rt = nullptr;
+  ASSERT_EQ(device_->CreateRenderTarget(kWidth, kHeight, gpu::kFmtA8R8G8B8, 0, 0, false, &rt), gpu::kOk);
+  gpu::Surface* back = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, 0, &back), gpu::kOk);
+  device_->SetRenderTarget(0, rt);
+  Draw(Quad(8, 8, 16, 16, 0xFFFF00FFu));  // not on the back buffer
+  device_->SetRenderTarget(0, back);
+  Draw(Quad(16, 8, 24, 16, 0xFF00FFFFu));
+  auto f = Frame();
+  EXPECT_EQ(At(f, 4, 4), 0xFFFF0000u);
+  EXPECT_EQ(At(f, 12, 4), 0xFF0000FFu);
+  EXPECT_EQ(At(f, 20, 4), 0xFF00FF00u);
+  EXPECT_EQ(At(f, 28, 4), 0xFF808080u);
+  EXPECT_EQ(At(f, 4, 12), 0xFFFFFF00u);
+  EXPECT_EQ(At(f, 12, 12), kClear);
+  EXPECT_EQ(At(f, 20, 12), 0xFF00FFFFu);
+  device_->SetTexture(0, nullptr);
+  t->Release();
+  back->Release();
+  rt->Release();
 }
 
 TEST_F(GlTest, ASecondThreadDrawsOnTheSameDevice) {
