@@ -130,6 +130,34 @@ TEST_F(GraphVoices, TheEndIsHeardOneLatencyLater) {
   TNode_Destroy(&n);
 }
 
+// An end callback that switches to a loop of no frames must not keep the
+// channel pulling inside one block; a loop of one frame still fills it.
+TEST_F(GraphVoices, ASwitchThatYieldsNoFrameEndsThePull) {
+  struct Case {
+    u32 loopFrames;
+    u32 wantFrames;
+    int wantEnds;
+  } cases[] = {{0, 0, 1}, {1, 441, 441}};
+  for (const Case& c : cases) {
+    TChannel* ch = nullptr;
+    ASSERT_EQ(CreateChannel(&ch, &kOut), 0);
+    ch->m_bNoLatency = 1;
+    static int ends;
+    ends = 0;
+    ch->SetEndCallback([](u32) { ++ends; }, 0);
+    ScriptedPcm in(kOut, Ramp(1000, 1), {{c.loopFrames, GD_LAST}});
+    ASSERT_EQ(ch->Connect(&in), 0);
+    std::vector<i16> block(441 * 2);
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    ch->GetData(&buf, &n, nullptr);
+    EXPECT_EQ(n, c.wantFrames) << c.loopFrames;
+    EXPECT_EQ(ends, c.wantEnds) << c.loopFrames;
+    TNode* node = ch;
+    TNode_Destroy(&node);
+  }
+}
+
 TEST_F(GraphVoices, AFadeAndStopCallsBackAfterItsDuration) {
   Sample a(Ramp(44100 * 3, 1));
   SND_tdst_SndPar p = Centre();

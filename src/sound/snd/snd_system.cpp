@@ -220,8 +220,9 @@ void SND_fn_vDestroyStreamAsyncSnd(SndHandle stream) {
 
 }  // extern "C"
 
+// One buffer per thread: the mixing thread formats its reports too.
 const char* SND_fn_szFormatSnd(const char* format, ...) {
-  static char buffer[2048];
+  thread_local char buffer[2048];
   va_list args;
   va_start(args, format);
   plat::FormatV(buffer, sizeof buffer, format, args);
