@@ -95,6 +95,61 @@ TEST_F(ToolLoopback, ASoftwareSampleComesOutBitForBit) {
   }
 }
 
+// The mixing tick runs late now and then (a copy under the tool lock, a
+// stream opened): the output must go on without a gap as long as the tick
+// is later by less than the renderer's lead (75 ms), and it starts with the
+// first tick.
+TEST_F(ToolLoopback, ALateTickLeavesNoGap) {
+  RDSound3D_SetDeviceMaker(Loopback);
+  SND_tdst_ToolInitParams init{nullptr, nullptr, "Sound/"};
+  ASSERT_EQ(SND_fn_bInitResLayerSnd(&init), 1);
+  WaitArmed();
+  std::vector<i16> level(44100 * 2, 8000);  // 1 s of a constant level
+  SND_tdst_ToolRes res{};
+  res.ul_Id = 0x10008;
+  res.l_Kind = SND_C_ResSample;
+  res.l_Loaded = 1;
+  res.b_SoftwareMix = 1;
+  res.p_Data = reinterpret_cast<const u8*>(level.data());
+  res.ul_Size = res.ul_TotalSize = static_cast<u32>(level.size() * 2);
+  res.ul_TotalLength = 44100;
+  res.ul_Rate = 44100;
+  res.uw_Bits = 16;
+  res.uw_Channels = 2;
+  res.l_DecoderType = 1;
+  res.ul_BytesPerSecond = 176400;
+  SND_tdst_SndPar p{};
+  p.r_Pitch = SND_C_One;
+  p.uc_Pan = 64;
+  p.ul_Flags = SND_C_ParNotPositioned;
+  SndHandle h = SND_fn_lPlayResSnd(&res, 0, &p, 1, nullptr);
+  ASSERT_NE(h, -1);
+
+  // 10 ms ticks, each followed by 10 ms of output; ticks 20 and 50 come
+  // 60 ms late.
+  std::vector<i16> out;
+  std::vector<i16> block(441 * 2);
+  for (int t = 0; t < 120; ++t) {
+    if (t == 20 || t == 50) {
+      for (int late = 0; late < 6; ++late) {
+        ASSERT_TRUE(OpenAlRenderLoopback(g_pRDSound3D->m_lpDSObject8.get(), block.data(), 441));
+        out.insert(out.end(), block.begin(), block.end());
+      }
+    }
+    TimerFireAll();
+    ASSERT_TRUE(OpenAlRenderLoopback(g_pRDSound3D->m_lpDSObject8.get(), block.data(), 441));
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  size_t first = 0;
+  while (first < out.size() && out[first] == 0) ++first;
+  EXPECT_LT(first, 441u * 2 * 3) << "the first data comes later than 30 ms";
+  ASSERT_LT(first + 44100, out.size());
+  size_t gaps = 0;
+  for (size_t i = first; i < first + 44100; ++i) gaps += out[i] != 8000;
+  EXPECT_EQ(gaps, 0u);
+  SND_fn_vStopResSnd(h);
+}
+
 }  // namespace
 
 }  // namespace tool_loopback_test

@@ -231,6 +231,38 @@ TEST_F(ToolLayer, MicrophonesChangeOnlyUnderTheToolLock) {
   }
 }
 
+// The mixing tick runs the deferred calls after each mix; with none waiting
+// it must not wait for the engine lock, which the game thread may hold
+// for a whole frame.
+TEST_F(ToolLayer, AnEmptyDeferredQueueSkipsTheEngineLock) {
+  Start();
+  SndManager_RunDeferredCalls();
+  ASSERT_EQ(SndManager_DeferredCallCount(), 0u);
+  std::atomic<bool> held{true}, locked{false}, ran{false};
+  std::thread game([&] {
+    SND_fn_vEnterCriticalSectionThreadSnd_();
+    locked = true;
+    while (held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SND_fn_vQuitCriticalSectionThreadSnd();
+  });
+  while (!locked) std::this_thread::yield();
+  std::thread tick([&] {
+    SndManager_RunDeferredCalls();
+    ran = true;
+  });
+  for (int i = 0; i < 2000 && !ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(ran);
+  held = false;
+  game.join();
+  tick.join();
+  // A waiting call still runs, under the engine lock.
+  static int calls;
+  calls = 0;
+  SndManager_PostDeferredCall([](u32 n) { calls += static_cast<int>(n); }, 3);
+  SndManager_RunDeferredCalls();
+  EXPECT_EQ(calls, 3);
+}
+
 TEST_F(ToolLayer, TrackChainFadeIndicesAreBounded) {
   SND_fn_bInitProjectSettings();
   std::vector<u8> channel(SND_C_ChannelRecordSize, 0);
