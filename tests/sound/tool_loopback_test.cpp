@@ -150,6 +150,58 @@ TEST_F(ToolLoopback, ALateTickLeavesNoGap) {
   SND_fn_vStopResSnd(h);
 }
 
+// The mixing tick is real-time work: with 32 software voices playing,
+// looping and ending (notifications included), it takes nothing from the
+// heap.
+TEST_F(ToolLoopback, TicksAllocateNothing) {
+  RDSound3D_SetDeviceMaker(Loopback);
+  SND_tdst_ToolInitParams init{nullptr, nullptr, "Sound/"};
+  ASSERT_EQ(SND_fn_bInitResLayerSnd(&init), 1);
+  WaitArmed();
+  std::vector<i16> tone(22050);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<i16>(std::lrint(9000 * std::sin(i * 0.07)));
+  struct Kind {
+    u32 rate;
+    bool loop;
+  } kinds[] = {{22050, false}, {44100, true}, {32000, false}, {48000, true}};
+  std::vector<SND_tdst_ToolRes> res(4);
+  for (size_t k = 0; k < res.size(); ++k) {
+    SND_tdst_ToolRes& r = res[k];
+    r.ul_Id = 0x10010 + static_cast<u32>(k);
+    r.l_Kind = SND_C_ResSample;
+    r.l_Loaded = 1;
+    r.b_SoftwareMix = 1;
+    r.b_HasLoop = kinds[k].loop ? 1 : 0;
+    r.p_Data = reinterpret_cast<const u8*>(tone.data());
+    r.ul_Size = r.ul_TotalSize = static_cast<u32>(tone.size() * 2);
+    r.ul_AttackSize = kinds[k].loop ? r.ul_TotalSize / 2 : 0;
+    r.ul_AttackLength = kinds[k].loop ? static_cast<u32>(tone.size() / 2) : 0;
+    r.ul_TotalLength = static_cast<u32>(tone.size());
+    r.ul_Rate = kinds[k].rate;
+    r.uw_Bits = 16;
+    r.uw_Channels = 1;
+    r.l_DecoderType = 1;
+    r.ul_BytesPerSecond = kinds[k].rate * 2;
+  }
+  std::vector<SndHandle> voices;
+  for (int v = 0; v < 32; ++v) {
+    SND_tdst_SndPar p{};
+    p.r_Pitch = SND_RealFromDouble(0.8 + 0.05 * (v % 8));
+    p.uc_Pan = static_cast<u8>(v * 4);
+    p.ul_Flags = SND_C_ParNotPositioned;
+    voices.push_back(SND_fn_lPlayResSnd(&res[v % 4], 0, &p, 1, nullptr));
+    ASSERT_NE(voices.back(), -1) << v;
+  }
+  std::vector<i16> block(441 * 2);
+  const u32 before = SND_fn_ulHeapCallCount();
+  for (int t = 0; t < 150; ++t) {  // 1.5 s: the short ones end, the loops turn
+    TimerFireAll();
+    ASSERT_TRUE(OpenAlRenderLoopback(g_pRDSound3D->m_lpDSObject8.get(), block.data(), 441));
+  }
+  EXPECT_EQ(SND_fn_ulHeapCallCount() - before, 0u);
+  for (SndHandle h : voices) SND_fn_vStopResSnd(h);
+}
+
 }  // namespace
 
 }  // namespace tool_loopback_test
