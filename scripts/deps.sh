@@ -6,7 +6,7 @@ TARVEK_PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libegl1
   libavformat-dev libavcodec-dev libswscale-dev
   libmpeg2-4-dev liblzo2-dev libunwind-dev
-  clang libclang-rt-14-dev lld
+  clang libclang-rt-14-dev lld python3-clang
   ffmpeg
 )
 
