@@ -23,6 +23,24 @@ using sndtest::RendererTest;
 
 std::unique_ptr<SndDevice> Loopback(i32* result) { return OpenAlLoopbackDevice(44100, result); }
 
+// A loaded software-mixed 16-bit PCM sample over the data.
+SND_tdst_ToolRes SoftwareSample(u32 id, const std::vector<i16>& data, u16 channels, u32 rate) {
+  SND_tdst_ToolRes res{};
+  res.ul_Id = id;
+  res.l_Kind = SND_C_ResSample;
+  res.l_Loaded = 1;
+  res.b_SoftwareMix = 1;
+  res.p_Data = reinterpret_cast<const u8*>(data.data());
+  res.ul_Size = res.ul_TotalSize = static_cast<u32>(data.size() * 2);
+  res.ul_TotalLength = static_cast<u32>(data.size() / channels);
+  res.ul_Rate = rate;
+  res.uw_Bits = 16;
+  res.uw_Channels = channels;
+  res.l_DecoderType = 1;
+  res.ul_BytesPerSecond = rate * 2u * channels;
+  return res;
+}
+
 class ToolLoopback : public RendererTest {
  protected:
   static void SetUpTestSuite() {
@@ -53,19 +71,7 @@ TEST_F(ToolLoopback, ASoftwareSampleComesOutBitForBit) {
     for (u32 i = 0; i < 44100; ++i)
       for (u32 ch = 0; ch < c.channels; ++ch)
         tone[i * c.channels + ch] = static_cast<i16>(std::lrint(12000 * std::sin(2 * M_PI * 440 * i / 44100 + 0.5)));
-    SND_tdst_ToolRes res{};
-    res.ul_Id = 0x10007;
-    res.l_Kind = SND_C_ResSample;
-    res.l_Loaded = 1;
-    res.b_SoftwareMix = 1;
-    res.p_Data = reinterpret_cast<const u8*>(tone.data());
-    res.ul_Size = res.ul_TotalSize = static_cast<u32>(tone.size() * 2);
-    res.ul_TotalLength = 44100;
-    res.ul_Rate = 44100;
-    res.uw_Bits = 16;
-    res.uw_Channels = c.channels;
-    res.l_DecoderType = 1;
-    res.ul_BytesPerSecond = 44100u * 2 * c.channels;
+    SND_tdst_ToolRes res = SoftwareSample(0x10007, tone, c.channels, 44100);
     SND_tdst_SndPar p{};
     p.r_Pitch = SND_C_One;
     p.uc_Pan = 64;
@@ -105,19 +111,7 @@ TEST_F(ToolLoopback, ALateTickLeavesNoGap) {
   ASSERT_EQ(SND_fn_bInitResLayerSnd(&init), 1);
   WaitArmed();
   std::vector<i16> level(44100 * 2, 8000);  // 1 s of a constant level
-  SND_tdst_ToolRes res{};
-  res.ul_Id = 0x10008;
-  res.l_Kind = SND_C_ResSample;
-  res.l_Loaded = 1;
-  res.b_SoftwareMix = 1;
-  res.p_Data = reinterpret_cast<const u8*>(level.data());
-  res.ul_Size = res.ul_TotalSize = static_cast<u32>(level.size() * 2);
-  res.ul_TotalLength = 44100;
-  res.ul_Rate = 44100;
-  res.uw_Bits = 16;
-  res.uw_Channels = 2;
-  res.l_DecoderType = 1;
-  res.ul_BytesPerSecond = 176400;
+  SND_tdst_ToolRes res = SoftwareSample(0x10008, level, 2, 44100);
   SND_tdst_SndPar p{};
   p.r_Pitch = SND_C_One;
   p.uc_Pan = 64;
@@ -164,24 +158,13 @@ TEST_F(ToolLoopback, TicksAllocateNothing) {
     u32 rate;
     bool loop;
   } kinds[] = {{22050, false}, {44100, true}, {32000, false}, {48000, true}};
-  std::vector<SND_tdst_ToolRes> res(4);
-  for (size_t k = 0; k < res.size(); ++k) {
-    SND_tdst_ToolRes& r = res[k];
-    r.ul_Id = 0x10010 + static_cast<u32>(k);
-    r.l_Kind = SND_C_ResSample;
-    r.l_Loaded = 1;
-    r.b_SoftwareMix = 1;
+  std::vector<SND_tdst_ToolRes> res;
+  for (size_t k = 0; k < 4; ++k) {
+    res.push_back(SoftwareSample(0x10010 + static_cast<u32>(k), tone, 1, kinds[k].rate));
+    SND_tdst_ToolRes& r = res.back();
     r.b_HasLoop = kinds[k].loop ? 1 : 0;
-    r.p_Data = reinterpret_cast<const u8*>(tone.data());
-    r.ul_Size = r.ul_TotalSize = static_cast<u32>(tone.size() * 2);
     r.ul_AttackSize = kinds[k].loop ? r.ul_TotalSize / 2 : 0;
     r.ul_AttackLength = kinds[k].loop ? static_cast<u32>(tone.size() / 2) : 0;
-    r.ul_TotalLength = static_cast<u32>(tone.size());
-    r.ul_Rate = kinds[k].rate;
-    r.uw_Bits = 16;
-    r.uw_Channels = 1;
-    r.l_DecoderType = 1;
-    r.ul_BytesPerSecond = kinds[k].rate * 2;
   }
   std::vector<SndHandle> voices;
   for (int v = 0; v < 32; ++v) {

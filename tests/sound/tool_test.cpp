@@ -33,6 +33,31 @@ SND_tdst_SndPar Centre() {
   return p;
 }
 
+// Holds a lock on a thread of its own until released, as another thread
+// of the game would.
+class HeldLock {
+ public:
+  HeldLock(void (*enter)(), void (*quit)()) {
+    std::atomic<bool> locked{false};
+    thread_ = std::thread([this, enter, quit, &locked] {
+      enter();
+      locked = true;
+      while (held_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      quit();
+    });
+    while (!locked) std::this_thread::yield();
+  }
+  ~HeldLock() { Release(); }
+  void Release() {
+    held_ = false;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> held_{true};
+  std::thread thread_;
+};
+
 class ToolLayer : public RendererTest {
  protected:
   void Start() {
@@ -205,14 +230,8 @@ TEST_F(ToolLayer, MicrophonesChangeOnlyUnderTheToolLock) {
   const i32 before = SND_fn_lGetToolMicroTotal();
   SndHandle micro = -1;
   for (int step = 0; step < 2; ++step) {
-    std::atomic<bool> done{false}, held{true}, locked{false};
-    std::thread holder([&] {  // the mixing thread's hold
-      EnterCriticalSectionTool_();
-      locked = true;
-      while (held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      QuitCriticalSectionTool();
-    });
-    while (!locked) std::this_thread::yield();
+    std::atomic<bool> done{false};
+    HeldLock mixer(EnterCriticalSectionTool_, QuitCriticalSectionTool);
     std::thread game([&] {
       if (step == 0) micro = SND_fn_hCreateMicroTool(&record);
       else SND_fn_vDeleteMicroTool(micro);
@@ -221,8 +240,7 @@ TEST_F(ToolLayer, MicrophonesChangeOnlyUnderTheToolLock) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(done) << step;
     EXPECT_EQ(SND_fn_lGetToolMicroTotal(), before + step) << "changed while the lock was held, step " << step;
-    held = false;
-    holder.join();
+    mixer.Release();
     game.join();
     EXPECT_EQ(SND_fn_lGetToolMicroTotal(), before + 1 - step) << step;
     if (step == 0) {
@@ -238,22 +256,15 @@ TEST_F(ToolLayer, AnEmptyDeferredQueueSkipsTheEngineLock) {
   Start();
   SndManager_RunDeferredCalls();
   ASSERT_EQ(SndManager_DeferredCallCount(), 0u);
-  std::atomic<bool> held{true}, locked{false}, ran{false};
-  std::thread game([&] {
-    SND_fn_vEnterCriticalSectionThreadSnd_();
-    locked = true;
-    while (held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    SND_fn_vQuitCriticalSectionThreadSnd();
-  });
-  while (!locked) std::this_thread::yield();
+  std::atomic<bool> ran{false};
+  HeldLock game(SND_fn_vEnterCriticalSectionThreadSnd_, SND_fn_vQuitCriticalSectionThreadSnd);
   std::thread tick([&] {
     SndManager_RunDeferredCalls();
     ran = true;
   });
   for (int i = 0; i < 2000 && !ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(ran);
-  held = false;
-  game.join();
+  game.Release();
   tick.join();
   // A waiting call still runs, under the engine lock.
   static int calls;
