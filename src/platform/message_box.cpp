@@ -19,6 +19,9 @@
 namespace plat {
 namespace {
 
+// What a shown box answers when a close request ended the wait.
+constexpr i32 kClosedWhileShown = -1;
+
 std::mutex g_hookLock;
 // Caption and text of the last box that got Retry without a person.
 std::string g_lastUnattendedRetry;
@@ -163,9 +166,9 @@ i32 ShowMessageBox(const char* text, const char* caption, u32 style) {
     // The box waits for a person, but never past a close request.
     answer = AnswerUnlessClosed([t = std::string(text), c = std::string(caption), style] {
       return ShowWithSdl(t.c_str(), c.c_str(), style);
-    }, -1);
+    }, kClosedWhileShown);
     how = "user";
-    if (answer == -1) {
+    if (answer == kClosedWhileShown) {
       answer = GiveUpAnswer(style);
       how = "close request";
     }

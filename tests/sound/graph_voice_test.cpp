@@ -160,9 +160,10 @@ TEST_F(GraphVoices, ASwitchThatYieldsNoFrameEndsThePull) {
 
 TEST_F(GraphVoices, AFadeAndStopCallsBackAfterItsDuration) {
   Sample a(Ramp(44100 * 3, 1));
+  Sample next(Ramp(441, 5));
   SND_tdst_SndPar p = Centre();
   TGraphVoice* v = nullptr;
-  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, nullptr, &p), 0);
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, &next.res, &p), 0);
   v->FadeAndStop(SND_C_One, 0, SND_C_MinVolume, CountStop, 7);
   std::vector<i16> block(441 * 2);
   int blocks = 0;
@@ -175,6 +176,9 @@ TEST_F(GraphVoices, AFadeAndStopCallsBackAfterItsDuration) {
   }
   EXPECT_EQ(blocks, 100);  // 44,100 frames
   EXPECT_EQ(g_stops, 1);
+  // Stopped, the voice keeps no resource: they may be unloaded now.
+  EXPECT_EQ(v->m_pCurrent, nullptr);
+  EXPECT_EQ(v->m_pNext, nullptr);
   DestroyGraphVoice(&v);
 }
 
