@@ -1,5 +1,6 @@
 // libFuzzer target: a bank file loaded through the bank loader's states,
-// its events and resources used, unloaded and loaded again.
+// its events and resources used, each loaded resource played for a few
+// mixing ticks on the loopback device, unloaded and loaded again.
 #include <string>
 
 #include "fuzz/snd_seeds.h"
@@ -17,7 +18,7 @@ void Use() {
   p.ul_Flags = SND_C_ParNotPositioned;
   p.b_StateValid = 1;
   p.al_State[0] = 1;
-  for (u32 id = 0x100; id < 0x310; id += (id == 0x102 ? 0xFE : id == 0x200 ? 0x100 : 1)) {
+  for (u32 id = 0x100; id < 0x310; id += (id == 0x102 ? 0xFE : id == 0x201 ? 0xFF : 1)) {
     SND_tdst_ToolRes* r = SND_fn_pstGetResFromEdIdSnd(id);
     if (!r || !r->l_Loaded) continue;
     SndHandle h = SND_fn_lPlayResSnd(r, 1, &p, 0, nullptr);
@@ -27,6 +28,7 @@ void Use() {
     u32 bits = 0;
     SND_fn_vGetResPropertiesSnd(r, &bits);
     SND_fn_vStopResSnd(h);
+    sndfuzz::PlayTicks(r, &p);
   }
   SND_fn_pGetEventFromEditorId(0x1000);
 }

@@ -20,6 +20,7 @@
 #include "platform/crt.h"
 #include "platform/message_box.h"
 #include "platform/path.h"
+#include "platform/window.h"
 #include "sound/sndi/sndi.h"
 
 i32 APP_gi_ErrorCode = 0;
@@ -255,7 +256,9 @@ i32 WinMain(void*, void*, const char* commandLine, i32) {
   APP_gsz_CurrentDirectory[0] = 0;
 
   APP_StartUp();
-  if (APP_GetErrorCode() == 0) ENG_MainLoop();
+  // A close request made during start-up ends the game as the main loop
+  // would at its first message.
+  if (APP_GetErrorCode() == 0 && !plat::CloseRequestPending()) ENG_MainLoop();
   APP_ShutDown();
   return APP_gi_ErrorCode;
 }

@@ -2,19 +2,30 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/crt.h"
 #include "platform/debug_output.h"
+#include "platform/window.h"
 
 namespace plat {
 namespace {
 
+// What a shown box answers when a close request ended the wait.
+constexpr i32 kClosedWhileShown = -1;
+
 std::mutex g_hookLock;
+// Caption and text of the last box that got Retry without a person.
+std::string g_lastUnattendedRetry;
+
 MessageBoxHook& Hook() {
   static MessageBoxHook* hook = new MessageBoxHook;
   return *hook;
@@ -99,6 +110,37 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
   return old;
 }
 
+i32 GiveUpAnswer(u32 style) {
+  const std::vector<i32> ids = Buttons(style);
+  for (i32 wanted : {kIdCancel, kIdNo, kIdAbort})
+    for (i32 id : ids)
+      if (id == wanted) return id;
+  return DefaultAnswer(style);
+}
+
+i32 AnswerUnlessClosed(std::function<i32()> ask, i32 onClose) {
+  struct Shared {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    i32 answer = 0;
+  };
+  auto shared = std::make_shared<Shared>();
+  std::thread([shared, ask = std::move(ask)] {
+    const i32 answer = ask();
+    std::lock_guard<std::mutex> g(shared->m);
+    shared->answer = answer;
+    shared->done = true;
+    shared->cv.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(shared->m);
+  while (!shared->done) {
+    if (CloseRequestPending()) return onClose;
+    shared->cv.wait_for(lock, std::chrono::milliseconds(20));
+  }
+  return shared->answer;
+}
+
 i32 ShowMessageBox(const char* text, const char* caption, u32 style) {
   if (!text) text = "";
   if (!caption) caption = "";
@@ -109,20 +151,51 @@ i32 ShowMessageBox(const char* text, const char* caption, u32 style) {
   }
   i32 answer = 0;
   const char* how = "default";
-  if (hook) {
+  bool unattended = false;
+  if (CloseRequestPending()) {
+    answer = GiveUpAnswer(style);
+    how = "close request";
+  } else if (hook) {
     answer = hook(text, caption, style);
     how = "test hook";
   } else if (const char* env = std::getenv("TARVEK_MESSAGEBOX_ANSWER")) {
     answer = ParseAnswer(env);
     how = "TARVEK_MESSAGEBOX_ANSWER";
+    unattended = true;
   } else if (HasDisplay()) {
-    answer = ShowWithSdl(text, caption, style);
+    // The box waits for a person, but never past a close request.
+    answer = AnswerUnlessClosed([t = std::string(text), c = std::string(caption), style] {
+      return ShowWithSdl(t.c_str(), c.c_str(), style);
+    }, kClosedWhileShown);
     how = "user";
+    if (answer == kClosedWhileShown) {
+      answer = GiveUpAnswer(style);
+      how = "close request";
+    }
+  } else {
+    unattended = true;
   }
   // An answer the box has no button for counts as its default button.
   bool known = false;
   for (i32 id : Buttons(style)) known = known || id == answer;
   if (!known) answer = DefaultAnswer(style);
+
+  // Nobody can fix what a Retry waits for: the second one gives up.
+  {
+    std::lock_guard<std::mutex> g(g_hookLock);
+    const std::string key = std::string(caption) + '\n' + text;
+    if (unattended && answer == kIdRetry) {
+      if (g_lastUnattendedRetry == key) {
+        answer = GiveUpAnswer(style);
+        how = "second Retry without a user";
+        g_lastUnattendedRetry.clear();
+      } else {
+        g_lastUnattendedRetry = key;
+      }
+    } else {
+      g_lastUnattendedRetry.clear();
+    }
+  }
 
   std::string line = std::string("MessageBox \"") + caption + "\": \"" + text + "\" -> " +
                      AnswerName(answer) + " (" + how + ")\n";

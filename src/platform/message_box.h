@@ -6,6 +6,12 @@
 // "ignore", or the answer's number). With neither and no display, the box's
 // default button is the answer. Every answer is written to the debugger
 // output.
+//
+// A box answered without a person (no display, or the environment answer)
+// never makes its caller loop: when the same box gets Retry that way twice
+// in a row, the second answer is its give-up button. While a close request
+// is pending (see window.h) no box is asked and the give-up button is the
+// answer; a box already shown gets it as soon as the request comes.
 #pragma once
 #include <functional>
 
@@ -49,6 +55,11 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
 // The answer a box of this style gets without a user: its default button.
 i32 DefaultAnswer(u32 style);
+// The button that gives up: Cancel, else No, else Abort, else the default.
+i32 GiveUpAnswer(u32 style);
+// Waits for ask() (run on a thread of its own) unless a close request comes
+// first, when it returns onClose at once and leaves ask() to finish alone.
+i32 AnswerUnlessClosed(std::function<i32()> ask, i32 onClose);
 // Name of an answer code ("Yes", "No", ...).
 const char* AnswerName(i32 answer);
 // True when a display is there to show windows on.

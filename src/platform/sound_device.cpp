@@ -160,10 +160,14 @@ class AlVoice final : public SndBuffer {
 };
 
 // The streamed ring: a direct-channels source fed 1,024-byte segments.
+// Everything written into the ring ahead of the play cursor is queued at
+// once, so OpenAL holds the writer's whole lead: a late writer is heard
+// only when it is later than that lead. The write cursor stays a fixed
+// distance ahead of the play cursor, like a hardware ring's.
 class AlStream final : public SndBuffer {
  public:
   static constexpr u32 kSegment = 1024;
-  static constexpr u32 kQueued = 4;
+  static constexpr u32 kCursorLead = 2 * kSegment;  // write cursor ahead of play
   AlStream(AlDevice* device, const SndBufferDesc& desc);
   ~AlStream() override;
   i32 Play(u32 reserved, u32 priority, u32 flags) override;
@@ -181,19 +185,27 @@ class AlStream final : public SndBuffer {
   i32 SetMaxDistance(float) override { return DSERR_CONTROLUNAVAIL; }
   i32 SetRoom(i32) override { return DSERR_CONTROLUNAVAIL; }
   void Pump();
+  // Bytes queued in OpenAL and not yet played.
+  u32 QueuedAhead();
 
  protected:
-  void Written(u32, u32) override {}
+  void Written(u32 offset, u32 bytes) override;
 
  private:
-  void QueueNext(ALuint buffer);
+  // Queues the ring's bytes from the end of the queue on, in segments that
+  // never cross the ring's end; false when every OpenAL buffer is queued.
+  bool QueueFromEnd(u32 bytes);
+  void KeepPlaying();
   AlDevice* device_;
   ALuint source_ = 0;
-  ALuint buffers_[kQueued] = {};
+  std::vector<ALuint> buffers_;  // every buffer of the source
+  std::vector<ALuint> free_;     // those not queued
   bool playing_ = false;
-  u32 queued_start_ = 0;  // ring offset of the oldest queued segment
-  u32 next_fill_ = 0;     // ring offset after the last queued segment
-  std::vector<u32> queued_sizes_;
+  u32 queued_start_ = 0;  // ring offset of the oldest queued byte
+  u32 queued_end_ = 0;    // ring offset after the last queued byte
+  u32 queued_bytes_ = 0;
+  std::vector<u32> queued_sizes_;  // oldest first
+  size_t queued_head_ = 0;          // first live entry of queued_sizes_
 };
 
 class AlDevice final : public SndDevice {
@@ -277,7 +289,8 @@ class AlDevice final : public SndDevice {
     static auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
         alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!render) return false;
-    Pump();
+    // Like a real output, which plays on its own thread: only the writer's
+    // ticks move the streamed rings on.
     render(device_, out, static_cast<ALCsizei>(frames));
     return true;
   }
@@ -511,7 +524,12 @@ i32 AlVoice::SetRoom(i32 room) {
 
 AlStream::AlStream(AlDevice* device, const SndBufferDesc& desc) : SndBuffer(desc), device_(device) {
   alGenSources(1, &source_);
-  alGenBuffers(kQueued, buffers_);
+  // Enough buffers for the whole ring in segments, and one for a ring end
+  // that cuts a segment.
+  buffers_.resize(Size() / kSegment + 2);
+  alGenBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
+  free_ = buffers_;
+  queued_sizes_.reserve(buffers_.size() * 2);
   alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
   alSourcei(source_, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
 }
@@ -521,41 +539,93 @@ AlStream::~AlStream() {
   alSourceStop(source_);
   alSourcei(source_, AL_BUFFER, 0);
   alDeleteSources(1, &source_);
-  alDeleteBuffers(kQueued, buffers_);
+  alDeleteBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
 }
 
-void AlStream::QueueNext(ALuint buffer) {
-  const u32 bytes = std::min(kSegment, Size() - next_fill_);
-  alBufferData(buffer, AlFormat(Format()), Data() + next_fill_, static_cast<ALsizei>(bytes),
-               static_cast<ALsizei>(Format().samplesPerSec));
-  alSourceQueueBuffers(source_, 1, &buffer);
-  queued_sizes_.push_back(bytes);
-  next_fill_ = (next_fill_ + bytes) % Size();
+bool AlStream::QueueFromEnd(u32 bytes) {
+  while (bytes > 0) {
+    if (free_.empty()) return false;
+    const u32 n = std::min({kSegment, Size() - queued_end_, bytes});
+    const ALuint buffer = free_.back();
+    free_.pop_back();
+    alBufferData(buffer, AlFormat(Format()), Data() + queued_end_, static_cast<ALsizei>(n),
+                 static_cast<ALsizei>(Format().samplesPerSec));
+    alSourceQueueBuffers(source_, 1, &buffer);
+    if (queued_head_ > 0 && queued_sizes_.size() == queued_sizes_.capacity()) {
+      queued_sizes_.erase(queued_sizes_.begin(), queued_sizes_.begin() + static_cast<long>(queued_head_));
+      queued_head_ = 0;
+    }
+    queued_sizes_.push_back(n);
+    queued_bytes_ += n;
+    queued_end_ = (queued_end_ + n) % Size();
+    bytes -= n;
+  }
+  return true;
+}
+
+void AlStream::KeepPlaying() {
+  if (!playing_ || queued_bytes_ == 0) return;
+  ALint state = 0;
+  alGetSourcei(source_, AL_SOURCE_STATE, &state);
+  if (state != AL_PLAYING) alSourcePlay(source_);  // ran dry: go on
+}
+
+void AlStream::Written(u32 offset, u32 bytes) {
+  if (!playing_ || bytes == 0) return;
+  const u32 size = Size();
+  if (queued_bytes_ == 0) {
+    // Nothing left to play: the queue starts again where the writer is.
+    queued_start_ = queued_end_ = offset;
+  } else {
+    const u32 from = (offset + size - queued_end_) % size;  // bytes from the queue's end
+    if (from > size / 2) {
+      // Already queued (written again behind the queue's end): only what
+      // goes past the end is new.
+      const u32 behind = size - from;
+      if (bytes <= behind) return;
+      bytes -= behind;
+    } else {
+      bytes += from;  // a gap: the ring's bytes in it are played as they are
+    }
+  }
+  QueueFromEnd(std::min(bytes, size - queued_bytes_));
+  KeepPlaying();
 }
 
 void AlStream::Pump() {
   if (!playing_) return;
   ALint processed = 0;
   alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-  for (ALint i = 0; i < processed && !queued_sizes_.empty(); ++i) {
+  for (ALint i = 0; i < processed && queued_head_ < queued_sizes_.size(); ++i) {
     ALuint buffer = 0;
     alSourceUnqueueBuffers(source_, 1, &buffer);
-    queued_start_ = (queued_start_ + queued_sizes_.front()) % Size();
-    queued_sizes_.erase(queued_sizes_.begin());
-    QueueNext(buffer);
+    free_.push_back(buffer);
+    const u32 n = queued_sizes_[queued_head_++];
+    queued_start_ = (queued_start_ + n) % Size();
+    queued_bytes_ -= n;
   }
-  ALint state = 0;
-  alGetSourcei(source_, AL_SOURCE_STATE, &state);
-  if (state != AL_PLAYING) alSourcePlay(source_);  // ran dry: go on
+  if (queued_head_ == queued_sizes_.size()) {
+    queued_sizes_.clear();
+    queued_head_ = 0;
+  }
+  KeepPlaying();
+}
+
+u32 AlStream::QueuedAhead() {
+  Pump();
+  ALint offset = 0;
+  if (playing_ && queued_bytes_) alGetSourcei(source_, AL_BYTE_OFFSET, &offset);
+  const u32 played = std::min(queued_bytes_, static_cast<u32>(std::max(0, offset)));
+  return queued_bytes_ - played;
 }
 
 i32 AlStream::Play(u32, u32, u32) {
   if (playing_) return DS_OK;
-  next_fill_ = queued_start_;
-  queued_sizes_.clear();
-  for (ALuint b : buffers_) QueueNext(b);
-  alSourcePlay(source_);
   playing_ = true;
+  queued_end_ = queued_start_;
+  // The part before the write cursor is committed: it plays as it is.
+  QueueFromEnd(kCursorLead);
+  alSourcePlay(source_);
   return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
 }
 
@@ -565,10 +635,12 @@ i32 AlStream::Stop() {
   GetCurrentPosition(&play, nullptr);
   alSourceStop(source_);
   alSourcei(source_, AL_BUFFER, 0);
+  free_ = buffers_;
   queued_sizes_.clear();
+  queued_head_ = 0;
+  queued_bytes_ = 0;
   playing_ = false;
-  queued_start_ = play - play % Format().blockAlign;
-  next_fill_ = queued_start_;
+  queued_start_ = queued_end_ = play - play % Format().blockAlign;
   return DS_OK;
 }
 
@@ -583,18 +655,16 @@ i32 AlStream::SetCurrentPosition(u32 position) {
   if (position >= Size()) return DSERR_INVALIDPARAM;
   const bool was = playing_;
   Stop();
-  queued_start_ = position - position % Format().blockAlign;
-  next_fill_ = queued_start_;
+  queued_start_ = queued_end_ = position - position % Format().blockAlign;
   if (was) Play(0, 0, DSBPLAY_LOOPING);
   return DS_OK;
 }
 
 i32 AlStream::GetCurrentPosition(u32* play, u32* write) {
-  Pump();
-  ALint offset = 0;
-  if (playing_) alGetSourcei(source_, AL_BYTE_OFFSET, &offset);
-  if (play) *play = (queued_start_ + static_cast<u32>(std::max(0, offset))) % Size();
-  if (write) *write = next_fill_;
+  const u32 ahead = QueuedAhead();
+  const u32 at = (queued_end_ + Size() - ahead) % Size();
+  if (play) *play = at;
+  if (write) *write = playing_ ? (at + kCursorLead) % Size() : at;
   return DS_OK;
 }
 

@@ -163,6 +163,8 @@ void InstallCloseSignals() {
 
 void PostCloseRequest() { g_closeRequests.fetch_add(1); }
 
+bool CloseRequestPending() { return g_closeRequests.load() > 0; }
+
 Window* CreateMainWindow(const WindowDesc& desc) {
   if (!desc.proc) return nullptr;
   StartVideo();

@@ -60,6 +60,8 @@ i64 SendWindowMessage(Window* window, WindowMessage message, u64 wparam, i64 lpa
 // close, and sends it again at later pumps until a window accepts it (its
 // procedure returns non-zero).
 void PostCloseRequest();
+// True while a close request waits for a window to accept it.
+bool CloseRequestPending();
 
 // Window timers: the procedure runs inside PumpMessages when the period has
 // passed (at most once per pump, like a timer message). A second SetTimer with

@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 struct RunOptions {
   std::vector<std::string> args;
   const char* answer = nullptr;  // TARVEK_MESSAGEBOX_ANSWER
+  const char* soundDrivers = "null";  // ALSOFT_DRIVERS; null: no sound card, OpenAL's null output
 };
 
 class GameFolder : public ::testing::Test {
@@ -64,7 +65,7 @@ class GameFolder : public ::testing::Test {
       unsetenv("WAYLAND_DISPLAY");
       if (o.answer) setenv("TARVEK_MESSAGEBOX_ANSWER", o.answer, 1);
       else unsetenv("TARVEK_MESSAGEBOX_ANSWER");
-      setenv("ALSOFT_DRIVERS", "null", 1);  // no sound card: OpenAL's null output
+      setenv("ALSOFT_DRIVERS", o.soundDrivers, 1);
       if (!freopen(out.c_str(), "a", stdout) || !freopen(err.c_str(), "a", stderr)) _exit(126);
       std::vector<char*> argv;
       argv.push_back(path.data());
@@ -276,6 +277,50 @@ TEST_F(GameFolder, CleanRunBeatsAndEndsOnACloseRequest) {
   EXPECT_FALSE(Exists("JIXError.DAT"));
   EXPECT_FALSE(Exists("TarvekSM"));
   EXPECT_TRUE(pause_.IsSet());  // shutdown paused the watchdog
+  EXPECT_FALSE(plat::NamedObjectExists("JIX_Game", "mutex"));
+}
+
+// No sound device and nobody to answer the driver box: the box's Retry is
+// taken once, the second gives up, and the game runs without sound.
+TEST_F(GameFolder, WithoutASoundDeviceTheGameRunsSilently) {
+  plat::NamedMutex launcher;
+  ASSERT_TRUE(launcher.Create("JIX_Launcher"));
+  pause_.Set();
+  RunOptions o;
+  o.soundDrivers = "no-such-driver";
+  pid_t game = Start("tarvek", o);
+  ASSERT_TRUE(WaitUntilRunning(game));
+  ASSERT_EQ(waitpid(game, nullptr, WNOHANG), 0) << "the game ended";
+  kill(game, SIGTERM);
+  EXPECT_EQ(Wait(game), 0);
+  const std::string log = Log();
+  const std::string line = "[Error] RDSound3D::Start() - Cannot initialize Sound Driver: the game goes on without sound\n";
+  size_t lines = 0;
+  for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << log;
+  const std::string err = test::ReadFile(dir_ / "tarvek.err");
+  size_t boxes = 0;
+  for (size_t at = err.find("MessageBox \"Cannot initialize Sound Driver\""); at != std::string::npos;
+       at = err.find("MessageBox \"Cannot initialize Sound Driver\"", at + 1))
+    ++boxes;
+  EXPECT_EQ(boxes, 2u) << err.substr(0, 4000);
+  EXPECT_LT(err.size(), 1u << 20);
+  EXPECT_FALSE(Exists("JIXError.DAT"));
+}
+
+// A close request while the game starts ends it with the usual clean exit.
+TEST_F(GameFolder, ACloseRequestDuringStartUpEndsTheGame) {
+  plat::NamedMutex launcher;
+  ASSERT_TRUE(launcher.Create("JIX_Launcher"));
+  RunOptions o;
+  o.soundDrivers = "no-such-driver";
+  pid_t game = Start("tarvek", o);
+  // The handlers are in place once the run log exists.
+  ASSERT_TRUE(WaitFor([&] { return Exists("JIX.LOG"); }));
+  kill(game, SIGTERM);
+  EXPECT_EQ(Wait(game), 0);
+  EXPECT_FALSE(Exists("JIXError.DAT"));
+  EXPECT_FALSE(Exists("TarvekSM"));
   EXPECT_FALSE(plat::NamedObjectExists("JIX_Game", "mutex"));
 }
 

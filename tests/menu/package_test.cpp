@@ -9,6 +9,10 @@
 #include "menu/mnu/mnu_package.h"
 #include "menu/mnu/mnu_page.h"
 #include "menu/mnu/mnu_visitor.h"
+#include "menu/mnu/mnu_button.h"
+#include "base/log/log.h"
+#include "platform/path.h"
+#include "support/temp_dir.h"
 #include "menu_fixture.h"
 
 namespace package_test {
@@ -215,6 +219,85 @@ TEST_F(MnuLinks, SolvedByPackageExactlyAndAreaWithoutCase) {
   other->Execute();
   EXPECT_FALSE(page->IsPlaying());
   empty->Execute();  // no target, nothing
+}
+
+// A template whose element draws, through an area instance, the template
+// named by the link.
+MNU_CAreaInstance* AddInstance(MNU_CPackage* package, const char* templateName, const char* linkArea,
+                               MNU_CAreaInstance* w = nullptr) {
+  auto* area = new MNU_CArea;
+  area->SetName(templateName);
+  if (w == nullptr) w = new MNU_CAreaInstance;
+  w->GetLink().GetLinkTags()->m_PackageName = package->GetName();
+  w->GetLink().GetLinkTags()->m_AreaName = linkArea;
+  auto* e = new MNU_CElement(w);
+  e->AddKeyframe(PositionKey(0, 1, 1));
+  area->AddElement(e);
+  area->SetTime(0.0f, false);
+  package->AddTemplate(area);
+  return w;
+}
+
+// Links along which a template would draw itself are dropped with an error
+// line; links that only run actions on their own template stay.
+TEST_F(MnuLinks, CyclicDrawingLinksAreRefused) {
+  test::TempDir dir;
+  const std::string old = plat::GetCurrentDir();
+  ASSERT_TRUE(plat::SetCurrentDir(dir.path()));
+  LOG_Open();
+  MNU_CPackage main("Main");
+  MNU_CAreaInstance* self = AddInstance(&main, "Self", "self");
+  MNU_CAreaInstance* toB = AddInstance(&main, "A", "B");
+  MNU_CAreaInstance* toA = AddInstance(&main, "B", "A");
+  MNU_CAreaInstance* shared1 = AddInstance(&main, "C", "D");
+  AddInstance(&main, "D", "");
+  MNU_CAreaInstance* shared2 = AddInstance(&main, "E", "D");
+  MNU_CStopAction* stop = AddStop(&main, "F", "Main", "F");
+  MNU_CPackageList none;
+  MNU_CLinkSolverVisitor solver(none);
+  main.Accept(&solver);
+  LOG_Close();
+  const std::string log = test::ReadFile(dir / "JIX.LOG");
+  plat::SetCurrentDir(old);
+
+  EXPECT_EQ(self->GetLink().m_pTarget, nullptr);
+  EXPECT_EQ(toB->GetLink().m_pTarget, main.GetTemplates()[2].get());  // solved first, kept
+  EXPECT_EQ(toA->GetLink().m_pTarget, nullptr);                       // closes the cycle
+  EXPECT_EQ(shared1->GetLink().m_pTarget, main.GetTemplates()[4].get());
+  EXPECT_EQ(shared2->GetLink().m_pTarget, main.GetTemplates()[4].get());
+  EXPECT_EQ(stop->GetLink().m_pTarget, main.GetTemplates()[6].get());
+  EXPECT_EQ(solver.GetUnresolvedCount(), 2);
+  EXPECT_NE(log.find("[Error] MNU_CLinkSolverVisitor::SolveLink() - The link from \"Self\" to \"Self\" draws "
+                     "its own template: it is dropped\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("The link from \"B\" to \"A\""), std::string::npos) << log;
+}
+
+// Links set up around the solver: drawing and measuring a template that
+// draws itself stop at the display stack's depth and leave it empty.
+TEST_F(MnuLinks, ATemplateDrawingItselfStopsAtTheStackDepth) {
+  AssertLog log;
+  for (bool button : {false, true}) {
+    MNU_CPackage main("Main");
+    MNU_CAreaInstance* w =
+        AddInstance(&main, "Self", "", button ? new MNU_CButtonInstance : new MNU_CAreaInstance);
+    MNU_CArea* self = main.GetTemplates()[0].get();
+    w->GetLink().m_pTarget = self;
+    log.Clear();
+    self->Draw();
+    EXPECT_EQ(MNU_CDisplayStack::Get().GetCount(), 0) << button;
+    EXPECT_TRUE(log.Has("m_nStates < MAX_STACK")) << button;
+    MNU_CRect r{0, 0, 0, 0};
+    log.Clear();
+    self->GetRect(&r);
+    EXPECT_TRUE(log.Has("m_nMeasures < MAX_STACK")) << button;
+    // The stack serves the next draw as before.
+    MNU_CPositionProperty p;
+    EXPECT_TRUE(MNU_CDisplayStack::Get().PushState(p));
+    MNU_CDisplayStack::Get().PopState();
+    w->GetLink().m_pTarget = nullptr;
+  }
 }
 
 TEST(MnuUtil, FindsByName) {

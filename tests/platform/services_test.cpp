@@ -129,6 +129,44 @@ TEST(MessageBox, EnvironmentAnswerAndDefaults) {
   unsetenv("TARVEK_MESSAGEBOX_ANSWER");
   EXPECT_EQ(plat::DefaultAnswer(plat::kMbAbortRetryIgnore | plat::kMbDefButton3), plat::kIdIgnore);
   EXPECT_EQ(plat::DefaultAnswer(plat::kMbOkCancel), plat::kIdOk);
+  EXPECT_EQ(plat::GiveUpAnswer(plat::kMbRetryCancel), plat::kIdCancel);
+  EXPECT_EQ(plat::GiveUpAnswer(plat::kMbYesNo), plat::kIdNo);
+  EXPECT_EQ(plat::GiveUpAnswer(plat::kMbAbortRetryIgnore), plat::kIdAbort);
+  EXPECT_EQ(plat::GiveUpAnswer(plat::kMbOk), plat::kIdOk);
+}
+
+// A box that gets Retry without a person would make its caller retry for
+// ever: the same box's second Retry in a row gives up. A test hook stands
+// for a person and is taken as it answers.
+TEST(MessageBox, AnUnattendedRetryIsNotRepeated) {
+  CapturedDebug cap;
+  const char* display = std::getenv("DISPLAY");
+  const std::string savedDisplay = display ? display : "";
+  unsetenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const std::string savedWayland = wayland ? wayland : "";
+  unsetenv("WAYLAND_DISPLAY");
+  const u32 busy = plat::kMbRetryCancel;
+  const char* answers[] = {"retry", nullptr};  // the answer variable, then no display
+  for (const char* env : answers) {
+    if (env) setenv("TARVEK_MESSAGEBOX_ANSWER", env, 1);
+    else unsetenv("TARVEK_MESSAGEBOX_ANSWER");
+    EXPECT_EQ(plat::ShowMessageBox("busy", "Sound", busy), plat::kIdRetry);
+    EXPECT_EQ(plat::ShowMessageBox("busy", "Sound", busy), plat::kIdCancel);
+    EXPECT_EQ(plat::ShowMessageBox("busy", "Sound", busy), plat::kIdRetry);  // a new round
+    EXPECT_EQ(plat::ShowMessageBox("other", "Sound", busy), plat::kIdRetry);  // another box between
+    EXPECT_EQ(plat::ShowMessageBox("busy", "Sound", busy), plat::kIdRetry);
+    EXPECT_EQ(plat::ShowMessageBox("busy", "Sound", busy), plat::kIdCancel);
+  }
+  unsetenv("TARVEK_MESSAGEBOX_ANSWER");
+  EXPECT_NE(cap.text.find("MessageBox \"Sound\": \"busy\" -> Cancel (second Retry without a user)\n"),
+            std::string::npos)
+      << cap.text;
+  auto old = plat::SetMessageBoxHook([](const char*, const char*, u32) { return plat::kIdRetry; });
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(plat::ShowMessageBox("busy", "Sound", busy), plat::kIdRetry);
+  plat::SetMessageBoxHook(old);
+  if (!savedDisplay.empty()) setenv("DISPLAY", savedDisplay.c_str(), 1);
+  if (!savedWayland.empty()) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
 }
 
 }  // namespace

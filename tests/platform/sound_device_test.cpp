@@ -108,7 +108,9 @@ TEST_F(OpenAl, BadDescriptionsAreRefused) {
 }
 
 // The streamed ring comes out bit for bit, segment after segment, and its
-// play cursor follows the rendered frames.
+// play cursor follows the rendered frames. What lies before the write
+// cursor when it starts plays as it is; what is written ahead of the
+// cursor is handed to OpenAL at once.
 TEST_F(OpenAl, StreamRingComesOutUnchanged) {
   const u32 bytes = 69632;
   auto ring = Make(DSBCAPS_STREAMRING | DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLVOLUME, bytes);
@@ -119,7 +121,8 @@ TEST_F(OpenAl, StreamRingComesOutUnchanged) {
   u32 play = 1, write = 0;
   ring->GetCurrentPosition(&play, &write);
   EXPECT_EQ(play, 0u);
-  EXPECT_EQ(write, 4096u);
+  EXPECT_EQ(write, 2048u);
+  Fill(ring.get(), samples);  // the writer, ahead of its cursor
   const u32 frames = 5000;
   std::vector<i16> out = Render(frames);
   for (u32 i = 0; i < frames * 2; ++i) ASSERT_EQ(out[i], samples[i]) << i;

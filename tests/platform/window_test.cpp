@@ -1,9 +1,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/message_box.h"
 #include "platform/window.h"
 
 namespace window_test {
@@ -86,6 +92,60 @@ TEST_F(WindowTest, ShowPaintsOnceAndDestroyIsDelivered) {
   plat::DestroyMainWindow(window_);
   window_ = nullptr;
   EXPECT_EQ(g_seen.back(), WindowMessage::kDestroy);
+}
+
+// A close request ends every box at once with its give-up button, whether
+// it comes before the box is asked or while a person is being waited for;
+// the request stays for the windows.
+TEST_F(WindowTest, ACloseRequestAnswersEveryBox) {
+  bool hookAsked = false;
+  auto old = plat::SetMessageBoxHook([&](const char*, const char*, u32) {
+    hookAsked = true;
+    return plat::kIdRetry;
+  });
+  plat::PostCloseRequest();
+  EXPECT_EQ(plat::ShowMessageBox("t", "Cannot initialize Sound Driver", plat::kMbRetryCancel), plat::kIdCancel);
+  EXPECT_EQ(plat::ShowMessageBox("t", "c", plat::kMbYesNo), plat::kIdNo);
+  EXPECT_EQ(plat::ShowMessageBox("t", "c", plat::kMbOk), plat::kIdOk);
+  EXPECT_FALSE(hookAsked);
+  EXPECT_TRUE(plat::CloseRequestPending());
+  plat::SetMessageBoxHook(old);
+
+  // A person who never answers.
+  struct Person {
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+  };
+  auto person = std::make_shared<Person>();
+  std::thread closer;
+  g_acceptClose = true;
+  plat::PumpMessages();  // the request above is taken
+  g_acceptClose = false;
+  EXPECT_FALSE(plat::CloseRequestPending());
+  closer = std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    plat::PostCloseRequest();
+  });
+  const i32 answer = plat::AnswerUnlessClosed(
+      [person] {
+        std::unique_lock<std::mutex> l(person->m);
+        person->cv.wait(l, [&] { return person->released; });
+        return plat::kIdRetry;
+      },
+      -1);
+  closer.join();
+  EXPECT_EQ(answer, -1);
+  {
+    std::lock_guard<std::mutex> l(person->m);
+    person->released = true;
+  }
+  person->cv.notify_all();
+  // Without a close request the person's answer is taken.
+  g_acceptClose = true;
+  plat::PumpMessages();
+  g_acceptClose = false;
+  EXPECT_EQ(plat::AnswerUnlessClosed([] { return plat::kIdCancel; }, -1), plat::kIdCancel);
 }
 
 TEST_F(WindowTest, CloseRequestIsACloseKeptUntilAccepted) {

@@ -130,11 +130,40 @@ TEST_F(GraphVoices, TheEndIsHeardOneLatencyLater) {
   TNode_Destroy(&n);
 }
 
+// An end callback that switches to a loop of no frames must not keep the
+// channel pulling inside one block; a loop of one frame still fills it.
+TEST_F(GraphVoices, ASwitchThatYieldsNoFrameEndsThePull) {
+  struct Case {
+    u32 loopFrames;
+    u32 wantFrames;
+    int wantEnds;
+  } cases[] = {{0, 0, 1}, {1, 441, 441}};
+  for (const Case& c : cases) {
+    TChannel* ch = nullptr;
+    ASSERT_EQ(CreateChannel(&ch, &kOut), 0);
+    ch->m_bNoLatency = 1;
+    static int ends;
+    ends = 0;
+    ch->SetEndCallback([](u32) { ++ends; }, 0);
+    ScriptedPcm in(kOut, Ramp(1000, 1), {{c.loopFrames, GD_LAST}});
+    ASSERT_EQ(ch->Connect(&in), 0);
+    std::vector<i16> block(441 * 2);
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    ch->GetData(&buf, &n, nullptr);
+    EXPECT_EQ(n, c.wantFrames) << c.loopFrames;
+    EXPECT_EQ(ends, c.wantEnds) << c.loopFrames;
+    TNode* node = ch;
+    TNode_Destroy(&node);
+  }
+}
+
 TEST_F(GraphVoices, AFadeAndStopCallsBackAfterItsDuration) {
   Sample a(Ramp(44100 * 3, 1));
+  Sample next(Ramp(441, 5));
   SND_tdst_SndPar p = Centre();
   TGraphVoice* v = nullptr;
-  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, nullptr, &p), 0);
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, &next.res, &p), 0);
   v->FadeAndStop(SND_C_One, 0, SND_C_MinVolume, CountStop, 7);
   std::vector<i16> block(441 * 2);
   int blocks = 0;
@@ -147,6 +176,9 @@ TEST_F(GraphVoices, AFadeAndStopCallsBackAfterItsDuration) {
   }
   EXPECT_EQ(blocks, 100);  // 44,100 frames
   EXPECT_EQ(g_stops, 1);
+  // Stopped, the voice keeps no resource: they may be unloaded now.
+  EXPECT_EQ(v->m_pCurrent, nullptr);
+  EXPECT_EQ(v->m_pNext, nullptr);
   DestroyGraphVoice(&v);
 }
 

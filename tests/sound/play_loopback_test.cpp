@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <future>
 #include <vector>
 
 #include "platform/mm_timer.h"
@@ -80,6 +83,41 @@ TEST_F(PlayLoopback, TwiceTheDistanceIsSixDecibelsQuieter) {
   const double far = Level(2.0f);
   ASSERT_GT(near, 1000.0);
   EXPECT_NEAR(20.0 * std::log10(far / near), -6.02, 0.5) << near << " " << far;
+}
+
+// A looping sample from a bank whose loop part is empty: the mixing tick
+// after its Play event returns (it used to spin for ever inside one pull
+// with the tool lock held), and the load says why the sample does not loop.
+TEST_F(PlayLoopback, AnEmptyLoopNeverHoldsTheMixingTick) {
+  const u32 frames = 4410;
+  std::string pcm(frames * 2, '\x10');
+  tools::SndSampleDef s;
+  s.id = 0x10001;
+  s.loop = true;
+  s.totalSize = s.dataSize = s.attackSize = frames * 2;
+  s.totalLength = s.attackLength = frames;
+  tools::SndBankDef bank;
+  bank.resources.push_back(tools::SampleDesc(s));
+  bank.events.push_back(tools::PlayEvent(0x1000, 0));
+  bank.subBlocks.push_back({1, pcm});
+  Load(bank, sndtest::BankProject({}));
+  EXPECT_TRUE(log_.Has(13, "The loop of sample resource 0x10001 is shorter than one frame: "
+                           "the sample is played without it."));
+  const i32 id = Play(0x1000, 1);
+  EXPECT_GT(id, 0);
+  Step();
+  auto ticks = std::async(std::launch::async, [] {
+    std::vector<i16> block(441 * 2);
+    for (int t = 0; t < 30; ++t) {
+      TimerFireAll();
+      OpenAlRenderLoopback(g_pRDSound3D->m_lpDSObject8.get(), block.data(), 441);
+    }
+  });
+  if (ticks.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "the mixing tick never returned";
+    std::_Exit(1);  // the tick holds the tool lock: nothing can be torn down
+  }
+  SND_fn_vStopSoundAtOnce(id);
 }
 
 }  // namespace

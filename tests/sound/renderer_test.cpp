@@ -189,6 +189,54 @@ TEST_F(RendererTest, DescriptionsAreChecked) {
   }
 }
 
+TEST_F(RendererTest, ALoopShorterThanOneFrameIsClearedAtLoad) {
+  Create();
+  struct Case {
+    u32 total, attack;
+    bool kept;
+  } cases[] = {{1000, 1000, false}, {1000, 999, false}, {1000, 998, true}, {1000, 0, true}};
+  for (const Case& c : cases) {
+    log_.Clear();
+    SND_tdst_SampleDesc d = Desc(1, c.total, c.attack, true, 0);
+    SND_tdst_ToolRes res{};
+    ASSERT_EQ(r_->InitResource(&d, &res, data_.data()), 1) << c.attack;
+    EXPECT_EQ(res.b_HasLoop, c.kept ? 1 : 0) << c.attack;
+    EXPECT_EQ(log_.Has(13, "The loop of sample resource 0x10005 is shorter than one frame: "
+                           "the sample is played without it."),
+              !c.kept)
+        << c.attack;
+  }
+}
+
+// A sample handed over inside a block starts at its file offset: the bytes
+// it plays must lie inside the block after that offset.
+TEST_F(RendererTest, PreparedSamplesStayInsideTheirBlock) {
+  Create();
+  struct Case {
+    u32 offset, total, dataSize;
+    bool ok;
+  } cases[] = {{64, 64, 64, false}, {64, 64, 128, true}, {0, 128, 128, true}, {0xFFFFFFF0u, 64, 128, false}};
+  for (const Case& c : cases) {
+    log_.Clear();
+    SND_tdst_SampleDesc d = Desc(1, c.total, 0, false, 0);
+    d.b_SoftwareMix = 1;
+    d.ul_FileOffset = c.offset;
+    d.ul_DataSize = c.dataSize;
+    data_.assign(c.dataSize, 0x22);
+    SND_tdst_ToolRes res{};
+    SndHandle h = r_->StartResourcePreparation(&d, &res, data_.data());
+    ASSERT_NE(h, -1);
+    i32 status;
+    while ((status = r_->StepResourcePreparation(h)) == 2) {
+    }
+    EXPECT_EQ(status, c.ok ? 3 : 1) << c.offset;
+    if (c.ok) {
+      EXPECT_EQ(res.p_Data, data_.data() + c.offset);
+    }
+    EXPECT_EQ(log_.Has(13, "The description of sample resource 0x10005 is invalid."), !c.ok) << c.offset;
+  }
+}
+
 // ---- voices ----
 
 class RendererVoices : public RendererTest {

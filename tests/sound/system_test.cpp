@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/packfiles/pack_file.h"
@@ -179,6 +180,17 @@ TEST(SndServices, DriverBusyQuestion) {
   }
   std::string longText(3000, 'x');
   EXPECT_EQ(std::strlen(SND_fn_szFormatSnd("%s", longText.c_str())), 2047u);
+}
+
+// The mixing thread and the game thread both format reports: a text one
+// thread holds is never overwritten by the other.
+TEST(SndServices, FormattedTextsBelongToTheirThread) {
+  const char* mine = SND_fn_szFormatSnd("game %d", 1);
+  std::string other;
+  std::thread mixer([&] { other = SND_fn_szFormatSnd("mixer %d", 2); });
+  mixer.join();
+  EXPECT_STREQ(mine, "game 1");
+  EXPECT_EQ(other, "mixer 2");
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // entry points and the resource layer.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/mm_timer.h"
@@ -10,6 +13,8 @@
 #include "sound/snd/snd_options.h"
 #include "sound/snd/snd_res.h"
 #include "sound/snd/snd_settings.h"
+#include "sound/snd/snd_system.h"
+#include "sound/snd/snd_thread.h"
 #include "sound/tool/snd_manager.h"
 #include "sound/tool/snd_micro.h"
 #include "sound/tool/snd_xdtool.h"
@@ -27,6 +32,31 @@ SND_tdst_SndPar Centre() {
   p.ul_Flags = SND_C_ParNotPositioned;
   return p;
 }
+
+// Holds a lock on a thread of its own until released, as another thread
+// of the game would.
+class HeldLock {
+ public:
+  HeldLock(void (*enter)(), void (*quit)()) {
+    std::atomic<bool> locked{false};
+    thread_ = std::thread([this, enter, quit, &locked] {
+      enter();
+      locked = true;
+      while (held_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      quit();
+    });
+    while (!locked) std::this_thread::yield();
+  }
+  ~HeldLock() { Release(); }
+  void Release() {
+    held_ = false;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> held_{true};
+  std::thread thread_;
+};
 
 class ToolLayer : public RendererTest {
  protected:
@@ -192,6 +222,58 @@ TEST_F(ToolLayer, TheMissingMicrophoneWarningComesOnce) {
   EXPECT_NE(b, -1);
 }
 
+// The mixing thread walks the microphone list under the tool lock, so the
+// entries must not change the list while another thread holds that lock.
+TEST_F(ToolLayer, MicrophonesChangeOnlyUnderTheToolLock) {
+  Start();
+  const SND_tdst_MicroRecord record = {};
+  const i32 before = SND_fn_lGetToolMicroTotal();
+  SndHandle micro = -1;
+  for (int step = 0; step < 2; ++step) {
+    std::atomic<bool> done{false};
+    HeldLock mixer(EnterCriticalSectionTool_, QuitCriticalSectionTool);
+    std::thread game([&] {
+      if (step == 0) micro = SND_fn_hCreateMicroTool(&record);
+      else SND_fn_vDeleteMicroTool(micro);
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(done) << step;
+    EXPECT_EQ(SND_fn_lGetToolMicroTotal(), before + step) << "changed while the lock was held, step " << step;
+    mixer.Release();
+    game.join();
+    EXPECT_EQ(SND_fn_lGetToolMicroTotal(), before + 1 - step) << step;
+    if (step == 0) {
+      EXPECT_NE(micro, -1);
+    }
+  }
+}
+
+// The mixing tick runs the deferred calls after each mix; with none waiting
+// it must not wait for the engine lock, which the game thread may hold
+// for a whole frame.
+TEST_F(ToolLayer, AnEmptyDeferredQueueSkipsTheEngineLock) {
+  Start();
+  SndManager_RunDeferredCalls();
+  ASSERT_EQ(SndManager_DeferredCallCount(), 0u);
+  std::atomic<bool> ran{false};
+  HeldLock game(SND_fn_vEnterCriticalSectionThreadSnd_, SND_fn_vQuitCriticalSectionThreadSnd);
+  std::thread tick([&] {
+    SndManager_RunDeferredCalls();
+    ran = true;
+  });
+  for (int i = 0; i < 2000 && !ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(ran);
+  game.Release();
+  tick.join();
+  // A waiting call still runs, under the engine lock.
+  static int calls;
+  calls = 0;
+  SndManager_PostDeferredCall([](u32 n) { calls += static_cast<int>(n); }, 3);
+  SndManager_RunDeferredCalls();
+  EXPECT_EQ(calls, 3);
+}
+
 TEST_F(ToolLayer, TrackChainFadeIndicesAreBounded) {
   SND_fn_bInitProjectSettings();
   std::vector<u8> channel(SND_C_ChannelRecordSize, 0);
@@ -225,12 +307,20 @@ TEST_F(ToolLayer, MultiTrackDescriptionsAreChecked) {
     const char* what;
     u32 tracks, offset, size;
     bool ok;
+    u32 rate1 = 44100;     // the second track's rate
+    u16 channels1 = 2;     // and channel count
   } cases[] = {
       {"good", 3, 40, 200, true},      {"one track", 1, 40, 200, false},
       {"nine tracks", 9, 0, 200, false}, {"table past the data", 3, 150, 200, false},
       {"offset wraps", 3, 0xFFFFFFF0u, 200, false},
+      {"a track without a rate", 3, 40, 200, false, 0, 2},
+      {"a track of no channels", 3, 40, 200, false, 44100, 0},
+      {"a track of three channels", 3, 40, 200, false, 44100, 3},
+      {"a mono track", 3, 40, 200, true, 44100, 1},
   };
   for (const Case& c : cases) {
+    std::memcpy(data.data() + 60, &c.rate1, 4);
+    std::memcpy(data.data() + 66, &c.channels1, 2);
     SND_tdst_MultiTrackDesc d{};
     d.ul_Id = 0x40003;
     d.ul_TrackCount = c.tracks;
@@ -241,8 +331,11 @@ TEST_F(ToolLayer, MultiTrackDescriptionsAreChecked) {
     SND_tdst_ToolRes r{};
     EXPECT_EQ(SND_fn_bLoadResSnd(&r, SND_C_ResMultiTrack, &d, 0, data.data()), c.ok ? 1 : 0) << c.what;
     EXPECT_EQ(r.l_Loaded, c.ok ? 1 : 0) << c.what;
+    if (!c.ok && c.tracks == 3 && c.offset == 40) {
+      EXPECT_TRUE(log_.Has(SND_E_ReadFile, "The track 1 of MultiTrack resource 0x40003 is invalid.")) << c.what;
+    }
     if (c.ok) {
-      EXPECT_EQ(SND_fn_uwGetMultitrackChannelCountTool(&r), 2);
+      EXPECT_EQ(SND_fn_uwGetMultitrackChannelCountTool(&r), c.channels1) << c.what;
       EXPECT_EQ(r.ast_Track[2].ul_Rate, 66150u);
     }
   }

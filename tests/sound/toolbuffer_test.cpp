@@ -39,9 +39,8 @@ class ToolBuffer : public ::testing::Test {
     buffer_->write = (play + gap) % kB;
     tool_.Update(buffer_, input_);
   }
-  // The write position starts at 0, so the first data goes in once the
-  // write cursor, moving 10 ms a tick, is less than a lead before the
-  // ring's end.
+  // The first tick that moves the write cursor writes a lead at once, from
+  // the cursor rounded down to 1 KB.
   void Start() {
     for (play_ = 0; buffer_->written.empty() && play_ < kB;) Tick(play_ += 1764);
     ASSERT_FALSE(buffer_->written.empty());
@@ -72,7 +71,8 @@ TEST_F(ToolBuffer, UnmovedWriteCursorWritesNothing) {
 TEST_F(ToolBuffer, LeadStaysWithinItsBounds) {
   Start();
   EXPECT_EQ(tool_.m_lLead, 13230);  // at least 75 ms
-  EXPECT_EQ(buffer_->written[0].first, 0u);
+  EXPECT_EQ(play_, 1764u);                       // from the first tick
+  EXPECT_EQ(buffer_->written[0].first, 3072u);  // 1,764 + 2,048 rounded down
   // A large advance with a large gap: the lead is at most B minus the gap.
   Tick(play_ += 10000, 40000);
   EXPECT_EQ(tool_.m_lLead, static_cast<i32>(kB - 40000));
@@ -121,7 +121,7 @@ TEST_P(ToolBufferHalf, HalfBlockRest) {
   input_ = &pcm;
   std::memset(tool_.m_pMixRing.get(), 0x55, kB);
   Start();
-  const u8* out = buffer_->Bytes();
+  const u8* out = buffer_->Bytes() + buffer_->written[0].first;
   i16 first;
   std::memcpy(&first, out, 2);
   EXPECT_EQ(first, 1000);

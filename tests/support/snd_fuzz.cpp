@@ -3,12 +3,19 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/file/async_read_manager.h"
 #include "base/file/file_manager.h"
 #include "base/file/win32_file_device.h"
 #include "packfiles/package_writer.h"
+#include "platform/mm_timer.h"
+#include "platform/sound_device.h"
+#include "sound/rd/rd_sound3d.h"
 #include "sound/snd/snd_dir.h"
 #include "sound/snd/snd_project.h"
 #include "sound/snd/snd_res.h"
@@ -23,7 +30,13 @@ namespace {
 void Shutdown() {
   SND_fn_bCloseProject();
   SND_fn_vDesInitResLayerSnd();
+  plat::TimerSetManual(false);
 }
+
+std::unique_ptr<plat::SndDevice> Loopback(i32* result) { return plat::OpenAlLoopbackDevice(44100, result); }
+
+constexpr int kTicks = 12;
+constexpr auto kTickBound = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -42,8 +55,14 @@ void Init() {
     SND_fn_vSetMasterDirectory("sound/");
     SND_fn_vInitSndToc();
     SND_fn_bInitProjectSettings();
+    // The mixing timer fires only when the harness says, on the loopback
+    // device whose output the harness renders.
+    plat::TimerSetManual(true);
+    RDSound3D_SetDeviceMaker(Loopback);
     SND_tdst_ToolInitParams init{nullptr, nullptr, "Sound/"};
     SND_fn_bInitResLayerSnd(&init);
+    for (int i = 0; i < 2000 && plat::TimerPendingCount() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // The renderer's thread stops before the allocators go at exit.
     atexit(Shutdown);
     return true;
@@ -60,6 +79,25 @@ void Write(const std::vector<tools::PackEntry>& files) {
   usleep(300);
   SND_fn_vClosePackagesSnd();
   tools::WritePackage("Sound/Sound", files);
+}
+
+void PlayTicks(SND_tdst_ToolRes* resource, const SND_tdst_SndPar* params) {
+  if (!resource || !g_pRDSound3D) return;
+  const SndHandle h = SND_fn_lPlayResSnd(resource, 1, params, 0, nullptr);
+  if (h == -1) return;
+  static std::vector<i16> block(441 * 2);
+  const auto start = std::chrono::steady_clock::now();
+  for (int t = 0; t < kTicks; ++t) {
+    SND_fn_bUpdateResSnd(h, params, nullptr);
+    plat::TimerFireAll();
+    plat::OpenAlRenderLoopback(g_pRDSound3D->m_lpDSObject8.get(), block.data(), 441);
+    if (!SND_fn_bIsResPlayingSnd(h)) break;
+  }
+  if (std::chrono::steady_clock::now() - start > kTickBound) {
+    std::fprintf(stderr, "the mixing ticks of resource 0x%x took too long\n", resource->ul_Id);
+    __builtin_trap();
+  }
+  SND_fn_vStopResSnd(h);
 }
 
 }  // namespace sndfuzz

@@ -49,6 +49,15 @@ std::vector<std::string> BankSeeds() {
   t.end = {1};
   b.resources.push_back(ThemeDesc(t, &x));
   b.resources.push_back(MultiLayerDesc(0x304, 0, {{0, 2, true, {{0, 1, {{0, 0}, {10, kSndOne}}}}}}, &x));
+  // A looping sample whose loop is one frame: a few bytes from an empty one.
+  SndSampleDef loop;
+  loop.id = 0x201;
+  loop.loop = true;
+  loop.totalSize = loop.dataSize = 64 * 2;
+  loop.totalLength = 64;
+  loop.attackSize = 63 * 2;
+  loop.attackLength = 63;
+  b.resources.push_back(SampleDesc(loop));
   SndEvent stop = EventOf(0x2000, 2);
   stop[2] = 0;
   b.events.push_back(stop);

@@ -169,10 +169,14 @@ void MNU_CArea::SetVisible(bool bVisible, bool bElements) {
 
 void MNU_CArea::GetRect(MNU_CRect* pRect) {
   MNU_CRect r{0, 0, 0, 0};
-  for (const auto& e : m_Elements) {
-    MNU_CRect w{0, 0, 0, 0};
-    e->GetWidget()->GetRect(&w);
-    r.Union(w);
+  MNU_CDisplayStack& stack = MNU_CDisplayStack::Get();
+  if (stack.PushMeasure()) {
+    for (const auto& e : m_Elements) {
+      MNU_CRect w{0, 0, 0, 0};
+      e->GetWidget()->GetRect(&w);
+      r.Union(w);
+    }
+    stack.PopMeasure();
   }
   *pRect = r;
 }
@@ -186,7 +190,7 @@ void MNU_CCursor::Draw() {
   MNU_CPositionProperty p;
   p.SetPosition({m_OffsetX, m_OffsetY});
   p.Add(stack.GetOffset());
-  const bool pushed = stack.PushState(p);
+  if (!stack.PushState(p)) return;
   MNU_CArea::Draw();
-  if (pushed) stack.PopState();
+  stack.PopState();
 }

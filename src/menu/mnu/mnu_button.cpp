@@ -89,10 +89,11 @@ void MNU_CAreaInstance::Accept(MNU_CVisitor* v) { v->VisitAreaInstance(this); }
 
 void MNU_CAreaInstance::Draw() {
   if (m_Link.m_pTarget == nullptr) return;
+  // A full stack means links nest too deep (a cycle): nothing more is drawn.
   MNU_CDisplayStack& stack = MNU_CDisplayStack::Get();
-  const bool pushed = stack.PushState(*m_pProperty);
+  if (!stack.PushState(*m_pProperty)) return;
   m_Link.m_pTarget->Draw();
-  if (pushed) stack.PopState();
+  stack.PopState();
 }
 
 void MNU_CAreaInstance::GetRect(MNU_CRect* pRect) {
@@ -120,12 +121,12 @@ void MNU_CButtonInstance::Draw() {
   if (target == nullptr) return;
   target->SetTime(m_fTime, false);
   MNU_CDisplayStack& stack = MNU_CDisplayStack::Get();
-  const bool pushed = stack.PushState(*m_pProperty);
+  if (!stack.PushState(*m_pProperty)) return;
   for (const auto& e : target->GetElements()) {
     Overrides o(m_Label, m_pMaterial);
     e->Draw();
   }
-  if (pushed) stack.PopState();
+  stack.PopState();
 }
 
 void MNU_CButtonInstance::GetRect(MNU_CRect* pBox) {
@@ -133,6 +134,8 @@ void MNU_CButtonInstance::GetRect(MNU_CRect* pBox) {
   MNU_CArea* target = m_Link.m_pTarget;
   *pBox = {0, 0, 0, 0};
   if (target == nullptr) return;
+  MNU_CDisplayStack& stack = MNU_CDisplayStack::Get();
+  if (!stack.PushMeasure()) return;
   target->SetTime(m_fTime, false);
   for (const auto& e : target->GetElements()) {
     Overrides o(m_Label, m_pMaterial);
@@ -140,6 +143,7 @@ void MNU_CButtonInstance::GetRect(MNU_CRect* pBox) {
     e->GetWidget()->GetRect(&r);
     pBox->Union(r);
   }
+  stack.PopMeasure();
   const MNU_CPoint p = m_pProperty->GetPosition();
   pBox->Offset(p.x, p.y);
 }

@@ -23,6 +23,16 @@ bool MNU_CDisplayStack::PushState(const MNU_CProperty& property) {
   return true;
 }
 
+bool MNU_CDisplayStack::PushMeasure() {
+  if (!MNU_ASSERT(m_nMeasures < MAX_STACK, "m_nMeasures < MAX_STACK")) return false;
+  ++m_nMeasures;
+  return true;
+}
+
+void MNU_CDisplayStack::PopMeasure() {
+  if (m_nMeasures > 0) --m_nMeasures;
+}
+
 void MNU_CDisplayStack::PopState() {
   if (!MNU_ASSERT(m_nStates > 0, "m_nStates > 0")) return;
   --m_nStates;

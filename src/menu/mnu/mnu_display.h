@@ -48,9 +48,16 @@ class MNU_CDisplayStack {
   i32 GetCount() const { return m_nStates; }
   const State& GetState(i32 i) const { return m_States[i]; }
 
+  // Measuring a template nests as drawing does and is bounded the same way:
+  // false (reported) when MAX_STACK templates are being measured, and then
+  // the caller measures nothing and takes nothing off.
+  bool PushMeasure();
+  void PopMeasure();
+
  private:
   State m_States[MAX_STACK];
   i32 m_nStates = 0;
+  i32 m_nMeasures = 0;
 };
 
 class MNU_CInterpolator {

@@ -60,11 +60,12 @@ void MNU_CEditBox::Draw() {
   MNU_CDisplayStack& stack = MNU_CDisplayStack::Get();
   if (MNU_CArea* field = m_FieldLink.m_pTarget) {
     field->SetTime(m_fFieldTime, false);
-    const bool pushed = stack.PushState(*m_pProperty);
-    MNU_gpLabelOverride = &m_Text;
-    field->Draw();
-    MNU_gpLabelOverride = nullptr;
-    if (pushed) stack.PopState();
+    if (stack.PushState(*m_pProperty)) {
+      MNU_gpLabelOverride = &m_Text;
+      field->Draw();
+      MNU_gpLabelOverride = nullptr;
+      stack.PopState();
+    }
   }
   if (MNU_CArea* caret = m_CursorLink.m_pTarget) {
     MNU_CPositionProperty at;
@@ -78,9 +79,10 @@ void MNU_CEditBox::Draw() {
       const i32 dy = text.m_pFont != nullptr ? static_cast<i32>(static_cast<float>(text.m_pFont->GetSize()) * s) : 0;
       at.Add({static_cast<i16>(dx), static_cast<i16>(dy)});
     }
-    const bool pushed = stack.PushState(at);
-    caret->Draw();
-    if (pushed) stack.PopState();
+    if (stack.PushState(at)) {
+      caret->Draw();
+      stack.PopState();
+    }
   }
 }
 

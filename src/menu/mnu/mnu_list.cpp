@@ -239,9 +239,9 @@ void MNU_CList::DrawPart(MNU_CArea* t, const MNU_CRect& r, i32 state) {
   MNU_CDisplayStack& stack = MNU_CDisplayStack::Get();
   MNU_CPositionProperty at;
   at.SetPosition({r.left, r.top});
-  const bool pushed = stack.PushState(at);
+  if (!stack.PushState(at)) return;
   t->Draw();
-  if (pushed) stack.PopState();
+  stack.PopState();
 }
 
 void MNU_CList::DrawItem(i32 n, i32 row, MNU_CPoint at) {
@@ -267,7 +267,7 @@ void MNU_CList::DrawItem(i32 n, i32 row, MNU_CPoint at) {
   MNU_CDisplayStack& stack = MNU_CDisplayStack::Get();
   MNU_CPositionProperty p;
   p.SetPosition(at);
-  const bool pushed = stack.PushState(p);
+  if (!stack.PushState(p)) return;
   MNU_gpLabelOverride = &item.label;
   if (m_ColumnNames.empty()) {
     t->Draw();
@@ -288,7 +288,7 @@ void MNU_CList::DrawItem(i32 n, i32 row, MNU_CPoint at) {
     }
   }
   MNU_gpLabelOverride = nullptr;
-  if (pushed) stack.PopState();
+  stack.PopState();
 }
 
 void MNU_CList::Draw() {

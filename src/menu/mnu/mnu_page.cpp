@@ -102,9 +102,9 @@ void MNU_CPage::DrawCursor(MNU_CPoint point) {
   at.SetPosition(point);
   MNU_CPositionProperty state;
   stack.Apply(&state, at);
-  const bool pushed = stack.PushState(state);
+  if (!stack.PushState(state)) return;
   m_Cursors.back()->Draw();
-  if (pushed) stack.PopState();
+  stack.PopState();
 }
 
 void MNU_CPage::Activate() {

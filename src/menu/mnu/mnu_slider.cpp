@@ -164,9 +164,9 @@ void MNU_CSlider::Draw() {
     if (part.t == nullptr) continue;
     MNU_CPositionProperty at;
     at.SetPosition({part.r->left, part.r->top});
-    const bool pushed = stack.PushState(at);
+    if (!stack.PushState(at)) continue;
     part.t->Draw();
-    if (pushed) stack.PopState();
+    stack.PopState();
   }
 }
 

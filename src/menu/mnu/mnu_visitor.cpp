@@ -1,6 +1,8 @@
 #include "menu/mnu/mnu_visitor.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "menu/mnu/mnu_area.h"
 #include "menu/mnu/mnu_assert.h"
@@ -11,6 +13,7 @@
 #include "menu/mnu/mnu_focusable.h"
 #include "menu/mnu/mnu_package.h"
 #include "menu/mnu/mnu_page.h"
+#include "base/log/log.h"
 #include "platform/crt.h"
 
 namespace {
@@ -74,6 +77,68 @@ void MNU_CLinkSolverVisitor::SolveLink(MNU_CLink* pLink) {
   if (target == nullptr && !tags->m_AreaName.empty()) ++m_nUnresolved;
 }
 
+namespace {
+
+// The templates an area draws or measures through its widgets' links.
+class DrawnLinks : public MNU_CWidgetVisitor {
+ public:
+  std::vector<MNU_CArea*> targets;
+  void VisitAreaInstance(MNU_CAreaInstance* w) override { Add(w->GetLink()); }
+  void VisitList(MNU_CList* w) override {
+    for (MNU_CLink* l : {&w->m_ItemLink, &w->m_HeaderLink, &w->m_FooterLink}) Add(*l);
+  }
+  void VisitEditBox(MNU_CEditBox* w) override {
+    Add(w->m_FieldLink);
+    Add(w->m_CursorLink);
+  }
+  void VisitSlider(MNU_CSlider* w) override {
+    for (MNU_CLink* l : {&w->m_DecrementLink, &w->m_IncrementLink, &w->m_HandleLink, &w->m_SurfaceLink}) Add(*l);
+  }
+
+ private:
+  void Add(const MNU_CLink& l) {
+    if (l.m_pTarget != nullptr) targets.push_back(l.m_pTarget);
+  }
+};
+
+// True when `to` is drawn from `from` through solved links (each template
+// is looked at once, so the walk ends on any shape of links).
+bool Draws(MNU_CArea* from, MNU_CArea* to) {
+  std::vector<MNU_CArea*> seen{from};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (seen[i] == to) return true;
+    DrawnLinks links;
+    seen[i]->Accept(&links);
+    for (MNU_CArea* t : links.targets)
+      if (std::find(seen.begin(), seen.end(), t) == seen.end()) seen.push_back(t);
+  }
+  return false;
+}
+
+}  // namespace
+
+void MNU_CLinkSolverVisitor::VisitPackage(MNU_CPackage* pPackage) {
+  if (!MNU_ASSERT(pPackage, "pPackage")) return;
+  m_pPackage = pPackage;
+  for (const auto& t : pPackage->GetTemplates()) {
+    m_pTemplate = t.get();
+    t->Accept(this);
+  }
+  m_pTemplate = nullptr;
+}
+
+void MNU_CLinkSolverVisitor::SolveDrawnLink(MNU_CLink* pLink) {
+  SolveLink(pLink);
+  MNU_CArea* target = pLink->m_pTarget;
+  if (target == nullptr || m_pTemplate == nullptr || !Draws(target, m_pTemplate)) return;
+  LOG_Printf("[Error] MNU_CLinkSolverVisitor::SolveLink() - The link from \"%s\" to \"%s\" draws its own "
+             "template: it is dropped\n",
+             m_pTemplate->GetName(), target->GetName());
+  pLink->m_pTarget = nullptr;
+  pLink->m_pPackage = nullptr;
+  ++m_nUnresolved;
+}
+
 void MNU_CLinkSolverVisitor::SolveAction(MNU_CAction* pAction) {
   if (!MNU_ASSERT(pAction, "pAction")) return;
   SolveLink(&pAction->GetLink());
@@ -81,18 +146,18 @@ void MNU_CLinkSolverVisitor::SolveAction(MNU_CAction* pAction) {
 }
 
 void MNU_CLinkSolverVisitor::VisitAreaInstance(MNU_CAreaInstance* w) {
-  SolveLink(&w->GetLink());
+  SolveDrawnLink(&w->GetLink());
   w->GetLink().DeleteLinkTags();
 }
 
 void MNU_CLinkSolverVisitor::VisitList(MNU_CList* w) {
-  for (MNU_CLink* l : {&w->m_ItemLink, &w->m_HeaderLink, &w->m_FooterLink}) SolveLink(l);
+  for (MNU_CLink* l : {&w->m_ItemLink, &w->m_HeaderLink, &w->m_FooterLink}) SolveDrawnLink(l);
   for (MNU_CLink* l : {&w->m_ItemLink, &w->m_HeaderLink, &w->m_FooterLink}) l->DeleteLinkTags();
 }
 
 void MNU_CLinkSolverVisitor::VisitEditBox(MNU_CEditBox* w) {
-  SolveLink(&w->m_FieldLink);
-  SolveLink(&w->m_CursorLink);
+  SolveDrawnLink(&w->m_FieldLink);
+  SolveDrawnLink(&w->m_CursorLink);
   w->m_FieldLink.DeleteLinkTags();
   w->m_CursorLink.DeleteLinkTags();
   // The caret shows only while the box has the focus.
@@ -100,7 +165,7 @@ void MNU_CLinkSolverVisitor::VisitEditBox(MNU_CEditBox* w) {
 }
 
 void MNU_CLinkSolverVisitor::VisitSlider(MNU_CSlider* w) {
-  for (MNU_CLink* l : {&w->m_DecrementLink, &w->m_IncrementLink, &w->m_HandleLink, &w->m_SurfaceLink}) SolveLink(l);
+  for (MNU_CLink* l : {&w->m_DecrementLink, &w->m_IncrementLink, &w->m_HandleLink, &w->m_SurfaceLink}) SolveDrawnLink(l);
   for (MNU_CLink* l : {&w->m_DecrementLink, &w->m_IncrementLink, &w->m_HandleLink, &w->m_SurfaceLink}) {
     l->DeleteLinkTags();
   }

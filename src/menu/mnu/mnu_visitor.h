@@ -116,6 +116,8 @@ class MNU_CLinkSolverVisitor : public MNU_CWidgetVisitor {
   void SolveLink(MNU_CLink* pLink);
   i32 GetUnresolvedCount() const { return m_nUnresolved; }
 
+  void VisitPackage(MNU_CPackage* pPackage) override;
+
   void VisitAreaInstance(MNU_CAreaInstance* pWidget) override;
   void VisitList(MNU_CList* pWidget) override;
   void VisitEditBox(MNU_CEditBox* pWidget) override;
@@ -126,8 +128,12 @@ class MNU_CLinkSolverVisitor : public MNU_CWidgetVisitor {
 
  private:
   void SolveAction(MNU_CAction* pAction);
+  // Solves a link along which a template is drawn or measured; one that
+  // leads back to the template being solved is dropped with an error line.
+  void SolveDrawnLink(MNU_CLink* pLink);
 
   i32 m_nUnresolved = 0;
+  MNU_CArea* m_pTemplate = nullptr;  // the template being solved
   const MNU_CPackageList& m_Packages;
 };
 

@@ -124,13 +124,21 @@ i32 TChannel::GetData(TBuffer* out, u32* count, TNode*) {
   const u32 n = out->ul_Count;
   u32 d = 0;
   i32 r = GD_OK;
+  bool switched = false;  // the end callback ran and no frame came since
   while (d < n && m_pInput && !m_bInputEnded) {
     TBuffer b = {n - d, static_cast<u8*>(out->p_Data) + u64{d} * m_ulFrameBytes};
     u32 got = 0;
     r = m_pInput->GetData(&b, &got, this);
     if (got > n - d) got = n - d;
     d += got;
+    if (got) switched = false;
     if (r == GD_ERROR || r == GD_STARVED) break;
+    if ((r == GD_LAST || r == GD_SILENT_LAST) && switched) {
+      // A switch from end to end that yields no frame would be pulled for
+      // ever: the rest of this block stays empty.
+      r = GD_STARVED;
+      break;
+    }
     switch (r) {
       case GD_ENDED:
         m_bInputEnded = 1;
@@ -142,6 +150,7 @@ i32 TChannel::GetData(TBuffer* out, u32* count, TNode*) {
         m_bEndPending = 1;
         m_lLatencyLeft = LatencyFrames();
         Call(m_pfnEnd, m_ulEndUser);
+        switched = true;
         break;
       case GD_NEAR_END:
       case GD_SILENT_NEAR_END:

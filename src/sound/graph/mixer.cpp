@@ -237,7 +237,7 @@ i32 TMixer::GetData(TBuffer* out, u32* count, TNode*) {
 
 i32 CreateMixer(TMixer** out, const TFormat* format) {
   TMixer* m = SND_NewNode<TMixer>();
-  if (!m->SetFormat(format)) {
+  if (!m->SetFormat(format) || !m->Reserve(SND_C_ReservedPullFrames)) {
     TNode* n = m;
     TNode_Destroy(&n);
     return -1;

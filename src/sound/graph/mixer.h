@@ -11,6 +11,8 @@ void Saturate32To16(i16* dst, const i32* acc, u32 bytes);
 
 class TMixer : public TNode {
  public:
+  // Sizes the mixing buffers for pulls of up to `frames` frames.
+  bool Reserve(u32 frames) { return Grow(frames); }
   struct Link {
     TNode* p_Input;
     i32 l_Id;

@@ -40,6 +40,12 @@ enum : i32 { NODE_RUNNING = 0, NODE_PAUSED = 1, NODE_ENDED = 2 };
 
 constexpr SndReal SND_C_PosUnknown = -0x10000;  // -1.0
 constexpr SndReal SND_C_PosEnded = -0x20000;    // -2.0
+// Frames a node's working buffers are made for when it is created, so that
+// the mixing tick (which pulls a 1,024-byte block, 256 stereo frames)
+// allocates nothing; a resampler reads up to four times that. Larger pulls
+// still grow them.
+constexpr u32 SND_C_ReservedPullFrames = 512;
+constexpr u32 SND_C_ReservedPitchFrames = SND_C_ReservedPullFrames * 4 + 2;
 
 class TNode {
  public:

@@ -224,7 +224,7 @@ u32 TPitchInterp::ResampleLinear(TBuffer* out) {
 
 i32 CreatePitch(TPitch** out, const TFormat* format) {
   TPitch* p = SND_NewNode<TPitchInterp>();
-  if (!p->SetFormat(format)) {
+  if (!p->SetFormat(format) || !p->Reserve(SND_C_ReservedPitchFrames)) {
     TNode* n = p;
     TNode_Destroy(&n);
     return -1;

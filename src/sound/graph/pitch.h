@@ -5,6 +5,8 @@
 
 class TPitch : public TSingleInputNode {
  public:
+  // Sizes the work buffer for pulls that read up to `frames` input frames.
+  bool Reserve(u64 frames) { return GrowWork(frames); }
   TPitch() = default;
   ~TPitch() override;
 

@@ -119,12 +119,15 @@ i32 TVolumeStereo::GetData(TBuffer* out, u32* count, TNode*) {
 }
 
 i32 CreateVolume(TVolume** out, const TFormat* format) {
-  TVolume* v = SND_NewNode<TVolumeStereo>();
+  TVolumeStereo* v = SND_NewNode<TVolumeStereo>();
   if (!v->SetFormat(format)) {
     TNode* n = v;
     TNode_Destroy(&n);
     return -1;
   }
+  // Room for a pull of stereo input, whatever input connects later.
+  v->m_ulInputCapacity = SND_C_ReservedPullFrames * 4;
+  v->m_stInput.p_Data = SND_fn_pvReAllocSnd(v->m_stInput.p_Data, v->m_ulInputCapacity);
   *out = v;
   return 0;
 }

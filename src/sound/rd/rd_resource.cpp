@@ -15,19 +15,36 @@ namespace {
 
 // A description the record can safely be made from: 1 or 2 channels of 8
 // or 16 bits at a rate above 0, an attack within the total and, for data
-// in memory, a total within the data.
-bool DescriptionValid(const SND_tdst_SampleDesc* d, bool inMemory) {
+// in memory, a total within the data after the bytes the data pointer is
+// moved by (the file offset when the data is handed over in a block).
+bool DescriptionValid(const SND_tdst_SampleDesc* d, bool inMemory, u32 moved) {
   if (d->uw_Channels != 1 && d->uw_Channels != 2) return false;
   if (d->uw_Bits != 8 && d->uw_Bits != 16) return false;
   if (d->ul_Rate == 0) return false;
   if (d->ul_AttackSize > d->ul_TotalSize) return false;
-  if (inMemory && d->ul_TotalSize > d->ul_DataSize) return false;
+  if (inMemory && u64{moved} + d->ul_TotalSize > d->ul_DataSize) return false;
   return true;
 }
 
 void Refuse(const SND_tdst_SampleDesc* d) {
   SND_fn_vDisplayError(SND_E_ReadFile,
                        SND_fn_szFormatSnd("The description of sample resource 0x%x is invalid.", d->ul_Id));
+}
+
+// A loop shorter than one frame would give the player nothing to play at
+// each turn: the sample is played without its loop.
+void ClearEmptyLoop(SND_tdst_ToolRes* r) {
+  if (!r->b_HasLoop) return;
+  const u32 frameBytes = u32{r->uw_Channels} * r->uw_Bits / 8;
+  const bool lengthsKnown = r->ul_TotalLength != 0;
+  if (r->ul_TotalSize - r->ul_AttackSize >= frameBytes &&
+      (!lengthsKnown || r->ul_TotalLength > r->ul_AttackLength))
+    return;
+  SND_fn_vDisplayError(SND_E_ReadFile,
+                       SND_fn_szFormatSnd("The loop of sample resource 0x%x is shorter than one frame: "
+                                          "the sample is played without it.",
+                                          r->ul_Id));
+  r->b_HasLoop = 0;
 }
 
 // Fills the record (without pairs); the data pointer for a sample in memory.
@@ -66,6 +83,7 @@ void FillRecord(const SND_tdst_SampleDesc* d, SND_tdst_ToolRes* r, const u8* dat
   }
   r->ul_BytesPerSecond = d->ul_Rate * d->uw_Channels * d->uw_Bits / 8;
   r->p_Data = d->ul_Streamed ? nullptr : data;
+  ClearEmptyLoop(r);
 }
 
 // The hardware part: instance limiter and pair array. False without memory.
@@ -110,7 +128,7 @@ i32 RDSound3D::LoadResource(const SND_tdst_SampleDesc* desc, SND_tdst_ToolRes* r
 
 i32 RDSound3D::InitResource(const SND_tdst_SampleDesc* desc, SND_tdst_ToolRes* resource,
                             const u8* data) {
-  if (!DescriptionValid(desc, !desc->ul_Streamed)) {
+  if (!DescriptionValid(desc, !desc->ul_Streamed, 0)) {
     Refuse(desc);
     return 0;
   }
@@ -166,12 +184,13 @@ class RDSound3DResLoader {
     for (;;) {
       switch (m_lState) {
         case 0: {
-          const u8* data = m_pData ? m_pData + m_pDesc->ul_FileOffset : nullptr;
-          if (!DescriptionValid(m_pDesc, !m_pDesc->ul_Streamed)) {
+          const bool inMemory = !m_pDesc->ul_Streamed;
+          if (!DescriptionValid(m_pDesc, inMemory, inMemory && m_pData ? m_pDesc->ul_FileOffset : 0)) {
             Refuse(m_pDesc);
             m_lState = 3;
             return;
           }
+          const u8* data = m_pData ? m_pData + m_pDesc->ul_FileOffset : nullptr;
           FillRecord(m_pDesc, m_pRes, data);
           if (m_pRes->ul_Streamed || m_pRes->b_SoftwareMix) {
             m_lState = 4;

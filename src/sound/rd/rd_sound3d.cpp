@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/log/log.h"
 #include "platform/mm_timer.h"
 #include "sound/snd/snd_options.h"
 #include "sound/snd/snd_system.h"
@@ -324,6 +325,7 @@ i32 RDSound3D::Start(const TFormat* format, void* window) {
     i32 answer = SND_fn_iSoundDriverBusy(46);
     if (answer == 2) continue;
     if (answer == 3 || answer == 4) {
+      LOG_Printf("[Error] RDSound3D::Start() - Cannot initialize Sound Driver: the game goes on without sound\n");
       delete m_pMutex;
       m_pMutex = nullptr;
       return -1;

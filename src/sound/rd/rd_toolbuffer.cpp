@@ -19,6 +19,7 @@ void RDToolBuffer::Init(u32 size, u32 bytesPerFrame, u32 bytesPerSecond) {
   m_ulAdvance = m_ulTicksSinceGrowth = m_ulLatency = 0;
   m_fAverageAdvance = m_fAverageDeviation = 0;
   m_bAveraged = false;
+  m_bWritten = false;
   m_pMixRing.reset(new u8[size ? size : 1]());
 }
 
@@ -80,13 +81,18 @@ void RDToolBuffer::Update(SndBuffer* toolBuffer, TNode* input) {
   }
 
   i64 ahead;
-  if (lag) {
-    char text[128];
-    std::snprintf(text, sizeof text, "Lag in RDSound3D tool buffer Driver:%d, Renderer:%d\n",
-                  static_cast<i32>(advance), m_lLead);
-    DebugOutput(text);
+  // Before anything was written the write position means nothing: the data
+  // starts at the cursor from the first tick on, as after a lag.
+  const bool first = !m_bWritten;
+  if (lag || first) {
+    if (!first) {
+      char text[128];
+      std::snprintf(text, sizeof text, "Lag in RDSound3D tool buffer Driver:%d, Renderer:%d\n",
+                    static_cast<i32>(advance), m_lLead);
+      DebugOutput(text);
+    }
     m_ulWritePos = m_ulMixPos = (cursor - cursor % RD_C_ToolBlock) % B;
-    m_ulLastWriteCursor = m_ulWritePos;
+    if (!first) m_ulLastWriteCursor = m_ulWritePos;
     ahead = 0;
   } else {
     ahead = static_cast<i64>(m_ulWritePos) - cursor;
@@ -119,6 +125,7 @@ void RDToolBuffer::Update(SndBuffer* toolBuffer, TNode* input) {
   std::memcpy(p1, m_pMixRing.get() + start, n1);
   if (n2) std::memcpy(p2, m_pMixRing.get(), n2);
   m_ulWritePos = (start + bytes) % B;
+  m_bWritten = true;
   i64 latency = static_cast<i64>(m_ulMixPos) - play;
   if (latency < 0) latency += B;
   m_ulLatency = static_cast<u32>(latency);

@@ -22,6 +22,7 @@ struct RDToolBuffer {
   float m_fAverageAdvance = 0;
   float m_fAverageDeviation = 0;
   bool m_bAveraged = false;     // the averages hold a first value
+  bool m_bWritten = false;      // data was written since Init
   u32 m_ulLatency = 0;
   std::unique_ptr<u8[]> m_pMixRing;
   u32 m_ulMixPos = 0;

@@ -1,6 +1,7 @@
 #include "sound/snd/snd_system.h"
 
 #include <cstdarg>
+#include <atomic>
 #include <cstring>
 
 #include "base/file/file_exception.h"
@@ -110,12 +111,22 @@ void SND_fn_vCloseFileSnd(SndHandle file) {
 
 char SND_fn_cGetDirectorySeparator() { return '/'; }
 
-void* SND_fn_pvMallocSnd_Real(u32 size, i32) { return Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size); }
+namespace {
+std::atomic<u32> g_ulHeapCalls{0};
+}  // namespace
+
+void* SND_fn_pvMallocSnd_Real(u32 size, i32) {
+  g_ulHeapCalls.fetch_add(1, std::memory_order_relaxed);
+  return Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size);
+}
 
 void* SND_fn_pvReAllocSnd(void* block, u32 size) {
   if (!block) return SND_fn_pvMallocSnd_Real(size, 0);
+  g_ulHeapCalls.fetch_add(1, std::memory_order_relaxed);
   return Allocator::ReallocOrThrow(MEM_GetDefaultAllocator(), block, size);
 }
+
+u32 SND_fn_ulHeapCallCount() { return g_ulHeapCalls.load(std::memory_order_relaxed); }
 
 void SND_fn_vFreeSnd(void* block) { MEM_Free(block); }
 
@@ -220,8 +231,9 @@ void SND_fn_vDestroyStreamAsyncSnd(SndHandle stream) {
 
 }  // extern "C"
 
+// One buffer per thread: the mixing thread formats its reports too.
 const char* SND_fn_szFormatSnd(const char* format, ...) {
-  static char buffer[2048];
+  thread_local char buffer[2048];
   va_list args;
   va_start(args, format);
   plat::FormatV(buffer, sizeof buffer, format, args);

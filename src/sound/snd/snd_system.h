@@ -37,6 +37,9 @@ char SND_fn_cGetDirectorySeparator();
 
 void* SND_fn_pvMallocSnd_Real(u32 size, i32 ignored);
 void* SND_fn_pvReAllocSnd(void* block, u32 size);
+// Blocks the sound engine took from the heap (allocations and moves) since
+// the process started; the mixing tick should add none.
+u32 SND_fn_ulHeapCallCount();
 void SND_fn_vFreeSnd(void* block);
 void* SND_fn_pvMallocSndAligned(u32 size, u32 alignment);
 void* SND_fn_pvReAllocSndAligned(void* block, u32 size, u32 alignment);

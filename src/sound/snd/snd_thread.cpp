@@ -110,8 +110,16 @@ std::atomic<SndLock*> g_hMutexTool{nullptr};
 std::atomic<bool> g_bThreadInitialized{false};
 
 SND_tdst_LockTrace g_EngineTrace;
-char g_szToolTrace[512];
-i32 g_lToolTraceLine;
+// The tool lock's last entry: the caller's source text (a literal) and line,
+// formatted only when a report or a reader asks for it, never on the tick.
+std::atomic<const char*> g_pszToolTraceFile{""};
+std::atomic<i32> g_lToolTraceLine{0};
+
+const char* ToolTraceText() {
+  thread_local char text[512];
+  plat::Format(text, sizeof text, "Enter: %s Line %d\n", g_pszToolTraceFile.load(), g_lToolTraceLine.load());
+  return text;
+}
 
 const SND_tdst_TimerClock kPlatformClock = {plat::CounterNow, plat::CounterFrequency};
 SND_tdst_TimerClock g_TimerClock = kPlatformClock;
@@ -144,7 +152,8 @@ void EnterLock(std::atomic<SndLock*>& slot, const char* nullText, bool tool) {
   if (!lock->Take()) {
     char text[512];
     if (tool) {
-      plat::Format(text, sizeof text, "Last call by thread %x (line %d of %s)", 0u, g_lToolTraceLine, g_szToolTrace);
+      plat::Format(text, sizeof text, "Last call by thread %x (line %d of %s)", 0u, g_lToolTraceLine.load(),
+                   ToolTraceText());
     } else {
       plat::Format(text, sizeof text, "Last call by thread %x (line %d of %s)", g_EngineTrace.threadId,
                    g_EngineTrace.line, g_EngineTrace.file);
@@ -215,8 +224,8 @@ void QuitCriticalSectionTool() {
 }
 
 void MouchardThreadTool(const char* file, i32 line) {
-  plat::Format(g_szToolTrace, sizeof g_szToolTrace, "Enter: %s Line %d\n", file ? file : "", line);
-  g_lToolTraceLine = line;
+  g_pszToolTraceFile.store(file ? file : "");
+  g_lToolTraceLine.store(line);
 }
 
 SndHandle SND_fn_lCreateTimer() {
@@ -305,7 +314,7 @@ SND_tdpfn_ErrorObserver SND_fn_vSetErrorObserver(SND_tdpfn_ErrorObserver observe
 }
 
 const SND_tdst_LockTrace* SND_fn_pstGetEngineTrace() { return &g_EngineTrace; }
-const char* SND_fn_szGetToolTrace() { return g_szToolTrace; }
+const char* SND_fn_szGetToolTrace() { return ToolTraceText(); }
 
 bool SND_fn_bEngineLockHeld() {
   SndLock* l = g_hMutexSnd.load();

@@ -1,5 +1,6 @@
 #include "sound/tool/snd_manager.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -7,6 +8,7 @@
 #include "sound/rd/rd_sound3d.h"
 #include "sound/snd/snd_settings.h"
 #include "sound/snd/snd_system.h"
+#include "sound/snd/snd_thread.h"
 #include "sound/tool/snd_micro.h"
 #include "sound/tool/snd_tool.h"
 
@@ -30,11 +32,46 @@ struct DeferredQueue {
   u32 ul_Count = 0;
 };
 DeferredQueue g_Deferred;
+// Calls waiting, read without a lock by the mixing tick to skip the engine
+// lock when there is nothing to run.
+std::atomic<u32> g_ulDeferredWaiting{0};
+
+// Notifications are posted from the mixing tick: their nodes come from a
+// fixed pool (the heap only once it is exhausted), under the tool lock.
+constexpr u32 kDeferredPool = 512;
+DeferredNode g_aDeferredPool[kDeferredPool];
+DeferredNode* g_pDeferredFree = nullptr;
+bool g_bDeferredPoolReady = false;
+
+bool FromPool(const DeferredNode* n) { return n >= g_aDeferredPool && n < g_aDeferredPool + kDeferredPool; }
+
+DeferredNode* NewDeferred() {
+  if (!g_bDeferredPoolReady) {
+    for (u32 i = 0; i < kDeferredPool; ++i) g_aDeferredPool[i].p_Next = i + 1 < kDeferredPool ? &g_aDeferredPool[i + 1] : nullptr;
+    g_pDeferredFree = g_aDeferredPool;
+    g_bDeferredPoolReady = true;
+  }
+  if (DeferredNode* n = g_pDeferredFree) {
+    g_pDeferredFree = n->p_Next;
+    return n;
+  }
+  return static_cast<DeferredNode*>(SND_fn_pvMallocSnd(sizeof(DeferredNode)));
+}
+
+void FreeDeferred(DeferredNode* n) {
+  if (!FromPool(n)) {
+    SND_fn_vFreeSnd(n);
+    return;
+  }
+  n->p_Next = g_pDeferredFree;
+  g_pDeferredFree = n;
+}
 
 void UnlinkDeferred(DeferredNode* n) {
   if (n->p_Previous) n->p_Previous->p_Next = n->p_Next; else g_Deferred.p_First = n->p_Next;
   if (n->p_Next) n->p_Next->p_Previous = n->p_Previous; else g_Deferred.p_Last = n->p_Previous;
   --g_Deferred.ul_Count;
+  g_ulDeferredWaiting.store(g_Deferred.ul_Count);
 }
 
 // The wrapper the manager's limiter holds as driver handle.
@@ -172,7 +209,12 @@ void SndManager_ResetRun() { g_bMicroWarned = 0; }
 // ---- deferred calls ----
 
 void SndManager_PostDeferredCall(SndDeferredFn fn, u32 argument) {
-  auto* n = static_cast<DeferredNode*>(SND_fn_pvMallocSnd(sizeof(DeferredNode)));
+  EnterCriticalSectionTool_();
+  DeferredNode* n = NewDeferred();
+  if (!n) {
+    QuitCriticalSectionTool();
+    return;
+  }
   n->pfn = fn;
   n->ul_Argument = argument;
   n->p_Next = nullptr;
@@ -180,22 +222,27 @@ void SndManager_PostDeferredCall(SndDeferredFn fn, u32 argument) {
   if (g_Deferred.p_Last) g_Deferred.p_Last->p_Next = n; else g_Deferred.p_First = n;
   g_Deferred.p_Last = n;
   ++g_Deferred.ul_Count;
+  g_ulDeferredWaiting.store(g_Deferred.ul_Count);
+  QuitCriticalSectionTool();
 }
 
 void SndManager_CancelDeferredCalls(u32 argument) {
+  EnterCriticalSectionTool_();
   for (DeferredNode* n = g_Deferred.p_First; n;) {
     DeferredNode* next = n->p_Next;
     if (n->ul_Argument == argument) {
       UnlinkDeferred(n);
-      SND_fn_vFreeSnd(n);
+      FreeDeferred(n);
     }
     n = next;
   }
+  QuitCriticalSectionTool();
 }
 
 u32 SndManager_DeferredCallCount() { return g_Deferred.ul_Count; }
 
 void SndManager_RunDeferredCalls() {
+  if (g_ulDeferredWaiting.load() == 0) return;  // nothing waits: the engine lock is not needed
   SND_fn_vEnterCriticalSectionThreadSnd_();
   SND_fn_vMouchardThreadsnd("Extern\\Koru\\engine\\common\\src\\ToolArch\\Managers\\sndmanager", 1449);
   // The queue is shared with the mixing work, which posts under the tool
@@ -203,12 +250,16 @@ void SndManager_RunDeferredCalls() {
   for (;;) {
     EnterCriticalSectionTool_();
     DeferredNode* n = g_Deferred.p_First;
-    if (n) UnlinkDeferred(n);
+    SndDeferredFn fn = nullptr;
+    u32 argument = 0;
+    if (n) {
+      UnlinkDeferred(n);
+      fn = n->pfn;
+      argument = n->ul_Argument;
+      FreeDeferred(n);
+    }
     QuitCriticalSectionTool();
     if (!n) break;
-    SndDeferredFn fn = n->pfn;
-    u32 argument = n->ul_Argument;
-    SND_fn_vFreeSnd(n);
     if (fn) fn(argument);
   }
   SND_fn_vQuitCriticalSectionThreadSnd();

@@ -157,23 +157,25 @@ void SND_fn_vSetEffectTool(u32 effectId) {
   g_pRDSound3D->SetReverb(effectId);
 }
 
+// The microphone list is read by the mixing thread at every Theme-part
+// transition, so it changes only under the tool lock (which is re-entrant).
 SndHandle SND_fn_hCreateMicroTool(const SND_tdst_MicroRecord* record) {
-  SND_tdst_ToolMicro* micro = SND_fn_pstCreateToolMicro(record);
   SND_M_ToolLock;
+  SND_tdst_ToolMicro* micro = SND_fn_pstCreateToolMicro(record);
   if (!g_pSndManager || !micro) return -1;
   if (g_pRDSound3D) g_pRDSound3D->ActivateListener(record);
   return static_cast<SndHandle>(plat::PtrToWord(micro));
 }
 
 void SND_fn_vUpdateMicroTool(SndHandle micro, const SND_tdst_MicroRecord* record) {
-  if (micro != -1 && micro != 0) SND_fn_vUpdateToolMicro(plat::WordToPtr<SND_tdst_ToolMicro>(static_cast<u32>(micro)), record);
   SND_M_ToolLock;
+  if (micro != -1 && micro != 0) SND_fn_vUpdateToolMicro(plat::WordToPtr<SND_tdst_ToolMicro>(static_cast<u32>(micro)), record);
   if (g_pSndManager && g_pRDSound3D) g_pRDSound3D->SetListener(record);
 }
 
 void SND_fn_vDeleteMicroTool(SndHandle micro) {
-  if (micro != -1 && micro != 0) SND_fn_vDeleteToolMicro(plat::WordToPtr<SND_tdst_ToolMicro>(static_cast<u32>(micro)));
   SND_M_ToolLock;
+  if (micro != -1 && micro != 0) SND_fn_vDeleteToolMicro(plat::WordToPtr<SND_tdst_ToolMicro>(static_cast<u32>(micro)));
   if (g_pSndManager && g_pRDSound3D) g_pRDSound3D->DeactivateListener();
 }
 
@@ -327,6 +329,17 @@ u8 SND_fn_bLoadMultitrackTool(const SND_tdst_MultiTrackDesc* d, SND_tdst_ToolRes
     return 0;
   }
   const u8* table = data + d->ul_TrackTableOffset;
+  // Every track must have a rate and one or two channels: a rate of 0 would
+  // give the resampler no step and the players no frames.
+  for (u32 t = 0; t < d->ul_TrackCount; ++t) {
+    const u8* rec = table + t * 20;
+    const u16 channels = ReadU16(rec + 6);
+    if (ReadU32(rec) == 0 || (channels != 1 && channels != 2)) {
+      SND_fn_vDisplayError(SND_E_ReadFile,
+                           SND_fn_szFormatSnd("The track %u of MultiTrack resource 0x%x is invalid.", t, d->ul_Id));
+      return 0;
+    }
+  }
   for (u32 t = 0; t < d->ul_TrackCount; ++t) {
     const u8* rec = table + t * 20;
     SND_tdst_ToolResTrack& tr = r->ast_Track[t];
