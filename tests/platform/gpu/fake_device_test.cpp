@@ -27,6 +27,22 @@ TEST(GpuCodes, FvfStridesAndResultNames) {
   EXPECT_EQ(gpu::FormatPitch(gpu::kFmtR5G6B5, 3), 6u);
 }
 
+// Block formats hold 4 x 4 pixels a block: a row of blocks covers four
+// pixel rows, and a part block counts whole, at widths well past one block.
+TEST(GpuCodes, BlockFormatsRoundUpToWholeBlocks) {
+  struct Case {
+    u32 format, size, pitch, rows;
+  } cases[] = {
+      {gpu::kFmtDxt1, 1, 8, 1},      {gpu::kFmtDxt1, 4, 8, 1},       {gpu::kFmtDxt1, 5, 16, 2},
+      {gpu::kFmtDxt1, 16, 32, 4},    {gpu::kFmtDxt1, 17, 40, 5},     {gpu::kFmtDxt3, 13, 64, 4},
+      {gpu::kFmtDxt5, 256, 1024, 64}, {gpu::kFmtA8R8G8B8, 17, 68, 17}, {gpu::kFmtR5G6B5, 256, 512, 256},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(gpu::FormatPitch(c.format, c.size), c.pitch) << c.format << " " << c.size;
+    EXPECT_EQ(gpu::FormatRows(c.format, c.size), c.rows) << c.format << " " << c.size;
+  }
+}
+
 TEST(FakeDevice, LockRangesAreChecked) {
   gpu::FakeDevice d;
   gpu::VertexBuffer* vb = nullptr;
@@ -111,6 +127,9 @@ TEST(FakeSystem, AdaptersAndFormatsAsConfigured) {
   EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtDxt1), gpu::kOk);
   EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtDxt3), gpu::kNotAvailable);
   EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtP8), gpu::kNotAvailable);
+  // The record names every argument in its place (adapter first).
+  EXPECT_EQ(s.CheckDeviceFormat(1, gpu::kFmtX8R8G8B8, gpu::kUsageRenderTarget, gpu::kFmtR5G6B5), gpu::kOk);
+  EXPECT_EQ(s.script.CallsNamed("CheckDeviceFormat").back(), "CheckDeviceFormat(1, 22, 0x1, 23)");
   gpu::PresentParams p;
   p.backBufferWidth = 64;
   p.backBufferHeight = 32;

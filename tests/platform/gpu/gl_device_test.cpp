@@ -443,6 +443,51 @@ TEST_F(GlTest, ASecondThreadDrawsOnTheSameDevice) {
   EXPECT_EQ(At(Frame(), 9, 1), 0xFF0000FFu);
 }
 
+// Constant ranges may end at the last register, not past it.
+TEST_F(GlTest, ShaderConstantRangesEndAtTheLastRegister) {
+  std::vector<float> values(4 * (gpu::kVertexConstants + 1), 0.5f);
+  struct Case {
+    bool pixel;
+    u32 start, count;
+    gpu::Result result;
+  } cases[] = {
+      {false, gpu::kVertexConstants - 1, 1, gpu::kOk},
+      {false, 0, gpu::kVertexConstants, gpu::kOk},
+      {false, gpu::kVertexConstants - 1, 2, gpu::kInvalidCall},
+      {false, gpu::kVertexConstants, 1, gpu::kInvalidCall},
+      {true, gpu::kPixelConstants - 1, 1, gpu::kOk},
+      {true, 0, gpu::kPixelConstants, gpu::kOk},
+      {true, gpu::kPixelConstants - 1, 2, gpu::kInvalidCall},
+  };
+  for (const Case& c : cases) {
+    const gpu::Result r = c.pixel ? device_->SetPixelShaderConstantF(c.start, values.data(), c.count)
+                                  : device_->SetVertexShaderConstantF(c.start, values.data(), c.count);
+    EXPECT_EQ(r, c.result) << c.pixel << " " << c.start << " " << c.count;
+  }
+}
+
+// The automatic depth surface is there when the device was asked for one,
+// and only then.
+TEST(GlSystem, TheDepthSurfaceComesWithAutoDepthOnly) {
+  test::GlDriverBegin();
+  gpu::System* s = gpu::CreateGlSystem();
+  for (bool autoDepth : {true, false}) {
+    gpu::PresentParams p;
+    p.backBufferWidth = 8;
+    p.backBufferHeight = 8;
+    p.enableAutoDepthStencil = autoDepth;
+    gpu::Device* d = nullptr;
+    ASSERT_EQ(s->CreateDevice(0, nullptr, gpu::kCreateHardwareVertexProcessing, &p, &d), gpu::kOk);
+    gpu::Surface* depth = nullptr;
+    EXPECT_EQ(d->GetDepthStencilSurface(&depth), autoDepth ? gpu::kOk : gpu::kNotFound) << autoDepth;
+    EXPECT_EQ(depth != nullptr, autoDepth);
+    if (depth) depth->Release();
+    EXPECT_EQ(d->Release(), 0u);
+  }
+  s->Release();
+  test::GlDriverEnd();
+}
+
 TEST(GlSystem, OneAdapterNamedByTheGlStrings) {
   test::GlDriverBegin();
   gpu::System* s = gpu::CreateGlSystem();
