@@ -130,6 +130,41 @@ TEST_F(GraphVoices, TheEndIsHeardOneLatencyLater) {
   TNode_Destroy(&n);
 }
 
+// An input near its end is told on at once, unless an end is still on its
+// way through the latency: then it waits for that end to be heard.
+TEST_F(GraphVoices, ANearEndIsPassedOnUnlessAnEndIsPending) {
+  struct Case {
+    bool noLatency;
+    std::vector<Step> script;
+    int nearEnds;
+  } cases[] = {
+      {false, {{441, GD_OK}, {441, GD_NEAR_END}, {441, GD_OK}}, 1},
+      {false, {{441, GD_SILENT_NEAR_END}, {441, GD_OK}}, 1},
+      {true, {{441, GD_OK}, {441, GD_NEAR_END}}, 1},
+      {false, {{441, GD_LAST}, {441, GD_NEAR_END}}, 0},
+  };
+  for (const Case& c : cases) {
+    TChannel* ch = nullptr;
+    ASSERT_EQ(CreateChannel(&ch, &kOut), 0);
+    ch->m_bNoLatency = c.noLatency ? 1 : 0;
+    ch->m_rLatency = SND_RealFromDouble(0.1);  // an end takes ten blocks to be heard
+    static int nearEnds;
+    nearEnds = 0;
+    ch->SetNearEndCallback([](u32 user) { nearEnds += static_cast<int>(user); }, 1);
+    ScriptedPcm in(kOut, Ramp(8 * 441, 1), c.script);
+    ASSERT_EQ(ch->Connect(&in), 0);
+    std::vector<i16> block(441 * 2);
+    for (size_t i = 0; i < c.script.size(); ++i) {
+      TBuffer buf = {441, block.data()};
+      u32 n = 0;
+      ch->GetData(&buf, &n, nullptr);
+    }
+    EXPECT_EQ(nearEnds, c.nearEnds) << c.noLatency << " " << c.script.size();
+    TNode* n = ch;
+    TNode_Destroy(&n);
+  }
+}
+
 TEST_F(GraphVoices, AFadeAndStopCallsBackAfterItsDuration) {
   Sample a(Ramp(44100 * 3, 1));
   SND_tdst_SndPar p = Centre();

@@ -184,6 +184,15 @@ TEST(GpuHelpers, BmpHasBottomUpBgrRowsPaddedToFourBytes) {
   EXPECT_EQ(static_cast<u8>(f[18]), 2);  // width
   EXPECT_EQ(static_cast<u8>(f[22]), 2);  // height
   EXPECT_EQ(static_cast<u8>(f[28]), 24);
+  // The whole header, field by field (little-endian words).
+  std::string header = "BM";
+  auto word = [&header](u32 v, int bytes) {
+    for (int i = 0; i < bytes; ++i) header.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  word(70, 4), word(0, 4), word(54, 4);                  // file size, reserved, pixel offset
+  word(40, 4), word(2, 4), word(2, 4), word(1, 2), word(24, 2);  // info size, width, height, planes, bits
+  word(0, 4), word(16, 4), word(2835, 4), word(2835, 4), word(0, 4), word(0, 4);
+  EXPECT_EQ(f.substr(0, 54), header);
   EXPECT_EQ(f.substr(54, 8), std::string("\xFF\xEE\xDD\x03\x02\x01\0\0", 8));  // bottom row first
   EXPECT_EQ(f.substr(62, 8), std::string("\x66\x55\x44\x99\x88\x77\0\0", 8));
   s->Release();

@@ -371,6 +371,39 @@ TEST_F(GlTest, StretchRectCopiesBetweenTargetsAndTheBackBuffer) {
   rt->Release();
 }
 
+// A render target made on its own takes draws like a texture's level, and
+// refuses sizes and formats it cannot hold.
+TEST_F(GlTest, StandaloneRenderTargetsTakeDrawsAndRefuseBadArguments) {
+  gpu::Caps caps;
+  device_->GetDeviceCaps(&caps);
+  gpu::Surface* rt = nullptr;
+  struct Case {
+    u32 width, height, format;
+  } bad[] = {{0, 8, gpu::kFmtA8R8G8B8}, {8, 0, gpu::kFmtA8R8G8B8}, {caps.maxTextureWidth + 1, 8, gpu::kFmtA8R8G8B8},
+             {8, caps.maxTextureHeight + 1, gpu::kFmtA8R8G8B8}, {8, 8, gpu::kFmtDxt1}};
+  for (const Case& c : bad) {
+    EXPECT_EQ(device_->CreateRenderTarget(c.width, c.height, c.format, 0, 0, false, &rt), gpu::kInvalidCall)
+        << c.width << "x" << c.height << " " << c.format;
+  }
+  EXPECT_EQ(device_->CreateRenderTarget(8, 8, gpu::kFmtA8R8G8B8, 0, 0, false, nullptr), gpu::kInvalidCall);
+  ASSERT_EQ(device_->CreateRenderTarget(8, 8, gpu::kFmtA8R8G8B8, 0, 0, false, &rt), gpu::kOk);
+  gpu::Surface* bb = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, 0, &bb), gpu::kOk);
+  ASSERT_EQ(device_->SetRenderTarget(0, rt), gpu::kOk);
+  device_->SetDepthStencilSurface(nullptr);
+  device_->Clear(0, nullptr, gpu::kClearTarget, 0xFF0000FF, 1.0f, 0);
+  DiffuseOnly();
+  Draw(Quad(0, 0, 4, 8, 0xFF00FF00));
+  device_->SetRenderTarget(0, bb);
+  device_->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);
+  ASSERT_EQ(device_->StretchRect(rt, nullptr, bb, nullptr, gpu::kFilterPoint), gpu::kOk);
+  auto f = Frame();
+  EXPECT_EQ(At(f, 0, 0), 0xFF00FF00u);
+  EXPECT_EQ(At(f, 31, 31), 0xFF0000FFu);
+  rt->Release();
+  bb->Release();
+}
+
 TEST_F(GlTest, OcclusionQueryCountsPassedSamplesWithoutWaiting) {
   device_->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, kClear, 1.0f, 0);
   DiffuseOnly();
