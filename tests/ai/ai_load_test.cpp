@@ -64,6 +64,31 @@ TEST_F(AiTest, FunctionKeepsItsNodesAndEndsItsStringsWithZero) {
   EXPECT_EQ(fn->p_Native, nullptr);
 }
 
+// The editor records after the strings are optional: a file without them
+// loads whether or not the loader would read them.
+TEST_F(AiTest, EditorRecordsAreOptionalInEitherLoadingMode) {
+  struct Case {
+    u32 records;
+    u8 dynamic;
+  } cases[] = {{0, 0}, {0, 1}, {2, 0}, {2, 1}};
+  bigtool::BigFileBuilder b;
+  for (const Case& c : cases) {
+    Function f = Assembled("const int 7\nconst string \"ok\"\nend\n");
+    f.editorRecords = c.records;
+    b.AddFile(0x6D000100u + static_cast<u32>(&c - cases), aitool::FunctionFile(f));
+  }
+  Open(b);
+  const auto dynamic = LOA_gb_DynamicLoading;
+  for (const Case& c : cases) {
+    LOA_gb_DynamicLoading = c.dynamic;
+    auto* fn = Load<AI_tdst_Function>(0x6D000100u + static_cast<u32>(&c - cases), AI_LoadFunction);
+    ASSERT_NE(fn, nullptr) << c.records << " " << int{c.dynamic};
+    EXPECT_EQ(fn->pst_Nodes[0].l_Value, 7);
+    EXPECT_EQ(std::string(fn->pc_Data.get(), 3), std::string("ok\0", 3));
+  }
+  LOA_gb_DynamicLoading = dynamic;
+}
+
 TEST_F(AiTest, TwoModelsListingOneFunctionShareIt) {
   bigtool::BigFileBuilder b;
   b.AddFile(kOfc1, aitool::FunctionFile(Assembled("end")));
