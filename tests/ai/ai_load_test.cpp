@@ -516,6 +516,29 @@ TEST_F(AiTest, ModelEntriesByExtension) {
   EXPECT_EQ(m->uc_Relocated, 0);
 }
 
+// A function slot that names a record of another kind (a key shared by two
+// kinds of file) is cleared, wherever it is in the list.
+TEST_F(AiTest, AFunctionSlotNamingAnotherKindOfRecordIsCleared) {
+  bigtool::BigFileBuilder b;
+  b.AddFile(kOfc1, aitool::FunctionFile(Assembled("end")));
+  b.AddFile(kOfc2, aitool::FunctionFile(Assembled("end")));
+  b.AddFile(kVars, aitool::VarsFile(Vars{}));
+  b.AddFile(kModel, aitool::ModelFile({{kOfc1, ".ofc"}, {kOfc2, ".ofc"}, {kVars, ".ova"}}));
+  Open(b);
+  auto* m = Load<AI_tdst_Model>(kModel, AI_LoadModel);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->ul_NbFunctions, 2u);
+  ASSERT_NE(m->pst_Vars.get(), nullptr);
+  AI_tdst_Function* second = m->ppst_Functions[1].get();
+  m->ppst_Functions[1] = reinterpret_cast<AI_tdst_Function*>(m->pst_Vars.get());
+  AI_CheckModelLinks(m);
+  EXPECT_NE(m->ppst_Functions[0].get(), nullptr);
+  EXPECT_EQ(m->ppst_Functions[1].get(), nullptr);
+  EXPECT_NE(m->pst_Vars.get(), nullptr);
+  EXPECT_NE(Log().find("[Error] AI_InitLoadedInstance() - function key names another kind of file"), std::string::npos);
+  m->ppst_Functions[1] = second;  // freed with the model
+}
+
 TEST_F(AiTest, InstanceWithoutModelNeverRunsAndIsNotFreed) {
   bigtool::BigFileBuilder b;
   b.AddFile(kInstance, aitool::InstanceFile(0xFFFFFFFFu, 0));
