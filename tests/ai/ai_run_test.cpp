@@ -347,6 +347,25 @@ TEST_F(AiRun, StackUnderflowStopsTheTrack) {
   EXPECT_EQ(g_ran.size(), 2u);
 }
 
+// Every slot of the evaluation stack takes a value, the last one too; the
+// push after it is a fault that pushes nothing.
+TEST_F(AiRun, TheStackHoldsExactlyItsSlots) {
+  AI_gi_StackLevel = 0;
+  AI_gi_StackOffset = 0;
+  AI_gb_StackFault = 0;
+  for (i32 i = 0; i < AI_C_StackSlots; ++i) AI_PushInt(i);
+  EXPECT_EQ(AI_gb_StackFault, 0);
+  EXPECT_EQ(AI_gi_StackLevel, AI_C_StackSlots);
+  AI_PushInt(-1);
+  EXPECT_EQ(AI_gb_StackFault, 1);
+  EXPECT_EQ(AI_gi_StackLevel, AI_C_StackSlots);
+  EXPECT_NE(Log().find("evaluation stack full"), std::string::npos);
+  EXPECT_EQ(AI_TakeInt(), AI_C_StackSlots - 1);
+  AI_gi_StackLevel = 0;
+  AI_gi_StackOffset = 0;
+  AI_gb_StackFault = 0;
+}
+
 // ---------------------------------------------------------------------------
 // The instance run
 

@@ -507,14 +507,19 @@ TEST(GlSystem, TheDepthSurfaceComesWithAutoDepthOnly) {
   for (bool autoDepth : {true, false}) {
     gpu::PresentParams p;
     p.backBufferWidth = 8;
-    p.backBufferHeight = 8;
+    p.backBufferHeight = 24;
     p.enableAutoDepthStencil = autoDepth;
     gpu::Device* d = nullptr;
     ASSERT_EQ(s->CreateDevice(0, nullptr, gpu::kCreateHardwareVertexProcessing, &p, &d), gpu::kOk);
     gpu::Surface* depth = nullptr;
     EXPECT_EQ(d->GetDepthStencilSurface(&depth), autoDepth ? gpu::kOk : gpu::kNotFound) << autoDepth;
     EXPECT_EQ(depth != nullptr, autoDepth);
-    if (depth) depth->Release();
+    if (depth) {
+      EXPECT_EQ(depth->Width(), 8u);  // the back buffer's size
+      EXPECT_EQ(depth->Height(), 24u);
+      EXPECT_EQ(depth->Format(), static_cast<u32>(gpu::kFmtD24S8));
+      depth->Release();
+    }
     EXPECT_EQ(d->Release(), 0u);
   }
   s->Release();
