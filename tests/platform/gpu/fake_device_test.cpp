@@ -164,6 +164,44 @@ TEST(GpuHelpers, MipFilterAveragesTwoByTwoBlocks) {
   t->Release();
 }
 
+// Each texel of a level averages its own 2 x 2 block of the level above,
+// on every row and column of a larger texture.
+TEST(GpuHelpers, MipFilterTakesEachBlockOfEveryRow) {
+  gpu::FakeDevice d;
+  gpu::Texture* t = nullptr;
+  ASSERT_EQ(d.CreateTexture(4, 4, 3, 0, gpu::kFmtA8R8G8B8, gpu::kPoolSystemMem, &t), gpu::kOk);
+  const u32 blocks[4] = {0xFF100000, 0xFF002000, 0xFF000030, 0xFF404040};  // flat 2 x 2 blocks
+  gpu::LockedRect lr{};
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), gpu::kOk);
+  for (u32 y = 0; y < 4; ++y)
+    for (u32 x = 0; x < 4; ++x)
+      std::memcpy(static_cast<u8*>(lr.bits) + y * lr.pitch + 4 * x, &blocks[(y / 2) * 2 + x / 2], 4);
+  t->UnlockRect(0);
+  ASSERT_EQ(gpu::FilterTexture(t), gpu::kOk);
+  ASSERT_EQ(t->LockRect(1, &lr, nullptr, 0), gpu::kOk);
+  for (u32 i = 0; i < 4; ++i) {
+    u32 v;
+    std::memcpy(&v, static_cast<u8*>(lr.bits) + (i / 2) * lr.pitch + 4 * (i % 2), 4);
+    EXPECT_EQ(v, blocks[i]) << i;
+  }
+  t->UnlockRect(1);
+  ASSERT_EQ(t->LockRect(2, &lr, nullptr, 0), gpu::kOk);
+  u32 v;
+  std::memcpy(&v, lr.bits, 4);
+  EXPECT_EQ(v, 0xFF14181Cu);  // (0x10 + 0x40 + 2) / 4, (0x20 + 0x40 + 2) / 4, (0x30 + 0x40 + 2) / 4
+  t->UnlockRect(2);
+  t->Release();
+}
+
+TEST(FakeScript, CallsByNameMatchWholeNamesInOrder) {
+  gpu::FakeScript s;
+  s.calls = {"SetTexture(0, 1)", "SetTextureStageState(0, 1, 2)", "Clear(0)", "SetTexture(1, 0)", "Present()"};
+  EXPECT_EQ(s.CallsNamed("SetTexture"), (std::vector<std::string>{"SetTexture(0, 1)", "SetTexture(1, 0)"}));
+  EXPECT_EQ(s.CallsOf({"Present", "SetTexture"}),
+            (std::vector<std::string>{"SetTexture(0, 1)", "SetTexture(1, 0)", "Present()"}));
+  EXPECT_TRUE(s.CallsOf({"Set"}).empty());
+}
+
 TEST(GpuHelpers, BmpHasBottomUpBgrRowsPaddedToFourBytes) {
   test::TempDir dir;
   gpu::FakeDevice d;

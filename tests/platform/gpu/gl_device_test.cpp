@@ -512,6 +512,7 @@ TEST(GlSystem, TheDepthSurfaceComesWithAutoDepthOnly) {
     gpu::Device* d = nullptr;
     ASSERT_EQ(s->CreateDevice(0, nullptr, gpu::kCreateHardwareVertexProcessing, &p, &d), gpu::kOk);
     gpu::Surface* depth = nullptr;
+    EXPECT_EQ(d->GetDepthStencilSurface(nullptr), gpu::kInvalidCall);
     EXPECT_EQ(d->GetDepthStencilSurface(&depth), autoDepth ? gpu::kOk : gpu::kNotFound) << autoDepth;
     EXPECT_EQ(depth != nullptr, autoDepth);
     if (depth) {
