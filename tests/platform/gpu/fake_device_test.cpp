@@ -27,6 +27,16 @@ TEST(GpuCodes, FvfStridesAndResultNames) {
   EXPECT_EQ(gpu::FormatPitch(gpu::kFmtR5G6B5, 3), 6u);
 }
 
+// Format codes are those that texture files and the renderer's data carry.
+TEST(GpuCodes, FormatCodesAreTheDirect3DNumbers) {
+  struct Case {
+    u32 format, code;
+  } cases[] = {{gpu::kFmtDxt1, 0x31545844}, {gpu::kFmtDxt3, 0x33545844}, {gpu::kFmtDxt5, 0x35545844},
+               {gpu::kFmtA8R8G8B8, 21},     {gpu::kFmtX8R8G8B8, 22},     {gpu::kFmtR5G6B5, 23},
+               {gpu::kFmtD24S8, 75},        {gpu::kFmtIndex16, 101}};
+  for (const Case& c : cases) EXPECT_EQ(c.format, c.code) << std::hex << c.code;
+}
+
 // Block formats hold 4 x 4 pixels a block: a row of blocks covers four
 // pixel rows, and a part block counts whole, at widths well past one block.
 TEST(GpuCodes, BlockFormatsRoundUpToWholeBlocks) {
