@@ -248,6 +248,29 @@ TEST_F(AiRun, BadNodesKeepTheirFunctionFromRunning) {
   }
 }
 
+// Nodes right at the edges of their ranges are kept; one step past, refused.
+TEST_F(AiRun, NodesAtTheEdgesOfTheirRangesAreKept) {
+  const std::string top = std::to_string(AI_C_LocalStackSize);
+  struct Case {
+    std::string text;
+    bool refused;
+  } cases[] = {
+      {"node 25 0 0\nfunc 4096\nend", false},
+      {"node 25 0 " + top + "\nfunc 4096\nend", false},
+      {"node 25 0 -1\nfunc 4096\nend", true},
+      {"node 25 0 " + std::to_string(AI_C_LocalStackSize + 1) + "\nfunc 4096\nend", true},
+      {"local int 0\nfunc 4096\nend", false},
+      {"local int " + std::to_string(AI_C_LocalStackSize - 4) + "\nfunc 4096\nend", false},
+      {"local int " + std::to_string(AI_C_LocalStackSize - 3) + "\nfunc 4096\nend", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto inst = Script({c.text, "func 4096\nend"});
+    AI_tdst_Function* f = inst[0]->apst_Tracks[0].get();
+    EXPECT_EQ((f->uw_Flags & AI_C_FunctionFlag_Refused) != 0, c.refused);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The stack and the frame
 
