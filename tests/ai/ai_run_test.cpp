@@ -359,6 +359,25 @@ TEST_F(AiRun, ArrayIndicesOutsideTheArrayReadZero) {
   EXPECT_NE(Log().find("outside the array"), std::string::npos);
 }
 
+// A three-dimensional array of the instance: the index pushed last runs
+// fastest; each index is checked against its own dimension.
+TEST_F(AiRun, ThreeDimensionalInstanceArrays) {
+  Vars v;
+  v.vars.push_back(Var{"arr", 33, (1u << 30) | 3, {3}, {10, 20, 30}});
+  v.vars.push_back(Var{"grid", 33, (2u << 30) | 6, {2, 3}, {1, 2, 3, 4, 5, 6}});
+  std::vector<u32> words(24);
+  for (u32 i = 0; i < 24; ++i) words[i] = 100 + i;
+  v.vars.push_back(Var{"cube", 33, (3u << 30) | 24, {2, 3, 4}, words});  // at 48, after grid
+  auto inst = Script({"const int 1\nconst int 2\nconst int 3\nivar3 int 48\nfunc 4097\n"  // 3 + (2 + 1 x 3) x 4
+                      "const int 0\nconst int 0\nconst int 1\nivar3 int 48\nfunc 4097\n"
+                      "const int 0\nconst int 1\nconst int 0\nivar3 int 48\nfunc 4097\n"
+                      "const int 0\nconst int 0\nconst int 4\nivar3 int 48\nfunc 4097\n"  // past the last dimension
+                      "const int 2\nconst int 0\nconst int 0\nivar3 int 48\nfunc 4097\nend"},
+                     v);
+  Run(Object(inst[0]));
+  EXPECT_EQ(g_values, (std::vector<i32>{123, 101, 104, 0, 0}));
+}
+
 TEST_F(AiRun, StackUnderflowStopsTheTrack) {
   auto inst = Script({"func 4097\nfunc 4096\nend", "func 4096\nend"});
   OBJ_tdst_GameObject* o = Object(inst[0]);
