@@ -362,6 +362,21 @@ TEST_F(AiTest, DamagedFilesNeverReadPastTheirEnd) {
   }
 }
 
+// A function file cut short anywhere, inside a field or between two, is
+// refused: none of its fields is optional (without editor records).
+TEST_F(AiTest, AFunctionFileCutShortAnywhereIsRefused) {
+  Function f = Assembled("const string \"abc\"\nconst int 4\nend");
+  const Bytes valid = aitool::FunctionFile(f);
+  bigtool::BigFileBuilder b;
+  for (size_t cut = 1; cut < valid.size(); ++cut)
+    b.AddFile(0x6F000000u + static_cast<u32>(cut), Bytes(valid.begin(), valid.begin() + static_cast<long>(cut)));
+  b.AddFile(0x6F000000u, valid);
+  Open(b);
+  EXPECT_NE(Load<AI_tdst_Function>(0x6F000000u, AI_LoadFunction), nullptr);
+  for (size_t cut = 1; cut < valid.size(); ++cut)
+    EXPECT_EQ(Load<AI_tdst_Function>(0x6F000000u + static_cast<u32>(cut), AI_LoadFunction), nullptr) << cut;
+}
+
 // ---------------------------------------------------------------------------
 // ".ttt"
 
