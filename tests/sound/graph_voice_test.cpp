@@ -97,6 +97,28 @@ TEST_F(GraphVoices, QueuedResourcesPlayWithoutAGap) {
   DestroyGraphVoice(&v);
 }
 
+// A resource queued once the voice plays is taken, and follows the first.
+TEST_F(GraphVoices, AResourceQueuedWhilePlayingFollows) {
+  Sample a(Ramp(3000, 100)), b(Ramp(2000, 7000));
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, nullptr, &p), 0);
+  EXPECT_TRUE(v->QueueResource(&b.res));
+  std::vector<i16> out, block(441 * 2);
+  for (int i = 0; i < 100 && !v->IsEnded(); ++i) {
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    v->GetOutput()->GetData(&buf, &n, nullptr);
+    out.insert(out.end(), block.begin(), block.begin() + n * 2);
+  }
+  std::vector<i16> joined = a.data;
+  joined.insert(joined.end(), b.data.begin(), b.data.end());
+  ASSERT_GE(out.size(), joined.size());
+  out.resize(joined.size());
+  EXPECT_EQ(out, joined);
+  DestroyGraphVoice(&v);
+}
+
 TEST_F(GraphVoices, TheEndIsHeardOneLatencyLater) {
   TChannel* c = nullptr;
   ASSERT_EQ(CreateChannel(&c, &kOut), 0);
