@@ -32,7 +32,7 @@ TEST(PCMatrix, InverseTimesMatrixIsIdentityAndSingularHasNone) {
 TEST(PCMatrix, InverseOfMatricesWithAFullLastColumn) {
   const PCMatrix cases[] = {
       {{{1.5f, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 1.01f, 1}, {0, 0, -0.101f, 0}}},
-      {{{2, 1, 0.5f, 0.25f}, {-1, 3, 1, 0.5f}, {0.5f, -2, 4, 1}, {3, 1, -1, 2}}},
+      {{{2, 1, 0.5f, 0.75f}, {-1, 3, 1, 0.5f}, {0.5f, -2, 4, 1}, {3, 1, -1, 2}}},
   };
   for (const PCMatrix& a : cases) {
     PCMatrix inv;
