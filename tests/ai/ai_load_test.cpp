@@ -64,6 +64,31 @@ TEST_F(AiTest, FunctionKeepsItsNodesAndEndsItsStringsWithZero) {
   EXPECT_EQ(fn->p_Native, nullptr);
 }
 
+// The editor records after the strings are optional: a file without them
+// loads whether or not the loader would read them.
+TEST_F(AiTest, EditorRecordsAreOptionalInEitherLoadingMode) {
+  struct Case {
+    u32 records;
+    u8 dynamic;
+  } cases[] = {{0, 0}, {0, 1}, {2, 0}, {2, 1}};
+  bigtool::BigFileBuilder b;
+  for (const Case& c : cases) {
+    Function f = Assembled("const int 7\nconst string \"ok\"\nend\n");
+    f.editorRecords = c.records;
+    b.AddFile(0x6D000100u + static_cast<u32>(&c - cases), aitool::FunctionFile(f));
+  }
+  Open(b);
+  const auto dynamic = LOA_gb_DynamicLoading;
+  for (const Case& c : cases) {
+    LOA_gb_DynamicLoading = c.dynamic;
+    auto* fn = Load<AI_tdst_Function>(0x6D000100u + static_cast<u32>(&c - cases), AI_LoadFunction);
+    ASSERT_NE(fn, nullptr) << c.records << " " << int{c.dynamic};
+    EXPECT_EQ(fn->pst_Nodes[0].l_Value, 7);
+    EXPECT_EQ(std::string(fn->pc_Data.get(), 3), std::string("ok\0", 3));
+  }
+  LOA_gb_DynamicLoading = dynamic;
+}
+
 TEST_F(AiTest, TwoModelsListingOneFunctionShareIt) {
   bigtool::BigFileBuilder b;
   b.AddFile(kOfc1, aitool::FunctionFile(Assembled("end")));
@@ -337,6 +362,21 @@ TEST_F(AiTest, DamagedFilesNeverReadPastTheirEnd) {
   }
 }
 
+// A function file cut short anywhere, inside a field or between two, is
+// refused: none of its fields is optional (without editor records).
+TEST_F(AiTest, AFunctionFileCutShortAnywhereIsRefused) {
+  Function f = Assembled("const string \"abc\"\nconst int 4\nend");
+  const Bytes valid = aitool::FunctionFile(f);
+  bigtool::BigFileBuilder b;
+  for (size_t cut = 1; cut < valid.size(); ++cut)
+    b.AddFile(0x6F000000u + static_cast<u32>(cut), Bytes(valid.begin(), valid.begin() + static_cast<long>(cut)));
+  b.AddFile(0x6F000000u, valid);
+  Open(b);
+  EXPECT_NE(Load<AI_tdst_Function>(0x6F000000u, AI_LoadFunction), nullptr);
+  for (size_t cut = 1; cut < valid.size(); ++cut)
+    EXPECT_EQ(Load<AI_tdst_Function>(0x6F000000u + static_cast<u32>(cut), AI_LoadFunction), nullptr) << cut;
+}
+
 // ---------------------------------------------------------------------------
 // ".ttt"
 
@@ -489,6 +529,29 @@ TEST_F(AiTest, ModelEntriesByExtension) {
   EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kTtt)), LOA_NoAddress());
   EXPECT_EQ(m->w_RefCount, 1);  // no compiled models linked in
   EXPECT_EQ(m->uc_Relocated, 0);
+}
+
+// A function slot that names a record of another kind (a key shared by two
+// kinds of file) is cleared, wherever it is in the list.
+TEST_F(AiTest, AFunctionSlotNamingAnotherKindOfRecordIsCleared) {
+  bigtool::BigFileBuilder b;
+  b.AddFile(kOfc1, aitool::FunctionFile(Assembled("end")));
+  b.AddFile(kOfc2, aitool::FunctionFile(Assembled("end")));
+  b.AddFile(kVars, aitool::VarsFile(Vars{}));
+  b.AddFile(kModel, aitool::ModelFile({{kOfc1, ".ofc"}, {kOfc2, ".ofc"}, {kVars, ".ova"}}));
+  Open(b);
+  auto* m = Load<AI_tdst_Model>(kModel, AI_LoadModel);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->ul_NbFunctions, 2u);
+  ASSERT_NE(m->pst_Vars.get(), nullptr);
+  AI_tdst_Function* second = m->ppst_Functions[1].get();
+  m->ppst_Functions[1] = reinterpret_cast<AI_tdst_Function*>(m->pst_Vars.get());
+  AI_CheckModelLinks(m);
+  EXPECT_NE(m->ppst_Functions[0].get(), nullptr);
+  EXPECT_EQ(m->ppst_Functions[1].get(), nullptr);
+  EXPECT_NE(m->pst_Vars.get(), nullptr);
+  EXPECT_NE(Log().find("[Error] AI_InitLoadedInstance() - function key names another kind of file"), std::string::npos);
+  m->ppst_Functions[1] = second;  // freed with the model
 }
 
 TEST_F(AiTest, InstanceWithoutModelNeverRunsAndIsNotFreed) {

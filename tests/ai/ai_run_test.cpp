@@ -250,6 +250,29 @@ TEST_F(AiRun, BadNodesKeepTheirFunctionFromRunning) {
   }
 }
 
+// Nodes right at the edges of their ranges are kept; one step past, refused.
+TEST_F(AiRun, NodesAtTheEdgesOfTheirRangesAreKept) {
+  const std::string top = std::to_string(AI_C_LocalStackSize);
+  struct Case {
+    std::string text;
+    bool refused;
+  } cases[] = {
+      {"node 25 0 0\nfunc 4096\nend", false},
+      {"node 25 0 " + top + "\nfunc 4096\nend", false},
+      {"node 25 0 -1\nfunc 4096\nend", true},
+      {"node 25 0 " + std::to_string(AI_C_LocalStackSize + 1) + "\nfunc 4096\nend", true},
+      {"local int 0\nfunc 4096\nend", false},
+      {"local int " + std::to_string(AI_C_LocalStackSize - 4) + "\nfunc 4096\nend", false},
+      {"local int " + std::to_string(AI_C_LocalStackSize - 3) + "\nfunc 4096\nend", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto inst = Script({c.text, "func 4096\nend"});
+    AI_tdst_Function* f = inst[0]->apst_Tracks[0].get();
+    EXPECT_EQ((f->uw_Flags & AI_C_FunctionFlag_Refused) != 0, c.refused);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The stack and the frame
 
@@ -518,6 +541,45 @@ TEST_F(AiRun, EventCodeTouchesNoTracksResumePoint) {
   AI_InterpretNodes(end);
   MEM_Free(end);
 }
+
+// A three-dimensional array of the instance: the index pushed last runs
+// fastest; each index is checked against its own dimension.
+TEST_F(AiRun, ThreeDimensionalInstanceArrays) {
+  Vars v;
+  v.vars.push_back(Var{"arr", 33, (1u << 30) | 3, {3}, {10, 20, 30}});
+  v.vars.push_back(Var{"grid", 33, (2u << 30) | 6, {2, 3}, {1, 2, 3, 4, 5, 6}});
+  std::vector<u32> words(24);
+  for (u32 i = 0; i < 24; ++i) words[i] = 100 + i;
+  v.vars.push_back(Var{"cube", 33, (3u << 30) | 24, {2, 3, 4}, words});  // at 48, after grid
+  auto inst = Script({"const int 1\nconst int 2\nconst int 3\nivar3 int 48\nfunc 4097\n"  // 3 + (2 + 1 x 3) x 4
+                      "const int 0\nconst int 0\nconst int 1\nivar3 int 48\nfunc 4097\n"
+                      "const int 0\nconst int 1\nconst int 0\nivar3 int 48\nfunc 4097\n"
+                      "const int 0\nconst int 0\nconst int 4\nivar3 int 48\nfunc 4097\n"  // past the last dimension
+                      "const int 2\nconst int 0\nconst int 0\nivar3 int 48\nfunc 4097\nend"},
+                     v);
+  Run(Object(inst[0]));
+  EXPECT_EQ(g_values, (std::vector<i32>{123, 101, 104, 0, 0}));
+}
+
+// Every slot of the evaluation stack takes a value, the last one too; the
+// push after it is a fault that pushes nothing.
+TEST_F(AiRun, TheStackHoldsExactlyItsSlots) {
+  AI_gi_StackLevel = 0;
+  AI_gi_StackOffset = 0;
+  AI_gb_StackFault = 0;
+  for (i32 i = 0; i < AI_C_StackSlots; ++i) AI_PushInt(i);
+  EXPECT_EQ(AI_gb_StackFault, 0);
+  EXPECT_EQ(AI_gi_StackLevel, AI_C_StackSlots);
+  AI_PushInt(-1);
+  EXPECT_EQ(AI_gb_StackFault, 1);
+  EXPECT_EQ(AI_gi_StackLevel, AI_C_StackSlots);
+  EXPECT_NE(Log().find("evaluation stack full"), std::string::npos);
+  EXPECT_EQ(AI_TakeInt(), AI_C_StackSlots - 1);
+  AI_gi_StackLevel = 0;
+  AI_gi_StackOffset = 0;
+  AI_gb_StackFault = 0;
+}
+
 // ---------------------------------------------------------------------------
 // The instance run
 

@@ -189,6 +189,9 @@ TEST_F(ColWorldQueryTest, VolumesAndPoints) {
       {"flat box", {0.5f, 0.5f, 0.5f}, {0, 0, 0.5f}, {1, 1, 0.5f}, false, 0},
       {"sphere of radius 0", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, true, 0},
       {"sphere", {0.5f, 0, 0}, {0, 0, 0}, {1, 0, 0}, true, 1},
+      {"sphere, inside along y", {0, 0.9f, 0}, {0, 0, 0}, {1, 0, 0}, true, 1},
+      {"sphere, outside along y", {0, 1.5f, 0}, {0, 0, 0}, {1, 0, 0}, true, 0},
+      {"sphere, outside along z", {0, 0, -1.5f}, {0, 0, 0}, {1, 0, 0}, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -507,6 +507,17 @@ TEST_F(GridTest, FootprintsAndSnapping) {
   MATH_tdst_Vector dir{1, 0, 0};
   EXPECT_EQ(GRID_GetPairCells(g, &q, 0, &dir, cells), 2u);
   EXPECT_EQ(cells[1].x, 1.5f);
+  // The pair's second cell lies along the larger component of the
+  // direction, along y when the direction has no x.
+  struct PairCase {
+    MATH_tdst_Vector dir;
+    float x, y;
+  } pairs[] = {{{0.5f, 2, 0}, q.x, q.y - 1}, {{-2, 1, 0}, q.x - 1, q.y}, {{0, 0, 0}, q.x, q.y - 1}};
+  for (const PairCase& c : pairs) {
+    EXPECT_EQ(GRID_GetPairCells(g, &q, 0, &c.dir, cells), 2u);
+    EXPECT_EQ(cells[1].x, c.x) << c.dir.x << " " << c.dir.y;
+    EXPECT_EQ(cells[1].y, c.y) << c.dir.x << " " << c.dir.y;
+  }
   EXPECT_EQ(GRID_GetBlockCells(g, &p, 0, cells), 4u);
   EXPECT_EQ(cells[2].x, 3.9f);
   EXPECT_EQ(GRID_GetBlockCells(g, &p, 2, cells), 9u);

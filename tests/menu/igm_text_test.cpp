@@ -182,6 +182,8 @@ TEST_F(IgmText, EffectsFollowOpacityAndVisibility) {
   EXPECT_EQ(t->AddId(700), 2);  // no such effect
   EXPECT_EQ(t->GetEffectKey(1), 6);
   EXPECT_EQ(t->GetEffectKey(3), 0);
+  EXPECT_EQ(t->GetEffectKey(0), 5);  // the first index is one too
+  EXPECT_EQ(t->GetEffectKey(-1), 0);
   AddEntry(t, "x", 0, -1, 0x1u, 0xFFFFFFFFu, 0);
   GFX_tdst_Effect* list = world_->pst_GFXFixedList;
   auto flags = [&](u16 key) { return GFX_GetEffect(&world_->pst_GFXFixedList, key)->uw_Flags & 1u; };

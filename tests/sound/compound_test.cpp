@@ -264,6 +264,28 @@ TEST_F(Compounds, MultiLayerCurvesAndSwitches) {
   EXPECT_EQ(SND_fn_lPlayResSnd(&res_[kLayers], -1, &p, 0, nullptr), -1);
 }
 
+// Properties gather over a compound's children; a resource that is not
+// loaded reports it and gives the unknown bits.
+TEST_F(Compounds, ResourcePropertiesGatherOverChildren) {
+  constexpr u32 kUnknown = 0x4C4B400;
+  u32 bits = 0;
+  SND_fn_vGetResPropertiesSnd(&res_[0], &bits);
+  EXPECT_EQ(bits, 0u);
+  SND_fn_vGetResPropertiesSnd(&res_[kSeq], &bits);
+  EXPECT_EQ(bits, 0u);
+  EXPECT_TRUE(log_.reports().empty());
+  res_[1].l_Loaded = 0;
+  SND_fn_vGetResPropertiesSnd(&res_[kSeq], &bits);
+  res_[1].l_Loaded = 1;
+  EXPECT_EQ(bits, kUnknown);
+  EXPECT_TRUE(log_.Has(20, "The resource 257 is not currently loaded in the project"));
+  SND_tdst_ToolRes odd = res_[0];
+  odd.l_Kind = 99;
+  bits = 0;
+  SND_fn_vGetResPropertiesSnd(&odd, &bits);
+  EXPECT_EQ(bits, kUnknown);
+}
+
 TEST_F(Compounds, ThemeWithTwoLoopStartsInARowIsInvalid) {
   EXPECT_EQ(res_[kBadTheme].l_Loaded, 0);
   SND_tdst_SndPar p = Params();

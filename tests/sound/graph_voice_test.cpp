@@ -97,6 +97,28 @@ TEST_F(GraphVoices, QueuedResourcesPlayWithoutAGap) {
   DestroyGraphVoice(&v);
 }
 
+// A resource queued once the voice plays is taken, and follows the first.
+TEST_F(GraphVoices, AResourceQueuedWhilePlayingFollows) {
+  Sample a(Ramp(3000, 100)), b(Ramp(2000, 7000));
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, nullptr, &p), 0);
+  EXPECT_TRUE(v->QueueResource(&b.res));
+  std::vector<i16> out, block(441 * 2);
+  for (int i = 0; i < 100 && !v->IsEnded(); ++i) {
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    v->GetOutput()->GetData(&buf, &n, nullptr);
+    out.insert(out.end(), block.begin(), block.begin() + n * 2);
+  }
+  std::vector<i16> joined = a.data;
+  joined.insert(joined.end(), b.data.begin(), b.data.end());
+  ASSERT_GE(out.size(), joined.size());
+  out.resize(joined.size());
+  EXPECT_EQ(out, joined);
+  DestroyGraphVoice(&v);
+}
+
 TEST_F(GraphVoices, TheEndIsHeardOneLatencyLater) {
   TChannel* c = nullptr;
   ASSERT_EQ(CreateChannel(&c, &kOut), 0);
@@ -155,6 +177,41 @@ TEST_F(GraphVoices, ASwitchThatYieldsNoFrameEndsThePull) {
     EXPECT_EQ(ends, c.wantEnds) << c.loopFrames;
     TNode* node = ch;
     TNode_Destroy(&node);
+  }
+}
+
+// An input near its end is told on at once, unless an end is still on its
+// way through the latency: then it waits for that end to be heard.
+TEST_F(GraphVoices, ANearEndIsPassedOnUnlessAnEndIsPending) {
+  struct Case {
+    bool noLatency;
+    std::vector<Step> script;
+    int nearEnds;
+  } cases[] = {
+      {false, {{441, GD_OK}, {441, GD_NEAR_END}, {441, GD_OK}}, 1},
+      {false, {{441, GD_SILENT_NEAR_END}, {441, GD_OK}}, 1},
+      {true, {{441, GD_OK}, {441, GD_NEAR_END}}, 1},
+      {false, {{441, GD_LAST}, {441, GD_NEAR_END}}, 0},
+  };
+  for (const Case& c : cases) {
+    TChannel* ch = nullptr;
+    ASSERT_EQ(CreateChannel(&ch, &kOut), 0);
+    ch->m_bNoLatency = c.noLatency ? 1 : 0;
+    ch->m_rLatency = SND_RealFromDouble(0.1);  // an end takes ten blocks to be heard
+    static int nearEnds;
+    nearEnds = 0;
+    ch->SetNearEndCallback([](u32 user) { nearEnds += static_cast<int>(user); }, 1);
+    ScriptedPcm in(kOut, Ramp(8 * 441, 1), c.script);
+    ASSERT_EQ(ch->Connect(&in), 0);
+    std::vector<i16> block(441 * 2);
+    for (size_t i = 0; i < c.script.size(); ++i) {
+      TBuffer buf = {441, block.data()};
+      u32 n = 0;
+      ch->GetData(&buf, &n, nullptr);
+    }
+    EXPECT_EQ(nearEnds, c.nearEnds) << c.noLatency << " " << c.script.size();
+    TNode* n = ch;
+    TNode_Destroy(&n);
   }
 }
 

@@ -71,6 +71,21 @@ TEST_F(ImaTest, OneCodeStep) {
   EXPECT_EQ(c.uc_Index, 0);
 }
 
+// Every step of the table is reached: each index, with a small and a
+// large code of both signs, decodes as the writer's own coder does.
+TEST_F(ImaTest, EveryStepIndexDecodesLikeTheWritersCoder) {
+  for (i32 index = 0; index <= 88; ++index) {
+    for (u8 code : {0x1, 0x7, 0x9, 0xF}) {
+      TImaAdpcm::Channel c = {-1000, static_cast<u8>(index)};
+      tools::ImaCoder w;
+      w.predictor = -1000;
+      w.index = index;
+      EXPECT_EQ(SND_fn_wImaDecode(&c, code), w.Decode(code)) << index << " " << int{code};
+      EXPECT_EQ(c.uc_Index, w.index) << index << " " << int{code};
+    }
+  }
+}
+
 TEST_F(ImaTest, AnOddRequestHoldsASampleBack) {
   Make(1);
   std::vector<i16> samples = tools::Noise(1, 40, 1, 3000);

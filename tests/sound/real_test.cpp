@@ -193,6 +193,20 @@ TEST(SndCapabilities, WaveOutFlagsAndPlatform) {
   EXPECT_EQ(SND_fn_ulWaveOutFormatFlag(&f), 1u);
   f = {1, 2, 22050, 0, 0, 8, 0};
   EXPECT_EQ(SND_fn_ulWaveOutFormatFlag(&f), 0x20u);
+  // One bit per rate group (11025, 22050, 44100) and channels/bits pair,
+  // the groups split right at their top rate.
+  struct Case {
+    u16 channels;
+    u32 rate;
+    u16 bits;
+    u32 flag;
+  } cases[] = {{1, 11025, 8, 0x1},    {2, 11025, 8, 0x2},    {1, 11025, 16, 0x4},   {2, 11025, 16, 0x8},
+               {1, 11026, 8, 0x10},   {1, 22050, 16, 0x40},  {2, 22050, 16, 0x80},  {1, 22051, 8, 0x100},
+               {2, 44100, 8, 0x200},  {1, 44100, 16, 0x400}, {1, 44100, 12, 0},     {3, 22050, 8, 0}};
+  for (const Case& c : cases) {
+    f = {1, c.channels, c.rate, 0, 0, c.bits, 0};
+    EXPECT_EQ(SND_fn_ulWaveOutFormatFlag(&f), c.flag) << c.channels << " " << c.rate << " " << c.bits;
+  }
   f = {1, 3, 44100, 0, 0, 16, 0};
   EXPECT_EQ(SND_fn_bTestSnd_WinMM(&f), 0);
   EXPECT_EQ(SND_fn_bTestSnd_Win32(), 1);

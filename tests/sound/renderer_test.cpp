@@ -331,6 +331,8 @@ TEST_F(RendererVoices, AttackHandsOverToTheLoop) {
   EXPECT_TRUE(HasCall(loop, "SetCurrentPosition 500"));
   EXPECT_TRUE(HasCall(loop, "Play " + std::to_string(DSBPLAY_LOCSOFTWARE | DSBPLAY_LOOPING)));
   EXPECT_TRUE(HasCall(attack, "Stop"));
+  ASSERT_FALSE(attack->calls.empty());
+  EXPECT_EQ(attack->calls.back(), "SetCurrentPosition 0");  // rewound for the next play
   loop->play = 88200 - 10000;  // one second into the sample
   EXPECT_EQ(r_->VoiceGetPosition(v), SND_C_One);
   r_->VoiceStop(v);

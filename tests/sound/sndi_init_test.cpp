@@ -223,6 +223,7 @@ TEST_F(SndiInit, LanguageSwitchWithoutWorldListOnlySetsTheLanguage) {
   EXPECT_STREQ(SND_fn_szGetCurrentLangDirectory(), "spanish");
   EXPECT_NE(SND_fn_pFindBankSet("chglang")->ul_State, static_cast<u32>(SND_C_BankSetLoaded));
   EXPECT_NE(SND_fn_pFindBankSet("0x0000abcd")->ul_State, static_cast<u32>(SND_C_BankSetLoading));
+  EXPECT_NE(SND_fn_pFindBankSet("chglang")->ul_State, static_cast<u32>(SND_C_BankSetLoading));  // nor queued
 }
 
 TEST_F(SndiInit, ObjectCallbacksReadTheGameObject) {

@@ -78,6 +78,15 @@ TEST_F(ToolBuffer, LeadStaysWithinItsBounds) {
   EXPECT_EQ(tool_.m_lLead, static_cast<i32>(kB - 40000));
 }
 
+// The least lead is 75 ms of the buffer's own rate: 3,307 bytes at
+// 22,050 Hz mono, with the cursors moving 10 ms a tick close together.
+TEST_F(ToolBuffer, TheLeastLeadFollowsTheBytesPerSecond) {
+  tool_.Init(kB, 2, 44100);
+  for (play_ = 0; buffer_->written.empty() && play_ < kB;) Tick(play_ += 441, 100);
+  ASSERT_FALSE(buffer_->written.empty());
+  EXPECT_EQ(tool_.m_lLead, 3307);
+}
+
 TEST_F(ToolBuffer, LeadShrinksAfterAThousandTicksWithoutGrowth) {
   Start();
   Tick(play_ += 30000);  // one large advance makes the lead grow

@@ -27,6 +27,22 @@ TEST(PCMatrix, InverseTimesMatrixIsIdentityAndSingularHasNone) {
   ExpectNear(untouched, PCMatrix_Identity());
 }
 
+// Matrices whose last column is not (0, 0, 0, 1) use every cofactor: a
+// projection and a matrix with no zero entry.
+TEST(PCMatrix, InverseOfMatricesWithAFullLastColumn) {
+  const PCMatrix cases[] = {
+      {{{1.5f, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 1.01f, 1}, {0, 0, -0.101f, 0}}},
+      {{{2, 1, 0.5f, 0.75f}, {-1, 3, 1, 0.5f}, {0.5f, -2, 4, 1}, {3, 1, -1, 2}}},
+  };
+  for (const PCMatrix& a : cases) {
+    PCMatrix inv;
+    float det = 0;
+    ASSERT_TRUE(PCMatrix_Inverse(&inv, &det, a));
+    ExpectNear(PCMatrix_Multiply(a, inv), PCMatrix_Identity(), 1e-4f);
+    ExpectNear(PCMatrix_Multiply(inv, a), PCMatrix_Identity(), 1e-4f);
+  }
+}
+
 TEST(PCMatrix, MultiplyTransposeAndRowVectorTransform) {
   const PCMatrix a = {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}};
   const PCMatrix t = PCMatrix_Transpose(a);

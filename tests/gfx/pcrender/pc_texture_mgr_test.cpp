@@ -380,6 +380,7 @@ TEST_F(Textures, ShadowTexturesNeedQualityAndR5G6B5Targets) {
       ASSERT_EQ(made.size(), 16u);
       EXPECT_EQ(made[0], "CreateTexture(" + std::to_string(c.size) + ", " + std::to_string(c.size) + ", 1, 0x1, 23, 0)");
       EXPECT_EQ(device_.Script().CallsNamed("Clear").size(), 16u);
+      EXPECT_EQ(device_.Script().CallsNamed("Clear")[0], "Clear(0, 0x1, 0x00000000, 1, 0)");  // each target black
     }
   }
   mgr().BindTexture(1, static_cast<i32>(0x80000003u));

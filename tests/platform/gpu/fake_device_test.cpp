@@ -35,6 +35,32 @@ TEST(GpuCodes, PresentIntervalsGiveSwapIntervals) {
   EXPECT_EQ(gpu::SwapIntervalOf(gpu::kPresentIntervalImmediate), 0);
 }
 
+// Format codes are those that texture files and the renderer's data carry.
+TEST(GpuCodes, FormatCodesAreTheDirect3DNumbers) {
+  struct Case {
+    u32 format, code;
+  } cases[] = {{gpu::kFmtDxt1, 0x31545844}, {gpu::kFmtDxt3, 0x33545844}, {gpu::kFmtDxt5, 0x35545844},
+               {gpu::kFmtA8R8G8B8, 21},     {gpu::kFmtX8R8G8B8, 22},     {gpu::kFmtR5G6B5, 23},
+               {gpu::kFmtD24S8, 75},        {gpu::kFmtIndex16, 101}};
+  for (const Case& c : cases) EXPECT_EQ(c.format, c.code) << std::hex << c.code;
+}
+
+// Block formats hold 4 x 4 pixels a block: a row of blocks covers four
+// pixel rows, and a part block counts whole, at widths well past one block.
+TEST(GpuCodes, BlockFormatsRoundUpToWholeBlocks) {
+  struct Case {
+    u32 format, size, pitch, rows;
+  } cases[] = {
+      {gpu::kFmtDxt1, 1, 8, 1},      {gpu::kFmtDxt1, 4, 8, 1},       {gpu::kFmtDxt1, 5, 16, 2},
+      {gpu::kFmtDxt1, 16, 32, 4},    {gpu::kFmtDxt1, 17, 40, 5},     {gpu::kFmtDxt3, 13, 64, 4},
+      {gpu::kFmtDxt5, 256, 1024, 64}, {gpu::kFmtA8R8G8B8, 17, 68, 17}, {gpu::kFmtR5G6B5, 256, 512, 256},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(gpu::FormatPitch(c.format, c.size), c.pitch) << c.format << " " << c.size;
+    EXPECT_EQ(gpu::FormatRows(c.format, c.size), c.rows) << c.format << " " << c.size;
+  }
+}
+
 TEST(FakeDevice, LockRangesAreChecked) {
   gpu::FakeDevice d;
   gpu::VertexBuffer* vb = nullptr;
@@ -119,6 +145,9 @@ TEST(FakeSystem, AdaptersAndFormatsAsConfigured) {
   EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtDxt1), gpu::kOk);
   EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtDxt3), gpu::kNotAvailable);
   EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtP8), gpu::kNotAvailable);
+  // The record names every argument in its place (adapter first).
+  EXPECT_EQ(s.CheckDeviceFormat(1, gpu::kFmtX8R8G8B8, gpu::kUsageRenderTarget, gpu::kFmtR5G6B5), gpu::kOk);
+  EXPECT_EQ(s.script.CallsNamed("CheckDeviceFormat").back(), "CheckDeviceFormat(1, 22, 0x1, 23)");
   gpu::PresentParams p;
   p.backBufferWidth = 64;
   p.backBufferHeight = 32;
@@ -153,6 +182,44 @@ TEST(GpuHelpers, MipFilterAveragesTwoByTwoBlocks) {
   t->Release();
 }
 
+// Each texel of a level averages its own 2 x 2 block of the level above,
+// on every row and column of a larger texture.
+TEST(GpuHelpers, MipFilterTakesEachBlockOfEveryRow) {
+  gpu::FakeDevice d;
+  gpu::Texture* t = nullptr;
+  ASSERT_EQ(d.CreateTexture(4, 4, 3, 0, gpu::kFmtA8R8G8B8, gpu::kPoolSystemMem, &t), gpu::kOk);
+  const u32 blocks[4] = {0xFF100000, 0xFF002000, 0xFF000030, 0xFF404040};  // flat 2 x 2 blocks
+  gpu::LockedRect lr{};
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), gpu::kOk);
+  for (u32 y = 0; y < 4; ++y)
+    for (u32 x = 0; x < 4; ++x)
+      std::memcpy(static_cast<u8*>(lr.bits) + y * lr.pitch + 4 * x, &blocks[(y / 2) * 2 + x / 2], 4);
+  t->UnlockRect(0);
+  ASSERT_EQ(gpu::FilterTexture(t), gpu::kOk);
+  ASSERT_EQ(t->LockRect(1, &lr, nullptr, 0), gpu::kOk);
+  for (u32 i = 0; i < 4; ++i) {
+    u32 v;
+    std::memcpy(&v, static_cast<u8*>(lr.bits) + (i / 2) * lr.pitch + 4 * (i % 2), 4);
+    EXPECT_EQ(v, blocks[i]) << i;
+  }
+  t->UnlockRect(1);
+  ASSERT_EQ(t->LockRect(2, &lr, nullptr, 0), gpu::kOk);
+  u32 v;
+  std::memcpy(&v, lr.bits, 4);
+  EXPECT_EQ(v, 0xFF14181Cu);  // (0x10 + 0x40 + 2) / 4, (0x20 + 0x40 + 2) / 4, (0x30 + 0x40 + 2) / 4
+  t->UnlockRect(2);
+  t->Release();
+}
+
+TEST(FakeScript, CallsByNameMatchWholeNamesInOrder) {
+  gpu::FakeScript s;
+  s.calls = {"SetTexture(0, 1)", "SetTextureStageState(0, 1, 2)", "Clear(0)", "SetTexture(1, 0)", "Present()"};
+  EXPECT_EQ(s.CallsNamed("SetTexture"), (std::vector<std::string>{"SetTexture(0, 1)", "SetTexture(1, 0)"}));
+  EXPECT_EQ(s.CallsOf({"Present", "SetTexture"}),
+            (std::vector<std::string>{"SetTexture(0, 1)", "SetTexture(1, 0)", "Present()"}));
+  EXPECT_TRUE(s.CallsOf({"Set"}).empty());
+}
+
 TEST(GpuHelpers, BmpHasBottomUpBgrRowsPaddedToFourBytes) {
   test::TempDir dir;
   gpu::FakeDevice d;
@@ -173,6 +240,15 @@ TEST(GpuHelpers, BmpHasBottomUpBgrRowsPaddedToFourBytes) {
   EXPECT_EQ(static_cast<u8>(f[18]), 2);  // width
   EXPECT_EQ(static_cast<u8>(f[22]), 2);  // height
   EXPECT_EQ(static_cast<u8>(f[28]), 24);
+  // The whole header, field by field (little-endian words).
+  std::string header = "BM";
+  auto word = [&header](u32 v, int bytes) {
+    for (int i = 0; i < bytes; ++i) header.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  word(70, 4), word(0, 4), word(54, 4);                  // file size, reserved, pixel offset
+  word(40, 4), word(2, 4), word(2, 4), word(1, 2), word(24, 2);  // info size, width, height, planes, bits
+  word(0, 4), word(16, 4), word(2835, 4), word(2835, 4), word(0, 4), word(0, 4);
+  EXPECT_EQ(f.substr(0, 54), header);
   EXPECT_EQ(f.substr(54, 8), std::string("\xFF\xEE\xDD\x03\x02\x01\0\0", 8));  // bottom row first
   EXPECT_EQ(f.substr(62, 8), std::string("\x66\x55\x44\x99\x88\x77\0\0", 8));
   s->Release();

@@ -467,6 +467,39 @@ TEST_F(GlTest, StretchRectCopiesBetweenTargetsAndTheBackBuffer) {
   rt->Release();
 }
 
+// A render target made on its own takes draws like a texture's level, and
+// refuses sizes and formats it cannot hold.
+TEST_F(GlTest, StandaloneRenderTargetsTakeDrawsAndRefuseBadArguments) {
+  gpu::Caps caps;
+  device_->GetDeviceCaps(&caps);
+  gpu::Surface* rt = nullptr;
+  struct Case {
+    u32 width, height, format;
+  } bad[] = {{0, 8, gpu::kFmtA8R8G8B8}, {8, 0, gpu::kFmtA8R8G8B8}, {caps.maxTextureWidth + 1, 8, gpu::kFmtA8R8G8B8},
+             {8, caps.maxTextureHeight + 1, gpu::kFmtA8R8G8B8}, {8, 8, gpu::kFmtDxt1}};
+  for (const Case& c : bad) {
+    EXPECT_EQ(device_->CreateRenderTarget(c.width, c.height, c.format, 0, 0, false, &rt), gpu::kInvalidCall)
+        << c.width << "x" << c.height << " " << c.format;
+  }
+  EXPECT_EQ(device_->CreateRenderTarget(8, 8, gpu::kFmtA8R8G8B8, 0, 0, false, nullptr), gpu::kInvalidCall);
+  ASSERT_EQ(device_->CreateRenderTarget(8, 8, gpu::kFmtA8R8G8B8, 0, 0, false, &rt), gpu::kOk);
+  gpu::Surface* bb = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, 0, &bb), gpu::kOk);
+  ASSERT_EQ(device_->SetRenderTarget(0, rt), gpu::kOk);
+  device_->SetDepthStencilSurface(nullptr);
+  device_->Clear(0, nullptr, gpu::kClearTarget, 0xFF0000FF, 1.0f, 0);
+  DiffuseOnly();
+  Draw(Quad(0, 0, 4, 8, 0xFF00FF00));
+  device_->SetRenderTarget(0, bb);
+  device_->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);
+  ASSERT_EQ(device_->StretchRect(rt, nullptr, bb, nullptr, gpu::kFilterPoint), gpu::kOk);
+  auto f = Frame();
+  EXPECT_EQ(At(f, 0, 0), 0xFF00FF00u);
+  EXPECT_EQ(At(f, 31, 31), 0xFF0000FFu);
+  rt->Release();
+  bb->Release();
+}
+
 TEST_F(GlTest, OcclusionQueryCountsPassedSamplesWithoutWaiting) {
   device_->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, kClear, 1.0f, 0);
   DiffuseOnly();
@@ -616,6 +649,57 @@ TEST_F(GlTest, ASecondThreadDrawsOnTheSameDevice) {
   });
   again.join();
   EXPECT_EQ(At(Frame(), 9, 1), 0xFF0000FFu);
+}
+
+// Constant ranges may end at the last register, not past it.
+TEST_F(GlTest, ShaderConstantRangesEndAtTheLastRegister) {
+  std::vector<float> values(4 * (gpu::kVertexConstants + 1), 0.5f);
+  struct Case {
+    bool pixel;
+    u32 start, count;
+    gpu::Result result;
+  } cases[] = {
+      {false, gpu::kVertexConstants - 1, 1, gpu::kOk},
+      {false, 0, gpu::kVertexConstants, gpu::kOk},
+      {false, gpu::kVertexConstants - 1, 2, gpu::kInvalidCall},
+      {false, gpu::kVertexConstants, 1, gpu::kInvalidCall},
+      {true, gpu::kPixelConstants - 1, 1, gpu::kOk},
+      {true, 0, gpu::kPixelConstants, gpu::kOk},
+      {true, gpu::kPixelConstants - 1, 2, gpu::kInvalidCall},
+  };
+  for (const Case& c : cases) {
+    const gpu::Result r = c.pixel ? device_->SetPixelShaderConstantF(c.start, values.data(), c.count)
+                                  : device_->SetVertexShaderConstantF(c.start, values.data(), c.count);
+    EXPECT_EQ(r, c.result) << c.pixel << " " << c.start << " " << c.count;
+  }
+}
+
+// The automatic depth surface is there when the device was asked for one,
+// and only then.
+TEST(GlSystem, TheDepthSurfaceComesWithAutoDepthOnly) {
+  test::GlDriverBegin();
+  gpu::System* s = gpu::CreateGlSystem();
+  for (bool autoDepth : {true, false}) {
+    gpu::PresentParams p;
+    p.backBufferWidth = 8;
+    p.backBufferHeight = 24;
+    p.enableAutoDepthStencil = autoDepth;
+    gpu::Device* d = nullptr;
+    ASSERT_EQ(s->CreateDevice(0, nullptr, gpu::kCreateHardwareVertexProcessing, &p, &d), gpu::kOk);
+    gpu::Surface* depth = nullptr;
+    EXPECT_EQ(d->GetDepthStencilSurface(nullptr), gpu::kInvalidCall);
+    EXPECT_EQ(d->GetDepthStencilSurface(&depth), autoDepth ? gpu::kOk : gpu::kNotFound) << autoDepth;
+    EXPECT_EQ(depth != nullptr, autoDepth);
+    if (depth) {
+      EXPECT_EQ(depth->Width(), 8u);  // the back buffer's size
+      EXPECT_EQ(depth->Height(), 24u);
+      EXPECT_EQ(depth->Format(), static_cast<u32>(gpu::kFmtD24S8));
+      depth->Release();
+    }
+    EXPECT_EQ(d->Release(), 0u);
+  }
+  s->Release();
+  test::GlDriverEnd();
 }
 
 TEST(GlSystem, OneAdapterNamedByTheGlStrings) {
