@@ -369,7 +369,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
   GRO_SecondPassForget(object);
   step(1);
-  if (SNDI_gb_SoundOn && !SNDI_gb_SoundDisabled) CVoiceManager::GetInstance()->StopObjectVoices(object);
+  if (SNDI_gb_SoundOn && !SNDI_gb_SoundDisabled) CVoiceManager::GetInstance()->RemoveObjectLines(object);
   // Custom bits that make the time recorder keep an entry for the object.
   if (object->pst_Behaviour && (object->pst_Behaviour->uw_AIFlags & 0xFFE3u)) VCR_RemoveObject(object);
   step(2);
