@@ -106,10 +106,10 @@ TEST_F(AiSnd, SoundOffAnswersAndTakesEveryArgument) {
         EXPECT_EQ(SNDI_GetExtraPitch(), 1.0f);
         const float frame = ENG_gf_FrameTime;
         ENG_gf_FrameTime = 2.0f;
-        SNDI_UpdateMasterFade();
+        SNDI_UpdateExtraPitchFade();
         EXPECT_EQ(SNDI_GetExtraPitch(), 0.5f);
         ENG_gf_FrameTime = frame;
-        SNDI_FadeMasterVolume(1.0f, 0.0f);
+        SNDI_FadeExtraPitch(1.0f, 0.0f);
       }
     }
   }

@@ -336,11 +336,11 @@ TEST_F(SndiInit, RollOffFromTheSoundParamRecord) {
   EXPECT_EQ(out[1], -1.0f);
   // The record goes through the engine's free.
   OBJ_tdst_SoundData* record = s;
-  SNDI_FreeSoundData(&record);
+  SNDI_FreeSoundParam(&record);
   EXPECT_EQ(record, nullptr);
   o->pst_Behaviour->pst_Sound = nullptr;
   EXPECT_EQ(roll(Handle(o), out), 0);
-  SNDI_FreeSoundData(&record);  // null: nothing
+  SNDI_FreeSoundParam(&record);  // null: nothing
 }
 
 TEST_F(SndiInit, NamesAndItemPositions) {

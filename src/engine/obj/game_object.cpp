@@ -107,7 +107,7 @@ void FreeObject(OBJ_tdst_GameObject* o, i32 bYield) {
     MDF_DestroyList(o);
     if (beh->pst_Sound) {
       OBJ_tdst_SoundData* sound = beh->pst_Sound;
-      SNDI_FreeSoundData(&sound);
+      SNDI_FreeSoundParam(&sound);
       beh->pst_Sound = sound;
     }
     MEM_Free(beh);

@@ -32,7 +32,7 @@ void SNDI_ResumeAll();
 void SNDI_StopAll();
 // The extra pitch fade: fades the pitch extra to target over seconds (0 or
 // less: at once), and its once-a-frame step by the frame time.
-void SNDI_UpdateMasterFade();
+void SNDI_UpdateExtraPitchFade();
 // The history of recent effect sounds: a ring of 500 entries {play id,
 // start time in microseconds} that holds at most 499.
 constexpr u32 SNDI_C_PlayHistorySize = 500;
@@ -232,7 +232,7 @@ float SND_fn_rGetPlayTime(i32 playId);
 // Plays a sound event on an object in a category; the play id, or -1.
 i32 SNDI_PlayEvent(OBJ_tdst_GameObject* object, i32 category, u32 event, i32 force);
 // Frees an object's sound record and nulls the slot.
-void SNDI_FreeSoundData(OBJ_tdst_SoundData** slot);
+void SNDI_FreeSoundParam(OBJ_tdst_SoundData** slot);
 
 // The sound types of the categories (-1 before start-up): 0 music, 1
 // voices, any other value effects.
@@ -262,7 +262,7 @@ void SNDI_SetLanguage();
 void SNDI_ResetMusic();
 void SNDI_ResetVoices();
 // Fades the extra pitch to volume over seconds (0 or less: at once).
-void SNDI_FadeMasterVolume(float volume, float seconds);
+void SNDI_FadeExtraPitch(float volume, float seconds);
 
 // Categories: 0 music, 1 voices, any other value effects (7: all, for the
 // type volume).
