@@ -128,3 +128,29 @@ TEST_F(SndiPlay, SoundParamValueNeedsTheRecord) {
 }
 
 }  // namespace sndi_play_test
+
+namespace sndi_play_test {
+
+TEST_F(SndiPlay, RewindStopsLaterEffectsAndRestartsSlot0) {
+  CMusicManager::Create();
+  CVoiceManager::Create();
+  CMusicManager* m = CMusicManager::GetInstance();
+  ASSERT_NE(m->SetTrack(0, kLong), -1);
+  i32 slot = -1, music = -1;
+  m->GetCurrentMusic(&slot, &music);
+  const i32 early = SNDI_PlayEvent(nullptr, 2, kLong, 0);
+  ENG_gll_TimeMicro += 2'000'000;
+  const i32 late = SNDI_PlayEvent(nullptr, 2, kLong, 0);
+  SND_fn_vStopSoundAtOnce(music);  // the music ended meanwhile
+  ENG_gll_TimeMicro -= 1'000'000;
+  SNDI_RewindTo(ENG_gll_TimeMicro);
+  EXPECT_EQ(SNDI_IsPlaying(early), 1);
+  EXPECT_EQ(SNDI_IsPlaying(late), 0);
+  m->GetCurrentMusic(&slot, &music);
+  EXPECT_EQ(slot, 0);
+  EXPECT_EQ(SNDI_IsPlaying(music), 1);
+  CVoiceManager::Destroy();
+  CMusicManager::Destroy();
+}
+
+}  // namespace sndi_play_test

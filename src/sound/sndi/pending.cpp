@@ -1,10 +1,7 @@
-// Least forms: the hand-over of a time-recorder rewind and the tool layer's
-// multitrack channel value.
+// Least form: the tool layer's multitrack channel value.
 #include "sound/sndi/sndi.h"
 
 #include "platform/pending_trace.h"
-
-void SNDI_RewindTo(i64) {}
 
 void SNDI_SetToolParam(float value, float value2, i32 index) {
   PLAT_PendingCall(0, "SNDI_SetToolParam %g %g %d", value, value2, index);

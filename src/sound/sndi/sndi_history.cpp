@@ -85,3 +85,12 @@ void SNDI_PrunePlayHistory() {
 }
 
 u32 SNDI_PlayHistoryCount() { return (g_write + SNDI_C_PlayHistorySize - g_read) % SNDI_C_PlayHistorySize; }
+
+// The end of a time-recorder rewind: the clock already shows the rewound
+// moment.
+void SNDI_RewindTo(i64) {
+  SNDI_StopPlaysAfterNow();
+  SND_fn_vResumeAllSounds();
+  CVoiceManager::GetInstance()->OnRewind();
+  CMusicManager::GetInstance()->EnsureSlot0();
+}
