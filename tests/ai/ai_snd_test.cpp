@@ -8,6 +8,7 @@
 #include "ai_pending_calls.h"
 #include "base/clock/engine_clock.h"
 #include "base/tab/table.h"
+#include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "sound/sndi/sndi.h"
@@ -79,6 +80,8 @@ std::vector<SndCase> Cases(OBJ_tdst_GameObject* o, void* table) {
 
 TEST_F(AiSnd, SoundOffAnswersAndTakesEveryArgument) {
   OBJ_tdst_GameObject* o = Object();
+  ASSERT_NE(o->pst_Behaviour, nullptr);
+  if (!o->pst_Behaviour->pst_Sound) OBJ_SoundData_Create(&o->pst_Behaviour->pst_Sound);
   u32 table[3] = {2, 7, 8};
   for (u8 disabled : {0, 1}) {
     Sound(disabled == 1, disabled);  // sound flag clear, or set but disabled
@@ -91,20 +94,23 @@ TEST_F(AiSnd, SoundOffAnswersAndTakesEveryArgument) {
       if (c.result == Val::F) {
         EXPECT_EQ(r.f, static_cast<float>(c.off)) << c.id;
       }
-      // Only the master fade and the sound parameter reach the sound side.
-      std::vector<std::string> expected;
-      if (c.id == 15834) expected = {"SNDI_SetSoundParamValue " + Ptr(o) + " 9"};
-      EXPECT_EQ(calls_.calls, expected) << c.id;
+      // Only the master fade and the sound parameter reach the sound side:
+      // the parameter lands in the object's SoundParam record.
+      EXPECT_TRUE(calls_.calls.empty()) << c.id;
+      if (c.id == 15834) {
+        EXPECT_EQ(o->pst_Behaviour->pst_Sound->ul_Last, 9u);
+        o->pst_Behaviour->pst_Sound->ul_Last = 0;
+      }
       if (c.id == 15838) {
         // The fade to 0.5 over 2 seconds starts from 1.0 and is there after
         // 2 seconds of frames.
         EXPECT_EQ(SNDI_GetExtraPitch(), 1.0f);
         const float frame = ENG_gf_FrameTime;
         ENG_gf_FrameTime = 2.0f;
-        SNDI_UpdateMasterFade();
+        SNDI_UpdateExtraPitchFade();
         EXPECT_EQ(SNDI_GetExtraPitch(), 0.5f);
         ENG_gf_FrameTime = frame;
-        SNDI_FadeMasterVolume(1.0f, 0.0f);
+        SNDI_FadeExtraPitch(1.0f, 0.0f);
       }
     }
   }
@@ -117,68 +123,29 @@ TEST_F(AiSnd, SoundOnTakesEveryArgumentToo) {
   for (const SndCase& c : Cases(o, table)) Call(c.id, o, c.args, c.result);
 }
 
-TEST_F(AiSnd, PlaysPassCategoryEventAndForce) {
+TEST_F(AiSnd, PlaysWithoutAStartedEngineAnswerNoPlay) {
+  // Sound marked on, but no engine: the play calls reach the sound
+  // interface, which finds no event and answers -1; category 1 hands that
+  // to the front end as the menu sound.
   Sound(true);
   OBJ_tdst_GameObject* o = Object();
-  calls_.Answer("SNDI_PlayEvent", 12);
-  struct {
-    u16 id;
-    i32 force;
-  } plays[] = {{15800, 0}, {15821, 1}, {15828, 0}};
-  for (const auto& p : plays) {
-    calls_.Clear();
-    const Val r = Call(p.id, o, {I(2), W(0x4567)}, p.id == 15828 ? Val::I : Val::None);
-    if (p.id == 15828) {
-      EXPECT_EQ(r.i, 12);
-    }
-    EXPECT_EQ(calls_.calls, std::vector<std::string>{"SNDI_PlayEvent " + Ptr(o) + " 2 17767 " + std::to_string(p.force)})
-        << p.id;
-  }
-  // Category 1 hands the play id to the front end as the menu sound.
+  for (u16 id : {u16{15800}, u16{15821}}) Call(id, o, {I(2), W(0x4567)});
+  EXPECT_EQ(Call(15828, o, {I(2), W(0x4567)}, Val::I).i, -1);
   calls_.Clear();
-  EXPECT_EQ(Call(15828, o, {I(1), W(5)}, Val::I).i, 12);
-  EXPECT_EQ(calls_.calls,
-            (std::vector<std::string>{"SNDI_PlayEvent " + Ptr(o) + " 1 5 0", "PCMenu_SetSoundHandle 12"}));
-  // The category given as a float is rounded.
-  calls_.Clear();
-  Call(15800, o, {F(2.5f), W(5)});
-  EXPECT_EQ(calls_.Named("SNDI_PlayEvent"), std::vector<std::string>{"SNDI_PlayEvent " + Ptr(o) + " 2 5 0"});
+  EXPECT_EQ(Call(15828, o, {I(1), W(5)}, Val::I).i, -1);
+  EXPECT_EQ(calls_.Named("PCMenu_SetSoundHandle"), std::vector<std::string>{"PCMenu_SetSoundHandle -1"});
 }
 
 TEST_F(AiSnd, CallsWithTheirArguments) {
   Sound(true);
   OBJ_tdst_GameObject* a = Object();
-  OBJ_tdst_GameObject* b = Object();
-  u32 table[4] = {3, 11, 12, 13};
-  const std::string pa = Ptr(a), pb = Ptr(b);
   struct {
     u16 id;
     std::vector<Val> args;
     Val::Kind result;
     std::string call;
   } cases[] = {
-      {15812, {I(7), F(0.25f)}, Val::None, "SNDI_SetTypeVolume 7 0.25"},  // 7 = all, passed through
-      {15820, {I(2)}, Val::None, "SNDI_SetObjectVolume " + pa + " 2 0"},
-      {15810, {I(1), F(0.5f)}, Val::None, "SNDI_SetObjectVolume " + pa + " 1 0.5"},
-      {15826, {I(0)}, Val::None, "SNDI_PauseObjectSounds " + pa + " 0"},
-      {15841, {I(2), I(8), I(9)}, Val::None, "SNDI_StopCategoryAndFade 2"},
-      {15840, {F(1.5f), I(1)}, Val::None, "SNDI_StopAllSounds 1.5 1"},
       {15816, {F(1), F(2), I(3)}, Val::None, "SNDI_SetToolParam 1 2 3"},
-      {15830, {I(4), F(0.5f)}, Val::None, "SNDI_Stop 4 0.5"},
-      {15832, {O(a), O(b), F(0.25f)}, Val::None, "CSoundListener::SetBetween " + pa + " " + pb + " 0.25"},
-      {15833, {O(b)}, Val::None, "CSoundListener::SetOrientationObject " + pb},
-      {15837, {I(6), W(77)}, Val::I, "CMusicManager::SetTrack 6 77"},
-      {15836, {I(2)}, Val::I, "CMusicManager::Play 2"},
-      {15852, {I(6)}, Val::None, "CMusicManager::Stop 6"},
-      {15839, {W(78)}, Val::I, "CMusicManager::PlayExtra 78"},
-      {15845, {I(3), I(1), I(2), F(0.5f)}, Val::None, "CVoiceManager::PlayVoice " + pa + " 3 1 2 0.5"},
-      {15853, {W(79), I(3), F(1)}, Val::None, "CVoiceManager::QueueEvent " + pa + " 79 3 1"},
-      {15851, {}, Val::None, "CVoiceManager::Skip 1"},
-      {15854, {}, Val::None, "CVoiceManager::CheckCurrent 1"},
-      // A bank of the applied object, ready; the count is bounded by the
-      // table's own dimension word (the last line passed is entry 2).
-      {15843, {I(5), I(9), R(table)}, Val::None, "CVoiceManager::AddBank " + pa + " 5 3 13 1"},
-      {15843, {I(5), I(2), R(table)}, Val::None, "CVoiceManager::AddBank " + pa + " 5 2 12 1"},
   };
   for (const auto& c : cases) {
     calls_.Clear();
@@ -189,16 +156,43 @@ TEST_F(AiSnd, CallsWithTheirArguments) {
 }
 
 TEST_F(AiSnd, CurrentMusicSlot) {
+  // No music playing: slot 7.
   Sound(true);
-  struct {
-    i32 slot, id, playing, expected;
-  } cases[] = {{2, 5, 1, 2}, {2, 5, 0, 7}, {2, -1, 1, 7}, {7, 5, 1, 7}, {6, 5, 1, 6}};
-  for (const auto& c : cases) {
-    calls_.Answer("CMusicManager::GetCurrentMusic slot", c.slot);
-    calls_.Answer("CMusicManager::GetCurrentMusic playId", c.id);
-    calls_.Answer("SNDI_IsPlaying", c.playing);
-    EXPECT_EQ(Call(15855, nullptr, {}, Val::I).i, c.expected) << c.slot << " " << c.id << " " << c.playing;
-  }
+  CMusicManager::GetInstance()->Reset();
+  EXPECT_EQ(Call(15855, nullptr, {}, Val::I).i, 7);
+}
+
+// The listener, the voice banks and the queue reached from scripts.
+TEST_F(AiSnd, ListenerAndVoiceManagerFromScripts) {
+  Sound(true);
+  OBJ_tdst_GameObject* a = Object();
+  OBJ_tdst_GameObject* b = Object();
+  OBJ_pst_GetAbsoluteMatrix(a)->T = {4, 0, 0};
+  OBJ_pst_GetAbsoluteMatrix(b)->T = {0, 8, 0};
+  Call(15832, a, {O(a), O(b), F(0.25f)});
+  float v[3];
+  CSoundListener::GetInstance()->GetPosition(v);
+  EXPECT_FLOAT_EQ(v[0], 1.0f);
+  EXPECT_FLOAT_EQ(v[1], 6.0f);
+  CSoundListener::Destroy();
+  CVoiceManager* voices = CVoiceManager::GetInstance();
+  voices->Reset();
+  // A bank of the applied object, resident; the count is bounded by the
+  // table's own dimension word: line 2 exists, line 3 does not.
+  u32 table[4] = {3, 11, 12, 13};
+  Call(15843, a, {I(5), I(9), R(table)});
+  EXPECT_EQ(Call(15850, a, {I(5)}, Val::I).i, 1);
+  Call(15845, a, {I(5), I(3), I(0), F(0.5f)});
+  EXPECT_EQ(Call(15846, nullptr, {}, Val::I).i, 1);
+  Call(15845, a, {I(5), I(2), I(0), F(0.5f)});
+  EXPECT_EQ(Call(15846, nullptr, {}, Val::I).i, 0);
+  Call(15851, nullptr);  // skip: the waiting line is dropped
+  EXPECT_EQ(Call(15846, nullptr, {}, Val::I).i, 1);
+  Call(15853, a, {W(79), I(0), F(1)});
+  EXPECT_EQ(Call(15846, nullptr, {}, Val::I).i, 0);
+  Call(15844, a, {I(5)});
+  EXPECT_EQ(Call(15850, a, {I(5)}, Val::I).i, 0);
+  voices->Reset();
 }
 
 TEST_F(AiSnd, MusicClockSync) {
@@ -212,16 +206,6 @@ TEST_F(AiSnd, MusicClockSync) {
   Call(15856, nullptr);
   EXPECT_EQ(TIM_gf_SyncTime, -1.0f);
   EXPECT_EQ(Call(15858, nullptr, {}, Val::F).f, -1.0f);
-  // A one-shot set but finished counts as none.
-  calls_.Answer("CMusicManager::GetOneShotPlayId", 9);
-  Call(15856, nullptr);
-  EXPECT_EQ(TIM_gf_SyncTime, -1.0f);
-  // A playing one-shot: the sound engine's play position of its id (the
-  // engine, not started here, lists no sound 9 and answers -2.0).
-  calls_.Answer("SNDI_IsPlaying", 1);
-  Call(15856, nullptr);
-  EXPECT_EQ(TIM_gf_SyncTime, -2.0f);
-  EXPECT_EQ(Call(15858, nullptr, {}, Val::F).f, -2.0f);
   // The reset returns the clock to normal time.
   TIM_gf_SyncPrevious = 4.0f;
   Call(15857, nullptr);

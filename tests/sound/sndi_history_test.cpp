@@ -19,18 +19,18 @@ class PitchFade : public ::testing::Test {
   PitchFade() { frame_ = ENG_gf_FrameTime; }
   ~PitchFade() override {
     ENG_gf_FrameTime = frame_;
-    SNDI_FadeMasterVolume(1.0f, 0.0f);
+    SNDI_FadeExtraPitch(1.0f, 0.0f);
   }
   static void Frame(float seconds) {
     ENG_gf_FrameTime = seconds;
-    SNDI_UpdateMasterFade();
+    SNDI_UpdateExtraPitchFade();
   }
   float frame_ = 0;
 };
 
 TEST_F(PitchFade, FadesByFrameTimeAndRestartsFromTheCurrentValue) {
   EXPECT_EQ(SNDI_GetExtraPitch(), 1.0f);
-  SNDI_FadeMasterVolume(0.0f, 2.0f);
+  SNDI_FadeExtraPitch(0.0f, 2.0f);
   std::vector<float> seen{SNDI_GetExtraPitch()};
   for (int i = 0; i < 5; ++i) {
     Frame(0.5f);
@@ -38,17 +38,17 @@ TEST_F(PitchFade, FadesByFrameTimeAndRestartsFromTheCurrentValue) {
   }
   EXPECT_EQ(seen, (std::vector<float>{1.0f, 0.75f, 0.5f, 0.25f, 0.0f, 0.0f}));
   // Half way through a new fade, the next one starts from where it is.
-  SNDI_FadeMasterVolume(1.0f, 1.0f);
+  SNDI_FadeExtraPitch(1.0f, 1.0f);
   Frame(0.5f);
   EXPECT_FLOAT_EQ(SNDI_GetExtraPitch(), 0.5f);
-  SNDI_FadeMasterVolume(0.0f, 1.0f);
+  SNDI_FadeExtraPitch(0.0f, 1.0f);
   EXPECT_FLOAT_EQ(SNDI_GetExtraPitch(), 0.5f);
   Frame(0.5f);
   EXPECT_FLOAT_EQ(SNDI_GetExtraPitch(), 0.25f);
   // A duration of 0 (or less) gives the target at once.
-  SNDI_FadeMasterVolume(1.0f, 0.0f);
+  SNDI_FadeExtraPitch(1.0f, 0.0f);
   EXPECT_EQ(SNDI_GetExtraPitch(), 1.0f);
-  SNDI_FadeMasterVolume(0.3f, -1.0f);
+  SNDI_FadeExtraPitch(0.3f, -1.0f);
   EXPECT_EQ(SNDI_GetExtraPitch(), 0.3f);
   Frame(1.0f);
   EXPECT_EQ(SNDI_GetExtraPitch(), 0.3f);

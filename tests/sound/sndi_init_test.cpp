@@ -337,11 +337,11 @@ TEST_F(SndiInit, RollOffFromTheSoundParamRecord) {
   EXPECT_EQ(out[1], -1.0f);
   // The record goes through the engine's free.
   OBJ_tdst_SoundData* record = s;
-  SNDI_FreeSoundData(&record);
+  SNDI_FreeSoundParam(&record);
   EXPECT_EQ(record, nullptr);
   o->pst_Behaviour->pst_Sound = nullptr;
   EXPECT_EQ(roll(Handle(o), out), 0);
-  SNDI_FreeSoundData(&record);  // null: nothing
+  SNDI_FreeSoundParam(&record);  // null: nothing
 }
 
 TEST_F(SndiInit, NamesAndItemPositions) {
@@ -439,14 +439,6 @@ TEST_F(SndiInit, CategoryStopsEventsAndVolumes) {
 
 namespace sndi_init_test {
 
-std::vector<std::string>* g_managerCalls = nullptr;
-bool ListenManagers(const char* call, double*) {
-  const std::string text(call);
-  if (g_managerCalls && (text.rfind("CVoiceManager::SetPaused", 0) == 0 || text == "CMusicManager::Refresh"))
-    g_managerCalls->push_back(text);
-  return false;
-}
-
 i32 PauseCount(i32 playId) {
   for (SND_tdst_PlayingSound* s = SND_fn_pFirstPlayingSound(); s; s = s->p_Next)
     if (s->l_PlayId == playId) return s->l_PauseCount;
@@ -463,53 +455,40 @@ TEST_F(SndiInit, PausingCategoriesAndTheManagers) {
   const i32 voice = SND_fn_lPlayEventOnObject(-1, SNDI_gl_TypeVoice, event, 0);
   const i32 effect = SND_fn_lPlayEventOnObject(-1, SNDI_gl_TypeEffects, event, 0);
   ASSERT_NE(effect, -1);
-  std::vector<std::string> calls;
-  g_managerCalls = &calls;
-  PLAT_gpfn_PendingListener = &ListenManagers;
+  CVoiceManager* voices = CVoiceManager::GetInstance();
   using Counts = std::vector<i32>;
   auto counts = [&] { return Counts{PauseCount(music), PauseCount(voice), PauseCount(effect)}; };
   const struct {
     void (*call)(i32);
     i32 category;
     Counts after;
-    std::vector<std::string> managers;
+    i32 voicesPaused;
   } cases[] = {
-      {SNDI_PauseCategory, 1, {0, 1, 0}, {"CVoiceManager::SetPaused 1"}},
-      {SNDI_ResumeCategory, 1, {0, 0, 0}, {"CVoiceManager::SetPaused 0"}},
-      {SNDI_PauseCategory, 2, {0, 0, 1}, {}},
-      {SNDI_ResumeCategory, 5, {0, 0, 0}, {}},
-      {SNDI_PauseCategory, 0, {1, 0, 0}, {}},
-      {SNDI_ResumeCategory, 0, {0, 0, 0}, {"CMusicManager::Refresh"}},
-      {SNDI_PauseAllButCategory, 1, {1, 0, 1}, {}},
-      {SNDI_ResumeAllButCategory, 1, {0, 0, 0}, {"CMusicManager::Refresh"}},
-      {SNDI_PauseAllButCategory, 0, {0, 1, 1}, {"CVoiceManager::SetPaused 1"}},
-      {SNDI_ResumeAllButCategory, 0, {0, 0, 0}, {"CVoiceManager::SetPaused 0"}},
-      {SNDI_PauseAllButCategory, 2, {1, 1, 0}, {"CVoiceManager::SetPaused 1"}},
-      {SNDI_ResumeAllButCategory, 2, {0, 0, 0}, {"CVoiceManager::SetPaused 0", "CMusicManager::Refresh"}},
+      {SNDI_PauseCategory, 1, {0, 1, 0}, 1},        {SNDI_ResumeCategory, 1, {0, 0, 0}, 0},
+      {SNDI_PauseCategory, 2, {0, 0, 1}, 0},        {SNDI_ResumeCategory, 5, {0, 0, 0}, 0},
+      {SNDI_PauseCategory, 0, {1, 0, 0}, 0},        {SNDI_ResumeCategory, 0, {0, 0, 0}, 0},
+      {SNDI_PauseAllButCategory, 1, {1, 0, 1}, 0},  {SNDI_ResumeAllButCategory, 1, {0, 0, 0}, 0},
+      {SNDI_PauseAllButCategory, 0, {0, 1, 1}, 1},  {SNDI_ResumeAllButCategory, 0, {0, 0, 0}, 0},
+      {SNDI_PauseAllButCategory, 2, {1, 1, 0}, 1},  {SNDI_ResumeAllButCategory, 2, {0, 0, 0}, 0},
   };
   for (const auto& c : cases) {
-    calls.clear();
     c.call(c.category);
     EXPECT_EQ(counts(), c.after) << c.category;
-    EXPECT_EQ(calls, c.managers) << c.category;
+    EXPECT_EQ(voices->IsPaused(), c.voicesPaused) << c.category;
   }
-  calls.clear();
   SNDI_PauseAll();
   EXPECT_EQ(counts(), (Counts{1, 1, 1}));
+  EXPECT_EQ(voices->IsPaused(), 1);
   SNDI_ResumeAll();
   EXPECT_EQ(counts(), (Counts{0, 0, 0}));
-  EXPECT_EQ(calls, (std::vector<std::string>{"CVoiceManager::SetPaused 1", "CMusicManager::Refresh",
-                                             "CVoiceManager::SetPaused 0"}));
+  EXPECT_EQ(voices->IsPaused(), 0);
   // Sound off: nothing.
-  calls.clear();
   SNDI_gb_SoundDisabled = 1;
   SNDI_PauseAll();
   SNDI_PauseCategory(1);
   EXPECT_EQ(counts(), (Counts{0, 0, 0}));
-  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(voices->IsPaused(), 0);
   SNDI_gb_SoundDisabled = 0;
-  PLAT_gpfn_PendingListener = nullptr;
-  g_managerCalls = nullptr;
 }
 
 }  // namespace sndi_init_test

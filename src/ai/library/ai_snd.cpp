@@ -93,7 +93,7 @@ void AI_EvalFunc_SNDMusicStop_C(i32 slot) {
   if (AI_SNDIsOn()) CMusicManager::GetInstance()->Stop(slot);
 }
 
-void AI_EvalFunc_SNDFadeMasterVolume_C(float target, float duration) { SNDI_FadeMasterVolume(target, duration); }
+void AI_EvalFunc_SNDFadeMasterVolume_C(float target, float duration) { SNDI_FadeExtraPitch(target, duration); }
 
 void AI_EvalFunc_SNDStopAll_C(float fade, i32 flag) {
   if (AI_SNDIsOn()) SNDI_StopAllSounds(fade, flag);

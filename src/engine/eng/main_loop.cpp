@@ -172,7 +172,7 @@ void ENG_FrameStep() {
       Step("SoundUpkeep");
       CMusicManager::GetInstance()->Update();
       CVoiceManager::GetInstance()->Update();
-      SNDI_UpdateMasterFade();
+      SNDI_UpdateExtraPitchFade();
       SND_fn_vSynchroSound();
       SNDI_PrunePlayHistory();
     }

@@ -124,7 +124,7 @@ void FreeObject(OBJ_tdst_GameObject* o, i32 bYield) {
     }
     if (beh->pst_Sound) {
       OBJ_tdst_SoundData* sound = beh->pst_Sound;
-      SNDI_FreeSoundData(&sound);
+      SNDI_FreeSoundParam(&sound);
       beh->pst_Sound = sound;
     }
     MEM_Free(beh);
@@ -393,7 +393,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
   GRO_SecondPassForget(object);
   step(1);
-  if (SNDI_gb_SoundOn && !SNDI_gb_SoundDisabled) CVoiceManager::GetInstance()->StopObjectVoices(object);
+  if (SNDI_gb_SoundOn && !SNDI_gb_SoundDisabled) CVoiceManager::GetInstance()->RemoveObjectLines(object);
   // Custom bits that make the time recorder keep an entry for the object.
   if (object->pst_Behaviour && (object->pst_Behaviour->uw_AIFlags & 0xFFE3u)) VCR_RemoveObject(object);
   step(2);

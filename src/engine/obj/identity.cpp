@@ -324,7 +324,7 @@ u32 OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject* object, u32 n, u32 o) {
     } else if (Removed(n, o, OBJ_C_IdentityFlag_Sound)) {
       if (beh->pst_Sound) {
         OBJ_tdst_SoundData* s = beh->pst_Sound.get();
-        SNDI_FreeSoundData(&s);
+        SNDI_FreeSoundParam(&s);
         beh->pst_Sound = s;
       }
       object->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Sound;

@@ -54,7 +54,7 @@ bool OBJ_SoundSlots_PlayAt(u32 soundId, OBJ_tdst_GameObject* object, const MATH_
     if (!slot->pst_Object) free = slot;
   }
   if (!free) return false;
-  free->l_PlayId = SNDI_PlayEditorEventAt(2, object, 2, soundId, 0);
+  free->l_PlayId = SNDI_PlayEditorEventAt(object, 2, 2, soundId, 0);
   free->pst_Object = object;
   MATH_tdst_Matrix inverse;
   MATH_InvertMatrix(&inverse, OBJ_pst_GetAbsoluteMatrix(object));

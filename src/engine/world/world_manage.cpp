@@ -409,7 +409,7 @@ void WOR_ResetWorld(WOR_tdst_World* world, i32 reason) {
     OBJ_SoundSlots_Reset();
     SNDI_ResetVoices();
   }
-  SNDI_FadeMasterVolume(1.0f, 0.0f);
+  SNDI_FadeExtraPitch(1.0f, 0.0f);
   WOR_gb_Resetting = 0;
 }
 

@@ -1,6 +1,8 @@
 // The game's sound interface and the sound engine entry points the engine
 // core calls every frame.
 #pragma once
+#include <vector>
+
 #include "platform/types.h"
 #include "sound/snd/snd_bank.h"
 
@@ -30,7 +32,7 @@ void SNDI_ResumeAll();
 void SNDI_StopAll();
 // The extra pitch fade: fades the pitch extra to target over seconds (0 or
 // less: at once), and its once-a-frame step by the frame time.
-void SNDI_UpdateMasterFade();
+void SNDI_UpdateExtraPitchFade();
 // The history of recent effect sounds: a ring of 500 entries {play id,
 // start time in microseconds} that holds at most 499.
 constexpr u32 SNDI_C_PlayHistorySize = 500;
@@ -51,11 +53,15 @@ u32 SNDI_PlayHistoryCount();
 void SNDI_RewindTo(i64 time);
 void SND_fn_vSynchroSound();
 
+struct OBJ_tdst_GameObject;
+
 class CMusicManager {
  public:
   static CMusicManager* GetInstance();
   static void Create();
   static void Destroy();
+  // World reset: no music, no slot events, flags cleared.
+  void Reset();
   void Update();
   // Restarts the stored music of the current slot when another one plays.
   void Refresh();
@@ -71,6 +77,33 @@ class CMusicManager {
   void Stop(i32 slot);
   // Plays an event over the music; the play id, or -1.
   i32 PlayExtra(u32 event);
+  // After a rewind: slot 0's music starts again (forced) when it stopped.
+  void EnsureSlot0();
+  // How many of the one-shot, current, previous and older musics play.
+  i32 CountPlaying() const;
+  // 1 while a voice line plays (the voice manager sets and clears it).
+  void SetVoiceMark(u32 mark);
+
+ private:
+  struct Triple {
+    i32 slot = 7;
+    u32 event = 0;
+    i32 playId = -1;
+    bool Plays() const;
+  };
+  void PushCurrent(i32 slot, u32 event, i32 playId);
+  void StopOlder();
+  void FadeOutAndPush(i32 slot, u32 event);
+  i32 StartAndPush(i32 slot, u32 event);
+  void BackToSlot0();
+  void ServeInterrupting(i32 slot, bool fadeForVoice);
+
+  u32 voiceMark_ = 0;
+  u32 restart_ = 0;
+  u32 block_ = 0;
+  Triple current_, previous_, older_, oneShot_;
+  i32 pending_ = 7;
+  u32 slots_[7] = {};
 };
 
 struct OBJ_tdst_GameObject;
@@ -80,32 +113,80 @@ class CVoiceManager {
   static CVoiceManager* GetInstance();
   static void Create();
   static void Destroy();
+  // World reset: every bank dropped, the ring emptied, not paused.
+  void Reset();
   void Update();
   // While paused, the queue of lines does not advance.
   void SetPaused(i32 paused);
-  // Stops the voices the object speaks (object removal).
-  void StopObjectVoices(OBJ_tdst_GameObject* object);
+  i32 IsPaused() const { return paused_ ? 1 : 0; }
+  // Removes the lines the object speaks (object removal).
+  void RemoveObjectLines(OBJ_tdst_GameObject* object);
   // A bank of line count lines spoken by the object; the table is copied.
-  void AddBank(OBJ_tdst_GameObject* object, i32 bank, i32 lineCount, const u32* lines, i32 ready);
+  // The new bank count (a 20th bank is refused: count + 1, no change).
+  u32 AddBank(OBJ_tdst_GameObject* object, i32 bank, i32 lineCount, const u32* lines, i32 resident);
   void RemoveBank(i32 bank);
   void LoadBank(i32 bank);
   void UnloadBank(i32 bank);
+  // Queues the unload of every other loaded bank and the load of this one.
   void LoadOnlyBank(i32 bank);
-  // 1 when the bank exists, ready or loaded.
+  // 1 when the bank exists, resident or loaded.
   i32 IsBankReady(i32 bank);
   // Queues line index of a bank (mode 0-3, delay in seconds).
   void PlayVoice(OBJ_tdst_GameObject* object, i32 bank, i32 line, i32 mode, float delay);
+  // Queues a line of an event: 0 append, 1 put first, 2 stop and replace,
+  // 3 replace the pending lines.
   void QueueEvent(OBJ_tdst_GameObject* object, u32 event, i32 mode, float delay);
   // Drops the current line (stopped when stop is set) and the queued ones.
   void Skip(i32 stop);
   // A current line that plays is stopped (when stop is set) so that the
   // update moves on.
   void CheckCurrent(i32 stop);
-  // 1 when no line is queued.
+  // 1 when no line is current or queued.
   i32 IsQueueEmpty();
+  // 0 idle, 1 playing, 2 ready, 3 waiting, 4 finished.
+  i32 GetLineState();
+  // After the clock was set back: lines queued later are removed, a line
+  // heard under 80 % starts again, the ones heard are passed over.
+  void OnRewind();
+
+ private:
+  static constexpr u32 kMaxBanks = 19;
+  static constexpr u32 kRing = 10;
+  struct Bank {
+    OBJ_tdst_GameObject* owner = nullptr;
+    i32 number = 0;
+    std::vector<u32> lines;
+    i32 state = 0;
+    SND_tdst_BankSet* set = nullptr;
+  };
+  struct Line {
+    OBJ_tdst_GameObject* object = nullptr;
+    u32 event = 0;
+    i32 playId = -1;
+    float start = 0.0f;
+    float delay = 0.0f;
+    float queued = 0.0f;
+  };
+  Bank* FindBank(i32 number);
+  Line& At(u32 position);
+  Line& Current();
+  Line* AllocLine();
+  void StartCurrent();
+  void RemoveAt(u32 position);
+
+  u32 paused_ = 0;
+  u32 bankCount_ = 0;
+  Bank banks_[kMaxBanks + 1];
+  // The ring from the oldest kept line: kept (played) lines, then the
+  // current line and the pending ones (live).
+  u32 oldest_ = 0;
+  u32 kept_ = 0;
+  u32 live_ = 0;
+  Line ring_[kRing];
 };
 
-// The listener of 3D sounds.
+// The listener of 3D sounds: at an object, or between two objects by a
+// blend factor, oriented like an object.
 class CSoundListener {
  public:
   static CSoundListener* GetInstance();
@@ -117,15 +198,33 @@ class CSoundListener {
   void GetUp(float out[3]);
   void GetFront(float out[3]);
   void SetObject(OBJ_tdst_GameObject* object);
-  void SetBetween(OBJ_tdst_GameObject* object1, OBJ_tdst_GameObject* object2, float ratio);
+  // Blend 1.0 puts the listener at object A, 0.0 at object B.
+  void SetBetween(OBJ_tdst_GameObject* objectA, OBJ_tdst_GameObject* objectB, float blend);
   void SetOrientationObject(OBJ_tdst_GameObject* object);
+
+ private:
+  OBJ_tdst_GameObject* object_ = nullptr;
+  OBJ_tdst_GameObject* second_ = nullptr;
+  OBJ_tdst_GameObject* orientation_ = nullptr;
+  float blend_ = 0.0f;
 };
 
 struct OBJ_tdst_GameObject;
 struct OBJ_tdst_SoundData;
 
-// Plays a sound by editor id on an object; the play id, or -1.
-i32 SNDI_PlayEditorEventAt(i32 category, OBJ_tdst_GameObject* object, i32 mode, u32 soundId, i32 flags);
+// Plays a sound by editor id on an object at one of its positions (item);
+// the play id, or -1.
+i32 SNDI_PlayEditorEventAt(OBJ_tdst_GameObject* object, i32 item, i32 category, u32 event, i32 forced);
+// The engine event of an event argument: an editor id once the sound data
+// is loaded, an engine event handle before; null when none.
+SND_tdst_Event* SNDI_EventOf(u32 event);
+SND_tdst_Event* SNDI_EventOfEditorId(u32 editorId);
+// The length in seconds of an event (0.0 when unknown).
+float SNDI_GetEventDuration(u32 event);
+// 1 when the event's resource is streamed (property bit 0 or 1).
+i32 SNDI_IsEventStreamed(u32 event);
+// The class of an event (-1 when unknown).
+i32 SNDI_EventClass(u32 event);
 // 1 while the sound of the play id plays.
 i32 SNDI_IsPlaying(i32 playId);
 // Seconds played of the sound of the play id.
@@ -137,7 +236,7 @@ i32 SNDI_PlayEvent(OBJ_tdst_GameObject* object, i32 category, u32 event, i32 for
 // event and, when flag is 0, while the effects switch is off.
 i32 SNDI_PlayEventAt(i32 positionMode, OBJ_tdst_GameObject* object, i32 soundType, u32 event, i32 flag);
 // Frees an object's sound record and nulls the slot.
-void SNDI_FreeSoundData(OBJ_tdst_SoundData** slot);
+void SNDI_FreeSoundParam(OBJ_tdst_SoundData** slot);
 
 // The sound types of the categories (-1 before start-up): 0 music, 1
 // voices, any other value effects.
@@ -167,7 +266,7 @@ void SNDI_SetLanguage();
 void SNDI_ResetMusic();
 void SNDI_ResetVoices();
 // Fades the extra pitch to volume over seconds (0 or less: at once).
-void SNDI_FadeMasterVolume(float volume, float seconds);
+void SNDI_FadeExtraPitch(float volume, float seconds);
 
 // Categories: 0 music, 1 voices, any other value effects (7: all, for the
 // type volume).

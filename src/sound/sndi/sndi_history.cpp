@@ -33,7 +33,7 @@ float SNDI_GetExtraPitch() {
   return g_pitch.start + g_pitch.progress * (g_pitch.target - g_pitch.start);
 }
 
-void SNDI_FadeMasterVolume(float target, float seconds) {
+void SNDI_FadeExtraPitch(float target, float seconds) {
   g_pitch.start = SNDI_GetExtraPitch();
   g_pitch.target = target;
   g_pitch.duration = seconds;
@@ -44,7 +44,7 @@ void SNDI_FadeMasterVolume(float target, float seconds) {
   }
 }
 
-void SNDI_UpdateMasterFade() {
+void SNDI_UpdateExtraPitchFade() {
   if (g_pitch.duration <= 0.0f) return;
   g_pitch.progress += ENG_gf_FrameTime / g_pitch.duration;
   if (g_pitch.progress >= 1.0f) {
@@ -85,3 +85,12 @@ void SNDI_PrunePlayHistory() {
 }
 
 u32 SNDI_PlayHistoryCount() { return (g_write + SNDI_C_PlayHistorySize - g_read) % SNDI_C_PlayHistorySize; }
+
+// The end of a time-recorder rewind: the clock already shows the rewound
+// moment.
+void SNDI_RewindTo(i64) {
+  SNDI_StopPlaysAfterNow();
+  SND_fn_vResumeAllSounds();
+  CVoiceManager::GetInstance()->OnRewind();
+  CMusicManager::GetInstance()->EnsureSlot0();
+}

@@ -304,7 +304,7 @@ void SNDI_SetLanguage() {
   }
 }
 
-void SNDI_FreeSoundData(OBJ_tdst_SoundData** slot) {
+void SNDI_FreeSoundParam(OBJ_tdst_SoundData** slot) {
   if (!slot || !*slot) return;
   MEM_Free(*slot);
   *slot = nullptr;

@@ -1,6 +1,8 @@
 // The game's sound calls that stop sounds and read or set the volumes of the
 // three categories (0 music, 1 voices, any other value effects); every one
 // is silent while sound is off.
+#include "base/log/log.h"
+#include "engine/obj/obj.h"
 #include "platform/p32.h"
 #include "sound/snd/snd_init.h"
 #include "sound/snd/snd_map.h"
@@ -124,4 +126,53 @@ void SNDI_SetOutputMode1() {
 i32 SNDI_SetSubMap(i32 subMap) {
   if (!Live()) return 0;
   return SND_fn_bChangeSubMap(subMap) ? 1 : 0;
+}
+
+// One object's sounds and volumes (null object: every object).
+void SNDI_PauseObjectSounds(OBJ_tdst_GameObject* object, i32 category) {
+  if (!Live()) return;
+  SND_fn_vPauseObjectSounds(ObjectHandle(object), SNDI_TypeOfCategory(category));
+}
+
+void SNDI_ResumeObjectSounds(OBJ_tdst_GameObject* object, i32 category) {
+  if (!Live()) return;
+  SND_fn_vResumeObjectSounds(ObjectHandle(object), SNDI_TypeOfCategory(category));
+}
+
+void SNDI_SetObjectVolume(OBJ_tdst_GameObject* object, i32 category, float volume) {
+  if (!Live()) return;
+  SND_fn_vSetObjectVolume(ObjectHandle(object), SNDI_TypeOfCategory(category), volume);
+}
+
+// Category 7 sets the volume of every category's type.
+void SNDI_SetTypeVolume(i32 category, float volume) {
+  if (!Live()) return;
+  if (category == 7) {
+    for (i32 c : {0, 1, 2}) SND_fn_vSetTypeVolume(SNDI_TypeOfCategory(c), volume);
+    return;
+  }
+  SND_fn_vSetTypeVolume(SNDI_TypeOfCategory(category), volume);
+}
+
+void SNDI_StopCategoryAndFade(i32 category) {
+  if (!Live()) return;
+  SND_fn_vStopType(SNDI_TypeOfCategory(category), 0.0f, 0);
+}
+
+void SNDI_StopAllSounds(float fade, i32 curve) {
+  if (!Live()) return;
+  SND_fn_vStopAllSounds(fade, curve);
+}
+
+// The integer of the object's SoundParam record that the state query 1 of
+// the sound types reports.
+void SNDI_SetSoundParamValue(OBJ_tdst_GameObject* object, i32 value) {
+  if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) || !object->pst_Behaviour) return;
+  OBJ_tdst_SoundData* s = object->pst_Behaviour->pst_Sound.get();
+  if (!s) {
+    // A script asking before the record exists: the value is dropped.
+    LOG_Printf("[Error] SNDI_SetSoundParamValue() - The SoundParam not allocated.\n");
+    return;
+  }
+  s->ul_Last = static_cast<u32>(value);
 }
