@@ -573,7 +573,7 @@ TEST_F(AiRun, TheStackHoldsExactlyItsSlots) {
   AI_PushInt(-1);
   EXPECT_EQ(AI_gb_StackFault, 1);
   EXPECT_EQ(AI_gi_StackLevel, AI_C_StackSlots);
-  EXPECT_NE(Log().find("evaluation stack full"), std::string::npos);
+  EXPECT_STREQ(AI_gpc_RunFault, "evaluation stack full");
   EXPECT_EQ(AI_TakeInt(), AI_C_StackSlots - 1);
   AI_gi_StackLevel = 0;
   AI_gi_StackOffset = 0;

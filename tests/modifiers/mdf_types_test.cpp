@@ -350,14 +350,19 @@ TEST_F(MdfSoundVolume, TheListenerEntersAloneAndLeavingNeedsBothOutside) {
 // A play that fails (-1) leaves the state: the whole list runs again at the
 // next update. Music kinds (0, 3, 4, 5) set the track and always succeed.
 TEST_F(MdfSoundVolume, AFailedPlayRetriesAndMusicKindsSetTracks) {
+  CMusicManager* music = CMusicManager::GetInstance();
+  music->Reset();
   Sound(true);
   mdftool::SoundVolume v = Plain(Box(-1, 1));
   v.enter = {{20, 0}, {21, 3}, {22, 4}, {23, 5}, {24, 1}, {0, 2}, {25, 6}};
   Volume(v);
   Frame();
-  EXPECT_EQ(calls_.Named("CMusicManager::SetTrack"),
-            (std::vector<std::string>{"CMusicManager::SetTrack 0 20", "CMusicManager::SetTrack 3 21",
-                                      "CMusicManager::SetTrack 4 22", "CMusicManager::SetTrack 5 23"}));
+  EXPECT_EQ(music->GetTrack(0), 20u);
+  EXPECT_EQ(music->GetTrack(3), 21u);
+  EXPECT_EQ(music->GetTrack(4), 22u);
+  EXPECT_EQ(music->GetTrack(5), 23u);
+  EXPECT_EQ(music->GetTrack(1), 0u) << "kind 1 is a sound type, not a music slot";
+  EXPECT_EQ(music->GetTrack(6), 0u);
   // The null event is skipped; kinds 1 and 6 are sound types.
   EXPECT_EQ(Plays().size(), 2u);
   EXPECT_EQ(Flags() & MDF_C_SoundVolume_Inside, 0u);
@@ -367,6 +372,7 @@ TEST_F(MdfSoundVolume, AFailedPlayRetriesAndMusicKindsSetTracks) {
   EXPECT_EQ(Flags() & MDF_C_SoundVolume_Inside, MDF_C_SoundVolume_Inside);
   Frame();
   EXPECT_EQ(Plays().size(), 4u);
+  music->Reset();
 }
 
 TEST_F(MdfSoundVolume, NothingRunsWithSoundOffOrTheOwnerDeactivated) {
@@ -626,15 +632,22 @@ TEST_F(MdfTypes, VoiceBanksAreDeclaredOnlyWithSoundOn) {
   MDF_DuplicateModifiers(o, nullptr);
   EXPECT_TRUE(calls.calls.empty());
 
+  CVoiceManager* voices = CVoiceManager::GetInstance();
+  voices->Reset();
+  EXPECT_EQ(voices->GetBankLines(4), nullptr);
+
   Sound(true);
-  const std::string p = aitest::Ptr(o);
   Read(o, Chain(35, mdftool::VoiceBankData(4, {0x60001, 0x60002})));
   Read(Object(), Chain(35, mdftool::VoiceBankData(5, {})));
+  ASSERT_NE(voices->GetBankLines(4), nullptr);
+  EXPECT_EQ(*voices->GetBankLines(4), (std::vector<u32>{0x60001, 0x60002}));
+  ASSERT_NE(voices->GetBankLines(5), nullptr) << "an empty bank is declared";
+  EXPECT_TRUE(voices->GetBankLines(5)->empty());
+  EXPECT_EQ(voices->IsBankReady(4), 0) << "declared, not resident";
   MDF_DuplicateModifiers(o, nullptr);
-  EXPECT_EQ(calls.calls[0], "CVoiceManager::AddBank " + p + " 4 2 393218 0");
-  EXPECT_EQ(calls.calls[1].rfind("CVoiceManager::AddBank ", 0), 0u);
-  EXPECT_NE(calls.calls[1].find(" 5 0 0 0"), std::string::npos) << "an empty bank is declared";
-  EXPECT_EQ(calls.calls[2], "CVoiceManager::RemoveBank 4");
+  EXPECT_EQ(voices->GetBankLines(4), nullptr) << "the removed modifier takes its bank";
+  EXPECT_NE(voices->GetBankLines(5), nullptr);
+  voices->Reset();
 }
 
 TEST_F(MdfTypes, SoundPlaceholdersSkipTheirEditorData) {

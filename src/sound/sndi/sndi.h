@@ -71,6 +71,8 @@ class CMusicManager {
   i32 GetOneShotPlayId();
   // Stores the event in a slot 0-6; the play id, or -1.
   i32 SetTrack(i32 slot, u32 event);
+  // The event stored in a slot 0-6 (0: none, or a slot outside).
+  u32 GetTrack(i32 slot) const { return slot < 0 || slot > 6 ? 0u : slots_[slot]; }
   // Switches to the event of a slot; the play id, or -1.
   i32 Play(i32 slot);
   // Stops the music of a slot (1.0 s fade).
@@ -129,6 +131,8 @@ class CVoiceManager {
   void UnloadBank(i32 bank);
   // Queues the unload of every other loaded bank and the load of this one.
   void LoadOnlyBank(i32 bank);
+  // The lines of a declared bank (null: no such bank).
+  const std::vector<u32>* GetBankLines(i32 bank);
   // 1 when the bank exists, resident or loaded.
   i32 IsBankReady(i32 bank);
   // Queues line index of a bank (mode 0-3, delay in seconds).

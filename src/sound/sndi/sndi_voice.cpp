@@ -64,6 +64,11 @@ u32 CVoiceManager::AddBank(OBJ_tdst_GameObject* owner, i32 number, i32 lineCount
   return bankCount_;
 }
 
+const std::vector<u32>* CVoiceManager::GetBankLines(i32 number) {
+  const Bank* b = FindBank(number);
+  return b ? &b->lines : nullptr;
+}
+
 void CVoiceManager::RemoveBank(i32 number) {
   Bank* b = FindBank(number);
   if (!b) return;
