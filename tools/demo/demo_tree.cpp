@@ -207,15 +207,19 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoFloorFiles() {
 namespace {
 
 // Action 1 of the demo rig: bone 1 holds a quarter turn about Z for half a
-// second (where the transition from action 0 leads), then swings slowly back
-// to rest and out again, the keys interpolated; the other bones keep their
-// rest rotation.
+// second (where the transition from action 0 leads), then swings slowly
+// through rest to a quarter turn the other way and quickly back, the keys
+// interpolated; the other bones keep their rest rotation. The slow swing
+// goes one way only, so two moments of it never share a pose however the
+// frames between them were timed.
 bigtool::Bytes SwingAnimation() {
   evetool::List list;
   const MATH_tdst_Quaternion rest{0, 0, 0, 1};
   const float s = std::sqrt(0.5f);
   const MATH_tdst_Quaternion quarter{0, 0, s, s};
-  const u16 hold = 30, swing = kDemoRigSwingFrames, all = static_cast<u16>(hold + 2 * swing);
+  const MATH_tdst_Quaternion otherQuarter{0, 0, -s, s};
+  const u16 hold = 30, swing = kDemoRigSwingFrames, back = 15;
+  const u16 all = static_cast<u16>(hold + 2 * swing + 2 * back);
   auto track = [&](i16 number, std::vector<evetool::Event> events) {
     evetool::Track t;
     t.flags = 0x3;
@@ -229,7 +233,8 @@ bigtool::Bytes SwingAnimation() {
     track(b, {evetool::PointsKey(all, 0, {{0, 1, 0}})});
     if (b == 1)
       track(b, {evetool::QuaternionKey(hold, 0, quarter), evetool::QuaternionKey(swing, 0, quarter),
-                evetool::QuaternionKey(swing, 0, rest)});
+                evetool::QuaternionKey(swing, 0, rest), evetool::QuaternionKey(back, 0, otherQuarter),
+                evetool::QuaternionKey(back, 0, rest)});
     else
       track(b, {evetool::QuaternionKey(all, 0, rest)});
   }

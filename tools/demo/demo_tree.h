@@ -92,9 +92,9 @@ constexpr u32 kDemoRigMaterial = 0x3B000013u;
 constexpr u32 kDemoRigGeometry = 0x3B000014u;
 constexpr float kDemoRigHalfWidth = 0.25f;
 constexpr u32 kDemoRigSkin = 0x3C00000Bu;  // the object drawing the skinned strip
-// Each half of the swing: slow, so that two moments a few seconds apart
-// never see the same pose.
-constexpr u16 kDemoRigSwingFrames = 300;
+// The slow swing, in frames from a quarter turn to rest (and on to a quarter
+// turn the other way): slow, so that two moments seconds apart differ.
+constexpr u16 kDemoRigSwingFrames = 450;
 std::vector<std::pair<u32, std::vector<u8>>> DemoRigFiles();
 // The gate: a portal object of the demo world whose script registers a
 // portal to the second world list (the demo world and the far world); the
