@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <signal.h>
+#if defined(TARVEK_ASAN)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -45,8 +48,17 @@ void OnCloseSignal(int) { g_closeRequests.fetch_add(1); }
 
 bool TryVideo(const char* driver) {
   if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-  return false;
+#if defined(TARVEK_ASAN)
+  // On a display SDL's video brings up the session bus, whose library keeps
+  // a buffer for the life of the process: not ours to free, so it stays out
+  // of the leak check.
+  __lsan_disable();
+#endif
+  const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+#if defined(TARVEK_ASAN)
+  __lsan_enable();
+#endif
+  return up;
 }
 
 // Brings SDL's video up once. Our own signal handlers carry SIGINT/SIGTERM.
