@@ -230,6 +230,22 @@ TEST_F(MdfCore, BadChains) {
   }
 }
 
+// A refused chain frees its records during the load: the references they
+// asked the loader for (a knee's bones) must not be written into them later.
+TEST_F(MdfCore, ARefusedChainsReferencesLandNowhere) {
+  const Bytes knee = mdftool::KneeData(0x11000001u, 0x11000002u, 1.0f, 1.0f, 0xFFFFFFFFu, 0);
+  OBJ_tdst_GameObject* o = Object();
+  const i32 before = LOA_gi_WriteRequest;
+  bool bad = false;
+  Read(o, mdftool::WriteClosedChain({{3, 0, knee}, {37, 0, {}}}), &bad);
+  EXPECT_TRUE(bad);
+  EXPECT_TRUE(List(o).empty());
+  ASSERT_NE(LOA_gi_WriteRequest, before) << "the knee asked for its bones";
+  for (i32 i = before; i != LOA_gi_WriteRequest; i = (i + 1) % LOA_kRequestRing)
+    EXPECT_EQ(LOA_gast_Requests[i].ppv_Out, nullptr) << i;
+  LOA_gi_ReadRequest = LOA_gi_WriteRequest;
+}
+
 TEST_F(MdfCore, OneRecordWithoutTheChainFlag) {
   OBJ_tdst_GameObject* o = Object();
   const Bytes chain = mdftool::WriteClosedChain({{25, 0, mdftool::ReachData(0, 1)}, {25, 0, mdftool::ReachData(0, 1)}});

@@ -32,10 +32,10 @@
 u8 LOA_gb_DynamicLoading = 0;
 i32 LOA_gi_ReadRequest = 0;
 i32 LOA_gi_WriteRequest = 0;
+LOA_tdst_Request LOA_gast_Requests[LOA_kRequestRing];
 
 namespace {
 
-LOA_tdst_Request LOA_gast_Requests[LOA_kRequestRing];
 LOA_tdst_SortedArray LOA_gast_PosBuckets[LOA_kPosBuckets];
 LOA_tdst_SortedArray LOA_gst_AddressTable;
 // The address table keeps one position per address (the last registered);
@@ -118,6 +118,12 @@ void LOA_AddRequest(u32 key, P32<void>* out, LOA_tdpfnLoader loader, u32 flags) 
 }
 
 u32 LOA_GetCurrentKey() { return LOA_gast_Requests[LOA_gi_ReadRequest % LOA_kRequestRing].ul_Key; }
+
+void LOA_DropRequestsSince(i32 since) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  if (since < 0 || since >= LOA_kRequestRing) return;
+  for (i32 i = since; i != LOA_gi_WriteRequest; i = (i + 1) % LOA_kRequestRing) LOA_gast_Requests[i].ppv_Out = nullptr;
+}
 
 void LOA_Resolve() {
   std::lock_guard<std::recursive_mutex> g(Lock());

@@ -37,6 +37,7 @@ struct LOA_tdst_Request {
 extern u8 LOA_gb_DynamicLoading;
 extern i32 LOA_gi_ReadRequest;
 extern i32 LOA_gi_WriteRequest;
+extern LOA_tdst_Request LOA_gast_Requests[LOA_kRequestRing];
 
 void LOA_AddRequest(u32 key, P32<void>* out, LOA_tdpfnLoader loader, u32 flags);
 
@@ -46,6 +47,9 @@ P32<void>* LOA_Slot(P32<T>* word) {
   return reinterpret_cast<P32<void>*>(word);
 }
 void LOA_Resolve();
+// The requests made since the write index was `since` go nowhere: their out
+// words belong to records freed before the requests are resolved.
+void LOA_DropRequestsSince(i32 since);
 u32 LOA_GetCurrentKey();
 // The registered address for a position; 0xFFFFFFFF (as a pointer) when none.
 void* LOA_PosToAddress(u32 position);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/loader/loa_read.h"
+#include "base/loader/loader.h"
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "base/tab/table.h"
@@ -254,6 +255,9 @@ static void DestroyChain(P32<MDF_tdst_Modifier>* first) {
 u32 MDF_LoadModifierChain(P32<MDF_tdst_Modifier>* first, LOA_tdst_Cursor* cursor, i32 bChain,
                           OBJ_tdst_GameObject* owner) {
   u8* const start = cursor->pc_Cur;
+  // Records of a refused chain are freed at once: the references they asked
+  // the loader for must then land nowhere.
+  const i32 requests = LOA_gi_WriteRequest;
   P32<MDF_tdst_Modifier>* slot = first;
   MDF_tdst_Modifier* previous = nullptr;
   // A chain that is only its end word holds no modifier.
@@ -269,6 +273,7 @@ u32 MDF_LoadModifierChain(P32<MDF_tdst_Modifier>* first, LOA_tdst_Cursor* cursor
       LOG_Printf("[Error] MDF_LoadModifierChain() - object %08x: more than %d modifiers\n", LOA_GetCurrentKey(),
                  MDF_C_MaxListWalk);
       cursor->b_Bad = true;
+      LOA_DropRequestsSince(requests);
       DestroyChain(first);
       return static_cast<u32>(cursor->pc_Cur - start);
     }
@@ -302,6 +307,7 @@ u32 MDF_LoadModifierChain(P32<MDF_tdst_Modifier>* first, LOA_tdst_Cursor* cursor
   if (cursor->b_Bad) {
     LOG_Printf("[Error] MDF_LoadModifierChain() - object %08x: modifier of type %u refused, the chain is dropped\n",
                LOA_GetCurrentKey(), type);
+    LOA_DropRequestsSince(requests);
     DestroyChain(first);
   }
   return static_cast<u32>(cursor->pc_Cur - start);
