@@ -56,6 +56,27 @@ SND_tdst_SndPar Centre() {
   return p;
 }
 
+// Pulls 10 ms blocks from the voice until it ends (at most 1 s).
+std::vector<i16> PullUntilEnded(TGraphVoice* v) {
+  std::vector<i16> out, block(441 * 2);
+  for (int i = 0; i < 100 && !v->IsEnded(); ++i) {
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    v->GetOutput()->GetData(&buf, &n, nullptr);
+    out.insert(out.end(), block.begin(), block.begin() + n * 2);
+  }
+  return out;
+}
+
+// The two samples one after the other, and the output cut to their length.
+void ExpectBackToBack(std::vector<i16> out, const std::vector<i16>& a, const std::vector<i16>& b) {
+  std::vector<i16> joined = a;
+  joined.insert(joined.end(), b.begin(), b.end());
+  ASSERT_GE(out.size(), joined.size());
+  out.resize(joined.size());
+  EXPECT_EQ(out, joined);
+}
+
 int g_nearEnds = 0;
 int g_stops = 0;
 void CountNearEnd(u32) { ++g_nearEnds; }
@@ -79,18 +100,7 @@ TEST_F(GraphVoices, QueuedResourcesPlayWithoutAGap) {
   SND_tdst_SndPar p = Centre();
   TGraphVoice* v = nullptr;
   ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, &b.res, &p), 0);
-  std::vector<i16> out, block(441 * 2);
-  for (int i = 0; i < 100 && !v->IsEnded(); ++i) {
-    TBuffer buf = {441, block.data()};
-    u32 n = 0;
-    v->GetOutput()->GetData(&buf, &n, nullptr);
-    out.insert(out.end(), block.begin(), block.begin() + n * 2);
-  }
-  std::vector<i16> joined = a.data;
-  joined.insert(joined.end(), b.data.begin(), b.data.end());
-  ASSERT_GE(out.size(), joined.size());
-  out.resize(joined.size());
-  EXPECT_EQ(out, joined);
+  ExpectBackToBack(PullUntilEnded(v), a.data, b.data);
   EXPECT_TRUE(v->IsEnded());
   SndManager_RunDeferredCalls();
   EXPECT_EQ(g_nearEnds, 2);  // one for the transition, one before the end
@@ -104,18 +114,7 @@ TEST_F(GraphVoices, AResourceQueuedWhilePlayingFollows) {
   TGraphVoice* v = nullptr;
   ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, nullptr, &p), 0);
   EXPECT_TRUE(v->QueueResource(&b.res));
-  std::vector<i16> out, block(441 * 2);
-  for (int i = 0; i < 100 && !v->IsEnded(); ++i) {
-    TBuffer buf = {441, block.data()};
-    u32 n = 0;
-    v->GetOutput()->GetData(&buf, &n, nullptr);
-    out.insert(out.end(), block.begin(), block.begin() + n * 2);
-  }
-  std::vector<i16> joined = a.data;
-  joined.insert(joined.end(), b.data.begin(), b.data.end());
-  ASSERT_GE(out.size(), joined.size());
-  out.resize(joined.size());
-  EXPECT_EQ(out, joined);
+  ExpectBackToBack(PullUntilEnded(v), a.data, b.data);
   DestroyGraphVoice(&v);
 }
 

@@ -41,6 +41,15 @@ SND_tdst_ToolRes SoftwareSample(u32 id, const std::vector<i16>& data, u16 channe
   return res;
 }
 
+// Plays a resource centred, unpositioned, at its own pitch.
+SndHandle PlayCentred(SND_tdst_ToolRes* res) {
+  SND_tdst_SndPar p{};
+  p.r_Pitch = SND_C_One;
+  p.uc_Pan = 64;
+  p.ul_Flags = SND_C_ParNotPositioned;
+  return SND_fn_lPlayResSnd(res, 0, &p, 1, nullptr);
+}
+
 class ToolLoopback : public RendererTest {
  protected:
   static void SetUpTestSuite() {
@@ -72,11 +81,7 @@ TEST_F(ToolLoopback, ASoftwareSampleComesOutBitForBit) {
       for (u32 ch = 0; ch < c.channels; ++ch)
         tone[i * c.channels + ch] = static_cast<i16>(std::lrint(12000 * std::sin(2 * M_PI * 440 * i / 44100 + 0.5)));
     SND_tdst_ToolRes res = SoftwareSample(0x10007, tone, c.channels, 44100);
-    SND_tdst_SndPar p{};
-    p.r_Pitch = SND_C_One;
-    p.uc_Pan = 64;
-    p.ul_Flags = SND_C_ParNotPositioned;
-    SndHandle h = SND_fn_lPlayResSnd(&res, 0, &p, 1, nullptr);
+    SndHandle h = PlayCentred(&res);
     ASSERT_NE(h, -1);
 
     // Ticks of 10 ms, each followed by 10 ms of output.
@@ -112,11 +117,7 @@ TEST_F(ToolLoopback, ALateTickLeavesNoGap) {
   WaitArmed();
   std::vector<i16> level(44100 * 2, 8000);  // 1 s of a constant level
   SND_tdst_ToolRes res = SoftwareSample(0x10008, level, 2, 44100);
-  SND_tdst_SndPar p{};
-  p.r_Pitch = SND_C_One;
-  p.uc_Pan = 64;
-  p.ul_Flags = SND_C_ParNotPositioned;
-  SndHandle h = SND_fn_lPlayResSnd(&res, 0, &p, 1, nullptr);
+  SndHandle h = PlayCentred(&res);
   ASSERT_NE(h, -1);
 
   // 10 ms ticks, each followed by 10 ms of output; ticks 20 and 50 come
