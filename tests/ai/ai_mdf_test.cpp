@@ -46,11 +46,12 @@ class AiMdf : public AiCall {
     d->dst_Points = Block<MDF_tdst_RopePoint>(static_cast<u32>(n));
     return d;
   }
-  MDF_tdst_Type31Data* Type31(OBJ_tdst_GameObject* o, i32 count, i32 entries) {
-    auto* d = AddData<MDF_tdst_Type31Data>(o, MDF_C_Type_Type31);
-    d->l_Count = count;
-    d->l_NbEntries = entries;
-    d->dst_Entries = Block<MDF_tdst_Type31Entry>(static_cast<u32>(entries));
+  MDF_tdst_ObjectCopies* Type31(OBJ_tdst_GameObject* o, i32 count, i32 entries) {
+    auto* d = AddData<MDF_tdst_ObjectCopies>(o, MDF_C_Type_Type31);
+    d->l_NbEntries = count;
+    d->l_NbAllocated = entries;
+    // The table is the modifier's own: a new count frees and remakes it.
+    d->dst_Entry = static_cast<MDF_tdst_CopyEntry*>(MEM_AllocZeroed(static_cast<u32>(entries) * 76u));
     return d;
   }
 
@@ -512,36 +513,41 @@ TEST_F(AiMdf, Type31EntriesBelowTheActiveCount) {
   OBJ_tdst_GameObject* o = Object();
   EXPECT_EQ(Call(15758, o, {I(0)}, Val::I).i, 0);
   EXPECT_EQ(Call(15759, o, {I(0)}, Val::I).i, 0);
-  MDF_tdst_Type31Data* d = Type31(o, 2, 4);
-  MDF_tdst_Type31Entry* e = d->dst_Entries.get();
+  MDF_tdst_ObjectCopies* d = Type31(o, 2, 4);
+  MDF_tdst_CopyEntry* e = d->dst_Entry.get();
   Call(15748, o, {I(1), I(5)});
-  EXPECT_EQ(e[1].l_A, 5);
+  EXPECT_EQ(e[1].l_ObjectSlot, 5);
   Call(15748, o, {I(1), I(-1)});
-  EXPECT_EQ(e[1].l_A, 5);
+  EXPECT_EQ(e[1].l_ObjectSlot, 5);
   Call(15749, o, {I(1), I(-1)});
-  EXPECT_EQ(e[1].l_B, -1);
+  EXPECT_EQ(e[1].l_Enabled, -1);
   EXPECT_EQ(Call(15758, o, {I(1)}, Val::I).i, 5);
   EXPECT_EQ(Call(15759, o, {I(1)}, Val::I).i, -1);
-  // At or above the count: nothing, or 0.
+  // At or above the count, or below 0: nothing, or 0.
   Call(15748, o, {I(2), I(6)});
   Call(15749, o, {I(2), I(6)});
-  EXPECT_EQ(e[2].l_A, 0);
-  EXPECT_EQ(e[2].l_B, 0);
+  Call(15749, o, {I(-1), I(6)});
+  EXPECT_EQ(e[2].l_ObjectSlot, 0);
+  EXPECT_EQ(e[2].l_Enabled, 0);
   EXPECT_EQ(Call(15758, o, {I(2)}, Val::I).i, 0);
   EXPECT_EQ(Call(15758, o, {I(-1)}, Val::I).i, 0);
-  // A count beyond the entries the array holds reaches no further.
+  // A new count resizes the table: the entries below it are kept.
   Call(15746, o, {I(9)});
-  EXPECT_EQ(d->l_Count, 9);
-  Call(15748, o, {I(3), I(8)});
-  EXPECT_EQ(e[3].l_A, 8);
-  Call(15748, o, {I(4), I(8)});
-  EXPECT_EQ(AI_EvalFunc_MDFType31GetEntryA_C(o, 4), 0);
+  EXPECT_EQ(d->l_NbEntries, 9);
+  EXPECT_EQ(d->l_NbAllocated, 9);
+  e = d->dst_Entry.get();
+  EXPECT_EQ(e[1].l_ObjectSlot, 5);
+  Call(15748, o, {I(8), I(3)});
+  EXPECT_EQ(AI_EvalFunc_MDFType31GetEntryA_C(o, 8), 3);
+  EXPECT_EQ(AI_EvalFunc_MDFType31GetEntryA_C(o, 9), 0);
   Call(15747, o, {I(0), V(1, 2, 3), V(1, 0, 0), V(0, 1, 0), V(0, 0, 1)});
   ExpectVec(e[0].st_Matrix.T, 1, 2, 3);
   OBJ_tdst_GameObject* slot = Object();
-  d->apst_Slots[4] = slot;
+  d->apst_Object[4] = slot;
   EXPECT_EQ(Call(15760, o, {I(4)}, Val::O).o, slot);
   EXPECT_EQ(Call(15760, o, {I(5)}, Val::O).o, nullptr);
+  Call(15746, o, {I(0)});
+  EXPECT_EQ(d->dst_Entry.get(), nullptr);
   EXPECT_EQ(Call(15760, o, {I(-1)}, Val::O).o, nullptr);
 }
 

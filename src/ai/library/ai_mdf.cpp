@@ -118,17 +118,7 @@ float* Type28Param(MDF_tdst_Type28Data* d, i32 parameter) {
   }
 }
 
-MDF_tdst_Modifier* Type31Modifier(OBJ_tdst_GameObject* o) {
-  return MDF_FindModifier(o, MDF_C_Type_Type31, true, 0);
-}
-
-// The type-31 entry of an index below the active count (and inside the
-// array the record holds).
-MDF_tdst_Type31Entry* Type31Entry(OBJ_tdst_GameObject* o, i32 index) {
-  MDF_tdst_Type31Data* d = FirstData<MDF_tdst_Type31Data>(o, MDF_C_Type_Type31);
-  if (!d || !d->dst_Entries || index < 0 || index >= d->l_Count || index >= d->l_NbEntries) return nullptr;
-  return d->dst_Entries.get() + index;
-}
+MDF_tdst_Modifier* Type31Modifier(OBJ_tdst_GameObject* o) { return MDF_FindType31(o); }
 
 void MakeMatrix(MATH_tdst_Matrix* m, const MATH_tdst_Vector* t, const MATH_tdst_Vector* x, const MATH_tdst_Vector* y,
                 const MATH_tdst_Vector* z) {
@@ -466,27 +456,23 @@ void AI_EvalFunc_MDFType31SetCount_C(OBJ_tdst_GameObject* object, i32 value) {
 void AI_EvalFunc_MDFType31SetMatrix_C(OBJ_tdst_GameObject* object, i32 index, const MATH_tdst_Vector* translation,
                                       const MATH_tdst_Vector* x, const MATH_tdst_Vector* y,
                                       const MATH_tdst_Vector* z) {
-  if (MDF_tdst_Type31Entry* e = Type31Entry(object, index)) MakeMatrix(&e->st_Matrix, translation, x, y, z);
+  MDF_Type31_SetEntryMatrix(Type31Modifier(object), index, translation, x, y, z);
 }
 
 void AI_EvalFunc_MDFType31SetEntryA_C(OBJ_tdst_GameObject* object, i32 index, i32 value) {
-  if (value < 0) return;
-  if (MDF_tdst_Type31Entry* e = Type31Entry(object, index)) e->l_A = value;
+  MDF_Type31_SetEntryObject(Type31Modifier(object), index, value);
 }
 
 i32 AI_EvalFunc_MDFType31GetEntryA_C(OBJ_tdst_GameObject* object, i32 index) {
-  MDF_tdst_Type31Entry* e = Type31Entry(object, index);
-  return e ? e->l_A : 0;
+  return MDF_Type31_GetEntryObject(Type31Modifier(object), index);
 }
 
 void AI_EvalFunc_MDFType31SetEntryB_C(OBJ_tdst_GameObject* object, i32 index, i32 value) {
-  if (MDF_tdst_Type31Entry* e = Type31Entry(object, index)) e->l_B = value;
+  MDF_Type31_SetEntryEnabled(Type31Modifier(object), index, value);
 }
 
 OBJ_tdst_GameObject* AI_EvalFunc_MDFType31GetObject_C(OBJ_tdst_GameObject* object, i32 slot) {
-  MDF_tdst_Type31Data* d = FirstData<MDF_tdst_Type31Data>(object, MDF_C_Type_Type31);
-  if (!d || slot < 0 || slot >= MDF_C_Type31NbSlots) return nullptr;
-  return d->apst_Slots[slot].get();
+  return MDF_Type31_GetObject(Type31Modifier(object), slot);
 }
 
 // ---------------------------------------------------------------------------
@@ -775,8 +761,7 @@ H(MDFType31GetEntryA) {
 }
 H(MDFType31GetEntryB) {
   const i32 index = AI_TakeInt();
-  MDF_tdst_Type31Entry* e = Type31Entry(TakeApplied(), index);
-  const i32 b = e ? e->l_B : 0;
+  const i32 b = MDF_Type31_GetEntryEnabled(Type31Modifier(TakeApplied()), index);
   AI_PushValue(&b, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_Bool]));
   return Next(node);
 }

@@ -121,9 +121,9 @@ MATH_tdst_Vector* MDF_GetType29Data(OBJ_tdst_GameObject* object, u32* count);
 MDF_tdst_Modifier* MDF_FindType31(OBJ_tdst_GameObject* object);
 u32 MDF_Type31_GetCount(MDF_tdst_Modifier* modifier);
 // The sound glue's view of type 31: the entry count the scripts set (its
-// maximum) and how many of the entries are switched on (its progress).
+// maximum) and how many of the entries are switched on (0 below one entry).
 u32 MDF_Type31_GetMaximum(MDF_tdst_Modifier* modifier);
-u32 MDF_Type31_GetProgress(MDF_tdst_Modifier* modifier);
+u32 MDF_Type31_CountEnabled(MDF_tdst_Modifier* modifier);
 // Element i as a 76-byte record {MATH_tdst_Matrix, u32, u32}, or null.
 void* MDF_Type31_GetElement(MDF_tdst_Modifier* modifier, u32 index);
 // Copies the rope's state out (returns the segment words written, at most

@@ -14,6 +14,7 @@
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
 #include "gfx/lod/lod.h"
 #include "modifiers/mdf/mdf.h"
@@ -108,6 +109,23 @@ void MDF_FreeDataAndClear(MDF_tdst_Modifier* modifier) {
   modifier->p_Data = nullptr;
 }
 
+OBJ_tdst_GameObject* MDF_DrawnObject(MDF_tdst_Modifier* modifier) {
+  if (GDI_gpst_CurrentDisplayData && GDI_gpst_CurrentDisplayData->pst_CurrentObject)
+    return GDI_gpst_CurrentDisplayData->pst_CurrentObject;
+  return modifier->pst_Owner.get();
+}
+
+GRO_tdst_Geometry* MDF_DrawnGeometry(void* argument) {
+  auto* o = static_cast<GRO_tdst_Object*>(argument);
+  if (GRO_GetTypeOf(o) != GRO_Cl_Geometry) return nullptr;
+  auto* g = reinterpret_cast<GRO_tdst_Geometry*>(o);
+  return (g->dst_Point && g->l_NbPoints > 0) ? g : nullptr;
+}
+
+u32 MDF_UsedSince(LOA_tdst_Cursor* cursor, const u8* start) {
+  return cursor->b_Bad ? 0 : static_cast<u32>(cursor->pc_Cur - start);
+}
+
 // ---------------------------------------------------------------------------
 // The type table.
 
@@ -136,7 +154,7 @@ void MDF_InitTypes() {
   Row(0, MDF_OWN(VertexAttach), MDF_VertexAttach_Apply, MDF_VertexAttach_Unapply, MDF_VertexAttach_Load, nullptr,
       nullptr);
   Row(1, MDF_VertexWave_Create, MDF_FreeData, MDF_VertexWave_Apply, kEmpty, MDF_VertexWave_Load, nullptr, nullptr);
-  Row(2, MDF_Shatter_Create, MDF_EmptyDestroy, MDF_Shatter_Apply, MDF_Shatter_Unapply, MDF_LoadDisplayFlagOnly,
+  Row(2, MDF_OWN(Shatter), MDF_Shatter_Apply, MDF_Shatter_Unapply, MDF_LoadDisplayFlagOnly,
       MDF_Shatter_Reinit, nullptr);
   Row(3, MDF_IKKnee_Create, MDF_FreeData, MDF_IK_Apply, kEmpty, MDF_IKKnee_Load, MDF_IK_Reinit, nullptr);
   Row(4, MDF_OWN(Morph), MDF_Morph_Apply, kEmpty, MDF_Morph_Load, nullptr, nullptr);

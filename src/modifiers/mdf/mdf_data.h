@@ -298,22 +298,24 @@ struct MDF_tdst_Type29Data {
 };
 static_assert(sizeof(MDF_tdst_Type29Data) == 24);
 
-// Type 31: five object slots and matrix entries with two words each.
-struct MDF_tdst_Type31Entry {
+// Type 31: copies of up to five referenced animated objects, drawn at a
+// table of matrices. An entry shows the object of its slot while enabled.
+struct MDF_tdst_CopyEntry {
   MATH_tdst_Matrix st_Matrix;
-  i32 l_A;
-  i32 l_B;
+  i32 l_ObjectSlot;  // 0..4; any other value matches no object
+  i32 l_Enabled;     // non-zero: the entry is drawn
 };
-static_assert(sizeof(MDF_tdst_Type31Entry) == 76);
+static_assert(sizeof(MDF_tdst_CopyEntry) == 76);
 constexpr i32 MDF_C_Type31NbSlots = 5;
-struct MDF_tdst_Type31Data {
-  P32<OBJ_tdst_GameObject> apst_Slots[MDF_C_Type31NbSlots];  // words 0-4
-  i32 l_Count;                                               // 5: active entries
-  P32<MDF_tdst_Type31Entry> dst_Entries;                     // 6
-  i32 l_NbEntries;                                           // 7: entries the array holds
+struct MDF_tdst_ObjectCopies {
+  P32<OBJ_tdst_GameObject> apst_Object[MDF_C_Type31NbSlots];  // words 0-4
+  i32 l_NbEntries;                                            // 5
+  P32<MDF_tdst_CopyEntry> dst_Entry;                          // 6
+  i32 l_NbAllocated;                                          // 7: entries the array holds
 };
-static_assert(offsetof(MDF_tdst_Type31Data, l_Count) == 5 * 4);
-static_assert(offsetof(MDF_tdst_Type31Data, dst_Entries) == 6 * 4);
+static_assert(offsetof(MDF_tdst_ObjectCopies, l_NbEntries) == 5 * 4);
+static_assert(offsetof(MDF_tdst_ObjectCopies, dst_Entry) == 6 * 4);
+static_assert(sizeof(MDF_tdst_ObjectCopies) == 32);
 
 // ---------------------------------------------------------------------------
 // Operations.
@@ -415,6 +417,72 @@ struct MDF_tdst_Mirror {
   float f_Plane;
 };
 
+// Type 1: sine waves along one axis of the geometry, added to the drawn
+// vertices.
+constexpr u32 MDF_C_Type_VertexWave = 1;
+constexpr u32 MDF_C_Wave_AlongX = 0x01;
+constexpr u32 MDF_C_Wave_AlongY = 0x02;
+constexpr u32 MDF_C_Wave_AlongZ = 0x04;
+constexpr u32 MDF_C_Wave_Cross = 0x08;
+constexpr u32 MDF_C_Wave_ColorWeight = 0x10;
+constexpr u32 MDF_C_Wave_InverseAlpha = 0x20;
+struct MDF_tdst_VertexWave {
+  u32 ul_Flags;
+  float f_Phase;      // kept in [0, 2 pi]
+  float f_Amplitude;  // wave height
+  float f_Frequency;  // radians per unit along the driving axis
+  float f_Speed;      // the phase moves by f_Speed x 30 radians a second
+  i32 l_Element;      // element id the wave is restricted to, -1 all vertices
+};
+static_assert(sizeof(MDF_tdst_VertexWave) == 24);
+
+// Type 2: the owner's geometry with every triangle detached, flying apart.
+struct GRO_tdst_Geometry;
+struct GRO_tdst_Object;
+constexpr u32 MDF_C_Type_Shatter = 2;
+struct MDF_tdst_Shatter {
+  P32<GRO_tdst_Geometry> pst_Shattered;  // its normals are the flight directions
+  P32<GRO_tdst_Object> pst_Intact;       // the owner's own graphic object
+  i32 l_NbTriangles;
+  i32 l_NbPoints;  // 3 x l_NbTriangles
+  i32 l_NbElements;
+  u32 ul_Unused;
+  float f_Time;
+  float f_Speed;
+  float f_Gravity;
+};
+static_assert(sizeof(MDF_tdst_Shatter) == 36);
+
+// Type 5 (face the camera) has no data.
+constexpr u32 MDF_C_Type_FaceCamera = 5;
+
+// Type 7: the owner placed and turned relative to the camera or a target.
+constexpr u32 MDF_C_Type_CameraCard = 7;
+constexpr u8 MDF_C_CameraCard_Screen = 0;
+constexpr u8 MDF_C_CameraCard_TowardCamera = 1;
+constexpr u8 MDF_C_CameraCard_AwayFromTarget = 2;
+struct MDF_tdst_CameraCard {
+  u8 uc_Mode;
+  u8 auc_Stored[3];  // stored with the mode
+  i32 l_GroupIndex;  // -1: pst_Target as it is; else the group's object at the index
+  P32<OBJ_tdst_GameObject> pst_Target;
+  float f_Distance;  // mode 0: from the camera; mode 1: card radius
+  float f_Param1;    // stored only
+  float f_Param2;    // stored only
+};
+static_assert(sizeof(MDF_tdst_CameraCard) == 24);
+
+// Type 26: the owner's scale following three noise curves.
+constexpr u32 MDF_C_Type_ScaleWobble = 26;
+struct MDF_tdst_ScaleWobble {
+  MATH_tdst_Vector st_Min;
+  MATH_tdst_Vector st_Max;
+  MATH_tdst_Vector st_Frequency;
+  MATH_tdst_Vector st_Scale;       // computed by the last Apply
+  MATH_tdst_Vector st_SavedScale;  // the owner's scale before the last Apply
+};
+static_assert(sizeof(MDF_tdst_ScaleWobble) == 60);
+
 // Type 3: places the middle object between the knee's root and end.
 void MDF_IK_SolveKnee(MDF_tdst_IKKnee* data, OBJ_tdst_GameObject* middle);
 // Type 25: the chain set up from the end object's fathers, its solve, and
@@ -427,9 +495,19 @@ void MDF_IKChain_SaveMatrices(OBJ_tdst_GameObject* object, GRP_tdst_Group* skele
 void MDF_Type25_Setup(OBJ_tdst_GameObject* object, MDF_tdst_IKChain* data);
 void MDF_Type25_Solve(MDF_tdst_IKChain* data);
 
-// Type 31: the active-entry count, then the modifier refreshes.
+// Type 31 accessors. Out-of-range indices (negative ones too) are ignored
+// by the setters and read as 0 by the getters. SetValue sets the entry
+// count and resizes the table: below 1 it is freed; growing keeps the old
+// entries and adds zeroed (disabled) ones; when the table cannot be made
+// the modifier stays as it was.
 void MDF_Type31_SetValue(MDF_tdst_Modifier* modifier, i32 value);
-void MDF_Type31_Refresh(MDF_tdst_Modifier* modifier);
+void MDF_Type31_SetEntryMatrix(MDF_tdst_Modifier* modifier, i32 index, const MATH_tdst_Vector* position,
+                               const MATH_tdst_Vector* x, const MATH_tdst_Vector* y, const MATH_tdst_Vector* z);
+void MDF_Type31_SetEntryObject(MDF_tdst_Modifier* modifier, i32 index, i32 slot);
+i32 MDF_Type31_GetEntryObject(MDF_tdst_Modifier* modifier, i32 index);
+void MDF_Type31_SetEntryEnabled(MDF_tdst_Modifier* modifier, i32 index, i32 bOn);
+i32 MDF_Type31_GetEntryEnabled(MDF_tdst_Modifier* modifier, i32 index);
+OBJ_tdst_GameObject* MDF_Type31_GetObject(MDF_tdst_Modifier* modifier, i32 slot);
 
 // ---------------------------------------------------------------------------
 // Type 6: a real-time shadow cast by the owner. Every block is in the list

@@ -80,14 +80,6 @@ OBJ_tdst_GameObject* InitialFather(OBJ_tdst_GameObject* o) {
   return h ? h->pst_InitialFather.get() : nullptr;
 }
 
-// The object whose Apply runs: the display data's current object, which the
-// core sets before every display-time call.
-OBJ_tdst_GameObject* CurrentObject(MDF_tdst_Modifier* m) {
-  if (GDI_gpst_CurrentDisplayData && GDI_gpst_CurrentDisplayData->pst_CurrentObject)
-    return GDI_gpst_CurrentDisplayData->pst_CurrentObject;
-  return m->pst_Owner.get();
-}
-
 // Places the middle joint of root-middle-end so that the end is reached,
 // pulling the end in when it lies beyond the limit; X runs along each bone.
 void SolveChain(OBJ_tdst_GameObject* root, OBJ_tdst_GameObject* middle, OBJ_tdst_GameObject* end, float l1,
@@ -217,7 +209,7 @@ void MDF_IK_SolveKnee(MDF_tdst_IKKnee* data, OBJ_tdst_GameObject* middle) {
 void MDF_IK_Apply(MDF_tdst_Modifier* modifier, void*) {
   auto* d = static_cast<MDF_tdst_IKKnee*>(modifier->p_Data.get());
   if (!d) return;
-  OBJ_tdst_GameObject* owner = CurrentObject(modifier);
+  OBJ_tdst_GameObject* owner = MDF_DrawnObject(modifier);
   const MDF_tdst_IKKnee saved = *d;
   // The references are group indices only with their flag: a group that
   // stands in for plain object references leaves them as they are.
@@ -302,7 +294,7 @@ void MDF_IKChain_Solve(MDF_tdst_IKChain* data) {
 void MDF_IKChain_Apply(MDF_tdst_Modifier* modifier, void*) {
   auto* d = static_cast<MDF_tdst_IKChain*>(modifier->p_Data.get());
   if (!d) return;
-  if (!d->pst_End) MDF_IKChain_Init(CurrentObject(modifier), d);
+  if (!d->pst_End) MDF_IKChain_Init(MDF_DrawnObject(modifier), d);
   MDF_IKChain_Solve(d);
 }
 

@@ -21,6 +21,15 @@ void MDF_FreeData(MDF_tdst_Modifier* modifier);
 // Frees the data block and sets the pointer to null.
 void MDF_FreeDataAndClear(MDF_tdst_Modifier* modifier);
 
+// The object a display-time or geometry-time call works for: the display
+// data's current object, else (no display) the modifier's owner.
+OBJ_tdst_GameObject* MDF_DrawnObject(MDF_tdst_Modifier* modifier);
+// The argument of a geometry-time pass when it is a geometry with points.
+struct GRO_tdst_Geometry;
+GRO_tdst_Geometry* MDF_DrawnGeometry(void* argument);
+// Bytes a Load used since start; 0 when its cursor went bad.
+u32 MDF_UsedSince(LOA_tdst_Cursor* cursor, const u8* start);
+
 #define MDF_DECLARE_CREATE(N) void MDF_##N##_Create(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* modifier, void* source);
 #define MDF_DECLARE_DESTROY(N) void MDF_##N##_Destroy(MDF_tdst_Modifier* modifier);
 #define MDF_DECLARE_APPLY(N) void MDF_##N##_Apply(MDF_tdst_Modifier* modifier, void* argument);
@@ -50,6 +59,28 @@ MDF_DECLARE_CREATE(Morph) MDF_DECLARE_DESTROY(Morph) MDF_DECLARE_APPLY(Morph) MD
 // points it holds. Null without display data or points.
 struct GRO_tdst_Geometry;
 MATH_tdst_Vector* MDF_WorkVertices(GRO_tdst_Geometry* geometry, u32* count);
+
+// Type 1 (vertex wave), another geometry-time type on the work buffer.
+MDF_DECLARE_CREATE(VertexWave) MDF_DECLARE_APPLY(VertexWave) MDF_DECLARE_LOAD(VertexWave)
+
+// The display-time types 2 (shatter), 5 (face the camera), 7 (camera card)
+// and 26 (scale wobble). Types 2 and 5 share the load that only sets the
+// display-time flag.
+MDF_DECLARE_CREATE(Shatter) MDF_DECLARE_DESTROY(Shatter) MDF_DECLARE_APPLY(Shatter) MDF_DECLARE_UNAPPLY(Shatter)
+MDF_DECLARE_REINIT(Shatter)
+MDF_DECLARE_CREATE(FaceCamera) MDF_DECLARE_APPLY(FaceCamera)
+u32 MDF_LoadDisplayFlagOnly(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* cursor);
+MDF_DECLARE_CREATE(CameraCard) MDF_DECLARE_APPLY(CameraCard) MDF_DECLARE_LOAD(CameraCard)
+MDF_DECLARE_CREATE(ScaleWobble) MDF_DECLARE_APPLY(ScaleWobble) MDF_DECLARE_UNAPPLY(ScaleWobble)
+MDF_DECLARE_LOAD(ScaleWobble)
+
+// Type 31 (object copies). The skeleton draw and the reflex run of each
+// copied object go through these two, which are OBJ_DisplaySkeletonBones
+// and AI_RunReflex unless a test watches the calls.
+MDF_DECLARE_CREATE(ObjectCopies) MDF_DECLARE_DESTROY(ObjectCopies) MDF_DECLARE_APPLY(ObjectCopies)
+MDF_DECLARE_LOAD(ObjectCopies)
+extern void (*MDF_gpfn_CopyDrawSkeleton)(OBJ_tdst_GameObject* object);
+extern i32 (*MDF_gpfn_CopyRunReflex)(OBJ_tdst_GameObject* object, i32 event);
 
 // Type 6 (shadow).
 MDF_DECLARE_CREATE(Shadow) MDF_DECLARE_DESTROY(Shadow) MDF_DECLARE_LOAD(Shadow)
@@ -87,11 +118,6 @@ MDF_DECLARE_REINIT(DataHolder)
 // its type has of its own; these do the least: Create leaves no data, the
 // passes do nothing, and Load refuses the record (its size is the type's
 // own knowledge), so the object that holds it is read no further.
-MDF_DECLARE_CREATE(VertexWave) MDF_DECLARE_APPLY(VertexWave) MDF_DECLARE_LOAD(VertexWave)
-MDF_DECLARE_CREATE(Shatter) MDF_DECLARE_APPLY(Shatter) MDF_DECLARE_UNAPPLY(Shatter) MDF_DECLARE_REINIT(Shatter)
-MDF_DECLARE_CREATE(FaceCamera) MDF_DECLARE_APPLY(FaceCamera)
-u32 MDF_LoadDisplayFlagOnly(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* cursor);
-MDF_DECLARE_CREATE(CameraCard) MDF_DECLARE_APPLY(CameraCard) MDF_DECLARE_LOAD(CameraCard)
 MDF_DECLARE_CREATE(GizmoTrail) MDF_DECLARE_DESTROY(GizmoTrail) MDF_DECLARE_APPLY(GizmoTrail)
 MDF_DECLARE_LOAD(GizmoTrail) MDF_DECLARE_LISTTEXTURES(GizmoTrail)
 MDF_DECLARE_CREATE(ParticleChain) MDF_DECLARE_APPLY(ParticleChain) MDF_DECLARE_LOAD(ParticleChain)
@@ -117,8 +143,6 @@ MDF_DECLARE_CREATE(LightBeam) MDF_DECLARE_DESTROY(LightBeam) MDF_DECLARE_UNAPPLY
 MDF_DECLARE_LOAD(LightBeam) MDF_DECLARE_LISTTEXTURES(LightBeam)
 MDF_DECLARE_CREATE(WaterDisturber) MDF_DECLARE_DESTROY(WaterDisturber) MDF_DECLARE_APPLY(WaterDisturber)
 MDF_DECLARE_UNAPPLY(WaterDisturber) MDF_DECLARE_LOAD(WaterDisturber)
-MDF_DECLARE_CREATE(ScaleWobble) MDF_DECLARE_APPLY(ScaleWobble) MDF_DECLARE_UNAPPLY(ScaleWobble)
-MDF_DECLARE_LOAD(ScaleWobble)
 MDF_DECLARE_CREATE(WindSource) MDF_DECLARE_DESTROY(WindSource) MDF_DECLARE_APPLY(WindSource)
 MDF_DECLARE_LOAD(WindSource) MDF_DECLARE_REINIT(WindSource)
 MDF_DECLARE_CREATE(StagedEffect) MDF_DECLARE_DESTROY(StagedEffect) MDF_DECLARE_APPLY(StagedEffect)
@@ -126,8 +150,6 @@ MDF_DECLARE_LOAD(StagedEffect) MDF_DECLARE_REINIT(StagedEffect)
 MDF_DECLARE_CREATE(Bridge) MDF_DECLARE_DESTROY(Bridge) MDF_DECLARE_APPLY(Bridge) MDF_DECLARE_LOAD(Bridge)
 MDF_DECLARE_REINIT(Bridge)
 MDF_DECLARE_CREATE(GeneratorLink) MDF_DECLARE_UNAPPLY(GeneratorLink) MDF_DECLARE_LOAD(GeneratorLink)
-MDF_DECLARE_CREATE(ObjectCopies) MDF_DECLARE_DESTROY(ObjectCopies) MDF_DECLARE_APPLY(ObjectCopies)
-MDF_DECLARE_LOAD(ObjectCopies)
 MDF_DECLARE_CREATE(Halo) MDF_DECLARE_DESTROY(Halo) MDF_DECLARE_APPLY(Halo) MDF_DECLARE_UNAPPLY(Halo)
 MDF_DECLARE_LOAD(Halo) MDF_DECLARE_LISTTEXTURES(Halo)
 MDF_DECLARE_CREATE(GizmoSprings) MDF_DECLARE_DESTROY(GizmoSprings) MDF_DECLARE_APPLY(GizmoSprings)

@@ -38,25 +38,7 @@ constexpr u32 kNone = 0xFFFFFFFFu;
 constexpr u32 kNameSize = 64;
 constexpr float kPi = 3.14159265f;
 
-// The argument of a geometry-time pass, when it is a geometry with points.
-GRO_tdst_Geometry* AsGeometry(void* argument) {
-  auto* o = static_cast<GRO_tdst_Object*>(argument);
-  if (GRO_GetTypeOf(o) != GRO_Cl_Geometry) return nullptr;
-  auto* g = reinterpret_cast<GRO_tdst_Geometry*>(o);
-  return (g->dst_Point && g->l_NbPoints > 0) ? g : nullptr;
-}
-
 u32 PointCount(const GRO_tdst_Geometry* g) { return g ? static_cast<u32>(g->l_NbPoints) : 0; }
-
-// The object being drawn, else (no display) the owner.
-OBJ_tdst_GameObject* CurrentObject(MDF_tdst_Modifier* m) {
-  if (GDI_gpst_CurrentDisplayData && GDI_gpst_CurrentDisplayData->pst_CurrentObject)
-    return GDI_gpst_CurrentDisplayData->pst_CurrentObject;
-  return m->pst_Owner.get();
-}
-
-// Bytes used since start; a bad cursor refuses the record.
-u32 Used(LOA_tdst_Cursor* c, const u8* start) { return c->b_Bad ? 0 : static_cast<u32>(c->pc_Cur - start); }
 
 // An array of count records of size bytes, checked against the bytes the
 // stored form needs per record (perRecord) and the bytes left; null with
@@ -124,7 +106,7 @@ void MDF_VertexAttach_Destroy(MDF_tdst_Modifier* modifier) {
 
 void MDF_VertexAttach_Apply(MDF_tdst_Modifier* modifier, void* argument) {
   auto* d = static_cast<MDF_tdst_VertexAttach*>(modifier->p_Data.get());
-  GRO_tdst_Geometry* g = AsGeometry(argument);
+  GRO_tdst_Geometry* g = MDF_DrawnGeometry(argument);
   if (!d || !d->dst_Link || !g) return;
   MDF_tdst_VertexLink* links = d->dst_Link.get();
   const MATH_tdst_Vector* own = g->dst_Point.get();
@@ -133,9 +115,9 @@ void MDF_VertexAttach_Apply(MDF_tdst_Modifier* modifier, void* argument) {
   // The glued vertices go to the work buffer, never into the stored points:
   // two attaches on one vertex would otherwise leave the second one's glue
   // in the geometry, since the passes unapply head first.
-  OBJ_tdst_GameObject* drawn = CurrentObject(modifier);
+  OBJ_tdst_GameObject* drawn = MDF_DrawnObject(modifier);
   OBJ_tdst_GameObject* target = d->pst_Target.get();
-  GRO_tdst_Geometry* tg = target ? AsGeometry(OBJ_GetGraphicObject(target)) : nullptr;
+  GRO_tdst_Geometry* tg = target ? MDF_DrawnGeometry(OBJ_GetGraphicObject(target)) : nullptr;
   if (!tg || !drawn || !drawn->pst_Matrix || !target->pst_Matrix) return;
   u32 n = 0;
   MATH_tdst_Vector* dest = MDF_WorkVertices(g, &n);
@@ -153,7 +135,7 @@ void MDF_VertexAttach_Apply(MDF_tdst_Modifier* modifier, void* argument) {
 
 void MDF_VertexAttach_Unapply(MDF_tdst_Modifier* modifier, void* argument) {
   auto* d = static_cast<MDF_tdst_VertexAttach*>(modifier->p_Data.get());
-  GRO_tdst_Geometry* g = AsGeometry(argument);
+  GRO_tdst_Geometry* g = MDF_DrawnGeometry(argument);
   if (!d || !d->dst_Link || !g) return;
   // Last link first: a vertex linked twice gets back what it held first.
   // (Apply leaves the stored points as they are; this puts back what they
@@ -186,7 +168,7 @@ u32 MDF_VertexAttach_Load(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* c) {
   d->pst_Target = nullptr;
   if (key != 0 && key != kNone && BIG_KeyToPos(key) != kNone)
     LOA_AddRequest(key, LOA_Slot(&d->pst_Target), OBJ_LoadGaoFile, LOA_kMustExist);
-  return Used(c, start);
+  return MDF_UsedSince(c, start);
 }
 
 // ---------------------------------------------------------------------------
@@ -222,7 +204,7 @@ void MDF_Mirror_Create(OBJ_tdst_GameObject*, MDF_tdst_Modifier* modifier, void* 
 
 void MDF_Mirror_Apply(MDF_tdst_Modifier* modifier, void* argument) {
   auto* d = static_cast<MDF_tdst_Mirror*>(modifier->p_Data.get());
-  GRO_tdst_Geometry* g = AsGeometry(argument);
+  GRO_tdst_Geometry* g = MDF_DrawnGeometry(argument);
   if (!d || !g) return;
   u32 n = 0;
   MATH_tdst_Vector* work = MDF_WorkVertices(g, &n);
@@ -238,7 +220,7 @@ void MDF_Mirror_Apply(MDF_tdst_Modifier* modifier, void* argument) {
 
 void MDF_Mirror_Unapply(MDF_tdst_Modifier* modifier, void* argument) {
   auto* d = static_cast<MDF_tdst_Mirror*>(modifier->p_Data.get());
-  GRO_tdst_Geometry* g = AsGeometry(argument);
+  GRO_tdst_Geometry* g = MDF_DrawnGeometry(argument);
   // Apply flips the normals only with a work buffer.
   if (!d || !g || !GDI_gpst_CurrentDisplayData) return;
   FlipNormals(g, d->ul_Flags);
@@ -253,7 +235,7 @@ u32 MDF_Mirror_Load(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* c) {
   if (c->b_Bad) return 0;
   d->ul_Flags = flags;
   d->f_Plane = plane;
-  return Used(c, start);
+  return MDF_UsedSince(c, start);
 }
 
 // ---------------------------------------------------------------------------
@@ -407,7 +389,7 @@ void MDF_Morph_Create(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* modifier, 
       }
     }
   } else {
-    GRO_tdst_Geometry* g = object ? AsGeometry(OBJ_GetGraphicObject(object)) : nullptr;
+    GRO_tdst_Geometry* g = object ? MDF_DrawnGeometry(OBJ_GetGraphicObject(object)) : nullptr;
     d->ul_NbVertices = PointCount(g);
   }
   modifier->p_Data = d;
@@ -422,7 +404,7 @@ void MDF_Morph_Destroy(MDF_tdst_Modifier* modifier) {
 
 void MDF_Morph_Apply(MDF_tdst_Modifier* modifier, void* argument) {
   auto* d = static_cast<MDF_tdst_Morph*>(modifier->p_Data.get());
-  GRO_tdst_Geometry* g = AsGeometry(argument);
+  GRO_tdst_Geometry* g = MDF_DrawnGeometry(argument);
   if (!d || !g || !d->ul_NbChannels || !d->dst_Channel || !d->ul_NbVertices) return;
   u32 n = 0;
   MATH_tdst_Vector* work = MDF_WorkVertices(g, &n);
@@ -511,5 +493,5 @@ u32 MDF_Morph_Load(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* c) {
       ch[i].ul_NbTargets = n;
     }
   }
-  return Used(c, start);
+  return MDF_UsedSince(c, start);
 }

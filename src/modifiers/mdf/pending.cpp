@@ -20,8 +20,8 @@ void MDF_WaterSurface_FrameReset() {}
 void MDF_Trail_DrawAll() {}
 void MDF_Overlay_DrawQueue() {}
 
-// The behaviour of ropes, soft bodies and type 31: nothing moves, swings or
-// refreshes until the modifier types land.
+// The behaviour of ropes and soft bodies: nothing moves or swings until the
+// modifier types land.
 void MDF_Rope_Push(MDF_tdst_RopeData*, const MATH_tdst_Vector*, float, float) {}
 void MDF_Rope_Grab(MDF_tdst_RopeData*, OBJ_tdst_GameObject*, const MATH_tdst_Vector*) {}
 void MDF_Rope_SetSwing(MDF_tdst_RopeData*, i32, float, float, float) {}
@@ -29,7 +29,6 @@ void MDF_Rope_StartSwing(MDF_tdst_RopeData*) {}
 void MDF_Rope_Swing(MDF_tdst_RopeData*, float) {}
 float MDF_SoftBody_GetMeanStretch(OBJ_tdst_GameObject*) { return 0.0f; }
 void MDF_SoftBody_Reinit(MDF_tdst_Modifier*) {}
-void MDF_Type31_Refresh(MDF_tdst_Modifier*) {}
 MATH_tdst_Vector* MDF_GetType29Data(OBJ_tdst_GameObject*, u32* count) {
   if (count) *count = 0;
   return nullptr;
@@ -63,11 +62,6 @@ u32 MDF_LoadNotBuilt(u32, LOA_tdst_Cursor* cursor) {
 #define MDF_PENDING_LISTTEXTURES(N) \
   void MDF_##N##_ListTextures(MDF_tdst_Modifier*, u8*) {}
 
-MDF_PENDING_CREATE(VertexWave) MDF_PENDING_APPLY(VertexWave) MDF_PENDING_LOAD(VertexWave, 1)
-MDF_PENDING_CREATE(Shatter) MDF_PENDING_APPLY(Shatter) MDF_PENDING_UNAPPLY(Shatter) MDF_PENDING_REINIT(Shatter)
-u32 MDF_LoadDisplayFlagOnly(MDF_tdst_Modifier* m, LOA_tdst_Cursor* c) { return MDF_LoadNotBuilt(m->pst_Type->ul_Id, c); }
-MDF_PENDING_CREATE(FaceCamera) MDF_PENDING_APPLY(FaceCamera)
-MDF_PENDING_CREATE(CameraCard) MDF_PENDING_APPLY(CameraCard) MDF_PENDING_LOAD(CameraCard, 7)
 MDF_PENDING_CREATE(GizmoTrail) MDF_PENDING_DESTROY(GizmoTrail) MDF_PENDING_APPLY(GizmoTrail)
 MDF_PENDING_LOAD(GizmoTrail, 9) MDF_PENDING_LISTTEXTURES(GizmoTrail)
 MDF_PENDING_CREATE(ParticleChain) MDF_PENDING_APPLY(ParticleChain) MDF_PENDING_LOAD(ParticleChain, 10)
@@ -92,8 +86,6 @@ MDF_PENDING_CREATE(LightBeam) MDF_PENDING_DESTROY(LightBeam) MDF_PENDING_UNAPPLY
 MDF_PENDING_LOAD(LightBeam, 23) MDF_PENDING_LISTTEXTURES(LightBeam)
 MDF_PENDING_CREATE(WaterDisturber) MDF_PENDING_DESTROY(WaterDisturber) MDF_PENDING_APPLY(WaterDisturber)
 MDF_PENDING_UNAPPLY(WaterDisturber) MDF_PENDING_LOAD(WaterDisturber, 24)
-MDF_PENDING_CREATE(ScaleWobble) MDF_PENDING_APPLY(ScaleWobble) MDF_PENDING_UNAPPLY(ScaleWobble)
-MDF_PENDING_LOAD(ScaleWobble, 26)
 MDF_PENDING_CREATE(WindSource) MDF_PENDING_DESTROY(WindSource) MDF_PENDING_APPLY(WindSource)
 MDF_PENDING_LOAD(WindSource, 27) MDF_PENDING_REINIT(WindSource)
 MDF_PENDING_CREATE(StagedEffect) MDF_PENDING_DESTROY(StagedEffect) MDF_PENDING_APPLY(StagedEffect)
@@ -101,8 +93,6 @@ MDF_PENDING_LOAD(StagedEffect, 28) MDF_PENDING_REINIT(StagedEffect)
 MDF_PENDING_CREATE(Bridge) MDF_PENDING_DESTROY(Bridge) MDF_PENDING_APPLY(Bridge) MDF_PENDING_LOAD(Bridge, 29)
 MDF_PENDING_REINIT(Bridge)
 MDF_PENDING_CREATE(GeneratorLink) MDF_PENDING_UNAPPLY(GeneratorLink) MDF_PENDING_LOAD(GeneratorLink, 30)
-MDF_PENDING_CREATE(ObjectCopies) MDF_PENDING_DESTROY(ObjectCopies) MDF_PENDING_APPLY(ObjectCopies)
-MDF_PENDING_LOAD(ObjectCopies, 31)
 MDF_PENDING_CREATE(Halo) MDF_PENDING_DESTROY(Halo) MDF_PENDING_APPLY(Halo) MDF_PENDING_UNAPPLY(Halo)
 MDF_PENDING_LOAD(Halo, 32) MDF_PENDING_LISTTEXTURES(Halo)
 MDF_PENDING_CREATE(GizmoSprings) MDF_PENDING_DESTROY(GizmoSprings) MDF_PENDING_APPLY(GizmoSprings)

@@ -148,7 +148,7 @@ i32 ObjectParameter(i32 object, i32 index, i32) {
       if (!m) return 0;
       const u32 maximum = MDF_Type31_GetMaximum(m);
       if (maximum == 0) return 0;
-      const u32 v = MDF_Type31_GetProgress(m) * 100u / maximum;
+      const u32 v = MDF_Type31_CountEnabled(m) * 100u / maximum;
       return v > 100u ? 100 : static_cast<i32>(v);
     }
     default:
