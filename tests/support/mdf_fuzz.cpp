@@ -39,12 +39,24 @@ OBJ_tdst_GameObject* Link(OBJ_tdst_GameObject* father, float x, u32 extra = 0) {
   return o;
 }
 
-// A small geometry with points and normals as the object's visual.
+// A small geometry with points, normals, colours and two elements (the
+// second one's triangle names a point it lacks) as the object's visual.
 GRO_tdst_Geometry* GiveGeometry(OBJ_tdst_GameObject* o) {
-  GRO_tdst_Geometry* g = GRO_GeometryCreate(4, 0, 0, 0);
+  GRO_tdst_Geometry* g = GRO_GeometryCreate(4, 0, 2, 4);
   for (i32 i = 0; i < 4; ++i) {
     g->dst_Point.get()[i] = MATH_tdst_Vector{static_cast<float>(i), 1, 2};
     if (g->dst_Normal) g->dst_Normal.get()[i] = MATH_tdst_Vector{0, 0, 1};
+    g->pul_Colors.get()[1 + i] = 0x80000000u * static_cast<u32>(i & 1);
+  }
+  for (i32 e = 0; e < 2; ++e) {
+    GRO_tdst_Element& el = g->dst_Element.get()[e];
+    el.l_NbTriangles = 1;
+    el.l_MaterialId = e;
+    GRO_ElementAllocTriangles(&el);
+    GRO_tdst_Triangle& t = el.dst_Triangle.get()[0];
+    t.auw_Index[0] = static_cast<u16>(2 * e);
+    t.auw_Index[1] = static_cast<u16>(2 * e + 1);
+    t.auw_Index[2] = static_cast<u16>(e ? 9 : 0);
   }
   OBJ_pst_GetVisual(o)->pst_GraphicObject = &g->st_Header;
   return g;
@@ -108,6 +120,8 @@ void RunChain(const u8* data, size_t size) {
   GDI_gpst_CurrentDisplayData = dd;
   GRO_tdst_Geometry* rootGeometry = GiveGeometry(root);
   OBJ_tdst_GameObject* copy = Link(middle, 2);
+  OBJ_tdst_GameObject* animated = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims);
+  const MATH_tdst_Matrix animatedAt = *OBJ_pst_GetAbsoluteMatrix(animated);
   // The owner's group: group indices 0 and 1 name the root and the copy.
   GRP_tdst_Group* group = GRP_Create();
   GRP_AddObject(group, root);
@@ -126,10 +140,17 @@ void RunChain(const u8* data, size_t size) {
     }
     // Object keys the records named are never resolved here.
     LOA_gi_ReadRequest = LOA_gi_WriteRequest;
-    // Vertex attaches glue onto the root's geometry.
-    for (MDF_tdst_Modifier* m = owner->pst_Behaviour->pst_Modifiers.get(); m; m = m->pst_Next.get())
+    // Vertex attaches glue onto the root's geometry; object copies draw the
+    // animated object in their first two slots.
+    for (MDF_tdst_Modifier* m = owner->pst_Behaviour->pst_Modifiers.get(); m; m = m->pst_Next.get()) {
       if (m->pst_Type->ul_Id == MDF_C_Type_VertexAttach && m->p_Data)
         static_cast<MDF_tdst_VertexAttach*>(m->p_Data.get())->pst_Target = root;
+      if (m->pst_Type->ul_Id == MDF_C_Type_Type31 && m->p_Data) {
+        auto* copies = static_cast<MDF_tdst_ObjectCopies*>(m->p_Data.get());
+        copies->apst_Object[0] = animated;
+        copies->apst_Object[1] = animated;
+      }
+    }
     for (int frame = 0; frame < 3; ++frame) {
       MDF_Shadow_RequestAll();
       *OBJ_pst_GetPosition(root) = MATH_tdst_Vector{static_cast<float>(frame), 0, 1};
@@ -141,7 +162,11 @@ void RunChain(const u8* data, size_t size) {
       MDF_UnapplyDisplayModifiers(owner);
       MDF_UnapplyObjectFrameEndModifiers(owner);
     }
-    // After its drawings the geometry holds its stored points and normals.
+    // The copies put the animated object back where it was.
+    if (std::memcmp(OBJ_pst_GetAbsoluteMatrix(animated), &animatedAt, sizeof(animatedAt)) != 0) __builtin_trap();
+    // After its drawings the geometry holds its stored points and normals,
+    // and the owner shows it again.
+    if (OBJ_pst_GetVisual(owner)->pst_GraphicObject.get() != &geometry->st_Header) __builtin_trap();
     for (i32 i = 0; i < 4; ++i) {
       const MATH_tdst_Vector& p = geometry->dst_Point.get()[i];
       if (p.x != static_cast<float>(i) || p.y != 1 || p.z != 2) __builtin_trap();
@@ -172,6 +197,7 @@ void RunChain(const u8* data, size_t size) {
   owner->pst_Behaviour->pst_Group = nullptr;
   GRP_FreeGroupTable(group);
   OBJ_GameObject_Remove(copy, 0);
+  OBJ_GameObject_Remove(animated, 0);
   OBJ_GameObject_Remove(owner, 0);
   OBJ_GameObject_Remove(middle, 0);
   OBJ_GameObject_Remove(root, 0);

@@ -85,6 +85,37 @@ std::vector<std::vector<u8>> ChainSeeds() {
                                             {16, 0, mdftool::DataHolderData(256, words, f)},
                                             {16, 0, mdftool::DataHolderData(12, words, f)}},
                                            big));
+    // The wave in every mode, the display-time types and object copies.
+    mdftool::VertexWave wave;
+    wave.length = 28;
+    wave.element = 1;
+    wave.flags = 0x1 | 0x10;
+    mdftool::VertexWave cross = wave;
+    cross.flags = 0x4 | 0x8;
+    cross.length = 24;
+    mdftool::CameraCard screen, toward, away;
+    screen.mode = 0;
+    screen.format = 4;
+    toward.mode = 1;
+    toward.format = 28;
+    toward.groupIndex = 0;
+    away.targetKey = 0x12345678u;
+    mdftool::CopyEntry entry;
+    entry.matrix[12] = 3;
+    entry.enabled = 1;
+    mdftool::CopyEntry other = entry;
+    other.slot = 1;
+    const u32 keys[5] = {0, 0x12345678u, 0, 0, 0};
+    add(options, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(wave, f)},
+                                            {1, 0, mdftool::VertexWaveData(cross, f)},
+                                            {2, 0, mdftool::DisplayFlagData(f)},
+                                            {5, 0, mdftool::DisplayFlagData(f)},
+                                            {7, 0, mdftool::CameraCardData(screen, f)},
+                                            {7, 0, mdftool::CameraCardData(toward, f)},
+                                            {7, 0, mdftool::CameraCardData(away, f)},
+                                            {26, 0x02000000u, mdftool::ScaleWobbleData({1, 1, 1}, {2, 3, 4}, {1, 0, 2}, f)},
+                                            {31, 0, mdftool::ObjectCopiesData(keys, {entry, other, entry}, f)}},
+                                           big));
   }
   return seeds;
 }

@@ -143,6 +143,76 @@ Bytes DataHolderData(u32 marker, const u32 (&words)[9], Form form) {
   return out;
 }
 
+Bytes VertexWaveData(const VertexWave& v, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  w.U32(v.length);
+  w.U32(v.flags);
+  w.F32(v.phase);
+  w.F32(v.amplitude);
+  w.F32(v.frequency);
+  w.F32(v.speed);
+  w.U32(static_cast<u32>(v.element));
+  return out;
+}
+
+Bytes DisplayFlagData(Form form) {
+  Bytes out;
+  if (!form.stream) W{out, form.big}.U32(0);
+  return out;
+}
+
+Bytes CameraCardData(const CameraCard& c, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  w.U32(c.format);
+  // The mode word: its bytes as they lie in little-endian data, its value
+  // in big-endian data.
+  if (form.big) {
+    w.U32(c.mode);
+  } else {
+    w.U8(c.mode);
+    for (u8 b : c.stored) w.U8(b);
+  }
+  w.F32(c.distance);
+  if (c.format == 28) w.U32(static_cast<u32>(c.groupIndex));
+  w.U32(c.targetKey);
+  if (c.format != 4) {
+    w.F32(c.param1);
+    w.F32(c.param2);
+  }
+  return out;
+}
+
+Bytes ScaleWobbleData(const float (&min)[3], const float (&max)[3], const float (&frequency)[3], Form form) {
+  Bytes out;
+  W w{out, form.big};
+  w.U32(0);
+  w.Vec(min);
+  w.Vec(max);
+  w.Vec(frequency);
+  return out;
+}
+
+Bytes ObjectCopiesDataWithCount(const u32 (&keys)[5], i32 count, const std::vector<CopyEntry>& entries, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  w.U32(0);
+  for (u32 k : keys) w.U32(k);
+  w.U32(static_cast<u32>(count));
+  for (const CopyEntry& e : entries) {
+    for (float f : e.matrix) w.F32(f);
+    w.U32(e.type);
+    w.U32(static_cast<u32>(e.slot));
+    w.U32(static_cast<u32>(e.enabled));
+  }
+  return out;
+}
+
+Bytes ObjectCopiesData(const u32 (&keys)[5], const std::vector<CopyEntry>& entries, Form form) {
+  return ObjectCopiesDataWithCount(keys, static_cast<i32>(entries.size()), entries, form);
+}
+
 bool DefaultData(u32 type, Form form, Bytes* out) {
   switch (type) {
     case 6:
@@ -162,6 +232,39 @@ bool DefaultData(u32 type, Form form, Bytes* out) {
       const u32 words[9] = {0, 1, std::bit_cast<u32>(10.0f), std::bit_cast<u32>(0.5f), 0, 300, 50,
                             std::bit_cast<u32>(0.5f), 0};
       *out = DataHolderData(256, words, form);
+      return true;
+    }
+    case 0:
+      *out = VertexAttachData(0xFFFFFFFFu, {}, form.stream);
+      return true;
+    case 3:
+      *out = KneeData(0, 0, 5, 5, 0, 0);
+      return true;
+    case 4:
+      *out = MorphData(Morph{}, form.stream);
+      return true;
+    case 12:
+      *out = MirrorData(1, 0, form.stream);
+      return true;
+    case 25:
+      *out = ReachData(0, 1);
+      return true;
+    case 1:
+      *out = VertexWaveData(VertexWave{}, form);
+      return true;
+    case 2:
+    case 5:
+      *out = DisplayFlagData(form);
+      return true;
+    case 7:
+      *out = CameraCardData(CameraCard{}, form);
+      return true;
+    case 26:
+      *out = ScaleWobbleData({1, 1, 1}, {1, 1, 1}, {0, 0, 0}, form);
+      return true;
+    case 31: {
+      const u32 keys[5] = {0, 0, 0, 0, 0};
+      *out = ObjectCopiesData(keys, {}, form);
       return true;
     }
     case 35:

@@ -71,6 +71,44 @@ struct Morph {
 };
 Bytes MorphData(const Morph& morph, bool bStream = false);
 
+// Type 1 (vertex wave): the length word L (the element word is read only
+// when L > 24), flags, phase, amplitude, frequency, speed and element.
+struct VertexWave {
+  u32 length = 24;
+  u32 flags = 1;
+  float phase = 0, amplitude = 1, frequency = 1, speed = 0.1f;
+  i32 element = -1;
+};
+Bytes VertexWaveData(const VertexWave& wave, Form form = {});
+// Types 2 (shatter) and 5 (face the camera): one word, left out of streams.
+Bytes DisplayFlagData(Form form = {});
+// Type 7 (camera card): the format word F decides the fields (4: no group
+// index and no parameters; 28: a group index; else the two parameters).
+struct CameraCard {
+  u32 format = 24;
+  u8 mode = 2;
+  u8 stored[3] = {0, 0, 0};
+  float distance = 5;
+  i32 groupIndex = -1;  // written only with F = 28
+  u32 targetKey = 0;
+  float param1 = 5, param2 = 5;
+};
+Bytes CameraCardData(const CameraCard& card, Form form = {});
+// Type 26 (scale wobble): minimum, maximum and noise frequency per axis.
+Bytes ScaleWobbleData(const float (&min)[3], const float (&max)[3], const float (&frequency)[3], Form form = {});
+// Type 31 (object copies): five object keys (0: none) and the entries
+// {matrix (16 floats and the type word), object slot, enabled}.
+struct CopyEntry {
+  float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  u32 type = 0;
+  i32 slot = 0;
+  i32 enabled = 0;
+};
+Bytes ObjectCopiesData(const u32 (&keys)[5], const std::vector<CopyEntry>& entries, Form form = {});
+// The same with a count word of its own (what a damaged record holds).
+Bytes ObjectCopiesDataWithCount(const u32 (&keys)[5], i32 count, const std::vector<CopyEntry>& entries,
+                                Form form = {});
+
 // Type 6 (shadow), with the defaults of a new shadow.
 struct Shadow {
   u32 flags = 0x00045184;

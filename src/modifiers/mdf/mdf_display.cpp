@@ -296,8 +296,12 @@ void MDF_CameraCard_Apply(MDF_tdst_Modifier* modifier, void*) {
   OBJ_tdst_GameObject* target = d->pst_Target.get();
   const float dist = d->f_Distance;
 
+  // A distance from the data that is not finite never moves the owner.
   if (d->uc_Mode == MDF_C_CameraCard_Screen) {
-    MATH_AddScaleVector(&m->T, &c.T, &c.K, dist);
+    MATH_tdst_Vector p;
+    MATH_AddScaleVector(&p, &c.T, &c.K, dist);
+    if (!MATH_IsFiniteVector(&p)) return;
+    m->T = p;
     m->lType |= MATH_Ci_Translation;
     SetAxes(m, c.I, Neg(c.K), Neg(c.J));
     // The card's size comes from the geometry box of the owner's bounding
@@ -321,7 +325,10 @@ void MDF_CameraCard_Apply(MDF_tdst_Modifier* modifier, void*) {
     const float v2 = MATH_SqrNormVector(&v);
     MATH_tdst_Vector y, z;
     if (v2 == 0.0f) return;
-    MATH_AddScaleVector(&m->T, &t, &v, dist * dist / v2);
+    MATH_tdst_Vector p;
+    MATH_AddScaleVector(&p, &t, &v, dist * dist / v2);
+    if (!MATH_IsFiniteVector(&p)) return;
+    m->T = p;
     m->lType |= MATH_Ci_Translation;
     const MATH_tdst_Vector pt = Sub(m->T, t);
     const float r = MATH_FastSqrt(dist * dist - MATH_SqrNormVector(&pt));
