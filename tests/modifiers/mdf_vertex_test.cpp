@@ -3,6 +3,7 @@
 // through drawings of their owner's geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -45,6 +46,7 @@ class MdfVertex : public ::testing::Test {
     dd_ = static_cast<GDI_tdst_DisplayData*>(MEM_AllocZeroed(sizeof(GDI_tdst_DisplayData)));
     GDI_gpst_CurrentDisplayData = dd_;
     savedFrame_ = ENG_gll_FrameMicro;
+    savedFrameTime_ = ENG_gf_FrameTime;
   }
   void TearDown() override {
     for (OBJ_tdst_GameObject* o : objects_) {
@@ -60,6 +62,7 @@ class MdfVertex : public ::testing::Test {
     LOA_gb_BigEndianData = 0;
     LOA_gi_SpeedMode = 0;
     ENG_gll_FrameMicro = savedFrame_;
+    ENG_gf_FrameTime = savedFrameTime_;
   }
 
   // An object at (x, y, z) whose visual is a geometry of the given points
@@ -125,6 +128,7 @@ class MdfVertex : public ::testing::Test {
   std::vector<OBJ_tdst_GameObject*> objects_;
   std::vector<V> normalsDuring_;
   i64 savedFrame_ = 0;
+  float savedFrameTime_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -561,6 +565,248 @@ TEST_F(MdfVertex, CopiesOwnTheirArraysAndANewMorphTakesTheOwnersVertexCount) {
   MDF_tdst_Modifier* mirror = MDF_CreateModifier(copy, MDF_C_Type_Mirror, nullptr);
   EXPECT_EQ(static_cast<MDF_tdst_Mirror*>(mirror->p_Data.get())->ul_Flags, 1u);
   MDF_Modifier_Delete(mirror);
+}
+
+// ---------------------------------------------------------------------------
+// Vertex wave.
+
+// Gives the geometry one colour per point: alpha in the top byte.
+void GiveColors(GRO_tdst_Geometry* g, const std::vector<u32>& colors) {
+  u32* block = static_cast<u32*>(MEM_AllocZeroed(static_cast<u32>(colors.size() + 4) * 4));
+  block[3] = static_cast<u32>(colors.size());
+  for (size_t i = 0; i < colors.size(); ++i) block[4 + i] = colors[i];
+  g->pul_Colors = block + 3;
+}
+
+// Gives the geometry elements of the given sub-material ids, each one
+// triangle whose first corner is the element's first point.
+void GiveElements(GRO_tdst_Geometry* g, const std::vector<std::pair<i32, u16>>& idAndFirst) {
+  g->l_NbElements = static_cast<i32>(idAndFirst.size());
+  g->dst_Element = static_cast<GRO_tdst_Element*>(
+      MEM_AllocZeroed(static_cast<u32>(idAndFirst.size() * sizeof(GRO_tdst_Element))));
+  for (size_t i = 0; i < idAndFirst.size(); ++i) {
+    GRO_tdst_Element& e = g->dst_Element.get()[i];
+    e.l_MaterialId = idAndFirst[i].first;
+    e.l_NbTriangles = 1;
+    GRO_ElementAllocTriangles(&e);
+    e.dst_Triangle.get()[0].auw_Index[0] = idAndFirst[i].second;
+  }
+}
+
+mdftool::VertexWave Wave(u32 flags, float amplitude, float frequency, float phase, float speed = 0) {
+  mdftool::VertexWave w;
+  w.flags = flags;
+  w.amplitude = amplitude;
+  w.frequency = frequency;
+  w.phase = phase;
+  w.speed = speed;
+  return w;
+}
+
+TEST_F(MdfVertex, WaveStoredFormIsAlwaysTwentyEightBytes) {
+  // The element word is read only when L is above 24.
+  for (u32 length : {24u, 28u, 0u}) {
+    mdftool::VertexWave w = Wave(0x15, 2, 3, 0.5f, 0.25f);
+    w.length = length;
+    w.element = 7;
+    const Bytes data = mdftool::VertexWaveData(w);
+    ASSERT_EQ(data.size(), 28u);
+    OBJ_tdst_GameObject* o = Object({});
+    const Bytes chain = mdftool::WriteClosedChain({{1, 0, data}, {12, 0, mdftool::MirrorData(2, 0)}});
+    EXPECT_EQ(Read(o, chain), chain.size() - 4);
+    auto* d = Data<MDF_tdst_VertexWave>(o);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->ul_Flags, 0x15u);
+    EXPECT_EQ(d->f_Phase, 0.5f);
+    EXPECT_EQ(d->f_Amplitude, 2.0f);
+    EXPECT_EQ(d->f_Frequency, 3.0f);
+    EXPECT_EQ(d->f_Speed, 0.25f);
+    EXPECT_EQ(d->l_Element, length > 24 ? 7 : -1) << length;
+    EXPECT_EQ(Data<MDF_tdst_Mirror>(o, 1)->ul_Flags, 2u);
+  }
+  // Big-endian words, and a record cut short.
+  OBJ_tdst_GameObject* o = Object({});
+  LOA_gb_BigEndianData = 1;
+  EXPECT_EQ(Read(o, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(Wave(2, 4, 1, 0), {false, true})}},
+                                              true)),
+            8u + 28);
+  EXPECT_EQ(Data<MDF_tdst_VertexWave>(o)->f_Amplitude, 4.0f);
+  LOA_gb_BigEndianData = 0;
+  Bytes cut = mdftool::WriteChain({{1, 0, mdftool::VertexWaveData(Wave(2, 4, 1, 0))}});
+  cut.resize(cut.size() - 2);
+  bool bad = false;
+  Read(o, cut, &bad);
+  EXPECT_TRUE(bad);
+  // A new wave's defaults.
+  MDF_tdst_Modifier* fresh = MDF_CreateModifier(o, 1, nullptr);
+  auto* d = static_cast<MDF_tdst_VertexWave*>(fresh->p_Data.get());
+  EXPECT_EQ(d->ul_Flags, 0u);
+  EXPECT_EQ(d->f_Amplitude, 1.0f);
+  EXPECT_EQ(d->f_Frequency, 1.0f);
+  EXPECT_EQ(d->f_Speed, 0.1f);
+  EXPECT_EQ(d->l_Element, -1);
+  EXPECT_EQ(fresh->ul_Flags & MDF_C_Flag_PassMask, 0u);
+  MDF_Modifier_Delete(fresh);
+}
+
+// In the normal mode a vertex moves across the driving axis by
+// (w sin(k a + ph), w cos(k a + ph)): on a circle of radius w.
+TEST_F(MdfVertex, WaveNormalModeMovesOnACircleAcrossTheDrivingAxis) {
+  struct Case {
+    u32 flags;
+    int axis, b, c;  // driving axis and the two that move
+  } cases[] = {{1, 0, 1, 2}, {2, 1, 0, 2}, {4, 2, 0, 1}, {7, 0, 1, 2}, {6, 1, 0, 2}};
+  const V start{0.5f, 1.5f, -2.0f};
+  for (const Case& c : cases) {
+    OBJ_tdst_GameObject* o = Object({start, {0, 0, 0}});
+    Read(o, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(Wave(c.flags, 2, 0.75f, 1.0f))}}));
+    const V p = Draw(o)[0];
+    const float* s = &start.x;
+    const float* q = &p.x;
+    const float angle = 0.75f * s[c.axis] + 1.0f;
+    EXPECT_EQ(q[c.axis], s[c.axis]) << c.flags;
+    EXPECT_EQ(q[c.b], s[c.b] + 2 * MATH_FastSin(angle)) << c.flags;
+    EXPECT_EQ(q[c.c], s[c.c] + 2 * MATH_FastCos(angle)) << c.flags;
+    EXPECT_NEAR(std::hypot(q[c.b] - s[c.b], q[c.c] - s[c.c]), 2.0f, 0.02f) << c.flags;
+    ExpectVec(Geo(o)->dst_Point.get()[0], start.x, start.y, start.z, "stored point");
+  }
+}
+
+TEST_F(MdfVertex, WaveCrossModes) {
+  const V start{0.5f, 1.5f, -2.0f};
+  const float k = 0.75f, ph = 1.0f, a = 2.0f;
+  auto wave = [&](float x) { return a * MATH_FastSin(k * x + ph); };
+  struct Case {
+    u32 flags;
+    V expected;
+  } cases[] = {
+      {1 | 8, {start.x + wave(start.y) + wave(start.z), start.y, start.z}},
+      {2 | 8, {start.x, start.y + wave(start.x) + wave(start.z), start.z}},
+      // Along Z without colour weighting: one factor 2 A sin(ph).
+      {4 | 8,
+       {start.x, start.y,
+        start.z + 2 * a * MATH_FastSin(ph) * (MATH_FastSin(k * start.x) + MATH_FastSin(k * start.y))}},
+  };
+  for (const Case& c : cases) {
+    OBJ_tdst_GameObject* o = Object({start});
+    Read(o, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(Wave(c.flags, a, k, ph))}}));
+    const V p = Draw(o)[0];
+    EXPECT_FLOAT_EQ(p.x, c.expected.x) << c.flags;
+    EXPECT_FLOAT_EQ(p.y, c.expected.y) << c.flags;
+    EXPECT_FLOAT_EQ(p.z, c.expected.z) << c.flags;
+  }
+  // Along Z with colour weighting the two waves of x and y are added.
+  OBJ_tdst_GameObject* o = Object({start});
+  GiveColors(Geo(o), {0xFF000000u});
+  Read(o, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(Wave(4 | 8 | 0x10, a, k, ph))}}));
+  const float w = a * 255.0f / 256.0f;
+  EXPECT_FLOAT_EQ(Draw(o)[0].z,
+                  start.z + w * MATH_FastSin(k * start.x + ph) + w * MATH_FastSin(k * start.y + ph));
+}
+
+TEST_F(MdfVertex, WavePhaseSpeedAndAmplitude) {
+  const V start{0.5f, 1.5f, -2.0f};
+  // Speed 0 stands at the stored phase, frame after frame.
+  OBJ_tdst_GameObject* still = Object({start});
+  Read(still, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(Wave(1, 1, 1, 0.75f))}}));
+  ENG_gf_FrameTime = 0.5f;
+  const V first = Draw(still)[0];
+  for (int i = 0; i < 3; ++i) ExpectVec(Draw(still)[0], first.x, first.y, first.z);
+  EXPECT_EQ(Data<MDF_tdst_VertexWave>(still)->f_Phase, 0.75f);
+  // Amplitude 0 changes nothing.
+  OBJ_tdst_GameObject* flat = Object({start});
+  Read(flat, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(Wave(1 | 8, 0, 1, 0.75f, 0.5f))}}));
+  const V p = Draw(flat)[0];
+  ExpectVec(p, start.x, start.y, start.z);
+  // The phase moves by speed x 30 a second and stays in [0, 2 pi].
+  auto* d = Data<MDF_tdst_VertexWave>(flat);
+  EXPECT_FLOAT_EQ(d->f_Phase, 0.75f + 0.5f * 30 * 0.5f - 6.2831855f);
+  d->f_Phase = 0.1f;
+  d->f_Speed = -0.1f;
+  ENG_gf_FrameTime = 0.1f;
+  Draw(flat);
+  EXPECT_FLOAT_EQ(d->f_Phase, 0.1f - 0.3f + 6.2831855f);
+  // No driving axis: nothing moves, the points are still drawn from the copy.
+  OBJ_tdst_GameObject* none = Object({start});
+  Read(none, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(Wave(0x18, 5, 1, 1))}}));
+  ExpectVec(Draw(none)[0], start.x, start.y, start.z);
+}
+
+TEST_F(MdfVertex, WaveWeightsByColourAlpha) {
+  struct Case {
+    u32 flags;
+    u32 color;
+    float weight;  // of the amplitude
+  } cases[] = {
+      {0x1 | 0x10, 0xFF000000u, 255.0f / 256}, {0x1 | 0x30, 0xFF000000u, 1.0f / 256},
+      {0x1 | 0x10, 0x00FFFFFFu, 0.0f},         {0x1 | 0x30, 0x00FFFFFFu, 1.0f},
+      {0x1 | 0x20, 0x00FFFFFFu, 1.0f},  // bit 5 alone: no colour weighting
+      {0x1, 0x00000000u, 1.0f},
+  };
+  const V start{0, 0, 0};
+  for (const Case& c : cases) {
+    OBJ_tdst_GameObject* o = Object({start, start});
+    GiveColors(Geo(o), {c.color});  // the second point has no colour: full amplitude
+    Read(o, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(Wave(c.flags, 4, 1, 0.5f))}}));
+    const std::vector<V> drawn = Draw(o);
+    EXPECT_FLOAT_EQ(drawn[0].y, c.weight * 4 * MATH_FastSin(0.5f)) << std::hex << c.flags << " " << c.color;
+    EXPECT_FLOAT_EQ(drawn[1].y, 4 * MATH_FastSin(0.5f));
+  }
+  // Without colours on the drawn geometry the amplitude is used.
+  OBJ_tdst_GameObject* o = Object({start});
+  Read(o, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(Wave(0x11, 4, 1, 0.5f))}}));
+  EXPECT_FLOAT_EQ(Draw(o)[0].y, 4 * MATH_FastSin(0.5f));
+}
+
+TEST_F(MdfVertex, WaveRestrictedToOneElement) {
+  struct Case {
+    i32 element;
+    std::vector<int> moved;  // of points 0..5
+  } cases[] = {
+      {-1, {0, 1, 2, 3, 4, 5}},
+      {7, {0, 1}},        // the first element: points 0 up to the next one's first
+      {3, {2, 3, 4, 5}},  // the last element: to the last point
+      {9, {0, 1, 2, 3, 4, 5}},  // an id the geometry lacks: every point
+  };
+  for (const Case& c : cases) {
+    OBJ_tdst_GameObject* o = Object(std::vector<V>(6, V{0, 0, 0}));
+    GiveElements(Geo(o), {{7, 0}, {3, 2}});
+    mdftool::VertexWave w = Wave(1, 1, 1, 1);
+    w.length = 28;
+    w.element = c.element;
+    Read(o, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(w)}}));
+    const std::vector<V> drawn = Draw(o);
+    for (int i = 0; i < 6; ++i) {
+      const bool moved = std::find(c.moved.begin(), c.moved.end(), i) != c.moved.end();
+      EXPECT_EQ(drawn[i].y != 0.0f, moved) << "element " << c.element << " point " << i;
+    }
+  }
+  // An element whose first point lies past the geometry is clipped to it,
+  // and strips name the first point before the triangles do.
+  OBJ_tdst_GameObject* o = Object(std::vector<V>(4, V{0, 0, 0}));
+  GiveElements(Geo(o), {{1, 3}, {2, 60000}});
+  GRO_tdst_Element& e = Geo(o)->dst_Element.get()[0];
+  auto* strips = static_cast<GRO_tdst_Strips*>(MEM_AllocZeroed(sizeof(GRO_tdst_Strips)));
+  auto* strip = static_cast<GRO_tdst_Strip*>(MEM_AllocZeroed(sizeof(GRO_tdst_Strip)));
+  auto* pairs = static_cast<GRO_tdst_StripPair*>(MEM_AllocZeroed(sizeof(GRO_tdst_StripPair)));
+  pairs[0].uw_Point = 1;
+  strip->l_NbVertices = 1;
+  strip->pst_Pairs = pairs;
+  strips->ul_StripWord = 1;
+  strips->l_NbStrips = 1;
+  strips->pst_Strip = strip;
+  strips->pst_Merged = pairs;
+  e.pst_Strips = strips;
+  mdftool::VertexWave w = Wave(1, 1, 1, 1);
+  w.length = 28;
+  w.element = 1;
+  Read(o, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(w)}}));
+  const std::vector<V> drawn = Draw(o);
+  EXPECT_EQ(drawn[0].y, 0.0f);
+  for (int i = 1; i < 4; ++i) EXPECT_NE(drawn[i].y, 0.0f) << i;
+  w.element = 2;
+  Read(o, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(w)}}));
+  for (const V& p : Draw(o)) EXPECT_EQ(p.y, 0.0f);
 }
 
 // Load, some drawings, free, and the same chain again.
