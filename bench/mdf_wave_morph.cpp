@@ -74,11 +74,19 @@ double Time(F frame) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-void Report(benchmark::State& state, double modifier, double floor) {
+// Times the modifier's drawings of o against the floor, kFrames of each
+// per iteration.
+template <class F>
+void Measure(benchmark::State& state, OBJ_tdst_GameObject* o, F floor) {
+  double modifier = 0, plain = 0;
+  for (auto _ : state) {
+    modifier += Time([&] { Draw(o); });
+    plain += Time(floor);
+  }
   const double frames = static_cast<double>(kFrames) * static_cast<double>(state.iterations());
   state.counters["modifier_us_per_draw"] = modifier * 1e6 / frames;
-  state.counters["floor_us_per_draw"] = floor * 1e6 / frames;
-  state.counters["ratio"] = floor > 0 ? modifier / floor : 0;
+  state.counters["floor_us_per_draw"] = plain * 1e6 / frames;
+  state.counters["ratio"] = plain > 0 ? modifier / plain : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -105,12 +113,7 @@ void BM_VertexWave(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(out[kPoints / 2]);
   };
-  double modifier = 0, plain = 0;
-  for (auto _ : state) {
-    modifier += Time([&] { Draw(o); });
-    plain += Time(floor);
-  }
-  Report(state, modifier, plain);
+  Measure(state, o, floor);
 }
 BENCHMARK(BM_VertexWave)->Unit(benchmark::kMicrosecond);
 
@@ -172,12 +175,7 @@ void BM_Morph(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(out[kPoints / 2]);
   };
-  double modifier = 0, plain = 0;
-  for (auto _ : state) {
-    modifier += Time([&] { Draw(o); });
-    plain += Time(floor);
-  }
-  Report(state, modifier, plain);
+  Measure(state, o, floor);
 }
 BENCHMARK(BM_Morph)->Unit(benchmark::kMicrosecond);
 

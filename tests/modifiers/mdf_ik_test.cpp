@@ -254,7 +254,7 @@ TEST_F(MdfIK, TheSkeletonRefreshCopiesTheChainsMatrices) {
   GRP_tdst_Group* skeleton = GRP_Create();
   GRP_AddObject(skeleton, root);
   GRP_AddObject(skeleton, end);
-  MDF_ResetSkeletonModifiers(owner, skeleton);
+  MDF_IKChain_SaveMatrices(owner, skeleton);
   EXPECT_EQ(d->pst_Root.get(), root);
   ExpectVec(d->st_RootMatrix.T, 1, 0, 0, "root");
   ExpectVec(d->st_MiddleMatrix.T, 1, 2, 0, "middle");

@@ -363,8 +363,8 @@ void AI_EvalFunc_MDFType25Reach_C(OBJ_tdst_GameObject* object, const MATH_tdst_V
   OBJ_ComputeLocalFromGlobal(object);
   MDF_tdst_IKChain* d = FirstData<MDF_tdst_IKChain>(object, MDF_C_Type_Reach);
   if (!d) return;
-  if (!d->pst_End) MDF_Type25_Setup(object, d);
-  MDF_Type25_Solve(d);
+  if (!d->pst_End) MDF_IKChain_Init(object, d);
+  MDF_IKChain_Solve(d);
 }
 
 void AI_MDFType25SetBonePosition(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* position) {

@@ -349,7 +349,7 @@ void ANI_PlayLayer(OBJ_tdst_GameObject* object, ANI_tdst_Anim* a, ANI_tdst_Layer
   ANI_tdst_Layer* l1 = ANI_pst_GetLayer(a, 1);
   if (frozen() && captured) {
     if (!(a->ul_SkeletonEvents & 2)) {
-      MDF_ResetSkeletonModifiers(object, skeleton);
+      MDF_IKChain_SaveMatrices(object, skeleton);
       AI_RunReflex(object, 3);
       a->ul_SkeletonEvents |= 1;
     }

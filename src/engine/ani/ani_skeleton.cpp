@@ -67,7 +67,7 @@ void ANI_UpdateSkeleton(OBJ_tdst_GameObject* object) {
   }
   if (ANI_HasSecondLayerMatrix(a)) ANI_BlendLayers(object);
   if (!(a->ul_SkeletonEvents & 1)) {
-    if (a->pst_Skeleton) MDF_ResetSkeletonModifiers(object, a->pst_Skeleton.get());
+    if (a->pst_Skeleton) MDF_IKChain_SaveMatrices(object, a->pst_Skeleton.get());
     AI_RunReflex(object, 3);
   }
   a->ul_SkeletonEvents = 0;

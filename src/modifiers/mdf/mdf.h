@@ -101,9 +101,10 @@ struct GRP_tdst_Group;
 // Skeleton modifiers: every modifier of the object takes the group as its
 // skeleton (and re-initialises when its type has that callback).
 void MDF_SetSkeletonGroup(OBJ_tdst_GameObject* object, GRP_tdst_Group* group);
-// For each bone of the group, a type-25 modifier with its three object
-// references set copies those objects' current matrices.
-void MDF_ResetSkeletonModifiers(OBJ_tdst_GameObject* object, GRP_tdst_Group* skeleton);
+// For each bone of the group (at most as many as the object's skeleton
+// has), the first type-25 modifier is set up when one of its three objects
+// is missing and, with all three, copies their refreshed global matrices.
+void MDF_IKChain_SaveMatrices(OBJ_tdst_GameObject* object, GRP_tdst_Group* skeleton);
 
 // The type number of a modifier (its type row's id), its flags word set
 // and cleared, the target object of a type-11 modifier, and the reset of a

@@ -485,15 +485,10 @@ static_assert(sizeof(MDF_tdst_ScaleWobble) == 60);
 
 // Type 3: places the middle object between the knee's root and end.
 void MDF_IK_SolveKnee(MDF_tdst_IKKnee* data, OBJ_tdst_GameObject* middle);
-// Type 25: the chain set up from the end object's fathers, its solve, and
-// the copy of the three global matrices that the skeleton refresh takes for
-// every bone with a reach chain.
+// Type 25: the chain set up from the end object's fathers, and its solve
+// (the skeleton refresh's copy of the matrices is in mdf.h).
 void MDF_IKChain_Init(OBJ_tdst_GameObject* end, MDF_tdst_IKChain* data);
 void MDF_IKChain_Solve(MDF_tdst_IKChain* data);
-void MDF_IKChain_SaveMatrices(OBJ_tdst_GameObject* object, GRP_tdst_Group* skeleton);
-// The same two under the names the script library calls.
-void MDF_Type25_Setup(OBJ_tdst_GameObject* object, MDF_tdst_IKChain* data);
-void MDF_Type25_Solve(MDF_tdst_IKChain* data);
 
 // Type 31 accessors. Out-of-range indices (negative ones too) are ignored
 // by the setters and read as 0 by the getters. SetValue sets the entry

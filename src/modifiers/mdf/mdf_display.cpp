@@ -21,22 +21,15 @@
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_types.h"
+#include "modifiers/mdf/mdf_vector.h"
 
 namespace {
 
+using mdfvec::Cross;
+using mdfvec::SetAxes;
+using mdfvec::Sub;
+
 constexpr u32 kNone = 0xFFFFFFFFu;
-
-MATH_tdst_Vector Sub(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
-  MATH_tdst_Vector r;
-  MATH_SubVector(&r, &a, &b);
-  return r;
-}
-
-MATH_tdst_Vector Cross(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
-  MATH_tdst_Vector r;
-  MATH_CrossProduct(&r, &a, &b);
-  return r;
-}
 
 MATH_tdst_Vector Neg(const MATH_tdst_Vector& a) { return MATH_tdst_Vector{-a.x, -a.y, -a.z}; }
 
@@ -46,13 +39,6 @@ bool Unit(const MATH_tdst_Vector& v, MATH_tdst_Vector* out) {
   if (MATH_SqrNormVector(&v) == 0.0f) return false;
   MATH_NormalizeVector(out, &v);
   return true;
-}
-
-void SetAxes(MATH_tdst_Matrix* m, const MATH_tdst_Vector& x, const MATH_tdst_Vector& y, const MATH_tdst_Vector& z) {
-  m->I = x;
-  m->J = y;
-  m->K = z;
-  m->lType |= MATH_Ci_Rotation;
 }
 
 void SetSeparateScale(MATH_tdst_Matrix* m, float x, float y, float z) {

@@ -15,35 +15,19 @@
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_types.h"
+#include "modifiers/mdf/mdf_vector.h"
 
 namespace {
 
-constexpr u32 kNone = 0xFFFFFFFFu;
+using mdfvec::Cross;
+using mdfvec::SetAxes;
+using mdfvec::Sub;
 
-// Writes the three axes; the matrix keeps its translation and scale.
-void SetAxes(MATH_tdst_Matrix* m, const MATH_tdst_Vector& x, const MATH_tdst_Vector& y,
-             const MATH_tdst_Vector& z) {
-  m->I = x;
-  m->J = y;
-  m->K = z;
-  m->lType |= MATH_Ci_Rotation;
-}
+constexpr u32 kNone = 0xFFFFFFFFu;
 
 void SetTranslation(MATH_tdst_Matrix* m, const MATH_tdst_Vector& t) {
   m->T = t;
   m->lType |= MATH_Ci_Translation;
-}
-
-MATH_tdst_Vector Sub(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
-  MATH_tdst_Vector r;
-  MATH_SubVector(&r, &a, &b);
-  return r;
-}
-
-MATH_tdst_Vector Cross(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
-  MATH_tdst_Vector r;
-  MATH_CrossProduct(&r, &a, &b);
-  return r;
 }
 
 MATH_tdst_Vector Unit(const MATH_tdst_Vector& a) {
@@ -323,10 +307,3 @@ void MDF_IKChain_SaveMatrices(OBJ_tdst_GameObject* object, GRP_tdst_Group* skele
     d->st_EndMatrix = *OBJ_pst_GetAbsoluteMatrix(d->pst_End.get());
   }
 }
-
-void MDF_ResetSkeletonModifiers(OBJ_tdst_GameObject* object, GRP_tdst_Group* skeleton) {
-  MDF_IKChain_SaveMatrices(object, skeleton);
-}
-
-void MDF_Type25_Setup(OBJ_tdst_GameObject* object, MDF_tdst_IKChain* data) { MDF_IKChain_Init(object, data); }
-void MDF_Type25_Solve(MDF_tdst_IKChain* data) { MDF_IKChain_Solve(data); }
