@@ -142,6 +142,31 @@ TEST_F(MdfIK, TheKneeBendsItsOwnerBetweenRootAndEnd) {
   }
 }
 
+// An end on the root leaves the knee and the chain as they were (the law
+// of cosines would divide by zero there).
+TEST_F(MdfIK, AnEndOnTheRootLeavesBothObjectSolversAlone) {
+  OBJ_tdst_GameObject* root = Object(2, 0, 0);
+  OBJ_tdst_GameObject* middle = Object(1, 1, 1);
+  OBJ_tdst_GameObject* end = Object(2, 0, 0);
+  auto* k = Modifier<MDF_tdst_IKKnee>(middle, 3);
+  k->pst_Root = root;
+  k->pst_End = end;
+  Display(middle);
+  ExpectVec(Pos(middle), 1, 1, 1, "knee's middle");
+  ExpectVec(OBJ_pst_GetAbsoluteMatrix(root)->I, 1, 0, 0, "knee's root X");
+  ExpectVec(OBJ_pst_GetAbsoluteMatrix(middle)->I, 1, 0, 0, "knee's middle X");
+
+  OBJ_tdst_GameObject* chainRoot = Object(0, 0, 0);
+  OBJ_tdst_GameObject* chainMiddle = Child(chainRoot, 5, 0, 0);
+  OBJ_tdst_GameObject* chainEnd = Child(chainMiddle, 5, 0, 0);
+  OBJ_GetLocalMatrix(chainEnd)->T.x = -5;  // back on the root
+  Modifier<MDF_tdst_IKChain>(chainEnd, 25);
+  Display(chainEnd);
+  ExpectVec(Pos(chainMiddle), 5, 0, 0, "chain's middle");
+  ExpectVec(Pos(chainEnd), 0, 0, 0, "chain's end");
+  EXPECT_FALSE(std::isnan(OBJ_pst_GetAbsoluteMatrix(chainMiddle)->I.x));
+}
+
 // Group indices: nothing without a group; with one, the indices name its
 // members for the solve and come back afterwards.
 TEST_F(MdfIK, GroupIndicesNeedAGroup) {
