@@ -311,6 +311,40 @@ TEST_F(MdfDisplay, ShatterDetachesEveryTriangle) {
   intact->dst_UV.get()[1][0] = 0.5f;
 }
 
+// Two shatters on one object: each drawing shows the last one's geometry,
+// and afterwards the object shows its own again (the Unapplies run in the
+// order of the Applies).
+TEST_F(MdfDisplay, TwoShattersGiveBackTheOwnersGeometry) {
+  OBJ_tdst_GameObject* o = WithGeometry({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2}});
+  GRO_tdst_Object* own = Shown(o);
+  Read(o, mdftool::WriteClosedChain({{2, 0, mdftool::DisplayFlagData()}, {2, 0, mdftool::DisplayFlagData()}}));
+  auto* second = static_cast<MDF_tdst_Shatter*>(First(o)->pst_Next->p_Data.get());
+  for (int frame = 0; frame < 2; ++frame) {
+    Apply(o);
+    EXPECT_EQ(Shown(o), &second->pst_Shattered->st_Header);
+    Unapply(o);
+    EXPECT_EQ(Shown(o), own);
+  }
+  // Destroyed while it is shown, a shatter gives the object its own back.
+  Apply(o);
+  MDF_DuplicateModifiers(o, nullptr);
+  EXPECT_EQ(Shown(o), own);
+}
+
+// Elements with a triangle count but no triangles count none.
+TEST_F(MdfDisplay, ShatterCountsOnlyTrianglesThatAreThere) {
+  OBJ_tdst_GameObject* o = WithGeometry({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2}, {}});
+  GRO_tdst_Element& empty = reinterpret_cast<GRO_tdst_Geometry*>(Shown(o))->dst_Element.get()[1];
+  GRO_ElementFree(&empty);
+  empty.l_NbTriangles = 5;
+  Add(o, 2, mdftool::DisplayFlagData());
+  auto* d = Data<MDF_tdst_Shatter>(o);
+  EXPECT_EQ(d->l_NbTriangles, 1);
+  EXPECT_EQ(d->pst_Shattered->l_NbPoints, 3);
+  EXPECT_EQ(d->pst_Shattered->dst_Element.get()[1].l_NbTriangles, 0);
+  empty.l_NbTriangles = 0;
+}
+
 TEST_F(MdfDisplay, ShatterSpeedScalesBothMotions) {
   OBJ_tdst_GameObject* o = WithGeometry({{1, 0, 0}, {-1, 0, 0}, {0, 0, 0}}, {{0, 1, 2}});
   Add(o, 2, mdftool::DisplayFlagData());
@@ -473,6 +507,22 @@ TEST_F(MdfDisplay, ACardGroupIndexPicksTheTarget) {
   ExpectVec(M(o)->J, 0, 0, 1);
   o->pst_Behaviour->pst_Group = nullptr;
   GRP_FreeGroupTable(group);
+}
+
+TEST_F(MdfDisplay, WithoutADisplayTheCameraTypesLeaveTheOwner) {
+  mdftool::CameraCard card;
+  card.mode = 0;
+  OBJ_tdst_GameObject* o = Object({1, 1, 1});
+  Add(o, 7, mdftool::CameraCardData(card));
+  OBJ_tdst_GameObject* facing = Object({1, 1, 1});
+  Add(facing, 5, mdftool::DisplayFlagData());
+  GDI_gpst_CurrentDisplayData = nullptr;
+  Apply(o);
+  Apply(facing);
+  GDI_gpst_CurrentDisplayData = dd_;
+  ExpectVec(M(o)->T, 1, 1, 1);
+  ExpectVec(M(o)->J, 0, 1, 0);
+  ExpectVec(M(facing)->I, 1, 0, 0);
 }
 
 TEST_F(MdfDisplay, ANonFiniteCardDistanceNeverMovesTheOwner) {

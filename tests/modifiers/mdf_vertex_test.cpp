@@ -764,13 +764,13 @@ TEST_F(MdfVertex, WaveRestrictedToOneElement) {
     std::vector<int> moved;  // of points 0..5
   } cases[] = {
       {-1, {0, 1, 2, 3, 4, 5}},
-      {7, {0, 1}},        // the first element: points 0 up to the next one's first
+      {0, {0, 1}},        // the first element: points 0 up to the next one's first
       {3, {2, 3, 4, 5}},  // the last element: to the last point
       {9, {0, 1, 2, 3, 4, 5}},  // an id the geometry lacks: every point
   };
   for (const Case& c : cases) {
     OBJ_tdst_GameObject* o = Object(std::vector<V>(6, V{0, 0, 0}));
-    GiveElements(Geo(o), {{7, 0}, {3, 2}});
+    GiveElements(Geo(o), {{0, 0}, {3, 2}});
     mdftool::VertexWave w = Wave(1, 1, 1, 1);
     w.length = 28;
     w.element = c.element;
@@ -807,6 +807,13 @@ TEST_F(MdfVertex, WaveRestrictedToOneElement) {
   w.element = 2;
   Read(o, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(w)}}));
   for (const V& p : Draw(o)) EXPECT_EQ(p.y, 0.0f);
+  // Strips whose word lacks bit 0 are not there: the triangles decide.
+  strips->ul_StripWord = 0;
+  w.element = 1;
+  Read(o, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(w)}}));
+  const std::vector<V> byTriangles = Draw(o);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(byTriangles[i].y, 0.0f) << i;
+  EXPECT_NE(byTriangles[3].y, 0.0f);
 }
 
 // Load, some drawings, free, and the same chain again.

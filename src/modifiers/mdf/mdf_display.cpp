@@ -87,6 +87,20 @@ void PlaceOnCorners(GRO_tdst_Geometry* shattered, const GRO_tdst_Geometry* intac
   }
 }
 
+// The object a visual showed before any shatter of the owner replaced it:
+// with two shatters on one object the second one finds the first one's
+// geometry shown, and both must give back the owner's own object (their
+// Unapplies run in the order of the Applies).
+GRO_tdst_Object* IntactBehind(OBJ_tdst_GameObject* owner, GRO_tdst_Object* shown) {
+  MDF_tdst_Modifier* m = owner && owner->pst_Behaviour ? owner->pst_Behaviour->pst_Modifiers.get() : nullptr;
+  for (i32 n = 0; m && n < MDF_C_MaxListWalk; m = m->pst_Next.get(), ++n) {
+    if (MDF_GetTypeId(m) != static_cast<int>(MDF_C_Type_Shatter)) continue;
+    auto* d = static_cast<MDF_tdst_Shatter*>(m->p_Data.get());
+    if (d && d->pst_Shattered && &d->pst_Shattered->st_Header == shown) return d->pst_Intact.get();
+  }
+  return shown;
+}
+
 void FreeShattered(GRO_tdst_Geometry* g) {
   // The UV array belongs to the intact geometry.
   g->dst_UV = nullptr;
@@ -153,6 +167,10 @@ void MDF_Shatter_Create(OBJ_tdst_GameObject* object, MDF_tdst_Modifier* modifier
 void MDF_Shatter_Destroy(MDF_tdst_Modifier* modifier) {
   auto* d = static_cast<MDF_tdst_Shatter*>(modifier->p_Data.get());
   if (!d) return;
+  // An owner destroyed while it shows the shattered geometry gets its own back.
+  OBJ_tdst_Visual* visual = VisualOf(modifier->pst_Owner.get());
+  if (visual && d->pst_Shattered && visual->pst_GraphicObject.get() == &d->pst_Shattered->st_Header)
+    visual->pst_GraphicObject = d->pst_Intact;
   if (d->pst_Shattered) FreeShattered(d->pst_Shattered.get());
   MEM_Free(d);
   modifier->p_Data = nullptr;
@@ -164,7 +182,8 @@ void MDF_Shatter_Apply(MDF_tdst_Modifier* modifier, void*) {
   if (!d || !visual) return;
   GRO_tdst_Geometry* s = d->pst_Shattered.get();
   // A second Apply before the Unapply keeps the intact object it saved.
-  if (visual->pst_GraphicObject.get() != &s->st_Header) d->pst_Intact = visual->pst_GraphicObject;
+  GRO_tdst_Object* shown = visual->pst_GraphicObject.get();
+  if (shown != &s->st_Header) d->pst_Intact = IntactBehind(MDF_DrawnObject(modifier), shown);
   visual->pst_GraphicObject = &s->st_Header;
   const float t = d->f_Time;
   const float t1 = t + ENG_gf_FrameTime;
