@@ -64,8 +64,15 @@ struct Weight {
   }
 };
 
+// The amplitude for every vertex (no colour weighting).
+struct Flat {
+  float amplitude;
+  float operator()(u32) const { return amplitude; }
+};
+
 // Normal mode: the two other axes move on a circle of radius w.
-void WaveNormal(MATH_tdst_Vector* work, u32 begin, u32 end, int axis, float k, float ph, const Weight& weight) {
+template <class W>
+void WaveNormal(MATH_tdst_Vector* work, u32 begin, u32 end, int axis, float k, float ph, const W& weight) {
   const int b = axis == 0 ? 1 : 0;
   const int c = axis == 2 ? 1 : 2;
   for (u32 v = begin; v < end; ++v) {
@@ -78,7 +85,8 @@ void WaveNormal(MATH_tdst_Vector* work, u32 begin, u32 end, int axis, float k, f
 }
 
 // Cross mode: the driving axis moves by the waves of the two others.
-void WaveCross(MATH_tdst_Vector* work, u32 begin, u32 end, int axis, float k, float ph, const Weight& weight) {
+template <class W>
+void WaveCross(MATH_tdst_Vector* work, u32 begin, u32 end, int axis, float k, float ph, const W& weight) {
   const int b = axis == 0 ? 1 : 0;
   const int c = axis == 2 ? 1 : 2;
   for (u32 v = begin; v < end; ++v) {
@@ -149,12 +157,20 @@ void MDF_VertexWave_Apply(MDF_tdst_Modifier* modifier, void* argument) {
   if (axis < 0) return;
   const float k = d->f_Frequency;
   const float ph = d->f_Phase;
-  if (!(d->ul_Flags & MDF_C_Wave_Cross))
-    WaveNormal(work, begin, end, axis, k, ph, weight);
-  else if (axis == 2 && !weight.colors)
-    WaveCrossZ(work, begin, end, k, ph, d->f_Amplitude);
-  else
+  const Flat flat{d->f_Amplitude};
+  if (!(d->ul_Flags & MDF_C_Wave_Cross)) {
+    if (weight.colors)
+      WaveNormal(work, begin, end, axis, k, ph, weight);
+    else
+      WaveNormal(work, begin, end, axis, k, ph, flat);
+  } else if (!weight.colors) {
+    if (axis == 2)
+      WaveCrossZ(work, begin, end, k, ph, d->f_Amplitude);
+    else
+      WaveCross(work, begin, end, axis, k, ph, flat);
+  } else {
     WaveCross(work, begin, end, axis, k, ph, weight);
+  }
 }
 
 u32 MDF_VertexWave_Load(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* c) {
