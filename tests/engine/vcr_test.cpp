@@ -16,6 +16,8 @@
 #include "engine/eve/eve_state.h"
 #include "engine/obj/obj.h"
 #include "engine/vcr/vcr.h"
+#include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_data.h"
 #include "platform/path.h"
 #include "sound/sndi/sndi.h"
 #include "support/temp_dir.h"
@@ -326,6 +328,33 @@ TEST_F(States, EachSubtypeRestoresItsState) {
        OBJ_C_IdentityFlag_Anims, 0.5f, [](auto* o, auto*) { OBJ_pst_GetAnim(o)->uw_CurrentAction = 0xFFFF; },
        [](auto* o, auto*) { OBJ_pst_GetAnim(o)->uc_CurrentItem = 3; },
        [](auto* o, auto*) { EXPECT_EQ(OBJ_pst_GetAnim(o)->uc_CurrentItem, 3); }},
+      {"object copies: the recorded count and entries", EVE_C_EventType_RecordedState, EVE_C_State_Type31, 0, 0.0f,
+       [](auto* o, auto*) {
+         MDF_InitTypes();
+         MDF_tdst_Modifier* m = MDF_CreateModifier(o, MDF_C_Type_Type31, nullptr);
+         o->pst_Behaviour->pst_Modifiers = m;
+         MDF_Type31_SetValue(m, 2);
+         const MATH_tdst_Vector t{1, 2, 3}, x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+         MDF_Type31_SetEntryMatrix(m, 1, &t, &x, &y, &z);
+         MDF_Type31_SetEntryObject(m, 1, 3);
+         MDF_Type31_SetEntryEnabled(m, 1, 1);
+       },
+       [](auto* o, auto*) {
+         MDF_tdst_Modifier* m = MDF_FindType31(o);
+         MDF_Type31_SetValue(m, 5);
+         MDF_Type31_SetEntryObject(m, 1, 0);
+         MDF_Type31_SetEntryEnabled(m, 1, 0);
+       },
+       [](auto* o, auto*) {
+         MDF_tdst_Modifier* m = MDF_FindType31(o);
+         EXPECT_EQ(MDF_Type31_GetMaximum(m), 2u);
+         EXPECT_EQ(MDF_Type31_GetEntryObject(m, 1), 3);
+         EXPECT_EQ(MDF_Type31_GetEntryEnabled(m, 1), 1);
+         EXPECT_EQ(MDF_Type31_CountEnabled(m), 1u);
+         auto* e = static_cast<const MDF_tdst_CopyEntry*>(MDF_Type31_GetElement(m, 1));
+         ASSERT_NE(e, nullptr);
+         EXPECT_FLOAT_EQ(e->st_Matrix.T.y, 2.0f);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
