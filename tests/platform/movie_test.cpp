@@ -104,6 +104,12 @@ TEST_F(Movies, FilesThatAreNoMoviesOrTooLargeAreNotOpened) {
   Movie* m = MovieOpen(edge.c_str(), 0);
   EXPECT_NE(m, nullptr);
   MovieClose(m);
+  // Names are file names: never a protocol of the library.
+  EXPECT_EQ(MovieOpen("pipe:0", 0), nullptr);
+  const std::string colon = Clip({.width = 8, .height = 8, .frames = 1}, "pipe:clip.int");
+  m = MovieOpen(colon.c_str(), 0);
+  EXPECT_NE(m, nullptr);
+  MovieClose(m);
 }
 
 TEST_F(Movies, WaitFollowsTheFrameRateAndAStallStartsTheCountAgain) {

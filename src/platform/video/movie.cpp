@@ -214,6 +214,18 @@ struct MoviePlayback {
     }
   }
 
+  // Opens the file as a local file only: a name is never taken for a
+  // network address or another protocol, and nothing the file names is
+  // fetched from elsewhere. Frees the context on failure.
+  bool OpenInput(AVFormatContext** context) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string url = "file:" + path;
+    const int r = avformat_open_input(context, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    return r >= 0;
+  }
+
   // The file again from its start: a seek, or where the file cannot seek,
   // a new open.
   bool Rewind() {
@@ -223,7 +235,7 @@ struct MoviePlayback {
     if (!again) return false;
     openDeadline = PlatformSeconds() + kOpenSeconds;
     again->interrupt_callback = {InterruptOpen, &openDeadline};
-    if (avformat_open_input(&again, path.c_str(), nullptr, nullptr) < 0) return false;
+    if (!OpenInput(&again)) return false;
     again->interrupt_callback = {nullptr, nullptr};
     if (again->nb_streams != format->nb_streams) {
       avformat_close_input(&again);
@@ -381,7 +393,7 @@ Movie* MovieOpen(const char* path, u32 flags) {
   if (!pb->format) return nullptr;
   pb->openDeadline = PlatformSeconds() + kOpenSeconds;
   pb->format->interrupt_callback = {InterruptOpen, &pb->openDeadline};
-  if (avformat_open_input(&pb->format, path, nullptr, nullptr) < 0) return nullptr;  // frees the context
+  if (!pb->OpenInput(&pb->format)) return nullptr;
   if (avformat_find_stream_info(pb->format, nullptr) < 0) return nullptr;
   pb->format->interrupt_callback = {nullptr, nullptr};
 
