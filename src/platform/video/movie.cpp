@@ -161,6 +161,9 @@ struct MoviePlayback {
   std::vector<i16> pending;  // converted samples not written yet (stereo)
   std::vector<i32> volumes;  // per sound track
   i32 track = -1;            // index among the sound tracks
+  std::vector<int> tracks;   // the streams of the sound tracks
+  u32 chosen = 0;            // the track to play
+  bool soundTried = false;
 
   ~MoviePlayback() {
     if (ring) ring->Stop();
@@ -352,6 +355,19 @@ struct MoviePlayback {
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n * 2));
   }
 
+  // The sound starts with the first wait or decode, on the device set then
+  // (a movie may be opened in advance, before the device is known).
+  void EnsureSound() {
+    if (soundTried) return;
+    soundTried = true;
+    if (StartSound(g_device.load(), chosen, tracks)) return;
+    ring.reset();
+    if (audio.context) avcodec_free_context(&audio.context);
+    audio.stream = -1;
+    for (int t : tracks) format->streams[t]->discard = AVDISCARD_ALL;
+    audioPackets.Clear();
+  }
+
   bool StartSound(SndDevice* dev, u32 chosen, const std::vector<int>& tracks) {
     if (!dev || chosen >= tracks.size()) return false;
     if (!OpenCodec(format, tracks[chosen], &audio)) return false;
@@ -446,16 +462,11 @@ Movie* MovieOpen(const char* path, u32 flags) {
   movie->NumTracks = static_cast<u32>(tracks.size());
   movie->FrameRate = rate;
   pb->volumes.assign(tracks.size(), kMovieFullVolume);
-  const u32 chosen = (flags & kMovieOpenSoundTrack) ? g_track.load() : 0;
-  if (!pb->StartSound(g_device.load(), chosen, tracks)) {
-    pb->ring.reset();
-    if (pb->audio.context) avcodec_free_context(&pb->audio.context);
-    pb->audio.stream = -1;
-    for (int t : tracks) pb->format->streams[t]->discard = AVDISCARD_ALL;
-  } else {
-    for (int t : tracks)
-      if (t != pb->audio.stream) pb->format->streams[t]->discard = AVDISCARD_ALL;
-  }
+  pb->tracks = tracks;
+  pb->chosen = (flags & kMovieOpenSoundTrack) ? g_track.load() : 0;
+  movie->SoundTrack = pb->chosen < tracks.size() ? static_cast<i32>(pb->chosen) : -1;
+  for (size_t t = 0; t < tracks.size(); ++t)
+    if (t != pb->chosen) pb->format->streams[tracks[t]]->discard = AVDISCARD_ALL;
   movie->playback = pb.release();
   return movie;
 }
@@ -472,9 +483,15 @@ void MovieSetVolume(Movie* movie, u32 track, i32 volume) {
   movie->playback->ApplyVolume();
 }
 
+i32 MovieGetVolume(const Movie* movie, u32 track) {
+  if (!movie || track >= movie->playback->volumes.size()) return 0;
+  return movie->playback->volumes[track];
+}
+
 i32 MovieWait(Movie* movie) {
   if (!movie) return 0;
   MoviePlayback* pb = movie->playback;
+  pb->EnsureSound();
   pb->FeedSound();
   const double due = static_cast<double>(pb->framesBefore + movie->FrameNum - 1) / movie->FrameRate;
   double now = pb->ClockSeconds();
@@ -488,13 +505,15 @@ i32 MovieWait(Movie* movie) {
 i32 MovieDoFrame(Movie* movie) {
   if (!movie) return 1;
   MoviePlayback* pb = movie->playback;
+  pb->EnsureSound();
   if (pb->rewind) {
     pb->Restart();
     pb->rewind = false;
   }
   if (!pb->Receive(&pb->video)) {
-    // Fewer frames than the file said: the movie ends at the last one.
-    if (movie->LastFrame > 0) movie->Frames = movie->LastFrame;
+    // Fewer frames than the file said: the movie ends at the last one (at
+    // once when none could be decoded).
+    movie->Frames = movie->LastFrame;
     return 1;
   }
   AVFrame* f = pb->frame;
@@ -543,6 +562,10 @@ void MovieNextFrame(Movie* movie) {
   ++movie->FrameNum;
 }
 
-bool MovieHasSound(const Movie* movie) { return movie && movie->playback->ring != nullptr; }
+bool MovieHasSound(Movie* movie) {
+  if (!movie) return false;
+  movie->playback->EnsureSound();
+  return movie->playback->ring != nullptr;
+}
 
 }  // namespace plat

@@ -30,6 +30,7 @@ struct Movie {
   u32 FrameNum;    // the frame the next decode gives, from 1
   u32 LastFrame;   // the frame decoded last, 0 before the first
   u32 NumTracks;   // sound tracks in the file
+  i32 SoundTrack;  // the sound track it plays (-1: none), with or without a device
   double FrameRate;
   MoviePlayback* playback;
 };
@@ -50,6 +51,7 @@ Movie* MovieOpen(const char* path, u32 flags);
 void MovieClose(Movie* movie);
 // Volume 0 (silent) to 32768 (as recorded) of a sound track.
 void MovieSetVolume(Movie* movie, u32 track, i32 volume);
+i32 MovieGetVolume(const Movie* movie, u32 track);
 // Non-zero while the next frame's time has not come. Feeds the sound on.
 i32 MovieWait(Movie* movie);
 // Decodes frame FrameNum; 0 when done, non-zero when the movie had no more
@@ -60,7 +62,8 @@ i32 MovieDoFrame(Movie* movie);
 i32 MovieCopyToBuffer(Movie* movie, void* dest, u32 pitch, u32 height, u32 x, u32 y, u32 flags);
 // The next frame; after the last, the first again.
 void MovieNextFrame(Movie* movie);
-// Whether the movie's sound is playing (it has a track and a device).
-bool MovieHasSound(const Movie* movie);
+// Whether the movie plays sound (it has the track and a device); the sound
+// starts with the first wait or decode, on the device set then.
+bool MovieHasSound(Movie* movie);
 
 }  // namespace plat
