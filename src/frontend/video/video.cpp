@@ -275,13 +275,24 @@ void VIDEO_PresentFrame() {
     S().quad = nullptr;
     VIDEO_BuildQuad();
   }
+  // The quad lives in a dynamic buffer, whose contents last one frame.
+  VIDEO_BuildQuad();
   if (!S().quad || !S().texture) return;
   PCRenderState::Get().ResetMode();
   PCStream::Get().Select(PCSL_ScreenRect, S().quad, nullptr);
   PCRenderState::Get().Commit();
+  // The drawing mode of a plain textured screen rectangle, then the
+  // movie's own states over it.
+  PCDrawModeState& mode = PCDrawModeState::Get();
+  mode.SetDrawMode(0x204, 0, -1);
+  mode.SetOverrideTexture(S().texture);
+  mode.Apply(0x800);
   d->SetRenderState(gpu::kRsAlphaBlendEnable, 0);
   d->SetRenderState(gpu::kRsAlphaTestEnable, 0);
   d->SetRenderState(gpu::kRsZEnable, 0);
+  d->SetRenderState(gpu::kRsColorWriteEnable, 0xF);
+  d->SetRenderState(gpu::kRsCullMode, gpu::kCullNone);
+  d->SetRenderState(gpu::kRsFogEnable, 0);
   d->SetSamplerState(0, gpu::kSampMinFilter, gpu::kFilterLinear);
   d->SetSamplerState(0, gpu::kSampMagFilter, gpu::kFilterLinear);
   d->SetSamplerState(0, gpu::kSampMipFilter, gpu::kFilterNone);
@@ -290,7 +301,6 @@ void VIDEO_PresentFrame() {
   d->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopSelectArg2);
   d->SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
   d->SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopDisable);
-  PixelShaderMgr::Get().Set(0);
   d->SetPixelShader(nullptr);
   PCIndexBuffer* ib = PCBufferMgr::Get().GetQuadIndexBuffer(1);
   ib->Upload();
