@@ -204,7 +204,7 @@ void APP_StartUp() {
   if (APP_gi_ErrorCode) return;
 
   // 20.
-  VIDEO_GetPlayer()->OpenStartVideos();
+  VIDEO_GetPlayer()->OpenLogoMovies();
 
   // 21.
   ENG_Init();
@@ -224,7 +224,7 @@ void APP_ShutDown() {
   if (APP_gh_MainWindow) plat::KillWindowTimer(APP_gh_MainWindow, APP_kWatchdogTimerId);
 
   if (APP_gi_ErrorCode == 0) PCHD_SaveDefaultProfile();
-  VIDEO_GetPlayer()->Stop();
+  VIDEO_DestroyPlayer();
 
   delete APP_gp_GameSettings;
   APP_gp_GameSettings = nullptr;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace plat {
@@ -248,6 +249,7 @@ class AlDevice final : public SndDevice {
     alcMakeContextCurrent(context_);
     if (desc.flags & DSBCAPS_STREAMRING) {
       auto s = std::make_unique<AlStream>(this, desc);
+      std::lock_guard<std::recursive_mutex> hold(mutex_);
       streams_.push_back(s.get());
       *buffer = std::move(s);
     } else {
@@ -255,7 +257,14 @@ class AlDevice final : public SndDevice {
     }
     return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_OUTOFMEMORY;
   }
-  void Forget(AlStream* s) { std::erase(streams_, s); }
+  void Forget(AlStream* s) {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    std::erase(streams_, s);
+  }
+  // Streamed rings are moved on by the renderer's thread and used by their
+  // owners' threads (a movie plays on a thread of its own): their state and
+  // the list of them change under this lock.
+  std::recursive_mutex& Mutex() { return mutex_; }
   i32 SetListener(const SndListener& l) override {
     alListener3f(AL_POSITION, l.position[0], l.position[1], -l.position[2]);
     alListener3f(AL_VELOCITY, l.velocity[0], l.velocity[1], -l.velocity[2]);
@@ -282,6 +291,7 @@ class AlDevice final : public SndDevice {
     return reset(device_, attrs) ? DS_OK : DSERR_GENERIC;
   }
   void Pump() override {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
     for (AlStream* s : streams_) s->Pump();
   }
   bool Render(i16* out, u32 frames) {
@@ -307,6 +317,7 @@ class AlDevice final : public SndDevice {
   ALuint slot_ = 0;
   float rolloff_ = 1.0f;
   std::vector<AlStream*> streams_;
+  std::recursive_mutex mutex_;
 };
 
 float Clamp(float v, float lo, float hi) { return std::min(hi, std::max(lo, v)); }
@@ -571,6 +582,7 @@ void AlStream::KeepPlaying() {
 }
 
 void AlStream::Written(u32 offset, u32 bytes) {
+  std::lock_guard<std::recursive_mutex> hold(device_->Mutex());
   if (!playing_ || bytes == 0) return;
   const u32 size = Size();
   if (queued_bytes_ == 0) {
@@ -593,6 +605,7 @@ void AlStream::Written(u32 offset, u32 bytes) {
 }
 
 void AlStream::Pump() {
+  std::lock_guard<std::recursive_mutex> hold(device_->Mutex());
   if (!playing_) return;
   ALint processed = 0;
   alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
@@ -612,6 +625,7 @@ void AlStream::Pump() {
 }
 
 u32 AlStream::QueuedAhead() {
+  std::lock_guard<std::recursive_mutex> hold(device_->Mutex());
   Pump();
   ALint offset = 0;
   if (playing_ && queued_bytes_) alGetSourcei(source_, AL_BYTE_OFFSET, &offset);
@@ -620,6 +634,7 @@ u32 AlStream::QueuedAhead() {
 }
 
 i32 AlStream::Play(u32, u32, u32) {
+  std::lock_guard<std::recursive_mutex> hold(device_->Mutex());
   if (playing_) return DS_OK;
   playing_ = true;
   queued_end_ = queued_start_;
@@ -630,6 +645,7 @@ i32 AlStream::Play(u32, u32, u32) {
 }
 
 i32 AlStream::Stop() {
+  std::lock_guard<std::recursive_mutex> hold(device_->Mutex());
   if (!playing_) return DS_OK;
   u32 play = 0;
   GetCurrentPosition(&play, nullptr);
@@ -652,6 +668,7 @@ i32 AlStream::SetVolume(i32 volume) {
 }
 
 i32 AlStream::SetCurrentPosition(u32 position) {
+  std::lock_guard<std::recursive_mutex> hold(device_->Mutex());
   if (position >= Size()) return DSERR_INVALIDPARAM;
   const bool was = playing_;
   Stop();
@@ -661,6 +678,7 @@ i32 AlStream::SetCurrentPosition(u32 position) {
 }
 
 i32 AlStream::GetCurrentPosition(u32* play, u32* write) {
+  std::lock_guard<std::recursive_mutex> hold(device_->Mutex());
   const u32 ahead = QueuedAhead();
   const u32 at = (queued_end_ + Size() - ahead) % Size();
   if (play) *play = at;
@@ -669,6 +687,7 @@ i32 AlStream::GetCurrentPosition(u32* play, u32* write) {
 }
 
 i32 AlStream::GetStatus(u32* status) {
+  std::lock_guard<std::recursive_mutex> hold(device_->Mutex());
   if (!status) return DSERR_INVALIDPARAM;
   *status = playing_ ? (DSBSTATUS_PLAYING | DSBSTATUS_LOOPING | DSBSTATUS_LOCSOFTWARE) : 0;
   return DS_OK;

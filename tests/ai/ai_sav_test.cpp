@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "base/clock/engine_clock.h"
 #include "frontend/profile/profile.h"
+#include "frontend/video/video.h"
 
 namespace ai_sav_test {
 
@@ -247,8 +248,17 @@ TEST_F(AiSav, VideoAndFrontEndResults) {
     return std::make_pair(r, calls_.calls);
   };
   using V = std::vector<std::string>;
-  EXPECT_EQ(calls(16501, {}, Val::None).second, V{"PCVideoPlayer::StartLoadingMovie"});
-  EXPECT_EQ(calls(16502, {I(1), I(5)}, Val::None).second, V{"PCVideoPlayer::SetMovie 1 5"});
+  // The loading movie starts on its thread (no movie files here: nothing
+  // shows) and stops; the named cinematic waits for the next load.
+  PCVideoPlayer* player = VIDEO_GetPlayer();
+  Call(16501, nullptr, {}, Val::None);
+  EXPECT_EQ(player->running.load(), 1u);
+  player->StopLoadingMovie();
+  EXPECT_EQ(player->running.load(), 0u);
+  Call(16502, nullptr, {I(1), I(5)}, Val::None);
+  EXPECT_EQ(player->moviePending.load(), 1u);
+  EXPECT_STREQ(player->pendingName, "Cine_005.int");
+  VIDEO_DestroyPlayer();
   calls_.Answer("PCMenu_CheckSaveResult", 1);
   auto r = calls(16503, {I(5)}, Val::I);
   EXPECT_EQ(r.first.i, 1);
@@ -266,7 +276,11 @@ TEST_F(AiSav, VideoAndFrontEndResults) {
   EXPECT_TRUE(r.second.empty());
   r = calls(16201, {I(1), I(7), I(1), I(0)}, Val::I);
   EXPECT_EQ(r.first.i, 1);
-  EXPECT_EQ(r.second, V{"VIDEO_PlayNumbered 1 7 1 0"});
+  EXPECT_STREQ(VIDEO_gst_State.fileName, "Cine_007.int");
+  EXPECT_EQ(VIDEO_gst_State.playing.load(), 1u);
+  EXPECT_EQ(VIDEO_gst_State.skippable.load(), 1u);
+  VIDEO_gst_State.playing = 0;
+  VIDEO_gst_State.loadRequested = 0;
 }
 
 TEST_F(AiSav, MovieFileNameStaysInTheVideoFolder) {
@@ -276,16 +290,17 @@ TEST_F(AiSav, MovieFileNameStaysInTheVideoFolder) {
   } cases[] = {{"Intro.int", true}, {"..\\x.int", false}, {"a/b.int", false},
                {"C:x.int", false},  {"sub\\x.int", false}, {"", false}};
   for (const auto& c : cases) {
-    calls_.Clear();
+    VIDEO_gst_State.playing = 0;
+    std::strcpy(VIDEO_gst_State.fileName, "before");
     const u32 w = plat::PtrToWord(c.name);
     AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_String]));
     const Val r = Call(16200, nullptr, {I(1), I(0)}, Val::I);
     EXPECT_EQ(r.i, c.plays ? 1 : 0) << c.name;
-    EXPECT_EQ(calls_.calls.size(), c.plays ? 1u : 0u) << c.name;
-    if (c.plays) {
-      EXPECT_EQ(calls_.calls[0], std::string("VIDEO_PlayFile ") + c.name + " 1 0");
-    }
+    EXPECT_EQ(VIDEO_gst_State.playing.load(), c.plays ? 1u : 0u) << c.name;
+    EXPECT_STREQ(VIDEO_gst_State.fileName, c.plays ? c.name : "before");
   }
+  VIDEO_gst_State.playing = 0;
+  VIDEO_gst_State.loadRequested = 0;
   EXPECT_NE(Log().find("[Error] AI_EvalFunc_MNUVideoPlayFile_C() - the movie name '..\\x.int'"), std::string::npos);
 }
 

@@ -228,10 +228,12 @@ class DemoScreen : public ::testing::Test {
   }
 
   // Runs the game with the screenshot seam until it ends (or the limit).
-  int Run(const std::string& moments, std::chrono::seconds limit) {
+  int Run(const std::string& moments, std::chrono::seconds limit,
+          std::vector<std::pair<std::string, std::string>> env = {}) {
     plat::NamedMutex launcher;
     EXPECT_TRUE(launcher.Create("JIX_Launcher"));
-    const pid_t pid = test::StartGame(dir_.path(), display_, {{"TARVEK_TEST_SCREENSHOT", moments}});
+    env.push_back({"TARVEK_TEST_SCREENSHOT", moments});
+    const pid_t pid = test::StartGame(dir_.path(), display_, env);
     const auto end = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (std::chrono::steady_clock::now() < end) {
@@ -348,6 +350,76 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
             << trunkB << ", rig change " << rigChange << " floor change " << floorChange << ", block rows " << fallA << " -> "
             << fallB << ", sparks " << sparksA << "/" << sparksB << ", caption letters " << letters << " gaps " << gaps
             << "\n";
+  if (HasFailure()) KeepScreenshots();
+}
+
+// The sound OpenAL Soft's wave output wrote: 16-bit stereo at 44.1 kHz,
+// the left channel as floats.
+std::vector<float> ReadWave(const std::string& bytes) {
+  std::vector<float> out;
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const u32 size = Word(bytes, at + 4);
+    if (bytes.compare(at, 4, "data") == 0) {
+      const size_t end = std::min(bytes.size(), at + 8 + static_cast<size_t>(size));
+      for (size_t p = at + 8; p + 4 <= end; p += 4) {
+        const i16 left = static_cast<i16>(static_cast<u8>(bytes[p]) | (static_cast<u8>(bytes[p + 1]) << 8));
+        out.push_back(left / 32768.0f);
+      }
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return out;
+}
+
+// Power of one frequency in a stretch of samples (Goertzel).
+double Power(const std::vector<float>& s, size_t from, size_t count, double hz) {
+  const double w = 2.0 * 3.14159265358979 * hz / 44100.0, c = 2.0 * std::cos(w);
+  double a = 0, b = 0;
+  for (size_t i = from; i < from + count && i < s.size(); ++i) {
+    const double n = s[i] + c * a - b;
+    b = a;
+    a = n;
+  }
+  return (a * a + b * b - c * a * b) / static_cast<double>(count);
+}
+
+TEST_F(DemoScreen, TheCinematicShowsWithItsToneAndTheGameGoesOnAfterIt) {
+  // A shot on the fifth frame of the cinematic (the game clock stands still
+  // while it plays), one on the thirtieth frame of the game after it.
+  const std::string wave = dir_ / "sound.wav";
+  test::WriteFile(dir_ / "alsoft.conf", "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
+                                      "[wave]\nfile = " + wave + "\n");
+  const int code = Run("m5,30", 180s, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", dir_ / "alsoft.conf"}});
+  const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
+  ASSERT_TRUE(test::PathExists(first) && test::PathExists(second))
+      << "exit " << code << "\n"
+      << test::ReadFile(dir_ / "JIX.LOG");
+  EXPECT_EQ(code, 0);
+  Image a, b;
+  ASSERT_TRUE(DecodeBmp(test::ReadFile(first), &a));
+  ASSERT_TRUE(DecodeBmp(test::ReadFile(second), &b));
+  // The movie's colour fills the middle of the screen (its bar covers an
+  // eighth of the width, and the picture is compressed).
+  const int r = (tools::kDemoCinematicColour >> 16) & 0xFF, g = (tools::kDemoCinematicColour >> 8) & 0xFF,
+            bl = tools::kDemoCinematicColour & 0xFF;
+  const auto movie = [&](Rgb c) { return std::abs(c.r - r) < 24 && std::abs(c.g - g) < 24 && std::abs(c.b - bl) < 24; };
+  const Region middle{0.3f, 0.3f, 0.7f, 0.7f};
+  EXPECT_GT(Share(a, middle, movie), 0.6) << "the cinematic's picture";
+  // Afterwards the game draws its world again: the checkered floor.
+  EXPECT_GT(Share(b, kFloorNear, Light), 0.20) << "the floor after the cinematic";
+  EXPECT_LT(Share(b, middle, movie), 0.05);
+  // The tone of the cinematic is in the output: somewhere a tenth of a
+  // second where 440 Hz is far above its neighbours.
+  const std::vector<float> s = ReadWave(test::ReadFile(wave));
+  ASSERT_GT(s.size(), 44100u) << "the wave output";
+  bool tone = false;
+  for (size_t at = 0; at + 4410 <= s.size() && !tone; at += 2205) {
+    const double p = Power(s, at, 4410, 440), off = Power(s, at, 4410, 300) + Power(s, at, 4410, 600);
+    tone = p > 1e-3 && p > 20 * off;
+  }
+  EXPECT_TRUE(tone) << "440 Hz in the wave output";
   if (HasFailure()) KeepScreenshots();
 }
 

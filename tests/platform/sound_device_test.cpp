@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -111,6 +113,31 @@ TEST_F(OpenAl, BadDescriptionsAreRefused) {
 // play cursor follows the rendered frames. What lies before the write
 // cursor when it starts plays as it is; what is written ahead of the
 // cursor is handed to OpenAL at once.
+// A movie's ring is made, written and dropped on its own thread while the
+// renderer's thread moves every ring on.
+TEST_F(OpenAl, RingsMadeOnAnotherThreadWhileTheDeviceMovesThemOn) {
+  std::atomic<bool> done{false};
+  std::thread pump([&] {
+    while (!done) device_->Pump();
+  });
+  std::vector<u8> data(4096, 7);
+  for (int round = 0; round < 200; ++round) {
+    std::unique_ptr<SndBuffer> ring = Make(DSBCAPS_STREAMRING, 8192);
+    ASSERT_TRUE(ring);
+    ring->Play(0, 0, DSBPLAY_LOOPING);
+    void *p1, *p2;
+    u32 b1, b2;
+    ASSERT_EQ(ring->Lock(0, 4096, &p1, &b1, &p2, &b2, 0), DS_OK);
+    std::memcpy(p1, data.data(), b1);
+    ring->Unlock(p1, b1, p2, b2);
+    u32 play = 0;
+    ring->GetCurrentPosition(&play, nullptr);
+    EXPECT_LT(play, 8192u);
+  }
+  done = true;
+  pump.join();
+}
+
 TEST_F(OpenAl, StreamRingComesOutUnchanged) {
   const u32 bytes = 69632;
   auto ring = Make(DSBCAPS_STREAMRING | DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLVOLUME, bytes);

@@ -15,6 +15,7 @@
 #include "packfiles/package_writer.h"
 #include "sound/adpcm_writer.h"
 #include "sound/ima_writer.h"
+#include "video/movie_writer.h"
 #include "sound/multitrack_writer.h"
 #include "sound/sndtoc_writer.h"
 #include "fuzz/snd_seeds.h"
@@ -336,6 +337,14 @@ int main(int argc, char** argv) {
   anim.type = 9;
   ok = ok && Save(dir + "/gfx_files/animated",
                   tagged(2, textool::TextureFile(textool::AnimatedData(3, {{0x100, 5}, {0x101, 7}}), anim)));
+
+  // Movies: a picture-only clip and one with two sound tracks.
+  ::mkdir((dir + "/movie").c_str(), 0755);
+  {
+    std::string error;
+    ok = ok && videotool::WriteMovie(dir + "/movie/plain", {32, 16, 3, 25, 0x336699, {}}, &error);
+    ok = ok && videotool::WriteMovie(dir + "/movie/tracks", {16, 16, 2, 10, 0x993366, {440, 660}}, &error);
+  }
 
   // Image files held in memory: TGA stored, run-length and colour-mapped,
   // BMP of 24 and 8 bits.

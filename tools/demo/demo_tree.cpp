@@ -7,6 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "ai/ai_writer.h"
 #include "ani/ani_writer.h"
@@ -22,6 +26,7 @@
 #include "light/light_writer.h"
 #include "mat/mat_writer.h"
 #include "tex/tex_writer.h"
+#include "video/movie_writer.h"
 #include "world/world_writer.h"
 
 namespace tools {
@@ -487,8 +492,12 @@ std::vector<u8> DemoBigfile(bool loadList) {
   // The universe script: the world-list key, WORLoadList, world 0 (the
   // container) made active, AITrackCurEnd, end.
   aitool::Function track;
-  std::string source =
-      loadList ? "const int " + std::to_string(kDemoWorldList) + "\nfunc 8006\nconst int 0\nfunc 8001\n" : "";
+  // With the list: the logo movies play while it loads, and the demo
+  // cinematic (kind 1, number 1, skippable) once it is loaded.
+  std::string source = loadList ? "func 16501\nconst int " + std::to_string(kDemoWorldList) +
+                                      "\nfunc 8006\nconst int 1\nconst int 1\nconst int 1\nconst int 0\nfunc "
+                                      "16201\nconst int 0\nfunc 8001\n"
+                                : "";
   source += "func 6024\nend\n";
   std::string error;
   aitool::Assemble(source, &track, &error);
@@ -641,6 +650,29 @@ std::string DataPack() { return BuildDataPack({{"jix4pclocal.dat", fetool::DemoL
 // The graphics capabilities of a plain card.
 std::string HardwareIni() { return fetool::DemoHardwareIni(); }
 
+// The movies: the logo and the outro played during the first load, the
+// looped loading movie, and the cinematic the universe script asks for.
+std::string Movie(const videotool::MovieSpec& spec) {
+  char path[] = "/tmp/tarvek-movie-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return {};
+  close(fd);
+  std::string error, bytes;
+  if (videotool::WriteMovie(path, spec, &error)) {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::remove(path);
+  return bytes;
+}
+std::string LogoMovie() { return Movie({128, 96, kDemoLogoFrames, 25, 0xE08020, {660}}); }
+std::string OutroMovie() { return Movie({128, 96, kDemoLogoFrames, 25, 0x2040E0, {550}}); }
+std::string LoadingMovie() { return Movie({128, 96, 12, 25, 0x606060, {330}}); }
+std::string CinematicMovie() {
+  return Movie({kDemoCinematicSize[0], kDemoCinematicSize[1], kDemoCinematicFrames, 25, kDemoCinematicColour,
+                {kDemoCinematicToneHz}});
+}
+
 // The sound packages: valid pairs, still without files.
 std::string PackageData() { return BuildPackage({}).big; }
 std::string PackageTable() { return BuildPackage({}).fat; }
@@ -656,6 +688,10 @@ const std::vector<DemoFile>& DemoFiles() {
       {"Sound/SoundLocal.BIG", PackageData},
       {"Sound/SoundLocal.FAT", PackageTable},
       {"Tarvek.BF", Bigfile},
+      {"Video/doraroz.int", LogoMovie},
+      {"Video/jix_out.int", OutroMovie},
+      {"Video/loading.int", LoadingMovie},
+      {"Video/Cine_001.int", CinematicMovie},
   };
   return files;
 }

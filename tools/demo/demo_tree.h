@@ -143,6 +143,14 @@ constexpr u32 kDemoCaptionVisual = 0x3B000018u;  // the text visual (type 10)
 std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles();
 // The gate's, the hero's and the far world's files.
 std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles();
+// The movies of the demo tree: short logos during the first load, then the
+// cinematic the universe script asks for once the list is loaded: a solid
+// colour with a white bar moving across, and a tone.
+constexpr u32 kDemoLogoFrames = 6;
+constexpr u32 kDemoCinematicFrames = 50;  // two seconds
+constexpr u32 kDemoCinematicSize[2] = {320, 240};
+constexpr u32 kDemoCinematicColour = 0xC828A0;  // 0xRRGGBB
+constexpr u32 kDemoCinematicToneHz = 440;
 // The demo bigfile; without the list load the script only ends its track.
 std::vector<u8> DemoBigfile(bool loadList = true);
 

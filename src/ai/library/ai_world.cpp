@@ -71,10 +71,12 @@ void ForEachInTable(TAB_tdst_Table* table, F f) {
 i32 AI_EvalFunc_WORLoadList_C(u32 key) {
   WOR_ClearVisualLinks(WOR_gpst_CurrentWorld);
   WOR_LoadWorldList(0, key, 0);
+  // The cinematic opened while the loading movie played goes to the movie
+  // module, so that the next play request starts without opening a file.
   PCVideoPlayer* player = VIDEO_GetPlayer();
-  const i32 result = player ? player->TakeResult() : 0;
-  if (player) player->StopLoadingMovie();
-  if (result) VIDEO_SetLoadingMovie(result);
+  plat::Movie* prepared = player->TakePreparedMovie();
+  player->StopLoadingMovie();
+  if (prepared) VIDEO_SetPreparedMovie(prepared);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/clock/engine_clock.h"
 #include "base/input/dik.h"
 #include "base/input/input.h"
 #include "base/input/input_host.h"
@@ -95,29 +96,46 @@ namespace {
 // Test seam of the end-to-end runs: with TARVEK_TEST_SCREENSHOT=N the N-th
 // poll takes a screenshot as the screenshot key does, and a close request
 // ends the run five polls later. "N,M" takes a second screenshot at poll M
-// (after N) and ends five polls after that.
-struct ScreenshotMoments {
-  long first = 0, second = 0;  // polls; 0: none
+// (after N) and ends five polls after that. Polls count while the game
+// clock runs; a moment written "mN" counts the polls while it stands still
+// (a full-screen movie plays), so that a moment of the game is the same
+// whatever the movies before it took.
+struct ScreenshotMoment {
+  long poll = 0;  // 0: none
+  bool frozen = false;
 };
 
-ScreenshotMoments ReadScreenshotMoments() {
-  ScreenshotMoments m;
-  const char* v = std::getenv("TARVEK_TEST_SCREENSHOT");
-  if (!v) return m;
-  char* end = nullptr;
-  m.first = std::strtol(v, &end, 10);
-  if (end && *end == ',') m.second = std::strtol(end + 1, nullptr, 10);
-  if (m.second <= m.first) m.second = 0;
+ScreenshotMoment ReadMoment(const char* text, char** end) {
+  ScreenshotMoment m;
+  if (*text == 'm') {
+    m.frozen = true;
+    ++text;
+  }
+  m.poll = std::strtol(text, end, 10);
   return m;
 }
 
 void TestScreenshotSeam() {
-  static const ScreenshotMoments at = ReadScreenshotMoments();
-  static long polls = 0;
-  if (at.first <= 0) return;
-  ++polls;
-  if (polls == at.first || polls == at.second) INO_GetHost().SaveScreenshot();
-  if (polls == (at.second ? at.second : at.first) + 5) plat::PostCloseRequest();
+  static ScreenshotMoment first, second;
+  static bool read = false;
+  if (!read) {
+    read = true;
+    if (const char* v = std::getenv("TARVEK_TEST_SCREENSHOT")) {
+      char* end = nullptr;
+      first = ReadMoment(v, &end);
+      if (end && *end == ',') second = ReadMoment(end + 1, &end);
+    }
+  }
+  if (first.poll <= 0) return;
+  static long running = 0, frozen = 0, after = -1;
+  const bool stands = ENG_gi_PauseCount > 0;
+  const long now = stands ? ++frozen : ++running;
+  for (const ScreenshotMoment* m : {&first, &second})
+    if (m->poll > 0 && m->frozen == stands && now == m->poll) {
+      INO_GetHost().SaveScreenshot();
+      if (m == &second || second.poll <= 0) after = 0;
+    }
+  if (after >= 0 && ++after == 6) plat::PostCloseRequest();
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ void ENG_FrameStep() {
   Step("PreStep");
   if (ENG_gpfn_PreStep) ENG_gpfn_PreStep();
   // 6-7. A requested video, or the menus and the game.
-  if (VIDEO_gb_Active && !VIDEO_GetPlayer()->IsBusy()) {
+  if (VIDEO_gst_State.playing && !VIDEO_GetPlayer()->running) {
     Step("VIDEO_Update");
     VIDEO_Update();
   } else {
@@ -157,7 +157,7 @@ void ENG_FrameStep() {
     }
   }
   // 8. Display.
-  if (ENG_gpfn_Display && GDI_gpst_MainDisplayData && !VIDEO_gb_Active) {
+  if (ENG_gpfn_Display && GDI_gpst_MainDisplayData && !VIDEO_gst_State.playing) {
     Step("Display");
     ENG_gpfn_Display(GDI_gh_DisplayWindow, GDI_gpst_MainDisplayData);
   }
@@ -167,7 +167,7 @@ void ENG_FrameStep() {
     VCR_Update();
   }
   // 10. Sound and texture upkeep.
-  if (GDI_gpst_MainDisplayData && !VIDEO_gb_Active) {
+  if (GDI_gpst_MainDisplayData && !VIDEO_gst_State.playing) {
     if (SNDI_gb_SoundOn && !SNDI_gb_SoundDisabled) {
       Step("SoundUpkeep");
       CMusicManager::GetInstance()->Update();

@@ -1,36 +1,111 @@
-// Full-screen video playback.
+// Full-screen movies: logos, cinematics, interstitial and vision sequences
+// and the looped loading movie, one at a time. A request records what to
+// play; VIDEO_Update opens the movie, decodes it frame by frame into a
+// texture drawn as a screen quad, pauses the game's sounds and freezes its
+// clock. The loading-movie player plays movies on a thread of its own while
+// the main thread loads.
 #pragma once
+#include <atomic>
+
 #include "platform/types.h"
 
+namespace plat {
+struct Movie;
+class SndDevice;
+class MsgThread;
+}  // namespace plat
+namespace gpu {
+class Texture;
+}
+class PCDynVertexBuffer;
+
+// The module's state (one movie at a time). The flags are atomics: the
+// loading-movie thread and the main thread both read them.
+struct VIDEO_tdst_State {
+  plat::Movie* movie = nullptr;  // the open movie, or one prepared in advance
+  gpu::Texture* texture = nullptr;
+  plat::SndDevice* privateDevice = nullptr;  // owned; made while sound is disabled
+  PCDynVertexBuffer* quad = nullptr;
+  float uMax = 1.0f;
+  float vMax = 1.0f;
+  std::atomic<u8> noClear{0};
+  std::atomic<u8> quadStale{0};
+  std::atomic<u32> playing{0};
+  std::atomic<u32> loadRequested{0};
+  std::atomic<u32> paused{0};
+  std::atomic<u32> looping{0};
+  std::atomic<u32> skippable{0};
+  std::atomic<u32> stopRequested{0};
+  char fileName[64] = {};
+  float startTime = 0.0f;
+};
+extern VIDEO_tdst_State VIDEO_gst_State;
+
+// Movie names of the numbered requests: kinds 0 vision, 1 cinematic,
+// 2 interstitial.
+constexpr const char* VIDEO_kVisionName = "Vis_%03d.int";
+constexpr const char* VIDEO_kCinematicName = "Cine_%03d.int";
+constexpr const char* VIDEO_kInterstitialName = "Intersti\\Inter_%02d.int";
+
+// Requests a movie by file name inside the video folder (at most 63
+// characters); a looping movie is always skippable. 1, or 0 for a name
+// that is absolute or leaves the folder (nothing starts then).
+i32 VIDEO_PlayFile(const char* name, u32 skippable, u32 looping);
+// As VIDEO_PlayFile with the numbered name of kind 0-2; 0 for another kind.
+i32 VIDEO_PlayNumbered(i32 kind, i32 number, u32 skippable, u32 looping);
+// The next load uses this open movie instead of opening the file.
+void VIDEO_SetPreparedMovie(plat::Movie* movie);
+void VIDEO_SetLooping(u32 looping);
+// The next load skips its black clear-and-present.
+void VIDEO_SuppressClear();
+void VIDEO_OnAppDeactivate();
+void VIDEO_OnAppActivate();
+// The renderer reset its device: the quad is made again.
+void VIDEO_OnDeviceReset();
+bool VIDEO_Load();
+// Each frame while a movie plays (main thread or loading-movie thread).
+void VIDEO_Update();
+void VIDEO_Stop();
+bool VIDEO_DecodeFrame();
+void VIDEO_PresentFrame();
+void VIDEO_BuildQuad();
+// The sound-track index a movie of several tracks plays for a text language
+// (0 English, 1 French, 2 German, 3 Spanish, 4 Italian).
+u32 VIDEO_TrackOfLanguage(i32 language);
+
+// The loading-movie player.
 class PCVideoPlayer {
  public:
+  // The video folder every movie path starts with ("Video\").
   void SetFolder(const char* folder);
-  void OpenStartVideos();
-  void Stop();
-  // True while the loading-video thread runs.
-  bool IsBusy() const;
-  // The result the player kept for the scripts (0 when none), cleared.
-  i32 TakeResult();
-  void StopLoadingMovie();
-  // Plays the logo movie the first time, then the looped loading movie, on
-  // the loading-movie thread.
+  const char* Folder() const { return folder_; }
+  plat::Movie* OpenMovie(const char* name, u8 preload);
+  void OpenLogoMovies();
+  void SetMovie(i32 kind, i32 number);
+  void OpenPendingMovie();
+  plat::Movie* TakePreparedMovie();
   void StartLoadingMovie();
-  // The movie the loading-movie thread plays next (type 0-2, number).
-  void SetMovie(i32 type, i32 number);
+  void StopLoadingMovie();
+  void ThreadMain();
+
+  plat::MsgThread* thread = nullptr;  // the movie thread (1 MB of stack)
+  std::atomic<u8> stop{0};
+  std::atomic<u8> firstTime{1};
+  std::atomic<u8> loadingMovie{0};
+  std::atomic<u8> running{0};
+  std::atomic<u8> logoSequence{0};
+  std::atomic<u8> moviePending{0};
+  char pendingName[34] = {};
+  plat::Movie* logoMovie = nullptr;
+  plat::Movie* outroMovie = nullptr;
+  plat::Movie* preparedMovie = nullptr;
+
+ private:
+  char folder_[64] = "Video\\";
 };
 
-extern i32 VIDEO_gb_Active;
-
 PCVideoPlayer* VIDEO_GetPlayer();
-// The loading movie shown by the next world-list load.
-void VIDEO_SetLoadingMovie(i32 movie);
-void VIDEO_OnAppActivate();
-void VIDEO_OnAppDeactivate();
-void VIDEO_Update();
-// The renderer reset its device: the player's device objects are made again.
-void VIDEO_OnDeviceReset();
-// Requests a full-screen movie by file name (inside the video folder); 1.
-i32 VIDEO_PlayFile(const char* name, i32 skippable, i32 flag);
-// Requests a full-screen movie by numbered name; 1, or 0 for a type other
-// than 0-2.
-i32 VIDEO_PlayNumbered(i32 type, i32 number, i32 skippable, i32 flag);
+// Stops the player and frees it (shutdown).
+void VIDEO_DestroyPlayer();
+// The full path of a movie in the video folder.
+void VIDEO_MoviePath(const char* name, char* out, u32 size);

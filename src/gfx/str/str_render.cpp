@@ -250,7 +250,7 @@ void STR_Render(OBJ_tdst_GameObject* object) {
   STR_tdst_Text* text = STR_GetObjectText(object);
   if (!dd || !text) return;
   if (MNU_gp_MenuSystem && MNU_gp_MenuSystem->GetShownPageCount() > 0) return;
-  if (VIDEO_gb_Active) return;
+  if (VIDEO_gst_State.playing) return;
   if (text->ul_LastFrame == dd->ul_FrameCounter) return;
   text->ul_LastFrame = dd->ul_FrameCounter;
   text->uw_Width = static_cast<u16>(static_cast<i32>(dd->st_Camera.f_ViewportWidth));

@@ -29,6 +29,8 @@ const char* SNDI_LanguageOfText(i32 textLanguage);
 float SNDI_GetExtraPitch();
 void SNDI_PauseAll();
 void SNDI_ResumeAll();
+// Resumes every sound, each type rising from silence over seconds.
+void SNDI_ResumeAllFaded(float seconds, i32 flag);
 void SNDI_StopAll();
 // The extra pitch fade: fades the pitch extra to target over seconds (0 or
 // less: at once), and its once-a-frame step by the frame time.
@@ -219,6 +221,8 @@ struct OBJ_tdst_SoundData;
 // Plays a sound by editor id on an object at one of its positions (item);
 // the play id, or -1.
 i32 SNDI_PlayEditorEventAt(OBJ_tdst_GameObject* object, i32 item, i32 category, u32 event, i32 forced);
+// Plays a sound by editor id on an object (null: on none); the play id, or -1.
+i32 SNDI_PlayEditorEvent(OBJ_tdst_GameObject* object, i32 category, u32 editorId, i32 forced);
 // The engine event of an event argument: an editor id once the sound data
 // is loaded, an engine event handle before; null when none.
 SND_tdst_Event* SNDI_EventOf(u32 event);
