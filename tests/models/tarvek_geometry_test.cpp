@@ -273,6 +273,13 @@ TEST_F(TarvekGeometry, TheSlideMovesTowardTheFirstStepPosition) {
   Tarvek_fn_SlideToTarget(hero_, 1000.0f);  // k clamped to 1, all three
   AI_EvalFunc_OBJGetPosition_C(hero_, &now);
   ExpectVec(now, V{10, 10, 10}, 1e-5f);
+  // A target or rate that is not a number leaves the hero where it is.
+  v->av_StepPosition[0] = V{std::nanf(""), 0, 0};
+  Tarvek_fn_SlideToTarget(hero_, 10.0f);
+  v->av_StepPosition[0] = V{0, 0, 0};
+  Tarvek_fn_SlideToTarget(hero_, std::nanf(""));
+  AI_EvalFunc_OBJGetPosition_C(hero_, &now);
+  ExpectVec(now, V{10, 10, 10}, 1e-5f);
 }
 
 }  // namespace

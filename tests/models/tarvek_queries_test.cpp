@@ -1,11 +1,16 @@
 // What other models ask the hero and what the hero tells the objects it
 // touches: move ratings, readiness and availability, the camera focus, the
 // push and hit of touched objects, the special actor's message, the sounds
-// of a held object.
+// of a held object, and the fit of an action's frequency to a time.
 #include "../ai/ai_pending_calls.h"
+#include "ai/library/ai_act.h"
+#include "ai/library/ai_ani.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
+#include "ani/ani_writer.h"
+#include "engine/obj/gao_load.h"
+#include "engine/world/world_manage.h"
 #include "tarvek_leaf_world.h"
 
 namespace tarvek_queries_test {
@@ -244,6 +249,48 @@ TEST_F(TarvekQueries, HeldObjectSoundsPlayOnlyForTypeOneAndTheEndStopsTheLoop) {
   Tarvek_fn_PlayInteractionEndSound(hero_);
   EXPECT_EQ(calls_.Named("IoObject_GetEndSound").size(), 1u);
   EXPECT_EQ(v->i_PushPullSound, -2);
+}
+
+// The demo rig's owner beside the hero: its actions have one item of 30
+// frames played at 60 per second (0.5 s).
+class TarvekFit : public TarvekQueries {
+ protected:
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    TarvekQueries::AddFiles(b);
+    for (auto& [key, bytes] : anitool::RigFiles(keys_)) b.AddFile(key, bytes);
+  }
+  void SetUp() override {
+    TarvekQueries::SetUp();
+    P32<void> slot;
+    LOA_AddRequest(keys_.owner, &slot, OBJ_LoadGaoFile, LOA_kMustExist);
+    LOA_Resolve();
+    owner_ = static_cast<OBJ_tdst_GameObject*>(slot.get());
+    ASSERT_NE(owner_, nullptr);
+    WOR_PrepareObject(World(), owner_, false, true);
+    AI_EvalFunc_ACTSetAction_C(owner_, 0);
+  }
+  void TearDown() override {
+    if (owner_) {
+      WOR_DetachObject(World(), owner_);
+      OBJ_GameObject_Remove(owner_, 0);
+    }
+    TarvekQueries::TearDown();
+    WOR_FlushDeferredDeletions(1);
+  }
+  anitool::RigKeys keys_ = anitool::DemoRigKeys();
+  OBJ_tdst_GameObject* owner_ = nullptr;
+};
+
+TEST_F(TarvekFit, TheLayerFrequencyMakesTheCurrentItemLastTheTimeUpTo255) {
+  ASSERT_FLOAT_EQ(AI_EvalFunc_ACTGetItemDuration_C(owner_, 0, 0), 0.5f);
+  struct Case {
+    float seconds, expected;
+  } cases[] = {{0.1f, 150.0f}, {1.0f, 15.0f}, {0.01f, 255.0f}, {0.0f, 255.0f}, {-1.0f, 255.0f}};
+  for (const Case& c : cases) {
+    AI_EvalFunc_ANISetLayerWeight_C(owner_, 0, 30.0f);
+    Tarvek_fn_FitAnimFrequencyToTime(owner_, 0, c.seconds);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_ANIGetLayerWeight_C(owner_, 0), c.expected) << c.seconds;
+  }
 }
 
 }  // namespace

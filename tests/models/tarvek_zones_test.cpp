@@ -1,6 +1,8 @@
 // The hero's collision zones: zone 2 by mode, the default centres, the timed
 // blend of zones 0, 1 and 4 and its re-application, and the foot collision
 // object snapped to a foot.
+#include <cmath>
+
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_obj.h"
 #include "tarvek_leaf_world.h"
@@ -122,6 +124,14 @@ TEST_F(TarvekZones, AModePlacesAndSizesZoneTwoFromItsTables) {
   ExpectVec(Centre(2), V{0, 0, 0});
   ExpectVec(Size(2), V{0, 0, 0});
   EXPECT_NE(Log().find("[Error] MOD_BadIndex() - index 6"), std::string::npos);
+  // A table entry that is not a number moves nothing.
+  Tarvek_SetupZde(hero_, 3);
+  v->av_ZdeModeCentre[4] = V{0, std::nanf(""), 1};
+  v->av_ZdeModeSize[4] = V{1, 1, 1};
+  Tarvek_SetupZde(hero_, 4);
+  EXPECT_EQ(v->i_ZdeMode, 4);
+  ExpectVec(Centre(2), V{0, 0.2f, 0.9f}, 1e-6f);
+  ExpectVec(Size(2), V{0.4f, 0.6f, 1.0f}, 1e-6f);
 }
 
 TEST_F(TarvekZones, TheFootCollisionObjectHangsOnTheChosenFoot) {

@@ -227,10 +227,12 @@ void Tarvek_fn_SlideToTarget(OBJ_tdst_GameObject* hero, float rate) {
   MOD_ProcFrame frame(hero);
   Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
   if (!v || AI_EvalFunc_ACTGetActionItem_C(hero) != 0) return;
+  const V target = v->av_StepPosition[0];
   const float k = std::min(AI_EvalFunc_TIMEGetDt_C() * rate, 1.0f);
+  // A target or rate that is not a number never reaches the hero's position.
+  if (!MATH_IsFiniteVector(&target) || !std::isfinite(k)) return;
   V position;
   AI_EvalFunc_OBJGetPosition_C(hero, &position);
-  const V& target = v->av_StepPosition[0];
   position.x = AI_EvalFunc_MATHLerp_C(position.x, target.x, k);
   position.y = AI_EvalFunc_MATHLerp_C(position.y, target.y, k);
   if (v->i_CurrentAction == 405) position.z = AI_EvalFunc_MATHLerp_C(position.z, target.z, k);

@@ -36,8 +36,14 @@ void Tarvek_SetupZde(OBJ_tdst_GameObject* hero, i32 mode) {
   // Used anyway: the checked array addressing reads zeros outside the tables.
   if (mode > kMaxZdeMode) MOD_Report("Tarvek->SetupZde : invalid mode index.");
   v->i_ZdeMode = mode;
-  AI_EvalFunc_COLZDESetCenter_C(hero, 2, &v->av_ZdeModeCentre[mode]);
-  AI_EvalFunc_COLZDESetSize_C(hero, 2, &v->av_ZdeModeSize[mode]);
+  // The tables are data: a centre or size that is not a number moves nothing.
+  const MATH_tdst_Vector centre = v->av_ZdeModeCentre[mode], size = v->av_ZdeModeSize[mode];
+  if (!MATH_IsFiniteVector(&centre) || !MATH_IsFiniteVector(&size)) {
+    MOD_Report("Tarvek->SetupZde : the mode's centre or size is not a number.");
+    return;
+  }
+  AI_EvalFunc_COLZDESetCenter_C(hero, 2, &centre);
+  AI_EvalFunc_COLZDESetSize_C(hero, 2, &size);
 }
 
 void Tarvek_fn_ResetZdeCentres(OBJ_tdst_GameObject* hero) {
