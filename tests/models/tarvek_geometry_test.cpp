@@ -223,6 +223,23 @@ TEST_F(TarvekGeometry, RoomProbesSeeCollisionObjectsNearTheirPoints) {
   EXPECT_EQ(standing, 0);
 }
 
+TEST_F(TarvekGeometry, ShoulderRoomLooksBackFromBothShoulders) {
+  const V position{0, 0, 0}, forward{0, -1, 0};
+  auto room = [&] {
+    i32 out = -1;
+    Tarvek_fn_bHasShoulderRoom(hero_, &position, &forward, &out);
+    return out;
+  };
+  EXPECT_EQ(room(), 1);
+  // The rays run from (+-0.48, -0.2, 0.8) along (0, 0.6, 0).
+  OBJ_tdst_GameObject* right = BoxCob(V{0.48f, 0.2f, 0.8f}, V{-0.05f, -0.05f, -0.05f}, V{0.05f, 0.05f, 0.05f});
+  EXPECT_EQ(room(), 0);
+  OBJ_pst_GetAbsoluteMatrix(right)->T = V{0.48f, 0.5f, 0.8f};  // past the ray's end
+  EXPECT_EQ(room(), 1);
+  BoxCob(V{-0.48f, 0.2f, 0.8f}, V{-0.05f, -0.05f, -0.05f}, V{0.05f, 0.05f, 0.05f});
+  EXPECT_EQ(room(), 0);
+}
+
 TEST_F(TarvekGeometry, AnObjectThatCarriesBecomesTheFatherAndAnyOtherDetaches) {
   OBJ_tdst_GameObject* platform = Loose();
   struct Case {

@@ -85,9 +85,14 @@ void Tarvek_fn_StartBhv_OrientToObject(OBJ_tdst_GameObject* hero, i32 zeroSpeedN
   v->v_OrientStartPos = position;
   AI_EvalFunc_OBJGetSight_C(hero, &v->v_OrientStartSight);
   AI_EvalFunc_OBJGetBanking_C(hero, &v->v_OrientStartUp);
+  // A step outside the tables has no action to set or fit.
   const i32 s = v->i_CurrentStep;
-  if (v->ai_StepAction[s] != kNoAction) AI_EvalFunc_ACTSetAction_C(hero, v->ai_StepAction[s]);
-  if (v->ai_StepFitFrequency[s]) Tarvek_fn_FitAnimFrequencyToTime(hero, 0, v->af_TurnDuration[s]);
+  if (s >= 0 && s < kMaxTransitionSteps) {
+    if (v->ai_StepAction[s] != kNoAction) AI_EvalFunc_ACTSetAction_C(hero, v->ai_StepAction[s]);
+    if (v->ai_StepFitFrequency[s]) Tarvek_fn_FitAnimFrequencyToTime(hero, 0, v->af_TurnDuration[s]);
+  } else {
+    MOD_Report("Tarvek->fn_StartBhv_OrientToObject : invalid step.", s);
+  }
   if (zeroSpeedNow == 1) {
     const MATH_tdst_Vector zero{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_DYNSetSpeed_C(hero, &zero);
