@@ -101,6 +101,11 @@ TEST_F(TarvekOrient, StartingAStepTakesTheStartPoseAndHandsTrackTwoToTheOrientFu
   V kept;
   AI_EvalFunc_DYNGetSpeed_C(hero_, &kept);
   ExpectVec(kept, speed, 1e-6f);
+  // A current step outside the tables is not looked up.
+  v->i_CurrentStep = 5;
+  Tarvek_fn_StartBhv_OrientToObject(hero_, 0, 1);
+  EXPECT_EQ(Log().find("MOD_BadIndex"), std::string::npos);
+  v->i_CurrentStep = 0;
   // The zero-speed flag stops the hero at once.
   Tarvek_fn_StartBhv_OrientToObject(hero_, 1, 0);
   AI_EvalFunc_DYNGetSpeed_C(hero_, &kept);
