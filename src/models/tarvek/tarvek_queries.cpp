@@ -75,6 +75,14 @@ struct Touched {
 
 bool IsNonZero(const MATH_tdst_Vector& v) { return v.x != 0.0f || v.y != 0.0f || v.z != 0.0f; }
 
+// A query answered from the hero's variables alone; 0 when they do not bind.
+template <class F>
+void Answer(OBJ_tdst_GameObject* hero, i32* out, F&& answer) {
+  MOD_ProcFrame frame(hero);
+  const Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
+  *out = v ? answer(*v) : 0;
+}
+
 }  // namespace
 
 void Tarvek_GetActionRating(OBJ_tdst_GameObject* hero, i32* out) {
@@ -109,15 +117,13 @@ void Tarvek_fn_bIsReadyToFight(OBJ_tdst_GameObject* hero, i32* out) {
 }
 
 void Tarvek_fn_bIsGroundedAndFree(OBJ_tdst_GameObject* hero, i32* out) {
-  MOD_ProcFrame frame(hero);
-  Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
-  *out = v && v->i_Behaviour != 4 && v->i_CurrentAction != 523 && v->i_CurrentAction != 524 ? 1 : 0;
+  Answer(hero, out, [](const Tarvek_tdst_Vars& v) {
+    return v.i_Behaviour != 4 && v.i_CurrentAction != 523 && v.i_CurrentAction != 524 ? 1 : 0;
+  });
 }
 
 void Tarvek_fn_bIsNotInAction89(OBJ_tdst_GameObject* hero, i32* out) {
-  MOD_ProcFrame frame(hero);
-  Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
-  *out = v && v->i_CurrentAction != 89 ? 1 : 0;
+  Answer(hero, out, [](const Tarvek_tdst_Vars& v) { return v.i_CurrentAction != 89 ? 1 : 0; });
 }
 
 void Tarvek_fn_bIsFreeForInteraction(OBJ_tdst_GameObject* hero, i32* out) {
@@ -136,15 +142,11 @@ void Tarvek_fn_bIsFreeForInteraction(OBJ_tdst_GameObject* hero, i32* out) {
 }
 
 void Tarvek_fn_bIsInteractionDone(OBJ_tdst_GameObject* hero, i32* out) {
-  MOD_ProcFrame frame(hero);
-  Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
-  *out = v ? v->b_InteractionDone : 0;
+  Answer(hero, out, [](const Tarvek_tdst_Vars& v) { return v.b_InteractionDone; });
 }
 
 void Tarvek_fn_iGetTrapState(OBJ_tdst_GameObject* hero, i32* out) {
-  MOD_ProcFrame frame(hero);
-  Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
-  *out = v ? v->b_Dead : 0;
+  Answer(hero, out, [](const Tarvek_tdst_Vars& v) { return v.b_Dead; });
 }
 
 void Tarvek_fn_vGetHeadPosition(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out) {
