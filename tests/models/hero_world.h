@@ -97,6 +97,7 @@ class HeroWorld : public aitest::AiTest {
     b.AddFile(kHeroModel, aitool::ModelFile(entries));
     for (int i = 0; i < instances; ++i)
       b.AddFile(kHeroInstance + static_cast<u32>(i), aitool::InstanceFile(kHeroModel, 0));
+    AddFiles(b);
     if (opened_) BIG_Close();
     LOA_InitTables();
     Open(b);
@@ -108,6 +109,9 @@ class HeroWorld : public aitest::AiTest {
     // The first world load raises the counter before any script runs.
     ++WOR_gi_LoadCounter;
   }
+
+  // Further files of a test's bigfile (other models, keys of objects).
+  virtual void AddFiles(bigtool::BigFileBuilder&) {}
 
   // An object of the world with an instance, a message box, dynamics and a
   // zone set with one sphere zone.

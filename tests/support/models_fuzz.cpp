@@ -17,6 +17,7 @@
 #include "base/loader/loader.h"
 #include "bigfile/big_writer.h"
 #include "engine/obj/obj.h"
+#include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
 #include "support/fuzz_stop.h"
 
@@ -35,6 +36,22 @@ i32 RowOf(MOD_VarKind kind) {
     case MOD_VarKind::Vector: return AI_C_TypeRow_Vector;
     default: return AI_C_TypeRow_Int;
   }
+}
+
+// The hero's leaf procedures that take indices, kinds and positions from
+// the variables.
+void RunLeafProcedures(OBJ_tdst_GameObject* o, Tarvek_tdst_Vars* v) {
+  Tarvek_SetupZde(o, v->i_ZdeMode);
+  Tarvek_fn_UpdateZdeCentreBlend(o);
+  Tarvek_fn_StartBhv_OrientToObject(o, 1, v->b_OrientHoldStill);
+  Tarvek_fn_SlideToTarget(o, v->f_TurnRate);
+  Tarvek_fn_SetupHangType(o, v->i_EdgeKind);
+  Tarvek_fn_SetupClimbType(o, v->i_ClimbType);
+  float angle = 0.0f;
+  Tarvek_fn_fGetStickAngle(o, v->i_PadIndex & 1, &angle);
+  i32 answer = 0;
+  Tarvek_fn_bWasButtonPressedWithin(o, v->i_PadIndex, v->i_LastCommand, v->f_LastCommandTime, &answer);
+  Tarvek_GetActionRatingByAction(o, &answer);
 }
 
 // Every variable of the layout read and written in place, arrays at their
@@ -58,6 +75,7 @@ int TouchEverything() {
   }
   v->i_Behaviour = MOD_FloatToInt(v->f_StickRatio);
   (void)v->o_InteractionObject.Get();
+  RunLeafProcedures(AI_gpst_CurrentGameObject, v);
   return MOD_C_Done;
 }
 

@@ -1,5 +1,10 @@
-// The hero model (Tarvek): its table routines.
+// The hero model (Tarvek): its table routines and procedures.
 #pragma once
+#include "base/math/math.h"
+#include "platform/types.h"
+
+struct AI_tdst_Function;
+struct OBJ_tdst_GameObject;
 
 // Table routines (rows of the model link table): no argument, MOD_C_Done or a
 // result to pass on.
@@ -61,3 +66,93 @@ int Tarvek_PowerState();
 int Tarvek_WalkToArrived();
 int Tarvek_ReapplySetup();
 int Tarvek_StopRunEffect();
+
+// ---------------------------------------------------------------------------
+// Procedures: the object first, then the parameters, then the out-parameters.
+
+// Pad input, gated by b_InputEnabled (0 while it is off), and the stick.
+void Tarvek_fn_bIsButtonJustPressed(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
+void Tarvek_fn_bIsButtonJustReleased(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
+void Tarvek_fn_iIsButtonDown(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
+void Tarvek_fn_bWasButtonPressedWithin(OBJ_tdst_GameObject* hero, i32 pad, i32 button, float seconds, i32* out);
+void Tarvek_fn_bIsButtonEventRecent(OBJ_tdst_GameObject* hero, float seconds, i32 kind, i32* out);
+void Tarvek_fn_bIsDoubleButtonEvent(OBJ_tdst_GameObject* hero, float maxGap, float maxAge, i32 kind, i32* out);
+void Tarvek_fn_bIsCommand(OBJ_tdst_GameObject* hero, i32 kind, i32* out);
+void Tarvek_fn_bIsCommandRecent(OBJ_tdst_GameObject* hero, float seconds, i32 kind, i32* out);
+void Tarvek_fn_bIsQueuedCommand(OBJ_tdst_GameObject* hero, i32 kind, i32* out);
+void Tarvek_fn_bIsStickInCone(OBJ_tdst_GameObject* hero, float maxAngle, float minRatio, i32 reading, i32* out);
+void Tarvek_fn_fGetStickAngle(OBJ_tdst_GameObject* hero, i32 reading, float* out);
+void Tarvek_fn_vGetStickWorldDirection(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out);
+void Tarvek_fn_ResetInputState(OBJ_tdst_GameObject* hero);
+
+// Collision zones.
+void Tarvek_SetupZde(OBJ_tdst_GameObject* hero, i32 mode);
+void Tarvek_fn_ResetZdeCentres(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_StartZdeCentreBlend(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* offset, float duration);
+void Tarvek_fn_UpdateZdeCentreBlend(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_ApplyZdeCentreBlend(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_SnapFootZDE(OBJ_tdst_GameObject* hero, i32 foot);
+
+// Queries other models ask, contacts, interaction sounds.
+void Tarvek_GetActionRating(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_GetActionRatingByAction(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_bIsReadyToFight(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_bIsGroundedAndFree(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_bIsNotInAction89(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_bIsFreeForInteraction(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_bIsInteractionDone(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_iGetTrapState(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_vGetHeadPosition(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out);
+void Tarvek_fn_bCheckFacingMechanism(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_SetCameraFocusPoint(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* point);
+void Tarvek_fn_vGetCameraFocusPoint(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out);
+void Tarvek_fn_bPushTouchedObjects(OBJ_tdst_GameObject* hero, i32 mask, i32* out);
+void Tarvek_fn_bHitTouchedObjects(OBJ_tdst_GameObject* hero, i32 mask, i32 needTwo, i32* out);
+void Tarvek_fn_NotifySpecialActor(OBJ_tdst_GameObject* hero, i32 value, OBJ_tdst_GameObject* object);
+void Tarvek_fn_UpdateInteractionLoopSound(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_PlayInteractionEndSound(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_FitAnimFrequencyToTime(OBJ_tdst_GameObject* hero, i32 layer, float seconds);
+void Tarvek_fn_TraceGameState(OBJ_tdst_GameObject* hero);
+
+// Orient-to-object steps (at most two).
+void Tarvek_fn_SetNbBhv_OrientToObjectTransitions(OBJ_tdst_GameObject* hero, i32 count);
+void Tarvek_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject* hero, i32 step, const MATH_tdst_Vector* position,
+                                              const MATH_tdst_Vector* sight, const MATH_tdst_Vector* up, float time,
+                                              i32 action, i32 fitFrequency, AI_tdst_Function* function,
+                                              i32 endAction);
+void Tarvek_fn_StartBhv_OrientToObject(OBJ_tdst_GameObject* hero, i32 zeroSpeedNow, i32 holdStill);
+
+// Geometry, guarded arithmetic, room probes and movement helpers.
+void Tarvek_fn_vIntersectSegmentWithPlane(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* p,
+                                          const MATH_tdst_Vector* n, const MATH_tdst_Vector* a,
+                                          const MATH_tdst_Vector* b, MATH_tdst_Vector* out);
+void Tarvek_fn_vIntersectLineWithPlane(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* p,
+                                       const MATH_tdst_Vector* n, const MATH_tdst_Vector* a,
+                                       const MATH_tdst_Vector* b, MATH_tdst_Vector* out);
+void Tarvek_fn_vProjectOnPlaneAlong(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* p, const MATH_tdst_Vector* n,
+                                    const MATH_tdst_Vector* d, MATH_tdst_Vector* out);
+void Tarvek_fn_vGetHorizontalPerpendicular(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* a, MATH_tdst_Vector* b,
+                                           MATH_tdst_Vector* out);
+void Tarvek_fn_vSnapDirToObjectAxes(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* object,
+                                    MATH_tdst_Vector* direction, MATH_tdst_Vector* out);
+void Tarvek_fn_bIsWithinBox(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* a, const MATH_tdst_Vector* b,
+                            const MATH_tdst_Vector* halfSize, i32* out);
+void Tarvek_fn_fGetCoefNormWithBoundary(OBJ_tdst_GameObject* hero, float coef, float min, float max, float* out);
+void Tarvek_fn_fGetTimeToTravelAtSpeed(OBJ_tdst_GameObject* hero, float distance, float speed, float* out);
+void Tarvek_fn_fGetProximityCoef(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* object, float* out);
+void Tarvek_fn_vFindFreeDirection(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position,
+                                  MATH_tdst_Vector* direction, const MATH_tdst_Vector* up, MATH_tdst_Vector* out);
+void Tarvek_fn_bHasStandingRoom(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, i32* out);
+void Tarvek_fn_bHasShoulderRoom(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position,
+                                const MATH_tdst_Vector* direction, i32* out);
+void Tarvek_fn_bHasRoomAhead(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position,
+                             const MATH_tdst_Vector* direction, i32* out);
+void Tarvek_fn_SlideToTarget(OBJ_tdst_GameObject* hero, float rate);
+void Tarvek_fn_SetRandomHorizontalSpeed(OBJ_tdst_GameObject* hero, float verticalSpeed, float horizontalSpeed);
+void Tarvek_fn_AttachToPlatform(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* object);
+void Tarvek_fn_SnapHeightToInteractionObject(OBJ_tdst_GameObject* hero);
+
+// Hang and climb action sets.
+void Tarvek_fn_SetupHangType(OBJ_tdst_GameObject* hero, i32 edgeKind);
+void Tarvek_fn_SetupClimbType(OBJ_tdst_GameObject* hero, i32 climbType);
+void Tarvek_fn_iGetLeanAction(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* object, i32* out);

@@ -1,0 +1,13 @@
+// Interactive-object manager procedures not built yet: neutral answers; the
+// calls are reported to the pending-call listener.
+#include "models/io_manager/io_manager.h"
+#include "platform/pending_trace.h"
+
+void IoManager_FindObjectInFront(OBJ_tdst_GameObject* manager, i32 flags, i32 kind, const MATH_tdst_Vector* position,
+                                 const MATH_tdst_Vector* sight, float range, float minRange, float lowest,
+                                 float highest, OBJ_tdst_GameObject** out) {
+  PLAT_PendingCall(0, "IoManager_FindObjectInFront %p %d %d %g %g %g %g %g %g %g %g %g %g", static_cast<void*>(manager),
+                   flags, kind, position->x, position->y, position->z, sight->x, sight->y, sight->z, range, minRange,
+                   lowest, highest);
+  *out = nullptr;
+}

@@ -1,0 +1,15 @@
+// The interactive-object model: the procedures other models call.
+#pragma once
+#include "base/math/math.h"
+#include "platform/types.h"
+
+struct OBJ_tdst_GameObject;
+
+// The object's state (an int variable) as a float.
+void IoObject_GetState(OBJ_tdst_GameObject* object, float* out);
+// Starts the object moving along the direction when it is not moving yet.
+void IoObject_StartPushed(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* direction);
+// The object's sound references (0 when none).
+void IoObject_GetStartSound(OBJ_tdst_GameObject* object, u32* out);
+void IoObject_GetLoopSound(OBJ_tdst_GameObject* object, u32* out);
+void IoObject_GetEndSound(OBJ_tdst_GameObject* object, u32* out);
