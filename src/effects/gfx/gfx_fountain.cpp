@@ -131,10 +131,13 @@ i32 GFX_FountainDraw(GFX_tdst_Fountain* f) {
     PrepareQuads(static_cast<u32>(n), f->l_SubMaterial);
     MATH_tdst_Vector axes[8];
     GFX_SmokeCameraAxes(R, U, axes);
+    MATH_tdst_Vector* points = Points();
+    u32* colors = Colors();
+    GRO_tdst_Element* element = Element();
     u32 q = 0;
     for (i32 i = 0; i < f->l_NbParticles; ++i) {
       const GFX_tdst_FountainParticle& p = f->dst_Particles[i];
-      if (!p.uw_Dead) GFX_SmokeWriteQuad(q++, p.st_Pos, p.f_Size, 0, axes, GFX_Cul_FountainColor);
+      if (!p.uw_Dead) GFX_SmokeWriteQuad(points, colors, element, q++, p.st_Pos, p.f_Size, 0, axes, GFX_Cul_FountainColor);
     }
     if (OwnerShown(DrawnOwner())) DrawShared(kDF_Cleared, kDF_Set);
   }

@@ -83,23 +83,6 @@ void PrepareQuads(u32 n, i32 material) {
   gfx_screen::SetUV(3, 0.0f, 1.0f);
 }
 
-MATH_tdst_Vector* Points() { return GFX_gpst_SharedGeometry->dst_Point.get(); }
-u32* Colors() { return GFX_gpul_SharedColors + 1; }
-
-void FanQuad(u32 q) {
-  GRO_tdst_Element* e = gfx_screen::ElementOf(0);
-  const auto b = static_cast<u16>(4 * q);
-  gfx_screen::SetTriangle(e, 2 * q, b, static_cast<u16>(b + 1), static_cast<u16>(b + 2), 0, 1, 2);
-  gfx_screen::SetTriangle(e, 2 * q + 1, b, static_cast<u16>(b + 2), static_cast<u16>(b + 3), 0, 2, 3);
-}
-
-void StripQuad(u32 q) {
-  GRO_tdst_Element* e = gfx_screen::ElementOf(0);
-  const auto b = static_cast<u16>(4 * q);
-  gfx_screen::SetTriangle(e, 2 * q, b, static_cast<u16>(b + 1), static_cast<u16>(b + 2), 0, 1, 2);
-  gfx_screen::SetTriangle(e, 2 * q + 1, static_cast<u16>(b + 2), static_cast<u16>(b + 3), b, 2, 3, 0);
-}
-
 void DrawShared(u32 cleared, u32 set) {
   GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
   if (!dd) return;

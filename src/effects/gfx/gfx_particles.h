@@ -3,6 +3,9 @@
 // quads they write into the shared drawing object.
 #pragma once
 #include "base/math/math.h"
+#include "effects/gfx/gfx.h"
+#include "effects/gfx/gfx_screen_draw.h"
+#include "gfx/geo/geo.h"
 #include "platform/types.h"
 
 struct OBJ_tdst_GameObject;
@@ -42,12 +45,41 @@ bool CameraPosition(MATH_tdst_Vector* position);
 // (1,0), (1,1), (0,1), one element of 2n triangles with the material index,
 // and point colours.
 void PrepareQuads(u32 n, i32 material);
-MATH_tdst_Vector* Points();
-u32* Colors();  // one per point
-// Triangles 2q and 2q + 1 of quad q (points 4q to 4q + 3): fan order
-// (0,1,2)(0,2,3) or strip order (0,1,2)(2,3,0), with the same UV indices.
-void FanQuad(u32 q);
-void StripQuad(u32 q);
+inline MATH_tdst_Vector* Points() { return GFX_gpst_SharedGeometry->dst_Point.get(); }
+inline u32* Colors() { return GFX_gpul_SharedColors + 1; }  // one per point
+inline GRO_tdst_Element* Element() { return gfx_screen::ElementOf(0); }
+// Triangles 2q and 2q + 1 of quad q (points 4q to 4q + 3) of the element:
+// fan order (0,1,2)(0,2,3) or strip order (0,1,2)(2,3,0), with the same UV
+// indices.
+inline void FanQuad(GRO_tdst_Element* e, u32 q) {
+  const auto b = static_cast<u16>(4 * q);
+  gfx_screen::SetTriangle(e, 2 * q, b, static_cast<u16>(b + 1), static_cast<u16>(b + 2), 0, 1, 2);
+  gfx_screen::SetTriangle(e, 2 * q + 1, b, static_cast<u16>(b + 2), static_cast<u16>(b + 3), 0, 2, 3);
+}
+inline void StripQuad(GRO_tdst_Element* e, u32 q) {
+  const auto b = static_cast<u16>(4 * q);
+  gfx_screen::SetTriangle(e, 2 * q, b, static_cast<u16>(b + 1), static_cast<u16>(b + 2), 0, 1, 2);
+  gfx_screen::SetTriangle(e, 2 * q + 1, static_cast<u16>(b + 2), static_cast<u16>(b + 3), b, 2, 3, 0);
+}
+
+// Vector arithmetic of the per-particle loops, inline and in the math
+// library's order of operations (the same results as MATH_AddScaleVector,
+// MATH_CrossProduct and the others).
+inline MATH_tdst_Vector Add(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline MATH_tdst_Vector Sub(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline MATH_tdst_Vector Scale(const MATH_tdst_Vector& a, float f) { return {a.x * f, a.y * f, a.z * f}; }
+// a + b * f.
+inline MATH_tdst_Vector AddScale(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b, float f) {
+  return {a.x + b.x * f, a.y + b.y * f, a.z + b.z * f};
+}
+inline MATH_tdst_Vector Cross(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float SqrNorm(const MATH_tdst_Vector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
 // One draw of the shared drawing object with the display's drawing flags
 // cleared and set as given, then restored.

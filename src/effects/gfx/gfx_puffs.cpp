@@ -85,8 +85,8 @@ i32 GFX_PuffsDraw(GFX_tdst_Puffs* p) {
         continue;
       }
       for (i32 s = 0; s < k; ++s) {
-        MATH_AddScaleVector(&puff.st_Pos, &puff.st_Pos, &puff.st_Speed, GFX_Cf_PuffStep);
-        MATH_ScaleEqualVector(&puff.st_Speed, p->f_SpeedKeep);
+        puff.st_Pos = AddScale(puff.st_Pos, puff.st_Speed, GFX_Cf_PuffStep);
+        puff.st_Speed = Scale(puff.st_Speed, p->f_SpeedKeep);
       }
       ++i;
     }
@@ -99,6 +99,7 @@ i32 GFX_PuffsDraw(GFX_tdst_Puffs* p) {
   PrepareQuads(static_cast<u32>(n), 0);
   MATH_tdst_Vector* points = Points();
   u32* colors = Colors();
+  GRO_tdst_Element* element = Element();
   const float inv = p->f_Life != 0.0f ? 1.0f / p->f_Life : 0.0f;
   for (i32 i = 0; i < n; ++i) {
     const GFX_tdst_Puff& puff = p->dst_Particles[i];
@@ -114,7 +115,7 @@ i32 GFX_PuffsDraw(GFX_tdst_Puffs* p) {
     pt[3] = {pt[2].x - r.x, pt[2].y - r.y, pt[2].z - r.z};
     u32* pc = colors + 4 * i;
     pc[0] = pc[1] = pc[2] = pc[3] = c;
-    StripQuad(static_cast<u32>(i));
+    StripQuad(element, static_cast<u32>(i));
   }
   DrawShared(kDF_Cleared, kDF_Set);
   return 1;

@@ -115,6 +115,7 @@ i32 GFX_RingEmitterDraw(GFX_tdst_RingEmitter* e, OBJ_tdst_GameObject* owner) {
   PrepareQuads(static_cast<u32>(n), 0);
   MATH_tdst_Vector* points = Points();
   u32* colors = Colors();
+  GRO_tdst_Element* element = Element();
   const float inv = e->f_Life != 0.0f ? MATH_FastReciprocal(e->f_Life) : 0.0f;
   for (i32 i = 0; i < n; ++i) {
     const GFX_tdst_Ring& r = e->dst_Rings[i];
@@ -130,7 +131,7 @@ i32 GFX_RingEmitterDraw(GFX_tdst_RingEmitter* e, OBJ_tdst_GameObject* owner) {
     const u32 c = COLOR_Blend(e->ul_EndColor, e->ul_Color, inv * r.f_Remaining);
     u32* pc = colors + 4 * i;
     pc[0] = pc[1] = pc[2] = pc[3] = c;
-    StripQuad(static_cast<u32>(i));
+    StripQuad(element, static_cast<u32>(i));
   }
   DrawShared(kDF_Cleared, kDF_Set);
   return 1;

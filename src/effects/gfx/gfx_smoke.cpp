@@ -77,7 +77,7 @@ void Step(GFX_tdst_Smoke* s, float dt) {
     if (s->f_Ground >= p.st_Pos.z) {
       p.st_Pos.z = s->f_Ground;
       p.f_Fall *= -0.1f;
-      MATH_ScaleEqualVector(&p.st_Speed, 0.5f);
+      p.st_Speed = Scale(p.st_Speed, 0.5f);
     }
     p.f_Size += dt * p.f_Grow;
     p.st_Speed.x *= s->st_ParticleKeep.x;
@@ -87,7 +87,7 @@ void Step(GFX_tdst_Smoke* s, float dt) {
     p.f_Grow *= s->f_GrowKeep;
     p.f_Age += dt * (1.0f + GFX_gaf_SmokeJitter[i & 255] * s->f_AgeJitter);
   }
-  MATH_AddScaleVector(&s->st_Pos, &s->st_Pos, &s->st_Speed, dt);
+  s->st_Pos = AddScale(s->st_Pos, s->st_Speed, dt);
   s->st_Speed.x *= s->st_SpeedKeep.x;
   s->st_Speed.y *= s->st_SpeedKeep.y;
   s->st_Speed.z *= s->st_SpeedKeep.z;
@@ -117,19 +117,20 @@ void GFX_SmokeCameraAxes(const MATH_tdst_Vector& R, const MATH_tdst_Vector& U, M
   A[7] = {(R.x - U.x) * kDiagonal, (R.y - U.y) * kDiagonal, (R.z - U.z) * kDiagonal};
 }
 
-void GFX_SmokeWriteQuad(u32 q, const MATH_tdst_Vector& P, float s, u32 k, const MATH_tdst_Vector axes[8], u32 color) {
+void GFX_SmokeWriteQuad(MATH_tdst_Vector* points, u32* colors, GRO_tdst_Element* element, u32 q,
+                        const MATH_tdst_Vector& P, float s, u32 k, const MATH_tdst_Vector axes[8], u32 color) {
   const MATH_tdst_Vector& A = axes[k & 7];
   const MATH_tdst_Vector& B = axes[(k + 2) & 7];
   const MATH_tdst_Vector a{s * A.x, s * A.y, s * A.z};
   const MATH_tdst_Vector b{s * B.x, s * B.y, s * B.z};
-  MATH_tdst_Vector* pt = Points() + 4 * q;
+  MATH_tdst_Vector* pt = points + 4 * q;
   pt[0] = {P.x + a.x + b.x, P.y + a.y + b.y, P.z + a.z + b.z};
   pt[1] = {P.x + a.x - b.x, P.y + a.y - b.y, P.z + a.z - b.z};
   pt[2] = {P.x - a.x - b.x, P.y - a.y - b.y, P.z - a.z - b.z};
   pt[3] = {P.x - a.x + b.x, P.y - a.y + b.y, P.z - a.z + b.z};
-  u32* c = Colors() + 4 * q;
+  u32* c = colors + 4 * q;
   c[0] = c[1] = c[2] = c[3] = color;
-  FanQuad(q);
+  FanQuad(element, q);
 }
 
 GFX_tdst_Smoke* GFX_SmokeCreate() {
@@ -221,11 +222,14 @@ i32 GFX_SmokeDraw(GFX_tdst_Smoke* s) {
     PrepareQuads(static_cast<u32>(n), s->l_SubMaterial);
     MATH_tdst_Vector axes[8];
     GFX_SmokeCameraAxes(R, U, axes);
+    MATH_tdst_Vector* points = Points();
+    u32* colors = Colors();
+    GRO_tdst_Element* element = Element();
     u32 q = 0;
     for (i32 i = 0; i < s->l_NbParticles; ++i) {
       const GFX_tdst_SmokeParticle& p = s->dst_Particles[i];
       if (p.uw_Dead && p.ul_Color == 0) continue;
-      GFX_SmokeWriteQuad(q++, p.st_Pos, p.f_Size, p.uw_Angle >> 5, axes, p.ul_Color);
+      GFX_SmokeWriteQuad(points, colors, element, q++, p.st_Pos, p.f_Size, p.uw_Angle >> 5, axes, p.ul_Color);
     }
     if (OwnerShown(DrawnOwner())) DrawShared(kDF_Cleared, kDF_Set);
   }

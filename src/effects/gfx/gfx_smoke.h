@@ -54,8 +54,10 @@ extern float GFX_gaf_SmokeJitter[256];
 constexpr float GFX_Cf_SmokeNoGround = -1.0e11f;
 
 // The camera quad of the smoke and the fountain: quad q of the shared
-// geometry around P with half size s at orientation step k (0..7), in one
+// geometry's points, colours and element around P with half size s at orientation step k (0..7), in one
 // colour.
-void GFX_SmokeWriteQuad(u32 q, const MATH_tdst_Vector& P, float s, u32 k, const MATH_tdst_Vector axes[8], u32 color);
+struct GRO_tdst_Element;
+void GFX_SmokeWriteQuad(MATH_tdst_Vector* points, u32* colors, GRO_tdst_Element* element, u32 q,
+                        const MATH_tdst_Vector& P, float s, u32 k, const MATH_tdst_Vector axes[8], u32 color);
 // The eight axes of the camera quads from the camera's right and up axes.
 void GFX_SmokeCameraAxes(const MATH_tdst_Vector& right, const MATH_tdst_Vector& up, MATH_tdst_Vector axes[8]);

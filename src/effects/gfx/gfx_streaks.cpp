@@ -28,7 +28,6 @@ constexpr float kLongFrame = 1.0f / 30.0f;
 
 float R01() { return static_cast<float>(plat::Rand()) / 32767.0f; }
 
-void Cross(MATH_tdst_Vector* out, const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) { MATH_CrossProduct(out, &a, &b); }
 bool IsZero(const MATH_tdst_Vector& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 void Emit(GFX_tdst_Streaks* s) {
@@ -36,10 +35,9 @@ void Emit(GFX_tdst_Streaks* s) {
   if (!(s->f_EmitTimer < 0.0f)) return;
   while (s->l_NbLive < s->l_NbParticles) {
     s->f_EmitTimer += s->f_EmitPeriod;
-    MATH_tdst_Vector P1, P2;
-    Cross(&P1, s->st_Axis, MATH_gst_BaseVectorK);
-    if (IsZero(P1)) Cross(&P1, s->st_Axis, MATH_gst_BaseVectorJ);
-    Cross(&P2, P1, s->st_Axis);
+    MATH_tdst_Vector P1 = Cross(s->st_Axis, MATH_gst_BaseVectorK);
+    if (IsZero(P1)) P1 = Cross(s->st_Axis, MATH_gst_BaseVectorJ);
+    MATH_tdst_Vector P2 = Cross(P1, s->st_Axis);
     MATH_NormalizeEqualVector(&P1);
     MATH_NormalizeEqualVector(&P2);
     GFX_tdst_Streak& p = s->dst_Particles[s->l_NbLive];
@@ -68,10 +66,20 @@ void Remove(GFX_tdst_Streaks* s, i32 i) {
   s->dst_Particles[i] = s->dst_Particles[s->l_NbLive];
 }
 
-void Damp(GFX_tdst_Streaks* s, MATH_tdst_Vector* speed, float dt) {
-  MATH_AddScaleVector(speed, speed, &s->st_Accel, dt);
-  MATH_ScaleEqualVector(speed, s->f_SpeedKeep);
-}
+// The emitter's motion settings, read once per update (the particle writes
+// could otherwise alias them).
+struct Motion {
+  MATH_tdst_Vector accel;
+  float keep;
+  float stretch;
+  float maxWidth;
+  u32 mode;
+  u32 color;
+  // speed + accel dt, damped.
+  MATH_tdst_Vector Damp(const MATH_tdst_Vector& speed, float dt) const {
+    return Scale(AddScale(speed, accel, dt), keep);
+  }
+};
 
 // Moves every live particle and writes its segment (points 4i and 4i + 2),
 // its width (x of point 4i + 1) and its colour (the bits of y of point
@@ -79,6 +87,8 @@ void Damp(GFX_tdst_Streaks* s, MATH_tdst_Vector* speed, float dt) {
 void Update(GFX_tdst_Streaks* s) {
   const float dt = ENG_gf_FrameTime;
   MATH_tdst_Vector* points = GFX_gpst_SharedGeometry ? Points() : nullptr;
+  const Motion m{s->st_Accel, s->f_SpeedKeep, s->f_Stretch, s->f_MaxWidth, s->ul_Flags & GFX_Cul_Streaks_StretchMode,
+                 s->ul_Color};
   for (i32 i = 0; i < s->l_NbLive;) {
     GFX_tdst_Streak& p = s->dst_Particles[i];
     p.f_Life -= dt;
@@ -98,46 +108,45 @@ void Update(GFX_tdst_Streaks* s) {
     }
     float g = dt;
     while (g >= kLongFrame) {
-      MATH_AddScaleVector(&p.st_Pos, &p.st_Pos, &p.st_Speed, kSubStep);
-      Damp(s, &p.st_Speed, kSubStep);
+      p.st_Pos = AddScale(p.st_Pos, p.st_Speed, kSubStep);
+      p.st_Speed = m.Damp(p.st_Speed, kSubStep);
       g -= kSubStep;
     }
     MATH_tdst_Vector start = p.st_Pos;
-    MATH_AddScaleVector(&p.st_Pos, &p.st_Pos, &p.st_Speed, g);
+    p.st_Pos = AddScale(p.st_Pos, p.st_Speed, g);
     MATH_tdst_Vector end = p.st_Pos;
-    Damp(s, &p.st_Speed, g);
+    p.st_Speed = m.Damp(p.st_Speed, g);
 
-    MATH_tdst_Vector D;
-    MATH_SubVector(&D, &start, &end);
-    float L = MATH_SqrNormVector(&D);
-    const float k = s->f_Stretch;
-    switch (s->ul_Flags & GFX_Cul_Streaks_StretchMode) {
+    const MATH_tdst_Vector D = Sub(start, end);
+    float L = SqrNorm(D);
+    const float k = m.stretch;
+    switch (m.mode) {
       case 0:
-        MATH_AddScaleVector(&end, &start, &D, -k);
+        end = AddScale(start, D, -k);
         L *= k;
         break;
       case 1: {
         const float h = (k - 1.0f) / 2.0f;
-        MATH_AddScaleVector(&start, &start, &D, h);
-        MATH_AddScaleVector(&end, &end, &D, -h);
+        start = AddScale(start, D, h);
+        end = AddScale(end, D, -h);
         L *= k;
         break;
       }
       case 2:
-        MATH_AddScaleVector(&start, &start, &D, k - 1.0f);
+        start = AddScale(start, D, k - 1.0f);
         L *= k;
         break;
       default:
         break;
     }
-    const float W = L < s->f_MaxWidth * s->f_MaxWidth ? std::sqrt(L) : s->f_MaxWidth;
-    const u32 color = (p.ul_Flags & 1) ? COLOR_Scale(s->ul_Color, p.f_InvFade * p.f_Life) : s->ul_Color;
+    const float W = L < m.maxWidth * m.maxWidth ? std::sqrt(L) : m.maxWidth;
+    const u32 color = (p.ul_Flags & 1) ? COLOR_Scale(m.color, p.f_InvFade * p.f_Life) : m.color;
     if (points) {
       points[4 * i] = start;
       points[4 * i + 1] = {W, std::bit_cast<float>(color), 0.0f};
       points[4 * i + 2] = end;
     }
-    Damp(s, &p.st_Speed, dt);
+    p.st_Speed = m.Damp(p.st_Speed, dt);
     ++i;
   }
 }
@@ -216,30 +225,28 @@ i32 GFX_StreaksDraw(GFX_tdst_Streaks* s) {
   PrepareQuads(n, 0);
   MATH_tdst_Vector* points = Points();
   u32* colors = Colors();
+  GRO_tdst_Element* element = Element();
   for (u32 i = 0; i < n; ++i) {
     MATH_tdst_Vector* pt = points + 4 * i;
     const MATH_tdst_Vector start = pt[0];
     const MATH_tdst_Vector end = pt[2];
     const float W = pt[1].x;
     const u32 c = std::bit_cast<u32>(pt[1].y);
-    MATH_tdst_Vector along, toEye, side;
-    MATH_SubVector(&along, &end, &start);
-    MATH_SubVector(&toEye, &end, &C);
-    MATH_CrossProduct(&side, &along, &toEye);
-    const float sq = MATH_SqrNormVector(&side);
+    MATH_tdst_Vector side = Cross(Sub(end, start), Sub(end, C));
+    const float sq = SqrNorm(side);
     if (sq > 0.0f && MATH_IsFiniteVector(&side)) {
-      MATH_ScaleEqualVector(&side, MATH_InvNormVector(&side) * (W / 2));
-      MATH_SubVector(&pt[3], &start, &side);
-      MATH_AddVector(&pt[0], &start, &side);
-      MATH_AddVector(&pt[1], &end, &side);
-      MATH_SubVector(&pt[2], &end, &side);
+      side = Scale(side, 1.0f / static_cast<float>(std::sqrt(static_cast<double>(sq))) * (W / 2));
+      pt[3] = Sub(start, side);
+      pt[0] = Add(start, side);
+      pt[1] = Add(end, side);
+      pt[2] = Sub(end, side);
     } else {
       // Seen end-on (or not moving) a streak has no side: its points sit at
       // the particle's position.
       pt[0] = pt[1] = pt[2] = pt[3] = s->dst_Particles[i].st_Pos;
     }
     colors[4 * i] = colors[4 * i + 1] = colors[4 * i + 2] = colors[4 * i + 3] = c;
-    StripQuad(i);
+    StripQuad(element, i);
   }
   DrawShared(kDF_Cleared, kDF_Set);
   return 1;
