@@ -1,10 +1,12 @@
 // Particle effect frames: a smoke cloud of 1,000 particles and a streak
 // emitter of 1,000, one frame each (emission walk, sub-steps, quads into
 // the shared geometry), against plain loops doing the same arithmetic on
-// plain arrays, in one run ("ratio" counter: effect time / plain loop time;
-// goal at most 1.2).
+// plain arrays, in one run ("ratio" counter: median effect frame / median
+// plain loop frame, the medians keeping a busy machine's stalls out; goal
+// at most 1.2).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -29,6 +31,30 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kCount = 1000;
 constexpr int kIterations = 2000;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Times the effect's frame and the plain loop's frame one after the other
+// in every iteration.
+template <class Effect, class Plain>
+void Compare(benchmark::State& state, Effect effect, Plain plain) {
+  std::vector<double> e, p;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    effect();
+    const auto t1 = Clock::now();
+    plain();
+    const auto t2 = Clock::now();
+    e.push_back(std::chrono::duration<double>(t1 - t0).count());
+    p.push_back(std::chrono::duration<double>(t2 - t1).count());
+    state.SetIterationTime(e.back());
+  }
+  state.counters["plain_us"] = 1e6 * Median(p);
+  state.counters["ratio"] = Median(e) / Median(p);
+}
 
 struct Display {
   GDI_tdst_DisplayData* dd = nullptr;
@@ -172,21 +198,11 @@ void BM_SmokeFrameAgainstPlainLoop(benchmark::State& state) {
   MATH_tdst_Vector axes[8];
   GFX_SmokeCameraAxes({1, 0, 0}, {0, 0, 1}, axes);
 
-  double effect = 0, loop = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    GFX_SmokeDraw(s);
-    const auto t1 = Clock::now();
-    plain.Frame(1.0f / 30.0f, axes);
-    benchmark::DoNotOptimize(plain.points.data());
-    const auto t2 = Clock::now();
-    const double e = std::chrono::duration<double>(t1 - t0).count();
-    effect += e;
-    loop += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(e);
-  }
-  state.counters["plain_us"] = 1e6 * loop / static_cast<double>(state.iterations());
-  state.counters["ratio"] = effect / loop;
+  Compare(state, [&] { GFX_SmokeDraw(s); },
+          [&] {
+            plain.Frame(1.0f / 30.0f, axes);
+            benchmark::DoNotOptimize(plain.points.data());
+          });
 }
 BENCHMARK(BM_SmokeFrameAgainstPlainLoop)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kIterations);
 
@@ -201,7 +217,7 @@ struct PlainStreaks {
   std::vector<MATH_tdst_Vector> points;
   std::vector<u32> colors;
   std::vector<u16> tris;
-  const MATH_tdst_Vector accel{0, 0, -2};
+  const MATH_tdst_Vector accel{0.5f, 0.25f, -2};
   const float keep = 0.9f, maxWidth = 2.0f;
   void Damp(MATH_tdst_Vector& v, float dt) const {
     v.x = (v.x + accel.x * dt) * keep;
@@ -263,6 +279,9 @@ void BM_StreaksFrameAgainstPlainLoop(benchmark::State& state) {
   s->f_EmitPeriod = 0.0f;
   s->f_LifeMin = s->f_LifeMax = 1e6f;
   s->f_ConeAngle = 0.5f;
+  // A drift on every axis keeps the damped speeds away from denormal floats
+  // (which would time the processor's slow path, not the code).
+  s->st_Accel = {0.5f, 0.25f, -2.0f};
   display.Current(key);
   ENG_gf_FrameTime = 0.05f;  // one fixed sub-step and the rest
   GFX_StreaksDraw(s);        // fills the emitter
@@ -278,21 +297,11 @@ void BM_StreaksFrameAgainstPlainLoop(benchmark::State& state) {
   }
   const MATH_tdst_Vector eye = display.dd->st_Camera.st_Matrix.T;
 
-  double effect = 0, loop = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    GFX_StreaksDraw(s);
-    const auto t1 = Clock::now();
-    plain.Frame(0.05f, eye);
-    benchmark::DoNotOptimize(plain.points.data());
-    const auto t2 = Clock::now();
-    const double e = std::chrono::duration<double>(t1 - t0).count();
-    effect += e;
-    loop += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(e);
-  }
-  state.counters["plain_us"] = 1e6 * loop / static_cast<double>(state.iterations());
-  state.counters["ratio"] = effect / loop;
+  Compare(state, [&] { GFX_StreaksDraw(s); },
+          [&] {
+            plain.Frame(0.05f, eye);
+            benchmark::DoNotOptimize(plain.points.data());
+          });
 }
 BENCHMARK(BM_StreaksFrameAgainstPlainLoop)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kIterations);
 
