@@ -1,6 +1,8 @@
 // The composite explosion: a flash, sparks, black smoke and dark smoke, four
 // smoke clouds in the current world's dynamic effect list, scaled by the
 // explosion's size and duration.
+#include <cmath>
+
 #include "base/math/math.h"
 #include "effects/gfx/gfx_effect.h"
 #include "effects/gfx/gfx_types.h"
@@ -56,6 +58,10 @@ void GFX_CreateExplosion(float A, float B, const MATH_tdst_Vector* pos, OBJ_tdst
   const MATH_tdst_Vector at{pos->x, pos->y, pos->z + 0.1f};
   const float AB = A / B;
   const float B2 = B * B;
+  // The clouds' speeds, growths and gravities are divided by the duration:
+  // a duration of 0 (or one whose square is 0 or infinite) would give them
+  // infinite or undefined values, and the particles positions of the same.
+  if (!std::isfinite(A) || !std::isfinite(B) || !std::isfinite(AB) || !std::isfinite(1.0f / B2) || !MATH_IsFiniteVector(&at)) return;
   for (const Cloud& c : kClouds) {
     const i32 created = GFX_Create(&world->pst_GFXList, kSmokeType, owner);
     if (created < 0) continue;

@@ -400,6 +400,20 @@ TEST_F(Explosion, NothingWithoutAMaterialOrAWorld) {
   EXPECT_EQ(world_->pst_GFXList, nullptr);
 }
 
+TEST_F(Explosion, NothingForADurationThatGivesNoFiniteValues) {
+  const MATH_tdst_Vector pos{1, 2, 3};
+  const float durations[] = {0.0f, -0.0f, 1e-30f, std::nanf(""), INFINITY};
+  for (float b : durations) {
+    GFX_CreateExplosion(1.0f, b, &pos, owner_, &material_);
+    EXPECT_EQ(world_->pst_GFXList, nullptr) << b;
+  }
+  GFX_CreateExplosion(INFINITY, 1.0f, &pos, owner_, &material_);
+  EXPECT_EQ(world_->pst_GFXList, nullptr);
+  // A short one still explodes.
+  GFX_CreateExplosion(1.0f, 0.01f, &pos, owner_, &material_);
+  EXPECT_NE(world_->pst_GFXList, nullptr);
+}
+
 TEST_F(Explosion, BurnsOutAndIsRemoved) {
   const MATH_tdst_Vector pos{0, 0, 0};
   GFX_CreateExplosion(1.0f, 0.5f, &pos, owner_, &material_);
