@@ -16,14 +16,9 @@ using namespace gfx_particles;
 namespace {
 
 constexpr GFX_tdst_ParamEntry kSetter{GFX_C_Field_Setter, 0};
-constexpr float kStep = 0.02f;
 
 void Emit(GFX_tdst_Fountain* f) {
-  MATH_tdst_Vector origin = f->st_Pos;
-  if (DrawnFlags() & kFlag_OwnerRelative) {
-    const MATH_tdst_Vector o = OwnerPosition(DrawnOwner());
-    origin = {origin.x + o.x, origin.y + o.y, origin.z + o.z};
-  }
+  const MATH_tdst_Vector origin = EmitOrigin(f->st_Pos);
   for (i32 i = 0; i < f->l_NbParticles; ++i) {
     GFX_tdst_FountainParticle& p = f->dst_Particles[i];
     if (!p.uw_Dead) continue;
@@ -93,15 +88,13 @@ void GFX_FountainSetFloat(GFX_tdst_Fountain* f, i32 id, float v) {
 
 void GFX_FountainSetInt(GFX_tdst_Fountain* f, i32 id, i32 v) {
   switch (id) {
-    case 22100:
-      MEM_Free(f->dst_Particles);
-      f->dst_Particles = nullptr;
-      f->l_NbParticles = 0;
-      f->dst_Particles = static_cast<GFX_tdst_FountainParticle*>(AllocSlots(v, sizeof(GFX_tdst_FountainParticle)));
-      if (f->dst_Particles) f->l_NbParticles = v;
-      for (i32 i = 0; i < f->l_NbParticles; ++i) f->dst_Particles[i].uw_Dead = 1;
+    case 22100: {
+      GFX_tdst_FountainParticle* old = f->dst_Particles;
+      f->dst_Particles = nullptr;  // not left dangling when the new array cannot be had
+      f->dst_Particles = NewDeadSlots(old, v, &f->l_NbParticles);
       f->f_Ground = GFX_Cf_SmokeNoGround;
       break;
+    }
     case 22101: f->l_SubMaterial = v; break;
     case 22102: f->l_Reserved = v; break;
     default: break;
@@ -126,29 +119,15 @@ i32 GFX_FountainDraw(GFX_tdst_Fountain* f) {
   f->l_NbDrawn = n;
   if (n == 0) return 1;
 
-  MATH_tdst_Vector R, U;
-  if (CameraAxes(&R, &U)) {
-    PrepareQuads(static_cast<u32>(n), f->l_SubMaterial);
-    MATH_tdst_Vector axes[8];
-    GFX_SmokeCameraAxes(R, U, axes);
-    MATH_tdst_Vector* points = Points();
-    u32* colors = Colors();
-    GRO_tdst_Element* element = Element();
-    u32 q = 0;
+  GFX_tdst_CameraQuads quads;
+  if (quads.Begin(static_cast<u32>(n), f->l_SubMaterial)) {
     for (i32 i = 0; i < f->l_NbParticles; ++i) {
       const GFX_tdst_FountainParticle& p = f->dst_Particles[i];
-      if (!p.uw_Dead) GFX_SmokeWriteQuad(points, colors, element, q++, p.st_Pos, p.f_Size, 0, axes, GFX_Cul_FountainColor);
+      if (!p.uw_Dead) quads.Add(p.st_Pos, p.f_Size, 0, GFX_Cul_FountainColor);
     }
-    if (OwnerShown(DrawnOwner())) DrawShared(kDF_Cleared, kDF_Set);
+    quads.End();
   }
 
-  if (ENG_gb_LoopRunning) {
-    float t = ENG_gf_FrameTime;
-    while (t > kStep) {
-      Step(f, kStep);
-      t -= kStep;
-    }
-    Step(f, t);
-  }
+  if (ENG_gb_LoopRunning) SubSteps(ENG_gf_FrameTime, [f](float dt) { Step(f, dt); });
   return 1;
 }

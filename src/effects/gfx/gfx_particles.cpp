@@ -59,6 +59,11 @@ MATH_tdst_Vector OwnerPosition(OBJ_tdst_GameObject* owner) {
   return *OBJ_pst_GetPosition(owner);
 }
 
+MATH_tdst_Vector EmitOrigin(const MATH_tdst_Vector& position) {
+  if (!(DrawnFlags() & kFlag_OwnerRelative)) return position;
+  return Add(position, OwnerPosition(DrawnOwner()));
+}
+
 bool CameraAxes(MATH_tdst_Vector* right, MATH_tdst_Vector* up) {
   GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
   if (!dd) return false;

@@ -3,6 +3,7 @@
 // quads they write into the shared drawing object.
 #pragma once
 #include "base/math/math.h"
+#include "base/memory/allocator.h"
 #include "effects/gfx/gfx.h"
 #include "effects/gfx/gfx_screen_draw.h"
 #include "gfx/geo/geo.h"
@@ -26,6 +27,40 @@ void* AllocSlots(i32 count, u32 size);
 // zeroed); freed (null) for a count of 0 or less.
 void* ResizeSlots(void* block, i32 oldCount, i32 count, u32 size);
 
+// An array of count slots, zeroed and every one marked free (uw_Dead = 1),
+// in place of the old one; *capacity is its count (0 without slots).
+template <class T>
+T* NewDeadSlots(T* old, i32 count, i32* capacity) {
+  MEM_Free(old);
+  *capacity = 0;
+  T* slots = static_cast<T*>(AllocSlots(count, sizeof(T)));
+  if (slots) *capacity = count;
+  for (i32 i = 0; i < *capacity; ++i) slots[i].uw_Dead = 1;
+  return slots;
+}
+// The array made to hold count slots keeping its first ones (or freed for a
+// count of 0 or less); the capacity follows and the live count is cut to it.
+template <class T>
+void SetSlotCount(T*& slots, i32& capacity, i32& live, i32 count) {
+  if (count > 0 && count == capacity) return;
+  slots = static_cast<T*>(ResizeSlots(slots, capacity, count, sizeof(T)));
+  capacity = slots ? count : 0;
+  if (live > capacity) live = capacity;
+}
+
+// The frame time in simulation steps of at most 0.02 s, the last one the
+// rest (0 or negative for such a frame).
+template <class Step>
+void SubSteps(float frame, Step step) {
+  constexpr float kStep = 0.02f;
+  float t = frame;
+  while (t > kStep) {
+    step(kStep);
+    t -= kStep;
+  }
+  step(t);
+}
+
 // The owner and the flags of the effect being drawn (the manager's current
 // effect); null and 0 outside a draw pass.
 OBJ_tdst_GameObject* DrawnOwner();
@@ -35,6 +70,9 @@ u16 DrawnFlags();
 bool OwnerShown(const OBJ_tdst_GameObject* owner);
 // The translation of the owner's global matrix, or zero without one.
 MATH_tdst_Vector OwnerPosition(OBJ_tdst_GameObject* owner);
+// Where the emitter of the effect being drawn releases particles: its own
+// position, relative to the owner with the effect flag 0x100.
+MATH_tdst_Vector EmitOrigin(const MATH_tdst_Vector& position);
 
 // Right and up axes and position of the current display's camera (rows 0, 1
 // and 3 of its matrix); false without a display.

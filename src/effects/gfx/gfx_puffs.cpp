@@ -17,15 +17,6 @@ namespace {
 
 constexpr u16 Of(size_t offset) { return static_cast<u16>(offset); }
 
-void SetCapacity(GFX_tdst_Puffs* p, i32 count) {
-  if (count > 0 && count == p->l_NbParticles) return;
-  p->dst_Particles =
-      static_cast<GFX_tdst_Puff*>(ResizeSlots(p->dst_Particles, p->l_NbParticles, count, sizeof(GFX_tdst_Puff)));
-  p->l_NbParticles = p->dst_Particles ? count : 0;
-  // Puffs beyond the new end are dropped.
-  if (p->l_NbLive > p->l_NbParticles) p->l_NbLive = p->l_NbParticles;
-}
-
 void Release(GFX_tdst_Puffs* p) {
   if (p->l_NbLive >= p->l_NbParticles) return;
   GFX_tdst_Puff& puff = p->dst_Particles[p->l_NbLive];
@@ -66,7 +57,8 @@ void GFX_PuffsDestroy(GFX_tdst_Puffs* p) {
 }
 
 void GFX_PuffsSetInt(GFX_tdst_Puffs* p, i32 id, i32 value) {
-  if (id == 6100) SetCapacity(p, value);
+  // Puffs beyond a lowered capacity are dropped.
+  if (id == 6100) SetSlotCount(p->dst_Particles, p->l_NbParticles, p->l_NbLive, value);
   if (id == 6103) Release(p);
 }
 

@@ -90,10 +90,7 @@ void GFX_RingEmitterDestroy(GFX_tdst_RingEmitter* e) {
 }
 
 void GFX_RingEmitterSetCapacity(GFX_tdst_RingEmitter* e, i32 count) {
-  if (count > 0 && count == e->l_Capacity) return;
-  e->dst_Rings = static_cast<GFX_tdst_Ring*>(ResizeSlots(e->dst_Rings, e->l_Capacity, count, sizeof(GFX_tdst_Ring)));
-  e->l_Capacity = e->dst_Rings ? count : 0;
-  if (e->l_NbRings > e->l_Capacity) e->l_NbRings = e->l_Capacity;
+  SetSlotCount(e->dst_Rings, e->l_Capacity, e->l_NbRings, count);
 }
 
 void GFX_RingEmitterSetParam(GFX_tdst_RingEmitter* e, i32 id, i32 value) {

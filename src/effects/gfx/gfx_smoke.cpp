@@ -20,7 +20,6 @@ namespace {
 
 constexpr GFX_tdst_ParamEntry kSetter{GFX_C_Field_Setter, 0};
 constexpr GFX_tdst_ParamEntry kIgnored{GFX_C_Field_Ignored, 0};
-constexpr float kStep = 0.02f;
 constexpr float kDiagonal = 0.70710677f;
 
 float R01() { return static_cast<float>(plat::Rand()) / 32767.0f; }
@@ -30,11 +29,7 @@ MATH_tdst_Vector KeepOf(const MATH_tdst_Vector* v) { return {1.0f - v->x, 1.0f -
 // Step 3 of the emission: every dead slot in array order while particles
 // are due.
 void Emit(GFX_tdst_Smoke* s) {
-  MATH_tdst_Vector origin = s->st_Pos;
-  if (DrawnFlags() & kFlag_OwnerRelative) {
-    const MATH_tdst_Vector o = OwnerPosition(DrawnOwner());
-    origin = {origin.x + o.x, origin.y + o.y, origin.z + o.z};
-  }
+  const MATH_tdst_Vector origin = EmitOrigin(s->st_Pos);
   for (i32 i = 0; i < s->l_NbParticles; ++i) {
     GFX_tdst_SmokeParticle& p = s->dst_Particles[i];
     if (!p.uw_Dead) continue;
@@ -117,12 +112,22 @@ void GFX_SmokeCameraAxes(const MATH_tdst_Vector& R, const MATH_tdst_Vector& U, M
   A[7] = {(R.x - U.x) * kDiagonal, (R.y - U.y) * kDiagonal, (R.z - U.z) * kDiagonal};
 }
 
-void GFX_SmokeWriteQuad(MATH_tdst_Vector* points, u32* colors, GRO_tdst_Element* element, u32 q,
-                        const MATH_tdst_Vector& P, float s, u32 k, const MATH_tdst_Vector axes[8], u32 color) {
-  const MATH_tdst_Vector& A = axes[k & 7];
-  const MATH_tdst_Vector& B = axes[(k + 2) & 7];
-  const MATH_tdst_Vector a{s * A.x, s * A.y, s * A.z};
-  const MATH_tdst_Vector b{s * B.x, s * B.y, s * B.z};
+bool GFX_tdst_CameraQuads::Begin(u32 n, i32 material) {
+  MATH_tdst_Vector R, U;
+  if (!CameraAxes(&R, &U)) return false;
+  PrepareQuads(n, material);
+  GFX_SmokeCameraAxes(R, U, axes);
+  points = Points();
+  colors = Colors();
+  element = Element();
+  next = 0;
+  return true;
+}
+
+void GFX_tdst_CameraQuads::Add(const MATH_tdst_Vector& P, float s, u32 k, u32 color) {
+  const MATH_tdst_Vector a = Scale(axes[k & 7], s);
+  const MATH_tdst_Vector b = Scale(axes[(k + 2) & 7], s);
+  const u32 q = next++;
   MATH_tdst_Vector* pt = points + 4 * q;
   pt[0] = {P.x + a.x + b.x, P.y + a.y + b.y, P.z + a.z + b.z};
   pt[1] = {P.x + a.x - b.x, P.y + a.y - b.y, P.z + a.z - b.z};
@@ -131,6 +136,10 @@ void GFX_SmokeWriteQuad(MATH_tdst_Vector* points, u32* colors, GRO_tdst_Element*
   u32* c = colors + 4 * q;
   c[0] = c[1] = c[2] = c[3] = color;
   FanQuad(element, q);
+}
+
+void GFX_tdst_CameraQuads::End() {
+  if (OwnerShown(DrawnOwner())) DrawShared(kDF_Cleared, kDF_Set);
 }
 
 GFX_tdst_Smoke* GFX_SmokeCreate() {
@@ -173,12 +182,9 @@ void GFX_SmokeSetFloat(GFX_tdst_Smoke* s, i32 id, float v) {
 void GFX_SmokeSetInt(GFX_tdst_Smoke* s, i32 id, i32 v) {
   switch (id) {
     case 13100: {
-      MEM_Free(s->dst_Particles);
-      s->dst_Particles = nullptr;
-      s->l_NbParticles = 0;
-      s->dst_Particles = static_cast<GFX_tdst_SmokeParticle*>(AllocSlots(v, sizeof(GFX_tdst_SmokeParticle)));
-      if (s->dst_Particles) s->l_NbParticles = v;
-      for (i32 i = 0; i < s->l_NbParticles; ++i) s->dst_Particles[i].uw_Dead = 1;
+      GFX_tdst_SmokeParticle* old = s->dst_Particles;
+      s->dst_Particles = nullptr;  // not left dangling when the new array cannot be had
+      s->dst_Particles = NewDeadSlots(old, v, &s->l_NbParticles);
       s->f_Ground = GFX_Cf_SmokeNoGround;
       break;
     }
@@ -217,30 +223,15 @@ i32 GFX_SmokeDraw(GFX_tdst_Smoke* s) {
   s->l_NbDrawn = n;
   if (n == 0) return s->l_ToEmit != 0 ? 1 : 0;
 
-  MATH_tdst_Vector R, U;
-  if (CameraAxes(&R, &U)) {
-    PrepareQuads(static_cast<u32>(n), s->l_SubMaterial);
-    MATH_tdst_Vector axes[8];
-    GFX_SmokeCameraAxes(R, U, axes);
-    MATH_tdst_Vector* points = Points();
-    u32* colors = Colors();
-    GRO_tdst_Element* element = Element();
-    u32 q = 0;
+  GFX_tdst_CameraQuads quads;
+  if (quads.Begin(static_cast<u32>(n), s->l_SubMaterial)) {
     for (i32 i = 0; i < s->l_NbParticles; ++i) {
       const GFX_tdst_SmokeParticle& p = s->dst_Particles[i];
-      if (p.uw_Dead && p.ul_Color == 0) continue;
-      GFX_SmokeWriteQuad(points, colors, element, q++, p.st_Pos, p.f_Size, p.uw_Angle >> 5, axes, p.ul_Color);
+      if (!p.uw_Dead || p.ul_Color != 0) quads.Add(p.st_Pos, p.f_Size, p.uw_Angle >> 5, p.ul_Color);
     }
-    if (OwnerShown(DrawnOwner())) DrawShared(kDF_Cleared, kDF_Set);
+    quads.End();
   }
 
-  if (ENG_gb_LoopRunning) {
-    float t = ENG_gf_FrameTime;
-    while (t > kStep) {
-      Step(s, kStep);
-      t -= kStep;
-    }
-    Step(s, t);
-  }
+  if (ENG_gb_LoopRunning) SubSteps(ENG_gf_FrameTime, [s](float dt) { Step(s, dt); });
   return 1;
 }

@@ -53,11 +53,24 @@ extern float GFX_gaf_SmokeJitter[256];
 // The ground height that 13100 sets back: no ground.
 constexpr float GFX_Cf_SmokeNoGround = -1.0e11f;
 
-// The camera quad of the smoke and the fountain: quad q of the shared
-// geometry's points, colours and element around P with half size s at orientation step k (0..7), in one
-// colour.
+// The camera quads of the smoke and the fountain, written into the shared
+// geometry one after the other.
 struct GRO_tdst_Element;
-void GFX_SmokeWriteQuad(MATH_tdst_Vector* points, u32* colors, GRO_tdst_Element* element, u32 q,
-                        const MATH_tdst_Vector& P, float s, u32 k, const MATH_tdst_Vector axes[8], u32 color);
+struct GFX_tdst_CameraQuads {
+  MATH_tdst_Vector axes[8];
+  MATH_tdst_Vector* points = nullptr;
+  u32* colors = nullptr;
+  GRO_tdst_Element* element = nullptr;
+  u32 next = 0;
+  // The shared geometry made ready for n quads with the material index;
+  // false (nothing to write) without a display.
+  bool Begin(u32 n, i32 material);
+  // The next quad around P with half size s at orientation step k (0..7), in
+  // one colour.
+  void Add(const MATH_tdst_Vector& P, float s, u32 k, u32 color);
+  // One draw of them, unless the owner of the effect being drawn is faded
+  // out.
+  void End();
+};
 // The eight axes of the camera quads from the camera's right and up axes.
 void GFX_SmokeCameraAxes(const MATH_tdst_Vector& right, const MATH_tdst_Vector& up, MATH_tdst_Vector axes[8]);

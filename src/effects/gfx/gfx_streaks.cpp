@@ -196,14 +196,10 @@ void GFX_StreaksDestroy(GFX_tdst_Streaks* s) {
 }
 
 i32 GFX_StreaksDraw(GFX_tdst_Streaks* s) {
-  if (s->l_NbAllocated != s->l_NbParticles) {
-    // A capacity of 0 or less frees the array; particles beyond a lowered
-    // capacity are dropped.
-    s->dst_Particles = static_cast<GFX_tdst_Streak*>(
-        ResizeSlots(s->dst_Particles, s->l_NbAllocated, s->l_NbParticles, sizeof(GFX_tdst_Streak)));
-    s->l_NbAllocated = s->dst_Particles ? s->l_NbParticles : 0;
-    if (s->l_NbLive > s->l_NbAllocated) s->l_NbLive = s->l_NbAllocated;
-  }
+  // A capacity of 0 or less frees the array; particles beyond a lowered
+  // capacity are dropped.
+  if (s->l_NbAllocated != s->l_NbParticles)
+    SetSlotCount(s->dst_Particles, s->l_NbAllocated, s->l_NbLive, s->l_NbParticles);
   if (s->l_NbAllocated == 0) return 1;
 
   if (s->ul_Flags & GFX_Cul_Streaks_Stopped) {
