@@ -299,11 +299,13 @@ TEST_F(Smoke, NewParticleFromTheDrawOrderAndItsCameraQuad) {
 }
 
 TEST_F(Smoke, EveryOrientationStepTurnsTheQuadAnEighth) {
+  // A camera turned about z: right (0.6, 0.8, 0), up (0, 0, 1).
+  const MATH_tdst_Vector R{0.6f, 0.8f, 0}, U{0, 0, 1};
   MATH_tdst_Vector axes[8];
-  GFX_SmokeCameraAxes({1, 0, 0}, {0, 0, 1}, axes);
+  GFX_SmokeCameraAxes(R, U, axes);
   for (u32 k = 0; k < 8; ++k) {
-    const float a = static_cast<float>(k) * 0.7853982f;
-    EXPECT_TRUE(Near(axes[k], {std::cos(a), 0, std::sin(a)})) << k;
+    const float c = std::cos(static_cast<float>(k) * 0.7853982f), s = std::sin(static_cast<float>(k) * 0.7853982f);
+    EXPECT_TRUE(Near(axes[k], {c * R.x + s * U.x, c * R.y + s * U.y, c * R.z + s * U.z})) << k;
   }
 }
 

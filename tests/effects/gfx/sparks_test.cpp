@@ -143,6 +143,8 @@ TEST_F(Sparks, DyingSparksAreDrawnOnceAndTheLastFillsTheHole) {
   // Three triangles: the second shows its birth colour in its one frame.
   EXPECT_EQ(draws[0].colors, (std::vector<u32>{0xFF000001, 0xFF000001, 0xFF000001, 0xFF000002, 0xFF000002,
                                                0xFF000002, 0xFF000003, 0xFF000003, 0xFF000003}));
+  EXPECT_EQ(draws[0].tris,
+            (std::vector<std::array<int, 6>>{{0, 1, 2, 0, 1, 2}, {3, 4, 5, 0, 1, 2}, {6, 7, 8, 0, 1, 2}}));
   GFX_tdst_Sparks* s = S(key);
   ASSERT_EQ(s->l_NbSparks, 2);
   // The last spark took the hole and was moved exactly once.

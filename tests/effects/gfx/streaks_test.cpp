@@ -73,7 +73,9 @@ TEST_F(Streaks, ConeAroundTheAxisFromTheDrawOrder) {
     MATH_tdst_Vector axis, p1, p2;
   };
   // Along z the cone's first side axis comes from the y fallback.
-  const Case cases[] = {{{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+  // The side axes are unit vectors whatever the axis's length.
+  const Case cases[] = {
+      {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 0, 2}, {-1, 0, 0}, {0, 1, 0}}};
   for (const Case& c : cases) {
     const u16 key = Burst(1);
     SetV(key, 9201, c.axis.x, c.axis.y, c.axis.z);
@@ -202,6 +204,14 @@ TEST_F(Streaks, RibbonFacesTheCameraAndEndOnHasNoSide) {
   owner_->uc_Fade = 0;
   EXPECT_TRUE(Frame(0.01f).empty());
   EXPECT_NEAR(s->dst_Particles[0].st_Pos.x, 0.2f, 1e-5f);
+  // Shown again, in a frame where the last ones die: nothing to draw, and a
+  // continuous emitter goes on.
+  owner_->uc_Fade = 1;
+  s->dst_Particles[0].f_Life = 0.001f;
+  s->dst_Particles[1].f_Life = 0.001f;
+  EXPECT_TRUE(Frame(0.01f).empty());
+  EXPECT_EQ(s->l_NbLive, 0);
+  EXPECT_FALSE(Effect(key)->uw_Flags & GFX_C_Flag_Finished);
 }
 
 TEST_F(Streaks, SingleBurstStopsAndFinishesWhenAllHaveDied) {
