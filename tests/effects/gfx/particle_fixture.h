@@ -10,6 +10,10 @@
 
 #include "base/clock/engine_clock.h"
 #include "base/math/math.h"
+#include "base/memory/allocator.h"
+#include "base/memory/hybrid_allocator.h"
+#include "base/memory/packed_allocator.h"
+#include "base/memory/pool_allocator.h"
 #include "effects/gfx/gfx.h"
 #include "effects/gfx/gfx_effect.h"
 #include "engine/eng/eng.h"
@@ -131,6 +135,19 @@ class ParticleTest : public ::testing::Test {
   GFX_tdst_Effect* list_ = nullptr;
   i32 savedRunning_ = 0;
 };
+
+// Blocks alive in the default allocator (its pool and its packed allocator).
+inline u32 LiveBlocks() {
+  auto* hybrid = dynamic_cast<HybridAllocator*>(MEM_GetDefaultAllocator());
+  EXPECT_NE(hybrid, nullptr);
+  u32 n = 0;
+  for (int i = 0; i < 2; ++i) {
+    Allocator* a = hybrid->GetEntry(i).allocator;
+    if (auto* pool = dynamic_cast<PoolAllocator*>(a)) n += pool->Totals().curAllocations;
+    if (auto* packed = dynamic_cast<PackedAllocator*>(a)) n += packed->Stats().curAllocations;
+  }
+  return n;
+}
 
 // r() of the runtime generator as the effects draw it.
 inline float R01() { return static_cast<float>(plat::Rand()) / 32767.0f; }

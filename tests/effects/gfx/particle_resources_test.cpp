@@ -6,27 +6,11 @@
 #include <vector>
 
 #include "base/memory/allocator.h"
-#include "base/memory/hybrid_allocator.h"
-#include "base/memory/packed_allocator.h"
-#include "base/memory/pool_allocator.h"
 #include "particle_fixture.h"
 
 namespace particle_resources_test {
 
 using namespace particle_test;
-
-// Blocks alive in the default allocator (its pool and its packed allocator).
-u32 LiveBlocks() {
-  auto* hybrid = dynamic_cast<HybridAllocator*>(MEM_GetDefaultAllocator());
-  EXPECT_NE(hybrid, nullptr);
-  u32 n = 0;
-  for (int i = 0; i < 2; ++i) {
-    Allocator* a = hybrid->GetEntry(i).allocator;
-    if (auto* pool = dynamic_cast<PoolAllocator*>(a)) n += pool->Totals().curAllocations;
-    if (auto* packed = dynamic_cast<PackedAllocator*>(a)) n += packed->Stats().curAllocations;
-  }
-  return n;
-}
 
 class ParticleResources : public ParticleTest {
  public:

@@ -56,7 +56,9 @@ TEST_F(Puffs, CapacityReleasesAndDroppedPuffs) {
   SetI(key, 6100, 1);
   EXPECT_EQ(p->l_NbParticles, 1);
   EXPECT_EQ(p->l_NbLive, 1);
+  const u32 blocks = LiveBlocks();
   SetI(key, 6100, -4);
+  EXPECT_EQ(LiveBlocks(), blocks - 1);  // the array is given back
   EXPECT_EQ(p->l_NbParticles, 0);
   EXPECT_EQ(p->l_NbLive, 0);
   EXPECT_EQ(p->dst_Particles, nullptr);

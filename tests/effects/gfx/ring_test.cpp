@@ -93,6 +93,8 @@ TEST_F(Rings, LongFrameEmitsSeveralAtOnePlaceUntilFull) {
     for (i32 i = 0; i < r->l_NbRings; ++i) {
       // All left the owner together and travelled one frame along -Y.
       EXPECT_TRUE(Near(r->dst_Rings[i].st_Pos, {1 - c.frame, 2, 3})) << i;
+      EXPECT_TRUE(Near(r->dst_Rings[i].st_Dir, {-1, 0, 0})) << i;
+      EXPECT_TRUE(Near(r->dst_Rings[i].st_Axis2, {0, 0, 1})) << i;
       EXPECT_NEAR(r->dst_Rings[i].f_Remaining, 5.0f - c.frame, 1e-6f);
     }
     GFX_DestroyList(&list_);

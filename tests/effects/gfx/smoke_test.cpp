@@ -348,48 +348,54 @@ TEST_F(Explosion, FourCloudsWithTheTableValues) {
   std::vector<GFX_tdst_Effect*> clouds;
   for (GFX_tdst_Effect* e = world_->pst_GFXList; e; e = e->pst_Next) clouds.insert(clouds.begin(), e);
   ASSERT_EQ(clouds.size(), 4u);
+  // Every value each cloud is given, from the size A and the duration B.
+  const float AB = A / B, B2 = B * B, none = -1.0e11f, z = 3.0f;
   struct Want {
     i32 count, sub;
     u32 c0, c1, c2;
-    float ground, phase1, gravity;
+    float growMin, growMax, growKeep, phase1, phase2, sizeMin, sizeMax, gravity, period, speedMin, speedMax, ground,
+        jitter;
+    MATH_tdst_Vector dirMin, dirMax, keep;
   };
   const Want want[4] = {
-      {10, 1, 0, 0x00FFFFFF, 0, 3.0f, 0.03f * B, 0.15f / (B * B)},
-      {80, 2, 0xFFFFFFFF, 0xFFFFFFFF, 0, 3.0f - 0.4f, 2.0f * B, -2.5f / (B * B)},
-      {30, 1, 0, 0xFF000000, 0, -1.0e11f, 0.3f * B, 0.005f / (B * B)},
-      {50, 0, 0x00FFFFFF, 0xFF080808, 0, -1.0e11f, 1.2f * B, 0.02f / (B * B)},
+      {10, 1, 0, 0x00FFFFFF, 0, 0.8f * AB, 0.9f * AB, 1 - 0.1f / B, 0.03f * B, 0.03f * B, 0.04f * A, 0.04f * A,
+       0.15f / B2, 0.00005f * B, 0.5f * AB, 0.6f * AB, z, 0.0f, {1, 1, 1}, {-1, -1, 0},
+       {1 - 0.1f / B, 1 - 0.1f / B, 1 - 0.5f / B}},
+      {80, 2, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0.0f, 0.0f, 1 - 0.1f / B, 2.0f * B, 2.0f * B, 0.002f * A, 0.005f * A,
+       -2.5f / B2, 0.001f * B, 0.2f * AB, 0.5f * AB, z - 0.4f, 0.0f, {-1, -1, 0}, {1, 1, 2},
+       {1 - 0.01f / B, 1 - 0.01f / B, 1 - 0.0001f / B}},
+      {30, 1, 0, 0xFF000000, 0, 0.1f * AB, 0.13f * AB, 1 - 0.02f / B, 0.3f * B, 1.4f * B, 0.05f * A, 0.06f * A,
+       0.005f / B2, 0.005f * B, 0.3f * AB, 0.6f * AB, none, 0.0f, {1, 1, 0}, {-1, -1, 0},
+       {1 - 0.05f / B, 1 - 0.05f / B, 1.0f}},
+      {50, 0, 0x00FFFFFF, 0xFF080808, 0, 0.15f * AB, 0.2f * AB, 1 - 0.03f / B, 1.2f * B, 2.2f * B, 0.02f * A,
+       0.022f * A, 0.02f / B2, 0.004f * B, 0.2f * AB, 0.5f * AB, none, 2.0f / B, {1, 1, 1.2f}, {-1, -1, 0},
+       {1 - 0.05f / B, 1 - 0.05f / B, 1 - 0.03f / B}},
   };
   for (int i = 0; i < 4; ++i) {
     GFX_tdst_Effect* e = clouds[i];
-    auto* s = static_cast<GFX_tdst_Smoke*>(e->p_Data);
+    const auto* s = static_cast<GFX_tdst_Smoke*>(e->p_Data);
+    const Want& w = want[i];
     EXPECT_EQ(e->c_Type, 13);
     EXPECT_EQ(e->uw_Flags, GFX_C_Flag_Visible | GFX_C_Flag_ModeB | GFX_C_Flag_AutoRemove) << i;
     EXPECT_EQ(e->pst_Material, &material_);
     EXPECT_EQ(e->pst_Owner, owner_);
-    EXPECT_EQ(s->l_NbParticles, want[i].count) << i;
-    EXPECT_EQ(s->l_ToEmit, want[i].count) << i;
-    EXPECT_EQ(s->l_SubMaterial, want[i].sub) << i;
-    EXPECT_EQ(s->ul_Color0, want[i].c0) << i;
-    EXPECT_EQ(s->ul_Color1, want[i].c1) << i;
-    EXPECT_EQ(s->ul_Color2, want[i].c2) << i;
-    EXPECT_FLOAT_EQ(s->f_Ground, want[i].ground) << i;
-    EXPECT_FLOAT_EQ(s->f_Phase1, want[i].phase1) << i;
-    EXPECT_FLOAT_EQ(s->f_Gravity, want[i].gravity) << i;
+    EXPECT_EQ(s->l_NbParticles, w.count) << i;
+    EXPECT_EQ(s->l_ToEmit, w.count) << i;
+    EXPECT_EQ(s->l_SubMaterial, w.sub) << i;
+    EXPECT_EQ(s->ul_Color0, w.c0) << i;
+    EXPECT_EQ(s->ul_Color1, w.c1) << i;
+    EXPECT_EQ(s->ul_Color2, w.c2) << i;
+    const float got[] = {s->f_GrowMin, s->f_GrowMax, s->f_GrowKeep, s->f_Phase1,   s->f_Phase2,   s->f_SizeMin,
+                         s->f_SizeMax, s->f_Gravity, s->f_EmitPeriod, s->f_SpeedMin, s->f_SpeedMax, s->f_Ground,
+                         s->f_AgeJitter};
+    const float wanted[] = {w.growMin, w.growMax, w.growKeep, w.phase1,   w.phase2,   w.sizeMin, w.sizeMax,
+                            w.gravity, w.period,  w.speedMin, w.speedMax, w.ground,   w.jitter};
+    for (size_t k = 0; k < std::size(got); ++k) EXPECT_FLOAT_EQ(got[k], wanted[k]) << "cloud " << i << " value " << k;
     EXPECT_TRUE(Near(s->st_Pos, {1, 2, 3.1f})) << i;
+    EXPECT_TRUE(Near(s->st_DirMin, w.dirMin)) << i;
+    EXPECT_TRUE(Near(s->st_DirMax, w.dirMax)) << i;
+    EXPECT_TRUE(Near(s->st_ParticleKeep, w.keep)) << i;
   }
-  // A few more of the sparks' row.
-  auto* sparks = static_cast<GFX_tdst_Smoke*>(clouds[1]->p_Data);
-  EXPECT_FLOAT_EQ(sparks->f_SizeMin, 0.002f * A);
-  EXPECT_FLOAT_EQ(sparks->f_SizeMax, 0.005f * A);
-  EXPECT_FLOAT_EQ(sparks->f_SpeedMax, 0.5f * A / B);
-  EXPECT_FLOAT_EQ(sparks->f_GrowKeep, 1.0f - 0.1f / B);
-  EXPECT_FLOAT_EQ(sparks->f_EmitPeriod, 0.001f * B);
-  EXPECT_TRUE(Near(sparks->st_DirMin, {-1, -1, 0}));
-  EXPECT_TRUE(Near(sparks->st_DirMax, {1, 1, 2}));
-  EXPECT_TRUE(Near(sparks->st_ParticleKeep, {1 - 0.01f / B, 1 - 0.01f / B, 1 - 0.0001f / B}));
-  // Only the dark smoke ages with jitter.
-  EXPECT_EQ(static_cast<GFX_tdst_Smoke*>(clouds[2]->p_Data)->f_AgeJitter, 0.0f);
-  EXPECT_FLOAT_EQ(static_cast<GFX_tdst_Smoke*>(clouds[3]->p_Data)->f_AgeJitter, 2.0f / B);
 }
 
 TEST_F(Explosion, NothingWithoutAMaterialOrAWorld) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "effects/gfx/gfx_sparks.h"
@@ -157,6 +158,12 @@ TEST_F(Sparks, DyingSparksAreDrawnOnceAndTheLastFillsTheHole) {
   EXPECT_EQ(s->l_NbSparks, 0);
   EXPECT_TRUE(Frame(0.1f).empty());
   EXPECT_NE(Effect(key), nullptr);
+  // Emptied, the list takes no setting either.
+  const GFX_tdst_Spark first = s->dst_Sparks[0];
+  SetF(key, 10000, 7.0f);
+  SetV(key, 10200, 7, 7, 7);
+  SetI(key, 10103, 7);
+  EXPECT_EQ(std::memcmp(&first, &s->dst_Sparks[0], sizeof first), 0);
 }
 
 }  // namespace sparks_test
