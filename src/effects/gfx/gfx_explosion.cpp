@@ -61,7 +61,8 @@ void GFX_CreateExplosion(float A, float B, const MATH_tdst_Vector* pos, OBJ_tdst
   // The clouds' speeds, growths and gravities are divided by the duration:
   // a duration of 0 (or one whose square is 0 or infinite) would give them
   // infinite or undefined values, and the particles positions of the same.
-  if (!std::isfinite(A) || !std::isfinite(B) || !std::isfinite(AB) || !std::isfinite(1.0f / B2) || !MATH_IsFiniteVector(&at)) return;
+  if (!std::isfinite(A) || !std::isfinite(B) || !std::isfinite(AB) || !std::isfinite(1.0f / B2)) return;
+  if (!MATH_IsFiniteVector(&at)) return;
   for (const Cloud& c : kClouds) {
     const i32 created = GFX_Create(&world->pst_GFXList, kSmokeType, owner);
     if (created < 0) continue;

@@ -45,7 +45,10 @@ void* ResizeSlots(void* block, i32 oldCount, i32 count, u32 size) {
   if (!block) return MEM_AllocZeroed(bytes);
   auto* grown = static_cast<u8*>(Allocator::ReallocOrThrow(MEM_GetDefaultAllocator(), block, bytes));
   if (oldCount < 0) oldCount = 0;
-  if (count > oldCount) std::memset(grown + static_cast<u64>(oldCount) * size, 0, bytes - static_cast<u32>(oldCount) * size);
+  if (count > oldCount) {
+    const u32 kept = static_cast<u32>(oldCount) * size;
+    std::memset(grown + kept, 0, bytes - kept);
+  }
   return grown;
 }
 

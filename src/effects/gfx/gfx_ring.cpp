@@ -17,6 +17,9 @@ using namespace gfx_particles;
 namespace {
 
 constexpr u16 Of(size_t offset) { return static_cast<u16>(offset); }
+constexpr GFX_tdst_ParamEntry F(size_t offset) { return {GFX_C_Field_Float, Of(offset)}; }
+constexpr GFX_tdst_ParamEntry L(size_t offset) { return {GFX_C_Field_Long, Of(offset)}; }
+constexpr GFX_tdst_ParamEntry V(size_t offset) { return {GFX_C_Field_Vector, Of(offset)}; }
 
 void Emit(GFX_tdst_RingEmitter* e, OBJ_tdst_GameObject* owner, float dt) {
   if (e->f_Period < 0.0f || (e->ul_Flags & GFX_Cul_Rings_Stopped)) return;
@@ -55,16 +58,14 @@ void Update(GFX_tdst_RingEmitter* e, float dt) {
 
 }  // namespace
 
-const GFX_tdst_ParamEntry GFX_gast_RingFloats[4] = {{GFX_C_Field_Float, Of(offsetof(GFX_tdst_RingEmitter, f_Life))},
-                                                     {GFX_C_Field_Float, Of(offsetof(GFX_tdst_RingEmitter, f_Grow))},
-                                                     {GFX_C_Field_Float, Of(offsetof(GFX_tdst_RingEmitter, f_Period))},
-                                                     {GFX_C_Field_Float, Of(offsetof(GFX_tdst_RingEmitter, f_Speed))}};
-const GFX_tdst_ParamEntry GFX_gast_RingInts[3] = {{GFX_C_Field_Setter, 0},
-                                                   {GFX_C_Field_Long, Of(offsetof(GFX_tdst_RingEmitter, ul_Color))},
-                                                   {GFX_C_Field_Long, Of(offsetof(GFX_tdst_RingEmitter, ul_EndColor))}};
-const GFX_tdst_ParamEntry GFX_gast_RingVectors[3] = {{GFX_C_Field_Vector, Of(offsetof(GFX_tdst_RingEmitter, st_Pos))},
-                                                      {GFX_C_Field_Vector, Of(offsetof(GFX_tdst_RingEmitter, st_Dir))},
-                                                      {GFX_C_Field_Vector, Of(offsetof(GFX_tdst_RingEmitter, st_Axis2))}};
+const GFX_tdst_ParamEntry GFX_gast_RingFloats[4] = {
+    F(offsetof(GFX_tdst_RingEmitter, f_Life)), F(offsetof(GFX_tdst_RingEmitter, f_Grow)),
+    F(offsetof(GFX_tdst_RingEmitter, f_Period)), F(offsetof(GFX_tdst_RingEmitter, f_Speed))};
+const GFX_tdst_ParamEntry GFX_gast_RingInts[3] = {{GFX_C_Field_Setter, 0}, L(offsetof(GFX_tdst_RingEmitter, ul_Color)),
+                                                   L(offsetof(GFX_tdst_RingEmitter, ul_EndColor))};
+const GFX_tdst_ParamEntry GFX_gast_RingVectors[3] = {V(offsetof(GFX_tdst_RingEmitter, st_Pos)),
+                                                      V(offsetof(GFX_tdst_RingEmitter, st_Dir)),
+                                                      V(offsetof(GFX_tdst_RingEmitter, st_Axis2))};
 
 GFX_tdst_RingEmitter* GFX_RingEmitterCreate(OBJ_tdst_GameObject* owner) {
   auto* e = static_cast<GFX_tdst_RingEmitter*>(MEM_AllocZeroed(sizeof(GFX_tdst_RingEmitter)));

@@ -23,6 +23,8 @@ namespace {
 
 constexpr u16 Of(size_t offset) { return static_cast<u16>(offset); }
 constexpr GFX_tdst_ParamEntry F(size_t offset) { return {GFX_C_Field_Float, Of(offset)}; }
+constexpr GFX_tdst_ParamEntry L(size_t offset) { return {GFX_C_Field_Long, Of(offset)}; }
+constexpr GFX_tdst_ParamEntry V(size_t offset) { return {GFX_C_Field_Vector, Of(offset)}; }
 constexpr float kSubStep = 1.0f / 60.0f;
 constexpr float kLongFrame = 1.0f / 30.0f;
 
@@ -165,12 +167,12 @@ const GFX_tdst_ParamEntry GFX_gast_StreaksFloats[11] = {
     F(offsetof(GFX_tdst_Streaks, f_LifeMax)),   F(offsetof(GFX_tdst_Streaks, f_Stretch)),
     F(offsetof(GFX_tdst_Streaks, f_EmitPeriod)), F(offsetof(GFX_tdst_Streaks, f_FadeMin)),
     F(offsetof(GFX_tdst_Streaks, f_FadeMax))};
-const GFX_tdst_ParamEntry GFX_gast_StreaksInts[3] = {{GFX_C_Field_Long, Of(offsetof(GFX_tdst_Streaks, l_NbParticles))},
-                                                      {GFX_C_Field_Long, Of(offsetof(GFX_tdst_Streaks, ul_Color))},
-                                                      {GFX_C_Field_Long, Of(offsetof(GFX_tdst_Streaks, ul_Flags))}};
-const GFX_tdst_ParamEntry GFX_gast_StreaksVectors[3] = {{GFX_C_Field_Vector, Of(offsetof(GFX_tdst_Streaks, st_Pos))},
-                                                         {GFX_C_Field_Vector, Of(offsetof(GFX_tdst_Streaks, st_Axis))},
-                                                         {GFX_C_Field_Vector, Of(offsetof(GFX_tdst_Streaks, st_Accel))}};
+const GFX_tdst_ParamEntry GFX_gast_StreaksInts[3] = {L(offsetof(GFX_tdst_Streaks, l_NbParticles)),
+                                                     L(offsetof(GFX_tdst_Streaks, ul_Color)),
+                                                     L(offsetof(GFX_tdst_Streaks, ul_Flags))};
+const GFX_tdst_ParamEntry GFX_gast_StreaksVectors[3] = {V(offsetof(GFX_tdst_Streaks, st_Pos)),
+                                                        V(offsetof(GFX_tdst_Streaks, st_Axis)),
+                                                        V(offsetof(GFX_tdst_Streaks, st_Accel))};
 
 GFX_tdst_Streaks* GFX_StreaksCreate() {
   auto* s = static_cast<GFX_tdst_Streaks*>(MEM_AllocZeroed(sizeof(GFX_tdst_Streaks)));
