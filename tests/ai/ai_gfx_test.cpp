@@ -315,6 +315,24 @@ TEST_F(AiGfx, ExplosionAndMarkersTakeTheirArguments) {
   EXPECT_EQ(AI_gpst_ApplyGameObject, AI_gpst_CurrentGameObject);
 }
 
+// The explosion reaches the smoke type's real row: four clouds of the
+// applied object in the current world, drawn with the source's material.
+TEST_F(AiGfx, ExplosionMakesFourSmokeCloudsWithTheSourceMaterial) {
+  static GRO_tdst_Object material;
+  OBJ_tdst_GameObject* o = Object();
+  OBJ_tdst_GameObject* source = Object(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+  OBJ_pst_GetVisual(source)->pst_Material = &material;
+  Call(15514, o, {F(1.0f), F(2.0f), V(1, 2, 3), O(source)});
+  OBJ_pst_GetVisual(source)->pst_Material = nullptr;
+  EXPECT_EQ(Keys(world_->pst_GFXList), (std::vector<u16>{1027, 1026, 1025, 1024}));
+  for (GFX_tdst_Effect* e = world_->pst_GFXList; e; e = e->pst_Next) {
+    EXPECT_EQ(e->c_Type, 13);
+    EXPECT_EQ(e->pst_Owner, o);
+    EXPECT_EQ(e->pst_Material, &material);
+    EXPECT_EQ(e->uw_Flags, 0xD);
+  }
+}
+
 // The map (type 16) keeps its real row: its markers are the pairs of 15515.
 TEST_F(AiGfx, MapCreatedAndEndedOnItsRealRow) {
   OBJ_tdst_GameObject* o = Object();

@@ -22,10 +22,17 @@ void GFX_GlowPrePass(void* data);
 // A glow that asks for a fade before removal is told to end: 1; else 0.
 i32 GFX_GlowMarkDying(void* data);
 // 6: puffs.
-void* GFX_PuffsCreate();
-void GFX_PuffsDestroy(void* data);
-void GFX_PuffsSetInt(void* data, i32 id, i32 value);
-i32 GFX_PuffsDraw(void* data);
+struct GFX_tdst_Puffs;
+GFX_tdst_Puffs* GFX_PuffsCreate();
+void GFX_PuffsDestroy(GFX_tdst_Puffs* data);
+void GFX_PuffsSetInt(GFX_tdst_Puffs* data, i32 id, i32 value);
+i32 GFX_PuffsDraw(GFX_tdst_Puffs* data);
+// Its parameter entries: floats 6000-6003, integers 6100-6103 (6100 and
+// 6103 by the setter), vectors 6200-6201.
+struct GFX_tdst_ParamEntry;
+extern const GFX_tdst_ParamEntry GFX_gast_PuffsFloats[4];
+extern const GFX_tdst_ParamEntry GFX_gast_PuffsInts[4];
+extern const GFX_tdst_ParamEntry GFX_gast_PuffsVectors[2];
 // 7: screen grid.
 void* GFX_GridCreate();
 void GFX_GridSetVector(void* data, i32 id, const MATH_tdst_Vector* value);
@@ -34,16 +41,30 @@ i32 GFX_GridDraw(void* data);
 void* GFX_CameraStreakCreate();
 i32 GFX_CameraStreakDraw(void* data);
 // 9: streaks.
-void* GFX_StreaksCreate();
-void GFX_StreaksDestroy(void* data);
-i32 GFX_StreaksDraw(void* data);
-// 10: spark slivers (the setters get the field offset of the id's entry).
-void* GFX_SparksCreate();
-void GFX_SparksDestroy(void* data);
-void GFX_SparksSetFloat(void* data, i32 id, float value, u16 offset);
-void GFX_SparksSetInt(void* data, i32 id, i32 value, u16 offset);
-void GFX_SparksSetVector(void* data, i32 id, const MATH_tdst_Vector* value, u16 offset);
-i32 GFX_SparksDraw(void* data);
+struct GFX_tdst_Streaks;
+GFX_tdst_Streaks* GFX_StreaksCreate();
+void GFX_StreaksDestroy(GFX_tdst_Streaks* data);
+i32 GFX_StreaksDraw(GFX_tdst_Streaks* data);
+// Its parameter entries, all plain fields: floats 9000-9010, integers
+// 9100-9102, vectors 9200-9202.
+extern const GFX_tdst_ParamEntry GFX_gast_StreaksFloats[11];
+extern const GFX_tdst_ParamEntry GFX_gast_StreaksInts[3];
+extern const GFX_tdst_ParamEntry GFX_gast_StreaksVectors[3];
+// 10: spark slivers (the setters get the field offset of the id's entry in
+// the last spark).
+struct GFX_tdst_Sparks;
+GFX_tdst_Sparks* GFX_SparksCreate();
+void GFX_SparksDestroy(GFX_tdst_Sparks* data);
+void GFX_SparksSetFloat(GFX_tdst_Sparks* data, i32 id, float value, u16 offset);
+void GFX_SparksSetInt(GFX_tdst_Sparks* data, i32 id, i32 value, u16 offset);
+void GFX_SparksSetVector(GFX_tdst_Sparks* data, i32 id, const MATH_tdst_Vector* value, u16 offset);
+i32 GFX_SparksDraw(GFX_tdst_Sparks* data);
+// Its parameter entries: floats 10000-10003 (by the setter), integers
+// 10100-10103 (10102 and 10103 by the setter), vectors 10200-10201 (by the
+// setter).
+extern const GFX_tdst_ParamEntry GFX_gast_SparksFloats[4];
+extern const GFX_tdst_ParamEntry GFX_gast_SparksInts[4];
+extern const GFX_tdst_ParamEntry GFX_gast_SparksVectors[2];
 // 11: colour fade.
 void* GFX_ColorFadeCreate();
 i32 GFX_ColorFadeDraw(void* data);
@@ -55,12 +76,19 @@ void GFX_TrailSetInt(void* data, i32 id, i32 value);
 void GFX_TrailSetVector(void* data, i32 id, const MATH_tdst_Vector* value);
 i32 GFX_TrailDraw(void* data);
 // 13: smoke and fire.
-void* GFX_SmokeCreate();
-void GFX_SmokeDestroy(void* data);
-void GFX_SmokeSetFloat(void* data, i32 id, float value);
-void GFX_SmokeSetInt(void* data, i32 id, i32 value);
-void GFX_SmokeSetVector(void* data, i32 id, const MATH_tdst_Vector* value);
-i32 GFX_SmokeDraw(void* data);
+struct GFX_tdst_Smoke;
+GFX_tdst_Smoke* GFX_SmokeCreate();
+void GFX_SmokeDestroy(GFX_tdst_Smoke* data);
+void GFX_SmokeSetFloat(GFX_tdst_Smoke* data, i32 id, float value);
+void GFX_SmokeSetInt(GFX_tdst_Smoke* data, i32 id, i32 value);
+void GFX_SmokeSetVector(GFX_tdst_Smoke* data, i32 id, const MATH_tdst_Vector* value);
+i32 GFX_SmokeDraw(GFX_tdst_Smoke* data);
+// Its parameter entries: floats 13000-13019 (13000-13015 by the setter),
+// integers 13100-13119 (13100-13114 by the setter), vectors 13200-13219 (by
+// the setter); the rest ignored.
+extern const GFX_tdst_ParamEntry GFX_gast_SmokeFloats[20];
+extern const GFX_tdst_ParamEntry GFX_gast_SmokeInts[20];
+extern const GFX_tdst_ParamEntry GFX_gast_SmokeVectors[20];
 // The composite explosion: several smoke effects in the current world's
 // dynamic list at the position.
 void GFX_CreateExplosion(float f_Size, float f_Duration, const MATH_tdst_Vector* pst_Pos, OBJ_tdst_GameObject* pst_Owner,
@@ -102,19 +130,32 @@ void GFX_ScreenTextDestroy(void* data);
 void GFX_ScreenTextSetInt(void* data, i32 id, i32 value);
 i32 GFX_ScreenTextDraw(void* data);
 // 20: ring emitter.
-void* GFX_RingEmitterCreate(OBJ_tdst_GameObject* owner);
-void GFX_RingEmitterSetParam(void* data, i32 id, i32 value);
-i32 GFX_RingEmitterDraw(void* data, OBJ_tdst_GameObject* owner);
+struct GFX_tdst_RingEmitter;
+GFX_tdst_RingEmitter* GFX_RingEmitterCreate(OBJ_tdst_GameObject* owner);
+void GFX_RingEmitterDestroy(GFX_tdst_RingEmitter* data);
+void GFX_RingEmitterSetParam(GFX_tdst_RingEmitter* data, i32 id, i32 value);
+i32 GFX_RingEmitterDraw(GFX_tdst_RingEmitter* data, OBJ_tdst_GameObject* owner);
+// Its parameter entries: floats 20000-20003, integers 20100-20102 (20100 by
+// the setter), vectors 20200-20202.
+extern const GFX_tdst_ParamEntry GFX_gast_RingFloats[4];
+extern const GFX_tdst_ParamEntry GFX_gast_RingInts[3];
+extern const GFX_tdst_ParamEntry GFX_gast_RingVectors[3];
 // 21: axis light quad.
 void* GFX_AxisQuadCreate(OBJ_tdst_GameObject* owner);
 i32 GFX_AxisQuadDraw(void* data);
 // 22: fountain.
-void* GFX_FountainCreate();
-void GFX_FountainDestroy(void* data);
-void GFX_FountainSetFloat(void* data, i32 id, float value);
-void GFX_FountainSetInt(void* data, i32 id, i32 value);
-void GFX_FountainSetVector(void* data, i32 id, const MATH_tdst_Vector* value);
-i32 GFX_FountainDraw(void* data);
+struct GFX_tdst_Fountain;
+GFX_tdst_Fountain* GFX_FountainCreate();
+void GFX_FountainDestroy(GFX_tdst_Fountain* data);
+void GFX_FountainSetFloat(GFX_tdst_Fountain* data, i32 id, float value);
+void GFX_FountainSetInt(GFX_tdst_Fountain* data, i32 id, i32 value);
+void GFX_FountainSetVector(GFX_tdst_Fountain* data, i32 id, const MATH_tdst_Vector* value);
+i32 GFX_FountainDraw(GFX_tdst_Fountain* data);
+// Its parameter entries: floats 22000-22005, integers 22100-22102, vectors
+// 22200-22202, all by the setters.
+extern const GFX_tdst_ParamEntry GFX_gast_FountainFloats[6];
+extern const GFX_tdst_ParamEntry GFX_gast_FountainInts[3];
+extern const GFX_tdst_ParamEntry GFX_gast_FountainVectors[3];
 // 23: screen gauge and frame.
 void* GFX_ScreenGaugeCreate(OBJ_tdst_GameObject* owner);
 i32 GFX_ScreenGaugeRender(void* data);

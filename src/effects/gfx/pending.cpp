@@ -16,24 +16,11 @@ void* GFX_GlowCreate(i32) { return nullptr; }
 void GFX_GlowDraw(void*) {}
 void GFX_GlowPrePass(void*) {}
 i32 GFX_GlowMarkDying(void*) { return 0; }
-void* GFX_PuffsCreate() { return nullptr; }
-void GFX_PuffsDestroy(void*) {}
-void GFX_PuffsSetInt(void*, i32, i32) {}
-i32 GFX_PuffsDraw(void*) { return 1; }
 void* GFX_GridCreate() { return nullptr; }
 void GFX_GridSetVector(void*, i32, const MATH_tdst_Vector*) {}
 i32 GFX_GridDraw(void*) { return 1; }
 void* GFX_CameraStreakCreate() { return nullptr; }
 i32 GFX_CameraStreakDraw(void*) { return 1; }
-void* GFX_StreaksCreate() { return nullptr; }
-void GFX_StreaksDestroy(void*) {}
-i32 GFX_StreaksDraw(void*) { return 1; }
-void* GFX_SparksCreate() { return nullptr; }
-void GFX_SparksDestroy(void*) {}
-void GFX_SparksSetFloat(void*, i32, float, u16) {}
-void GFX_SparksSetInt(void*, i32, i32, u16) {}
-void GFX_SparksSetVector(void*, i32, const MATH_tdst_Vector*, u16) {}
-i32 GFX_SparksDraw(void*) { return 1; }
 void* GFX_ColorFadeCreate() { return nullptr; }
 i32 GFX_ColorFadeDraw(void*) { return 1; }
 void* GFX_TrailCreate() { return nullptr; }
@@ -42,12 +29,6 @@ void GFX_TrailSetFloat(void*, i32, float) {}
 void GFX_TrailSetInt(void*, i32, i32) {}
 void GFX_TrailSetVector(void*, i32, const MATH_tdst_Vector*) {}
 i32 GFX_TrailDraw(void*) { return 1; }
-void* GFX_SmokeCreate() { return nullptr; }
-void GFX_SmokeDestroy(void*) {}
-void GFX_SmokeSetFloat(void*, i32, float) {}
-void GFX_SmokeSetInt(void*, i32, i32) {}
-void GFX_SmokeSetVector(void*, i32, const MATH_tdst_Vector*) {}
-i32 GFX_SmokeDraw(void*) { return 1; }
 void* GFX_FrameMaskCreate() { return nullptr; }
 i32 GFX_FrameMaskDraw(void*) { return 1; }
 void* GFX_IrisCreate() { return nullptr; }
@@ -61,17 +42,7 @@ void* GFX_ScreenTextCreate(OBJ_tdst_GameObject*) { return nullptr; }
 void GFX_ScreenTextDestroy(void*) {}
 void GFX_ScreenTextSetInt(void*, i32, i32) {}
 i32 GFX_ScreenTextDraw(void*) { return 1; }
-void* GFX_RingEmitterCreate(OBJ_tdst_GameObject*) { return nullptr; }
-void GFX_RingEmitterSetParam(void*, i32, i32) {}
-i32 GFX_RingEmitterDraw(void*, OBJ_tdst_GameObject*) { return 1; }
 void* GFX_AxisQuadCreate(OBJ_tdst_GameObject*) { return nullptr; }
 i32 GFX_AxisQuadDraw(void*) { return 1; }
-void* GFX_FountainCreate() { return nullptr; }
-void GFX_FountainDestroy(void*) {}
-void GFX_FountainSetFloat(void*, i32, float) {}
-void GFX_FountainSetInt(void*, i32, i32) {}
-void GFX_FountainSetVector(void*, i32, const MATH_tdst_Vector*) {}
-i32 GFX_FountainDraw(void*) { return 1; }
 void* GFX_AlphaFadeCreate() { return nullptr; }
 i32 GFX_AlphaFadeDraw(void*) { return 1; }
-void GFX_CreateExplosion(float, float, const MATH_tdst_Vector*, OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
