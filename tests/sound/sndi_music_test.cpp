@@ -193,7 +193,7 @@ TEST_F(SndiListener, PositionSpeedAndOrientation) {
     float expected[3];
   } cases[] = {{0.0f, {-2, 8, 0}}, {1.0f, {10, 0, 4}}, {0.25f, {1, 6, 1}}};
   for (const auto& c : cases) {
-    l->SetBetween(a, b, c.blend);
+    l->SetObjects(a, b, c.blend);
     l->GetPosition(v);
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(v[i], c.expected[i]) << c.blend << " " << i;
   }
@@ -209,7 +209,7 @@ TEST_F(SndiListener, PositionSpeedAndOrientation) {
   b->pst_Body->pst_Dyna->st_Momentum = {0, 6, 0};
   l->GetSpeed(v);
   EXPECT_EQ(v[0], 4.0f);
-  l->SetBetween(a, b, 0.5f);
+  l->SetObjects(a, b, 0.5f);
   l->GetSpeed(v);
   EXPECT_EQ(v[0], 2.0f);
   EXPECT_EQ(v[1], 3.0f);

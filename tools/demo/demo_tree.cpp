@@ -1,4 +1,5 @@
 #include "demo/demo_tree.h"
+#include "demo/demo_sound.h"
 
 #include "datapack/datapack_writer.h"
 #include "packfiles/package_writer.h"
@@ -485,10 +486,12 @@ std::vector<u8> DemoBigfile(bool loadList) {
   b.AddKeyValue(0x01000001u, 1);
 
   // The universe script: the world-list key, WORLoadList, world 0 (the
-  // container) made active, AITrackCurEnd, end.
+  // container) made active, SNDPlay of the tone as music (the list's bank
+  // set is loaded by then), AITrackCurEnd, end.
   aitool::Function track;
   std::string source =
       loadList ? "const int " + std::to_string(kDemoWorldList) + "\nfunc 8006\nconst int 0\nfunc 8001\n" : "";
+  if (loadList) source += "const int 0\nconst int " + std::to_string(kDemoToneEvent) + "\nfunc 15800\n";
   source += "func 6024\nend\n";
   std::string error;
   aitool::Assemble(source, &track, &error);
@@ -641,7 +644,10 @@ std::string DataPack() { return BuildDataPack({{"jix4pclocal.dat", fetool::DemoL
 // The graphics capabilities of a plain card.
 std::string HardwareIni() { return fetool::DemoHardwareIni(); }
 
-// The sound packages: valid pairs, still without files.
+// The sound packages: the project with the tone's bank, and an empty local
+// pair.
+std::string SoundData() { return BuildPackage(DemoGameSoundFiles(kDemoWorldList)).big; }
+std::string SoundTable() { return BuildPackage(DemoGameSoundFiles(kDemoWorldList)).fat; }
 std::string PackageData() { return BuildPackage({}).big; }
 std::string PackageTable() { return BuildPackage({}).fat; }
 
@@ -651,8 +657,8 @@ const std::vector<DemoFile>& DemoFiles() {
   static const std::vector<DemoFile> files = {
       {"Hardware.INI", HardwareIni},
       {"JIXData.BF", DataPack},
-      {"Sound/Sound.BIG", PackageData},
-      {"Sound/Sound.FAT", PackageTable},
+      {"Sound/Sound.BIG", SoundData},
+      {"Sound/Sound.FAT", SoundTable},
       {"Sound/SoundLocal.BIG", PackageData},
       {"Sound/SoundLocal.FAT", PackageTable},
       {"Tarvek.BF", Bigfile},
