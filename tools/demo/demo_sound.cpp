@@ -19,7 +19,11 @@ std::string DemoBankSetName(u32 worldListKey) {
 std::vector<PackEntry> DemoGameSoundFiles(u32 worldListKey, const std::vector<u32>& moreEvents) {
   SndBankDef bank;
   bank.resources.push_back(PcmSampleDesc(0x10001, kDemoToneFrames, 0));
-  bank.events.push_back(PlayEvent(kDemoToneEvent, 0));
+  // No fade-in (not the project's default): the tone is heard from its
+  // first sample on, not from the first frame step after the play.
+  SndEvent tone = PlayEvent(kDemoToneEvent, 0);
+  tone[5] = 0;
+  bank.events.push_back(tone);
   for (u32 id : moreEvents) bank.events.push_back(PlayEvent(id, 0));
   bank.subBlocks.push_back({1, PcmBytes(DemoTone())});
   SndProjectDef project;
