@@ -192,7 +192,9 @@ TEST_F(AiSndStarted, PlaysPassCategoryEventAndForce) {
       Call(c.id, o, {I(c.category), W(kTone)});
     const std::vector<i32> plays = sound_->NewPlays();
     ASSERT_EQ(plays.size(), c.plays ? 1u : 0u) << what;
-    if (c.id == 15828) EXPECT_EQ(answer, c.plays ? plays[0] : -1) << what;
+    if (c.id == 15828) {
+      EXPECT_EQ(answer, c.plays ? plays[0] : -1) << what;
+    }
     if (!c.plays) continue;
     const SND_tdst_PlayingSound* s = SND_fn_pFindPlayingSound(plays[0]);
     ASSERT_NE(s, nullptr) << what;

@@ -200,6 +200,51 @@ TEST_F(SndiVoice, RewindRestartsALineHeardUnder80Percent) {
   EXPECT_EQ(v_->IsQueueEmpty(), 1);
 }
 
+// A played line is kept for a rewind for 13 seconds after it was queued,
+// also while a line waits behind it.
+TEST_F(SndiVoice, PlayedLinesAreKeptFor13Seconds) {
+  const struct {
+    double later;
+    bool restarted;
+  } cases[] = {{12.0, true}, {14.0, false}};
+  for (const auto& c : cases) {
+    v_->Reset();
+    At(100.0);
+    v_->QueueLine(nullptr, kA, 0, 0.0f);
+    v_->QueueLine(nullptr, kB, 0, 30.0f);  // waits 30 s after the first line
+    v_->Update();
+    Run(0.05);
+    ASSERT_EQ(Speaking(), kA);
+    EndLine();
+    Run(c.later);
+    ASSERT_EQ(Speaking(), 0u);
+    At(100.03);
+    v_->OnRewind();
+    EXPECT_EQ(Speaking(), c.restarted ? kA : 0u) << c.later;
+    EndLine();
+  }
+}
+
+// After a rewind the lines behind the restarted one play again in turn.
+TEST_F(SndiVoice, RewoundLinesPlayAgainInTurn) {
+  At(100.0);
+  v_->QueueLine(nullptr, kA, 0, 0.0f);
+  v_->QueueLine(nullptr, kB, 0, 0.0f);
+  v_->Update();
+  Run(1.0);
+  EndLine();
+  Run(0.02);
+  ASSERT_EQ(Speaking(), kB);
+  Run(1.0);
+  At(100.5);
+  v_->OnRewind();
+  Run(0.05);
+  EXPECT_EQ(Speaking(), kA);
+  EndLine();
+  Run(0.02);
+  EXPECT_EQ(Speaking(), kB);
+}
+
 TEST_F(SndiVoice, BanksUnknownNotLoadedAndFull) {
   const u32 lines[3] = {kA, 0, kB};
   EXPECT_EQ(v_->AddBank(nullptr, 5, 3, lines, 1), 1u);

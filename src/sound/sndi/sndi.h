@@ -266,9 +266,9 @@ SND_tdst_VolumeVariable* SNDI_VolumeOfCategory(i32 category);
 // The translation of an object's global matrix ((0, 0, 0) without an
 // object or a matrix).
 void SNDI_ObjectPosition(OBJ_tdst_GameObject* object, float out[3]);
-// The speed of an object with dynamics (inverse mass times momentum); false
-// and (0, 0, 0) without dynamics.
-bool SNDI_ObjectSpeed(OBJ_tdst_GameObject* object, float out[3]);
+// The speed of an object with dynamics (inverse mass times momentum);
+// (0, 0, 0) without dynamics.
+void SNDI_ObjectSpeed(OBJ_tdst_GameObject* object, float out[3]);
 // Stops the object's sounds of a category at once (object removal).
 void SNDI_StopObjectSounds(OBJ_tdst_GameObject* object, i32 category);
 // Switches the sound language to follow the text language.

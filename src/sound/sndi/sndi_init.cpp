@@ -117,7 +117,7 @@ i32 ObjectParameter(i32 object, i32 index, i32) {
       return Clamp(static_cast<i32>(MDF_SoftBody_GetMeanStretch(o)), 0, 20);
     case 1: {
       float s[3];
-      if (!SNDI_ObjectSpeed(o, s)) return 0;
+      SNDI_ObjectSpeed(o, s);
       return Clamp(static_cast<i32>(std::lround(std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]))), 0, 20);
     }
     case 2:

@@ -254,9 +254,10 @@ void CSoundListener::GetSpeed(float out[3]) {
     SNDI_ObjectSpeed(object_, out);
     return;
   }
+  // An object without dynamics adds nothing.
   float s[3];
   for (OBJ_tdst_GameObject* o : {object_, second_}) {
-    if (!SNDI_ObjectSpeed(o, s)) continue;
+    SNDI_ObjectSpeed(o, s);
     for (int i = 0; i < 3; ++i) out[i] += 0.5f * s[i];
   }
 }

@@ -30,13 +30,12 @@ void SNDI_ObjectPosition(OBJ_tdst_GameObject* object, float out[3]) {
   out[2] = m->T.z;
 }
 
-bool SNDI_ObjectSpeed(OBJ_tdst_GameObject* object, float out[3]) {
+void SNDI_ObjectSpeed(OBJ_tdst_GameObject* object, float out[3]) {
   out[0] = out[1] = out[2] = 0.0f;
-  if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) || !object->pst_Body) return false;
+  if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) || !object->pst_Body) return;
   const DYN_tdst_Dynamics* d = object->pst_Body->pst_Dyna.get();
-  if (!d) return false;
+  if (!d) return;
   out[0] = d->f_InvMass * d->st_Momentum.x;
   out[1] = d->f_InvMass * d->st_Momentum.y;
   out[2] = d->f_InvMass * d->st_Momentum.z;
-  return true;
 }
