@@ -71,6 +71,23 @@ bool ReadWave(const std::string& b, Wave* w) {
   return false;
 }
 
+constexpr size_t kFrames = 4096;  // the frames compared
+
+// The first frame that is not silent (the number of frames when none is).
+size_t FirstSound(const Wave& w) {
+  const size_t frames = w.samples.size() / 2;
+  size_t first = 0;
+  while (first < frames && w.samples[first * 2] == 0 && w.samples[first * 2 + 1] == 0) ++first;
+  return first;
+}
+
+// The file holds a sound followed by at least frames frames.
+bool Heard(const std::string& path, size_t frames) {
+  Wave w;
+  if (!test::PathExists(path) || !ReadWave(test::ReadFile(path), &w)) return false;
+  return FirstSound(w) + frames <= w.samples.size() / 2;
+}
+
 class DemoSound : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,8 +111,11 @@ TEST_F(DemoSound, TheUniverseScriptPlaysTheToneIntoTheWaveFile) {
   ASSERT_TRUE(launcher.Create("JIX_Launcher"));
   pid_t pid = test::StartGame(dir_.path(), "",
                               {{"ALSOFT_CONF", conf}, {"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_LOGLEVEL", "0"}});
-  // A few seconds of the game, then a close request.
-  std::this_thread::sleep_for(4s);
+  // The game runs until the file holds a sound and a little more than the
+  // tone's first frames after it (or for at most 30 s), then it is asked to
+  // close.
+  const auto limit = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < limit && !Heard(wav, kFrames + 4410)) std::this_thread::sleep_for(100ms);
   kill(pid, SIGTERM);
   int status = 0;
   const auto end = std::chrono::steady_clock::now() + 30s;
@@ -119,12 +139,10 @@ TEST_F(DemoSound, TheUniverseScriptPlaysTheToneIntoTheWaveFile) {
 
   // The tone starts at 0; its first sound is its second sample.
   const std::vector<i16> tone = tools::DemoTone();
-  constexpr size_t kFrames = 4096;
   ASSERT_EQ(tone[0], 0);
   ASSERT_NE(tone[1], 0);
   const size_t frames = w.samples.size() / 2;
-  size_t first = 0;
-  while (first < frames && w.samples[first * 2] == 0 && w.samples[first * 2 + 1] == 0) ++first;
+  const size_t first = FirstSound(w);
   ASSERT_GE(first, 1u) << "no silence before the tone";
   ASSERT_LE(first - 1 + kFrames, frames) << "the tone is missing or cut short: " << frames << " frames\n" << log;
   for (u32 ch = 0; ch < 2; ++ch) {
