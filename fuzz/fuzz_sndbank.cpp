@@ -1,6 +1,7 @@
 // libFuzzer target: a bank file loaded through the bank loader's states,
-// its events and resources used, each loaded resource played for a few
-// mixing ticks on the loopback device, unloaded and loaded again.
+// its events and resources used, each loaded resource and then each event
+// played for a few mixing ticks on the loopback device, unloaded and loaded
+// again.
 #include <string>
 
 #include "fuzz/snd_seeds.h"
@@ -31,6 +32,7 @@ void Use() {
     sndfuzz::PlayTicks(r, &p);
   }
   SND_fn_pGetEventFromEditorId(0x1000);
+  sndfuzz::PlayBankEvents("b");
 }
 
 void LoadOnce() {

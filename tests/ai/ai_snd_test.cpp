@@ -1,5 +1,6 @@
 // Sound functions of scripts: what reaches the sound interface with sound on,
 // the answers with sound off, and that every handler takes its arguments.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,12 @@
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "demo/demo_sound.h"
+#include "platform/p32.h"
+#include "sound/snd/snd_play.h"
+#include "sound/snd/snd_settings.h"
 #include "sound/sndi/sndi.h"
+#include "support/game_sound.h"
 
 namespace ai_snd_test {
 
@@ -136,23 +142,116 @@ TEST_F(AiSnd, PlaysWithoutAStartedEngineAnswerNoPlay) {
   EXPECT_EQ(calls_.Named("PCMenu_SetSoundHandle"), std::vector<std::string>{"PCMenu_SetSoundHandle -1"});
 }
 
-TEST_F(AiSnd, CallsWithTheirArguments) {
-  Sound(true);
-  OBJ_tdst_GameObject* a = Object();
-  struct {
-    u16 id;
-    std::vector<Val> args;
-    Val::Kind result;
-    std::string call;
-  } cases[] = {
-      {15816, {F(1), F(2), I(3)}, Val::None, "SNDI_SetToolParam 1 2 3"},
-  };
-  for (const auto& c : cases) {
-    calls_.Clear();
-    Call(c.id, a, c.args, c.result);
-    ASSERT_FALSE(calls_.calls.empty()) << c.id;
-    EXPECT_EQ(calls_.calls.back(), c.call) << c.id;
+// The same functions on the game's sound started for real on the demo's
+// sound data: what reaches the engine, and what comes back.
+class AiSndStarted : public AiSnd {
+ protected:
+  void SetUp() override {
+    AiSnd::SetUp();
+    allowed_ = SNDI_gb_PlayAllowed;
+    sound_ = std::make_unique<test::GameSound>();
+    ASSERT_TRUE(sound_->ok());
+    CMusicManager::GetInstance()->Reset();
   }
+  void TearDown() override {
+    SNDI_gb_PlayAllowed = allowed_;
+    CMusicManager::GetInstance()->Reset();
+    sound_.reset();
+    AiSnd::TearDown();
+  }
+  static constexpr u32 kTone = tools::kDemoToneEvent;
+  std::unique_ptr<test::GameSound> sound_;
+  u8 allowed_ = 1;
+};
+
+// SNDPlay, SNDPlayForced and SNDPlayGetId hand the applied object, the
+// category, the event and their force to the engine: the play lands on the
+// category's type, on the object (music on none), and only forced plays
+// start while plays are not allowed; the id goes back to the script.
+TEST_F(AiSndStarted, PlaysPassCategoryEventAndForce) {
+  OBJ_tdst_GameObject* o = Object();
+  const i32 handle = static_cast<i32>(plat::PtrToWord(o));
+  const struct {
+    u16 id;
+    i32 category;
+    u8 allowed;
+    bool plays;
+  } cases[] = {
+      {15800, 2, 1, true},  {15800, 1, 1, true},  {15800, 0, 1, true}, {15800, 2, 0, false},
+      {15821, 2, 0, true},  {15821, 0, 0, true},  {15828, 2, 1, true}, {15828, 1, 0, false},
+  };
+  sound_->NewPlays();
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.id) + " " + std::to_string(c.category) + " " + std::to_string(c.allowed);
+    SNDI_gb_PlayAllowed = c.allowed;
+    calls_.Clear();
+    i32 answer = -2;
+    if (c.id == 15828)
+      answer = Call(c.id, o, {I(c.category), W(kTone)}, Val::I).i;
+    else
+      Call(c.id, o, {I(c.category), W(kTone)});
+    const std::vector<i32> plays = sound_->NewPlays();
+    ASSERT_EQ(plays.size(), c.plays ? 1u : 0u) << what;
+    if (c.id == 15828) {
+      EXPECT_EQ(answer, c.plays ? plays[0] : -1) << what;
+    }
+    if (!c.plays) continue;
+    const SND_tdst_PlayingSound* s = SND_fn_pFindPlayingSound(plays[0]);
+    ASSERT_NE(s, nullptr) << what;
+    EXPECT_EQ(s->p_Event, SNDI_EventOfEditorId(kTone)) << what;
+    EXPECT_EQ(s->l_Type, SNDI_TypeOfCategory(c.category)) << what;
+    EXPECT_EQ(s->l_Object, c.category == 0 ? -1 : handle) << what;
+    SND_fn_vStopSoundAtOnce(plays[0]);
+  }
+  // Category 1 of SNDPlayGetId is the front end's menu sound.
+  SNDI_gb_PlayAllowed = 1;
+  calls_.Clear();
+  const i32 id = Call(15828, o, {I(1), W(kTone)}, Val::I).i;
+  ASSERT_NE(id, -1);
+  EXPECT_EQ(calls_.Named("PCMenu_SetSoundHandle"),
+            std::vector<std::string>{"PCMenu_SetSoundHandle " + std::to_string(id)});
+  EXPECT_EQ(Call(15829, o, {I(id)}, Val::I).i, 1);  // SNDIsPlaying
+}
+
+// SNDMusicGetCurrentSlot answers the slot of the current music while it
+// plays; the one-shot over it is not the current music.
+TEST_F(AiSndStarted, CurrentMusicSlotOfPlayingMusic) {
+  EXPECT_EQ(Call(15837, nullptr, {I(2), W(kTone)}, Val::I).i, -1);  // slot 2 only stores
+  EXPECT_EQ(Call(15855, nullptr, {}, Val::I).i, 7);
+  const i32 id = Call(15835, nullptr, {I(2)}, Val::I).i;  // SNDMusicPlay
+  ASSERT_NE(id, -1);
+  EXPECT_EQ(Call(15855, nullptr, {}, Val::I).i, 2);
+  ASSERT_NE(Call(15837, nullptr, {I(6), W(kTone)}, Val::I).i, -1);  // the one-shot
+  EXPECT_EQ(Call(15855, nullptr, {}, Val::I).i, 2);
+  SND_fn_vStopSoundAtOnce(id);
+  EXPECT_EQ(Call(15855, nullptr, {}, Val::I).i, 7);
+}
+
+// SNDMusicSyncClock puts the one-shot's play position into the sync word
+// while it plays, and -1 once it stopped; SNDMusicGetOneShotTime the same.
+TEST_F(AiSndStarted, OneShotClockSync) {
+  const i32 id = Call(15837, nullptr, {I(6), W(kTone)}, Val::I).i;
+  ASSERT_NE(id, -1);
+  TIM_gf_SyncTime = -5.0f;
+  Call(15856, nullptr);
+  EXPECT_GE(TIM_gf_SyncTime, 0.0f);
+  EXPECT_LT(TIM_gf_SyncTime, 1.0f);
+  const float time = Call(15858, nullptr, {}, Val::F).f;
+  EXPECT_GE(time, TIM_gf_SyncTime);
+  EXPECT_EQ(time, SND_fn_rGetPlayTime(id));
+  SND_fn_vStopSoundAtOnce(id);
+  Call(15856, nullptr);
+  EXPECT_EQ(TIM_gf_SyncTime, -1.0f);
+  EXPECT_EQ(Call(15858, nullptr, {}, Val::F).f, -1.0f);
+}
+
+// SNDSetToolParam: the channel value of track index of channel 0.
+TEST_F(AiSndStarted, ToolParamSetsTheChannelValue) {
+  Call(15816, nullptr, {F(1.0f), F(2.0f), I(3)});
+  SND_tdst_ChannelValueList* list = SND_fn_pstFindChannelValueList(0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->ul_Count, 4u);
+  EXPECT_EQ(list->a_rValues[3], 0x10000);
 }
 
 TEST_F(AiSnd, CurrentMusicSlot) {

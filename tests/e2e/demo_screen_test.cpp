@@ -411,15 +411,16 @@ TEST_F(DemoScreen, TheCinematicShowsWithItsToneAndTheGameGoesOnAfterIt) {
   EXPECT_GT(Share(b, kFloorNear, Light), 0.20) << "the floor after the cinematic";
   EXPECT_LT(Share(b, middle, movie), 0.05);
   // The tone of the cinematic is in the output: somewhere a tenth of a
-  // second where 440 Hz is far above its neighbours.
+  // second where its frequency is far above its neighbours.
   const std::vector<float> s = ReadWave(test::ReadFile(wave));
   ASSERT_GT(s.size(), 44100u) << "the wave output";
+  const double hz = tools::kDemoCinematicToneHz;
   bool tone = false;
   for (size_t at = 0; at + 4410 <= s.size() && !tone; at += 2205) {
-    const double p = Power(s, at, 4410, 440), off = Power(s, at, 4410, 300) + Power(s, at, 4410, 600);
+    const double p = Power(s, at, 4410, hz), off = Power(s, at, 4410, hz * 0.7) + Power(s, at, 4410, hz * 1.3);
     tone = p > 1e-3 && p > 20 * off;
   }
-  EXPECT_TRUE(tone) << "440 Hz in the wave output";
+  EXPECT_TRUE(tone) << hz << " Hz in the wave output";
   if (HasFailure()) KeepScreenshots();
 }
 

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_types.h"
+#include "platform/p32.h"
+#include "sound/snd/snd_play.h"
 #include "sound/sndi/sndi.h"
+#include "support/game_sound.h"
 
 namespace mdf_types_test {
 
@@ -309,37 +313,70 @@ class MdfSoundVolume : public MdfTypes {
     return v;
   }
   void Frame() { MDF_ApplyObjectFrameStartModifiers(owner_); }
-  std::vector<std::string> Plays() { return calls_.Named("SNDI_PlayEventAt"); }
-  std::string Play(u32 event, i32 exitFlag) {
-    return "SNDI_PlayEventAt 1 " + aitest::Ptr(owner_) + " 2 " + std::to_string(event) + " " + std::to_string(exitFlag);
+  // The game's sound started on the demo's data, events 11, 12, 24 and 25
+  // playing its tone; plays are allowed.
+  void StartSound() {
+    allowed_ = SNDI_gb_PlayAllowed;
+    SNDI_gb_PlayAllowed = 1;
+    sound_ = std::make_unique<test::GameSound>(std::vector<u32>{11, 12, 24, 25});
+    ASSERT_TRUE(sound_->ok());
+    Sound(true);
+  }
+  void TearDown() override {
+    if (sound_) {
+      sound_.reset();
+      SNDI_gb_PlayAllowed = allowed_;
+    }
+    MdfTypes::TearDown();
+  }
+  // Every play started so far: "item object type event" (object "owner"
+  // for the volume's owner).
+  std::vector<std::string> Plays() {
+    for (i32 id : sound_->NewPlays()) {
+      const SND_tdst_PlayingSound* p = SND_fn_pFindPlayingSound(id);
+      const std::string object = p->l_Object == static_cast<i32>(plat::PtrToWord(owner_)) ? "owner"
+                                                                                          : std::to_string(p->l_Object);
+      played_.push_back(std::to_string(p->l_Item) + " " + object + " " + std::to_string(p->l_Type) + " " +
+                        std::to_string(SND_fn_ulGetEventEditorId(p->p_Event)));
+    }
+    return played_;
+  }
+  // A play of the volume's centre (item 1) on the owner, of a sound type.
+  static std::string Play(u32 event, i32 category = 2) {
+    return "1 owner " + std::to_string(SNDI_TypeOfCategory(category)) + " " + std::to_string(event);
   }
   u32 Flags() { return Data<MDF_tdst_SoundVolume>(owner_)->ul_Flags; }
 
   OBJ_tdst_GameObject* owner_ = nullptr;
   aitest::PendingCalls calls_;
+  std::unique_ptr<test::GameSound> sound_;
+  std::vector<std::string> played_;
+  u8 allowed_ = 1;
 };
 
 // The listener (at the origin while no listener object exists) alone
 // enters; leaving needs the listener and the hero outside.
 TEST_F(MdfSoundVolume, TheListenerEntersAloneAndLeavingNeedsBothOutside) {
-  Sound(true);
-  calls_.Answer("SNDI_PlayEventAt", 5);
+  StartSound();
   Volume(Plain(Box(-1, 1)));
   OBJ_tdst_GameObject* hero = Object(10, 0, 0);
   OBJ_gpst_MainActor = hero;
   Frame();
-  EXPECT_EQ(Plays(), (std::vector<std::string>{Play(11, 0)}));
+  EXPECT_EQ(Plays(), (std::vector<std::string>{Play(11)}));
   EXPECT_EQ(Flags() & MDF_C_SoundVolume_Inside, MDF_C_SoundVolume_Inside);
   // The volume moves onto the hero: the listener is out, the hero in.
   *OBJ_pst_GetPosition(owner_) = MATH_tdst_Vector{10, 0, 0};
   Frame();
   EXPECT_EQ(Plays().size(), 1u);
-  // Both outside: the exit actions run once.
+  // Both outside: the exit actions run once, forced: they play while
+  // plays are not allowed.
+  SNDI_gb_PlayAllowed = 0;
   *OBJ_pst_GetPosition(owner_) = MATH_tdst_Vector{30, 0, 0};
   Frame();
   Frame();
-  EXPECT_EQ(Plays(), (std::vector<std::string>{Play(11, 0), Play(12, 1)}));
+  EXPECT_EQ(Plays(), (std::vector<std::string>{Play(11), Play(12)}));
   EXPECT_EQ(Flags() & MDF_C_SoundVolume_Inside, 0u);
+  SNDI_gb_PlayAllowed = 1;
   // No hero: the listener alone still works.
   OBJ_gpst_MainActor = nullptr;
   *OBJ_pst_GetPosition(owner_) = MATH_tdst_Vector{0.5f, 0, 0};
@@ -350,12 +387,14 @@ TEST_F(MdfSoundVolume, TheListenerEntersAloneAndLeavingNeedsBothOutside) {
 // A play that fails (-1) leaves the state: the whole list runs again at the
 // next update. Music kinds (0, 3, 4, 5) set the track and always succeed.
 TEST_F(MdfSoundVolume, AFailedPlayRetriesAndMusicKindsSetTracks) {
+  StartSound();
   CMusicManager* music = CMusicManager::GetInstance();
   music->Reset();
-  Sound(true);
   mdftool::SoundVolume v = Plain(Box(-1, 1));
   v.enter = {{20, 0}, {21, 3}, {22, 4}, {23, 5}, {24, 1}, {0, 2}, {25, 6}};
   Volume(v);
+  // Unforced enter plays fail while plays are not allowed.
+  SNDI_gb_PlayAllowed = 0;
   Frame();
   EXPECT_EQ(music->GetTrack(0), 20u);
   EXPECT_EQ(music->GetTrack(3), 21u);
@@ -363,15 +402,15 @@ TEST_F(MdfSoundVolume, AFailedPlayRetriesAndMusicKindsSetTracks) {
   EXPECT_EQ(music->GetTrack(5), 23u);
   EXPECT_EQ(music->GetTrack(1), 0u) << "kind 1 is a sound type, not a music slot";
   EXPECT_EQ(music->GetTrack(6), 0u);
-  // The null event is skipped; kinds 1 and 6 are sound types.
-  EXPECT_EQ(Plays().size(), 2u);
+  EXPECT_TRUE(Plays().empty());
   EXPECT_EQ(Flags() & MDF_C_SoundVolume_Inside, 0u);
-  calls_.Answer("SNDI_PlayEventAt", 3);
+  // The null event is skipped; kinds 1 and 6 are sound types.
+  SNDI_gb_PlayAllowed = 1;
   Frame();
-  EXPECT_EQ(Plays().size(), 4u);
+  EXPECT_EQ(Plays(), (std::vector<std::string>{Play(24, 1), Play(25, 6)}));
   EXPECT_EQ(Flags() & MDF_C_SoundVolume_Inside, MDF_C_SoundVolume_Inside);
   Frame();
-  EXPECT_EQ(Plays().size(), 4u);
+  EXPECT_EQ(Plays().size(), 2u);
   music->Reset();
 }
 
@@ -419,8 +458,7 @@ TEST_F(MdfSoundVolume, BoundariesOfTheShapes) {
 // The directional mode needs a hero: its side of the owner's Y axis picks
 // the list, each side once until the hero changes side or leaves.
 TEST_F(MdfSoundVolume, TheDirectionalModeFollowsTheHerosSide) {
-  Sound(true);
-  calls_.Answer("SNDI_PlayEventAt", 1);
+  StartSound();
   mdftool::SoundVolume v = Plain(Box(-2, 2));
   v.flags = MDF_C_SoundVolume_Directional;
   Volume(v);
@@ -430,10 +468,10 @@ TEST_F(MdfSoundVolume, TheDirectionalModeFollowsTheHerosSide) {
   OBJ_gpst_MainActor = hero;
   Frame();
   Frame();
-  EXPECT_EQ(Plays(), (std::vector<std::string>{Play(11, 0)}));
+  EXPECT_EQ(Plays(), (std::vector<std::string>{Play(11)}));
   *OBJ_pst_GetPosition(hero) = MATH_tdst_Vector{0, -1, 0};
   Frame();
-  EXPECT_EQ(Plays().back(), Play(12, 1));
+  EXPECT_EQ(Plays().back(), Play(12));
   EXPECT_EQ(Flags() & (MDF_C_SoundVolume_Front | MDF_C_SoundVolume_Back), MDF_C_SoundVolume_Back);
   *OBJ_pst_GetPosition(hero) = MATH_tdst_Vector{0, 9, 0};
   Frame();

@@ -134,6 +134,23 @@ TEST_F(SndiMusic, Slot3EndsBackToSlot0) {
   EXPECT_EQ(Hearing(), kMain);
 }
 
+// Without an event in slot 0 the end of slot 3 starts nothing and leaves the
+// older music that still plays alone.
+TEST_F(SndiMusic, Slot3EndsWithNothingInSlot0) {
+  m_->SetTrack(2, kMain);
+  m_->SetTrack(3, kShort);
+  const i32 main = m_->Play(2);
+  ASSERT_NE(main, -1);
+  const i32 battle = m_->Play(3);
+  ASSERT_NE(battle, -1);
+  EXPECT_EQ(m_->CountPlaying(), 2);  // slot 2's music plays on as the previous one
+  SND_fn_vStopSoundAtOnce(battle);
+  Run(0.1);
+  EXPECT_EQ(Slot(), 3);
+  EXPECT_EQ(SNDI_IsPlaying(main), 1);
+  EXPECT_EQ(m_->CountPlaying(), 1);
+}
+
 TEST_F(SndiMusic, ResumingMusicRestartsTheStoredEventOfTheCurrentSlot) {
   m_->SetTrack(3, kBattle);
   ASSERT_NE(m_->Play(3), -1);
@@ -193,7 +210,7 @@ TEST_F(SndiListener, PositionSpeedAndOrientation) {
     float expected[3];
   } cases[] = {{0.0f, {-2, 8, 0}}, {1.0f, {10, 0, 4}}, {0.25f, {1, 6, 1}}};
   for (const auto& c : cases) {
-    l->SetBetween(a, b, c.blend);
+    l->SetObjects(a, b, c.blend);
     l->GetPosition(v);
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(v[i], c.expected[i]) << c.blend << " " << i;
   }
@@ -209,16 +226,19 @@ TEST_F(SndiListener, PositionSpeedAndOrientation) {
   b->pst_Body->pst_Dyna->st_Momentum = {0, 6, 0};
   l->GetSpeed(v);
   EXPECT_EQ(v[0], 4.0f);
-  l->SetBetween(a, b, 0.5f);
+  l->SetObjects(a, b, 0.5f);
   l->GetSpeed(v);
   EXPECT_EQ(v[0], 2.0f);
   EXPECT_EQ(v[1], 3.0f);
   // Orientation: minus the object's Y and X axes, defaults without one.
   l->SetOrientationObject(nullptr);
-  l->GetUp(v);
-  EXPECT_EQ(v[1], 1.0f);
-  l->GetFront(v);
-  EXPECT_EQ(v[0], 1.0f);
+  float up[3] = {7, 7, 7}, front[3] = {7, 7, 7};
+  l->GetUp(up);
+  l->GetFront(front);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(up[i], i == 1 ? 1.0f : 0.0f) << i;
+    EXPECT_EQ(front[i], i == 0 ? 1.0f : 0.0f) << i;
+  }
   OBJ_pst_GetAbsoluteMatrix(b)->I = {0, 0, 1};
   OBJ_pst_GetAbsoluteMatrix(b)->J = {0, 1, 0};
   l->SetOrientationObject(b);

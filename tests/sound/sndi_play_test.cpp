@@ -9,7 +9,9 @@
 #include "base/clock/engine_clock.h"
 #include "engine/obj/obj.h"
 #include "play_fixture.h"
+#include "platform/p32.h"
 #include "sound/snd/snd_play.h"
+#include "sound/snd/snd_settings.h"
 #include "sound/snd/snd_type.h"
 #include "sound/sndi/sndi.h"
 
@@ -24,7 +26,10 @@ class SndiPlay : public PlayTest {
   SndiPlay() {
     saved_ = {SNDI_gb_SoundOn, SNDI_gb_SoundDisabled, SNDI_gb_EditorIdHandles, SNDI_gb_PlayAllowed};
     time_ = ENG_gll_TimeMicro;
-    Load(SilenceBankOf({10.0}));
+    // The project's multitrack channel 0 keeps the values the game sets.
+    tools::SndProjectDef project = BankProject({});
+    project.channels = {{"Music", 0}};
+    Load(SilenceBankOf({10.0}), project);
     SNDI_gb_SoundOn = 1;
     SNDI_gb_SoundDisabled = 0;
     SNDI_gb_EditorIdHandles = 1;
@@ -61,6 +66,7 @@ TEST_F(SndiPlay, SoundOffGivesNeutralAnswers) {
   } cases[] = {
       {"PlayEvent", [] { return SNDI_PlayEvent(nullptr, 2, kLong, 1); }, -1},
       {"PlayEditorEventAt", [] { return SNDI_PlayEditorEventAt(nullptr, 2, 2, kLong, 1); }, -1},
+      {"PlayEventAt", [] { return SNDI_PlayEventAt(nullptr, 2, 2, kLong, 1); }, -1},
       {"IsPlaying", [id] { return SNDI_IsPlaying(id); }, 0},
       {"GetCategoryEvent", [] { return SNDI_GetCategoryEvent(2); }, -1},
       {"GetCategoryVolume", [] { return SNDI_GetCategoryVolume(2); }, 0},
@@ -100,6 +106,74 @@ TEST_F(SndiPlay, ForcedPlaysAndTheHistory) {
   EXPECT_EQ(SNDI_PlayEvent(nullptr, 2, 0x7777, 0), -1);
   EXPECT_EQ(SNDI_PlayEditorEventAt(nullptr, 2, 2, 0x7777, 0), -1);
   EXPECT_NE(SNDI_PlayEditorEventAt(nullptr, 2, 2, kLong, 0), -1);
+}
+
+// Where a positioned play goes: on the object at the item, or (music, no
+// object) on no object without a position; which plays start while plays
+// are not allowed, and which go into the history.
+TEST_F(SndiPlay, PlayEventAtPlacesThePlay) {
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+  const i32 handle = static_cast<i32>(plat::PtrToWord(o));
+  const struct {
+    OBJ_tdst_GameObject* object;
+    i32 item, category, forced;
+    u8 allowed;
+    bool plays;
+    i32 onItem, onObject;
+    bool recorded;
+  } cases[] = {
+      {o, 1, 2, 0, 1, true, 1, handle, true},          {o, -1, 2, 0, 1, true, -1, handle, true},
+      {o, 2, 1, 0, 1, true, 2, handle, false},         {o, 1, 0, 0, 1, true, -1, -1, false},
+      {nullptr, 1, 2, 0, 1, true, -1, -1, false},      {o, 1, 2, 0, 0, false, 0, 0, false},
+      {o, 1, 2, 1, 0, true, 1, handle, false},         {o, 1, 3, 0, 1, true, 1, handle, false},
+  };
+  for (const auto& c : cases) {
+    Prune();
+    SNDI_gb_PlayAllowed = c.allowed;
+    const i32 id = SNDI_PlayEventAt(c.object, c.item, c.category, kLong, c.forced);
+    const std::string what = std::to_string(c.item) + " " + std::to_string(c.category) + " " +
+                             std::to_string(c.forced) + " " + std::to_string(c.allowed);
+    ASSERT_EQ(id != -1, c.plays) << what;
+    EXPECT_EQ(SNDI_PlayHistoryCount(), c.recorded ? 1u : 0u) << what;
+    if (!c.plays) continue;
+    const SND_tdst_PlayingSound* s = SND_fn_pFindPlayingSound(id);
+    ASSERT_NE(s, nullptr) << what;
+    EXPECT_EQ(s->l_Item, c.onItem) << what;
+    EXPECT_EQ(s->l_Object, c.onObject) << what;
+    EXPECT_EQ(s->l_Type, type_) << what;
+    SND_fn_vStopSoundAtOnce(id);
+  }
+  SNDI_gb_PlayAllowed = 1;
+  EXPECT_EQ(SNDI_PlayEventAt(o, 1, 2, 0x7777, 1), -1);
+  // Before the sound data is loaded the argument is the engine's handle of
+  // the event; the editor variant converts an editor id all the same.
+  const u32 engineHandle = SND_fn_hGetSoundEventHandleFromEditorId(kLong);
+  SNDI_gb_EditorIdHandles = 0;
+  const i32 byHandle = SNDI_PlayEventAt(o, 1, 2, engineHandle, 0);
+  EXPECT_NE(byHandle, -1);
+  EXPECT_NE(SNDI_PlayEditorEventAt(o, 1, 2, kLong, 0), -1);
+  SNDI_gb_EditorIdHandles = 1;
+  SND_fn_vStopAll();
+  OBJ_GameObject_Remove(o, 0);
+}
+
+// The channel value goes to track index of channel 0 as 16.16, growing the
+// channel's list; nothing while sound is off.
+TEST_F(SndiPlay, ChannelValueSetsTheTrackOfChannel0) {
+  SND_tdst_ChannelValueList* list = SND_fn_pstFindChannelValueList(0);
+  ASSERT_NE(list, nullptr);
+  SNDI_SetChannelValue(0.5f, 2.0f, 3);
+  ASSERT_EQ(list->ul_Count, 4u);
+  EXPECT_EQ(list->a_rValues[3], 0x8000);
+  EXPECT_EQ(list->a_rValues[0], 0);
+  SNDI_SetChannelValue(-1.25f, 0.0f, 1);
+  EXPECT_EQ(list->a_rValues[1], -0x14000);
+  SNDI_gb_SoundDisabled = 1;
+  SNDI_SetChannelValue(0.75f, 0.0f, 3);
+  SNDI_SetChannelValue(0.75f, 0.0f, 6);
+  SNDI_gb_SoundDisabled = 0;
+  EXPECT_EQ(list->a_rValues[3], 0x8000);
+  EXPECT_EQ(list->ul_Count, 4u);
 }
 
 TEST_F(SndiPlay, TypeVolume7SetsEveryCategory) {

@@ -76,7 +76,7 @@ class SndiVoice : public PlayTest {
 };
 
 TEST_F(SndiVoice, ElevenLinesAtOnceKeepTen) {
-  for (int i = 0; i < 11; ++i) v_->QueueEvent(nullptr, kA + (i == 0 ? 1 : 0), 0, 0.0f);
+  for (int i = 0; i < 11; ++i) v_->QueueLine(nullptr, kA + (i == 0 ? 1 : 0), 0, 0.0f);
   Run(0.01);
   EXPECT_EQ(v_->GetLineState(), 1);
   EXPECT_EQ(Speaking(), kB);
@@ -91,8 +91,8 @@ TEST_F(SndiVoice, ElevenLinesAtOnceKeepTen) {
 }
 
 TEST_F(SndiVoice, DelaysCountFromTheEndOfThePreviousLine) {
-  v_->QueueEvent(nullptr, kA, 0, 2.0f);
-  v_->QueueEvent(nullptr, kB, 0, 1.0f);
+  v_->QueueLine(nullptr, kA, 0, 2.0f);
+  v_->QueueLine(nullptr, kB, 0, 1.0f);
   Run(1.9);
   EXPECT_EQ(v_->GetLineState(), 3);
   EXPECT_EQ(Speaking(), 0u);
@@ -109,11 +109,11 @@ TEST_F(SndiVoice, DelaysCountFromTheEndOfThePreviousLine) {
 }
 
 TEST_F(SndiVoice, PutFirstStopsTheLineAndThePendingOnesLoseTheirDelays) {
-  v_->QueueEvent(nullptr, kA, 0, 0.0f);
+  v_->QueueLine(nullptr, kA, 0, 0.0f);
   Run(0.01);
-  v_->QueueEvent(nullptr, kB, 0, 5.0f);
-  v_->QueueEvent(nullptr, kC, 0, 5.0f);
-  v_->QueueEvent(nullptr, kD, 1, 0.0f);
+  v_->QueueLine(nullptr, kB, 0, 5.0f);
+  v_->QueueLine(nullptr, kC, 0, 5.0f);
+  v_->QueueLine(nullptr, kD, 1, 0.0f);
   Run(0.1);  // the 0.03 s fade of the stopped line ends
   EXPECT_EQ(Speaking(), kD);
   for (u32 next : {kB, kC}) {
@@ -130,11 +130,11 @@ TEST_F(SndiVoice, ModesThatDropLines) {
   } cases[] = {{0, {kA, kB, kC, kD}}, {2, {kD}}, {3, {kA, kD}}};
   for (const auto& c : cases) {
     v_->Reset();
-    v_->QueueEvent(nullptr, kA, 0, 0.0f);
+    v_->QueueLine(nullptr, kA, 0, 0.0f);
     Run(0.01);
-    v_->QueueEvent(nullptr, kB, 0, 0.0f);
-    v_->QueueEvent(nullptr, kC, 0, 0.0f);
-    v_->QueueEvent(nullptr, kD, c.mode, 0.0f);
+    v_->QueueLine(nullptr, kB, 0, 0.0f);
+    v_->QueueLine(nullptr, kC, 0, 0.0f);
+    v_->QueueLine(nullptr, kD, c.mode, 0.0f);
     std::vector<u32> heard;
     for (int i = 0; i < 6 && !v_->IsQueueEmpty(); ++i) {
       Run(0.1);
@@ -147,9 +147,9 @@ TEST_F(SndiVoice, ModesThatDropLines) {
 }
 
 TEST_F(SndiVoice, SkipDropsEveryPendingLine) {
-  v_->QueueEvent(nullptr, kA, 0, 0.0f);
-  v_->QueueEvent(nullptr, kB, 0, 0.0f);
-  v_->QueueEvent(nullptr, kC, 0, 0.0f);
+  v_->QueueLine(nullptr, kA, 0, 0.0f);
+  v_->QueueLine(nullptr, kB, 0, 0.0f);
+  v_->QueueLine(nullptr, kC, 0, 0.0f);
   Run(0.01);
   ASSERT_EQ(Speaking(), kA);
   v_->Skip(1);
@@ -157,8 +157,8 @@ TEST_F(SndiVoice, SkipDropsEveryPendingLine) {
   EXPECT_EQ(Speaking(), 0u);
   EXPECT_EQ(v_->IsQueueEmpty(), 1);
   // A waiting line is dropped with the rest.
-  v_->QueueEvent(nullptr, kA, 0, 5.0f);
-  v_->QueueEvent(nullptr, kB, 0, 0.0f);
+  v_->QueueLine(nullptr, kA, 0, 5.0f);
+  v_->QueueLine(nullptr, kB, 0, 0.0f);
   v_->Skip(1);
   EXPECT_EQ(v_->IsQueueEmpty(), 1);
 }
@@ -171,7 +171,7 @@ TEST_F(SndiVoice, RewindRestartsALineHeardUnder80Percent) {
   for (const auto& c : cases) {
     v_->Reset();
     At(100.0);
-    v_->QueueEvent(nullptr, kA, 0, 0.0f);
+    v_->QueueLine(nullptr, kA, 0, 0.0f);
     v_->Update();
     Run(9.5);
     ASSERT_EQ(Speaking(), kA);
@@ -187,10 +187,10 @@ TEST_F(SndiVoice, RewindRestartsALineHeardUnder80Percent) {
   // Lines queued after the rewound moment are gone.
   v_->Reset();
   At(100.0);
-  v_->QueueEvent(nullptr, kA, 0, 0.0f);
+  v_->QueueLine(nullptr, kA, 0, 0.0f);
   v_->Update();
   At(104.0);
-  v_->QueueEvent(nullptr, kB, 0, 0.0f);
+  v_->QueueLine(nullptr, kB, 0, 0.0f);
   At(103.0);
   v_->OnRewind();
   Run(0.01);
@@ -198,6 +198,51 @@ TEST_F(SndiVoice, RewindRestartsALineHeardUnder80Percent) {
   Run(0.01);
   EXPECT_EQ(Speaking(), 0u);
   EXPECT_EQ(v_->IsQueueEmpty(), 1);
+}
+
+// A played line is kept for a rewind for 13 seconds after it was queued,
+// also while a line waits behind it.
+TEST_F(SndiVoice, PlayedLinesAreKeptFor13Seconds) {
+  const struct {
+    double later;
+    bool restarted;
+  } cases[] = {{12.0, true}, {14.0, false}};
+  for (const auto& c : cases) {
+    v_->Reset();
+    At(100.0);
+    v_->QueueLine(nullptr, kA, 0, 0.0f);
+    v_->QueueLine(nullptr, kB, 0, 30.0f);  // waits 30 s after the first line
+    v_->Update();
+    Run(0.05);
+    ASSERT_EQ(Speaking(), kA);
+    EndLine();
+    Run(c.later);
+    ASSERT_EQ(Speaking(), 0u);
+    At(100.03);
+    v_->OnRewind();
+    EXPECT_EQ(Speaking(), c.restarted ? kA : 0u) << c.later;
+    EndLine();
+  }
+}
+
+// After a rewind the lines behind the restarted one play again in turn.
+TEST_F(SndiVoice, RewoundLinesPlayAgainInTurn) {
+  At(100.0);
+  v_->QueueLine(nullptr, kA, 0, 0.0f);
+  v_->QueueLine(nullptr, kB, 0, 0.0f);
+  v_->Update();
+  Run(1.0);
+  EndLine();
+  Run(0.02);
+  ASSERT_EQ(Speaking(), kB);
+  Run(1.0);
+  At(100.5);
+  v_->OnRewind();
+  Run(0.05);
+  EXPECT_EQ(Speaking(), kA);
+  EndLine();
+  Run(0.02);
+  EXPECT_EQ(Speaking(), kB);
 }
 
 TEST_F(SndiVoice, BanksUnknownNotLoadedAndFull) {

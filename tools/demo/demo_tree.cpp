@@ -1,4 +1,5 @@
 #include "demo/demo_tree.h"
+#include "demo/demo_sound.h"
 
 #include "datapack/datapack_writer.h"
 #include "packfiles/package_writer.h"
@@ -490,14 +491,17 @@ std::vector<u8> DemoBigfile(bool loadList) {
   b.AddKeyValue(0x01000001u, 1);
 
   // The universe script: the world-list key, WORLoadList, world 0 (the
-  // container) made active, AITrackCurEnd, end.
+  // container) made active, SNDPlay of the tone as music (the list's bank
+  // set is loaded by then), AITrackCurEnd, end.
   aitool::Function track;
-  // With the list: the logo movies play while it loads, and the demo
-  // cinematic (kind 1, number 1, skippable) once it is loaded.
-  std::string source = loadList ? "func 16501\nconst int " + std::to_string(kDemoWorldList) +
-                                      "\nfunc 8006\nconst int 1\nconst int 1\nconst int 1\nconst int 0\nfunc "
-                                      "16201\nconst int 0\nfunc 8001\n"
-                                : "";
+  // With the list: the logo movies play while it loads; once it is loaded,
+  // the tone plays as music and the demo cinematic (kind 1, number 1,
+  // skippable) is asked for.
+  std::string source = loadList ? "func 16501\nconst int " + std::to_string(kDemoWorldList) + "\nfunc 8006\n" : "";
+  if (loadList) {
+    source += "const int 0\nconst int " + std::to_string(kDemoToneEvent) + "\nfunc 15800\n";
+    source += "const int 1\nconst int 1\nconst int 1\nconst int 0\nfunc 16201\nconst int 0\nfunc 8001\n";
+  }
   source += "func 6024\nend\n";
   std::string error;
   aitool::Assemble(source, &track, &error);
@@ -673,7 +677,10 @@ std::string CinematicMovie() {
                 {kDemoCinematicToneHz}});
 }
 
-// The sound packages: valid pairs, still without files.
+// The sound packages: the project with the tone's bank, and an empty local
+// pair.
+std::string SoundData() { return BuildPackage(DemoGameSoundFiles(kDemoWorldList)).big; }
+std::string SoundTable() { return BuildPackage(DemoGameSoundFiles(kDemoWorldList)).fat; }
 std::string PackageData() { return BuildPackage({}).big; }
 std::string PackageTable() { return BuildPackage({}).fat; }
 
@@ -683,8 +690,8 @@ const std::vector<DemoFile>& DemoFiles() {
   static const std::vector<DemoFile> files = {
       {"Hardware.INI", HardwareIni},
       {"JIXData.BF", DataPack},
-      {"Sound/Sound.BIG", PackageData},
-      {"Sound/Sound.FAT", PackageTable},
+      {"Sound/Sound.BIG", SoundData},
+      {"Sound/Sound.FAT", SoundTable},
       {"Sound/SoundLocal.BIG", PackageData},
       {"Sound/SoundLocal.FAT", PackageTable},
       {"Tarvek.BF", Bigfile},

@@ -150,7 +150,7 @@ constexpr u32 kDemoLogoFrames = 6;
 constexpr u32 kDemoCinematicFrames = 50;  // two seconds
 constexpr u32 kDemoCinematicSize[2] = {320, 240};
 constexpr u32 kDemoCinematicColour = 0xC828A0;  // 0xRRGGBB
-constexpr u32 kDemoCinematicToneHz = 440;
+constexpr u32 kDemoCinematicToneHz = 880;  // the demo tone (music) is 440 Hz
 // The demo bigfile; without the list load the script only ends its track.
 std::vector<u8> DemoBigfile(bool loadList = true);
 

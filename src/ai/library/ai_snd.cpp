@@ -112,7 +112,7 @@ void AI_EvalFunc_SNDPlayVoice_C(OBJ_tdst_GameObject* object, i32 bank, i32 line,
 }
 
 void AI_EvalFunc_SNDVoicePlayEvent_C(OBJ_tdst_GameObject* object, u32 event, i32 mode, float delay) {
-  if (AI_SNDIsOn()) CVoiceManager::GetInstance()->QueueEvent(object, event, mode, delay);
+  if (AI_SNDIsOn()) CVoiceManager::GetInstance()->QueueLine(object, event, mode, delay);
 }
 
 i32 AI_EvalFunc_SNDVoiceQueueEmpty_C() { return AI_SNDIsOn() ? CVoiceManager::GetInstance()->IsQueueEmpty() : 1; }
@@ -260,7 +260,7 @@ H(SNDSetToolParam) {
   const i32 index = AI_TakeInt();
   const float value2 = AI_TakeFloat();
   const float value = AI_TakeFloat();
-  if (AI_SNDIsOn()) SNDI_SetToolParam(value, value2, index);
+  if (AI_SNDIsOn()) SNDI_SetChannelValue(value, value2, index);
   return Next(node);
 }
 
@@ -345,7 +345,7 @@ H(SNDListenerSetBetween) {
   const float ratio = AI_TakeFloat();
   OBJ_tdst_GameObject* o2 = TakeObject();
   OBJ_tdst_GameObject* o1 = TakeObject();
-  if (AI_SNDIsOn()) CSoundListener::GetInstance()->SetBetween(o1, o2, ratio);
+  if (AI_SNDIsOn()) CSoundListener::GetInstance()->SetObjects(o1, o2, ratio);
   return Next(node);
 }
 
@@ -373,7 +373,7 @@ H(SNDMusicStop) {
 
 H(SNDMusicPlayEvent) {
   const u32 event = TakeEvent();
-  AI_PushInt(AI_SNDIsOn() ? CMusicManager::GetInstance()->PlayExtra(event) : -1);
+  AI_PushInt(AI_SNDIsOn() ? CMusicManager::GetInstance()->PlayUntracked(event) : -1);
   return Next(node);
 }
 
@@ -440,7 +440,7 @@ H(SNDVoiceRemoveBank) {
   }
 BANK_CALL(SNDVoiceLoadBank, LoadBank)
 BANK_CALL(SNDVoiceUnloadBank, UnloadBank)
-BANK_CALL(SNDVoiceLoadOnlyBank, LoadOnlyBank)
+BANK_CALL(SNDVoiceLoadOnlyBank, SwitchToBank)
 #undef BANK_CALL
 
 H(SNDVoiceIsBankReady) {
@@ -477,6 +477,6 @@ H(SNDVoiceSkip) {
 }
 
 H(SNDVoiceStopCurrent) {
-  if (AI_SNDIsOn()) CVoiceManager::GetInstance()->CheckCurrent(1);
+  if (AI_SNDIsOn()) CVoiceManager::GetInstance()->StopCurrent(1);
   return Next(node);
 }

@@ -167,7 +167,7 @@ i32 RunActions(OBJ_tdst_GameObject* owner, const MDF_tdst_SoundVolume* d, u32 n,
       continue;
     }
     const i32 mode = (d->ul_Flags & MDF_C_SoundVolume_NoPosition) ? -1 : 1;
-    if (SNDI_PlayEventAt(mode, owner, static_cast<i32>(kinds[i]), values[i], bExit) == -1) ok = 0;
+    if (SNDI_PlayEventAt(owner, mode, static_cast<i32>(kinds[i]), values[i], bExit) == -1) ok = 0;
   }
   return ok;
 }

@@ -80,7 +80,7 @@ class CMusicManager {
   // Stops the music of a slot (1.0 s fade).
   void Stop(i32 slot);
   // Plays an event over the music; the play id, or -1.
-  i32 PlayExtra(u32 event);
+  i32 PlayUntracked(u32 event);
   // After a rewind: slot 0's music starts again (forced) when it stopped.
   void EnsureSlot0();
   // How many of the one-shot, current, previous and older musics play.
@@ -132,7 +132,7 @@ class CVoiceManager {
   void LoadBank(i32 bank);
   void UnloadBank(i32 bank);
   // Queues the unload of every other loaded bank and the load of this one.
-  void LoadOnlyBank(i32 bank);
+  void SwitchToBank(i32 bank);
   // The lines of a declared bank (null: no such bank).
   const std::vector<u32>* GetBankLines(i32 bank);
   // 1 when the bank exists, resident or loaded.
@@ -141,12 +141,13 @@ class CVoiceManager {
   void PlayVoice(OBJ_tdst_GameObject* object, i32 bank, i32 line, i32 mode, float delay);
   // Queues a line of an event: 0 append, 1 put first, 2 stop and replace,
   // 3 replace the pending lines.
-  void QueueEvent(OBJ_tdst_GameObject* object, u32 event, i32 mode, float delay);
-  // Drops the current line (stopped when stop is set) and the queued ones.
-  void Skip(i32 stop);
+  void QueueLine(OBJ_tdst_GameObject* object, u32 event, i32 mode, float delay);
+  // Drops the queued lines and, unless it plays, the current one (a playing
+  // line is stopped when stop is set); the line state before.
+  i32 Skip(i32 stop);
   // A current line that plays is stopped (when stop is set) so that the
-  // update moves on.
-  void CheckCurrent(i32 stop);
+  // update moves on; the line state before.
+  i32 StopCurrent(i32 stop);
   // 1 when no line is current or queued.
   i32 IsQueueEmpty();
   // 0 idle, 1 playing, 2 ready, 3 waiting, 4 finished.
@@ -205,7 +206,7 @@ class CSoundListener {
   void GetFront(float out[3]);
   void SetObject(OBJ_tdst_GameObject* object);
   // Blend 1.0 puts the listener at object A, 0.0 at object B.
-  void SetBetween(OBJ_tdst_GameObject* objectA, OBJ_tdst_GameObject* objectB, float blend);
+  void SetObjects(OBJ_tdst_GameObject* objectA, OBJ_tdst_GameObject* objectB, float blend);
   void SetOrientationObject(OBJ_tdst_GameObject* object);
 
  private:
@@ -239,10 +240,11 @@ i32 SNDI_IsPlaying(i32 playId);
 float SND_fn_rGetPlayTime(i32 playId);
 // Plays a sound event on an object in a category; the play id, or -1.
 i32 SNDI_PlayEvent(OBJ_tdst_GameObject* object, i32 category, u32 event, i32 force);
-// Plays a sound event of a sound type (position mode -1: without position,
-// else on the object); the play id, or -1 while sound is off, for a null
-// event and, when flag is 0, while the effects switch is off.
-i32 SNDI_PlayEventAt(i32 positionMode, OBJ_tdst_GameObject* object, i32 soundType, u32 event, i32 flag);
+// Plays a sound event on an object at one of its positions (item; -1: the
+// object itself); category 0, or no object, plays on no object and is not
+// recorded. The play id, or -1 (sound off, unknown event, or not forced
+// while plays are not allowed).
+i32 SNDI_PlayEventAt(OBJ_tdst_GameObject* object, i32 item, i32 category, u32 event, i32 forced);
 // Frees an object's sound record and nulls the slot.
 void SNDI_FreeSoundParam(OBJ_tdst_SoundData** slot);
 
@@ -265,6 +267,12 @@ i32 SNDI_TypeOfCategory(i32 category);
 // The volume variable of a category.
 SND_tdst_VolumeVariable* SNDI_VolumeOfCategory(i32 category);
 
+// The translation of an object's global matrix ((0, 0, 0) without an
+// object or a matrix).
+void SNDI_ObjectPosition(OBJ_tdst_GameObject* object, float out[3]);
+// The speed of an object with dynamics (inverse mass times momentum);
+// (0, 0, 0) without dynamics.
+void SNDI_ObjectSpeed(OBJ_tdst_GameObject* object, float out[3]);
 // Stops the object's sounds of a category at once (object removal).
 void SNDI_StopObjectSounds(OBJ_tdst_GameObject* object, i32 category);
 // Switches the sound language to follow the text language.
@@ -291,7 +299,9 @@ void SNDI_SetObjectVolume(OBJ_tdst_GameObject* object, i32 category, float volum
 float SNDI_GetTypeVolume(i32 category);
 void SNDI_SetTypeVolume(i32 category, float volume);
 void SNDI_SetDopplerFactor(float factor);
-void SNDI_SetToolParam(float value, float value2, i32 index);
+// Fades track index of the multitracks of channel 0 to value over value2
+// seconds (the value is kept as the track's channel value).
+void SNDI_SetChannelValue(float value, float value2, i32 index);
 // 1 when the sound maps now use the sub-map.
 i32 SNDI_SetSubMap(i32 subMap);
 void SNDI_StopCategory(i32 category);

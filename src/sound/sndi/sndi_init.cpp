@@ -10,7 +10,6 @@
 #include "base/math/math.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col_report.h"
-#include "collision/dyn/dyn.h"
 #include "engine/obj/obj.h"
 #include "engine/text/text.h"
 #include "engine/vcr/vcr.h"
@@ -57,11 +56,6 @@ MATH_tdst_Matrix* Matrix(i32 object) {
   return o && o->pst_Matrix ? OBJ_pst_GetAbsoluteMatrix(o) : nullptr;
 }
 
-DYN_tdst_Dynamics* Dynamics(OBJ_tdst_GameObject* o) {
-  if (!o || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) || !o->pst_Body) return nullptr;
-  return o->pst_Body->pst_Dyna.get();
-}
-
 OBJ_tdst_SoundData* SoundParam(OBJ_tdst_GameObject* o) {
   if (!o || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) || !o->pst_Behaviour) return nullptr;
   return o->pst_Behaviour->pst_Sound.get();
@@ -69,19 +63,8 @@ OBJ_tdst_SoundData* SoundParam(OBJ_tdst_GameObject* o) {
 
 void ZeroVector(i32, float out[3]) { Zero(out); }
 
-void ObjectPosition(i32 object, float out[3]) {
-  MATH_tdst_Matrix* m = Matrix(object);
-  if (m) Put(out, m->T);
-  else Zero(out);
-}
-
-void ObjectSpeed(i32 object, float out[3]) {
-  DYN_tdst_Dynamics* d = Dynamics(Obj(object));
-  if (!d) return Zero(out);
-  out[0] = d->f_InvMass * d->st_Momentum.x;
-  out[1] = d->f_InvMass * d->st_Momentum.y;
-  out[2] = d->f_InvMass * d->st_Momentum.z;
-}
+void ObjectPosition(i32 object, float out[3]) { SNDI_ObjectPosition(Obj(object), out); }
+void ObjectSpeed(i32 object, float out[3]) { SNDI_ObjectSpeed(Obj(object), out); }
 
 void ObjectXAxis(i32 object, float out[3]) {
   MATH_tdst_Matrix* m = Matrix(object);
@@ -133,12 +116,9 @@ i32 ObjectParameter(i32 object, i32 index, i32) {
     case 0:
       return Clamp(static_cast<i32>(MDF_SoftBody_GetMeanStretch(o)), 0, 20);
     case 1: {
-      DYN_tdst_Dynamics* d = Dynamics(o);
-      if (!d) return 0;
-      const float sx = d->f_InvMass * d->st_Momentum.x;
-      const float sy = d->f_InvMass * d->st_Momentum.y;
-      const float sz = d->f_InvMass * d->st_Momentum.z;
-      return Clamp(static_cast<i32>(std::lround(std::sqrt(sx * sx + sy * sy + sz * sz))), 0, 20);
+      float s[3];
+      SNDI_ObjectSpeed(o, s);
+      return Clamp(static_cast<i32>(std::lround(std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]))), 0, 20);
     }
     case 2:
       if (!VCR_gpst_Recorder) return 0;

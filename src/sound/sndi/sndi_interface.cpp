@@ -8,6 +8,7 @@
 #include "sound/snd/snd_map.h"
 #include "sound/snd/snd_play.h"
 #include "sound/snd/snd_real.h"
+#include "sound/snd/snd_res.h"
 #include "sound/snd/snd_stop.h"
 #include "sound/snd/snd_type.h"
 #include "sound/sndi/sndi.h"
@@ -127,6 +128,11 @@ void SNDI_SetDopplerFactor(float factor) {
   // The doppler switch and the tool layer's factor, then the engine's own.
   SND_fn_vSetDopplerFactorFloat(factor);
   SND_fn_vSetDopplerFactor(SND_RealFromDouble(factor));
+}
+
+void SNDI_SetChannelValue(float value, float value2, i32 index) {
+  if (!Live()) return;
+  SND_fn_vSetTrackChainFadeFloatSnd(value, value2, 0, index, 0);
 }
 
 i32 SNDI_IsOutputMode1() {

@@ -2,7 +2,6 @@
 // ones still fading out, a one-shot over the music, and the rules of which
 // slot may interrupt which) and the listener of 3D sounds.
 #include "base/math/math.h"
-#include "collision/dyn/dyn.h"
 #include "engine/obj/obj.h"
 #include "engine/vcr/vcr.h"
 #include "platform/p32.h"
@@ -147,7 +146,7 @@ void CMusicManager::Refresh() {
   StartAndPush(current_.slot, slots_[current_.slot]);
 }
 
-i32 CMusicManager::PlayExtra(u32 event) {
+i32 CMusicManager::PlayUntracked(u32 event) {
   StopOlder();
   const i32 id = StartMusic(event);
   older_ = previous_;
@@ -218,29 +217,6 @@ void CMusicManager::GetCurrentMusic(i32* slot, i32* playId) {
 i32 CMusicManager::GetOneShotPlayId() { return oneShot_.slot == kOneShot ? oneShot_.playId : -1; }
 
 // The listener.
-namespace {
-
-void Translation(OBJ_tdst_GameObject* o, float out[3]) {
-  out[0] = out[1] = out[2] = 0.0f;
-  if (!o || !o->pst_Matrix) return;
-  const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(o);
-  out[0] = m->T.x;
-  out[1] = m->T.y;
-  out[2] = m->T.z;
-}
-
-// The speed of an object with dynamics (inverse mass times momentum).
-bool Speed(OBJ_tdst_GameObject* o, float out[3]) {
-  if (!o || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) || !o->pst_Body || !o->pst_Body->pst_Dyna) return false;
-  const DYN_tdst_Dynamics* d = o->pst_Body->pst_Dyna.get();
-  out[0] = d->f_InvMass * d->st_Momentum.x;
-  out[1] = d->f_InvMass * d->st_Momentum.y;
-  out[2] = d->f_InvMass * d->st_Momentum.z;
-  return true;
-}
-
-}  // namespace
-
 CSoundListener* CSoundListener::GetInstance() { return &g_listener; }
 
 void CSoundListener::Create() {
@@ -256,7 +232,7 @@ void CSoundListener::SetObject(OBJ_tdst_GameObject* object) {
   second_ = nullptr;
 }
 
-void CSoundListener::SetBetween(OBJ_tdst_GameObject* objectA, OBJ_tdst_GameObject* objectB, float blend) {
+void CSoundListener::SetObjects(OBJ_tdst_GameObject* objectA, OBJ_tdst_GameObject* objectB, float blend) {
   object_ = objectA;
   second_ = objectB;
   blend_ = blend;
@@ -265,22 +241,23 @@ void CSoundListener::SetBetween(OBJ_tdst_GameObject* objectA, OBJ_tdst_GameObjec
 void CSoundListener::SetOrientationObject(OBJ_tdst_GameObject* object) { orientation_ = object; }
 
 void CSoundListener::GetPosition(float out[3]) {
-  Translation(object_, out);
+  SNDI_ObjectPosition(object_, out);
   if (!second_) return;
   float b[3];
-  Translation(second_, b);
+  SNDI_ObjectPosition(second_, b);
   for (int i = 0; i < 3; ++i) out[i] = b[i] + blend_ * (out[i] - b[i]);
 }
 
 void CSoundListener::GetSpeed(float out[3]) {
   out[0] = out[1] = out[2] = 0.0f;
   if (!second_) {
-    Speed(object_, out);
+    SNDI_ObjectSpeed(object_, out);
     return;
   }
+  // An object without dynamics adds nothing.
   float s[3];
   for (OBJ_tdst_GameObject* o : {object_, second_}) {
-    if (!Speed(o, s)) continue;
+    SNDI_ObjectSpeed(o, s);
     for (int i = 0; i < 3; ++i) out[i] += 0.5f * s[i];
   }
 }

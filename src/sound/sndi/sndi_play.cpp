@@ -53,6 +53,11 @@ i32 SNDI_PlayEditorEvent(OBJ_tdst_GameObject* object, i32 category, u32 editorId
   return PlayResolved(object, -1, false, category, SNDI_EventOfEditorId(editorId), forced);
 }
 
+i32 SNDI_PlayEventAt(OBJ_tdst_GameObject* object, i32 item, i32 category, u32 event, i32 forced) {
+  if (!Live()) return -1;
+  return PlayResolved(object, item, true, category, SNDI_EventOf(event), forced);
+}
+
 i32 SNDI_PlayEditorEventAt(OBJ_tdst_GameObject* object, i32 item, i32 category, u32 event, i32 forced) {
   if (!Live()) return -1;
   return PlayResolved(object, item, true, category, SNDI_EventOfEditorId(event), forced);

@@ -94,7 +94,7 @@ void CVoiceManager::UnloadBank(i32 number) {
   b->state = kUnloading;
 }
 
-void CVoiceManager::LoadOnlyBank(i32 number) {
+void CVoiceManager::SwitchToBank(i32 number) {
   char name[16];
   for (u32 i = 0; i < bankCount_; ++i) {
     Bank& b = banks_[i];
@@ -126,7 +126,7 @@ void CVoiceManager::PlayVoice(OBJ_tdst_GameObject* object, i32 number, i32 lineI
     return;
   }
   if (lineIndex < 0 || static_cast<u32>(lineIndex) >= b->lines.size() || b->lines[lineIndex] == 0) return;
-  QueueEvent(object, b->lines[lineIndex], mode, delay);
+  QueueLine(object, b->lines[lineIndex], mode, delay);
 }
 
 // The ring.
@@ -167,7 +167,7 @@ void CVoiceManager::StartCurrent() {
   CMusicManager::GetInstance()->SetVoiceMark(1);
 }
 
-void CVoiceManager::QueueEvent(OBJ_tdst_GameObject* object, u32 event, i32 mode, float delay) {
+void CVoiceManager::QueueLine(OBJ_tdst_GameObject* object, u32 event, i32 mode, float delay) {
   const float now = ENG_gf_GameTime;
   const Line fresh{object, event, -1, now + delay, delay, now};
   Line* slot = nullptr;
@@ -196,19 +196,22 @@ void CVoiceManager::QueueEvent(OBJ_tdst_GameObject* object, u32 event, i32 mode,
   if (slot) *slot = fresh;
 }
 
-void CVoiceManager::Skip(i32 stop) {
+i32 CVoiceManager::Skip(i32 stop) {
   const i32 state = GetLineState();
-  if (state == kIdle) return;
+  if (state == kIdle) return state;
   if (state == kPlaying) {
     if (stop) SNDI_Stop(Current().playId, kStopFade);
     live_ = 1;
   } else {
     live_ = 0;
   }
+  return state;
 }
 
-void CVoiceManager::CheckCurrent(i32 stop) {
-  if (GetLineState() == kPlaying && stop) SNDI_Stop(Current().playId, kStopFade);
+i32 CVoiceManager::StopCurrent(i32 stop) {
+  const i32 state = GetLineState();
+  if (state == kPlaying && stop) SNDI_Stop(Current().playId, kStopFade);
+  return state;
 }
 
 i32 CVoiceManager::IsQueueEmpty() { return live_ == 0 ? 1 : 0; }
