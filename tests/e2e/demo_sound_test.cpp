@@ -94,6 +94,10 @@ class DemoSound : public ::testing::Test {
     setenv("TARVEK_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     std::string error;
     ASSERT_TRUE(tools::WriteDemoTree(dir_.path(), &error)) << error;
+    // A universe script without the movies: the cinematic asked for in the
+    // same frame would pause the tone and bring it back with a fade.
+    const std::vector<u8> big = tools::DemoBigfile(true, false);
+    test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
     std::filesystem::copy_file(test::BinDir() + "/tarvek", dir_ / "tarvek");
   }
   void TearDown() override { unsetenv("TARVEK_RUNTIME_DIR"); }

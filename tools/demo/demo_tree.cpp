@@ -479,7 +479,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles() {
   return files;
 }
 
-std::vector<u8> DemoBigfile(bool loadList) {
+std::vector<u8> DemoBigfile(bool loadList, bool movies) {
   constexpr u32 kModel = 0x6A000002u, kVars = 0x6A000003u, kTrack = 0x6A000004u;
   constexpr u32 kObjects = 0x3A000003u, kProp = 0x3C000002u, kDemoLight = 0x3C000003u;
   constexpr u32 kStatusInBroadPhase = 0x80, kStatusKeepDetection = 0x00100000;
@@ -497,10 +497,13 @@ std::vector<u8> DemoBigfile(bool loadList) {
   // With the list: the logo movies play while it loads; once it is loaded,
   // the tone plays as music and the demo cinematic (kind 1, number 1,
   // skippable) is asked for.
-  std::string source = loadList ? "func 16501\nconst int " + std::to_string(kDemoWorldList) + "\nfunc 8006\n" : "";
+  std::string source;
   if (loadList) {
+    if (movies) source += "func 16501\n";
+    source += "const int " + std::to_string(kDemoWorldList) + "\nfunc 8006\n";
     source += "const int 0\nconst int " + std::to_string(kDemoToneEvent) + "\nfunc 15800\n";
-    source += "const int 1\nconst int 1\nconst int 1\nconst int 0\nfunc 16201\nconst int 0\nfunc 8001\n";
+    if (movies) source += "const int 1\nconst int 1\nconst int 1\nconst int 0\nfunc 16201\n";
+    source += "const int 0\nfunc 8001\n";
   }
   source += "func 6024\nend\n";
   std::string error;

@@ -151,8 +151,10 @@ constexpr u32 kDemoCinematicFrames = 50;  // two seconds
 constexpr u32 kDemoCinematicSize[2] = {320, 240};
 constexpr u32 kDemoCinematicColour = 0xC828A0;  // 0xRRGGBB
 constexpr u32 kDemoCinematicToneHz = 880;  // the demo tone (music) is 440 Hz
-// The demo bigfile; without the list load the script only ends its track.
-std::vector<u8> DemoBigfile(bool loadList = true);
+// The demo bigfile; without the list load the script only ends its track;
+// without movies it asks for none (the cinematic pauses every sound and
+// brings them back with a fade).
+std::vector<u8> DemoBigfile(bool loadList = true, bool movies = true);
 
 struct DemoFile {
   const char* path;                     // relative to the tree, '/' separated
