@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "graph_fixture.h"
+#include "sound/snd/snd_settings.h"
+#include "sound/snd/snd_system.h"
 #include "sound/tool/snd_manager.h"
 #include "sound_fixture.h"
 
@@ -261,6 +269,219 @@ TEST_F(GraphVoices, AnAttackLoopSampleWithLoopStartZeroStartsInItsLoop) {
     EXPECT_EQ(v->m_bInLoop, 1);
     DestroyAttackLoopVoice(&v);
   }
+}
+
+// ---- streamed parts
+
+// The sample's bytes as a file of the sound package, read with blocking
+// reads.
+std::string Bytes(const std::vector<i16>& d) {
+  return std::string(reinterpret_cast<const char*>(d.data()), d.size() * 2);
+}
+
+void Stream(Sample* s, const char* file) {
+  s->res.ul_Streamed = 1;
+  s->res.p_Data = nullptr;
+  std::snprintf(s->res.sz_FileName, sizeof s->res.sz_FileName, "%s", file);
+}
+
+// Watches every stream open (its thread and path) and can hold the opens
+// of one file back until released, as a file that is slow to open.
+class OpenWatch {
+ public:
+  OpenWatch() {
+    watch_ = this;
+    SND_fn_vSetStreamOpenObserver(&OpenWatch::Seen);
+  }
+  ~OpenWatch() {
+    Release();
+    SND_fn_vSetStreamOpenObserver(nullptr);
+    watch_ = nullptr;
+  }
+  void Hold(const std::string& file) {
+    std::lock_guard lock(mutex_);
+    held_ = file;
+  }
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      held_.clear();
+    }
+    released_.notify_all();
+  }
+  // Opens of files whose path holds the text, on this thread and on others.
+  int On(std::thread::id thread, const std::string& file) {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const auto& o : opens_) n += o.first == thread && o.second.find(file) != std::string::npos;
+    return n;
+  }
+  int Elsewhere(std::thread::id thread, const std::string& file) {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const auto& o : opens_) n += o.first != thread && o.second.find(file) != std::string::npos;
+    return n;
+  }
+  bool Waiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
+  bool TimedOut() {
+    std::lock_guard lock(mutex_);
+    return timedOut_;
+  }
+
+ private:
+  static void Seen(const char* path) {
+    OpenWatch* w = watch_;
+    std::unique_lock lock(w->mutex_);
+    w->opens_.emplace_back(std::this_thread::get_id(), path);
+    if (w->held_.empty() || std::string(path).find(w->held_) == std::string::npos) return;
+    w->waiting_ = true;
+    if (!w->released_.wait_for(lock, std::chrono::seconds(5), [w] { return w->held_.empty(); })) w->timedOut_ = true;
+    w->waiting_ = false;
+  }
+  static inline OpenWatch* watch_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::string held_;
+  bool waiting_ = false, timedOut_ = false;
+  std::vector<std::pair<std::thread::id, std::string>> opens_;
+};
+
+class StreamedParts : public GraphVoices {
+ protected:
+  void SetUp() override {
+    GraphVoices::SetUp();
+    SND_fn_vDesInitProjectSettings();
+    SND_fn_bInitProjectSettings();
+    SND_fn_vSetProjectSettingB(8);   // streams at a time
+    SND_fn_vSetProjectSettingE(-2);  // blocking reads
+  }
+  void TearDown() override {
+    SND_fn_vStopStreamOpens();
+    SND_fn_vDesInitProjectSettings();
+    GraphVoices::TearDown();
+  }
+  // Pulls 10 ms blocks from a voice's output, each a tick: between two, the
+  // opens asked of the opening thread have time to end.
+  static std::vector<i16> Ticks(TNode* out, int blocks) {
+    std::vector<i16> got, block(441 * 2);
+    for (int i = 0; i < blocks && !out->IsEnded(); ++i) {
+      TBuffer buf = {441, block.data()};
+      u32 n = 0;
+      out->GetData(&buf, &n, nullptr);
+      got.insert(got.end(), block.begin(), block.begin() + n * 2);
+      EXPECT_TRUE(SND_fn_bWaitStreamOpens(5000));
+    }
+    return got;
+  }
+};
+
+// The file of the part that follows is opened off the pulling thread (the
+// mixing tick) and its first frame follows the last of the part before.
+TEST_F(StreamedParts, TheNextPartIsOpenedOffTheTickAndFollowsWithoutAGap) {
+  Sample a(Ramp(3000, 100)), b(Ramp(5000, 7000));
+  sndtest::PackageDir packages({{"sound/a.sb0", Bytes(a.data)}, {"sound/b.sb0", Bytes(b.data)}}, nullptr);
+  Stream(&a, "sound/a.sb0");
+  Stream(&b, "sound/b.sb0");
+  OpenWatch watch;
+  const auto tick = std::this_thread::get_id();
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, &b.res, &p), 0);
+  EXPECT_EQ(watch.On(tick, "a.sb0"), 1);  // the voice's start opens its first file where it is made
+  ExpectBackToBack(Ticks(v->GetOutput(), 100), a.data, b.data);
+  EXPECT_TRUE(v->IsEnded());
+  EXPECT_EQ(watch.On(tick, "b.sb0"), 0);
+  EXPECT_EQ(watch.Elsewhere(tick, "b.sb0"), 1);
+  EXPECT_EQ(SND_fn_ulGetReadingStreams(), 0u);
+  DestroyGraphVoice(&v);
+}
+
+// A streamed loop is opened again at each turn, each time off the tick.
+TEST_F(StreamedParts, EachTurnOfAStreamedLoopIsOpenedOffTheTick) {
+  Sample s(Ramp(3000, 100), true, 1000);
+  sndtest::PackageDir packages({{"sound/loop.sb0", Bytes(s.data)}}, nullptr);
+  Stream(&s, "sound/loop.sb0");
+  OpenWatch watch;
+  const auto tick = std::this_thread::get_id();
+  SND_tdst_SndPar p = Centre();
+  SND_tdst_SourceDesc d;
+  ASSERT_TRUE(SND_fn_bToolResSourceDesc(&s.res, &d));
+  TAttackLoopVoice* v = nullptr;
+  ASSERT_EQ(CreateAttackLoopVoice(&v, &d, &kOut, &s.res, &p), 0);
+  std::vector<i16> got = Ticks(v->GetOutput(), 20);
+  // The attack, then the loop three times.
+  std::vector<i16> want(s.data.begin(), s.data.end());
+  for (int turn = 0; turn < 2; ++turn) want.insert(want.end(), s.data.begin() + 2000, s.data.end());
+  ASSERT_GE(got.size(), want.size());
+  got.resize(want.size());
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(watch.On(tick, "loop.sb0"), 1);
+  EXPECT_GE(watch.Elsewhere(tick, "loop.sb0"), 3);
+  DestroyAttackLoopVoice(&v);
+}
+
+// A file slow to open holds no tick: the ticks go on (the voice starved once
+// its part is drained) and the part plays once the file is there.
+TEST_F(StreamedParts, ASlowOpenHoldsNoTick) {
+  Sample a(Ramp(3000, 100)), b(Ramp(2000, 7000));
+  sndtest::PackageDir packages({{"sound/a.sb0", Bytes(a.data)}, {"sound/b.sb0", Bytes(b.data)}}, nullptr);
+  Stream(&a, "sound/a.sb0");
+  Stream(&b, "sound/b.sb0");
+  OpenWatch watch;
+  watch.Hold("b.sb0");
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, &b.res, &p), 0);
+  std::vector<i16> got, block(441 * 2);
+  for (int i = 0; i < 30; ++i) {  // a is 7 blocks long
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    v->GetOutput()->GetData(&buf, &n, nullptr);
+    got.insert(got.end(), block.begin(), block.begin() + n * 2);
+  }
+  for (int i = 0; i < 500 && !watch.Waiting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(watch.Waiting());  // b's open is still held: every tick above came back without it
+  EXPECT_EQ(SND_fn_ulPendingStreamOpens(), 1u);
+  EXPECT_FALSE(v->IsEnded());
+  std::vector<i16> before = got;
+  ASSERT_EQ(before.size(), a.data.size());
+  EXPECT_EQ(before, a.data);
+  watch.Release();
+  ASSERT_TRUE(SND_fn_bWaitStreamOpens(5000));
+  std::vector<i16> rest = Ticks(v->GetOutput(), 100);
+  EXPECT_EQ(rest, b.data);
+  EXPECT_FALSE(watch.TimedOut());
+  DestroyGraphVoice(&v);
+}
+
+// A voice that goes while its next file is being opened leaves nothing
+// behind: the file, once opened, is closed.
+TEST_F(StreamedParts, AVoiceGoneDuringAnOpenLeavesNoStream) {
+  Sample a(Ramp(3000, 100)), b(Ramp(2000, 7000));
+  sndtest::PackageDir packages({{"sound/a.sb0", Bytes(a.data)}, {"sound/b.sb0", Bytes(b.data)}}, nullptr);
+  Stream(&a, "sound/a.sb0");
+  Stream(&b, "sound/b.sb0");
+  OpenWatch watch;
+  watch.Hold("b.sb0");
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, &b.res, &p), 0);
+  std::vector<i16> block(441 * 2);
+  for (int i = 0; i < 3; ++i) {
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    v->GetOutput()->GetData(&buf, &n, nullptr);
+  }
+  for (int i = 0; i < 500 && !watch.Waiting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(watch.Waiting());
+  DestroyGraphVoice(&v);
+  EXPECT_EQ(SND_fn_ulGetReadingStreams(), 0u);
+  watch.Release();
+  ASSERT_TRUE(SND_fn_bWaitStreamOpens(5000));
+  EXPECT_EQ(SND_fn_ulPendingStreamOpens(), 0u);
 }
 
 }  // namespace

@@ -354,6 +354,8 @@ SndReal TGraphVoice::GetPosition() { return m_pChannel ? m_pChannel->GetPosition
 
 void TGraphVoice::OnNearEnd(u32 self) {
   auto* v = FromWord<TGraphVoice>(self);
+  // The mixing tick: the next resource's file is opened off it.
+  SndDeferredStreamOpens deferred;
   if (v->m_pNext) {
     if (SameKind(v->m_pCurrent, v->m_pNext) || v->m_bTransition) {
       SND_tdst_SourceDesc desc;
@@ -504,6 +506,7 @@ SndReal TAttackLoopVoice::GetPosition() {
 void TAttackLoopVoice::OnNearEnd(u32 self) {
   auto* v = FromWord<TAttackLoopVoice>(self);
   if (v->m_bLoopPrepared || !v->m_pPlayer) return;
+  SndDeferredStreamOpens deferred;
   v->m_pPlayer->Prepare(&v->m_stLoop, v->m_pResource);
   v->m_bLoopPrepared = 1;
 }
