@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL2/SDL.h>
+
 #include "platform/gpu/gl_fixture.h"
 #include "platform/gpu/gl_internal.h"
 
@@ -236,6 +238,28 @@ void Capture(const char* line) { g_lines.push_back(line); }
 
 // A GLSL compile failure and GL errors left by a draw each give one line in
 // the Direct3D error form, with the driver's log or the error code.
+// A present interval reaches the window as its swap interval, at creation
+// and at every reset: the default and one wait for the retrace, immediate
+// does not.
+TEST_F(GlTest, PresentIntervalsReachTheWindow) {
+  EXPECT_EQ(SDL_GL_GetSwapInterval(), 1);  // made with the default
+  struct Case {
+    u32 interval;
+    int swap;
+  } cases[] = {{gpu::kPresentIntervalImmediate, 0},
+               {gpu::kPresentIntervalDefault, 1},
+               {gpu::kPresentIntervalImmediate, 0},
+               {gpu::kPresentIntervalOne, 1}};
+  for (const Case& c : cases) {
+    gpu::PresentParams p;
+    p.backBufferWidth = kWidth;
+    p.backBufferHeight = kHeight;
+    p.presentationInterval = c.interval;
+    ASSERT_EQ(device_->Reset(&p), gpu::kOk);
+    EXPECT_EQ(SDL_GL_GetSwapInterval(), c.swap) << std::hex << c.interval;
+  }
+}
+
 TEST_F(GlTest, CompileLogsAndGlErrorsAreReportedOnce) {
   g_lines.clear();
   gpu::MessageSink old = gpu::SetMessageSink(Capture);
