@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/file/async_read_manager.h"
 #include "graph_fixture.h"
 #include "sound/snd/snd_settings.h"
 #include "sound/snd/snd_system.h"
@@ -349,6 +350,13 @@ class OpenWatch {
   std::vector<std::pair<std::thread::id, std::string>> opens_;
 };
 
+// Read streams the file layer keeps going (one for every opened stream not
+// read to its end).
+u32 FileStreams() {
+  zor::AsyncReadManager* m = zor::AsyncReadManager::Get();
+  return m ? m->StreamCount() : 0;
+}
+
 class StreamedParts : public GraphVoices {
  protected:
   void SetUp() override {
@@ -397,6 +405,7 @@ TEST_F(StreamedParts, TheNextPartIsOpenedOffTheTickAndFollowsWithoutAGap) {
   EXPECT_EQ(watch.Elsewhere(tick, "b.sb0"), 1);
   EXPECT_EQ(SND_fn_ulGetReadingStreams(), 0u);
   DestroyGraphVoice(&v);
+  EXPECT_EQ(SND_fn_ulStreamOpenRecords(), 0u);
 }
 
 // A streamed loop is opened again at each turn, each time off the tick.
@@ -464,24 +473,74 @@ TEST_F(StreamedParts, AVoiceGoneDuringAnOpenLeavesNoStream) {
   sndtest::PackageDir packages({{"sound/a.sb0", Bytes(a.data)}, {"sound/b.sb0", Bytes(b.data)}}, nullptr);
   Stream(&a, "sound/a.sb0");
   Stream(&b, "sound/b.sb0");
+  const u32 streams = FileStreams();
   OpenWatch watch;
   watch.Hold("b.sb0");
   SND_tdst_SndPar p = Centre();
   TGraphVoice* v = nullptr;
   ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, &b.res, &p), 0);
   std::vector<i16> block(441 * 2);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 500 && !watch.Waiting(); ++i) {
     TBuffer buf = {441, block.data()};
     u32 n = 0;
     v->GetOutput()->GetData(&buf, &n, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  for (int i = 0; i < 500 && !watch.Waiting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(watch.Waiting());
   DestroyGraphVoice(&v);
   EXPECT_EQ(SND_fn_ulGetReadingStreams(), 0u);
   watch.Release();
   ASSERT_TRUE(SND_fn_bWaitStreamOpens(5000));
   EXPECT_EQ(SND_fn_ulPendingStreamOpens(), 0u);
+  EXPECT_EQ(SND_fn_ulStreamOpenRecords(), 0u);
+  EXPECT_EQ(FileStreams(), streams);
+}
+
+// An open still waiting behind another when its voice goes is never made.
+TEST_F(StreamedParts, AnOpenGivenUpBeforeItsTurnIsNotMade) {
+  Sample a1(Ramp(3000, 100)), b1(Ramp(2000, 7000)), a2(Ramp(3000, 200)), b2(Ramp(2000, 9000));
+  sndtest::PackageDir packages({{"sound/a1.sb0", Bytes(a1.data)},
+                                {"sound/b1.sb0", Bytes(b1.data)},
+                                {"sound/a2.sb0", Bytes(a2.data)},
+                                {"sound/b2.sb0", Bytes(b2.data)}},
+                               nullptr);
+  Stream(&a1, "sound/a1.sb0");
+  Stream(&b1, "sound/b1.sb0");
+  Stream(&a2, "sound/a2.sb0");
+  Stream(&b2, "sound/b2.sb0");
+  const u32 streams = FileStreams();
+  OpenWatch watch;
+  watch.Hold("b1.sb0");
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice *v1 = nullptr, *v2 = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v1, &kOut, &a1.res, &b1.res, &p), 0);
+  ASSERT_EQ(CreateGraphVoice(&v2, &kOut, &a2.res, &b2.res, &p), 0);
+  std::vector<i16> block(441 * 2);
+  auto pull = [&](TGraphVoice* v) {
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    v->GetOutput()->GetData(&buf, &n, nullptr);
+  };
+  // Until a1's file is read and b1's open asked (and held), then the same
+  // for v2.
+  for (int i = 0; i < 500 && !watch.Waiting(); ++i) {
+    pull(v1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(watch.Waiting());
+  for (int i = 0; i < 500 && SND_fn_ulPendingStreamOpens() < 2; ++i) {
+    pull(v2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(SND_fn_ulPendingStreamOpens(), 2u);  // b2 waits behind b1
+  DestroyGraphVoice(&v2);
+  watch.Release();
+  ASSERT_TRUE(SND_fn_bWaitStreamOpens(5000));
+  EXPECT_EQ(watch.Elsewhere(std::this_thread::get_id(), "b2.sb0"), 0);
+  DestroyGraphVoice(&v1);
+  EXPECT_EQ(SND_fn_ulStreamOpenRecords(), 0u);
+  EXPECT_EQ(SND_fn_ulGetReadingStreams(), 0u);
+  EXPECT_EQ(FileStreams(), streams);
 }
 
 }  // namespace

@@ -220,6 +220,31 @@ TEST_F(ImaTest, ALargePullReadsInPiecesThatFitTheBuffer) {
   }
 }
 
+// A paused or ended decoder answers its state and reads nothing.
+TEST_F(ImaTest, PausedAndEndedDecodersReadNothing) {
+  Make(1);
+  std::vector<i16> samples = tools::Tone(700, 22050, 101, 1, 9000);
+  ScriptedBytes in(tools::EncodeImaStream(samples, 1), {{1u << 20, GD_OK}});
+  ASSERT_EQ(dec_->Connect(&in), 0);
+  std::vector<i16> out(200);
+  u32 count = 7;
+  TBuffer b = {50, out.data()};
+  dec_->Pause();
+  EXPECT_EQ(dec_->GetData(&b, &count, nullptr), GD_PAUSED);
+  EXPECT_EQ(count, 0u);
+  EXPECT_TRUE(in.asked.empty());
+  dec_->Resume();
+  in.script = {{1u << 20, GD_LAST}};
+  b.ul_Count = 200;
+  EXPECT_EQ(dec_->GetData(&b, &count, nullptr), GD_LAST);
+  EXPECT_EQ(count, 101u);
+  ASSERT_TRUE(dec_->IsEnded());
+  const size_t asked = in.asked.size();
+  EXPECT_EQ(dec_->GetData(&b, &count, nullptr), GD_ENDED);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(in.asked.size(), asked);
+}
+
 TEST_F(ImaTest, BadHeadersEndTheDecoder) {
   static const Owner owner = {0x1234};
   struct Case {

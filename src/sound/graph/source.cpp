@@ -76,8 +76,14 @@ struct StreamOpener {
   SndStreamOpening* p_First = nullptr;
   SndStreamOpening* p_Last = nullptr;
   u32 ul_Pending = 0;  // asked and not done with by the thread
+  u32 ul_Records = 0;  // asked and not yet taken or given up
   bool b_Stop = false;
   std::thread thread;
+
+  // Under the mutex.
+  void StartLocked() {
+    if (!thread.joinable()) thread = std::thread([this] { Run(); });
+  }
 
   ~StreamOpener() { Stop(); }
 
@@ -92,7 +98,7 @@ struct StreamOpener {
     std::lock_guard lock(mutex);
     b_Stop = false;
     // An open asked while the thread ended gets a new one.
-    if (p_First) thread = std::thread([this] { Run(); });
+    if (p_First) StartLocked();
   }
 
   // Under the mutex.
@@ -102,6 +108,7 @@ struct StreamOpener {
       p_Free = g_aOpeningPool;
       b_PoolReady = true;
     }
+    ++ul_Records;
     if (SndStreamOpening* r = p_Free) {
       p_Free = r->p_Next;
       return r;
@@ -111,6 +118,7 @@ struct StreamOpener {
 
   // Under the mutex.
   void FreeRecord(SndStreamOpening* r) {
+    --ul_Records;
     if (r >= g_aOpeningPool && r < g_aOpeningPool + kOpeningPool) {
       r->p_Next = p_Free;
       p_Free = r;
@@ -177,7 +185,7 @@ SndStreamOpening* AskOpen(SStream* stream, const SND_tdst_SourceDesc* desc) {
     if (g_Opener.p_Last) g_Opener.p_Last->p_Next = r; else g_Opener.p_First = r;
     g_Opener.p_Last = r;
     ++g_Opener.ul_Pending;
-    if (!g_Opener.thread.joinable()) g_Opener.thread = std::thread([] { g_Opener.Run(); });
+    g_Opener.StartLocked();
     stream->m_pOpening = r;
   }
   g_Opener.wake.notify_one();
@@ -197,6 +205,11 @@ u32 SND_fn_ulPendingStreamOpens() {
 bool SND_fn_bWaitStreamOpens(u32 timeoutMs) {
   std::unique_lock lock(g_Opener.mutex);
   return g_Opener.idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return g_Opener.ul_Pending == 0; });
+}
+
+u32 SND_fn_ulStreamOpenRecords() {
+  std::lock_guard lock(g_Opener.mutex);
+  return g_Opener.ul_Records;
 }
 
 void SND_fn_vStopStreamOpens() { g_Opener.Stop(); }
@@ -521,6 +534,11 @@ i32 CreateSilence(SSilence** out, const TFormat* format, u32 lengthFrames, u32 r
 }
 
 void InitStreams() {
+  {
+    // The opening thread starts here, not on the mixing tick's first open.
+    std::lock_guard lock(g_Opener.mutex);
+    g_Opener.StartLocked();
+  }
   SND_fn_bInitStreamAsyncSnd(SND_fn_lGetMaxStreams(),
                              static_cast<float>(SND_fn_lGetStreamParameter() + 1) / 65536.0f);
 }

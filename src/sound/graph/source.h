@@ -119,6 +119,8 @@ class SndDeferredStreamOpens {
 
 // Opens asked of the stream-opening thread and not done yet.
 u32 SND_fn_ulPendingStreamOpens();
+// Open records in use: asked and not yet taken by their stream or given up.
+u32 SND_fn_ulStreamOpenRecords();
 // Waits until no open is pending, at most timeoutMs; true when none is.
 bool SND_fn_bWaitStreamOpens(u32 timeoutMs);
 // Stops the stream-opening thread once the opens asked of it are done with
@@ -127,7 +129,8 @@ void SND_fn_vStopStreamOpens();
 
 i32 CreateSource(SSource** out, const SND_tdst_SourceDesc* desc, void* owner);
 i32 CreateSilence(SSilence** out, const TFormat* format, u32 lengthFrames, u32 rate);
-// Hands the stream limits of the project to the stream services.
+// Hands the stream limits of the project to the stream services and starts
+// the stream-opening thread.
 void InitStreams();
 
 // The streams reading now, the short report of the last refused start.
