@@ -286,6 +286,32 @@ void Stream(Sample* s, const char* file) {
   std::snprintf(s->res.sz_FileName, sizeof s->res.sz_FileName, "%s", file);
 }
 
+// Two streamed samples, "a" of 3,000 frames followed by "b", in the sound
+// package.
+struct TwoStreams {
+  explicit TwoStreams(u32 bFrames)
+      : a(Ramp(3000, 100)),
+        b(Ramp(bFrames, 7000)),
+        packages({{"sound/a.sb0", Bytes(a.data)}, {"sound/b.sb0", Bytes(b.data)}}, nullptr) {
+    Stream(&a, "sound/a.sb0");
+    Stream(&b, "sound/b.sb0");
+  }
+  Sample a, b;
+  sndtest::PackageDir packages;
+};
+
+// Pulls 10 ms blocks, a millisecond apart, until done() (at most 500).
+template <class Done>
+void PullUntil(TGraphVoice* v, Done done) {
+  std::vector<i16> block(441 * 2);
+  for (int i = 0; i < 500 && !done(); ++i) {
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    v->GetOutput()->GetData(&buf, &n, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Watches every stream open (its thread and path) and can hold the opens
 // of one file back until released, as a file that is slow to open.
 class OpenWatch {
@@ -389,17 +415,14 @@ class StreamedParts : public GraphVoices {
 // The file of the part that follows is opened off the pulling thread (the
 // mixing tick) and its first frame follows the last of the part before.
 TEST_F(StreamedParts, TheNextPartIsOpenedOffTheTickAndFollowsWithoutAGap) {
-  Sample a(Ramp(3000, 100)), b(Ramp(5000, 7000));
-  sndtest::PackageDir packages({{"sound/a.sb0", Bytes(a.data)}, {"sound/b.sb0", Bytes(b.data)}}, nullptr);
-  Stream(&a, "sound/a.sb0");
-  Stream(&b, "sound/b.sb0");
+  TwoStreams f(5000);
   OpenWatch watch;
   const auto tick = std::this_thread::get_id();
   SND_tdst_SndPar p = Centre();
   TGraphVoice* v = nullptr;
-  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, &b.res, &p), 0);
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &f.a.res, &f.b.res, &p), 0);
   EXPECT_EQ(watch.On(tick, "a.sb0"), 1);  // the voice's start opens its first file where it is made
-  ExpectBackToBack(Ticks(v->GetOutput(), 100), a.data, b.data);
+  ExpectBackToBack(Ticks(v->GetOutput(), 100), f.a.data, f.b.data);
   EXPECT_TRUE(v->IsEnded());
   EXPECT_EQ(watch.On(tick, "b.sb0"), 0);
   EXPECT_EQ(watch.Elsewhere(tick, "b.sb0"), 1);
@@ -435,15 +458,12 @@ TEST_F(StreamedParts, EachTurnOfAStreamedLoopIsOpenedOffTheTick) {
 // A file slow to open holds no tick: the ticks go on (the voice starved once
 // its part is drained) and the part plays once the file is there.
 TEST_F(StreamedParts, ASlowOpenHoldsNoTick) {
-  Sample a(Ramp(3000, 100)), b(Ramp(2000, 7000));
-  sndtest::PackageDir packages({{"sound/a.sb0", Bytes(a.data)}, {"sound/b.sb0", Bytes(b.data)}}, nullptr);
-  Stream(&a, "sound/a.sb0");
-  Stream(&b, "sound/b.sb0");
+  TwoStreams f(2000);
   OpenWatch watch;
   watch.Hold("b.sb0");
   SND_tdst_SndPar p = Centre();
   TGraphVoice* v = nullptr;
-  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, &b.res, &p), 0);
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &f.a.res, &f.b.res, &p), 0);
   std::vector<i16> got, block(441 * 2);
   for (int i = 0; i < 30; ++i) {  // a is 7 blocks long
     TBuffer buf = {441, block.data()};
@@ -455,13 +475,11 @@ TEST_F(StreamedParts, ASlowOpenHoldsNoTick) {
   EXPECT_TRUE(watch.Waiting());  // b's open is still held: every tick above came back without it
   EXPECT_EQ(SND_fn_ulPendingStreamOpens(), 1u);
   EXPECT_FALSE(v->IsEnded());
-  std::vector<i16> before = got;
-  ASSERT_EQ(before.size(), a.data.size());
-  EXPECT_EQ(before, a.data);
+  ASSERT_EQ(got.size(), f.a.data.size());
+  EXPECT_EQ(got, f.a.data);
   watch.Release();
   ASSERT_TRUE(SND_fn_bWaitStreamOpens(5000));
-  std::vector<i16> rest = Ticks(v->GetOutput(), 100);
-  EXPECT_EQ(rest, b.data);
+  EXPECT_EQ(Ticks(v->GetOutput(), 100), f.b.data);
   EXPECT_FALSE(watch.TimedOut());
   DestroyGraphVoice(&v);
 }
@@ -469,23 +487,14 @@ TEST_F(StreamedParts, ASlowOpenHoldsNoTick) {
 // A voice that goes while its next file is being opened leaves nothing
 // behind: the file, once opened, is closed.
 TEST_F(StreamedParts, AVoiceGoneDuringAnOpenLeavesNoStream) {
-  Sample a(Ramp(3000, 100)), b(Ramp(2000, 7000));
-  sndtest::PackageDir packages({{"sound/a.sb0", Bytes(a.data)}, {"sound/b.sb0", Bytes(b.data)}}, nullptr);
-  Stream(&a, "sound/a.sb0");
-  Stream(&b, "sound/b.sb0");
+  TwoStreams f(2000);
   const u32 streams = FileStreams();
   OpenWatch watch;
   watch.Hold("b.sb0");
   SND_tdst_SndPar p = Centre();
   TGraphVoice* v = nullptr;
-  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, &b.res, &p), 0);
-  std::vector<i16> block(441 * 2);
-  for (int i = 0; i < 500 && !watch.Waiting(); ++i) {
-    TBuffer buf = {441, block.data()};
-    u32 n = 0;
-    v->GetOutput()->GetData(&buf, &n, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &f.a.res, &f.b.res, &p), 0);
+  PullUntil(v, [&] { return watch.Waiting(); });
   ASSERT_TRUE(watch.Waiting());
   DestroyGraphVoice(&v);
   EXPECT_EQ(SND_fn_ulGetReadingStreams(), 0u);
@@ -515,23 +524,11 @@ TEST_F(StreamedParts, AnOpenGivenUpBeforeItsTurnIsNotMade) {
   TGraphVoice *v1 = nullptr, *v2 = nullptr;
   ASSERT_EQ(CreateGraphVoice(&v1, &kOut, &a1.res, &b1.res, &p), 0);
   ASSERT_EQ(CreateGraphVoice(&v2, &kOut, &a2.res, &b2.res, &p), 0);
-  std::vector<i16> block(441 * 2);
-  auto pull = [&](TGraphVoice* v) {
-    TBuffer buf = {441, block.data()};
-    u32 n = 0;
-    v->GetOutput()->GetData(&buf, &n, nullptr);
-  };
   // Until a1's file is read and b1's open asked (and held), then the same
   // for v2.
-  for (int i = 0; i < 500 && !watch.Waiting(); ++i) {
-    pull(v1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  PullUntil(v1, [&] { return watch.Waiting(); });
   ASSERT_TRUE(watch.Waiting());
-  for (int i = 0; i < 500 && SND_fn_ulPendingStreamOpens() < 2; ++i) {
-    pull(v2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  PullUntil(v2, [] { return SND_fn_ulPendingStreamOpens() >= 2; });
   EXPECT_EQ(SND_fn_ulPendingStreamOpens(), 2u);  // b2 waits behind b1
   DestroyGraphVoice(&v2);
   watch.Release();
