@@ -431,6 +431,30 @@ TEST_F(StreamedParts, TheNextPartIsOpenedOffTheTickAndFollowsWithoutAGap) {
   EXPECT_EQ(SND_fn_ulStreamOpenRecords(), 0u);
 }
 
+// A part queued once the voice is past its near end is opened off the
+// queuing thread too (it holds the tool lock the tick waits for).
+TEST_F(StreamedParts, APartQueuedPastTheNearEndIsOpenedOffTheQueuingThread) {
+  TwoStreams f(2000);
+  OpenWatch watch;
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &f.a.res, nullptr, &p), 0);
+  std::vector<i16> got;
+  while (got.size() < 441 * 2 * 20 && !v->m_bTransition) {
+    std::vector<i16> block = Ticks(v->GetOutput(), 1);
+    got.insert(got.end(), block.begin(), block.end());
+  }
+  ASSERT_TRUE(v->m_bTransition);
+  EXPECT_TRUE(v->QueueResource(&f.b.res));
+  EXPECT_EQ(watch.On(std::this_thread::get_id(), "b.sb0"), 0);
+  ASSERT_TRUE(SND_fn_bWaitStreamOpens(5000));
+  EXPECT_EQ(watch.Elsewhere(std::this_thread::get_id(), "b.sb0"), 1);
+  std::vector<i16> rest = Ticks(v->GetOutput(), 100);
+  got.insert(got.end(), rest.begin(), rest.end());
+  ExpectBackToBack(got, f.a.data, f.b.data);
+  DestroyGraphVoice(&v);
+}
+
 // A streamed loop is opened again at each turn, each time off the tick.
 TEST_F(StreamedParts, EachTurnOfAStreamedLoopIsOpenedOffTheTick) {
   Sample s(Ramp(3000, 100), true, 1000);

@@ -301,6 +301,9 @@ bool TGraphVoice::QueueResource(SND_tdst_ToolRes* res) {
       return true;
     }
     m_pNext = res;
+    // Past the near end, under the tool lock that the mixing tick waits
+    // for: the file is opened off both.
+    SndDeferredStreamOpens deferred;
     SND_tdst_SourceDesc desc;
     const bool has = SND_fn_bToolResSourceDesc(res, &desc);
     if (SameKind(m_pCurrent, res) && m_pPlayer) return m_pPlayer->Prepare(has ? &desc : nullptr, res);
