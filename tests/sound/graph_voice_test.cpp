@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "base/file/async_read_manager.h"
 #include "graph_fixture.h"
+#include "sound/snd/snd_settings.h"
+#include "sound/snd/snd_system.h"
 #include "sound/tool/snd_manager.h"
 #include "sound_fixture.h"
 
@@ -261,6 +270,298 @@ TEST_F(GraphVoices, AnAttackLoopSampleWithLoopStartZeroStartsInItsLoop) {
     EXPECT_EQ(v->m_bInLoop, 1);
     DestroyAttackLoopVoice(&v);
   }
+}
+
+// ---- streamed parts
+
+// The sample's bytes as a file of the sound package, read with blocking
+// reads.
+std::string Bytes(const std::vector<i16>& d) {
+  return std::string(reinterpret_cast<const char*>(d.data()), d.size() * 2);
+}
+
+void Stream(Sample* s, const char* file) {
+  s->res.ul_Streamed = 1;
+  s->res.p_Data = nullptr;
+  std::snprintf(s->res.sz_FileName, sizeof s->res.sz_FileName, "%s", file);
+}
+
+// Two streamed samples, "a" of 3,000 frames followed by "b", in the sound
+// package.
+struct TwoStreams {
+  explicit TwoStreams(u32 bFrames)
+      : a(Ramp(3000, 100)),
+        b(Ramp(bFrames, 7000)),
+        packages({{"sound/a.sb0", Bytes(a.data)}, {"sound/b.sb0", Bytes(b.data)}}, nullptr) {
+    Stream(&a, "sound/a.sb0");
+    Stream(&b, "sound/b.sb0");
+  }
+  Sample a, b;
+  sndtest::PackageDir packages;
+};
+
+// Pulls 10 ms blocks, a millisecond apart, until done() (at most 500).
+template <class Done>
+void PullUntil(TGraphVoice* v, Done done) {
+  std::vector<i16> block(441 * 2);
+  for (int i = 0; i < 500 && !done(); ++i) {
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    v->GetOutput()->GetData(&buf, &n, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Watches every stream open (its thread and path) and can hold the opens
+// of one file back until released, as a file that is slow to open.
+class OpenWatch {
+ public:
+  OpenWatch() {
+    watch_ = this;
+    SND_fn_vSetStreamOpenObserver(&OpenWatch::Seen);
+  }
+  ~OpenWatch() {
+    Release();
+    SND_fn_vSetStreamOpenObserver(nullptr);
+    watch_ = nullptr;
+  }
+  void Hold(const std::string& file) {
+    std::lock_guard lock(mutex_);
+    held_ = file;
+  }
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      held_.clear();
+    }
+    released_.notify_all();
+  }
+  // Opens of files whose path holds the text, on this thread and on others.
+  int On(std::thread::id thread, const std::string& file) {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const auto& o : opens_) n += o.first == thread && o.second.find(file) != std::string::npos;
+    return n;
+  }
+  int Elsewhere(std::thread::id thread, const std::string& file) {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const auto& o : opens_) n += o.first != thread && o.second.find(file) != std::string::npos;
+    return n;
+  }
+  bool Waiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
+  bool TimedOut() {
+    std::lock_guard lock(mutex_);
+    return timedOut_;
+  }
+
+ private:
+  static void Seen(const char* path) {
+    OpenWatch* w = watch_;
+    std::unique_lock lock(w->mutex_);
+    w->opens_.emplace_back(std::this_thread::get_id(), path);
+    if (w->held_.empty() || std::string(path).find(w->held_) == std::string::npos) return;
+    w->waiting_ = true;
+    if (!w->released_.wait_for(lock, std::chrono::seconds(5), [w] { return w->held_.empty(); })) w->timedOut_ = true;
+    w->waiting_ = false;
+  }
+  static inline OpenWatch* watch_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::string held_;
+  bool waiting_ = false, timedOut_ = false;
+  std::vector<std::pair<std::thread::id, std::string>> opens_;
+};
+
+// Read streams the file layer keeps going (one for every opened stream not
+// read to its end).
+u32 FileStreams() {
+  zor::AsyncReadManager* m = zor::AsyncReadManager::Get();
+  return m ? m->StreamCount() : 0;
+}
+
+class StreamedParts : public GraphVoices {
+ protected:
+  void SetUp() override {
+    GraphVoices::SetUp();
+    SND_fn_vDesInitProjectSettings();
+    SND_fn_bInitProjectSettings();
+    SND_fn_vSetProjectSettingB(8);   // streams at a time
+    SND_fn_vSetProjectSettingE(-2);  // blocking reads
+  }
+  void TearDown() override {
+    SND_fn_vStopStreamOpens();
+    SND_fn_vDesInitProjectSettings();
+    GraphVoices::TearDown();
+  }
+  // Pulls 10 ms blocks from a voice's output, each a tick: between two, the
+  // opens asked of the opening thread have time to end.
+  static std::vector<i16> Ticks(TNode* out, int blocks) {
+    std::vector<i16> got, block(441 * 2);
+    for (int i = 0; i < blocks && !out->IsEnded(); ++i) {
+      TBuffer buf = {441, block.data()};
+      u32 n = 0;
+      out->GetData(&buf, &n, nullptr);
+      got.insert(got.end(), block.begin(), block.begin() + n * 2);
+      EXPECT_TRUE(SND_fn_bWaitStreamOpens(5000));
+    }
+    return got;
+  }
+};
+
+// The file of the part that follows is opened off the pulling thread (the
+// mixing tick) and its first frame follows the last of the part before.
+TEST_F(StreamedParts, TheNextPartIsOpenedOffTheTickAndFollowsWithoutAGap) {
+  TwoStreams f(5000);
+  OpenWatch watch;
+  const auto tick = std::this_thread::get_id();
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &f.a.res, &f.b.res, &p), 0);
+  EXPECT_EQ(watch.On(tick, "a.sb0"), 1);  // the voice's start opens its first file where it is made
+  ExpectBackToBack(Ticks(v->GetOutput(), 100), f.a.data, f.b.data);
+  EXPECT_TRUE(v->IsEnded());
+  EXPECT_EQ(watch.On(tick, "b.sb0"), 0);
+  EXPECT_EQ(watch.Elsewhere(tick, "b.sb0"), 1);
+  EXPECT_EQ(SND_fn_ulGetReadingStreams(), 0u);
+  DestroyGraphVoice(&v);
+  EXPECT_EQ(SND_fn_ulStreamOpenRecords(), 0u);
+}
+
+// A part queued once the voice is past its near end is opened off the
+// queuing thread too (it holds the tool lock the tick waits for).
+TEST_F(StreamedParts, APartQueuedPastTheNearEndIsOpenedOffTheQueuingThread) {
+  TwoStreams f(2000);
+  OpenWatch watch;
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &f.a.res, nullptr, &p), 0);
+  std::vector<i16> got;
+  while (got.size() < 441 * 2 * 20 && !v->m_bTransition) {
+    std::vector<i16> block = Ticks(v->GetOutput(), 1);
+    got.insert(got.end(), block.begin(), block.end());
+  }
+  ASSERT_TRUE(v->m_bTransition);
+  EXPECT_TRUE(v->QueueResource(&f.b.res));
+  EXPECT_EQ(watch.On(std::this_thread::get_id(), "b.sb0"), 0);
+  ASSERT_TRUE(SND_fn_bWaitStreamOpens(5000));
+  EXPECT_EQ(watch.Elsewhere(std::this_thread::get_id(), "b.sb0"), 1);
+  std::vector<i16> rest = Ticks(v->GetOutput(), 100);
+  got.insert(got.end(), rest.begin(), rest.end());
+  ExpectBackToBack(got, f.a.data, f.b.data);
+  DestroyGraphVoice(&v);
+}
+
+// A streamed loop is opened again at each turn, each time off the tick.
+TEST_F(StreamedParts, EachTurnOfAStreamedLoopIsOpenedOffTheTick) {
+  Sample s(Ramp(3000, 100), true, 1000);
+  sndtest::PackageDir packages({{"sound/loop.sb0", Bytes(s.data)}}, nullptr);
+  Stream(&s, "sound/loop.sb0");
+  OpenWatch watch;
+  const auto tick = std::this_thread::get_id();
+  SND_tdst_SndPar p = Centre();
+  SND_tdst_SourceDesc d;
+  ASSERT_TRUE(SND_fn_bToolResSourceDesc(&s.res, &d));
+  TAttackLoopVoice* v = nullptr;
+  ASSERT_EQ(CreateAttackLoopVoice(&v, &d, &kOut, &s.res, &p), 0);
+  std::vector<i16> got = Ticks(v->GetOutput(), 20);
+  // The attack, then the loop three times.
+  std::vector<i16> want(s.data.begin(), s.data.end());
+  for (int turn = 0; turn < 2; ++turn) want.insert(want.end(), s.data.begin() + 2000, s.data.end());
+  ASSERT_GE(got.size(), want.size());
+  got.resize(want.size());
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(watch.On(tick, "loop.sb0"), 1);
+  EXPECT_GE(watch.Elsewhere(tick, "loop.sb0"), 3);
+  DestroyAttackLoopVoice(&v);
+}
+
+// A file slow to open holds no tick: the ticks go on (the voice starved once
+// its part is drained) and the part plays once the file is there.
+TEST_F(StreamedParts, ASlowOpenHoldsNoTick) {
+  TwoStreams f(2000);
+  OpenWatch watch;
+  watch.Hold("b.sb0");
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &f.a.res, &f.b.res, &p), 0);
+  std::vector<i16> got, block(441 * 2);
+  for (int i = 0; i < 30; ++i) {  // a is 7 blocks long
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    v->GetOutput()->GetData(&buf, &n, nullptr);
+    got.insert(got.end(), block.begin(), block.begin() + n * 2);
+  }
+  for (int i = 0; i < 500 && !watch.Waiting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(watch.Waiting());  // b's open is still held: every tick above came back without it
+  EXPECT_EQ(SND_fn_ulPendingStreamOpens(), 1u);
+  EXPECT_FALSE(v->IsEnded());
+  ASSERT_EQ(got.size(), f.a.data.size());
+  EXPECT_EQ(got, f.a.data);
+  watch.Release();
+  ASSERT_TRUE(SND_fn_bWaitStreamOpens(5000));
+  EXPECT_EQ(Ticks(v->GetOutput(), 100), f.b.data);
+  EXPECT_FALSE(watch.TimedOut());
+  DestroyGraphVoice(&v);
+}
+
+// A voice that goes while its next file is being opened leaves nothing
+// behind: the file, once opened, is closed.
+TEST_F(StreamedParts, AVoiceGoneDuringAnOpenLeavesNoStream) {
+  TwoStreams f(2000);
+  const u32 streams = FileStreams();
+  OpenWatch watch;
+  watch.Hold("b.sb0");
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &f.a.res, &f.b.res, &p), 0);
+  PullUntil(v, [&] { return watch.Waiting(); });
+  ASSERT_TRUE(watch.Waiting());
+  DestroyGraphVoice(&v);
+  EXPECT_EQ(SND_fn_ulGetReadingStreams(), 0u);
+  watch.Release();
+  ASSERT_TRUE(SND_fn_bWaitStreamOpens(5000));
+  EXPECT_EQ(SND_fn_ulPendingStreamOpens(), 0u);
+  EXPECT_EQ(SND_fn_ulStreamOpenRecords(), 0u);
+  EXPECT_EQ(FileStreams(), streams);
+}
+
+// An open still waiting behind another when its voice goes is never made.
+TEST_F(StreamedParts, AnOpenGivenUpBeforeItsTurnIsNotMade) {
+  Sample a1(Ramp(3000, 100)), b1(Ramp(2000, 7000)), a2(Ramp(3000, 200)), b2(Ramp(2000, 9000));
+  sndtest::PackageDir packages({{"sound/a1.sb0", Bytes(a1.data)},
+                                {"sound/b1.sb0", Bytes(b1.data)},
+                                {"sound/a2.sb0", Bytes(a2.data)},
+                                {"sound/b2.sb0", Bytes(b2.data)}},
+                               nullptr);
+  Stream(&a1, "sound/a1.sb0");
+  Stream(&b1, "sound/b1.sb0");
+  Stream(&a2, "sound/a2.sb0");
+  Stream(&b2, "sound/b2.sb0");
+  const u32 streams = FileStreams();
+  OpenWatch watch;
+  watch.Hold("b1.sb0");
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice *v1 = nullptr, *v2 = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v1, &kOut, &a1.res, &b1.res, &p), 0);
+  ASSERT_EQ(CreateGraphVoice(&v2, &kOut, &a2.res, &b2.res, &p), 0);
+  // Until a1's file is read and b1's open asked (and held), then the same
+  // for v2.
+  PullUntil(v1, [&] { return watch.Waiting(); });
+  ASSERT_TRUE(watch.Waiting());
+  PullUntil(v2, [] { return SND_fn_ulPendingStreamOpens() >= 2; });
+  EXPECT_EQ(SND_fn_ulPendingStreamOpens(), 2u);  // b2 waits behind b1
+  DestroyGraphVoice(&v2);
+  watch.Release();
+  ASSERT_TRUE(SND_fn_bWaitStreamOpens(5000));
+  EXPECT_EQ(watch.Elsewhere(std::this_thread::get_id(), "b2.sb0"), 0);
+  DestroyGraphVoice(&v1);
+  EXPECT_EQ(SND_fn_ulStreamOpenRecords(), 0u);
+  EXPECT_EQ(SND_fn_ulGetReadingStreams(), 0u);
+  EXPECT_EQ(FileStreams(), streams);
 }
 
 }  // namespace

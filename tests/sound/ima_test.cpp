@@ -10,6 +10,7 @@
 #include "sound/graph/source.h"
 #include "sound/graph_fixture.h"
 #include "sound/ima_writer.h"
+#include "sound/snd/snd_system.h"
 #include "sound/sound_fixture.h"
 #include "support/temp_dir.h"
 
@@ -149,7 +150,11 @@ TEST_F(ImaTest, BlockSizesDoNotChangeTheResult) {
   struct Case {
     u32 channels, frames, block;
   };
-  const Case cases[] = {{1, 2001, 7}, {1, 2000, 441}, {1, 999, 1}, {2, 1500, 33}, {2, 1501, 441}, {1, 5, 3}};
+  // Blocks of thousands of frames are larger than the decoder's input
+  // buffer: they are decoded through several reads, with no heap call.
+  const Case cases[] = {{1, 2001, 7},     {1, 2000, 441},   {1, 999, 1},      {2, 1500, 33},
+                        {2, 1501, 441},   {1, 5, 3},        {1, 12001, 9000}, {2, 6001, 2500},
+                        {2, 3000, 40000}, {1, 4097, 4097}};
   for (const Case& c : cases) {
     std::vector<i16> samples = tools::Noise(c.frames, c.frames, c.channels, 12000);
     std::vector<i16> tone = tools::Tone(440, 22050, c.frames, c.channels, 15000);
@@ -157,8 +162,10 @@ TEST_F(ImaTest, BlockSizesDoNotChangeTheResult) {
     Make(static_cast<u16>(c.channels));
     Memory(tools::EncodeImaStream(samples, c.channels));
     ASSERT_EQ(dec_->Connect(source_), 0);
+    const u32 heap = SND_fn_ulHeapCallCount();
     EXPECT_EQ(Decode(c.block, c.channels), tools::ImaExpected(samples, c.channels))
         << c.channels << " " << c.frames << " " << c.block;
+    EXPECT_EQ(SND_fn_ulHeapCallCount() - heap, 0u) << c.channels << " " << c.frames << " " << c.block;
     TNode* n = dec_;
     TNode_Destroy(&n);
     n = source_;
@@ -166,6 +173,76 @@ TEST_F(ImaTest, BlockSizesDoNotChangeTheResult) {
     dec_ = nullptr;
     source_ = nullptr;
   }
+}
+
+// A pull larger than the input buffer reads the input in pieces that each
+// fit it; the codes of the pieces come out as one: a near end on the way is
+// kept, an end wins.
+TEST_F(ImaTest, ALargePullReadsInPiecesThatFitTheBuffer) {
+  struct Case {
+    u32 channels;
+    std::vector<Step> script;
+    i32 want;
+  };
+  const Case cases[] = {
+      {2, {{1u << 20, GD_OK}}, GD_OK},
+      {1, {{1u << 20, GD_OK}}, GD_OK},
+      {2, {{1u << 20, GD_NEAR_END}, {1u << 20, GD_OK}}, GD_NEAR_END},
+      {2, {{1u << 20, GD_NEAR_END}, {1u << 20, GD_LAST}}, GD_LAST},
+      {1, {{1u << 20, GD_OK}, {1u << 20, GD_STARVED}}, GD_STARVED},
+  };
+  for (const Case& c : cases) {
+    Make(static_cast<u16>(c.channels));
+    const u32 frames = 9000;
+    std::vector<i16> samples = tools::Tone(500, 22050, frames, c.channels, 9000);
+    ScriptedBytes in(tools::EncodeImaStream(samples, c.channels), c.script);
+    ASSERT_EQ(dec_->Connect(&in), 0);
+    const u32 capacity = dec_->m_ulInputCapacity;
+    std::vector<i16> out(u64{frames} * c.channels);
+    u32 count = 0;
+    TBuffer b = {frames - 100, out.data()};
+    const u32 heap = SND_fn_ulHeapCallCount();
+    EXPECT_EQ(dec_->GetData(&b, &count, nullptr), c.want) << c.channels << " " << c.script.size();
+    EXPECT_EQ(SND_fn_ulHeapCallCount() - heap, 0u);
+    EXPECT_EQ(dec_->m_ulInputCapacity, capacity);
+    EXPECT_GE(in.asked.size(), 2u);
+    for (u32 a : in.asked) EXPECT_LE(a, capacity);
+    if (c.want == GD_OK || c.want == GD_NEAR_END) {
+      EXPECT_EQ(count, frames - 100);
+      out.resize(u64{count} * c.channels);
+      std::vector<i16> expected = tools::ImaExpected(samples, c.channels);
+      expected.resize(out.size());
+      EXPECT_EQ(out, expected);
+    }
+    TNode* n = dec_;
+    TNode_Destroy(&n);
+    dec_ = nullptr;
+  }
+}
+
+// A paused or ended decoder answers its state and reads nothing.
+TEST_F(ImaTest, PausedAndEndedDecodersReadNothing) {
+  Make(1);
+  std::vector<i16> samples = tools::Tone(700, 22050, 101, 1, 9000);
+  ScriptedBytes in(tools::EncodeImaStream(samples, 1), {{1u << 20, GD_OK}});
+  ASSERT_EQ(dec_->Connect(&in), 0);
+  std::vector<i16> out(200);
+  u32 count = 7;
+  TBuffer b = {50, out.data()};
+  dec_->Pause();
+  EXPECT_EQ(dec_->GetData(&b, &count, nullptr), GD_PAUSED);
+  EXPECT_EQ(count, 0u);
+  EXPECT_TRUE(in.asked.empty());
+  dec_->Resume();
+  in.script = {{1u << 20, GD_LAST}};
+  b.ul_Count = 200;
+  EXPECT_EQ(dec_->GetData(&b, &count, nullptr), GD_LAST);
+  EXPECT_EQ(count, 101u);
+  ASSERT_TRUE(dec_->IsEnded());
+  const size_t asked = in.asked.size();
+  EXPECT_EQ(dec_->GetData(&b, &count, nullptr), GD_ENDED);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(in.asked.size(), asked);
 }
 
 TEST_F(ImaTest, BadHeadersEndTheDecoder) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file/async_read_manager.h"
 #include "platform/clock.h"
 #include "sound/graph_fixture.h"
 #include "sound/snd/snd_settings.h"
@@ -109,6 +110,8 @@ TEST_F(SourceTest, StreamsAreLimitedAndFreeTheirPlaceWhenRead) {
     return d;
   };
   SND_tdst_SourceDesc da = desc("sound/a.sb0", 3000), db = desc("sound/b.sb0", 2000), dc = desc("sound/c.sb0", 1000);
+  auto fileStreams = [] { return zor::AsyncReadManager::Get() ? zor::AsyncReadManager::Get()->StreamCount() : 0u; };
+  const u32 streams = fileStreams();
   SSource *sa = nullptr, *sb = nullptr, *sc = nullptr;
   ASSERT_EQ(CreateSource(&sa, &da, const_cast<Owner*>(&owners[0])), 0);
   ASSERT_EQ(CreateSource(&sb, &db, const_cast<Owner*>(&owners[1])), 0);
@@ -142,6 +145,7 @@ TEST_F(SourceTest, StreamsAreLimitedAndFreeTheirPlaceWhenRead) {
   n = sc;
   TNode_Destroy(&n);
   EXPECT_EQ(SND_fn_ulGetReadingStreams(), 0u);
+  EXPECT_EQ(fileStreams(), streams);  // the files of streams not read to their end are closed with them
 }
 
 TEST_F(SourceTest, AMissingStreamFailsToOpen) {

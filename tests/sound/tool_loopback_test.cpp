@@ -9,7 +9,9 @@
 
 #include "platform/mm_timer.h"
 #include "renderer_fixture.h"
+#include "sound/ima_writer.h"
 #include "sound/snd/snd_res.h"
+#include "sound/snd/snd_system.h"
 #include "sound/tool/snd_manager.h"
 #include "sound/tool/snd_xdtool.h"
 #include "support/temp_dir.h"
@@ -183,6 +185,49 @@ TEST_F(ToolLoopback, TicksAllocateNothing) {
     ASSERT_TRUE(OpenAlRenderLoopback(g_pRDSound3D->m_lpDSObject8.get(), block.data(), 441));
   }
   EXPECT_EQ(SND_fn_ulHeapCallCount() - before, 0u);
+  for (SndHandle h : voices) SND_fn_vStopResSnd(h);
+}
+
+// IMA-ADPCM voices read their input through the buffer made with them, also
+// when a high rate and pitch make each tick pull over a thousand frames.
+TEST_F(ToolLoopback, ImaVoicesAllocateNothingOnTicks) {
+  RDSound3D_SetDeviceMaker(Loopback);
+  SND_tdst_ToolInitParams init{nullptr, nullptr, "Sound/"};
+  ASSERT_EQ(SND_fn_bInitResLayerSnd(&init), 1);
+  WaitArmed();
+  std::vector<std::string> streams;
+  std::vector<SND_tdst_ToolRes> res;
+  for (u16 channels : {u16{1}, u16{2}}) {
+    streams.push_back(tools::EncodeImaStream(tools::Tone(300, 96000, 96000, channels, 9000), channels));
+  }
+  for (u16 channels : {u16{1}, u16{2}}) {
+    const std::string& bytes = streams[channels - 1];
+    SND_tdst_ToolRes r = SoftwareSample(0x10020 + channels, {}, channels, 96000);
+    r.l_DecoderType = 3;
+    r.p_Data = reinterpret_cast<const u8*>(bytes.data());
+    r.ul_Size = r.ul_TotalSize = static_cast<u32>(bytes.size());
+    r.ul_TotalLength = 96000;
+    res.push_back(r);
+  }
+  std::vector<SndHandle> voices;
+  for (int v = 0; v < 8; ++v) {
+    SND_tdst_SndPar p{};
+    p.r_Pitch = SND_RealFromDouble(v < 4 ? 2.0 : 1.0);
+    p.uc_Pan = 64;
+    p.ul_Flags = SND_C_ParNotPositioned;
+    voices.push_back(SND_fn_lPlayResSnd(&res[v % 2], 0, &p, 1, nullptr));
+    ASSERT_NE(voices.back(), -1) << v;
+  }
+  std::vector<i16> block(441 * 2);
+  const u32 before = SND_fn_ulHeapCallCount();
+  u32 loud = 0;
+  for (int t = 0; t < 60; ++t) {
+    TimerFireAll();
+    ASSERT_TRUE(OpenAlRenderLoopback(g_pRDSound3D->m_lpDSObject8.get(), block.data(), 441));
+    for (i16 x : block) loud += x > 1000 || x < -1000;
+  }
+  EXPECT_EQ(SND_fn_ulHeapCallCount() - before, 0u);
+  EXPECT_GT(loud, 0u);  // they play
   for (SndHandle h : voices) SND_fn_vStopResSnd(h);
 }
 

@@ -1694,22 +1694,8 @@ GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const
   Program p;
   p.vsId = vsUsed ? vsUsed->id : 0;
   p.psId = ps_ ? ps_->id : 0;
-  p.name = glCreateProgram();
-  glAttachShader(p.name, vs);
-  glAttachShader(p.name, fs);
-  glLinkProgram(p.name);
-  glDetachShader(p.name, vs);
-  glDetachShader(p.name, fs);
-  GLint ok = 0;
-  glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char text[2048] = {};
-    glGetProgramInfoLog(p.name, sizeof text, nullptr, text);
-    ReportFailure("GlDevice::ProgramFor", "glLinkProgram", text);
-    if (log) *log = text;
-    glDeleteProgram(p.name);
-    return nullptr;
-  }
+  p.name = LinkGlsl(vs, fs, log);
+  if (!p.name) return nullptr;
   mark.done = true;
   auto loc = [&](const char* name) { return glGetUniformLocation(p.name, name); };
   p.vc = loc("dx_vc");

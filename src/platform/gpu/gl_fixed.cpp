@@ -171,4 +171,24 @@ GLuint CompileGlsl(GLenum kind, const std::string& source, std::string* log) {
   return shader;
 }
 
+GLuint LinkGlsl(GLuint vertexShader, GLuint fragmentShader, std::string* log) {
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vertexShader);
+  glAttachShader(program, fragmentShader);
+  glLinkProgram(program);
+  glDetachShader(program, vertexShader);
+  glDetachShader(program, fragmentShader);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char text[2048] = {};
+    glGetProgramInfoLog(program, sizeof text, nullptr, text);
+    ReportFailure("GlDevice::ProgramFor", "glLinkProgram", text);
+    if (log) *log = text;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
 }  // namespace gpu

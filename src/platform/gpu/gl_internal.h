@@ -231,5 +231,8 @@ std::string FixedPixelGlsl(const std::vector<u32>& key);
 
 // Compiles one shader; 0 and `log` filled on failure.
 GLuint CompileGlsl(GLenum kind, const std::string& source, std::string* log);
+// Links a program of the two shaders (left attached to nothing); 0 on a
+// failure, whose log is reported and given in log.
+GLuint LinkGlsl(GLuint vertexShader, GLuint fragmentShader, std::string* log);
 
 }  // namespace gpu

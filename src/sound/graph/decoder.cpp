@@ -18,6 +18,9 @@ const i8 kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8
 
 i16 ReadI16(const u8* p) { return static_cast<i16>(u16{p[0]} | (u16{p[1]} << 8)); }
 
+constexpr u32 kImaHeaderBytes = 28;
+constexpr u32 kImaRawFrames = 10;
+
 }  // namespace
 
 namespace {
@@ -140,10 +143,21 @@ bool TImaAdpcm::SetFormat(const TFormat* format) {
 }
 
 bool TImaAdpcm::AllocateInput() {
-  u32 bytes = (1024u << m_stFormat.uw_Channels) / 4;
+  // Room for the largest pull of a chain (a resampler's) of stereo data, the
+  // header and the raw frames included, whatever format comes later.
+  const u32 bytes = kImaHeaderBytes + kImaRawFrames * 4 + SND_C_ReservedPitchFrames;
   m_pInputBuffer = static_cast<u8*>(SND_fn_pvReAllocSnd(m_pInputBuffer, bytes));
   m_ulInputCapacity = bytes;
   return m_pInputBuffer != nullptr;
+}
+
+u32 TImaAdpcm::StepFrames() const {
+  const u32 frameBytes = m_bStereo ? 4u : 2u;
+  const u32 fixed = (m_bHeaderRead ? 0 : kImaHeaderBytes) + m_ulRawLeft * frameBytes;
+  if (m_ulInputCapacity <= fixed) return 0;
+  // Coded frames that fit: one byte each in stereo, two a byte in mono.
+  const u32 coded = m_bStereo ? m_ulInputCapacity - fixed : (m_ulInputCapacity - fixed) * 2;
+  return (m_bHeld ? 1 : 0) + m_ulRawLeft + coded;
 }
 
 SndReal TImaAdpcm::GetPosition() {
@@ -194,7 +208,37 @@ i32 TImaAdpcm::GetData(TBuffer* out, u32* count, TNode*) {
   const u32 n = out->ul_Count;
   if (n == 0) return GD_OK;
   if (!m_pInput) return GD_ERROR;
+  if (!m_pInputBuffer) {
+    SND_fn_vDisplayError(10, "IMA input buffer is not valid.");
+    m_lState = NODE_ENDED;
+    return GD_ERROR;
+  }
+  // The input buffer keeps its size: a pull larger than it holds is decoded
+  // through several reads. A near end seen on the way is passed on unless
+  // the input ends or fails in the same pull.
   i16* dst = static_cast<i16*>(out->p_Data);
+  const u32 channels = m_bStereo ? 2u : 1u;
+  u32 written = 0;
+  bool nearEnd = false;
+  i32 code;
+  for (;;) {
+    const u32 room = n - written;
+    const u32 step = StepFrames() < room ? StepFrames() : room;
+    u32 got = 0;
+    code = Step(dst + u64{written} * channels, step, &got);
+    written += got;
+    if (code == GD_NEAR_END) {
+      nearEnd = true;
+      code = GD_OK;
+    }
+    if (code != GD_OK || got < step || written >= n || m_lState == NODE_ENDED) break;
+  }
+  *count = written;
+  return code == GD_OK && nearEnd ? GD_NEAR_END : code;
+}
+
+i32 TImaAdpcm::Step(i16* dst, u32 n, u32* count) {
+  *count = 0;
   const u32 frameBytes = m_bStereo ? 4u : 2u;
   u32 written = 0;
 
@@ -222,16 +266,7 @@ i32 TImaAdpcm::GetData(TBuffer* out, u32* count, TNode*) {
   const u32 headerBytes = m_bHeaderRead ? 0 : 28;
   const u64 codedBytes = m_bStereo ? d : d / 2;
   const u64 want = headerBytes + u64{m} * frameBytes + codedBytes;
-  if (want > 0x7FFFFFFFu) return GD_ERROR;
-  if (want > m_ulInputCapacity) {
-    m_pInputBuffer = static_cast<u8*>(SND_fn_pvReAllocSnd(m_pInputBuffer, static_cast<u32>(want)));
-    m_ulInputCapacity = static_cast<u32>(want);
-  }
-  if (!m_pInputBuffer) {
-    SND_fn_vDisplayError(10, "IMA input buffer is not valid.");
-    m_lState = NODE_ENDED;
-    return GD_ERROR;
-  }
+  if (want > m_ulInputCapacity) return GD_ERROR;  // the step is planned to fit
 
   TBuffer request = {static_cast<u32>(want), m_pInputBuffer};
   u32 got = 0;

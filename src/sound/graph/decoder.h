@@ -35,7 +35,7 @@ class TImaAdpcm : public TDecoder {
   i32 GetData(TBuffer* out, u32* count, TNode* caller) override;
   void Reset() override;
   u32 GetReadSize() override;
-  // Allocates the input buffer for the format; false without memory.
+  // Allocates the input buffer, once, at creation; false without memory.
   bool AllocateInput();
 
   struct Channel {
@@ -57,6 +57,10 @@ class TImaAdpcm : public TDecoder {
   u8 m_bFinalPending = 0;
 
  private:
+  // Frames one read of the input buffer can give now.
+  u32 StepFrames() const;
+  // Decodes at most n frames (n no more than StepFrames()) from one read.
+  i32 Step(i16* out, u32 n, u32* count);
   // Writes the held sample and then the header's last sample while room is
   // left; true when both (or all there are) were written.
   bool Flush(i16* out, u32 n, u32* written);

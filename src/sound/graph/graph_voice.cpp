@@ -301,6 +301,9 @@ bool TGraphVoice::QueueResource(SND_tdst_ToolRes* res) {
       return true;
     }
     m_pNext = res;
+    // Past the near end, under the tool lock that the mixing tick waits
+    // for: the file is opened off both.
+    SndDeferredStreamOpens deferred;
     SND_tdst_SourceDesc desc;
     const bool has = SND_fn_bToolResSourceDesc(res, &desc);
     if (SameKind(m_pCurrent, res) && m_pPlayer) return m_pPlayer->Prepare(has ? &desc : nullptr, res);
@@ -354,6 +357,8 @@ SndReal TGraphVoice::GetPosition() { return m_pChannel ? m_pChannel->GetPosition
 
 void TGraphVoice::OnNearEnd(u32 self) {
   auto* v = FromWord<TGraphVoice>(self);
+  // The mixing tick: the next resource's file is opened off it.
+  SndDeferredStreamOpens deferred;
   if (v->m_pNext) {
     if (SameKind(v->m_pCurrent, v->m_pNext) || v->m_bTransition) {
       SND_tdst_SourceDesc desc;
@@ -504,6 +509,7 @@ SndReal TAttackLoopVoice::GetPosition() {
 void TAttackLoopVoice::OnNearEnd(u32 self) {
   auto* v = FromWord<TAttackLoopVoice>(self);
   if (v->m_bLoopPrepared || !v->m_pPlayer) return;
+  SndDeferredStreamOpens deferred;
   v->m_pPlayer->Prepare(&v->m_stLoop, v->m_pResource);
   v->m_bLoopPrepared = 1;
 }

@@ -1,7 +1,11 @@
 #include "sound/graph/source.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/crt.h"
 #include "sound/snd/snd_dir.h"
@@ -21,19 +25,234 @@ bool AppendWithin(std::string& s, const std::string& text, size_t limit) {
   return true;
 }
 
+// Resolves a stream's name, opens it and starts its read: -1 when the file
+// cannot be opened.
+SndHandle OpenStreamFile(const char* fileName, i32 bufferSize, u32 offset, u32 size) {
+  char name[40];
+  plat::CopyString(name, sizeof name, fileName);
+  char path[256];
+  SND_fn_vResolveFileName(name, path, 256);
+  SndHandle h = SND_fn_hCreateStreamAsyncSnd(path, bufferSize);
+  if (h != -1) SND_fn_vStartStreamAsyncSnd(h, offset, size);
+  return h;
+}
+
+void CloseStreamFile(SndHandle h) {
+  if (h == -1) return;
+  SND_fn_vAbortLastStreamAsyncSnd(h);
+  SND_fn_vDestroyStreamAsyncSnd(h);
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- stream opening
+
+struct SndStreamOpening {
+  SStream* p_Stream;  // null once the stream gave the open up
+  char sz_FileName[40];
+  i32 l_BufferSize;
+  u32 ul_Offset;
+  u32 ul_Size;
+  SndHandle h_File;
+  u8 b_Done;
+  SndStreamOpening* p_Next;  // the queue, or the free list
+};
+
+namespace {
+
+thread_local bool t_bDeferOpens = false;
+
+// Records come from a pool (the heap only when it is exhausted), so that
+// asking for an open on the tick takes nothing from the heap.
+constexpr u32 kOpeningPool = 64;
+SndStreamOpening g_aOpeningPool[kOpeningPool];
+
+struct StreamOpener {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable idle;
+  SndStreamOpening* p_Free = nullptr;
+  bool b_PoolReady = false;
+  SndStreamOpening* p_First = nullptr;
+  SndStreamOpening* p_Last = nullptr;
+  u32 ul_Pending = 0;  // asked and not done with by the thread
+  u32 ul_Records = 0;  // asked and not yet taken or given up
+  bool b_Stop = false;
+  std::thread thread;
+
+  // Under the mutex.
+  void StartLocked() {
+    if (!thread.joinable()) thread = std::thread([this] { Run(); });
+  }
+
+  ~StreamOpener() { Stop(); }
+
+  void Stop() {
+    {
+      std::lock_guard lock(mutex);
+      if (!thread.joinable()) return;
+      b_Stop = true;
+    }
+    wake.notify_all();
+    thread.join();
+    std::lock_guard lock(mutex);
+    b_Stop = false;
+    // An open asked while the thread ended gets a new one.
+    if (p_First) StartLocked();
+  }
+
+  // Under the mutex.
+  SndStreamOpening* NewRecord() {
+    if (!b_PoolReady) {
+      for (u32 i = 0; i < kOpeningPool; ++i) g_aOpeningPool[i].p_Next = i + 1 < kOpeningPool ? &g_aOpeningPool[i + 1] : nullptr;
+      p_Free = g_aOpeningPool;
+      b_PoolReady = true;
+    }
+    ++ul_Records;
+    if (SndStreamOpening* r = p_Free) {
+      p_Free = r->p_Next;
+      return r;
+    }
+    return static_cast<SndStreamOpening*>(SND_fn_pvMallocSnd(sizeof(SndStreamOpening)));
+  }
+
+  // Under the mutex.
+  void FreeRecord(SndStreamOpening* r) {
+    --ul_Records;
+    if (r >= g_aOpeningPool && r < g_aOpeningPool + kOpeningPool) {
+      r->p_Next = p_Free;
+      p_Free = r;
+    } else {
+      SND_fn_vFreeSnd(r);
+    }
+  }
+
+  void Run() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      wake.wait(lock, [this] { return b_Stop || p_First; });
+      SndStreamOpening* r = p_First;
+      if (!r) return;  // stopped, nothing left
+      p_First = r->p_Next;
+      if (!p_First) p_Last = nullptr;
+      SndHandle h = -1;
+      if (r->p_Stream) {
+        char name[40];
+        plat::CopyString(name, sizeof name, r->sz_FileName);
+        const i32 bufferSize = r->l_BufferSize;
+        const u32 offset = r->ul_Offset, size = r->ul_Size;
+        lock.unlock();
+        try {
+          h = OpenStreamFile(name, bufferSize, offset, size);
+        } catch (...) {
+          h = -1;  // a package that cannot be opened: no file
+        }
+        lock.lock();
+      }
+      if (r->p_Stream) {
+        r->h_File = h;
+        r->b_Done = 1;
+        h = -1;
+      } else {
+        FreeRecord(r);
+      }
+      --ul_Pending;
+      if (ul_Pending == 0) idle.notify_all();
+      if (h != -1) {
+        lock.unlock();
+        CloseStreamFile(h);  // the stream went while its file was opened
+        lock.lock();
+      }
+    }
+  }
+};
+
+StreamOpener g_Opener;
+
+// Queues the open of the described file for the stream.
+SndStreamOpening* AskOpen(SStream* stream, const SND_tdst_SourceDesc* desc) {
+  {
+    std::lock_guard lock(g_Opener.mutex);
+    SndStreamOpening* r = g_Opener.NewRecord();
+    r->p_Stream = stream;
+    plat::CopyString(r->sz_FileName, sizeof r->sz_FileName, desc->sz_FileName);
+    r->l_BufferSize = desc->l_BufferSize;
+    r->ul_Offset = desc->ul_Offset;
+    r->ul_Size = desc->ul_Size;
+    r->h_File = -1;
+    r->b_Done = 0;
+    r->p_Next = nullptr;
+    if (g_Opener.p_Last) g_Opener.p_Last->p_Next = r; else g_Opener.p_First = r;
+    g_Opener.p_Last = r;
+    ++g_Opener.ul_Pending;
+    g_Opener.StartLocked();
+    stream->m_pOpening = r;
+  }
+  g_Opener.wake.notify_one();
+  return stream->m_pOpening;
+}
+
+}  // namespace
+
+SndDeferredStreamOpens::SndDeferredStreamOpens() : m_bPrevious(t_bDeferOpens) { t_bDeferOpens = true; }
+SndDeferredStreamOpens::~SndDeferredStreamOpens() { t_bDeferOpens = m_bPrevious; }
+
+u32 SND_fn_ulPendingStreamOpens() {
+  std::lock_guard lock(g_Opener.mutex);
+  return g_Opener.ul_Pending;
+}
+
+bool SND_fn_bWaitStreamOpens(u32 timeoutMs) {
+  std::unique_lock lock(g_Opener.mutex);
+  return g_Opener.idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return g_Opener.ul_Pending == 0; });
+}
+
+u32 SND_fn_ulStreamOpenRecords() {
+  std::lock_guard lock(g_Opener.mutex);
+  return g_Opener.ul_Records;
+}
+
+void SND_fn_vStopStreamOpens() { g_Opener.Stop(); }
 
 // ---------------------------------------------------------------- SStream
 
+bool SStream::TakeOpened() {
+  SndStreamOpening* r = m_pOpening;
+  if (!r) return true;
+  SndHandle h;
+  {
+    std::lock_guard lock(g_Opener.mutex);
+    if (!r->b_Done) return false;
+    h = r->h_File;
+    g_Opener.FreeRecord(r);
+  }
+  m_pOpening = nullptr;
+  if (h == -1) Uncount();  // no file: the stream ends as one that could not be opened
+  else m_hReading = h;
+  return true;
+}
+
+void SStream::DropOpening() {
+  SndStreamOpening* r = m_pOpening;
+  if (!r) return;
+  m_pOpening = nullptr;
+  SndHandle h = -1;
+  {
+    std::lock_guard lock(g_Opener.mutex);
+    if (r->b_Done) {
+      h = r->h_File;
+      g_Opener.FreeRecord(r);
+    } else {
+      r->p_Stream = nullptr;  // the thread frees it, and closes what it opened
+    }
+  }
+  CloseStreamFile(h);
+}
+
 SStream::~SStream() {
-  if (m_hReading != -1) {
-    SND_fn_vAbortLastStreamAsyncSnd(m_hReading);
-    SND_fn_vDestroyStreamAsyncSnd(m_hReading);
-  }
-  if (m_hDraining != -1) {
-    SND_fn_vAbortLastStreamAsyncSnd(m_hDraining);
-    SND_fn_vDestroyStreamAsyncSnd(m_hDraining);
-  }
+  DropOpening();
+  CloseStreamFile(m_hReading);
+  CloseStreamFile(m_hDraining);
   Uncount();
 }
 
@@ -50,11 +269,17 @@ SndReal SStream::GetPosByte() {
 
 bool SStream::Attach(const SND_tdst_SourceDesc*, void* owner) {
   m_pOwner = owner;
-  return m_hReading != -1;
+  TakeOpened();
+  return m_hReading != -1 || m_pOpening;
 }
 
 bool SStream::Open(const SND_tdst_SourceDesc* desc) {
   if (!desc) return false;
+  if (m_pOpening) {
+    // A newer open replaces one still waiting.
+    DropOpening();
+    Uncount();
+  }
   const u32 id = SND_fn_ulOwnerResourceId(m_pOwner);
   const i32 limit = SND_fn_lGetMaxStreams();
   if (limit < 0 || g_ulReadingStreams >= static_cast<u32>(limit)) {
@@ -75,15 +300,14 @@ bool SStream::Open(const SND_tdst_SourceDesc* desc) {
     SND_fn_vDisplayErrorEx(8, text.c_str(), 3);
     return false;
   }
-  char name[40];
-  plat::CopyString(name, sizeof name, desc->sz_FileName);
   plat::CopyString(m_szFileName, sizeof m_szFileName, desc->sz_FileName);
-  char path[256];
-  SND_fn_vResolveFileName(name, path, 256);
-  SndHandle h = SND_fn_hCreateStreamAsyncSnd(path, desc->l_BufferSize);
-  if (h == -1) return false;
-  m_hReading = h;
-  SND_fn_vStartStreamAsyncSnd(h, desc->ul_Offset, desc->ul_Size);
+  if (t_bDeferOpens) {
+    AskOpen(this, desc);
+  } else {
+    SndHandle h = OpenStreamFile(desc->sz_FileName, desc->l_BufferSize, desc->ul_Offset, desc->ul_Size);
+    if (h == -1) return false;
+    m_hReading = h;
+  }
   m_ulTotal = m_ulLeftToRead = desc->ul_Size;
   if (g_ulReadingStreams < 16) g_aulStreamIds[g_ulReadingStreams] = id;
   ++g_ulReadingStreams;
@@ -111,6 +335,9 @@ i32 SStream::Read(TBuffer* buffer, u32* count, TNode*) {
     m_ulDelivered = 0;
   }
   if (m_lState == NODE_ENDED || m_lState == NODE_PAUSED) return m_lState;
+  // A file still being opened leaves the read starved once the one before
+  // it is drained.
+  if (m_pOpening && !TakeOpened() && m_hDraining == -1) return GD_STARVED;
   u32 got = 0;
   i32 result;
   if (m_hDraining != -1) {
@@ -307,6 +534,11 @@ i32 CreateSilence(SSilence** out, const TFormat* format, u32 lengthFrames, u32 r
 }
 
 void InitStreams() {
+  {
+    // The opening thread starts here, not on the mixing tick's first open.
+    std::lock_guard lock(g_Opener.mutex);
+    g_Opener.StartLocked();
+  }
   SND_fn_bInitStreamAsyncSnd(SND_fn_lGetMaxStreams(),
                              static_cast<float>(SND_fn_lGetStreamParameter() + 1) / 65536.0f);
 }

@@ -32,6 +32,12 @@ class SSource : public TNode {
   DestroyFn m_pfnDestroy = TNode_Destroy;
 };
 
+// A stream opened from the mixing tick must not wait for its file: its open
+// is handed to the stream-opening thread, which resolves the name, opens the
+// file and starts its read, and the stream takes the opened file at a later
+// read (starved until then).
+struct SndStreamOpening;
+
 class SStream : public SSource {
  public:
   ~SStream() override;
@@ -51,8 +57,14 @@ class SStream : public SSource {
   u32 m_ulLeftToDrain = 0;
   u8 m_bCounted = 0;
   char m_szFileName[40] = {};
+  SndStreamOpening* m_pOpening = nullptr;  // an open waiting on the stream-opening thread
 
  private:
+  // Takes the file the stream-opening thread opened; false while it is not
+  // there yet.
+  bool TakeOpened();
+  // Gives up a waiting open (the file, should it come, is closed).
+  void DropOpening();
   void Uncount();
   void CloseDraining();
   i32 DrainEndCheck(u32 asked, u32 got);
@@ -92,9 +104,33 @@ class SSilence : public TNode {
   SndReal m_rNearEndThreshold = 0x8000;
 };
 
+// While one lives, streams opened on its thread open their files on the
+// stream-opening thread (the mixing tick's work near a part's end).
+class SndDeferredStreamOpens {
+ public:
+  SndDeferredStreamOpens();
+  ~SndDeferredStreamOpens();
+  SndDeferredStreamOpens(const SndDeferredStreamOpens&) = delete;
+  SndDeferredStreamOpens& operator=(const SndDeferredStreamOpens&) = delete;
+
+ private:
+  bool m_bPrevious;
+};
+
+// Opens asked of the stream-opening thread and not done yet.
+u32 SND_fn_ulPendingStreamOpens();
+// Open records in use: asked and not yet taken by their stream or given up.
+u32 SND_fn_ulStreamOpenRecords();
+// Waits until no open is pending, at most timeoutMs; true when none is.
+bool SND_fn_bWaitStreamOpens(u32 timeoutMs);
+// Stops the stream-opening thread once the opens asked of it are done with
+// (the tool's end); a later deferred open starts it again.
+void SND_fn_vStopStreamOpens();
+
 i32 CreateSource(SSource** out, const SND_tdst_SourceDesc* desc, void* owner);
 i32 CreateSilence(SSilence** out, const TFormat* format, u32 lengthFrames, u32 rate);
-// Hands the stream limits of the project to the stream services.
+// Hands the stream limits of the project to the stream services and starts
+// the stream-opening thread.
 void InitStreams();
 
 // The streams reading now, the short report of the last refused start.

@@ -21,6 +21,7 @@ constexpr u32 kBlockingStreamRead = 102400;
 PackFile* g_pMainPackage = nullptr;
 PackFile* g_pLocalPackage = nullptr;
 bool g_bPackagesOpen = false;
+std::atomic<SND_tdpfn_StreamOpenObserver> g_pfnStreamOpenObserver{nullptr};
 
 // A stream record lives in engine memory: its address is the handle.
 struct SndStream {
@@ -176,6 +177,7 @@ u8 SND_fn_bInitStreamAsyncSnd(i32, float) { return 1; }
 
 SndHandle SND_fn_hCreateStreamAsyncSnd(char* name, i32 parameter) {
   if (!name) return SND_C_NoStream;
+  if (SND_tdpfn_StreamOpenObserver o = g_pfnStreamOpenObserver.load()) o(name);
   OpenPackages();
   auto* s = static_cast<SndStream*>(SND_fn_pvMallocSnd_Real(sizeof(SndStream), 0));
   LowerAndSlashes(name);
@@ -266,6 +268,10 @@ void SND_fn_vClosePackagesSnd() {
   delete g_pMainPackage;
   g_pLocalPackage = g_pMainPackage = nullptr;
   g_bPackagesOpen = false;
+}
+
+SND_tdpfn_StreamOpenObserver SND_fn_vSetStreamOpenObserver(SND_tdpfn_StreamOpenObserver observer) {
+  return g_pfnStreamOpenObserver.exchange(observer);
 }
 
 u32 SND_fn_ulGetStreamSizeSnd(SndHandle stream) {

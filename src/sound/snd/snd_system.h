@@ -64,6 +64,11 @@ void SND_fn_vDestroyStreamAsyncSnd(SndHandle stream);
 // returns it.
 const char* SND_fn_szFormatSnd(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Every stream open also goes to this observer, with the path, on the
+// thread that opens it (tests watch where and when files are opened).
+using SND_tdpfn_StreamOpenObserver = void (*)(const char* path);
+SND_tdpfn_StreamOpenObserver SND_fn_vSetStreamOpenObserver(SND_tdpfn_StreamOpenObserver observer);
+
 // The size in bytes of a stream's entry (0 for no stream).
 u32 SND_fn_ulGetStreamSizeSnd(SndHandle stream);
 

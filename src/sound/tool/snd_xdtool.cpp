@@ -107,6 +107,7 @@ u8 SND_fn_bInitTool(const SND_tdst_ToolInitParams* init) {
 void SND_fn_vDesInitTool() {
   SND_M_ToolLock;
   SndManager_Destroy(&g_pSndManager);
+  SND_fn_vStopStreamOpens();
 }
 
 u8 SND_fn_bSetOutputModeTool(i32 mode) {

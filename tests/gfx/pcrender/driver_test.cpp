@@ -814,7 +814,8 @@ GRO_tdst_SingleMaterial* OneLayerMaterial(GDI_tdst_DisplayData* dd, MATH_tdst_Ma
 
 // A tiled layer's UV transform reaches the vertex program (constants 12 and
 // 13, transposed) with the transform bit; an untransformed layer after it
-// draws with raw coordinates again.
+// draws with raw coordinates again, and so does a tiled layer whose
+// coordinates are generated from the normals (they carry their own).
 TEST_F(Driver, LayerUVTransformsReachTheRenderer) {
   TestGeometry t(3, 3, 1);
   t.Triangle(0, 0, 1, 2, 0, 1, 2);
@@ -825,13 +826,16 @@ TEST_F(Driver, LayerUVTransformsReachTheRenderer) {
   PCRenderState& rs = PCRenderState::Get();
   struct Case {
     u32 wordU, wordV;
+    u32 uvSource;
     bool transformed;
   };
-  const Case cases[] = {{std::bit_cast<u32>(2.0f), std::bit_cast<u32>(3.0f), true}, {0, 0, false}};
+  const u32 two = std::bit_cast<u32>(2.0f), three = std::bit_cast<u32>(3.0f);
+  const Case cases[] = {{two, three, 0, true}, {two, three, 10, false}, {two, three, 0, true}, {0, 0, 0, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.transformed);
+    SCOPED_TRACE(testing::Message() << c.transformed << " source " << c.uvSource);
     layer->ul_UVWordU = c.wordU;
     layer->ul_UVWordV = c.wordV;
+    layer->ul_Flags = (layer->ul_Flags & ~(0xFu << 20)) | c.uvSource << 20;
     std::memset(dev_->vsConstants[12], 0, 2 * sizeof dev_->vsConstants[12]);
     Calls().clear();
     GRO_DrawElementLayers(t.g, t.e, material);

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL2/SDL.h>
+
 #include "platform/gpu/gl_fixture.h"
 #include "platform/gpu/gl_internal.h"
 
@@ -236,6 +238,28 @@ void Capture(const char* line) { g_lines.push_back(line); }
 
 // A GLSL compile failure and GL errors left by a draw each give one line in
 // the Direct3D error form, with the driver's log or the error code.
+// A present interval reaches the window as its swap interval, at creation
+// and at every reset: the default and one wait for the retrace, immediate
+// does not.
+TEST_F(GlTest, PresentIntervalsReachTheWindow) {
+  EXPECT_EQ(SDL_GL_GetSwapInterval(), 1);  // made with the default
+  struct Case {
+    u32 interval;
+    int swap;
+  } cases[] = {{gpu::kPresentIntervalImmediate, 0},
+               {gpu::kPresentIntervalDefault, 1},
+               {gpu::kPresentIntervalImmediate, 0},
+               {gpu::kPresentIntervalOne, 1}};
+  for (const Case& c : cases) {
+    gpu::PresentParams p;
+    p.backBufferWidth = kWidth;
+    p.backBufferHeight = kHeight;
+    p.presentationInterval = c.interval;
+    ASSERT_EQ(device_->Reset(&p), gpu::kOk);
+    EXPECT_EQ(SDL_GL_GetSwapInterval(), c.swap) << std::hex << c.interval;
+  }
+}
+
 TEST_F(GlTest, CompileLogsAndGlErrorsAreReportedOnce) {
   g_lines.clear();
   gpu::MessageSink old = gpu::SetMessageSink(Capture);
@@ -258,6 +282,25 @@ TEST_F(GlTest, CompileLogsAndGlErrorsAreReportedOnce) {
   }
   ASSERT_EQ(g_lines.size(), 1u);
   EXPECT_EQ(g_lines[0], "[D3DError] GlDevice::DrawPrimitive() - Call to glDrawArrays() failed [GL error 0x0502]\n");
+  // Shaders that compile but do not link together: the link log, one line.
+  g_lines.clear();
+  const GLuint vs = gpu::CompileGlsl(
+      GL_VERTEX_SHADER, "#version 330 core\nout vec4 shared_v;\nvoid main() { shared_v = vec4(1.0); gl_Position = shared_v; }\n",
+      nullptr);
+  const GLuint fs = gpu::CompileGlsl(
+      GL_FRAGMENT_SHADER,
+      "#version 330 core\nin vec3 shared_v;\nout vec4 c;\nvoid main() { c = vec4(shared_v, 1.0); }\n", nullptr);
+  ASSERT_NE(vs, 0u);
+  ASSERT_NE(fs, 0u);
+  std::string log;
+  EXPECT_EQ(gpu::LinkGlsl(vs, fs, &log), 0u);
+  ASSERT_EQ(g_lines.size(), 1u);
+  EXPECT_EQ(g_lines[0].rfind("[D3DError] GlDevice::ProgramFor() - Call to glLinkProgram() failed [", 0), 0u)
+      << g_lines[0];
+  EXPECT_NE(g_lines[0].find("shared_v"), std::string::npos) << g_lines[0];
+  EXPECT_FALSE(log.empty());
+  glDeleteShader(vs);
+  glDeleteShader(fs);
   gpu::SetMessageSink(old);
 }
 
