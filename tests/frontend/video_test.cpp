@@ -140,9 +140,20 @@ TEST_F(Video, RequestsRecordWhatToPlayAndNamesStayInTheVideoFolder) {
 TEST_F(Video, FramesReachTheTextureBitForBitAndTheEndGivesEverythingBack) {
   Clip("Cine_001.int", {.width = 40, .height = 24, .frames = 3});
   ASSERT_EQ(VIDEO_PlayNumbered(1, 1, 0, 0), 1);
+  Calls().clear();
   Frame(0);
   ASSERT_NE(VIDEO_gst_State.movie, nullptr);
   EXPECT_EQ(ENG_gi_PauseCount, pauses_ + 1);  // the game clock stands still
+  // The quad is drawn with the movie's states: linear filtering, no mip
+  // levels, the texture's colour, no blending, no depth test.
+  const size_t draw = Find("DrawIndexedPrimitive(");
+  ASSERT_NE(draw, std::string::npos);
+  for (const char* state : {"SetSamplerState(0, 5, 0x2)", "SetSamplerState(0, 6, 0x2)", "SetSamplerState(0, 7, 0x0)",
+                            "SetTextureStageState(0, 1, 0x2)", "SetTextureStageState(0, 2, 0x2)",
+                            "SetRenderState(27, 0x0)", "SetRenderState(7, 0x0)"}) {
+    const size_t at = Find(state);
+    EXPECT_LT(at, draw) << state;
+  }
   EXPECT_EQ(TextureRows(40, 24), test::PatternFrame(40, 24, 0));
   Frame(0.02);  // not time yet: the frame stays
   EXPECT_EQ(TextureRows(40, 24), test::PatternFrame(40, 24, 0));

@@ -195,6 +195,8 @@ TEST_F(Movies, TheChosenSoundTrackPlaysThroughTheDeviceAtItsVolume) {
     EXPECT_EQ(m->NumTracks, 5u);
     ASSERT_TRUE(MovieHasSound(m));
     for (u32 t = 0; t < m->NumTracks; ++t) MovieSetVolume(m, t, c.volume);
+    EXPECT_EQ(MovieGetVolume(m, 4), c.volume);
+    EXPECT_EQ(MovieGetVolume(m, 5), 0);  // no such track
     std::vector<i16> out;
     for (int tick = 0; tick < 20; ++tick) {
       MovieWait(m);
@@ -204,7 +206,9 @@ TEST_F(Movies, TheChosenSoundTrackPlaysThroughTheDeviceAtItsVolume) {
     }
     // Past the start-up silence.
     std::vector<i16> tail(out.begin() + 4410 * 2, out.end());
-    if (c.hz > 0) EXPECT_NEAR(Frequency(tail, 44100), c.hz, c.hz * 0.03) << c.track;
+    if (c.hz > 0) {
+      EXPECT_NEAR(Frequency(tail, 44100), c.hz, c.hz * 0.03) << c.track;
+    }
     if (full == 0) full = Peak(tail);
     EXPECT_GT(full, 1000);
     EXPECT_NEAR(Peak(tail), c.level * full, 0.05 * full) << c.track;
@@ -234,6 +238,42 @@ TEST_F(Movies, TheSoundIsTheClockAndThePicturesFollowIt) {
   // Frame 2 is due 0.04 s into the sound (plus the ring's start-up lead).
   EXPECT_GE(rendered, 0.04 * 44100 - 256);
   EXPECT_LE(rendered, 0.04 * 44100 + 2048 / 4 + 512);
+  MovieClose(m);
+}
+
+// The sound ends a while before the pictures: from its end the pictures go
+// on by the platform clock, from the time the sound reached.
+TEST_F(Movies, PicturesOutlastingTheSoundGoOnByTheClock) {
+  i32 r = -1;
+  std::unique_ptr<SndDevice> device = OpenAlLoopbackDevice(44100, &r);
+  ASSERT_TRUE(device);
+  MovieSetSoundDevice(device.get());
+  const std::string path =
+      Clip({.width = 16, .height = 16, .frames = 25, .toneHz = {440}, .toneSeconds = 0.2});
+  Movie* m = MovieOpen(path.c_str(), 0);
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(MovieHasSound(m));
+  std::vector<i16> part(256 * 2);
+  // Play the sound out: frames follow it while it lasts.
+  for (int i = 0; i < 200; ++i) {
+    if (MovieWait(m) == 0) {
+      MovieDoFrame(m);
+      MovieNextFrame(m);
+    }
+    ASSERT_TRUE(OpenAlRenderLoopback(device.get(), part.data(), 256));
+  }
+  const u32 reached = m->FrameNum;
+  EXPECT_GE(reached, 5u);   // about 0.2 s of pictures
+  EXPECT_LE(reached, 8u);
+  // Now only the clock moves the pictures on: one frame each 0.04 s.
+  for (u32 step = 0; step < 10; ++step) {
+    g_now += 0.04;
+    ASSERT_EQ(MovieWait(m), 0) << step;
+    MovieDoFrame(m);
+    MovieNextFrame(m);
+    EXPECT_NE(MovieWait(m), 0) << step;  // and not sooner
+  }
+  EXPECT_EQ(m->FrameNum, reached + 10);
   MovieClose(m);
 }
 
