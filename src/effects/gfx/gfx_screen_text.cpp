@@ -143,7 +143,10 @@ i32 GFX_ScreenTextDraw(void* data) {
     colors[b + 1] = B;
     colors[b + 2] = B;
     colors[b + 3] = A;
-    gfx_particles::StripQuad(e, k);
+    // Each corner has its own texture coordinates.
+    const auto i = static_cast<u16>(b);
+    gfx_screen::SetTriangle(e, 2 * k, i, static_cast<u16>(i + 1), static_cast<u16>(i + 2));
+    gfx_screen::SetTriangle(e, 2 * k + 1, static_cast<u16>(i + 2), static_cast<u16>(i + 3), i);
   }
   gfx_particles::DrawShared(gfx_particles::kDF_Cleared, gfx_particles::kDF_Set);
   return 1;
