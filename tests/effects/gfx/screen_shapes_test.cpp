@@ -281,8 +281,15 @@ TEST_F(Streak, FirstFrameRecordsThenTheMovedCameraSmearsThePoint) {
   EXPECT_EQ(d[0].tris[1], (std::array<int, 6>{2, 3, 0, 2, 3, 0}));
   EXPECT_EQ(d[0].colors[2], 0xFFFFFFFFu);
   EXPECT_EQ(d[0].drawMask, kDrawMask);
-  // The view point is kept for the next frame.
+  // The view point is kept for the next frame; the streak goes on.
   EXPECT_TRUE(Near(Data<GFX_tdst_CameraStreak>(key)->st_PrevView, {-1, 0, 5}));
+  EXPECT_FALSE(Ended(key));
+  // A small move still gives a side of the full width.
+  MoveCamera(1.01f);
+  d = Frame(0.1f);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_TRUE(Near(d[0].points[1], {0.01f, 1, 5}, 1e-4f));
+  EXPECT_TRUE(Near(d[0].points[2], {0.01f, -1, 5}, 1e-4f));
 }
 
 TEST_F(Streak, EndsAndEmptyFrames) {
@@ -383,7 +390,9 @@ TEST_F(Grid, DefaultsAndTheVectorSetter) {
   EXPECT_EQ(g->f_Depth, 0.5f);
   SetI(key, 7100, 0x1234);
   SetI(key, 7101, 3);
+  SetI(key, 7103, 0x600DF00D);
   SetI(key, 7110, 0x0BADF00D);
+  EXPECT_EQ(g->aul_Palette[0], 0x600DF00Du);
   EXPECT_EQ(g->uw_Data, 0x1234);
   EXPECT_EQ(g->uc_NbRows, 3);
   EXPECT_EQ(g->aul_Palette[7], 0x0BADF00Du);
