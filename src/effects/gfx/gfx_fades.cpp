@@ -44,16 +44,8 @@ void* GFX_ColorFadeCreate() {
 
 i32 GFX_ColorFadeDraw(void* data) {
   auto* f = static_cast<GFX_tdst_ColorFade*>(data);
-  float t = f->f_Time;
-  i32 i = 0;
-  while (t > f->af_Phase[i]) {
-    t -= f->af_Phase[i];
-    if (++i == 5) return 0;
-  }
-  float v = 0.0f;
-  if (i == 1) v = t / f->af_Phase[1];
-  else if (i == 2) v = 1.0f;
-  else if (i == 3) v = 1.0f - t / f->af_Phase[3];
+  float v;
+  if (!gfx_overlay::PhaseEnvelope(f->af_Phase, 5, f->f_Time, &v)) return 0;
   const u32 color = COLOR_Blend(f->ul_ColorA, f->ul_ColorB, v);
   f->f_Time += ENG_gf_FrameTime;
   FullScreen(color, 0);
@@ -77,6 +69,19 @@ i32 GFX_AlphaFadeDraw(void* data) {
 }
 
 namespace gfx_overlay {
+
+bool PhaseEnvelope(const float* phases, i32 count, float t, float* v) {
+  i32 i = 0;
+  while (t > phases[i]) {
+    t -= phases[i];
+    if (++i == count) return false;
+  }
+  *v = 0.0f;
+  if (i == 1) *v = t / phases[1];
+  else if (i == 2) *v = 1.0f;
+  else if (i == 3) *v = 1.0f - t / phases[3];
+  return true;
+}
 
 bool CurrentViewport(Viewport* v) {
   GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;

@@ -31,16 +31,8 @@ void* GFX_IrisCreate() { return MEM_AllocZeroed(sizeof(GFX_tdst_Iris)); }
 i32 GFX_IrisDraw(void* data) {
   auto* s = static_cast<GFX_tdst_Iris*>(data);
   s->f_Time += ENG_gf_FrameTime;
-  float t = s->f_Time;
-  i32 i = 0;
-  while (t > s->af_Phase[i]) {
-    t -= s->af_Phase[i];
-    if (++i == 4) return 0;
-  }
-  float v = 0.0f;
-  if (i == 1) v = t / s->af_Phase[1];
-  else if (i == 2) v = 1.0f;
-  else if (i == 3) v = 1.0f - t / s->af_Phase[3];
+  float v;
+  if (!PhaseEnvelope(s->af_Phase, 4, s->f_Time, &v)) return 0;
 
   Viewport vp;
   if (!CurrentViewport(&vp)) return 1;

@@ -98,6 +98,11 @@ struct Viewport {
   float L, T, W, H;
 };
 bool CurrentViewport(Viewport* v);
+// The envelope of timed phases (wait, ramp up, full, ramp down, wait) at
+// time t: t is walked through the first count durations while it is
+// greater than each; false once it passes them all, else *v is 0, t over
+// the ramp, 1, 1 - t over the ramp or 0 by the phase reached.
+bool PhaseEnvelope(const float* phases, i32 count, float t, float* v);
 // Screen point (x, y) at depth z to a world point through the current
 // display's camera.
 MATH_tdst_Vector ScreenPoint(float x, float y, float z);
