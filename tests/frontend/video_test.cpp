@@ -11,8 +11,14 @@
 
 #include "base/clock/engine_clock.h"
 #include "base/input/input.h"
+#include "effects/gfx/gfx.h"
+#include "effects/gfx/gfx_effect.h"
+#include "effects/gfx/gfx_overlays.h"
 #include "engine/eng/eng.h"
+#include "engine/world/world.h"
 #include "frontend/settings/settings.h"
+#include "gfx/geo/geo.h"
+#include "gfx/gro/gro.h"
 #include "gfx/pcrender/pc_buffer_mgr.h"
 #include "gfx/pcrender/post_fixture.h"
 #include "platform/clock.h"
@@ -390,3 +396,57 @@ TEST_F(Video, TheLoadingPlayerPlaysTheLogosOnceThenLoopsTheLoadingMovie) {
 }  // namespace
 
 }  // namespace video_test
+
+namespace video_fade_test {
+
+// After a movie the world fades in through the script library's screen
+// fade (an alpha fade in the fixed-key list), except after a vision.
+class VideoFade : public video_test::Video {
+ protected:
+  void SetUp() override {
+    video_test::Video::SetUp();
+    // The manager's shared drawing object is a geometry.
+    GRO_InitTypeTable();
+    GRO_GeometryRegister();
+  }
+  void TearDown() override {
+    GFX_FreeSharedGeometry();
+    GRO_InitTypeTable();
+    video_test::Video::TearDown();
+  }
+};
+
+TEST_F(VideoFade, TheEndOfACinematicFadesTheWorldInButAVisionDoesNot) {
+  struct Case {
+    i32 kind, number;
+    const char* file;
+    bool fade;
+  };
+  const Case cases[] = {{1, 2, "Cine_002.int", true}, {0, 7, "Vis_007.int", false}};
+  WOR_tdst_World* saved = WOR_gpst_CurrentWorld;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WOR_tdst_World world{};
+    WOR_gpst_CurrentWorld = &world;
+    Clip(c.file, {.width = 8, .height = 8, .frames = 2});
+    ASSERT_EQ(VIDEO_PlayNumbered(c.kind, c.number, 0, 0), 1);
+    for (int i = 0; i < 6; ++i) Frame();
+    EXPECT_EQ(VIDEO_gst_State.playing.load(), 0u);
+    GFX_tdst_Effect* fade = GFX_GetEffect(&world.pst_GFXFixedList, 1023);
+    if (c.fade) {
+      ASSERT_NE(fade, nullptr);
+      EXPECT_EQ(fade->c_Type, 25);
+      const auto* f = static_cast<const GFX_tdst_AlphaFade*>(fade->p_Data);
+      EXPECT_EQ(f->ul_Color, 0u);
+      EXPECT_EQ(f->f_FadeIn, 0.0f);
+      EXPECT_EQ(f->f_Hold, 0.5f);
+      EXPECT_EQ(f->f_FadeOut, 0.5f);
+    } else {
+      EXPECT_EQ(fade, nullptr);
+    }
+    GFX_DestroyList(&world.pst_GFXFixedList);
+  }
+  WOR_gpst_CurrentWorld = saved;
+}
+
+}  // namespace video_fade_test

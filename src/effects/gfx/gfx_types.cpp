@@ -6,6 +6,8 @@
 // entries ignores every id.
 #include "effects/gfx/gfx_effect.h"
 #include "effects/gfx/gfx_types.h"
+#include "effects/gfx/gfx_overlays.h"
+#include "effects/gfx/gfx_screen_text.h"
 
 namespace {
 
@@ -122,31 +124,31 @@ GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 6 */ {8, kAll, 1, 0, Create<GFX_PuffsCreate>, Destroy<GFX_PuffsDestroy>, nullptr, SetInt<GFX_PuffsSetInt>, nullptr, Draw<GFX_PuffsDraw>, nullptr, nullptr, nullptr,
            {R(6000, 4, GFX_gast_PuffsFloats), R(6100, 4, GFX_gast_PuffsInts), R(6200, 2, GFX_gast_PuffsVectors), kNone}},
   /* 7 */ {8, kAll, 1, 0, Create<GFX_GridCreate>, nullptr, nullptr, nullptr, SetVector<GFX_GridSetVector>, Draw<GFX_GridDraw>, nullptr, nullptr, nullptr,
-           {kNone, R(7100, 11), R(7200, 4), kNone}},
+           {kNone, R(7100, 11, GFX_gast_GridInts), R(7200, 4, GFX_gast_GridVectors), kNone}},
   /* 8 */ {8, kAll, 1, 0, Create<GFX_CameraStreakCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_CameraStreakDraw>, nullptr, nullptr, nullptr,
-           {R(8000, 5), R(8100, 1), R(8200, 1), kNone}},
+           {R(8000, 5, GFX_gast_CameraStreakFloats), R(8100, 1, GFX_gast_CameraStreakInts), R(8200, 1, GFX_gast_CameraStreakVectors), kNone}},
   /* 9 */ {8, kAll, 1, 0, Create<GFX_StreaksCreate>, Destroy<GFX_StreaksDestroy>, nullptr, nullptr, nullptr, Draw<GFX_StreaksDraw>, nullptr, nullptr, nullptr,
            {R(9000, 11, GFX_gast_StreaksFloats), R(9100, 3, GFX_gast_StreaksInts), R(9200, 3, GFX_gast_StreaksVectors), kNone}},
   /* 10 */ {8, kAll, 1, 0, Create<GFX_SparksCreate>, Destroy<GFX_SparksDestroy>, SetFloatAt<GFX_SparksSetFloat>, SetIntAt<GFX_SparksSetInt>, SetVectorAt<GFX_SparksSetVector>, Draw<GFX_SparksDraw>, nullptr, nullptr, nullptr,
            {R(10000, 4, GFX_gast_SparksFloats), R(10100, 4, GFX_gast_SparksInts), R(10200, 2, GFX_gast_SparksVectors), kNone}},
   /* 11 */ {8, kAll, 1, 0, Create<GFX_ColorFadeCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_ColorFadeDraw>, nullptr, nullptr, nullptr,
-           {R(11000, 6), R(11100, 2), kNone, kNone}},
+           {R(11000, 6, GFX_gast_ColorFadeFloats), R(11100, 2, GFX_gast_ColorFadeInts), kNone, kNone}},
   /* 12 */ {0, kAll, 1, 0, Create<GFX_TrailCreate>, Destroy<GFX_TrailDestroy>, SetFloat<GFX_TrailSetFloat>, SetInt<GFX_TrailSetInt>, SetVector<GFX_TrailSetVector>, Draw<GFX_TrailDraw>, nullptr, nullptr, nullptr,
            {R(12000, 20), R(12100, 20), R(12200, 20), kNone}},
   /* 13 */ {8, kAll, 1, 0, Create<GFX_SmokeCreate>, Destroy<GFX_SmokeDestroy>, SetFloat<GFX_SmokeSetFloat>, SetInt<GFX_SmokeSetInt>, SetVector<GFX_SmokeSetVector>, Draw<GFX_SmokeDraw>, nullptr, nullptr, nullptr,
            {R(13000, 20, GFX_gast_SmokeFloats), R(13100, 20, GFX_gast_SmokeInts), R(13200, 20, GFX_gast_SmokeVectors), kNone}},
   /* 14 */ {8, kAll, 1, 0, Create<GFX_FrameMaskCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_FrameMaskDraw>, nullptr, nullptr, nullptr,
-           {R(14000, 12), R(14100, 3), kNone, kNone}},
+           {R(14000, 12, GFX_gast_FrameMaskFloats), R(14100, 3, GFX_gast_FrameMaskInts), kNone, kNone}},
   /* 15 */ {8, kAll, 1, 0, Create<GFX_IrisCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_IrisDraw>, nullptr, nullptr, nullptr,
-           {R(15000, 4), R(15100, 1), kNone, kNone}},
+           {R(15000, 4, GFX_gast_IrisFloats), R(15100, 1, GFX_gast_IrisInts), kNone, kNone}},
   /* 16 */ {0, kAll, 1, 0, Create<GFX_MapCreate>, DestroyWithMaterial<GFX_MapDestroy>, nullptr, SetInt<GFX_MapSetInt>, nullptr, DrawAll<GFX_MapDraw>, nullptr, nullptr, OnData<GFX_MapInvalidateCache>,
            {R(16000, 4, GFX_gast_MapFloats), R(16100, 6, GFX_gast_MapInts), R(16200, 7, GFX_gast_MapVectors), kNone}},
   /* 17 */ {1, kAll, 0, 1, CreateOwned<GFX_ObjectRedrawCreate>, nullptr, nullptr, nullptr, nullptr, Run<GFX_ObjectRedrawDraw>, nullptr, nullptr, nullptr,
-           {R(17000, 1), kNone, R(17200, 1), kNone}},
+           {R(17000, 1, GFX_gast_ObjectRedrawFloats), kNone, R(17200, 1, GFX_gast_ObjectRedrawVectors), kNone}},
   /* 18 */ {1, kAll, 0, 0, Create<GFX_SunRaysCreate>, nullptr, nullptr, SetInt<GFX_SunRaysSetParam>, nullptr, Run<GFX_SunRaysDraw>, nullptr, nullptr, nullptr,
            {R(18000, 14), R(18100, 5), R(18200, 1), kNone}},
   /* 19 */ {9, kAll, 1, 0, CreateOwned<GFX_ScreenTextCreate>, Destroy<GFX_ScreenTextDestroy>, nullptr, SetInt<GFX_ScreenTextSetInt>, nullptr, Draw<GFX_ScreenTextDraw>, nullptr, nullptr, nullptr,
-           {kNone, R(19100, 3), kNone, kNone}},
+           {kNone, R(19100, 3, GFX_gast_ScreenTextInts), kNone, kNone}},
   /* 20 */ {13, kAll, 1, 0, CreateOwned<GFX_RingEmitterCreate>, Destroy<GFX_RingEmitterDestroy>, nullptr, SetInt<GFX_RingEmitterSetParam>, nullptr, DrawOwned<GFX_RingEmitterDraw>, nullptr, nullptr, nullptr,
            {R(20000, 4, GFX_gast_RingFloats), R(20100, 3, GFX_gast_RingInts), R(20200, 3, GFX_gast_RingVectors), kNone}},
   /* 21 */ {13, kAll, 1, 0, CreateOwned<GFX_AxisQuadCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_AxisQuadDraw>, nullptr, nullptr, nullptr,
@@ -158,7 +160,7 @@ GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 24 */ {0, kFixed, 1, 0, Create<GFX_ElementSetCreate>, Destroy<GFX_ElementSetDestroy>, nullptr, nullptr, nullptr, Draw<GFX_ElementSetRender>, nullptr, nullptr, nullptr,
            {R(24000, 2, GFX_gast_ElementSetFloats), kNone, R(24200, 1, GFX_gast_ElementSetVectors), kNone}},
   /* 25 */ {9, kAll, 1, 0, Create<GFX_AlphaFadeCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_AlphaFadeDraw>, nullptr, nullptr, nullptr,
-           {R(25000, 3), R(25100, 1), kNone, kNone}},
+           {R(25000, 3, GFX_gast_AlphaFadeFloats), R(25100, 1, GFX_gast_AlphaFadeInts), kNone, kNone}},
   /* 26 */ {9, kAll, 1, 0, Create<GFX_ScreenFXCreate>, Destroy<GFX_ScreenFXDestroy>, nullptr, nullptr, nullptr, Draw<GFX_ScreenFXRender>, nullptr, nullptr, nullptr,
            {R(26000, 1, GFX_gast_ScreenFXFloats), R(26100, 2, GFX_gast_ScreenFXInts), kNone, R(26300, 2)}},
   /* 27 */ {0, kNever, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {kNone, kNone, kNone, kNone}},

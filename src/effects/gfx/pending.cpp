@@ -16,33 +16,14 @@ void* GFX_GlowCreate(i32) { return nullptr; }
 void GFX_GlowDraw(void*) {}
 void GFX_GlowPrePass(void*) {}
 i32 GFX_GlowMarkDying(void*) { return 0; }
-void* GFX_GridCreate() { return nullptr; }
-void GFX_GridSetVector(void*, i32, const MATH_tdst_Vector*) {}
-i32 GFX_GridDraw(void*) { return 1; }
-void* GFX_CameraStreakCreate() { return nullptr; }
-i32 GFX_CameraStreakDraw(void*) { return 1; }
-void* GFX_ColorFadeCreate() { return nullptr; }
-i32 GFX_ColorFadeDraw(void*) { return 1; }
 void* GFX_TrailCreate() { return nullptr; }
 void GFX_TrailDestroy(void*) {}
 void GFX_TrailSetFloat(void*, i32, float) {}
 void GFX_TrailSetInt(void*, i32, i32) {}
 void GFX_TrailSetVector(void*, i32, const MATH_tdst_Vector*) {}
 i32 GFX_TrailDraw(void*) { return 1; }
-void* GFX_FrameMaskCreate() { return nullptr; }
-i32 GFX_FrameMaskDraw(void*) { return 1; }
-void* GFX_IrisCreate() { return nullptr; }
-i32 GFX_IrisDraw(void*) { return 1; }
-void* GFX_ObjectRedrawCreate(OBJ_tdst_GameObject*) { return nullptr; }
-void GFX_ObjectRedrawDraw(void*) {}
 void* GFX_SunRaysCreate() { return nullptr; }
 void GFX_SunRaysSetParam(void*, i32, i32) {}
 void GFX_SunRaysDraw(void*) {}
-void* GFX_ScreenTextCreate(OBJ_tdst_GameObject*) { return nullptr; }
-void GFX_ScreenTextDestroy(void*) {}
-void GFX_ScreenTextSetInt(void*, i32, i32) {}
-i32 GFX_ScreenTextDraw(void*) { return 1; }
 void* GFX_AxisQuadCreate(OBJ_tdst_GameObject*) { return nullptr; }
 i32 GFX_AxisQuadDraw(void*) { return 1; }
-void* GFX_AlphaFadeCreate() { return nullptr; }
-i32 GFX_AlphaFadeDraw(void*) { return 1; }

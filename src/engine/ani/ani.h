@@ -308,6 +308,8 @@ void ANI_AdaptFrequency(ANI_tdst_Layer* layer, const MATH_tdst_Vector* displacem
 void ANI_UpdateSkeleton(OBJ_tdst_GameObject* object);
 void ANI_BlendLayers(OBJ_tdst_GameObject* object);
 void OBJ_DisplaySkeletonBones(OBJ_tdst_GameObject* object);
+// Makes an animated object's skeleton pose current for display.
+void ANI_PrepareDisplay(OBJ_tdst_GameObject* object);
 void ANI_LookAt(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* target, float speed, u32 type, i32 bClamp,
                 i32 bFree, i32 bSameYaw, i32 bZeroYaw);
 float OBJ_HorizontalAngle(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* a, const MATH_tdst_Vector* b);
