@@ -156,3 +156,19 @@ void Tarvek_fn_SnapHeightToInteractionObject(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_SetupHangType(OBJ_tdst_GameObject* hero, i32 edgeKind);
 void Tarvek_fn_SetupClimbType(OBJ_tdst_GameObject* hero, i32 climbType);
 void Tarvek_fn_iGetLeanAction(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* object, i32* out);
+
+// Edge scans and room tests: segments around the hero (the marker
+// (100000, 100000, 100000) means no point).
+void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* scanDirection,
+                                              float halfWidth, float distance, float maxAngle, i32 mask,
+                                              MATH_tdst_Vector* out);
+void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject* hero, float nearest, float farthest, float low, float high,
+                            MATH_tdst_Vector* out);
+void Tarvek_FindEdgeBelow(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_FindNextEdgeAtEnd(OBJ_tdst_GameObject* hero, i32 list, i32 entry, i32* out);
+void Tarvek_GetEdgeBelowPoint(OBJ_tdst_GameObject* hero, float length, MATH_tdst_Vector* out);
+void Tarvek_CheckRoomAhead(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position,
+                           const MATH_tdst_Vector* direction, float height, i32* out);
+void Tarvek_GetCornerPoint(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* a, const MATH_tdst_Vector* b,
+                           const MATH_tdst_Vector* c, const MATH_tdst_Vector* d, const MATH_tdst_Vector* p,
+                           const MATH_tdst_Vector* direction, float offset, MATH_tdst_Vector* out);
