@@ -172,3 +172,19 @@ void Tarvek_CheckRoomAhead(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* po
 void Tarvek_GetCornerPoint(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* a, const MATH_tdst_Vector* b,
                            const MATH_tdst_Vector* c, const MATH_tdst_Vector* d, const MATH_tdst_Vector* p,
                            const MATH_tdst_Vector* direction, float offset, MATH_tdst_Vector* out);
+
+// Body visual layers: overlay, glow layer, flash, fade, body marks, power glow.
+void Tarvek_fn_SetOverlayLevel(OBJ_tdst_GameObject* hero, float level);
+void Tarvek_fn_UpdateOverlay(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_RaiseOverlayTarget(OBJ_tdst_GameObject* hero, float level);
+void Tarvek_fn_EnableOverlay(OBJ_tdst_GameObject* hero, i32 enable);
+void Tarvek_fn_SetGlowLayer(OBJ_tdst_GameObject* hero, i32 on, float duration);
+void Tarvek_fn_ClearGlowLayer(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_UpdateFlashLayer(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_StepFadeLevel(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_ChangeBodyMarks(OBJ_tdst_GameObject* hero, i32 add);
+void Tarvek_fn_ReduceBodyMark(OBJ_tdst_GameObject* hero, i32 mark, float amount);
+void Tarvek_fn_ClearBodyMarks(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_bHasStrongBodyMark(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_FadePowerGlow(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_StopPowerGlow(OBJ_tdst_GameObject* hero);
