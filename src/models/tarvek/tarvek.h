@@ -188,3 +188,12 @@ void Tarvek_fn_ClearBodyMarks(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_bHasStrongBodyMark(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_fn_FadePowerGlow(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_StopPowerGlow(OBJ_tdst_GameObject* hero);
+
+// Idle sequences and the face object's expressions and reactions.
+void Tarvek_fn_InitIdleSequences(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_SetIdleSequence(OBJ_tdst_GameObject* object, i32 row);
+void Tarvek_fn_RestartIdleSequence(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_UpdateIdleSequence(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_InitExpressionTables(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_SetExpression(OBJ_tdst_GameObject* hero, i32 row, i32 applyNow, float hold);
+void Tarvek_fn_PlayReaction(OBJ_tdst_GameObject* hero, i32 row, float duration);
