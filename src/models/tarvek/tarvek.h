@@ -197,3 +197,12 @@ void Tarvek_fn_UpdateIdleSequence(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_InitExpressionTables(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_SetExpression(OBJ_tdst_GameObject* hero, i32 row, i32 applyNow, float hold);
 void Tarvek_fn_PlayReaction(OBJ_tdst_GameObject* hero, i32 row, float duration);
+
+// Surface probes and particles.
+void Tarvek_fn_ProbeGroundSurface(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, i32 force);
+void Tarvek_fn_ProbeSurfaceAlongRay(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* origin,
+                                    const MATH_tdst_Vector* ray, i32 force);
+void Tarvek_fn_SpawnLandingParticles(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, float speed);
+void Tarvek_fn_SpawnImpactParticles(OBJ_tdst_GameObject* hero, float speed);
+void Tarvek_fn_EmitBodyParticles(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject* hero);
