@@ -206,3 +206,7 @@ void Tarvek_fn_SpawnLandingParticles(OBJ_tdst_GameObject* hero, const MATH_tdst_
 void Tarvek_fn_SpawnImpactParticles(OBJ_tdst_GameObject* hero, float speed);
 void Tarvek_fn_EmitBodyParticles(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject* hero);
+
+// Takes on the visual set-up of the source object's model, or gives it back
+// without a source (variant -1 or the one in use).
+void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* source, i32 variant);
