@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "../ai/ai_pending_calls.h"
+#include "engine/ani/ani.h"
+#include "engine/ani/shape.h"
+#include "engine/obj/gao_load.h"
 #include "tarvek_body_world.h"
 
 namespace tarvek_visual_test {
@@ -42,6 +45,48 @@ class TarvekVisual : public bodytest::BodyWorld {
     Bind(kExtraObject, extra_);
     for (i32 i = 0; i < 6; ++i) Vars()->ai_VisualChannels[i] = 30 + i;
     Vars()->i_VisualVariant = 1;
+  }
+  void TearDown() override {
+    if (skeleton_) {
+      for (OBJ_tdst_GameObject* bone : pieces_) bone->pst_Behaviour->pst_Modifiers = nullptr;
+      ANI_tdst_Anim* a = OBJ_pst_GetAnim(hero_);
+      a->pst_Skeleton = nullptr;
+      MEM_Free(a->st_Shape.pst_Shape.get());
+      a->st_Shape.pst_Shape = nullptr;
+      GRP_FreeGroupTable(skeleton_);
+    }
+    BodyWorld::TearDown();
+  }
+
+  // Gives the hero a skeleton: bones on channels 22 and 23, then the eight
+  // optional pieces on channels 50..57, each with one type-0 modifier.
+  void Skeleton() {
+    hero_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
+    if (!hero_->pst_Body->pst_VisualOrAnim) hero_->pst_Body->pst_VisualOrAnim = ANI_Create();
+    ANI_tdst_Anim* a = OBJ_pst_GetAnim(hero_);
+    skeleton_ = GRP_Create();
+    ANI_tdst_Shape* shape = ANI_CreateShape();
+    bones_[0] = Loose();
+    bones_[1] = Loose();
+    GRP_AddObject(skeleton_, bones_[0]);
+    GRP_AddObject(skeleton_, bones_[1]);
+    shape->auc_Channel[0] = 22;
+    shape->auc_Channel[1] = 23;
+    for (i32 i = 0; i < 8; ++i) {
+      pieces_[i] = Loose();
+      GRP_AddObject(skeleton_, pieces_[i]);
+      shape->auc_Channel[2 + i] = static_cast<u8>(50 + i);
+      pieceModifiers_[i] = AddModifier(pieces_[i], 0);
+    }
+    a->pst_Skeleton = skeleton_;
+    a->st_Shape.pst_Shape = shape;
+  }
+  // The pieces whose type-0 modifier is active, as channel numbers.
+  std::vector<i32> ActivePieces() const {
+    std::vector<i32> out;
+    for (i32 i = 0; i < 8; ++i)
+      if (!Inactive(pieceModifiers_[i])) out.push_back(50 + i);
+    return out;
   }
 
   // A source object with the set-up: parts, variant and bone visuals.
@@ -84,6 +129,10 @@ class TarvekVisual : public bodytest::BodyWorld {
   }
 
   aitest::PendingCalls calls_;
+  GRP_tdst_Group* skeleton_ = nullptr;
+  OBJ_tdst_GameObject* bones_[2] = {};
+  OBJ_tdst_GameObject* pieces_[8] = {};
+  MDF_tdst_Modifier* pieceModifiers_[8] = {};
   OBJ_tdst_GameObject* extra_ = nullptr;
   OBJ_tdst_GameObject* parts_[6] = {};
   OBJ_tdst_GameObject* bone22_ = nullptr;
@@ -108,6 +157,40 @@ TEST_F(TarvekVisual, CopyTakesThePartsVisualsAndVariant) {
     // Every copy switches the glow modifiers off, glowing or not.
     for (MDF_tdst_Modifier* m : glows_) EXPECT_TRUE(Inactive(m));
   }
+}
+
+TEST_F(TarvekVisual, VariantSwitchesTheOptionalPieces) {
+  Skeleton();
+  struct Case {
+    i32 variant;
+    std::vector<i32> active;
+  } cases[] = {
+      {0, {50, 51, 52, 53, 54, 55, 56}}, {1, {50, 51, 52, 53}}, {2, {52, 53, 57}}, {3, {57}}, {4, {57}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
+    for (MDF_tdst_Modifier* m : pieceModifiers_) m->ul_Flags = 0;
+    Tarvek_CopyVisualSetup(hero_, Source(c.variant), -1);
+    EXPECT_EQ(ActivePieces(), c.active);
+  }
+  // Other variants leave the pieces as they were.
+  for (i32 variant : {5, -1}) {
+    SCOPED_TRACE(variant);
+    for (i32 i = 0; i < 8; ++i) pieceModifiers_[i]->ul_Flags = i % 3 ? 0 : MDF_C_Modifier_Inactive;
+    Tarvek_CopyVisualSetup(hero_, Source(variant), -1);
+    EXPECT_EQ(ActivePieces(), (std::vector<i32>{51, 52, 54, 55, 57}));
+  }
+  // The bone visuals go to the bones on channels 22 and 23; a restore
+  // switches every piece off.
+  calls_.Clear();
+  Vars()->i_VisualVariant = 1;
+  Tarvek_CopyVisualSetup(hero_, Source(1), -1);
+  char line[96];
+  std::snprintf(line, sizeof line, "AI_EvalFunc_OBJCopyVisual_C %p %p", static_cast<void*>(bones_[0]),
+                static_cast<void*>(bone22_));
+  EXPECT_EQ(calls_.Named("AI_EvalFunc_OBJCopyVisual_C").at(0), line);
+  Tarvek_CopyVisualSetup(hero_, nullptr, 1);
+  EXPECT_TRUE(ActivePieces().empty());
 }
 
 TEST_F(TarvekVisual, RestoreOnlyTheVariantInUse) {
