@@ -12,6 +12,7 @@ namespace edgetest {
 using leaftest::V;
 
 constexpr u32 kLowEdgeModel = 0x080015abu;
+constexpr u32 kMarkerNear = 0xbb0000ddu, kMarkerEnd0 = 0xbb0000d9u, kMarkerEnd1 = 0xbb0000dau;
 constexpr u32 kLowEdgeVars = 0x6E200010u, kLowEdgeInstance = 0x6E200011u;
 
 class EdgeWorld : public leaftest::LeafWorld {
@@ -29,6 +30,7 @@ class EdgeWorld : public leaftest::LeafWorld {
     b.AddFile(kLowEdgeVars, aitool::VarsFile(small));
     b.AddFile(kLowEdgeModel, aitool::ModelFile({{kLowEdgeVars, ".ova"}}));
     b.AddFile(kLowEdgeInstance, aitool::InstanceFile(kLowEdgeModel, 0));
+    for (u32 key : {kMarkerNear, kMarkerEnd0, kMarkerEnd1}) b.AddFile(key, bigtool::Bytes{0, 0, 0, 0});
   }
 
   // An object at the origin whose collision object carries the segment a-b

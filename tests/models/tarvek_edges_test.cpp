@@ -201,6 +201,22 @@ TEST_F(TarvekEdges, EdgeBelowKeepsTheHighestCrossingWithinTheGroundDepth) {
   (void)deep;
 }
 
+TEST_F(TarvekEdges, EdgeBelowKeepsTheHighestWhateverTheOrder) {
+  Edge(0, -1, 0x8);
+  Edge(0, -2, 0x2);  // lower, found later
+  EXPECT_EQ(Below(), 0x8);
+  ExpectVec(Vars()->v_EdgeGrabPoint, V{0, 0, -1});
+}
+
+TEST_F(TarvekEdges, EdgeBelowMeasuresTheGroundATenthBehindTheHero) {
+  // The floor ends 0.15 m behind the hero: the ground ray 0.1 m behind meets
+  // it and the edge 4.5 m down lies deeper than the ground.
+  Box(V{0, 0, -5}, V{-5, -5, -1}, V{5, 0.15f, 1});
+  Edge(0, -4.5f, 0x10);
+  EXPECT_EQ(Below(), 0);
+  ExpectVec(Vars()->v_EdgeGrabPoint, kMarker);
+}
+
 TEST_F(TarvekEdges, EdgeBelowWithoutGroundReachesNineMetres) {
   Edge(0, -4.5f, 0x10);
   EXPECT_EQ(Below(), 0x10);
@@ -263,6 +279,24 @@ TEST_F(TarvekEdges, NextEdgeAtEndTurnsTowardTheHeroSideFirst) {
   EXPECT_EQ(next(), nullptr);
 }
 
+TEST_F(TarvekEdges, MarkerObjectsGoToTheCandidatePoints) {
+  OBJ_tdst_GameObject* markers[3] = {Loose(), Loose(), Loose()};
+  Bind(edgetest::kMarkerNear, markers[0]);
+  Bind(edgetest::kMarkerEnd0, markers[1]);
+  Bind(edgetest::kMarkerEnd1, markers[2]);
+  Edge(-2, 1.5f);
+  InFront(0, 3, 0, 3);
+  ExpectVec(OBJ_pst_GetAbsoluteMatrix(markers[0])->T, V{0, -2, 1.5f});
+  Clear();
+  OBJ_tdst_GameObject* b = Segment(V{-2, -1, 1}, V{0, -1, 1}, V{0, 1, 0}, 0x1);
+  Segment(V{0, -3, 1}, V{0, -1, 1}, V{1, 0, 0}, 0x1);
+  AI_EvalFunc_COLDetectSphere_C(hero_, 0, &kAtEnd, 3);
+  i32 out = -7;
+  Tarvek_FindNextEdgeAtEnd(hero_, 0, EntryOf(b), &out);
+  ExpectVec(OBJ_pst_GetAbsoluteMatrix(markers[1])->T, V{0, -1, 1});  // chained: end 0 at b's end
+  ExpectVec(OBJ_pst_GetAbsoluteMatrix(markers[2])->T, V{0, -3, 1});
+}
+
 TEST_F(TarvekEdges, NextEdgeAtEndOfABadEntryOrListIsNone) {
   Edge(-1, 1);
   AI_EvalFunc_COLDetectSphere_C(hero_, 0, &kAtEnd, 3);
@@ -287,6 +321,7 @@ TEST_F(TarvekEdges, EdgeBelowPointHangsTwoMetresUnderAFacingEdge) {
       {0x4, {0, 1, 0}, kZero},
       {0x20, {0, 1, 0}, kZero},         // not a hang edge
       {0x8, {0, -1, 0}, kZero},         // faces away
+      {0x8, {1, 0, 0}, kZero},          // square to the sight
       {0x400, {0, -1, 0}, {0, -0.7f, -3}},  // two-sided: turned round
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // reactions. Actions asked for are read back as the pending action of the
 // animated hero and face (the world update defers every action change).
 #include <set>
+#include <string>
 
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_math.h"
@@ -72,6 +73,46 @@ class TarvekIdle : public leaftest::LeafWorld {
   OBJ_tdst_GameObject* face_ = nullptr;
   u8 savedUpdate_ = 0;
 };
+
+// The tables as the design lists them: "action xrepeats" steps, then the
+// loop step; face rows as their variants.
+TEST_F(TarvekIdle, TablesHoldTheListedRowsAndVariants) {
+  const char* rows[11] = {
+      "1x1 | 0",
+      "1x1 24x2 1x3 24x3 | 3",
+      "1x1 24x2 | 0",
+      "1x1 24x2 38x1 37x0 | 0",
+      "1x2 24x1 25x1 38x1 37x1 | 0",
+      "1x3 25x1 38x1 37x1 | 0",
+      "1x3 25x1 28x1 26x1 27x1 33x1 32x2 36x1 37x1 | 0",
+      "1x2 25x1 28x1 26x1 27x1 33x1 34x1 35x1 36x1 37x1 | 0",
+      "1x2 25x1 28x1 26x1 31x1 27x1 35x1 33x1 32x1 36x1 37x1 | 0",
+      "1x1 25x1 28x1 26x1 30x1 35x1 31x1 27x4 34x1 27x1 36x1 37x1 | 0",
+      "1x1 26x1 27x2 31x1 27x3 34x1 30x1 27x5 | 3",
+  };
+  for (i32 row = 0; row < 11; ++row) {
+    SCOPED_TRACE(row);
+    std::string got;
+    i32 s = 0;
+    for (; Vars()->ai_IdleActions(s, row) != -1; ++s)
+      got += std::to_string(Vars()->ai_IdleActions(s, row)) + "x" + std::to_string(Vars()->ai_IdleRepeats(s, row)) +
+             " ";
+    got += "| " + std::to_string(Vars()->ai_IdleLoopStep[row]);
+    EXPECT_EQ(got, rows[row]);
+  }
+  const char* expressions[9] = {"0 1 2 3", "4 5 3", "4 5", "17 13 21", "17 21", "4 6", "6 7", "16 3", "20"};
+  const char* reactions[5] = {"5", "7 8", "13 4", "11", "11 5 18"};
+  auto listed = [](auto&& at, i32 variants) {
+    std::string out;
+    for (i32 k = 0; k < variants; ++k)
+      if (at(k) != -2) out += (out.empty() ? "" : " ") + std::to_string(at(k));
+    return out;
+  };
+  for (i32 row = 0; row < 9; ++row)
+    EXPECT_EQ(listed([&](i32 k) { return Vars()->ai_ExpressionActions(k, row); }, 4), expressions[row]) << row;
+  for (i32 row = 0; row < 5; ++row)
+    EXPECT_EQ(listed([&](i32 k) { return Vars()->ai_ReactionActions(k, row); }, 3), reactions[row]) << row;
+}
 
 TEST_F(TarvekIdle, FirstRowRepeatsItsOnlyAction) {
   for (int i = 0; i < 4; ++i) {
