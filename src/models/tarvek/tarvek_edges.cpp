@@ -14,6 +14,7 @@
 #include "engine/world/world.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
+#include "models/tarvek/tarvek_math.h"
 #include "models/tarvek/tarvek_vars.h"
 
 namespace {
@@ -41,10 +42,11 @@ constexpr u32 kMarkerEnd1 = 0xbb0000dau;
 constexpr u32 kLowEdgeModelA = 0x080015abu;
 constexpr u32 kLowEdgeModelB = 0x32002572u;
 
-V Sub(const V& a, const V& b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
-V Add(const V& a, const V& b) { return V{a.x + b.x, a.y + b.y, a.z + b.z}; }
-V Scale(const V& a, float s) { return V{a.x * s, a.y * s, a.z * s}; }
-float Dot(const V& a, const V& b) { return MATH_DotProduct(&a, &b); }
+using tarvek::Add;
+using tarvek::CobNear;
+using tarvek::Dot;
+using tarvek::Scale;
+using tarvek::Sub;
 V Flat(const V& a) { return V{a.x, a.y, 0.0f}; }
 bool IsZero(const V& a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
 
@@ -125,13 +127,6 @@ i32 EdgeKind(u32 flags) {
   if (flags & 0x80000u) return 8;
   if (flags & 0x1000u) return 16;
   return 1;
-}
-
-// Whether a collision object lies within the radius of the point.
-bool CobNear(OBJ_tdst_GameObject* hero, const V& point, float radius) {
-  u32 found[1 + 3] = {3, 0, 0, 0};
-  return AI_EvalFunc_COLGetCobObjectsNearPoint_C(hero, reinterpret_cast<u8*>(found), &point, radius, -1, 0, 0, 2,
-                                                 3) > 0;
 }
 
 }  // namespace
