@@ -52,6 +52,16 @@ void RunLeafProcedures(OBJ_tdst_GameObject* o, Tarvek_tdst_Vars* v) {
   i32 answer = 0;
   Tarvek_fn_bWasButtonPressedWithin(o, v->i_PadIndex, v->i_LastCommand, v->f_LastCommandTime, &answer);
   Tarvek_GetActionRatingByAction(o, &answer);
+  // Idle rows and steps, face rows, fade levels and set-up channels.
+  Tarvek_fn_UpdateIdleSequence(o);
+  Tarvek_fn_SetExpression(o, v->i_Expression, 1, v->f_ExpressionHold);
+  Tarvek_fn_PlayReaction(o, v->i_Reaction, v->f_ReactionDuration);
+  Tarvek_fn_bHasStrongBodyMark(o, &answer);
+  Tarvek_fn_UpdateOverlay(o);
+  Tarvek_fn_StepFadeLevel(o);
+  Tarvek_CopyVisualSetup(o, nullptr, -1);
+  Tarvek_FindEdgeBelow(o, &answer);
+  Tarvek_FindNextEdgeAtEnd(o, 0, v->i_EdgeKind, &answer);
 }
 
 // Every variable of the layout read and written in place, arrays at their

@@ -15,6 +15,9 @@ i32 AI_EvalFunc_ANIGetLayerMode_C(OBJ_tdst_GameObject* object, i32 layer);
 void AI_EvalFunc_ANISetLayerMode_C(OBJ_tdst_GameObject* object, i32 layer, i32 mode);
 void AI_EvalFunc_ANISetChannelVisual_C(OBJ_tdst_GameObject* object, i32 channel, i32 variant);
 OBJ_tdst_GameObject* AI_EvalFunc_ANIGetBoneByChannel_C(OBJ_tdst_GameObject* object, i32 channel);
+// Puts the source's graphic group on the object's animation channel, or
+// detaches the channel's group when there is no source.
+void AI_EvalFunc_ANISetChannelGroup_C(OBJ_tdst_GameObject* object, i32 channel, OBJ_tdst_GameObject* source);
 i32 AI_EvalFunc_ANIIsCrossFading_C(OBJ_tdst_GameObject* object);
 void AI_AnimGoToEnd(OBJ_tdst_GameObject* object);
 OBJ_tdst_GameObject* AI_EvalFunc_ANIGetChannelVisualObject_C(OBJ_tdst_GameObject* object, i32 channel, i32 variant);

@@ -210,6 +210,8 @@ void AI_EvalFunc_OBJSetVisualLink2_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameO
 OBJ_tdst_GameObject* AI_EvalFunc_OBJGetVisualLink2_C(OBJ_tdst_GameObject* object);
 void AI_EvalFunc_OBJRefreshVisual_C(OBJ_tdst_GameObject* object);
 void AI_EvalFunc_OBJCopyVisualState_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
+// The object shares the source's visual references (releases them with none).
+void AI_EvalFunc_OBJCopyVisual_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
 void AI_EvalFunc_OBJSetVisualWords_C(OBJ_tdst_GameObject* object, u32 value);
 void AI_EvalFunc_OBJShareGraphics_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
 void AI_EvalFunc_OBJSetMaterialFromObject_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source, i32 n);

@@ -156,3 +156,57 @@ void Tarvek_fn_SnapHeightToInteractionObject(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_SetupHangType(OBJ_tdst_GameObject* hero, i32 edgeKind);
 void Tarvek_fn_SetupClimbType(OBJ_tdst_GameObject* hero, i32 climbType);
 void Tarvek_fn_iGetLeanAction(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* object, i32* out);
+
+// Edge scans and room tests: segments around the hero (the marker
+// (100000, 100000, 100000) means no point).
+void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* scanDirection,
+                                              float halfWidth, float distance, float maxAngle, i32 mask,
+                                              MATH_tdst_Vector* out);
+void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject* hero, float nearest, float farthest, float low, float high,
+                            MATH_tdst_Vector* out);
+void Tarvek_FindEdgeBelow(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_FindNextEdgeAtEnd(OBJ_tdst_GameObject* hero, i32 list, i32 entry, i32* out);
+void Tarvek_GetEdgeBelowPoint(OBJ_tdst_GameObject* hero, float length, MATH_tdst_Vector* out);
+void Tarvek_CheckRoomAhead(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position,
+                           const MATH_tdst_Vector* direction, float height, i32* out);
+void Tarvek_GetCornerPoint(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* a, const MATH_tdst_Vector* b,
+                           const MATH_tdst_Vector* c, const MATH_tdst_Vector* d, const MATH_tdst_Vector* p,
+                           const MATH_tdst_Vector* direction, float offset, MATH_tdst_Vector* out);
+
+// Body visual layers: overlay, glow layer, flash, fade, body marks, power glow.
+void Tarvek_fn_SetOverlayLevel(OBJ_tdst_GameObject* hero, float level);
+void Tarvek_fn_UpdateOverlay(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_RaiseOverlayTarget(OBJ_tdst_GameObject* hero, float level);
+void Tarvek_fn_EnableOverlay(OBJ_tdst_GameObject* hero, i32 enable);
+void Tarvek_fn_SetGlowLayer(OBJ_tdst_GameObject* hero, i32 on, float duration);
+void Tarvek_fn_ClearGlowLayer(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_UpdateFlashLayer(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_StepFadeLevel(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_ChangeBodyMarks(OBJ_tdst_GameObject* hero, i32 add);
+void Tarvek_fn_ReduceBodyMark(OBJ_tdst_GameObject* hero, i32 mark, float amount);
+void Tarvek_fn_ClearBodyMarks(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_bHasStrongBodyMark(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_FadePowerGlow(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_StopPowerGlow(OBJ_tdst_GameObject* hero);
+
+// Idle sequences and the face object's expressions and reactions.
+void Tarvek_fn_InitIdleSequences(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_SetIdleSequence(OBJ_tdst_GameObject* object, i32 row);
+void Tarvek_fn_RestartIdleSequence(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_UpdateIdleSequence(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_InitExpressionTables(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_SetExpression(OBJ_tdst_GameObject* hero, i32 row, i32 applyNow, float hold);
+void Tarvek_fn_PlayReaction(OBJ_tdst_GameObject* hero, i32 row, float duration);
+
+// Surface probes and particles.
+void Tarvek_fn_ProbeGroundSurface(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, i32 force);
+void Tarvek_fn_ProbeSurfaceAlongRay(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* origin,
+                                    const MATH_tdst_Vector* ray, i32 force);
+void Tarvek_fn_SpawnLandingParticles(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, float speed);
+void Tarvek_fn_SpawnImpactParticles(OBJ_tdst_GameObject* hero, float speed);
+void Tarvek_fn_EmitBodyParticles(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject* hero);
+
+// Takes on the visual set-up of the source object's model, or gives it back
+// without a source (variant -1 or the one in use).
+void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* source, i32 variant);

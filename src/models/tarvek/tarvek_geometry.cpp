@@ -14,6 +14,7 @@
 #include "ai/library/ai_time.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
+#include "models/tarvek/tarvek_math.h"
 #include "models/tarvek/tarvek_vars.h"
 
 namespace {
@@ -26,10 +27,11 @@ constexpr V kUp{0.0f, 0.0f, 1.0f};
 constexpr u32 kProbeObject = 0x330057fdu;
 constexpr u32 kHeroObject = 0xcc000431u;
 
-V Sub(const V& a, const V& b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
-V Add(const V& a, const V& b) { return V{a.x + b.x, a.y + b.y, a.z + b.z}; }
-V Scale(const V& a, float s) { return V{a.x * s, a.y * s, a.z * s}; }
-float Dot(const V& a, const V& b) { return MATH_DotProduct(&a, &b); }
+using tarvek::Add;
+using tarvek::CobNear;
+using tarvek::Dot;
+using tarvek::Scale;
+using tarvek::Sub;
 
 // The point at t of a-b when the plane through p with normal n meets the line
 // a-b; false when the line runs parallel to the plane.
@@ -63,13 +65,6 @@ bool ProbeHits(OBJ_tdst_GameObject* hero, const V& origin, const V& ray) {
   const Probes p = ProbeObjects();
   return AI_EvalFunc_COLRayCastEx_C(p.probe, &origin, &ray, -1, 0, 0, 1, AI_EvalFunc_COLGetZDEFlags_C(hero), p.hero) !=
          nullptr;
-}
-
-// Whether a collision object lies within the radius of the point.
-bool CobNear(OBJ_tdst_GameObject* hero, const V& point, float radius) {
-  u32 found[1 + 3] = {3, 0, 0, 0};
-  return AI_EvalFunc_COLGetCobObjectsNearPoint_C(hero, reinterpret_cast<u8*>(found), &point, radius, -1, 0, 0, 2,
-                                                 3) > 0;
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+// The global model: the procedures other models call.
+#pragma once
+#include "base/math/math.h"
+#include "platform/types.h"
+
+struct OBJ_tdst_GameObject;
+
+// Particles of the surface type's material at the position (kind 0
+// footsteps, 1 weapon hits, 2 a second footstep kind).
+void Global_fn_GenerateEnvironmentParticles(OBJ_tdst_GameObject* global, i32 kind, i32 surfaceType,
+                                            const MATH_tdst_Vector* position, const MATH_tdst_Vector* direction);
