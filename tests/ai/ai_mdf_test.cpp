@@ -8,6 +8,7 @@
 #include "engine/ani/ani.h"
 #include "engine/obj/gao_load.h"
 #include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_softbody.h"
 
 namespace ai_mdf_test {
 
@@ -219,12 +220,12 @@ TEST_F(AiMdf, SoftBodies) {
   OBJ_tdst_GameObject* held = Object();
   EXPECT_EQ(Call(15707, o, {}, Val::O).o, nullptr);
   Call(15763, o, {V(1, 2, 3), V(4, 5, 6)});  // no soft body: nothing
-  auto* body = AddData<MDF_tdst_SoftBodyData>(o, MDF_C_Type_SoftBody);
-  body->pst_Object = held;
+  auto* body = AddData<MDF_tdst_SoftBody>(o, MDF_C_Type_SoftBody);
+  body->pst_LastHitObject = held;
   EXPECT_EQ(Call(15707, o, {}, Val::O).o, held);
   Call(15763, o, {V(1, 2, 3), V(4, 5, 6)});
-  ExpectVec(body->st_First, 1, 2, 3);
-  ExpectVec(body->st_Second, 4, 5, 6);
+  ExpectVec(body->st_WindMin, 1, 2, 3);
+  ExpectVec(body->st_WindMax, 4, 5, 6);
   EXPECT_EQ(Call(15739, o, {}, Val::F).f, 0.0f);
   Call(15764, o);
   // Without the behaviour part's identity bit the soft body is not looked at.

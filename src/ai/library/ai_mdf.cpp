@@ -8,6 +8,7 @@
 #include "engine/obj/obj.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_softbody.h"
 
 using namespace ailib;
 
@@ -278,7 +279,7 @@ bool HasBehaviour(OBJ_tdst_GameObject* o) {
 }  // namespace
 
 OBJ_tdst_GameObject* AI_EvalFunc_MDFSoftBodyGetObject_C(OBJ_tdst_GameObject* object) {
-  return HasBehaviour(object) ? MDF_SoftBody_GetObject(object) : nullptr;
+  return HasBehaviour(object) ? MDF_SoftBody_GetLastHitObject(object) : nullptr;
 }
 
 float AI_EvalFunc_MDFSoftBodyGetStretch_C(OBJ_tdst_GameObject* object) {
@@ -287,7 +288,7 @@ float AI_EvalFunc_MDFSoftBodyGetStretch_C(OBJ_tdst_GameObject* object) {
 
 void AI_EvalFunc_MDFSoftBodySetVectors_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* first,
                                          const MATH_tdst_Vector* second) {
-  if (HasBehaviour(object)) MDF_SoftBody_SetVectors(object, first, second);
+  if (HasBehaviour(object)) MDF_SoftBody_SetWind(object, first, second);
 }
 
 void AI_EvalFunc_MDFSoftBodyReinit_C(OBJ_tdst_GameObject* object) {

@@ -133,7 +133,7 @@ struct MDF_tdst_RopeData {
 static_assert(sizeof(MDF_tdst_RopeData) == 56);
 
 // ---------------------------------------------------------------------------
-// Chains (type 10) and soft bodies (type 18).
+// Chains (type 10).
 
 constexpr i32 MDF_C_ChainMaxElements = 50;
 
@@ -149,12 +149,6 @@ struct MDF_tdst_ChainData {
   MDF_tdst_ChainElement ast_Elements[MDF_C_ChainMaxElements];
 };
 
-struct MDF_tdst_SoftBodyData {
-  MATH_tdst_Vector st_First;
-  MATH_tdst_Vector st_Second;
-  P32<OBJ_tdst_GameObject> pst_Object;
-};
-static_assert(sizeof(MDF_tdst_SoftBodyData) == 28);
 
 // ---------------------------------------------------------------------------
 // Parameter types.
@@ -351,10 +345,9 @@ void MDF_Rope_SetSwing(MDF_tdst_RopeData* data, i32 direction, float a, float b,
 void MDF_Rope_StartSwing(MDF_tdst_RopeData* data);
 void MDF_Rope_Swing(MDF_tdst_RopeData* data, float direction);
 
-// Soft bodies (the object's first type-18 modifier).
-OBJ_tdst_GameObject* MDF_SoftBody_GetObject(OBJ_tdst_GameObject* object);
-void MDF_SoftBody_SetVectors(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* first,
-                             const MATH_tdst_Vector* second);
+// Soft bodies (the object's first type-18 modifier): the mean of the free
+// points' last displacement over the frame time squared (0 without a free
+// point or with a frame time of 0), and the reinit of one modifier.
 float MDF_SoftBody_GetMeanStretch(OBJ_tdst_GameObject* object);
 void MDF_SoftBody_Reinit(MDF_tdst_Modifier* modifier);
 

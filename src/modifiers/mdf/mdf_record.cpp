@@ -174,20 +174,3 @@ void MDF_Rope_Release(MDF_tdst_RopeData* data) {
   data->ul_Flags &= ~(0x2u | 0x4u | 0x8u | 0x10u);
   data->st_Swing.ul_Started = 0;
 }
-
-// ---------------------------------------------------------------------------
-// Soft bodies.
-
-OBJ_tdst_GameObject* MDF_SoftBody_GetObject(OBJ_tdst_GameObject* object) {
-  MDF_tdst_SoftBodyData* d = FirstData<MDF_tdst_SoftBodyData>(object, MDF_C_Type_SoftBody);
-  return d ? d->pst_Object.get() : nullptr;
-}
-
-void MDF_SoftBody_SetVectors(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* first,
-                             const MATH_tdst_Vector* second) {
-  if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject)) return;
-  MDF_tdst_SoftBodyData* d = FirstData<MDF_tdst_SoftBodyData>(object, MDF_C_Type_SoftBody);
-  if (!d) return;
-  d->st_First = *first;
-  d->st_Second = *second;
-}

@@ -114,6 +114,10 @@ MDF_DECLARE_REINIT(SoundPlaceholder)
 MDF_DECLARE_CREATE(DataHolder) MDF_DECLARE_DESTROY(DataHolder) MDF_DECLARE_LOAD(DataHolder)
 MDF_DECLARE_REINIT(DataHolder)
 
+// Type 18 (soft body).
+MDF_DECLARE_CREATE(SoftBody) MDF_DECLARE_DESTROY(SoftBody) MDF_DECLARE_APPLY(SoftBody) MDF_DECLARE_LOAD(SoftBody)
+MDF_DECLARE_REINIT(SoftBody)
+
 // The types still to be built. Each row of the table takes the operations
 // its type has of its own; these do the least: Create leaves no data, the
 // passes do nothing, and Load refuses the record (its size is the type's
@@ -129,8 +133,6 @@ MDF_DECLARE_REINIT(LagOrientation)
 MDF_DECLARE_CREATE(FollowerChain) MDF_DECLARE_APPLY(FollowerChain) MDF_DECLARE_LOAD(FollowerChain)
 MDF_DECLARE_REINIT(FollowerChain)
 MDF_DECLARE_CREATE(Water) MDF_DECLARE_DESTROY(Water) MDF_DECLARE_UNAPPLY(Water) MDF_DECLARE_LOAD(Water)
-MDF_DECLARE_CREATE(SoftBody) MDF_DECLARE_DESTROY(SoftBody) MDF_DECLARE_APPLY(SoftBody) MDF_DECLARE_LOAD(SoftBody)
-MDF_DECLARE_REINIT(SoftBody)
 MDF_DECLARE_CREATE(DanglingChild) MDF_DECLARE_APPLY(DanglingChild) MDF_DECLARE_LOAD(DanglingChild)
 MDF_DECLARE_REINIT(DanglingChild)
 MDF_DECLARE_CREATE(Rope) MDF_DECLARE_DESTROY(Rope) MDF_DECLARE_APPLY(Rope) MDF_DECLARE_LOAD(Rope)

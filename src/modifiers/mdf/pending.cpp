@@ -20,15 +20,13 @@ void MDF_WaterSurface_FrameReset() {}
 void MDF_Trail_DrawAll() {}
 void MDF_Overlay_DrawQueue() {}
 
-// The behaviour of ropes and soft bodies: nothing moves or swings until the
-// modifier types land.
+// The behaviour of ropes: nothing moves or swings until the modifier type
+// lands.
 void MDF_Rope_Push(MDF_tdst_RopeData*, const MATH_tdst_Vector*, float, float) {}
 void MDF_Rope_Grab(MDF_tdst_RopeData*, OBJ_tdst_GameObject*, const MATH_tdst_Vector*) {}
 void MDF_Rope_SetSwing(MDF_tdst_RopeData*, i32, float, float, float) {}
 void MDF_Rope_StartSwing(MDF_tdst_RopeData*) {}
 void MDF_Rope_Swing(MDF_tdst_RopeData*, float) {}
-float MDF_SoftBody_GetMeanStretch(OBJ_tdst_GameObject*) { return 0.0f; }
-void MDF_SoftBody_Reinit(MDF_tdst_Modifier*) {}
 MATH_tdst_Vector* MDF_GetType29Data(OBJ_tdst_GameObject*, u32* count) {
   if (count) *count = 0;
   return nullptr;
@@ -73,7 +71,6 @@ MDF_PENDING_REINIT(LagOrientation)
 MDF_PENDING_CREATE(FollowerChain) MDF_PENDING_APPLY(FollowerChain) MDF_PENDING_LOAD(FollowerChain, 14)
 MDF_PENDING_REINIT(FollowerChain)
 MDF_PENDING_CREATE(Water) MDF_PENDING_DESTROY(Water) MDF_PENDING_UNAPPLY(Water) MDF_PENDING_LOAD(Water, 17)
-MDF_PENDING_CREATE(SoftBody) MDF_PENDING_DESTROY(SoftBody) MDF_PENDING_APPLY(SoftBody) MDF_PENDING_LOAD(SoftBody, 18)
 MDF_PENDING_CREATE(DanglingChild) MDF_PENDING_APPLY(DanglingChild) MDF_PENDING_LOAD(DanglingChild, 19)
 MDF_PENDING_REINIT(DanglingChild)
 MDF_PENDING_CREATE(Rope) MDF_PENDING_DESTROY(Rope) MDF_PENDING_APPLY(Rope) MDF_PENDING_LOAD(Rope, 20)
