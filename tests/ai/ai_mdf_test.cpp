@@ -8,6 +8,7 @@
 #include "engine/ani/ani.h"
 #include "engine/obj/gao_load.h"
 #include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_bridge.h"
 #include "modifiers/mdf/mdf_softbody.h"
 
 namespace ai_mdf_test {
@@ -494,20 +495,20 @@ TEST_F(AiMdf, Type28FlagsTriggersValueObjectAndMatrix) {
 
 TEST_F(AiMdf, Type29KeepsFiveObjects) {
   OBJ_tdst_GameObject* o = Object();
-  auto* d = AddData<MDF_tdst_Type29Data>(o, MDF_C_Type_ObjectList);
+  auto* d = AddData<MDF_tdst_Bridge>(o, MDF_C_Type_Bridge);
   std::vector<OBJ_tdst_GameObject*> added;
   for (int i = 0; i < 6; ++i) {
     added.push_back(Object());
     Call(15740, o, {O(added.back())});
   }
   Call(15740, o, {O(added[0])});
-  EXPECT_EQ(d->l_Count, 5);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(d->apst_Objects[i].get(), added[static_cast<size_t>(i)]);
+  EXPECT_EQ(d->ul_NbStanders, 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(d->apst_Stander[i].get(), added[static_cast<size_t>(i)]);
   // Present already: not added twice.
-  auto* e = AddData<MDF_tdst_Type29Data>(Object(), MDF_C_Type_ObjectList);
-  MDF_Type29_AddObject(e, added[0]);
-  MDF_Type29_AddObject(e, added[0]);
-  EXPECT_EQ(e->l_Count, 1);
+  auto* e = AddData<MDF_tdst_Bridge>(Object(), MDF_C_Type_Bridge);
+  MDF_Bridge_AddStander(e, added[0]);
+  MDF_Bridge_AddStander(e, added[0]);
+  EXPECT_EQ(e->ul_NbStanders, 1u);
 }
 
 TEST_F(AiMdf, Type31EntriesBelowTheActiveCount) {

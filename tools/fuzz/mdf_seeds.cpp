@@ -121,6 +121,19 @@ std::vector<std::vector<u8>> ChainSeeds() {
                                             {18, 0, mdftool::SoftBodyData(old, f)},
                                             {18, 0, mdftool::SoftBodyData(v0, f)}},
                                            big));
+    // Bridges along Y and X, with skins past the line, and the marker form.
+    mdftool::Bridge walk;
+    walk.points = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}};
+    walk.vertexSkin = {{0, 0.5f}, {2, 1}, {3, 0}, {9, 0.5f}};
+    walk.meshSkin = {{1, 0.25f}};
+    mdftool::Bridge acrossX = walk, marked;
+    acrossX.flags = 0;
+    acrossX.points = {{0, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0}, {2, 0, 0}};
+    marked.marker = 1;
+    add(options, mdftool::WriteClosedChain({{29, 0, mdftool::BridgeData(walk, f)},
+                                            {29, 0, mdftool::BridgeData(acrossX, f)},
+                                            {29, 0, mdftool::BridgeData(marked, f)}},
+                                           big));
     add(options, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(wave, f)},
                                             {1, 0, mdftool::VertexWaveData(cross, f)},
                                             {2, 0, mdftool::DisplayFlagData(f)},

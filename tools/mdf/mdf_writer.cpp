@@ -256,8 +256,38 @@ Bytes SoftBodyData(const SoftBody& b, Form form) {
   return out;
 }
 
+Bytes BridgeData(const Bridge& b, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  w.U32(b.marker);
+  if (b.marker) return out;
+  w.U32(b.flags);
+  w.U32(static_cast<u32>(b.pointCount >= 0 ? b.pointCount : static_cast<i64>(b.points.size())));
+  w.F32(b.segmentLength);
+  w.F32(b.standerWeight);
+  w.F32(b.windScale);
+  w.Vec(b.gravity);
+  for (const std::vector<float>& p : b.points)
+    for (int i = 0; i < 3; ++i) w.F32(i < static_cast<int>(p.size()) ? p[static_cast<size_t>(i)] : 0.0f);
+  if (!form.stream) w.U32(0);
+  for (const std::vector<BridgeSkin>* table : {&b.vertexSkin, &b.meshSkin}) {
+    w.U32(static_cast<u32>(table->size()));
+    for (const BridgeSkin& e : *table) {
+      w.U8(e.point);
+      w.F32(e.t);
+    }
+  }
+  return out;
+}
+
 bool DefaultData(u32 type, Form form, Bytes* out) {
   switch (type) {
+    case 29: {
+      Bridge b;
+      b.points = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}};
+      *out = BridgeData(b, form);
+      return true;
+    }
     case 18: {
       SoftBody b;
       b.points = {{1, 0, 0, 0}, {0, 1, 0.5f, 0.5f}};

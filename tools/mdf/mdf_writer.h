@@ -188,6 +188,22 @@ struct SoftBody {
 };
 Bytes SoftBodyData(const SoftBody& body, Form form = {});
 
+// Type 29 (sagging bridge). A non-zero marker stores nothing more.
+struct BridgeSkin {
+  u8 point = 0;
+  float t = 0;
+};
+struct Bridge {
+  u32 marker = 0;
+  u32 flags = 2;
+  float segmentLength = 1, standerWeight = 60, windScale = 20;
+  float gravity[3] = {0, 0, -25};
+  std::vector<std::vector<float>> points;  // three floats each
+  std::vector<BridgeSkin> vertexSkin, meshSkin;
+  i64 pointCount = -1;  // written in place of the real count when set
+};
+Bytes BridgeData(const Bridge& bridge, Form form = {});
+
 // The stored data of a new modifier of a built type (0 to 36), for the
 // object builders; false when the writer does not know the type.
 bool DefaultData(u32 type, Form form, Bytes* out);

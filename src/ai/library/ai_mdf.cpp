@@ -8,6 +8,7 @@
 #include "engine/obj/obj.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_bridge.h"
 #include "modifiers/mdf/mdf_softbody.h"
 
 using namespace ailib;
@@ -692,7 +693,7 @@ H(MDFSoftBodyGetStretch) {
 }
 H(MDFType29AddObject) {
   OBJ_tdst_GameObject* added = TakeObject();
-  MDF_Type29_AddObject(MDF_GetType29Data(TakeApplied()), added);
+  MDF_Bridge_AddStander(MDF_GetType29Data(TakeApplied()), added);
   return Next(node);
 }
 H(MDFType28SetParam) {

@@ -23,7 +23,7 @@ constexpr u32 MDF_C_Type_Rope = 20;
 constexpr u32 MDF_C_Type_Type23 = 23;
 constexpr u32 MDF_C_Type_Reach = 25;
 constexpr u32 MDF_C_Type_Type28 = 28;
-constexpr u32 MDF_C_Type_ObjectList = 29;
+constexpr u32 MDF_C_Type_Bridge = 29;
 constexpr u32 MDF_C_Type_Type31 = 31;
 
 // Modifier flags. The bits 0x0F000000 together are the pass mask: a
@@ -284,14 +284,6 @@ static_assert(offsetof(MDF_tdst_Type28Data, f_Param11) == 169 * 4);
 static_assert(offsetof(MDF_tdst_Type28Data, f_Param10) == 172 * 4);
 static_assert(offsetof(MDF_tdst_Type28Data, l_Key) == 178 * 4);
 
-// Type 29: a list of up to five objects.
-constexpr i32 MDF_C_Type29MaxObjects = 5;
-struct MDF_tdst_Type29Data {
-  i32 l_Count;
-  P32<OBJ_tdst_GameObject> apst_Objects[MDF_C_Type29MaxObjects];
-};
-static_assert(sizeof(MDF_tdst_Type29Data) == 24);
-
 // Type 31: copies of up to five referenced animated objects, drawn at a
 // table of matrices. An entry shows the object of its slot while enabled.
 struct MDF_tdst_CopyEntry {
@@ -316,10 +308,6 @@ static_assert(sizeof(MDF_tdst_ObjectCopies) == 32);
 
 // The data record of the object's own first type-20 modifier, else null.
 MDF_tdst_RopeData* MDF_GetRopeData(OBJ_tdst_GameObject* object);
-// The data of the object's first type-29 modifier, else null; appends the
-// object to the list of at most five unless it is there already.
-MDF_tdst_Type29Data* MDF_GetType29Data(OBJ_tdst_GameObject* object);
-void MDF_Type29_AddObject(MDF_tdst_Type29Data* data, OBJ_tdst_GameObject* object);
 
 // Chains: the element whose object is the given one; nothing when the
 // object is no element.

@@ -69,21 +69,6 @@ MDF_tdst_Morph* MDF_GetMorphData(OBJ_tdst_GameObject* object) {
   return FirstData<MDF_tdst_Morph>(object, MDF_C_Type_Morph);
 }
 
-MDF_tdst_Type29Data* MDF_GetType29Data(OBJ_tdst_GameObject* object) {
-  return FirstData<MDF_tdst_Type29Data>(object, MDF_C_Type_ObjectList);
-}
-
-void MDF_Type29_AddObject(MDF_tdst_Type29Data* data, OBJ_tdst_GameObject* object) {
-  if (!data) return;
-  i32 n = data->l_Count;
-  if (n < 0) n = 0;
-  if (n >= MDF_C_Type29MaxObjects) return;
-  for (i32 i = 0; i < n; ++i)
-    if (data->apst_Objects[i].get() == object) return;
-  data->apst_Objects[n] = object;
-  data->l_Count = n + 1;
-}
-
 // ---------------------------------------------------------------------------
 // Chains.
 

@@ -118,6 +118,10 @@ MDF_DECLARE_REINIT(DataHolder)
 MDF_DECLARE_CREATE(SoftBody) MDF_DECLARE_DESTROY(SoftBody) MDF_DECLARE_APPLY(SoftBody) MDF_DECLARE_LOAD(SoftBody)
 MDF_DECLARE_REINIT(SoftBody)
 
+// Type 29 (sagging bridge).
+MDF_DECLARE_CREATE(Bridge) MDF_DECLARE_DESTROY(Bridge) MDF_DECLARE_APPLY(Bridge) MDF_DECLARE_LOAD(Bridge)
+MDF_DECLARE_REINIT(Bridge)
+
 // The types still to be built. Each row of the table takes the operations
 // its type has of its own; these do the least: Create leaves no data, the
 // passes do nothing, and Load refuses the record (its size is the type's
@@ -149,8 +153,6 @@ MDF_DECLARE_CREATE(WindSource) MDF_DECLARE_DESTROY(WindSource) MDF_DECLARE_APPLY
 MDF_DECLARE_LOAD(WindSource) MDF_DECLARE_REINIT(WindSource)
 MDF_DECLARE_CREATE(StagedEffect) MDF_DECLARE_DESTROY(StagedEffect) MDF_DECLARE_APPLY(StagedEffect)
 MDF_DECLARE_LOAD(StagedEffect) MDF_DECLARE_REINIT(StagedEffect)
-MDF_DECLARE_CREATE(Bridge) MDF_DECLARE_DESTROY(Bridge) MDF_DECLARE_APPLY(Bridge) MDF_DECLARE_LOAD(Bridge)
-MDF_DECLARE_REINIT(Bridge)
 MDF_DECLARE_CREATE(GeneratorLink) MDF_DECLARE_UNAPPLY(GeneratorLink) MDF_DECLARE_LOAD(GeneratorLink)
 MDF_DECLARE_CREATE(Halo) MDF_DECLARE_DESTROY(Halo) MDF_DECLARE_APPLY(Halo) MDF_DECLARE_UNAPPLY(Halo)
 MDF_DECLARE_LOAD(Halo) MDF_DECLARE_LISTTEXTURES(Halo)

@@ -27,10 +27,6 @@ void MDF_Rope_Grab(MDF_tdst_RopeData*, OBJ_tdst_GameObject*, const MATH_tdst_Vec
 void MDF_Rope_SetSwing(MDF_tdst_RopeData*, i32, float, float, float) {}
 void MDF_Rope_StartSwing(MDF_tdst_RopeData*) {}
 void MDF_Rope_Swing(MDF_tdst_RopeData*, float) {}
-MATH_tdst_Vector* MDF_GetType29Data(OBJ_tdst_GameObject*, u32* count) {
-  if (count) *count = 0;
-  return nullptr;
-}
 u32 MDF_RopeGetState(MDF_tdst_Modifier*, u32*, u32*, u32) { return 0; }
 void MDF_RopeSetState(MDF_tdst_Modifier*, const u32*, const u32*, u32) {}
 
@@ -87,8 +83,6 @@ MDF_PENDING_CREATE(WindSource) MDF_PENDING_DESTROY(WindSource) MDF_PENDING_APPLY
 MDF_PENDING_LOAD(WindSource, 27) MDF_PENDING_REINIT(WindSource)
 MDF_PENDING_CREATE(StagedEffect) MDF_PENDING_DESTROY(StagedEffect) MDF_PENDING_APPLY(StagedEffect)
 MDF_PENDING_LOAD(StagedEffect, 28) MDF_PENDING_REINIT(StagedEffect)
-MDF_PENDING_CREATE(Bridge) MDF_PENDING_DESTROY(Bridge) MDF_PENDING_APPLY(Bridge) MDF_PENDING_LOAD(Bridge, 29)
-MDF_PENDING_REINIT(Bridge)
 MDF_PENDING_CREATE(GeneratorLink) MDF_PENDING_UNAPPLY(GeneratorLink) MDF_PENDING_LOAD(GeneratorLink, 30)
 MDF_PENDING_CREATE(Halo) MDF_PENDING_DESTROY(Halo) MDF_PENDING_APPLY(Halo) MDF_PENDING_UNAPPLY(Halo)
 MDF_PENDING_LOAD(Halo, 32) MDF_PENDING_LISTTEXTURES(Halo)
