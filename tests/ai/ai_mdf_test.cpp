@@ -79,12 +79,12 @@ TEST_F(AiMdf, RopeFunctionsReadTheInitialFathersRope) {
   MDF_tdst_RopeData* rope = Rope(holder, 6);
   rope->ul_Flags = MDF_C_Rope_Flag10;
   rope->f_PullSpeed = 4;
-  rope->st_Swing = {0.5f, 0.25f, 7, 0.5f, 2.0f, 1, 0};
+  rope->st_Swing = {0.5f, 0.25f, 1, 0.5f, 2.0f, 0.75f, 1.0f, 1, 0};
   OBJ_tdst_GameObject* hanging = Child(holder, /*current father*/ nullptr);
   EXPECT_EQ(Call(15719, nullptr, {O(hanging)}, Val::F).f, 3.0f);
   EXPECT_EQ(Call(15714, nullptr, {O(hanging)}, Val::I).i, 16);
   EXPECT_EQ(Call(15733, nullptr, {O(hanging)}, Val::F).f, 4.0f);
-  EXPECT_EQ(Call(15710, nullptr, {O(hanging)}, Val::I).i, 7);
+  EXPECT_EQ(Call(15710, nullptr, {O(hanging)}, Val::I).i, 1);
   EXPECT_EQ(Call(15604, nullptr, {O(hanging)}, Val::F).f, 2.0f);
   EXPECT_EQ(Call(15606, nullptr, {O(hanging)}, Val::F).f, 0.5f);
   // Ratio: angle / (amplitude x max) below amplitude 1; speed over the frame.
@@ -95,7 +95,7 @@ TEST_F(AiMdf, RopeFunctionsReadTheInitialFathersRope) {
   EXPECT_FLOAT_EQ(Call(15708, nullptr, {O(hanging)}, Val::F).f, -0.5f);
   rope->ul_Flags |= MDF_C_Rope_SignB;  // both: positive again
   EXPECT_FLOAT_EQ(Call(15605, nullptr, {O(hanging)}, Val::F).f, 0.5f);
-  rope->st_Swing.f_Amplitude = 2;
+  rope->st_Swing.m_fRamp = 2;
   EXPECT_FLOAT_EQ(AI_EvalFunc_MDFRopeGetSwingRatio_C(hanging), 0.25f);
   // The two queries answer 0 with a rope too.
   EXPECT_EQ(Call(15715, nullptr, {O(hanging)}, Val::I).i, 0);
@@ -122,7 +122,7 @@ TEST_F(AiMdf, RopePointsOfAnObject) {
   p[3] = {0, b, {}, {}, {}, nullptr};
   p[4] = {MDF_C_RopePoint_PivotNeighbour, nullptr, {}, {}, {}, nullptr};
   rope->ul_Flags = 0x1F;
-  rope->st_Swing.ul_Started = 1;
+  rope->st_Swing.m_bStarted = 1;
   // Attach state: a kind-1 point at or after the object's point.
   EXPECT_EQ(Call(15717, nullptr, {O(a)}, Val::I).i, 3);
   EXPECT_EQ(Call(15717, nullptr, {O(b)}, Val::I).i, 1);
@@ -136,19 +136,19 @@ TEST_F(AiMdf, RopePointsOfAnObject) {
   EXPECT_EQ(p[0].ul_Kind, MDF_C_RopePoint_FixedA);
   EXPECT_EQ(p[2].ul_Kind, MDF_C_RopePoint_Attached);
   EXPECT_EQ(rope->ul_Flags, 0x1u);
-  EXPECT_EQ(rope->st_Swing.ul_Started, 0u);
+  EXPECT_EQ(rope->st_Swing.m_bStarted, 0);
 }
 
 TEST_F(AiMdf, HoldingThePivot) {
   OBJ_tdst_GameObject* holder = Object();
   MDF_tdst_RopeData* rope = Rope(holder, 3);
   OBJ_tdst_GameObject* hanging = Child(holder);
-  rope->st_Swing.f_Angle = 0.3f;
-  rope->st_Swing.f_Phase = 2.0f;
+  rope->st_Swing.m_fValue = 0.3f;
+  rope->st_Swing.m_fPhase = 2.0f;
   // Without a pivot point nothing changes.
   Call(15732, nullptr, {O(hanging), I(1)});
   EXPECT_EQ(rope->ul_Flags, 0u);
-  EXPECT_EQ(rope->st_Swing.f_PreviousAngle, 0.0f);
+  EXPECT_EQ(rope->st_Swing.m_fPrevValue, 0.0f);
   EXPECT_EQ(Call(15731, nullptr, {O(hanging), F(100)}, Val::I).i, 0);
 
   OBJ_tdst_GameObject* target = Object();
@@ -161,8 +161,8 @@ TEST_F(AiMdf, HoldingThePivot) {
   Call(15732, nullptr, {O(hanging), I(1)});
   ExpectVec(p[1].st_Position, 3, 4, 0);
   EXPECT_EQ(rope->ul_Flags, MDF_C_Rope_Swinging | MDF_C_Rope_PivotHeld);
-  EXPECT_EQ(rope->st_Swing.f_PreviousAngle, 0.3f);
-  EXPECT_NEAR(rope->st_Swing.f_Phase, 2.0f * 3.1415927f - 2.0f, 1e-5f);  // ceil(2 / (pi/2)) = 2
+  EXPECT_EQ(rope->st_Swing.m_fPrevValue, 0.3f);
+  EXPECT_NEAR(rope->st_Swing.m_fPhase, 2.0f * 3.1415927f - 2.0f, 1e-5f);  // ceil(2 / (pi/2)) = 2
   Call(15732, nullptr, {O(hanging), I(0)});
   EXPECT_EQ(rope->ul_Flags, MDF_C_Rope_Swinging);
 }

@@ -144,7 +144,7 @@ void AI_MDFRopeSwing(OBJ_tdst_GameObject* object, float direction) {
 
 i32 AI_MDFRopeGetSwingCount(OBJ_tdst_GameObject* object) {
   MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? d->st_Swing.l_Count : 0;
+  return d ? d->st_Swing.m_bCrossed : 0;
 }
 
 void AI_EvalFunc_MDFRopePush_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* direction, float a, float b) {
@@ -201,7 +201,7 @@ void AI_EvalFunc_MDFRopeHoldPivot_C(OBJ_tdst_GameObject* object, i32 bOn) {
   for (i32 i = 0; i < n; ++i) {
     if (p[i].ul_Kind != MDF_C_RopePoint_Pivot) continue;
     p[i].st_Position = p[i].pst_Object ? *OBJ_pst_GetPosition(p[i].pst_Object.get()) : p[i].st_Target;
-    d->st_Swing.ResetPhase();
+    d->st_Swing.Reverse();
     d->ul_Flags |= MDF_C_Rope_PivotHeld;
     return;
   }
@@ -222,17 +222,17 @@ void AI_EvalFunc_MDFRopeSetSwing_C(OBJ_tdst_GameObject* object, i32 direction, f
 
 float AI_EvalFunc_MDFRopeGetMaxAngle_C(OBJ_tdst_GameObject* object) {
   MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? d->st_Swing.f_MaxAngle : 0.0f;
+  return d ? d->st_Swing.m_fAmplitude : 0.0f;
 }
 
 float AI_EvalFunc_MDFRopeGetSwingRatio_C(OBJ_tdst_GameObject* object) {
   MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? MDF_Rope_GetSwingRatio(d) : 0.0f;
+  return d ? MDF_Rope_GetSwingPos(d) : 0.0f;
 }
 
 float AI_EvalFunc_MDFRopeGetAmplitude_C(OBJ_tdst_GameObject* object) {
   MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? d->st_Swing.f_Amplitude : 0.0f;
+  return d ? d->st_Swing.m_fRamp : 0.0f;
 }
 
 // ---------------------------------------------------------------------------

@@ -95,20 +95,36 @@ constexpr u32 MDF_C_RopePoint_FixedA = 4;
 constexpr u32 MDF_C_RopePoint_FixedB = 8;
 constexpr u32 MDF_C_RopePoint_PivotNeighbour = 18;
 
-// The swing of a rope, in its vertical plane.
+// The swing driver of a rope: a sine of a phase whose amplitude can ramp up
+// over an acceleration time.
 struct Rope2D {
-  float f_Angle;
-  float f_PreviousAngle;
-  i32 l_Count;
-  float f_Amplitude;
-  float f_MaxAngle;
-  u32 ul_Started;  // the started mark
-  float f_Phase;
+  float m_fValue;      // current swing angle
+  float m_fPrevValue;  // angle of the previous update
+  i32 m_bCrossed;      // 1 when the last update turned back
+  float m_fRamp;       // amplitude ramp, below 1 while accelerating
+  float m_fAmplitude;
+  float m_fPhaseTime;  // seconds per radian of phase
+  float m_fAccelarationTime;
+  i32 m_bStarted;  // a start is ignored while set
+  float m_fPhase;
 
-  // Previous angle = angle; the phase x becomes ceil(x / (pi/2)) x pi - x.
-  void ResetPhase();
+  // Ignored while started; else locks, sets the ramp (from 0 over the
+  // acceleration time when it is positive) and the phase (pi for a
+  // negative direction).
+  void Start(i32 direction, float accelerationTime);
+  // The same without the lock, with the ramp and phase time given.
+  void Set(i32 direction, float accelerationTime, float ramp, float phaseTime);
+  void Unlock() { m_bStarted = 0; }
+  float GetRate(float dt) const { return (m_fValue - m_fPrevValue) / dt; }
+  // The phase that gives the current value, moving the way it moves.
+  void SyncPhase();
+  // One step; a ramp below 1 with no acceleration time stops on an
+  // assertion.
+  void Update(float dt);
+  // Previous value = value; the phase x becomes pi x ceil(x / (pi/2)) - x.
+  void Reverse();
 };
-static_assert(sizeof(Rope2D) == 28);
+static_assert(sizeof(Rope2D) == 36);
 
 struct MDF_tdst_RopePoint {
   u32 ul_Kind;
@@ -130,7 +146,7 @@ struct MDF_tdst_RopeData {
   i32 l_SwingPlayId;
   Rope2D st_Swing;
 };
-static_assert(sizeof(MDF_tdst_RopeData) == 56);
+static_assert(sizeof(MDF_tdst_RopeData) == 64);
 
 // ---------------------------------------------------------------------------
 // Chains (type 10).
@@ -322,7 +338,9 @@ bool MDF_Rope_SwingNegative(const MDF_tdst_RopeData* data);
 void MDF_Rope_AddOffset(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* offset);
 OBJ_tdst_GameObject* MDF_Rope_GetAttachedObject(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object);
 i32 MDF_Rope_GetAttachState(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object);
-float MDF_Rope_GetSwingRatio(MDF_tdst_RopeData* data);
+// The swing value over its amplitude (and ramp while it ramps), sign rule
+// applied.
+float MDF_Rope_GetSwingPos(MDF_tdst_RopeData* data);
 float MDF_Rope_GetSwingSpeed(MDF_tdst_RopeData* data);
 i32 MDF_Rope_PivotWithin(MDF_tdst_RopeData* data, float distance);
 void MDF_Rope_Release(MDF_tdst_RopeData* data);

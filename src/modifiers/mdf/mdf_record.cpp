@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707964f;
 
 template <class T>
 T* FirstData(OBJ_tdst_GameObject* object, u32 type) {
@@ -96,11 +94,6 @@ void MDF_Chain_PushLift(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object, c
 // ---------------------------------------------------------------------------
 // Ropes.
 
-void Rope2D::ResetPhase() {
-  f_PreviousAngle = f_Angle;
-  f_Phase = std::ceil(f_Phase / kHalfPi) * kPi - f_Phase;
-}
-
 bool MDF_Rope_SwingNegative(const MDF_tdst_RopeData* data) {
   const bool a = (data->ul_Flags & MDF_C_Rope_SignA) != 0;
   const bool b = (data->ul_Flags & MDF_C_Rope_SignB) != 0;
@@ -128,14 +121,14 @@ i32 MDF_Rope_GetAttachState(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object
   return 1;
 }
 
-float MDF_Rope_GetSwingRatio(MDF_tdst_RopeData* data) {
+float MDF_Rope_GetSwingPos(MDF_tdst_RopeData* data) {
   const Rope2D& s = data->st_Swing;
-  const float r = s.f_Amplitude < 1.0f ? s.f_Angle / (s.f_Amplitude * s.f_MaxAngle) : s.f_Angle / s.f_MaxAngle;
+  const float r = s.m_fRamp < 1.0f ? s.m_fValue / (s.m_fAmplitude * s.m_fRamp) : s.m_fValue / s.m_fAmplitude;
   return MDF_Rope_SwingNegative(data) ? -r : r;
 }
 
 float MDF_Rope_GetSwingSpeed(MDF_tdst_RopeData* data) {
-  const float v = (data->st_Swing.f_Angle - data->st_Swing.f_PreviousAngle) / ENG_gf_FrameTime;
+  const float v = data->st_Swing.GetRate(ENG_gf_FrameTime);
   return MDF_Rope_SwingNegative(data) ? -v : v;
 }
 
@@ -157,5 +150,5 @@ void MDF_Rope_Release(MDF_tdst_RopeData* data) {
   for (i32 i = 0; i < PointCount(data); ++i)
     if (p[i].ul_Kind & 0x2u) p[i].ul_Kind = 0;
   data->ul_Flags &= ~(0x2u | 0x4u | 0x8u | 0x10u);
-  data->st_Swing.ul_Started = 0;
+  data->st_Swing.Unlock();
 }
