@@ -378,24 +378,28 @@ void MDF_SoftBody_ConstraintPass(MDF_tdst_SoftBody* d) {
       if (!a.pst_Position || !b.pst_Position) continue;
       MATH_tdst_Vector* pa = a.pst_Position.get();
       MATH_tdst_Vector* pb = b.pst_Position.get();
-      MATH_tdst_Vector dv;
-      MATH_SubVector(&dv, pb, pa);
-      const float sq = MATH_SqrNormVector(&dv);
+      const float dx = pb->x - pa->x, dy = pb->y - pa->y, dz = pb->z - pa->z;
+      const float sq = dx * dx + dy * dy + dz * dz;
       if (!(sq > 0.0f)) continue;
-      const float L = MATH_SqrtFloat(sq);
+      const float L = std::sqrt(sq);
+      if (!std::isfinite(L - k[i].f_Rest)) continue;
       const bool aPinned = (a.ul_Flags & MDF_C_SoftPoint_Pinned) != 0;
       const bool bPinned = (b.ul_Flags & MDF_C_SoftPoint_Pinned) != 0;
-      if (!std::isfinite(L - k[i].f_Rest)) continue;
       if (aPinned || bPinned) {
         const float c = (L - k[i].f_Rest) / L;
-        if (aPinned)
-          MATH_AddScaleVector(pb, pb, &dv, -c);
-        else
-          MATH_AddScaleVector(pa, pa, &dv, c);
+        MATH_tdst_Vector* moved = aPinned ? pb : pa;
+        const float f = aPinned ? -c : c;
+        moved->x += f * dx;
+        moved->y += f * dy;
+        moved->z += f * dz;
       } else {
         const float c = 0.5f * (L - k[i].f_Rest) / L;
-        MATH_AddScaleVector(pa, pa, &dv, c);
-        MATH_AddScaleVector(pb, pb, &dv, -c);
+        pa->x += c * dx;
+        pa->y += c * dy;
+        pa->z += c * dz;
+        pb->x -= c * dx;
+        pb->y -= c * dy;
+        pb->z -= c * dz;
       }
     }
   }
