@@ -280,6 +280,22 @@ TEST_F(Bridge, ASixthStanderIsIgnored) {
   EXPECT_EQ(gSounds.size(), 5u);
 }
 
+// A step outside a rewind keeps the current and previous positions apart
+// (they swap only on the first step after a rewind).
+TEST_F(Bridge, AStepSagsFromRest) {
+  MDF_tdst_Bridge* d = Make(3, 1, 1);
+  MDF_Bridge_Apply(Mod(owner_), nullptr);
+  EXPECT_LT(d->dst_Pos.get()[1].z, 0.0f);
+  EXPECT_EQ(d->dst_PrevPos.get()[1].z, 0.0f);
+  EXPECT_LT(d->dst_Displacement.get()[1].z, 0.0f);
+  EXPECT_FLOAT_EQ(d->f_StepTime, 1.0f / 30.0f);
+  // Deactivated: no step.
+  const float z = d->dst_Pos.get()[1].z;
+  Mod(owner_)->ul_Flags |= MDF_C_Flag_ObjectDeactivated;
+  MDF_Bridge_Apply(Mod(owner_), nullptr);
+  EXPECT_EQ(d->dst_Pos.get()[1].z, z);
+}
+
 // ---------------------------------------------------------------------------
 // The skin.
 

@@ -18,7 +18,10 @@ Rope2D Driver() { return Rope2D{0, 0, 0, 1, kPi / 4, 0.75f, 1, 0, 0}; }
 
 TEST(Rope2D, AStartWhileStartedWaitsForUnlock) {
   Rope2D r = Driver();
-  r.Start(1, 0);
+  r.m_fRamp = 0.3f;
+  r.m_fPhase = 2.0f;
+  r.Start(0, 0);  // direction 0 counts as positive
+  EXPECT_EQ(r.m_fPhase, 0.0f);
   EXPECT_EQ(r.m_bStarted, 1);
   EXPECT_EQ(r.m_fRamp, 1.0f);
   r.m_fPhase = 1.0f;

@@ -25,6 +25,7 @@
 namespace mdf_softbody_test {
 
 using mdftool::Bytes;
+using V = MATH_tdst_Vector;
 
 class SoftBody : public ::testing::Test {
  protected:
@@ -65,8 +66,8 @@ class SoftBody : public ::testing::Test {
 
   // A body on an owner at the origin whose points are objects of its group
   // at the given positions (group indices 0, 1 ...), reinit done.
-  MDF_tdst_SoftBody* Make(const std::vector<MATH_tdst_Vector>& at, mdftool::SoftBody stored) {
-    owner_ = Object();
+  MDF_tdst_SoftBody* Make(const std::vector<MATH_tdst_Vector>& at, mdftool::SoftBody stored, u32 extra = 0) {
+    owner_ = Object(0, 0, 0, extra);
     GRP_tdst_Group* group = GRP_Create();
     for (const MATH_tdst_Vector& v : at) GRP_AddObject(group, Object(v.x, v.y, v.z));
     owner_->pst_Behaviour->pst_Group = group;
@@ -469,6 +470,60 @@ TEST_F(SoftBody, HugeStoredValuesNeverPutAPointAtInfinity) {
   for (int i = 0; i < 3; ++i) MDF_SoftBody_Apply(Mod(owner_), nullptr);
   EXPECT_TRUE(MATH_IsFiniteVector(&P(b, 0)));
   EXPECT_TRUE(MATH_IsFiniteVector(&P(b, 1)));
+}
+
+}  // namespace mdf_softbody_test
+
+namespace mdf_softbody_test {
+
+// A push keeps the slow share of a velocity straight into the face, and
+// the x position is integrated like the others.
+TEST_F(SoftBody, BoxContactUsesTheFaceNormal) {
+  mdftool::SoftBody s = Still();
+  s.points = {{0, 0}};
+  MDF_tdst_SoftBody* b = Make({{0.9f, 0, 0}}, s);
+  b->dst_Point.get()[0].st_PrevPos = V{0.8f, 0, 0};
+  MATH_tdst_Matrix M;
+  MATH_SetIdentityMatrix(&M);
+  const V mn{-1, -1, -1}, mx{1, 1, 1};
+  EXPECT_EQ(MDF_SoftBody_CollideBox(b, &M, &mx, &mn), 1);
+  ExpectVec(P(b, 0), 1, 0, 0);
+  ExpectVec(b->dst_Point.get()[0].st_PrevPos, 0.9f, 0, 0);
+}
+
+TEST_F(SoftBody, AFreePointKeepsItsVelocity) {
+  mdftool::SoftBody s = Still();
+  s.points = {{0, 0}};
+  MDF_tdst_SoftBody* b = Make({{3, 1, 2}}, s);
+  MDF_SoftBody_Integrate(b, 0.02f);  // from rest: stays
+  ExpectVec(P(b, 0), 3, 1, 2);
+  b->dst_Point.get()[0].st_PrevPos = V{2.5f, 1.25f, 2};
+  MDF_SoftBody_Integrate(b, 0.02f);
+  ExpectVec(P(b, 0), 3.5f, 0.75f, 2);
+}
+
+// Pinned points follow the owner's initial father; the owner's current
+// father link is cut so that the hierarchy no longer carries it.
+TEST_F(SoftBody, PinnedPointsFollowTheInitialFather) {
+  OBJ_tdst_GameObject* father = Object(0, 0, 5);
+  mdftool::SoftBody s = Still();
+  s.points = {{1, 0}, {0, 1}};
+  MDF_tdst_SoftBody* b = Make({{1, 0, 0}, {2, 0, 0}}, s, OBJ_C_IdentityFlag_Hierarchy);
+  OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(owner_);
+  ASSERT_NE(h, nullptr);
+  h->pst_Father = father;
+  h->pst_InitialFather = father;
+  MATH_SetIdentityMatrix(&h->st_LocalMatrix);
+  MDF_SoftBody_Integrate(b, 0.02f);
+  ExpectVec(P(b, 0), 1, 0, 5);
+  ExpectVec(b->dst_Point.get()[0].st_PrevPos, 1, 0, 0);  // the rest position stays
+  EXPECT_EQ(h->pst_Father.get(), nullptr);
+  EXPECT_EQ(h->pst_InitialFather.get(), father);
+  // Without father-follow the pinned point stays.
+  b->ul_Flags |= MDF_C_SoftBody_NoFather;
+  P(b, 0) = V{1, 0, 0};
+  MDF_SoftBody_Integrate(b, 0.02f);
+  ExpectVec(P(b, 0), 1, 0, 0);
 }
 
 }  // namespace mdf_softbody_test
