@@ -50,6 +50,11 @@ TEST(Rope2D, SetTakesTheRampAndPhaseTimeWithoutTheLock) {
     EXPECT_EQ(r.m_fPhase, 0.0f);
     EXPECT_EQ(r.m_bStarted, 1);
   }
+  Rope2D r = Driver();
+  r.Set(-1, 0, 0, 1);
+  EXPECT_EQ(r.m_fPhase, kPi);
+  r.Set(0, 0, 0, 1);
+  EXPECT_EQ(r.m_fPhase, 0.0f);
 }
 
 TEST(Rope2D, TheRampReachesFullAmplitudeOverTheAccelerationTime) {
