@@ -8,6 +8,8 @@
 #include "engine/ani/ani.h"
 #include "engine/obj/gao_load.h"
 #include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_bridge.h"
+#include "modifiers/mdf/mdf_softbody.h"
 
 namespace ai_mdf_test {
 
@@ -77,12 +79,12 @@ TEST_F(AiMdf, RopeFunctionsReadTheInitialFathersRope) {
   MDF_tdst_RopeData* rope = Rope(holder, 6);
   rope->ul_Flags = MDF_C_Rope_Flag10;
   rope->f_PullSpeed = 4;
-  rope->st_Swing = {0.5f, 0.25f, 7, 0.5f, 2.0f, 1, 0};
+  rope->st_Swing = {0.5f, 0.25f, 1, 0.5f, 2.0f, 0.75f, 1.0f, 1, 0};
   OBJ_tdst_GameObject* hanging = Child(holder, /*current father*/ nullptr);
   EXPECT_EQ(Call(15719, nullptr, {O(hanging)}, Val::F).f, 3.0f);
   EXPECT_EQ(Call(15714, nullptr, {O(hanging)}, Val::I).i, 16);
   EXPECT_EQ(Call(15733, nullptr, {O(hanging)}, Val::F).f, 4.0f);
-  EXPECT_EQ(Call(15710, nullptr, {O(hanging)}, Val::I).i, 7);
+  EXPECT_EQ(Call(15710, nullptr, {O(hanging)}, Val::I).i, 1);
   EXPECT_EQ(Call(15604, nullptr, {O(hanging)}, Val::F).f, 2.0f);
   EXPECT_EQ(Call(15606, nullptr, {O(hanging)}, Val::F).f, 0.5f);
   // Ratio: angle / (amplitude x max) below amplitude 1; speed over the frame.
@@ -93,7 +95,7 @@ TEST_F(AiMdf, RopeFunctionsReadTheInitialFathersRope) {
   EXPECT_FLOAT_EQ(Call(15708, nullptr, {O(hanging)}, Val::F).f, -0.5f);
   rope->ul_Flags |= MDF_C_Rope_SignB;  // both: positive again
   EXPECT_FLOAT_EQ(Call(15605, nullptr, {O(hanging)}, Val::F).f, 0.5f);
-  rope->st_Swing.f_Amplitude = 2;
+  rope->st_Swing.m_fRamp = 2;
   EXPECT_FLOAT_EQ(AI_EvalFunc_MDFRopeGetSwingRatio_C(hanging), 0.25f);
   // The two queries answer 0 with a rope too.
   EXPECT_EQ(Call(15715, nullptr, {O(hanging)}, Val::I).i, 0);
@@ -120,7 +122,7 @@ TEST_F(AiMdf, RopePointsOfAnObject) {
   p[3] = {0, b, {}, {}, {}, nullptr};
   p[4] = {MDF_C_RopePoint_PivotNeighbour, nullptr, {}, {}, {}, nullptr};
   rope->ul_Flags = 0x1F;
-  rope->st_Swing.ul_Started = 1;
+  rope->st_Swing.m_bStarted = 1;
   // Attach state: a kind-1 point at or after the object's point.
   EXPECT_EQ(Call(15717, nullptr, {O(a)}, Val::I).i, 3);
   EXPECT_EQ(Call(15717, nullptr, {O(b)}, Val::I).i, 1);
@@ -134,19 +136,19 @@ TEST_F(AiMdf, RopePointsOfAnObject) {
   EXPECT_EQ(p[0].ul_Kind, MDF_C_RopePoint_FixedA);
   EXPECT_EQ(p[2].ul_Kind, MDF_C_RopePoint_Attached);
   EXPECT_EQ(rope->ul_Flags, 0x1u);
-  EXPECT_EQ(rope->st_Swing.ul_Started, 0u);
+  EXPECT_EQ(rope->st_Swing.m_bStarted, 0);
 }
 
 TEST_F(AiMdf, HoldingThePivot) {
   OBJ_tdst_GameObject* holder = Object();
   MDF_tdst_RopeData* rope = Rope(holder, 3);
   OBJ_tdst_GameObject* hanging = Child(holder);
-  rope->st_Swing.f_Angle = 0.3f;
-  rope->st_Swing.f_Phase = 2.0f;
+  rope->st_Swing.m_fValue = 0.3f;
+  rope->st_Swing.m_fPhase = 2.0f;
   // Without a pivot point nothing changes.
   Call(15732, nullptr, {O(hanging), I(1)});
   EXPECT_EQ(rope->ul_Flags, 0u);
-  EXPECT_EQ(rope->st_Swing.f_PreviousAngle, 0.0f);
+  EXPECT_EQ(rope->st_Swing.m_fPrevValue, 0.0f);
   EXPECT_EQ(Call(15731, nullptr, {O(hanging), F(100)}, Val::I).i, 0);
 
   OBJ_tdst_GameObject* target = Object();
@@ -159,8 +161,8 @@ TEST_F(AiMdf, HoldingThePivot) {
   Call(15732, nullptr, {O(hanging), I(1)});
   ExpectVec(p[1].st_Position, 3, 4, 0);
   EXPECT_EQ(rope->ul_Flags, MDF_C_Rope_Swinging | MDF_C_Rope_PivotHeld);
-  EXPECT_EQ(rope->st_Swing.f_PreviousAngle, 0.3f);
-  EXPECT_NEAR(rope->st_Swing.f_Phase, 2.0f * 3.1415927f - 2.0f, 1e-5f);  // ceil(2 / (pi/2)) = 2
+  EXPECT_EQ(rope->st_Swing.m_fPrevValue, 0.3f);
+  EXPECT_NEAR(rope->st_Swing.m_fPhase, 2.0f * 3.1415927f - 2.0f, 1e-5f);  // ceil(2 / (pi/2)) = 2
   Call(15732, nullptr, {O(hanging), I(0)});
   EXPECT_EQ(rope->ul_Flags, MDF_C_Rope_Swinging);
 }
@@ -219,12 +221,12 @@ TEST_F(AiMdf, SoftBodies) {
   OBJ_tdst_GameObject* held = Object();
   EXPECT_EQ(Call(15707, o, {}, Val::O).o, nullptr);
   Call(15763, o, {V(1, 2, 3), V(4, 5, 6)});  // no soft body: nothing
-  auto* body = AddData<MDF_tdst_SoftBodyData>(o, MDF_C_Type_SoftBody);
-  body->pst_Object = held;
+  auto* body = AddData<MDF_tdst_SoftBody>(o, MDF_C_Type_SoftBody);
+  body->pst_LastHitObject = held;
   EXPECT_EQ(Call(15707, o, {}, Val::O).o, held);
   Call(15763, o, {V(1, 2, 3), V(4, 5, 6)});
-  ExpectVec(body->st_First, 1, 2, 3);
-  ExpectVec(body->st_Second, 4, 5, 6);
+  ExpectVec(body->st_WindMin, 1, 2, 3);
+  ExpectVec(body->st_WindMax, 4, 5, 6);
   EXPECT_EQ(Call(15739, o, {}, Val::F).f, 0.0f);
   Call(15764, o);
   // Without the behaviour part's identity bit the soft body is not looked at.
@@ -493,20 +495,20 @@ TEST_F(AiMdf, Type28FlagsTriggersValueObjectAndMatrix) {
 
 TEST_F(AiMdf, Type29KeepsFiveObjects) {
   OBJ_tdst_GameObject* o = Object();
-  auto* d = AddData<MDF_tdst_Type29Data>(o, MDF_C_Type_ObjectList);
+  auto* d = AddData<MDF_tdst_Bridge>(o, MDF_C_Type_Bridge);
   std::vector<OBJ_tdst_GameObject*> added;
   for (int i = 0; i < 6; ++i) {
     added.push_back(Object());
     Call(15740, o, {O(added.back())});
   }
   Call(15740, o, {O(added[0])});
-  EXPECT_EQ(d->l_Count, 5);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(d->apst_Objects[i].get(), added[static_cast<size_t>(i)]);
+  EXPECT_EQ(d->ul_NbStanders, 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(d->apst_Stander[i].get(), added[static_cast<size_t>(i)]);
   // Present already: not added twice.
-  auto* e = AddData<MDF_tdst_Type29Data>(Object(), MDF_C_Type_ObjectList);
-  MDF_Type29_AddObject(e, added[0]);
-  MDF_Type29_AddObject(e, added[0]);
-  EXPECT_EQ(e->l_Count, 1);
+  auto* e = AddData<MDF_tdst_Bridge>(Object(), MDF_C_Type_Bridge);
+  MDF_Bridge_AddStander(e, added[0]);
+  MDF_Bridge_AddStander(e, added[0]);
+  EXPECT_EQ(e->ul_NbStanders, 1u);
 }
 
 TEST_F(AiMdf, Type31EntriesBelowTheActiveCount) {

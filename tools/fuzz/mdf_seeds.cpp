@@ -106,6 +106,34 @@ std::vector<std::vector<u8>> ChainSeeds() {
     mdftool::CopyEntry other = entry;
     other.slot = 1;
     const u32 keys[5] = {0, 0x12345678u, 0, 0, 0};
+    // Soft bodies: a cloth of two free points and a pinned one over the
+    // group (indices 0 and 1; 2 is missing), with a plane, and the older
+    // versions.
+    mdftool::SoftBody cloth;
+    cloth.points = {{1, 0, 0, 0}, {0, 1, 0.5f, 0.5f}, {0, 2, 1, 1}};
+    cloth.constraints = {{0, 1, 1.0f}, {1, 2, 1.0f}, {2, 0, 0.0f}};
+    cloth.planes = {{{0, 0, 1}, -1}};
+    cloth.windMax[0] = 3;
+    mdftool::SoftBody old = cloth, v0;
+    old.version = 1;
+    v0.version = 0;
+    add(options, mdftool::WriteClosedChain({{18, 0, mdftool::SoftBodyData(cloth, f)},
+                                            {18, 0, mdftool::SoftBodyData(old, f)},
+                                            {18, 0, mdftool::SoftBodyData(v0, f)}},
+                                           big));
+    // Bridges along Y and X, with skins past the line, and the marker form.
+    mdftool::Bridge walk;
+    walk.points = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}};
+    walk.vertexSkin = {{0, 0.5f}, {2, 1}, {3, 0}, {9, 0.5f}};
+    walk.meshSkin = {{1, 0.25f}};
+    mdftool::Bridge acrossX = walk, marked;
+    acrossX.flags = 0;
+    acrossX.points = {{0, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0}, {2, 0, 0}};
+    marked.marker = 1;
+    add(options, mdftool::WriteClosedChain({{29, 0, mdftool::BridgeData(walk, f)},
+                                            {29, 0, mdftool::BridgeData(acrossX, f)},
+                                            {29, 0, mdftool::BridgeData(marked, f)}},
+                                           big));
     add(options, mdftool::WriteClosedChain({{1, 0, mdftool::VertexWaveData(wave, f)},
                                             {1, 0, mdftool::VertexWaveData(cross, f)},
                                             {2, 0, mdftool::DisplayFlagData(f)},

@@ -213,8 +213,89 @@ Bytes ObjectCopiesData(const u32 (&keys)[5], const std::vector<CopyEntry>& entri
   return ObjectCopiesDataWithCount(keys, static_cast<i32>(entries.size()), entries, form);
 }
 
+Bytes SoftBodyData(const SoftBody& b, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  if (!form.stream) w.U32(0);
+  w.U32(b.version);
+  if (b.version == 0) return out;
+  if (b.version == 3) w.U32(b.flags);
+  auto count = [](i64 forced, size_t real) { return static_cast<u32>(forced >= 0 ? forced : static_cast<i64>(real)); };
+  w.U32(b.rounds);
+  w.U32(b.passes);
+  w.U32(count(b.pointCount, b.points.size()));
+  w.U32(count(b.constraintCount, b.constraints.size()));
+  w.U32(count(b.planeCount, b.planes.size()));
+  w.Vec(b.gravity);
+  w.F32(b.timeSmoothing);
+  w.Vec(b.windMin);
+  w.Vec(b.windMax);
+  w.F32(b.noiseScale[0]);
+  w.F32(b.noiseScale[1]);
+  w.F32(b.noiseSpeed[0]);
+  w.F32(b.noiseSpeed[1]);
+  if (b.version >= 2) {
+    w.F32(b.slowKeep);
+    w.F32(b.fastKeep);
+  }
+  for (const SoftPoint& p : b.points) {
+    w.U32(p.flags);
+    w.U32(p.index);
+    w.F32(p.u);
+    w.F32(p.v);
+  }
+  for (const SoftConstraint& c : b.constraints) {
+    w.U32(c.a);
+    w.U32(c.b);
+    w.F32(c.rest);
+  }
+  for (const SoftPlane& p : b.planes) {
+    w.Vec(p.normal);
+    w.F32(p.d);
+  }
+  return out;
+}
+
+Bytes BridgeData(const Bridge& b, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  w.U32(b.marker);
+  if (b.marker) return out;
+  w.U32(b.flags);
+  w.U32(static_cast<u32>(b.pointCount >= 0 ? b.pointCount : static_cast<i64>(b.points.size())));
+  w.F32(b.segmentLength);
+  w.F32(b.standerWeight);
+  w.F32(b.windScale);
+  w.Vec(b.gravity);
+  for (const std::vector<float>& p : b.points)
+    for (int i = 0; i < 3; ++i) w.F32(i < static_cast<int>(p.size()) ? p[static_cast<size_t>(i)] : 0.0f);
+  if (!form.stream) w.U32(0);
+  for (const std::vector<BridgeSkin>* table : {&b.vertexSkin, &b.meshSkin}) {
+    w.U32(static_cast<u32>(table->size()));
+    for (const BridgeSkin& e : *table) {
+      w.U8(e.point);
+      w.F32(e.t);
+    }
+  }
+  return out;
+}
+
 bool DefaultData(u32 type, Form form, Bytes* out) {
   switch (type) {
+    case 29: {
+      Bridge b;
+      b.points = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}};
+      *out = BridgeData(b, form);
+      return true;
+    }
+    case 18: {
+      SoftBody b;
+      b.points = {{1, 0, 0, 0}, {0, 1, 0.5f, 0.5f}};
+      b.constraints = {{0, 1, 1.0f}};
+      b.planes = {SoftPlane{}};
+      *out = SoftBodyData(b, form);
+      return true;
+    }
     case 6:
       *out = ShadowData(Shadow{}, form);
       return true;

@@ -156,6 +156,54 @@ Bytes SoundPlaceholderData(u32 marker = 266, Form form = {});
 // the editor name (left out of streams).
 Bytes DataHolderData(u32 marker, const u32 (&words)[9], Form form = {});
 
+// Type 18 (soft body). Version 0 stores nothing more; the flags word is
+// stored only in version 3, the contact shares from version 2 on.
+struct SoftPoint {
+  u32 flags = 0;  // bit 0: pinned
+  u32 index = 0;
+  float u = 0, v = 0;
+};
+struct SoftConstraint {
+  u32 a = 0, b = 0;
+  float rest = 0;
+};
+struct SoftPlane {
+  float normal[3] = {0, 0, 1};
+  float d = 0;
+};
+struct SoftBody {
+  u32 version = 3;
+  u32 flags = 0;
+  u32 rounds = 2, passes = 2;
+  float gravity[3] = {0, 0, -5};
+  float timeSmoothing = 1;
+  float windMin[3] = {0, 0, 0}, windMax[3] = {0, 0, 0};
+  float noiseScale[2] = {0.8f, 0.8f}, noiseSpeed[2] = {1.2f, 1.2f};
+  float slowKeep = 0.5f, fastKeep = 0.95f;
+  std::vector<SoftPoint> points;
+  std::vector<SoftConstraint> constraints;
+  std::vector<SoftPlane> planes;
+  // Counts written in place of the real ones when set (damaged records).
+  i64 pointCount = -1, constraintCount = -1, planeCount = -1;
+};
+Bytes SoftBodyData(const SoftBody& body, Form form = {});
+
+// Type 29 (sagging bridge). A non-zero marker stores nothing more.
+struct BridgeSkin {
+  u8 point = 0;
+  float t = 0;
+};
+struct Bridge {
+  u32 marker = 0;
+  u32 flags = 2;
+  float segmentLength = 1, standerWeight = 60, windScale = 20;
+  float gravity[3] = {0, 0, -25};
+  std::vector<std::vector<float>> points;  // three floats each
+  std::vector<BridgeSkin> vertexSkin, meshSkin;
+  i64 pointCount = -1;  // written in place of the real count when set
+};
+Bytes BridgeData(const Bridge& bridge, Form form = {});
+
 // The stored data of a new modifier of a built type (0 to 36), for the
 // object builders; false when the writer does not know the type.
 bool DefaultData(u32 type, Form form, Bytes* out);

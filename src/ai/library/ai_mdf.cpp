@@ -8,6 +8,8 @@
 #include "engine/obj/obj.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_bridge.h"
+#include "modifiers/mdf/mdf_softbody.h"
 
 using namespace ailib;
 
@@ -142,7 +144,7 @@ void AI_MDFRopeSwing(OBJ_tdst_GameObject* object, float direction) {
 
 i32 AI_MDFRopeGetSwingCount(OBJ_tdst_GameObject* object) {
   MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? d->st_Swing.l_Count : 0;
+  return d ? d->st_Swing.m_bCrossed : 0;
 }
 
 void AI_EvalFunc_MDFRopePush_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* direction, float a, float b) {
@@ -199,7 +201,7 @@ void AI_EvalFunc_MDFRopeHoldPivot_C(OBJ_tdst_GameObject* object, i32 bOn) {
   for (i32 i = 0; i < n; ++i) {
     if (p[i].ul_Kind != MDF_C_RopePoint_Pivot) continue;
     p[i].st_Position = p[i].pst_Object ? *OBJ_pst_GetPosition(p[i].pst_Object.get()) : p[i].st_Target;
-    d->st_Swing.ResetPhase();
+    d->st_Swing.Reverse();
     d->ul_Flags |= MDF_C_Rope_PivotHeld;
     return;
   }
@@ -220,17 +222,17 @@ void AI_EvalFunc_MDFRopeSetSwing_C(OBJ_tdst_GameObject* object, i32 direction, f
 
 float AI_EvalFunc_MDFRopeGetMaxAngle_C(OBJ_tdst_GameObject* object) {
   MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? d->st_Swing.f_MaxAngle : 0.0f;
+  return d ? d->st_Swing.m_fAmplitude : 0.0f;
 }
 
 float AI_EvalFunc_MDFRopeGetSwingRatio_C(OBJ_tdst_GameObject* object) {
   MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? MDF_Rope_GetSwingRatio(d) : 0.0f;
+  return d ? MDF_Rope_GetSwingPos(d) : 0.0f;
 }
 
 float AI_EvalFunc_MDFRopeGetAmplitude_C(OBJ_tdst_GameObject* object) {
   MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? d->st_Swing.f_Amplitude : 0.0f;
+  return d ? d->st_Swing.m_fRamp : 0.0f;
 }
 
 // ---------------------------------------------------------------------------
@@ -278,7 +280,7 @@ bool HasBehaviour(OBJ_tdst_GameObject* o) {
 }  // namespace
 
 OBJ_tdst_GameObject* AI_EvalFunc_MDFSoftBodyGetObject_C(OBJ_tdst_GameObject* object) {
-  return HasBehaviour(object) ? MDF_SoftBody_GetObject(object) : nullptr;
+  return HasBehaviour(object) ? MDF_SoftBody_GetLastHitObject(object) : nullptr;
 }
 
 float AI_EvalFunc_MDFSoftBodyGetStretch_C(OBJ_tdst_GameObject* object) {
@@ -287,7 +289,7 @@ float AI_EvalFunc_MDFSoftBodyGetStretch_C(OBJ_tdst_GameObject* object) {
 
 void AI_EvalFunc_MDFSoftBodySetVectors_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* first,
                                          const MATH_tdst_Vector* second) {
-  if (HasBehaviour(object)) MDF_SoftBody_SetVectors(object, first, second);
+  if (HasBehaviour(object)) MDF_SoftBody_SetWind(object, first, second);
 }
 
 void AI_EvalFunc_MDFSoftBodyReinit_C(OBJ_tdst_GameObject* object) {
@@ -691,7 +693,7 @@ H(MDFSoftBodyGetStretch) {
 }
 H(MDFType29AddObject) {
   OBJ_tdst_GameObject* added = TakeObject();
-  MDF_Type29_AddObject(MDF_GetType29Data(TakeApplied()), added);
+  MDF_Bridge_AddStander(MDF_GetType29Data(TakeApplied()), added);
   return Next(node);
 }
 H(MDFType28SetParam) {

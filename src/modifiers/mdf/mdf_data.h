@@ -23,7 +23,7 @@ constexpr u32 MDF_C_Type_Rope = 20;
 constexpr u32 MDF_C_Type_Type23 = 23;
 constexpr u32 MDF_C_Type_Reach = 25;
 constexpr u32 MDF_C_Type_Type28 = 28;
-constexpr u32 MDF_C_Type_ObjectList = 29;
+constexpr u32 MDF_C_Type_Bridge = 29;
 constexpr u32 MDF_C_Type_Type31 = 31;
 
 // Modifier flags. The bits 0x0F000000 together are the pass mask: a
@@ -95,20 +95,36 @@ constexpr u32 MDF_C_RopePoint_FixedA = 4;
 constexpr u32 MDF_C_RopePoint_FixedB = 8;
 constexpr u32 MDF_C_RopePoint_PivotNeighbour = 18;
 
-// The swing of a rope, in its vertical plane.
+// The swing driver of a rope: a sine of a phase whose amplitude can ramp up
+// over an acceleration time.
 struct Rope2D {
-  float f_Angle;
-  float f_PreviousAngle;
-  i32 l_Count;
-  float f_Amplitude;
-  float f_MaxAngle;
-  u32 ul_Started;  // the started mark
-  float f_Phase;
+  float m_fValue;      // current swing angle
+  float m_fPrevValue;  // angle of the previous update
+  i32 m_bCrossed;      // 1 when the last update turned back
+  float m_fRamp;       // amplitude ramp, below 1 while accelerating
+  float m_fAmplitude;
+  float m_fPhaseTime;  // seconds per radian of phase
+  float m_fAccelarationTime;
+  i32 m_bStarted;  // a start is ignored while set
+  float m_fPhase;
 
-  // Previous angle = angle; the phase x becomes ceil(x / (pi/2)) x pi - x.
-  void ResetPhase();
+  // Ignored while started; else locks, sets the ramp (from 0 over the
+  // acceleration time when it is positive) and the phase (pi for a
+  // negative direction).
+  void Start(i32 direction, float accelerationTime);
+  // The same without the lock, with the ramp and phase time given.
+  void Set(i32 direction, float accelerationTime, float ramp, float phaseTime);
+  void Unlock() { m_bStarted = 0; }
+  float GetRate(float dt) const { return (m_fValue - m_fPrevValue) / dt; }
+  // The phase that gives the current value, moving the way it moves.
+  void SyncPhase();
+  // One step; a ramp below 1 with no acceleration time stops on an
+  // assertion.
+  void Update(float dt);
+  // Previous value = value; the phase x becomes pi x ceil(x / (pi/2)) - x.
+  void Reverse();
 };
-static_assert(sizeof(Rope2D) == 28);
+static_assert(sizeof(Rope2D) == 36);
 
 struct MDF_tdst_RopePoint {
   u32 ul_Kind;
@@ -130,10 +146,10 @@ struct MDF_tdst_RopeData {
   i32 l_SwingPlayId;
   Rope2D st_Swing;
 };
-static_assert(sizeof(MDF_tdst_RopeData) == 56);
+static_assert(sizeof(MDF_tdst_RopeData) == 64);
 
 // ---------------------------------------------------------------------------
-// Chains (type 10) and soft bodies (type 18).
+// Chains (type 10).
 
 constexpr i32 MDF_C_ChainMaxElements = 50;
 
@@ -149,12 +165,6 @@ struct MDF_tdst_ChainData {
   MDF_tdst_ChainElement ast_Elements[MDF_C_ChainMaxElements];
 };
 
-struct MDF_tdst_SoftBodyData {
-  MATH_tdst_Vector st_First;
-  MATH_tdst_Vector st_Second;
-  P32<OBJ_tdst_GameObject> pst_Object;
-};
-static_assert(sizeof(MDF_tdst_SoftBodyData) == 28);
 
 // ---------------------------------------------------------------------------
 // Parameter types.
@@ -290,14 +300,6 @@ static_assert(offsetof(MDF_tdst_Type28Data, f_Param11) == 169 * 4);
 static_assert(offsetof(MDF_tdst_Type28Data, f_Param10) == 172 * 4);
 static_assert(offsetof(MDF_tdst_Type28Data, l_Key) == 178 * 4);
 
-// Type 29: a list of up to five objects.
-constexpr i32 MDF_C_Type29MaxObjects = 5;
-struct MDF_tdst_Type29Data {
-  i32 l_Count;
-  P32<OBJ_tdst_GameObject> apst_Objects[MDF_C_Type29MaxObjects];
-};
-static_assert(sizeof(MDF_tdst_Type29Data) == 24);
-
 // Type 31: copies of up to five referenced animated objects, drawn at a
 // table of matrices. An entry shows the object of its slot while enabled.
 struct MDF_tdst_CopyEntry {
@@ -322,10 +324,6 @@ static_assert(sizeof(MDF_tdst_ObjectCopies) == 32);
 
 // The data record of the object's own first type-20 modifier, else null.
 MDF_tdst_RopeData* MDF_GetRopeData(OBJ_tdst_GameObject* object);
-// The data of the object's first type-29 modifier, else null; appends the
-// object to the list of at most five unless it is there already.
-MDF_tdst_Type29Data* MDF_GetType29Data(OBJ_tdst_GameObject* object);
-void MDF_Type29_AddObject(MDF_tdst_Type29Data* data, OBJ_tdst_GameObject* object);
 
 // Chains: the element whose object is the given one; nothing when the
 // object is no element.
@@ -340,7 +338,9 @@ bool MDF_Rope_SwingNegative(const MDF_tdst_RopeData* data);
 void MDF_Rope_AddOffset(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* offset);
 OBJ_tdst_GameObject* MDF_Rope_GetAttachedObject(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object);
 i32 MDF_Rope_GetAttachState(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object);
-float MDF_Rope_GetSwingRatio(MDF_tdst_RopeData* data);
+// The swing value over its amplitude (and ramp while it ramps), sign rule
+// applied.
+float MDF_Rope_GetSwingPos(MDF_tdst_RopeData* data);
 float MDF_Rope_GetSwingSpeed(MDF_tdst_RopeData* data);
 i32 MDF_Rope_PivotWithin(MDF_tdst_RopeData* data, float distance);
 void MDF_Rope_Release(MDF_tdst_RopeData* data);
@@ -351,10 +351,9 @@ void MDF_Rope_SetSwing(MDF_tdst_RopeData* data, i32 direction, float a, float b,
 void MDF_Rope_StartSwing(MDF_tdst_RopeData* data);
 void MDF_Rope_Swing(MDF_tdst_RopeData* data, float direction);
 
-// Soft bodies (the object's first type-18 modifier).
-OBJ_tdst_GameObject* MDF_SoftBody_GetObject(OBJ_tdst_GameObject* object);
-void MDF_SoftBody_SetVectors(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* first,
-                             const MATH_tdst_Vector* second);
+// Soft bodies (the object's first type-18 modifier): the mean of the free
+// points' last displacement over the frame time squared (0 without a free
+// point or with a frame time of 0), and the reinit of one modifier.
 float MDF_SoftBody_GetMeanStretch(OBJ_tdst_GameObject* object);
 void MDF_SoftBody_Reinit(MDF_tdst_Modifier* modifier);
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707964f;
 
 template <class T>
 T* FirstData(OBJ_tdst_GameObject* object, u32 type) {
@@ -69,21 +67,6 @@ MDF_tdst_Morph* MDF_GetMorphData(OBJ_tdst_GameObject* object) {
   return FirstData<MDF_tdst_Morph>(object, MDF_C_Type_Morph);
 }
 
-MDF_tdst_Type29Data* MDF_GetType29Data(OBJ_tdst_GameObject* object) {
-  return FirstData<MDF_tdst_Type29Data>(object, MDF_C_Type_ObjectList);
-}
-
-void MDF_Type29_AddObject(MDF_tdst_Type29Data* data, OBJ_tdst_GameObject* object) {
-  if (!data) return;
-  i32 n = data->l_Count;
-  if (n < 0) n = 0;
-  if (n >= MDF_C_Type29MaxObjects) return;
-  for (i32 i = 0; i < n; ++i)
-    if (data->apst_Objects[i].get() == object) return;
-  data->apst_Objects[n] = object;
-  data->l_Count = n + 1;
-}
-
 // ---------------------------------------------------------------------------
 // Chains.
 
@@ -110,11 +93,6 @@ void MDF_Chain_PushLift(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object, c
 
 // ---------------------------------------------------------------------------
 // Ropes.
-
-void Rope2D::ResetPhase() {
-  f_PreviousAngle = f_Angle;
-  f_Phase = std::ceil(f_Phase / kHalfPi) * kPi - f_Phase;
-}
 
 bool MDF_Rope_SwingNegative(const MDF_tdst_RopeData* data) {
   const bool a = (data->ul_Flags & MDF_C_Rope_SignA) != 0;
@@ -143,14 +121,14 @@ i32 MDF_Rope_GetAttachState(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object
   return 1;
 }
 
-float MDF_Rope_GetSwingRatio(MDF_tdst_RopeData* data) {
+float MDF_Rope_GetSwingPos(MDF_tdst_RopeData* data) {
   const Rope2D& s = data->st_Swing;
-  const float r = s.f_Amplitude < 1.0f ? s.f_Angle / (s.f_Amplitude * s.f_MaxAngle) : s.f_Angle / s.f_MaxAngle;
+  const float r = s.m_fRamp < 1.0f ? s.m_fValue / (s.m_fAmplitude * s.m_fRamp) : s.m_fValue / s.m_fAmplitude;
   return MDF_Rope_SwingNegative(data) ? -r : r;
 }
 
 float MDF_Rope_GetSwingSpeed(MDF_tdst_RopeData* data) {
-  const float v = (data->st_Swing.f_Angle - data->st_Swing.f_PreviousAngle) / ENG_gf_FrameTime;
+  const float v = data->st_Swing.GetRate(ENG_gf_FrameTime);
   return MDF_Rope_SwingNegative(data) ? -v : v;
 }
 
@@ -172,22 +150,5 @@ void MDF_Rope_Release(MDF_tdst_RopeData* data) {
   for (i32 i = 0; i < PointCount(data); ++i)
     if (p[i].ul_Kind & 0x2u) p[i].ul_Kind = 0;
   data->ul_Flags &= ~(0x2u | 0x4u | 0x8u | 0x10u);
-  data->st_Swing.ul_Started = 0;
-}
-
-// ---------------------------------------------------------------------------
-// Soft bodies.
-
-OBJ_tdst_GameObject* MDF_SoftBody_GetObject(OBJ_tdst_GameObject* object) {
-  MDF_tdst_SoftBodyData* d = FirstData<MDF_tdst_SoftBodyData>(object, MDF_C_Type_SoftBody);
-  return d ? d->pst_Object.get() : nullptr;
-}
-
-void MDF_SoftBody_SetVectors(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* first,
-                             const MATH_tdst_Vector* second) {
-  if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject)) return;
-  MDF_tdst_SoftBodyData* d = FirstData<MDF_tdst_SoftBodyData>(object, MDF_C_Type_SoftBody);
-  if (!d) return;
-  d->st_First = *first;
-  d->st_Second = *second;
+  data->st_Swing.Unlock();
 }

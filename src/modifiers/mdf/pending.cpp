@@ -20,19 +20,13 @@ void MDF_WaterSurface_FrameReset() {}
 void MDF_Trail_DrawAll() {}
 void MDF_Overlay_DrawQueue() {}
 
-// The behaviour of ropes and soft bodies: nothing moves or swings until the
-// modifier types land.
+// The behaviour of ropes: nothing moves or swings until the modifier type
+// lands.
 void MDF_Rope_Push(MDF_tdst_RopeData*, const MATH_tdst_Vector*, float, float) {}
 void MDF_Rope_Grab(MDF_tdst_RopeData*, OBJ_tdst_GameObject*, const MATH_tdst_Vector*) {}
 void MDF_Rope_SetSwing(MDF_tdst_RopeData*, i32, float, float, float) {}
 void MDF_Rope_StartSwing(MDF_tdst_RopeData*) {}
 void MDF_Rope_Swing(MDF_tdst_RopeData*, float) {}
-float MDF_SoftBody_GetMeanStretch(OBJ_tdst_GameObject*) { return 0.0f; }
-void MDF_SoftBody_Reinit(MDF_tdst_Modifier*) {}
-MATH_tdst_Vector* MDF_GetType29Data(OBJ_tdst_GameObject*, u32* count) {
-  if (count) *count = 0;
-  return nullptr;
-}
 u32 MDF_RopeGetState(MDF_tdst_Modifier*, u32*, u32*, u32) { return 0; }
 void MDF_RopeSetState(MDF_tdst_Modifier*, const u32*, const u32*, u32) {}
 
@@ -73,7 +67,6 @@ MDF_PENDING_REINIT(LagOrientation)
 MDF_PENDING_CREATE(FollowerChain) MDF_PENDING_APPLY(FollowerChain) MDF_PENDING_LOAD(FollowerChain, 14)
 MDF_PENDING_REINIT(FollowerChain)
 MDF_PENDING_CREATE(Water) MDF_PENDING_DESTROY(Water) MDF_PENDING_UNAPPLY(Water) MDF_PENDING_LOAD(Water, 17)
-MDF_PENDING_CREATE(SoftBody) MDF_PENDING_DESTROY(SoftBody) MDF_PENDING_APPLY(SoftBody) MDF_PENDING_LOAD(SoftBody, 18)
 MDF_PENDING_CREATE(DanglingChild) MDF_PENDING_APPLY(DanglingChild) MDF_PENDING_LOAD(DanglingChild, 19)
 MDF_PENDING_REINIT(DanglingChild)
 MDF_PENDING_CREATE(Rope) MDF_PENDING_DESTROY(Rope) MDF_PENDING_APPLY(Rope) MDF_PENDING_LOAD(Rope, 20)
@@ -90,8 +83,6 @@ MDF_PENDING_CREATE(WindSource) MDF_PENDING_DESTROY(WindSource) MDF_PENDING_APPLY
 MDF_PENDING_LOAD(WindSource, 27) MDF_PENDING_REINIT(WindSource)
 MDF_PENDING_CREATE(StagedEffect) MDF_PENDING_DESTROY(StagedEffect) MDF_PENDING_APPLY(StagedEffect)
 MDF_PENDING_LOAD(StagedEffect, 28) MDF_PENDING_REINIT(StagedEffect)
-MDF_PENDING_CREATE(Bridge) MDF_PENDING_DESTROY(Bridge) MDF_PENDING_APPLY(Bridge) MDF_PENDING_LOAD(Bridge, 29)
-MDF_PENDING_REINIT(Bridge)
 MDF_PENDING_CREATE(GeneratorLink) MDF_PENDING_UNAPPLY(GeneratorLink) MDF_PENDING_LOAD(GeneratorLink, 30)
 MDF_PENDING_CREATE(Halo) MDF_PENDING_DESTROY(Halo) MDF_PENDING_APPLY(Halo) MDF_PENDING_UNAPPLY(Halo)
 MDF_PENDING_LOAD(Halo, 32) MDF_PENDING_LISTTEXTURES(Halo)

@@ -1,0 +1,332 @@
+// The sagging bridge (type 29): its stored form, the line's step, the
+// standers it carries and the landing sound, and the skin of the drawn
+// geometry.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/loader/loa_read.h"
+#include "base/loader/loader.h"
+#include "base/math/math.h"
+#include "base/memory/allocator.h"
+#include "engine/obj/obj.h"
+#include "engine/world/world.h"
+#include "gfx/gdi/gdi.h"
+#include "gfx/geo/geo.h"
+#include "gfx/gro/gro.h"
+#include "mdf/mdf_writer.h"
+#include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_bridge.h"
+#include "modifiers/mdf/mdf_types.h"
+
+namespace mdf_bridge_test {
+
+using mdftool::Bytes;
+using V = MATH_tdst_Vector;
+
+std::vector<std::pair<OBJ_tdst_GameObject*, u32>> gSounds;
+i32 Watch(OBJ_tdst_GameObject* o, u32 sound) {
+  gSounds.emplace_back(o, sound);
+  return 1;
+}
+
+class Bridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MATH_InitModule();
+    GRO_InitTypeTable();
+    MDF_InitTypes();
+    LOA_gb_BigEndianData = 0;
+    gSounds.clear();
+    MDF_gpfn_BridgeSound = Watch;
+    dd_ = static_cast<GDI_tdst_DisplayData*>(MEM_AllocZeroed(sizeof(GDI_tdst_DisplayData)));
+    GDI_gpst_CurrentDisplayData = dd_;
+    savedWorld_ = WOR_gpst_CurrentWorld;
+    WOR_gpst_CurrentWorld = nullptr;
+  }
+  void TearDown() override {
+    for (OBJ_tdst_GameObject* o : objects_) {
+      if (OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o)) {
+        auto* g = reinterpret_cast<GRO_tdst_Geometry*>(v->pst_GraphicObject.get());
+        v->pst_GraphicObject = nullptr;
+        if (g) GRO_GeometryFree(g);
+      }
+      OBJ_GameObject_Remove(o, 0);
+    }
+    GDI_gpst_CurrentDisplayData = nullptr;
+    MEM_Free(dd_);
+    WOR_gpst_CurrentWorld = savedWorld_;
+    MDF_gpfn_BridgeSound = savedSound_;
+  }
+
+  OBJ_tdst_GameObject* Object(float x = 0, float y = 0, float z = 0, u32 extra = 0) {
+    OBJ_tdst_GameObject* o =
+        OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | extra);
+    OBJ_EnsureBehaviourParts(o);
+    MATH_SetIdentityMatrix(OBJ_pst_GetAbsoluteMatrix(o));
+    *OBJ_pst_GetPosition(o) = V{x, y, z};
+    objects_.push_back(o);
+    return o;
+  }
+  static i64 Read(OBJ_tdst_GameObject* o, const Bytes& data) {
+    const Bytes bytes = mdftool::WriteClosedChain({{29, 0, data}});
+    u8* block = static_cast<u8*>(MEM_AllocZeroed(static_cast<u32>(bytes.size()) + 1));
+    std::memcpy(block, bytes.data(), bytes.size());
+    LOA_tdst_Cursor c{block, block + bytes.size(), false};
+    const u32 used = MDF_LoadModifierChain(&o->pst_Behaviour->pst_Modifiers, &c, 1, o);
+    MEM_Free(block);
+    return c.b_Bad ? -1 : static_cast<i64>(used);
+  }
+  static MDF_tdst_Modifier* Mod(OBJ_tdst_GameObject* o) { return o->pst_Behaviour->pst_Modifiers.get(); }
+
+  // A bridge along Y on an owner at the origin: points every `spacing` from
+  // y = 0, reinit done.
+  MDF_tdst_Bridge* Make(u32 n, float spacing, float segment, mdftool::Bridge stored = {}) {
+    owner_ = Object();
+    stored.segmentLength = segment;
+    stored.points.clear();
+    for (u32 i = 0; i < n; ++i) stored.points.push_back({0, spacing * static_cast<float>(i), 0});
+    EXPECT_GT(Read(owner_, mdftool::BridgeData(stored)), 0);
+    MDF_Bridge_Reinit(Mod(owner_));
+    return MDF_GetType29Data(owner_);
+  }
+  void Step(MDF_tdst_Bridge* d, int steps = 1) {
+    for (int i = 0; i < steps; ++i) {
+      MDF_Bridge_Integrate(d, owner_, 1.0f / 30.0f);
+      MDF_Bridge_Constrain(d);
+      MDF_Bridge_Standers(d, owner_);
+    }
+  }
+
+  OBJ_tdst_GameObject* owner_ = nullptr;
+  GDI_tdst_DisplayData* dd_ = nullptr;
+  std::vector<OBJ_tdst_GameObject*> objects_;
+  WOR_tdst_World* savedWorld_ = nullptr;
+  i32 (*savedSound_)(OBJ_tdst_GameObject*, u32) = MDF_gpfn_BridgeSound;
+};
+
+// ---------------------------------------------------------------------------
+// Stored form.
+
+TEST_F(Bridge, ReadsTheStoredLineAndSkins) {
+  OBJ_tdst_GameObject* o = Object();
+  mdftool::Bridge b;
+  b.flags = 0;
+  b.segmentLength = 0.5f;
+  b.standerWeight = 7;
+  b.windScale = 3;
+  b.points = {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}};
+  b.vertexSkin = {{1, 0.25f}};
+  b.meshSkin = {{0, 1}, {2, 0}};
+  const Bytes data = mdftool::BridgeData(b);
+  EXPECT_EQ(Read(o, data), static_cast<i64>(data.size()) + 8);
+  MDF_tdst_Bridge* d = MDF_GetType29Data(o);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->ul_NbPoints, 3u);
+  EXPECT_EQ(d->f_StanderWeight, 7.0f);
+  EXPECT_EQ(d->dst_RestPos.get()[2].x, 2.0f);
+  EXPECT_EQ(d->ul_NbVertexSkin, 1u);
+  EXPECT_EQ(d->dst_VertexSkin.get()[0].f_T, 0.25f);
+  EXPECT_EQ(d->ul_NbMeshSkin, 2u);
+  EXPECT_EQ(d->dst_MeshSkin.get()[1].uc_Point, 2u);
+  EXPECT_EQ(Mod(o)->ul_Flags & MDF_C_Flag_PassMask, 0u);  // geometry time
+  u32 count = 0;
+  EXPECT_EQ(MDF_GetType29Data(o, &count), d->dst_Pos.get());
+  EXPECT_EQ(count, 3u);
+}
+
+// Written by hand: a non-zero marker is the whole record.
+TEST_F(Bridge, ANonZeroMarkerIsFourBytes) {
+  OBJ_tdst_GameObject* o = Object();
+  EXPECT_EQ(Read(o, Bytes{1, 0, 0, 0}), 12);
+  MDF_tdst_Bridge* d = MDF_GetType29Data(o);
+  EXPECT_EQ(d->ul_NbPoints, 0u);
+  EXPECT_EQ(d->f_StanderWeight, 60.0f);
+  EXPECT_EQ(d->ul_Flags, MDF_C_Bridge_AlongY);
+  MDF_Bridge_Reinit(Mod(o));
+  MDF_Bridge_Apply(Mod(o), nullptr);  // no line: nothing to step
+}
+
+TEST_F(Bridge, BadCountsRefuseTheRecord) {
+  struct Case {
+    const char* what;
+    size_t points;
+    i64 forced;
+    size_t skins;
+  } cases[] = {
+      {"two points", 2, -1, 0},
+      {"points past the data", 3, 0x20000000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mdftool::Bridge b;
+    b.points.assign(c.points, {0, 0, 0});
+    b.pointCount = c.forced;
+    EXPECT_EQ(Read(Object(), mdftool::BridgeData(b)), -1);
+  }
+  // A skin count past the data.
+  mdftool::Bridge b;
+  b.points.assign(3, {0, 0, 0});
+  Bytes data = mdftool::BridgeData(b);
+  data.resize(data.size() - 8);
+  for (u8 x : {0xFF, 0xFF, 0xFF, 0x0F}) data.push_back(x);
+  EXPECT_EQ(Read(Object(), data), -1);
+}
+
+// ---------------------------------------------------------------------------
+// The line.
+
+TEST_F(Bridge, EndsNeverMoveAndARestingLineStaysAtRest) {
+  MDF_tdst_Bridge* d = Make(5, 1, 1);
+  d->st_Gravity = V{0, 0, 0};
+  Step(d, 10);
+  for (u32 i = 0; i < 5; ++i) {
+    EXPECT_FLOAT_EQ(d->dst_Pos.get()[i].y, static_cast<float>(i));
+    EXPECT_FLOAT_EQ(d->dst_Pos.get()[i].z, 0);
+  }
+  d->st_Gravity = V{0, 0, -1000};
+  d->f_SegmentLength = 3;
+  Step(d, 20);
+  EXPECT_LT(d->dst_Pos.get()[2].z, 0.0f);
+  for (u32 i : {0u, 4u}) {
+    EXPECT_EQ(d->dst_Pos.get()[i].y, static_cast<float>(i));
+    EXPECT_EQ(d->dst_Pos.get()[i].z, 0.0f);
+  }
+}
+
+// Coincident neighbours would divide by zero in each of the three segment
+// rules: such segments are skipped.
+TEST_F(Bridge, CoincidentPointsAreSkipped) {
+  struct Case {
+    const char* what;
+    std::vector<float> ys;
+  } cases[] = {
+      {"first segment", {0, 0, 2, 3}},
+      {"interior segment", {0, 1, 1, 3}},
+      {"last segment", {0, 1, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MDF_tdst_Bridge* d = Make(4, 1, 1);
+    for (u32 i = 0; i < 4; ++i) d->dst_Pos.get()[i].y = c.ys[i];
+    MDF_Bridge_Constrain(d);
+    for (u32 i = 0; i < 4; ++i) EXPECT_TRUE(MATH_IsFiniteVector(&d->dst_Pos.get()[i])) << i;
+  }
+}
+
+TEST_F(Bridge, SegmentLookup) {
+  MDF_tdst_Bridge* d = Make(5, 1, 1);
+  struct Case {
+    float y;
+    u32 segment;
+    float fraction;
+  } cases[] = {
+      {0.0f, 5, 0},  // the first point's coordinate: outside
+      {4.0f, 5, 0},  // the last point's
+      {-1.0f, 5, 0},
+      {0.25f, 0, 0.25f},
+      {2.5f, 2, 0.5f},
+      {3.0f, 3, 0.0f},
+      {3.75f, 3, 0.75f},
+  };
+  for (const Case& c : cases) {
+    float f = -1;
+    const V at{0, c.y, 0};
+    EXPECT_EQ(MDF_Bridge_FindSegment(d, &at, &f), c.segment) << c.y;
+    if (c.segment < 5) {
+      EXPECT_FLOAT_EQ(f, c.fraction) << c.y;
+    }
+  }
+}
+
+TEST_F(Bridge, StandersPushTheLineAndLandingPlaysOnce) {
+  MDF_tdst_Bridge* d = Make(5, 1, 1);
+  d->st_Gravity = V{0, 0, 0};
+  OBJ_tdst_GameObject* hero = Object(0, 1.25f, 0);
+  OBJ_tdst_GameObject* atEnd = Object(0, 4, 0);
+  MDF_Bridge_AddStander(d, hero);
+  MDF_Bridge_AddStander(d, atEnd);
+  MDF_Bridge_Standers(d, owner_);
+  // 60 split 3 : 1 between points 1 and 2; the one at the end pushes nothing.
+  EXPECT_FLOAT_EQ(d->dst_Force.get()[1].z, -45.0f);
+  EXPECT_FLOAT_EQ(d->dst_Force.get()[2].z, -15.0f);
+  EXPECT_EQ(d->dst_Force.get()[4].z, 0.0f);
+  ASSERT_EQ(gSounds.size(), 1u);
+  EXPECT_EQ(gSounds[0].first, owner_);
+  EXPECT_EQ(gSounds[0].second, 0x60068u);
+  EXPECT_EQ(d->ul_NbStanders, 0u);
+  EXPECT_EQ(d->ul_NbPrevStanders, 2u);
+  // Standing on: no sound; the line carries the hero down with it.
+  for (int i = 0; i < 5; ++i) {
+    MDF_Bridge_AddStander(d, hero);
+    Step(d);
+  }
+  EXPECT_EQ(gSounds.size(), 1u);
+  EXPECT_LT(OBJ_pst_GetPosition(hero)->z, 0.0f);
+  EXPECT_FLOAT_EQ(OBJ_pst_GetPosition(hero)->y, 1.25f);  // never along the line
+  // Off the bridge for a step, then back: a new landing.
+  Step(d);
+  MDF_Bridge_AddStander(d, hero);
+  Step(d);
+  EXPECT_EQ(gSounds.size(), 2u);
+}
+
+TEST_F(Bridge, ASixthStanderIsIgnored) {
+  MDF_tdst_Bridge* d = Make(3, 1, 1);
+  for (int i = 0; i < 6; ++i) MDF_Bridge_AddStander(d, Object(0, 1, 0));
+  EXPECT_EQ(d->ul_NbStanders, 5u);
+  MDF_Bridge_Standers(d, owner_);
+  EXPECT_EQ(gSounds.size(), 5u);
+}
+
+// A step outside a rewind keeps the current and previous positions apart
+// (they swap only on the first step after a rewind).
+TEST_F(Bridge, AStepSagsFromRest) {
+  MDF_tdst_Bridge* d = Make(3, 1, 1);
+  MDF_Bridge_Apply(Mod(owner_), nullptr);
+  EXPECT_LT(d->dst_Pos.get()[1].z, 0.0f);
+  EXPECT_EQ(d->dst_PrevPos.get()[1].z, 0.0f);
+  EXPECT_LT(d->dst_Displacement.get()[1].z, 0.0f);
+  EXPECT_FLOAT_EQ(d->f_StepTime, 1.0f / 30.0f);
+  // Deactivated: no step.
+  const float z = d->dst_Pos.get()[1].z;
+  Mod(owner_)->ul_Flags |= MDF_C_Flag_ObjectDeactivated;
+  MDF_Bridge_Apply(Mod(owner_), nullptr);
+  EXPECT_EQ(d->dst_Pos.get()[1].z, z);
+}
+
+// ---------------------------------------------------------------------------
+// The skin.
+
+// The drawn vertices move by the blended displacement; entries at the last
+// point or past the line, and vertices past the skin table, stay.
+TEST_F(Bridge, SkinMovesOnlyVerticesWithASegment) {
+  mdftool::Bridge b;
+  b.vertexSkin = {{0, 0.5f}, {1, 1}, {2, 0}, {7, 0}};
+  MDF_tdst_Bridge* d = Make(3, 1, 1, b);
+  d->st_Gravity = V{0, 0, 0};
+  d->dst_Pos.get()[1].z = -2;
+  d->dst_PrevPos.get()[1].z = -2;
+  d->dst_Pos.get()[1].y = 1.5f;  // along the line: not a displacement
+  GRO_tdst_Geometry* g = GRO_GeometryCreate(5, 0, 0, 0);
+  for (i32 i = 0; i < 5; ++i) g->dst_Point.get()[i] = V{0, 0, 10};
+  dd_->pst_CurrentObject = owner_;
+  dd_->ul_DrawState &= ~GDI_Cul_DS_PositionsInWork;
+  dd_->pst_CurrentPoints = g->dst_Point.get();
+  MDF_Bridge_Apply(Mod(owner_), &g->st_Header);
+  const V* drawn = dd_->pst_CurrentPoints;
+  // The constraint pulls point 1 back a little; read the displacement.
+  const float z1 = d->dst_Displacement.get()[1].z;
+  EXPECT_LT(z1, 0.0f);
+  EXPECT_EQ(d->dst_Displacement.get()[1].y, 0.0f);
+  EXPECT_FLOAT_EQ(drawn[0].z, 10 + 0.5f * z1);
+  EXPECT_FLOAT_EQ(drawn[1].z, 10);   // t = 1 on segment 1: point 2
+  EXPECT_FLOAT_EQ(drawn[2].z, 10);   // the last point has no segment
+  EXPECT_FLOAT_EQ(drawn[3].z, 10);   // past the line
+  EXPECT_FLOAT_EQ(drawn[4].z, 10);   // past the table
+  EXPECT_EQ(g->dst_Point.get()[0].z, 10.0f);  // the stored geometry is untouched
+  GRO_GeometryFree(g);
+}
+
+}  // namespace mdf_bridge_test
