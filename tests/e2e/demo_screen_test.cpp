@@ -263,6 +263,10 @@ class DemoScreen : public ::testing::Test {
 };
 
 TEST_F(DemoScreen, EveryDrawingPathShows) {
+  // The world without the movies at its start: the cinematic ends with a
+  // fade of the world from black, which would cover the first shot.
+  const std::vector<u8> big = tools::DemoBigfile(true, false);
+  test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
   // The seam polls once a frame: the first shot early, while the block
   // falls (for about 1.8 s); the second some seconds later, the block at rest.
   const int code = Run("5,150", 180s);
@@ -387,11 +391,12 @@ double Power(const std::vector<float>& s, size_t from, size_t count, double hz) 
 
 TEST_F(DemoScreen, TheCinematicShowsWithItsToneAndTheGameGoesOnAfterIt) {
   // A shot on the fifth frame of the cinematic (the game clock stands still
-  // while it plays), one on the thirtieth frame of the game after it.
+  // while it plays), one on the 300th frame of the game after it (past the
+  // world's fade from black).
   const std::string wave = dir_ / "sound.wav";
   test::WriteFile(dir_ / "alsoft.conf", "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
                                       "[wave]\nfile = " + wave + "\n");
-  const int code = Run("m5,30", 180s, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", dir_ / "alsoft.conf"}});
+  const int code = Run("m5,300", 180s, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", dir_ / "alsoft.conf"}});
   const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
   ASSERT_TRUE(test::PathExists(first) && test::PathExists(second))
       << "exit " << code << "\n"
