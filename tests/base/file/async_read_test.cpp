@@ -289,6 +289,26 @@ TEST_F(AsyncReadTest, TheCallbackRunsWithoutTheRequestsLock) {
   device_->CancelRequest(bad);
 }
 
+TEST_F(AsyncReadTest, AClearedOrReplacedCallbackIsNotCalled) {
+  std::unique_ptr<zor::File> f(OpenFile("cb.bin", Pattern(3 * kBlock)));
+  CallbackCount cleared, replaced, instead;
+  device_->CloseGate();
+  zor::FileReadRequest* first = f->ReadBlocksWithCallback(0, 1, &CallbackCount::Hit, &cleared);
+  device_->WaitForReader();  // running, held at the gate
+  zor::FileReadRequest* second = f->ReadBlocksWithCallback(1, 1, &CallbackCount::Hit, &replaced);
+  first->ClearCallback();
+  second->SetCallback(&CallbackCount::Hit, &instead);
+  device_->OpenGate();
+  ASSERT_TRUE(first->Wait(0));
+  ASSERT_TRUE(second->Wait(0));
+  EXPECT_EQ(first->State(), zor::kRequestDone);
+  EXPECT_EQ(cleared.calls, 0);
+  EXPECT_EQ(replaced.calls, 0);
+  EXPECT_EQ(instead.calls, 1);
+  device_->CancelRequest(first);
+  device_->CancelRequest(second);
+}
+
 // Streams stopped and restarted while their reads complete on the worker,
 // from two threads at once: the stop gives blocks back under the manager's
 // lock while the worker's completions take that lock. Everything comes back
