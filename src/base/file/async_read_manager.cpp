@@ -104,7 +104,9 @@ void AsyncReadManager::ReadAhead(AsyncReadStream* s) {
   }
 }
 
-// Runs on the device's worker with the request's lock held.
+// Runs on the device's worker, after the request's blocks are settled and
+// without the request's lock: the manager's lock is taken first everywhere
+// (a stop gives blocks back through the request's lock while holding it).
 void AsyncReadManager::Completion(void* argument, FileRequest* request) {
   auto* m = static_cast<AsyncReadManager*>(argument);
   std::lock_guard<AdaptiveLock> g(m->lock_);

@@ -67,7 +67,7 @@ class FileRequest {
   void ClearCallback();
   void SetCallback(FileRequestCallback function, void* argument);
   // The callback of a request that no other thread can see yet (before it
-  // is queued): set without the request's lock, which would otherwise be
+  // is queued): set without the callback's lock, which would otherwise be
   // taken once inside the stream manager's lock (Pump) and once outside it
   // (the worker's completion, which then takes the manager's lock).
   void InitCallback(FileRequestCallback function, void* argument) {
@@ -98,11 +98,17 @@ class FileRequest {
   bool IsRetired() const { return retired_.load(); }
 
  protected:
+  // Finish and Fail settle the blocks under the request's lock; Conclude
+  // then runs the callback and publishes the state, without that lock.
   void Finish();
   void Fail();
+  void Conclude();
   void AppendBlock(DiskCacheBlock* block);
 
   std::recursive_mutex lock_;
+  // Guards the callback alone, and is held while it runs: once ClearCallback
+  // returns, the callback is not running and will not run.
+  std::recursive_mutex callbackLock_;
   std::vector<DiskCacheBlock*> blocks_;
   bool sorted_ = true;
   std::atomic<u32> state_{kRequestPending};
@@ -121,6 +127,7 @@ class FileReadRequest : public FileRequest {
   u32 First() const { return first_; }
 
  private:
+  void ReadBlocks();
   u32 first_;
 };
 
@@ -129,6 +136,9 @@ class FileWriteRequest : public FileRequest {
   // Takes over the given block references.
   FileWriteRequest(File* file, DiskCacheBlock** blocks, u32 count);
   void Execute() override;
+
+ private:
+  void WriteBlocks();
 };
 
 class File {

@@ -35,19 +35,19 @@ bool FileRequest::Wait(u32 milliseconds) {
 }
 
 void FileRequest::ClearCallback() {
-  std::lock_guard<std::recursive_mutex> g(lock_);
+  std::lock_guard<std::recursive_mutex> g(callbackLock_);
   callback_ = nullptr;
   argument_ = nullptr;
 }
 
 void FileRequest::SetCallback(FileRequestCallback function, void* argument) {
-  std::lock_guard<std::recursive_mutex> g(lock_);
+  std::lock_guard<std::recursive_mutex> g(callbackLock_);
   callback_ = function;
   argument_ = argument;
 }
 
 void FileRequest::InvokeCallback() {
-  std::lock_guard<std::recursive_mutex> g(lock_);
+  std::lock_guard<std::recursive_mutex> g(callbackLock_);
   if (callback_) callback_(argument_, this);
 }
 
@@ -79,8 +79,6 @@ void FileRequest::Finish() {
                      [](DiskCacheBlock* a, DiskCacheBlock* b) { return a && (!b || a->index < b->index); });
     sorted_ = true;
   }
-  if (!retired_.load()) InvokeCallback();
-  state_.store(kRequestDone);
 }
 
 void FileRequest::Fail() {
@@ -88,15 +86,29 @@ void FileRequest::Fail() {
   for (DiskCacheBlock* b : blocks_) DiskCache::GetInstance()->ReleaseBlock(b);
   blocks_.clear();
   failed_.store(true);
-  // The owner of the callback learns of the failure through it as well, so
+}
+
+// Called by Execute once it has let go of the request's lock. The callback
+// takes its owner's locks (the stream manager's), and the owner gives blocks
+// back through the request's lock while it holds them: calling out with the
+// request's lock held would take the two in both orders. Nobody else touches
+// the blocks before the state below says the request is over, so the
+// callback reads them safely without the lock.
+void FileRequest::Conclude() {
+  // The owner of the callback learns of a failure through it as well, so
   // that nothing waits for bytes that will never come.
   if (!retired_.load()) InvokeCallback();
-  state_.store(kRequestFailed);
+  state_.store(failed_.load() ? kRequestFailed : kRequestDone);
 }
 
 void FileReadRequest::Execute() {
-  std::lock_guard<std::recursive_mutex> g(lock_);
   state_.store(kRequestRunning);
+  ReadBlocks();
+  Conclude();
+}
+
+void FileReadRequest::ReadBlocks() {
+  std::lock_guard<std::recursive_mutex> g(lock_);
   if (!file_) {
     Fail();
     return;
@@ -136,8 +148,13 @@ FileWriteRequest::FileWriteRequest(File* file, DiskCacheBlock** blocks, u32 coun
 }
 
 void FileWriteRequest::Execute() {
-  std::lock_guard<std::recursive_mutex> g(lock_);
   state_.store(kRequestRunning);
+  WriteBlocks();
+  Conclude();
+}
+
+void FileWriteRequest::WriteBlocks() {
+  std::lock_guard<std::recursive_mutex> g(lock_);
   if (!file_) {
     Fail();
     return;

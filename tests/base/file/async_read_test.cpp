@@ -80,6 +80,9 @@ class AsyncReadTest : public ::testing::Test {
   test::FaultDevice* device_;
 };
 
+// The threaded cases, also run under ThreadSanitizer.
+using AsyncReadStressTest = AsyncReadTest;
+
 TEST(DiskCacheTest, LookupAcquireReleaseAndPurge) {
   zor::DiskCache cache;
   cache.Configure(4 * 128, 128);
@@ -245,6 +248,114 @@ TEST_F(AsyncReadTest, WaitWithATimeLimitGivesUp) {
   device_->OpenGate();
   EXPECT_TRUE(r->Wait(0));
   device_->CancelRequest(r);
+}
+
+// The worker calls back once the request's blocks are settled, with the
+// request's lock free: an owner that gives blocks back through that lock
+// while holding its own (which the callback takes) can never wait on it.
+struct LockProbe {
+  std::atomic<int> calls{0};
+  std::atomic<bool> got{false};
+  static void Hit(void* arg, zor::FileRequest* r) {
+    auto* self = static_cast<LockProbe*>(arg);
+    self->calls++;
+    // Another thread goes through the request's lock (an index past the
+    // blocks gives nothing back); it would wait for ever were it held here.
+    std::thread other([r, self] {
+      r->ReleaseBlockAt(r->BlockCount());
+      self->got = true;
+    });
+    other.join();
+  }
+};
+
+TEST_F(AsyncReadTest, TheCallbackRunsWithoutTheRequestsLock) {
+  std::unique_ptr<zor::File> f(OpenFile("l.bin", Pattern(kBlock + 10)));
+  device_->FailBlock(1);
+  LockProbe done, failed;
+  zor::FileReadRequest* good = f->ReadBlocksWithCallback(0, 1, &LockProbe::Hit, &done);
+  zor::FileReadRequest* bad = f->ReadBlocksWithCallback(1, 1, &LockProbe::Hit, &failed);
+  ASSERT_TRUE(good->Wait(0));
+  ASSERT_TRUE(bad->Wait(0));
+  EXPECT_EQ(good->State(), zor::kRequestDone);
+  EXPECT_EQ(bad->State(), zor::kRequestFailed);
+  EXPECT_EQ(done.calls, 1);
+  EXPECT_EQ(failed.calls, 1);
+  EXPECT_TRUE(done.got);
+  EXPECT_TRUE(failed.got);
+  ASSERT_EQ(good->BlockCount(), 1u);
+  EXPECT_NE(good->BlockAt(0), nullptr);  // the probe gave nothing back
+  device_->CancelRequest(good);
+  device_->CancelRequest(bad);
+}
+
+TEST_F(AsyncReadTest, AClearedOrReplacedCallbackIsNotCalled) {
+  std::unique_ptr<zor::File> f(OpenFile("cb.bin", Pattern(3 * kBlock)));
+  CallbackCount cleared, replaced, instead;
+  device_->CloseGate();
+  zor::FileReadRequest* first = f->ReadBlocksWithCallback(0, 1, &CallbackCount::Hit, &cleared);
+  device_->WaitForReader();  // running, held at the gate
+  zor::FileReadRequest* second = f->ReadBlocksWithCallback(1, 1, &CallbackCount::Hit, &replaced);
+  first->ClearCallback();
+  second->SetCallback(&CallbackCount::Hit, &instead);
+  device_->OpenGate();
+  ASSERT_TRUE(first->Wait(0));
+  ASSERT_TRUE(second->Wait(0));
+  EXPECT_EQ(first->State(), zor::kRequestDone);
+  EXPECT_EQ(cleared.calls, 0);
+  EXPECT_EQ(replaced.calls, 0);
+  EXPECT_EQ(instead.calls, 1);
+  device_->CancelRequest(first);
+  device_->CancelRequest(second);
+}
+
+// Streams stopped and restarted while their reads complete on the worker,
+// from two threads at once: the stop gives blocks back under the manager's
+// lock while the worker's completions take that lock. Everything comes back
+// to the budget and the cache, and nothing waits on the other for ever.
+TEST_F(AsyncReadStressTest, StreamsStoppedWhileTheirReadsComplete) {
+  std::string data = Pattern(20 * kBlock + 99);
+  std::unique_ptr<zor::File> fa(OpenFile("sa.bin", data));
+  std::unique_ptr<zor::File> fb(OpenFile("sb.bin", data));
+  zor::AsyncReadManager m(device_);
+  // Wide read-ahead: every pump queues several blocks under the manager's
+  // lock while the worker completes the ones before.
+  zor::AsyncReadStream sa(fa.get(), 16 * kBlock), sb(fb.get(), 8 * kBlock);
+  std::atomic<int> wrong{0};
+  auto churn = [&](zor::AsyncReadStream* s, u32 chunk, u32 seed) {
+    std::vector<u8> buf(chunk);
+    for (u32 round = 0; round < 1000; ++round) {
+      const u32 start = (round * 7919u + seed) % (5 * kBlock);
+      m.StartStream(s, start, static_cast<u32>(data.size()));
+      u32 got = 0;
+      // A few pumps and reads, then a stop wherever the reads stand.
+      for (u32 step = 0; step < (round % 5) + 1; ++step) {
+        m.Pump();
+        u32 n = m.Read(s, chunk, buf.data());
+        if (n && std::memcmp(buf.data(), data.data() + start + got, n) != 0) wrong++;
+        got += n;
+      }
+      if (round % 4 == 1) {
+        // Shortening the end before the stop takes the same lock path.
+        m.SetStreamEnd(s, start + got + 1);
+      }
+      m.StopStream(s);
+    }
+  };
+  std::thread other(churn, &sb, 4099u, 17u);
+  churn(&sa, 70001u, 3u);
+  other.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(m.StreamCount(), 0u);
+  EXPECT_EQ(m.FreeBudget(), m.TotalBudget());
+  // Let the worker give back what the stopped requests still hold; the
+  // fixture then finds no block referenced.
+  zor::FileReadRequest* probe = fa->ReadBlocks(0, 1);
+  ASSERT_TRUE(probe->Wait(0));
+  device_->CancelRequest(probe);
+  zor::FileReadRequest* flush = fa->ReadBlocks(0, 1);
+  ASSERT_TRUE(flush->Wait(0));
+  device_->CancelRequest(flush);
 }
 
 TEST_F(AsyncReadTest, AStreamStartsInsideABlock) {
