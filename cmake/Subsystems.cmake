@@ -78,6 +78,12 @@ function(tarvek_batch_sources out name)
   set(${out} ${batches} PARENT_SCOPE)
 endfunction()
 
+# OpenAL Soft reads its settings once per process: a test program whose
+# cases share a process (the sanitizer build's shards) opens its devices on
+# OpenAL's null output unless a case says otherwise before the first open (a
+# sound card, or its absence, must never decide what a test sees).
+set(TARVEK_TEST_SOUND "ALSOFT_DRIVERS=null;ALSOFT_LOGLEVEL=0")
+
 function(tarvek_add_tests)
   file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -119,9 +125,10 @@ function(tarvek_add_tests)
       foreach(shard RANGE ${last})
         add_test(NAME ${sub}_tests.shard${shard} COMMAND ${sub}_tests)
         set_tests_properties(${sub}_tests.shard${shard} PROPERTIES LABELS ${sub}
-          ENVIRONMENT "TARVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin;GTEST_TOTAL_SHARDS=${TARVEK_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+          ENVIRONMENT "TARVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin;GTEST_TOTAL_SHARDS=${TARVEK_TEST_SHARDS};GTEST_SHARD_INDEX=${shard};${TARVEK_TEST_SOUND}")
       endforeach()
     else()
+      # One process per case here: each case sets the sound output it needs.
       gtest_discover_tests(${sub}_tests
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${sub} ENVIRONMENT "TARVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
