@@ -26,7 +26,7 @@ constexpr i32 kAttackWait = 342;
 
 // The wall's edge runs along x at y 0.5, height 2.4, facing -y (toward the
 // hero, who faces +y with its hands 0.15 ahead of it and 2.4 up).
-Seg Wall(u32 flags = 4096, float x0 = -2, float x1 = 2) {
+Seg HangWall(u32 flags = 4096, float x0 = -2, float x1 = 2) {
   return Seg{{x0, 0.5f, 2.4f}, {x1, 0.5f, 2.4f}, {0, -1, 0}, flags, 77};
 }
 
@@ -70,7 +70,7 @@ class Hang : public HangWorld {
 // The path the demo takes: the hero caught an edge, holds it frame after
 // frame, and lets go when button 1 is pressed.
 TEST_F(Hang, HoldsTheEdgeThenLetsGoOnButtonOne) {
-  Edges({Wall()});
+  Edges({HangWall()});
   for (int i = 0; i < 3; ++i) Step();
   EXPECT_FALSE(LetGo());
   EXPECT_EQ(Vars()->i_HangEdgeFlags, 4096);
@@ -115,7 +115,7 @@ TEST_F(Hang, ButtonOneHeldDropsOnlyFromEdgesThatAreNotPlain) {
   for (const Case& c : cases) {
     calls_.answers.clear();
     calls_.calls.clear();
-    OBJ_tdst_GameObject* o = Edges({Wall(c.flags)});
+    OBJ_tdst_GameObject* o = Edges({HangWall(c.flags)});
     Hold(1);
     if (c.pressed) Press(1);
     Step();
@@ -126,7 +126,7 @@ TEST_F(Hang, ButtonOneHeldDropsOnlyFromEdgesThatAreNotPlain) {
 }
 
 TEST_F(Hang, TheHeldStickAngleFollowsTurnsOfTenDegreesOrMore) {
-  Edges({Wall()});
+  Edges({HangWall()});
   Tarvek_tdst_Vars* v = Vars();
   v->f_StickRatio = 0.5f;
   v->f_StickWorldAngle = 1.0f;
@@ -157,7 +157,7 @@ TEST_F(Hang, TheHeldStickAngleFollowsTurnsOfTenDegreesOrMore) {
 }
 
 TEST_F(Hang, FeetOnTheGroundEndTheHangOnlyAfterBothGuardTimes) {
-  Edges({Wall()});
+  Edges({HangWall()});
   struct Case {
     float sinceEnter, sinceEntry;
     i32 action;
@@ -180,7 +180,7 @@ TEST_F(Hang, FeetOnTheGroundEndTheHangOnlyAfterBothGuardTimes) {
 }
 
 TEST_F(Hang, ButtonFiveOnAPlainEdgeStartsTheHopAtOnce) {
-  OBJ_tdst_GameObject* edge = Edges({Wall(4096)}, 16);
+  OBJ_tdst_GameObject* edge = Edges({HangWall(4096)}, 16);
   Hold(5);
   Step();
   EXPECT_TRUE(Called("Tarvek_fn_ChangeBehaviour " + Fn(kEdgeSwingKey) + " 349 7 1074"));
@@ -191,7 +191,7 @@ TEST_F(Hang, ButtonFiveOnAPlainEdgeStartsTheHopAtOnce) {
 }
 
 TEST_F(Hang, TheBackJumpNeedsTheIdleActionAFreshPressAndTheStickAway) {
-  Edges({Wall(0x2)});
+  Edges({HangWall(0x2)});
   struct Case {
     i32 action;
     bool within;
@@ -244,7 +244,7 @@ TEST_F(Hang, ClimbingNeedsRoomAndAnEdgeOneCanStandOn) {
     SCOPED_TRACE(c.flags);
     calls_.answers.clear();
     calls_.calls.clear();
-    OBJ_tdst_GameObject* o = Edges({Wall(c.flags)});
+    OBJ_tdst_GameObject* o = Edges({HangWall(c.flags)});
     KitAction(kClimbFail, 1);  // locked while it plays
     Vars()->i_SubState = 1073;
     Stage(kIdle);
@@ -259,7 +259,7 @@ TEST_F(Hang, ClimbingNeedsRoomAndAnEdgeOneCanStandOn) {
 }
 
 TEST_F(Hang, ASlopingTopFallsOneSecondLater) {
-  Edges({Wall(0x40000)});
+  Edges({HangWall(0x40000)});
   Hold(0);
   calls_.Answer("Tarvek_fn_bHasStandingRoom", 1);
   Step();
@@ -316,7 +316,7 @@ TEST_F(Hang, AfterTheClimbTheTopDecides) {
 }
 
 TEST_F(Hang, ButtonTwoStartsTheAttackFromTheHang) {
-  Edges({Wall()});
+  Edges({HangWall()});
   PressedWithin(2);
   Vars()->i_HangSide = 1;
   Vars()->f_MoveBlend = 0.4f;
@@ -330,7 +330,7 @@ TEST_F(Hang, ButtonTwoStartsTheAttackFromTheHang) {
 }
 
 TEST_F(Hang, TheAttackStrikesOnAPendingPressAndReturnsOnButtonOne) {
-  Edges({Wall()});
+  Edges({HangWall()});
   Instance()->apst_Tracks[2] = Function(kHangAttackKey);
   Vars()->b_SwordAttackPending = 1;
   Vars()->b_SwordDrawn = 1;
