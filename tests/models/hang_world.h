@@ -148,6 +148,15 @@ class HangWorld : public HeroWorld {
     return o;
   }
 
+  // Takes a collision object of Edges out of the world and frees it.
+  void Drop(OBJ_tdst_GameObject* o) {
+    if (!o) return;
+    if (TAB_KeyTable_Find(&World()->st_CobObjects, plat::PtrToWord(o)))
+      TAB_KeyTable_Remove(&World()->st_CobObjects, plat::PtrToWord(o));
+    WOR_DetachObject(World(), o);
+    OBJ_GameObject_Remove(o, 0);
+  }
+
   // The hero at p facing sight (upright).
   void Place(MATH_tdst_Vector p, MATH_tdst_Vector sight = {0, 1, 0}) {
     AI_EvalFunc_OBJSetPosition_C(hero_, &p);

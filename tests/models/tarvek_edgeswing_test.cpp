@@ -93,8 +93,7 @@ TEST_F(EdgeSwing, AJumpRequestLeavesAtItemOneOfTheRestOrTheReturn) {
     } else {
       EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), 0u);
     }
-    WOR_DetachObject(World(), o);
-    OBJ_GameObject_Remove(o, 0);
+    Drop(o);
   }
 }
 

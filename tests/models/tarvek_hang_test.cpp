@@ -100,8 +100,7 @@ TEST_F(Hang, LetsGoWithoutAnEdgeNearTheHands) {
     Step();
     EXPECT_EQ(LetGo(), !c.holds);
     if (o) {
-      WOR_DetachObject(World(), o);
-      OBJ_GameObject_Remove(o, 0);
+      Drop(o);
     }
   }
 }
@@ -120,8 +119,7 @@ TEST_F(Hang, ButtonOneHeldDropsOnlyFromEdgesThatAreNotPlain) {
     if (c.pressed) Press(1);
     Step();
     EXPECT_EQ(LetGo(), c.letsGo) << c.flags << " " << c.pressed;
-    WOR_DetachObject(World(), o);
-    OBJ_GameObject_Remove(o, 0);
+    Drop(o);
   }
 }
 
@@ -253,8 +251,7 @@ TEST_F(Hang, ClimbingNeedsRoomAndAnEdgeOneCanStandOn) {
     Step();
     EXPECT_EQ(Action(), c.action);
     EXPECT_EQ(Vars()->i_SubState, c.subState);
-    WOR_DetachObject(World(), o);
-    OBJ_GameObject_Remove(o, 0);
+    Drop(o);
   }
 }
 
@@ -310,8 +307,7 @@ TEST_F(Hang, AfterTheClimbTheTopDecides) {
     if (c.call) {
       EXPECT_TRUE(Called(c.call));
     }
-    WOR_DetachObject(World(), o);
-    OBJ_GameObject_Remove(o, 0);
+    Drop(o);
   }
 }
 

@@ -22,8 +22,6 @@ int Tarvek_JumpTakeOff() { return MOD_C_Done; }
 int Tarvek_ProbeSideLanding() { return MOD_C_Done; }
 int Tarvek_Control() { return MOD_C_Done; }
 int Tarvek_FrameUpdate() { return MOD_C_Done; }
-int Tarvek_Bhv_LedgeHang() { return MOD_C_Done; }
-int Tarvek_Bhv_LedgeHangAttack() { return MOD_C_Done; }
 int Tarvek_PushPullObject() { return MOD_C_Done; }
 int Tarvek_PowerStrike() { return MOD_C_Done; }
 int Tarvek_ColumnClimb() { return MOD_C_Done; }

@@ -20,9 +20,6 @@ using namespace tarvek_hang;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTenDegrees = 0.174533f;
-
 struct HangRefs {
   AI_tdst_Model* carrierModel = nullptr;
   AI_tdst_Function* edgeSwing = nullptr;
@@ -91,25 +88,6 @@ int StartHop(Frame& f, i32 action) {
   f.v->i_HangCornerPending = 1;
   AI_EvalFunc_ANIBlendReset_C(f.hero);
   return End();
-}
-
-// Step 2: the stick angle held while the stick keeps its world direction.
-void HoldStickAngle(Tarvek_tdst_Vars* v) {
-  if (v->f_StickRatio > 0.25f) {
-    if (v->f_HangStickWorldAngle < -900.0f) {
-      v->f_HangStickWorldAngle = v->f_StickWorldAngle;
-      v->f_HangHeldStickAngle = v->f_StickAngle;
-    }
-    const float held = AI_EvalFunc_MATHFModulo_C(v->f_HangStickWorldAngle + kPi + kTenDegrees, 2.0f * kPi);
-    const float now = AI_EvalFunc_MATHFModulo_C(v->f_StickWorldAngle + kPi + kTenDegrees, 2.0f * kPi);
-    if (!AI_EvalFunc_MATHEqualTol_C(held, now, kTenDegrees)) {
-      v->f_HangStickWorldAngle = v->f_StickWorldAngle;
-      v->f_HangHeldStickAngle = v->f_StickAngle;
-    }
-  } else {
-    v->f_HangHeldStickAngle = 0.0f;
-    v->f_HangStickWorldAngle = -1000.0f;
-  }
 }
 
 // Step 7: the hands stay on the nearest edge. False when the hero lets go.
@@ -280,7 +258,7 @@ int Shimmy(Frame& f, i32 side, i32* chosen, int* result, i32* cornerClass, float
     if (k != 1 && ((side < 0 && turn < 0.0f) || (side > 0 && turn > 0.0f))) {
       const V behind = Sub(f.r, Mul(along, 0.5f));
       const V ray = Mul(along, 1.0f);
-      OBJ_tdst_GameObject* hit = AI_EvalFunc_COLRayCastDir_C(hero, &behind, &ray, 1.0f, -1, 0, 1, 0);
+      OBJ_tdst_GameObject* hit = AI_EvalFunc_COLRayCast_C(hero, &behind, &ray, -1, 0, 0, 1);
       V nunit = nrun;
       if (Length(nunit) > 0.0f) nunit = Mul(nunit, 1.0f / Length(nunit));
       const V ahead = Add(c, Mul(nunit, 0.5f));

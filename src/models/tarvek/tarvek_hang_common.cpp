@@ -107,6 +107,26 @@ bool NearestEdge(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const V& point,
   return true;
 }
 
+void HoldStickAngle(Tarvek_tdst_Vars* v) {
+  constexpr float kPi = 3.14159265f;
+  constexpr float kTenDegrees = 0.174533f;
+  if (v->f_StickRatio > 0.25f) {
+    if (v->f_HangStickWorldAngle < -900.0f) {
+      v->f_HangStickWorldAngle = v->f_StickWorldAngle;
+      v->f_HangHeldStickAngle = v->f_StickAngle;
+    }
+    const float held = AI_EvalFunc_MATHFModulo_C(v->f_HangStickWorldAngle + kPi + kTenDegrees, 2.0f * kPi);
+    const float now = AI_EvalFunc_MATHFModulo_C(v->f_StickWorldAngle + kPi + kTenDegrees, 2.0f * kPi);
+    if (!AI_EvalFunc_MATHEqualTol_C(held, now, kTenDegrees)) {
+      v->f_HangStickWorldAngle = v->f_StickWorldAngle;
+      v->f_HangHeldStickAngle = v->f_StickAngle;
+    }
+  } else {
+    v->f_HangHeldStickAngle = 0.0f;
+    v->f_HangStickWorldAngle = -1000.0f;
+  }
+}
+
 void StoreBodyVisual(Tarvek_tdst_Vars* v) {
   if (OBJ_tdst_GameObject* body = v->o_BodyVisual.Get()) v->v_BodyVisualLastPos = Position(body);
 }

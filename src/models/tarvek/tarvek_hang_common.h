@@ -63,6 +63,10 @@ bool NearestEdge(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const V& point,
 // direction.
 V OntoEdgeLine(OBJ_tdst_GameObject* hero, const V& point, const Edge& e);
 
+// The stick angle held while the stick keeps its world direction within
+// 10 degrees; cleared with the stick at rest.
+void HoldStickAngle(Tarvek_tdst_Vars* v);
+
 // v_BodyVisualLastPos = the body visual's position.
 void StoreBodyVisual(Tarvek_tdst_Vars* v);
 
