@@ -351,3 +351,186 @@ TEST_F(Hang, TheAttackStrikesOnAPendingPressAndReturnsOnButtonOne) {
 
 }  // namespace
 }  // namespace modtest
+
+namespace modtest {
+namespace {
+
+constexpr i32 kCornerRightA = 150;
+constexpr i32 kCornerRightB = 151;
+constexpr i32 kCornerLeftA = 152;
+constexpr i32 kCornerLeftB = 153;
+
+class HangShimmy : public Hang {
+ protected:
+  void SetUp() override {
+    Hang::SetUp();
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_CornerOuterRightA = kCornerRightA;
+    v->i_CornerOuterRightB = kCornerRightB;
+    v->i_CornerOuterLeftA = kCornerLeftA;
+    v->i_CornerOuterLeftB = kCornerLeftB;
+  }
+  // The stick held at angle (relative to the hero) with this deflection.
+  void Stick(float angle, float ratio = 0.5f) {
+    Tarvek_tdst_Vars* v = Vars();
+    v->f_StickRatio = ratio;
+    v->f_MoveStickRatio = ratio;
+    v->f_StickAngle = angle;
+    v->f_StickWorldAngle = angle;
+    v->f_HangStickWorldAngle = -1000.0f;
+  }
+  void Fresh() {
+    calls_.answers.clear();
+    calls_.calls.clear();
+    Place({0, 0.35f, 0});
+    Vars()->v_HangOffset = MATH_tdst_Vector{0, -0.15f, 2.4f};
+  }
+};
+
+TEST_F(HangShimmy, TheHeldAngleChoosesTheSideAndItsAction) {
+  struct Case {
+    float angle, ratio;
+    u32 flags;
+    i32 side, action;
+  } cases[] = {
+      {1.0f, 0.5f, 4096, 1, kShimmyRight},  {-1.0f, 0.5f, 4096, -1, kShimmyLeft},
+      {2.7f, 0.5f, 4096, 0, 354},           {0.4f, 0.5f, 4096, 0, 354},
+      {0.4f, 0.5f, 0x80000, 0, 345},        {0.4f, 0.5f, 0x2, 0, kIdle},
+      {1.0f, 0.2f, 4096, 0, kIdle},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    OBJ_tdst_GameObject* o = Edges({HangWall(c.flags)});
+    Stage(kIdle);
+    Stick(c.angle, c.ratio);
+    Step();
+    EXPECT_EQ(Vars()->i_HangSide, c.side) << c.angle << " " << c.flags;
+    EXPECT_EQ(Action(), c.action) << c.angle << " " << c.flags;
+    Drop(o);
+  }
+}
+
+TEST_F(HangShimmy, WithoutAContinuationTheShimmyGoesOnToTheEnd) {
+  // Shimmying right runs along world +x; the edge ends 0.6 or 0.4 ahead of
+  // the hands.
+  for (float end : {0.6f, 0.4f}) {
+    Fresh();
+    OBJ_tdst_GameObject* o = Edges({HangWall(4096, -2, end)});
+    Stage(kIdle);
+    Stick(1.0f);
+    Step();
+    EXPECT_EQ(Action(), end > 0.52f ? kShimmyRight : kIdle) << end;
+    Drop(o);
+  }
+}
+
+// The next edge turns off the end of this one by `turn`; the corner lies at
+// the hands.
+TEST_F(HangShimmy, CornersByTheTurnToTheNextEdge) {
+  struct Case {
+    const char* name;
+    float turn;
+    u32 nextFlags;
+    float stick;
+    bool room;
+    i32 action;
+    MATH_tdst_Vector offset;
+  } cases[] = {
+      {"too sharp: a stop", 1.6f, 4096, 0.5f, true, kIdle, {0, -0.15f, 2.4f}},
+      {"outer, toward the side, to a beam", 1.2f, 0x80000, 0.5f, true, kCornerRightB, {0, -0.15f, 2.4f}},
+      {"outer, toward the side, to a hold", 1.2f, 0x400400, 0.5f, true, kCornerRightB, {0, -0.65f, 1.4f}},
+      {"outer, toward the side, to a plain edge", 1.2f, 4096, 0.5f, true, kCornerRightB, {0, -0.05f, 2.4f}},
+      {"outer, no room round it", 1.2f, 4096, 0.5f, false, kIdle, {0, -0.15f, 2.4f}},
+      {"outer, turning the other way", -1.2f, 0x80000, 0.5f, false, kCornerRightA, {0, -0.15f, 2.4f}},
+      {"outer, the stick released", 1.2f, 0x80000, 0.2f, true, kIdle, {0, -0.15f, 2.4f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    const MATH_tdst_Vector end{0.0f, 0.5f, 2.4f};
+    const MATH_tdst_Vector far{std::cos(c.turn), 0.5f + std::sin(c.turn), 2.4f};
+    OBJ_tdst_GameObject* o = Edges({HangWall(4096, -2, 0), Seg{end, far, {0, -1, 0}, c.nextFlags}});
+    calls_.Answer("Tarvek_FindNextEdgeAtEnd", 1);
+    if (c.room) calls_.Answer("Tarvek_CheckRoomAhead", 1);
+    Stage(kIdle, 0, c.stick < 0.25f ? 2 : 0);  // flag 2 keeps the held angle
+    Stick(1.0f, c.stick);
+    Vars()->f_HangHeldStickAngle = 1.0f;
+    Step();
+    EXPECT_EQ(Action(), c.action);
+    EXPECT_NEAR(Vars()->v_HangOffset.y, c.offset.y, 1e-6f);
+    EXPECT_NEAR(Vars()->v_HangOffset.z, c.offset.z, 1e-6f);
+    Drop(o);
+  }
+}
+
+TEST_F(HangShimmy, ABendAtTheEndOrientsTheHeroRoundIt) {
+  Fresh();
+  const MATH_tdst_Vector end{0.0f, 0.5f, 2.4f};
+  OBJ_tdst_GameObject* o =
+      Edges({HangWall(4096, -2, 0), Seg{end, {std::cos(0.5f), 0.5f + std::sin(0.5f), 2.4f}, {0, -1, 0}, 4096}});
+  calls_.Answer("Tarvek_FindNextEdgeAtEnd", 1);
+  calls_.Answer("Tarvek_CheckRoomAhead", 1);
+  Stage(kIdle);
+  Stick(1.0f);
+  Step();
+  EXPECT_EQ(Count("Tarvek_fn_SetNbBhv_OrientToObjectTransitions 1"), 1u);
+  EXPECT_EQ(Count("Tarvek_fn_StartBhv_OrientToObject 0 0"), 1u);
+  const auto steps = calls_.Named("Tarvek_fn_TransitionToBhv_OrientToObject");
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_NE(steps[0].find(" 0.15 -2 0 " + Fn(kHangKey) + " -2"), std::string::npos) << steps[0];
+  Drop(o);
+}
+
+TEST_F(HangShimmy, TheHopChainAtTheEndOfAHopItem) {
+  struct Case {
+    i32 action;
+    bool boost;
+    i32 next;  // the action played, or the hop's action
+    bool hop;
+  } cases[] = {
+      {351, false, 352, false}, {352, false, 353, false}, {353, false, kIdle, false},
+      {350, true, 348, true},   {351, true, 350, true},   {352, true, 349, true},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    OBJ_tdst_GameObject* o = Edges({HangWall(0x2)});
+    Vars()->b_SwingBoost = c.boost;
+    if (c.boost) Hold(5);
+    Stage(c.action, 0, 16, true);
+    Step();
+    if (c.hop) {
+      EXPECT_TRUE(Called("Tarvek_fn_ChangeBehaviour " + Fn(kEdgeSwingKey) + " " + std::to_string(c.next) + " 7 1074"))
+          << c.action;
+    } else {
+      EXPECT_EQ(Action(), c.next) << c.action;
+      EXPECT_EQ(Count("Tarvek_fn_ChangeBehaviour"), 0u);
+    }
+    Drop(o);
+  }
+}
+
+TEST_F(HangShimmy, InnerCornersBetweenTheTwoGroupsOfEdges) {
+  struct Case {
+    u32 flags, nextFlags;
+    i32 hangType, action;
+  } cases[] = {
+      {0x8, 0x1, 4, 156}, {0x8, 0x400, 1, 156}, {0x1, 0x8, 8, 127}, {0x1, 0x80000, 2, 127},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    const MATH_tdst_Vector end{0.0f, 0.5f, 2.4f};
+    OBJ_tdst_GameObject* o = Edges(
+        {HangWall(c.flags, -2, 0), Seg{end, {std::cos(0.5f), 0.5f + std::sin(0.5f), 2.4f}, {0, -1, 0}, c.nextFlags}});
+    calls_.Answer("Tarvek_FindNextEdgeAtEnd", 1);
+    calls_.Answer("Tarvek_CheckRoomAhead", 1);
+    Stage(kIdle);
+    Stick(1.0f);
+    Step();
+    EXPECT_TRUE(Called("Tarvek_fn_SetupHangType " + std::to_string(c.hangType))) << c.flags << " " << c.nextFlags;
+    EXPECT_EQ(Action(), c.action) << c.flags << " " << c.nextFlags;
+    Drop(o);
+  }
+}
+
+}  // namespace
+}  // namespace modtest

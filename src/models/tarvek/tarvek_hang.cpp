@@ -274,13 +274,13 @@ int Shimmy(Frame& f, i32 side, i32* chosen, int* result, i32* cornerClass, float
     SetPosition(hero, Sub(mid, HangOffsetWorld(hero, v)));
     const float held = v->f_HangHeldStickAngle;
     if (v->f_StickRatio > 0.25f && ((held > 0.0f && side > 0) || (held < 0.0f && side < 0))) {
-      if ((nflags & 0x400400u) == 0x400400u)
-        v->v_HangOffset = V{0.0f, -0.65f, 1.4f};
-      else if (nflags == 0x80000u)
+      if (nflags == 0x80000u)
         v->v_HangOffset = V{0.0f, -0.15f, 2.4f};
       else if (nflags == 4096u)
         v->v_HangOffset = V{0.0f, -0.05f, 2.4f};
-      else if ((nflags & 0x42003u) == nflags && nflags)
+      else if (nflags & 0x400400u)
+        v->v_HangOffset = V{0.0f, -0.65f, 1.4f};
+      else if (nflags & 0x42003u)
         v->v_HangOffset = V{0.0f, -0.5f, 1.4f};
       else
         v->v_HangOffset = V{0.0f, 0.0f, 2.4f};
