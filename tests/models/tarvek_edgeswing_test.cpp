@@ -276,3 +276,128 @@ TEST_F(SwingHang, ButtonThreeBoostsAndAFlag32ItemHoldsTheCycle) {
 
 }  // namespace
 }  // namespace modtest
+
+namespace modtest {
+namespace {
+
+constexpr u32 kGlobalInstance = 0x4e000254u;
+constexpr u32 kGlobalModel = 0x6E000020u;
+constexpr u32 kGlobalVars = 0x6E000021u;
+
+// The swing hang reading the pad through the global object: the stick
+// deflection per pad (+656) and the press times [button][pad] (+284).
+class SwingHangInput : public SwingHang {
+ protected:
+  void SetUp() override {
+    extraFiles_ = [](bigtool::BigFileBuilder& b) {
+      std::vector<aitool::LayoutVar> layout = {
+          {"times", 284, 34, {2, 4}, {}},
+          {"sticks", 656, 34, {4}, {}},
+      };
+      aitool::Vars vars;
+      std::string error;
+      EXPECT_TRUE(aitool::LayoutVars(layout, &vars, &error)) << error;
+      b.AddFile(kGlobalVars, aitool::VarsFile(vars));
+      b.AddFile(kGlobalModel, aitool::ModelFile({{kGlobalVars, ".ova"}}));
+      b.AddFile(kGlobalInstance, aitool::InstanceFile(kGlobalModel, 0));
+    };
+    SwingHang::SetUp();
+    AI_gpst_UniverseInstance = AI_LoadUniverseInstance(kGlobalInstance);
+    ASSERT_NE(AI_gpst_UniverseInstance, nullptr);
+    body_ = Loose();
+    Vars()->o_BodyVisual.Set(body_);
+    SetPressTime(-100.0f);
+  }
+  u8* Global(u32 at) { return AI_gpst_UniverseInstance->pc_VarsBuffer.get() + at; }
+  void SetStick(float deflection) { MOD_SetFloat(Global(656), 4, deflection); }
+  void SetPressTime(float t) { MOD_SetFloat(Global(284), 8, t); }
+  void MoveBody(MATH_tdst_Vector p) { AI_EvalFunc_OBJSetPosition_C(body_, &p); }
+  OBJ_tdst_GameObject* body_ = nullptr;
+};
+
+TEST_F(SwingHangInput, AJumpPressInARestItemWaitsForItemOneThenFalls) {
+  Tarvek_tdst_Vars* v = Vars();
+  SetPressTime(ENG_gf_GameTime - 0.29f);
+  Stage(349, 0, 4);
+  Step();
+  EXPECT_EQ(v->i_SwingJump, 1);
+  SetPressTime(-100.0f);
+  Stage(350, 0, 0, true);
+  Step();
+  EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), 0u);
+  Stage(348, 1, 0);
+  Step();
+  EXPECT_TRUE(Called("Tarvek_fn_TransitionToFall 356 0 0 -2 0 0 0"));
+  // A press 0.3 s old no longer counts.
+  calls_.calls.clear();
+  v->i_SwingJump = -1;
+  SetPressTime(ENG_gf_GameTime - 0.3f);
+  Stage(349, 0, 4);
+  Step();
+  EXPECT_EQ(v->i_SwingJump, -1);
+  // In a flag-16 item the jump leaves at item 2.
+  SetPressTime(ENG_gf_GameTime);
+  Stage(351, 0, 16);
+  Step();
+  EXPECT_EQ(v->i_SwingJump, 2);
+}
+
+TEST_F(SwingHangInput, LettingGoCarriesTheBodyVisualsMotion) {
+  Tarvek_tdst_Vars* v = Vars();
+  struct Case {
+    MATH_tdst_Vector last, now;
+    float speed;
+  } cases[] = {
+      {{1, 2, 3}, {1, 2, 3}, 0.0f},
+      {{0, 0, 0}, {0.03f, 0.04f, 0}, 1000.0f * 0.02f * 0.05f},
+  };
+  for (const Case& c : cases) {
+    calls_.calls.clear();
+    const MATH_tdst_Vector zero{0, 0, 0};
+    AI_EvalFunc_DYNSetSpeed_C(hero_, &zero);
+    v->v_BodyVisualLastPos = c.last;
+    MoveBody(c.now);
+    SetPressTime(ENG_gf_GameTime);
+    Stage(152);
+    Step();
+    EXPECT_TRUE(Called("Tarvek_fn_TransitionToFall 59 0 0 -2 0 0 0"));
+    MATH_tdst_Vector speed;
+    AI_EvalFunc_DYNGetSpeed_C(hero_, &speed);
+    EXPECT_NEAR(MATH_NormVector(&speed), c.speed, 1e-5f);
+  }
+  // Not from an item with flag 0x20 or 0x40.
+  calls_.calls.clear();
+  Stage(152, 0, 0x40);
+  Step();
+  EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), 0u);
+}
+
+TEST_F(SwingHangInput, TheStickInTheHangIdle) {
+  struct Case {
+    float angle;
+    bool back;
+    i32 action;
+  } cases[] = {
+      {1.5f, true, 152}, {-0.8f, true, 152}, {2.4f, false, 354}, {0.7f, false, 349},
+  };
+  for (const Case& c : cases) {
+    calls_.calls.clear();
+    calls_.Answer("Tarvek_fn_fGetStickAngle 0", c.angle);
+    SetStick(0.5f);
+    Vars()->b_SwingBoost = 1;
+    Stage(152, 0, 0, true);
+    Step();
+    EXPECT_EQ(Called("Tarvek_fn_ChangeBehaviour " + Fn(kHangKey) + " 152 7 1073"), c.back) << c.angle;
+    if (!c.back) {
+      EXPECT_EQ(Action(), c.action) << c.angle;
+    }
+  }
+  // A flag-32 item stops with the stick pushed.
+  SetStick(0.3f);
+  Stage(349, 0, 32);
+  Step();
+  EXPECT_EQ(Action(), 355);
+}
+
+}  // namespace
+}  // namespace modtest
