@@ -4,6 +4,8 @@
 // backwards, and the strike from the hang and back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_obj.h"
 #include "models/hang_world.h"
@@ -178,6 +180,8 @@ TEST_F(LedgeHang, AShimmyOffAnOpenEndWithNoWallDropsRoundIt) {
   Step();
   EXPECT_EQ(Action(), 204);
   EXPECT_EQ(TargetAction(), 3);
+  EXPECT_EQ(Anim()->st_Transition.uc_Flags, 0x50);
+  EXPECT_EQ(Anim()->st_Transition.uc_BlendFrames, 10);
   EXPECT_EQ(Vars()->i_Behaviour, 3);
   EXPECT_EQ(Vars()->i_SubState, 1031);
   EXPECT_EQ(Vars()->i_MoveSpeed, 1);
@@ -271,6 +275,51 @@ TEST_F(LedgeHang, LockedTurningMovesDoNothingAfterTheLatch) {
   Step();
   EXPECT_EQ(Count("Tarvek_fn_iIsButtonDown"), 0u);
   EXPECT_NE(Pos().y, 0.0f);
+}
+
+TEST_F(LedgeHang, TheStickBackTakesASupportBehindWithinReach) {
+  struct Case {
+    float angle;
+    float endY;  // the support's near end, behind the hero
+    bool takes;
+  } cases[] = {{2.5f, -0.1f, true}, {-2.5f, -0.25f, true}, {2.35f, -0.1f, false}, {2.5f, -0.35f, false}};
+  for (const Case& c : cases) {
+    Fresh();
+    Place({0, 0, 0});
+    Instance()->apst_Tracks[2] = Function(kLedgeHangKey);
+    Vars()->i_Behaviour = 8;
+    Vars()->i_SubState = 1081;
+    Replace({Seg{{0, c.endY, 0}, {0, -1.5f, 0}, {1, 0, 0}, 0x80000}});
+    Vars()->f_StickRatio = 0.5f;
+    Vars()->f_StickAngle = c.angle;
+    Vars()->f_HangStickWorldAngle = -1000.0f;
+    Stage(197, 0, 0x08, true);
+    Step();
+    EXPECT_EQ(Vars()->i_SubState, c.takes ? 1501 : 1081) << c.angle << " " << c.endY;
+    if (c.takes) {
+      EXPECT_EQ(Vars()->i_Behaviour, 15);
+      const auto steps = calls_.Named("Tarvek_fn_TransitionToBhv_OrientToObject");
+      ASSERT_EQ(steps.size(), 1u);
+      // Half a metre behind the support's near end, action 329, then the
+      // support's behaviour with no follow-up action.
+      char where[64];
+      std::snprintf(where, sizeof where, "0 0 %g 0 ", c.endY - 0.5f);
+      EXPECT_EQ(steps[0].rfind("Tarvek_fn_TransitionToBhv_OrientToObject " + std::string(where), 0), 0u) << steps[0];
+      EXPECT_NE(steps[0].find(" 329 0 " + Fn(kBeamWalkKey) + " -2"), std::string::npos) << steps[0];
+      EXPECT_TRUE(Called("Tarvek_fn_StartBhv_OrientToObject 0 0"));
+    }
+  }
+}
+
+TEST_F(LedgeHang, ButtonOneMovesOnWhenATransferIsFound) {
+  Hold(1);
+  Hold(0);
+  calls_.Answer("Tarvek_TryDropToHangOrGrab 0", 1);
+  Stage(197, 0, 0x08, true);
+  Step();
+  EXPECT_EQ(Count("Tarvek_fn_ProbeSurfaceAlongRay"), 1u);
+  EXPECT_EQ(Count("Tarvek_FindEdgeInFront"), 0u);  // button 0 is not looked at
+  EXPECT_EQ(Action(), 197);
 }
 
 }  // namespace
