@@ -22,8 +22,6 @@ using namespace tarvek_hang;
 
 namespace {
 
-bool Item(OBJ_tdst_GameObject* hero, i32 mask) { return AI_EvalFunc_ACTTestItemFlags_C(hero, mask) != 0; }
-bool Finished(OBJ_tdst_GameObject* hero) { return AI_EvalFunc_ACTIsActionFinished_C(hero) != 0; }
 
 struct SwingRefs {
   AI_tdst_Model* carrierModel = nullptr;

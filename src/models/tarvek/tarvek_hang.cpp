@@ -66,8 +66,6 @@ struct Frame {
   V r{};  // the hang reference point
 };
 
-bool Item(OBJ_tdst_GameObject* hero, i32 mask) { return AI_EvalFunc_ACTTestItemFlags_C(hero, mask) != 0; }
-bool Finished(OBJ_tdst_GameObject* hero) { return AI_EvalFunc_ACTIsActionFinished_C(hero) != 0; }
 float Now() { return AI_EvalFunc_TIMEGet_C(); }
 float Dt() { return AI_EvalFunc_TIMEGetDt_C(); }
 

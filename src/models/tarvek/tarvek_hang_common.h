@@ -4,6 +4,7 @@
 #pragma once
 #include <cmath>
 
+#include "ai/library/ai_act.h"
 #include "base/math/math.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
@@ -24,6 +25,11 @@ inline float Length(const V& a) { return std::sqrt(Dot(a, a)); }
 inline float HorizontalLength(const V& a) { return std::sqrt(a.x * a.x + a.y * a.y); }
 constexpr V kUp{0.0f, 0.0f, 1.0f};
 constexpr V kZero{0.0f, 0.0f, 0.0f};
+
+// The playing action's current item has a flag of mask; the action has
+// finished.
+inline bool Item(OBJ_tdst_GameObject* hero, i32 mask) { return AI_EvalFunc_ACTTestItemFlags_C(hero, mask) != 0; }
+inline bool Finished(OBJ_tdst_GameObject* hero) { return AI_EvalFunc_ACTIsActionFinished_C(hero) != 0; }
 
 // The pad tests on the hero's pad.
 i32 JustPressed(OBJ_tdst_GameObject* hero, const Tarvek_tdst_Vars* v, i32 button);

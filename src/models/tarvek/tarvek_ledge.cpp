@@ -63,8 +63,6 @@ void ResolveLedge() {
 
 void ResolveLedgeAttack() { g_Ledge.hang = MOD_ResolveFunction(KeyOfRow(378)); }
 
-bool Item(OBJ_tdst_GameObject* hero, i32 mask) { return AI_EvalFunc_ACTTestItemFlags_C(hero, mask) != 0; }
-bool Finished(OBJ_tdst_GameObject* hero) { return AI_EvalFunc_ACTIsActionFinished_C(hero) != 0; }
 
 V XAxis(OBJ_tdst_GameObject* hero) {
   const V local{1.0f, 0.0f, 0.0f};
