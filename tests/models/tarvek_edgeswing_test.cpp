@@ -90,6 +90,8 @@ TEST_F(EdgeSwing, AJumpRequestLeavesAtItemOneOfTheRestOrTheReturn) {
       EXPECT_TRUE(Called("Tarvek_fn_TransitionToFall " + std::to_string(c.jump) + " 0 0 -2 0 0 0"));
       EXPECT_TRUE(Called("Tarvek_fn_ResetZdeCentres"));
       EXPECT_EQ(Count("Tarvek_fn_vScanForNearbyAutoOrientObject 3 6 0.52359 592"), 1u);
+      EXPECT_EQ(Vars()->f_TurnStartTime, ENG_gf_GameTime);
+      EXPECT_NEAR(Vars()->v_RefSight.y, 1.0f, 1e-5f);
     } else {
       EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), 0u);
     }
@@ -392,11 +394,13 @@ TEST_F(SwingHangInput, TheStickInTheHangIdle) {
       EXPECT_EQ(Action(), c.action) << c.angle;
     }
   }
-  // A flag-32 item stops with the stick pushed.
-  SetStick(0.3f);
-  Stage(349, 0, 32);
-  Step();
-  EXPECT_EQ(Action(), 355);
+  // A flag-32 item stops with the stick pushed beyond a quarter.
+  for (float stick : {0.25f, 0.255f}) {
+    SetStick(stick);
+    Stage(349, 0, 32);
+    Step();
+    EXPECT_EQ(Action(), stick > 0.25f ? 355 : 349) << stick;
+  }
 }
 
 }  // namespace

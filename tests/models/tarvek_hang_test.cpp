@@ -148,6 +148,13 @@ TEST_F(Hang, TheHeldStickAngleFollowsTurnsOfTenDegreesOrMore) {
     Step();
     EXPECT_FLOAT_EQ(v->f_HangHeldStickAngle, c.held) << c.world;
   }
+  // Across the half turn: 3.1 and -3.1 are 4.7 degrees apart.
+  v->f_HangStickWorldAngle = 3.1f;
+  v->f_HangHeldStickAngle = 0.7f;
+  v->f_StickWorldAngle = -3.1f;
+  v->f_StickAngle = 0.9f;
+  Step();
+  EXPECT_FLOAT_EQ(v->f_HangHeldStickAngle, 0.7f);
   v->f_StickRatio = 0.25f;
   Step();
   EXPECT_EQ(v->f_HangHeldStickAngle, 0.0f);
@@ -304,6 +311,7 @@ TEST_F(Hang, AfterTheClimbTheTopDecides) {
       EXPECT_EQ(Vars()->i_SubState, 1501);
     }
     EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(c.track));
+    EXPECT_TRUE(Called("Tarvek_fn_StartFootPlacementBlend 1 -1 0.5"));
     if (c.call) {
       EXPECT_TRUE(Called(c.call));
     }
@@ -316,7 +324,9 @@ TEST_F(Hang, ButtonTwoStartsTheAttackFromTheHang) {
   PressedWithin(2);
   Vars()->i_HangSide = 1;
   Vars()->f_MoveBlend = 0.4f;
+  Vars()->i_HangCornerPending = 1;
   Step();
+  EXPECT_EQ(Vars()->i_HangCornerPending, 0);
   EXPECT_EQ(Action(), kAttack);
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kHangAttackKey));
   EXPECT_EQ(Vars()->b_SwordDrawn, 1);
@@ -440,6 +450,8 @@ TEST_F(HangShimmy, CornersByTheTurnToTheNextEdge) {
       {"outer, toward the side, to a beam", 1.2f, 0x80000, 0.5f, true, kCornerRightB, {0, -0.15f, 2.4f}},
       {"outer, toward the side, to a hold", 1.2f, 0x400400, 0.5f, true, kCornerRightB, {0, -0.65f, 1.4f}},
       {"outer, toward the side, to a plain edge", 1.2f, 4096, 0.5f, true, kCornerRightB, {0, -0.05f, 2.4f}},
+      {"outer, toward the side, to a climbable edge", 1.2f, 0x2, 0.5f, true, kCornerRightB, {0, -0.5f, 1.4f}},
+      {"outer, toward the side, to another kind", 1.2f, 0x8, 0.5f, true, kCornerRightB, {0, 0, 2.4f}},
       {"outer, no room round it", 1.2f, 4096, 0.5f, false, kIdle, {0, -0.15f, 2.4f}},
       {"outer, turning the other way", -1.2f, 0x80000, 0.5f, false, kCornerRightA, {0, -0.15f, 2.4f}},
       {"outer, the stick released", 1.2f, 0x80000, 0.2f, true, kIdle, {0, -0.15f, 2.4f}},
@@ -529,6 +541,78 @@ TEST_F(HangShimmy, InnerCornersBetweenTheTwoGroupsOfEdges) {
     EXPECT_TRUE(Called("Tarvek_fn_SetupHangType " + std::to_string(c.hangType))) << c.flags << " " << c.nextFlags;
     EXPECT_EQ(Action(), c.action) << c.flags << " " << c.nextFlags;
     Drop(o);
+  }
+}
+
+TEST_F(HangShimmy, TheCornerPointKeepsAMarginByTheNextEdgesKind) {
+  struct Case {
+    u32 flags, nextFlags;
+    const char* margin;
+  } cases[] = {
+      {4096, 0x400000, "0.15"}, {1024, 0x80000, "0"}, {0x80000, 1024, "0"}, {0x80000, 0x80000, "0.15"},
+      {4096, 1024, "0.15"},     {0x2, 4096, "0.05"},  {4096, 0x2, "0"},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    const MATH_tdst_Vector end{0.0f, 0.5f, 2.4f};
+    OBJ_tdst_GameObject* o = Edges({HangWall(c.flags, -2, 0), Seg{end, {1.0f, 0.5f, 2.4f}, {0, -1, 0}, c.nextFlags}});
+    calls_.Answer("Tarvek_FindNextEdgeAtEnd", 1);
+    Stage(kIdle);
+    Stick(1.0f);
+    Step();
+    EXPECT_TRUE(Called(std::string("Tarvek_GetCornerPoint ") + c.margin)) << c.flags << " " << c.nextFlags;
+    Drop(o);
+  }
+}
+
+// Away from the idle action, an edge of an object of type flag 32 holds
+// only within 0.2 of the hands.
+TEST_F(HangShimmy, TheEdgeOfAFlag32ObjectHoldsOnlyNearTheHands) {
+  struct Case {
+    float z;
+    u32 typeFlags;
+    bool letsGo;
+  } cases[] = {{2.55f, 32, false}, {2.65f, 32, true}, {2.65f, 0, false}};
+  for (const Case& c : cases) {
+    Fresh();
+    OBJ_tdst_GameObject* o = Edges({Seg{{-2, 0.5f, c.z}, {2, 0.5f, c.z}, {0, -1, 0}, 4096}}, c.typeFlags);
+    Stage(kShimmyRight, 0, 1);
+    Step();
+    EXPECT_EQ(Count("Tarvek_LetGoAndFall"), c.letsGo ? 1u : 0u) << c.z << " " << c.typeFlags;
+    Drop(o);
+  }
+}
+
+TEST_F(Hang, TheAttackReturnsOnAStickCommandAndLetsGoStanding) {
+  Edges({HangWall()});
+  Instance()->apst_Tracks[2] = Function(kHangAttackKey);
+  // A queued stick command marks the return; command 3 then takes it.
+  calls_.Answer("Tarvek_fn_bIsQueuedCommand 0", 1);
+  Stage(kAttackWait, 0, 1);
+  Step();
+  EXPECT_EQ(Vars()->i_HangCornerPending, 1);
+  EXPECT_EQ(Count("Tarvek_LetGoAndFall"), 0u);
+  calls_.answers.clear();
+  calls_.Answer("Tarvek_fn_bIsQueuedCommand 3", 1);
+  Stage(kAttackWait, 0, 0, true);
+  Step();
+  EXPECT_EQ(TargetAction(), kIdle);
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kHangKey));
+
+  // Feet on the ground 0.5 s after the hang began: let go.
+  struct Case {
+    float since;
+    bool letsGo;
+  } cases[] = {{0.5f, true}, {0.49f, false}};
+  for (const Case& c : cases) {
+    calls_.answers.clear();
+    calls_.calls.clear();
+    Instance()->apst_Tracks[2] = Function(kHangAttackKey);
+    Vars()->f_HangEnterTime = ENG_gf_GameTime - c.since;
+    Ground();
+    Stage(kAttackWait, 0, 1);
+    Step();
+    EXPECT_EQ(Called("Tarvek_LetGoAndFall -2"), c.letsGo) << c.since;
   }
 }
 

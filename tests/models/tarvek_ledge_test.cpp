@@ -80,6 +80,11 @@ TEST_F(LedgeHang, TheRawStickLatchesAboveAQuarterOutsideTheTurningMoves) {
   }
 }
 
+TEST_F(LedgeHang, TheHandsProbeTheGroundAQuarterAheadAndHalfAMetreUp) {
+  Step();
+  EXPECT_TRUE(Called("Tarvek_fn_ProbeGroundSurface 0 0.25 0.5 0"));
+}
+
 TEST_F(LedgeHang, ShimmyRequestsFromTheHeldAngle) {
   Tarvek_tdst_Vars* v = Vars();
   struct Case {
@@ -224,7 +229,7 @@ TEST_F(LedgeHang, ButtonTwoStrikesFromTheHangAndZeroOrOneReturns) {
     i32 strike;
     i32 back;
     u32 transitionFlags;
-  } cases[] = {{0x08, 209, 197, 0x50}, {0x10, 210, 198, 0x10}};
+  } cases[] = {{0x08, 209, 197, 0x50}, {0x10, 210, 198, 0x10}, {0x09, 209, 197, 0x50}};
   for (const Case& c : cases) {
     Fresh();
     Instance()->apst_Tracks[2] = Function(kLedgeHangKey);
@@ -234,7 +239,7 @@ TEST_F(LedgeHang, ButtonTwoStrikesFromTheHangAndZeroOrOneReturns) {
     Step();
     EXPECT_EQ(Action(), c.strike);
     EXPECT_EQ(Vars()->i_SubState, 1082);
-    EXPECT_EQ(Vars()->i_HangAttackSide, static_cast<i32>(c.itemFlags));
+    EXPECT_EQ(Vars()->i_HangAttackSide, static_cast<i32>(c.itemFlags & 0x18));
     EXPECT_EQ(Vars()->b_SwordDrawn, 1);
     EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLedgeAttackKey));
 
