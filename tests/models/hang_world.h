@@ -9,6 +9,7 @@
 
 #include "ai/ai_pending_calls.h"
 #include "ai/library/ai_act.h"
+#include "ai/library/ai_obj.h"
 #include "collision/col/col_line_event.h"
 #include "engine/ani/ani.h"
 #include "models/hero_world.h"
@@ -41,6 +42,33 @@ class HangWorld : public HeroWorld {
     staged_.clear();
     WOR_gpst_CurrentWorld = savedWorld_;
     HeroWorld::TearDown();
+  }
+
+  // With WithCarrier() before LoadHero: an object running the swing
+  // carrier's model (key 0x33000f88) whose swing axis (its variable +24) is
+  // `axis`.
+  static constexpr u32 kCarrierModel = 0x33000f88u;
+  static constexpr u32 kCarrierVars = 0x6E000031u;
+  static constexpr u32 kCarrierInstance = 0x6E000032u;
+  void WithCarrier(MATH_tdst_Vector axis) {
+    extraFiles_ = [axis](bigtool::BigFileBuilder& b) {
+      u32 words[3];
+      std::memcpy(words, &axis, 12);
+      std::vector<aitool::LayoutVar> layout = {{"axis", 24, 37, {}, {words[0], words[1], words[2]}}};
+      aitool::Vars vars;
+      std::string error;
+      EXPECT_TRUE(aitool::LayoutVars(layout, &vars, &error)) << error;
+      b.AddFile(kCarrierVars, aitool::VarsFile(vars));
+      b.AddFile(kCarrierModel, aitool::ModelFile({{kCarrierVars, ".ova"}}));
+      b.AddFile(kCarrierInstance, aitool::InstanceFile(kCarrierModel, 0));
+    };
+  }
+  OBJ_tdst_GameObject* Carrier(MATH_tdst_Vector at) {
+    AI_tdst_Instance* instance = AI_LoadUniverseInstance(kCarrierInstance);
+    EXPECT_NE(instance, nullptr);
+    OBJ_tdst_GameObject* o = Object(instance);
+    AI_EvalFunc_OBJSetPosition_C(o, &at);
+    return o;
   }
 
   // The hero model with its hang routines; track 2 runs `track`.

@@ -216,6 +216,51 @@ TEST_F(EdgeSwing, TheHeroFollowsTheEdgeAndFacesIt) {
   EXPECT_TRUE(Called("Selun_ComputeAvoidance 0.15 0.35 2.4"));  // the hands, 0.15 ahead
 }
 
+// Hanging from an edge of a swinging carrier: the camera looks at the
+// carrier's axis below the hands, the carrier follows the body, and letting
+// go releases it.
+class EdgeSwingCarrier : public EdgeSwing {
+ protected:
+  void SetUp() override {
+    WithCarrier({1, 0, 0});
+    EdgeSwing::SetUp();
+    carrier_ = Carrier({0, 0.5f, 3.0f});
+    Vars()->o_InteractionObject.Set(carrier_);
+    Place({0.7f, 0.35f, 0});
+    Edges({SwingWall()});
+  }
+  OBJ_tdst_GameObject* carrier_ = nullptr;
+};
+
+TEST_F(EdgeSwingCarrier, TheCameraLooksAtTheAxisAndTheCarrierFollows) {
+  Stage(349);
+  Step();
+  EXPECT_TRUE(Called("Tarvek_fn_SetCameraFocusPoint 0.7 0.5 0.6"));
+  EXPECT_EQ(Count("SwingPole_UpdateHang " + aitest::Ptr(carrier_)), 1u);
+  EXPECT_EQ(Vars()->o_InteractionObject.Get(), carrier_);
+}
+
+TEST_F(EdgeSwingCarrier, LettingGoOrJumpingOffReleasesTheCarrier) {
+  for (bool jump : {false, true}) {
+    Fresh();
+    Place({0.7f, 0.35f, 0});
+    Vars()->o_InteractionObject.Set(carrier_);
+    if (jump) {
+      Vars()->i_EdgeSwingJump = 1;
+      Vars()->i_HangBlendItem = 0;
+      Vars()->b_SwingBoost = 1;
+      Hold(5);
+      Stage(348, 1, 4);
+    } else {
+      Press(1);
+      Stage(349);
+    }
+    Step();
+    EXPECT_EQ(Count("SwingPole_Release " + aitest::Ptr(carrier_)), 1u) << jump;
+    EXPECT_EQ(Vars()->o_InteractionObject.ul_Word, 0u) << jump;
+  }
+}
+
 class SwingHang : public HangWorld {
  protected:
   void SetUp() override {

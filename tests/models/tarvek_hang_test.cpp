@@ -616,5 +616,27 @@ TEST_F(Hang, TheAttackReturnsOnAStickCommandAndLetsGoStanding) {
   }
 }
 
+class HangCarrier : public Hang {
+ protected:
+  void SetUp() override {
+    WithCarrier({1, 0, 0});
+    Hang::SetUp();
+  }
+};
+
+TEST_F(HangCarrier, OutsideTheIdleTheCameraFollowsTheCarriersAxis) {
+  OBJ_tdst_GameObject* carrier = Carrier({0, 0.5f, 3.0f});
+  Edges({HangWall()});
+  Vars()->o_InteractionObject.Set(carrier);
+  Place({0.7f, 0.35f, 0});
+  Stage(kIdle);
+  Step();
+  EXPECT_EQ(Count("SwingPole_UpdateHang"), 0u);
+  Stage(kShimmyRight, 0, 1);
+  Step();
+  EXPECT_TRUE(Called("Tarvek_fn_SetCameraFocusPoint 0.7 0.5 0.6"));
+  EXPECT_EQ(Count("SwingPole_UpdateHang " + aitest::Ptr(carrier)), 1u);
+}
+
 }  // namespace
 }  // namespace modtest
