@@ -638,5 +638,93 @@ TEST_F(HangCarrier, OutsideTheIdleTheCameraFollowsTheCarriersAxis) {
   EXPECT_EQ(Count("SwingPole_UpdateHang " + aitest::Ptr(carrier)), 1u);
 }
 
+TEST_F(HangShimmy, AWallAcrossTheShimmyStopsIt) {
+  struct Case {
+    MATH_tdst_Vector normal;
+    i32 action;
+  } cases[] = {{{1, 0, 0}, kShimmyRight}, {{0.6f, 0.8f, 0}, kIdle}};
+  for (const Case& c : cases) {
+    Fresh();
+    OBJ_tdst_GameObject* o = Edges({HangWall()});
+    Stage(kIdle);
+    Stick(1.0f);
+    COL_tdst_Report& r = World()->dst_Reports[0];
+    r = COL_tdst_Report{};
+    r.pst_A = hero_;
+    r.ul_Flags = 128;
+    r.st_Normal = c.normal;
+    World()->l_NbReports = 1;
+    Step();
+    EXPECT_EQ(Action(), c.action) << c.normal.y;
+    World()->l_NbReports = 0;
+    Drop(o);
+  }
+}
+
+TEST_F(HangShimmy, TheShimmyBlendFollowsTheStick) {
+  Edges({HangWall()});
+  Stage(kShimmyRight);
+  Stick(1.0f, 1.0f);
+  Vars()->f_MoveBlend = 0.0f;
+  Step();
+  // Toward the full stick at 1.5 x dt.
+  EXPECT_NEAR(Vars()->f_MoveBlend, 1.5f * ENG_gf_FrameTime, 1e-6f);
+  Stick(1.0f, 0.25f);  // at rest: toward 0 at 10 x dt
+  Vars()->f_MoveBlend = 0.5f;
+  Stage(kShimmyRight, 0, 2);  // the held angle stays
+  Vars()->f_HangHeldStickAngle = 1.0f;
+  Step();
+  EXPECT_NEAR(Vars()->f_MoveBlend, 0.5f * (1 - 10 * ENG_gf_FrameTime), 1e-6f);
+}
+
+TEST_F(Hang, TheHandsTakeTheNearestEdgesPoints) {
+  Edges({HangWall()});
+  OBJ_tdst_GameObject* hand1 = Loose();
+  OBJ_tdst_GameObject* hand2 = Loose();
+  const MATH_tdst_Vector at1{0.3f, 0.45f, 2.5f}, at2{-0.3f, 0.45f, 2.3f};
+  AI_EvalFunc_OBJSetPosition_C(hand1, &at1);
+  AI_EvalFunc_OBJSetPosition_C(hand2, &at2);
+  Tarvek_tdst_Vars* v = Vars();
+  v->o_Hand1.Set(hand1);
+  v->o_Hand2.Set(hand2);
+  v->i_HandPlacementMode = 1;
+  Step();
+  EXPECT_NEAR(v->v_Hand1Grip.x, 0.3f, 1e-5f);
+  EXPECT_NEAR(v->v_Hand1Grip.y, 0.5f, 1e-5f);
+  EXPECT_NEAR(v->v_Hand1Grip.z, 2.4f, 1e-5f);
+  EXPECT_NEAR(v->v_Hand2Grip.x, -0.3f, 1e-5f);
+  EXPECT_NEAR(v->v_Hand2Facing.y, -1.0f, 1e-5f);
+  EXPECT_NEAR(v->v_Hand1Facing.y, -1.0f, 1e-5f);
+}
+
+TEST_F(Hang, AMovingSupportUnderTheSideShakesTheHeroOff) {
+  Edges({HangWall()});
+  OBJ_tdst_GameObject* father = Loose();
+  AI_EvalFunc_OBJSetTypeFlags_C(father, 1, 0);
+  AI_EvalFunc_OBJSetFather_C(hero_, father);
+  struct Case {
+    float moved;  // horizontal motion of the support this frame
+    OBJ_tdst_GameObject* against;
+    bool letsGo;
+  } cases[] = {{0.0021f, nullptr, true}, {0.0019f, nullptr, false}, {0.0021f, father, false}};
+  for (const Case& c : cases) {
+    calls_.calls.clear();
+    Vars()->v_PlatformPos = MATH_tdst_Vector{0, 0, 0};
+    Vars()->v_PlatformPrevPos = MATH_tdst_Vector{c.moved, 0, 0};
+    COL_tdst_Report& r = World()->dst_Reports[0];
+    r = COL_tdst_Report{};
+    r.pst_A = hero_;
+    r.pst_B = c.against;
+    r.ul_Flags = 128;
+    r.st_Normal = MATH_tdst_Vector{0, -1, 0};
+    World()->l_NbReports = 1;
+    Stage(kIdle);
+    Step();
+    EXPECT_EQ(Called("Tarvek_LetGoAndFall -2"), c.letsGo) << c.moved;
+  }
+  World()->l_NbReports = 0;
+  AI_EvalFunc_OBJDetachFather_C(hero_);
+}
+
 }  // namespace
 }  // namespace modtest
