@@ -197,6 +197,24 @@ TEST_F(EdgeSwing, ButtonOneLetsGoWithTheLeanAction) {
   }
 }
 
+TEST_F(EdgeSwing, ButtonTwoInTheHangIdleGoesBackToTheHang) {
+  Edges({SwingWall()});
+  PressedWithin(2);
+  Vars()->b_SwingBoost = 1;
+  Hold(5);
+  Stage(152, 0, 1);  // locked: the cycle waits
+  Step();
+  EXPECT_TRUE(Called("Tarvek_fn_ChangeBehaviour " + Fn(kHangKey) + " 152 7 1073"));
+  EXPECT_TRUE(Called("Tarvek_fn_bWasButtonPressedWithin 0 2 0.5"));
+  EXPECT_EQ(Vars()->b_SwingBoost, 0);
+  Fresh();
+  Place({0, 0.35f, 0});
+  PressedWithin(2);
+  Stage(151, 0, 1);
+  Step();
+  EXPECT_EQ(Count("Tarvek_fn_ChangeBehaviour"), 0u);
+}
+
 TEST_F(EdgeSwing, NoEdgeNearTheHandsLetsGo) {
   Stage(349);
   Step();

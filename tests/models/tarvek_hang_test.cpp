@@ -292,6 +292,7 @@ TEST_F(Hang, AfterTheClimbTheTopDecides) {
       {0x80000, 0.1f, 118, 7, 1501, kBeamWalkKey, nullptr},
       {0x1, 0.0f, -1, 7, 1071, kHangKey, "Tarvek_fn_TransitionToMovement -1 -2 0 0"},
       {0x8, 0.0f, -1, 7, 1071, kHangKey, "Tarvek_TryGrabPole"},
+      {0x100000, 0.0f, -1, 7, 1071, kHangKey, "Tarvek_fn_TransitionToFall 59 0 0 -2 0 0 0"},  // nothing to stand on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
@@ -326,6 +327,7 @@ TEST_F(Hang, ButtonTwoStartsTheAttackFromTheHang) {
   Vars()->f_MoveBlend = 0.4f;
   Vars()->i_HangCornerPending = 1;
   Step();
+  EXPECT_TRUE(Called("Tarvek_fn_bWasButtonPressedWithin 0 2 0.5"));
   EXPECT_EQ(Vars()->i_HangCornerPending, 0);
   EXPECT_EQ(Action(), kAttack);
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kHangAttackKey));
@@ -469,6 +471,9 @@ TEST_F(HangShimmy, CornersByTheTurnToTheNextEdge) {
     Vars()->f_HangHeldStickAngle = 1.0f;
     Step();
     EXPECT_EQ(Action(), c.action);
+    if (c.action != kIdle) {
+      EXPECT_EQ(AI_EvalFunc_COLGetZDEActivation_C(hero_) & 19, 19);  // zones 0, 1 and 4 on for the turn
+    }
     EXPECT_NEAR(Vars()->v_HangOffset.y, c.offset.y, 1e-6f);
     EXPECT_NEAR(Vars()->v_HangOffset.z, c.offset.z, 1e-6f);
     Drop(o);
@@ -724,6 +729,41 @@ TEST_F(Hang, AMovingSupportUnderTheSideShakesTheHeroOff) {
   }
   World()->l_NbReports = 0;
   AI_EvalFunc_OBJDetachFather_C(hero_);
+}
+
+TEST_F(Hang, TheGroundProbeReachesAheadExceptOnBeamsAndHolds) {
+  struct Case {
+    u32 flags;
+    const char* probe;
+  } cases[] = {{0x1, "Tarvek_fn_ProbeGroundSurface 0 0.75 2.9 0"},
+               {0x400, "Tarvek_fn_ProbeGroundSurface 0 0.5 2.9 0"},
+               {0x80000, "Tarvek_fn_ProbeGroundSurface 0 0.5 2.9 0"}};
+  for (const Case& c : cases) {
+    calls_.calls.clear();
+    OBJ_tdst_GameObject* o = Edges({HangWall(c.flags)});
+    Stage(kIdle);
+    Step();
+    EXPECT_TRUE(Called(c.probe)) << c.flags;
+    Drop(o);
+  }
+}
+
+TEST_F(Hang, ButtonFiveSetsTheSwingBoostOnlyWhenJustPressed) {
+  Edges({HangWall(0x2)});
+  struct Case {
+    i32 before;
+    bool held, pressed;
+    i32 after;
+  } cases[] = {{0, true, true, 1}, {0, true, false, 0}, {1, true, false, 1}, {1, false, false, 0}};
+  for (const Case& c : cases) {
+    calls_.answers.clear();
+    Vars()->b_SwingBoost = c.before;
+    if (c.held) Hold(5);
+    if (c.pressed) Press(5);
+    Stage(kIdle);
+    Step();
+    EXPECT_EQ(Vars()->b_SwingBoost, c.after) << c.before << c.held << c.pressed;
+  }
 }
 
 }  // namespace

@@ -241,6 +241,7 @@ TEST_F(LedgeHang, ButtonTwoStrikesFromTheHangAndZeroOrOneReturns) {
     EXPECT_EQ(Vars()->i_SubState, 1082);
     EXPECT_EQ(Vars()->i_HangAttackSide, static_cast<i32>(c.itemFlags & 0x18));
     EXPECT_EQ(Vars()->b_SwordDrawn, 1);
+    EXPECT_TRUE(Called("Tarvek_fn_SetExpression 6 1 3"));
     EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLedgeAttackKey));
 
     // The queued strike plays first.
@@ -325,6 +326,37 @@ TEST_F(LedgeHang, ButtonOneMovesOnWhenATransferIsFound) {
   EXPECT_EQ(Count("Tarvek_fn_ProbeSurfaceAlongRay"), 1u);
   EXPECT_EQ(Count("Tarvek_FindEdgeInFront"), 0u);  // button 0 is not looked at
   EXPECT_EQ(Action(), 197);
+}
+
+TEST_F(LedgeHang, TheAttackNotesTheStickAndStrikesAgainOnAFreshPress) {
+  Instance()->apst_Tracks[2] = Function(kLedgeAttackKey);
+  for (i32 kind : {3, 4}) {
+    Fresh();
+    Vars()->i_HangCornerPending = 0;
+    calls_.Answer("Tarvek_fn_bIsButtonEventRecent 0.01 " + std::to_string(kind), 1);
+    Stage(209, 0, 1);  // locked: nothing else this frame
+    Step();
+    EXPECT_EQ(Vars()->i_HangCornerPending, 1) << kind;
+    EXPECT_EQ(Action(), 209);
+  }
+  Fresh();
+  PressedWithin(2);
+  Stage(209, 0, 0, true);
+  Step();
+  EXPECT_TRUE(Called("Tarvek_fn_bWasButtonPressedWithin 0 2 0.2"));
+  EXPECT_EQ(Action(), 212);
+  EXPECT_TRUE(Called("Tarvek_ClearAttackQueue"));
+  EXPECT_TRUE(Called("Tarvek_fn_PlayReaction 1 0.5"));
+}
+
+TEST_F(LedgeHang, TheShimmySpeedFollowsTheStick) {
+  Replace({Seg{AlongX(-2.0f), AlongX(2.0f), {0, -1, 0}, 0x2, 9}});
+  Shimmying();
+  Vars()->f_MoveBlend = 0.0f;
+  Step();
+  EXPECT_EQ(Action(), 199);
+  EXPECT_NEAR(Vars()->f_MoveBlend, 2 * ENG_gf_FrameTime, 1e-6f);
+  EXPECT_TRUE(Called("Tarvek_fn_fGetCoefNormWithBoundary 0.04 5 20"));
 }
 
 }  // namespace
