@@ -195,6 +195,19 @@ TEST_F(LedgeHang, AShimmyOffAnOpenEndWithNoWallDropsRoundIt) {
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kMovementKey));
 }
 
+TEST_F(LedgeHang, AWallBeyondAnOpenEndStopsTheShimmy) {
+  Replace({Seg{AlongX(-2.0f), AlongX(0.5f), {0, -1, 0}, 0x2}, Seg{AlongX(0.5f), AlongX(0.5f, 1.3f), {1, 0, 0}, 0x8000}});
+  // A wall 0.5 to 0.7 along X, across the ray from the hands.
+  const MATH_tdst_Vector a = AlongX(0.5f, -1.0f, 0.0f), b = AlongX(0.7f, 1.0f, 2.0f);
+  OBJ_tdst_GameObject* wall = Box({std::min(a.x, b.x), -1, 0}, {std::max(a.x, b.x), 1, 2});
+  Shimmying();
+  Step();
+  EXPECT_EQ(Action(), 197);
+  EXPECT_EQ(Vars()->i_SubState, 1081);
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLedgeHangKey));
+  Drop(wall);
+}
+
 TEST_F(LedgeHang, ButtonZeroJumpsOffBackwardsOrTriesToClimb) {
   struct Case {
     float stick;
