@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,6 +95,7 @@ class HeroWorld : public aitest::AiTest {
       entries.push_back({k, ".ofc"});
     }
     b.AddFile(kHeroVars, aitool::VarsFile(vars));
+    if (extraFiles_) extraFiles_(b);
     b.AddFile(kHeroModel, aitool::ModelFile(entries));
     for (int i = 0; i < instances; ++i)
       b.AddFile(kHeroInstance + static_cast<u32>(i), aitool::InstanceFile(kHeroModel, 0));
@@ -159,6 +161,8 @@ class HeroWorld : public aitest::AiTest {
 
   OBJ_tdst_GameObject* hero_ = nullptr;
   std::vector<AI_tdst_Instance*> instances_;
+  // Further files of the bigfile Load writes (other models and instances).
+  std::function<void(bigtool::BigFileBuilder&)> extraFiles_;
 
  private:
   static void GiveZones(OBJ_tdst_GameObject* o) {

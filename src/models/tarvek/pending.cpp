@@ -1,7 +1,9 @@
-// Table routines not built yet: each ends its frame normally and does nothing.
+// Table routines and procedures not built yet: each ends its frame normally
+// or gives the neutral result, and reports the call.
 #include "models/tarvek/tarvek.h"
 
 #include "models/models.h"
+#include "platform/pending_trace.h"
 
 int Tarvek_InitTracks() { return MOD_C_Done; }
 int Tarvek_Movement() { return MOD_C_Done; }
@@ -9,12 +11,10 @@ int Tarvek_OrientToObject() { return MOD_C_Done; }
 int Tarvek_Airborne() { return MOD_C_Done; }
 int Tarvek_InAir() { return MOD_C_Done; }
 int Tarvek_Death() { return MOD_C_Done; }
-int Tarvek_Hang() { return MOD_C_Done; }
 int Tarvek_HoldRotatingObject() { return MOD_C_Done; }
 int Tarvek_WallRun() { return MOD_C_Done; }
 int Tarvek_ProcessMessages() { return MOD_C_Done; }
 int Tarvek_DebugFly() { return MOD_C_Done; }
-int Tarvek_EdgeSwing() { return MOD_C_Done; }
 int Tarvek_DebugDisplay() { return MOD_C_Done; }
 int Tarvek_ClimbPoleOrRope() { return MOD_C_Done; }
 int Tarvek_SwingHangOnBone() { return MOD_C_Done; }
@@ -22,7 +22,6 @@ int Tarvek_JumpTakeOff() { return MOD_C_Done; }
 int Tarvek_ProbeSideLanding() { return MOD_C_Done; }
 int Tarvek_Control() { return MOD_C_Done; }
 int Tarvek_FrameUpdate() { return MOD_C_Done; }
-int Tarvek_Bhv_LedgeHang() { return MOD_C_Done; }
 int Tarvek_PushPullObject() { return MOD_C_Done; }
 int Tarvek_PowerStrike() { return MOD_C_Done; }
 int Tarvek_ColumnClimb() { return MOD_C_Done; }
@@ -30,7 +29,6 @@ int Tarvek_BeamAttack() { return MOD_C_Done; }
 int Tarvek_ScanForPoleOrBeam() { return MOD_C_Done; }
 int Tarvek_EndTurnAround() { return MOD_C_Done; }
 int Tarvek_ScanEdgeTarget() { return MOD_C_Done; }
-int Tarvek_HangAttack() { return MOD_C_Done; }
 int Tarvek_BeamWalk() { return MOD_C_Done; }
 int Tarvek_CircleAroundPivot() { return MOD_C_Done; }
 int Tarvek_ClimbOntoEdge() { return MOD_C_Done; }
@@ -50,8 +48,6 @@ int Tarvek_GuardStance() { return MOD_C_Done; }
 int Tarvek_PoleOrRopeAttack() { return MOD_C_Done; }
 int Tarvek_ColumnAttack() { return MOD_C_Done; }
 int Tarvek_FinishSlideAction() { return MOD_C_Done; }
-int Tarvek_SwingHang() { return MOD_C_Done; }
-int Tarvek_Bhv_LedgeHangAttack() { return MOD_C_Done; }
 int Tarvek_PushRotatingObject() { return MOD_C_Done; }
 int Tarvek_ScanEdgeTargetAtDrop() { return MOD_C_Done; }
 int Tarvek_Bhv_CarryOnSupport() { return MOD_C_Done; }
@@ -61,3 +57,78 @@ int Tarvek_PowerState() { return MOD_C_Done; }
 int Tarvek_WalkToArrived() { return MOD_C_Done; }
 int Tarvek_ReapplySetup() { return MOD_C_Done; }
 int Tarvek_StopRunEffect() { return MOD_C_Done; }
+
+void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject*, const MATH_tdst_Vector*, float halfWidth,
+                                              float distance, float maxAngle, i32 mask, MATH_tdst_Vector* out) {
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+  PLAT_PendingCall(0, "Tarvek_fn_vScanForNearbyAutoOrientObject %g %g %g %d", halfWidth, distance, maxAngle, mask);
+}
+void Tarvek_FindNextEdgeAtEnd(OBJ_tdst_GameObject*, i32 list, i32 entry, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(-1, "Tarvek_FindNextEdgeAtEnd %d %d", list, entry));
+}
+void Tarvek_CheckRoomAhead(OBJ_tdst_GameObject*, const MATH_tdst_Vector*, const MATH_tdst_Vector*, float height,
+                           i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_CheckRoomAhead %g", height));
+}
+void Tarvek_GetCornerPoint(OBJ_tdst_GameObject*, const MATH_tdst_Vector*, const MATH_tdst_Vector*,
+                           const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector* p,
+                           const MATH_tdst_Vector*, float offset, MATH_tdst_Vector* out) {
+  *out = *p;
+  PLAT_PendingCall(0, "Tarvek_GetCornerPoint %g", offset);
+}
+void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject*, float nearDistance, float farDistance, float low, float high,
+                            MATH_tdst_Vector* out) {
+  *out = MATH_tdst_Vector{100000.0f, 100000.0f, 100000.0f};
+  PLAT_PendingCall(0, "Tarvek_FindEdgeInFront %g %g %g %g", nearDistance, farDistance, low, high);
+}
+void Tarvek_fn_SetExpression(OBJ_tdst_GameObject*, i32 row, i32 applyNow, float hold) {
+  PLAT_PendingCall(0, "Tarvek_fn_SetExpression %d %d %g", row, applyNow, hold);
+}
+void Tarvek_fn_PlayReaction(OBJ_tdst_GameObject*, i32 row, float duration) {
+  PLAT_PendingCall(0, "Tarvek_fn_PlayReaction %d %g", row, duration);
+}
+void Tarvek_fn_ProbeGroundSurface(OBJ_tdst_GameObject*, const MATH_tdst_Vector* p, i32 force) {
+  PLAT_PendingCall(0, "Tarvek_fn_ProbeGroundSurface %g %g %g %d", p->x, p->y, p->z, force);
+}
+void Tarvek_fn_ProbeSurfaceAlongRay(OBJ_tdst_GameObject*, const MATH_tdst_Vector* o, const MATH_tdst_Vector* r,
+                                    i32 force) {
+  PLAT_PendingCall(0, "Tarvek_fn_ProbeSurfaceAlongRay %g %g %g %g %g %g %d", o->x, o->y, o->z, r->x, r->y, r->z, force);
+}
+void Tarvek_fn_StartHandPlacementBlend(OBJ_tdst_GameObject*, i32 mode, float rate) {
+  PLAT_PendingCall(0, "Tarvek_fn_StartHandPlacementBlend %d %g", mode, rate);
+}
+void Tarvek_fn_StartFootPlacementBlend(OBJ_tdst_GameObject*, i32 mode, float rate, float delay) {
+  PLAT_PendingCall(0, "Tarvek_fn_StartFootPlacementBlend %d %g %g", mode, rate, delay);
+}
+void Tarvek_ClearAttackQueue(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_ClearAttackQueue"); }
+void Tarvek_fn_SetWeaponActivation(OBJ_tdst_GameObject*, i32 which, i32 on) {
+  PLAT_PendingCall(0, "Tarvek_fn_SetWeaponActivation %d %d", which, on);
+}
+void Tarvek_fn_ChangeBehaviour(OBJ_tdst_GameObject*, AI_tdst_Function* function, i32 action, i32 behaviour,
+                               i32 subState) {
+  PLAT_PendingCall(0, "Tarvek_fn_ChangeBehaviour %p %d %d %d", static_cast<void*>(function), action, behaviour,
+                   subState);
+}
+void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject*, i32 action, i32 jump, i32 ballistic, i32 transition,
+                                i32 transitionFlags, i32 transitionBlend, i32 flags) {
+  PLAT_PendingCall(0, "Tarvek_fn_TransitionToFall %d %d %d %d %d %d %d", action, jump, ballistic, transition,
+                   transitionFlags, transitionBlend, flags);
+}
+void Tarvek_fn_TransitionToMovement(OBJ_tdst_GameObject*, i32 speed, i32 transition, i32 transitionFlags,
+                                    i32 transitionBlend) {
+  PLAT_PendingCall(0, "Tarvek_fn_TransitionToMovement %d %d %d %d", speed, transition, transitionFlags,
+                   transitionBlend);
+}
+void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject*, i32 list, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryGrabHangPoint %d", list));
+}
+void Tarvek_TryDropToHangOrGrab(OBJ_tdst_GameObject*, i32 force, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryDropToHangOrGrab %d", force));
+}
+void Tarvek_ClassifyEdgeCorner(OBJ_tdst_GameObject*, i32 list, i32 entry, i32 next, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_ClassifyEdgeCorner %d %d %d", list, entry, next));
+}
+void Tarvek_LetGoAndFall(OBJ_tdst_GameObject*, i32 action) { PLAT_PendingCall(0, "Tarvek_LetGoAndFall %d", action); }
+void Tarvek_TryGrabPole(OBJ_tdst_GameObject*, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryGrabPole"));
+}

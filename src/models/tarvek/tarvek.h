@@ -156,3 +156,36 @@ void Tarvek_fn_SnapHeightToInteractionObject(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_SetupHangType(OBJ_tdst_GameObject* hero, i32 edgeKind);
 void Tarvek_fn_SetupClimbType(OBJ_tdst_GameObject* hero, i32 climbType);
 void Tarvek_fn_iGetLeanAction(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* object, i32* out);
+
+// Scans, edge finding, reactions, placement blends and behaviour changes.
+void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* direction,
+                                              float halfWidth, float distance, float maxAngle, i32 mask,
+                                              MATH_tdst_Vector* out);
+void Tarvek_FindNextEdgeAtEnd(OBJ_tdst_GameObject* hero, i32 list, i32 entry, i32* out);
+void Tarvek_CheckRoomAhead(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position,
+                           const MATH_tdst_Vector* direction, float height, i32* out);
+void Tarvek_GetCornerPoint(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* a, const MATH_tdst_Vector* b,
+                           const MATH_tdst_Vector* c, const MATH_tdst_Vector* d, const MATH_tdst_Vector* p,
+                           const MATH_tdst_Vector* direction, float offset, MATH_tdst_Vector* out);
+void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject* hero, float nearDistance, float farDistance, float low, float high,
+                            MATH_tdst_Vector* out);
+void Tarvek_fn_SetExpression(OBJ_tdst_GameObject* hero, i32 row, i32 applyNow, float hold);
+void Tarvek_fn_PlayReaction(OBJ_tdst_GameObject* hero, i32 row, float duration);
+void Tarvek_fn_ProbeGroundSurface(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, i32 force);
+void Tarvek_fn_ProbeSurfaceAlongRay(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* origin,
+                                    const MATH_tdst_Vector* ray, i32 force);
+void Tarvek_fn_StartHandPlacementBlend(OBJ_tdst_GameObject* hero, i32 mode, float rate);
+void Tarvek_fn_StartFootPlacementBlend(OBJ_tdst_GameObject* hero, i32 mode, float rate, float delay);
+void Tarvek_ClearAttackQueue(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_SetWeaponActivation(OBJ_tdst_GameObject* hero, i32 which, i32 on);
+void Tarvek_fn_ChangeBehaviour(OBJ_tdst_GameObject* hero, AI_tdst_Function* function, i32 action, i32 behaviour,
+                               i32 subState);
+void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject* hero, i32 action, i32 jump, i32 ballistic, i32 transition,
+                                i32 transitionFlags, i32 transitionBlend, i32 flags);
+void Tarvek_fn_TransitionToMovement(OBJ_tdst_GameObject* hero, i32 speed, i32 transition, i32 transitionFlags,
+                                    i32 transitionBlend);
+void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject* hero, i32 list, i32* out);
+void Tarvek_TryDropToHangOrGrab(OBJ_tdst_GameObject* hero, i32 force, i32* out);
+void Tarvek_ClassifyEdgeCorner(OBJ_tdst_GameObject* hero, i32 list, i32 entry, i32 next, i32* out);
+void Tarvek_LetGoAndFall(OBJ_tdst_GameObject* hero, i32 action);
+void Tarvek_TryGrabPole(OBJ_tdst_GameObject* hero, i32* out);
