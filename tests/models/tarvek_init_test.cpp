@@ -24,12 +24,6 @@ class TarvekInit : public HeroTracks {
       Bind(kWeaponKeys[i], weapons_[i]);
     }
   }
-  // One table routine run on the hero, as the AI pass runs it.
-  void Run(int (*routine)()) {
-    MOD_ProcFrame frame(hero_);
-    AI_gpst_CurrentFunction = nullptr;
-    EXPECT_EQ(routine(), MOD_C_Done);
-  }
   static bool Hidden(OBJ_tdst_GameObject* o) { return (o->ul_StatusFlags & 0x200000u) != 0; }
 
   OBJ_tdst_GameObject* weapons_[6] = {};

@@ -103,6 +103,10 @@ class HeroTracks : public HeroWorld {
     std::vector<Row> rows;
     for (i32 i = 0; i < MOD_gi_NbHeroLinks; ++i) rows.push_back({MOD_gast_HeroLinks[i].ul_Key, MOD_gast_HeroLinks[i].pfn_Native});
     Load(HeroVars(initial), rows, tracks, 2);
+    // A load count of its own, so that references kept by an earlier test
+    // are resolved again.
+    static i32 s_loads = 1000;
+    WOR_gi_LoadCounter = ++s_loads;
     AI_gpst_UniverseInstance = instances_[1];
     Bind(kGameStateKey, instances_[1]);
     Bind(kPowerOwnerKey, instances_[1]);
@@ -134,6 +138,13 @@ class HeroTracks : public HeroWorld {
     pad_.pressTime[button] = ENG_gf_GameTime;
   }
   void Release(i32 button) { pad_.down &= ~(1u << button); }
+
+  // One table routine run on the hero, as the AI pass runs it.
+  void Run(int (*routine)()) {
+    MOD_ProcFrame frame(hero_);
+    AI_gpst_CurrentFunction = nullptr;
+    EXPECT_EQ(routine(), MOD_C_Done);
+  }
 
   i32 Action() { return AI_EvalFunc_ACTGetAction_C(hero_); }
   MATH_tdst_Vector Sight() {
