@@ -18,6 +18,9 @@
 #include "engine/ani/ani.h"
 #include "engine/obj/gao_load.h"
 #include "engine/vcr/vcr.h"
+#include "effects/gfx/gfx.h"
+#include "effects/gfx/gfx_effect.h"
+#include "gfx/gro/gro.h"
 #include "hero_world.h"
 #include "models/tarvek/tarvek_hero.h"
 
@@ -74,6 +77,8 @@ class HeroTracks : public HeroWorld {
     TIM_gf_TimeFactor = 1.0f;
     ENG_gll_TimeMicro = 1000000;
     VCR_gpst_Recorder = VCR_Create();
+    GRO_InitTypeTable();
+    GRO_GeometryRegister();
   }
   void TearDown() override {
     Tarvek_gst_Calls = Tarvek_gst_DefaultCalls;
@@ -87,6 +92,8 @@ class HeroTracks : public HeroWorld {
       kit_ = nullptr;
     }
     if (rigOwner_) OBJ_GameObject_Remove(rigOwner_, 0);
+    GFX_DestroyList(&World()->pst_GFXList);
+    GFX_FreeSharedGeometry();
     rigOwner_ = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
     VCR_Destroy(VCR_gpst_Recorder);
