@@ -3,6 +3,7 @@
 // the wall-run button latch, surface 53 and the wind push; the body effects,
 // the hand objects and the re-applied set-up.
 #include <algorithm>
+#include <cmath>
 
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_ani.h"
@@ -94,6 +95,9 @@ void Wind(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
       w = along;
     }
   }
+  // A wind from the variables that is not a number would carry the hero's
+  // position with it.
+  if (!MATH_IsFiniteVector(&w) || !std::isfinite(v->f_WindStrength)) return;
   MATH_tdst_Vector speed;
   AI_EvalFunc_DYNGetSpeed_C(hero, &speed);
   if (AI_EvalFunc_ANIGetLayerMode_C(hero, 0) == 0) {
@@ -229,8 +233,8 @@ int Tarvek_PlaceHandObjects() {
   }
   if (place)
     for (i32 k = 0; k < 2; ++k)
-      if (hands[k]) AI_EvalFunc_MDFType25Reach_C(hands[k], &targets[k]);
-  v->v_Hand1Offset = hands[0] ? Sub(Position(hands[0]), p) : V(0.0f, 0.0f, 0.0f) ;
+      if (hands[k] && MATH_IsFiniteVector(&targets[k])) AI_EvalFunc_MDFType25Reach_C(hands[k], &targets[k]);
+  v->v_Hand1Offset = hands[0] ? Sub(Position(hands[0]), p) : V(0.0f, 0.0f, 0.0f);
   v->v_Hand2Offset = hands[1] ? Sub(Position(hands[1]), p) : V(0.0f, 0.0f, 0.0f);
   return MOD_C_Done;
 }

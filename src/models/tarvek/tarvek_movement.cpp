@@ -178,7 +178,8 @@ bool Frame::WantedDirection(int* result) {
         }
         if (flags & 8) {
           AI_EvalFunc_OBJSetPosition_C(hero_, &targetPos);
-          AI_EvalFunc_OBJSetSightAndBanking_C(hero_, &v_->v_WalkToSight, &MATH_gst_BaseVectorK);
+          if (MATH_IsFiniteVector(&v_->v_WalkToSight))
+            AI_EvalFunc_OBJSetSightAndBanking_C(hero_, &v_->v_WalkToSight, &MATH_gst_BaseVectorK);
           v_->v_RefSight = v_->v_WalkToSight;
         }
         v_->i_MoveSpeed = 0;
@@ -285,7 +286,8 @@ void Frame::PerMode() {
       float goal = 0.0f;
       if (!v_->b_OnSurface53) {
         const float t = v_->af_MoveSpeedThresholds[v_->i_MoveSpeed];
-        goal = std::min(1.2f * (v_->f_MoveRatio - t) / (1.0f - t), 0.5f);
+        // A walk threshold of 1 or more leaves no range to scale: the blend aims at its top.
+        goal = t < 1.0f ? std::min(1.2f * (v_->f_MoveRatio - t) / (1.0f - t), 0.5f) : 0.5f;
       }
       i32 blendOff = 0;
       if (g_refs.global) MOD_ReadOtherVar(g_refs.global, 120, &blendOff, 4);
@@ -407,7 +409,8 @@ void Frame::Turn() {
     const float k = v_->b_WalkToTarget ? 10.0f : action_ == 42 ? 3.0f : 5.0f;
     AI_EvalFunc_MATHVecLerp_C(&sight, &j_, std::min(k * dt_, 1.0f), &v_->v_RefSight);
   }
-  AI_EvalFunc_OBJSetSightAndBanking_C(hero_, &v_->v_RefSight, &MATH_gst_BaseVectorK);
+  if (MATH_IsFiniteVector(&v_->v_RefSight))
+    AI_EvalFunc_OBJSetSightAndBanking_C(hero_, &v_->v_RefSight, &MATH_gst_BaseVectorK);
 }
 
 void Frame::StartJump(i32 action, bool toEdge, float distance) {
@@ -442,7 +445,8 @@ bool Frame::Jump(int* result) {
     v_->v_EdgeGrabPoint = edge;
     Tarvek_fn_SetupHangType(hero_, v_->i_EdgeKind);
     v_->v_JumpTarget = Sub(Add(edge, Scale(v_->v_EdgeDirection, 0.5f)), V(0.0f, 0.0f, 1.4f));
-    if (OBJ_tdst_GameObject* marker = Obj(g_refs.marker)) AI_EvalFunc_OBJSetPosition_C(marker, &v_->v_JumpTarget);
+    OBJ_tdst_GameObject* marker = Obj(g_refs.marker);
+    if (marker && MATH_IsFiniteVector(&v_->v_JumpTarget)) AI_EvalFunc_OBJSetPosition_C(marker, &v_->v_JumpTarget);
     StartJump(v_->i_EdgeKind & 5 ? 121 : 150, true, 0.0f);
     *result = End();
     return true;
