@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/library/ai_dyn.h"
+#include "collision/col/col_world.h"
 #include "tarvek_tracks_fixture.h"
 
 namespace tarvek_movement_test {
@@ -225,6 +226,78 @@ TEST_F(TarvekMovement, ExtraVectorIsSetBackEveryFrame) {
   EXPECT_EQ(extra.x, 0.0f);
   EXPECT_EQ(extra.y, 0.0f);
   EXPECT_EQ(extra.z, -1.0f);
+}
+
+}  // namespace tarvek_movement_test
+
+namespace tarvek_movement_test {
+
+class TarvekMovementWall : public TarvekMovement {
+ protected:
+  // A side report whose wall normal is minus the sight turned by the angle.
+  void Wall(float degrees) {
+    const MATH_tdst_Vector sight = Sight();
+    const float a = degrees * kPi / 180.0f;
+    const float c = std::cos(a), s = std::sin(a);
+    normal_ = {-(sight.x * c - sight.y * s), -(sight.x * s + sight.y * c), 0.0f};
+    COL_tdst_Report& r = World()->dst_Reports[0];
+    r = COL_tdst_Report{};
+    r.pst_A = hero_;
+    r.pst_B = Loose();
+    r.ul_Flags = 0x81;
+    r.st_Normal = normal_;
+    World()->l_NbReports = 1;
+  }
+  MATH_tdst_Vector normal_ = {};
+};
+
+TEST_F(TarvekMovementWall, RunningStraightIntoAWallWalksThenStops) {
+  StartMoving();
+  Stick(1.0f);
+  Frames(2);
+  ASSERT_EQ(v_->i_MoveSpeed, 2);
+  Wall(0.0f);
+  struct Case {
+    int frames;
+    i32 mode, action;
+  // The stop comes with the run's full walk blend: the stop transition plays.
+  } steps[] = {{40, 2, 4}, {20, 1, 3}, {50, 0, 17}};
+  for (const Case& c : steps) {
+    Frames(c.frames);
+    EXPECT_EQ(v_->b_PushingWall, 1);
+    EXPECT_EQ(v_->i_MoveSpeed, c.mode) << c.frames;
+    EXPECT_EQ(Action(), c.action) << c.frames;
+  }
+}
+
+TEST_F(TarvekMovementWall, AtAnAngleTheHeroSlidesAlongTheWall) {
+  struct Case {
+    float degrees;
+    bool slides;
+  } cases[] = {{30.0f, false}, {46.0f, true}, {-60.0f, true}, {89.0f, true}, {100.0f, false}};
+  StartMoving();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    const MATH_tdst_Vector sight = Sight();
+    v_->f_TurnRate = 1.0f;
+    Stick(1.0f);
+    Wall(c.degrees);
+    Frame();
+    const MATH_tdst_Vector j = v_->v_TurnToSight;
+    if (c.slides) {
+      EXPECT_EQ(v_->b_PushingWall, 0);
+      EXPECT_NEAR(j.x * normal_.x + j.y * normal_.y, 0.0f, 1e-4f);
+      // Along the wall on the side the stick leans to.
+      EXPECT_GT(j.x * sight.x + j.y * sight.y, 0.0f);
+    } else if (std::fabs(c.degrees) < 45.0f) {
+      EXPECT_EQ(v_->b_PushingWall, 1);
+    } else {
+      EXPECT_NEAR(j.x * sight.x + j.y * sight.y, 1.0f, 1e-4f);
+    }
+    World()->l_NbReports = 0;
+    v_->b_PushingWall = 0;
+    AI_EvalFunc_OBJSetSightAndBanking_C(hero_, &sight, &MATH_gst_BaseVectorK);
+  }
 }
 
 }  // namespace tarvek_movement_test
