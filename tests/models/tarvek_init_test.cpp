@@ -72,6 +72,8 @@ TEST_F(TarvekInit, NewHeroWithoutSavedDataHasItsStartValuesAndTables) {
   EXPECT_EQ(v->ai_SequenceTable(8, 4), -1);
   EXPECT_EQ(v->af_RangeTableA(1, 2), 0.5f);
   EXPECT_EQ(v->af_RangeTableB(0, 1), 0.0f);
+  EXPECT_EQ(v->af_RangeTableB(1, 2), 0.3f);
+  EXPECT_EQ(v->af_RangeTableA(0, 2), -0.7f);
   EXPECT_EQ(v->av_ZdeModeCentre[1].y, -0.5f);
   EXPECT_EQ(v->av_ZdeModeSize[5].z, 0.8f);
 
@@ -115,7 +117,10 @@ TEST_F(TarvekInit, SecondObjectOfTheModelStopsEveryTrack) {
 }
 
 TEST_F(TarvekInit, PlayerHeroGetsItsTracksSlotAndRecorder) {
-  StartIdle({{"b_ActionsEnabled", {1}}});
+  StartIdle({{"b_ActionsEnabled", {1}},
+             {"i_LastInputEvent", {3}},
+             {"i_PrevInputEvent", {4}},
+             {"af_InputEventTimes", {0x40000000u, 0x40000000u}}});
   VCR_StopRecording();
   OBJ_gpst_MainActor = nullptr;
   Run(Tarvek_InitTracks);
@@ -130,6 +135,11 @@ TEST_F(TarvekInit, PlayerHeroGetsItsTracksSlotAndRecorder) {
   EXPECT_EQ(v->f_FootEmitTime, -15.0f);
   EXPECT_EQ(v->f_Surface53Time, -15.0f);
   EXPECT_EQ(v->f_ExertionEmitTime, -15.0f);
+  // No stick gesture is left from the variables file.
+  EXPECT_EQ(v->i_LastInputEvent, 0);
+  EXPECT_EQ(v->i_PrevInputEvent, 0);
+  EXPECT_EQ(v->af_InputEventTimes[0], 0.0f);
+  EXPECT_EQ(v->af_InputEventTimes[1], 0.0f);
   EXPECT_EQ(Action(), 1);
   const MATH_tdst_Vector sight = Sight();
   EXPECT_EQ(v->v_RefSight.y, sight.y);
