@@ -92,9 +92,14 @@ TEST_F(TarvekInit, ProgressWordShowsTheOwnedItems) {
     i32 progress;
     i32 sideShown, swordShown;
   } cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 2}, {3, 1, 2}};
+  constexpr u32 kGaugeKey = 0x2e010f40u;
+  extraFiles_.push_back({kGaugeKey, {0, 0, 0, 0}});
   StartIdle();
+  OBJ_tdst_GameObject* gauge = Loose();
+  Bind(kGaugeKey, gauge);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.progress);
+    AI_EvalFunc_OBJHide_C(gauge, 0);
     for (OBJ_tdst_GameObject* w : weapons_) AI_EvalFunc_OBJHide_C(w, 0);
     SetGameState(172, c.progress);
     Run(Tarvek_Init);
@@ -104,6 +109,9 @@ TEST_F(TarvekInit, ProgressWordShowsTheOwnedItems) {
     EXPECT_EQ(v->b_SwordEnabled, c.swordShown);
     EXPECT_EQ(Hidden(weapons_[4]), c.sideShown == 0);
     EXPECT_EQ(Hidden(weapons_[0]), c.swordShown == 0);
+    EXPECT_EQ(Hidden(gauge), c.sideShown == 0);
+    // The gauge rides on the side weapon.
+    EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(gauge), weapons_[4]);
   }
 }
 
