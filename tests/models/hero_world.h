@@ -96,6 +96,7 @@ class HeroWorld : public aitest::AiTest {
     }
     b.AddFile(kHeroVars, aitool::VarsFile(vars));
     if (extraFiles_) extraFiles_(b);
+    for (const auto& [key, bytes] : extraFileList_) b.AddFile(key, bytes);
     b.AddFile(kHeroModel, aitool::ModelFile(entries));
     for (int i = 0; i < instances; ++i)
       b.AddFile(kHeroInstance + static_cast<u32>(i), aitool::InstanceFile(kHeroModel, 0));
@@ -163,6 +164,8 @@ class HeroWorld : public aitest::AiTest {
   std::vector<AI_tdst_Instance*> instances_;
   // Further files of the bigfile Load writes (other models and instances).
   std::function<void(bigtool::BigFileBuilder&)> extraFiles_;
+  // Files written into the bigfile beside the model's (set before Load).
+  std::vector<std::pair<u32, std::vector<u8>>> extraFileList_;
 
  private:
   static void GiveZones(OBJ_tdst_GameObject* o) {

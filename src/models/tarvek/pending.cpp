@@ -2,11 +2,10 @@
 // or gives the neutral result, and reports the call.
 #include "models/tarvek/tarvek.h"
 
+#include "base/math/math.h"
 #include "models/models.h"
 #include "platform/pending_trace.h"
 
-int Tarvek_InitTracks() { return MOD_C_Done; }
-int Tarvek_Movement() { return MOD_C_Done; }
 int Tarvek_OrientToObject() { return MOD_C_Done; }
 int Tarvek_Airborne() { return MOD_C_Done; }
 int Tarvek_InAir() { return MOD_C_Done; }
@@ -20,8 +19,6 @@ int Tarvek_ClimbPoleOrRope() { return MOD_C_Done; }
 int Tarvek_SwingHangOnBone() { return MOD_C_Done; }
 int Tarvek_JumpTakeOff() { return MOD_C_Done; }
 int Tarvek_ProbeSideLanding() { return MOD_C_Done; }
-int Tarvek_Control() { return MOD_C_Done; }
-int Tarvek_FrameUpdate() { return MOD_C_Done; }
 int Tarvek_PushPullObject() { return MOD_C_Done; }
 int Tarvek_PowerStrike() { return MOD_C_Done; }
 int Tarvek_ColumnClimb() { return MOD_C_Done; }
@@ -35,10 +32,7 @@ int Tarvek_ClimbOntoEdge() { return MOD_C_Done; }
 int Tarvek_FightStance() { return MOD_C_Done; }
 int Tarvek_Healing() { return MOD_C_Done; }
 int Tarvek_Bhv_LifeUpgrade() { return MOD_C_Done; }
-int Tarvek_Init() { return MOD_C_Done; }
 int Tarvek_VaultOverEnemy() { return MOD_C_Done; }
-int Tarvek_UpdateBodyEffects() { return MOD_C_Done; }
-int Tarvek_PlaceHandObjects() { return MOD_C_Done; }
 int Tarvek_ColumnSwingAround() { return MOD_C_Done; }
 int Tarvek_RopeSwing() { return MOD_C_Done; }
 int Tarvek_DrainEnemy() { return MOD_C_Done; }
@@ -55,7 +49,6 @@ int Tarvek_ApproachWallForClimb() { return MOD_C_Done; }
 int Tarvek_Bhv_Walling() { return MOD_C_Done; }
 int Tarvek_PowerState() { return MOD_C_Done; }
 int Tarvek_WalkToArrived() { return MOD_C_Done; }
-int Tarvek_ReapplySetup() { return MOD_C_Done; }
 int Tarvek_StopRunEffect() { return MOD_C_Done; }
 
 void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject*, const MATH_tdst_Vector*, float halfWidth,
@@ -132,3 +125,43 @@ void Tarvek_LetGoAndFall(OBJ_tdst_GameObject*, i32 action) { PLAT_PendingCall(0,
 void Tarvek_TryGrabPole(OBJ_tdst_GameObject*, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryGrabPole"));
 }
+// Procedures not built yet: every answer is "no", zero or "none".
+void Tarvek_CheckFallOff(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
+void Tarvek_TryClimbOntoEdge(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
+void Tarvek_TryGrabColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
+void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
+void Tarvek_fn_UpdateIdleSequence(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_GotoWallingEntry(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
+void Tarvek_TryStartPushPull(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
+void Tarvek_fn_bBeginHealing(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
+void Tarvek_TryArmedJump(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
+void Tarvek_fn_TransitionToFight(OBJ_tdst_GameObject*, i32) {}
+void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
+void Tarvek_fn_ReduceBodyMark(OBJ_tdst_GameObject*, i32, float) {}
+void Tarvek_fn_ChangeBodyMarks(OBJ_tdst_GameObject*, i32) {}
+void Tarvek_fn_ClearBodyMarks(OBJ_tdst_GameObject*) {}
+void Tarvek_HierarchyDiagnostic(OBJ_tdst_GameObject*) {}
+void Tarvek_CheckDebugKeys(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
+void Tarvek_CheckButtonCodes(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_SnapSword(OBJ_tdst_GameObject*, i32, i32) {}
+void Tarvek_SetWeaponZonesActive(OBJ_tdst_GameObject*, i32, i32) {}
+void Tarvek_SetWeaponTrailsEnabled(OBJ_tdst_GameObject*, i32, i32) {}
+void Tarvek_fn_UpdateFootPlacement(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_UpdateHandPlacement(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_InitExpressionTables(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_InitIdleSequences(OBJ_tdst_GameObject*) {}
+void Tarvek_RestoreProgress(OBJ_tdst_GameObject*) {}
+void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject*, i32, i32, i32) {}
+void Tarvek_EquipSword(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*, i32) {}
+void Tarvek_ResetMark(OBJ_tdst_GameObject*) {}
+void Tarvek_SetGauge(OBJ_tdst_GameObject*, i32) {}
+void Tarvek_UpdateFightTracking(OBJ_tdst_GameObject*) {}
+void Tarvek_UpdateGlowLayer(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_UpdateFlashLayer(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_StepFadeLevel(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_RegenerateHealth(OBJ_tdst_GameObject*) {}
+void Tarvek_UpdateExpression(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_UpdateOverlay(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_EmitBodyParticles(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_ClearGlowLayer(OBJ_tdst_GameObject*) {}

@@ -1,0 +1,4 @@
+// Procedures not built yet: no effect.
+#include "models/global/global.h"
+
+void Global_OpenInterfaceMenu(OBJ_tdst_GameObject*) {}
