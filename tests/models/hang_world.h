@@ -97,8 +97,7 @@ class HangWorld : public HeroWorld {
          {0, 0, track, 0, 0}, 1, {kInAirKey, kBeamWalkKey, kMovementKey, kLandOnHoldKey});
     ASSERT_NE(Vars(), nullptr);
     // A fresh load for every test: the procedures' cached references go.
-    static i32 s_loads = 2000;
-    WOR_gi_LoadCounter = ++s_loads;
+    WOR_gi_LoadCounter = FreshLoadCounter();
     Vars()->b_InputEnabled = 1;
     if (globalObject_) {
       global_ = Object(AI_LoadUniverseInstance(kGlobalInstance));

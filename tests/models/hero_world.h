@@ -113,6 +113,13 @@ class HeroWorld : public aitest::AiTest {
     ++WOR_gi_LoadCounter;
   }
 
+  // A load count no earlier load of the process had, whichever fixture made
+  // it: the procedures' references cached per load are resolved again.
+  static i32 FreshLoadCounter() {
+    static i32 s_loads = 1000;
+    return ++s_loads;
+  }
+
   // Further files of a test's bigfile (other models, keys of objects).
   virtual void AddFiles(bigtool::BigFileBuilder&) {}
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/library/ai_dyn.h"
+#include "base/input/input.h"
 #include "collision/col/col_world.h"
 #include "tarvek_tracks_fixture.h"
 
@@ -163,6 +164,40 @@ TEST_F(TarvekMovement, JumpStartsByWhatLiesAhead) {
     }
     Frame();
   }
+}
+
+// The pad tests themselves (not stand-ins) between the pad and the jump:
+// button 0 pressed this frame jumps in place; with the hero's input off, or
+// with the button held from the frame before, nothing starts.
+TEST_F(TarvekMovement, ThePadItselfStartsTheJump) {
+  StartMoving({{"f_JumpHeightDefault", {0}}});
+  Tarvek_gst_Calls.pfn_ButtonJustPressed = Tarvek_gst_DefaultCalls.pfn_ButtonJustPressed;
+  Tarvek_gst_Calls.pfn_ButtonJustReleased = Tarvek_gst_DefaultCalls.pfn_ButtonJustReleased;
+  Tarvek_gst_Calls.pfn_ButtonDown = Tarvek_gst_DefaultCalls.pfn_ButtonDown;
+  const u32 saved[2] = {INO_gul_Buttons, INO_gul_PrevButtons};
+  struct Case {
+    const char* what;
+    i32 input;
+    u32 prev;
+    size_t falls;
+  } cases[] = {{"pressed", 1, 0, 1}, {"input off", 0, 0, 0}, {"held", 1, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AI_EvalFunc_ACTSetAction_C(hero_, 1);
+    v_->i_MoveSpeed = v_->i_PrevMoveMode = 0;
+    v_->b_InputEnabled = c.input;
+    Stick(0.0f);
+    pad_.falls.clear();
+    INO_gul_Buttons = 1;
+    INO_gul_PrevButtons = c.prev;
+    Frame();
+    INO_gul_Buttons = INO_gul_PrevButtons = 0;
+    ASSERT_EQ(pad_.falls.size(), c.falls);
+    if (c.falls) EXPECT_EQ(pad_.falls[0].action, 48);
+    Frame();
+  }
+  INO_gul_Buttons = saved[0];
+  INO_gul_PrevButtons = saved[1];
 }
 
 TEST_F(TarvekMovement, SwordDrawWaitsForTheGameStateAndTheLastToggle) {

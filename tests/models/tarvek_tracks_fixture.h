@@ -112,8 +112,7 @@ class HeroTracks : public HeroWorld {
     Load(HeroVars(initial), rows, tracks, 2);
     // A load count of its own, so that references kept by an earlier test
     // are resolved again.
-    static i32 s_loads = 1000;
-    WOR_gi_LoadCounter = ++s_loads;
+    WOR_gi_LoadCounter = FreshLoadCounter();
     AI_gpst_UniverseInstance = instances_[1];
     Bind(kGameStateKey, instances_[1]);
     Bind(kPowerOwnerKey, instances_[1]);
