@@ -294,3 +294,13 @@ int MOD_Return() {
   if (AI_gpi_CurrentNodeSlot) *AI_gpi_CurrentNodeSlot = -1;
   return MOD_C_Done;
 }
+
+// ---------------------------------------------------------------------------
+// Least forms
+
+MOD_tdpfnPendingHook MOD_gpfn_PendingHook = nullptr;
+
+i32 MOD_PendingCall(const char* name, std::initializer_list<double> args) {
+  if (!MOD_gpfn_PendingHook) return 0;
+  return MOD_gpfn_PendingHook(name, args.begin(), static_cast<i32>(args.size()));
+}
