@@ -74,8 +74,11 @@ class HeroWorld : public aitest::AiTest {
   // none), a function file for every key of the rows and of `plain` (keys
   // without a routine), and `instances` instances; installs the rows as the
   // link table. The hero object runs the first instance.
+  // `extra` files go into the bigfile as they are (keys other objects are
+  // registered under, for instance).
   void Load(aitool::Vars vars, const std::vector<Row>& rows, const u32 (&tracks)[5], int instances = 1,
-            const std::vector<u32>& plain = {}) {
+            const std::vector<u32>& plain = {},
+            const std::vector<std::pair<u32, aitool::Bytes>>& extra = {}) {
     links_.clear();
     for (const Row& r : rows) links_.push_back({r.key, r.native});
     links_.push_back({0xFFFFFFFFu, nullptr});
@@ -93,6 +96,7 @@ class HeroWorld : public aitest::AiTest {
       b.AddFile(k, aitool::FunctionFile(f));
       entries.push_back({k, ".ofc"});
     }
+    for (const auto& [key, bytes] : extra) b.AddFile(key, bytes);
     b.AddFile(kHeroVars, aitool::VarsFile(vars));
     b.AddFile(kHeroModel, aitool::ModelFile(entries));
     for (int i = 0; i < instances; ++i)
