@@ -499,17 +499,9 @@ std::vector<u8> DemoBigfile(bool loadList) {
   b.AddFile(kModel, aitool::ModelFile(model));
   b.AddFile(kVars, aitool::VarsFile(vars));
   b.AddFile(kTrack, aitool::FunctionFile(track));
-  // The first world's stream: the universe instance's files in the order
-  // the loader asks for them, binarized.
-  const aitool::Form stream{true, false};
-  std::vector<bigtool::StreamRecord> records = {
-      {kDemoUniverseInstance, aitool::InstanceFile(kModel, 0, stream)},
-      {kModel, aitool::ModelFile(model, stream)},
-      {kVars, aitool::VarsFile(vars, stream)},
-      {kTrack, aitool::FunctionFile(track, stream)},
-  };
-  b.AddFile(bigtool::StreamKeyFor(kDemoUniverseInstance, false),
-            bigtool::CompressedStreamFile(bigtool::StreamRecords(records), bigtool::BlockMode::kBest));
+  // The universe script is interpreted, so its files are read in the plain
+  // form: the game links compiled models, and a function read from a
+  // binarized stream then keeps no nodes. The first world has no stream.
 
   // The world list: one world with the hero, a lit and textured box, a
   // directional light, the skinned rig, the checkered floor, the faller, the
