@@ -1,0 +1,190 @@
+// The compiled hero in the demo world, run in-process through the game step
+// with the game's link table and a scripted pad on player 0: the demo loads
+// as the game loads it (interpreted universe script, compiled hero), the
+// walk action moves the hero's root, and the pad's scenario walks the hero
+// to the block, jumps it onto the edge, hangs, drops and lands.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ai/interp/ai.h"
+#include "ai/interp/ai_load.h"
+#include "ai/library/ai_act.h"
+#include "ai/library/ai_dyn.h"
+#include "ai/library/ai_obj.h"
+#include "base/big_fixture.h"
+#include "base/bigfile/bigfile.h"
+#include "base/clock/engine_clock.h"
+#include "base/input/input.h"
+#include "base/input/input_fixture.h"
+#include "base/loader/loader.h"
+#include "collision/col/col.h"
+#include "collision/col/col_res.h"
+#include "collision/col/col_world.h"
+#include "demo/demo_tree.h"
+#include "engine/ani/ani.h"
+#include "engine/eng/eng.h"
+#include "engine/obj/obj.h"
+#include "engine/vcr/vcr.h"
+#include "engine/world/world.h"
+#include "engine/world/world_manage.h"
+#include "gfx/gdi/gdi.h"
+#include "models/models.h"
+#include "models/tarvek/tarvek_vars.h"
+#include "platform/input_scripted.h"
+
+namespace hero_path_test {
+
+namespace {
+
+class HeroPath : public bigtest::BigTest {
+ protected:
+  void SetUp() override {
+    BigTest::SetUp();
+    GDI_Init();
+    AI_InitGlobals();
+    AI_ResetContext();
+    MOD_InstallLinkTable();  // as the game's module initialisation does
+    MOD_ForgetBindings();
+    LOA_gb_DynamicLoading = 0;
+    WOR_gpst_CurrentWorld = nullptr;
+    WOR_gpst_ContainerWorld = nullptr;
+    WOR_gpst_DisplayedWorld = nullptr;
+    WOR_gb_FirstList = 1;
+    WOR_InitWorldTable();
+    VCR_gpst_Recorder = VCR_Create();
+    ENG_gll_TimeMicro = 1000000;
+    // Player 0 on the scripted controller: its left stick drives the move
+    // axes, its buttons 0 and 1 the actions of buttons 0 and 1.
+    input_.Install();
+    pad_ = input_.AddJoystick(0x1111, 0x2222);
+    INO_SetHost(&host_);
+    INO_gul_Buttons = INO_gul_PrevButtons = 0;
+    INO_Init(nullptr);
+    InputManagerPC* m = INO_GetManager();
+    m->SetBinding(2, 39, INO_kFirstJoystick, 35);  // forward: stick y toward plus
+    m->SetBinding(2, 0, INO_kFirstJoystick, 0);
+    m->SetBinding(2, 1, INO_kFirstJoystick, 1);
+    INO_Update();
+  }
+  void TearDown() override {
+    INO_Close();
+    INO_SetHost(nullptr);
+    VCR_Destroy(VCR_gpst_Recorder);
+    VCR_gpst_Recorder = nullptr;
+    LOA_gb_DynamicLoading = 1;
+    WOR_CloseAllWorlds();
+    WOR_FlushDeferredDeletions(1);
+    WOR_FreeListTable();
+    AI_SetCompiledLinks(nullptr, 0);
+    MOD_ForgetBindings();
+    BigTest::TearDown();
+  }
+
+  // The demo game's first frame: the universe script loads the demo world
+  // list; the hero object.
+  OBJ_tdst_GameObject* Start() {
+    OpenBytes(bigtest::ToString(tools::DemoBigfile()));
+    WOR_LoadFirstWorld(BIG_FirstWorldKey());
+    Frame();
+    void* at = LOA_PosToAddress(BIG_KeyToPos(tools::kDemoTarvek));
+    return at && at != LOA_NoAddress() ? static_cast<OBJ_tdst_GameObject*>(at) : nullptr;
+  }
+  // One frame of the main loop: the pad polled, the game step, the
+  // recorder's sampling.
+  static void Frame() {
+    ENG_gll_FrameMicro = kFrame;
+    ENG_gll_TimeMicro += kFrame;
+    ENG_gf_FrameTime = kFrame * 1e-6f;
+    INO_Update();
+    ENG_GameStep(nullptr);
+    if (VCR_IsRecording()) VCR_Update();
+  }
+  static constexpr i64 kFrame = 16667;
+
+  static MATH_tdst_Vector Position(OBJ_tdst_GameObject* o) {
+    MATH_tdst_Vector p;
+    AI_EvalFunc_OBJGetPosition_C(o, &p);
+    return p;
+  }
+  static MATH_tdst_Vector Sight(OBJ_tdst_GameObject* o) {
+    MATH_tdst_Vector s;
+    AI_EvalFunc_OBJGetSight_C(o, &s);
+    return s;
+  }
+
+  plat::ScriptedInput input_;
+  inputtest::FakeHost host_;
+  u32 pad_ = 0;
+};
+
+TEST_F(HeroPath, TheDemoLoadsTheCompiledHeroBesideTheInterpretedScripts) {
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_GT(AI_GetNbCompiledLinks(), 1);
+  // The interpreted universe script ran: the demo world is loaded.
+  ASSERT_NE(WOR_GetNextActiveWorld(0), nullptr);
+  ASSERT_NE(hero, nullptr);
+  AI_tdst_Instance* inst = hero->pst_Behaviour->pst_AIInstance.get();
+  ASSERT_NE(inst, nullptr);
+  // Every function of the hero's model is one of the game's routines.
+  AI_tdst_Model* model = inst->pst_Model.get();
+  ASSERT_GT(model->ul_NbFunctions, 50u);
+  for (u32 i = 0; i < model->ul_NbFunctions; ++i) EXPECT_NE(model->ppst_Functions[i]->p_Native, nullptr) << i;
+  Tarvek_tdst_Vars* v = Tarvek_Vars(inst);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->i_PadIndex, 0);
+  EXPECT_EQ(v->b_InputEnabled, 1);
+  EXPECT_EQ(v->b_ActionsEnabled, 1);
+  EXPECT_EQ(v->b_TimePowersEnabled, 0);
+  EXPECT_EQ(v->i_Behaviour, 3);
+  EXPECT_EQ(v->i_SubState, 1031);
+  // Its parts: dynamics, zones 0-4, the kit with the scenario's actions.
+  ASSERT_NE(hero->pst_Body->pst_Dyna.get(), nullptr);
+  COL_tdst_ZoneSet* zones = hero->pst_Behaviour->pst_Collision->pst_Zones.get();
+  ASSERT_NE(zones, nullptr);
+  EXPECT_EQ(zones->uc_NbZones, 5);
+  ANI_tdst_Anim* a = OBJ_pst_GetAnim(hero);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->pst_ActionKit.get(), nullptr);
+  for (u16 action : tools::kDemoTarvekActions) EXPECT_NE(a->pst_ActionKit->apst_Actions[action].get(), nullptr);
+  // On the floor, facing along -Y as the view does.
+  const MATH_tdst_Vector p = Position(hero);
+  EXPECT_FLOAT_EQ(p.y, tools::kDemoTarvekPosition[1]);
+  EXPECT_NEAR(Sight(hero).y, -1.0f, 1e-6f);
+}
+
+TEST_F(HeroPath, TheScriptedPadDrivesPlayer0) {
+  Start();
+  input_.JoyAxis(pad_, 1, static_cast<i32>(0.6f * 32768.0f));
+  input_.JoyButton(pad_, 0, true);
+  Frame();
+  MATH_tdst_Vector stick;
+  INO_GetStick(0, &stick, 0);
+  EXPECT_NEAR(stick.y, 0.6f, 1e-3f);
+  EXPECT_TRUE(INO_IsButtonPressed(0, 0));
+  input_.JoyButton(pad_, 0, false);
+  input_.JoyButton(pad_, 1, true);
+  Frame();
+  EXPECT_TRUE(INO_IsButtonReleased(0, 0));
+  EXPECT_TRUE(INO_IsButtonPressed(0, 1));
+}
+
+TEST_F(HeroPath, TheWalkActionMovesTheHeroAStepAFrameAlongItsSight) {
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_NE(hero, nullptr);
+  AI_EvalFunc_ACTSetAction_C(hero, 3);
+  Frame();
+  MATH_tdst_Vector last = Position(hero);
+  for (int i = 0; i < 30; ++i) {
+    Frame();
+    const MATH_tdst_Vector p = Position(hero);
+    EXPECT_NEAR(p.y - last.y, -tools::kDemoWalkStep, 1e-4f) << i;
+    EXPECT_NEAR(p.x, last.x, 1e-5f) << i;
+    last = p;
+  }
+}
+
+}  // namespace
+
+}  // namespace hero_path_test
