@@ -185,6 +185,80 @@ TEST_F(HeroPath, TheWalkActionMovesTheHeroAStepAFrameAlongItsSight) {
   }
 }
 
+// The pad's scenario over 240 frames: stick forward 0.6 in frames 0-59,
+// released, button 0 tapped at frame 90, button 1 at frame 180. It needs
+// the whole hero model: the walk, the fall transition and the orient steps,
+// the hang and its let-go, and the return to movement.
+TEST_F(HeroPath, DISABLED_TheHeroWalksJumpsHangsDropsAndLands) {
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_NE(hero, nullptr);
+  Tarvek_tdst_Vars* v = Tarvek_Vars(hero->pst_Behaviour->pst_AIInstance.get());
+  ASSERT_NE(v, nullptr);
+  const MATH_tdst_Vector hang{0.0f, tools::kDemoBlockFaceY + 0.5f, tools::kDemoBlockTopZ - 1.4f};
+  const MATH_tdst_Vector startSight = Sight(hero);
+  MATH_tdst_Vector last = Position(hero);
+  int jumped = -1, caught = -1, dropped = -1, landed = -1;
+  for (int frame = 0; frame < 240; ++frame) {
+    SCOPED_TRACE(frame);
+    input_.JoyAxis(pad_, 1, frame < 60 ? static_cast<i32>(0.6f * 32768.0f) : 0);
+    input_.JoyButton(pad_, 0, frame == 90);
+    input_.JoyButton(pad_, 1, frame == 180);
+    Frame();
+    const MATH_tdst_Vector p = Position(hero);
+    const i32 action = AI_EvalFunc_ACTGetAction_C(hero);
+    if (frame >= 5 && frame < 60) {
+      EXPECT_EQ(v->i_Behaviour, 3);
+      EXPECT_EQ(v->i_SubState, 1031);
+      EXPECT_EQ(action, 3);
+      EXPECT_NEAR(p.y - last.y, -tools::kDemoWalkStep, 1e-4f);
+      EXPECT_NEAR(Sight(hero).y, startSight.y, 1e-6f);
+    } else if (frame >= 70 && frame < 90) {
+      EXPECT_EQ(action, 1);
+      EXPECT_NEAR(p.y, last.y, 1e-5f);
+    } else if (frame >= 90 && frame < 180) {
+      if (jumped < 0 && v->i_Behaviour == 4) {
+        jumped = frame;
+        EXPECT_EQ(v->i_SubState, 1041);
+        EXPECT_EQ(action, 121);
+      }
+      MATH_tdst_Vector speed;
+      AI_EvalFunc_DYNGetSpeed_C(hero, &speed);
+      if (caught < 0 && v->i_Behaviour == 7) {
+        caught = frame;
+        EXPECT_EQ(v->i_SubState, 1073);
+        EXPECT_EQ(action, 123);
+      }
+      if (caught >= 0) {
+        EXPECT_NEAR(p.x, hang.x, 1e-3f);
+        EXPECT_NEAR(p.y, hang.y, 1e-3f);
+        EXPECT_NEAR(p.z, hang.z, 1e-3f);
+      }
+    } else if (frame >= 180) {
+      if (dropped < 0 && v->i_SubState == 1042) {
+        dropped = frame;
+        EXPECT_EQ(action, 130);
+        EXPECT_FLOAT_EQ(v->f_FallStartZ, tools::kDemoBlockTopZ);
+      }
+      if (dropped >= 0 && landed < 0 && v->i_Behaviour == 3) landed = frame;
+    }
+    last = p;
+  }
+  EXPECT_GE(jumped, 90);
+  EXPECT_GT(caught, jumped);
+  EXPECT_GE(dropped, 180);
+  // From rest, 1.4 m under gravity 25 take n frames of 1/60 s with the
+  // speed added before the move; the landing is handled the frame after.
+  int n = 0;
+  for (float fall = 0, speed = 0; fall < 1.4f; ++n) {
+    speed += 25.0f / 60.0f;
+    fall += speed / 60.0f;
+  }
+  EXPECT_EQ(landed, dropped + n + 1);
+  EXPECT_EQ(v->i_SubState, 1031);
+  EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(hero), 1);
+  EXPECT_EQ(v->i_Health, 100);
+}
+
 }  // namespace
 
 }  // namespace hero_path_test

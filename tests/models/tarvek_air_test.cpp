@@ -107,6 +107,111 @@ TEST_F(TarvekAir, LandingsByFallHeight) {
   }
 }
 
+// Landings other than into movement: animation-driven items roll into the
+// guard stance, fight jumps land into fights, action 508 into the finishing
+// move, a drawn sword with a target into the fight stance.
+struct OutcomeCase {
+  const char* what;
+  Routine r;
+  float h;
+  i32 action;
+  u16 nextFlags;
+  u8 flags;
+  i32 fightLanding, kind, swordAndTarget, interaction;
+  i32 behaviour, subState, actionAfter;
+  u32 track;       // 0: track 2 unchanged
+  i32 fight;       // the fight's action, -1 none
+  float queueFirst;  // the first queue entry's time, 0 none
+};
+
+TEST_F(TarvekAir, LandingOutcomes) {
+  using modtest::kDrainKey;
+  using modtest::kGuardKey;
+  const OutcomeCase cases[] = {
+      {"roll", Routine::kInAir, 2.0f, 59, 4096, 0, 0, 0, 0, 0, 18, 1804, 400, kGuardKey, -1, 0.2f},
+      {"roll", Routine::kAirborne, 2.0f, 59, 4096, 0, 0, 0, 0, 0, 18, 1804, 400, kGuardKey, -1, 0.1f},
+      {"hard roll", Routine::kInAir, 7.0f, 59, 4096, 0, 0, 0, 0, 0, 18, 1804, 400, kGuardKey, -1, 0.2f},
+      {"drain", Routine::kInAir, 2.0f, 508, 0, 0, 0, 0, 0, 0, 10, 1143, 509, kDrainKey, -1, 0.1f},
+      {"drain", Routine::kAirborne, 2.0f, 508, 0, 0, 0, 0, 0, 0, 10, 1143, 509, kDrainKey, -1, 0.1f},
+      {"506 kind 2", Routine::kInAir, 2.0f, 506, 0, 0, 1, 2, 0, 0, 4, 1042, 506, 0, 502, 0.1f},
+      // 591 through its transition action 504, which plays first.
+      {"506 kind 3 answer 1", Routine::kInAir, 2.0f, 506, 0, 0, 1, 3, 0, 1, 10, 1143, 504, kDrainKey, -1, 0.1f},
+      {"506 kind 3 answer 2", Routine::kInAir, 2.0f, 506, 0, 0, 1, 3, 0, 2, 4, 1042, 506, 0, 510, 0.1f},
+      {"507 kind 2 no target", Routine::kAirborne, 2.0f, 507, 0, 0, 1, 2, 0, 1, 4, 1042, 507, 0, 502, 0.1f},
+      {"507 kind 3", Routine::kAirborne, 2.0f, 507, 0, 0, 1, 3, 0, 0, 4, 1042, 507, 0, 501, 0.1f},
+      {"523", Routine::kInAir, 2.0f, 523, 0, 0, 0, 0, 0, 0, 4, 1042, 523, 0, 523, 0},
+      {"flag 8", Routine::kInAir, 2.0f, 59, 0, 8, 0, 0, 0, 0, 4, 1042, 59, 0, 510, 0.1f},
+      {"sword", Routine::kAirborne, 2.0f, 59, 0, 0, 0, 0, 1, 0, 4, 1042, 59, 0, 450, 0.1f},
+  };
+  for (const OutcomeCase& c : cases) {
+    SCOPED_TRACE(std::string(Name(c.r)) + " " + c.what);
+    Falling(c.r);
+    Tarvek_tdst_Vars* v = Vars();
+    SetAction(c.action);
+    SetItemFlags(c.flags, c.nextFlags);
+    v->b_FightLanding = c.fightLanding;
+    v->i_FightLandingKind = c.kind;
+    v->b_TimePowersEnabled = 1;
+    if (c.swordAndTarget) {
+      v->b_SwordDrawn = 1;
+      v->o_FightTarget.Set(Loose());
+    }
+    Answer("ActorModels_DoInteraction", c.interaction);
+    Answer("Tarvek_fn_bIsStickInCone", 1);
+    LandFrom(c.h);
+    EXPECT_EQ(v->i_Behaviour, c.behaviour);
+    EXPECT_EQ(v->i_SubState, c.subState);
+    EXPECT_EQ(Action(), c.actionAfter);
+    EXPECT_EQ(Track(2), c.track ? Function(c.track) : Function(c.r == Routine::kInAir ? modtest::kInAirKey
+                                                                                     : modtest::kAirborneKey));
+    const auto fights = Calls("Tarvek_fn_TransitionToFight");
+    if (c.fight < 0) {
+      EXPECT_TRUE(fights.empty());
+    } else {
+      ASSERT_EQ(fights.size(), 1u);
+      EXPECT_EQ(fights[0].args[0], c.fight);
+    }
+    EXPECT_TRUE(Calls("Tarvek_fn_TransitionToMovement").empty());
+    if (c.r == Routine::kInAir) {
+      const auto adds = Calls("TimedQueue_AddEntry");
+      if (c.queueFirst == 0) {
+        EXPECT_TRUE(adds.empty());
+      } else {
+        ASSERT_FALSE(adds.empty());
+        EXPECT_EQ(adds.back().args[2], c.queueFirst);
+      }
+    }
+    Again();
+  }
+}
+
+TEST_F(TarvekAir, AnAnimationDrivenDeadlyFallDiesWithTheRollingDeathActions) {
+  for (Routine r : {Routine::kInAir, Routine::kAirborne}) {
+    SCOPED_TRACE(Name(r));
+    Falling(r);
+    SetItemFlags(0, 4096);
+    LandFrom(9.0f);
+    EXPECT_EQ(Vars()->i_DeathAction, 429);
+    EXPECT_EQ(Vars()->i_DeathLyingAction, 430);
+    ASSERT_EQ(Deaths().size(), 1u);
+    EXPECT_EQ(Deaths()[0].args, r == Routine::kInAir ? (std::vector<double>{63, -2, 0, 0, 3.0, 0})
+                                                      : (std::vector<double>{426, 400, 16, 2, 3.0, 0}));
+    Again();
+  }
+}
+
+TEST_F(TarvekAir, ALandingWithTheStickTurnedAwayWaitsInsteadOfMoving) {
+  for (float angle : {2.18f, 2.19f}) {
+    SCOPED_TRACE(angle);
+    Falling(Routine::kInAir);
+    Vars()->f_MoveStickAngle = angle;
+    LandFrom(2.0f);
+    ASSERT_EQ(Calls("Tarvek_fn_TransitionToMovement").size(), 1u);
+    EXPECT_EQ(Calls("Tarvek_fn_TransitionToMovement")[0].args[0], angle > 2.181662f ? 0.0 : -1.0);
+    Again();
+  }
+}
+
 TEST_F(TarvekAir, OnlyADeadlyFallInTheAirBehaviourStopsTheHeroAndSetsTheGroundBanking) {
   for (float h : {8.76f, 6.26f}) {
     SCOPED_TRACE(h);
