@@ -23,6 +23,7 @@
 #include "collision/col/col_res.h"
 #include "collision/col/col_world.h"
 #include "demo/demo_tree.h"
+#include "input/gamepads_writer.h"
 #include "engine/ani/ani.h"
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
@@ -55,17 +56,17 @@ class HeroPath : public bigtest::BigTest {
     WOR_InitWorldTable();
     VCR_gpst_Recorder = VCR_Create();
     ENG_gll_TimeMicro = 1000000;
-    // Player 0 on the scripted controller: its left stick drives the move
-    // axes, its buttons 0 and 1 the actions of buttons 0 and 1.
+    // Player 0 on the scripted controller, bound by the demo's description
+    // of the pad: its first stick drives the move axes (the Y axis grows
+    // toward the player), its buttons 0 and 1 the actions of buttons 0 and 1.
     input_.Install();
-    pad_ = input_.AddJoystick(0x1111, 0x2222);
+    pad_ = input_.AddJoystick(kVendor, kProduct);
+    const std::string pads = tools::GamepadsFile({tools::DemoPad(kVendor, kProduct)});
+    host_.hasGamepadFile = true;
+    host_.gamepadFile.assign(pads.begin(), pads.end());
     INO_SetHost(&host_);
     INO_gul_Buttons = INO_gul_PrevButtons = 0;
     INO_Init(nullptr);
-    InputManagerPC* m = INO_GetManager();
-    m->SetBinding(2, 39, INO_kFirstJoystick, 35);  // forward: stick y toward plus
-    m->SetBinding(2, 0, INO_kFirstJoystick, 0);
-    m->SetBinding(2, 1, INO_kFirstJoystick, 1);
     INO_Update();
   }
   void TearDown() override {
@@ -114,6 +115,10 @@ class HeroPath : public bigtest::BigTest {
     return s;
   }
 
+  // Stick forward by a ratio.
+  void Forward(float ratio) { input_.JoyAxis(pad_, 1, static_cast<i32>(-ratio * 32768.0f)); }
+
+  static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
   plat::ScriptedInput input_;
   inputtest::FakeHost host_;
   u32 pad_ = 0;
@@ -156,7 +161,7 @@ TEST_F(HeroPath, TheDemoLoadsTheCompiledHeroBesideTheInterpretedScripts) {
 
 TEST_F(HeroPath, TheScriptedPadDrivesPlayer0) {
   Start();
-  input_.JoyAxis(pad_, 1, static_cast<i32>(0.6f * 32768.0f));
+  Forward(0.6f);
   input_.JoyButton(pad_, 0, true);
   Frame();
   MATH_tdst_Vector stick;
@@ -200,7 +205,7 @@ TEST_F(HeroPath, DISABLED_TheHeroWalksJumpsHangsDropsAndLands) {
   int jumped = -1, caught = -1, dropped = -1, landed = -1;
   for (int frame = 0; frame < 240; ++frame) {
     SCOPED_TRACE(frame);
-    input_.JoyAxis(pad_, 1, frame < 60 ? static_cast<i32>(0.6f * 32768.0f) : 0);
+    Forward(frame < 60 ? 0.6f : 0.0f);
     input_.JoyButton(pad_, 0, frame == 90);
     input_.JoyButton(pad_, 1, frame == 180);
     Frame();

@@ -21,6 +21,7 @@
 #include "eve/eve_writer.h"
 #include "gro/gro_writer.h"
 #include "gro/particle_writer.h"
+#include "input/gamepads_writer.h"
 #include "light/light_writer.h"
 #include "mat/mat_writer.h"
 #include "tex/tex_writer.h"
@@ -779,8 +780,16 @@ std::string Bigfile() {
   return std::string(b.begin(), b.end());
 }
 
-// The PC data pack: the local settings.
-std::string DataPack() { return BuildDataPack({{"jix4pclocal.dat", fetool::DemoLocalSettings()}}); }
+// The pad named by SetDemoPad, none while vendor and product are 0.
+u16 g_padVendor = 0, g_padProduct = 0;
+
+// The PC data pack: the local settings, and the description of the demo's
+// pad when one is named.
+std::string DataPack() {
+  std::vector<PackEntry> files = {{"jix4pclocal.dat", fetool::DemoLocalSettings()}};
+  if (g_padVendor || g_padProduct) files.push_back({"gamepads.dat", GamepadsFile({DemoPad(g_padVendor, g_padProduct)})});
+  return BuildDataPack(files);
+}
 
 // The graphics capabilities of a plain card.
 std::string HardwareIni() { return fetool::DemoHardwareIni(); }
@@ -790,6 +799,27 @@ std::string PackageData() { return BuildPackage({}).big; }
 std::string PackageTable() { return BuildPackage({}).fat; }
 
 }  // namespace
+
+GamepadModel DemoPad(u16 vendor, u16 product) {
+  GamepadModel pad;
+  pad.vendor = vendor;
+  pad.product = product;
+  // Record bytes 8 and 9: actions 0 and 1 on buttons 0 and 1. Bytes 23-26:
+  // forward, right, back and left on the first stick (the Y axis grows
+  // toward the player): channels 34, 33, 35 and 32.
+  pad.channels[8 - 8] = 0;
+  pad.channels[9 - 8] = 1;
+  pad.channels[23 - 8] = 34;
+  pad.channels[24 - 8] = 33;
+  pad.channels[25 - 8] = 35;
+  pad.channels[26 - 8] = 32;
+  return pad;
+}
+
+void SetDemoPad(u16 vendor, u16 product) {
+  g_padVendor = vendor;
+  g_padProduct = product;
+}
 
 const std::vector<DemoFile>& DemoFiles() {
   static const std::vector<DemoFile> files = {

@@ -186,6 +186,14 @@ struct DemoFile {
   std::string (*make)();                // the file's bytes
 };
 
+// Player 0's pad: the description of a pad (USB vendor and product) that
+// the data pack's gamepad table gives, binding the first stick to the move
+// axes and buttons 0 and 1 to the actions of buttons 0 and 1. The tree gets
+// that table once SetDemoPad names the pad in use.
+struct GamepadModel;
+GamepadModel DemoPad(u16 vendor, u16 product);
+void SetDemoPad(u16 vendor, u16 product);
+
 // The files of the demo tree, in the order they are written.
 const std::vector<DemoFile>& DemoFiles();
 
