@@ -295,12 +295,3 @@ int MOD_Return() {
   return MOD_C_Done;
 }
 
-// ---------------------------------------------------------------------------
-// Least forms
-
-MOD_tdpfnPendingHook MOD_gpfn_PendingHook = nullptr;
-
-i32 MOD_PendingCall(const char* name, std::initializer_list<double> args) {
-  if (!MOD_gpfn_PendingHook) return 0;
-  return MOD_gpfn_PendingHook(name, args.begin(), static_cast<i32>(args.size()));
-}

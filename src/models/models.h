@@ -12,7 +12,6 @@
 #pragma once
 #include <cstddef>
 #include <cstring>
-#include <initializer_list>
 
 #include "ai/interp/ai_exec.h"
 #include "ai/interp/ai_records.h"
@@ -309,13 +308,3 @@ inline void MOD_Report(A&&... args) {
   AI_EmptyHook(args...);
 }
 
-// ---------------------------------------------------------------------------
-// Least forms of procedures not built yet.
-
-// A least form reports each call, with its numeric arguments (object words
-// as numbers), to this hook when one is set; the hook's answer is what a
-// least form with an out-parameter gives (0 without a hook). Tests read the
-// calls a caller makes, and stand in for answers, through it.
-using MOD_tdpfnPendingHook = i32 (*)(const char* name, const double* args, i32 count);
-extern MOD_tdpfnPendingHook MOD_gpfn_PendingHook;
-i32 MOD_PendingCall(const char* name, std::initializer_list<double> args = {});

@@ -7,7 +7,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "engine/ani/ani.h"
 #include "models/hero_world.h"
 #include "models/tarvek/tarvek.h"
+#include "platform/pending_trace.h"
 
 namespace modtest {
 
@@ -48,12 +51,12 @@ class HeroAir : public HeroWorld {
     HeroWorld::SetUp();
     calls_.clear();
     answers_.clear();
-    MOD_gpfn_PendingHook = &Hook;
+    PLAT_gpfn_PendingListener = &Listen;
     ENG_gf_GameTime = 10.0f;
     ENG_gf_FrameTime = kFrame;
   }
   void TearDown() override {
-    MOD_gpfn_PendingHook = nullptr;
+    PLAT_gpfn_PendingListener = nullptr;
     for (auto* o : keyed_) {
       o->pst_Behaviour->pst_AIInstance = nullptr;
       OBJ_GameObject_Remove(o, 0);
@@ -191,14 +194,21 @@ class HeroAir : public HeroWorld {
       if (c.name == name) out.push_back(c);
     return out;
   }
-  static void Answer(const std::string& name, i32 value) { answers_[name] = value; }
+  static void Answer(const std::string& name, double value) { answers_[name] = value; }
   static void ClearCalls() { calls_.clear(); }
 
  private:
-  static i32 Hook(const char* name, const double* args, i32 count) {
-    calls_.push_back({name, std::vector<double>(args, args + count)});
-    auto it = answers_.find(name);
-    return it == answers_.end() ? 0 : it->second;
+  // A reported call: its name, then its arguments as numbers.
+  static bool Listen(const char* line, double* result) {
+    PendingCall call;
+    std::istringstream in(line);
+    in >> call.name;
+    for (std::string word; in >> word;) call.args.push_back(std::strtod(word.c_str(), nullptr));
+    calls_.push_back(call);
+    auto it = answers_.find(call.name);
+    if (it == answers_.end()) return false;
+    *result = it->second;
+    return true;
   }
 
   void GiveKit() {
@@ -218,7 +228,7 @@ class HeroAir : public HeroWorld {
   }
 
   inline static std::vector<PendingCall> calls_;
-  inline static std::map<std::string, i32> answers_;
+  inline static std::map<std::string, double> answers_;
   std::vector<OBJ_tdst_GameObject*> keyed_;
   std::vector<void*> raw_;
   ACT_tdst_ActionKit* kit_ = nullptr;

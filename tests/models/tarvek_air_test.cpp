@@ -178,7 +178,7 @@ TEST_F(TarvekAir, LandingOutcomes) {
         EXPECT_TRUE(adds.empty());
       } else {
         ASSERT_FALSE(adds.empty());
-        EXPECT_EQ(adds.back().args[2], c.queueFirst);
+        EXPECT_EQ(static_cast<float>(adds.back().args[2]), c.queueFirst);
       }
     }
     Again();
@@ -354,7 +354,7 @@ TEST_F(TarvekAir, AnEdgeCaughtInTheAirHangsTheHeroExactlyOnTheJumpTarget) {
     v->v_EdgeGrabPoint = {1.25f, 4.0f, 2.8f};
     v->f_FallStartZ = 0.5f;
     OBJ_tdst_GameObject* edge = Loose();
-    Answer("Tarvek_GetEdgeObjectAtGrabPoint", static_cast<i32>(plat::PtrToWord(edge)));
+    Answer("Tarvek_GetEdgeObjectAtGrabPoint", plat::PtrToWord(edge));
     Frame();
     EXPECT_EQ(Position().x, 1.25f);
     EXPECT_EQ(Position().y, 3.5f);
@@ -417,11 +417,11 @@ TEST_F(TarvekRebound, FacingTheWallWithRoomBelowReboundsAndTheActionsAlternate) 
   std::vector<double> step = LastStep();
   ASSERT_EQ(step.size(), 15u);
   EXPECT_EQ(step[4], 1.0);      // facing away from the wall
-  EXPECT_EQ(step[10], 0.133f);  // time
+  EXPECT_EQ(static_cast<float>(step[10]), 0.133f);  // time
   EXPECT_EQ(step[11], 218.0);   // first jump-off side
   ASSERT_EQ(Calls("TimedQueue_AddEntry").size(), 1u);
   EXPECT_EQ(Calls("TimedQueue_AddEntry")[0].args[1], 1.0);
-  EXPECT_EQ(Calls("TimedQueue_AddEntry")[0].args[2], 0.1f);
+  EXPECT_EQ(static_cast<float>(Calls("TimedQueue_AddEntry")[0].args[2]), 0.1f);
   EXPECT_EQ(Calls("TimedQueue_AddEntry")[0].args[3], 165.0);
   // The rebound chained from an item of flag 0x40 switches sides.
   ClearReports();
@@ -522,8 +522,8 @@ TEST_F(TarvekQueue, TheAirBehaviourAddsItsEntriesThroughTheQueueModel) {
   EXPECT_EQ(QueueCount(q), 0);
   const auto adds = Calls("TimedQueue_AddEntry");
   ASSERT_EQ(adds.size(), 2u);
-  EXPECT_EQ(adds[0].args[2], 0.2f);  // the hard landing
-  EXPECT_EQ(adds[1].args[2], 0.1f);
+  EXPECT_EQ(static_cast<float>(adds[0].args[2]), 0.2f);  // the hard landing
+  EXPECT_EQ(static_cast<float>(adds[1].args[2]), 0.1f);
   EXPECT_EQ(adds[1].args[3], 140.0);
 }
 

@@ -149,9 +149,11 @@ TEST_F(TarvekJump, AJumpAimedAtAnEdgeOrientsToItAndKeepsItsSpeed) {
   EXPECT_EQ(v->i_SubState, 1042);
   ASSERT_EQ(Calls("Tarvek_fn_TransitionToBhv_OrientToObject").size(), 1u);
   const std::vector<double> step = Calls("Tarvek_fn_TransitionToBhv_OrientToObject")[0].args;
-  const std::vector<double> expected = {0, 100000, 100000, 100000, -0.0, -1, -0.0, 0, 0, 1, 0.1f, -2, 0,
+  const std::vector<double> expected = {0, 100000, 100000, 100000, -0.0, -1, -0.0, 0, 0, 1, 0.1, -2, 0,
                                         static_cast<double>(plat::PtrToWord(Function(modtest::kInAirKey))), -2};
-  EXPECT_EQ(step, expected);
+  ASSERT_EQ(step.size(), expected.size());
+  for (size_t i = 0; i < step.size(); ++i) EXPECT_EQ(static_cast<float>(step[i]), static_cast<float>(expected[i])) << i;
+  EXPECT_EQ(step[13], expected[13]);
   ASSERT_EQ(Calls("Tarvek_fn_StartBhv_OrientToObject").size(), 1u);
   EXPECT_EQ(Calls("Tarvek_fn_StartBhv_OrientToObject")[0].args, (std::vector<double>{0, 0}));
   // The ballistic speed stays; the quick-jump count is not touched.

@@ -3,6 +3,7 @@
 
 #include "models/models.h"
 #include "platform/p32.h"
+#include "platform/pending_trace.h"
 
 int Tarvek_InitTracks() { return MOD_C_Done; }
 int Tarvek_Movement() { return MOD_C_Done; }
@@ -59,119 +60,131 @@ int Tarvek_WalkToArrived() { return MOD_C_Done; }
 int Tarvek_ReapplySetup() { return MOD_C_Done; }
 int Tarvek_StopRunEffect() { return MOD_C_Done; }
 
-// Hero procedures not built yet: each reports its call and gives the neutral
-// answer (or the pending hook's).
+// Hero procedures not built yet: each reports its call (object words as
+// numbers, floats exactly) and gives the neutral answer, or the pending-call
+// listener's.
 namespace {
-double W(const void* p) { return static_cast<double>(plat::PtrToWord(p)); }
-double V(const MATH_tdst_Vector* v, int axis) { return v ? (axis == 0 ? v->x : axis == 1 ? v->y : v->z) : 0.0; }
+u32 W(const void* p) { return plat::PtrToWord(p); }
+i32 Answer(double a) { return static_cast<i32>(a); }
+constexpr MATH_tdst_Vector kNoVector{0, 0, 0};
+const MATH_tdst_Vector& Or0(const MATH_tdst_Vector* v) { return v ? *v : kNoVector; }
 }  // namespace
 
-void Tarvek_fn_bIsButtonJustPressed(OBJ_tdst_GameObject*, i32* out, i32 pad, i32 button) {
-  *out = MOD_PendingCall("Tarvek_fn_bIsButtonJustPressed", {double(pad), double(button)});
+void Tarvek_fn_bIsButtonJustPressed(OBJ_tdst_GameObject*, i32 pad, i32 button, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_fn_bIsButtonJustPressed %d %d", pad, button));
 }
-void Tarvek_fn_bWasButtonPressedWithin(OBJ_tdst_GameObject*, i32* out, i32 pad, i32 button, float seconds) {
-  *out = MOD_PendingCall("Tarvek_fn_bWasButtonPressedWithin", {double(pad), double(button), seconds});
+void Tarvek_fn_bWasButtonPressedWithin(OBJ_tdst_GameObject*, i32 pad, i32 button, float seconds, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_fn_bWasButtonPressedWithin %d %d %.9g", pad, button, seconds));
 }
-void Tarvek_fn_bIsStickInCone(OBJ_tdst_GameObject*, i32* out, float maxAngle, float minRatio, i32 reading) {
-  *out = MOD_PendingCall("Tarvek_fn_bIsStickInCone", {maxAngle, minRatio, double(reading)});
+void Tarvek_fn_bIsStickInCone(OBJ_tdst_GameObject*, float maxAngle, float minRatio, i32 reading, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_fn_bIsStickInCone %.9g %.9g %d", maxAngle, minRatio, reading));
 }
 void Tarvek_fn_NotifySpecialActor(OBJ_tdst_GameObject*, i32 value, OBJ_tdst_GameObject* object) {
-  MOD_PendingCall("Tarvek_fn_NotifySpecialActor", {double(value), W(object)});
+  PLAT_PendingCall(0, "Tarvek_fn_NotifySpecialActor %d %u", value, W(object));
 }
 void Tarvek_fn_SetCameraFocusPoint(OBJ_tdst_GameObject*, const MATH_tdst_Vector* point) {
-  MOD_PendingCall("Tarvek_fn_SetCameraFocusPoint", {V(point, 0), V(point, 1), V(point, 2)});
+  const MATH_tdst_Vector& p = Or0(point);
+  PLAT_PendingCall(0, "Tarvek_fn_SetCameraFocusPoint %.9g %.9g %.9g", p.x, p.y, p.z);
 }
 void Tarvek_fn_SetNbBhv_OrientToObjectTransitions(OBJ_tdst_GameObject*, i32 count) {
-  MOD_PendingCall("Tarvek_fn_SetNbBhv_OrientToObjectTransitions", {double(count)});
+  PLAT_PendingCall(0, "Tarvek_fn_SetNbBhv_OrientToObjectTransitions %d", count);
 }
 void Tarvek_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject*, i32 step, const MATH_tdst_Vector* position,
                                               const MATH_tdst_Vector* sight, const MATH_tdst_Vector* up, float time,
                                               i32 action, i32 fitFrequency, AI_tdst_Function* next, i32 endAction) {
-  MOD_PendingCall("Tarvek_fn_TransitionToBhv_OrientToObject",
-                  {double(step), V(position, 0), V(position, 1), V(position, 2), V(sight, 0), V(sight, 1), V(sight, 2),
-                   V(up, 0), V(up, 1), V(up, 2), time, double(action), double(fitFrequency), W(next),
-                   double(endAction)});
+  const MATH_tdst_Vector &p = Or0(position), &s = Or0(sight), &u = Or0(up);
+  PLAT_PendingCall(0,
+                   "Tarvek_fn_TransitionToBhv_OrientToObject %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g "
+                   "%d %d %u %d",
+                   step, p.x, p.y, p.z, s.x, s.y, s.z, u.x, u.y, u.z, time, action, fitFrequency, W(next), endAction);
 }
 void Tarvek_fn_StartBhv_OrientToObject(OBJ_tdst_GameObject*, i32 zeroSpeedNow, i32 holdStill) {
-  MOD_PendingCall("Tarvek_fn_StartBhv_OrientToObject", {double(zeroSpeedNow), double(holdStill)});
+  PLAT_PendingCall(0, "Tarvek_fn_StartBhv_OrientToObject %d %d", zeroSpeedNow, holdStill);
 }
 void Tarvek_fn_AttachToPlatform(OBJ_tdst_GameObject*, OBJ_tdst_GameObject* object) {
-  MOD_PendingCall("Tarvek_fn_AttachToPlatform", {W(object)});
+  PLAT_PendingCall(0, "Tarvek_fn_AttachToPlatform %u", W(object));
 }
-void Tarvek_fn_bHitTouchedObjects(OBJ_tdst_GameObject*, i32* out, i32 mask, i32 needTwo) {
-  *out = MOD_PendingCall("Tarvek_fn_bHitTouchedObjects", {double(mask), double(needTwo)});
+void Tarvek_fn_bHitTouchedObjects(OBJ_tdst_GameObject*, i32 mask, i32 needTwo, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_fn_bHitTouchedObjects %d %d", mask, needTwo));
 }
-void Tarvek_fn_bPushTouchedObjects(OBJ_tdst_GameObject*, i32* out, i32 mask) {
-  *out = MOD_PendingCall("Tarvek_fn_bPushTouchedObjects", {double(mask)});
+void Tarvek_fn_bPushTouchedObjects(OBJ_tdst_GameObject*, i32 mask, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_fn_bPushTouchedObjects %d", mask));
 }
-void Tarvek_PushOffTouchingObjects(OBJ_tdst_GameObject*, i32* out, i32 mask) {
-  *out = MOD_PendingCall("Tarvek_PushOffTouchingObjects", {double(mask)});
+void Tarvek_PushOffTouchingObjects(OBJ_tdst_GameObject*, i32 mask, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_PushOffTouchingObjects %d", mask));
 }
 void Tarvek_fn_SetRandomHorizontalSpeed(OBJ_tdst_GameObject*, float vertical, float horizontal) {
-  MOD_PendingCall("Tarvek_fn_SetRandomHorizontalSpeed", {vertical, horizontal});
+  PLAT_PendingCall(0, "Tarvek_fn_SetRandomHorizontalSpeed %.9g %.9g", vertical, horizontal);
 }
 void Tarvek_fn_StartZdeCentreBlend(OBJ_tdst_GameObject*, const MATH_tdst_Vector* offset, float duration) {
-  MOD_PendingCall("Tarvek_fn_StartZdeCentreBlend", {V(offset, 0), V(offset, 1), V(offset, 2), duration});
+  const MATH_tdst_Vector& o = Or0(offset);
+  PLAT_PendingCall(0, "Tarvek_fn_StartZdeCentreBlend %.9g %.9g %.9g %.9g", o.x, o.y, o.z, duration);
 }
-void Tarvek_SetupZde(OBJ_tdst_GameObject*, i32 mode) { MOD_PendingCall("Tarvek_SetupZde", {double(mode)}); }
+void Tarvek_SetupZde(OBJ_tdst_GameObject*, i32 mode) { PLAT_PendingCall(0, "Tarvek_SetupZde %d", mode); }
 void Tarvek_fn_SetExpression(OBJ_tdst_GameObject*, i32 row, i32 apply, float hold) {
-  MOD_PendingCall("Tarvek_fn_SetExpression", {double(row), double(apply), hold});
+  PLAT_PendingCall(0, "Tarvek_fn_SetExpression %d %d %.9g", row, apply, hold);
 }
 void Tarvek_fn_PlayReaction(OBJ_tdst_GameObject*, i32 row, float duration) {
-  MOD_PendingCall("Tarvek_fn_PlayReaction", {double(row), duration});
+  PLAT_PendingCall(0, "Tarvek_fn_PlayReaction %d %.9g", row, duration);
 }
 void Tarvek_fn_StartFootPlacementBlend(OBJ_tdst_GameObject*, i32 mode, float rate, float delay) {
-  MOD_PendingCall("Tarvek_fn_StartFootPlacementBlend", {double(mode), rate, delay});
+  PLAT_PendingCall(0, "Tarvek_fn_StartFootPlacementBlend %d %.9g %.9g", mode, rate, delay);
 }
 void Tarvek_fn_ProbeGroundSurface(OBJ_tdst_GameObject*, const MATH_tdst_Vector* position, i32 force) {
-  MOD_PendingCall("Tarvek_fn_ProbeGroundSurface", {V(position, 0), V(position, 1), V(position, 2), double(force)});
+  const MATH_tdst_Vector& p = Or0(position);
+  PLAT_PendingCall(0, "Tarvek_fn_ProbeGroundSurface %.9g %.9g %.9g %d", p.x, p.y, p.z, force);
 }
 void Tarvek_fn_SpawnLandingParticles(OBJ_tdst_GameObject*, const MATH_tdst_Vector* position, float speed) {
-  MOD_PendingCall("Tarvek_fn_SpawnLandingParticles", {V(position, 0), V(position, 1), V(position, 2), speed});
+  const MATH_tdst_Vector& p = Or0(position);
+  PLAT_PendingCall(0, "Tarvek_fn_SpawnLandingParticles %.9g %.9g %.9g %.9g", p.x, p.y, p.z, speed);
 }
 void Tarvek_fn_SpawnImpactParticles(OBJ_tdst_GameObject*, float speed) {
-  MOD_PendingCall("Tarvek_fn_SpawnImpactParticles", {speed});
+  PLAT_PendingCall(0, "Tarvek_fn_SpawnImpactParticles %.9g", speed);
 }
 void Tarvek_fn_SnapSword(OBJ_tdst_GameObject*, i32 position, i32 drawType) {
-  MOD_PendingCall("Tarvek_fn_SnapSword", {double(position), double(drawType)});
+  PLAT_PendingCall(0, "Tarvek_fn_SnapSword %d %d", position, drawType);
 }
 void Tarvek_StartDeath(OBJ_tdst_GameObject*, i32 action, i32 transition, i32 transitionFlags, i32 transitionFrames,
                        float value, i32 force) {
-  MOD_PendingCall("Tarvek_StartDeath", {double(action), double(transition), double(transitionFlags),
-                                        double(transitionFrames), value, double(force)});
+  PLAT_PendingCall(0, "Tarvek_StartDeath %d %d %d %d %.9g %d", action, transition, transitionFlags, transitionFrames,
+                   value, force);
 }
 void Tarvek_fn_TransitionToFight(OBJ_tdst_GameObject*, i32 action) {
-  MOD_PendingCall("Tarvek_fn_TransitionToFight", {double(action)});
+  PLAT_PendingCall(0, "Tarvek_fn_TransitionToFight %d", action);
 }
 void Tarvek_fn_TransitionToMovement(OBJ_tdst_GameObject*, i32 speed, i32 transition, i32 transitionFlags,
                                     i32 transitionFrames) {
-  MOD_PendingCall("Tarvek_fn_TransitionToMovement",
-                  {double(speed), double(transition), double(transitionFlags), double(transitionFrames)});
+  PLAT_PendingCall(0, "Tarvek_fn_TransitionToMovement %d %d %d %d", speed, transition, transitionFlags,
+                   transitionFrames);
 }
-void Tarvek_fn_StopSecondaryAction222(OBJ_tdst_GameObject*) { MOD_PendingCall("Tarvek_fn_StopSecondaryAction222"); }
-void Tarvek_TryStopAtSlipEdge(OBJ_tdst_GameObject*, i32* out) { *out = MOD_PendingCall("Tarvek_TryStopAtSlipEdge"); }
+void Tarvek_fn_StopSecondaryAction222(OBJ_tdst_GameObject*) {
+  PLAT_PendingCall(0, "Tarvek_fn_StopSecondaryAction222");
+}
+void Tarvek_TryStopAtSlipEdge(OBJ_tdst_GameObject*, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_TryStopAtSlipEdge"));
+}
 void Tarvek_TryStopAtEdgeMoving(OBJ_tdst_GameObject*, i32* out) {
-  *out = MOD_PendingCall("Tarvek_TryStopAtEdgeMoving");
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_TryStopAtEdgeMoving"));
 }
-void Tarvek_CheckFallOff(OBJ_tdst_GameObject*, i32* out, i32 chosen) {
-  *out = MOD_PendingCall("Tarvek_CheckFallOff", {double(chosen)});
+void Tarvek_CheckFallOff(OBJ_tdst_GameObject*, i32 chosen, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_CheckFallOff %d", chosen));
 }
 void Tarvek_PushAwayFromBlocker(OBJ_tdst_GameObject*, i32* out) {
-  *out = MOD_PendingCall("Tarvek_PushAwayFromBlocker");
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_PushAwayFromBlocker"));
 }
-void Tarvek_TryGrabPole(OBJ_tdst_GameObject*, i32* out) { *out = MOD_PendingCall("Tarvek_TryGrabPole"); }
+void Tarvek_TryGrabPole(OBJ_tdst_GameObject*, i32* out) { *out = Answer(PLAT_PendingCall(0, "Tarvek_TryGrabPole")); }
 void Tarvek_GetEdgeObjectAtGrabPoint(OBJ_tdst_GameObject*, OBJ_tdst_GameObject** out) {
-  *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(MOD_PendingCall("Tarvek_GetEdgeObjectAtGrabPoint")));
+  *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(0, "Tarvek_GetEdgeObjectAtGrabPoint")));
 }
-void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject*, i32* out, i32 list) {
-  *out = MOD_PendingCall("Tarvek_TryGrabHangPoint", {double(list)});
+void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject*, i32 list, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_TryGrabHangPoint %d", list));
 }
-void Tarvek_TryCatchInAir(OBJ_tdst_GameObject*, i32* out) { *out = MOD_PendingCall("Tarvek_TryCatchInAir"); }
-void Tarvek_BufferAttackButton(OBJ_tdst_GameObject*) { MOD_PendingCall("Tarvek_BufferAttackButton"); }
-void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject*, MATH_tdst_Vector* out,
-                                              const MATH_tdst_Vector* direction, float width, float distance,
-                                              float maxAngle, i32 mask) {
-  MOD_PendingCall("Tarvek_fn_vScanForNearbyAutoOrientObject",
-                  {V(direction, 0), V(direction, 1), V(direction, 2), width, distance, maxAngle, double(mask)});
-  *out = {0, 0, 0};
+void Tarvek_TryCatchInAir(OBJ_tdst_GameObject*, i32* out) { *out = Answer(PLAT_PendingCall(0, "Tarvek_TryCatchInAir")); }
+void Tarvek_BufferAttackButton(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_BufferAttackButton"); }
+void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject*, const MATH_tdst_Vector* direction, float width,
+                                              float distance, float maxAngle, i32 mask, MATH_tdst_Vector* out) {
+  const MATH_tdst_Vector& d = Or0(direction);
+  PLAT_PendingCall(0, "Tarvek_fn_vScanForNearbyAutoOrientObject %.9g %.9g %.9g %.9g %.9g %.9g %d", d.x, d.y, d.z,
+                   width, distance, maxAngle, mask);
+  *out = kNoVector;
 }

@@ -69,9 +69,9 @@ int Tarvek_StopRunEffect();
 
 // Hero procedures the jump and air behaviours call: object first, then the
 // parameters, then the out-parameters.
-void Tarvek_fn_bIsButtonJustPressed(OBJ_tdst_GameObject* hero, i32* out, i32 pad, i32 button);
-void Tarvek_fn_bWasButtonPressedWithin(OBJ_tdst_GameObject* hero, i32* out, i32 pad, i32 button, float seconds);
-void Tarvek_fn_bIsStickInCone(OBJ_tdst_GameObject* hero, i32* out, float maxAngle, float minRatio, i32 reading);
+void Tarvek_fn_bIsButtonJustPressed(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
+void Tarvek_fn_bWasButtonPressedWithin(OBJ_tdst_GameObject* hero, i32 pad, i32 button, float seconds, i32* out);
+void Tarvek_fn_bIsStickInCone(OBJ_tdst_GameObject* hero, float maxAngle, float minRatio, i32 reading, i32* out);
 void Tarvek_fn_NotifySpecialActor(OBJ_tdst_GameObject* hero, i32 value, OBJ_tdst_GameObject* object);
 void Tarvek_fn_SetCameraFocusPoint(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* point);
 void Tarvek_fn_SetNbBhv_OrientToObjectTransitions(OBJ_tdst_GameObject* hero, i32 count);
@@ -80,9 +80,9 @@ void Tarvek_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject* hero, i32 ste
                                               i32 action, i32 fitFrequency, AI_tdst_Function* next, i32 endAction);
 void Tarvek_fn_StartBhv_OrientToObject(OBJ_tdst_GameObject* hero, i32 zeroSpeedNow, i32 holdStill);
 void Tarvek_fn_AttachToPlatform(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* object);
-void Tarvek_fn_bHitTouchedObjects(OBJ_tdst_GameObject* hero, i32* out, i32 mask, i32 needTwo);
-void Tarvek_fn_bPushTouchedObjects(OBJ_tdst_GameObject* hero, i32* out, i32 mask);
-void Tarvek_PushOffTouchingObjects(OBJ_tdst_GameObject* hero, i32* out, i32 mask);
+void Tarvek_fn_bHitTouchedObjects(OBJ_tdst_GameObject* hero, i32 mask, i32 needTwo, i32* out);
+void Tarvek_fn_bPushTouchedObjects(OBJ_tdst_GameObject* hero, i32 mask, i32* out);
+void Tarvek_PushOffTouchingObjects(OBJ_tdst_GameObject* hero, i32 mask, i32* out);
 void Tarvek_fn_SetRandomHorizontalSpeed(OBJ_tdst_GameObject* hero, float vertical, float horizontal);
 void Tarvek_fn_StartZdeCentreBlend(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* offset, float duration);
 void Tarvek_SetupZde(OBJ_tdst_GameObject* hero, i32 mode);
@@ -101,13 +101,13 @@ void Tarvek_fn_TransitionToMovement(OBJ_tdst_GameObject* hero, i32 speed, i32 tr
 void Tarvek_fn_StopSecondaryAction222(OBJ_tdst_GameObject* hero);
 void Tarvek_TryStopAtSlipEdge(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_TryStopAtEdgeMoving(OBJ_tdst_GameObject* hero, i32* out);
-void Tarvek_CheckFallOff(OBJ_tdst_GameObject* hero, i32* out, i32 chosen);
+void Tarvek_CheckFallOff(OBJ_tdst_GameObject* hero, i32 chosen, i32* out);
 void Tarvek_PushAwayFromBlocker(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_TryGrabPole(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_GetEdgeObjectAtGrabPoint(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject** out);
-void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject* hero, i32* out, i32 list);
+void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject* hero, i32 list, i32* out);
 void Tarvek_TryCatchInAir(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_BufferAttackButton(OBJ_tdst_GameObject* hero);
-void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out,
-                                              const MATH_tdst_Vector* direction, float width, float distance,
-                                              float maxAngle, i32 mask);
+void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* direction,
+                                              float width, float distance, float maxAngle, i32 mask,
+                                              MATH_tdst_Vector* out);

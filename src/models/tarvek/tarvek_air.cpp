@@ -18,8 +18,12 @@
 #include "collision/col/col_res.h"
 #include "collision/col/col_world.h"
 #include "engine/world/world.h"
-#include "models/model_services.h"
+#include "models/actor_manager/actor_manager.h"
+#include "models/actor_models/actor_models.h"
+#include "models/global/global.h"
 #include "models/models.h"
+#include "models/swing_pole/swing_pole.h"
+#include "models/timed_queue/timed_queue.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
 
@@ -82,7 +86,7 @@ struct Air {
   bool ItemFlag(i32 mask) const { return AI_EvalFunc_ACTTestItemFlags_C(hero, mask) != 0; }
   bool Within(i32 button, float seconds) const {
     i32 b = 0;
-    Tarvek_fn_bWasButtonPressedWithin(hero, &b, Pad(), button, seconds);
+    Tarvek_fn_bWasButtonPressedWithin(hero, Pad(), button, seconds, &b);
     return b != 0;
   }
   void Forces0() const { AI_EvalFunc_DYNSetForcesVector_C(hero, &kZero); }
@@ -168,7 +172,7 @@ void Straighten(const Air& a) {
 void Reach(const Air& a) {
   if (a.u || a.act == 48 || a.act == 333 || a.act == 479 || a.v->b_AirReachDone) return;
   i32 pressed = 0;
-  Tarvek_fn_bIsButtonJustPressed(a.hero, &pressed, a.Pad(), 0);
+  Tarvek_fn_bIsButtonJustPressed(a.hero, a.Pad(), 0, &pressed);
   if (!pressed) return;
   const MATH_tdst_Vector origin{a.pos.x, a.pos.y, a.pos.z + 1.0f};
   const MATH_tdst_Vector ray{4.0f * a.sight.x, 4.0f * a.sight.y, 4.0f * a.sight.z};
@@ -241,7 +245,7 @@ int CatchEdge(const Air& a, OBJ_tdst_GameObject* edge) {
 // A column, pole or edge caught near the hero: the sword goes to its rest.
 bool GrabColumn(const Air& a) {
   i32 grabbed = 0;
-  Tarvek_TryGrabHangPoint(a.hero, &grabbed, -1);
+  Tarvek_TryGrabHangPoint(a.hero, -1, &grabbed);
   if (!grabbed) return false;
   Tarvek_fn_SnapSword(a.hero, 0, 3);
   return true;
@@ -249,24 +253,24 @@ bool GrabColumn(const Air& a) {
 
 bool Hit(const Air& a, i32 mask, i32 needTwo) {
   i32 hit = 0;
-  Tarvek_fn_bHitTouchedObjects(a.hero, &hit, mask, needTwo);
+  Tarvek_fn_bHitTouchedObjects(a.hero, mask, needTwo, &hit);
   return hit != 0;
 }
 bool Push(const Air& a, i32 mask) {
   i32 pushed = 0;
-  Tarvek_fn_bPushTouchedObjects(a.hero, &pushed, mask);
+  Tarvek_fn_bPushTouchedObjects(a.hero, mask, &pushed);
   return pushed != 0;
 }
 bool PushOff(const Air& a, i32 mask) {
   i32 pushed = 0;
-  Tarvek_PushOffTouchingObjects(a.hero, &pushed, mask);
+  Tarvek_PushOffTouchingObjects(a.hero, mask, &pushed);
   return pushed != 0;
 }
 
 // The edge, blocker and touched-object reactions that take a landing over.
 bool LandingTakenOver(const Air& a) {
   i32 r = 0;
-  Tarvek_CheckFallOff(a.hero, &r, 0);
+  Tarvek_CheckFallOff(a.hero, 0, &r);
   if (r) {
     Hit(a, 0xc0, 1);
     if (Push(a, 0xc0)) Tarvek_fn_SetRandomHorizontalSpeed(a.hero, 5.0f, 3.0f);
@@ -371,7 +375,7 @@ int FightLanding(const Air& a, bool queueAfterFight) {
       if (kind == 2) return fight(502);
       if (kind == 3 && v->b_TimePowersEnabled) {
         i32 answer = 0;
-        ActorModels_DoInteraction(MOD_Object(a.refs.layoutOwner), &answer, v->o_FightTarget.Get());
+        ActorModels_DoInteraction(MOD_Object(a.refs.layoutOwner), v->o_FightTarget.Get(), &answer);
         if (answer != 2) {
           if (queueAfterFight) a.Queue(0.1f, 140.0f);
           return IntoDrain(a, 591, true);
@@ -382,7 +386,7 @@ int FightLanding(const Air& a, bool queueAfterFight) {
     if (kind == 2) {
       i32 agreed = 0;
       if (v->o_FightTarget.ul_Word)
-        ActorModels_HeroInteraction(MOD_Object(a.refs.layoutOwner), &agreed, a.hero, v->o_FightTarget.Get(), 6);
+        ActorModels_HeroInteraction(MOD_Object(a.refs.layoutOwner), a.hero, v->o_FightTarget.Get(), 6, &agreed);
       return fight(agreed ? 503 : 502);
     }
     return fight(kind == 3 ? 501 : 510);
@@ -441,7 +445,7 @@ int InAirLanding(Air& a) {
   if (a.h > kDeadlyFall) return death(true);
 
   i32 cone = 0;
-  Tarvek_fn_bIsStickInCone(a.hero, &cone, 1.047198f, 0.25f, 0);
+  Tarvek_fn_bIsStickInCone(a.hero, 1.047198f, 0.25f, 0, &cone);
   bool roll = false;
   if (a.h > kHardFall) {
     if (!cone || a.u) {
@@ -665,7 +669,7 @@ int InAirRebound(Air& a) {
     const MATH_tdst_Vector back{-a.sight.x, -a.sight.y, -a.sight.z};
     AI_EvalFunc_OBJSetSightAndBanking_C(a.hero, &back, &kUp);
     MATH_tdst_Vector d;
-    Tarvek_fn_vScanForNearbyAutoOrientObject(a.hero, &d, &back, 3.0f, 8.0f, 0.52359f, 624);
+    Tarvek_fn_vScanForNearbyAutoOrientObject(a.hero, &back, 3.0f, 8.0f, 0.52359f, 624, &d);
     if (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f) d = back;
     AI_EvalFunc_ACTSetAction_C(a.hero, v->i_JumpOffSide ? 216 : 215);
     Tarvek_fn_PlayReaction(a.hero, 0, 0.5f);
@@ -734,7 +738,7 @@ int AirborneLanding(Air& a) {
   if (a.h > kDeadlyFall) return death();
 
   i32 cone = 0;
-  Tarvek_fn_bIsStickInCone(a.hero, &cone, 1.047198f, 0.25f, 0);
+  Tarvek_fn_bIsStickInCone(a.hero, 1.047198f, 0.25f, 0, &cone);
   bool roll = false;
   if (a.h > kHardFall) {
     if (!cone || a.u) {

@@ -7,7 +7,7 @@
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
-#include "models/model_services.h"
+#include "models/camera_manager/camera_manager.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
