@@ -26,7 +26,7 @@
 #include "models/tarvek/tarvek.h"
 #include "platform/pending_trace.h"
 
-namespace modtest {
+namespace airtest {
 
 constexpr u32 kJumpTakeOffKey = 0xbb000028u;
 constexpr u32 kPivotKey = 0x33000bb9u;
@@ -45,10 +45,10 @@ struct PendingCall {
   std::vector<double> args;
 };
 
-class HeroAir : public HeroWorld {
+class HeroAir : public modtest::HeroWorld {
  protected:
   void SetUp() override {
-    HeroWorld::SetUp();
+    modtest::HeroWorld::SetUp();
     calls_.clear();
     answers_.clear();
     PLAT_gpfn_PendingListener = &Listen;
@@ -72,7 +72,7 @@ class HeroAir : public HeroWorld {
     }
     calls_.clear();
     answers_.clear();
-    HeroWorld::TearDown();
+    modtest::HeroWorld::TearDown();
   }
 
   // The hero model with the four routines, `track2` on track 2, the other
@@ -234,4 +234,4 @@ class HeroAir : public HeroWorld {
   ACT_tdst_ActionKit* kit_ = nullptr;
 };
 
-}  // namespace modtest
+}  // namespace airtest

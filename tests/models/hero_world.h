@@ -98,6 +98,7 @@ class HeroWorld : public aitest::AiTest {
     }
     for (const auto& [key, bytes] : extra) b.AddFile(key, bytes);
     b.AddFile(kHeroVars, aitool::VarsFile(vars));
+    for (const auto& [key, bytes] : extraFiles_) b.AddFile(key, bytes);
     b.AddFile(kHeroModel, aitool::ModelFile(entries));
     for (int i = 0; i < instances; ++i)
       b.AddFile(kHeroInstance + static_cast<u32>(i), aitool::InstanceFile(kHeroModel, 0));
@@ -159,6 +160,8 @@ class HeroWorld : public aitest::AiTest {
 
   OBJ_tdst_GameObject* hero_ = nullptr;
   std::vector<AI_tdst_Instance*> instances_;
+  // Files written into the bigfile beside the model's (set before Load).
+  std::vector<std::pair<u32, std::vector<u8>>> extraFiles_;
 
  private:
   static void GiveZones(OBJ_tdst_GameObject* o) {

@@ -14,18 +14,18 @@ namespace tarvek_air_test {
 
 namespace {
 
-using modtest::kFrame;
+using airtest::kFrame;
 
 enum class Routine { kInAir, kAirborne };
 
 const char* Name(Routine r) { return r == Routine::kInAir ? "InAir" : "Airborne"; }
 
-class TarvekAir : public modtest::HeroAir {
+class TarvekAir : public airtest::HeroAir {
  protected:
   // The hero falling in sub-state 1042, past the apex, in the fall loop.
   void Falling(Routine r) {
     routine_ = r;
-    LoadHero({}, r == Routine::kInAir ? modtest::kInAirKey : modtest::kAirborneKey);
+    LoadHero({}, r == Routine::kInAir ? airtest::kInAirKey : airtest::kAirborneKey);
     Tarvek_tdst_Vars* v = Vars();
     v->i_Behaviour = 4;
     v->i_SubState = 1042;
@@ -49,7 +49,7 @@ class TarvekAir : public modtest::HeroAir {
     TearDown();
     SetUp();
   }
-  std::vector<modtest::PendingCall> Deaths() { return Calls("Tarvek_StartDeath"); }
+  std::vector<airtest::PendingCall> Deaths() { return Calls("Tarvek_StartDeath"); }
 
   Routine routine_ = Routine::kInAir;
   OBJ_tdst_GameObject* floor_ = nullptr;
@@ -85,7 +85,7 @@ TEST_F(TarvekAir, LandingsByFallHeight) {
       LandFrom(c.h);
       EXPECT_EQ(v->i_Health, c.healthAfter);
       EXPECT_EQ(v->b_Dead, c.dead ? 1 : 0);
-      const std::vector<modtest::PendingCall> moves = Calls("Tarvek_fn_TransitionToMovement");
+      const std::vector<airtest::PendingCall> moves = Calls("Tarvek_fn_TransitionToMovement");
       if (c.dead) {
         EXPECT_EQ(v->i_DeathAction, 64);
         EXPECT_EQ(v->i_DeathLyingAction, 65);
@@ -125,8 +125,8 @@ struct OutcomeCase {
 };
 
 TEST_F(TarvekAir, LandingOutcomes) {
-  using modtest::kDrainKey;
-  using modtest::kGuardKey;
+  using airtest::kDrainKey;
+  using airtest::kGuardKey;
   const OutcomeCase cases[] = {
       {"roll", Routine::kInAir, 2.0f, 59, 4096, 0, 0, 0, 0, 0, 18, 1804, 400, kGuardKey, -1, 0.2f},
       {"roll", Routine::kAirborne, 2.0f, 59, 4096, 0, 0, 0, 0, 0, 18, 1804, 400, kGuardKey, -1, 0.1f},
@@ -162,8 +162,8 @@ TEST_F(TarvekAir, LandingOutcomes) {
     EXPECT_EQ(v->i_Behaviour, c.behaviour);
     EXPECT_EQ(v->i_SubState, c.subState);
     EXPECT_EQ(Action(), c.actionAfter);
-    EXPECT_EQ(Track(2), c.track ? Function(c.track) : Function(c.r == Routine::kInAir ? modtest::kInAirKey
-                                                                                     : modtest::kAirborneKey));
+    EXPECT_EQ(Track(2), c.track ? Function(c.track) : Function(c.r == Routine::kInAir ? airtest::kInAirKey
+                                                                                     : airtest::kAirborneKey));
     const auto fights = Calls("Tarvek_fn_TransitionToFight");
     if (c.fight < 0) {
       EXPECT_TRUE(fights.empty());
@@ -365,7 +365,7 @@ TEST_F(TarvekAir, AnEdgeCaughtInTheAirHangsTheHeroExactlyOnTheJumpTarget) {
     EXPECT_EQ(Action(), c.actionAfter);
     EXPECT_EQ(v->b_OrientAfterTakeOff, 0);
     EXPECT_EQ(v->b_EdgeJumpDone, 0);
-    EXPECT_EQ(Track(2), Function(modtest::kHangKey));
+    EXPECT_EQ(Track(2), Function(airtest::kHangKey));
     ASSERT_EQ(Calls("Tarvek_fn_AttachToPlatform").size(), 1u);
     EXPECT_EQ(Calls("Tarvek_fn_AttachToPlatform")[0].args[0], static_cast<double>(plat::PtrToWord(edge)));
     EXPECT_TRUE(Calls("Tarvek_fn_TransitionToMovement").empty());
@@ -382,7 +382,7 @@ TEST_F(TarvekAir, NoEdgeAtTheGrabPointGoesOnFalling) {
   Frame();
   EXPECT_EQ(Action(), 59);
   EXPECT_EQ(v->b_OrientAfterTakeOff, 0);
-  EXPECT_EQ(Track(2), Function(modtest::kInAirKey));
+  EXPECT_EQ(Track(2), Function(airtest::kInAirKey));
   EXPECT_EQ(v->i_SubState, 1042);
 }
 

@@ -13,13 +13,13 @@ namespace tarvek_jump_test {
 
 namespace {
 
-using modtest::kFrame;
+using airtest::kFrame;
 
-class TarvekJump : public modtest::HeroAir {
+class TarvekJump : public airtest::HeroAir {
  protected:
   // The hero on the take-off with its action's transition still playing.
   void TakeOff() {
-    LoadHero({}, modtest::kJumpTakeOffKey);
+    LoadHero({}, airtest::kJumpTakeOffKey);
     Tarvek_tdst_Vars* v = Vars();
     v->i_Behaviour = 4;
     v->i_SubState = 1041;
@@ -28,7 +28,7 @@ class TarvekJump : public modtest::HeroAir {
   void SetTransition(bool pending) { OBJ_pst_GetAnim(hero_)->st_Transition.uw_Action = pending ? 121 : 0xFFFF; }
   // Track 2 back on the take-off, for one more launch.
   void Relaunch() {
-    Instance()->apst_Tracks[2] = Function(modtest::kJumpTakeOffKey);
+    Instance()->apst_Tracks[2] = Function(airtest::kJumpTakeOffKey);
     Instance()->al_NodeSlots[2] = -1;
     Vars()->i_SubState = 1041;
   }
@@ -56,14 +56,14 @@ TEST_F(TarvekJump, TheTurnReachesItsTargetAtItsDurationAndHoldsItWhileTheTransit
   EXPECT_FLOAT_EQ(Sight().x, 0.0f);
   EXPECT_FLOAT_EQ(Sight().y, 1.0f);
   EXPECT_EQ(v->i_SubState, 1041);
-  EXPECT_EQ(Track(2), Function(modtest::kJumpTakeOffKey));
+  EXPECT_EQ(Track(2), Function(airtest::kJumpTakeOffKey));
   // The transition over: the launch.
   SetTransition(false);
   Frame();
   EXPECT_EQ(v->i_Behaviour, 4);
   EXPECT_EQ(v->i_SubState, 1042);
   EXPECT_FLOAT_EQ(v->v_TurnToSight.y, 0.0f);
-  EXPECT_EQ(Track(2), Function(modtest::kInAirKey));
+  EXPECT_EQ(Track(2), Function(airtest::kInAirKey));
   EXPECT_FLOAT_EQ(v->f_AirStartTime, Now());
 }
 
@@ -150,7 +150,7 @@ TEST_F(TarvekJump, AJumpAimedAtAnEdgeOrientsToItAndKeepsItsSpeed) {
   ASSERT_EQ(Calls("Tarvek_fn_TransitionToBhv_OrientToObject").size(), 1u);
   const std::vector<double> step = Calls("Tarvek_fn_TransitionToBhv_OrientToObject")[0].args;
   const std::vector<double> expected = {0, 100000, 100000, 100000, -0.0, -1, -0.0, 0, 0, 1, 0.1, -2, 0,
-                                        static_cast<double>(plat::PtrToWord(Function(modtest::kInAirKey))), -2};
+                                        static_cast<double>(plat::PtrToWord(Function(airtest::kInAirKey))), -2};
   ASSERT_EQ(step.size(), expected.size());
   for (size_t i = 0; i < step.size(); ++i) EXPECT_EQ(static_cast<float>(step[i]), static_cast<float>(expected[i])) << i;
   EXPECT_EQ(step[13], expected[13]);
@@ -162,10 +162,10 @@ TEST_F(TarvekJump, AJumpAimedAtAnEdgeOrientsToItAndKeepsItsSpeed) {
   EXPECT_TRUE(Calls("Tarvek_fn_NotifySpecialActor").empty());
 }
 
-class TarvekPivot : public modtest::HeroAir {
+class TarvekPivot : public airtest::HeroAir {
  protected:
   void Pivot(float duration) {
-    LoadHero({}, modtest::kPivotKey);
+    LoadHero({}, airtest::kPivotKey);
     Tarvek_tdst_Vars* v = Vars();
     v->v_OrientStartPos = {5, 5, 1};
     v->v_OrientStartSight = {1, 0, 0};
@@ -181,7 +181,7 @@ class TarvekPivot : public modtest::HeroAir {
   }
   void ExpectFlownOff() {
     EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(hero_), nullptr);
-    EXPECT_EQ(Track(2), Function(modtest::kInAirKey));
+    EXPECT_EQ(Track(2), Function(airtest::kInAirKey));
     ASSERT_EQ(Calls("Tarvek_fn_SetCameraFocusPoint").size(), 1u);
     EXPECT_EQ(Calls("Tarvek_fn_SetCameraFocusPoint")[0].args, (std::vector<double>{0, 0, 0}));
     ASSERT_EQ(Calls("CAM_Manager_SetEventFlag").size(), 1u);
@@ -198,7 +198,7 @@ TEST_F(TarvekPivot, TheHeroCirclesThePointAt0_7AndFliesOffAtTheEnd) {
     // Facing the point.
     const MATH_tdst_Vector p = Position(), s = Sight();
     EXPECT_NEAR(s.x * (5.0f - p.x) + s.y * (5.0f - p.y), 0.7f, 1e-4f) << i;
-    EXPECT_EQ(Track(2), Function(modtest::kPivotKey)) << i;
+    EXPECT_EQ(Track(2), Function(airtest::kPivotKey)) << i;
   }
   for (int i = 0; i < 2; ++i) Frame();
   EXPECT_NEAR(Position().x, 5.0f, 1e-5f);

@@ -1,12 +1,11 @@
 // Table routines not built yet: each ends its frame normally and does nothing.
 #include "models/tarvek/tarvek.h"
 
+#include "base/math/math.h"
 #include "models/models.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-int Tarvek_InitTracks() { return MOD_C_Done; }
-int Tarvek_Movement() { return MOD_C_Done; }
 int Tarvek_OrientToObject() { return MOD_C_Done; }
 int Tarvek_Death() { return MOD_C_Done; }
 int Tarvek_Hang() { return MOD_C_Done; }
@@ -19,8 +18,6 @@ int Tarvek_DebugDisplay() { return MOD_C_Done; }
 int Tarvek_ClimbPoleOrRope() { return MOD_C_Done; }
 int Tarvek_SwingHangOnBone() { return MOD_C_Done; }
 int Tarvek_ProbeSideLanding() { return MOD_C_Done; }
-int Tarvek_Control() { return MOD_C_Done; }
-int Tarvek_FrameUpdate() { return MOD_C_Done; }
 int Tarvek_Bhv_LedgeHang() { return MOD_C_Done; }
 int Tarvek_PushPullObject() { return MOD_C_Done; }
 int Tarvek_PowerStrike() { return MOD_C_Done; }
@@ -35,10 +32,7 @@ int Tarvek_ClimbOntoEdge() { return MOD_C_Done; }
 int Tarvek_FightStance() { return MOD_C_Done; }
 int Tarvek_Healing() { return MOD_C_Done; }
 int Tarvek_Bhv_LifeUpgrade() { return MOD_C_Done; }
-int Tarvek_Init() { return MOD_C_Done; }
 int Tarvek_VaultOverEnemy() { return MOD_C_Done; }
-int Tarvek_UpdateBodyEffects() { return MOD_C_Done; }
-int Tarvek_PlaceHandObjects() { return MOD_C_Done; }
 int Tarvek_ColumnSwingAround() { return MOD_C_Done; }
 int Tarvek_RopeSwing() { return MOD_C_Done; }
 int Tarvek_DrainEnemy() { return MOD_C_Done; }
@@ -57,7 +51,6 @@ int Tarvek_ApproachWallForClimb() { return MOD_C_Done; }
 int Tarvek_Bhv_Walling() { return MOD_C_Done; }
 int Tarvek_PowerState() { return MOD_C_Done; }
 int Tarvek_WalkToArrived() { return MOD_C_Done; }
-int Tarvek_ReapplySetup() { return MOD_C_Done; }
 int Tarvek_StopRunEffect() { return MOD_C_Done; }
 
 // Hero procedures not built yet: each reports its call (object words as
@@ -188,3 +181,56 @@ void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject*, const MATH_t
                    width, distance, maxAngle, mask);
   *out = kNoVector;
 }
+void Tarvek_fn_bIsButtonJustReleased(OBJ_tdst_GameObject*, i32, i32, i32* out) { *out = 0; }
+void Tarvek_fn_iIsButtonDown(OBJ_tdst_GameObject*, i32, i32, i32* out) { *out = 0; }
+void Tarvek_fn_fGetStickAngle(OBJ_tdst_GameObject*, i32, float* out) { *out = 0.0f; }
+void Tarvek_fn_ResetInputState(OBJ_tdst_GameObject*) {}
+void Tarvek_TryDropToHangOrGrab(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
+void Tarvek_TryClimbOntoEdge(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
+void Tarvek_TryGrabColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
+void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
+void Tarvek_fn_UpdateIdleSequence(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_fGetCoefNormWithBoundary(OBJ_tdst_GameObject*, float, float, float, float* out) { *out = 0.0f; }
+void Tarvek_fn_GotoWallingEntry(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
+void Tarvek_TryStartPushPull(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
+void Tarvek_fn_bBeginHealing(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
+void Tarvek_TryArmedJump(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
+void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject*, float, float, float, float, MATH_tdst_Vector* out) {
+  *out = {100000.0f, 100000.0f, 100000.0f};
+}
+void Tarvek_fn_SetupHangType(OBJ_tdst_GameObject*, i32) {}
+void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject*, i32, i32, i32, i32, i32, i32, i32) {}
+void Tarvek_fn_NotifySpecialActor(OBJ_tdst_GameObject*, i32) {}
+void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
+void Tarvek_fn_ReduceBodyMark(OBJ_tdst_GameObject*, i32, float) {}
+void Tarvek_fn_ChangeBodyMarks(OBJ_tdst_GameObject*, i32) {}
+void Tarvek_fn_ClearBodyMarks(OBJ_tdst_GameObject*) {}
+void Tarvek_HierarchyDiagnostic(OBJ_tdst_GameObject*) {}
+void Tarvek_CheckDebugKeys(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
+void Tarvek_CheckButtonCodes(OBJ_tdst_GameObject*) {}
+void Tarvek_SetWeaponZonesActive(OBJ_tdst_GameObject*, i32, i32) {}
+void Tarvek_SetWeaponTrailsEnabled(OBJ_tdst_GameObject*, i32, i32) {}
+void Tarvek_fn_ResetZdeCentres(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_UpdateZdeCentreBlend(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_ApplyZdeCentreBlend(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_StartHandPlacementBlend(OBJ_tdst_GameObject*, i32, float) {}
+void Tarvek_fn_UpdateFootPlacement(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_UpdateHandPlacement(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_InitExpressionTables(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_InitIdleSequences(OBJ_tdst_GameObject*) {}
+void Tarvek_RestoreProgress(OBJ_tdst_GameObject*) {}
+void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject*, i32, i32, i32) {}
+void Tarvek_EquipSword(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*, i32) {}
+void Tarvek_ResetMark(OBJ_tdst_GameObject*) {}
+void Tarvek_SetGauge(OBJ_tdst_GameObject*, i32) {}
+void Tarvek_UpdateFightTracking(OBJ_tdst_GameObject*) {}
+void Tarvek_UpdateGlowLayer(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_UpdateFlashLayer(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_StepFadeLevel(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_RegenerateHealth(OBJ_tdst_GameObject*) {}
+void Tarvek_UpdateExpression(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_UpdateOverlay(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_EmitBodyParticles(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_SetupClimbType(OBJ_tdst_GameObject*, i32) {}
+void Tarvek_fn_ClearGlowLayer(OBJ_tdst_GameObject*) {}

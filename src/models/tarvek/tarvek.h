@@ -5,6 +5,11 @@
 
 struct OBJ_tdst_GameObject;
 struct AI_tdst_Function;
+#include "platform/types.h"
+
+struct AI_tdst_Function;
+struct MATH_tdst_Vector;
+struct OBJ_tdst_GameObject;
 
 // Table routines (rows of the model link table): no argument, MOD_C_Done or a
 // result to pass on.
@@ -111,3 +116,77 @@ void Tarvek_BufferAttackButton(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* direction,
                                               float width, float distance, float maxAngle, i32 mask,
                                               MATH_tdst_Vector* out);
+// Procedures: the hero first, then the inputs, then the outputs.
+void Tarvek_fn_bIsButtonJustPressed(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
+void Tarvek_fn_bIsButtonJustReleased(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
+void Tarvek_fn_iIsButtonDown(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
+void Tarvek_fn_bWasButtonPressedWithin(OBJ_tdst_GameObject* hero, i32 pad, i32 button, float seconds, i32* out);
+void Tarvek_fn_fGetStickAngle(OBJ_tdst_GameObject* hero, i32 which, float* out);
+void Tarvek_fn_ResetInputState(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_bHitTouchedObjects(OBJ_tdst_GameObject* hero, i32 filter, i32 needTwo, i32* out);
+void Tarvek_fn_bPushTouchedObjects(OBJ_tdst_GameObject* hero, i32 filter, i32* out);
+void Tarvek_CheckFallOff(OBJ_tdst_GameObject* hero, i32 chosen, i32* out);
+void Tarvek_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject* hero, i32 step, const MATH_tdst_Vector* position,
+                                              const MATH_tdst_Vector* sight, const MATH_tdst_Vector* up, float time,
+                                              i32 action, i32 fitFrequency, AI_tdst_Function* function,
+                                              i32 endAction);
+void Tarvek_fn_StartBhv_OrientToObject(OBJ_tdst_GameObject* hero, i32 zeroSpeedNow, i32 holdStill);
+void Tarvek_TryDropToHangOrGrab(OBJ_tdst_GameObject* hero, i32 force, i32* out);
+void Tarvek_TryClimbOntoEdge(OBJ_tdst_GameObject* hero, i32 flagMask, i32* out);
+void Tarvek_TryGrabColumn(OBJ_tdst_GameObject* hero, i32 list, i32* out);
+void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject* hero, i32 list, i32* out);
+void Tarvek_fn_iGetMovementActionBasedOnJoy(OBJ_tdst_GameObject* hero, float ratio, i32* out);
+void Tarvek_fn_UpdateIdleSequence(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_fGetCoefNormWithBoundary(OBJ_tdst_GameObject* hero, float coef, float min, float max, float* out);
+void Tarvek_fn_GotoWallingEntry(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_TryStartPushPull(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_bBeginHealing(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_TryArmedJump(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject* hero, float nearest, float farthest, float low, float high,
+                            MATH_tdst_Vector* out);
+void Tarvek_fn_SetupHangType(OBJ_tdst_GameObject* hero, i32 edgeKind);
+void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* direction,
+                                              float halfWidth, float distance, float maxAngle, i32 flagMask,
+                                              MATH_tdst_Vector* out);
+void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject* hero, i32 action, i32 jump, i32 ballistic, i32 transition,
+                                i32 transitionA, i32 transitionB, i32 flags);
+void Tarvek_fn_TransitionToFight(OBJ_tdst_GameObject* hero, i32 action);
+void Tarvek_fn_NotifySpecialActor(OBJ_tdst_GameObject* hero, i32 message);
+void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_ReduceBodyMark(OBJ_tdst_GameObject* hero, i32 mark, float amount);
+void Tarvek_fn_ChangeBodyMarks(OBJ_tdst_GameObject* hero, i32 add);
+void Tarvek_fn_ClearBodyMarks(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_AttachToPlatform(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* platform);
+void Tarvek_HierarchyDiagnostic(OBJ_tdst_GameObject* hero);
+void Tarvek_CheckDebugKeys(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_CheckButtonCodes(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_SetCameraFocusPoint(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* point);
+void Tarvek_SetupZde(OBJ_tdst_GameObject* hero, i32 mode);
+void Tarvek_fn_SnapSword(OBJ_tdst_GameObject* hero, i32 draw, i32 which);
+void Tarvek_SetWeaponZonesActive(OBJ_tdst_GameObject* hero, i32 slot, i32 on);
+void Tarvek_SetWeaponTrailsEnabled(OBJ_tdst_GameObject* hero, i32 slot, i32 on);
+void Tarvek_fn_ResetZdeCentres(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_UpdateZdeCentreBlend(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_ApplyZdeCentreBlend(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_StartFootPlacementBlend(OBJ_tdst_GameObject* hero, i32 mode, float rate, float delay);
+void Tarvek_fn_StartHandPlacementBlend(OBJ_tdst_GameObject* hero, i32 mode, float rate);
+void Tarvek_fn_UpdateFootPlacement(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_UpdateHandPlacement(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_InitExpressionTables(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_InitIdleSequences(OBJ_tdst_GameObject* hero);
+void Tarvek_RestoreProgress(OBJ_tdst_GameObject* hero);
+void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject* hero, i32 reaction, i32 variant, i32 priority);
+void Tarvek_EquipSword(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sword, i32 index);
+void Tarvek_ResetMark(OBJ_tdst_GameObject* hero);
+void Tarvek_SetGauge(OBJ_tdst_GameObject* hero, i32 value);
+void Tarvek_UpdateFightTracking(OBJ_tdst_GameObject* hero);
+void Tarvek_UpdateGlowLayer(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_UpdateFlashLayer(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_StepFadeLevel(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_RegenerateHealth(OBJ_tdst_GameObject* hero);
+void Tarvek_UpdateExpression(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_UpdateOverlay(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_EmitBodyParticles(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_SetupClimbType(OBJ_tdst_GameObject* hero, i32 climbType);
+void Tarvek_fn_ClearGlowLayer(OBJ_tdst_GameObject* hero);
