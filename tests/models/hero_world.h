@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -99,6 +100,7 @@ class HeroWorld : public aitest::AiTest {
     for (const auto& [key, bytes] : extra) b.AddFile(key, bytes);
     b.AddFile(kHeroVars, aitool::VarsFile(vars));
     for (const auto& [key, bytes] : extraFiles_) b.AddFile(key, bytes);
+    if (extraWriter_) extraWriter_(b);
     b.AddFile(kHeroModel, aitool::ModelFile(entries));
     for (int i = 0; i < instances; ++i)
       b.AddFile(kHeroInstance + static_cast<u32>(i), aitool::InstanceFile(kHeroModel, 0));
@@ -162,6 +164,8 @@ class HeroWorld : public aitest::AiTest {
   std::vector<AI_tdst_Instance*> instances_;
   // Files written into the bigfile beside the model's (set before Load).
   std::vector<std::pair<u32, std::vector<u8>>> extraFiles_;
+  // Further files of the bigfile Load writes (other models and instances).
+  std::function<void(bigtool::BigFileBuilder&)> extraWriter_;
 
  private:
   static void GiveZones(OBJ_tdst_GameObject* o) {

@@ -416,9 +416,9 @@ TEST_F(TarvekRebound, FacingTheWallWithRoomBelowReboundsAndTheActionsAlternate) 
   EXPECT_EQ(v->i_SubState, 1043);
   std::vector<double> step = LastStep();
   ASSERT_EQ(step.size(), 15u);
-  EXPECT_EQ(step[4], 1.0);      // facing away from the wall
-  EXPECT_EQ(static_cast<float>(step[10]), 0.133f);  // time
-  EXPECT_EQ(step[11], 218.0);   // first jump-off side
+  EXPECT_EQ(step[9], 1.0);                         // facing away from the wall
+  EXPECT_EQ(static_cast<float>(step[4]), 0.133f);  // time
+  EXPECT_EQ(step[5], 218.0);                       // first jump-off side
   ASSERT_EQ(Calls("TimedQueue_AddEntry").size(), 1u);
   EXPECT_EQ(Calls("TimedQueue_AddEntry")[0].args[1], 1.0);
   EXPECT_EQ(static_cast<float>(Calls("TimedQueue_AddEntry")[0].args[2]), 0.1f);
@@ -439,7 +439,7 @@ TEST_F(TarvekRebound, FacingTheWallWithRoomBelowReboundsAndTheActionsAlternate) 
   Report(128, floor_, {-1, 0, 0}, {0.5f, 0, 0.5f});
   Frame();
   EXPECT_EQ(v->i_SubState, 1043);
-  EXPECT_EQ(LastStep()[11], 217.0);
+  EXPECT_EQ(LastStep()[5], 217.0);
 }
 
 TEST_F(TarvekRebound, NoReboundWithoutFacingTheWallOrWithoutTheItemFlag) {

@@ -149,11 +149,13 @@ TEST_F(TarvekJump, AJumpAimedAtAnEdgeOrientsToItAndKeepsItsSpeed) {
   EXPECT_EQ(v->i_SubState, 1042);
   ASSERT_EQ(Calls("Tarvek_fn_TransitionToBhv_OrientToObject").size(), 1u);
   const std::vector<double> step = Calls("Tarvek_fn_TransitionToBhv_OrientToObject")[0].args;
-  const std::vector<double> expected = {0, 100000, 100000, 100000, -0.0, -1, -0.0, 0, 0, 1, 0.1, -2, 0,
-                                        static_cast<double>(plat::PtrToWord(Function(airtest::kInAirKey))), -2};
+  // Step, position, time, action, fit flag, function, end action, sight, up.
+  const std::vector<double> expected = {0,  100000, 100000, 100000, 0.1, -2, 0,
+                                        static_cast<double>(plat::PtrToWord(Function(airtest::kInAirKey))),
+                                        -2, -0.0, -1, -0.0, 0, 0, 1};
   ASSERT_EQ(step.size(), expected.size());
   for (size_t i = 0; i < step.size(); ++i) EXPECT_EQ(static_cast<float>(step[i]), static_cast<float>(expected[i])) << i;
-  EXPECT_EQ(step[13], expected[13]);
+  EXPECT_EQ(step[7], expected[7]);
   ASSERT_EQ(Calls("Tarvek_fn_StartBhv_OrientToObject").size(), 1u);
   EXPECT_EQ(Calls("Tarvek_fn_StartBhv_OrientToObject")[0].args, (std::vector<double>{0, 0}));
   // The ballistic speed stays; the quick-jump count is not touched.

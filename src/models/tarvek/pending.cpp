@@ -8,17 +8,14 @@
 
 int Tarvek_OrientToObject() { return MOD_C_Done; }
 int Tarvek_Death() { return MOD_C_Done; }
-int Tarvek_Hang() { return MOD_C_Done; }
 int Tarvek_HoldRotatingObject() { return MOD_C_Done; }
 int Tarvek_WallRun() { return MOD_C_Done; }
 int Tarvek_ProcessMessages() { return MOD_C_Done; }
 int Tarvek_DebugFly() { return MOD_C_Done; }
-int Tarvek_EdgeSwing() { return MOD_C_Done; }
 int Tarvek_DebugDisplay() { return MOD_C_Done; }
 int Tarvek_ClimbPoleOrRope() { return MOD_C_Done; }
 int Tarvek_SwingHangOnBone() { return MOD_C_Done; }
 int Tarvek_ProbeSideLanding() { return MOD_C_Done; }
-int Tarvek_Bhv_LedgeHang() { return MOD_C_Done; }
 int Tarvek_PushPullObject() { return MOD_C_Done; }
 int Tarvek_PowerStrike() { return MOD_C_Done; }
 int Tarvek_ColumnClimb() { return MOD_C_Done; }
@@ -26,7 +23,6 @@ int Tarvek_BeamAttack() { return MOD_C_Done; }
 int Tarvek_ScanForPoleOrBeam() { return MOD_C_Done; }
 int Tarvek_EndTurnAround() { return MOD_C_Done; }
 int Tarvek_ScanEdgeTarget() { return MOD_C_Done; }
-int Tarvek_HangAttack() { return MOD_C_Done; }
 int Tarvek_BeamWalk() { return MOD_C_Done; }
 int Tarvek_ClimbOntoEdge() { return MOD_C_Done; }
 int Tarvek_FightStance() { return MOD_C_Done; }
@@ -42,8 +38,6 @@ int Tarvek_GuardStance() { return MOD_C_Done; }
 int Tarvek_PoleOrRopeAttack() { return MOD_C_Done; }
 int Tarvek_ColumnAttack() { return MOD_C_Done; }
 int Tarvek_FinishSlideAction() { return MOD_C_Done; }
-int Tarvek_SwingHang() { return MOD_C_Done; }
-int Tarvek_Bhv_LedgeHangAttack() { return MOD_C_Done; }
 int Tarvek_PushRotatingObject() { return MOD_C_Done; }
 int Tarvek_ScanEdgeTargetAtDrop() { return MOD_C_Done; }
 int Tarvek_Bhv_CarryOnSupport() { return MOD_C_Done; }
@@ -64,10 +58,10 @@ const MATH_tdst_Vector& Or0(const MATH_tdst_Vector* v) { return v ? *v : kNoVect
 }  // namespace
 
 void Tarvek_fn_bIsButtonJustPressed(OBJ_tdst_GameObject*, i32 pad, i32 button, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_fn_bIsButtonJustPressed %d %d", pad, button));
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_fn_bIsButtonJustPressed %d %d", pad, button));
 }
 void Tarvek_fn_bWasButtonPressedWithin(OBJ_tdst_GameObject*, i32 pad, i32 button, float seconds, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_fn_bWasButtonPressedWithin %d %d %.9g", pad, button, seconds));
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_fn_bWasButtonPressedWithin %d %d %g", pad, button, seconds));
 }
 void Tarvek_fn_bIsStickInCone(OBJ_tdst_GameObject*, float maxAngle, float minRatio, i32 reading, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_fn_bIsStickInCone %.9g %.9g %d", maxAngle, minRatio, reading));
@@ -75,21 +69,19 @@ void Tarvek_fn_bIsStickInCone(OBJ_tdst_GameObject*, float maxAngle, float minRat
 void Tarvek_fn_NotifySpecialActor(OBJ_tdst_GameObject*, i32 value, OBJ_tdst_GameObject* object) {
   PLAT_PendingCall(0, "Tarvek_fn_NotifySpecialActor %d %u", value, W(object));
 }
-void Tarvek_fn_SetCameraFocusPoint(OBJ_tdst_GameObject*, const MATH_tdst_Vector* point) {
-  const MATH_tdst_Vector& p = Or0(point);
-  PLAT_PendingCall(0, "Tarvek_fn_SetCameraFocusPoint %.9g %.9g %.9g", p.x, p.y, p.z);
+void Tarvek_fn_SetCameraFocusPoint(OBJ_tdst_GameObject*, const MATH_tdst_Vector* p) {
+  PLAT_PendingCall(0, "Tarvek_fn_SetCameraFocusPoint %g %g %g", p->x, p->y, p->z);
 }
 void Tarvek_fn_SetNbBhv_OrientToObjectTransitions(OBJ_tdst_GameObject*, i32 count) {
   PLAT_PendingCall(0, "Tarvek_fn_SetNbBhv_OrientToObjectTransitions %d", count);
 }
-void Tarvek_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject*, i32 step, const MATH_tdst_Vector* position,
+void Tarvek_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject*, i32 step, const MATH_tdst_Vector* p,
                                               const MATH_tdst_Vector* sight, const MATH_tdst_Vector* up, float time,
-                                              i32 action, i32 fitFrequency, AI_tdst_Function* next, i32 endAction) {
-  const MATH_tdst_Vector &p = Or0(position), &s = Or0(sight), &u = Or0(up);
-  PLAT_PendingCall(0,
-                   "Tarvek_fn_TransitionToBhv_OrientToObject %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g "
-                   "%d %d %u %d",
-                   step, p.x, p.y, p.z, s.x, s.y, s.z, u.x, u.y, u.z, time, action, fitFrequency, W(next), endAction);
+                                              i32 action, i32 fitFrequency, AI_tdst_Function* function,
+                                              i32 endAction) {
+  PLAT_PendingCall(0, "Tarvek_fn_TransitionToBhv_OrientToObject %d %g %g %g %g %d %d %p %d %g %g %g %g %g %g", step,
+                   p->x, p->y, p->z, time, action, fitFrequency, static_cast<void*>(function), endAction, sight->x,
+                   sight->y, sight->z, up->x, up->y, up->z);
 }
 void Tarvek_fn_StartBhv_OrientToObject(OBJ_tdst_GameObject*, i32 zeroSpeedNow, i32 holdStill) {
   PLAT_PendingCall(0, "Tarvek_fn_StartBhv_OrientToObject %d %d", zeroSpeedNow, holdStill);
@@ -109,23 +101,21 @@ void Tarvek_PushOffTouchingObjects(OBJ_tdst_GameObject*, i32 mask, i32* out) {
 void Tarvek_fn_SetRandomHorizontalSpeed(OBJ_tdst_GameObject*, float vertical, float horizontal) {
   PLAT_PendingCall(0, "Tarvek_fn_SetRandomHorizontalSpeed %.9g %.9g", vertical, horizontal);
 }
-void Tarvek_fn_StartZdeCentreBlend(OBJ_tdst_GameObject*, const MATH_tdst_Vector* offset, float duration) {
-  const MATH_tdst_Vector& o = Or0(offset);
-  PLAT_PendingCall(0, "Tarvek_fn_StartZdeCentreBlend %.9g %.9g %.9g %.9g", o.x, o.y, o.z, duration);
+void Tarvek_fn_StartZdeCentreBlend(OBJ_tdst_GameObject*, const MATH_tdst_Vector* o, float duration) {
+  PLAT_PendingCall(0, "Tarvek_fn_StartZdeCentreBlend %g %g %g %g", o->x, o->y, o->z, duration);
 }
 void Tarvek_SetupZde(OBJ_tdst_GameObject*, i32 mode) { PLAT_PendingCall(0, "Tarvek_SetupZde %d", mode); }
-void Tarvek_fn_SetExpression(OBJ_tdst_GameObject*, i32 row, i32 apply, float hold) {
-  PLAT_PendingCall(0, "Tarvek_fn_SetExpression %d %d %.9g", row, apply, hold);
+void Tarvek_fn_SetExpression(OBJ_tdst_GameObject*, i32 row, i32 applyNow, float hold) {
+  PLAT_PendingCall(0, "Tarvek_fn_SetExpression %d %d %g", row, applyNow, hold);
 }
 void Tarvek_fn_PlayReaction(OBJ_tdst_GameObject*, i32 row, float duration) {
-  PLAT_PendingCall(0, "Tarvek_fn_PlayReaction %d %.9g", row, duration);
+  PLAT_PendingCall(0, "Tarvek_fn_PlayReaction %d %g", row, duration);
 }
 void Tarvek_fn_StartFootPlacementBlend(OBJ_tdst_GameObject*, i32 mode, float rate, float delay) {
-  PLAT_PendingCall(0, "Tarvek_fn_StartFootPlacementBlend %d %.9g %.9g", mode, rate, delay);
+  PLAT_PendingCall(0, "Tarvek_fn_StartFootPlacementBlend %d %g %g", mode, rate, delay);
 }
-void Tarvek_fn_ProbeGroundSurface(OBJ_tdst_GameObject*, const MATH_tdst_Vector* position, i32 force) {
-  const MATH_tdst_Vector& p = Or0(position);
-  PLAT_PendingCall(0, "Tarvek_fn_ProbeGroundSurface %.9g %.9g %.9g %d", p.x, p.y, p.z, force);
+void Tarvek_fn_ProbeGroundSurface(OBJ_tdst_GameObject*, const MATH_tdst_Vector* p, i32 force) {
+  PLAT_PendingCall(0, "Tarvek_fn_ProbeGroundSurface %g %g %g %d", p->x, p->y, p->z, force);
 }
 void Tarvek_fn_SpawnLandingParticles(OBJ_tdst_GameObject*, const MATH_tdst_Vector* position, float speed) {
   const MATH_tdst_Vector& p = Or0(position);
@@ -146,9 +136,9 @@ void Tarvek_fn_TransitionToFight(OBJ_tdst_GameObject*, i32 action) {
   PLAT_PendingCall(0, "Tarvek_fn_TransitionToFight %d", action);
 }
 void Tarvek_fn_TransitionToMovement(OBJ_tdst_GameObject*, i32 speed, i32 transition, i32 transitionFlags,
-                                    i32 transitionFrames) {
+                                    i32 transitionBlend) {
   PLAT_PendingCall(0, "Tarvek_fn_TransitionToMovement %d %d %d %d", speed, transition, transitionFlags,
-                   transitionFrames);
+                   transitionBlend);
 }
 void Tarvek_fn_StopSecondaryAction222(OBJ_tdst_GameObject*) {
   PLAT_PendingCall(0, "Tarvek_fn_StopSecondaryAction222");
@@ -165,41 +155,55 @@ void Tarvek_CheckFallOff(OBJ_tdst_GameObject*, i32 chosen, i32* out) {
 void Tarvek_PushAwayFromBlocker(OBJ_tdst_GameObject*, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_PushAwayFromBlocker"));
 }
-void Tarvek_TryGrabPole(OBJ_tdst_GameObject*, i32* out) { *out = Answer(PLAT_PendingCall(0, "Tarvek_TryGrabPole")); }
+void Tarvek_TryGrabPole(OBJ_tdst_GameObject*, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryGrabPole"));
+}
 void Tarvek_GetEdgeObjectAtGrabPoint(OBJ_tdst_GameObject*, OBJ_tdst_GameObject** out) {
   *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(0, "Tarvek_GetEdgeObjectAtGrabPoint")));
 }
 void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject*, i32 list, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_TryGrabHangPoint %d", list));
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryGrabHangPoint %d", list));
 }
 void Tarvek_TryCatchInAir(OBJ_tdst_GameObject*, i32* out) { *out = Answer(PLAT_PendingCall(0, "Tarvek_TryCatchInAir")); }
 void Tarvek_BufferAttackButton(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_BufferAttackButton"); }
-void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject*, const MATH_tdst_Vector* direction, float width,
+void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject*, const MATH_tdst_Vector*, float halfWidth,
                                               float distance, float maxAngle, i32 mask, MATH_tdst_Vector* out) {
-  const MATH_tdst_Vector& d = Or0(direction);
-  PLAT_PendingCall(0, "Tarvek_fn_vScanForNearbyAutoOrientObject %.9g %.9g %.9g %.9g %.9g %.9g %d", d.x, d.y, d.z,
-                   width, distance, maxAngle, mask);
-  *out = kNoVector;
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+  PLAT_PendingCall(0, "Tarvek_fn_vScanForNearbyAutoOrientObject %g %g %g %d", halfWidth, distance, maxAngle, mask);
 }
 void Tarvek_fn_bIsButtonJustReleased(OBJ_tdst_GameObject*, i32, i32, i32* out) { *out = 0; }
-void Tarvek_fn_iIsButtonDown(OBJ_tdst_GameObject*, i32, i32, i32* out) { *out = 0; }
-void Tarvek_fn_fGetStickAngle(OBJ_tdst_GameObject*, i32, float* out) { *out = 0.0f; }
+void Tarvek_fn_iIsButtonDown(OBJ_tdst_GameObject*, i32 pad, i32 button, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_fn_iIsButtonDown %d %d", pad, button));
+}
+void Tarvek_fn_fGetStickAngle(OBJ_tdst_GameObject*, i32 which, float* out) {
+  *out = static_cast<float>(PLAT_PendingCall(0, "Tarvek_fn_fGetStickAngle %d", which));
+}
 void Tarvek_fn_ResetInputState(OBJ_tdst_GameObject*) {}
-void Tarvek_TryDropToHangOrGrab(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
+void Tarvek_TryDropToHangOrGrab(OBJ_tdst_GameObject*, i32 force, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryDropToHangOrGrab %d", force));
+}
 void Tarvek_TryClimbOntoEdge(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_TryGrabColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_fn_UpdateIdleSequence(OBJ_tdst_GameObject*) {}
-void Tarvek_fn_fGetCoefNormWithBoundary(OBJ_tdst_GameObject*, float, float, float, float* out) { *out = 0.0f; }
+void Tarvek_fn_fGetCoefNormWithBoundary(OBJ_tdst_GameObject*, float coef, float min, float max, float* out) {
+  *out = static_cast<float>(PLAT_PendingCall(0, "Tarvek_fn_fGetCoefNormWithBoundary %g %g %g", coef, min, max));
+}
 void Tarvek_fn_GotoWallingEntry(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_TryStartPushPull(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_fn_bBeginHealing(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_TryArmedJump(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
-void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject*, float, float, float, float, MATH_tdst_Vector* out) {
-  *out = {100000.0f, 100000.0f, 100000.0f};
+void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject*, float nearDistance, float farDistance, float low, float high,
+                            MATH_tdst_Vector* out) {
+  *out = MATH_tdst_Vector{100000.0f, 100000.0f, 100000.0f};
+  PLAT_PendingCall(0, "Tarvek_FindEdgeInFront %g %g %g %g", nearDistance, farDistance, low, high);
 }
-void Tarvek_fn_SetupHangType(OBJ_tdst_GameObject*, i32) {}
-void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject*, i32, i32, i32, i32, i32, i32, i32) {}
+void Tarvek_fn_SetupHangType(OBJ_tdst_GameObject*, i32 kind) { PLAT_PendingCall(0, "Tarvek_fn_SetupHangType %d", kind); }
+void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject*, i32 action, i32 jump, i32 ballistic, i32 transition,
+                                i32 transitionFlags, i32 transitionBlend, i32 flags) {
+  PLAT_PendingCall(0, "Tarvek_fn_TransitionToFall %d %d %d %d %d %d %d", action, jump, ballistic, transition,
+                   transitionFlags, transitionBlend, flags);
+}
 void Tarvek_fn_NotifySpecialActor(OBJ_tdst_GameObject*, i32) {}
 void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_fn_ReduceBodyMark(OBJ_tdst_GameObject*, i32, float) {}
@@ -210,10 +214,12 @@ void Tarvek_CheckDebugKeys(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_CheckButtonCodes(OBJ_tdst_GameObject*) {}
 void Tarvek_SetWeaponZonesActive(OBJ_tdst_GameObject*, i32, i32) {}
 void Tarvek_SetWeaponTrailsEnabled(OBJ_tdst_GameObject*, i32, i32) {}
-void Tarvek_fn_ResetZdeCentres(OBJ_tdst_GameObject*) {}
+void Tarvek_fn_ResetZdeCentres(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_fn_ResetZdeCentres"); }
 void Tarvek_fn_UpdateZdeCentreBlend(OBJ_tdst_GameObject*) {}
 void Tarvek_fn_ApplyZdeCentreBlend(OBJ_tdst_GameObject*) {}
-void Tarvek_fn_StartHandPlacementBlend(OBJ_tdst_GameObject*, i32, float) {}
+void Tarvek_fn_StartHandPlacementBlend(OBJ_tdst_GameObject*, i32 mode, float rate) {
+  PLAT_PendingCall(0, "Tarvek_fn_StartHandPlacementBlend %d %g", mode, rate);
+}
 void Tarvek_fn_UpdateFootPlacement(OBJ_tdst_GameObject*) {}
 void Tarvek_fn_UpdateHandPlacement(OBJ_tdst_GameObject*) {}
 void Tarvek_fn_InitExpressionTables(OBJ_tdst_GameObject*) {}
@@ -234,3 +240,56 @@ void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject*) {}
 void Tarvek_fn_EmitBodyParticles(OBJ_tdst_GameObject*) {}
 void Tarvek_fn_SetupClimbType(OBJ_tdst_GameObject*, i32) {}
 void Tarvek_fn_ClearGlowLayer(OBJ_tdst_GameObject*) {}
+
+// Procedures the hang behaviours call.
+void Tarvek_fn_bIsButtonEventRecent(OBJ_tdst_GameObject*, float seconds, i32 kind, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_fn_bIsButtonEventRecent %g %d", seconds, kind));
+}
+void Tarvek_fn_bIsQueuedCommand(OBJ_tdst_GameObject*, i32 kind, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_fn_bIsQueuedCommand %d", kind));
+}
+void Tarvek_fn_bHasRoomAhead(OBJ_tdst_GameObject*, const MATH_tdst_Vector* p, const MATH_tdst_Vector* d, i32* out) {
+  *out = static_cast<i32>(
+      PLAT_PendingCall(0, "Tarvek_fn_bHasRoomAhead %g %g %g %g %g %g", p->x, p->y, p->z, d->x, d->y, d->z));
+}
+void Tarvek_fn_bHasStandingRoom(OBJ_tdst_GameObject*, const MATH_tdst_Vector* p, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_fn_bHasStandingRoom %g %g %g", p->x, p->y, p->z));
+}
+void Tarvek_fn_vGetHorizontalPerpendicular(OBJ_tdst_GameObject*, MATH_tdst_Vector*, MATH_tdst_Vector*,
+                                           MATH_tdst_Vector* out) {
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+  PLAT_PendingCall(0, "Tarvek_fn_vGetHorizontalPerpendicular");
+}
+void Tarvek_fn_iGetLeanAction(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_fn_iGetLeanAction"));
+}
+void Tarvek_FindNextEdgeAtEnd(OBJ_tdst_GameObject*, i32 list, i32 entry, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(-1, "Tarvek_FindNextEdgeAtEnd %d %d", list, entry));
+}
+void Tarvek_CheckRoomAhead(OBJ_tdst_GameObject*, const MATH_tdst_Vector*, const MATH_tdst_Vector*, float height,
+                           i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_CheckRoomAhead %g", height));
+}
+void Tarvek_GetCornerPoint(OBJ_tdst_GameObject*, const MATH_tdst_Vector*, const MATH_tdst_Vector*,
+                           const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector* p,
+                           const MATH_tdst_Vector*, float offset, MATH_tdst_Vector* out) {
+  *out = *p;
+  PLAT_PendingCall(0, "Tarvek_GetCornerPoint %g", offset);
+}
+void Tarvek_fn_ProbeSurfaceAlongRay(OBJ_tdst_GameObject*, const MATH_tdst_Vector* o, const MATH_tdst_Vector* r,
+                                    i32 force) {
+  PLAT_PendingCall(0, "Tarvek_fn_ProbeSurfaceAlongRay %g %g %g %g %g %g %d", o->x, o->y, o->z, r->x, r->y, r->z, force);
+}
+void Tarvek_ClearAttackQueue(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_ClearAttackQueue"); }
+void Tarvek_fn_SetWeaponActivation(OBJ_tdst_GameObject*, i32 which, i32 on) {
+  PLAT_PendingCall(0, "Tarvek_fn_SetWeaponActivation %d %d", which, on);
+}
+void Tarvek_fn_ChangeBehaviour(OBJ_tdst_GameObject*, AI_tdst_Function* function, i32 action, i32 behaviour,
+                               i32 subState) {
+  PLAT_PendingCall(0, "Tarvek_fn_ChangeBehaviour %p %d %d %d", static_cast<void*>(function), action, behaviour,
+                   subState);
+}
+void Tarvek_ClassifyEdgeCorner(OBJ_tdst_GameObject*, i32 list, i32 entry, i32 next, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_ClassifyEdgeCorner %d %d %d", list, entry, next));
+}
+void Tarvek_LetGoAndFall(OBJ_tdst_GameObject*, i32 action) { PLAT_PendingCall(0, "Tarvek_LetGoAndFall %d", action); }

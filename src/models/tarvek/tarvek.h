@@ -126,6 +126,29 @@ void Tarvek_fn_ResetInputState(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_bHitTouchedObjects(OBJ_tdst_GameObject* hero, i32 filter, i32 needTwo, i32* out);
 void Tarvek_fn_bPushTouchedObjects(OBJ_tdst_GameObject* hero, i32 filter, i32* out);
 void Tarvek_CheckFallOff(OBJ_tdst_GameObject* hero, i32 chosen, i32* out);
+#include "base/math/math.h"
+#include "platform/types.h"
+
+struct OBJ_tdst_GameObject;
+struct AI_tdst_Function;
+
+// Hero procedures: on the hero, results in the out parameters at the end.
+void Tarvek_fn_bIsButtonJustPressed(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
+void Tarvek_fn_iIsButtonDown(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
+void Tarvek_fn_bWasButtonPressedWithin(OBJ_tdst_GameObject* hero, i32 pad, i32 button, float seconds, i32* out);
+void Tarvek_fn_bIsButtonEventRecent(OBJ_tdst_GameObject* hero, float seconds, i32 kind, i32* out);
+void Tarvek_fn_bIsQueuedCommand(OBJ_tdst_GameObject* hero, i32 kind, i32* out);
+void Tarvek_fn_fGetStickAngle(OBJ_tdst_GameObject* hero, i32 which, float* out);
+void Tarvek_fn_StartZdeCentreBlend(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* offset, float duration);
+void Tarvek_fn_ResetZdeCentres(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_bHasRoomAhead(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position,
+                             const MATH_tdst_Vector* direction, i32* out);
+void Tarvek_fn_bHasStandingRoom(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, i32* out);
+void Tarvek_fn_vGetHorizontalPerpendicular(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* a, MATH_tdst_Vector* b,
+                                           MATH_tdst_Vector* out);
+void Tarvek_fn_fGetCoefNormWithBoundary(OBJ_tdst_GameObject* hero, float coef, float min, float max, float* out);
+void Tarvek_fn_SetCameraFocusPoint(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* point);
+void Tarvek_fn_SetNbBhv_OrientToObjectTransitions(OBJ_tdst_GameObject* hero, i32 count);
 void Tarvek_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject* hero, i32 step, const MATH_tdst_Vector* position,
                                               const MATH_tdst_Vector* sight, const MATH_tdst_Vector* up, float time,
                                               i32 action, i32 fitFrequency, AI_tdst_Function* function,
@@ -190,3 +213,36 @@ void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_EmitBodyParticles(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_SetupClimbType(OBJ_tdst_GameObject* hero, i32 climbType);
 void Tarvek_fn_ClearGlowLayer(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_SetupHangType(OBJ_tdst_GameObject* hero, i32 kind);
+void Tarvek_fn_iGetLeanAction(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* object, i32* out);
+void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* direction,
+                                              float halfWidth, float distance, float maxAngle, i32 mask,
+                                              MATH_tdst_Vector* out);
+void Tarvek_FindNextEdgeAtEnd(OBJ_tdst_GameObject* hero, i32 list, i32 entry, i32* out);
+void Tarvek_CheckRoomAhead(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position,
+                           const MATH_tdst_Vector* direction, float height, i32* out);
+void Tarvek_GetCornerPoint(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* a, const MATH_tdst_Vector* b,
+                           const MATH_tdst_Vector* c, const MATH_tdst_Vector* d, const MATH_tdst_Vector* p,
+                           const MATH_tdst_Vector* direction, float offset, MATH_tdst_Vector* out);
+void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject* hero, float nearDistance, float farDistance, float low, float high,
+                            MATH_tdst_Vector* out);
+void Tarvek_fn_SetExpression(OBJ_tdst_GameObject* hero, i32 row, i32 applyNow, float hold);
+void Tarvek_fn_PlayReaction(OBJ_tdst_GameObject* hero, i32 row, float duration);
+void Tarvek_fn_ProbeGroundSurface(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, i32 force);
+void Tarvek_fn_ProbeSurfaceAlongRay(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* origin,
+                                    const MATH_tdst_Vector* ray, i32 force);
+void Tarvek_fn_StartHandPlacementBlend(OBJ_tdst_GameObject* hero, i32 mode, float rate);
+void Tarvek_fn_StartFootPlacementBlend(OBJ_tdst_GameObject* hero, i32 mode, float rate, float delay);
+void Tarvek_ClearAttackQueue(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_SetWeaponActivation(OBJ_tdst_GameObject* hero, i32 which, i32 on);
+void Tarvek_fn_ChangeBehaviour(OBJ_tdst_GameObject* hero, AI_tdst_Function* function, i32 action, i32 behaviour,
+                               i32 subState);
+void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject* hero, i32 action, i32 jump, i32 ballistic, i32 transition,
+                                i32 transitionFlags, i32 transitionBlend, i32 flags);
+void Tarvek_fn_TransitionToMovement(OBJ_tdst_GameObject* hero, i32 speed, i32 transition, i32 transitionFlags,
+                                    i32 transitionBlend);
+void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject* hero, i32 list, i32* out);
+void Tarvek_TryDropToHangOrGrab(OBJ_tdst_GameObject* hero, i32 force, i32* out);
+void Tarvek_ClassifyEdgeCorner(OBJ_tdst_GameObject* hero, i32 list, i32 entry, i32 next, i32* out);
+void Tarvek_LetGoAndFall(OBJ_tdst_GameObject* hero, i32 action);
+void Tarvek_TryGrabPole(OBJ_tdst_GameObject* hero, i32* out);

@@ -1,0 +1,326 @@
+// The hero hanging from a ledge: the stick latch, the shimmy requests, the
+// stops before ends, continuations and corners, the chord across curved
+// ledges, the drop round an open end, the climb refused, the jump off
+// backwards, and the strike from the hang and back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "ai/library/ai_math.h"
+#include "ai/library/ai_obj.h"
+#include "models/hang_world.h"
+
+namespace modtest {
+namespace {
+
+class LedgeHang : public HangWorld {
+ protected:
+  void SetUp() override {
+    HangWorld::SetUp();
+    LoadHero(kLedgeHangKey);
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_Behaviour = 8;
+    v->i_SubState = 1081;
+    v->i_MoveSpeed = 197;
+    v->f_HangStickWorldAngle = -1000.0f;
+    Place({0, 0, 0});
+    Stage(197, 0, 0x08);
+    const MATH_tdst_Vector local{1, 0, 0};
+    AI_EvalFunc_MATHLocalToGlobal_C(hero_, &local, &x_);
+  }
+  void Fresh() {
+    calls_.answers.clear();
+    calls_.calls.clear();
+  }
+  // A point d along the hero's X axis at height z and depth y.
+  MATH_tdst_Vector AlongX(float d, float y = 0.3f, float z = 0.0f) { return {x_.x * d, y + x_.y * d, z}; }
+  // The shimmy along +X (199) with the stick held that way.
+  void Shimmying() {
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_MoveSpeed = 199;
+    v->f_StickRatio = 1.0f;
+    v->f_MoveStickRatio = 1.0f;
+    v->f_StickAngle = -1.5f;
+    v->f_StickWorldAngle = 0.0f;
+    v->f_HangStickWorldAngle = -1000.0f;
+    Stage(199, 0, 0);
+  }
+  OBJ_tdst_GameObject* edges_ = nullptr;
+  void Replace(const std::vector<Seg>& segs) {
+    if (edges_) {
+      Drop(edges_);
+    }
+    edges_ = segs.empty() ? nullptr : Edges(segs);
+  }
+  MATH_tdst_Vector x_{};
+};
+
+TEST_F(LedgeHang, TheRawStickLatchesAboveAQuarterOutsideTheTurningMoves) {
+  Tarvek_tdst_Vars* v = Vars();
+  struct Case {
+    float stick;
+    i32 action;
+    float held, world;
+  } cases[] = {
+      {0.25f, 197, 0.0f, -1000.0f},
+      {0.26f, 197, 1.0f, 2.0f},
+      {0.9f, 202, 0.0f, -1000.0f},
+      {0.9f, 203, 0.0f, -1000.0f},
+  };
+  for (const Case& c : cases) {
+    v->f_StickRatio = c.stick;
+    v->f_StickAngle = 1.0f;
+    v->f_StickWorldAngle = 2.0f;
+    v->f_HangHeldStickAngle = 0.5f;
+    v->f_HangStickWorldAngle = -1000.0f;
+    Stage(c.action, 0, 0x08);
+    Step();
+    EXPECT_EQ(v->f_HangHeldStickAngle, c.held) << c.stick << " " << c.action;
+    EXPECT_EQ(v->f_HangStickWorldAngle, c.world) << c.stick << " " << c.action;
+  }
+}
+
+TEST_F(LedgeHang, ShimmyRequestsFromTheHeldAngle) {
+  Tarvek_tdst_Vars* v = Vars();
+  struct Case {
+    float angle;
+    float level;
+    i32 before;
+    u32 itemFlags;
+    i32 after;
+  } cases[] = {
+      {0.1f, 1.0f, 200, 0x08, 197},   // exactly 0.1: no push
+      {-0.1f, 1.0f, 199, 0x10, 198},
+      {3.0f, 1.0f, 200, 0x08, 197},   // exactly 3.0: no push
+      {1.0f, 0.24f, 200, 0x10, 198},  // the smoothed stick below a quarter
+      {1.0f, 0.24f, 200, 0, 200},     // neither side flag: the request stays
+      {1.0f, 1.0f, 197, 0, 195},      // a turn first
+      {1.0f, 1.0f, 198, 0, 200},
+      {-1.0f, 1.0f, 198, 0, 194},
+      {-1.0f, 1.0f, 197, 0, 199},
+  };
+  for (const Case& c : cases) {
+    v->i_MoveSpeed = c.before;
+    v->f_StickRatio = 1.0f;
+    v->f_MoveStickRatio = c.level;
+    v->f_StickAngle = c.angle;
+    v->f_HangStickWorldAngle = -1000.0f;
+    v->f_MoveBlend = 0.5f;
+    Stage(c.before, 0, c.itemFlags, true);
+    Step();
+    EXPECT_EQ(v->i_MoveSpeed, c.after) << c.angle << " " << c.level << " " << c.before;
+  }
+}
+
+// The shimmy along +X stops short of what lies ahead of the hero.
+TEST_F(LedgeHang, TheShimmyStopsBeforeEndsContinuationsAndCorners) {
+  struct Case {
+    const char* name;
+    float end;           // where the ledge ends along X
+    u32 nextFlags;       // 0: nothing continues it
+    bool corner;         // the joint is a corner
+    i32 action;
+  } cases[] = {
+      {"no continuation, 0.83 ahead", 0.83f, 0, false, 197},
+      {"no continuation, 0.85 ahead", 0.85f, 0, false, 199},
+      {"a support that stops the shimmy, 0.59 ahead", 0.59f, 0x2000, false, 197},
+      {"a support that stops the shimmy, 0.61 ahead", 0.61f, 0x2000, false, 199},
+      {"a ledge goes on", 0.5f, 0x2, false, 199},
+      {"a corner 1.19 ahead", 1.19f, 0x2, true, 197},
+      {"a corner 1.21 ahead", 1.21f, 0x2, true, 199},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Place({0, 0, 0});
+    std::vector<Seg> segs = {Seg{AlongX(-2.0f), AlongX(c.end), {0, -1, 0}, 0x2, 9}};
+    if (c.nextFlags) segs.push_back(Seg{AlongX(c.end), AlongX(c.end, 1.3f), {1, 0, 0}, c.nextFlags});
+    Replace(segs);
+    if (c.corner) calls_.Answer("Tarvek_ClassifyEdgeCorner", 1);
+    Shimmying();
+    Step();
+    EXPECT_EQ(Action(), c.action);
+  }
+}
+
+TEST_F(LedgeHang, TheChordCentresOnlyOnTwoPoints) {
+  struct Case {
+    const char* name;
+    std::vector<Seg> segs;
+    bool moves;
+  } cases[] = {
+      {"one ledge across the sphere", {Seg{AlongX(-2.0f), AlongX(2.0f), {0, -1, 0}, 0x2}}, true},
+      {"a ledge ending at the hero", {Seg{AlongX(0.0f), AlongX(2.0f), {0, -1, 0}, 0x2}}, false},
+      {"three points",
+       {Seg{AlongX(-2.0f), AlongX(2.0f), {0, -1, 0}, 0x2}, Seg{AlongX(0.0f, -0.2f), AlongX(2.0f, -0.2f), {0, -1, 0}, 0x2}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Place({0, 0, 0});
+    Replace(c.segs);
+    Shimmying();
+    Step();
+    const MATH_tdst_Vector p = Pos();
+    if (c.moves) {
+      // 4 x dt of the way toward the middle of the chord, at its height.
+      EXPECT_NEAR(p.y, 0.3f * 4 * ENG_gf_FrameTime, 1e-4f);
+      EXPECT_TRUE(Count("Tarvek_fn_vGetHorizontalPerpendicular") == 1u);
+    } else {
+      EXPECT_EQ(p.y, 0.0f);
+      EXPECT_EQ(Count("Tarvek_fn_vGetHorizontalPerpendicular"), 0u);
+    }
+  }
+}
+
+TEST_F(LedgeHang, AShimmyOffAnOpenEndWithNoWallDropsRoundIt) {
+  Replace({Seg{AlongX(-2.0f), AlongX(0.5f), {0, -1, 0}, 0x2}, Seg{AlongX(0.5f), AlongX(0.5f, 1.3f), {1, 0, 0}, 0x8000}});
+  Shimmying();
+  Step();
+  EXPECT_EQ(Action(), 204);
+  EXPECT_EQ(TargetAction(), 3);
+  EXPECT_EQ(Anim()->st_Transition.uc_Flags, 0x50);
+  EXPECT_EQ(Anim()->st_Transition.uc_BlendFrames, 10);
+  EXPECT_EQ(Vars()->i_Behaviour, 3);
+  EXPECT_EQ(Vars()->i_SubState, 1031);
+  EXPECT_EQ(Vars()->i_MoveSpeed, 1);
+  EXPECT_EQ(Vars()->i_PrevMoveMode, -2);
+  EXPECT_NEAR(Vars()->v_RefSight.x, x_.x, 1e-5f);
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kMovementKey));
+}
+
+TEST_F(LedgeHang, ButtonZeroJumpsOffBackwardsOrTriesToClimb) {
+  struct Case {
+    float stick;
+    bool jumpsOff;
+  } cases[] = {{2.0944f, true}, {-2.1f, true}, {2.094f, false}};
+  for (const Case& c : cases) {
+    Fresh();
+    Place({0, 0, 0});
+    Instance()->apst_Tracks[2] = Function(kLedgeHangKey);
+    Hold(0);
+    Vars()->f_StickAngle = c.stick;
+    Stage(197, 0, 0x08, true);
+    Step();
+    EXPECT_EQ(Called("Tarvek_fn_ChangeBehaviour " + Fn(kInAirKey) + " 218 4 1043"), c.jumpsOff) << c.stick;
+    if (c.jumpsOff) {
+      EXPECT_NEAR(Pos().y, -0.01f, 1e-6f);
+      EXPECT_EQ(Vars()->b_Descending, 0);
+      EXPECT_EQ(Vars()->i_JumpOffSide, 0);
+    } else {
+      // Nothing above: the refusal.
+      EXPECT_TRUE(Called("Tarvek_FindEdgeInFront -1 1 2 3.2"));
+      EXPECT_EQ(Action(), 206);
+      EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLandOnHoldKey));
+      EXPECT_EQ(Vars()->i_AirLandingMark, 1);
+    }
+  }
+}
+
+TEST_F(LedgeHang, ButtonTwoStrikesFromTheHangAndZeroOrOneReturns) {
+  struct Case {
+    u32 itemFlags;
+    i32 strike;
+    i32 back;
+    u32 transitionFlags;
+  } cases[] = {{0x08, 209, 197, 0x50}, {0x10, 210, 198, 0x10}};
+  for (const Case& c : cases) {
+    Fresh();
+    Instance()->apst_Tracks[2] = Function(kLedgeHangKey);
+    Vars()->i_SubState = 1081;
+    Press(2);
+    Stage(197, 0, c.itemFlags, true);
+    Step();
+    EXPECT_EQ(Action(), c.strike);
+    EXPECT_EQ(Vars()->i_SubState, 1082);
+    EXPECT_EQ(Vars()->i_HangAttackSide, static_cast<i32>(c.itemFlags));
+    EXPECT_EQ(Vars()->b_SwordDrawn, 1);
+    EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLedgeAttackKey));
+
+    // The queued strike plays first.
+    Fresh();
+    Stage(c.strike, 0, 0, true);
+    Step();
+    EXPECT_EQ(Action(), 212);
+    EXPECT_EQ(Vars()->b_SwordAttackPending, 0);
+    Stage(212, 0, 0, true);
+    Step();
+    EXPECT_EQ(Action(), 211);  // nothing asked: the waiting hold
+
+    PressedWithin(1);
+    Stage(211, 0, 0, true);
+    Step();
+    EXPECT_EQ(Action(), 213);
+    EXPECT_EQ(TargetAction(), c.back);
+    EXPECT_EQ(Anim()->st_Transition.uc_Flags, c.transitionFlags);
+    EXPECT_EQ(Vars()->i_SubState, 1081);
+    EXPECT_EQ(Vars()->b_SwordDrawn, 0);
+    EXPECT_TRUE(Called("Tarvek_fn_SetWeaponActivation 0 0"));
+    EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLedgeHangKey));
+  }
+}
+
+TEST_F(LedgeHang, LockedTurningMovesDoNothingAfterTheLatch) {
+  Hold(0);
+  Press(2);
+  Stage(202, 0, 0x01);
+  Step();
+  EXPECT_EQ(Action(), 202);
+  EXPECT_EQ(Count("Tarvek_fn_iIsButtonDown"), 0u);
+  // Another locked action still runs the shimmy step.
+  Replace({Seg{AlongX(-2.0f), AlongX(2.0f), {0, -1, 0}, 0x2, 9}});
+  Vars()->i_MoveSpeed = 199;
+  Stage(199, 0, 0x01);
+  Step();
+  EXPECT_EQ(Count("Tarvek_fn_iIsButtonDown"), 0u);
+  EXPECT_NE(Pos().y, 0.0f);
+}
+
+TEST_F(LedgeHang, TheStickBackTakesASupportBehindWithinReach) {
+  struct Case {
+    float angle;
+    float endY;  // the support's near end, behind the hero
+    bool takes;
+  } cases[] = {{2.5f, -0.1f, true}, {-2.5f, -0.25f, true}, {2.35f, -0.1f, false}, {2.5f, -0.35f, false}};
+  for (const Case& c : cases) {
+    Fresh();
+    Place({0, 0, 0});
+    Instance()->apst_Tracks[2] = Function(kLedgeHangKey);
+    Vars()->i_Behaviour = 8;
+    Vars()->i_SubState = 1081;
+    Replace({Seg{{0, c.endY, 0}, {0, -1.5f, 0}, {1, 0, 0}, 0x80000}});
+    Vars()->f_StickRatio = 0.5f;
+    Vars()->f_StickAngle = c.angle;
+    Vars()->f_HangStickWorldAngle = -1000.0f;
+    Stage(197, 0, 0x08, true);
+    Step();
+    EXPECT_EQ(Vars()->i_SubState, c.takes ? 1501 : 1081) << c.angle << " " << c.endY;
+    if (c.takes) {
+      EXPECT_EQ(Vars()->i_Behaviour, 15);
+      const auto steps = calls_.Named("Tarvek_fn_TransitionToBhv_OrientToObject");
+      ASSERT_EQ(steps.size(), 1u);
+      // Half a metre behind the support's near end, action 329, then the
+      // support's behaviour with no follow-up action.
+      char where[64];
+      std::snprintf(where, sizeof where, "0 0 %g 0 ", c.endY - 0.5f);
+      EXPECT_EQ(steps[0].rfind("Tarvek_fn_TransitionToBhv_OrientToObject " + std::string(where), 0), 0u) << steps[0];
+      EXPECT_NE(steps[0].find(" 329 0 " + Fn(kBeamWalkKey) + " -2"), std::string::npos) << steps[0];
+      EXPECT_TRUE(Called("Tarvek_fn_StartBhv_OrientToObject 0 0"));
+    }
+  }
+}
+
+TEST_F(LedgeHang, ButtonOneMovesOnWhenATransferIsFound) {
+  Hold(1);
+  Hold(0);
+  calls_.Answer("Tarvek_TryDropToHangOrGrab 0", 1);
+  Stage(197, 0, 0x08, true);
+  Step();
+  EXPECT_EQ(Count("Tarvek_fn_ProbeSurfaceAlongRay"), 1u);
+  EXPECT_EQ(Count("Tarvek_FindEdgeInFront"), 0u);  // button 0 is not looked at
+  EXPECT_EQ(Action(), 197);
+}
+
+}  // namespace
+}  // namespace modtest
