@@ -190,10 +190,41 @@ TEST_F(HeroPath, TheWalkActionMovesTheHeroAStepAFrameAlongItsSight) {
   }
 }
 
+// The first 90 frames of the pad's scenario: stick forward 0.6 in frames
+// 0-59 walks the hero along its sight, 0.02 m a frame; released, it waits.
+TEST_F(HeroPath, TheStickWalksTheHeroAndReleasingItStopsIt) {
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_NE(hero, nullptr);
+  Tarvek_tdst_Vars* v = Tarvek_Vars(hero->pst_Behaviour->pst_AIInstance.get());
+  ASSERT_NE(v, nullptr);
+  const MATH_tdst_Vector startSight = Sight(hero);
+  MATH_tdst_Vector last = Position(hero);
+  for (int frame = 0; frame < 90; ++frame) {
+    SCOPED_TRACE(frame);
+    Forward(frame < 60 ? 0.6f : 0.0f);
+    Frame();
+    const MATH_tdst_Vector p = Position(hero);
+    if (frame >= 5 && frame < 60) {
+      EXPECT_EQ(v->i_Behaviour, 3);
+      EXPECT_EQ(v->i_SubState, 1031);
+      EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(hero), 3);
+      EXPECT_NEAR(p.y - last.y, -tools::kDemoWalkStep, 1e-4f);
+      EXPECT_NEAR(p.x, last.x, 1e-5f);
+      EXPECT_NEAR(Sight(hero).y, startSight.y, 1e-6f);
+    } else if (frame >= 70) {
+      EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(hero), 1);
+      EXPECT_NEAR(p.y, last.y, 1e-5f);
+    }
+    last = p;
+  }
+}
+
 // The pad's scenario over 240 frames: stick forward 0.6 in frames 0-59,
 // released, button 0 tapped at frame 90, button 1 at frame 180. It needs
-// the whole hero model: the walk, the fall transition and the orient steps,
-// the hang and its let-go, and the return to movement.
+// the whole hero model: the jump press reaches the fall transition, which
+// is not built yet (its least form leaves the hero standing), and after it
+// the orient steps, the edge search, the hang's let-go and the return to
+// movement.
 TEST_F(HeroPath, DISABLED_TheHeroWalksJumpsHangsDropsAndLands) {
   OBJ_tdst_GameObject* hero = Start();
   ASSERT_NE(hero, nullptr);
