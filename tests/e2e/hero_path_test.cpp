@@ -5,7 +5,9 @@
 // to the block, jumps it onto the edge, hangs, drops and lands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "ai/interp/ai.h"
@@ -34,6 +36,7 @@
 #include "models/models.h"
 #include "models/tarvek/tarvek_vars.h"
 #include "platform/input_scripted.h"
+#include "platform/pending_trace.h"
 
 namespace hero_path_test {
 
@@ -97,6 +100,7 @@ class HeroPath : public bigtest::BigTest {
   static void Frame() {
     ENG_gll_FrameMicro = kFrame;
     ENG_gll_TimeMicro += kFrame;
+    ENG_gf_GameTime = static_cast<float>(static_cast<double>(ENG_gll_TimeMicro) * 1e-6);
     ENG_gf_FrameTime = kFrame * 1e-6f;
     INO_Update();
     ENG_GameStep(nullptr);
@@ -217,6 +221,78 @@ TEST_F(HeroPath, TheStickWalksTheHeroAndReleasingItStopsIt) {
     }
     last = p;
   }
+}
+
+// The calls of procedures not built yet, as lines.
+std::vector<std::string>* g_calls = nullptr;
+bool Record(const char* line, double*) {
+  if (g_calls) g_calls->push_back(line);
+  return false;
+}
+
+// A ballistic jump put on the take-off as the fall transition would (that
+// transition is not built yet): the take-off launches it, the air behaviour
+// flies it through the real dynamics, and the floor's ground report lands
+// it 1.5 m ahead, at the target.
+TEST_F(HeroPath, AJumpFromTheTakeOffFliesToItsTargetAndLandsOnTheFloor) {
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_NE(hero, nullptr);
+  AI_tdst_Instance* inst = hero->pst_Behaviour->pst_AIInstance.get();
+  Tarvek_tdst_Vars* v = Tarvek_Vars(inst);
+  ASSERT_NE(v, nullptr);
+  for (int i = 0; i < 5; ++i) Frame();
+  auto function = [&](u32 key) -> AI_tdst_Function* {
+    AI_tdst_Model* m = inst->pst_Model.get();
+    for (u32 i = 0; i < m->ul_NbFunctions; ++i)
+      if (m->ppst_Functions[i]->ul_Key == key) return m->ppst_Functions[i].get();
+    return nullptr;
+  };
+  const MATH_tdst_Vector start = Position(hero);
+  const MATH_tdst_Vector target{start.x, start.y - 1.5f, start.z};
+  v->b_BallisticJump = 1;
+  v->v_JumpTarget = target;
+  v->f_JumpHeight = 0.8f;
+  v->v_TurnToSight = {0, 0, 0};
+  v->v_JumpStartPos = start;
+  v->f_FallStartZ = start.z;
+  v->b_Descending = 0;
+  v->i_Behaviour = 4;
+  v->i_SubState = 1041;
+  AI_EvalFunc_ACTSetAction_C(hero, 121);
+  inst->apst_Tracks[2] = function(0xbb000028u);
+  inst->al_NodeSlots[2] = -1;
+  std::vector<std::string> calls;
+  g_calls = &calls;
+  PLAT_gpfn_PendingListener = &Record;
+  int launched = -1, apex = -1, landed = -1;
+  float top = start.z;
+  for (int frame = 0; frame < 120 && landed < 0; ++frame) {
+    Frame();
+    const MATH_tdst_Vector p = Position(hero);
+    top = std::max(top, p.z);
+    if (launched < 0 && v->i_SubState == 1042) {
+      launched = frame;
+      EXPECT_EQ(inst->apst_Tracks[2].get(), function(0xbb000016u));
+    }
+    if (apex < 0 && v->b_Descending) apex = frame;
+    for (const std::string& c : calls)
+      if (landed < 0 && c.rfind("Tarvek_fn_TransitionToMovement", 0) == 0) landed = frame;
+  }
+  PLAT_gpfn_PendingListener = nullptr;
+  g_calls = nullptr;
+  EXPECT_EQ(launched, 0);
+  EXPECT_GT(apex, launched);
+  ASSERT_GT(landed, apex);
+  const MATH_tdst_Vector p = Position(hero);
+  EXPECT_NEAR(p.x, target.x, 0.05f);
+  EXPECT_NEAR(p.y, target.y, 0.1f);
+  EXPECT_NEAR(p.z, target.z, 0.1f);
+  EXPECT_NEAR(top, start.z + 0.8f, 0.1f);
+  // A soft landing: no damage, the landing's touchdown state.
+  EXPECT_EQ(v->i_Health, 100);
+  EXPECT_EQ(v->b_Dead, 0);
+  EXPECT_EQ(v->i_MoveSpeed, -1);
+  EXPECT_EQ(v->b_ClearModeOnTurn, 1);
 }
 
 // The pad's scenario over 240 frames: stick forward 0.6 in frames 0-59,

@@ -567,6 +567,9 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
     acttool::Item item;
     item.anims[0] = a == 3 ? kDemoTarvekWalk : kDemoTarvekStill;
     item.frequency = 60.0f;
+    // On the ground the root's motion is the hero's speed (layer mode 0);
+    // in the air and hanging the dynamics move the hero (mode 1).
+    item.mode = (a == 121 || a == 59 || a == 123 || a == 130 || a == 48) ? 1 : 0;
     action.items.push_back(item);
     files.push_back({kDemoTarvekAction + a, acttool::ActionFile(action)});
   }
