@@ -222,6 +222,27 @@ TEST_F(TarvekPivot, ADurationOfZeroOrLessEndsTheTurnAtOnce) {
   }
 }
 
+TEST_F(TarvekPivot, VariablesThatAreNoNumbersLeaveThePositionAlone) {
+  Pivot(0.5f);
+  Place({1, 2, 3});
+  Vars()->v_OrientStartPos.x = std::nanf("");
+  Frame();
+  EXPECT_EQ(Position().x, 1.0f);
+  EXPECT_EQ(Position().y, 2.0f);
+}
+
+TEST_F(TarvekJump, ATargetThatIsNoNumberGivesNoBallisticSpeed) {
+  TakeOff();
+  SetSpeed({0, 0, 1});
+  Vars()->b_BallisticJump = 1;
+  Vars()->v_JumpTarget = {std::nanf(""), 0, 0};
+  Vars()->f_JumpHeight = 1.0f;
+  Frame();
+  EXPECT_EQ(Vars()->i_SubState, 1042);
+  EXPECT_EQ(Speed().x, 0.0f);
+  EXPECT_EQ(Speed().z, 1.0f);
+}
+
 }  // namespace
 
 }  // namespace tarvek_jump_test

@@ -191,7 +191,7 @@ void FallLoop(const Air& a) {
   const Tarvek_tdst_Vars* v = a.v;
   if (((v->b_AirTargetPending || v->b_OrientAfterTakeOff) && !v->b_EdgeJumpDone) || a.act == 70) return;
   if (!AI_EvalFunc_ACTIsActionFinished_C(a.hero)) return;
-  AI_EvalFunc_DYNSetSpeed_C(a.hero, &v->v_FallLoopSpeed);
+  if (Finite(v->v_FallLoopSpeed)) AI_EvalFunc_DYNSetSpeed_C(a.hero, &v->v_FallLoopSpeed);
   AI_EvalFunc_ACTSetAction_C(a.hero, kFallLoopAction);
 }
 
@@ -645,7 +645,7 @@ int InAirFalling(Air& a) {
     if (!(k < 1.0f)) k = 1.0f;
     MATH_tdst_Vector sight;
     AI_EvalFunc_MATHVecLerp_C(&v->v_RefSight, &v->v_TurnToSight, k, &sight);
-    AI_EvalFunc_OBJSetSightAndBanking_C(a.hero, &sight, &kUp);
+    if (Finite(sight)) AI_EvalFunc_OBJSetSightAndBanking_C(a.hero, &sight, &kUp);
     if (k >= 1.0f) v->v_TurnToSight = kZero;
   }
   return MOD_C_Done;

@@ -1,6 +1,8 @@
 // The jump take-off (a timed turn toward the jump direction while the
 // take-off action blends in, then the launch) and the pivot turn that swings
 // the hero round a point before it flies off.
+#include <cmath>
+
 #include "ai/interp/ai.h"
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_dyn.h"
@@ -24,6 +26,9 @@ constexpr MATH_tdst_Vector kUp{0, 0, 1};
 constexpr MATH_tdst_Vector kKeepPosition{100000.0f, 100000.0f, 100000.0f};
 
 bool IsZero(const MATH_tdst_Vector& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+// Values from the variables that are not numbers stay out of positions,
+// orientations and speeds.
+bool Finite(const MATH_tdst_Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The share of a timed turn done: (now - start) / duration, at most 1. A
 // duration of 0 or less (or a quotient that is no number) counts as done.
@@ -48,7 +53,7 @@ int Tarvek_JumpTakeOff() {
     MATH_tdst_Vector sight;
     AI_EvalFunc_MATHVecLerp_C(&v->v_RefSight, &v->v_TurnToSight,
                               TurnShare(now, v->f_TurnStartTime, v->af_TurnDuration[0]), &sight);
-    AI_EvalFunc_OBJSetSightAndBanking_C(hero, &sight, &kUp);
+    if (Finite(sight)) AI_EvalFunc_OBJSetSightAndBanking_C(hero, &sight, &kUp);
   }
   if (AI_EvalFunc_ACTIsInTransition_C(hero)) return MOD_C_Done;
 
@@ -59,7 +64,8 @@ int Tarvek_JumpTakeOff() {
   if (!v->b_KeepFather) AI_EvalFunc_OBJDetachFather_C(hero);
   AI_EvalFunc_OBJGetPosition_C(hero, &v->v_JumpStartPos);
   v->f_AirStartTime = now;
-  if (v->b_BallisticJump) AI_EvalFunc_DYNSetBallisticSpeed_C(hero, &v->v_JumpTarget, v->f_JumpHeight);
+  if (v->b_BallisticJump && Finite(v->v_JumpTarget) && std::isfinite(v->f_JumpHeight))
+    AI_EvalFunc_DYNSetBallisticSpeed_C(hero, &v->v_JumpTarget, v->f_JumpHeight);
   v->i_Behaviour = 4;
   v->i_SubState = 1042;
   Tarvek_fn_PlayReaction(hero, 0, 0.5f);
@@ -104,10 +110,10 @@ int Tarvek_CircleAroundPivot() {
   MATH_tdst_Vector d;
   AI_EvalFunc_MATHVecSlerp_C(&v->v_OrientStartSight, &v->av_StepSight[0], t, &d);
   AI_EvalFunc_MATHVecNormalizeXY_C(&d);
-  if (!IsZero(d)) {
+  const MATH_tdst_Vector at{v->v_OrientStartPos.x - kPivotRadius * d.x, v->v_OrientStartPos.y - kPivotRadius * d.y,
+                            v->v_OrientStartPos.z - kPivotRadius * d.z};
+  if (!IsZero(d) && Finite(d) && Finite(at)) {
     AI_EvalFunc_OBJSetSightAndBanking_C(hero, &d, &kUp);
-    const MATH_tdst_Vector at{v->v_OrientStartPos.x - kPivotRadius * d.x, v->v_OrientStartPos.y - kPivotRadius * d.y,
-                              v->v_OrientStartPos.z - kPivotRadius * d.z};
     AI_EvalFunc_OBJSetPosition_C(hero, &at);
   }
 
