@@ -386,6 +386,115 @@ TEST_F(TarvekAir, NoEdgeAtTheGrabPointGoesOnFalling) {
   EXPECT_EQ(v->i_SubState, 1042);
 }
 
+TEST_F(TarvekAir, ATouchdownClearsTheReachAndTheObjectAndMovesOnWithoutTransition) {
+  for (i32 walkTo : {0, 1}) {
+    SCOPED_TRACE(walkTo);
+    Falling(Routine::kInAir);
+    Tarvek_tdst_Vars* v = Vars();
+    v->b_AirReachDone = 1;
+    v->b_WalkToTarget = walkTo;
+    v->o_InteractionObject.Set(Loose());
+    LandFrom(2.0f);
+    EXPECT_EQ(v->b_AirReachDone, 0);
+    EXPECT_EQ(v->o_InteractionObject.ul_Word != 0, walkTo == 1);
+    ASSERT_EQ(Calls("Tarvek_fn_TransitionToMovement").size(), 1u);
+    EXPECT_EQ(Calls("Tarvek_fn_TransitionToMovement")[0].args, (std::vector<double>{-1, -2, 0, 0}));
+    EXPECT_EQ(Calls("Tarvek_fn_StopSecondaryAction222").size(), 1u);
+    Again();
+  }
+}
+
+// The reach is only tried outside actions 48, 333 and 479 and once a jump;
+// the pad is asked only then.
+TEST_F(TarvekAir, TheMidAirReachAsksForButton0OnlyWhereItMayReach) {
+  struct Case {
+    i32 action;
+    i32 done;
+    bool asks;
+  };
+  const Case cases[] = {{59, 0, true}, {48, 0, false}, {333, 0, false}, {479, 0, false}, {59, 1, false}};
+  for (Routine r : {Routine::kInAir, Routine::kAirborne}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(Name(r)) + " " + std::to_string(c.action));
+      Falling(r);
+      SetAction(c.action);
+      Vars()->b_AirReachDone = c.done;
+      Frame();
+      EXPECT_EQ(Calls("Tarvek_fn_bIsButtonJustPressed").size(), c.asks ? 1u : 0u);
+      Again();
+    }
+  }
+}
+
+TEST_F(TarvekAir, TheCatchFromTheAirIsNotTriedInAction48) {
+  for (Routine r : {Routine::kInAir, Routine::kAirborne}) {
+    for (i32 action : {59, 48}) {
+      SCOPED_TRACE(std::string(Name(r)) + " " + std::to_string(action));
+      Falling(r);
+      SetAction(action);
+      Frame();
+      EXPECT_EQ(Calls("Tarvek_TryCatchInAir").size(), action == 48 ? 0u : 1u);
+      Again();
+    }
+  }
+}
+
+TEST_F(TarvekAir, APressWithinATenthOfASecondOfAJumpFromTheStartReboundsOffIt) {
+  for (i32 action : {89, 59}) {
+    SCOPED_TRACE(action);
+    Falling(Routine::kInAir);
+    Tarvek_tdst_Vars* v = Vars();
+    SetAction(action);
+    Place({1, 2, 3});
+    Answer("Tarvek_fn_bWasButtonPressedWithin", 1);
+    Frame();
+    if (action == 89) {
+      EXPECT_EQ(v->i_SubState, 1043);
+      EXPECT_EQ(v->b_Descending, 0);
+      EXPECT_FLOAT_EQ(v->f_FallStartZ, 3.0f);
+      EXPECT_FLOAT_EQ(v->v_JumpStartPos.y, 2.0f);
+      const auto steps = Calls("Tarvek_fn_TransitionToBhv_OrientToObject");
+      ASSERT_EQ(steps.size(), 1u);
+      EXPECT_EQ(steps[0].args[5], 218.0);
+    } else {
+      EXPECT_EQ(v->i_SubState, 1042);
+      EXPECT_TRUE(Calls("Tarvek_fn_TransitionToBhv_OrientToObject").empty());
+    }
+    Again();
+  }
+}
+
+// The airborne handling writes its entries into the queue object: the
+// landing's own first, then the outcome's.
+TEST_F(TarvekAir, AirborneLandingQueueEntriesByOutcome) {
+  struct Case {
+    const char* what;
+    float h;
+    u16 nextFlags;
+    i32 cone;
+    std::vector<float> times;
+  };
+  const Case cases[] = {
+      {"soft", 2.0f, 0, 0, {0.1f, 0.1f}},
+      {"hard", 7.0f, 0, 0, {0.1f, 0.2f, 0.1f}},
+      {"rolled out", 7.0f, 0, 1, {0.1f, 0.1f}},
+      {"guard roll", 2.0f, 4096, 0, {0.1f, 0.1f}},
+      {"deadly", 9.0f, 0, 0, {0.1f, 0.2f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Falling(Routine::kAirborne);
+    u8* q = GiveQueue();
+    SetItemFlags(0, c.nextFlags);
+    Answer("Tarvek_fn_bIsStickInCone", c.cone);
+    LandFrom(c.h);
+    ASSERT_EQ(QueueCount(q), static_cast<i32>(c.times.size()));
+    for (size_t i = 0; i < c.times.size(); ++i)
+      EXPECT_FLOAT_EQ(QueueFloat(q, 120, static_cast<i32>(i)), c.times[i] - kFrame) << i;
+    Again();
+  }
+}
+
 class TarvekRebound : public TarvekAir {
  protected:
   // Flying along +x into a wall whose normal is n, in an item that allows a
@@ -463,6 +572,62 @@ TEST_F(TarvekRebound, NoReboundWithoutFacingTheWallOrWithoutTheItemFlag) {
   SetSpeed({3, 3, -1});
   Frame();
   EXPECT_EQ(Vars()->i_SubState, 1043);
+}
+
+// After the kick off the wall: the rebound action plays out into its end
+// action by side, a landing in 223 or any other action goes back to falling.
+TEST_F(TarvekRebound, TheReboundSubStatePlaysOutItsAction) {
+  struct Case {
+    i32 action;
+    i32 side;
+    u8 flags;
+    bool finished;
+    bool ground;
+    i32 subState;
+    i32 actionAfter;
+  };
+  const Case cases[] = {
+      {218, 0, 0, false, false, 1043, 220}, {217, 1, 0, false, false, 1043, 221},
+      {223, 0, 0, false, true, 1042, 223},  {223, 0, 0, false, false, 1042, 59},
+      {215, 0, 0, false, false, 1042, 215}, {218, 0, 1, false, false, 1043, 218},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.action) + " flags " + std::to_string(c.flags));
+    Falling(Routine::kInAir);
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_SubState = 1043;
+    v->i_JumpOffSide = c.side;
+    v->v_TurnToSight = {1, 0, 0};
+    SetAction(c.action);
+    SetItemFlags(c.flags);
+    if (c.ground) Report(64, floor_);
+    Frame();
+    EXPECT_EQ(v->i_SubState, c.subState);
+    EXPECT_EQ(Action(), c.actionAfter);
+    if (c.action == 215) EXPECT_FLOAT_EQ(v->v_TurnToSight.x, 0.0f);
+    Again();
+  }
+}
+
+TEST_F(TarvekRebound, AWallTopMoreThanAMetreAboveTheFeetEndsTheFrame) {
+  for (float c : {0.5f, 1.05f}) {
+    SCOPED_TRACE(c);
+    Falling(Routine::kAirborne);
+    Vars()->f_FallStartZ = 1.0f;
+    Report(128, Loose(), {-1, 0, 0}, {0.5f, 0, c});
+    Frame();
+    // The column catch runs once before the wall, and again at a wall in reach.
+    EXPECT_EQ(Calls("Tarvek_TryGrabHangPoint").size(), c > 1.0f ? 1u : 2u);
+    ASSERT_FALSE(Calls("Tarvek_fn_bHitTouchedObjects").empty());
+    EXPECT_EQ(Calls("Tarvek_fn_bHitTouchedObjects").back().args, (std::vector<double>{0xc0, 0}));
+    Again();
+  }
+  // A fall of 6 m or more reaches for nothing.
+  Falling(Routine::kAirborne);
+  Vars()->f_FallStartZ = 6.0f;
+  Report(128, Loose(), {-1, 0, 0}, {0.5f, 0, 0.5f});
+  Frame();
+  EXPECT_EQ(Calls("Tarvek_TryGrabHangPoint").size(), 1u);
 }
 
 class TarvekQueue : public TarvekAir {};

@@ -67,6 +67,20 @@ TEST_F(TarvekJump, TheTurnReachesItsTargetAtItsDurationAndHoldsItWhileTheTransit
   EXPECT_FLOAT_EQ(v->f_AirStartTime, Now());
 }
 
+TEST_F(TarvekJump, TheTurnIsNotDoneBeforeItsDuration) {
+  TakeOff();
+  Tarvek_tdst_Vars* v = Vars();
+  v->v_RefSight = {1, 0, 0};
+  v->v_TurnToSight = {0, 1, 0};
+  v->af_TurnDuration[0] = 0.2f;
+  v->f_TurnStartTime = Now();
+  SetTransition(true);
+  for (int i = 0; i < 11; ++i) Frame();  // 0.183 s
+  EXPECT_GT(std::fabs(Angle({0, 1, 0}, Sight())), 0.01f);
+  for (int i = 0; i < 2; ++i) Frame();
+  EXPECT_NEAR(Angle({0, 1, 0}, Sight()), 0.0f, 1e-5f);
+}
+
 TEST_F(TarvekJump, ALaunchLeavesTheFatherUnlessKeptAndAimsTheBallisticSpeedAtTheTarget) {
   for (int keep : {0, 1}) {
     SCOPED_TRACE(keep);
