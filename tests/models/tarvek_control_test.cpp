@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/library/ai_dyn.h"
+#include "ai/library/ai_obj.h"
 #include "effects/gfx/gfx_effect.h"
 #include "models/tarvek/tarvek_control.h"
 #include "tarvek_tracks_fixture.h"
@@ -211,8 +212,23 @@ TEST_F(TarvekControl, BlockingWorldListKeepsBothPowersOff) {
   EXPECT_EQ(World()->pst_GFXList, nullptr);
 }
 
-TEST_F(TarvekControl, DynamicsFlagIsSetEveryFrame) {
+TEST_F(TarvekControl, DynamicsFlagIsSetEveryFrameAndStillFramesAreCounted) {
   StartControl();
+  // The still count compares with the position noted at the frame's start
+  // (the bookkeeping track's job, done here by hand) within 0.01.
+  const struct {
+    float move;
+    i32 count;
+  } moves[] = {{0.0f, 1}, {0.009f, 2}, {0.015f, 0}, {0.0f, 1}};
+  for (const auto& m : moves) {
+    MATH_tdst_Vector p;
+    AI_EvalFunc_OBJGetPosition_C(hero_, &p);
+    v_->v_FrameStartPos = p;
+    p.x += m.move;
+    AI_EvalFunc_OBJSetPosition_C(hero_, &p);
+    Frame();
+    EXPECT_EQ(v_->i_StillFrameCount, m.count) << m.move;
+  }
   for (int i = 0; i < 3; ++i) {
     AI_EvalFunc_DYNSetFlags_C(hero_, 0, 0x800000);
     Frame();

@@ -60,6 +60,18 @@ TEST_F(TarvekFrame, PreviousValuesAndPlatformAreRecorded) {
   EXPECT_EQ(v_->v_PlatformPrevPos.x, 0.0f);
 }
 
+TEST_F(TarvekFrame, LayerSpeedFactorAboveOneSetsLayerZero) {
+  StartFrames();
+  AI_EvalFunc_ACTSetAction_C(hero_, 1);
+  AI_EvalFunc_ANISetLayerWeight_C(hero_, 0, 30.0f);
+  v_->i_LayerSpeedFactor = 1;
+  Frame();
+  EXPECT_EQ(AI_EvalFunc_ANIGetLayerWeight_C(hero_, 0), 30.0f);
+  v_->i_LayerSpeedFactor = 3;
+  Frame();
+  EXPECT_EQ(AI_EvalFunc_ANIGetLayerWeight_C(hero_, 0), 45.0f);
+}
+
 TEST_F(TarvekFrame, WallRunLatchNeedsAFreshPressAndEndsOnRelease) {
   StartFrames();
   struct Case {

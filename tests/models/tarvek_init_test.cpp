@@ -72,6 +72,8 @@ TEST_F(TarvekInit, NewHeroWithoutSavedDataHasItsStartValuesAndTables) {
   EXPECT_EQ(v->ai_SequenceTable(8, 4), -1);
   EXPECT_EQ(v->af_RangeTableA(1, 2), 0.5f);
   EXPECT_EQ(v->af_RangeTableB(0, 1), 0.0f);
+  EXPECT_EQ(v->af_RangeTableB(1, 2), 0.3f);
+  EXPECT_EQ(v->af_RangeTableA(0, 2), -0.7f);
   EXPECT_EQ(v->av_ZdeModeCentre[1].y, -0.5f);
   EXPECT_EQ(v->av_ZdeModeSize[5].z, 0.8f);
 
@@ -90,9 +92,14 @@ TEST_F(TarvekInit, ProgressWordShowsTheOwnedItems) {
     i32 progress;
     i32 sideShown, swordShown;
   } cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 2}, {3, 1, 2}};
+  constexpr u32 kGaugeKey = 0x2e010f40u;
+  extraFiles_.push_back({kGaugeKey, {0, 0, 0, 0}});
   StartIdle();
+  OBJ_tdst_GameObject* gauge = Loose();
+  Bind(kGaugeKey, gauge);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.progress);
+    AI_EvalFunc_OBJHide_C(gauge, 0);
     for (OBJ_tdst_GameObject* w : weapons_) AI_EvalFunc_OBJHide_C(w, 0);
     SetGameState(172, c.progress);
     Run(Tarvek_Init);
@@ -102,6 +109,9 @@ TEST_F(TarvekInit, ProgressWordShowsTheOwnedItems) {
     EXPECT_EQ(v->b_SwordEnabled, c.swordShown);
     EXPECT_EQ(Hidden(weapons_[4]), c.sideShown == 0);
     EXPECT_EQ(Hidden(weapons_[0]), c.swordShown == 0);
+    EXPECT_EQ(Hidden(gauge), c.sideShown == 0);
+    // The gauge rides on the side weapon.
+    EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(gauge), weapons_[4]);
   }
 }
 
@@ -115,7 +125,10 @@ TEST_F(TarvekInit, SecondObjectOfTheModelStopsEveryTrack) {
 }
 
 TEST_F(TarvekInit, PlayerHeroGetsItsTracksSlotAndRecorder) {
-  StartIdle({{"b_ActionsEnabled", {1}}});
+  StartIdle({{"b_ActionsEnabled", {1}},
+             {"i_LastInputEvent", {3}},
+             {"i_PrevInputEvent", {4}},
+             {"af_InputEventTimes", {0x40000000u, 0x40000000u}}});
   VCR_StopRecording();
   OBJ_gpst_MainActor = nullptr;
   Run(Tarvek_InitTracks);
@@ -130,6 +143,11 @@ TEST_F(TarvekInit, PlayerHeroGetsItsTracksSlotAndRecorder) {
   EXPECT_EQ(v->f_FootEmitTime, -15.0f);
   EXPECT_EQ(v->f_Surface53Time, -15.0f);
   EXPECT_EQ(v->f_ExertionEmitTime, -15.0f);
+  // No stick gesture is left from the variables file.
+  EXPECT_EQ(v->i_LastInputEvent, 0);
+  EXPECT_EQ(v->i_PrevInputEvent, 0);
+  EXPECT_EQ(v->af_InputEventTimes[0], 0.0f);
+  EXPECT_EQ(v->af_InputEventTimes[1], 0.0f);
   EXPECT_EQ(Action(), 1);
   const MATH_tdst_Vector sight = Sight();
   EXPECT_EQ(v->v_RefSight.y, sight.y);

@@ -48,8 +48,17 @@ TEST_F(TarvekMovement, StickRatioChoosesWaitWalkAndRun) {
     EXPECT_EQ(v_->i_MoveSpeed, s.mode);
     EXPECT_EQ(Action(), s.action);
   }
-  // Stopping arms the idle timer.
+  // Stopping arms the idle timer and clears the idle sequence's state.
   EXPECT_EQ(v_->f_IdleTimerLength, 10.0f);
+  Stick(0.6f);
+  Frames(2);
+  v_->i_IdleRepeat = v_->i_IdleStep = 5;
+  MOD_SetInt(reinterpret_cast<u8*>(v_), 1792, 5);
+  Stick(0.0f);
+  Frames(2);
+  EXPECT_EQ(v_->i_IdleRepeat, 0);
+  EXPECT_EQ(v_->i_IdleStep, 0);
+  EXPECT_EQ(MOD_GetInt(reinterpret_cast<u8*>(v_), 1792), 0);
 }
 
 TEST_F(TarvekMovement, SideStickTurnsTheHeroGradually) {
@@ -214,6 +223,26 @@ TEST_F(TarvekMovement, WalkToTargetArrivalSnapsAndEndsTheTrack) {
   EXPECT_NEAR(Sight().x, 1.0f, 1e-5f);
   EXPECT_EQ(Action(), 1);
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
+}
+
+TEST_F(TarvekMovement, WalkToTargetFarAwayWalksTowardIt) {
+  StartMoving({{"b_WalkToTarget", {1}}});
+  OBJ_tdst_GameObject* target = Loose();
+  const MATH_tdst_Vector sight = Sight();
+  // Five metres to the hero's side.
+  const MATH_tdst_Vector at = {-sight.y * 5.0f, sight.x * 5.0f, 0.0f};
+  AI_EvalFunc_OBJSetPosition_C(target, &at);
+  v_->o_InteractionObject.Set(target);
+  Frames(2);
+  EXPECT_EQ(v_->b_WalkToTarget, 1);
+  EXPECT_EQ(v_->f_MoveRatio, 0.7f);
+  EXPECT_EQ(v_->i_MoveSpeed, 1);
+  EXPECT_EQ(Action(), 3);
+  EXPECT_NEAR(v_->v_TurnToSight.x, at.x / 5.0f, 1e-5f);
+  EXPECT_NEAR(v_->v_TurnToSight.y, at.y / 5.0f, 1e-5f);
+  // The walk-to turn is faster than the stick's: 10 per second.
+  const MATH_tdst_Vector now = Sight();
+  EXPECT_GT(now.x * at.x + now.y * at.y, 0.0f);
 }
 
 TEST_F(TarvekMovement, ExtraVectorIsSetBackEveryFrame) {

@@ -51,8 +51,6 @@ void Resolve() {
   g_refs.soundSlowLoop = MOD_ResolveSound(0xf00e0008u);
 }
 
-OBJ_tdst_GameObject* Obj(u32 word) { return MOD_Object(word); }
-
 i32 PowerOwnerFlag() {
   i32 flag = 0;
   if (g_refs.powerOwner) MOD_ReadOtherVar(g_refs.powerOwner, 1032, &flag, 4);

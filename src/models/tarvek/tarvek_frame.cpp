@@ -42,14 +42,6 @@ void Resolve() {
   g_refs.wallRun = MOD_ResolveFunction(0xbb00001cu);
 }
 
-OBJ_tdst_GameObject* Obj(u32 word) { return MOD_Object(word); }
-
-MATH_tdst_Vector Position(OBJ_tdst_GameObject* o) {
-  MATH_tdst_Vector p;
-  AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
-
 void ShowAt(OBJ_tdst_GameObject* shown, OBJ_tdst_GameObject* hidden, const MATH_tdst_Vector& at) {
   if (shown) {
     AI_EvalFunc_OBJSetPosition_C(shown, &at);

@@ -1,5 +1,6 @@
 #include "models/tarvek/tarvek_hero.h"
 
+#include "ai/library/ai_obj.h"
 #include "models/tarvek/tarvek.h"
 #include "models/vcr_control/vcr_control.h"
 
@@ -15,6 +16,18 @@ namespace tarvek {
 namespace {
 constexpr u32 kGameState = 0xcc00008eu;
 }  // namespace
+
+MATH_tdst_Vector Position(OBJ_tdst_GameObject* o) {
+  MATH_tdst_Vector p;
+  AI_EvalFunc_OBJGetPosition_C(o, &p);
+  return p;
+}
+
+MATH_tdst_Vector Sight(OBJ_tdst_GameObject* o) {
+  MATH_tdst_Vector s;
+  AI_EvalFunc_OBJGetSight_C(o, &s);
+  return s;
+}
 
 bool Pressed(OBJ_tdst_GameObject* hero, const Tarvek_tdst_Vars* v, i32 button) {
   i32 r = 0;

@@ -41,6 +41,11 @@ inline MATH_tdst_Vector Sub(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b
 }
 inline MATH_tdst_Vector Scale(const MATH_tdst_Vector& a, float f) { return V(a.x * f, a.y * f, a.z * f); }
 
+// An object variable's object, and an object's position and sight.
+inline OBJ_tdst_GameObject* Obj(u32 word) { return MOD_Object(word); }
+MATH_tdst_Vector Position(OBJ_tdst_GameObject* o);
+MATH_tdst_Vector Sight(OBJ_tdst_GameObject* o);
+
 // Pad tests on the hero's pad.
 bool Pressed(OBJ_tdst_GameObject* hero, const Tarvek_tdst_Vars* v, i32 button);
 bool Released(OBJ_tdst_GameObject* hero, const Tarvek_tdst_Vars* v, i32 button);

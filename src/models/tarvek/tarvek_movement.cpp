@@ -44,20 +44,6 @@ void Resolve() {
   g_refs.debugDisplay = MOD_ResolveFunction(0xbb000023u);
 }
 
-OBJ_tdst_GameObject* Obj(u32 word) { return MOD_Object(word); }
-
-MATH_tdst_Vector Position(OBJ_tdst_GameObject* o) {
-  MATH_tdst_Vector p;
-  AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
-
-MATH_tdst_Vector Sight(OBJ_tdst_GameObject* o) {
-  MATH_tdst_Vector s;
-  AI_EvalFunc_OBJGetSight_C(o, &s);
-  return s;
-}
-
 MATH_tdst_Vector RotateZ(const MATH_tdst_Vector& v, float angle) {
   MATH_tdst_Vector axis = MATH_gst_BaseVectorK, out;
   AI_EvalFunc_MATHVecRotate_C(&v, &axis, angle, &out);
