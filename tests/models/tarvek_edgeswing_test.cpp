@@ -90,6 +90,8 @@ TEST_F(EdgeSwing, AJumpRequestLeavesAtItemOneOfTheRestOrTheReturn) {
       EXPECT_TRUE(Called("Tarvek_fn_TransitionToFall " + std::to_string(c.jump) + " 0 0 -2 0 0 0"));
       EXPECT_TRUE(Called("Tarvek_fn_ResetZdeCentres"));
       EXPECT_EQ(Count("Tarvek_fn_vScanForNearbyAutoOrientObject 3 6 0.52359 592"), 1u);
+      EXPECT_EQ(Vars()->f_TurnStartTime, ENG_gf_GameTime);
+      EXPECT_NEAR(Vars()->v_RefSight.y, 1.0f, 1e-5f);
     } else {
       EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), 0u);
     }
@@ -195,6 +197,24 @@ TEST_F(EdgeSwing, ButtonOneLetsGoWithTheLeanAction) {
   }
 }
 
+TEST_F(EdgeSwing, ButtonTwoInTheHangIdleGoesBackToTheHang) {
+  Edges({SwingWall()});
+  PressedWithin(2);
+  Vars()->b_SwingBoost = 1;
+  Hold(5);
+  Stage(152, 0, 1);  // locked: the cycle waits
+  Step();
+  EXPECT_TRUE(Called("Tarvek_fn_ChangeBehaviour " + Fn(kHangKey) + " 152 7 1073"));
+  EXPECT_TRUE(Called("Tarvek_fn_bWasButtonPressedWithin 0 2 0.5"));
+  EXPECT_EQ(Vars()->b_SwingBoost, 0);
+  Fresh();
+  Place({0, 0.35f, 0});
+  PressedWithin(2);
+  Stage(151, 0, 1);
+  Step();
+  EXPECT_EQ(Count("Tarvek_fn_ChangeBehaviour"), 0u);
+}
+
 TEST_F(EdgeSwing, NoEdgeNearTheHandsLetsGo) {
   Stage(349);
   Step();
@@ -212,6 +232,51 @@ TEST_F(EdgeSwing, TheHeroFollowsTheEdgeAndFacesIt) {
   EXPECT_GT(sight.y, 0.1f);
   EXPECT_GT(sight.x, 0.5f);
   EXPECT_TRUE(Called("Selun_ComputeAvoidance 0.15 0.35 2.4"));  // the hands, 0.15 ahead
+}
+
+// Hanging from an edge of a swinging carrier: the camera looks at the
+// carrier's axis below the hands, the carrier follows the body, and letting
+// go releases it.
+class EdgeSwingCarrier : public EdgeSwing {
+ protected:
+  void SetUp() override {
+    WithCarrier({1, 0, 0});
+    EdgeSwing::SetUp();
+    carrier_ = Carrier({0, 0.5f, 3.0f});
+    Vars()->o_InteractionObject.Set(carrier_);
+    Place({0.7f, 0.35f, 0});
+    Edges({SwingWall()});
+  }
+  OBJ_tdst_GameObject* carrier_ = nullptr;
+};
+
+TEST_F(EdgeSwingCarrier, TheCameraLooksAtTheAxisAndTheCarrierFollows) {
+  Stage(349);
+  Step();
+  EXPECT_TRUE(Called("Tarvek_fn_SetCameraFocusPoint 0.7 0.5 0.6"));
+  EXPECT_EQ(Count("SwingPole_UpdateHang " + aitest::Ptr(carrier_)), 1u);
+  EXPECT_EQ(Vars()->o_InteractionObject.Get(), carrier_);
+}
+
+TEST_F(EdgeSwingCarrier, LettingGoOrJumpingOffReleasesTheCarrier) {
+  for (bool jump : {false, true}) {
+    Fresh();
+    Place({0.7f, 0.35f, 0});
+    Vars()->o_InteractionObject.Set(carrier_);
+    if (jump) {
+      Vars()->i_EdgeSwingJump = 1;
+      Vars()->i_HangBlendItem = 0;
+      Vars()->b_SwingBoost = 1;
+      Hold(5);
+      Stage(348, 1, 4);
+    } else {
+      Press(1);
+      Stage(349);
+    }
+    Step();
+    EXPECT_EQ(Count("SwingPole_Release " + aitest::Ptr(carrier_)), 1u) << jump;
+    EXPECT_EQ(Vars()->o_InteractionObject.ul_Word, 0u) << jump;
+  }
 }
 
 class SwingHang : public HangWorld {
@@ -392,11 +457,13 @@ TEST_F(SwingHangInput, TheStickInTheHangIdle) {
       EXPECT_EQ(Action(), c.action) << c.angle;
     }
   }
-  // A flag-32 item stops with the stick pushed.
-  SetStick(0.3f);
-  Stage(349, 0, 32);
-  Step();
-  EXPECT_EQ(Action(), 355);
+  // A flag-32 item stops with the stick pushed beyond a quarter.
+  for (float stick : {0.25f, 0.255f}) {
+    SetStick(stick);
+    Stage(349, 0, 32);
+    Step();
+    EXPECT_EQ(Action(), stick > 0.25f ? 355 : 349) << stick;
+  }
 }
 
 }  // namespace

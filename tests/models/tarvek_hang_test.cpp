@@ -148,6 +148,13 @@ TEST_F(Hang, TheHeldStickAngleFollowsTurnsOfTenDegreesOrMore) {
     Step();
     EXPECT_FLOAT_EQ(v->f_HangHeldStickAngle, c.held) << c.world;
   }
+  // Across the half turn: 3.1 and -3.1 are 4.7 degrees apart.
+  v->f_HangStickWorldAngle = 3.1f;
+  v->f_HangHeldStickAngle = 0.7f;
+  v->f_StickWorldAngle = -3.1f;
+  v->f_StickAngle = 0.9f;
+  Step();
+  EXPECT_FLOAT_EQ(v->f_HangHeldStickAngle, 0.7f);
   v->f_StickRatio = 0.25f;
   Step();
   EXPECT_EQ(v->f_HangHeldStickAngle, 0.0f);
@@ -285,6 +292,7 @@ TEST_F(Hang, AfterTheClimbTheTopDecides) {
       {0x80000, 0.1f, 118, 7, 1501, kBeamWalkKey, nullptr},
       {0x1, 0.0f, -1, 7, 1071, kHangKey, "Tarvek_fn_TransitionToMovement -1 -2 0 0"},
       {0x8, 0.0f, -1, 7, 1071, kHangKey, "Tarvek_TryGrabPole"},
+      {0x100000, 0.0f, -1, 7, 1071, kHangKey, "Tarvek_fn_TransitionToFall 59 0 0 -2 0 0 0"},  // nothing to stand on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
@@ -304,6 +312,7 @@ TEST_F(Hang, AfterTheClimbTheTopDecides) {
       EXPECT_EQ(Vars()->i_SubState, 1501);
     }
     EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(c.track));
+    EXPECT_TRUE(Called("Tarvek_fn_StartFootPlacementBlend 1 -1 0.5"));
     if (c.call) {
       EXPECT_TRUE(Called(c.call));
     }
@@ -316,7 +325,10 @@ TEST_F(Hang, ButtonTwoStartsTheAttackFromTheHang) {
   PressedWithin(2);
   Vars()->i_HangSide = 1;
   Vars()->f_MoveBlend = 0.4f;
+  Vars()->i_HangCornerPending = 1;
   Step();
+  EXPECT_TRUE(Called("Tarvek_fn_bWasButtonPressedWithin 0 2 0.5"));
+  EXPECT_EQ(Vars()->i_HangCornerPending, 0);
   EXPECT_EQ(Action(), kAttack);
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kHangAttackKey));
   EXPECT_EQ(Vars()->b_SwordDrawn, 1);
@@ -440,6 +452,8 @@ TEST_F(HangShimmy, CornersByTheTurnToTheNextEdge) {
       {"outer, toward the side, to a beam", 1.2f, 0x80000, 0.5f, true, kCornerRightB, {0, -0.15f, 2.4f}},
       {"outer, toward the side, to a hold", 1.2f, 0x400400, 0.5f, true, kCornerRightB, {0, -0.65f, 1.4f}},
       {"outer, toward the side, to a plain edge", 1.2f, 4096, 0.5f, true, kCornerRightB, {0, -0.05f, 2.4f}},
+      {"outer, toward the side, to a climbable edge", 1.2f, 0x2, 0.5f, true, kCornerRightB, {0, -0.5f, 1.4f}},
+      {"outer, toward the side, to another kind", 1.2f, 0x8, 0.5f, true, kCornerRightB, {0, 0, 2.4f}},
       {"outer, no room round it", 1.2f, 4096, 0.5f, false, kIdle, {0, -0.15f, 2.4f}},
       {"outer, turning the other way", -1.2f, 0x80000, 0.5f, false, kCornerRightA, {0, -0.15f, 2.4f}},
       {"outer, the stick released", 1.2f, 0x80000, 0.2f, true, kIdle, {0, -0.15f, 2.4f}},
@@ -457,6 +471,9 @@ TEST_F(HangShimmy, CornersByTheTurnToTheNextEdge) {
     Vars()->f_HangHeldStickAngle = 1.0f;
     Step();
     EXPECT_EQ(Action(), c.action);
+    if (c.action != kIdle) {
+      EXPECT_EQ(AI_EvalFunc_COLGetZDEActivation_C(hero_) & 19, 19);  // zones 0, 1 and 4 on for the turn
+    }
     EXPECT_NEAR(Vars()->v_HangOffset.y, c.offset.y, 1e-6f);
     EXPECT_NEAR(Vars()->v_HangOffset.z, c.offset.z, 1e-6f);
     Drop(o);
@@ -529,6 +546,223 @@ TEST_F(HangShimmy, InnerCornersBetweenTheTwoGroupsOfEdges) {
     EXPECT_TRUE(Called("Tarvek_fn_SetupHangType " + std::to_string(c.hangType))) << c.flags << " " << c.nextFlags;
     EXPECT_EQ(Action(), c.action) << c.flags << " " << c.nextFlags;
     Drop(o);
+  }
+}
+
+TEST_F(HangShimmy, TheCornerPointKeepsAMarginByTheNextEdgesKind) {
+  struct Case {
+    u32 flags, nextFlags;
+    const char* margin;
+  } cases[] = {
+      {4096, 0x400000, "0.15"}, {1024, 0x80000, "0"}, {0x80000, 1024, "0"}, {0x80000, 0x80000, "0.15"},
+      {4096, 1024, "0.15"},     {0x2, 4096, "0.05"},  {4096, 0x2, "0"},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    const MATH_tdst_Vector end{0.0f, 0.5f, 2.4f};
+    OBJ_tdst_GameObject* o = Edges({HangWall(c.flags, -2, 0), Seg{end, {1.0f, 0.5f, 2.4f}, {0, -1, 0}, c.nextFlags}});
+    calls_.Answer("Tarvek_FindNextEdgeAtEnd", 1);
+    Stage(kIdle);
+    Stick(1.0f);
+    Step();
+    EXPECT_TRUE(Called(std::string("Tarvek_GetCornerPoint ") + c.margin)) << c.flags << " " << c.nextFlags;
+    Drop(o);
+  }
+}
+
+// Away from the idle action, an edge of an object of type flag 32 holds
+// only within 0.2 of the hands.
+TEST_F(HangShimmy, TheEdgeOfAFlag32ObjectHoldsOnlyNearTheHands) {
+  struct Case {
+    float z;
+    u32 typeFlags;
+    bool letsGo;
+  } cases[] = {{2.55f, 32, false}, {2.65f, 32, true}, {2.65f, 0, false}};
+  for (const Case& c : cases) {
+    Fresh();
+    OBJ_tdst_GameObject* o = Edges({Seg{{-2, 0.5f, c.z}, {2, 0.5f, c.z}, {0, -1, 0}, 4096}}, c.typeFlags);
+    Stage(kShimmyRight, 0, 1);
+    Step();
+    EXPECT_EQ(Count("Tarvek_LetGoAndFall"), c.letsGo ? 1u : 0u) << c.z << " " << c.typeFlags;
+    Drop(o);
+  }
+}
+
+TEST_F(Hang, TheAttackReturnsOnAStickCommandAndLetsGoStanding) {
+  Edges({HangWall()});
+  Instance()->apst_Tracks[2] = Function(kHangAttackKey);
+  // A queued stick command marks the return; command 3 then takes it.
+  calls_.Answer("Tarvek_fn_bIsQueuedCommand 0", 1);
+  Stage(kAttackWait, 0, 1);
+  Step();
+  EXPECT_EQ(Vars()->i_HangCornerPending, 1);
+  EXPECT_EQ(Count("Tarvek_LetGoAndFall"), 0u);
+  calls_.answers.clear();
+  calls_.Answer("Tarvek_fn_bIsQueuedCommand 3", 1);
+  Stage(kAttackWait, 0, 0, true);
+  Step();
+  EXPECT_EQ(TargetAction(), kIdle);
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kHangKey));
+
+  // Feet on the ground 0.5 s after the hang began: let go.
+  struct Case {
+    float since;
+    bool letsGo;
+  } cases[] = {{0.5f, true}, {0.49f, false}};
+  for (const Case& c : cases) {
+    calls_.answers.clear();
+    calls_.calls.clear();
+    Instance()->apst_Tracks[2] = Function(kHangAttackKey);
+    Vars()->f_HangEnterTime = ENG_gf_GameTime - c.since;
+    Ground();
+    Stage(kAttackWait, 0, 1);
+    Step();
+    EXPECT_EQ(Called("Tarvek_LetGoAndFall -2"), c.letsGo) << c.since;
+  }
+}
+
+class HangCarrier : public Hang {
+ protected:
+  void SetUp() override {
+    WithCarrier({1, 0, 0});
+    Hang::SetUp();
+  }
+};
+
+TEST_F(HangCarrier, OutsideTheIdleTheCameraFollowsTheCarriersAxis) {
+  OBJ_tdst_GameObject* carrier = Carrier({0, 0.5f, 3.0f});
+  Edges({HangWall()});
+  Vars()->o_InteractionObject.Set(carrier);
+  Place({0.7f, 0.35f, 0});
+  Stage(kIdle);
+  Step();
+  EXPECT_EQ(Count("SwingPole_UpdateHang"), 0u);
+  Stage(kShimmyRight, 0, 1);
+  Step();
+  EXPECT_TRUE(Called("Tarvek_fn_SetCameraFocusPoint 0.7 0.5 0.6"));
+  EXPECT_EQ(Count("SwingPole_UpdateHang " + aitest::Ptr(carrier)), 1u);
+}
+
+TEST_F(HangShimmy, AWallAcrossTheShimmyStopsIt) {
+  struct Case {
+    MATH_tdst_Vector normal;
+    i32 action;
+  } cases[] = {{{1, 0, 0}, kShimmyRight}, {{0.6f, 0.8f, 0}, kIdle}};
+  for (const Case& c : cases) {
+    Fresh();
+    OBJ_tdst_GameObject* o = Edges({HangWall()});
+    Stage(kIdle);
+    Stick(1.0f);
+    COL_tdst_Report& r = World()->dst_Reports[0];
+    r = COL_tdst_Report{};
+    r.pst_A = hero_;
+    r.ul_Flags = 128;
+    r.st_Normal = c.normal;
+    World()->l_NbReports = 1;
+    Step();
+    EXPECT_EQ(Action(), c.action) << c.normal.y;
+    World()->l_NbReports = 0;
+    Drop(o);
+  }
+}
+
+TEST_F(HangShimmy, TheShimmyBlendFollowsTheStick) {
+  Edges({HangWall()});
+  Stage(kShimmyRight);
+  Stick(1.0f, 1.0f);
+  Vars()->f_MoveBlend = 0.0f;
+  Step();
+  // Toward the full stick at 1.5 x dt.
+  EXPECT_NEAR(Vars()->f_MoveBlend, 1.5f * ENG_gf_FrameTime, 1e-6f);
+  Stick(1.0f, 0.25f);  // at rest: toward 0 at 10 x dt
+  Vars()->f_MoveBlend = 0.5f;
+  Stage(kShimmyRight, 0, 2);  // the held angle stays
+  Vars()->f_HangHeldStickAngle = 1.0f;
+  Step();
+  EXPECT_NEAR(Vars()->f_MoveBlend, 0.5f * (1 - 10 * ENG_gf_FrameTime), 1e-6f);
+}
+
+TEST_F(Hang, TheHandsTakeTheNearestEdgesPoints) {
+  Edges({HangWall()});
+  OBJ_tdst_GameObject* hand1 = Loose();
+  OBJ_tdst_GameObject* hand2 = Loose();
+  const MATH_tdst_Vector at1{0.3f, 0.45f, 2.5f}, at2{-0.3f, 0.45f, 2.3f};
+  AI_EvalFunc_OBJSetPosition_C(hand1, &at1);
+  AI_EvalFunc_OBJSetPosition_C(hand2, &at2);
+  Tarvek_tdst_Vars* v = Vars();
+  v->o_Hand1.Set(hand1);
+  v->o_Hand2.Set(hand2);
+  v->i_HandPlacementMode = 1;
+  Step();
+  EXPECT_NEAR(v->v_Hand1Grip.x, 0.3f, 1e-5f);
+  EXPECT_NEAR(v->v_Hand1Grip.y, 0.5f, 1e-5f);
+  EXPECT_NEAR(v->v_Hand1Grip.z, 2.4f, 1e-5f);
+  EXPECT_NEAR(v->v_Hand2Grip.x, -0.3f, 1e-5f);
+  EXPECT_NEAR(v->v_Hand2Facing.y, -1.0f, 1e-5f);
+  EXPECT_NEAR(v->v_Hand1Facing.y, -1.0f, 1e-5f);
+}
+
+TEST_F(Hang, AMovingSupportUnderTheSideShakesTheHeroOff) {
+  Edges({HangWall()});
+  OBJ_tdst_GameObject* father = Loose();
+  AI_EvalFunc_OBJSetTypeFlags_C(father, 1, 0);
+  AI_EvalFunc_OBJSetFather_C(hero_, father);
+  struct Case {
+    float moved;  // horizontal motion of the support this frame
+    OBJ_tdst_GameObject* against;
+    bool letsGo;
+  } cases[] = {{0.0021f, nullptr, true}, {0.0019f, nullptr, false}, {0.0021f, father, false}};
+  for (const Case& c : cases) {
+    calls_.calls.clear();
+    Vars()->v_PlatformPos = MATH_tdst_Vector{0, 0, 0};
+    Vars()->v_PlatformPrevPos = MATH_tdst_Vector{c.moved, 0, 0};
+    COL_tdst_Report& r = World()->dst_Reports[0];
+    r = COL_tdst_Report{};
+    r.pst_A = hero_;
+    r.pst_B = c.against;
+    r.ul_Flags = 128;
+    r.st_Normal = MATH_tdst_Vector{0, -1, 0};
+    World()->l_NbReports = 1;
+    Stage(kIdle);
+    Step();
+    EXPECT_EQ(Called("Tarvek_LetGoAndFall -2"), c.letsGo) << c.moved;
+  }
+  World()->l_NbReports = 0;
+  AI_EvalFunc_OBJDetachFather_C(hero_);
+}
+
+TEST_F(Hang, TheGroundProbeReachesAheadExceptOnBeamsAndHolds) {
+  struct Case {
+    u32 flags;
+    const char* probe;
+  } cases[] = {{0x1, "Tarvek_fn_ProbeGroundSurface 0 0.75 2.9 0"},
+               {0x400, "Tarvek_fn_ProbeGroundSurface 0 0.5 2.9 0"},
+               {0x80000, "Tarvek_fn_ProbeGroundSurface 0 0.5 2.9 0"}};
+  for (const Case& c : cases) {
+    calls_.calls.clear();
+    OBJ_tdst_GameObject* o = Edges({HangWall(c.flags)});
+    Stage(kIdle);
+    Step();
+    EXPECT_TRUE(Called(c.probe)) << c.flags;
+    Drop(o);
+  }
+}
+
+TEST_F(Hang, ButtonFiveSetsTheSwingBoostOnlyWhenJustPressed) {
+  Edges({HangWall(0x2)});
+  struct Case {
+    i32 before;
+    bool held, pressed;
+    i32 after;
+  } cases[] = {{0, true, true, 1}, {0, true, false, 0}, {1, true, false, 1}, {1, false, false, 0}};
+  for (const Case& c : cases) {
+    calls_.answers.clear();
+    Vars()->b_SwingBoost = c.before;
+    if (c.held) Hold(5);
+    if (c.pressed) Press(5);
+    Stage(kIdle);
+    Step();
+    EXPECT_EQ(Vars()->b_SwingBoost, c.after) << c.before << c.held << c.pressed;
   }
 }
 

@@ -80,6 +80,11 @@ TEST_F(LedgeHang, TheRawStickLatchesAboveAQuarterOutsideTheTurningMoves) {
   }
 }
 
+TEST_F(LedgeHang, TheHandsProbeTheGroundAQuarterAheadAndHalfAMetreUp) {
+  Step();
+  EXPECT_TRUE(Called("Tarvek_fn_ProbeGroundSurface 0 0.25 0.5 0"));
+}
+
 TEST_F(LedgeHang, ShimmyRequestsFromTheHeldAngle) {
   Tarvek_tdst_Vars* v = Vars();
   struct Case {
@@ -190,6 +195,19 @@ TEST_F(LedgeHang, AShimmyOffAnOpenEndWithNoWallDropsRoundIt) {
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kMovementKey));
 }
 
+TEST_F(LedgeHang, AWallBeyondAnOpenEndStopsTheShimmy) {
+  Replace({Seg{AlongX(-2.0f), AlongX(0.5f), {0, -1, 0}, 0x2}, Seg{AlongX(0.5f), AlongX(0.5f, 1.3f), {1, 0, 0}, 0x8000}});
+  // A wall 0.5 to 0.7 along X, across the ray from the hands.
+  const MATH_tdst_Vector a = AlongX(0.5f, -1.0f, 0.0f), b = AlongX(0.7f, 1.0f, 2.0f);
+  OBJ_tdst_GameObject* wall = Box({std::min(a.x, b.x), -1, 0}, {std::max(a.x, b.x), 1, 2});
+  Shimmying();
+  Step();
+  EXPECT_EQ(Action(), 197);
+  EXPECT_EQ(Vars()->i_SubState, 1081);
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLedgeHangKey));
+  Drop(wall);
+}
+
 TEST_F(LedgeHang, ButtonZeroJumpsOffBackwardsOrTriesToClimb) {
   struct Case {
     float stick;
@@ -224,7 +242,7 @@ TEST_F(LedgeHang, ButtonTwoStrikesFromTheHangAndZeroOrOneReturns) {
     i32 strike;
     i32 back;
     u32 transitionFlags;
-  } cases[] = {{0x08, 209, 197, 0x50}, {0x10, 210, 198, 0x10}};
+  } cases[] = {{0x08, 209, 197, 0x50}, {0x10, 210, 198, 0x10}, {0x09, 209, 197, 0x50}};
   for (const Case& c : cases) {
     Fresh();
     Instance()->apst_Tracks[2] = Function(kLedgeHangKey);
@@ -234,8 +252,9 @@ TEST_F(LedgeHang, ButtonTwoStrikesFromTheHangAndZeroOrOneReturns) {
     Step();
     EXPECT_EQ(Action(), c.strike);
     EXPECT_EQ(Vars()->i_SubState, 1082);
-    EXPECT_EQ(Vars()->i_HangAttackSide, static_cast<i32>(c.itemFlags));
+    EXPECT_EQ(Vars()->i_HangAttackSide, static_cast<i32>(c.itemFlags & 0x18));
     EXPECT_EQ(Vars()->b_SwordDrawn, 1);
+    EXPECT_TRUE(Called("Tarvek_fn_SetExpression 6 1 3"));
     EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLedgeAttackKey));
 
     // The queued strike plays first.
@@ -320,6 +339,37 @@ TEST_F(LedgeHang, ButtonOneMovesOnWhenATransferIsFound) {
   EXPECT_EQ(Count("Tarvek_fn_ProbeSurfaceAlongRay"), 1u);
   EXPECT_EQ(Count("Tarvek_FindEdgeInFront"), 0u);  // button 0 is not looked at
   EXPECT_EQ(Action(), 197);
+}
+
+TEST_F(LedgeHang, TheAttackNotesTheStickAndStrikesAgainOnAFreshPress) {
+  Instance()->apst_Tracks[2] = Function(kLedgeAttackKey);
+  for (i32 kind : {3, 4}) {
+    Fresh();
+    Vars()->i_HangCornerPending = 0;
+    calls_.Answer("Tarvek_fn_bIsButtonEventRecent 0.01 " + std::to_string(kind), 1);
+    Stage(209, 0, 1);  // locked: nothing else this frame
+    Step();
+    EXPECT_EQ(Vars()->i_HangCornerPending, 1) << kind;
+    EXPECT_EQ(Action(), 209);
+  }
+  Fresh();
+  PressedWithin(2);
+  Stage(209, 0, 0, true);
+  Step();
+  EXPECT_TRUE(Called("Tarvek_fn_bWasButtonPressedWithin 0 2 0.2"));
+  EXPECT_EQ(Action(), 212);
+  EXPECT_TRUE(Called("Tarvek_ClearAttackQueue"));
+  EXPECT_TRUE(Called("Tarvek_fn_PlayReaction 1 0.5"));
+}
+
+TEST_F(LedgeHang, TheShimmySpeedFollowsTheStick) {
+  Replace({Seg{AlongX(-2.0f), AlongX(2.0f), {0, -1, 0}, 0x2, 9}});
+  Shimmying();
+  Vars()->f_MoveBlend = 0.0f;
+  Step();
+  EXPECT_EQ(Action(), 199);
+  EXPECT_NEAR(Vars()->f_MoveBlend, 2 * ENG_gf_FrameTime, 1e-6f);
+  EXPECT_TRUE(Called("Tarvek_fn_fGetCoefNormWithBoundary 0.04 5 20"));
 }
 
 }  // namespace
