@@ -94,8 +94,7 @@ TEST_F(TarvekAir, LandingsByFallHeight) {
         EXPECT_TRUE(moves.empty());
       } else {
         EXPECT_TRUE(Deaths().empty());
-        if (c.action >= 0) EXPECT_EQ(Action(), c.action);
-        else EXPECT_EQ(Action(), 59);
+        EXPECT_EQ(Action(), c.action >= 0 ? c.action : 59);
         ASSERT_EQ(moves.size(), 1u);
         // A hard or rolled landing keeps the mode of the touchdown (-2);
         // a plain one goes by the stick (-1).
@@ -604,7 +603,9 @@ TEST_F(TarvekRebound, TheReboundSubStatePlaysOutItsAction) {
     Frame();
     EXPECT_EQ(v->i_SubState, c.subState);
     EXPECT_EQ(Action(), c.actionAfter);
-    if (c.action == 215) EXPECT_FLOAT_EQ(v->v_TurnToSight.x, 0.0f);
+    if (c.action == 215) {
+      EXPECT_FLOAT_EQ(v->v_TurnToSight.x, 0.0f);
+    }
     Again();
   }
 }
