@@ -407,6 +407,91 @@ int FightLanding(const Air& a, bool queueAfterFight) {
 // ---------------------------------------------------------------------------
 // The air behaviour (track 2).
 
+// What the two air functions do differently once a landing is theirs: the
+// fall death (the air behaviour also plays the ground hit, sets the banking
+// and stops the hero; the airborne handling dies with its own actions), the
+// guard roll's queue time, whether fight landings queue an entry, and
+// whether a stick turned far away makes the hero wait.
+struct LandingRules {
+  bool airBehaviour;
+  float rollQueue;
+};
+
+int FallDeathLanding(const Air& a, const LandingRules& rules, bool deadly) {
+  if (!rules.airBehaviour) {
+    if (a.u) {
+      FallDeath(a, 426, 400, 16, 2);
+    } else {
+      FallDeath(a, 62, -2, 0, 0);
+    }
+    a.Queue(0.2f, 180.0f);
+    GroundBanking(a);
+    return MOD_Return();
+  }
+  FallDeath(a, a.u ? 63 : 62, -2, 0, 0);
+  if (deadly) AI_EvalFunc_SNDPlay_C(a.hero, 2, a.refs.groundHit);
+  a.Queue(0.2f, 180.0f);
+  if (deadly) {
+    GroundBanking(a);
+    a.Speed0();
+  }
+  return MOD_Return();
+}
+
+// The landing after the touchdown: a pole grab, the fall height's outcome
+// (death, damage, roll), the fights and other behaviours, else movement.
+int LandingOutcome(Air& a, const LandingRules& rules) {
+  Tarvek_tdst_Vars* v = a.v;
+  if (a.act == v->i_PoleLandAction) {
+    i32 grabbed = 0;
+    Tarvek_TryGrabPole(a.hero, &grabbed);
+    if (grabbed) {
+      a.Queue(0.1f, 140.0f);
+      return MOD_Return();
+    }
+  }
+  Tarvek_fn_SpawnImpactParticles(a.hero, a.h);
+  Tarvek_fn_StopSecondaryAction222(a.hero);
+  if (a.h > kDeadlyFall) return FallDeathLanding(a, rules, true);
+
+  i32 cone = 0;
+  Tarvek_fn_bIsStickInCone(a.hero, 1.047198f, 0.25f, 0, &cone);
+  bool roll = false;
+  if (a.h > kHardFall) {
+    if (!cone || a.u) {
+      if (TakeFallDamage(v) < 1) return FallDeathLanding(a, rules, false);
+      Tarvek_fn_NotifySpecialActor(a.hero, 340, a.hero);
+      if (a.u) {
+        roll = true;
+      } else {
+        AI_EvalFunc_ACTSetAction_C(a.hero, 61);
+        a.Queue(0.2f, 140.0f);
+      }
+    } else {
+      AI_EvalFunc_ACTSetAction_C(a.hero, 60);
+    }
+  }
+  if (a.h <= kHardFall || roll) {
+    if (a.u) return RollIntoGuard(a, rules.rollQueue);
+    if (a.act == 508) {
+      a.Queue(0.1f, 140.0f);
+      return IntoDrain(a, 509, false);
+    }
+    const int r = FightLanding(a, rules.airBehaviour);
+    if (r != kGoOn) return r;
+  }
+
+  a.Queue(0.1f, 140.0f);
+  if (v->b_SwordDrawn && v->o_FightTarget.ul_Word) return Fight(a, 450);
+  if (rules.airBehaviour && v->i_MoveSpeed == -1) {
+    MATH_tdst_Vector turned, axis = kUp;
+    AI_EvalFunc_MATHVecRotate_C(&a.sight, &axis, -v->f_MoveStickAngle, &turned);
+    if (AI_EvalFunc_MATHVecAngle_C(&a.sight, &turned) > 2.181662f) v->i_MoveSpeed = 0;
+  }
+  Tarvek_fn_TransitionToMovement(a.hero, v->i_MoveSpeed, -2, 0, 0);
+  return MOD_Return();
+}
+
 int InAirLanding(Air& a) {
   Tarvek_tdst_Vars* v = a.v;
   v->i_AirLandingMark = 0;
@@ -421,65 +506,7 @@ int InAirLanding(Air& a) {
   }
   if (LandingTakenOver(a)) return MOD_Return();
   Touchdown(a);
-  if (a.act == v->i_PoleLandAction) {
-    i32 grabbed = 0;
-    Tarvek_TryGrabPole(a.hero, &grabbed);
-    if (grabbed) {
-      a.Queue(0.1f, 140.0f);
-      return MOD_Return();
-    }
-  }
-  Tarvek_fn_SpawnImpactParticles(a.hero, a.h);
-  Tarvek_fn_StopSecondaryAction222(a.hero);
-
-  auto death = [&](bool withImpact) {
-    FallDeath(a, a.u ? 63 : 62, -2, 0, 0);
-    if (withImpact) AI_EvalFunc_SNDPlay_C(a.hero, 2, a.refs.groundHit);
-    a.Queue(0.2f, 180.0f);
-    if (withImpact) {
-      GroundBanking(a);
-      a.Speed0();
-    }
-    return MOD_Return();
-  };
-  if (a.h > kDeadlyFall) return death(true);
-
-  i32 cone = 0;
-  Tarvek_fn_bIsStickInCone(a.hero, 1.047198f, 0.25f, 0, &cone);
-  bool roll = false;
-  if (a.h > kHardFall) {
-    if (!cone || a.u) {
-      if (TakeFallDamage(v) < 1) return death(false);
-      Tarvek_fn_NotifySpecialActor(a.hero, 340, a.hero);
-      if (a.u) {
-        roll = true;
-      } else {
-        AI_EvalFunc_ACTSetAction_C(a.hero, 61);
-        a.Queue(0.2f, 140.0f);
-      }
-    } else {
-      AI_EvalFunc_ACTSetAction_C(a.hero, 60);
-    }
-  }
-  if (a.h <= kHardFall || roll) {
-    if (a.u) return RollIntoGuard(a, 0.2f);
-    if (a.act == 508) {
-      a.Queue(0.1f, 140.0f);
-      return IntoDrain(a, 509, false);
-    }
-    const int r = FightLanding(a, true);
-    if (r != kGoOn) return r;
-  }
-
-  a.Queue(0.1f, 140.0f);
-  if (v->b_SwordDrawn && v->o_FightTarget.ul_Word) return Fight(a, 450);
-  if (v->i_MoveSpeed == -1) {
-    MATH_tdst_Vector turned, axis = kUp;
-    AI_EvalFunc_MATHVecRotate_C(&a.sight, &axis, -v->f_MoveStickAngle, &turned);
-    if (AI_EvalFunc_MATHVecAngle_C(&a.sight, &turned) > 2.181662f) v->i_MoveSpeed = 0;
-  }
-  Tarvek_fn_TransitionToMovement(a.hero, v->i_MoveSpeed, -2, 0, 0);
-  return MOD_Return();
+  return LandingOutcome(a, LandingRules{true, 0.2f});
 }
 
 // One orient step (no move, up (0, 0, 1), 0.133 s) into the rebound.
@@ -714,59 +741,7 @@ int AirborneLanding(Air& a) {
   }
   if (LandingTakenOver(a)) return MOD_Return();
   Touchdown(a);
-  if (a.act == v->i_PoleLandAction) {
-    i32 grabbed = 0;
-    Tarvek_TryGrabPole(a.hero, &grabbed);
-    if (grabbed) {
-      a.Queue(0.1f, 140.0f);
-      return MOD_Return();
-    }
-  }
-  Tarvek_fn_SpawnImpactParticles(a.hero, a.h);
-  Tarvek_fn_StopSecondaryAction222(a.hero);
-
-  auto death = [&]() {
-    if (a.u) {
-      FallDeath(a, 426, 400, 16, 2);
-    } else {
-      FallDeath(a, 62, -2, 0, 0);
-    }
-    a.Queue(0.2f, 180.0f);
-    GroundBanking(a);
-    return MOD_Return();
-  };
-  if (a.h > kDeadlyFall) return death();
-
-  i32 cone = 0;
-  Tarvek_fn_bIsStickInCone(a.hero, 1.047198f, 0.25f, 0, &cone);
-  bool roll = false;
-  if (a.h > kHardFall) {
-    if (!cone || a.u) {
-      if (TakeFallDamage(v) < 1) return death();
-      Tarvek_fn_NotifySpecialActor(a.hero, 340, a.hero);
-      if (a.u) {
-        roll = true;
-      } else {
-        AI_EvalFunc_ACTSetAction_C(a.hero, 61);
-        a.Queue(0.2f, 140.0f);
-      }
-    } else {
-      AI_EvalFunc_ACTSetAction_C(a.hero, 60);
-    }
-  }
-  if (a.h <= kHardFall || roll) {
-    if (a.u) return RollIntoGuard(a, 0.1f);
-    if (a.act == 508) {
-      a.Queue(0.1f, 140.0f);
-      return IntoDrain(a, 509, false);
-    }
-    const int r = FightLanding(a, false);
-    if (r != kGoOn) return r;
-  }
-  a.Queue(0.1f, 140.0f);
-  if (v->b_SwordDrawn && v->o_FightTarget.ul_Word) return Fight(a, 450);
-  Tarvek_fn_TransitionToMovement(a.hero, v->i_MoveSpeed, -2, 0, 0);
-  return MOD_Return();
+  return LandingOutcome(a, LandingRules{false, 0.1f});
 }
 
 int AirborneFalling(Air& a) {
