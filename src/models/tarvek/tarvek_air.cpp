@@ -242,6 +242,35 @@ int CatchEdge(const Air& a, OBJ_tdst_GameObject* edge) {
   return MOD_SwitchCurrentTrack(a.refs.hang);
 }
 
+constexpr int kGoOn = -1;  // a step that leaves the frame to the next one
+
+// The edge the jump was aimed at, looked for at the grab point once the
+// hero falls: caught, or the fall loop; kGoOn when the frame goes on.
+int AimedEdge(const Air& a) {
+  a.v->b_OrientAfterTakeOff = 0;
+  a.v->b_EdgeJumpDone = 0;
+  OBJ_tdst_GameObject* edge = nullptr;
+  Tarvek_GetEdgeObjectAtGrabPoint(a.hero, &edge);
+  if (edge) return CatchEdge(a, edge);
+  AI_EvalFunc_ACTSetAction_C(a.hero, kFallLoopAction);
+  return kGoOn;
+}
+
+// A wall edge, bar or hang point caught from the air; the air behaviour
+// also clears the descending zone flag.
+bool CaughtInAir(const Air& a, bool clearZoneFlag) {
+  i32 caught = 0;
+  Tarvek_TryCatchInAir(a.hero, &caught);
+  if (!caught) return false;
+  if (clearZoneFlag) AI_EvalFunc_COLSetZDEFlags_C(a.hero, 0, kZoneFlagDescending);
+  a.v->b_KnockedOff = 0;
+  a.v->i_AirLandingMark = 0;
+  a.v->b_OrientAfterTakeOff = 0;
+  a.v->b_EdgeJumpDone = 0;
+  a.Forces0();
+  return true;
+}
+
 // A column, pole or edge caught near the hero: the sword goes to its rest.
 bool GrabColumn(const Air& a) {
   i32 grabbed = 0;
@@ -359,7 +388,6 @@ int Fight(const Air& a, i32 action) {
   return MOD_Return();
 }
 
-constexpr int kGoOn = -1;  // a landing step that leaves the outcome to the next one
 
 // The landings of fight jumps (actions 506, 507) and of flag-8 items; kGoOn
 // when the landing goes on to movement with the landing mode in i_MoveSpeed.
@@ -612,12 +640,8 @@ int InAirFalling(Air& a) {
   }
   if (!a.u) {
     if (v->b_OrientAfterTakeOff && a.speed.z < 0.0f) {
-      v->b_OrientAfterTakeOff = 0;
-      v->b_EdgeJumpDone = 0;
-      OBJ_tdst_GameObject* edge = nullptr;
-      Tarvek_GetEdgeObjectAtGrabPoint(a.hero, &edge);
-      if (edge) return CatchEdge(a, edge);
-      AI_EvalFunc_ACTSetAction_C(a.hero, kFallLoopAction);
+      const int r = AimedEdge(a);
+      if (r != kGoOn) return r;
     }
     v->b_AirTargetPending = 0;
     if (!(v->b_Descending && a.h >= 7.0f) && !a.ItemFlag(8) && GrabColumn(a)) {
@@ -627,19 +651,9 @@ int InAirFalling(Air& a) {
     }
   }
   if (a.act == 371 && AI_EvalFunc_ANIGetLayerFrame_C(a.hero, 0) < 9.0f) return MOD_Return();
-  if (!a.u && ((!v->b_AirTargetPending && !v->b_OrientAfterTakeOff) || v->b_EdgeJumpDone) && a.act != 48) {
-    i32 caught = 0;
-    Tarvek_TryCatchInAir(a.hero, &caught);
-    if (caught) {
-      AI_EvalFunc_COLSetZDEFlags_C(a.hero, 0, kZoneFlagDescending);
-      v->b_KnockedOff = 0;
-      v->i_AirLandingMark = 0;
-      v->b_OrientAfterTakeOff = 0;
-      v->b_EdgeJumpDone = 0;
-      a.Forces0();
-      return MOD_Return();
-    }
-  }
+  if (!a.u && ((!v->b_AirTargetPending && !v->b_OrientAfterTakeOff) || v->b_EdgeJumpDone) && a.act != 48 &&
+      CaughtInAir(a, true))
+    return MOD_Return();
   if (AI_EvalFunc_COLHasReport_C(a.hero, kReportGround) && v->b_Descending) return InAirLanding(a);
 
   // Still in the air.
@@ -757,12 +771,8 @@ int AirborneFalling(Air& a) {
   }
   if (!a.u) {
     if (v->b_OrientAfterTakeOff && v->b_Descending) {
-      v->b_OrientAfterTakeOff = 0;
-      v->b_EdgeJumpDone = 0;
-      OBJ_tdst_GameObject* edge = nullptr;
-      Tarvek_GetEdgeObjectAtGrabPoint(a.hero, &edge);
-      if (edge) return CatchEdge(a, edge);
-      AI_EvalFunc_ACTSetAction_C(a.hero, kFallLoopAction);
+      const int r = AimedEdge(a);
+      if (r != kGoOn) return r;
     }
     if (!(v->b_Descending && a.h >= 7.0f) && !a.ItemFlag(8) && GrabColumn(a)) {
       a.Forces0();
@@ -770,18 +780,8 @@ int AirborneFalling(Air& a) {
     }
   }
   if (a.act == 371 && AI_EvalFunc_ANIGetLayerFrame_C(a.hero, 0) < 9.0f) return MOD_Return();
-  if (!a.u && !(v->b_AirTargetPending && !v->b_EdgeJumpDone) && a.act != 48) {
-    i32 caught = 0;
-    Tarvek_TryCatchInAir(a.hero, &caught);
-    if (caught) {
-      v->b_KnockedOff = 0;
-      v->i_AirLandingMark = 0;
-      v->b_OrientAfterTakeOff = 0;
-      v->b_EdgeJumpDone = 0;
-      a.Forces0();
-      return MOD_Return();
-    }
-  }
+  if (!a.u && !(v->b_AirTargetPending && !v->b_EdgeJumpDone) && a.act != 48 && CaughtInAir(a, false))
+    return MOD_Return();
   if (AI_EvalFunc_COLHasReport_C(a.hero, kReportGround) && v->b_Descending) return AirborneLanding(a);
   if (AI_EvalFunc_COLHasReport_C(a.hero, kReportWall)) {
     Hit(a, 0xc0, 0);
