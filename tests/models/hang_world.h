@@ -65,7 +65,7 @@ class HangWorld : public HeroWorld {
   static constexpr u32 kCarrierVars = 0x6E000031u;
   static constexpr u32 kCarrierInstance = 0x6E000032u;
   void WithCarrier(MATH_tdst_Vector axis) {
-    extraFiles_ = [axis](bigtool::BigFileBuilder& b) {
+    extraWriter_ = [axis](bigtool::BigFileBuilder& b) {
       u32 words[3];
       std::memcpy(words, &axis, 12);
       std::vector<aitool::LayoutVar> layout = {{"axis", 24, 37, {}, {words[0], words[1], words[2]}}};

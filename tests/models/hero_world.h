@@ -75,8 +75,11 @@ class HeroWorld : public aitest::AiTest {
   // none), a function file for every key of the rows and of `plain` (keys
   // without a routine), and `instances` instances; installs the rows as the
   // link table. The hero object runs the first instance.
+  // `extra` files go into the bigfile as they are (keys other objects are
+  // registered under, for instance).
   void Load(aitool::Vars vars, const std::vector<Row>& rows, const u32 (&tracks)[5], int instances = 1,
-            const std::vector<u32>& plain = {}) {
+            const std::vector<u32>& plain = {},
+            const std::vector<std::pair<u32, aitool::Bytes>>& extra = {}) {
     links_.clear();
     for (const Row& r : rows) links_.push_back({r.key, r.native});
     links_.push_back({0xFFFFFFFFu, nullptr});
@@ -94,9 +97,10 @@ class HeroWorld : public aitest::AiTest {
       b.AddFile(k, aitool::FunctionFile(f));
       entries.push_back({k, ".ofc"});
     }
+    for (const auto& [key, bytes] : extra) b.AddFile(key, bytes);
     b.AddFile(kHeroVars, aitool::VarsFile(vars));
-    if (extraFiles_) extraFiles_(b);
-    for (const auto& [key, bytes] : extraFileList_) b.AddFile(key, bytes);
+    for (const auto& [key, bytes] : extraFiles_) b.AddFile(key, bytes);
+    if (extraWriter_) extraWriter_(b);
     b.AddFile(kHeroModel, aitool::ModelFile(entries));
     for (int i = 0; i < instances; ++i)
       b.AddFile(kHeroInstance + static_cast<u32>(i), aitool::InstanceFile(kHeroModel, 0));
@@ -169,10 +173,10 @@ class HeroWorld : public aitest::AiTest {
 
   OBJ_tdst_GameObject* hero_ = nullptr;
   std::vector<AI_tdst_Instance*> instances_;
-  // Further files of the bigfile Load writes (other models and instances).
-  std::function<void(bigtool::BigFileBuilder&)> extraFiles_;
   // Files written into the bigfile beside the model's (set before Load).
-  std::vector<std::pair<u32, std::vector<u8>>> extraFileList_;
+  std::vector<std::pair<u32, std::vector<u8>>> extraFiles_;
+  // Further files of the bigfile Load writes (other models and instances).
+  std::function<void(bigtool::BigFileBuilder&)> extraWriter_;
 
  private:
   static void GiveZones(OBJ_tdst_GameObject* o) {

@@ -17,7 +17,7 @@ class TarvekInit : public HeroTracks {
  protected:
   // The hero started with no track running and its six weapons bound.
   void StartIdle(const std::map<std::string, std::vector<u32>>& initial = {}) {
-    for (u32 k : kWeaponKeys) extraFileList_.push_back({k, {0, 0, 0, 0}});
+    for (u32 k : kWeaponKeys) extraFiles_.push_back({k, {0, 0, 0, 0}});
     Start(initial, {0, 0, 0, 0, 0});
     for (int i = 0; i < 6; ++i) {
       weapons_[i] = Loose();
@@ -93,7 +93,7 @@ TEST_F(TarvekInit, ProgressWordShowsTheOwnedItems) {
     i32 sideShown, swordShown;
   } cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 2}, {3, 1, 2}};
   constexpr u32 kGaugeKey = 0x2e010f40u;
-  extraFileList_.push_back({kGaugeKey, {0, 0, 0, 0}});
+  extraFiles_.push_back({kGaugeKey, {0, 0, 0, 0}});
   StartIdle();
   OBJ_tdst_GameObject* gauge = Loose();
   Bind(kGaugeKey, gauge);
@@ -117,7 +117,7 @@ TEST_F(TarvekInit, ProgressWordShowsTheOwnedItems) {
 
 TEST_F(TarvekInit, SecondObjectOfTheModelStopsEveryTrack) {
   const u32 tracks[5] = {0xbb00002fu, 0xbb000013u, 0xbb000013u, 0xbb000030u, 0xbb000030u};
-  for (u32 k : kWeaponKeys) extraFileList_.push_back({k, {0, 0, 0, 0}});
+  for (u32 k : kWeaponKeys) extraFiles_.push_back({k, {0, 0, 0, 0}});
   Start({{"b_ActionsEnabled", {0}}}, tracks);
   Run(Tarvek_InitTracks);
   for (int t = 0; t < AI_C_NbTracks; ++t) EXPECT_EQ(Instance()->apst_Tracks[t].get(), nullptr) << t;

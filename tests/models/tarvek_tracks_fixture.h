@@ -105,8 +105,8 @@ class HeroTracks : public HeroWorld {
   // Loads the model with every row of the table, the hero running the
   // tracks given by key (0: none), and a second instance as the universe.
   void Start(const std::map<std::string, std::vector<u32>>& initial, const u32 (&tracks)[5]) {
-    for (auto& f : anitool::RigFiles(rig_)) extraFileList_.push_back(f);
-    for (u32 key : {kGameStateKey, kPowerOwnerKey, kHeroObjectKey}) extraFileList_.push_back({key, {0, 0, 0, 0}});
+    for (auto& f : anitool::RigFiles(rig_)) extraFiles_.push_back(f);
+    for (u32 key : {kGameStateKey, kPowerOwnerKey, kHeroObjectKey}) extraFiles_.push_back({key, {0, 0, 0, 0}});
     std::vector<Row> rows;
     for (i32 i = 0; i < MOD_gi_NbHeroLinks; ++i) rows.push_back({MOD_gast_HeroLinks[i].ul_Key, MOD_gast_HeroLinks[i].pfn_Native});
     Load(HeroVars(initial), rows, tracks, 2);

@@ -74,7 +74,8 @@ void RunHeroTracks() {
   AI_tdst_Function* current = AI_gpst_CurrentFunction;
   AI_gpst_CurrentFunction = nullptr;
   for (int (*routine)() : {Tarvek_Init, Tarvek_InitTracks, Tarvek_Control, Tarvek_Movement, Tarvek_FrameUpdate,
-                           Tarvek_UpdateBodyEffects, Tarvek_PlaceHandObjects, Tarvek_ReapplySetup})
+                           Tarvek_UpdateBodyEffects, Tarvek_PlaceHandObjects, Tarvek_ReapplySetup,
+                           Tarvek_JumpTakeOff, Tarvek_CircleAroundPivot, Tarvek_InAir, Tarvek_Airborne})
     routine();
   AI_gpst_CurrentFunction = current;
   for (i32 t = 0; t < AI_C_NbTracks; ++t) instance->apst_Tracks[t] = tracks[t];

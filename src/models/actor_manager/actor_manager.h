@@ -12,3 +12,7 @@ void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, 
                                                   i32 count, OBJ_tdst_GameObject** out);
 void Actor_Manager_QueryForActor(OBJ_tdst_GameObject* manager, i32 kind, OBJ_tdst_GameObject* object, float distance,
                                  OBJ_tdst_GameObject** out);
+// Pushes the actors around the point away from it (the hero passes 1.3,
+// 0.1, 100, -3, 3).
+void Actor_Manager_fn_Repulse_At(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor,
+                                 const MATH_tdst_Vector* point, float radius, float a, float b, float c, float d);

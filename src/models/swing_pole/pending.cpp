@@ -1,6 +1,7 @@
 // Procedures not built yet: each does nothing and reports the call.
 #include "models/swing_pole/swing_pole.h"
 
+#include "platform/p32.h"
 #include "platform/pending_trace.h"
 
 void SwingPole_UpdateHang(OBJ_tdst_GameObject* carrier, const MATH_tdst_Vector* p) {
@@ -8,4 +9,7 @@ void SwingPole_UpdateHang(OBJ_tdst_GameObject* carrier, const MATH_tdst_Vector* 
 }
 void SwingPole_Release(OBJ_tdst_GameObject* carrier) {
   PLAT_PendingCall(0, "SwingPole_Release %p", static_cast<void*>(carrier));
+}
+void SwingPole_SetMode(OBJ_tdst_GameObject* carrier, i32 mode) {
+  PLAT_PendingCall(0, "SwingPole_SetMode %u %d", plat::PtrToWord(carrier), mode);
 }

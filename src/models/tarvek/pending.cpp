@@ -1,14 +1,12 @@
-// Table routines and procedures not built yet: each ends its frame normally
-// or gives the neutral result, and reports the call.
+// Table routines not built yet: each ends its frame normally and does nothing.
 #include "models/tarvek/tarvek.h"
 
 #include "base/math/math.h"
 #include "models/models.h"
+#include "platform/p32.h"
 #include "platform/pending_trace.h"
 
 int Tarvek_OrientToObject() { return MOD_C_Done; }
-int Tarvek_Airborne() { return MOD_C_Done; }
-int Tarvek_InAir() { return MOD_C_Done; }
 int Tarvek_Death() { return MOD_C_Done; }
 int Tarvek_HoldRotatingObject() { return MOD_C_Done; }
 int Tarvek_WallRun() { return MOD_C_Done; }
@@ -17,7 +15,6 @@ int Tarvek_DebugFly() { return MOD_C_Done; }
 int Tarvek_DebugDisplay() { return MOD_C_Done; }
 int Tarvek_ClimbPoleOrRope() { return MOD_C_Done; }
 int Tarvek_SwingHangOnBone() { return MOD_C_Done; }
-int Tarvek_JumpTakeOff() { return MOD_C_Done; }
 int Tarvek_ProbeSideLanding() { return MOD_C_Done; }
 int Tarvek_PushPullObject() { return MOD_C_Done; }
 int Tarvek_PowerStrike() { return MOD_C_Done; }
@@ -27,7 +24,6 @@ int Tarvek_ScanForPoleOrBeam() { return MOD_C_Done; }
 int Tarvek_EndTurnAround() { return MOD_C_Done; }
 int Tarvek_ScanEdgeTarget() { return MOD_C_Done; }
 int Tarvek_BeamWalk() { return MOD_C_Done; }
-int Tarvek_CircleAroundPivot() { return MOD_C_Done; }
 int Tarvek_ClimbOntoEdge() { return MOD_C_Done; }
 int Tarvek_FightStance() { return MOD_C_Done; }
 int Tarvek_Healing() { return MOD_C_Done; }
@@ -51,28 +47,18 @@ int Tarvek_PowerState() { return MOD_C_Done; }
 int Tarvek_WalkToArrived() { return MOD_C_Done; }
 int Tarvek_StopRunEffect() { return MOD_C_Done; }
 
-void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject*, const MATH_tdst_Vector*, float halfWidth,
-                                              float distance, float maxAngle, i32 mask, MATH_tdst_Vector* out) {
-  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
-  PLAT_PendingCall(0, "Tarvek_fn_vScanForNearbyAutoOrientObject %g %g %g %d", halfWidth, distance, maxAngle, mask);
-}
-void Tarvek_FindNextEdgeAtEnd(OBJ_tdst_GameObject*, i32 list, i32 entry, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(-1, "Tarvek_FindNextEdgeAtEnd %d %d", list, entry));
-}
-void Tarvek_CheckRoomAhead(OBJ_tdst_GameObject*, const MATH_tdst_Vector*, const MATH_tdst_Vector*, float height,
-                           i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_CheckRoomAhead %g", height));
-}
-void Tarvek_GetCornerPoint(OBJ_tdst_GameObject*, const MATH_tdst_Vector*, const MATH_tdst_Vector*,
-                           const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector* p,
-                           const MATH_tdst_Vector*, float offset, MATH_tdst_Vector* out) {
-  *out = *p;
-  PLAT_PendingCall(0, "Tarvek_GetCornerPoint %g", offset);
-}
-void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject*, float nearDistance, float farDistance, float low, float high,
-                            MATH_tdst_Vector* out) {
-  *out = MATH_tdst_Vector{100000.0f, 100000.0f, 100000.0f};
-  PLAT_PendingCall(0, "Tarvek_FindEdgeInFront %g %g %g %g", nearDistance, farDistance, low, high);
+// Hero procedures not built yet: each reports its call (object words as
+// numbers, floats exactly) and gives the neutral answer, or the pending-call
+// listener's.
+namespace {
+u32 W(const void* p) { return plat::PtrToWord(p); }
+i32 Answer(double a) { return static_cast<i32>(a); }
+constexpr MATH_tdst_Vector kNoVector{0, 0, 0};
+const MATH_tdst_Vector& Or0(const MATH_tdst_Vector* v) { return v ? *v : kNoVector; }
+}  // namespace
+
+void Tarvek_PushOffTouchingObjects(OBJ_tdst_GameObject*, i32 mask, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_PushOffTouchingObjects %d", mask));
 }
 void Tarvek_fn_SetExpression(OBJ_tdst_GameObject*, i32 row, i32 applyNow, float hold) {
   PLAT_PendingCall(0, "Tarvek_fn_SetExpression %d %d %g", row, applyNow, hold);
@@ -80,53 +66,69 @@ void Tarvek_fn_SetExpression(OBJ_tdst_GameObject*, i32 row, i32 applyNow, float 
 void Tarvek_fn_PlayReaction(OBJ_tdst_GameObject*, i32 row, float duration) {
   PLAT_PendingCall(0, "Tarvek_fn_PlayReaction %d %g", row, duration);
 }
-void Tarvek_fn_ProbeGroundSurface(OBJ_tdst_GameObject*, const MATH_tdst_Vector* p, i32 force) {
-  PLAT_PendingCall(0, "Tarvek_fn_ProbeGroundSurface %g %g %g %d", p->x, p->y, p->z, force);
-}
-void Tarvek_fn_ProbeSurfaceAlongRay(OBJ_tdst_GameObject*, const MATH_tdst_Vector* o, const MATH_tdst_Vector* r,
-                                    i32 force) {
-  PLAT_PendingCall(0, "Tarvek_fn_ProbeSurfaceAlongRay %g %g %g %g %g %g %d", o->x, o->y, o->z, r->x, r->y, r->z, force);
-}
-void Tarvek_fn_StartHandPlacementBlend(OBJ_tdst_GameObject*, i32 mode, float rate) {
-  PLAT_PendingCall(0, "Tarvek_fn_StartHandPlacementBlend %d %g", mode, rate);
-}
 void Tarvek_fn_StartFootPlacementBlend(OBJ_tdst_GameObject*, i32 mode, float rate, float delay) {
   PLAT_PendingCall(0, "Tarvek_fn_StartFootPlacementBlend %d %g %g", mode, rate, delay);
 }
-void Tarvek_ClearAttackQueue(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_ClearAttackQueue"); }
-void Tarvek_fn_SetWeaponActivation(OBJ_tdst_GameObject*, i32 which, i32 on) {
-  PLAT_PendingCall(0, "Tarvek_fn_SetWeaponActivation %d %d", which, on);
+void Tarvek_fn_ProbeGroundSurface(OBJ_tdst_GameObject*, const MATH_tdst_Vector* p, i32 force) {
+  PLAT_PendingCall(0, "Tarvek_fn_ProbeGroundSurface %g %g %g %d", p->x, p->y, p->z, force);
 }
-void Tarvek_fn_ChangeBehaviour(OBJ_tdst_GameObject*, AI_tdst_Function* function, i32 action, i32 behaviour,
-                               i32 subState) {
-  PLAT_PendingCall(0, "Tarvek_fn_ChangeBehaviour %p %d %d %d", static_cast<void*>(function), action, behaviour,
-                   subState);
+void Tarvek_fn_SpawnLandingParticles(OBJ_tdst_GameObject*, const MATH_tdst_Vector* position, float speed) {
+  const MATH_tdst_Vector& p = Or0(position);
+  PLAT_PendingCall(0, "Tarvek_fn_SpawnLandingParticles %.9g %.9g %.9g %.9g", p.x, p.y, p.z, speed);
 }
-void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject*, i32 action, i32 jump, i32 ballistic, i32 transition,
-                                i32 transitionFlags, i32 transitionBlend, i32 flags) {
-  PLAT_PendingCall(0, "Tarvek_fn_TransitionToFall %d %d %d %d %d %d %d", action, jump, ballistic, transition,
-                   transitionFlags, transitionBlend, flags);
+void Tarvek_fn_SpawnImpactParticles(OBJ_tdst_GameObject*, float speed) {
+  PLAT_PendingCall(0, "Tarvek_fn_SpawnImpactParticles %.9g", speed);
+}
+void Tarvek_fn_SnapSword(OBJ_tdst_GameObject*, i32 position, i32 drawType) {
+  PLAT_PendingCall(0, "Tarvek_fn_SnapSword %d %d", position, drawType);
+}
+void Tarvek_StartDeath(OBJ_tdst_GameObject*, i32 action, i32 transition, i32 transitionFlags, i32 transitionFrames,
+                       float value, i32 force) {
+  PLAT_PendingCall(0, "Tarvek_StartDeath %d %d %d %d %.9g %d", action, transition, transitionFlags, transitionFrames,
+                   value, force);
+}
+void Tarvek_fn_TransitionToFight(OBJ_tdst_GameObject*, i32 action) {
+  PLAT_PendingCall(0, "Tarvek_fn_TransitionToFight %d", action);
 }
 void Tarvek_fn_TransitionToMovement(OBJ_tdst_GameObject*, i32 speed, i32 transition, i32 transitionFlags,
                                     i32 transitionBlend) {
   PLAT_PendingCall(0, "Tarvek_fn_TransitionToMovement %d %d %d %d", speed, transition, transitionFlags,
                    transitionBlend);
 }
+void Tarvek_fn_StopSecondaryAction222(OBJ_tdst_GameObject*) {
+  PLAT_PendingCall(0, "Tarvek_fn_StopSecondaryAction222");
+}
+void Tarvek_TryStopAtSlipEdge(OBJ_tdst_GameObject*, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_TryStopAtSlipEdge"));
+}
+void Tarvek_TryStopAtEdgeMoving(OBJ_tdst_GameObject*, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_TryStopAtEdgeMoving"));
+}
+void Tarvek_CheckFallOff(OBJ_tdst_GameObject*, i32 chosen, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_CheckFallOff %d", chosen));
+}
+void Tarvek_PushAwayFromBlocker(OBJ_tdst_GameObject*, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_PushAwayFromBlocker"));
+}
+void Tarvek_TryGrabPole(OBJ_tdst_GameObject*, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryGrabPole"));
+}
+void Tarvek_GetEdgeObjectAtGrabPoint(OBJ_tdst_GameObject*, OBJ_tdst_GameObject** out) {
+  *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(0, "Tarvek_GetEdgeObjectAtGrabPoint")));
+}
 void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject*, i32 list, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryGrabHangPoint %d", list));
+}
+void Tarvek_TryCatchInAir(OBJ_tdst_GameObject*, i32* out) { *out = Answer(PLAT_PendingCall(0, "Tarvek_TryCatchInAir")); }
+void Tarvek_BufferAttackButton(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_BufferAttackButton"); }
+void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject*, const MATH_tdst_Vector*, float halfWidth,
+                                              float distance, float maxAngle, i32 mask, MATH_tdst_Vector* out) {
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+  PLAT_PendingCall(0, "Tarvek_fn_vScanForNearbyAutoOrientObject %g %g %g %d", halfWidth, distance, maxAngle, mask);
 }
 void Tarvek_TryDropToHangOrGrab(OBJ_tdst_GameObject*, i32 force, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryDropToHangOrGrab %d", force));
 }
-void Tarvek_ClassifyEdgeCorner(OBJ_tdst_GameObject*, i32 list, i32 entry, i32 next, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_ClassifyEdgeCorner %d %d %d", list, entry, next));
-}
-void Tarvek_LetGoAndFall(OBJ_tdst_GameObject*, i32 action) { PLAT_PendingCall(0, "Tarvek_LetGoAndFall %d", action); }
-void Tarvek_TryGrabPole(OBJ_tdst_GameObject*, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryGrabPole"));
-}
-// Procedures not built yet: every answer is "no", zero or "none".
-void Tarvek_CheckFallOff(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_TryClimbOntoEdge(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_TryGrabColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
@@ -135,7 +137,16 @@ void Tarvek_fn_GotoWallingEntry(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_TryStartPushPull(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_fn_bBeginHealing(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_TryArmedJump(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
-void Tarvek_fn_TransitionToFight(OBJ_tdst_GameObject*, i32) {}
+void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject*, float nearDistance, float farDistance, float low, float high,
+                            MATH_tdst_Vector* out) {
+  *out = MATH_tdst_Vector{100000.0f, 100000.0f, 100000.0f};
+  PLAT_PendingCall(0, "Tarvek_FindEdgeInFront %g %g %g %g", nearDistance, farDistance, low, high);
+}
+void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject*, i32 action, i32 jump, i32 ballistic, i32 transition,
+                                i32 transitionFlags, i32 transitionBlend, i32 flags) {
+  PLAT_PendingCall(0, "Tarvek_fn_TransitionToFall %d %d %d %d %d %d %d", action, jump, ballistic, transition,
+                   transitionFlags, transitionBlend, flags);
+}
 void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_fn_ReduceBodyMark(OBJ_tdst_GameObject*, i32, float) {}
 void Tarvek_fn_ChangeBodyMarks(OBJ_tdst_GameObject*, i32) {}
@@ -143,9 +154,11 @@ void Tarvek_fn_ClearBodyMarks(OBJ_tdst_GameObject*) {}
 void Tarvek_HierarchyDiagnostic(OBJ_tdst_GameObject*) {}
 void Tarvek_CheckDebugKeys(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_CheckButtonCodes(OBJ_tdst_GameObject*) {}
-void Tarvek_fn_SnapSword(OBJ_tdst_GameObject*, i32, i32) {}
 void Tarvek_SetWeaponZonesActive(OBJ_tdst_GameObject*, i32, i32) {}
 void Tarvek_SetWeaponTrailsEnabled(OBJ_tdst_GameObject*, i32, i32) {}
+void Tarvek_fn_StartHandPlacementBlend(OBJ_tdst_GameObject*, i32 mode, float rate) {
+  PLAT_PendingCall(0, "Tarvek_fn_StartHandPlacementBlend %d %g", mode, rate);
+}
 void Tarvek_fn_UpdateFootPlacement(OBJ_tdst_GameObject*) {}
 void Tarvek_fn_UpdateHandPlacement(OBJ_tdst_GameObject*) {}
 void Tarvek_fn_InitExpressionTables(OBJ_tdst_GameObject*) {}
@@ -165,3 +178,36 @@ void Tarvek_fn_UpdateOverlay(OBJ_tdst_GameObject*) {}
 void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject*) {}
 void Tarvek_fn_EmitBodyParticles(OBJ_tdst_GameObject*) {}
 void Tarvek_fn_ClearGlowLayer(OBJ_tdst_GameObject*) {}
+
+// Procedures the hang behaviours call.
+void Tarvek_FindNextEdgeAtEnd(OBJ_tdst_GameObject*, i32 list, i32 entry, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(-1, "Tarvek_FindNextEdgeAtEnd %d %d", list, entry));
+}
+void Tarvek_CheckRoomAhead(OBJ_tdst_GameObject*, const MATH_tdst_Vector*, const MATH_tdst_Vector*, float height,
+                           i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_CheckRoomAhead %g", height));
+}
+void Tarvek_GetCornerPoint(OBJ_tdst_GameObject*, const MATH_tdst_Vector*, const MATH_tdst_Vector*,
+                           const MATH_tdst_Vector*, const MATH_tdst_Vector*, const MATH_tdst_Vector* p,
+                           const MATH_tdst_Vector*, float offset, MATH_tdst_Vector* out) {
+  *out = *p;
+  PLAT_PendingCall(0, "Tarvek_GetCornerPoint %g", offset);
+}
+void Tarvek_fn_ProbeSurfaceAlongRay(OBJ_tdst_GameObject*, const MATH_tdst_Vector* o, const MATH_tdst_Vector* r,
+                                    i32 force) {
+  PLAT_PendingCall(0, "Tarvek_fn_ProbeSurfaceAlongRay %g %g %g %g %g %g %d", o->x, o->y, o->z, r->x, r->y, r->z, force);
+}
+void Tarvek_ClearAttackQueue(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_ClearAttackQueue"); }
+void Tarvek_fn_SetWeaponActivation(OBJ_tdst_GameObject*, i32 which, i32 on) {
+  PLAT_PendingCall(0, "Tarvek_fn_SetWeaponActivation %d %d", which, on);
+}
+void Tarvek_fn_ChangeBehaviour(OBJ_tdst_GameObject*, AI_tdst_Function* function, i32 action, i32 behaviour,
+                               i32 subState) {
+  PLAT_PendingCall(0, "Tarvek_fn_ChangeBehaviour %p %d %d %d", static_cast<void*>(function), action, behaviour,
+                   subState);
+}
+void Tarvek_ClassifyEdgeCorner(OBJ_tdst_GameObject*, i32 list, i32 entry, i32 next, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_ClassifyEdgeCorner %d %d %d", list, entry, next));
+}
+void Tarvek_LetGoAndFall(OBJ_tdst_GameObject*, i32 action) { PLAT_PendingCall(0, "Tarvek_LetGoAndFall %d", action); }
+// Procedures not built yet: every answer is "no", zero or "none".

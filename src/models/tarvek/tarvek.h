@@ -231,3 +231,17 @@ void Tarvek_fn_UpdateOverlay(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_EmitBodyParticles(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_ClearGlowLayer(OBJ_tdst_GameObject* hero);
+
+// Take-off, air and landing helpers.
+void Tarvek_PushOffTouchingObjects(OBJ_tdst_GameObject* hero, i32 mask, i32* out);
+void Tarvek_fn_SpawnLandingParticles(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, float speed);
+void Tarvek_fn_SpawnImpactParticles(OBJ_tdst_GameObject* hero, float speed);
+void Tarvek_StartDeath(OBJ_tdst_GameObject* hero, i32 action, i32 transition, i32 transitionFlags,
+                       i32 transitionFrames, float value, i32 force);
+void Tarvek_fn_StopSecondaryAction222(OBJ_tdst_GameObject* hero);
+void Tarvek_TryStopAtSlipEdge(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_TryStopAtEdgeMoving(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_PushAwayFromBlocker(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_GetEdgeObjectAtGrabPoint(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject** out);
+void Tarvek_TryCatchInAir(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_BufferAttackButton(OBJ_tdst_GameObject* hero);
