@@ -22,6 +22,8 @@
 #include "collision/dyn/dyn.h"
 #include "engine/act/act.h"
 #include "engine/ani/ani.h"
+#include "ai/library/ai_control.h"
+#include "ai/library/ai_msg.h"
 #include "models/hero_world.h"
 #include "models/tarvek/tarvek.h"
 #include "platform/pending_trace.h"
@@ -57,6 +59,7 @@ class HeroAir : public modtest::HeroWorld {
   }
   void TearDown() override {
     PLAT_gpfn_PendingListener = nullptr;
+    special_ = nullptr;  // a loose object: freed with the world
     for (auto* o : keyed_) {
       o->pst_Behaviour->pst_AIInstance = nullptr;
       OBJ_GameObject_Remove(o, 0);
@@ -195,6 +198,32 @@ class HeroAir : public modtest::HeroWorld {
     return out;
   }
   static void Answer(const std::string& name, double value) { answers_[name] = value; }
+  // The kinds of the messages the special actor (actor slot 1, made on the
+  // first ask) got since the last ask.
+  std::vector<i32> SpecialActorNotes() {
+    if (!special_) {
+      special_ = Loose();
+      special_->ul_StatusFlags |= modtest::kActiveInWorld;  // messages reach active objects only
+    }
+    AI_EvalFunc_AISetActorSlot_C(special_, 1);
+    std::vector<i32> kinds;
+    while (AI_EvalFunc_MSGGetNumber_C(special_) > 0) {
+      const AI_tdst_Message* m = AI_EvalFunc_MSGGetNext_C(special_);
+      if (!m) break;
+      EXPECT_EQ(m->i_Id, 2);
+      kinds.push_back(m->i_Type);
+    }
+    return kinds;
+  }
+  OBJ_tdst_GameObject* special_ = nullptr;
+
+  // The stick pushed halfway straight ahead of the hero, or let go.
+  void StickAhead(bool on) {
+    Tarvek_tdst_Vars* v = Vars();
+    ASSERT_NE(v, nullptr);
+    v->f_StickRatio = on ? 0.5f : 0.0f;
+    v->f_StickAngle = 0.0f;
+  }
   static void ClearCalls() { calls_.clear(); }
 
  private:

@@ -79,9 +79,10 @@ TEST_F(TarvekAir, LandingsByFallHeight) {
       SCOPED_TRACE(std::string(Name(r)) + " h " + std::to_string(c.h) + " health " + std::to_string(c.health) +
                    " cone " + std::to_string(c.cone));
       Falling(r);
+      SpecialActorNotes();
       Tarvek_tdst_Vars* v = Vars();
       v->i_Health = c.health;
-      Answer("Tarvek_fn_bIsStickInCone", c.cone);
+      StickAhead(c.cone);
       LandFrom(c.h);
       EXPECT_EQ(v->i_Health, c.healthAfter);
       EXPECT_EQ(v->b_Dead, c.dead ? 1 : 0);
@@ -100,7 +101,7 @@ TEST_F(TarvekAir, LandingsByFallHeight) {
         // a plain one goes by the stick (-1).
         EXPECT_EQ(moves[0].args[0], c.action >= 0 ? -2.0 : -1.0);
       }
-      EXPECT_EQ(Calls("Tarvek_fn_NotifySpecialActor").size(), c.healthAfter == 90 ? 1u : 0u);
+      EXPECT_EQ(SpecialActorNotes(), c.healthAfter == 90 ? std::vector<i32>{340} : std::vector<i32>{});
       Again();
     }
   }
@@ -156,7 +157,7 @@ TEST_F(TarvekAir, LandingOutcomes) {
       v->o_FightTarget.Set(Loose());
     }
     Answer("ActorModels_DoInteraction", c.interaction);
-    Answer("Tarvek_fn_bIsStickInCone", 1);
+    StickAhead(1);
     LandFrom(c.h);
     EXPECT_EQ(v->i_Behaviour, c.behaviour);
     EXPECT_EQ(v->i_SubState, c.subState);
@@ -485,7 +486,7 @@ TEST_F(TarvekAir, AirborneLandingQueueEntriesByOutcome) {
     Falling(Routine::kAirborne);
     u8* q = GiveQueue();
     SetItemFlags(0, c.nextFlags);
-    Answer("Tarvek_fn_bIsStickInCone", c.cone);
+    StickAhead(c.cone);
     LandFrom(c.h);
     ASSERT_EQ(QueueCount(q), static_cast<i32>(c.times.size()));
     for (size_t i = 0; i < c.times.size(); ++i)
@@ -683,7 +684,7 @@ TEST_F(TarvekQueue, AQueueWhoseDataCannotHoldTheEntryGetsNone) {
 TEST_F(TarvekQueue, TheAirBehaviourAddsItsEntriesThroughTheQueueModel) {
   Falling(Routine::kInAir);
   u8* q = GiveQueue();
-  Answer("Tarvek_fn_bIsStickInCone", 0);
+  StickAhead(0);
   LandFrom(7.0f);
   EXPECT_EQ(QueueCount(q), 0);
   const auto adds = Calls("TimedQueue_AddEntry");

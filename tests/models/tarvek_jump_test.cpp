@@ -125,6 +125,7 @@ TEST_F(TarvekJump, WithoutABallisticJumpTheSpeedIsLeftAlone) {
 
 TEST_F(TarvekJump, FiveQuickLaunchesNotifyTheSpecialActorOnceAndRestartTheCount) {
   TakeOff();
+  SpecialActorNotes();
   Tarvek_tdst_Vars* v = Vars();
   v->f_LastJumpTime = Now() - 1.0f;
   for (int launch = 1; launch <= 5; ++launch) {
@@ -134,8 +135,7 @@ TEST_F(TarvekJump, FiveQuickLaunchesNotifyTheSpecialActorOnceAndRestartTheCount)
     EXPECT_FLOAT_EQ(v->f_LastJumpTime, Now());
     ENG_gf_GameTime += 1.9f;
   }
-  ASSERT_EQ(Calls("Tarvek_fn_NotifySpecialActor").size(), 1u);
-  EXPECT_EQ(Calls("Tarvek_fn_NotifySpecialActor")[0].args[0], 333.0);
+  EXPECT_EQ(SpecialActorNotes(), std::vector<i32>{333});
   // One more quick one counts again; one after 2 s restarts at 0.
   Relaunch();
   Frame();
@@ -144,7 +144,7 @@ TEST_F(TarvekJump, FiveQuickLaunchesNotifyTheSpecialActorOnceAndRestartTheCount)
   Relaunch();
   Frame();
   EXPECT_EQ(v->i_QuickJumpCount, 0);
-  EXPECT_EQ(Calls("Tarvek_fn_NotifySpecialActor").size(), 1u);
+  EXPECT_TRUE(SpecialActorNotes().empty());
 }
 
 TEST_F(TarvekJump, AJumpAimedAtAnEdgeOrientsToItAndKeepsItsSpeed) {
@@ -157,25 +157,34 @@ TEST_F(TarvekJump, AJumpAimedAtAnEdgeOrientsToItAndKeepsItsSpeed) {
   v->v_JumpTarget = {0, 2, 2};
   v->f_JumpHeight = 1.0f;
   v->i_QuickJumpCount = 3;
+  v->f_TurnStartTime = 0.0f;
+  v->b_OrientHoldStill = 1;
+  SpecialActorNotes();
   Frame();
   EXPECT_EQ(v->i_CurrentStep, 0);
   EXPECT_EQ(v->i_NbTransitions, 1);
   EXPECT_EQ(v->i_SubState, 1042);
-  ASSERT_EQ(Calls("Tarvek_fn_TransitionToBhv_OrientToObject").size(), 1u);
-  const std::vector<double> step = Calls("Tarvek_fn_TransitionToBhv_OrientToObject")[0].args;
-  // Step, position, time, action, fit flag, function, end action, sight, up.
-  const std::vector<double> expected = {0,  100000, 100000, 100000, 0.1, -2, 0,
-                                        static_cast<double>(plat::PtrToWord(Function(airtest::kInAirKey))),
-                                        -2, -0.0, -1, -0.0, 0, 0, 1};
-  ASSERT_EQ(step.size(), expected.size());
-  for (size_t i = 0; i < step.size(); ++i) EXPECT_EQ(static_cast<float>(step[i]), static_cast<float>(expected[i])) << i;
-  EXPECT_EQ(step[7], expected[7]);
-  ASSERT_EQ(Calls("Tarvek_fn_StartBhv_OrientToObject").size(), 1u);
-  EXPECT_EQ(Calls("Tarvek_fn_StartBhv_OrientToObject")[0].args, (std::vector<double>{0, 0}));
+  // Step 0: no position (the marker), 0.1 s, no action, no fit, back to the
+  // air function with no end action, facing against the edge, upright;
+  // started now with the hero free to move.
+  EXPECT_EQ(v->av_StepPosition[0].x, 100000.0f);
+  EXPECT_EQ(v->av_StepPosition[0].y, 100000.0f);
+  EXPECT_EQ(v->av_StepPosition[0].z, 100000.0f);
+  EXPECT_FLOAT_EQ(v->af_TurnDuration[0], 0.1f);
+  EXPECT_EQ(v->ai_StepAction[0], -2);
+  EXPECT_EQ(v->ai_StepFitFrequency[0], 0);
+  EXPECT_EQ(v->ao_StepFunction[0].get(), Function(airtest::kInAirKey));
+  EXPECT_EQ(v->ai_StepEndAction[0], -2);
+  EXPECT_EQ(v->av_StepSight[0].x, 0.0f);
+  EXPECT_EQ(v->av_StepSight[0].y, -1.0f);
+  EXPECT_EQ(v->av_StepSight[0].z, 0.0f);
+  EXPECT_EQ(v->av_StepUp[0].z, 1.0f);
+  EXPECT_EQ(v->f_TurnStartTime, Now());
+  EXPECT_EQ(v->b_OrientHoldStill, 0);
   // The ballistic speed stays; the quick-jump count is not touched.
   EXPECT_GT(Speed().z, 0.0f);
   EXPECT_EQ(v->i_QuickJumpCount, 3);
-  EXPECT_TRUE(Calls("Tarvek_fn_NotifySpecialActor").empty());
+  EXPECT_TRUE(SpecialActorNotes().empty());
 }
 
 class TarvekPivot : public airtest::HeroAir {
