@@ -354,6 +354,7 @@ TEST_F(TarvekAir, AnEdgeCaughtInTheAirHangsTheHeroExactlyOnTheJumpTarget) {
     v->v_EdgeGrabPoint = {1.25f, 4.0f, 2.8f};
     v->f_FallStartZ = 0.5f;
     OBJ_tdst_GameObject* edge = Loose();
+    AI_EvalFunc_OBJSetTypeFlags_C(edge, 1, 0);  // a platform that carries
     Answer("Tarvek_GetEdgeObjectAtGrabPoint", plat::PtrToWord(edge));
     Frame();
     EXPECT_EQ(Position().x, 1.25f);
@@ -366,8 +367,8 @@ TEST_F(TarvekAir, AnEdgeCaughtInTheAirHangsTheHeroExactlyOnTheJumpTarget) {
     EXPECT_EQ(v->b_OrientAfterTakeOff, 0);
     EXPECT_EQ(v->b_EdgeJumpDone, 0);
     EXPECT_EQ(Track(2), Function(airtest::kHangKey));
-    ASSERT_EQ(Calls("Tarvek_fn_AttachToPlatform").size(), 1u);
-    EXPECT_EQ(Calls("Tarvek_fn_AttachToPlatform")[0].args[0], static_cast<double>(plat::PtrToWord(edge)));
+    // Carried by the edge's object.
+    EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(hero_), edge);
     EXPECT_TRUE(Calls("Tarvek_fn_TransitionToMovement").empty());
     Again();
   }
@@ -512,9 +513,17 @@ class TarvekRebound : public TarvekAir {
     const MATH_tdst_Vector up{0, 0, 1};
     AI_EvalFunc_OBJSetSightAndBanking_C(hero_, &sight, &up);
   }
+  // The orient step started this frame, in the order of the step's
+  // arguments (step, position, time, action, fit flag, function, end
+  // action, sight, up); empty when none started.
   std::vector<double> LastStep() {
-    const auto steps = Calls("Tarvek_fn_TransitionToBhv_OrientToObject");
-    return steps.empty() ? std::vector<double>{} : steps.back().args;
+    Tarvek_tdst_Vars* v = Vars();
+    if (v->f_TurnStartTime != ENG_gf_GameTime || v->i_NbTransitions != 1) return {};
+    const MATH_tdst_Vector p = v->av_StepPosition[0], s = v->av_StepSight[0], u = v->av_StepUp[0];
+    return {0,    p.x,  p.y, p.z, v->af_TurnDuration[0], static_cast<double>(v->ai_StepAction[0]),
+            static_cast<double>(v->ai_StepFitFrequency[0]),
+            static_cast<double>(plat::PtrToWord(v->ao_StepFunction[0].get())),
+            static_cast<double>(v->ai_StepEndAction[0]), s.x, s.y, s.z, u.x, u.y, u.z};
   }
 };
 

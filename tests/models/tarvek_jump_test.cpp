@@ -197,6 +197,7 @@ class TarvekPivot : public airtest::HeroAir {
     v->av_StepSight[0] = {0, 1, 0};
     v->af_TurnDuration[0] = duration;
     v->f_TurnStartTime = Now();
+    v->v_CameraFocusPoint = {1, 2, 3};
     OBJ_tdst_GameObject* father = Loose();
     AI_EvalFunc_OBJSetFather_C(hero_, father);
   }
@@ -207,8 +208,10 @@ class TarvekPivot : public airtest::HeroAir {
   void ExpectFlownOff() {
     EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(hero_), nullptr);
     EXPECT_EQ(Track(2), Function(airtest::kInAirKey));
-    ASSERT_EQ(Calls("Tarvek_fn_SetCameraFocusPoint").size(), 1u);
-    EXPECT_EQ(Calls("Tarvek_fn_SetCameraFocusPoint")[0].args, (std::vector<double>{0, 0, 0}));
+    // The camera focus cleared.
+    EXPECT_EQ(Vars()->v_CameraFocusPoint.x, 0.0f);
+    EXPECT_EQ(Vars()->v_CameraFocusPoint.y, 0.0f);
+    EXPECT_EQ(Vars()->v_CameraFocusPoint.z, 0.0f);
     ASSERT_EQ(Calls("CAM_Manager_SetEventFlag").size(), 1u);
     EXPECT_EQ(Calls("CAM_Manager_SetEventFlag")[0].args[1], 0.0);
   }
