@@ -43,15 +43,7 @@ struct Seg {
 
 class HangWorld : public HeroWorld {
  protected:
-  void SetUp() override {
-    HeroWorld::SetUp();
-    savedButtons_ = INO_gul_Buttons;
-    savedPrevButtons_ = INO_gul_PrevButtons;
-    INO_gul_Buttons = INO_gul_PrevButtons = 0;
-  }
   void TearDown() override {
-    INO_gul_Buttons = savedButtons_;
-    INO_gul_PrevButtons = savedPrevButtons_;
     for (ACT_tdst_Action* a : staged_) MEM_Free(a);
     staged_.clear();
     WOR_gpst_CurrentWorld = savedWorld_;
@@ -99,10 +91,7 @@ class HangWorld : public HeroWorld {
     // A fresh load for every test: the procedures' cached references go.
     WOR_gi_LoadCounter = FreshLoadCounter();
     Vars()->b_InputEnabled = 1;
-    if (globalObject_) {
-      global_ = Object(AI_LoadUniverseInstance(kGlobalInstance));
-      LOA_AddAddress(BIG_KeyToPos(kGlobalObject), global_);
-    }
+    if (globalObject_) LoadGlobalObject();
     GiveKit(hero_);
     ENG_gf_GameTime = 100.0f;
     savedWorld_ = WOR_gpst_CurrentWorld;
@@ -256,54 +245,16 @@ class HangWorld : public HeroWorld {
     return p;
   }
 
-  // The global object as the pad tests find it: the button-time table
-  // [button][pad] (+284) and the stick deflection per pad (+656).
-  static constexpr u32 kGlobalObject = 0x4e000254u;
-  static constexpr u32 kGlobalModel = 0x6E000033u, kGlobalVars = 0x6E000034u, kGlobalInstance = 0x6E000035u;
-  static constexpr u32 kPads = 2, kButtons = 8;
-  static constexpr u32 kButtonTimesAt = 284;
   void AddFiles(bigtool::BigFileBuilder& b) override {
-    if (!globalObject_) return;
-    std::string error;
-    aitool::Vars global;
-    const std::vector<u32> times(kPads * kButtons, aitool::FloatWord(-100.0f));
-    EXPECT_TRUE(aitool::LayoutVars(
-        {{"buttonTimes", kButtonTimesAt, 34, {kPads, kButtons}, times}, {"sticks", 656, 34, {4}, {}}}, &global, &error))
-        << error;
-    b.AddFile(kGlobalVars, aitool::VarsFile(global));
-    b.AddFile(kGlobalModel, aitool::ModelFile({{kGlobalVars, ".ova"}}));
-    b.AddFile(kGlobalInstance, aitool::InstanceFile(kGlobalModel, 0));
-    b.AddFile(kGlobalObject, bigtool::Bytes{0, 0, 0, 0});
-  }
-
-  // Pad 0's buttons: pressed this frame (down, up the frame before), held
-  // (down both frames), or released.
-  static void Press(i32 button) {
-    INO_gul_Buttons |= 1u << button;
-    INO_gul_PrevButtons &= ~(1u << button);
-  }
-  static void Hold(i32 button) {
-    INO_gul_Buttons |= 1u << button;
-    INO_gul_PrevButtons |= 1u << button;
-  }
-  static void Release(i32 button) {
-    INO_gul_Buttons &= ~(1u << button);
-    INO_gul_PrevButtons &= ~(1u << button);
+    if (globalObject_) WriteGlobalObject(b);
   }
   // Every button up and no press in the table's memory.
   void ReleaseAll() {
     INO_gul_Buttons = INO_gul_PrevButtons = 0;
-    if (!global_) return;
-    u8* table = global_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get() + kButtonTimesAt;
-    for (u32 b = 0; b < kButtons; ++b)
-      for (u32 p = 0; p < kPads; ++p)
-        MOD_SetFloat(MOD_Element2D(AI_C_TypeRow_Float, table, static_cast<i32>(b), static_cast<i32>(p)), 0, -100.0f);
+    ClearPressTimes();
   }
   // Pad 0's button was pressed `ago` seconds before now (the table's time).
-  void PressedWithin(i32 button, float ago = 0.0f) {
-    u8* table = global_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get() + kButtonTimesAt;
-    MOD_SetFloat(MOD_Element2D(AI_C_TypeRow_Float, table, button, 0), 0, ENG_gf_GameTime - ago);
-  }
+  void PressedWithin(i32 button, float ago = 0.0f) { PressedAgo(button, ago); }
 
   // The stick pushed (fully) so that its direction seen from the camera
   // makes `angle` with the hero's facing: a view whose object is an
@@ -343,10 +294,8 @@ class HangWorld : public HeroWorld {
   size_t Count(const std::string& name) { return calls_.Named(name).size(); }
 
   aitest::PendingCalls calls_;
-  OBJ_tdst_GameObject* global_ = nullptr;
   OBJ_tdst_GameObject* camera_ = nullptr;
   bool globalObject_ = true;  // off: a test brings its own global instance
-  u32 savedButtons_ = 0, savedPrevButtons_ = 0;
   std::vector<ACT_tdst_Action*> staged_;
   WOR_tdst_World* savedWorld_ = nullptr;
 };

@@ -89,6 +89,8 @@ class HeroAir : public modtest::HeroWorld {
          {0, 0, track2, 0, 0}, 1, {kHangKey, kGuardKey, kDrainKey},
          {{kHeroObjectKey, {1, 2, 3, 4}}, {kQueueKey, {1, 2, 3, 4}}});
     ASSERT_NE(Vars(), nullptr);
+    Vars()->b_InputEnabled = 1;
+    LoadGlobalObject();
     Register(kHeroObjectKey, hero_);
     GiveKit();
     WOR_gpst_CurrentWorld = World();
@@ -98,6 +100,8 @@ class HeroAir : public modtest::HeroWorld {
     const MATH_tdst_Vector g{0, 0, -25.0f};
     AI_EvalFunc_DYNSetGravity_C(hero_, &g);
   }
+
+  void AddFiles(bigtool::BigFileBuilder& b) override { WriteGlobalObject(b); }
 
   // An object found under a key by the routines' reference resolution.
   void Register(u32 key, OBJ_tdst_GameObject* o) { LOA_AddAddress(BIG_KeyToPos(key), o); }

@@ -447,19 +447,21 @@ TEST_F(TarvekAir, APressWithinATenthOfASecondOfAJumpFromTheStartReboundsOffIt) {
     Tarvek_tdst_Vars* v = Vars();
     SetAction(action);
     Place({1, 2, 3});
-    Answer("Tarvek_fn_bWasButtonPressedWithin", 1);
+    v->f_TurnStartTime = 0.0f;
+    PressedAgo(0, 0.05f);
     Frame();
     if (action == 89) {
       EXPECT_EQ(v->i_SubState, 1043);
       EXPECT_EQ(v->b_Descending, 0);
       EXPECT_FLOAT_EQ(v->f_FallStartZ, 3.0f);
       EXPECT_FLOAT_EQ(v->v_JumpStartPos.y, 2.0f);
-      const auto steps = Calls("Tarvek_fn_TransitionToBhv_OrientToObject");
-      ASSERT_EQ(steps.size(), 1u);
-      EXPECT_EQ(steps[0].args[5], 218.0);
+      // One orient step with the jump-off action 218, started now.
+      EXPECT_EQ(v->i_NbTransitions, 1);
+      EXPECT_EQ(v->ai_StepAction[0], 218);
+      EXPECT_EQ(v->f_TurnStartTime, ENG_gf_GameTime);
     } else {
       EXPECT_EQ(v->i_SubState, 1042);
-      EXPECT_TRUE(Calls("Tarvek_fn_TransitionToBhv_OrientToObject").empty());
+      EXPECT_NE(v->f_TurnStartTime, ENG_gf_GameTime);
     }
     Again();
   }
