@@ -89,7 +89,8 @@ class HeroAir : public modtest::HeroWorld {
          {0, 0, track2, 0, 0}, 1, {kHangKey, kGuardKey, kDrainKey},
          {{kHeroObjectKey, {1, 2, 3, 4}}, {kQueueKey, {1, 2, 3, 4}}});
     ASSERT_NE(Vars(), nullptr);
-    Vars()->b_InputEnabled = 1;
+    // A fresh load count: the pad tests' cached button table goes.
+    WOR_gi_LoadCounter = FreshLoadCounter();
     LoadGlobalObject();
     Register(kHeroObjectKey, hero_);
     GiveKit();

@@ -448,6 +448,7 @@ TEST_F(TarvekAir, APressWithinATenthOfASecondOfAJumpFromTheStartReboundsOffIt) {
     SetAction(action);
     Place({1, 2, 3});
     v->f_TurnStartTime = 0.0f;
+    v->b_InputEnabled = 1;
     PressedAgo(0, 0.05f);
     Frame();
     if (action == 89) {
@@ -543,7 +544,10 @@ TEST_F(TarvekRebound, FacingTheWallWithRoomBelowReboundsAndTheActionsAlternate) 
   EXPECT_EQ(Calls("TimedQueue_AddEntry")[0].args[1], 1.0);
   EXPECT_EQ(static_cast<float>(Calls("TimedQueue_AddEntry")[0].args[2]), 0.1f);
   EXPECT_EQ(Calls("TimedQueue_AddEntry")[0].args[3], 165.0);
-  // The rebound chained from an item of flag 0x40 switches sides.
+  // The rebound chained from an item of flag 0x40 switches sides (the
+  // orient step over: the air function runs again).
+  EXPECT_EQ(v->ao_StepFunction[0].get(), Function(airtest::kInAirKey));
+  Instance()->apst_Tracks[2] = Function(airtest::kInAirKey);
   ClearReports();
   SetAction(218);
   SetItemFlags(0x40);
@@ -557,9 +561,12 @@ TEST_F(TarvekRebound, FacingTheWallWithRoomBelowReboundsAndTheActionsAlternate) 
   Face({1, 0, 0});
   SetSpeed({3, 0, -1});
   Report(128, floor_, {-1, 0, 0}, {0.5f, 0, 0.5f});
+  Instance()->apst_Tracks[2] = Function(airtest::kInAirKey);
   Frame();
   EXPECT_EQ(v->i_SubState, 1043);
-  EXPECT_EQ(LastStep()[5], 217.0);
+  step = LastStep();
+  ASSERT_EQ(step.size(), 15u);
+  EXPECT_EQ(step[5], 217.0);
 }
 
 TEST_F(TarvekRebound, NoReboundWithoutFacingTheWallOrWithoutTheItemFlag) {
