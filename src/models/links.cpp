@@ -2,6 +2,7 @@
 // models compiled after it. A row whose key no description gives has a key of
 // ours (0xFE000000 + row, flagged); a few functions known by key only sit in
 // rows chosen by the order of the keys or by what reaches them (noted).
+#include "ai/interp/ai_load.h"
 #include "models/hero_zone_trigger/hero_zone_trigger.h"
 #include "models/message_sound/message_sound.h"
 #include "models/models.h"
@@ -100,4 +101,10 @@ const AI_tdst_CompiledLink* MOD_HeroLinkTable(i32* count) {
   }
   if (count) *count = MOD_gi_NbHeroLinks + 1;
   return s_rows;
+}
+
+void MOD_InstallLinkTable() {
+  i32 count = 0;
+  const AI_tdst_CompiledLink* rows = MOD_HeroLinkTable(&count);
+  AI_SetCompiledLinks(rows, count);
 }

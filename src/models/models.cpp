@@ -294,3 +294,4 @@ int MOD_Return() {
   if (AI_gpi_CurrentNodeSlot) *AI_gpi_CurrentNodeSlot = -1;
   return MOD_C_Done;
 }
+

@@ -63,6 +63,10 @@ constexpr i32 MOD_C_LastHeroRow = 428;
 // The rows as AI_SetCompiledLinks takes them, with the terminator: for a
 // test world or a build whose scripts are all compiled.
 const AI_tdst_CompiledLink* MOD_HeroLinkTable(i32* count);
+// The game's link table: every compiled routine built so far. With more than
+// one row the loader is in compiled mode: functions read from a binarized
+// stream lose their nodes, so interpreted scripts are read in the plain form.
+void MOD_InstallLinkTable();
 
 // ---------------------------------------------------------------------------
 // Actor codes and instances of object references.
@@ -303,3 +307,4 @@ template <class... A>
 inline void MOD_Report(A&&... args) {
   AI_EmptyHook(args...);
 }
+

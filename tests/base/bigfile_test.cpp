@@ -338,8 +338,10 @@ TEST_F(BigTest, TheDemoTreeBigfileOpens) {
   EXPECT_EQ(BIG_FirstWorldKey(), 0x3A000001u);
   EXPECT_EQ(Read(0x01000002u), "Tarvek demo data");
   EXPECT_EQ(LOA_SortedArray_Search(0x01000001u, &BIG_gst_KeyValues), 1u);
+  // The first world's universe script is interpreted, and the game links
+  // compiled models: its files are read in the plain form, with no stream.
   LOA_BeginSpeedMode(0x3A000001u, 0);
-  EXPECT_TRUE(LOA_IsSpeedMode());
+  EXPECT_FALSE(LOA_IsSpeedMode());
 }
 
 TEST_F(BigTest, CommandLineBuilder) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "ai/ai_fixture.h"
 #include "ai/interp/ai_exec.h"
 #include "base/clock/engine_clock.h"
+#include "base/input/input.h"
+#include "base/loader/loader.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col.h"
 #include "collision/col/col_res.h"
@@ -46,8 +49,14 @@ class HeroWorld : public aitest::AiTest {
     WOR_gi_LoadCounter = 0;
     ENG_gf_FrameTime = 0.02f;
     AI_ResetContext();
+    savedButtons_[0] = INO_gul_Buttons;
+    savedButtons_[1] = INO_gul_PrevButtons;
+    INO_gul_Buttons = INO_gul_PrevButtons = 0;
   }
   void TearDown() override {
+    INO_gul_Buttons = savedButtons_[0];
+    INO_gul_PrevButtons = savedButtons_[1];
+    global_ = nullptr;
     for (auto* o : loose_) OBJ_GameObject_Remove(o, 0);
     loose_.clear();
     if (world_) WOR_FreeWorld(world_);
@@ -74,8 +83,11 @@ class HeroWorld : public aitest::AiTest {
   // none), a function file for every key of the rows and of `plain` (keys
   // without a routine), and `instances` instances; installs the rows as the
   // link table. The hero object runs the first instance.
+  // `extra` files go into the bigfile as they are (keys other objects are
+  // registered under, for instance).
   void Load(aitool::Vars vars, const std::vector<Row>& rows, const u32 (&tracks)[5], int instances = 1,
-            const std::vector<u32>& plain = {}) {
+            const std::vector<u32>& plain = {},
+            const std::vector<std::pair<u32, aitool::Bytes>>& extra = {}) {
     links_.clear();
     for (const Row& r : rows) links_.push_back({r.key, r.native});
     links_.push_back({0xFFFFFFFFu, nullptr});
@@ -93,7 +105,10 @@ class HeroWorld : public aitest::AiTest {
       b.AddFile(k, aitool::FunctionFile(f));
       entries.push_back({k, ".ofc"});
     }
+    for (const auto& [key, bytes] : extra) b.AddFile(key, bytes);
     b.AddFile(kHeroVars, aitool::VarsFile(vars));
+    for (const auto& [key, bytes] : extraFiles_) b.AddFile(key, bytes);
+    if (extraWriter_) extraWriter_(b);
     b.AddFile(kHeroModel, aitool::ModelFile(entries));
     for (int i = 0; i < instances; ++i)
       b.AddFile(kHeroInstance + static_cast<u32>(i), aitool::InstanceFile(kHeroModel, 0));
@@ -108,6 +123,65 @@ class HeroWorld : public aitest::AiTest {
     hero_ = Object(instances_[0]);
     // The first world load raises the counter before any script runs.
     ++WOR_gi_LoadCounter;
+  }
+
+  // A load count no earlier load of the process had, whichever fixture made
+  // it: the procedures' references cached per load are resolved again.
+  static i32 FreshLoadCounter() {
+    static i32 s_loads = 1000;
+    return ++s_loads;
+  }
+
+  // The global object as the pad tests find it: the button-time table
+  // [button][pad] (+284) and the stick deflection per pad (+656). Written by
+  // a fixture's AddFiles, loaded after Load.
+  static constexpr u32 kGlobalObject = 0x4e000254u;
+  static constexpr u32 kGlobalModel = 0x6E000033u, kGlobalVars = 0x6E000034u, kGlobalInstance = 0x6E000035u;
+  static constexpr u32 kPads = 2, kButtons = 8;
+  static constexpr u32 kButtonTimesAt = 284;
+  static void WriteGlobalObject(bigtool::BigFileBuilder& b) {
+    std::string error;
+    aitool::Vars global;
+    const std::vector<u32> times(kPads * kButtons, aitool::FloatWord(-100.0f));
+    EXPECT_TRUE(aitool::LayoutVars(
+        {{"buttonTimes", kButtonTimesAt, 34, {kPads, kButtons}, times}, {"sticks", 656, 34, {4}, {}}}, &global, &error))
+        << error;
+    b.AddFile(kGlobalVars, aitool::VarsFile(global));
+    b.AddFile(kGlobalModel, aitool::ModelFile({{kGlobalVars, ".ova"}}));
+    b.AddFile(kGlobalInstance, aitool::InstanceFile(kGlobalModel, 0));
+    b.AddFile(kGlobalObject, bigtool::Bytes{0, 0, 0, 0});
+  }
+  void LoadGlobalObject() {
+    global_ = Object(AI_LoadUniverseInstance(kGlobalInstance));
+    LOA_AddAddress(BIG_KeyToPos(kGlobalObject), global_);
+  }
+  u8* ButtonTimes() { return global_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get() + kButtonTimesAt; }
+  // Pad 0's button was pressed `ago` seconds before now.
+  void PressedAgo(i32 button, float ago) {
+    MOD_SetFloat(MOD_Element2D(AI_C_TypeRow_Float, ButtonTimes(), button, 0), 0, ENG_gf_GameTime - ago);
+  }
+  // No press in the table's memory.
+  void ClearPressTimes() {
+    if (!global_) return;
+    for (u32 b = 0; b < kButtons; ++b)
+      for (u32 p = 0; p < kPads; ++p)
+        MOD_SetFloat(MOD_Element2D(AI_C_TypeRow_Float, ButtonTimes(), static_cast<i32>(b), static_cast<i32>(p)), 0,
+                     -100.0f);
+  }
+
+  // Pad 0's buttons: pressed this frame (down, up the frame before), held
+  // (down both frames), or released.
+  static void Press(i32 button) {
+    INO_gul_Buttons |= 1u << button;
+    INO_gul_PrevButtons &= ~(1u << button);
+  }
+  static void Hold(i32 button) {
+    INO_gul_Buttons |= 1u << button;
+    INO_gul_PrevButtons |= 1u << button;
+  }
+  static void Release(i32 button) {
+    INO_gul_Buttons &= ~(1u << button);
+    INO_gul_PrevButtons &= ~(1u << button);
   }
 
   // Further files of a test's bigfile (other models, keys of objects).
@@ -158,7 +232,13 @@ class HeroWorld : public aitest::AiTest {
   Tarvek_tdst_Vars* Vars() { return Tarvek_Vars(Instance()); }
 
   OBJ_tdst_GameObject* hero_ = nullptr;
+  OBJ_tdst_GameObject* global_ = nullptr;
+  u32 savedButtons_[2] = {};
   std::vector<AI_tdst_Instance*> instances_;
+  // Files written into the bigfile beside the model's (set before Load).
+  std::vector<std::pair<u32, std::vector<u8>>> extraFiles_;
+  // Further files of the bigfile Load writes (other models and instances).
+  std::function<void(bigtool::BigFileBuilder&)> extraWriter_;
 
  private:
   static void GiveZones(OBJ_tdst_GameObject* o) {

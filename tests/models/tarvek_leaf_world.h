@@ -86,8 +86,7 @@ class LeafWorld : public modtest::HeroWorld {
   void LoadLeaf(const std::map<std::string, std::vector<u32>>& initial = {}) {
     Load(HeroVars(initial), {}, {0, 0, 0, 0, 0}, 1, {kOrientFunction});
     // A fresh load for every test: the procedures' cached references go.
-    static i32 s_loads = 1000;
-    WOR_gi_LoadCounter = ++s_loads;
+    WOR_gi_LoadCounter = FreshLoadCounter();
     WOR_gpst_CurrentWorld = World();
     ASSERT_NE(Vars(), nullptr);
     Vars()->b_InputEnabled = 1;

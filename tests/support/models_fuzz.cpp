@@ -17,6 +17,8 @@
 #include "base/loader/loader.h"
 #include "bigfile/big_writer.h"
 #include "engine/obj/obj.h"
+#include "base/clock/engine_clock.h"
+#include "collision/col/col_pass.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
 #include "support/fuzz_stop.h"
@@ -68,9 +70,34 @@ void RunLeafProcedures(OBJ_tdst_GameObject* o, Tarvek_tdst_Vars* v) {
 // last element through the library's addressing.
 i32 g_boundRuns = 0;
 
+// The hero's own track functions on the variables as loaded (before they
+// are touched): start, control, movement and bookkeeping. What they change
+// outside the instance is put back.
+void RunHeroTracks() {
+  AI_tdst_Instance* instance = AI_gpst_CurrentInstance;
+  AI_tdst_Function* tracks[AI_C_NbTracks];
+  for (i32 t = 0; t < AI_C_NbTracks; ++t) tracks[t] = instance->apst_Tracks[t].get();
+  OBJ_tdst_GameObject* mainActor = OBJ_gpst_MainActor;
+  const float slope = COL_gst_PassContext.f_SlopeLimit;
+  const float factor = TIM_gf_TimeFactor;
+  // Each routine resolves its references as on the first run after a load.
+  AI_tdst_Function* current = AI_gpst_CurrentFunction;
+  AI_gpst_CurrentFunction = nullptr;
+  for (int (*routine)() : {Tarvek_Init, Tarvek_InitTracks, Tarvek_Control, Tarvek_Movement, Tarvek_FrameUpdate,
+                           Tarvek_UpdateBodyEffects, Tarvek_PlaceHandObjects, Tarvek_ReapplySetup,
+                           Tarvek_JumpTakeOff, Tarvek_CircleAroundPivot, Tarvek_InAir, Tarvek_Airborne})
+    routine();
+  AI_gpst_CurrentFunction = current;
+  for (i32 t = 0; t < AI_C_NbTracks; ++t) instance->apst_Tracks[t] = tracks[t];
+  OBJ_gpst_MainActor = mainActor;
+  COL_gst_PassContext.f_SlopeLimit = slope;
+  TIM_gf_TimeFactor = factor;
+}
+
 int TouchEverything() {
   Tarvek_tdst_Vars* v = Tarvek_Vars(AI_gpst_CurrentInstance);
   if (!v) return MOD_C_Done;
+  if (g_boundRuns == 0) RunHeroTracks();
   ++g_boundRuns;
   u8* base = reinterpret_cast<u8*>(v);
   for (i32 i = 0; i < TARVEK_gi_NbVarLayout; ++i) {

@@ -13,6 +13,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "act/act_writer.h"
+#include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
 #include "ani/ani_writer.h"
 #include "bigfile/big_writer.h"
@@ -24,11 +26,15 @@
 #include "eve/eve_writer.h"
 #include "gro/gro_writer.h"
 #include "gro/particle_writer.h"
+#include "input/gamepads_writer.h"
 #include "light/light_writer.h"
 #include "mat/mat_writer.h"
 #include "tex/tex_writer.h"
 #include "video/movie_writer.h"
 #include "world/world_writer.h"
+#include "ai/interp/ai_records.h"
+#include "models/models.h"
+#include "models/tarvek/tarvek_vars.h"
 
 namespace tools {
 
@@ -479,6 +485,154 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles() {
   return files;
 }
 
+std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
+  Files files;
+  // The instance of the hero model: a function file under every link key of
+  // the hero's rows (the game links their routines), and the variables from
+  // the hero layout: pad 0, input and actions on, time powers off, on the
+  // ground (behaviour 3, sub-state 1031). The start reflexes (re-initialise,
+  // 5, then 4) run rows 393 and 359.
+  std::vector<aitool::ModelEntry> model = {{kDemoTarvekVars, ".ova"}};
+  aitool::Function empty;
+  empty.nodes.push_back({0, 0, 0, AI_C_Category_End});
+  for (i32 i = 0; i < MOD_gi_NbHeroLinks; ++i) {
+    const MOD_tdst_LinkRow& row = MOD_gast_HeroLinks[i];
+    if (row.b_Provisional || row.i_Row > 416) continue;
+    files.push_back({row.ul_Key, aitool::FunctionFile(empty)});
+    model.push_back({row.ul_Key, ".ofc"});
+  }
+  aitool::Vars vars;
+  std::string error;
+  aitool::LayoutVars(aitool::ModelLayout(TARVEK_gst_Model, {{"i_PadIndex", {0}},
+                                                            {"b_InputEnabled", {1}},
+                                                            {"b_ActionsEnabled", {1}},
+                                                            {"b_TimePowersEnabled", {0}},
+                                                            {"i_Behaviour", {3}},
+                                                            {"i_SubState", {1031}}}),
+                     &vars, &error);
+  vars.reflexes = {0, 0, 0, 0, MOD_gast_HeroLinks[359 - MOD_C_FirstHeroRow].ul_Key,
+                   MOD_gast_HeroLinks[393 - MOD_C_FirstHeroRow].ul_Key};
+  files.push_back({kDemoTarvekVars, aitool::VarsFile(vars)});
+  files.push_back({kDemoTarvekModel, aitool::ModelFile(model)});
+  files.push_back({kDemoTarvekInstance, aitool::InstanceFile(kDemoTarvekModel, 0)});
+
+  // Zones 0-4: three spheres stacked along the body (0, 1, 4), zone 2 at
+  // the waist and the weapon's small zone 3; 0, 1 and 4 collide.
+  auto sphere = [](const char* name, coltool::Vec c, float r, u8 flags) {
+    u32 w;
+    std::memcpy(&w, &r, 4);
+    return coltool::Zone{{flags, 2, 0, 0}, name, coltool::ZoneSphere(c, w)};
+  };
+  coltool::ZoneList zones;
+  zones.block = {0x03020100u, 0xFFFFFF04u, 0xFFFFFFFFu, 0xFFFFFFFFu};  // numbers 0-4 name zones 0-4
+  zones.zones = {sphere("Feet", {0, 0, 0.5f}, 0.5f, 0x01), sphere("Head", {0, -0.1f, 1.6f}, 0.3f, 0x01),
+                 sphere("Waist", {0, 0, 1.0f}, 0.3f, 0x00), sphere("Weapon", {0, -0.5f, 1.0f}, 0.1f, 0x00),
+                 sphere("Chest", {0, -0.1f, 1.2f}, 0.3f, 0x01)};
+  files.push_back({kDemoTarvekZones, coltool::WriteZoneList(zones)});
+  coltool::ZoneSet set;
+  set.listKey = kDemoTarvekZones;
+  set.zones = 5;
+  set.shared = 5;
+  set.index = {0, 1, 2, 3, 4};
+  set.first = -1;
+  files.push_back({kDemoTarvekZoneSet, coltool::WriteZoneSet(set)});
+
+  // The kit: the scenario's actions, one looping item each; walk 3 plays an
+  // animation whose root moves along the sight (-Y) one step a frame.
+  auto rootTrack = [](u16 frames, MATH_tdst_Vector from, MATH_tdst_Vector to) {
+    evetool::List list;
+    auto track = [&](i16 number, std::vector<evetool::Event> events) {
+      evetool::Track t;
+      t.flags = 0x3;
+      t.number = number;
+      t.events = std::move(events);
+      list.tracks.push_back(std::move(t));
+    };
+    const MATH_tdst_Quaternion rest{0, 0, 0, 1};
+    track(-1, {evetool::PointsKey(frames, 0, {from}), evetool::PointsKey(0, 0, {to})});
+    track(-1, {evetool::QuaternionKey(frames, 0, rest)});
+    track(0, {evetool::PointsKey(frames, 0, {{0, 0, 0}})});
+    track(0, {evetool::QuaternionKey(frames, 0, rest)});
+    return evetool::BuildListTracks(list);
+  };
+  // A skeleton of one bone at the hero's feet.
+  gaotool::Gao bone;
+  bone.identity = 0x1000 | 0x400000;
+  bone.name = "TarvekRoot";
+  files.push_back({kDemoTarvekBone, gaotool::WriteGao(bone)});
+  files.push_back({kDemoTarvekSkeleton, gaotool::WriteGroup(kDemoTarvekBoneTable, 0)});
+  files.push_back({kDemoTarvekBoneTable, gaotool::WriteObjectTable({kDemoTarvekBone})});
+  const float walk = kDemoWalkStep * static_cast<float>(kDemoWalkFrames);
+  files.push_back({kDemoTarvekStill, rootTrack(60, {0, 0, 0}, {0, 0, 0})});
+  files.push_back({kDemoTarvekWalk, rootTrack(kDemoWalkFrames, {0, 0, 0}, {0, -walk, 0})});
+  std::vector<u32> slots(kDemoTarvekActions[sizeof(kDemoTarvekActions) / sizeof(kDemoTarvekActions[0]) - 1] + 1u, 0);
+  for (u16 a : kDemoTarvekActions) {
+    slots[a] = kDemoTarvekAction + a;
+    acttool::Action action;
+    action.loopItem = 0;
+    acttool::Item item;
+    item.anims[0] = a == 3 ? kDemoTarvekWalk : kDemoTarvekStill;
+    item.frequency = 60.0f;
+    // On the ground the root's motion is the hero's speed (layer mode 0);
+    // in the air and hanging the dynamics move the hero (mode 1).
+    item.mode = (a == 121 || a == 59 || a == 123 || a == 130 || a == 48) ? 1 : 0;
+    action.items.push_back(item);
+    files.push_back({kDemoTarvekAction + a, acttool::ActionFile(action)});
+  }
+  files.push_back({kDemoTarvekKit, acttool::ActionKitFile(slots)});
+
+  gaotool::Gao hero;
+  // base object, behaviour part, AI, dynamics, zones, actions, message box
+  hero.identity = 0x1000 | 0x2000 | 0x20 | 0x4 | 0x200 | 0x2 | 0x8000;
+  hero.name = "Tarvek";
+  hero.status = 0x80 | 0x00100000;  // in the broad phase, keeps its detection
+  hero.matrix = gaotool::Matrix::Translation(kDemoTarvekPosition[0], kDemoTarvekPosition[1], kDemoTarvekPosition[2]);
+  hero.box = {-0.5f, -0.5f, 0, 0.5f, 0.5f, 1.9f};
+  hero.animKeys[2] = kDemoTarvekSkeleton;
+  hero.actionKit = kDemoTarvekKit;
+  hero.zoneSetKey = kDemoTarvekZoneSet;
+  hero.aiKey = kDemoTarvekInstance;
+  files.push_back({kDemoTarvek, gaotool::WriteGao(hero)});
+
+  // The block: a box of triangles, its top front edge a line event.
+  const float x0 = -kDemoBlockHalfWidth, x1 = kDemoBlockHalfWidth;
+  const float yf = kDemoBlockFaceY, yb = kDemoBlockFaceY - kDemoBlockDepth;
+  const float zb = -2.0f, zt = kDemoBlockTopZ;
+  coltool::Cob cob;
+  cob.type = 5;
+  cob.vertices = {{x0, yf, zb}, {x1, yf, zb}, {x1, yf, zt}, {x0, yf, zt},
+                  {x0, yb, zb}, {x1, yb, zb}, {x1, yb, zt}, {x0, yb, zt}};
+  // Front (+y), top, back, left, right: two triangles each.
+  const u16 quads[5][4] = {{0, 1, 2, 3}, {3, 2, 6, 7}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}};
+  const coltool::Vec normals[5] = {{0, 1, 0}, {0, 0, 1}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}};
+  coltool::Element element;
+  for (int q = 0; q < 5; ++q) {
+    element.triangles.push_back({{quads[q][0], quads[q][1], quads[q][2]}, {0xFFFF, 0xFFFF, 0xFFFF}});
+    element.triangles.push_back({{quads[q][0], quads[q][2], quads[q][3]}, {0xFFFF, 0xFFFF, 0xFFFF}});
+    cob.faceNormals.push_back(normals[q]);
+    cob.faceNormals.push_back(normals[q]);
+  }
+  cob.elements = {element};
+  coltool::LineEvent edge;
+  edge.type = 1;
+  edge.flags = 0x1;
+  edge.a = {x0, yf, zt};
+  edge.b = {x1, yf, zt};
+  edge.direction = {0, 1, 0};
+  edge.radius = 0.1f;
+  cob.lineEvents = coltool::WriteLineEvents({edge});
+  files.push_back({kDemoBlockCob, coltool::WriteCob(cob)});
+  files.push_back({kDemoBlockCobSet, coltool::WriteCobSet({kDemoBlockCob})});
+  gaotool::Gao block;
+  block.identity = 0x1000 | 0x2000 | 0x100;  // base object, behaviour part, collision objects
+  block.name = "Block";
+  block.status = 0x80;
+  block.box = {x0, yb, zb, x1, yf, zt};
+  block.cobSetKey = kDemoBlockCobSet;
+  files.push_back({kDemoBlock, gaotool::WriteGao(block)});
+  return files;
+}
+
 std::vector<u8> DemoBigfile(bool loadList, bool movies) {
   constexpr u32 kModel = 0x6A000002u, kVars = 0x6A000003u, kTrack = 0x6A000004u;
   constexpr u32 kObjects = 0x3A000003u, kProp = 0x3C000002u, kDemoLight = 0x3C000003u;
@@ -515,17 +669,9 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies) {
   b.AddFile(kModel, aitool::ModelFile(model));
   b.AddFile(kVars, aitool::VarsFile(vars));
   b.AddFile(kTrack, aitool::FunctionFile(track));
-  // The first world's stream: the universe instance's files in the order
-  // the loader asks for them, binarized.
-  const aitool::Form stream{true, false};
-  std::vector<bigtool::StreamRecord> records = {
-      {kDemoUniverseInstance, aitool::InstanceFile(kModel, 0, stream)},
-      {kModel, aitool::ModelFile(model, stream)},
-      {kVars, aitool::VarsFile(vars, stream)},
-      {kTrack, aitool::FunctionFile(track, stream)},
-  };
-  b.AddFile(bigtool::StreamKeyFor(kDemoUniverseInstance, false),
-            bigtool::CompressedStreamFile(bigtool::StreamRecords(records), bigtool::BlockMode::kBest));
+  // The universe script is interpreted, so its files are read in the plain
+  // form: the game links compiled models, and a function read from a
+  // binarized stream then keeps no nodes. The first world has no stream.
 
   // The world list: one world with the hero, a lit and textured box, a
   // directional light, the skinned rig, the checkered floor, the faller, the
@@ -535,12 +681,14 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies) {
   b.AddFile(kDemoWorldList2, worldtool::WorldList({worldtool::World(kDemoWorld), worldtool::World(kDemoWorld2)}));
   const anitool::RigKeys rig = anitool::DemoRigKeys();
   worldtool::WowFile w;
-  w.objectCount = 11;
+  w.objectCount = 13;
   w.name = "Demo";
   w.objectListKey = kObjects;
   b.AddFile(kDemoWorld, worldtool::Wow(w));
   b.AddFile(kObjects, worldtool::KeyList({kDemoHero, kProp, kDemoLight, rig.owner, kDemoFloor, kDemoFaller,
-                                          kDemoEmitter, kDemoGate, kDemoCamera, kDemoCaption, kDemoRigSkin}));
+                                          kDemoEmitter, kDemoGate, kDemoCamera, kDemoCaption, kDemoRigSkin,
+                                          kDemoTarvek, kDemoBlock}));
+  for (auto& [key, bytes] : DemoHeroFiles()) b.AddFile(key, std::move(bytes));
   for (auto& [key, bytes] : DemoViewFiles()) b.AddFile(key, std::move(bytes));
 
   // The hero, the gate and the far world.
@@ -651,8 +799,16 @@ std::string Bigfile() {
   return std::string(b.begin(), b.end());
 }
 
-// The PC data pack: the local settings.
-std::string DataPack() { return BuildDataPack({{"jix4pclocal.dat", fetool::DemoLocalSettings()}}); }
+// The pad named by SetDemoPad, none while vendor and product are 0.
+u16 g_padVendor = 0, g_padProduct = 0;
+
+// The PC data pack: the local settings, and the description of the demo's
+// pad when one is named.
+std::string DataPack() {
+  std::vector<PackEntry> files = {{"jix4pclocal.dat", fetool::DemoLocalSettings()}};
+  if (g_padVendor || g_padProduct) files.push_back({"gamepads.dat", GamepadsFile({DemoPad(g_padVendor, g_padProduct)})});
+  return BuildDataPack(files);
+}
 
 // The graphics capabilities of a plain card.
 std::string HardwareIni() { return fetool::DemoHardwareIni(); }
@@ -688,6 +844,27 @@ std::string PackageData() { return BuildPackage({}).big; }
 std::string PackageTable() { return BuildPackage({}).fat; }
 
 }  // namespace
+
+GamepadModel DemoPad(u16 vendor, u16 product) {
+  GamepadModel pad;
+  pad.vendor = vendor;
+  pad.product = product;
+  // Record bytes 8 and 9: actions 0 and 1 on buttons 0 and 1. Bytes 23-26:
+  // forward, right, back and left on the first stick (the Y axis grows
+  // toward the player): channels 34, 33, 35 and 32.
+  pad.channels[8 - 8] = 0;
+  pad.channels[9 - 8] = 1;
+  pad.channels[23 - 8] = 34;
+  pad.channels[24 - 8] = 33;
+  pad.channels[25 - 8] = 35;
+  pad.channels[26 - 8] = 32;
+  return pad;
+}
+
+void SetDemoPad(u16 vendor, u16 product) {
+  g_padVendor = vendor;
+  g_padProduct = product;
+}
 
 const std::vector<DemoFile>& DemoFiles() {
   static const std::vector<DemoFile> files = {

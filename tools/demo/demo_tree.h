@@ -143,6 +143,41 @@ constexpr u32 kDemoCaptionVisual = 0x3B000018u;  // the text visual (type 10)
 std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles();
 // The gate's, the hero's and the far world's files.
 std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles();
+// The compiled hero (Tarvek) on the floor, facing along -Y like view 0's
+// camera, and a block ahead of it: the pad walks the hero up to the block,
+// jumps it to the block's top edge, where it hangs, and drops it back down.
+// The hero has dynamics, zones 0-4, an action kit with the actions of that
+// scenario (walk 3 moves the root 0.02 m a frame along the sight) and an
+// instance of the hero model whose start reflexes run rows 393 then 359.
+constexpr u32 kDemoTarvek = 0xCC000431u;
+constexpr float kDemoTarvekPosition[3] = {0.0f, -3.0f, -2.0f};  // on the floor
+constexpr u32 kDemoTarvekInstance = 0x4A000080u;
+constexpr u32 kDemoTarvekModel = 0x4A000081u;
+constexpr u32 kDemoTarvekVars = 0x4A000082u;
+constexpr u32 kDemoTarvekZones = 0x3F000005u;
+constexpr u32 kDemoTarvekZoneSet = 0x3F000006u;
+constexpr u32 kDemoTarvekKit = 0x4B000001u;
+constexpr u32 kDemoTarvekAction = 0x4B000100u;  // + the action number
+constexpr u32 kDemoTarvekStill = 0x4B000400u;   // the root stays
+constexpr u32 kDemoTarvekWalk = 0x4B000401u;    // the root moves along the sight
+constexpr u32 kDemoTarvekBone = 0x4B000402u;
+constexpr u32 kDemoTarvekSkeleton = 0x4B000403u;
+constexpr u32 kDemoTarvekBoneTable = 0x4B000404u;
+constexpr float kDemoWalkStep = 0.02f;          // per frame of 1/60 s
+constexpr u32 kDemoWalkFrames = 60;
+// The actions of the scenario: wait, walk, fall loop, land, jump, hang, drop.
+constexpr u16 kDemoTarvekActions[] = {1, 3, 48, 59, 60, 61, 62, 121, 123, 130};
+// The block: its face toward the hero 1.0 m ahead of where 60 frames of
+// walking end, its top 2.8 m above the floor; the top front edge is a line
+// event of flags 0x1 whose direction points toward the hero.
+constexpr u32 kDemoBlock = 0x3C00000Cu;
+constexpr u32 kDemoBlockCob = 0x3F000007u;
+constexpr u32 kDemoBlockCobSet = 0x3F000008u;
+constexpr float kDemoBlockFaceY = -3.0f - kDemoWalkStep * kDemoWalkFrames - 1.0f;
+constexpr float kDemoBlockTopZ = -2.0f + 2.8f;
+constexpr float kDemoBlockHalfWidth = 1.0f, kDemoBlockDepth = 1.0f;
+// The hero's, its kit's and the block's files.
+std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles();
 // The movies of the demo tree: short logos during the first load, then the
 // cinematic the universe script asks for once the list is loaded: a solid
 // colour with a white bar moving across, and a tone.
@@ -160,6 +195,14 @@ struct DemoFile {
   const char* path;                     // relative to the tree, '/' separated
   std::string (*make)();                // the file's bytes
 };
+
+// Player 0's pad: the description of a pad (USB vendor and product) that
+// the data pack's gamepad table gives, binding the first stick to the move
+// axes and buttons 0 and 1 to the actions of buttons 0 and 1. The tree gets
+// that table once SetDemoPad names the pad in use.
+struct GamepadModel;
+GamepadModel DemoPad(u16 vendor, u16 product);
+void SetDemoPad(u16 vendor, u16 product);
 
 // The files of the demo tree, in the order they are written.
 const std::vector<DemoFile>& DemoFiles();

@@ -32,6 +32,8 @@ i32 AI_EvalFunc_COLZDEGetTag_C(OBJ_tdst_GameObject* object, i32 n);
 void AI_EvalFunc_COLZDESetTag_C(OBJ_tdst_GameObject* object, i32 n, i32 tag);
 i32 AI_EvalFunc_COLZDEExists_C(OBJ_tdst_GameObject* object, i32 n);
 void AI_EvalFunc_COLSetGlobalFactor_C(float value);
+// The collision pass's slope limit: normals with z at least this are ground.
+void AI_EvalFunc_COLSetParameter_C(float value);
 
 // ---------------------------------------------------------------------------
 // Reports

@@ -42,6 +42,10 @@ void AI_EvalFunc_DYNSetPartWord_C(OBJ_tdst_GameObject* object, float value);
 void AI_EvalFunc_DYNSetExtraWord_C(OBJ_tdst_GameObject* object, float value);
 void AI_EvalFunc_DYNSetExtraVector_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* value);
 void AI_EvalFunc_DYNGetExtraVector_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out);
+// The vector of the optional external part (zero without it) and the float
+// parameter of the second part of the dynamics record.
+void AI_EvalFunc_DYNGetExternalVector_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out);
+void AI_EvalFunc_DYNSetDynamicsParam_C(OBJ_tdst_GameObject* object, float value);
 void AI_EvalFunc_COLGetUprightPosition_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out);
 
 AI_tdst_Node* AI_EvalFunc_DYNSetSpeedTarget(AI_tdst_Node* node);

@@ -1,7 +1,9 @@
-// Library functions not built yet: no effect; the calls are reported to the
-// pending-call listener.
+// Library functions not built yet: a zero answer and no effect; the calls
+// without an answer are reported to the pending-call listener.
 #include "ai/library/ai_ani.h"
+#include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
+#include "base/math/math.h"
 #include "platform/pending_trace.h"
 
 void AI_EvalFunc_ANISetChannelGroup_C(OBJ_tdst_GameObject* object, i32 channel, OBJ_tdst_GameObject* source) {
@@ -12,3 +14,6 @@ void AI_EvalFunc_ANISetChannelGroup_C(OBJ_tdst_GameObject* object, i32 channel, 
 void AI_EvalFunc_OBJCopyVisual_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source) {
   PLAT_PendingCall(0, "AI_EvalFunc_OBJCopyVisual_C %p %p", static_cast<void*>(object), static_cast<void*>(source));
 }
+
+void AI_EvalFunc_DYNGetExternalVector_C(OBJ_tdst_GameObject*, MATH_tdst_Vector* out) { *out = {0.0f, 0.0f, 0.0f}; }
+void AI_EvalFunc_DYNSetDynamicsParam_C(OBJ_tdst_GameObject*, float) {}

@@ -22,6 +22,7 @@
 #include "gfx/gdi/gdi.h"
 #include "menu/igm/igm_manager.h"
 #include "menu/mnu/menu_system.h"
+#include "models/models.h"
 #include "modifiers/mdf/mdf.h"
 #include "sound/sndi/sndi.h"
 
@@ -51,6 +52,7 @@ void ENG_InitModules() {
   GDI_gpst_MainDisplayData = nullptr;
   LOA_InitTables();
   AI_InitGlobals();
+  MOD_InstallLinkTable();
   OBJ_InitCollectionKeys();
   MATH_InitModule();
   TAB_Registry_Init();  // before any registered table is created

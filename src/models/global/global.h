@@ -1,4 +1,4 @@
-// The global model: the procedures other models call.
+// The global object's model: the procedures other models call on it.
 #pragma once
 #include "base/math/math.h"
 #include "platform/types.h"
@@ -9,3 +9,4 @@ struct OBJ_tdst_GameObject;
 // footsteps, 1 weapon hits, 2 a second footstep kind).
 void Global_fn_GenerateEnvironmentParticles(OBJ_tdst_GameObject* global, i32 kind, i32 surfaceType,
                                             const MATH_tdst_Vector* position, const MATH_tdst_Vector* direction);
+void Global_OpenInterfaceMenu(OBJ_tdst_GameObject* global);

@@ -167,6 +167,11 @@ void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject* hero, float nearest, float fart
 void Tarvek_FindEdgeBelow(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_FindNextEdgeAtEnd(OBJ_tdst_GameObject* hero, i32 list, i32 entry, i32* out);
 void Tarvek_GetEdgeBelowPoint(OBJ_tdst_GameObject* hero, float length, MATH_tdst_Vector* out);
+// Scans, edge finding, reactions, placement blends and behaviour changes.
+void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* direction,
+                                              float halfWidth, float distance, float maxAngle, i32 mask,
+                                              MATH_tdst_Vector* out);
+void Tarvek_FindNextEdgeAtEnd(OBJ_tdst_GameObject* hero, i32 list, i32 entry, i32* out);
 void Tarvek_CheckRoomAhead(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position,
                            const MATH_tdst_Vector* direction, float height, i32* out);
 void Tarvek_GetCornerPoint(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* a, const MATH_tdst_Vector* b,
@@ -210,3 +215,81 @@ void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject* hero);
 // Takes on the visual set-up of the source object's model, or gives it back
 // without a source (variant -1 or the one in use).
 void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* source, i32 variant);
+void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject* hero, float nearDistance, float farDistance, float low, float high,
+                            MATH_tdst_Vector* out);
+void Tarvek_fn_SetExpression(OBJ_tdst_GameObject* hero, i32 row, i32 applyNow, float hold);
+void Tarvek_fn_PlayReaction(OBJ_tdst_GameObject* hero, i32 row, float duration);
+void Tarvek_fn_ProbeGroundSurface(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, i32 force);
+void Tarvek_fn_ProbeSurfaceAlongRay(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* origin,
+                                    const MATH_tdst_Vector* ray, i32 force);
+void Tarvek_fn_StartHandPlacementBlend(OBJ_tdst_GameObject* hero, i32 mode, float rate);
+void Tarvek_fn_StartFootPlacementBlend(OBJ_tdst_GameObject* hero, i32 mode, float rate, float delay);
+void Tarvek_ClearAttackQueue(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_SetWeaponActivation(OBJ_tdst_GameObject* hero, i32 which, i32 on);
+void Tarvek_fn_ChangeBehaviour(OBJ_tdst_GameObject* hero, AI_tdst_Function* function, i32 action, i32 behaviour,
+                               i32 subState);
+void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject* hero, i32 action, i32 jump, i32 ballistic, i32 transition,
+                                i32 transitionFlags, i32 transitionBlend, i32 flags);
+void Tarvek_fn_TransitionToMovement(OBJ_tdst_GameObject* hero, i32 speed, i32 transition, i32 transitionFlags,
+                                    i32 transitionBlend);
+void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject* hero, i32 list, i32* out);
+void Tarvek_TryDropToHangOrGrab(OBJ_tdst_GameObject* hero, i32 force, i32* out);
+void Tarvek_ClassifyEdgeCorner(OBJ_tdst_GameObject* hero, i32 list, i32 entry, i32 next, i32* out);
+void Tarvek_LetGoAndFall(OBJ_tdst_GameObject* hero, i32 action);
+void Tarvek_TryGrabPole(OBJ_tdst_GameObject* hero, i32* out);
+
+// Ground movement, control, start-up and the frame's helpers.
+void Tarvek_CheckFallOff(OBJ_tdst_GameObject* hero, i32 chosen, i32* out);
+void Tarvek_TryClimbOntoEdge(OBJ_tdst_GameObject* hero, i32 flagMask, i32* out);
+void Tarvek_TryGrabColumn(OBJ_tdst_GameObject* hero, i32 list, i32* out);
+void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject* hero, i32 list, i32* out);
+void Tarvek_fn_iGetMovementActionBasedOnJoy(OBJ_tdst_GameObject* hero, float ratio, i32* out);
+void Tarvek_fn_UpdateIdleSequence(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_GotoWallingEntry(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_TryStartPushPull(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_bBeginHealing(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_TryArmedJump(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_TransitionToFight(OBJ_tdst_GameObject* hero, i32 action);
+void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_ReduceBodyMark(OBJ_tdst_GameObject* hero, i32 mark, float amount);
+void Tarvek_fn_ChangeBodyMarks(OBJ_tdst_GameObject* hero, i32 add);
+void Tarvek_fn_ClearBodyMarks(OBJ_tdst_GameObject* hero);
+void Tarvek_HierarchyDiagnostic(OBJ_tdst_GameObject* hero);
+void Tarvek_CheckDebugKeys(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_CheckButtonCodes(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_SnapSword(OBJ_tdst_GameObject* hero, i32 draw, i32 which);
+void Tarvek_SetWeaponZonesActive(OBJ_tdst_GameObject* hero, i32 slot, i32 on);
+void Tarvek_SetWeaponTrailsEnabled(OBJ_tdst_GameObject* hero, i32 slot, i32 on);
+void Tarvek_fn_UpdateFootPlacement(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_UpdateHandPlacement(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_InitExpressionTables(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_InitIdleSequences(OBJ_tdst_GameObject* hero);
+void Tarvek_RestoreProgress(OBJ_tdst_GameObject* hero);
+void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject* hero, i32 reaction, i32 variant, i32 priority);
+void Tarvek_EquipSword(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sword, i32 index);
+void Tarvek_ResetMark(OBJ_tdst_GameObject* hero);
+void Tarvek_SetGauge(OBJ_tdst_GameObject* hero, i32 value);
+void Tarvek_UpdateFightTracking(OBJ_tdst_GameObject* hero);
+void Tarvek_UpdateGlowLayer(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_UpdateFlashLayer(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_StepFadeLevel(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_RegenerateHealth(OBJ_tdst_GameObject* hero);
+void Tarvek_UpdateExpression(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_UpdateOverlay(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_EmitBodyParticles(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_ClearGlowLayer(OBJ_tdst_GameObject* hero);
+
+// Take-off, air and landing helpers.
+void Tarvek_PushOffTouchingObjects(OBJ_tdst_GameObject* hero, i32 mask, i32* out);
+void Tarvek_fn_SpawnLandingParticles(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, float speed);
+void Tarvek_fn_SpawnImpactParticles(OBJ_tdst_GameObject* hero, float speed);
+void Tarvek_StartDeath(OBJ_tdst_GameObject* hero, i32 action, i32 transition, i32 transitionFlags,
+                       i32 transitionFrames, float value, i32 force);
+void Tarvek_fn_StopSecondaryAction222(OBJ_tdst_GameObject* hero);
+void Tarvek_TryStopAtSlipEdge(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_TryStopAtEdgeMoving(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_PushAwayFromBlocker(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_GetEdgeObjectAtGrabPoint(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject** out);
+void Tarvek_TryCatchInAir(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_BufferAttackButton(OBJ_tdst_GameObject* hero);

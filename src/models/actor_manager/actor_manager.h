@@ -1,0 +1,18 @@
+// The actor manager model: the procedures other models call on it.
+#pragma once
+#include "platform/types.h"
+
+struct MATH_tdst_Vector;
+struct OBJ_tdst_GameObject;
+
+void Actor_Manager_AddActor(OBJ_tdst_GameObject* manager, i32 type, OBJ_tdst_GameObject* actor);
+void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, i32 context,
+                                                  OBJ_tdst_GameObject* attacker, i32 reserved,
+                                                  const MATH_tdst_Vector* direction, float angle, float distance,
+                                                  i32 count, OBJ_tdst_GameObject** out);
+void Actor_Manager_QueryForActor(OBJ_tdst_GameObject* manager, i32 kind, OBJ_tdst_GameObject* object, float distance,
+                                 OBJ_tdst_GameObject** out);
+// Pushes the actors around the point away from it (the hero passes 1.3,
+// 0.1, 100, -3, 3).
+void Actor_Manager_fn_Repulse_At(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor,
+                                 const MATH_tdst_Vector* point, float radius, float a, float b, float c, float d);

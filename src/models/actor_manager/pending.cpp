@@ -1,0 +1,23 @@
+// Procedures not built yet: no effect, no actor found; the calls the hero's
+// air behaviours make are reported to the pending-call listener.
+#include "models/actor_manager/actor_manager.h"
+
+#include "base/math/math.h"
+#include "platform/p32.h"
+#include "platform/pending_trace.h"
+
+void Actor_Manager_AddActor(OBJ_tdst_GameObject*, i32, OBJ_tdst_GameObject*) {}
+void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject*, i32, OBJ_tdst_GameObject*, i32,
+                                                  const MATH_tdst_Vector*, float, float, i32,
+                                                  OBJ_tdst_GameObject** out) {
+  *out = nullptr;
+}
+void Actor_Manager_QueryForActor(OBJ_tdst_GameObject*, i32, OBJ_tdst_GameObject*, float, OBJ_tdst_GameObject** out) {
+  *out = nullptr;
+}
+void Actor_Manager_fn_Repulse_At(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor,
+                                 const MATH_tdst_Vector* point, float radius, float a, float b, float c, float d) {
+  PLAT_PendingCall(0, "Actor_Manager_fn_Repulse_At %u %u %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g",
+                   plat::PtrToWord(manager), plat::PtrToWord(actor), point->x, point->y, point->z, radius, a, b, c,
+                   d);
+}

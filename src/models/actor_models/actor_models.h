@@ -1,0 +1,15 @@
+// The actor-model dispatcher and its actor list and groups: the procedures
+// other models call on them.
+#pragma once
+#include "platform/types.h"
+
+struct OBJ_tdst_GameObject;
+
+void ActorList_AddActor(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, i32 type, i32* out);
+void ActorGroup_GetCount(OBJ_tdst_GameObject* group, i32* out);
+void ManagerModel_SetOwnerAndFlag(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* owner, i32 value);
+// The actor's interaction answer.
+void ActorModels_DoInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out);
+// Whether the hero's interaction of a kind with the target goes ahead.
+void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* target,
+                                 i32 kind, i32* out);

@@ -1,0 +1,19 @@
+// Procedures not built yet: no effect; an empty group; the list accepts;
+// interactions answer 0. The interaction calls are reported to the
+// pending-call listener, which may answer.
+#include "models/actor_models/actor_models.h"
+#include "platform/p32.h"
+#include "platform/pending_trace.h"
+
+void ActorList_AddActor(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*, i32, i32* out) { *out = 1; }
+void ActorGroup_GetCount(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
+void ManagerModel_SetOwnerAndFlag(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*, i32) {}
+void ActorModels_DoInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out) {
+  *out = static_cast<i32>(
+      PLAT_PendingCall(0, "ActorModels_DoInteraction %u %u", plat::PtrToWord(manager), plat::PtrToWord(actor)));
+}
+void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* target,
+                                 i32 kind, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_HeroInteraction %u %u %u %d", plat::PtrToWord(manager),
+                                           plat::PtrToWord(hero), plat::PtrToWord(target), kind));
+}

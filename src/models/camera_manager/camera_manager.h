@@ -1,0 +1,8 @@
+// The camera manager model: the procedures other models call on it.
+#pragma once
+#include "platform/types.h"
+
+struct OBJ_tdst_GameObject;
+
+// Raises a request of the camera manager.
+void CAM_Manager_SetEventFlag(OBJ_tdst_GameObject* manager, i32 request);

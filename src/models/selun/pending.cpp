@@ -1,0 +1,10 @@
+// Procedures not built yet: each gives the neutral result and reports the call.
+#include "models/selun/selun.h"
+
+#include "platform/pending_trace.h"
+
+void Selun_ComputeAvoidance(OBJ_tdst_GameObject*, const MATH_tdst_Vector* p, const MATH_tdst_Vector*,
+                            const MATH_tdst_Vector*, const MATH_tdst_Vector*, MATH_tdst_Vector* out) {
+  *out = *p;
+  PLAT_PendingCall(0, "Selun_ComputeAvoidance %g %g %g", p->x, p->y, p->z);
+}

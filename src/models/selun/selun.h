@@ -1,0 +1,10 @@
+// The companion model's services the hero calls.
+#pragma once
+#include "base/math/math.h"
+
+struct OBJ_tdst_GameObject;
+
+// p moved along direction onto the plane through planePoint with normal.
+void Selun_ComputeAvoidance(OBJ_tdst_GameObject* companion, const MATH_tdst_Vector* p,
+                            const MATH_tdst_Vector* planePoint, const MATH_tdst_Vector* normal,
+                            const MATH_tdst_Vector* direction, MATH_tdst_Vector* out);

@@ -1,0 +1,65 @@
+// What the hero's track functions share: the procedures they reach through
+// a table (so that a test world can stand in for the ones it does not
+// build), small vector helpers and the input tests gated by the pad index.
+#pragma once
+#include "base/math/math.h"
+#include "models/models.h"
+#include "models/tarvek/tarvek.h"
+#include "models/tarvek/tarvek_vars.h"
+
+struct OBJ_tdst_GameObject;
+
+// The procedures whose answers steer the ground movement and the control
+// track. Each entry starts as the procedure of the same meaning.
+struct Tarvek_tdst_Calls {
+  void (*pfn_ButtonJustPressed)(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
+  void (*pfn_ButtonJustReleased)(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
+  void (*pfn_ButtonDown)(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
+  void (*pfn_PressedWithin)(OBJ_tdst_GameObject* hero, i32 pad, i32 button, float seconds, i32* out);
+  void (*pfn_StickAngle)(OBJ_tdst_GameObject* hero, i32 which, float* out);
+  void (*pfn_FindEdgeInFront)(OBJ_tdst_GameObject* hero, float nearest, float farthest, float low, float high,
+                              MATH_tdst_Vector* out);
+  void (*pfn_ScanAutoOrient)(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* direction, float halfWidth,
+                             float distance, float maxAngle, i32 flagMask, MATH_tdst_Vector* out);
+  void (*pfn_TransitionToFall)(OBJ_tdst_GameObject* hero, i32 action, i32 jump, i32 ballistic, i32 transition,
+                               i32 transitionA, i32 transitionB, i32 flags);
+  void (*pfn_TimeRewindStart)(OBJ_tdst_GameObject* controller, float duration, i32 a, i32 b, i32* out);
+};
+extern Tarvek_tdst_Calls Tarvek_gst_Calls;
+// The table as it starts.
+extern const Tarvek_tdst_Calls Tarvek_gst_DefaultCalls;
+
+namespace tarvek {
+
+inline MATH_tdst_Vector V(float x, float y, float z) { return MATH_tdst_Vector{x, y, z}; }
+inline bool IsNull(const MATH_tdst_Vector& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+inline MATH_tdst_Vector Add(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
+  return V(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+inline MATH_tdst_Vector Sub(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
+  return V(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+inline MATH_tdst_Vector Scale(const MATH_tdst_Vector& a, float f) { return V(a.x * f, a.y * f, a.z * f); }
+
+// An object variable's object, and an object's position and sight.
+inline OBJ_tdst_GameObject* Obj(u32 word) { return MOD_Object(word); }
+MATH_tdst_Vector Position(OBJ_tdst_GameObject* o);
+MATH_tdst_Vector Sight(OBJ_tdst_GameObject* o);
+
+// Pad tests on the hero's pad.
+bool Pressed(OBJ_tdst_GameObject* hero, const Tarvek_tdst_Vars* v, i32 button);
+bool Released(OBJ_tdst_GameObject* hero, const Tarvek_tdst_Vars* v, i32 button);
+bool Down(OBJ_tdst_GameObject* hero, const Tarvek_tdst_Vars* v, i32 button);
+bool PressedWithin(OBJ_tdst_GameObject* hero, const Tarvek_tdst_Vars* v, i32 button, float seconds);
+
+// The game-state object's int variable at a byte position (0 when it has none).
+i32 GameStateInt(u32 at);
+
+// Stance from the ground and the sword: 2 on surface 53, 1 with the sword, else 0.
+i32 Stance(const Tarvek_tdst_Vars* v);
+
+}  // namespace tarvek
+
+// Direction class of a stick angle: 1 ahead, 2 behind, 3 and 4 to the sides;
+// 0 on a boundary between classes (the previous class is kept).
+i32 Tarvek_DirectionClass(float angle);

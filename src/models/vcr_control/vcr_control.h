@@ -1,0 +1,8 @@
+// The time-recorder controller: the procedures other models call on it.
+#pragma once
+#include "platform/types.h"
+
+struct OBJ_tdst_GameObject;
+
+void VCR_Control_RaiseAvailableTime(OBJ_tdst_GameObject* controller, float seconds);
+void TimeRewind_Start(OBJ_tdst_GameObject* controller, float duration, i32 a, i32 b, i32* out);

@@ -1,0 +1,376 @@
+// The compiled hero in the demo world, run in-process through the game step
+// with the game's link table and a scripted pad on player 0: the demo loads
+// as the game loads it (interpreted universe script, compiled hero), the
+// walk action moves the hero's root, and the pad's scenario walks the hero
+// to the block, jumps it onto the edge, hangs, drops and lands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ai/interp/ai.h"
+#include "ai/interp/ai_load.h"
+#include "ai/library/ai_act.h"
+#include "ai/library/ai_dyn.h"
+#include "ai/library/ai_obj.h"
+#include "base/big_fixture.h"
+#include "base/bigfile/bigfile.h"
+#include "base/clock/engine_clock.h"
+#include "base/input/input.h"
+#include "base/input/input_fixture.h"
+#include "base/loader/loader.h"
+#include "collision/col/col.h"
+#include "collision/col/col_res.h"
+#include "collision/col/col_world.h"
+#include "demo/demo_tree.h"
+#include "input/gamepads_writer.h"
+#include "engine/ani/ani.h"
+#include "engine/eng/eng.h"
+#include "engine/obj/obj.h"
+#include "engine/vcr/vcr.h"
+#include "engine/world/world.h"
+#include "engine/world/world_manage.h"
+#include "gfx/gdi/gdi.h"
+#include "models/models.h"
+#include "models/tarvek/tarvek_vars.h"
+#include "platform/input_scripted.h"
+#include "platform/pending_trace.h"
+
+namespace hero_path_test {
+
+namespace {
+
+class HeroPath : public bigtest::BigTest {
+ protected:
+  void SetUp() override {
+    BigTest::SetUp();
+    GDI_Init();
+    AI_InitGlobals();
+    AI_ResetContext();
+    MOD_InstallLinkTable();  // as the game's module initialisation does
+    MOD_ForgetBindings();
+    LOA_gb_DynamicLoading = 0;
+    WOR_gpst_CurrentWorld = nullptr;
+    WOR_gpst_ContainerWorld = nullptr;
+    WOR_gpst_DisplayedWorld = nullptr;
+    WOR_gb_FirstList = 1;
+    WOR_InitWorldTable();
+    VCR_gpst_Recorder = VCR_Create();
+    ENG_gll_TimeMicro = 1000000;
+    // Player 0 on the scripted controller, bound by the demo's description
+    // of the pad: its first stick drives the move axes (the Y axis grows
+    // toward the player), its buttons 0 and 1 the actions of buttons 0 and 1.
+    input_.Install();
+    pad_ = input_.AddJoystick(kVendor, kProduct);
+    const std::string pads = tools::GamepadsFile({tools::DemoPad(kVendor, kProduct)});
+    host_.hasGamepadFile = true;
+    host_.gamepadFile.assign(pads.begin(), pads.end());
+    INO_SetHost(&host_);
+    INO_gul_Buttons = INO_gul_PrevButtons = 0;
+    INO_Init(nullptr);
+    INO_Update();
+  }
+  void TearDown() override {
+    INO_Close();
+    INO_SetHost(nullptr);
+    VCR_Destroy(VCR_gpst_Recorder);
+    VCR_gpst_Recorder = nullptr;
+    LOA_gb_DynamicLoading = 1;
+    WOR_CloseAllWorlds();
+    WOR_FlushDeferredDeletions(1);
+    WOR_FreeListTable();
+    AI_SetCompiledLinks(nullptr, 0);
+    MOD_ForgetBindings();
+    BigTest::TearDown();
+  }
+
+  // The demo game's first frame: the universe script loads the demo world
+  // list; the hero object.
+  OBJ_tdst_GameObject* Start() {
+    OpenBytes(bigtest::ToString(tools::DemoBigfile()));
+    WOR_LoadFirstWorld(BIG_FirstWorldKey());
+    Frame();
+    void* at = LOA_PosToAddress(BIG_KeyToPos(tools::kDemoTarvek));
+    return at && at != LOA_NoAddress() ? static_cast<OBJ_tdst_GameObject*>(at) : nullptr;
+  }
+  // One frame of the main loop: the pad polled, the game step, the
+  // recorder's sampling.
+  static void Frame() {
+    ENG_gll_FrameMicro = kFrame;
+    ENG_gll_TimeMicro += kFrame;
+    ENG_gf_GameTime = static_cast<float>(static_cast<double>(ENG_gll_TimeMicro) * 1e-6);
+    ENG_gf_FrameTime = kFrame * 1e-6f;
+    INO_Update();
+    ENG_GameStep(nullptr);
+    if (VCR_IsRecording()) VCR_Update();
+  }
+  static constexpr i64 kFrame = 16667;
+
+  static MATH_tdst_Vector Position(OBJ_tdst_GameObject* o) {
+    MATH_tdst_Vector p;
+    AI_EvalFunc_OBJGetPosition_C(o, &p);
+    return p;
+  }
+  static MATH_tdst_Vector Sight(OBJ_tdst_GameObject* o) {
+    MATH_tdst_Vector s;
+    AI_EvalFunc_OBJGetSight_C(o, &s);
+    return s;
+  }
+
+  // Stick forward by a ratio.
+  void Forward(float ratio) { input_.JoyAxis(pad_, 1, static_cast<i32>(-ratio * 32768.0f)); }
+
+  static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
+  plat::ScriptedInput input_;
+  inputtest::FakeHost host_;
+  u32 pad_ = 0;
+};
+
+TEST_F(HeroPath, TheDemoLoadsTheCompiledHeroBesideTheInterpretedScripts) {
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_GT(AI_GetNbCompiledLinks(), 1);
+  // The interpreted universe script ran: the demo world is loaded.
+  ASSERT_NE(WOR_GetNextActiveWorld(0), nullptr);
+  ASSERT_NE(hero, nullptr);
+  AI_tdst_Instance* inst = hero->pst_Behaviour->pst_AIInstance.get();
+  ASSERT_NE(inst, nullptr);
+  // Every function of the hero's model is one of the game's routines.
+  AI_tdst_Model* model = inst->pst_Model.get();
+  ASSERT_GT(model->ul_NbFunctions, 50u);
+  for (u32 i = 0; i < model->ul_NbFunctions; ++i) EXPECT_NE(model->ppst_Functions[i]->p_Native, nullptr) << i;
+  Tarvek_tdst_Vars* v = Tarvek_Vars(inst);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->i_PadIndex, 0);
+  EXPECT_EQ(v->b_InputEnabled, 1);
+  EXPECT_EQ(v->b_ActionsEnabled, 1);
+  EXPECT_EQ(v->b_TimePowersEnabled, 0);
+  EXPECT_EQ(v->i_Behaviour, 3);
+  EXPECT_EQ(v->i_SubState, 1031);
+  // Its parts: dynamics, zones 0-4, the kit with the scenario's actions.
+  ASSERT_NE(hero->pst_Body->pst_Dyna.get(), nullptr);
+  COL_tdst_ZoneSet* zones = hero->pst_Behaviour->pst_Collision->pst_Zones.get();
+  ASSERT_NE(zones, nullptr);
+  EXPECT_EQ(zones->uc_NbZones, 5);
+  ANI_tdst_Anim* a = OBJ_pst_GetAnim(hero);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->pst_ActionKit.get(), nullptr);
+  for (u16 action : tools::kDemoTarvekActions) EXPECT_NE(a->pst_ActionKit->apst_Actions[action].get(), nullptr);
+  // On the floor, facing along -Y as the view does.
+  const MATH_tdst_Vector p = Position(hero);
+  EXPECT_FLOAT_EQ(p.y, tools::kDemoTarvekPosition[1]);
+  EXPECT_NEAR(Sight(hero).y, -1.0f, 1e-6f);
+}
+
+TEST_F(HeroPath, TheScriptedPadDrivesPlayer0) {
+  Start();
+  Forward(0.6f);
+  input_.JoyButton(pad_, 0, true);
+  Frame();
+  MATH_tdst_Vector stick;
+  INO_GetStick(0, &stick, 0);
+  EXPECT_NEAR(stick.y, 0.6f, 1e-3f);
+  EXPECT_TRUE(INO_IsButtonPressed(0, 0));
+  input_.JoyButton(pad_, 0, false);
+  input_.JoyButton(pad_, 1, true);
+  Frame();
+  EXPECT_TRUE(INO_IsButtonReleased(0, 0));
+  EXPECT_TRUE(INO_IsButtonPressed(0, 1));
+}
+
+TEST_F(HeroPath, TheWalkActionMovesTheHeroAStepAFrameAlongItsSight) {
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_NE(hero, nullptr);
+  AI_EvalFunc_ACTSetAction_C(hero, 3);
+  Frame();
+  MATH_tdst_Vector last = Position(hero);
+  for (int i = 0; i < 30; ++i) {
+    Frame();
+    const MATH_tdst_Vector p = Position(hero);
+    EXPECT_NEAR(p.y - last.y, -tools::kDemoWalkStep, 1e-4f) << i;
+    EXPECT_NEAR(p.x, last.x, 1e-5f) << i;
+    last = p;
+  }
+}
+
+// The first 90 frames of the pad's scenario: stick forward 0.6 in frames
+// 0-59 walks the hero along its sight, 0.02 m a frame; released, it waits.
+TEST_F(HeroPath, TheStickWalksTheHeroAndReleasingItStopsIt) {
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_NE(hero, nullptr);
+  Tarvek_tdst_Vars* v = Tarvek_Vars(hero->pst_Behaviour->pst_AIInstance.get());
+  ASSERT_NE(v, nullptr);
+  const MATH_tdst_Vector startSight = Sight(hero);
+  MATH_tdst_Vector last = Position(hero);
+  for (int frame = 0; frame < 90; ++frame) {
+    SCOPED_TRACE(frame);
+    Forward(frame < 60 ? 0.6f : 0.0f);
+    Frame();
+    const MATH_tdst_Vector p = Position(hero);
+    if (frame >= 5 && frame < 60) {
+      EXPECT_EQ(v->i_Behaviour, 3);
+      EXPECT_EQ(v->i_SubState, 1031);
+      EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(hero), 3);
+      EXPECT_NEAR(p.y - last.y, -tools::kDemoWalkStep, 1e-4f);
+      EXPECT_NEAR(p.x, last.x, 1e-5f);
+      EXPECT_NEAR(Sight(hero).y, startSight.y, 1e-6f);
+    } else if (frame >= 70) {
+      EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(hero), 1);
+      EXPECT_NEAR(p.y, last.y, 1e-5f);
+    }
+    last = p;
+  }
+}
+
+// The calls of procedures not built yet, as lines.
+std::vector<std::string>* g_calls = nullptr;
+bool Record(const char* line, double*) {
+  if (g_calls) g_calls->push_back(line);
+  return false;
+}
+
+// A ballistic jump put on the take-off as the fall transition would (that
+// transition is not built yet): the take-off launches it, the air behaviour
+// flies it through the real dynamics, and the floor's ground report lands
+// it 1.5 m ahead, at the target.
+TEST_F(HeroPath, AJumpFromTheTakeOffFliesToItsTargetAndLandsOnTheFloor) {
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_NE(hero, nullptr);
+  AI_tdst_Instance* inst = hero->pst_Behaviour->pst_AIInstance.get();
+  Tarvek_tdst_Vars* v = Tarvek_Vars(inst);
+  ASSERT_NE(v, nullptr);
+  for (int i = 0; i < 5; ++i) Frame();
+  auto function = [&](u32 key) -> AI_tdst_Function* {
+    AI_tdst_Model* m = inst->pst_Model.get();
+    for (u32 i = 0; i < m->ul_NbFunctions; ++i)
+      if (m->ppst_Functions[i]->ul_Key == key) return m->ppst_Functions[i].get();
+    return nullptr;
+  };
+  const MATH_tdst_Vector start = Position(hero);
+  const MATH_tdst_Vector target{start.x, start.y - 1.5f, start.z};
+  v->b_BallisticJump = 1;
+  v->v_JumpTarget = target;
+  v->f_JumpHeight = 0.8f;
+  v->v_TurnToSight = {0, 0, 0};
+  v->v_JumpStartPos = start;
+  v->f_FallStartZ = start.z;
+  v->b_Descending = 0;
+  v->i_Behaviour = 4;
+  v->i_SubState = 1041;
+  AI_EvalFunc_ACTSetAction_C(hero, 121);
+  inst->apst_Tracks[2] = function(0xbb000028u);
+  inst->al_NodeSlots[2] = -1;
+  std::vector<std::string> calls;
+  g_calls = &calls;
+  PLAT_gpfn_PendingListener = &Record;
+  int launched = -1, apex = -1, landed = -1;
+  float top = start.z;
+  for (int frame = 0; frame < 120 && landed < 0; ++frame) {
+    Frame();
+    const MATH_tdst_Vector p = Position(hero);
+    top = std::max(top, p.z);
+    if (launched < 0 && v->i_SubState == 1042) {
+      launched = frame;
+      EXPECT_EQ(inst->apst_Tracks[2].get(), function(0xbb000016u));
+    }
+    if (apex < 0 && v->b_Descending) apex = frame;
+    for (const std::string& c : calls)
+      if (landed < 0 && c.rfind("Tarvek_fn_TransitionToMovement", 0) == 0) landed = frame;
+  }
+  PLAT_gpfn_PendingListener = nullptr;
+  g_calls = nullptr;
+  EXPECT_EQ(launched, 0);
+  EXPECT_GT(apex, launched);
+  ASSERT_GT(landed, apex);
+  const MATH_tdst_Vector p = Position(hero);
+  EXPECT_NEAR(p.x, target.x, 0.05f);
+  EXPECT_NEAR(p.y, target.y, 0.1f);
+  EXPECT_NEAR(p.z, target.z, 0.1f);
+  EXPECT_NEAR(top, start.z + 0.8f, 0.1f);
+  // A soft landing: no damage, the landing's touchdown state.
+  EXPECT_EQ(v->i_Health, 100);
+  EXPECT_EQ(v->b_Dead, 0);
+  EXPECT_EQ(v->i_MoveSpeed, -1);
+  EXPECT_EQ(v->b_ClearModeOnTurn, 1);
+}
+
+// The pad's scenario over 240 frames: stick forward 0.6 in frames 0-59,
+// released, button 0 tapped at frame 90, button 1 at frame 180. It needs
+// the whole hero model: the jump press reaches the fall transition, which
+// is not built yet (its least form leaves the hero standing), and after it
+// the orient steps, the edge search, the hang's let-go and the return to
+// movement.
+TEST_F(HeroPath, DISABLED_TheHeroWalksJumpsHangsDropsAndLands) {
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_NE(hero, nullptr);
+  Tarvek_tdst_Vars* v = Tarvek_Vars(hero->pst_Behaviour->pst_AIInstance.get());
+  ASSERT_NE(v, nullptr);
+  const MATH_tdst_Vector hang{0.0f, tools::kDemoBlockFaceY + 0.5f, tools::kDemoBlockTopZ - 1.4f};
+  const MATH_tdst_Vector startSight = Sight(hero);
+  MATH_tdst_Vector last = Position(hero);
+  int jumped = -1, caught = -1, dropped = -1, landed = -1;
+  for (int frame = 0; frame < 240; ++frame) {
+    SCOPED_TRACE(frame);
+    Forward(frame < 60 ? 0.6f : 0.0f);
+    input_.JoyButton(pad_, 0, frame == 90);
+    input_.JoyButton(pad_, 1, frame == 180);
+    Frame();
+    const MATH_tdst_Vector p = Position(hero);
+    const i32 action = AI_EvalFunc_ACTGetAction_C(hero);
+    if (frame >= 5 && frame < 60) {
+      EXPECT_EQ(v->i_Behaviour, 3);
+      EXPECT_EQ(v->i_SubState, 1031);
+      EXPECT_EQ(action, 3);
+      EXPECT_NEAR(p.y - last.y, -tools::kDemoWalkStep, 1e-4f);
+      EXPECT_NEAR(Sight(hero).y, startSight.y, 1e-6f);
+    } else if (frame >= 70 && frame < 90) {
+      EXPECT_EQ(action, 1);
+      EXPECT_NEAR(p.y, last.y, 1e-5f);
+    } else if (frame >= 90 && frame < 180) {
+      if (jumped < 0 && v->i_Behaviour == 4) {
+        jumped = frame;
+        EXPECT_EQ(v->i_SubState, 1041);
+        EXPECT_EQ(action, 121);
+      }
+      MATH_tdst_Vector speed;
+      AI_EvalFunc_DYNGetSpeed_C(hero, &speed);
+      if (caught < 0 && v->i_Behaviour == 7) {
+        caught = frame;
+        EXPECT_EQ(v->i_SubState, 1073);
+        EXPECT_EQ(action, 123);
+      }
+      if (caught >= 0) {
+        EXPECT_NEAR(p.x, hang.x, 1e-3f);
+        EXPECT_NEAR(p.y, hang.y, 1e-3f);
+        EXPECT_NEAR(p.z, hang.z, 1e-3f);
+      }
+    } else if (frame >= 180) {
+      if (dropped < 0 && v->i_SubState == 1042) {
+        dropped = frame;
+        EXPECT_EQ(action, 130);
+        EXPECT_FLOAT_EQ(v->f_FallStartZ, tools::kDemoBlockTopZ);
+      }
+      if (dropped >= 0 && landed < 0 && v->i_Behaviour == 3) landed = frame;
+    }
+    last = p;
+  }
+  EXPECT_GE(jumped, 90);
+  EXPECT_GT(caught, jumped);
+  EXPECT_GE(dropped, 180);
+  // From rest, 1.4 m under gravity 25 take n frames of 1/60 s with the
+  // speed added before the move; the landing is handled the frame after.
+  int n = 0;
+  for (float fall = 0, speed = 0; fall < 1.4f; ++n) {
+    speed += 25.0f / 60.0f;
+    fall += speed / 60.0f;
+  }
+  EXPECT_EQ(landed, dropped + n + 1);
+  EXPECT_EQ(v->i_SubState, 1031);
+  EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(hero), 1);
+  EXPECT_EQ(v->i_Health, 100);
+}
+
+}  // namespace
+
+}  // namespace hero_path_test
