@@ -95,6 +95,9 @@ TEST_F(TarvekJump, ALaunchLeavesTheFatherUnlessKeptAndAimsTheBallisticSpeedAtThe
     v->b_BallisticJump = 1;
     v->v_JumpTarget = {1, 4, 5};
     v->f_JumpHeight = 1.0f;
+    v->i_Reaction = -1;
+    v->f_ReactionDuration = -1.0f;
+    v->f_FaceActionStart = -1.0f;
     Frame();
     EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(hero_), keep ? father : nullptr);
     EXPECT_FLOAT_EQ(v->v_JumpStartPos.x, 1.0f);
@@ -105,8 +108,10 @@ TEST_F(TarvekJump, ALaunchLeavesTheFatherUnlessKeptAndAimsTheBallisticSpeedAtThe
     EXPECT_NEAR(Speed().x, 0.0f, 1e-5f);
     EXPECT_GT(Speed().y, 0.0f);
     EXPECT_GT(Speed().z, 0.0f);
-    ASSERT_EQ(Calls("Tarvek_fn_PlayReaction").size(), 1u);
-    EXPECT_EQ(Calls("Tarvek_fn_PlayReaction")[0].args, (std::vector<double>{0, 0.5}));
+    // The launch reaction: row 0 for half a second, started now.
+    EXPECT_EQ(v->i_Reaction, 0);
+    EXPECT_FLOAT_EQ(v->f_ReactionDuration, 0.5f);
+    EXPECT_FLOAT_EQ(v->f_FaceActionStart, Now());
     ASSERT_EQ(Calls("Tarvek_fn_StartFootPlacementBlend").size(), 1u);
     EXPECT_EQ(Calls("Tarvek_fn_StartFootPlacementBlend")[0].args, (std::vector<double>{0, 10.0, 0}));
     TearDown();
