@@ -253,12 +253,18 @@ TEST_F(LedgeHang, ButtonTwoStrikesFromTheHangAndZeroOrOneReturns) {
     Vars()->i_SubState = 1081;
     Press(2);
     Stage(197, 0, c.itemFlags, true);
+    Vars()->i_Expression = -1;
+    Vars()->f_ExpressionHold = -1.0f;
+    Vars()->f_FaceActionStart = -1.0f;
     Step();
     EXPECT_EQ(Action(), c.strike);
     EXPECT_EQ(Vars()->i_SubState, 1082);
     EXPECT_EQ(Vars()->i_HangAttackSide, static_cast<i32>(c.itemFlags & 0x18));
     EXPECT_EQ(Vars()->b_SwordDrawn, 1);
-    EXPECT_TRUE(Called("Tarvek_fn_SetExpression 6 1 3"));
+    // Expression row 6 held 3 s, put on the face now.
+    EXPECT_EQ(Vars()->i_Expression, 6);
+    EXPECT_FLOAT_EQ(Vars()->f_ExpressionHold, 3.0f);
+    EXPECT_FLOAT_EQ(Vars()->f_FaceActionStart, ENG_gf_GameTime);
     EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLedgeAttackKey));
 
     // The queued strike plays first.
@@ -387,10 +393,16 @@ TEST_F(LedgeHang, TheAttackNotesTheStickAndStrikesAgainOnAFreshPress) {
   EXPECT_EQ(Count("Tarvek_ClearAttackQueue"), 0u);
   PressedWithin(2, 0.15f);
   Stage(209, 0, 0, true);
+  Vars()->i_Reaction = -1;
+  Vars()->f_ReactionDuration = -1.0f;
+  Vars()->f_FaceActionStart = -1.0f;
   Step();
   EXPECT_EQ(Action(), 212);
   EXPECT_TRUE(Called("Tarvek_ClearAttackQueue"));
-  EXPECT_TRUE(Called("Tarvek_fn_PlayReaction 1 0.5"));
+  // Reaction row 1 for half a second, started now.
+  EXPECT_EQ(Vars()->i_Reaction, 1);
+  EXPECT_FLOAT_EQ(Vars()->f_ReactionDuration, 0.5f);
+  EXPECT_FLOAT_EQ(Vars()->f_FaceActionStart, ENG_gf_GameTime);
 }
 
 TEST_F(LedgeHang, TheShimmySpeedFollowsTheStick) {
