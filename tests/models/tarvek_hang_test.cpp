@@ -475,7 +475,8 @@ TEST_F(HangShimmy, CornersByTheTurnToTheNextEdge) {
     const MATH_tdst_Vector far{std::cos(c.turn), 0.5f + std::sin(c.turn), 2.4f};
     OBJ_tdst_GameObject* o = Edges({HangWall(4096, -2, 0), Seg{end, far, {0, -1, 0}, c.nextFlags}});
     calls_.Answer("Tarvek_FindNextEdgeAtEnd", 1);
-    if (c.room) calls_.Answer("Tarvek_CheckRoomAhead", 1);
+    // No room: a block round the corner, beside the next edge at the hands.
+    OBJ_tdst_GameObject* block = c.room ? nullptr : Box({0.35f, 1.55f, 2.0f}, {0.5f, 1.65f, 2.2f});
     Stage(kIdle, 0, c.stick < 0.25f ? 2 : 0);  // flag 2 keeps the held angle
     Stick(1.0f, c.stick);
     Vars()->f_HangHeldStickAngle = 1.0f;
@@ -486,6 +487,7 @@ TEST_F(HangShimmy, CornersByTheTurnToTheNextEdge) {
     }
     EXPECT_NEAR(Vars()->v_HangOffset.y, c.offset.y, 1e-6f);
     EXPECT_NEAR(Vars()->v_HangOffset.z, c.offset.z, 1e-6f);
+    Drop(block);
     Drop(o);
   }
 }
