@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_col.h"
@@ -581,12 +582,18 @@ TEST_F(HangShimmy, TheCornerPointKeepsAMarginByTheNextEdgesKind) {
   for (const Case& c : cases) {
     Fresh();
     const MATH_tdst_Vector end{0.0f, 0.5f, 2.4f};
-    OBJ_tdst_GameObject* o = Edges({HangWall(c.flags, -2, 0), Seg{end, {1.0f, 0.5f, 2.4f}, {0, -1, 0}, c.nextFlags}});
+    // The next edge turns off by 1.2: the hero moves halfway from the hands
+    // to the corner point, which the margin shifts along the edge from its
+    // end (the hands start at the end, x = 0).
+    OBJ_tdst_GameObject* o = Edges(
+        {HangWall(c.flags, -2, 0), Seg{end, {std::cos(1.2f), 0.5f + std::sin(1.2f), 2.4f}, {0, -1, 0}, c.nextFlags}});
     calls_.Answer("Tarvek_FindNextEdgeAtEnd", 1);
     Stage(kIdle);
     Stick(1.0f);
+    const float before = Pos().x;
     Step();
-    EXPECT_TRUE(Called(std::string("Tarvek_GetCornerPoint ") + c.margin)) << c.flags << " " << c.nextFlags;
+    const float cornerX = 2.0f * Pos().x - before;
+    EXPECT_NEAR(std::fabs(cornerX), std::strtof(c.margin, nullptr), 1e-5f) << c.flags << " " << c.nextFlags;
     Drop(o);
   }
 }
