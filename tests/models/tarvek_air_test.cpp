@@ -416,13 +416,21 @@ TEST_F(TarvekAir, TheMidAirReachAsksForButton0OnlyWhereItMayReach) {
   const Case cases[] = {{59, 0, true}, {48, 0, false}, {333, 0, false}, {479, 0, false}, {59, 1, false}};
   for (Routine r : {Routine::kInAir, Routine::kAirborne}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(Name(r)) + " " + std::to_string(c.action));
-      Falling(r);
-      SetAction(c.action);
-      Vars()->b_AirReachDone = c.done;
-      Frame();
-      EXPECT_EQ(Calls("Tarvek_fn_bIsButtonJustPressed").size(), c.asks ? 1u : 0u);
-      Again();
+      for (bool pressed : {false, true}) {
+        SCOPED_TRACE(std::string(Name(r)) + " " + std::to_string(c.action) + (pressed ? " pressed" : ""));
+        Falling(r);
+        SetAction(c.action);
+        Vars()->b_AirReachDone = c.done;
+        Vars()->b_InputEnabled = 1;
+        // A wall 2 m ahead along the sight at reach height.
+        const MATH_tdst_Vector s = Sight();
+        Box({2.0f * s.x - 0.2f, 2.0f * s.y - 0.2f, 0.5f}, {2.0f * s.x + 0.2f, 2.0f * s.y + 0.2f, 1.5f});
+        if (pressed) Press(0);
+        Frame();
+        // The reach is taken only on a fresh press of button 0 where it may reach.
+        EXPECT_EQ(Vars()->b_AirReachDone, (c.asks && pressed) || c.done ? 1 : 0);
+        Again();
+      }
     }
   }
 }
