@@ -93,6 +93,7 @@ TEST_F(EdgeSwing, AJumpRequestLeavesAtItemOneOfTheRestOrTheReturn) {
     const MATH_tdst_Vector moved{0.3f, 0.2f, 0.9f};
     AI_EvalFunc_COLZDESetCenter_C(hero_, 0, &moved);
     Stage(c.action, c.item, 4);
+    Vars()->v_TurnToSight = MATH_tdst_Vector{9, 9, 9};
     Step();
     // The local centre of zone 0.
     const MATH_tdst_Vector centre =
@@ -103,12 +104,17 @@ TEST_F(EdgeSwing, AJumpRequestLeavesAtItemOneOfTheRestOrTheReturn) {
       EXPECT_EQ(centre.x, 0.0f);
       EXPECT_EQ(centre.y, 0.0f);
       EXPECT_EQ(centre.z, 0.5f);
-      EXPECT_EQ(Count("Tarvek_fn_vScanForNearbyAutoOrientObject 3 6 0.52359 592"), 1u);
+      // The scan for something to turn to ran: none of its kinds (0x250) lies
+      // here, so the turn-to sight comes back zero.
+      EXPECT_EQ(Vars()->v_TurnToSight.x, 0.0f);
+      EXPECT_EQ(Vars()->v_TurnToSight.y, 0.0f);
+      EXPECT_EQ(Vars()->v_TurnToSight.z, 0.0f);
       EXPECT_EQ(Vars()->f_TurnStartTime, ENG_gf_GameTime);
       EXPECT_NEAR(Vars()->v_RefSight.y, 1.0f, 1e-5f);
     } else {
       EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), 0u);
       EXPECT_EQ(centre.x, moved.x);
+      EXPECT_EQ(Vars()->v_TurnToSight.x, 9.0f);  // no scan
     }
     Drop(o);
   }
