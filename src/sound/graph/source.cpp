@@ -156,13 +156,14 @@ struct StreamOpener {
       } else {
         FreeRecord(r);
       }
-      --ul_Pending;
-      if (ul_Pending == 0) idle.notify_all();
       if (h != -1) {
         lock.unlock();
         CloseStreamFile(h);  // the stream went while its file was opened
         lock.lock();
       }
+      // Done only once a file opened for a stream that went is closed again.
+      --ul_Pending;
+      if (ul_Pending == 0) idle.notify_all();
     }
   }
 };
