@@ -1,5 +1,7 @@
 #include "platform/msg_thread.h"
 
+#include <SDL.h>
+
 #include <pthread.h>
 
 #include <condition_variable>
@@ -57,6 +59,9 @@ bool MsgThread::Start(u32 stackBytes, MsgThreadProc proc, void* arg) {
   auto entry = [](void* p) -> void* {
     auto* s = static_cast<State*>(p);
     u32 r = s->proc(s->owner, s->arg);
+    // What SDL kept for this thread (a thread that drew holds SDL's current
+    // context in its thread-local data) goes with it.
+    SDL_TLSCleanup();
     std::lock_guard lock(s->mutex);
     s->result = r;
     s->running = false;

@@ -60,7 +60,9 @@ TEST(WorldFuzz, TheDemoWorldLoadsRunsAndLoadsAgain) {
 // models kept by the loader until its tables start again).
 TEST(WorldFuzz, AnInputLeavesNoEngineMemoryBehind) {
   bigtest::PrepareStops();
-  const std::vector<u8> demo = tools::DemoBigfile(true);
+  // Without the movies: the loading movie's thread would take and give back
+  // memory at its own times while the world loads.
+  const std::vector<u8> demo = tools::DemoBigfile(true, false);
   enginefuzz::RunWorld(demo.data(), demo.size());
   const Live before = LiveEngineMemory();
   for (int input = 0; input < 3; ++input) {

@@ -809,6 +809,15 @@ void GlDevice::Enter() {
   depthCount_ = 1;
   lock.unlock();
   const u32 slot = contexts_[0].thread == self ? 0 : 1;
+#if defined(TARVEK_ASAN)
+  // A second drawing thread gets the driver's per-thread allocations too:
+  // they stay out of the leak check as the first thread's do.
+  static thread_local bool s_leaksOff = false;
+  if (slot == 1 && !s_leaksOff) {
+    __lsan_disable();
+    s_leaksOff = true;
+  }
+#endif
   Context& c = contexts_[slot];
   if (SDL_GL_GetCurrentContext() != c.gl) SDL_GL_MakeCurrent(c.idle, c.gl);
   if (slot == 1 && c.vao == 0) InitContextObjects(c);
