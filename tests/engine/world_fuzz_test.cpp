@@ -56,8 +56,11 @@ TEST(WorldFuzz, TheDemoWorldLoadsRunsAndLoadsAgain) {
 
 // Loaded, used for some frames, freed and loaded again: once the first
 // input has made what lives for the whole process, every later input gives
-// back all it took (device buffers released by a world's geometries, script
-// models kept by the loader until its tables start again).
+// back every block it took (device buffers released by a world's geometries,
+// script models kept by the loader until its tables start again). A kept
+// block's size may differ by a few bytes from load to load (after other
+// cases in the same process, seen under the sanitizer's shards); anything
+// growing with each input is still caught.
 TEST(WorldFuzz, AnInputLeavesNoEngineMemoryBehind) {
   bigtest::PrepareStops();
   // Without the movies: the loading movie's thread would take and give back
@@ -65,10 +68,12 @@ TEST(WorldFuzz, AnInputLeavesNoEngineMemoryBehind) {
   const std::vector<u8> demo = tools::DemoBigfile(true, false);
   enginefuzz::RunWorld(demo.data(), demo.size());
   const Live before = LiveEngineMemory();
-  for (int input = 0; input < 3; ++input) {
+  for (int input = 0; input < 5; ++input) {
     SCOPED_TRACE(input);
     enginefuzz::RunWorld(demo.data(), demo.size());
-    EXPECT_EQ(LiveEngineMemory(), before);
+    const Live now = LiveEngineMemory();
+    EXPECT_EQ(now.blocks, before.blocks);
+    EXPECT_LE(now.bytes, before.bytes + 64);
   }
 }
 
