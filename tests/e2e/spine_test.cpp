@@ -273,7 +273,7 @@ TEST_F(GameFolder, CleanRunBeatsAndEndsOnACloseRequest) {
   }
 
   kill(game, SIGTERM);
-  EXPECT_EQ(Wait(game), 0);
+  EXPECT_EQ(Wait(game), 0) << (Exists("tarvek.err") ? test::ReadFile(dir_ / "tarvek.err") : "") << Log();
   EXPECT_FALSE(Exists("JIXError.DAT"));
   EXPECT_FALSE(Exists("TarvekSM"));
   EXPECT_TRUE(pause_.IsSet());  // shutdown paused the watchdog
