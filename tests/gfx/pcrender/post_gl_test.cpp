@@ -38,18 +38,7 @@ class PostOnGl : public test::RenderTest {
     RenderTest::TearDown();
   }
   gpu::Device* Dev() { return PCRender_GetRenderer()->GetDevice(); }
-  std::vector<u32> Frame() {
-    std::vector<u32> out(kW * kH);
-    gpu::Surface* s = nullptr;
-    Dev()->CreateOffscreenPlainSurface(kW, kH, gpu::kFmtA8R8G8B8, gpu::kPoolSystemMem, &s);
-    Dev()->GetFrontBufferData(0, s);
-    gpu::LockedRect lr{};
-    s->LockRect(&lr, nullptr, gpu::kLockReadOnly);
-    for (u32 y = 0; y < kH; ++y) std::memcpy(&out[y * kW], static_cast<u8*>(lr.bits) + y * lr.pitch, kW * 4);
-    s->UnlockRect();
-    s->Release();
-    return out;
-  }
+  std::vector<u32> Frame() { return test::ReadFrontBuffer(Dev(), kW, kH); }
   static u32 Red(u32 argb) { return (argb >> 16) & 0xFF; }
 
   GDI_tdst_DisplayData* dd_ = nullptr;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 #if defined(TARVEK_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -33,6 +35,20 @@ inline void GlDriverEnd() {
 #if defined(TARVEK_ASAN)
   __lsan_enable();
 #endif
+}
+
+// The last presented frame of a device, w x h words 0xAARRGGBB, top row first.
+inline std::vector<u32> ReadFrontBuffer(gpu::Device* device, u32 w, u32 h) {
+  std::vector<u32> out(static_cast<size_t>(w) * h);
+  gpu::Surface* s = nullptr;
+  device->CreateOffscreenPlainSurface(w, h, gpu::kFmtA8R8G8B8, gpu::kPoolSystemMem, &s);
+  device->GetFrontBufferData(0, s);
+  gpu::LockedRect lr{};
+  s->LockRect(&lr, nullptr, gpu::kLockReadOnly);
+  for (u32 y = 0; y < h; ++y) std::memcpy(&out[y * w], static_cast<u8*>(lr.bits) + y * lr.pitch, w * 4);
+  s->UnlockRect();
+  s->Release();
+  return out;
 }
 
 class RenderTest : public ::testing::Test {
