@@ -69,8 +69,8 @@ class Video : public test::PostPassTest {
     plat::MovieSetClock(nullptr);
     test::PostPassTest::TearDown();
   }
-  void Clip(const std::string& name, test::ClipSpec spec) {
-    ASSERT_TRUE(test::MakeClip(dir_ / ("Video/" + name), spec));
+  void Clip(const std::string& name, test::ClipSpec shape) {
+    ASSERT_TRUE(test::MakeClip(dir_ / ("Video/" + name), shape));
   }
   // One frame of the main loop while a movie plays; time moves on first.
   void Frame(double seconds = 0.04) {

@@ -39,9 +39,9 @@ class Movies : public ::testing::Test {
     MovieSetClock(nullptr);
     MovieSetSoundDevice(nullptr);
   }
-  std::string Clip(const test::ClipSpec& spec, const char* name = "clip.int") {
+  std::string Clip(const test::ClipSpec& shape, const char* name = "clip.int") {
     const std::string path = dir_ / name;
-    EXPECT_TRUE(test::MakeClip(path, spec));
+    EXPECT_TRUE(test::MakeClip(path, shape));
     return path;
   }
   static std::vector<u8> Copy(Movie* m) {

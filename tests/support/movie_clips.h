@@ -23,6 +23,6 @@ struct ClipSpec {
 };
 
 // Writes the clip (a Matroska file) to path; false when ffmpeg failed.
-bool MakeClip(const std::string& path, const ClipSpec& spec);
+bool MakeClip(const std::string& path, const ClipSpec& shape);
 
 }  // namespace test

@@ -815,13 +815,13 @@ std::string HardwareIni() { return fetool::DemoHardwareIni(); }
 
 // The movies: the logo and the outro played during the first load, the
 // looped loading movie, and the cinematic the universe script asks for.
-std::string Movie(const videotool::MovieSpec& spec) {
+std::string Movie(const videotool::MovieSpec& shape) {
   char path[] = "/tmp/tarvek-movie-XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) return {};
   close(fd);
   std::string error, bytes;
-  if (videotool::WriteMovie(path, spec, &error)) {
+  if (videotool::WriteMovie(path, shape, &error)) {
     std::ifstream in(path, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }

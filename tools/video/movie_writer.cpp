@@ -54,8 +54,8 @@ bool Drain(AVFormatContext* out, Track* t, AVFrame* frame) {
 
 }  // namespace
 
-bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* error) {
-  if (spec.width < 2 || spec.height < 2 || spec.width % 2 || spec.height % 2 || spec.rate == 0)
+bool WriteMovie(const std::string& path, const MovieSpec& shape, std::string* error) {
+  if (shape.width < 2 || shape.height < 2 || shape.width % 2 || shape.height % 2 || shape.rate == 0)
     return Fail(error, "the picture needs even sides and a frame rate");
   av_log_set_level(AV_LOG_QUIET);
   AVFormatContext* out = nullptr;
@@ -71,10 +71,10 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
   if (!vc) return Fail(error, "no MPEG-4 encoder");
   video.stream = avformat_new_stream(out, nullptr);
   video.codec = avcodec_alloc_context3(vc);
-  video.codec->width = static_cast<int>(spec.width);
-  video.codec->height = static_cast<int>(spec.height);
-  video.codec->time_base = {1, static_cast<int>(spec.rate)};
-  video.codec->framerate = {static_cast<int>(spec.rate), 1};
+  video.codec->width = static_cast<int>(shape.width);
+  video.codec->height = static_cast<int>(shape.height);
+  video.codec->time_base = {1, static_cast<int>(shape.rate)};
+  video.codec->framerate = {static_cast<int>(shape.rate), 1};
   video.codec->pix_fmt = AV_PIX_FMT_YUV420P;
   video.codec->gop_size = 12;
   video.codec->global_quality = FF_QP2LAMBDA * 3;
@@ -87,7 +87,7 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
 
   std::vector<std::unique_ptr<Track>> audio;
   const AVCodec* ac = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
-  for (size_t i = 0; i < spec.toneHz.size(); ++i) {
+  for (size_t i = 0; i < shape.toneHz.size(); ++i) {
     if (!ac) return Fail(error, "no PCM encoder");
     auto t = std::make_unique<Track>();
     t->stream = avformat_new_stream(out, nullptr);
@@ -117,21 +117,21 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
   sound->nb_samples = kSamplesPerPacket;
   av_frame_get_buffer(sound, 0);
 
-  const int r = (spec.colour >> 16) & 0xFF, g = (spec.colour >> 8) & 0xFF, b = spec.colour & 0xFF;
+  const int r = (shape.colour >> 16) & 0xFF, g = (shape.colour >> 8) & 0xFF, b = shape.colour & 0xFF;
   const u8 y = static_cast<u8>(16 + (66 * r + 129 * g + 25 * b + 128) / 256);
   const u8 u = static_cast<u8>(128 + (-38 * r - 74 * g + 112 * b + 128) / 256);
   const u8 v = static_cast<u8>(128 + (112 * r - 94 * g - 18 * b + 128) / 256);
-  const u32 bar = std::max(2u, spec.width / 8);
+  const u32 bar = std::max(2u, shape.width / 8);
   i64 soundAt = 0;  // samples written on each track
   bool ok = true;
-  for (u32 f = 0; f < spec.frames && ok; ++f) {
+  for (u32 f = 0; f < shape.frames && ok; ++f) {
     av_frame_make_writable(picture);
-    const u32 barAt = spec.frames > 1 ? (spec.width - bar) * f / (spec.frames - 1) : 0;
-    for (u32 row = 0; row < spec.height; ++row)
-      for (u32 x = 0; x < spec.width; ++x)
+    const u32 barAt = shape.frames > 1 ? (shape.width - bar) * f / (shape.frames - 1) : 0;
+    for (u32 row = 0; row < shape.height; ++row)
+      for (u32 x = 0; x < shape.width; ++x)
         picture->data[0][row * picture->linesize[0] + x] = (x >= barAt && x < barAt + bar) ? 235 : y;
-    for (u32 row = 0; row < spec.height / 2; ++row)
-      for (u32 x = 0; x < spec.width / 2; ++x) {
+    for (u32 row = 0; row < shape.height / 2; ++row)
+      for (u32 x = 0; x < shape.width / 2; ++x) {
         const bool inBar = x * 2 >= barAt && x * 2 < barAt + bar;
         picture->data[1][row * picture->linesize[1] + x] = inBar ? 128 : u;
         picture->data[2][row * picture->linesize[2] + x] = inBar ? 128 : v;
@@ -139,7 +139,7 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
     picture->pts = f;
     ok = Drain(out, &video, picture);
     // The sound of this frame's time, packet by packet, on every track.
-    const i64 until = static_cast<i64>(f + 1) * kSampleRate / spec.rate;
+    const i64 until = static_cast<i64>(f + 1) * kSampleRate / shape.rate;
     while (ok && soundAt < until) {
       const int n = static_cast<int>(std::min<i64>(kSamplesPerPacket, until - soundAt));
       for (size_t t = 0; t < audio.size() && ok; ++t) {
@@ -147,7 +147,7 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
         sound->nb_samples = n;
         auto* data = reinterpret_cast<i16*>(sound->data[0]);
         for (int i = 0; i < n; ++i) {
-          const double phase = 2.0 * kPi * spec.toneHz[t] * static_cast<double>(soundAt + i) / kSampleRate;
+          const double phase = 2.0 * kPi * shape.toneHz[t] * static_cast<double>(soundAt + i) / kSampleRate;
           const i16 value = static_cast<i16>(std::lrint(8000.0 * std::sin(phase)));
           data[2 * i] = data[2 * i + 1] = value;
         }

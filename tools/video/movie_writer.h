@@ -20,6 +20,6 @@ struct MovieSpec {
 };
 
 // False with the reason in error when the file cannot be written.
-bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* error);
+bool WriteMovie(const std::string& path, const MovieSpec& shape, std::string* error);
 
 }  // namespace videotool
