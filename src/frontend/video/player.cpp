@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/msg_thread.h"
 #include "platform/path.h"
+#include "platform/window.h"
 #include "platform/video/movie.h"
 
 namespace {
@@ -26,6 +27,17 @@ constexpr u32 kLoaderWaitMs = 5000;
 u32 ThreadProc(plat::MsgThread*, void* arg) {
   static_cast<PCVideoPlayer*>(arg)->ThreadMain();
   return 0;
+}
+
+// Plays the current movie to its end; a close request ends it at once
+// (a movie held by a lost focus would otherwise keep the game from closing).
+void PlayToEnd() {
+  PCVideoPlayer* p = VIDEO_GetPlayer();
+  while (VIDEO_gst_State.playing && !plat::CloseRequestPending()) {
+    if (p->running) VIDEO_Update();
+    plat::SleepMs(1);
+  }
+  if (VIDEO_gst_State.playing) VIDEO_Stop();
 }
 
 plat::Movie* OpenInFolder(const char* name, u32 flags) {
@@ -121,16 +133,14 @@ void PCVideoPlayer::ThreadMain() {
   if (loadingMovie) return;
   // 4. The logo plays to its end, then the outro.
   VIDEO_SetLooping(0);
-  while (VIDEO_gst_State.playing)
-    if (running) VIDEO_Update();
+  PlayToEnd();
   logoSequence = 0;
   VIDEO_SetPreparedMovie(outroMovie);
   outroMovie = nullptr;
   VIDEO_SuppressClear();
   VIDEO_PlayFile("jix_out.int", 0, 0);
   if (running) VIDEO_Update();
-  while (VIDEO_gst_State.playing)
-    if (running) VIDEO_Update();
+  PlayToEnd();
   running = 0;
 }
 
