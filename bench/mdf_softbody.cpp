@@ -1,4 +1,4 @@
-// Soft body benchmark: one step of a body of 200 free points and 400
+// Soft body and rope benchmarks. Soft body: one step of a body of 200 free points and 400
 // constraints (integration and two rounds of two constraint passes, no
 // planes and no object pass), against plain loops doing the same
 // arithmetic on plain arrays (the floor). The "ratio" counter is step time
@@ -14,6 +14,7 @@
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
 #include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_rope.h"
 #include "modifiers/mdf/mdf_softbody.h"
 #include "modifiers/mdf/mdf_types.h"
 
@@ -113,6 +114,82 @@ void BM_SoftBodyStep(benchmark::State& state) {
   OBJ_GameObject_Remove(owner, 0);
 }
 BENCHMARK(BM_SoftBodyStep)->Unit(benchmark::kMicrosecond);
+
+// Rope benchmark: one step of a free-hanging rope of 30 bare points (forces,
+// integration, three constraint passes from the owner), against the same
+// arithmetic on a plain array.
+constexpr u32 kRopePoints = 30;
+
+double PlainRopeStep(std::vector<V>& pos, std::vector<V>& prev, float h) {
+  const auto t0 = Clock::now();
+  const float g = -9.0f * h * h;
+  for (u32 i = 0; i < kRopePoints; ++i) {
+    const V n{2 * pos[i].x - prev[i].x, 2 * pos[i].y - prev[i].y, 2 * pos[i].z - prev[i].z + g};
+    prev[i] = pos[i];
+    pos[i] = n;
+  }
+  for (int pass = 0; pass < 3; ++pass) {
+    V owner{0, 0, 0};
+    V* r = &owner;
+    for (u32 i = 0; i < kRopePoints; ++i) {
+      V& q = pos[i];
+      const V d{r->x - q.x, r->y - q.y, r->z - q.z};
+      const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+      if (len > 0) {
+        const float e = (len - 0.25f) / len;
+        if (i == 0) {
+          q.x += d.x * e, q.y += d.y * e, q.z += d.z * e;
+        } else {
+          r->x -= 0.5f * e * d.x, r->y -= 0.5f * e * d.y, r->z -= 0.5f * e * d.z;
+          q.x += 0.5f * e * d.x, q.y += 0.5f * e * d.y, q.z += 0.5f * e * d.z;
+        }
+      }
+      r = &q;
+    }
+  }
+  benchmark::DoNotOptimize(pos.data());
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void BM_RopeStep(benchmark::State& state) {
+  MATH_InitModule();
+  MDF_InitTypes();
+  ENG_gf_FrameTime = 1.0f / 30.0f;
+  OBJ_tdst_GameObject* owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
+  OBJ_EnsureBehaviourParts(owner);
+  MATH_SetIdentityMatrix(OBJ_pst_GetAbsoluteMatrix(owner));
+  MDF_tdst_Modifier* m = MDF_CreateModifier(owner, MDF_C_Type_Rope, nullptr);
+  auto* rope = static_cast<MDF_tdst_Rope*>(m->p_Data.get());
+  auto* points = static_cast<MDF_tdst_RopePoint*>(MEM_AllocZeroed(kRopePoints * sizeof(MDF_tdst_RopePoint)));
+  std::vector<V> pos, prev;
+  for (u32 i = 0; i < kRopePoints; ++i) {
+    // Hanging a little aside so that every pass has work to do.
+    const V at{0.05f * static_cast<float>(i), 0, -0.25f * static_cast<float>(i + 1)};
+    points[i].l_Kind = MDF_C_RopePoint_Bare;
+    points[i].st_BarePos = points[i].st_PrevPos = at;
+    points[i].pst_Pivot = owner;
+    pos.push_back(at);
+    prev.push_back(at);
+  }
+  rope->dst_Point = points;
+  rope->ul_NbPoints = kRopePoints;
+  rope->f_SegmentLength = 0.25f;
+  rope->st_Gravity = V{0, 0, -9};
+  double modifier = 0, floor = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (int s = 0; s < kSteps; ++s) MDF_Rope_Apply(m, nullptr);
+    modifier += std::chrono::duration<double>(Clock::now() - t0).count();
+    for (int s = 0; s < kSteps; ++s) floor += PlainRopeStep(pos, prev, 1.0f / 30.0f);
+  }
+  const double steps = static_cast<double>(kSteps) * static_cast<double>(state.iterations());
+  state.counters["step_us"] = modifier * 1e6 / steps;
+  state.counters["floor_us"] = floor * 1e6 / steps;
+  state.counters["ratio"] = floor > 0 ? modifier / floor : 0;
+  MDF_Modifier_Delete(m);
+  OBJ_GameObject_Remove(owner, 0);
+}
+BENCHMARK(BM_RopeStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/obj/gao_load.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_bridge.h"
+#include "modifiers/mdf/mdf_rope.h"
 #include "modifiers/mdf/mdf_softbody.h"
 
 namespace ai_mdf_test {
@@ -41,11 +42,12 @@ class AiMdf : public AiCall {
     return o;
   }
   // A rope of n points of segment length 0.5 on the object.
-  MDF_tdst_RopeData* Rope(OBJ_tdst_GameObject* o, i32 n) {
-    auto* d = AddData<MDF_tdst_RopeData>(o, MDF_C_Type_Rope);
+  MDF_tdst_Rope* Rope(OBJ_tdst_GameObject* o, i32 n) {
+    auto* d = AddData<MDF_tdst_Rope>(o, MDF_C_Type_Rope);
+    d->pst_Owner = o;
     d->f_SegmentLength = 0.5f;
-    d->l_NbPoints = n;
-    d->dst_Points = Block<MDF_tdst_RopePoint>(static_cast<u32>(n));
+    d->ul_NbPoints = static_cast<u32>(n);
+    d->dst_Point = Block<MDF_tdst_RopePoint>(static_cast<u32>(n));
     return d;
   }
   MDF_tdst_ObjectCopies* Type31(OBJ_tdst_GameObject* o, i32 count, i32 entries) {
@@ -65,9 +67,9 @@ class AiMdf : public AiCall {
 
 TEST_F(AiMdf, RopeFunctionsReadTheInitialFathersRope) {
   OBJ_tdst_GameObject* lone = Object(kChild);
-  MDF_tdst_RopeData* own = Rope(lone, 4);
-  own->ul_Flags = MDF_C_Rope_Flag10;
-  own->f_PullSpeed = 3;
+  MDF_tdst_Rope* own = Rope(lone, 4);
+  own->ul_Flags = MDF_C_Rope_Turning;
+  own->f_TurnSpeed = 3;
   // No father: 0, and only the length falls back to the object's own rope.
   EXPECT_EQ(Call(15714, nullptr, {O(lone)}, Val::I).i, 0);
   EXPECT_EQ(Call(15733, nullptr, {O(lone)}, Val::F).f, 0.0f);
@@ -76,24 +78,24 @@ TEST_F(AiMdf, RopeFunctionsReadTheInitialFathersRope) {
   EXPECT_EQ(Call(15719, nullptr, {O(lone)}, Val::F).f, 2.0f);
 
   OBJ_tdst_GameObject* holder = Object();
-  MDF_tdst_RopeData* rope = Rope(holder, 6);
-  rope->ul_Flags = MDF_C_Rope_Flag10;
-  rope->f_PullSpeed = 4;
+  MDF_tdst_Rope* rope = Rope(holder, 6);
+  rope->ul_Flags = MDF_C_Rope_Turning;
+  rope->f_TurnSpeed = 4;
   rope->st_Swing = {0.5f, 0.25f, 1, 0.5f, 2.0f, 0.75f, 1.0f, 1, 0};
   OBJ_tdst_GameObject* hanging = Child(holder, /*current father*/ nullptr);
   EXPECT_EQ(Call(15719, nullptr, {O(hanging)}, Val::F).f, 3.0f);
   EXPECT_EQ(Call(15714, nullptr, {O(hanging)}, Val::I).i, 16);
   EXPECT_EQ(Call(15733, nullptr, {O(hanging)}, Val::F).f, 4.0f);
   EXPECT_EQ(Call(15710, nullptr, {O(hanging)}, Val::I).i, 1);
-  EXPECT_EQ(Call(15604, nullptr, {O(hanging)}, Val::F).f, 2.0f);
-  EXPECT_EQ(Call(15606, nullptr, {O(hanging)}, Val::F).f, 0.5f);
-  // Ratio: angle / (amplitude x max) below amplitude 1; speed over the frame.
+  EXPECT_EQ(Call(15604, nullptr, {O(hanging)}, Val::F).f, 2.0f);  // the largest angle
+  EXPECT_EQ(Call(15606, nullptr, {O(hanging)}, Val::F).f, 0.5f);  // the ramp
+  // Ratio: angle / (ramp x largest angle) while ramping; speed over the frame.
   EXPECT_FLOAT_EQ(Call(15605, nullptr, {O(hanging)}, Val::F).f, 0.5f);
   EXPECT_FLOAT_EQ(Call(15708, nullptr, {O(hanging)}, Val::F).f, 0.5f);
-  rope->ul_Flags |= MDF_C_Rope_SignA;  // exactly one sign bit: negative
+  rope->ul_Flags |= MDF_C_Rope_AxisX;  // exactly one of 0x2 and 0x8: negative
   EXPECT_FLOAT_EQ(Call(15605, nullptr, {O(hanging)}, Val::F).f, -0.5f);
   EXPECT_FLOAT_EQ(Call(15708, nullptr, {O(hanging)}, Val::F).f, -0.5f);
-  rope->ul_Flags |= MDF_C_Rope_SignB;  // both: positive again
+  rope->ul_Flags |= MDF_C_Rope_SignNeg;  // both: positive again
   EXPECT_FLOAT_EQ(Call(15605, nullptr, {O(hanging)}, Val::F).f, 0.5f);
   rope->st_Swing.m_fRamp = 2;
   EXPECT_FLOAT_EQ(AI_EvalFunc_MDFRopeGetSwingRatio_C(hanging), 0.25f);
@@ -101,7 +103,7 @@ TEST_F(AiMdf, RopeFunctionsReadTheInitialFathersRope) {
   EXPECT_EQ(Call(15715, nullptr, {O(hanging)}, Val::I).i, 0);
   EXPECT_EQ(Call(15716, nullptr, {O(hanging), V(1, 2, 3)}, Val::I).i, 0);
   Call(15730, nullptr, {O(hanging), F(0.75f)});
-  EXPECT_EQ(rope->f_PullFactor, 0.75f);
+  EXPECT_EQ(rope->f_TurnFactor, 0.75f);
   // The applied pair is neither read nor reset.
   OBJ_tdst_GameObject* applied = Object();
   AI_gpst_CurrentGameObject = nullptr;
@@ -111,60 +113,65 @@ TEST_F(AiMdf, RopeFunctionsReadTheInitialFathersRope) {
 
 TEST_F(AiMdf, RopePointsOfAnObject) {
   OBJ_tdst_GameObject* holder = Object();
-  MDF_tdst_RopeData* rope = Rope(holder, 5);
+  MDF_tdst_Rope* rope = Rope(holder, 5);
   OBJ_tdst_GameObject* a = Child(holder);
   OBJ_tdst_GameObject* b = Child(holder);
   OBJ_tdst_GameObject* other = Object();
-  MDF_tdst_RopePoint* p = rope->dst_Points.get();
-  p[0] = {MDF_C_RopePoint_FixedA, nullptr, {0, 0, 9}, {}, {}, nullptr};
-  p[1] = {0, a, {}, {}, {1, 1, 1}, other};
-  p[2] = {MDF_C_RopePoint_Attached, nullptr, {}, {}, {}, nullptr};
-  p[3] = {0, b, {}, {}, {}, nullptr};
-  p[4] = {MDF_C_RopePoint_PivotNeighbour, nullptr, {}, {}, {}, nullptr};
+  MDF_tdst_RopePoint* p = rope->dst_Point.get();
+  p[0] = {MDF_C_RopePoint_Bare, {0, 0, 9}, 0, nullptr, {}, {}, {}, holder};
+  p[1] = {MDF_C_RopePoint_Grip, {}, 1, a, {}, {}, {1, 1, 1}, other};
+  p[2] = {MDF_C_RopePoint_Attached, {}, 2, nullptr, {}, {}, {}, nullptr};
+  p[3] = {MDF_C_RopePoint_Simulated, {}, 3, b, {}, {}, {}, nullptr};
+  p[4] = {MDF_C_RopePoint_GripNeighbour, {}, 4, nullptr, {}, {}, {}, holder};
   rope->ul_Flags = 0x1F;
   rope->st_Swing.m_bStarted = 1;
-  // Attach state: a kind-1 point at or after the object's point.
+  // Attached below: a kind-1 point at or after the object's point.
   EXPECT_EQ(Call(15717, nullptr, {O(a)}, Val::I).i, 3);
   EXPECT_EQ(Call(15717, nullptr, {O(b)}, Val::I).i, 1);
   EXPECT_EQ(Call(15720, nullptr, {O(a)}, Val::O).o, other);
   EXPECT_EQ(Call(15720, nullptr, {O(b)}, Val::O).o, nullptr);
   Call(15734, nullptr, {O(a), V(1, 2, 3)});
-  ExpectVec(p[1].st_Offset, 2, 3, 4);
-  // Release: kinds with bit 0x2 become 0, flags 0x2-0x10 and the started mark go.
+  ExpectVec(p[1].st_Accel, 2, 3, 4);
+  // Dropping: grips and their neighbours become simulated, the axis, sign
+  // and turn bits and the start lock go.
   Call(15713, nullptr, {O(a)});
-  EXPECT_EQ(p[4].ul_Kind, 0u);
-  EXPECT_EQ(p[0].ul_Kind, MDF_C_RopePoint_FixedA);
-  EXPECT_EQ(p[2].ul_Kind, MDF_C_RopePoint_Attached);
+  EXPECT_EQ(p[1].l_Kind, MDF_C_RopePoint_Simulated);
+  EXPECT_EQ(p[4].l_Kind, MDF_C_RopePoint_Simulated);
+  EXPECT_EQ(p[0].l_Kind, MDF_C_RopePoint_Bare);
+  EXPECT_EQ(p[2].l_Kind, MDF_C_RopePoint_Attached);
   EXPECT_EQ(rope->ul_Flags, 0x1u);
   EXPECT_EQ(rope->st_Swing.m_bStarted, 0);
 }
 
-TEST_F(AiMdf, HoldingThePivot) {
+TEST_F(AiMdf, ReversingFromTheGrip) {
   OBJ_tdst_GameObject* holder = Object();
-  MDF_tdst_RopeData* rope = Rope(holder, 3);
+  MDF_tdst_Rope* rope = Rope(holder, 3);
   OBJ_tdst_GameObject* hanging = Child(holder);
   rope->st_Swing.m_fValue = 0.3f;
   rope->st_Swing.m_fPhase = 2.0f;
-  // Without a pivot point nothing changes.
+  // Without a grip nothing changes.
   Call(15732, nullptr, {O(hanging), I(1)});
   EXPECT_EQ(rope->ul_Flags, 0u);
   EXPECT_EQ(rope->st_Swing.m_fPrevValue, 0.0f);
   EXPECT_EQ(Call(15731, nullptr, {O(hanging), F(100)}, Val::I).i, 0);
 
-  OBJ_tdst_GameObject* target = Object();
-  OBJ_pst_GetAbsoluteMatrix(target)->T = {3, 4, 0};
-  MDF_tdst_RopePoint* p = rope->dst_Points.get();
-  p[1] = {MDF_C_RopePoint_Pivot, target, {}, {0, 0, 0}, {}, nullptr};
-  rope->ul_Flags = MDF_C_Rope_Swinging;
+  OBJ_tdst_GameObject* grip = Object();
+  OBJ_pst_GetAbsoluteMatrix(grip)->T = {3, 4, 0};
+  MDF_tdst_RopePoint* p = rope->dst_Point.get();
+  p[1] = {MDF_C_RopePoint_Grip, {}, 1, grip, {}, {0, 0, 0}, {}, holder};
+  // Let go: is the grip back within the distance of its saved place?
+  rope->ul_Flags = MDF_C_Rope_LetGo;
   EXPECT_EQ(Call(15731, nullptr, {O(hanging), F(5.5f)}, Val::I).i, 1);
   EXPECT_EQ(Call(15731, nullptr, {O(hanging), F(5.0f)}, Val::I).i, 0);
+  rope->ul_Flags = 0;
+  EXPECT_EQ(Call(15731, nullptr, {O(hanging), F(5.5f)}, Val::I).i, 0);
   Call(15732, nullptr, {O(hanging), I(1)});
-  ExpectVec(p[1].st_Position, 3, 4, 0);
-  EXPECT_EQ(rope->ul_Flags, MDF_C_Rope_Swinging | MDF_C_Rope_PivotHeld);
+  ExpectVec(p[1].st_PrevPos, 3, 4, 0);
+  EXPECT_EQ(rope->ul_Flags, MDF_C_Rope_Reversing);
   EXPECT_EQ(rope->st_Swing.m_fPrevValue, 0.3f);
   EXPECT_NEAR(rope->st_Swing.m_fPhase, 2.0f * 3.1415927f - 2.0f, 1e-5f);  // ceil(2 / (pi/2)) = 2
   Call(15732, nullptr, {O(hanging), I(0)});
-  EXPECT_EQ(rope->ul_Flags, MDF_C_Rope_Swinging);
+  EXPECT_EQ(rope->ul_Flags, 0u);
 }
 
 // ---------------------------------------------------------------------------

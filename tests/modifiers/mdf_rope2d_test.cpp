@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_rope.h"
 #include "platform/message_box.h"
 
 namespace mdf_rope2d_test {
@@ -119,11 +120,11 @@ TEST(Rope2D, ReverseMirrorsThePhaseAboutTheNextQuarter) {
 }
 
 TEST(Rope2D, SwingPosAtAnExtremeIsOne) {
-  MDF_tdst_RopeData rope{};
+  MDF_tdst_Rope rope{};
   rope.st_Swing = Driver();
   rope.st_Swing.m_fValue = -kPi / 4;
   EXPECT_FLOAT_EQ(MDF_Rope_GetSwingPos(&rope), -1.0f);
-  rope.ul_Flags = MDF_C_Rope_SignA;
+  rope.ul_Flags = MDF_C_Rope_AxisX;
   EXPECT_FLOAT_EQ(MDF_Rope_GetSwingPos(&rope), 1.0f);
   // While ramping, the value is measured against the ramped amplitude.
   rope.ul_Flags = 0;

@@ -13,6 +13,7 @@
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
 #include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_rope.h"
 #include "base/bigfile/big_stream.h"
 #include "engine/vis/vis.h"
 #include "gfx/tex/tex.h"
@@ -158,7 +159,21 @@ void RunChain(const u8* data, size_t size) {
       MDF_ApplyGeometryModifiers(owner);
       MDF_UnapplyGeometryModifiers(owner);
       Draw(dd, owner, geometry);
+      // A rope is grabbed, swung and turned, then let go.
+      if (MDF_tdst_Rope* rope = MDF_GetRopeData(owner)) {
+        const MATH_tdst_Vector toward{1, 0.5f, 0};
+        if (frame == 0) {
+          MDF_Rope_Grab(rope, copy, &toward);
+          MDF_Rope_StartSwing(rope, -1.0f);
+          MDF_Rope_SetTurnDirection(rope, &toward, 2.0f, 0.5f);
+        } else if (frame == 2) {
+          MDF_Rope_LetGo(rope);
+          MDF_Rope_SetSwing(rope, 1, 0.5f, 0.5f, 0.75f);
+        }
+      }
       MDF_ApplyFlaggedModifiers(owner, 0x9000000);
+      for (OBJ_tdst_GameObject* o : {root, copy, owner})
+        if (!MATH_IsFiniteVector(OBJ_pst_GetPosition(o))) __builtin_trap();
       MDF_UnapplyDisplayModifiers(owner);
       MDF_UnapplyObjectFrameEndModifiers(owner);
     }

@@ -121,6 +121,18 @@ std::vector<std::vector<u8>> ChainSeeds() {
                                             {18, 0, mdftool::SoftBodyData(old, f)},
                                             {18, 0, mdftool::SoftBodyData(v0, f)}},
                                            big));
+    // Ropes: object points over the group (2 is missing), bare points, an
+    // attached end, with collisions, and the older versions.
+    mdftool::Rope rope;
+    rope.points = {{0, 0}, {4, 0}, {0, 1}, {0, 2}, {8, 0}, {1, 1}};
+    rope.flags = 0x100;
+    mdftool::Rope oldRope = rope, v0Rope;
+    oldRope.version = 1;
+    v0Rope.version = 0;
+    add(options, mdftool::WriteClosedChain({{20, 0, mdftool::RopeData(rope, f)},
+                                            {20, 0, mdftool::RopeData(oldRope, f)},
+                                            {20, 0, mdftool::RopeData(v0Rope, f)}},
+                                           big));
     // Bridges along Y and X, with skins past the line, and the marker form.
     mdftool::Bridge walk;
     walk.points = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}};

@@ -256,6 +256,36 @@ Bytes SoftBodyData(const SoftBody& b, Form form) {
   return out;
 }
 
+Bytes RopeData(const Rope& r, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  w.U32(r.version);
+  if (r.version >= 4) {
+    w.F32(r.amplitude);
+    w.F32(r.period);
+  }
+  if (r.version >= 3) {
+    w.F32(r.damping);
+    w.F32(r.stiffness);
+  }
+  if (r.version >= 2) {
+    w.F32(r.valueA);
+    w.F32(r.valueB);
+  }
+  if (r.version == 0) return out;
+  w.F32(r.segmentLength);
+  w.Vec(r.gravity);
+  w.F32(r.valueC);
+  w.F32(r.valueD);
+  w.U32(r.flags);
+  w.U32(static_cast<u32>(r.pointCount >= 0 ? r.pointCount : static_cast<i64>(r.points.size())));
+  for (const RopePoint& p : r.points) {
+    w.U32(p.kind);
+    if (p.kind != 8) w.U32(p.index);
+  }
+  return out;
+}
+
 Bytes BridgeData(const Bridge& b, Form form) {
   Bytes out;
   W w{out, form.big};
@@ -282,6 +312,12 @@ Bytes BridgeData(const Bridge& b, Form form) {
 
 bool DefaultData(u32 type, Form form, Bytes* out) {
   switch (type) {
+    case 20: {
+      Rope r;
+      r.points = {{0, 0}, {0, 1}, {8, 0}};
+      *out = RopeData(r, form);
+      return true;
+    }
     case 29: {
       Bridge b;
       b.points = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}};

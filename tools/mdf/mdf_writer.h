@@ -204,6 +204,27 @@ struct Bridge {
 };
 Bytes BridgeData(const Bridge& bridge, Form form = {});
 
+// Type 20 (rope): newer versions put their fields first; version 4 stores
+// a swing period that the reader replaces by 0.75. Kind 8 (a bare point)
+// stores no index word.
+struct RopePoint {
+  u32 kind = 0;
+  u32 index = 0;
+};
+struct Rope {
+  u32 version = 5;
+  float amplitude = 0.7853982f, period = 0.75f;
+  float damping = 0.05f, stiffness = 10;
+  float valueA = 10, valueB = 0.5f;
+  float segmentLength = 0.5f;
+  float gravity[3] = {0, 0, -10};
+  float valueC = 0, valueD = 0;
+  u32 flags = 0;
+  std::vector<RopePoint> points;
+  i64 pointCount = -1;  // written in place of the real count when set
+};
+Bytes RopeData(const Rope& rope, Form form = {});
+
 // The stored data of a new modifier of a built type (0 to 36), for the
 // object builders; false when the writer does not know the type.
 bool DefaultData(u32 type, Form form, Bytes* out);

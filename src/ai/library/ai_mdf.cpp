@@ -9,6 +9,7 @@
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_bridge.h"
+#include "modifiers/mdf/mdf_rope.h"
 #include "modifiers/mdf/mdf_softbody.h"
 
 using namespace ailib;
@@ -43,7 +44,7 @@ T* FirstData(OBJ_tdst_GameObject* o, u32 type) {
 }
 
 // The rope the object hangs on: the type-20 data of its initial father.
-MDF_tdst_RopeData* RopeOf(OBJ_tdst_GameObject* o) { return MDF_GetRopeData(InitialFatherOf(o)); }
+MDF_tdst_Rope* RopeOf(OBJ_tdst_GameObject* o) { return MDF_GetRopeData(InitialFatherOf(o)); }
 
 // The object and, when it is animated, every bone of its skeleton.
 template <class F>
@@ -134,106 +135,74 @@ void MakeMatrix(MATH_tdst_Matrix* m, const MATH_tdst_Vector* t, const MATH_tdst_
 // Ropes.
 
 float AI_EvalFunc_MDFRopeGetSwingSpeed_C(OBJ_tdst_GameObject* object) {
-  MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? MDF_Rope_GetSwingSpeed(d) : 0.0f;
+  return MDF_Rope_GetSwingSpeed(RopeOf(object));
 }
 
 void AI_MDFRopeSwing(OBJ_tdst_GameObject* object, float direction) {
-  if (MDF_tdst_RopeData* d = RopeOf(object)) MDF_Rope_Swing(d, direction);
+  MDF_Rope_StartSwing(RopeOf(object), direction);
 }
 
-i32 AI_MDFRopeGetSwingCount(OBJ_tdst_GameObject* object) {
-  MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? d->st_Swing.m_bCrossed : 0;
-}
+i32 AI_MDFRopeGetSwingCount(OBJ_tdst_GameObject* object) { return MDF_Rope_HasCrossed(RopeOf(object)); }
 
 void AI_EvalFunc_MDFRopePush_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* direction, float a, float b) {
-  if (MDF_tdst_RopeData* d = RopeOf(object)) MDF_Rope_Push(d, direction, a, b);
+  MDF_Rope_SetTurnDirection(RopeOf(object), direction, a, b);
 }
 
 void AI_EvalFunc_MDFRopeGrab_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* toward) {
-  if (MDF_tdst_RopeData* d = RopeOf(object)) MDF_Rope_Grab(d, object, toward);
+  MDF_Rope_Grab(RopeOf(object), object, toward);
 }
 
-void AI_EvalFunc_MDFRopeRelease_C(OBJ_tdst_GameObject* object) { MDF_Rope_Release(RopeOf(object)); }
+void AI_EvalFunc_MDFRopeRelease_C(OBJ_tdst_GameObject* object) { MDF_Rope_Drop(RopeOf(object)); }
 
 i32 AI_EvalFunc_MDFRopeTestFlag10_C(OBJ_tdst_GameObject* object) {
-  MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? static_cast<i32>(d->ul_Flags & MDF_C_Rope_Flag10) : 0;
+  MDF_tdst_Rope* d = RopeOf(object);
+  return d ? static_cast<i32>(d->ul_Flags & MDF_C_Rope_Turning) : 0;
 }
 
 i32 AI_EvalFunc_MDFRopeGetAttachState_C(OBJ_tdst_GameObject* object) {
-  MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? MDF_Rope_GetAttachState(d, object) : 0;
+  MDF_tdst_Rope* d = RopeOf(object);
+  return d ? MDF_Rope_IsAttachedBelow(d, object) : 0;
 }
 
-void AI_EvalFunc_MDFRopeStartSwing_C(OBJ_tdst_GameObject* object) {
-  if (MDF_tdst_RopeData* d = RopeOf(object)) MDF_Rope_StartSwing(d);
-}
+void AI_EvalFunc_MDFRopeStartSwing_C(OBJ_tdst_GameObject* object) { MDF_Rope_LetGo(RopeOf(object)); }
 
 float AI_EvalFunc_MDFRopeGetLength_C(OBJ_tdst_GameObject* object) {
-  MDF_tdst_RopeData* d = RopeOf(object);
+  MDF_tdst_Rope* d = RopeOf(object);
   if (!d) d = MDF_GetRopeData(object);
-  return d ? d->f_SegmentLength * static_cast<float>(d->l_NbPoints) : 0.0f;
+  return d ? d->f_SegmentLength * static_cast<float>(d->ul_NbPoints) : 0.0f;
 }
 
 OBJ_tdst_GameObject* AI_EvalFunc_MDFRopeGetAttached_C(OBJ_tdst_GameObject* object) {
-  return MDF_Rope_GetAttachedObject(RopeOf(object), object);
+  return MDF_Rope_GetPivot(RopeOf(object), object);
 }
 
 void AI_EvalFunc_MDFRopeSetPullFactor_C(OBJ_tdst_GameObject* object, float factor) {
-  if (MDF_tdst_RopeData* d = RopeOf(object)) d->f_PullFactor = factor;
+  MDF_Rope_SetTurnFactor(RopeOf(object), factor);
 }
 
 i32 AI_EvalFunc_MDFRopePivotWithin_C(OBJ_tdst_GameObject* object, float distance) {
-  return MDF_Rope_PivotWithin(RopeOf(object), distance);
+  return MDF_Rope_IsGripBack(RopeOf(object), distance);
 }
 
-void AI_EvalFunc_MDFRopeHoldPivot_C(OBJ_tdst_GameObject* object, i32 bOn) {
-  MDF_tdst_RopeData* d = RopeOf(object);
-  if (!d) return;
-  if (!bOn) {
-    d->ul_Flags &= ~MDF_C_Rope_PivotHeld;
-    return;
-  }
-  MDF_tdst_RopePoint* p = d->dst_Points.get();
-  const i32 n = (p && d->l_NbPoints > 0) ? d->l_NbPoints : 0;
-  for (i32 i = 0; i < n; ++i) {
-    if (p[i].ul_Kind != MDF_C_RopePoint_Pivot) continue;
-    p[i].st_Position = p[i].pst_Object ? *OBJ_pst_GetPosition(p[i].pst_Object.get()) : p[i].st_Target;
-    d->st_Swing.Reverse();
-    d->ul_Flags |= MDF_C_Rope_PivotHeld;
-    return;
-  }
-}
+void AI_EvalFunc_MDFRopeHoldPivot_C(OBJ_tdst_GameObject* object, i32 bOn) { MDF_Rope_Reverse(RopeOf(object), bOn); }
 
-float AI_EvalFunc_MDFRopeGetPullSpeed_C(OBJ_tdst_GameObject* object) {
-  MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? d->f_PullSpeed : 0.0f;
-}
+float AI_EvalFunc_MDFRopeGetPullSpeed_C(OBJ_tdst_GameObject* object) { return MDF_Rope_GetTurnSpeed(RopeOf(object)); }
 
 void AI_EvalFunc_MDFRopeAddOffset_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* offset) {
-  MDF_Rope_AddOffset(RopeOf(object), object, offset);
+  MDF_Rope_AddAccel(RopeOf(object), object, offset);
 }
 
 void AI_EvalFunc_MDFRopeSetSwing_C(OBJ_tdst_GameObject* object, i32 direction, float a, float b, float c) {
-  if (MDF_tdst_RopeData* d = RopeOf(object)) MDF_Rope_SetSwing(d, direction, a, b, c);
+  MDF_Rope_SetSwing(RopeOf(object), direction, a, b, c);
 }
 
-float AI_EvalFunc_MDFRopeGetMaxAngle_C(OBJ_tdst_GameObject* object) {
-  MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? d->st_Swing.m_fAmplitude : 0.0f;
-}
+float AI_EvalFunc_MDFRopeGetMaxAngle_C(OBJ_tdst_GameObject* object) { return MDF_Rope_GetAmplitude(RopeOf(object)); }
 
 float AI_EvalFunc_MDFRopeGetSwingRatio_C(OBJ_tdst_GameObject* object) {
-  MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? MDF_Rope_GetSwingPos(d) : 0.0f;
+  return MDF_Rope_GetSwingPos(RopeOf(object));
 }
 
-float AI_EvalFunc_MDFRopeGetAmplitude_C(OBJ_tdst_GameObject* object) {
-  MDF_tdst_RopeData* d = RopeOf(object);
-  return d ? d->st_Swing.m_fRamp : 0.0f;
-}
+float AI_EvalFunc_MDFRopeGetAmplitude_C(OBJ_tdst_GameObject* object) { return MDF_Rope_GetRamp(RopeOf(object)); }
 
 // ---------------------------------------------------------------------------
 // Chains.

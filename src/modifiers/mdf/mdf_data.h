@@ -82,18 +82,23 @@ static_assert(sizeof(MDF_tdst_Modifier) == 28);
 // ---------------------------------------------------------------------------
 // Ropes (type 20).
 
-constexpr u32 MDF_C_Rope_SignA = 0x02;
-constexpr u32 MDF_C_Rope_SignB = 0x08;
-constexpr u32 MDF_C_Rope_Flag10 = 0x10;
-constexpr u32 MDF_C_Rope_Swinging = 0x20;
-constexpr u32 MDF_C_Rope_PivotHeld = 0x40;
+constexpr u32 MDF_C_Rope_FromRest = 0x001;   // the next integration starts from rest
+constexpr u32 MDF_C_Rope_AxisX = 0x002;      // the swing runs along the owner's X axis
+constexpr u32 MDF_C_Rope_AxisY = 0x004;      // the swing runs along the owner's Y axis
+constexpr u32 MDF_C_Rope_SignNeg = 0x008;    // the negative side of the chosen axis
+constexpr u32 MDF_C_Rope_Turning = 0x010;    // a turn is in progress
+constexpr u32 MDF_C_Rope_LetGo = 0x020;      // the hero let go: the grip swings free
+constexpr u32 MDF_C_Rope_Reversing = 0x040;  // the driver reverses after a grab
+constexpr u32 MDF_C_Rope_Detach = 0x080;     // detach the point objects at the next step
+constexpr u32 MDF_C_Rope_Collide = 0x100;    // collide with objects
 
 // Point kinds.
-constexpr u32 MDF_C_RopePoint_Attached = 1;
-constexpr u32 MDF_C_RopePoint_Pivot = 2;
-constexpr u32 MDF_C_RopePoint_FixedA = 4;
-constexpr u32 MDF_C_RopePoint_FixedB = 8;
-constexpr u32 MDF_C_RopePoint_PivotNeighbour = 18;
+constexpr i32 MDF_C_RopePoint_Simulated = 0;
+constexpr i32 MDF_C_RopePoint_Attached = 1;
+constexpr i32 MDF_C_RopePoint_Grip = 2;
+constexpr i32 MDF_C_RopePoint_BareStored = 4;
+constexpr i32 MDF_C_RopePoint_Bare = 8;
+constexpr i32 MDF_C_RopePoint_GripNeighbour = 18;
 
 // The swing driver of a rope: a sine of a phase whose amplitude can ramp up
 // over an acceleration time.
@@ -127,26 +132,37 @@ struct Rope2D {
 static_assert(sizeof(Rope2D) == 36);
 
 struct MDF_tdst_RopePoint {
-  u32 ul_Kind;
-  P32<OBJ_tdst_GameObject> pst_Object;  // the followed object (kinds other than 4 and 8)
-  MATH_tdst_Vector st_Target;           // kinds 4 and 8: the fixed position
-  MATH_tdst_Vector st_Position;         // the stored position
-  MATH_tdst_Vector st_Offset;
-  P32<OBJ_tdst_GameObject> pst_Attached;
+  i32 l_Kind;
+  MATH_tdst_Vector st_BarePos;          // bare points (kinds 4 and 8)
+  u32 ul_Index;                         // object points: the index in the group
+  P32<OBJ_tdst_GameObject> pst_Object;  // and the resolved object
+  MATH_tdst_Vector st_Target;           // a grip neighbour: where the grip places it
+  MATH_tdst_Vector st_PrevPos;          // previous position; the grip's saved position
+  MATH_tdst_Vector st_Accel;
+  P32<OBJ_tdst_GameObject> pst_Pivot;   // what the point hangs from
 };
-static_assert(sizeof(MDF_tdst_RopePoint) == 48);
+static_assert(sizeof(MDF_tdst_RopePoint) == 64);
 
-struct MDF_tdst_RopeData {
+struct MDF_tdst_Rope {
+  P32<OBJ_tdst_GameObject> pst_Owner;
   u32 ul_Flags;
   float f_SegmentLength;
-  i32 l_NbPoints;
-  P32<MDF_tdst_RopePoint> dst_Points;
-  float f_PullSpeed;
-  float f_PullFactor;
-  i32 l_SwingPlayId;
+  MATH_tdst_Vector st_Gravity;
+  float f_RopeValueA, f_RopeValueB;  // kept from the file
+  float f_Damping;
+  float f_HangStiffness;
+  float f_RopeValueC, f_RopeValueD;  // kept from the file
+  u32 ul_NbPoints;
+  P32<MDF_tdst_RopePoint> dst_Point;
+  MATH_tdst_Vector st_LastOwnerPos;
+  i32 b_AfterRewind;
+  float f_TurnSpeed;
+  float f_TurnAccel, f_TurnRamp;
+  float f_TurnFactor;
+  float f_TurnAngle;  // within [-pi/2, pi/2]
+  i32 l_SoundId;      // the rope sound playing, -1 for none
   Rope2D st_Swing;
 };
-static_assert(sizeof(MDF_tdst_RopeData) == 64);
 
 // ---------------------------------------------------------------------------
 // Chains (type 10).
@@ -323,7 +339,7 @@ static_assert(sizeof(MDF_tdst_ObjectCopies) == 32);
 // Operations.
 
 // The data record of the object's own first type-20 modifier, else null.
-MDF_tdst_RopeData* MDF_GetRopeData(OBJ_tdst_GameObject* object);
+MDF_tdst_Rope* MDF_GetRopeData(OBJ_tdst_GameObject* object);
 
 // Chains: the element whose object is the given one; nothing when the
 // object is no element.
@@ -333,23 +349,6 @@ void MDF_Chain_Push(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object, const
 void MDF_Chain_PushLift(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* push,
                         float amount);
 
-// Ropes.
-bool MDF_Rope_SwingNegative(const MDF_tdst_RopeData* data);
-void MDF_Rope_AddOffset(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* offset);
-OBJ_tdst_GameObject* MDF_Rope_GetAttachedObject(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object);
-i32 MDF_Rope_GetAttachState(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object);
-// The swing value over its amplitude (and ramp while it ramps), sign rule
-// applied.
-float MDF_Rope_GetSwingPos(MDF_tdst_RopeData* data);
-float MDF_Rope_GetSwingSpeed(MDF_tdst_RopeData* data);
-i32 MDF_Rope_PivotWithin(MDF_tdst_RopeData* data, float distance);
-void MDF_Rope_Release(MDF_tdst_RopeData* data);
-// The rope behaviour of the modifier type.
-void MDF_Rope_Push(MDF_tdst_RopeData* data, const MATH_tdst_Vector* direction, float a, float b);
-void MDF_Rope_Grab(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* toward);
-void MDF_Rope_SetSwing(MDF_tdst_RopeData* data, i32 direction, float a, float b, float c);
-void MDF_Rope_StartSwing(MDF_tdst_RopeData* data);
-void MDF_Rope_Swing(MDF_tdst_RopeData* data, float direction);
 
 // Soft bodies (the object's first type-18 modifier): the mean of the free
 // points' last displacement over the frame time squared (0 without a free

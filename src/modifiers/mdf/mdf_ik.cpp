@@ -5,6 +5,8 @@
 //
 // Root and goal at one place leave the chain as it is: the law of cosines
 // has no answer there (it would divide by zero).
+#include <initializer_list>
+
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "base/memory/allocator.h"
@@ -48,6 +50,12 @@ MATH_tdst_Vector Add(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
   return r;
 }
 
+bool Finite(std::initializer_list<MATH_tdst_Vector> vectors) {
+  for (const MATH_tdst_Vector& v : vectors)
+    if (!MATH_IsFiniteVector(&v)) return false;
+  return true;
+}
+
 // The initial matrix, or the global matrix of an object without one.
 const MATH_tdst_Matrix* Reference(OBJ_tdst_GameObject* o) {
   const MATH_tdst_Matrix* m = OBJ_pst_GetInitialMatrix(o);
@@ -77,29 +85,50 @@ void SolveChain(OBJ_tdst_GameObject* root, OBJ_tdst_GameObject* middle, OBJ_tdst
   MATH_tdst_Vector toEnd = Sub(em->T, rm->T);
   float d = MATH_NormVector(&toEnd);
   if (d == 0.0f) return;
+  MATH_tdst_Vector endAt = em->T;
   if (d > limit) {
-    SetTranslation(em, Add(rm->T, Scale(toEnd, limit / d)));
-    toEnd = Sub(em->T, rm->T);
+    endAt = Add(rm->T, Scale(toEnd, limit / d));
+    toEnd = Sub(endAt, rm->T);
     d = limit;
   }
   const float c = (l1 * l1 - l2 * l2 + d * d) / (2.0f * d);
   const float h = MATH_FastSqrt(l1 * l1 - c * c);
   const MATH_tdst_Vector bend = Scale(Unit(Cross(mm->K, toEnd)), h);
   const MATH_tdst_Vector along = Scale(Unit(toEnd), c);
-  SetTranslation(mm, Add(Add(rm->T, along), bend));
-
-  MATH_tdst_Vector o = Sub(mm->T, rm->T);
-  MATH_tdst_Vector x = Unit(o);
-  MATH_tdst_Vector z = Unit(Cross(o, rm->J));
-  SetAxes(rm, x, Cross(z, x), z);
+  const MATH_tdst_Vector middleAt = Add(Add(rm->T, along), bend);
+  MATH_tdst_Vector o = Sub(middleAt, rm->T);
+  const MATH_tdst_Vector rx = Unit(o);
+  const MATH_tdst_Vector rz = Unit(Cross(o, rm->J));
+  o = Sub(endAt, middleAt);
+  const MATH_tdst_Vector mx = Unit(o);
+  const MATH_tdst_Vector mz = Unit(Cross(o, mm->J));
+  // A goal the bones cannot bend toward (a bone along its reference axis,
+  // values from data past float range) leaves the chain as it is.
+  if (!Finite({endAt, middleAt, rx, rz, mx, mz})) return;
+  // A father that cannot be inverted would give the joints local matrices
+  // of no number: the chain then stays as it was.
+  OBJ_tdst_GameObject* const joints[3] = {root, middle, end};
+  MATH_tdst_Matrix saved[3], savedLocal[3];
+  for (int i = 0; i < 3; ++i) {
+    saved[i] = *OBJ_pst_GetAbsoluteMatrix(joints[i]);
+    if (OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(joints[i])) savedLocal[i] = h->st_LocalMatrix;
+  }
+  SetTranslation(em, endAt);
+  SetTranslation(mm, middleAt);
+  SetAxes(rm, rx, Cross(rz, rx), rz);
   OBJ_ComputeLocalFromGlobal(root);
-
-  o = Sub(em->T, mm->T);
-  x = Unit(o);
-  z = Unit(Cross(o, mm->J));
-  SetAxes(mm, x, Cross(z, x), z);
+  SetAxes(mm, mx, Cross(mz, mx), mz);
   OBJ_ComputeLocalFromGlobal(middle);
   OBJ_ComputeLocalFromGlobal(end);
+  bool finite = true;
+  for (OBJ_tdst_GameObject* o : joints)
+    if (OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(o))
+      finite = finite && Finite({h->st_LocalMatrix.I, h->st_LocalMatrix.J, h->st_LocalMatrix.K, h->st_LocalMatrix.T});
+  if (finite) return;
+  for (int i = 0; i < 3; ++i) {
+    *OBJ_pst_GetAbsoluteMatrix(joints[i]) = saved[i];
+    if (OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(joints[i])) h->st_LocalMatrix = savedLocal[i];
+  }
 }
 
 // A stored object reference: a key queued for the game-object loader, or
@@ -130,14 +159,14 @@ void MDF_SolveTwoBoneIK(MATH_tdst_Matrix* root, MATH_tdst_Matrix* middle, const 
   const MATH_tdst_Vector k = Add(Add(root->T, q), w);
 
   const MATH_tdst_Vector f = Sub(k, root->T);
-  MATH_tdst_Vector z = Unit(f);
-  MATH_tdst_Vector x = Unit(Cross(root->J, f));
-  SetAxes(root, x, Cross(z, x), z);
-
+  const MATH_tdst_Vector rz = Unit(f);
+  const MATH_tdst_Vector rx = Unit(Cross(root->J, f));
   const MATH_tdst_Vector down = Sub(target->T, k);
-  z = Unit(down);
-  x = Unit(Cross(middle->J, down));
-  SetAxes(middle, x, Cross(z, x), z);
+  const MATH_tdst_Vector mz = Unit(down);
+  const MATH_tdst_Vector mx = Unit(Cross(middle->J, down));
+  if (!Finite({k, rz, rx, mz, mx})) return;
+  SetAxes(root, rx, Cross(rz, rx), rz);
+  SetAxes(middle, mx, Cross(mz, mx), mz);
   SetTranslation(middle, k);
 }
 

@@ -16,21 +16,6 @@ T* FirstData(OBJ_tdst_GameObject* object, u32 type) {
   return m ? static_cast<T*>(m->p_Data.get()) : nullptr;
 }
 
-i32 PointCount(const MDF_tdst_RopeData* data) {
-  return (data->dst_Points && data->l_NbPoints > 0) ? data->l_NbPoints : 0;
-}
-
-// The index of the point that follows the object, -1 when none.
-i32 PointOf(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object) {
-  if (!object) return -1;
-  MDF_tdst_RopePoint* p = data->dst_Points.get();
-  for (i32 i = 0; i < PointCount(data); ++i) {
-    if (p[i].ul_Kind == MDF_C_RopePoint_FixedA || p[i].ul_Kind == MDF_C_RopePoint_FixedB) continue;
-    if (p[i].pst_Object.get() == object) return i;
-  }
-  return -1;
-}
-
 MDF_tdst_ChainElement* ElementOf(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object) {
   if (!data || !object) return nullptr;
   const i32 n = data->l_NbElements < MDF_C_ChainMaxElements ? data->l_NbElements : MDF_C_ChainMaxElements;
@@ -59,8 +44,8 @@ MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier* modifier) { return modifier ? 
 
 void* MDF_GetModifierData(MDF_tdst_Modifier* modifier) { return modifier ? modifier->p_Data.get() : nullptr; }
 
-MDF_tdst_RopeData* MDF_GetRopeData(OBJ_tdst_GameObject* object) {
-  return FirstData<MDF_tdst_RopeData>(object, MDF_C_Type_Rope);
+MDF_tdst_Rope* MDF_GetRopeData(OBJ_tdst_GameObject* object) {
+  return FirstData<MDF_tdst_Rope>(object, MDF_C_Type_Rope);
 }
 
 MDF_tdst_Morph* MDF_GetMorphData(OBJ_tdst_GameObject* object) {
@@ -91,64 +76,3 @@ void MDF_Chain_PushLift(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object, c
   MDF_Chain_Lift(data, object, amount);
 }
 
-// ---------------------------------------------------------------------------
-// Ropes.
-
-bool MDF_Rope_SwingNegative(const MDF_tdst_RopeData* data) {
-  const bool a = (data->ul_Flags & MDF_C_Rope_SignA) != 0;
-  const bool b = (data->ul_Flags & MDF_C_Rope_SignB) != 0;
-  return a != b;
-}
-
-void MDF_Rope_AddOffset(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* offset) {
-  if (!data) return;
-  const i32 i = PointOf(data, object);
-  if (i >= 0) MATH_AddEqualVector(&data->dst_Points.get()[i].st_Offset, offset);
-}
-
-OBJ_tdst_GameObject* MDF_Rope_GetAttachedObject(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object) {
-  if (!data) return nullptr;
-  const i32 i = PointOf(data, object);
-  return i >= 0 ? data->dst_Points.get()[i].pst_Attached.get() : nullptr;
-}
-
-i32 MDF_Rope_GetAttachState(MDF_tdst_RopeData* data, OBJ_tdst_GameObject* object) {
-  if (!data) return 1;
-  const i32 i = PointOf(data, object);
-  if (i < 0) return 1;
-  for (i32 j = i; j < PointCount(data); ++j)
-    if (data->dst_Points.get()[j].ul_Kind == MDF_C_RopePoint_Attached) return 3;
-  return 1;
-}
-
-float MDF_Rope_GetSwingPos(MDF_tdst_RopeData* data) {
-  const Rope2D& s = data->st_Swing;
-  const float r = s.m_fRamp < 1.0f ? s.m_fValue / (s.m_fAmplitude * s.m_fRamp) : s.m_fValue / s.m_fAmplitude;
-  return MDF_Rope_SwingNegative(data) ? -r : r;
-}
-
-float MDF_Rope_GetSwingSpeed(MDF_tdst_RopeData* data) {
-  const float v = data->st_Swing.GetRate(ENG_gf_FrameTime);
-  return MDF_Rope_SwingNegative(data) ? -v : v;
-}
-
-i32 MDF_Rope_PivotWithin(MDF_tdst_RopeData* data, float distance) {
-  if (!data || !(data->ul_Flags & MDF_C_Rope_Swinging)) return 0;
-  MDF_tdst_RopePoint* p = data->dst_Points.get();
-  for (i32 i = 0; i < PointCount(data); ++i) {
-    if (p[i].ul_Kind != MDF_C_RopePoint_Pivot) continue;
-    const MATH_tdst_Vector target =
-        p[i].pst_Object ? *OBJ_pst_GetPosition(p[i].pst_Object.get()) : p[i].st_Target;
-    return MATH_Distance(&target, &p[i].st_Position) < distance ? 1 : 0;
-  }
-  return 0;
-}
-
-void MDF_Rope_Release(MDF_tdst_RopeData* data) {
-  if (!data) return;
-  MDF_tdst_RopePoint* p = data->dst_Points.get();
-  for (i32 i = 0; i < PointCount(data); ++i)
-    if (p[i].ul_Kind & 0x2u) p[i].ul_Kind = 0;
-  data->ul_Flags &= ~(0x2u | 0x4u | 0x8u | 0x10u);
-  data->st_Swing.Unlock();
-}

@@ -83,6 +83,14 @@ i32 MDF_SoftBody_CollideCylinder(MDF_tdst_SoftBody* body, const MATH_tdst_Vector
 i32 MDF_SoftBody_CollideTriangles(MDF_tdst_SoftBody* body, const MATH_tdst_Matrix* object, u32 count,
                                   const u16* indices, const u8* triangles, const MATH_tdst_Vector* vertices,
                                   u32 nbVertices, const MATH_tdst_Vector* normals);
+// The nearest of count triangles (12-byte records of three u16 vertex
+// indices, picked through indices when given) hit by a ray from the point
+// along the triangle's normal, closer than *distance: true with the
+// distance, the hit and (when asked) the normal. Triangles naming vertices
+// past nbVertices are skipped.
+bool MDF_NearestTriangleAlongNormal(const MATH_tdst_Vector* point, u32 count, const u16* indices, const u8* triangles,
+                                    const MATH_tdst_Vector* vertices, u32 nbVertices, const MATH_tdst_Vector* normals,
+                                    float* distance, MATH_tdst_Vector* hit, MATH_tdst_Vector* normal);
 
 // Script accessors, on the object's first type-18 modifier.
 void MDF_SoftBody_SetWind(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* min, const MATH_tdst_Vector* max);

@@ -230,25 +230,9 @@ i32 MDF_SoftBody_CollideTriangles(MDF_tdst_SoftBody* body, const MATH_tdst_Matri
     MATH_tdst_Vector L;
     MATH_TransformVertex(&L, &Qi, p[i].pst_Position.get());
     float best = kMeshDepth;
-    bool found = false;
-    MATH_tdst_Vector bestHit{0, 0, 0}, bestNormal{0, 0, 0};
-    for (u32 t = 0; t < count; ++t) {
-      const u32 k = indices ? indices[t] : t;
-      const u8* tri = triangles + static_cast<size_t>(k) * 12;
-      u16 v[3];
-      for (int j = 0; j < 3; ++j) v[j] = static_cast<u16>(tri[2 * j] | (tri[2 * j + 1] << 8));
-      if (v[0] >= nbVertices || v[1] >= nbVertices || v[2] >= nbVertices) continue;
-      float d = 0.0f;
-      MATH_tdst_Vector hit;
-      if (!COL_RayHitsTriangle(&L, &normals[k], &vertices[v[0]], &vertices[v[1]], &vertices[v[2]], &d, &hit, 0))
-        continue;
-      if (d > 0.0f && d < best) {
-        best = d;
-        bestHit = hit;
-        bestNormal = normals[k];
-        found = true;
-      }
-    }
+    MATH_tdst_Vector bestHit, bestNormal;
+    const bool found = MDF_NearestTriangleAlongNormal(&L, count, indices, triangles, vertices, nbVertices, normals,
+                                                      &best, &bestHit, &bestNormal);
     if (!found) continue;
     MATH_tdst_Vector n;
     MATH_TransformVertex(p[i].pst_Position.get(), &Q, &bestHit);
@@ -257,4 +241,28 @@ i32 MDF_SoftBody_CollideTriangles(MDF_tdst_SoftBody* body, const MATH_tdst_Matri
     moved = 1;
   }
   return moved;
+}
+
+bool MDF_NearestTriangleAlongNormal(const MATH_tdst_Vector* point, u32 count, const u16* indices, const u8* triangles,
+                                    const MATH_tdst_Vector* vertices, u32 nbVertices, const MATH_tdst_Vector* normals,
+                                    float* distance, MATH_tdst_Vector* hit, MATH_tdst_Vector* normal) {
+  bool found = false;
+  for (u32 t = 0; t < count; ++t) {
+    const u32 k = indices ? indices[t] : t;
+    const u8* tri = triangles + static_cast<size_t>(k) * 12;
+    u16 v[3];
+    for (int j = 0; j < 3; ++j) v[j] = static_cast<u16>(tri[2 * j] | (tri[2 * j + 1] << 8));
+    if (v[0] >= nbVertices || v[1] >= nbVertices || v[2] >= nbVertices) continue;
+    float d = 0.0f;
+    MATH_tdst_Vector at;
+    if (!COL_RayHitsTriangle(point, &normals[k], &vertices[v[0]], &vertices[v[1]], &vertices[v[2]], &d, &at, 0))
+      continue;
+    if (d > 0.0f && d < *distance) {
+      *distance = d;
+      *hit = at;
+      if (normal) *normal = normals[k];
+      found = true;
+    }
+  }
+  return found;
 }

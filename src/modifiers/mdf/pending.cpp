@@ -20,15 +20,6 @@ void MDF_WaterSurface_FrameReset() {}
 void MDF_Trail_DrawAll() {}
 void MDF_Overlay_DrawQueue() {}
 
-// The behaviour of ropes: nothing moves or swings until the modifier type
-// lands.
-void MDF_Rope_Push(MDF_tdst_RopeData*, const MATH_tdst_Vector*, float, float) {}
-void MDF_Rope_Grab(MDF_tdst_RopeData*, OBJ_tdst_GameObject*, const MATH_tdst_Vector*) {}
-void MDF_Rope_SetSwing(MDF_tdst_RopeData*, i32, float, float, float) {}
-void MDF_Rope_StartSwing(MDF_tdst_RopeData*) {}
-void MDF_Rope_Swing(MDF_tdst_RopeData*, float) {}
-u32 MDF_RopeGetState(MDF_tdst_Modifier*, u32*, u32*, u32) { return 0; }
-void MDF_RopeSetState(MDF_tdst_Modifier*, const u32*, const u32*, u32) {}
 
 // ---------------------------------------------------------------------------
 // The operations of the types not built yet (see mdf_types.h). Create
@@ -69,8 +60,6 @@ MDF_PENDING_REINIT(FollowerChain)
 MDF_PENDING_CREATE(Water) MDF_PENDING_DESTROY(Water) MDF_PENDING_UNAPPLY(Water) MDF_PENDING_LOAD(Water, 17)
 MDF_PENDING_CREATE(DanglingChild) MDF_PENDING_APPLY(DanglingChild) MDF_PENDING_LOAD(DanglingChild, 19)
 MDF_PENDING_REINIT(DanglingChild)
-MDF_PENDING_CREATE(Rope) MDF_PENDING_DESTROY(Rope) MDF_PENDING_APPLY(Rope) MDF_PENDING_LOAD(Rope, 20)
-MDF_PENDING_REINIT(Rope)
 MDF_PENDING_CREATE(WaterSurface) MDF_PENDING_DESTROY(WaterSurface) MDF_PENDING_APPLY(WaterSurface)
 MDF_PENDING_LOAD(WaterSurface, 21)
 MDF_PENDING_CREATE(SpringBone) MDF_PENDING_DESTROY(SpringBone) MDF_PENDING_APPLY(SpringBone)
