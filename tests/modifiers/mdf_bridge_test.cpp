@@ -10,6 +10,10 @@
 #include "base/loader/loader.h"
 #include "base/math/math.h"
 #include "base/memory/allocator.h"
+#include "collision/col/col_line_event.h"
+#include "collision/col/col_res.h"
+#include "collision/col/col.h"
+#include "engine/vcr/vcr.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "gfx/gdi/gdi.h"
@@ -327,6 +331,111 @@ TEST_F(Bridge, SkinMovesOnlyVerticesWithASegment) {
   EXPECT_FLOAT_EQ(drawn[4].z, 10);   // past the table
   EXPECT_EQ(g->dst_Point.get()[0].z, 10.0f);  // the stored geometry is untouched
   GRO_GeometryFree(g);
+}
+
+void ExpectVec(const V& v, float x, float y, float z) {
+  EXPECT_NEAR(v.x, x, 1e-5f);
+  EXPECT_NEAR(v.y, y, 1e-5f);
+  EXPECT_NEAR(v.z, z, 1e-5f);
+}
+
+// The collision object rides on the line too: a mesh's vertices move from
+// their saved copy, and both ends of its orientable edges from their saved
+// places, whatever the collision object's shape; plain edges and ends off
+// the line stay.
+TEST_F(Bridge, CollisionMeshAndEdgesFollowTheLine) {
+  for (const u8 type : {u8{5}, u8{1}}) {
+    SCOPED_TRACE(type);
+    mdftool::Bridge b;
+    b.meshSkin = {{0, 0.5f}};
+    MDF_tdst_Bridge* d = Make(3, 1, 1, b);
+    owner_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Cobs;
+    COL_tdst_CobSet* set = COL_CreateCobSet(owner_);
+    auto* cob = static_cast<COL_tdst_Cob*>(MEM_AllocZeroed(sizeof(COL_tdst_Cob)));
+    cob->uc_Type = type;
+    cob->uw_Refs = 1;
+    COL_tdst_CobMesh* mesh = nullptr;
+    if (type == 5) {
+      mesh = static_cast<COL_tdst_CobMesh*>(MEM_AllocZeroed(sizeof(COL_tdst_CobMesh)));
+      mesh->ul_NbVertices = 1;
+      mesh->dst_Vertices = static_cast<V*>(MEM_AllocZeroed(sizeof(V)));
+      mesh->dst_Vertices.get()[0] = V{0, 0.5f, 1};
+      cob->p_Shape = mesh;
+    } else {
+      auto* holder = static_cast<COL_tdst_CobShape*>(MEM_AllocZeroed(sizeof(COL_tdst_CobShape)));
+      holder->p_Geometry = MEM_AllocZeroed(sizeof(COL_tdst_BoxShape));
+      cob->p_Shape = holder;
+    }
+    auto* list = static_cast<COL_tdst_LineEventList*>(MEM_AllocZeroed(sizeof(COL_tdst_LineEventList)));
+    auto* events = static_cast<P32<COL_CLineEvent>*>(MEM_AllocZeroed(2 * sizeof(P32<COL_CLineEvent>)));
+    auto* edge = static_cast<COL_COrientableLineEvent*>(COL_NewLineEvent(COL_C_LineEventOrientable));
+    edge->st_A = edge->st_SavedA = V{0, 0.5f, 1};
+    edge->st_B = edge->st_SavedB = V{0, 5, 1};  // past the line's end
+    COL_CLineEvent* plain = COL_NewLineEvent(COL_C_LineEventPlain);
+    plain->st_A = V{0, 0.5f, 1};
+    events[0] = edge;
+    events[1] = plain;
+    list->ul_Count = 2;
+    list->dpst_Events = events;
+    cob->pst_LineEvents = list;
+    auto* table = static_cast<P32<COL_tdst_Cob>*>(MEM_AllocZeroed(sizeof(P32<COL_tdst_Cob>)));
+    table[0] = cob;
+    set->dpst_Cobs = table;
+    set->uc_NbCobs = 1;
+    set->uc_ActivityMask = 0xFF;
+
+    d->st_Gravity = V{0, 0, 0};
+    d->dst_Pos.get()[1].z = d->dst_PrevPos.get()[1].z = -2;
+    GRO_tdst_Geometry* g = GRO_GeometryCreate(1, 0, 0, 0);
+    dd_->pst_CurrentObject = owner_;
+    dd_->ul_DrawState &= ~GDI_Cul_DS_PositionsInWork;
+    dd_->pst_CurrentPoints = g->dst_Point.get();
+    // Where the line lies under a place now: the end or vertex is its saved
+    // place plus the displacement blended there.
+    auto under = [&](const V& at) {
+      float f = 0;
+      const u32 i = MDF_Bridge_FindSegment(d, &at, &f);
+      EXPECT_EQ(i, 0u);
+      const V* D = d->dst_Displacement.get();
+      return at.z + D[0].z + (D[1].z - D[0].z) * f;
+    };
+    for (int step = 0; step < 2; ++step) {
+      SCOPED_TRACE(step);
+      MDF_Bridge_Apply(Mod(owner_), &g->st_Header);
+      EXPECT_NE(d->dst_Displacement.get()[1].z, 0.0f);
+      ExpectVec(edge->st_A, 0, 0.5f, under(edge->st_SavedA));
+      ExpectVec(edge->st_B, 0, 5, 1);
+      ExpectVec(edge->st_SavedA, 0, 0.5f, 1);
+      ExpectVec(plain->st_A, 0, 0.5f, 1);
+      if (mesh) {
+        ASSERT_NE(mesh->dst_SavedVertices.get(), nullptr);
+        ExpectVec(mesh->dst_SavedVertices.get()[0], 0, 0.5f, 1);
+        EXPECT_NEAR(mesh->dst_Vertices.get()[0].z, 1 + 0.5f * d->dst_Displacement.get()[1].z, 1e-5f);
+      }
+    }
+    GRO_GeometryFree(g);
+  }
+}
+
+// While the recorder rewinds the line holds still and keeps no speed; the
+// first step after it trades the positions with the previous ones.
+TEST_F(Bridge, ARewindFreezesTheLineAndTheStepAfterSwaps) {
+  MDF_tdst_Bridge* d = Make(3, 1, 1);
+  MDF_Bridge_Apply(Mod(owner_), nullptr);
+  MDF_Bridge_Apply(Mod(owner_), nullptr);
+  const V pos = d->dst_Pos.get()[1];
+  VCR_gpst_Recorder = VCR_Create();
+  VCR_gpst_Recorder->l_State = VCR_C_Rewinding;
+  MDF_Bridge_Apply(Mod(owner_), nullptr);
+  ExpectVec(d->dst_Pos.get()[1], pos.x, pos.y, pos.z);
+  ExpectVec(d->dst_PrevPos.get()[1], pos.x, pos.y, pos.z);
+  VCR_gpst_Recorder->l_State = VCR_C_Off;
+  MDF_Bridge_Apply(Mod(owner_), nullptr);
+  // The step moved the point on, then the swap put it back.
+  ExpectVec(d->dst_Pos.get()[1], pos.x, pos.y, pos.z);
+  EXPECT_LT(d->dst_PrevPos.get()[1].z, pos.z);
+  VCR_Destroy(VCR_gpst_Recorder);
+  VCR_gpst_Recorder = nullptr;
 }
 
 }  // namespace mdf_bridge_test

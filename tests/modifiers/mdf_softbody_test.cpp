@@ -17,6 +17,9 @@
 #include "engine/ani/ani.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
+#include "gfx/geo/geo.h"
+#include "gfx/geo/geo_pc.h"
+#include "gfx/gro/gro.h"
 #include "mdf/mdf_writer.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_softbody.h"
@@ -432,6 +435,50 @@ TEST_F(SoftBody, SkinPointsAreTheOwnersExtraMatrices) {
   EXPECT_EQ(b->dst_Point.get()[0].pst_Position.get(), &m[1].T);
   EXPECT_EQ(b->dst_Point.get()[1].pst_Position.get(), nullptr);
   MDF_SoftBody_Apply(Mod(o), nullptr);
+}
+
+// Reinit puts a skinned owner's bone matrices back at the bones' reference
+// places, then negates every bone matrix's translation; matrix references
+// are left alone.
+TEST_F(SoftBody, ReinitPutsTheBoneMatricesAtTheirReferencesNegated) {
+  GRO_InitTypeTable();
+  for (const bool refs : {false, true}) {
+    SCOPED_TRACE(refs);
+    OBJ_tdst_GameObject* o = Object(0, 0, 0, OBJ_C_IdentityFlag_ExtraMatrices | OBJ_C_IdentityFlag_Visu);
+    OBJ_SetExtraMatrixCount(o, 3, false);
+    auto* m = static_cast<MATH_tdst_Matrix*>(o->pst_Body->pst_ExtraMatrices->p_Array.get());
+    for (int i = 0; i < 3; ++i) {
+      MATH_SetIdentityMatrix(&m[i]);
+      m[i].T = V{1.0f + static_cast<float>(i), 0, 0};
+    }
+    // Two bones: the first with a reference at (0, 5, 6), the second missing.
+    GRO_tdst_Geometry* g = GRO_GeometryCreate(1, 0, 0, 0);
+    auto* table = static_cast<GRO_tdst_BoneTable*>(MEM_AllocZeroed(sizeof(GRO_tdst_BoneTable)));
+    auto* bones = static_cast<P32<GRO_tdst_Bone>*>(MEM_AllocZeroed(2 * sizeof(P32<GRO_tdst_Bone>)));
+    auto* bone = static_cast<GRO_tdst_Bone*>(MEM_AllocZeroed(sizeof(GRO_tdst_Bone)));
+    bone->st_Offset.T = V{0, 5, 6};
+    bones[0] = bone;
+    table->uw_NbBones = 2;
+    table->dpst_Bones = bones;
+    g->p_Skin = table;
+    OBJ_pst_GetVisual(o)->pst_GraphicObject = &g->st_Header;
+    if (refs) o->ul_IdentityFlags |= OBJ_C_IdentityFlag_MatrixRefs;
+    mdftool::SoftBody s = Still();
+    s.points = {{0, 0}};
+    ASSERT_GT(Read(o, mdftool::SoftBodyData(s)), 0);
+    MDF_SoftBody_Reinit(Mod(o));
+    if (refs) {
+      ExpectVec(m[0].T, 1, 0, 0);
+      ExpectVec(m[2].T, 3, 0, 0);
+    } else {
+      ExpectVec(m[0].T, 0, -5, -6);
+      EXPECT_NE(m[0].lType & MATH_Ci_Translation, 0u);
+      ExpectVec(m[1].T, -2, 0, 0);
+      ExpectVec(m[2].T, -3, 0, 0);
+    }
+    OBJ_pst_GetVisual(o)->pst_GraphicObject = nullptr;
+    GRO_GeometryFree(g);
+  }
 }
 
 // A copy owns its arrays and resolves against its own group.

@@ -10,6 +10,7 @@
 #include "base/memory/allocator.h"
 #include "base/system/exception.h"
 #include "collision/col/col.h"
+#include "collision/col/col_line_event.h"
 #include "collision/col/col_pass.h"
 #include "collision/col/col_res.h"
 #include "collision/col/col_world.h"
@@ -94,16 +95,35 @@ void MeshSkin(MDF_tdst_Bridge* d, OBJ_tdst_GameObject* owner) {
   COL_tdst_CobSet* set = parts ? parts->pst_Cobs.get() : nullptr;
   if (!set || !set->uc_NbCobs || !set->dpst_Cobs) return;
   COL_tdst_Cob* cob = set->dpst_Cobs.get()[0].get();
-  if (!cob || cob->uc_Type != 5 || !cob->p_Shape) return;
-  auto* mesh = static_cast<COL_tdst_CobMesh*>(cob->p_Shape.get());
-  if (!mesh->dst_Vertices || !mesh->ul_NbVertices) return;
-  if (!mesh->dst_SavedVertices) mesh->dst_SavedVertices = Duplicate(mesh->dst_Vertices.get(), mesh->ul_NbVertices);
-  MATH_tdst_Vector* v = mesh->dst_Vertices.get();
-  const MATH_tdst_Vector* stored = mesh->dst_SavedVertices.get();
-  const u32 n = d->ul_NbMeshSkin < mesh->ul_NbVertices ? d->ul_NbMeshSkin : mesh->ul_NbVertices;
-  for (u32 i = 0; i < n; ++i) {
-    MATH_tdst_Vector m;
-    if (Blend(d, d->dst_MeshSkin.get()[i], &m)) MATH_AddVector(&v[i], &stored[i], &m);
+  if (!cob) return;
+  auto* mesh = cob->uc_Type == 5 ? static_cast<COL_tdst_CobMesh*>(cob->p_Shape.get()) : nullptr;
+  if (mesh && mesh->dst_Vertices && mesh->ul_NbVertices) {
+    if (!mesh->dst_SavedVertices) mesh->dst_SavedVertices = Duplicate(mesh->dst_Vertices.get(), mesh->ul_NbVertices);
+    MATH_tdst_Vector* v = mesh->dst_Vertices.get();
+    const MATH_tdst_Vector* stored = mesh->dst_SavedVertices.get();
+    const u32 n = d->ul_NbMeshSkin < mesh->ul_NbVertices ? d->ul_NbMeshSkin : mesh->ul_NbVertices;
+    for (u32 i = 0; i < n; ++i) {
+      MATH_tdst_Vector m;
+      if (Blend(d, d->dst_MeshSkin.get()[i], &m)) MATH_AddVector(&v[i], &stored[i], &m);
+    }
+  }
+  // The graspable edges of the collision object ride on the line: each end
+  // is its saved place plus the displacement under it.
+  COL_tdst_LineEventList* list = cob->pst_LineEvents.get();
+  if (!list || !list->dpst_Events) return;
+  const MATH_tdst_Vector* D = d->dst_Displacement.get();
+  for (u32 k = 0; k < list->ul_Count; ++k) {
+    COL_CLineEvent* e = list->dpst_Events.get()[k].get();
+    if (!e || e->GetType() != static_cast<i32>(COL_C_LineEventOrientable)) continue;
+    auto* edge = static_cast<COL_COrientableLineEvent*>(e);
+    for (i32 end = 0; end < 2; ++end) {
+      float f = 0.0f;
+      const u32 i = MDF_Bridge_FindSegment(d, edge->GetEndPointRef(end), &f);
+      if (i + 1 >= d->ul_NbPoints) continue;
+      MATH_tdst_Vector m;
+      MATH_BlendVector(&m, &D[i], &D[i + 1], f);
+      MATH_AddVector(edge->GetEndPointRef(end), edge->GetSavedEndPointRef(end), &m);
+    }
   }
 }
 
@@ -387,7 +407,7 @@ void MDF_Bridge_Standers(MDF_tdst_Bridge* d, OBJ_tdst_GameObject* owner) {
         if (COL_tdst_ZoneSet* zones = parts->pst_Zones.get())
           if (MATH_tdst_Matrix* ref = zones->pst_RefMatrix.get()) ref->T = *OBJ_pst_GetPosition(o);
     if ((o->ul_IdentityFlags & OBJ_C_IdentityFlag_AnimRoot) && (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims))
-      if (MATH_tdst_Matrix* root = OBJ_pst_GetAnimRootMatrix(o)) MATH_AddEqualVector(&root->T, &world);
+      OBJ_TranslateAnimation(o, &world, 3);
     bool before = false;
     for (u32 j = 0; j < nbPrev && !before; ++j) before = d->apst_PrevStander[j].get() == o;
     if (!before) MDF_gpfn_BridgeSound(owner, MDF_C_Bridge_LandingSound);

@@ -15,6 +15,9 @@
 #include "engine/eng/wind_sources.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
+#include "gfx/geo/geo.h"
+#include "gfx/geo/geo_pc.h"
+#include "gfx/gro/gro.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_types.h"
 
@@ -156,6 +159,23 @@ void MDF_SoftBody_Reinit(MDF_tdst_Modifier* modifier) {
   d->f_NoiseOffsetU = d->f_NoiseOffsetV = 0.0f;
   d->f_SmoothedTime = kThirtieth;
   d->f_TimeSmoothing = 0.5f;
+  // A skinned owner's bone matrices go back to the bones' reference
+  // places, negated.
+  u32 n = 0;
+  MATH_tdst_Matrix* extra = ExtraMatrices(d->pst_Owner.get(), &n);
+  OBJ_tdst_Visual* visual = extra ? OBJ_pst_GetVisual(d->pst_Owner.get()) : nullptr;
+  GRO_tdst_Object* graphic = visual ? visual->pst_GraphicObject.get() : nullptr;
+  if (GRO_GetTypeOf(graphic) != GRO_Cl_Geometry) return;
+  const auto* table = static_cast<const GRO_tdst_BoneTable*>(reinterpret_cast<GRO_tdst_Geometry*>(graphic)->p_Skin.get());
+  if (!table) return;
+  const P32<GRO_tdst_Bone>* bones = table->dpst_Bones.get();
+  for (u32 i = 0; bones && i < n && i < table->uw_NbBones; ++i) {
+    if (const GRO_tdst_Bone* bone = bones[i].get()) {
+      extra[i].T = bone->st_Offset.T;
+      extra[i].lType |= MATH_Ci_Translation;
+    }
+  }
+  for (u32 i = 0; i < n; ++i) MATH_NegVector(&extra[i].T, &extra[i].T);
 }
 
 u32 MDF_SoftBody_Load(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* c) {
