@@ -15,6 +15,7 @@
 #include "menu/mnu/mnu_package.h"
 #include "menu/mnu/mnu_page.h"
 #include "menu/mnu/mnu_text.h"
+#include "menu/demo_menu.h"
 #include "menu/package_writer.h"
 #include "menu/tvf_writer.h"
 
@@ -156,6 +157,32 @@ TEST_F(Host, ASecondPackageWithAnotherPageSizeRescalesLaterDrawing) {
   EXPECT_EQ(Quads()[0].x2, 109.5f);
   EXPECT_EQ(Quads()[1].x2, 219.5f);
   EXPECT_EQ(Quads()[1].y2, 139.5f);
+}
+
+// Packages loaded and released again and again, and the ones left at
+// shutdown, give back every texture and font they took.
+TEST_F(Host, ReleasedPackagesGiveBackTheirTexturesAndFonts) {
+  UsePack(menutool::DemoMenuEntries());
+  const size_t textures = PCTextureMgr::Get().m_NamedTextures.size();
+  for (i32 round = 0; round < 3; ++round) {
+    MNU_CPackage* a = system_->LoadPackage("Menu", menutool::kDemoMenuFile);
+    MNU_CPackage* b = system_->LoadPackage("Menu", menutool::kDemoMenuFile);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(PCTextureMgr::Get().m_NamedTextures.size(), textures + 2);  // the picture's and the font's
+    ASSERT_EQ(FNT_CFontServer::GetSingleton()->GetEntries().size(), 1u);
+    EXPECT_EQ(FNT_CFontServer::GetSingleton()->GetEntries()[0].m_iRefCount, 2);
+    system_->ReleasePackage(&a);
+    system_->ReleasePackage(&b);
+    EXPECT_EQ(PCTextureMgr::Get().m_NamedTextures.size(), textures);
+    EXPECT_TRUE(FNT_CFontServer::GetSingleton()->GetEntries().empty());
+  }
+  MNU_CPackage* none = nullptr;
+  system_->ReleasePackage(&none);
+  ASSERT_NE(system_->LoadPackage("Menu", menutool::kDemoMenuFile), nullptr);
+  system_->Shutdown();
+  EXPECT_EQ(PCTextureMgr::Get().m_NamedTextures.size(), textures);
+  EXPECT_TRUE(system_->GetPackages().empty());
 }
 
 TEST_F(Host, ABrokenPackageIsNotKept) {
