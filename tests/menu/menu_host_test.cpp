@@ -92,6 +92,30 @@ TEST_F(Host, BlendOperationsMapToDrawModes) {
   EXPECT_TRUE(Quads().empty());
 }
 
+TEST_F(Host, TextureCoordinatesComeFromTheRegionOffsetAndTiling) {
+  UsePack({{"menu/t.tga", "tga"}});
+  MNU_CMaterialVexa m;
+  m.LoadTexture(nullptr, "Menu", "\\T.tga");
+  ASSERT_NE(m.GetTexture(), nullptr);
+  m.GetTexture()->m_Width = 64;  // as a device would have made it
+  m.GetTexture()->m_Height = 32;
+  i16 w = 0, h = 0;
+  m.GetSize(&w, &h);
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 32);
+  m.SetRegion({16, 48, 8, 24});  // left, right, top, bottom
+  MNU_CImageVexa image;
+  image.SetMaterial(&m);
+  auto* p = static_cast<MNU_CImageProperty*>(image.GetProperty());
+  p->m_fOffsetU = 0.125f;
+  p->m_fOffsetV = 0.0625f;
+  p->m_fTilingU = 2.0f;
+  image.Draw();
+  ASSERT_EQ(Quads().size(), 1u);
+  const Quad& q = Quads()[0];
+  EXPECT_EQ((std::vector<float>{q.u0, q.v0, q.u1, q.v1}), (std::vector<float>{0.375f, 0.3125f, 1.375f, 0.8125f}));
+}
+
 TEST_F(Host, OpenTriesThePackUnderTheLowerCaseSlashNameThenTheDisk) {
   const std::string xml = menutool::WritePackage(Picture("Common", "x"));
   struct Case {

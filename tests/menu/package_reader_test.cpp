@@ -370,7 +370,10 @@ TEST_F(PackageReader, KeyFramesAreKeptInIndexOrderAndActionsRead) {
     k.left = static_cast<i16>(idx);
     e.keys.push_back(k);
   }
-  e.keys[0].actions = {{"Stop", {}, 0}, {"GotoFrame", LinkDesc{"Main", "Title"}, 4}, {"continue", LinkDesc{"Main", "Title"}, 0}};
+  e.keys[0].actions = {{"Stop", {}, 0},
+                       {"GotoFrame", LinkDesc{"Main", "Title"}, 4},
+                       {"continue", LinkDesc{"Main", "Title"}, 0},
+                       {"Stop", LinkDesc{"Main", "title"}, 0}};
   MNU_CPackage* p = Read(OnePage({e}));
   ASSERT_NE(p, nullptr);
   MNU_CArea* page = Template(p, 0);
@@ -381,7 +384,7 @@ TEST_F(PackageReader, KeyFramesAreKeptInIndexOrderAndActionsRead) {
     EXPECT_EQ(static_cast<MNU_CRectProperty*>(keys[i]->GetProperty())->m_Rect.left, 10 * i);
   }
   const auto& actions = keys[2]->GetActions();
-  ASSERT_EQ(actions.size(), 3u);
+  ASSERT_EQ(actions.size(), 4u);
   EXPECT_EQ(actions[0]->GetType(), MNU_ACTION_STOP);
   EXPECT_EQ(actions[1]->GetType(), MNU_ACTION_GOTOFRAME);
   EXPECT_EQ(static_cast<MNU_CGotoFrameAction*>(actions[1].get())->m_iFrameIdx, 4);
@@ -394,6 +397,10 @@ TEST_F(PackageReader, KeyFramesAreKeptInIndexOrderAndActionsRead) {
   EXPECT_TRUE(page->IsPlaying());
   actions[1]->Execute();
   EXPECT_FLOAT_EQ(page->GetTime(), 0.16f);
+  actions[3]->Execute();
+  EXPECT_FALSE(page->IsPlaying());
+  actions[2]->Execute();
+  EXPECT_TRUE(page->IsPlaying());
 }
 
 // The broken rules stop the reading with an error line naming them; the
