@@ -199,28 +199,30 @@ XmlNode PackageNode(const PackageDesc& p) {
   return root;
 }
 
-ElementDesc Image(const std::string& name, const std::string& material, i16 left, i16 top, i16 right, i16 bottom) {
-  ElementDesc e{"IMAGE", name, {}, {}, {}, {}};
+namespace {
+
+// One key frame at index 0 holding a rectangle.
+KeyframeDesc RectKey(i16 left, i16 top, i16 right, i16 bottom) {
   KeyframeDesc k;
   k.left = left;
   k.top = top;
   k.right = right;
   k.bottom = bottom;
-  e.keys.push_back(k);
+  return k;
+}
+
+}  // namespace
+
+ElementDesc Image(const std::string& name, const std::string& material, i16 left, i16 top, i16 right, i16 bottom) {
+  ElementDesc e{"IMAGE", name, {RectKey(left, top, right, bottom)}, {}, {}, {}};
   e.fields.push_back({"MATERIAL", material, {}});
   return e;
 }
 
 ElementDesc Text(const std::string& name, const std::string& font, const std::string& string, i16 left, i16 top,
                  i16 right, i16 bottom, float height) {
-  ElementDesc e{"TEXT", name, {}, {}, {}, {}};
-  KeyframeDesc k;
-  k.left = left;
-  k.top = top;
-  k.right = right;
-  k.bottom = bottom;
-  k.height = height;
-  e.keys.push_back(k);
+  ElementDesc e{"TEXT", name, {RectKey(left, top, right, bottom)}, {}, {}, {}};
+  e.keys[0].height = height;
   e.fields.push_back({"FONT", font, {}});
   e.fields.push_back({"STRING", string, {}});
   return e;

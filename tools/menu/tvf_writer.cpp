@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "datapack/datapack_writer.h"
+
 namespace menutool {
 
 namespace {
@@ -11,14 +13,10 @@ void U16(std::string& out, u16 v) {
   out += static_cast<char>(v >> 8);
 }
 
-void U32(std::string& out, u32 v) {
-  for (i32 i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 void F32(std::string& out, float f) {
   u32 v;
   std::memcpy(&v, &f, 4);
-  U32(out, v);
+  tools::PutU32(out, v);
 }
 
 // Rows of the 3 x 5 shapes, top first, bit 2 the left column.
@@ -54,12 +52,12 @@ const Shape* FindShape(u8 c) {
 
 std::string WriteTvf(const TvfFont& font) {
   std::string out = "TVFPIXFONT1";  // 11 identifier bytes
-  U32(out, 1);
+  tools::PutU32(out, 1);
   char name[64] = {};
   std::strncpy(name, font.name.c_str(), sizeof name - 1);
   out.append(name, sizeof name);
   out += static_cast<char>(font.size);
-  U32(out, 0);
+  tools::PutU32(out, 0);
   for (const TvfGlyph& g : font.glyphs) {
     U16(out, g.code);
     out += static_cast<char>(g.width);
@@ -72,8 +70,8 @@ std::string WriteTvf(const TvfFont& font) {
     F32(out, g.u1);
     F32(out, g.v1);
   }
-  U32(out, font.word0);
-  U32(out, font.word1);
+  tools::PutU32(out, font.word0);
+  tools::PutU32(out, font.word1);
   U16(out, font.width);
   U16(out, font.height);
   out.append(font.bitmap.begin(), font.bitmap.end());
