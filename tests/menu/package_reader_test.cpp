@@ -502,6 +502,18 @@ TEST_F(PackageReader, OpenReadsTheFileBelowTheRootFolder) {
     MNU_CLoadVisitor v(&p, "Menu", {});
     EXPECT_EQ(v.Open(c.name), c.ok) << c.name;
   }
+  // Read as text: line ends lose their carriage returns.
+  test::WriteFile(dir_ / "Menu/Lines.tvp",
+                  "<PACKAGE>\r\n<NAME>Lines</NAME><MATERIALS/><CHILDREN><PAGE><NAME>P</NAME><CHILDREN><TEXT><NAME>T"
+                  "</NAME><KEYFRAMES/><STRING>one\r\ntwo\r</STRING></TEXT></CHILDREN></PAGE></CHILDREN></PACKAGE>\r\n");
+  {
+    MNU_CPackage lines("Lines");
+    MNU_CLoadVisitor v(&lines, "Menu", {});
+    ASSERT_TRUE(v.Open("Lines.tvp"));
+    lines.Accept(&v);
+    ASSERT_FALSE(v.HasFailed());
+    EXPECT_EQ(static_cast<MNU_CText*>(Template(&lines, 0)->GetElements()[0]->GetWidget())->m_String, u"one\ntwo\r");
+  }
   test::WriteFile(dir_ / "Menu/Bad.tvp", "<PACKAGE><NAME>x</NAME>");
   MNU_CPackage p("P");
   MNU_CLoadVisitor v(&p, "Menu", {});

@@ -156,6 +156,13 @@ bool MNU_CLoadVisitor::Open(const char* szPath) {
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
   const bool readOk = std::ferror(f) == 0;
   if (std::fclose(f) != 0 || !readOk) return false;
+  // Read as text: a carriage return before a line feed is dropped.
+  size_t out = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    text[out++] = text[i];
+  }
+  text.resize(out);
   return m_xml.Parse(text.c_str());
 }
 
