@@ -1,4 +1,4 @@
-// The demo data pack's menu page drawn on headless OpenGL through the
+// The demo tree's data pack: its menu page drawn on headless OpenGL through the
 // renderer's driver entries, read back from the presented frame.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "base/datapack/pc_pack_file.h"
-#include "datapack/datapack_writer.h"
+#include "demo/demo_tree.h"
 #include "frontend/settings/settings.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/pcrender/pc_managers.h"
@@ -37,11 +37,12 @@ class MenuOnGl : public test::RenderTest {
     GDI_InstallPCDriver(dd_);
     ASSERT_EQ(dd_->st_Driver.Init(nullptr, dd_), 0);
     PCEffectMgr::Get().m_Enabled = 0;
-    ASSERT_TRUE(tools::WriteDataPack(dir_ / "JIXData", menutool::DemoMenuEntries(), true));
+    // The demo tree's own data pack, with its local texts.
+    for (const tools::DemoFile& f : tools::DemoFiles())
+      if (std::string(f.path) == "JIXData.BF") test::WriteFile(dir_ / f.path, f.make());
     APP_gp_DataPack = new PCPackFile((dir_ / "JIXData").c_str(), 1);
     APP_gp_LocalSettings = new PCLocalSettings;
-    const std::string texts = fetool::LocalSettingsText({menutool::DemoMenuTexts()});
-    APP_gp_LocalSettings->ProcessText(texts.c_str(), static_cast<u32>(texts.size()));
+    ASSERT_TRUE(APP_gp_LocalSettings->Load());
     system_ = new MNU_CMenuSystemVexa;
   }
   void TearDown() override {
@@ -96,28 +97,32 @@ TEST_F(MenuOnGl, TheDemoPageDrawsItsPictureAndItsButtonLabelFromTheFontTexture) 
   }
   EXPECT_EQ(wrong, 0);
 
-  // The label's pixels: three screen pixels a font pixel, four font pixels
-  // a character; each font pixel's centre shows the demo font's shape.
-  const std::string label = menutool::kDemoButtonLabel;
-  const i32 bx = menutool::kDemoButtonPosition[0], by = menutool::kDemoButtonPosition[1];
-  i32 minX = kW, minY = kH;
-  for (i32 y = by; y < by + 30; ++y)
-    for (i32 x = bx; x < bx + 200; ++x)
-      if (Lit(f[y * kW + x])) {
-        minX = std::min(minX, x);
-        minY = std::min(minY, y);
-      }
-  ASSERT_LT(minX, static_cast<i32>(kW));
-  wrong = 0;
-  for (size_t i = 0; i < label.size(); ++i)
-    for (i32 row = 0; row < 5; ++row)
-      for (i32 col = 0; col < 3; ++col) {
-        const i32 x = minX + static_cast<i32>(i) * 12 + 3 * col + 1, y = minY + 3 * row + 1;
-        if (Lit(f[y * kW + x]) != menutool::DemoFontPixel(static_cast<u8>(label[i]), col, row)) ++wrong;
-      }
-  EXPECT_EQ(wrong, 0);
-  // Nothing lit right of the label within its row.
-  for (i32 x = minX + static_cast<i32>(label.size()) * 12; x < bx + 200; ++x) EXPECT_FALSE(Lit(f[(minY + 1) * kW + x])) << x;
+  // The button's label and the title (both from the local texts): three
+  // screen pixels a font pixel, four font pixels a character; each font
+  // pixel's centre shows the demo font's shape, and nothing is lit after.
+  auto checkText = [&](const std::string& text, i32 left, i32 top, i32 width, i32 height) {
+    i32 minX = kW, minY = kH;
+    for (i32 y = top; y < top + height; ++y)
+      for (i32 x = left; x < left + width; ++x)
+        if (Lit(f[y * kW + x])) {
+          minX = std::min(minX, x);
+          minY = std::min(minY, y);
+        }
+    ASSERT_LT(minX, static_cast<i32>(kW)) << text;
+    i32 wrongPixels = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+      for (i32 row = 0; row < 5; ++row)
+        for (i32 col = 0; col < 3; ++col) {
+          const i32 x = minX + static_cast<i32>(i) * 12 + 3 * col + 1, y = minY + 3 * row + 1;
+          if (Lit(f[y * kW + x]) != menutool::DemoFontPixel(static_cast<u8>(text[i]), col, row)) ++wrongPixels;
+        }
+    EXPECT_EQ(wrongPixels, 0) << text;
+    for (i32 x = minX + static_cast<i32>(text.size()) * 12; x < left + width; ++x)
+      EXPECT_FALSE(Lit(f[(minY + 1) * kW + x])) << text << " " << x;
+  };
+  checkText(menutool::kDemoButtonLabel, menutool::kDemoButtonPosition[0], menutool::kDemoButtonPosition[1], 200, 30);
+  const i16* t = menutool::kDemoTitleRect;
+  checkText(menutool::kDemoTitle, t[0], t[1], t[2] - t[0], t[3] - t[1]);
   system_->GetPageStack()->PopPage(false);
 }
 
