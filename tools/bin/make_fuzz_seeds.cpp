@@ -27,6 +27,8 @@
 #include "frontend/frontend_writer.h"
 #include "frontend/profile/profile.h"
 #include "gro/particle_writer.h"
+#include "menu/demo_menu.h"
+#include "menu/tvf_writer.h"
 #include "tex/tex_writer.h"
 
 namespace {
@@ -380,6 +382,23 @@ int main(int argc, char** argv) {
         tools::BuildPackage({{"banks/main.bnk", std::string(5000, 'b')}, {"music/theme.wav", "RIFF...."}});
     ::mkdir((dir + "/package").c_str(), 0755);
     ok = ok && Save(dir + "/package/seed0", Text(framed(package.fat, package.big)));
+  }
+
+  // Menu packages read by the load visitor, and pixmap fonts.
+  {
+    ::mkdir((dir + "/menu_package").c_str(), 0755);
+    menutool::PackageDesc slider = menutool::DemoMenuPackage();
+    menutool::ElementDesc s{"SLIDER", "Volume", {{}}, {}, {}, {}};
+    s.fields = {{"RANGEMIN", "0", {}}, {"RANGEMAX", "10", {}}, {"MARGIN", "2", {}}, {"ORIENTATION", "Vertical", {}},
+                menutool::LinkNode("HEADERLINK", {"Demo", "Button"}), menutool::LinkNode("FOOTERLINK", {"Demo", "Button"}),
+                menutool::LinkNode("HANDLELINK", {"Demo", "Button"}), menutool::LinkNode("SURFACELINK", {"Demo", ""})};
+    s.keys[0].actions = {{"GotoFrame", menutool::LinkDesc{"Demo", "P_Demo"}, 3}, {"Stop", {}, 0}};
+    slider.templates[1].elements.push_back(s);
+    slider.substitutes = {{"External", "Arial", 12, 1, "Demo"}};
+    ok = ok && Save(dir + "/menu_package/demo", Text(menutool::WritePackage(menutool::DemoMenuPackage())));
+    ok = ok && Save(dir + "/menu_package/slider", Text(menutool::WritePackage(slider)));
+    ::mkdir((dir + "/tvf").c_str(), 0755);
+    ok = ok && Save(dir + "/tvf/demo", Text(menutool::WriteTvf(menutool::DemoFont("Demo"))));
   }
 
   // Whole worlds: the demo tree's bigfile, with and without its list load.

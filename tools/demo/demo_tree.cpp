@@ -2,6 +2,7 @@
 #include "demo/demo_sound.h"
 
 #include "datapack/datapack_writer.h"
+#include "menu/demo_menu.h"
 #include "packfiles/package_writer.h"
 
 #include <cmath>
@@ -805,7 +806,10 @@ u16 g_padVendor = 0, g_padProduct = 0;
 // The PC data pack: the local settings, and the description of the demo's
 // pad when one is named.
 std::string DataPack() {
-  std::vector<PackEntry> files = {{"jix4pclocal.dat", fetool::DemoLocalSettings()}};
+  // The local texts end with the demo menu page's section.
+  const std::string texts = fetool::DemoLocalSettings() + fetool::LocalSettingsText({menutool::DemoMenuTexts()});
+  std::vector<PackEntry> files = {{"jix4pclocal.dat", texts}};
+  for (PackEntry& e : menutool::DemoMenuEntries()) files.push_back(std::move(e));
   if (g_padVendor || g_padProduct) files.push_back({"gamepads.dat", GamepadsFile({DemoPad(g_padVendor, g_padProduct)})});
   return BuildDataPack(files);
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include "platform/types.h"
 
+class MNU_CPage;
+
 class PCMenuManager {
  public:
   PCMenuManager();
@@ -13,6 +15,8 @@ class PCMenuManager {
   bool IsMessageBoxShown() const;
   const char* GetShownBoxName() const;
   bool HasPendingRelease() const;
+  // Gives a page that a package brings the handlers registered for its name.
+  void AttachHandlers(MNU_CPage* pPage);
 
   // A game load or save was asked for from the load or save page; the save
   // layer clears them when it runs.

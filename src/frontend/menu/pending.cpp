@@ -11,6 +11,7 @@ bool PCMenuManager::HoldsGame() const { return false; }
 bool PCMenuManager::IsMessageBoxShown() const { return false; }
 const char* PCMenuManager::GetShownBoxName() const { return ""; }
 bool PCMenuManager::HasPendingRelease() const { return false; }
+void PCMenuManager::AttachHandlers(MNU_CPage*) {}
 
 void PCMenu_SetSoundHandle(i32 playId) { PLAT_PendingCall(0, "PCMenu_SetSoundHandle %d", playId); }
 void PCMenu_SetMessageBoxAnswer(const char* text, i32 index) {

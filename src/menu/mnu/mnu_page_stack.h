@@ -34,6 +34,12 @@ class MNU_CPageStack {
   i32 GetBase() const { return m_iBase; }
   const std::vector<Entry>& GetEntries() const { return m_Entries; }
   MNU_CPoint GetMousePosition() const { return m_LastMouse; }
+  // Forgets every page and frees the storage (at the menu system's end).
+  void Release() {
+    std::vector<Entry>().swap(m_Entries);
+    m_nCount = 0;
+    m_iBase = 0;
+  }
 
  private:
   void MoveToLastMouse();

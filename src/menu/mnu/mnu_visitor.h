@@ -137,11 +137,50 @@ class MNU_CLinkSolverVisitor : public MNU_CWidgetVisitor {
   const MNU_CPackageList& m_Packages;
 };
 
-// Reads one package document into a package (the reading itself comes with
-// the package reader); holds the reader and what the reading needs.
+// Reads one package document into a package: opens the file, then its
+// package visit reads the whole document, each object reading its own
+// children through the visit operation of its kind.
 class MNU_CLoadVisitor : public MNU_CVisitor {
  public:
+  // Longest path opened (characters).
+  static constexpr size_t MAX_PATH_LENGTH = 1023;
+
   MNU_CLoadVisitor(MNU_CPackage* pPackage, const char* szRootPath, const MNU_CPackageList& packages);
+
+  // Reads the file below the root folder from disk and parses it.
+  virtual bool Open(const char* szPath);
+
+  void VisitPackage(MNU_CPackage* pPackage) override;
+  void VisitText(MNU_CText* pWidget) override;
+  void VisitImage(MNU_CImage* pWidget) override;
+  void VisitList(MNU_CList* pWidget) override;
+  void VisitEditBox(MNU_CEditBox* pWidget) override;
+  void VisitSlider(MNU_CSlider* pWidget) override;
+  void VisitAreaInstance(MNU_CAreaInstance* pWidget) override;
+  void VisitButtonInstance(MNU_CButtonInstance* pWidget) override;
+  void VisitCheckBoxInstance(MNU_CCheckBoxInstance* pWidget) override;
+  void VisitRadioButtonInstance(MNU_CRadioButtonInstance* pWidget) override;
+  void VisitArea(MNU_CArea* pArea) override;
+  void VisitPage(MNU_CPage* pPage) override;
+  void VisitButton(MNU_CButton* pButton) override;
+  void VisitCheckBox(MNU_CCheckBox* pCheckBox) override;
+  void VisitCursor(MNU_CCursor* pCursor) override;
+  void VisitElement(MNU_CElement* pElement) override;
+  void VisitKeyframe(MNU_CKeyframe* pKeyframe) override;
+  void VisitProperty(MNU_CProperty* pProperty) override;
+  void VisitRectProperty(MNU_CRectProperty* pProperty) override;
+  void VisitPositionProperty(MNU_CPositionProperty* pProperty) override;
+  void VisitTextProperty(MNU_CTextProperty* pProperty) override;
+  void VisitImageProperty(MNU_CImageProperty* pProperty) override;
+  void VisitFocusable(MNU_CFocusable* pElement) override;
+  void VisitCheckable(MNU_CCheckable* pElement) override;
+  void VisitRadioButton(MNU_CRadioButton* pElement) override;
+  void VisitLinkTags(MNU_CLinkTags* pTags) override;
+  void VisitMaterial(MNU_CMaterial* pMaterial) override;
+  void VisitGotoFrame(MNU_CGotoFrameAction* pAction) override;
+  void VisitContinue(MNU_CContinueAction* pAction) override;
+  void VisitStop(MNU_CStopAction* pAction) override;
+  void VisitExternalFont(FNT_CExternalFont* pFont) override;
 
   MNU_CXml& GetXml() { return m_xml; }
   MNU_CPackage* GetPackage() const { return m_pPackage; }
@@ -149,8 +188,30 @@ class MNU_CLoadVisitor : public MNU_CVisitor {
   const MNU_CPackageList& GetLoadedPackages() const { return m_Packages; }
   float GetVersion() const { return m_fVersion; }
   i32 GetUnresolvedCount() const { return m_nUnresolved; }
+  MNU_CArea* GetLastActiveArea() const { return m_pLastActiveArea; }
+  // A broken rule of the document stopped the reading (an "[Error]" line
+  // names it); the package must then not be used.
+  bool HasFailed() const { return m_bFailed; }
 
  protected:
+  // The current element's next child of that exact name becomes the
+  // current child; false (position kept) when there is none.
+  bool Child(const char* szName);
+  // The child's text read in its form; false (output kept) when absent.
+  bool ChildText(const char* szName, std::string* pText);
+  bool ChildName(const char* szName, std::string* pName);
+  bool ChildInt(const char* szName, i32* pValue);
+  bool ChildFlag(const char* szName, bool* pValue);
+  bool ChildReal(const char* szName, float* pValue);
+  // Reads a link's tags from the named child; false when absent.
+  bool ChildLink(const char* szName, MNU_CLink* pLink);
+  // The value of a word list, or -1 after an "[Error]" line that stops
+  // the reading when fatal is set.
+  i32 Word(i32 eTagType, const std::string& word, bool bFatal);
+  void Fail(const char* szWhere, const char* szWhat, const std::string& value);
+  void ReadElements(MNU_CArea* pArea);
+  void ReadFonts();
+
   MNU_CXml m_xml;
   MNU_CArea* m_pLastActiveArea = nullptr;
   MNU_CPackage* m_pPackage;
@@ -158,4 +219,16 @@ class MNU_CLoadVisitor : public MNU_CVisitor {
   std::string m_RootPath;
   MNU_CPackageList m_Packages;
   i32 m_nUnresolved = 0;
+  std::string m_FontPath;
+  bool m_bFailed = false;
 };
+
+// The value forms of the package files.
+namespace MNU_Value {
+// Leading blanks, an optional sign, digits (wrapping); stops at any other
+// character; 0 without digits. The position after the number is returned
+// through pEnd when given.
+i32 ParseInt(const char* szText, const char** pEnd = nullptr);
+// A decimal number; 0 when there is none or it is not finite.
+float ParseReal(const char* szText, const char** pEnd = nullptr);
+}  // namespace MNU_Value

@@ -1,7 +1,4 @@
-// Least form until the engine host of the menu library lands.
+// Least form until the input-lock of the menus lands.
 #include "menu/mnu/menu_system.h"
 
-MNU_CMenuSystemVexa::MNU_CMenuSystemVexa() {}
-MNU_CMenuSystemVexa::~MNU_CMenuSystemVexa() {}
-void MNU_CMenuSystemVexa::Shutdown() {}
 u8 MNU_CMenuSystemVexa::IsInputLocked() { return 0; }
