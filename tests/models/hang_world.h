@@ -20,6 +20,7 @@
 #include "engine/ani/ani.h"
 #include "models/hero_world.h"
 #include "models/tarvek/tarvek.h"
+#include "models/tarvek/tarvek_hero.h"
 
 namespace modtest {
 
@@ -43,7 +44,22 @@ struct Seg {
 
 class HangWorld : public HeroWorld {
  protected:
+  void SetUp() override {
+    HeroWorld::SetUp();
+    // Falls started through the hero's call table (the let-go and the
+    // knock-off) are kept as "TableFall" calls beside the recorded ones.
+    self_ = this;
+    Tarvek_gst_Calls.pfn_TransitionToFall = [](OBJ_tdst_GameObject*, i32 action, i32 jump, i32 ballistic,
+                                               i32 transition, i32 transitionFlags, i32 transitionBlend, i32 flags) {
+      self_->calls_.calls.push_back("TableFall " + std::to_string(action) + " " + std::to_string(jump) + " " +
+                                    std::to_string(ballistic) + " " + std::to_string(transition) + " " +
+                                    std::to_string(transitionFlags) + " " + std::to_string(transitionBlend) + " " +
+                                    std::to_string(flags));
+    };
+  }
   void TearDown() override {
+    Tarvek_gst_Calls = Tarvek_gst_DefaultCalls;
+    self_ = nullptr;
     for (ACT_tdst_Action* a : staged_) MEM_Free(a);
     staged_.clear();
     WOR_gpst_CurrentWorld = savedWorld_;
@@ -255,7 +271,13 @@ class HangWorld : public HeroWorld {
   }
   size_t Count(const std::string& name) { return calls_.Named(name).size(); }
 
+  // The hero let go of its hold: a fall through the call table with the
+  // action it chose (-1 passed on as it is).
+  bool LetGo() { return Count("TableFall") > 0; }
+  bool LetGoWith(i32 action) { return Called("TableFall " + std::to_string(action) + " 0 0 -2 0 0 0"); }
+
   aitest::PendingCalls calls_;
+  inline static HangWorld* self_ = nullptr;
   OBJ_tdst_GameObject* camera_ = nullptr;
   bool globalObject_ = true;  // off: a test brings its own global instance
   std::vector<ACT_tdst_Action*> staged_;

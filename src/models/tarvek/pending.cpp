@@ -24,7 +24,6 @@ int Tarvek_ScanForPoleOrBeam() { return MOD_C_Done; }
 int Tarvek_EndTurnAround() { return MOD_C_Done; }
 int Tarvek_ScanEdgeTarget() { return MOD_C_Done; }
 int Tarvek_BeamWalk() { return MOD_C_Done; }
-int Tarvek_ClimbOntoEdge() { return MOD_C_Done; }
 int Tarvek_FightStance() { return MOD_C_Done; }
 int Tarvek_Healing() { return MOD_C_Done; }
 int Tarvek_Bhv_LifeUpgrade() { return MOD_C_Done; }
@@ -94,9 +93,6 @@ void Tarvek_CheckFallOff(OBJ_tdst_GameObject*, i32 chosen, i32* out) {
 void Tarvek_PushAwayFromBlocker(OBJ_tdst_GameObject*, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_PushAwayFromBlocker"));
 }
-void Tarvek_TryGrabPole(OBJ_tdst_GameObject*, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryGrabPole"));
-}
 void Tarvek_GetEdgeObjectAtGrabPoint(OBJ_tdst_GameObject*, OBJ_tdst_GameObject** out) {
   *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(0, "Tarvek_GetEdgeObjectAtGrabPoint")));
 }
@@ -154,5 +150,9 @@ void Tarvek_fn_ChangeBehaviour(OBJ_tdst_GameObject*, AI_tdst_Function* function,
 void Tarvek_ClassifyEdgeCorner(OBJ_tdst_GameObject*, i32 list, i32 entry, i32 next, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_ClassifyEdgeCorner %d %d %d", list, entry, next));
 }
-void Tarvek_LetGoAndFall(OBJ_tdst_GameObject*, i32 action) { PLAT_PendingCall(0, "Tarvek_LetGoAndFall %d", action); }
 // Procedures not built yet: every answer is "no", zero or "none".
+
+// Procedures the holds and the push and pull call.
+void Tarvek_fn_SheatheWithAction(OBJ_tdst_GameObject*, i32 action) {
+  PLAT_PendingCall(0, "Tarvek_fn_SheatheWithAction %d", action);
+}

@@ -293,3 +293,9 @@ void Tarvek_PushAwayFromBlocker(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_GetEdgeObjectAtGrabPoint(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject** out);
 void Tarvek_TryCatchInAir(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_BufferAttackButton(OBJ_tdst_GameObject* hero);
+
+// Holds: leaving a column or pole (-2: the action from the sub-state), a hit
+// that knocks the hero off its hold; the sheathing secondary action.
+void Tarvek_fn_ReleaseFromColumn(OBJ_tdst_GameObject* hero, i32 action);
+void Tarvek_TakeHitAndFall(OBJ_tdst_GameObject* hero, float damage);
+void Tarvek_fn_SheatheWithAction(OBJ_tdst_GameObject* hero, i32 action);
