@@ -94,15 +94,19 @@ class HangWorld : public HeroWorld {
   }
 
   // The hero model with its hang routines; track 2 runs `track`.
-  void LoadHero(u32 track, const std::map<std::string, std::vector<u32>>& initial = {}) {
-    Load(HeroVars(initial),
-         {{kHangKey, MOD_Native<Tarvek_Hang>},
-          {kHangAttackKey, MOD_Native<Tarvek_HangAttack>},
-          {kEdgeSwingKey, MOD_Native<Tarvek_EdgeSwing>},
-          {kSwingHangKey, MOD_Native<Tarvek_SwingHang>},
-          {kLedgeHangKey, MOD_Native<Tarvek_Bhv_LedgeHang>},
-          {kLedgeAttackKey, MOD_Native<Tarvek_Bhv_LedgeHangAttack>}},
-         {0, 0, track, 0, 0}, 1, {kInAirKey, kBeamWalkKey, kMovementKey, kLandOnHoldKey});
+  // `moreRows` and `morePlain` add routines and plain keys of a test's own.
+  void LoadHero(u32 track, const std::map<std::string, std::vector<u32>>& initial = {},
+                const std::vector<Row>& moreRows = {}, const std::vector<u32>& morePlain = {}) {
+    std::vector<Row> rows = {{kHangKey, MOD_Native<Tarvek_Hang>},
+                             {kHangAttackKey, MOD_Native<Tarvek_HangAttack>},
+                             {kEdgeSwingKey, MOD_Native<Tarvek_EdgeSwing>},
+                             {kSwingHangKey, MOD_Native<Tarvek_SwingHang>},
+                             {kLedgeHangKey, MOD_Native<Tarvek_Bhv_LedgeHang>},
+                             {kLedgeAttackKey, MOD_Native<Tarvek_Bhv_LedgeHangAttack>}};
+    rows.insert(rows.end(), moreRows.begin(), moreRows.end());
+    std::vector<u32> plain = {kInAirKey, kBeamWalkKey, kMovementKey, kLandOnHoldKey};
+    plain.insert(plain.end(), morePlain.begin(), morePlain.end());
+    Load(HeroVars(initial), rows, {0, 0, track, 0, 0}, 1, plain);
     ASSERT_NE(Vars(), nullptr);
     // A fresh load for every test: the procedures' cached references go.
     WOR_gi_LoadCounter = FreshLoadCounter();
