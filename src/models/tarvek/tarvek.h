@@ -299,3 +299,10 @@ void Tarvek_BufferAttackButton(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_ReleaseFromColumn(OBJ_tdst_GameObject* hero, i32 action);
 void Tarvek_TakeHitAndFall(OBJ_tdst_GameObject* hero, float damage);
 void Tarvek_fn_SheatheWithAction(OBJ_tdst_GameObject* hero, i32 action);
+
+// Push and pull: the free room at a grab point d facing g (1 free), letting
+// go of a rotating object, and dropping a held block or guided object.
+void Tarvek_CheckPushPullRoom(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* d, const MATH_tdst_Vector* g,
+                              i32* out);
+void Tarvek_LetGoOfIoObject(OBJ_tdst_GameObject* hero);
+void Tarvek_DropHeldObject(OBJ_tdst_GameObject* hero);
