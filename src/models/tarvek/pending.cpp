@@ -24,25 +24,20 @@ int Tarvek_ScanEdgeTarget() { return MOD_C_Done; }
 int Tarvek_BeamWalk() { return MOD_C_Done; }
 int Tarvek_FightStance() { return MOD_C_Done; }
 int Tarvek_Healing() { return MOD_C_Done; }
-int Tarvek_Bhv_LifeUpgrade() { return MOD_C_Done; }
 int Tarvek_VaultOverEnemy() { return MOD_C_Done; }
 int Tarvek_ColumnSwingAround() { return MOD_C_Done; }
 int Tarvek_RopeSwing() { return MOD_C_Done; }
 int Tarvek_DrainEnemy() { return MOD_C_Done; }
 int Tarvek_LandOnHold() { return MOD_C_Done; }
-int Tarvek_Bhv_KnockDownEnd() { return MOD_C_Done; }
 int Tarvek_GuardStance() { return MOD_C_Done; }
 int Tarvek_PoleOrRopeAttack() { return MOD_C_Done; }
 int Tarvek_ColumnAttack() { return MOD_C_Done; }
 int Tarvek_FinishSlideAction() { return MOD_C_Done; }
 int Tarvek_PushRotatingObject() { return MOD_C_Done; }
 int Tarvek_ScanEdgeTargetAtDrop() { return MOD_C_Done; }
-int Tarvek_Bhv_CarryOnSupport() { return MOD_C_Done; }
 int Tarvek_ApproachWallForClimb() { return MOD_C_Done; }
-int Tarvek_Bhv_Walling() { return MOD_C_Done; }
 int Tarvek_PowerState() { return MOD_C_Done; }
 int Tarvek_WalkToArrived() { return MOD_C_Done; }
-int Tarvek_StopRunEffect() { return MOD_C_Done; }
 
 // Hero procedures not built yet: each reports its call (object words as
 // numbers, floats exactly) and gives the neutral answer, or the pending-call
