@@ -34,6 +34,12 @@ constexpr u32 kMovementKey = 0xbb000013u;
 constexpr u32 kLedgeHangKey = 0x4e000910u;
 constexpr u32 kLedgeAttackKey = 0xFE000000u + 407u;
 constexpr u32 kLandOnHoldKey = 0x330007ecu;
+constexpr u32 kOrientKey = 0xbb000014u;
+constexpr u32 kClimbOntoEdgeKey = 0x0a0001fau;
+constexpr u32 kPushPullKey = 0x057cc71eu;
+constexpr u32 kHoldRotatingKey = 0xbb00001au;
+constexpr u32 kPushRotatingKey = 0x330009f6u;
+constexpr u32 kPushPullReflexKey = 0x0a0007b9u;
 
 // A segment: ends, facing direction (out of the wall), flags, data word.
 struct Seg {

@@ -13,8 +13,7 @@
 namespace modtest {
 namespace {
 
-constexpr u32 kClimbKey = 0x0a0001fau;
-constexpr u32 kOrientKey = 0xbb000014u;
+constexpr u32 kClimbKey = kClimbOntoEdgeKey;
 
 class Holds : public HangWorld {
  protected:

@@ -12,17 +12,13 @@
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "collision/col/col_report.h"
-#include "engine/eve/eve.h"
 #include "models/hang_world.h"
+#include "models/hero_layer_stage.h"
 
 namespace modtest {
 namespace {
 
-constexpr u32 kPushPullKey = 0x057cc71eu;
-constexpr u32 kHoldRotatingKey = 0xbb00001au;
-constexpr u32 kPushRotatingKey = 0x330009f6u;
-constexpr u32 kReflexKey = 0x0a0007b9u;
-constexpr u32 kOrientKey = 0xbb000014u;
+constexpr u32 kReflexKey = kPushPullReflexKey;
 // A plain model whose objects answer messages and hold an int at +336, and
 // the carried-object model.
 constexpr u32 kThingModel = 0x6E000041u, kThingVars = 0x6E000042u, kThingInstance = 0x6E000043u;
@@ -100,18 +96,7 @@ class PushPull : public HangWorld {
     Vars()->f_MoveStickRatio = ratio;
     Vars()->f_MoveStickAngle = angle;
   }
-  // Blend entries 0-2 in use on the hero's layer 0.
-  void GiveBlend() {
-    ANI_tdst_Layer* l = ANI_pst_GetLayer(Anim(), 0);
-    auto* e = static_cast<ANI_tdst_BlendEntry*>(MEM_AllocZeroed(ANI_C_BlendEntries * sizeof(ANI_tdst_BlendEntry)));
-    for (int i = 0; i < 3; ++i) {
-      e[i].pst_ListTracks = static_cast<EVE_tdst_ListTracks*>(MEM_AllocZeroed(sizeof(EVE_tdst_ListTracks)));
-      e[i].pst_States = static_cast<EVE_tdst_TrackState*>(MEM_AllocZeroed(sizeof(EVE_tdst_TrackState)));
-    }
-    e[0].uw_Flags = ANI_C_Entry_Multi;
-    e[0].f_Weight = 1.0f;
-    l->st_Blend.dst_Entries = e;
-  }
+  void GiveBlend() { StageLayer0(hero_); }
 };
 
 TEST_F(PushPull, EachTypeIsSetUpForItsHold) {
