@@ -58,13 +58,6 @@ class Holds : public HangWorld {
     COL_CobComputeAdjacency(cob);
     return o;
   }
-  void Remove(OBJ_tdst_GameObject* o) {
-    if (!o) return;
-    for (TAB_tdst_Table* t : {&World()->st_CobObjects, &World()->st_ActiveObjects})
-      if (TAB_KeyTable_Find(t, plat::PtrToWord(o))) TAB_KeyTable_Remove(t, plat::PtrToWord(o));
-    WOR_DetachObject(World(), o);
-    OBJ_GameObject_Remove(o, 0);
-  }
   MATH_tdst_Vector SightNow() {
     MATH_tdst_Vector s;
     AI_EvalFunc_OBJGetSight_C(hero_, &s);
@@ -198,7 +191,7 @@ TEST_F(Holds, TheGroundBeyondTheEdgeDecidesBetweenDropAndHang) {
       EXPECT_TRUE(AI_EvalFunc_COLGetZDEFlags_C(hero_) & 32);
       EXPECT_EQ(Track2(), Function(kHangKey));
     }
-    Remove(ground);
+    Drop(ground);
   }
 }
 
