@@ -175,6 +175,8 @@ TEST_F(Holds, TheGroundBeyondTheEdgeDecidesBetweenDropAndHang) {
     v->b_HangSettled = 1;
     KitAction(372, 0);
     Stage(150, 0, 0, true);
+    AI_EvalFunc_COLSetZDEFlags_C(hero_, 0, 0xFFFF);
+    AI_EvalFunc_COLSetZDEFlags_C(hero_, 0x4, 0);
     Step();
     EXPECT_EQ(v->b_ClimbHasTarget, 0);
     if (c.drops) {
@@ -188,7 +190,7 @@ TEST_F(Holds, TheGroundBeyondTheEdgeDecidesBetweenDropAndHang) {
       EXPECT_EQ(v->i_SubState, 1073);
       EXPECT_EQ(v->i_HangSide, 0);
       EXPECT_EQ(v->b_HangSettled, 0);
-      EXPECT_TRUE(AI_EvalFunc_COLGetZDEFlags_C(hero_) & 32);
+      EXPECT_EQ(AI_EvalFunc_COLGetZDEFlags_C(hero_), 0x4 | 32);
       EXPECT_EQ(Track2(), Function(kHangKey));
     }
     Drop(ground);

@@ -364,6 +364,7 @@ TEST_F(PushPull, TheWalkBlendFollowsTheStickUpToTheResistance) {
     const char* name;
     float grabbed, other, resistance;
     float blend, layer;
+    float stick = 1.0f;
   } cases[] = {
       // A block that cannot give way: no walk blend, layer 0 slow.
       {"faces 1.0 and 3.0", 1.0f, 3.0f, 0.0f, 0.0f, 3.0f},
@@ -371,6 +372,8 @@ TEST_F(PushPull, TheWalkBlendFollowsTheStickUpToTheResistance) {
       // resistance) at 0.7 per second: 0.35 of the way in 0.5 s.
       {"faces 2.0 and 3.0", 2.0f, 3.0f, 0.0f, 0.35f, 24.0f},
       {"resistance 0.6", 2.0f, 3.0f, 0.6f, 0.14f, 15.6f},
+      // Just past the dead zone: a goal of 0.04.
+      {"stick 0.28", 2.0f, 3.0f, 0.0f, 0.014f, 10.56f, 0.28f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -382,7 +385,7 @@ TEST_F(PushPull, TheWalkBlendFollowsTheStickUpToTheResistance) {
     Vars()->f_PushResistance = c.resistance;
     Vars()->f_MoveBlend = 0.0f;
     Vars()->f_SecondBlendWeight = 0.5f;
-    Stick(1.0f, 0.0f);
+    Stick(c.stick, 0.0f);
     ENG_gf_FrameTime = 0.5f;
     Step();
     EXPECT_NEAR(Vars()->f_MoveBlend, c.blend, 1e-6f);

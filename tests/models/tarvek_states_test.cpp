@@ -393,6 +393,7 @@ TEST_F(Walling, TheWallJumpAimsAtTheBestOpponent) {
     Stage(517, 0, 0, true);
     Step();
     EXPECT_EQ(Vars()->i_SubState, 2203);
+    EXPECT_TRUE(Called("Actor_Manager_fno_GetBestActorForMultiTarget 1 3.14159 6 1"));
     EXPECT_FLOAT_EQ(Vars()->mf_WallRiseGoal, c.goal);
     EXPECT_NEAR(AI_EvalFunc_ANIBlendGetWeight_C(hero_, 1), c.blend, 1e-6f);
     EXPECT_EQ(Vars()->o_FightTarget.Get(), c.target ? target : nullptr);
