@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ai/library/ai_col.h"
+#include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
 #include "collision/col/col_res.h"
 #include "models/hang_world.h"
@@ -230,8 +231,10 @@ TEST_F(Holds, AClimbOntoAPoleEdgeTriesThePoleCatch) {
   v->v_RefSight = MATH_tdst_Vector{0, -1, 0};
   Stage(150, 0, 0, true);
   // No pole: the catch fails and the next frame ends in movement.
+  AI_EvalFunc_DYNSetFlags_C(hero_, 0, 0x40000000);
   Step();
   EXPECT_TRUE(Called("Tarvek_fn_SheatheWithAction 437"));
+  EXPECT_TRUE(AI_EvalFunc_DYNGetFlags_C(hero_) & 0x40000000);  // swept collision back on
   EXPECT_EQ(v->b_ClimbFlag2, 0);
   EXPECT_EQ(v->i_Behaviour, 3);
   EXPECT_EQ(Count("Tarvek_fn_ChangeBehaviour"), 0u);
@@ -269,6 +272,7 @@ TEST_F(Holds, AClimbOnFlatGroundWalksOnWithTheStick) {
     v->v_RefSight = MATH_tdst_Vector{0, -1, 0};
     v->f_StickRatio = 1.0f;
     v->f_StickAngle = c.stickAngle;
+    AI_EvalFunc_DYNSetFlags_C(hero_, 0, 0x40000000);
     Stage(150, 0, 0, true);
     Step();
     EXPECT_EQ(v->i_MoveSpeed, c.speed);
