@@ -8,6 +8,10 @@
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
+#include "base/bigfile/bigfile.h"
+#include "base/loader/loader.h"
+#include "collision/col/broad_phase.h"
+#include "collision/col/col.h"
 #include "collision/col/col_res.h"
 #include "models/hang_world.h"
 
@@ -223,6 +227,49 @@ TEST_F(Holds, WhileClimbingTheHeroTurnsAndSlidesTowardTheTarget) {
   p = Pos();
   EXPECT_EQ(p.x, before.x);
   EXPECT_EQ(p.y, before.y);
+}
+
+// With the probe object of the ground probes in the world: the dust of a
+// catch from the air grows with the height of the fall (two puffs, and four
+// more for a fall of 6 m).
+class HoldsProbed : public Holds {
+ protected:
+  static constexpr u32 kProbeKey = 0x330057fdu, kHeroKey = 0xcc000431u;
+  void SetUp() override {
+    extraFiles_.push_back({kProbeKey, {0, 0, 0, 0}});
+    extraFiles_.push_back({kHeroKey, {0, 0, 0, 0}});
+    Holds::SetUp();
+    probe_ = Box({0, 0, -50}, {0, 0, -50});
+    probe_->ul_StatusFlags |= OBJ_C_StatusFlag_Detection;
+    COL_CreateDetectionList(probe_);
+    LOA_AddAddress(BIG_KeyToPos(kProbeKey), probe_);
+    LOA_AddAddress(BIG_KeyToPos(kHeroKey), hero_);
+    OBJ_tdst_GameObject* floor = Box({-5, -5, -1.2f}, {5, 5, -0.2f});  // within the probe ray's metre
+    COL_CreateDetectionList(floor);
+    COL_BroadPhaseAddPair(probe_, floor);
+  }
+  OBJ_tdst_GameObject* probe_ = nullptr;
+};
+
+TEST_F(HoldsProbed, ThePoleCatchDustGrowsWithTheFallHeight) {
+  struct Case {
+    i32 behaviour, descending;
+    size_t puffs;
+  } cases[] = {{4, 1, 6}, {4, 0, 2}, {3, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.behaviour * 10 + c.descending);
+    OBJ_tdst_GameObject* o = Edges({Pole(0, 0.2f)});
+    calls_.Clear();
+    Vars()->i_Behaviour = c.behaviour;
+    Vars()->b_Descending = c.descending;
+    Vars()->f_FallStartZ = 6.0f;
+    Vars()->i_GroundSurface = c.behaviour == 4 ? -1 : 0;  // only a probe from the air finds the floor
+    i32 grabbed = 0;
+    Tarvek_TryGrabPole(hero_, &grabbed);
+    EXPECT_EQ(grabbed, 1);
+    EXPECT_EQ(Count("Global_fn_GenerateEnvironmentParticles"), c.puffs);
+    Drop(o);
+  }
 }
 
 TEST_F(Holds, AClimbOntoAPoleEdgeTriesThePoleCatch) {
