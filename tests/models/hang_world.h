@@ -16,6 +16,8 @@
 #include "ai/library/ai_obj.h"
 #include "base/input/input.h"
 #include "base/loader/loader.h"
+#include "collision/col/broad_phase.h"
+#include "collision/col/col.h"
 #include "collision/col/col_line_event.h"
 #include "engine/ani/ani.h"
 #include "models/hero_world.h"
@@ -122,6 +124,28 @@ class HangWorld : public HeroWorld {
     ENG_gf_GameTime = 100.0f;
     savedWorld_ = WOR_gpst_CurrentWorld;
     WOR_gpst_CurrentWorld = World();
+    if (withProbe_) {
+      probe_ = Box({0, 0, -50}, {0, 0, -50});
+      probe_->ul_StatusFlags |= OBJ_C_StatusFlag_Detection;
+      COL_CreateDetectionList(probe_);
+      LOA_AddAddress(BIG_KeyToPos(kProbeKey), probe_);
+      LOA_AddAddress(BIG_KeyToPos(kHeroObjectKey), hero_);
+    }
+  }
+
+  // The probe object of the hero's filtered rays (key 0x330057fd) and the
+  // hero under its own key (0xcc000431): WithProbe() before LoadHero; every
+  // object those rays must meet goes through Probed().
+  static constexpr u32 kProbeKey = 0x330057fdu, kHeroObjectKey = 0xcc000431u;
+  void WithProbe() {
+    extraFiles_.push_back({kProbeKey, {0, 0, 0, 0}});
+    extraFiles_.push_back({kHeroObjectKey, {0, 0, 0, 0}});
+    withProbe_ = true;
+  }
+  OBJ_tdst_GameObject* Probed(OBJ_tdst_GameObject* o) {
+    COL_CreateDetectionList(o);
+    COL_BroadPhaseAddPair(probe_, o);
+    return o;
   }
 
   // An action kit of 600 empty slots: playing one records its index.
@@ -288,6 +312,8 @@ class HangWorld : public HeroWorld {
 
   aitest::PendingCalls calls_;
   inline static HangWorld* self_ = nullptr;
+  bool withProbe_ = false;
+  OBJ_tdst_GameObject* probe_ = nullptr;
   OBJ_tdst_GameObject* camera_ = nullptr;
   bool globalObject_ = true;  // off: a test brings its own global instance
   std::vector<ACT_tdst_Action*> staged_;

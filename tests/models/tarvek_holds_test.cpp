@@ -8,10 +8,6 @@
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
-#include "base/bigfile/bigfile.h"
-#include "base/loader/loader.h"
-#include "collision/col/broad_phase.h"
-#include "collision/col/col.h"
 #include "collision/col/col_res.h"
 #include "models/hang_world.h"
 
@@ -234,21 +230,11 @@ TEST_F(Holds, WhileClimbingTheHeroTurnsAndSlidesTowardTheTarget) {
 // more for a fall of 6 m).
 class HoldsProbed : public Holds {
  protected:
-  static constexpr u32 kProbeKey = 0x330057fdu, kHeroKey = 0xcc000431u;
   void SetUp() override {
-    extraFiles_.push_back({kProbeKey, {0, 0, 0, 0}});
-    extraFiles_.push_back({kHeroKey, {0, 0, 0, 0}});
+    WithProbe();
     Holds::SetUp();
-    probe_ = Box({0, 0, -50}, {0, 0, -50});
-    probe_->ul_StatusFlags |= OBJ_C_StatusFlag_Detection;
-    COL_CreateDetectionList(probe_);
-    LOA_AddAddress(BIG_KeyToPos(kProbeKey), probe_);
-    LOA_AddAddress(BIG_KeyToPos(kHeroKey), hero_);
-    OBJ_tdst_GameObject* floor = Box({-5, -5, -1.2f}, {5, 5, -0.2f});  // within the probe ray's metre
-    COL_CreateDetectionList(floor);
-    COL_BroadPhaseAddPair(probe_, floor);
+    Probed(Box({-5, -5, -1.2f}, {5, 5, -0.2f}));  // a floor within the probe ray's metre
   }
-  OBJ_tdst_GameObject* probe_ = nullptr;
 };
 
 TEST_F(HoldsProbed, ThePoleCatchDustGrowsWithTheFallHeight) {

@@ -28,6 +28,7 @@ class PushPull : public HangWorld {
  protected:
   void SetUp() override {
     HangWorld::SetUp();
+    WithProbe();
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
       for (auto [model, varsKey, instance] : {std::tuple{kThingModel, kThingVars, kThingInstance},
                                               std::tuple{kCarriedModel, kCarriedVars, kCarriedInstance}}) {
@@ -194,14 +195,17 @@ TEST_F(PushPull, TheRoomTestLooksBesideAndAboveTheGrabPoint) {
     i32 free;
   } cases[] = {
       {"nothing", {0, 0, 0}, {0, 0, 0}, 1},
-      {"a wall crossing the left ray", {-0.6f, 0.1f, 0}, {-0.3f, 0.3f, 2}, 0},
-      {"a wall crossing the right ray", {0.3f, 0.1f, 0}, {0.6f, 0.3f, 2}, 0},
+      // Posts crossing one ray each, too far from the point above to count
+      // there (the rays run 0.4 to each side from 0.64 ahead to 0.31 behind).
+      {"a post crossing the left ray", {-0.45f, -0.25f, 0.4f}, {-0.35f, -0.15f, 0.6f}, 0},
+      {"a post crossing the right ray", {0.35f, -0.25f, 0.4f}, {0.45f, -0.15f, 0.6f}, 0},
+      {"a post between the rays' ends", {0.35f, -0.45f, 0.4f}, {0.45f, -0.35f, 0.6f}, 1},
       {"something near the point above", {-0.1f, 0.0f, 0.9f}, {0.1f, 0.2f, 1.2f}, 0},
       {"beyond the rays' reach", {-1, 1.0f, 0}, {1, 1.5f, 2}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OBJ_tdst_GameObject* o = c.free && c.max.z == 0 ? nullptr : Box(c.min, c.max);
+    OBJ_tdst_GameObject* o = c.max.z == 0 ? nullptr : Probed(Box(c.min, c.max));
     i32 free = -1;
     Tarvek_CheckPushPullRoom(hero_, &d, &g, &free);
     EXPECT_EQ(free, c.free);
