@@ -16,10 +16,13 @@
 #include "ai/library/ai_obj.h"
 #include "base/input/input.h"
 #include "base/loader/loader.h"
+#include "collision/col/broad_phase.h"
+#include "collision/col/col.h"
 #include "collision/col/col_line_event.h"
 #include "engine/ani/ani.h"
 #include "models/hero_world.h"
 #include "models/tarvek/tarvek.h"
+#include "models/tarvek/tarvek_hero.h"
 
 namespace modtest {
 
@@ -33,6 +36,12 @@ constexpr u32 kMovementKey = 0xbb000013u;
 constexpr u32 kLedgeHangKey = 0x4e000910u;
 constexpr u32 kLedgeAttackKey = 0xFE000000u + 407u;
 constexpr u32 kLandOnHoldKey = 0x330007ecu;
+constexpr u32 kOrientKey = 0xbb000014u;
+constexpr u32 kClimbOntoEdgeKey = 0x0a0001fau;
+constexpr u32 kPushPullKey = 0x057cc71eu;
+constexpr u32 kHoldRotatingKey = 0xbb00001au;
+constexpr u32 kPushRotatingKey = 0x330009f6u;
+constexpr u32 kPushPullReflexKey = 0x0a0007b9u;
 
 // A segment: ends, facing direction (out of the wall), flags, data word.
 struct Seg {
@@ -43,7 +52,22 @@ struct Seg {
 
 class HangWorld : public HeroWorld {
  protected:
+  void SetUp() override {
+    HeroWorld::SetUp();
+    // Falls started through the hero's call table (the let-go and the
+    // knock-off) are kept as "TableFall" calls beside the recorded ones.
+    self_ = this;
+    Tarvek_gst_Calls.pfn_TransitionToFall = [](OBJ_tdst_GameObject*, i32 action, i32 jump, i32 ballistic,
+                                               i32 transition, i32 transitionFlags, i32 transitionBlend, i32 flags) {
+      self_->calls_.calls.push_back("TableFall " + std::to_string(action) + " " + std::to_string(jump) + " " +
+                                    std::to_string(ballistic) + " " + std::to_string(transition) + " " +
+                                    std::to_string(transitionFlags) + " " + std::to_string(transitionBlend) + " " +
+                                    std::to_string(flags));
+    };
+  }
   void TearDown() override {
+    Tarvek_gst_Calls = Tarvek_gst_DefaultCalls;
+    self_ = nullptr;
     for (ACT_tdst_Action* a : staged_) MEM_Free(a);
     staged_.clear();
     WOR_gpst_CurrentWorld = savedWorld_;
@@ -78,15 +102,19 @@ class HangWorld : public HeroWorld {
   }
 
   // The hero model with its hang routines; track 2 runs `track`.
-  void LoadHero(u32 track, const std::map<std::string, std::vector<u32>>& initial = {}) {
-    Load(HeroVars(initial),
-         {{kHangKey, MOD_Native<Tarvek_Hang>},
-          {kHangAttackKey, MOD_Native<Tarvek_HangAttack>},
-          {kEdgeSwingKey, MOD_Native<Tarvek_EdgeSwing>},
-          {kSwingHangKey, MOD_Native<Tarvek_SwingHang>},
-          {kLedgeHangKey, MOD_Native<Tarvek_Bhv_LedgeHang>},
-          {kLedgeAttackKey, MOD_Native<Tarvek_Bhv_LedgeHangAttack>}},
-         {0, 0, track, 0, 0}, 1, {kInAirKey, kBeamWalkKey, kMovementKey, kLandOnHoldKey});
+  // `moreRows` and `morePlain` add routines and plain keys of a test's own.
+  void LoadHero(u32 track, const std::map<std::string, std::vector<u32>>& initial = {},
+                const std::vector<Row>& moreRows = {}, const std::vector<u32>& morePlain = {}) {
+    std::vector<Row> rows = {{kHangKey, MOD_Native<Tarvek_Hang>},
+                             {kHangAttackKey, MOD_Native<Tarvek_HangAttack>},
+                             {kEdgeSwingKey, MOD_Native<Tarvek_EdgeSwing>},
+                             {kSwingHangKey, MOD_Native<Tarvek_SwingHang>},
+                             {kLedgeHangKey, MOD_Native<Tarvek_Bhv_LedgeHang>},
+                             {kLedgeAttackKey, MOD_Native<Tarvek_Bhv_LedgeHangAttack>}};
+    rows.insert(rows.end(), moreRows.begin(), moreRows.end());
+    std::vector<u32> plain = {kInAirKey, kBeamWalkKey, kMovementKey, kLandOnHoldKey};
+    plain.insert(plain.end(), morePlain.begin(), morePlain.end());
+    Load(HeroVars(initial), rows, {0, 0, track, 0, 0}, 1, plain);
     ASSERT_NE(Vars(), nullptr);
     // A fresh load for every test: the procedures' cached references go.
     WOR_gi_LoadCounter = FreshLoadCounter();
@@ -96,6 +124,28 @@ class HangWorld : public HeroWorld {
     ENG_gf_GameTime = 100.0f;
     savedWorld_ = WOR_gpst_CurrentWorld;
     WOR_gpst_CurrentWorld = World();
+    if (withProbe_) {
+      probe_ = Box({0, 0, -50}, {0, 0, -50});
+      probe_->ul_StatusFlags |= OBJ_C_StatusFlag_Detection;
+      COL_CreateDetectionList(probe_);
+      LOA_AddAddress(BIG_KeyToPos(kProbeKey), probe_);
+      LOA_AddAddress(BIG_KeyToPos(kHeroObjectKey), hero_);
+    }
+  }
+
+  // The probe object of the hero's filtered rays (key 0x330057fd) and the
+  // hero under its own key (0xcc000431): WithProbe() before LoadHero; every
+  // object those rays must meet goes through Probed().
+  static constexpr u32 kProbeKey = 0x330057fdu, kHeroObjectKey = 0xcc000431u;
+  void WithProbe() {
+    extraFiles_.push_back({kProbeKey, {0, 0, 0, 0}});
+    extraFiles_.push_back({kHeroObjectKey, {0, 0, 0, 0}});
+    withProbe_ = true;
+  }
+  OBJ_tdst_GameObject* Probed(OBJ_tdst_GameObject* o) {
+    COL_CreateDetectionList(o);
+    COL_BroadPhaseAddPair(probe_, o);
+    return o;
   }
 
   // An action kit of 600 empty slots: playing one records its index.
@@ -255,7 +305,15 @@ class HangWorld : public HeroWorld {
   }
   size_t Count(const std::string& name) { return calls_.Named(name).size(); }
 
+  // The hero let go of its hold: a fall through the call table with the
+  // action it chose (-1 passed on as it is).
+  bool LetGo() { return Count("TableFall") > 0; }
+  bool LetGoWith(i32 action) { return Called("TableFall " + std::to_string(action) + " 0 0 -2 0 0 0"); }
+
   aitest::PendingCalls calls_;
+  inline static HangWorld* self_ = nullptr;
+  bool withProbe_ = false;
+  OBJ_tdst_GameObject* probe_ = nullptr;
   OBJ_tdst_GameObject* camera_ = nullptr;
   bool globalObject_ = true;  // off: a test brings its own global instance
   std::vector<ACT_tdst_Action*> staged_;

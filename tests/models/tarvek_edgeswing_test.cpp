@@ -257,7 +257,7 @@ TEST_F(EdgeSwing, ButtonTwoInTheHangIdleGoesBackToTheHang) {
 TEST_F(EdgeSwing, NoEdgeNearTheHandsLetsGo) {
   Stage(349);
   Step();
-  EXPECT_TRUE(Called("Tarvek_LetGoAndFall -2"));
+  EXPECT_TRUE(LetGo());
 }
 
 TEST_F(EdgeSwing, TheHeroFollowsTheEdgeAndFacesIt) {

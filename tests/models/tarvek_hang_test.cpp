@@ -65,7 +65,6 @@ class Hang : public HangWorld {
     r.st_Normal = MATH_tdst_Vector{0, 0, 1};
     World()->l_NbReports = 1;
   }
-  bool LetGo() { return Count("Tarvek_LetGoAndFall") > 0; }
 };
 
 // The path the demo takes: the hero caught an edge, holds it frame after
@@ -79,7 +78,12 @@ TEST_F(Hang, HoldsTheEdgeThenLetsGoOnButtonOne) {
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kHangKey));
   Press(1);
   Step();
-  EXPECT_TRUE(Called("Tarvek_LetGoAndFall -2"));
+  // A plain edge: the lean action (the upright lean without a body visual),
+  // the fall measured from the hands.
+  EXPECT_TRUE(LetGoWith(362));
+  EXPECT_EQ(Vars()->f_LetGoTime, ENG_gf_GameTime);
+  EXPECT_EQ(Vars()->b_Descending, 1);
+  EXPECT_FLOAT_EQ(Vars()->f_FallStartZ, 2.4f);
 }
 
 TEST_F(Hang, LetsGoWithoutAnEdgeNearTheHands) {
@@ -182,7 +186,7 @@ TEST_F(Hang, FeetOnTheGroundEndTheHangOnlyAfterBothGuardTimes) {
     Stage(c.action);
     Ground();
     Step();
-    EXPECT_EQ(Called("Tarvek_LetGoAndFall -1"), c.letsGo) << c.sinceEnter << " " << c.sinceEntry;
+    EXPECT_EQ(LetGoWith(-1), c.letsGo) << c.sinceEnter << " " << c.sinceEntry;
   }
 }
 
@@ -296,7 +300,7 @@ TEST_F(Hang, AfterTheClimbTheTopDecides) {
       {0x80400, -0.1f, 117, 7, 1501, kBeamWalkKey, nullptr},
       {0x80000, 0.1f, 118, 7, 1501, kBeamWalkKey, nullptr},
       {0x1, 0.0f, -1, 7, 1071, kHangKey, "Tarvek_fn_TransitionToMovement -1 -2 0 0"},
-      {0x8, 0.0f, -1, 7, 1071, kHangKey, "Tarvek_TryGrabPole"},
+      {0x8, 0.0f, -1, 8, 1081, 0, nullptr},  // the pole catch: the orient steps (not loaded here) take over
       {0x100000, 0.0f, -1, 7, 1071, kHangKey, "Tarvek_fn_TransitionToFall 59 0 0 -2 0 0 0"},  // nothing to stand on
   };
   for (const Case& c : cases) {
@@ -315,6 +319,10 @@ TEST_F(Hang, AfterTheClimbTheTopDecides) {
     if (c.track == kBeamWalkKey) {
       EXPECT_EQ(Vars()->i_Behaviour, 15);
       EXPECT_EQ(Vars()->i_SubState, 1501);
+    }
+    if (c.behaviour == 8) {
+      EXPECT_EQ(Vars()->i_Behaviour, 8);
+      EXPECT_EQ(Vars()->i_SubState, 1081);
     }
     EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(c.track));
     EXPECT_TRUE(Called("Tarvek_fn_StartFootPlacementBlend 1 -1 0.5"));
@@ -611,7 +619,7 @@ TEST_F(HangShimmy, TheEdgeOfAFlag32ObjectHoldsOnlyNearTheHands) {
     OBJ_tdst_GameObject* o = Edges({Seg{{-2, 0.5f, c.z}, {2, 0.5f, c.z}, {0, -1, 0}, 4096}}, c.typeFlags);
     Stage(kShimmyRight, 0, 1);
     Step();
-    EXPECT_EQ(Count("Tarvek_LetGoAndFall"), c.letsGo ? 1u : 0u) << c.z << " " << c.typeFlags;
+    EXPECT_EQ(LetGo(), c.letsGo) << c.z << " " << c.typeFlags;
     Drop(o);
   }
 }
@@ -624,7 +632,7 @@ TEST_F(Hang, TheAttackReturnsOnAStickCommandAndLetsGoStanding) {
   Stage(kAttackWait, 0, 1);
   Step();
   EXPECT_EQ(Vars()->i_HangCornerPending, 1);
-  EXPECT_EQ(Count("Tarvek_LetGoAndFall"), 0u);
+  EXPECT_FALSE(LetGo());
   calls_.answers.clear();
   ReleaseAll();
   Vars()->i_QueuedCommand = 3;
@@ -647,7 +655,7 @@ TEST_F(Hang, TheAttackReturnsOnAStickCommandAndLetsGoStanding) {
     Ground();
     Stage(kAttackWait, 0, 1);
     Step();
-    EXPECT_EQ(Called("Tarvek_LetGoAndFall -2"), c.letsGo) << c.since;
+    EXPECT_EQ(LetGo(), c.letsGo) << c.since;
   }
 }
 
@@ -757,7 +765,7 @@ TEST_F(Hang, AMovingSupportUnderTheSideShakesTheHeroOff) {
     World()->l_NbReports = 1;
     Stage(kIdle);
     Step();
-    EXPECT_EQ(Called("Tarvek_LetGoAndFall -2"), c.letsGo) << c.moved;
+    EXPECT_EQ(LetGoWith(362), c.letsGo) << c.moved;
   }
   World()->l_NbReports = 0;
   AI_EvalFunc_OBJDetachFather_C(hero_);

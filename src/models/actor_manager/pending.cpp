@@ -7,10 +7,12 @@
 #include "platform/pending_trace.h"
 
 void Actor_Manager_AddActor(OBJ_tdst_GameObject*, i32, OBJ_tdst_GameObject*) {}
-void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject*, i32, OBJ_tdst_GameObject*, i32,
-                                                  const MATH_tdst_Vector*, float, float, i32,
+// No actor, unless the pending-call listener answers one.
+void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject*, i32 context, OBJ_tdst_GameObject*, i32,
+                                                  const MATH_tdst_Vector*, float angle, float distance, i32 count,
                                                   OBJ_tdst_GameObject** out) {
-  *out = nullptr;
+  *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(
+      0, "Actor_Manager_fno_GetBestActorForMultiTarget %d %g %g %d", context, angle, distance, count)));
 }
 void Actor_Manager_QueryForActor(OBJ_tdst_GameObject*, i32, OBJ_tdst_GameObject*, float, OBJ_tdst_GameObject** out) {
   *out = nullptr;

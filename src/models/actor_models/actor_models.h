@@ -13,3 +13,5 @@ void ActorModels_DoInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject
 // Whether the hero's interaction of a kind with the target goes ahead.
 void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* target,
                                  i32 kind, i32* out);
+// The actor's interaction kind (3 for actors the hero never engages).
+void ActorModels_GetInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out);

@@ -17,3 +17,7 @@ void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
   *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_HeroInteraction %u %u %u %d", plat::PtrToWord(manager),
                                            plat::PtrToWord(hero), plat::PtrToWord(target), kind));
 }
+void ActorModels_GetInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out) {
+  *out = static_cast<i32>(
+      PLAT_PendingCall(0, "ActorModels_GetInteraction %u %u", plat::PtrToWord(manager), plat::PtrToWord(actor)));
+}

@@ -1,7 +1,17 @@
 // Procedures not built yet: no effect.
 #include "models/game_interface/game_interface.h"
+#include "platform/p32.h"
+#include "platform/pending_trace.h"
 
 void GameInterfaceManager_PlayFeedback(OBJ_tdst_GameObject*, i32) {}
 void GameInterfaceManager_SetStateWord(OBJ_tdst_GameObject*, i32) {}
 void GameInterfaceManager_UpdateHeroGauges(OBJ_tdst_GameObject*, i32) {}
 void InterfaceMenu_Open(OBJ_tdst_GameObject*) {}
+
+// Reported to the pending-call listener.
+void GameInterfaceManager_Refresh(OBJ_tdst_GameObject* manager, i32 value) {
+  PLAT_PendingCall(0, "GameInterfaceManager_Refresh %u %d", plat::PtrToWord(manager), value);
+}
+void GameInterfaceManager_StartTimer(OBJ_tdst_GameObject* manager, float seconds) {
+  PLAT_PendingCall(0, "GameInterfaceManager_StartTimer %u %g", plat::PtrToWord(manager), seconds);
+}

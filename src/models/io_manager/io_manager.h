@@ -10,3 +10,12 @@ struct OBJ_tdst_GameObject;
 void IoManager_FindObjectInFront(OBJ_tdst_GameObject* manager, i32 flags, i32 kind, const MATH_tdst_Vector* position,
                                  const MATH_tdst_Vector* sight, float range, float minRange, float lowest,
                                  float highest, OBJ_tdst_GameObject** out);
+// The push/pull object registered with the manager in front of the actor
+// within the range (null when none); the search keeps the grab position and
+// direction for the two questions below.
+void IoManager_FindPushPullObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, float range,
+                                  OBJ_tdst_GameObject** out);
+// The type under which the manager registers the object (0 when it does not).
+void IoManager_GetObjectType(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object, i32* out);
+void IoManager_GetGrabPosition(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out);
+void IoManager_GetGrabDirection(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out);

@@ -1,6 +1,7 @@
 // Interactive-object manager procedures not built yet: neutral answers; the
 // calls are reported to the pending-call listener.
 #include "models/io_manager/io_manager.h"
+#include "platform/p32.h"
 #include "platform/pending_trace.h"
 
 void IoManager_FindObjectInFront(OBJ_tdst_GameObject* manager, i32 flags, i32 kind, const MATH_tdst_Vector* position,
@@ -10,4 +11,23 @@ void IoManager_FindObjectInFront(OBJ_tdst_GameObject* manager, i32 flags, i32 ki
                    flags, kind, position->x, position->y, position->z, sight->x, sight->y, sight->z, range, minRange,
                    lowest, highest);
   *out = nullptr;
+}
+
+// No push/pull object, no type, the zero grab position and direction.
+void IoManager_FindPushPullObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, float range,
+                                  OBJ_tdst_GameObject** out) {
+  *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(
+      0, "IoManager_FindPushPullObject %u %u %g", plat::PtrToWord(manager), plat::PtrToWord(actor), range)));
+}
+void IoManager_GetObjectType(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object, i32* out) {
+  *out = static_cast<i32>(
+      PLAT_PendingCall(0, "IoManager_GetObjectType %u %u", plat::PtrToWord(manager), plat::PtrToWord(object)));
+}
+void IoManager_GetGrabPosition(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out) {
+  PLAT_PendingCall(0, "IoManager_GetGrabPosition %u", plat::PtrToWord(manager));
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+}
+void IoManager_GetGrabDirection(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out) {
+  PLAT_PendingCall(0, "IoManager_GetGrabDirection %u", plat::PtrToWord(manager));
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
 }

@@ -8,7 +8,6 @@
 
 int Tarvek_OrientToObject() { return MOD_C_Done; }
 int Tarvek_Death() { return MOD_C_Done; }
-int Tarvek_HoldRotatingObject() { return MOD_C_Done; }
 int Tarvek_WallRun() { return MOD_C_Done; }
 int Tarvek_ProcessMessages() { return MOD_C_Done; }
 int Tarvek_DebugFly() { return MOD_C_Done; }
@@ -16,7 +15,6 @@ int Tarvek_DebugDisplay() { return MOD_C_Done; }
 int Tarvek_ClimbPoleOrRope() { return MOD_C_Done; }
 int Tarvek_SwingHangOnBone() { return MOD_C_Done; }
 int Tarvek_ProbeSideLanding() { return MOD_C_Done; }
-int Tarvek_PushPullObject() { return MOD_C_Done; }
 int Tarvek_PowerStrike() { return MOD_C_Done; }
 int Tarvek_ColumnClimb() { return MOD_C_Done; }
 int Tarvek_BeamAttack() { return MOD_C_Done; }
@@ -24,28 +22,22 @@ int Tarvek_ScanForPoleOrBeam() { return MOD_C_Done; }
 int Tarvek_EndTurnAround() { return MOD_C_Done; }
 int Tarvek_ScanEdgeTarget() { return MOD_C_Done; }
 int Tarvek_BeamWalk() { return MOD_C_Done; }
-int Tarvek_ClimbOntoEdge() { return MOD_C_Done; }
 int Tarvek_FightStance() { return MOD_C_Done; }
 int Tarvek_Healing() { return MOD_C_Done; }
-int Tarvek_Bhv_LifeUpgrade() { return MOD_C_Done; }
 int Tarvek_VaultOverEnemy() { return MOD_C_Done; }
 int Tarvek_ColumnSwingAround() { return MOD_C_Done; }
 int Tarvek_RopeSwing() { return MOD_C_Done; }
 int Tarvek_DrainEnemy() { return MOD_C_Done; }
 int Tarvek_LandOnHold() { return MOD_C_Done; }
-int Tarvek_Bhv_KnockDownEnd() { return MOD_C_Done; }
 int Tarvek_GuardStance() { return MOD_C_Done; }
 int Tarvek_PoleOrRopeAttack() { return MOD_C_Done; }
 int Tarvek_ColumnAttack() { return MOD_C_Done; }
 int Tarvek_FinishSlideAction() { return MOD_C_Done; }
 int Tarvek_PushRotatingObject() { return MOD_C_Done; }
 int Tarvek_ScanEdgeTargetAtDrop() { return MOD_C_Done; }
-int Tarvek_Bhv_CarryOnSupport() { return MOD_C_Done; }
 int Tarvek_ApproachWallForClimb() { return MOD_C_Done; }
-int Tarvek_Bhv_Walling() { return MOD_C_Done; }
 int Tarvek_PowerState() { return MOD_C_Done; }
 int Tarvek_WalkToArrived() { return MOD_C_Done; }
-int Tarvek_StopRunEffect() { return MOD_C_Done; }
 
 // Hero procedures not built yet: each reports its call (object words as
 // numbers, floats exactly) and gives the neutral answer, or the pending-call
@@ -94,9 +86,6 @@ void Tarvek_CheckFallOff(OBJ_tdst_GameObject*, i32 chosen, i32* out) {
 void Tarvek_PushAwayFromBlocker(OBJ_tdst_GameObject*, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_PushAwayFromBlocker"));
 }
-void Tarvek_TryGrabPole(OBJ_tdst_GameObject*, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryGrabPole"));
-}
 void Tarvek_GetEdgeObjectAtGrabPoint(OBJ_tdst_GameObject*, OBJ_tdst_GameObject** out) {
   *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(0, "Tarvek_GetEdgeObjectAtGrabPoint")));
 }
@@ -112,7 +101,6 @@ void Tarvek_TryClimbOntoEdge(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_TryGrabColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_fn_GotoWallingEntry(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
-void Tarvek_TryStartPushPull(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_fn_bBeginHealing(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_TryArmedJump(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject*, i32 action, i32 jump, i32 ballistic, i32 transition,
@@ -154,5 +142,9 @@ void Tarvek_fn_ChangeBehaviour(OBJ_tdst_GameObject*, AI_tdst_Function* function,
 void Tarvek_ClassifyEdgeCorner(OBJ_tdst_GameObject*, i32 list, i32 entry, i32 next, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_ClassifyEdgeCorner %d %d %d", list, entry, next));
 }
-void Tarvek_LetGoAndFall(OBJ_tdst_GameObject*, i32 action) { PLAT_PendingCall(0, "Tarvek_LetGoAndFall %d", action); }
 // Procedures not built yet: every answer is "no", zero or "none".
+
+// Procedures the holds and the push and pull call.
+void Tarvek_fn_SheatheWithAction(OBJ_tdst_GameObject*, i32 action) {
+  PLAT_PendingCall(0, "Tarvek_fn_SheatheWithAction %d", action);
+}

@@ -293,3 +293,16 @@ void Tarvek_PushAwayFromBlocker(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_GetEdgeObjectAtGrabPoint(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject** out);
 void Tarvek_TryCatchInAir(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_BufferAttackButton(OBJ_tdst_GameObject* hero);
+
+// Holds: leaving a column or pole (-2: the action from the sub-state), a hit
+// that knocks the hero off its hold; the sheathing secondary action.
+void Tarvek_fn_ReleaseFromColumn(OBJ_tdst_GameObject* hero, i32 action);
+void Tarvek_TakeHitAndFall(OBJ_tdst_GameObject* hero, float damage);
+void Tarvek_fn_SheatheWithAction(OBJ_tdst_GameObject* hero, i32 action);
+
+// Push and pull: the free room at a grab point d facing g (1 free), letting
+// go of a rotating object, and dropping a held block or guided object.
+void Tarvek_CheckPushPullRoom(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* d, const MATH_tdst_Vector* g,
+                              i32* out);
+void Tarvek_LetGoOfIoObject(OBJ_tdst_GameObject* hero);
+void Tarvek_DropHeldObject(OBJ_tdst_GameObject* hero);

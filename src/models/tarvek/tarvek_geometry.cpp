@@ -69,6 +69,10 @@ bool ProbeHits(OBJ_tdst_GameObject* hero, const V& origin, const V& ray) {
 
 }  // namespace
 
+bool tarvek::ExtendedRayHits(OBJ_tdst_GameObject* hero, const V& origin, const V& ray) {
+  return ProbeHits(hero, origin, ray);
+}
+
 void Tarvek_fn_vIntersectSegmentWithPlane(OBJ_tdst_GameObject* hero, const V* p, const V* n, const V* a, const V* b,
                                           V* out) {
   MOD_ProcFrame frame(hero);

@@ -6,3 +6,5 @@ struct OBJ_tdst_GameObject;
 
 void VCR_Control_RaiseAvailableTime(OBJ_tdst_GameObject* controller, float seconds);
 void TimeRewind_Start(OBJ_tdst_GameObject* controller, float duration, i32 a, i32 b, i32* out);
+// Ends the hero's time effects and sets the rewind time available.
+void VCR_Control_SetAvailableTime(OBJ_tdst_GameObject* controller, float seconds);

@@ -1,0 +1,37 @@
+// Layer 0 of a test hero staged by hand: a blend of eight entries with
+// entries 0-2 in use, entry 0 playing a track of `frames` frames at `frame`,
+// so that the blend weights, the layer frame and its frame count can be
+// read and set as the animation player would.
+#pragma once
+#include "base/memory/allocator.h"
+#include "engine/ani/ani.h"
+#include "engine/eve/eve.h"
+#include "engine/obj/obj.h"
+
+namespace modtest {
+
+inline void StageLayer0(OBJ_tdst_GameObject* o, u16 frames = 0, float frame = 0.0f) {
+  ANI_tdst_Layer* l = ANI_pst_GetLayer(OBJ_pst_GetAnim(o), 0);
+  auto* e = static_cast<ANI_tdst_BlendEntry*>(MEM_AllocZeroed(ANI_C_BlendEntries * sizeof(ANI_tdst_BlendEntry)));
+  for (int i = 0; i < 3; ++i) {
+    auto* list = static_cast<EVE_tdst_ListTracks*>(MEM_AllocZeroed(sizeof(EVE_tdst_ListTracks)));
+    e[i].pst_ListTracks = list;
+    e[i].pst_States = static_cast<EVE_tdst_TrackState*>(MEM_AllocZeroed(sizeof(EVE_tdst_TrackState)));
+  }
+  if (frames) {
+    auto* track = static_cast<EVE_tdst_Track*>(MEM_AllocZeroed(sizeof(EVE_tdst_Track)));
+    auto* event = static_cast<EVE_tdst_Event*>(MEM_AllocZeroed(sizeof(EVE_tdst_Event)));
+    event->uw_NumFrames = frames;
+    track->dst_Event = event;
+    track->uw_NbEvents = 1;
+    e[0].pst_ListTracks->dst_Track = track;
+    e[0].pst_ListTracks->uw_NbTracks = 1;
+    e[0].uw_NbStates = 1;
+    e[0].pst_States->f_Time = frame / 60.0f;
+  }
+  e[0].uw_Flags = ANI_C_Entry_Multi;
+  e[0].f_Weight = 1.0f;
+  l->st_Blend.dst_Entries = e;
+}
+
+}  // namespace modtest
