@@ -18,6 +18,7 @@
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "engine/vcr/vcr.h"
+#include "cob_builder.h"
 #include "mdf/mdf_writer.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_rope.h"
@@ -356,6 +357,29 @@ TEST_F(Rope, APointEnteringASphereStopsAtItsSurface) {
   ExpectVec(Pos(0), 3, 0.5f, -1, 1e-2f);
 }
 
+// A point that went through a mesh face comes back onto it along the
+// face's normal; the normals run over the triangles of every element.
+TEST_F(Rope, APointThroughAMeshFaceComesBackOntoIt) {
+  mdftool::Rope r = Still();
+  r.flags = MDF_C_Rope_Collide;
+  r.segmentLength = 1000.3f;
+  ownerZ_ = 1000;
+  MDF_tdst_Rope* d = Make({{0.2f, 0.2f, -0.3f}}, {}, r);
+  OBJ_tdst_GameObject* ground = Object(0, 0, 0, OBJ_C_IdentityFlag_Cobs);
+  cobtest::GiveCob(ground, 5, cobtest::WallAndFloorMesh());
+  COL_CreateDetectionList(points_[0]);
+  COL_tdst_OverlapList* list = COL_GetOverlapList(points_[0]);
+  list->dpst_Objects.get()[0] = ground;
+  list->ul_Count = 1;
+  // Moving down 0.8 a step: from 0.5 above the floor to 0.3 below it.
+  d->ul_Flags &= ~MDF_C_Rope_FromRest;
+  Pos(0) = V{0.2f, 0.2f, 0.5f};
+  d->dst_Point.get()[0].st_PrevPos = V{0.2f, 0.2f, 1.3f};
+  Step();
+  EXPECT_NEAR(Pos(0).z, 0.0f, 1e-3f);
+  ExpectVec(d->dst_Point.get()[0].st_PrevPos, Pos(0).x, Pos(0).y, Pos(0).z);
+}
+
 TEST_F(Rope, PointObjectsHangDownTheRope) {
   Make({{1, 0, -1}, {1, 0, -3}});
   Step();
@@ -401,6 +425,11 @@ TEST_F(HeldRope, GrabbingMakesTheGripAndItsNeighboursAbove) {
   // An object that is no point grabs nothing.
   MDF_Rope_Grab(d, owner_, &back);
   EXPECT_EQ(p[4].l_Kind, MDF_C_RopePoint_Simulated);
+  // The first point can be the grip; nothing is above it.
+  MDF_Rope_Drop(d);
+  MDF_Rope_Grab(d, points_[0], &back);
+  EXPECT_EQ(p[0].l_Kind, MDF_C_RopePoint_Grip);
+  EXPECT_EQ(p[1].l_Kind, MDF_C_RopePoint_Simulated);
   MDF_Rope_Drop(d);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(p[i].l_Kind, MDF_C_RopePoint_Simulated);
 }
@@ -421,7 +450,14 @@ TEST_F(HeldRope, TheDriverSwingsTheGripAboutItsPivot) {
     EXPECT_NEAR(g.y, 0.0f, 1e-5f);
   }
   EXPECT_GT(std::fabs(d->st_Swing.m_fValue), 0.0f);
-  // Neighbours are placed halfway toward their targets on the grip's line.
+  // The neighbours' targets lie on the grip's line, one segment further up
+  // each; the neighbours move halfway toward them.
+  const MDF_tdst_RopePoint* p = d->dst_Point.get();
+  const float angle = d->st_Swing.m_fValue;
+  for (int k = 0; k < 3; ++k) {
+    const float r = static_cast<float>(k + 1);
+    ExpectVec(p[k].st_Target, -r * std::sin(angle), 0, -r * std::cos(angle), 1e-3f);
+  }
   const V n = Pos(2);
   EXPECT_NEAR(std::sqrt(n.x * n.x + n.z * n.z), 3.0f, 0.05f);
 }
@@ -527,6 +563,66 @@ TEST_F(HeldRope, ANegativeTurnRunsTheOtherWay) {
   ExpectVec(OBJ_pst_GetAbsoluteMatrix(owner_)->I, 0, -1, 0, 1e-4f);
 }
 
+// Below a held grip a point is pushed down while it is less than 85 % of
+// its hanging length below the grip, fully at the grip's height and less
+// as it hangs lower; above the grip points are drawn toward their pivot.
+TEST_F(HeldRope, ForcesBelowAndAboveTheGrip) {
+  MDF_tdst_Rope* d = Hang();
+  d->st_Gravity = V{0, 0, -10};
+  const float dt = 0.1f;
+  const float w = 1 * dt;  // one point after the grip
+  MDF_tdst_RopePoint* p = d->dst_Point.get();
+  struct Case {
+    float z;  // of point 4, the grip (point 3) at -4
+    float push;
+  };
+  const float v = 0.85f;
+  const Case cases[] = {{-4.0f, 960 * w}, {-3.5f, 960 * w}, {-4 - v / 2, 960 * w * 0.5f}, {-4 - v, 0.0f}, {-6.0f, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z);
+    Pos(4) = V{0, 0, c.z};
+    for (int i = 0; i < 5; ++i) p[i].st_Accel = V{0, 0, 0};
+    MDF_Rope_Forces(d, dt);
+    ExpectVec(p[4].st_Accel, 0, 0, -10 - c.push, 1e-3f);
+    // The grip gets nothing; a point above it is drawn toward its pivot
+    // (the owner) by the gravity's size.
+    ExpectVec(p[3].st_Accel, 0, 0, 0);
+  }
+  Pos(3) = V{3, 0, -4};
+  MDF_Rope_Forces(d, dt);
+  // (owner - grip) / |owner - grip| = (-0.6, 0, 0.8), times gravity's z.
+  ExpectVec(p[1].st_Accel, 6, 0, -10 - 8, 1e-4f);
+  // Let go: every free point is pulled toward below its pivot, and its
+  // previous position comes a share of the way to it.
+  d->ul_Flags |= MDF_C_Rope_LetGo;
+  Pos(4) = V{3, 0, -4};
+  p[4].st_PrevPos = V{3, 0, -3};
+  p[4].st_Accel = V{0, 0, 0};
+  MDF_Rope_Forces(d, dt);
+  ExpectVec(p[4].st_Accel, -3 * d->f_HangStiffness, 0, (-5 + 4) * d->f_HangStiffness - 10, 1e-3f);
+  ExpectVec(p[4].st_PrevPos, 3, 0, -3 - d->f_Damping, 1e-5f);
+}
+
+// The turn carries the rope's point objects and their previous positions
+// round the pivot.
+TEST_F(HeldRope, TheTurnCarriesThePointsRoundThePivot) {
+  MDF_tdst_Rope* d = Hang();
+  Pos(4) = d->dst_Point.get()[4].st_PrevPos = V{1, 0, -1};
+  d->ul_Flags |= MDF_C_Rope_Turning;
+  d->f_TurnSpeed = 1;
+  d->f_TurnFactor = 1;
+  MDF_Rope_TurnStep(d, 0.5f);
+  EXPECT_FLOAT_EQ(d->f_TurnAngle, 0.5f);
+  ExpectVec(Pos(4), std::cos(0.5f), std::sin(0.5f), -1);
+  ExpectVec(d->dst_Point.get()[4].st_PrevPos, std::cos(0.5f), std::sin(0.5f), -1);
+  ExpectVec(OBJ_pst_GetAbsoluteMatrix(points_[4])->I, std::cos(0.5f), std::sin(0.5f), 0);
+  ExpectVec(OBJ_pst_GetAbsoluteMatrix(owner_)->I, std::cos(0.5f), std::sin(0.5f), 0);
+  // A factor of 0 holds the turn.
+  d->f_TurnFactor = 0;
+  MDF_Rope_TurnStep(d, 0.5f);
+  EXPECT_FLOAT_EQ(d->f_TurnAngle, 0.5f);
+}
+
 TEST_F(HeldRope, QueriesFindThePointsOfObjects) {
   MDF_tdst_Rope* d = Hang();
   MDF_tdst_RopePoint* p = d->dst_Point.get();
@@ -537,6 +633,8 @@ TEST_F(HeldRope, QueriesFindThePointsOfObjects) {
   EXPECT_EQ(MDF_Rope_GetPivotDistance(d, 5), 0.0f);
   EXPECT_EQ(MDF_Rope_IsAttachedBelow(d, points_[1]), 1);
   p[4].l_Kind = MDF_C_RopePoint_Attached;
+  p[4].pst_Pivot = nullptr;  // as reinit leaves an attached point
+  EXPECT_EQ(MDF_Rope_GetPivotDistance(d, 4), 0.0f);
   EXPECT_EQ(MDF_Rope_IsAttachedBelow(d, points_[1]), 3);
   EXPECT_EQ(MDF_Rope_IsAttachedBelow(d, points_[4]), 3);
   const V push{1, 2, 3};
@@ -560,6 +658,8 @@ TEST_F(HeldRope, TheRecorderKeepsTheSwingAndThePointKinds) {
   EXPECT_EQ(d->ul_Flags, flags);
   EXPECT_EQ(d->st_Swing.m_fValue, swing.m_fValue);
   EXPECT_EQ(d->st_Swing.m_fPhase, swing.m_fPhase);
+  EXPECT_EQ(d->st_Swing.m_fRamp, swing.m_fRamp);
+  EXPECT_EQ(d->st_Swing.m_fPrevValue, swing.m_fPrevValue);
   EXPECT_EQ(d->dst_Point.get()[3].l_Kind, MDF_C_RopePoint_Grip);
   EXPECT_EQ(d->dst_Point.get()[0].l_Kind, MDF_C_RopePoint_GripNeighbour);
   // A short segment room keeps what fits.
@@ -578,6 +678,9 @@ TEST_F(HeldRope, ACopyOwnsItsPoints) {
   EXPECT_EQ(copy->ul_NbPoints, 5u);
   EXPECT_EQ(copy->dst_Point.get()[3].l_Kind, MDF_C_RopePoint_Grip);
   EXPECT_EQ(copy->pst_Owner.get(), other);
+  EXPECT_EQ(copy->f_SegmentLength, d->f_SegmentLength);
+  EXPECT_EQ(copy->ul_Flags & ~MDF_C_Rope_FromRest, d->ul_Flags & ~MDF_C_Rope_FromRest);
+  EXPECT_EQ(copy->st_Swing.m_fAmplitude, d->st_Swing.m_fAmplitude);
   EXPECT_NE(m.ul_Flags & MDF_C_Flag_WorldPass, 0u);
   MDF_Rope_Destroy(&m);
   EXPECT_EQ(m.p_Data.get(), nullptr);

@@ -20,6 +20,7 @@
 #include "gfx/geo/geo.h"
 #include "gfx/geo/geo_pc.h"
 #include "gfx/gro/gro.h"
+#include "cob_builder.h"
 #include "mdf/mdf_writer.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_softbody.h"
@@ -379,6 +380,20 @@ class SoftBodyObjects : public SoftBody {
     return o;
   }
 };
+
+// A mesh's face normals run over the triangles of all its elements: the
+// floor of the second element pushes with its own normal.
+TEST_F(SoftBodyObjects, MeshNormalsRunAcrossElements) {
+  mdftool::SoftBody s = Still();
+  s.points = {{0, 0}};
+  MDF_tdst_SoftBody* b = Make({{0.2f, 0.2f, -0.1f}}, s);
+  OBJ_tdst_GameObject* ground = Object(0, 0, 0, OBJ_C_IdentityFlag_Cobs);
+  cobtest::GiveCob(ground, 5, cobtest::WallAndFloorMesh());
+  ground->pst_Behaviour->uw_BehaviourFlags |= 0x8000;
+  MATH_InvertMatrix(&b->st_InvOwnerMatrix, OBJ_pst_GetAbsoluteMatrix(owner_));
+  EXPECT_EQ(MDF_SoftBody_CollideObject(b, ground), 1);
+  ExpectVec(P(b, 0), 0.2f, 0.2f, 0);
+}
 
 TEST_F(SoftBodyObjects, OnlyObjectsThatAllowSoftBodiesCollide) {
   mdftool::SoftBody s = Still();

@@ -257,9 +257,7 @@ void MDF_Rope_Apply(MDF_tdst_Modifier* modifier, void*) {
 // ---------------------------------------------------------------------------
 // The step.
 
-namespace {
-
-void Forces(MDF_tdst_Rope* d, float dt) {
+void MDF_Rope_Forces(MDF_tdst_Rope* d, float dt) {
   MDF_tdst_RopePoint* p = d->dst_Point.get();
   const u32 n = d->ul_NbPoints;
   const bool free = LetGo(d);
@@ -308,6 +306,8 @@ void Forces(MDF_tdst_Rope* d, float dt) {
     }
   }
 }
+
+namespace {
 
 void Integrate(MDF_tdst_Rope* d, float dt) {
   const float h = dt < kMaxStep ? dt : kMaxStep;
@@ -405,14 +405,19 @@ void CollideMesh(MDF_tdst_RopePoint* p, MATH_tdst_Vector* pos, const MATH_tdst_M
   bool found = false;
   MATH_tdst_Vector bestHit{0, 0, 0};
   const COL_tdst_CobElement* el = mesh->dst_Elements.get();
-  for (u32 e = 0; e < mesh->ul_NbElements; ++e) {
+  // Face normals run over the triangles of all elements in order.
+  u32 first = 0;
+  for (u32 e = 0; e < mesh->ul_NbElements && first < mesh->ul_NbTriangles; ++e) {
+    const u32 left = mesh->ul_NbTriangles - first;
+    const u32 count = el[e].uw_NbTriangles <= left ? el[e].uw_NbTriangles : left;
+    const u32 at = first;
+    first += count;
     if (!el[e].dst_Triangles) continue;
-    const u32 count = el[e].uw_NbTriangles <= mesh->ul_NbTriangles ? el[e].uw_NbTriangles : mesh->ul_NbTriangles;
     MATH_tdst_Vector hit;
     float t = best;
     if (MDF_NearestTriangleAlongNormal(&L, count, nullptr, reinterpret_cast<const u8*>(el[e].dst_Triangles.get()),
-                                       mesh->dst_Vertices.get(), mesh->ul_NbVertices, mesh->dst_FaceNormals.get(),
-                                       &t, &hit, nullptr)) {
+                                       mesh->dst_Vertices.get(), mesh->ul_NbVertices,
+                                       mesh->dst_FaceNormals.get() + at, &t, &hit, nullptr)) {
       best = t;
       bestHit = hit;
       found = true;
@@ -535,7 +540,7 @@ void MDF_Rope_Step(MDF_tdst_Rope* d, float dt) {
 
   MDF_Rope_DriveGrip(d, dt);
   if (!afterRewind) MDF_Rope_TurnStep(d, dt);
-  Forces(d, dt);
+  MDF_Rope_Forces(d, dt);
   Integrate(d, dt);
   Constraints(d);
   if (d->ul_Flags & MDF_C_Rope_Collide) CollideObjects(d);

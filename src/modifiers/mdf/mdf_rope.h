@@ -37,6 +37,9 @@ float MDF_Rope_Sign(const MDF_tdst_Rope* data, float value);
 
 // One world step of the rope (the type's Apply).
 void MDF_Rope_Step(MDF_tdst_Rope* data, float dt);
+// The step's accelerations: gravity, the pull below a held grip and toward
+// the grip above it, or the hang toward below the pivot once let go.
+void MDF_Rope_Forces(MDF_tdst_Rope* data, float dt);
 
 // The grip, the driver and the turn.
 void MDF_Rope_DriveGrip(MDF_tdst_Rope* data, float dt);

@@ -60,14 +60,13 @@ float SwingAngle(const MDF_tdst_Rope* d, MATH_tdst_Vector u) {
 
 // The driver's value and previous value from a point's saved and current
 // positions about its pivot.
-bool SyncFrom(MDF_tdst_Rope* d, MDF_tdst_RopePoint& p) {
+void SyncFrom(MDF_tdst_Rope* d, MDF_tdst_RopePoint& p) {
   const MATH_tdst_Vector* pivot = PivotPos(p);
   const MATH_tdst_Vector* pos = MDF_Rope_PointPos(&p);
-  if (!pivot || !pos) return false;
+  if (!pivot || !pos) return;
   d->st_Swing.m_fPrevValue = SwingAngle(d, Sub(p.st_PrevPos, *pivot));
   d->st_Swing.m_fValue = SwingAngle(d, Sub(*pos, *pivot));
   d->st_Swing.SyncPhase();
-  return true;
 }
 
 bool HasOwner(const MDF_tdst_Rope* d) { return d && d->pst_Owner && d->pst_Owner->pst_Matrix; }

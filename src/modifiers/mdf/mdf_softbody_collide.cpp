@@ -48,12 +48,18 @@ i32 CollideMesh(MDF_tdst_SoftBody* body, OBJ_tdst_GameObject* o, const COL_tdst_
   if (!mesh->dst_Vertices || !mesh->dst_FaceNormals || !mesh->dst_Elements) return 0;
   i32 moved = 0;
   const COL_tdst_CobElement* el = mesh->dst_Elements.get();
-  for (u32 e = 0; e < mesh->ul_NbElements; ++e) {
+  // Face normals run over the triangles of all elements in order.
+  u32 first = 0;
+  for (u32 e = 0; e < mesh->ul_NbElements && first < mesh->ul_NbTriangles; ++e) {
+    const u32 left = mesh->ul_NbTriangles - first;
+    const u32 count = el[e].uw_NbTriangles <= left ? el[e].uw_NbTriangles : left;
+    const u32 at = first;
+    first += count;
     if (!el[e].dst_Triangles) continue;
-    const u32 count = el[e].uw_NbTriangles <= mesh->ul_NbTriangles ? el[e].uw_NbTriangles : mesh->ul_NbTriangles;
     moved |= MDF_SoftBody_CollideTriangles(body, OBJ_pst_GetAbsoluteMatrix(o), count, nullptr,
                                            reinterpret_cast<const u8*>(el[e].dst_Triangles.get()),
-                                           mesh->dst_Vertices.get(), mesh->ul_NbVertices, mesh->dst_FaceNormals.get());
+                                           mesh->dst_Vertices.get(), mesh->ul_NbVertices,
+                                           mesh->dst_FaceNormals.get() + at);
   }
   return moved;
 }
