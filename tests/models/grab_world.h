@@ -4,10 +4,15 @@
 // as a plain function, the marker objects registered, and the hero at the
 // origin looking along +y.
 #pragma once
+#include <initializer_list>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
+#include "collision/col/broad_phase.h"
+#include "collision/col/col.h"
 #include "models/hang_world.h"
 #include "models/segment_object.h"
 
@@ -19,6 +24,7 @@ constexpr u32 kHangFn = 0xbb000019u, kHangOnTheMoveFn = 0x057ccadbu, kBarFn = 0x
 constexpr u32 kColumnFn = 0x057cc848u, kPoleOrRopeFn = 0xbb000024u, kHoldFn = 0x4e000910u;
 constexpr u32 kWallRunFn = 0xbb00001cu, kOrientFn = 0xbb000014u;
 constexpr u32 kTarget = 0xbb0000ddu, kFacing = 0xbb0000d9u, kBack = 0xbb0000dau;
+constexpr u32 kProbeKey = 0x330057fdu;
 constexpr V kNoPoint{100000, 100000, 100000};
 
 inline void ExpectNear(const V& got, const V& want, float eps = 1e-5f) {
@@ -34,7 +40,7 @@ class GrabWorld : public modtest::HangWorld {
   void SetUp() override {
     HangWorld::SetUp();
     std::vector<std::pair<u32, aitool::Bytes>> markers;
-    for (u32 key : {kTarget, kFacing, kBack}) markers.push_back({key, bigtool::Bytes{0, 0, 0, 0}});
+    for (u32 key : {kTarget, kFacing, kBack, kProbeKey}) markers.push_back({key, bigtool::Bytes{0, 0, 0, 0}});
     Load(HeroVars(), {}, {0, 0, kHangFn, 0, 0}, 1,
          {kHangFn, kHangOnTheMoveFn, kBarFn, kColumnFn, kPoleOrRopeFn, kHoldFn, kWallRunFn, kOrientFn}, markers);
     ASSERT_NE(Vars(), nullptr);
@@ -55,7 +61,23 @@ class GrabWorld : public modtest::HangWorld {
     v->i_Behaviour = 4;
     v->i_PoleLandAction = -1;
     v->i_CurrentAction = 59;
+    probe_ = nullptr;
     calls_.Clear();
+  }
+  // The ray probe that the filtered rays are cast for (far below), with the
+  // collision objects given in its detection list; the procedures resolve it
+  // once per load, so it is made before the first call.
+  void Probe(std::initializer_list<OBJ_tdst_GameObject*> near) {
+    if (!probe_) {
+      probe_ = Box({-0.01f, -0.01f, -60}, {0.01f, 0.01f, -59.99f});
+      LOA_AddAddress(BIG_KeyToPos(kProbeKey), probe_);
+      probe_->ul_StatusFlags |= OBJ_C_StatusFlag_Detection;
+      COL_CreateDetectionList(probe_);
+    }
+    for (OBJ_tdst_GameObject* o : near) {
+      COL_CreateDetectionList(o);
+      COL_BroadPhaseAddPair(probe_, o);
+    }
   }
   // A new world for the next case of a table.
   void Again() {
@@ -103,6 +125,7 @@ class GrabWorld : public modtest::HangWorld {
   }
 
   std::map<u32, OBJ_tdst_GameObject*> marker_;
+  OBJ_tdst_GameObject* probe_ = nullptr;
 };
 
 }  // namespace grabtest
