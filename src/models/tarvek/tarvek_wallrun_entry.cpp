@@ -205,10 +205,9 @@ void Tarvek_ClassifyEdgeCorner(OBJ_tdst_GameObject* hero, i32 list, i32 entry, i
   const V ends[4] = {b0, b1, c0, c1};
   for (i32 i = 0; i < 4; ++i) MoveMarker(r.corner[i], ends[i]);
   const V u = Flat(Sub(b1, b0)), w = Sub(c1, c0), wh = Flat(w);
-  if (AI_EvalFunc_MATHVecAngle_C(&w, &wh) > 0.52369905f) {
-    *out = 1;
-    return;
-  }
+  // A next segment without horizontal extent (vertical or of no length) is
+  // refused before its slope is measured: the angle to its null flat part
+  // would otherwise class it as a corner.
   V wp;
   Tarvek_fn_vProjectOnPlaneAlong(hero, &w, &kUp, &kUp, &wp);
   const V tiny{0.0001f, 0.0001f, 0.0001f};
@@ -216,6 +215,10 @@ void Tarvek_ClassifyEdgeCorner(OBJ_tdst_GameObject* hero, i32 list, i32 entry, i
   Tarvek_fn_bIsWithinBox(hero, &wp, &kZero, &tiny, &flat);
   if (flat) {
     MOD_Report("Detected a fully vertical edge. This is not alowed");
+    return;
+  }
+  if (AI_EvalFunc_MATHVecAngle_C(&w, &wh) > 0.52369905f) {
+    *out = 1;
     return;
   }
   const float a = std::fabs(AI_EvalFunc_MATHVecAngleSigned_C(&u, &wp, &kUp));
