@@ -41,7 +41,7 @@ class GrabWorld : public modtest::HangWorld {
     HangWorld::SetUp();
     std::vector<std::pair<u32, aitool::Bytes>> markers;
     for (u32 key : {kTarget, kFacing, kBack, kProbeKey}) markers.push_back({key, bigtool::Bytes{0, 0, 0, 0}});
-    Load(HeroVars(), {}, {0, 0, kHangFn, 0, 0}, 1,
+    Load(HeroVars(), Rows(), {0, 0, Track2(), 0, 0}, 1,
          {kHangFn, kHangOnTheMoveFn, kBarFn, kColumnFn, kPoleOrRopeFn, kHoldFn, kWallRunFn, kOrientFn}, markers);
     ASSERT_NE(Vars(), nullptr);
     WOR_gi_LoadCounter = FreshLoadCounter();
@@ -64,6 +64,10 @@ class GrabWorld : public modtest::HangWorld {
     probe_ = nullptr;
     calls_.Clear();
   }
+  // Routines the hero runs, and the function of track 2.
+  virtual std::vector<modtest::Row> Rows() { return {}; }
+  virtual u32 Track2() { return kHangFn; }
+
   // The ray probe that the filtered rays are cast for (far below), with the
   // collision objects given in its detection list; the procedures resolve it
   // once per load, so it is made before the first call.
@@ -106,15 +110,15 @@ class GrabWorld : public modtest::HangWorld {
   }
 
   // The first orient step the procedure loaded.
-  struct Step {
+  struct OrientStep {
     V position, sight;
     float time;
     i32 action, fit, endAction;
     AI_tdst_Function* function;
   };
-  Step StepOf(i32 i) {
+  OrientStep StepOf(i32 i) {
     Tarvek_tdst_Vars* v = Vars();
-    return Step{v->av_StepPosition[i], v->av_StepSight[i],  v->af_TurnDuration[i], v->ai_StepAction[i],
+    return OrientStep{v->av_StepPosition[i], v->av_StepSight[i],  v->af_TurnDuration[i], v->ai_StepAction[i],
                 v->ai_StepFitFrequency[i], v->ai_StepEndAction[i], v->ao_StepFunction[i].get()};
   }
   // The timed-queue entries added, as their argument text after the queue.

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "ai/library/ai_act.h"
+#include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
+#include "collision/dyn/dyn.h"
 #include "models/grab_world.h"
 
 namespace tarvek_catch_test {
@@ -57,7 +59,7 @@ TEST_F(Catch, ALedgeIsTakenByItsHeightAndKind) {
     EXPECT_EQ(v->i_SubState, c.subState);
     ExpectNear(v->v_HangOffset, c.offset);
     ExpectNear(v->v_EdgeDirection, V{0, -1, 0});
-    const Step s = StepOf(0);
+    const OrientStep s = StepOf(0);
     EXPECT_EQ(s.action, c.action);
     EXPECT_EQ(s.function, Function(grabtest::kHangFn));
     EXPECT_EQ(s.endAction, -2);
@@ -193,7 +195,7 @@ TEST_F(Catch, ABarAlongTheSightStartsTheSwingAndOneAtThirtyDegreesIsAnEdge) {
     ASSERT_EQ(TryCatch(), 1);
     Tarvek_tdst_Vars* v = Vars();
     EXPECT_EQ(v->i_Behaviour, c.behaviour);
-    const Step s = StepOf(0);
+    const OrientStep s = StepOf(0);
     EXPECT_EQ(s.action, c.action);
     if (c.behaviour == 15) {
       EXPECT_EQ(v->i_SubState, 1501);
@@ -231,7 +233,7 @@ TEST_F(Catch, AnEdgeOfItsOwnHangTypeHangsByTheHeroSpeedAcrossIt) {
     Speed(c.speed);
     ASSERT_EQ(TryCatch(), 1);
     Tarvek_tdst_Vars* v = Vars();
-    const Step s = StepOf(0);
+    const OrientStep s = StepOf(0);
     EXPECT_EQ(s.action, c.action == -1 ? v->i_HangIdleAction : c.action);
     EXPECT_EQ(s.function, Function(c.function));
     EXPECT_EQ(s.endAction, c.endAction);
@@ -326,6 +328,49 @@ TEST_F(Catch, ALedgeWithAColumnWithinReachTakesTheColumn) {
   ASSERT_EQ(TryCatch(), 1);
   EXPECT_EQ(Vars()->i_Behaviour, 9);
   EXPECT_EQ(StepOf(0).function, Function(grabtest::kColumnFn));
+}
+
+// ---------------------------------------------------------------------------
+// Across the AI pass and the dynamics
+
+// The hero's air behaviour on track 2, run by the AI pass frame after frame
+// while the dynamics carry it up toward a ledge.
+class CatchInFlight : public Catch {
+ protected:
+  static constexpr u32 kInAirKey = 0xbb000016u;
+  std::vector<modtest::Row> Rows() override { return {{kInAirKey, MOD_Native<Tarvek_InAir>}}; }
+  u32 Track2() override { return kInAirKey; }
+};
+
+TEST_F(CatchInFlight, TheAirBehaviourCatchesALedgeTheFlightReaches) {
+  DYN_tdst_Dynamics* d = hero_->pst_Body->pst_Dyna.get();
+  ASSERT_NE(d, nullptr);
+  DYN_SetDynamicsFlags(d, d->ul_DynFlags | DYN_C_HasForces, d->ul_DynFlags);
+  const V gravity{0, 0, -25.0f};
+  AI_EvalFunc_DYNSetGravity_C(hero_, &gravity);
+  Tarvek_tdst_Vars* v = Vars();
+  v->i_SubState = 1042;
+  v->i_Health = 100;
+  Stage(59);
+  // A ledge 1.6 ahead and 2.5 up: out of reach until the flight nears it.
+  Ledge(1.6f, 2.5f, 4);
+  Speed({0, 3.0f, 8.0f});
+  i32 caught = -1;
+  for (i32 frame = 0; frame < 60 && caught < 0; ++frame) {
+    ENG_gf_GameTime += 1.0f / 60.0f;
+    Step();
+    if (v->i_Behaviour == 7) caught = frame;
+    DYN_UpdateWorld(World());
+  }
+  ASSERT_GT(caught, 0);
+  // Caught on the way up within reach of the box in front; hanging on the
+  // ledge, facing it.
+  const OrientStep s = StepOf(0);
+  EXPECT_EQ(s.function, Function(grabtest::kHangFn));
+  EXPECT_NEAR(s.position.y, 1.6f, 1e-5f);
+  EXPECT_NEAR(s.position.z, 2.5f - 2.4f, 1e-5f);
+  ExpectNear(s.sight, V{0, 1, 0});
+  EXPECT_EQ(v->i_SubState, 1073);
 }
 
 }  // namespace

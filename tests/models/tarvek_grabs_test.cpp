@@ -86,7 +86,7 @@ TEST_F(Grab, AColumnCaughtNearItsTopNeedsRoomOnOneSide) {
     Tarvek_tdst_Vars* v = Vars();
     EXPECT_EQ(v->f_ColumnLength, 2.5f);  // measured before any refusal
     if (c.started) {
-      const Step s = StepOf(0);
+      const OrientStep s = StepOf(0);
       EXPECT_EQ(s.action, c.action);
       EXPECT_EQ(s.function, Function(grabtest::kColumnFn));
       if (c.action == 306) EXPECT_EQ(s.time, 0.2f);
@@ -122,7 +122,7 @@ TEST_F(Grab, AColumnCaughtAtItsBottomHangsBelowItWithoutGround) {
     Column(0, 0.6f, -c.bottom, 3, {0, -1, 0});
     if (c.ground) Box({-0.3f, 0.3f, -c.bottom - 0.9f}, {0.3f, 0.9f, -c.bottom - 0.8f});
     ASSERT_EQ(GrabColumn(), 1);
-    const Step s = StepOf(0);
+    const OrientStep s = StepOf(0);
     EXPECT_EQ(s.action, c.action);
     EXPECT_EQ(s.time, 0.1f);
     EXPECT_NEAR(s.position.z, -c.bottom + c.h, 1e-6f);
@@ -228,7 +228,7 @@ TEST_F(Grab, APoleIsTakenBySideAndHeight) {
     EXPECT_EQ(v->i_SubState, 1091);
     EXPECT_EQ(v->o_InteractionObject.Get(), pole);
     EXPECT_FLOAT_EQ(v->f_ColumnLength, c.top - c.bottom);
-    const Step s = StepOf(0);
+    const OrientStep s = StepOf(0);
     EXPECT_EQ(s.action, c.action);
     EXPECT_EQ(s.function, Function(grabtest::kPoleOrRopeFn));
     // The facing toward the pole snapped to the object's axes; the hold
@@ -319,7 +319,7 @@ TEST_F(DropEdge, TheDropDecidesBetweenStoppingHangingAndNothing) {
     } else if (c.result) {
       EXPECT_EQ(v->i_Behaviour, 7);
       EXPECT_EQ(v->i_SubState, 1073);
-      const Step s = StepOf(0);
+      const OrientStep s = StepOf(0);
       EXPECT_EQ(s.action, c.result);
       EXPECT_EQ(s.function, Function(grabtest::kHangFn));
       // Turned round at once; the hang point 0.5 beyond the edge, facing it.
@@ -412,7 +412,7 @@ TEST_F(Grab, ABeamAheadWithinEightyDegreesIsSteppedOn) {
       EXPECT_EQ(v->i_SubState, 1501);
       EXPECT_EQ(v->i_MoveSpeed, 323);
       EXPECT_EQ(v->f_IdleTimerStart, 100.0f);
-      const Step s = StepOf(0);
+      const OrientStep s = StepOf(0);
       EXPECT_EQ(s.action, 328);
       EXPECT_EQ(s.endAction, 323);
       EXPECT_EQ(s.time, 0.7f);
@@ -440,7 +440,7 @@ TEST_F(Grab, AHoldIsTakenFromTheSideItFaces) {
     EXPECT_EQ(v->i_Behaviour, 8);
     EXPECT_EQ(v->i_SubState, 1081);
     EXPECT_EQ(v->i_MoveSpeed, c.side);
-    const Step s = StepOf(0);
+    const OrientStep s = StepOf(0);
     EXPECT_EQ(s.action, c.action);
     EXPECT_EQ(s.time, 0.6f);
     EXPECT_EQ(s.function, Function(grabtest::kHoldFn));

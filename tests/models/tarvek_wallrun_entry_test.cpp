@@ -69,7 +69,7 @@ TEST_F(WallRunEntry, AWallFacedStraightIsRunUpInOneOrTwoSteps) {
     ExpectNear(v->v_WallRunSight, V{0, 1, 0});
     // The run-in to 0.49 off the wall, half a metre below the hit, at 7 m/s.
     const V target{0, 1.5f - 0.49f, 0.5f};
-    const Step run = StepOf(speed < 2.0f ? 1 : 0);
+    const OrientStep run = StepOf(speed < 2.0f ? 1 : 0);
     ExpectNear(run.position, target);
     ExpectNear(run.sight, V{0, 1, 0});
     EXPECT_NEAR(run.time, 1.01f / 7.0f, 1e-6f);
@@ -79,7 +79,7 @@ TEST_F(WallRunEntry, AWallFacedStraightIsRunUpInOneOrTwoSteps) {
     EXPECT_EQ(run.endAction, -2);
     EXPECT_EQ(v->i_NbTransitions, speed < 2.0f ? 2 : 1);
     if (speed < 2.0f) {
-      const Step first = StepOf(0);
+      const OrientStep first = StepOf(0);
       EXPECT_EQ(first.action, 47);
       EXPECT_EQ(first.time, 0.1f);
       ExpectNear(first.position, kNoPoint);
@@ -109,7 +109,7 @@ TEST_F(WallRunEntry, AWallFacedAtAnAngleIsRunAlongToTheSideItLies) {
     Tarvek_tdst_Vars* v = Vars();
     EXPECT_EQ(v->b_WallRunUp, 0);
     EXPECT_EQ(v->f_SideWallRunTime, 100.0f);
-    const Step run = StepOf(1);
+    const OrientStep run = StepOf(1);
     EXPECT_EQ(run.action, c.action);
     ExpectNear(run.sight, c.along, 1e-5f);
     // Straight out from the hero's waist to the wall plane, 0.49 off it,
