@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "ai/library/ai_act.h"
@@ -375,4 +376,26 @@ TEST_F(CatchInFlight, TheAirBehaviourCatchesALedgeTheFlightReaches) {
 
 }  // namespace
 
+}  // namespace tarvek_catch_test
+
+namespace tarvek_catch_test {
+namespace {
+
+// Segment ends come from data: one that is not a number never becomes a
+// place the hero or a marker is sent to.
+TEST_F(Catch, ASegmentEndThatIsNotANumberIsNeverCaught) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (float bad : {inf, -inf, nan}) {
+    SCOPED_TRACE(bad);
+    Edges({{{-2, 0.5f, 1.3f}, {bad, 0.5f, 1.3f}, {0, -1, 0}, 4}});
+    EXPECT_EQ(TryCatch(), 0);
+    EXPECT_EQ(Vars()->i_Behaviour, 4);
+    const V m = Marker(grabtest::kTarget);
+    EXPECT_TRUE(std::isfinite(m.x) && std::isfinite(m.y) && std::isfinite(m.z));
+    Again();
+  }
+}
+
+}  // namespace
 }  // namespace tarvek_catch_test

@@ -3,6 +3,8 @@
 // and beams, and finding the edge object at the grab point: real segments
 // and boxes found by the world's detection lists and rays.
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "ai/library/ai_act.h"
@@ -16,6 +18,7 @@ namespace {
 
 using grabtest::ExpectNear;
 using grabtest::V;
+using modtest::Seg;
 
 class Grab : public grabtest::GrabWorld {
  protected:
@@ -481,4 +484,48 @@ TEST_F(Grab, TheEdgeObjectIsFoundOnlyThroughTheGrabPoint) {
 
 }  // namespace
 
+}  // namespace tarvek_grabs_test
+
+namespace tarvek_grabs_test {
+namespace {
+
+// Segment ends come from data: a column, pole, edge, hold or jump target
+// with an end that is not a number is never taken.
+TEST_F(Grab, ASegmentEndThatIsNotANumberIsNeverTaken) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    Seg seg;
+    i32 behaviour;
+    std::function<i32()> grab;
+  } cases[] = {
+      {"a column", {{0, 0.6f, -1}, {0, 0.6f, inf}, {0, -1, 0}, 16}, 4, [this] { return GrabColumn(); }},
+      {"a pole", {{0, 0.6f, -1}, {0, 0.6f, inf}, {0, -1, 0}, 32}, 4, [this] { return GrabPole(); }},
+      {"an edge under the feet", {{-2, 0.1f, 0}, {inf, 0.1f, 0}, {0, 1, 0}, 4}, 3, [this] { return Drop(1); }},
+      {"a hold", {{0.3f, 0.3f, 0.5f}, {0.3f, inf, 0.5f}, {1, 0, 0}, 0x2}, 3, [this] { return Drop(1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_Behaviour = c.behaviour;
+    v->f_StickRatio = 0.5f;
+    Edges({c.seg});
+    EXPECT_EQ(c.grab(), 0);
+    EXPECT_EQ(v->i_Behaviour, c.behaviour);
+    EXPECT_TRUE(std::isfinite(Sight().x) && std::isfinite(Sight().y));
+    Again();
+  }
+  // Nor a jump target.
+  Tarvek_tdst_Vars* v = Vars();
+  v->f_JumpMaxDist = 3.0f;
+  v->mf_EdgeScanRange = 6.0f;
+  Edges({{{-2, 2, 0.3f}, {inf, 2, 0.3f}, {0, -1, 0}, 4}});
+  {
+    MOD_ProcFrame frame(hero_);
+    Tarvek_ScanEdgeTarget();
+  }
+  ExpectNear(v->v_JumpTarget, V{0, 3, 0});
+}
+
+}  // namespace
 }  // namespace tarvek_grabs_test

@@ -314,7 +314,7 @@ bool TryCatch(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const Refs& refs) 
   k.pos = PositionOf(hero);
   k.sight = SightOf(hero);
   k.entry.e = AI_EvalFunc_COLDetectFindNearest_C(0, &k.pos, kSegment, static_cast<i32>(kCatchable));
-  if (k.entry.e < 0) return false;
+  if (k.entry.e < 0 || !k.entry.Finite()) return false;
   k.fall = v->b_Descending ? v->f_FallStartZ - k.pos.z : 0.0f;
   k.n = k.entry.Direction();
   k.f = k.entry.Flags();

@@ -51,7 +51,7 @@ void ForEachCandidate(OBJ_tdst_GameObject* hero, const Tarvek_tdst_Vars* v, Scan
   const i32 count = AI_EvalFunc_COLDetectGetCount_C(0);
   for (i32 e = 0; e < count; ++e) {
     Candidate c{Entry{0, e}};
-    if (!c.entry.IsSegment() || !(c.entry.Flags() & kCatchable)) continue;
+    if (!c.entry.IsSegment() || !(c.entry.Flags() & kCatchable) || !c.entry.Finite()) continue;
     c.n = c.entry.Direction();
     if (Dot(s->sight, c.n) > 0.0f) {
       if (c.entry.Flags() & kSpecial)

@@ -34,6 +34,7 @@ inline V Unit(const V& a) {
   const float l = Length(a);
   return l > 0.0f ? Scale(a, 1.0f / l) : a;
 }
+inline bool Finite(const V& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 inline bool IsNoPoint(const V& a) { return a.x == 100000.0f && a.y == 100000.0f && a.z == 100000.0f; }
 
 inline V PositionOf(OBJ_tdst_GameObject* o) {
@@ -46,7 +47,9 @@ inline V SightOf(OBJ_tdst_GameObject* o) {
   AI_EvalFunc_OBJGetSight_C(o, &s);
   return s;
 }
+// Markers only show points; a point that is not a number is not shown.
 inline void MoveMarker(u32 marker, const V& at) {
+  if (!Finite(at)) return;
   if (OBJ_tdst_GameObject* o = MOD_Object(marker)) AI_EvalFunc_OBJSetPosition_C(o, &at);
 }
 
@@ -66,6 +69,9 @@ struct Entry {
     AI_EvalFunc_COLDetectGetDirection_C(list, e, &d);
     return d;
   }
+  // Segment ends and direction come from data: a segment with a part that
+  // is not a number is never taken.
+  bool Finite() const { return tarvek_grab::Finite(End(0)) && tarvek_grab::Finite(End(1)) && tarvek_grab::Finite(Direction()); }
   V NearestTo(const V& point) const {
     V n;
     AI_EvalFunc_COLDetectGetNearestPointTo_C(list, e, &point, &n);

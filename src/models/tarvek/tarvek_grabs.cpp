@@ -138,7 +138,7 @@ bool GrabColumn(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const Refs& r, i
   if (list < 0 || AI_EvalFunc_COLDetectGetCount_C(list) == 0) return false;
   const V pos = PositionOf(hero), sight = SightOf(hero);
   const i32 e = AI_EvalFunc_COLDetectFindNearest_C(list, &pos, kSegment, static_cast<i32>(kColumn));
-  if (e < 0) return false;
+  if (e < 0 || !Entry{list, e}.Finite()) return false;
   if (v->i_Behaviour == 4 && Entry{list, e}.Object() == v->o_InteractionObject.Get()) return false;
   Held s = Measure(hero, v, list, e, pos);
   const V from = Add(pos, kUp), ray = Sub(Add(s.nearest, V{0.0f, 0.0f, 0.2f}), from);
@@ -247,7 +247,7 @@ bool GrabPoleOrRope(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const Refs& 
   if (list < 0 || AI_EvalFunc_COLDetectGetCount_C(list) == 0) return false;
   const V pos = PositionOf(hero), sight = SightOf(hero);
   const i32 e = AI_EvalFunc_COLDetectFindNearest_C(list, &pos, kSegment, static_cast<i32>(kPoleOrRope));
-  if (e < 0) return false;
+  if (e < 0 || !Entry{list, e}.Finite()) return false;
   const Entry entry{list, e};
   OBJ_tdst_GameObject* object = entry.Object();
   OBJ_tdst_GameObject* current = v->o_InteractionObject.Get();
@@ -396,6 +396,7 @@ i32 EdgeUnderFeet(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const Refs& r,
   const i32 e = AI_EvalFunc_COLDetectFindNearest_C(0, &pos, kSegment, static_cast<i32>(kDropEdge));
   if (e < 0) return -1;
   const Entry edge{0, e};
+  if (!edge.Finite()) return 0;
   const V at = edge.NearestTo(pos);
   if (!(Length(Sub(at, pos)) < 0.15f) && !force) return -1;
   const bool hold = v->i_Behaviour == 8;
@@ -450,7 +451,7 @@ i32 EdgeUnderFeet(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const Refs& r,
 
 bool HoldOrBeam(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const Refs& r, const V& pos) {
   const i32 e = AI_EvalFunc_COLDetectFindNearest_C(0, &pos, kSegment, static_cast<i32>(kHoldOrBeam));
-  if (e < 0) return false;
+  if (e < 0 || !Entry{0, e}.Finite()) return false;
   const Entry s{0, e};
   const V away = Sub(s.End(0), pos);
   AI_EvalFunc_COLDetectOrientSegment_C(0, e, &away);

@@ -172,7 +172,7 @@ void Tarvek_FindHangPoint(OBJ_tdst_GameObject* hero, const V* position, V* direc
   const i32 count = AI_EvalFunc_COLDetectGetCount_C(0);
   for (i32 e = 0; e < count; ++e) {
     const tarvek_grab::Entry entry{0, e};
-    if (!entry.IsSegment()) continue;
+    if (!entry.IsSegment() || !entry.Finite()) continue;
     const u32 flags = entry.Flags();
     if (!(flags & kTwoSided) && !(Dot(entry.Direction(), sight) < 0.0f)) continue;
     v->i_HangIdleAction = -2;
