@@ -183,6 +183,7 @@ TEST_F(Catch, ABarAlongTheSightStartsTheSwingAndOneAtThirtyDegreesIsAnEdge) {
   } cases[] = {
       {"along the sight", 0, 0, 59, 15, 334},
       {"19 degrees off", 19, 0, 59, 15, 334},
+      {"after a fall of 2.99", 0, 2.99f, 59, 15, 334},
       {"after a fall of 3", 0, 3.0f, 59, 15, 335},
       {"from the swing jump", 0, 0, 333, 15, 323},
       {"30 degrees off", 30, 0, 59, 7, 184},
@@ -201,6 +202,8 @@ TEST_F(Catch, ABarAlongTheSightStartsTheSwingAndOneAtThirtyDegreesIsAnEdge) {
     if (c.behaviour == 15) {
       EXPECT_EQ(v->i_SubState, 1501);
       EXPECT_EQ(s.function, Function(grabtest::kBarFn));
+      EXPECT_EQ(s.fit, 0);
+      EXPECT_EQ(s.time, 0.1f);
       // Along the bar, the way the hero looks.
       ExpectNear(s.sight, V{std::sin(a), std::cos(a), 0});
       EXPECT_NE(AI_EvalFunc_DYNGetFlags_C(hero_) & 0x40000000, 0);
@@ -242,6 +245,7 @@ TEST_F(Catch, AnEdgeOfItsOwnHangTypeHangsByTheHeroSpeedAcrossIt) {
     EXPECT_EQ(v->i_Behaviour, 7);
     EXPECT_EQ(v->i_SubState, 1073);
     ExpectNear(v->v_HangOffset, V{0, -0.05f, 2.4f});
+    EXPECT_EQ(v->i_EdgeKind, 0x10);
     // The hands on the edge: the offset turned into the hero's frame
     // (its local -y is the sight) taken off the edge point.
     ExpectNear(s.position, V{0, 0.5f - 0.05f, 1.3f - 2.4f});

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_col.h"
@@ -338,6 +339,35 @@ TEST_F(DropEdge, TheDropDecidesBetweenStoppingHangingAndNothing) {
   }
 }
 
+// Over a drop above 2.5 m, a lower edge in front near the ground below
+// makes it count as 10 m: a running hero then drops to hang from it.
+TEST_F(DropEdge, ALowerEdgeUnderTheDropCountsItAsTenMetres) {
+  struct Case {
+    const char* name;
+    float x, dz;
+    u32 flags;
+    i32 started;
+  } cases[] = {
+      {"none", 0, 0, 0, 0},
+      {"a lower edge below", 0, 0, 0x2, 1},
+      {"one of flags 0x10000", 0, 0, 0x10000, 1},
+      {"a lower edge 0.39 aside", 0.39f, 0, 0x2, 1},
+      {"a lower edge 0.41 aside", 0.41f, 0, 0x2, 0},
+      {"a lower edge 0.41 aside the other way", -0.41f, 0, 0x2, 0},
+      {"a lower edge 0.6 above the ground", 0, 0.6f, 0x2, 0},
+      {"a segment of another kind", 0, 0, 0x4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vars()->i_MoveSpeed = 2;
+    EdgeAhead(5.0f);
+    if (c.flags) Edges({{{c.x, 0.3f, -5 + c.dz}, {c.x, 0.8f, -5 + c.dz}, {0, -1, 0}, c.flags}});
+    EXPECT_EQ(Drop(), c.started);
+    if (c.started) EXPECT_EQ(StepOf(0).action, 116);
+    Again();
+  }
+}
+
 TEST_F(DropEdge, ADeepDropEndsInTheHangActionOfTheEdgeFlags) {
   struct Case {
     u32 flags;
@@ -450,11 +480,16 @@ TEST_F(Grab, AHoldIsTakenFromTheSideItFaces) {
     ExpectNear(s.position, V{0.3f, 0.3f, 0.5f});
     Again();
   }
-  // With the stick at rest nothing is taken.
-  Vars()->i_Behaviour = 3;
-  Vars()->f_StickRatio = 0.24f;
-  Edges({{{0.3f, 0.3f, 0.5f}, {0.3f, 3, 0.5f}, {1, 0, 0}, 0x2}});
-  EXPECT_EQ(Drop(), 0);
+  // With the stick at rest, or from a hold, nothing is taken.
+  for (auto [behaviour, stick] : {std::pair{3, 0.24f}, std::pair{8, 1.0f}}) {
+    SCOPED_TRACE(behaviour);
+    Vars()->i_Behaviour = behaviour;
+    Vars()->f_StickRatio = stick;
+    Edges({{{0.3f, 0.3f, 0.5f}, {0.3f, 3, 0.5f}, {1, 0, 0}, 0x2}});
+    EXPECT_EQ(Drop(), 0);
+    EXPECT_EQ(Vars()->i_Behaviour, behaviour);
+    Again();
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -105,8 +105,9 @@ TEST_F(WallRunEntry, AWallFacedAtAnAngleIsRunAlongToTheSideItLies) {
     Wall(1.2f);  // too low for the upward rays, which a run along never casts
     const float a = c.degrees * kPi / 180.0f;
     Place({0, 0, 0}, {std::sin(a), std::cos(a), 0});
-    ASSERT_EQ(Enter(), 1);
     Tarvek_tdst_Vars* v = Vars();
+    v->b_WallRunUp = 1;
+    ASSERT_EQ(Enter(), 1);
     EXPECT_EQ(v->b_WallRunUp, 0);
     EXPECT_EQ(v->f_SideWallRunTime, 100.0f);
     const OrientStep run = StepOf(1);
