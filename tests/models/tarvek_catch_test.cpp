@@ -78,6 +78,39 @@ TEST_F(Catch, ALedgeIsTakenByItsHeightAndKind) {
   }
 }
 
+// An edge whose hanging side faces the way the hero looks is caught from
+// behind when its flags allow it: the hero swings round onto the far side.
+TEST_F(Catch, AnEdgeFacingAwayIsCaughtFromBehindWhenItsFlagsAllow) {
+  struct Case {
+    const char* name;
+    u32 flags;
+    i32 started, action;
+    V offset;
+  } cases[] = {
+      {"an edge that allows it", 0x8, 1, 187, {0, 0, 2.4f}},
+      {"one of the second kind", 0x8008, 1, 188, {0, 0, 2.4f}},
+      {"a wall edge", 0x2, 1, 186, {0, -0.5f, 1.4f}},
+      {"an edge that does not", 0x4, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edges({{{-2, 0.5f, 1.3f}, {2, 0.5f, 1.3f}, {0, 1, 0}, c.flags}});
+    ASSERT_EQ(TryCatch(), c.started);
+    if (c.started) {
+      const OrientStep s = StepOf(0);
+      EXPECT_EQ(s.action, c.action);
+      ExpectNear(Vars()->v_HangOffset, c.offset);
+      EXPECT_EQ(s.fit, 0);
+      EXPECT_EQ(s.time, 0.1f);
+      // Beyond the edge by half a metre (the wall's own offset for 186),
+      // at the edge's height, still looking the same way.
+      ExpectNear(s.position, V{0, 1.0f, 1.3f});
+      ExpectNear(s.sight, V{0, 1, 0});
+    }
+    Again();
+  }
+}
+
 TEST_F(Catch, ALowLedgeWithoutHeadRoomOrAfterAHighFallClimbsQuickly) {
   struct Case {
     const char* name;
