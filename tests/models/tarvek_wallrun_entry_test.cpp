@@ -173,6 +173,26 @@ TEST_F(WallRunEntry, AWallThatMayNotBeRunRefusesButKeepsTheFallReference) {
   }
 }
 
+// A slab 1.5 ahead leaning back (negative angles: its face turned up like a
+// ramp) or over the hero (positive: an overhang).
+TEST_F(WallRunEntry, ARampRefusesAndAnOverhangIsRun) {
+  struct Case {
+    float degrees;
+    i32 started;
+  } cases[] = {{-25, 0}, {-21, 0}, {-19, 1}, {0, 1}, {15, 1}};  // the limit: 70 degrees from up
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    OBJ_tdst_GameObject* slab = Box({-3, -0.2f, -3}, {3, 0.2f, 3});
+    MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(slab);
+    MATH_MakeRotationX(m, c.degrees * kPi / 180.0f, 1);
+    m->T = V{0, 1.7f, 1};
+    m->lType |= MATH_Ci_Translation;
+    Probe({slab});
+    EXPECT_EQ(Enter(), c.started);
+    Again();
+  }
+}
+
 TEST_F(WallRunEntry, TheFatherIsKeptOnRequest) {
   Wall(5);
   OBJ_tdst_GameObject* father = Loose();
