@@ -11,7 +11,9 @@
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_obj.h"
+#include "engine/obj/obj.h"
 #include "models/grab_world.h"
+#include "modifiers/mdf/mdf_data.h"
 
 namespace tarvek_grabs_test {
 
@@ -560,6 +562,118 @@ TEST_F(Grab, ASegmentEndThatIsNotANumberIsNeverTaken) {
     Tarvek_ScanEdgeTarget();
   }
   ExpectNear(v->v_JumpTarget, V{0, 3, 0});
+}
+
+}  // namespace
+}  // namespace tarvek_grabs_test
+
+namespace tarvek_grabs_test {
+namespace {
+
+// A rope: a segment of flags 64 whose initial father holds a rope modifier
+// (type 20) with a point that follows the segment and holds `attached`.
+class RopeGrab : public Grab {
+ protected:
+  void TearDown() override {
+    if (holder_) holder_->pst_Behaviour->pst_Modifiers = nullptr;
+    if (segment_) {
+      segment_->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Hierarchy;
+      segment_->pst_Body->pst_Hierarchy = nullptr;
+    }
+    if (hero_) AI_EvalFunc_OBJDetachFather_C(hero_);
+    for (void* p : blocks_) MEM_Free(p);
+    blocks_.clear();
+    holder_ = segment_ = nullptr;
+    Grab::TearDown();
+  }
+  template <class T>
+  T* Block() {
+    blocks_.push_back(MEM_AllocZeroed(sizeof(T)));
+    return static_cast<T*>(blocks_.back());
+  }
+  // The rope's segment; attached: the object its rope point holds (none:
+  // a segment object without a rope).
+  OBJ_tdst_GameObject* Rope(OBJ_tdst_GameObject* attached) {
+    segment_ = Edges({{{0, 0.6f, -1}, {0, 0.6f, 3}, {0, -1, 0}, 64}});
+    if (!attached) return segment_;
+    holder_ = Loose();
+    static MDF_tdst_Type s_rope;
+    s_rope.ul_Id = MDF_C_Type_Rope;
+    auto* point = Block<MDF_tdst_RopePoint>();
+    point->ul_Kind = MDF_C_RopePoint_Attached;
+    point->pst_Object = segment_;
+    point->pst_Attached = attached;
+    auto* data = Block<MDF_tdst_RopeData>();
+    data->l_NbPoints = 1;
+    data->f_SegmentLength = 0.5f;
+    data->dst_Points = point;
+    auto* m = Block<MDF_tdst_Modifier>();
+    m->pst_Type = &s_rope;
+    m->p_Data = data;
+    OBJ_EnsureBehaviourParts(holder_)->pst_Modifiers = m;
+    auto* h = Block<OBJ_tdst_Hierarchy>();
+    h->pst_InitialFather = holder_;
+    segment_->pst_Body->pst_Hierarchy = h;
+    segment_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Hierarchy;
+    return segment_;
+  }
+  OBJ_tdst_GameObject* holder_ = nullptr;
+  OBJ_tdst_GameObject* segment_ = nullptr;
+  std::vector<void*> blocks_;
+};
+
+TEST_F(RopeGrab, ARopeIsHeldThroughTheObjectOfItsRopePoint) {
+  struct Case {
+    const char* name;
+    i32 behaviour;
+    V sight, speed;
+    i32 action;
+    i32 swing;
+  } cases[] = {
+      {"from the ground", 3, {0, 1, 0}, {0, 0, 0}, 251, 0},
+      {"in the air at 1 m/s across", 4, {1, 0.2f, 0}, {0, 1.0f, 3}, 263, 0},
+      {"in the air faster than 1 m/s across", 4, {1, 0.2f, 0}, {0.6f, 0.9f, 0}, 263, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Place({0, 0, 0}, c.sight);
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_Behaviour = c.behaviour;
+    Speed(c.speed);
+    OBJ_tdst_GameObject* attached = Loose();
+    Rope(attached);
+    ASSERT_EQ(GrabPole(), 1);
+    EXPECT_EQ(v->i_Behaviour, 9);
+    EXPECT_EQ(v->i_SubState, 1092);
+    EXPECT_EQ(v->o_InteractionObject.Get(), attached);
+    EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(hero_), attached);
+    EXPECT_EQ(v->b_GrabWithSwing, c.swing);
+    EXPECT_EQ(v->i_ClimbType, 64);
+    ExpectNear(v->v_GrabSpeed, c.speed);
+    const OrientStep s = StepOf(0);
+    EXPECT_EQ(s.action, c.action);
+    EXPECT_EQ(s.function, Function(grabtest::kPoleOrRopeFn));
+    // The rope faces the hero's sight snapped to the held object's axes,
+    // and the hands hold the rope's line itself.
+    const V facing = c.sight.x > 0.5f ? V{1, 0, 0} : V{0, 1, 0};
+    ExpectNear(v->v_ClimbFacing, facing);
+    ExpectNear(s.sight, facing);
+    ExpectNear(s.position, V{0, 0.6f, 0});
+    Again();
+  }
+}
+
+TEST_F(RopeGrab, ARopeWithoutItsRopePointOrHeldAlreadyIsNotTaken) {
+  // A rope segment whose object has no rope modifier.
+  Rope(nullptr);
+  EXPECT_EQ(GrabPole(), 0);
+  Again();
+  // The object its point holds is the one held already.
+  OBJ_tdst_GameObject* attached = Loose();
+  Rope(attached);
+  Vars()->o_InteractionObject.Set(attached);
+  EXPECT_EQ(GrabPole(), 0);
+  EXPECT_EQ(Vars()->i_Behaviour, 4);
 }
 
 }  // namespace
