@@ -21,6 +21,7 @@
 #include "collision/col/col_line_event.h"
 #include "engine/ani/ani.h"
 #include "models/hero_world.h"
+#include "models/segment_object.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_hero.h"
 
@@ -43,12 +44,6 @@ constexpr u32 kHoldRotatingKey = 0xbb00001au;
 constexpr u32 kPushRotatingKey = 0x330009f6u;
 constexpr u32 kPushPullReflexKey = 0x0a0007b9u;
 
-// A segment: ends, facing direction (out of the wall), flags, data word.
-struct Seg {
-  MATH_tdst_Vector a, b, direction;
-  u32 flags;
-  u32 data = 0;
-};
 
 class HangWorld : public HeroWorld {
  protected:
@@ -201,39 +196,7 @@ class HangWorld : public HeroWorld {
 
   // A collision object of the world at the origin carrying the segments.
   OBJ_tdst_GameObject* Edges(const std::vector<Seg>& segs, u32 typeFlags = 0) {
-    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject |
-                                                   OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Cobs);
-    COL_CreateCobSet(o);
-    auto* cob = static_cast<COL_tdst_Cob*>(MEM_AllocZeroed(sizeof(COL_tdst_Cob)));
-    cob->uw_Refs = 1;
-    auto* events = static_cast<COL_tdst_LineEventList*>(MEM_AllocZeroed(sizeof(COL_tdst_LineEventList)));
-    events->ul_Count = static_cast<u32>(segs.size());
-    events->dpst_Events =
-        static_cast<P32<COL_CLineEvent>*>(MEM_AllocZeroed(static_cast<u32>(4 * (segs.size() + 1))));
-    for (size_t i = 0; i < segs.size(); ++i) {
-      COL_CLineEvent* e = COL_NewLineEvent(COL_C_LineEventPlain);
-      e->st_A = segs[i].a;
-      e->st_B = segs[i].b;
-      e->st_Direction = segs[i].direction;
-      e->ul_Flags = segs[i].flags;
-      e->ul_Data = segs[i].data;
-      e->f_Radius = 0.1f;
-      events->dpst_Events[i] = e;
-    }
-    cob->pst_LineEvents = events;
-    COL_tdst_CobSet* set = COL_GetCobSet(o);
-    set->dpst_Cobs = static_cast<P32<COL_tdst_Cob>*>(MEM_AllocZeroed(4));
-    set->dpst_Cobs[0] = cob;
-    set->uc_NbCobs = 1;
-    set->uc_ActivityMask = 0xFF;
-    o->pst_BV->st_Min = MATH_tdst_Vector{-100, -100, -100};
-    o->pst_BV->st_Max = MATH_tdst_Vector{100, 100, 100};
-    if (typeFlags) AI_EvalFunc_OBJSetTypeFlags_C(o, typeFlags, 0);
-    WOR_AddObject(World(), o, 0);
-    o->ul_StatusFlags |= kActiveInWorld;
-    if (!TAB_KeyTable_Find(&World()->st_CobObjects, plat::PtrToWord(o)))
-      TAB_KeyTable_Add(&World()->st_CobObjects, plat::PtrToWord(o), o->ul_IdentityFlags);
-    return o;
+    return SegmentObject(World(), segs, typeFlags);
   }
 
   // Takes a collision object of Edges out of the world and frees it.

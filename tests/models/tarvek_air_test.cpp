@@ -8,6 +8,7 @@
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
 #include "models/hero_air_fixture.h"
+#include "models/segment_object.h"
 #include "platform/p32.h"
 
 namespace tarvek_air_test {
@@ -353,9 +354,8 @@ TEST_F(TarvekAir, AnEdgeCaughtInTheAirHangsTheHeroExactlyOnTheJumpTarget) {
     v->v_JumpTarget = {1.25f, 3.5f, 1.4f};
     v->v_EdgeGrabPoint = {1.25f, 4.0f, 2.8f};
     v->f_FallStartZ = 0.5f;
-    OBJ_tdst_GameObject* edge = Loose();
-    AI_EvalFunc_OBJSetTypeFlags_C(edge, 1, 0);  // a platform that carries
-    Answer("Tarvek_GetEdgeObjectAtGrabPoint", plat::PtrToWord(edge));
+    // A ledge through the grab point, on a platform that carries.
+    OBJ_tdst_GameObject* edge = modtest::SegmentObject(World(), {{{0, 4, 2.8f}, {2.5f, 4, 2.8f}, {0, -1, 0}, 2}}, 1);
     Frame();
     EXPECT_EQ(Position().x, 1.25f);
     EXPECT_EQ(Position().y, 3.5f);
@@ -441,8 +441,16 @@ TEST_F(TarvekAir, TheCatchFromTheAirIsNotTriedInAction48) {
       SCOPED_TRACE(std::string(Name(r)) + " " + std::to_string(action));
       Falling(r);
       SetAction(action);
+      // A ledge 1.3 m up, 0.4 m ahead across the sight, facing the hero.
+      const MATH_tdst_Vector s = Sight(), side{-s.y, s.x, 0};
+      const MATH_tdst_Vector c{0.4f * s.x, 0.4f * s.y, 1.3f};
+      modtest::SegmentObject(World(), {{{c.x - 2 * side.x, c.y - 2 * side.y, c.z},
+                                        {c.x + 2 * side.x, c.y + 2 * side.y, c.z},
+                                        {-s.x, -s.y, 0},
+                                        2}});
       Frame();
-      EXPECT_EQ(Calls("Tarvek_TryCatchInAir").size(), action == 48 ? 0u : 1u);
+      // Caught (hanging) only outside action 48.
+      EXPECT_EQ(Vars()->i_Behaviour, action == 48 ? 4 : 7);
       Again();
     }
   }

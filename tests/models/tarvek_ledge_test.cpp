@@ -127,7 +127,7 @@ TEST_F(LedgeHang, TheShimmyStopsBeforeEndsContinuationsAndCorners) {
     const char* name;
     float end;           // where the ledge ends along X
     u32 nextFlags;       // 0: nothing continues it
-    bool corner;         // the joint is a corner
+    bool corner;         // the next ledge turns back past a right angle
     i32 action;
   } cases[] = {
       {"no continuation, 0.83 ahead", 0.83f, 0, false, 197},
@@ -143,9 +143,11 @@ TEST_F(LedgeHang, TheShimmyStopsBeforeEndsContinuationsAndCorners) {
     Fresh();
     Place({0, 0, 0});
     std::vector<Seg> segs = {Seg{AlongX(-2.0f), AlongX(c.end), {0, -1, 0}, 0x2, 9}};
-    if (c.nextFlags) segs.push_back(Seg{AlongX(c.end), AlongX(c.end, 1.3f), {1, 0, 0}, c.nextFlags});
+    // A right-angle turn goes on round the corner; one past 1.580796 rad is
+    // a corner that stops the shimmy.
+    const float turnBack = c.corner ? 0.3f : 0.0f;
+    if (c.nextFlags) segs.push_back(Seg{AlongX(c.end), AlongX(c.end - turnBack, 1.3f), {1, 0, 0}, c.nextFlags});
     Replace(segs);
-    if (c.corner) calls_.Answer("Tarvek_ClassifyEdgeCorner", 1);
     Shimmying();
     Step();
     EXPECT_EQ(Action(), c.action);

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "ai/library/ai_ani.h"
+#include "ai/library/ai_control.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "collision/col/col_report.h"

@@ -20,7 +20,6 @@ int Tarvek_ColumnClimb() { return MOD_C_Done; }
 int Tarvek_BeamAttack() { return MOD_C_Done; }
 int Tarvek_ScanForPoleOrBeam() { return MOD_C_Done; }
 int Tarvek_EndTurnAround() { return MOD_C_Done; }
-int Tarvek_ScanEdgeTarget() { return MOD_C_Done; }
 int Tarvek_BeamWalk() { return MOD_C_Done; }
 int Tarvek_FightStance() { return MOD_C_Done; }
 int Tarvek_Healing() { return MOD_C_Done; }
@@ -34,7 +33,6 @@ int Tarvek_PoleOrRopeAttack() { return MOD_C_Done; }
 int Tarvek_ColumnAttack() { return MOD_C_Done; }
 int Tarvek_FinishSlideAction() { return MOD_C_Done; }
 int Tarvek_PushRotatingObject() { return MOD_C_Done; }
-int Tarvek_ScanEdgeTargetAtDrop() { return MOD_C_Done; }
 int Tarvek_ApproachWallForClimb() { return MOD_C_Done; }
 int Tarvek_PowerState() { return MOD_C_Done; }
 int Tarvek_WalkToArrived() { return MOD_C_Done; }
@@ -86,21 +84,9 @@ void Tarvek_CheckFallOff(OBJ_tdst_GameObject*, i32 chosen, i32* out) {
 void Tarvek_PushAwayFromBlocker(OBJ_tdst_GameObject*, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_PushAwayFromBlocker"));
 }
-void Tarvek_GetEdgeObjectAtGrabPoint(OBJ_tdst_GameObject*, OBJ_tdst_GameObject** out) {
-  *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(0, "Tarvek_GetEdgeObjectAtGrabPoint")));
-}
-void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject*, i32 list, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryGrabHangPoint %d", list));
-}
-void Tarvek_TryCatchInAir(OBJ_tdst_GameObject*, i32* out) { *out = Answer(PLAT_PendingCall(0, "Tarvek_TryCatchInAir")); }
 void Tarvek_BufferAttackButton(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_BufferAttackButton"); }
-void Tarvek_TryDropToHangOrGrab(OBJ_tdst_GameObject*, i32 force, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryDropToHangOrGrab %d", force));
-}
 void Tarvek_TryClimbOntoEdge(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
-void Tarvek_TryGrabColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
-void Tarvek_fn_GotoWallingEntry(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_fn_bBeginHealing(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_TryArmedJump(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject*, i32 action, i32 jump, i32 ballistic, i32 transition,
@@ -138,9 +124,6 @@ void Tarvek_fn_ChangeBehaviour(OBJ_tdst_GameObject*, AI_tdst_Function* function,
                                i32 subState) {
   PLAT_PendingCall(0, "Tarvek_fn_ChangeBehaviour %p %d %d %d", static_cast<void*>(function), action, behaviour,
                    subState);
-}
-void Tarvek_ClassifyEdgeCorner(OBJ_tdst_GameObject*, i32 list, i32 entry, i32 next, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_ClassifyEdgeCorner %d %d %d", list, entry, next));
 }
 // Procedures not built yet: every answer is "no", zero or "none".
 

@@ -242,7 +242,6 @@ void Tarvek_TryGrabPole(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_CheckFallOff(OBJ_tdst_GameObject* hero, i32 chosen, i32* out);
 void Tarvek_TryClimbOntoEdge(OBJ_tdst_GameObject* hero, i32 flagMask, i32* out);
 void Tarvek_TryGrabColumn(OBJ_tdst_GameObject* hero, i32 list, i32* out);
-void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject* hero, i32 list, i32* out);
 void Tarvek_fn_iGetMovementActionBasedOnJoy(OBJ_tdst_GameObject* hero, float ratio, i32* out);
 void Tarvek_fn_UpdateIdleSequence(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_GotoWallingEntry(OBJ_tdst_GameObject* hero, i32* out);
@@ -292,6 +291,14 @@ void Tarvek_TryStopAtEdgeMoving(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_PushAwayFromBlocker(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_GetEdgeObjectAtGrabPoint(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject** out);
 void Tarvek_TryCatchInAir(OBJ_tdst_GameObject* hero, i32* out);
+// Grabs and catches: a column, pole or rope on a detection list (-1 none, -2
+// for the hang points, list 0 refilled around the hero), the hang points in
+// a box in front, and the first graspable edge above a point (the direction
+// is made unit in place; (100000, 100000, 100000) when none).
+void Tarvek_TryGrabColumnOrRope(OBJ_tdst_GameObject* hero, i32 list, i32* out);
+void Tarvek_TryGrabHangPointInBox(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_FindHangPoint(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, MATH_tdst_Vector* direction,
+                          float height, MATH_tdst_Vector* out);
 void Tarvek_BufferAttackButton(OBJ_tdst_GameObject* hero);
 
 // Holds: leaving a column or pole (-2: the action from the sub-state), a hit

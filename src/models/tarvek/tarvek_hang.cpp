@@ -496,7 +496,7 @@ int Hanging(Frame& f) {
 
   if (v->f_StickRatio > 0.25f && side != 0) {
     i32 grabbed = 0;
-    Tarvek_TryGrabHangPoint(hero, 0, &grabbed);
+    Tarvek_TryGrabHangPointInBox(hero, &grabbed);
     if (grabbed) {
       Tarvek_fn_StartHandPlacementBlend(hero, 0, 10.0f);
       Tarvek_fn_StartZdeCentreBlend(hero, &kZero, 0.2f);

@@ -330,7 +330,7 @@ bool Frame::ModeAndActions() {
     }
   }
   if (Pressed(hero_, v_, 0)) {
-    Tarvek_TryGrabAnyColumn(hero_, -1, &ok);
+    Tarvek_TryGrabHangPoint(hero_, -1, &ok);
     if (ok) {
       Sheathe(hero_, 437);
       return true;
