@@ -79,6 +79,7 @@ class HangWorld : public HeroWorld {
 
   // The hero model with its hang routines; track 2 runs `track`.
   void LoadHero(u32 track, const std::map<std::string, std::vector<u32>>& initial = {}) {
+    track2_ = track;
     Load(HeroVars(initial),
          {{kHangKey, MOD_Native<Tarvek_Hang>},
           {kHangAttackKey, MOD_Native<Tarvek_HangAttack>},
@@ -255,7 +256,30 @@ class HangWorld : public HeroWorld {
   }
   size_t Count(const std::string& name) { return calls_.Named(name).size(); }
 
+  // Forgets the recorded calls and puts the loaded function back on track 2
+  // (a behaviour change of the step before moved it on).
+  void ClearCalls() {
+    calls_.calls.clear();
+    Instance()->apst_Tracks[2] = Function(track2_);
+  }
+  // What the behaviour changes leave: the function on track 2, behaviour
+  // and sub-state, the action played.
+  AI_tdst_Function* Track2() { return Instance()->apst_Tracks[2].get(); }
+  bool Changed(u32 key, i32 action, i32 behaviour, i32 subState) {
+    const Tarvek_tdst_Vars* v = Vars();
+    return Track2() == Function(key) && AI_EvalFunc_ACTGetAction_C(hero_) == action &&
+           v->i_Behaviour == behaviour && v->i_SubState == subState;
+  }
+  // The fall transition ran: the air function on track 2 in sub-state 1042
+  // (with the action, unless -2).
+  bool Fell(i32 action = -2) {
+    const Tarvek_tdst_Vars* v = Vars();
+    return Track2() == Function(kInAirKey) && v->i_Behaviour == 4 && v->i_SubState == 1042 &&
+           (action == -2 || AI_EvalFunc_ACTGetAction_C(hero_) == action);
+  }
+
   aitest::PendingCalls calls_;
+  u32 track2_ = 0;  // the function LoadHero put on track 2
   OBJ_tdst_GameObject* camera_ = nullptr;
   bool globalObject_ = true;  // off: a test brings its own global instance
   std::vector<ACT_tdst_Action*> staged_;

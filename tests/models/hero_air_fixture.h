@@ -39,6 +39,8 @@ constexpr u32 kGuardKey = 0x330008d9u;
 constexpr u32 kDrainKey = 0x0a000529u;
 constexpr u32 kHeroObjectKey = 0xcc000431u;
 constexpr u32 kQueueKey = 0x320031fau;
+constexpr u32 kMovementKey = 0xbb000013u;
+constexpr u32 kFightKey = 0x057ccb4du;
 constexpr float kFrame = 1.0f / 60.0f;
 
 // A call a least form reported.
@@ -86,7 +88,7 @@ class HeroAir : public modtest::HeroWorld {
           {kPivotKey, MOD_Native<Tarvek_CircleAroundPivot>},
           {kInAirKey, MOD_Native<Tarvek_InAir>},
           {kAirborneKey, MOD_Native<Tarvek_Airborne>}},
-         {0, 0, track2, 0, 0}, 1, {kHangKey, kGuardKey, kDrainKey},
+         {0, 0, track2, 0, 0}, 1, {kHangKey, kGuardKey, kDrainKey, kMovementKey, kFightKey},
          {{kHeroObjectKey, {1, 2, 3, 4}}, {kQueueKey, {1, 2, 3, 4}}});
     ASSERT_NE(Vars(), nullptr);
     // A fresh load count: the pad tests' cached button table goes.
@@ -194,6 +196,11 @@ class HeroAir : public modtest::HeroWorld {
   }
   void SetSpeed(MATH_tdst_Vector s) { AI_EvalFunc_DYNSetSpeed_C(hero_, &s); }
   AI_tdst_Function* Track(i32 t) { return Instance()->apst_Tracks[t].get(); }
+  // The hero went back to ground movement: the movement function on track
+  // 2, behaviour 3, sub-state 1031.
+  bool Moved() {
+    return Track(2) == Function(kMovementKey) && Vars()->i_Behaviour == 3 && Vars()->i_SubState == 1031;
+  }
 
   // The calls made to a least form, and a stand-in answer for one.
   std::vector<PendingCall> Calls(const std::string& name) const {

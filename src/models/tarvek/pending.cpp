@@ -6,7 +6,6 @@
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-int Tarvek_OrientToObject() { return MOD_C_Done; }
 int Tarvek_Death() { return MOD_C_Done; }
 int Tarvek_HoldRotatingObject() { return MOD_C_Done; }
 int Tarvek_WallRun() { return MOD_C_Done; }
@@ -71,17 +70,6 @@ void Tarvek_StartDeath(OBJ_tdst_GameObject*, i32 action, i32 transition, i32 tra
   PLAT_PendingCall(0, "Tarvek_StartDeath %d %d %d %d %.9g %d", action, transition, transitionFlags, transitionFrames,
                    value, force);
 }
-void Tarvek_fn_TransitionToFight(OBJ_tdst_GameObject*, i32 action) {
-  PLAT_PendingCall(0, "Tarvek_fn_TransitionToFight %d", action);
-}
-void Tarvek_fn_TransitionToMovement(OBJ_tdst_GameObject*, i32 speed, i32 transition, i32 transitionFlags,
-                                    i32 transitionBlend) {
-  PLAT_PendingCall(0, "Tarvek_fn_TransitionToMovement %d %d %d %d", speed, transition, transitionFlags,
-                   transitionBlend);
-}
-void Tarvek_fn_StopSecondaryAction222(OBJ_tdst_GameObject*) {
-  PLAT_PendingCall(0, "Tarvek_fn_StopSecondaryAction222");
-}
 void Tarvek_TryStopAtSlipEdge(OBJ_tdst_GameObject*, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_TryStopAtSlipEdge"));
 }
@@ -105,6 +93,7 @@ void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject*, i32 list, i32* out) {
 }
 void Tarvek_TryCatchInAir(OBJ_tdst_GameObject*, i32* out) { *out = Answer(PLAT_PendingCall(0, "Tarvek_TryCatchInAir")); }
 void Tarvek_BufferAttackButton(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_BufferAttackButton"); }
+void Tarvek_ResetAttackState(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_ResetAttackState"); }
 void Tarvek_TryDropToHangOrGrab(OBJ_tdst_GameObject*, i32 force, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryDropToHangOrGrab %d", force));
 }
@@ -115,11 +104,6 @@ void Tarvek_fn_GotoWallingEntry(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_TryStartPushPull(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_fn_bBeginHealing(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_TryArmedJump(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
-void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject*, i32 action, i32 jump, i32 ballistic, i32 transition,
-                                i32 transitionFlags, i32 transitionBlend, i32 flags) {
-  PLAT_PendingCall(0, "Tarvek_fn_TransitionToFall %d %d %d %d %d %d %d", action, jump, ballistic, transition,
-                   transitionFlags, transitionBlend, flags);
-}
 void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_HierarchyDiagnostic(OBJ_tdst_GameObject*) {}
 void Tarvek_CheckDebugKeys(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
@@ -145,11 +129,6 @@ void Tarvek_UpdateExpression(OBJ_tdst_GameObject*) {}
 void Tarvek_ClearAttackQueue(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_ClearAttackQueue"); }
 void Tarvek_fn_SetWeaponActivation(OBJ_tdst_GameObject*, i32 which, i32 on) {
   PLAT_PendingCall(0, "Tarvek_fn_SetWeaponActivation %d %d", which, on);
-}
-void Tarvek_fn_ChangeBehaviour(OBJ_tdst_GameObject*, AI_tdst_Function* function, i32 action, i32 behaviour,
-                               i32 subState) {
-  PLAT_PendingCall(0, "Tarvek_fn_ChangeBehaviour %p %d %d %d", static_cast<void*>(function), action, behaviour,
-                   subState);
 }
 void Tarvek_ClassifyEdgeCorner(OBJ_tdst_GameObject*, i32 list, i32 entry, i32 next, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_ClassifyEdgeCorner %d %d %d", list, entry, next));
