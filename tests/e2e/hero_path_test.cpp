@@ -223,17 +223,10 @@ TEST_F(HeroPath, TheStickWalksTheHeroAndReleasingItStopsIt) {
   }
 }
 
-// The calls of procedures not built yet, as lines.
-std::vector<std::string>* g_calls = nullptr;
-bool Record(const char* line, double*) {
-  if (g_calls) g_calls->push_back(line);
-  return false;
-}
-
-// A ballistic jump put on the take-off as the fall transition would (that
-// transition is not built yet): the take-off launches it, the air behaviour
-// flies it through the real dynamics, and the floor's ground report lands
-// it 1.5 m ahead, at the target.
+// A ballistic jump put on the take-off as the fall transition leaves it:
+// the take-off launches it, the air behaviour flies it through the real
+// dynamics, and the floor's ground report lands it 1.5 m ahead, at the
+// target, where the landing goes back to ground movement.
 TEST_F(HeroPath, AJumpFromTheTakeOffFliesToItsTargetAndLandsOnTheFloor) {
   OBJ_tdst_GameObject* hero = Start();
   ASSERT_NE(hero, nullptr);
@@ -261,9 +254,6 @@ TEST_F(HeroPath, AJumpFromTheTakeOffFliesToItsTargetAndLandsOnTheFloor) {
   AI_EvalFunc_ACTSetAction_C(hero, 121);
   inst->apst_Tracks[2] = function(0xbb000028u);
   inst->al_NodeSlots[2] = -1;
-  std::vector<std::string> calls;
-  g_calls = &calls;
-  PLAT_gpfn_PendingListener = &Record;
   int launched = -1, apex = -1, landed = -1;
   float top = start.z;
   for (int frame = 0; frame < 120 && landed < 0; ++frame) {
@@ -275,11 +265,12 @@ TEST_F(HeroPath, AJumpFromTheTakeOffFliesToItsTargetAndLandsOnTheFloor) {
       EXPECT_EQ(inst->apst_Tracks[2].get(), function(0xbb000016u));
     }
     if (apex < 0 && v->b_Descending) apex = frame;
-    for (const std::string& c : calls)
-      if (landed < 0 && c.rfind("Tarvek_fn_TransitionToMovement", 0) == 0) landed = frame;
+    if (landed < 0 && v->i_Behaviour == 3) {
+      landed = frame;
+      EXPECT_EQ(inst->apst_Tracks[2].get(), function(0xbb000013u));
+      EXPECT_EQ(v->i_SubState, 1031);
+    }
   }
-  PLAT_gpfn_PendingListener = nullptr;
-  g_calls = nullptr;
   EXPECT_EQ(launched, 0);
   EXPECT_GT(apex, launched);
   ASSERT_GT(landed, apex);
@@ -288,10 +279,11 @@ TEST_F(HeroPath, AJumpFromTheTakeOffFliesToItsTargetAndLandsOnTheFloor) {
   EXPECT_NEAR(p.y, target.y, 0.1f);
   EXPECT_NEAR(p.z, target.z, 0.1f);
   EXPECT_NEAR(top, start.z + 0.8f, 0.1f);
-  // A soft landing: no damage, the landing's touchdown state.
+  // A soft landing: no damage, the landing's touchdown state, and movement
+  // by the stick at rest (wait).
   EXPECT_EQ(v->i_Health, 100);
   EXPECT_EQ(v->b_Dead, 0);
-  EXPECT_EQ(v->i_MoveSpeed, -1);
+  EXPECT_EQ(v->i_MoveSpeed, 0);
   EXPECT_EQ(v->b_ClearModeOnTurn, 1);
 }
 
