@@ -252,6 +252,7 @@ class HeroAir : public modtest::HeroWorld {
     return true;
   }
 
+ protected:
   void GiveKit() {
     hero_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
     if (!hero_->pst_Body->pst_VisualOrAnim) hero_->pst_Body->pst_VisualOrAnim = ANI_Create();

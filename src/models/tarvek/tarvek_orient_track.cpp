@@ -55,7 +55,7 @@ Refs g_Refs;
 // The wall-run watch of sub-state 1051. True when the frame ends here, with
 // the result in *result.
 bool WatchWall(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, i32 s, float now, int* result) {
-  if (AI_EvalFunc_COLFindReportBySurface_C(hero, kReportWall, 0x10000)) {
+  if (AI_EvalFunc_COLFindReportBySurface_C(hero, kReportWall, 0x10000) != -1) {
     v->b_WallRunAllowed = 0;
     Tarvek_fn_TransitionToFall(hero, 59, 0, 0, -2, 0, 0, 0);
     *result = MOD_Return();
