@@ -86,11 +86,15 @@ class HeroPath : public bigtest::BigTest {
     BigTest::TearDown();
   }
 
-  // The demo game's first frame: the universe script loads the demo world
-  // list; the hero object.
+  // The demo game's first two frames: the universe script loads the demo
+  // world list; the hero object. On its very first frame no collision pass
+  // has filled the hero's detection list yet, so the fall-off rays find no
+  // ground and the hero drops; the second frame lands it back where it
+  // stood (a fall of 0 m).
   OBJ_tdst_GameObject* Start() {
     OpenBytes(bigtest::ToString(tools::DemoBigfile()));
     WOR_LoadFirstWorld(BIG_FirstWorldKey());
+    Frame();
     Frame();
     void* at = LOA_PosToAddress(BIG_KeyToPos(tools::kDemoTarvek));
     return at && at != LOA_NoAddress() ? static_cast<OBJ_tdst_GameObject*>(at) : nullptr;
@@ -157,9 +161,10 @@ TEST_F(HeroPath, TheDemoLoadsTheCompiledHeroBesideTheInterpretedScripts) {
   ASSERT_NE(a, nullptr);
   ASSERT_NE(a->pst_ActionKit.get(), nullptr);
   for (u16 action : tools::kDemoTarvekActions) EXPECT_NE(a->pst_ActionKit->apst_Actions[action].get(), nullptr);
-  // On the floor, facing along -Y as the view does.
+  // On the floor, facing along -Y as the view does (the first frame's drop
+  // pushed it 0.2 m/s along its sight for one frame).
   const MATH_tdst_Vector p = Position(hero);
-  EXPECT_FLOAT_EQ(p.y, tools::kDemoTarvekPosition[1]);
+  EXPECT_NEAR(p.y, tools::kDemoTarvekPosition[1] - 0.2f / 60.0f, 1e-4f);
   EXPECT_NEAR(Sight(hero).y, -1.0f, 1e-6f);
 }
 

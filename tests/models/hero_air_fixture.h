@@ -157,9 +157,15 @@ class HeroAir : public modtest::HeroWorld {
     a->uc_CurrentItem = 0;
   }
 
-  // A collision report of the hero against `other` this frame.
+  // A collision report of the hero against `other` this frame. A ground
+  // report comes with ground just under the hero, which the fall-off rays
+  // find.
   void Report(u32 flags, OBJ_tdst_GameObject* other = nullptr, MATH_tdst_Vector normal = {0, 0, 1},
               MATH_tdst_Vector point = {0, 0, 0}) {
+    if (flags & 64) {
+      const MATH_tdst_Vector at = Position();
+      NearBox({at.x - 5, at.y - 5, at.z - 1}, {at.x + 5, at.y + 5, at.z});
+    }
     WOR_tdst_World* w = World();
     COL_tdst_Report& r = w->dst_Reports[w->l_NbReports++];
     r = COL_tdst_Report{};

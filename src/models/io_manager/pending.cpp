@@ -11,3 +11,7 @@ void IoManager_FindObjectInFront(OBJ_tdst_GameObject* manager, i32 flags, i32 ki
                    lowest, highest);
   *out = nullptr;
 }
+void IoManager_GetObjectType(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "IoManager_GetObjectType %p %p", static_cast<void*>(manager),
+                                           static_cast<void*>(object)));
+}

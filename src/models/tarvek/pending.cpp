@@ -70,18 +70,6 @@ void Tarvek_StartDeath(OBJ_tdst_GameObject*, i32 action, i32 transition, i32 tra
   PLAT_PendingCall(0, "Tarvek_StartDeath %d %d %d %d %.9g %d", action, transition, transitionFlags, transitionFrames,
                    value, force);
 }
-void Tarvek_TryStopAtSlipEdge(OBJ_tdst_GameObject*, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_TryStopAtSlipEdge"));
-}
-void Tarvek_TryStopAtEdgeMoving(OBJ_tdst_GameObject*, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_TryStopAtEdgeMoving"));
-}
-void Tarvek_CheckFallOff(OBJ_tdst_GameObject*, i32 chosen, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_CheckFallOff %d", chosen));
-}
-void Tarvek_PushAwayFromBlocker(OBJ_tdst_GameObject*, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_PushAwayFromBlocker"));
-}
 void Tarvek_TryGrabPole(OBJ_tdst_GameObject*, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryGrabPole"));
 }
@@ -94,10 +82,12 @@ void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject*, i32 list, i32* out) {
 void Tarvek_TryCatchInAir(OBJ_tdst_GameObject*, i32* out) { *out = Answer(PLAT_PendingCall(0, "Tarvek_TryCatchInAir")); }
 void Tarvek_BufferAttackButton(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_BufferAttackButton"); }
 void Tarvek_ResetAttackState(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_ResetAttackState"); }
+void Tarvek_fn_SheatheWithAction(OBJ_tdst_GameObject*, i32 secondary) {
+  PLAT_PendingCall(0, "Tarvek_fn_SheatheWithAction %d", secondary);
+}
 void Tarvek_TryDropToHangOrGrab(OBJ_tdst_GameObject*, i32 force, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryDropToHangOrGrab %d", force));
 }
-void Tarvek_TryClimbOntoEdge(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_TryGrabColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_fn_GotoWallingEntry(OBJ_tdst_GameObject*, i32* out) { *out = 0; }

@@ -294,8 +294,12 @@ void Tarvek_GetEdgeObjectAtGrabPoint(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObj
 void Tarvek_TryCatchInAir(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_BufferAttackButton(OBJ_tdst_GameObject* hero);
 void Tarvek_ResetAttackState(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_SheatheWithAction(OBJ_tdst_GameObject* hero, i32 secondary);
 
 // Behaviour changes: a generic switch, the life upgrade, the turn in place a
 // camera hand-back asks for (1 when the hero stood in ground movement).
 void Tarvek_fn_StartLifeUpgrade(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_bFaceDirection(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* direction, i32* out);
+// The stop at an edge of the death sequence (the moving stop's twin without
+// the fall transition).
+void Tarvek_TryStopAtEdge(OBJ_tdst_GameObject* hero, i32* out);
