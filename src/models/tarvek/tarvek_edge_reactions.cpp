@@ -287,7 +287,8 @@ void Tarvek_TryClimbOntoEdge(OBJ_tdst_GameObject* hero, i32 flagMask, i32* out) 
   i32 type = 0;
   IoManager_GetObjectType(MOD_Object(r.ioManager), edge, &type);
   if (type == 9) return;
-  if (!AI_EvalFunc_AITrackIs_C(2, r.wallApproach) && type != 0 &&
+  const bool approaching = r.wallApproach && AI_EvalFunc_AITrackIs_C(2, r.wallApproach);
+  if (!approaching && type != 0 &&
       !(v->b_PushingWall && AI_EvalFunc_TIMEElapsed_C(v->f_WallPushTime, 0.4f)))
     return;
 

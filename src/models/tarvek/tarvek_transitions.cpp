@@ -166,7 +166,8 @@ void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject* hero, i32 action, i32 jump,
   v->i_StillFrameCount = 0;
   v->i_Behaviour = 4;
   if (jump) {
-    if (AI_EvalFunc_AITrackIs_C(2, r.movement)) {
+    // Without a movement function (not loaded) nothing runs it.
+    if (r.movement && AI_EvalFunc_AITrackIs_C(2, r.movement)) {
       if (IsZero(v->v_TurnToSight)) {
         AI_EvalFunc_OBJGetSight_C(hero, &v->v_RefSight);
         v->v_TurnToSight = TurnAboutZ(v->v_RefSight, -v->f_StickAngle);
