@@ -25,7 +25,6 @@ int Tarvek_ScanEdgeTarget() { return MOD_C_Done; }
 int Tarvek_BeamWalk() { return MOD_C_Done; }
 int Tarvek_ClimbOntoEdge() { return MOD_C_Done; }
 int Tarvek_FightStance() { return MOD_C_Done; }
-int Tarvek_Healing() { return MOD_C_Done; }
 int Tarvek_Bhv_LifeUpgrade() { return MOD_C_Done; }
 int Tarvek_VaultOverEnemy() { return MOD_C_Done; }
 int Tarvek_ColumnSwingAround() { return MOD_C_Done; }
@@ -82,6 +81,9 @@ void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject*, i32 list, i32* out) {
 void Tarvek_TryCatchInAir(OBJ_tdst_GameObject*, i32* out) { *out = Answer(PLAT_PendingCall(0, "Tarvek_TryCatchInAir")); }
 void Tarvek_BufferAttackButton(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_BufferAttackButton"); }
 void Tarvek_ResetAttackState(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_ResetAttackState"); }
+void Tarvek_fn_bTakeHealthFromObject(OBJ_tdst_GameObject*, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_fn_bTakeHealthFromObject"));
+}
 void Tarvek_fn_SheatheWithAction(OBJ_tdst_GameObject*, i32 secondary) {
   PLAT_PendingCall(0, "Tarvek_fn_SheatheWithAction %d", secondary);
 }
