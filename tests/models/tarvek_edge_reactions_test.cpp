@@ -11,6 +11,8 @@
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
 #include "collision/col/broad_phase.h"
+#include "collision/col/col_res.h"
+#include "collision/col/col_world.h"
 #include "collision/dyn/dyn.h"
 #include "engine/act/act.h"
 #include "engine/ani/ani.h"
@@ -46,7 +48,7 @@ class EdgeReactions : public edgetest::EdgeWorld {
   }
   void TearDown() override {
     PLAT_gpfn_PendingListener = nullptr;
-    OBJ_pst_GetAnim(hero_)->pst_CurrentAction = nullptr;
+    TearDownRecords();
     OBJ_pst_GetAnim(hero_)->pst_ActionKit = nullptr;
     MEM_Free(kit_);
     EdgeWorld::TearDown();
@@ -87,6 +89,26 @@ class EdgeReactions : public edgetest::EdgeWorld {
     AI_EvalFunc_ACTSetAction_C(hero_, a);
     Vars()->i_CurrentAction = a;
   }
+  // The current item's second flag word (the "next item" flags), on an
+  // action record of one item.
+  void SetNextItemFlags(u16 flags) {
+    auto* act = static_cast<ACT_tdst_Action*>(MEM_AllocZeroed(sizeof(ACT_tdst_Action) + sizeof(ACT_tdst_ActionItem)));
+    act->uc_NbItems = 1;
+    act->uc_LoopItem = 255;
+    act->ast_Items[0].f_Frequency = 60.0f;
+    act->ast_Items[0].uc_Repeat = 1;
+    act->ast_Items[0].uw_CustomFlags = flags;
+    OBJ_pst_GetAnim(hero_)->pst_CurrentAction = act;
+    OBJ_pst_GetAnim(hero_)->uc_CurrentItem = 0;
+    records_.push_back(act);
+  }
+  void TearDownRecords() {
+    OBJ_pst_GetAnim(hero_)->pst_CurrentAction = nullptr;
+    for (void* p : records_) MEM_Free(p);
+    records_.clear();
+  }
+  std::vector<void*> records_;
+
   i32 FallOff(i32 chosen) {
     i32 out = -1;
     Tarvek_CheckFallOff(hero_, chosen, &out);
@@ -171,14 +193,17 @@ TEST_F(EdgeReactions, TheFallOffPushIsBounded) {
 TEST_F(EdgeReactions, TheMovingStopFacesTheEdgeAndFallsWithTheStopAction) {
   struct Case {
     i32 current;
+    u16 nextFlags;
     u32 flags;
     bool wall;
     i32 out, transition;
   } cases[] = {
-      {1, 1, false, 1, 73},
-      {391, 1, false, 1, 73},
-      {1, 1, true, 0, 0},     // a wall facing the edge's direction
-      {1, 0x2, true, 1, 73},  // unless the edge needs no wall check
+      {1, 0, 1, false, 1, 73},
+      {1, 0x1000, 1, false, 1, 74},    // the next item moves the hero
+      {391, 0x1000, 1, false, 1, 73},  // unless the action is 391 or 394
+      {394, 0x1000, 1, false, 1, 73},
+      {1, 0, 1, true, 0, 0},     // a wall facing the edge's direction
+      {1, 0, 0x2, true, 1, 73},  // unless the edge needs no wall check
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.current) + " " + std::to_string(c.flags) + " " + std::to_string(c.wall));
@@ -188,6 +213,7 @@ TEST_F(EdgeReactions, TheMovingStopFacesTheEdgeAndFallsWithTheStopAction) {
     Vars()->b_FallCryPlayed = 1;
     Vars()->v_TurnToSight = V{0, 1, 0};
     SetAction(c.current);
+    SetNextItemFlags(c.nextFlags);
     SetSpeed({0, 3, 0});
     Edge(0.3f, 0.0f, c.flags);  // facing (0, 1, 0)
     if (c.wall) {
@@ -202,7 +228,7 @@ TEST_F(EdgeReactions, TheMovingStopFacesTheEdgeAndFallsWithTheStopAction) {
       continue;
     }
     // The forced stop action through its transition action.
-    EXPECT_EQ(Action(), c.transition);
+    EXPECT_EQ(OBJ_pst_GetAnim(hero_)->uw_CurrentAction, c.transition);
     EXPECT_EQ(Vars()->i_SubState, 1042);
     EXPECT_EQ(Vars()->b_FallCryPlayed, 0);
     EXPECT_EQ(Vars()->v_TurnToSight.y, 0.0f);
@@ -219,6 +245,49 @@ TEST_F(EdgeReactions, NoEdgeWithinHalfAMetreNoStop) {
   EXPECT_EQ(out, 0);
   Tarvek_TryStopAtEdge(hero_, &out);
   EXPECT_EQ(out, 0);
+}
+
+// Standing (the death sequence's stop): the same stop without the fall, swept
+// collision off.
+TEST_F(EdgeReactions, TheStandingStopKeepsTheBehaviourAndClearsSweptCollision) {
+  AI_EvalFunc_DYNSetFlags_C(hero_, kSwept, 0);
+  SetSpeed({0, 3, 0});
+  Edge(0.3f, 0.0f, 1);
+  i32 out = -1;
+  Tarvek_TryStopAtEdge(hero_, &out);
+  EXPECT_EQ(out, 1);
+  EXPECT_EQ(Vars()->i_Behaviour, 3);
+  EXPECT_EQ(Action(), 73);
+  EXPECT_EQ(AI_EvalFunc_DYNGetFlags_C(hero_) & kSwept, 0);
+  EXPECT_EQ(Speed().y, 0.0f);
+}
+
+// On a sliding surface the hero turns its back to a random direction within
+// 45 degrees of behind it, unless a wall stands that way.
+TEST_F(EdgeReactions, TheSlipStopTurnsAwayFromBehindUnlessAWallIsThere) {
+  for (bool wall : {false, true}) {
+    SCOPED_TRACE(wall);
+    Place({0, 0, 0}, {0, 1, 0});
+    Vars()->i_Behaviour = 3;
+    World()->l_NbReports = 0;
+    auto* surface = static_cast<COL_tdst_Surface*>(MEM_AllocZeroed(sizeof(COL_tdst_Surface)));
+    surface->ul_Flags = 0x80000;
+    Touch(0, Loose(), COL_C_ReportGround);
+    World()->dst_Reports[0].pst_Surface = surface;
+    if (wall) {
+      Touch(1, Loose());
+      World()->dst_Reports[1].st_Normal = V{0, 1, 0};
+    }
+    i32 out = -1;
+    Tarvek_TryStopAtSlipEdge(hero_, &out);
+    EXPECT_EQ(out, wall ? 0 : 1);
+    if (!wall) {
+      // d lies within 45 degrees of (0, -1, 0); the hero faces -d.
+      EXPECT_GE(Sight().y, 0.7071f);
+      EXPECT_EQ(Vars()->i_SubState, 1042);
+    }
+    MEM_Free(surface);
+  }
 }
 
 // ---------------------------------------------------------------------------
