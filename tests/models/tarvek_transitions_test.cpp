@@ -205,6 +205,20 @@ TEST_F(Transitions, FlagBitZeroKeepsTheLaunchPointAndAction42Stays) {
   EXPECT_EQ(Action(), 42);
 }
 
+// A fall begun with a transition value plays it first, and the take-off's
+// turn then lasts 0.1 s.
+TEST_F(Transitions, AFallDuringATransitionShortensTheTurn) {
+  for (i32 transition : {-2, 73}) {
+    SCOPED_TRACE(transition);
+    LoadWith(kMovementKey);
+    Vars()->af_TurnDuration[0] = 0.5f;
+    Tarvek_fn_TransitionToFall(hero_, 59, 0, 0, transition, 16, 4, 0);
+    EXPECT_EQ(Vars()->af_TurnDuration[0], transition == -2 ? 0.5f : 0.1f);
+    TearDown();
+    SetUp();
+  }
+}
+
 // A jump from the movement track turns toward the stick, or toward what the
 // auto-orient scan finds; from any other track it does not turn.
 TEST_F(Transitions, AJumpTurnsOnlyFromTheMovementTrack) {
