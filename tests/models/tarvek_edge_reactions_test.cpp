@@ -4,7 +4,10 @@
 // edge by its height.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_col.h"
@@ -32,6 +35,7 @@ class EdgeReactions : public edgetest::EdgeWorld {
   void SetUp() override {
     EdgeWorld::SetUp();
     s_ioType = 0;
+    s_calls.clear();
     PLAT_gpfn_PendingListener = &Listen;
     // An action kit of empty slots: playing one records its index.
     hero_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
@@ -55,7 +59,9 @@ class EdgeReactions : public edgetest::EdgeWorld {
   }
   // The manager's type of every object.
   inline static i32 s_ioType = 0;
+  inline static std::vector<std::string> s_calls;
   static bool Listen(const char* line, double* result) {
+    s_calls.emplace_back(line);
     if (std::string(line).rfind("IoManager_GetObjectType", 0) != 0) return false;
     *result = s_ioType;
     return true;
@@ -133,7 +139,8 @@ TEST_F(EdgeReactions, GroundWithinAFifthOfAMetreUnderAnyProbePointKeepsTheHero) 
       {"0.19 below the point behind only", -0.19f, -0.3f, -0.1f, 0, 0, 1},
       {"0.2 below all", -0.2f, -5, 5, 0, 1, 69},
       {"chosen, the last ray hit", -0.2f, -5, 5, 1, 1, 70},
-      {"chosen, nothing under it", -10.0f, -5, 5, 1, 1, 69},
+      {"chosen, ground at the rays' reach", -1.45f, -5, 5, 1, 1, 70},
+      {"chosen, ground past the rays' reach", -1.55f, -5, 5, 1, 1, 69},  // 2 m down from 0.5 m up
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -327,11 +334,13 @@ class Climb : public EdgeReactions {
     World()->l_NbReports = 0;
     Touch(0, Loose());
     World()->dst_Reports[0].st_Normal = V{0, -1, 0};
-    Segment(V{-2, 0.5f, rise}, V{2, 0.5f, rise}, V{0, -1, 0}, flags);
+    edge_ = Segment(V{-2, 0.5f, rise}, V{2, 0.5f, rise}, V{0, -1, 0}, flags);
+    AI_EvalFunc_OBJSetTypeFlags_C(edge_, 1, 0);  // an object that carries what stands on it
     i32 out = -1;
     Tarvek_TryClimbOntoEdge(hero_, 1 | 0x40000, &out);
     return out;
   }
+  OBJ_tdst_GameObject* edge_ = nullptr;
   void SetUp() override {
     EdgeReactions::SetUp();
     Vars()->v_RefSight = V{0, 1, 0};
@@ -349,9 +358,13 @@ TEST_F(Climb, TheRiseChoosesTheClimb) {
     SetAction(1);
     Vars()->v_TurnToSight = V{0, 1, 0};
     Vars()->i_SubState = 1031;
+    s_calls.clear();
     EXPECT_EQ(Try(c.rise), c.out);
     EXPECT_EQ(Action(), c.action);
     if (c.out) {
+      // Carried by the edge's object; the feet blend toward mode 0.
+      EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(hero_), edge_);
+      EXPECT_NE(std::find(s_calls.begin(), s_calls.end(), "Tarvek_fn_StartFootPlacementBlend 0 -1 0"), s_calls.end());
       EXPECT_EQ(Vars()->i_SubState, 1033);
       EXPECT_EQ(Vars()->v_TurnToSight.y, 0.0f);
       EXPECT_EQ(Vars()->v_RefSight.y, -1.0f);
@@ -404,7 +417,8 @@ TEST_F(Climb, ABlockerEdgeNeedsRoomOnTopAndKeepsItsTarget) {
   Touch(0, Loose());
   World()->dst_Reports[0].st_Normal = V{0, -1, 0};
   Segment(V{-2, 0.5f, 1.5f}, V{2, 0.5f, 1.5f}, V{0, -1, 0}, 0x40000);
-  OBJ_tdst_GameObject* top = Box(V{0, 0, 0}, V{-1, 0.6f, 1.5f}, V{1, 1.2f, 2.5f});
+  // Across the rays' way 0.2 m above the edge.
+  OBJ_tdst_GameObject* top = Box(V{0, 0, 0}, V{-1, 0.6f, 1.6f}, V{1, 1.0f, 1.8f});
   COL_CreateDetectionList(top);
   COL_BroadPhaseAddPair(hero_, top);
   i32 out = -1;

@@ -165,6 +165,9 @@ TEST_F(Healing, OnSurface53TheHeroHealsInPlaceAndTellsTheCamera) {
 
 TEST_F(Healing, NothingToHealAtGivesZero) {
   EXPECT_EQ(TryStart(), 0);
+  // A source just behind the hero is out of the box in front.
+  Source({-1, -0.05f, 0.5f}, {1, -0.05f, 0.5f}, {0, 1, 0}, 1, 10);
+  EXPECT_EQ(TryStart(), 0);
   EXPECT_EQ(Track2(), Function(kMovementKey));
 }
 
