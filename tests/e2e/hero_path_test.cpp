@@ -86,11 +86,15 @@ class HeroPath : public bigtest::BigTest {
     BigTest::TearDown();
   }
 
-  // The demo game's first frame: the universe script loads the demo world
-  // list; the hero object.
+  // The demo game's first two frames: the universe script loads the demo
+  // world list; the hero object. On its very first frame no collision pass
+  // has filled the hero's detection list yet, so the fall-off rays find no
+  // ground and the hero drops; the second frame lands it back where it
+  // stood (a fall of 0 m).
   OBJ_tdst_GameObject* Start() {
     OpenBytes(bigtest::ToString(tools::DemoBigfile()));
     WOR_LoadFirstWorld(BIG_FirstWorldKey());
+    Frame();
     Frame();
     void* at = LOA_PosToAddress(BIG_KeyToPos(tools::kDemoTarvek));
     return at && at != LOA_NoAddress() ? static_cast<OBJ_tdst_GameObject*>(at) : nullptr;
@@ -157,9 +161,10 @@ TEST_F(HeroPath, TheDemoLoadsTheCompiledHeroBesideTheInterpretedScripts) {
   ASSERT_NE(a, nullptr);
   ASSERT_NE(a->pst_ActionKit.get(), nullptr);
   for (u16 action : tools::kDemoTarvekActions) EXPECT_NE(a->pst_ActionKit->apst_Actions[action].get(), nullptr);
-  // On the floor, facing along -Y as the view does.
+  // On the floor, facing along -Y as the view does (the first frame's drop
+  // pushed it 0.2 m/s along its sight for one frame).
   const MATH_tdst_Vector p = Position(hero);
-  EXPECT_FLOAT_EQ(p.y, tools::kDemoTarvekPosition[1]);
+  EXPECT_NEAR(p.y, tools::kDemoTarvekPosition[1] - 0.2f / 60.0f, 1e-4f);
   EXPECT_NEAR(Sight(hero).y, -1.0f, 1e-6f);
 }
 
@@ -223,17 +228,10 @@ TEST_F(HeroPath, TheStickWalksTheHeroAndReleasingItStopsIt) {
   }
 }
 
-// The calls of procedures not built yet, as lines.
-std::vector<std::string>* g_calls = nullptr;
-bool Record(const char* line, double*) {
-  if (g_calls) g_calls->push_back(line);
-  return false;
-}
-
-// A ballistic jump put on the take-off as the fall transition would (that
-// transition is not built yet): the take-off launches it, the air behaviour
-// flies it through the real dynamics, and the floor's ground report lands
-// it 1.5 m ahead, at the target.
+// A ballistic jump put on the take-off as the fall transition leaves it:
+// the take-off launches it, the air behaviour flies it through the real
+// dynamics, and the floor's ground report lands it 1.5 m ahead, at the
+// target, where the landing goes back to ground movement.
 TEST_F(HeroPath, AJumpFromTheTakeOffFliesToItsTargetAndLandsOnTheFloor) {
   OBJ_tdst_GameObject* hero = Start();
   ASSERT_NE(hero, nullptr);
@@ -261,9 +259,6 @@ TEST_F(HeroPath, AJumpFromTheTakeOffFliesToItsTargetAndLandsOnTheFloor) {
   AI_EvalFunc_ACTSetAction_C(hero, 121);
   inst->apst_Tracks[2] = function(0xbb000028u);
   inst->al_NodeSlots[2] = -1;
-  std::vector<std::string> calls;
-  g_calls = &calls;
-  PLAT_gpfn_PendingListener = &Record;
   int launched = -1, apex = -1, landed = -1;
   float top = start.z;
   for (int frame = 0; frame < 120 && landed < 0; ++frame) {
@@ -275,11 +270,12 @@ TEST_F(HeroPath, AJumpFromTheTakeOffFliesToItsTargetAndLandsOnTheFloor) {
       EXPECT_EQ(inst->apst_Tracks[2].get(), function(0xbb000016u));
     }
     if (apex < 0 && v->b_Descending) apex = frame;
-    for (const std::string& c : calls)
-      if (landed < 0 && c.rfind("Tarvek_fn_TransitionToMovement", 0) == 0) landed = frame;
+    if (landed < 0 && v->i_Behaviour == 3) {
+      landed = frame;
+      EXPECT_EQ(inst->apst_Tracks[2].get(), function(0xbb000013u));
+      EXPECT_EQ(v->i_SubState, 1031);
+    }
   }
-  PLAT_gpfn_PendingListener = nullptr;
-  g_calls = nullptr;
   EXPECT_EQ(launched, 0);
   EXPECT_GT(apex, launched);
   ASSERT_GT(landed, apex);
@@ -288,10 +284,11 @@ TEST_F(HeroPath, AJumpFromTheTakeOffFliesToItsTargetAndLandsOnTheFloor) {
   EXPECT_NEAR(p.y, target.y, 0.1f);
   EXPECT_NEAR(p.z, target.z, 0.1f);
   EXPECT_NEAR(top, start.z + 0.8f, 0.1f);
-  // A soft landing: no damage, the landing's touchdown state.
+  // A soft landing: no damage, the landing's touchdown state, and movement
+  // by the stick at rest (wait).
   EXPECT_EQ(v->i_Health, 100);
   EXPECT_EQ(v->b_Dead, 0);
-  EXPECT_EQ(v->i_MoveSpeed, -1);
+  EXPECT_EQ(v->i_MoveSpeed, 0);
   EXPECT_EQ(v->b_ClearModeOnTurn, 1);
 }
 

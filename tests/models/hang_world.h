@@ -100,6 +100,7 @@ class HangWorld : public HeroWorld {
   // `moreRows` and `morePlain` add routines and plain keys of a test's own.
   void LoadHero(u32 track, const std::map<std::string, std::vector<u32>>& initial = {},
                 const std::vector<Row>& moreRows = {}, const std::vector<u32>& morePlain = {}) {
+    track2_ = track;
     std::vector<Row> rows = {{kHangKey, MOD_Native<Tarvek_Hang>},
                              {kHangAttackKey, MOD_Native<Tarvek_HangAttack>},
                              {kEdgeSwingKey, MOD_Native<Tarvek_EdgeSwing>},
@@ -277,6 +278,35 @@ class HangWorld : public HeroWorld {
   inline static HangWorld* self_ = nullptr;
   bool withProbe_ = false;
   OBJ_tdst_GameObject* probe_ = nullptr;
+  // Forgets the recorded calls and puts the loaded function back on track 2
+  // (a behaviour change of the step before moved it on).
+  void ClearCalls() {
+    calls_.calls.clear();
+    Instance()->apst_Tracks[2] = Function(track2_);
+  }
+  // What the behaviour changes leave: the function on track 2, behaviour
+  // and sub-state, the action played.
+  AI_tdst_Function* Track2() { return Instance()->apst_Tracks[2].get(); }
+  bool Changed(u32 key, i32 action, i32 behaviour, i32 subState) {
+    const Tarvek_tdst_Vars* v = Vars();
+    return Track2() == Function(key) && AI_EvalFunc_ACTGetAction_C(hero_) == action &&
+           v->i_Behaviour == behaviour && v->i_SubState == subState;
+  }
+  // The movement transition ran: the movement function on track 2, on the
+  // ground in sub-state 1031.
+  bool BackToMovement() {
+    const Tarvek_tdst_Vars* v = Vars();
+    return Track2() == Function(kMovementKey) && v->i_Behaviour == 3 && v->i_SubState == 1031;
+  }
+  // The fall transition ran: the air function on track 2 in sub-state 1042
+  // (with the action, unless -2).
+  bool Fell(i32 action = -2) {
+    const Tarvek_tdst_Vars* v = Vars();
+    return Track2() == Function(kInAirKey) && v->i_Behaviour == 4 && v->i_SubState == 1042 &&
+           (action == -2 || AI_EvalFunc_ACTGetAction_C(hero_) == action);
+  }
+
+  u32 track2_ = 0;  // the function LoadHero put on track 2
   OBJ_tdst_GameObject* camera_ = nullptr;
   bool globalObject_ = true;  // off: a test brings its own global instance
   std::vector<ACT_tdst_Action*> staged_;

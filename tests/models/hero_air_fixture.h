@@ -39,6 +39,8 @@ constexpr u32 kGuardKey = 0x330008d9u;
 constexpr u32 kDrainKey = 0x0a000529u;
 constexpr u32 kHeroObjectKey = 0xcc000431u;
 constexpr u32 kQueueKey = 0x320031fau;
+constexpr u32 kMovementKey = 0xbb000013u;
+constexpr u32 kFightKey = 0x057ccb4du;
 constexpr float kFrame = 1.0f / 60.0f;
 
 // A call a least form reported.
@@ -86,7 +88,7 @@ class HeroAir : public modtest::HeroWorld {
           {kPivotKey, MOD_Native<Tarvek_CircleAroundPivot>},
           {kInAirKey, MOD_Native<Tarvek_InAir>},
           {kAirborneKey, MOD_Native<Tarvek_Airborne>}},
-         {0, 0, track2, 0, 0}, 1, {kHangKey, kGuardKey, kDrainKey},
+         {0, 0, track2, 0, 0}, 1, {kHangKey, kGuardKey, kDrainKey, kMovementKey, kFightKey},
          {{kHeroObjectKey, {1, 2, 3, 4}}, {kQueueKey, {1, 2, 3, 4}}});
     ASSERT_NE(Vars(), nullptr);
     // A fresh load count: the pad tests' cached button table goes.
@@ -155,9 +157,15 @@ class HeroAir : public modtest::HeroWorld {
     a->uc_CurrentItem = 0;
   }
 
-  // A collision report of the hero against `other` this frame.
+  // A collision report of the hero against `other` this frame. A ground
+  // report comes with ground just under the hero, which the fall-off rays
+  // find.
   void Report(u32 flags, OBJ_tdst_GameObject* other = nullptr, MATH_tdst_Vector normal = {0, 0, 1},
               MATH_tdst_Vector point = {0, 0, 0}) {
+    if (flags & 64) {
+      const MATH_tdst_Vector at = Position();
+      NearBox({at.x - 5, at.y - 5, at.z - 1}, {at.x + 5, at.y + 5, at.z});
+    }
     WOR_tdst_World* w = World();
     COL_tdst_Report& r = w->dst_Reports[w->l_NbReports++];
     r = COL_tdst_Report{};
@@ -194,6 +202,11 @@ class HeroAir : public modtest::HeroWorld {
   }
   void SetSpeed(MATH_tdst_Vector s) { AI_EvalFunc_DYNSetSpeed_C(hero_, &s); }
   AI_tdst_Function* Track(i32 t) { return Instance()->apst_Tracks[t].get(); }
+  // The hero went back to ground movement: the movement function on track
+  // 2, behaviour 3, sub-state 1031.
+  bool Moved() {
+    return Track(2) == Function(kMovementKey) && Vars()->i_Behaviour == 3 && Vars()->i_SubState == 1031;
+  }
 
   // The calls made to a least form, and a stand-in answer for one.
   std::vector<PendingCall> Calls(const std::string& name) const {
@@ -245,6 +258,7 @@ class HeroAir : public modtest::HeroWorld {
     return true;
   }
 
+ protected:
   void GiveKit() {
     hero_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
     if (!hero_->pst_Body->pst_VisualOrAnim) hero_->pst_Body->pst_VisualOrAnim = ANI_Create();

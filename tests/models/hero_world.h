@@ -18,6 +18,7 @@
 #include "base/input/input.h"
 #include "base/loader/loader.h"
 #include "base/memory/allocator.h"
+#include "collision/col/broad_phase.h"
 #include "collision/col/col.h"
 #include "collision/col/col_res.h"
 #include "collision/col/col_pass.h"
@@ -77,6 +78,17 @@ class HeroWorld : public aitest::AiTest {
     o->ul_StatusFlags |= kActiveInWorld;
     for (TAB_tdst_Table* t : {&World()->st_CobObjects, &World()->st_ActiveObjects})
       if (!TAB_KeyTable_Find(t, plat::PtrToWord(o))) TAB_KeyTable_Add(t, plat::PtrToWord(o), o->ul_IdentityFlags);
+    return o;
+  }
+
+  // A solid box that the hero's own rays meet: it stands in the hero's
+  // detection list, as the collision pass would put it there.
+  OBJ_tdst_GameObject* NearBox(MATH_tdst_Vector min, MATH_tdst_Vector max) {
+    OBJ_tdst_GameObject* o = Box(min, max);
+    hero_->ul_StatusFlags |= OBJ_C_StatusFlag_Detection;
+    COL_CreateDetectionList(hero_);
+    COL_CreateDetectionList(o);
+    COL_BroadPhaseAddPair(hero_, o);
     return o;
   }
 

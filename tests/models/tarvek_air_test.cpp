@@ -33,6 +33,10 @@ class TarvekAir : public airtest::HeroAir {
     v->b_Descending = 1;
     v->f_EdgeStopTime = -100.0f;
     v->i_Health = 100;
+    // Wait, walk and run from these stick ratios on.
+    v->af_MoveSpeedThresholds[0] = 0.0f;
+    v->af_MoveSpeedThresholds[1] = 0.3f;
+    v->af_MoveSpeedThresholds[2] = 0.7f;
     v->i_PoleLandAction = -1;
     v->i_HangIdleAction = 123;
     SetAction(59);
@@ -87,20 +91,21 @@ TEST_F(TarvekAir, LandingsByFallHeight) {
       LandFrom(c.h);
       EXPECT_EQ(v->i_Health, c.healthAfter);
       EXPECT_EQ(v->b_Dead, c.dead ? 1 : 0);
-      const std::vector<airtest::PendingCall> moves = Calls("Tarvek_fn_TransitionToMovement");
       if (c.dead) {
         EXPECT_EQ(v->i_DeathAction, 64);
         EXPECT_EQ(v->i_DeathLyingAction, 65);
         ASSERT_EQ(Deaths().size(), 1u);
         EXPECT_EQ(Deaths()[0].args, (std::vector<double>{62, -2, 0, 0, 3.0, 0}));
-        EXPECT_TRUE(moves.empty());
+        EXPECT_FALSE(Moved());
       } else {
         EXPECT_TRUE(Deaths().empty());
-        EXPECT_EQ(Action(), c.action >= 0 ? c.action : 59);
-        ASSERT_EQ(moves.size(), 1u);
-        // A hard or rolled landing keeps the mode of the touchdown (-2);
-        // a plain one goes by the stick (-1).
-        EXPECT_EQ(moves[0].args[0], c.action >= 0 ? -2.0 : -1.0);
+        ASSERT_TRUE(Moved());
+        // A hard or rolled landing keeps the mode of the touchdown (-2) and
+        // its action; a plain one goes by the stick (0 or 0.5) with the
+        // wait or walk action of the unarmed set.
+        const i32 byStick = c.cone ? 1 : 0;
+        EXPECT_EQ(v->i_MoveSpeed, c.action >= 0 ? -2 : byStick);
+        EXPECT_EQ(Action(), c.action >= 0 ? c.action : v->ai_MoveActions(byStick, 0));
       }
       EXPECT_EQ(SpecialActorNotes(), c.healthAfter == 90 ? std::vector<i32>{340} : std::vector<i32>{});
       Again();
@@ -127,22 +132,25 @@ struct OutcomeCase {
 
 TEST_F(TarvekAir, LandingOutcomes) {
   using airtest::kDrainKey;
+  using airtest::kFightKey;
   using airtest::kGuardKey;
+  // A landing into a fight ends in the fight behaviour with the fight's
+  // action; 523 and 450 give their entry sub-states.
   const OutcomeCase cases[] = {
       {"roll", Routine::kInAir, 2.0f, 59, 4096, 0, 0, 0, 0, 0, 18, 1804, 400, kGuardKey, -1, 0.2f},
       {"roll", Routine::kAirborne, 2.0f, 59, 4096, 0, 0, 0, 0, 0, 18, 1804, 400, kGuardKey, -1, 0.1f},
       {"hard roll", Routine::kInAir, 7.0f, 59, 4096, 0, 0, 0, 0, 0, 18, 1804, 400, kGuardKey, -1, 0.2f},
       {"drain", Routine::kInAir, 2.0f, 508, 0, 0, 0, 0, 0, 0, 10, 1143, 509, kDrainKey, -1, 0.1f},
       {"drain", Routine::kAirborne, 2.0f, 508, 0, 0, 0, 0, 0, 0, 10, 1143, 509, kDrainKey, -1, 0.1f},
-      {"506 kind 2", Routine::kInAir, 2.0f, 506, 0, 0, 1, 2, 0, 0, 4, 1042, 506, 0, 502, 0.1f},
+      {"506 kind 2", Routine::kInAir, 2.0f, 506, 0, 0, 1, 2, 0, 0, 10, 1042, 502, kFightKey, 502, 0.1f},
       // 591 through its transition action 504, which plays first.
       {"506 kind 3 answer 1", Routine::kInAir, 2.0f, 506, 0, 0, 1, 3, 0, 1, 10, 1143, 504, kDrainKey, -1, 0.1f},
-      {"506 kind 3 answer 2", Routine::kInAir, 2.0f, 506, 0, 0, 1, 3, 0, 2, 4, 1042, 506, 0, 510, 0.1f},
-      {"507 kind 2 no target", Routine::kAirborne, 2.0f, 507, 0, 0, 1, 2, 0, 1, 4, 1042, 507, 0, 502, 0.1f},
-      {"507 kind 3", Routine::kAirborne, 2.0f, 507, 0, 0, 1, 3, 0, 0, 4, 1042, 507, 0, 501, 0.1f},
-      {"523", Routine::kInAir, 2.0f, 523, 0, 0, 0, 0, 0, 0, 4, 1042, 523, 0, 523, 0},
-      {"flag 8", Routine::kInAir, 2.0f, 59, 0, 8, 0, 0, 0, 0, 4, 1042, 59, 0, 510, 0.1f},
-      {"sword", Routine::kAirborne, 2.0f, 59, 0, 0, 0, 0, 1, 0, 4, 1042, 59, 0, 450, 0.1f},
+      {"506 kind 3 answer 2", Routine::kInAir, 2.0f, 506, 0, 0, 1, 3, 0, 2, 10, 1042, 510, kFightKey, 510, 0.1f},
+      {"507 kind 2 no target", Routine::kAirborne, 2.0f, 507, 0, 0, 1, 2, 0, 1, 10, 1042, 502, kFightKey, 502, 0.1f},
+      {"507 kind 3", Routine::kAirborne, 2.0f, 507, 0, 0, 1, 3, 0, 0, 10, 1042, 501, kFightKey, 501, 0.1f},
+      {"523", Routine::kInAir, 2.0f, 523, 0, 0, 0, 0, 0, 0, 10, 1131, 523, kFightKey, 523, 0},
+      {"flag 8", Routine::kInAir, 2.0f, 59, 0, 8, 0, 0, 0, 0, 10, 1042, 510, kFightKey, 510, 0.1f},
+      {"sword", Routine::kAirborne, 2.0f, 59, 0, 0, 0, 0, 1, 0, 10, 1106, 450, kFightKey, 450, 0.1f},
   };
   for (const OutcomeCase& c : cases) {
     SCOPED_TRACE(std::string(Name(c.r)) + " " + c.what);
@@ -165,14 +173,8 @@ TEST_F(TarvekAir, LandingOutcomes) {
     EXPECT_EQ(Action(), c.actionAfter);
     EXPECT_EQ(Track(2), c.track ? Function(c.track) : Function(c.r == Routine::kInAir ? airtest::kInAirKey
                                                                                      : airtest::kAirborneKey));
-    const auto fights = Calls("Tarvek_fn_TransitionToFight");
-    if (c.fight < 0) {
-      EXPECT_TRUE(fights.empty());
-    } else {
-      ASSERT_EQ(fights.size(), 1u);
-      EXPECT_EQ(fights[0].args[0], c.fight);
-    }
-    EXPECT_TRUE(Calls("Tarvek_fn_TransitionToMovement").empty());
+    if (c.fight >= 0) EXPECT_EQ(Action(), c.fight);
+    EXPECT_FALSE(Moved());
     if (c.r == Routine::kInAir) {
       const auto adds = Calls("TimedQueue_AddEntry");
       if (c.queueFirst == 0) {
@@ -206,9 +208,11 @@ TEST_F(TarvekAir, ALandingWithTheStickTurnedAwayWaitsInsteadOfMoving) {
     SCOPED_TRACE(angle);
     Falling(Routine::kInAir);
     Vars()->f_MoveStickAngle = angle;
+    Vars()->f_StickRatio = 1.0f;
     LandFrom(2.0f);
-    ASSERT_EQ(Calls("Tarvek_fn_TransitionToMovement").size(), 1u);
-    EXPECT_EQ(Calls("Tarvek_fn_TransitionToMovement")[0].args[0], angle > 2.181662f ? 0.0 : -1.0);
+    ASSERT_TRUE(Moved());
+    // By the stick (ratio 1: run) unless it points too far away.
+    EXPECT_EQ(Vars()->i_MoveSpeed, angle > 2.181662f ? 0 : 2);
     Again();
   }
 }
@@ -265,7 +269,7 @@ TEST_F(TarvekAir, NoLandingBeforeTheApex) {
   Report(64, floor_);
   Frame();
   EXPECT_EQ(Vars()->i_Health, 100);
-  EXPECT_TRUE(Calls("Tarvek_fn_TransitionToMovement").empty());
+  EXPECT_FALSE(Moved());
   EXPECT_EQ(Vars()->i_SubState, 1042);
 }
 
@@ -369,7 +373,7 @@ TEST_F(TarvekAir, AnEdgeCaughtInTheAirHangsTheHeroExactlyOnTheJumpTarget) {
     EXPECT_EQ(Track(2), Function(airtest::kHangKey));
     // Carried by the edge's object.
     EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(hero_), edge);
-    EXPECT_TRUE(Calls("Tarvek_fn_TransitionToMovement").empty());
+    EXPECT_FALSE(Moved());
     Again();
   }
 }
@@ -398,9 +402,11 @@ TEST_F(TarvekAir, ATouchdownClearsTheReachAndTheObjectAndMovesOnWithoutTransitio
     LandFrom(2.0f);
     EXPECT_EQ(v->b_AirReachDone, 0);
     EXPECT_EQ(v->o_InteractionObject.ul_Word != 0, walkTo == 1);
-    ASSERT_EQ(Calls("Tarvek_fn_TransitionToMovement").size(), 1u);
-    EXPECT_EQ(Calls("Tarvek_fn_TransitionToMovement")[0].args, (std::vector<double>{-1, -2, 0, 0}));
-    EXPECT_EQ(Calls("Tarvek_fn_StopSecondaryAction222").size(), 1u);
+    ASSERT_TRUE(Moved());
+    // By the stick (at rest: wait), set plainly.
+    EXPECT_EQ(v->i_MoveSpeed, 0);
+    EXPECT_EQ(Action(), v->ai_MoveActions(0, 0));
+    EXPECT_FALSE(AI_EvalFunc_ACTIsInTransition_C(hero_));
     Again();
   }
 }
@@ -680,6 +686,8 @@ TEST_F(TarvekQueue, AirborneLandingsFillTheTimedQueueUpToTenEntries) {
   EXPECT_FLOAT_EQ(QueueFloat(q, 4, 0), 140.0f);
   EXPECT_FLOAT_EQ(QueueFloat(q, 52, 0), 140.0f);
   for (int i = 0; i < 6; ++i) {
+    Instance()->apst_Tracks[2] = Function(airtest::kAirborneKey);
+    Vars()->i_Behaviour = 4;
     Vars()->i_SubState = 1042;
     ClearReports();
     LandFrom(2.0f);

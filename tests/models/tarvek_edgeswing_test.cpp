@@ -33,7 +33,7 @@ class EdgeSwing : public HangWorld {
   void Fresh() {
     calls_.answers.clear();
     ReleaseAll();
-    calls_.calls.clear();
+    ClearCalls();
   }
 };
 
@@ -44,6 +44,7 @@ TEST_F(EdgeSwing, AJumpRequestLastsThroughItemsOfFlagsFourOrEightyOnly) {
   Stage(349, 0, 0);  // not a flag-4 item: no request
   Step();
   EXPECT_EQ(v->i_EdgeSwingJump, 0);
+  ClearCalls();  // without a boost the swing went back to the hang: swing on
   Stage(349, 0, 4);
   Step();
   EXPECT_EQ(v->i_EdgeSwingJump, 1);
@@ -51,10 +52,11 @@ TEST_F(EdgeSwing, AJumpRequestLastsThroughItemsOfFlagsFourOrEightyOnly) {
   Stage(350, 0, 0x80);
   Step();
   EXPECT_EQ(v->i_EdgeSwingJump, 1);
+  ClearCalls();
   Stage(350, 1, 0x01);
   Step();
   EXPECT_EQ(v->i_EdgeSwingJump, 0);
-  EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), 0u);
+  EXPECT_FALSE(Fell());
 }
 
 // The jump leaves at item 1 of the rest or the return; it reaches for an
@@ -99,7 +101,7 @@ TEST_F(EdgeSwing, AJumpRequestLeavesAtItemOneOfTheRestOrTheReturn) {
     const MATH_tdst_Vector centre =
         static_cast<COL_tdst_SphereShape*>(COL_GetZoneByNumber(hero_, 0, nullptr)->p_Geometry.get())->st_Center;
     if (c.jump) {
-      EXPECT_TRUE(Called("Tarvek_fn_TransitionToFall " + std::to_string(c.jump) + " 0 0 -2 0 0 0"));
+      EXPECT_TRUE(Fell(c.jump));
       // The zone centres back at rest.
       EXPECT_EQ(centre.x, 0.0f);
       EXPECT_EQ(centre.y, 0.0f);
@@ -112,7 +114,7 @@ TEST_F(EdgeSwing, AJumpRequestLeavesAtItemOneOfTheRestOrTheReturn) {
       EXPECT_EQ(Vars()->f_TurnStartTime, ENG_gf_GameTime);
       EXPECT_NEAR(Vars()->v_RefSight.y, 1.0f, 1e-5f);
     } else {
-      EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), 0u);
+      EXPECT_FALSE(Fell());
       EXPECT_EQ(centre.x, moved.x);
       EXPECT_EQ(Vars()->v_TurnToSight.x, 9.0f);  // no scan
     }
@@ -162,7 +164,7 @@ TEST_F(EdgeSwing, WithoutBoostTheSwingGoesBackToTheHang) {
     Step();
     if (c.call) {
       const i32 to = c.action == 349 ? 352 : 351;
-      EXPECT_TRUE(Called("Tarvek_fn_ChangeBehaviour " + Fn(kHangKey) + " " + std::to_string(to) + " 7 1073"))
+      EXPECT_TRUE(Changed(kHangKey, to, 7, 1073))
           << c.call;
       EXPECT_TRUE(Called("Tarvek_fn_StartHandPlacementBlend 1 10"));
     } else {
@@ -187,7 +189,7 @@ TEST_F(EdgeSwing, TheStickInTheHangIdleStopsOrReturnsToTheHang) {
     Vars()->f_StickAngle = c.angle;
     Stage(152, 0, 0, true);
     Step();
-    EXPECT_EQ(Called("Tarvek_fn_ChangeBehaviour " + Fn(kHangKey) + " 152 7 1073"), c.back) << c.angle;
+    EXPECT_EQ(Changed(kHangKey, 152, 7, 1073), c.back) << c.angle;
     if (!c.back) {
       EXPECT_EQ(Action(), 354) << c.angle;
     }
@@ -211,7 +213,7 @@ TEST_F(EdgeSwing, ButtonOneLetsGoWithTheLeanAction) {
   Press(1);
   Stage(349);
   Step();
-  EXPECT_TRUE(Called("Tarvek_fn_TransitionToFall 363 0 0 -2 0 0 0"));
+  EXPECT_TRUE(Fell(363));
   EXPECT_EQ(Vars()->v_CameraFocusPoint.x, 0.0f);
   EXPECT_EQ(Vars()->v_CameraFocusPoint.y, 0.0f);
   EXPECT_EQ(Vars()->v_CameraFocusPoint.z, 0.0f);
@@ -227,7 +229,7 @@ TEST_F(EdgeSwing, ButtonOneLetsGoWithTheLeanAction) {
     if (boost) Hold(5);
     Stage(boost ? 349 : 355);
     Step();
-    EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), 0u) << boost;
+    EXPECT_FALSE(Fell()) << boost;
   }
 }
 
@@ -239,19 +241,19 @@ TEST_F(EdgeSwing, ButtonTwoInTheHangIdleGoesBackToTheHang) {
   Hold(5);
   Stage(152, 0, 1);  // locked: the cycle waits
   Step();
-  EXPECT_EQ(Count("Tarvek_fn_ChangeBehaviour"), 0u);
+  EXPECT_EQ(Track2(), Function(kEdgeSwingKey));
   EXPECT_EQ(Vars()->b_SwingBoost, 1);
   PressedWithin(2, 0.45f);
   Stage(152, 0, 1);
   Step();
-  EXPECT_TRUE(Called("Tarvek_fn_ChangeBehaviour " + Fn(kHangKey) + " 152 7 1073"));
+  EXPECT_TRUE(Changed(kHangKey, 152, 7, 1073));
   EXPECT_EQ(Vars()->b_SwingBoost, 0);
   Fresh();
   Place({0, 0.35f, 0});
   PressedWithin(2);
   Stage(151, 0, 1);
   Step();
-  EXPECT_EQ(Count("Tarvek_fn_ChangeBehaviour"), 0u);
+  EXPECT_EQ(Track2(), Function(kEdgeSwingKey));
 }
 
 TEST_F(EdgeSwing, NoEdgeNearTheHandsLetsGo) {
@@ -355,19 +357,20 @@ TEST_F(SwingHang, APendingJumpWaitsForItsItemOfTheRestOrTheReturn) {
   v->i_SwingJump = 1;
   Stage(349, 1, 0, true);
   Step();
-  EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), 0u);
+  EXPECT_FALSE(Fell());
   Stage(348, 0, 4, true);  // the wrong item; a finished flag-4 item rests
   Step();
   EXPECT_EQ(Action(), 348);
-  EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), 0u);
+  EXPECT_FALSE(Fell());
   Stage(348, 1, 0);
   Step();
-  EXPECT_TRUE(Called("Tarvek_fn_TransitionToFall 356 0 0 -2 0 0 0"));
+  EXPECT_TRUE(Fell(356));
   EXPECT_EQ(v->i_SwingJump, -1);
+  ClearCalls();
   v->i_SwingJump = 2;
   Stage(351, 2, 0);
   Step();
-  EXPECT_TRUE(Called("Tarvek_fn_TransitionToFall 357 0 0 -2 0 0 0"));
+  EXPECT_TRUE(Fell(357));
 }
 
 TEST_F(SwingHang, ButtonThreeBoostsAndAFlag32ItemHoldsTheCycle) {
@@ -412,12 +415,12 @@ TEST_F(SwingHangInput, AJumpPressInARestItemWaitsForItemOneThenFalls) {
   SetPressTime(-100.0f);
   Stage(350, 0, 0, true);
   Step();
-  EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), 0u);
+  EXPECT_FALSE(Fell());
   Stage(348, 1, 0);
   Step();
-  EXPECT_TRUE(Called("Tarvek_fn_TransitionToFall 356 0 0 -2 0 0 0"));
+  EXPECT_TRUE(Fell(356));
   // A press 0.3 s old no longer counts.
-  calls_.calls.clear();
+  ClearCalls();
   v->i_SwingJump = -1;
   SetPressTime(ENG_gf_GameTime - 0.3f);
   Stage(349, 0, 4);
@@ -440,7 +443,7 @@ TEST_F(SwingHangInput, LettingGoCarriesTheBodyVisualsMotion) {
       {{0, 0, 0}, {0.03f, 0.04f, 0}, 1000.0f * 0.02f * 0.05f},
   };
   for (const Case& c : cases) {
-    calls_.calls.clear();
+    ClearCalls();
     const MATH_tdst_Vector zero{0, 0, 0};
     AI_EvalFunc_DYNSetSpeed_C(hero_, &zero);
     v->v_BodyVisualLastPos = c.last;
@@ -448,16 +451,16 @@ TEST_F(SwingHangInput, LettingGoCarriesTheBodyVisualsMotion) {
     SetPressTime(ENG_gf_GameTime);
     Stage(152);
     Step();
-    EXPECT_TRUE(Called("Tarvek_fn_TransitionToFall 59 0 0 -2 0 0 0"));
+    EXPECT_TRUE(Fell(59));
     MATH_tdst_Vector speed;
     AI_EvalFunc_DYNGetSpeed_C(hero_, &speed);
     EXPECT_NEAR(MATH_NormVector(&speed), c.speed, 1e-5f);
   }
   // Not from an item with flag 0x20 or 0x40.
-  calls_.calls.clear();
+  ClearCalls();
   Stage(152, 0, 0x40);
   Step();
-  EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), 0u);
+  EXPECT_FALSE(Fell());
 }
 
 TEST_F(SwingHangInput, TheStickInTheHangIdle) {
@@ -469,13 +472,13 @@ TEST_F(SwingHangInput, TheStickInTheHangIdle) {
       {1.5f, true, 152}, {-0.8f, true, 152}, {2.4f, false, 354}, {0.7f, false, 349},
   };
   for (const Case& c : cases) {
-    calls_.calls.clear();
+    ClearCalls();
     SetStick(0.5f);
     StickAngle(c.angle);
     Vars()->b_SwingBoost = 1;
     Stage(152, 0, 0, true);
     Step();
-    EXPECT_EQ(Called("Tarvek_fn_ChangeBehaviour " + Fn(kHangKey) + " 152 7 1073"), c.back) << c.angle;
+    EXPECT_EQ(Changed(kHangKey, 152, 7, 1073), c.back) << c.angle;
     if (!c.back) {
       EXPECT_EQ(Action(), c.action) << c.angle;
     }

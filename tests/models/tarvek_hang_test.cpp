@@ -194,7 +194,7 @@ TEST_F(Hang, ButtonFiveOnAPlainEdgeStartsTheHopAtOnce) {
   OBJ_tdst_GameObject* edge = Edges({HangWall(4096)}, 16);
   Hold(5);
   Step();
-  EXPECT_TRUE(Called("Tarvek_fn_ChangeBehaviour " + Fn(kEdgeSwingKey) + " 349 7 1074"));
+  EXPECT_TRUE(Changed(kEdgeSwingKey, 349, 7, 1074));
   EXPECT_EQ(Vars()->b_SwingBoost, 1);
   EXPECT_EQ(Vars()->i_HangCornerPending, 1);
   EXPECT_EQ(Vars()->o_InteractionObject.Get(), edge);
@@ -225,7 +225,7 @@ TEST_F(Hang, TheBackJumpNeedsTheIdleActionAFreshPressAndTheStickAway) {
     Vars()->f_MoveStickAngle = c.stick;
     Vars()->i_SubState = 1073;
     Step();
-    EXPECT_EQ(Called("Tarvek_fn_ChangeBehaviour " + Fn(kInAirKey) + " 146 4 1043"), c.jumps)
+    EXPECT_EQ(Changed(kInAirKey, 146, 4, 1043), c.jumps)
         << c.action << " " << c.within << " " << c.stick;
     if (c.jumps) {
       const MATH_tdst_Vector p = Pos();
@@ -280,10 +280,10 @@ TEST_F(Hang, ASlopingTopFallsOneSecondLater) {
   calls_.calls.clear();
   ENG_gf_GameTime += 0.99f;
   Step();
-  EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), 0u);
+  EXPECT_FALSE(Fell());
   ENG_gf_GameTime += 0.01f;
   Step();
-  EXPECT_TRUE(Called("Tarvek_fn_TransitionToFall -2 0 0 -2 0 0 0"));
+  EXPECT_TRUE(Fell(-2));
 }
 
 // After the climb action, what lies under the hero decides what follows.
@@ -299,9 +299,9 @@ TEST_F(Hang, AfterTheClimbTheTopDecides) {
   } cases[] = {
       {0x80400, -0.1f, 117, 7, 1501, kBeamWalkKey, nullptr},
       {0x80000, 0.1f, 118, 7, 1501, kBeamWalkKey, nullptr},
-      {0x1, 0.0f, -1, 7, 1071, kHangKey, "Tarvek_fn_TransitionToMovement -1 -2 0 0"},
+      {0x1, 0.0f, -1, 3, 1031, kMovementKey, nullptr},  // back to ground movement
       {0x8, 0.0f, -1, 8, 1081, 0, nullptr},  // the pole catch: the orient steps (not loaded here) take over
-      {0x100000, 0.0f, -1, 7, 1071, kHangKey, "Tarvek_fn_TransitionToFall 59 0 0 -2 0 0 0"},  // nothing to stand on
+      {0x100000, 0.0f, 59, 4, 1042, kInAirKey, nullptr},  // nothing to stand on: a fall
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
@@ -319,6 +319,9 @@ TEST_F(Hang, AfterTheClimbTheTopDecides) {
     if (c.track == kBeamWalkKey) {
       EXPECT_EQ(Vars()->i_Behaviour, 15);
       EXPECT_EQ(Vars()->i_SubState, 1501);
+    } else {
+      EXPECT_EQ(Vars()->i_Behaviour, c.behaviour);
+      EXPECT_EQ(Vars()->i_SubState, c.subState);
     }
     if (c.behaviour == 8) {
       EXPECT_EQ(Vars()->i_Behaviour, 8);
@@ -545,11 +548,11 @@ TEST_F(HangShimmy, TheHopChainAtTheEndOfAHopItem) {
     Stage(c.action, 0, 16, true);
     Step();
     if (c.hop) {
-      EXPECT_TRUE(Called("Tarvek_fn_ChangeBehaviour " + Fn(kEdgeSwingKey) + " " + std::to_string(c.next) + " 7 1074"))
+      EXPECT_TRUE(Changed(kEdgeSwingKey, c.next, 7, 1074))
           << c.action;
     } else {
       EXPECT_EQ(Action(), c.next) << c.action;
-      EXPECT_EQ(Count("Tarvek_fn_ChangeBehaviour"), 0u);
+      EXPECT_EQ(Track2(), Function(kHangKey));
     }
     Drop(o);
   }

@@ -270,9 +270,9 @@ TEST_F(Holds, AClimbOntoAPoleEdgeTriesThePoleCatch) {
   EXPECT_TRUE(AI_EvalFunc_DYNGetFlags_C(hero_) & 0x40000000);  // swept collision back on
   EXPECT_EQ(v->b_ClimbFlag2, 0);
   EXPECT_EQ(v->i_Behaviour, 3);
-  EXPECT_EQ(Count("Tarvek_fn_ChangeBehaviour"), 0u);
+  EXPECT_NE(Track2(), Function(kMovementKey));
   Step();
-  EXPECT_EQ(Count("Tarvek_fn_ChangeBehaviour"), 1u);
+  EXPECT_EQ(Track2(), Function(kMovementKey));
   // A pole within reach is caught.
   calls_.Clear();
   Edges({Pole(0, 0.2f)});
@@ -282,7 +282,6 @@ TEST_F(Holds, AClimbOntoAPoleEdgeTriesThePoleCatch) {
   Step();
   EXPECT_EQ(v->i_Behaviour, 8);
   EXPECT_EQ(Track2(), Function(kOrientKey));
-  EXPECT_EQ(Count("Tarvek_fn_ChangeBehaviour"), 0u);
 }
 
 TEST_F(Holds, AClimbOnFlatGroundWalksOnWithTheStick) {
@@ -314,8 +313,7 @@ TEST_F(Holds, AClimbOnFlatGroundWalksOnWithTheStick) {
     EXPECT_EQ(v->f_HorizontalSpeed, 0.0f);
     EXPECT_FLOAT_EQ(v->v_RefSight.y, 1.0f);
     EXPECT_TRUE(AI_EvalFunc_DYNGetFlags_C(hero_) & 0x40000000);
-    EXPECT_TRUE(Called("Tarvek_fn_ChangeBehaviour " + Fn(kMovementKey) + " " + std::to_string(20 + c.speed) +
-                       " 3 1031"));
+    EXPECT_TRUE(Changed(kMovementKey, 20 + c.speed, 3, 1031));
     EXPECT_TRUE(Called("Tarvek_fn_StartFootPlacementBlend 1 10 0.5"));
   }
 }

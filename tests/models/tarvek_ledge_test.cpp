@@ -231,7 +231,7 @@ TEST_F(LedgeHang, DISABLED_ButtonZeroJumpsOffBackwardsOrTriesToClimb) {
     Vars()->f_StickAngle = c.stick;
     Stage(197, 0, 0x08, true);
     Step();
-    EXPECT_EQ(Called("Tarvek_fn_ChangeBehaviour " + Fn(kInAirKey) + " 218 4 1043"), c.jumpsOff) << c.stick;
+    EXPECT_EQ(Changed(kInAirKey, 218, 4, 1043), c.jumpsOff) << c.stick;
     if (c.jumpsOff) {
       EXPECT_NEAR(Pos().y, -0.01f, 1e-6f);
       EXPECT_EQ(Vars()->b_Descending, 0);

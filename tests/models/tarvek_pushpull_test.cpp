@@ -449,7 +449,7 @@ TEST_F(PushPull, ReleasingButtonFiveOrAGuidedObjectMeetingAWallDrops) {
       World()->l_NbReports = 1;
     }
     Step();
-    EXPECT_EQ(Count("Tarvek_fn_TransitionToMovement 0 -2 0 0"), c.drops ? 1u : 0u);
+    EXPECT_EQ((BackToMovement() ? 1u : 0u), c.drops ? 1u : 0u);
     EXPECT_EQ(Vars()->o_InteractionObject.ul_Word, c.drops ? 0u : plat::PtrToWord(o));
     World()->l_NbReports = 0;
   }
@@ -487,7 +487,7 @@ TEST_F(PushPull, DroppingAnObjectTellsItOrReleasesIt) {
     EXPECT_EQ(Vars()->o_InteractionObject.ul_Word, 0u);
     EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(o), nullptr);
     EXPECT_FALSE(Reflex());
-    EXPECT_TRUE(Called("Tarvek_fn_TransitionToMovement 0 -2 0 0"));
+    EXPECT_TRUE(BackToMovement());
     AI_tdst_MessageBox* box = AI_MessageBoxOf(o);
     if (c.message) {
       ASSERT_EQ(box->i_Count, 1);
@@ -576,7 +576,7 @@ TEST_F(Rotating, ReleasingButtonFiveLetsGo) {
   Step();
   EXPECT_TRUE(Called("IoObject_Release " + aitest::Ptr(lever_)));
   EXPECT_EQ(Vars()->o_InteractionObject.ul_Word, 0u);
-  EXPECT_TRUE(Called("Tarvek_fn_TransitionToMovement 0 -2 0 0"));
+  EXPECT_TRUE(BackToMovement());
 }
 
 }  // namespace

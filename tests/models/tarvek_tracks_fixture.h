@@ -118,6 +118,8 @@ class HeroTracks : public HeroWorld {
     Bind(kPowerOwnerKey, instances_[1]);
     Bind(kHeroObjectKey, hero_);
     GiveActions();
+    // Ground under the hero's feet, which the fall-off rays find.
+    NearBox({-1000, -1000, -10}, {1000, 1000, 0});
     // The recorder follows the hero and holds 5 of its 9 seconds.
     hero_->pst_Behaviour->uw_AIFlags |= 0x0100;
     VCR_AddObject(hero_);

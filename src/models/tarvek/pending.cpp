@@ -6,7 +6,6 @@
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-int Tarvek_OrientToObject() { return MOD_C_Done; }
 int Tarvek_Death() { return MOD_C_Done; }
 int Tarvek_WallRun() { return MOD_C_Done; }
 int Tarvek_ProcessMessages() { return MOD_C_Done; }
@@ -22,7 +21,6 @@ int Tarvek_ScanForPoleOrBeam() { return MOD_C_Done; }
 int Tarvek_EndTurnAround() { return MOD_C_Done; }
 int Tarvek_BeamWalk() { return MOD_C_Done; }
 int Tarvek_FightStance() { return MOD_C_Done; }
-int Tarvek_Healing() { return MOD_C_Done; }
 int Tarvek_VaultOverEnemy() { return MOD_C_Done; }
 int Tarvek_ColumnSwingAround() { return MOD_C_Done; }
 int Tarvek_RopeSwing() { return MOD_C_Done; }
@@ -61,39 +59,17 @@ void Tarvek_StartDeath(OBJ_tdst_GameObject*, i32 action, i32 transition, i32 tra
   PLAT_PendingCall(0, "Tarvek_StartDeath %d %d %d %d %.9g %d", action, transition, transitionFlags, transitionFrames,
                    value, force);
 }
-void Tarvek_fn_TransitionToFight(OBJ_tdst_GameObject*, i32 action) {
-  PLAT_PendingCall(0, "Tarvek_fn_TransitionToFight %d", action);
-}
-void Tarvek_fn_TransitionToMovement(OBJ_tdst_GameObject*, i32 speed, i32 transition, i32 transitionFlags,
-                                    i32 transitionBlend) {
-  PLAT_PendingCall(0, "Tarvek_fn_TransitionToMovement %d %d %d %d", speed, transition, transitionFlags,
-                   transitionBlend);
-}
-void Tarvek_fn_StopSecondaryAction222(OBJ_tdst_GameObject*) {
-  PLAT_PendingCall(0, "Tarvek_fn_StopSecondaryAction222");
-}
-void Tarvek_TryStopAtSlipEdge(OBJ_tdst_GameObject*, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_TryStopAtSlipEdge"));
-}
-void Tarvek_TryStopAtEdgeMoving(OBJ_tdst_GameObject*, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_TryStopAtEdgeMoving"));
-}
-void Tarvek_CheckFallOff(OBJ_tdst_GameObject*, i32 chosen, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_CheckFallOff %d", chosen));
-}
-void Tarvek_PushAwayFromBlocker(OBJ_tdst_GameObject*, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_PushAwayFromBlocker"));
-}
 void Tarvek_BufferAttackButton(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_BufferAttackButton"); }
-void Tarvek_TryClimbOntoEdge(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
+void Tarvek_ResetAttackState(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_ResetAttackState"); }
+void Tarvek_fn_bTakeHealthFromObject(OBJ_tdst_GameObject*, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_fn_bTakeHealthFromObject"));
+}
+void Tarvek_fn_SheatheWithAction(OBJ_tdst_GameObject*, i32 secondary) {
+  PLAT_PendingCall(0, "Tarvek_fn_SheatheWithAction %d", secondary);
+}
 void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_fn_bBeginHealing(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_TryArmedJump(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
-void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject*, i32 action, i32 jump, i32 ballistic, i32 transition,
-                                i32 transitionFlags, i32 transitionBlend, i32 flags) {
-  PLAT_PendingCall(0, "Tarvek_fn_TransitionToFall %d %d %d %d %d %d %d", action, jump, ballistic, transition,
-                   transitionFlags, transitionBlend, flags);
-}
 void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_HierarchyDiagnostic(OBJ_tdst_GameObject*) {}
 void Tarvek_CheckDebugKeys(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
@@ -120,14 +96,6 @@ void Tarvek_ClearAttackQueue(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek
 void Tarvek_fn_SetWeaponActivation(OBJ_tdst_GameObject*, i32 which, i32 on) {
   PLAT_PendingCall(0, "Tarvek_fn_SetWeaponActivation %d %d", which, on);
 }
-void Tarvek_fn_ChangeBehaviour(OBJ_tdst_GameObject*, AI_tdst_Function* function, i32 action, i32 behaviour,
-                               i32 subState) {
-  PLAT_PendingCall(0, "Tarvek_fn_ChangeBehaviour %p %d %d %d", static_cast<void*>(function), action, behaviour,
-                   subState);
-}
 // Procedures not built yet: every answer is "no", zero or "none".
 
 // Procedures the holds and the push and pull call.
-void Tarvek_fn_SheatheWithAction(OBJ_tdst_GameObject*, i32 action) {
-  PLAT_PendingCall(0, "Tarvek_fn_SheatheWithAction %d", action);
-}

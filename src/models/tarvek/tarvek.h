@@ -313,3 +313,16 @@ void Tarvek_CheckPushPullRoom(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector*
                               i32* out);
 void Tarvek_LetGoOfIoObject(OBJ_tdst_GameObject* hero);
 void Tarvek_DropHeldObject(OBJ_tdst_GameObject* hero);
+void Tarvek_ResetAttackState(OBJ_tdst_GameObject* hero);
+// One healing step; out 1 when the source is now empty.
+void Tarvek_fn_bTakeHealthFromObject(OBJ_tdst_GameObject* hero, i32* out);
+
+// Behaviour changes: a generic switch, the life upgrade, the turn in place a
+// camera hand-back asks for (1 when the hero stood in ground movement).
+void Tarvek_fn_StartLifeUpgrade(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_bFaceDirection(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* direction, i32* out);
+// The stop at an edge of the death sequence (the moving stop's twin without
+// the fall transition).
+void Tarvek_TryStopAtEdge(OBJ_tdst_GameObject* hero, i32* out);
+// Starts healing at a spot of surface 53 or at a healing source in front.
+void Tarvek_TryStartHealing(OBJ_tdst_GameObject* hero, i32* out);
