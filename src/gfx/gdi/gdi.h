@@ -146,3 +146,6 @@ i32 GDI_AttachWorld(GDI_tdst_DisplayData* dd, WOR_tdst_World* world);
 i32 GDI_DetachWorld(GDI_tdst_DisplayData* dd);
 void GDI_BeginFrame(GDI_tdst_DisplayData* dd);
 void GDI_EndFrame(GDI_tdst_DisplayData* dd);
+// The specular vectors that the texture-coordinate generation asks for:
+// none any more (null, after a debug line); its specular step is left out.
+MATH_tdst_Vector* GDI_GetSpecularVectors();
