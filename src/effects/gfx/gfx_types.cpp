@@ -6,6 +6,8 @@
 // entries ignores every id.
 #include "effects/gfx/gfx_effect.h"
 #include "effects/gfx/gfx_types.h"
+#include "effects/gfx/gfx_axis_quad.h"
+#include "effects/gfx/gfx_beam.h"
 #include "effects/gfx/gfx_overlays.h"
 #include "effects/gfx/gfx_screen_text.h"
 
@@ -112,7 +114,7 @@ constexpr GFX_tde_TypeKeys kNever = GFX_C_Keys_None;
 GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 0 */ {0, kNever, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {kNone, kNone, kNone, kNone}},
   /* 1 */ {0, kAll, 0, 0, Create<GFX_BeamCreate>, nullptr, nullptr, nullptr, nullptr, Run<GFX_BeamDraw>, nullptr, nullptr, nullptr,
-           {R(1000, 2), R(1100, 1), R(1200, 3), kNone}},
+           {R(1000, 2, GFX_gast_BeamFloats), R(1100, 1, GFX_gast_BeamInts), R(1200, 3, GFX_gast_BeamVectors), kNone}},
   /* 2 */ {0, kAll, 1, 0, Create<GFX_LightningCreate>, Destroy<GFX_LightningDestroy>, nullptr, nullptr, nullptr, Draw<GFX_LightningDraw>, nullptr, nullptr, nullptr,
            {R(2000, 6), R(2100, 3), R(2200, 3), kNone}},
   /* 3 */ {8, kNever, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -152,7 +154,7 @@ GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 20 */ {13, kAll, 1, 0, CreateOwned<GFX_RingEmitterCreate>, Destroy<GFX_RingEmitterDestroy>, nullptr, SetInt<GFX_RingEmitterSetParam>, nullptr, DrawOwned<GFX_RingEmitterDraw>, nullptr, nullptr, nullptr,
            {R(20000, 4, GFX_gast_RingFloats), R(20100, 3, GFX_gast_RingInts), R(20200, 3, GFX_gast_RingVectors), kNone}},
   /* 21 */ {13, kAll, 1, 0, CreateOwned<GFX_AxisQuadCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_AxisQuadDraw>, nullptr, nullptr, nullptr,
-           {R(21000, 3), R(21100, 3), R(21200, 2), kNone}},
+           {R(21000, 3, GFX_gast_AxisQuadFloats), R(21100, 3, GFX_gast_AxisQuadInts), R(21200, 2, GFX_gast_AxisQuadVectors), kNone}},
   /* 22 */ {8, kAll, 1, 0, Create<GFX_FountainCreate>, Destroy<GFX_FountainDestroy>, SetFloat<GFX_FountainSetFloat>, SetInt<GFX_FountainSetInt>, SetVector<GFX_FountainSetVector>, Draw<GFX_FountainDraw>, nullptr, nullptr, nullptr,
            {R(22000, 6, GFX_gast_FountainFloats), R(22100, 3, GFX_gast_FountainInts), R(22200, 3, GFX_gast_FountainVectors), kNone}},
   /* 23 */ {0, kFixed, 1, 0, CreateOwned<GFX_ScreenGaugeCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_ScreenGaugeRender>, nullptr, nullptr, nullptr,

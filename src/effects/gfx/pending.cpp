@@ -7,8 +7,6 @@
 void GFX_DrawSpecialLayer(GDI_tdst_DisplayData*, GRO_tdst_Geometry*, GRO_tdst_MaterialLayer*, GRO_tdst_Element*) {}
 void GFX_ApplyLetterEffects(STR_tdst_Text*) {}
 
-void* GFX_BeamCreate() { return nullptr; }
-void GFX_BeamDraw(void*) {}
 void* GFX_LightningCreate() { return nullptr; }
 void GFX_LightningDestroy(void*) {}
 i32 GFX_LightningDraw(void*) { return 1; }
@@ -25,5 +23,3 @@ i32 GFX_TrailDraw(void*) { return 1; }
 void* GFX_SunRaysCreate() { return nullptr; }
 void GFX_SunRaysSetParam(void*, i32, i32) {}
 void GFX_SunRaysDraw(void*) {}
-void* GFX_AxisQuadCreate(OBJ_tdst_GameObject*) { return nullptr; }
-i32 GFX_AxisQuadDraw(void*) { return 1; }

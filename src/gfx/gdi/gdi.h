@@ -79,6 +79,8 @@ constexpr u32 GDI_Cul_Request_EndSpecialLayers = 20;
 constexpr u32 GDI_Cul_Request_ReloadPalette = 22;
 constexpr u32 GDI_Cul_Request_ScreenOverlay = 23;
 constexpr u32 GDI_Cul_Request_EffectQuad = 27;
+// Reads the scene depth at a screen point into GFX_gf_SceneDepth.
+constexpr u32 GDI_Cul_Request_ReadDepth = 27;
 constexpr u32 GDI_Cul_Request_BeginOverlayEffects = 31;
 constexpr u32 GDI_Cul_Request_EndOverlayEffects = 32;
 constexpr u32 GDI_Cul_Request_TextureBuffer = 34;
