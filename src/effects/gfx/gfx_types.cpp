@@ -8,6 +8,7 @@
 #include "effects/gfx/gfx_types.h"
 #include "effects/gfx/gfx_axis_quad.h"
 #include "effects/gfx/gfx_beam.h"
+#include "effects/gfx/gfx_lightning.h"
 #include "effects/gfx/gfx_overlays.h"
 #include "effects/gfx/gfx_screen_text.h"
 
@@ -116,7 +117,7 @@ GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 1 */ {0, kAll, 0, 0, Create<GFX_BeamCreate>, nullptr, nullptr, nullptr, nullptr, Run<GFX_BeamDraw>, nullptr, nullptr, nullptr,
            {R(1000, 2, GFX_gast_BeamFloats), R(1100, 1, GFX_gast_BeamInts), R(1200, 3, GFX_gast_BeamVectors), kNone}},
   /* 2 */ {0, kAll, 1, 0, Create<GFX_LightningCreate>, Destroy<GFX_LightningDestroy>, nullptr, nullptr, nullptr, Draw<GFX_LightningDraw>, nullptr, nullptr, nullptr,
-           {R(2000, 6), R(2100, 3), R(2200, 3), kNone}},
+           {R(2000, 6, GFX_gast_LightningFloats), R(2100, 3, GFX_gast_LightningInts), R(2200, 3, GFX_gast_LightningVectors), kNone}},
   /* 3 */ {8, kNever, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
            {R(3000, 7), kNone, R(3200, 1), kNone}},
   /* 4 */ {0, kAll, 0, 0, CreateGlow, nullptr, nullptr, nullptr, nullptr, Run<GFX_GlowDraw>, OnData<GFX_GlowPrePass>, AskData<GFX_GlowMarkDying>, nullptr,

@@ -7,9 +7,6 @@
 void GFX_DrawSpecialLayer(GDI_tdst_DisplayData*, GRO_tdst_Geometry*, GRO_tdst_MaterialLayer*, GRO_tdst_Element*) {}
 void GFX_ApplyLetterEffects(STR_tdst_Text*) {}
 
-void* GFX_LightningCreate() { return nullptr; }
-void GFX_LightningDestroy(void*) {}
-i32 GFX_LightningDraw(void*) { return 1; }
 void* GFX_GlowCreate(i32) { return nullptr; }
 void GFX_GlowDraw(void*) {}
 void GFX_GlowPrePass(void*) {}
