@@ -9,6 +9,7 @@
 #include "effects/gfx/gfx_axis_quad.h"
 #include "effects/gfx/gfx_beam.h"
 #include "effects/gfx/gfx_lightning.h"
+#include "effects/gfx/gfx_trail.h"
 #include "effects/gfx/gfx_overlays.h"
 #include "effects/gfx/gfx_screen_text.h"
 
@@ -137,7 +138,7 @@ GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 11 */ {8, kAll, 1, 0, Create<GFX_ColorFadeCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_ColorFadeDraw>, nullptr, nullptr, nullptr,
            {R(11000, 6, GFX_gast_ColorFadeFloats), R(11100, 2, GFX_gast_ColorFadeInts), kNone, kNone}},
   /* 12 */ {0, kAll, 1, 0, Create<GFX_TrailCreate>, Destroy<GFX_TrailDestroy>, SetFloat<GFX_TrailSetFloat>, SetInt<GFX_TrailSetInt>, SetVector<GFX_TrailSetVector>, Draw<GFX_TrailDraw>, nullptr, nullptr, nullptr,
-           {R(12000, 20), R(12100, 20), R(12200, 20), kNone}},
+           {R(12000, 20, GFX_gast_TrailFloats), R(12100, 20, GFX_gast_TrailInts), R(12200, 20, GFX_gast_TrailVectors), kNone}},
   /* 13 */ {8, kAll, 1, 0, Create<GFX_SmokeCreate>, Destroy<GFX_SmokeDestroy>, SetFloat<GFX_SmokeSetFloat>, SetInt<GFX_SmokeSetInt>, SetVector<GFX_SmokeSetVector>, Draw<GFX_SmokeDraw>, nullptr, nullptr, nullptr,
            {R(13000, 20, GFX_gast_SmokeFloats), R(13100, 20, GFX_gast_SmokeInts), R(13200, 20, GFX_gast_SmokeVectors), kNone}},
   /* 14 */ {8, kAll, 1, 0, Create<GFX_FrameMaskCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_FrameMaskDraw>, nullptr, nullptr, nullptr,

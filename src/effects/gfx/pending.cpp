@@ -11,12 +11,6 @@ void* GFX_GlowCreate(i32) { return nullptr; }
 void GFX_GlowDraw(void*) {}
 void GFX_GlowPrePass(void*) {}
 i32 GFX_GlowMarkDying(void*) { return 0; }
-void* GFX_TrailCreate() { return nullptr; }
-void GFX_TrailDestroy(void*) {}
-void GFX_TrailSetFloat(void*, i32, float) {}
-void GFX_TrailSetInt(void*, i32, i32) {}
-void GFX_TrailSetVector(void*, i32, const MATH_tdst_Vector*) {}
-i32 GFX_TrailDraw(void*) { return 1; }
 void* GFX_SunRaysCreate() { return nullptr; }
 void GFX_SunRaysSetParam(void*, i32, i32) {}
 void GFX_SunRaysDraw(void*) {}
