@@ -8,6 +8,7 @@
 #include "effects/gfx/gfx_types.h"
 #include "effects/gfx/gfx_axis_quad.h"
 #include "effects/gfx/gfx_beam.h"
+#include "effects/gfx/gfx_glow.h"
 #include "effects/gfx/gfx_lightning.h"
 #include "effects/gfx/gfx_trail.h"
 #include "effects/gfx/gfx_overlays.h"
@@ -122,9 +123,9 @@ GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 3 */ {8, kNever, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
            {R(3000, 7), kNone, R(3200, 1), kNone}},
   /* 4 */ {0, kAll, 0, 0, CreateGlow, nullptr, nullptr, nullptr, nullptr, Run<GFX_GlowDraw>, OnData<GFX_GlowPrePass>, AskData<GFX_GlowMarkDying>, nullptr,
-           {R(4000, 3), R(4100, 4), R(4200, 2), kNone}},
+           {R(4000, 3, GFX_gast_GlowFloats), R(4100, 4, GFX_gast_GlowInts), R(4200, 2, GFX_gast_GlowVectors), kNone}},
   /* 5 */ {0, kAll, 0, 0, CreateHalo, nullptr, nullptr, nullptr, nullptr, Run<GFX_GlowDraw>, OnData<GFX_GlowPrePass>, nullptr, nullptr,
-           {R(4000, 21), R(4100, 20), R(4200, 2), kNone}},
+           {R(4000, 21, GFX_gast_HaloFloats), R(4100, 20, GFX_gast_HaloInts), R(4200, 2, GFX_gast_GlowVectors), kNone}},
   /* 6 */ {8, kAll, 1, 0, Create<GFX_PuffsCreate>, Destroy<GFX_PuffsDestroy>, nullptr, SetInt<GFX_PuffsSetInt>, nullptr, Draw<GFX_PuffsDraw>, nullptr, nullptr, nullptr,
            {R(6000, 4, GFX_gast_PuffsFloats), R(6100, 4, GFX_gast_PuffsInts), R(6200, 2, GFX_gast_PuffsVectors), kNone}},
   /* 7 */ {8, kAll, 1, 0, Create<GFX_GridCreate>, nullptr, nullptr, nullptr, SetVector<GFX_GridSetVector>, Draw<GFX_GridDraw>, nullptr, nullptr, nullptr,

@@ -7,10 +7,6 @@
 void GFX_DrawSpecialLayer(GDI_tdst_DisplayData*, GRO_tdst_Geometry*, GRO_tdst_MaterialLayer*, GRO_tdst_Element*) {}
 void GFX_ApplyLetterEffects(STR_tdst_Text*) {}
 
-void* GFX_GlowCreate(i32) { return nullptr; }
-void GFX_GlowDraw(void*) {}
-void GFX_GlowPrePass(void*) {}
-i32 GFX_GlowMarkDying(void*) { return 0; }
 void* GFX_SunRaysCreate() { return nullptr; }
 void GFX_SunRaysSetParam(void*, i32, i32) {}
 void GFX_SunRaysDraw(void*) {}

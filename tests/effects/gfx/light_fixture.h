@@ -23,6 +23,8 @@ struct Seen {
 inline std::vector<Seen> g_requests;
 inline bool g_answerDepth = false;
 inline float g_depth = 0.0f;
+// When set, the depth answered at a screen point (in place of g_depth).
+inline float (*g_depthAt)(const MATH_tdst_Vector& screen) = nullptr;
 // What the draws saw beyond the recorded geometry.
 inline std::vector<u32*> g_vertexColors;
 inline std::vector<GDI_tdst_DisplayList*> g_sortLists;
@@ -31,7 +33,7 @@ inline u32 RecordRequest(u32 id, uintptr_t arg) {
   Seen s{id, {0, 0, 0}};
   if (id == GDI_Cul_Request_ReadDepth && arg) {
     s.point = *reinterpret_cast<const MATH_tdst_Vector*>(arg);
-    if (g_answerDepth) GFX_gf_SceneDepth = g_depth;
+    if (g_answerDepth) GFX_gf_SceneDepth = g_depthAt ? g_depthAt(s.point) : g_depth;
   }
   g_requests.push_back(s);
   return 0;
@@ -53,6 +55,7 @@ class LightTest : public particle_test::ParticleTest {
     g_sortLists.clear();
     g_answerDepth = false;
     g_depth = 0.0f;
+    g_depthAt = nullptr;
     GFX_gf_SceneDepth = 0.0f;
     dd_->st_Driver.Request = RecordRequest;
     dd_->l_Width = 640;
@@ -83,9 +86,15 @@ class LightTest : public particle_test::ParticleTest {
     c.st_Matrix.J = up;
     c.st_Matrix.K = forward;
     c.st_Matrix.T = p;
-    MATH_UpdateMatrixType(&c.st_Matrix);
+    // Kept as given (the type update would make the axes right-handed).
+    c.st_Matrix.lType = MATH_Ci_Rotation | MATH_Ci_Translation;
     MATH_InvertMatrix(&c.st_InverseMatrix, &c.st_Matrix);
     GDI_InitMatrixStack(&dd_->st_MatrixStack, &c.st_InverseMatrix);
+  }
+  // The driver answers every depth request with this depth.
+  void AnswerDepth(float depth) {
+    g_answerDepth = true;
+    g_depth = depth;
   }
   i32 DepthRequests() const {
     i32 n = 0;
