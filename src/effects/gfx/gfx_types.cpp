@@ -13,6 +13,7 @@
 #include "effects/gfx/gfx_trail.h"
 #include "effects/gfx/gfx_overlays.h"
 #include "effects/gfx/gfx_screen_text.h"
+#include "effects/gfx/gfx_sun_rays.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 17 */ {1, kAll, 0, 1, CreateOwned<GFX_ObjectRedrawCreate>, nullptr, nullptr, nullptr, nullptr, Run<GFX_ObjectRedrawDraw>, nullptr, nullptr, nullptr,
            {R(17000, 1, GFX_gast_ObjectRedrawFloats), kNone, R(17200, 1, GFX_gast_ObjectRedrawVectors), kNone}},
   /* 18 */ {1, kAll, 0, 0, Create<GFX_SunRaysCreate>, nullptr, nullptr, SetInt<GFX_SunRaysSetParam>, nullptr, Run<GFX_SunRaysDraw>, nullptr, nullptr, nullptr,
-           {R(18000, 14), R(18100, 5), R(18200, 1), kNone}},
+           {R(18000, 14, GFX_gast_SunRaysFloats), R(18100, 5, GFX_gast_SunRaysInts), R(18200, 1, GFX_gast_SunRaysVectors), kNone}},
   /* 19 */ {9, kAll, 1, 0, CreateOwned<GFX_ScreenTextCreate>, Destroy<GFX_ScreenTextDestroy>, nullptr, SetInt<GFX_ScreenTextSetInt>, nullptr, Draw<GFX_ScreenTextDraw>, nullptr, nullptr, nullptr,
            {kNone, R(19100, 3, GFX_gast_ScreenTextInts), kNone, kNone}},
   /* 20 */ {13, kAll, 1, 0, CreateOwned<GFX_RingEmitterCreate>, Destroy<GFX_RingEmitterDestroy>, nullptr, SetInt<GFX_RingEmitterSetParam>, nullptr, DrawOwned<GFX_RingEmitterDraw>, nullptr, nullptr, nullptr,
