@@ -3,7 +3,11 @@
 // colours, the occlusion test by screen samples with a driver that answers
 // the depth request or (as on the PC) does not, the fade, the end-of-frame
 // pass and the fade before removal.
+#include <string>
+
 #include "effects/gfx/gfx_glow.h"
+#include "engine/world/world.h"
+#include "platform/debug_output.h"
 #include "gfx/color/color.h"
 #include "light_fixture.h"
 
@@ -312,6 +316,58 @@ TEST_F(Glow, ExpiredGlowWithFadeFlagFadesInsteadOfGoing) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Frame(0.1f).size(), 1u) << i;
   for (int i = 0; i < 3 && Effect(k); ++i) Frame(0.1f);
   EXPECT_EQ(Effect(k), nullptr);
+}
+
+}  // namespace
+
+}  // namespace glow_test
+
+namespace glow_test {
+
+namespace {
+
+// The seams with the graphics core: the PC driver's own request entry (it
+// leaves the depth unanswered), and the end of a displayed frame that runs
+// the glows' pass over the world's dynamic list.
+class GlowSeams : public Glow {};
+
+TEST_F(GlowSeams, PCDriverLeavesTheDepthUnansweredSoGlowsStayHidden) {
+  GDI_tdst_DisplayData* pc = GDI_CreateDisplayData();
+  ASSERT_EQ(GDI_InstallPCDriver(pc), 1);
+  dd_->st_Driver.Request = pc->st_Driver.Request;
+  GDI_DestroyDisplayData(pc);
+  GDI_gpst_CurrentDisplayData = dd_;
+  std::string seen;
+  plat::SetDebugSink([&](const char* t) { seen += t; });
+  GFX_gf_SceneDepth = 0.0f;
+  const u16 k = MakeGlow(4, 0xE);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Frame(0.1f).empty()) << i;
+  plat::SetDebugSink({});
+  EXPECT_LE(G(k)->f_Fade, 0.0f);
+  EXPECT_EQ(GFX_gf_SceneDepth, 0.0f);
+  EXPECT_NE(seen.find("Unsupported request id (0x0000001b)"), std::string::npos);
+}
+
+TEST_F(GlowSeams, EndOfFrameRunsThePassOnTheWorldsDynamicList) {
+  WOR_tdst_World world{};
+  dd_->pst_World = &world;
+  dd_->st_Driver.Flip = [] {};
+  dd_->ul_DisplayFlags |= 0x20000000u;
+  const u16 k = MakeGlow(4, 0xE);
+  world.pst_GFXList = list_;
+  AnswerDepth(1.0f);
+  GDI_EndFrame(dd_);
+  EXPECT_EQ(DepthRequests(), 1);
+  EXPECT_TRUE(G(k)->ul_Flags & GFX_Cul_Glow_Occluded);
+  g_depth = 100.0f;
+  GDI_EndFrame(dd_);
+  EXPECT_FALSE(G(k)->ul_Flags & GFX_Cul_Glow_Occluded);
+  // The next draw shows it without a test of its own.
+  g_requests.clear();
+  EXPECT_EQ(Frame(0.02f).size(), 1u);
+  EXPECT_EQ(DepthRequests(), 0);
+  world.pst_GFXList = nullptr;
+  dd_->pst_World = nullptr;
 }
 
 }  // namespace
