@@ -212,7 +212,6 @@ i32 GFX_LightningDraw(void* data) {
   }
 
   MATH_tdst_Vector* pts = Points();
-  u32* colors = Colors();
   auto centre = [&](i32 k, const MATH_tdst_Vector& at) {
     pts[2 * k] = Add(at, W);
     pts[2 * k + 1] = Sub(at, W);

@@ -104,10 +104,11 @@ TEST_F(Glow, FastMoveHidesAtOnceUnlessTheCheckIsOff) {
     SetV(k, 4200, c.move, 0, 0);
     const auto d = Frame(0.02f);
     EXPECT_EQ(d.size(), c.drawn ? 1u : 0u) << c.move << " " << c.flags;
-    if (c.drawn)
+    if (c.drawn) {
       EXPECT_EQ(G(k)->f_Fade, 1.0f);
-    else
+    } else {
       EXPECT_LE(G(k)->f_Fade, 0.0f);
+    }
     // Still again: visible at full intensity at once.
     EXPECT_EQ(Frame(0.02f).size(), 1u);
     GFX_Remove(&list_, k);

@@ -61,7 +61,9 @@ TEST_F(SunRays, RegenerationEvensAndCapsTheCountOrKeepsTheOldTable) {
     SetI(k, 18100, 12345);  // the value is ignored
     EXPECT_EQ(GFX_GetIntParam(list_, k, 18101), c.kept) << c.set;
     EXPECT_EQ(S(k)->ast_Rays[0].f_Length == 50.0f, c.regenerated) << c.set;
-    if (!c.regenerated) EXPECT_EQ(S(k)->ast_Rays[0].f_Length, first.f_Length) << c.set;
+    if (!c.regenerated) {
+      EXPECT_EQ(S(k)->ast_Rays[0].f_Length, first.f_Length) << c.set;
+    }
     SetF(k, 18001, 10.0f);
     SetF(k, 18002, 15.0f);
   }

@@ -153,7 +153,7 @@ TEST_F(Trail, LargeMinStepRewritesTheHeadInPlace) {
 }
 
 TEST_F(Trail, OneEdgeGivesTwoTrianglesPerPairWithTheirTextureRows) {
-  const u16 k = MakeTrail(8, 0.0f);
+  MakeTrail(8, 0.0f);
   const auto d = Frame(0.02f);
   ASSERT_EQ(d.size(), 1u);
   // Entries 0 and 1 present: points 0-1 and 2-3. Entry 0 has no present
