@@ -92,6 +92,7 @@ TEST_F(Beam, CappedRibbonFadesItsEndsAndRepeatsTheTexture) {
   ASSERT_EQ(d.size(), 1u);
   const Drawn& r = d[0];
   ASSERT_EQ(r.points.size(), 8u);
+  ASSERT_EQ(r.uvs.size(), 8u);
   ASSERT_EQ(r.tris.size(), 6u);
   EXPECT_NEAR(r.points[0].x, -7.0f, 1e-5f);
   EXPECT_NEAR(r.points[3].x, 7.0f, 1e-5f);

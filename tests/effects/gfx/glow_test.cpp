@@ -53,11 +53,17 @@ TEST_F(Glow, DefaultsStartZeroedWhereNoValueIsGiven) {
     i32 value;
   } ints[] = {{4102, 3}, {4106, 0}, {4110, 4}, {4111, static_cast<i32>(0xFF009999u)}, {4119, static_cast<i32>(0xFF003333u)}};
   for (const auto& c : ints) EXPECT_EQ(GFX_GetIntParam(list_, halo, c.id), c.value) << c.id;
-  const struct {
-    i32 id;
-    float value;
-  } floats[] = {{4003, -0.15f}, {4011, 1.0f}, {4012, 0.06f}, {4020, 0.04f}};
-  for (const auto& c : floats) EXPECT_EQ(GFX_GetFloatParam(list_, halo, c.id), c.value) << c.id;
+  const float pos[9] = {-0.15f, 0, 0.25f, 0.4f, 0.5f, 0.625f, 0.7f, 0.8f, 1.0f};
+  const float size[9] = {0.06f, 0.15f, 0.3f, 0.07f, 0.06f, 0.11f, 0.03f, 0.06f, 0.04f};
+  const i32 sub[9] = {3, 2, 1, 3, 0, 4, 4, 4, 4};
+  const u32 color[9] = {0xFF009999u, 0xFF006666u, 0xFF005050u, 0xFF005050u, 0xFF005050u,
+                        0xFF008080u, 0xFF009999u, 0xFF006666u, 0xFF003333u};
+  for (i32 i = 0; i < 9; ++i) {
+    EXPECT_EQ(GFX_GetFloatParam(list_, halo, 4003 + i), pos[i]) << i;
+    EXPECT_EQ(GFX_GetFloatParam(list_, halo, 4012 + i), size[i]) << i;
+    EXPECT_EQ(GFX_GetIntParam(list_, halo, 4102 + i), sub[i]) << i;
+    EXPECT_EQ(static_cast<u32>(GFX_GetIntParam(list_, halo, 4111 + i)), color[i]) << i;
+  }
   // Type 4 has no element ids.
   EXPECT_EQ(GFX_GetFloatParam(list_, glow, 4012), 0.0f);
   // Type 3 yields no effect.
@@ -137,6 +143,20 @@ TEST_F(Glow, OccludedGlowFadesOverItsFadeTime) {
   g_depth = 100.0f;
   EXPECT_EQ(Frame(0.25f).size(), 1u);
   EXPECT_EQ(G(k)->f_Fade, 1.0f);
+}
+
+TEST_F(Glow, SizeFollowsTheIntensityWithItsFlag) {
+  AnswerDepth(100.0f);
+  const u16 k = MakeGlow(4, 0xF);
+  SetF(k, 4001, 1.0f);
+  auto d = Frame(0.5f);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_NEAR(d[0].points[2].x, 0.01f, 1e-7f);
+  g_depth = 1.0f;
+  Frame(0.5f);      // occluded: 1
+  d = Frame(0.5f);  // 0.5
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_NEAR(d[0].points[2].x, 0.005f, 1e-7f);
 }
 
 TEST_F(Glow, ZeroFadeTimeHidesOnTheFirstOccludedFrame) {

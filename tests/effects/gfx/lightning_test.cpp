@@ -166,6 +166,7 @@ TEST_F(Lightning, OutOfViewSkipsTheUpdateAndTheDraw) {
       {{-5, 0.005f, 0}, {5, 0.005f, 0}, false},  // closer than 0.01
       {{-9, 20, 0}, {-1, 20, 0}, false},     // both left of the left plane
       {{-9, 20, 0}, {1, 20, 0}, true},       // one end inside
+      {{-9, 20, 0}, {0.05f, 30, 0}, true},   // one end just inside
       {{-5, -20, 0}, {5, 20, 0}, true},      // one end in front
   };
   for (const auto& c : cases) {
@@ -189,6 +190,11 @@ TEST_F(Lightning, TextureMapsOnceAlongOrPerSegment) {
   auto d = Frame(0.01f);
   ASSERT_EQ(d.size(), 1u);
   ASSERT_EQ(d[0].uvs.size(), 4u);
+  const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(d[0].uvs[i][0], corners[i][0]) << i;
+    EXPECT_EQ(d[0].uvs[i][1], corners[i][1]) << i;
+  }
   for (size_t i = 0; i < d[0].tris.size(); i += 2) {
     EXPECT_EQ(d[0].tris[i][3], 2);
     EXPECT_EQ(d[0].tris[i][4], 0);
@@ -213,9 +219,13 @@ TEST_F(Lightning, TextureMapsOnceAlongOrPerSegment) {
 }
 
 TEST_F(Lightning, EndsAreTransparentAndTheRibbonFacesTheCamera) {
-  const u16 k = MakeBolt(3, 0.0f);
+  // A longer bolt first, so that the shared colours hold its colour where
+  // the shorter one's ends go.
+  const u16 k = MakeBolt(7, 0.0f);
   SetI(k, 2102, static_cast<i32>(0xFF336699u));
   SetF(k, 2000, 0.5f);
+  Frame(0.01f);
+  SetI(k, 2100, 3);
   const auto d = Frame(0.01f);
   ASSERT_EQ(d.size(), 1u);
   const auto& c = d[0].colors;

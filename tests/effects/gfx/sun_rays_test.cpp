@@ -223,8 +223,12 @@ TEST_F(SunRays, RaysAreTrianglesInTheCameraPlane) {
   EXPECT_TRUE(Near(d[0].points[1], {6, 100, 0.5f}));
   EXPECT_TRUE(Near(d[0].points[2], {6, 100, -0.5f}));
   EXPECT_EQ(d[0].tris[0], (std::array<int, 6>{0, 1, 2, 0, 1, 2}));
-  EXPECT_EQ(d[0].uvs[0][0], 0.5f);
-  EXPECT_EQ(d[0].uvs[2][1], 1.0f);
+  ASSERT_EQ(d[0].uvs.size(), 3u);
+  const float uv[3][2] = {{0.5f, 0}, {0, 1}, {1, 1}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(d[0].uvs[i][0], uv[i][0]) << i;
+    EXPECT_EQ(d[0].uvs[i][1], uv[i][1]) << i;
+  }
   // A sky centre: the distance along the direction from the camera.
   SetI(k, 18103, 0x8);
   const auto sky = Frame(0.05f);

@@ -106,6 +106,12 @@ TEST_F(Trail, RefusesSizesAndIndicesOutOfRange) {
   }
   EXPECT_EQ(T(k)->dst_Edges[0].uw_A, 0);
   EXPECT_EQ(T(k)->dst_Edges[0].f_V0, 0.0f);
+  // The source index and the edge index are kept apart.
+  SetI(k, 12105, 0);
+  SetI(k, 12104, 1);
+  SetF(k, 12001, 0.25f);
+  EXPECT_EQ(T(k)->l_CurEdge, 0);
+  EXPECT_EQ(T(k)->dst_Edges[0].f_V0, 0.25f);
   // Edge ends past the sources are refused, in range they are kept (16 bits).
   SetI(k, 12105, 0);
   SetI(k, 12107, 2);
@@ -256,8 +262,8 @@ TEST_F(Trail, PointsFallToTheirSourcesFloorAndDampen) {
   SetF(k, 12000, -100.0f);
   SetI(k, 12104, 1);
   SetF(k, 12003, -0.5f);
-  SetV(k, 12202, 0.5f, 0, 0);
-  SetV(k, 12201, 4, 0, 0);
+  SetV(k, 12202, 0.5f, 0.25f, 0);
+  SetV(k, 12201, 4, 2, 0);
   Frame(0.0f);
   // One step of 0.02 s on the point laid down last frame.
   const auto d = Frame(0.02f);
@@ -265,6 +271,7 @@ TEST_F(Trail, PointsFallToTheirSourcesFloorAndDampen) {
   const GFX_tdst_TrailPoint& p = T(k)->dst_Points[1 * 2 + 1];
   EXPECT_FLOAT_EQ(p.st_Pos.x, 1.0f + 0.02f * 4.0f);
   EXPECT_FLOAT_EQ(p.st_Speed.x, 2.0f);
+  EXPECT_FLOAT_EQ(p.st_Speed.y, 1.5f);
   EXPECT_FLOAT_EQ(p.st_Pos.z, -0.04f);
   // Long frames are cut into steps of 0.02 s; the floor holds.
   Frame(1.0f);
