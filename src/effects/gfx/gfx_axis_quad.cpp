@@ -6,20 +6,13 @@
 #include <cstddef>
 
 #include "base/memory/allocator.h"
+#include "effects/gfx/gfx_param_entry.h"
 #include "effects/gfx/gfx_particles.h"
 #include "effects/gfx/gfx_types.h"
 #include "engine/obj/obj.h"
 
+using namespace gfx_entries;
 using namespace gfx_particles;
-
-namespace {
-
-constexpr u16 Of(size_t offset) { return static_cast<u16>(offset); }
-constexpr GFX_tdst_ParamEntry F(size_t offset) { return {GFX_C_Field_Float, Of(offset)}; }
-constexpr GFX_tdst_ParamEntry L(size_t offset) { return {GFX_C_Field_Long, Of(offset)}; }
-constexpr GFX_tdst_ParamEntry V(size_t offset) { return {GFX_C_Field_Vector, Of(offset)}; }
-
-}  // namespace
 
 const GFX_tdst_ParamEntry GFX_gast_AxisQuadFloats[3] = {F(offsetof(GFX_tdst_AxisQuad, f_Width)),
                                                          F(offsetof(GFX_tdst_AxisQuad, f_MaxStretch)),

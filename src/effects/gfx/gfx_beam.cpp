@@ -6,19 +6,17 @@
 #include <cstddef>
 
 #include "base/memory/allocator.h"
+#include "effects/gfx/gfx_param_entry.h"
 #include "effects/gfx/gfx_particles.h"
 #include "effects/gfx/gfx_screen_draw.h"
 #include "effects/gfx/gfx_types.h"
 #include "engine/obj/obj.h"
 #include "gfx/gdi/gdi.h"
 
+using namespace gfx_entries;
 using namespace gfx_particles;
 
 namespace {
-
-constexpr u16 Of(size_t offset) { return static_cast<u16>(offset); }
-constexpr GFX_tdst_ParamEntry F(size_t offset) { return {GFX_C_Field_Float, Of(offset)}; }
-constexpr GFX_tdst_ParamEntry V(size_t offset) { return {GFX_C_Field_Vector, Of(offset)}; }
 
 // Length over which the capped ribbon's texture repeats once.
 constexpr float kTextureLength = 10.0f;

@@ -8,22 +8,20 @@
 #include "base/clock/engine_clock.h"
 #include "base/memory/allocator.h"
 #include "effects/gfx/gfx_occlusion.h"
+#include "effects/gfx/gfx_param_entry.h"
 #include "effects/gfx/gfx_particles.h"
 #include "effects/gfx/gfx_types.h"
 #include "gfx/color/color.h"
 #include "gfx/gdi/display_list.h"
 #include "gfx/gdi/gdi.h"
 
+using namespace gfx_entries;
 using namespace gfx_particles;
 
 MATH_tdst_Vector GFX_gst_GlowWorldPos = {0.0f, 0.0f, 0.0f};
 
 namespace {
 
-constexpr u16 Of(size_t offset) { return static_cast<u16>(offset); }
-constexpr GFX_tdst_ParamEntry F(size_t offset) { return {GFX_C_Field_Float, Of(offset)}; }
-constexpr GFX_tdst_ParamEntry L(size_t offset) { return {GFX_C_Field_Long, Of(offset)}; }
-constexpr GFX_tdst_ParamEntry V(size_t offset) { return {GFX_C_Field_Vector, Of(offset)}; }
 // The low 16 bits of the flags (little-endian: the word's first two bytes).
 constexpr GFX_tdst_ParamEntry kFlagsEntry{GFX_C_Field_Short, Of(offsetof(GFX_tdst_Glow, ul_Flags))};
 

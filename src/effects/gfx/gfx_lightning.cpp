@@ -7,6 +7,7 @@
 
 #include "base/clock/engine_clock.h"
 #include "base/memory/allocator.h"
+#include "effects/gfx/gfx_param_entry.h"
 #include "effects/gfx/gfx_particles.h"
 #include "effects/gfx/gfx_screen_draw.h"
 #include "effects/gfx/gfx_types.h"
@@ -14,14 +15,10 @@
 #include "gfx/gdi/gdi.h"
 #include "platform/crt.h"
 
+using namespace gfx_entries;
 using namespace gfx_particles;
 
 namespace {
-
-constexpr u16 Of(size_t offset) { return static_cast<u16>(offset); }
-constexpr GFX_tdst_ParamEntry F(size_t offset) { return {GFX_C_Field_Float, Of(offset)}; }
-constexpr GFX_tdst_ParamEntry L(size_t offset) { return {GFX_C_Field_Long, Of(offset)}; }
-constexpr GFX_tdst_ParamEntry V(size_t offset) { return {GFX_C_Field_Vector, Of(offset)}; }
 
 constexpr float kPi = 6.2831855f / 2.0f;
 // Ends closer than this to the camera plane count as behind it.
