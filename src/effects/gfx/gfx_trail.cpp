@@ -9,6 +9,7 @@
 #include "effects/gfx/gfx_effect.h"
 #include "effects/gfx/gfx_particles.h"
 #include "effects/gfx/gfx_screen_draw.h"
+#include "gfx/geo/geo.h"
 #include "effects/gfx/gfx_types.h"
 #include "platform/crt.h"
 
@@ -130,6 +131,12 @@ void NewSection(GFX_tdst_Trail* t) {
     }
   }
   t->dl_Sections[(t->l_Head + 1) % n] = 0;
+}
+
+bool FitsSharedGeometry(u64 points, u64 uvs, u64 triangles) {
+  constexpr u64 kMax = 0xFFFFFFFFu;
+  return points <= kMax / sizeof(MATH_tdst_Vector) && uvs <= kMax / 8 &&
+         triangles < kMax / sizeof(GRO_tdst_Triangle) && points <= 0x7FFFFFFF && triangles <= 0x7FFFFFFF;
 }
 
 bool EdgeInRange(const GFX_tdst_Trail* t, const GFX_tdst_TrailEdge& e) {
@@ -268,9 +275,16 @@ i32 GFX_TrailDraw(void* data) {
   }
   i32 edges = 0;
   for (i32 e = 0; e < t->l_NbEdges; ++e) edges += EdgeInRange(t, t->dst_Edges[e]);
-  t->l_NbPoints = present * t->l_NbSources;
-  t->l_NbTriangles = pairs * edges * 2;
-  t->l_NbUVs = t->l_NbEdges * (t->l_NbRows + 1) * 2;
+  // Counted in 64 bits: a ring of many cross-sections and edges, or many
+  // rows, may ask for more than the shared geometry's 32-bit sizes hold;
+  // such a trail is not drawn.
+  const u64 nbPoints = static_cast<u64>(present) * static_cast<u64>(t->l_NbSources);
+  const u64 nbTriangles = static_cast<u64>(pairs) * static_cast<u64>(edges) * 2;
+  const u64 nbUVs = static_cast<u64>(t->l_NbEdges) * (static_cast<u64>(t->l_NbRows) + 1) * 2;
+  if (!FitsSharedGeometry(nbPoints, nbUVs, nbTriangles)) return 1;
+  t->l_NbPoints = static_cast<i32>(nbPoints);
+  t->l_NbTriangles = static_cast<i32>(nbTriangles);
+  t->l_NbUVs = static_cast<i32>(nbUVs);
   if (t->l_NbPoints == 0 || t->l_NbTriangles == 0) return 1;
 
   GFX_PrepareSharedGeometry1(static_cast<u32>(t->l_NbPoints), static_cast<u32>(t->l_NbUVs),

@@ -127,6 +127,26 @@ TEST_F(Trail, PointArraySizeIsWorkedOutIn64Bits) {
   EXPECT_THROW(SetI(k, 12102, 100000), zor::MemoryException);
 }
 
+TEST_F(Trail, CountsBeyondTheSharedGeometryAreNotDrawn) {
+  // 70000 cross-sections of one source, 70000 edges: some 10^10 triangles
+  // when every cross-section is present.
+  const u16 k = Make(12);
+  SetI(k, 12100, 1);
+  SetI(k, 12101, 70000);
+  SetI(k, 12102, 70000);
+  ASSERT_TRUE(T(k)->b_Ready);
+  for (i32 s = 0; s < 70000; ++s) T(k)->dl_Sections[s] = 1;
+  EXPECT_TRUE(Frame(0.0f).empty());
+  // Rows so many that their UVs do not fit: nothing either.
+  const u16 r = MakeTrail(4, 0.0f);
+  Frame(0.02f);
+  SetI(r, 12111, 0x7FFFFFFF);
+  EXPECT_TRUE(Frame(0.02f).empty());
+  SetI(r, 12111, 4);
+  EXPECT_EQ(Frame(0.02f).size(), 1u);
+  GFX_Remove(&list_, k);
+}
+
 TEST_F(Trail, ZeroMinStepAddsACrossSectionEveryFrame) {
   const u16 k = MakeTrail(8, 0.0f);
   for (i32 frame = 1; frame <= 6; ++frame) {
