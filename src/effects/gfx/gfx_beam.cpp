@@ -29,7 +29,10 @@ bool Axes(const GFX_tdst_Beam* b, MATH_tdst_Vector* D, MATH_tdst_Vector* S) {
   MATH_tdst_Vector C;
   if (!CameraPosition(&C)) return false;
   const MATH_tdst_Vector AC = Sub(C, b->st_A);
-  const float t = MATH_DotProduct(D, &AC) / MATH_DotProduct(D, D);
+  // Ends so close that D . D underflows to 0 take the first end as the
+  // closest point (never 0 / 0).
+  const float dd = MATH_DotProduct(D, D);
+  const float t = dd > 0.0f ? MATH_DotProduct(D, &AC) / dd : 0.0f;
   MATH_tdst_Vector P;
   if (t < 0.0f)
     P = b->st_A;

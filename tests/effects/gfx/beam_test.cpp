@@ -39,6 +39,13 @@ TEST_F(Beam, CoincidingEndsDrawNothing) {
   }
 }
 
+TEST_F(Beam, EndsTooCloseForTheirDistanceSquaredStayFinite) {
+  MakeBeam({1e-30f, 5, 0}, {0, 5, 0}, 0.5f, 0.0f);
+  const auto d = Frame(0.02f);
+  ASSERT_EQ(d.size(), 1u);
+  for (const MATH_tdst_Vector& p : d[0].points) EXPECT_TRUE(MATH_IsFiniteVector(&p));
+}
+
 TEST_F(Beam, PlainRibbonFacesTheCamera) {
   MakeBeam({-4, 10, 1}, {4, 10, 1}, 0.5f, 0.0f);
   SetI(GFX_gpst_LastFound->uw_Key, 1100, static_cast<i32>(0x80FF2010u));
