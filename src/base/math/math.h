@@ -160,6 +160,8 @@ MATH_tdst_Vector* MATH_SetNormVector(MATH_tdst_Vector* dst, const MATH_tdst_Vect
 float MATH_Distance(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b);
 void MATH_BlendVector(MATH_tdst_Vector* dst, const MATH_tdst_Vector* a, const MATH_tdst_Vector* b, float t);
 u8 MATH_VectorNearlyNull(const MATH_tdst_Vector* v, float tolerance);
+// 1 when each component is +0 or -0 (its bits shifted left by one are 0).
+i32 MATH_IsNullVector(const MATH_tdst_Vector* v);
 void MATH_RoundVector4(MATH_tdst_Vector* v);
 
 float MATH_SqrtFloat(float f);

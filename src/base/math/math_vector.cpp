@@ -103,6 +103,10 @@ MATH_tdst_Vector* MATH_SetNormVector(MATH_tdst_Vector* dst, const MATH_tdst_Vect
   return dst;
 }
 
+i32 MATH_IsNullVector(const MATH_tdst_Vector* v) {
+  return ((MATH_FloatBits(v->x) << 1) | (MATH_FloatBits(v->y) << 1) | (MATH_FloatBits(v->z) << 1)) == 0 ? 1 : 0;
+}
+
 float MATH_Distance(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b) {
   MATH_tdst_Vector d;
   MATH_SubVector(&d, a, b);

@@ -6,8 +6,14 @@
 // entries ignores every id.
 #include "effects/gfx/gfx_effect.h"
 #include "effects/gfx/gfx_types.h"
+#include "effects/gfx/gfx_axis_quad.h"
+#include "effects/gfx/gfx_beam.h"
+#include "effects/gfx/gfx_glow.h"
+#include "effects/gfx/gfx_lightning.h"
+#include "effects/gfx/gfx_trail.h"
 #include "effects/gfx/gfx_overlays.h"
 #include "effects/gfx/gfx_screen_text.h"
+#include "effects/gfx/gfx_sun_rays.h"
 
 namespace {
 
@@ -112,15 +118,15 @@ constexpr GFX_tde_TypeKeys kNever = GFX_C_Keys_None;
 GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 0 */ {0, kNever, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {kNone, kNone, kNone, kNone}},
   /* 1 */ {0, kAll, 0, 0, Create<GFX_BeamCreate>, nullptr, nullptr, nullptr, nullptr, Run<GFX_BeamDraw>, nullptr, nullptr, nullptr,
-           {R(1000, 2), R(1100, 1), R(1200, 3), kNone}},
+           {R(1000, 2, GFX_gast_BeamFloats), R(1100, 1, GFX_gast_BeamInts), R(1200, 3, GFX_gast_BeamVectors), kNone}},
   /* 2 */ {0, kAll, 1, 0, Create<GFX_LightningCreate>, Destroy<GFX_LightningDestroy>, nullptr, nullptr, nullptr, Draw<GFX_LightningDraw>, nullptr, nullptr, nullptr,
-           {R(2000, 6), R(2100, 3), R(2200, 3), kNone}},
+           {R(2000, 6, GFX_gast_LightningFloats), R(2100, 3, GFX_gast_LightningInts), R(2200, 3, GFX_gast_LightningVectors), kNone}},
   /* 3 */ {8, kNever, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
            {R(3000, 7), kNone, R(3200, 1), kNone}},
   /* 4 */ {0, kAll, 0, 0, CreateGlow, nullptr, nullptr, nullptr, nullptr, Run<GFX_GlowDraw>, OnData<GFX_GlowPrePass>, AskData<GFX_GlowMarkDying>, nullptr,
-           {R(4000, 3), R(4100, 4), R(4200, 2), kNone}},
+           {R(4000, 3, GFX_gast_GlowFloats), R(4100, 4, GFX_gast_GlowInts), R(4200, 2, GFX_gast_GlowVectors), kNone}},
   /* 5 */ {0, kAll, 0, 0, CreateHalo, nullptr, nullptr, nullptr, nullptr, Run<GFX_GlowDraw>, OnData<GFX_GlowPrePass>, nullptr, nullptr,
-           {R(4000, 21), R(4100, 20), R(4200, 2), kNone}},
+           {R(4000, 21, GFX_gast_HaloFloats), R(4100, 20, GFX_gast_HaloInts), R(4200, 2, GFX_gast_GlowVectors), kNone}},
   /* 6 */ {8, kAll, 1, 0, Create<GFX_PuffsCreate>, Destroy<GFX_PuffsDestroy>, nullptr, SetInt<GFX_PuffsSetInt>, nullptr, Draw<GFX_PuffsDraw>, nullptr, nullptr, nullptr,
            {R(6000, 4, GFX_gast_PuffsFloats), R(6100, 4, GFX_gast_PuffsInts), R(6200, 2, GFX_gast_PuffsVectors), kNone}},
   /* 7 */ {8, kAll, 1, 0, Create<GFX_GridCreate>, nullptr, nullptr, nullptr, SetVector<GFX_GridSetVector>, Draw<GFX_GridDraw>, nullptr, nullptr, nullptr,
@@ -134,7 +140,7 @@ GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 11 */ {8, kAll, 1, 0, Create<GFX_ColorFadeCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_ColorFadeDraw>, nullptr, nullptr, nullptr,
            {R(11000, 6, GFX_gast_ColorFadeFloats), R(11100, 2, GFX_gast_ColorFadeInts), kNone, kNone}},
   /* 12 */ {0, kAll, 1, 0, Create<GFX_TrailCreate>, Destroy<GFX_TrailDestroy>, SetFloat<GFX_TrailSetFloat>, SetInt<GFX_TrailSetInt>, SetVector<GFX_TrailSetVector>, Draw<GFX_TrailDraw>, nullptr, nullptr, nullptr,
-           {R(12000, 20), R(12100, 20), R(12200, 20), kNone}},
+           {R(12000, 20, GFX_gast_TrailFloats), R(12100, 20, GFX_gast_TrailInts), R(12200, 20, GFX_gast_TrailVectors), kNone}},
   /* 13 */ {8, kAll, 1, 0, Create<GFX_SmokeCreate>, Destroy<GFX_SmokeDestroy>, SetFloat<GFX_SmokeSetFloat>, SetInt<GFX_SmokeSetInt>, SetVector<GFX_SmokeSetVector>, Draw<GFX_SmokeDraw>, nullptr, nullptr, nullptr,
            {R(13000, 20, GFX_gast_SmokeFloats), R(13100, 20, GFX_gast_SmokeInts), R(13200, 20, GFX_gast_SmokeVectors), kNone}},
   /* 14 */ {8, kAll, 1, 0, Create<GFX_FrameMaskCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_FrameMaskDraw>, nullptr, nullptr, nullptr,
@@ -146,13 +152,13 @@ GFX_tdst_Type GFX_gast_Types[GFX_Cl_NbTypes] = {
   /* 17 */ {1, kAll, 0, 1, CreateOwned<GFX_ObjectRedrawCreate>, nullptr, nullptr, nullptr, nullptr, Run<GFX_ObjectRedrawDraw>, nullptr, nullptr, nullptr,
            {R(17000, 1, GFX_gast_ObjectRedrawFloats), kNone, R(17200, 1, GFX_gast_ObjectRedrawVectors), kNone}},
   /* 18 */ {1, kAll, 0, 0, Create<GFX_SunRaysCreate>, nullptr, nullptr, SetInt<GFX_SunRaysSetParam>, nullptr, Run<GFX_SunRaysDraw>, nullptr, nullptr, nullptr,
-           {R(18000, 14), R(18100, 5), R(18200, 1), kNone}},
+           {R(18000, 14, GFX_gast_SunRaysFloats), R(18100, 5, GFX_gast_SunRaysInts), R(18200, 1, GFX_gast_SunRaysVectors), kNone}},
   /* 19 */ {9, kAll, 1, 0, CreateOwned<GFX_ScreenTextCreate>, Destroy<GFX_ScreenTextDestroy>, nullptr, SetInt<GFX_ScreenTextSetInt>, nullptr, Draw<GFX_ScreenTextDraw>, nullptr, nullptr, nullptr,
            {kNone, R(19100, 3, GFX_gast_ScreenTextInts), kNone, kNone}},
   /* 20 */ {13, kAll, 1, 0, CreateOwned<GFX_RingEmitterCreate>, Destroy<GFX_RingEmitterDestroy>, nullptr, SetInt<GFX_RingEmitterSetParam>, nullptr, DrawOwned<GFX_RingEmitterDraw>, nullptr, nullptr, nullptr,
            {R(20000, 4, GFX_gast_RingFloats), R(20100, 3, GFX_gast_RingInts), R(20200, 3, GFX_gast_RingVectors), kNone}},
   /* 21 */ {13, kAll, 1, 0, CreateOwned<GFX_AxisQuadCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_AxisQuadDraw>, nullptr, nullptr, nullptr,
-           {R(21000, 3), R(21100, 3), R(21200, 2), kNone}},
+           {R(21000, 3, GFX_gast_AxisQuadFloats), R(21100, 3, GFX_gast_AxisQuadInts), R(21200, 2, GFX_gast_AxisQuadVectors), kNone}},
   /* 22 */ {8, kAll, 1, 0, Create<GFX_FountainCreate>, Destroy<GFX_FountainDestroy>, SetFloat<GFX_FountainSetFloat>, SetInt<GFX_FountainSetInt>, SetVector<GFX_FountainSetVector>, Draw<GFX_FountainDraw>, nullptr, nullptr, nullptr,
            {R(22000, 6, GFX_gast_FountainFloats), R(22100, 3, GFX_gast_FountainInts), R(22200, 3, GFX_gast_FountainVectors), kNone}},
   /* 23 */ {0, kFixed, 1, 0, CreateOwned<GFX_ScreenGaugeCreate>, nullptr, nullptr, nullptr, nullptr, Draw<GFX_ScreenGaugeRender>, nullptr, nullptr, nullptr,

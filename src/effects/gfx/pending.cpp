@@ -1,29 +1,7 @@
-// Least forms until the effect types, the special layers and the letter
-// effects land: no type yields a data record (so no effect is created), no
+// Least forms until the special layers and the letter effects land: no
 // special layers, no letter effects.
 #include "effects/gfx/gfx.h"
-#include "effects/gfx/gfx_types.h"
 
 void GFX_DrawSpecialLayer(GDI_tdst_DisplayData*, GRO_tdst_Geometry*, GRO_tdst_MaterialLayer*, GRO_tdst_Element*) {}
 void GFX_ApplyLetterEffects(STR_tdst_Text*) {}
 
-void* GFX_BeamCreate() { return nullptr; }
-void GFX_BeamDraw(void*) {}
-void* GFX_LightningCreate() { return nullptr; }
-void GFX_LightningDestroy(void*) {}
-i32 GFX_LightningDraw(void*) { return 1; }
-void* GFX_GlowCreate(i32) { return nullptr; }
-void GFX_GlowDraw(void*) {}
-void GFX_GlowPrePass(void*) {}
-i32 GFX_GlowMarkDying(void*) { return 0; }
-void* GFX_TrailCreate() { return nullptr; }
-void GFX_TrailDestroy(void*) {}
-void GFX_TrailSetFloat(void*, i32, float) {}
-void GFX_TrailSetInt(void*, i32, i32) {}
-void GFX_TrailSetVector(void*, i32, const MATH_tdst_Vector*) {}
-i32 GFX_TrailDraw(void*) { return 1; }
-void* GFX_SunRaysCreate() { return nullptr; }
-void GFX_SunRaysSetParam(void*, i32, i32) {}
-void GFX_SunRaysDraw(void*) {}
-void* GFX_AxisQuadCreate(OBJ_tdst_GameObject*) { return nullptr; }
-i32 GFX_AxisQuadDraw(void*) { return 1; }

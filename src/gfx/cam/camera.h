@@ -58,6 +58,16 @@ void CAM_SetObjectMatrix(CAM_tdst_Camera* camera, const MATH_tdst_Matrix* object
 void CAM_ScreenToWorld(const CAM_tdst_Camera* camera, MATH_tdst_Vector* out, const MATH_tdst_Vector* screen);
 void CAM_ScreenToCamera(const CAM_tdst_Camera* camera, MATH_tdst_Vector* out, const MATH_tdst_Vector* screen);
 void CAM_ViewportToCamera(const CAM_tdst_Camera* camera, MATH_tdst_Vector* out, const MATH_tdst_Vector* point);
+// Points to screen x, y in pixels (y grows downwards) and, in z, the fast
+// reciprocal of the view depth. World points go through the given matrix
+// (the display's current one, the view matrix while effects draw); with a
+// perspective camera a world point on or behind the camera plane gives
+// x = y = 2^31 and keeps its view depth in z. View-space points are taken
+// as they are, without that test; the pointer past the last output.
+void CAM_ProjectPoints(MATH_tdst_Vector* out, const MATH_tdst_Vector* in, i32 count, const CAM_tdst_Camera* camera,
+                       const MATH_tdst_Matrix* current);
+MATH_tdst_Vector* CAM_ProjectViewPoints(MATH_tdst_Vector* out, const MATH_tdst_Vector* in, i32 count,
+                                        const CAM_tdst_Camera* camera);
 
 // ---------------------------------------------------------------------------
 // Matrix stack: entry 0 is the base (the view matrix while a frame is drawn),

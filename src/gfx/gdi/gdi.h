@@ -79,6 +79,8 @@ constexpr u32 GDI_Cul_Request_EndSpecialLayers = 20;
 constexpr u32 GDI_Cul_Request_ReloadPalette = 22;
 constexpr u32 GDI_Cul_Request_ScreenOverlay = 23;
 constexpr u32 GDI_Cul_Request_EffectQuad = 27;
+// Reads the scene depth at a screen point into GFX_gf_SceneDepth.
+constexpr u32 GDI_Cul_Request_ReadDepth = 27;
 constexpr u32 GDI_Cul_Request_BeginOverlayEffects = 31;
 constexpr u32 GDI_Cul_Request_EndOverlayEffects = 32;
 constexpr u32 GDI_Cul_Request_TextureBuffer = 34;
@@ -146,3 +148,6 @@ i32 GDI_AttachWorld(GDI_tdst_DisplayData* dd, WOR_tdst_World* world);
 i32 GDI_DetachWorld(GDI_tdst_DisplayData* dd);
 void GDI_BeginFrame(GDI_tdst_DisplayData* dd);
 void GDI_EndFrame(GDI_tdst_DisplayData* dd);
+// The specular vectors that the texture-coordinate generation asks for:
+// none any more (null, after a debug line); its specular step is left out.
+MATH_tdst_Vector* GDI_GetSpecularVectors();

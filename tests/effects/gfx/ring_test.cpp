@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "effects/gfx/gfx_ring.h"
+#include "effects/gfx/gfx_types.h"
 #include "gfx/color/color.h"
 #include "particle_fixture.h"
 
