@@ -204,6 +204,23 @@ struct Bridge {
 };
 Bytes BridgeData(const Bridge& bridge, Form form = {});
 
+// ---------------------------------------------------------------------------
+// The drawing types (mdf_writer_drawing.cpp).
+
+// Type 32 (halo): version 3 and later store 40 bytes; older versions 48,
+// with two skipped words (written as `skipped`).
+struct Halo {
+  u32 version = 3;
+  float occlusionSize = 0.3f, spriteSize = 4.0f, cameraPull = 1.0f;
+  float offset[3] = {0, 0, 0};
+  float intensityMin = 255, intensityMax = 255;
+  u32 materialKey = 0xFFFFFFFFu;
+  u32 skipped = 0;
+};
+Bytes HaloData(const Halo& halo, Form form = {});
+// The stored data of a new modifier of one of the drawing types.
+bool DrawingDefaultData(u32 type, Form form, Bytes* out);
+
 // The stored data of a new modifier of a built type (0 to 36), for the
 // object builders; false when the writer does not know the type.
 bool DefaultData(u32 type, Form form, Bytes* out);

@@ -1,0 +1,49 @@
+// Stored forms of the modifier types that draw.
+#include <bit>
+
+#include "mdf/mdf_writer.h"
+
+namespace mdftool {
+
+namespace {
+
+// Words in one byte order.
+struct Out {
+  Bytes& b;
+  bool big;
+  void U32(u32 v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<u8>(v >> (big ? 24 - 8 * i : 8 * i)));
+  }
+  void F32(float f) { U32(std::bit_cast<u32>(f)); }
+};
+
+}  // namespace
+
+Bytes HaloData(const Halo& h, Form form) {
+  Bytes b;
+  Out o{b, form.big};
+  const bool old = h.version < 3;
+  o.U32(h.version);
+  o.F32(h.occlusionSize);
+  if (old) o.U32(h.skipped);
+  o.F32(h.spriteSize);
+  if (old) o.U32(h.skipped);
+  o.F32(h.cameraPull);
+  for (float f : h.offset) o.F32(f);
+  o.F32(h.intensityMin);
+  o.F32(h.intensityMax);
+  o.U32(h.materialKey);
+  return b;
+}
+
+bool DrawingDefaultData(u32 type, Form form, Bytes* out) {
+  switch (type) {
+    case 32:
+      *out = HaloData(Halo{}, form);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace mdftool
