@@ -9,6 +9,7 @@
 #include "engine/obj/gao_load.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_bridge.h"
+#include "modifiers/mdf/mdf_drawing.h"
 #include "modifiers/mdf/mdf_softbody.h"
 
 namespace ai_mdf_test {
@@ -248,18 +249,18 @@ TEST_F(AiMdf, Type9OnTheObjectAndItsBones) {
   OBJ_pst_GetAnim(o)->pst_Skeleton = skeleton;
 
   auto add = [&](OBJ_tdst_GameObject* x, i32 id, i32 value) {
-    auto* d = AddData<MDF_tdst_Type9Data>(x, MDF_C_Type_KeyedValues);
-    d->l_DataId = id;
+    auto* d = AddData<MDF_tdst_Trail>(x, MDF_C_Type_Trail);
+    d->ul_TrailId = static_cast<u32>(id);
     d->l_Value = value;
-    d->ul_NbEntries = 2;
-    d->dst_Entries = Block<MDF_tdst_Type9Entry>(2);
-    d->dst_Entries.get()[0] = {1, 0};
-    d->dst_Entries.get()[1] = {2, 0};
+    d->ul_NbPoints = 2;
+    d->pst_Points = Block<MDF_tdst_TrailPoint>(2);
+    d->pst_Points.get()[0] = {1, 0};
+    d->pst_Points.get()[1] = {2, 0};
     return d;
   };
-  MDF_tdst_Type9Data* onObject = add(o, 7, 70);
-  MDF_tdst_Type9Data* onBone1 = add(bone1, 8, 80);
-  MDF_tdst_Type9Data* onBone2 = add(bone2, 7, 71);
+  MDF_tdst_Trail* onObject = add(o, 7, 70);
+  MDF_tdst_Trail* onBone1 = add(bone1, 8, 80);
+  MDF_tdst_Trail* onBone2 = add(bone2, 7, 71);
   auto flags = [](OBJ_tdst_GameObject* x) { return MDF_GetFlags(x->pst_Behaviour->pst_Modifiers.get()); };
 
   Call(15700, o, {I(-1), I(0)});
@@ -271,13 +272,13 @@ TEST_F(AiMdf, Type9OnTheObjectAndItsBones) {
   EXPECT_EQ(flags(o), kOff);
 
   Call(15701, o, {I(7), I(-1), F(0.5f)});
-  EXPECT_EQ(onObject->dst_Entries.get()[0].f_Value, 0.5f);
-  EXPECT_EQ(onObject->dst_Entries.get()[1].f_Value, 0.5f);
-  EXPECT_EQ(onBone2->dst_Entries.get()[1].f_Value, 0.5f);
-  EXPECT_EQ(onBone1->dst_Entries.get()[0].f_Value, 0.0f);
+  EXPECT_EQ(onObject->pst_Points.get()[0].f_Width, 0.5f);
+  EXPECT_EQ(onObject->pst_Points.get()[1].f_Width, 0.5f);
+  EXPECT_EQ(onBone2->pst_Points.get()[1].f_Width, 0.5f);
+  EXPECT_EQ(onBone1->pst_Points.get()[0].f_Width, 0.0f);
   Call(15701, o, {I(-1), I(2), F(0.25f)});
-  EXPECT_EQ(onBone1->dst_Entries.get()[1].f_Value, 0.25f);
-  EXPECT_EQ(onBone1->dst_Entries.get()[0].f_Value, 0.0f);
+  EXPECT_EQ(onBone1->pst_Points.get()[1].f_Width, 0.25f);
+  EXPECT_EQ(onBone1->pst_Points.get()[0].f_Width, 0.0f);
 
   EXPECT_EQ(Call(15738, o, {I(7)}, Val::I).i, 70);  // the object before its bones
   EXPECT_EQ(Call(15738, o, {I(8)}, Val::I).i, 80);

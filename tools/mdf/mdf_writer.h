@@ -218,6 +218,25 @@ struct Halo {
   u32 skipped = 0;
 };
 Bytes HaloData(const Halo& halo, Form form = {});
+// Type 9 (gizmo ribbon trail): the editor word outside streams, then the
+// fields the version v has (axis mode from 1, period from 2, id from 3,
+// offset from 4). count, when set, is written in place of the point count.
+struct TrailPoint {
+  u32 gizmo = 0;
+  float width = 1;
+};
+struct Trail {
+  u32 version = 4;
+  u32 flags = 0;
+  std::vector<TrailPoint> points;
+  u32 materialKey = 0xFFFFFFFFu;
+  u32 axisMode = 0;
+  float period = 0;
+  u32 id = 0;
+  float offset[3] = {0, 0, 0};
+  i64 count = -1;
+};
+Bytes TrailData(const Trail& trail, Form form = {});
 // The stored data of a new modifier of one of the drawing types.
 bool DrawingDefaultData(u32 type, Form form, Bytes* out);
 

@@ -36,11 +36,37 @@ Bytes HaloData(const Halo& h, Form form) {
   return b;
 }
 
+Bytes TrailData(const Trail& t, Form form) {
+  Bytes b;
+  Out o{b, form.big};
+  if (!form.stream) o.U32(0);
+  o.U32(t.version);
+  o.U32(t.flags);
+  o.U32(t.count >= 0 ? static_cast<u32>(t.count) : static_cast<u32>(t.points.size()));
+  for (const TrailPoint& p : t.points) {
+    o.U32(p.gizmo);
+    o.F32(p.width);
+  }
+  o.U32(t.materialKey);
+  if (t.version >= 1) o.U32(t.axisMode);
+  if (t.version >= 2) o.F32(t.period);
+  if (t.version >= 3) o.U32(t.id);
+  if (t.version >= 4)
+    for (float f : t.offset) o.F32(f);
+  return b;
+}
+
 bool DrawingDefaultData(u32 type, Form form, Bytes* out) {
   switch (type) {
     case 32:
       *out = HaloData(Halo{}, form);
       return true;
+    case 9: {
+      Trail t;
+      t.points = {{0, 1.0f}};
+      *out = TrailData(t, form);
+      return true;
+    }
     default:
       return false;
   }

@@ -8,6 +8,7 @@
 #include "engine/obj/obj.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_drawing.h"
 #include "modifiers/mdf/mdf_bridge.h"
 #include "modifiers/mdf/mdf_softbody.h"
 
@@ -60,14 +61,14 @@ void ForEachWithBones(OBJ_tdst_GameObject* o, F f) {
   }
 }
 
-// Every type-9 record of the object and its bones whose data id matches
+// Every trail (type 9) of the object and its bones whose trail id matches
 // (-1: all), in that order.
 template <class F>
 void ForEachType9(OBJ_tdst_GameObject* o, i32 dataId, F f) {
   ForEachWithBones(o, [&](OBJ_tdst_GameObject* x) {
-    ForEachOfType(x, MDF_C_Type_KeyedValues, [&](MDF_tdst_Modifier* m) {
-      auto* d = static_cast<MDF_tdst_Type9Data*>(m->p_Data.get());
-      if (d && (dataId == -1 || d->l_DataId == dataId)) f(m, d);
+    ForEachOfType(x, MDF_C_Type_Trail, [&](MDF_tdst_Modifier* m) {
+      auto* d = static_cast<MDF_tdst_Trail*>(m->p_Data.get());
+      if (d && (dataId == -1 || static_cast<i32>(d->ul_TrailId) == dataId)) f(m, d);
     });
   });
 }
@@ -301,24 +302,26 @@ void AI_EvalFunc_MDFSoftBodyReinit_C(OBJ_tdst_GameObject* object) {
 // Type 9.
 
 void AI_EvalFunc_MDFType9Enable_C(OBJ_tdst_GameObject* object, i32 dataId, i32 bEnable) {
-  ForEachType9(object, dataId, [&](MDF_tdst_Modifier* m, MDF_tdst_Type9Data*) {
+  ForEachType9(object, dataId, [&](MDF_tdst_Modifier* m, MDF_tdst_Trail*) {
     if (bEnable) m->ul_Flags &= ~MDF_C_Modifier_Inactive;
     else m->ul_Flags |= MDF_C_Modifier_Inactive;
   });
 }
 
 void AI_MDFType9SetValue(OBJ_tdst_GameObject* object, i32 dataId, i32 entryId, float value) {
-  ForEachType9(object, dataId, [&](MDF_tdst_Modifier*, MDF_tdst_Type9Data* d) {
-    MDF_tdst_Type9Entry* e = d->dst_Entries.get();
-    for (u32 i = 0; e && i < d->ul_NbEntries; ++i)
-      if (entryId == -1 || e[i].ul_Id == static_cast<u32>(entryId)) e[i].f_Value = value;
+  // The entries are the trail's points: the gizmo index is the entry id,
+  // the width its value.
+  ForEachType9(object, dataId, [&](MDF_tdst_Modifier*, MDF_tdst_Trail* d) {
+    MDF_tdst_TrailPoint* e = d->pst_Points.get();
+    for (u32 i = 0; e && i < d->ul_NbPoints; ++i)
+      if (entryId == -1 || e[i].ul_Gizmo == static_cast<u32>(entryId)) e[i].f_Width = value;
   });
 }
 
 i32 AI_MDFType9GetValue(OBJ_tdst_GameObject* object, i32 dataId) {
   bool found = false;
   i32 value = -1;
-  ForEachType9(object, dataId, [&](MDF_tdst_Modifier*, MDF_tdst_Type9Data* d) {
+  ForEachType9(object, dataId, [&](MDF_tdst_Modifier*, MDF_tdst_Trail* d) {
     if (found) return;
     found = true;
     value = d->l_Value;

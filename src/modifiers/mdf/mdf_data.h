@@ -14,7 +14,6 @@ struct OBJ_tdst_GameObject;
 constexpr u32 MDF_C_Type_VertexAttach = 0;
 constexpr u32 MDF_C_Type_IKKnee = 3;
 constexpr u32 MDF_C_Type_Morph = 4;
-constexpr u32 MDF_C_Type_KeyedValues = 9;
 constexpr u32 MDF_C_Type_Chain = 10;
 constexpr u32 MDF_C_Type_Type11 = 11;
 constexpr u32 MDF_C_Type_Mirror = 12;
@@ -168,19 +167,6 @@ struct MDF_tdst_ChainData {
 
 // ---------------------------------------------------------------------------
 // Parameter types.
-
-// Type 9: keyed value lists.
-struct MDF_tdst_Type9Entry {
-  u32 ul_Id;
-  float f_Value;
-};
-struct MDF_tdst_Type9Data {
-  i32 l_DataId;
-  u32 ul_NbEntries;
-  P32<MDF_tdst_Type9Entry> dst_Entries;
-  i32 l_Value;
-};
-static_assert(sizeof(MDF_tdst_Type9Data) == 16);
 
 // Type 11: five floats and an array of indexed entries, at their word
 // positions in the loaded record.

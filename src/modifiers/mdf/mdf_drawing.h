@@ -9,6 +9,7 @@
 #include "platform/types.h"
 
 struct MDF_tdst_Modifier;
+struct OBJ_tdst_GameObject;
 struct GRO_tdst_Object;
 
 // ---------------------------------------------------------------------------
@@ -45,3 +46,59 @@ void MDF_Halo_BuildGeometry(MDF_tdst_Halo* halo);
 // visibility (0 to 1) that the queries measured; the sprite's size is what
 // the sprite element holds.
 void MDF_Halo_DrawWithVisibility(MDF_tdst_Modifier* modifier, float visibility);
+
+// ---------------------------------------------------------------------------
+// Type 9: a ribbon trailing behind gizmos of the owner.
+
+constexpr u32 MDF_C_Type_Trail = 9;
+constexpr u32 MDF_C_Trail_Smooth = 0x01;      // subdivided: 64 vertices a point
+constexpr u32 MDF_C_Trail_World = 0x02;       // samples in world space, no matrix pushed
+constexpr u32 MDF_C_Trail_KeyAsked = 0x08;    // the material key was asked for
+constexpr u32 MDF_C_Trail_Centred = 0x10;     // the width is centred on the point
+constexpr u32 MDF_C_Trail_UAcross = 0x20;     // u across the ribbon, v along it
+constexpr i32 MDF_C_TrailSamples = 8;
+constexpr i32 MDF_C_TrailListSize = 32;
+constexpr float MDF_C_TrailRestart = 1.0e13f;
+
+struct MDF_tdst_TrailPoint {
+  u32 ul_Gizmo;  // extra matrix of the owner; past them: the owner's origin
+  float f_Width;
+};
+static_assert(sizeof(MDF_tdst_TrailPoint) == 8);
+struct MDF_tdst_TrailSample {
+  MATH_tdst_Vector st_A;
+  MATH_tdst_Vector st_B;
+};
+static_assert(sizeof(MDF_tdst_TrailSample) == 24);
+
+struct MDF_tdst_Trail {
+  u32 ul_Flags;
+  u32 ul_NbPoints;
+  u32 ul_Ring;  // the newest sample, 0 to 7
+  i32 l_Value;  // not used by the trail; scripts read it
+  u32 ul_AxisMode;
+  u32 ul_MaterialKey;
+  P32<GRO_tdst_Object> pst_Material;  // null: the owner's visual material
+  P32<MDF_tdst_TrailPoint> pst_Points;
+  P32<OBJ_tdst_GameObject> pst_Owner;
+  P32<MDF_tdst_TrailSample> pst_Samples;  // 8 per point
+  float f_SamplePeriod;
+  float f_Accum;
+  u32 ul_TrailId;
+  u32 ul_LastDrawn;
+  MATH_tdst_Vector st_Offset;
+};
+static_assert(sizeof(MDF_tdst_Trail) == 68);
+
+// The smoothing of a subdivided trail: how far a kept sample moves toward
+// the middle of its new neighbours.
+extern float MDF_gf_TrailSmoothing;
+// The draw counter (one more at every MDF_Trail_DrawAll) and the number of
+// trails registered for the next one.
+extern u32 MDF_gul_TrailCounter;
+u32 MDF_Trail_RegisteredCount();
+void MDF_Trail_Register(MDF_tdst_Trail* trail);
+void MDF_Trail_Draw(MDF_tdst_Trail* trail);
+// Frees the shared geometry (it is made again when needed) and empties the
+// draw list.
+void MDF_Trail_Shutdown();

@@ -14,10 +14,9 @@ GRO_tdst_Object* MDF_GetGraphicObject(MDF_tdst_Modifier*) { return nullptr; }
 void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
 bool MDF_HasSurfaceModifiers() { return false; }
 void MDF_SetTargetObject(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) {}
-// The display steps of the water, water-surface, trail and overlay types.
+// The display steps of the water, water-surface and overlay types.
 void MDF_Water_UpdateAll() {}
 void MDF_WaterSurface_FrameReset() {}
-void MDF_Trail_DrawAll() {}
 void MDF_Overlay_DrawQueue() {}
 
 // The behaviour of ropes: nothing moves or swings until the modifier type
@@ -56,8 +55,6 @@ u32 MDF_LoadNotBuilt(u32, LOA_tdst_Cursor* cursor) {
 #define MDF_PENDING_LISTTEXTURES(N) \
   void MDF_##N##_ListTextures(MDF_tdst_Modifier*, u8*) {}
 
-MDF_PENDING_CREATE(GizmoTrail) MDF_PENDING_DESTROY(GizmoTrail) MDF_PENDING_APPLY(GizmoTrail)
-MDF_PENDING_LOAD(GizmoTrail, 9) MDF_PENDING_LISTTEXTURES(GizmoTrail)
 MDF_PENDING_CREATE(ParticleChain) MDF_PENDING_APPLY(ParticleChain) MDF_PENDING_LOAD(ParticleChain, 10)
 MDF_PENDING_REINIT(ParticleChain)
 MDF_PENDING_CREATE(PointCloud) MDF_PENDING_UNAPPLY(PointCloud) MDF_PENDING_LOAD(PointCloud, 11)
