@@ -333,10 +333,10 @@ TEST_F(AiMdf, Type11ValuesAndEntries) {
 
 TEST_F(AiMdf, Type23IsFoundByItsDataId) {
   OBJ_tdst_GameObject* o = Object();
-  auto* first = AddData<MDF_tdst_Type23Data>(o, MDF_C_Type_Type23);
-  auto* second = AddData<MDF_tdst_Type23Data>(o, MDF_C_Type_Type23);
-  first->l_DataId = 1;
-  second->l_DataId = 2;
+  auto* first = AddData<MDF_tdst_Overlay>(o, MDF_C_Type_Overlay);
+  auto* second = AddData<MDF_tdst_Overlay>(o, MDF_C_Type_Overlay);
+  first->ul_DataId = 1;
+  second->ul_DataId = 2;
   Call(15735, o, {I(2), I(3), I(1)});
   EXPECT_EQ(second->ul_Flags, 0x8u);
   EXPECT_EQ(first->ul_Flags, 0u);
@@ -348,21 +348,21 @@ TEST_F(AiMdf, Type23IsFoundByItsDataId) {
   Call(15736, o, {I(2), I(0), F(1.5f)});
   Call(15736, o, {I(2), I(12), F(2.5f)});
   Call(15736, o, {I(2), I(13), F(9)});
-  EXPECT_EQ(second->af_Params[0], 1.5f);
-  EXPECT_EQ(second->af_Params[12], 2.5f);
-  EXPECT_EQ(second->al_Words19[0], 0);
+  EXPECT_EQ(second->af_Param[0], 1.5f);
+  EXPECT_EQ(second->af_Param[12], 2.5f);
+  EXPECT_EQ(second->aul_Colour[0], 0u);
   const i32 words[6] = {10, 11, 12, 13, 14, 15};
   for (i32 w = 0; w < 6; ++w) Call(15737, o, {I(2), I(w), I(words[w])});
   Call(15737, o, {I(2), I(6), I(99)});
-  EXPECT_EQ(second->al_Words19[0], 10);
-  EXPECT_EQ(second->al_Words19[1], 11);
-  EXPECT_EQ(second->al_Words19[2], 12);
-  EXPECT_EQ(second->l_Word0, 13);
-  EXPECT_EQ(second->l_Word2, 14);
-  EXPECT_EQ(second->l_Word3, 15);
-  EXPECT_EQ(second->l_DataId, 2);
+  EXPECT_EQ(second->aul_Colour[0], 10u);
+  EXPECT_EQ(second->aul_Colour[1], 11u);
+  EXPECT_EQ(second->aul_Colour[2], 12u);
+  EXPECT_EQ(second->ul_Mode, 13u);
+  EXPECT_EQ(second->ul_CountA, 14u);
+  EXPECT_EQ(second->ul_CountB, 15u);
+  EXPECT_EQ(second->ul_DataId, 2u);
   Call(15736, o, {I(3), I(0), F(7)});  // no such id
-  EXPECT_EQ(first->af_Params[0], 0.0f);
+  EXPECT_EQ(first->af_Param[0], 0.0f);
 }
 
 TEST_F(AiMdf, Type25ReachChain) {

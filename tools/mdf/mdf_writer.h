@@ -237,6 +237,29 @@ struct Trail {
   i64 count = -1;
 };
 Bytes TrailData(const Trail& trail, Form form = {});
+// Type 23 (light beam overlay), the fields its version and mode store.
+// Mode 4's point count and mode 3's beam count can be given in place of the
+// real ones (count).
+struct OverlayPoint {
+  float position[3] = {0, 0, 0};
+  u8 bones[4] = {0, 0, 0, 0};
+  u8 weights[4] = {255, 0, 0, 0};
+};
+struct Overlay {
+  u32 version = 7;
+  u32 flags = 0;
+  u32 mode = 0;
+  u32 countA = 1, countB = 1;  // mode 4: countA's low 16 bits, countB's low and high halves
+  std::vector<std::vector<float>> beams;  // mode 3: start and direction, six floats each
+  u32 objectKey = 0;                      // mode 4
+  std::vector<OverlayPoint> points;       // mode 4
+  float params[13] = {1, 0, 0, 0.1f, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+  u32 colours[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0};
+  u32 materialKey = 0xFFFFFFFFu;
+  u32 dataId = 0;
+  i64 count = -1;
+};
+Bytes OverlayData(const Overlay& overlay, Form form = {});
 // The stored data of a new modifier of one of the drawing types.
 bool DrawingDefaultData(u32 type, Form form, Bytes* out);
 

@@ -56,10 +56,78 @@ Bytes TrailData(const Trail& t, Form form) {
   return b;
 }
 
+Bytes OverlayData(const Overlay& v, Form form) {
+  Bytes b;
+  Out o{b, form.big};
+  auto half = [&](u32 x) {
+    const u32 h = x & 0xFFFFu;
+    if (form.big) {
+      b.push_back(static_cast<u8>(h >> 8));
+      b.push_back(static_cast<u8>(h));
+    } else {
+      b.push_back(static_cast<u8>(h));
+      b.push_back(static_cast<u8>(h >> 8));
+    }
+  };
+  o.U32(v.version);
+  if (v.version == 0) return b;
+  o.U32(v.flags);
+  o.U32(v.mode);
+  switch (v.mode) {
+    case 0:
+    case 2:
+    case 5:
+      o.U32(v.countA);
+      o.U32(v.countB);
+      break;
+    case 1:
+      o.U32(v.countB);
+      o.U32(v.countA);
+      break;
+    case 3:
+      if (!form.stream) o.U32(0);
+      o.U32(v.count >= 0 ? static_cast<u32>(v.count) : static_cast<u32>(v.beams.size()));
+      for (const auto& beam : v.beams)
+        for (size_t i = 0; i < 6; ++i) o.F32(i < beam.size() ? beam[i] : 0.0f);
+      break;
+    case 4:
+      half(v.countA);
+      if (!form.stream) o.F32(0);
+      o.U32(v.objectKey);
+      if (v.version > 2)
+        half(v.countB);
+      else if (!form.stream)
+        b.push_back(0);
+      if (!form.stream) o.U32(0);
+      if (v.version > 5) half(v.countB >> 16);
+      o.U32(v.count >= 0 ? static_cast<u32>(v.count) : static_cast<u32>(v.points.size()));
+      if (v.version > 6) {
+        for (const OverlayPoint& p : v.points) {
+          for (float f : p.position) o.F32(f);
+          b.insert(b.end(), p.bones, p.bones + 4);
+          b.insert(b.end(), p.weights, p.weights + 4);
+        }
+      } else if (!form.stream) {
+        for (size_t i = 0; i < v.points.size(); ++i) o.U32(0);
+      }
+      break;
+    default:
+      break;
+  }
+  for (float f : v.params) o.F32(f);
+  for (u32 c : v.colours) o.U32(c);
+  o.U32(v.materialKey);
+  if (v.version > 1) o.U32(v.dataId);
+  return b;
+}
+
 bool DrawingDefaultData(u32 type, Form form, Bytes* out) {
   switch (type) {
     case 32:
       *out = HaloData(Halo{}, form);
+      return true;
+    case 23:
+      *out = OverlayData(Overlay{}, form);
       return true;
     case 9: {
       Trail t;

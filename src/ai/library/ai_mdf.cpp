@@ -82,11 +82,11 @@ MDF_tdst_Type11Entry* Type11Entry(OBJ_tdst_GameObject* o, i32 index) {
   return &d->ast_Entries[index];
 }
 
-MDF_tdst_Type23Data* Type23Of(OBJ_tdst_GameObject* o, i32 dataId) {
-  MDF_tdst_Type23Data* found = nullptr;
-  ForEachOfType(o, MDF_C_Type_Type23, [&](MDF_tdst_Modifier* m) {
-    auto* d = static_cast<MDF_tdst_Type23Data*>(m->p_Data.get());
-    if (!found && d && d->l_DataId == dataId) found = d;
+MDF_tdst_Overlay* Type23Of(OBJ_tdst_GameObject* o, i32 dataId) {
+  MDF_tdst_Overlay* found = nullptr;
+  ForEachOfType(o, MDF_C_Type_Overlay, [&](MDF_tdst_Modifier* m) {
+    auto* d = static_cast<MDF_tdst_Overlay*>(m->p_Data.get());
+    if (!found && d && static_cast<i32>(d->ul_DataId) == dataId) found = d;
   });
   return found;
 }
@@ -333,27 +333,27 @@ i32 AI_MDFType9GetValue(OBJ_tdst_GameObject* object, i32 dataId) {
 // Type 23.
 
 void AI_MDFType23SetFlag(OBJ_tdst_GameObject* object, i32 dataId, i32 bit, i32 value) {
-  MDF_tdst_Type23Data* d = Type23Of(object, dataId);
+  MDF_tdst_Overlay* d = Type23Of(object, dataId);
   if (!d || bit < 0 || bit > 11) return;
   const u32 mask = 1u << bit;
   d->ul_Flags = (value & 1) ? (d->ul_Flags | mask) : (d->ul_Flags & ~mask);
 }
 
 void AI_EvalFunc_MDFType23SetParam_C(OBJ_tdst_GameObject* object, i32 dataId, i32 parameter, float value) {
-  MDF_tdst_Type23Data* d = Type23Of(object, dataId);
-  if (d && parameter >= 0 && parameter < MDF_C_Type23NbParams) d->af_Params[parameter] = value;
+  MDF_tdst_Overlay* d = Type23Of(object, dataId);
+  if (d && parameter >= 0 && parameter < MDF_C_OverlayNbParams) d->af_Param[parameter] = value;
 }
 
 void AI_EvalFunc_MDFType23SetWord_C(OBJ_tdst_GameObject* object, i32 dataId, i32 which, i32 value) {
-  MDF_tdst_Type23Data* d = Type23Of(object, dataId);
+  MDF_tdst_Overlay* d = Type23Of(object, dataId);
   if (!d) return;
   switch (which) {
     case 0:
     case 1:
-    case 2: d->al_Words19[which] = value; break;
-    case 3: d->l_Word0 = value; break;
-    case 4: d->l_Word2 = value; break;
-    case 5: d->l_Word3 = value; break;
+    case 2: d->aul_Colour[which] = static_cast<u32>(value); break;
+    case 3: d->ul_Mode = static_cast<u32>(value); break;
+    case 4: d->ul_CountA = static_cast<u32>(value); break;
+    case 5: d->ul_CountB = static_cast<u32>(value); break;
     default: break;
   }
 }

@@ -5,6 +5,8 @@
 #include "base/math/math.h"
 #include "gfx/geo/geo.h"
 #include "gfx/pcrender/pc_occlusion_mgr.h"
+#include <cstddef>
+
 #include "platform/p32.h"
 #include "platform/types.h"
 
@@ -102,3 +104,70 @@ void MDF_Trail_Draw(MDF_tdst_Trail* trail);
 // Frees the shared geometry (it is made again when needed) and empties the
 // draw list.
 void MDF_Trail_Shutdown();
+
+// ---------------------------------------------------------------------------
+// Type 23: noisy light beams (and sprites) over the owner, queued and drawn
+// after the world.
+
+constexpr u32 MDF_C_Type_Overlay = 23;
+constexpr u32 MDF_C_Overlay_Sprites = 0x1;
+constexpr u32 MDF_C_Overlay_SpriteShade = 0x4;
+constexpr u32 MDF_C_Overlay_OneSprite = 0x8;
+constexpr u32 MDF_C_Overlay_ClockWidth = 0x20;
+constexpr u32 MDF_C_Overlay_ClockLength = 0x40;
+constexpr u32 MDF_C_Overlay_ClockStart = 0x80;
+constexpr u32 MDF_C_Overlay_ClockEnd = 0x100;
+constexpr u32 MDF_C_Overlay_ClockColour = 0x200;
+constexpr u32 MDF_C_Overlay_CameraAxes = 0x400;
+constexpr u32 MDF_C_Overlay_FixedSprite = 0x800;
+constexpr u32 MDF_C_Overlay_FadeAtCamera = 0x1000;
+constexpr u32 MDF_C_Overlay_Copy = 0x2000;
+constexpr u32 MDF_C_Overlay_ObjectFrame = 0x4000;
+constexpr i32 MDF_C_OverlayNbParams = 13;
+constexpr u32 MDF_C_OverlayQueueSize = 128;
+
+struct MDF_tdst_OverlayBeam {
+  MATH_tdst_Vector st_Start;
+  MATH_tdst_Vector st_Direction;
+  float f_Length;
+};
+static_assert(sizeof(MDF_tdst_OverlayBeam) == 28);
+struct MDF_tdst_OverlayPoint {
+  MATH_tdst_Vector st_Position;
+  u8 auc_Bone[4];
+  u8 auc_Weight[4];
+};
+static_assert(sizeof(MDF_tdst_OverlayPoint) == 20);
+
+struct MDF_tdst_Overlay {
+  u32 ul_Mode;  // 0 grid, 1 scattered, 2 disc, 3 stored beams, 4 skinned points, 5 checkerboard
+  u32 ul_Flags;
+  u32 ul_CountA;
+  u32 ul_CountB;
+  P32<OBJ_tdst_GameObject> pst_Object;      // mode 4: the reference object
+  P32<MDF_tdst_OverlayPoint> pst_Points;    // mode 4: the stored points
+  float af_Param[MDF_C_OverlayNbParams];    // words 6-18
+  u32 aul_Colour[3];                        // beam start, beam end, sprite
+  P32<MDF_tdst_OverlayBeam> pst_Beams;
+  u32 ul_NbStored;  // beams (points in mode 4)
+  u32 ul_DataId;    // word 24
+  MATH_tdst_Vector st_Normal;
+  MATH_tdst_Vector st_AxisU;
+  MATH_tdst_Vector st_AxisV;
+  P32<GRO_tdst_Geometry> pst_Geometry;  // the generated quads
+  u32 ul_NbBuilt;                       // beams the generated buffers and beam array hold
+  P32<GRO_tdst_Object> pst_GraphicMaterial;
+  u32 ul_MaterialKey;
+  u32 b_Rebuild;
+};
+static_assert(offsetof(MDF_tdst_Overlay, af_Param) == 6 * 4);
+static_assert(offsetof(MDF_tdst_Overlay, aul_Colour) == 19 * 4);
+static_assert(offsetof(MDF_tdst_Overlay, ul_DataId) == 24 * 4);
+
+// The overlay clock: seconds, advanced once a frame by the queue's draw.
+extern float MDF_gf_OverlayClock;
+// Generates the beams of an overlay over the graphic object's points (the
+// Unapply's first step); returns the number of beams.
+u32 MDF_Overlay_Generate(MDF_tdst_Overlay* overlay, GRO_tdst_Object* graphic, float clock);
+u32 MDF_Overlay_QueueCount();
+void MDF_Overlay_DrawQueue();

@@ -14,10 +14,9 @@ GRO_tdst_Object* MDF_GetGraphicObject(MDF_tdst_Modifier*) { return nullptr; }
 void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
 bool MDF_HasSurfaceModifiers() { return false; }
 void MDF_SetTargetObject(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) {}
-// The display steps of the water, water-surface and overlay types.
+// The display steps of the water and water-surface types.
 void MDF_Water_UpdateAll() {}
 void MDF_WaterSurface_FrameReset() {}
-void MDF_Overlay_DrawQueue() {}
 
 // The behaviour of ropes: nothing moves or swings until the modifier type
 // lands.
@@ -72,8 +71,6 @@ MDF_PENDING_CREATE(WaterSurface) MDF_PENDING_DESTROY(WaterSurface) MDF_PENDING_A
 MDF_PENDING_LOAD(WaterSurface, 21)
 MDF_PENDING_CREATE(SpringBone) MDF_PENDING_DESTROY(SpringBone) MDF_PENDING_APPLY(SpringBone)
 MDF_PENDING_LOAD(SpringBone, 22) MDF_PENDING_REINIT(SpringBone)
-MDF_PENDING_CREATE(LightBeam) MDF_PENDING_DESTROY(LightBeam) MDF_PENDING_UNAPPLY(LightBeam)
-MDF_PENDING_LOAD(LightBeam, 23) MDF_PENDING_LISTTEXTURES(LightBeam)
 MDF_PENDING_CREATE(WaterDisturber) MDF_PENDING_DESTROY(WaterDisturber) MDF_PENDING_APPLY(WaterDisturber)
 MDF_PENDING_UNAPPLY(WaterDisturber) MDF_PENDING_LOAD(WaterDisturber, 24)
 MDF_PENDING_CREATE(WindSource) MDF_PENDING_DESTROY(WindSource) MDF_PENDING_APPLY(WindSource)
