@@ -57,11 +57,13 @@ u32 Scaled(u32 b, float f) {
   return static_cast<u32>(v);
 }
 
-// Pushes the owner's matrix as the current one.
-void PushOwner(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* owner) {
-  GDI_PushMatrix(&dd->st_MatrixStack, OBJ_pst_GetAbsoluteMatrix(owner));
+// Pushes the owner's matrix as the current one; false when the stack is
+// full (nothing pushed, so nothing may be dropped after the draw).
+bool PushOwner(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* owner) {
+  if (!GDI_PushMatrix(&dd->st_MatrixStack, OBJ_pst_GetAbsoluteMatrix(owner))) return false;
   dd->pst_CurrentMatrix = dd->st_MatrixStack.pst_Top;
   if (dd->st_Driver.SetMatrix) dd->st_Driver.SetMatrix(dd->pst_CurrentMatrix);
+  return true;
 }
 
 // Draws the sprite with the material tinted by k (colour bytes 0-2 scaled,
@@ -171,7 +173,7 @@ void MDF_Halo_Unapply(MDF_tdst_Modifier* modifier, void*) {
   GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
   OBJ_tdst_GameObject* owner = modifier->pst_Owner.get();
   if (!h || !dd || !owner || PCOcclusionMgr::Active()) return;
-  PushOwner(dd, owner);
+  const bool pushed = PushOwner(dd, owner);
   if (!h->pst_Points) MDF_Halo_BuildGeometry(h);
   MATH_tdst_Vector* point = h->pst_Points.get();
   *point = h->st_Offset;
@@ -183,7 +185,7 @@ void MDF_Halo_Unapply(MDF_tdst_Modifier* modifier, void*) {
   MATH_AddScaleVector(point, point, &d, h->f_CameraPull);
   const float k = (h->f_IntensityMin + RandomFraction() * (h->f_IntensityMax - h->f_IntensityMin)) / 255.0f;
   DrawTinted(dd, h, k);
-  GDI_DropMatrix(&dd->st_MatrixStack);
+  if (pushed) GDI_DropMatrix(&dd->st_MatrixStack);
 }
 
 void MDF_Halo_DrawWithVisibility(MDF_tdst_Modifier* modifier, float visibility) {
@@ -191,7 +193,7 @@ void MDF_Halo_DrawWithVisibility(MDF_tdst_Modifier* modifier, float visibility) 
   GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
   OBJ_tdst_GameObject* owner = modifier ? modifier->pst_Owner.get() : nullptr;
   if (!h || !dd || !owner) return;
-  PushOwner(dd, owner);
+  const bool pushed = PushOwner(dd, owner);
   if (!h->pst_Points) MDF_Halo_BuildGeometry(h);
   *h->pst_Points.get() = h->st_Offset;
   const float factor = PCOcclusionMgr::Active() ? 1.5f : 1.0f;
@@ -199,7 +201,7 @@ void MDF_Halo_DrawWithVisibility(MDF_tdst_Modifier* modifier, float visibility) 
   const float hi = std::fmin(factor * h->f_IntensityMax, 255.0f);
   const float k = (lo + RandomFraction() * (hi - lo)) / 255.0f;
   DrawTinted(dd, h, k * visibility);
-  GDI_DropMatrix(&dd->st_MatrixStack);
+  if (pushed) GDI_DropMatrix(&dd->st_MatrixStack);
 }
 
 u32 MDF_Halo_Load(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* c) {

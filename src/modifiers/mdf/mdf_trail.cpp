@@ -99,6 +99,7 @@ MDF_tdst_TrailSample SamplePoint(const MDF_tdst_Trail* t, const MDF_tdst_TrailPo
   if (world) MATH_TransformVertex(&position, OBJ_pst_GetAbsoluteMatrix(owner), &position);
   if (t->ul_AxisMode == 3) {
     const MATH_tdst_Matrix* top = GDI_gpst_CurrentDisplayData->st_MatrixStack.pst_Top;
+    if (!top) top = &MATH_gst_IdentityMatrix;
     axis = MATH_tdst_Vector{top->I.z, top->J.z, top->K.z};
   } else {
     axis = Row(g, t->ul_AxisMode);
