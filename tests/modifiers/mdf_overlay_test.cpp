@@ -15,7 +15,10 @@
 #include "base/math/math.h"
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
+#include "engine/ani/ani.h"
+#include "engine/obj/gao_load.h"
 #include "gfx/cam/camera.h"
+#include "gfx/color/color.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
@@ -326,6 +329,152 @@ TEST_F(Overlay, CountsRaisedByAScriptGrowTheBuffers) {
   Build(m);
   EXPECT_EQ(Data(m)->ul_NbStored, 16u);
   EXPECT_EQ(Data(m)->pst_Geometry->l_NbPoints, 64);
+}
+
+TEST_F(Overlay, ANewOverlayHasItsDefaults) {
+  MDF_tdst_Modifier* m = MDF_CreateModifier(owner_, 23, nullptr);
+  const MDF_tdst_Overlay* d = Data(m);
+  EXPECT_EQ(d->ul_CountA, 1u);
+  EXPECT_EQ(d->ul_CountB, 1u);
+  const float params[13] = {1, 0, 0, 0.1f, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(d->af_Param[i], params[i]) << i;
+  EXPECT_EQ(d->aul_Colour[0], 0xFFFFFFFFu);
+  EXPECT_EQ(d->aul_Colour[1], 0xFFFFFFFFu);
+  EXPECT_EQ(d->aul_Colour[2], 0u);
+  EXPECT_EQ(d->ul_MaterialKey, 0xFFFFFFFFu);
+  EXPECT_EQ(d->b_Rebuild, 1u);
+  MDF_Modifier_Delete(m);
+}
+
+TEST_F(Overlay, SkinnedPointsStartAtTheirWeightedBones) {
+  // The drawn object's skeleton: bone 0 at (10, 0, 0), bone 1 at (0, 10, 0).
+  OBJ_tdst_GameObject* shown = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims);
+  others_.push_back(shown);
+  MATH_SetIdentityMatrix(OBJ_pst_GetAbsoluteMatrix(shown));
+  GRP_tdst_Group* skeleton = GRP_Create();
+  const V at[2] = {{10, 0, 0}, {0, 10, 0}};
+  for (const V& p : at) {
+    OBJ_tdst_GameObject* bone = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    others_.push_back(bone);
+    MATH_SetIdentityMatrix(OBJ_pst_GetAbsoluteMatrix(bone));
+    OBJ_pst_GetAbsoluteMatrix(bone)->T = p;
+    GRP_AddObject(skeleton, bone);
+  }
+  OBJ_pst_GetAnim(shown)->pst_Skeleton = skeleton;
+  dd_->pst_CurrentObject = shown;
+  void* skin = MEM_AllocZeroed(16);  // any bone data
+  frame_->p_Skin = skin;
+  struct Case {
+    u32 referenceBone;
+    u32 beams;
+  } cases[] = {{1, 2}, {2, 0}};  // a reference bone past the skeleton gives no beams
+  for (const Case& c : cases) {
+    mdftool::Overlay v;
+    v.mode = 4;
+    v.countB = 1 | (c.referenceBone << 16);  // the reference is a bone
+    v.points = {mdftool::OverlayPoint{{1, 0, 0}, {0, 0, 0, 0}, {255, 0, 0, 0}},
+                mdftool::OverlayPoint{{1, 0, 0}, {0, 7, 0, 0}, {255, 255, 0, 0}}};  // bone 7 is past the skeleton
+    MDF_tdst_Modifier* m = Read(mdftool::OverlayData(v));
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(Data(m)->ul_NbStored, 2u);
+    Build(m);
+    EXPECT_EQ(MDF_Overlay_QueueCount(), c.beams ? 1u : 0u) << c.referenceBone;
+    if (!c.beams) continue;
+    const MDF_tdst_OverlayBeam* b = Data(m)->pst_Beams.get();
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_FLOAT_EQ(b[k].st_Start.x, 11.0f) << k;
+      EXPECT_FLOAT_EQ(b[k].st_Direction.x, 11.0f / std::hypot(11.0f, 10.0f)) << k;
+      EXPECT_FLOAT_EQ(b[k].st_Direction.y, -10.0f / std::hypot(11.0f, 10.0f)) << k;
+    }
+    MDF_Overlay_DrawQueue();
+  }
+  frame_->p_Skin = nullptr;
+  MEM_Free(skin);
+  OBJ_pst_GetAnim(shown)->pst_Skeleton = nullptr;
+  GRP_FreeGroupTable(skeleton);
+}
+
+TEST_F(Overlay, LengthNoiseIsAddedWithoutSignUnlessClockedAndNeverBelowZero) {
+  struct Case {
+    u32 flags;
+    float amplitude, clock;
+  } cases[] = {{0, 3, 0}, {0, -3, 0}, {MDF_C_Overlay_ClockLength, 3, 1.5f}, {MDF_C_Overlay_ClockLength, -3, 1.5f},
+               {MDF_C_Overlay_ClockLength, 40, 1.5f}, {MDF_C_Overlay_ClockLength, -40, 1.5f}};
+  for (const Case& c : cases) {
+    mdftool::Overlay v;
+    v.mode = 3;
+    v.flags = c.flags;
+    v.beams = {{0.3f, 0.7f, 0, 0, 0, 1}};
+    v.params[1] = c.amplitude;
+    v.params[2] = 1.0f;
+    MDF_tdst_Modifier* m = Read(mdftool::OverlayData(v));
+    MDF_gf_OverlayClock = c.clock;
+    Build(m);
+    const float t = c.flags ? c.clock : 1.0f;
+    const float at[2] = {0.3f * t, 0.7f * t};
+    const float n = c.amplitude * MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, at);
+    const float expected = std::max(0.0f, 1.0f + (c.flags ? n : std::fabs(n)));
+    EXPECT_FLOAT_EQ(Data(m)->pst_Beams.get()[0].f_Length, expected) << c.flags << " " << c.amplitude;
+    MDF_Overlay_DrawQueue();
+  }
+}
+
+TEST_F(Overlay, ColourNoiseScalesTheBeamColours) {
+  mdftool::Overlay v;
+  v.mode = 3;
+  v.beams = {{0.3f, 0.7f, 0, 1, 0, 0}};
+  v.params[10] = 0.5f;
+  v.params[11] = 0.8f;
+  v.params[12] = 1.0f;
+  MDF_tdst_Modifier* m = Read(mdftool::OverlayData(v));
+  Build(m);
+  const float at[2] = {0.3f, 0.7f};
+  float k = 0.5f + 0.8f * MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, at);
+  k = std::clamp(k, 0.0f, 1.0f);
+  const u32* colours = Data(m)->pst_Geometry->pul_Colors.get() + 1;
+  EXPECT_EQ(colours[0], COLOR_Scale(0xFFFFFFFFu, k));
+  EXPECT_EQ(colours[3], COLOR_Scale(0xFFFFFFFFu, k));
+}
+
+TEST_F(Overlay, SpritesAtEachBeamStartOrOneAtTheOrigin) {
+  struct Case {
+    u32 flags;
+    V centre;  // of the last sprite
+  } cases[] = {{MDF_C_Overlay_Sprites, {0.5f, 0.5f, 0}}, {MDF_C_Overlay_Sprites | MDF_C_Overlay_OneSprite, {0, 0, 0}}};
+  for (const Case& c : cases) {
+    MDF_tdst_Modifier* m = Mode(0, 1, 1, c.flags);
+    Data(m)->aul_Colour[2] = 0xFF808080u;
+    Build(m);
+    const GRO_tdst_Geometry* g = Data(m)->pst_Geometry.get();
+    ASSERT_EQ(g->l_NbPoints, 8);
+    const V* p = g->dst_Point.get();
+    // The sprite's corners: centre -/+ 0.1 along the start edges' axes.
+    EXPECT_FLOAT_EQ(p[4].x, c.centre.x - 0.1f);
+    EXPECT_FLOAT_EQ(p[4].y, c.centre.y - 0.1f);
+    EXPECT_FLOAT_EQ(p[7].x, c.centre.x + 0.1f);
+    EXPECT_FLOAT_EQ(p[7].y, c.centre.y + 0.1f);
+    EXPECT_EQ(g->pul_Colors.get()[1 + 7], 0xFF808080u);
+    const GRO_tdst_Triangle* t = g->dst_Element.get()[1].dst_Triangle.get();
+    EXPECT_EQ(t[0].auw_Index[0], 4);
+    EXPECT_EQ(t[1].auw_Index[2], 7);
+    MDF_Overlay_DrawQueue();
+  }
+}
+
+TEST_F(Overlay, OldSkinnedRecordsSkipTheirPointWords) {
+  mdftool::Overlay v;
+  v.version = 6;
+  v.mode = 4;
+  v.points = {mdftool::OverlayPoint{}, mdftool::OverlayPoint{}};
+  v.dataId = 5;
+  MDF_tdst_Modifier* m = Read(mdftool::OverlayData(v));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(Data(m)->ul_NbStored, 0u);
+  EXPECT_EQ(Data(m)->ul_DataId, 5u);
+  v.count = 1000;  // more words than the record holds
+  bool bad = false;
+  EXPECT_EQ(Read(mdftool::OverlayData(v), nullptr, &bad), nullptr);
+  EXPECT_TRUE(bad);
 }
 
 }  // namespace

@@ -322,6 +322,30 @@ TEST_F(Trail, ACopyOwnsItsArraysAndSamplesItsOwnObject) {
   EXPECT_EQ(g_strips[0].points[0].x, 4.0f);
 }
 
+TEST_F(Trail, GizmosAsReferencesAreTakenRelativeToTheOwner) {
+  // The owner at x 10; its gizmo 0 refers to a matrix at x 12, gizmo 1 is
+  // a null reference: the owner's origin.
+  OBJ_SetExtraMatrixCount(owner_, 2, true);
+  auto* refs = static_cast<OBJ_tdst_MatrixRef*>(owner_->pst_Body->pst_ExtraMatrices->p_Array.get());
+  auto* target = static_cast<MATH_tdst_Matrix*>(MEM_AllocZeroed(sizeof(MATH_tdst_Matrix)));
+  MATH_SetIdentityMatrix(target);
+  target->T = {12, 0, 0};
+  target->lType |= MATH_Ci_Translation;
+  refs[0].pst_Matrix = target;
+  mdftool::Trail t;
+  t.flags = 0x2;
+  t.points = {{0, 1.0f}, {1, 1.0f}, {2, 1.0f}};  // gizmo 2 is one past the count
+  Read(owner_, mdftool::TrailData(t));
+  Frame(10);
+  ASSERT_EQ(g_strips.size(), 3u);
+  EXPECT_FLOAT_EQ(g_strips[0].points[0].x, 12.0f);
+  EXPECT_FLOAT_EQ(g_strips[1].points[0].x, 10.0f);
+  EXPECT_FLOAT_EQ(g_strips[2].points[0].x, 10.0f);
+  MDF_DuplicateModifiers(owner_, nullptr);
+  OBJ_SetExtraMatrixCount(owner_, 0, false);
+  MEM_Free(target);
+}
+
 }  // namespace
 
 }  // namespace mdf_trail_test
