@@ -24,6 +24,7 @@
 #include "gfx/mat/mat.h"
 #include "gfx/pcrender/pc_occlusion_mgr.h"
 #include "mdf/mdf_writer.h"
+#include "mdf_draw_fixture.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_drawing.h"
@@ -72,29 +73,17 @@ i32 RecordMatrix(const MATH_tdst_Matrix*) {
 class Halo : public ::testing::Test {
  protected:
   void SetUp() override {
-    MATH_InitModule();
-    GRO_InitTypeTable();
-    GRO_MaterialRegister();
-    GRO_GeometryRegister();
-    MDF_InitTypes();
-    LOA_gb_BigEndianData = 0;
     g_draws.clear();
     g_modes.clear();
     g_setMatrix = 0;
     settings_ = new GameSettingsMgr();
     settings_->m_abVideoOptions[6] = false;
     APP_gp_GameSettings = settings_;
-    dd_ = GDI_CreateDisplayData();
+    dd_ = mdfdraw::NewDisplay(0x9);  // visible, textured
     dd_->st_Driver.SetDrawMode = RecordMode;
     dd_->st_Driver.DrawSprites = RecordSprites;
     dd_->st_Driver.SetMatrix = RecordMatrix;
-    dd_->ul_CurrentDrawMask = 0x9;  // visible, textured
-    GDI_gpst_CurrentDisplayData = dd_;
-    GDI_InitMatrixStack(&dd_->st_MatrixStack, nullptr);
-    MATH_SetIdentityMatrix(&dd_->st_Camera.st_Matrix);
-    owner_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
-    OBJ_EnsureBehaviourParts(owner_);
-    MATH_SetIdentityMatrix(OBJ_pst_GetAbsoluteMatrix(owner_));
+    owner_ = mdfdraw::NewOwner();
     plat::SRand(7);
   }
   void TearDown() override {
@@ -104,8 +93,7 @@ class Halo : public ::testing::Test {
         OBJ_GameObject_Remove(o, 0);
       }
     for (GRO_tdst_SingleMaterial* m : materials_) GRO_Release(&m->st_Header);
-    GDI_DestroyDisplayData(dd_);
-    GDI_gpst_CurrentDisplayData = nullptr;
+    mdfdraw::FreeDisplay(dd_);
     APP_gp_GameSettings = nullptr;
     delete settings_;
     PCOcclusionMgr::Get().ReleaseDeviceObjects();
@@ -368,9 +356,7 @@ TEST_F(Halo, ACopySharesTheMaterialAndBuildsItsOwnGeometry) {
   Data(m)->b_Enabled = 0;
   Show();
   ASSERT_NE(Data(m)->pst_Points.get(), nullptr);
-  other_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
-  OBJ_EnsureBehaviourParts(other_);
-  MATH_SetIdentityMatrix(OBJ_pst_GetAbsoluteMatrix(other_));
+  other_ = mdfdraw::NewOwner();
   MDF_DuplicateModifiers(other_, m);
   MDF_tdst_Modifier* copy = other_->pst_Behaviour->pst_Modifiers.get();
   ASSERT_NE(copy, nullptr);
@@ -396,6 +382,17 @@ TEST_F(Halo, ListTexturesMarksTheMaterialsTextures) {
   Data(m)->pst_Material = &Material(0, {2})->st_Header;
   MDF_ListModifierTextures(m, used);
   EXPECT_EQ(used[2], 1);
+}
+
+TEST_F(Halo, AFullMatrixStackDrawsWithoutDroppingAnotherMatrix) {
+  Read(mdftool::HaloData({}));
+  // Pushed to the last push the stack allows.
+  while (GDI_PushMatrix(&dd_->st_MatrixStack, &MATH_gst_IdentityMatrix) != 0) {
+  }
+  const u16 depth = dd_->st_MatrixStack.uw_Depth;
+  Show();
+  ASSERT_EQ(g_draws.size(), 1u);
+  EXPECT_EQ(dd_->st_MatrixStack.uw_Depth, depth);
 }
 
 }  // namespace

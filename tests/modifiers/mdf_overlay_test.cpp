@@ -24,6 +24,7 @@
 #include "gfx/gro/gro.h"
 #include "gfx/mat/mat.h"
 #include "mdf/mdf_writer.h"
+#include "mdf_draw_fixture.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_drawing.h"
@@ -46,32 +47,15 @@ i32 RecordElement(const void* e, const MATH_tdst_Vector*, const void*, u32 count
   g_drawn.push_back({e, count, c ? std::vector<u32>(c, c + count) : std::vector<u32>{}});
   return 0;
 }
-void IgnoreMode(i16, u32, u32) {}
-i32 IgnoreMatrix(const MATH_tdst_Matrix*) { return 0; }
 
 class Overlay : public ::testing::Test {
  protected:
   void SetUp() override {
-    MATH_InitModule();
-    GRO_InitTypeTable();
-    GRO_MaterialRegister();
-    GRO_GeometryRegister();
-    MDF_InitTypes();
-    LOA_gb_BigEndianData = 0;
     g_drawn.clear();
-    dd_ = GDI_CreateDisplayData();
+    dd_ = mdfdraw::NewDisplay(0x1);
     dd_->st_Driver.DrawElement = RecordElement;
-    dd_->st_Driver.SetDrawMode = IgnoreMode;
-    dd_->st_Driver.SetMatrix = IgnoreMatrix;
-    dd_->ul_CurrentDrawMask = 0x1;
-    GDI_gpst_CurrentDisplayData = dd_;
-    GDI_InitMatrixStack(&dd_->st_MatrixStack, nullptr);
-    dd_->pst_CurrentMatrix = dd_->st_MatrixStack.pst_Top;
-    MATH_SetIdentityMatrix(&dd_->st_Camera.st_Matrix);
     dd_->st_Camera.st_Matrix.T = {0.5f, 0.5f, 100.0f};
-    owner_ = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
-    OBJ_EnsureBehaviourParts(owner_);
-    MATH_SetIdentityMatrix(OBJ_pst_GetAbsoluteMatrix(owner_));
+    owner_ = mdfdraw::NewOwner();
     // Beams start in the unit square at z 0 and end in the one at z 5.
     frame_ = GRO_GeometryCreate(7, 0, 0, 0);
     const V points[7] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {9, 9, 9}, {0, 0, 5}, {1, 0, 5}, {0, 1, 5}};
@@ -90,8 +74,7 @@ class Overlay : public ::testing::Test {
     GRO_GeometryFree(frame_);
     MEM_Free(frame_);
     MDF_Overlay_DrawQueue();
-    GDI_DestroyDisplayData(dd_);
-    GDI_gpst_CurrentDisplayData = nullptr;
+    mdfdraw::FreeDisplay(dd_);
     ENG_gf_FrameTime = saved_;
   }
   MDF_tdst_Modifier* Read(const mdftool::Bytes& data, OBJ_tdst_GameObject* o = nullptr, bool* bad = nullptr) {
@@ -306,9 +289,7 @@ TEST_F(Overlay, ACopyOwnsItsStoredBeams) {
   v.mode = 3;
   v.beams = {{1, 2, 3, 0, 0, 1}};
   MDF_tdst_Modifier* m = Read(mdftool::OverlayData(v));
-  OBJ_tdst_GameObject* other = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
-  OBJ_EnsureBehaviourParts(other);
-  MATH_SetIdentityMatrix(OBJ_pst_GetAbsoluteMatrix(other));
+  OBJ_tdst_GameObject* other = mdfdraw::NewOwner();
   others_.push_back(other);
   MDF_DuplicateModifiers(other, m);
   MDF_tdst_Modifier* copy = other->pst_Behaviour->pst_Modifiers.get();

@@ -19,6 +19,7 @@
 #include "gfx/gro/gro.h"
 #include "gfx/mat/mat.h"
 #include "mdf/mdf_writer.h"
+#include "mdf_draw_fixture.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_drawing.h"
@@ -48,27 +49,13 @@ i32 RecordElement(const void* e, const MATH_tdst_Vector* points, const void* uvs
   g_strips.push_back(s);
   return 0;
 }
-void IgnoreMode(i16, u32, u32) {}
-i32 IgnoreMatrix(const MATH_tdst_Matrix*) { return 0; }
 
 class Trail : public ::testing::Test {
  protected:
   void SetUp() override {
-    MATH_InitModule();
-    GRO_InitTypeTable();
-    GRO_MaterialRegister();
-    GRO_GeometryRegister();
-    MDF_InitTypes();
-    LOA_gb_BigEndianData = 0;
     g_strips.clear();
-    dd_ = GDI_CreateDisplayData();
+    dd_ = mdfdraw::NewDisplay(0x9);
     dd_->st_Driver.DrawElement = RecordElement;
-    dd_->st_Driver.SetDrawMode = IgnoreMode;
-    dd_->st_Driver.SetMatrix = IgnoreMatrix;
-    dd_->ul_CurrentDrawMask = 0x9;
-    GDI_gpst_CurrentDisplayData = dd_;
-    GDI_InitMatrixStack(&dd_->st_MatrixStack, nullptr);
-    MATH_SetIdentityMatrix(&dd_->st_Camera.st_Matrix);
     owner_ = Object();
     savedFrame_ = ENG_gf_FrameTime;
     ENG_gf_FrameTime = 1.0f / 60.0f;
@@ -80,14 +67,11 @@ class Trail : public ::testing::Test {
       OBJ_GameObject_Remove(o, 0);
     }
     MDF_Trail_Shutdown();
-    GDI_DestroyDisplayData(dd_);
-    GDI_gpst_CurrentDisplayData = nullptr;
+    mdfdraw::FreeDisplay(dd_);
     ENG_gf_FrameTime = savedFrame_;
   }
   OBJ_tdst_GameObject* Object() {
-    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
-    OBJ_EnsureBehaviourParts(o);
-    MATH_SetIdentityMatrix(OBJ_pst_GetAbsoluteMatrix(o));
+    OBJ_tdst_GameObject* o = mdfdraw::NewOwner();
     objects_.push_back(o);
     return o;
   }
