@@ -198,32 +198,11 @@ class DemoScreen : public ::testing::Test {
   // Runs the game with the screenshot seam until it ends (or the limit).
   int Run(const std::string& moments, std::chrono::seconds limit,
           std::vector<std::pair<std::string, std::string>> env = {}) {
-    plat::NamedMutex launcher;
-    EXPECT_TRUE(launcher.Create("JIX_Launcher"));
     env.push_back({"TARVEK_TEST_SCREENSHOT", moments});
-    const pid_t pid = test::StartGame(dir_.path(), display_, env);
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      std::this_thread::sleep_for(20ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -2;
+    return test::RunGame(dir_.path(), display_, env, limit);
   }
 
-  // Both screenshots beside the test log (the build's Testing/Temporary).
-  void KeepScreenshots() {
-    const std::filesystem::path logs = std::filesystem::path(test::BinDir()) / ".." / "Testing" / "Temporary";
-    std::error_code ec;
-    std::filesystem::create_directories(logs, ec);
-    for (const char* name : {"Screenshot0000.BMP", "Screenshot0001.BMP"}) {
-      const std::filesystem::path to = logs / (std::string("DemoScreen_") + name);
-      std::filesystem::copy_file(dir_ / name, to, std::filesystem::copy_options::overwrite_existing, ec);
-      std::cout << "screenshot kept: " << std::filesystem::weakly_canonical(to, ec).string() << "\n";
-    }
-  }
+  void KeepScreenshots() { test::KeepScreenshots(dir_.path(), "DemoScreen"); }
 
   test::TempDir dir_;
   std::string xvfb_, display_;

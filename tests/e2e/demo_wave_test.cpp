@@ -6,21 +6,15 @@
 // beside the test log.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "demo/demo_tree.h"
-#include "platform/named_objects.h"
 #include "support/bmp_image.h"
 #include "support/game_run.h"
 #include "support/temp_dir.h"
@@ -64,40 +58,14 @@ class DemoWave : public ::testing::Test {
   }
   void TearDown() override { unsetenv("TARVEK_RUNTIME_DIR"); }
 
-  int Run(const std::string& moments, const std::string& frameMicro) {
-    plat::NamedMutex launcher;
-    EXPECT_TRUE(launcher.Create("JIX_Launcher"));
-    const pid_t pid = test::StartGame(dir_.path(), "",
-                                      {{"TARVEK_TEST_SCREENSHOT", moments}, {"TARVEK_TEST_FRAME_MICRO", frameMicro}});
-    const auto end = std::chrono::steady_clock::now() + 180s;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      std::this_thread::sleep_for(20ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -2;
-  }
-
-  void KeepScreenshots() {
-    const std::filesystem::path logs = std::filesystem::path(test::BinDir()) / ".." / "Testing" / "Temporary";
-    std::error_code ec;
-    std::filesystem::create_directories(logs, ec);
-    for (const char* name : {"Screenshot0000.BMP", "Screenshot0001.BMP"}) {
-      const std::filesystem::path to = logs / (std::string("DemoWave_") + name);
-      std::filesystem::copy_file(dir_ / name, to, std::filesystem::copy_options::overwrite_existing, ec);
-      std::cout << "screenshot kept: " << std::filesystem::weakly_canonical(to, ec).string() << "\n";
-    }
-  }
-
   test::TempDir dir_;
 };
 
 TEST_F(DemoWave, TheBannerWavesAndNothingElseNearItMoves) {
   // Frames of 20 ms: the shots 25 frames apart are 0.5 s of game time
   // apart, over which the wave's phase turns by half a turn.
-  const int code = Run("100,125", "20000");
+  const int code = test::RunGame(dir_.path(), "",
+                                 {{"TARVEK_TEST_SCREENSHOT", "100,125"}, {"TARVEK_TEST_FRAME_MICRO", "20000"}}, 180s);
   const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
   ASSERT_TRUE(test::PathExists(first) && test::PathExists(second))
       << "exit " << code << "\n"
@@ -155,7 +123,7 @@ TEST_F(DemoWave, TheBannerWavesAndNothingElseNearItMoves) {
   std::cout << "figures: cloth box " << cloth.x0 << "," << cloth.y0 << " - " << cloth.x1 << "," << cloth.y1
             << ", cloth pixels " << onA << "/" << onB << ", first only " << onlyA << ", second only " << onlyB
             << ", away mean " << sum / n << " over " << n << "\n";
-  if (HasFailure()) KeepScreenshots();
+  if (HasFailure()) test::KeepScreenshots(dir_.path(), "DemoWave");
 }
 
 }  // namespace
