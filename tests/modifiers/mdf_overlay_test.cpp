@@ -458,6 +458,29 @@ TEST_F(Overlay, OldSkinnedRecordsSkipTheirPointWords) {
   EXPECT_TRUE(bad);
 }
 
+TEST_F(Overlay, TheMaterialReferenceIsHeldByEachOverlayAndGivenBack) {
+  MDF_tdst_Modifier* m = Mode(0, 1, 1);
+  GRO_tdst_Object* material = GRO_CreateEmpty(GRO_Cl_SingleMaterial);
+  GRO_AddRefObject(material);  // the test's own
+  Data(m)->pst_GraphicMaterial = material;
+  EXPECT_EQ(MDF_GetGraphicObject(m), material);
+  GRO_AddRefObject(material);  // what the world's activation takes
+  const i32 held = material->l_RefCount;
+  OBJ_tdst_GameObject* other = mdfdraw::NewOwner();
+  others_.push_back(other);
+  MDF_DuplicateModifiers(other, m);
+  EXPECT_EQ(material->l_RefCount, held + 1);
+  EXPECT_EQ(MDF_GetGraphicObject(other->pst_Behaviour->pst_Modifiers.get()), material);
+  MDF_DuplicateModifiers(other, nullptr);
+  MDF_DuplicateModifiers(owner_, nullptr);
+  EXPECT_EQ(material->l_RefCount, held - 1);
+  GRO_Release(material);
+  // Other types hold no graphic object.
+  MDF_tdst_Modifier* halo = MDF_CreateModifier(owner_, 32, nullptr);
+  EXPECT_EQ(MDF_GetGraphicObject(halo), nullptr);
+  MDF_Modifier_Delete(halo);
+}
+
 }  // namespace
 
 }  // namespace mdf_overlay_test

@@ -478,6 +478,12 @@ void MDF_LightBeam_Create(OBJ_tdst_GameObject*, MDF_tdst_Modifier* modifier, voi
   modifier->p_Data = d;
 }
 
+GRO_tdst_Object* MDF_GetGraphicObject(MDF_tdst_Modifier* modifier) {
+  if (!modifier || !modifier->pst_Type || modifier->pst_Type->ul_Id != MDF_C_Type_Overlay) return nullptr;
+  MDF_tdst_Overlay* d = Data(modifier);
+  return d ? d->pst_GraphicMaterial.get() : nullptr;
+}
+
 void MDF_LightBeam_Destroy(MDF_tdst_Modifier* modifier) {
   MDF_tdst_Overlay* d = Data(modifier);
   if (!d) return;
@@ -489,8 +495,8 @@ void MDF_LightBeam_Destroy(MDF_tdst_Modifier* modifier) {
   FreeGeometry(d);
   if (d->pst_Beams) MEM_Free(d->pst_Beams.get());
   if (d->pst_Points) MEM_Free(d->pst_Points.get());
-  // A copy holds a reference of its own; the loaded one is the loader's.
-  if (d->pst_GraphicMaterial && (d->ul_Flags & MDF_C_Overlay_Copy)) GRO_Release(d->pst_GraphicMaterial.get());
+  // The reference the world's activation (or the copy) took.
+  if (d->pst_GraphicMaterial) GRO_Release(d->pst_GraphicMaterial.get());
   MEM_Free(d);
   modifier->p_Data = nullptr;
 }
