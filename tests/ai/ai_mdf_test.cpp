@@ -10,6 +10,7 @@
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_bridge.h"
 #include "modifiers/mdf/mdf_rope.h"
+#include "modifiers/mdf/mdf_drawing.h"
 #include "modifiers/mdf/mdf_softbody.h"
 
 namespace ai_mdf_test {
@@ -255,18 +256,18 @@ TEST_F(AiMdf, Type9OnTheObjectAndItsBones) {
   OBJ_pst_GetAnim(o)->pst_Skeleton = skeleton;
 
   auto add = [&](OBJ_tdst_GameObject* x, i32 id, i32 value) {
-    auto* d = AddData<MDF_tdst_Type9Data>(x, MDF_C_Type_KeyedValues);
-    d->l_DataId = id;
+    auto* d = AddData<MDF_tdst_Trail>(x, MDF_C_Type_Trail);
+    d->ul_TrailId = static_cast<u32>(id);
     d->l_Value = value;
-    d->ul_NbEntries = 2;
-    d->dst_Entries = Block<MDF_tdst_Type9Entry>(2);
-    d->dst_Entries.get()[0] = {1, 0};
-    d->dst_Entries.get()[1] = {2, 0};
+    d->ul_NbPoints = 2;
+    d->pst_Points = Block<MDF_tdst_TrailPoint>(2);
+    d->pst_Points.get()[0] = {1, 0};
+    d->pst_Points.get()[1] = {2, 0};
     return d;
   };
-  MDF_tdst_Type9Data* onObject = add(o, 7, 70);
-  MDF_tdst_Type9Data* onBone1 = add(bone1, 8, 80);
-  MDF_tdst_Type9Data* onBone2 = add(bone2, 7, 71);
+  MDF_tdst_Trail* onObject = add(o, 7, 70);
+  MDF_tdst_Trail* onBone1 = add(bone1, 8, 80);
+  MDF_tdst_Trail* onBone2 = add(bone2, 7, 71);
   auto flags = [](OBJ_tdst_GameObject* x) { return MDF_GetFlags(x->pst_Behaviour->pst_Modifiers.get()); };
 
   Call(15700, o, {I(-1), I(0)});
@@ -278,13 +279,13 @@ TEST_F(AiMdf, Type9OnTheObjectAndItsBones) {
   EXPECT_EQ(flags(o), kOff);
 
   Call(15701, o, {I(7), I(-1), F(0.5f)});
-  EXPECT_EQ(onObject->dst_Entries.get()[0].f_Value, 0.5f);
-  EXPECT_EQ(onObject->dst_Entries.get()[1].f_Value, 0.5f);
-  EXPECT_EQ(onBone2->dst_Entries.get()[1].f_Value, 0.5f);
-  EXPECT_EQ(onBone1->dst_Entries.get()[0].f_Value, 0.0f);
+  EXPECT_EQ(onObject->pst_Points.get()[0].f_Width, 0.5f);
+  EXPECT_EQ(onObject->pst_Points.get()[1].f_Width, 0.5f);
+  EXPECT_EQ(onBone2->pst_Points.get()[1].f_Width, 0.5f);
+  EXPECT_EQ(onBone1->pst_Points.get()[0].f_Width, 0.0f);
   Call(15701, o, {I(-1), I(2), F(0.25f)});
-  EXPECT_EQ(onBone1->dst_Entries.get()[1].f_Value, 0.25f);
-  EXPECT_EQ(onBone1->dst_Entries.get()[0].f_Value, 0.0f);
+  EXPECT_EQ(onBone1->pst_Points.get()[1].f_Width, 0.25f);
+  EXPECT_EQ(onBone1->pst_Points.get()[0].f_Width, 0.0f);
 
   EXPECT_EQ(Call(15738, o, {I(7)}, Val::I).i, 70);  // the object before its bones
   EXPECT_EQ(Call(15738, o, {I(8)}, Val::I).i, 80);
@@ -339,10 +340,10 @@ TEST_F(AiMdf, Type11ValuesAndEntries) {
 
 TEST_F(AiMdf, Type23IsFoundByItsDataId) {
   OBJ_tdst_GameObject* o = Object();
-  auto* first = AddData<MDF_tdst_Type23Data>(o, MDF_C_Type_Type23);
-  auto* second = AddData<MDF_tdst_Type23Data>(o, MDF_C_Type_Type23);
-  first->l_DataId = 1;
-  second->l_DataId = 2;
+  auto* first = AddData<MDF_tdst_Overlay>(o, MDF_C_Type_Overlay);
+  auto* second = AddData<MDF_tdst_Overlay>(o, MDF_C_Type_Overlay);
+  first->ul_DataId = 1;
+  second->ul_DataId = 2;
   Call(15735, o, {I(2), I(3), I(1)});
   EXPECT_EQ(second->ul_Flags, 0x8u);
   EXPECT_EQ(first->ul_Flags, 0u);
@@ -354,21 +355,21 @@ TEST_F(AiMdf, Type23IsFoundByItsDataId) {
   Call(15736, o, {I(2), I(0), F(1.5f)});
   Call(15736, o, {I(2), I(12), F(2.5f)});
   Call(15736, o, {I(2), I(13), F(9)});
-  EXPECT_EQ(second->af_Params[0], 1.5f);
-  EXPECT_EQ(second->af_Params[12], 2.5f);
-  EXPECT_EQ(second->al_Words19[0], 0);
+  EXPECT_EQ(second->af_Param[0], 1.5f);
+  EXPECT_EQ(second->af_Param[12], 2.5f);
+  EXPECT_EQ(second->aul_Colour[0], 0u);
   const i32 words[6] = {10, 11, 12, 13, 14, 15};
   for (i32 w = 0; w < 6; ++w) Call(15737, o, {I(2), I(w), I(words[w])});
   Call(15737, o, {I(2), I(6), I(99)});
-  EXPECT_EQ(second->al_Words19[0], 10);
-  EXPECT_EQ(second->al_Words19[1], 11);
-  EXPECT_EQ(second->al_Words19[2], 12);
-  EXPECT_EQ(second->l_Word0, 13);
-  EXPECT_EQ(second->l_Word2, 14);
-  EXPECT_EQ(second->l_Word3, 15);
-  EXPECT_EQ(second->l_DataId, 2);
+  EXPECT_EQ(second->aul_Colour[0], 10u);
+  EXPECT_EQ(second->aul_Colour[1], 11u);
+  EXPECT_EQ(second->aul_Colour[2], 12u);
+  EXPECT_EQ(second->ul_Mode, 13u);
+  EXPECT_EQ(second->ul_CountA, 14u);
+  EXPECT_EQ(second->ul_CountB, 15u);
+  EXPECT_EQ(second->ul_DataId, 2u);
   Call(15736, o, {I(3), I(0), F(7)});  // no such id
-  EXPECT_EQ(first->af_Params[0], 0.0f);
+  EXPECT_EQ(first->af_Param[0], 0.0f);
 }
 
 TEST_F(AiMdf, Type25ReachChain) {

@@ -25,6 +25,7 @@
 
 #include "demo/demo_tree.h"
 #include "platform/named_objects.h"
+#include "support/bmp_image.h"
 #include "support/game_run.h"
 #include "support/temp_dir.h"
 
@@ -34,47 +35,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Rgb {
-  int r = 0, g = 0, b = 0;
-  int Luma() const { return (r * 299 + g * 587 + b * 114) / 1000; }
-};
-
-// A decoded 24- or 32-bit BMP, top row first.
-struct Image {
-  int width = 0, height = 0;
-  std::vector<Rgb> pixels;
-  Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
+using test::DecodeBmp;
+using test::Image;
+using test::Rgb;
 
 u32 Word(const std::string& s, size_t at) {
   u32 v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<u8>(s[at + i]);
   return v;
-}
-
-bool DecodeBmp(const std::string& s, Image* out) {
-  if (s.size() < 54 || s[0] != 'B' || s[1] != 'M') return false;
-  const u32 offset = Word(s, 10);
-  const i32 width = static_cast<i32>(Word(s, 18));
-  i32 height = static_cast<i32>(Word(s, 22));
-  const u32 bpp = Word(s, 28) & 0xFFFF;
-  if (width <= 0 || height == 0 || (bpp != 24 && bpp != 32)) return false;
-  const bool bottomUp = height > 0;
-  if (height < 0) height = -height;
-  const size_t row = ((static_cast<size_t>(width) * (bpp / 8)) + 3) & ~size_t{3};
-  if (offset + row * height > s.size()) return false;
-  out->width = width;
-  out->height = height;
-  out->pixels.resize(static_cast<size_t>(width) * height);
-  for (i32 y = 0; y < height; ++y) {
-    const size_t src = offset + row * (bottomUp ? height - 1 - y : y);
-    for (i32 x = 0; x < width; ++x) {
-      const size_t p = src + static_cast<size_t>(x) * (bpp / 8);
-      out->pixels[static_cast<size_t>(y) * width + x] = {static_cast<u8>(s[p + 2]), static_cast<u8>(s[p + 1]),
-                                                         static_cast<u8>(s[p])};
-    }
-  }
-  return true;
 }
 
 // A region as fractions of the picture.
@@ -230,32 +198,11 @@ class DemoScreen : public ::testing::Test {
   // Runs the game with the screenshot seam until it ends (or the limit).
   int Run(const std::string& moments, std::chrono::seconds limit,
           std::vector<std::pair<std::string, std::string>> env = {}) {
-    plat::NamedMutex launcher;
-    EXPECT_TRUE(launcher.Create("JIX_Launcher"));
     env.push_back({"TARVEK_TEST_SCREENSHOT", moments});
-    const pid_t pid = test::StartGame(dir_.path(), display_, env);
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      std::this_thread::sleep_for(20ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -2;
+    return test::RunGame(dir_.path(), display_, env, limit);
   }
 
-  // Both screenshots beside the test log (the build's Testing/Temporary).
-  void KeepScreenshots() {
-    const std::filesystem::path logs = std::filesystem::path(test::BinDir()) / ".." / "Testing" / "Temporary";
-    std::error_code ec;
-    std::filesystem::create_directories(logs, ec);
-    for (const char* name : {"Screenshot0000.BMP", "Screenshot0001.BMP"}) {
-      const std::filesystem::path to = logs / (std::string("DemoScreen_") + name);
-      std::filesystem::copy_file(dir_ / name, to, std::filesystem::copy_options::overwrite_existing, ec);
-      std::cout << "screenshot kept: " << std::filesystem::weakly_canonical(to, ec).string() << "\n";
-    }
-  }
+  void KeepScreenshots() { test::KeepScreenshots(dir_.path(), "DemoScreen"); }
 
   test::TempDir dir_;
   std::string xvfb_, display_;

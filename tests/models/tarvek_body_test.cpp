@@ -219,7 +219,7 @@ TEST_F(TarvekBody, PowerGlowFadesAtTwoPerSecondThenSwitchesTheModifiersOff) {
 
 TEST_F(TarvekBody, StopPowerGlowAtOnce) {
   Vars()->f_PowerGlow = 0.6f;
-  for (MDF_tdst_Modifier* m : glows_) static_cast<MDF_tdst_Type23Data*>(m->p_Data.get())->af_Params[10] = 0.6f;
+  for (MDF_tdst_Modifier* m : glows_) static_cast<MDF_tdst_Overlay*>(m->p_Data.get())->af_Param[10] = 0.6f;
   Tarvek_fn_StopPowerGlow(hero_);
   EXPECT_EQ(Vars()->f_PowerGlow, 0.0f);
   for (MDF_tdst_Modifier* m : glows_) {

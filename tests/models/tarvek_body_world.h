@@ -9,6 +9,7 @@
 #include "gfx/gro/gro.h"
 #include "gfx/mat/mat.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_drawing.h"
 #include "tarvek_leaf_world.h"
 
 namespace bodytest {
@@ -35,7 +36,7 @@ class BodyWorld : public leaftest::LeafWorld {
     Vars()->o_GlowPart2.Set(parts[1]);
     Vars()->o_GlowPart3.Set(parts[2]);
     Vars()->o_GlowPart4.Set(parts[3]);
-    for (OBJ_tdst_GameObject* o : parts) glows_.push_back(AddModifier(o, MDF_C_Type_Type23));
+    for (OBJ_tdst_GameObject* o : parts) glows_.push_back(AddModifier(o, MDF_C_Type_Overlay));
   }
   void AddFiles(bigtool::BigFileBuilder& b) override {
     LeafWorld::AddFiles(b);
@@ -87,7 +88,7 @@ class BodyWorld : public leaftest::LeafWorld {
   MDF_tdst_Modifier* AddModifier(OBJ_tdst_GameObject* o, u32 type) {
     static MDF_tdst_Type s_types[64];
     s_types[type].ul_Id = type;
-    auto* data = static_cast<MDF_tdst_Type23Data*>(MEM_AllocZeroed(sizeof(MDF_tdst_Type23Data)));
+    auto* data = static_cast<MDF_tdst_Overlay*>(MEM_AllocZeroed(sizeof(MDF_tdst_Overlay)));
     auto* m = static_cast<MDF_tdst_Modifier*>(MEM_AllocZeroed(sizeof(MDF_tdst_Modifier)));
     blocks_.push_back(data);
     blocks_.push_back(m);
@@ -99,7 +100,7 @@ class BodyWorld : public leaftest::LeafWorld {
     return m;
   }
   static float GlowParam(MDF_tdst_Modifier* m) {
-    return static_cast<MDF_tdst_Type23Data*>(m->p_Data.get())->af_Params[10];
+    return static_cast<MDF_tdst_Overlay*>(m->p_Data.get())->af_Param[10];
   }
   static bool Inactive(MDF_tdst_Modifier* m) { return (m->ul_Flags & MDF_C_Modifier_Inactive) != 0; }
 

@@ -25,6 +25,7 @@
 #include "mdf/mdf_writer.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_drawing.h"
 #include "modifiers/mdf/mdf_types.h"
 
 namespace mdf_core_test {
@@ -306,15 +307,11 @@ TEST_F(MdfCore, LookupByRankCountsOnlyTheAskedType) {
 TEST_F(MdfCore, LookupByDataIdIsForTypeTwentyThreeOnly) {
   OBJ_tdst_GameObject* o = Object();
   MDF_tdst_Modifier* m[2] = {Add(o, 23, 0), Add(o, 23, 0)};
-  m[0]->p_Data = static_cast<MDF_tdst_Type23Data*>(MEM_AllocZeroed(sizeof(MDF_tdst_Type23Data)));
-  m[1]->p_Data = static_cast<MDF_tdst_Type23Data*>(MEM_AllocZeroed(sizeof(MDF_tdst_Type23Data)));
-  static_cast<MDF_tdst_Type23Data*>(m[0]->p_Data.get())->l_DataId = 11;
-  static_cast<MDF_tdst_Type23Data*>(m[1]->p_Data.get())->l_DataId = 12;
+  static_cast<MDF_tdst_Overlay*>(m[0]->p_Data.get())->ul_DataId = 11;
+  static_cast<MDF_tdst_Overlay*>(m[1]->p_Data.get())->ul_DataId = 12;
   EXPECT_EQ(MDF_FindModifier(o, 23, false, 12), m[1]);
   EXPECT_EQ(MDF_FindModifier(o, 23, false, 11), m[0]);
   EXPECT_EQ(MDF_FindModifier(o, 23, false, 13), nullptr);
-  for (MDF_tdst_Modifier* x : m) MEM_Free(x->p_Data.get());  // type 23 frees nothing yet
-  for (MDF_tdst_Modifier* x : m) x->p_Data = nullptr;
   Add(o, 3, 0);
   EXPECT_EXIT(MDF_FindModifier(o, 3, false, 0), ::testing::ExitedWithCode(255),
               "Modifier Type is Not Implemented for multiple instance");

@@ -15,6 +15,7 @@
 #include "collision/col/col.h"
 #include "collision/col/col_pass.h"
 #include "collision/col/col_res.h"
+#include "engine/ani/ani.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "engine/vcr/vcr.h"

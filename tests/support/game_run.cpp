@@ -1,9 +1,17 @@
 #include "support/game_run.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "platform/named_objects.h"
+#include "support/temp_dir.h"
 
 namespace test {
 
@@ -26,6 +34,34 @@ pid_t StartGame(const std::string& dir, const std::string& display,
   char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
   execv(exe.c_str(), argv);
   _exit(127);
+}
+
+int RunGame(const std::string& dir, const std::string& display,
+            const std::vector<std::pair<std::string, std::string>>& env, std::chrono::seconds limit) {
+  plat::NamedMutex launcher;
+  if (!launcher.Create("JIX_Launcher")) return -3;
+  const pid_t pid = StartGame(dir, display, env);
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -2;
+}
+
+void KeepScreenshots(const std::string& dir, const std::string& prefix) {
+  const std::filesystem::path logs = std::filesystem::path(BinDir()) / ".." / "Testing" / "Temporary";
+  std::error_code ec;
+  std::filesystem::create_directories(logs, ec);
+  for (const char* name : {"Screenshot0000.BMP", "Screenshot0001.BMP"}) {
+    const std::filesystem::path to = logs / (prefix + "_" + name);
+    std::filesystem::copy_file(std::filesystem::path(dir) / name, to, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    std::cout << "screenshot kept: " << std::filesystem::weakly_canonical(to, ec).string() << "\n";
+  }
 }
 
 }  // namespace test

@@ -2,6 +2,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,5 +16,16 @@ namespace test {
 // the process id (the caller waits for it).
 pid_t StartGame(const std::string& dir, const std::string& display = "",
                 const std::vector<std::pair<std::string, std::string>>& env = {});
+
+// Starts the game as StartGame does, holding the launcher's named mutex
+// (the game runs only as the launcher's child), and waits for its end:
+// its exit code, -1 when it did not exit by itself, -2 when it was killed
+// at the limit.
+int RunGame(const std::string& dir, const std::string& display,
+            const std::vector<std::pair<std::string, std::string>>& env, std::chrono::seconds limit);
+
+// Copies the run's two screenshots beside the test log (the build's
+// Testing/Temporary), named prefix_Screenshot000N.BMP, and says where.
+void KeepScreenshots(const std::string& dir, const std::string& prefix);
 
 }  // namespace test

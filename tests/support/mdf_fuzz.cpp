@@ -115,8 +115,16 @@ void RunChain(const u8* data, size_t size) {
   owner->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
   OBJ_gpst_MainActor = (options & 16) ? root : nullptr;
   GRO_tdst_Geometry* geometry = GiveGeometry(owner);
-  static GDI_tdst_DisplayData* dd =
-      static_cast<GDI_tdst_DisplayData*>(MEM_AllocZeroed(sizeof(GDI_tdst_DisplayData)));
+  static GDI_tdst_DisplayData* dd = [] {
+    auto* d = static_cast<GDI_tdst_DisplayData*>(MEM_AllocZeroed(sizeof(GDI_tdst_DisplayData)));
+    // The drawing types (halos, trails, overlays) draw through a driver
+    // that draws nothing.
+    d->st_Driver.SetDrawMode = [](i16, u32, u32) {};
+    d->st_Driver.DrawElement = [](const void*, const MATH_tdst_Vector*, const void*, u32) { return 0; };
+    d->st_Driver.DrawSprites = [](const void*, const MATH_tdst_Vector*) { return 0; };
+    d->st_Driver.SetMatrix = [](const MATH_tdst_Matrix*) { return 0; };
+    return d;
+  }();
   GDI_tdst_DisplayData* const savedDisplay = GDI_gpst_CurrentDisplayData;
   GDI_gpst_CurrentDisplayData = dd;
   GRO_tdst_Geometry* rootGeometry = GiveGeometry(root);
@@ -176,6 +184,9 @@ void RunChain(const u8* data, size_t size) {
         if (!MATH_IsFiniteVector(OBJ_pst_GetPosition(o))) __builtin_trap();
       MDF_UnapplyDisplayModifiers(owner);
       MDF_UnapplyObjectFrameEndModifiers(owner);
+      // The world display's steps after the world: trails and overlays.
+      MDF_Trail_DrawAll();
+      MDF_Overlay_DrawQueue();
     }
     // The copies put the animated object back where it was.
     if (std::memcmp(OBJ_pst_GetAbsoluteMatrix(animated), &animatedAt, sizeof(animatedAt)) != 0) __builtin_trap();

@@ -30,6 +30,7 @@
 #include "input/gamepads_writer.h"
 #include "light/light_writer.h"
 #include "mat/mat_writer.h"
+#include "mdf/mdf_writer.h"
 #include "tex/tex_writer.h"
 #include "video/movie_writer.h"
 #include "world/world_writer.h"
@@ -634,6 +635,55 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   return files;
 }
 
+std::vector<std::pair<u32, std::vector<u8>>> DemoBannerFiles() {
+  Files files;
+  files.push_back({kDemoBannerTexture, SolidTexture(kDemoBannerTexel)});
+  files.push_back({kDemoBannerMaterial, LayerMaterial(kDemoBannerTexture)});
+  // The cloth in the owner's XZ plane, facing +Y (toward the view), one
+  // point per grid corner, drawn from its points (no vertex block).
+  geotool::Geometry g;
+  g.version = 7;
+  const u32 across = kDemoBannerColumns + 1, up = kDemoBannerRows + 1;
+  for (u32 r = 0; r < up; ++r)
+    for (u32 c = 0; c < across; ++c) {
+      const float u = static_cast<float>(c) / kDemoBannerColumns, v = static_cast<float>(r) / kDemoBannerRows;
+      g.points.insert(g.points.end(), {-kDemoBannerHalf[0] + 2 * kDemoBannerHalf[0] * u, 0.0f,
+                                       -kDemoBannerHalf[1] + 2 * kDemoBannerHalf[1] * v});
+      g.normals.insert(g.normals.end(), {0.0f, 1.0f, 0.0f});
+      g.uvs.insert(g.uvs.end(), {u, 1.0f - v});
+    }
+  geotool::Element e;
+  for (u32 r = 0; r < kDemoBannerRows; ++r)
+    for (u32 c = 0; c < kDemoBannerColumns; ++c) {
+      const u16 p00 = static_cast<u16>(r * across + c), p10 = static_cast<u16>(p00 + 1);
+      const u16 p01 = static_cast<u16>(p00 + across), p11 = static_cast<u16>(p01 + 1);
+      e.triangles.push_back({{p00, p11, p10}, {p00, p11, p10}, 0});
+      e.triangles.push_back({{p00, p01, p11}, {p00, p01, p11}, 0});
+    }
+  g.elements = {e};
+  files.push_back({kDemoBannerGeometry, geotool::GeometryFile(g)});
+
+  // The object: a visual, and the behaviour part that holds the chain.
+  mdftool::VertexWave wave;
+  wave.flags = 0x01;  // along X: the cloth's height and depth move
+  wave.amplitude = kDemoWaveAmplitude;
+  wave.frequency = kDemoWaveFrequency;
+  wave.speed = kDemoWaveSpeed;
+  gaotool::Gao banner;
+  banner.identity = 0x1000 | 0x2000 | 0x4000;  // base object, behaviour part, visual
+  banner.name = "Banner";
+  banner.matrix = gaotool::Matrix::Translation(kDemoBannerPosition[0], kDemoBannerPosition[1], kDemoBannerPosition[2]);
+  const float reach = kDemoBannerHalf[0] + kDemoWaveAmplitude;
+  banner.box = {-reach, -kDemoWaveAmplitude, -reach, reach, kDemoWaveAmplitude, reach};
+  banner.visual.graphicKey = kDemoBannerGeometry;
+  banner.visual.materialKey = kDemoBannerMaterial;
+  banner.visual.drawMask = kDemoPropDrawMask;
+  banner.modifierWord = 1;
+  banner.modifierBlock = mdftool::WriteChain({{1, 0, mdftool::VertexWaveData(wave)}});
+  files.push_back({kDemoBanner, gaotool::WriteGao(banner)});
+  return files;
+}
+
 std::vector<u8> DemoBigfile(bool loadList, bool movies) {
   constexpr u32 kModel = 0x6A000002u, kVars = 0x6A000003u, kTrack = 0x6A000004u;
   constexpr u32 kObjects = 0x3A000003u, kProp = 0x3C000002u, kDemoLight = 0x3C000003u;
@@ -676,19 +726,19 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies) {
 
   // The world list: one world with the hero, a lit and textured box, a
   // directional light, the skinned rig, the checkered floor, the faller, the
-  // sparks, the gate, the camera and the caption.
+  // sparks, the gate, the camera, the caption and the waving banner.
   b.AddFile(kDemoWorldList, worldtool::WorldList({worldtool::World(kDemoWorld)}));
   // The second list, behind the gate: the demo world and the far world.
   b.AddFile(kDemoWorldList2, worldtool::WorldList({worldtool::World(kDemoWorld), worldtool::World(kDemoWorld2)}));
   const anitool::RigKeys rig = anitool::DemoRigKeys();
   worldtool::WowFile w;
-  w.objectCount = 13;
+  w.objectCount = 14;
   w.name = "Demo";
   w.objectListKey = kObjects;
   b.AddFile(kDemoWorld, worldtool::Wow(w));
   b.AddFile(kObjects, worldtool::KeyList({kDemoHero, kProp, kDemoLight, rig.owner, kDemoFloor, kDemoFaller,
                                           kDemoEmitter, kDemoGate, kDemoCamera, kDemoCaption, kDemoRigSkin,
-                                          kDemoTarvek, kDemoBlock}));
+                                          kDemoTarvek, kDemoBlock, kDemoBanner}));
   for (auto& [key, bytes] : DemoHeroFiles()) b.AddFile(key, std::move(bytes));
   for (auto& [key, bytes] : DemoViewFiles()) b.AddFile(key, std::move(bytes));
 
@@ -789,6 +839,9 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies) {
   emitter.visual.drawMask = 0x0D22557Fu;  // prelit: the sparks keep their own colours
   b.AddFile(kDemoEmitter, gaotool::WriteGao(emitter));
   for (auto& [key, bytes] : DemoEmitterFiles()) b.AddFile(key, bytes);
+
+  // The banner waving on the right.
+  for (auto& [key, bytes] : DemoBannerFiles()) b.AddFile(key, std::move(bytes));
   return b.Build();
 }
 

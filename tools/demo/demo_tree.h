@@ -178,6 +178,24 @@ constexpr float kDemoBlockTopZ = -2.0f + 2.8f;
 constexpr float kDemoBlockHalfWidth = 1.0f, kDemoBlockDepth = 1.0f;
 // The hero's, its kit's and the block's files.
 std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles();
+// The banner: a flat yellow cloth of 16 x 4 squares facing the view, up on
+// the right of the picture, whose modifier chain holds a vertex wave along
+// its length: the cloth ripples up and down, the phase moving half a turn
+// every half second of game time (so the heights of two moments half a
+// second apart are opposite). Its geometry has no vertex block of its own:
+// it is drawn from its points, which the wave moves.
+constexpr u32 kDemoBanner = 0x3C00000Du;
+constexpr u32 kDemoBannerTexture = 0x3B00001Au;
+constexpr u32 kDemoBannerTexel = 0xFFF0D020u;
+constexpr u32 kDemoBannerMaterial = 0x3B00001Bu;
+constexpr u32 kDemoBannerGeometry = 0x3B00001Cu;
+constexpr float kDemoBannerPosition[3] = {-3.9f, -6.0f, 0.7f};
+constexpr float kDemoBannerHalf[2] = {0.8f, 0.4f};  // along X and up
+constexpr u32 kDemoBannerColumns = 16, kDemoBannerRows = 4;
+constexpr float kDemoWaveAmplitude = 0.15f;
+constexpr float kDemoWaveFrequency = 3.14159265f / kDemoBannerHalf[0];  // one wave along the cloth
+constexpr float kDemoWaveSpeed = 3.14159265f / 15.0f;  // x 30 rad/s: pi every half second
+std::vector<std::pair<u32, std::vector<u8>>> DemoBannerFiles();
 // The movies of the demo tree: short logos during the first load, then the
 // cinematic the universe script asks for once the list is loaded: a solid
 // colour with a white bar moving across, and a tone.

@@ -157,6 +157,40 @@ std::vector<std::vector<u8>> ChainSeeds() {
                                             {31, 0, mdftool::ObjectCopiesData(keys, {entry, other, entry}, f)}},
                                            big));
   }
+  // The drawing types: halos of both stored sizes, trails smoothed and
+  // camera-facing, overlays of every mode.
+  for (u8 form = 0; form < 4; ++form) {
+    const bool big = form & 1, stream = form & 2;
+    const mdftool::Form f{stream, big};
+    const u8 options = static_cast<u8>((big ? 1 : 0) | (stream ? 4 : 0));
+    mdftool::Halo oldHalo;
+    oldHalo.version = 2;
+    mdftool::Trail smooth, facing;
+    smooth.flags = 0x1 | 0x2 | 0x10;
+    smooth.points = {{0, 1.0f}, {3, 0.5f}};
+    facing.axisMode = 3;
+    facing.points = {{1, 2.0f}};
+    add(options, mdftool::WriteClosedChain({{32, 0, mdftool::HaloData({}, f)},
+                                            {32, 0, mdftool::HaloData(oldHalo, f)},
+                                            {9, 0, mdftool::TrailData(smooth, f)},
+                                            {9, 0, mdftool::TrailData(facing, f)}},
+                                           big));
+    std::vector<mdftool::Record> overlays;
+    for (u32 mode = 0; mode <= 5; ++mode) {
+      mdftool::Overlay v;
+      v.mode = mode;
+      v.countA = 3;
+      v.countB = mode == 4 ? 0x00000003u : 3;
+      v.flags = 0x1 | 0x4 | 0x1000 | (mode == 5 ? 0x8 : 0);
+      v.params[1] = 0.3f;
+      v.params[4] = 0.1f;
+      v.params[6] = 0.2f;
+      v.beams = {{0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0}};
+      v.points = {mdftool::OverlayPoint{}, mdftool::OverlayPoint{{1, 1, 1}, {0, 1, 0, 0}, {128, 127, 0, 0}}};
+      overlays.push_back({23, 0, mdftool::OverlayData(v, f)});
+    }
+    add(options, mdftool::WriteClosedChain(overlays, big));
+  }
   return seeds;
 }
 

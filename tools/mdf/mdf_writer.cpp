@@ -390,6 +390,12 @@ bool DefaultData(u32 type, Form form, Bytes* out) {
     case 36:
       *out = RoomPortalData(0, 0, 0, 0, false, form);
       return true;
+    case 9:
+    case 11:
+    case 23:
+    case 28:
+    case 32:
+      return DrawingDefaultData(type, form, out);
     default:
       return false;
   }

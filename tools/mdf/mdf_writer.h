@@ -224,6 +224,64 @@ struct Rope {
   i64 pointCount = -1;  // written in place of the real count when set
 };
 Bytes RopeData(const Rope& rope, Form form = {});
+// ---------------------------------------------------------------------------
+// The drawing types (mdf_writer_drawing.cpp).
+
+// Type 32 (halo): version 3 and later store 40 bytes; older versions 48,
+// with two skipped words (written as `skipped`).
+struct Halo {
+  u32 version = 3;
+  float occlusionSize = 0.3f, spriteSize = 4.0f, cameraPull = 1.0f;
+  float offset[3] = {0, 0, 0};
+  float intensityMin = 255, intensityMax = 255;
+  u32 materialKey = 0xFFFFFFFFu;
+  u32 skipped = 0;
+};
+Bytes HaloData(const Halo& halo, Form form = {});
+// Type 9 (gizmo ribbon trail): the editor word outside streams, then the
+// fields the version v has (axis mode from 1, period from 2, id from 3,
+// offset from 4). count, when set, is written in place of the point count.
+struct TrailPoint {
+  u32 gizmo = 0;
+  float width = 1;
+};
+struct Trail {
+  u32 version = 4;
+  u32 flags = 0;
+  std::vector<TrailPoint> points;
+  u32 materialKey = 0xFFFFFFFFu;
+  u32 axisMode = 0;
+  float period = 0;
+  u32 id = 0;
+  float offset[3] = {0, 0, 0};
+  i64 count = -1;
+};
+Bytes TrailData(const Trail& trail, Form form = {});
+// Type 23 (light beam overlay), the fields its version and mode store.
+// Mode 4's point count and mode 3's beam count can be given in place of the
+// real ones (count).
+struct OverlayPoint {
+  float position[3] = {0, 0, 0};
+  u8 bones[4] = {0, 0, 0, 0};
+  u8 weights[4] = {255, 0, 0, 0};
+};
+struct Overlay {
+  u32 version = 7;
+  u32 flags = 0;
+  u32 mode = 0;
+  u32 countA = 1, countB = 1;  // mode 4: countA's low 16 bits, countB's low and high halves
+  std::vector<std::vector<float>> beams;  // mode 3: start and direction, six floats each
+  u32 objectKey = 0;                      // mode 4
+  std::vector<OverlayPoint> points;       // mode 4
+  float params[13] = {1, 0, 0, 0.1f, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+  u32 colours[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0};
+  u32 materialKey = 0xFFFFFFFFu;
+  u32 dataId = 0;
+  i64 count = -1;
+};
+Bytes OverlayData(const Overlay& overlay, Form form = {});
+// The stored data of a new modifier of one of the drawing types.
+bool DrawingDefaultData(u32 type, Form form, Bytes* out);
 
 // The stored data of a new modifier of a built type (0 to 36), for the
 // object builders; false when the writer does not know the type.

@@ -8,6 +8,7 @@
 #include "engine/obj/obj.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_drawing.h"
 #include "modifiers/mdf/mdf_bridge.h"
 #include "modifiers/mdf/mdf_rope.h"
 #include "modifiers/mdf/mdf_softbody.h"
@@ -61,14 +62,14 @@ void ForEachWithBones(OBJ_tdst_GameObject* o, F f) {
   }
 }
 
-// Every type-9 record of the object and its bones whose data id matches
+// Every trail (type 9) of the object and its bones whose trail id matches
 // (-1: all), in that order.
 template <class F>
 void ForEachType9(OBJ_tdst_GameObject* o, i32 dataId, F f) {
   ForEachWithBones(o, [&](OBJ_tdst_GameObject* x) {
-    ForEachOfType(x, MDF_C_Type_KeyedValues, [&](MDF_tdst_Modifier* m) {
-      auto* d = static_cast<MDF_tdst_Type9Data*>(m->p_Data.get());
-      if (d && (dataId == -1 || d->l_DataId == dataId)) f(m, d);
+    ForEachOfType(x, MDF_C_Type_Trail, [&](MDF_tdst_Modifier* m) {
+      auto* d = static_cast<MDF_tdst_Trail*>(m->p_Data.get());
+      if (d && (dataId == -1 || static_cast<i32>(d->ul_TrailId) == dataId)) f(m, d);
     });
   });
 }
@@ -82,11 +83,11 @@ MDF_tdst_Type11Entry* Type11Entry(OBJ_tdst_GameObject* o, i32 index) {
   return &d->ast_Entries[index];
 }
 
-MDF_tdst_Type23Data* Type23Of(OBJ_tdst_GameObject* o, i32 dataId) {
-  MDF_tdst_Type23Data* found = nullptr;
-  ForEachOfType(o, MDF_C_Type_Type23, [&](MDF_tdst_Modifier* m) {
-    auto* d = static_cast<MDF_tdst_Type23Data*>(m->p_Data.get());
-    if (!found && d && d->l_DataId == dataId) found = d;
+MDF_tdst_Overlay* Type23Of(OBJ_tdst_GameObject* o, i32 dataId) {
+  MDF_tdst_Overlay* found = nullptr;
+  ForEachOfType(o, MDF_C_Type_Overlay, [&](MDF_tdst_Modifier* m) {
+    auto* d = static_cast<MDF_tdst_Overlay*>(m->p_Data.get());
+    if (!found && d && static_cast<i32>(d->ul_DataId) == dataId) found = d;
   });
   return found;
 }
@@ -270,24 +271,26 @@ void AI_EvalFunc_MDFSoftBodyReinit_C(OBJ_tdst_GameObject* object) {
 // Type 9.
 
 void AI_EvalFunc_MDFType9Enable_C(OBJ_tdst_GameObject* object, i32 dataId, i32 bEnable) {
-  ForEachType9(object, dataId, [&](MDF_tdst_Modifier* m, MDF_tdst_Type9Data*) {
+  ForEachType9(object, dataId, [&](MDF_tdst_Modifier* m, MDF_tdst_Trail*) {
     if (bEnable) m->ul_Flags &= ~MDF_C_Modifier_Inactive;
     else m->ul_Flags |= MDF_C_Modifier_Inactive;
   });
 }
 
 void AI_MDFType9SetValue(OBJ_tdst_GameObject* object, i32 dataId, i32 entryId, float value) {
-  ForEachType9(object, dataId, [&](MDF_tdst_Modifier*, MDF_tdst_Type9Data* d) {
-    MDF_tdst_Type9Entry* e = d->dst_Entries.get();
-    for (u32 i = 0; e && i < d->ul_NbEntries; ++i)
-      if (entryId == -1 || e[i].ul_Id == static_cast<u32>(entryId)) e[i].f_Value = value;
+  // The entries are the trail's points: the gizmo index is the entry id,
+  // the width its value.
+  ForEachType9(object, dataId, [&](MDF_tdst_Modifier*, MDF_tdst_Trail* d) {
+    MDF_tdst_TrailPoint* e = d->pst_Points.get();
+    for (u32 i = 0; e && i < d->ul_NbPoints; ++i)
+      if (entryId == -1 || e[i].ul_Gizmo == static_cast<u32>(entryId)) e[i].f_Width = value;
   });
 }
 
 i32 AI_MDFType9GetValue(OBJ_tdst_GameObject* object, i32 dataId) {
   bool found = false;
   i32 value = -1;
-  ForEachType9(object, dataId, [&](MDF_tdst_Modifier*, MDF_tdst_Type9Data* d) {
+  ForEachType9(object, dataId, [&](MDF_tdst_Modifier*, MDF_tdst_Trail* d) {
     if (found) return;
     found = true;
     value = d->l_Value;
@@ -299,27 +302,27 @@ i32 AI_MDFType9GetValue(OBJ_tdst_GameObject* object, i32 dataId) {
 // Type 23.
 
 void AI_MDFType23SetFlag(OBJ_tdst_GameObject* object, i32 dataId, i32 bit, i32 value) {
-  MDF_tdst_Type23Data* d = Type23Of(object, dataId);
+  MDF_tdst_Overlay* d = Type23Of(object, dataId);
   if (!d || bit < 0 || bit > 11) return;
   const u32 mask = 1u << bit;
   d->ul_Flags = (value & 1) ? (d->ul_Flags | mask) : (d->ul_Flags & ~mask);
 }
 
 void AI_EvalFunc_MDFType23SetParam_C(OBJ_tdst_GameObject* object, i32 dataId, i32 parameter, float value) {
-  MDF_tdst_Type23Data* d = Type23Of(object, dataId);
-  if (d && parameter >= 0 && parameter < MDF_C_Type23NbParams) d->af_Params[parameter] = value;
+  MDF_tdst_Overlay* d = Type23Of(object, dataId);
+  if (d && parameter >= 0 && parameter < MDF_C_OverlayNbParams) d->af_Param[parameter] = value;
 }
 
 void AI_EvalFunc_MDFType23SetWord_C(OBJ_tdst_GameObject* object, i32 dataId, i32 which, i32 value) {
-  MDF_tdst_Type23Data* d = Type23Of(object, dataId);
+  MDF_tdst_Overlay* d = Type23Of(object, dataId);
   if (!d) return;
   switch (which) {
     case 0:
     case 1:
-    case 2: d->al_Words19[which] = value; break;
-    case 3: d->l_Word0 = value; break;
-    case 4: d->l_Word2 = value; break;
-    case 5: d->l_Word3 = value; break;
+    case 2: d->aul_Colour[which] = static_cast<u32>(value); break;
+    case 3: d->ul_Mode = static_cast<u32>(value); break;
+    case 4: d->ul_CountA = static_cast<u32>(value); break;
+    case 5: d->ul_CountB = static_cast<u32>(value); break;
     default: break;
   }
 }

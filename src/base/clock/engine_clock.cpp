@@ -1,5 +1,7 @@
 #include "base/clock/engine_clock.h"
 
+#include <cstdlib>
+
 #include "ai/interp/ai.h"
 #include "base/system/clock.h"
 
@@ -19,6 +21,7 @@ i32 TIM_gb_ReuseFrameTime = 0;
 float TIM_gf_TimeFactor = 1.0f;
 i64 TIM_gll_PlayAccumulated = 0;
 i64 TIM_gll_PlayBase = 0;
+i64 TIM_gll_TestFrameMicro = 0;
 
 i64& TIM_gll_StopwatchMicro = TIM_gll_Now;
 i64& ENG_gll_PlayTimeBase = TIM_gll_PlayBase;
@@ -46,9 +49,17 @@ void TIM_Reset() {
   TIM_gll_PlayBase = 0;
 }
 
+// Test seam of the end-to-end runs: TARVEK_TEST_FRAME_MICRO=N makes every
+// frame N microseconds long (1 to 100000), whatever the stopwatch says, so
+// that a moment counted in frames is a known game time.
 void TIM_Init() {
   TIM_Reset();
   TIM_gll_Remainder = 0;
+  TIM_gll_TestFrameMicro = 0;
+  if (const char* v = std::getenv("TARVEK_TEST_FRAME_MICRO")) {
+    const long n = std::strtol(v, nullptr, 10);
+    if (n > 0 && n <= TIM_C_MaxFrameMicro) TIM_gll_TestFrameMicro = n;
+  }
 }
 
 void TIM_Update() {
@@ -56,7 +67,9 @@ void TIM_Update() {
   TIM_gll_Now = static_cast<i64>(StopwatchMicro());
 
   i64 frame;
-  if (TIM_gf_SyncTime > 0.0f) {
+  if (TIM_gll_TestFrameMicro > 0) {
+    frame = TIM_gll_TestFrameMicro;
+  } else if (TIM_gf_SyncTime > 0.0f) {
     frame = static_cast<i64>((TIM_gf_SyncTime - TIM_gf_SyncPrevious) * 1000000.0f);
     TIM_gf_SyncPrevious = TIM_gf_SyncTime;
   } else if (TIM_gb_ReuseFrameTime) {

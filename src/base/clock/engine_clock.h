@@ -30,6 +30,7 @@ extern i32 TIM_gb_ReuseFrameTime;     // the next frame repeats the previous fra
 extern float TIM_gf_TimeFactor;       // global time factor, normally 1.0
 extern i64 TIM_gll_PlayAccumulated;   // play time, microseconds
 extern i64 TIM_gll_PlayBase;
+extern i64 TIM_gll_TestFrameMicro;   // > 0: every frame this long (test seam)
 
 // The script library's names for the same clock values.
 extern i64& TIM_gll_StopwatchMicro;   // TIM_gll_Now

@@ -105,6 +105,17 @@ PCOcclusionQuery* PCOcclusionMgr::Request(PCOcclusionSource* source) {
   return q;
 }
 
+void PCOcclusionMgr::Forget(PCOcclusionSource* source) {
+  PCOcclusionQuery* gone = nullptr;
+  for (Map* map : {m_pCurrent, m_pPrevious}) {
+    auto it = map->find(source);
+    if (it == map->end()) continue;
+    if (it->second != gone) delete it->second;
+    gone = it->second;
+    map->erase(it);
+  }
+}
+
 void PCOcclusionMgr::Update() {
   if (m_pCurrent->empty()) return;
   PCRenderState::Get().SetOcclusionMode(true);

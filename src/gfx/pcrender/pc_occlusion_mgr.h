@@ -48,6 +48,8 @@ class PCOcclusionMgr {
   static bool Active();
   void Init(gpu::Device* device);
   PCOcclusionQuery* Request(PCOcclusionSource* source);
+  // A source about to be freed: its queries go and it is drawn no more.
+  void Forget(PCOcclusionSource* source);
   void Update();
   void EndFrame();
   void ReleaseDeviceObjects();

@@ -19,6 +19,7 @@
 #include "gfx/lod/lod.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_drawing.h"
 #include "modifiers/mdf/mdf_types.h"
 
 MDF_tdst_Type MDF_gast_Types[MDF_C_NbTypes];
@@ -367,12 +368,12 @@ MDF_tdst_Modifier* MDF_FindModifier(OBJ_tdst_GameObject* object, int typeId, boo
       if (count++ == n) return m;
       continue;
     }
-    if (typeId != static_cast<int>(MDF_C_Type_Type23)) {
+    if (typeId != static_cast<int>(MDF_C_Type_Overlay)) {
       ERR_AssertFailed(0, "Libraries\\ENGine\\Sources\\MoDiFier\\MDFstruct", 0, "0L",
                        "Modifier Type is Not Implemented for multiple instance", nullptr, 1);
     }
-    auto* d = static_cast<MDF_tdst_Type23Data*>(m->p_Data.get());
-    if (d && d->l_DataId == n) return m;
+    auto* d = static_cast<MDF_tdst_Overlay*>(m->p_Data.get());
+    if (d && static_cast<int>(d->ul_DataId) == n) return m;
   }
   return nullptr;
 }

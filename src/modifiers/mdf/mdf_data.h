@@ -14,13 +14,11 @@ struct OBJ_tdst_GameObject;
 constexpr u32 MDF_C_Type_VertexAttach = 0;
 constexpr u32 MDF_C_Type_IKKnee = 3;
 constexpr u32 MDF_C_Type_Morph = 4;
-constexpr u32 MDF_C_Type_KeyedValues = 9;
 constexpr u32 MDF_C_Type_Chain = 10;
 constexpr u32 MDF_C_Type_Type11 = 11;
 constexpr u32 MDF_C_Type_Mirror = 12;
 constexpr u32 MDF_C_Type_SoftBody = 18;
 constexpr u32 MDF_C_Type_Rope = 20;
-constexpr u32 MDF_C_Type_Type23 = 23;
 constexpr u32 MDF_C_Type_Reach = 25;
 constexpr u32 MDF_C_Type_Type28 = 28;
 constexpr u32 MDF_C_Type_Bridge = 29;
@@ -185,19 +183,6 @@ struct MDF_tdst_ChainData {
 // ---------------------------------------------------------------------------
 // Parameter types.
 
-// Type 9: keyed value lists.
-struct MDF_tdst_Type9Entry {
-  u32 ul_Id;
-  float f_Value;
-};
-struct MDF_tdst_Type9Data {
-  i32 l_DataId;
-  u32 ul_NbEntries;
-  P32<MDF_tdst_Type9Entry> dst_Entries;
-  i32 l_Value;
-};
-static_assert(sizeof(MDF_tdst_Type9Data) == 16);
-
 // Type 11: five floats and an array of indexed entries, at their word
 // positions in the loaded record.
 struct MDF_tdst_Type11Entry {
@@ -223,23 +208,6 @@ static_assert(offsetof(MDF_tdst_Type11Data, f_ValueA) == 346 * 4);
 static_assert(offsetof(MDF_tdst_Type11Data, f_ValueD) == 350 * 4);
 static_assert(offsetof(MDF_tdst_Type11Data, ast_Entries) == 362 * 4);
 static_assert(offsetof(MDF_tdst_Type11Data, f_ValueE) == 379 * 4);
-
-// Type 23: words, a flag word and 13 float parameters, found by a data id.
-constexpr i32 MDF_C_Type23NbParams = 13;
-struct MDF_tdst_Type23Data {
-  i32 l_Word0;
-  u32 ul_Flags;  // word 1
-  i32 l_Word2;
-  i32 l_Word3;
-  u32 aul_Words4[2];
-  float af_Params[MDF_C_Type23NbParams];  // words 6-18
-  i32 al_Words19[3];                      // words 19-21
-  u32 aul_Words22[2];
-  i32 l_DataId;  // word 24
-};
-static_assert(offsetof(MDF_tdst_Type23Data, af_Params) == 6 * 4);
-static_assert(offsetof(MDF_tdst_Type23Data, al_Words19) == 19 * 4);
-static_assert(offsetof(MDF_tdst_Type23Data, l_DataId) == 24 * 4);
 
 // Type 3: a knee (or elbow) on the middle joint, naming the root and the
 // end. With MDF_C_IK_GroupIndices the three reference words hold indices

@@ -10,15 +10,12 @@
 bool MDF_WindSourceReaches(void*, OBJ_tdst_GameObject*, int) { return false; }
 void MDF_WindSourceAddRef(void*) {}
 void MDF_WindSourceGetPosition(void*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }
-GRO_tdst_Object* MDF_GetGraphicObject(MDF_tdst_Modifier*) { return nullptr; }
 void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
 bool MDF_HasSurfaceModifiers() { return false; }
 void MDF_SetTargetObject(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) {}
-// The display steps of the water, water-surface, trail and overlay types.
+// The display steps of the water and water-surface types.
 void MDF_Water_UpdateAll() {}
 void MDF_WaterSurface_FrameReset() {}
-void MDF_Trail_DrawAll() {}
-void MDF_Overlay_DrawQueue() {}
 
 
 // ---------------------------------------------------------------------------
@@ -47,8 +44,6 @@ u32 MDF_LoadNotBuilt(u32, LOA_tdst_Cursor* cursor) {
 #define MDF_PENDING_LISTTEXTURES(N) \
   void MDF_##N##_ListTextures(MDF_tdst_Modifier*, u8*) {}
 
-MDF_PENDING_CREATE(GizmoTrail) MDF_PENDING_DESTROY(GizmoTrail) MDF_PENDING_APPLY(GizmoTrail)
-MDF_PENDING_LOAD(GizmoTrail, 9) MDF_PENDING_LISTTEXTURES(GizmoTrail)
 MDF_PENDING_CREATE(ParticleChain) MDF_PENDING_APPLY(ParticleChain) MDF_PENDING_LOAD(ParticleChain, 10)
 MDF_PENDING_REINIT(ParticleChain)
 MDF_PENDING_CREATE(PointCloud) MDF_PENDING_UNAPPLY(PointCloud) MDF_PENDING_LOAD(PointCloud, 11)
@@ -64,8 +59,6 @@ MDF_PENDING_CREATE(WaterSurface) MDF_PENDING_DESTROY(WaterSurface) MDF_PENDING_A
 MDF_PENDING_LOAD(WaterSurface, 21)
 MDF_PENDING_CREATE(SpringBone) MDF_PENDING_DESTROY(SpringBone) MDF_PENDING_APPLY(SpringBone)
 MDF_PENDING_LOAD(SpringBone, 22) MDF_PENDING_REINIT(SpringBone)
-MDF_PENDING_CREATE(LightBeam) MDF_PENDING_DESTROY(LightBeam) MDF_PENDING_UNAPPLY(LightBeam)
-MDF_PENDING_LOAD(LightBeam, 23) MDF_PENDING_LISTTEXTURES(LightBeam)
 MDF_PENDING_CREATE(WaterDisturber) MDF_PENDING_DESTROY(WaterDisturber) MDF_PENDING_APPLY(WaterDisturber)
 MDF_PENDING_UNAPPLY(WaterDisturber) MDF_PENDING_LOAD(WaterDisturber, 24)
 MDF_PENDING_CREATE(WindSource) MDF_PENDING_DESTROY(WindSource) MDF_PENDING_APPLY(WindSource)
@@ -73,8 +66,6 @@ MDF_PENDING_LOAD(WindSource, 27) MDF_PENDING_REINIT(WindSource)
 MDF_PENDING_CREATE(StagedEffect) MDF_PENDING_DESTROY(StagedEffect) MDF_PENDING_APPLY(StagedEffect)
 MDF_PENDING_LOAD(StagedEffect, 28) MDF_PENDING_REINIT(StagedEffect)
 MDF_PENDING_CREATE(GeneratorLink) MDF_PENDING_UNAPPLY(GeneratorLink) MDF_PENDING_LOAD(GeneratorLink, 30)
-MDF_PENDING_CREATE(Halo) MDF_PENDING_DESTROY(Halo) MDF_PENDING_APPLY(Halo) MDF_PENDING_UNAPPLY(Halo)
-MDF_PENDING_LOAD(Halo, 32) MDF_PENDING_LISTTEXTURES(Halo)
 MDF_PENDING_CREATE(GizmoSprings) MDF_PENDING_DESTROY(GizmoSprings) MDF_PENDING_APPLY(GizmoSprings)
 MDF_PENDING_LOAD(GizmoSprings, 33) MDF_PENDING_REINIT(GizmoSprings)
 MDF_PENDING_CREATE(SpringInstances) MDF_PENDING_DESTROY(SpringInstances) MDF_PENDING_APPLY(SpringInstances)
