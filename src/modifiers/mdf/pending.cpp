@@ -7,9 +7,6 @@
 #include "modifiers/mdf/mdf_types.h"
 #include "platform/pending_trace.h"
 
-bool MDF_WindSourceReaches(void*, OBJ_tdst_GameObject*, int) { return false; }
-void MDF_WindSourceAddRef(void*) {}
-void MDF_WindSourceGetPosition(void*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }
 GRO_tdst_Object* MDF_GetGraphicObject(MDF_tdst_Modifier*) { return nullptr; }
 void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
 bool MDF_HasSurfaceModifiers() { return false; }
@@ -79,8 +76,6 @@ MDF_PENDING_CREATE(LightBeam) MDF_PENDING_DESTROY(LightBeam) MDF_PENDING_UNAPPLY
 MDF_PENDING_LOAD(LightBeam, 23) MDF_PENDING_LISTTEXTURES(LightBeam)
 MDF_PENDING_CREATE(WaterDisturber) MDF_PENDING_DESTROY(WaterDisturber) MDF_PENDING_APPLY(WaterDisturber)
 MDF_PENDING_UNAPPLY(WaterDisturber) MDF_PENDING_LOAD(WaterDisturber, 24)
-MDF_PENDING_CREATE(WindSource) MDF_PENDING_DESTROY(WindSource) MDF_PENDING_APPLY(WindSource)
-MDF_PENDING_LOAD(WindSource, 27) MDF_PENDING_REINIT(WindSource)
 MDF_PENDING_CREATE(StagedEffect) MDF_PENDING_DESTROY(StagedEffect) MDF_PENDING_APPLY(StagedEffect)
 MDF_PENDING_LOAD(StagedEffect, 28) MDF_PENDING_REINIT(StagedEffect)
 MDF_PENDING_CREATE(GeneratorLink) MDF_PENDING_UNAPPLY(GeneratorLink) MDF_PENDING_LOAD(GeneratorLink, 30)
