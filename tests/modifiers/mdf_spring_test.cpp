@@ -171,16 +171,16 @@ TEST_F(Spring, RegionsOfTheTipDirection) {
 // projections alone in the tip's speed.
 TEST_F(Spring, RegionFiveProjectsBThenA) {
   MDF_tdst_Spring s = Make({-1, -0.1f, 0}, {0, 0, 0});
-  MDF_tdst_SpringPlane plane{{1, 0, 0}, {0.70710677f, 0.70710677f, 0}, {0, 0, 1}, {0, 0, 1}};
+  auto* plane = static_cast<MDF_tdst_SpringPlane*>(MEM_AllocZeroed(sizeof(MDF_tdst_SpringPlane)));
+  *plane = MDF_tdst_SpringPlane{{1, 0, 0}, {0.70710677f, 0.70710677f, 0}, {0, 0, 1}, {0, 0, 1}};
   s.ul_NbPlanes = 1;
-  s.pst_Planes = &plane;
+  s.pst_Planes = plane;
   s.f_Speed = 0;
   s.st_TipSpeed = V{-3, -1, 0};
   Step(&s);
   // B first: (-1, 1, 0); then A: (0, 1, 0). (A first would give (0.5, -0.5, 0).)
   ExpectVec(s.st_TipSpeed, 0, 1, 0);
-  s.pst_Planes = nullptr;
-  s.ul_NbPlanes = 0;
+  MDF_Spring_FreePlanes(&s);
 }
 
 // ---------------------------------------------------------------------------
