@@ -7,9 +7,6 @@
 
 #include "../collision/col_scene.h"
 #include "base/loader/loa_read.h"
-#include "base/memory/hybrid_allocator.h"
-#include "base/memory/packed_allocator.h"
-#include "base/memory/pool_allocator.h"
 #include "base/tab/table.h"
 #include "collision/col/col_ray.h"
 #include "engine/eng/wind_sources.h"
@@ -19,23 +16,12 @@
 #include "modifiers/mdf/mdf_swing.h"
 #include "modifiers/mdf/mdf_types.h"
 #include "sound/sndi/value_noise.h"
+#include "swing_fixture.h"
 
 namespace mdf_wind_test {
 
 using mdftool::Bytes;
-
-// Blocks alive in the default allocator (its pool and its packed allocator).
-u32 LiveBlocks() {
-  auto* hybrid = dynamic_cast<HybridAllocator*>(MEM_GetDefaultAllocator());
-  EXPECT_NE(hybrid, nullptr);
-  u32 n = 0;
-  for (int i = 0; i < 2; ++i) {
-    Allocator* a = hybrid->GetEntry(i).allocator;
-    if (auto* pool = dynamic_cast<PoolAllocator*>(a)) n += pool->Totals().curAllocations;
-    if (auto* packed = dynamic_cast<PackedAllocator*>(a)) n += packed->Stats().curAllocations;
-  }
-  return n;
-}
+using swing::LiveBlocks;
 
 class Wind : public ColContactTest {
  protected:

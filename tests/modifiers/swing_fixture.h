@@ -12,6 +12,9 @@
 #include "base/loader/loader.h"
 #include "base/math/math.h"
 #include "base/memory/allocator.h"
+#include "base/memory/hybrid_allocator.h"
+#include "base/memory/packed_allocator.h"
+#include "base/memory/pool_allocator.h"
 #include "engine/obj/obj.h"
 #include "engine/vcr/vcr.h"
 #include "mdf/mdf_writer.h"
@@ -30,6 +33,19 @@ inline MATH_tdst_Matrix At(float x, float y, float z) {
   m.T = V{x, y, z};
   m.lType |= MATH_Ci_Translation;
   return m;
+}
+
+// Blocks alive in the default allocator (its pool and its packed allocator).
+inline u32 LiveBlocks() {
+  auto* hybrid = dynamic_cast<HybridAllocator*>(MEM_GetDefaultAllocator());
+  EXPECT_NE(hybrid, nullptr);
+  u32 n = 0;
+  for (int i = 0; i < 2; ++i) {
+    Allocator* a = hybrid->GetEntry(i).allocator;
+    if (auto* pool = dynamic_cast<PoolAllocator*>(a)) n += pool->Totals().curAllocations;
+    if (auto* packed = dynamic_cast<PackedAllocator*>(a)) n += packed->Stats().curAllocations;
+  }
+  return n;
 }
 
 inline void ExpectVec(const V& v, float x, float y, float z, float tol = 1e-5f) {
