@@ -19,6 +19,7 @@
 #include "swing_fixture.h"
 
 namespace mdf_wind_test {
+namespace {
 
 using mdftool::Bytes;
 using swing::LiveBlocks;
@@ -155,7 +156,9 @@ TEST_F(Wind, TheZoneIsAHalfBoxInFrontOfTheOwner) {
     OBJ_tdst_GameObject* o = Target(c.at);
     float d = 0;
     EXPECT_EQ(MDF_WindSource_TestObject(s, o, &d), c.inside) << c.name;
-    if (!c.inside) EXPECT_EQ(d, 3.402822e38f) << c.name;
+    if (!c.inside) {
+      EXPECT_EQ(d, 3.402822e38f) << c.name;
+    }
   }
   // A turned source: its zone turns with it (y axis along -x).
   MDF_tdst_WindSource* turned = Source({0, 0, 0}, {-1, 0, 0});
@@ -185,6 +188,15 @@ TEST_F(Wind, AWallBetweenTheObjectAndTheSourceBlocksTheWind) {
   wall->pst_BV->st_Max = {6, 6, 6};
   TAB_KeyTable_Add(&world_->st_CobObjects, plat::PtrToWord(wall), wall->ul_IdentityFlags);
   TAB_KeyTable_Add(&world_->st_ActiveObjects, plat::PtrToWord(wall), wall->ul_IdentityFlags);
+  // A floor below the scene is never in the way of the rays along the wind.
+  OBJ_tdst_GameObject* floor = WithMesh(Floor());
+  MATH_SetIdentityMatrix(M(floor));
+  MATH_tdst_Vector below{0, 4, -1};
+  OBJ_SetTranslation(floor, &below);
+  floor->ul_StatusFlags |= OBJ_C_StatusFlag_Ready | OBJ_C_StatusFlag_Active;
+  floor->pst_BV->st_Min = {-6, -6, -1};
+  floor->pst_BV->st_Max = {6, 6, 1};
+  TAB_KeyTable_Add(&world_->st_CobObjects, plat::PtrToWord(floor), floor->ul_IdentityFlags);
   float d = 0;
   EXPECT_EQ(MDF_WindSource_TestObject(s, Target({0, 2, 0}), &d), 1);  // before the wall
   EXPECT_NEAR(d, 2.0f - 0.1f, 1e-5f);  // from the half-radius point back to the plane
@@ -203,9 +215,8 @@ TEST_F(Wind, DefaultGustsSwingTheStrengthOncePerCell) {
   for (const Case& c : cases) {
     ENG_gf_GameTime = c.time;
     MDF_WindSource_Update(s);
-    EXPECT_NEAR(s->st_Wind.x, -c.strength, 1e-6f) << c.time;
-    EXPECT_NEAR(s->st_Wind.y, 0, 1e-6f) << c.time;
-    EXPECT_NEAR(s->st_Wind.z, 0, 1e-6f) << c.time;
+    SCOPED_TRACE(c.time);
+    ExpectNear(s->st_Wind, {-c.strength, 0, 0}, 1e-6f);
   }
   // Min and max strengths scale the gust; wavering turns the direction.
   s->f_MinStrength = 2;
@@ -299,4 +310,5 @@ TEST_F(Wind, AReceiverKeepsADestroyedModifiersSourceUntilItLetsGo) {
   MDF_Modifier_Delete(other);
 }
 
+}  // namespace
 }  // namespace mdf_wind_test

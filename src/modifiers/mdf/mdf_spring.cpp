@@ -16,10 +16,31 @@
 
 namespace {
 
+// The step's vector arithmetic, inline: the same single-precision operations
+// as the math library's vector functions (one solver step runs per spring
+// instance and frame).
+using V = MATH_tdst_Vector;
+inline V Add(const V& a, const V& b) { return V{a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline V Sub(const V& a, const V& b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline V Scale(const V& a, float f) { return V{a.x * f, a.y * f, a.z * f}; }
+inline V AddScale(const V& a, const V& b, float f) { return V{a.x + b.x * f, a.y + b.y * f, a.z + b.z * f}; }
+inline float Dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline bool IsZero(const V& a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
+inline float Norm(const V& a) {
+  const float s = Dot(a, a);
+  return s <= 0.0f ? 0.0f : static_cast<float>(std::sqrt(static_cast<double>(s)));
+}
+// 1 / length; a squared length that is not above 0 as it is.
+inline float InvNorm(const V& a) {
+  const float s = Dot(a, a);
+  return s > 0.0f ? 1.0f / static_cast<float>(std::sqrt(static_cast<double>(s))) : s;
+}
+// v less its component along the unit normal n.
+inline V Flatten(const V& v, const V& n) { return AddScale(v, n, -Dot(v, n)); }
+
 MDF_tdst_Spring* SpringOf(MDF_tdst_Modifier* m) { return static_cast<MDF_tdst_Spring*>(m->p_Data.get()); }
 
-// v loses its component along the unit normal n.
-void Proj(MATH_tdst_Vector* v, const MATH_tdst_Vector* n) { MATH_ProjectOnPlane(v, v, n, n); }
+void Proj(MATH_tdst_Vector* v, const MATH_tdst_Vector* n) { *v = Flatten(*v, *n); }
 
 MATH_tdst_Vector ReadVector(LOA_tdst_Cursor* c) {
   MATH_tdst_Vector v;
@@ -172,38 +193,36 @@ i32 MDF_SpringPlane_Classify(const MDF_tdst_SpringPlane* p, const MATH_tdst_Vect
 
 void MDF_Spring_Solve(MDF_tdst_Spring* s, MATH_tdst_Matrix* O, const MATH_tdst_Matrix* R, const MATH_tdst_Matrix* F,
                       OBJ_tdst_GameObject* W, const MATH_tdst_Vector* a, i32 bNoWind) {
+  MATH_tdst_Matrix I;
+  MATH_InvertMatrix(&I, F);
+  MDF_Spring_SolveInverse(s, O, R, F, &I, W, a, bNoWind);
+}
+
+void MDF_Spring_SolveInverse(MDF_tdst_Spring* s, MATH_tdst_Matrix* O, const MATH_tdst_Matrix* R,
+                             const MATH_tdst_Matrix* F, const MATH_tdst_Matrix* Fi, OBJ_tdst_GameObject* W,
+                             const MATH_tdst_Vector* a, i32 bNoWind) {
   const float dt = ENG_gf_FrameTime;
   // The step divides by the frame time: a frame of no time is no step, and
   // the bone keeps its matrix.
   if (dt == 0.0f) return;
   const bool rewinding = VCR_IsRewinding();
-  MATH_tdst_Matrix I;
-  MATH_InvertMatrix(&I, F);
+  const MATH_tdst_Matrix& I = *Fi;
 
-  MATH_tdst_Vector m;
-  if (rewinding)
-    MATH_SubVector(&m, &F->T, &s->st_LastFatherPos);
-  else
-    MATH_SubVector(&m, &s->st_LastFatherPos, &F->T);
-  MATH_tdst_Vector t = m;
+  // The father's motion in its own axes, less its part along the bone.
+  V m = rewinding ? Sub(F->T, s->st_LastFatherPos) : Sub(s->st_LastFatherPos, F->T);
+  V t = m;
   MATH_TransformVector(&m, &I, &t);
-  MATH_tdst_Vector f;
-  MATH_NormalizeVectorOrZero(&f, &s->st_Tip);
-  MATH_ProjectOnPlane(&m, &m, &f, &f);
-  MATH_ScaleEqualVector(&m, s->f_Inertia / dt);
+  const V f = IsZero(s->st_Tip) ? V{0, 0, 0} : Scale(s->st_Tip, InvNorm(s->st_Tip));
+  m = Scale(Flatten(m, f), s->f_Inertia / dt);
 
-  MATH_tdst_Vector w = s->st_Gravity;
-  MATH_tdst_Vector wind;
-  if (!bNoWind && MDF_EvaluateWindAt(W, &wind)) {
-    MATH_ScaleVector(&w, &wind, rewinding ? -s->f_WindFactor : s->f_WindFactor);
-    MATH_AddEqualVector(&w, &s->st_Gravity);
-  }
-  if (a) MATH_AddEqualVector(&w, a);
+  V w = s->st_Gravity;
+  V wind;
+  if (!bNoWind && MDF_EvaluateWindAt(W, &wind))
+    w = Add(Scale(wind, rewinding ? -s->f_WindFactor : s->f_WindFactor), s->st_Gravity);
+  if (a) w = Add(w, *a);
   t = w;
   MATH_TransformVector(&w, &I, &t);
-  MATH_tdst_Vector* v = &s->st_TipSpeed;
-  MATH_AddScaleVector(v, v, &w, dt);
-  MATH_AddEqualVector(v, &m);
+  V v = Add(AddScale(s->st_TipSpeed, w, dt), m);
 
   const MDF_tdst_SpringPlane* planes = s->pst_Planes.get();
   for (u32 i = 0; planes && i < s->ul_NbPlanes; ++i) {
@@ -211,27 +230,27 @@ void MDF_Spring_Solve(MDF_tdst_Spring* s, MATH_tdst_Matrix* O, const MATH_tdst_M
     float k = 0.0f;
     switch (MDF_SpringPlane_Classify(&p, &f, &k)) {
       case 1:
-        if (MATH_DotProduct(&p.st_NormalA, v) < 0.0f) Proj(v, &p.st_NormalA);
+        if (Dot(p.st_NormalA, v) < 0.0f) Proj(&v, &p.st_NormalA);
         break;
       case 2:
-        if (MATH_DotProduct(&p.st_NormalB, v) < 0.0f) Proj(v, &p.st_NormalB);
+        if (Dot(p.st_NormalB, v) < 0.0f) Proj(&v, &p.st_NormalB);
         break;
       case 5:
-        if (MATH_DotProduct(&p.st_NormalB, v) < 0.0f) Proj(v, &p.st_NormalB);
-        if (MATH_DotProduct(&p.st_NormalA, v) < 0.0f) Proj(v, &p.st_NormalA);
+        if (Dot(p.st_NormalB, v) < 0.0f) Proj(&v, &p.st_NormalB);
+        if (Dot(p.st_NormalA, v) < 0.0f) Proj(&v, &p.st_NormalA);
         break;
       case 3:
-        if (MATH_DotProduct(&p.st_NormalD, v) < 0.0f) {
-          const float sc = k * MATH_DotProduct(v, &p.st_NormalA);
-          Proj(v, &p.st_NormalA);
-          MATH_AddScaleVector(v, v, &p.st_NormalA, sc);
+        if (Dot(p.st_NormalD, v) < 0.0f) {
+          const float sc = k * Dot(v, p.st_NormalA);
+          Proj(&v, &p.st_NormalA);
+          v = AddScale(v, p.st_NormalA, sc);
         }
         break;
       case 4:
-        if (MATH_DotProduct(&p.st_NormalC, v) < 0.0f) {
-          const float sc = k * MATH_DotProduct(v, &p.st_NormalB);
-          Proj(v, &p.st_NormalB);
-          MATH_AddScaleVector(v, v, &p.st_NormalB, sc);
+        if (Dot(p.st_NormalC, v) < 0.0f) {
+          const float sc = k * Dot(v, p.st_NormalB);
+          Proj(&v, &p.st_NormalB);
+          v = AddScale(v, p.st_NormalB, sc);
         }
         break;
       default:
@@ -239,42 +258,39 @@ void MDF_Spring_Solve(MDF_tdst_Spring* s, MATH_tdst_Matrix* O, const MATH_tdst_M
     }
   }
 
-  MATH_AddScaleVector(&s->st_Tip, &s->st_Tip, v, dt * s->f_Speed);
-  const float inv = MATH_InvNormVector(&s->st_Tip);
+  // Integrate, then hold the tip at the rest length.
+  V tip = AddScale(s->st_Tip, v, dt * s->f_Speed);
+  const float inv = InvNorm(tip);
   if (inv > 0.0f) {
-    MATH_tdst_Vector u, e;
-    MATH_ScaleVector(&u, &s->st_Tip, inv);
-    MATH_ScaleVector(&e, &u, MATH_NormVector(&s->st_Tip) - s->f_RestLength);
-    MATH_SubEqualVector(&s->st_Tip, &e);
-    MATH_AddScaleVector(v, v, &e, -1.0f / dt);
+    const V e = Scale(Scale(tip, inv), Norm(tip) - s->f_RestLength);
+    tip = Sub(tip, e);
+    v = AddScale(v, e, -1.0f / dt);
   }
+  s->st_Tip = tip;
+  s->st_TipSpeed = v;
 
+  // The bone: at the tip, its rest frame turned so that its axis points
+  // along the bone.
   MATH_tdst_Matrix out = *O;
-  MATH_TransformVertex(&out.T, F, &s->st_Tip);
+  MATH_TransformVertex(&out.T, F, &tip);
   MATH_tdst_Matrix K;
   MATH_MulMatrixMatrix(&K, R, F);
-  MATH_tdst_Vector d;
-  MATH_SubVector(&d, &F->T, &out.T);
-  if (s->ul_Flags & MDF_C_Spring_Away) MATH_NegVector(&d, &d);
-  if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f) MATH_NormalizeEqualVector(&d);
-  const MATH_tdst_Vector* L = (s->ul_Flags & MDF_C_Spring_AxisX)   ? &K.I
-                              : (s->ul_Flags & MDF_C_Spring_AxisY) ? &K.J
-                                                                   : &K.K;
-  MATH_tdst_Vector c;
-  c.x = L->y * d.z - L->z * d.y;
-  c.y = L->z * d.x - L->x * d.z;
-  c.z = L->x * d.y - L->y * d.x;
-  const float q = MATH_SqrNormVector(&c);
+  V d = Sub(F->T, out.T);
+  if (s->ul_Flags & MDF_C_Spring_Away) d = Scale(d, -1.0f);
+  if (!IsZero(d)) d = Scale(d, 1.0f / Norm(d));
+  const V& L = (s->ul_Flags & MDF_C_Spring_AxisX)   ? K.I
+               : (s->ul_Flags & MDF_C_Spring_AxisY) ? K.J
+                                                    : K.K;
+  V c{L.y * d.z - L.z * d.y, L.z * d.x - L.x * d.z, L.x * d.y - L.y * d.x};
+  const float q = Dot(c, c);
   float sn = 0.0f;
   if (q > 0.0f) {
-    sn = MATH_SqrtFloat(q);
+    sn = static_cast<float>(std::sqrt(static_cast<double>(q)));
     if (sn > 1.0f) sn = 1.0f;
-    if (sn < -1.0f) sn = -1.0f;
   }
-  const float angle = static_cast<float>(std::asin(static_cast<double>(sn)));
-  if (c.x != 0.0f || c.y != 0.0f || c.z != 0.0f) MATH_NormalizeEqualVector(&c);
+  const float angle = std::asin(sn);
+  if (!IsZero(c)) c = Scale(c, 1.0f / Norm(c));
   MATH_tdst_Matrix M;
-  MATH_SetIdentityMatrix(&M);
   M.lType = 0;
   MATH_MakeRotationAxisAngle(&M, &c, angle, nullptr, 1);
   MATH_Mul33(&out, &K, &M, 1);

@@ -179,7 +179,7 @@ void MDF_GizmoSprings_Apply(MDF_tdst_Modifier* modifier, void*) {
     if (!G) continue;
     MATH_tdst_Matrix W;
     MATH_MulMatrixMatrix(&W, G, O);
-    MDF_Spring_Solve(&e.st_Spring, &W, &e.st_Rest, O, owner, nullptr, 0);
+    MDF_Spring_SolveInverse(&e.st_Spring, &W, &e.st_Rest, O, &Oi, owner, nullptr, 0);
     MATH_MulMatrixMatrix(G, &W, &Oi);
   }
 }
@@ -333,9 +333,9 @@ void MDF_SpringInstances_Apply(MDF_tdst_Modifier* modifier, void*) {
           MATH_AddEqualVector(&push, &q);
           if (d->ul_SoundId != MDF_C_NoSound && MATH_SqrNormVector(&q) > d->f_SoundThreshold2) StartPushSound(d, o);
         }
-      MDF_Spring_Solve(&e.st_Spring, &W, &e.st_Rest, &e.st_Root, owner, &push, level == 2);
       MATH_tdst_Matrix Rooti;
       MATH_InvertMatrix(&Rooti, &e.st_Root);
+      MDF_Spring_SolveInverse(&e.st_Spring, &W, &e.st_Rest, &e.st_Root, &Rooti, owner, &push, level == 2);
       MATH_MulMatrixMatrix(&e.st_Local, &W, &Rooti);
     }
     MATH_MulMatrixMatrix(O, &Ri, &W);

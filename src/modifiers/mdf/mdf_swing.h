@@ -105,6 +105,11 @@ void MDF_Spring_Init(MDF_tdst_Spring* spring);
 void MDF_Spring_Solve(MDF_tdst_Spring* spring, MATH_tdst_Matrix* bone, const MATH_tdst_Matrix* rest,
                       const MATH_tdst_Matrix* father, OBJ_tdst_GameObject* windObject,
                       const MATH_tdst_Vector* extra, i32 bNoWind);
+// The same with the father's inverse given (computed once by a caller that
+// needs it too).
+void MDF_Spring_SolveInverse(MDF_tdst_Spring* spring, MATH_tdst_Matrix* bone, const MATH_tdst_Matrix* rest,
+                             const MATH_tdst_Matrix* father, const MATH_tdst_Matrix* fatherInverse,
+                             OBJ_tdst_GameObject* windObject, const MATH_tdst_Vector* extra, i32 bNoWind);
 void MDF_Spring_Reinit(MDF_tdst_Spring* spring, const MATH_tdst_Matrix* global, const MATH_tdst_Matrix* local,
                        const MATH_tdst_Matrix* father);
 void MDF_Spring_ChooseAxis(MDF_tdst_Spring* spring, const MATH_tdst_Matrix* global);
