@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/obj/wind_receiver.h"
 #include "swing_fixture.h"
 
 namespace mdf_spring_test {
@@ -233,6 +234,34 @@ TEST_F(Spring, AnExtraAccelerationAndGravityAddUp) {
   const V push{0, 4, 0};
   Step(&s, &push);
   ExpectVec(s.st_TipSpeed, 0, 2, -5);
+}
+
+// The wind that the wind object's receiver holds, times the wind factor,
+// joins gravity; rewinding reverses it (and bNoWind leaves it out).
+TEST_F(Spring, WindPushesTheTipAndRewindingReversesIt) {
+  OBJ_tdst_GameObject* windObject = Object();
+  auto* receiver = new OBJ_WindReceiverDouble;
+  windObject->pst_Behaviour->pst_WindReceiver = receiver;
+  auto* source = static_cast<MDF_tdst_WindSource*>(MEM_AllocZeroed(sizeof(MDF_tdst_WindSource)));
+  source->l_RefCount = 1;
+  source->st_Wind = V{0, 1, 0};
+  receiver->AddSource(source);
+  struct Case {
+    bool rewind, noWind;
+    float y;
+  } cases[] = {{false, false, 3}, {true, false, -3}, {false, true, 0}};
+  for (const Case& c : cases) {
+    MDF_tdst_Spring s = Make({1, 0, 0}, {0, 0, 0});
+    s.f_Speed = 0;
+    s.f_WindFactor = 3;
+    ENG_gf_FrameTime = 1.0f;
+    std::unique_ptr<Rewinding> r(c.rewind ? new Rewinding : nullptr);
+    MDF_Spring_Solve(&s, &bone_, &rest_, &father_, windObject, nullptr, c.noWind);
+    ExpectVec(s.st_TipSpeed, 0, c.y, 0);
+  }
+  windObject->pst_Behaviour->pst_WindReceiver = nullptr;
+  delete receiver;  // lets the source go
+  MDF_WindSource_Release(source);
 }
 
 TEST_F(Spring, AFrameOfNoTimeLeavesBoneAndStateAlone) {
