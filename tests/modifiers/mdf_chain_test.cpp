@@ -4,8 +4,6 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/ani/ani.h"
-#include "engine/obj/gao_load.h"
 #include "swing_fixture.h"
 
 namespace mdf_chain_test {
@@ -14,20 +12,6 @@ using namespace swing;
 
 class Chain : public SwingTest {
  protected:
-  void TearDown() override {
-    for (auto& [o, g] : groups_) {
-      o->pst_Behaviour->pst_Group = nullptr;
-      GRP_FreeGroupTable(g);
-    }
-    SwingTest::TearDown();
-  }
-  // The owner's group holds the objects in order.
-  void Group(OBJ_tdst_GameObject* owner, const std::vector<OBJ_tdst_GameObject*>& members) {
-    GRP_tdst_Group* g = GRP_Create();
-    for (OBJ_tdst_GameObject* o : members) GRP_AddObject(g, o);
-    owner->pst_Behaviour->pst_Group = g;
-    groups_.emplace_back(owner, g);
-  }
   // A chain of the nodes read from stored data, then reinitialised.
   MDF_tdst_Modifier* Make(OBJ_tdst_GameObject* owner, u32 nodes, mdftool::ParticleChain s = {}) {
     s.nbNodes = nodes;
@@ -41,7 +25,6 @@ class Chain : public SwingTest {
     s.gravity[2] = 0;
     return s;
   }
-  std::vector<std::pair<OBJ_tdst_GameObject*, GRP_tdst_Group*>> groups_;
 };
 
 TEST_F(Chain, StoredBlocksByVersionAndForm) {

@@ -1,6 +1,4 @@
 // Lagging orientation (type 13) and the follower chain (type 14).
-#include "engine/ani/ani.h"
-#include "engine/obj/gao_load.h"
 #include "swing_fixture.h"
 
 namespace mdf_follow_test {
@@ -9,19 +7,6 @@ using namespace swing;
 
 class Follow : public SwingTest {
  protected:
-  void TearDown() override {
-    for (auto& [o, g] : groups_) {
-      o->pst_Behaviour->pst_Group = nullptr;
-      GRP_FreeGroupTable(g);
-    }
-    SwingTest::TearDown();
-  }
-  void Group(OBJ_tdst_GameObject* owner, const std::vector<OBJ_tdst_GameObject*>& members) {
-    GRP_tdst_Group* g = GRP_Create();
-    for (OBJ_tdst_GameObject* o : members) GRP_AddObject(g, o);
-    owner->pst_Behaviour->pst_Group = g;
-    groups_.emplace_back(owner, g);
-  }
   // An object at the point whose initial matrix is its matrix.
   OBJ_tdst_GameObject* Placed(float x, float y, float z) {
     OBJ_tdst_GameObject* o = Object(x, y, z, OBJ_C_IdentityFlag_HasInitialPos);
@@ -38,7 +23,6 @@ class Follow : public SwingTest {
     Reinit(m);
     return m;
   }
-  std::vector<std::pair<OBJ_tdst_GameObject*, GRP_tdst_Group*>> groups_;
 };
 
 // ---------------------------------------------------------------------------

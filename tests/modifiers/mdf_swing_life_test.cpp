@@ -1,7 +1,5 @@
 // Every swinging type read, reset, stepped for many frames, copied and
 // destroyed gives back every block it took.
-#include "engine/ani/ani.h"
-#include "engine/obj/gao_load.h"
 #include "swing_fixture.h"
 
 namespace mdf_swing_life_test {
@@ -15,10 +13,7 @@ TEST_F(SwingLife, EveryTypeGivesBackWhatItTook) {
   OBJ_tdst_GameObject* middle = Child(root, 0, 0, -1);
   OBJ_tdst_GameObject* owner = Child(middle, 1, 0, 0, OBJ_C_IdentityFlag_Visu);
   OBJ_SetExtraMatrixCount(owner, 2, false);
-  GRP_tdst_Group* group = GRP_Create();
-  GRP_AddObject(group, middle);
-  GRP_AddObject(group, owner);
-  owner->pst_Behaviour->pst_Group = group;
+  Group(owner, {middle, owner});
   mdftool::Spring bone;
   bone.planes.resize(3);
   mdftool::GizmoSprings gizmos;
@@ -64,8 +59,6 @@ TEST_F(SwingLife, EveryTypeGivesBackWhatItTook) {
     EXPECT_EQ(LiveBlocks(), before) << "type " << type;
   }
   MDF_gpfn_InstanceDraw = savedDraw;
-  owner->pst_Behaviour->pst_Group = nullptr;
-  GRP_FreeGroupTable(group);
 }
 
 }  // namespace mdf_swing_life_test

@@ -15,6 +15,8 @@
 #include "base/memory/hybrid_allocator.h"
 #include "base/memory/packed_allocator.h"
 #include "base/memory/pool_allocator.h"
+#include "engine/ani/ani.h"
+#include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "engine/vcr/vcr.h"
 #include "mdf/mdf_writer.h"
@@ -67,6 +69,10 @@ class SwingTest : public ::testing::Test {
     VCR_gpst_Recorder = nullptr;
   }
   void TearDown() override {
+    for (auto& [o, g] : groups_) {
+      o->pst_Behaviour->pst_Group = nullptr;
+      GRP_FreeGroupTable(g);
+    }
     for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
     ENG_gf_FrameTime = frameTime_;
     Stream(false);
@@ -99,6 +105,13 @@ class SwingTest : public ::testing::Test {
     *OBJ_pst_GetInitialMatrix(o) = At(x, y, z);
     OBJ_ComputeGlobalFromLocal(o);
     return o;
+  }
+  // The owner's group holds the objects in order.
+  void Group(OBJ_tdst_GameObject* owner, const std::vector<OBJ_tdst_GameObject*>& members) {
+    GRP_tdst_Group* g = GRP_Create();
+    for (OBJ_tdst_GameObject* o : members) GRP_AddObject(g, o);
+    owner->pst_Behaviour->pst_Group = g;
+    groups_.emplace_back(owner, g);
   }
   // A new modifier of the type (or one read from stored data) at the head
   // of the object's list.
@@ -152,6 +165,7 @@ class SwingTest : public ::testing::Test {
   };
 
   std::vector<OBJ_tdst_GameObject*> objects_;
+  std::vector<std::pair<OBJ_tdst_GameObject*, GRP_tdst_Group*>> groups_;
   float frameTime_ = 0;
   VCR_tdst_Recorder* recorder_ = nullptr;
 };

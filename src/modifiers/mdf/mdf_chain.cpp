@@ -13,6 +13,7 @@
 #include "engine/vcr/vcr.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_swing.h"
 #include "modifiers/mdf/mdf_types.h"
 
 namespace {
@@ -145,9 +146,7 @@ u32 MDF_ParticleChain_Load(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* c) {
   if (version == 1) {
     gravity.z = MDF_ReadF32(c);
   } else {
-    gravity.x = MDF_ReadF32(c);
-    gravity.y = MDF_ReadF32(c);
-    gravity.z = MDF_ReadF32(c);
+    gravity = MDF_ReadVector(c);
   }
   const float valueC = MDF_ReadF32(c);
   const float floorZ = MDF_ReadF32(c);

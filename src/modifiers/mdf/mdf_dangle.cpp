@@ -26,14 +26,6 @@ void TakeRest(MDF_tdst_Dangle* d, OBJ_tdst_GameObject* owner) {
   if (FatherOf(owner)) d->st_RestLocal = OBJ_pst_GetHierarchy(owner)->st_LocalMatrix.T;
 }
 
-MATH_tdst_Vector ReadVector(LOA_tdst_Cursor* c) {
-  MATH_tdst_Vector v;
-  v.x = MDF_ReadF32(c);
-  v.y = MDF_ReadF32(c);
-  v.z = MDF_ReadF32(c);
-  return v;
-}
-
 // Above the maximum: the maximum; else below the minimum: the minimum.
 float Clamp(float v, float lo, float hi) {
   if (v > hi) return hi;
@@ -69,9 +61,9 @@ u32 MDF_DanglingChild_Load(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* c) {
   if (version == 0) return MDF_UsedSince(c, start);
   const float stiffness = MDF_ReadF32(c);
   const float damping = MDF_ReadF32(c);
-  const MATH_tdst_Vector min = ReadVector(c);
-  const MATH_tdst_Vector max = ReadVector(c);
-  const MATH_tdst_Vector gravity = ReadVector(c);
+  const MATH_tdst_Vector min = MDF_ReadVector(c);
+  const MATH_tdst_Vector max = MDF_ReadVector(c);
+  const MATH_tdst_Vector gravity = MDF_ReadVector(c);
   const float wind = version == 2 ? MDF_ReadF32(c) : d->f_WindFactor;
   if (c->b_Bad) return 0;
   d->f_Stiffness = stiffness;

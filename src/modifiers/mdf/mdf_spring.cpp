@@ -42,14 +42,6 @@ MDF_tdst_Spring* SpringOf(MDF_tdst_Modifier* m) { return static_cast<MDF_tdst_Sp
 
 void Proj(MATH_tdst_Vector* v, const MATH_tdst_Vector* n) { *v = Flatten(*v, *n); }
 
-MATH_tdst_Vector ReadVector(LOA_tdst_Cursor* c) {
-  MATH_tdst_Vector v;
-  v.x = MDF_ReadF32(c);
-  v.y = MDF_ReadF32(c);
-  v.z = MDF_ReadF32(c);
-  return v;
-}
-
 bool Finite(const MATH_tdst_Matrix& m) {
   return MATH_IsFiniteVector(&m.I) && MATH_IsFiniteVector(&m.J) && MATH_IsFiniteVector(&m.K) &&
          MATH_IsFiniteVector(&m.T);
@@ -94,7 +86,7 @@ u32 MDF_Spring_Read(MDF_tdst_Spring* s, LOA_tdst_Cursor* c) {
   const u32 flags = MDF_ReadU32(c);
   const float inertia = MDF_ReadF32(c);
   const float speed = MDF_ReadF32(c);
-  const MATH_tdst_Vector gravity = ReadVector(c);
+  const MATH_tdst_Vector gravity = MDF_ReadVector(c);
   const u32 n = MDF_ReadU32(c);
   if (c->b_Bad) return 0;
   // Every plane set takes its 48 bytes, and its editor words outside streams.
@@ -107,10 +99,10 @@ u32 MDF_Spring_Read(MDF_tdst_Spring* s, LOA_tdst_Cursor* c) {
   if (n) {
     planes = static_cast<MDF_tdst_SpringPlane*>(MEM_AllocZeroed(static_cast<u32>(n * sizeof(MDF_tdst_SpringPlane))));
     for (u32 i = 0; i < n; ++i) {
-      planes[i].st_NormalA = ReadVector(c);
-      planes[i].st_NormalB = ReadVector(c);
-      planes[i].st_NormalD = ReadVector(c);
-      planes[i].st_NormalC = ReadVector(c);
+      planes[i].st_NormalA = MDF_ReadVector(c);
+      planes[i].st_NormalB = MDF_ReadVector(c);
+      planes[i].st_NormalD = MDF_ReadVector(c);
+      planes[i].st_NormalC = MDF_ReadVector(c);
       c->Skip(MDF_C_SpringPlaneEditor, LOA_kAbsentInStream);
     }
   }

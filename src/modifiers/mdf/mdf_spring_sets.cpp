@@ -91,6 +91,32 @@ void StartPushSound(MDF_tdst_SpringInstances* d, OBJ_tdst_GameObject* o) {
   d->ast_Sounds[free].l_PlayId = SNDI_PlayEditorEvent(o, 2, d->ul_SoundId, 0);
 }
 
+// Reads n stored entries (each its own head, then a spring); null with the
+// cursor bad when the data runs out.
+template <class E, class Head>
+E* ReadEntries(LOA_tdst_Cursor* c, u32 n, Head head) {
+  E* e = AllocEntries<E>(n);
+  u32 read = 0;
+  for (; read < n && !c->b_Bad; ++read) {
+    head(c, &e[read]);
+    MDF_Spring_Init(&e[read].st_Spring);
+    MDF_Spring_Read(&e[read].st_Spring, c);
+  }
+  if (!c->b_Bad) return e;
+  FreeEntries(e, read);
+  return nullptr;
+}
+
+// A copy of a record of either type, with its own entries.
+template <class D>
+D* CopyRecord(const D* source) {
+  auto* d = static_cast<D*>(MEM_AllocZeroed(sizeof(D)));
+  *d = *source;
+  d->pst_Entries = CopyEntries(source->pst_Entries.get(), source->ul_NbEntries);
+  if (!d->pst_Entries) d->ul_NbEntries = 0;
+  return d;
+}
+
 void ClearSounds(MDF_tdst_SpringInstances* d) {
   for (MDF_tdst_PushSound& s : d->ast_Sounds) s = MDF_tdst_PushSound{nullptr, -1};
 }
@@ -101,13 +127,11 @@ void ClearSounds(MDF_tdst_SpringInstances* d) {
 // Type 33.
 
 void MDF_GizmoSprings_Create(OBJ_tdst_GameObject*, MDF_tdst_Modifier* modifier, void* source) {
-  auto* d = static_cast<MDF_tdst_GizmoSprings*>(MEM_AllocZeroed(sizeof(MDF_tdst_GizmoSprings)));
+  MDF_tdst_GizmoSprings* d;
   if (source) {
-    const auto* s = static_cast<const MDF_tdst_GizmoSprings*>(source);
-    *d = *s;
-    d->pst_Entries = CopyEntries(s->pst_Entries.get(), s->ul_NbEntries);
-    if (!d->pst_Entries) d->ul_NbEntries = 0;
+    d = CopyRecord(static_cast<const MDF_tdst_GizmoSprings*>(source));
   } else {
+    d = static_cast<MDF_tdst_GizmoSprings*>(MEM_AllocZeroed(sizeof(MDF_tdst_GizmoSprings)));
     d->f_Word4 = 2.0f;
   }
   modifier->p_Data = d;
@@ -131,18 +155,11 @@ u32 MDF_GizmoSprings_Load(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* c) {
     c->b_Bad = true;
     return 0;
   }
-  auto* e = AllocEntries<MDF_tdst_GizmoSpring>(n);
-  u32 read = 0;
-  for (; read < n && !c->b_Bad; ++read) {
-    e[read].ul_Gizmo = MDF_ReadU32(c);
-    ReadMatrix(c, &e[read].st_Rest);
-    MDF_Spring_Init(&e[read].st_Spring);
-    MDF_Spring_Read(&e[read].st_Spring, c);
-  }
-  if (c->b_Bad) {
-    FreeEntries(e, read);
-    return 0;
-  }
+  auto* e = ReadEntries<MDF_tdst_GizmoSpring>(c, n, [](LOA_tdst_Cursor* c, MDF_tdst_GizmoSpring* e) {
+    e->ul_Gizmo = MDF_ReadU32(c);
+    ReadMatrix(c, &e->st_Rest);
+  });
+  if (c->b_Bad) return 0;
   FreeEntries(d->pst_Entries.get(), d->ul_NbEntries);
   d->ul_NbEntries = n;
   d->pst_Entries = e;
@@ -188,13 +205,11 @@ void MDF_GizmoSprings_Apply(MDF_tdst_Modifier* modifier, void*) {
 // Type 34.
 
 void MDF_SpringInstances_Create(OBJ_tdst_GameObject*, MDF_tdst_Modifier* modifier, void* source) {
-  auto* d = static_cast<MDF_tdst_SpringInstances*>(MEM_AllocZeroed(sizeof(MDF_tdst_SpringInstances)));
+  MDF_tdst_SpringInstances* d;
   if (source) {
-    const auto* s = static_cast<const MDF_tdst_SpringInstances*>(source);
-    *d = *s;
-    d->pst_Entries = CopyEntries(s->pst_Entries.get(), s->ul_NbEntries);
-    if (!d->pst_Entries) d->ul_NbEntries = 0;
+    d = CopyRecord(static_cast<const MDF_tdst_SpringInstances*>(source));
   } else {
+    d = static_cast<MDF_tdst_SpringInstances*>(MEM_AllocZeroed(sizeof(MDF_tdst_SpringInstances)));
     d->f_PushRadius2 = 1.0f;
     d->f_PushFactor = 2.0f;
     d->f_PushLift = -8.0f;
@@ -231,18 +246,11 @@ u32 MDF_SpringInstances_Load(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* c) {
     c->b_Bad = true;
     return 0;
   }
-  auto* e = AllocEntries<MDF_tdst_SpringInstance>(n);
-  u32 read = 0;
-  for (; read < n && !c->b_Bad; ++read) {
-    ReadMatrix(c, &e[read].st_Rest);
-    ReadMatrix(c, &e[read].st_Root);
-    MDF_Spring_Init(&e[read].st_Spring);
-    MDF_Spring_Read(&e[read].st_Spring, c);
-  }
-  if (c->b_Bad) {
-    FreeEntries(e, read);
-    return 0;
-  }
+  auto* e = ReadEntries<MDF_tdst_SpringInstance>(c, n, [](LOA_tdst_Cursor* c, MDF_tdst_SpringInstance* e) {
+    ReadMatrix(c, &e->st_Rest);
+    ReadMatrix(c, &e->st_Root);
+  });
+  if (c->b_Bad) return 0;
   FreeEntries(d->pst_Entries.get(), d->ul_NbEntries);
   d->ul_SoundId = sound;
   d->f_SoundThreshold2 = threshold;

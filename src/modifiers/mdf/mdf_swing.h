@@ -6,12 +6,22 @@
 #pragma once
 #include "base/math/math.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_types.h"
 #include "platform/p32.h"
 #include "platform/types.h"
 
 struct LOA_tdst_Cursor;
 struct TAB_tdst_Table;
 class OBJ_WindReceiver;
+
+// A stored vector: three stored floats.
+inline MATH_tdst_Vector MDF_ReadVector(LOA_tdst_Cursor* c) {
+  MATH_tdst_Vector v;
+  v.x = MDF_ReadF32(c);
+  v.y = MDF_ReadF32(c);
+  v.z = MDF_ReadF32(c);
+  return v;
+}
 
 constexpr u32 MDF_C_Type_LagOrientation = 13;
 constexpr u32 MDF_C_Type_FollowerChain = 14;
