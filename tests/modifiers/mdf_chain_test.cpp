@@ -163,8 +163,8 @@ TEST_F(Chain, AFrameOfNoTimeStepsASixtiethOfASecond) {
     float frame, dt;
   } cases[] = {{0.0f, 1.0f / 60.0f}, {1.0f / 30.0f, 1.0f / 30.0f}};
   for (const Case& c : cases) {
-    OBJ_tdst_GameObject* owner = Object();
-    OBJ_tdst_GameObject* node = Object(0, 0, -1);
+    OBJ_tdst_GameObject* owner = Object(3, 0, 0);
+    OBJ_tdst_GameObject* node = Object(3, 0, -1);
     Group(owner, {node});
     mdftool::ParticleChain s = Still();
     s.gravity[0] = 10;
@@ -172,7 +172,7 @@ TEST_F(Chain, AFrameOfNoTimeStepsASixtiethOfASecond) {
     ENG_gf_FrameTime = c.frame;
     Apply(m);
     const float x = 10 * c.dt * c.dt;
-    EXPECT_NEAR(Pos(node).x, x / std::sqrt(1 + x * x), 1e-7f) << c.frame;
+    EXPECT_NEAR(Pos(node).x, 3 + x / std::sqrt(1 + x * x), 1e-6f) << c.frame;
   }
 }
 

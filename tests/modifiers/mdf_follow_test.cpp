@@ -13,9 +13,10 @@ class Follow : public SwingTest {
     *OBJ_pst_GetInitialMatrix(o) = *M(o);
     return o;
   }
-  // A chain of n objects one unit apart up the z axis, owned by the first.
-  MDF_tdst_Modifier* Column(u32 n, mdftool::FollowerChain s, std::vector<OBJ_tdst_GameObject*>* out) {
-    for (u32 i = 0; i < n; ++i) out->push_back(Placed(0, 0, static_cast<float>(i)));
+  // A chain of n objects `spacing` apart up the z axis, owned by the first.
+  MDF_tdst_Modifier* Column(u32 n, mdftool::FollowerChain s, std::vector<OBJ_tdst_GameObject*>* out,
+                             float spacing = 1) {
+    for (u32 i = 0; i < n; ++i) out->push_back(Placed(0, 0, spacing * static_cast<float>(i)));
     Group((*out)[0], *out);
     s.nbObjects = static_cast<i32>(n);
     MDF_tdst_Modifier* m = nullptr;
@@ -115,16 +116,31 @@ TEST_F(Follow, LengthRatesKeepRestOrCurrentLengths) {
   struct Case {
     float lengthRate;
     float z;  // of the last link after the step
-  } cases[] = {{0.0f, 2.0f}, {30.0f, 4.0f}, {100.0f, 4.0f}, {15.0f, 3.0f}};
+  } cases[] = {{0.0f, 4.0f}, {30.0f, 8.0f}, {100.0f, 8.0f}, {15.0f, 6.0f}};
   for (const Case& c : cases) {
     std::vector<OBJ_tdst_GameObject*> members;
     mdftool::FollowerChain s;
     s.lengthRate = c.lengthRate;
-    MDF_tdst_Modifier* m = Column(3, s, &members);
-    Pos(members[2]) = V{0, 0, 4};  // stretched by 2
+    MDF_tdst_Modifier* m = Column(3, s, &members, 2);
+    Pos(members[2]) = V{0, 0, 8};  // stretched from 2 to 6
     Apply(m);
-    ExpectVec(Pos(members[1]), 0, 0, 1, 1e-5f);
+    ExpectVec(Pos(members[1]), 0, 0, 2, 1e-5f);
     ExpectVec(Pos(members[2]), 0, 0, c.z, 1e-5f);
+  }
+}
+
+TEST_F(Follow, ChainsOfOneObjectOrNoneAreNotBuilt) {
+  for (u32 n : {0u, 1u}) {
+    std::vector<OBJ_tdst_GameObject*> members;
+    mdftool::FollowerChain s;
+    Placed(0, 0, 0);
+    members.push_back(Placed(0, 0, 1));
+    Group(members[0], members);
+    s.nbObjects = static_cast<i32>(n);
+    MDF_tdst_Modifier* m = nullptr;
+    ASSERT_GT(Read(members[0], MDF_C_Type_FollowerChain, mdftool::FollowerChainData(s), &m), 0);
+    Reinit(m);
+    EXPECT_EQ(Data<MDF_tdst_FollowChain>(m)->pst_First.get(), nullptr) << n;
   }
 }
 

@@ -246,6 +246,17 @@ TEST_F(SpringSets, AtMostThreePushSoundsAtATime) {
   EXPECT_EQ(d->ast_Sounds[2].pst_Object.get(), pushers[0]);
   EXPECT_EQ(d->ast_Sounds[1].pst_Object.get(), pushers[1]);
   EXPECT_EQ(d->ast_Sounds[0].pst_Object.get(), pushers[2]);
+  // Sound off: no push sound plays on, so the next frame frees the slots
+  // (the pushers gone, none is taken again).
+  Detect(owner, {});
+  Apply(m);
+  for (const MDF_tdst_PushSound& snd : d->ast_Sounds) {
+    EXPECT_EQ(snd.pst_Object.get(), nullptr);
+    EXPECT_EQ(snd.l_PlayId, -1);
+  }
+  Detect(owner, pushers);
+  Apply(m);
+  EXPECT_EQ(d->ast_Sounds[2].pst_Object.get(), pushers[0]);
   // Reinit frees every slot.
   Reinit(m);
   for (const MDF_tdst_PushSound& snd : d->ast_Sounds) {

@@ -184,8 +184,71 @@ TEST_F(Spring, RegionFiveProjectsBThenA) {
   MDF_Spring_FreePlanes(&s);
 }
 
+// Each region's slide of the tip's speed (f_Speed 0 keeps the tip at its
+// length, so the speed shows the planes' work alone).
+TEST_F(Spring, EachRegionSlidesTheSpeedItsOwnWay) {
+  struct Case {
+    const char* name;
+    V tip, speed, expected;
+  } cases[] = {
+      {"1, moving out of A", {-1, 1, 0}, {-2, 1, 0}, {0, 1, 0}},
+      {"1, moving along A a little", {-1, 1, 0}, {0.05f, 1, 0}, {0.05f, 1, 0}},
+      {"2, moving out of B", {1, -1, 0}, {1, -2, 3}, {1, 0, 3}},
+      {"2, moving back in", {1, -1, 0}, {1, 0.05f, 0}, {1, 0.05f, 0}},
+      // C = (-0.6, 0.8, 0), D = (0.8, -0.6, 0); k = 0.6 / 0.8 in both.
+      {"4, toward C: slides along B", {1, 0, 0}, {1, -1, 0}, {1, -0.75f, 0}},
+      {"3, toward D: slides along A", {0, 1, 0}, {-1, 1, 0}, {-0.75f, 1, 0}},
+      {"3, away from D", {0, 1, 0}, {1, -1, 0}, {1, -1, 0}},
+  };
+  for (const Case& c : cases) {
+    MDF_tdst_Spring s = Make(c.tip, {0, 0, 0});
+    auto* plane = static_cast<MDF_tdst_SpringPlane*>(MEM_AllocZeroed(sizeof(MDF_tdst_SpringPlane)));
+    *plane = MDF_tdst_SpringPlane{{1, 0, 0}, {0, 1, 0}, {-0.6f, 0.8f, 0}, {0.8f, -0.6f, 0}};
+    s.ul_NbPlanes = 1;
+    s.pst_Planes = plane;
+    s.f_Speed = 0;
+    s.st_TipSpeed = c.speed;
+    Step(&s);
+    SCOPED_TRACE(c.name);
+    ExpectVec(s.st_TipSpeed, c.expected.x, c.expected.y, c.expected.z);
+    MDF_Spring_FreePlanes(&s);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The step.
+
+// The bone's chosen axis is turned onto the line between the father and
+// the tip: away from the father when the axis pointed away at reset, else
+// toward it.
+TEST_F(Spring, TheChosenAxisTurnsOntoTheBone) {
+  struct Case {
+    V tip;
+    int row;
+    float sign;  // +1 away from the father, -1 toward it
+  } cases[] = {{{0.6f, 0.8f, 0}, 1, 1}, {{0, 0.6f, 0.8f}, 2, 1}, {{0.8f, 0, -0.6f}, 0, 1}, {{-0.8f, 0.6f, 0}, 0, -1}};
+  for (const Case& c : cases) {
+    MDF_tdst_Spring s = Make(c.tip, {0, 0, 0});
+    s.f_Speed = 0;
+    Step(&s);
+    const V& axis = *MATH_pst_Row(&bone_, c.row);
+    SCOPED_TRACE(c.row);
+    ExpectVec(axis, c.sign * c.tip.x, c.sign * c.tip.y, c.sign * c.tip.z, 1e-5f);
+    ExpectVec(bone_.T, c.tip.x, c.tip.y, c.tip.z);
+  }
+}
+
+// Gravity is turned into the father's axes before it joins the speed.
+TEST_F(Spring, GravityActsInTheFathersAxes) {
+  father_.J = V{0, 0, 1};
+  father_.K = V{0, -1, 0};
+  father_.lType |= MATH_Ci_Rotation;
+  MDF_tdst_Spring s = Make({1, 0, 0});
+  s.f_Speed = 0;
+  ENG_gf_FrameTime = 0.5f;
+  Step(&s);
+  ExpectVec(s.st_TipSpeed, 0, -5, 0);
+}
 
 TEST_F(Spring, AHorizontalBoneSagsAtItsRestLengthAndPointsAtItsTip) {
   MDF_tdst_Spring s = Make({1, 0, 0});

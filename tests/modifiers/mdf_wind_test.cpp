@@ -225,8 +225,13 @@ TEST_F(Wind, DefaultGustsSwingTheStrengthOncePerCell) {
   ENG_gf_GameTime = 0.5f;
   MDF_WindSource_Update(s);
   EXPECT_NEAR(MATH_NormVector(&s->st_Wind), 3.0f, 1e-5f);
-  EXPECT_FLOAT_EQ(s->st_LocalDir.x, MATH_ValueNoise1D(0.5f));
-  EXPECT_FLOAT_EQ(s->st_LocalDir.z, MATH_ValueNoise1D(0.5f + 46.71f));
+  const float x = MATH_ValueNoise1D(0.5f), z = MATH_ValueNoise1D(0.5f + 46.71f);
+  EXPECT_FLOAT_EQ(s->st_LocalDir.x, x);
+  EXPECT_FLOAT_EQ(s->st_LocalDir.z, z);
+  // Along (x, 1, z) in the owner's axes (x -> +y, y -> -x, z -> +z).
+  V dir{-1, x, z};
+  MATH_NormalizeEqualVector(&dir);
+  ExpectNear(s->st_Wind, {3 * dir.x, 3 * dir.y, 3 * dir.z}, 1e-5f);
 }
 
 TEST_F(Wind, ASourceNeverReinitialisedStaysStillAndOutOfTheTable) {

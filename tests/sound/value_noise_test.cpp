@@ -22,6 +22,16 @@ TEST(ValueNoise, HashOfZeroAndRanges) {
   EXPECT_GE(MATH_SmoothNoise1D(-2147483647 - 1), -1.0f);
 }
 
+// The signed noise of k is 1 - 2 x MATH_Noise01(k); the smooth noise weighs
+// a value half and its two neighbours a quarter each.
+TEST(ValueNoise, SmoothNoiseWeighsANeighbourhood) {
+  auto signedNoise = [](i32 k) { return 1.0f - 2.0f * MATH_Noise01(k); };
+  for (i32 i : {-5, 0, 1, 77}) {
+    const float expected = signedNoise(i) / 2 + signedNoise(i - 1) / 4 + signedNoise(i + 1) / 4;
+    EXPECT_NEAR(MATH_SmoothNoise1D(i), expected, 1e-6f) << i;
+  }
+}
+
 TEST(ValueNoise, IntegersGiveTheSmoothNoiseAndCellsBlendLinearly) {
   for (float x : {-7.0f, -2.0f, 0.0f, 1.0f, 5.0f}) EXPECT_FLOAT_EQ(MATH_ValueNoise1D(x), MATH_SmoothNoise1D(static_cast<i32>(x))) << x;
   EXPECT_EQ(MATH_ValueNoise1D(-2.0f), MATH_SmoothNoise1D(-2));
