@@ -200,26 +200,34 @@ TEST_F(AiMdf, ChainElementsArePushedAndLifted) {
   OBJ_tdst_GameObject* father = Object();
   OBJ_tdst_GameObject* element = Child(nullptr, father);
   OBJ_tdst_GameObject* stranger = Child(nullptr, father);
-  auto* chain = AddData<MDF_tdst_ChainData>(father, MDF_C_Type_Chain);
-  chain->l_NbElements = 2;
-  chain->ast_Elements[0] = {Object(), {1, 1, 1}, {0, 0, 0}};
-  chain->ast_Elements[1] = {element, {1, 1, 1}, {0, 0, 0}};
-  MDF_tdst_ChainData before = *chain;
-  // Not an element: nothing changes.
+  auto* chain = AddData<MDF_tdst_ParticleChain>(father, MDF_C_Type_Chain);
+  chain->ul_NbNodes = 2;
+  chain->apst_Node[0] = Object();
+  chain->apst_Node[1] = element;
+  chain->apst_Node[2] = stranger;  // past the node count: not in the chain
+  for (int i = 0; i < 3; ++i) chain->ast_ConstantForce[i] = {1, 1, 1};
+  MDF_tdst_ParticleChain before = *chain;
+  // Not a node: nothing changes.
   Call(15703, nullptr, {O(stranger), V(1, 0, 0), F(2)});
   EXPECT_EQ(std::memcmp(&before, chain, sizeof before), 0);
   Call(15703, nullptr, {O(element), V(1, 0, 0), F(2)});  // frame time 0.5
-  ExpectVec(chain->ast_Elements[1].st_Velocity, 2, 0, 0);
-  ExpectVec(chain->ast_Elements[1].st_Force, 1, 1, -1);
+  ExpectVec(chain->ast_Impulse[1], 2, 0, 0);
+  ExpectVec(chain->ast_ConstantForce[1], 1, 1, -1);
   Call(15704, nullptr, {O(element), V(0, 1, 0)});
-  ExpectVec(chain->ast_Elements[1].st_Velocity, 2, 2, 0);
+  ExpectVec(chain->ast_Impulse[1], 2, 2, 0);
   Call(15705, nullptr, {O(element), F(1)});
-  ExpectVec(chain->ast_Elements[1].st_Force, 1, 1, -2);
-  ExpectVec(chain->ast_Elements[0].st_Force, 1, 1, 1);
+  ExpectVec(chain->ast_ConstantForce[1], 1, 1, -2);
+  ExpectVec(chain->ast_ConstantForce[0], 1, 1, 1);
   Call(15706, nullptr, {O(element)});
-  ExpectVec(chain->ast_Elements[0].st_Force, 0, 0, 0);
-  ExpectVec(chain->ast_Elements[1].st_Force, 0, 0, 0);
-  ExpectVec(chain->ast_Elements[1].st_Velocity, 2, 2, 0);
+  ExpectVec(chain->ast_ConstantForce[0], 0, 0, 0);
+  ExpectVec(chain->ast_ConstantForce[1], 0, 0, 0);
+  ExpectVec(chain->ast_ConstantForce[2], 1, 1, 1);  // past the node count
+  ExpectVec(chain->ast_Impulse[1], 2, 2, 0);
+  // A frame of no time: the impulse adds nothing.
+  ENG_gf_FrameTime = 0.0f;
+  Call(15704, nullptr, {O(element), V(0, 1, 0)});
+  ExpectVec(chain->ast_Impulse[1], 2, 2, 0);
+  ENG_gf_FrameTime = 0.5f;
   // An object without a father has no chain.
   Call(15706, nullptr, {O(father)});
 }

@@ -313,6 +313,8 @@ TEST(WindReceiver, TwoSourceSlots) {
   void* a = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 16);
   void* b = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 16);
   void* c = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 16);
+  // Each source's count starts with its modifier's own reference.
+  for (void* p : {a, b, c}) *static_cast<i32*>(p) = 1;
   auto* r = new OBJ_WindReceiverDouble;
   EXPECT_EQ(r->GetKind(), 2);
   MATH_tdst_Vector out;

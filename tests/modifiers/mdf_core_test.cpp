@@ -518,6 +518,12 @@ TEST_F(MdfCore, NoiseIsZeroAtWholeNumbersAndTheZeroVectorStaysZero) {
   bool moved = false;
   for (float x = 0.05f; x < 3.0f; x += 0.1f) moved |= MATH_PerlinNoise1D(&MATH_gst_PerlinNoise, x) != 0.0f;
   EXPECT_TRUE(moved);
+  // Positions of no number or past the integers' range give 0.
+  for (float x : {std::nanf(""), INFINITY, -INFINITY, 3e9f, -3e9f}) {
+    EXPECT_EQ(MATH_PerlinNoise1D(&MATH_gst_PerlinNoise, x), 0.0f) << x;
+    EXPECT_EQ(MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, std::array<float, 2>{x, 0.5f}.data()), 0.0f) << x;
+    EXPECT_EQ(MATH_PerlinNoise2D(&MATH_gst_PerlinNoise, std::array<float, 2>{0.5f, x}.data()), 0.0f) << x;
+  }
   MATH_tdst_Vector out{9, 9, 9};
   const MATH_tdst_Vector zero{0.0f, -0.0f, 0.0f};
   MATH_NormalizeVectorOrZero(&out, &zero);

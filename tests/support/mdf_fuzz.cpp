@@ -113,6 +113,8 @@ void RunChain(const u8* data, size_t size) {
   OBJ_tdst_GameObject* middle = Link(root, 3);
   OBJ_tdst_GameObject* owner = Link(middle, 4, OBJ_C_IdentityFlag_Visu);
   owner->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
+  // Two gizmo matrices for the gizmo springs.
+  OBJ_SetExtraMatrixCount(owner, 2, false);
   OBJ_gpst_MainActor = (options & 16) ? root : nullptr;
   GRO_tdst_Geometry* geometry = GiveGeometry(owner);
   static GDI_tdst_DisplayData* dd = [] {

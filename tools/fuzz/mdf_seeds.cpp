@@ -191,6 +191,82 @@ std::vector<std::vector<u8>> ChainSeeds() {
     }
     add(options, mdftool::WriteClosedChain(overlays, big));
   }
+  // The swinging types in every form: a particle chain over the group
+  // (index 7 missing), wind sources, spring bones with limit planes, gizmo
+  // springs (one index past the owner's gizmos), spring instances, a
+  // dangling child, a lagging orientation and a follower chain.
+  for (u8 form = 0; form < 4; ++form) {
+    const bool big = form & 1, stream = form & 2;
+    const mdftool::Form f{stream, big};
+    const u8 options = static_cast<u8>((big ? 1 : 0) | (stream ? 4 : 0) | 8 | (form == 1 ? 16 : 0));
+    mdftool::ParticleChain chain;
+    chain.nbNodes = 3;
+    chain.nodeIndex[1] = 7;
+    chain.flags = 0x9;
+    chain.floorZ = 0.5f;
+    mdftool::ParticleChain vertical = chain, empty;
+    vertical.version = 1;
+    vertical.nbNodes = 60;
+    vertical.anchorIndex = 1;
+    empty.version = 0;
+    mdftool::WindSource wind;
+    wind.gustJitter = 0.5f;
+    wind.gustRandom = 0.7f;
+    wind.gustBias = -0.3f;
+    wind.waverAmplitude = 0.2f;
+    mdftool::WindSource oldWind;
+    oldWind.version = 1;
+    mdftool::Spring bone;
+    mdftool::SpringPlane wedge;
+    wedge.a[0] = 1;
+    wedge.a[2] = 0;
+    wedge.b[1] = 1;
+    wedge.b[2] = 0;
+    wedge.c[0] = 0.6f;
+    wedge.c[1] = 0.8f;
+    wedge.c[2] = 0;
+    wedge.d[0] = 0.8f;
+    wedge.d[1] = -0.6f;
+    wedge.d[2] = 0;
+    bone.planes = {wedge, wedge};
+    mdftool::Spring plain;
+    plain.version = 0;
+    mdftool::GizmoSprings gizmos;
+    gizmos.entries = {{0, {}, bone}, {5, {}, plain}};
+    gizmos.entries[0].rest.f[12] = 1;
+    mdftool::SpringInstances instances;
+    instances.soundId = 0x60030;
+    instances.entries = {{{}, {}, bone}, {{}, {}, plain}};
+    instances.entries[0].rest.f[12] = 1;
+    instances.entries[1].root.f[14] = 50;
+    mdftool::SpringInstances oldInstances = instances;
+    oldInstances.version = 1;
+    mdftool::Dangle dangle, oldDangle;
+    oldDangle.version = 1;
+    mdftool::FollowerChain follow;
+    follow.nbObjects = 2;
+    follow.lengthRate = 0.5f;
+    follow.turnRateStep = -0.5f;
+    mdftool::FollowerChain longFollow = follow;
+    longFollow.nbObjects = 30;
+    add(options, mdftool::WriteClosedChain({{10, 0, mdftool::ParticleChainData(chain, f)},
+                                            {10, 0, mdftool::ParticleChainData(vertical, f)},
+                                            {10, 0, mdftool::ParticleChainData(empty, f)},
+                                            {27, 0, mdftool::WindSourceData(wind, f)},
+                                            {27, 0, mdftool::WindSourceData(oldWind, f)},
+                                            {22, 0, mdftool::SpringData(bone, f)},
+                                            {22, 0, mdftool::SpringData(plain, f)}},
+                                           big));
+    add(options, mdftool::WriteClosedChain({{33, 0, mdftool::GizmoSpringsData(gizmos, f)},
+                                            {34, 0, mdftool::SpringInstancesData(instances, f)},
+                                            {34, 0, mdftool::SpringInstancesData(oldInstances, f)},
+                                            {19, 0, mdftool::DangleData(dangle, f)},
+                                            {19, 0, mdftool::DangleData(oldDangle, f)},
+                                            {13, 0, mdftool::LagOrientationData(0, 2, 2, 2, 0, f)},
+                                            {14, 0, mdftool::FollowerChainData(follow, f)},
+                                            {14, 0, mdftool::FollowerChainData(longFollow, f)}},
+                                           big));
+  }
   return seeds;
 }
 

@@ -397,7 +397,7 @@ bool DefaultData(u32 type, Form form, Bytes* out) {
     case 32:
       return DrawingDefaultData(type, form, out);
     default:
-      return false;
+      return SwingDefaultData(type, form, out);
   }
 }
 
@@ -475,6 +475,179 @@ Bytes MorphData(const Morph& morph, bool bStream) {
     for (i32 t : c.targets) U32(out, static_cast<u32>(t));
   }
   return out;
+}
+
+// ---------------------------------------------------------------------------
+// Swinging types.
+
+namespace {
+void Matrix(W& w, const StoredMatrix& m) {
+  for (float f : m.f) w.F32(f);
+  w.U32(m.type);
+}
+void SpringBody(W& w, const Spring& s, bool stream) {
+  w.U32(s.version);
+  w.U32(s.flags);
+  w.F32(s.inertia);
+  w.F32(s.speed);
+  w.Vec(s.gravity);
+  w.U32(s.planeCount >= 0 ? static_cast<u32>(s.planeCount) : static_cast<u32>(s.planes.size()));
+  for (const SpringPlane& p : s.planes) {
+    w.Vec(p.a);
+    w.Vec(p.b);
+    w.Vec(p.d);
+    w.Vec(p.c);
+    if (!stream) w.Zeros(20);
+  }
+  if (s.version == 1) w.F32(s.windFactor);
+}
+}  // namespace
+
+Bytes ParticleChainData(const ParticleChain& c, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  if (!form.stream) w.U32(0);
+  w.U32(c.version);
+  if (c.version == 0) return out;
+  w.F32(c.segmentLength);
+  if (c.version == 1)
+    w.F32(c.gravity[2]);
+  else
+    w.Vec(c.gravity);
+  w.F32(c.valueC);
+  w.F32(c.floorZ);
+  w.F32(c.valueB);
+  w.F32(c.valueA);
+  w.U32(c.flags);
+  w.U32(c.nbNodes);
+  w.U32(static_cast<u32>(c.anchorIndex));
+  for (i32 i : c.nodeIndex) w.U32(static_cast<u32>(i));
+  return out;
+}
+
+Bytes WindSourceData(const WindSource& s, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  w.U32(s.version);
+  if (s.version != 0) return out;
+  w.U32(0);
+  for (float f : {s.minStrength, s.maxStrength, s.gustRandom, s.gustBias, s.gustJitter, s.gustFrequency, s.halfWidth,
+                  s.halfDepth, s.waverAmplitude, s.waverFrequency})
+    w.F32(f);
+  return out;
+}
+
+Bytes SpringData(const Spring& s, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  SpringBody(w, s, form.stream);
+  return out;
+}
+
+Bytes GizmoSpringsData(const GizmoSprings& g, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  w.U32(g.version);
+  if (g.version != 1) return out;
+  w.U32(g.count >= 0 ? static_cast<u32>(g.count) : static_cast<u32>(g.entries.size()));
+  w.U32(g.word);
+  for (const GizmoSpring& e : g.entries) {
+    w.U32(e.gizmo);
+    Matrix(w, e.rest);
+    SpringBody(w, e.spring, form.stream);
+  }
+  return out;
+}
+
+Bytes SpringInstancesData(const SpringInstances& s, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  w.U32(s.version);
+  if (s.version > 2) return out;
+  if (s.version == 2) {
+    w.U32(s.soundId);
+    w.F32(s.soundThreshold2);
+  }
+  w.F32(s.pushRadius2);
+  w.F32(s.pushFactor);
+  w.F32(s.pushLift);
+  w.U32(s.count >= 0 ? static_cast<u32>(s.count) : static_cast<u32>(s.entries.size()));
+  for (const SpringInstance& e : s.entries) {
+    Matrix(w, e.rest);
+    Matrix(w, e.root);
+    SpringBody(w, e.spring, form.stream);
+  }
+  return out;
+}
+
+Bytes DangleData(const Dangle& d, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  if (!form.stream) w.U32(0);
+  w.U32(d.version);
+  if (d.version == 0) return out;
+  w.F32(d.stiffness);
+  w.F32(d.damping);
+  w.Vec(d.min);
+  w.Vec(d.max);
+  w.Vec(d.gravity);
+  if (d.version == 2) w.F32(d.windFactor);
+  return out;
+}
+
+Bytes LagOrientationData(u32 stored1, float rateX, float rateY, float rateZ, u32 stored2, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  if (!form.stream) w.U32(0);
+  w.U32(stored1);
+  w.F32(rateX);
+  w.F32(rateY);
+  w.F32(rateZ);
+  w.U32(stored2);
+  return out;
+}
+
+Bytes FollowerChainData(const FollowerChain& c, Form form) {
+  Bytes out;
+  W w{out, form.big};
+  if (!form.stream) w.U32(0);
+  w.U32(static_cast<u32>(c.nbObjects));
+  w.F32(c.turnRate);
+  w.F32(c.lengthRate);
+  w.F32(c.turnRateStep);
+  for (u32 i : c.index) w.U32(i);
+  return out;
+}
+
+bool SwingDefaultData(u32 type, Form form, Bytes* out) {
+  switch (type) {
+    case 10:
+      *out = ParticleChainData(ParticleChain{}, form);
+      return true;
+    case 13:
+      *out = LagOrientationData(0, 1, 1, 1, 0, form);
+      return true;
+    case 14:
+      *out = FollowerChainData(FollowerChain{}, form);
+      return true;
+    case 19:
+      *out = DangleData(Dangle{}, form);
+      return true;
+    case 22:
+      *out = SpringData(Spring{}, form);
+      return true;
+    case 27:
+      *out = WindSourceData(WindSource{}, form);
+      return true;
+    case 33:
+      *out = GizmoSpringsData(GizmoSprings{}, form);
+      return true;
+    case 34:
+      *out = SpringInstancesData(SpringInstances{}, form);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace mdftool

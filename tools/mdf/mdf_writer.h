@@ -287,4 +287,100 @@ bool DrawingDefaultData(u32 type, Form form, Bytes* out);
 // object builders; false when the writer does not know the type.
 bool DefaultData(u32 type, Form form, Bytes* out);
 
+// ---------------------------------------------------------------------------
+// Swinging types: particle chain (10), wind source (27), springs (22, 33,
+// 34), dangling child (19), lagging orientation (13), follower chain (14).
+
+// Type 10. Version 0 stores nothing more; version 1 a gravity z alone.
+struct ParticleChain {
+  u32 version = 2;
+  float segmentLength = 1;
+  float gravity[3] = {0, 0, -10};
+  float valueC = 0, floorZ = -1000, valueB = 0, valueA = 0;
+  u32 flags = 0;
+  u32 nbNodes = 0;
+  i32 anchorIndex = -1;
+  i32 nodeIndex[50] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                       17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33,
+                       34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
+};
+Bytes ParticleChainData(const ParticleChain& chain, Form form = {});
+
+// Type 27. A version other than 0 stores nothing more.
+struct WindSource {
+  u32 version = 0;
+  float minStrength = 0, maxStrength = 1, gustRandom = 0, gustBias = 0, gustJitter = 0, gustFrequency = 1;
+  float halfWidth = 10, halfDepth = 10, waverAmplitude = 0, waverFrequency = 1;
+};
+Bytes WindSourceData(const WindSource& source, Form form = {});
+
+// A stored spring (type 22's data, and part of every entry of 33 and 34).
+// Planes are written A, B, D, C, each followed outside streams by the 20
+// editor bytes; version 1 adds the wind factor.
+struct SpringPlane {
+  float a[3] = {0, 0, 1}, b[3] = {0, 0, 1}, c[3] = {0, 0, 1}, d[3] = {0, 0, 1};
+};
+struct Spring {
+  u32 version = 1;
+  u32 flags = 8;
+  float inertia = 1, speed = 1;
+  float gravity[3] = {0, 0, -10};
+  std::vector<SpringPlane> planes;
+  float windFactor = 2;
+  i64 planeCount = -1;  // written in place of the real count when set
+};
+Bytes SpringData(const Spring& spring, Form form = {});
+// A stored matrix: 16 floats and the type word.
+struct StoredMatrix {
+  float f[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  u32 type = 0;
+};
+// Type 33. A version other than 1 stores nothing more.
+struct GizmoSpring {
+  u32 gizmo = 0;
+  StoredMatrix rest;
+  Spring spring;
+};
+struct GizmoSprings {
+  u32 version = 1;
+  u32 word = 0;
+  std::vector<GizmoSpring> entries;
+  i64 count = -1;
+};
+Bytes GizmoSpringsData(const GizmoSprings& springs, Form form = {});
+// Type 34. Version 2 stores the sound fields; above 2 nothing more.
+struct SpringInstance {
+  StoredMatrix rest, root;
+  Spring spring;
+};
+struct SpringInstances {
+  u32 version = 2;
+  u32 soundId = 0xFFFFFFFFu;
+  float soundThreshold2 = 225;
+  float pushRadius2 = 1, pushFactor = 2, pushLift = -8;
+  std::vector<SpringInstance> entries;
+  i64 count = -1;
+};
+Bytes SpringInstancesData(const SpringInstances& instances, Form form = {});
+
+// Type 19. Version 0 stores nothing more; the wind factor only in version 2.
+struct Dangle {
+  u32 version = 2;
+  float stiffness = 10, damping = 0.1f;
+  float min[3] = {-2, 0, 0}, max[3] = {2, 2, 2}, gravity[3] = {0, 0, -10};
+  float windFactor = 5;
+};
+Bytes DangleData(const Dangle& dangle, Form form = {});
+// Type 13.
+Bytes LagOrientationData(u32 stored1, float rateX, float rateY, float rateZ, u32 stored2, Form form = {});
+// Type 14.
+struct FollowerChain {
+  i32 nbObjects = 0;
+  float turnRate = 1, lengthRate = 0, turnRateStep = 0;
+  u32 index[20] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+};
+Bytes FollowerChainData(const FollowerChain& chain, Form form = {});
+// The stored data of a new modifier of one of these types; false for others.
+bool SwingDefaultData(u32 type, Form form, Bytes* out);
+
 }  // namespace mdftool

@@ -218,25 +218,26 @@ void AI_MDFChainSetOff(OBJ_tdst_GameObject* object, i32, i32 value) {
 
 void AI_MDFChainPushLift(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* push, float amount) {
   ForEachOfType(FatherOf(object), MDF_C_Type_Chain, [&](MDF_tdst_Modifier* m) {
-    MDF_Chain_PushLift(static_cast<MDF_tdst_ChainData*>(m->p_Data.get()), object, push, amount);
+    MDF_ParticleChain_AddWeightAndImpulse(static_cast<MDF_tdst_ParticleChain*>(m->p_Data.get()), object, push,
+                                          amount);
   });
 }
 
 void AI_MDFChainPush(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* push) {
   ForEachOfType(FatherOf(object), MDF_C_Type_Chain, [&](MDF_tdst_Modifier* m) {
-    MDF_Chain_Push(static_cast<MDF_tdst_ChainData*>(m->p_Data.get()), object, push);
+    MDF_ParticleChain_AddImpulse(static_cast<MDF_tdst_ParticleChain*>(m->p_Data.get()), object, push);
   });
 }
 
 void AI_MDFChainLift(OBJ_tdst_GameObject* object, float amount) {
   ForEachOfType(FatherOf(object), MDF_C_Type_Chain, [&](MDF_tdst_Modifier* m) {
-    MDF_Chain_Lift(static_cast<MDF_tdst_ChainData*>(m->p_Data.get()), object, amount);
+    MDF_ParticleChain_AddWeight(static_cast<MDF_tdst_ParticleChain*>(m->p_Data.get()), object, amount);
   });
 }
 
 void AI_MDFChainClearForces(OBJ_tdst_GameObject* object) {
   ForEachOfType(FatherOf(object), MDF_C_Type_Chain, [&](MDF_tdst_Modifier* m) {
-    MDF_Chain_ClearForces(static_cast<MDF_tdst_ChainData*>(m->p_Data.get()));
+    MDF_ParticleChain_ClearForces(static_cast<MDF_tdst_ParticleChain*>(m->p_Data.get()));
   });
 }
 

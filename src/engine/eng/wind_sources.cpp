@@ -8,6 +8,7 @@
 #include "base/tab/table.h"
 #include "engine/obj/wind_receiver.h"
 #include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_swing.h"
 #include "platform/p32.h"
 
 TAB_tdst_Table* MDF_gpst_WindSources = nullptr;
@@ -83,7 +84,8 @@ i32 MDF_WindSources_Evaluate(TAB_tdst_Table* table, OBJ_tdst_GameObject* object,
       }
       scanner->ul_ScanSlot = slot;
       void* source = plat::WordToPtr<void>(base[slot]);
-      if (MDF_WindSourceReaches(source, object, 0)) scanner->AddSource(source);
+      if (MDF_WindSource_TestObject(static_cast<MDF_tdst_WindSource*>(source), object, nullptr))
+        scanner->AddSource(source);
       else scanner->RemoveSource(source);
     }
     scanner->f_ScanTime = ENG_gf_GameTime;

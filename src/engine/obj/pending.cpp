@@ -1,9 +1,8 @@
-// Least forms until the object passes, identity changes, animation-root
-// playback and the shared wind-source records land.
+// Least forms until the object passes, identity changes and animation-root
+// playback land.
 #include "engine/obj/obj.h"
 #include "engine/obj/wind_receiver.h"
 
-void OBJ_ReleaseShared(void*) {}
 
 void OBJ_InitCollectionKeys() {}
 void OBJ_FreeCollectionKeys() {}

@@ -4,6 +4,13 @@
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
 #include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_swing.h"
+
+namespace {
+
+MDF_tdst_WindSource* Source(P32<void>& held) { return static_cast<MDF_tdst_WindSource*>(held.get()); }
+
+}  // namespace
 
 void* OBJ_WindReceiver::operator new(size_t size) {
   return Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), static_cast<u32>(size));
@@ -17,31 +24,33 @@ bool OBJ_WindReceiver::GetPosition(MATH_tdst_Vector*) { return false; }
 
 // A receiver that goes away gives its sources back.
 OBJ_WindReceiverSingle::~OBJ_WindReceiverSingle() {
-  if (p_Source) OBJ_ReleaseShared(p_Source);
+  if (p_Source) MDF_WindSource_Release(Source(p_Source));
 }
 
 i32 OBJ_WindReceiverSingle::GetKind() { return 1; }
 
 void OBJ_WindReceiverSingle::Refresh() {
-  if (p_Source) OBJ_ReleaseShared(p_Source);
+  if (p_Source) MDF_WindSource_Release(Source(p_Source));
   p_Source = nullptr;
   OBJ_tdst_GameObject* target = pst_Target;
   if (!target || !target->pst_Behaviour || !target->pst_Behaviour->pst_Modifiers) return;
-  void* data = MDF_GetModifierData(target->pst_Behaviour->pst_Modifiers);
-  if (!data) return;
-  MDF_WindSourceAddRef(data);
-  p_Source = data;
+  // Only a wind modifier's source is held: any other type's data is no
+  // reference-counted source.
+  MDF_tdst_WindSource* source = MDF_WindSource_OfModifier(target->pst_Behaviour->pst_Modifiers);
+  if (!source) return;
+  MDF_WindSource_AddRef(source);
+  p_Source = source;
 }
 
 bool OBJ_WindReceiverSingle::GetPosition(MATH_tdst_Vector* out) {
   if (!p_Source) return false;
-  MDF_WindSourceGetPosition(p_Source, out);
+  *out = Source(p_Source)->st_Wind;
   return true;
 }
 
 OBJ_WindReceiverDouble::~OBJ_WindReceiverDouble() {
   for (P32<void>& s : ap_Sources) {
-    if (s) OBJ_ReleaseShared(s);
+    if (s) MDF_WindSource_Release(Source(s));
   }
 }
 
@@ -49,7 +58,7 @@ i32 OBJ_WindReceiverDouble::GetKind() { return 2; }
 
 void OBJ_WindReceiverDouble::Refresh() {
   for (P32<void>& s : ap_Sources) {
-    if (s) OBJ_ReleaseShared(s);
+    if (s) MDF_WindSource_Release(Source(s));
     s = nullptr;
   }
   ul_ScanSlot = 0;
@@ -60,9 +69,7 @@ bool OBJ_WindReceiverDouble::GetPosition(MATH_tdst_Vector* out) {
   u32 n = 0;
   for (P32<void>& s : ap_Sources) {
     if (!s) continue;
-    MATH_tdst_Vector p;
-    MDF_WindSourceGetPosition(s, &p);
-    MATH_AddEqualVector(&sum, &p);
+    MATH_AddEqualVector(&sum, &Source(s)->st_Wind);
     ++n;
   }
   if (!n) return false;
@@ -79,8 +86,8 @@ i32 OBJ_WindReceiverDouble::AddSource(void* source) {
     if (!ap_Sources[i]) slot = i;
   }
   // Both taken: slot 0 is replaced, and its source given back.
-  if (ap_Sources[slot]) OBJ_ReleaseShared(ap_Sources[slot]);
-  MDF_WindSourceAddRef(source);
+  if (ap_Sources[slot]) MDF_WindSource_Release(Source(ap_Sources[slot]));
+  MDF_WindSource_AddRef(static_cast<MDF_tdst_WindSource*>(source));
   ap_Sources[slot] = source;
   return 2;
 }
@@ -88,7 +95,7 @@ i32 OBJ_WindReceiverDouble::AddSource(void* source) {
 void OBJ_WindReceiverDouble::RemoveSource(void* source) {
   for (P32<void>& s : ap_Sources) {
     if (s && s.get() == source) {
-      OBJ_ReleaseShared(s);
+      MDF_WindSource_Release(Source(s));
       s = nullptr;
     }
   }

@@ -16,7 +16,7 @@ class OBJ_WindReceiver {
   virtual ~OBJ_WindReceiver();
   virtual i32 GetKind();                          // 0 none, 1 single source, 2 two sources
   virtual void Refresh();                         // brings the held sources up to date
-  virtual bool GetPosition(MATH_tdst_Vector* out);  // the wind position of the held sources
+  virtual bool GetPosition(MATH_tdst_Vector* out);  // the wind of the held sources
 
   static void* operator new(size_t size);
   static void operator delete(void* p);
@@ -42,7 +42,7 @@ class OBJ_WindReceiverDouble : public OBJ_WindReceiver {
   i32 GetKind() override;
   // Releases both sources and zeroes the counter.
   void Refresh() override;
-  // The mean of the held sources' positions.
+  // The mean of the held sources' wind vectors.
   bool GetPosition(MATH_tdst_Vector* out) override;
   // The slot of a source already held; otherwise holds it (last free slot,
   // else slot 0) and returns 2.
@@ -53,7 +53,3 @@ class OBJ_WindReceiverDouble : public OBJ_WindReceiver {
   P32<void> ap_Sources[2] = {};
   u32 ul_ScanSlot = 0;      // slot of the table reached by the last scan
 };
-
-// Releases a shared record: its count drops, and at zero it is freed through
-// its owning allocator.
-void OBJ_ReleaseShared(void* record);

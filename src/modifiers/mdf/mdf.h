@@ -65,17 +65,10 @@ float MATH_PerlinNoise1D(const MATH_tdst_PerlinNoise* tables, float x);
 float MATH_PerlinNoise2D(const MATH_tdst_PerlinNoise* tables, const float point[2]);
 MATH_tdst_Vector* MATH_NormalizeVectorOrZero(MATH_tdst_Vector* dst, const MATH_tdst_Vector* src);
 
-struct OBJ_tdst_GameObject;
-// Whether a wind source (a wind modifier's data) reaches the object.
-bool MDF_WindSourceReaches(void* source, OBJ_tdst_GameObject* object, int unused);
-
 
 struct MATH_tdst_Vector;
 // The data record of a modifier.
 void* MDF_GetModifierData(MDF_tdst_Modifier* modifier);
-// A wind source (a wind modifier's data): one more holder, and its position.
-void MDF_WindSourceAddRef(void* source);
-void MDF_WindSourceGetPosition(void* source, MATH_tdst_Vector* out);
 
 struct MATH_tdst_Matrix;
 // Bends a two-bone chain so that its end reaches the target's position and

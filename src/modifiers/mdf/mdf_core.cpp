@@ -506,6 +506,8 @@ void MDF_ClearObjectDeactivated(OBJ_tdst_GameObject* object, i32 bWithBones) {
 
 float MATH_PerlinNoise1D(const MATH_tdst_PerlinNoise* tables, float x) {
   const float t = x + 4096.0f;
+  // Outside the integers' range (or of no number) the noise is 0.
+  if (!(t > -2147483648.0f && t < 2147483648.0f)) return 0.0f;
   const i32 i = static_cast<i32>(t);
   const float r0 = t - static_cast<float>(i);
   const float r1 = r0 - 1.0f;
@@ -518,6 +520,7 @@ float MATH_PerlinNoise1D(const MATH_tdst_PerlinNoise* tables, float x) {
 float MATH_PerlinNoise2D(const MATH_tdst_PerlinNoise* tables, const float point[2]) {
   const float tx = point[0] + 4096.0f;
   const float ty = point[1] + 4096.0f;
+  if (!(tx > -2147483648.0f && tx < 2147483648.0f && ty > -2147483648.0f && ty < 2147483648.0f)) return 0.0f;
   const i32 ix = static_cast<i32>(tx);
   const i32 iy = static_cast<i32>(ty);
   const i32 bx0 = ix & 255, bx1 = (ix + 1) & 255;

@@ -163,22 +163,37 @@ struct MDF_tdst_Rope {
 };
 
 // ---------------------------------------------------------------------------
-// Chains (type 10).
+// Particle chains (type 10): up to 50 objects of a group hanging from an
+// anchor and swinging behind the owner.
 
 constexpr i32 MDF_C_ChainMaxElements = 50;
+constexpr u32 MDF_C_Chain_OrientY = 0x1;     // Y toward the predecessor, else Z away from it
+constexpr u32 MDF_C_Chain_ResetPrev = 0x4;   // the next integration starts from rest
+constexpr u32 MDF_C_Chain_PlaneForce = 0x8;  // plane force after the force accumulation
 
-struct MDF_tdst_ChainElement {
-  P32<OBJ_tdst_GameObject> pst_Object;
-  MATH_tdst_Vector st_Force;
-  MATH_tdst_Vector st_Velocity;
+struct MDF_tdst_ParticleChain {
+  P32<OBJ_tdst_GameObject> pst_Owner;
+  P32<OBJ_tdst_GameObject> pst_Anchor;
+  u32 ul_Flags;
+  float f_SegmentLength;
+  MATH_tdst_Vector st_Gravity;
+  float f_ChainValueA;  // kept from the file, not read
+  float f_FloorZ;
+  float f_ChainValueB;  // kept from the file, not read
+  float f_ChainValueC;  // kept from the file, not read
+  MATH_tdst_Vector ast_Force[MDF_C_ChainMaxElements];
+  MATH_tdst_Vector ast_ConstantForce[MDF_C_ChainMaxElements];
+  MATH_tdst_Vector ast_Impulse[MDF_C_ChainMaxElements];
+  u32 ul_NbNodes;
+  i32 l_AnchorIndex;  // -1: the owner
+  i32 al_NodeIndex[MDF_C_ChainMaxElements];
+  P32<OBJ_tdst_GameObject> apst_Node[MDF_C_ChainMaxElements];
+  P32<MATH_tdst_Matrix> apst_NodeMatrix[MDF_C_ChainMaxElements];
+  MATH_tdst_Vector ast_PrevPos[MDF_C_ChainMaxElements];
+  MATH_tdst_Vector st_PlaneNormal;
+  MATH_tdst_Vector st_LastOwnerPos;
+  i32 b_AfterRewind;
 };
-static_assert(sizeof(MDF_tdst_ChainElement) == 28);
-
-struct MDF_tdst_ChainData {
-  i32 l_NbElements;
-  MDF_tdst_ChainElement ast_Elements[MDF_C_ChainMaxElements];
-};
-
 
 // ---------------------------------------------------------------------------
 // Parameter types.
@@ -309,13 +324,15 @@ static_assert(sizeof(MDF_tdst_ObjectCopies) == 32);
 // The data record of the object's own first type-20 modifier, else null.
 MDF_tdst_Rope* MDF_GetRopeData(OBJ_tdst_GameObject* object);
 
-// Chains: the element whose object is the given one; nothing when the
-// object is no element.
-void MDF_Chain_ClearForces(MDF_tdst_ChainData* data);
-void MDF_Chain_Lift(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object, float amount);
-void MDF_Chain_Push(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* push);
-void MDF_Chain_PushLift(MDF_tdst_ChainData* data, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* push,
-                        float amount);
+// Particle chains: the node whose object is the given one (among the
+// chain's nodes); nothing when the object is no node. AddImpulse divides by
+// the frame time and adds nothing in a frame of no time.
+void MDF_ParticleChain_ClearForces(MDF_tdst_ParticleChain* data);
+void MDF_ParticleChain_AddWeight(MDF_tdst_ParticleChain* data, OBJ_tdst_GameObject* node, float weight);
+void MDF_ParticleChain_AddImpulse(MDF_tdst_ParticleChain* data, OBJ_tdst_GameObject* node,
+                                  const MATH_tdst_Vector* impulse);
+void MDF_ParticleChain_AddWeightAndImpulse(MDF_tdst_ParticleChain* data, OBJ_tdst_GameObject* node,
+                                           const MATH_tdst_Vector* impulse, float weight);
 
 
 // Soft bodies (the object's first type-18 modifier): the mean of the free

@@ -7,9 +7,6 @@
 #include "modifiers/mdf/mdf_types.h"
 #include "platform/pending_trace.h"
 
-bool MDF_WindSourceReaches(void*, OBJ_tdst_GameObject*, int) { return false; }
-void MDF_WindSourceAddRef(void*) {}
-void MDF_WindSourceGetPosition(void*, MATH_tdst_Vector* out) { *out = MATH_tdst_Vector{0, 0, 0}; }
 void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
 bool MDF_HasSurfaceModifiers() { return false; }
 void MDF_SetTargetObject(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) {}
@@ -44,29 +41,13 @@ u32 MDF_LoadNotBuilt(u32, LOA_tdst_Cursor* cursor) {
 #define MDF_PENDING_LISTTEXTURES(N) \
   void MDF_##N##_ListTextures(MDF_tdst_Modifier*, u8*) {}
 
-MDF_PENDING_CREATE(ParticleChain) MDF_PENDING_APPLY(ParticleChain) MDF_PENDING_LOAD(ParticleChain, 10)
-MDF_PENDING_REINIT(ParticleChain)
 MDF_PENDING_CREATE(PointCloud) MDF_PENDING_UNAPPLY(PointCloud) MDF_PENDING_LOAD(PointCloud, 11)
 MDF_PENDING_LISTTEXTURES(PointCloud)
-MDF_PENDING_CREATE(LagOrientation) MDF_PENDING_APPLY(LagOrientation) MDF_PENDING_LOAD(LagOrientation, 13)
-MDF_PENDING_REINIT(LagOrientation)
-MDF_PENDING_CREATE(FollowerChain) MDF_PENDING_APPLY(FollowerChain) MDF_PENDING_LOAD(FollowerChain, 14)
-MDF_PENDING_REINIT(FollowerChain)
 MDF_PENDING_CREATE(Water) MDF_PENDING_DESTROY(Water) MDF_PENDING_UNAPPLY(Water) MDF_PENDING_LOAD(Water, 17)
-MDF_PENDING_CREATE(DanglingChild) MDF_PENDING_APPLY(DanglingChild) MDF_PENDING_LOAD(DanglingChild, 19)
-MDF_PENDING_REINIT(DanglingChild)
 MDF_PENDING_CREATE(WaterSurface) MDF_PENDING_DESTROY(WaterSurface) MDF_PENDING_APPLY(WaterSurface)
 MDF_PENDING_LOAD(WaterSurface, 21)
-MDF_PENDING_CREATE(SpringBone) MDF_PENDING_DESTROY(SpringBone) MDF_PENDING_APPLY(SpringBone)
-MDF_PENDING_LOAD(SpringBone, 22) MDF_PENDING_REINIT(SpringBone)
 MDF_PENDING_CREATE(WaterDisturber) MDF_PENDING_DESTROY(WaterDisturber) MDF_PENDING_APPLY(WaterDisturber)
 MDF_PENDING_UNAPPLY(WaterDisturber) MDF_PENDING_LOAD(WaterDisturber, 24)
-MDF_PENDING_CREATE(WindSource) MDF_PENDING_DESTROY(WindSource) MDF_PENDING_APPLY(WindSource)
-MDF_PENDING_LOAD(WindSource, 27) MDF_PENDING_REINIT(WindSource)
 MDF_PENDING_CREATE(StagedEffect) MDF_PENDING_DESTROY(StagedEffect) MDF_PENDING_APPLY(StagedEffect)
 MDF_PENDING_LOAD(StagedEffect, 28) MDF_PENDING_REINIT(StagedEffect)
 MDF_PENDING_CREATE(GeneratorLink) MDF_PENDING_UNAPPLY(GeneratorLink) MDF_PENDING_LOAD(GeneratorLink, 30)
-MDF_PENDING_CREATE(GizmoSprings) MDF_PENDING_DESTROY(GizmoSprings) MDF_PENDING_APPLY(GizmoSprings)
-MDF_PENDING_LOAD(GizmoSprings, 33) MDF_PENDING_REINIT(GizmoSprings)
-MDF_PENDING_CREATE(SpringInstances) MDF_PENDING_DESTROY(SpringInstances) MDF_PENDING_APPLY(SpringInstances)
-MDF_PENDING_LOAD(SpringInstances, 34) MDF_PENDING_REINIT(SpringInstances)
