@@ -2,6 +2,8 @@
 // interactions answer 0. The interaction calls are reported to the
 // pending-call listener, which may answer.
 #include "models/actor_models/actor_models.h"
+
+#include "ai/library/ai_msg.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
@@ -16,4 +18,15 @@ void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
                                  i32 kind, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_HeroInteraction %u %u %u %d", plat::PtrToWord(manager),
                                            plat::PtrToWord(hero), plat::PtrToWord(target), kind));
+}
+void ActorList_SetHeroDying(OBJ_tdst_GameObject* list) {
+  PLAT_PendingCall(0, "ActorList_SetHeroDying %u", plat::PtrToWord(list));
+}
+void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* actor, const AI_tdst_Message* message,
+                          i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(
+      0, "ActorModels_SendHurt %u %u %u %d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g", plat::PtrToWord(dispatcher),
+      plat::PtrToWord(actor), message->pst_Sender.word(), message->i_Id, message->i_Type, message->st_Vector1.x,
+      message->st_Vector1.y, message->st_Vector1.z, message->st_Vector2.x, message->st_Vector2.y,
+      message->st_Vector2.z, message->f_Float1));
 }

@@ -10,3 +10,6 @@ struct OBJ_tdst_GameObject;
 void IoManager_FindObjectInFront(OBJ_tdst_GameObject* manager, i32 flags, i32 kind, const MATH_tdst_Vector* position,
                                  const MATH_tdst_Vector* sight, float range, float minRange, float lowest,
                                  float highest, OBJ_tdst_GameObject** out);
+// Hits every registered breakable object near the segment.
+void Registry_HitAlongSegment(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* start,
+                              const MATH_tdst_Vector* end);

@@ -11,3 +11,8 @@ void IoManager_FindObjectInFront(OBJ_tdst_GameObject* manager, i32 flags, i32 ki
                    lowest, highest);
   *out = nullptr;
 }
+void Registry_HitAlongSegment(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* start,
+                              const MATH_tdst_Vector* end) {
+  PLAT_PendingCall(0, "Registry_HitAlongSegment %p %.9g %.9g %.9g %.9g %.9g %.9g", static_cast<void*>(registry),
+                   start->x, start->y, start->z, end->x, end->y, end->z);
+}

@@ -13,3 +13,8 @@ void IoObject_StartPushed(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* d
 void IoObject_GetStartSound(OBJ_tdst_GameObject* object, u32* out);
 void IoObject_GetLoopSound(OBJ_tdst_GameObject* object, u32* out);
 void IoObject_GetEndSound(OBJ_tdst_GameObject* object, u32* out);
+// Lowers the object's remaining amount by up to the wanted amount (never
+// below 0); what was taken.
+void IoObject_TakeAmount(OBJ_tdst_GameObject* object, float wanted, float* taken);
+// The object's remaining amount (0 = empty).
+void IoObject_GetRemaining(OBJ_tdst_GameObject* object, float* out);

@@ -22,3 +22,9 @@ void IoObject_GetLoopSound(OBJ_tdst_GameObject* object, u32* out) {
 void IoObject_GetEndSound(OBJ_tdst_GameObject* object, u32* out) {
   *out = static_cast<u32>(PLAT_PendingCall(0, "IoObject_GetEndSound %p", P(object)));
 }
+void IoObject_TakeAmount(OBJ_tdst_GameObject* object, float wanted, float* taken) {
+  *taken = static_cast<float>(PLAT_PendingCall(0, "IoObject_TakeAmount %p %.9g", P(object), wanted));
+}
+void IoObject_GetRemaining(OBJ_tdst_GameObject* object, float* out) {
+  *out = static_cast<float>(PLAT_PendingCall(0, "IoObject_GetRemaining %p", P(object)));
+}

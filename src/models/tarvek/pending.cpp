@@ -60,17 +60,6 @@ const MATH_tdst_Vector& Or0(const MATH_tdst_Vector* v) { return v ? *v : kNoVect
 void Tarvek_PushOffTouchingObjects(OBJ_tdst_GameObject*, i32 mask, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_PushOffTouchingObjects %d", mask));
 }
-void Tarvek_fn_StartFootPlacementBlend(OBJ_tdst_GameObject*, i32 mode, float rate, float delay) {
-  PLAT_PendingCall(0, "Tarvek_fn_StartFootPlacementBlend %d %g %g", mode, rate, delay);
-}
-void Tarvek_fn_SnapSword(OBJ_tdst_GameObject*, i32 position, i32 drawType) {
-  PLAT_PendingCall(0, "Tarvek_fn_SnapSword %d %d", position, drawType);
-}
-void Tarvek_StartDeath(OBJ_tdst_GameObject*, i32 action, i32 transition, i32 transitionFlags, i32 transitionFrames,
-                       float value, i32 force) {
-  PLAT_PendingCall(0, "Tarvek_StartDeath %d %d %d %d %.9g %d", action, transition, transitionFlags, transitionFrames,
-                   value, force);
-}
 void Tarvek_fn_TransitionToFight(OBJ_tdst_GameObject*, i32 action) {
   PLAT_PendingCall(0, "Tarvek_fn_TransitionToFight %d", action);
 }
@@ -104,7 +93,6 @@ void Tarvek_TryGrabHangPoint(OBJ_tdst_GameObject*, i32 list, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryGrabHangPoint %d", list));
 }
 void Tarvek_TryCatchInAir(OBJ_tdst_GameObject*, i32* out) { *out = Answer(PLAT_PendingCall(0, "Tarvek_TryCatchInAir")); }
-void Tarvek_BufferAttackButton(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_BufferAttackButton"); }
 void Tarvek_TryDropToHangOrGrab(OBJ_tdst_GameObject*, i32 force, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryDropToHangOrGrab %d", force));
 }
@@ -113,7 +101,6 @@ void Tarvek_TryGrabColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
 void Tarvek_fn_GotoWallingEntry(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_TryStartPushPull(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
-void Tarvek_fn_bBeginHealing(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_TryArmedJump(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject*, i32 action, i32 jump, i32 ballistic, i32 transition,
                                 i32 transitionFlags, i32 transitionBlend, i32 flags) {
@@ -124,28 +111,15 @@ void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_HierarchyDiagnostic(OBJ_tdst_GameObject*) {}
 void Tarvek_CheckDebugKeys(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_CheckButtonCodes(OBJ_tdst_GameObject*) {}
-void Tarvek_SetWeaponZonesActive(OBJ_tdst_GameObject*, i32, i32) {}
-void Tarvek_SetWeaponTrailsEnabled(OBJ_tdst_GameObject*, i32, i32) {}
-void Tarvek_fn_StartHandPlacementBlend(OBJ_tdst_GameObject*, i32 mode, float rate) {
-  PLAT_PendingCall(0, "Tarvek_fn_StartHandPlacementBlend %d %g", mode, rate);
-}
-void Tarvek_fn_UpdateFootPlacement(OBJ_tdst_GameObject*) {}
-void Tarvek_fn_UpdateHandPlacement(OBJ_tdst_GameObject*) {}
 void Tarvek_RestoreProgress(OBJ_tdst_GameObject*) {}
 void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject*, i32, i32, i32) {}
-void Tarvek_EquipSword(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*, i32) {}
 void Tarvek_ResetMark(OBJ_tdst_GameObject*) {}
 void Tarvek_SetGauge(OBJ_tdst_GameObject*, i32) {}
 void Tarvek_UpdateFightTracking(OBJ_tdst_GameObject*) {}
 void Tarvek_UpdateGlowLayer(OBJ_tdst_GameObject*) {}
-void Tarvek_fn_RegenerateHealth(OBJ_tdst_GameObject*) {}
 void Tarvek_UpdateExpression(OBJ_tdst_GameObject*) {}
 
 // Procedures the hang behaviours call.
-void Tarvek_ClearAttackQueue(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_ClearAttackQueue"); }
-void Tarvek_fn_SetWeaponActivation(OBJ_tdst_GameObject*, i32 which, i32 on) {
-  PLAT_PendingCall(0, "Tarvek_fn_SetWeaponActivation %d %d", which, on);
-}
 void Tarvek_fn_ChangeBehaviour(OBJ_tdst_GameObject*, AI_tdst_Function* function, i32 action, i32 behaviour,
                                i32 subState) {
   PLAT_PendingCall(0, "Tarvek_fn_ChangeBehaviour %p %d %d %d", static_cast<void*>(function), action, behaviour,
@@ -156,3 +130,7 @@ void Tarvek_ClassifyEdgeCorner(OBJ_tdst_GameObject*, i32 list, i32 entry, i32 ne
 }
 void Tarvek_LetGoAndFall(OBJ_tdst_GameObject*, i32 action) { PLAT_PendingCall(0, "Tarvek_LetGoAndFall %d", action); }
 // Procedures not built yet: every answer is "no", zero or "none".
+// The healing start the health procedures call.
+void Tarvek_TryStartHealing(OBJ_tdst_GameObject*, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Tarvek_TryStartHealing"));
+}
