@@ -87,6 +87,7 @@ class GearWorld : public bodytest::BodyWorld {
   void TearDown() override {
     // The trail modifiers are the body world's blocks: freed by it alone.
     for (OBJ_tdst_GameObject* o : trailSlots_) o->pst_Behaviour->pst_Modifiers = nullptr;
+    keyed_.clear();
     for (OBJ_tdst_GameObject* o : animated_) {
       ANI_tdst_Anim* a = OBJ_pst_GetAnim(o);
       a->pst_Skeleton = nullptr;
@@ -135,6 +136,11 @@ class GearWorld : public bodytest::BodyWorld {
     return p;
   }
   static void Put(OBJ_tdst_GameObject* o, V p) { AI_EvalFunc_OBJSetPosition_C(o, &p); }
+  static V SightOf(OBJ_tdst_GameObject* o) {
+    V s;
+    AI_EvalFunc_OBJGetSight_C(o, &s);
+    return s;
+  }
   static bool ZoneOn(OBJ_tdst_GameObject* o) { return (AI_EvalFunc_COLGetZDEActivation_C(o) & 0x08) != 0; }
   bool TrailOn(i32 slot) const { return !Inactive(trailMods_[slot]); }
   static std::string Word(const void* p) { return std::to_string(plat::PtrToWord(p)); }
