@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "../ai/ai_pending_calls.h"
+#include "ai/library/ai_obj.h"
 #include "engine/ani/ani.h"
 #include "engine/ani/shape.h"
 #include "engine/obj/gao_load.h"
