@@ -17,13 +17,15 @@
 #include "models/io_manager/io_manager.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
-#include "models/tarvek/tarvek_math.h"
+#include "models/tarvek/tarvek_hero.h"
 #include "models/tarvek/tarvek_vars.h"
 
 namespace {
 
 using tarvek::Add;
+using tarvek::Position;
 using tarvek::Scale;
+using tarvek::Sight;
 using tarvek::Sub;
 using V = MATH_tdst_Vector;
 
@@ -62,19 +64,9 @@ struct Refs {
 };
 Refs g_refs;
 
-V Position(OBJ_tdst_GameObject* o) {
-  V p;
-  AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
-V Sight(OBJ_tdst_GameObject* o) {
-  V s;
-  AI_EvalFunc_OBJGetSight_C(o, &s);
-  return s;
-}
 float Distance(const V& a, const V& b) {
   const V d = Sub(a, b);
-  return std::sqrt(tarvek::Dot(d, d));
+  return MATH_NormVector(&d);
 }
 
 i32 InteractionFlags(OBJ_tdst_GameObject* actor) {
