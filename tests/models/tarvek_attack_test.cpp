@@ -289,6 +289,8 @@ TEST_F(TarvekAttack, WithTheStickPushedTheManagerChoosesAlongTheStick) {
   EXPECT_EQ(range, 15.0f);
   EXPECT_EQ(count, 1);
   leaftest::ExpectVec(Pos(hero_), V{3.75f, 0, 0.2f}, 1e-5f);
+  // The actor struck becomes the fight target.
+  EXPECT_EQ(v->o_FightTarget.Get(), actor_);
 }
 
 // ---------------------------------------------------------------------------

@@ -152,6 +152,10 @@ TEST_F(TarvekPlacement, NothingRunsWithinTheModesDelay) {
   Now(ENG_gf_GameTime + 0.3f);
   Tarvek_fn_UpdateFootPlacement(hero_);
   EXPECT_FLOAT_EQ(v->f_FootBlend, 0.6f);
+  // The blend stops at exactly 1.
+  v->f_FootBlend = 0.99f;
+  Tarvek_fn_UpdateFootPlacement(hero_);
+  EXPECT_EQ(v->f_FootBlend, 1.0f);
 }
 
 TEST_F(TarvekPlacement, OffTheFeetAndBodyBlendBackToTheAnimation) {

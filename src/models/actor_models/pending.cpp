@@ -9,7 +9,10 @@
 
 void ActorList_AddActor(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*, i32, i32* out) { *out = 1; }
 void ActorGroup_GetCount(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
-void ManagerModel_SetOwnerAndFlag(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*, i32) {}
+void ManagerModel_SetOwnerAndFlag(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* owner, i32 value) {
+  PLAT_PendingCall(0, "ManagerModel_SetOwnerAndFlag %u %u %d", plat::PtrToWord(manager), plat::PtrToWord(owner),
+                   value);
+}
 void ActorModels_DoInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out) {
   *out = static_cast<i32>(
       PLAT_PendingCall(0, "ActorModels_DoInteraction %u %u", plat::PtrToWord(manager), plat::PtrToWord(actor)));
