@@ -237,6 +237,7 @@ TEST_F(TarvekAttack, StrikeVariantsAndRefusals) {
     Floor(c.floor ? -0.9f : -1.1f);
     Tarvek_tdst_Vars* v = Vars();
     v->o_FightTarget.Set(actor_);
+    v->i_PowerEffectId = Effect();
     Put(actor_, V{0, 1.5f, 0});
     calls_.Answer("ActorModels_DoInteraction", c.flags);
     i32 out = -1;
@@ -247,6 +248,8 @@ TEST_F(TarvekAttack, StrikeVariantsAndRefusals) {
     if (c.out == 1) {
       EXPECT_EQ(h.type, c.type);
       EXPECT_EQ(ActionOf(hero_), c.action);
+      // The strike's effect shows the variant: 3 plain, 4 the other.
+      EXPECT_EQ(EffectParam(v->i_PowerEffectId, 26100), c.action == 531 ? 3 : 4);
       EXPECT_NEAR(Pos(hero_).z, -0.7f, 1e-5f);
     } else {
       leaftest::ExpectVec(Pos(hero_), V{0, 0, 0});

@@ -14,8 +14,11 @@
 #include "ai/ai_pending_calls.h"
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_col.h"
+#include "ai/library/ai_gfx.h"
 #include "ai/library/ai_obj.h"
 #include "collision/col/broad_phase.h"
+#include "effects/gfx/gfx.h"
+#include "effects/gfx/gfx_effect.h"
 #include "engine/ani/ani.h"
 #include "engine/ani/shape.h"
 #include "engine/obj/gao_load.h"
@@ -83,11 +86,14 @@ class GearWorld : public bodytest::BodyWorld {
     }
     // The game-state word is an int of the global object's variables.
     Bind(kGameState, global_);
+    GRO_GeometryRegister();
   }
   void TearDown() override {
     // The trail modifiers are the body world's blocks: freed by it alone.
     for (OBJ_tdst_GameObject* o : trailSlots_) o->pst_Behaviour->pst_Modifiers = nullptr;
     keyed_.clear();
+    GFX_DestroyList(&World()->pst_GFXList);
+    GFX_FreeSharedGeometry();
     for (OBJ_tdst_GameObject* o : animated_) {
       ANI_tdst_Anim* a = OBJ_pst_GetAnim(o);
       a->pst_Skeleton = nullptr;
@@ -140,6 +146,12 @@ class GearWorld : public bodytest::BodyWorld {
     V s;
     AI_EvalFunc_OBJGetSight_C(o, &s);
     return s;
+  }
+  // A graphic effect of the hero (the kind the time powers use) and one of
+  // its int parameters.
+  i32 Effect() { return AI_EvalFunc_GFXCreate_C(hero_, 26); }
+  i32 EffectParam(i32 id, i32 parameter) {
+    return GFX_GetIntParam(World()->pst_GFXList, static_cast<u16>(id), parameter);
   }
   static bool ZoneOn(OBJ_tdst_GameObject* o) { return (AI_EvalFunc_COLGetZDEActivation_C(o) & 0x08) != 0; }
   bool TrailOn(i32 slot) const { return !Inactive(trailMods_[slot]); }

@@ -203,7 +203,8 @@ TEST_F(TarvekHealth, TheResetEndsEveryTimeEffect) {
     v->f_TimeEffectScale = 0.5f;
     v->f_SlowMotionTime = 3.0f;
     v->b_TimeEffectFlag = 1;
-    v->i_TimeEffectGfx = 7;
+    const i32 effect = Effect();
+    v->i_TimeEffectGfx = effect;
     AI_EvalFunc_TIMESetFactor_C(0.25f);
     SNDI_FadeExtraPitch(0.75f, 0.0f);
     Tarvek_ResetTimeEffects(hero_, keep);
@@ -212,6 +213,7 @@ TEST_F(TarvekHealth, TheResetEndsEveryTimeEffect) {
     EXPECT_EQ(v->f_SlowMotionTime, 0.0f);
     EXPECT_EQ(v->b_TimeEffectFlag, 0);
     EXPECT_EQ(v->i_TimeEffectGfx, -1);
+    EXPECT_EQ(EffectParam(effect, 26100), 2);  // the effect told to end
     EXPECT_EQ(AI_EvalFunc_TIMEGetFactor_C(), 1.0f);
     EXPECT_TRUE(Called("GameInterfaceManager_SetStateWord " + Word(Keyed(geartest::kInterface)) + " 0"));
     EXPECT_TRUE(Called("ManagerModel_SetOwnerAndFlag " + Word(Keyed(geartest::kDispatcher)) + " " + Word(hero_) + " 0"));

@@ -216,6 +216,28 @@ TEST_F(TarvekPlacement, HandsGoToTheirGripsRaisedOnSomeEdges) {
   }
 }
 
+TEST_F(TarvekPlacement, AnActionItemOfFlagEightKeepsTheHandsTurn) {
+  Tarvek_tdst_Vars* v = Vars();
+  v->i_HandPlacementMode = 1;
+  v->f_HandBlend = 1.0f;
+  v->v_Hand1Facing = V{1, 0, 0};
+  // The hero plays an action whose current item has flag 8.
+  auto* act = static_cast<ACT_tdst_Action*>(MEM_AllocZeroed(sizeof(ACT_tdst_Action) + sizeof(ACT_tdst_ActionItem)));
+  act->uc_NbItems = 1;
+  act->uc_LoopItem = 255;
+  act->ast_Items[0].uc_Repeat = 1;
+  act->ast_Items[0].uc_CustomFlags = 8;
+  ANI_tdst_Anim* a = OBJ_pst_GetAnim(hero_);
+  a->pst_CurrentAction = act;
+  a->uc_CurrentItem = 0;
+  Tarvek_fn_UpdateHandPlacement(hero_);
+  a->pst_CurrentAction = nullptr;
+  MEM_Free(act);
+  leaftest::ExpectVec(SightOf(hand1_), V{0, -1, 0}, 1e-6f);
+  // The grips are still taken.
+  leaftest::ExpectVec(Pos(hand1_), V{0, 0.06f, 0}, 1e-5f);
+}
+
 TEST_F(TarvekPlacement, HandBlendsAndTheGateThatSwitchesThemOff) {
   Tarvek_tdst_Vars* v = Vars();
   // Blending in from the start offsets.
