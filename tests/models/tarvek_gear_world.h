@@ -8,6 +8,8 @@
 // later work.
 #pragma once
 #include <cstdio>
+#include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@
 #include "engine/ani/ani.h"
 #include "engine/ani/shape.h"
 #include "engine/obj/gao_load.h"
+#include "gfx/gro/gro.h"
+#include "gfx/gro/particle.h"
 #include "models/tarvek/tarvek.h"
 #include "platform/p32.h"
 #include "tarvek_body_world.h"
@@ -75,12 +79,15 @@ class GearWorld : public bodytest::BodyWorld {
       trailMods_[i] = AddModifier(trailSlots_[i], MDF_C_Type_KeyedValues);
       v->ao_WeaponTrailSlots[i].Set(trailSlots_[i]);
     }
+    std::memset(GRO_gaul_ParticlePoolBits, 0, sizeof GRO_gaul_ParticlePoolBits);
+    GRO_ParticleGeneratorRegister();
+    savedSourceId_ = GRO_gl_ParticleSourceId;
     for (i32 i = 0; i < 4; ++i) {
-      trails_[i] = Loose();
+      trails_[i] = Emitter();
       Bind(kTrails[i], trails_[i]);
     }
     for (u32 key : {kDispatcher, kActorManager, kInterface, kStrikeView, kHealingEffect, kFootprint}) {
-      OBJ_tdst_GameObject* o = Loose();
+      OBJ_tdst_GameObject* o = key == kHealingEffect || key == kFootprint ? Emitter() : Loose();
       keyed_.push_back(o);
       Bind(key, o);
     }
@@ -92,6 +99,16 @@ class GearWorld : public bodytest::BodyWorld {
     // The trail modifiers are the body world's blocks: freed by it alone.
     for (OBJ_tdst_GameObject* o : trailSlots_) o->pst_Behaviour->pst_Modifiers = nullptr;
     keyed_.clear();
+    for (auto [o, g] : emitters_) {
+      OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(o);
+      GRO_VisualFreeParticleSources(visual);
+      visual->pst_GraphicObject = nullptr;
+      MEM_Free(g);
+      OBJ_GameObject_Remove(o, 0);
+    }
+    emitters_.clear();
+    GRO_gl_ParticleSourceId = savedSourceId_;
+    std::memset(GRO_gaul_ParticlePoolBits, 0, sizeof GRO_gaul_ParticlePoolBits);
     GFX_DestroyList(&World()->pst_GFXList);
     GFX_FreeSharedGeometry();
     for (OBJ_tdst_GameObject* o : animated_) {
@@ -132,6 +149,26 @@ class GearWorld : public bodytest::BodyWorld {
     animated_.push_back(o);
     return bone;
   }
+
+  // An object whose visual is a particle generator with its list of
+  // sources (up to 8 particles).
+  OBJ_tdst_GameObject* Emitter() {
+    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject |
+                                                   OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Visu);
+    MATH_SetIdentityMatrix(o->pst_Matrix.get());
+    auto* g = static_cast<GRO_tdst_ParticleGenerator*>(MEM_AllocZeroed(sizeof(GRO_tdst_ParticleGenerator)));
+    GRO_Init(&g->st_Header, GRO_Cl_ParticleGenerator);
+    GRO_AddRefObject(&g->st_Header);
+    g->l_NbParticles = 8;
+    g->l_NbSources = 1;
+    MATH_SetIdentityMatrix(&g->st_Matrix);
+    OBJ_pst_GetVisual(o)->pst_GraphicObject = &g->st_Header;
+    GRO_ParticleSourcesCreate(OBJ_pst_GetVisual(o));
+    emitters_.push_back({o, g});
+    return o;
+  }
+  static GRO_tdst_ParticleSources* Sources(OBJ_tdst_GameObject* o) { return GRO_ObjectGetParticleSources(o); }
+  static GRO_tdst_ParticleGenerator* Generator(OBJ_tdst_GameObject* o) { return GRO_ObjectGetParticleGenerator(o); }
 
   static i32 ActionOf(OBJ_tdst_GameObject* o) { return OBJ_pst_GetAnim(o)->uw_CurrentAction; }
   static OBJ_tdst_GameObject* Father(OBJ_tdst_GameObject* o) { return AI_EvalFunc_OBJGetFather_C(o); }
@@ -186,6 +223,8 @@ class GearWorld : public bodytest::BodyWorld {
   std::vector<OBJ_tdst_GameObject*> keyed_;
 
  private:
+  std::vector<std::pair<OBJ_tdst_GameObject*, GRO_tdst_ParticleGenerator*>> emitters_;
+  i32 savedSourceId_ = 2;
   std::vector<OBJ_tdst_GameObject*> animated_;
   std::vector<GRP_tdst_Group*> skeletons_;
 };

@@ -3,6 +3,7 @@
 // time effects and what other models read of the health.
 #include <gtest/gtest.h>
 
+#include "ai/library/ai_gro.h"
 #include "ai/library/ai_time.h"
 #include "sound/sndi/sndi.h"
 #include "tarvek_gear_world.h"
@@ -183,7 +184,9 @@ TEST_F(TarvekHealth, AHealingStartsOnlyBelowTheMaximumAndWhenTheHealingProcedure
     i32 out;
     size_t asked;
   } cases[] = {{100, 1, 0, 0}, {99, 0, 0, 1}, {99, 1, 1, 1}};
+  Put(hero_, V{0, 0, 2.0f});
   for (const Case& c : cases) {
+    AI_EvalFunc_GROSetParam_C(Keyed(geartest::kHealingEffect), 23, 0.0f);
     calls_.Clear();
     calls_.Answer("Tarvek_TryStartHealing", c.agrees);
     v->i_Health = c.health;
@@ -191,6 +194,8 @@ TEST_F(TarvekHealth, AHealingStartsOnlyBelowTheMaximumAndWhenTheHealingProcedure
     Tarvek_fn_bBeginHealing(hero_, &out);
     EXPECT_EQ(out, c.out) << c.health;
     EXPECT_EQ(calls_.Named("Tarvek_TryStartHealing").size(), c.asked) << c.health;
+    // A healing that starts puts its effect 0.65 above the hero.
+    EXPECT_FLOAT_EQ(AI_EvalFunc_GROGetParam_C(Keyed(geartest::kHealingEffect), 23), c.out ? 2.65f : 0.0f);
   }
 }
 

@@ -123,6 +123,33 @@ TEST_F(TarvekPlacement, OnFlatGroundTheBodyDropFallsTowardZero) {
   EXPECT_LT(v->v_BodyDrop.z, 1e-6f);
 }
 
+TEST_F(TarvekPlacement, FootprintsUnderTheChosenFeet) {
+  Ground(0.1f);
+  Tarvek_tdst_Vars* v = Vars();
+  FeetOn();
+  OBJ_tdst_GameObject* prints = Keyed(geartest::kFootprint);
+  struct Case {
+    i32 flags;
+    std::vector<u32> emitted;  // flags of the particles, in order
+  } cases[] = {{0, {}}, {1, {0}}, {2, {16}}, {3, {0, 16}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Sources(prints)->dst_Source[0].uw_NbParticles = 0;
+    v->i_FootprintFlags = c.flags;
+    Put(feet_[0], V{-0.2f, 0, 0.3f});
+    Put(feet_[1], V{0.2f, 0, 0.3f});
+    Tarvek_fn_UpdateFootPlacement(hero_);
+    const GRO_tdst_ParticleSource& s = Sources(prints)->dst_Source[0];
+    ASSERT_EQ(s.uw_NbParticles, c.emitted.size());
+    for (size_t i = 0; i < c.emitted.size(); ++i) {
+      // 0.1 ahead along the foot's Y axis, just above the ground.
+      const float x = c.emitted[i] == 16 ? 0.2f : -0.2f;
+      leaftest::ExpectVec(s.dst_Particle[i].st_Pos, V{x, 0.1f, 0.105f}, 1e-6f);
+      EXPECT_EQ(s.dst_Particle[i].ul_Flags & 16u, c.emitted[i]);
+    }
+  }
+}
+
 TEST_F(TarvekPlacement, AFootWithoutGroundKeepsItsTargetAndTheSlopeUsesItsFallbackPoint) {
   Ground(0.0f, -5.0f, 0.0f);  // under the first foot only
   Tarvek_tdst_Vars* v = Vars();

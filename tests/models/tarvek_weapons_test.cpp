@@ -168,9 +168,15 @@ TEST_F(TarvekWeapons, TheTrailElementSitsAtTheSecondWeaponsTip) {
   const V point{-0.022f, -0.088f, 0.1f};
   MATH_TransformVertex(&expected, OBJ_pst_GetAbsoluteMatrix(second_), &point);
   EXPECT_NE(expected.x, 2.0f - 0.022f);  // the weapon's turn counts
-  for (OBJ_tdst_GameObject* t : trails_) leaftest::ExpectVec(Pos(t), expected, 1e-6f);
-  // The trail objects carry no particle generator here: no element.
-  EXPECT_EQ(id, 0);
+  // Each trail object moves to the tip and gets an element there; the id
+  // answered is the last one's.
+  for (OBJ_tdst_GameObject* t : trails_) {
+    leaftest::ExpectVec(Pos(t), expected, 1e-6f);
+    ASSERT_EQ(Sources(t)->l_NbSources, 2);
+    leaftest::ExpectVec(Sources(t)->dst_Source[1].st_Matrix.T, expected, 1e-6f);
+  }
+  EXPECT_EQ(id, Sources(trails_[3])->dst_Source[1].l_Id);
+  EXPECT_NE(id, Sources(trails_[2])->dst_Source[1].l_Id);
   // Without a second weapon nothing moves.
   Vars()->o_SecondWeapon.ul_Word = 0;
   Put(trails_[0], V{0, 0, 0});
