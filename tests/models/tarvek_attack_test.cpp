@@ -368,11 +368,11 @@ TEST_F(TarvekService, NoNodeOrNoNetworkGivesNoPost) {
   AnswerObject("Navigation_GetNextNode", post);
   const V at{0, 0, 0};
   OBJ_tdst_GameObject* out = post;
-  Tarvek_GetNetworkPost(hero_, &out, Loose(), nullptr, &at);
+  Tarvek_GetNetworkPost(hero_, Loose(), nullptr, &at, &out);
   EXPECT_EQ(out, nullptr);
   // A waypoint of no network.
   out = post;
-  Tarvek_GetNetworkPost(hero_, &out, Loose(), Loose(), &at);
+  Tarvek_GetNetworkPost(hero_, Loose(), Loose(), &at, &out);
   EXPECT_EQ(out, nullptr);
   EXPECT_TRUE(calls_.Named("Navigation_GetNextNode").empty());
 }

@@ -121,6 +121,11 @@ TEST_F(TarvekPlacement, OnFlatGroundTheBodyDropFallsTowardZero) {
   leaftest::ExpectVec(v->v_Foot2Offset, V{0.2f, 0, 0.0f}, 1e-6f);
   for (int i = 0; i < 100; ++i) Tarvek_fn_UpdateFootPlacement(hero_);
   EXPECT_LT(v->v_BodyDrop.z, 1e-6f);
+  // A drop that is not a number (the variable is a file's) moves no body.
+  const V before = Pos(body_);
+  v->v_BodyDrop = V{0, 0, std::nanf("")};
+  Tarvek_fn_UpdateFootPlacement(hero_);
+  leaftest::ExpectVec(Pos(body_), before);
 }
 
 TEST_F(TarvekPlacement, FootprintsUnderTheChosenFeet) {

@@ -309,8 +309,8 @@ void Tarvek_StrikeTarget(OBJ_tdst_GameObject* hero, i32* out);
 
 // Actors leaving, waypoint posts (the actor's position is not used).
 void Tarvek_OnActorRemoved(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* actor);
-void Tarvek_GetNetworkPost(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* actor,
-                           OBJ_tdst_GameObject* node, const MATH_tdst_Vector* actorPosition);
+void Tarvek_GetNetworkPost(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* node,
+                           const MATH_tdst_Vector* actorPosition, OBJ_tdst_GameObject** out);
 
 // Health, tanks, power gauge and the end of the time effects.
 void Tarvek_fn_bTakeHealthFromObject(OBJ_tdst_GameObject* hero, i32* out);

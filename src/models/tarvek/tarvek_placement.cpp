@@ -70,6 +70,11 @@ V Lerp(const V& a, const V& b, float t) {
 void Reach(OBJ_tdst_GameObject* o, const V& target) {
   if (o && MATH_IsFiniteVector(&target)) AI_EvalFunc_MDFType25Reach_C(o, &target);
 }
+// The body visual moves only to a point that is a number (the drop and the
+// start offsets are variables a file may set).
+void Place(OBJ_tdst_GameObject* o, const V& position) {
+  if (MATH_IsFiniteVector(&position)) AI_EvalFunc_OBJSetPosition_C(o, &position);
+}
 // The blend on toward 1 at its rate.
 void Advance(float* blend, float rate, float dt) {
   if (*blend < 1.0f) *blend = std::min(*blend + dt * rate, 1.0f);
@@ -174,10 +179,7 @@ void Tarvek_fn_UpdateFootPlacement(OBJ_tdst_GameObject* hero) {
     const float slope = std::fabs(unit.z);
     const V drop{0.0f, 0.0f, std::isfinite(slope) ? kBodyDropPerSlope * slope : 0.0f};
     v->v_BodyDrop = Lerp(v->v_BodyDrop, drop, AI_EvalFunc_MATHClamp_C(dt * kBodyDropRate, 0.0f, 1.0f));
-    if (body) {
-      const V lowered = Sub(Position(body), v->v_BodyDrop);
-      AI_EvalFunc_OBJSetPosition_C(body, &lowered);
-    }
+    if (body) Place(body, Sub(Position(body), v->v_BodyDrop));
     if (v->f_FootBlend < 1.0f)
       for (i32 k = 0; k < 2; ++k) {
         f[k].target = Lerp(Position(feet[k]), f[k].target, v->f_FootBlend);
@@ -196,8 +198,7 @@ void Tarvek_fn_UpdateFootPlacement(OBJ_tdst_GameObject* hero) {
       const V animated = Sub(Position(body), p);
       const V b = Lerp(v->v_BodyOffsetStart, animated, v->f_FootBlend);
       v->v_BodyDrop = Sub(animated, b);
-      const V placed = Add(p, b);
-      AI_EvalFunc_OBJSetPosition_C(body, &placed);
+      Place(body, Add(p, b));
     }
   }
 }

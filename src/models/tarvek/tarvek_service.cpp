@@ -73,8 +73,8 @@ void Tarvek_OnActorRemoved(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* actor
   if (MOD_Object(plat::PtrToWord(actor)) == v->o_FightTarget.Get()) v->o_FightTarget.ul_Word = 0;
 }
 
-void Tarvek_GetNetworkPost(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* actor,
-                           OBJ_tdst_GameObject* node, const MATH_tdst_Vector* /*actorPosition*/) {
+void Tarvek_GetNetworkPost(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* node,
+                           const MATH_tdst_Vector* /*actorPosition*/, OBJ_tdst_GameObject** out) {
   MOD_ProcFrame frame(object);
   *out = nullptr;
   if (!actor) MOD_Report("Invalid Actor");
