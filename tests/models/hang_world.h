@@ -273,6 +273,37 @@ class HangWorld : public HeroWorld {
   // action it chose (-1 passed on as it is).
   bool LetGo() { return Count("TableFall") > 0; }
   bool LetGoWith(i32 action) { return Called("TableFall " + std::to_string(action) + " 0 0 -2 0 0 0"); }
+  // Both placements take mode changes, starting from these modes.
+  void PlacementFrom(i32 handMode, i32 footMode) {
+    Tarvek_tdst_Vars* v = Vars();
+    v->b_HandPlacementOn = v->b_FootPlacementOn = 1;
+    v->i_HandPlacementMode = handMode;
+    v->i_FootPlacementMode = footMode;
+    v->f_HandBlend = v->f_FootBlend = 1.0f;
+  }
+  // A blend to the mode at the rate was started (a rate not above 0 ends it
+  // at once).
+  bool HandBlendTo(i32 mode, float rate) {
+    const Tarvek_tdst_Vars* v = Vars();
+    return v->i_HandPlacementMode == mode && v->f_HandBlendRate == (rate > 0 ? rate : 1.0f) &&
+           v->f_HandBlend == (rate > 0 ? 0.0f : 1.0f);
+  }
+  bool FootBlendTo(i32 mode, float rate, float delay) {
+    const Tarvek_tdst_Vars* v = Vars();
+    return v->i_FootPlacementMode == mode && v->f_FootBlendRate == (rate > 0 ? rate : 1.0f) &&
+           v->f_FootBlend == (rate > 0 ? 0.0f : 1.0f) && v->f_FootModeDelay == delay &&
+           v->f_FootModeTime == ENG_gf_GameTime;
+  }
+  // The attack queue holds a mark in every word, cleared by the attack code.
+  void FillAttackQueue() {
+    for (i32 i = 0; i < 10; ++i) Vars()->ma_AttackQueue[i] = 7;
+    Vars()->mi_AttackQueueCount = 10;
+  }
+  bool AttackQueueCleared() {
+    for (i32 i = 0; i < 10; ++i)
+      if (Vars()->ma_AttackQueue[i] != 0) return false;
+    return Vars()->mi_AttackQueueCount == 0;
+  }
 
   aitest::PendingCalls calls_;
   inline static HangWorld* self_ = nullptr;

@@ -54,7 +54,12 @@ class TarvekAir : public airtest::HeroAir {
     TearDown();
     SetUp();
   }
-  std::vector<airtest::PendingCall> Deaths() { return Calls("Tarvek_StartDeath"); }
+  // The landing started the death: the dying behaviour, its first state
+  // and the death menu's delay of 3 s.
+  bool Dying() {
+    const Tarvek_tdst_Vars* v = Vars();
+    return v->i_Behaviour == 21 && v->i_SubState == 2102 && v->f_DeathMenuDelay == 3.0f;
+  }
 
   Routine routine_ = Routine::kInAir;
   OBJ_tdst_GameObject* floor_ = nullptr;
@@ -75,7 +80,7 @@ TEST_F(TarvekAir, LandingsByFallHeight) {
       {6.26f, 100, 0, 90, 61, false},   // hard
       {6.26f, 100, 1, 100, 60, false},  // rolled out
       {8.75f, 100, 0, 90, 61, false},
-      {8.76f, 100, 1, 100, 62, true},  // deadly whatever the stick or the health
+      {8.76f, 100, 1, 0, 62, true},  // deadly whatever the stick or the health
       {6.26f, 10, 0, 0, 62, true},     // a hard landing at 10 kills
       {2.0f, 5, 0, 5, -1, false},
   };
@@ -94,11 +99,11 @@ TEST_F(TarvekAir, LandingsByFallHeight) {
       if (c.dead) {
         EXPECT_EQ(v->i_DeathAction, 64);
         EXPECT_EQ(v->i_DeathLyingAction, 65);
-        ASSERT_EQ(Deaths().size(), 1u);
-        EXPECT_EQ(Deaths()[0].args, (std::vector<double>{62, -2, 0, 0, 3.0, 0}));
+        EXPECT_TRUE(Dying());
+        EXPECT_EQ(Action(), 62);
         EXPECT_FALSE(Moved());
       } else {
-        EXPECT_TRUE(Deaths().empty());
+        EXPECT_FALSE(Dying());
         ASSERT_TRUE(Moved());
         // A hard or rolled landing keeps the mode of the touchdown (-2) and
         // its action; a plain one goes by the stick (0 or 0.5) with the
@@ -107,7 +112,11 @@ TEST_F(TarvekAir, LandingsByFallHeight) {
         EXPECT_EQ(v->i_MoveSpeed, c.action >= 0 ? -2 : byStick);
         EXPECT_EQ(Action(), c.action >= 0 ? c.action : v->ai_MoveActions(byStick, 0));
       }
-      EXPECT_EQ(SpecialActorNotes(), c.healthAfter == 90 ? std::vector<i32>{340} : std::vector<i32>{});
+      // A hurt landing tells 340, a death 331.
+      const std::vector<i32> notes = c.dead ? std::vector<i32>{331}
+                                     : c.healthAfter == 90 ? std::vector<i32>{340}
+                                                           : std::vector<i32>{};
+      EXPECT_EQ(SpecialActorNotes(), notes);
       Again();
     }
   }
@@ -196,9 +205,14 @@ TEST_F(TarvekAir, AnAnimationDrivenDeadlyFallDiesWithTheRollingDeathActions) {
     LandFrom(9.0f);
     EXPECT_EQ(Vars()->i_DeathAction, 429);
     EXPECT_EQ(Vars()->i_DeathLyingAction, 430);
-    ASSERT_EQ(Deaths().size(), 1u);
-    EXPECT_EQ(Deaths()[0].args, r == Routine::kInAir ? (std::vector<double>{63, -2, 0, 0, 3.0, 0})
-                                                      : (std::vector<double>{426, 400, 16, 2, 3.0, 0}));
+    EXPECT_TRUE(Dying());
+    // The rolling death of the airborne handling comes through transition 400.
+    if (r == Routine::kInAir) {
+      EXPECT_EQ(Action(), 63);
+    } else {
+      EXPECT_EQ(Action(), 400);
+      EXPECT_EQ(OBJ_pst_GetAnim(hero_)->uw_TargetAction, 426);
+    }
     Again();
   }
 }
@@ -294,9 +308,13 @@ TEST_F(TarvekAir, BelowHeightMinus200TheAirBehaviourOpensTheMenuInAnySubState) {
     Falling(Routine::kInAir);
     Vars()->i_SubState = subState;
     Place({0, 0, -200.5f});
+    // An attack press the air behaviour would buffer.
+    Vars()->ai_QueuedAttackKind[0] = Vars()->ai_QueuedAttackKind[1] = -1;
+    Press(2);
     Frame();
+    Release(2);
     EXPECT_EQ(Calls("Global_OpenInterfaceMenu").size(), 1u);
-    EXPECT_TRUE(Calls("Tarvek_BufferAttackButton").empty());
+    EXPECT_EQ(Vars()->ai_QueuedAttackKind[0], -1);
     Again();
   }
   Falling(Routine::kInAir);

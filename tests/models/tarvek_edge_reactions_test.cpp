@@ -358,13 +358,16 @@ TEST_F(Climb, TheRiseChoosesTheClimb) {
     SetAction(1);
     Vars()->v_TurnToSight = V{0, 1, 0};
     Vars()->i_SubState = 1031;
+    Vars()->b_FootPlacementOn = 1;
+    Vars()->i_FootPlacementMode = 1;
     s_calls.clear();
     EXPECT_EQ(Try(c.rise), c.out);
     EXPECT_EQ(Action(), c.action);
     if (c.out) {
       // Carried by the edge's object; the feet blend toward mode 0.
       EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(hero_), edge_);
-      EXPECT_NE(std::find(s_calls.begin(), s_calls.end(), "Tarvek_fn_StartFootPlacementBlend 0 -1 0"), s_calls.end());
+      EXPECT_EQ(Vars()->i_FootPlacementMode, 0);
+      EXPECT_EQ(Vars()->f_FootBlend, 1.0f);  // a rate of -1 ends the blend at once
       EXPECT_EQ(Vars()->i_SubState, 1033);
       EXPECT_EQ(Vars()->v_TurnToSight.y, 0.0f);
       EXPECT_EQ(Vars()->v_RefSight.y, -1.0f);

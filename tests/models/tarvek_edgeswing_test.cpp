@@ -160,13 +160,14 @@ TEST_F(EdgeSwing, WithoutBoostTheSwingGoesBackToTheHang) {
     Vars()->b_SwingBoost = 0;
     Vars()->i_HangBlendItem = c.blendItem;
     Vars()->i_SubState = 1074;
+    PlacementFrom(0, 0);
     Stage(c.action, c.item, c.flags, c.finished);
     Step();
     if (c.call) {
       const i32 to = c.action == 349 ? 352 : 351;
       EXPECT_TRUE(Changed(kHangKey, to, 7, 1073))
           << c.call;
-      EXPECT_TRUE(Called("Tarvek_fn_StartHandPlacementBlend 1 10"));
+      EXPECT_TRUE(HandBlendTo(1, 10.0f));
     } else {
       EXPECT_EQ(Action(), c.played);
       EXPECT_EQ(TargetAction(), c.target);
@@ -210,6 +211,7 @@ TEST_F(EdgeSwing, ButtonOneLetsGoWithTheLeanAction) {
   }
   ASSERT_EQ(lean, 363);
   Vars()->v_CameraFocusPoint = MATH_tdst_Vector{1, 2, 3};
+  PlacementFrom(1, 0);
   Press(1);
   Stage(349);
   Step();
@@ -217,7 +219,7 @@ TEST_F(EdgeSwing, ButtonOneLetsGoWithTheLeanAction) {
   EXPECT_EQ(Vars()->v_CameraFocusPoint.x, 0.0f);
   EXPECT_EQ(Vars()->v_CameraFocusPoint.y, 0.0f);
   EXPECT_EQ(Vars()->v_CameraFocusPoint.z, 0.0f);
-  EXPECT_TRUE(Called("Tarvek_fn_StartHandPlacementBlend 0 5"));
+  EXPECT_TRUE(HandBlendTo(0, 5.0f));
   EXPECT_EQ(Vars()->f_LetGoTime, ENG_gf_GameTime);
 
   // Not while boosting, nor from the stop.

@@ -49,10 +49,13 @@ TEST_F(HangGrab, AColumnInTheBoxBesideTheHandsIsTaken) {
     Instance()->apst_Tracks[2] = Function(modtest::kHangKey);
     Stage(kShimmyRight, 0, 1 | 4);
     Vars()->b_HangSettled = 0;
+    Vars()->b_HandPlacementOn = 1;
+    Vars()->i_HandPlacementMode = 1;
     Step();
     EXPECT_EQ(Vars()->b_HangSettled, 1);  // the hang ran to its shimmy
     EXPECT_EQ(Vars()->i_Behaviour, c.taken ? 9 : 7);
-    EXPECT_EQ(Called("Tarvek_fn_StartHandPlacementBlend 0 10"), c.taken);
+    // Taking the column starts the hands' blend to mode 0 at rate 10.
+    EXPECT_EQ(Vars()->i_HandPlacementMode == 0 && Vars()->f_HandBlendRate == 10.0f, c.taken);
     if (c.taken) {
       EXPECT_EQ(Vars()->o_InteractionObject.Get(), column);
       EXPECT_EQ(Vars()->ai_StepAction[0], 306);

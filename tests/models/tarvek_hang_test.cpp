@@ -192,13 +192,14 @@ TEST_F(Hang, FeetOnTheGroundEndTheHangOnlyAfterBothGuardTimes) {
 
 TEST_F(Hang, ButtonFiveOnAPlainEdgeStartsTheHopAtOnce) {
   OBJ_tdst_GameObject* edge = Edges({HangWall(4096)}, 16);
+  PlacementFrom(1, 0);
   Hold(5);
   Step();
   EXPECT_TRUE(Changed(kEdgeSwingKey, 349, 7, 1074));
   EXPECT_EQ(Vars()->b_SwingBoost, 1);
   EXPECT_EQ(Vars()->i_HangCornerPending, 1);
   EXPECT_EQ(Vars()->o_InteractionObject.Get(), edge);
-  EXPECT_TRUE(Called("Tarvek_fn_StartHandPlacementBlend 0 10"));
+  EXPECT_TRUE(HandBlendTo(0, 10.0f));
 }
 
 TEST_F(Hang, TheBackJumpNeedsTheIdleActionAFreshPressAndTheStickAway) {
@@ -310,6 +311,7 @@ TEST_F(Hang, AfterTheClimbTheTopDecides) {
     Vars()->i_Behaviour = 7;
     Vars()->i_SubState = 1071;
     Vars()->f_StickAngle = c.stickAngle;
+    PlacementFrom(0, 0);
     OBJ_tdst_GameObject* o = Edges({Seg{{-2, 0.35f, 0.0f}, {2, 0.35f, 0.0f}, {0, -1, 0}, c.flags}});
     Stage(kClimb, 0, 0, true);
     Step();
@@ -328,7 +330,7 @@ TEST_F(Hang, AfterTheClimbTheTopDecides) {
       EXPECT_EQ(Vars()->i_SubState, 1081);
     }
     EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(c.track));
-    EXPECT_TRUE(Called("Tarvek_fn_StartFootPlacementBlend 1 -1 0.5"));
+    EXPECT_TRUE(FootBlendTo(1, -1.0f, 0.5f));
     if (c.call) {
       EXPECT_TRUE(Called(c.call));
     }
@@ -363,11 +365,12 @@ TEST_F(Hang, TheAttackStrikesOnAPendingPressAndReturnsOnButtonOne) {
   Instance()->apst_Tracks[2] = Function(kHangAttackKey);
   Vars()->b_SwordAttackPending = 1;
   Vars()->b_SwordDrawn = 1;
+  FillAttackQueue();
   Stage(kAttack, 0, 0, true);
   Step();
   EXPECT_EQ(Action(), kAttackEnd);
   EXPECT_EQ(Vars()->b_SwordAttackPending, 0);
-  EXPECT_TRUE(Called("Tarvek_ClearAttackQueue"));
+  EXPECT_TRUE(AttackQueueCleared());
 
   Stage(kAttackEnd, 0, 0, true);
   Step();

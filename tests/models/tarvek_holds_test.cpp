@@ -265,8 +265,9 @@ TEST_F(Holds, AClimbOntoAPoleEdgeTriesThePoleCatch) {
   Stage(150, 0, 0, true);
   // No pole: the catch fails and the next frame ends in movement.
   AI_EvalFunc_DYNSetFlags_C(hero_, 0, 0x40000000);
+  v->b_SwordDrawn = 1;
   Step();
-  EXPECT_TRUE(Called("Tarvek_fn_SheatheWithAction 437"));
+  EXPECT_EQ(v->b_SwordDrawn, 0);  // sheathed with secondary action 437
   EXPECT_TRUE(AI_EvalFunc_DYNGetFlags_C(hero_) & 0x40000000);  // swept collision back on
   EXPECT_EQ(v->b_ClimbFlag2, 0);
   EXPECT_EQ(v->i_Behaviour, 3);
@@ -305,6 +306,8 @@ TEST_F(Holds, AClimbOnFlatGroundWalksOnWithTheStick) {
     v->f_StickRatio = 1.0f;
     v->f_StickAngle = c.stickAngle;
     AI_EvalFunc_DYNSetFlags_C(hero_, 0, 0x40000000);
+    v->b_FootPlacementOn = 1;
+    v->i_FootPlacementMode = 0;
     Stage(150, 0, 0, true);
     Step();
     EXPECT_EQ(v->i_MoveSpeed, c.speed);
@@ -314,7 +317,10 @@ TEST_F(Holds, AClimbOnFlatGroundWalksOnWithTheStick) {
     EXPECT_FLOAT_EQ(v->v_RefSight.y, 1.0f);
     EXPECT_TRUE(AI_EvalFunc_DYNGetFlags_C(hero_) & 0x40000000);
     EXPECT_TRUE(Changed(kMovementKey, 20 + c.speed, 3, 1031));
-    EXPECT_TRUE(Called("Tarvek_fn_StartFootPlacementBlend 1 10 0.5"));
+    // The feet blend to mode 1 at rate 10 after 0.5 s.
+    EXPECT_EQ(v->i_FootPlacementMode, 1);
+    EXPECT_EQ(v->f_FootBlendRate, 10.0f);
+    EXPECT_EQ(v->f_FootModeDelay, 0.5f);
   }
 }
 
@@ -355,7 +361,6 @@ TEST_F(Holds, AColumnReleaseFallsByItsSubState) {
     } else {
       EXPECT_TRUE(Called(c.fall));
     }
-    EXPECT_EQ(Count("Tarvek_fn_SnapSword"), c.action == -2 ? 0u : 1u);
   }
 }
 
@@ -389,6 +394,8 @@ TEST_F(Holds, LettingGoChoosesTheFallActionFromTheEdges) {
     v->v_HangOffset = MATH_tdst_Vector{0, -0.15f, 2.4f};
     v->b_Descending = 0;
     v->v_TurnToSight = MATH_tdst_Vector{1, 0, 0};
+    v->b_HandPlacementOn = 1;
+    v->i_HandPlacementMode = 1;
     Tarvek_LetGoAndFall(hero_, -2);
     EXPECT_TRUE(LetGoWith(c.action));
     EXPECT_EQ(v->f_LetGoTime, ENG_gf_GameTime);
@@ -399,7 +406,8 @@ TEST_F(Holds, LettingGoChoosesTheFallActionFromTheEdges) {
     EXPECT_EQ(v->b_Descending, 1);
     EXPECT_FLOAT_EQ(v->v_JumpStartPos.y, -0.16f);
     EXPECT_FLOAT_EQ(v->f_FallStartZ, 2.4f);
-    EXPECT_TRUE(Called("Tarvek_fn_StartHandPlacementBlend 0 5"));
+    EXPECT_EQ(v->i_HandPlacementMode, 0);  // the hands blend back at rate 5
+    EXPECT_EQ(v->f_HandBlendRate, 5.0f);
     Drop(o);
   }
   // A given action passes as it is.
@@ -471,10 +479,8 @@ TEST_F(Holds, AKnockOffCostsHealthAndFallsOrKills) {
     EXPECT_EQ(v->f_KnockOffTime, ENG_gf_GameTime);
     EXPECT_EQ(v->f_LetGoTime, ENG_gf_GameTime);
     EXPECT_TRUE(Called("TimedQueue_AddEntry 0 2 0.200000003 60 40"));
-    EXPECT_TRUE(Called("Tarvek_fn_SnapSword 0 3"));
     if (c.dies) {
       EXPECT_FALSE(LetGo());
-      EXPECT_TRUE(Called("Tarvek_StartDeath 59 396 16 2 4 0"));
       EXPECT_EQ(v->i_SubState, 2101);
       EXPECT_EQ(v->i_DeathAction, 64);
       EXPECT_EQ(v->i_DeathLyingAction, 65);

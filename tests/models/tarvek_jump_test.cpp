@@ -98,6 +98,8 @@ TEST_F(TarvekJump, ALaunchLeavesTheFatherUnlessKeptAndAimsTheBallisticSpeedAtThe
     v->i_Reaction = -1;
     v->f_ReactionDuration = -1.0f;
     v->f_FaceActionStart = -1.0f;
+    v->b_FootPlacementOn = 1;
+    v->i_FootPlacementMode = 1;
     Frame();
     EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(hero_), keep ? father : nullptr);
     EXPECT_FLOAT_EQ(v->v_JumpStartPos.x, 1.0f);
@@ -112,8 +114,11 @@ TEST_F(TarvekJump, ALaunchLeavesTheFatherUnlessKeptAndAimsTheBallisticSpeedAtThe
     EXPECT_EQ(v->i_Reaction, 0);
     EXPECT_FLOAT_EQ(v->f_ReactionDuration, 0.5f);
     EXPECT_FLOAT_EQ(v->f_FaceActionStart, Now());
-    ASSERT_EQ(Calls("Tarvek_fn_StartFootPlacementBlend").size(), 1u);
-    EXPECT_EQ(Calls("Tarvek_fn_StartFootPlacementBlend")[0].args, (std::vector<double>{0, 10.0, 0}));
+    // The feet blend back to the animation at 10 per second, at once.
+    EXPECT_EQ(v->i_FootPlacementMode, 0);
+    EXPECT_EQ(v->f_FootBlendRate, 10.0f);
+    EXPECT_EQ(v->f_FootBlend, 0.0f);
+    EXPECT_EQ(v->f_FootModeDelay, 0.0f);
     TearDown();
     SetUp();
   }

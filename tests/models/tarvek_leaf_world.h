@@ -82,9 +82,14 @@ class LeafWorld : public modtest::HeroWorld {
       b.AddFile(key, bigtool::Bytes{0, 0, 0, 0});
   }
 
+  // Further function keys of the model (without a routine).
+  virtual std::vector<u32> ExtraFunctions() const { return {}; }
+
   // Loads the hero with initial variables and sets the world up around it.
   void LoadLeaf(const std::map<std::string, std::vector<u32>>& initial = {}) {
-    Load(HeroVars(initial), {}, {0, 0, 0, 0, 0}, 1, {kOrientFunction});
+    std::vector<u32> plain = {kOrientFunction};
+    for (u32 key : ExtraFunctions()) plain.push_back(key);
+    Load(HeroVars(initial), {}, {0, 0, 0, 0, 0}, 1, plain);
     // A fresh load for every test: the procedures' cached references go.
     WOR_gi_LoadCounter = FreshLoadCounter();
     WOR_gpst_CurrentWorld = World();

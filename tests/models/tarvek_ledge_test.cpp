@@ -285,13 +285,14 @@ TEST_F(LedgeHang, ButtonTwoStrikesFromTheHangAndZeroOrOneReturns) {
 
     PressedWithin(1);
     Stage(211, 0, 0, true);
+    Vars()->ai_WeaponZoneActive[0] = 1;
     Step();
     EXPECT_EQ(Action(), 213);
     EXPECT_EQ(TargetAction(), c.back);
     EXPECT_EQ(Anim()->st_Transition.uc_Flags, c.transitionFlags);
     EXPECT_EQ(Vars()->i_SubState, 1081);
     EXPECT_EQ(Vars()->b_SwordDrawn, 0);
-    EXPECT_TRUE(Called("Tarvek_fn_SetWeaponActivation 0 0"));
+    EXPECT_EQ(Vars()->ai_WeaponZoneActive[0], 0);  // the sword's zone off
     EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLedgeHangKey));
   }
 }
@@ -299,6 +300,7 @@ TEST_F(LedgeHang, ButtonTwoStrikesFromTheHangAndZeroOrOneReturns) {
 TEST_F(LedgeHang, LockedTurningMovesDoNothingAfterTheLatch) {
   Hold(0);
   Press(2);
+  FillAttackQueue();
   Stage(202, 0, 0x01);
   Step();
   // The held and pressed buttons start nothing: no other action, no other
@@ -307,7 +309,7 @@ TEST_F(LedgeHang, LockedTurningMovesDoNothingAfterTheLatch) {
   EXPECT_EQ(TargetAction(), 0xFFFF);
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLedgeHangKey));
   EXPECT_EQ(Count("Tarvek_FindEdgeInFront"), 0u);
-  EXPECT_EQ(Count("Tarvek_ClearAttackQueue"), 0u);
+  EXPECT_FALSE(AttackQueueCleared());
   // Another locked action still runs the shimmy step.
   Replace({Seg{AlongX(-2.0f), AlongX(2.0f), {0, -1, 0}, 0x2, 9}});
   Vars()->i_MoveSpeed = 199;
@@ -315,7 +317,7 @@ TEST_F(LedgeHang, LockedTurningMovesDoNothingAfterTheLatch) {
   Step();
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLedgeHangKey));
   EXPECT_EQ(Count("Tarvek_FindEdgeInFront"), 0u);
-  EXPECT_EQ(Count("Tarvek_ClearAttackQueue"), 0u);
+  EXPECT_FALSE(AttackQueueCleared());
   EXPECT_NE(Pos().y, 0.0f);
 }
 
@@ -396,9 +398,10 @@ TEST_F(LedgeHang, TheAttackNotesTheStickAndStrikesAgainOnAFreshPress) {
   Vars()->i_LastInputEvent = 0;
   // A press over 0.2 s old is too old.
   PressedWithin(2, 0.21f);
+  FillAttackQueue();
   Stage(209, 0, 0, true);
   Step();
-  EXPECT_EQ(Count("Tarvek_ClearAttackQueue"), 0u);
+  EXPECT_FALSE(AttackQueueCleared());
   PressedWithin(2, 0.15f);
   Stage(209, 0, 0, true);
   Vars()->i_Reaction = -1;
@@ -406,7 +409,7 @@ TEST_F(LedgeHang, TheAttackNotesTheStickAndStrikesAgainOnAFreshPress) {
   Vars()->f_FaceActionStart = -1.0f;
   Step();
   EXPECT_EQ(Action(), 212);
-  EXPECT_TRUE(Called("Tarvek_ClearAttackQueue"));
+  EXPECT_TRUE(AttackQueueCleared());
   // Reaction row 1 for half a second, started now.
   EXPECT_EQ(Vars()->i_Reaction, 1);
   EXPECT_FLOAT_EQ(Vars()->f_ReactionDuration, 0.5f);

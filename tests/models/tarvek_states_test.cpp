@@ -3,6 +3,8 @@
 // effect.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 #include <string>
 
@@ -400,7 +402,20 @@ TEST_F(Walling, TheWallJumpAimsAtTheBestOpponent) {
     Stage(517, 0, 0, true);
     Step();
     EXPECT_EQ(Vars()->i_SubState, 2203);
-    EXPECT_TRUE(Called("Actor_Manager_fno_GetBestActorForMultiTarget 1 3.14159 6 1"));
+    {
+      const auto asked = calls_.Named("Actor_Manager_fno_GetBestActorForMultiTarget");
+      ASSERT_EQ(asked.size(), 1u);
+      unsigned manager = 0, attacker = 0;
+      int context = 0, reserved = 0, count = 0;
+      float dx = 0, dy = 0, dz = 0, angle = 0, distance = 0;
+      ASSERT_EQ(std::sscanf(asked[0].c_str(), "Actor_Manager_fno_GetBestActorForMultiTarget %u %d %u %d %g %g %g %g %g %d",
+                            &manager, &context, &attacker, &reserved, &dx, &dy, &dz, &angle, &distance, &count),
+                10);
+      EXPECT_EQ(context, 1);
+      EXPECT_NEAR(angle, 3.14159f, 1e-5f);
+      EXPECT_EQ(distance, 6.0f);
+      EXPECT_EQ(count, 1);
+    }
     EXPECT_FLOAT_EQ(Vars()->mf_WallRiseGoal, c.goal);
     EXPECT_NEAR(AI_EvalFunc_ANIBlendGetWeight_C(hero_, 1), c.blend, 1e-6f);
     EXPECT_EQ(Vars()->o_FightTarget.Get(), c.target ? target : nullptr);

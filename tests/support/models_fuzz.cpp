@@ -40,6 +40,32 @@ i32 RowOf(MOD_VarKind kind) {
   }
 }
 
+// A variable's word: its last element for an array.
+u8* LastElement(u8* base, const MOD_tdst_VarLayout& row) {
+  u8* at = base + row.ul_Position;
+  if (row.e_Kind == MOD_VarKind::Array1)
+    return MOD_Element1D(RowOf(row.e_Element), at, static_cast<i32>(row.aul_Dims[0]) - 1);
+  if (row.e_Kind == MOD_VarKind::Array2)
+    return MOD_Element2D(RowOf(row.e_Element), at, static_cast<i32>(row.aul_Dims[1]) - 1,
+                         static_cast<i32>(row.aul_Dims[0]) - 1);
+  return at;
+}
+
+// The object words of the layout back to their loaded values (the touch
+// below raises every word by one).
+void UndoObjectTouch(Tarvek_tdst_Vars* v) {
+  u8* base = reinterpret_cast<u8*>(v);
+  for (i32 i = 0; i < TARVEK_gi_NbVarLayout; ++i) {
+    const MOD_tdst_VarLayout& row = TARVEK_gast_VarLayout[i];
+    const bool object = row.e_Kind == MOD_VarKind::Object ||
+                        ((row.e_Kind == MOD_VarKind::Array1 || row.e_Kind == MOD_VarKind::Array2) &&
+                         row.e_Element == MOD_VarKind::Object);
+    if (!object) continue;
+    u8* at = LastElement(base, row);
+    MOD_SetInt(at, 0, MOD_GetInt(at, 0) - 1);
+  }
+}
+
 // The hero's leaf procedures that take indices, kinds and positions from
 // the variables.
 void RunLeafProcedures(OBJ_tdst_GameObject* o, Tarvek_tdst_Vars* v) {
@@ -64,6 +90,26 @@ void RunLeafProcedures(OBJ_tdst_GameObject* o, Tarvek_tdst_Vars* v) {
   Tarvek_CopyVisualSetup(o, nullptr, -1);
   Tarvek_FindEdgeBelow(o, &answer);
   Tarvek_FindNextEdgeAtEnd(o, 0, v->i_EdgeKind, &answer);
+  // Weapon slots and kinds, placement blends, the strike, health and powers:
+  // these follow object variables, so the objects are taken as the loader
+  // resolved them (live objects or none), not as moved by one.
+  UndoObjectTouch(v);
+  Tarvek_fn_SetWeaponActivation(o, v->i_WeaponsInHand, v->b_SwordDrawn);
+  Tarvek_fn_SetWeaponModifierActivation(o, v->i_WeaponsInHand, 1);
+  Tarvek_fn_SnapSword(o, v->b_SwordDrawn, v->i_WeaponsInHand);
+  Tarvek_EquipSword(o, v->o_MainWeapon.Get(), v->i_WeaponIndex);
+  Tarvek_fn_AddSecondWeaponTrail(o, &answer);
+  Tarvek_fn_StartFootPlacementBlend(o, v->i_FootPlacementMode + 1, v->f_FootBlendRate, v->f_FootModeDelay);
+  Tarvek_fn_UpdateFootPlacement(o);
+  Tarvek_fn_StartHandPlacementBlend(o, v->i_HandPlacementMode + 1, v->f_HandBlendRate);
+  Tarvek_fn_UpdateHandPlacement(o);
+  Tarvek_BufferAttackButton(o);
+  Tarvek_StrikeTarget(o, &answer);
+  Tarvek_fn_CollectPowerUnit(o);
+  Tarvek_fn_bApplyCodeEffect(o, v->i_CodeEffect3Flag, &answer);
+  Tarvek_fn_bTakeHealthFromObject(o, &answer);
+  Tarvek_fn_RegenerateHealth(o);
+  Tarvek_ResetTimeEffects(o, 1);
 }
 
 // Every variable of the layout read and written in place, arrays at their
@@ -101,13 +147,7 @@ int TouchEverything() {
   ++g_boundRuns;
   u8* base = reinterpret_cast<u8*>(v);
   for (i32 i = 0; i < TARVEK_gi_NbVarLayout; ++i) {
-    const MOD_tdst_VarLayout& row = TARVEK_gast_VarLayout[i];
-    u8* at = base + row.ul_Position;
-    if (row.e_Kind == MOD_VarKind::Array1)
-      at = MOD_Element1D(RowOf(row.e_Element), at, static_cast<i32>(row.aul_Dims[0]) - 1);
-    else if (row.e_Kind == MOD_VarKind::Array2)
-      at = MOD_Element2D(RowOf(row.e_Element), at, static_cast<i32>(row.aul_Dims[1]) - 1,
-                         static_cast<i32>(row.aul_Dims[0]) - 1);
+    u8* at = LastElement(base, TARVEK_gast_VarLayout[i]);
     MOD_SetInt(at, 0, MOD_GetInt(at, 0) + 1);
   }
   v->i_Behaviour = MOD_FloatToInt(v->f_StickRatio);

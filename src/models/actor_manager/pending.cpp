@@ -1,5 +1,6 @@
-// Procedures not built yet: no effect, no actor found; the calls the hero's
-// air behaviours make are reported to the pending-call listener.
+// Procedures not built yet: no effect, no actor found; the calls the hero
+// makes are reported to the pending-call listener (which may answer an
+// actor's word).
 #include "models/actor_manager/actor_manager.h"
 
 #include "base/math/math.h"
@@ -8,11 +9,14 @@
 
 void Actor_Manager_AddActor(OBJ_tdst_GameObject*, i32, OBJ_tdst_GameObject*) {}
 // No actor, unless the pending-call listener answers one.
-void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject*, i32 context, OBJ_tdst_GameObject*, i32,
-                                                  const MATH_tdst_Vector*, float angle, float distance, i32 count,
-                                                  OBJ_tdst_GameObject** out) {
+void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, i32 context,
+                                                  OBJ_tdst_GameObject* attacker, i32 reserved,
+                                                  const MATH_tdst_Vector* direction, float angle, float distance,
+                                                  i32 count, OBJ_tdst_GameObject** out) {
   *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(
-      0, "Actor_Manager_fno_GetBestActorForMultiTarget %d %g %g %d", context, angle, distance, count)));
+      0, "Actor_Manager_fno_GetBestActorForMultiTarget %u %d %u %d %.9g %.9g %.9g %.9g %.9g %d",
+      plat::PtrToWord(manager), context, plat::PtrToWord(attacker), reserved, direction->x, direction->y,
+      direction->z, angle, distance, count)));
 }
 void Actor_Manager_QueryForActor(OBJ_tdst_GameObject*, i32, OBJ_tdst_GameObject*, float, OBJ_tdst_GameObject** out) {
   *out = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/types.h"
 
+struct AI_tdst_Message;
 struct OBJ_tdst_GameObject;
 
 void ActorList_AddActor(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, i32 type, i32* out);
@@ -15,3 +16,9 @@ void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
                                  i32 kind, i32* out);
 // The actor's interaction kind (3 for actors the hero never engages).
 void ActorModels_GetInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out);
+// Tells the actor list that the hero is dying.
+void ActorList_SetHeroDying(OBJ_tdst_GameObject* list);
+// Hands a hurt message to the actor: 0 not delivered, 1 delivered, 2..4 the
+// actor did not take the blow.
+void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* actor, const AI_tdst_Message* message,
+                          i32* out);

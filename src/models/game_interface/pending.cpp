@@ -1,10 +1,15 @@
-// Procedures not built yet: no effect.
+// Procedures not built yet: no effect; the feedback and state-word calls are
+// reported to the pending-call listener.
 #include "models/game_interface/game_interface.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-void GameInterfaceManager_PlayFeedback(OBJ_tdst_GameObject*, i32) {}
-void GameInterfaceManager_SetStateWord(OBJ_tdst_GameObject*, i32) {}
+void GameInterfaceManager_PlayFeedback(OBJ_tdst_GameObject* manager, i32 kind) {
+  PLAT_PendingCall(0, "GameInterfaceManager_PlayFeedback %u %d", plat::PtrToWord(manager), kind);
+}
+void GameInterfaceManager_SetStateWord(OBJ_tdst_GameObject* manager, i32 value) {
+  PLAT_PendingCall(0, "GameInterfaceManager_SetStateWord %u %d", plat::PtrToWord(manager), value);
+}
 void GameInterfaceManager_UpdateHeroGauges(OBJ_tdst_GameObject*, i32) {}
 void InterfaceMenu_Open(OBJ_tdst_GameObject*) {}
 

@@ -19,3 +19,6 @@ void IoManager_FindPushPullObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObj
 void IoManager_GetObjectType(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object, i32* out);
 void IoManager_GetGrabPosition(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out);
 void IoManager_GetGrabDirection(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out);
+// Hits every registered breakable object near the segment.
+void Registry_HitAlongSegment(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* start,
+                              const MATH_tdst_Vector* end);

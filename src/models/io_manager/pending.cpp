@@ -31,3 +31,8 @@ void IoManager_GetGrabDirection(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* 
   PLAT_PendingCall(0, "IoManager_GetGrabDirection %u", plat::PtrToWord(manager));
   *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
 }
+void Registry_HitAlongSegment(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* start,
+                              const MATH_tdst_Vector* end) {
+  PLAT_PendingCall(0, "Registry_HitAlongSegment %p %.9g %.9g %.9g %.9g %.9g %.9g", static_cast<void*>(registry),
+                   start->x, start->y, start->z, end->x, end->y, end->z);
+}

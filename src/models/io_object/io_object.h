@@ -19,3 +19,8 @@ void IoObject_TryGrab(OBJ_tdst_GameObject* object, i32* out);
 void IoObject_ApplyTurn(OBJ_tdst_GameObject* object, float step, i32 mode);
 // The hero let go of the object.
 void IoObject_Release(OBJ_tdst_GameObject* object);
+// Lowers the object's remaining amount by up to the wanted amount (never
+// below 0); what was taken.
+void IoObject_TakeAmount(OBJ_tdst_GameObject* object, float wanted, float* taken);
+// The object's remaining amount (0 = empty).
+void IoObject_GetRemaining(OBJ_tdst_GameObject* object, float* out);

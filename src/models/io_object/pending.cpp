@@ -29,3 +29,9 @@ void IoObject_ApplyTurn(OBJ_tdst_GameObject* object, float step, i32 mode) {
   PLAT_PendingCall(0, "IoObject_ApplyTurn %p %g %d", P(object), step, mode);
 }
 void IoObject_Release(OBJ_tdst_GameObject* object) { PLAT_PendingCall(0, "IoObject_Release %p", P(object)); }
+void IoObject_TakeAmount(OBJ_tdst_GameObject* object, float wanted, float* taken) {
+  *taken = static_cast<float>(PLAT_PendingCall(0, "IoObject_TakeAmount %p %.9g", P(object), wanted));
+}
+void IoObject_GetRemaining(OBJ_tdst_GameObject* object, float* out) {
+  *out = static_cast<float>(PLAT_PendingCall(0, "IoObject_GetRemaining %p", P(object)));
+}

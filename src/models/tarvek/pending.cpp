@@ -48,54 +48,19 @@ const MATH_tdst_Vector& Or0(const MATH_tdst_Vector* v) { return v ? *v : kNoVect
 void Tarvek_PushOffTouchingObjects(OBJ_tdst_GameObject*, i32 mask, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_PushOffTouchingObjects %d", mask));
 }
-void Tarvek_fn_StartFootPlacementBlend(OBJ_tdst_GameObject*, i32 mode, float rate, float delay) {
-  PLAT_PendingCall(0, "Tarvek_fn_StartFootPlacementBlend %d %g %g", mode, rate, delay);
-}
-void Tarvek_fn_SnapSword(OBJ_tdst_GameObject*, i32 position, i32 drawType) {
-  PLAT_PendingCall(0, "Tarvek_fn_SnapSword %d %d", position, drawType);
-}
-void Tarvek_StartDeath(OBJ_tdst_GameObject*, i32 action, i32 transition, i32 transitionFlags, i32 transitionFrames,
-                       float value, i32 force) {
-  PLAT_PendingCall(0, "Tarvek_StartDeath %d %d %d %d %.9g %d", action, transition, transitionFlags, transitionFrames,
-                   value, force);
-}
-void Tarvek_BufferAttackButton(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_BufferAttackButton"); }
-void Tarvek_ResetAttackState(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_ResetAttackState"); }
-void Tarvek_fn_bTakeHealthFromObject(OBJ_tdst_GameObject*, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_fn_bTakeHealthFromObject"));
-}
-void Tarvek_fn_SheatheWithAction(OBJ_tdst_GameObject*, i32 secondary) {
-  PLAT_PendingCall(0, "Tarvek_fn_SheatheWithAction %d", secondary);
-}
 void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
-void Tarvek_fn_bBeginHealing(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_TryArmedJump(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_HierarchyDiagnostic(OBJ_tdst_GameObject*) {}
 void Tarvek_CheckDebugKeys(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_CheckButtonCodes(OBJ_tdst_GameObject*) {}
-void Tarvek_SetWeaponZonesActive(OBJ_tdst_GameObject*, i32, i32) {}
-void Tarvek_SetWeaponTrailsEnabled(OBJ_tdst_GameObject*, i32, i32) {}
-void Tarvek_fn_StartHandPlacementBlend(OBJ_tdst_GameObject*, i32 mode, float rate) {
-  PLAT_PendingCall(0, "Tarvek_fn_StartHandPlacementBlend %d %g", mode, rate);
-}
-void Tarvek_fn_UpdateFootPlacement(OBJ_tdst_GameObject*) {}
-void Tarvek_fn_UpdateHandPlacement(OBJ_tdst_GameObject*) {}
 void Tarvek_RestoreProgress(OBJ_tdst_GameObject*) {}
 void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject*, i32, i32, i32) {}
-void Tarvek_EquipSword(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*, i32) {}
 void Tarvek_ResetMark(OBJ_tdst_GameObject*) {}
 void Tarvek_SetGauge(OBJ_tdst_GameObject*, i32) {}
 void Tarvek_UpdateFightTracking(OBJ_tdst_GameObject*) {}
 void Tarvek_UpdateGlowLayer(OBJ_tdst_GameObject*) {}
-void Tarvek_fn_RegenerateHealth(OBJ_tdst_GameObject*) {}
 void Tarvek_UpdateExpression(OBJ_tdst_GameObject*) {}
 
-// Procedures the hang behaviours call.
-void Tarvek_ClearAttackQueue(OBJ_tdst_GameObject*) { PLAT_PendingCall(0, "Tarvek_ClearAttackQueue"); }
-void Tarvek_fn_SetWeaponActivation(OBJ_tdst_GameObject*, i32 which, i32 on) {
-  PLAT_PendingCall(0, "Tarvek_fn_SetWeaponActivation %d %d", which, on);
-}
 // Procedures not built yet: every answer is "no", zero or "none".
 
-// Procedures the holds and the push and pull call.

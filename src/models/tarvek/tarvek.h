@@ -325,4 +325,29 @@ void Tarvek_fn_bFaceDirection(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector*
 // the fall transition).
 void Tarvek_TryStopAtEdge(OBJ_tdst_GameObject* hero, i32* out);
 // Starts healing at a spot of surface 53 or at a healing source in front.
+// Weapons: zone and trail switches of the weapon slots (-1 all, 0..2 one),
+// the sword's place, equipping, and the second weapon's trail element.
+void Tarvek_fn_SetWeaponModifierActivation(OBJ_tdst_GameObject* hero, i32 which, i32 on);
+void Tarvek_fn_iGetWeaponIndex(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_SheatheWithAction(OBJ_tdst_GameObject* hero, i32 action);
+// The id of the last element added, 0 when none was.
+void Tarvek_fn_AddSecondWeaponTrail(OBJ_tdst_GameObject* hero, i32* out);
+
+// Attack bookkeeping and the targeted strike.
+void Tarvek_ResetAttackState(OBJ_tdst_GameObject* hero);
+void Tarvek_IsTargetInFront(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_StrikeTarget(OBJ_tdst_GameObject* hero, i32* out);
+
+// Actors leaving, waypoint posts (the actor's position is not used).
+void Tarvek_OnActorRemoved(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* actor);
+void Tarvek_GetNetworkPost(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* node,
+                           const MATH_tdst_Vector* actorPosition, OBJ_tdst_GameObject** out);
+
+// Health, tanks, power gauge and the end of the time effects.
+void Tarvek_fn_bTakeHealthFromObject(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_fn_CollectPowerUnit(OBJ_tdst_GameObject* hero);
+void Tarvek_fn_bApplyCodeEffect(OBJ_tdst_GameObject* hero, i32 effect, i32* out);
+void Tarvek_ResetTimeEffects(OBJ_tdst_GameObject* hero, i32 keepVolume);
+void Tarvek_fn_iGetHealth(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_IsAvailable(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_TryStartHealing(OBJ_tdst_GameObject* hero, i32* out);
