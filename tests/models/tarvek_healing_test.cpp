@@ -174,9 +174,7 @@ TEST_F(Healing, NothingToHealAtGivesZero) {
 
 // The loop: at a loop point one health step, then the loop again while the
 // button is held, the source gives and health is short; else the end.
-// Held back: each loop step now takes health from a real healing source
-// (its variables at +48 and +84); this fixture gives the hero none yet.
-TEST_F(Healing, DISABLED_TheLoopRunsWhileTheButtonIsHeldAndHealthIsShort) {
+TEST_F(Healing, TheLoopRunsWhileTheButtonIsHeldAndHealthIsShort) {
   struct Case {
     const char* what;
     u32 flags;
@@ -205,11 +203,14 @@ TEST_F(Healing, DISABLED_TheLoopRunsWhileTheButtonIsHeldAndHealthIsShort) {
     ReleaseAll();
     if (c.held) Hold(5);
     calls_.calls.clear();
-    calls_.Answer("Tarvek_fn_bTakeHealthFromObject", c.empty);
+    // Each step takes from the source; an empty source ends the loop.
+    v->b_HealWithoutSource = 0;
+    calls_.Answer("IoObject_TakeAmount", 1);
+    calls_.Answer("IoObject_GetRemaining", c.empty ? 0 : 5);
     CameraNotes();
     Stage(376, 0, c.flags, true);
     Step();
-    EXPECT_EQ(Count("Tarvek_fn_bTakeHealthFromObject"), c.step ? 1u : 0u);
+    EXPECT_EQ(Count("IoObject_TakeAmount"), c.step ? 1u : 0u);
     EXPECT_EQ(Action(), c.action);
     const std::vector<Note> notes = CameraNotes();
     EXPECT_EQ(notes.size(), c.action == 377 ? 1u : 0u);
