@@ -410,7 +410,7 @@ class HeldRope : public Rope {
 
 TEST_F(HeldRope, GrabbingMakesTheGripAndItsNeighboursAbove) {
   MDF_tdst_Rope* d = Hang();
-  const MDF_tdst_RopePoint* p = d->dst_Point.get();
+  MDF_tdst_RopePoint* p = d->dst_Point.get();
   EXPECT_EQ(p[3].l_Kind, MDF_C_RopePoint_Grip);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(p[i].l_Kind, MDF_C_RopePoint_GripNeighbour);
   EXPECT_EQ(p[4].l_Kind, MDF_C_RopePoint_Simulated);
@@ -426,6 +426,13 @@ TEST_F(HeldRope, GrabbingMakesTheGripAndItsNeighboursAbove) {
   // An object that is no point grabs nothing.
   MDF_Rope_Grab(d, owner_, &back);
   EXPECT_EQ(p[4].l_Kind, MDF_C_RopePoint_Simulated);
+  // An attached point is never taken.
+  MDF_Rope_Drop(d);
+  p[2].l_Kind = MDF_C_RopePoint_Attached;
+  MDF_Rope_Grab(d, points_[2], &back);
+  EXPECT_EQ(p[2].l_Kind, MDF_C_RopePoint_Attached);
+  EXPECT_EQ(p[1].l_Kind, MDF_C_RopePoint_Simulated);
+  p[2].l_Kind = MDF_C_RopePoint_Simulated;
   // The first point can be the grip; nothing is above it.
   MDF_Rope_Drop(d);
   MDF_Rope_Grab(d, points_[0], &back);
@@ -521,6 +528,23 @@ TEST_F(HeldRope, SettingTheSwingSyncsALetGoRopeAndPlays) {
   EXPECT_EQ(gPlayed.back().second, MDF_C_Rope_SetSwingSound);
 }
 
+// A grip that hangs from nothing gives the driver no angle.
+TEST_F(HeldRope, AGripWithoutAPivotLeavesTheDriver) {
+  MDF_tdst_Rope* d = Hang();
+  d->dst_Point.get()[3].pst_Pivot = nullptr;
+  MDF_Rope_LetGo(d);
+  d->st_Swing.m_fValue = 0.25f;
+  d->st_Swing.m_fPrevValue = 0.5f;
+  MDF_Rope_SetSwing(d, 1, 0.0f, 1.0f, 0.75f);
+  EXPECT_EQ(d->st_Swing.m_fValue, 0.25f);
+  EXPECT_EQ(d->st_Swing.m_fPrevValue, 0.5f);
+  EXPECT_EQ(d->ul_Flags & MDF_C_Rope_LetGo, 0u);
+  // And a modifier without a record has no state to give.
+  MDF_tdst_Modifier bare{};
+  u32 words[8] = {}, segments[4] = {};
+  EXPECT_EQ(MDF_RopeGetState(&bare, words, segments, 4), 0u);
+}
+
 TEST_F(HeldRope, ATurnCoversExactlyAQuarterAndStops) {
   MDF_tdst_Rope* d = Hang();
   // Across the X axis: a turn of 2 s accelerating over 0.5 s.
@@ -609,6 +633,8 @@ TEST_F(HeldRope, ForcesBelowAndAboveTheGrip) {
 TEST_F(HeldRope, TheTurnCarriesThePointsRoundThePivot) {
   MDF_tdst_Rope* d = Hang();
   Pos(4) = d->dst_Point.get()[4].st_PrevPos = V{1, 0, -1};
+  OBJ_pst_GetAbsoluteMatrix(owner_)->lType |= MATH_Ci_Translation;
+  const u32 ownerType = OBJ_pst_GetAbsoluteMatrix(owner_)->lType & (MATH_Ci_Translation | MATH_Ci_Rotation);
   d->ul_Flags |= MDF_C_Rope_Turning;
   d->f_TurnSpeed = 1;
   d->f_TurnFactor = 1;
@@ -618,6 +644,8 @@ TEST_F(HeldRope, TheTurnCarriesThePointsRoundThePivot) {
   ExpectVec(d->dst_Point.get()[4].st_PrevPos, std::cos(0.5f), std::sin(0.5f), -1);
   ExpectVec(OBJ_pst_GetAbsoluteMatrix(points_[4])->I, std::cos(0.5f), std::sin(0.5f), 0);
   ExpectVec(OBJ_pst_GetAbsoluteMatrix(owner_)->I, std::cos(0.5f), std::sin(0.5f), 0);
+  EXPECT_EQ(OBJ_pst_GetAbsoluteMatrix(owner_)->lType & (MATH_Ci_Translation | MATH_Ci_Rotation),
+            ownerType | MATH_Ci_Rotation);
   // A factor of 0 holds the turn.
   d->f_TurnFactor = 0;
   MDF_Rope_TurnStep(d, 0.5f);
