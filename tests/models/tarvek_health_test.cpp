@@ -175,30 +175,40 @@ TEST_F(TarvekHealth, CodeEffects) {
   }
 }
 
-// Held back: the healing start is real now and looks for a healing source
-// or a surface-53 spot in the world; this fixture has neither yet.
-TEST_F(TarvekHealth, DISABLED_AHealingStartsOnlyBelowTheMaximumAndWhenTheHealingProcedureAgrees) {
+// A healing starts only below the maximum and where the healing procedure
+// finds something to heal at (here ground of surface 53).
+TEST_F(TarvekHealth, AHealingStartsOnlyBelowTheMaximumAndWhereThereIsSomethingToHealAt) {
   Tarvek_tdst_Vars* v = Vars();
   v->i_MaxHealth = 100;
   struct Case {
     i32 health;
-    double agrees;
+    bool spot;
     i32 out;
-    size_t asked;
-  } cases[] = {{100, 1, 0, 0}, {99, 0, 0, 1}, {99, 1, 1, 1}};
+  } cases[] = {{100, true, 0}, {99, false, 0}, {99, true, 1}};
+  auto* surface = static_cast<COL_tdst_Surface*>(MEM_AllocZeroed(sizeof(COL_tdst_Surface)));
+  surface->uw_Id = 53;
   Put(hero_, V{0, 0, 2.0f});
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.health * 10 + c.spot);
+    World()->l_NbReports = 0;
+    if (c.spot) {
+      COL_tdst_Report& r = World()->dst_Reports[World()->l_NbReports++];
+      r = COL_tdst_Report{};
+      r.pst_A = hero_;
+      r.pst_B = Loose();
+      r.ul_Flags = 64;
+      r.pst_Surface = surface;
+    }
     AI_EvalFunc_GROSetParam_C(Keyed(geartest::kHealingEffect), 23, 0.0f);
-    calls_.Clear();
-    calls_.Answer("Tarvek_TryStartHealing", c.agrees);
     v->i_Health = c.health;
     i32 out = -1;
     Tarvek_fn_bBeginHealing(hero_, &out);
-    EXPECT_EQ(out, c.out) << c.health;
-    EXPECT_EQ(calls_.Named("Tarvek_TryStartHealing").size(), c.asked) << c.health;
+    EXPECT_EQ(out, c.out);
     // A healing that starts puts its effect 0.65 above the hero.
     EXPECT_FLOAT_EQ(AI_EvalFunc_GROGetParam_C(Keyed(geartest::kHealingEffect), 23), c.out ? 2.65f : 0.0f);
   }
+  World()->l_NbReports = 0;
+  MEM_Free(surface);
 }
 
 TEST_F(TarvekHealth, TheResetEndsEveryTimeEffect) {
