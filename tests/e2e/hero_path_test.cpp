@@ -293,11 +293,10 @@ TEST_F(HeroPath, AJumpFromTheTakeOffFliesToItsTargetAndLandsOnTheFloor) {
 }
 
 // The pad's scenario over 240 frames: stick forward 0.6 in frames 0-59,
-// released, button 0 tapped at frame 90, button 1 at frame 180. It needs
-// the whole hero model: the jump press reaches the fall transition, which
-// is not built yet (its least form leaves the hero standing), and after it
-// the orient steps, the edge search, the hang's let-go and the return to
-// movement.
+// released, button 0 tapped at frame 90, button 1 at frame 180. Held back:
+// the hero walks, jumps and catches the block's top edge (frame 111), but
+// nothing holds it at the hang point yet, so it sinks under gravity in the
+// hang action and the drop and landing never come.
 TEST_F(HeroPath, DISABLED_TheHeroWalksJumpsHangsDropsAndLands) {
   OBJ_tdst_GameObject* hero = Start();
   ASSERT_NE(hero, nullptr);
