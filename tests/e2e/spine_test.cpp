@@ -213,7 +213,8 @@ TEST_F(GameFolder, ASecondCopyIsRefusedAndTheFirstRunsOn) {
   EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first copy was disturbed";
   EXPECT_TRUE(plat::NamedObjectExists("JIX_Game", "mutex"));
   kill(first, SIGTERM);  // the launcher passes it on
-  EXPECT_EQ(Wait(first), 0);
+  EXPECT_EQ(Wait(first), 0) << (Exists("TarvekOfVosmir.err") ? test::ReadFile(dir_ / "TarvekOfVosmir.err") : "")
+                            << (Exists("tarvek.err") ? test::ReadFile(dir_ / "tarvek.err") : "") << Log();
   EXPECT_FALSE(plat::NamedObjectExists("JIX_Game", "mutex"));
 }
 
