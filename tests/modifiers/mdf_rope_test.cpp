@@ -21,6 +21,7 @@
 #include "engine/vcr/vcr.h"
 #include "cob_builder.h"
 #include "mdf/mdf_writer.h"
+#include "mdf_test_objects.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_rope.h"
 #include "modifiers/mdf/mdf_types.h"
@@ -72,22 +73,11 @@ class Rope : public ::testing::Test {
   }
 
   OBJ_tdst_GameObject* Object(float x = 0, float y = 0, float z = 0, u32 extra = 0) {
-    OBJ_tdst_GameObject* o =
-        OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | extra);
-    OBJ_EnsureBehaviourParts(o);
-    MATH_SetIdentityMatrix(OBJ_pst_GetAbsoluteMatrix(o));
-    *OBJ_pst_GetPosition(o) = V{x, y, z};
-    objects_.push_back(o);
-    return o;
+    objects_.push_back(mdftest::NewObject(x, y, z, extra));
+    return objects_.back();
   }
   static i64 Read(OBJ_tdst_GameObject* o, const Bytes& data, bool big = false) {
-    const Bytes bytes = mdftool::WriteClosedChain({{20, 0, data}}, big);
-    u8* block = static_cast<u8*>(MEM_AllocZeroed(static_cast<u32>(bytes.size()) + 1));
-    std::memcpy(block, bytes.data(), bytes.size());
-    LOA_tdst_Cursor c{block, block + bytes.size(), false};
-    const u32 used = MDF_LoadModifierChain(&o->pst_Behaviour->pst_Modifiers, &c, 1, o);
-    MEM_Free(block);
-    return c.b_Bad ? -1 : static_cast<i64>(used);
+    return mdftest::LoadChain(o, mdftool::WriteClosedChain({{20, 0, data}}, big));
   }
   static MDF_tdst_Modifier* Mod(OBJ_tdst_GameObject* o) { return o->pst_Behaviour->pst_Modifiers.get(); }
   static MDF_tdst_Rope* Data(OBJ_tdst_GameObject* o) { return static_cast<MDF_tdst_Rope*>(Mod(o)->p_Data.get()); }

@@ -21,6 +21,7 @@
 #include "gfx/pcrender/shadow_mgr.h"
 #include "gfx/tex/tex.h"
 #include "mdf/mdf_writer.h"
+#include "mdf_test_objects.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_types.h"
@@ -82,12 +83,7 @@ class MdfTypes : public ::testing::Test {
   }
   // Reads the bytes as a chain into the object's list; -1 when refused.
   static i64 Read(OBJ_tdst_GameObject* o, const Bytes& bytes) {
-    u8* block = static_cast<u8*>(MEM_AllocZeroed(static_cast<u32>(bytes.size()) + 1));
-    std::memcpy(block, bytes.data(), bytes.size());
-    LOA_tdst_Cursor c{block, block + bytes.size(), false};
-    const u32 used = MDF_LoadModifierChain(&o->pst_Behaviour->pst_Modifiers, &c, 1, o);
-    MEM_Free(block);
-    return c.b_Bad ? -1 : static_cast<i64>(used);
+    return mdftest::LoadChain(o, bytes);
   }
   // One record of the type with the data, closed chain.
   static Bytes Chain(u32 type, const Bytes& data, bool big = false, u32 flags = 0) {
