@@ -3,5 +3,4 @@
 #include "effects/gfx/gfx.h"
 
 void GFX_DrawSpecialLayer(GDI_tdst_DisplayData*, GRO_tdst_Geometry*, GRO_tdst_MaterialLayer*, GRO_tdst_Element*) {}
-void GFX_ApplyLetterEffects(STR_tdst_Text*) {}
 
