@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/clock/engine_clock.h"
+#include "base/math/math.h"
 #include "effects/gfx/gfx.h"
 #include "effects/str/str_effect.h"
 #include "engine/obj/obj.h"
@@ -45,6 +46,7 @@ constexpr u32 kB = 0xFFF0E0D0u;
 class LetterEffects : public ::testing::Test {
  protected:
   void SetUp() override {
+    MATH_InitModule();
     GRO_InitTypeTable();
     GRO_MaterialRegister();
     GRO_GeometryRegister();
