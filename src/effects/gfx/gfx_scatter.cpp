@@ -95,6 +95,11 @@ void Range(SV** polygon, i32 count, float* lo, float* hi) {
 // Keeps the part of the work polygon at or below `threshold` (or at or
 // above it); false when nothing is left or the pool is spent.
 bool Keep(GFX_tdst_ScatterWork* w, float threshold, bool keepBelow) {
+  // Wholly on one side: nothing to cut.
+  i32 nBelow = 0;
+  for (i32 i = 0; i < w->l_Count; ++i) nBelow += w->apst_Polygon[i]->f[kDist] <= threshold;
+  if (nBelow == w->l_Count) return keepBelow;
+  if (nBelow == 0) return !keepBelow;
   SV* below[GFX_Cl_ScatterPool];
   SV* above[GFX_Cl_ScatterPool];
   i32 nb = 0, na = 0;
@@ -150,7 +155,7 @@ bool GFX_ScatterClipPolygon(GFX_tdst_ScatterWork* w, SV** polygon, i32 count, fl
                             i32* nBelow, SV** above, i32* nAbove) {
   *nBelow = *nAbove = 0;
   for (i32 i = 0; i < count; ++i) {
-    SV* prev = polygon[(i + count - 1) % count];
+    SV* prev = polygon[i == 0 ? count - 1 : i - 1];
     SV* cur = polygon[i];
     const float dp = threshold - prev->f[kDist], dc = threshold - cur->f[kDist];
     if ((dp >= 0.0f) != (dc >= 0.0f)) {
@@ -189,6 +194,11 @@ void GFX_ScatterSpan(GFX_tdst_ScatterWork* w, i32 row, const SV& left, const SV&
   const u32 r = static_cast<u32>(row);
   u32 h = ((1u << (r & 15u)) + ((r >> 1) & 15u) + ((r >> 2) & 7u) + static_cast<u32>(c0)) & 255u;
   GDI_tdst_DisplayData* dd = w->pst_DD;
+  // Finite inputs give finite sprites: the per-cell checks are needed only
+  // when something is not.
+  bool finite = Finite(gu) && Finite(gv) && Finite(w->st_Normal) && std::isfinite(w->f_Size) &&
+                std::isfinite(p.f_Jitter) && std::isfinite(p.f_Lift) && std::isfinite(p.f_SizeVariance);
+  for (int k = 0; k < kComponents && finite; ++k) finite = std::isfinite(cur.f[k]) && std::isfinite(step.f[k]);
   for (i64 c = c0; c < c1; ++c) {
     const u32 i = (h ^ (r & 255u)) & 255u;
     const float t1 = GFX_gaf_ScatterT1[i], t2 = GFX_gaf_ScatterT2[i], t3 = GFX_gaf_ScatterT3[i];
@@ -199,7 +209,7 @@ void GFX_ScatterSpan(GFX_tdst_ScatterWork* w, i32 row, const SV& left, const SV&
     if (p.uw_Flags & GFX_Cuw_Scatter_SizeByWeight) size *= cur.f[kWeight];
     if (p.uw_Flags & GFX_Cuw_Scatter_SizeByAlpha) size *= cur.f[kAlpha] / 255.0f;
     size *= t3 * p.f_SizeVariance + 1.0f;
-    if (size != 0.0f && std::isfinite(size) && Finite(centre)) {
+    if (size != 0.0f && (finite || (std::isfinite(size) && Finite(centre)))) {
       MATH_tdst_Vector a = w->st_X, b = w->st_Y;
       GFX_tdst_ScatterSprite sprite;
       if (p.uc_Flags2 & GFX_Cuc_Scatter_GradientAxes) {
@@ -247,21 +257,26 @@ void GFX_ScatterRasterPolygon(GFX_tdst_ScatterWork* w) {
     r1 = std::min<i64>(r1, GFX_Cl_ScatterGrid);
   }
   for (i64 r = r0; r < r1; ++r) {
+    // The polygon's edges crossing this row: the leftmost and rightmost
+    // crossings in v bound the row's span.
     const float u = static_cast<float>(r);
-    SV left{}, right{};
-    bool any = false;
+    i32 left = -1, right = -1;
+    float tLeft = 0, tRight = 0, vLeft = 0, vRight = 0;
     for (i32 i = 0; i < n; ++i) {
       const SV& a = *poly[i];
-      const SV& b = *poly[(i + 1) % n];
+      const SV& b = *poly[i + 1 == n ? 0 : i + 1];
       const float lo = std::min(a.f[kU], b.f[kU]), hi = std::max(a.f[kU], b.f[kU]);
       if (u < lo || u > hi || hi == lo) continue;
-      SV at;
-      GFX_ScatterLerpVertex(&at, a, b, (u - a.f[kU]) / (b.f[kU] - a.f[kU]));
-      if (!any || at.f[kV] < left.f[kV]) left = at;
-      if (!any || at.f[kV] > right.f[kV]) right = at;
-      any = true;
+      const float t = (u - a.f[kU]) / (b.f[kU] - a.f[kU]);
+      const float v = a.f[kV] + (b.f[kV] - a.f[kV]) * t;
+      if (left < 0 || v < vLeft) left = i, tLeft = t, vLeft = v;
+      if (right < 0 || v > vRight) right = i, tRight = t, vRight = v;
     }
-    if (any) GFX_ScatterSpan(w, static_cast<i32>(r), left, right);
+    if (left < 0 || std::ceil(vLeft) >= std::ceil(vRight)) continue;
+    SV a, b;
+    GFX_ScatterLerpVertex(&a, *poly[left], *poly[left + 1 == n ? 0 : left + 1], tLeft);
+    GFX_ScatterLerpVertex(&b, *poly[right], *poly[right + 1 == n ? 0 : right + 1], tRight);
+    GFX_ScatterSpan(w, static_cast<i32>(r), a, b);
   }
 }
 
@@ -361,29 +376,32 @@ void GFX_ScatterTriangle(GFX_tdst_ScatterWork* w) {
     SV* nearer[GFX_Cl_ScatterPool];
     SV* band[GFX_Cl_ScatterPool];
     i32 nn = 0, nb = 0;
-    if (!GFX_ScatterClipPolygon(w, w->apst_Polygon, w->l_Count, limit, nearer, &nn, band, &nb)) return;
+    float bandLo, bandHi;
+    Range(w->apst_Polygon, w->l_Count, &bandLo, &bandHi);
+    if (bandLo > limit) {  // wholly within the band
+      nb = w->l_Count;
+      std::copy(w->apst_Polygon, w->apst_Polygon + nb, band);
+    } else if (!GFX_ScatterClipPolygon(w, w->apst_Polygon, w->l_Count, limit, nearer, &nn, band, &nb)) {
+      return;
+    }
     if (nb >= 3) {
-      // The band's own copies: weights and faded colours are its alone.
+      // Weights and faded colours belong to the band: vertices it shares
+      // with the nearer part are copied first.
       SV copies[GFX_Cl_ScatterPool];
-      SV* saved[GFX_Cl_ScatterPool];
-      const i32 savedCount = w->l_Count;
-      std::copy(w->apst_Polygon, w->apst_Polygon + savedCount, saved);
       for (i32 i = 0; i < nb; ++i) {
-        copies[i] = *band[i];
-        SV& c = copies[i];
-        float weight = limit <= 0.0f ? 1.0f : (start - c.f[kDist]) / (start - limit);
+        SV* c = band[i];
+        if (nn > 0) c = &(copies[i] = *band[i]);
+        float weight = limit <= 0.0f ? 1.0f : (start - c->f[kDist]) / (start - limit);
         if (p.uw_Flags & GFX_Cuw_Scatter_BandFade) {
           weight = std::max(weight, 0.0f);
           const int from = blend < 4 ? kAlpha : kBlue, to = blend < 4 ? kAlpha : kAlpha - 1;
-          for (int j = from; j <= to; ++j) c.f[j] = (c.f[j] - 0.05f) * weight + 0.05f;
+          for (int j = from; j <= to; ++j) c->f[j] = (c->f[j] - 0.05f) * weight + 0.05f;
         }
-        c.f[kWeight] = weight;
-        w->apst_Polygon[i] = &copies[i];
+        c->f[kWeight] = weight;
+        w->apst_Polygon[i] = c;
       }
       w->l_Count = nb;
       GFX_ScatterRasterPolygon(w);
-      w->l_Count = savedCount;
-      std::copy(saved, saved + savedCount, w->apst_Polygon);
     }
     if (nn < 3) return;
     w->l_Count = nn;
