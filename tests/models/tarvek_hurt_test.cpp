@@ -460,7 +460,9 @@ TEST_F(Damage, TheHitMarksTheBodyByTheHurtsSide) {
   Put(hero_, V{1, 2, 0});
   Face(V{0, 1, 0});
   Put(body_, V{1, 2, 1});
-  const V x{1, 0, 0}, s{0, 1, 0}, z{0, 0, 1}, zero{0, 0, 0};
+  V x;  // the hero's horizontal axis
+  AI_EvalFunc_OBJGetHorizontal_C(hero_, &x);
+  const V s{0, 1, 0}, z{0, 0, 1}, zero{0, 0, 0};
   auto neg = [](V a) { return V{-a.x, -a.y, -a.z}; };
   struct Case {
     i32 hurt;

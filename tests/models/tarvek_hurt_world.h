@@ -166,6 +166,7 @@ class HurtWorld : public geartest::GearWorld {
     a->uc_CurrentItem = static_cast<u8>(item);
     a->uw_TargetAction = 0xFFFF;
     a->st_Transition.uw_Action = 0xFFFF;
+    if (!ANI_pst_GetLayer(a, 0)) a->apst_Layers[0].pst_Layer = ANI_CreateLayer(hero_);
     ANI_tdst_Layer* l0 = ANI_pst_GetLayer(a, 0);
     if (finished)
       l0->uw_Flags |= ANI_C_Layer_Finished;
