@@ -94,12 +94,7 @@ class HurtWorld : public geartest::GearWorld {
     for (ACT_tdst_Action* a : staged_) MEM_Free(a);
     staged_.clear();
     if (ANI_tdst_Anim* a = OBJ_pst_GetAnim(hero_)) a->pst_CurrentAction = nullptr;
-    for (OBJ_tdst_GameObject* o : segments_) {
-      TAB_KeyTable_Remove(&World()->st_CobObjects, plat::PtrToWord(o));
-      WOR_DetachObject(World(), o);
-      OBJ_GameObject_Remove(o, 0);
-    }
-    segments_.clear();
+    ClearSegments();
     VCR_Destroy(VCR_gpst_Recorder);
     VCR_gpst_Recorder = nullptr;
     self_ = nullptr;
@@ -180,6 +175,15 @@ class HurtWorld : public geartest::GearWorld {
     segments_.push_back(modtest::SegmentObject(World(), segs));
     hero_->ul_StatusFlags |= OBJ_C_StatusFlag_Detection;
     COL_CreateDetectionList(hero_);
+  }
+
+  void ClearSegments() {
+    for (OBJ_tdst_GameObject* o : segments_) {
+      TAB_KeyTable_Remove(&World()->st_CobObjects, plat::PtrToWord(o));
+      WOR_DetachObject(World(), o);
+      OBJ_GameObject_Remove(o, 0);
+    }
+    segments_.clear();
   }
 
   // The hit-mark elements added so far.
