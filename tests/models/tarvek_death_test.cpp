@@ -234,6 +234,41 @@ TEST_F(DeathTrack, AHitReactionWithoutGroundSendsTheBodyBackIntoTheAir) {
   }
 }
 
+// A type-2 trap that kills leaves its source behind; the dying body slides
+// toward it, faster (and in height too) after the special hit.
+TEST_F(DeathTrack, ABodyKilledByASwingingTrapSlidesTowardItsSource) {
+  struct Case {
+    const char* name;
+    float damage;
+    V source;
+    i32 action;
+    V at;
+  } cases[] = {
+      {"an ordinary hit", 50, {4, 4, 0}, 387, {0.16f, 0.16f, 0}},
+      {"the special hit", 2000, {1, 2, 3}, 405, {0.12f, 0.24f, 0.36f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_Behaviour = 3;
+    v->i_Health = 5;
+    Put(hero_, V{0, 0, 0});
+    AI_tdst_Message m = Trap(2, c.damage);
+    m.pst_Sender = Attacker(c.source);
+    m.st_Vector1 = c.source;
+    i32 handled = 0;
+    Tarvek_fn_bProcessTrapMessages(hero_, &m, &handled);
+    ASSERT_EQ(handled, 1);
+    ASSERT_EQ(v->i_Behaviour, 21);
+    ASSERT_EQ(v->i_SubState, 2102);
+    Stage(c.action);
+    Ground();
+    Run();
+    leaftest::ExpectVec(Pos(hero_), c.at, 1e-5f);
+    World()->l_NbReports = 0;
+  }
+}
+
 TEST_F(DeathTrack, TheMenuOpensAfterTheDelayAndTheTrackEnds) {
   Tarvek_tdst_Vars* v = Vars();
   v->i_SubState = 2104;

@@ -379,6 +379,21 @@ TEST_F(TrapHits, AFightingHeroLeavesItsFightMoveFirst) {
   }
 }
 
+// The walling attack keeps its swept collision through a knock-down.
+TEST_F(TrapHits, AWallingAttackTurnsSweptCollisionOn) {
+  for (i32 state : {1601, 1602, 1110}) {
+    SCOPED_TRACE(state);
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_Behaviour = 16;
+    v->i_SubState = state;
+    v->i_Health = 50;
+    AI_EvalFunc_DYNSetFlags_C(hero_, 0, 0x40000000);
+    EXPECT_EQ(TrapHit(Trap(13, 5)), 1);
+    EXPECT_EQ((AI_EvalFunc_DYNGetFlags_C(hero_) & 0x40000000) != 0, state != 1110);
+    EXPECT_EQ(v->i_SubState, 1803);
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 class Damage : public HurtWorld {
@@ -431,6 +446,8 @@ TEST_F(Damage, KnockDownsAndOtherHurtsTakeTheirRecoveries) {
     v->i_Behaviour = 3;
     v->o_FightTarget.Set(hero_);
     v->b_GuardTargetLock = 5;
+    v->b_FootPlacementOn = 1;
+    v->i_FootPlacementMode = 2;
     v->i_MoveSpeed = 0;
     AI_EvalFunc_DYNSetFlags_C(hero_, 0x40000000, 0);
     EXPECT_EQ(Take(1, hurt | kForce), 0);
@@ -441,6 +458,7 @@ TEST_F(Damage, KnockDownsAndOtherHurtsTakeTheirRecoveries) {
     EXPECT_EQ(v->o_FightTarget.ul_Word == 0, down);
     EXPECT_EQ(v->b_GuardTargetLock == 0, down);
     EXPECT_EQ(v->i_MoveSpeed, down ? 0 : 2);
+    EXPECT_EQ(v->i_FootPlacementMode, down ? 0 : 2);
     EXPECT_EQ((AI_EvalFunc_DYNGetFlags_C(hero_) & 0x40000000) == 0, !down);
   }
 }

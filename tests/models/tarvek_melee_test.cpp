@@ -57,6 +57,8 @@ TEST_F(MeleeHit, AKillingBlowChoosesTheDeath) {
     v->i_Behaviour = 3;
     v->i_Health = 5;
     v->b_Dead = 7;
+    v->b_FootPlacementOn = 1;
+    v->i_FootPlacementMode = 2;
     Stage(1);
     Tarvek_TakeMeleeHit(hero_, 10, c.hurt, c.death);
     EXPECT_EQ(v->i_Health, 0);
@@ -67,6 +69,7 @@ TEST_F(MeleeHit, AKillingBlowChoosesTheDeath) {
     EXPECT_EQ(v->i_DeathAction, c.followA);
     EXPECT_EQ(v->i_DeathLyingAction, c.followB);
     EXPECT_EQ(v->f_DeathMenuDelay, 4.0f);
+    EXPECT_EQ(v->i_FootPlacementMode, 0);
   }
 }
 
@@ -84,6 +87,8 @@ TEST_F(MeleeHit, EachHurtEntersItsHurtState) {
     v->i_Health = 100;
     v->i_MoveSpeed = 0;
     v->o_FightTarget.Set(hero_);
+    v->b_FootPlacementOn = 1;
+    v->i_FootPlacementMode = 2;
     Instance()->apst_Tracks[2] = Function(kInAir);
     const V speed{1, 2, 3};
     AI_EvalFunc_DYNSetSpeed_C(hero_, &speed);
@@ -94,6 +99,7 @@ TEST_F(MeleeHit, EachHurtEntersItsHurtState) {
     EXPECT_EQ(ActionOf(hero_), c.hurt);
     EXPECT_EQ(Track2(), Function(c.track ? c.track : kInAir));
     EXPECT_EQ(v->o_FightTarget.ul_Word == 0, c.state == 1803);
+    EXPECT_EQ(v->i_FootPlacementMode, c.state == 1803 ? 0 : 2);
     V now;
     AI_EvalFunc_DYNGetSpeed_C(hero_, &now);
     leaftest::ExpectVec(now, V{1, 2, 0});
@@ -144,6 +150,7 @@ TEST_F(BeamHit, AnAttackerStraightAheadGivesTheStraightCatch) {
     // beam function.
     EXPECT_EQ(v->i_NbTransitions, 1);
     EXPECT_EQ(v->ai_StepAction[0], c.action);
+    EXPECT_EQ(v->ai_StepFitFrequency[0], 0);
     leaftest::ExpectVec(v->av_StepPosition[0], V{0, 0.2f, 0}, 1e-5f);
     leaftest::ExpectVec(v->av_StepSight[0], V{1, 0, 0}, 1e-5f);
     EXPECT_EQ(v->ao_StepFunction[0].get(), Function(kHang));
@@ -294,6 +301,8 @@ TEST_F(MeleeResolution, ACounterNeedsTheAttackerToBeTheTarget) {
     EXPECT_TRUE(Called(SoundCall(0xf00300ecu)));
     EXPECT_TRUE(Called("ActorModels_HeroInteraction " + Word(Keyed(geartest::kDispatcher)) + " " + Word(hero_) +
                        " " + Word(enemy) + " 1"));
+    EXPECT_TRUE(Called("TimedQueue_AddEntry " + Word(queue_) + " 0 0.150000006 0 0"));
+    EXPECT_TRUE(Called("TimedQueue_AddEntry " + Word(queue_) + " 1 0.150000006 140 140"));
     EXPECT_EQ(Track2(), c.state == 1143 ? Function(kRetrieve) : nullptr);
   }
 }
