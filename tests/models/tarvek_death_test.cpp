@@ -261,6 +261,7 @@ TEST_F(DeathTrack, ABodyKilledByASwingingTrapSlidesTowardItsSource) {
     ASSERT_EQ(handled, 1);
     ASSERT_EQ(v->i_Behaviour, 21);
     ASSERT_EQ(v->i_SubState, 2102);
+    EXPECT_EQ(ActionOf(hero_), c.action);
     Stage(c.action);
     Ground();
     Run();

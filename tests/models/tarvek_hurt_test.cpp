@@ -179,8 +179,10 @@ TEST_F(TrapHits, AnUnknownVariantIsRefusedAfterTheZoneResetOnly) {
   AI_EvalFunc_COLZDESetCenter_C(hero_, 0, &moved);
   for (i32 i = 0; i < 3; ++i) Tarvek_fn_SetWeaponActivation(hero_, i, 1);
   v->i_Health = 50;
+  AI_EvalFunc_COLSetZDEFlags_C(hero_, 0x208, 0);
   calls_.Clear();
   EXPECT_EQ(TrapHit(Trap(5, 10, 4)), 0);
+  EXPECT_EQ(AI_EvalFunc_COLGetZDEFlags_C(hero_) & 0x208, 0);
   leaftest::ExpectVec(Centre(0), V{0, 0, 0.5f});
   for (i32 i = 0; i < 3; ++i) EXPECT_TRUE(ZoneOn(zoneSlots_[i])) << i;
   EXPECT_EQ(Count("Sound"), 0u);
@@ -189,6 +191,11 @@ TEST_F(TrapHits, AnUnknownVariantIsRefusedAfterTheZoneResetOnly) {
 
 TEST_F(TrapHits, AnUnknownTrapTypeStillSoundsAndHurts) {
   Tarvek_tdst_Vars* v = Vars();
+  v->i_Health = 50;
+  AI_EvalFunc_COLSetZDEFlags_C(hero_, 0x208, 0);
+  // Type 10 is unknown too, but keeps the zone flags.
+  EXPECT_EQ(TrapHit(Trap(10, 5)), 1);
+  EXPECT_EQ(AI_EvalFunc_COLGetZDEFlags_C(hero_) & 0x208, 0x208);
   v->i_Health = 50;
   EXPECT_EQ(TrapHit(Trap(9, 10)), 1);
   EXPECT_TRUE(Called(SoundCall(0xf00f0011u)));
@@ -242,6 +249,35 @@ TEST_F(TrapHits, EachTrapTypeChoosesItsHurt) {
     EXPECT_EQ(v->i_DeathLyingAction, c.followB);
     leaftest::ExpectVec(HeroSight(), c.sight ? c.wantSight : V{0, 1, 0}, 1e-5f);
     if (c.type == 2) leaftest::ExpectVec(v->av_StepPosition[0], c.damage == 2000 ? V{0, -3, 0} : V{4, 4, 0});
+  }
+}
+
+// Type 5 variant 1 puts the hero under the object, facing along its sight
+// (or against it), as its child.
+TEST_F(TrapHits, TheHeroIsHungUnderTheObjectThatCaughtIt) {
+  struct Case {
+    const char* name;
+    V heroSight, want;
+  } cases[] = {{"facing along it", {1, 0.2f, 0}, {1, 0, 0}}, {"facing away", {-1, 0, 0}, {-1, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJ_tdst_GameObject* holder = Attacker(V{3, 1, 4});
+    const V along{1, 0, 0}, up{0, 0, 1};
+    AI_EvalFunc_OBJOrientBySight_C(holder, &along, &up);
+    Vars()->i_Behaviour = 3;
+    Vars()->i_Health = 100;
+    Put(hero_, V{0, 0, 0});
+    Face(c.heroSight);
+    AI_tdst_Message m = Trap(5, 1, 1);
+    m.pst_Object = holder;
+    EXPECT_EQ(TrapHit(m), 1);
+    EXPECT_EQ(ActionOf(hero_), 388);
+    EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(hero_), holder);
+    // Onto the plane through the object across its sight, half a sight on,
+    // a metre below it.
+    leaftest::ExpectVec(Pos(hero_), V{3.5f, 0, 3}, 1e-4f);
+    leaftest::ExpectVec(HeroSight(), c.want, 1e-5f);
+    AI_EvalFunc_OBJDetachFather_C(hero_);
   }
 }
 

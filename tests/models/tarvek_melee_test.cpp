@@ -70,6 +70,7 @@ TEST_F(MeleeHit, AKillingBlowChoosesTheDeath) {
     EXPECT_EQ(v->i_DeathLyingAction, c.followB);
     EXPECT_EQ(v->f_DeathMenuDelay, 4.0f);
     EXPECT_EQ(v->i_FootPlacementMode, 0);
+    EXPECT_EQ(v->f_FootBlendRate, 5.0f);
   }
 }
 
@@ -151,6 +152,7 @@ TEST_F(BeamHit, AnAttackerStraightAheadGivesTheStraightCatch) {
     EXPECT_EQ(v->i_NbTransitions, 1);
     EXPECT_EQ(v->ai_StepAction[0], c.action);
     EXPECT_EQ(v->ai_StepFitFrequency[0], 0);
+    EXPECT_EQ(v->af_TurnDuration[0], 0.1f);
     leaftest::ExpectVec(v->av_StepPosition[0], V{0, 0.2f, 0}, 1e-5f);
     leaftest::ExpectVec(v->av_StepSight[0], V{1, 0, 0}, 1e-5f);
     EXPECT_EQ(v->ao_StepFunction[0].get(), Function(kHang));
@@ -304,6 +306,35 @@ TEST_F(MeleeResolution, ACounterNeedsTheAttackerToBeTheTarget) {
     EXPECT_TRUE(Called("TimedQueue_AddEntry " + Word(queue_) + " 0 0.150000006 0 0"));
     EXPECT_TRUE(Called("TimedQueue_AddEntry " + Word(queue_) + " 1 0.150000006 140 140"));
     EXPECT_EQ(Track2(), c.state == 1143 ? Function(kRetrieve) : nullptr);
+  }
+}
+
+// A blow interrupts the fight moves: the retrieve's actor is told, track 2
+// goes back to the weapon-ready function before the hurt.
+TEST_F(MeleeResolution, ABlowInterruptsTheRetrieve) {
+  OBJ_tdst_GameObject* target = Attacker(V{0, 3, 0});
+  struct Case {
+    i32 state, current;
+    const char* told;
+  } cases[] = {{1142, 591, nullptr}, {1143, 591, " 8"}, {1145, 588, " 5"}, {1146, 0, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    Fight(10, c.state);
+    Stage(c.current);
+    Vars()->o_FightTarget.Set(target);
+    Instance()->apst_Tracks[2] = Function(kInAir);
+    Melee(Blow(Attacker(V{0, -3, 0}), 10, 0, 3));
+    const auto told = calls_.Named("ActorModels_HeroInteraction");
+    if (c.told) {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0], "ActorModels_HeroInteraction " + Word(Keyed(geartest::kDispatcher)) + " " + Word(hero_) +
+                             " " + Word(target) + c.told);
+    } else {
+      EXPECT_TRUE(told.empty());
+    }
+    // The hurt's own track follows the weapon-ready one.
+    EXPECT_EQ(Track2(), Function(kKnockDownEnd));
+    EXPECT_EQ(Vars()->i_Health, 90);
   }
 }
 
