@@ -270,6 +270,45 @@ TEST_F(DeathTrack, ABodyKilledByASwingingTrapSlidesTowardItsSource) {
   }
 }
 
+// From the killing blow to the game-over menu: the blow starts the death,
+// the dying action plays out, the body lies, the recorded time runs out and
+// the menu opens after the lying delay.
+TEST_F(DeathTrack, AKillingBlowEndsInTheMenu) {
+  Tarvek_tdst_Vars* v = Vars();
+  v->i_Behaviour = 3;
+  v->i_SubState = 1031;
+  v->i_Health = 5;
+  v->i_RewindTanks = 0;
+  i32 handled = 0;
+  const AI_tdst_Message blow = Blow(Attacker(V{0, 3, 0}), 10, 0, 3);
+  Tarvek_fn_bProcessHurtMessages(hero_, &blow, &handled);
+  EXPECT_EQ(handled, 1);
+  ASSERT_EQ(v->i_Behaviour, 21);
+  ASSERT_EQ(v->i_SubState, 2102);
+  EXPECT_EQ(Track2(), Function(geartest::kDeathFunction));
+  Stage(402, 0, 0, 0, true);
+  Ground();
+  Run();
+  EXPECT_EQ(v->i_SubState, 2103);
+  EXPECT_EQ(ActionOf(hero_), 427);
+  // Without a tank the recorded time drains at ten times the frame time.
+  Recorded(0.0f);
+  VCR_gpst_Recorder->ll_RecordedTime = 150000;
+  Run();
+  EXPECT_EQ(v->i_SubState, 2103);
+  Run();
+  EXPECT_EQ(v->i_SubState, 2104);
+  EXPECT_EQ(ActionOf(hero_), 428);
+  EXPECT_EQ(v->f_DeathMenuDelay, 2.0f);
+  Now(ENG_gf_GameTime + 1.9f);
+  Run();
+  EXPECT_EQ(Count("Global_OpenInterfaceMenu"), 0u);
+  Now(ENG_gf_GameTime + 0.1f);
+  Run();
+  EXPECT_EQ(Count("Global_OpenInterfaceMenu"), 1u);
+  EXPECT_EQ(Track2(), nullptr);
+}
+
 TEST_F(DeathTrack, TheMenuOpensAfterTheDelayAndTheTrackEnds) {
   Tarvek_tdst_Vars* v = Vars();
   v->i_SubState = 2104;
