@@ -548,6 +548,14 @@ TEST_F(Map, RowsFollowTheMaskAndAreWrittenAgainAfterInvalidation) {
   EXPECT_EQ(Colors()[3 * 8], 0x01000010u);
   EXPECT_EQ(colorBlock_[kGuard - 1], kGuardWord);
   EXPECT_EQ(colorBlock_[kGuard + 256], kGuardWord);
+  // Without a blink row the rewrite leaves row 0 and the flash timer alone.
+  for (i32 i = 0; i < 8; ++i) Colors()[i] = 0xFF00FF00u;
+  map_->f_RowTimer = 2.0f;
+  ENG_gf_FrameTime = 0.1f;
+  GFX_InvalidateType16Cache(list_);
+  EXPECT_EQ(Draw(), 1);
+  EXPECT_EQ(map_->f_RowTimer, 2.0f);
+  for (i32 i = 0; i < 8; ++i) EXPECT_EQ(Colors()[i], 0xFF00FF00u) << i;
 }
 
 TEST_F(Map, WithoutAFullPaletteTheRowsAreNotWritten) {
@@ -576,6 +584,17 @@ TEST_F(Map, WithoutAFullPaletteTheRowsAreNotWritten) {
     for (u32 i = 0; i < 256; ++i) ASSERT_EQ(Colors()[i], 0x01000000u + i) << c.what;
     EXPECT_TRUE(g_requests.empty()) << c.what;
   }
+  // A palette whose colours are not in memory is left alone, set-up and
+  // draw alike.
+  Palette()->uw_Flags = TEX_Cuw_PalLoaded;
+  TEX_GetTexture(mapTexture_)->uw_Flags |= TEX_Cuw_Palettized;
+  Palette()->pul_Colors = nullptr;
+  map_->ul_Flags &= ~GFX_Cul_Map_SetUp;
+  map_->ul_RowMask = 0x3;
+  EXPECT_EQ(Draw(), 1);
+  EXPECT_EQ(map_->ul_AppliedMask, 0xFFFFFFFFu);
+  EXPECT_TRUE(g_requests.empty());
+  Palette()->pul_Colors = Colors();
   // Set B, mask still not applied: bits 13 and 14 off, 15 on.
   GFX_MapSetInt(map_, 16101, 1);
   layers_[1]->ul_Flags = 0x6000u;

@@ -192,7 +192,6 @@ TEST_F(Scatter, TrianglesThatGiveNoSprites) {
   const Case cases[] = {
       {"stretched beyond the limit", {{0, 0}, {1, 0}, {0, 0.1f}}, 0},
       {"no extent in u", {{0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}}, 0},
-      {"more than 65,536 cells", {{0, 0}, {100, 0}, {0, 100}}, 0x3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -201,6 +200,78 @@ TEST_F(Scatter, TrianglesThatGiveNoSprites) {
     Draw();
     EXPECT_EQ(Ids(), (std::vector<u32>{18, 20}));
   }
+}
+
+TEST_F(Scatter, ATriangleOfTooManyCellsIsSkipped) {
+  // Cells as large as the first test's, but 300 texture units each way
+  // (about 46 million cells): skipped whole, though its visible part would
+  // give a few thousand sprites. 100 units (about 5 million) likewise; a
+  // triangle of 45 x 45 units at the same cell size (about 1 million) too,
+  // and one of 7 x 7 (about 25,000) is drawn.
+  struct Case {
+    float units;
+    bool any;
+  };
+  for (const Case c : {Case{300, false}, Case{100, false}, Case{45, false}, Case{7, true}}) {
+    SCOPED_TRACE(c.units);
+    const float half = c.units;  // 2 world units per texture unit
+    geo_->dst_Point.get()[0] = {-half, -half, 3};
+    geo_->dst_Point.get()[1] = {half, -half, 3};
+    geo_->dst_Point.get()[2] = {-half, half, 3};
+    SetUVs({{0, 0}, {c.units, 0}, {0, c.units}});
+    layer_.ul_Flags = 0x3;
+    Draw();
+    EXPECT_EQ(!Sprites().empty(), c.any);
+  }
+}
+
+TEST_F(Scatter, TheJitterTablesComeFromTheGeneratorAndAreMirrored) {
+  Draw();
+  plat::SRand(1);
+  for (int i = 0; i < 128; ++i) {
+    const float t1 = ((static_cast<float>(plat::Rand() & 255) / 255.0f) - 0.5f) * 0.1f;
+    const float t2 = ((static_cast<float>(plat::Rand() & 255) / 255.0f) - 0.5f) * 0.1f;
+    const float t3 = static_cast<float>(plat::Rand() & 255) / 255.0f - 0.5f;
+    ASSERT_EQ(GFX_gaf_ScatterT1[i], t1) << i;
+    ASSERT_EQ(GFX_gaf_ScatterT2[i], t2) << i;
+    ASSERT_EQ(GFX_gaf_ScatterT3[i], t3) << i;
+    ASSERT_EQ(GFX_gaf_ScatterT1[255 - i], t1) << i;
+    ASSERT_EQ(GFX_gaf_ScatterT2[255 - i], t2) << i;
+    ASSERT_EQ(GFX_gaf_ScatterT3[255 - i], t3) << i;
+  }
+}
+
+TEST_F(Scatter, EachCellsJitterComesFromItsRowAndColumn) {
+  // One sprite of cell (row r, column c) moves by T1 x jitter along the
+  // per-row gradient (x here) and T2 x jitter along the per-column one (y),
+  // at the table index of the cell's hash.
+  descriptor_.ul_4 = Bits(1.0f);
+  Draw();
+  const std::vector<GFX_tdst_ScatterSprite> s = Sprites();
+  ASSERT_EQ(s.size(), 528u);
+  const float cell = 2.0f / 32.0f, size = 0.1f * 12.5f;
+  size_t k = 0;
+  for (u32 r = 0; r < 32; ++r)
+    for (u32 c = 0; c < 32 - r; ++c, ++k) {
+      const u32 h = ((1u << (r & 15u)) + ((r >> 1) & 15u) + ((r >> 2) & 7u) + c) & 255u;
+      const u32 i = (h ^ (r & 255u)) & 255u;
+      const float x = -1.0f + cell * (static_cast<float>(r) + GFX_gaf_ScatterT1[i]);
+      const float y = -1.0f + cell * (static_cast<float>(c) + GFX_gaf_ScatterT2[i]);
+      // Corner 0 is the centre - size (X + Y), X = (-1, 0, 0), Y = (0, 1, 0).
+      ASSERT_NEAR(s[k].ast_Corner[0].x, x + size, 1e-4f) << r << " " << c;
+      ASSERT_NEAR(s[k].ast_Corner[0].y, y - size, 1e-4f) << r << " " << c;
+    }
+}
+
+TEST_F(Scatter, CoordinatesByPointWhenTheDisplaySaysSo) {
+  // UV indices that name nothing: with coordinates by point the point
+  // indices serve.
+  for (u16 k = 0; k < 3; ++k) element_->dst_Triangle.get()[0].auw_UV[k] = static_cast<u16>(200 + k);
+  Draw();
+  EXPECT_TRUE(Sprites().empty());
+  dd_->ul_DrawState |= 0x2;
+  Draw();
+  EXPECT_EQ(Sprites().size(), 528u);
 }
 
 TEST_F(Scatter, DistanceBandsAndTheView) {
