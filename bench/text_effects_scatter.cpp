@@ -33,16 +33,8 @@ using V = MATH_tdst_Vector;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-u32 Bits(float f) {
-  u32 w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
-float Float(u32 w) {
-  float f;
-  std::memcpy(&f, &w, 4);
-  return f;
-}
+u32 Bits(float f) { return MATH_FloatBits(f); }
+float Float(u32 w) { return MATH_BitsFloat(w); }
 
 constexpr i32 kLetters = 1000;
 

@@ -13,6 +13,7 @@
 
 #include "demo/demo_tree.h"
 #include "support/bmp_image.h"
+#include "support/demo_run.h"
 #include "support/game_run.h"
 #include "support/temp_dir.h"
 
@@ -46,22 +47,7 @@ Pixel Project(const float p[3], int w, int h) {
   return {(nx + 1.0f) * 0.5f * static_cast<float>(w), (1.0f - ny) * 0.5f * static_cast<float>(h)};
 }
 
-class DemoBeam : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("TARVEK_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-    std::string error;
-    ASSERT_TRUE(tools::WriteDemoTree(dir_.path(), &error)) << error;
-    // The world without the movies at its start (the cinematic's fade from
-    // black would cover the shot).
-    const std::vector<u8> big = tools::DemoBigfile(true, false);
-    test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
-    std::filesystem::copy_file(test::BinDir() + "/tarvek", dir_ / "tarvek");
-  }
-  void TearDown() override { unsetenv("TARVEK_RUNTIME_DIR"); }
-
-  test::TempDir dir_;
-};
+using DemoBeam = test::DemoRun;
 
 TEST_F(DemoBeam, TheRedRibbonLiesWhereItsSegmentProjects) {
   const int code = test::RunGame(dir_.path(), "",

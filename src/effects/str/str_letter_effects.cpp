@@ -18,16 +18,8 @@ STR_tdst_LetterEffect* STR_gpst_CurrentLetterEffect = nullptr;
 
 namespace {
 
-float F(u32 w) {
-  float f;
-  std::memcpy(&f, &w, 4);
-  return f;
-}
-u32 W(float f) {
-  u32 w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
+float F(u32 w) { return MATH_BitsFloat(w); }
+u32 W(float f) { return MATH_FloatBits(f); }
 void AddTime(u32* word, float t) { *word = W(F(*word) + t); }
 
 // part / whole, taken as 1 for a whole of 0 (an effect of no duration is

@@ -27,11 +27,7 @@ struct Request {
 std::vector<Request> g_requests;
 i16 g_drawTexture = -100;
 
-u32 Bits(float f) {
-  u32 w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
+u32 Bits(float f) { return MATH_FloatBits(f); }
 
 class Scatter : public ::testing::Test {
  protected:

@@ -29,16 +29,8 @@ namespace {
 std::vector<u32> g_colors;
 std::vector<MATH_tdst_Vector> g_points;
 
-u32 Bits(float f) {
-  u32 w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
-float Float(u32 w) {
-  float f;
-  std::memcpy(&f, &w, 4);
-  return f;
-}
+u32 Bits(float f) { return MATH_FloatBits(f); }
+float Float(u32 w) { return MATH_BitsFloat(w); }
 
 constexpr u32 kA = 0xFF102030u;
 constexpr u32 kB = 0xFFF0E0D0u;
