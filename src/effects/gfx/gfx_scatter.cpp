@@ -110,6 +110,20 @@ bool Keep(GFX_tdst_ScatterWork* w, float threshold, bool keepBelow) {
   return w->l_Count >= 3;
 }
 
+// A band vertex's weight, 1 at the band's near limit falling to 0 at its
+// start (1 everywhere in a band reaching the camera); with the band fade
+// the colours fade towards 0.05 by it (alpha below blend mode 4, else the
+// colour channels).
+void Weigh(SV* c, float start, float limit, u16 flags, u32 blend) {
+  float weight = limit <= 0.0f ? 1.0f : (start - c->f[kDist]) / (start - limit);
+  if (flags & GFX_Cuw_Scatter_BandFade) {
+    weight = std::max(weight, 0.0f);
+    const int from = blend < 4 ? kAlpha : kBlue, to = blend < 4 ? kAlpha : kAlpha - 1;
+    for (int j = from; j <= to; ++j) c->f[j] = (c->f[j] - 0.05f) * weight + 0.05f;
+  }
+  c->f[kWeight] = weight;
+}
+
 u32 PackColor(const SV& v) {
   u32 c = 0;
   for (int k = 0; k < 4; ++k) {
@@ -196,9 +210,12 @@ void GFX_ScatterSpan(GFX_tdst_ScatterWork* w, i32 row, const SV& left, const SV&
   GDI_tdst_DisplayData* dd = w->pst_DD;
   // Finite inputs give finite sprites: the per-cell checks are needed only
   // when something is not.
-  bool finite = Finite(gu) && Finite(gv) && Finite(w->st_Normal) && std::isfinite(w->f_Size) &&
-                std::isfinite(p.f_Jitter) && std::isfinite(p.f_Lift) && std::isfinite(p.f_SizeVariance);
-  for (int k = 0; k < kComponents && finite; ++k) finite = std::isfinite(cur.f[k]) && std::isfinite(step.f[k]);
+  // (One sum: a component that is not a number, or a sum that overflows,
+  // takes the checks per cell.)
+  float sum = gu.x + gu.y + gu.z + gv.x + gv.y + gv.z + w->st_Normal.x + w->st_Normal.y + w->st_Normal.z + w->f_Size +
+              p.f_Jitter + p.f_Lift + p.f_SizeVariance;
+  for (int k = 0; k < kComponents; ++k) sum += cur.f[k] + step.f[k];
+  const bool finite = std::isfinite(sum);
   for (i64 c = c0; c < c1; ++c) {
     const u32 i = (h ^ (r & 255u)) & 255u;
     const float t1 = GFX_gaf_ScatterT1[i], t2 = GFX_gaf_ScatterT2[i], t3 = GFX_gaf_ScatterT3[i];
@@ -353,7 +370,10 @@ void GFX_ScatterTriangle(GFX_tdst_ScatterWork* w) {
   // Clipped to the four side planes.
   w->l_Count = 3;
   std::copy(v, v + 3, w->apst_Polygon);
-  for (int plane = 0; plane < 4; ++plane) {
+  bool inside = true;  // wholly inside all four: nothing to cut
+  for (int plane = 0; plane < 4 && inside; ++plane)
+    for (SV* x : v) inside = inside && Dot(w->ast_Plane[plane], Pos(*x)) <= w->af_PlaneDist[plane] + margin;
+  for (int plane = 0; plane < 4 && !inside; ++plane) {
     SetDistances(w->apst_Polygon, w->l_Count, w->ast_Plane[plane], 0.0f);
     if (!Keep(w, w->af_PlaneDist[plane] + margin, true)) return;
   }
@@ -366,6 +386,14 @@ void GFX_ScatterTriangle(GFX_tdst_ScatterWork* w) {
   const float far = p.f_BandDensity * k * w->f_Cot * 0.8f;
   const float nearLimit = far * 0.125f;
   if (!std::isfinite(far)) return;
+  // Wholly within one band: its weights, then the rows, with no cut.
+  if (lo >= kNearest && hi <= far && (hi <= nearLimit || lo > nearLimit)) {
+    const float start = hi <= nearLimit ? nearLimit : far;
+    const float limit = hi <= nearLimit ? kFarAway : nearLimit;
+    for (i32 i = 0; i < w->l_Count; ++i) Weigh(w->apst_Polygon[i], start, limit, p.uw_Flags, blend);
+    GFX_ScatterRasterPolygon(w);
+    return;
+  }
   if (hi > far && !Keep(w, far, true)) return;
   if (lo < kNearest && lo <= far && !Keep(w, kNearest, false)) return;
   Range(w->apst_Polygon, w->l_Count, &lo, &hi);
@@ -391,13 +419,7 @@ void GFX_ScatterTriangle(GFX_tdst_ScatterWork* w) {
       for (i32 i = 0; i < nb; ++i) {
         SV* c = band[i];
         if (nn > 0) c = &(copies[i] = *band[i]);
-        float weight = limit <= 0.0f ? 1.0f : (start - c->f[kDist]) / (start - limit);
-        if (p.uw_Flags & GFX_Cuw_Scatter_BandFade) {
-          weight = std::max(weight, 0.0f);
-          const int from = blend < 4 ? kAlpha : kBlue, to = blend < 4 ? kAlpha : kAlpha - 1;
-          for (int j = from; j <= to; ++j) c->f[j] = (c->f[j] - 0.05f) * weight + 0.05f;
-        }
-        c->f[kWeight] = weight;
+        Weigh(c, start, limit, p.uw_Flags, blend);
         w->apst_Polygon[i] = c;
       }
       w->l_Count = nb;
