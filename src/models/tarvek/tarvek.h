@@ -4,6 +4,7 @@
 #include "platform/types.h"
 
 struct AI_tdst_Function;
+struct AI_tdst_Message;
 struct OBJ_tdst_GameObject;
 
 // Table routines (rows of the model link table): no argument, MOD_C_Done or a
@@ -351,3 +352,23 @@ void Tarvek_ResetTimeEffects(OBJ_tdst_GameObject* hero, i32 keepVolume);
 void Tarvek_fn_iGetHealth(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_IsAvailable(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_TryStartHealing(OBJ_tdst_GameObject* hero, i32* out);
+
+// Messages, saved state and transfers: the event and game-flow processors
+// (handled 1 when the message was used), the purge of waiting weapon-on
+// events, the state written into the owner key's factory data, a teleport
+// (a zero vector leaves that part as it is), the return from an object's
+// control, and the small switches of the button codes and debug keys.
+void Tarvek_ProcessEventMessages(OBJ_tdst_GameObject* hero, i32* handled, const AI_tdst_Message* message);
+void Tarvek_ProcessGameFlowMessages(OBJ_tdst_GameObject* hero, i32* handled, const AI_tdst_Message* message);
+void Tarvek_RemoveWeaponOnEvents(OBJ_tdst_GameObject* hero);
+void Tarvek_SaveStateToFactory(OBJ_tdst_GameObject* hero);
+void Tarvek_Teleport(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, const MATH_tdst_Vector* sight);
+void Tarvek_LeaveIoControl(OBJ_tdst_GameObject* hero);
+void Tarvek_CycleSword(OBJ_tdst_GameObject* hero);
+void Tarvek_FatherHasTypeFlag(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_SetInputEnabled(OBJ_tdst_GameObject* hero, i32 on);
+void Tarvek_SetGameFlagBit(OBJ_tdst_GameObject* hero, i32 type);
+// Hurt messages (handled 1 when the hurt was taken) and the end of the power
+// state from outside (with the fight follow-up).
+void Tarvek_fn_bProcessHurtMessages(OBJ_tdst_GameObject* hero, i32* handled, const AI_tdst_Message* message);
+void Tarvek_EndPowerGlow(OBJ_tdst_GameObject* hero, i32 withFight);
