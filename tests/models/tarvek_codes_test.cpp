@@ -285,8 +285,11 @@ TEST_F(TarvekCodes, TouchingObjectsOfTheTwoModelsPushTheHeroOff) {
     const V start{0, 0, 1};
     AI_EvalFunc_DYNSetSpeed_C(hero_, &start);
     i32 out = -1;
+    const V still{0, 0, 0};
+    AI_EvalFunc_DYNSetForcesVector_C(hero_, &still);
     Tarvek_PushOffTouchingObjects(hero_, -1, &out);
     EXPECT_EQ(out, c.out);
+    leaftest::ExpectVec(Forces()->st_Friction, c.out ? V{0.3f, 0.3f, 0} : still);
     V speed;
     AI_EvalFunc_DYNGetSpeed_C(hero_, &speed);
     leaftest::ExpectVec(speed, V{c.push.x, c.push.y, 1}, 1e-5f);

@@ -348,6 +348,10 @@ TEST_F(TarvekEvents, TheHeldObjectIsDestroyedUnlessItIsTheRunningOne) {
   v->o_InteractionObject.Set(held);
   EXPECT_EQ(Event(216), 0);
   EXPECT_EQ(v->o_InteractionObject.Get(), nullptr);
+  // The running object itself: this run ends at once, handled written 0.
+  v->o_InteractionObject.Set(hero_);
+  EXPECT_EQ(Event(216), 0);
+  EXPECT_EQ(v->o_InteractionObject.Get(), hero_);
 }
 
 class TarvekGameFlow : public TarvekEvents {};
@@ -362,7 +366,14 @@ TEST_F(TarvekGameFlow, NestedSequencesNeedAnEndEach) {
   Tarvek_tdst_Vars* v = Vars();
   v->i_Behaviour = 3;
   v->b_InputEnabled = 1;
+  const V fall{0, 0, -25.0f}, moving{1, 2, 3};
+  AI_EvalFunc_DYNSetGravity_C(hero_, &fall);
+  AI_EvalFunc_DYNSetSpeed_C(hero_, &moving);
   EXPECT_EQ(Flow(2), 1);
+  leaftest::ExpectVec(Forces()->st_Gravity, V{0, 0, 0});
+  V speed;
+  AI_EvalFunc_DYNGetSpeed_C(hero_, &speed);
+  leaftest::ExpectVec(speed, V{0, 0, 0});
   EXPECT_EQ(v->i_Behaviour, 17);
   EXPECT_EQ(v->i_SubState, 1700);
   EXPECT_EQ(Track(2), Function(msgtest::kSequenceFunction));
@@ -377,6 +388,7 @@ TEST_F(TarvekGameFlow, NestedSequencesNeedAnEndEach) {
   EXPECT_EQ(v->i_InputLockCount, 0);
   EXPECT_EQ(v->b_InputEnabled, 1);
   EXPECT_EQ(v->i_Behaviour, 3);
+  leaftest::ExpectVec(Forces()->st_Gravity, fall);
 }
 
 TEST_F(TarvekGameFlow, AnEndWithValueBitOneStaysInvulnerable) {

@@ -12,6 +12,7 @@
 #include "ai/interp/ai_exec.h"
 #include "ai/interp/ai_factory.h"
 #include "ai/library/ai_msg.h"
+#include "collision/dyn/dyn.h"
 #include "tarvek_gear_world.h"
 
 namespace msgtest {
@@ -67,6 +68,8 @@ class MessageWorld : public geartest::GearWorld {
     Bind(kRecorder, recorder_);
     face_ = Loose();
     Bind(kFace, face_);
+    DYN_tdst_Dynamics* d = hero_->pst_Body->pst_Dyna.get();
+    DYN_SetDynamicsFlags(d, d->ul_DynFlags | DYN_C_HasForces, d->ul_DynFlags);
     AI_FactoryReset(1);
   }
   void TearDown() override {
@@ -84,6 +87,7 @@ class MessageWorld : public geartest::GearWorld {
   static V LastElement(OBJ_tdst_GameObject* o) {
     return Sources(o)->dst_Source[Sources(o)->l_NbSources - 1].st_Matrix.T;
   }
+  DYN_tdst_Forces* Forces() { return hero_->pst_Body->pst_Dyna->pst_Forces.get(); }
   OBJ_tdst_GameObject* Healing() const { return Keyed(geartest::kHealingEffect); }
   static bool HealingFlag(OBJ_tdst_GameObject* healing) {
     return (Generator(healing)->ul_Flags & kHealingFlag) != 0;

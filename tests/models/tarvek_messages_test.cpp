@@ -322,3 +322,33 @@ TEST_F(TarvekMessages, UsingAnObjectInFrontNeedsItsStateTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loop as the AI pass runs it: row 368's routine on track 1 of the hero
+// empties the box every frame and stays on its track.
+class TarvekMessageTrack : public modtest::HeroWorld {};
+
+TEST_F(TarvekMessageTrack, TheAiPassEmptiesTheBoxEveryFrame) {
+  constexpr u32 kLoop = 0xbb000020u;
+  Load(HeroVars(), {{kLoop, MOD_Native<Tarvek_ProcessMessages>}}, {0, kLoop, 0, 0, 0});
+  Tarvek_tdst_Vars* v = Vars();
+  ASSERT_NE(v, nullptr);
+  for (i32 frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    for (i32 value : {frame * 10 + 1, frame * 10 + 2}) {
+      AI_tdst_Message m{};
+      m.i_Id = 2;
+      m.i_Type = 236;
+      m.i_Value = value;
+      m.pst_Sender = hero_;
+      AI_EvalFunc_MSGSend_C(hero_, &m);
+    }
+    Step();
+    EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(hero_), 0);
+    EXPECT_EQ(v->i_ComboCount, frame * 10 + 1);
+    EXPECT_EQ(Instance()->apst_Tracks[1].get(), Function(kLoop));
+  }
+}
+
+}  // namespace

@@ -83,7 +83,7 @@ void Particles(i32 mode, i32 material, const V& at, const V& direction) {
 }
 
 void EmitAt(u32 emitter, const V& at) {
-  AI_EvalFunc_GROAddElement_C(MOD_Object(emitter), &at, &kAxisX, &kAxisY, &kAxisZ, nullptr);
+  AI_EvalFunc_GROAddElement_C(MOD_Object(emitter), &at, &kZero, &kZero, &kZero, nullptr);
 }
 
 // The weapon set of a weapon event's value: 1 and 2 (the feet) set 2, 3 set
@@ -138,7 +138,7 @@ void Footstep(const Event& e, i32* handled) {
     if (v->i_WallSurfaceType != kNoSurface) Particles(3, v->i_WallSurfaceType, at, Sight(e.hero));
     *handled = 1;
   } else if (behaviour == 9 && v->i_ClimbSurfaceKind == 2) {
-    EmitAt(g_refs.climbSteps, at);
+    AI_EvalFunc_GROAddElement_C(MOD_Object(g_refs.climbSteps), &at, &kAxisX, &kAxisY, &kAxisZ, nullptr);
     *handled = 1;
   } else if (behaviour == 8) {
     if (v->i_GroundSurface != kNoSurface) {
