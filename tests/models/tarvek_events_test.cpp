@@ -332,8 +332,10 @@ TEST_F(TarvekEvents, SmallSwitches) {
 TEST_F(TarvekEvents, TheHealingEffectFollowsKind265) {
   Put(hero_, V{0, 0, 2.0f});
   OBJ_tdst_GameObject* healing = Healing();
+  Generator(healing)->ul_Flags = 1;
   Event(265, 1);
   EXPECT_TRUE(HealingFlag(healing));
+  EXPECT_EQ(Generator(healing)->ul_Flags & 1, 1u);  // the other flags stay
   for (auto [alt, height] : {std::pair{0, 2.65f}, std::pair{1, 2.3f}}) {
     Vars()->b_OnSurface53 = alt;
     Event(265, 0);
@@ -352,6 +354,72 @@ TEST_F(TarvekEvents, TheHeldObjectIsDestroyedUnlessItIsTheRunningOne) {
   v->o_InteractionObject.Set(hero_);
   EXPECT_EQ(Event(216), 0);
   EXPECT_EQ(v->o_InteractionObject.Get(), hero_);
+}
+
+// The sword strikes the ground under its tip, and a probe along the hero's
+// sight: the ray caster's world holds a thin wall in front of the hero.
+class TarvekEventRays : public TarvekEvents {
+ protected:
+  void SetUp() override {
+    TarvekEvents::SetUp();
+    probe_ = BoxCob(V{0, 0, -50}, V{0, 0, 0}, V{0, 0, 0});
+    Bind(leaftest::kProbeObject, probe_);
+    probe_->ul_StatusFlags |= OBJ_C_StatusFlag_Detection;
+    COL_CreateDetectionList(probe_);
+  }
+  // A box seen by the probe's rays whose surface has the id and type.
+  void Wall(V at, V min, V max, u16 id, u8 type) {
+    OBJ_tdst_GameObject* wall = BoxCob(at, min, max);
+    COL_tdst_Cob* cob = COL_GetCobSet(wall)->dpst_Cobs[0].get();
+    auto* table = static_cast<COL_tdst_SurfaceTable*>(MEM_AllocZeroed(sizeof(COL_tdst_SurfaceTable)));
+    table->ul_Count = 1;
+    table->ul_Refs = 1;
+    table->pul_Ids = static_cast<u32*>(MEM_AllocZeroed(4));
+    table->pul_Ids[0] = id;
+    table->dst_Surfaces = static_cast<COL_tdst_Surface*>(MEM_AllocZeroed(sizeof(COL_tdst_Surface)));
+    table->dst_Surfaces[0].uw_Id = id;
+    table->dst_Surfaces[0].uc_Type = type;
+    cob->pst_Surfaces = table;
+    cob->uc_Flags |= COL_C_CobFlag_Surfaces;
+    static_cast<COL_tdst_CobShape*>(cob->p_Shape.get())->ul_SurfaceId = id;
+    COL_CreateDetectionList(wall);
+    COL_BroadPhaseAddPair(probe_, wall);
+  }
+  OBJ_tdst_GameObject* probe_ = nullptr;
+};
+
+TEST_F(TarvekEventRays, AProbeAlongTheSightFindsTheWallsMaterial) {
+  // Far from the origin so that only the ray from the hero meets the wall.
+  Put(hero_, V{50, 0, 0});
+  const V south{0, -1, 0};
+  AI_EvalFunc_OBJSetSightAndBanking_C(hero_, &south, &msgtest::kUp);
+  Wall(V{50, -0.5f, 0}, V{-1, -0.1f, -1}, V{1, 0.1f, 1}, 7, 6);
+  Vars()->i_WallSurfaceType = -1;
+  calls_.Clear();
+  Event(262);
+  EXPECT_EQ(Vars()->i_WallSurfaceType, 6);
+  EXPECT_EQ(calls_.Named("Global_fn_GenerateEnvironmentParticles"),
+            std::vector<std::string>{"Global_fn_GenerateEnvironmentParticles " + aitest::Ptr(global_) +
+                                     " 3 6 50 0 0 0 -1 -0"});
+}
+
+TEST_F(TarvekEventRays, TheSwordStrikesTheGroundUnderItsTip) {
+  struct Case {
+    u16 id;
+    i32 elements, particles;
+  } cases[] = {{53, 1, 0}, {7, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    // Banking up: the ray starts 0.5 above the sword and reaches 0.5 down.
+    Put(main_, V{20.0f * c.id, 0, 1.0f});
+    Wall(V{20.0f * c.id, 0, 1.2f}, V{-1, -1, -0.1f}, V{1, 1, 0.1f}, c.id, 6);
+    const i32 before = Emitted(Gen(msgtest::kSurfaceHit));
+    calls_.Clear();
+    Event(268);
+    EXPECT_EQ(Emitted(Gen(msgtest::kSurfaceHit)) - before, c.elements);
+    if (c.elements) leaftest::ExpectVec(LastElement(Gen(msgtest::kSurfaceHit)), V{20.0f * c.id, 0, 1.55f}, 1e-5f);
+    EXPECT_EQ(static_cast<i32>(calls_.Named("Global_fn_GenerateEnvironmentParticles").size()), c.particles);
+  }
 }
 
 class TarvekGameFlow : public TarvekEvents {};
@@ -389,6 +457,26 @@ TEST_F(TarvekGameFlow, NestedSequencesNeedAnEndEach) {
   EXPECT_EQ(v->b_InputEnabled, 1);
   EXPECT_EQ(v->i_Behaviour, 3);
   leaftest::ExpectVec(Forces()->st_Gravity, fall);
+}
+
+TEST_F(TarvekGameFlow, TheStartFlagsHideAndSheatheTheBlades) {
+  struct Case {
+    i32 flags;
+    bool sideShown, swordShown, sheathed;
+  } cases[] = {{0x0, true, true, false}, {0x1, false, true, false}, {0x2, true, false, false},
+               {0x8, true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Tarvek_tdst_Vars* v = Vars();
+    v->mi_SequenceStartFlags = c.flags;
+    AI_EvalFunc_OBJSetFather_C(main_, hand2_);
+    EXPECT_EQ(Flow(2), 1);
+    EXPECT_EQ(v->b_TimePowersEnabled, c.sideShown ? 1 : 0);
+    EXPECT_EQ(v->b_SwordEnabled, c.swordShown ? 1 : 0);
+    EXPECT_EQ((second_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed) == 0, c.sideShown);
+    EXPECT_EQ((main_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed) == 0, c.swordShown);
+    EXPECT_EQ(Father(main_) == displayBone_, c.sheathed);
+  }
 }
 
 TEST_F(TarvekGameFlow, AnEndWithValueBitOneStaysInvulnerable) {

@@ -125,7 +125,6 @@ void Tarvek_CheckButtonCodes(OBJ_tdst_GameObject* hero) {
 }
 
 void Tarvek_CheckDebugKeys(OBJ_tdst_GameObject* hero, i32* out) {
-  g_refs.Resolve();
   MOD_ProcFrame frame(hero);
   Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
   *out = 0;
