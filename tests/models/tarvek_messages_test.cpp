@@ -6,6 +6,8 @@
 #include "ai/library/ai_gro.h"
 #include "ai/library/ai_mdf.h"
 #include "engine/ani/ani.h"
+#include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_types.h"
 #include "tarvek_message_world.h"
 
 namespace {
@@ -148,8 +150,11 @@ TEST_F(TarvekMessages, TheTurnAroundEndsOnceItsActionHasFinished) {
     float angle;
     bool finished;
     float sightSign;
-  } cases[] = {{1.0f, true, 1.0f}, {2.356f, true, 1.0f}, {2.356155f, true, -1.0f}, {3.0f, true, -1.0f},
-               {1.0f, false, 0.0f}};
+    i32 transition;
+  } cases[] = {{1.0f, true, 1.0f, 162}, {2.356f, true, 1.0f, 162}, {2.356155f, true, -1.0f, 163},
+               {3.0f, true, -1.0f, 163}, {1.0f, false, 0.0f, 0}};
+  // An action plays, so that the new one starts through its transition.
+  auto* playing = static_cast<ACT_tdst_Action*>(MEM_AllocZeroed(sizeof(ACT_tdst_Action)));
   const V sight{0.0f, 1.0f, 0.0f};
   AI_EvalFunc_OBJSetSightAndBanking_C(hero_, &sight, &msgtest::kUp);
   ANI_tdst_Anim* anim = OBJ_pst_GetAnim(hero_);
@@ -165,6 +170,10 @@ TEST_F(TarvekMessages, TheTurnAroundEndsOnceItsActionHasFinished) {
     v->i_MoveSpeed = 0;
     v->f_HorizontalSpeed = 3.0f;
     Instance()->apst_Tracks[2] = nullptr;
+    anim->pst_CurrentAction = playing;
+    anim->uw_CurrentAction = 80;
+    anim->uw_TargetAction = 0xFFFF;
+    anim->st_Transition.uw_Action = 0xFFFF;
     if (c.finished) l0->uw_Flags |= ANI_C_Layer_Finished;
     else l0->uw_Flags &= static_cast<u16>(~ANI_C_Layer_Finished);
     EXPECT_EQ(Run(Tarvek_EndTurnAround), MOD_C_Done);
@@ -175,7 +184,9 @@ TEST_F(TarvekMessages, TheTurnAroundEndsOnceItsActionHasFinished) {
       continue;
     }
     leaftest::ExpectVec(v->v_RefSight, V{0.0f, c.sightSign, 0.0f}, 1e-6f);
-    EXPECT_EQ(ActionOf(hero_), 4);
+    EXPECT_EQ(anim->uw_TargetAction, 4);
+    EXPECT_EQ(anim->st_Transition.uw_Action, c.transition);
+    EXPECT_EQ(ActionOf(hero_), c.transition);
     EXPECT_EQ(v->i_PrevMoveMode, 2);
     EXPECT_EQ(v->i_MoveSpeed, 2);
     EXPECT_EQ(v->f_HorizontalSpeed, 0.0f);
@@ -183,6 +194,8 @@ TEST_F(TarvekMessages, TheTurnAroundEndsOnceItsActionHasFinished) {
     EXPECT_EQ(v->i_SubState, 1031);
     EXPECT_EQ(Track(2), Function(msgtest::kMovementFunction));
   }
+  anim->pst_CurrentAction = nullptr;
+  MEM_Free(playing);
 }
 
 TEST_F(TarvekMessages, ATeleportPlacesAndTurnsTheHeroWhereItsVectorsAreGiven) {
@@ -212,23 +225,75 @@ TEST_F(TarvekMessages, ATeleportPlacesAndTurnsTheHeroWhereItsVectorsAreGiven) {
   leaftest::ExpectVec(v->v_TurnToSight, V{1, 0, 0}, 1e-6f);
 }
 
-TEST_F(TarvekMessages, ATeleportOffAHoldDropsTheSupport) {
+// A rope the hero holds: a support object whose initial father carries a
+// rope modifier (type 20) with a grip point.
+class TarvekRopeTeleport : public TarvekMessages {
+ protected:
+  void TearDown() override {
+    if (holder_) holder_->pst_Behaviour->pst_Modifiers = nullptr;
+    if (support_) {
+      support_->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Hierarchy;
+      support_->pst_Body->pst_Hierarchy = nullptr;
+    }
+    for (void* p : blocks_) MEM_Free(p);
+    TarvekMessages::TearDown();
+  }
+  template <class T>
+  T* Block() {
+    blocks_.push_back(MEM_AllocZeroed(sizeof(T)));
+    return static_cast<T*>(blocks_.back());
+  }
+  MDF_tdst_Rope* Rope() {
+    support_ = Loose();
+    holder_ = Loose();
+    static MDF_tdst_Type s_rope;
+    s_rope.ul_Id = MDF_C_Type_Rope;
+    auto* point = Block<MDF_tdst_RopePoint>();
+    point->l_Kind = MDF_C_RopePoint_Grip;
+    point->pst_Object = support_;
+    auto* data = Block<MDF_tdst_Rope>();
+    data->pst_Owner = holder_;
+    data->ul_NbPoints = 1;
+    data->f_SegmentLength = 0.5f;
+    data->dst_Point = point;
+    auto* m = Block<MDF_tdst_Modifier>();
+    m->pst_Type = &s_rope;
+    m->p_Data = data;
+    OBJ_EnsureBehaviourParts(holder_)->pst_Modifiers = m;
+    auto* h = Block<OBJ_tdst_Hierarchy>();
+    h->pst_InitialFather = holder_;
+    support_->pst_Body->pst_Hierarchy = h;
+    support_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Hierarchy;
+    return data;
+  }
+  OBJ_tdst_GameObject* holder_ = nullptr;
+  OBJ_tdst_GameObject* support_ = nullptr;
+  std::vector<void*> blocks_;
+};
+
+// Off a rope (sub-state 1092) the rope swings free and lets go of its grip;
+// off any hold of behaviour 9 the support is dropped.
+TEST_F(TarvekRopeTeleport, ATeleportOffARopeLetsItSwingFree) {
   struct Case {
     i32 behaviour, subState;
-    bool cleared;
-  } cases[] = {{9, 1092, true}, {9, 1091, true}, {3, 1031, false}};
+    bool cleared, ropeFree;
+  } cases[] = {{9, 1092, true, true}, {9, 1091, true, false}, {3, 1031, false, false}};
+  MDF_tdst_Rope* rope = Rope();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.subState);
+    rope->ul_Flags = 0;
+    rope->dst_Point.get()->l_Kind = MDF_C_RopePoint_Grip;
     Tarvek_tdst_Vars* v = Vars();
-    OBJ_tdst_GameObject* support = Loose();
-    v->o_ClimbSupport.Set(support);
-    v->o_InteractionObject.Set(support);
+    v->o_ClimbSupport.Set(support_);
+    v->o_InteractionObject.Set(support_);
     v->i_Behaviour = c.behaviour;
     v->i_SubState = c.subState;
     const V zero{0, 0, 0};
     Tarvek_Teleport(hero_, &zero, &zero);
-    EXPECT_EQ(v->o_ClimbSupport.Get(), c.cleared ? nullptr : support);
-    EXPECT_EQ(v->o_InteractionObject.Get(), c.cleared ? nullptr : support);
+    EXPECT_EQ(v->o_ClimbSupport.Get(), c.cleared ? nullptr : support_);
+    EXPECT_EQ(v->o_InteractionObject.Get(), c.cleared ? nullptr : support_);
+    EXPECT_EQ((rope->ul_Flags & MDF_C_Rope_LetGo) != 0, c.ropeFree);
+    EXPECT_EQ(rope->dst_Point.get()->l_Kind, c.ropeFree ? MDF_C_RopePoint_Simulated : MDF_C_RopePoint_Grip);
   }
 }
 
