@@ -71,9 +71,16 @@ TEST_F(TarvekEvents, WeaponOnAndOffSwitchTheSetTheValueNames) {
       {"on, value 0 as it is", 213, 1000, 0, 0, 0, true, true},
       {"off, value 1: set 2", 214, 1140, 1, 2, 2, false, true},
   };
+  // The foot collision object snaps to the foot a weapon-on names.
+  OBJ_tdst_GameObject* footZone = Loose();
+  Bind(leaftest::kFootCollision, footZone);
+  OBJ_tdst_GameObject* feet[2] = {Loose(), Loose()};
+  Vars()->o_Foot1.Set(feet[0]);
+  Vars()->o_Foot2.Set(feet[1]);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tarvek_tdst_Vars* v = Vars();
+    AI_EvalFunc_OBJDetachFather_C(footZone);
     for (i32 i = 0; i < 3; ++i) {
       if (c.kind == 214) AI_EvalFunc_COLSetZDEActivation_C(zoneSlots_[i], 0x08, 0);
       else AI_EvalFunc_COLSetZDEActivation_C(zoneSlots_[i], 0, 0x08);
@@ -83,6 +90,8 @@ TEST_F(TarvekEvents, WeaponOnAndOffSwitchTheSetTheValueNames) {
     EXPECT_EQ(Event(c.kind, c.value), 0);
     for (i32 i = 0; i < 3; ++i) EXPECT_EQ(ZoneOn(zoneSlots_[i]), i == c.set ? c.on : c.kind == 214) << i;
     EXPECT_EQ(v->mi_AttackQueueCount, c.queueCleared ? 0 : c.queue);
+    const bool snaps = c.kind == 213 && c.on && (c.value == 1 || c.value == 2);
+    EXPECT_EQ(Father(footZone), snaps ? feet[c.value - 1] : nullptr);
   }
 }
 
