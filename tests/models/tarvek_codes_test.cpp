@@ -172,7 +172,9 @@ TEST_F(TarvekCodes, TheSwordKindAfterThreeIsZero) {
   EXPECT_EQ(v->ao_WeaponZoneSlots[0].Get(), swords[0]);
   EXPECT_EQ(v->ao_WeaponTrailSlots[0].Get(), swords[0]);
   EXPECT_NE(swords[3]->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
+  EXPECT_NE(swords[3]->ul_StatusFlags & OBJ_C_StatusFlag_Disabled, 0u);
   EXPECT_EQ(swords[0]->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
+  EXPECT_EQ(swords[0]->ul_StatusFlags & OBJ_C_StatusFlag_Disabled, 0u);
   EXPECT_EQ(ActionOf(display_), 0);
   Tarvek_CycleSword(hero_);
   EXPECT_EQ(v->i_WeaponIndex, 1);

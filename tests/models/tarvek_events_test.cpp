@@ -8,6 +8,7 @@
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "collision/col/col_res.h"
+#include "base/math/math.h"
 #include "tarvek_message_world.h"
 
 namespace {
@@ -265,10 +266,143 @@ TEST_F(TarvekEvents, BodyLayersAreLoweredByTheHandThatTouchesThem) {
       EXPECT_EQ(v->af_BodyMarks[i], lowered ? 70.0f : 100.0f) << i;
     }
     EXPECT_EQ(Emitted(Gen(msgtest::kSideLayers)) - before, c.lowered.empty() ? 0 : 1);
-    if (!c.lowered.empty())
-      leaftest::ExpectVec(LastElement(Gen(msgtest::kSideLayers)), V{c.hand2 ? 2.0f : 1.0f, 0, 0}, 1e-6f);
+    if (c.lowered.empty()) continue;
+    leaftest::ExpectVec(LastElement(Gen(msgtest::kSideLayers)), V{c.hand2 ? 2.0f : 1.0f, 0, 0}, 1e-6f);
+    // Oriented by the axes (1, 0, 0), (0, 0, 1), (0, 1, 0).
+    const MATH_tdst_Matrix& m = Sources(Gen(msgtest::kSideLayers))->dst_Source[Emitted(Gen(msgtest::kSideLayers))].st_Matrix;
+    MATH_tdst_Matrix want;
+    const V x{1, 0, 0}, y{0, 0, 1}, z{0, 1, 0}, at = m.T, unit{1, 1, 1};
+    MATH_MakeMatrix(&want, &x, &y, &z, &at, &unit, 1.0f, 6);
+    leaftest::ExpectVec(m.I, want.I);
+    leaftest::ExpectVec(m.J, want.J);
+    leaftest::ExpectVec(m.K, want.K);
   }
 }
+
+// The weapon, blend, zone and particle events each reach their procedure.
+TEST_F(TarvekEvents, WeaponEventsMoveTheBladesAndTheirTrails) {
+  Tarvek_tdst_Vars* v = Vars();
+  Event(225, -1);
+  Event(224, 1);
+  EXPECT_TRUE(TrailOn(1));
+  EXPECT_FALSE(TrailOn(0));
+  Event(225, 1);
+  EXPECT_FALSE(TrailOn(1));
+  Event(230, 1);  // the sword into the hand
+  EXPECT_EQ(Father(main_), hand2_);
+  EXPECT_EQ(v->b_SwordDrawn, 1);
+  Event(229, 1);  // and back into its sheath
+  EXPECT_EQ(Father(main_), displayBone_);
+  EXPECT_EQ(v->b_SwordDrawn, 0);
+  // The side weapon and its glow object hidden and shown together.
+  Event(254, 0);
+  EXPECT_EQ(v->b_TimePowersEnabled, 0);
+  EXPECT_NE(second_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
+  EXPECT_NE(overlay_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
+  Event(254, 1);
+  EXPECT_EQ(v->b_TimePowersEnabled, 1);
+  EXPECT_EQ(second_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
+  EXPECT_EQ(overlay_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
+  // Kind 264: one trail element from each of the four generators.
+  i32 before[4];
+  for (i32 i = 0; i < 4; ++i) before[i] = Emitted(trails_[i]);
+  Event(264);
+  for (i32 i = 0; i < 4; ++i) EXPECT_EQ(Emitted(trails_[i]) - before[i], 1) << i;
+}
+
+TEST_F(TarvekEvents, SocketElementsRiseWithTheHero) {
+  Put(hero_, V{0, 0, 2});
+  Put(hand1_, V{1, 0, 0});
+  OBJ_tdst_GameObject* foot1 = Loose();
+  OBJ_tdst_GameObject* foot2 = Loose();
+  Put(foot1, V{3, 0, 0});
+  Put(foot2, V{4, 0, 0});
+  Vars()->o_Foot1.Set(foot1);
+  Vars()->o_Foot2.Set(foot2);
+  OBJ_tdst_GameObject* sockets = Gen(msgtest::kSockets);
+  for (auto [value, x] : {std::pair{0, 3.0f}, std::pair{5, 4.0f}}) {
+    Event(269, value);
+    EXPECT_FLOAT_EQ(Generator(sockets)->af_Param[23], 2.3f);
+    EXPECT_FLOAT_EQ(Generator(sockets)->af_Param[1], 0.15f);
+    leaftest::ExpectVec(LastElement(sockets), V{x, 0, 0}, 1e-6f);
+  }
+}
+
+TEST_F(TarvekEvents, ZoneAndPlacementEvents) {
+  Tarvek_tdst_Vars* v = Vars();
+  // Zone targets from an offset of 0 or 0.3 ahead, over 0.2 s; other values nothing.
+  struct Case {
+    i32 value;
+    bool blends;
+    float y;
+  } cases[] = {{0, true, 0.0f}, {1, true, 0.3f}, {2, false, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    v->f_ZdeBlend = 1.0f;
+    v->f_ZdeBlendDuration = 0.0f;
+    for (i32 i = 0; i < 3; ++i) v->av_ZdeBlendTo[i] = V{9, 9, 9};
+    Event(247, c.value);
+    EXPECT_EQ(v->f_ZdeBlend, c.blends ? 0.0f : 1.0f);
+    EXPECT_EQ(v->f_ZdeBlendDuration, c.blends ? 0.2f : 0.0f);
+    if (c.blends) {
+      Tarvek_tdst_Vars* w = Vars();
+      V zero{0, 0, 0};
+      w->f_ZdeBlend = 1.0f;
+      Tarvek_fn_StartZdeCentreBlend(hero_, &zero, 0.2f);
+      const V base = w->av_ZdeBlendTo[0];
+      Event(247, c.value);
+      leaftest::ExpectVec(v->av_ZdeBlendTo[0], V{base.x, base.y + c.y, base.z}, 1e-6f);
+    }
+  }
+  // Kind 235 sets the zones up for the mode, and turns zones 0, 1, 4 on in action 42.
+  AI_EvalFunc_COLSetZDEActivation_C(hero_, 0, 0x13);
+  Event(235, 2);
+  EXPECT_EQ(v->i_ZdeMode, 2);
+  EXPECT_EQ(AI_EvalFunc_COLGetZDEActivation_C(hero_) & 0x13, 0);
+  AI_EvalFunc_ACTSetAction_C(hero_, 42);
+  ASSERT_EQ(AI_EvalFunc_ACTGetAction_C(hero_), 42);
+  Event(235, 1);
+  EXPECT_EQ(v->i_ZdeMode, 1);
+  EXPECT_EQ(AI_EvalFunc_COLGetZDEActivation_C(hero_) & 0x13, 0x13);
+  // Kind 238 clears the gesture and command words, and stamps the reset
+  // only after a real stick move.
+  for (auto [ratio, stamped] : {std::pair{0.25f, false}, std::pair{0.3f, true}}) {
+    v->f_PrevStickRatio = ratio;
+    v->f_LastInputResetTime = 1.0f;
+    v->i_LastInputEvent = v->i_QueuedCommand = v->i_LastCommand = 5;
+    Event(238);
+    EXPECT_EQ(v->f_LastInputResetTime, stamped ? 10.0f : 1.0f);
+    EXPECT_EQ(v->i_LastInputEvent, 0);
+    EXPECT_EQ(v->i_QueuedCommand, 0);
+    EXPECT_EQ(v->i_LastCommand, 0);
+  }
+}
+
+// Landings and hand contacts make particles of the ground's material.
+TEST_F(TarvekEvents, LandingAndHandParticles) {
+  struct Case {
+    const char* name;
+    i32 kind, behaviour, hand, ground, particles, soft;
+  } cases[] = {
+      {"landing on a material", 257, 3, -1, 6, 1, 0},
+      {"no landing without a ground report", 257, 3, -1, -2, 0, 0},
+      {"hand in behaviour 7", 258, 7, 6, -2, 2, 0},
+      {"hand without a material", 259, 7, -1, -2, 0, 0},
+      {"hand outside behaviour 7", 259, 3, 6, -2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_Behaviour = c.behaviour;
+    v->i_GroundSurface = c.hand;
+    World()->l_NbReports = 0;
+    if (c.ground != -2) Ground(c.ground);
+    calls_.Clear();
+    Event(c.kind);
+    EXPECT_EQ(static_cast<i32>(calls_.Named("Global_fn_GenerateEnvironmentParticles").size()), c.particles);
+  }
+}
+
 
 TEST_F(TarvekEvents, SheathingLeavesTheFightForMovement) {
   Tarvek_tdst_Vars* v = Vars();
