@@ -54,9 +54,10 @@ TEST_F(TarvekMessages, AControlEndWaitsBehindTheStartOfItsSender) {
   }
 }
 
-// A hurt the hurt procedure takes lets go of the object in use: one of the
-// usable model loses its use flag and hears id 2 type 207; the healing
-// effect's flag goes on. An untaken hurt changes nothing.
+// A hurt the hurt filter takes (here in behaviour 21, where every hurt is
+// taken) lets go of the object in use: one of the usable model loses its use
+// flag and hears id 2 type 207; the healing effect's flag goes on. A hurt
+// refused (the hero invulnerable) changes nothing.
 TEST_F(TarvekMessages, AHandledHurtLetsGoOfTheObjectInUse) {
   struct Case {
     const char* name;
@@ -71,11 +72,13 @@ TEST_F(TarvekMessages, AHandledHurtLetsGoOfTheObjectInUse) {
     Tarvek_tdst_Vars* v = Vars();
     v->o_InteractionObject.Set(used);
     AI_EvalFunc_GROSetFlags_C(Healing(), 0, msgtest::kHealingFlag);
+    v->i_Behaviour = 21;
+    v->i_CurrentAction = 0;
+    v->b_InputEnabled = c.handled ? 1 : 0;
     calls_.Clear();
-    calls_.Answer("Tarvek_fn_bProcessHurtMessages", c.handled ? 1 : 0);
     Post(Msg(1, 4, 3));
     Run(Tarvek_ProcessMessages);
-    EXPECT_EQ(calls_.Named("Tarvek_fn_bProcessHurtMessages"), std::vector<std::string>{"Tarvek_fn_bProcessHurtMessages 4 3"});
+    EXPECT_EQ(BoxCount(), 0);
     const bool usable = c.handled && c.instance == msgtest::kUsableInstance;
     EXPECT_EQ(calls_.Named("IoObject_SetUseFlag").size(), usable ? 1u : 0u);
     if (usable) EXPECT_TRUE(Called("IoObject_SetUseFlag " + aitest::Ptr(used) + " 0"));

@@ -2,12 +2,10 @@
 #include "models/tarvek/tarvek.h"
 
 #include "base/math/math.h"
-#include "ai/library/ai_msg.h"
 #include "models/models.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-int Tarvek_Death() { return MOD_C_Done; }
 int Tarvek_WallRun() { return MOD_C_Done; }
 int Tarvek_DebugFly() { return MOD_C_Done; }
 int Tarvek_DebugDisplay() { return MOD_C_Done; }
@@ -39,7 +37,7 @@ int Tarvek_WalkToArrived() { return MOD_C_Done; }
 // listener's.
 namespace {
 [[maybe_unused]] u32 W(const void* p) { return plat::PtrToWord(p); }
-i32 Answer(double a) { return static_cast<i32>(a); }
+[[maybe_unused]] i32 Answer(double a) { return static_cast<i32>(a); }
 constexpr MATH_tdst_Vector kNoVector{0, 0, 0};
 [[maybe_unused]] const MATH_tdst_Vector& Or0(const MATH_tdst_Vector* v) { return v ? *v : kNoVector; }
 }  // namespace
@@ -52,9 +50,6 @@ void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject*, i32, i32, i32) {}
 void Tarvek_ResetMark(OBJ_tdst_GameObject*) {}
 void Tarvek_SetGauge(OBJ_tdst_GameObject*, i32) {}
 void Tarvek_UpdateFightTracking(OBJ_tdst_GameObject*) {}
-void Tarvek_fn_bProcessHurtMessages(OBJ_tdst_GameObject*, i32* handled, const AI_tdst_Message* m) {
-  *handled = Answer(PLAT_PendingCall(0, "Tarvek_fn_bProcessHurtMessages %d %d", m->i_Type, m->i_Value));
-}
 void Tarvek_EndPowerGlow(OBJ_tdst_GameObject*, i32 withFight) {
   PLAT_PendingCall(0, "Tarvek_EndPowerGlow %d", withFight);
 }

@@ -103,7 +103,7 @@ int Tarvek_ProcessMessages() {
         Tarvek_ProcessGameFlowMessages(hero, &handled, &m);
         break;
       case kHurtId:
-        Tarvek_fn_bProcessHurtMessages(hero, &handled, &m);
+        Tarvek_fn_bProcessHurtMessages(hero, &m, &handled);
         if (handled) AfterHandledHurt(v);
         break;
       case kEventId:
