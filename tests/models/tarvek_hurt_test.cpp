@@ -66,10 +66,18 @@ TEST_F(HurtFilter, AnswersByHurtTypeAndBehaviour) {
     Tarvek_tdst_Vars* v = Vars();
     v->i_Health = 50;
     v->i_Behaviour = c.behaviour;
+    // A weapon-on event waits in the hero's box: a blow taken purges it.
+    AI_EvalFunc_MSGClearAll_C(hero_);
+    AI_tdst_Message weaponOn{};
+    weaponOn.i_Id = 2;
+    weaponOn.i_Type = 213;
+    weaponOn.pst_Sender = hero_;
+    AI_EvalFunc_MSGSend_C(hero_, &weaponOn);
+    ASSERT_EQ(AI_EvalFunc_MSGGetNumber_C(hero_), 1);
     calls_.Clear();
     EXPECT_EQ(Filter(c.m), c.handled);
     EXPECT_EQ(v->i_Health, c.hurt ? 40 : 50);
-    EXPECT_EQ(Count("Tarvek_RemoveWeaponOnEvents"), c.hurt ? 1u : 0u);
+    EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(hero_), c.hurt ? 0 : 1);
   }
 }
 

@@ -37,3 +37,6 @@ void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* 
       message->st_Vector1.y, message->st_Vector1.z, message->st_Vector2.x, message->st_Vector2.y,
       message->st_Vector2.z, message->f_Float1));
 }
+void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_GetBusyFlag %u", plat::PtrToWord(manager)));
+}
