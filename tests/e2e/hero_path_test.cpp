@@ -293,11 +293,11 @@ TEST_F(HeroPath, AJumpFromTheTakeOffFliesToItsTargetAndLandsOnTheFloor) {
 }
 
 // The pad's scenario over 240 frames: stick forward 0.6 in frames 0-59,
-// released, button 0 tapped at frame 90, button 1 at frame 180. Held back:
-// the hero walks, jumps and catches the block's top edge (frame 111), but
-// nothing holds it at the hang point yet, so it sinks under gravity in the
-// hang action and the drop and landing never come.
-TEST_F(HeroPath, DISABLED_TheHeroWalksJumpsHangsDropsAndLands) {
+// released, button 0 tapped at frame 90, button 1 at frame 180. The hero
+// walks, jumps, catches the block's top edge and hangs there (the hang
+// action's item turns the gravity off), drops at the button and lands on
+// the floor in the frame the fall from rest gives.
+TEST_F(HeroPath, TheHeroWalksJumpsHangsDropsAndLands) {
   OBJ_tdst_GameObject* hero = Start();
   ASSERT_NE(hero, nullptr);
   Tarvek_tdst_Vars* v = Tarvek_Vars(hero->pst_Behaviour->pst_AIInstance.get());
@@ -305,7 +305,8 @@ TEST_F(HeroPath, DISABLED_TheHeroWalksJumpsHangsDropsAndLands) {
   const MATH_tdst_Vector hang{0.0f, tools::kDemoBlockFaceY + 0.5f, tools::kDemoBlockTopZ - 1.4f};
   const MATH_tdst_Vector startSight = Sight(hero);
   MATH_tdst_Vector last = Position(hero);
-  int jumped = -1, caught = -1, dropped = -1, landed = -1;
+  int jumped = -1, apex = -1, caught = -1, dropped = -1, landed = -1;
+  bool flew = false;
   for (int frame = 0; frame < 240; ++frame) {
     SCOPED_TRACE(frame);
     Forward(frame < 60 ? 0.6f : 0.0f);
@@ -331,6 +332,13 @@ TEST_F(HeroPath, DISABLED_TheHeroWalksJumpsHangsDropsAndLands) {
       }
       MATH_tdst_Vector speed;
       AI_EvalFunc_DYNGetSpeed_C(hero, &speed);
+      // Launched, the hero rises to the apex; the air behaviour, run before
+      // the dynamics step, sees the first fall a frame later and catches the
+      // edge at once.
+      if (jumped >= 0 && caught < 0 && v->i_SubState == 1042 && apex < 0) {
+        flew = true;
+        if (speed.z <= 0.0f) apex = frame;
+      }
       if (caught < 0 && v->i_Behaviour == 7) {
         caught = frame;
         EXPECT_EQ(v->i_SubState, 1073);
@@ -352,7 +360,9 @@ TEST_F(HeroPath, DISABLED_TheHeroWalksJumpsHangsDropsAndLands) {
     last = p;
   }
   EXPECT_GE(jumped, 90);
-  EXPECT_GT(caught, jumped);
+  EXPECT_TRUE(flew);
+  EXPECT_GT(apex, jumped);
+  EXPECT_EQ(caught, apex + 1);
   EXPECT_GE(dropped, 180);
   // From rest, 1.4 m under gravity 25 take n frames of 1/60 s with the
   // speed added before the move; the landing is handled the frame after.
@@ -362,6 +372,8 @@ TEST_F(HeroPath, DISABLED_TheHeroWalksJumpsHangsDropsAndLands) {
     fall += speed / 60.0f;
   }
   EXPECT_EQ(landed, dropped + n + 1);
+  EXPECT_NEAR(Position(hero).z, tools::kDemoTarvekPosition[2], 0.01f);
+  EXPECT_EQ(v->i_Behaviour, 3);
   EXPECT_EQ(v->i_SubState, 1031);
   EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(hero), 1);
   EXPECT_EQ(v->i_Health, 100);

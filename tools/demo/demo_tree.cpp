@@ -576,8 +576,11 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
     item.anims[0] = a == 3 ? kDemoTarvekWalk : kDemoTarvekStill;
     item.frequency = 60.0f;
     // On the ground the root's motion is the hero's speed (layer mode 0);
-    // in the air and hanging the dynamics move the hero (mode 1).
+    // in the air and hanging the dynamics move the hero (mode 1). The hang
+    // holds the hero on the edge: its item turns the gravity force off
+    // (mode bit 4, dynamics flag 0x40000), which the drop's item turns back on.
     item.mode = (a == 121 || a == 59 || a == 123 || a == 130 || a == 48) ? 1 : 0;
+    if (a == 123) item.mode |= 0x10;
     action.items.push_back(item);
     files.push_back({kDemoTarvekAction + a, acttool::ActionFile(action)});
   }
