@@ -302,7 +302,7 @@ TEST_F(HeroPath, TheHeroWalksJumpsHangsDropsAndLands) {
   ASSERT_NE(hero, nullptr);
   Tarvek_tdst_Vars* v = Tarvek_Vars(hero->pst_Behaviour->pst_AIInstance.get());
   ASSERT_NE(v, nullptr);
-  const MATH_tdst_Vector hang{0.0f, tools::kDemoBlockFaceY + 0.5f, tools::kDemoBlockTopZ - 1.4f};
+  const MATH_tdst_Vector hang{tools::kDemoTarvekPosition[0], tools::kDemoBlockFaceY + 0.5f, tools::kDemoBlockTopZ - 1.4f};
   const MATH_tdst_Vector startSight = Sight(hero);
   MATH_tdst_Vector last = Position(hero);
   int jumped = -1, apex = -1, caught = -1, dropped = -1, landed = -1;

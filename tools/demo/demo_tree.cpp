@@ -115,10 +115,13 @@ struct Mesh {
     for (u16 i : {0, 2, 1, 0, 3, 2}) indices.push_back(static_cast<u16>(first + i));
   }
   // A closed box of half edge h about the origin.
-  void Box(float h) {
-    const Vec z{0, 0, 1}, y{0, 1, 0};
-    for (Vec n : {Vec{1, 0, 0}, Vec{-1, 0, 0}, Vec{0, 1, 0}, Vec{0, -1, 0}}) Quad(n * h, n, z, h, h);
-    for (Vec n : {Vec{0, 0, 1}, Vec{0, 0, -1}}) Quad(n * h, n, y, h, h);
+  void Box(float h) { Cuboid({0, 0, 0}, {h, h, h}); }
+  // A closed box about c with half extents h along X, Y and Z.
+  void Cuboid(Vec c, Vec h) {
+    const Vec x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+    for (float s : {1.0f, -1.0f}) Quad(c + x * (s * h.x), x * s, z, h.y, h.z);
+    for (float s : {1.0f, -1.0f}) Quad(c + y * (s * h.y), y * s, z, h.x, h.z);
+    for (float s : {1.0f, -1.0f}) Quad(c + z * (s * h.z), z * s, y, h.x, h.y);
   }
 };
 
@@ -557,10 +560,21 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
     track(0, {evetool::QuaternionKey(frames, 0, rest)});
     return evetool::BuildListTracks(list);
   };
-  // A skeleton of one bone at the hero's feet.
+  // A skeleton of one bone at the hero's feet, which draws the hero: an
+  // animated object's own visual is not drawn, its bones' are.
+  files.push_back({kDemoTarvekTexture, SolidTexture(kDemoTarvekTexel)});
+  files.push_back({kDemoTarvekMaterial, LayerMaterial(kDemoTarvekTexture)});
+  Mesh figure;
+  figure.Cuboid({0, 0, 0.75f}, {0.25f, 0.15f, 0.75f});    // the body, 1.5 m
+  figure.Cuboid({0, -0.03f, 1.66f}, {0.13f, 0.13f, 0.16f});  // the head, up to 1.82 m
+  MeshFiles(&files, kDemoTarvekGeometry, kDemoTarvekVertexBlock, figure);
   gaotool::Gao bone;
-  bone.identity = 0x1000 | 0x400000;
+  bone.identity = 0x1000 | 0x400000 | 0x4000;
   bone.name = "TarvekRoot";
+  bone.box = {-0.3f, -0.3f, 0, 0.3f, 0.3f, 1.9f};
+  bone.visual.graphicKey = kDemoTarvekGeometry;
+  bone.visual.materialKey = kDemoTarvekMaterial;
+  bone.visual.drawMask = kDemoPropDrawMask;
   files.push_back({kDemoTarvekBone, gaotool::WriteGao(bone)});
   files.push_back({kDemoTarvekSkeleton, gaotool::WriteGroup(kDemoTarvekBoneTable, 0)});
   files.push_back({kDemoTarvekBoneTable, gaotool::WriteObjectTable({kDemoTarvekBone})});
@@ -599,10 +613,11 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   hero.aiKey = kDemoTarvekInstance;
   files.push_back({kDemoTarvek, gaotool::WriteGao(hero)});
 
-  // The block: a box of triangles, its top front edge a line event.
-  const float x0 = -kDemoBlockHalfWidth, x1 = kDemoBlockHalfWidth;
+  // The block: a box of triangles, its top front edge a line event, drawn
+  // as a box of the same size.
+  const float x0 = kDemoBlockCentreX - kDemoBlockHalfWidth, x1 = kDemoBlockCentreX + kDemoBlockHalfWidth;
   const float yf = kDemoBlockFaceY, yb = kDemoBlockFaceY - kDemoBlockDepth;
-  const float zb = -2.0f, zt = kDemoBlockTopZ;
+  const float zb = kDemoTarvekPosition[2], zt = kDemoBlockTopZ;
   coltool::Cob cob;
   cob.type = 5;
   cob.vertices = {{x0, yf, zb}, {x1, yf, zb}, {x1, yf, zt}, {x0, yf, zt},
@@ -628,12 +643,21 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   cob.lineEvents = coltool::WriteLineEvents({edge});
   files.push_back({kDemoBlockCob, coltool::WriteCob(cob)});
   files.push_back({kDemoBlockCobSet, coltool::WriteCobSet({kDemoBlockCob})});
+  files.push_back({kDemoBlockTexture, SolidTexture(kDemoBlockTexel)});
+  files.push_back({kDemoBlockMaterial, LayerMaterial(kDemoBlockTexture)});
+  Mesh box;
+  box.Cuboid({(x0 + x1) / 2, (yf + yb) / 2, (zb + zt) / 2}, {(x1 - x0) / 2, (yf - yb) / 2, (zt - zb) / 2});
+  MeshFiles(&files, kDemoBlockGeometry, kDemoBlockVertexBlock, box);
   gaotool::Gao block;
-  block.identity = 0x1000 | 0x2000 | 0x100;  // base object, behaviour part, collision objects
+  // base object, behaviour part, collision objects, visual
+  block.identity = 0x1000 | 0x2000 | 0x100 | 0x4000;
   block.name = "Block";
   block.status = 0x80;
   block.box = {x0, yb, zb, x1, yf, zt};
   block.cobSetKey = kDemoBlockCobSet;
+  block.visual.graphicKey = kDemoBlockGeometry;
+  block.visual.materialKey = kDemoBlockMaterial;
+  block.visual.drawMask = kDemoPropDrawMask;
   files.push_back({kDemoBlock, gaotool::WriteGao(block)});
   return files;
 }

@@ -149,8 +149,16 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles();
 // The hero has dynamics, zones 0-4, an action kit with the actions of that
 // scenario (walk 3 moves the root 0.02 m a frame along the sight) and an
 // instance of the hero model whose start reflexes run rows 393 then 359.
+// The scene stands on the left of the picture, clear of the falling block's
+// column, the rig and the sparks. The hero is drawn by its root bone: an
+// orange body with a head; the block is a sandstone box.
 constexpr u32 kDemoTarvek = 0xCC000431u;
-constexpr float kDemoTarvekPosition[3] = {0.0f, -3.0f, -2.0f};  // on the floor
+constexpr float kDemoTarvekPosition[3] = {3.3f, -3.0f, -2.0f};  // on the floor
+constexpr u32 kDemoTarvekTexture = 0x3B000044u;
+constexpr u32 kDemoTarvekTexel = 0xFFE89830u;
+constexpr u32 kDemoTarvekMaterial = 0x3B000045u;
+constexpr u32 kDemoTarvekGeometry = 0x3B000046u;
+constexpr u32 kDemoTarvekVertexBlock = 0x3B000047u;
 constexpr u32 kDemoTarvekInstance = 0x4A000080u;
 constexpr u32 kDemoTarvekModel = 0x4A000081u;
 constexpr u32 kDemoTarvekVars = 0x4A000082u;
@@ -173,9 +181,15 @@ constexpr u16 kDemoTarvekActions[] = {1, 3, 48, 59, 60, 61, 62, 121, 123, 130};
 constexpr u32 kDemoBlock = 0x3C00000Cu;
 constexpr u32 kDemoBlockCob = 0x3F000007u;
 constexpr u32 kDemoBlockCobSet = 0x3F000008u;
-constexpr float kDemoBlockFaceY = -3.0f - kDemoWalkStep * kDemoWalkFrames - 1.0f;
-constexpr float kDemoBlockTopZ = -2.0f + 2.8f;
-constexpr float kDemoBlockHalfWidth = 1.0f, kDemoBlockDepth = 1.0f;
+constexpr float kDemoBlockFaceY = kDemoTarvekPosition[1] - kDemoWalkStep * kDemoWalkFrames - 1.0f;
+constexpr float kDemoBlockTopZ = kDemoTarvekPosition[2] + 2.8f;
+constexpr float kDemoBlockCentreX = kDemoTarvekPosition[0];
+constexpr float kDemoBlockHalfWidth = 0.45f, kDemoBlockDepth = 1.0f;
+constexpr u32 kDemoBlockTexture = 0x3B000040u;
+constexpr u32 kDemoBlockTexel = 0xFF9A7B5Au;
+constexpr u32 kDemoBlockMaterial = 0x3B000041u;
+constexpr u32 kDemoBlockGeometry = 0x3B000042u;
+constexpr u32 kDemoBlockVertexBlock = 0x3B000043u;
 // The hero's, its kit's and the block's files.
 std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles();
 // The banner: a flat yellow cloth of 16 x 4 squares facing the view, up on
