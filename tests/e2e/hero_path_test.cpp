@@ -228,6 +228,29 @@ TEST_F(HeroPath, TheStickWalksTheHeroAndReleasingItStopsIt) {
   }
 }
 
+// A pad pushed all the way (as a real pad or the keys give it) runs the
+// hero: the run action, whose root goes faster than the walk's, carries it
+// along its sight; released, it stops.
+TEST_F(HeroPath, TheStickPushedFullyRunsTheHero) {
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_NE(hero, nullptr);
+  MATH_tdst_Vector last = Position(hero);
+  for (int frame = 0; frame < 40; ++frame) {
+    SCOPED_TRACE(frame);
+    Forward(frame < 20 ? 1.0f : 0.0f);
+    Frame();
+    const MATH_tdst_Vector p = Position(hero);
+    if (frame >= 5 && frame < 20) {
+      EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(hero), 4);
+      EXPECT_LT(p.y - last.y, -2.0f * tools::kDemoWalkStep);
+      EXPECT_NEAR(p.x, last.x, 1e-5f);
+    } else if (frame >= 30) {
+      EXPECT_NEAR(p.y, last.y, 1e-5f);
+    }
+    last = p;
+  }
+}
+
 // A ballistic jump put on the take-off as the fall transition leaves it:
 // the take-off launches it, the air behaviour flies it through the real
 // dynamics, and the floor's ground report lands it 1.5 m ahead, at the

@@ -5,6 +5,7 @@
 #include "menu/demo_menu.h"
 #include "packfiles/package_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -581,13 +582,17 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   const float walk = kDemoWalkStep * static_cast<float>(kDemoWalkFrames);
   files.push_back({kDemoTarvekStill, rootTrack(60, {0, 0, 0}, {0, 0, 0})});
   files.push_back({kDemoTarvekWalk, rootTrack(kDemoWalkFrames, {0, 0, 0}, {0, -walk, 0})});
+  const float run = kDemoRunStep * static_cast<float>(kDemoWalkFrames);
+  files.push_back({kDemoTarvekRun, rootTrack(kDemoWalkFrames, {0, 0, 0}, {0, -run, 0})});
   std::vector<u32> slots(kDemoTarvekActions[sizeof(kDemoTarvekActions) / sizeof(kDemoTarvekActions[0]) - 1] + 1u, 0);
   for (u16 a : kDemoTarvekActions) {
     slots[a] = kDemoTarvekAction + a;
     acttool::Action action;
     action.loopItem = 0;
     acttool::Item item;
-    item.anims[0] = a == 3 ? kDemoTarvekWalk : kDemoTarvekStill;
+    const bool running = std::find(std::begin(kDemoTarvekRunActions), std::end(kDemoTarvekRunActions), a) !=
+                         std::end(kDemoTarvekRunActions);
+    item.anims[0] = a == 3 ? kDemoTarvekWalk : running ? kDemoTarvekRun : kDemoTarvekStill;
     item.frequency = 60.0f;
     // On the ground the root's motion is the hero's speed (layer mode 0);
     // in the air and hanging the dynamics move the hero (mode 1). The hang

@@ -168,13 +168,21 @@ constexpr u32 kDemoTarvekKit = 0x4B000001u;
 constexpr u32 kDemoTarvekAction = 0x4B000100u;  // + the action number
 constexpr u32 kDemoTarvekStill = 0x4B000400u;   // the root stays
 constexpr u32 kDemoTarvekWalk = 0x4B000401u;    // the root moves along the sight
+constexpr u32 kDemoTarvekRun = 0x4B000405u;     // the same, faster
 constexpr u32 kDemoTarvekBone = 0x4B000402u;
 constexpr u32 kDemoTarvekSkeleton = 0x4B000403u;
 constexpr u32 kDemoTarvekBoneTable = 0x4B000404u;
 constexpr float kDemoWalkStep = 0.02f;          // per frame of 1/60 s
 constexpr u32 kDemoWalkFrames = 60;
-// The actions of the scenario: wait, walk, fall loop, land, jump, hang, drop.
-constexpr u16 kDemoTarvekActions[] = {1, 3, 48, 59, 60, 61, 62, 121, 123, 130};
+// The run's step per frame of its animation, which the ground movement
+// plays at 12 to 16 frames a second: about 4 m/s.
+constexpr float kDemoRunStep = 0.3f;
+// The actions of the scenario: wait, walk, fall loop, land, jump, hang,
+// drop; and the rest of the ground movement that a pad pushed further, or
+// sideways, asks for: the runs of the three stances, the second wait, the
+// turns and the stops (sorted).
+constexpr u16 kDemoTarvekActions[] = {1, 2, 3, 4, 5, 6, 7, 11, 14, 17, 18, 42, 48, 59, 60, 61, 62, 121, 123, 130};
+constexpr u16 kDemoTarvekRunActions[] = {4, 5, 6};
 // The block: its face toward the hero 1.0 m ahead of where 60 frames of
 // walking end, its top 2.8 m above the floor; the top front edge is a line
 // event of flags 0x1 whose direction points toward the hero.
