@@ -125,8 +125,8 @@ bool DarkChecker(Rgb c) { return c.b > c.r + 25 && c.Luma() < 130 && c.Luma() > 
 bool Red(Rgb c) { return c.r > 120 && c.g < c.r / 2 && c.b < c.r / 2; }
 bool Magenta(Rgb c) { return c.r > 170 && c.b > 140 && c.g < 130; }
 bool Green(Rgb c) { return c.g > 100 && c.r < c.g * 2 / 3 && c.b < c.g * 2 / 3; }
-// The hero's figure orange, the block sandstone.
-bool Orange(Rgb c) { return c.r > 110 && 2 * c.g > c.r && 5 * c.g < 4 * c.r && 5 * c.b < 2 * c.r; }
+// The hero's figure violet, the block sandstone.
+bool Violet(Rgb c) { return c.b > 100 && 4 * c.r < 3 * c.b && 2 * c.g < c.b; }
 bool Sandstone(Rgb c) { return c.r > 60 && 10 * c.g > 7 * c.r && 10 * c.g < 9 * c.r && 20 * c.b > 9 * c.r && 10 * c.b < 7 * c.r; }
 
 // The regions, read off a reviewed run of an 800 x 600 picture.
@@ -300,7 +300,7 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
 
   // The hero's figure stands where it starts and the block beyond it, in
   // both shots (nothing moves the hero): at least 80% of the regions.
-  const double heroA = Share(a, kHeroBody, Orange), heroB = Share(b, kHeroBody, Orange);
+  const double heroA = Share(a, kHeroBody, Violet), heroB = Share(b, kHeroBody, Violet);
   const double blockA = Share(a, kBlockFront, Sandstone), blockB = Share(b, kBlockFront, Sandstone);
   EXPECT_GT(heroA, 0.8) << "the hero";
   EXPECT_GT(heroB, 0.8) << "the hero";
@@ -357,11 +357,11 @@ TEST_F(DemoScreen, TheHeroRunsWithTheKeys) {
   Image a, b;
   ASSERT_TRUE(DecodeBmp(test::ReadFile(first), &a));
   ASSERT_TRUE(DecodeBmp(test::ReadFile(second), &b));
-  const double startA = Share(a, kHeroBody, Orange), startB = Share(b, kHeroBody, Orange);
+  const double startA = Share(a, kHeroBody, Violet), startB = Share(b, kHeroBody, Violet);
   EXPECT_GT(startA, 0.8) << "the hero where it starts";
   EXPECT_LT(startB, 0.2) << "the hero has left where it stood";
-  const long seen = Count(b, kHeroSide, Orange);
-  const double rowA = MeanRow(a, kHeroSide, Orange), rowB = MeanRow(b, kHeroSide, Orange);
+  const long seen = Count(b, kHeroSide, Violet);
+  const double rowA = MeanRow(a, kHeroSide, Violet), rowB = MeanRow(b, kHeroSide, Violet);
   if (seen > 200) {
     EXPECT_GT(rowA - rowB, 0.03) << "the hero runs away from the view: rows " << rowA << " -> " << rowB;
   }

@@ -151,11 +151,11 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles();
 // instance of the hero model whose start reflexes run rows 393 then 359.
 // The scene stands on the left of the picture, clear of the falling block's
 // column, the rig and the sparks. The hero is drawn by its root bone: an
-// orange body with a head; the block is a sandstone box.
+// violet body with a head; the block is a sandstone box.
 constexpr u32 kDemoTarvek = 0xCC000431u;
 constexpr float kDemoTarvekPosition[3] = {3.3f, -3.0f, -2.0f};  // on the floor
 constexpr u32 kDemoTarvekTexture = 0x3B000044u;
-constexpr u32 kDemoTarvekTexel = 0xFFE89830u;
+constexpr u32 kDemoTarvekTexel = 0xFF7050E0u;
 constexpr u32 kDemoTarvekMaterial = 0x3B000045u;
 constexpr u32 kDemoTarvekGeometry = 0x3B000046u;
 constexpr u32 kDemoTarvekVertexBlock = 0x3B000047u;
