@@ -213,27 +213,37 @@ class DemoScreen : public ::testing::Test {
 
   void KeepScreenshots() { test::KeepScreenshots(dir_.path(), "DemoScreen"); }
 
+  // The world without the movies at its start: the cinematic ends with a
+  // fade of the world from black, which would cover the first shot.
+  void WithoutMovies() {
+    const std::vector<u8> big = tools::DemoBigfile(true, false);
+    test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
+  }
+
+  // The two screenshots of a run that ended with code (0 expected).
+  void ReadShots(int code, Image* a, Image* b) {
+    const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
+    ASSERT_TRUE(test::PathExists(first) && test::PathExists(second))
+        << "exit " << code << "\n"
+        << test::ReadFile(dir_ / "JIX.LOG");
+    EXPECT_EQ(code, 0) << test::ReadFile(dir_ / "JIX.LOG");
+    ASSERT_TRUE(DecodeBmp(test::ReadFile(first), a));
+    ASSERT_TRUE(DecodeBmp(test::ReadFile(second), b));
+  }
+
   test::TempDir dir_;
   std::string xvfb_, display_;
   pid_t xpid_ = -1;
 };
 
 TEST_F(DemoScreen, EveryDrawingPathShows) {
-  // The world without the movies at its start: the cinematic ends with a
-  // fade of the world from black, which would cover the first shot.
-  const std::vector<u8> big = tools::DemoBigfile(true, false);
-  test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
+  WithoutMovies();
   // The seam polls once a frame: the first shot early, while the block
   // falls (for about 1.8 s); the second some seconds later, the block at rest.
   const int code = Run("5,150", 180s);
-  const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
-  ASSERT_TRUE(test::PathExists(first) && test::PathExists(second))
-      << "exit " << code << "\n"
-      << test::ReadFile(dir_ / "JIX.LOG");
-  EXPECT_EQ(code, 0) << test::ReadFile(dir_ / "JIX.LOG");
   Image a, b;
-  ASSERT_TRUE(DecodeBmp(test::ReadFile(first), &a));
-  ASSERT_TRUE(DecodeBmp(test::ReadFile(second), &b));
+  ReadShots(code, &a, &b);
+  if (HasFatalFailure()) return;
 
   // The picture has the size of the display settings (800 x 600) and the
   // view fills it: the floor reaches both bottom corners, the clear colour
@@ -334,8 +344,7 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
 TEST_F(DemoScreen, TheHeroRunsWithTheKeys) {
   const std::string xdotool = FindProgram("xdotool");
   if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press keys";
-  const std::vector<u8> big = tools::DemoBigfile(true, false);
-  test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
+  WithoutMovies();
   const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
   std::atomic<bool> done{false};
   // The pointer in the window gives it the keyboard.
@@ -350,13 +359,9 @@ TEST_F(DemoScreen, TheHeroRunsWithTheKeys) {
   const int code = Run("5,150", 180s);
   done = true;
   presser.join();
-  ASSERT_TRUE(test::PathExists(first) && test::PathExists(second))
-      << "exit " << code << "\n"
-      << test::ReadFile(dir_ / "JIX.LOG");
-  EXPECT_EQ(code, 0) << test::ReadFile(dir_ / "JIX.LOG");
   Image a, b;
-  ASSERT_TRUE(DecodeBmp(test::ReadFile(first), &a));
-  ASSERT_TRUE(DecodeBmp(test::ReadFile(second), &b));
+  ReadShots(code, &a, &b);
+  if (HasFatalFailure()) return;
   const double startA = Share(a, kHeroBody, Violet), startB = Share(b, kHeroBody, Violet);
   EXPECT_GT(startA, 0.8) << "the hero where it starts";
   EXPECT_LT(startB, 0.2) << "the hero has left where it stood";
@@ -410,14 +415,9 @@ TEST_F(DemoScreen, TheCinematicShowsWithItsToneAndTheGameGoesOnAfterIt) {
   test::WriteFile(dir_ / "alsoft.conf", "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
                                       "[wave]\nfile = " + wave + "\n");
   const int code = Run("m5,300", 180s, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", dir_ / "alsoft.conf"}});
-  const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
-  ASSERT_TRUE(test::PathExists(first) && test::PathExists(second))
-      << "exit " << code << "\n"
-      << test::ReadFile(dir_ / "JIX.LOG");
-  EXPECT_EQ(code, 0);
   Image a, b;
-  ASSERT_TRUE(DecodeBmp(test::ReadFile(first), &a));
-  ASSERT_TRUE(DecodeBmp(test::ReadFile(second), &b));
+  ReadShots(code, &a, &b);
+  if (HasFatalFailure()) return;
   // The movie's colour fills the middle of the screen (its bar covers an
   // eighth of the width, and the picture is compressed).
   const int r = (tools::kDemoCinematicColour >> 16) & 0xFF, g = (tools::kDemoCinematicColour >> 8) & 0xFF,
