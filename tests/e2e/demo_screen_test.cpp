@@ -142,6 +142,7 @@ constexpr Region kCaption{0.18f, 0.05f, 0.70f, 0.14f};     // the line of text
 constexpr Region kSky{0.0f, 0.0f, 1.0f, 0.04f};            // above everything: the clear colour
 constexpr Region kHeroBody{0.05f, 0.65f, 0.09f, 0.78f};    // inside the hero's body where it starts
 constexpr Region kBlockFront{0.11f, 0.34f, 0.18f, 0.52f};  // inside the block's face toward the view
+constexpr Region kBlockSide{0.219f, 0.45f, 0.228f, 0.50f};  // inside its unlit side face on the right
 constexpr Region kHeroSide{0.0f, 0.15f, 0.35f, 0.84f};     // the hero's scene: its column up to the block
 
 class DemoScreen : public ::testing::Test {
@@ -316,6 +317,9 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
   EXPECT_GT(heroB, 0.8) << "the hero";
   EXPECT_GT(blockA, 0.8) << "the block";
   EXPECT_GT(blockB, 0.8) << "the block";
+  // Its side face away from the light is drawn, unlit, over the floor.
+  const double blockSide = Share(b, kBlockSide, [](Rgb c) { return c.Luma() < 20; });
+  EXPECT_GT(blockSide, 0.8) << "the block's unlit side";
   EXPECT_LT(MeanDifference(a, b, kHeroBody), 1.0) << "the hero stands";
 
   // Caption: its region is not flat: at least 1% light letter pixels on the
@@ -329,7 +333,8 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
             << side.Luma() << " (" << side.r << "," << side.g << "," << side.b << "), rig trunk " << trunkA << "/"
             << trunkB << ", rig change " << rigChange << " floor change " << floorChange << ", block rows " << fallA << " -> "
             << fallB << ", sparks " << sparksA << "/" << sparksB << ", caption letters " << letters << " gaps " << gaps
-            << ", hero " << heroA << "/" << heroB << ", block " << blockA << "/" << blockB << "\n";
+            << ", hero " << heroA << "/" << heroB << ", block " << blockA << "/" << blockB << " side " << blockSide
+            << "\n";
   if (HasFailure()) KeepScreenshots();
 }
 
