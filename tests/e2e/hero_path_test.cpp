@@ -13,6 +13,7 @@
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_load.h"
 #include "ai/library/ai_act.h"
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
 #include "base/big_fixture.h"
@@ -249,6 +250,31 @@ TEST_F(HeroPath, TheStickPushedFullyRunsTheHero) {
     }
     last = p;
   }
+}
+
+// Run straight into the block: its faces stop the hero's zones at the face
+// (the wall report from the first touch on), and pushing on lowers the run
+// to a walk after 1 s and stops the hero after 2 s.
+TEST_F(HeroPath, RunningIntoTheBlockStopsTheHeroAtItsFace) {
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_NE(hero, nullptr);
+  int touched = -1, walked = -1, stopped = -1;
+  for (int frame = 0; frame < 200; ++frame) {
+    SCOPED_TRACE(frame);
+    Forward(1.0f);
+    Frame();
+    const MATH_tdst_Vector p = Position(hero);
+    const i32 action = AI_EvalFunc_ACTGetAction_C(hero);
+    // The feet's sphere (radius 0.5) stays out of the face.
+    EXPECT_GT(p.y, tools::kDemoBlockFaceY + 0.45f);
+    if (touched < 0 && AI_EvalFunc_COLHasReport_C(hero, 128)) touched = frame;
+    if (touched >= 0) EXPECT_TRUE(AI_EvalFunc_COLHasReport_C(hero, 128));
+    if (walked < 0 && action == 3) walked = frame;
+    if (stopped < 0 && action == 17) stopped = frame;
+  }
+  ASSERT_GE(touched, 0);
+  EXPECT_NEAR(walked - touched, 60, 2);
+  EXPECT_NEAR(stopped - touched, 120, 2);
 }
 
 // A ballistic jump put on the take-off as the fall transition leaves it:
