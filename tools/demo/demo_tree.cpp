@@ -337,13 +337,49 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoRigFiles() {
   return files;
 }
 
+// The red beam ribbon the eye's script makes across the sky on the left of
+// the view: created on the world's effect list (its id kept in a local),
+// then its ends, half width and colour, the material of the eye's own
+// visual (view 0's object), shown.
+std::string DemoBeamSource() {
+  auto vec = [](const float v[3]) {
+    std::string s;
+    for (int i = 0; i < 3; ++i) s += "const float " + std::to_string(v[i]) + "\n";
+    return s + "func 6000\n";
+  };
+  const std::string id = "local int 0\n";
+  std::string s = id + "const int 1\nfunc 15400\nkw 2200\n";
+  s += id + "const int 1200\n" + vec(kDemoBeamA) + "func 15420\n";
+  s += id + "const int 1201\n" + vec(kDemoBeamB) + "func 15420\n";
+  s += id + "const int 1000\nconst float " + std::to_string(kDemoBeamHalfWidth) + "\nfunc 15416\n";
+  s += id + "const int 1100\nconst int " + std::to_string(static_cast<i32>(kDemoBeamColor)) + "\nfunc 15418\n";
+  s += id + "const int 0\nfunc 12504\nconst int 0\nfunc 15412\n";
+  s += id + "const int 0\nconst int 1\nfunc 15410\n";
+  return s;
+}
+
+
 std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles() {
   Files files;
   // The camera: the first view follows it (CAMSetViewObject of view 0).
   ScriptFiles(&files, kDemoCameraInstance, kDemoCameraModel, kDemoCameraVars, kDemoCameraScript,
-              "const int 0\nfunc 12500\nfunc 6024\nend\n");
+              "const int 0\nfunc 12500\n" + DemoBeamSource() + "func 6024\nend\n");
+  files.push_back({kDemoBeamTexture, SolidTexture(0xFFFFFFFFu)});
+  files.push_back({kDemoBeamMaterial, LayerMaterial(kDemoBeamTexture, kOwnColours)});
+  geotool::Geometry empty;
+  empty.version = 7;
+  empty.points = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  empty.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  empty.uvs = {0, 0, 0, 0, 0, 0};
+  empty.elements = {geotool::Element{}};
+  files.push_back({kDemoBeamGeometry, geotool::GeometryFile(empty)});
   gaotool::Gao camera;
-  camera.identity = 0x1000 | 0x2000 | 0x20;
+  camera.identity = 0x1000 | 0x2000 | 0x4000 | 0x20;
+  // The eye's visual draws nothing (its geometry has no triangles: it makes
+  // the world load the texture); its material paints the beam.
+  camera.visual.graphicKey = kDemoBeamGeometry;
+  camera.visual.materialKey = kDemoBeamMaterial;
+  camera.visual.drawMask = kDemoPropDrawMask;
   camera.name = "Eye";
   camera.matrix = Facing({0, std::cos(kDemoCameraPitch), std::sin(kDemoCameraPitch)}, kDemoCameraPosition);
   camera.aiKey = kDemoCameraInstance;

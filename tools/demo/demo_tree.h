@@ -126,6 +126,17 @@ constexpr u32 kDemoCameraInstance = 0x4A000074u;
 constexpr u32 kDemoCameraModel = 0x4A000075u;
 constexpr u32 kDemoCameraVars = 0x4A000076u;
 constexpr u32 kDemoCameraScript = 0x4A000077u;
+// A red beam ribbon (graphic effect type 1) that the eye's script makes
+// across the sky on the left of the view: its ends, half width and colour.
+// The eye's visual lends it its material (a white texture showing the
+// ribbon's own colours); the visual's geometry has no triangles.
+constexpr u32 kDemoBeamTexture = 0x3B000040u;
+constexpr u32 kDemoBeamMaterial = 0x3B000041u;
+constexpr u32 kDemoBeamGeometry = 0x3B000042u;
+constexpr float kDemoBeamA[3] = {3.2f, -3.051f, 1.778f};
+constexpr float kDemoBeamB[3] = {2.07f, -3.051f, 1.778f};
+constexpr float kDemoBeamHalfWidth = 0.08f;
+constexpr u32 kDemoBeamColor = 0xFF0000FFu;  // alpha, blue, green, red: opaque red
 // The caption: a text visual whose script writes a line of our own words
 // near the top left of the screen, in a font texture drawn by us.
 constexpr u32 kDemoCaption = 0x3C00000Au;

@@ -6,7 +6,6 @@
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-int Tarvek_Death() { return MOD_C_Done; }
 int Tarvek_WallRun() { return MOD_C_Done; }
 int Tarvek_ProcessMessages() { return MOD_C_Done; }
 int Tarvek_DebugFly() { return MOD_C_Done; }
@@ -61,6 +60,9 @@ void Tarvek_SetGauge(OBJ_tdst_GameObject*, i32) {}
 void Tarvek_UpdateFightTracking(OBJ_tdst_GameObject*) {}
 void Tarvek_UpdateGlowLayer(OBJ_tdst_GameObject*) {}
 void Tarvek_UpdateExpression(OBJ_tdst_GameObject*) {}
+void Tarvek_RemoveWeaponOnEvents(OBJ_tdst_GameObject* hero) {
+  PLAT_PendingCall(0, "Tarvek_RemoveWeaponOnEvents %u", W(hero));
+}
 
 // Procedures not built yet: every answer is "no", zero or "none".
 

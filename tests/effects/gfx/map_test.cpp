@@ -4,6 +4,8 @@
 // markers that scripts keep.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <vector>
 
@@ -442,19 +444,40 @@ TEST_F(Map, TurningQuadFollowsTheViewAndPlacesTheMarkers) {
   EXPECT_TRUE(Hidden(layers_[4]));
 }
 
-TEST_F(Map, ZeroWorldSizeAndZoomGiveFiniteOffsets) {
+TEST_F(Map, ZeroWorldSizeAndZoomLeaveTheOffsetsAsTheyWere) {
   Mark(1, 0, 0);
   Mark(1, 1, 0);
   OpenFully();
   ViewLooking(0.0f, 1.0f);
+  struct Case {
+    float sizeX, sizeY, zoom;
+    bool keepU, keepV;
+  };
+  const Case cases[] = {{0, 0, 0, true, true}, {0, 10, 1, true, false}, {10, 0, 1, false, true},
+                        {10, 10, 0, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sizeX << " " << c.sizeY << " " << c.zoom);
+    for (GRO_tdst_MaterialLayer* l : {layers_[1], layers_[3]}) {
+      GRO_PackedUVSetOffset(&l->ul_UVWordU, 0.25f);
+      GRO_PackedUVSetOffset(&l->ul_UVWordV, 0.75f);
+    }
+    map_->st_WorldSize = {c.sizeX, c.sizeY, 0.0f};
+    map_->f_Zoom = c.zoom;
+    EXPECT_EQ(Draw(), 1);
+    for (GRO_tdst_MaterialLayer* l : {layers_[1], layers_[3]}) {
+      EXPECT_TRUE(std::isfinite(OffsetU(l)) && std::isfinite(OffsetV(l)));
+      if (c.keepU) EXPECT_EQ(OffsetU(l), 0.25f);
+      else EXPECT_NE(OffsetU(l), 0.25f);
+      if (c.keepV) EXPECT_EQ(OffsetV(l), 0.75f);
+      else EXPECT_NE(OffsetV(l), 0.75f);
+    }
+  }
+  // Fixed mode: the centre icon keeps its offsets without a world size.
+  map_->ul_Flags |= GFX_Cul_Map_Fixed;
   map_->st_WorldSize = {0.0f, 0.0f, 0.0f};
-  map_->f_Zoom = 0.0f;
+  GRO_PackedUVSetOffset(&layers_[2]->ul_UVWordU, 0.5f);
   EXPECT_EQ(Draw(), 1);
-  // Every quotient by zero is 0: all offsets as for a marker at the origin.
-  EXPECT_EQ(OffsetU(layers_[1]), -0.5f);
-  EXPECT_EQ(OffsetV(layers_[1]), -0.5f);
-  EXPECT_EQ(OffsetU(layers_[3]), 0.0f);
-  EXPECT_EQ(OffsetV(layers_[3]), -0.25f);
+  EXPECT_EQ(OffsetU(layers_[2]), 0.5f);
 }
 
 TEST_F(Map, OpensFromItsCentreAndClosingReversesTheAnimation) {
