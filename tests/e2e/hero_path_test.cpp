@@ -268,7 +268,9 @@ TEST_F(HeroPath, RunningIntoTheBlockStopsTheHeroAtItsFace) {
     // The feet's sphere (radius 0.5) stays out of the face.
     EXPECT_GT(p.y, tools::kDemoBlockFaceY + 0.45f);
     if (touched < 0 && AI_EvalFunc_COLHasReport_C(hero, 128)) touched = frame;
-    if (touched >= 0) EXPECT_TRUE(AI_EvalFunc_COLHasReport_C(hero, 128));
+    if (touched >= 0) {
+      EXPECT_TRUE(AI_EvalFunc_COLHasReport_C(hero, 128));
+    }
     if (walked < 0 && action == 3) walked = frame;
     if (stopped < 0 && action == 17) stopped = frame;
   }

@@ -165,11 +165,11 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles();
 // violet body with a head; the block is a sandstone box.
 constexpr u32 kDemoTarvek = 0xCC000431u;
 constexpr float kDemoTarvekPosition[3] = {3.3f, -3.0f, -2.0f};  // on the floor
-constexpr u32 kDemoTarvekTexture = 0x3B000044u;
+constexpr u32 kDemoTarvekTexture = 0x3B000054u;
 constexpr u32 kDemoTarvekTexel = 0xFF7050E0u;
-constexpr u32 kDemoTarvekMaterial = 0x3B000045u;
-constexpr u32 kDemoTarvekGeometry = 0x3B000046u;
-constexpr u32 kDemoTarvekVertexBlock = 0x3B000047u;
+constexpr u32 kDemoTarvekMaterial = 0x3B000055u;
+constexpr u32 kDemoTarvekGeometry = 0x3B000056u;
+constexpr u32 kDemoTarvekVertexBlock = 0x3B000057u;
 constexpr u32 kDemoTarvekInstance = 0x4A000080u;
 constexpr u32 kDemoTarvekModel = 0x4A000081u;
 constexpr u32 kDemoTarvekVars = 0x4A000082u;
@@ -204,11 +204,11 @@ constexpr float kDemoBlockFaceY = kDemoTarvekPosition[1] - kDemoWalkStep * kDemo
 constexpr float kDemoBlockTopZ = kDemoTarvekPosition[2] + 2.8f;
 constexpr float kDemoBlockCentreX = kDemoTarvekPosition[0];
 constexpr float kDemoBlockHalfWidth = 0.45f, kDemoBlockDepth = 1.0f;
-constexpr u32 kDemoBlockTexture = 0x3B000040u;
+constexpr u32 kDemoBlockTexture = 0x3B000050u;
 constexpr u32 kDemoBlockTexel = 0xFF9A7B5Au;
-constexpr u32 kDemoBlockMaterial = 0x3B000041u;
-constexpr u32 kDemoBlockGeometry = 0x3B000042u;
-constexpr u32 kDemoBlockVertexBlock = 0x3B000043u;
+constexpr u32 kDemoBlockMaterial = 0x3B000051u;
+constexpr u32 kDemoBlockGeometry = 0x3B000052u;
+constexpr u32 kDemoBlockVertexBlock = 0x3B000053u;
 // The hero's, its kit's and the block's files.
 std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles();
 // The banner: a flat yellow cloth of 16 x 4 squares facing the view, up on
