@@ -339,7 +339,7 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
 }
 
 // The keys move the hero as a player presses them: W (forward on the
-// keyboard's default bindings) held for a moment after the first shot runs
+// keyboard's default bindings) held for a second or more after the first shot runs
 // the hero away from the view, toward the block (about 4 m a second; the
 // game keeps its own clock here, as a fixed frame time would run the game's
 // time behind the key events' times). How far it gets in a moment of real
@@ -358,7 +358,13 @@ TEST_F(DemoScreen, TheHeroRunsWithTheKeys) {
     while (!done && !test::PathExists(first)) std::this_thread::sleep_for(10ms);
     if (done) return;
     EXPECT_EQ(std::system((keys + " mousemove 400 300 keydown w").c_str()), 0);
-    std::this_thread::sleep_for(100ms);
+    // Held for at least a second (a key down and up between two frames is
+    // not seen: a loaded machine may draw a frame in a good part of one),
+    // at most until the second shot.
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    while (!done && (std::chrono::steady_clock::now() < until || !test::PathExists(second)) &&
+           std::chrono::steady_clock::now() < until + 4s)
+      std::this_thread::sleep_for(10ms);
     EXPECT_EQ(std::system((keys + " keyup w").c_str()), 0);
   });
   const int code = Run("5,150", 180s);
