@@ -7,7 +7,6 @@
 #include "platform/pending_trace.h"
 
 int Tarvek_Death() { return MOD_C_Done; }
-int Tarvek_WallRun() { return MOD_C_Done; }
 int Tarvek_ProcessMessages() { return MOD_C_Done; }
 int Tarvek_DebugFly() { return MOD_C_Done; }
 int Tarvek_DebugDisplay() { return MOD_C_Done; }
