@@ -15,10 +15,8 @@ int Tarvek_SwingHangOnBone() { return MOD_C_Done; }
 int Tarvek_ProbeSideLanding() { return MOD_C_Done; }
 int Tarvek_PowerStrike() { return MOD_C_Done; }
 int Tarvek_ColumnClimb() { return MOD_C_Done; }
-int Tarvek_BeamAttack() { return MOD_C_Done; }
 int Tarvek_ScanForPoleOrBeam() { return MOD_C_Done; }
 int Tarvek_EndTurnAround() { return MOD_C_Done; }
-int Tarvek_BeamWalk() { return MOD_C_Done; }
 int Tarvek_FightStance() { return MOD_C_Done; }
 int Tarvek_VaultOverEnemy() { return MOD_C_Done; }
 int Tarvek_ColumnSwingAround() { return MOD_C_Done; }
