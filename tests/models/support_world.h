@@ -14,6 +14,7 @@
 #include "base/memory/allocator.h"
 #include "collision/col/col_world.h"
 #include "models/hang_world.h"
+#include "modifiers/mdf/mdf_data.h"
 
 namespace supporttest {
 
@@ -46,6 +47,14 @@ class SupportWorld : public modtest::HangWorld {
     Vars()->f_Surface53Time = -100.0f;
   }
   void TearDown() override {
+    if (ropeHolder_) ropeHolder_->pst_Behaviour->pst_Modifiers = nullptr;
+    if (ropeSegment_) {
+      ropeSegment_->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Hierarchy;
+      ropeSegment_->pst_Body->pst_Hierarchy = nullptr;
+    }
+    if (hero_) AI_EvalFunc_OBJDetachFather_C(hero_);
+    ropeHolder_ = ropeSegment_ = nullptr;
+    rope_ = nullptr;
     for (void* p : blocks_) MEM_Free(p);
     blocks_.clear();
     HangWorld::TearDown();
@@ -86,7 +95,43 @@ class SupportWorld : public modtest::HangWorld {
   // The transition the last action change went through (0xFFFF none).
   i32 Transition() { return Anim()->st_Transition.uw_Action; }
 
+  template <class T>
+  T* Block() {
+    blocks_.push_back(MEM_AllocZeroed(sizeof(T)));
+    return static_cast<T*>(blocks_.back());
+  }
+  // A rope: `segment` (an object of Edges) hangs from a holder whose rope
+  // modifier (type 20, 10 m long) has one point on the segment's object,
+  // hanging from `pivot`. The rope data is rope_.
+  MDF_tdst_Rope* Rope(OBJ_tdst_GameObject* segment, OBJ_tdst_GameObject* pivot) {
+    ropeSegment_ = segment;
+    ropeHolder_ = Loose();
+    static MDF_tdst_Type s_rope;
+    s_rope.ul_Id = MDF_C_Type_Rope;
+    auto* point = Block<MDF_tdst_RopePoint>();
+    point->l_Kind = MDF_C_RopePoint_Simulated;
+    point->pst_Object = segment;
+    point->pst_Pivot = pivot;
+    rope_ = Block<MDF_tdst_Rope>();
+    rope_->pst_Owner = ropeHolder_;
+    rope_->ul_NbPoints = 1;
+    rope_->f_SegmentLength = 10.0f;
+    rope_->dst_Point = point;
+    auto* m = Block<MDF_tdst_Modifier>();
+    m->pst_Type = &s_rope;
+    m->p_Data = rope_;
+    OBJ_EnsureBehaviourParts(ropeHolder_)->pst_Modifiers = m;
+    auto* h = Block<OBJ_tdst_Hierarchy>();
+    h->pst_InitialFather = ropeHolder_;
+    segment->pst_Body->pst_Hierarchy = h;
+    segment->ul_IdentityFlags |= OBJ_C_IdentityFlag_Hierarchy;
+    return rope_;
+  }
+
   std::vector<void*> blocks_;
+  OBJ_tdst_GameObject* ropeHolder_ = nullptr;
+  OBJ_tdst_GameObject* ropeSegment_ = nullptr;
+  MDF_tdst_Rope* rope_ = nullptr;
 };
 
 }  // namespace supporttest
