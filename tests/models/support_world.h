@@ -55,6 +55,7 @@ class SupportWorld : public modtest::HangWorld {
     if (hero_) AI_EvalFunc_OBJDetachFather_C(hero_);
     ropeHolder_ = ropeSegment_ = nullptr;
     rope_ = nullptr;
+    camera_ = nullptr;  // a loose object, gone with the world
     for (void* p : blocks_) MEM_Free(p);
     blocks_.clear();
     HangWorld::TearDown();
