@@ -180,6 +180,13 @@ TEST_F(BeamWalk, NoBeamUnderTheHeroFalls) {
   ExpectNear(Vars()->v_TurnToSight, V{0, 0, 0});
 }
 
+TEST_F(BeamWalk, ABeamWithAnEndThatIsNotANumberIsNoBeam) {
+  OBJ_tdst_GameObject* o = Beam();
+  COL_GetCobSet(o)->dpst_Cobs[0]->pst_LineEvents->dpst_Events[0]->st_B.x = std::nanf("");
+  Frame();
+  EXPECT_TRUE(Fell());
+}
+
 TEST_F(BeamWalk, TheStickWalksAndTurnsTheHeroRound) {
   Beam();
   Stage(323);

@@ -4,7 +4,7 @@
 // that catches poles and beams nearby. A support stands 0.6 ahead of the
 // hero (at the origin, looking along +y), from z = -1 to 3.
 #include <cmath>
-#include <set>
+#include <vector>
 
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_obj.h"
@@ -69,6 +69,24 @@ TEST_F(PoleClimb, APoleOfEitherRadiusLimitIsHeldOffItsSurface) {
     ExpectNear(Pos(), V{0, 0.6f - radius - 0.5f, 1.0f});
     ExpectNear(Sight(), V{0, 1, 0}, 1e-4f);
     EXPECT_EQ(Vars()->f_ClimbSegmentRadius, radius);
+    Again();
+  }
+}
+
+// Ends, direction and radius come from data: a segment with a part that is
+// not a number is not held, and the hero is never put at such a point.
+TEST_F(PoleClimb, ASegmentWithAPartThatIsNotANumberIsNotHeld) {
+  const float nan = std::nanf("");
+  for (int part = 0; part < 3; ++part) {
+    SCOPED_TRACE(part);
+    OBJ_tdst_GameObject* o = Support(32);
+    COL_CLineEvent* e = COL_GetCobSet(o)->dpst_Cobs[0]->pst_LineEvents->dpst_Events[0];
+    if (part == 0) e->st_A.z = nan;
+    if (part == 1) e->st_Direction.x = nan;
+    if (part == 2) e->f_Radius = nan;
+    Place({0.3f, 0, 1.0f});
+    Frame();
+    ExpectNear(Pos(), V{0.3f, 0, 1.0f});
     Again();
   }
 }
@@ -197,19 +215,19 @@ TEST_F(PoleClimb, TheSwayImpulseChangesEveryEleventhFrameWithinTwenty) {
   Stage(256);
   Frame();
   Stick(0, -0.5f);
-  std::set<std::pair<float, float>> seen;
-  int changes = 0;
+  std::vector<int> changed;
   V last = Vars()->v_RopeSwayImpulse;
-  for (int i = 0; i < 44; ++i) {
+  for (int i = 0; i < 50; ++i) {
     Frame();
     const V s = Vars()->v_RopeSwayImpulse;
     EXPECT_LE(std::fabs(s.x), 20.0f);
     EXPECT_LE(std::fabs(s.y), 20.0f);
     EXPECT_EQ(s.z, 0.0f);
-    if (s.x != last.x || s.y != last.y) ++changes;
+    if (s.x != last.x || s.y != last.y) changed.push_back(i);
     last = s;
   }
-  EXPECT_EQ(changes, 4);
+  ASSERT_GE(changed.size(), 4u);
+  for (size_t k = 1; k < changed.size(); ++k) EXPECT_EQ(changed[k] - changed[k - 1], 11);
 }
 
 TEST_F(PoleClimb, TheAttackFromAPoleGoesByTheCommandAndBack) {

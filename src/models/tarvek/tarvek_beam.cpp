@@ -219,7 +219,7 @@ int Walk(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   AI_EvalFunc_COLDetectSphere_C(hero, 0, &here, 1.0f);
   Beam m;
   m.entry = AI_EvalFunc_COLDetectFindNearest_C(0, &here, kSegment, static_cast<i32>(kBeamKinds));
-  if (m.entry < 0) {
+  if (m.entry < 0 || !FiniteSegment(m.entry)) {
     v->v_TurnToSight = kZero;
     Tarvek_fn_TransitionToFall(hero, 59, 0, 0, 59, 16, 10, 0);
     return Restart();
@@ -247,7 +247,7 @@ int Walk(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   const float toB = Length(Sub(m.b, here));
   if (toB < 0.5f) {
     const i32 e = AI_EvalFunc_COLDetectFindConnectedAlong_C(0, m.entry, kSegment, static_cast<i32>(kEndKinds), &sight, kAtEndB);
-    if (e >= 0) {
+    if (e >= 0 && FiniteSegment(e)) {
       ZonesOff(hero);
       v->v_RefSight = sight;
       v->i_PrevMoveMode = -2;

@@ -182,7 +182,7 @@ bool TryHang(const Column& c) {
   AI_EvalFunc_COLDetectBox_C(hero, 0, &a, &b);
   const V here = Position(hero);
   const i32 e = AI_EvalFunc_COLDetectFindNearest_C(0, &here, 1, 0x4ff40f);
-  if (e < 0) return false;
+  if (e < 0 || !FiniteSegment(e)) return false;
   V dir;
   AI_EvalFunc_COLDetectGetDirection_C(0, e, &dir);
   const V sight = Sight(hero);

@@ -108,6 +108,7 @@ Hold HoldOn(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   AI_EvalFunc_COLDetectSphere_C(hero, 0, &k.h, 2.0f);
   k.entry = AI_EvalFunc_COLDetectFindNearest_C(0, &k.h, 1, static_cast<i32>(kSupports));
   k.p = Position(hero);
+  if (k.entry >= 0 && !FiniteSegment(k.entry)) k.entry = -1;
   if (k.entry < 0) {
     MOD_Report("Tarvek->ClimbPoleOrRope : no segment to hold");
     return k;
@@ -334,7 +335,9 @@ int Climb(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   float best = 100.0f;
   const i32 count = AI_EvalFunc_COLDetectGetCount_C(0);
   for (i32 e = 0; e < count; ++e) {
-    if (AI_EvalFunc_COLDetectGetType_C(0, e) != 1 || !(AI_EvalFunc_COLDetectGetFlags_C(0, e) & kSupports)) continue;
+    if (AI_EvalFunc_COLDetectGetType_C(0, e) != 1 || !(AI_EvalFunc_COLDetectGetFlags_C(0, e) & kSupports) ||
+        !FiniteSegment(e))
+      continue;
     AI_EvalFunc_COLDetectOrientSegment_C(0, e, &kUp);
     const float d = Length(Sub(End(e, 1), c));
     if (d < best) {
@@ -462,7 +465,7 @@ int Scan(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   const V here = Position(hero);
   AI_EvalFunc_COLDetectSphereLocal_C(hero, 0, &kZero, 0.8f);
   const i32 e = AI_EvalFunc_COLDetectFindNearest_C(0, &here, 1, 0x8040a);
-  if (e < 0) return Done();
+  if (e < 0 || !FiniteSegment(e)) return Done();
   const V toEnd = Sub(End(e, 0), here);
   AI_EvalFunc_COLDetectOrientSegment_C(0, e, &toEnd);
   const V a = End(e, 0), b = End(e, 1);

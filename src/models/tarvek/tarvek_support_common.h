@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ai/library/ai_act.h"
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_obj.h"
@@ -56,6 +57,16 @@ inline V Rotate(const V& a, const V& axis, float angle) {
   V ax = axis, out;
   AI_EvalFunc_MATHVecRotate_C(&a, &ax, angle, &out);
   return out;
+}
+inline bool Finite(const V& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+// A segment entry of list 0 whose ends, direction and radius (read from
+// data) are all numbers; any other is never held or walked.
+inline bool FiniteSegment(i32 e) {
+  V a, b, d;
+  AI_EvalFunc_COLDetectGetSegmentEnd_C(0, e, 0, &a);
+  AI_EvalFunc_COLDetectGetSegmentEnd_C(0, e, 1, &b);
+  AI_EvalFunc_COLDetectGetDirection_C(0, e, &d);
+  return Finite(a) && Finite(b) && Finite(d) && std::isfinite(AI_EvalFunc_COLDetectGetRadius_C(0, e));
 }
 inline float Clamp(float a, float lo, float hi) { return a < lo ? lo : (a > hi ? hi : a); }
 // The hero's X axis (its side).
