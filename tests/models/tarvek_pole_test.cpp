@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/library/ai_ani.h"
+#include "ai/library/ai_control.h"
 #include "ai/library/ai_obj.h"
 #include "models/support_world.h"
 
@@ -215,6 +216,8 @@ TEST_F(PoleClimb, TheSwayImpulseChangesEveryEleventhFrameWithinTwenty) {
   Stage(256);
   Frame();
   Stick(0, -0.5f);
+  // The AI frame counter (8 bits) does not wrap within these frames.
+  AI_guc_FrameCounter = 0;
   std::vector<int> changed;
   V last = Vars()->v_RopeSwayImpulse;
   for (int i = 0; i < 50; ++i) {
