@@ -21,6 +21,7 @@ namespace supporttest {
 using V = MATH_tdst_Vector;
 
 constexpr float kPi = 3.14159265f;
+constexpr V kSightY{0, 1, 0};
 
 inline void ExpectNear(const V& got, const V& want, float eps = 1e-5f) {
   EXPECT_NEAR(got.x, want.x, eps);

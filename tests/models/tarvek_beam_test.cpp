@@ -174,6 +174,47 @@ TEST_F(BeamWalk, TheFarEndIdlesOrLeadsToWhatIsChainedThere) {
   }
 }
 
+TEST_F(BeamWalk, ButtonTwoJustAfterTheTurnAroundStartsAnAttackAtOnce) {
+  for (i32 action : {327, 326}) {
+    SCOPED_TRACE(action);
+    Beam();
+    Stage(action);
+    Tarvek_tdst_Vars* v = Vars();
+    v->f_BalanceValue = 0.4f;
+    PressedWithin(2, 0.1f);
+    Frame();
+    if (action == 327) {
+      EXPECT_EQ(v->i_SubState, 1502);
+      EXPECT_EQ(Track2(), Function(kBeamAttackKey));
+      EXPECT_EQ(TargetAction(), 341);
+      EXPECT_EQ(v->f_BalanceValue, 0.0f);
+    } else {
+      EXPECT_EQ(v->i_SubState, 1501);
+      EXPECT_EQ(Track2(), Function(kBeamKey));
+    }
+    Again();
+  }
+}
+
+TEST_F(BeamWalk, TheQueuedCommandPicksTheStrike) {
+  struct Case {
+    i32 queued, attack;
+  } cases[] = {{2, 341}, {3, 342}, {4, 343}, {0, 340}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queued);
+    Beam();
+    Instance()->apst_Tracks[2] = Function(kBeamAttackKey);
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_SubState = 1502;
+    v->b_SwordAttackPending = 1;
+    v->i_QueuedCommand = c.queued;
+    Stage(338, 0, 0, true);
+    Frame();
+    EXPECT_EQ(Action(), c.attack);
+    Again();
+  }
+}
+
 TEST_F(BeamWalk, NoBeamUnderTheHeroFalls) {
   Frame();
   EXPECT_TRUE(Fell());

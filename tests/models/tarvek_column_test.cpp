@@ -219,6 +219,61 @@ TEST_F(ColumnClimb, TheJumpOffGoesByThePose) {
   }
 }
 
+TEST_F(ColumnClimb, ACommandToTheSideJumpsToAHangBesideTheColumn) {
+  struct Case {
+    u32 flags;
+    i32 action;
+  } cases[] = {{4, 321}, {1, 320}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Edges({{{-3, 0.5f, 1.5f}, {3, 0.5f, 1.5f}, {0, -1, 0}, c.flags}});
+    Tarvek_tdst_Vars* v = Vars();
+    v->f_StickRatio = 0.5f;  // not enough for a swing round the column
+    v->v_StickInput = V{1, 0, 0};
+    Command(3, true);
+    Frame();
+    EXPECT_EQ(v->i_Behaviour, 7);
+    EXPECT_EQ(v->i_SubState, 1073);
+    EXPECT_EQ(v->ai_StepAction[0], c.action);
+    EXPECT_EQ(v->ao_StepFunction[0].get(), Function(modtest::kHangKey));
+    EXPECT_EQ(v->o_InteractionObject.Get(), nullptr);
+    Again();
+  }
+  // A command of an earlier frame does not jump.
+  Edges({{{-3, 0.5f, 1.5f}, {3, 0.5f, 1.5f}, {0, -1, 0}, 4}});
+  Vars()->f_StickRatio = 0.5f;
+  Vars()->v_StickInput = V{1, 0, 0};
+  Command(3);
+  Frame();
+  EXPECT_EQ(Vars()->i_Behaviour, 9);
+}
+
+TEST_F(ColumnClimb, LeavingTheColumnEndsInMovementOnceStanding) {
+  Tarvek_tdst_Vars* v = Vars();
+  v->i_SubState = 1095;
+  const V tilted{0, 0.6f, 0.8f};
+  Place({0, 0, 0});
+  AI_EvalFunc_OBJOrientBySight_C(hero_, &supporttest::kSightY, &tilted);
+  Stage(294);
+  Frame();
+  EXPECT_EQ(v->o_InteractionObject.Get(), nullptr);
+  V up;
+  AI_EvalFunc_OBJGetBanking_C(hero_, &up);
+  EXPECT_GT(up.z, 0.8f);  // a tenth of the way up
+  EXPECT_EQ(v->i_Behaviour, 9);
+  // Over the top with the stick on ground: movement.
+  v->f_StickRatio = 0.3f;
+  Report(64, V{0, 0, 1});
+  Frame();
+  EXPECT_TRUE(BackToMovement());
+  Again();
+  // At the foot, once the step off ends.
+  Vars()->i_SubState = 1095;
+  Stage(307, 0, 0, true);
+  Frame();
+  EXPECT_TRUE(BackToMovement());
+}
+
 TEST_F(ColumnClimb, TheSwingEndsOnTheColumnAndTheAttackGoesBackToIt) {
   Column(1.2f);
   Instance()->apst_Tracks[2] = Function(kSwingKey);

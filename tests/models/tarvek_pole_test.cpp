@@ -70,6 +70,9 @@ TEST_F(PoleClimb, APoleOfEitherRadiusLimitIsHeldOffItsSurface) {
     ExpectNear(Pos(), V{0, 0.6f - radius - 0.5f, 1.0f});
     ExpectNear(Sight(), V{0, 1, 0}, 1e-4f);
     EXPECT_EQ(Vars()->f_ClimbSegmentRadius, radius);
+    V focus;
+    Tarvek_fn_vGetCameraFocusPoint(hero_, &focus);
+    ExpectNear(focus, V{0, 0.6f, 1.0f});  // one unit under the held point
     Again();
   }
 }
@@ -95,16 +98,22 @@ TEST_F(PoleClimb, ASegmentWithAPartThatIsNotANumberIsNotHeld) {
 TEST_F(PoleClimb, PullingBackSlidesWithALayerWeightOfAtLeastFive) {
   struct Case {
     float ratio, weight;
-  } cases[] = {{0.7f, 5.0f}, {0.9f, (0.9f - 0.6f) / 0.4f * 15.0f}, {1.0f, 15.0f}};
+    float y = 0.3f;
+  } cases[] = {{0.7f, 5.0f}, {0.9f, (0.9f - 0.6f) / 0.4f * 15.0f}, {1.0f, 15.0f}, {1.0f, -1.0f, 0.25f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ratio);
+    SCOPED_TRACE(c.y);
     Support(32);
     Place({0, 0, 1.0f});
     Stage(231);
-    Stick(0, 0.3f, c.ratio);
+    Stick(0, c.y, c.ratio);
     Frame();
-    EXPECT_EQ(Action(), 232);
-    EXPECT_NEAR(AI_EvalFunc_ANIGetLayerWeight_C(hero_, 0), c.weight, 1e-5f);
+    if (c.weight < 0) {
+      EXPECT_NE(Action(), 232);  // not pulled back past 0.25
+    } else {
+      EXPECT_EQ(Action(), 232);
+      EXPECT_NEAR(AI_EvalFunc_ANIGetLayerWeight_C(hero_, 0), c.weight, 1e-5f);
+    }
     Again();
   }
 }
@@ -141,6 +150,7 @@ TEST_F(PoleClimb, OnARopeTheStickSidewaysTurnsAQuarterAndKicksTheRope) {
     Stage(253);
     Frame();  // takes hold of the rope
     ASSERT_EQ(Vars()->o_ClimbSupport.Get(), ropeSegment_);
+    EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(hero_), ropeSegment_);
     rope_->dst_Point.get()->st_Accel = V{0, 0, 0};
     Stick(x, 0);
     V side;

@@ -151,6 +151,7 @@ TEST_F(RopeSwing, AJumpWhileSwingingBackIsTakenWithinHalfASecondOfTheTurn) {
     EXPECT_EQ(Fell(268), c.jumps);
     if (c.jumps) {
       EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(hero_), nullptr);
+      EXPECT_NE(rope_->ul_Flags & MDF_C_Rope_LetGo, 0u);  // the rope swings free
       EXPECT_GT(HorizontalSpeed(), 0.0f);
     }
     Again();

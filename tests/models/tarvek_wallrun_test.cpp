@@ -132,6 +132,31 @@ TEST_F(WallRun, ActionEightyTwoAtTheContactHangsAtOnce) {
   EXPECT_FALSE(Swept());
 }
 
+// At the contact the hang point must lie less than 2 m above the hands'
+// search point (one metre above the feet).
+TEST_F(WallRun, AHangPointWithinTwoMetresAtTheContactIsTakenAtOnce) {
+  for (float h : {1.95f, 2.05f}) {
+    SCOPED_TRACE(h);
+    Edges({{{-2, 0.6f, 1.0f + h}, {2, 0.6f, 1.0f + h}, {0, -1, 0}, 4}});
+    Tarvek_tdst_Vars* v = Vars();
+    v->b_WallRunUp = 1;
+    v->b_WallRunAllowed = 1;
+    Wall();
+    Frame();
+    if (h < 2.0f) {
+      EXPECT_EQ(v->i_SubState, 1073);
+      EXPECT_EQ(v->i_NbTransitions, 1);
+      EXPECT_EQ(v->ao_StepFunction[0].get(), Function(modtest::kHangKey));
+      EXPECT_EQ(v->b_WallRunAllowed, 0);
+      EXPECT_FALSE(Swept());
+    } else {
+      EXPECT_EQ(v->i_SubState, 1052);
+      EXPECT_EQ(Action(), 77);
+    }
+    Again();
+  }
+}
+
 TEST_F(WallRun, ARunUpGrabsAHangPointWithinReachOfTheStart) {
   // A ledge 0.5 ahead: its height above the jump start decides between the
   // hang and the drop.
@@ -254,9 +279,11 @@ TEST_F(RunAlong, TheRunEndsBelowTheStartTurnedIntoTheWallOrAtACorner) {
     V normal;  // of the wall on the second frame
     bool turnIn;
     i32 action, transition;
+    u32 item = 2;
   } cases[] = {
       {"1.0 below the start", {0, 0, -1.0f}, {0, -1, 0}, false, 93, -1},
       {"more than 1.0 below the start", {0, 0, -1.01f}, {0, -1, 0}, false, 59, 97},
+      {"more than 1.0 below, an item without flag 2", {0, 0, -1.01f}, {0, -1, 0}, false, 59, 98, 0},
       {"turned into the wall", {0, 0, 0}, {0, -1, 0}, true, 59, -1},
       {"a corner of 50 degrees", {0, 0, 0}, Heading(180 + 50), false, 93, -1},
       {"a corner of 70 degrees", {0, 0, 0}, Heading(180 + 70), false, 217, -1},
@@ -265,6 +292,7 @@ TEST_F(RunAlong, TheRunEndsBelowTheStartTurnedIntoTheWallOrAtACorner) {
     SCOPED_TRACE(c.name);
     Start(45);
     Frame();
+    Stage(93, 0, c.item);
     ClearReports();
     Report(128, c.normal, Surface(0));
     Place(c.position, c.turnIn ? Heading(80) : Sight());
