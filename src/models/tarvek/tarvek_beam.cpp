@@ -332,28 +332,22 @@ int Walk(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   return Done();
 }
 
+// 341, 342 or 343 for a queued command 2, 3 or 4, else 340.
+i32 QueuedStrike(OBJ_tdst_GameObject* hero) {
+  for (i32 command = 2; command <= 4; ++command) {
+    i32 queued = 0;
+    Tarvek_fn_bIsQueuedCommand(hero, command, &queued);
+    if (queued) return 339 + command;
+  }
+  return 340;
+}
+
 int Attack(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   i32 event = 0;
   Tarvek_fn_bIsButtonEventRecent(hero, 0.02f, 5, &event);
   if (event) v->i_HangCornerPending = 1;
   if (Item(hero, 1) && !Finished(hero)) return Done();
-  if (v->b_SwordAttackPending || PressedWithin(hero, v, 2, 0.2f)) {
-    v->b_SwordAttackPending = 0;
-    Tarvek_ClearAttackQueue(hero);
-    v->i_ComboCount = 0;
-    i32 attack = 340;
-    for (i32 command = 2; command <= 4; ++command) {
-      i32 queued = 0;
-      Tarvek_fn_bIsQueuedCommand(hero, command, &queued);
-      if (queued) {
-        attack = 339 + command;
-        break;
-      }
-    }
-    Play(hero, attack | kForced);
-    Tarvek_fn_PlayReaction(hero, 1, 0.5f);
-    return Done();
-  }
+  if (Strike(hero, v, QueuedStrike)) return Done();
   if (Finished(hero) || v->f_StickRatio > 0.25f) {
     v->b_SwordAttackPending = 0;
     Play(hero, 339);
@@ -365,18 +359,5 @@ int Attack(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
 
 }  // namespace
 
-int Tarvek_BeamWalk() {
-  OBJ_tdst_GameObject* hero = AI_gpst_CurrentGameObject;
-  Tarvek_tdst_Vars* v = Tarvek_Vars(AI_gpst_CurrentInstance);
-  if (!hero || !v) return MOD_C_Done;
-  if (MOD_RoutineMustResolve()) Resolve();
-  return Walk(hero, v);
-}
-
-int Tarvek_BeamAttack() {
-  OBJ_tdst_GameObject* hero = AI_gpst_CurrentGameObject;
-  Tarvek_tdst_Vars* v = Tarvek_Vars(AI_gpst_CurrentInstance);
-  if (!hero || !v) return MOD_C_Done;
-  if (MOD_RoutineMustResolve()) Resolve();
-  return Attack(hero, v);
-}
+int Tarvek_BeamWalk() { return RunRoutine<Resolve, Walk>(); }
+int Tarvek_BeamAttack() { return RunRoutine<Resolve, Attack>(); }

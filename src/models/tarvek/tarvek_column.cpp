@@ -391,34 +391,14 @@ int Attacking(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   Tarvek_fn_bIsButtonEventRecent(hero, 0.01f, 5, &event);
   if (event) v->i_HangCornerPending = 1;
   if (!Finished(hero) && Item(hero, 1)) return Done();
-  if (v->b_SwordAttackPending || PressedWithin(hero, v, 2, 0.2f)) {
-    v->b_SwordAttackPending = 0;
-    Tarvek_ClearAttackQueue(hero);
-    v->i_ComboCount = 0;
-    Play(hero, (Command(hero, 1) ? 316 : Command(hero, 2) ? 318 : 317) | kForced);
-    Tarvek_fn_PlayReaction(hero, 1, 0.5f);
+  if (Strike(hero, v, [](OBJ_tdst_GameObject* h) { return Command(h, 1) ? 316 : Command(h, 2) ? 318 : 317; }))
     return Restart();
-  }
-  if (PressedWithin(hero, v, 1, 0.2f) || PressedWithin(hero, v, 0, 0.1f)) {
-    Tarvek_SetWeaponZonesActive(hero, 0, 0);
-    v->b_SwordAttackPending = 0;
-    v->b_SwordDrawn = 0;
-    Play(hero, 285);
-    AI_EvalFunc_ANIPlaySecondaryAction_C(hero, 319);
+  if (BackFromStrikes(hero, v, 285, 319)) {
     v->i_SubState = 1093;
     return SwitchTo(g_Refs.climb);
   }
   if (Finished(hero)) Play(hero, 315);
   return Done();
-}
-
-template <int (*F)(OBJ_tdst_GameObject*, Tarvek_tdst_Vars*)>
-int Run() {
-  OBJ_tdst_GameObject* hero = AI_gpst_CurrentGameObject;
-  Tarvek_tdst_Vars* v = Tarvek_Vars(AI_gpst_CurrentInstance);
-  if (!hero || !v) return MOD_C_Done;
-  if (MOD_RoutineMustResolve()) Resolve();
-  return F(hero, v);
 }
 
 int Climbing(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
@@ -429,6 +409,6 @@ int Climbing(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
 
 }  // namespace
 
-int Tarvek_ColumnClimb() { return Run<Climbing>(); }
-int Tarvek_ColumnSwingAround() { return Run<Swinging>(); }
-int Tarvek_ColumnAttack() { return Run<Attacking>(); }
+int Tarvek_ColumnClimb() { return RunRoutine<Resolve, Climbing>(); }
+int Tarvek_ColumnSwingAround() { return RunRoutine<Resolve, Swinging>(); }
+int Tarvek_ColumnAttack() { return RunRoutine<Resolve, Attacking>(); }

@@ -422,6 +422,17 @@ int Climb(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   return Done();
 }
 
+// The strike from a pole by the command, or the one from a rope.
+i32 PoleStrike(OBJ_tdst_GameObject* hero) {
+  MOD_ProcFrame frame(hero);
+  const Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
+  if (!v || v->i_ClimbIdleAction != 228) return 274;
+  i32 c1 = 0, c2 = 0;
+  Tarvek_fn_bIsCommand(hero, 1, &c1);
+  Tarvek_fn_bIsCommand(hero, 2, &c2);
+  return c1 ? 240 : (c2 ? 242 : 241);
+}
+
 int Attack(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   OBJ_tdst_GameObject* o = v->o_InteractionObject.Get();
   if (o && AI_EvalFunc_OBJTestTypeFlags_C(o, 8)) {
@@ -433,29 +444,8 @@ int Attack(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   if (event) v->i_HangCornerPending = 1;
   const bool finished = Finished(hero);
   if (!finished && Item(hero, 1)) return Done();
-  if (v->b_SwordAttackPending || PressedWithin(hero, v, 2, 0.2f)) {
-    v->b_SwordAttackPending = 0;
-    Tarvek_ClearAttackQueue(hero);
-    v->i_ComboCount = 0;
-    i32 attack = 274;
-    if (v->i_ClimbIdleAction == 228) {
-      i32 c1 = 0, c2 = 0;
-      Tarvek_fn_bIsCommand(hero, 1, &c1);
-      Tarvek_fn_bIsCommand(hero, 2, &c2);
-      attack = c1 ? 240 : (c2 ? 242 : 241);
-    }
-    Play(hero, attack | kForced);
-    Tarvek_fn_PlayReaction(hero, 1, 0.5f);
-    return Restart();
-  }
-  if (PressedWithin(hero, v, 1, 0.2f) || PressedWithin(hero, v, 0, 0.1f)) {
-    Tarvek_SetWeaponZonesActive(hero, 0, 0);
-    v->b_SwordAttackPending = 0;
-    v->b_SwordDrawn = 0;
-    Play(hero, v->i_ClimbIdleAction);
-    AI_EvalFunc_ANIPlaySecondaryAction_C(hero, v->i_ClimbReturnSecondaryAction);
-    return SwitchTo(g_Refs.climb);
-  }
+  if (Strike(hero, v, PoleStrike)) return Restart();
+  if (BackFromStrikes(hero, v, v->i_ClimbIdleAction, v->i_ClimbReturnSecondaryAction)) return SwitchTo(g_Refs.climb);
   if (finished) Play(hero, v->i_ClimbAttackWaitAction);
   return Done();
 }
@@ -506,17 +496,8 @@ int Scan(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   return Done();
 }
 
-template <int (*F)(OBJ_tdst_GameObject*, Tarvek_tdst_Vars*)>
-int Run() {
-  OBJ_tdst_GameObject* hero = AI_gpst_CurrentGameObject;
-  Tarvek_tdst_Vars* v = Tarvek_Vars(AI_gpst_CurrentInstance);
-  if (!hero || !v) return MOD_C_Done;
-  if (MOD_RoutineMustResolve()) Resolve();
-  return F(hero, v);
-}
-
 }  // namespace
 
-int Tarvek_ClimbPoleOrRope() { return Run<Climb>(); }
-int Tarvek_PoleOrRopeAttack() { return Run<Attack>(); }
-int Tarvek_ScanForPoleOrBeam() { return Run<Scan>(); }
+int Tarvek_ClimbPoleOrRope() { return RunRoutine<Resolve, Climb>(); }
+int Tarvek_PoleOrRopeAttack() { return RunRoutine<Resolve, Attack>(); }
+int Tarvek_ScanForPoleOrBeam() { return RunRoutine<Resolve, Scan>(); }

@@ -188,10 +188,4 @@ int Swing(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
 
 }  // namespace
 
-int Tarvek_RopeSwing() {
-  OBJ_tdst_GameObject* hero = AI_gpst_CurrentGameObject;
-  Tarvek_tdst_Vars* v = Tarvek_Vars(AI_gpst_CurrentInstance);
-  if (!hero || !v) return MOD_C_Done;
-  if (MOD_RoutineMustResolve()) Resolve();
-  return Swing(hero, v);
-}
+int Tarvek_RopeSwing() { return RunRoutine<Resolve, Swing>(); }

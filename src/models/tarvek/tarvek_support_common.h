@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ai/library/ai_act.h"
+#include "ai/library/ai_ani.h"
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_math.h"
@@ -12,6 +13,7 @@
 #include "ai/library/ai_time.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
+#include "models/tarvek/tarvek_grab_common.h"
 #include "models/tarvek/tarvek_hang_common.h"
 #include "models/tarvek/tarvek_vars.h"
 
@@ -62,11 +64,7 @@ inline bool Finite(const V& a) { return std::isfinite(a.x) && std::isfinite(a.y)
 // A segment entry of list 0 whose ends, direction and radius (read from
 // data) are all numbers; any other is never held or walked.
 inline bool FiniteSegment(i32 e) {
-  V a, b, d;
-  AI_EvalFunc_COLDetectGetSegmentEnd_C(0, e, 0, &a);
-  AI_EvalFunc_COLDetectGetSegmentEnd_C(0, e, 1, &b);
-  AI_EvalFunc_COLDetectGetDirection_C(0, e, &d);
-  return Finite(a) && Finite(b) && Finite(d) && std::isfinite(AI_EvalFunc_COLDetectGetRadius_C(0, e));
+  return tarvek_grab::Entry{0, e}.Finite() && std::isfinite(AI_EvalFunc_COLDetectGetRadius_C(0, e));
 }
 inline float Clamp(float a, float lo, float hi) { return a < lo ? lo : (a > hi ? hi : a); }
 // The hero's X axis (its side).
@@ -83,6 +81,43 @@ inline V Banking(OBJ_tdst_GameObject* o) {
 inline void Orient(OBJ_tdst_GameObject* o, const V& sight, const V& up) { AI_EvalFunc_OBJOrientBySight_C(o, &sight, &up); }
 inline i32 Action(OBJ_tdst_GameObject* hero) { return AI_EvalFunc_ACTGetAction_C(hero); }
 inline void Play(OBJ_tdst_GameObject* hero, i32 action) { AI_EvalFunc_ACTSetAction_C(hero, action); }
+// A table routine of the hero: its object and variables (nothing without
+// them), the references resolved once per world load, then the frame.
+template <void (*Resolve)(), int (*Frame)(OBJ_tdst_GameObject*, Tarvek_tdst_Vars*)>
+int RunRoutine() {
+  OBJ_tdst_GameObject* hero = AI_gpst_CurrentGameObject;
+  Tarvek_tdst_Vars* v = Tarvek_Vars(AI_gpst_CurrentInstance);
+  if (!hero || !v) return MOD_C_Done;
+  if (MOD_RoutineMustResolve()) Resolve();
+  return Frame(hero, v);
+}
+
+// A strike from a support when one waits or button 2 came within 0.2 s:
+// the combo state cleared, the strike played again even when it plays, the
+// reaction shown. True when it struck.
+inline bool Strike(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, i32 (*choose)(OBJ_tdst_GameObject*)) {
+  if (!v->b_SwordAttackPending && !PressedWithin(hero, v, 2, 0.2f)) return false;
+  v->b_SwordAttackPending = 0;
+  Tarvek_ClearAttackQueue(hero);
+  v->i_ComboCount = 0;
+  AI_EvalFunc_ACTSetAction_C(hero, choose(hero) | kForced);
+  Tarvek_fn_PlayReaction(hero, 1, 0.5f);
+  return true;
+}
+
+// Back from the strikes to holding the support (button 1 within 0.2 s or
+// button 0 within 0.1 s): the sword put away, the hold action and the
+// secondary action of the return played. True when it went back.
+inline bool BackFromStrikes(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, i32 hold, i32 secondary) {
+  if (!PressedWithin(hero, v, 1, 0.2f) && !PressedWithin(hero, v, 0, 0.1f)) return false;
+  Tarvek_SetWeaponZonesActive(hero, 0, 0);
+  v->b_SwordAttackPending = 0;
+  v->b_SwordDrawn = 0;
+  AI_EvalFunc_ACTSetAction_C(hero, hold);
+  AI_EvalFunc_ANIPlaySecondaryAction_C(hero, secondary);
+  return true;
+}
+
 inline void PlayThrough(OBJ_tdst_GameObject* hero, i32 action, i32 transition, i32 flags, i32 blend) {
   AI_EvalFunc_ACTSetActionWithTransition_C(hero, action, static_cast<u16>(transition), static_cast<u8>(flags),
                                            static_cast<u8>(blend));

@@ -346,13 +346,7 @@ int RunAlong(const Run& r) {
   return Done();
 }
 
-}  // namespace
-
-int Tarvek_WallRun() {
-  OBJ_tdst_GameObject* hero = AI_gpst_CurrentGameObject;
-  Tarvek_tdst_Vars* v = Tarvek_Vars(AI_gpst_CurrentInstance);
-  if (!hero || !v) return MOD_C_Done;
-  if (MOD_RoutineMustResolve()) Resolve();
+int Frame(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   const Run r{hero, v};
   switch (v->i_SubState) {
     case 1051: return Contact(r);
@@ -362,3 +356,7 @@ int Tarvek_WallRun() {
     default: return Done();
   }
 }
+
+}  // namespace
+
+int Tarvek_WallRun() { return RunRoutine<Resolve, Frame>(); }
