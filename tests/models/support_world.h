@@ -44,6 +44,7 @@ class SupportWorld : public modtest::HangWorld {
     std::vector<modtest::Row> rows = {{key, routine}};
     rows.insert(rows.end(), more.begin(), more.end());
     LoadHero(key, {}, rows, plain);
+    calls_.calls.clear();
     Place({0, 0, 0});
     Vars()->f_Surface53Time = -100.0f;
   }

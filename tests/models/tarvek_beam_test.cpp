@@ -136,6 +136,7 @@ TEST_F(BeamWalk, AJumpGoesSidewaysBetweenFortyFiveAndHundredThirtyFiveDegrees) {
     if (c.transition > 0) {
       EXPECT_EQ(Action(), c.transition);
       EXPECT_EQ(TargetAction(), c.action);
+      EXPECT_EQ(v->b_BallisticJump, 0);
     } else {
       EXPECT_EQ(Action(), c.action);
     }
@@ -165,6 +166,8 @@ TEST_F(BeamWalk, TheFarEndIdlesOrLeadsToWhatIsChainedThere) {
       EXPECT_EQ(v->i_Behaviour, 8);
       EXPECT_EQ(v->i_SubState, 1081);
       EXPECT_EQ(v->ai_StepAction[0], 331);
+      EXPECT_EQ(v->i_PrevMoveMode, -2);
+      EXPECT_EQ(v->i_MoveSpeed, 197);
       EXPECT_EQ(v->ao_StepFunction[0].get(), Function(kHoldKey));
       ExpectNear(v->av_StepPosition[0], V{0, 3, 0});
     } else {

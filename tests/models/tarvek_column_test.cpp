@@ -272,6 +272,7 @@ TEST_F(ColumnClimb, LeavingTheColumnEndsInMovementOnceStanding) {
   Stage(307, 0, 0, true);
   Frame();
   EXPECT_TRUE(BackToMovement());
+  EXPECT_EQ(Vars()->i_MoveSpeed, 0);  // standing still
 }
 
 TEST_F(ColumnClimb, TheSwingEndsOnTheColumnAndTheAttackGoesBackToIt) {

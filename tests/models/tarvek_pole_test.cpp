@@ -20,7 +20,7 @@ using supporttest::ExpectNear;
 using supporttest::V;
 
 constexpr u32 kClimbKey = 0xbb000024u, kAttackKey = 0x33000926u, kRopeSwingKey = 0x33000641u;
-constexpr u32 kScanKey = 0x057cc96fu, kHoldKey = 0x4e000910u;
+constexpr u32 kScanKey = 0x057cc96fu, kHoldKey = 0x4e000910u, kCircleKey = 0x33000bb9u;
 
 class PoleClimb : public supporttest::SupportWorld {
  protected:
@@ -28,7 +28,7 @@ class PoleClimb : public supporttest::SupportWorld {
     SupportWorld::SetUp();
     LoadWith(kClimbKey, MOD_Native<Tarvek_ClimbPoleOrRope>,
              {{kAttackKey, MOD_Native<Tarvek_PoleOrRopeAttack>}, {kScanKey, MOD_Native<Tarvek_ScanForPoleOrBeam>}},
-             {kRopeSwingKey});
+             {kRopeSwingKey, kCircleKey});
     Tarvek_tdst_Vars* v = Vars();
     v->i_Behaviour = 9;
     v->i_ClimbSurfaceKind = 1;
@@ -173,6 +173,36 @@ TEST_F(PoleClimb, OnARopeTheStickSidewaysTurnsAQuarterAndKicksTheRope) {
   ExpectNear(Vars()->v_ClimbFacing, V{0, 1, 0});
 }
 
+TEST_F(PoleClimb, TheJumpOffAPoleCirclesRoundItTowardTheFacing) {
+  Support(32);
+  Place({0, 0, 1.0f});
+  Tarvek_tdst_Vars* v = Vars();
+  v->o_InteractionObject.Set(Loose());  // the pole's object, unturned
+  Stage(228);
+  PressedWithin(0, 0.1f);
+  Frame();
+  EXPECT_TRUE(Changed(kCircleKey, 249, 4, 1043));
+  ExpectNear(v->av_StepSight[0], V{0, 1, 0});
+  ExpectNear(v->v_OrientStartPos, V{0, 0.6f, 1.0f});
+  ExpectNear(v->v_JumpStartPos, V{0, 0, 1.0f});
+  EXPECT_EQ(v->f_FallStartZ, 1.0f);
+  EXPECT_EQ(v->o_InteractionObject.Get(), nullptr);
+  EXPECT_EQ(v->i_JumpOffSide, 0);
+}
+
+TEST_F(PoleClimb, AWallThatCannotBeHeldAgainstReleasesThePole) {
+  for (u32 flags : {8u, 4u}) {
+    SCOPED_TRACE(flags);
+    Support(32);
+    Place({0, 0, 1.0f});
+    Stage(228);
+    Report(128, V{0, -1, 0}, Surface(flags));
+    Frame();
+    EXPECT_EQ(LetGo(), flags == 8);  // the release's fall
+    Again();
+  }
+}
+
 TEST_F(PoleClimb, LosingTheRopeDropsTheHero) {
   RopeSupport(false);  // a rope segment without a rope: grab state 0
   Place({0, 0.6f, 0.5f});
@@ -294,6 +324,8 @@ TEST_F(Scan, ABeamOrPoleAheadWithinEightyDegreesIsCaught) {
       {"a beam across", 0x400, {-2, 0.3f, 0}, {2, 0.3f, 0}, 3, -1},
       {"a pole ahead, leaning right", 0x2, {0.3f, 0.3f, 0}, {1.0f, 3, 0}, 8, 202},
       {"a pole ahead, leaning left", 0x8, {0.3f, 0.3f, 0}, {-0.4f, 3, 0}, 8, 203},
+      {"a pole 0.75 ahead", 0x2, {0, 0.75f, 0}, {0, 3, 0}, 8, -1},
+      {"a pole 0.85 ahead", 0x2, {0, 0.85f, 0}, {0, 3, 0}, 3, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,6 +333,8 @@ TEST_F(Scan, ABeamOrPoleAheadWithinEightyDegreesIsCaught) {
     Frame();
     Tarvek_tdst_Vars* v = Vars();
     EXPECT_EQ(v->i_Behaviour, c.behaviour);
+    if (c.behaviour == 15) EXPECT_EQ(v->i_MoveSpeed, 323);
+    if (c.action == 202) EXPECT_EQ(v->i_MoveSpeed, 198);
     if (c.action > 0) EXPECT_EQ(v->ai_StepAction[0], c.action);
     if (c.behaviour == 15) {
       EXPECT_EQ(v->ao_StepFunction[0].get(), Function(modtest::kBeamWalkKey));

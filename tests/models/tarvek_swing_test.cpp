@@ -211,7 +211,7 @@ TEST_F(RopeSwing, AWallKickHoldsTheRopeForFourTenthsThenTurnsTheSide) {
 }
 
 TEST_F(RopeSwing, APushNeedsTheStickMoreThanFortyFiveDegreesOffTheFacing) {
-  for (float angle : {0.785f, 0.786f}) {
+  for (float angle : {0.785398f, 0.786f}) {
     SCOPED_TRACE(angle);
     StickAngle(3.14159f);  // a view for the stick; the stick backward
     Tarvek_tdst_Vars* v = Vars();

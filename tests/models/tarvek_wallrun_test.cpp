@@ -311,6 +311,28 @@ TEST_F(RunAlong, TheRunEndsBelowTheStartTurnedIntoTheWallOrAtACorner) {
   }
 }
 
+TEST_F(RunAlong, AWallThatForbidsTheRunEndsItOnTheWay) {
+  struct Case {
+    u32 flags;
+    i32 transition;  // -1: a plain fall
+  } cases[] = {{0x40000, 101}, {0x20000, -1}, {0x10000, -1}, {0x8000, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Start(45);
+    Frame();
+    ClearReports();
+    Report(128, V{0, -1, 0}, Surface(c.flags));
+    Frame();
+    if (c.transition == 0) {
+      EXPECT_EQ(Vars()->i_SubState, 1056);
+    } else {
+      EXPECT_TRUE(Fell());
+      EXPECT_EQ(Action(), c.transition > 0 ? c.transition : 59);
+    }
+    Again();
+  }
+}
+
 TEST_F(RunAlong, TheRunLoopFollowsTheStartAndTheJumpOffGoesByTheItem) {
   Start(45);
   Tarvek_tdst_Vars* v = Vars();

@@ -21,6 +21,7 @@ namespace {
 constexpr u32 kSupports = 112u;  // columns, poles and ropes
 constexpr u32 kPole = 32u, kRope = 64u;
 constexpr i32 kGround = 64, kWall = 128, kStopContact = 0x100000, kLastRayHit = 0xffff;
+constexpr i32 kNoReport = -1;  // a report search found none (else a selection word)
 constexpr i32 kAtEnd1 = 0, kAtEnd0 = 1;  // the chain search's end of the entry
 constexpr float kPi = 3.14159265f;
 
@@ -287,8 +288,8 @@ int Climb(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
     }
     return Land(hero, v, onRope);
   }
-  if (AI_EvalFunc_COLFindReportBySurface_C(hero, kGround, 32) >= 0 ||
-      AI_EvalFunc_COLFindReportBySurface_C(hero, kWall, 8) >= 0) {
+  if (AI_EvalFunc_COLFindReportBySurface_C(hero, kGround, 32) != kNoReport ||
+      AI_EvalFunc_COLFindReportBySurface_C(hero, kWall, 8) != kNoReport) {
     Tarvek_fn_ReleaseFromColumn(hero, -2);
     return Restart();
   }
