@@ -6,26 +6,15 @@
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-int Tarvek_WallRun() { return MOD_C_Done; }
 int Tarvek_DebugFly() { return MOD_C_Done; }
 int Tarvek_DebugDisplay() { return MOD_C_Done; }
-int Tarvek_ClimbPoleOrRope() { return MOD_C_Done; }
-int Tarvek_SwingHangOnBone() { return MOD_C_Done; }
 int Tarvek_ProbeSideLanding() { return MOD_C_Done; }
 int Tarvek_PowerStrike() { return MOD_C_Done; }
-int Tarvek_ColumnClimb() { return MOD_C_Done; }
-int Tarvek_BeamAttack() { return MOD_C_Done; }
-int Tarvek_ScanForPoleOrBeam() { return MOD_C_Done; }
-int Tarvek_BeamWalk() { return MOD_C_Done; }
 int Tarvek_FightStance() { return MOD_C_Done; }
 int Tarvek_VaultOverEnemy() { return MOD_C_Done; }
-int Tarvek_ColumnSwingAround() { return MOD_C_Done; }
-int Tarvek_RopeSwing() { return MOD_C_Done; }
 int Tarvek_DrainEnemy() { return MOD_C_Done; }
 int Tarvek_LandOnHold() { return MOD_C_Done; }
 int Tarvek_GuardStance() { return MOD_C_Done; }
-int Tarvek_PoleOrRopeAttack() { return MOD_C_Done; }
-int Tarvek_ColumnAttack() { return MOD_C_Done; }
 int Tarvek_FinishSlideAction() { return MOD_C_Done; }
 int Tarvek_PushRotatingObject() { return MOD_C_Done; }
 int Tarvek_ApproachWallForClimb() { return MOD_C_Done; }
