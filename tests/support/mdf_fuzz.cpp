@@ -18,6 +18,7 @@
 #include "engine/vis/vis.h"
 #include "gfx/tex/tex.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_drawing.h"
 #include "sound/sndi/sndi.h"
 #include "support/fuzz_stop.h"
 
@@ -156,6 +157,14 @@ void RunChain(const u8* data, size_t size) {
     for (MDF_tdst_Modifier* m = owner->pst_Behaviour->pst_Modifiers.get(); m; m = m->pst_Next.get()) {
       if (m->pst_Type->ul_Id == MDF_C_Type_VertexAttach && m->p_Data)
         static_cast<MDF_tdst_VertexAttach*>(m->p_Data.get())->pst_Target = root;
+      // Staged effects start, fade their palettes and their light.
+      if (m->pst_Type->ul_Id == MDF_C_Type_Staged && m->p_Data) {
+        auto* staged = static_cast<MDF_tdst_Staged*>(m->p_Data.get());
+        staged->ul_Stage = 1;
+        staged->ul_FadeStage = 1;
+        staged->ul_LightStage = 1;
+        staged->st_Burst.b_Trigger = 1;
+      }
       if (m->pst_Type->ul_Id == MDF_C_Type_Type31 && m->p_Data) {
         auto* copies = static_cast<MDF_tdst_ObjectCopies*>(m->p_Data.get());
         copies->apst_Object[0] = animated;

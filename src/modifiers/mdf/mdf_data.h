@@ -20,7 +20,6 @@ constexpr u32 MDF_C_Type_Mirror = 12;
 constexpr u32 MDF_C_Type_SoftBody = 18;
 constexpr u32 MDF_C_Type_Rope = 20;
 constexpr u32 MDF_C_Type_Reach = 25;
-constexpr u32 MDF_C_Type_Type28 = 28;
 constexpr u32 MDF_C_Type_Bridge = 29;
 constexpr u32 MDF_C_Type_Type31 = 31;
 
@@ -255,49 +254,6 @@ struct MDF_tdst_IKChain {
   MATH_tdst_Matrix st_EndMatrix;  // its translation is what scripts read
 };
 static_assert(sizeof(MDF_tdst_IKChain) == 28 + 3 * 68);
-
-// Type 28: a keyed modifier with parameters, flags, triggers, an object and a
-// matrix (716 bytes, fields at their word positions).
-struct MDF_tdst_Type28Data {
-  i32 l_SubMode;  // word 0
-  u32 ul_Word1;
-  u32 ul_Flags;     // 2
-  i32 l_Trigger1;   // 3
-  u32 aul_Words4[3];
-  P32<OBJ_tdst_GameObject> pst_Object;  // 7
-  MATH_tdst_Matrix st_Matrix;           // 8-24
-  float f_Amount;                       // 25: read through parameter 12
-  float f_Param0;                       // 26
-  u32 ul_Word27;
-  float f_Param1;  // 28
-  i32 l_Value;     // 29
-  u32 aul_Words30[126];
-  i32 l_Trigger2;  // 156
-  float f_Param2;  // 157
-  float f_Param3;  // 158
-  u32 ul_Word159;
-  float f_Param4;  // 160
-  u32 aul_Words161[2];
-  float f_Param7;  // 163
-  float f_Param9;  // 164
-  float f_Param8;  // 165
-  u32 aul_Words166[3];
-  float f_Param11;  // 169
-  float f_Param6;   // 170
-  i32 l_Trigger3;   // 171
-  float f_Param10;  // 172
-  u32 aul_Words173[5];
-  i32 l_Key;  // 178
-};
-static_assert(sizeof(MDF_tdst_Type28Data) == 716);
-static_assert(offsetof(MDF_tdst_Type28Data, st_Matrix) == 8 * 4);
-static_assert(offsetof(MDF_tdst_Type28Data, l_Value) == 29 * 4);
-static_assert(offsetof(MDF_tdst_Type28Data, l_Trigger2) == 156 * 4);
-static_assert(offsetof(MDF_tdst_Type28Data, f_Param4) == 160 * 4);
-static_assert(offsetof(MDF_tdst_Type28Data, f_Param7) == 163 * 4);
-static_assert(offsetof(MDF_tdst_Type28Data, f_Param11) == 169 * 4);
-static_assert(offsetof(MDF_tdst_Type28Data, f_Param10) == 172 * 4);
-static_assert(offsetof(MDF_tdst_Type28Data, l_Key) == 178 * 4);
 
 // Type 31: copies of up to five referenced animated objects, drawn at a
 // table of matrices. An entry shows the object of its slot while enabled.
