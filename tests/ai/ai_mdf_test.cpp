@@ -314,15 +314,15 @@ TEST_F(AiMdf, Type9OnTheObjectAndItsBones) {
 TEST_F(AiMdf, Type11ValuesAndEntries) {
   OBJ_tdst_GameObject* o = Object();
   Call(15726, o, {F(1)});  // no modifier: nothing
-  auto* d = AddData<MDF_tdst_Type11Data>(o, MDF_C_Type_Type11);
+  auto* d = AddData<MDF_tdst_PointCloud>(o, MDF_C_Type_PointCloud);
   struct Case {
     u16 id;
-    float MDF_tdst_Type11Data::*field;
+    float MDF_tdst_PointCloud::*field;
   };
   float v = 1;
-  for (const Case& c : {Case{15726, &MDF_tdst_Type11Data::f_ValueA}, Case{15727, &MDF_tdst_Type11Data::f_ValueB},
-                        Case{15721, &MDF_tdst_Type11Data::f_ValueC}, Case{15728, &MDF_tdst_Type11Data::f_ValueD},
-                        Case{15729, &MDF_tdst_Type11Data::f_ValueE}}) {
+  for (const Case& c : {Case{15726, &MDF_tdst_PointCloud::f_PointSize}, Case{15727, &MDF_tdst_PointCloud::f_SizeFactor},
+                        Case{15721, &MDF_tdst_PointCloud::f_PathHeight}, Case{15728, &MDF_tdst_PointCloud::f_JitterSpread},
+                        Case{15729, &MDF_tdst_PointCloud::f_CameraOffset}}) {
     Call(c.id, o, {F(v)});
     EXPECT_EQ(d->*c.field, v) << c.id;
     v += 1;
@@ -331,19 +331,19 @@ TEST_F(AiMdf, Type11ValuesAndEntries) {
   Call(15725, o, {I(3), F(0.1f)});
   Call(15724, o, {I(3), F(0.2f)});
   Call(15723, o, {I(3), F(0.3f)});
-  EXPECT_EQ(d->ast_Entries[3].l_Value, -9);
-  EXPECT_EQ(d->ast_Entries[3].f_First, 0.1f);
-  EXPECT_EQ(d->ast_Entries[3].f_Second, 0.2f);
-  EXPECT_EQ(d->ast_Entries[3].f_Third, 0.3f);
-  // Indices outside the entry array change nothing (word 378 and value E
-  // follow the last entry).
-  const float e = d->f_ValueE;
+  EXPECT_EQ(d->ast_Layers[3].ul_SubMaterial, static_cast<u32>(-9));
+  EXPECT_EQ(d->ast_Layers[3].f_Size, 0.1f);
+  EXPECT_EQ(d->ast_Layers[3].f_Param, 0.2f);
+  EXPECT_EQ(d->ast_Layers[3].f_Width, 0.3f);
+  // Indices outside the layers change nothing (the flags and the camera
+  // offset follow the last layer).
+  const float e = d->f_CameraOffset;
   Call(15722, o, {I(4), I(-1)});
   Call(15723, o, {I(4), F(-1)});
   Call(15725, o, {I(-1), F(-1)});
-  EXPECT_EQ(d->ul_Word378, 0u);
-  EXPECT_EQ(d->f_ValueE, e);
-  EXPECT_EQ(d->aul_Words351[10], 0u);
+  EXPECT_EQ(d->ul_Flags, 0u);
+  EXPECT_EQ(d->f_CameraOffset, e);
+  for (u8 x : d->ast_LayerBytes[3]) EXPECT_EQ(x, 0);
 }
 
 TEST_F(AiMdf, Type23IsFoundByItsDataId) {

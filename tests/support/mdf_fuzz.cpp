@@ -9,6 +9,7 @@
 #include "engine/ani/ani.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
+#include "gfx/gdi/display_list.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
@@ -114,6 +115,7 @@ void RunChain(const u8* data, size_t size) {
   OBJ_tdst_GameObject* middle = Link(root, 3);
   OBJ_tdst_GameObject* owner = Link(middle, 4, OBJ_C_IdentityFlag_Visu);
   owner->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
+  owner->uc_Fade = 255;
   // Two gizmo matrices for the gizmo springs.
   OBJ_SetExtraMatrixCount(owner, 2, false);
   OBJ_gpst_MainActor = (options & 16) ? root : nullptr;
@@ -126,6 +128,12 @@ void RunChain(const u8* data, size_t size) {
     d->st_Driver.DrawElement = [](const void*, const MATH_tdst_Vector*, const void*, u32) { return 0; };
     d->st_Driver.DrawSprites = [](const void*, const MATH_tdst_Vector*) { return 0; };
     d->st_Driver.SetMatrix = [](const MATH_tdst_Matrix*) { return 0; };
+    // Point clouds of the secondary pass queue the owner in the display
+    // lists, keyed by the current matrix.
+    GDI_CreateMatrixStack(&d->st_MatrixStack);
+    GDI_InitMatrixStack(&d->st_MatrixStack, nullptr);
+    d->st_MatrixStack.pst_Top->T.z = 5.0f;
+    GDI_DisplayListsInit();
     return d;
   }();
   GDI_tdst_DisplayData* const savedDisplay = GDI_gpst_CurrentDisplayData;
@@ -177,7 +185,10 @@ void RunChain(const u8* data, size_t size) {
       MDF_ApplyObjectFrameStartModifiers(owner);
       MDF_ApplyGeometryModifiers(owner);
       MDF_UnapplyGeometryModifiers(owner);
+      // Every other drawing is the display's secondary pass.
+      dd->ul_DrawState = (frame & 1) ? 0x4u : 0u;
       Draw(dd, owner, geometry);
+      dd->ul_DrawState = 0;
       // A rope is grabbed, swung and turned, then let go.
       if (MDF_tdst_Rope* rope = MDF_GetRopeData(owner)) {
         const MATH_tdst_Vector toward{1, 0.5f, 0};
@@ -222,6 +233,7 @@ void RunChain(const u8* data, size_t size) {
     MDF_DuplicateModifiers(owner, nullptr);
   }
   GDI_gpst_CurrentDisplayData = savedDisplay;
+  GDI_DisplayListsReset();
   VIS_ResetPortals();
   OBJ_gpst_MainActor = nullptr;
   SNDI_gb_SoundOn = 0;

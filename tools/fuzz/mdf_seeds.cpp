@@ -213,6 +213,24 @@ std::vector<std::vector<u8>> ChainSeeds() {
     burst.mode = 1;
     burst.hideDelay = 0.01f;
     tint.mode = 3;
+    // Point clouds: jittered over the harness geometry's elements in the
+    // main pass, one in the secondary pass, one on a path, an old record.
+    mdftool::PointCloud cloud, queued, bent, oldCloud;
+    cloud.flags = 0x04;
+    cloud.jitterSpread = 0.5f;
+    cloud.subdivisions = 3;
+    cloud.cameraOffset = 0.25f;
+    bent.flags = 0;
+    bent.pathMode = 1;
+    bent.angleMax = 1.0f;
+    bent.wave[0] = 0.5f;
+    bent.wave[3] = 2.0f;
+    oldCloud.version = 0;
+    add(options, mdftool::WriteClosedChain({{11, 0, mdftool::PointCloudData(cloud, f)},
+                                            {11, 0, mdftool::PointCloudData(queued, f)},
+                                            {11, 0, mdftool::PointCloudData(bent, f)},
+                                            {11, 0, mdftool::PointCloudData(oldCloud, f)}},
+                                           big));
     add(options, mdftool::WriteClosedChain({{28, 0, mdftool::StagedData(graph, f)},
                                             {28, 0, mdftool::StagedData(old, f)},
                                             {28, 0, mdftool::StagedData(burst, f)},

@@ -324,6 +324,31 @@ struct Staged {
   u32 subMaterial = 0;
 };
 Bytes StagedData(const Staged& staged, Form form = {});
+// Type 11 (surface point cloud), the fields its version v stores; the
+// defaults are the type's own.
+struct PointCloudLayer {
+  u32 subMaterial = 0;
+  float size = 1, param = 0, width = 1;
+};
+struct PointCloud {
+  u32 version = 10;
+  u32 editorWord = 0, unusedWord = 0;  // stored, never read
+  float pointSize = 0.01f, sizeFactor = 1;
+  float pathHeight = 0, subdivSize = 0;
+  i32 subdivisions = 2;
+  u32 elementMask = 0xFFFFFFFFu;
+  float jitterSpread = 0;
+  u8 layerBytes[4][8] = {};
+  PointCloudLayer layers[4];
+  float visibility = 1;
+  u32 flags = 1;
+  float cameraOffset = 0;
+  float angleMin = 0, angleMax = 0;
+  u32 pathMode = 0;
+  float wave[4] = {0, 0, 0, 0};  // amplitude, phase, stored, frequency
+  float stored[3] = {0, 0, 0};
+};
+Bytes PointCloudData(const PointCloud& cloud, Form form = {});
 // The stored data of a new modifier of one of the drawing types.
 bool DrawingDefaultData(u32 type, Form form, Bytes* out);
 

@@ -194,6 +194,45 @@ Bytes StagedData(const Staged& s, Form form) {
   return b;
 }
 
+Bytes PointCloudData(const PointCloud& p, Form form) {
+  Bytes b;
+  Out o{b, form.big};
+  const u32 v = p.version;
+  o.U32(p.editorWord);
+  o.U32(v);
+  o.F32(p.pointSize);
+  o.F32(p.sizeFactor);
+  o.U32(p.unusedWord);
+  if (v >= 1) {
+    o.F32(p.pathHeight);
+    o.F32(p.subdivSize);
+    o.U32(static_cast<u32>(p.subdivisions));
+  }
+  if (v >= 2) o.U32(p.elementMask);
+  if (v >= 3) o.F32(p.jitterSpread);
+  if (v >= 4)
+    for (const auto& bytes : p.layerBytes) b.insert(b.end(), bytes, bytes + 8);
+  if (v >= 5)
+    for (const PointCloudLayer& l : p.layers) {
+      o.U32(l.subMaterial);
+      o.F32(l.size);
+      o.F32(l.param);
+      o.F32(l.width);
+    }
+  if (v >= 6) o.F32(p.visibility);
+  if (v >= 7) o.U32(p.flags);
+  if (v >= 8) o.F32(p.cameraOffset);
+  if (v >= 9) {
+    o.F32(p.angleMin);
+    o.F32(p.angleMax);
+    o.U32(p.pathMode);
+    for (float f : p.wave) o.F32(f);
+  }
+  if (v >= 10)
+    for (float f : p.stored) o.F32(f);
+  return b;
+}
+
 bool DrawingDefaultData(u32 type, Form form, Bytes* out) {
   switch (type) {
     case 32:
@@ -204,6 +243,9 @@ bool DrawingDefaultData(u32 type, Form form, Bytes* out) {
       return true;
     case 28:
       *out = StagedData(Staged{}, form);
+      return true;
+    case 11:
+      *out = PointCloudData(PointCloud{}, form);
       return true;
     case 9: {
       Trail t;

@@ -74,13 +74,15 @@ void ForEachType9(OBJ_tdst_GameObject* o, i32 dataId, F f) {
   });
 }
 
-MDF_tdst_Type11Data* Type11Of(OBJ_tdst_GameObject* o) { return FirstData<MDF_tdst_Type11Data>(o, MDF_C_Type_Type11); }
+MDF_tdst_PointCloud* Type11Of(OBJ_tdst_GameObject* o) {
+  return FirstData<MDF_tdst_PointCloud>(o, MDF_C_Type_PointCloud);
+}
 
-// The type-11 entry of a script index; null outside the entry array.
-MDF_tdst_Type11Entry* Type11Entry(OBJ_tdst_GameObject* o, i32 index) {
-  MDF_tdst_Type11Data* d = Type11Of(o);
-  if (!d || index < 0 || index >= MDF_C_Type11NbEntries) return nullptr;
-  return &d->ast_Entries[index];
+// The point-cloud layer of a script index; null outside the layers.
+MDF_tdst_PointCloudLayer* Type11Layer(OBJ_tdst_GameObject* o, i32 index) {
+  MDF_tdst_PointCloud* d = Type11Of(o);
+  if (!d || index < 0 || index >= MDF_C_PointCloudLayers) return nullptr;
+  return &d->ast_Layers[index];
 }
 
 MDF_tdst_Overlay* Type23Of(OBJ_tdst_GameObject* o, i32 dataId) {
@@ -552,36 +554,36 @@ H(MDFRopeGetAttached) {
 }
 
 namespace {
-// Type-11 setters of a value and of an entry field.
-template <float MDF_tdst_Type11Data::*Field>
+// Type-11 setters of a field and of a layer field.
+template <float MDF_tdst_PointCloud::*Field>
 AI_tdst_Node* SetType11Value(AI_tdst_Node* node) {
   const float v = AI_TakeFloat();
-  if (MDF_tdst_Type11Data* d = Type11Of(TakeApplied())) d->*Field = v;
+  if (MDF_tdst_PointCloud* d = Type11Of(TakeApplied())) d->*Field = v;
   return Next(node);
 }
-template <float MDF_tdst_Type11Entry::*Field>
+template <float MDF_tdst_PointCloudLayer::*Field>
 AI_tdst_Node* SetType11EntryFloat(AI_tdst_Node* node) {
   const float v = AI_TakeFloat();
   const i32 index = AI_TakeInt();
-  if (MDF_tdst_Type11Entry* e = Type11Entry(TakeApplied(), index)) e->*Field = v;
+  if (MDF_tdst_PointCloudLayer* e = Type11Layer(TakeApplied(), index)) e->*Field = v;
   return Next(node);
 }
 }  // namespace
 
-H(MDFType11SetValueA) { return SetType11Value<&MDF_tdst_Type11Data::f_ValueA>(node); }
-H(MDFType11SetValueB) { return SetType11Value<&MDF_tdst_Type11Data::f_ValueB>(node); }
-H(MDFType11SetValueC) { return SetType11Value<&MDF_tdst_Type11Data::f_ValueC>(node); }
-H(MDFType11SetValueD) { return SetType11Value<&MDF_tdst_Type11Data::f_ValueD>(node); }
-H(MDFType11SetValueE) { return SetType11Value<&MDF_tdst_Type11Data::f_ValueE>(node); }
+H(MDFType11SetValueA) { return SetType11Value<&MDF_tdst_PointCloud::f_PointSize>(node); }
+H(MDFType11SetValueB) { return SetType11Value<&MDF_tdst_PointCloud::f_SizeFactor>(node); }
+H(MDFType11SetValueC) { return SetType11Value<&MDF_tdst_PointCloud::f_PathHeight>(node); }
+H(MDFType11SetValueD) { return SetType11Value<&MDF_tdst_PointCloud::f_JitterSpread>(node); }
+H(MDFType11SetValueE) { return SetType11Value<&MDF_tdst_PointCloud::f_CameraOffset>(node); }
 H(MDFType11SetEntryInt) {
   const i32 v = AI_TakeInt();
   const i32 index = AI_TakeInt();
-  if (MDF_tdst_Type11Entry* e = Type11Entry(TakeApplied(), index)) e->l_Value = v;
+  if (MDF_tdst_PointCloudLayer* e = Type11Layer(TakeApplied(), index)) e->ul_SubMaterial = static_cast<u32>(v);
   return Next(node);
 }
-H(MDFType11SetEntryFloat1) { return SetType11EntryFloat<&MDF_tdst_Type11Entry::f_First>(node); }
-H(MDFType11SetEntryFloat2) { return SetType11EntryFloat<&MDF_tdst_Type11Entry::f_Second>(node); }
-H(MDFType11SetEntryFloat3) { return SetType11EntryFloat<&MDF_tdst_Type11Entry::f_Third>(node); }
+H(MDFType11SetEntryFloat1) { return SetType11EntryFloat<&MDF_tdst_PointCloudLayer::f_Size>(node); }
+H(MDFType11SetEntryFloat2) { return SetType11EntryFloat<&MDF_tdst_PointCloudLayer::f_Param>(node); }
+H(MDFType11SetEntryFloat3) { return SetType11EntryFloat<&MDF_tdst_PointCloudLayer::f_Width>(node); }
 H(MDFRopeSetPullFactor) {
   const float v = AI_TakeFloat();
   AI_EvalFunc_MDFRopeSetPullFactor_C(TakeObject(), v);

@@ -15,7 +15,6 @@ constexpr u32 MDF_C_Type_VertexAttach = 0;
 constexpr u32 MDF_C_Type_IKKnee = 3;
 constexpr u32 MDF_C_Type_Morph = 4;
 constexpr u32 MDF_C_Type_Chain = 10;
-constexpr u32 MDF_C_Type_Type11 = 11;
 constexpr u32 MDF_C_Type_Mirror = 12;
 constexpr u32 MDF_C_Type_SoftBody = 18;
 constexpr u32 MDF_C_Type_Rope = 20;
@@ -196,32 +195,6 @@ struct MDF_tdst_ParticleChain {
 
 // ---------------------------------------------------------------------------
 // Parameter types.
-
-// Type 11: five floats and an array of indexed entries, at their word
-// positions in the loaded record.
-struct MDF_tdst_Type11Entry {
-  i32 l_Value;
-  float f_First;
-  float f_Second;
-  float f_Third;
-};
-constexpr i32 MDF_C_Type11NbEntries = 4;
-struct MDF_tdst_Type11Data {
-  u32 aul_Other[346];  // words 0-345
-  float f_ValueA;      // 346
-  float f_ValueB;      // 347
-  float f_ValueC;      // 348
-  u32 ul_Word349;
-  float f_ValueD;          // 350
-  u32 aul_Words351[11];    // 351-361
-  MDF_tdst_Type11Entry ast_Entries[MDF_C_Type11NbEntries];  // 362-377
-  u32 ul_Word378;
-  float f_ValueE;  // 379
-};
-static_assert(offsetof(MDF_tdst_Type11Data, f_ValueA) == 346 * 4);
-static_assert(offsetof(MDF_tdst_Type11Data, f_ValueD) == 350 * 4);
-static_assert(offsetof(MDF_tdst_Type11Data, ast_Entries) == 362 * 4);
-static_assert(offsetof(MDF_tdst_Type11Data, f_ValueE) == 379 * 4);
 
 // Type 3: a knee (or elbow) on the middle joint, naming the root and the
 // end. With MDF_C_IK_GroupIndices the three reference words hold indices

@@ -296,3 +296,87 @@ void MDF_Staged_LightTint(MDF_tdst_Modifier* modifier);
 MDF_tdst_Staged* MDF_Staged_Find(OBJ_tdst_GameObject* object, i32 dataId);
 // The parameter of a script number (0-4 and 6-11), else null.
 float* MDF_Staged_Param(MDF_tdst_Staged* staged, i32 parameter);
+
+// ---------------------------------------------------------------------------
+// Type 11: a cloud of points over the owner's triangles, drawn right after
+// its geometry in up to four layers, optionally bent along a path of
+// objects linked in a waypoint network.
+
+constexpr u32 MDF_C_Type_PointCloud = 11;
+constexpr i32 MDF_C_PointCloudPath = 49;
+constexpr i32 MDF_C_PointCloudLayers = 4;
+constexpr u32 MDF_C_PointCloudBuffer = 256;
+constexpr u32 MDF_C_PointCloud_SecondaryPass = 0x01;  // drawn in the display's secondary pass only
+constexpr u32 MDF_C_PointCloud_ScaleX = 0x04;         // sizes divided by the owner's x scale
+// The display's drawing-state bit of its secondary (display-list) pass.
+constexpr u32 MDF_C_PointCloud_SecondaryState = 0x4;
+
+struct WOR_tdst_Network;
+
+struct MDF_tdst_PointCloudLayer {
+  u32 ul_SubMaterial;  // low byte: the sub-material index
+  float f_Size;        // size factor of the points
+  float f_Param;       // stored
+  float f_Width;       // width factor of the points
+};
+static_assert(sizeof(MDF_tdst_PointCloudLayer) == 16);
+
+struct MDF_tdst_PointCloud {
+  MATH_tdst_Vector ast_PathPoints[MDF_C_PointCloudPath];
+  MATH_tdst_Vector ast_PathDirections[MDF_C_PointCloudPath];
+  P32<OBJ_tdst_GameObject> apst_PathObjects[MDF_C_PointCloudPath];
+  i32 l_PathCount;   // -1 until the path is built
+  i32 l_LoadMarker;  // -1 after every load
+  P32<GRO_tdst_Object> p_MaterialOverride;  // the load's -1 becomes null at the first draw
+  float f_PointSize;
+  float f_SizeFactor;
+  float f_PathHeight;
+  float f_SubdivSize;
+  float f_JitterSpread;
+  i32 l_Subdivisions;
+  u32 ul_ElementMask;
+  float f_Visibility;
+  u8 ast_LayerBytes[MDF_C_PointCloudLayers][8];
+  MDF_tdst_PointCloudLayer ast_Layers[MDF_C_PointCloudLayers];
+  u32 ul_Flags;
+  float f_CameraOffset;
+  P32<WOR_tdst_Network> pst_PathNetwork;
+  float f_AngleMin;
+  float f_AngleMax;
+  u32 l_PathMode;
+  float f_WaveAmplitude;
+  float f_WavePhase;
+  float f_Param4;
+  float f_WaveFrequency;
+  float f_Param5;
+  float f_Param6;
+  u32 ul_Stored;
+  float f_Param7;
+  u32 b_PathHasHeight;
+};
+static_assert(offsetof(MDF_tdst_PointCloud, f_PointSize) == 346 * 4);
+static_assert(offsetof(MDF_tdst_PointCloud, f_JitterSpread) == 350 * 4);
+static_assert(offsetof(MDF_tdst_PointCloud, ast_Layers) == 362 * 4);
+static_assert(offsetof(MDF_tdst_PointCloud, f_CameraOffset) == 379 * 4);
+
+// Shared by every point cloud: (rand() & 255) / 256 - 0.5, refilled at
+// every creation.
+extern float MDF_gaf_PointCloudRandom[MDF_C_PointCloudBuffer];
+
+void MDF_PointCloud_Defaults(MDF_tdst_PointCloud* cloud);
+void MDF_PointCloud_SetPathNetwork(MDF_tdst_Modifier* modifier, WOR_tdst_Network* network);
+// The path's point count (0: none), built once from the network.
+i32 MDF_PointCloud_BuildPath(MDF_tdst_PointCloud* cloud, WOR_tdst_Network* network);
+float MDF_PointCloud_NearestPathHeight(const MDF_tdst_PointCloud* cloud, const MATH_tdst_Vector* point);
+// The level (0 to limit) at which the smaller squared edge, divided by 4
+// per level, is at most the threshold.
+i32 MDF_PointCloud_SubdivisionCount(i32 limit, float threshold, const MATH_tdst_Vector* edge1,
+                                    const MATH_tdst_Vector* edge2);
+// The Unapply's drawing after the owner's geometry.
+void MDF_PointCloud_Draw(MDF_tdst_Modifier* modifier, GRO_tdst_Geometry* geometry);
+// The points of the geometry's chosen elements, moved by the offset (owner
+// space); with a world matrix (and its inverse) the triangles follow the
+// built path.
+void MDF_PointCloud_DrawGeometry(MDF_tdst_Modifier* modifier, GRO_tdst_Geometry* geometry, GRO_tdst_Object* material,
+                                 const MATH_tdst_Vector* offset, const MATH_tdst_Matrix* world,
+                                 const MATH_tdst_Matrix* inverse);

@@ -114,6 +114,10 @@ MDF_DECLARE_REINIT(SoundPlaceholder)
 MDF_DECLARE_CREATE(DataHolder) MDF_DECLARE_DESTROY(DataHolder) MDF_DECLARE_LOAD(DataHolder)
 MDF_DECLARE_REINIT(DataHolder)
 
+// Type 11 (surface point cloud, mdf_pointcloud.cpp).
+MDF_DECLARE_CREATE(PointCloud) MDF_DECLARE_UNAPPLY(PointCloud) MDF_DECLARE_LOAD(PointCloud)
+MDF_DECLARE_LISTTEXTURES(PointCloud)
+
 // Type 28 (staged particle-and-material effect, mdf_staged.cpp).
 MDF_DECLARE_CREATE(StagedEffect) MDF_DECLARE_DESTROY(StagedEffect) MDF_DECLARE_APPLY(StagedEffect)
 MDF_DECLARE_LOAD(StagedEffect) MDF_DECLARE_REINIT(StagedEffect)
@@ -152,8 +156,6 @@ MDF_DECLARE_LOAD(SpringInstances) MDF_DECLARE_REINIT(SpringInstances)
 // own knowledge), so the object that holds it is read no further.
 MDF_DECLARE_CREATE(GizmoTrail) MDF_DECLARE_DESTROY(GizmoTrail) MDF_DECLARE_APPLY(GizmoTrail)
 MDF_DECLARE_LOAD(GizmoTrail) MDF_DECLARE_LISTTEXTURES(GizmoTrail)
-MDF_DECLARE_CREATE(PointCloud) MDF_DECLARE_UNAPPLY(PointCloud) MDF_DECLARE_LOAD(PointCloud)
-MDF_DECLARE_LISTTEXTURES(PointCloud)
 MDF_DECLARE_CREATE(Water) MDF_DECLARE_DESTROY(Water) MDF_DECLARE_UNAPPLY(Water) MDF_DECLARE_LOAD(Water)
 MDF_DECLARE_CREATE(Rope) MDF_DECLARE_DESTROY(Rope) MDF_DECLARE_APPLY(Rope) MDF_DECLARE_LOAD(Rope)
 MDF_DECLARE_REINIT(Rope)
