@@ -20,6 +20,9 @@
 #include "gfx/gdi/gdi.h"
 #include "gfx/gro/gro.h"
 #include "gfx/gro/particle.h"
+#include "gfx/light/light.h"
+#include "gfx/light/light_vertex.h"
+#include "gfx/tex/tex.h"
 #include "gfx/mat/mat.h"
 #include "mdf/mdf_writer.h"
 #include "mdf_test_objects.h"
@@ -684,6 +687,103 @@ TEST_F(Staged, ACopyOwnsItsNodesAndGeneratorsAndMakesItsOwnPalettes) {
   }
   // The source's generators are untouched.
   for (OBJ_tdst_GameObject* g : gens_) EXPECT_TRUE(OBJ_IsLiveObject(g));
+}
+
+TEST_F(Staged, ThePaletteFadeMixesThePrivateCopiesAndReturns) {
+  // Sub-materials 1 and 2 draw palettized textures of 16 colours.
+  TEX_InitList();
+  u32* colours[2];
+  const u32 fill[2] = {0x80000000u, 0x40FF8000u};
+  GRO_tdst_MultiMaterial* m = GiveMaterials({{0}, {0}, {0}});
+  for (int i = 0; i < 2; ++i) {
+    const i16 t = TEX_AddTexture(0x100u + static_cast<u32>(i));
+    const i16 p = TEX_AddPalette(0x200u + static_cast<u32>(i));
+    TEX_GetTexture(t)->uw_Flags |= TEX_Cuw_Palettized;
+    TEX_GetTexture(t)->w_Palette = p;
+    TEX_GetPalette(p)->uw_Flags = TEX_Cuw_Pal16;
+    colours[i] = static_cast<u32*>(MEM_AllocZeroed(64));
+    for (int k = 0; k < 16; ++k) colours[i][k] = fill[i];
+    TEX_GetPalette(p)->pul_Colors = colours[i];
+    SubOf(m, 1 + i)->pst_FirstLayer->w_Texture = t;
+  }
+  struct Case {
+    u32 flags, mode;
+    int live;      // the palette written
+    u32 quarter;   // its colours a quarter of the way
+  };
+  for (const Case& c : {Case{0, 0, 0, 0x803F2000u}, Case{0, 1, 0, 0x703F2000u},
+                        Case{MDF_C_Staged_FadeReverse, 0, 1, 0x40BF6000u}}) {
+    SCOPED_TRACE(c.flags + 2 * c.mode);
+    MDF_DuplicateModifiers(owner_, nullptr);
+    mdftool::Staged s;
+    s.flags = c.flags;
+    s.paletteBlendMode = c.mode;
+    s.nbSubMaterials = 1;
+    s.extraSubMaterial = 2;
+    s.fadeTime = 1.0f;
+    s.holdTime = 0.5f;
+    s.paletteBlend = 1.0f;
+    MDF_tdst_Staged* d = Add(s);
+    Frame(0.25f);  // the private copies
+    ASSERT_NE(d->pv_PaletteA.get(), nullptr);
+    ASSERT_NE(d->pv_PaletteB.get(), nullptr);
+    EXPECT_EQ(d->pv_PaletteA.get()[0], 16u);
+    AI_EvalFunc_MDFType28Trigger_C(owner_, 0, 1);
+    Frame(0.25f);
+    EXPECT_EQ(d->ul_FadeStage, 2u);
+    EXPECT_EQ(colours[c.live][5], c.quarter);
+    EXPECT_EQ(colours[1 - c.live][5], fill[1 - c.live]);
+    std::vector<u32> stages;
+    for (int i = 0; i < 11; ++i) {
+      Frame(0.25f);
+      stages.push_back(d->ul_FadeStage);
+    }
+    // In over 1 s, held 0.5 s, out over 1 s (idle once below 0).
+    EXPECT_EQ(stages, (std::vector<u32>{2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 0}));
+    EXPECT_EQ(colours[c.live][5], fill[c.live]);
+  }
+  MDF_DuplicateModifiers(owner_, nullptr);
+  TEX_CloseList();
+}
+
+TEST_F(Staged, TheLightTintMultipliesTheBaseColourByTheLightAtTheOwner) {
+  LIGHT_Register();
+  GDI_tdst_DisplayData* dd = GDI_CreateDisplayData();
+  GDI_gpst_CurrentDisplayData = dd;
+  OBJ_tdst_GameObject* light = mdftest::NewObject(0, 0, 0);
+  others_.push_back(light);
+  OBJ_ChangeIdentityFlags(light, light->ul_IdentityFlags | OBJ_C_IdentityFlag_Lights, light->ul_IdentityFlags);
+  LIGHT_tdst_Light* l = LIGHT_OfObject(light);
+  ASSERT_NE(l, nullptr);
+  l->ul_Flags = LIGHT_Cul_Directional | LIGHT_Cul_Lighting | (1u << 24);  // light group 1
+  l->ul_Color = 0x00C08040u;
+  LIGHT_ListAdd(&dd->st_LightList, light);
+  GRO_tdst_MultiMaterial* m = GiveMaterials({{0}, {0}});
+  struct Case {
+    u32 subMaterial;
+    u8 mask;
+    u32 colour0, colour1;
+  };
+  // (base x light) >> 8 per channel; a mask with the light's group bit
+  // leaves the light out.
+  for (const Case& c : {Case{1, 0, 0x11111111u, 0x00BF7F3Fu}, Case{0, 0, 0x00BF7F3Fu, 0x11111111u},
+                        Case{1, 0x02, 0x11111111u, 0u}, Case{5, 0, 0x11111111u, 0x11111111u}}) {
+    SCOPED_TRACE(c.subMaterial);
+    MDF_DuplicateModifiers(owner_, nullptr);
+    SubOf(m, 0)->ul_Color = SubOf(m, 1)->ul_Color = 0x11111111u;
+    OBJ_pst_GetVisual(owner_)->uc_VisualByte = c.mask;
+    mdftool::Staged s;
+    s.mode = 3;
+    s.baseColour = 0x80FFFFFFu;
+    s.subMaterial = c.subMaterial;
+    Add(s);
+    Frame(0.1f);
+    EXPECT_EQ(SubOf(m, 0)->ul_Color, c.colour0);
+    EXPECT_EQ(SubOf(m, 1)->ul_Color, c.colour1);
+  }
+  MDF_DuplicateModifiers(owner_, nullptr);
+  GDI_DestroyDisplayData(dd);
+  GDI_gpst_CurrentDisplayData = nullptr;
 }
 
 }  // namespace mdf_staged_test
