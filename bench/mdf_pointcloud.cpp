@@ -19,6 +19,7 @@
 #include "gfx/gro/gro.h"
 #include "gfx/mat/mat.h"
 #include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_drawing.h"
 
 namespace {
