@@ -378,6 +378,17 @@ TEST_F(PointCloud, ThePathOverANetworkBendsTheCloud) {
   Draw();
   EXPECT_EQ(d->ast_PathPoints[1].z, 3.0f);
 
+  // A wave over the path: each corner's height moves by 0.5 cos(y).
+  d->f_WaveAmplitude = 0.5f;
+  d->f_WaveFrequency = 1.0f;
+  d->f_WavePhase = 1.5707964f;
+  g_drawn.clear();
+  Draw();
+  const std::vector<V> waved = FirstLayerPoints();
+  ASSERT_EQ(waved.size(), 6u);
+  // (1, 1): P0 + a + b, with P0 and P1 at y = 0 and P2 at y = 4.
+  const float z0 = h + 0.5f * std::cos(0.0f), z2 = h + 0.5f * std::cos(4.0f);
+  EXPECT_NEAR(waved[0].z, z0 + (z2 - z0) / 4.0f, 1e-4f);
   // Past the segments, the nearest point's height.
   const V beyond{20, 0, 0};
   EXPECT_EQ(MDF_PointCloud_NearestPathHeight(d, &beyond), 3.0f);

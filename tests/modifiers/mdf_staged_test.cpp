@@ -4,7 +4,9 @@
 // copies that own what they free.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -209,7 +211,11 @@ TEST_F(Staged, StartSetsTheGeneratorsAndAttachedCGetsReducedEmission) {
     SCOPED_TRACE(flags);
     MDF_DuplicateModifiers(owner_, nullptr);
     for (auto* g : gens_) Gen(g)->ul_Flags = 0xFFFFFFFFu & ~GRO_Cul_PG_Motion;
-    OBJ_pst_GetPosition(owner_)->z = 7.5f;
+    // The owner hangs under a root at height 7.5.
+    OBJ_tdst_GameObject* root = mdftest::NewObject(0, 0, 7.5f);
+    others_.push_back(root);
+    OBJ_ChangeIdentityFlags(owner_, owner_->ul_IdentityFlags | OBJ_C_IdentityFlag_Hierarchy, owner_->ul_IdentityFlags);
+    OBJ_pst_GetHierarchy(owner_)->pst_Father = root;
     mdftool::Staged s;
     s.flags = flags;
     MDF_tdst_Staged* d = Add(s);
@@ -218,7 +224,7 @@ TEST_F(Staged, StartSetsTheGeneratorsAndAttachedCGetsReducedEmission) {
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(Gen(gens_[i])->ul_Flags & 0x00C10000u, 0u);
       EXPECT_EQ((Gen(gens_[i])->ul_Flags & 0x400u) != 0, !(flags & MDF_C_Staged_ClearFloor));
-      EXPECT_EQ(Gen(gens_[i])->af_Param[23], 7.5f);  // the root's height (the owner has no father)
+      EXPECT_EQ(Gen(gens_[i])->af_Param[23], 7.5f);  // the root's height
     }
     GRO_tdst_ParticleGenerator* c = Gen(gens_[2]);
     if (flags & MDF_C_Staged_AttachC) {
@@ -662,6 +668,9 @@ TEST_F(Staged, ACopyOwnsItsNodesAndGeneratorsAndMakesItsOwnPalettes) {
     EXPECT_NE(copied[i], gens_[i]);
     EXPECT_NE(Gen(copied[i]), nullptr);
     EXPECT_NE(Gen(copied[i]), Gen(gens_[i]));
+    // The copy's visual holds its generator: it goes with the copy.
+    EXPECT_EQ(OBJ_pst_GetVisual(copied[i])->uc_VisualFlags & OBJ_C_VisualFlag_Uncounted, 0);
+    EXPECT_EQ(Gen(copied[i])->st_Header.l_RefCount, 1);
   }
   // A second copy destroyed while it owns its generators removes them.
   OBJ_tdst_GameObject* third = mdftest::NewObject(0, 0, 0, OBJ_C_IdentityFlag_Visu);
@@ -723,6 +732,8 @@ TEST_F(Staged, ThePaletteFadeMixesThePrivateCopiesAndReturns) {
     s.fadeTime = 1.0f;
     s.holdTime = 0.5f;
     s.paletteBlend = 1.0f;
+    s.flicker[1] = 0.0f;  // no flicker: the brightness is the light level
+    s.flicker[2] = 2.0f;  // fading in takes the light 1 - (1 / 2) x level
     MDF_tdst_Staged* d = Add(s);
     Frame(0.25f);  // the private copies
     ASSERT_NE(d->pv_PaletteA.get(), nullptr);
@@ -731,19 +742,52 @@ TEST_F(Staged, ThePaletteFadeMixesThePrivateCopiesAndReturns) {
     AI_EvalFunc_MDFType28Trigger_C(owner_, 0, 1);
     Frame(0.25f);
     EXPECT_EQ(d->ul_FadeStage, 2u);
+    EXPECT_EQ(d->f_Brightness, 0.875f);
     EXPECT_EQ(colours[c.live][5], c.quarter);
     EXPECT_EQ(colours[1 - c.live][5], fill[1 - c.live]);
     std::vector<u32> stages;
+    std::vector<float> light;
     for (int i = 0; i < 11; ++i) {
       Frame(0.25f);
       stages.push_back(d->ul_FadeStage);
+      light.push_back(d->f_Brightness);
     }
+    // Dark while held, 1 - level while fading out.
+    EXPECT_EQ(light[3], 0.0f);
+    EXPECT_EQ(light[6], 0.25f);
+    EXPECT_EQ(light[7], 0.5f);
     // In over 1 s, held 0.5 s, out over 1 s (idle once below 0).
     EXPECT_EQ(stages, (std::vector<u32>{2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 0}));
     EXPECT_EQ(colours[c.live][5], fill[c.live]);
   }
+  // A texture that is not palettized gives no copies.
+  MDF_DuplicateModifiers(owner_, nullptr);
+  TEX_GetTexture(SubOf(m, 1)->pst_FirstLayer->w_Texture)->uw_Flags &= static_cast<u16>(~TEX_Cuw_Palettized);
+  mdftool::Staged s;
+  s.nbSubMaterials = 1;
+  s.extraSubMaterial = 2;
+  MDF_tdst_Staged* d = Add(s);
+  Frame(0.25f);
+  EXPECT_EQ(d->pv_PaletteA.get(), nullptr);
+  EXPECT_EQ(d->pv_PaletteB.get(), nullptr);
   MDF_DuplicateModifiers(owner_, nullptr);
   TEX_CloseList();
+}
+
+TEST_F(Staged, TheFlickerSwingsBetweenZeroAndSixty) {
+  mdftool::Staged s;
+  s.flicker[0] = 100.0f;  // speed
+  s.flicker[1] = 0.5f;    // amplitude
+  MDF_tdst_Staged* d = Add(s);
+  d->f_FlickerOffset = 0.3f;
+  std::vector<float> at;
+  for (int i = 0; i < 6; ++i) {
+    Frame(0.25f);
+    at.push_back(d->f_FlickerPos);
+    const float n = MATH_PerlinNoise1D(&MATH_gst_PerlinNoise, d->f_FlickerPos + 0.3f);
+    EXPECT_EQ(d->f_Brightness, std::max(0.0f, 1.0f - std::fabs(n * 0.5f))) << i;
+  }
+  EXPECT_EQ(at, (std::vector<float>{25, 50, 75, 50, 25, 0}));
 }
 
 TEST_F(Staged, TheLightTintMultipliesTheBaseColourByTheLightAtTheOwner) {

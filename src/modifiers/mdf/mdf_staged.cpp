@@ -264,28 +264,25 @@ OBJ_tdst_GameObject* DuplicateGenerator(OBJ_tdst_GameObject* source) {
   return o;
 }
 
-// A private copy of the palette of the sub-material's first textured
-// layer: {u32 count, colours}; null without a palette.
-u32* CopyPalette(GRO_tdst_SingleMaterial* s, TEX_tdst_Palette** live) {
-  GRO_tdst_MaterialLayer* l = s ? s->pst_FirstLayer.get() : nullptr;
-  TEX_tdst_Texture* t = (l && l->w_Texture >= 0) ? TEX_GetTexture(l->w_Texture) : nullptr;
-  if (!t || !(t->uw_Flags & TEX_Cuw_Palettized)) return nullptr;
-  TEX_tdst_Palette* p = TEX_GetPalette(t->w_Palette);
-  if (!p || !p->pul_Colors) return nullptr;
-  const u32 count = TEX_PaletteDataSize(p) / 4;
-  auto* copy = static_cast<u32*>(MEM_AllocZeroed((count + 1) * 4));
-  copy[0] = count;
-  std::memcpy(copy + 1, p->pul_Colors.get(), count * 4);
-  if (live) *live = p;
-  return copy;
-}
-
+// The palette of the sub-material's first layer when its texture is
+// palettized, else null.
 TEX_tdst_Palette* LivePalette(GRO_tdst_SingleMaterial* s) {
   GRO_tdst_MaterialLayer* l = s ? s->pst_FirstLayer.get() : nullptr;
   TEX_tdst_Texture* t = (l && l->w_Texture >= 0) ? TEX_GetTexture(l->w_Texture) : nullptr;
   if (!t || !(t->uw_Flags & TEX_Cuw_Palettized)) return nullptr;
   TEX_tdst_Palette* p = TEX_GetPalette(t->w_Palette);
   return (p && p->pul_Colors) ? p : nullptr;
+}
+
+// A private copy of that palette: {u32 count, colours}; null without one.
+u32* CopyPalette(GRO_tdst_SingleMaterial* s) {
+  TEX_tdst_Palette* p = LivePalette(s);
+  if (!p) return nullptr;
+  const u32 count = TEX_PaletteDataSize(p) / 4;
+  auto* copy = static_cast<u32*>(MEM_AllocZeroed((count + 1) * 4));
+  copy[0] = count;
+  std::memcpy(copy + 1, p->pul_Colors.get(), count * 4);
+  return copy;
 }
 
 // The palette fade: the first palette's colours (the second's with the
@@ -432,8 +429,8 @@ void MDF_Staged_Update(MDF_tdst_Modifier* modifier, float dt) {
   }
   // Palette copies, made once both palettes can be had.
   if (!d->pv_PaletteA) {
-    d->pv_PaletteA = CopyPalette(Sub(multi, d->l_NbSubMaterials), nullptr);
-    if (d->pv_PaletteA && !d->pv_PaletteB) d->pv_PaletteB = CopyPalette(Sub(multi, d->l_ExtraSubMaterial), nullptr);
+    d->pv_PaletteA = CopyPalette(Sub(multi, d->l_NbSubMaterials));
+    if (d->pv_PaletteA && !d->pv_PaletteB) d->pv_PaletteB = CopyPalette(Sub(multi, d->l_ExtraSubMaterial));
   }
   // Palette fade.
   switch (d->ul_FadeStage) {
