@@ -171,6 +171,25 @@ class PointCloud : public ::testing::Test {
     return network_;
   }
 
+  // The owner's material: a multi-material whose sub-material i has one
+  // layer with texture textures[i] and the level word 0x0123.
+  GRO_tdst_MultiMaterial* GiveMaterials(const std::vector<i16>& textures) {
+    GRO_tdst_MultiMaterial* multi = GRO_MultiMaterialCreateEmpty();
+    GRO_MultiMaterialSetCount(multi, static_cast<i32>(textures.size()));
+    for (size_t i = 0; i < textures.size(); ++i) {
+      GRO_tdst_SingleMaterial* s = GRO_SingleMaterialCreate();
+      auto* l = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
+      l->w_Texture = textures[i];
+      l->uw_Level = 0x0123;
+      l->pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(0xFFFFFFFFu);
+      s->pst_FirstLayer = l;
+      multi->dpst_SubMaterial.get()[i] = s;
+    }
+    GRO_AddRefObject(&multi->st_Header);
+    OBJ_pst_GetVisual(owner_)->pst_Material = &multi->st_Header;
+    return multi;
+  }
+
   GDI_tdst_DisplayData* dd_ = nullptr;
   OBJ_tdst_GameObject* owner_ = nullptr;
   GRO_tdst_Geometry* geometry_ = nullptr;
@@ -442,19 +461,7 @@ TEST_F(PointCloud, ANetworkLoopIsFollowedUpTo49Points) {
 
 TEST_F(PointCloud, TheViewAngleLevelGoesIntoEveryLayer) {
   Corner();
-  GRO_tdst_MultiMaterial* multi = GRO_MultiMaterialCreateEmpty();
-  GRO_MultiMaterialSetCount(multi, 2);
-  for (i32 i = 0; i < 2; ++i) {
-    GRO_tdst_SingleMaterial* s = GRO_SingleMaterialCreate();
-    auto* l = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
-    l->w_Texture = -1;
-    l->uw_Level = 0x0123;
-    l->pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(0xFFFFFFFFu);
-    s->pst_FirstLayer = l;
-    multi->dpst_SubMaterial.get()[i] = s;
-  }
-  GRO_AddRefObject(&multi->st_Header);
-  OBJ_pst_GetVisual(owner_)->pst_Material = &multi->st_Header;
+  GRO_tdst_MultiMaterial* multi = GiveMaterials({-1, -1});
   struct Case {
     float min, max;
     V view;
@@ -564,18 +571,7 @@ TEST_F(PointCloud, EveryCreationRefillsTheSharedRandomTable) {
 }
 
 TEST_F(PointCloud, TexturesOfTheLayersSubMaterials) {
-  GRO_tdst_MultiMaterial* multi = GRO_MultiMaterialCreateEmpty();
-  GRO_MultiMaterialSetCount(multi, 3);
-  for (i32 i = 0; i < 3; ++i) {
-    GRO_tdst_SingleMaterial* s = GRO_SingleMaterialCreate();
-    auto* l = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
-    l->w_Texture = static_cast<i16>(10 + i);
-    l->pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(0xFFFFFFFFu);
-    s->pst_FirstLayer = l;
-    multi->dpst_SubMaterial.get()[i] = s;
-  }
-  GRO_AddRefObject(&multi->st_Header);
-  OBJ_pst_GetVisual(owner_)->pst_Material = &multi->st_Header;
+  GiveMaterials({10, 11, 12});
   mdftool::PointCloud p = Plain(2);
   p.layers[0].subMaterial = 2;
   p.layers[1].subMaterial = 0x100;  // low byte 0
