@@ -509,6 +509,7 @@ TEST_F(PointCloud, StoredFormsByVersion) {
       p.pathMode = 1;
       p.wave[3] = 2.0f;
       p.stored[2] = 8.0f;
+      p.angleMin = std::nanf("");
       const mdftool::Bytes data = mdftool::PointCloudData(p, {false, form == 1});
       LOA_gb_BigEndianData = form;
       const i64 used = mdftest::LoadChain(owner_, mdftool::WriteClosedChain({{11, 0, data}}, form == 1));
@@ -531,6 +532,7 @@ TEST_F(PointCloud, StoredFormsByVersion) {
       EXPECT_EQ(d->l_PathMode, version >= 9 ? 1u : 0u);
       EXPECT_EQ(d->f_WaveFrequency, version >= 9 ? 2.0f : 0.0f);
       EXPECT_EQ(d->f_Param7, version >= 10 ? 8.0f : 0.0f);
+      EXPECT_EQ(d->f_AngleMin, 0.0f);  // stored as no number
       EXPECT_EQ(d->l_PathCount, -1);
       EXPECT_EQ(d->l_LoadMarker, -1);
       EXPECT_EQ(d->p_MaterialOverride.word(), 0xFFFFFFFFu);

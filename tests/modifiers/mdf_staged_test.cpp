@@ -595,6 +595,12 @@ TEST_F(Staged, StoredFormsByVersion) {
   }
 }
 
+TEST_F(Staged, APaletteBlendOfNoNumberCountsAsZero) {
+  mdftool::Staged s;
+  s.paletteBlend = std::nanf("");
+  EXPECT_EQ(Add(s)->f_PaletteBlend, 0.0f);
+}
+
 TEST_F(Staged, AHandWrittenVersionThreeRecord) {
   // version 3, data id 7, sub-mode 0, flags 5, grow 1.0, die 2.0, generator
   // keys A (none) and C (none).

@@ -450,8 +450,9 @@ u32 MDF_PointCloud_Load(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* c) {
   }
   if (c->b_Bad || !d) return 0;
   // The values that place points: one that is no number counts as 0.
+  // The angle factors become a level in the layers.
   for (float* f : {&r.f_PathHeight, &r.f_JitterSpread, &r.f_CameraOffset, &r.f_WaveAmplitude, &r.f_WavePhase,
-                   &r.f_WaveFrequency})
+                   &r.f_WaveFrequency, &r.f_AngleMin, &r.f_AngleMax})
     if (!std::isfinite(*f)) *f = 0.0f;
   r.p_MaterialOverride = P32<GRO_tdst_Object>::FromWord(kNone);
   std::memcpy(static_cast<void*>(d), &r, sizeof(r));

@@ -712,6 +712,8 @@ u32 MDF_StagedEffect_Load(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* c) {
       if (v > 6) {
         d->f_PaletteBlend = MDF_ReadF32(c);
         d->ul_PaletteBlendMode = MDF_ReadU32(c);
+        // It weighs palette colours: a value that is no number counts as 0.
+        if (!std::isfinite(d->f_PaletteBlend)) d->f_PaletteBlend = 0.0f;
       }
       if (v > 7) {
         d->f_FlickerSpeed = MDF_ReadF32(c);
