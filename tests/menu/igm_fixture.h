@@ -6,6 +6,7 @@
 #include "base/memory/allocator.h"
 #include "effects/gfx/gfx.h"
 #include "effects/gfx/gfx_effect.h"
+#include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "gfx/geo/geo.h"

@@ -1,0 +1,249 @@
+// Menu items and actions of the in-game interface: what each action does to
+// the page it runs on, the gates of conditions and delays, and the item's
+// fade slots through its page's transitions.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ai/library/ai_msg.h"
+#include "base/clock/stopwatch.h"
+#include "base/system/clock.h"
+#include "engine/obj/obj.h"
+#include "igm_fixture.h"
+#include "menu/igm/igm_manager.h"
+#include "sound/sndi/sndi.h"
+
+namespace igm_action_test {
+
+u64 g_now = 1000;
+u64 Now() { return g_now; }
+
+// A page that records its moves.
+class MovePage : public IGM_Page {
+ public:
+  void Move(i32 direction) override { moves.push_back(direction); }
+  std::vector<i32> moves;
+};
+
+class IgmAction : public igmtest::IgmWorld {
+ protected:
+  void SetUp() override {
+    IgmWorld::SetUp();
+    g_now = 1000;
+    Stopwatch::SetTickSource(Now);
+  }
+  void TearDown() override {
+    Stopwatch::SetTickSource(nullptr);
+    for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
+    IgmWorld::TearDown();
+  }
+  template <class T>
+  T* Action(i32 handle) {
+    return dynamic_cast<T*>(M()->GetAction(handle));
+  }
+  IGM_StickTrigger* Stick(u32 direction, bool firing) {
+    auto* t = static_cast<IGM_StickTrigger*>(M()->GetTrigger(IGM_CreateStickTrigger(nullptr, 0, 0, static_cast<i32>(direction))));
+    t->m_Active = t->m_Fire = firing ? 1 : 0;
+    return t;
+  }
+  // An open page whose one item is selected.
+  IGM_Page* OpenPage(IGM_Item** itemOut = nullptr) {
+    IGM_Page* page = M()->GetPage(IGM_CreatePage(nullptr));
+    IGM_Item* item = M()->GetItem(IGM_CreateItem(nullptr, "i"));
+    page->AddItem(item, 0, 1);
+    page->Open(0, 0);
+    M()->Update();
+    EXPECT_EQ(page->m_State, IGM_C_PageShown);
+    if (itemOut) *itemOut = item;
+    return page;
+  }
+  std::vector<OBJ_tdst_GameObject*> objects_;
+};
+
+TEST_F(IgmAction, ASendMessageActionPostsEveryFrameWhileTheBoxHasRoom) {
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
+                                                 OBJ_C_IdentityFlag_AI | OBJ_C_IdentityFlag_Msg);
+  objects_.push_back(o);
+  AI_tdst_MessageBox* box = AI_MessageBoxOf(o);
+  ASSERT_NE(box, nullptr);
+  AI_tdst_Message message{};
+  message.i_Id = 50;
+  message.i_Type = 999;
+  IGM_Item* item = nullptr;
+  OpenPage(&item);
+  item->AddAction(M()->GetAction(IGM_CreateSendMessageAction(o, "m", &message)));
+  message.i_Id = 0;  // the action keeps its own copy
+  std::vector<i32> counts;
+  for (i32 i = 0; i < 7; ++i) {
+    M()->Update();
+    counts.push_back(box->i_Count);
+  }
+  EXPECT_EQ(counts, (std::vector<i32>{1, 2, 3, 4, 5, 5, 5}));
+  EXPECT_EQ(box->ast_Messages[4].i_Id, 50);
+  EXPECT_EQ(box->ast_Messages[4].i_Type, 999);
+}
+
+TEST_F(IgmAction, ANavigateChildMovesForTheListsStickConditions) {
+  MovePage page;
+  auto* navigate = Action<IGM_NavigateAction>(IGM_CreateAction(nullptr, "n"));
+  navigate->AddTrigger(Stick(0, true));  // its own condition: not used in a list
+  auto* list = Action<IGM_ActionList>(IGM_CreateActionList(nullptr, "l", -1, -1));
+  list->AddChild(navigate);
+  list->AddTrigger(Stick(1, true));
+  IGM_Trigger* press = M()->GetTrigger(IGM_CreateButtonPressTrigger(nullptr, 0, 3));
+  press->m_Active = press->m_Fire = 1;
+  list->AddTrigger(press);
+  list->AddTrigger(Stick(3, false));  // held conditions move whether firing or not
+  list->Run(&page);
+  EXPECT_EQ(page.moves, (std::vector<i32>{1, 3}));
+  // Alone, the navigate action moves for its own conditions.
+  page.moves.clear();
+  navigate->Run(&page);
+  EXPECT_EQ(page.moves, std::vector<i32>{0});
+}
+
+TEST_F(IgmAction, ConditionsAndDelaysGateARun) {
+  MovePage page;
+  auto* n = Action<IGM_NavigateAction>(IGM_CreateAction(nullptr, "n"));
+  IGM_StickTrigger* stick = Stick(2, false);
+  n->AddTrigger(stick);
+  // A condition must be both active and firing.
+  for (auto [active, fire, runs] : {std::tuple{0u, 0u, false}, {1u, 0u, false}, {0u, 1u, false}, {1u, 1u, true}}) {
+    stick->m_Active = active;
+    stick->m_Fire = fire;
+    g_now += 500;
+    page.moves.clear();
+    n->Run(&page);
+    EXPECT_EQ(!page.moves.empty(), runs) << active << fire;
+  }
+  // The run restarted the interface clock.
+  EXPECT_EQ(M()->GetClockTicks(), 0u);
+
+  // A delay on the interface clock, measured from the last run; a clock
+  // restart forgets the last run.
+  auto* delayed = Action<IGM_SelectItemAction>(IGM_CreateGotoPageAction(nullptr, "g", -1));
+  delayed->m_Delay = 100;
+  M()->RestartClock();
+  struct {
+    u64 advance;
+    bool restart, runs;
+  } steps[] = {{50, false, false}, {50, false, true}, {50, false, false}, {49, false, false},
+               {1, false, true},   {10, true, false}, {100, false, true}};
+  for (const auto& s : steps) {
+    if (s.restart) M()->RestartClock();
+    g_now += s.advance;
+    EXPECT_EQ(delayed->CanRun(), s.runs) << M()->GetClockTicks();
+  }
+  // No conditions and no delay: every time.
+  auto* plain = Action<IGM_SelectItemAction>(IGM_CreateGotoPageAction(nullptr, "g", -1));
+  for (i32 i = 0; i < 3; ++i) EXPECT_TRUE(plain->CanRun());
+}
+
+TEST_F(IgmAction, EachActionKindOnItsTarget) {
+  IGM_Item* item = nullptr;
+  // Select: the action's item becomes the target's selection.
+  {
+    IGM_Page* page = OpenPage(&item);
+    IGM_Item* other = M()->GetItem(IGM_CreateItem(nullptr, "o"));
+    page->AddItem(other, 0, 0);
+    const i32 other_handle = static_cast<i32>(M()->m_Items.size()) - 1;
+    M()->GetAction(IGM_CreateGotoPageAction(nullptr, "g", other_handle))->Run(page);
+    EXPECT_EQ(page->m_pSelected, other);
+    M()->RemoveOwnedElements(nullptr);
+  }
+  // Target call: the target closes, to open the action's page afterwards.
+  {
+    IGM_Page* page = OpenPage();
+    const i32 next = IGM_CreatePage(nullptr);
+    M()->GetAction(IGM_CreateTargetCallAction(nullptr, "t", 0, next, 7))->Run(page);
+    EXPECT_EQ(page->m_State, IGM_C_PageClosing);
+    EXPECT_EQ(page->m_pNext, M()->GetPage(next));
+    EXPECT_EQ(page->m_CloseValue, 7);
+    M()->RemoveOwnedElements(nullptr);
+  }
+  // Page call: the action's page opens over the target.
+  {
+    IGM_Page* page = OpenPage();
+    IGM_Page* called = M()->GetPage(IGM_CreatePage(nullptr));
+    called->AddItem(M()->GetItem(IGM_CreateItem(nullptr, "c")), 0, 0);
+    const i32 handle = static_cast<i32>(M()->m_Pages.size()) - 1;
+    M()->GetAction(IGM_CreatePageCallAction(nullptr, "c", handle, 0, 0))->Run(page);
+    EXPECT_EQ(called->m_State, IGM_C_PageOpening);
+    EXPECT_EQ(page->m_State, IGM_C_PageSuspending);
+    M()->RemoveOwnedElements(nullptr);
+  }
+  // Message-box result: the box closes.
+  {
+    IGM_Page* box = M()->GetPage(IGM_CreatePage(nullptr));
+    box->AddItem(M()->GetItem(IGM_CreateItem(nullptr, "b")), 0, 0);
+    IGM_SetMessageBoxPage(2, 0);
+    IGM_OpenMessageBox("t", 2, 0, "a", "", "");
+    ASSERT_EQ(box->m_State, IGM_C_PageShown);
+    M()->GetAction(IGM_CreateMessageBoxResultAction(nullptr, "r", 1))->Run(box);
+    EXPECT_EQ(box->m_State, IGM_C_PageClosed);
+    EXPECT_EQ(M()->m_BoxFlags, 0u);
+  }
+}
+
+TEST_F(IgmAction, APlaySoundActionIsSilentWhileSoundIsDisabled) {
+  const u8 on = SNDI_gb_SoundOn, disabled = SNDI_gb_SoundDisabled;
+  SNDI_gb_SoundOn = 1;
+  SNDI_gb_SoundDisabled = 1;
+  IGM_Page* page = OpenPage();
+  auto* play = Action<IGM_PlaySoundAction>(IGM_CreatePlaySoundAction(object_, "p", 2, 0x1234));
+  ASSERT_NE(play, nullptr);
+  EXPECT_EQ(play->m_Category, 2);
+  EXPECT_EQ(play->m_Event, 0x1234u);
+  play->Run(page);  // nothing reaches the sound engine (none is running here)
+  SNDI_gb_SoundOn = on;
+  SNDI_gb_SoundDisabled = disabled;
+}
+
+TEST_F(IgmAction, ItemSlotsFollowThePage) {
+  // An item whose slots each hold one fade: which run after each step.
+  IGM_Page* page = M()->GetPage(IGM_CreatePage(nullptr));
+  IGM_Item* item = M()->GetItem(IGM_CreateItem(nullptr, "i"));
+  item->SetText(M()->GetText(IGM_CreateText(nullptr, "t")));
+  page->AddItem(item, 0, 1);
+  std::vector<IGM_Fade*> fades;
+  for (i32 s = 0; s < IGM_Item::kFadeSlots; ++s) {
+    fades.push_back(M()->GetFade(IGM_CreateFade(nullptr, "f", 0, 0, 255, 100.0f, 0, 100.0f)));
+    item->AttachFade(fades.back(), s);
+  }
+  item->AttachFade(fades[0], 8);  // no such slot
+  const auto running = [&] {
+    std::vector<i32> r;
+    for (i32 s = 0; s < IGM_Item::kFadeSlots; ++s)
+      if (fades[static_cast<size_t>(s)]->IsRunning()) r.push_back(s);
+    return r;
+  };
+  const auto stopAll = [&] {
+    for (IGM_Fade* f : fades) f->Cancel();
+  };
+  page->Open(0, 0);
+  EXPECT_EQ(running(), (std::vector<i32>{0, 6}));
+  EXPECT_EQ(fades[0]->m_Targets, std::vector<IGM_TextElement*>{item->GetCurrentText()});
+  stopAll();
+  M()->Update();  // open: the selection shows its selected fade
+  EXPECT_EQ(page->m_State, IGM_C_PageShown);
+  EXPECT_EQ(running(), std::vector<i32>{4});
+  stopAll();
+  M()->Update();  // every open frame restarts the idle slot
+  EXPECT_EQ(running(), std::vector<i32>{6});
+  stopAll();
+  item->DeselectVisual(false);
+  EXPECT_EQ(running(), std::vector<i32>{5});
+  item->SelectVisual(false);  // stops slot 5
+  EXPECT_EQ(running(), std::vector<i32>{4});
+  stopAll();
+  page->Close(0);
+  EXPECT_EQ(running(), (std::vector<i32>{3, 5}));
+  // The page waits for its items' closing fades.
+  M()->Update();
+  EXPECT_EQ(page->m_State, IGM_C_PageClosing);
+  stopAll();
+  M()->Update();
+  EXPECT_EQ(page->m_State, IGM_C_PageClosed);
+}
+
+}  // namespace igm_action_test
