@@ -7,6 +7,7 @@
 
 #include "ai/library/ai_msg.h"
 #include "base/clock/stopwatch.h"
+#include "base/input/input.h"
 #include "base/system/clock.h"
 #include "engine/obj/obj.h"
 #include "igm_fixture.h"
@@ -59,6 +60,60 @@ class IgmAction : public igmtest::IgmWorld {
   }
   std::vector<OBJ_tdst_GameObject*> objects_;
 };
+
+TEST_F(IgmAction, ButtonConditionsFireOnTheirEdge) {
+  const u32 buttons = INO_gul_Buttons, previous = INO_gul_PrevButtons;
+  IGM_Trigger* press = M()->GetTrigger(IGM_CreateButtonPressTrigger(nullptr, 0, 3));
+  IGM_Trigger* release = M()->GetTrigger(IGM_CreateButtonReleaseTrigger(nullptr, 0, 3));
+  IGM_Trigger* other = M()->GetTrigger(IGM_CreateButtonPressTrigger(nullptr, 1, 3));  // player 1 has no buttons
+  struct {
+    u32 now, before;
+    bool pressed, released;
+  } cases[] = {{8, 0, true, false}, {8, 8, false, false}, {0, 8, false, true}, {0, 0, false, false}, {4, 0, false, false}};
+  for (const auto& c : cases) {
+    INO_gul_Buttons = c.now;
+    INO_gul_PrevButtons = c.before;
+    EXPECT_EQ(press->Test(), c.pressed) << c.now << " " << c.before;
+    EXPECT_EQ(press->m_Active && press->m_Fire, c.pressed);
+    EXPECT_EQ(release->Test(), c.released) << c.now << " " << c.before;
+    EXPECT_FALSE(other->Test());
+  }
+  INO_gul_Buttons = buttons;
+  INO_gul_PrevButtons = previous;
+}
+
+TEST_F(IgmAction, StickConditionsHoldInTheirQuarterAndRepeat) {
+  struct {
+    u32 direction;
+    float x, y;
+    bool holds;
+  } quarters[] = {
+      {0, 0.0f, 0.5f, true},   {0, 0.3f, 0.3f, true},    {0, 0.31f, 0.3f, false}, {0, 0.0f, 0.29f, false},
+      {1, 0.2f, -0.5f, true},  {1, 0.0f, 0.5f, false},   {2, -0.5f, 0.2f, true},  {2, -0.3f, 0.3f, false},
+      {3, 0.5f, -0.49f, true}, {3, 0.3f, 0.3f, false},   {4, 0.5f, 0.5f, false},
+  };
+  for (const auto& q : quarters) {
+    IGM_StickTrigger t;
+    t.m_Direction = q.direction;
+    EXPECT_EQ(t.Feed(MATH_tdst_Vector{q.x, q.y, 0}), q.holds) << q.direction << " " << q.x << "," << q.y;
+    EXPECT_EQ(t.m_Active, q.holds ? 1u : 0u);
+  }
+  // Held: fires at once, after 300 ms, then every 50 ms; letting go resets.
+  const u64 ms = zor::Clock::GetInstance()->GetTicksPerMillisecond();
+  IGM_StickTrigger t;
+  t.m_Direction = 3;
+  const MATH_tdst_Vector right{1, 0, 0}, centre{0, 0, 0};
+  struct {
+    u64 after;  // milliseconds since the last step
+    bool held, fires;
+  } steps[] = {{0, true, true},    {299, true, false}, {1, true, true},  {49, true, false},
+               {1, true, true},    {50, true, true},   {10, false, false}, {0, true, true},
+               {50, true, false}};
+  for (const auto& s : steps) {
+    g_now += s.after * ms;
+    EXPECT_EQ(t.Feed(s.held ? right : centre), s.fires) << s.after;
+  }
+}
 
 TEST_F(IgmAction, ASendMessageActionPostsEveryFrameWhileTheBoxHasRoom) {
   OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |

@@ -165,6 +165,10 @@ bool IGM_ButtonReleaseTrigger::Test() {
 bool IGM_StickTrigger::Test() {
   MATH_tdst_Vector v{0, 0, 0};
   INO_GetStick(static_cast<int>(m_Player), &v, static_cast<int>(m_Button));
+  return Feed(v);
+}
+
+bool IGM_StickTrigger::Feed(const MATH_tdst_Vector& v) {
   bool holds = std::sqrt(v.x * v.x + v.y * v.y) >= 0.3f;
   switch (m_Direction) {
     case 0: holds = holds && v.y >= std::fabs(v.x); break;

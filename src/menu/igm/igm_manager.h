@@ -65,6 +65,8 @@ class IGM_StickTrigger : public IGM_Trigger {
  public:
   bool Test() override;
   i32 GetKind() const override { return kStick; }
+  // Test() with the stick's reading.
+  bool Feed(const MATH_tdst_Vector& stick);
 
   u32 m_Direction = 0;  // 0 up, 1 down, 2 left, 3 right
   Stopwatch m_Repeat;
