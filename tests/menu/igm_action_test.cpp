@@ -12,7 +12,10 @@
 #include "engine/obj/obj.h"
 #include "igm_fixture.h"
 #include "menu/igm/igm_manager.h"
+#include "demo/demo_sound.h"
+#include "sound/snd/snd_play.h"
 #include "sound/sndi/sndi.h"
+#include "support/game_sound.h"
 
 namespace igm_action_test {
 
@@ -241,16 +244,20 @@ TEST_F(IgmAction, EachActionKindOnItsTarget) {
 }
 
 TEST_F(IgmAction, APlaySoundActionIsSilentWhileSoundIsDisabled) {
-  const u8 on = SNDI_gb_SoundOn, disabled = SNDI_gb_SoundDisabled;
-  SNDI_gb_SoundOn = 1;
-  SNDI_gb_SoundDisabled = 1;
+  test::GameSound sound;
+  ASSERT_TRUE(sound.ok());
   IGM_Page* page = OpenPage();
-  auto* play = Action<IGM_PlaySoundAction>(IGM_CreatePlaySoundAction(object_, "p", 2, 0x1234));
+  auto* play = Action<IGM_PlaySoundAction>(IGM_CreatePlaySoundAction(object_, "p", 2, tools::kDemoToneEvent));
   ASSERT_NE(play, nullptr);
-  EXPECT_EQ(play->m_Category, 2);
-  EXPECT_EQ(play->m_Event, 0x1234u);
-  play->Run(page);  // nothing reaches the sound engine (none is running here)
-  SNDI_gb_SoundOn = on;
+  sound.NewPlays();
+  const u8 disabled = SNDI_gb_SoundDisabled;
+  for (u8 off : {0, 1, 0}) {
+    SNDI_gb_SoundDisabled = off;
+    play->Run(page);
+    const std::vector<i32> plays = sound.NewPlays();
+    EXPECT_EQ(plays.size(), off ? 0u : 1u) << int(off);
+    for (i32 id : plays) SND_fn_vStopSoundAtOnce(id);
+  }
   SNDI_gb_SoundDisabled = disabled;
 }
 

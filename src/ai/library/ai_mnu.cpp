@@ -162,7 +162,7 @@ void AI_EvalFunc_MNUDestroyOwned_C(OBJ_tdst_GameObject* owner) {
   if (IGM_gp_Manager) IGM_gp_Manager->RemoveOwnedElements(owner);
 }
 
-i32 AI_EvalFunc_MNUIsPageActive_C() { return IGM_gp_Manager && IGM_gp_Manager->GetTopPage() ? 1 : 0; }
+i32 AI_EvalFunc_MNUIsPageActive_C() { return IGM_IsPageShown() ? 1 : 0; }
 
 void AI_EvalFunc_MNUTextAddEntry_C(OBJ_tdst_GameObject* owner, i32 text, const char* string, const i32 values[5],
                                    const MATH_tdst_Vector* v1, const MATH_tdst_Vector* v2) {
