@@ -19,8 +19,7 @@
 
 namespace igm_action_test {
 
-u64 g_now = 1000;
-u64 Now() { return g_now; }
+using igmtest::g_now;
 
 // A page that records its moves.
 class MovePage : public IGM_Page {
@@ -29,17 +28,11 @@ class MovePage : public IGM_Page {
   std::vector<i32> moves;
 };
 
-class IgmAction : public igmtest::IgmWorld {
+class IgmAction : public igmtest::IgmTimed {
  protected:
-  void SetUp() override {
-    IgmWorld::SetUp();
-    g_now = 1000;
-    Stopwatch::SetTickSource(Now);
-  }
   void TearDown() override {
-    Stopwatch::SetTickSource(nullptr);
     for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
-    IgmWorld::TearDown();
+    IgmTimed::TearDown();
   }
   template <class T>
   T* Action(i32 handle) {

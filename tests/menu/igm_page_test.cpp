@@ -16,22 +16,12 @@
 
 namespace igm_page_test {
 
-u64 g_now = 1000;
-u64 Now() { return g_now; }
+using igmtest::g_now;
 
 OBJ_tdst_GameObject* Owner(u32 n) { return reinterpret_cast<OBJ_tdst_GameObject*>(static_cast<uintptr_t>(0x1000 * n)); }
 
-class IgmPage : public igmtest::IgmWorld {
+class IgmPage : public igmtest::IgmTimed {
  protected:
-  void SetUp() override {
-    IgmWorld::SetUp();
-    g_now = 1000;
-    Stopwatch::SetTickSource(Now);
-  }
-  void TearDown() override {
-    Stopwatch::SetTickSource(nullptr);
-    IgmWorld::TearDown();
-  }
 
   IGM_Item* NewItem(OBJ_tdst_GameObject* owner = nullptr) { return M()->GetItem(IGM_CreateItem(owner, "i")); }
   // An item whose text has one own-string entry.

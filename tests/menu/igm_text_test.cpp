@@ -23,20 +23,13 @@
 
 namespace igm_text_test {
 
-u64 g_now = 1000;
-u64 Now() { return g_now; }
+using igmtest::g_now;
 
-class IgmText : public igmtest::IgmWorld {
+class IgmText : public igmtest::IgmTimed {
  protected:
   void SetUp() override {
-    IgmWorld::SetUp();
-    g_now = 1000;
-    Stopwatch::SetTickSource(Now);
+    IgmTimed::SetUp();
     tps_ = zor::Clock::GetInstance()->GetTicksPerSecond();
-  }
-  void TearDown() override {
-    Stopwatch::SetTickSource(nullptr);
-    IgmWorld::TearDown();
   }
 
   IGM_TextElement* NewText() { return M()->GetText(IGM_CreateText(nullptr, "t")); }
