@@ -245,15 +245,18 @@ TEST_F(IgmBox, TheFrameFitsTheTexts) {
   GFX_tdst_Effect* list = world_->pst_GFXFixedList;
   struct {
     i16 x, y, w, h;  // the texts' box in layout units of 640 x 480
+    u32 flags;
     float width, height;
   } cases[] = {
-      {256, 216, 128, 48, 0.5f, 0.233334f},   // 0.2 x 0.1: the smallest frame
-      {0, 24, 640, 432, 0.9f, 0.85f},         // 1.0 x 0.9: the largest
-      {96, 240, 448, 48, 0.8f, 0.233334f},    // 0.7 x 0.1
+      {256, 216, 128, 48, 0, 0.5f, 0.233334f},  // 0.2 x 0.1: the smallest frame
+      {0, 24, 640, 432, 0, 0.9f, 0.85f},        // 1.0 x 0.9: the largest
+      {96, 240, 448, 48, 0, 0.8f, 0.233334f},   // 0.7 x 0.1
+      // Centred on (0, 0): x -0.35 .. 0.35 and y -0.05 .. 0.05, with the centre.
+      {0, 216, 448, 48, STR_Cul_HCenter | STR_Cul_VCenter, 0.9f, 0.683334f},
   };
   for (i32 s = 1; s < 5; ++s) STR_SetString(object_, s, "");
   for (const auto& c : cases) {
-    Letters(0, c.x, c.y, c.w, c.h);
+    Letters(0, c.x, c.y, c.w, c.h, c.flags);
     IGM_LayoutMessageBox(5);
     EXPECT_NEAR(GFX_GetFloatParam(list, 9, 23002), c.width, 1e-5f) << c.w;
     EXPECT_NEAR(GFX_GetFloatParam(list, 9, 23003), c.height, 1e-5f) << c.h;
@@ -261,6 +264,35 @@ TEST_F(IgmBox, TheFrameFitsTheTexts) {
     EXPECT_NEAR(frame->m_Position.x, (c.width + 1) / 2 - 0.05f, 1e-5f);
     EXPECT_NEAR(frame->m_Position.y, (c.height + 1) / 2 - 0.066667f, 1e-5f);
   }
+}
+
+TEST_F(IgmBox, ABoundPageGivesTheSlotItsEntries) {
+  // The title item (list 1) holds the title, the frame entry and the frame
+  // key; the first three rows hold one line each, a fourth row none.
+  IGM_Page* page = NewPage();
+  const i32 handle = static_cast<i32>(M()->m_Pages.size()) - 1;
+  std::vector<IGM_TextElement*> texts;
+  for (i32 i = 0; i < 5; ++i) {
+    M()->m_Items.push_back(new IGM_Item);
+    texts.push_back(GiveSlotTexts(0, i * 5));
+    M()->m_Items.back()->SetText(texts.back());
+    page->AddItem(M()->m_Items.back(), i == 0 ? 1 : 0, 0);
+  }
+  texts[0]->AddId(9);
+  IGM_SetMessageBoxPage(3, handle);
+  const IGM_Manager::BoxEntries& e = M()->m_BoxEntries[3];
+  EXPECT_EQ(M()->m_BoxPages[3], page);
+  EXPECT_EQ(e.apst_Text[0], texts[0]->GetEntry(0));
+  EXPECT_EQ(e.pst_Frame, texts[0]->GetEntry(1));
+  EXPECT_EQ(M()->m_BoxFrameIds[3], 9);
+  for (i32 i = 1; i < 4; ++i) EXPECT_EQ(e.apst_Text[i], texts[static_cast<size_t>(i)]->GetEntry(0)) << i;
+  // A box page shows its texts at full opacity and runs no fades.
+  IGM_Fade* fade = M()->GetFade(IGM_CreateFade(nullptr, "f", 0, 0, 255, 1.0f, 0, 1.0f));
+  page->AttachFade(fade, 0);
+  IGM_OpenMessageBox("t", 3, 0, "a", "b", "c");
+  EXPECT_EQ(page->m_State, IGM_C_PageShown);
+  EXPECT_FALSE(fade->IsRunning());
+  for (IGM_TextElement* t : texts) EXPECT_EQ(t->m_Opacity, 255);
 }
 
 TEST_F(IgmBox, WithoutABoundPageTheSerialStillCounts) {

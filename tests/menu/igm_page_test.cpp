@@ -110,19 +110,43 @@ TEST_F(IgmPage, ClosingWithFlagOneClosesTheParentBeforeTheNextOpens) {
 }
 
 TEST_F(IgmPage, TransitionsWaitForTheirFades) {
-  // An opening fade of 1 s on the page: open only once it has ended.
-  IGM_Page* p = Page(1);
+  // A page with a 1 s fade in one slot: the transition of that slot holds
+  // its page until the fade has ended.
   const u64 tps = zor::Clock::GetInstance()->GetTicksPerSecond();
-  p->AttachFade(M()->GetFade(IGM_CreateFade(nullptr, "in", 0, 0, 255, 1.0f, 0, 1.0f)), 0);
-  p->Open(0, 0);
-  for (i32 i = 0; i < 3; ++i) {
+  struct {
+    i32 slot, waiting, after;
+  } cases[] = {
+      {0, IGM_C_PageOpening, IGM_C_PageShown},
+      {1, IGM_C_PageResuming, IGM_C_PageShown},
+      {2, IGM_C_PageSuspending, IGM_C_PageSuspended},
+      {3, IGM_C_PageClosing, IGM_C_PageClosed},
+  };
+  for (const auto& c : cases) {
+    IGM_Page* p = Page(1);
+    IGM_Fade* fade = M()->GetFade(IGM_CreateFade(nullptr, "f", 0, 0, 255, 1.0f, 0, 1.0f));
+    p->AttachFade(fade, c.slot);
+    IGM_Page* child = Page(1);
+    if (c.slot != 0) Show(p);
+    switch (c.slot) {
+      case 0: p->Open(0, 0); break;
+      case 1:
+        Show(child);  // suspends p
+        child->Close(0);  // resumes p
+        break;
+      case 2: child->Open(0, 0); break;  // suspends p
+      default: p->Close(0); break;
+    }
+    ASSERT_TRUE(fade->IsRunning()) << c.slot;
+    for (i32 i = 0; i < 3; ++i) {
+      M()->Update();
+      EXPECT_EQ(p->m_State, c.waiting) << c.slot;
+    }
+    g_now += tps + 1;
+    M()->Update();  // the fade ends
     M()->Update();
-    EXPECT_EQ(p->m_State, IGM_C_PageOpening) << i;
+    EXPECT_EQ(p->m_State, c.after) << c.slot;
+    M()->RemoveOwnedElements(nullptr);
   }
-  g_now += tps + 1;
-  M()->Update();  // the fade ends
-  M()->Update();
-  EXPECT_EQ(p->m_State, IGM_C_PageShown);
 }
 
 TEST_F(IgmPage, AnOpenPageWithoutASelectionSelectsOrCloses) {
@@ -162,6 +186,14 @@ TEST_F(IgmPage, SelectionMovesTheHighlightOnlyWhileOpen) {
   EXPECT_EQ(b->GetCurrentText()->m_Highlighted, 1u);
   p->SelectItem(nullptr);  // the default item
   EXPECT_EQ(p->m_pSelected, a);
+  // The scripts' show and hide highlight at once, without fades.
+  IGM_Fade* fade = M()->GetFade(IGM_CreateFade(nullptr, "f", 1, 0, 255, 1.0f, 0, 1.0f));
+  b->AttachFade(fade, IGM_Item::kSelected);
+  for (i32 show : {1, 0, 1}) {
+    b->ShowText(show);
+    EXPECT_EQ(b->GetCurrentText()->m_Highlighted, static_cast<u32>(show));
+    EXPECT_FALSE(fade->IsRunning());
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -232,6 +264,8 @@ TEST_F(IgmPage, GridCursorMoves) {
   } cases[] = {
       {7, 7, 5, 4, 2, 5, 1},  // left on row 5 skips from column 4 to 2 first
       {7, 7, 5, 6, 2, 5, 4},  // and from 6 to 5
+      {7, 7, 5, 3, 2, 5, 1},
+      {7, 7, 4, 4, 2, 4, 3},  // other rows step one column
       {7, 7, 5, 5, 3, 5, 0},  // right: 5 becomes 6, then wraps
       {7, 7, 5, 2, 3, 5, 5},  // right: 2 becomes 4
       {7, 7, 6, 3, 2, 6, 3},  // row 6 keeps its column
@@ -344,6 +378,8 @@ TEST_F(IgmPage, RemovedElementsAreForgottenByTheOthers) {
   IGM_Page* p = Page(1);
   IGM_Item* foreign = NewItem(Owner(2));
   IGM_TextElement* text = M()->GetText(IGM_CreateText(Owner(2), "t"));
+  const i32 values[5] = {0, -1, 0, 0, 0};
+  for (i32 i = 0; i < 2; ++i) text->AddEntry(nullptr, "", values, MATH_tdst_Vector{0, 0, 0}, MATH_tdst_Vector{0, 0, 0});
   foreign->SetText(text);
   p->AddItem(foreign, 1, 0);
   p->AddAction(M()->GetAction(IGM_CreateAction(Owner(2), "n")));
@@ -353,12 +389,44 @@ TEST_F(IgmPage, RemovedElementsAreForgottenByTheOthers) {
   p->Open(0, 0);  // the fade runs with the foreign text as its target
   ASSERT_EQ(fade->m_Targets, std::vector<IGM_TextElement*>{text});
   p->m_pNext = next;
+  M()->m_BoxEntries[1].apst_Text[2] = text->GetEntry(0);
+  M()->m_BoxEntries[1].pst_Frame = text->GetEntry(1);
   M()->RemoveOwnedElements(Owner(2));
+  EXPECT_EQ(M()->m_BoxEntries[1].apst_Text[2], nullptr);
+  EXPECT_EQ(M()->m_BoxEntries[1].pst_Frame, nullptr);
   EXPECT_TRUE(p->m_Items[1].empty());
   EXPECT_TRUE(p->m_Actions.empty());
   EXPECT_EQ(p->m_pNext, nullptr);
   EXPECT_TRUE(fade->m_Targets.empty());
   for (i32 i = 0; i < 3; ++i) M()->Update();  // nothing left refers to the removed elements
+}
+
+TEST_F(IgmPage, WithoutAManagerNothingIsCreated) {
+  IGM_Manager* m = M();
+  IGM_gp_Manager = nullptr;
+  const AI_tdst_Message message{};
+  const i32 handles[] = {
+      IGM_CreatePage(nullptr),
+      IGM_CreateGridPage(nullptr, 2, 2),
+      IGM_CreateListPage(nullptr),
+      IGM_CreateItem(nullptr, "i"),
+      IGM_CreateText(nullptr, "t"),
+      IGM_CreateFade(nullptr, "f", 0, 0, 0, 0, 0, 0),
+      IGM_CreateAction(nullptr, "a"),
+      IGM_CreateActionList(nullptr, "l", 0, 0),
+      IGM_CreateGotoPageAction(nullptr, "g", 0),
+      IGM_CreateTargetCallAction(nullptr, "t", 0, 0, 0),
+      IGM_CreatePageCallAction(nullptr, "c", 0, 0, 0),
+      IGM_CreateSendMessageAction(nullptr, "m", &message),
+      IGM_CreatePlaySoundAction(nullptr, "p", 0, 0),
+      IGM_CreateMessageBoxResultAction(nullptr, "r", 0),
+      IGM_CreateButtonPressTrigger(nullptr, 0, 0),
+      IGM_CreateButtonReleaseTrigger(nullptr, 0, 0),
+      IGM_CreateStickTrigger(nullptr, 0, 0, 0),
+  };
+  for (i32 h : handles) EXPECT_EQ(h, -1);
+  EXPECT_FALSE(IGM_IsPageShown());
+  IGM_gp_Manager = m;
 }
 
 TEST_F(IgmPage, AThirtyThirdShownPageIsRefused) {
