@@ -231,6 +231,15 @@ TEST_F(IgmPage, ListPagesScrollUnderAStillHighlight) {
     EXPECT_EQ(list->m_pSelected, rows[static_cast<size_t>(c.row)]) << c.moves.size();
     EXPECT_EQ(rows[static_cast<size_t>(c.row)]->GetCurrentText()->m_Highlighted, 1u);
     EXPECT_STREQ(rows[0]->GetTextEntry(0)->GetText(), c.firstRow) << c.moves.size();
+    // Opened again, it starts from the first string.
+    list->Close(0);
+    M()->Update();
+    ASSERT_EQ(list->m_State, IGM_C_PageClosed);
+    Show(list);
+    EXPECT_EQ(list->GetSelected(), 0);
+    EXPECT_EQ(list->m_SelectedLine, 0);
+    EXPECT_STREQ(list->GetCurrent(), "s0");
+    EXPECT_STREQ(rows[0]->GetTextEntry(0)->GetText(), "s0");
     M()->RemoveOwnedElements(nullptr);
   }
 }
@@ -383,6 +392,7 @@ TEST_F(IgmPage, RemovedElementsAreForgottenByTheOthers) {
   foreign->SetText(text);
   p->AddItem(foreign, 1, 0);
   p->AddAction(M()->GetAction(IGM_CreateAction(Owner(2), "n")));
+  p->AttachFade(M()->GetFade(IGM_CreateFade(Owner(2), "f", 0, 0, 255, 1.0f, 0, 1.0f)), 1);
   IGM_Fade* fade = M()->GetFade(IGM_CreateFade(nullptr, "f", 0, 0, 255, 1.0f, 0, 1.0f));
   p->AttachFade(fade, 0);
   IGM_Page* next = Page(1, Owner(2));
@@ -396,6 +406,7 @@ TEST_F(IgmPage, RemovedElementsAreForgottenByTheOthers) {
   EXPECT_EQ(M()->m_BoxEntries[1].pst_Frame, nullptr);
   EXPECT_TRUE(p->m_Items[1].empty());
   EXPECT_TRUE(p->m_Actions.empty());
+  EXPECT_TRUE(p->m_Fades[1].empty());
   EXPECT_EQ(p->m_pNext, nullptr);
   EXPECT_TRUE(fade->m_Targets.empty());
   for (i32 i = 0; i < 3; ++i) M()->Update();  // nothing left refers to the removed elements
