@@ -4,8 +4,8 @@
 #pragma once
 #include <vector>
 
-#include "base/clock/stopwatch.h"
 #include "ai/library/ai_msg.h"
+#include "base/clock/stopwatch.h"
 #include "base/math/math.h"
 #include "platform/p32.h"
 #include "platform/types.h"
@@ -34,7 +34,9 @@ class IGM_Element {
 };
 
 // An input condition: a button pressed or released, or a stick held in a
-// direction. Test() updates whether it holds (active) and fires now.
+// direction. Test() updates whether it holds (active) and fires now. The
+// interface does not test its conditions every frame, so actions gated by
+// conditions stay idle (the front end's pages take the player's input).
 class IGM_Trigger : public IGM_Element {
  public:
   constexpr static i32 kPress = 0, kStick = 1, kRelease = 2;
