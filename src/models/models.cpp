@@ -70,6 +70,7 @@ i32 MOD_KindTypeId(MOD_VarKind kind) {
     case MOD_VarKind::Vector: return AI_C_Type_Vector;
     case MOD_VarKind::Object: return AI_C_Type_GameObject;
     case MOD_VarKind::Function: return AI_C_Type_Function;
+    case MOD_VarKind::Sound: return AI_C_Type_SoundEvent;
     default: return 0;
   }
 }
@@ -108,6 +109,7 @@ const char* Why(const MOD_tdst_VarLayout& row) {
     case MOD_VarKind::Vector: return IsArray(row) ? "a vector array" : "a vector";
     case MOD_VarKind::Object: return IsArray(row) ? "an object array" : "an object";
     case MOD_VarKind::Function: return IsArray(row) ? "an AI function array" : "an AI function";
+    case MOD_VarKind::Sound: return IsArray(row) ? "a sound event array" : "a sound event";
     default: return "a variable";
   }
 }

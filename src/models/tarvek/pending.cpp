@@ -64,3 +64,8 @@ void Tarvek_UpdateExpression(OBJ_tdst_GameObject*) {}
 
 // Procedures not built yet: every answer is "no", zero or "none".
 
+
+// Whether the hero's interaction has ended: "no" (the listener may answer).
+void Tarvek_GetInteractDone(OBJ_tdst_GameObject* hero, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_GetInteractDone %u", W(hero)));
+}

@@ -351,3 +351,7 @@ void Tarvek_ResetTimeEffects(OBJ_tdst_GameObject* hero, i32 keepVolume);
 void Tarvek_fn_iGetHealth(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_IsAvailable(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_TryStartHealing(OBJ_tdst_GameObject* hero, i32* out);
+
+// Procedures of other models' functions compiled with the hero: whether the
+// hero's interaction (walk-to approach) has ended.
+void Tarvek_GetInteractDone(OBJ_tdst_GameObject* hero, i32* out);
