@@ -9,12 +9,8 @@
 int Tarvek_Death() { return MOD_C_Done; }
 int Tarvek_WallRun() { return MOD_C_Done; }
 int Tarvek_ProcessMessages() { return MOD_C_Done; }
-int Tarvek_DebugFly() { return MOD_C_Done; }
-int Tarvek_DebugDisplay() { return MOD_C_Done; }
 int Tarvek_ClimbPoleOrRope() { return MOD_C_Done; }
 int Tarvek_SwingHangOnBone() { return MOD_C_Done; }
-int Tarvek_ProbeSideLanding() { return MOD_C_Done; }
-int Tarvek_PowerStrike() { return MOD_C_Done; }
 int Tarvek_ColumnClimb() { return MOD_C_Done; }
 int Tarvek_BeamAttack() { return MOD_C_Done; }
 int Tarvek_ScanForPoleOrBeam() { return MOD_C_Done; }
@@ -25,15 +21,12 @@ int Tarvek_VaultOverEnemy() { return MOD_C_Done; }
 int Tarvek_ColumnSwingAround() { return MOD_C_Done; }
 int Tarvek_RopeSwing() { return MOD_C_Done; }
 int Tarvek_DrainEnemy() { return MOD_C_Done; }
-int Tarvek_LandOnHold() { return MOD_C_Done; }
 int Tarvek_GuardStance() { return MOD_C_Done; }
 int Tarvek_PoleOrRopeAttack() { return MOD_C_Done; }
 int Tarvek_ColumnAttack() { return MOD_C_Done; }
 int Tarvek_FinishSlideAction() { return MOD_C_Done; }
-int Tarvek_PushRotatingObject() { return MOD_C_Done; }
 int Tarvek_ApproachWallForClimb() { return MOD_C_Done; }
 int Tarvek_PowerState() { return MOD_C_Done; }
-int Tarvek_WalkToArrived() { return MOD_C_Done; }
 
 // Hero procedures not built yet: each reports its call (object words as
 // numbers, floats exactly) and gives the neutral answer, or the pending-call
@@ -68,4 +61,7 @@ void Tarvek_UpdateExpression(OBJ_tdst_GameObject*) {}
 // Whether the hero's interaction has ended: "no" (the listener may answer).
 void Tarvek_GetInteractDone(OBJ_tdst_GameObject* hero, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_GetInteractDone %u", W(hero)));
+}
+void Tarvek_TryStartButton5Attack(OBJ_tdst_GameObject* hero, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_TryStartButton5Attack %u", W(hero)));
 }

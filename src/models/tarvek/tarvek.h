@@ -355,3 +355,5 @@ void Tarvek_TryStartHealing(OBJ_tdst_GameObject* hero, i32* out);
 // Procedures of other models' functions compiled with the hero: whether the
 // hero's interaction (walk-to approach) has ended.
 void Tarvek_GetInteractDone(OBJ_tdst_GameObject* hero, i32* out);
+// Starts a combination attack from the charged strike (1 when one started).
+void Tarvek_TryStartButton5Attack(OBJ_tdst_GameObject* hero, i32* out);
