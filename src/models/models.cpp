@@ -82,12 +82,14 @@ u32 KindBytes(MOD_VarKind kind) { return kind == MOD_VarKind::Vector ? 12 : 4; }
 u32 Elements(const MOD_tdst_VarLayout& row) {
   if (row.e_Kind == MOD_VarKind::Array1) return row.aul_Dims[0];
   if (row.e_Kind == MOD_VarKind::Array2) return row.aul_Dims[0] * row.aul_Dims[1];
+  if (row.e_Kind == MOD_VarKind::Array3) return row.aul_Dims[0] * row.aul_Dims[1] * row.aul_Dims[2];
   return 1;
 }
 
 u32 HeaderWords(const MOD_tdst_VarLayout& row) {
   if (row.e_Kind == MOD_VarKind::Array1) return 1;
   if (row.e_Kind == MOD_VarKind::Array2) return 2;
+  if (row.e_Kind == MOD_VarKind::Array3) return 3;
   return 0;
 }
 

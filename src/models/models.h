@@ -114,16 +114,17 @@ u32 MOD_ResolveSound(u32 key);
 // ---------------------------------------------------------------------------
 // Layouts of model variables and their binding to a variables file.
 
-enum class MOD_VarKind : u8 { Int, Float, Vector, Object, Function, Array1, Array2, Sound };
+enum class MOD_VarKind : u8 { Int, Float, Vector, Object, Function, Array1, Array2, Sound, Array3 };
 
 // One variable of a model's layout. Arrays give their element kind and their
 // header words (1-D: {count}; 2-D: {w0, w1}, element (i, j) at i + j x w1,
-// i < w1, j < w0). Plain tables are one row per element.
+// i < w1, j < w0; 3-D: {w0, w1, w2}, element (i, j, k) at i + (j + k x w1) x
+// w2, i < w2, j < w1, k < w0). Plain tables are one row per element.
 struct MOD_tdst_VarLayout {
   u32 ul_Position;
   MOD_VarKind e_Kind;
   MOD_VarKind e_Element;
-  u32 aul_Dims[2];
+  u32 aul_Dims[3];
   const char* sz_Name;
 };
 

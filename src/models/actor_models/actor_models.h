@@ -1,6 +1,7 @@
 // The actor-model dispatcher and its actor list and groups: the procedures
 // other models call on them.
 #pragma once
+#include "base/math/math.h"
 #include "platform/types.h"
 
 struct AI_tdst_Message;
@@ -22,3 +23,15 @@ void ActorList_SetHeroDying(OBJ_tdst_GameObject* list);
 // actor did not take the blow.
 void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* actor, const AI_tdst_Message* message,
                           i32* out);
+// An actor's stored grid cell blocked (value 32) or given back its saved
+// value; the actor as its reference word (codes 1 and 2 stand for the actor
+// slots).
+void ActorModels_BlockGridCell(u32 actor);
+void ActorModels_RestoreGridCell(u32 actor);
+// A point inside an area node's radius at least 2.5 from the position,
+// (0, 0, 0) when none is found.
+void ActorModels_FindPointInNodeRadius(OBJ_tdst_GameObject* node, const MATH_tdst_Vector* position,
+                                       MATH_tdst_Vector* out);
+// The nearest object suitable for the actor within the range (null none).
+void ActorModels_FindNearestSlotObject(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor, i32 range, i32 mode,
+                                       OBJ_tdst_GameObject** out);

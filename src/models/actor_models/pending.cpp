@@ -37,3 +37,19 @@ void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* 
       message->st_Vector1.y, message->st_Vector1.z, message->st_Vector2.x, message->st_Vector2.y,
       message->st_Vector2.z, message->f_Float1));
 }
+void ActorModels_BlockGridCell(u32 actor) { PLAT_PendingCall(0, "ActorModels_BlockGridCell %u", actor); }
+void ActorModels_RestoreGridCell(u32 actor) { PLAT_PendingCall(0, "ActorModels_RestoreGridCell %u", actor); }
+// No point, unless the listener answers one (its value for all three axes).
+void ActorModels_FindPointInNodeRadius(OBJ_tdst_GameObject* node, const MATH_tdst_Vector* position,
+                                       MATH_tdst_Vector* out) {
+  const float a = static_cast<float>(PLAT_PendingCall(0, "ActorModels_FindPointInNodeRadius %u %.9g %.9g %.9g",
+                                                      plat::PtrToWord(node), position->x, position->y, position->z));
+  *out = MATH_tdst_Vector{a, a, a};
+}
+// No object, unless the listener answers an object's word.
+void ActorModels_FindNearestSlotObject(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor, i32 range, i32 mode,
+                                       OBJ_tdst_GameObject** out) {
+  *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(
+      0, "ActorModels_FindNearestSlotObject %u %u %d %d", plat::PtrToWord(layout), plat::PtrToWord(actor), range,
+      mode)));
+}

@@ -357,3 +357,5 @@ void Tarvek_TryStartHealing(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_GetInteractDone(OBJ_tdst_GameObject* hero, i32* out);
 // Starts a combination attack from the charged strike (1 when one started).
 void Tarvek_TryStartButton5Attack(OBJ_tdst_GameObject* hero, i32* out);
+// Resets the layout owner's target variables.
+void Tarvek_ClearTarget(OBJ_tdst_GameObject* owner);
