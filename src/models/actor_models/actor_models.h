@@ -35,3 +35,26 @@ void ActorModels_FindPointInNodeRadius(OBJ_tdst_GameObject* node, const MATH_tds
 // The nearest object suitable for the actor within the range (null none).
 void ActorModels_FindNearestSlotObject(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor, i32 range, i32 mode,
                                        OBJ_tdst_GameObject** out);
+
+// The enemy models' order and reaction procedures (on the actor itself; the
+// answers are action words, -1 for none, unless said otherwise).
+void ActorModels_GetOrderKind(OBJ_tdst_GameObject* actor, i32 requested, i32* out);  // 0: refused
+void ActorModels_BuildAttackOrder(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* target, AI_tdst_Message* out);
+void ActorModels_GetReactionAction(OBJ_tdst_GameObject* actor, i32 code, i32* out);
+void ActorModels_HasReserve(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_IsHurtThresholdReached(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_ChooseFrontBackHurt(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_GetCode39Action(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_WantsCode7Reaction(OBJ_tdst_GameObject* actor, float random, i32* out);  // 0 or 1
+void ActorModels_GetCode7Action(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_WantsCode4Reaction(OBJ_tdst_GameObject* actor, float random, i32* out);  // 0 or 1
+void ActorModels_GetCode4Action(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_ChooseResponse(OBJ_tdst_GameObject* actor, i32 current, float random, i32* out);  // a category
+void ActorModels_GetCode30Action(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_GetStepCode(OBJ_tdst_GameObject* actor, i32* out);  // a code
+void ActorModels_ChooseMoveAction(OBJ_tdst_GameObject* actor, i32 current, i32 a, i32 b, i32* out);
+void ActorModels_ChooseAttackAction(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_IsListedAttackCode(OBJ_tdst_GameObject* actor, i32 code, i32* out);  // 0 or 1
+void ActorModels_TestAttackReach(OBJ_tdst_GameObject* actor, float reachA, float reachB, float limit, i32* out);
+void ActorModels_ChooseIdleAction(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_KeepAction(OBJ_tdst_GameObject* actor, i32* out);
