@@ -2,6 +2,8 @@
 #include "ai/ai_pending_calls.h"
 #include "ai/library/ai_cam.h"
 #include "ai/library/ai_col.h"
+#include "ai/library/ai_control.h"
+#include "ai/library/ai_math.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_msg.h"
 #include "tarvek_tracks_fixture.h"

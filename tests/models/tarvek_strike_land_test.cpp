@@ -2,6 +2,8 @@
 // the landing on a hold and the walk-to arrival.
 #include "ai/ai_pending_calls.h"
 #include "ai/library/ai_ani.h"
+#include "ai/library/ai_control.h"
+#include "ai/library/ai_math.h"
 #include "ai/library/ai_dyn.h"
 #include "engine/ani/ani.h"
 #include "tarvek_tracks_fixture.h"

@@ -131,7 +131,9 @@ void RunHeroTracks() {
   AI_gpst_CurrentFunction = nullptr;
   for (int (*routine)() : {Tarvek_Init, Tarvek_InitTracks, Tarvek_Control, Tarvek_Movement, Tarvek_FrameUpdate,
                            Tarvek_UpdateBodyEffects, Tarvek_PlaceHandObjects, Tarvek_ReapplySetup,
-                           Tarvek_JumpTakeOff, Tarvek_CircleAroundPivot, Tarvek_InAir, Tarvek_Airborne})
+                           Tarvek_JumpTakeOff, Tarvek_CircleAroundPivot, Tarvek_InAir, Tarvek_Airborne,
+                           Tarvek_PushRotatingObject, Tarvek_DebugFly, Tarvek_DebugDisplay, Tarvek_ProbeSideLanding,
+                           Tarvek_PowerStrike, Tarvek_LandOnHold, Tarvek_WalkToArrived})
     routine();
   AI_gpst_CurrentFunction = current;
   for (i32 t = 0; t < AI_C_NbTracks; ++t) instance->apst_Tracks[t] = tracks[t];

@@ -200,7 +200,8 @@ void ActorModels_MakeRoom(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* targ
   MOD_ProcFrame frame(layout);
   u8* base = matrixlayout::OwnerVars(frame);
   target = Resolve(target);
-  if (!base || !target) return;
+  // A radius that is not a number would send actors to positions that are not.
+  if (!base || !target || !std::isfinite(radius)) return;
   const bool grid = AI_EvalFunc_GRIDGetGridCount_C() > 0;
   const V p = *position;
   const V t = PositionOf(target);
