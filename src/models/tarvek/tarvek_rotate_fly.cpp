@@ -111,8 +111,10 @@ int Tarvek_DebugFly() {
     up = stick.y;
   }
   if (v->f_StickRatio > kDeadZone) {
+    // Without a view object the stick is taken in the world's frame.
     MATH_tdst_Vector d = v->v_StickInput;
-    AI_EvalFunc_MATHLocalToGlobal_C(AI_EvalFunc_CAMGetViewObject_C(0), &v->v_StickInput, &d);
+    if (OBJ_tdst_GameObject* view = AI_EvalFunc_CAMGetViewObject_C(0))
+      AI_EvalFunc_MATHLocalToGlobal_C(view, &v->v_StickInput, &d);
     d.z = 0.0f;
     // A stick straight along the view's up axis gives no direction: no
     // horizontal flight rather than a speed that is not a number.
