@@ -1,34 +1,17 @@
 #include "support/layout_fuzz.h"
 
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
-#include "ai/ai_layout.h"
 #include "ai/interp/ai.h"
-#include "ai/interp/ai_load.h"
 #include "ai/interp/ai_stack.h"
 #include "ai/interp/ai_tables.h"
-#include "base/bigfile/bigfile.h"
-#include "base/loader/loa_read.h"
-#include "base/loader/loader.h"
-#include "bigfile/big_writer.h"
 #include "engine/obj/obj.h"
 #include "models/actor_list/actor_list.h"
 #include "models/models.h"
-#include "support/fuzz_stop.h"
+#include "support/models_fuzz.h"
 
 namespace layoutfuzz {
 
 namespace {
 
-using fuzzstop::StopCatcher;
-using fuzzstop::Stopped;
-
-constexpr u32 kInstance = 0x110, kModel = 0x111, kVars = 0x112, kRoutine = 0x113;
 constexpr u32 kActiveInWorld = 0x40000u;
 
 i32 g_boundRuns = 0;
@@ -81,82 +64,29 @@ OBJ_tdst_GameObject* Actor(float x) {
   return o;
 }
 
-void RunLoaded() {
-  AI_tdst_Instance* instance = AI_LoadUniverseInstance(kInstance);
-  if (!instance) return;
-  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject |
-                                                 OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_AI);
-  o->pst_Behaviour->pst_AIInstance = instance;
-  AI_tdst_Model* model = instance->pst_Model.get();
-  if (model && model->ul_NbFunctions > 0 && model->ppst_Functions[0]) {
-    instance->apst_Tracks[0] = model->ppst_Functions[0].get();
-    instance->al_NodeSlots[0] = -1;
-  }
-  OBJ_tdst_GameObject* savedMain = OBJ_gpst_MainActor;
-  OBJ_tdst_GameObject* savedSpecial = OBJ_gpst_SpecialActor;
+OBJ_tdst_GameObject* g_savedMain = nullptr;
+OBJ_tdst_GameObject* g_savedSpecial = nullptr;
+
+// The actor slots hold live objects while the procedures run.
+void PlaceActors() {
+  g_savedMain = OBJ_gpst_MainActor;
+  g_savedSpecial = OBJ_gpst_SpecialActor;
   OBJ_gpst_MainActor = Actor(1.0f);
   OBJ_gpst_SpecialActor = Actor(-1.0f);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  for (int frame = 0; frame < 3; ++frame) {
-    AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = o;
-    AI_RunInstance(instance);
-    if (std::chrono::steady_clock::now() > deadline) {
-      std::fprintf(stderr, "layout fuzz: the layout's procedures ran past their time bound\n");
-      std::abort();
-    }
-  }
-  AI_ResetContext();
+}
+
+void RemoveActors() {
   OBJ_GameObject_Remove(OBJ_gpst_MainActor, 0);
   OBJ_GameObject_Remove(OBJ_gpst_SpecialActor, 0);
-  OBJ_gpst_MainActor = savedMain;
-  OBJ_gpst_SpecialActor = savedSpecial;
-  o->pst_Behaviour->pst_AIInstance = nullptr;
-  OBJ_GameObject_Remove(o, 0);
-  AI_FreeInstance(instance, 0);
+  OBJ_gpst_MainActor = g_savedMain;
+  OBJ_gpst_SpecialActor = g_savedSpecial;
 }
 
 }  // namespace
 
 i32 RunLayoutVars(const u8* data, size_t size) {
   g_boundRuns = 0;
-  if (size < 1) return 0;
-  static bool s_maps = false;
-  if (!s_maps) {
-    AI_BuildIdMaps();
-    s_maps = true;
-  }
-  static const AI_tdst_CompiledLink links[] = {{kRoutine, MOD_Native<RunLayout>}, {0xFFFFFFFFu, nullptr}};
-  const bool big = data[0] & 1;
-  aitool::Form form{false, big};
-  aitool::Function f;
-  f.nodes.push_back({0, 0, 0, AI_C_Category_End});
-  bigtool::BigFileBuilder b;
-  b.AddFile(kVars, bigtool::Bytes(data + 1, data + size));
-  b.AddFile(kRoutine, aitool::FunctionFile(f, form));
-  b.AddFile(kModel, aitool::ModelFile({{kVars, ".ova"}, {kRoutine, ".ofc"}}, form));
-  b.AddFile(kInstance, aitool::InstanceFile(kModel, 0, form));
-  const std::string path = "/tmp/tarvek_layoutfuzz_" + std::to_string(::getpid()) + ".bf";
-  if (!b.WriteTo(path)) return 0;
-  StopCatcher catcher;
-  const u8 dynamic = LOA_gb_DynamicLoading;
-  LOA_gb_DynamicLoading = 1;
-  AI_SetCompiledLinks(links, 2);
-  MOD_ForgetBindings();
-  LOA_InitTables();
-  try {
-    BIG_Open(path.c_str());
-    LOA_gb_BigEndianData = big;
-    RunLoaded();
-  } catch (const Stopped&) {
-    AI_ResetContext();
-  }
-  LOA_gb_BigEndianData = 0;
-  LOA_InitTables();
-  BIG_Close();
-  AI_SetCompiledLinks(nullptr, 0);
-  MOD_ForgetBindings();
-  LOA_gb_DynamicLoading = dynamic;
-  std::remove(path.c_str());
+  modfuzz::RunVarsFile(data, size, MOD_Native<RunLayout>, "the layout's procedures", PlaceActors, RemoveActors);
   return g_boundRuns;
 }
 
