@@ -1,5 +1,7 @@
 #include "support/layout_fuzz.h"
 
+#include <initializer_list>
+
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_stack.h"
 #include "ai/interp/ai_tables.h"
