@@ -167,9 +167,11 @@ TEST_F(MakeRoom, WithoutGridActorsGoToTheCircleAwayFromTheTarget) {
   OBJ_tdst_GameObject* excluded = Actor({0, 0.5f, 1});
   OBJ_tdst_GameObject* alone = Actor({0.5f, 0, 1});
   OBJ_tdst_GameObject* inactive = Actor({0, -0.5f, 1});
+  OBJ_tdst_GameObject* atP = Actor(p);
   inactive->ul_StatusFlags &= ~modtest::kActiveInWorld;
   Target(1) = W(target);
   Hold(1, {a, onCircle, excluded, alone, inactive});
+  Holder(0, 0) = W(atP);  // around the other target: not moved for this one
   Excluded() = W(excluded);
   ActorModels_MakeRoom(owner_, target, &p, 2.0f, alone);
   const auto n = Notices(a);
@@ -182,7 +184,18 @@ TEST_F(MakeRoom, WithoutGridActorsGoToTheCircleAwayFromTheTarget) {
   EXPECT_NEAR(n[0].facing.x, -0.707107f, 1e-5f);
   EXPECT_NEAR(n[0].facing.y, -0.707107f, 1e-5f);
   EXPECT_EQ(n[0].facing.z, 0.0f);
-  for (OBJ_tdst_GameObject* o : {onCircle, excluded, alone, inactive}) EXPECT_TRUE(Notices(o).empty());
+  for (OBJ_tdst_GameObject* o : {onCircle, excluded, alone, inactive, atP}) EXPECT_TRUE(Notices(o).empty());
+  // An actor standing on P goes straight away from the target's side.
+  OBJ_tdst_GameObject* below = Actor({0, -2, 1});
+  Target(1) = W(below);
+  Hold(1, {atP});
+  ActorModels_MakeRoom(owner_, below, &p, 2.0f, nullptr);
+  const auto straight = Notices(atP);
+  ASSERT_EQ(straight.size(), 1u);
+  EXPECT_EQ(straight[0].to.x, 0.0f);
+  EXPECT_EQ(straight[0].to.y, 2.0f);
+  EXPECT_EQ(straight[0].to.z, 1.0f);
+  EXPECT_EQ(straight[0].facing.y, -1.0f);
   // A target outside the layout, or none: nobody moves.
   ActorModels_MakeRoom(owner_, Actor({-2, 0, 0}), &p, 2.0f, nullptr);
   ActorModels_MakeRoom(owner_, nullptr, &p, 2.0f, nullptr);

@@ -207,6 +207,10 @@ TEST_F(MatrixLayout, WithoutGridsTheMarkIsForgotten) {
   LoadLayout(false);
   OBJ_tdst_GameObject* target = Actor({2.5f, 2.5f, 0});
   Target(1) = W(target);
+  // Nothing marked: nothing to forget.
+  CellValue(1) = 8;
+  MatrixLayout_UpdateTargetCell(owner_, 1);
+  EXPECT_EQ(CellValue(1), 8);
   CellCentre(1) = V{2.5f, 2.5f, 0};
   CellValue(1) = 8;
   MatrixLayout_UpdateTargetCell(owner_, 1);

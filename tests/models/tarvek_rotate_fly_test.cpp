@@ -162,6 +162,7 @@ TEST_F(DebugFly, CannotEndInItsFirstFrameThenLands) {
   pad_.prev = 0;  // pressed again
   v_->i_PrevMoveMode = 5;
   v_->i_MoveSpeed = 2;
+  AI_EvalFunc_COLWriteZDEFlags_C(hero_, 0x100 | 512);
   calls_.Clear();
   Frame();
   EXPECT_EQ(v_->i_PrevMoveMode, -2);
@@ -179,7 +180,7 @@ TEST_F(DebugFly, CannotEndInItsFirstFrameThenLands) {
   EXPECT_EQ(m->pst_Object.get(), hero_);
   EXPECT_EQ(calls_.Named("Actor_Manager_AddActor"),
             Strings{"Actor_Manager_AddActor " + W(actorManager_) + " 0 " + W(hero_)});
-  EXPECT_EQ(AI_EvalFunc_COLGetZDEFlags_C(hero_) & (68 | 512), 68);
+  EXPECT_EQ(AI_EvalFunc_COLGetZDEFlags_C(hero_), 0x100 | 68);
 }
 
 }  // namespace

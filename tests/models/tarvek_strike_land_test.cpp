@@ -205,8 +205,14 @@ TEST_F(LandOnHold, LandingActionsThenTheHold) {
     EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLandOnHold));
     AI_EvalFunc_DYNSetFlags_C(hero_, 0, 0x40000000);
     v_->i_FootPlacementMode = 0;
+    // A ground probe made just now: only a forced probe runs again. The
+    // expression is set, not played yet.
+    v_->f_GroundProbeTime = ENG_gf_GameTime;
+    v_->f_FaceActionStart = -5.0f;
     Finished(true);
     Frame();
+    EXPECT_EQ(v_->f_GroundProbeTime, ENG_gf_GameTime);
+    EXPECT_EQ(v_->f_FaceActionStart, -5.0f);
     EXPECT_EQ(Action(), 197);
     EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kHold));
     EXPECT_TRUE(AI_EvalFunc_DYNGetFlags_C(hero_) & 0x40000000);
