@@ -314,15 +314,15 @@ TEST_F(AiMdf, Type9OnTheObjectAndItsBones) {
 TEST_F(AiMdf, Type11ValuesAndEntries) {
   OBJ_tdst_GameObject* o = Object();
   Call(15726, o, {F(1)});  // no modifier: nothing
-  auto* d = AddData<MDF_tdst_Type11Data>(o, MDF_C_Type_Type11);
+  auto* d = AddData<MDF_tdst_PointCloud>(o, MDF_C_Type_PointCloud);
   struct Case {
     u16 id;
-    float MDF_tdst_Type11Data::*field;
+    float MDF_tdst_PointCloud::*field;
   };
   float v = 1;
-  for (const Case& c : {Case{15726, &MDF_tdst_Type11Data::f_ValueA}, Case{15727, &MDF_tdst_Type11Data::f_ValueB},
-                        Case{15721, &MDF_tdst_Type11Data::f_ValueC}, Case{15728, &MDF_tdst_Type11Data::f_ValueD},
-                        Case{15729, &MDF_tdst_Type11Data::f_ValueE}}) {
+  for (const Case& c : {Case{15726, &MDF_tdst_PointCloud::f_PointSize}, Case{15727, &MDF_tdst_PointCloud::f_SizeFactor},
+                        Case{15721, &MDF_tdst_PointCloud::f_PathHeight}, Case{15728, &MDF_tdst_PointCloud::f_JitterSpread},
+                        Case{15729, &MDF_tdst_PointCloud::f_CameraOffset}}) {
     Call(c.id, o, {F(v)});
     EXPECT_EQ(d->*c.field, v) << c.id;
     v += 1;
@@ -331,19 +331,19 @@ TEST_F(AiMdf, Type11ValuesAndEntries) {
   Call(15725, o, {I(3), F(0.1f)});
   Call(15724, o, {I(3), F(0.2f)});
   Call(15723, o, {I(3), F(0.3f)});
-  EXPECT_EQ(d->ast_Entries[3].l_Value, -9);
-  EXPECT_EQ(d->ast_Entries[3].f_First, 0.1f);
-  EXPECT_EQ(d->ast_Entries[3].f_Second, 0.2f);
-  EXPECT_EQ(d->ast_Entries[3].f_Third, 0.3f);
-  // Indices outside the entry array change nothing (word 378 and value E
-  // follow the last entry).
-  const float e = d->f_ValueE;
+  EXPECT_EQ(d->ast_Layers[3].ul_SubMaterial, static_cast<u32>(-9));
+  EXPECT_EQ(d->ast_Layers[3].f_Size, 0.1f);
+  EXPECT_EQ(d->ast_Layers[3].f_Param, 0.2f);
+  EXPECT_EQ(d->ast_Layers[3].f_Width, 0.3f);
+  // Indices outside the layers change nothing (the flags and the camera
+  // offset follow the last layer).
+  const float e = d->f_CameraOffset;
   Call(15722, o, {I(4), I(-1)});
   Call(15723, o, {I(4), F(-1)});
   Call(15725, o, {I(-1), F(-1)});
-  EXPECT_EQ(d->ul_Word378, 0u);
-  EXPECT_EQ(d->f_ValueE, e);
-  EXPECT_EQ(d->aul_Words351[10], 0u);
+  EXPECT_EQ(d->ul_Flags, 0u);
+  EXPECT_EQ(d->f_CameraOffset, e);
+  for (u8 x : d->ast_LayerBytes[3]) EXPECT_EQ(x, 0);
 }
 
 TEST_F(AiMdf, Type23IsFoundByItsDataId) {
@@ -412,51 +412,51 @@ TEST_F(AiMdf, Type25ReachChain) {
 TEST_F(AiMdf, Type28KeysAndTheLastModifier) {
   OBJ_tdst_GameObject* o = Object();
   EXPECT_EQ(Call(15761, o, {I(0), I(0)}, Val::F).f, 0.0f);
-  auto* only = AddData<MDF_tdst_Type28Data>(o, MDF_C_Type_Type28);
-  only->l_Key = 5;
+  auto* only = AddData<MDF_tdst_Staged>(o, MDF_C_Type_Staged);
+  only->ul_DataId = 5;
   Call(15741, o, {I(0), I(0), F(1.5f)});  // key 0 does not match: the last is taken
-  EXPECT_EQ(only->f_Param0, 1.5f);
-  auto* keyed = AddData<MDF_tdst_Type28Data>(o, MDF_C_Type_Type28);
-  keyed->l_Key = 9;
+  EXPECT_EQ(only->f_GrowDuration, 1.5f);
+  auto* keyed = AddData<MDF_tdst_Staged>(o, MDF_C_Type_Staged);
+  keyed->ul_DataId = 9;
   Call(15741, o, {I(5), I(1), F(2.5f)});
-  EXPECT_EQ(only->f_Param1, 2.5f);
+  EXPECT_EQ(only->f_DieDuration, 2.5f);
   Call(15741, o, {I(4), I(1), F(3.5f)});
-  EXPECT_EQ(keyed->f_Param1, 3.5f);
+  EXPECT_EQ(keyed->f_DieDuration, 3.5f);
 
   // The parameter map, written and read back; 5 and 12 are not written.
   struct Case {
     i32 parameter;
-    float MDF_tdst_Type28Data::*field;
+    float MDF_tdst_Staged::*field;
   };
-  const Case map[] = {{0, &MDF_tdst_Type28Data::f_Param0},   {1, &MDF_tdst_Type28Data::f_Param1},
-                      {2, &MDF_tdst_Type28Data::f_Param2},   {3, &MDF_tdst_Type28Data::f_Param3},
-                      {4, &MDF_tdst_Type28Data::f_Param4},   {6, &MDF_tdst_Type28Data::f_Param6},
-                      {7, &MDF_tdst_Type28Data::f_Param7},   {8, &MDF_tdst_Type28Data::f_Param8},
-                      {9, &MDF_tdst_Type28Data::f_Param9},   {10, &MDF_tdst_Type28Data::f_Param10},
-                      {11, &MDF_tdst_Type28Data::f_Param11}};
+  const Case map[] = {{0, &MDF_tdst_Staged::f_GrowDuration},   {1, &MDF_tdst_Staged::f_DieDuration},
+                      {2, &MDF_tdst_Staged::f_FadeTime},   {3, &MDF_tdst_Staged::f_HoldTime},
+                      {4, &MDF_tdst_Staged::f_Param4},   {6, &MDF_tdst_Staged::f_LightOutTime},
+                      {7, &MDF_tdst_Staged::f_FlickerSpeed},   {8, &MDF_tdst_Staged::f_FlickerAmplitude},
+                      {9, &MDF_tdst_Staged::f_FlickerOffset},   {10, &MDF_tdst_Staged::f_LightInTime},
+                      {11, &MDF_tdst_Staged::f_FadeLightTime}};
   for (const Case& c : map) {
     const float v = 100.0f + static_cast<float>(c.parameter);
     AI_EvalFunc_MDFType28SetParam_C(o, 9, c.parameter, v);
     EXPECT_EQ(keyed->*c.field, v) << c.parameter;
     EXPECT_EQ(Call(15761, o, {I(9), I(c.parameter)}, Val::F).f, v) << c.parameter;
   }
-  MDF_tdst_Type28Data copy = *keyed;
+  MDF_tdst_Staged copy = *keyed;
   Call(15741, o, {I(9), I(5), F(1)});
   Call(15741, o, {I(9), I(12), F(1)});
   Call(15741, o, {I(9), I(13), F(1)});
   EXPECT_EQ(std::memcmp(&copy, keyed, sizeof copy), 0);
   EXPECT_EQ(Call(15761, o, {I(9), I(5)}, Val::F).f, 0.0f);
-  // Parameter 12: word 25 / word 26, at most 1.
-  keyed->f_Amount = 3;
-  keyed->f_Param0 = 2;
+  // Parameter 12: the growing time over its duration, at most 1.
+  keyed->f_GrowTime = 3;
+  keyed->f_GrowDuration = 2;
   EXPECT_EQ(Call(15761, o, {I(9), I(12)}, Val::F).f, 1.0f);
-  keyed->f_Amount = 1;
+  keyed->f_GrowTime = 1;
   EXPECT_EQ(Call(15761, o, {I(9), I(12)}, Val::F).f, 0.5f);
 }
 
 TEST_F(AiMdf, Type28FlagsTriggersValueObjectAndMatrix) {
   OBJ_tdst_GameObject* o = Object();
-  auto* d = AddData<MDF_tdst_Type28Data>(o, MDF_C_Type_Type28);
+  auto* d = AddData<MDF_tdst_Staged>(o, MDF_C_Type_Staged);
   EXPECT_EQ(AI_EvalFunc_MDFType28SetFlag_C(o, 0, 0, 3), 0x2);
   EXPECT_EQ(d->ul_Flags, 0x2u);
   EXPECT_EQ(AI_EvalFunc_MDFType28SetFlag_C(o, 0, 0, 3), 0);
@@ -468,35 +468,37 @@ TEST_F(AiMdf, Type28FlagsTriggersValueObjectAndMatrix) {
   EXPECT_EQ(d->ul_Flags, 0x3u);
 
   struct Trigger {
-    i32 action, t1, t2, t3;
+    i32 action;
+    u32 t1, t2, t3;
   };
   for (const Trigger& t : {Trigger{0, 1, 0, 0}, Trigger{1, 0, 1, 0}, Trigger{2, 0, 0, 1}, Trigger{3, 0, 0, 3},
                            Trigger{4, 0, 4, 0}, Trigger{5, 0, 0, 0}}) {
-    d->l_Trigger1 = d->l_Trigger2 = d->l_Trigger3 = 0;
+    d->ul_Stage = d->ul_FadeStage = d->ul_LightStage = 0;
     Call(15744, o, {I(0), I(t.action)});
-    EXPECT_EQ(d->l_Trigger1, t.t1) << t.action;
-    EXPECT_EQ(d->l_Trigger2, t.t2) << t.action;
-    EXPECT_EQ(d->l_Trigger3, t.t3) << t.action;
+    EXPECT_EQ(d->ul_Stage, t.t1) << t.action;
+    EXPECT_EQ(d->ul_FadeStage, t.t2) << t.action;
+    EXPECT_EQ(d->ul_LightStage, t.t3) << t.action;
   }
-  d->l_SubMode = 1;
-  d->ul_Flags = 0xF0;
+  // Sub-mode 1 takes any action as its burst trigger; sub-mode 2 none.
+  d->ul_Mode = 1;
   Call(15744, o, {I(0), I(3)});
-  EXPECT_EQ(d->ul_Flags, 1u);
-  EXPECT_EQ(d->l_Trigger3, 0);
-  d->l_SubMode = 2;
+  EXPECT_EQ(d->st_Burst.b_Trigger, 1u);
+  EXPECT_EQ(d->ul_LightStage, 0u);
+  d->ul_Mode = 2;
+  d->st_Burst.b_Trigger = 0;
   Call(15744, o, {I(0), I(0)});
-  EXPECT_EQ(d->l_Trigger1, 0);
-  EXPECT_EQ(d->ul_Flags, 1u);
+  EXPECT_EQ(d->ul_Stage, 0u);
+  EXPECT_EQ(d->st_Burst.b_Trigger, 0u);
 
   Call(15742, o, {I(0), I(1), I(7)});
-  EXPECT_EQ(d->l_Value, 0);
+  EXPECT_EQ(d->ul_Phase, 0u);
   Call(15742, o, {I(0), I(0), I(7)});
-  EXPECT_EQ(d->l_Value, 7);
+  EXPECT_EQ(d->ul_Phase, 7u);
   OBJ_tdst_GameObject* target = Object();
   Call(15745, o, {I(0), I(1), O(target)});
-  EXPECT_EQ(d->pst_Object.get(), nullptr);
+  EXPECT_EQ(d->pst_Target.get(), nullptr);
   Call(15745, o, {I(0), I(0), O(target)});
-  EXPECT_EQ(d->pst_Object.get(), target);
+  EXPECT_EQ(d->pst_Target.get(), target);
   Call(15762, o, {I(0), I(0), V(1, 2, 3), V(0, 1, 0), V(-1, 0, 0), V(0, 0, 1)});
   ExpectVec(d->st_Matrix.T, 1, 2, 3);
   ExpectVec(d->st_Matrix.I, 0, 1, 0);

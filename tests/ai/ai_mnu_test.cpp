@@ -2,6 +2,7 @@
 // manager and the front end, the index checks, list pages with the text
 // accumulation buffer, and the shared handlers.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,10 @@ class AiMnu : public AiCall {
   IGM_Manager* M() { return IGM_gp_Manager; }
   template <class T>
   T* Add(std::vector<T*>& array, T* element = nullptr) {
-    array.push_back(element ? element : new T);
+    if constexpr (!std::is_abstract_v<T>) {
+      if (!element) element = new T;
+    }
+    array.push_back(element);
     return array.back();
   }
 
@@ -124,13 +128,21 @@ TEST_F(AiMnu, ListPageOperations) {
   Run(16215, nullptr, {I(0), "four"});
   EXPECT_EQ(list->GetCount(), 3);
   EXPECT_TRUE(calls_.calls.empty());
-  // The first equal string goes; the current string moves on; a refresh.
+  // The first equal string goes; the current string moves on; a refresh
+  // writes the strings into the rows.
+  IGM_Item* row = Add(M()->m_Items);
+  IGM_TextElement* rowText = Add(M()->m_Texts);
+  const i32 values[5] = {0, -1, 0, 0, 0};
+  rowText->AddEntry(nullptr, "", values, MATH_tdst_Vector{0, 0, 0}, MATH_tdst_Vector{0, 0, 0});
+  row->SetText(rowText);
+  list->AddItem(row, 0, 0);
   Run(16215, nullptr, {I(0), "one"});
   EXPECT_EQ(list->GetCount(), 2);
   EXPECT_STREQ(RunString(16231, {I(0)}), "two");
-  EXPECT_EQ(calls_.calls, std::vector<std::string>{"IGM_ListPage::Refresh " + Ptr(list)});
+  EXPECT_STREQ(rowText->GetEntry(0)->GetText(), "two");
+  rowText->SetEntryString(0, "");
   Run(16216, nullptr, {I(0)});
-  EXPECT_EQ(calls_.calls.size(), 2u);
+  EXPECT_STREQ(rowText->GetEntry(0)->GetText(), "two");
 
   list->m_Selected = 5;
   list->m_SelectedLine = 2;
@@ -155,152 +167,222 @@ TEST_F(AiMnu, ListPageOperations) {
 
 TEST_F(AiMnu, PageOpenAndClose) {
   IGM_Page* page = Add(M()->m_Pages);
-  const std::string p = Ptr(page);
+  page->AddItem(Add(M()->m_Items), 0, 0);
   // Close with no shown page, and on a page that is not shown: nothing.
   Run(16131, nullptr, {I(-1), I(7)});
-  page->m_State = 1;
+  page->m_State = IGM_C_PageOpening;
   Run(16131, nullptr, {I(0), I(7)});
-  EXPECT_TRUE(calls_.calls.empty());
+  EXPECT_EQ(page->m_State, IGM_C_PageOpening);
   EXPECT_EQ(Run(16106, nullptr, {}, Val::I).i, -1);
   EXPECT_EQ(Run(16101, nullptr, {}, Val::I).i, 0);
   // Open on a page not closed only tells the front end.
   Run(16130, nullptr, {I(0), I(1), I(2)});
   EXPECT_EQ(calls_.calls, std::vector<std::string>{"PCMenu_ShowFrontEndPage 0"});
+  EXPECT_TRUE(M()->m_ShownPages.empty());
   calls_.Clear();
   page->m_State = IGM_C_PageClosed;
   Run(16130, nullptr, {I(0), I(1), I(2)});
-  EXPECT_EQ(calls_.calls, (std::vector<std::string>{"IGM_Page::Open " + p + " 1 2", "PCMenu_ShowFrontEndPage 0"}));
-  calls_.Clear();
-  // A shown page on top of the stack.
-  page->m_State = IGM_C_PageShown;
-  M()->m_ShownPages.push_back(0);
-  EXPECT_EQ(Run(16106, nullptr, {}, Val::I).i, 2);
+  EXPECT_EQ(calls_.calls, std::vector<std::string>{"PCMenu_ShowFrontEndPage 0"});
+  EXPECT_EQ(Run(16106, nullptr, {}, Val::I).i, IGM_C_PageOpening);
   EXPECT_EQ(Run(16101, nullptr, {}, Val::I).i, 1);
+  M()->Update();
+  EXPECT_EQ(Run(16106, nullptr, {}, Val::I).i, IGM_C_PageShown);
+  // The top page (-1) closes with the value as its close flag: set, the
+  // whole stack goes once it has closed.
   Run(16131, nullptr, {I(-1), I(7)});
-  Run(16131, nullptr, {I(0), I(8)});
-  EXPECT_EQ(calls_.calls, (std::vector<std::string>{"IGM_Page::Close " + p + " 7", "IGM_Page::Close " + p + " 8"}));
+  EXPECT_EQ(page->m_State, IGM_C_PageClosing);
+  EXPECT_EQ(page->m_CloseFlag, 7u);
+  M()->Update();
+  EXPECT_EQ(page->m_State, IGM_C_PageClosed);
+  EXPECT_EQ(Run(16106, nullptr, {}, Val::I).i, -1);
   // Pages outside the array do nothing.
   calls_.Clear();
   Run(16130, nullptr, {I(1), I(1), I(2)});
   Run(16131, nullptr, {I(3), I(1)});
   EXPECT_TRUE(calls_.calls.empty());
+  EXPECT_EQ(page->m_State, IGM_C_PageClosed);
 }
 
 TEST_F(AiMnu, CreationsOwnedByTheAppliedObject) {
   OBJ_tdst_GameObject* o = Object();
-  const std::string po = Ptr(o);
-  calls_.Answer("IGM_CreatePage", 3);
-  EXPECT_EQ(Run(16102, o, {"Pause"}, Val::I).i, 3);
-  EXPECT_EQ(calls_.calls, (std::vector<std::string>{"IGM_CreatePage " + po, "PCMenu_SetMessageBoxAnswer Pause 3"}));
+  EXPECT_EQ(Run(16102, o, {"Pause"}, Val::I).i, 0);
+  EXPECT_EQ(calls_.calls, std::vector<std::string>{"PCMenu_SetMessageBoxAnswer Pause 0"});
   EXPECT_EQ(AI_gpst_ApplyGameObject, AI_gpst_CurrentGameObject);  // the applied pair is reset
 
   struct {
     u16 id;
     std::vector<Arg> args;
-    std::string call;
+    i32 handle;
+    std::function<IGM_Element*()> made;  // the new element, when of the right kind
   } cases[] = {
-      {16220, {"g", I(3), I(2)}, "IGM_CreateGridPage " + po + " 3 2"},
-      {16221, {"l"}, "IGM_CreateListPage " + po},
-      {16103, {"item"}, "IGM_CreateItem " + po + " item"},
-      {16224, {"a"}, "IGM_CreateAction " + po + " a"},
-      {16110, {"al", I(1), I(2)}, "IGM_CreateActionList " + po + " al 1 2"},
-      {16111, {"go", I(4)}, "IGM_CreateGotoPageAction " + po + " go 4"},
-      {16112, {"tc", I(1), I(-1), I(2)}, "IGM_CreateTargetCallAction " + po + " tc 1 -1 2"},
-      {16113, {"pc", I(4), I(1), I(2)}, "IGM_CreatePageCallAction " + po + " pc 4 1 2"},
-      {16116, {"mb", I(6)}, "IGM_CreateMessageBoxResultAction " + po + " mb 6"},
-      {16151, {I(0), I(5)}, "IGM_CreateButtonPressTrigger " + po + " 0 5"},
-      {16166, {I(0), I(6)}, "IGM_CreateButtonReleaseTrigger " + po + " 0 6"},
-      {16152, {I(0), I(1), I(3)}, "IGM_CreateStickTrigger " + po + " 0 1 3"},
+      {16220, {"g", I(3), I(2)}, 1,
+       [&]() -> IGM_Element* {
+         auto* g = dynamic_cast<IGM_GridPage*>(M()->GetPage(1));
+         return g && g->m_Columns == 3 && g->m_Rows == 2 ? g : nullptr;
+       }},
+      {16221, {"l"}, 2, [&] { return dynamic_cast<IGM_ListPage*>(M()->GetPage(2)); }},
+      {16103, {"item"}, 0, [&] { return M()->GetItem(0); }},
+      {16224, {"a"}, 0, [&] { return dynamic_cast<IGM_NavigateAction*>(M()->GetAction(0)); }},
+      {16110, {"al", I(0), I(5)}, 1,  // the second action names nothing
+       [&]() -> IGM_Element* {
+         auto* a = dynamic_cast<IGM_ActionList*>(M()->GetAction(1));
+         return a && a->m_Children == std::vector<IGM_Action*>{M()->GetAction(0)} ? a : nullptr;
+       }},
+      {16111, {"go", I(0)}, 2,
+       [&]() -> IGM_Element* {
+         auto* a = dynamic_cast<IGM_SelectItemAction*>(M()->GetAction(2));
+         return a && a->m_pItem == M()->GetItem(0) ? a : nullptr;
+       }},
+      {16112, {"tc", I(1), I(-1), I(2)}, 3,
+       [&]() -> IGM_Element* {
+         auto* a = dynamic_cast<IGM_TargetCallAction*>(M()->GetAction(3));
+         return a && a->m_Value1 == 1 && !a->m_pPage && a->m_Value2 == 2 ? a : nullptr;
+       }},
+      {16113, {"pc", I(1), I(4), I(5)}, 4,
+       [&]() -> IGM_Element* {
+         auto* a = dynamic_cast<IGM_PageCallAction*>(M()->GetAction(4));
+         return a && a->m_pPage == M()->GetPage(1) && a->m_Value1 == 4 && a->m_Value2 == 5 ? a : nullptr;
+       }},
+      {16116, {"mb", I(6)}, 5,
+       [&]() -> IGM_Element* {
+         auto* a = dynamic_cast<IGM_MessageBoxResultAction*>(M()->GetAction(5));
+         return a && a->m_Value == 6 ? a : nullptr;
+       }},
+      {16151, {I(0), I(5)}, 0,
+       [&]() -> IGM_Element* {
+         auto* t = dynamic_cast<IGM_ButtonPressTrigger*>(M()->GetTrigger(0));
+         return t && t->m_Player == 0 && t->m_Button == 5 ? t : nullptr;
+       }},
+      {16166, {I(1), I(6)}, 1,
+       [&]() -> IGM_Element* {
+         auto* t = dynamic_cast<IGM_ButtonReleaseTrigger*>(M()->GetTrigger(1));
+         return t && t->m_Player == 1 && t->m_Button == 6 ? t : nullptr;
+       }},
+      {16152, {I(0), I(1), I(3)}, 2,
+       [&]() -> IGM_Element* {
+         auto* t = dynamic_cast<IGM_StickTrigger*>(M()->GetTrigger(2));
+         return t && t->m_Button == 1 && t->m_Direction == 3 ? t : nullptr;
+       }},
   };
   for (const auto& c : cases) {
-    calls_.Clear();
-    EXPECT_EQ(Run(c.id, o, c.args, Val::I).i, -1) << c.id;  // the neutral index of the least form
-    EXPECT_EQ(calls_.calls, std::vector<std::string>{c.call}) << c.id;
+    EXPECT_EQ(Run(c.id, o, c.args, Val::I).i, c.handle) << c.id;
+    IGM_Element* e = c.made();
+    ASSERT_NE(e, nullptr) << c.id;
+    EXPECT_EQ(e->m_pOwner.get(), o) << c.id;
   }
   // The sound event of a play-sound action is 0 while sound is off.
   const u8 on = SNDI_gb_SoundOn, disabled = SNDI_gb_SoundDisabled;
   for (u8 sound : {0, 1}) {
     SNDI_gb_SoundOn = sound;
     SNDI_gb_SoundDisabled = 0;
-    calls_.Clear();
-    Run(16115, o, {"ps", I(2), W(99)}, Val::I);
-    EXPECT_EQ(calls_.calls.back(), "IGM_CreatePlaySoundAction " + po + " ps 2 " + (sound ? "99" : "0"));
+    const i32 h = Run(16115, o, {"ps", I(2), W(99)}, Val::I).i;
+    auto* a = dynamic_cast<IGM_PlaySoundAction*>(M()->GetAction(h));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->m_Category, 2);
+    EXPECT_EQ(a->m_Event, sound ? 99u : 0u);
   }
   SNDI_gb_SoundOn = on;
   SNDI_gb_SoundDisabled = disabled;
-  // Texts and fades are made by the manager: handles into its arrays, an
-  // unsupported fade kind leaving a null.
+  // Texts and fades: handles into their arrays, an unsupported fade kind
+  // leaving a null.
   EXPECT_EQ(Run(16105, o, {"text"}, Val::I).i, 0);
   ASSERT_EQ(M()->m_Texts.size(), 1u);
-  EXPECT_EQ(M()->m_Texts[0]->m_pOwner, o);
+  EXPECT_EQ(M()->m_Texts[0]->m_pOwner.get(), o);
   EXPECT_EQ(Run(16120, o, {"fade", I(1), I(2), I(3), F(0.5f), F(1), F(2)}, Val::I).i, 0);
   EXPECT_EQ(Run(16120, o, {"fade", I(7), I(2), I(3), F(0.5f), F(1), F(2)}, Val::I).i, 1);
   ASSERT_EQ(M()->m_Fades.size(), 2u);
   auto* fade = dynamic_cast<IGM_HighlightFade*>(M()->m_Fades[0]);
   ASSERT_NE(fade, nullptr);
-  EXPECT_EQ(fade->m_pOwner, o);
+  EXPECT_EQ(fade->m_pOwner.get(), o);
   EXPECT_EQ(fade->m_From, 2);
   EXPECT_EQ(fade->m_To, 3);
   EXPECT_EQ(M()->m_Fades[1], nullptr);
-  calls_.Clear();
+  // The owner's elements go; the next page takes handle 0 again.
   Run(16100, o, {});
-  EXPECT_EQ(calls_.calls, std::vector<std::string>{"IGM_Manager::RemoveWorldItems " + po});
+  for (IGM_Page* p : M()->m_Pages) EXPECT_EQ(p, nullptr);
+  for (IGM_Action* a : M()->m_Actions) EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(Run(16102, o, {"Pause"}, Val::I).i, 0);
 }
 
 TEST_F(AiMnu, WiringChecksEveryIndex) {
   IGM_Page* page = Add(M()->m_Pages);
+  auto* grid = static_cast<IGM_GridPage*>(Add<IGM_Page>(M()->m_Pages, new IGM_GridPage(4, 4)));
+  M()->m_Items.push_back(nullptr);  // an empty slot
   IGM_Item* item = Add(M()->m_Items);
-  IGM_Action* action = Add(M()->m_Actions);
+  IGM_Action* action = Add<IGM_Action>(M()->m_Actions, new IGM_NavigateAction);
+  auto* list = static_cast<IGM_ActionList*>(Add<IGM_Action>(M()->m_Actions, new IGM_ActionList));
   IGM_Fade* fade = new IGM_OpacityFade;
   M()->m_Fades.push_back(fade);
   IGM_TextElement* text = Add(M()->m_Texts);
-  IGM_Trigger* trigger = Add(M()->m_Triggers);
-  M()->m_Items.push_back(nullptr);  // an empty slot
-  const std::string pp = Ptr(page), pi = Ptr(item), pa = Ptr(action), pf = Ptr(fade), pt = Ptr(text),
-                    pr = Ptr(trigger);
+  const i32 values[5] = {0, -1, 0, 0, 0};
+  text->AddEntry(nullptr, "", values, MATH_tdst_Vector{0, 0, 0}, MATH_tdst_Vector{0, 0, 0});
+  IGM_Trigger* trigger = Add<IGM_Trigger>(M()->m_Triggers, new IGM_ButtonPressTrigger);
   page->m_pDefaultItem = item;
+  // Everything the wiring can change, to show that bad handles change nothing.
+  const auto state = [&] {
+    std::string s;
+    const auto add = [&s](size_t n) { s += std::to_string(n) + ","; };
+    for (IGM_Page* p : {page, static_cast<IGM_Page*>(grid)}) {
+      for (auto& l : p->m_Items) add(l.size());
+      for (auto& f : p->m_Fades) add(f.size());
+      add(p->m_Actions.size());
+      s += Ptr(p->m_pSelected);
+    }
+    for (IGM_Item* c : grid->m_Cells) s += Ptr(c);
+    add(item->m_Actions.size());
+    for (auto& f : item->m_Fades) add(f.size());
+    s += Ptr(item->m_pText) + Ptr(item->m_pText2);
+    add(action->m_Triggers.size());
+    add(list->m_Children.size());
+    add(text->m_Highlighted);
+    add(text->GetEntry(0)->m_NormalColour);
+    for (IGM_Page* p : M()->m_BoxPages) s += Ptr(p);
+    return s;
+  };
   struct {
     u16 id;
     std::vector<Arg> good;
-    std::vector<std::string> calls;
+    std::function<bool()> done;
     std::vector<std::vector<Arg>> bad;
   } cases[] = {
-      {16132, {I(0), I(0), I(1), I(0)}, {"IGM_Page::AddItem " + pp + " " + pi + " 1 0"},
-       {{I(1), I(0), I(0), I(0)}, {I(0), I(1), I(0), I(0)}, {I(0), I(2), I(0), I(0)}}},
-      {16222, {I(0), I(0), I(1), I(2), I(3)},
-       {"IGM_Page::AddItem " + pp + " " + pi + " 0 1", "IGM_Page::PlaceInGrid " + pp + " " + pi + " 2 3"},
-       {{I(0), I(-1), I(1), I(2), I(3)}}},
-      {16134, {I(0), I(0)}, {"IGM_Page::AddAction " + pp + " " + pa}, {{I(0), I(1)}, {I(-1), I(0)}}},
-      {16135, {I(0), I(0), I(2)}, {"IGM_Page::AttachFade " + pp + " " + pf + " 2"}, {{I(0), I(1), I(2)}}},
-      {16140, {I(0), I(0)}, {"IGM_Item::AddAction " + pi + " " + pa}, {{I(1), I(0)}, {I(0), I(5)}}},
-      {16141, {I(0), I(0), I(1)}, {"IGM_Item::AttachFade " + pi + " " + pf + " 1"}, {{I(0), I(9), I(1)}}},
-      {16142, {I(0), I(0)}, {"IGM_Item::SetText " + pi + " " + pt}, {{I(0), I(1)}}},
-      {16143, {I(0), I(0)}, {"IGM_Item::SetText2 " + pi + " " + pt}, {{I(1), I(0)}}},
-      {16150, {I(0), I(0)}, {"IGM_Action::AddTrigger " + pa + " " + pr}, {{I(0), I(1)}}},
-      {16149, {I(0), I(0)}, {"IGM_Action::Run " + pa + " " + pa}, {{I(0), I(1)}, {I(1), I(0)}}},
-      {16180, {I(0), I(-1)}, {"IGM_Page::SelectItem " + pp + " (nil)"}, {{I(0), I(3)}, {I(2), I(-1)}}},
-      {16180, {I(0), I(0)}, {"IGM_Page::SelectItem " + pp + " " + pi}, {}},
-      {16181, {I(0), I(1)}, {"IGM_Item::ShowText " + pi + " 1"}, {{I(1), I(1)}}},
-      {16170, {I(0), I(-1), I(4)}, {"IGM_Item::SetEntriesValue " + pi + " 4"}, {{I(1), I(-1), I(4)}, {I(0), I(7), I(4)}}},
-      {16182, {I(5), I(0)}, {"IGM_Page::GetListItem " + pp + " 1 0", "IGM_Page::GetListItem " + pp + " 0 0",
-                              "IGM_Page::GetListItem " + pp + " 0 1", "IGM_Page::GetListItem " + pp + " 0 2"},
-       {{I(6), I(0)}, {I(-1), I(0)}, {I(0), I(1)}}},
-      {16169, {I(0)}, {"IGM_GetPageItemIndex 0"}, {{I(1)}}},
+      {16132, {I(0), I(1), I(1), I(0)}, [&] { return page->m_Items[1] == std::vector<IGM_Item*>{item}; },
+       {{I(2), I(1), I(0), I(0)}, {I(0), I(0), I(0), I(0)}, {I(0), I(1), I(2), I(0)}}},
+      {16222, {I(1), I(1), I(1), I(2), I(3)}, [&] { return grid->GetCell(2, 3) == item && grid->m_pDefaultItem == item; },
+       {{I(1), I(-1), I(1), I(2), I(3)}, {I(1), I(1), I(1), I(4), I(0)}, {I(1), I(1), I(1), I(0), I(-1)}}},
+      {16222, {I(0), I(1), I(0), I(2), I(3)}, [&] { return page->m_Items[0] == std::vector<IGM_Item*>{item}; }, {}},
+      {16134, {I(0), I(0)}, [&] { return page->m_Actions == std::vector<IGM_Action*>{action}; },
+       {{I(0), I(2)}, {I(-1), I(0)}}},
+      {16135, {I(0), I(0), I(2)}, [&] { return page->m_Fades[2] == std::vector<IGM_Fade*>{fade}; },
+       {{I(0), I(1), I(2)}, {I(0), I(0), I(4)}, {I(0), I(0), I(-1)}}},
+      {16140, {I(1), I(0)}, [&] { return item->m_Actions == std::vector<IGM_Action*>{action}; },
+       {{I(0), I(0)}, {I(1), I(5)}}},
+      {16141, {I(1), I(0), I(7)}, [&] { return item->m_Fades[7] == std::vector<IGM_Fade*>{fade}; },
+       {{I(1), I(9), I(1)}, {I(1), I(0), I(8)}}},
+      {16142, {I(1), I(0)}, [&] { return item->m_pText == text; }, {{I(1), I(1)}, {I(0), I(0)}}},
+      {16143, {I(1), I(0)}, [&] { return item->m_pText2 == text; }, {{I(2), I(0)}}},
+      {16150, {I(0), I(0)}, [&] { return action->m_Triggers == std::vector<IGM_Trigger*>{trigger}; },
+       {{I(0), I(1)}, {I(2), I(0)}}},
+      // Running an action with another one makes it a child of a list.
+      {16149, {I(1), I(0)}, [&] { return list->m_Children == std::vector<IGM_Action*>{action}; },
+       {{I(1), I(2)}, {I(2), I(0)}}},
+      {16180, {I(0), I(-1)}, [&] { return page->m_pSelected == item; }, {{I(0), I(3)}, {I(2), I(-1)}}},
+      {16181, {I(1), I(1)}, [&] { return text->m_Highlighted == 1; }, {{I(0), I(0)}}},
+      {16170, {I(0), I(-1), I(4)}, [&] { return text->GetEntry(0)->m_NormalColour == 4u; },
+       {{I(2), I(-1), I(5)}, {I(0), I(7), I(5)}}},
+      {16182, {I(5), I(0)}, [&] { return M()->m_BoxPages[5] == page; }, {{I(6), I(0)}, {I(-1), I(0)}, {I(0), I(2)}}},
   };
   for (const auto& c : cases) {
-    const Val::Kind kind = c.id == 16169 ? Val::I : Val::None;
-    calls_.Clear();
-    Run(c.id, nullptr, c.good, kind);
-    EXPECT_EQ(calls_.calls, c.calls) << c.id;
+    Run(c.id, nullptr, c.good);
+    EXPECT_TRUE(c.done()) << c.id;
     for (const auto& bad : c.bad) {
-      calls_.Clear();
-      const Val r = Run(c.id, nullptr, bad, kind);
-      EXPECT_TRUE(calls_.calls.empty()) << c.id;
-      if (kind == Val::I) {
-        EXPECT_EQ(r.i, 0) << c.id;
-      }
+      const std::string before = state();
+      Run(c.id, nullptr, bad);
+      EXPECT_EQ(state(), before) << c.id;
     }
   }
+  // The item index of a page's selection; 0 for a page outside the array.
+  EXPECT_EQ(Run(16169, nullptr, {I(0)}, Val::I).i, 1);
+  EXPECT_EQ(Run(16169, nullptr, {I(2)}, Val::I).i, 0);
   // Effect keys are cut to 16 bits; a bad text index changes nothing.
   Run(16162, nullptr, {I(0), I(0x12345)});
   Run(16162, nullptr, {I(1), I(5)});
@@ -312,14 +394,15 @@ TEST_F(AiMnu, TextEntries) {
   IGM_Item* item = Add(M()->m_Items);
   OBJ_tdst_GameObject* o = Object();
   Run(16160, o, {I(0), "hi", I(1), I(2), I(3), I(4), I(5), V(1, 2, 3), V(4, 5, 6)});
-  const AI_tdst_TextRef ref{0x0B00411Fu, 4};
+  const AI_tdst_TextRef first{0x0B004100u, 1}, ref{0x0B00411Fu, 4};
   AI_PushInt(0);
-  AI_PushValue(&ref, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_TextRef]));
+  AI_PushValue(&first, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_TextRef]));
   Run(16161, o, {I(1), I(2), I(3), I(4), I(5), V(1, 2, 3), V(4, 5, 6)});
+  // The item's text takes the new reference in its last text-bank entry.
+  item->SetText(text);
   AI_PushInt(0);
   AI_PushValue(&ref, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_TextRef]));
   Run(16165, nullptr, {});
-  EXPECT_EQ(calls_.calls, std::vector<std::string>{"IGM_Item::SetTextRef " + Ptr(item) + " 0b00411f 4"});
   ASSERT_EQ(text->m_Entries.size(), 2u);
   for (IGM_TextEntry* e : text->m_Entries) {
     EXPECT_EQ(e->m_pObject, o);

@@ -3,9 +3,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "base/clock/stopwatch.h"
 #include "base/memory/allocator.h"
 #include "effects/gfx/gfx.h"
 #include "effects/gfx/gfx_effect.h"
+#include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "gfx/geo/geo.h"
@@ -53,6 +55,21 @@ class IgmWorld : public ::testing::Test {
   WOR_tdst_World* world_ = nullptr;
   WOR_tdst_World* savedWorld_ = nullptr;
   IGM_Manager* savedManager_ = nullptr;
+};
+
+// The same, with every stopwatch reading the tick count g_now.
+inline u64 g_now = 1000;
+class IgmTimed : public IgmWorld {
+ protected:
+  void SetUp() override {
+    IgmWorld::SetUp();
+    g_now = 1000;
+    Stopwatch::SetTickSource(+[] { return g_now; });
+  }
+  void TearDown() override {
+    Stopwatch::SetTickSource(nullptr);
+    IgmWorld::TearDown();
+  }
 };
 
 }  // namespace igmtest

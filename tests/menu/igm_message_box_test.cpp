@@ -54,11 +54,17 @@ class IgmBox : public igmtest::IgmWorld {
     M()->m_Pages.push_back(new IGM_Page);
     return M()->m_Pages.back();
   }
-  void Show(IGM_Page* page) {
-    for (size_t i = 0; i < M()->m_Pages.size(); ++i)
-      if (M()->m_Pages[i] == page) M()->m_ShownPages.push_back(static_cast<i32>(i));
-    page->m_State = IGM_C_PageShown;
+  // A page with one item, open on top of the shown-page stack.
+  IGM_Page* OpenPage() {
+    IGM_Page* page = NewPage();
+    M()->m_Items.push_back(new IGM_Item);
+    page->AddItem(M()->m_Items.back(), 0, 1);
+    page->Open(0, 0);
+    M()->Update();
+    EXPECT_EQ(page->m_State, IGM_C_PageShown);
+    return page;
   }
+  std::vector<IGM_Page*> Stack() { return M()->m_ShownPages; }
   // A slot whose four texts are own-string entries on strings 0-3 of the
   // text visual, read back from a text element of the manager.
   IGM_TextElement* GiveSlotTexts(i32 slot, i32 firstString = 0) {
@@ -99,17 +105,18 @@ TEST_F(IgmBox, AUserBoxReplacesTheLastOne) {
   EXPECT_EQ(p0->m_BoxSerial, first);
   EXPECT_EQ(Named("PCMenu_OnSystemMessageBox"), std::vector<std::string>{"PCMenu_OnSystemMessageBox " +
                                                                        std::to_string(first) + " one 1"});
-  EXPECT_EQ(Named("IGM_Page::Open"), std::vector<std::string>{"IGM_Page::Open " + Ptr(p0) + " 1 0 (nil)"});
-  EXPECT_EQ(Named("IGM_Page::SetDefaultItem"), std::vector<std::string>{"IGM_Page::SetDefaultItem " + Ptr(p0) + " 1"});
-  // The box page is on top (its page would push itself while opening).
-  Show(p0);
+  // The box page opened within the call, on top of the stack.
+  EXPECT_EQ(p0->m_State, IGM_C_PageShown);
+  EXPECT_EQ(Stack(), std::vector<IGM_Page*>{p0});
   g_calls.clear();
   const i32 second = IGM_OpenMessageBox("two", 2, 0, "a", "b", "c");
   EXPECT_EQ(second, first + 1);
   EXPECT_EQ(M()->m_CurrentSlot, 2u);
   EXPECT_EQ(M()->m_BoxSerial, second);
   EXPECT_EQ(p0->m_BoxSerial, 0);
-  EXPECT_EQ(Named("IGM_Page::Close"), std::vector<std::string>{"IGM_Page::Close " + Ptr(p0) + " 0 (nil) 1"});
+  EXPECT_EQ(p0->m_State, IGM_C_PageClosed);
+  EXPECT_EQ(p2->m_State, IGM_C_PageShown);
+  EXPECT_EQ(Stack(), std::vector<IGM_Page*>{p2});
   EXPECT_EQ(Named("PCMenu_OnSystemMessageBox").back(), "PCMenu_OnSystemMessageBox " + std::to_string(second) + " two 3");
 }
 
@@ -119,35 +126,79 @@ TEST_F(IgmBox, TheSystemBoxComesAndGoesOverAUserBox) {
   M()->m_BoxPages[1] = user;
   M()->m_BoxPages[4] = system;
   GiveSlotTexts(1);
-  M()->m_SerialCounter = 0xFFFE;  // serials wrap
+  M()->m_SerialCounter = 0xFFFE;  // serials wrap past 0 (a page without a box)
   const i32 serial = IGM_OpenMessageBox("user", 1, 0, "line", nullptr, nullptr);
   EXPECT_EQ(serial, 0xFFFF);
-  Show(user);
-  g_calls.clear();
+  EXPECT_EQ(Stack(), std::vector<IGM_Page*>{user});
   const i32 sys = IGM_OpenMessageBox("sys", 4, 0, nullptr, nullptr, nullptr);
-  EXPECT_EQ(sys, 0);
+  EXPECT_EQ(sys, 1);
   EXPECT_TRUE(IGM_IsUserBoxUnderSystemBox());
-  EXPECT_EQ(M()->m_SystemSerial, 0);
+  EXPECT_EQ(M()->m_SystemSerial, 1);
   EXPECT_EQ(M()->m_CurrentSlot, 1u);
   EXPECT_EQ(M()->m_BoxFlags, IGM_C_BoxShown | IGM_C_SystemBoxOpen);
-  // The user page was asked to close; the system page opens over it.
-  EXPECT_EQ(Named("IGM_Page::Close"), std::vector<std::string>{"IGM_Page::Close " + Ptr(user) + " 0 (nil) 1"});
-  EXPECT_EQ(Named("IGM_Page::Open"),
-            std::vector<std::string>{"IGM_Page::Open " + Ptr(system) + " 1 0 " + Ptr(user)});
+  // The user page was taken down; the system page stands alone.
+  EXPECT_EQ(user->m_State, IGM_C_PageClosed);
+  EXPECT_EQ(system->m_State, IGM_C_PageShown);
+  EXPECT_EQ(Stack(), std::vector<IGM_Page*>{system});
   // Closing it brings the user box back with its old serial and texts.
-  g_calls.clear();
   IGM_SetMessageBoxResult(system, 3);
   EXPECT_FALSE(IGM_IsUserBoxUnderSystemBox());
   EXPECT_EQ(M()->m_BoxFlags, IGM_C_BoxShown);
   EXPECT_EQ(user->m_BoxSerial, serial);
+  EXPECT_EQ(user->m_State, IGM_C_PageShown);
+  EXPECT_EQ(system->m_State, IGM_C_PageClosed);
+  EXPECT_EQ(Stack(), std::vector<IGM_Page*>{user});
   EXPECT_STREQ(M()->m_BoxEntries[1].apst_Text[1]->GetText(), "line");
-  EXPECT_EQ(Named("IGM_Page::Open"), std::vector<std::string>{"IGM_Page::Open " + Ptr(user) + " 1 0 " + Ptr(user)});
   // The last close empties every slot's texts.
   IGM_CloseMessageBox();
   EXPECT_EQ(M()->m_BoxFlags, 0u);
   EXPECT_EQ(M()->m_CurrentSlot, 6u);
+  EXPECT_TRUE(Stack().empty());
   EXPECT_STREQ(M()->m_BoxEntries[1].apst_Text[0]->GetText(), "");
   EXPECT_STREQ(M()->m_BoxEntries[1].apst_Text[1]->GetText(), "");
+}
+
+TEST_F(IgmBox, ABoxSuspendsTheOpenPageAndGivesItBack) {
+  IGM_Page* menu = OpenPage();
+  IGM_Page* box = NewPage();
+  M()->m_Items.push_back(new IGM_Item);
+  box->AddItem(M()->m_Items.back(), 0, 1);  // a page without items closes itself
+  M()->m_BoxPages[0] = box;
+  IGM_OpenMessageBox("q", 0, 0, "a", "", "");
+  EXPECT_EQ(Stack(), (std::vector<IGM_Page*>{menu, box}));
+  EXPECT_EQ(box->m_pParent, menu);
+  EXPECT_EQ(menu->m_State, IGM_C_PageSuspending);
+  M()->Update();
+  EXPECT_EQ(menu->m_State, IGM_C_PageSuspended);
+  IGM_CloseMessageBox();
+  EXPECT_EQ(Stack(), std::vector<IGM_Page*>{menu});
+  EXPECT_EQ(menu->m_State, IGM_C_PageShown);  // resumed within the call
+  EXPECT_EQ(box->m_State, IGM_C_PageClosed);
+}
+
+TEST_F(IgmBox, OpeningNeverWaitsForEver) {
+  // The top page closes with a fade that never ends on a frozen clock, and
+  // the box page's item still runs an opening fade of an earlier use.
+  IGM_Page* menu = OpenPage();
+  IGM_Page* box = NewPage();
+  M()->m_BoxPages[3] = box;
+  const i32 slow = IGM_CreateFade(nullptr, "f", 0, 0, 255, 1e9f, 0, 1e9f);
+  menu->AttachFade(M()->GetFade(slow), 3);
+  M()->m_Items.push_back(new IGM_Item);
+  IGM_Item* item = M()->m_Items.back();
+  box->AddItem(item, 0, 1);
+  const i32 opening = IGM_CreateFade(nullptr, "g", 0, 0, 255, 1e9f, 0, 1e9f);
+  item->AttachFade(M()->GetFade(opening), IGM_Item::kOpening);
+  item->RestartSlot(IGM_Item::kOpening);
+  menu->Close(0, nullptr, 1);
+  ASSERT_EQ(menu->m_State, IGM_C_PageClosing);
+  IGM_OpenMessageBox("q", 3, 0, "", "", "");
+  EXPECT_EQ(box->m_State, IGM_C_PageShown);
+  EXPECT_FALSE(item->SlotBusy(IGM_Item::kOpening));
+  // Answered at once (as the front end does without a person), it closes.
+  IGM_SetMessageBoxResult(box, 1);
+  EXPECT_EQ(box->m_State, IGM_C_PageClosed);
+  EXPECT_EQ(M()->m_BoxFlags, 0u);
 }
 
 TEST_F(IgmBox, TextsAreSetAndCentred) {
@@ -194,15 +245,18 @@ TEST_F(IgmBox, TheFrameFitsTheTexts) {
   GFX_tdst_Effect* list = world_->pst_GFXFixedList;
   struct {
     i16 x, y, w, h;  // the texts' box in layout units of 640 x 480
+    u32 flags;
     float width, height;
   } cases[] = {
-      {256, 216, 128, 48, 0.5f, 0.233334f},   // 0.2 x 0.1: the smallest frame
-      {0, 24, 640, 432, 0.9f, 0.85f},         // 1.0 x 0.9: the largest
-      {96, 240, 448, 48, 0.8f, 0.233334f},    // 0.7 x 0.1
+      {256, 216, 128, 48, 0, 0.5f, 0.233334f},  // 0.2 x 0.1: the smallest frame
+      {0, 24, 640, 432, 0, 0.9f, 0.85f},        // 1.0 x 0.9: the largest
+      {96, 240, 448, 48, 0, 0.8f, 0.233334f},   // 0.7 x 0.1
+      // Centred on (0, 0): x -0.35 .. 0.35 and y -0.05 .. 0.05, with the centre.
+      {0, 216, 448, 48, STR_Cul_HCenter | STR_Cul_VCenter, 0.9f, 0.683334f},
   };
   for (i32 s = 1; s < 5; ++s) STR_SetString(object_, s, "");
   for (const auto& c : cases) {
-    Letters(0, c.x, c.y, c.w, c.h);
+    Letters(0, c.x, c.y, c.w, c.h, c.flags);
     IGM_LayoutMessageBox(5);
     EXPECT_NEAR(GFX_GetFloatParam(list, 9, 23002), c.width, 1e-5f) << c.w;
     EXPECT_NEAR(GFX_GetFloatParam(list, 9, 23003), c.height, 1e-5f) << c.h;
@@ -210,6 +264,35 @@ TEST_F(IgmBox, TheFrameFitsTheTexts) {
     EXPECT_NEAR(frame->m_Position.x, (c.width + 1) / 2 - 0.05f, 1e-5f);
     EXPECT_NEAR(frame->m_Position.y, (c.height + 1) / 2 - 0.066667f, 1e-5f);
   }
+}
+
+TEST_F(IgmBox, ABoundPageGivesTheSlotItsEntries) {
+  // The title item (list 1) holds the title, the frame entry and the frame
+  // key; the first three rows hold one line each, a fourth row none.
+  IGM_Page* page = NewPage();
+  const i32 handle = static_cast<i32>(M()->m_Pages.size()) - 1;
+  std::vector<IGM_TextElement*> texts;
+  for (i32 i = 0; i < 5; ++i) {
+    M()->m_Items.push_back(new IGM_Item);
+    texts.push_back(GiveSlotTexts(0, i * 5));
+    M()->m_Items.back()->SetText(texts.back());
+    page->AddItem(M()->m_Items.back(), i == 0 ? 1 : 0, 0);
+  }
+  texts[0]->AddId(9);
+  IGM_SetMessageBoxPage(3, handle);
+  const IGM_Manager::BoxEntries& e = M()->m_BoxEntries[3];
+  EXPECT_EQ(M()->m_BoxPages[3], page);
+  EXPECT_EQ(e.apst_Text[0], texts[0]->GetEntry(0));
+  EXPECT_EQ(e.pst_Frame, texts[0]->GetEntry(1));
+  EXPECT_EQ(M()->m_BoxFrameIds[3], 9);
+  for (i32 i = 1; i < 4; ++i) EXPECT_EQ(e.apst_Text[i], texts[static_cast<size_t>(i)]->GetEntry(0)) << i;
+  // A box page shows its texts at full opacity and runs no fades.
+  IGM_Fade* fade = M()->GetFade(IGM_CreateFade(nullptr, "f", 0, 0, 255, 1.0f, 0, 1.0f));
+  page->AttachFade(fade, 0);
+  IGM_OpenMessageBox("t", 3, 0, "a", "b", "c");
+  EXPECT_EQ(page->m_State, IGM_C_PageShown);
+  EXPECT_FALSE(fade->IsRunning());
+  for (IGM_TextElement* t : texts) EXPECT_EQ(t->m_Opacity, 255);
 }
 
 TEST_F(IgmBox, WithoutABoundPageTheSerialStillCounts) {

@@ -23,20 +23,13 @@
 
 namespace igm_text_test {
 
-u64 g_now = 1000;
-u64 Now() { return g_now; }
+using igmtest::g_now;
 
-class IgmText : public igmtest::IgmWorld {
+class IgmText : public igmtest::IgmTimed {
  protected:
   void SetUp() override {
-    IgmWorld::SetUp();
-    g_now = 1000;
-    Stopwatch::SetTickSource(Now);
+    IgmTimed::SetUp();
     tps_ = zor::Clock::GetInstance()->GetTicksPerSecond();
-  }
-  void TearDown() override {
-    Stopwatch::SetTickSource(nullptr);
-    IgmWorld::TearDown();
   }
 
   IGM_TextElement* NewText() { return M()->GetText(IGM_CreateText(nullptr, "t")); }
@@ -245,6 +238,29 @@ TEST_F(IgmText, HoldingShowsJustBelowTheLastValue) {
   At(0);
   At(1.5);
   EXPECT_EQ(t->m_Opacity, 254);
+}
+
+TEST_F(IgmText, ALongFadeOnAFastClockCompletes) {
+  // 10 s at 3 GHz: 30e9 ticks, past what 32 bits hold.
+  IGM_TextElement* t = NewText();
+  IGM_Fade* f = NewFade(0, 0, 200, 1.0f, 0.0f, 1.0f);
+  constexpr u64 kTicks = 30'000'000'000ull;
+  f->m_Duration = f->m_End = kTicks;
+  g_now = 1000;
+  M()->TickFades();
+  f->Restart(t);
+  M()->TickFades();
+  struct {
+    u64 at;
+    int opacity;
+    bool running;
+  } steps[] = {{kTicks / 4, 50, true}, {kTicks / 2, 100, true}, {kTicks / 100 * 99, 198, true}, {kTicks + 1, 200, false}};
+  for (const auto& s : steps) {
+    g_now = 1000 + s.at;
+    M()->TickFades();
+    EXPECT_NEAR(t->m_Opacity, s.opacity, 1) << s.at;
+    EXPECT_EQ(f->IsRunning(), s.running) << s.at;
+  }
 }
 
 TEST_F(IgmText, StartStopAndCancel) {

@@ -108,7 +108,12 @@ class HangWorld : public HeroWorld {
                              {kLedgeHangKey, MOD_Native<Tarvek_Bhv_LedgeHang>},
                              {kLedgeAttackKey, MOD_Native<Tarvek_Bhv_LedgeHangAttack>}};
     rows.insert(rows.end(), moreRows.begin(), moreRows.end());
-    std::vector<u32> plain = {kInAirKey, kBeamWalkKey, kMovementKey, kLandOnHoldKey};
+    std::vector<u32> plain;
+    for (u32 key : {kInAirKey, kBeamWalkKey, kMovementKey, kLandOnHoldKey}) {
+      bool routine = false;
+      for (const Row& r : rows) routine = routine || r.key == key;
+      if (!routine) plain.push_back(key);  // a test's own routine of that key takes its place
+    }
     plain.insert(plain.end(), morePlain.begin(), morePlain.end());
     Load(HeroVars(initial), rows, {0, 0, track, 0, 0}, 1, plain);
     ASSERT_NE(Vars(), nullptr);

@@ -9,6 +9,7 @@
 #include "engine/ani/ani.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
+#include "gfx/gdi/display_list.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
@@ -18,6 +19,7 @@
 #include "engine/vis/vis.h"
 #include "gfx/tex/tex.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_drawing.h"
 #include "sound/sndi/sndi.h"
 #include "support/fuzz_stop.h"
 
@@ -113,6 +115,7 @@ void RunChain(const u8* data, size_t size) {
   OBJ_tdst_GameObject* middle = Link(root, 3);
   OBJ_tdst_GameObject* owner = Link(middle, 4, OBJ_C_IdentityFlag_Visu);
   owner->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
+  owner->uc_Fade = 255;
   // Two gizmo matrices for the gizmo springs.
   OBJ_SetExtraMatrixCount(owner, 2, false);
   OBJ_gpst_MainActor = (options & 16) ? root : nullptr;
@@ -125,6 +128,12 @@ void RunChain(const u8* data, size_t size) {
     d->st_Driver.DrawElement = [](const void*, const MATH_tdst_Vector*, const void*, u32) { return 0; };
     d->st_Driver.DrawSprites = [](const void*, const MATH_tdst_Vector*) { return 0; };
     d->st_Driver.SetMatrix = [](const MATH_tdst_Matrix*) { return 0; };
+    // Point clouds of the secondary pass queue the owner in the display
+    // lists, keyed by the current matrix.
+    GDI_CreateMatrixStack(&d->st_MatrixStack);
+    GDI_InitMatrixStack(&d->st_MatrixStack, nullptr);
+    d->st_MatrixStack.pst_Top->T.z = 5.0f;
+    GDI_DisplayListsInit();
     return d;
   }();
   GDI_tdst_DisplayData* const savedDisplay = GDI_gpst_CurrentDisplayData;
@@ -156,6 +165,14 @@ void RunChain(const u8* data, size_t size) {
     for (MDF_tdst_Modifier* m = owner->pst_Behaviour->pst_Modifiers.get(); m; m = m->pst_Next.get()) {
       if (m->pst_Type->ul_Id == MDF_C_Type_VertexAttach && m->p_Data)
         static_cast<MDF_tdst_VertexAttach*>(m->p_Data.get())->pst_Target = root;
+      // Staged effects start, fade their palettes and their light.
+      if (m->pst_Type->ul_Id == MDF_C_Type_Staged && m->p_Data) {
+        auto* staged = static_cast<MDF_tdst_Staged*>(m->p_Data.get());
+        staged->ul_Stage = 1;
+        staged->ul_FadeStage = 1;
+        staged->ul_LightStage = 1;
+        staged->st_Burst.b_Trigger = 1;
+      }
       if (m->pst_Type->ul_Id == MDF_C_Type_Type31 && m->p_Data) {
         auto* copies = static_cast<MDF_tdst_ObjectCopies*>(m->p_Data.get());
         copies->apst_Object[0] = animated;
@@ -168,7 +185,10 @@ void RunChain(const u8* data, size_t size) {
       MDF_ApplyObjectFrameStartModifiers(owner);
       MDF_ApplyGeometryModifiers(owner);
       MDF_UnapplyGeometryModifiers(owner);
+      // Every other drawing is the display's secondary pass.
+      dd->ul_DrawState = (frame & 1) ? 0x4u : 0u;
       Draw(dd, owner, geometry);
+      dd->ul_DrawState = 0;
       // A rope is grabbed, swung and turned, then let go.
       if (MDF_tdst_Rope* rope = MDF_GetRopeData(owner)) {
         const MATH_tdst_Vector toward{1, 0.5f, 0};
@@ -213,6 +233,7 @@ void RunChain(const u8* data, size_t size) {
     MDF_DuplicateModifiers(owner, nullptr);
   }
   GDI_gpst_CurrentDisplayData = savedDisplay;
+  GDI_DisplayListsReset();
   VIS_ResetPortals();
   OBJ_gpst_MainActor = nullptr;
   SNDI_gb_SoundOn = 0;

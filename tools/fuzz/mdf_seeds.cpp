@@ -190,6 +190,52 @@ std::vector<std::vector<u8>> ChainSeeds() {
       overlays.push_back({23, 0, mdftool::OverlayData(v, f)});
     }
     add(options, mdftool::WriteClosedChain(overlays, big));
+    // Staged effects: a graph over the owner's gizmos (one branch past the
+    // nodes, one node past the gizmos), an old record, a burst and a tint.
+    mdftool::Staged graph, old, burst, tint;
+    graph.growDuration = 0.1f;
+    graph.dieDuration = 0.1f;
+    graph.flicker[0] = 30.0f;
+    graph.flicker[1] = 0.5f;
+    graph.nbSubMaterials = 2;
+    graph.nodes.resize(3);
+    graph.nodes[0].next[0] = 1;
+    graph.nodes[0].next[1] = 2;
+    graph.nodes[0].next[2] = 7;
+    graph.nodes[1].time = 30;
+    graph.nodes[1].firstNext = 2;
+    graph.nodes[1].next[0] = 0;
+    graph.nodes[1].flags = 0x20;
+    graph.nodes[2].time = 60;
+    graph.nodes[2].flags = 0x41;
+    old.version = 10;
+    old.nodes = graph.nodes;
+    burst.mode = 1;
+    burst.hideDelay = 0.01f;
+    tint.mode = 3;
+    // Point clouds: jittered over the harness geometry's elements in the
+    // main pass, one in the secondary pass, one on a path, an old record.
+    mdftool::PointCloud cloud, queued, bent, oldCloud;
+    cloud.flags = 0x04;
+    cloud.jitterSpread = 0.5f;
+    cloud.subdivisions = 3;
+    cloud.cameraOffset = 0.25f;
+    bent.flags = 0;
+    bent.pathMode = 1;
+    bent.angleMax = 1.0f;
+    bent.wave[0] = 0.5f;
+    bent.wave[3] = 2.0f;
+    oldCloud.version = 0;
+    add(options, mdftool::WriteClosedChain({{11, 0, mdftool::PointCloudData(cloud, f)},
+                                            {11, 0, mdftool::PointCloudData(queued, f)},
+                                            {11, 0, mdftool::PointCloudData(bent, f)},
+                                            {11, 0, mdftool::PointCloudData(oldCloud, f)}},
+                                           big));
+    add(options, mdftool::WriteClosedChain({{28, 0, mdftool::StagedData(graph, f)},
+                                            {28, 0, mdftool::StagedData(old, f)},
+                                            {28, 0, mdftool::StagedData(burst, f)},
+                                            {28, 0, mdftool::StagedData(tint, f)}},
+                                           big));
   }
   // The swinging types in every form: a particle chain over the group
   // (index 7 missing), wind sources, spring bones with limit planes, gizmo

@@ -280,6 +280,75 @@ struct Overlay {
   i64 count = -1;
 };
 Bytes OverlayData(const Overlay& overlay, Form form = {});
+// Type 28 (staged effect), the fields its version and sub-mode store. A
+// node keeps its first three branches below version 14, its flags from 13
+// and its last-branch values from 15. count, when set, is written in place
+// of the node count.
+struct StagedNode {
+  u32 time = 0;
+  u32 start[7] = {0, 0, 0, 0, 0, 0, 0};
+  u32 end[7] = {0, 0, 0, 0, 0, 0, 0};
+  u8 firstNext = 255;
+  u8 next[7] = {255, 255, 255, 255, 255, 255, 255};
+  u8 flags = 0;
+  u32 lastA = 0, lastB = 0;
+};
+struct Staged {
+  u32 version = 17;
+  u32 dataId = 0;
+  u32 mode = 0;
+  // Sub-mode 0.
+  u32 flags = 0;
+  float growDuration = 1, dieDuration = 1;
+  float skipped = 0;  // versions 4 to 7, outside streams
+  u32 generators[3] = {0, 0, 0};
+  float fadeTime = 1, holdTime = 1, param4 = 0;
+  float paletteBlend = 1;
+  u32 paletteBlendMode = 0;
+  // Flicker speed and amplitude, fade light time, light out and in times.
+  float flicker[5] = {0, 0, 1, 1, 1};
+  i32 nbSubMaterials = -4;
+  i32 extraSubMaterial = -1;
+  u32 startNode = 0;
+  std::vector<StagedNode> nodes;
+  i64 count = -1;
+  float brightnessBias = 0;
+  u32 targetKey = 0;
+  // Sub-mode 1: emitters E0..E3 and their offsets.
+  u32 emitters[4] = {0, 0, 0, 0};
+  float hideDelay = 0;
+  float offsets[4][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  // Sub-mode 2: a vector and a float; sub-mode 3: colour and sub-material.
+  float stored[4] = {0, 0, 0, 0};
+  u32 baseColour = 0xFFFFFFFFu;
+  u32 subMaterial = 0;
+};
+Bytes StagedData(const Staged& staged, Form form = {});
+// Type 11 (surface point cloud), the fields its version v stores; the
+// defaults are the type's own.
+struct PointCloudLayer {
+  u32 subMaterial = 0;
+  float size = 1, param = 0, width = 1;
+};
+struct PointCloud {
+  u32 version = 10;
+  u32 editorWord = 0, unusedWord = 0;  // stored, never read
+  float pointSize = 0.01f, sizeFactor = 1;
+  float pathHeight = 0, subdivSize = 0;
+  i32 subdivisions = 2;
+  u32 elementMask = 0xFFFFFFFFu;
+  float jitterSpread = 0;
+  u8 layerBytes[4][8] = {};
+  PointCloudLayer layers[4];
+  float visibility = 1;
+  u32 flags = 1;
+  float cameraOffset = 0;
+  float angleMin = 0, angleMax = 0;
+  u32 pathMode = 0;
+  float wave[4] = {0, 0, 0, 0};  // amplitude, phase, stored, frequency
+  float stored[3] = {0, 0, 0};
+};
+Bytes PointCloudData(const PointCloud& cloud, Form form = {});
 // The stored data of a new modifier of one of the drawing types.
 bool DrawingDefaultData(u32 type, Form form, Bytes* out);
 

@@ -74,13 +74,15 @@ void ForEachType9(OBJ_tdst_GameObject* o, i32 dataId, F f) {
   });
 }
 
-MDF_tdst_Type11Data* Type11Of(OBJ_tdst_GameObject* o) { return FirstData<MDF_tdst_Type11Data>(o, MDF_C_Type_Type11); }
+MDF_tdst_PointCloud* Type11Of(OBJ_tdst_GameObject* o) {
+  return FirstData<MDF_tdst_PointCloud>(o, MDF_C_Type_PointCloud);
+}
 
-// The type-11 entry of a script index; null outside the entry array.
-MDF_tdst_Type11Entry* Type11Entry(OBJ_tdst_GameObject* o, i32 index) {
-  MDF_tdst_Type11Data* d = Type11Of(o);
-  if (!d || index < 0 || index >= MDF_C_Type11NbEntries) return nullptr;
-  return &d->ast_Entries[index];
+// The point-cloud layer of a script index; null outside the layers.
+MDF_tdst_PointCloudLayer* Type11Layer(OBJ_tdst_GameObject* o, i32 index) {
+  MDF_tdst_PointCloud* d = Type11Of(o);
+  if (!d || index < 0 || index >= MDF_C_PointCloudLayers) return nullptr;
+  return &d->ast_Layers[index];
 }
 
 MDF_tdst_Overlay* Type23Of(OBJ_tdst_GameObject* o, i32 dataId) {
@@ -90,36 +92,6 @@ MDF_tdst_Overlay* Type23Of(OBJ_tdst_GameObject* o, i32 dataId) {
     if (!found && d && static_cast<i32>(d->ul_DataId) == dataId) found = d;
   });
   return found;
-}
-
-// The first type-28 record whose key matches, else the last one.
-MDF_tdst_Type28Data* Type28Of(OBJ_tdst_GameObject* o, i32 key) {
-  MDF_tdst_Type28Data* match = nullptr;
-  MDF_tdst_Type28Data* last = nullptr;
-  ForEachOfType(o, MDF_C_Type_Type28, [&](MDF_tdst_Modifier* m) {
-    auto* d = static_cast<MDF_tdst_Type28Data*>(m->p_Data.get());
-    if (!d) return;
-    if (!match && d->l_Key == key) match = d;
-    last = d;
-  });
-  return match ? match : last;
-}
-
-float* Type28Param(MDF_tdst_Type28Data* d, i32 parameter) {
-  switch (parameter) {
-    case 0: return &d->f_Param0;
-    case 1: return &d->f_Param1;
-    case 2: return &d->f_Param2;
-    case 3: return &d->f_Param3;
-    case 4: return &d->f_Param4;
-    case 6: return &d->f_Param6;
-    case 7: return &d->f_Param7;
-    case 8: return &d->f_Param8;
-    case 9: return &d->f_Param9;
-    case 10: return &d->f_Param10;
-    case 11: return &d->f_Param11;
-    default: return nullptr;
-  }
 }
 
 MDF_tdst_Modifier* Type31Modifier(OBJ_tdst_GameObject* o) { return MDF_FindType31(o); }
@@ -355,35 +327,37 @@ void AI_EvalFunc_MDFType25GetVector_C(OBJ_tdst_GameObject* object, MATH_tdst_Vec
 // Type 28.
 
 void AI_EvalFunc_MDFType28SetParam_C(OBJ_tdst_GameObject* object, i32 key, i32 parameter, float value) {
-  MDF_tdst_Type28Data* d = Type28Of(object, key);
+  MDF_tdst_Staged* d = MDF_Staged_Find(object, key);
   if (!d) return;
-  if (float* p = Type28Param(d, parameter)) *p = value;
+  if (float* p = MDF_Staged_Param(d, parameter)) *p = value;
 }
 
 float AI_EvalFunc_MDFType28GetParam_C(OBJ_tdst_GameObject* object, i32 key, i32 parameter) {
-  MDF_tdst_Type28Data* d = Type28Of(object, key);
+  MDF_tdst_Staged* d = MDF_Staged_Find(object, key);
   if (!d) return 0.0f;
   if (parameter == 12) {
-    const float r = d->f_Amount / d->f_Param0;
+    // A growing stage of no duration is complete.
+    if (!(d->f_GrowDuration > 0.0f)) return 1.0f;
+    const float r = d->f_GrowTime / d->f_GrowDuration;
     return r > 1.0f ? 1.0f : r;
   }
-  const float* p = Type28Param(d, parameter);
+  const float* p = MDF_Staged_Param(d, parameter);
   return p ? *p : 0.0f;
 }
 
 void AI_EvalFunc_MDFType28SetValue_C(OBJ_tdst_GameObject* object, i32 key, i32 flag, i32 value) {
-  MDF_tdst_Type28Data* d = Type28Of(object, key);
-  if (d && flag == 0) d->l_Value = value;
+  MDF_tdst_Staged* d = MDF_Staged_Find(object, key);
+  if (d && flag == 0) d->ul_Phase = static_cast<u32>(value);
 }
 
 i32 AI_EvalFunc_MDFType28SetFlag_C(OBJ_tdst_GameObject* object, i32 key, i32 which, i32 bOn) {
-  MDF_tdst_Type28Data* d = Type28Of(object, key);
+  MDF_tdst_Staged* d = MDF_Staged_Find(object, key);
   if (!d) return 0;
   u32 bit = 0;
   switch (which) {
-    case 0: bit = 0x2; break;
-    case 1: bit = 0x8; break;
-    case 2: bit = 0x1; break;
+    case 0: bit = MDF_C_Staged_FadeReverse; break;
+    case 1: bit = MDF_C_Staged_ClearFloor; break;
+    case 2: bit = MDF_C_Staged_AttachC; break;
     default: return 0;
   }
   const u32 before = d->ul_Flags;
@@ -392,32 +366,32 @@ i32 AI_EvalFunc_MDFType28SetFlag_C(OBJ_tdst_GameObject* object, i32 key, i32 whi
 }
 
 void AI_EvalFunc_MDFType28Trigger_C(OBJ_tdst_GameObject* object, i32 key, i32 action) {
-  MDF_tdst_Type28Data* d = Type28Of(object, key);
+  MDF_tdst_Staged* d = MDF_Staged_Find(object, key);
   if (!d) return;
-  if (d->l_SubMode == 1) {
-    d->ul_Flags = 1;
+  if (d->ul_Mode == 1) {
+    d->st_Burst.b_Trigger = 1;
     return;
   }
-  if (d->l_SubMode != 0) return;
+  if (d->ul_Mode != 0) return;
   switch (action) {
-    case 0: d->l_Trigger1 = 1; break;
-    case 1: d->l_Trigger2 = 1; break;
-    case 2: d->l_Trigger3 = 1; break;
-    case 3: d->l_Trigger3 = 3; break;
-    case 4: d->l_Trigger2 = 4; break;
+    case 0: d->ul_Stage = 1; break;
+    case 1: d->ul_FadeStage = 1; break;
+    case 2: d->ul_LightStage = 1; break;
+    case 3: d->ul_LightStage = 3; break;
+    case 4: d->ul_FadeStage = 4; break;
     default: break;
   }
 }
 
 void AI_EvalFunc_MDFType28SetObject_C(OBJ_tdst_GameObject* object, i32 key, i32 flag, OBJ_tdst_GameObject* target) {
-  MDF_tdst_Type28Data* d = Type28Of(object, key);
-  if (d && flag == 0) d->pst_Object = target;
+  MDF_tdst_Staged* d = MDF_Staged_Find(object, key);
+  if (d && flag == 0) d->pst_Target = target;
 }
 
 void AI_EvalFunc_MDFType28SetMatrix_C(OBJ_tdst_GameObject* object, i32 key, i32 flag,
                                       const MATH_tdst_Vector* translation, const MATH_tdst_Vector* x,
                                       const MATH_tdst_Vector* y, const MATH_tdst_Vector* z) {
-  MDF_tdst_Type28Data* d = Type28Of(object, key);
+  MDF_tdst_Staged* d = MDF_Staged_Find(object, key);
   if (d && flag == 0) MakeMatrix(&d->st_Matrix, translation, x, y, z);
 }
 
@@ -580,36 +554,36 @@ H(MDFRopeGetAttached) {
 }
 
 namespace {
-// Type-11 setters of a value and of an entry field.
-template <float MDF_tdst_Type11Data::*Field>
+// Type-11 setters of a field and of a layer field.
+template <float MDF_tdst_PointCloud::*Field>
 AI_tdst_Node* SetType11Value(AI_tdst_Node* node) {
   const float v = AI_TakeFloat();
-  if (MDF_tdst_Type11Data* d = Type11Of(TakeApplied())) d->*Field = v;
+  if (MDF_tdst_PointCloud* d = Type11Of(TakeApplied())) d->*Field = v;
   return Next(node);
 }
-template <float MDF_tdst_Type11Entry::*Field>
+template <float MDF_tdst_PointCloudLayer::*Field>
 AI_tdst_Node* SetType11EntryFloat(AI_tdst_Node* node) {
   const float v = AI_TakeFloat();
   const i32 index = AI_TakeInt();
-  if (MDF_tdst_Type11Entry* e = Type11Entry(TakeApplied(), index)) e->*Field = v;
+  if (MDF_tdst_PointCloudLayer* e = Type11Layer(TakeApplied(), index)) e->*Field = v;
   return Next(node);
 }
 }  // namespace
 
-H(MDFType11SetValueA) { return SetType11Value<&MDF_tdst_Type11Data::f_ValueA>(node); }
-H(MDFType11SetValueB) { return SetType11Value<&MDF_tdst_Type11Data::f_ValueB>(node); }
-H(MDFType11SetValueC) { return SetType11Value<&MDF_tdst_Type11Data::f_ValueC>(node); }
-H(MDFType11SetValueD) { return SetType11Value<&MDF_tdst_Type11Data::f_ValueD>(node); }
-H(MDFType11SetValueE) { return SetType11Value<&MDF_tdst_Type11Data::f_ValueE>(node); }
+H(MDFType11SetValueA) { return SetType11Value<&MDF_tdst_PointCloud::f_PointSize>(node); }
+H(MDFType11SetValueB) { return SetType11Value<&MDF_tdst_PointCloud::f_SizeFactor>(node); }
+H(MDFType11SetValueC) { return SetType11Value<&MDF_tdst_PointCloud::f_PathHeight>(node); }
+H(MDFType11SetValueD) { return SetType11Value<&MDF_tdst_PointCloud::f_JitterSpread>(node); }
+H(MDFType11SetValueE) { return SetType11Value<&MDF_tdst_PointCloud::f_CameraOffset>(node); }
 H(MDFType11SetEntryInt) {
   const i32 v = AI_TakeInt();
   const i32 index = AI_TakeInt();
-  if (MDF_tdst_Type11Entry* e = Type11Entry(TakeApplied(), index)) e->l_Value = v;
+  if (MDF_tdst_PointCloudLayer* e = Type11Layer(TakeApplied(), index)) e->ul_SubMaterial = static_cast<u32>(v);
   return Next(node);
 }
-H(MDFType11SetEntryFloat1) { return SetType11EntryFloat<&MDF_tdst_Type11Entry::f_First>(node); }
-H(MDFType11SetEntryFloat2) { return SetType11EntryFloat<&MDF_tdst_Type11Entry::f_Second>(node); }
-H(MDFType11SetEntryFloat3) { return SetType11EntryFloat<&MDF_tdst_Type11Entry::f_Third>(node); }
+H(MDFType11SetEntryFloat1) { return SetType11EntryFloat<&MDF_tdst_PointCloudLayer::f_Size>(node); }
+H(MDFType11SetEntryFloat2) { return SetType11EntryFloat<&MDF_tdst_PointCloudLayer::f_Param>(node); }
+H(MDFType11SetEntryFloat3) { return SetType11EntryFloat<&MDF_tdst_PointCloudLayer::f_Width>(node); }
 H(MDFRopeSetPullFactor) {
   const float v = AI_TakeFloat();
   AI_EvalFunc_MDFRopeSetPullFactor_C(TakeObject(), v);

@@ -129,7 +129,7 @@ void AI_EvalFunc_MNUActionAddTrigger_C(i32 action, i32 trigger) {
 void AI_EvalFunc_MNUActionRun_C(i32 action, i32 other) {
   IGM_Action* a = Action(action);
   IGM_Action* o = Action(other);
-  if (a && o) a->Run(o);
+  if (a && o) a->AddChild(o);
 }
 
 void AI_EvalFunc_MNUPageOpen_C(i32 page, i32 value1, i32 value2) {
@@ -159,10 +159,10 @@ void AI_EvalFunc_MNUItemShowText_C(i32 item, i32 show) {
 }
 
 void AI_EvalFunc_MNUDestroyOwned_C(OBJ_tdst_GameObject* owner) {
-  if (IGM_gp_Manager) IGM_gp_Manager->RemoveWorldItems(owner);
+  if (IGM_gp_Manager) IGM_gp_Manager->RemoveOwnedElements(owner);
 }
 
-i32 AI_EvalFunc_MNUIsPageActive_C() { return IGM_gp_Manager && IGM_gp_Manager->GetTopPage() ? 1 : 0; }
+i32 AI_EvalFunc_MNUIsPageActive_C() { return IGM_IsPageShown() ? 1 : 0; }
 
 void AI_EvalFunc_MNUTextAddEntry_C(OBJ_tdst_GameObject* owner, i32 text, const char* string, const i32 values[5],
                                    const MATH_tdst_Vector* v1, const MATH_tdst_Vector* v2) {
@@ -333,10 +333,10 @@ H(MNUGridPlaceItem) {
   const i32 item = AI_TakeInt();
   IGM_Page* p = Page(AI_TakeInt());
   IGM_Item* it = Item(item);
-  if (p && it) {
+  if (auto* grid = dynamic_cast<IGM_GridPage*>(p); grid && it)
+    grid->PlaceItem(it, makeDefault, column, row);
+  else if (p && it)
     p->AddItem(it, 0, makeDefault);
-    p->PlaceInGrid(it, column, row);
-  }
   return Next(node);
 }
 

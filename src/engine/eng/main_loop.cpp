@@ -213,7 +213,7 @@ void ENG_ApplyWorldListChanges() {
     if (WOR_tdst_World* world = WorldAt(i, nullptr)) WOR_ResetWorld(world, 15);
   }
   ++WOR_gul_ListGeneration;
-  if (IGM_gp_Manager) IGM_gp_Manager->RemoveWorldItems(0);
+  if (IGM_gp_Manager) IGM_gp_Manager->RemoveOwnedElements(nullptr);
   if (ENG_gb_LoopRunning) ENG_RunInitReflexes();
 }
 

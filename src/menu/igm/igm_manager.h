@@ -4,28 +4,182 @@
 #pragma once
 #include <vector>
 
+#include "ai/library/ai_msg.h"
 #include "base/clock/stopwatch.h"
 #include "base/math/math.h"
+#include "platform/p32.h"
 #include "platform/types.h"
 
 struct OBJ_tdst_GameObject;
 struct AI_tdst_Message;
 struct AI_tdst_TextRef;
 
-// Every element records the object that created it (its owner).
+class IGM_Page;
+class IGM_Item;
+class IGM_Fade;
+class IGM_TextElement;
+
+class IGM_Element;
+// Whether p is among the removed elements (sorted by address).
+bool IGM_IsGone(const std::vector<const IGM_Element*>& gone, const IGM_Element* p);
+
+// Every element records the object that created it (its owner). When an
+// owner's elements are removed, the elements that remain forget every
+// reference to the removed ones (sorted by address).
 class IGM_Element {
  public:
   virtual ~IGM_Element();
-  OBJ_tdst_GameObject* m_pOwner = nullptr;
+  virtual void Forget(const std::vector<const IGM_Element*>& gone);
+  P32<OBJ_tdst_GameObject> m_pOwner;
 };
 
-class IGM_Trigger : public IGM_Element {};
+// An input condition: a button pressed or released, or a stick held in a
+// direction. Test() updates whether it holds (active) and fires now. The
+// interface does not test its conditions every frame, so actions gated by
+// conditions stay idle (the front end's pages take the player's input).
+class IGM_Trigger : public IGM_Element {
+ public:
+  constexpr static i32 kPress = 0, kStick = 1, kRelease = 2;
+  virtual bool Test() = 0;
+  virtual i32 GetKind() const = 0;
 
+  u32 m_Active = 0;
+  u32 m_Fire = 0;
+  u32 m_Player = 0;
+  u32 m_Button = 0;  // button number, or stick number
+};
+
+class IGM_ButtonPressTrigger : public IGM_Trigger {
+ public:
+  bool Test() override;
+  i32 GetKind() const override { return kPress; }
+};
+
+class IGM_ButtonReleaseTrigger : public IGM_Trigger {
+ public:
+  bool Test() override;
+  i32 GetKind() const override { return kRelease; }
+};
+
+// Holds while the stick leans at least 0.3 into its direction's quarter;
+// fires when it starts holding, after 300 ms and then every 50 ms.
+class IGM_StickTrigger : public IGM_Trigger {
+ public:
+  bool Test() override;
+  i32 GetKind() const override { return kStick; }
+  // Test() with the stick's reading.
+  bool Feed(const MATH_tdst_Vector& stick);
+
+  u32 m_Direction = 0;  // 0 up, 1 down, 2 left, 3 right
+  Stopwatch m_Repeat;
+  u8 m_Repeating = 0;
+};
+
+// A command run against a page, gated by its input conditions and a delay
+// on the manager's interface clock.
 class IGM_Action : public IGM_Element {
  public:
+  constexpr static i32 kNavigate = 2;
+  // Does the action's work when CanRun().
+  void Run(IGM_Page* target);
+  bool CanRun();
   void AddTrigger(IGM_Trigger* trigger);
-  // Runs the action with the other action as its argument.
-  void Run(IGM_Action* other);
+  // Only an action list takes children.
+  virtual void AddChild(IGM_Action*) {}
+  virtual i32 GetKind() const { return 0; }
+  // Only the navigate action: moves the target for every stick condition of
+  // the list.
+  virtual void RunWithConditions(IGM_Page*, const std::vector<IGM_Trigger*>&) {}
+  void Forget(const std::vector<const IGM_Element*>& gone) override;
+
+  // Interface-clock ticks; kept in 64 bits (the counter runs at GHz rates).
+  u64 m_Delay = 0;
+  u64 m_LastRun = 0;
+  std::vector<IGM_Trigger*> m_Triggers;
+
+ protected:
+  virtual void Perform(IGM_Page* target) = 0;
+};
+
+class IGM_ActionList : public IGM_Action {
+ public:
+  void AddChild(IGM_Action* child) override;
+  void Forget(const std::vector<const IGM_Element*>& gone) override;
+  std::vector<IGM_Action*> m_Children;
+
+ protected:
+  void Perform(IGM_Page* target) override;
+};
+
+class IGM_SelectItemAction : public IGM_Action {
+ public:
+  void Forget(const std::vector<const IGM_Element*>& gone) override;
+  IGM_Item* m_pItem = nullptr;
+
+ protected:
+  void Perform(IGM_Page* target) override;
+};
+
+class IGM_NavigateAction : public IGM_Action {
+ public:
+  i32 GetKind() const override { return kNavigate; }
+  void RunWithConditions(IGM_Page* target, const std::vector<IGM_Trigger*>& conditions) override;
+
+ protected:
+  void Perform(IGM_Page* target) override { RunWithConditions(target, m_Triggers); }
+};
+
+// Closes its target, opening the page afterwards (none: just closes).
+class IGM_TargetCallAction : public IGM_Action {
+ public:
+  void Forget(const std::vector<const IGM_Element*>& gone) override;
+  i32 m_Value1 = 0;
+  IGM_Page* m_pPage = nullptr;
+  i32 m_Value2 = 0;
+
+ protected:
+  void Perform(IGM_Page* target) override;
+};
+
+// Opens its page.
+class IGM_PageCallAction : public IGM_Action {
+ public:
+  void Forget(const std::vector<const IGM_Element*>& gone) override;
+  IGM_Page* m_pPage = nullptr;
+  i32 m_Value1 = 0;
+  i32 m_Value2 = 0;
+
+ protected:
+  void Perform(IGM_Page* target) override;
+};
+
+// Posts a copy of its message to its owner's message box while the box
+// holds fewer than 5 messages.
+class IGM_SendMessageAction : public IGM_Action {
+ public:
+  AI_tdst_Message m_Message{};
+
+ protected:
+  void Perform(IGM_Page* target) override;
+};
+
+// Plays a sound event on its owner while the sound engine runs.
+class IGM_PlaySoundAction : public IGM_Action {
+ public:
+  i32 m_Category = 0;
+  u32 m_Event = 0;
+
+ protected:
+  void Perform(IGM_Page* target) override;
+};
+
+// Answers the message box of the page it runs on.
+class IGM_MessageBoxResultAction : public IGM_Action {
+ public:
+  i32 m_Value = 0;
+
+ protected:
+  void Perform(IGM_Page* target) override;
 };
 
 class IGM_Manager;
@@ -163,6 +317,7 @@ class IGM_Fade : public IGM_Element {
 
   void AddTarget(IGM_TextElement* target);
   void ClearTargets() { m_Targets.clear(); }
+  void Forget(const std::vector<const IGM_Element*>& gone) override;
   // The targets become just this one and the fade is started.
   void Restart(IGM_TextElement* target);
   // 0 to 1 at the manager's current fade-clock time.
@@ -190,68 +345,145 @@ class IGM_HighlightFade : public IGM_Fade {
   void Apply(IGM_TextElement* target, u8 value) override { target->SetBlend(value); }
 };
 
+// A menu item of a page: its text, animated by fades in eight slots as the
+// page opens, closes, is suspended or resumed and as the item is selected,
+// and the actions run while it is selected.
 class IGM_Item : public IGM_Element {
  public:
+  constexpr static i32 kFadeSlots = 8;
+  constexpr static i32 kOpening = 0, kResuming = 1, kSuspending = 2, kClosing = 3, kSelected = 4, kDeselected = 5,
+                       kIdle = 6, kKept = 7;
   void AddAction(IGM_Action* action);
+  // Slots outside 0-7 are refused.
   void AttachFade(IGM_Fade* fade, i32 slot);
-  void SetText(IGM_TextElement* text);
-  void SetText2(IGM_TextElement* text);
-  // Shows (show set) or hides the text element, restarting a fade.
+  void SetText(IGM_TextElement* text) { m_pText = text; }
+  // The alternate text, kept hidden.
+  void SetText2(IGM_TextElement* text) { m_pText2 = text; }
+  IGM_TextElement* GetCurrentText() const { return m_pText; }
+
+  void OnPageOpening(bool instant);
+  void OnPageResuming(bool instant);
+  void OnPageSuspending(bool instant);
+  void OnPageClosing(bool instant);
+  bool IsOpeningDone() const { return !SlotBusy(kOpening); }
+  // False while the closing fades run; else both texts are hidden.
+  bool FinishClosing();
+  void SelectVisual(bool instant);
+  void DeselectVisual(bool instant);
+  // Every frame while the page is open.
+  void Refresh();
+  void RunActions(IGM_Page* page);
+  // Scripts: highlights (on) or unhighlights the text at once.
   void ShowText(i32 show);
   // Entry i of the item's text (null when out of range or no text), and the
   // text's first graphic-effect key (0 when none).
   IGM_TextEntry* GetTextEntry(i32 i);
   u16 GetTextGraphicId();
-  // Passes the value to every entry of the text element.
+  // Every entry of the text takes the value as its normal colour.
   void SetEntriesValue(i32 value);
-  // The last entry of the current text element that holds a text reference
-  // takes this one.
+  // The last text-bank entry of the text takes this reference.
   void SetTextRef(const AI_tdst_TextRef& ref);
+
+  // Restarting: every fade of the slot gets the current text as its only
+  // target and is started. Stopping cancels them without their end value.
+  void RestartSlot(i32 slot);
+  void StopSlot(i32 slot);
+  bool SlotBusy(i32 slot) const;
+  void Forget(const std::vector<const IGM_Element*>& gone) override;
+
+  std::vector<IGM_Action*> m_Actions;
+  std::vector<IGM_Fade*> m_Fades[kFadeSlots];
+  IGM_TextElement* m_pText = nullptr;
+  IGM_TextElement* m_pText2 = nullptr;
 };
 
 constexpr i32 IGM_C_PageClosed = 0;
+constexpr i32 IGM_C_PageOpening = 1;
 constexpr i32 IGM_C_PageShown = 2;
+constexpr i32 IGM_C_PageSuspending = 3;
+constexpr i32 IGM_C_PageSuspended = 4;
+constexpr i32 IGM_C_PageResuming = 5;
+constexpr i32 IGM_C_PageClosing = 6;
 
+// A page: items in two lists, page actions and four fade slots (0 opening,
+// 1 resuming, 2 suspending, 3 closing), driven by a small state machine over
+// the manager's shown-page stack.
 class IGM_Page : public IGM_Element {
  public:
-  void Open(i32 value1, i32 value2);
-  void Close(i32 value);
-  // One frame of the page's state machine.
+  constexpr static i32 kPlain = 0, kGrid = 1, kList = 2;
+  constexpr static i32 kUp = 0, kDown = 1, kLeft = 2, kRight = 3;
+  // Only from closed. b: 0 suspends the page below, 1 closes it, 3 closes it
+  // first and opens this page when it has closed (with its close value as a).
+  virtual void Open(i32 a, i32 b, IGM_Page* parent = nullptr);
+  // Only from open. flag 1 also closes the parent (or clears the stack);
+  // next opens with value once this page has closed.
+  virtual void Close(i32 flag, IGM_Page* next = nullptr, i32 value = 1);
+  virtual void Select(IGM_Item* item);
+  // The plain page ignores moves.
+  virtual void Move(i32) {}
+  virtual i32 GetKind() const { return kPlain; }
+  // One frame of the state machine.
   void Update();
-  // Opening with a given parent page, and closing with the close flag, the
-  // page to open afterwards and the value passed on to it.
-  void Open(i32 a, i32 b, IGM_Page* parent);
-  void Close(i32 flag, IGM_Page* next, i32 value);
+  void UpdateOpening(bool parentReady);
+  void FinishClosing(bool parentReady);
+  void Suspend();
+  void Resume();
+  bool IsActive() const { return m_State != IGM_C_PageClosed; }
+  bool IsBox() const { return m_BoxSerial != 0; }
+
   // Item i of list 0 or 1; null when there is none.
   IGM_Item* GetListItem(i32 list, i32 i);
   // The default item becomes item index of list 0 (the first one past the end).
   void SetDefaultItem(u32 index);
-  // Item list 0 or 1; in list 0 the item becomes the default when asked or
-  // when there is none.
+  // Item list 0 or 1 (others refused); in list 0 the item becomes the
+  // default when asked or when there is none.
   void AddItem(IGM_Item* item, i32 list, i32 makeDefault);
   void AddAction(IGM_Action* action);
+  // Slots outside 0-3 are refused.
   void AttachFade(IGM_Fade* fade, i32 slot);
   // Selects the item (null: the default item).
-  void SelectItem(IGM_Item* item);
-  // Grid pages: stores the item in cell column + row x columns.
-  void PlaceInGrid(IGM_Item* item, i32 column, i32 row);
+  void SelectItem(IGM_Item* item) { Select(item ? item : m_pDefaultItem); }
+  // In list 0, the first item after the selected one; the one before it
+  // when the selected one is the last.
+  IGM_Item* FindNextItem() const;
+  void StartSlot(i32 slot);
+  bool SlotBusy(i32 slot) const;
+  void Forget(const std::vector<const IGM_Element*>& gone) override;
 
-  i32 m_State = IGM_C_PageClosed;  // 0 closed, 2 shown, others in transition
+  std::vector<IGM_Action*> m_Actions;
+  std::vector<IGM_Item*> m_Items[2];
+  std::vector<IGM_Fade*> m_Fades[4];
+  i32 m_State = IGM_C_PageClosed;
+  IGM_Page* m_pParent = nullptr;
   IGM_Item* m_pDefaultItem = nullptr;
+  IGM_Item* m_pSelected = nullptr;
+  IGM_Page* m_pNext = nullptr;
+  u32 m_CloseFlag = 0;
+  i32 m_CloseValue = 1;
   u16 m_BoxSerial = 0;  // non-zero while the page shows a message box
+
+ private:
+  template <class F>
+  void ForItems(F f) {
+    for (auto& list : m_Items)
+      for (IGM_Item* item : list) f(item);
+  }
 };
 
-// A page that shows a scrolling list of strings in its items. The list owns
-// its strings (engine memory, freed with MEM_Free).
+// A page that shows a scrolling list of strings in the rows of its list 0.
+// The list owns its strings (engine memory, freed with MEM_Free).
 class IGM_ListPage : public IGM_Page {
  public:
   ~IGM_ListPage() override;
+  void Open(i32 a, i32 b, IGM_Page* parent = nullptr) override;
+  void Move(i32 direction) override;
+  i32 GetKind() const override { return kList; }
   void AddString(char* text);
   // Removes the first string equal to text: the current string moves on
-  // first, and the page is refreshed.
+  // first, then the list moves back.
   void RemoveString(const char* text);
   void Clear();
-  // Writes the strings from the first visible one into the page's items.
+  // Writes the strings from the first visible one into the rows.
   void Refresh();
   i32 GetCount() const { return static_cast<i32>(m_Strings.size()); }
   i32 GetSelected() const { return m_Selected; }
@@ -260,9 +492,29 @@ class IGM_ListPage : public IGM_Page {
   const char* GetCurrent() const;
 
   std::vector<char*> m_Strings;
-  i32 m_Current = 0;       // index of the current string
-  i32 m_Selected = 0;      // selected index
-  i32 m_SelectedLine = 0;  // its line in the visible window
+  i32 m_Current = 0;       // index of the current string (the count: none)
+  i32 m_Selected = 0;      // current index
+  i32 m_SelectedLine = 0;  // the row that shows it
+};
+
+// A page whose items also sit in a grid of columns x rows, with a cursor.
+class IGM_GridPage : public IGM_Page {
+ public:
+  // Grids of more cells than this are made empty.
+  constexpr static i64 kMaxCells = 1 << 16;
+  IGM_GridPage(i32 columns, i32 rows);
+  void Open(i32 a, i32 b, IGM_Page* parent = nullptr) override;
+  void Move(i32 direction) override;
+  i32 GetKind() const override { return kGrid; }
+  // Adds the item to list 0 and stores it in cell row x columns + column;
+  // a cell outside the grid is refused.
+  void PlaceItem(IGM_Item* item, i32 makeDefault, i32 column, i32 row);
+  IGM_Item* GetCell(i32 column, i32 row) const;
+  void Forget(const std::vector<const IGM_Element*>& gone) override;
+
+  i32 m_Columns = 0, m_Rows = 0;
+  std::vector<IGM_Item*> m_Cells;
+  i32 m_Row = 0, m_Column = 0;
 };
 
 constexpr i32 IGM_C_MessageBoxSlots = 6;
@@ -272,6 +524,7 @@ constexpr u32 IGM_C_SystemBoxOpen = 0x10;
 
 class IGM_Manager {
  public:
+  constexpr static size_t kMaxShownPages = 32;
   IGM_Manager();
   virtual ~IGM_Manager();
   // One frame: the top page's update when a page is shown, then the fade
@@ -282,9 +535,12 @@ class IGM_Manager {
   void TickFades();
   // Fade-clock ticks at the last fade tick.
   u64 GetFadeNow() const { return m_FadeNow; }
+  // The interface clock that actions measure their delays on.
+  void RestartClock() { m_Clock.Restart(); }
+  u64 GetClockTicks() { return m_Clock.GetTicks(); }
   // Removes everything the owner built (null: everything) from the shown
   // page stack, the message-box slots and every array.
-  void RemoveWorldItems(OBJ_tdst_GameObject* owner);
+  void RemoveOwnedElements(OBJ_tdst_GameObject* owner);
 
   // The element of an index; null when the index is outside its array or
   // the slot is empty.
@@ -294,8 +550,25 @@ class IGM_Manager {
   IGM_Item* GetItem(i32 index) const { return At(m_Items, index); }
   IGM_Fade* GetFade(i32 index) const { return At(m_Fades, index); }
   IGM_TextElement* GetText(i32 index) const { return At(m_Texts, index); }
-  // The page on top of the shown-page stack; null when none is shown.
-  IGM_Page* GetTopPage() const { return m_ShownPages.empty() ? nullptr : GetPage(m_ShownPages.back()); }
+  // The shown-page stack: the top (null when none is shown), a push (a 33rd
+  // page is refused: false), taking the top off, and emptying it.
+  IGM_Page* GetTopPage() const { return m_ShownPages.empty() ? nullptr : m_ShownPages.back(); }
+  bool PushPage(IGM_Page* page);
+  void PopPage();
+  void ClearShownPages() { m_ShownPages.clear(); }
+  // Puts a new element into the first empty slot of its array (or appends
+  // it); its handle.
+  template <class T>
+  static i32 Store(std::vector<T*>& elements, T* element) {
+    for (size_t i = 0; i < elements.size(); ++i) {
+      if (!elements[i]) {
+        elements[i] = element;
+        return static_cast<i32>(i);
+      }
+    }
+    elements.push_back(element);
+    return static_cast<i32>(elements.size()) - 1;
+  }
 
   std::vector<IGM_Page*> m_Pages;
   std::vector<IGM_Trigger*> m_Triggers;
@@ -303,7 +576,7 @@ class IGM_Manager {
   std::vector<IGM_Item*> m_Items;
   std::vector<IGM_Fade*> m_Fades;
   std::vector<IGM_TextElement*> m_Texts;
-  std::vector<i32> m_ShownPages;  // page indexes, the top last
+  std::vector<IGM_Page*> m_ShownPages;  // the top last
   std::vector<IGM_Fade*> m_RunningFades;  // in start order
   // Message boxes: per slot the page, the title and three text entries, the
   // frame entry and the frame effect key.
@@ -319,6 +592,7 @@ class IGM_Manager {
   u32 m_BoxFlags = 0;  // IGM_C_BoxShown, IGM_C_SystemBoxOpen
   u32 m_CurrentSlot = IGM_C_MessageBoxSlots;
   u16 m_SystemSerial = 0;
+  Stopwatch m_Clock;
   Stopwatch m_FadeClock;
   u64 m_FadeNow = 0;
 
@@ -331,7 +605,10 @@ class IGM_Manager {
 
 void IGM_DestroyManager();
 
-// Creations: each gives the new element's index in its array.
+// Creations: each gives the new element's index in its array (-1 without a
+// manager). Handles of other elements that name nothing (outside their
+// array, or destroyed) are taken as none. A plain action is the navigate
+// action; the go-to action selects the item of its handle.
 i32 IGM_CreatePage(OBJ_tdst_GameObject* owner);
 i32 IGM_CreateGridPage(OBJ_tdst_GameObject* owner, i32 columns, i32 rows);
 i32 IGM_CreateListPage(OBJ_tdst_GameObject* owner);
@@ -351,7 +628,9 @@ i32 IGM_CreateButtonPressTrigger(OBJ_tdst_GameObject* owner, i32 pad, i32 button
 i32 IGM_CreateButtonReleaseTrigger(OBJ_tdst_GameObject* owner, i32 pad, i32 button);
 i32 IGM_CreateStickTrigger(OBJ_tdst_GameObject* owner, i32 pad, i32 stick, i32 direction);
 
-// The item-array index of the page's current item, 0 when absent.
+// Whether a page is shown.
+bool IGM_IsPageShown();
+// The item-array index of the page's selected item, 0 when absent.
 i32 IGM_GetPageItemIndex(i32 ignored, i32 page);
 void IGM_SetMessageBoxPage(i32 slot, i32 page);
 // Opens a message box in slot 0-5 (4: the system box); its serial number.

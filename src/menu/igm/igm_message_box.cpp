@@ -17,6 +17,8 @@ constexpr u8 kFrameType = 23;
 constexpr i32 kFrameWidth = 23002;
 constexpr i32 kFrameHeight = 23003;
 
+constexpr i32 kMaxSettleSteps = 10000;
+
 bool ValidSlot(i32 slot) { return slot >= 0 && slot < IGM_C_MessageBoxSlots; }
 
 // A screen-space box {left, top, right, bottom} in normalised units.
@@ -98,7 +100,9 @@ i32 IGM_OpenMessageBox(const char* title, i32 slot, i32 defaultItem, const char*
                        const char* text3) {
   IGM_Manager* m = IGM_gp_Manager;
   if (!m || !ValidSlot(slot)) return 0;
-  const u16 serial = ++m->m_SerialCounter;
+  // Serial 0 marks a page that shows no box: the counter wraps past it.
+  if (++m->m_SerialCounter == 0) ++m->m_SerialCounter;
+  const u16 serial = m->m_SerialCounter;
   if (slot == IGM_C_SystemBoxSlot) {
     m->m_BoxFlags |= IGM_C_SystemBoxOpen;
     if (m->m_CurrentSlot != static_cast<u32>(IGM_C_MessageBoxSlots)) {
@@ -110,13 +114,16 @@ i32 IGM_OpenMessageBox(const char* title, i32 slot, i32 defaultItem, const char*
     m->m_CurrentSlot = static_cast<u32>(slot);
     m->m_BoxSerial = serial;
   }
-  // Let the top page finish its transition first (bounded: a page whose
-  // state never settles must not hold the game here for ever).
-  for (i32 guard = 0; guard < 10000; ++guard) {
+  // Let the top page finish its transition first. A page that cannot move
+  // on (no fade runs and nothing changed) or whose fades never end must not
+  // hold the game here: the wait is bounded.
+  for (i32 step = 0; step < kMaxSettleSteps; ++step) {
     IGM_Page* top = m->GetTopPage();
     if (!top || top->m_State == IGM_C_PageShown || IGM_IsUserBoxUnderSystemBox()) break;
+    const i32 state = top->m_State;
     top->Update();
     m->TickFades();
+    if (m->GetTopPage() == top && top->m_State == state && m->m_RunningFades.empty()) break;
   }
   m->m_BoxFlags |= IGM_C_BoxShown;
   IGM_Manager::BoxEntries& e = m->m_BoxEntries[slot];

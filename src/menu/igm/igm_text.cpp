@@ -278,6 +278,10 @@ IGM_Fade::~IGM_Fade() {
   }
 }
 
+void IGM_Fade::Forget(const std::vector<const IGM_Element*>& gone) {
+  std::erase_if(m_Targets, [&](IGM_TextElement* t) { return IGM_IsGone(gone, t); });
+}
+
 void IGM_Fade::AddTarget(IGM_TextElement* target) {
   if (target) m_Targets.push_back(target);
 }
@@ -354,18 +358,6 @@ void IGM_Manager::TickFades() {
 
 namespace {
 
-template <class T>
-i32 Store(std::vector<T*>& elements, T* element) {
-  for (size_t i = 0; i < elements.size(); ++i) {
-    if (!elements[i]) {
-      elements[i] = element;
-      return static_cast<i32>(i);
-    }
-  }
-  elements.push_back(element);
-  return static_cast<i32>(elements.size()) - 1;
-}
-
 u64 SecondsToTicks(float seconds) {
   if (!(seconds > 0.0f)) return 0;
   const double ticks = static_cast<double>(seconds) * static_cast<double>(zor::Clock::GetInstance()->GetTicksPerSecond());
@@ -378,7 +370,7 @@ i32 IGM_CreateText(OBJ_tdst_GameObject* owner, const char*) {
   if (!IGM_gp_Manager) return -1;
   auto* text = new IGM_TextElement();
   text->m_pOwner = owner;
-  return Store(IGM_gp_Manager->m_Texts, text);
+  return IGM_Manager::Store(IGM_gp_Manager->m_Texts, text);
 }
 
 i32 IGM_CreateFade(OBJ_tdst_GameObject* owner, const char*, i32 kind, i32 value1, i32 value2, float time1,
@@ -398,5 +390,5 @@ i32 IGM_CreateFade(OBJ_tdst_GameObject* owner, const char*, i32 kind, i32 value1
     fade->m_Delay = SecondsToTicks(time2);
     fade->m_End = SecondsToTicks(time3);
   }
-  return Store(IGM_gp_Manager->m_Fades, fade);
+  return IGM_Manager::Store(IGM_gp_Manager->m_Fades, fade);
 }

@@ -122,3 +122,6 @@ void ActorModels_ChooseIdleAction(OBJ_tdst_GameObject* actor, i32* out) {
   *out = Ask(-1, "ActorModels_ChooseIdleAction", actor);
 }
 void ActorModels_KeepAction(OBJ_tdst_GameObject* actor, i32* out) { *out = Ask(-1, "ActorModels_KeepAction", actor); }
+void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_GetBusyFlag %u", plat::PtrToWord(manager)));
+}

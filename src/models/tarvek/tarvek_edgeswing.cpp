@@ -1,12 +1,14 @@
 // The hero swinging its legs while it hangs: the edge swing (hands on an
 // edge, jumps off at chosen points of the swing) and the swing hang (a swing
-// cycle that lets go with the motion of the body visual).
+// cycle that lets go with the motion of the body visual, or of a bone whose
+// swing the stick may also jump off).
 #include <cmath>
 
 #include "ai/interp/ai_exec.h"
 #include "ai/interp/ai_records.h"
 #include "ai/interp/ai_stack.h"
 #include "ai/library/ai_act.h"
+#include "ai/library/ai_ani.h"
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_math.h"
@@ -227,9 +229,11 @@ SwingInput ReadSwingInput(const Tarvek_tdst_Vars* v) {
   return in;
 }
 
-int SwingHangFrame(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
+// The swing follows the body visual, or (on a bone) the hero's bone of
+// animation channel 3, whose swing the stick may also jump off.
+int SwingHangFrame(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, bool onBone) {
   const i32 act = v->i_CurrentAction;
-  OBJ_tdst_GameObject* body = v->o_BodyVisual.Get();
+  OBJ_tdst_GameObject* body = onBone ? AI_EvalFunc_ANIGetBoneByChannel_C(hero, 3) : v->o_BodyVisual.Get();
   const V p = body ? Position(body) : v->v_BodyVisualLastPos;
   const SwingInput in = ReadSwingInput(v);
 
@@ -261,6 +265,21 @@ int SwingHangFrame(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
       Tarvek_fn_TransitionToFall(hero, 59, 0, 0, -2, 0, 0, 0);
       return kEarly;
     }
+  }
+
+  if (onBone) {
+    const i32 item = AI_EvalFunc_ACTGetActionItem_C(hero);
+    if (in.deflection > 0.25f && (act == 348 || act == 351) && item != v->i_HangBlendItem) {
+      float angle = 0.0f;
+      Tarvek_fn_fGetStickAngle(hero, 0, &angle);
+      const float a = std::fabs(angle);
+      const i32 jump = a < 0.785385f && item == 1 ? 356 : (a > 0.785385f && a < 2.356155f && item == 2 ? 357 : -1);
+      if (jump > 0) {
+        Tarvek_fn_TransitionToFall(hero, jump, 0, 0, -2, 0, 0, 0);
+        return kEarly;
+      }
+    }
+    v->i_HangBlendItem = item;
   }
 
   if (Item(hero, 32) && in.deflection > 0.25f) {
@@ -345,6 +364,15 @@ int Tarvek_SwingHang() {
   Tarvek_tdst_Vars* v = Tarvek_Vars(AI_gpst_CurrentInstance);
   if (!hero || !v) return MOD_C_Done;
   if (MOD_RoutineMustResolve()) ResolveSwing();
-  if (SwingHangFrame(hero, v) == kEarly) return MOD_Return();
+  if (SwingHangFrame(hero, v, false) == kEarly) return MOD_Return();
+  return MOD_C_Done;
+}
+
+int Tarvek_SwingHangOnBone() {
+  OBJ_tdst_GameObject* hero = AI_gpst_CurrentGameObject;
+  Tarvek_tdst_Vars* v = Tarvek_Vars(AI_gpst_CurrentInstance);
+  if (!hero || !v) return MOD_C_Done;
+  if (MOD_RoutineMustResolve()) ResolveSwing();
+  if (SwingHangFrame(hero, v, true) == kEarly) return MOD_Return();
   return MOD_C_Done;
 }

@@ -15,12 +15,10 @@ constexpr u32 MDF_C_Type_VertexAttach = 0;
 constexpr u32 MDF_C_Type_IKKnee = 3;
 constexpr u32 MDF_C_Type_Morph = 4;
 constexpr u32 MDF_C_Type_Chain = 10;
-constexpr u32 MDF_C_Type_Type11 = 11;
 constexpr u32 MDF_C_Type_Mirror = 12;
 constexpr u32 MDF_C_Type_SoftBody = 18;
 constexpr u32 MDF_C_Type_Rope = 20;
 constexpr u32 MDF_C_Type_Reach = 25;
-constexpr u32 MDF_C_Type_Type28 = 28;
 constexpr u32 MDF_C_Type_Bridge = 29;
 constexpr u32 MDF_C_Type_Type31 = 31;
 
@@ -198,32 +196,6 @@ struct MDF_tdst_ParticleChain {
 // ---------------------------------------------------------------------------
 // Parameter types.
 
-// Type 11: five floats and an array of indexed entries, at their word
-// positions in the loaded record.
-struct MDF_tdst_Type11Entry {
-  i32 l_Value;
-  float f_First;
-  float f_Second;
-  float f_Third;
-};
-constexpr i32 MDF_C_Type11NbEntries = 4;
-struct MDF_tdst_Type11Data {
-  u32 aul_Other[346];  // words 0-345
-  float f_ValueA;      // 346
-  float f_ValueB;      // 347
-  float f_ValueC;      // 348
-  u32 ul_Word349;
-  float f_ValueD;          // 350
-  u32 aul_Words351[11];    // 351-361
-  MDF_tdst_Type11Entry ast_Entries[MDF_C_Type11NbEntries];  // 362-377
-  u32 ul_Word378;
-  float f_ValueE;  // 379
-};
-static_assert(offsetof(MDF_tdst_Type11Data, f_ValueA) == 346 * 4);
-static_assert(offsetof(MDF_tdst_Type11Data, f_ValueD) == 350 * 4);
-static_assert(offsetof(MDF_tdst_Type11Data, ast_Entries) == 362 * 4);
-static_assert(offsetof(MDF_tdst_Type11Data, f_ValueE) == 379 * 4);
-
 // Type 3: a knee (or elbow) on the middle joint, naming the root and the
 // end. With MDF_C_IK_GroupIndices the three reference words hold indices
 // into the modifier's group.
@@ -255,49 +227,6 @@ struct MDF_tdst_IKChain {
   MATH_tdst_Matrix st_EndMatrix;  // its translation is what scripts read
 };
 static_assert(sizeof(MDF_tdst_IKChain) == 28 + 3 * 68);
-
-// Type 28: a keyed modifier with parameters, flags, triggers, an object and a
-// matrix (716 bytes, fields at their word positions).
-struct MDF_tdst_Type28Data {
-  i32 l_SubMode;  // word 0
-  u32 ul_Word1;
-  u32 ul_Flags;     // 2
-  i32 l_Trigger1;   // 3
-  u32 aul_Words4[3];
-  P32<OBJ_tdst_GameObject> pst_Object;  // 7
-  MATH_tdst_Matrix st_Matrix;           // 8-24
-  float f_Amount;                       // 25: read through parameter 12
-  float f_Param0;                       // 26
-  u32 ul_Word27;
-  float f_Param1;  // 28
-  i32 l_Value;     // 29
-  u32 aul_Words30[126];
-  i32 l_Trigger2;  // 156
-  float f_Param2;  // 157
-  float f_Param3;  // 158
-  u32 ul_Word159;
-  float f_Param4;  // 160
-  u32 aul_Words161[2];
-  float f_Param7;  // 163
-  float f_Param9;  // 164
-  float f_Param8;  // 165
-  u32 aul_Words166[3];
-  float f_Param11;  // 169
-  float f_Param6;   // 170
-  i32 l_Trigger3;   // 171
-  float f_Param10;  // 172
-  u32 aul_Words173[5];
-  i32 l_Key;  // 178
-};
-static_assert(sizeof(MDF_tdst_Type28Data) == 716);
-static_assert(offsetof(MDF_tdst_Type28Data, st_Matrix) == 8 * 4);
-static_assert(offsetof(MDF_tdst_Type28Data, l_Value) == 29 * 4);
-static_assert(offsetof(MDF_tdst_Type28Data, l_Trigger2) == 156 * 4);
-static_assert(offsetof(MDF_tdst_Type28Data, f_Param4) == 160 * 4);
-static_assert(offsetof(MDF_tdst_Type28Data, f_Param7) == 163 * 4);
-static_assert(offsetof(MDF_tdst_Type28Data, f_Param11) == 169 * 4);
-static_assert(offsetof(MDF_tdst_Type28Data, f_Param10) == 172 * 4);
-static_assert(offsetof(MDF_tdst_Type28Data, l_Key) == 178 * 4);
 
 // Type 31: copies of up to five referenced animated objects, drawn at a
 // table of matrices. An entry shows the object of its slot while enabled.

@@ -171,3 +171,212 @@ extern float MDF_gf_OverlayClock;
 u32 MDF_Overlay_Generate(MDF_tdst_Overlay* overlay, GRO_tdst_Object* graphic, float clock);
 u32 MDF_Overlay_QueueCount();
 void MDF_Overlay_DrawQueue();
+
+// ---------------------------------------------------------------------------
+// Type 28: a staged particle-and-material effect with four sub-modes: 0 the
+// timed sequence (generators, runners over a graph of gizmo points,
+// sub-material alpha and brightness, palette fade, light level), 1 a burst
+// of particle sources that hides the owner, 2 stored data only, 3 a
+// material tinted by the light at the owner.
+
+constexpr u32 MDF_C_Type_Staged = 28;
+constexpr u32 MDF_C_Staged_Owned = 0x1;         // ul_Owned: the generators are this modifier's copies
+constexpr u32 MDF_C_Staged_AttachC = 0x1;       // ul_Flags: generator C on the target, reduced emission
+constexpr u32 MDF_C_Staged_FadeReverse = 0x2;   // palette fade direction
+constexpr u32 MDF_C_Staged_FlickerOff = 0x4;    // set by the dying stage
+constexpr u32 MDF_C_Staged_ClearFloor = 0x8;    // also clear generator flag 0x400 at start
+constexpr u32 MDF_C_StagedNbBranches = 7;
+constexpr u32 MDF_C_StagedNbRunners = 15;
+constexpr u8 MDF_C_StagedNoNode = 255;
+// Node flags: the runner direction is the gizmo's second (0x20) or third
+// (0x40) row, else its first; the other bits are the node's phase mask.
+constexpr u8 MDF_C_StagedNode_DirJ = 0x20;
+constexpr u8 MDF_C_StagedNode_DirK = 0x40;
+constexpr u8 MDF_C_StagedNode_PhaseMask = 0x9F;
+// Runner state: bit 0 active, bits 1-3 the branch.
+constexpr u8 MDF_C_StagedRunner_Active = 0x1;
+
+struct MDF_tdst_StagedNode {
+  u32 aul_Start[MDF_C_StagedNbBranches];  // per branch, value at the start of a segment
+  u32 aul_End[MDF_C_StagedNbBranches];    // per branch, value at its end
+  u32 ul_Time;                            // growing time (ms) at which runners reach the node
+  u32 ul_LastA;                           // the last branch's values
+  u32 ul_LastB;
+  u8 uc_FirstNext;                        // where an arriving runner goes on
+  u8 auc_Next[MDF_C_StagedNbBranches];    // branches that start runners
+  u8 uc_Flags;
+  u8 auc_Pad[3];
+};
+static_assert(sizeof(MDF_tdst_StagedNode) == 80);
+
+struct MDF_tdst_StagedRunner {
+  MATH_tdst_Vector st_Position;  // world space
+  float f_Progress;              // 0 to 1 between the two nodes
+  float f_Value;                 // the branch value between the nodes
+  i32 al_Source[2];              // its particle sources in generators A and B (0: none)
+  u8 uc_From;
+  u8 uc_To;  // 255: none
+  u8 uc_State;
+  u8 uc_Pad;
+};
+static_assert(sizeof(MDF_tdst_StagedRunner) == 32);
+
+// Sub-mode 1: emitters E0..E3 with their offsets from the owner.
+struct MDF_tdst_StagedBurst {
+  P32<OBJ_tdst_GameObject> apst_Emitter[4];
+  MATH_tdst_Vector ast_Offset[4];
+  u32 b_Trigger;
+  float f_BurstTime;  // game time of the burst; 0: none pending
+  float f_HideDelay;
+};
+
+struct MDF_tdst_Staged {
+  u32 ul_Mode;
+  u32 ul_Owned;
+  u32 ul_Flags;
+  u32 ul_Stage;  // 0 idle, 1 start requested, 2 growing, 3 full, 4 dying
+  P32<OBJ_tdst_GameObject> apst_Generators[3];
+  P32<OBJ_tdst_GameObject> pst_Target;
+  MATH_tdst_Matrix st_Matrix;  // written by a script function
+  float f_GrowTime;
+  float f_GrowDuration;
+  float f_DieTime;
+  float f_DieDuration;
+  u32 ul_Phase;
+  i32 l_NbSubMaterials;    // sub-materials touched, minus 4
+  i32 l_ExtraSubMaterial;  // -1 none
+  u32 ul_StartNode;
+  u32 ul_NbNodes;
+  P32<MDF_tdst_StagedNode> pst_Nodes;
+  MDF_tdst_StagedRunner ast_Runners[MDF_C_StagedNbRunners];
+  float f_BrightnessBias;
+  u32 ul_FadeStage;  // 0 idle, 1 start, 2 fading in, 3 holding, 4 fading out
+  float f_FadeTime;
+  float f_HoldTime;
+  float f_HoldElapsed;
+  float f_Param4;
+  float f_PaletteBlend;
+  float f_FadeLevel;
+  float f_FlickerSpeed;
+  float f_FlickerOffset;
+  float f_FlickerAmplitude;
+  float f_Brightness;
+  float f_FlickerPos;
+  float f_FlickerDir;
+  float f_FadeLightTime;
+  float f_LightOutTime;
+  u32 ul_LightStage;  // 0 idle, 1 start out, 2 fading out, 3 start in, 4 fading in
+  float f_LightInTime;
+  float f_LightElapsed;
+  u8 uc_ShadowByte;
+  u8 uc_LightMask;  // sub-mode 3
+  u8 auc_Pad[2];
+  P32<u32> pv_PaletteA;  // private palette copies: {u32 count, count colours}
+  P32<u32> pv_PaletteB;
+  u32 ul_PaletteBlendMode;
+  u32 ul_DataId;
+  MDF_tdst_StagedBurst st_Burst;  // sub-mode 1
+  MATH_tdst_Vector st_Stored;     // sub-mode 2
+  float f_Stored;
+  u32 ul_BaseColour;              // sub-mode 3
+  u32 ul_TintSubMaterial;
+};
+static_assert(offsetof(MDF_tdst_Staged, st_Matrix) == 8 * 4);
+static_assert(offsetof(MDF_tdst_Staged, f_GrowTime) == 25 * 4);
+static_assert(offsetof(MDF_tdst_Staged, f_BrightnessBias) == 155 * 4);
+static_assert(offsetof(MDF_tdst_Staged, ul_DataId) == 178 * 4);
+
+// The stage machine of sub-mode 0, one frame of dt seconds (Apply reads the
+// frame time).
+void MDF_Staged_Update(MDF_tdst_Modifier* modifier, float dt);
+void MDF_Staged_Burst(MDF_tdst_Modifier* modifier);
+void MDF_Staged_LightTint(MDF_tdst_Modifier* modifier);
+// The type-28 record of an object for a script's data id: the first whose
+// id matches, else the last one (null without any).
+MDF_tdst_Staged* MDF_Staged_Find(OBJ_tdst_GameObject* object, i32 dataId);
+// The parameter of a script number (0-4 and 6-11), else null.
+float* MDF_Staged_Param(MDF_tdst_Staged* staged, i32 parameter);
+
+// ---------------------------------------------------------------------------
+// Type 11: a cloud of points over the owner's triangles, drawn right after
+// its geometry in up to four layers, optionally bent along a path of
+// objects linked in a waypoint network.
+
+constexpr u32 MDF_C_Type_PointCloud = 11;
+constexpr i32 MDF_C_PointCloudPath = 49;
+constexpr i32 MDF_C_PointCloudLayers = 4;
+constexpr u32 MDF_C_PointCloudBuffer = 256;
+constexpr u32 MDF_C_PointCloud_SecondaryPass = 0x01;  // drawn in the display's secondary pass only
+constexpr u32 MDF_C_PointCloud_ScaleX = 0x04;         // sizes divided by the owner's x scale
+// The display's drawing-state bit of its secondary (display-list) pass.
+constexpr u32 MDF_C_PointCloud_SecondaryState = 0x4;
+
+struct WOR_tdst_Network;
+
+struct MDF_tdst_PointCloudLayer {
+  u32 ul_SubMaterial;  // low byte: the sub-material index
+  float f_Size;        // size factor of the points
+  float f_Param;       // stored
+  float f_Width;       // width factor of the points
+};
+static_assert(sizeof(MDF_tdst_PointCloudLayer) == 16);
+
+struct MDF_tdst_PointCloud {
+  MATH_tdst_Vector ast_PathPoints[MDF_C_PointCloudPath];
+  MATH_tdst_Vector ast_PathDirections[MDF_C_PointCloudPath];
+  P32<OBJ_tdst_GameObject> apst_PathObjects[MDF_C_PointCloudPath];
+  i32 l_PathCount;   // -1 until the path is built
+  i32 l_LoadMarker;  // -1 after every load
+  P32<GRO_tdst_Object> p_MaterialOverride;  // the load's -1 becomes null at the first draw
+  float f_PointSize;
+  float f_SizeFactor;
+  float f_PathHeight;
+  float f_SubdivSize;
+  float f_JitterSpread;
+  i32 l_Subdivisions;
+  u32 ul_ElementMask;
+  float f_Visibility;
+  u8 ast_LayerBytes[MDF_C_PointCloudLayers][8];
+  MDF_tdst_PointCloudLayer ast_Layers[MDF_C_PointCloudLayers];
+  u32 ul_Flags;
+  float f_CameraOffset;
+  P32<WOR_tdst_Network> pst_PathNetwork;
+  float f_AngleMin;
+  float f_AngleMax;
+  u32 l_PathMode;
+  float f_WaveAmplitude;
+  float f_WavePhase;
+  float f_Param4;
+  float f_WaveFrequency;
+  float f_Param5;
+  float f_Param6;
+  u32 ul_Stored;
+  float f_Param7;
+  u32 b_PathHasHeight;
+};
+static_assert(offsetof(MDF_tdst_PointCloud, f_PointSize) == 346 * 4);
+static_assert(offsetof(MDF_tdst_PointCloud, f_JitterSpread) == 350 * 4);
+static_assert(offsetof(MDF_tdst_PointCloud, ast_Layers) == 362 * 4);
+static_assert(offsetof(MDF_tdst_PointCloud, f_CameraOffset) == 379 * 4);
+
+// Shared by every point cloud: (rand() & 255) / 256 - 0.5, refilled at
+// every creation.
+extern float MDF_gaf_PointCloudRandom[MDF_C_PointCloudBuffer];
+
+void MDF_PointCloud_Defaults(MDF_tdst_PointCloud* cloud);
+void MDF_PointCloud_SetPathNetwork(MDF_tdst_Modifier* modifier, WOR_tdst_Network* network);
+// The path's point count (0: none), built once from the network.
+i32 MDF_PointCloud_BuildPath(MDF_tdst_PointCloud* cloud, WOR_tdst_Network* network);
+float MDF_PointCloud_NearestPathHeight(const MDF_tdst_PointCloud* cloud, const MATH_tdst_Vector* point);
+// The level (0 to limit) at which the smaller squared edge, divided by 4
+// per level, is at most the threshold.
+i32 MDF_PointCloud_SubdivisionCount(i32 limit, float threshold, const MATH_tdst_Vector* edge1,
+                                    const MATH_tdst_Vector* edge2);
+// The Unapply's drawing after the owner's geometry.
+void MDF_PointCloud_Draw(MDF_tdst_Modifier* modifier, GRO_tdst_Geometry* geometry);
+// The points of the geometry's chosen elements, moved by the offset (owner
+// space); with a world matrix (and its inverse) the triangles follow the
+// built path.
+void MDF_PointCloud_DrawGeometry(MDF_tdst_Modifier* modifier, GRO_tdst_Geometry* geometry, GRO_tdst_Object* material,
+                                 const MATH_tdst_Vector* offset, const MATH_tdst_Matrix* world,
+                                 const MATH_tdst_Matrix* inverse);
