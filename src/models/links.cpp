@@ -3,6 +3,7 @@
 // ours (0xFE000000 + row, flagged); a few functions known by key only sit in
 // rows chosen by the order of the keys or by what reaches them (noted).
 #include "ai/interp/ai_load.h"
+#include "models/ambient_sound/ambient_sound.h"
 #include "models/hero_zone_trigger/hero_zone_trigger.h"
 #include "models/message_sound/message_sound.h"
 #include "models/models.h"

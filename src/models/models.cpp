@@ -70,6 +70,7 @@ i32 MOD_KindTypeId(MOD_VarKind kind) {
     case MOD_VarKind::Vector: return AI_C_Type_Vector;
     case MOD_VarKind::Object: return AI_C_Type_GameObject;
     case MOD_VarKind::Function: return AI_C_Type_Function;
+    case MOD_VarKind::Sound: return AI_C_Type_SoundEvent;
     default: return 0;
   }
 }
@@ -81,12 +82,14 @@ u32 KindBytes(MOD_VarKind kind) { return kind == MOD_VarKind::Vector ? 12 : 4; }
 u32 Elements(const MOD_tdst_VarLayout& row) {
   if (row.e_Kind == MOD_VarKind::Array1) return row.aul_Dims[0];
   if (row.e_Kind == MOD_VarKind::Array2) return row.aul_Dims[0] * row.aul_Dims[1];
+  if (row.e_Kind == MOD_VarKind::Array3) return row.aul_Dims[0] * row.aul_Dims[1] * row.aul_Dims[2];
   return 1;
 }
 
 u32 HeaderWords(const MOD_tdst_VarLayout& row) {
   if (row.e_Kind == MOD_VarKind::Array1) return 1;
   if (row.e_Kind == MOD_VarKind::Array2) return 2;
+  if (row.e_Kind == MOD_VarKind::Array3) return 3;
   return 0;
 }
 
@@ -108,6 +111,7 @@ const char* Why(const MOD_tdst_VarLayout& row) {
     case MOD_VarKind::Vector: return IsArray(row) ? "a vector array" : "a vector";
     case MOD_VarKind::Object: return IsArray(row) ? "an object array" : "an object";
     case MOD_VarKind::Function: return IsArray(row) ? "an AI function array" : "an AI function";
+    case MOD_VarKind::Sound: return IsArray(row) ? "a sound event array" : "a sound event";
     default: return "a variable";
   }
 }

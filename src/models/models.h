@@ -114,16 +114,17 @@ u32 MOD_ResolveSound(u32 key);
 // ---------------------------------------------------------------------------
 // Layouts of model variables and their binding to a variables file.
 
-enum class MOD_VarKind : u8 { Int, Float, Vector, Object, Function, Array1, Array2 };
+enum class MOD_VarKind : u8 { Int, Float, Vector, Object, Function, Array1, Array2, Sound, Array3 };
 
 // One variable of a model's layout. Arrays give their element kind and their
 // header words (1-D: {count}; 2-D: {w0, w1}, element (i, j) at i + j x w1,
-// i < w1, j < w0). Plain tables are one row per element.
+// i < w1, j < w0; 3-D: {w0, w1, w2}, element (i, j, k) at i + (j + k x w1) x
+// w2, i < w2, j < w1, k < w0). Plain tables are one row per element.
 struct MOD_tdst_VarLayout {
   u32 ul_Position;
   MOD_VarKind e_Kind;
   MOD_VarKind e_Element;
-  u32 aul_Dims[2];
+  u32 aul_Dims[3];
   const char* sz_Name;
 };
 
@@ -135,7 +136,7 @@ struct MOD_tdst_Model {
 
 // Bytes a layout row takes in the buffer.
 u32 MOD_LayoutBytes(const MOD_tdst_VarLayout& row);
-// The file's type id of a kind (33 int, 34 float, 37 vector, 40 object, 39 AI function).
+// The file's type id of a kind (33 int, 34 float, 37 vector, 40 object, 39 AI function, 47 sound event).
 i32 MOD_KindTypeId(MOD_VarKind kind);
 
 // Whether the instance's variables file declares every position of the

@@ -253,7 +253,9 @@ TEST_F(TarvekControl, DebugButtonEntersTheFlight) {
   EXPECT_EQ(v_->i_PowerGauge, 8);
   EXPECT_EQ(v_->i_Behaviour, 1);
   EXPECT_EQ(v_->i_SubState, 1050);
-  EXPECT_EQ(v_->b_DebugFlyStarted, 1);
+  // The flight ran in the same frame: its start flag kept the still pressed
+  // button 10 from ending it at once, and is spent.
+  EXPECT_EQ(v_->b_DebugFlyStarted, 0);
   EXPECT_EQ(Action(), 21);
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(0xbb000021u));
 }

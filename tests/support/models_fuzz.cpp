@@ -131,7 +131,9 @@ void RunHeroTracks() {
   AI_gpst_CurrentFunction = nullptr;
   for (int (*routine)() : {Tarvek_Init, Tarvek_InitTracks, Tarvek_Control, Tarvek_Movement, Tarvek_FrameUpdate,
                            Tarvek_UpdateBodyEffects, Tarvek_PlaceHandObjects, Tarvek_ReapplySetup,
-                           Tarvek_JumpTakeOff, Tarvek_CircleAroundPivot, Tarvek_InAir, Tarvek_Airborne})
+                           Tarvek_JumpTakeOff, Tarvek_CircleAroundPivot, Tarvek_InAir, Tarvek_Airborne,
+                           Tarvek_PushRotatingObject, Tarvek_DebugFly, Tarvek_DebugDisplay, Tarvek_ProbeSideLanding,
+                           Tarvek_PowerStrike, Tarvek_LandOnHold, Tarvek_WalkToArrived})
     routine();
   AI_gpst_CurrentFunction = current;
   for (i32 t = 0; t < AI_C_NbTracks; ++t) instance->apst_Tracks[t] = tracks[t];
@@ -156,7 +158,10 @@ int TouchEverything() {
   return MOD_C_Done;
 }
 
-void RunLoaded() {
+// An object with the loaded instance runs its one routine on track 0 for a
+// few frames of the AI pass, under a time bound; before and after run around
+// the frames.
+void RunLoaded(const char* what, void (*before)(), void (*after)()) {
   AI_tdst_Instance* instance = AI_LoadUniverseInstance(kInstance);
   if (!instance) return;
   OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject |
@@ -168,16 +173,18 @@ void RunLoaded() {
     instance->apst_Tracks[0] = model->ppst_Functions[0].get();
     instance->al_NodeSlots[0] = -1;
   }
+  if (before) before();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   for (int frame = 0; frame < 3; ++frame) {
     AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = o;
     AI_RunInstance(instance);
     if (std::chrono::steady_clock::now() > deadline) {
-      std::fprintf(stderr, "models fuzz: the hero's routine ran past its time bound\n");
+      std::fprintf(stderr, "models fuzz: %s ran past its time bound\n", what);
       std::abort();
     }
   }
   AI_ResetContext();
+  if (after) after();
   o->pst_Behaviour->pst_AIInstance = nullptr;
   OBJ_GameObject_Remove(o, 0);
   AI_FreeInstance(instance, 0);
@@ -185,16 +192,15 @@ void RunLoaded() {
 
 }  // namespace
 
-i32 RunHeroVars(const u8* data, size_t size) {
-  g_boundRuns = 0;
-  if (size < 1) return 0;
+void RunVarsFile(const u8* data, size_t size, AI_tdpfnNative routine, const char* what, void (*before)(),
+                 void (*after)()) {
+  if (size < 1) return;
   static bool s_maps = false;
   if (!s_maps) {
     AI_BuildIdMaps();
     s_maps = true;
   }
-  static const AI_tdst_CompiledLink links[] = {{kRoutine, MOD_Native<TouchEverything>},
-                                               {0xFFFFFFFFu, nullptr}};
+  const AI_tdst_CompiledLink links[] = {{kRoutine, routine}, {0xFFFFFFFFu, nullptr}};
   const bool big = data[0] & 1;
   aitool::Form form{false, big};
   aitool::Function f;
@@ -205,7 +211,7 @@ i32 RunHeroVars(const u8* data, size_t size) {
   b.AddFile(kModel, aitool::ModelFile({{kVars, ".ova"}, {kRoutine, ".ofc"}}, form));
   b.AddFile(kInstance, aitool::InstanceFile(kModel, 0, form));
   const std::string path = "/tmp/tarvek_modfuzz_" + std::to_string(::getpid()) + ".bf";
-  if (!b.WriteTo(path)) return 0;
+  if (!b.WriteTo(path)) return;
   StopCatcher catcher;
   const u8 dynamic = LOA_gb_DynamicLoading;
   LOA_gb_DynamicLoading = 1;
@@ -215,7 +221,7 @@ i32 RunHeroVars(const u8* data, size_t size) {
   try {
     BIG_Open(path.c_str());
     LOA_gb_BigEndianData = big;
-    RunLoaded();
+    RunLoaded(what, before, after);
   } catch (const Stopped&) {
     AI_ResetContext();
   }
@@ -226,6 +232,11 @@ i32 RunHeroVars(const u8* data, size_t size) {
   MOD_ForgetBindings();
   LOA_gb_DynamicLoading = dynamic;
   std::remove(path.c_str());
+}
+
+i32 RunHeroVars(const u8* data, size_t size) {
+  g_boundRuns = 0;
+  RunVarsFile(data, size, MOD_Native<TouchEverything>, "the hero's routine", nullptr, nullptr);
   return g_boundRuns;
 }
 

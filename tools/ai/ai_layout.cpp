@@ -54,10 +54,11 @@ std::vector<LayoutVar> ModelLayout(const MOD_tdst_Model& model,
     LayoutVar v;
     v.name = row.sz_Name;
     v.position = row.ul_Position;
-    if (row.e_Kind == MOD_VarKind::Array1 || row.e_Kind == MOD_VarKind::Array2) {
+    if (row.e_Kind == MOD_VarKind::Array1 || row.e_Kind == MOD_VarKind::Array2 || row.e_Kind == MOD_VarKind::Array3) {
       v.type = MOD_KindTypeId(row.e_Element);
       v.dims.push_back(row.aul_Dims[0]);
-      if (row.e_Kind == MOD_VarKind::Array2) v.dims.push_back(row.aul_Dims[1]);
+      if (row.e_Kind != MOD_VarKind::Array1) v.dims.push_back(row.aul_Dims[1]);
+      if (row.e_Kind == MOD_VarKind::Array3) v.dims.push_back(row.aul_Dims[2]);
     } else {
       v.type = MOD_KindTypeId(row.e_Kind);
     }

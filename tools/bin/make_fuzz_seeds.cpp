@@ -103,6 +103,10 @@ int main(int argc, char** argv) {
   const std::vector<std::vector<u8>> heroSeeds = modelseeds::HeroVarsSeeds();
   for (size_t i = 0; i < heroSeeds.size(); ++i)
     ok = ok && Save(dir + "/models/seed" + std::to_string(i), heroSeeds[i]);
+  ::mkdir((dir + "/layout").c_str(), 0755);
+  const std::vector<std::vector<u8>> layoutSeeds = modelseeds::LayoutVarsSeeds();
+  for (size_t i = 0; i < layoutSeeds.size(); ++i)
+    ok = ok && Save(dir + "/layout/seed" + std::to_string(i), layoutSeeds[i]);
   ok = ok && Save(dir + "/shape/seed0", anitool::ShapeFile({{0, 1, 0xFF}, {1, 2, 0}, {63, 3, 0xFD}}));
   ok = ok && Save(dir + "/shape/seed1", anitool::ShapeFile({{70, 1, 1}, {2, 2, 0xFE}}, 70));
   // Material files (first byte: bit 0 big-endian, bit 1 stream mode) and

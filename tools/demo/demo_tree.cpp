@@ -1,5 +1,6 @@
 #include "demo/demo_tree.h"
 #include "demo/demo_sound.h"
+#include "demo/demo_sound_set.h"
 
 #include "datapack/datapack_writer.h"
 #include "menu/demo_menu.h"
@@ -802,13 +803,14 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies) {
   b.AddFile(kDemoWorldList2, worldtool::WorldList({worldtool::World(kDemoWorld), worldtool::World(kDemoWorld2)}));
   const anitool::RigKeys rig = anitool::DemoRigKeys();
   worldtool::WowFile w;
-  w.objectCount = 14;
+  w.objectCount = 15;
   w.name = "Demo";
   w.objectListKey = kObjects;
   b.AddFile(kDemoWorld, worldtool::Wow(w));
   b.AddFile(kObjects, worldtool::KeyList({kDemoHero, kProp, kDemoLight, rig.owner, kDemoFloor, kDemoFaller,
                                           kDemoEmitter, kDemoGate, kDemoCamera, kDemoCaption, kDemoRigSkin,
-                                          kDemoTarvek, kDemoBlock, kDemoBanner}));
+                                          kDemoTarvek, kDemoBlock, kDemoBanner, kDemoSoundSet}));
+  for (auto& [key, bytes] : DemoSoundSetFiles()) b.AddFile(key, std::move(bytes));
   for (auto& [key, bytes] : DemoHeroFiles()) b.AddFile(key, std::move(bytes));
   for (auto& [key, bytes] : DemoViewFiles()) b.AddFile(key, std::move(bytes));
 

@@ -11,3 +11,11 @@ namespace modelseeds {
 std::vector<std::vector<u8>> HeroVarsSeeds();
 
 }  // namespace modelseeds
+
+// Seeds of the combat layout variables fuzz target: the same flags byte and
+// the layout's variables file with slots in use, in both byte orders.
+namespace modelseeds {
+
+std::vector<std::vector<u8>> LayoutVarsSeeds();
+
+}  // namespace modelseeds

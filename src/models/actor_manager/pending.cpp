@@ -7,7 +7,9 @@
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-void Actor_Manager_AddActor(OBJ_tdst_GameObject*, i32, OBJ_tdst_GameObject*) {}
+void Actor_Manager_AddActor(OBJ_tdst_GameObject* manager, i32 type, OBJ_tdst_GameObject* actor) {
+  PLAT_PendingCall(0, "Actor_Manager_AddActor %u %d %u", plat::PtrToWord(manager), type, plat::PtrToWord(actor));
+}
 // No actor, unless the pending-call listener answers one.
 void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, i32 context,
                                                   OBJ_tdst_GameObject* attacker, i32 reserved,

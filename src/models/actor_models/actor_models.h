@@ -1,6 +1,7 @@
 // The actor-model dispatcher and its actor list and groups: the procedures
 // other models call on them.
 #pragma once
+#include "base/math/math.h"
 #include "platform/types.h"
 
 struct AI_tdst_Message;
@@ -24,3 +25,38 @@ void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out);
 // actor did not take the blow.
 void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* actor, const AI_tdst_Message* message,
                           i32* out);
+// An actor's stored grid cell blocked (value 32) or given back its saved
+// value; the actor as its reference word (codes 1 and 2 stand for the actor
+// slots).
+void ActorModels_BlockGridCell(u32 actor);
+void ActorModels_RestoreGridCell(u32 actor);
+// A point inside an area node's radius at least 2.5 from the position,
+// (0, 0, 0) when none is found.
+void ActorModels_FindPointInNodeRadius(OBJ_tdst_GameObject* node, const MATH_tdst_Vector* position,
+                                       MATH_tdst_Vector* out);
+// The nearest object suitable for the actor within the range (null none).
+void ActorModels_FindNearestSlotObject(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor, i32 range, i32 mode,
+                                       OBJ_tdst_GameObject** out);
+
+// The enemy models' order and reaction procedures (on the actor itself; the
+// answers are action words, -1 for none, unless said otherwise).
+void ActorModels_GetOrderKind(OBJ_tdst_GameObject* actor, i32 requested, i32* out);  // 0: refused
+void ActorModels_BuildAttackOrder(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* target, AI_tdst_Message* out);
+void ActorModels_GetReactionAction(OBJ_tdst_GameObject* actor, i32 code, i32* out);
+void ActorModels_HasReserve(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_IsHurtThresholdReached(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_ChooseFrontBackHurt(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_GetCode39Action(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_WantsCode7Reaction(OBJ_tdst_GameObject* actor, float random, i32* out);  // 0 or 1
+void ActorModels_GetCode7Action(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_WantsCode4Reaction(OBJ_tdst_GameObject* actor, float random, i32* out);  // 0 or 1
+void ActorModels_GetCode4Action(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_ChooseResponse(OBJ_tdst_GameObject* actor, i32 current, float random, i32* out);  // a category
+void ActorModels_GetCode30Action(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_GetStepCode(OBJ_tdst_GameObject* actor, i32* out);  // a code
+void ActorModels_ChooseMoveAction(OBJ_tdst_GameObject* actor, i32 current, i32 a, i32 b, i32* out);
+void ActorModels_ChooseAttackAction(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_IsListedAttackCode(OBJ_tdst_GameObject* actor, i32 code, i32* out);  // 0 or 1
+void ActorModels_TestAttackReach(OBJ_tdst_GameObject* actor, float reachA, float reachB, float limit, i32* out);
+void ActorModels_ChooseIdleAction(OBJ_tdst_GameObject* actor, i32* out);
+void ActorModels_KeepAction(OBJ_tdst_GameObject* actor, i32* out);

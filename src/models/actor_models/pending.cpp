@@ -37,6 +37,91 @@ void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* 
       message->st_Vector1.y, message->st_Vector1.z, message->st_Vector2.x, message->st_Vector2.y,
       message->st_Vector2.z, message->f_Float1));
 }
+void ActorModels_BlockGridCell(u32 actor) { PLAT_PendingCall(0, "ActorModels_BlockGridCell %u", actor); }
+void ActorModels_RestoreGridCell(u32 actor) { PLAT_PendingCall(0, "ActorModels_RestoreGridCell %u", actor); }
+// No point, unless the listener answers one (its value for all three axes).
+void ActorModels_FindPointInNodeRadius(OBJ_tdst_GameObject* node, const MATH_tdst_Vector* position,
+                                       MATH_tdst_Vector* out) {
+  const float a = static_cast<float>(PLAT_PendingCall(0, "ActorModels_FindPointInNodeRadius %u %.9g %.9g %.9g",
+                                                      plat::PtrToWord(node), position->x, position->y, position->z));
+  *out = MATH_tdst_Vector{a, a, a};
+}
+// No object, unless the listener answers an object's word.
+void ActorModels_FindNearestSlotObject(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor, i32 range, i32 mode,
+                                       OBJ_tdst_GameObject** out) {
+  *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(
+      0, "ActorModels_FindNearestSlotObject %u %u %d %d", plat::PtrToWord(layout), plat::PtrToWord(actor), range,
+      mode)));
+}
+
+// The enemy models' choices not built yet: refusals, no action (-1), no
+// category; each reports its call (object words as numbers) and gives the
+// listener's answer when there is one.
+namespace {
+u32 Ow(OBJ_tdst_GameObject* o) { return plat::PtrToWord(o); }
+i32 Ask(double neutral, const char* name, OBJ_tdst_GameObject* actor) {
+  return static_cast<i32>(PLAT_PendingCall(neutral, "%s %u", name, Ow(actor)));
+}
+}  // namespace
+
+void ActorModels_GetOrderKind(OBJ_tdst_GameObject* actor, i32 requested, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_GetOrderKind %u %d", Ow(actor), requested));
+}
+void ActorModels_BuildAttackOrder(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* target, AI_tdst_Message* out) {
+  *out = AI_tdst_Message{};
+  PLAT_PendingCall(0, "ActorModels_BuildAttackOrder %u %u", Ow(manager), Ow(target));
+}
+void ActorModels_GetReactionAction(OBJ_tdst_GameObject* actor, i32 code, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(-1, "ActorModels_GetReactionAction %u %d", Ow(actor), code));
+}
+void ActorModels_HasReserve(OBJ_tdst_GameObject* actor, i32* out) { *out = Ask(0, "ActorModels_HasReserve", actor); }
+void ActorModels_IsHurtThresholdReached(OBJ_tdst_GameObject* actor, i32* out) {
+  *out = Ask(0, "ActorModels_IsHurtThresholdReached", actor);
+}
+void ActorModels_ChooseFrontBackHurt(OBJ_tdst_GameObject* actor, i32* out) {
+  *out = Ask(-1, "ActorModels_ChooseFrontBackHurt", actor);
+}
+void ActorModels_GetCode39Action(OBJ_tdst_GameObject* actor, i32* out) {
+  *out = Ask(-1, "ActorModels_GetCode39Action", actor);
+}
+void ActorModels_WantsCode7Reaction(OBJ_tdst_GameObject* actor, float random, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_WantsCode7Reaction %u %.9g", Ow(actor), random));
+}
+void ActorModels_GetCode7Action(OBJ_tdst_GameObject* actor, i32* out) {
+  *out = Ask(-1, "ActorModels_GetCode7Action", actor);
+}
+void ActorModels_WantsCode4Reaction(OBJ_tdst_GameObject* actor, float random, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_WantsCode4Reaction %u %.9g", Ow(actor), random));
+}
+void ActorModels_GetCode4Action(OBJ_tdst_GameObject* actor, i32* out) {
+  *out = Ask(-1, "ActorModels_GetCode4Action", actor);
+}
+void ActorModels_ChooseResponse(OBJ_tdst_GameObject* actor, i32 current, float random, i32* out) {
+  *out = static_cast<i32>(
+      PLAT_PendingCall(0, "ActorModels_ChooseResponse %u %d %.9g", Ow(actor), current, random));
+}
+void ActorModels_GetCode30Action(OBJ_tdst_GameObject* actor, i32* out) {
+  *out = Ask(-1, "ActorModels_GetCode30Action", actor);
+}
+void ActorModels_GetStepCode(OBJ_tdst_GameObject* actor, i32* out) { *out = Ask(0, "ActorModels_GetStepCode", actor); }
+void ActorModels_ChooseMoveAction(OBJ_tdst_GameObject* actor, i32 current, i32 a, i32 b, i32* out) {
+  *out = static_cast<i32>(
+      PLAT_PendingCall(-1, "ActorModels_ChooseMoveAction %u %d %d %d", Ow(actor), current, a, b));
+}
+void ActorModels_ChooseAttackAction(OBJ_tdst_GameObject* actor, i32* out) {
+  *out = Ask(-1, "ActorModels_ChooseAttackAction", actor);
+}
+void ActorModels_IsListedAttackCode(OBJ_tdst_GameObject* actor, i32 code, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_IsListedAttackCode %u %d", Ow(actor), code));
+}
+void ActorModels_TestAttackReach(OBJ_tdst_GameObject* actor, float reachA, float reachB, float limit, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_TestAttackReach %u %.9g %.9g %.9g", Ow(actor), reachA,
+                                           reachB, limit));
+}
+void ActorModels_ChooseIdleAction(OBJ_tdst_GameObject* actor, i32* out) {
+  *out = Ask(-1, "ActorModels_ChooseIdleAction", actor);
+}
+void ActorModels_KeepAction(OBJ_tdst_GameObject* actor, i32* out) { *out = Ask(-1, "ActorModels_KeepAction", actor); }
 void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_GetBusyFlag %u", plat::PtrToWord(manager)));
 }

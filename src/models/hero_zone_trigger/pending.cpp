@@ -4,5 +4,3 @@
 #include "models/models.h"
 
 int HeroZoneTrigger_Row417() { return MOD_C_Done; }
-int HeroInteractionTrigger_WaitDone() { return MOD_C_Done; }
-int HeroZoneTrigger_WaitForHero() { return MOD_C_Done; }

@@ -4,6 +4,3 @@
 #include "models/models.h"
 
 int MessageSound_Row420() { return MOD_C_Done; }
-int MessageSound_PlayOnMessage() { return MOD_C_Done; }
-int MessageSound_Start() { return MOD_C_Done; }
-int SoundToggle_StoreState() { return MOD_C_Done; }

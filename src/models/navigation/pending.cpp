@@ -8,3 +8,6 @@ void Navigation_GetNextNode(OBJ_tdst_GameObject* root, OBJ_tdst_GameObject* curr
   *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(
       0, "Navigation_GetNextNode %u %u", plat::PtrToWord(root), plat::PtrToWord(current))));
 }
+void NetworkNode_GetKind(OBJ_tdst_GameObject* node, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "NetworkNode_GetKind %u", plat::PtrToWord(node)));
+}

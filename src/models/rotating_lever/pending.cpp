@@ -21,3 +21,6 @@ void IO_RotatingLever_Turn(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject* acto
 void IO_RotatingLever_PlaceActor(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject* actor, float distance, float reach) {
   PLAT_PendingCall(0, "IO_RotatingLever_PlaceActor %u %u %g %g", W(lever), W(actor), distance, reach);
 }
+void IO_RotatingLever_IsTurnDone(OBJ_tdst_GameObject* lever, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "IO_RotatingLever_IsTurnDone %u", W(lever)));
+}

@@ -13,3 +13,5 @@ void IO_RotatingLever_CanTurn(OBJ_tdst_GameObject* lever, const MATH_tdst_Vector
 void IO_RotatingLever_Turn(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject* actor, float reach, i32 sign, float* out);
 // Keeps the actor at the distance around the lever.
 void IO_RotatingLever_PlaceActor(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject* actor, float distance, float reach);
+// Whether the lever has finished a quarter turn.
+void IO_RotatingLever_IsTurnDone(OBJ_tdst_GameObject* lever, i32* out);

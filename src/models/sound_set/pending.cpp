@@ -3,8 +3,4 @@
 
 #include "models/models.h"
 
-int SoundSet_PlayAll() { return MOD_C_Done; }
-int SoundSet_StopListening() { return MOD_C_Done; }
 int SoundSet_Row426() { return MOD_C_Done; }
-int AmbientSound_ProcessMessages() { return MOD_C_Done; }
-int AmbientSound_Idle() { return MOD_C_Done; }

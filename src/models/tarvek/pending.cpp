@@ -6,20 +6,13 @@
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-int Tarvek_DebugFly() { return MOD_C_Done; }
-int Tarvek_DebugDisplay() { return MOD_C_Done; }
-int Tarvek_ProbeSideLanding() { return MOD_C_Done; }
-int Tarvek_PowerStrike() { return MOD_C_Done; }
 int Tarvek_FightStance() { return MOD_C_Done; }
 int Tarvek_VaultOverEnemy() { return MOD_C_Done; }
 int Tarvek_DrainEnemy() { return MOD_C_Done; }
-int Tarvek_LandOnHold() { return MOD_C_Done; }
 int Tarvek_GuardStance() { return MOD_C_Done; }
 int Tarvek_FinishSlideAction() { return MOD_C_Done; }
-int Tarvek_PushRotatingObject() { return MOD_C_Done; }
 int Tarvek_ApproachWallForClimb() { return MOD_C_Done; }
 int Tarvek_PowerState() { return MOD_C_Done; }
-int Tarvek_WalkToArrived() { return MOD_C_Done; }
 
 // Hero procedures not built yet: each reports its call (object words as
 // numbers, floats exactly) and gives the neutral answer, or the pending-call
@@ -44,3 +37,12 @@ void Tarvek_EndPowerGlow(OBJ_tdst_GameObject*, i32 withFight) {
 
 // Procedures not built yet: every answer is "no", zero or "none".
 
+
+// Whether the hero's interaction has ended: "no" (the listener may answer).
+void Tarvek_GetInteractDone(OBJ_tdst_GameObject* hero, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_GetInteractDone %u", W(hero)));
+}
+void Tarvek_TryStartButton5Attack(OBJ_tdst_GameObject* hero, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_TryStartButton5Attack %u", W(hero)));
+}
+void Tarvek_ClearTarget(OBJ_tdst_GameObject* owner) { PLAT_PendingCall(0, "Tarvek_ClearTarget %u", W(owner)); }

@@ -1,0 +1,264 @@
+#include "models/sand_man/sand_man.h"
+
+#include "ai/library/ai_act.h"
+#include "ai/library/ai_control.h"
+#include "ai/library/ai_math.h"
+#include "models/actor_list/actor_list.h"
+#include "models/actor_models/actor_models.h"
+
+namespace {
+
+using K = MOD_VarKind;
+constexpr u32 kManager = 0x08002717u;
+
+const MOD_tdst_VarLayout kLayout[] = {
+    {SANDMAN_C_Target, K::Object, K::Object, {}, "o_ActorTarget"},
+    {SANDMAN_C_StateBits, K::Int, K::Int, {}, "ai_ActorStateBits"},
+    {SANDMAN_C_ActionWord, K::Int, K::Int, {}, "i_ActorActionWord"},
+    {SANDMAN_C_State, K::Int, K::Int, {}, "i_ActorState"},
+    {SANDMAN_C_Posture, K::Int, K::Int, {}, "i_ActorPosture"},
+    {SANDMAN_C_HurtMode, K::Int, K::Int, {}, "i_ActorHurtMode"},
+    {SANDMAN_C_HitPoints, K::Int, K::Int, {}, "i_ActorHitPoints"},
+    {SANDMAN_C_ReachA, K::Float, K::Float, {}, "f_ActorReachA"},
+    {SANDMAN_C_Holder, K::Object, K::Object, {}, "o_ActorHolder"},
+    {SANDMAN_C_ReachB, K::Float, K::Float, {}, "f_ActorReachB"},
+    {SANDMAN_C_LastResponse, K::Int, K::Int, {}, "i_ActorLastResponse"},
+    {SANDMAN_C_HitSide, K::Int, K::Int, {}, "i_ActorHitSide"},
+    {SANDMAN_C_HeldReaction, K::Int, K::Int, {}, "b_ActorHeldReaction"},
+    {SANDMAN_C_Damage, K::Int, K::Int, {}, "i_ActorDamage"},
+    {SANDMAN_C_NavNode, K::Object, K::Object, {}, "o_ActorNavNode"},
+    {SANDMAN_C_Held, K::Int, K::Int, {}, "b_ActorHeld"},
+    {SANDMAN_C_DebugTrace, K::Int, K::Int, {}, "b_ActorDebugTrace"},
+    {SANDMAN_C_Self, K::Object, K::Object, {}, "o_ActorSelf"},
+    {SANDMAN_C_SpecialMode, K::Int, K::Int, {}, "b_ActorSpecialMode"},
+    {SANDMAN_C_OrderValue, K::Int, K::Int, {}, "i_ActorOrderValue"},
+    {SANDMAN_C_OrderExtra, K::Int, K::Int, {}, "i_ActorOrderExtra"},
+    {SANDMAN_C_CanCounter, K::Int, K::Int, {}, "b_ActorCanCounter"},
+    {SANDMAN_C_SpecialVariantB, K::Int, K::Int, {}, "b_ActorSpecialVariantB"},
+    {SANDMAN_C_ReactionTimer, K::Float, K::Float, {}, "f_ActorReactionTimer"},
+    {SANDMAN_C_SpecialVariantA, K::Int, K::Int, {}, "b_ActorSpecialVariantA"},
+    {SANDMAN_C_HitDirection, K::Vector, K::Vector, {}, "v_ActorHitDirection"},
+    {SANDMAN_C_Facing, K::Vector, K::Vector, {}, "v_ActorFacing"},
+};
+
+// The actor's variables, read and written by byte position.
+struct Actor {
+  OBJ_tdst_GameObject* o;
+  u8* vars;
+  i32 Int(u32 at) const { return MOD_GetInt(vars, at); }
+  float Float(u32 at) const { return MOD_GetFloat(vars, at); }
+  OBJ_tdst_GameObject* Object(u32 at) const { return MOD_Object(MOD_GetObjectWord(vars, at)); }
+  MATH_tdst_Vector Vector(u32 at) const {
+    MATH_tdst_Vector v;
+    MOD_GetVector(vars, at, &v);
+    return v;
+  }
+  i32 Reaction(i32 code) const {
+    i32 a = -1;
+    ActorModels_GetReactionAction(o, code, &a);
+    return a;
+  }
+  // Held by the object of actor slot 0.
+  bool HeldByMain() const { return Int(SANDMAN_C_Held) && Object(SANDMAN_C_Holder) == AI_EvalFunc_AIGetActorSlot_C(0); }
+};
+
+bool Ask(void (*ask)(OBJ_tdst_GameObject*, i32*), OBJ_tdst_GameObject* o) {
+  i32 r = 0;
+  ask(o, &r);
+  return r != 0;
+}
+i32 Action(void (*choose)(OBJ_tdst_GameObject*, i32*), OBJ_tdst_GameObject* o) {
+  i32 a = -1;
+  choose(o, &a);
+  return a;
+}
+
+// The hurt reaction with damage: by the side hit and whether the hit came
+// from ahead of the actor's facing.
+i32 DamageReaction(const Actor& a) {
+  const MATH_tdst_Vector hit = a.Vector(SANDMAN_C_HitDirection), facing = a.Vector(SANDMAN_C_Facing);
+  const float d = hit.x * facing.x + hit.y * facing.y + hit.z * facing.z;
+  OBJ_tdst_GameObject* target = a.Object(SANDMAN_C_Target);
+  const i32 side = a.Int(SANDMAN_C_HitSide);
+  if (target && d >= 0.0f) return a.Reaction(side == 1 ? 27 : side == 2 ? 28 : 24);
+  if (side == 1) return a.Reaction(28);
+  if (side == 2) return a.Reaction(27);
+  if (target) {
+    const i32 action = AI_EvalFunc_ACTGetAction_C(target);
+    if (action == 450 || action == 451) return a.Reaction(122);
+  }
+  return a.Reaction(23);
+}
+
+// Without damage: the front/back choice while hit points last, else by
+// state and posture; `kept` when nothing applies.
+i32 NoDamageReaction(const Actor& a, i32 kept) {
+  const i32 hp = a.Int(SANDMAN_C_HitPoints), state = a.Int(SANDMAN_C_State), posture = a.Int(SANDMAN_C_Posture);
+  if (hp >= 1) return Action(ActorModels_ChooseFrontBackHurt, a.o);
+  if (state == 7) {
+    MOD_Report("Should Ignore All Hurt Message");
+    return kept;
+  }
+  if (posture == 9) return a.Reaction(74);
+  if (state == 3 || posture == 2) {
+    const i32 code = a.Int(SANDMAN_C_ActionWord) & 0xFFFF;
+    return a.Reaction(code == 88 || code == 87 ? 88 : 87);
+  }
+  if (posture == 1 && hp == 0 && a.Float(SANDMAN_C_ReactionTimer) == 0.0f) return a.Reaction(121);
+  if (posture == 0 || posture == 1) return Action(ActorModels_ChooseFrontBackHurt, a.o);
+  return kept;
+}
+
+i32 Code39(const Actor& a) { return Action(ActorModels_GetCode39Action, a.o); }
+
+i32 MoveChoice(const Actor& a, i32 current) {
+  i32 step = 0, out = -1;
+  ActorModels_GetStepCode(a.o, &step);
+  ActorModels_ChooseMoveAction(a.o, current, 0, step, &out);
+  return out;
+}
+
+// The choice by response category.
+i32 ByResponse(const Actor& a, i32 current, float r) {
+  i32 c = 0;
+  ActorModels_ChooseResponse(a.o, current, r, &c);
+  MOD_SetInt(a.vars, SANDMAN_C_LastResponse, c);
+  switch (c) {
+    case 70: return Action(ActorModels_GetCode30Action, a.o);
+    case 50: return MoveChoice(a, current);
+    case 51: {
+      i32 out = -1;
+      ActorModels_ChooseMoveAction(a.o, current, 0, 1, &out);
+      return out;
+    }
+    case 90: {
+      const i32 attack = Action(ActorModels_ChooseAttackAction, a.o);
+      i32 listed = 0, reach = 0;
+      ActorModels_IsListedAttackCode(a.o, attack & 0xFFFF, &listed);
+      if (listed)
+        ActorModels_TestAttackReach(a.o, a.Float(SANDMAN_C_ReachA), a.Float(SANDMAN_C_ReachB), 100.0f, &reach);
+      return listed && reach == 1 ? MoveChoice(a, current) : attack;
+    }
+    case 190: return Code39(a);
+    case 210: return Action(ActorModels_ChooseIdleAction, a.o);
+    case 20: return Action(ActorModels_KeepAction, a.o);
+    default: return Action(ActorModels_ChooseAttackAction, a.o);
+  }
+}
+
+i32 Reported(i32 action) {
+  if (action == -1) MOD_Report("AI Error: Undefine Action needed");
+  return action;
+}
+
+}  // namespace
+
+const MOD_tdst_Model SANDMAN_gst_Model = {"SandMan", kLayout, static_cast<i32>(sizeof(kLayout) / sizeof(kLayout[0]))};
+
+void ActorModels_IsHurtReactionCode(OBJ_tdst_GameObject*, i32 code, i32* out) {
+  *out = code == 23 || code == 24 || code == 27 || code == 28 ? 1 : 0;
+}
+
+void ActorModels_IsLockedReactionCode(OBJ_tdst_GameObject*, i32 code, i32* out) {
+  *out = code == 25 || code == 46 || code == 84 || code == 96 || code == 122 ? 1 : 0;
+}
+
+void SandMan_fn_BuildOwnOrder(OBJ_tdst_GameObject* actor, i32 requestedKind, AI_tdst_Message* out) {
+  static MOD_tdst_ProcStamp s_stamp;
+  static u32 s_manager = 0;
+  MOD_ProcFrame frame(actor);
+  if (s_stamp.MustResolve()) s_manager = MOD_ResolveObject(kManager);
+  AI_tdst_Message m = MOD_NewMessage();
+  u8* vars = MOD_VarsOf<u8>(SANDMAN_gst_Model, frame.Instance());
+  if (vars) {
+    const Actor a{actor, vars};
+    OBJ_tdst_GameObject* manager = MOD_Object(s_manager);
+    i32 kind = 0;
+    ActorModels_GetOrderKind(actor, requestedKind, &kind);
+    if (kind == 0) MOD_Report("Error: No other acceptable behavior");
+    switch (kind) {
+      case 1:
+      case 3:
+        ActorModels_BuildOrder(manager, a.Object(SANDMAN_C_Self), a.Object(SANDMAN_C_NavNode),
+                               a.Int(SANDMAN_C_OrderValue), kind, kind == 3 ? a.Int(SANDMAN_C_OrderExtra) : 0, &m);
+        break;
+      case 2:
+        if (!a.Object(SANDMAN_C_Target)) MOD_Report("Invalid Target Actor");
+        ActorModels_BuildAttackOrder(manager, a.Object(SANDMAN_C_Target), &m);
+        break;
+      default:
+        MOD_Report("Error");
+        break;
+    }
+  }
+  if (m.i_Id != ACTORMODELS_C_OrderId || m.i_Type == 0) MOD_Report("Error: Invalid Message");
+  *out = m;
+}
+
+void SandMan_fn_ChooseHurtAction(OBJ_tdst_GameObject* actor, i32* out) {
+  MOD_ProcFrame frame(actor);
+  *out = -1;
+  u8* vars = MOD_VarsOf<u8>(SANDMAN_gst_Model, frame.Instance());
+  if (!vars) return;
+  const Actor a{actor, vars};
+  const i32 state = a.Int(SANDMAN_C_State), posture = a.Int(SANDMAN_C_Posture);
+  const bool damage = a.Int(SANDMAN_C_Damage) > 0;
+  i32 action = -1;
+  if (a.Int(SANDMAN_C_HurtMode) == 1) {
+    action = a.Reaction(42);
+  } else if (state == 6) {
+    if (a.Int(SANDMAN_C_CanCounter) && Ask(ActorModels_HasReserve, actor) && (posture == 0 || posture == 1))
+      action = a.Reaction(95);
+    *out = action;
+    return;
+  } else if (posture == 9) {
+    if (a.HeldByMain()) action = a.Reaction(74);
+    *out = action;
+    return;
+  } else if (state == 7) {
+    if (a.HeldByMain() && a.Int(SANDMAN_C_HeldReaction)) action = a.Reaction(76);
+    *out = action;
+    return;
+  } else if (damage && Ask(ActorModels_IsHurtThresholdReached, actor)) {
+    *out = a.Reaction(126);
+    return;
+  }
+  *out = damage ? DamageReaction(a) : NoDamageReaction(a, action);
+}
+
+void SandMan_fn_GetBestAction(OBJ_tdst_GameObject* actor, i32* out) {
+  MOD_ProcFrame frame(actor);
+  *out = -1;
+  u8* vars = MOD_VarsOf<u8>(SANDMAN_gst_Model, frame.Instance());
+  if (!vars) return;
+  const Actor a{actor, vars};
+  const float r = AI_EvalFunc_MATHRandFloat_C(0.0f, 99.0f);
+  const i32 current = a.Int(SANDMAN_C_ActionWord);
+  i32 hurt = 0, locked = 0;
+  ActorModels_IsHurtReactionCode(actor, current & 0xFFFF, &hurt);
+  ActorModels_IsLockedReactionCode(actor, current & 0xFFFF, &locked);
+  if (!AI_EvalFunc_ACTIsActionFinished_C(actor) && (hurt || locked)) {
+    *out = current;
+    return;
+  }
+  if (a.Int(SANDMAN_C_StateBits) & 0x6000) {
+    *out = Reported(Code39(a));
+    return;
+  }
+  i32 wants = 0;
+  ActorModels_WantsCode7Reaction(actor, r, &wants);
+  if (wants) {
+    *out = Reported(Action(ActorModels_GetCode7Action, actor));
+    return;
+  }
+  ActorModels_WantsCode4Reaction(actor, r, &wants);
+  if (wants) {
+    *out = Reported(Action(ActorModels_GetCode4Action, actor));
+    return;
+  }
+  if (a.Int(SANDMAN_C_SpecialMode)) {
+    *out = a.Reaction(a.Int(SANDMAN_C_SpecialVariantA) ? 20 : a.Int(SANDMAN_C_SpecialVariantB) ? 21 : 19);
+    return;
+  }
+  *out = Reported(ByResponse(a, current, r));
+}

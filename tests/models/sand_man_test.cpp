@@ -1,0 +1,274 @@
+// An enemy actor's own order message, its reaction when hurt and the next
+// action of a SandMan actor: the order of the tests and the codes, with the
+// enemy models' own choices answered by the pending-call listener.
+#include "ai/library/ai_obj.h"
+#include "engine/ani/ani.h"
+#include "models/actor_list/actor_list.h"
+#include "models/sand_man/sand_man.h"
+#include "small_model_world.h"
+
+namespace sand_man_test {
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using V = MATH_tdst_Vector;
+constexpr u32 kManagerKey = 0x08002717u;
+
+class SandMan : public smalltest::SmallModelWorld {
+ protected:
+  void SetUp() override {
+    SmallModelWorld::SetUp();
+    extraFiles_.push_back({kManagerKey, {0, 0, 0, 0}});
+    LoadModel(SANDMAN_gst_Model, {}, {}, {0, 0, 0, 0, 0});
+    actor_ = hero_;
+    vars_ = Instance()->pc_VarsBuffer.get();
+    manager_ = Loose();
+    LOA_AddAddress(BIG_KeyToPos(kManagerKey), manager_);
+    self_ = std::to_string(plat::PtrToWord(actor_));
+    // Every reaction code answers 1000 + the code; the front/back choice 1124.
+    for (i32 code : {19, 20, 21, 23, 24, 27, 28, 42, 74, 76, 87, 88, 95, 121, 122, 126})
+      calls_.Answer("ActorModels_GetReactionAction " + self_ + " " + std::to_string(code), 1000 + code);
+    calls_.Answer("ActorModels_ChooseFrontBackHurt", 1124);
+  }
+  void Set(u32 at, i32 v) { MOD_SetInt(vars_, at, v); }
+  void SetF(u32 at, float v) { MOD_SetFloat(vars_, at, v); }
+  void SetV(u32 at, V v) { MOD_SetVector(vars_, at, &v); }
+  void SetO(u32 at, OBJ_tdst_GameObject* o) { MOD_SetObjectWord(vars_, at, plat::PtrToWord(o)); }
+  // An object whose current action is the given one.
+  OBJ_tdst_GameObject* Acting(i32 action) {
+    OBJ_tdst_GameObject* o = Loose();
+    AI_EvalFunc_OBJSetIdentityFlags_C(o, OBJ_C_IdentityFlag_Anims, 0);
+    if (!o->pst_Body->pst_VisualOrAnim) o->pst_Body->pst_VisualOrAnim = ANI_Create();
+    OBJ_pst_GetAnim(o)->uw_CurrentAction = static_cast<u16>(action);
+    return o;
+  }
+
+  OBJ_tdst_GameObject* actor_ = nullptr;
+  OBJ_tdst_GameObject* manager_ = nullptr;
+  u8* vars_ = nullptr;
+  std::string self_;
+};
+
+bool IsEmpty(const AI_tdst_Message& m) {
+  const AI_tdst_Message zero = MOD_NewMessage();
+  return std::memcmp(&m, &zero, sizeof m) == 0;
+}
+
+// The kind the actor's permissions give: refused, an unknown kind or an
+// attack order that the attack builder leaves cleared give the all-zero
+// message; kind 3 is built by the layout owner with the order value as the
+// range and the order extra as the search mode.
+TEST_F(SandMan, OwnOrderByTheAcceptedKind) {
+  OBJ_tdst_GameObject* target = Loose();
+  SetO(SANDMAN_C_Target, target);
+  SetO(SANDMAN_C_Self, actor_);
+  Set(SANDMAN_C_OrderValue, 14);
+  Set(SANDMAN_C_OrderExtra, 6);
+  AI_tdst_Message m;
+  for (i32 kind : {0, 4, 2}) {
+    calls_.Answer("ActorModels_GetOrderKind", kind);
+    std::memset(&m, 0x5A, sizeof m);
+    SandMan_fn_BuildOwnOrder(actor_, 9, &m);
+    EXPECT_TRUE(IsEmpty(m)) << kind;
+  }
+  EXPECT_EQ(calls_.Named("ActorModels_GetOrderKind").front(), "ActorModels_GetOrderKind " + self_ + " 9");
+  EXPECT_EQ(calls_.Named("ActorModels_BuildAttackOrder"),
+            Strings{"ActorModels_BuildAttackOrder " + std::to_string(plat::PtrToWord(manager_)) + " " +
+                    std::to_string(plat::PtrToWord(target))});
+  OBJ_tdst_GameObject* found = Loose();
+  calls_.Answer("ActorModels_GetOrderKind", 3);
+  calls_.Answer("ActorModels_FindNearestSlotObject", plat::PtrToWord(found));
+  SandMan_fn_BuildOwnOrder(actor_, 3, &m);
+  EXPECT_EQ(calls_.Named("ActorModels_FindNearestSlotObject"),
+            Strings{"ActorModels_FindNearestSlotObject " + std::to_string(plat::PtrToWord(manager_)) + " " + self_ +
+                    " 14 6"});
+  EXPECT_EQ(m.i_Id, 2048);
+  EXPECT_EQ(m.i_Type, 3);
+  EXPECT_EQ(m.pst_Object.get(), found);
+  // Kind 1 to a node with no network post: the empty order.
+  calls_.Answer("ActorModels_GetOrderKind", 1);
+  SetO(SANDMAN_C_NavNode, Loose());
+  SandMan_fn_BuildOwnOrder(actor_, 1, &m);
+  EXPECT_TRUE(IsEmpty(m));
+}
+
+// The hurt reaction by mode, state, posture, damage, side and hit points.
+TEST_F(SandMan, HurtReactionByStateAndDamage) {
+  OBJ_tdst_GameObject* main = Loose();
+  OBJ_gpst_MainActor = main;
+  OBJ_tdst_GameObject* fighting = Acting(450);
+  OBJ_tdst_GameObject* other = Acting(3);
+  struct Case {
+    const char* what;
+    i32 mode, state, posture, damage, hp, side;
+    OBJ_tdst_GameObject* target;
+    float facing;  // the hit direction . facing
+    i32 expect;
+  };
+  const Case cases[] = {
+      {"mode 1, no damage, hit points: front/back", 1, 0, 5, 0, 5, 0, nullptr, 1, 1124},
+      {"mode 1, no damage, none left, state 7: 42 stays", 1, 7, 5, 0, 0, 0, nullptr, 1, 1042},
+      {"mode 1, no damage, none left, other posture", 1, 0, 5, 0, 0, 0, nullptr, 1, 1042},
+      {"mode 1, none left, posture 9", 1, 0, 9, 0, 0, 0, nullptr, 1, 1074},
+      {"mode 1, damage replaces 42", 1, 0, 0, 3, 5, 0, other, 1, 1024},
+      {"damage from ahead, side 1", 0, 0, 0, 3, 5, 1, other, 1, 1027},
+      {"damage from ahead, side 2", 0, 0, 0, 3, 5, 2, other, 1, 1028},
+      {"damage from ahead, no side", 0, 0, 0, 3, 5, 0, other, 0, 1024},
+      {"damage from behind, side 1", 0, 0, 0, 3, 5, 1, other, -1, 1028},
+      {"damage from behind, side 2", 0, 0, 0, 3, 5, 2, other, -1, 1027},
+      {"damage from behind, target fighting", 0, 0, 0, 3, 5, 0, fighting, -1, 1122},
+      {"damage from behind, target not fighting", 0, 0, 0, 3, 5, 0, other, -1, 1023},
+      {"damage without a target never 122", 0, 0, 0, 3, 5, 0, nullptr, 1, 1023},
+      {"none left, state 3", 0, 3, 0, 0, 0, 0, nullptr, 1, 1087},
+      {"none left, posture 2", 0, 0, 2, 0, 0, 0, nullptr, 1, 1087},
+      {"none left, posture 1, no timer", 0, 0, 1, 0, 0, 0, nullptr, 1, 1121},
+      {"below none left, posture 1", 0, 0, 1, 0, -1, 0, nullptr, 1, 1124},
+      {"none left, posture 0", 0, 0, 0, 0, 0, 0, nullptr, 1, 1124},
+      {"none left, posture 4", 0, 0, 4, 0, 0, 0, nullptr, 1, -1},
+      {"state 6 without a counter", 0, 6, 0, 3, 5, 0, nullptr, 1, -1},
+      {"posture 9 not held", 0, 0, 9, 3, 5, 0, nullptr, 1, -1},
+      {"state 7 not held", 0, 7, 0, 3, 5, 0, nullptr, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Set(SANDMAN_C_HurtMode, c.mode);
+    Set(SANDMAN_C_State, c.state);
+    Set(SANDMAN_C_Posture, c.posture);
+    Set(SANDMAN_C_Damage, c.damage);
+    Set(SANDMAN_C_HitPoints, c.hp);
+    Set(SANDMAN_C_HitSide, c.side);
+    SetO(SANDMAN_C_Target, c.target);
+    SetV(SANDMAN_C_HitDirection, V{c.facing, 0, 0});
+    SetV(SANDMAN_C_Facing, V{1, 0, 0});
+    i32 a = 7;
+    SandMan_fn_ChooseHurtAction(actor_, &a);
+    EXPECT_EQ(a, c.expect);
+  }
+}
+
+// The reactions of the held and countering states, the threshold, the
+// repeated reaction 88 and the reaction timer.
+TEST_F(SandMan, HurtReactionOfHeldAndCounteringActors) {
+  OBJ_tdst_GameObject* main = Loose();
+  OBJ_gpst_MainActor = main;
+  auto Choose = [&]() {
+    i32 a = 7;
+    SandMan_fn_ChooseHurtAction(actor_, &a);
+    return a;
+  };
+  Set(SANDMAN_C_State, 6);
+  Set(SANDMAN_C_CanCounter, 1);
+  EXPECT_EQ(Choose(), -1);  // no reserve
+  calls_.Answer("ActorModels_HasReserve", 1);
+  EXPECT_EQ(Choose(), 1095);
+  Set(SANDMAN_C_Posture, 2);
+  EXPECT_EQ(Choose(), -1);
+  Set(SANDMAN_C_State, 0);
+  Set(SANDMAN_C_Posture, 9);
+  Set(SANDMAN_C_Held, 1);
+  SetO(SANDMAN_C_Holder, Loose());
+  EXPECT_EQ(Choose(), -1);
+  SetO(SANDMAN_C_Holder, main);
+  EXPECT_EQ(Choose(), 1074);
+  Set(SANDMAN_C_Posture, 0);
+  Set(SANDMAN_C_State, 7);
+  EXPECT_EQ(Choose(), -1);
+  Set(SANDMAN_C_HeldReaction, 1);
+  EXPECT_EQ(Choose(), 1076);
+  Set(SANDMAN_C_State, 0);
+  Set(SANDMAN_C_Damage, 2);
+  calls_.Answer("ActorModels_IsHurtThresholdReached", 1);
+  EXPECT_EQ(Choose(), 1126);
+  Set(SANDMAN_C_Damage, 0);
+  Set(SANDMAN_C_State, 3);
+  Set(SANDMAN_C_ActionWord, 0x30000 | 87);
+  EXPECT_EQ(Choose(), 1088);
+  Set(SANDMAN_C_ActionWord, 88);
+  EXPECT_EQ(Choose(), 1088);
+  Set(SANDMAN_C_State, 0);
+  Set(SANDMAN_C_Posture, 1);
+  SetF(SANDMAN_C_ReactionTimer, 0.5f);
+  EXPECT_EQ(Choose(), 1124);
+}
+
+// A hurt or locked action that plays is kept whatever else is set; then the
+// state bits, the code-7 and code-4 wishes, the special mode and the
+// response categories decide, in that order.
+TEST_F(SandMan, NextActionInOrderOfTheTests) {
+  auto Best = [&]() {
+    i32 a = 7;
+    SandMan_fn_GetBestAction(actor_, &a);
+    return a;
+  };
+  calls_.Answer("ActorModels_GetCode39Action", 39);
+  calls_.Answer("ActorModels_GetCode7Action", 7007);
+  calls_.Answer("ActorModels_GetCode4Action", 4004);
+  calls_.Answer("ActorModels_WantsCode7Reaction", 1);
+  Set(SANDMAN_C_StateBits, 0x4000);
+  Set(SANDMAN_C_SpecialMode, 1);
+  for (i32 code : {23, 24, 27, 28, 25, 46, 84, 96, 122}) {
+    Set(SANDMAN_C_ActionWord, 0x70000 | code);
+    EXPECT_EQ(Best(), 0x70000 | code) << code;
+  }
+  Set(SANDMAN_C_ActionWord, 0x70000 | 26);
+  EXPECT_EQ(Best(), 39);
+  Set(SANDMAN_C_StateBits, 0x2000);
+  EXPECT_EQ(Best(), 39);
+  Set(SANDMAN_C_StateBits, 0x1000 | 0x8000);
+  EXPECT_EQ(Best(), 7007);
+  calls_.Answer("ActorModels_WantsCode7Reaction", 0);
+  calls_.Answer("ActorModels_WantsCode4Reaction", 1);
+  EXPECT_EQ(Best(), 4004);
+  calls_.Answer("ActorModels_WantsCode4Reaction", 0);
+  EXPECT_EQ(Best(), 1019);
+  Set(SANDMAN_C_SpecialVariantB, 1);
+  EXPECT_EQ(Best(), 1021);
+  Set(SANDMAN_C_SpecialVariantA, 1);
+  EXPECT_EQ(Best(), 1020);
+}
+
+TEST_F(SandMan, NextActionByResponseCategory) {
+  Set(SANDMAN_C_ActionWord, 26);
+  SetF(SANDMAN_C_ReachA, 1.5f);
+  SetF(SANDMAN_C_ReachB, 2.5f);
+  calls_.Answer("ActorModels_GetCode30Action", 30);
+  calls_.Answer("ActorModels_GetCode39Action", 39);
+  calls_.Answer("ActorModels_GetStepCode", 8);
+  calls_.Answer("ActorModels_ChooseMoveAction " + self_ + " 26 0 8", 508);
+  calls_.Answer("ActorModels_ChooseMoveAction " + self_ + " 26 0 1", 501);
+  calls_.Answer("ActorModels_ChooseAttackAction", 0x20000 | 60);
+  calls_.Answer("ActorModels_ChooseIdleAction", 210);
+  calls_.Answer("ActorModels_KeepAction", 26);
+  const struct {
+    i32 category;
+    bool listed;
+    i32 reach;
+    i32 expect;
+  } cases[] = {
+      {70, false, 0, 30},  {50, false, 0, 508}, {51, false, 0, 501}, {90, false, 1, 0x20000 | 60},
+      {90, true, 0, 0x20000 | 60}, {90, true, 2, 0x20000 | 60}, {90, true, 1, 508}, {190, false, 0, 39},
+      {210, false, 0, 210}, {20, false, 0, 26}, {33, false, 0, 0x20000 | 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.category << " " << c.listed << " " << c.reach);
+    calls_.Answer("ActorModels_ChooseResponse", c.category);
+    calls_.Answer("ActorModels_IsListedAttackCode " + self_ + " 60", c.listed);
+    calls_.Answer("ActorModels_TestAttackReach " + self_ + " 1.5 2.5 100", c.reach);
+    calls_.Clear();
+    i32 a = 7;
+    SandMan_fn_GetBestAction(actor_, &a);
+    EXPECT_EQ(a, c.expect);
+    EXPECT_EQ(MOD_GetInt(vars_, SANDMAN_C_LastResponse), c.category);
+  }
+  // No category answer at all: the attack choice, -1 when none (still given).
+  calls_.answers.erase("ActorModels_ChooseAttackAction");
+  calls_.Answer("ActorModels_ChooseResponse", 0);
+  i32 a = 7;
+  SandMan_fn_GetBestAction(actor_, &a);
+  EXPECT_EQ(a, -1);
+}
+
+}  // namespace
+
+}  // namespace sand_man_test
