@@ -49,7 +49,6 @@ void Tarvek_PushOffTouchingObjects(OBJ_tdst_GameObject*, i32 mask, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_PushOffTouchingObjects %d", mask));
 }
 void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
-void Tarvek_TryArmedJump(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_HierarchyDiagnostic(OBJ_tdst_GameObject*) {}
 void Tarvek_CheckDebugKeys(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
@@ -58,7 +57,8 @@ void Tarvek_RestoreProgress(OBJ_tdst_GameObject*) {}
 void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject*, i32, i32, i32) {}
 void Tarvek_ResetMark(OBJ_tdst_GameObject*) {}
 void Tarvek_SetGauge(OBJ_tdst_GameObject*, i32) {}
-void Tarvek_UpdateFightTracking(OBJ_tdst_GameObject*) {}
+void Tarvek_CheckWeaponCollision(OBJ_tdst_GameObject*) {}
+void Tarvek_EndPowerGlow(OBJ_tdst_GameObject*, i32) {}
 void Tarvek_UpdateGlowLayer(OBJ_tdst_GameObject*) {}
 void Tarvek_UpdateExpression(OBJ_tdst_GameObject*) {}
 

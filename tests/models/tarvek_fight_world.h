@@ -1,0 +1,96 @@
+// The hero world of the fight tests: the gear world with the fight's track
+// functions among the model's functions, an actor to fight, press times of
+// the pad's buttons, and readers of the actor-manager queries made.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ai/library/ai_act.h"
+#include "ai/library/ai_dyn.h"
+#include "tarvek_gear_world.h"
+
+namespace fighttest {
+
+using leaftest::V;
+
+constexpr u32 kWallingFunction = 0x33000166u;
+constexpr u32 kDrainFunction = 0x0a000529u;
+constexpr u32 kWallMoveFunction = 0x33000f22u;
+constexpr u32 kStanceFunction = 0x057ccb4du;
+constexpr u32 kPowerFunction = 0x33000f7eu;
+
+class FightWorld : public geartest::GearWorld {
+ protected:
+  std::vector<u32> ExtraFunctions() const override {
+    return {geartest::kDeathFunction, kWallingFunction, kDrainFunction, kWallMoveFunction, kStanceFunction,
+            kPowerFunction};
+  }
+  void SetUp() override {
+    GearWorld::SetUp();
+    actor_ = Loose();
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_PadIndex = 0;
+    v->i_LastInputEvent = 0;
+    v->f_GuardReactTime = -100.0f;
+    v->mf_MultiBlockTime = -100.0f;
+    v->f_SwordToggleTime = -100.0f;
+    ClearPresses();
+  }
+
+  // The press time of pad 0's button: `ago` seconds before now.
+  void PressedAgo(i32 button, float ago) {
+    MOD_SetFloat(MOD_Element2D(AI_C_TypeRow_Float, Table(), button, 0), 0, ENG_gf_GameTime - ago);
+  }
+  void ClearPresses() {
+    for (i32 b = 0; b < 8; ++b)
+      for (i32 p = 0; p < 2; ++p) MOD_SetFloat(MOD_Element2D(AI_C_TypeRow_Float, Table(), b, p), 0, -100.0f);
+    Release(0), Release(2), Release(3), Release(5);
+  }
+
+  // The one actor-manager query made: its direction, cone, radius and kind.
+  struct Query {
+    float d[3] = {};
+    float cone = 0, radius = 0;
+    i32 kind = -1;
+  };
+  bool OneQuery(Query* q) const {
+    const auto asked = calls_.Named("Actor_Manager_fno_GetBestActorForMultiTarget");
+    if (asked.size() != 1) return false;
+    unsigned manager = 0, seeker = 0;
+    i32 context = -1, reserved = -1;
+    return std::sscanf(asked[0].c_str(), "Actor_Manager_fno_GetBestActorForMultiTarget %u %d %u %d %g %g %g %g %g %d",
+                       &manager, &context, &seeker, &reserved, &q->d[0], &q->d[1], &q->d[2], &q->cone, &q->radius,
+                       &q->kind) == 10;
+  }
+  // The manager names the actor, placed at the point.
+  void ActorAt(V at) {
+    Put(actor_, at);
+    AnswerObject("Actor_Manager_fno_GetBestActorForMultiTarget", actor_);
+  }
+  // The hero's interaction of a kind with the actor answers yes.
+  void HeroAnswers(i32 kind) {
+    calls_.Answer("ActorModels_HeroInteraction " + Word(Keyed(geartest::kDispatcher)) + " " + Word(hero_) + " " +
+                      Word(actor_) + " " + std::to_string(kind),
+                  1);
+  }
+  AI_tdst_Function* Track(i32 t) { return Instance()->apst_Tracks[t].get(); }
+  // Starts afresh: no calls, no answers, no presses, the hero at the origin
+  // facing -y with no target.
+  void Fresh() {
+    calls_.Clear();
+    calls_.answers.clear();
+    ClearPresses();
+    Put(hero_, V{0, 0, 0});
+    const V sight{0, -1, 0}, up{0, 0, 1};
+    AI_EvalFunc_OBJOrientBySight_C(hero_, &sight, &up);
+    Vars()->o_FightTarget.ul_Word = 0;
+  }
+
+  OBJ_tdst_GameObject* actor_ = nullptr;
+
+ private:
+  u8* Table() { return global_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get() + 284; }
+};
+
+}  // namespace fighttest
