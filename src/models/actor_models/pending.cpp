@@ -32,8 +32,8 @@ void ActorList_SetHeroDying(OBJ_tdst_GameObject* list) {
 void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* actor, const AI_tdst_Message* message,
                           i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(
-      0, "ActorModels_SendHurt %u %u %u %d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g", plat::PtrToWord(dispatcher),
+      0, "ActorModels_SendHurt %u %u %u %d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d", plat::PtrToWord(dispatcher),
       plat::PtrToWord(actor), message->pst_Sender.word(), message->i_Id, message->i_Type, message->st_Vector1.x,
       message->st_Vector1.y, message->st_Vector1.z, message->st_Vector2.x, message->st_Vector2.y,
-      message->st_Vector2.z, message->f_Float1));
+      message->st_Vector2.z, message->f_Float1, message->i_Value));
 }

@@ -24,3 +24,5 @@ void IoObject_Release(OBJ_tdst_GameObject* object);
 void IoObject_TakeAmount(OBJ_tdst_GameObject* object, float wanted, float* taken);
 // The object's remaining amount (0 = empty).
 void IoObject_GetRemaining(OBJ_tdst_GameObject* object, float* out);
+// The lowest sword index that cuts the object.
+void IO_GetRequiredSword(OBJ_tdst_GameObject* object, i32* out);

@@ -57,7 +57,6 @@ void Tarvek_RestoreProgress(OBJ_tdst_GameObject*) {}
 void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject*, i32, i32, i32) {}
 void Tarvek_ResetMark(OBJ_tdst_GameObject*) {}
 void Tarvek_SetGauge(OBJ_tdst_GameObject*, i32) {}
-void Tarvek_CheckWeaponCollision(OBJ_tdst_GameObject*) {}
 void Tarvek_EndPowerGlow(OBJ_tdst_GameObject*, i32) {}
 void Tarvek_UpdateGlowLayer(OBJ_tdst_GameObject*) {}
 void Tarvek_UpdateExpression(OBJ_tdst_GameObject*) {}
