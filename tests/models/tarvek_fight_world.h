@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "ai/interp/ai_exec.h"
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_dyn.h"
+#include "base/memory/allocator.h"
+#include "engine/ani/ani.h"
 #include "tarvek_gear_world.h"
 
 namespace fighttest {
@@ -36,6 +39,58 @@ class FightWorld : public geartest::GearWorld {
     v->mf_MultiBlockTime = -100.0f;
     v->f_SwordToggleTime = -100.0f;
     ClearPresses();
+  }
+  void TearDown() override {
+    if (layer_) {
+      OBJ_pst_GetAnim(hero_)->apst_Layers[0].ul_Key = 0xFFFFFFFFu;
+      ANI_FreeLayer(layer_, 0);
+      layer_ = nullptr;
+    }
+    GearWorld::TearDown();
+    for (ACT_tdst_Action* a : staged_) MEM_Free(a);
+    staged_.clear();
+  }
+
+  // The hero plays the action at the item whose flags are given; the layer
+  // has finished it or not.
+  void Stage(i32 action, i32 item = 0, u32 flags = 0, bool finished = false) {
+    auto* act = static_cast<ACT_tdst_Action*>(MEM_AllocZeroed(4 + 8 * sizeof(ACT_tdst_ActionItem)));
+    act->uc_NbItems = 8;
+    act->uc_LoopItem = 255;
+    act->ast_Items[item].uc_CustomFlags = static_cast<u8>(flags);
+    staged_.push_back(act);
+    ANI_tdst_Anim* a = OBJ_pst_GetAnim(hero_);
+    a->pst_CurrentAction = act;
+    a->uw_CurrentAction = static_cast<u16>(action);
+    a->uc_CurrentItem = static_cast<u8>(item);
+    a->uw_TargetAction = 0xFFFF;
+    a->st_Transition.uw_Action = 0xFFFF;
+    ANI_tdst_Layer* l0 = ANI_pst_GetLayer(a, 0);
+    if (!l0) {
+      l0 = layer_ = ANI_CreateLayer(hero_);
+      a->apst_Layers[0].pst_Layer = l0;
+    }
+    if (finished)
+      l0->uw_Flags |= ANI_C_Layer_Finished;
+    else
+      l0->uw_Flags &= static_cast<u16>(~ANI_C_Layer_Finished);
+    Vars()->i_CurrentAction = action;
+  }
+
+  // Runs a table routine of the hero as the AI pass would on track 2; its
+  // result, and whether it wrote its node slot (it ended).
+  int Run(int (*routine)(), bool* ended = nullptr) {
+    i32 slot = 0;
+    i32* savedSlot = AI_gpi_CurrentNodeSlot;
+    AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = hero_;
+    AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = Instance();
+    AI_gpi_CurrentNodeSlot = &slot;
+    const int result = routine();
+    AI_gpi_CurrentNodeSlot = savedSlot;
+    AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = nullptr;
+    AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = nullptr;
+    if (ended) *ended = slot == -1;
+    return result;
   }
 
   // The press time of pad 0's button: `ago` seconds before now.
@@ -88,6 +143,8 @@ class FightWorld : public geartest::GearWorld {
   }
 
   OBJ_tdst_GameObject* actor_ = nullptr;
+  std::vector<ACT_tdst_Action*> staged_;
+  ANI_tdst_Layer* layer_ = nullptr;
 
  private:
   u8* Table() { return global_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get() + 284; }

@@ -22,3 +22,7 @@ void ActorList_SetHeroDying(OBJ_tdst_GameObject* list);
 // actor did not take the blow.
 void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* actor, const AI_tdst_Message* message,
                           i32* out);
+// Switches the actor models' fast-forward state on or off.
+void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on);
+// Whether the actor accepts becoming the hero's target (kind: the actor type).
+void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 kind, OBJ_tdst_GameObject* actor, i32* out);

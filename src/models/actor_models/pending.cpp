@@ -37,3 +37,10 @@ void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* 
       message->st_Vector1.y, message->st_Vector1.z, message->st_Vector2.x, message->st_Vector2.y,
       message->st_Vector2.z, message->f_Float1, message->i_Value));
 }
+void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on) {
+  PLAT_PendingCall(0, "ActorModels_SetFastForward %u %d", plat::PtrToWord(manager), on);
+}
+void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 kind, OBJ_tdst_GameObject* actor, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_StartInteraction %u %d %u", plat::PtrToWord(manager), kind,
+                                           plat::PtrToWord(actor)));
+}

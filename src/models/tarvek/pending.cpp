@@ -20,7 +20,6 @@ int Tarvek_BeamAttack() { return MOD_C_Done; }
 int Tarvek_ScanForPoleOrBeam() { return MOD_C_Done; }
 int Tarvek_EndTurnAround() { return MOD_C_Done; }
 int Tarvek_BeamWalk() { return MOD_C_Done; }
-int Tarvek_FightStance() { return MOD_C_Done; }
 int Tarvek_VaultOverEnemy() { return MOD_C_Done; }
 int Tarvek_ColumnSwingAround() { return MOD_C_Done; }
 int Tarvek_RopeSwing() { return MOD_C_Done; }
@@ -32,7 +31,6 @@ int Tarvek_ColumnAttack() { return MOD_C_Done; }
 int Tarvek_FinishSlideAction() { return MOD_C_Done; }
 int Tarvek_PushRotatingObject() { return MOD_C_Done; }
 int Tarvek_ApproachWallForClimb() { return MOD_C_Done; }
-int Tarvek_PowerState() { return MOD_C_Done; }
 int Tarvek_WalkToArrived() { return MOD_C_Done; }
 
 // Hero procedures not built yet: each reports its call (object words as
@@ -57,7 +55,6 @@ void Tarvek_RestoreProgress(OBJ_tdst_GameObject*) {}
 void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject*, i32, i32, i32) {}
 void Tarvek_ResetMark(OBJ_tdst_GameObject*) {}
 void Tarvek_SetGauge(OBJ_tdst_GameObject*, i32) {}
-void Tarvek_EndPowerGlow(OBJ_tdst_GameObject*, i32) {}
 void Tarvek_UpdateGlowLayer(OBJ_tdst_GameObject*) {}
 void Tarvek_UpdateExpression(OBJ_tdst_GameObject*) {}
 
