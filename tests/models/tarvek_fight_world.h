@@ -82,11 +82,14 @@ class FightWorld : public geartest::GearWorld {
   int Run(int (*routine)(), bool* ended = nullptr) {
     i32 slot = 0;
     i32* savedSlot = AI_gpi_CurrentNodeSlot;
+    const i32 savedTrack = AI_gi_CurrentTrack;
+    AI_gi_CurrentTrack = 2;
     AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = hero_;
     AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = Instance();
     AI_gpi_CurrentNodeSlot = &slot;
     const int result = routine();
     AI_gpi_CurrentNodeSlot = savedSlot;
+    AI_gi_CurrentTrack = savedTrack;
     AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = nullptr;
     AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = nullptr;
     if (ended) *ended = slot == -1;

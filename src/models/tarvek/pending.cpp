@@ -20,17 +20,12 @@ int Tarvek_BeamAttack() { return MOD_C_Done; }
 int Tarvek_ScanForPoleOrBeam() { return MOD_C_Done; }
 int Tarvek_EndTurnAround() { return MOD_C_Done; }
 int Tarvek_BeamWalk() { return MOD_C_Done; }
-int Tarvek_VaultOverEnemy() { return MOD_C_Done; }
 int Tarvek_ColumnSwingAround() { return MOD_C_Done; }
 int Tarvek_RopeSwing() { return MOD_C_Done; }
-int Tarvek_DrainEnemy() { return MOD_C_Done; }
 int Tarvek_LandOnHold() { return MOD_C_Done; }
-int Tarvek_GuardStance() { return MOD_C_Done; }
 int Tarvek_PoleOrRopeAttack() { return MOD_C_Done; }
 int Tarvek_ColumnAttack() { return MOD_C_Done; }
-int Tarvek_FinishSlideAction() { return MOD_C_Done; }
 int Tarvek_PushRotatingObject() { return MOD_C_Done; }
-int Tarvek_ApproachWallForClimb() { return MOD_C_Done; }
 int Tarvek_WalkToArrived() { return MOD_C_Done; }
 
 // Hero procedures not built yet: each reports its call (object words as
