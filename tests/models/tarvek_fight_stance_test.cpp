@@ -6,8 +6,10 @@
 
 #include <cmath>
 
+#include "ai/library/ai_control.h"
 #include "ai/library/ai_gfx.h"
 #include "ai/library/ai_mdf.h"
+#include "ai/library/ai_msg.h"
 #include "collision/dyn/dyn.h"
 #include "tarvek_fight_world.h"
 
