@@ -18,10 +18,7 @@ class TarvekFightInput : public fighttest::FightWorld {
  protected:
   void SetUp() override {
     FightWorld::SetUp();
-    DYN_tdst_Dynamics* d = hero_->pst_Body->pst_Dyna.get();
-    DYN_SetDynamicsFlags(d, d->ul_DynFlags | DYN_C_HasForces, d->ul_DynFlags);
-    const V gravity{0, 0, -25};
-    AI_EvalFunc_DYNSetGravity_C(hero_, &gravity);
+    GiveGravity();
   }
   // A fresh call set-up: the stance standing unguarded, the stick at rest.
   void Stance() {

@@ -19,10 +19,7 @@ class TarvekFightMoves : public fighttest::FightWorld {
  protected:
   void SetUp() override {
     FightWorld::SetUp();
-    DYN_tdst_Dynamics* d = hero_->pst_Body->pst_Dyna.get();
-    DYN_SetDynamicsFlags(d, d->ul_DynFlags | DYN_C_HasForces, d->ul_DynFlags);
-    const V gravity{0, 0, -25};
-    AI_EvalFunc_DYNSetGravity_C(hero_, &gravity);
+    GiveGravity();
     other_ = Loose();
     // A floor whose top is level with the hero's feet, seen by its rays.
     OBJ_tdst_GameObject* floor = BoxCob(V{0, 0, -1}, V{-20, -20, -1}, V{20, 20, 1});

@@ -21,10 +21,7 @@ class TarvekFightStance : public fighttest::FightWorld {
  protected:
   void SetUp() override {
     FightWorld::SetUp();
-    DYN_tdst_Dynamics* d = hero_->pst_Body->pst_Dyna.get();
-    DYN_SetDynamicsFlags(d, d->ul_DynFlags | DYN_C_HasForces, d->ul_DynFlags);
-    const V gravity{0, 0, -25};
-    AI_EvalFunc_DYNSetGravity_C(hero_, &gravity);
+    GiveGravity();
     Ready();
   }
   // Standing unguarded in the fight, the sword drawn long ago, no target.

@@ -228,10 +228,7 @@ TEST_F(TarvekFight, GuardStrikesAndSideWeaponAttacks) {
 
 TEST_F(TarvekFight, TheWallingAttackFliesToTheTargetFromAbove) {
   Tarvek_tdst_Vars* v = Vars();
-  DYN_tdst_Dynamics* d = hero_->pst_Body->pst_Dyna.get();
-  DYN_SetDynamicsFlags(d, d->ul_DynFlags | DYN_C_HasForces, d->ul_DynFlags);
-  const V gravity{0, 0, -25};
-  AI_EvalFunc_DYNSetGravity_C(hero_, &gravity);
+  GiveGravity();
   AI_EvalFunc_DYNSetFlags_C(hero_, 0x40000000, 0);
   // A target straight behind: quarter 2, the hero turned away from it.
   Fresh();

@@ -10,6 +10,7 @@
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_dyn.h"
 #include "base/memory/allocator.h"
+#include "collision/dyn/dyn.h"
 #include "engine/ani/ani.h"
 #include "tarvek_gear_world.h"
 
@@ -94,6 +95,14 @@ class FightWorld : public geartest::GearWorld {
     AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = nullptr;
     if (ended) *ended = slot == -1;
     return result;
+  }
+
+  // Gravity on the hero's dynamics, which the ballistic leaps need.
+  void GiveGravity() {
+    DYN_tdst_Dynamics* d = hero_->pst_Body->pst_Dyna.get();
+    DYN_SetDynamicsFlags(d, d->ul_DynFlags | DYN_C_HasForces, d->ul_DynFlags);
+    const V gravity{0, 0, -25};
+    AI_EvalFunc_DYNSetGravity_C(hero_, &gravity);
   }
 
   // The press time of pad 0's button: `ago` seconds before now.

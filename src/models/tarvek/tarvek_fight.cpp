@@ -151,8 +151,6 @@ using tarvek::kSideBack;
 using tarvek::kSidePositive;
 using Vec = MATH_tdst_Vector;
 
-constexpr i32 kForce = static_cast<i32>(0x80000000u);
-constexpr i32 kRetrieve = 4, kFrozen = 6;
 constexpr float kSearchCone = 1.0472f;
 constexpr float kTurnPi = 3.141593f, kTurnHalfPi = 1.570796f;
 constexpr i32 kStateOnly5And6 = 1804;
@@ -197,7 +195,7 @@ void StartRetrieve(Tarvek_tdst_Vars* v) {
 }
 
 bool AcceptsRetrieve(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* target) {
-  return InteractionOf(target) == 2 && HeroInteraction(hero, target, kRetrieve);
+  return InteractionOf(target) == 2 && HeroInteraction(hero, target, tarvek::kRetrieveRequest);
 }
 
 }  // namespace
@@ -276,24 +274,24 @@ void Tarvek_TryStartTargetedAttack(OBJ_tdst_GameObject* hero, i32* out) {
       const i32 answer = InteractionOf(target);
       if (answer == 256)
         action = kKind1Asked[side];
-      else if (HeroInteraction(hero, target, kFrozen))
-        action = (d < 2.5f ? kKind1FrozenNear : kKind1Frozen)[side] | kForce;
+      else if (HeroInteraction(hero, target, tarvek::kFrozenStatus))
+        action = (d < 2.5f ? kKind1FrozenNear : kKind1Frozen)[side] | tarvek::kForceRestart;
       else if (answer == 1)
-        action = (d < 3.0f ? kKind1OneNear : kKind1One)[side] | kForce;
+        action = (d < 3.0f ? kKind1OneNear : kKind1One)[side] | tarvek::kForceRestart;
       else
-        action = (d < 2.5f ? kKind1Near : d < 4.5f ? kKind1Mid : kKind1Far)[side] | kForce;
+        action = (d < 2.5f ? kKind1Near : d < 4.5f ? kKind1Mid : kKind1Far)[side] | tarvek::kForceRestart;
       break;
     }
     case 3:
       if (AcceptsRetrieve(hero, target)) {
         AI_EvalFunc_ACTSetAction_C(hero, (d < 2.0f ? kKind3GrabNear : d < 4.0f ? kKind3GrabMid : kKind3GrabFar)[side] |
-                                             kForce);
+                                             tarvek::kForceRestart);
         Face(hero, SideFacing(hero, target, side));
         StartRetrieve(v);
         *out = 1;
         return;
       }
-      action = (d < 3.0f ? kKind3Near : kKind3Far)[side] | kForce;
+      action = (d < 3.0f ? kKind3Near : kKind3Far)[side] | tarvek::kForceRestart;
       break;
     case 4:
       Tarvek_StartWallingAttack(hero, kWallingQuarter[side]);
@@ -302,7 +300,7 @@ void Tarvek_TryStartTargetedAttack(OBJ_tdst_GameObject* hero, i32* out) {
       *out = 1;
       return;
     case 5:
-      action = kKind5[side] | kForce;
+      action = kKind5[side] | tarvek::kForceRestart;
       turn = side == kSideFront || side == kSideBack ? kTurnPi : side == kSidePositive ? -kTurnHalfPi : kTurnHalfPi;
       break;
     case 6:
@@ -316,7 +314,7 @@ void Tarvek_TryStartTargetedAttack(OBJ_tdst_GameObject* hero, i32* out) {
         *out = 1;
         return;
       }
-      action = kKind6[side] | kForce;
+      action = kKind6[side] | tarvek::kForceRestart;
       turn = side == kSideBack ? kTurnPi : 0.0f;
       break;
     default:

@@ -11,6 +11,11 @@ struct OBJ_tdst_GameObject;
 
 namespace tarvek {
 
+// An action started again even while it plays; the hero's interactions
+// asking whether a target accepts the retrieve strike and whether it is frozen.
+constexpr i32 kForceRestart = static_cast<i32>(0x80000000u);
+constexpr i32 kRetrieveRequest = 4, kFrozenStatus = 6;
+
 // Sides of an actor, in the column order of the attack tables.
 enum FightSide : i32 { kSideFront = 0, kSideBack = 1, kSidePositive = 2, kSideNegative = 3 };
 

@@ -39,8 +39,6 @@ using tarvek::SightTurnedBy;
 using tarvek::Sub;
 using Vec = MATH_tdst_Vector;
 
-constexpr i32 kForce = static_cast<i32>(0x80000000u);
-constexpr i32 kRetrieve = 4, kFrozen = 6;
 constexpr float kDeadZone = 0.25f;
 constexpr float kQuarter = 0.785398f, kThreeQuarters = 2.356194f, kHalfPi = 1.570796f;
 constexpr i32 kLinkKind = 38, kLinkFlags = 10;
@@ -108,19 +106,19 @@ i32 Jump(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, float stickAmount, floa
 void SideWeaponStrike(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   OBJ_tdst_GameObject* target = v->o_FightTarget.Get();
   if (!target) {
-    AI_EvalFunc_ACTSetAction_C(hero, 569 | kForce);
+    AI_EvalFunc_ACTSetAction_C(hero, 569 | tarvek::kForceRestart);
   } else if (const float d = FlatDistance(hero, target); d < 6.0f) {
     v->i_ComboStep = -1;
-    if (InteractionOf(target) == 2 && HeroInteraction(hero, target, kRetrieve)) {
+    if (InteractionOf(target) == 2 && HeroInteraction(hero, target, tarvek::kRetrieveRequest)) {
       const i32 second = AI_EvalFunc_MATHRandInt_C(0, 2) == 1 ? 1 : 0;
       const i32 action = d < 2.0f ? 605 + second : d < 4.0f ? 610 + second : 615;
-      AI_EvalFunc_ACTSetAction_C(hero, action | kForce);
+      AI_EvalFunc_ACTSetAction_C(hero, action | tarvek::kForceRestart);
       Face(hero, FlatDirectionTo(hero, target));
       v->i_SubState = 1143;
       AI_EvalFunc_AITrackChange_C(2, Fight().drain);
       return;
     }
-    AI_EvalFunc_ACTSetAction_C(hero, (d < 3.0f ? 569 : 573) | kForce);
+    AI_EvalFunc_ACTSetAction_C(hero, (d < 3.0f ? 569 : 573) | tarvek::kForceRestart);
   }
   v->i_SubState = 1101;
 }
@@ -163,20 +161,20 @@ bool Combo(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
     i32 doubled = 0;
     if (answer == 256) {
       AI_EvalFunc_ACTSetAction_C(hero, 565);
-    } else if (HeroInteraction(hero, target, kFrozen)) {
+    } else if (HeroInteraction(hero, target, tarvek::kFrozenStatus)) {
       AI_EvalFunc_ACTSetAction_C(hero, d < 2.5f ? 557 : 561);
     } else if (answer == 1 || (Tarvek_fn_bIsDoubleButtonEvent(hero, 0.3f, 0.3f, 1, &doubled), doubled)) {
       v->mi_AttackFlagC = 0;
       AI_EvalFunc_ACTSetAction_C(hero, d < 3.0f ? 604 : 547);
     } else if ((Fight().comboModel && AI_EvalFunc_AIHasModel_C(target, Fight().comboModel)) || d <= 3.0f) {
-      AI_EvalFunc_ACTSetAction_C(hero, v->ai_ActionSetB[v->i_ComboStep] | kForce);
+      AI_EvalFunc_ACTSetAction_C(hero, v->ai_ActionSetB[v->i_ComboStep] | tarvek::kForceRestart);
     } else {
       AI_EvalFunc_ACTSetAction_C(hero, 597);
       v->i_ComboStep = 0;
     }
   } else {
     if (!v->i_PerFrameFlag) LookForLink(hero, v);
-    AI_EvalFunc_ACTSetAction_C(hero, v->ai_ActionSetB[v->i_ComboStep] | kForce);
+    AI_EvalFunc_ACTSetAction_C(hero, v->ai_ActionSetB[v->i_ComboStep] | tarvek::kForceRestart);
   }
   v->i_FightResetMark = 0;
   v->i_SubState = 1101;

@@ -35,7 +35,6 @@ using Vec = MATH_tdst_Vector;
 constexpr i32 kMaxHits = 10;
 constexpr i32 kLastRayHit = 0xffff;
 constexpr i32 kRecoilState = 1139;
-constexpr i32 kFrozen = 6;
 constexpr u32 kHitTags = 0x43;
 
 struct Refs {
@@ -256,7 +255,7 @@ bool ActorHits(const Frame& f, i32 i, OBJ_tdst_GameObject* carrier) {
     else
       v->i_StanceItemMark = 0;
 
-    const bool frozen = tarvek::HeroInteraction(f.hero, actor, kFrozen);
+    const bool frozen = tarvek::HeroInteraction(f.hero, actor, tarvek::kFrozenStatus);
     AI_tdst_Message sent = hurt;
     if (frozen && frozenAction) sent.i_Value += 256;
     i32 r = 0;
@@ -280,7 +279,7 @@ bool ActorHits(const Frame& f, i32 i, OBJ_tdst_GameObject* carrier) {
     Feedback(1, 140.0f);
     const Vec point = HitPoint(actor);
 
-    if (i == 1 && v->i_PowerGauge > 1 && !frozen && tarvek::HeroInteraction(f.hero, actor, kFrozen)) {
+    if (i == 1 && v->i_PowerGauge > 1 && !frozen && tarvek::HeroInteraction(f.hero, actor, tarvek::kFrozenStatus)) {
       v->i_PowerGauge -= 2;
       GameInterfaceManager_PlayFeedback(MOD_Object(g_refs.interface), 7);
       if (OBJ_tdst_GameObject* frost = MOD_Object(g_refs.frost)) {
