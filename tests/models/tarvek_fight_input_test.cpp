@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_mdf.h"
 #include "ai/library/ai_msg.h"
 #include "collision/dyn/dyn.h"
 #include "tarvek_fight_world.h"
@@ -113,6 +114,7 @@ TEST_F(TarvekFightInput, JumpsAndEvasionsByTheStick) {
   } cases[] = {
       // The fall it enters sets its own sub-state after 1113.
       {"stick at rest: jump in place", 0.25f, 0.0f, 1, 1042, 479, 4},
+      {"just beyond the dead zone: not in place", 0.26f, 0.0f, 0, 1131, 460, 10},
       {"ahead without a target: roll", 0.5f, 0.5f, 0, 1131, 460, 10},
       {"positive side", 0.5f, 1.0f, 0, 1111, 474, 10},
       {"negative side", 0.5f, -2.356193f, 0, 1110, 469, 10},
@@ -235,6 +237,8 @@ TEST_F(TarvekFightInput, TheSideWeaponStrikeByTheTargetsDistance) {
 
 TEST_F(TarvekFightInput, TheComboStepsAndWraps) {
   Tarvek_tdst_Vars* v = Vars();
+  OBJ_tdst_GameObject* plain = actor_;
+  OBJ_tdst_GameObject* combo = Modelled(fighttest::kComboInstance, V{0, 0, 0});
   for (i32 k = 0; k < 6; ++k) v->ai_ActionSetB[k] = 598 + k;
   struct Case {
     const char* name;
@@ -248,6 +252,7 @@ TEST_F(TarvekFightInput, TheComboStepsAndWraps) {
       {"next step", {0, -3, 0}, 1, 0, false, 600, 2},
       {"wraps after five", {0, -1, 0}, 5, 0, false, 598, 0},
       {"far target resets", {0, -3.01f, 0}, 2, 0, false, 597, 0},
+      {"a far target of the combo model takes the combo", {0, -5, 0}, 2, 0, false, 601, 3},
       {"answer 256", {0, -5, 0}, 0, 256, false, 565, 1},
       {"frozen near", {0, -2.4f, 0}, 0, 0, true, 557, 1},
       {"frozen far", {0, -1.5f, 2.0f}, 0, 0, true, 561, 1},
@@ -259,6 +264,7 @@ TEST_F(TarvekFightInput, TheComboStepsAndWraps) {
     Stance();
     v->i_ComboStep = c.step;
     v->i_FightResetMark = 2;
+    actor_ = c.action == 601 ? combo : plain;
     Put(actor_, c.at);
     v->o_FightTarget.Set(actor_);
     calls_.Answer("ActorModels_DoInteraction", c.interaction);
@@ -375,7 +381,9 @@ TEST_F(TarvekFightInput, TheWallMoveLeapsAtAWallFacingTheHero) {
     v->i_QueuedCommand = c.push;
     v->f_StickAngle = c.stickAngle;
     v->mb_WallJumpPressed = 1;
+    for (i32 i = 0; i < 3; ++i) AI_EvalFunc_MDFType9Enable_C(trailSlots_[i], -1, 1);
     EXPECT_EQ(Walling(), c.out);
+    for (i32 i = 0; i < 3; ++i) EXPECT_EQ(TrailOn(i), !c.out) << i;  // every weapon trail off
     EXPECT_EQ(v->i_Behaviour, c.out ? 22 : 10);
     EXPECT_EQ(v->i_SubState, c.out ? 2201 : 1106);
     EXPECT_EQ(Track(2), c.out ? Function(fighttest::kWallMoveFunction) : nullptr);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "ai/library/ai_ani.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_gfx.h"
 #include "ai/library/ai_mdf.h"
@@ -60,7 +61,8 @@ TEST_F(TarvekFightStance, ATargetFartherThanSixIsDroppedEvenWhileAttacking) {
     i32 attacking;
     bool kept;
   } cases[] = {{6.0f, 0, 0, true},     {6.01f, 0, 1, false}, {3.0f, 0x04, 0, false},
-               {3.0f, 0x40, 0, false}, {3.0f, 0x04, 1, true}, {3.0f, 0x02, 0, true}};
+               {3.0f, 0x40, 0, false}, {3.0f, 0x04, 1, true}, {3.0f, 0x02, 0, true},
+               {3.0f, 0x01, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.distance << " " << c.flags << " " << c.attacking);
     Ready();
@@ -104,6 +106,25 @@ TEST_F(TarvekFightStance, AnIdleStanceWithoutATargetLeavesAfterFourSeconds) {
   EXPECT_EQ(v->i_Behaviour, 3);
   EXPECT_EQ(v->b_SwordDrawn, 0);
   EXPECT_EQ(v->o_FightTarget.Get(), nullptr);
+}
+
+TEST_F(TarvekFightStance, StandingUnguardedTheSecondBlendFallsToFive) {
+  Tarvek_tdst_Vars* v = Vars();
+  ENG_gf_FrameTime = 0.5f;
+  struct Case {
+    i32 subState;
+    float before, after;
+  } cases[] = {{1106, 15.0f, 13.5f}, {1106, 6.0f, 5.0f}, {1106, 40.0f, 15.0f}, {1107, 15.0f, 15.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.subState << " " << c.before);
+    Ready();
+    if (c.subState == 1107) Guarded();
+    v->f_SecondBlendWeight = c.before;
+    Stance();
+    EXPECT_EQ(v->i_SubState, c.subState);
+    EXPECT_FLOAT_EQ(v->f_SecondBlendWeight, c.after);
+    if (c.subState == 1106) EXPECT_FLOAT_EQ(AI_EvalFunc_ANIGetLayerWeight_C(hero_, 0), c.after);
+  }
 }
 
 TEST_F(TarvekFightStance, TheTurnTowardTheTarget) {

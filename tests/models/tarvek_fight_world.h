@@ -23,12 +23,23 @@ constexpr u32 kDrainFunction = 0x0a000529u;
 constexpr u32 kWallMoveFunction = 0x33000f22u;
 constexpr u32 kStanceFunction = 0x057ccb4du;
 constexpr u32 kPowerFunction = 0x33000f7eu;
+// The AI model of actors that always take the sword combo, and one instance.
+constexpr u32 kComboModel = 0x33000908u, kComboVars = 0x6E300001u, kComboInstance = 0x6E300002u;
 
 class FightWorld : public geartest::GearWorld {
  protected:
   std::vector<u32> ExtraFunctions() const override {
     return {geartest::kDeathFunction, kWallingFunction, kDrainFunction, kWallMoveFunction, kStanceFunction,
             kPowerFunction};
+  }
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    GearWorld::AddFiles(b);
+    std::string error;
+    aitool::Vars small;
+    EXPECT_TRUE(aitool::LayoutVars({{"state", 0, 33, {}, {}}}, &small, &error)) << error;
+    b.AddFile(kComboVars, aitool::VarsFile(small));
+    b.AddFile(kComboModel, aitool::ModelFile({{kComboVars, ".ova"}}));
+    b.AddFile(kComboInstance, aitool::InstanceFile(kComboModel, 0));
   }
   void SetUp() override {
     GearWorld::SetUp();

@@ -261,7 +261,7 @@ void Tarvek_TryStartWalling(OBJ_tdst_GameObject* hero, i32* out) {
   const Vec ray = Scale(r, 2.5f);
   if (!MATH_IsFiniteVector(&ray) || !AI_EvalFunc_COLRayCast_C(hero, &origin, &ray, -1, 0, 0, 1)) return;
   if (AI_EvalFunc_COLGetReportSurfaceFlags_C(hero, kLastRayHit) & 0x20) return;
-  Vec n, point;
+  Vec n{0.0f, 0.0f, 0.0f}, point{0.0f, 0.0f, 0.0f};
   AI_EvalFunc_COLGetRayHitNormal_C(hero, &n);
   AI_EvalFunc_COLGetRayHitPoint_C(hero, &point);
   Vec h{n.x, n.y, 0.0f};

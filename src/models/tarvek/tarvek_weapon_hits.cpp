@@ -130,7 +130,7 @@ bool WallCheck(const Frame& f, i32 i, OBJ_tdst_GameObject* carrier) {
   AI_EvalFunc_COLWriteZDEFlags_C(f.hero, saved);
   if (!hit) return false;
   if (i == 0 && Runs(hit, g_refs.cuttable) && RequiredSword(hit) <= f.v->i_WeaponIndex) return false;
-  Vec n, point;
+  Vec n{0.0f, 0.0f, 0.0f}, point{0.0f, 0.0f, 0.0f};
   AI_EvalFunc_COLGetRayHitNormal_C(f.hero, &n);
   AI_EvalFunc_COLGetRayHitPoint_C(f.hero, &point);
   Vec h{n.x, n.y, 0.0f};
