@@ -108,6 +108,29 @@ TEST_F(TarvekFightStance, AnIdleStanceWithoutATargetLeavesAfterFourSeconds) {
   EXPECT_EQ(v->o_FightTarget.Get(), nullptr);
 }
 
+TEST_F(TarvekFightStance, UnguardedTheStanceHandsAPressToTheFightingInput) {
+  Tarvek_tdst_Vars* v = Vars();
+  for (i32 k = 0; k < 6; ++k) v->ai_ActionSetB[k] = 598 + k;
+  v->i_ComboStep = -1;
+  v->f_FightBlend = 0.3f;
+  v->i_PerFrameFlag = 1;
+  for (i32 i = 0; i < 3; ++i) {
+    AI_EvalFunc_MDFType9Enable_C(trailSlots_[i], -1, 1);
+    Tarvek_fn_SetWeaponActivation(hero_, i, 1);
+  }
+  PressedAgo(2, 0.1f);
+  bool ended = false;
+  Stance(&ended);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(v->i_SubState, 1101);
+  EXPECT_EQ(ActionOf(hero_), 598);
+  EXPECT_EQ(v->f_GuardReactTime, ENG_gf_GameTime);
+  for (i32 i = 0; i < 3; ++i) {
+    EXPECT_FALSE(TrailOn(i)) << i;
+    EXPECT_FALSE(ZoneOn(zoneSlots_[i])) << i;
+  }
+}
+
 TEST_F(TarvekFightStance, StandingUnguardedTheSecondBlendFallsToFive) {
   Tarvek_tdst_Vars* v = Vars();
   ENG_gf_FrameTime = 0.5f;
