@@ -2,9 +2,11 @@
 // (Xvfb, drawn by Mesa) takes its own screenshots at two moments through the
 // screenshot seam, and regions of the pictures show every drawing path of
 // the demo world: the checkered floor, the lit box, the skinned rig moving
-// its limb, the block falling, the sparks and the caption. Regions are
-// fractions of the picture, read off a reviewed run; each check states its
-// tolerance. A failing check copies both screenshots beside the test log.
+// its limb, the block falling, the sparks, the caption, and the compiled
+// hero's figure (drawn by its bone) before the block it climbs; the keys
+// run the hero. Regions are fractions of the picture, read off a reviewed
+// run; each check states its tolerance. A failing check copies both
+// screenshots beside the test log.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -122,6 +125,9 @@ bool DarkChecker(Rgb c) { return c.b > c.r + 25 && c.Luma() < 130 && c.Luma() > 
 bool Red(Rgb c) { return c.r > 120 && c.g < c.r / 2 && c.b < c.r / 2; }
 bool Magenta(Rgb c) { return c.r > 170 && c.b > 140 && c.g < 130; }
 bool Green(Rgb c) { return c.g > 100 && c.r < c.g * 2 / 3 && c.b < c.g * 2 / 3; }
+// The hero's figure violet, the block sandstone.
+bool Violet(Rgb c) { return c.b > 100 && 4 * c.r < 3 * c.b && 2 * c.g < c.b; }
+bool Sandstone(Rgb c) { return c.r > 60 && 10 * c.g > 7 * c.r && 10 * c.g < 9 * c.r && 20 * c.b > 9 * c.r && 10 * c.b < 7 * c.r; }
 
 // The regions, read off a reviewed run of an 800 x 600 picture.
 constexpr Region kFloorNear{0.0f, 0.85f, 1.0f, 1.0f};     // the floor's near rows, nothing else there
@@ -134,6 +140,10 @@ constexpr Region kFallPath{0.44f, 0.0f, 0.56f, 0.58f};     // the block's column
 constexpr Region kSparks{0.30f, 0.45f, 0.55f, 0.75f};      // around the emitter
 constexpr Region kCaption{0.18f, 0.05f, 0.70f, 0.14f};     // the line of text
 constexpr Region kSky{0.0f, 0.0f, 1.0f, 0.04f};            // above everything: the clear colour
+constexpr Region kHeroBody{0.05f, 0.65f, 0.09f, 0.78f};    // inside the hero's body where it starts
+constexpr Region kBlockFront{0.11f, 0.34f, 0.18f, 0.52f};  // inside the block's face toward the view
+constexpr Region kBlockSide{0.219f, 0.45f, 0.228f, 0.50f};  // inside its unlit side face on the right
+constexpr Region kHeroSide{0.0f, 0.15f, 0.35f, 0.84f};     // the hero's scene: its column up to the block
 
 class DemoScreen : public ::testing::Test {
  protected:
@@ -204,27 +214,37 @@ class DemoScreen : public ::testing::Test {
 
   void KeepScreenshots() { test::KeepScreenshots(dir_.path(), "DemoScreen"); }
 
+  // The world without the movies at its start: the cinematic ends with a
+  // fade of the world from black, which would cover the first shot.
+  void WithoutMovies() {
+    const std::vector<u8> big = tools::DemoBigfile(true, false);
+    test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
+  }
+
+  // The two screenshots of a run that ended with code (0 expected).
+  void ReadShots(int code, Image* a, Image* b) {
+    const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
+    ASSERT_TRUE(test::PathExists(first) && test::PathExists(second))
+        << "exit " << code << "\n"
+        << test::ReadFile(dir_ / "JIX.LOG");
+    EXPECT_EQ(code, 0) << test::ReadFile(dir_ / "JIX.LOG");
+    ASSERT_TRUE(DecodeBmp(test::ReadFile(first), a));
+    ASSERT_TRUE(DecodeBmp(test::ReadFile(second), b));
+  }
+
   test::TempDir dir_;
   std::string xvfb_, display_;
   pid_t xpid_ = -1;
 };
 
 TEST_F(DemoScreen, EveryDrawingPathShows) {
-  // The world without the movies at its start: the cinematic ends with a
-  // fade of the world from black, which would cover the first shot.
-  const std::vector<u8> big = tools::DemoBigfile(true, false);
-  test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
+  WithoutMovies();
   // The seam polls once a frame: the first shot early, while the block
   // falls (for about 1.8 s); the second some seconds later, the block at rest.
   const int code = Run("5,150", 180s);
-  const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
-  ASSERT_TRUE(test::PathExists(first) && test::PathExists(second))
-      << "exit " << code << "\n"
-      << test::ReadFile(dir_ / "JIX.LOG");
-  EXPECT_EQ(code, 0) << test::ReadFile(dir_ / "JIX.LOG");
   Image a, b;
-  ASSERT_TRUE(DecodeBmp(test::ReadFile(first), &a));
-  ASSERT_TRUE(DecodeBmp(test::ReadFile(second), &b));
+  ReadShots(code, &a, &b);
+  if (HasFatalFailure()) return;
 
   // The picture has the size of the display settings (800 x 600) and the
   // view fills it: the floor reaches both bottom corners, the clear colour
@@ -289,6 +309,19 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
   const long sparksA = Count(a, kSparks, Magenta), sparksB = Count(b, kSparks, Magenta);
   EXPECT_GE(std::max(sparksA, sparksB), 30) << "spark pixels";
 
+  // The hero's figure stands where it starts and the block beyond it, in
+  // both shots (nothing moves the hero): at least 80% of the regions.
+  const double heroA = Share(a, kHeroBody, Violet), heroB = Share(b, kHeroBody, Violet);
+  const double blockA = Share(a, kBlockFront, Sandstone), blockB = Share(b, kBlockFront, Sandstone);
+  EXPECT_GT(heroA, 0.8) << "the hero";
+  EXPECT_GT(heroB, 0.8) << "the hero";
+  EXPECT_GT(blockA, 0.8) << "the block";
+  EXPECT_GT(blockB, 0.8) << "the block";
+  // Its side face away from the light is drawn, unlit, over the floor.
+  const double blockSide = Share(b, kBlockSide, [](Rgb c) { return c.Luma() < 20; });
+  EXPECT_GT(blockSide, 0.8) << "the block's unlit side";
+  EXPECT_LT(MeanDifference(a, b, kHeroBody), 1.0) << "the hero stands";
+
   // Caption: its region is not flat: at least 1% light letter pixels on the
   // dark clear colour, and at least 40% dark ones.
   const double letters = Share(b, kCaption, Light), gaps = Share(b, kCaption, [](Rgb c) { return c.Luma() < 40; });
@@ -300,7 +333,56 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
             << side.Luma() << " (" << side.r << "," << side.g << "," << side.b << "), rig trunk " << trunkA << "/"
             << trunkB << ", rig change " << rigChange << " floor change " << floorChange << ", block rows " << fallA << " -> "
             << fallB << ", sparks " << sparksA << "/" << sparksB << ", caption letters " << letters << " gaps " << gaps
+            << ", hero " << heroA << "/" << heroB << ", block " << blockA << "/" << blockB << " side " << blockSide
             << "\n";
+  if (HasFailure()) KeepScreenshots();
+}
+
+// The keys move the hero as a player presses them: W (forward on the
+// keyboard's default bindings) held for a second or more after the first shot runs
+// the hero away from the view, toward the block (about 4 m a second; the
+// game keeps its own clock here, as a fixed frame time would run the game's
+// time behind the key events' times). How far it gets in a moment of real
+// time varies with the machine: it has left where it stood, and is higher
+// in the picture unless it went behind the block. Needs xdotool to press
+// the key in the X server.
+TEST_F(DemoScreen, TheHeroRunsWithTheKeys) {
+  const std::string xdotool = FindProgram("xdotool");
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press keys";
+  WithoutMovies();
+  const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
+  std::atomic<bool> done{false};
+  // The pointer in the window gives it the keyboard.
+  const std::string keys = "DISPLAY=" + display_ + " " + xdotool;
+  std::thread presser([&] {
+    while (!done && !test::PathExists(first)) std::this_thread::sleep_for(10ms);
+    if (done) return;
+    EXPECT_EQ(std::system((keys + " mousemove 400 300 keydown w").c_str()), 0);
+    // Held for at least a second (a key down and up between two frames is
+    // not seen: a loaded machine may draw a frame in a good part of one),
+    // at most until the second shot.
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    while (!done && (std::chrono::steady_clock::now() < until || !test::PathExists(second)) &&
+           std::chrono::steady_clock::now() < until + 4s)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(std::system((keys + " keyup w").c_str()), 0);
+  });
+  const int code = Run("5,150", 180s);
+  done = true;
+  presser.join();
+  Image a, b;
+  ReadShots(code, &a, &b);
+  if (HasFatalFailure()) return;
+  const double startA = Share(a, kHeroBody, Violet), startB = Share(b, kHeroBody, Violet);
+  EXPECT_GT(startA, 0.8) << "the hero where it starts";
+  EXPECT_LT(startB, 0.2) << "the hero has left where it stood";
+  const long seen = Count(b, kHeroSide, Violet);
+  const double rowA = MeanRow(a, kHeroSide, Violet), rowB = MeanRow(b, kHeroSide, Violet);
+  if (seen > 200) {
+    EXPECT_GT(rowA - rowB, 0.03) << "the hero runs away from the view: rows " << rowA << " -> " << rowB;
+  }
+  std::cout << "figures: hero at its start " << startA << " -> " << startB << ", seen after " << seen << ", rows "
+            << rowA << " -> " << rowB << "\n";
   if (HasFailure()) KeepScreenshots();
 }
 
@@ -344,14 +426,9 @@ TEST_F(DemoScreen, TheCinematicShowsWithItsToneAndTheGameGoesOnAfterIt) {
   test::WriteFile(dir_ / "alsoft.conf", "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
                                       "[wave]\nfile = " + wave + "\n");
   const int code = Run("m5,300", 180s, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", dir_ / "alsoft.conf"}});
-  const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
-  ASSERT_TRUE(test::PathExists(first) && test::PathExists(second))
-      << "exit " << code << "\n"
-      << test::ReadFile(dir_ / "JIX.LOG");
-  EXPECT_EQ(code, 0);
   Image a, b;
-  ASSERT_TRUE(DecodeBmp(test::ReadFile(first), &a));
-  ASSERT_TRUE(DecodeBmp(test::ReadFile(second), &b));
+  ReadShots(code, &a, &b);
+  if (HasFatalFailure()) return;
   // The movie's colour fills the middle of the screen (its bar covers an
   // eighth of the width, and the picture is compressed).
   const int r = (tools::kDemoCinematicColour >> 16) & 0xFF, g = (tools::kDemoCinematicColour >> 8) & 0xFF,

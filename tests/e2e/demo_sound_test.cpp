@@ -18,6 +18,7 @@
 #include "demo/demo_sound.h"
 #include "demo/demo_tree.h"
 #include "platform/named_objects.h"
+#include "support/demo_run.h"
 #include "support/game_run.h"
 #include "support/temp_dir.h"
 
@@ -88,22 +89,7 @@ bool Heard(const std::string& path, size_t frames) {
   return FirstSound(w) + frames <= w.samples.size() / 2;
 }
 
-class DemoSound : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("TARVEK_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-    std::string error;
-    ASSERT_TRUE(tools::WriteDemoTree(dir_.path(), &error)) << error;
-    // A universe script without the movies: the cinematic asked for in the
-    // same frame would pause the tone and bring it back with a fade.
-    const std::vector<u8> big = tools::DemoBigfile(true, false);
-    test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
-    std::filesystem::copy_file(test::BinDir() + "/tarvek", dir_ / "tarvek");
-  }
-  void TearDown() override { unsetenv("TARVEK_RUNTIME_DIR"); }
-
-  test::TempDir dir_;
-};
+using DemoSound = test::DemoRun;
 
 TEST_F(DemoSound, TheUniverseScriptPlaysTheToneIntoTheWaveFile) {
   const std::string wav = dir_ / "out.wav";

@@ -16,6 +16,7 @@
 
 #include "demo/demo_tree.h"
 #include "support/bmp_image.h"
+#include "support/demo_run.h"
 #include "support/game_run.h"
 #include "support/temp_dir.h"
 
@@ -44,22 +45,7 @@ struct Box {
   }
 };
 
-class DemoWave : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("TARVEK_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-    std::string error;
-    ASSERT_TRUE(tools::WriteDemoTree(dir_.path(), &error)) << error;
-    // The world without the movies at its start (the cinematic's fade from
-    // black would cover the first shot).
-    const std::vector<u8> big = tools::DemoBigfile(true, false);
-    test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
-    std::filesystem::copy_file(test::BinDir() + "/tarvek", dir_ / "tarvek");
-  }
-  void TearDown() override { unsetenv("TARVEK_RUNTIME_DIR"); }
-
-  test::TempDir dir_;
-};
+using DemoWave = test::DemoRun;
 
 TEST_F(DemoWave, TheBannerWavesAndNothingElseNearItMoves) {
   // Frames of 20 ms: the shots 25 frames apart are 0.5 s of game time

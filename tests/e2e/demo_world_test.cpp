@@ -9,6 +9,8 @@
 #include "base/big_fixture.h"
 #include "base/clock/engine_clock.h"
 #include "demo/demo_tree.h"
+#include "effects/gfx/gfx_beam.h"
+#include "effects/gfx/gfx_effect.h"
 #include "engine/ani/ani.h"
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
@@ -187,6 +189,29 @@ TEST_F(DemoWorld, ARewindGivesBackTheRigsPositionActionAndFather) {
   EXPECT_EQ(seen.front().father, prop);
   EXPECT_EQ(seen.back().father, nullptr);
   EXPECT_EQ(seen.back().action, 1);
+}
+
+TEST_F(DemoWorld, TheEyesScriptMakesARedBeamAcrossTheSky) {
+  WOR_tdst_World* w = Start();
+  ASSERT_NE(w, nullptr);
+  int beams = 0;
+  for (WOR_tdst_World* world : {w, WOR_gpst_ContainerWorld, WOR_gpst_CurrentWorld}) {
+    if (!world) continue;
+    for (GFX_tdst_Effect* e = world->pst_GFXList; e; e = e->pst_Next) {
+      if (e->c_Type != 1) continue;
+      ++beams;
+      const auto* b = static_cast<const GFX_tdst_Beam*>(e->p_Data);
+      EXPECT_TRUE(e->uw_Flags & GFX_C_Flag_Visible);
+      EXPECT_NE(e->pst_Material, nullptr);
+      EXPECT_EQ(b->st_A.x, tools::kDemoBeamA[0]);
+      EXPECT_EQ(b->st_B.z, tools::kDemoBeamB[2]);
+      EXPECT_EQ(b->f_Width, tools::kDemoBeamHalfWidth);
+      EXPECT_EQ(b->ul_Color, tools::kDemoBeamColor);
+      EXPECT_EQ(world, WOR_gpst_DisplayedWorld);
+    }
+    if (beams) break;
+  }
+  EXPECT_EQ(beams, 1);
 }
 
 }  // namespace

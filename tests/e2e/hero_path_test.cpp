@@ -13,6 +13,7 @@
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_load.h"
 #include "ai/library/ai_act.h"
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
 #include "base/big_fixture.h"
@@ -228,6 +229,56 @@ TEST_F(HeroPath, TheStickWalksTheHeroAndReleasingItStopsIt) {
   }
 }
 
+// A pad pushed all the way (as a real pad or the keys give it) runs the
+// hero: the run action, whose root goes faster than the walk's, carries it
+// along its sight; released, it stops.
+TEST_F(HeroPath, TheStickPushedFullyRunsTheHero) {
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_NE(hero, nullptr);
+  MATH_tdst_Vector last = Position(hero);
+  for (int frame = 0; frame < 40; ++frame) {
+    SCOPED_TRACE(frame);
+    Forward(frame < 20 ? 1.0f : 0.0f);
+    Frame();
+    const MATH_tdst_Vector p = Position(hero);
+    if (frame >= 5 && frame < 20) {
+      EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(hero), 4);
+      EXPECT_LT(p.y - last.y, -2.0f * tools::kDemoWalkStep);
+      EXPECT_NEAR(p.x, last.x, 1e-5f);
+    } else if (frame >= 30) {
+      EXPECT_NEAR(p.y, last.y, 1e-5f);
+    }
+    last = p;
+  }
+}
+
+// Run straight into the block: its faces stop the hero's zones at the face
+// (the wall report from the first touch on), and pushing on lowers the run
+// to a walk after 1 s and stops the hero after 2 s.
+TEST_F(HeroPath, RunningIntoTheBlockStopsTheHeroAtItsFace) {
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_NE(hero, nullptr);
+  int touched = -1, walked = -1, stopped = -1;
+  for (int frame = 0; frame < 200; ++frame) {
+    SCOPED_TRACE(frame);
+    Forward(1.0f);
+    Frame();
+    const MATH_tdst_Vector p = Position(hero);
+    const i32 action = AI_EvalFunc_ACTGetAction_C(hero);
+    // The feet's sphere (radius 0.5) stays out of the face.
+    EXPECT_GT(p.y, tools::kDemoBlockFaceY + 0.45f);
+    if (touched < 0 && AI_EvalFunc_COLHasReport_C(hero, 128)) touched = frame;
+    if (touched >= 0) {
+      EXPECT_TRUE(AI_EvalFunc_COLHasReport_C(hero, 128));
+    }
+    if (walked < 0 && action == 3) walked = frame;
+    if (stopped < 0 && action == 17) stopped = frame;
+  }
+  ASSERT_GE(touched, 0);
+  EXPECT_NEAR(walked - touched, 60, 2);
+  EXPECT_NEAR(stopped - touched, 120, 2);
+}
+
 // A ballistic jump put on the take-off as the fall transition leaves it:
 // the take-off launches it, the air behaviour flies it through the real
 // dynamics, and the floor's ground report lands it 1.5 m ahead, at the
@@ -293,19 +344,20 @@ TEST_F(HeroPath, AJumpFromTheTakeOffFliesToItsTargetAndLandsOnTheFloor) {
 }
 
 // The pad's scenario over 240 frames: stick forward 0.6 in frames 0-59,
-// released, button 0 tapped at frame 90, button 1 at frame 180. Held back:
-// the hero walks, jumps and catches the block's top edge (frame 111), but
-// nothing holds it at the hang point yet, so it sinks under gravity in the
-// hang action and the drop and landing never come.
-TEST_F(HeroPath, DISABLED_TheHeroWalksJumpsHangsDropsAndLands) {
+// released, button 0 tapped at frame 90, button 1 at frame 180. The hero
+// walks, jumps, catches the block's top edge and hangs there (the hang
+// action's item turns the gravity off), drops at the button and lands on
+// the floor in the frame the fall from rest gives.
+TEST_F(HeroPath, TheHeroWalksJumpsHangsDropsAndLands) {
   OBJ_tdst_GameObject* hero = Start();
   ASSERT_NE(hero, nullptr);
   Tarvek_tdst_Vars* v = Tarvek_Vars(hero->pst_Behaviour->pst_AIInstance.get());
   ASSERT_NE(v, nullptr);
-  const MATH_tdst_Vector hang{0.0f, tools::kDemoBlockFaceY + 0.5f, tools::kDemoBlockTopZ - 1.4f};
+  const MATH_tdst_Vector hang{tools::kDemoTarvekPosition[0], tools::kDemoBlockFaceY + 0.5f, tools::kDemoBlockTopZ - 1.4f};
   const MATH_tdst_Vector startSight = Sight(hero);
   MATH_tdst_Vector last = Position(hero);
-  int jumped = -1, caught = -1, dropped = -1, landed = -1;
+  int jumped = -1, apex = -1, caught = -1, dropped = -1, landed = -1;
+  bool flew = false;
   for (int frame = 0; frame < 240; ++frame) {
     SCOPED_TRACE(frame);
     Forward(frame < 60 ? 0.6f : 0.0f);
@@ -331,6 +383,13 @@ TEST_F(HeroPath, DISABLED_TheHeroWalksJumpsHangsDropsAndLands) {
       }
       MATH_tdst_Vector speed;
       AI_EvalFunc_DYNGetSpeed_C(hero, &speed);
+      // Launched, the hero rises to the apex; the air behaviour, run before
+      // the dynamics step, sees the first fall a frame later and catches the
+      // edge at once.
+      if (jumped >= 0 && caught < 0 && v->i_SubState == 1042 && apex < 0) {
+        flew = true;
+        if (speed.z <= 0.0f) apex = frame;
+      }
       if (caught < 0 && v->i_Behaviour == 7) {
         caught = frame;
         EXPECT_EQ(v->i_SubState, 1073);
@@ -352,7 +411,9 @@ TEST_F(HeroPath, DISABLED_TheHeroWalksJumpsHangsDropsAndLands) {
     last = p;
   }
   EXPECT_GE(jumped, 90);
-  EXPECT_GT(caught, jumped);
+  EXPECT_TRUE(flew);
+  EXPECT_GT(apex, jumped);
+  EXPECT_EQ(caught, apex + 1);
   EXPECT_GE(dropped, 180);
   // From rest, 1.4 m under gravity 25 take n frames of 1/60 s with the
   // speed added before the move; the landing is handled the frame after.
@@ -362,6 +423,8 @@ TEST_F(HeroPath, DISABLED_TheHeroWalksJumpsHangsDropsAndLands) {
     fall += speed / 60.0f;
   }
   EXPECT_EQ(landed, dropped + n + 1);
+  EXPECT_NEAR(Position(hero).z, tools::kDemoTarvekPosition[2], 0.01f);
+  EXPECT_EQ(v->i_Behaviour, 3);
   EXPECT_EQ(v->i_SubState, 1031);
   EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(hero), 1);
   EXPECT_EQ(v->i_Health, 100);

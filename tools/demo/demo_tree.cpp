@@ -5,6 +5,7 @@
 #include "menu/demo_menu.h"
 #include "packfiles/package_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -115,10 +116,13 @@ struct Mesh {
     for (u16 i : {0, 2, 1, 0, 3, 2}) indices.push_back(static_cast<u16>(first + i));
   }
   // A closed box of half edge h about the origin.
-  void Box(float h) {
-    const Vec z{0, 0, 1}, y{0, 1, 0};
-    for (Vec n : {Vec{1, 0, 0}, Vec{-1, 0, 0}, Vec{0, 1, 0}, Vec{0, -1, 0}}) Quad(n * h, n, z, h, h);
-    for (Vec n : {Vec{0, 0, 1}, Vec{0, 0, -1}}) Quad(n * h, n, y, h, h);
+  void Box(float h) { Cuboid({0, 0, 0}, {h, h, h}); }
+  // A closed box about c with half extents h along X, Y and Z.
+  void Cuboid(Vec c, Vec h) {
+    const Vec x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+    for (float s : {1.0f, -1.0f}) Quad(c + x * (s * h.x), x * s, z, h.y, h.z);
+    for (float s : {1.0f, -1.0f}) Quad(c + y * (s * h.y), y * s, z, h.x, h.z);
+    for (float s : {1.0f, -1.0f}) Quad(c + z * (s * h.z), z * s, y, h.x, h.y);
   }
 };
 
@@ -333,13 +337,49 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoRigFiles() {
   return files;
 }
 
+// The red beam ribbon the eye's script makes across the sky on the left of
+// the view: created on the world's effect list (its id kept in a local),
+// then its ends, half width and colour, the material of the eye's own
+// visual (view 0's object), shown.
+std::string DemoBeamSource() {
+  auto vec = [](const float v[3]) {
+    std::string s;
+    for (int i = 0; i < 3; ++i) s += "const float " + std::to_string(v[i]) + "\n";
+    return s + "func 6000\n";
+  };
+  const std::string id = "local int 0\n";
+  std::string s = id + "const int 1\nfunc 15400\nkw 2200\n";
+  s += id + "const int 1200\n" + vec(kDemoBeamA) + "func 15420\n";
+  s += id + "const int 1201\n" + vec(kDemoBeamB) + "func 15420\n";
+  s += id + "const int 1000\nconst float " + std::to_string(kDemoBeamHalfWidth) + "\nfunc 15416\n";
+  s += id + "const int 1100\nconst int " + std::to_string(static_cast<i32>(kDemoBeamColor)) + "\nfunc 15418\n";
+  s += id + "const int 0\nfunc 12504\nconst int 0\nfunc 15412\n";
+  s += id + "const int 0\nconst int 1\nfunc 15410\n";
+  return s;
+}
+
+
 std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles() {
   Files files;
   // The camera: the first view follows it (CAMSetViewObject of view 0).
   ScriptFiles(&files, kDemoCameraInstance, kDemoCameraModel, kDemoCameraVars, kDemoCameraScript,
-              "const int 0\nfunc 12500\nfunc 6024\nend\n");
+              "const int 0\nfunc 12500\n" + DemoBeamSource() + "func 6024\nend\n");
+  files.push_back({kDemoBeamTexture, SolidTexture(0xFFFFFFFFu)});
+  files.push_back({kDemoBeamMaterial, LayerMaterial(kDemoBeamTexture, kOwnColours)});
+  geotool::Geometry empty;
+  empty.version = 7;
+  empty.points = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  empty.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  empty.uvs = {0, 0, 0, 0, 0, 0};
+  empty.elements = {geotool::Element{}};
+  files.push_back({kDemoBeamGeometry, geotool::GeometryFile(empty)});
   gaotool::Gao camera;
-  camera.identity = 0x1000 | 0x2000 | 0x20;
+  camera.identity = 0x1000 | 0x2000 | 0x4000 | 0x20;
+  // The eye's visual draws nothing (its geometry has no triangles: it makes
+  // the world load the texture); its material paints the beam.
+  camera.visual.graphicKey = kDemoBeamGeometry;
+  camera.visual.materialKey = kDemoBeamMaterial;
+  camera.visual.drawMask = kDemoPropDrawMask;
   camera.name = "Eye";
   camera.matrix = Facing({0, std::cos(kDemoCameraPitch), std::sin(kDemoCameraPitch)}, kDemoCameraPosition);
   camera.aiKey = kDemoCameraInstance;
@@ -557,27 +597,45 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
     track(0, {evetool::QuaternionKey(frames, 0, rest)});
     return evetool::BuildListTracks(list);
   };
-  // A skeleton of one bone at the hero's feet.
+  // A skeleton of one bone at the hero's feet, which draws the hero: an
+  // animated object's own visual is not drawn, its bones' are.
+  files.push_back({kDemoTarvekTexture, SolidTexture(kDemoTarvekTexel)});
+  files.push_back({kDemoTarvekMaterial, LayerMaterial(kDemoTarvekTexture)});
+  Mesh figure;
+  figure.Cuboid({0, 0, 0.75f}, {0.25f, 0.15f, 0.75f});    // the body, 1.5 m
+  figure.Cuboid({0, -0.03f, 1.66f}, {0.13f, 0.13f, 0.16f});  // the head, up to 1.82 m
+  MeshFiles(&files, kDemoTarvekGeometry, kDemoTarvekVertexBlock, figure);
   gaotool::Gao bone;
-  bone.identity = 0x1000 | 0x400000;
+  bone.identity = 0x1000 | 0x400000 | 0x4000;
   bone.name = "TarvekRoot";
+  bone.box = {-0.3f, -0.3f, 0, 0.3f, 0.3f, 1.9f};
+  bone.visual.graphicKey = kDemoTarvekGeometry;
+  bone.visual.materialKey = kDemoTarvekMaterial;
+  bone.visual.drawMask = kDemoPropDrawMask;
   files.push_back({kDemoTarvekBone, gaotool::WriteGao(bone)});
   files.push_back({kDemoTarvekSkeleton, gaotool::WriteGroup(kDemoTarvekBoneTable, 0)});
   files.push_back({kDemoTarvekBoneTable, gaotool::WriteObjectTable({kDemoTarvekBone})});
   const float walk = kDemoWalkStep * static_cast<float>(kDemoWalkFrames);
   files.push_back({kDemoTarvekStill, rootTrack(60, {0, 0, 0}, {0, 0, 0})});
   files.push_back({kDemoTarvekWalk, rootTrack(kDemoWalkFrames, {0, 0, 0}, {0, -walk, 0})});
+  const float run = kDemoRunStep * static_cast<float>(kDemoWalkFrames);
+  files.push_back({kDemoTarvekRun, rootTrack(kDemoWalkFrames, {0, 0, 0}, {0, -run, 0})});
   std::vector<u32> slots(kDemoTarvekActions[sizeof(kDemoTarvekActions) / sizeof(kDemoTarvekActions[0]) - 1] + 1u, 0);
   for (u16 a : kDemoTarvekActions) {
     slots[a] = kDemoTarvekAction + a;
     acttool::Action action;
     action.loopItem = 0;
     acttool::Item item;
-    item.anims[0] = a == 3 ? kDemoTarvekWalk : kDemoTarvekStill;
+    const bool running = std::find(std::begin(kDemoTarvekRunActions), std::end(kDemoTarvekRunActions), a) !=
+                         std::end(kDemoTarvekRunActions);
+    item.anims[0] = a == 3 ? kDemoTarvekWalk : running ? kDemoTarvekRun : kDemoTarvekStill;
     item.frequency = 60.0f;
     // On the ground the root's motion is the hero's speed (layer mode 0);
-    // in the air and hanging the dynamics move the hero (mode 1).
+    // in the air and hanging the dynamics move the hero (mode 1). The hang
+    // holds the hero on the edge: its item turns the gravity force off
+    // (mode bit 4, dynamics flag 0x40000), which the drop's item turns back on.
     item.mode = (a == 121 || a == 59 || a == 123 || a == 130 || a == 48) ? 1 : 0;
+    if (a == 123) item.mode |= 0x10;
     action.items.push_back(item);
     files.push_back({kDemoTarvekAction + a, acttool::ActionFile(action)});
   }
@@ -596,21 +654,24 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   hero.aiKey = kDemoTarvekInstance;
   files.push_back({kDemoTarvek, gaotool::WriteGao(hero)});
 
-  // The block: a box of triangles, its top front edge a line event.
-  const float x0 = -kDemoBlockHalfWidth, x1 = kDemoBlockHalfWidth;
+  // The block: a box of triangles, its top front edge a line event, drawn
+  // as a box of the same size.
+  const float x0 = kDemoBlockCentreX - kDemoBlockHalfWidth, x1 = kDemoBlockCentreX + kDemoBlockHalfWidth;
   const float yf = kDemoBlockFaceY, yb = kDemoBlockFaceY - kDemoBlockDepth;
-  const float zb = -2.0f, zt = kDemoBlockTopZ;
+  const float zb = kDemoTarvekPosition[2], zt = kDemoBlockTopZ;
   coltool::Cob cob;
   cob.type = 5;
   cob.vertices = {{x0, yf, zb}, {x1, yf, zb}, {x1, yf, zt}, {x0, yf, zt},
                   {x0, yb, zb}, {x1, yb, zb}, {x1, yb, zt}, {x0, yb, zt}};
-  // Front (+y), top, back, left, right: two triangles each.
+  // Front (+y), top, back, left, right: two triangles each, wound
+  // counter-clockwise seen from outside (about the face's normal), as the
+  // floor's are: the collision tests a point against the edges that way.
   const u16 quads[5][4] = {{0, 1, 2, 3}, {3, 2, 6, 7}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}};
   const coltool::Vec normals[5] = {{0, 1, 0}, {0, 0, 1}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}};
   coltool::Element element;
   for (int q = 0; q < 5; ++q) {
-    element.triangles.push_back({{quads[q][0], quads[q][1], quads[q][2]}, {0xFFFF, 0xFFFF, 0xFFFF}});
-    element.triangles.push_back({{quads[q][0], quads[q][2], quads[q][3]}, {0xFFFF, 0xFFFF, 0xFFFF}});
+    element.triangles.push_back({{quads[q][0], quads[q][2], quads[q][1]}, {0xFFFF, 0xFFFF, 0xFFFF}});
+    element.triangles.push_back({{quads[q][0], quads[q][3], quads[q][2]}, {0xFFFF, 0xFFFF, 0xFFFF}});
     cob.faceNormals.push_back(normals[q]);
     cob.faceNormals.push_back(normals[q]);
   }
@@ -625,12 +686,21 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   cob.lineEvents = coltool::WriteLineEvents({edge});
   files.push_back({kDemoBlockCob, coltool::WriteCob(cob)});
   files.push_back({kDemoBlockCobSet, coltool::WriteCobSet({kDemoBlockCob})});
+  files.push_back({kDemoBlockTexture, SolidTexture(kDemoBlockTexel)});
+  files.push_back({kDemoBlockMaterial, LayerMaterial(kDemoBlockTexture)});
+  Mesh box;
+  box.Cuboid({(x0 + x1) / 2, (yf + yb) / 2, (zb + zt) / 2}, {(x1 - x0) / 2, (yf - yb) / 2, (zt - zb) / 2});
+  MeshFiles(&files, kDemoBlockGeometry, kDemoBlockVertexBlock, box);
   gaotool::Gao block;
-  block.identity = 0x1000 | 0x2000 | 0x100;  // base object, behaviour part, collision objects
+  // base object, behaviour part, collision objects, visual
+  block.identity = 0x1000 | 0x2000 | 0x100 | 0x4000;
   block.name = "Block";
   block.status = 0x80;
   block.box = {x0, yb, zb, x1, yf, zt};
   block.cobSetKey = kDemoBlockCobSet;
+  block.visual.graphicKey = kDemoBlockGeometry;
+  block.visual.materialKey = kDemoBlockMaterial;
+  block.visual.drawMask = kDemoPropDrawMask;
   files.push_back({kDemoBlock, gaotool::WriteGao(block)});
   return files;
 }

@@ -126,6 +126,17 @@ constexpr u32 kDemoCameraInstance = 0x4A000074u;
 constexpr u32 kDemoCameraModel = 0x4A000075u;
 constexpr u32 kDemoCameraVars = 0x4A000076u;
 constexpr u32 kDemoCameraScript = 0x4A000077u;
+// A red beam ribbon (graphic effect type 1) that the eye's script makes
+// across the sky on the left of the view: its ends, half width and colour.
+// The eye's visual lends it its material (a white texture showing the
+// ribbon's own colours); the visual's geometry has no triangles.
+constexpr u32 kDemoBeamTexture = 0x3B000040u;
+constexpr u32 kDemoBeamMaterial = 0x3B000041u;
+constexpr u32 kDemoBeamGeometry = 0x3B000042u;
+constexpr float kDemoBeamA[3] = {3.2f, -3.051f, 1.778f};
+constexpr float kDemoBeamB[3] = {2.07f, -3.051f, 1.778f};
+constexpr float kDemoBeamHalfWidth = 0.08f;
+constexpr u32 kDemoBeamColor = 0xFF0000FFu;  // alpha, blue, green, red: opaque red
 // The caption: a text visual whose script writes a line of our own words
 // near the top left of the screen, in a font texture drawn by us.
 constexpr u32 kDemoCaption = 0x3C00000Au;
@@ -149,8 +160,16 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles();
 // The hero has dynamics, zones 0-4, an action kit with the actions of that
 // scenario (walk 3 moves the root 0.02 m a frame along the sight) and an
 // instance of the hero model whose start reflexes run rows 393 then 359.
+// The scene stands on the left of the picture, clear of the falling block's
+// column, the rig and the sparks. The hero is drawn by its root bone: an
+// violet body with a head; the block is a sandstone box.
 constexpr u32 kDemoTarvek = 0xCC000431u;
-constexpr float kDemoTarvekPosition[3] = {0.0f, -3.0f, -2.0f};  // on the floor
+constexpr float kDemoTarvekPosition[3] = {3.3f, -3.0f, -2.0f};  // on the floor
+constexpr u32 kDemoTarvekTexture = 0x3B000054u;
+constexpr u32 kDemoTarvekTexel = 0xFF7050E0u;
+constexpr u32 kDemoTarvekMaterial = 0x3B000055u;
+constexpr u32 kDemoTarvekGeometry = 0x3B000056u;
+constexpr u32 kDemoTarvekVertexBlock = 0x3B000057u;
 constexpr u32 kDemoTarvekInstance = 0x4A000080u;
 constexpr u32 kDemoTarvekModel = 0x4A000081u;
 constexpr u32 kDemoTarvekVars = 0x4A000082u;
@@ -160,22 +179,36 @@ constexpr u32 kDemoTarvekKit = 0x4B000001u;
 constexpr u32 kDemoTarvekAction = 0x4B000100u;  // + the action number
 constexpr u32 kDemoTarvekStill = 0x4B000400u;   // the root stays
 constexpr u32 kDemoTarvekWalk = 0x4B000401u;    // the root moves along the sight
+constexpr u32 kDemoTarvekRun = 0x4B000405u;     // the same, faster
 constexpr u32 kDemoTarvekBone = 0x4B000402u;
 constexpr u32 kDemoTarvekSkeleton = 0x4B000403u;
 constexpr u32 kDemoTarvekBoneTable = 0x4B000404u;
 constexpr float kDemoWalkStep = 0.02f;          // per frame of 1/60 s
 constexpr u32 kDemoWalkFrames = 60;
-// The actions of the scenario: wait, walk, fall loop, land, jump, hang, drop.
-constexpr u16 kDemoTarvekActions[] = {1, 3, 48, 59, 60, 61, 62, 121, 123, 130};
+// The run's step per frame of its animation, which the ground movement
+// plays at 12 to 16 frames a second: about 4 m/s.
+constexpr float kDemoRunStep = 0.3f;
+// The actions of the scenario: wait, walk, fall loop, land, jump, hang,
+// drop; and the rest of the ground movement that a pad pushed further, or
+// sideways, asks for: the runs of the three stances, the second wait, the
+// turns and the stops (sorted).
+constexpr u16 kDemoTarvekActions[] = {1, 2, 3, 4, 5, 6, 7, 11, 14, 17, 18, 42, 48, 59, 60, 61, 62, 121, 123, 130};
+constexpr u16 kDemoTarvekRunActions[] = {4, 5, 6};
 // The block: its face toward the hero 1.0 m ahead of where 60 frames of
 // walking end, its top 2.8 m above the floor; the top front edge is a line
 // event of flags 0x1 whose direction points toward the hero.
 constexpr u32 kDemoBlock = 0x3C00000Cu;
 constexpr u32 kDemoBlockCob = 0x3F000007u;
 constexpr u32 kDemoBlockCobSet = 0x3F000008u;
-constexpr float kDemoBlockFaceY = -3.0f - kDemoWalkStep * kDemoWalkFrames - 1.0f;
-constexpr float kDemoBlockTopZ = -2.0f + 2.8f;
-constexpr float kDemoBlockHalfWidth = 1.0f, kDemoBlockDepth = 1.0f;
+constexpr float kDemoBlockFaceY = kDemoTarvekPosition[1] - kDemoWalkStep * kDemoWalkFrames - 1.0f;
+constexpr float kDemoBlockTopZ = kDemoTarvekPosition[2] + 2.8f;
+constexpr float kDemoBlockCentreX = kDemoTarvekPosition[0];
+constexpr float kDemoBlockHalfWidth = 0.45f, kDemoBlockDepth = 1.0f;
+constexpr u32 kDemoBlockTexture = 0x3B000050u;
+constexpr u32 kDemoBlockTexel = 0xFF9A7B5Au;
+constexpr u32 kDemoBlockMaterial = 0x3B000051u;
+constexpr u32 kDemoBlockGeometry = 0x3B000052u;
+constexpr u32 kDemoBlockVertexBlock = 0x3B000053u;
 // The hero's, its kit's and the block's files.
 std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles();
 // The banner: a flat yellow cloth of 16 x 4 squares facing the view, up on

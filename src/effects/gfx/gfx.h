@@ -38,11 +38,3 @@ void GFX_FreeSharedGeometry();
 
 inline GRO_tdst_Geometry* GFX_GetSharedGeometry() { return GFX_gpst_SharedGeometry; }
 inline OBJ_tdst_GameObject* GFX_GetSharedObject() { return GFX_gpst_SharedObject; }
-// Moves and recolours the quads of a text's letters by its letter effects.
-void GFX_ApplyLetterEffects(STR_tdst_Text* text);
-struct GRO_tdst_MaterialLayer;
-struct GRO_tdst_Element;
-// Draws an element whose layer texture is a special (descriptor) texture, in
-// place of the ordinary DrawElement of the layer.
-void GFX_DrawSpecialLayer(GDI_tdst_DisplayData* dd, GRO_tdst_Geometry* geometry, GRO_tdst_MaterialLayer* layer,
-                          GRO_tdst_Element* element);

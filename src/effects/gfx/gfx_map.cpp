@@ -70,8 +70,10 @@ constexpr u32 kFixedSet = 0x40000u;
 constexpr u32 kDF_Cleared = 0x20u | 0x100u;
 constexpr u32 kDF_Set = 0x800u;
 
-// A quotient that stays finite: a zero divisor gives 0.
-float Div(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+// A texture offset that would divide by a zero world size or zoom has no
+// value: the layer keeps the offset it had.
+constexpr float kNoOffset = HUGE_VALF;
+bool HasValue(float offset) { return std::isfinite(offset); }
 
 // The colours of a texture's palette when it has all 256 entries (the
 // colour sets and rows need them); null otherwise.
@@ -87,8 +89,8 @@ GRO_tdst_MaterialLayer* Layer(GRO_tdst_Object* material, i32 index) {
 }
 
 void SetLayerOffsets(GRO_tdst_MaterialLayer* layer, float u, float v) {
-  GRO_PackedUVSetOffset(&layer->ul_UVWordU, u);
-  GRO_PackedUVSetOffset(&layer->ul_UVWordV, v);
+  if (HasValue(u)) GRO_PackedUVSetOffset(&layer->ul_UVWordU, u);
+  if (HasValue(v)) GRO_PackedUVSetOffset(&layer->ul_UVWordV, v);
 }
 void ShowIcon(GRO_tdst_MaterialLayer* layer, i32 icon) {
   layer->w_Texture = static_cast<i16>(icon);
@@ -148,10 +150,17 @@ bool Heading(const CAM_tdst_Camera* cam, float* fx, float* fy) {
   return true;
 }
 
+// The fraction of the map's width at a world position along one axis
+// (kNoOffset for a zero world size).
+float MapFraction(float position, float worldMin, float worldSize) {
+  return worldSize != 0.0f ? (position - worldMin) / worldSize : kNoOffset;
+}
+
 // The texture offset of a world position along one axis, before the half
-// texture is taken off.
+// texture is taken off (kNoOffset for a zero world size or zoom).
 float MapOffset(float position, float worldMin, float worldSize, float zoom) {
-  return Div(1.0f - Div(position - worldMin, worldSize), zoom);
+  const float f = MapFraction(position, worldMin, worldSize);
+  return HasValue(f) && zoom != 0.0f ? (1.0f - f) / zoom : kNoOffset;
 }
 
 }  // namespace
@@ -349,8 +358,8 @@ i32 GFX_MapDraw(GFX_tdst_Map* map, GRO_tdst_Object* material, OBJ_tdst_GameObjec
     if (layer) {
       ShowIcon(layer, map->al_Icons[map->al_MarkerKinds[0] & 15]);
       SetLayerOffsets(layer,
-                      -(1.0f - Div(p0.x - map->st_WorldMin.x, map->st_WorldSize.x)) + map->st_IconOffset.x,
-                      -(1.0f - Div(p0.y - map->st_WorldMin.y, map->st_WorldSize.y)) + map->st_IconOffset.y);
+                      -(1.0f - MapFraction(p0.x, map->st_WorldMin.x, map->st_WorldSize.x)) + map->st_IconOffset.x,
+                      -(1.0f - MapFraction(p0.y, map->st_WorldMin.y, map->st_WorldSize.y)) + map->st_IconOffset.y);
       layer = Layer(material, kFirstIconLayer + 1);
     }
   } else {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "effects/gfx/gfx.h"
+#include "effects/gfx/gfx_scatter.h"
 #include "base/log/log.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
@@ -197,7 +198,7 @@ void GRO_DrawElementLayers(GRO_tdst_Geometry* g, GRO_tdst_Element* e, GRO_tdst_S
       SetupAlpha(l);
       const u32 mode = DrawModeOf(l, m);
       if (IsSpecial(l)) {
-        GFX_DrawSpecialLayer(dd, g, l, e);
+        GFX_DrawSpriteLayer(dd, g, l, e);
         continue;
       }
       drv.SetDrawMode(l->w_Texture, mode, l->ul_Flags2);

@@ -75,7 +75,19 @@ constexpr u32 STR_Cul_Hidden = 0x400u;
 
 constexpr u32 STR_kNbStrings = 64;
 constexpr u32 STR_kMaxEffects = 32;
-constexpr u32 STR_kEffectSize = 40;
+
+// A letter effect on a range of one sub-string's letters. The word holds the
+// kind (bits 0-7), options (bits 16-23, bit 16 a smooth blink) and the blink
+// phase (bit 24); the five parameter words are floats or ARGB colours by kind.
+struct STR_tdst_LetterEffect {
+  u32 ul_Word;
+  i32 l_Id;
+  i32 i_String;
+  i32 i_From;   // first-letter code
+  i32 i_Count;  // letter-count code
+  u32 x_P[5];
+};
+static_assert(sizeof(STR_tdst_LetterEffect) == 40);
 
 // The text visual.
 struct STR_tdst_Text {
@@ -91,7 +103,7 @@ struct STR_tdst_Text {
   u16 uw_Width, uw_Height;
   P32<STR_tdst_Letter> dst_Letter;
   P32<STR_tdst_String> dst_String;
-  u8 ast_Effect[STR_kMaxEffects][STR_kEffectSize];  // letter effects
+  STR_tdst_LetterEffect ast_Effect[STR_kMaxEffects];  // letter effects, uc_NbEffects of them
   P32<STR_tdst_Font> pst_CurrentFont;
   P32<i32> pl_LetterQuad;
 };

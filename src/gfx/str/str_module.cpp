@@ -5,6 +5,7 @@
 #include "base/loader/loader.h"
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
+#include "effects/str/str_effect.h"
 #include "engine/obj/obj.h"
 #include "gfx/gro/gro.h"
 #include "gfx/mat/mat.h"
@@ -49,6 +50,7 @@ STR_tdst_Text* STR_CreateText(i32 letters) {
   if (letters) {
     text->dst_Letter =
         static_cast<STR_tdst_Letter*>(Zeroed(static_cast<u32>(letters) * sizeof(STR_tdst_Letter)));
+    text->pl_LetterQuad = static_cast<i32*>(Zeroed(static_cast<u32>(letters) * sizeof(i32)));
   }
   return text;
 }
@@ -76,7 +78,9 @@ i32 STR_Release(GRO_tdst_Object* object) {
   const i32 count = --object->l_RefCount;
   if (count > 0) return count;
   auto* text = reinterpret_cast<STR_tdst_Text*>(object);
+  STR_ForgetLetterEffects(text);
   MEM_Free(text->dst_Letter.get());
+  MEM_Free(text->pl_LetterQuad.get());
   MEM_Free(text->dst_String.get());
   LOA_DeleteAddress(object);
   MEM_Free(object);
@@ -96,6 +100,7 @@ void STR_Reinit(GRO_tdst_Object* object) {
   auto* text = reinterpret_cast<STR_tdst_Text*>(object);
   if (!text) return;
   if (text->dst_String) std::memset(text->dst_String.get(), 0, STR_kNbStrings * sizeof(STR_tdst_String));
+  STR_ForgetLetterEffects(text);
   text->uc_NbEffects = 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/memory/allocator.h"
 #include "effects/gfx/gfx.h"
+#include "effects/str/str_effect.h"
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
 #include "frontend/video/video.h"
@@ -156,6 +157,9 @@ u32 STR_BuildQuads(STR_tdst_Text* text, GRO_tdst_Object* material, const i32* el
     return cache[f];
   };
   i32* letterQuad = text->pl_LetterQuad;
+  // Letters not shown this frame have no quad.
+  if (letterQuad)
+    for (i32 i = 0; i < text->l_NbLetters; ++i) letterQuad[i] = -1;
   u32 n = 0;
   for (u32 s = 0; s < STR_kNbStrings; ++s) {
     STR_tdst_String& string = strings[s];
@@ -318,7 +322,7 @@ void STR_Render(OBJ_tdst_GameObject* object) {
           }
           e->l_NbTriangles += 2;
         }
-        GFX_ApplyLetterEffects(text);
+        STR_ApplyLetterEffects(text);
         shared->pst_GraphicObject = &geo->st_Header;
         if (GRO_tdst_Type* row = geo->st_Header.pst_Type; row && row->Render) row->Render(STR_gpst_SharedObject);
         shared->pst_GraphicObject = nullptr;

@@ -27,3 +27,7 @@ void Actor_Manager_fn_Repulse_At(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
                    plat::PtrToWord(manager), plat::PtrToWord(actor), point->x, point->y, point->z, radius, a, b, c,
                    d);
 }
+
+void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor) {
+  PLAT_PendingCall(0, "Actor_Manager_AddToGroup %u %d %u", plat::PtrToWord(manager), group, plat::PtrToWord(actor));
+}

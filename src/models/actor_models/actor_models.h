@@ -18,6 +18,8 @@ void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
 void ActorModels_GetInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out);
 // Tells the actor list that the hero is dying.
 void ActorList_SetHeroDying(OBJ_tdst_GameObject* list);
+// The dispatcher's busy word (0 when free).
+void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out);
 // Hands a hurt message to the actor: 0 not delivered, 1 delivered, 2..4 the
 // actor did not take the blow.
 void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* actor, const AI_tdst_Message* message,

@@ -44,3 +44,6 @@ void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 kind, OBJ_td
   *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_StartInteraction %u %d %u", plat::PtrToWord(manager), kind,
                                            plat::PtrToWord(actor)));
 }
+void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_GetBusyFlag %u", plat::PtrToWord(manager)));
+}

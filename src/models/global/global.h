@@ -10,3 +10,5 @@ struct OBJ_tdst_GameObject;
 void Global_fn_GenerateEnvironmentParticles(OBJ_tdst_GameObject* global, i32 kind, i32 surfaceType,
                                             const MATH_tdst_Vector* position, const MATH_tdst_Vector* direction);
 void Global_OpenInterfaceMenu(OBJ_tdst_GameObject* global);
+// 1 while the global object is busy (the hero's button codes wait).
+void Global_IsBusy(OBJ_tdst_GameObject* global, i32* out);

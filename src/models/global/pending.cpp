@@ -14,3 +14,7 @@ void Global_fn_GenerateEnvironmentParticles(OBJ_tdst_GameObject* global, i32 kin
 void Global_OpenInterfaceMenu(OBJ_tdst_GameObject* global) {
   PLAT_PendingCall(0, "Global_OpenInterfaceMenu %u", plat::PtrToWord(global));
 }
+
+void Global_IsBusy(OBJ_tdst_GameObject* global, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Global_IsBusy %u", plat::PtrToWord(global)));
+}

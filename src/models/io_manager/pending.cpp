@@ -7,10 +7,10 @@
 void IoManager_FindObjectInFront(OBJ_tdst_GameObject* manager, i32 flags, i32 kind, const MATH_tdst_Vector* position,
                                  const MATH_tdst_Vector* sight, float range, float minRange, float lowest,
                                  float highest, OBJ_tdst_GameObject** out) {
-  PLAT_PendingCall(0, "IoManager_FindObjectInFront %p %d %d %g %g %g %g %g %g %g %g %g %g", static_cast<void*>(manager),
+  const double found = PLAT_PendingCall(0, "IoManager_FindObjectInFront %p %d %d %g %g %g %g %g %g %g %g %g %g", static_cast<void*>(manager),
                    flags, kind, position->x, position->y, position->z, sight->x, sight->y, sight->z, range, minRange,
                    lowest, highest);
-  *out = nullptr;
+  *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(found));
 }
 
 // No push/pull object, no type, the zero grab position and direction.

@@ -24,5 +24,8 @@ void IoObject_Release(OBJ_tdst_GameObject* object);
 void IoObject_TakeAmount(OBJ_tdst_GameObject* object, float wanted, float* taken);
 // The object's remaining amount (0 = empty).
 void IoObject_GetRemaining(OBJ_tdst_GameObject* object, float* out);
+// The object's use flag (set while the hero uses it).
+void IoObject_GetUseFlag(OBJ_tdst_GameObject* object, i32* out);
+void IoObject_SetUseFlag(OBJ_tdst_GameObject* object, i32 flag);
 // The lowest sword index that cuts the object.
 void IO_GetRequiredSword(OBJ_tdst_GameObject* object, i32* out);

@@ -35,6 +35,12 @@ void IoObject_TakeAmount(OBJ_tdst_GameObject* object, float wanted, float* taken
 void IoObject_GetRemaining(OBJ_tdst_GameObject* object, float* out) {
   *out = static_cast<float>(PLAT_PendingCall(0, "IoObject_GetRemaining %p", P(object)));
 }
+void IoObject_GetUseFlag(OBJ_tdst_GameObject* object, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "IoObject_GetUseFlag %p", P(object)));
+}
+void IoObject_SetUseFlag(OBJ_tdst_GameObject* object, i32 flag) {
+  PLAT_PendingCall(0, "IoObject_SetUseFlag %p %d", P(object), flag);
+}
 void IO_GetRequiredSword(OBJ_tdst_GameObject* object, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "IO_GetRequiredSword %p", P(object)));
 }

@@ -1,10 +1,15 @@
 // Procedures not built yet: each gives the neutral result and reports the call.
 #include "models/selun/selun.h"
 
+#include "platform/p32.h"
 #include "platform/pending_trace.h"
 
 void Selun_ComputeAvoidance(OBJ_tdst_GameObject*, const MATH_tdst_Vector* p, const MATH_tdst_Vector*,
                             const MATH_tdst_Vector*, const MATH_tdst_Vector*, MATH_tdst_Vector* out) {
   *out = *p;
   PLAT_PendingCall(0, "Selun_ComputeAvoidance %g %g %g", p->x, p->y, p->z);
+}
+
+void Selun_OnHeroFatalTrap(OBJ_tdst_GameObject* companion) {
+  PLAT_PendingCall(0, "Selun_OnHeroFatalTrap %u", plat::PtrToWord(companion));
 }

@@ -8,3 +8,5 @@ struct OBJ_tdst_GameObject;
 void Selun_ComputeAvoidance(OBJ_tdst_GameObject* companion, const MATH_tdst_Vector* p,
                             const MATH_tdst_Vector* planePoint, const MATH_tdst_Vector* normal,
                             const MATH_tdst_Vector* direction, MATH_tdst_Vector* out);
+// The companion's answer to a fatal trap that took the hero.
+void Selun_OnHeroFatalTrap(OBJ_tdst_GameObject* companion);

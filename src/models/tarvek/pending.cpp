@@ -6,9 +6,7 @@
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-int Tarvek_Death() { return MOD_C_Done; }
 int Tarvek_WallRun() { return MOD_C_Done; }
-int Tarvek_ProcessMessages() { return MOD_C_Done; }
 int Tarvek_DebugFly() { return MOD_C_Done; }
 int Tarvek_DebugDisplay() { return MOD_C_Done; }
 int Tarvek_ClimbPoleOrRope() { return MOD_C_Done; }
@@ -18,7 +16,6 @@ int Tarvek_PowerStrike() { return MOD_C_Done; }
 int Tarvek_ColumnClimb() { return MOD_C_Done; }
 int Tarvek_BeamAttack() { return MOD_C_Done; }
 int Tarvek_ScanForPoleOrBeam() { return MOD_C_Done; }
-int Tarvek_EndTurnAround() { return MOD_C_Done; }
 int Tarvek_BeamWalk() { return MOD_C_Done; }
 int Tarvek_ColumnSwingAround() { return MOD_C_Done; }
 int Tarvek_RopeSwing() { return MOD_C_Done; }
@@ -32,26 +29,18 @@ int Tarvek_WalkToArrived() { return MOD_C_Done; }
 // numbers, floats exactly) and gives the neutral answer, or the pending-call
 // listener's.
 namespace {
-u32 W(const void* p) { return plat::PtrToWord(p); }
-i32 Answer(double a) { return static_cast<i32>(a); }
+[[maybe_unused]] u32 W(const void* p) { return plat::PtrToWord(p); }
+[[maybe_unused]] i32 Answer(double a) { return static_cast<i32>(a); }
 constexpr MATH_tdst_Vector kNoVector{0, 0, 0};
-const MATH_tdst_Vector& Or0(const MATH_tdst_Vector* v) { return v ? *v : kNoVector; }
+[[maybe_unused]] const MATH_tdst_Vector& Or0(const MATH_tdst_Vector* v) { return v ? *v : kNoVector; }
 }  // namespace
 
-void Tarvek_PushOffTouchingObjects(OBJ_tdst_GameObject*, i32 mask, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_PushOffTouchingObjects %d", mask));
-}
 void Tarvek_TryGrabAnyColumn(OBJ_tdst_GameObject*, i32, i32* out) { *out = 0; }
-void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_HierarchyDiagnostic(OBJ_tdst_GameObject*) {}
-void Tarvek_CheckDebugKeys(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
-void Tarvek_CheckButtonCodes(OBJ_tdst_GameObject*) {}
 void Tarvek_RestoreProgress(OBJ_tdst_GameObject*) {}
 void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject*, i32, i32, i32) {}
 void Tarvek_ResetMark(OBJ_tdst_GameObject*) {}
 void Tarvek_SetGauge(OBJ_tdst_GameObject*, i32) {}
-void Tarvek_UpdateGlowLayer(OBJ_tdst_GameObject*) {}
-void Tarvek_UpdateExpression(OBJ_tdst_GameObject*) {}
 
 // Procedures not built yet: every answer is "no", zero or "none".
 

@@ -4,6 +4,7 @@
 #include "platform/types.h"
 
 struct AI_tdst_Function;
+struct AI_tdst_Message;
 struct OBJ_tdst_GameObject;
 
 // Table routines (rows of the model link table): no argument, MOD_C_Done or a
@@ -349,6 +350,34 @@ void Tarvek_ResetTimeEffects(OBJ_tdst_GameObject* hero, i32 keepVolume);
 void Tarvek_fn_iGetHealth(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_IsAvailable(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_TryStartHealing(OBJ_tdst_GameObject* hero, i32* out);
+
+// Hurts: the filter of hurt messages and the trap hits (out 1 when the
+// message was handled), the damage of a trap hit (out 1 when it killed), the
+// melee blow's outcome, its damage and the hit taken stepping onto a beam.
+// Hurt actions may carry the force-restart bit 0x80000000; -2 is none.
+void Tarvek_fn_bProcessHurtMessages(OBJ_tdst_GameObject* hero, const AI_tdst_Message* message, i32* out);
+void Tarvek_fn_bProcessTrapMessages(OBJ_tdst_GameObject* hero, const AI_tdst_Message* message, i32* out);
+void Tarvek_TakeDamage(OBJ_tdst_GameObject* hero, float damage, i32 hurtAction, i32 deathAction, i32* dead);
+void Tarvek_fn_ProcessMeeleeWeaponHits(OBJ_tdst_GameObject* hero, const AI_tdst_Message* message);
+void Tarvek_TakeMeleeHit(OBJ_tdst_GameObject* hero, float damage, i32 hurtAction, i32 deathAction);
+void Tarvek_BeamHitReaction(OBJ_tdst_GameObject* hero, float attackerAngle, float damage);
+// Takes the pending weapon-on events out of the hero's message box.
+void Tarvek_RemoveWeaponOnEvents(OBJ_tdst_GameObject* hero);
+
+// Messages, saved state and transfers: the event and game-flow processors
+// (handled 1 when the message was used), the state written into the owner
+// key's factory data, a teleport (a zero vector leaves that part as it is),
+// the return from an object's control, and the small switches of the button
+// codes and debug keys.
+void Tarvek_ProcessEventMessages(OBJ_tdst_GameObject* hero, i32* handled, const AI_tdst_Message* message);
+void Tarvek_ProcessGameFlowMessages(OBJ_tdst_GameObject* hero, i32* handled, const AI_tdst_Message* message);
+void Tarvek_SaveStateToFactory(OBJ_tdst_GameObject* hero);
+void Tarvek_Teleport(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, const MATH_tdst_Vector* sight);
+void Tarvek_LeaveIoControl(OBJ_tdst_GameObject* hero);
+void Tarvek_CycleSword(OBJ_tdst_GameObject* hero);
+void Tarvek_FatherHasTypeFlag(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_SetInputEnabled(OBJ_tdst_GameObject* hero, i32 on);
+void Tarvek_SetGameFlagBit(OBJ_tdst_GameObject* hero, i32 type);
 
 // The fight: targeted attacks (out 1 when one started), the walling attack
 // at the target (quarter 1..4: front, back, positive side, negative side),

@@ -4,6 +4,8 @@
 // markers that scripts keep.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <vector>
 
@@ -442,19 +444,40 @@ TEST_F(Map, TurningQuadFollowsTheViewAndPlacesTheMarkers) {
   EXPECT_TRUE(Hidden(layers_[4]));
 }
 
-TEST_F(Map, ZeroWorldSizeAndZoomGiveFiniteOffsets) {
+TEST_F(Map, ZeroWorldSizeAndZoomLeaveTheOffsetsAsTheyWere) {
   Mark(1, 0, 0);
   Mark(1, 1, 0);
   OpenFully();
   ViewLooking(0.0f, 1.0f);
+  struct Case {
+    float sizeX, sizeY, zoom;
+    bool keepU, keepV;
+  };
+  const Case cases[] = {{0, 0, 0, true, true}, {0, 10, 1, true, false}, {10, 0, 1, false, true},
+                        {10, 10, 0, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sizeX << " " << c.sizeY << " " << c.zoom);
+    for (GRO_tdst_MaterialLayer* l : {layers_[1], layers_[3]}) {
+      GRO_PackedUVSetOffset(&l->ul_UVWordU, 0.25f);
+      GRO_PackedUVSetOffset(&l->ul_UVWordV, 0.75f);
+    }
+    map_->st_WorldSize = {c.sizeX, c.sizeY, 0.0f};
+    map_->f_Zoom = c.zoom;
+    EXPECT_EQ(Draw(), 1);
+    for (GRO_tdst_MaterialLayer* l : {layers_[1], layers_[3]}) {
+      EXPECT_TRUE(std::isfinite(OffsetU(l)) && std::isfinite(OffsetV(l)));
+      if (c.keepU) EXPECT_EQ(OffsetU(l), 0.25f);
+      else EXPECT_NE(OffsetU(l), 0.25f);
+      if (c.keepV) EXPECT_EQ(OffsetV(l), 0.75f);
+      else EXPECT_NE(OffsetV(l), 0.75f);
+    }
+  }
+  // Fixed mode: the centre icon keeps its offsets without a world size.
+  map_->ul_Flags |= GFX_Cul_Map_Fixed;
   map_->st_WorldSize = {0.0f, 0.0f, 0.0f};
-  map_->f_Zoom = 0.0f;
+  GRO_PackedUVSetOffset(&layers_[2]->ul_UVWordU, 0.5f);
   EXPECT_EQ(Draw(), 1);
-  // Every quotient by zero is 0: all offsets as for a marker at the origin.
-  EXPECT_EQ(OffsetU(layers_[1]), -0.5f);
-  EXPECT_EQ(OffsetV(layers_[1]), -0.5f);
-  EXPECT_EQ(OffsetU(layers_[3]), 0.0f);
-  EXPECT_EQ(OffsetV(layers_[3]), -0.25f);
+  EXPECT_EQ(OffsetU(layers_[2]), 0.5f);
 }
 
 TEST_F(Map, OpensFromItsCentreAndClosingReversesTheAnimation) {
@@ -525,6 +548,14 @@ TEST_F(Map, RowsFollowTheMaskAndAreWrittenAgainAfterInvalidation) {
   EXPECT_EQ(Colors()[3 * 8], 0x01000010u);
   EXPECT_EQ(colorBlock_[kGuard - 1], kGuardWord);
   EXPECT_EQ(colorBlock_[kGuard + 256], kGuardWord);
+  // Without a blink row the rewrite leaves row 0 and the flash timer alone.
+  for (i32 i = 0; i < 8; ++i) Colors()[i] = 0xFF00FF00u;
+  map_->f_RowTimer = 2.0f;
+  ENG_gf_FrameTime = 0.1f;
+  GFX_InvalidateType16Cache(list_);
+  EXPECT_EQ(Draw(), 1);
+  EXPECT_EQ(map_->f_RowTimer, 2.0f);
+  for (i32 i = 0; i < 8; ++i) EXPECT_EQ(Colors()[i], 0xFF00FF00u) << i;
 }
 
 TEST_F(Map, WithoutAFullPaletteTheRowsAreNotWritten) {
@@ -553,6 +584,17 @@ TEST_F(Map, WithoutAFullPaletteTheRowsAreNotWritten) {
     for (u32 i = 0; i < 256; ++i) ASSERT_EQ(Colors()[i], 0x01000000u + i) << c.what;
     EXPECT_TRUE(g_requests.empty()) << c.what;
   }
+  // A palette whose colours are not in memory is left alone, set-up and
+  // draw alike.
+  Palette()->uw_Flags = TEX_Cuw_PalLoaded;
+  TEX_GetTexture(mapTexture_)->uw_Flags |= TEX_Cuw_Palettized;
+  Palette()->pul_Colors = nullptr;
+  map_->ul_Flags &= ~GFX_Cul_Map_SetUp;
+  map_->ul_RowMask = 0x3;
+  EXPECT_EQ(Draw(), 1);
+  EXPECT_EQ(map_->ul_AppliedMask, 0xFFFFFFFFu);
+  EXPECT_TRUE(g_requests.empty());
+  Palette()->pul_Colors = Colors();
   // Set B, mask still not applied: bits 13 and 14 off, 15 on.
   GFX_MapSetInt(map_, 16101, 1);
   layers_[1]->ul_Flags = 0x6000u;

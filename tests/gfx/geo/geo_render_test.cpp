@@ -448,9 +448,14 @@ TEST_F(GeoRender, SpecialTextureLayersLeaveTheOrdinaryDraw) {
   SetMaterial(&m->st_Header);
   geo_->l_NbElements = 1;
   GRO_GeometryRender(object_);
-  // Only the plain layer goes through SetDrawMode and DrawElement.
-  ASSERT_EQ(g_calls.size(), 2u);
-  EXPECT_EQ(g_calls[0].texture, plain);
+  // The special layer goes to the sprite scatter, which selects its sprites'
+  // texture; only the plain layer is drawn as a surface.
+  ASSERT_EQ(g_calls.size(), 3u);
+  EXPECT_EQ(g_calls[0].kind, 'M');
+  EXPECT_EQ(g_calls[0].texture, target);
+  EXPECT_EQ(g_calls[1].kind, 'M');
+  EXPECT_EQ(g_calls[1].texture, plain);
+  EXPECT_EQ(g_calls[2].kind, 'E');
   geo_->l_NbElements = 2;
 
   std::vector<u8> used(TEX_Cl_MaxTextures, 0);

@@ -1,0 +1,35 @@
+// A test that runs the game on a fresh demo tree in a temporary folder: the
+// tree, the game program beside it, a runtime folder of its own, and the
+// bigfile whose universe script loads the world without the movies at its
+// start (the cinematic's fade from black would cover the first frames and
+// pause the music).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "demo/demo_tree.h"
+#include "support/game_run.h"
+#include "support/temp_dir.h"
+
+namespace test {
+
+class DemoRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TARVEK_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(tools::WriteDemoTree(dir_.path(), &error)) << error;
+    const std::vector<u8> big = tools::DemoBigfile(true, false);
+    WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
+    std::filesystem::copy_file(BinDir() + "/tarvek", dir_ / "tarvek");
+  }
+  void TearDown() override { unsetenv("TARVEK_RUNTIME_DIR"); }
+
+  TempDir dir_;
+};
+
+}  // namespace test
