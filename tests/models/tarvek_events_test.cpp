@@ -414,7 +414,8 @@ TEST_F(TarvekEvents, SheathingLeavesTheFightForMovement) {
   v->i_IdleRepeat = 3;
   calls_.Clear();
   Event(263);
-  EXPECT_EQ(calls_.Named("Tarvek_EndPowerGlow"), std::vector<std::string>{"Tarvek_EndPowerGlow 1"});
+  // Outside the power state its end does nothing: no fast-forward switch.
+  EXPECT_TRUE(calls_.Named("ActorModels_SetFastForward").empty());
   EXPECT_EQ(v->o_FightTarget.Get(), nullptr);
   EXPECT_EQ(v->b_GuardTargetLock, 0);
   EXPECT_EQ(v->i_Behaviour, 3);
@@ -647,12 +648,16 @@ TEST_F(TarvekGameFlow, AStartWithValueOneOnlyLeavesThePowerState) {
   for (i32 i = 0; i < 3; ++i) AI_EvalFunc_COLSetZDEActivation_C(zoneSlots_[i], 0x08, 0);
   calls_.Clear();
   EXPECT_EQ(Flow(2, 1), 1);
-  EXPECT_EQ(calls_.Named("Tarvek_EndPowerGlow"), std::vector<std::string>{"Tarvek_EndPowerGlow 1"});
+  // The power state ends (fast-forward off) with its follow-up into the fight.
+  const auto fastForward = calls_.Named("ActorModels_SetFastForward");
+  ASSERT_EQ(fastForward.size(), 1u);
+  EXPECT_EQ(fastForward[0].substr(fastForward[0].rfind(' ')), " 0");
   EXPECT_EQ(v->b_InputEnabled, 0);
   for (i32 i = 0; i < 3; ++i) EXPECT_FALSE(ZoneOn(zoneSlots_[i]));
   EXPECT_EQ(v->f_StickAngle, 0.0f);  // the movement group was reset
   EXPECT_EQ(v->i_InputLockCount, 0);
-  EXPECT_EQ(v->i_Behaviour, 23);
+  EXPECT_EQ(v->i_Behaviour, 10);
+  EXPECT_EQ(ActionOf(hero_), 527);
 }
 
 TEST_F(TarvekGameFlow, TheEndFlagsApplyInTheirOrder) {

@@ -133,7 +133,7 @@ class GearWorld : public bodytest::BodyWorld {
     o->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
     if (!o->pst_Body->pst_VisualOrAnim) o->pst_Body->pst_VisualOrAnim = ANI_Create();
     ANI_tdst_Anim* a = OBJ_pst_GetAnim(o);
-    constexpr u32 n = 600;
+    constexpr u32 n = 700;  // the fight actions reach 618
     auto* kit = static_cast<ACT_tdst_ActionKit*>(MEM_AllocZeroed(8 + 4 * n));
     kit->uw_NbActions = n;
     kit->uw_RefCount = 1;

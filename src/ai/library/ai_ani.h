@@ -36,6 +36,8 @@ i32 AI_EvalFunc_ANIGetSecondaryAction_C(OBJ_tdst_GameObject* object);
 void AI_EvalFunc_ANIPlaySecondaryAction_C(OBJ_tdst_GameObject* object, i32 action);
 i32 AI_EvalFunc_ANIIsSecondaryIdle_C(OBJ_tdst_GameObject* object);
 void AI_EvalFunc_ANIStopSecondaryAction_C(OBJ_tdst_GameObject* object);
+// Bit 1 of the flag word of the object's animation data.
+i32 AI_EvalFunc_ANIGetFlagBit1_C(OBJ_tdst_GameObject* object);
 
 #define AI_ANI_HANDLERS(X)                                                                                       \
   X(ANIGetLayerWeight) X(ANISetLayerWeight) X(ANIGetLayerFrame) X(ANISetLayerFrame) X(ANIGetLayerFrameCount)     \

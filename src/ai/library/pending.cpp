@@ -17,3 +17,9 @@ void AI_EvalFunc_OBJCopyVisual_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObjec
 
 void AI_EvalFunc_DYNGetExternalVector_C(OBJ_tdst_GameObject*, MATH_tdst_Vector* out) { *out = {0.0f, 0.0f, 0.0f}; }
 void AI_EvalFunc_DYNSetDynamicsParam_C(OBJ_tdst_GameObject*, float) {}
+
+// Bit 1 of the animation data's flag word: clear, unless the pending-call
+// listener answers.
+i32 AI_EvalFunc_ANIGetFlagBit1_C(OBJ_tdst_GameObject* object) {
+  return static_cast<i32>(PLAT_PendingCall(0, "AI_EvalFunc_ANIGetFlagBit1_C %p", static_cast<void*>(object)));
+}

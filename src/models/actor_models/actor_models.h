@@ -60,3 +60,7 @@ void ActorModels_IsListedAttackCode(OBJ_tdst_GameObject* actor, i32 code, i32* o
 void ActorModels_TestAttackReach(OBJ_tdst_GameObject* actor, float reachA, float reachB, float limit, i32* out);
 void ActorModels_ChooseIdleAction(OBJ_tdst_GameObject* actor, i32* out);
 void ActorModels_KeepAction(OBJ_tdst_GameObject* actor, i32* out);
+// Switches the actor models' fast-forward state on or off.
+void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on);
+// Whether the actor accepts becoming the hero's target (kind: the actor type).
+void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 kind, OBJ_tdst_GameObject* actor, i32* out);

@@ -32,10 +32,17 @@ void ActorList_SetHeroDying(OBJ_tdst_GameObject* list) {
 void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* actor, const AI_tdst_Message* message,
                           i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(
-      0, "ActorModels_SendHurt %u %u %u %d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g", plat::PtrToWord(dispatcher),
+      0, "ActorModels_SendHurt %u %u %u %d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d", plat::PtrToWord(dispatcher),
       plat::PtrToWord(actor), message->pst_Sender.word(), message->i_Id, message->i_Type, message->st_Vector1.x,
       message->st_Vector1.y, message->st_Vector1.z, message->st_Vector2.x, message->st_Vector2.y,
-      message->st_Vector2.z, message->f_Float1));
+      message->st_Vector2.z, message->f_Float1, message->i_Value));
+}
+void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on) {
+  PLAT_PendingCall(0, "ActorModels_SetFastForward %u %d", plat::PtrToWord(manager), on);
+}
+void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 kind, OBJ_tdst_GameObject* actor, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_StartInteraction %u %d %u", plat::PtrToWord(manager), kind,
+                                           plat::PtrToWord(actor)));
 }
 void ActorModels_BlockGridCell(u32 actor) { PLAT_PendingCall(0, "ActorModels_BlockGridCell %u", actor); }
 void ActorModels_RestoreGridCell(u32 actor) { PLAT_PendingCall(0, "ActorModels_RestoreGridCell %u", actor); }

@@ -22,3 +22,9 @@ void IoManager_GetGrabDirection(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* 
 // Hits every registered breakable object near the segment.
 void Registry_HitAlongSegment(OBJ_tdst_GameObject* registry, const MATH_tdst_Vector* start,
                               const MATH_tdst_Vector* end);
+// The nearest registered object of the kind to the position among those the
+// filter flags keep (2 height between the two heights, 4 distance at most
+// the maximum, 8 direction cosine at least the minimum); null when none.
+void Registry_FindNearest(OBJ_tdst_GameObject* registry, i32 kind, i32 flags, const MATH_tdst_Vector* position,
+                          const MATH_tdst_Vector* direction, float maxDistance, float minCosine, float minHeight,
+                          float maxHeight, OBJ_tdst_GameObject** out);

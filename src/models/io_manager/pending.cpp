@@ -36,3 +36,12 @@ void Registry_HitAlongSegment(OBJ_tdst_GameObject* registry, const MATH_tdst_Vec
   PLAT_PendingCall(0, "Registry_HitAlongSegment %p %.9g %.9g %.9g %.9g %.9g %.9g", static_cast<void*>(registry),
                    start->x, start->y, start->z, end->x, end->y, end->z);
 }
+// No object, unless the pending-call listener answers one's word.
+void Registry_FindNearest(OBJ_tdst_GameObject* registry, i32 kind, i32 flags, const MATH_tdst_Vector* position,
+                          const MATH_tdst_Vector* direction, float maxDistance, float minCosine, float minHeight,
+                          float maxHeight, OBJ_tdst_GameObject** out) {
+  *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(
+      0, "Registry_FindNearest %u %d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g", plat::PtrToWord(registry),
+      kind, flags, position->x, position->y, position->z, direction->x, direction->y, direction->z, maxDistance,
+      minCosine, minHeight, maxHeight)));
+}

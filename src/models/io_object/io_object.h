@@ -27,3 +27,5 @@ void IoObject_GetRemaining(OBJ_tdst_GameObject* object, float* out);
 // The object's use flag (set while the hero uses it).
 void IoObject_GetUseFlag(OBJ_tdst_GameObject* object, i32* out);
 void IoObject_SetUseFlag(OBJ_tdst_GameObject* object, i32 flag);
+// The lowest sword index that cuts the object.
+void IO_GetRequiredSword(OBJ_tdst_GameObject* object, i32* out);

@@ -41,3 +41,6 @@ void IoObject_GetUseFlag(OBJ_tdst_GameObject* object, i32* out) {
 void IoObject_SetUseFlag(OBJ_tdst_GameObject* object, i32 flag) {
   PLAT_PendingCall(0, "IoObject_SetUseFlag %p %d", P(object), flag);
 }
+void IO_GetRequiredSword(OBJ_tdst_GameObject* object, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "IO_GetRequiredSword %p", P(object)));
+}

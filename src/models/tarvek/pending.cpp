@@ -6,13 +6,6 @@
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-int Tarvek_FightStance() { return MOD_C_Done; }
-int Tarvek_VaultOverEnemy() { return MOD_C_Done; }
-int Tarvek_DrainEnemy() { return MOD_C_Done; }
-int Tarvek_GuardStance() { return MOD_C_Done; }
-int Tarvek_FinishSlideAction() { return MOD_C_Done; }
-int Tarvek_ApproachWallForClimb() { return MOD_C_Done; }
-int Tarvek_PowerState() { return MOD_C_Done; }
 
 // Hero procedures not built yet: each reports its call (object words as
 // numbers, floats exactly) and gives the neutral answer, or the pending-call
@@ -24,16 +17,11 @@ constexpr MATH_tdst_Vector kNoVector{0, 0, 0};
 [[maybe_unused]] const MATH_tdst_Vector& Or0(const MATH_tdst_Vector* v) { return v ? *v : kNoVector; }
 }  // namespace
 
-void Tarvek_TryArmedJump(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void Tarvek_HierarchyDiagnostic(OBJ_tdst_GameObject*) {}
 void Tarvek_RestoreProgress(OBJ_tdst_GameObject*) {}
 void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject*, i32, i32, i32) {}
 void Tarvek_ResetMark(OBJ_tdst_GameObject*) {}
 void Tarvek_SetGauge(OBJ_tdst_GameObject*, i32) {}
-void Tarvek_UpdateFightTracking(OBJ_tdst_GameObject*) {}
-void Tarvek_EndPowerGlow(OBJ_tdst_GameObject*, i32 withFight) {
-  PLAT_PendingCall(0, "Tarvek_EndPowerGlow %d", withFight);
-}
 
 // Procedures not built yet: every answer is "no", zero or "none".
 

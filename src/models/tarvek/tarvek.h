@@ -248,7 +248,6 @@ void Tarvek_fn_UpdateIdleSequence(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_GotoWallingEntry(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_TryStartPushPull(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_fn_bBeginHealing(OBJ_tdst_GameObject* hero, i32* out);
-void Tarvek_TryArmedJump(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_fn_TransitionToFight(OBJ_tdst_GameObject* hero, i32 action);
 void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_fn_ReduceBodyMark(OBJ_tdst_GameObject* hero, i32 mark, float amount);
@@ -269,7 +268,6 @@ void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject* hero, i32 reaction, i32 varian
 void Tarvek_EquipSword(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sword, i32 index);
 void Tarvek_ResetMark(OBJ_tdst_GameObject* hero);
 void Tarvek_SetGauge(OBJ_tdst_GameObject* hero, i32 value);
-void Tarvek_UpdateFightTracking(OBJ_tdst_GameObject* hero);
 void Tarvek_UpdateGlowLayer(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_UpdateFlashLayer(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_StepFadeLevel(OBJ_tdst_GameObject* hero);
@@ -387,5 +385,16 @@ void Tarvek_CycleSword(OBJ_tdst_GameObject* hero);
 void Tarvek_FatherHasTypeFlag(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_SetInputEnabled(OBJ_tdst_GameObject* hero, i32 on);
 void Tarvek_SetGameFlagBit(OBJ_tdst_GameObject* hero, i32 type);
-// The end of the power state from outside (with the fight follow-up).
+
+// The fight: targeted attacks (out 1 when one started), the walling attack
+// at the target (quarter 1..4: front, back, positive side, negative side),
+// the fighting input of the weapon-ready stance, the wall move in the
+// stick's direction, the weapon hits of the frame, and the end of the power
+// state from outside (with the return to the fight when asked).
+void Tarvek_TryStartTargetedAttack(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_StartWallingAttack(OBJ_tdst_GameObject* hero, i32 quarter);
+void Tarvek_TryStartButton5Attack(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_ProcessFightInput(OBJ_tdst_GameObject* hero, i32* out, float stickAmount, float absStickAngle);
+void Tarvek_TryStartWalling(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_CheckWeaponCollision(OBJ_tdst_GameObject* hero);
 void Tarvek_EndPowerGlow(OBJ_tdst_GameObject* hero, i32 withFight);

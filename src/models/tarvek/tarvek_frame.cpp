@@ -135,7 +135,7 @@ int Tarvek_FrameUpdate() {
     return MOD_Return();
   }
 
-  Tarvek_UpdateFightTracking(hero);
+  Tarvek_CheckWeaponCollision(hero);
   Tarvek_UpdateGlowLayer(hero);
   Tarvek_fn_UpdateFlashLayer(hero);
   Tarvek_fn_StepFadeLevel(hero);

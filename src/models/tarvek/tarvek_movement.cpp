@@ -415,7 +415,7 @@ bool Frame::Jump(int* result) {
   v_->f_JumpHeight = 0.0f;
   i32 ok = 0;
   if (v_->b_SwordDrawn && v_->f_MoveStickRatio > kDeadZone) {
-    Tarvek_TryArmedJump(hero_, &ok);
+    Tarvek_TryStartWalling(hero_, &ok);
     if (ok) {
       *result = End();
       return true;

@@ -1,0 +1,176 @@
+// The hero world of the fight tests: the gear world with the fight's track
+// functions among the model's functions, an actor to fight, press times of
+// the pad's buttons, and readers of the actor-manager queries made.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ai/interp/ai_exec.h"
+#include "ai/library/ai_act.h"
+#include "ai/library/ai_dyn.h"
+#include "base/memory/allocator.h"
+#include "collision/dyn/dyn.h"
+#include "engine/ani/ani.h"
+#include "tarvek_gear_world.h"
+
+namespace fighttest {
+
+using leaftest::V;
+
+constexpr u32 kWallingFunction = 0x33000166u;
+constexpr u32 kDrainFunction = 0x0a000529u;
+constexpr u32 kWallMoveFunction = 0x33000f22u;
+constexpr u32 kStanceFunction = 0x057ccb4du;
+constexpr u32 kPowerFunction = 0x33000f7eu;
+// The AI model of actors that always take the sword combo, and one instance.
+constexpr u32 kComboModel = 0x33000908u, kComboVars = 0x6E300001u, kComboInstance = 0x6E300002u;
+
+class FightWorld : public geartest::GearWorld {
+ protected:
+  std::vector<u32> ExtraFunctions() const override {
+    return {geartest::kDeathFunction, kWallingFunction, kDrainFunction, kWallMoveFunction, kStanceFunction,
+            kPowerFunction};
+  }
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    GearWorld::AddFiles(b);
+    std::string error;
+    aitool::Vars small;
+    EXPECT_TRUE(aitool::LayoutVars({{"state", 0, 33, {}, {}}}, &small, &error)) << error;
+    b.AddFile(kComboVars, aitool::VarsFile(small));
+    b.AddFile(kComboModel, aitool::ModelFile({{kComboVars, ".ova"}}));
+    b.AddFile(kComboInstance, aitool::InstanceFile(kComboModel, 0));
+  }
+  void SetUp() override {
+    GearWorld::SetUp();
+    actor_ = Loose();
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_PadIndex = 0;
+    v->i_LastInputEvent = 0;
+    v->f_GuardReactTime = -100.0f;
+    v->mf_MultiBlockTime = -100.0f;
+    v->f_SwordToggleTime = -100.0f;
+    ClearPresses();
+  }
+  void TearDown() override {
+    if (layer_) {
+      OBJ_pst_GetAnim(hero_)->apst_Layers[0].ul_Key = 0xFFFFFFFFu;
+      ANI_FreeLayer(layer_, 0);
+      layer_ = nullptr;
+    }
+    GearWorld::TearDown();
+    for (ACT_tdst_Action* a : staged_) MEM_Free(a);
+    staged_.clear();
+  }
+
+  // The hero plays the action at the item whose flags are given; the layer
+  // has finished it or not.
+  void Stage(i32 action, i32 item = 0, u32 flags = 0, bool finished = false) {
+    auto* act = static_cast<ACT_tdst_Action*>(MEM_AllocZeroed(4 + 8 * sizeof(ACT_tdst_ActionItem)));
+    act->uc_NbItems = 8;
+    act->uc_LoopItem = 255;
+    act->ast_Items[item].uc_CustomFlags = static_cast<u8>(flags);
+    staged_.push_back(act);
+    ANI_tdst_Anim* a = OBJ_pst_GetAnim(hero_);
+    a->pst_CurrentAction = act;
+    a->uw_CurrentAction = static_cast<u16>(action);
+    a->uc_CurrentItem = static_cast<u8>(item);
+    a->uw_TargetAction = 0xFFFF;
+    a->st_Transition.uw_Action = 0xFFFF;
+    ANI_tdst_Layer* l0 = ANI_pst_GetLayer(a, 0);
+    if (!l0) {
+      l0 = layer_ = ANI_CreateLayer(hero_);
+      a->apst_Layers[0].pst_Layer = l0;
+    }
+    if (finished)
+      l0->uw_Flags |= ANI_C_Layer_Finished;
+    else
+      l0->uw_Flags &= static_cast<u16>(~ANI_C_Layer_Finished);
+    Vars()->i_CurrentAction = action;
+  }
+
+  // Runs a table routine of the hero as the AI pass would on track 2; its
+  // result, and whether it wrote its node slot (it ended).
+  int Run(int (*routine)(), bool* ended = nullptr) {
+    i32 slot = 0;
+    i32* savedSlot = AI_gpi_CurrentNodeSlot;
+    const i32 savedTrack = AI_gi_CurrentTrack;
+    AI_gi_CurrentTrack = 2;
+    AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = hero_;
+    AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = Instance();
+    AI_gpi_CurrentNodeSlot = &slot;
+    const int result = routine();
+    AI_gpi_CurrentNodeSlot = savedSlot;
+    AI_gi_CurrentTrack = savedTrack;
+    AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = nullptr;
+    AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = nullptr;
+    if (ended) *ended = slot == -1;
+    return result;
+  }
+
+  // Gravity on the hero's dynamics, which the ballistic leaps need.
+  void GiveGravity() {
+    DYN_tdst_Dynamics* d = hero_->pst_Body->pst_Dyna.get();
+    DYN_SetDynamicsFlags(d, d->ul_DynFlags | DYN_C_HasForces, d->ul_DynFlags);
+    const V gravity{0, 0, -25};
+    AI_EvalFunc_DYNSetGravity_C(hero_, &gravity);
+  }
+
+  // The press time of pad 0's button: `ago` seconds before now.
+  void PressedAgo(i32 button, float ago) {
+    MOD_SetFloat(MOD_Element2D(AI_C_TypeRow_Float, Table(), button, 0), 0, ENG_gf_GameTime - ago);
+  }
+  void ClearPresses() {
+    for (i32 b = 0; b < 8; ++b)
+      for (i32 p = 0; p < 2; ++p) MOD_SetFloat(MOD_Element2D(AI_C_TypeRow_Float, Table(), b, p), 0, -100.0f);
+    Release(0), Release(2), Release(3), Release(5);
+  }
+
+  // The one actor-manager query made: its direction, cone, radius and kind.
+  struct Query {
+    float d[3] = {};
+    float cone = 0, radius = 0;
+    i32 kind = -1;
+  };
+  bool OneQuery(Query* q) const {
+    const auto asked = calls_.Named("Actor_Manager_fno_GetBestActorForMultiTarget");
+    if (asked.size() != 1) return false;
+    unsigned manager = 0, seeker = 0;
+    i32 context = -1, reserved = -1;
+    return std::sscanf(asked[0].c_str(), "Actor_Manager_fno_GetBestActorForMultiTarget %u %d %u %d %g %g %g %g %g %d",
+                       &manager, &context, &seeker, &reserved, &q->d[0], &q->d[1], &q->d[2], &q->cone, &q->radius,
+                       &q->kind) == 10;
+  }
+  // The manager names the actor, placed at the point.
+  void ActorAt(V at) {
+    Put(actor_, at);
+    AnswerObject("Actor_Manager_fno_GetBestActorForMultiTarget", actor_);
+  }
+  // The hero's interaction of a kind with the actor answers yes.
+  void HeroAnswers(i32 kind) {
+    calls_.Answer("ActorModels_HeroInteraction " + Word(Keyed(geartest::kDispatcher)) + " " + Word(hero_) + " " +
+                      Word(actor_) + " " + std::to_string(kind),
+                  1);
+  }
+  AI_tdst_Function* Track(i32 t) { return Instance()->apst_Tracks[t].get(); }
+  // Starts afresh: no calls, no answers, no presses, the hero at the origin
+  // facing -y with no target.
+  void Fresh() {
+    calls_.Clear();
+    calls_.answers.clear();
+    ClearPresses();
+    Put(hero_, V{0, 0, 0});
+    const V sight{0, -1, 0}, up{0, 0, 1};
+    AI_EvalFunc_OBJOrientBySight_C(hero_, &sight, &up);
+    Vars()->o_FightTarget.ul_Word = 0;
+  }
+
+  OBJ_tdst_GameObject* actor_ = nullptr;
+  std::vector<ACT_tdst_Action*> staged_;
+  ANI_tdst_Layer* layer_ = nullptr;
+
+ private:
+  u8* Table() { return global_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get() + 284; }
+};
+
+}  // namespace fighttest
