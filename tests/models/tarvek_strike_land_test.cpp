@@ -138,13 +138,18 @@ TEST_F(PowerStrike, ReleaseCancelsOrStrikesByTheChargeTime) {
 
 // A combination attack started from the charge takes over at once.
 TEST_F(PowerStrike, AStartedCombinationGoesToTheFight) {
+  // Just after a guard reaction, button 5 held and button 2 pressed: the
+  // button-5 attack starts (its state; the test kit has no action 580) and
+  // the fight takes over with the gauge untouched.
   Charge(0.7f, 5);
-  calls_.Answer("Tarvek_TryStartButton5Attack", 1);
+  v_->f_GuardReactTime = ENG_gf_GameTime;
+  Press(3);
+  Press(5);
+  Press(2);
   Frame();
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kFight));
-  EXPECT_EQ(v_->i_SubState, 1141);
+  EXPECT_EQ(v_->i_SubState, 1124);
   EXPECT_EQ(v_->i_PowerGauge, 5);
-  EXPECT_EQ(Action(), 1);
 }
 
 // After the strike: 0.35 s later a copy of the strike object appears beside

@@ -30,7 +30,4 @@ void Tarvek_SetGauge(OBJ_tdst_GameObject*, i32) {}
 void Tarvek_GetInteractDone(OBJ_tdst_GameObject* hero, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_GetInteractDone %u", W(hero)));
 }
-void Tarvek_TryStartButton5Attack(OBJ_tdst_GameObject* hero, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_TryStartButton5Attack %u", W(hero)));
-}
 void Tarvek_ClearTarget(OBJ_tdst_GameObject* owner) { PLAT_PendingCall(0, "Tarvek_ClearTarget %u", W(owner)); }

@@ -354,8 +354,6 @@ void Tarvek_TryStartHealing(OBJ_tdst_GameObject* hero, i32* out);
 // Procedures of other models' functions compiled with the hero: whether the
 // hero's interaction (walk-to approach) has ended.
 void Tarvek_GetInteractDone(OBJ_tdst_GameObject* hero, i32* out);
-// Starts a combination attack from the charged strike (1 when one started).
-void Tarvek_TryStartButton5Attack(OBJ_tdst_GameObject* hero, i32* out);
 // Resets the layout owner's target variables.
 void Tarvek_ClearTarget(OBJ_tdst_GameObject* owner);
 // Hurts: the filter of hurt messages and the trap hits (out 1 when the
