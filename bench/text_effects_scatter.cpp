@@ -273,8 +273,10 @@ void BM_Scatter200Triangles(benchmark::State& state) {
           for (i32 c = static_cast<i32>(c0); c < static_cast<i32>(std::ceil(vr)); ++c) {
             const u32 i = (h ^ (rr & 255u)) & 255u;
             const float t1 = GFX_gaf_ScatterT1[i], t2 = GFX_gaf_ScatterT2[i];
-            const V centre{cur[0] + t1 * gv[0] + t2 * gu[0], cur[1] + t1 * gv[1] + t2 * gu[1],
-                           cur[2] + t1 * gv[2] + t2 * gu[2]};
+            const V& nrm = g->dst_Normal.get()[t[k].auw_Index[0]];
+            const float lift = std::fabs(t2) * 0.0f;
+            const V centre{cur[0] + t1 * gv[0] + t2 * gu[0] + lift * nrm.x, cur[1] + t1 * gv[1] + t2 * gu[1] + lift * nrm.y,
+                           cur[2] + t1 * gv[2] + t2 * gu[2] + lift * nrm.z};
             const float s = size0 * (GFX_gaf_ScatterT3[i] * 0.5f + 1.0f);
             GFX_tdst_ScatterSprite sprite;
             sprite.ast_Corner[0] = {centre.x - (X.x + Y.x) * s, centre.y - (X.y + Y.y) * s, centre.z};
@@ -282,7 +284,10 @@ void BM_Scatter200Triangles(benchmark::State& state) {
             sprite.ast_Corner[2] = {centre.x + (X.x + Y.x) * s, centre.y + (X.y + Y.y) * s, centre.z};
             sprite.ast_Corner[3] = {centre.x + (Y.x - X.x) * s, centre.y + (Y.y - X.y) * s, centre.z};
             u32 color = 0;
-            for (int q = 0; q < 4; ++q) color |= static_cast<u32>(cur[4 + q]) << (8 * q);
+            for (int q = 0; q < 4; ++q) {
+              const float f = cur[4 + q];
+              color |= (f >= 255.0f ? 255u : f > 0.0f ? static_cast<u32>(f) : 0u) << (8 * q);
+            }
             sprite.ul_Color = color;
             dd->st_Driver.Request(GDI_Cul_Request_SpecialLayerPrimitive, reinterpret_cast<uintptr_t>(&sprite));
             h = (h + 1u) & 255u;

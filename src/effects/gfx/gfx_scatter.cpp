@@ -124,6 +124,13 @@ void Weigh(SV* c, float start, float limit, u16 flags, u32 blend) {
   c->f[kWeight] = weight;
 }
 
+// a + (b - a) t over components 0-10, built in a local (no aliasing).
+inline SV Lerp(const SV& a, const SV& b, float t) {
+  SV r;
+  for (int k = 0; k < kComponents; ++k) r.f[k] = a.f[k] + (b.f[k] - a.f[k]) * t;
+  return r;
+}
+
 u32 PackColor(const SV& v) {
   u32 c = 0;
   for (int k = 0; k < 4; ++k) {
@@ -187,21 +194,26 @@ bool GFX_ScatterClipPolygon(GFX_tdst_ScatterWork* w, SV** polygon, i32 count, fl
   return true;
 }
 
-void GFX_ScatterSpan(GFX_tdst_ScatterWork* w, i32 row, const SV& left, const SV& right) {
-  const float dv = right.f[kV] - left.f[kV];
-  if (!(dv > 0.0f)) return;
-  const bool tileV = (w->ul_LayerFlags & 0x02u) != 0;
-  i64 c0 = static_cast<i64>(std::ceil(left.f[kV]));
-  i64 c1 = static_cast<i64>(std::ceil(right.f[kV]));  // exclusive
-  if (!tileV) {
-    c0 = std::max<i64>(c0, 0);
-    c1 = std::min<i64>(c1, GFX_Cl_ScatterGrid);
+namespace {
+
+// The columns of a row from ceil(left v) up to below right v, within the
+// grid unless the layer tiles in v; false when there are none.
+bool Columns(const GFX_tdst_ScatterWork* w, float left, float right, i64* c0, i64* c1) {
+  if (!(right > left)) return false;
+  *c0 = static_cast<i64>(std::ceil(left));
+  *c1 = static_cast<i64>(std::ceil(right));  // exclusive
+  if (!(w->ul_LayerFlags & 0x02u)) {
+    *c0 = std::max<i64>(*c0, 0);
+    *c1 = std::min<i64>(*c1, GFX_Cl_ScatterGrid);
   }
-  if (c0 >= c1) return;
+  return *c0 < *c1;
+}
+
+void SpanCells(GFX_tdst_ScatterWork* w, i32 row, const SV& left, const SV& right, i64 c0, i64 c1) {
+  const float inv = 1.0f / (right.f[kV] - left.f[kV]);
   SV step;
-  GFX_ScatterVertexGradient(&step, left, right, 1.0f / dv);
-  SV cur;
-  GFX_ScatterLerpVertex(&cur, left, right, (static_cast<float>(c0) - left.f[kV]) / dv);
+  for (int k = 0; k < kComponents; ++k) step.f[k] = (right.f[k] - left.f[k]) * inv;
+  SV cur = Lerp(left, right, (static_cast<float>(c0) - left.f[kV]) * inv);
   const GFX_tdst_ScatterParams& p = w->st_Params;
   const bool fade = (p.uw_Flags & GFX_Cuw_Scatter_BandFade) != 0;
   const MATH_tdst_Vector gu = Pos(w->st_Gu), gv = Pos(w->st_Gv);
@@ -216,46 +228,57 @@ void GFX_ScatterSpan(GFX_tdst_ScatterWork* w, i32 row, const SV& left, const SV&
               p.f_Jitter + p.f_Lift + p.f_SizeVariance;
   for (int k = 0; k < kComponents; ++k) sum += cur.f[k] + step.f[k];
   const bool finite = std::isfinite(sum);
+  // The row's constant parts: the jitter and lift directions, and each
+  // corner's direction from the centre (screen axes X, Y, or with the second
+  // flag the gradients: G_u, G_v).
+  const MATH_tdst_Vector jitterV = Scale(gv, p.f_Jitter), jitterU = Scale(gu, p.f_Jitter);
+  const MATH_tdst_Vector liftN = Scale(w->st_Normal, p.f_Lift);
+  const bool gradientAxes = (p.uc_Flags2 & GFX_Cuc_Scatter_GradientAxes) != 0;
+  const MATH_tdst_Vector a = gradientAxes ? gu : w->st_X, b = gradientAxes ? gv : w->st_Y;
+  const MATH_tdst_Vector sum2 = Add(a, b), diff = Sub(a, b);
+  const MATH_tdst_Vector corner[4] = {gradientAxes ? sum2 : Scale(sum2, -1.0f), diff,
+                                      gradientAxes ? Scale(sum2, -1.0f) : sum2, Scale(diff, -1.0f)};
+  const bool byWeight = (p.uw_Flags & GFX_Cuw_Scatter_SizeByWeight) != 0;
+  const bool byAlpha = (p.uw_Flags & GFX_Cuw_Scatter_SizeByAlpha) != 0;
+  // Kept in locals: the driver's call could change anything it can reach.
+  const float size0 = w->f_Size, variance = p.f_SizeVariance;
+  u32 (*const request)(u32, uintptr_t) = dd ? dd->st_Driver.Request : nullptr;
+  i32 sprites = 0;
   for (i64 c = c0; c < c1; ++c) {
     const u32 i = (h ^ (r & 255u)) & 255u;
     const float t1 = GFX_gaf_ScatterT1[i], t2 = GFX_gaf_ScatterT2[i], t3 = GFX_gaf_ScatterT3[i];
     const MATH_tdst_Vector centre =
-        Add(Add(Add(Pos(cur), Scale(gv, t1 * p.f_Jitter)), Scale(gu, t2 * p.f_Jitter)),
-            Scale(w->st_Normal, std::fabs(t2) * p.f_Lift));
-    float size = w->f_Size;
-    if (p.uw_Flags & GFX_Cuw_Scatter_SizeByWeight) size *= cur.f[kWeight];
-    if (p.uw_Flags & GFX_Cuw_Scatter_SizeByAlpha) size *= cur.f[kAlpha] / 255.0f;
-    size *= t3 * p.f_SizeVariance + 1.0f;
+        Add(Add(Add(Pos(cur), Scale(jitterV, t1)), Scale(jitterU, t2)), Scale(liftN, std::fabs(t2)));
+    float size = size0;
+    if (byWeight) size *= cur.f[kWeight];
+    if (byAlpha) size *= cur.f[kAlpha] / 255.0f;
+    size *= t3 * variance + 1.0f;
     if (size != 0.0f && (finite || (std::isfinite(size) && Finite(centre)))) {
-      MATH_tdst_Vector a = w->st_X, b = w->st_Y;
       GFX_tdst_ScatterSprite sprite;
-      if (p.uc_Flags2 & GFX_Cuc_Scatter_GradientAxes) {
-        a = gu;
-        b = gv;
-        sprite.ast_Corner[0] = Add(centre, Scale(Add(a, b), size));
-        sprite.ast_Corner[1] = Add(centre, Scale(Sub(a, b), size));
-        sprite.ast_Corner[2] = Sub(centre, Scale(Add(a, b), size));
-        sprite.ast_Corner[3] = Add(centre, Scale(Sub(b, a), size));
-      } else {
-        sprite.ast_Corner[0] = Sub(centre, Scale(Add(a, b), size));
-        sprite.ast_Corner[1] = Add(centre, Scale(Sub(a, b), size));
-        sprite.ast_Corner[2] = Add(centre, Scale(Add(a, b), size));
-        sprite.ast_Corner[3] = Add(centre, Scale(Sub(b, a), size));
-      }
+      for (int k = 0; k < 4; ++k) sprite.ast_Corner[k] = Add(centre, Scale(corner[k], size));
       sprite.ul_Color = PackColor(cur);
-      if (dd && dd->st_Driver.Request)
-        dd->st_Driver.Request(GDI_Cul_Request_SpecialLayerPrimitive, reinterpret_cast<uintptr_t>(&sprite));
-      ++w->l_Sprites;
+      if (request) request(GDI_Cul_Request_SpecialLayerPrimitive, reinterpret_cast<uintptr_t>(&sprite));
+      ++sprites;
     }
     h = (h + 1u) & 255u;
     // Along the row: the position by the triangle's gradient, the weight
     // and (with the band fade) the colours by the row's.
-    for (int k = 0; k < 3; ++k) cur.f[k] += w->st_Gu.f[k];
+    cur.f[0] += gu.x;
+    cur.f[1] += gu.y;
+    cur.f[2] += gu.z;
     cur.f[kWeight] += step.f[kWeight];
     if (fade)
       for (int k = kBlue; k <= kAlpha; ++k) cur.f[k] += step.f[k];
     cur.f[kV] += 1.0f;
   }
+  w->l_Sprites += sprites;
+}
+
+}  // namespace
+
+void GFX_ScatterSpan(GFX_tdst_ScatterWork* w, i32 row, const SV& left, const SV& right) {
+  i64 c0, c1;
+  if (Columns(w, left.f[kV], right.f[kV], &c0, &c1)) SpanCells(w, row, left, right, c0, c1);
 }
 
 void GFX_ScatterRasterPolygon(GFX_tdst_ScatterWork* w) {
@@ -289,11 +312,11 @@ void GFX_ScatterRasterPolygon(GFX_tdst_ScatterWork* w) {
       if (left < 0 || v < vLeft) left = i, tLeft = t, vLeft = v;
       if (right < 0 || v > vRight) right = i, tRight = t, vRight = v;
     }
-    if (left < 0 || std::ceil(vLeft) >= std::ceil(vRight)) continue;
-    SV a, b;
-    GFX_ScatterLerpVertex(&a, *poly[left], *poly[left + 1 == n ? 0 : left + 1], tLeft);
-    GFX_ScatterLerpVertex(&b, *poly[right], *poly[right + 1 == n ? 0 : right + 1], tRight);
-    GFX_ScatterSpan(w, static_cast<i32>(r), a, b);
+    i64 c0, c1;
+    if (left < 0 || !Columns(w, vLeft, vRight, &c0, &c1)) continue;
+    const SV a = Lerp(*poly[left], *poly[left + 1 == n ? 0 : left + 1], tLeft);
+    const SV b = Lerp(*poly[right], *poly[right + 1 == n ? 0 : right + 1], tRight);
+    SpanCells(w, static_cast<i32>(r), a, b, c0, c1);
   }
 }
 
