@@ -14,6 +14,7 @@
 #include "base/memory/allocator.h"
 #include "collision/col/col_world.h"
 #include "models/hang_world.h"
+#include "models/one_point_rope.h"
 #include "modifiers/mdf/mdf_data.h"
 
 namespace supporttest {
@@ -109,25 +110,7 @@ class SupportWorld : public modtest::HangWorld {
   MDF_tdst_Rope* Rope(OBJ_tdst_GameObject* segment, OBJ_tdst_GameObject* pivot) {
     ropeSegment_ = segment;
     ropeHolder_ = Loose();
-    static MDF_tdst_Type s_rope;
-    s_rope.ul_Id = MDF_C_Type_Rope;
-    auto* point = Block<MDF_tdst_RopePoint>();
-    point->l_Kind = MDF_C_RopePoint_Simulated;
-    point->pst_Object = segment;
-    point->pst_Pivot = pivot;
-    rope_ = Block<MDF_tdst_Rope>();
-    rope_->pst_Owner = ropeHolder_;
-    rope_->ul_NbPoints = 1;
-    rope_->f_SegmentLength = 10.0f;
-    rope_->dst_Point = point;
-    auto* m = Block<MDF_tdst_Modifier>();
-    m->pst_Type = &s_rope;
-    m->p_Data = rope_;
-    OBJ_EnsureBehaviourParts(ropeHolder_)->pst_Modifiers = m;
-    auto* h = Block<OBJ_tdst_Hierarchy>();
-    h->pst_InitialFather = ropeHolder_;
-    segment->pst_Body->pst_Hierarchy = h;
-    segment->ul_IdentityFlags |= OBJ_C_IdentityFlag_Hierarchy;
+    rope_ = ropetest::OnePointRope(ropeHolder_, segment, MDF_C_RopePoint_Simulated, pivot, 10.0f, &blocks_);
     return rope_;
   }
 

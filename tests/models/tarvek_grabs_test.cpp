@@ -12,6 +12,7 @@
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_obj.h"
 #include "engine/obj/obj.h"
+#include "models/one_point_rope.h"
 #include "models/grab_world.h"
 #include "modifiers/mdf/mdf_data.h"
 
@@ -597,25 +598,7 @@ class RopeGrab : public Grab {
     segment_ = Edges({{{0, 0.6f, -1}, {0, 0.6f, 3}, {0, -1, 0}, 64}});
     if (!attached) return segment_;
     holder_ = Loose();
-    static MDF_tdst_Type s_rope;
-    s_rope.ul_Id = MDF_C_Type_Rope;
-    auto* point = Block<MDF_tdst_RopePoint>();
-    point->l_Kind = MDF_C_RopePoint_Attached;
-    point->pst_Object = segment_;
-    point->pst_Pivot = attached;
-    auto* data = Block<MDF_tdst_Rope>();
-    data->pst_Owner = holder_;
-    data->ul_NbPoints = 1;
-    data->f_SegmentLength = 0.5f;
-    data->dst_Point = point;
-    auto* m = Block<MDF_tdst_Modifier>();
-    m->pst_Type = &s_rope;
-    m->p_Data = data;
-    OBJ_EnsureBehaviourParts(holder_)->pst_Modifiers = m;
-    auto* h = Block<OBJ_tdst_Hierarchy>();
-    h->pst_InitialFather = holder_;
-    segment_->pst_Body->pst_Hierarchy = h;
-    segment_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Hierarchy;
+    ropetest::OnePointRope(holder_, segment_, MDF_C_RopePoint_Attached, attached, 0.5f, &blocks_);
     return segment_;
   }
   OBJ_tdst_GameObject* holder_ = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/ani/ani.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_types.h"
+#include "models/one_point_rope.h"
 #include "tarvek_message_world.h"
 
 namespace {
@@ -249,24 +250,7 @@ class TarvekRopeTeleport : public TarvekMessages {
   MDF_tdst_Rope* Rope() {
     support_ = Loose();
     holder_ = Loose();
-    static MDF_tdst_Type s_rope;
-    s_rope.ul_Id = MDF_C_Type_Rope;
-    auto* point = Block<MDF_tdst_RopePoint>();
-    point->l_Kind = MDF_C_RopePoint_Grip;
-    point->pst_Object = support_;
-    auto* data = Block<MDF_tdst_Rope>();
-    data->pst_Owner = holder_;
-    data->ul_NbPoints = 1;
-    data->f_SegmentLength = 0.5f;
-    data->dst_Point = point;
-    auto* m = Block<MDF_tdst_Modifier>();
-    m->pst_Type = &s_rope;
-    m->p_Data = data;
-    OBJ_EnsureBehaviourParts(holder_)->pst_Modifiers = m;
-    auto* h = Block<OBJ_tdst_Hierarchy>();
-    h->pst_InitialFather = holder_;
-    support_->pst_Body->pst_Hierarchy = h;
-    support_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Hierarchy;
+    MDF_tdst_Rope* data = ropetest::OnePointRope(holder_, support_, MDF_C_RopePoint_Grip, nullptr, 0.5f, &blocks_);
     return data;
   }
   OBJ_tdst_GameObject* holder_ = nullptr;
