@@ -82,11 +82,42 @@ TEST_F(LedgeHang, TheRawStickLatchesAboveAQuarterOutsideTheTurningMoves) {
   }
 }
 
-// Waits for its world: the real ground probe casts from the probe object
-// (key 0x330057fd), which this fixture does not register yet.
-TEST_F(LedgeHang, DISABLED_TheHandsProbeTheGroundAQuarterAheadAndHalfAMetreUp) {
-  Step();
-  EXPECT_TRUE(Called("Tarvek_fn_ProbeGroundSurface 0 0.25 0.5 0"));
+// With the probe object of the ground probe in the world.
+class LedgeHangProbed : public LedgeHang {
+ protected:
+  void SetUp() override {
+    WithProbe();
+    LedgeHang::SetUp();
+  }
+};
+
+// The hands' ground probe casts a metre down from half a metre above the
+// hero's feet, a quarter ahead: small slabs find the spot.
+TEST_F(LedgeHangProbed, TheHandsProbeTheGroundAQuarterAheadAndHalfAMetreUp) {
+  struct Case {
+    const char* name;
+    MATH_tdst_Vector min, max;
+    i32 surface;
+  } cases[] = {
+      {"just below the start, a quarter ahead", {-0.05f, 0.2f, 0.4f}, {0.05f, 0.3f, 0.45f}, 0},
+      {"near the ray's end", {-0.05f, 0.2f, -0.45f}, {0.05f, 0.3f, -0.4f}, 0},
+      {"above the start", {-0.05f, 0.2f, 0.55f}, {0.05f, 0.3f, 0.6f}, -1},
+      {"past the ray's end", {-0.05f, 0.2f, -0.6f}, {0.05f, 0.3f, -0.55f}, -1},
+      {"under the feet", {-0.05f, -0.05f, -0.2f}, {0.05f, 0.05f, 0.4f}, -1},
+      {"half a metre ahead", {-0.05f, 0.45f, -0.2f}, {0.05f, 0.55f, 0.4f}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJ_tdst_GameObject* o = Probed(Box(c.min, c.max));
+    Place({0, 0, 0});
+    Instance()->apst_Tracks[2] = Function(kLedgeHangKey);
+    Stage(197, 0, 0x08);
+    Vars()->i_GroundSurface = 5;
+    Vars()->f_GroundProbeTime = -100.0f;
+    Step();
+    EXPECT_EQ(Vars()->i_GroundSurface, c.surface);
+    Drop(o);
+  }
 }
 
 TEST_F(LedgeHang, ShimmyRequestsFromTheHeldAngle) {
