@@ -394,17 +394,40 @@ TEST_F(LedgeHang, TheStickBackTakesASupportBehindWithinReach) {
   }
 }
 
-// Waits for its world: the wall probe's effect needs the probe object
-// (key 0x330057fd) registered, now that the probe is real.
-TEST_F(LedgeHang, DISABLED_ButtonOneMovesOnWhenATransferIsFound) {
-  Hold(1);
-  Hold(0);
-  calls_.Answer("Tarvek_TryDropToHangOrGrab 0", 1);
-  Stage(197, 0, 0x08, true);
-  Step();
-  EXPECT_EQ(Count("Tarvek_fn_ProbeSurfaceAlongRay"), 1u);
-  EXPECT_EQ(Count("Tarvek_FindEdgeInFront"), 0u);  // button 0 is not looked at
-  EXPECT_EQ(Action(), 197);
+// Button 1 with an edge at the feet drops to hang from it: the hero leaves
+// the ledge hang, probes the wall a metre below straight away (the last
+// probe is of this moment) and leaves button 0 alone. Without the edge,
+// button 0 has its say: the climb is tried.
+TEST_F(LedgeHangProbed, ButtonOneMovesOnWhenATransferIsFound) {
+  struct Case {
+    bool edge;
+    i32 behaviour, subState, wallSurface, landingMark;
+  } cases[] = {{true, 7, 1073, 0, 0}, {false, 8, 1081, 5, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    Fresh();
+    Place({0, 0, 0});
+    Instance()->apst_Tracks[2] = Function(kLedgeHangKey);
+    Vars()->i_Behaviour = 8;
+    Vars()->i_SubState = 1081;
+    Vars()->i_AirLandingMark = 0;
+    Vars()->i_WallSurfaceType = 5;
+    Vars()->f_RayProbeTime = ENG_gf_GameTime;
+    // A lower edge through the feet, and the wall under the hands a metre
+    // down, 0.5 to 1.5 ahead.
+    Replace(c.edge ? std::vector<Seg>{Seg{{-1, 0, -0.05f}, {1, 0, -0.05f}, {0, -1, 0}, 0x2}} : std::vector<Seg>{});
+    OBJ_tdst_GameObject* wall = Probed(Box({-0.5f, 1.3f, -1.1f}, {0.5f, 1.4f, -0.9f}));
+    Hold(1);
+    Hold(0);
+    Stage(197, 0, 0x08, true);
+    Step();
+    EXPECT_EQ(Vars()->i_Behaviour, c.behaviour);
+    EXPECT_EQ(Vars()->i_SubState, c.subState);
+    EXPECT_EQ(Vars()->i_WallSurfaceType, c.wallSurface);
+    EXPECT_EQ(Vars()->i_AirLandingMark, c.landingMark);
+    Drop(wall);
+  }
+  Replace({});
 }
 
 TEST_F(LedgeHang, TheAttackNotesTheStickAndStrikesAgainOnAFreshPress) {
