@@ -247,34 +247,64 @@ TEST_F(LedgeHang, AWallBeyondAnOpenEndStopsTheShimmy) {
   Drop(wall);
 }
 
-// Waits for its world: the search window is to be shown by an edge just
-// inside and one just outside it, now that the edge search is real.
-TEST_F(LedgeHang, DISABLED_ButtonZeroJumpsOffBackwardsOrTriesToClimb) {
-  struct Case {
-    float stick;
-    bool jumpsOff;
-  } cases[] = {{2.0944f, true}, {-2.1f, true}, {2.094f, false}};
-  for (const Case& c : cases) {
+// Button 0 with the stick pulled back past 120 degrees jumps off backwards.
+TEST_F(LedgeHang, ButtonZeroJumpsOffBackwards) {
+  for (float stick : {2.0944f, -2.1f}) {
+    SCOPED_TRACE(stick);
     Fresh();
     Place({0, 0, 0});
     Instance()->apst_Tracks[2] = Function(kLedgeHangKey);
     Hold(0);
-    Vars()->f_StickAngle = c.stick;
+    Vars()->f_StickAngle = stick;
     Stage(197, 0, 0x08, true);
     Step();
-    EXPECT_EQ(Changed(kInAirKey, 218, 4, 1043), c.jumpsOff) << c.stick;
-    if (c.jumpsOff) {
-      EXPECT_NEAR(Pos().y, -0.01f, 1e-6f);
-      EXPECT_EQ(Vars()->b_Descending, 0);
-      EXPECT_EQ(Vars()->i_JumpOffSide, 0);
+    EXPECT_TRUE(Changed(kInAirKey, 218, 4, 1043));
+    EXPECT_NEAR(Pos().y, -0.01f, 1e-6f);
+    EXPECT_EQ(Vars()->b_Descending, 0);
+    EXPECT_EQ(Vars()->i_JumpOffSide, 0);
+  }
+}
+
+// Otherwise button 0 tries to climb to an edge from a metre behind to a
+// metre ahead, 2 to 3.2 above the feet: one just inside the window is taken,
+// one just outside it refused.
+TEST_F(LedgeHang, ButtonZeroTriesToClimbToAnEdgeInTheWindow) {
+  struct Case {
+    float y, z;
+    bool climbs;
+  } cases[] = {
+      {0.5f, 2.5f, true},    {0.95f, 2.5f, true},   {1.05f, 2.5f, false}, {-0.95f, 2.5f, true},
+      {-1.05f, 2.5f, false}, {0.5f, 2.05f, true},   {0.5f, 1.95f, false}, {0.5f, 3.15f, true},
+      {0.5f, 3.25f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.y << " " << c.z);
+    Fresh();
+    Place({0, 0, 0});
+    Instance()->apst_Tracks[2] = Function(kLedgeHangKey);
+    Vars()->i_AirLandingMark = 0;
+    Replace({Seg{{-1, c.y, c.z}, {1, c.y, c.z}, {0, -1, 0}, 0x2}});
+    Hold(0);
+    Vars()->f_StickAngle = 2.094f;
+    Stage(197, 0, 0x08, true);
+    Step();
+    EXPECT_EQ(Vars()->i_AirLandingMark, 1);
+    if (c.climbs) {
+      const MATH_tdst_Vector grab = Vars()->v_EdgeGrabPoint;
+      EXPECT_NEAR(grab.x, 0.0f, 1e-5f);
+      EXPECT_NEAR(grab.y, c.y, 1e-5f);
+      EXPECT_NEAR(grab.z, c.z, 1e-5f);
+      // The take-off towards it (its function is not loaded here).
+      EXPECT_EQ(Vars()->i_Behaviour, 4);
+      EXPECT_EQ(Vars()->i_SubState, 1041);
+      EXPECT_EQ(Action(), 121);
     } else {
       // Nothing above: the refusal.
-      EXPECT_TRUE(Called("Tarvek_FindEdgeInFront -1 1 2 3.2"));
       EXPECT_EQ(Action(), 206);
-      EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLandOnHoldKey));
-      EXPECT_EQ(Vars()->i_AirLandingMark, 1);
+      EXPECT_EQ(Track2(), Function(kLandOnHoldKey));
     }
   }
+  Replace({});
 }
 
 TEST_F(LedgeHang, ButtonTwoStrikesFromTheHangAndZeroOrOneReturns) {
