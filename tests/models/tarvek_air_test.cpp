@@ -669,8 +669,11 @@ TEST_F(TarvekRebound, TheReboundSubStatePlaysOutItsAction) {
   }
 }
 
-// Waits for its world: the hit procedure is real now and acts only on touched
-// objects running the hit model (message 788); the fixture has none yet.
+// Held back: what it weighs has no effect a world can show. The frame ends
+// early only to skip the second column catch, and that catch meets the same
+// world as the first one earlier in the frame, which already caught whatever
+// was there; the column catch and the hit are real procedures now, no longer
+// recorded calls to count. The hit itself is shown by the test below.
 TEST_F(TarvekRebound, DISABLED_AWallTopMoreThanAMetreAboveTheFeetEndsTheFrame) {
   for (float c : {0.5f, 1.05f}) {
     SCOPED_TRACE(c);
@@ -690,6 +693,43 @@ TEST_F(TarvekRebound, DISABLED_AWallTopMoreThanAMetreAboveTheFeetEndsTheFrame) {
   Report(128, Loose(), {-1, 0, 0}, {0.5f, 0, 0.5f});
   Frame();
   EXPECT_EQ(Calls("Tarvek_TryGrabHangPoint").size(), 1u);
+}
+
+// A wall touched in the air is hit (message 788 to an object running the hit
+// model; a plain touched object is left alone) before the reach for its top
+// is weighed: once, whether the top is in reach, out of it, or the fall too
+// long to reach at all.
+TEST_F(TarvekRebound, AWallTouchedInTheAirIsHitOnce) {
+  constexpr u32 kHitModel = 0x0800146eu, kHitVars = 0x6E200005u, kHitInstance = 0x6E200006u;
+  extraWriter_ = [](bigtool::BigFileBuilder& b) {
+    aitool::Vars small;
+    std::string error;
+    EXPECT_TRUE(aitool::LayoutVars({{"state", 0, 33, {}, {}}}, &small, &error)) << error;
+    b.AddFile(kHitVars, aitool::VarsFile(small));
+    b.AddFile(kHitModel, aitool::ModelFile({{kHitVars, ".ova"}}));
+    b.AddFile(kHitInstance, aitool::InstanceFile(kHitModel, 0));
+  };
+  struct Case {
+    float fallStart, contact;
+  } cases[] = {{1.0f, 0.5f}, {1.0f, 1.05f}, {6.0f, 1.05f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fallStart << " " << c.contact);
+    Falling(Routine::kAirborne);
+    Vars()->f_FallStartZ = c.fallStart;
+    OBJ_tdst_GameObject* wall = Object(AI_LoadUniverseInstance(kHitInstance));
+    ASSERT_NE(wall, nullptr);
+    OBJ_tdst_GameObject* plain = Loose();
+    Report(128, wall, {-1, 0, 0}, {0.5f, 0, c.contact});
+    Report(128, plain, {-1, 0, 0}, {0.5f, 0.2f, c.contact});  // touched too, but no hit model
+    Frame();
+    ASSERT_EQ(AI_EvalFunc_MSGGetNumber_C(wall), 1);
+    const AI_tdst_Message m = *AI_EvalFunc_MSGGetNext_C(wall);
+    EXPECT_EQ(m.i_Type, 788);
+    EXPECT_EQ(m.i_Id, 1);
+    EXPECT_EQ(m.f_Float1, 1000.0f);
+    EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(plain), 0);
+    Again();
+  }
 }
 
 class TarvekQueue : public TarvekAir {};

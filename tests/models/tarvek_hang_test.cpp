@@ -777,21 +777,39 @@ TEST_F(Hang, AMovingSupportUnderTheSideShakesTheHeroOff) {
   AI_EvalFunc_OBJDetachFather_C(hero_);
 }
 
-// Waits for its world: the real ground probe casts from the probe object
-// (key 0x330057fd), which this fixture does not register yet.
-TEST_F(Hang, DISABLED_TheGroundProbeReachesAheadExceptOnBeamsAndHolds) {
+// With the probe object of the ground probe in the world.
+class HangProbed : public Hang {
+ protected:
+  void SetUp() override {
+    WithProbe();
+    Hang::SetUp();
+  }
+};
+
+// The ground probe casts a metre down from half a metre above the hang
+// point (edge at y 0.5, height 2.4), a quarter further ahead except on beams
+// and holds: a small slab over the one spot or the other.
+TEST_F(HangProbed, TheGroundProbeReachesAheadExceptOnBeamsAndHolds) {
+  constexpr float kAhead = 0.75f, kAtEdge = 0.5f;
   struct Case {
     u32 flags;
-    const char* probe;
-  } cases[] = {{0x1, "Tarvek_fn_ProbeGroundSurface 0 0.75 2.9 0"},
-               {0x400, "Tarvek_fn_ProbeGroundSurface 0 0.5 2.9 0"},
-               {0x80000, "Tarvek_fn_ProbeGroundSurface 0 0.5 2.9 0"}};
+    float slabY, slabZ;
+    i32 surface;
+  } cases[] = {
+      {0x1, kAhead, 2.0f, 0},     {0x1, kAtEdge, 2.0f, -1},    {0x1, kAhead, 2.95f, -1},
+      {0x1, kAhead, 1.8f, -1},    {0x400, kAtEdge, 2.0f, 0},   {0x400, kAhead, 2.0f, -1},
+      {0x80000, kAtEdge, 2.0f, 0}, {0x80000, kAhead, 2.0f, -1},
+  };
   for (const Case& c : cases) {
-    calls_.calls.clear();
+    SCOPED_TRACE(testing::Message() << c.flags << " " << c.slabY << " " << c.slabZ);
     OBJ_tdst_GameObject* o = Edges({HangWall(c.flags)});
+    OBJ_tdst_GameObject* slab = Probed(Box({-0.05f, c.slabY - 0.05f, c.slabZ}, {0.05f, c.slabY + 0.05f, c.slabZ + 0.05f}));
+    Vars()->i_GroundSurface = 5;
+    Vars()->f_GroundProbeTime = -100.0f;
     Stage(kIdle);
     Step();
-    EXPECT_TRUE(Called(c.probe)) << c.flags;
+    EXPECT_EQ(Vars()->i_GroundSurface, c.surface);
+    Drop(slab);
     Drop(o);
   }
 }

@@ -82,11 +82,42 @@ TEST_F(LedgeHang, TheRawStickLatchesAboveAQuarterOutsideTheTurningMoves) {
   }
 }
 
-// Waits for its world: the real ground probe casts from the probe object
-// (key 0x330057fd), which this fixture does not register yet.
-TEST_F(LedgeHang, DISABLED_TheHandsProbeTheGroundAQuarterAheadAndHalfAMetreUp) {
-  Step();
-  EXPECT_TRUE(Called("Tarvek_fn_ProbeGroundSurface 0 0.25 0.5 0"));
+// With the probe object of the ground probe in the world.
+class LedgeHangProbed : public LedgeHang {
+ protected:
+  void SetUp() override {
+    WithProbe();
+    LedgeHang::SetUp();
+  }
+};
+
+// The hands' ground probe casts a metre down from half a metre above the
+// hero's feet, a quarter ahead: small slabs find the spot.
+TEST_F(LedgeHangProbed, TheHandsProbeTheGroundAQuarterAheadAndHalfAMetreUp) {
+  struct Case {
+    const char* name;
+    MATH_tdst_Vector min, max;
+    i32 surface;
+  } cases[] = {
+      {"just below the start, a quarter ahead", {-0.05f, 0.2f, 0.4f}, {0.05f, 0.3f, 0.45f}, 0},
+      {"near the ray's end", {-0.05f, 0.2f, -0.45f}, {0.05f, 0.3f, -0.4f}, 0},
+      {"above the start", {-0.05f, 0.2f, 0.55f}, {0.05f, 0.3f, 0.6f}, -1},
+      {"past the ray's end", {-0.05f, 0.2f, -0.6f}, {0.05f, 0.3f, -0.55f}, -1},
+      {"under the feet", {-0.05f, -0.05f, -0.2f}, {0.05f, 0.05f, 0.4f}, -1},
+      {"half a metre ahead", {-0.05f, 0.45f, -0.2f}, {0.05f, 0.55f, 0.4f}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJ_tdst_GameObject* o = Probed(Box(c.min, c.max));
+    Place({0, 0, 0});
+    Instance()->apst_Tracks[2] = Function(kLedgeHangKey);
+    Stage(197, 0, 0x08);
+    Vars()->i_GroundSurface = 5;
+    Vars()->f_GroundProbeTime = -100.0f;
+    Step();
+    EXPECT_EQ(Vars()->i_GroundSurface, c.surface);
+    Drop(o);
+  }
 }
 
 TEST_F(LedgeHang, ShimmyRequestsFromTheHeldAngle) {
@@ -216,34 +247,64 @@ TEST_F(LedgeHang, AWallBeyondAnOpenEndStopsTheShimmy) {
   Drop(wall);
 }
 
-// Waits for its world: the search window is to be shown by an edge just
-// inside and one just outside it, now that the edge search is real.
-TEST_F(LedgeHang, DISABLED_ButtonZeroJumpsOffBackwardsOrTriesToClimb) {
-  struct Case {
-    float stick;
-    bool jumpsOff;
-  } cases[] = {{2.0944f, true}, {-2.1f, true}, {2.094f, false}};
-  for (const Case& c : cases) {
+// Button 0 with the stick pulled back past 120 degrees jumps off backwards.
+TEST_F(LedgeHang, ButtonZeroJumpsOffBackwards) {
+  for (float stick : {2.0944f, -2.1f}) {
+    SCOPED_TRACE(stick);
     Fresh();
     Place({0, 0, 0});
     Instance()->apst_Tracks[2] = Function(kLedgeHangKey);
     Hold(0);
-    Vars()->f_StickAngle = c.stick;
+    Vars()->f_StickAngle = stick;
     Stage(197, 0, 0x08, true);
     Step();
-    EXPECT_EQ(Changed(kInAirKey, 218, 4, 1043), c.jumpsOff) << c.stick;
-    if (c.jumpsOff) {
-      EXPECT_NEAR(Pos().y, -0.01f, 1e-6f);
-      EXPECT_EQ(Vars()->b_Descending, 0);
-      EXPECT_EQ(Vars()->i_JumpOffSide, 0);
+    EXPECT_TRUE(Changed(kInAirKey, 218, 4, 1043));
+    EXPECT_NEAR(Pos().y, -0.01f, 1e-6f);
+    EXPECT_EQ(Vars()->b_Descending, 0);
+    EXPECT_EQ(Vars()->i_JumpOffSide, 0);
+  }
+}
+
+// Otherwise button 0 tries to climb to an edge from a metre behind to a
+// metre ahead, 2 to 3.2 above the feet: one just inside the window is taken,
+// one just outside it refused.
+TEST_F(LedgeHang, ButtonZeroTriesToClimbToAnEdgeInTheWindow) {
+  struct Case {
+    float y, z;
+    bool climbs;
+  } cases[] = {
+      {0.5f, 2.5f, true},    {0.95f, 2.5f, true},   {1.05f, 2.5f, false}, {-0.95f, 2.5f, true},
+      {-1.05f, 2.5f, false}, {0.5f, 2.05f, true},   {0.5f, 1.95f, false}, {0.5f, 3.15f, true},
+      {0.5f, 3.25f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.y << " " << c.z);
+    Fresh();
+    Place({0, 0, 0});
+    Instance()->apst_Tracks[2] = Function(kLedgeHangKey);
+    Vars()->i_AirLandingMark = 0;
+    Replace({Seg{{-1, c.y, c.z}, {1, c.y, c.z}, {0, -1, 0}, 0x2}});
+    Hold(0);
+    Vars()->f_StickAngle = 2.094f;
+    Stage(197, 0, 0x08, true);
+    Step();
+    EXPECT_EQ(Vars()->i_AirLandingMark, 1);
+    if (c.climbs) {
+      const MATH_tdst_Vector grab = Vars()->v_EdgeGrabPoint;
+      EXPECT_NEAR(grab.x, 0.0f, 1e-5f);
+      EXPECT_NEAR(grab.y, c.y, 1e-5f);
+      EXPECT_NEAR(grab.z, c.z, 1e-5f);
+      // The take-off towards it (its function is not loaded here).
+      EXPECT_EQ(Vars()->i_Behaviour, 4);
+      EXPECT_EQ(Vars()->i_SubState, 1041);
+      EXPECT_EQ(Action(), 121);
     } else {
       // Nothing above: the refusal.
-      EXPECT_TRUE(Called("Tarvek_FindEdgeInFront -1 1 2 3.2"));
       EXPECT_EQ(Action(), 206);
-      EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kLandOnHoldKey));
-      EXPECT_EQ(Vars()->i_AirLandingMark, 1);
+      EXPECT_EQ(Track2(), Function(kLandOnHoldKey));
     }
   }
+  Replace({});
 }
 
 TEST_F(LedgeHang, ButtonTwoStrikesFromTheHangAndZeroOrOneReturns) {
@@ -363,17 +424,40 @@ TEST_F(LedgeHang, TheStickBackTakesASupportBehindWithinReach) {
   }
 }
 
-// Waits for its world: the wall probe's effect needs the probe object
-// (key 0x330057fd) registered, now that the probe is real.
-TEST_F(LedgeHang, DISABLED_ButtonOneMovesOnWhenATransferIsFound) {
-  Hold(1);
-  Hold(0);
-  calls_.Answer("Tarvek_TryDropToHangOrGrab 0", 1);
-  Stage(197, 0, 0x08, true);
-  Step();
-  EXPECT_EQ(Count("Tarvek_fn_ProbeSurfaceAlongRay"), 1u);
-  EXPECT_EQ(Count("Tarvek_FindEdgeInFront"), 0u);  // button 0 is not looked at
-  EXPECT_EQ(Action(), 197);
+// Button 1 with an edge at the feet drops to hang from it: the hero leaves
+// the ledge hang, probes the wall a metre below straight away (the last
+// probe is of this moment) and leaves button 0 alone. Without the edge,
+// button 0 has its say: the climb is tried.
+TEST_F(LedgeHangProbed, ButtonOneMovesOnWhenATransferIsFound) {
+  struct Case {
+    bool edge;
+    i32 behaviour, subState, wallSurface, landingMark;
+  } cases[] = {{true, 7, 1073, 0, 0}, {false, 8, 1081, 5, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    Fresh();
+    Place({0, 0, 0});
+    Instance()->apst_Tracks[2] = Function(kLedgeHangKey);
+    Vars()->i_Behaviour = 8;
+    Vars()->i_SubState = 1081;
+    Vars()->i_AirLandingMark = 0;
+    Vars()->i_WallSurfaceType = 5;
+    Vars()->f_RayProbeTime = ENG_gf_GameTime;
+    // A lower edge through the feet, and the wall under the hands a metre
+    // down, 0.5 to 1.5 ahead.
+    Replace(c.edge ? std::vector<Seg>{Seg{{-1, 0, -0.05f}, {1, 0, -0.05f}, {0, -1, 0}, 0x2}} : std::vector<Seg>{});
+    OBJ_tdst_GameObject* wall = Probed(Box({-0.5f, 1.3f, -1.1f}, {0.5f, 1.4f, -0.9f}));
+    Hold(1);
+    Hold(0);
+    Stage(197, 0, 0x08, true);
+    Step();
+    EXPECT_EQ(Vars()->i_Behaviour, c.behaviour);
+    EXPECT_EQ(Vars()->i_SubState, c.subState);
+    EXPECT_EQ(Vars()->i_WallSurfaceType, c.wallSurface);
+    EXPECT_EQ(Vars()->i_AirLandingMark, c.landingMark);
+    Drop(wall);
+  }
+  Replace({});
 }
 
 TEST_F(LedgeHang, TheAttackNotesTheStickAndStrikesAgainOnAFreshPress) {

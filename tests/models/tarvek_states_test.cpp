@@ -203,19 +203,42 @@ TEST_F(KnockDown, GettingUpEndsInMovementOrTheWeaponStance) {
   EXPECT_EQ(Track(), nullptr);
 }
 
-// Held back: the edge stop is real now and answers from the world's floor;
-// this fixture has no floor edge under the hero to slide off yet.
-TEST_F(KnockDown, DISABLED_ASlideOffTheEdgeEndsTheTrack) {
-  for (i32 state : {1801, 1802}) {
-    SCOPED_TRACE(state);
+// A floor edge within half a metre of the hero, in either half of the
+// knock-down, stops it there: the track ends with the stop action started,
+// the back turned to the edge. One farther off leaves the knock-down alone.
+TEST_F(KnockDown, ASlideOffTheEdgeEndsTheTrack) {
+  struct Case {
+    i32 state;
+    float edgeY;
+    bool slides;
+  } cases[] = {{1801, 0.4f, true}, {1802, 0.4f, true}, {1801, 0.6f, false}, {1802, 0.6f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.state << " " << c.edgeY);
+    Place({0, 0, 0});
     Run(kKnockDownKey);
-    Vars()->i_SubState = state;
-    calls_.Answer("Tarvek_TryStopAtEdgeMoving", 1);
+    Vars()->i_SubState = c.state;
+    Vars()->f_EdgeStopTime = -1.0f;
+    // The floor's edge ahead, running along X, facing away from the hero.
+    OBJ_tdst_GameObject* edge = Edges({Seg{{-2, c.edgeY, 0}, {2, c.edgeY, 0}, {0, 1, 0}, 0x2}});
     Stage(409, 0);
     Report(0x40);
     Step();
-    EXPECT_EQ(Track(), nullptr);
-    EXPECT_EQ(Vars()->i_SubState, state);
+    if (c.slides) {
+      EXPECT_EQ(Track(), nullptr);
+      // Through the stop transition (73: the staged action's next item has
+      // no flag 0x1000) to the stop.
+      EXPECT_EQ(Action(), 73);
+      EXPECT_EQ(TargetAction(), 399);
+      EXPECT_EQ(Vars()->f_EdgeStopTime, ENG_gf_GameTime);
+      MATH_tdst_Vector sight;
+      AI_EvalFunc_OBJGetSight_C(hero_, &sight);
+      EXPECT_NEAR(sight.y, -1.0f, 1e-5f);
+    } else {
+      EXPECT_EQ(Track(), Function(kKnockDownKey));
+      EXPECT_EQ(Vars()->i_SubState, c.state);
+      EXPECT_EQ(Vars()->f_EdgeStopTime, -1.0f);
+    }
+    Drop(edge);
   }
 }
 
