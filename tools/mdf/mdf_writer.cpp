@@ -396,6 +396,8 @@ bool DefaultData(u32 type, Form form, Bytes* out) {
     case 28:
     case 32:
       return DrawingDefaultData(type, form, out);
+    case 21:
+      return WaterDefaultData(type, form, out);
     default:
       return SwingDefaultData(type, form, out);
   }

@@ -383,4 +383,23 @@ Bytes FollowerChainData(const FollowerChain& chain, Form form = {});
 // The stored data of a new modifier of one of these types; false for others.
 bool SwingDefaultData(u32 type, Form form, Bytes* out);
 
+// ---------------------------------------------------------------------------
+// Water types (mdf_writer_water.cpp).
+
+// Type 21 (water surface): 116 bytes, 120 from version 4 (the extra word).
+struct WaterSurface {
+  u32 version = 4;
+  StoredMatrix matrix;
+  float keep = 0.975f, speed = 5.0f, impulseScale = 1.0f, impulseInput = 0.8f, rainForce = -0.15f;
+  i32 rainDrops = 0;
+  i32 resolution = 700;
+  float nearDistance = 10.0f, farKeep = 0.9f;
+  i32 noFarRain = 1;
+  float farDistance = 0.0f;
+  i32 extra = 0;
+};
+Bytes WaterSurfaceData(const WaterSurface& surface, Form form = {});
+// The stored data of a new modifier of a water type; false for others.
+bool WaterDefaultData(u32 type, Form form, Bytes* out);
+
 }  // namespace mdftool

@@ -5,14 +5,16 @@
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_types.h"
+#include "modifiers/mdf/mdf_water.h"
 #include "platform/pending_trace.h"
 
 void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
 bool MDF_HasSurfaceModifiers() { return false; }
 void MDF_SetTargetObject(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) {}
-// The display steps of the water and water-surface types.
+// The display step of the water type, and the drawing mesh of a water patch.
 void MDF_Water_UpdateAll() {}
-void MDF_WaterSurface_FrameReset() {}
+void MDF_WaterSurface_BuildPatchMesh(MDF_tdst_WaterSurface*, MDF_tdst_WaterPatch*) {}
+void MDF_WaterSurface_FreePatchMesh(MDF_tdst_WaterPatch*) {}
 
 
 // ---------------------------------------------------------------------------
@@ -44,8 +46,6 @@ u32 MDF_LoadNotBuilt(u32, LOA_tdst_Cursor* cursor) {
 MDF_PENDING_CREATE(PointCloud) MDF_PENDING_UNAPPLY(PointCloud) MDF_PENDING_LOAD(PointCloud, 11)
 MDF_PENDING_LISTTEXTURES(PointCloud)
 MDF_PENDING_CREATE(Water) MDF_PENDING_DESTROY(Water) MDF_PENDING_UNAPPLY(Water) MDF_PENDING_LOAD(Water, 17)
-MDF_PENDING_CREATE(WaterSurface) MDF_PENDING_DESTROY(WaterSurface) MDF_PENDING_APPLY(WaterSurface)
-MDF_PENDING_LOAD(WaterSurface, 21)
 MDF_PENDING_CREATE(WaterDisturber) MDF_PENDING_DESTROY(WaterDisturber) MDF_PENDING_APPLY(WaterDisturber)
 MDF_PENDING_UNAPPLY(WaterDisturber) MDF_PENDING_LOAD(WaterDisturber, 24)
 MDF_PENDING_CREATE(StagedEffect) MDF_PENDING_DESTROY(StagedEffect) MDF_PENDING_APPLY(StagedEffect)

@@ -1,0 +1,52 @@
+// Stored forms of the water types.
+#include <bit>
+
+#include "mdf/mdf_writer.h"
+
+namespace mdftool {
+
+namespace {
+
+struct Out {
+  Bytes& b;
+  bool big;
+  void U32(u32 v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<u8>(v >> (big ? 24 - 8 * i : 8 * i)));
+  }
+  void F32(float f) { U32(std::bit_cast<u32>(f)); }
+};
+
+}  // namespace
+
+Bytes WaterSurfaceData(const WaterSurface& w, Form form) {
+  Bytes b;
+  Out o{b, form.big};
+  o.U32(w.version);
+  for (float f : w.matrix.f) o.F32(f);
+  o.U32(w.matrix.type);
+  o.F32(w.keep);
+  o.F32(w.speed);
+  o.F32(w.impulseScale);
+  o.F32(w.impulseInput);
+  o.F32(w.rainForce);
+  o.U32(static_cast<u32>(w.rainDrops));
+  o.U32(static_cast<u32>(w.resolution));
+  o.F32(w.nearDistance);
+  o.F32(w.farKeep);
+  o.U32(static_cast<u32>(w.noFarRain));
+  o.F32(w.farDistance);
+  if (w.version >= 4) o.U32(static_cast<u32>(w.extra));
+  return b;
+}
+
+bool WaterDefaultData(u32 type, Form form, Bytes* out) {
+  switch (type) {
+    case 21:
+      *out = WaterSurfaceData(WaterSurface{}, form);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace mdftool
