@@ -14,6 +14,7 @@
 #include "engine/obj/obj.h"
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
+#include "gfx/pcrender/pc_offscreen_target.h"
 #include "mdf/mdf_writer.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
@@ -57,6 +58,7 @@ class WaterSurface : public ::testing::Test {
     MDF_Modifier_Delete(modifier);
     for (GRO_tdst_Geometry* g : geometries) GRO_GeometryFree(g);
     MDF_gpst_WaterSurfaceList = nullptr;
+    PCOffscreenTarget::Get().m_Hooks = {};
   }
 
   // A flat grid of columns x rows cells of the given size, points row by row.

@@ -83,3 +83,21 @@ MDF_tdst_WaterPatch* MDF_WaterSurface_Patch(const MDF_tdst_WaterSurface* surface
 void MDF_WaterSurface_AddImpulses(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* points, float* amplitudes,
                                   i32 count);
 MDF_tdst_WaterSurface* MDF_WaterSurface_Find(OBJ_tdst_GameObject* object);
+
+// Drawing. The shared normals of the patch being drawn; the patch's mesh
+// geometry (null before it is built); the normals of the inner points of a
+// height field, in the order of the mesh points; one patch drawn (the four
+// neighbours are passed along and not used); the object's surface drawn
+// once per simulated frame.
+extern MATH_tdst_Vector MDF_gast_WaterNormals[MDF_C_WaterMaxPoints];
+GRO_tdst_Geometry* MDF_WaterPatch_Geometry(const MDF_tdst_WaterPatch* patch);
+void MDF_WaterSurface_PatchNormals(const MDF_tdst_WaterPatch* patch, const float* heights, MATH_tdst_Vector* normals);
+void MDF_WaterSurface_DrawPatch(OBJ_tdst_GameObject* object, MDF_tdst_WaterSurface* surface,
+                                MDF_tdst_WaterPatch* patch, MDF_tdst_WaterPatch* above, MDF_tdst_WaterPatch* below,
+                                MDF_tdst_WaterPatch* left, MDF_tdst_WaterPatch* right);
+void MDF_WaterSurface_Draw(OBJ_tdst_GameObject* object);
+// The renderer's flat-quad and strip draws, which tests may watch.
+extern void (*MDF_gpfn_WaterDrawQuad)(const MDF_tdst_WaterPatch* patch);
+extern void (*MDF_gpfn_WaterDrawStrips)(const GRO_tdst_Geometry* geometry, const MATH_tdst_Vector* points);
+// Gives the renderer's water pass its drawing of the surfaces.
+void MDF_WaterSurface_InstallPassHooks();

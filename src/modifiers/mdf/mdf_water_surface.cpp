@@ -224,6 +224,7 @@ bool MDF_WaterSurface_Build(MDF_tdst_WaterSurface* s, const GRO_tdst_Geometry* g
   s->l_NbRows = rows;
   s->b_Built = 1;
   Link(s);
+  MDF_WaterSurface_InstallPassHooks();
 
   i32 k = 0, r = 0;
   for (i32 j = 0; j < n && r < rows; ++j) {

@@ -11,10 +11,9 @@
 void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
 bool MDF_HasSurfaceModifiers() { return false; }
 void MDF_SetTargetObject(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) {}
-// The display step of the water type, and the drawing mesh of a water patch.
+// The display step of the water type.
 void MDF_Water_UpdateAll() {}
-void MDF_WaterSurface_BuildPatchMesh(MDF_tdst_WaterSurface*, MDF_tdst_WaterPatch*) {}
-void MDF_WaterSurface_FreePatchMesh(MDF_tdst_WaterPatch*) {}
+
 
 
 // ---------------------------------------------------------------------------
