@@ -399,6 +399,22 @@ struct WaterSurface {
   i32 extra = 0;
 };
 Bytes WaterSurfaceData(const WaterSurface& surface, Form form = {});
+// Type 24 (water disturber): version 1 stores one more word (8 bytes);
+// later versions 60 bytes: the floats of link groups 1 and 2, group 1's key
+// and word, group 3's float, group 2's key and word, the last word, group
+// 3's key and word.
+struct WaterDisturber {
+  u32 version = 2;
+  u32 random = 0;
+  float randomAmplitude = 1.0f, randomPeriod = 0.0f;
+  float values[3] = {0, 0, 0};
+  u32 keys[3] = {0, 0, 0};
+  u32 words[3] = {0, 0, 0};
+  u32 last = 0;
+};
+Bytes WaterDisturberData(const WaterDisturber& disturber, Form form = {});
+// Type 30 (generator link): 16 bytes.
+Bytes GeneratorLinkData(u32 value, u32 flags, u32 generatorKey, Form form = {});
 // The stored data of a new modifier of a water type; false for others.
 bool WaterDefaultData(u32 type, Form form, Bytes* out);
 

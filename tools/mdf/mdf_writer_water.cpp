@@ -39,8 +39,46 @@ Bytes WaterSurfaceData(const WaterSurface& w, Form form) {
   return b;
 }
 
+Bytes WaterDisturberData(const WaterDisturber& w, Form form) {
+  Bytes b;
+  Out o{b, form.big};
+  o.U32(w.version);
+  o.U32(0);
+  if (w.version < 2) return b;
+  o.U32(w.random);
+  o.F32(w.randomAmplitude);
+  o.F32(w.randomPeriod);
+  o.F32(w.values[0]);
+  o.F32(w.values[1]);
+  o.U32(w.keys[0]);
+  o.U32(w.words[0]);
+  o.F32(w.values[2]);
+  o.U32(w.keys[1]);
+  o.U32(w.words[1]);
+  o.U32(w.last);
+  o.U32(w.keys[2]);
+  o.U32(w.words[2]);
+  return b;
+}
+
+Bytes GeneratorLinkData(u32 value, u32 flags, u32 generatorKey, Form form) {
+  Bytes b;
+  Out o{b, form.big};
+  o.U32(0);
+  o.U32(value);
+  o.U32(flags);
+  o.U32(generatorKey);
+  return b;
+}
+
 bool WaterDefaultData(u32 type, Form form, Bytes* out) {
   switch (type) {
+    case 24:
+      *out = WaterDisturberData(WaterDisturber{}, form);
+      return true;
+    case 30:
+      *out = GeneratorLinkData(0, 0, 0, form);
+      return true;
     case 21:
       *out = WaterSurfaceData(WaterSurface{}, form);
       return true;

@@ -101,3 +101,33 @@ extern void (*MDF_gpfn_WaterDrawQuad)(const MDF_tdst_WaterPatch* patch);
 extern void (*MDF_gpfn_WaterDrawStrips)(const GRO_tdst_Geometry* geometry, const MATH_tdst_Vector* points);
 // Gives the renderer's water pass its drawing of the surfaces.
 void MDF_WaterSurface_InstallPassHooks();
+
+// Type 24 (water disturber): the owner's movement, or random impulses at a
+// period, sent to the water surfaces.
+struct MDF_tdst_WaterLinkGroup {
+  float f_Value;
+  P32<OBJ_tdst_GameObject> pst_Object;
+  u32 ul_Word;
+};
+struct MDF_tdst_WaterDisturber {
+  u32 b_Ready;  // point buffers allocated
+  float f_Scale;  // amplitude per unit of movement
+  u32 ul_NbPoints;  // 1, or 3 for an animated object with dynamics and a skeleton
+  P32<MATH_tdst_Vector> pst_Points;
+  P32<float> pf_Amplitudes;
+  u32 b_Random;
+  float f_RandomAmplitude;
+  float f_RandomPeriod;
+  float f_RandomAccum;
+  u32 ul_Word;
+  MDF_tdst_WaterLinkGroup ast_Groups[3];  // stored and resolved; not read here
+  u32 ul_LastWord;
+};
+
+// Type 30 (generator link): a particle-generator object emitting from the
+// owner once the owner is drawn.
+struct MDF_tdst_GeneratorLink {
+  u32 ul_Flags;  // bit 0: emit from the owner's surface
+  u32 ul_Value;  // stored, not read
+  P32<OBJ_tdst_GameObject> pst_Generator;
+};
