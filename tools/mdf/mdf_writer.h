@@ -386,6 +386,16 @@ bool SwingDefaultData(u32 type, Form form, Bytes* out);
 // ---------------------------------------------------------------------------
 // Water types (mdf_writer_water.cpp).
 
+// Type 17 (water waves): 8 bytes without a mask, else 16 + the row counts
+// and the columns; rows and cells, when set, are written in place of the
+// real counts.
+struct WaterWaves {
+  bool mask = false;
+  std::vector<u8> rowCounts;
+  std::vector<u8> columns;
+  i64 rows = -1, cells = -1;
+};
+Bytes WaterWavesData(const WaterWaves& waves, Form form = {});
 // Type 21 (water surface): 116 bytes, 120 from version 4 (the extra word).
 struct WaterSurface {
   u32 version = 4;

@@ -18,6 +18,19 @@ struct Out {
 
 }  // namespace
 
+Bytes WaterWavesData(const WaterWaves& w, Form form) {
+  Bytes b;
+  Out o{b, form.big};
+  o.U32(0);
+  o.U32(w.mask ? 1 : 0);
+  if (!w.mask) return b;
+  o.U32(w.rows >= 0 ? static_cast<u32>(w.rows) : static_cast<u32>(w.rowCounts.size()));
+  b.insert(b.end(), w.rowCounts.begin(), w.rowCounts.end());
+  o.U32(w.cells >= 0 ? static_cast<u32>(w.cells) : static_cast<u32>(w.columns.size()));
+  b.insert(b.end(), w.columns.begin(), w.columns.end());
+  return b;
+}
+
 Bytes WaterSurfaceData(const WaterSurface& w, Form form) {
   Bytes b;
   Out o{b, form.big};
@@ -73,6 +86,9 @@ Bytes GeneratorLinkData(u32 value, u32 flags, u32 generatorKey, Form form) {
 
 bool WaterDefaultData(u32 type, Form form, Bytes* out) {
   switch (type) {
+    case 17:
+      *out = WaterWavesData(WaterWaves{}, form);
+      return true;
     case 24:
       *out = WaterDisturberData(WaterDisturber{}, form);
       return true;

@@ -131,3 +131,53 @@ struct MDF_tdst_GeneratorLink {
   u32 ul_Value;  // stored, not read
   P32<OBJ_tdst_GameObject> pst_Generator;
 };
+
+// Type 17 (water waves): an integer ripple simulation on a grid the size of
+// a texture of the owner, its slopes turned into a 32-bit image for the
+// display driver.
+constexpr u32 MDF_C_WaterWaves_Drawn = 0x08;
+constexpr u32 MDF_C_WaterWaves_Listed = 0x20;
+constexpr u32 MDF_C_WaterWaves_GridKnown = 0x40;
+constexpr u32 MDF_C_Request_UploadPixels = 37;
+
+struct MDF_tdst_WaterWaves {
+  u32 l_SubMaterial;
+  u32 l_Layer;
+  u32 ul_MaskRows;
+  u32 ul_MaskCells;
+  P32<u8> puc_MaskRowCounts;
+  P32<u8> puc_MaskColumns;
+  u32 ul_Flags;
+  MATH_tdst_Vector st_Origin;
+  MATH_tdst_Vector st_AxisU;
+  MATH_tdst_Vector st_AxisV;
+  u32 ul_Width;
+  u32 ul_Height;
+  u16 w_GridTexture;
+  u16 w_TargetTexture;
+  P32<i16> pw_Previous;
+  P32<i16> pw_Current;
+  P32<u8> puc_Slopes;
+  P32<OBJ_tdst_GameObject> pst_Owner;
+  P32<MDF_tdst_WaterWaves> pst_NextWater;
+  P32<u32> pul_Colors;
+};
+
+// The upload request's record.
+struct MDF_tdst_WaterUpload {
+  u32* pul_Pixels;
+  u16 w_Texture;
+};
+
+extern P32<MDF_tdst_WaterWaves> MDF_gpst_WaterList;
+extern u32 MDF_gaul_WaterColors[256];
+
+void MDF_Water_InitData(MDF_tdst_WaterWaves* data);
+void MDF_Water_FindTexture(MDF_tdst_WaterWaves* data, OBJ_tdst_GameObject* owner);
+void MDF_Water_SetFrame(MDF_tdst_WaterWaves* data, const MATH_tdst_Vector* axisU, const MATH_tdst_Vector* axisV,
+                        const MATH_tdst_Vector* origin);
+// Allocates the simulation at the grid size when missing (false when the
+// size is zero or too large), then applies the mask and steps.
+bool MDF_Water_Update(MDF_tdst_WaterWaves* data);
+void MDF_Water_ApplyMask(MDF_tdst_WaterWaves* data);
+void MDF_Water_Step(MDF_tdst_WaterWaves* data);

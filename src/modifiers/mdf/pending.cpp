@@ -5,16 +5,9 @@
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_types.h"
-#include "modifiers/mdf/mdf_water.h"
 #include "platform/pending_trace.h"
 
-void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
-bool MDF_HasSurfaceModifiers() { return false; }
 void MDF_SetTargetObject(MDF_tdst_Modifier*, OBJ_tdst_GameObject*) {}
-// The display step of the water type.
-void MDF_Water_UpdateAll() {}
-
-
 
 // ---------------------------------------------------------------------------
 // The operations of the types not built yet (see mdf_types.h). Create
@@ -44,7 +37,6 @@ u32 MDF_LoadNotBuilt(u32, LOA_tdst_Cursor* cursor) {
 
 MDF_PENDING_CREATE(PointCloud) MDF_PENDING_UNAPPLY(PointCloud) MDF_PENDING_LOAD(PointCloud, 11)
 MDF_PENDING_LISTTEXTURES(PointCloud)
-MDF_PENDING_CREATE(Water) MDF_PENDING_DESTROY(Water) MDF_PENDING_UNAPPLY(Water) MDF_PENDING_LOAD(Water, 17)
 MDF_PENDING_CREATE(StagedEffect) MDF_PENDING_DESTROY(StagedEffect) MDF_PENDING_APPLY(StagedEffect)
 MDF_PENDING_LOAD(StagedEffect, 28) MDF_PENDING_REINIT(StagedEffect)
 
