@@ -14,6 +14,8 @@
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
+#include "gfx/mat/mat.h"
+#include "gfx/tex/tex.h"
 #include "mdf/mdf_writer.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
@@ -278,6 +280,75 @@ TEST_F(WaterWaves, PCDriverAnswersTheUploadWithAWarning) {
   GDI_gpst_CurrentDisplayData = saved;
   GDI_DestroyDisplayData(pc);
   EXPECT_NE(seen.find("Unsupported request id (0x00000025)"), std::string::npos) << seen;
+}
+
+// Drawn with a planar-projected layer whose texture the list knows: the
+// frame follows the owner's axes, the next update builds the grid at the
+// texture's size and hands the image to the driver for that texture; a
+// palettized texture targets itself and takes its grid from its base.
+TEST_F(WaterWaves, DrawnSurfaceSimulatesAtItsTextureSize) {
+  TEX_InitList();
+  const i16 grid = TEX_AddTexture(0x7100);
+  const i16 shown = TEX_AddTexture(0x7101);
+  TEX_GetTexture(grid)->w_Palette = 16;  // width
+  TEX_GetTexture(grid)->w_Base = 8;      // height
+  TEX_GetTexture(shown)->uw_Flags |= 0x40;
+  TEX_GetTexture(shown)->w_Base = grid;
+  auto* layer = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
+  layer->w_Texture = shown;
+  layer->ul_Flags = 6u << 20;  // planar
+  layer->uw_Level = 2 << 4;    // along X and Y
+  auto* material = static_cast<GRO_tdst_SingleMaterial*>(MEM_AllocZeroed(sizeof(GRO_tdst_SingleMaterial)));
+  GRO_Init(&material->st_Header, GRO_Cl_SingleMaterial);
+  material->pst_FirstLayer = layer;
+  OBJ_pst_GetVisual(owner)->pst_Material = &material->st_Header;
+  OBJ_pst_GetAbsoluteMatrix(owner)->T = V{1, 2, 3};
+
+  struct Upload {
+    int count = 0;
+    u16 texture = 0;
+    u32 first = 0;
+  };
+  static Upload seen;
+  seen = {};
+  GDI_tdst_DisplayData* dd = GDI_CreateDisplayData();
+  dd->st_Driver.Request = [](u32 id, uintptr_t arg) -> u32 {
+    if (id != MDF_C_Request_UploadPixels) return 0;
+    const auto* up = reinterpret_cast<const MDF_tdst_WaterUpload*>(arg);
+    ++seen.count;
+    seen.texture = up->w_Texture;
+    seen.first = up->pul_Pixels[0];
+    return 1;
+  };
+  GDI_tdst_DisplayData* saved = GDI_gpst_CurrentDisplayData;
+  GDI_gpst_CurrentDisplayData = dd;
+  MDF_Water_Unapply(modifier, nullptr);
+  EXPECT_TRUE(d->ul_Flags & MDF_C_WaterWaves_GridKnown);
+  EXPECT_EQ(d->w_GridTexture, static_cast<u16>(grid));
+  EXPECT_EQ(d->w_TargetTexture, static_cast<u16>(shown));
+  EXPECT_FLOAT_EQ(d->st_AxisU.x, 1.0f);
+  EXPECT_FLOAT_EQ(d->st_AxisV.y, 1.0f);
+  EXPECT_FLOAT_EQ(d->st_Origin.z, 3.0f);
+  MDF_Water_UpdateAll();
+  EXPECT_EQ(d->ul_Width, 16u);
+  EXPECT_EQ(d->ul_Height, 8u);
+  EXPECT_EQ(seen.count, 1);
+  EXPECT_EQ(seen.texture, static_cast<u16>(shown));
+  EXPECT_EQ(seen.first, MDF_gaul_WaterColors[128]);
+  // A zero-sized grid texture builds nothing.
+  MDF_tdst_Modifier* other = MDF_CreateModifier(owner, 17, nullptr);
+  auto* od = static_cast<MDF_tdst_WaterWaves*>(other->p_Data.get());
+  TEX_GetTexture(grid)->w_Base = 0;
+  MDF_Water_Unapply(other, nullptr);
+  EXPECT_FALSE(MDF_Water_Update(od));
+  EXPECT_EQ(od->pw_Previous.get(), nullptr);
+  MDF_Modifier_Delete(other);
+  GDI_gpst_CurrentDisplayData = saved;
+  GDI_DestroyDisplayData(dd);
+  OBJ_pst_GetVisual(owner)->pst_Material = nullptr;
+  MEM_Free(material);
+  MEM_Free(layer);
+  TEX_CloseList();
 }
 
 }  // namespace mdf_water_waves_test
