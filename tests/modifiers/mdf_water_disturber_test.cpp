@@ -206,6 +206,10 @@ TEST_F(WaterDisturber, GeneratorLinkWithoutGeneratorDoesNothing) {
     EXPECT_EQ(d->pst_Generator.get(), nullptr);
   }
   LOA_gb_BigEndianData = 0;
+  mdftool::Bytes cut = mdftool::GeneratorLinkData(9, 1, 0);
+  LOA_tdst_Cursor shortCursor{cut.data(), cut.data() + cut.size() - 1, false};
+  EXPECT_EQ(MDF_GeneratorLink_Load(m, &shortCursor), 0u);
+  EXPECT_TRUE(shortCursor.b_Bad);
   MDF_GeneratorLink_Unapply(m, nullptr);  // nothing to run
   // A copy takes the source's words.
   MDF_tdst_Modifier* copy = MDF_CreateModifier(o, 30, m->p_Data.get());

@@ -372,6 +372,16 @@ TEST_F(WaterSurface, StepCalmsFreezesAndHonoursTheOwner) {
   MDF_WaterPatch_Step(surface, p, view);
   EXPECT_TRUE(p->ul_Flags & MDF_C_WaterPatch_Still);
   EXPECT_EQ(H(p, mid, mid), 0.0f);
+  // Between the near and the far distance the heights are calmed by
+  // 1 - (D - near) / (far - near) x 0.5: at 12.5 of 5..20, 0.75.
+  Disturb();
+  for (i32 i = 0; i < p->uc_W * p->uc_H; ++i) p->pf_Velocity.get()[i] = 0.0f;
+  surface->f_NearDistance = 5.0f;
+  view.f_Distance = 12.5f;
+  MDF_WaterPatch_Step(surface, p, view);
+  const float c = 0.02f * surface->f_Speed;
+  EXPECT_NEAR(H(p, mid, mid), (1.0f - 8.0f * c * c) * 0.75f, 1e-5f);
+  view.f_Distance = 1.0f;
   // A still patch without rain or impulses is left alone.
   p->ul_Flags = MDF_C_WaterPatch_Still;
   H(p, mid, mid) = 1.0f;
