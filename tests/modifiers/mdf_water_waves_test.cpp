@@ -335,6 +335,23 @@ TEST_F(WaterWaves, DrawnSurfaceSimulatesAtItsTextureSize) {
   EXPECT_EQ(seen.count, 1);
   EXPECT_EQ(seen.texture, static_cast<u16>(shown));
   EXPECT_EQ(seen.first, MDF_gaul_WaterColors[128]);
+  // A scaled and offset layer: the axes over the scales, the origin moved
+  // back by the offsets (u scale 2; v scale 4, offset 0.25 x 4 = 1).
+  GRO_PackedUVSetScale(&layer->ul_UVWordU, 2.0f);
+  GRO_PackedUVSetScale(&layer->ul_UVWordV, 4.0f);
+  GRO_PackedUVSetOffset(&layer->ul_UVWordV, 0.25f);
+  float t[6];
+  GRO_MaterialLayerGetUVTransform(layer, t);
+  ASSERT_FLOAT_EQ(t[0], 2.0f);
+  ASSERT_FLOAT_EQ(t[3], 4.0f);
+  ASSERT_FLOAT_EQ(t[5], 1.0f);
+  MDF_Water_FindTexture(d, owner);
+  EXPECT_FLOAT_EQ(d->st_AxisU.x, 0.5f);
+  EXPECT_FLOAT_EQ(d->st_AxisV.y, 0.25f);
+  EXPECT_FLOAT_EQ(d->st_AxisV.z, 0.0f);
+  EXPECT_FLOAT_EQ(d->st_Origin.x, 1.0f);
+  EXPECT_FLOAT_EQ(d->st_Origin.y, 1.75f);
+  EXPECT_FLOAT_EQ(d->st_Origin.z, 3.0f);
   // A zero-sized grid texture builds nothing.
   MDF_tdst_Modifier* other = MDF_CreateModifier(owner, 17, nullptr);
   auto* od = static_cast<MDF_tdst_WaterWaves*>(other->p_Data.get());
