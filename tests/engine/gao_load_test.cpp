@@ -694,7 +694,7 @@ TEST_F(GaoLoadTest, AModifierBlockLoadsIsUsedAndLoadsAgain) {
 }
 
 // A chain whose second record the reader refuses (a type past the table,
-// a type not built yet, a count past the data): the object keeps no
+// a mask count past the data, a count past the data): the object keeps no
 // modifier, the file is reported damaged and the error names the object
 // and the type.
 TEST_F(GaoLoadTest, ARefusedModifierChainLeavesNoModifiers) {
@@ -704,11 +704,14 @@ TEST_F(GaoLoadTest, ARefusedModifierChainLeavesNoModifiers) {
   const Bytes holder = mdftool::DataHolderData(256, words);
   Bytes shortBank = mdftool::VoiceBankData(1, {2});
   shortBank[8] = 0x30;  // 48 lines
+  mdftool::WaterWaves longMask;
+  longMask.mask = true;
+  longMask.rows = 0x7FFFFFF0;
   struct Case {
     u32 key;
     u32 type;
     Bytes data;
-  } cases[] = {{0xE0, 37, {}}, {0xE1, 17, {}}, {0xE2, 35, shortBank}};
+  } cases[] = {{0xE0, 37, {}}, {0xE1, 17, mdftool::WaterWavesData(longMask)}, {0xE2, 35, shortBank}};
   bigtool::BigFileBuilder b;
   AddNeighbours(b);
   for (const Case& c : cases) {
@@ -753,7 +756,8 @@ TEST_F(GaoLoadTest, TheBuilderWritesModifierChainsTheReaderTakes) {
   for (bool speed : {false, true}) {
     const std::string out = dir_ / (speed ? "s.gao" : "p.gao");
     const std::string cmd = test::BinDir() + "/make_gao " + out +
-                            " modifier=6 modifier=8 modifier=15 modifier=16 modifier=35 modifier=36" +
+                            " modifier=6 modifier=8 modifier=15 modifier=16 modifier=35 modifier=36"
+                            " modifier=17 modifier=21 modifier=24 modifier=30" +
                             (speed ? " speed" : "");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string bytes = test::ReadFile(out);
@@ -765,8 +769,8 @@ TEST_F(GaoLoadTest, TheBuilderWritesModifierChainsTheReaderTakes) {
   loaded_.push_back(o);
   std::vector<int> types;
   for (MDF_tdst_Modifier* m = o->pst_Behaviour->pst_Modifiers.get(); m; m = MDF_GetNext(m)) types.push_back(MDF_GetTypeId(m));
-  EXPECT_EQ(types, (std::vector<int>{6, 8, 15, 16, 35, 36}));
-  EXPECT_NE(std::system((test::BinDir() + "/make_gao " + (dir_ / "x.gao") + " modifier=17 2>/dev/null").c_str()), 0);
+  EXPECT_EQ(types, (std::vector<int>{6, 8, 15, 16, 35, 36, 17, 21, 24, 30}));
+  EXPECT_NE(std::system((test::BinDir() + "/make_gao " + (dir_ / "x.gao") + " modifier=37 2>/dev/null").c_str()), 0);
   OBJ_GameObject_Remove(o, 0);
   loaded_.pop_back();
   TEX_CloseList();

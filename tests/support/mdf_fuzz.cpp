@@ -1,5 +1,6 @@
 #include "support/mdf_fuzz.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "base/loader/loa_read.h"
@@ -20,6 +21,9 @@
 #include "gfx/tex/tex.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_drawing.h"
+#include "modifiers/mdf/mdf_types.h"
+#include "modifiers/mdf/mdf_water.h"
+#include "base/clock/engine_clock.h"
 #include "sound/sndi/sndi.h"
 #include "support/fuzz_stop.h"
 
@@ -87,6 +91,42 @@ u32 ReadChain(OBJ_tdst_GameObject* owner, u8* block, u32 length, i32 bChain, boo
     *stopped = true;
     return 0;
   }
+}
+
+// Water surfaces are cut from a grid: each type-21 modifier of the owner
+// builds its patches from a 2 x 2 cell grid, steps, takes an impulse and
+// draws; no height may become non-finite.
+void StepWater(OBJ_tdst_GameObject* owner, int frame) {
+  static GRO_tdst_Geometry* grid = [] {
+    GRO_tdst_Geometry* g = GRO_GeometryCreate(9, 0, 1, 0);
+    for (i32 i = 0; i < 9; ++i)
+      g->dst_Point.get()[i] = MATH_tdst_Vector{static_cast<float>(i % 3), static_cast<float>(i / 3), 0.0f};
+    return g;
+  }();
+  const i64 savedMicro = ENG_gll_FrameMicro;
+  ENG_gll_FrameMicro = 20000;
+  for (MDF_tdst_Modifier* m = owner->pst_Behaviour->pst_Modifiers.get(); m; m = m->pst_Next.get()) {
+    if (m->pst_Type->ul_Id != 21 || !m->p_Data) continue;
+    auto* s = static_cast<MDF_tdst_WaterSurface*>(m->p_Data.get());
+    MDF_WaterSurface_FrameReset();
+    MDF_tdst_WaterPatch* p0 = s->b_Built ? MDF_WaterSurface_Patch(s, 0, 0) : nullptr;
+    if (p0) {
+      MATH_tdst_Vector at = OBJ_pst_GetAbsoluteMatrix(owner)->T;
+      at.x += 0.5f;
+      at.y += 0.5f;
+      at.z -= 1.0f + static_cast<float>(frame);
+      float amplitude = 0.75f;
+      MDF_WaterSurface_AddImpulses(owner, &at, &amplitude, 1);
+    }
+    MDF_WaterSurface_Apply(m, grid);
+    MDF_WaterSurface_Draw(owner);
+    for (i32 r = 0; r < s->l_NbRows; ++r)
+      for (i32 k = 0; k < s->l_NbColumns; ++k)
+        if (MDF_tdst_WaterPatch* p = MDF_WaterSurface_Patch(s, r, k))
+          for (i32 i = 0; i < p->uc_W * p->uc_H; ++i)
+            if (!std::isfinite(p->pf_Height.get()[i])) __builtin_trap();
+  }
+  ENG_gll_FrameMicro = savedMicro;
 }
 
 }  // namespace
@@ -204,6 +244,7 @@ void RunChain(const u8* data, size_t size) {
       MDF_ApplyFlaggedModifiers(owner, 0x9000000);
       for (OBJ_tdst_GameObject* o : {root, copy, owner})
         if (!MATH_IsFiniteVector(OBJ_pst_GetPosition(o))) __builtin_trap();
+      StepWater(owner, frame);
       MDF_UnapplyDisplayModifiers(owner);
       MDF_UnapplyObjectFrameEndModifiers(owner);
       // The world display's steps after the world: trails and overlays.

@@ -313,6 +313,31 @@ std::vector<std::vector<u8>> ChainSeeds() {
                                             {14, 0, mdftool::FollowerChainData(longFollow, f)}},
                                            big));
   }
+  // The water types: surfaces of both stored sizes, with rain and with
+  // distances, a wading disturber, a random one, and a generator link.
+  for (u8 form = 0; form < 2; ++form) {
+    const bool big = form & 1;
+    const mdftool::Form f{false, big};
+    mdftool::WaterSurface rainy;
+    rainy.rainDrops = 1;
+    rainy.nearDistance = 0;
+    mdftool::WaterSurface old;
+    old.version = 3;
+    old.farDistance = 50;
+    mdftool::WaterDisturber random;
+    random.random = 1;
+    random.randomPeriod = 0.01f;
+    mdftool::WaterDisturber v1;
+    v1.version = 1;
+    add(big ? 1 : 0, mdftool::WriteClosedChain({{21, 0, mdftool::WaterSurfaceData(rainy, f)},
+                                                {24, 0, mdftool::WaterDisturberData({}, f)},
+                                                {24, 0, mdftool::WaterDisturberData(random, f)},
+                                                {30, 0, mdftool::GeneratorLinkData(1, 1, 0x12345678u, f)}},
+                                               big));
+    add(big ? 1 : 0, mdftool::WriteClosedChain({{21, 0, mdftool::WaterSurfaceData(old, f)},
+                                                {24, 0, mdftool::WaterDisturberData(v1, f)}},
+                                               big));
+  }
   return seeds;
 }
 

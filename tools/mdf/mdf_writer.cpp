@@ -396,6 +396,11 @@ bool DefaultData(u32 type, Form form, Bytes* out) {
     case 28:
     case 32:
       return DrawingDefaultData(type, form, out);
+    case 17:
+    case 21:
+    case 24:
+    case 30:
+      return WaterDefaultData(type, form, out);
     default:
       return SwingDefaultData(type, form, out);
   }

@@ -452,4 +452,49 @@ Bytes FollowerChainData(const FollowerChain& chain, Form form = {});
 // The stored data of a new modifier of one of these types; false for others.
 bool SwingDefaultData(u32 type, Form form, Bytes* out);
 
+// ---------------------------------------------------------------------------
+// Water types (mdf_writer_water.cpp).
+
+// Type 17 (water waves): 8 bytes without a mask, else 16 + the row counts
+// and the columns; rows and cells, when set, are written in place of the
+// real counts.
+struct WaterWaves {
+  bool mask = false;
+  std::vector<u8> rowCounts;
+  std::vector<u8> columns;
+  i64 rows = -1, cells = -1;
+};
+Bytes WaterWavesData(const WaterWaves& waves, Form form = {});
+// Type 21 (water surface): 116 bytes, 120 from version 4 (the extra word).
+struct WaterSurface {
+  u32 version = 4;
+  StoredMatrix matrix;
+  float keep = 0.975f, speed = 5.0f, impulseScale = 1.0f, impulseInput = 0.8f, rainForce = -0.15f;
+  i32 rainDrops = 0;
+  i32 resolution = 700;
+  float nearDistance = 10.0f, farKeep = 0.9f;
+  i32 noFarRain = 1;
+  float farDistance = 0.0f;
+  i32 extra = 0;
+};
+Bytes WaterSurfaceData(const WaterSurface& surface, Form form = {});
+// Type 24 (water disturber): version 1 stores one more word (8 bytes);
+// later versions 60 bytes: the floats of link groups 1 and 2, group 1's key
+// and word, group 3's float, group 2's key and word, the last word, group
+// 3's key and word.
+struct WaterDisturber {
+  u32 version = 2;
+  u32 random = 0;
+  float randomAmplitude = 1.0f, randomPeriod = 0.0f;
+  float values[3] = {0, 0, 0};
+  u32 keys[3] = {0, 0, 0};
+  u32 words[3] = {0, 0, 0};
+  u32 last = 0;
+};
+Bytes WaterDisturberData(const WaterDisturber& disturber, Form form = {});
+// Type 30 (generator link): 16 bytes.
+Bytes GeneratorLinkData(u32 value, u32 flags, u32 generatorKey, Form form = {});
+// The stored data of a new modifier of a water type; false for others.
+bool WaterDefaultData(u32 type, Form form, Bytes* out);
+
 }  // namespace mdftool

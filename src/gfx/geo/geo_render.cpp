@@ -265,7 +265,7 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
   if (OBJ_tdst_GameObject* drawing = lightingObject ? lightingObject : dd->pst_CurrentObject;
       drawing && drawing->pst_Behaviour && drawing->pst_Behaviour->pst_ShadowState)
     ShadowMgr::Get().RenderCaster(drawing, g);
-  if (MDF_HasSurfaceModifiers()) MDF_PostDraw(dd->pst_CurrentObject, &g->st_Header);
+  if (MDF_gpst_WaterList) MDF_Water_Disturb(dd->pst_CurrentObject, &g->st_Header);
   if (o->pst_Behaviour) {
     MDF_UnapplyGeometryModifiers(o);
     if (o->pst_Behaviour->pst_AIInstance) AI_RunReflex(o, 1);

@@ -85,10 +85,12 @@ MDF_tdst_Modifier* MDF_GetNext(MDF_tdst_Modifier* modifier);
 struct GRO_tdst_Object;
 GRO_tdst_Object* MDF_GetGraphicObject(MDF_tdst_Modifier* modifier);
 struct GRO_tdst_Object;
-// Surface modifiers: counts the drawn points of the geometry on their surfaces.
-void MDF_PostDraw(OBJ_tdst_GameObject* object, GRO_tdst_Object* geometry);
-// True when the global list of surface modifiers is not empty.
-bool MDF_HasSurfaceModifiers();
+// Water waves: the registered surfaces (null when none), and the dents
+// that a drawn object's geometry pushes into them (the geometry render calls
+// it after drawing while a surface is registered).
+struct MDF_tdst_WaterWaves;
+extern P32<MDF_tdst_WaterWaves> MDF_gpst_WaterList;
+void MDF_Water_Disturb(OBJ_tdst_GameObject* object, GRO_tdst_Object* geometry);
 
 struct GRP_tdst_Group;
 // Skeleton modifiers: every modifier of the object takes the group as its

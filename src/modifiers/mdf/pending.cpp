@@ -7,12 +7,6 @@
 #include "modifiers/mdf/mdf_types.h"
 #include "platform/pending_trace.h"
 
-void MDF_PostDraw(OBJ_tdst_GameObject*, GRO_tdst_Object*) {}
-bool MDF_HasSurfaceModifiers() { return false; }
-// The display steps of the water and water-surface types.
-void MDF_Water_UpdateAll() {}
-void MDF_WaterSurface_FrameReset() {}
-
 
 // ---------------------------------------------------------------------------
 // The operations of the types not built yet (see mdf_types.h). Create
@@ -40,9 +34,3 @@ u32 MDF_LoadNotBuilt(u32, LOA_tdst_Cursor* cursor) {
 #define MDF_PENDING_LISTTEXTURES(N) \
   void MDF_##N##_ListTextures(MDF_tdst_Modifier*, u8*) {}
 
-MDF_PENDING_CREATE(Water) MDF_PENDING_DESTROY(Water) MDF_PENDING_UNAPPLY(Water) MDF_PENDING_LOAD(Water, 17)
-MDF_PENDING_CREATE(WaterSurface) MDF_PENDING_DESTROY(WaterSurface) MDF_PENDING_APPLY(WaterSurface)
-MDF_PENDING_LOAD(WaterSurface, 21)
-MDF_PENDING_CREATE(WaterDisturber) MDF_PENDING_DESTROY(WaterDisturber) MDF_PENDING_APPLY(WaterDisturber)
-MDF_PENDING_UNAPPLY(WaterDisturber) MDF_PENDING_LOAD(WaterDisturber, 24)
-MDF_PENDING_CREATE(GeneratorLink) MDF_PENDING_UNAPPLY(GeneratorLink) MDF_PENDING_LOAD(GeneratorLink, 30)
