@@ -74,6 +74,11 @@ u32 PointColor(u32 point) {
   return c ^ w.ul_AlphaOverride;
 }
 
+// n vertex pointers from one polygon list to another (n within the pool).
+void CopyPolygon(SV* const* from, i32 n, SV** to) {
+  for (i32 i = 0; i < n && i < GFX_Cl_ScatterPool; ++i) to[i] = from[i];
+}
+
 SV* NewVertex(GFX_tdst_ScatterWork* w) {
   if (w->l_PoolUsed >= GFX_Cl_ScatterPool) return nullptr;
   return &w->ast_Pool[w->l_PoolUsed++];
@@ -106,7 +111,7 @@ bool Keep(GFX_tdst_ScatterWork* w, float threshold, bool keepBelow) {
   if (!GFX_ScatterClipPolygon(w, w->apst_Polygon, w->l_Count, threshold, below, &nb, above, &na)) return false;
   SV** kept = keepBelow ? below : above;
   w->l_Count = keepBelow ? nb : na;
-  std::copy(kept, kept + w->l_Count, w->apst_Polygon);
+  CopyPolygon(kept, w->l_Count, w->apst_Polygon);
   return w->l_Count >= 3;
 }
 
@@ -392,7 +397,7 @@ void GFX_ScatterTriangle(GFX_tdst_ScatterWork* w) {
 
   // Clipped to the four side planes.
   w->l_Count = 3;
-  std::copy(v, v + 3, w->apst_Polygon);
+  CopyPolygon(v, 3, w->apst_Polygon);
   bool inside = true;  // wholly inside all four: nothing to cut
   for (int plane = 0; plane < 4 && inside; ++plane)
     for (SV* x : v) inside = inside && Dot(w->ast_Plane[plane], Pos(*x)) <= w->af_PlaneDist[plane] + margin;
@@ -431,7 +436,7 @@ void GFX_ScatterTriangle(GFX_tdst_ScatterWork* w) {
     Range(w->apst_Polygon, w->l_Count, &bandLo, &bandHi);
     if (bandLo > limit) {  // wholly within the band
       nb = w->l_Count;
-      std::copy(w->apst_Polygon, w->apst_Polygon + nb, band);
+      CopyPolygon(w->apst_Polygon, nb, band);
     } else if (!GFX_ScatterClipPolygon(w, w->apst_Polygon, w->l_Count, limit, nearer, &nn, band, &nb)) {
       return;
     }
@@ -450,7 +455,7 @@ void GFX_ScatterTriangle(GFX_tdst_ScatterWork* w) {
     }
     if (nn < 3) return;
     w->l_Count = nn;
-    std::copy(nearer, nearer + nn, w->apst_Polygon);
+    CopyPolygon(nearer, nn, w->apst_Polygon);
     Range(w->apst_Polygon, w->l_Count, &lo, &hi);
     if (lo > limit) return;
     start = limit;

@@ -24,8 +24,6 @@ namespace {
 // The hero's weapon objects: four main weapons, the second weapon, one more.
 constexpr u32 kWeaponKeys[6] = {0x057cc7ffu, 0x3300089eu, 0x330008a0u, 0x330008a2u, 0x057cc800u, 0x33000a12u};
 
-void SetVector(MATH_tdst_Vector* at, float x, float y, float z) { *at = V(x, y, z); }
-
 // Shows and activates an object (both switches cleared).
 void ShowAndActivate(OBJ_tdst_GameObject* o) {
   AI_EvalFunc_OBJHide_C(o, 0);

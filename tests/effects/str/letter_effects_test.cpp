@@ -252,9 +252,13 @@ TEST_F(LetterEffects, FadeAndColourChangeOverTheirRangeOnly) {
       EXPECT_EQ(Color(3, c), white);
       EXPECT_EQ(Color(6, c), white);
       EXPECT_EQ(Color(1, c), white);
-      if (f < 2) EXPECT_EQ(Color(0, c), COLOR_Blend(kA, kB, changes[f]));
+      if (f < 2) {
+        EXPECT_EQ(Color(0, c), COLOR_Blend(kA, kB, changes[f]));
+      }
     }
-    if (f >= 2) EXPECT_EQ(Color(0), white);  // ended after its 0.1 s
+    if (f >= 2) {
+      EXPECT_EQ(Color(0), white);  // ended after its 0.1 s
+    }
   }
   // The fade ends after its duration: the letters show as before.
   EXPECT_EQ(text_->uc_NbEffects, 0);
