@@ -24,7 +24,7 @@ class CombatOrders : public layouttest::LayoutWorld {
  protected:
   AI_tdst_Message Build(OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* node, i32 kind) {
     AI_tdst_Message m;
-    std::memset(&m, 0x5A, sizeof m);  // every field written
+    std::memset(static_cast<void*>(&m), 0x5A, sizeof m);  // every field written
     ActorModels_BuildOrder(owner_, actor, node, 12, kind, 3, &m);
     return m;
   }

@@ -68,7 +68,7 @@ TEST_F(SandMan, OwnOrderByTheAcceptedKind) {
   AI_tdst_Message m;
   for (i32 kind : {0, 4, 2}) {
     calls_.Answer("ActorModels_GetOrderKind", kind);
-    std::memset(&m, 0x5A, sizeof m);
+    std::memset(static_cast<void*>(&m), 0x5A, sizeof m);
     SandMan_fn_BuildOwnOrder(actor_, 9, &m);
     EXPECT_TRUE(IsEmpty(m)) << kind;
   }

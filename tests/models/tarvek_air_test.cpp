@@ -182,7 +182,9 @@ TEST_F(TarvekAir, LandingOutcomes) {
     EXPECT_EQ(Action(), c.actionAfter);
     EXPECT_EQ(Track(2), c.track ? Function(c.track) : Function(c.r == Routine::kInAir ? airtest::kInAirKey
                                                                                      : airtest::kAirborneKey));
-    if (c.fight >= 0) EXPECT_EQ(Action(), c.fight);
+    if (c.fight >= 0) {
+      EXPECT_EQ(Action(), c.fight);
+    }
     EXPECT_FALSE(Moved());
     if (c.r == Routine::kInAir) {
       const auto adds = Calls("TimedQueue_AddEntry");
