@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/math/math.h"
+#include "base/memory/allocator.h"
 #include "effects/gfx/gfx_scatter.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/geo/geo.h"
@@ -40,15 +41,18 @@ class Scatter : public ::testing::Test {
     layerTexture_ = TEX_AddTexture(0x7000, 1);
     TEX_tdst_Texture* row = TEX_GetTexture(layerTexture_);
     row->uw_Flags |= TEX_Cuw_Descriptor;
-    descriptor_ = {};
-    descriptor_.w_TextureSlot = sprites_;
-    descriptor_.f_0 = 10.0f;    // size, hundredths
-    descriptor_.f_5 = 1.0f;     // band density
-    descriptor_.f_6 = 1.2f;     // stretch limit
-    descriptor_.f_8 = 0.0f;     // size variance
-    descriptor_.ul_3 = Bits(0.0f);  // push-out
-    descriptor_.ul_4 = Bits(0.0f);  // jitter
-    TEX_SetTextureDescriptor(row, &descriptor_);
+    // The texture row keeps the descriptor's address in a 4-byte word: an
+    // engine block.
+    descriptorBlock_ = static_cast<TEX_tdst_Descriptor*>(MEM_AllocZeroed(sizeof(TEX_tdst_Descriptor)));
+    TEX_tdst_Descriptor& d = *descriptorBlock_;
+    d.w_TextureSlot = sprites_;
+    d.f_0 = 10.0f;    // size, hundredths
+    d.f_5 = 1.0f;     // band density
+    d.f_6 = 1.2f;     // stretch limit
+    d.f_8 = 0.0f;     // size variance
+    d.ul_3 = Bits(0.0f);  // push-out
+    d.ul_4 = Bits(0.0f);  // jitter
+    TEX_SetTextureDescriptor(row, descriptorBlock_);
     layer_ = {};
     layer_.w_Texture = layerTexture_;
 
@@ -87,6 +91,7 @@ class Scatter : public ::testing::Test {
     MEM_Free(geo_);
     GDI_DestroyDisplayData(dd_);
     TEX_CloseList();
+    MEM_Free(descriptorBlock_);
   }
   void SetUVs(std::vector<std::vector<float>> uv) {
     for (int i = 0; i < 3; ++i) {
@@ -112,7 +117,8 @@ class Scatter : public ::testing::Test {
   }
 
   i16 sprites_ = -1, layerTexture_ = -1;
-  TEX_tdst_Descriptor descriptor_{};
+  TEX_tdst_Descriptor* descriptorBlock_ = nullptr;
+  TEX_tdst_Descriptor& Descriptor() { return *descriptorBlock_; }
   GRO_tdst_MaterialLayer layer_{};
   GDI_tdst_DisplayData* dd_ = nullptr;
   GRO_tdst_Geometry* geo_ = nullptr;
@@ -160,7 +166,7 @@ TEST_F(Scatter, OnlyTheUnitSquareWithoutTilingAndTheSameSpritesEveryFrame) {
     p.y = p.y * 3.0f + 2.0f;
     p.z = 12.0f;
   }
-  descriptor_.ul_4 = Bits(1.0f);  // with jitter
+  Descriptor().ul_4 = Bits(1.0f);  // with jitter
   Draw();
   const std::vector<GFX_tdst_ScatterSprite> first = Sprites();
   EXPECT_EQ(first.size(), 528u);
@@ -241,7 +247,7 @@ TEST_F(Scatter, EachCellsJitterComesFromItsRowAndColumn) {
   // One sprite of cell (row r, column c) moves by T1 x jitter along the
   // per-row gradient (x here) and T2 x jitter along the per-column one (y),
   // at the table index of the cell's hash.
-  descriptor_.ul_4 = Bits(1.0f);
+  Descriptor().ul_4 = Bits(1.0f);
   Draw();
   const std::vector<GFX_tdst_ScatterSprite> s = Sprites();
   ASSERT_EQ(s.size(), 528u);
@@ -290,7 +296,7 @@ TEST_F(Scatter, DistanceBandsAndTheView) {
   }
   // With the band fade and size by weight, a far sprite is smaller and
   // fainter than a near one.
-  descriptor_.ul_1 = GFX_Cuw_Scatter_BandFade | GFX_Cuw_Scatter_SizeByWeight;
+  Descriptor().ul_1 = GFX_Cuw_Scatter_BandFade | GFX_Cuw_Scatter_SizeByWeight;
   layer_.ul_Flags = 0;
   auto sizeAt = [&](float z, u32* color) {
     for (int i = 0; i < 3; ++i) geo_->dst_Point.get()[i] = {base[i].x, base[i].y, z};
@@ -321,10 +327,10 @@ TEST_F(Scatter, LayersThatDrawNothing) {
   EXPECT_TRUE(g_requests.empty());
   geo_->dst_Normal = static_cast<MATH_tdst_Vector*>(MEM_AllocZeroed(3 * sizeof(MATH_tdst_Vector)));
   // A sprite texture outside the list.
-  descriptor_.w_TextureSlot = TEX_Cl_MaxTextures + 5;
+  Descriptor().w_TextureSlot = TEX_Cl_MaxTextures + 5;
   Draw();
   EXPECT_TRUE(g_requests.empty());
-  descriptor_.w_TextureSlot = sprites_;
+  Descriptor().w_TextureSlot = sprites_;
   // Indices past the points or coordinates skip the triangle.
   element_->dst_Triangle.get()[0].auw_Index[1] = 3;
   Draw();
@@ -341,10 +347,10 @@ TEST_F(Scatter, LayersThatDrawNothing) {
   EXPECT_EQ(Ids(), (std::vector<u32>{18, 20}));
   GRO_gst_VertexWork.ul_ColorConstant = 0x03808080u;
   layer_.ul_Flags = 0;
-  descriptor_.ul_1 = GFX_Cuw_Scatter_SizeByAlpha;
+  Descriptor().ul_1 = GFX_Cuw_Scatter_SizeByAlpha;
   Draw();
   EXPECT_EQ(Ids(), (std::vector<u32>{18, 20}));
-  descriptor_.ul_1 = 0;
+  Descriptor().ul_1 = 0;
   Draw();
   EXPECT_EQ(Sprites().size(), 528u);
 }
