@@ -1,5 +1,7 @@
 #include "mdf/mdf_writer.h"
 
+#include "mdf/mdf_bytes.h"
+
 #include <bit>
 #include <initializer_list>
 
@@ -12,20 +14,7 @@ void U32(Bytes& out, u32 v) {
 }
 void F32(Bytes& out, float f) { U32(out, std::bit_cast<u32>(f)); }
 
-// A writer of one byte order.
-struct W {
-  Bytes& out;
-  bool big;
-  void U32(u32 v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<u8>(v >> (big ? 24 - 8 * i : 8 * i)));
-  }
-  void F32(float f) { U32(std::bit_cast<u32>(f)); }
-  void U8(u8 v) { out.push_back(v); }
-  void Zeros(size_t n) { out.insert(out.end(), n, 0); }
-  void Vec(const float (&v)[3]) {
-    for (float f : v) F32(f);
-  }
-};
+using W = ByteOut;
 
 }  // namespace
 

@@ -1,23 +1,10 @@
 // Stored forms of the modifier types that draw.
-#include <bit>
-
+#include "mdf/mdf_bytes.h"
 #include "mdf/mdf_writer.h"
 
 namespace mdftool {
 
-namespace {
-
-// Words in one byte order.
-struct Out {
-  Bytes& b;
-  bool big;
-  void U32(u32 v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<u8>(v >> (big ? 24 - 8 * i : 8 * i)));
-  }
-  void F32(float f) { U32(std::bit_cast<u32>(f)); }
-};
-
-}  // namespace
+using Out = ByteOut;
 
 Bytes HaloData(const Halo& h, Form form) {
   Bytes b;

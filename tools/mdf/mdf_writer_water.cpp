@@ -1,22 +1,10 @@
 // Stored forms of the water types.
-#include <bit>
-
+#include "mdf/mdf_bytes.h"
 #include "mdf/mdf_writer.h"
 
 namespace mdftool {
 
-namespace {
-
-struct Out {
-  Bytes& b;
-  bool big;
-  void U32(u32 v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<u8>(v >> (big ? 24 - 8 * i : 8 * i)));
-  }
-  void F32(float f) { U32(std::bit_cast<u32>(f)); }
-};
-
-}  // namespace
+using Out = ByteOut;
 
 Bytes WaterWavesData(const WaterWaves& w, Form form) {
   Bytes b;
