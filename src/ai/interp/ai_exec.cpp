@@ -286,6 +286,8 @@ u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32
         if (!after) break;
         n = after;
       } else {
+        // A slot word from data may name a node the checks never saw.
+        if (n->uc_Category >= AI_C_NbCategories) break;
         n = AI_gast_Categories[n->uc_Category].pfn_Eval(n);
       }
       word = AI_NodeWord(n);
