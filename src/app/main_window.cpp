@@ -44,9 +44,8 @@ namespace {
 // Coming back to the game resumes it, unless the pause menu holds it (the
 // "SaveSucceded" box of the pause menu lets it go on).
 bool MayResume() {
-  if (!PCMenu_gp_Manager || !PCMenu_gp_Manager->HoldsGame()) return true;
-  return PCMenu_gp_Manager->IsMessageBoxShown() &&
-         std::strcmp(PCMenu_gp_Manager->GetShownBoxName(), "SaveSucceded") == 0;
+  if (!PCMenu_gp_Manager || !PCMenu_gp_Manager->m_bOverGame) return true;
+  return PCMenu_gp_Manager->m_bMessageBoxOpen && PCMenu_gp_Manager->m_sMessageKey == "SaveSucceded";
 }
 
 }  // namespace

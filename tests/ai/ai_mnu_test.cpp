@@ -206,7 +206,7 @@ TEST_F(AiMnu, PageOpenAndClose) {
 TEST_F(AiMnu, CreationsOwnedByTheAppliedObject) {
   OBJ_tdst_GameObject* o = Object();
   EXPECT_EQ(Run(16102, o, {"Pause"}, Val::I).i, 0);
-  EXPECT_EQ(calls_.calls, std::vector<std::string>{"PCMenu_SetMessageBoxAnswer Pause 0"});
+  EXPECT_EQ(calls_.calls, std::vector<std::string>{"PCMenu_SetPageKind Pause 0"});
   EXPECT_EQ(AI_gpst_ApplyGameObject, AI_gpst_CurrentGameObject);  // the applied pair is reset
 
   struct {

@@ -8,7 +8,7 @@
 #include "ai/library/ai_snd.h"
 #include "base/memory/allocator.h"
 #include "engine/eng/eng.h"
-#include "frontend/menu/pc_menu_manager.h"
+#include "frontend/menu/pc_menu.h"
 #include "frontend/settings/settings.h"
 #include "menu/igm/igm_manager.h"
 
@@ -72,7 +72,7 @@ char* CopyString(const char* s) {
 
 i32 AI_EvalFunc_MNUPageCreate_C(OBJ_tdst_GameObject* owner, const char* name) {
   const i32 index = IGM_CreatePage(owner);
-  PCMenu_SetMessageBoxAnswer(name ? name : "", index);
+  PCMenu_SetPageKind(name ? name : "", index);
   return index;
 }
 

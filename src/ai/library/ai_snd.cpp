@@ -8,7 +8,7 @@
 #include "base/tab/table.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
-#include "frontend/menu/pc_menu_manager.h"
+#include "frontend/menu/pc_menu.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "sound/sndi/sndi.h"

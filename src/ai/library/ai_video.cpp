@@ -6,7 +6,7 @@
 #include "ai/library/ai_sav.h"
 #include "base/clock/engine_clock.h"
 #include "base/log/log.h"
-#include "frontend/menu/pc_menu_manager.h"
+#include "frontend/menu/pc_menu.h"
 #include "frontend/profile/profile.h"
 #include "frontend/video/video.h"
 

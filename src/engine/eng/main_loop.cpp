@@ -145,9 +145,9 @@ void ENG_FrameStep() {
   } else {
     Step("MenuUpdate");
     if (MNU_gp_MenuSystem) MNU_gp_MenuSystem->GetPageStack()->Update(ENG_gf_FrameTime);
-    if (PCMenu_gp_Manager && PCMenu_gp_Manager->HasPendingRelease()) {
-      Step("ReleasePendingPackages");
-      PCMenu_gp_Manager->ReleasePendingPackages();
+    if (PCMenu_gp_Manager && (PCMenu_gp_Manager->m_bReleaseMainMenu || PCMenu_gp_Manager->m_bReleaseInGame)) {
+      Step("ReleasePackages");
+      PCMenu_gp_Manager->ReleasePackages();
     }
     Step("IGM_Update");
     if (IGM_gp_Manager) IGM_gp_Manager->Update();

@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "base/log/log.h"
-#include "frontend/menu/pc_menu_manager.h"
+#include "frontend/menu/pc_menu.h"
 #include "frontend/profile/memory_buffer.h"
 #include "frontend/settings/settings.h"
 #include "gfx/pcrender/pc_offscreen_target.h"

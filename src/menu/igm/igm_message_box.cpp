@@ -7,7 +7,7 @@
 #include "effects/gfx/gfx_effect.h"
 #include "engine/eng/eng.h"
 #include "engine/world/world.h"
-#include "frontend/menu/pc_menu_manager.h"
+#include "frontend/menu/pc_menu.h"
 #include "gfx/str/str.h"
 #include "menu/igm/igm_manager.h"
 
