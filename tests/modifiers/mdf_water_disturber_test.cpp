@@ -10,6 +10,7 @@
 #include "base/loader/loader.h"
 #include "base/math/math.h"
 #include "base/memory/allocator.h"
+#include "collision/dyn/dyn.h"
 #include "engine/ani/ani.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
@@ -171,6 +172,54 @@ TEST_F(WaterDisturber, AnimatedOwnerWithDynamicsAndSkeletonSendsThreePoints) {
   MDF_tdst_Modifier* plain = Disturber(o);
   MDF_WaterDisturber_Unapply(plain, nullptr);
   EXPECT_EQ(Data(plain)->ul_NbPoints, 1u);
+}
+
+// A floating body sends the bottom of its most vertical axis: on a tie Z
+// before Y before X, moved down along that axis by
+// 0.5 sqrt(1.5 m (Ij + Ik - Ii)).
+TEST_F(WaterDisturber, FloatingBodiesSendTheBottomOfTheirMostVerticalAxis) {
+  const float h = std::sqrt(0.5f);
+  struct Case {
+    const char* name;
+    V i, j, k;
+    V bottom;  // in the owner's space
+  };
+  const float eZ = 0.5f * std::sqrt(1.5f * (4 + 4 - 1)), eXY = 0.5f * std::sqrt(1.5f * (1 + 4 - 4));
+  const Case cases[] = {
+      {"upright: Z", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -eZ}},
+      {"Y and Z tie: Z", {1, 0, 0}, {0, h, h}, {0, -h, h}, {0, 0, -eZ}},
+      {"X and Y tie, Y pointing down: Y, moved up it", {0.5f, 0.5f, h}, {0.5f, 0.5f, -h}, {h, -h, 0}, {0, eXY, 0}},
+      {"upside down: Z, moved up it", {1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, eZ}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJ_tdst_GameObject* o = Wader(OBJ_C_IdentityFlag_Dyna, {2, 2, 0});
+    MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(o);
+    m->I = c.i;
+    m->J = c.j;
+    m->K = c.k;
+    m->lType |= MATH_Ci_Rotation;
+    DYN_tdst_Dynamics* dyn = o->pst_Body->pst_Dyna.get();
+    ASSERT_NE(dyn, nullptr);
+    dyn->f_InvMass = 1.0f;
+    auto* body = static_cast<DYN_tdst_RigidBody*>(MEM_AllocZeroed(sizeof(DYN_tdst_RigidBody)));
+    body->st_Inertia.I.x = 4;
+    body->st_Inertia.J.y = 4;
+    body->st_Inertia.K.z = 1;
+    dyn->pst_RigidBody = body;
+    MDF_tdst_Modifier* md = Disturber(o);
+    MDF_WaterDisturber_Unapply(md, nullptr);
+    ASSERT_EQ(Data(md)->ul_NbPoints, 1u);
+    MDF_WaterDisturber_Apply(md, nullptr);
+    V want;
+    MATH_TransformVertex(&want, m, &c.bottom);
+    const V got = Data(md)->pst_Points.get()[0];
+    EXPECT_NEAR(got.x, want.x, 1e-5f);
+    EXPECT_NEAR(got.y, want.y, 1e-5f);
+    EXPECT_NEAR(got.z, want.z, 1e-5f);
+    dyn->pst_RigidBody = nullptr;
+    MEM_Free(body);
+  }
 }
 
 TEST_F(WaterDisturber, RandomImpulsesOnceTheSumExceedsThePeriod) {

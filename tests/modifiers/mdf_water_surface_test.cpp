@@ -144,6 +144,10 @@ TEST_F(WaterSurface, NotAGridAlongXBuildsNothing) {
   GRO_tdst_Geometry* one = Grid(0, 0, 1.0f);
   EXPECT_FALSE(MDF_WaterSurface_Build(surface, one));
   EXPECT_FALSE(MDF_WaterSurface_Build(surface, nullptr));
+  // Nothing built leaves the visual unmarked; a built surface marks it.
+  EXPECT_EQ(OBJ_pst_GetVisual(owner)->uc_WaterMark, 0);
+  Build(1, 1, 4.0f);
+  EXPECT_EQ(OBJ_pst_GetVisual(owner)->uc_WaterMark, 1);
 }
 
 TEST_F(WaterSurface, PatchSizesFollowTheCellAndStayWithinTheLimit) {

@@ -352,6 +352,44 @@ TEST_F(WaterWaves, DrawnSurfaceSimulatesAtItsTextureSize) {
   EXPECT_FLOAT_EQ(d->st_Origin.x, 1.0f);
   EXPECT_FLOAT_EQ(d->st_Origin.y, 1.75f);
   EXPECT_FLOAT_EQ(d->st_Origin.z, 3.0f);
+  // Mapped through the owner's matrix (mapping source 1), the owner turned a
+  // quarter about Z: the frame follows the owner's matrix twice over (a half
+  // turn); the diagonal axis takes the mapping matrix's own axes; without a
+  // mapping the diagonal axis keeps the last frame.
+  GRO_PackedUVSetScale(&layer->ul_UVWordU, 1.0f);
+  GRO_PackedUVSetScale(&layer->ul_UVWordV, 1.0f);
+  GRO_PackedUVSetOffset(&layer->ul_UVWordV, 0.0f);
+  MATH_tdst_Matrix* om = OBJ_pst_GetAbsoluteMatrix(owner);
+  om->I = V{0, 1, 0};
+  om->J = V{-1, 0, 0};
+  om->lType |= MATH_Ci_Rotation;
+  struct FrameCase {
+    u16 level;
+    V u, v;
+  };
+  const float h = 0.70710677f, t3 = 0.57735026f;
+  const FrameCase frames[] = {
+      {2 << 4, {0, 1, 0}, {-1, 0, 0}},                       // no mapping: the owner's X and Y
+      {(2 << 4) | (1 << 6), {-1, 0, 0}, {0, -1, 0}},         // mapped: a half turn
+      {(1 << 4) | (1 << 6), {-1, 0, 0}, {0, 0, 1}},          // mapped, X and Z
+      {(3 << 4) | (1 << 6), {h, h, 0}, {t3, -t3, t3}},       // mapped, the diagonal
+      {3 << 4, {h, h, 0}, {t3, -t3, t3}},                    // not mapped: the frame stays
+  };
+  for (const FrameCase& c : frames) {
+    SCOPED_TRACE(c.level);
+    layer->uw_Level = c.level;
+    MDF_Water_FindTexture(d, owner);
+    EXPECT_NEAR(d->st_AxisU.x, c.u.x, 1e-6f);
+    EXPECT_NEAR(d->st_AxisU.y, c.u.y, 1e-6f);
+    EXPECT_NEAR(d->st_AxisU.z, c.u.z, 1e-6f);
+    EXPECT_NEAR(d->st_AxisV.x, c.v.x, 1e-6f);
+    EXPECT_NEAR(d->st_AxisV.y, c.v.y, 1e-6f);
+    EXPECT_NEAR(d->st_AxisV.z, c.v.z, 1e-6f);
+    EXPECT_FLOAT_EQ(d->st_Origin.x, 1.0f);
+    EXPECT_FLOAT_EQ(d->st_Origin.y, 2.0f);
+  }
+  MATH_SetIdentityMatrix(om);
+  layer->uw_Level = 2 << 4;
   // A zero-sized grid texture builds nothing.
   MDF_tdst_Modifier* other = MDF_CreateModifier(owner, 17, nullptr);
   auto* od = static_cast<MDF_tdst_WaterWaves*>(other->p_Data.get());

@@ -142,9 +142,11 @@ struct OBJ_tdst_Visual {
   P32<void> p_TypeExtra;
   u32 aul_Zero2[5];
   u8 uc_VisualFlags;
+  u8 uc_WaterMark;  // bit 0: a water surface built its patches on this visual
   OBJ_tdst_LinkBlock st_LinkBlock;
 };
 static_assert(sizeof(OBJ_tdst_Visual) == 100);
+static_assert(offsetof(OBJ_tdst_Visual, st_LinkBlock) == 76);
 
 struct OBJ_tdst_Hierarchy {
   P32<OBJ_tdst_GameObject> pst_InitialFather;

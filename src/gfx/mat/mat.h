@@ -8,6 +8,8 @@
 #include "platform/p32.h"
 #include "platform/types.h"
 
+struct GDI_tdst_DisplayData;
+struct OBJ_tdst_GameObject;
 struct GRO_tdst_Geometry;
 struct GRO_tdst_Element;
 struct GRO_tdst_SpriteElement;
@@ -174,5 +176,12 @@ void GRO_LayerSetupUVs(GRO_tdst_Geometry* geometry, GRO_tdst_Element* element, G
 // Texture coordinates of source 3, 6 or 8 for every point of the geometry,
 // into the vertex work buffer; returns how many (0: none made).
 u32 GRO_GenerateLayerUVs(GRO_tdst_Geometry* geometry, GRO_tdst_MaterialLayer* layer, u32 source);
+// The matrix through which a planar layer of an object maps its points, by
+// the mapping source of the layer's flag word (bits 6-7): none the identity,
+// 1 the object's matrix, 2 the object's matrix into the camera scaled by the
+// view ratio (the object's matrix without display data), 3 the object's extra
+// matrix named by bits 8-10 (the identity when it has none).
+void GRO_MaterialLayerGetMappingMatrix(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* object, u32 flags,
+                                       MATH_tdst_Matrix* out);
 void GRO_DrawSpriteLayers(GRO_tdst_Geometry* geometry, GRO_tdst_SpriteElement* sprite,
                           GRO_tdst_SingleMaterial* material);

@@ -41,6 +41,31 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 
 }  // namespace
 
+void GRO_MaterialLayerGetMappingMatrix(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* object, u32 flags,
+                                       MATH_tdst_Matrix* out) {
+  MATH_SetIdentityMatrix(out);
+  const MATH_tdst_Matrix* om =
+      object && object->pst_Matrix ? OBJ_pst_GetAbsoluteMatrix(object) : &MATH_gst_IdentityMatrix;
+  switch ((flags >> 6) & 3) {
+    case 1:
+      MATH_CopyMatrix(out, om);
+      break;
+    case 2:
+      if (!dd) {
+        MATH_CopyMatrix(out, om);
+        break;
+      }
+      MATH_MulMatrixMatrix(out, om, &dd->st_Camera.st_InverseMatrix);
+      MATH_Scale33(out, out, dd->st_ViewSettings.f_Ratio);
+      break;
+    case 3:
+      if (const MATH_tdst_Matrix* extra = ExtraMatrix(object, (flags >> 8) & 7)) MATH_CopyMatrix(out, extra);
+      break;
+    default:
+      break;
+  }
+}
+
 u32 GRO_GenerateLayerUVs(GRO_tdst_Geometry* g, GRO_tdst_MaterialLayer* l, u32 source) {
   GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
   if (!dd || !g || !g->dst_Point || g->l_NbPoints <= 0) return 0;
@@ -66,24 +91,7 @@ u32 GRO_GenerateLayerUVs(GRO_tdst_Geometry* g, GRO_tdst_MaterialLayer* l, u32 so
     }
     case 6: {
       MATH_tdst_Matrix m;
-      MATH_SetIdentityMatrix(&m);
-      switch ((l->uw_Level >> 6) & 3) {
-        case 1:
-          MATH_CopyMatrix(&m, ObjectMatrix(dd));
-          break;
-        case 2: {
-          MATH_MulMatrixMatrix(&m, ObjectMatrix(dd), &dd->st_Camera.st_InverseMatrix);
-          MATH_Scale33(&m, &m, dd->st_ViewSettings.f_Ratio);
-          break;
-        }
-        case 3: {
-          const MATH_tdst_Matrix* extra = ExtraMatrix(dd->pst_CurrentObject, (l->uw_Level >> 8) & 7);
-          if (extra) MATH_CopyMatrix(&m, extra);
-          break;
-        }
-        default:
-          break;
-      }
+      GRO_MaterialLayerGetMappingMatrix(dd, dd->pst_CurrentObject, l->uw_Level, &m);
       const u32 plane = (l->uw_Level >> 4) & 3;
       for (u32 i = 0; i < count; ++i) {
         V p;

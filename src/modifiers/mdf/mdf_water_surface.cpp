@@ -223,6 +223,7 @@ bool MDF_WaterSurface_Build(MDF_tdst_WaterSurface* s, const GRO_tdst_Geometry* g
   s->l_NbColumns = columns;
   s->l_NbRows = rows;
   s->b_Built = 1;
+  if (visual) visual->uc_WaterMark |= 1;
   Link(s);
   MDF_WaterSurface_InstallPassHooks();
 

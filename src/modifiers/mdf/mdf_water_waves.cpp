@@ -74,16 +74,32 @@ void ComputeFrame(MDF_tdst_WaterWaves* d, GRO_tdst_MaterialLayer* layer, OBJ_tds
   const u32 f = layer->uw_Level;
   const u32 axis = (f >> 4) & 3;
   const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(owner);
-  if (f & 0xC0) return;  // mapped through a layer matrix: the frame stays as it was
+  // Mapped through a layer matrix M: the owner's matrix then M, and the
+  // fourth axis from M's own axes.
+  MATH_tdst_Matrix mapped, r;
+  const MATH_tdst_Matrix* frame = m;
+  if (f & 0xC0) {
+    GRO_MaterialLayerGetMappingMatrix(GDI_gpst_CurrentDisplayData, owner, f, &mapped);
+    MATH_MulMatrixMatrix(&r, m, &mapped);
+    frame = &r;
+  }
   if (axis != 3) {
     MATH_tdst_Vector s = {1, 1, 1};
-    MATH_GetScale(&s, m);
+    MATH_GetScale(&s, frame);
     MATH_tdst_Vector X, Y, Z;
-    MATH_ScaleVector(&X, &m->I, s.x);
-    MATH_ScaleVector(&Y, &m->J, s.y);
-    MATH_ScaleVector(&Z, &m->K, s.z);
+    MATH_ScaleVector(&X, &frame->I, s.x);
+    MATH_ScaleVector(&Y, &frame->J, s.y);
+    MATH_ScaleVector(&Z, &frame->K, s.z);
     const MATH_tdst_Vector& U = axis == 0 ? Y : X;
     const MATH_tdst_Vector& V = axis == 2 ? Y : Z;
+    MDF_Water_SetFrame(d, &U, &V, &m->T);
+  } else if (f & 0xC0) {
+    const MATH_tdst_Vector& X = mapped.I;
+    const MATH_tdst_Vector& Y = mapped.J;
+    const MATH_tdst_Vector& Z = mapped.K;
+    const MATH_tdst_Vector U = {0.70710677f * (X.x - Y.x), 0.70710677f * (X.y - Y.y), 0.70710677f * (X.z - Y.z)};
+    const MATH_tdst_Vector V = {0.57735026f * (Z.x - X.x - Y.x), 0.57735026f * (Z.y - X.y - Y.y),
+                                0.57735026f * (Z.z - X.z - Y.z)};
     MDF_Water_SetFrame(d, &U, &V, &m->T);
   }
   // The layer's texture transform, when it is not the identity.
