@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -103,6 +105,39 @@ TEST_F(Hierarchy, NearlyUnitLocalScaleIsDropped) {
     EXPECT_EQ((Local(child).lType & MATH_Ci_Scale) != 0, c.kept);
     if (!c.kept) EXPECT_EQ(Local(child).Sx, 0.0f);
     else EXPECT_NEAR(Local(child).Sx, 1.5f, 1e-6f);
+  }
+}
+
+// A global matrix with a zero axis or a value of no number gives no local
+// matrix: the last one stays, and the global computed again from it is a
+// number.
+TEST_F(Hierarchy, AGlobalMatrixWithoutAFrameKeepsTheLastLocalMatrix) {
+  struct Case {
+    const char* name;
+    void (*spoil)(MATH_tdst_Matrix*);
+  } cases[] = {
+      {"zero axes", [](MATH_tdst_Matrix* m) { m->I = m->J = m->K = {0, 0, 0}; }},
+      {"no number", [](MATH_tdst_Matrix* m) { m->J.y = std::numeric_limits<float>::quiet_NaN(); }},
+      {"zero scale", [](MATH_tdst_Matrix* m) {
+         m->Sx = m->Sy = m->Sz = 0;
+         m->lType |= MATH_Ci_Scale;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJ_tdst_GameObject* father = Make(OBJ_C_IdentityFlag_BaseObject);
+    OBJ_tdst_GameObject* child = Make(kChild);
+    Turned(&Global(father), {1, 2, 3});
+    Turned(&Global(child), {4, 5, 6});
+    Attach(child, father);
+    OBJ_ComputeLocalFromGlobal(child);
+    const MATH_tdst_Matrix before = Local(child);
+    c.spoil(&Global(child));
+    OBJ_ComputeLocalFromGlobal(child);
+    ExpectSameMatrix(Local(child), before);
+    OBJ_ComputeGlobalFromLocal(child);
+    EXPECT_TRUE(MATH_IsFiniteVector(&Global(child).T));
+    EXPECT_TRUE(MATH_IsFiniteVector(&Global(child).I));
   }
 }
 

@@ -570,6 +570,16 @@ TEST_F(MdfDisplay, ScaleWobbleFollowsTheNoiseBetweenItsBounds) {
   Apply(o);
   EXPECT_FLOAT_EQ(d->st_Scale.x, 1 + (MATH_PerlinNoise1D(&MATH_gst_PerlinNoise, 0.25f + 6.11f) + 1) * 0.5f * 2);
   Unapply(o);
+  // Bounds of no number leave the scale as it is, and so does the drawing's end.
+  d->st_Frequency = V{0, 0, 0};
+  d->st_Min = V{1, std::numeric_limits<float>::quiet_NaN(), 1};
+  Apply(o);
+  V kept;
+  MATH_GetScale(&kept, M(o));
+  ExpectVec(kept, 1, 1, 1, "scale from bounds of no number");
+  Unapply(o);
+  MATH_GetScale(&kept, M(o));
+  ExpectVec(kept, 1, 1, 1, "after it");
   // Defaults: min and max 1, frequencies 0.
   MDF_tdst_Modifier* fresh = MDF_CreateModifier(o, 26, nullptr);
   auto* f = static_cast<MDF_tdst_ScaleWobble*>(fresh->p_Data.get());

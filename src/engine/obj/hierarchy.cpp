@@ -124,7 +124,8 @@ void OBJ_ComputeLocalFromGlobal(OBJ_tdst_GameObject* object) {
   MATH_tdst_Matrix fm;
   if (Father(father)) OBJ_ComputeHierarchyMatrix(father, &fm, true);
   else fm = *OBJ_pst_GetAbsoluteMatrix(father);
-  MATH_tdst_Matrix* local = &object->pst_Body->pst_Hierarchy->st_LocalMatrix;
+  MATH_tdst_Matrix computed;
+  MATH_tdst_Matrix* local = &computed;
   MulInverse(local, OBJ_pst_GetAbsoluteMatrix(object), &fm);
   if (local->lType & MATH_Ci_Scale) {
     bool unit = Near(local->Sx, 1.0f) && Near(local->Sy, 1.0f) && Near(local->Sz, 1.0f);
@@ -135,6 +136,11 @@ void OBJ_ComputeLocalFromGlobal(OBJ_tdst_GameObject* object) {
     }
   }
   MATH_Orthonormalize(local);
+  // A global matrix without a whole frame (a zero axis, a value of no
+  // number) has no local matrix: the last one stays.
+  for (const float* f = &computed.I.x; f < &computed.w; ++f)
+    if (!std::isfinite(*f)) return;
+  object->pst_Body->pst_Hierarchy->st_LocalMatrix = computed;
 }
 
 void OBJ_ComputeBoneMatrix(OBJ_tdst_GameObject* bone, OBJ_tdst_GameObject* object, MATH_tdst_Matrix* out,

@@ -392,6 +392,9 @@ void MDF_ScaleWobble_Apply(MDF_tdst_Modifier* modifier, void*) {
   }
   MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(o);
   MATH_GetScale(&d->st_SavedScale, m);
+  // Ranges or frequencies from data that give no number leave the object's
+  // scale as it is.
+  if (!MATH_IsFiniteVector(&d->st_Scale)) return;
   MATH_SetScale(m, &d->st_Scale);
   OBJ_ComputeLocalFromGlobal(o);
 }
