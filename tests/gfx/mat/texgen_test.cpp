@@ -90,8 +90,12 @@ TEST_F(TexGen, PlanarProjections) {
   object_->pst_Matrix->lType |= MATH_Ci_Translation;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
+    // Only the geometry's points get coordinates.
+    GRO_gst_VertexWork.af_UV[3][0] = GRO_gst_VertexWork.af_UV[3][1] = 123.0f;
     const float(*uv)[2] = Run(6, c.level);
     ASSERT_EQ(uv, GRO_gst_VertexWork.af_UV);
+    EXPECT_EQ(uv[3][0], 123.0f);
+    EXPECT_EQ(uv[3][1], 123.0f);
     EXPECT_NEAR(uv[0][0], c.u0, 1e-5f);
     EXPECT_NEAR(uv[0][1], c.v0, 1e-5f);
     EXPECT_NEAR(uv[2][0], c.u2, 1e-5f);
