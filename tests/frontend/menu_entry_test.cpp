@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "engine/eng/eng.h"
+#include "engine/obj/obj.h"
 #include "frontend/menu/pc_menu.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "frontend/profile/profile.h"
+#include "menu/igm/igm_manager.h"
 #include "frontend_fixture.h"
 #include "support/frontend_menus.h"
 #include "support/game_sound.h"
@@ -76,6 +78,25 @@ TEST_F(EntryPoints, WithoutACurrentPageTheLastOwnerGetsTheMessage) {
   PCMenu_SendRetry();
   EXPECT_EQ(TakeMessages().size(), 1u);
   EXPECT_TRUE(TakeMessages(other).empty());
+}
+
+TEST_F(EntryPoints, ARemovedOwnerIsForgotten) {
+  constexpr u32 kBoxed = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_AI |
+                         OBJ_C_IdentityFlag_Msg;
+  OBJ_tdst_GameObject* gone = OBJ_GameObject_Create(kBoxed);
+  gone->ul_StatusFlags |= 0x40000u;
+  IGM_gp_Manager->PushPage(IGM_gp_Manager->GetPage(IGM_CreatePage(gone)));
+  PCMenu_SendRetry();
+  EXPECT_EQ(TakeMessages(gone).size(), 1u);
+  HideOwnerPages();
+  IGM_gp_Manager->RemoveOwnedElements(gone);
+  OBJ_GameObject_Remove(gone, 0);
+  // No page and no last owner: the message goes nowhere.
+  PCMenu_SendRetry();
+  EXPECT_TRUE(TakeMessages().empty());
+  ShowOwnerPage(owner_);
+  PCMenu_SendRetry();
+  EXPECT_EQ(TakeMessages().size(), 1u);
 }
 
 class FrontEndPages : public EntryPoints {
