@@ -141,6 +141,7 @@ void FrontEndMenus::Start(const menutool::FrontEndMenus& menus, const std::vecto
   MNU_gwPageHeight = 480;
   MNU_gp_MenuSystem = new MNU_CMenuSystemVexa;
   PCMenu_gp_Manager = new PCMenuManager;
+  if (beforeInit_) beforeInit_(*PCMenu_gp_Manager);
   PCMenu_gp_Manager->Init();
 }
 

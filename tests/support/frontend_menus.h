@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,9 @@ class FrontEndMenus : public ::testing::Test {
   std::string old_;
   size_t logStart_ = 0;
   bool startInSetUp_ = true;
+  // Called by Start with the new manager before its Init: handlers a test
+  // registers here are attached before the front end's own.
+  std::function<void(PCMenuManager&)> beforeInit_;
   std::unique_ptr<ScriptOwner> script_;
   OBJ_tdst_GameObject* owner_ = nullptr;
 };
