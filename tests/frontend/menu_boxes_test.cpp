@@ -2,6 +2,7 @@
 // escape, rollover and click handlers, and hold-to-scroll of a list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -196,12 +197,18 @@ TEST(FormatInts, IntegersFillTheirConversionsAndTheRestIsText) {
   EXPECT_STREQ(small, "    7");
 }
 
-// Records the activations of the elements it is added to.
+// Records the activations of the elements it is added to, and the keys
+// released on them.
 std::vector<std::string> g_activated;
+std::vector<i32> g_keysUp;
 class ActivationRecorder : public MNU_CFocusableHandler {
  public:
   bool OnActivate(MNU_CFocusable* e) override {
     g_activated.push_back(e->GetName());
+    return false;
+  }
+  bool OnKeyUp(MNU_CFocusable*, const MNU_CKeyEvent& event) override {
+    g_keysUp.push_back(event.code);
     return false;
   }
 };
@@ -233,8 +240,13 @@ TEST_F(SharedHandlers, EscapeActivatesBackElseContinueElseNothing) {
     Start(menus);
     Manager().ShowMessageBox(PCMENU_BOX_OK, "ConfirmQuit", PCMENU_DEFAULT_OK);
     g_activated.clear();
+    g_keysUp.clear();
     Key(MNU_KEY_ESCAPE);
     EXPECT_EQ(g_activated, c.activated) << c.buttons.size();
+    // Escape goes no further once a button took it; other keys always do.
+    Key(MNU_KEY_LEFT);
+    EXPECT_EQ(g_keysUp, c.activated.empty() ? (std::vector<i32>{MNU_KEY_ESCAPE, MNU_KEY_LEFT})
+                                            : std::vector<i32>{MNU_KEY_LEFT});
     // Escape answered nothing: the box stays.
     EXPECT_EQ(TopName(), "P_MessageBoxOK");
   }
@@ -283,6 +295,21 @@ class ScrollElements : public MNU_CFocusableHandler {
   bool OnMouseLeave(MNU_CFocusable* e) override { return g_scroll.OnMouseLeave(e); }
   bool OnKeyUp(MNU_CFocusable* e, const MNU_CKeyEvent& ev) override { return g_scroll.OnKeyUp(e, ev); }
 };
+// Added before the scrolling handler, so told after it: sees what it lets
+// through.
+struct ListEvents : public MNU_CFocusableHandler {
+  bool OnMouseDown(MNU_CFocusable*, const MNU_CMouseButtonEvent&) override { return Seen("down"); }
+  bool OnMouseUp(MNU_CFocusable*, const MNU_CMouseButtonEvent&) override { return Seen("up"); }
+  bool OnMouseMove(MNU_CFocusable*, const MNU_CMouseMoveEvent&) override { return Seen("move"); }
+  bool OnMouseLeave(MNU_CFocusable*) override { return Seen("leave"); }
+  bool OnKeyDown(MNU_CFocusable*, const MNU_CKeyEvent&) override { return Seen("keydown"); }
+  bool OnKeyUp(MNU_CFocusable*, const MNU_CKeyEvent&) override { return Seen("keyup"); }
+  bool Seen(const std::string& what) {
+    if (seen.empty() || seen.back() != what) seen.push_back(what);
+    return false;
+  }
+  std::vector<std::string> seen;
+};
 class ScrollPage : public MNU_CPageHandler {
  public:
   bool OnUpdate(MNU_CPage*, float dt) override {
@@ -315,6 +342,7 @@ class ListScroll : public fetest::FrontEndMenus {
     Start(menus);
     page_ = static_cast<MNU_CPage*>(MNU_CUtil::FindPage(Manager().m_apPackages[0], "P_ListProbe"));
     ASSERT_NE(page_, nullptr);
+    page_->AddFocusableHandler(&events_);
     page_->AddFocusableHandler(&elements_);
     page_->AddHandler(&pageHandler_);
     list_ = static_cast<MNU_CList*>(MNU_CUtil::FindElement(page_, "SaveList")->GetWidget());
@@ -332,6 +360,7 @@ class ListScroll : public fetest::FrontEndMenus {
 
   MNU_CPage* page_ = nullptr;
   MNU_CList* list_ = nullptr;
+  ListEvents events_;
   ScrollElements elements_;
   ScrollPage pageHandler_;
 };
@@ -355,6 +384,10 @@ TEST_F(ListScroll, HoldingAKeyMovesOneRowThenRepeats) {
   Frame(0.11f);
   EXPECT_EQ(list_->m_iCurrentItem, 2);
   KeyUp(MNU_KEY_UP);
+  // The list's other handlers hear every key too.
+  for (const char* what : {"keydown", "keyup"}) {
+    EXPECT_NE(std::find(events_.seen.begin(), events_.seen.end(), what), events_.seen.end()) << what;
+  }
 }
 
 TEST_F(ListScroll, DraggingOffTheArrowStopsTheRepeatForGood) {
@@ -385,6 +418,10 @@ TEST_F(ListScroll, DraggingOffTheArrowStopsTheRepeatForGood) {
   MouseUp(200, 215);
   Frames(10, 0.2f);
   EXPECT_EQ(list_->m_iCurrentItem, row + 1);  // the click's own step only
+  // The list's other handlers hear the mouse too.
+  for (const char* what : {"down", "move", "up", "leave"}) {
+    EXPECT_NE(std::find(events_.seen.begin(), events_.seen.end(), what), events_.seen.end()) << what;
+  }
 }
 
 

@@ -235,6 +235,7 @@ TEST_F(EntryPoints, ASavedGameShowsSaveSuccededForASecondOfPlay) {
   EXPECT_TRUE(Manager().IsStackEmpty());
   ENG_gb_Paused = 1;
   EXPECT_EQ(PCMenu_CheckSaveResult(1), 1);
+  EXPECT_EQ(Manager().m_iMessageAnswer, PCMENU_ANSWER_NONE);  // read once
   EXPECT_EQ(ENG_gb_Paused, 0);
   EXPECT_EQ(Manager().m_bOverGame, 0);
   EXPECT_EQ(Manager().m_bReleaseInGame, 1);
@@ -256,6 +257,7 @@ TEST_F(EntryPoints, AFailedSaveOrLoadIsShownUntilAnswered) {
   EXPECT_EQ(PageNames(), std::vector<std::string>{"P_MessageBoxOK"});
   Key(MNU_KEY_ENTER);
   EXPECT_EQ(PCMenu_CheckLoadResult(), 1);
+  EXPECT_EQ(Manager().m_iMessageAnswer, PCMENU_ANSWER_NONE);
   EXPECT_EQ(PageNames(), (std::vector<std::string>{"P_MainMenu", "P_LoadSavedGame"}));
 }
 
