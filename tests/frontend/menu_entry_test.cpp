@@ -18,6 +18,8 @@
 #include "frontend/profile/profile.h"
 #include "menu/igm/igm_manager.h"
 #include "frontend_fixture.h"
+#include "base/big_fixture.h"
+#include "engine/text/text.h"
 #include "support/frontend_menus.h"
 #include "support/game_sound.h"
 
@@ -192,6 +194,99 @@ TEST_F(EntryPoints, WithoutTextBanksNoPageGetsAKind) {
     Manager().SetRequestKind(3, 0);
     PCMenu_SetPageKind(name, 3);
     EXPECT_EQ(Manager().GetRequestKind(3), 4) << name;
+  }
+}
+
+// The two text banks whose entries name the script pages, loaded from a
+// bigfile that holds them.
+class PageKinds : public EntryPoints {
+ protected:
+  static constexpr u32 kPause = 0x0B00411Fu;
+  static constexpr u32 kMain = 0x0B0041D2u;
+
+  void SetUp() override {
+    EntryPoints::SetUp();
+    bigtest::PrepareStops();
+    LOA_InitTables();
+    LOA_ResetHandles();
+    bigtool::BigFileBuilder b;
+    b.AddFile(kPause, bigtest::Text("pause"));
+    b.AddFile(kMain, bigtest::Text("main"));
+    ASSERT_TRUE(b.WriteTo(dir_ / "Tarvek.BF"));
+    BIG_Open((dir_ / "Tarvek.BF").c_str());
+    std::vector<std::string> pause(20);
+    for (size_t i = 0; i < pause.size(); ++i) pause[i] = "Pause" + std::to_string(i);
+    AddBank(kPause, pause);
+    AddBank(kMain, {"Main0", "Main1"});
+  }
+  void TearDown() override {
+    for (void* block : blocks_) {
+      LOA_DeleteAddress(block);
+    }
+    for (void* block : memory_) MEM_Free(block);
+    BIG_Close();
+    LOA_CloseTables();
+    LOA_ResetHandles();
+    EntryPoints::TearDown();
+  }
+  void AddBank(u32 key, const std::vector<std::string>& entries) {
+    std::string all;
+    auto* bank = static_cast<TEXT_tdst_Bank*>(MEM_AllocZeroed(sizeof(TEXT_tdst_Bank)));
+    auto* offsets = static_cast<u32*>(MEM_AllocZeroed(static_cast<u32>(4 * entries.size())));
+    for (size_t i = 0; i < entries.size(); ++i) {
+      offsets[i] = static_cast<u32>(all.size());
+      all += entries[i] + '\0';
+    }
+    auto* strings = static_cast<char*>(MEM_AllocZeroed(static_cast<u32>(all.size())));
+    std::memcpy(strings, all.data(), all.size());
+    bank->ul_Key = key;
+    bank->ul_NbEntries = static_cast<u32>(entries.size());
+    bank->pul_Offsets = offsets;
+    bank->pc_Strings = strings;
+    LOA_AddAddress(BIG_KeyToPos(key), bank);
+    blocks_.push_back(bank);
+    memory_.insert(memory_.end(), {bank, offsets, strings});
+  }
+
+  std::vector<void*> blocks_, memory_;
+};
+
+TEST_F(PageKinds, ScriptPagesGetTheKindOfTheTextTheirNameEquals) {
+  const std::pair<const char*, i32> cases[] = {
+      {"Pause10", 3}, {"Pause4", 2}, {"Main0", 0}, {"Pause0", 1}, {"Main1", 4}, {"Pause8", 4},
+      {"pause0", 4},  {"Pause", 4},  {"", 4},
+  };
+  for (const auto& [name, kind] : cases) {
+    Manager().SetRequestKind(2, 9);
+    PCMenu_SetPageKind(name, 2);
+    EXPECT_EQ(Manager().GetRequestKind(2), kind) << name;
+  }
+}
+
+TEST_F(PageKinds, SystemBoxesAreTakenOverByTheirTitle) {
+  const struct {
+    const char* title;
+    i32 texts;
+    i32 state;
+    i32 result;
+    u8 saveFromBox;
+    const char* page;
+  } cases[] = {
+      {"Pause8", 3, 1, 0, 1, "P_SaveConfirmation"},
+      {"Pause8", 2, 1, 0, 0, "P_SaveConfirmation"},
+      {"Pause19", 3, 2, 1, 0, ""},
+      {"Pause17", 3, 3, 0, 0, ""},
+      {"Main0", 3, 0, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    Manager().PopAllPages();
+    Manager().m_iSystemResult = 7;
+    Manager().m_bSaveFromSystemBox = 0;
+    PCMenu_OnSystemMessageBox(1, c.title, c.texts);
+    EXPECT_EQ(Manager().m_iSystemState, c.state) << c.title;
+    EXPECT_EQ(Manager().m_iSystemResult, c.result) << c.title;
+    EXPECT_EQ(Manager().m_bSaveFromSystemBox, c.saveFromBox) << c.title;
+    EXPECT_EQ(TopName(), c.page) << c.title;
   }
 }
 
