@@ -10,6 +10,7 @@ class MNU_CPage;
 struct MNU_CKeyEvent;
 struct MNU_CMouseButtonEvent;
 struct MNU_CMouseMoveEvent;
+struct OBJ_tdst_GameObject;
 
 // Messages to the owner of the in-game interface's current page (id 50).
 void PCMenu_SendNewGame();
@@ -37,6 +38,9 @@ int PCMenu_CheckSaveResult(u8 ok);
 // 3 back-to-main-menu question, 4 save succeeded, 5 unused.
 int PCMenu_PlaySound(u32 type);
 void PCMenu_SetSoundHandle(int id);
+// An object being removed: the front end no longer keeps it as the owner
+// its messages and sounds go to.
+void PCMenu_ForgetObject(const OBJ_tdst_GameObject* object);
 
 // Widget access on the top page, by element name (case ignored); nothing
 // happens when there is no such element.
@@ -48,6 +52,13 @@ void PCMenu_SetSliderValue(const char* szName, int value);
 void PCMenu_SetDefaultButton(const char* szName);
 void PCMenu_SetText(const char* szName, const wchar_t* wszText);
 void PCMenu_SetLabel(const char* szName, const wchar_t* wszLabel);
+
+// Formats a text from the data files that holds integer conversions ("%d",
+// "%i", "%u" with flags and a width): the conversions take the values in
+// order, "%%" gives "%", and everything else (a conversion past the last
+// value or of any other kind included) is copied as text. The output is cut
+// to size - 1 characters.
+void PCMenu_FormatInts(char* out, u32 size, const char* format, const i32* values, i32 count);
 
 // Hold-to-scroll of a list page (load page, profile menu, save page): each
 // page keeps one of these for its list element and forwards the calls.
