@@ -99,16 +99,6 @@ void* PCMenu_NewMessageBoxButtonsHandler() { return nullptr; }
 void* PCMenu_NewMessageBoxPageHandler() { return nullptr; }
 void* PCMenu_NewTimedMessageBoxPageHandler() { return nullptr; }
 void* PCMenu_NewInfoBoxPageHandler() { return nullptr; }
-void* PCMenu_NewMainMenuElementHandler() { return nullptr; }
-void* PCMenu_NewMainMenuPageHandler() { return nullptr; }
-void* PCMenu_NewOptionsElementHandler() { return nullptr; }
-void* PCMenu_NewPreInGamePageHandler() { return nullptr; }
-void* PCMenu_NewMapListElementHandler() { return nullptr; }
-void* PCMenu_NewMapListPageHandler() { return nullptr; }
-void* PCMenu_NewProfileMenuElementHandler() { return nullptr; }
-void* PCMenu_NewProfileMenuPageHandler() { return nullptr; }
-void* PCMenu_NewCreateProfileElementHandler() { return nullptr; }
-void* PCMenu_NewCreateProfilePageHandler() { return nullptr; }
 void* PCMenu_NewSoundElementHandler() { return nullptr; }
 void* PCMenu_NewSoundPageHandler() { return nullptr; }
 void* PCMenu_NewGameOptionsElementHandler() { return nullptr; }
