@@ -4,6 +4,7 @@
 
 #include "datapack/datapack_writer.h"
 #include "menu/demo_menu.h"
+#include "menu/frontend_menus.h"
 #include "packfiles/package_writer.h"
 
 #include <algorithm>
@@ -931,10 +932,15 @@ u16 g_padVendor = 0, g_padProduct = 0;
 // The PC data pack: the local settings, and the description of the demo's
 // pad when one is named.
 std::string DataPack() {
-  // The local texts end with the demo menu page's section.
-  const std::string texts = fetool::DemoLocalSettings() + fetool::LocalSettingsText({menutool::DemoMenuTexts()});
+  // The local texts end with the demo menu page's section and the texts of
+  // the front end's pages.
+  std::vector<fetool::LocalSection> sections = {menutool::DemoMenuTexts()};
+  for (fetool::LocalSection& s : menutool::FrontEndTexts()) sections.push_back(std::move(s));
+  const std::string texts = fetool::DemoLocalSettings() + fetool::LocalSettingsText(sections);
   std::vector<PackEntry> files = {{"jix4pclocal.dat", texts}};
   for (PackEntry& e : menutool::DemoMenuEntries()) files.push_back(std::move(e));
+  // The front end's three packages and their font.
+  for (PackEntry& e : menutool::FrontEndMenuEntries()) files.push_back(std::move(e));
   if (g_padVendor || g_padProduct) files.push_back({"gamepads.dat", GamepadsFile({DemoPad(g_padVendor, g_padProduct)})});
   return BuildDataPack(files);
 }
