@@ -1,0 +1,235 @@
+// The main menu, the options hub, the map list and the pre-in-game page,
+// driven through the page stack with the front end's own packages.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/input/input.h"
+#include "engine/eng/eng.h"
+#include "frontend/frontend_fixture.h"
+#include "frontend/frontend_writer.h"
+#include "frontend/menu/pc_menu_manager.h"
+#include "frontend/profile/profile.h"
+#include "menu/mnu/mnu_focusable.h"
+#include "menu/mnu/mnu_page.h"
+#include "support/frontend_menus.h"
+
+namespace main_menu_pages_test {
+
+namespace {
+
+class Pages : public fetest::FrontEndMenus {
+ protected:
+  void SetUp() override {
+    APP_gp_GameSettings = &settings_;
+    ENG_gb_Quit = 0;
+    ENG_gb_Paused = 0;
+    INO_gb_PausePressRequest = 0;
+    FrontEndMenus::SetUp();
+    ASSERT_EQ(PCHD_EnsureProfile(u"Hero"), 0);
+    ASSERT_TRUE(PCHD_SetCurrentProfile(u"Hero"));
+  }
+  void TearDown() override {
+    PCHD_FreeSaveList();
+    FrontEndMenus::TearDown();
+    APP_gp_GameSettings = nullptr;
+    ENG_gb_Quit = 0;
+    ENG_gb_Paused = 0;
+    INO_gb_PausePressRequest = 0;
+  }
+  std::filesystem::path SavePath(i32 n) { return dir_ / ("Profiles/Hero/Save" + std::to_string(n) + ".SAV"); }
+  void WriteSave(i32 n) {
+    fetool::SaveGame s;
+    s.value = static_cast<u32>(n);
+    s.data = std::string(PCHD_kSaveDataSize, 'g');
+    test::WriteFile(SavePath(n), fetool::SaveFile(s));
+  }
+  void Push(i32 page) { Manager().PushPage({page, false, true}); }
+  // Focus on the element, then Enter: the element's activation.
+  void Activate(const char* name) {
+    MNU_CFocusable* f = FindFocusable(name);
+    ASSERT_NE(f, nullptr) << name;
+    Top()->m_pFocused = f;
+    f->Activate();
+  }
+
+  // The labels of the fifteen map buttons.
+  std::vector<std::string> MapLabels() {
+    std::vector<std::string> labels;
+    for (i32 i = 0; i < 15; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "%03d", i);
+      labels.push_back(LabelOf(name));
+    }
+    return labels;
+  }
+
+  fetest::ChunkRecorder settings_;
+};
+
+TEST_F(Pages, LoadGameIsOfferedOnlyWithASave) {
+  Push(PCMENU_MAIN_MENU);
+  ASSERT_EQ(TopName(), "P_MainMenu");
+  EXPECT_FALSE(Enabled("LoadGame"));
+  EXPECT_EQ(Focused(), "NewGame");
+  EXPECT_FALSE(Visible("SpecialLoad"));
+  EXPECT_EQ(LabelOf("NewGame"), menutool::kMainNewGameLabel);
+
+  Manager().PopAllPages();
+  WriteSave(0);
+  Push(PCMENU_MAIN_MENU);
+  EXPECT_TRUE(Enabled("LoadGame"));
+  EXPECT_EQ(Focused(), "LoadGame");
+  EXPECT_EQ(PCHD_GetSaveCount(), 1u);
+  // Leaving the page frees the list.
+  Manager().PopAllPages();
+  EXPECT_EQ(PCHD_GetSaveCount(), 0u);
+}
+
+TEST_F(Pages, TheQuitQuestionKeepsTheSaveListOrEndsTheGame) {
+  WriteSave(0);
+  Push(PCMENU_MAIN_MENU);
+  Activate("Quit");
+  ASSERT_EQ(TopName(), "P_MessageBoxYN");
+  EXPECT_EQ(Manager().m_sMessageKey, "ConfirmQuit");
+  EXPECT_EQ(Focused(), "No");
+  // The list stays while the box is up and is not read again after No:
+  // the save removed meanwhile still counts.
+  EXPECT_EQ(PCHD_GetSaveCount(), 1u);
+  std::filesystem::remove(SavePath(0));
+  Activate("No");
+  ASSERT_EQ(TopName(), "P_MainMenu");
+  EXPECT_TRUE(Enabled("LoadGame"));
+  EXPECT_EQ(Manager().m_iMessageAnswer, PCMENU_ANSWER_NONE);
+  EXPECT_EQ(ENG_gb_Quit, 0);
+
+  // The question again, now answered Yes: the main loop ends.
+  Activate("Quit");
+  Activate("Yes");
+  EXPECT_EQ(ENG_gb_Quit, 1);
+  EXPECT_TRUE(Manager().IsStackEmpty());
+}
+
+TEST_F(Pages, MainMenuButtonsOpenTheirPages) {
+  const struct {
+    const char* button;
+    std::vector<std::string> stack;
+  } cases[] = {
+      {"Options", {"P_MainMenu", "P_Options"}},
+      {"LoadGame", {"P_MainMenu", "P_LoadSavedGame"}},
+      {"Back", {"P_ProfileMenu"}},
+  };
+  WriteSave(0);
+  for (const auto& c : cases) {
+    Manager().PopAllPages();
+    Push(PCMENU_MAIN_MENU);
+    Activate(c.button);
+    EXPECT_EQ(PageNames(), c.stack) << c.button;
+  }
+}
+
+TEST_F(Pages, NewGameEmptiesTheStackAndReleasesTheMainMenuPackage) {
+  for (const char* button : {"NewGame", "Credits"}) {
+    Push(PCMENU_MAIN_MENU);
+    ASSERT_NE(Manager().m_apPackages[1], nullptr);
+    Activate(button);
+    EXPECT_TRUE(Manager().IsStackEmpty()) << button;
+    EXPECT_EQ(Manager().m_bReleaseMainMenu, 1) << button;
+    Frame(0.02f);
+    EXPECT_EQ(Manager().m_apPackages[1], nullptr) << button;
+  }
+}
+
+TEST_F(Pages, TheOptionsHubOpensEachSettingsPage) {
+  const struct {
+    const char* button;
+    const char* page;
+  } cases[] = {{"Video", "P_VideoMenu"}, {"Sounds", "P_SoundsMenu"}, {"Controls", "P_ControlsMenu"},
+               {"Game", "P_GameOptions"}};
+  for (const auto& c : cases) {
+    Manager().PopAllPages();
+    Push(PCMENU_MAIN_MENU);
+    Push(PCMENU_OPTIONS);
+    Activate(c.button);
+    EXPECT_EQ(PageNames(), (std::vector<std::string>{"P_MainMenu", "P_Options", c.page})) << c.button;
+  }
+  Manager().PopPage(false);
+  Activate("Back");
+  EXPECT_EQ(PageNames(), std::vector<std::string>{"P_MainMenu"});
+}
+
+std::vector<std::string> Maps(i32 first) {
+  std::vector<std::string> out;
+  for (i32 i = first; i < first + 15; ++i) {
+    char label[16];
+    std::snprintf(label, sizeof label, "MAP %03d", i);
+    out.push_back(label);
+  }
+  return out;
+}
+
+TEST_F(Pages, TheMapListPagesByFifteen) {
+  Push(PCMENU_MAIN_MENU);
+  Push(PCMENU_SPECIAL_LOAD);
+  ASSERT_EQ(TopName(), "P_SpecialLoad");
+  EXPECT_EQ(MapLabels(), Maps(0));
+  EXPECT_FALSE(Enabled("Prev15"));
+  EXPECT_TRUE(Enabled("Next15"));
+  Activate("Next15");
+  EXPECT_EQ(MapLabels(), Maps(15));
+  EXPECT_TRUE(Enabled("Prev15"));
+  for (i32 i = 0; i < 7; ++i) Activate("Next15");
+  EXPECT_EQ(MapLabels(), Maps(111));
+  EXPECT_FALSE(Enabled("Next15"));
+  Activate("Prev15");
+  EXPECT_EQ(MapLabels(), Maps(96));
+  EXPECT_TRUE(Enabled("Next15"));
+
+  // A map starts the game: the stack empties and the list starts at 0 again.
+  Activate("004");
+  EXPECT_TRUE(Manager().IsStackEmpty());
+  EXPECT_EQ(Manager().m_bReleaseMainMenu, 1);
+  Push(PCMENU_SPECIAL_LOAD);
+  EXPECT_EQ(MapLabels(), Maps(0));
+  Activate("Back");
+  EXPECT_TRUE(Manager().IsStackEmpty());
+}
+
+TEST_F(Pages, ThePreInGamePageOpensTheInGameMenuOnceAfterASecond) {
+  Push(PCMENU_PRE_IN_GAME_MENU);
+  EXPECT_EQ(Manager().m_bOverGame, 1);
+  Frames(4, 0.25f);  // one second, not more
+  EXPECT_EQ(TopName(), "P_PreInGameMenu");
+  EXPECT_EQ(ENG_gb_Paused, 0);
+  Frame(0.25f);
+  EXPECT_EQ(PageNames(), (std::vector<std::string>{"P_PreInGameMenu", "P_InGameMenu"}));
+  EXPECT_EQ(ENG_gb_Paused, 1);
+  EXPECT_EQ(Manager().m_bResume, 0);
+
+  // Back on the page without a resume: no second menu, the game stays paused.
+  Manager().PopPage(false);
+  Frames(10, 0.25f);
+  EXPECT_EQ(PageNames(), std::vector<std::string>{"P_PreInGameMenu"});
+  EXPECT_EQ(ENG_gb_Paused, 1);
+
+  // Hidden after a resume: the pause ends as if the pause button was pressed.
+  Manager().m_bResume = 1;
+  Manager().PopAllPages();
+  EXPECT_EQ(Manager().m_bOverGame, 0);
+  EXPECT_EQ(ENG_gb_Paused, 0);
+  EXPECT_EQ(INO_gb_PausePressRequest, 1);
+  Manager().m_bResume = 0;
+  // Shown again, it counts its second from the start.
+  Push(PCMENU_PRE_IN_GAME_MENU);
+  Frames(4, 0.25f);
+  EXPECT_EQ(TopName(), "P_PreInGameMenu");
+  Frame(0.25f);
+  EXPECT_EQ(TopName(), "P_InGameMenu");
+}
+
+}  // namespace
+
+}  // namespace main_menu_pages_test
