@@ -15,6 +15,7 @@
 #include "frontend/profile/profile.h"
 #include "menu/mnu/mnu_focusable.h"
 #include "menu/mnu/mnu_page.h"
+#include "menu/mnu/mnu_page_stack.h"
 #include "support/frontend_menus.h"
 
 namespace main_menu_pages_test {
@@ -75,6 +76,10 @@ TEST_F(Pages, LoadGameIsOfferedOnlyWithASave) {
   ASSERT_EQ(TopName(), "P_MainMenu");
   EXPECT_FALSE(Enabled("LoadGame"));
   EXPECT_EQ(Focused(), "NewGame");
+  // The page itself puts the mouse on its focused button.
+  EXPECT_EQ(Stack().GetMousePosition().x, HotSpot("NewGame").x);
+  EXPECT_EQ(Stack().GetMousePosition().y, HotSpot("NewGame").y);
+  EXPECT_TRUE(FindFocusable("NewGame")->IsOver());
   EXPECT_FALSE(Visible("SpecialLoad"));
   EXPECT_EQ(LabelOf("NewGame"), menutool::kMainNewGameLabel);
 
@@ -83,6 +88,8 @@ TEST_F(Pages, LoadGameIsOfferedOnlyWithASave) {
   Push(PCMENU_MAIN_MENU);
   EXPECT_TRUE(Enabled("LoadGame"));
   EXPECT_EQ(Focused(), "LoadGame");
+  EXPECT_EQ(Stack().GetMousePosition().y, HotSpot("LoadGame").y);
+  EXPECT_FALSE(FindFocusable("NewGame")->IsOver());
   EXPECT_EQ(PCHD_GetSaveCount(), 1u);
   // Leaving the page frees the list.
   Manager().PopAllPages();
