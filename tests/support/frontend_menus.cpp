@@ -2,12 +2,16 @@
 
 #include <filesystem>
 
+#include "ai/interp/ai.h"
 #include "app/app.h"
 #include "base/datapack/pc_pack_file.h"
 #include "base/log/log.h"
 #include "datapack/datapack_writer.h"
 #include "engine/eng/eng.h"
+#include "engine/obj/obj.h"
+#include "frontend/menu/pc_menu.h"
 #include "frontend/profile/profile.h"
+#include "menu/igm/igm_manager.h"
 #include "frontend/settings/settings.h"
 #include "menu/mnu/menu_system.h"
 #include "menu/mnu/mnu_button.h"
@@ -45,7 +49,43 @@ void FrontEndMenus::SetUp() {
   logStart_ = test::ReadFile(dir_ / "JIX.LOG").size();
   g_savedDriver = MNU_gst_HostDriver;
   MNU_gst_HostDriver = {&NoDraw, [] { return 640u; }, [] { return 480u; }};
+  AI_InitGlobals();
+  if (IGM_gp_Manager == nullptr) {
+    IGM_gp_Manager = new IGM_Manager();
+    ownIgm_ = true;
+  }
+  owner_ = NewOwner();
+  ShowOwnerPage(owner_);
+  // The front end keeps the last owner it met: make it this one.
+  PCMenu_SendCredits();
+  TakeMessages();
   if (startInSetUp_) Start(menutool::FrontEndMenuDescs());
+}
+
+OBJ_tdst_GameObject* FrontEndMenus::NewOwner() {
+  constexpr u32 kBoxed = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_AI |
+                         OBJ_C_IdentityFlag_Msg;
+  constexpr u32 kActiveInWorld = 0x40000u;  // status flag: messages are taken
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(kBoxed);
+  o->ul_StatusFlags |= kActiveInWorld;
+  owners_.push_back(o);
+  return o;
+}
+
+void FrontEndMenus::ShowOwnerPage(OBJ_tdst_GameObject* owner) {
+  IGM_gp_Manager->PushPage(IGM_gp_Manager->GetPage(IGM_CreatePage(owner)));
+}
+
+void FrontEndMenus::HideOwnerPages() { IGM_gp_Manager->ClearShownPages(); }
+
+std::vector<AI_tdst_Message> FrontEndMenus::TakeMessages(OBJ_tdst_GameObject* from) {
+  if (from == nullptr) from = owner_;
+  std::vector<AI_tdst_Message> out;
+  AI_tdst_MessageBox* box = AI_MessageBoxOf(from);
+  if (box == nullptr) return out;
+  for (i32 i = 0; i < box->i_Count && i < AI_C_BoxSlots; ++i) out.push_back(box->ast_Messages[i]);
+  AI_EvalFunc_MSGClearAll_C(from);
+  return out;
 }
 
 void FrontEndMenus::Start(const menutool::FrontEndMenus& menus, const std::vector<fetool::LocalSection>& extraTexts) {
@@ -79,6 +119,14 @@ void FrontEndMenus::Stop() {
 
 void FrontEndMenus::TearDown() {
   Stop();
+  if (IGM_gp_Manager != nullptr) {
+    HideOwnerPages();
+    for (OBJ_tdst_GameObject* o : owners_) IGM_gp_Manager->RemoveOwnedElements(o);
+  }
+  if (ownIgm_) IGM_DestroyManager();
+  for (OBJ_tdst_GameObject* o : owners_) OBJ_GameObject_Remove(o, 0);
+  owners_.clear();
+  AI_CloseGlobals();
   MNU_gst_HostDriver = g_savedDriver;
   delete APP_gp_DataPack;
   APP_gp_DataPack = nullptr;

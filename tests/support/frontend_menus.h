@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "ai/library/ai_msg.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "menu/frontend_menus.h"
 #include "menu/mnu/mnu_types.h"
 #include "support/temp_dir.h"
 
+struct OBJ_tdst_GameObject;
 class MNU_CElement;
 class MNU_CFocusable;
 class MNU_CPage;
@@ -75,6 +77,16 @@ class FrontEndMenus : public ::testing::Test {
   // Name of the top page's focused element, "" when none.
   std::string Focused();
 
+  // The script side: an object with a message box owns an in-game interface
+  // page that is shown from SetUp on, so the front end's messages go to it.
+  // Its messages (or another owner's) since the last call, oldest first.
+  std::vector<AI_tdst_Message> TakeMessages(OBJ_tdst_GameObject* from = nullptr);
+  // Another owner whose page is shown over the first one's (ShowOwnerPage),
+  // and the interface's shown pages taken away (HideOwnerPages).
+  OBJ_tdst_GameObject* NewOwner();
+  void ShowOwnerPage(OBJ_tdst_GameObject* owner);
+  void HideOwnerPages();
+
   // The run log since the test began; TakeLog forgets what it returns.
   std::string Log() const;
   std::string TakeLog();
@@ -83,6 +95,9 @@ class FrontEndMenus : public ::testing::Test {
   std::string old_;
   size_t logStart_ = 0;
   bool startInSetUp_ = true;
+  OBJ_tdst_GameObject* owner_ = nullptr;
+  std::vector<OBJ_tdst_GameObject*> owners_;
+  bool ownIgm_ = false;
 };
 
 std::string Narrow(const std::u16string& text);
