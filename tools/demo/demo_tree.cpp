@@ -781,11 +781,15 @@ void AddFrontEndFiles(bigtool::BigFileBuilder& b) {
   b.AddFile(kDemoMenuWorld, worldtool::Wow(w));
   b.AddFile(kDemoMenuObjects, worldtool::KeyList({kDemoMenuHost}));
 
-  // The host: variable 0 its state, variable 4 its page. On its first run
-  // it creates and opens the page; afterwards a new game closes the page.
+  // The host: variable 0 its state, variable 4 its page, variable 8 the
+  // page's one item (an interface page without an item closes itself). On
+  // its first run it creates and opens the page; afterwards a new game
+  // closes the page.
   const std::string source = "var int 0\nconst int 0\nkw 2209\nkw 2304 open\n"
                              "var int 4\nconst string \"" + std::string(kDemoMainMenuPageName) +
                              "\"\nfunc 16102\nkw 2200\n"
+                             "var int 8\nconst string \"Wait\"\nfunc 16103\nkw 2200\n"
+                             "var int 4\nvar int 8\nconst int 0\nconst int 1\nfunc 16132\n"
                              "var int 4\nconst int 0\nconst int 0\nfunc 16130\n"
                              "var int 0\nconst int 1\nkw 2200\nkw 2100\n"
                              "open:\nconst int 50\nfunc 8055\nfield 522\nconst int 999\nkw 2209\nkw 2304 done\n"
@@ -795,7 +799,7 @@ void AddFrontEndFiles(bigtool::BigFileBuilder& b) {
   std::string error;
   aitool::Assemble(source, &f, &error);
   aitool::Vars vars;
-  vars.vars = {aitool::Var("State", 33), aitool::Var("Page", 33)};
+  vars.vars = {aitool::Var("State", 33), aitool::Var("Page", 33), aitool::Var("Item", 33)};
   vars.tracks[0] = kDemoMenuHostScript;
   const std::vector<aitool::ModelEntry> model = {{kDemoMenuHostVars, ".ova"}, {kDemoMenuHostScript, ".ofc"}};
   b.AddFile(kDemoMenuHostInstance, aitool::InstanceFile(kDemoMenuHostModel, 0));
@@ -858,7 +862,7 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd) {
     // Variable 0 counts the steps: the front end's list loaded (1), its
     // page shown (2); the demo goes on once the page has closed.
     source = "var int 0\nconst int 0\nkw 2209\nkw 2304 loaded\n"
-             "const int " + std::to_string(kDemoMenuList) + "\nfunc 8006\n"
+             "const int " + std::to_string(kDemoMenuList) + "\nfunc 8006\nconst int 0\nfunc 8001\n"
              "var int 0\nconst int 1\nkw 2200\nkw 2100\n"
              "loaded:\nvar int 0\nconst int 1\nkw 2209\nkw 2304 shown\n"
              "func 16101\nkw 2304 wait\nvar int 0\nconst int 2\nkw 2200\nkw 2100\n"
