@@ -9,7 +9,7 @@
 
 #include "base/input/input.h"
 #include "engine/eng/eng.h"
-#include "frontend/frontend_fixture.h"
+#include "frontend/front_end_pages.h"
 #include "frontend/frontend_writer.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "frontend/profile/profile.h"
@@ -22,24 +22,16 @@ namespace main_menu_pages_test {
 
 namespace {
 
-class Pages : public fetest::FrontEndMenus {
+class Pages : public fetest::FrontEndPages {
  protected:
   void SetUp() override {
-    APP_gp_GameSettings = &settings_;
-    ENG_gb_Quit = 0;
-    ENG_gb_Paused = 0;
-    INO_gb_PausePressRequest = 0;
-    FrontEndMenus::SetUp();
+    FrontEndPages::SetUp();
     ASSERT_EQ(PCHD_EnsureProfile(u"Hero"), 0);
     ASSERT_TRUE(PCHD_SetCurrentProfile(u"Hero"));
   }
   void TearDown() override {
     PCHD_FreeSaveList();
-    FrontEndMenus::TearDown();
-    APP_gp_GameSettings = nullptr;
-    ENG_gb_Quit = 0;
-    ENG_gb_Paused = 0;
-    INO_gb_PausePressRequest = 0;
+    FrontEndPages::TearDown();
   }
   std::filesystem::path SavePath(i32 n) { return dir_ / ("Profiles/Hero/Save" + std::to_string(n) + ".SAV"); }
   void WriteSave(i32 n) {
@@ -48,15 +40,6 @@ class Pages : public fetest::FrontEndMenus {
     s.data = std::string(PCHD_kSaveDataSize, 'g');
     test::WriteFile(SavePath(n), fetool::SaveFile(s));
   }
-  void Push(i32 page) { Manager().PushPage({page, false, true}); }
-  // Focus on the element, then Enter: the element's activation.
-  void Activate(const char* name) {
-    MNU_CFocusable* f = FindFocusable(name);
-    ASSERT_NE(f, nullptr) << name;
-    Top()->m_pFocused = f;
-    f->Activate();
-  }
-
   // The labels of the fifteen map buttons.
   std::vector<std::string> MapLabels() {
     std::vector<std::string> labels;
@@ -67,8 +50,6 @@ class Pages : public fetest::FrontEndMenus {
     }
     return labels;
   }
-
-  fetest::ChunkRecorder settings_;
 };
 
 TEST_F(Pages, LoadGameIsOfferedOnlyWithASave) {

@@ -8,7 +8,7 @@
 
 #include "base/input/input.h"
 #include "engine/eng/eng.h"
-#include "frontend/frontend_fixture.h"
+#include "frontend/front_end_pages.h"
 #include "frontend/frontend_writer.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "frontend/profile/profile.h"
@@ -29,30 +29,16 @@ std::string CurrentName() {
   return e ? fetest::Narrow(e->wsz_Name) : "";
 }
 
-class ProfilePages : public fetest::FrontEndMenus {
+class ProfilePages : public fetest::FrontEndPages {
  protected:
   void SetUp() override {
-    APP_gp_GameSettings = &settings_;
-    ENG_gb_Quit = 0;
     startInSetUp_ = false;
-    FrontEndMenus::SetUp();
-  }
-  void TearDown() override {
-    FrontEndMenus::TearDown();
-    APP_gp_GameSettings = nullptr;
-    ENG_gb_Quit = 0;
+    FrontEndPages::SetUp();
   }
   // Profiles made on disk before the front end starts (it reads the list).
   void StartWith(const std::vector<std::u16string>& profiles) {
     for (const std::u16string& p : profiles) ASSERT_EQ(PCHD_EnsureProfile(p.c_str()), 0);
     Start(menutool::FrontEndMenuDescs());
-  }
-  void Push(i32 page) { Manager().PushPage({page, false, true}); }
-  void Activate(const char* name) {
-    MNU_CFocusable* f = FindFocusable(name);
-    ASSERT_NE(f, nullptr) << name;
-    Top()->m_pFocused = f;
-    f->Activate();
   }
   MNU_CEditBox* NameBox() {
     MNU_CElement* e = Find("ProfileName");
@@ -68,8 +54,6 @@ class ProfilePages : public fetest::FrontEndMenus {
     return rows;
   }
   std::filesystem::path ProfileFile(const std::string& name) { return dir_ / ("Profiles/" + name + "/Profile.DAT"); }
-
-  fetest::ChunkRecorder settings_;
 };
 
 TEST_F(ProfilePages, NamesAreCheckedBeforeAProfileIsMade) {
