@@ -8,9 +8,15 @@
 #include <vector>
 
 #include "engine/eng/eng.h"
+#include "base/memory/allocator.h"
+#include "base/tab/table.h"
+#include "engine/obj/obj.h"
+#include "engine/world/world.h"
+#include "platform/p32.h"
 #include "frontend/menu/pc_menu.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "frontend/profile/profile.h"
+#include "menu/igm/igm_manager.h"
 #include "frontend_fixture.h"
 #include "support/frontend_menus.h"
 #include "support/game_sound.h"
@@ -57,9 +63,38 @@ TEST_F(EntryPoints, EveryRequestIsAMessageWithId50ToTheCurrentPagesOwner) {
     EXPECT_EQ(got[0].pst_Object.get(), owner_) << c.name;
     EXPECT_EQ(got[0].pst_Sender.get(), nullptr) << c.name;
   }
-  // Broadcast goes to the active objects of the worlds, not to the owner.
+  // Broadcast goes to the active objects of the worlds only.
   PCMenu_SendQuitToMainMenu(1);
   EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(EntryPoints, QuitToTheMainMenuIsBroadcastWhenAsked) {
+  OBJ_tdst_GameObject* other = NewOwner();
+  const TAB_tdst_Table savedTable = WOR_gst_WorldTable;
+  WOR_gst_WorldTable = TAB_tdst_Table{};
+  TAB_KeyTable_Create(&WOR_gst_WorldTable, 4, 1.0f);
+  auto* world = static_cast<WOR_tdst_World*>(MEM_AllocZeroed(sizeof(WOR_tdst_World)));
+  TAB_KeyTable_Create(&world->st_AllObjects, 4, 1.0f);
+  TAB_KeyTable_Add(&world->st_AllObjects, plat::PtrToWord(owner_), 0);
+  TAB_KeyTable_Add(&world->st_AllObjects, plat::PtrToWord(other), 0);
+  TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(world), 0);
+
+  PCMenu_SendQuitToMainMenu(1);
+  for (OBJ_tdst_GameObject* o : {owner_, other}) {
+    const std::vector<AI_tdst_Message> got = TakeMessages(o);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].i_Id, 50);
+    EXPECT_EQ(got[0].i_Type, 0);
+    EXPECT_EQ(got[0].i_Value, static_cast<i32>(0x0E00016Cu));
+  }
+  PCMenu_SendQuitToMainMenu(0);
+  EXPECT_EQ(TakeMessages().size(), 1u);
+  EXPECT_TRUE(TakeMessages(other).empty());
+
+  TAB_Table_Destroy(&world->st_AllObjects);
+  MEM_Free(world);
+  TAB_Table_Destroy(&WOR_gst_WorldTable);
+  WOR_gst_WorldTable = savedTable;
 }
 
 TEST_F(EntryPoints, WithoutACurrentPageTheLastOwnerGetsTheMessage) {
@@ -76,6 +111,25 @@ TEST_F(EntryPoints, WithoutACurrentPageTheLastOwnerGetsTheMessage) {
   PCMenu_SendRetry();
   EXPECT_EQ(TakeMessages().size(), 1u);
   EXPECT_TRUE(TakeMessages(other).empty());
+}
+
+TEST_F(EntryPoints, ARemovedOwnerIsForgotten) {
+  constexpr u32 kBoxed = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_AI |
+                         OBJ_C_IdentityFlag_Msg;
+  OBJ_tdst_GameObject* gone = OBJ_GameObject_Create(kBoxed);
+  gone->ul_StatusFlags |= 0x40000u;
+  IGM_gp_Manager->PushPage(IGM_gp_Manager->GetPage(IGM_CreatePage(gone)));
+  PCMenu_SendRetry();
+  EXPECT_EQ(TakeMessages(gone).size(), 1u);
+  HideOwnerPages();
+  IGM_gp_Manager->RemoveOwnedElements(gone);
+  OBJ_GameObject_Remove(gone, 0);
+  // No page and no last owner: the message goes nowhere.
+  PCMenu_SendRetry();
+  EXPECT_TRUE(TakeMessages().empty());
+  ShowOwnerPage(owner_);
+  PCMenu_SendRetry();
+  EXPECT_EQ(TakeMessages().size(), 1u);
 }
 
 class FrontEndPages : public EntryPoints {

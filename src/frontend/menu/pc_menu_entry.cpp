@@ -220,3 +220,7 @@ int PCMenu_PlaySound(u32 type) {
 }
 
 void PCMenu_SetSoundHandle(int id) { g_lastJingle = id; }
+
+void PCMenu_ForgetObject(const OBJ_tdst_GameObject* object) {
+  if (object != nullptr && g_lastOwner == object) g_lastOwner = nullptr;
+}
