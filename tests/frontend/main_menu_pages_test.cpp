@@ -12,6 +12,7 @@
 #include "frontend/front_end_pages.h"
 #include "frontend/frontend_writer.h"
 #include "frontend/menu/pc_menu_manager.h"
+#include "ai/library/ai_msg.h"
 #include "frontend/profile/profile.h"
 #include "menu/mnu/mnu_focusable.h"
 #include "menu/mnu/mnu_page.h"
@@ -116,14 +117,34 @@ TEST_F(Pages, MainMenuButtonsOpenTheirPages) {
     Push(PCMENU_MAIN_MENU);
     Activate(c.button);
     EXPECT_EQ(PageNames(), c.stack) << c.button;
+    // Each page replaces the menu on screen: the menu has let its save list go.
+    EXPECT_EQ(PCHD_GetSaveCount(), 0u) << c.button;
   }
+  // Back from the options hub the list is read again (the profile menu of
+  // the last case let the profile go).
+  Manager().PopAllPages();
+  ASSERT_TRUE(PCHD_SetCurrentProfile(u"Hero"));
+  Push(PCMENU_MAIN_MENU);
+  Activate("Options");
+  Activate("Back");
+  EXPECT_EQ(TopName(), "P_MainMenu");
+  EXPECT_EQ(PCHD_GetSaveCount(), 1u);
 }
 
 TEST_F(Pages, NewGameEmptiesTheStackAndReleasesTheMainMenuPackage) {
-  for (const char* button : {"NewGame", "Credits"}) {
+  const struct {
+    const char* button;
+    i32 type, value;
+  } cases[] = {{"NewGame", 999, static_cast<i32>(0x0B0044C9u)}, {"Credits", 2007, 0}};
+  for (const auto& [button, type, value] : cases) {
     Push(PCMENU_MAIN_MENU);
     ASSERT_NE(Manager().m_apPackages[1], nullptr);
+    TakeMessages();
     Activate(button);
+    const std::vector<AI_tdst_Message> sent = TakeMessages();
+    ASSERT_EQ(sent.size(), 1u) << button;
+    EXPECT_EQ(sent[0].i_Type, type) << button;
+    EXPECT_EQ(sent[0].i_Value, value) << button;
     EXPECT_TRUE(Manager().IsStackEmpty()) << button;
     EXPECT_EQ(Manager().m_bReleaseMainMenu, 1) << button;
     Frame(0.02f);
@@ -177,7 +198,12 @@ TEST_F(Pages, TheMapListPagesByFifteen) {
   EXPECT_TRUE(Enabled("Next15"));
 
   // A map starts the game: the stack empties and the list starts at 0 again.
-  Activate("004");
+  TakeMessages();
+  Activate("009");
+  const std::vector<AI_tdst_Message> sent = TakeMessages();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].i_Type, 1001);
+  EXPECT_EQ(sent[0].i_Value, 105);
   EXPECT_TRUE(Manager().IsStackEmpty());
   EXPECT_EQ(Manager().m_bReleaseMainMenu, 1);
   Push(PCMENU_SPECIAL_LOAD);

@@ -74,8 +74,10 @@ TEST_F(ProfilePages, NamesAreCheckedBeforeAProfileIsMade) {
     std::filesystem::remove_all(dir_ / "Profiles");
     PCHD_BuildProfileList();
     StartWith({u"Demo"});
+    Manager().m_bProfileChosen = 1;
     Push(PCMENU_CREATE_PROFILE);
     ASSERT_EQ(TopName(), "P_CreateProfile");
+    EXPECT_EQ(Manager().m_bProfileChosen, 0) << label;
     ASSERT_NE(NameBox(), nullptr);
     EXPECT_EQ(NameBox()->GetText(), u"") << label;
     NameBox()->SetText(c.typed);
@@ -221,6 +223,7 @@ TEST_F(ProfilePages, AProfileThatCannotBeReadIsRewrittenWithTheSettingsInForce) 
   EXPECT_EQ(Manager().m_bProfileChosen, 0);
   Activate("OK");
   EXPECT_EQ(TopName(), "P_ProfileMenu");
+  EXPECT_EQ(Manager().m_iMessageAnswer, PCMENU_ANSWER_NONE);
   // The rewritten profile now loads.
   Activate("Select");
   EXPECT_EQ(TopName(), "P_MainMenu");

@@ -168,7 +168,6 @@ class CreateProfilePageHandler : public MNU_CPageHandler {
 enum : i32 { MENU_NONE = 0, MENU_DELETE = 1, MENU_QUIT = 2, MENU_LOAD_ERROR = 3 };
 i32 s_iMenuState = MENU_NONE;
 std::string s_sRemembered;  // at most 10 bytes
-MNU_CPage* s_pMenuPage = nullptr;
 MNU_CList* s_pProfileList = nullptr;
 PCMenu_ListScroll s_Scroll;
 
@@ -280,7 +279,6 @@ class ProfileMenuPageHandler : public MNU_CPageHandler {
     s_Scroll.StopAll();
     PCHD_SetCurrentProfile(nullptr);
     m->m_bProfileChosen = 0;
-    s_pMenuPage = pPage;
     s_pProfileList = FindWidget<MNU_CList>(pPage, "ProfileList");
     s_Scroll.pList = s_pProfileList;
     if (s_iMenuState == MENU_QUIT) {
@@ -309,7 +307,6 @@ class ProfileMenuPageHandler : public MNU_CPageHandler {
     return true;
   }
   bool OnDeactivate(MNU_CPage*) override {
-    s_pMenuPage = nullptr;
     s_pProfileList = nullptr;
     s_Scroll.pList = nullptr;
     return true;
