@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "demo/demo_tree.h"
+#include "menu/frontend_menus.h"
+#include "menu/tvf_writer.h"
 #include "platform/named_objects.h"
 #include "support/bmp_image.h"
 #include "support/game_run.h"
@@ -453,6 +455,88 @@ TEST_F(DemoScreen, TheCinematicShowsWithItsToneAndTheGameGoesOnAfterIt) {
     tone = p > 1e-3 && p > 20 * off;
   }
   EXPECT_TRUE(tone) << hz << " Hz in the wave output";
+  if (HasFailure()) KeepScreenshots();
+}
+
+// A label as the front end's font draws it, used as the reference picture:
+// at the centre of every pixel of every letter's 3 x 5 shape, the shot shows
+// the label's colour where the shape is lit and black elsewhere, each
+// channel within the tolerance. The letters are found from the first lit
+// pixels near where the page places the label (page units, 640 x 480); a
+// font pixel is 3 page units. Returns the share of the samples that match.
+double LabelMatch(const Image& im, const std::string& text, float pageX, float pageY, Rgb colour, int tolerance) {
+  const float s = im.width / 640.0f, px = 3.0f * s, advance = 4.0f * px;
+  const auto lit = [](Rgb c) { return c.Luma() > 50; };
+  int left = im.width, top = im.height;
+  ForEach(im, Region{(pageX - 4) / 640.0f, (pageY - 4) / 480.0f, (pageX + 24) / 640.0f, (pageY + 30) / 480.0f},
+          [&](int x, int y, Rgb c) {
+            if (!lit(c)) return;
+            left = std::min(left, x);
+            top = std::min(top, y);
+          });
+  if (left == im.width) return 0.0;
+  const auto near = [&](Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+  };
+  long n = 0, good = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    for (int gy = 0; gy < 5; ++gy) {
+      for (int gx = 0; gx < 3; ++gx) {
+        const int x = left + static_cast<int>(i * advance + (gx + 0.5f) * px);
+        const int y = top + static_cast<int>((gy + 0.5f) * px);
+        if (x >= im.width || y >= im.height) continue;
+        const bool on = menutool::DemoFontPixel(static_cast<u8>(text[i]), gx, gy);
+        ++n;
+        good += near(im.At(x, y), on ? colour : Rgb{0, 0, 0}) ? 1 : 0;
+      }
+    }
+  }
+  return n ? static_cast<double>(good) / n : 0.0;
+}
+
+// The demo through its front end: the create-profile page first; the keys
+// type a name and Enter, and the main menu shows with its first button
+// focused (drawn in the focus colour), the load button disabled (no save
+// yet) and the others in the plain colour.
+TEST_F(DemoScreen, TheMainMenuShowsOnceAProfileIsCreated) {
+  const std::string xdotool = FindProgram("xdotool");
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press keys";
+  const std::vector<u8> big = tools::DemoBigfile(true, false, true);
+  test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
+  const std::string first = dir_ / "Screenshot0000.BMP";
+  std::atomic<bool> done{false};
+  const std::string keys = "DISPLAY=" + display_ + " " + xdotool;
+  std::thread typist([&] {
+    while (!done && !test::PathExists(first)) std::this_thread::sleep_for(10ms);
+    if (done) return;
+    EXPECT_EQ(std::system((keys + " mousemove 400 300 type --delay 60 Demo").c_str()), 0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(std::system((keys + " key Return").c_str()), 0);
+  });
+  const int code = Run("5,400", 180s);
+  done = true;
+  typist.join();
+  Image a, b;
+  ReadShots(code, &a, &b);
+  if (HasFatalFailure()) return;
+  const Rgb white{255, 255, 255}, focus{255, 220, 40}, plain{200, 200, 200}, disabled{90, 90, 90};
+  const float x = menutool::kMainColumn[0], y0 = menutool::kMainColumn[1], step = menutool::kMainColumn[2];
+  // The font is drawn filtered: the samples stay within 64 of the colours.
+  const double title = LabelMatch(a, menutool::kCreateProfileTitle, menutool::kMainTitle[0], menutool::kMainTitle[1],
+                                  white, 64);
+  const double newGame = LabelMatch(b, menutool::kMainNewGameLabel, x, y0, focus, 64);
+  const double loadGame = LabelMatch(b, "LOAD GAME", x, y0 + step, disabled, 64);
+  const double options = LabelMatch(b, "OPTIONS", x, y0 + 2 * step, plain, 64);
+  // The focus colour is told apart from the plain one.
+  EXPECT_LT(LabelMatch(b, menutool::kMainNewGameLabel, x, y0, plain, 64), 0.8);
+  EXPECT_GT(title, 0.9) << "the create-profile page's title";
+  EXPECT_GT(newGame, 0.9) << "the focused first button";
+  EXPECT_GT(loadGame, 0.9) << "the disabled load button";
+  EXPECT_GT(options, 0.9) << "a plain button";
+  // The profile's folder (the letters' case as the keys gave them).
+  EXPECT_TRUE(test::PathExists(dir_ / "Profiles/Demo/Profile.DAT") || test::PathExists(dir_ / "Profiles/demo/Profile.DAT"));
+  std::cout << "figures: title " << title << ", new game " << newGame << ", load game " << loadGame << ", options "
+            << options << "\n";
   if (HasFailure()) KeepScreenshots();
 }
 

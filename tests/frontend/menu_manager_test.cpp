@@ -186,7 +186,11 @@ TEST_F(MenuManager, PushingAPageMovesTheMouseToItsFocusedElementButTheMainMenuDo
   }
   Start(menus);
   MouseMove(5, 7);
+  // The main menu's own activation puts the mouse on its focused button; it
+  // does nothing while a load is requested, which leaves the push alone.
+  Manager().m_bLoadRequested = 1;
   Manager().PushPage({PCMENU_MAIN_MENU, false, true});
+  Manager().m_bLoadRequested = 0;
   ASSERT_EQ(TopName(), "P_MainMenu");
   EXPECT_EQ(Stack().GetMousePosition().x, 5);
   EXPECT_EQ(Stack().GetMousePosition().y, 7);

@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DIR [--pad VVVV:PPPP]\n", argv[0]);
     return 2;
   }
+  // The tree that the game is run on starts with the front end.
+  tools::SetDemoFrontEnd(true);
   std::string error;
   if (!tools::WriteDemoTree(argv[1], &error)) {
     std::fprintf(stderr, "make_demo_tree: %s\n", error.c_str());

@@ -35,6 +35,7 @@
 #include "mat/mat_writer.h"
 #include "mdf/mdf_writer.h"
 #include "tex/tex_writer.h"
+#include "text/text_writer.h"
 #include "video/movie_writer.h"
 #include "world/world_writer.h"
 #include "ai/interp/ai_records.h"
@@ -756,7 +757,81 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoBannerFiles() {
   return files;
 }
 
-std::vector<u8> DemoBigfile(bool loadList, bool movies) {
+std::vector<std::string> DemoPageKindNames() {
+  std::vector<std::string> names(20);
+  names[0] = "PauseMenu";
+  names[4] = "GameOver";
+  names[8] = "SaveQuestion";
+  names[10] = "SaveMenu";
+  names[17] = "AlternateQuestion";
+  names[19] = "AcceptQuestion";
+  return names;
+}
+
+namespace {
+
+// The front end's world list, its world, the menu host and the text banks.
+void AddFrontEndFiles(bigtool::BigFileBuilder& b) {
+  b.AddFile(kDemoMenuList, worldtool::WorldList({worldtool::World(kDemoMenuWorld)}));
+  worldtool::WowFile w;
+  w.objectCount = 1;
+  w.name = "Menu";
+  w.objectListKey = kDemoMenuObjects;
+  w.textKey = kDemoMenuTextList;
+  b.AddFile(kDemoMenuWorld, worldtool::Wow(w));
+  b.AddFile(kDemoMenuObjects, worldtool::KeyList({kDemoMenuHost}));
+
+  // The host: variable 0 its state, variable 4 its page, variable 8 the
+  // page's one item (an interface page without an item closes itself). On
+  // its first run it creates and opens the page; afterwards a new game
+  // closes the page.
+  const std::string source = "var int 0\nconst int 0\nkw 2209\nkw 2304 open\n"
+                             "var int 4\nconst string \"" + std::string(kDemoMainMenuPageName) +
+                             "\"\nfunc 16102\nkw 2200\n"
+                             "var int 8\nconst string \"Wait\"\nfunc 16103\nkw 2200\n"
+                             "var int 4\nvar int 8\nconst int 0\nconst int 1\nfunc 16132\n"
+                             "var int 4\nconst int 0\nconst int 0\nfunc 16130\n"
+                             "var int 0\nconst int 1\nkw 2200\nkw 2100\n"
+                             "open:\nconst int 50\nfunc 8055\nfield 522\nconst int 999\nkw 2209\nkw 2304 done\n"
+                             "var int 4\nconst int 0\nfunc 16131\n"
+                             "done:\nend\n";
+  aitool::Function f;
+  std::string error;
+  aitool::Assemble(source, &f, &error);
+  aitool::Vars vars;
+  vars.vars = {aitool::Var("State", 33), aitool::Var("Page", 33), aitool::Var("Item", 33)};
+  vars.tracks[0] = kDemoMenuHostScript;
+  const std::vector<aitool::ModelEntry> model = {{kDemoMenuHostVars, ".ova"}, {kDemoMenuHostScript, ".ofc"}};
+  b.AddFile(kDemoMenuHostInstance, aitool::InstanceFile(kDemoMenuHostModel, 0));
+  b.AddFile(kDemoMenuHostModel, aitool::ModelFile(model));
+  b.AddFile(kDemoMenuHostVars, aitool::VarsFile(vars));
+  b.AddFile(kDemoMenuHostScript, aitool::FunctionFile(f));
+  gaotool::Gao host;
+  host.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;  // base object, behaviour part, AI, messages
+  host.name = "MenuHost";
+  host.aiKey = kDemoMenuHostInstance;
+  b.AddFile(kDemoMenuHost, gaotool::WriteGao(host));
+
+  // The banks, the same strings in every language.
+  texttool::TextBankSet texts;
+  const std::vector<std::string> banks[2] = {{kDemoMainMenuPageName}, DemoPageKindNames()};
+  const u32 keys[2] = {kDemoPageNameBank, kDemoPageKindBank};
+  for (u32 bank = 0; bank < 2; ++bank) {
+    std::vector<texttool::TextBankSet::Language> languages;
+    for (u32 language = 0; language < 5; ++language) {
+      const u32 offsets = 0x3D000200u | (bank << 4) | (language << 1);
+      languages.push_back({offsets, offsets | 1u, banks[bank]});
+    }
+    texts.AddBank(keys[bank], languages);
+  }
+  texts.AddList(kDemoMenuTextList, {{kDemoPageNameBank}, {kDemoPageKindBank}});
+  texts.AddTo(b);
+  for (i32 language = 0; language < 5; ++language) texts.AddStream(b, kDemoMenuTextList, language, 0xFFFFFFFFu);
+}
+
+}  // namespace
+
+std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd) {
   constexpr u32 kModel = 0x6A000002u, kVars = 0x6A000003u, kTrack = 0x6A000004u;
   constexpr u32 kObjects = 0x3A000003u, kProp = 0x3C000002u, kDemoLight = 0x3C000003u;
   constexpr u32 kStatusInBroadPhase = 0x80, kStatusKeepDetection = 0x00100000;
@@ -782,10 +857,24 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies) {
     if (movies) source += "const int 1\nconst int 1\nconst int 1\nconst int 0\nfunc 16201\n";
     source += "const int 0\nfunc 8001\n";
   }
-  source += "func 6024\nend\n";
+  source += "func 6024\n";
+  if (frontEnd && loadList) {
+    // Variable 0 counts the steps: the front end's list loaded (1), its
+    // page shown (2); the demo goes on once the page has closed.
+    source = "var int 0\nconst int 0\nkw 2209\nkw 2304 loaded\n"
+             "const int " + std::to_string(kDemoMenuList) + "\nfunc 8006\nconst int 0\nfunc 8001\n"
+             "var int 0\nconst int 1\nkw 2200\nkw 2100\n"
+             "loaded:\nvar int 0\nconst int 1\nkw 2209\nkw 2304 shown\n"
+             "func 16101\nkw 2304 wait\nvar int 0\nconst int 2\nkw 2200\nkw 2100\n"
+             "shown:\nfunc 16101\nkw 2305 wait\n" + source + "kw 2100\n"
+             "wait:\nkw 2100\n";
+    AddFrontEndFiles(b);
+  }
+  source += "end\n";
   std::string error;
   aitool::Assemble(source, &track, &error);
   aitool::Vars vars;
+  if (frontEnd && loadList) vars.vars = {aitool::Var("Step", 33)};
   vars.tracks[0] = kTrack;
   const std::vector<aitool::ModelEntry> model = {{kVars, ".ova"}, {kTrack, ".ofc"}};
   b.AddFile(kDemoUniverseInstance, aitool::InstanceFile(kModel, 0));
@@ -920,9 +1009,12 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies) {
 
 namespace {
 
+// Set by SetDemoFrontEnd.
+bool g_frontEnd = false;
+
 // The bigfile: a small real one.
 std::string Bigfile() {
-  bigtool::Bytes b = DemoBigfile();
+  bigtool::Bytes b = DemoBigfile(true, true, g_frontEnd);
   return std::string(b.begin(), b.end());
 }
 
@@ -994,6 +1086,8 @@ GamepadModel DemoPad(u16 vendor, u16 product) {
   pad.channels[26 - 8] = 32;
   return pad;
 }
+
+void SetDemoFrontEnd(bool on) { g_frontEnd = on; }
 
 void SetDemoPad(u16 vendor, u16 product) {
   g_padVendor = vendor;

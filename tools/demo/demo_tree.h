@@ -237,10 +237,38 @@ constexpr u32 kDemoCinematicFrames = 50;  // two seconds
 constexpr u32 kDemoCinematicSize[2] = {320, 240};
 constexpr u32 kDemoCinematicColour = 0xC828A0;  // 0xRRGGBB
 constexpr u32 kDemoCinematicToneHz = 880;  // the demo tone (music) is 440 Hz
+// The front end before the demo world: the universe script first loads a
+// small list whose one world holds the menu host and names the two text
+// banks that the front end compares page names with. The host's script
+// creates the main-menu interface page (its name is entry 0 of the first
+// bank) and opens it, so that the front end shows its profile pages and
+// main menu; it closes the page when the front end reports a new game
+// (message 50 of type 999 to the page's owner). Once the page has closed,
+// the universe script goes on into the demo world as it does without the
+// front end.
+constexpr u32 kDemoMenuList = 0x3E000010u;
+constexpr u32 kDemoMenuWorld = 0x3A000010u;
+constexpr u32 kDemoMenuObjects = 0x3A000011u;
+constexpr u32 kDemoMenuHost = 0x3C000010u;
+constexpr u32 kDemoMenuHostInstance = 0x4A0000A0u;
+constexpr u32 kDemoMenuHostModel = 0x4A0000A1u;
+constexpr u32 kDemoMenuHostVars = 0x4A0000A2u;
+constexpr u32 kDemoMenuHostScript = 0x4A0000A3u;
+constexpr u32 kDemoMenuTextList = 0x3D000100u;
+constexpr u32 kDemoPageNameBank = 0x0B0041D2u;  // entry 0: the main-menu page's name
+constexpr u32 kDemoPageKindBank = 0x0B00411Fu;  // entries 0, 4, 8, 10, 17 and 19: the other kinds' names
+constexpr const char* kDemoMainMenuPageName = "MainMenu";
+// The entries of the second bank (entry i, "" where the front end compares
+// nothing).
+std::vector<std::string> DemoPageKindNames();
+
 // The demo bigfile; without the list load the script only ends its track;
 // without movies it asks for none (the cinematic pauses every sound and
-// brings them back with a fade).
-std::vector<u8> DemoBigfile(bool loadList = true, bool movies = true);
+// brings them back with a fade); with the front end the menus come first.
+std::vector<u8> DemoBigfile(bool loadList = true, bool movies = true, bool frontEnd = false);
+// Whether the tree's bigfile starts with the front end (off until set: the
+// runs of the tests go straight into the demo world).
+void SetDemoFrontEnd(bool on);
 
 struct DemoFile {
   const char* path;                     // relative to the tree, '/' separated

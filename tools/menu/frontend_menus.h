@@ -22,6 +22,17 @@ constexpr const char* kFrontEndFont = "FrontEnd";
 constexpr const char* kCommonButton = "Button";
 constexpr const char* kCommonBlack = "Black";
 
+// Where the main menu's and the profile pages' parts stand (page units of
+// 640 x 480): every page title's rectangle (left, top, right, bottom), the
+// button column's x, first y and step, a button's size; the text height and
+// two labels that the screen tests look for.
+constexpr i16 kMainTitle[4] = {220, 60, 620, 90};
+constexpr i16 kMainColumn[3] = {220, 150, 40};
+constexpr i16 kMainButtonSize[2] = {300, 24};
+constexpr float kMainTextHeight = 18.0f;
+constexpr const char* kMainNewGameLabel = "NEW GAME";
+constexpr const char* kCreateProfileTitle = "NEW PROFILE";
+
 struct FrontEndMenus {
   PackageDesc packages[3];
   std::vector<fetool::LocalSection> texts;

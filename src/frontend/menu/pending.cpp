@@ -8,16 +8,6 @@
 #include "platform/pending_trace.h"
 
 
-void* PCMenu_NewMainMenuElementHandler() { return nullptr; }
-void* PCMenu_NewMainMenuPageHandler() { return nullptr; }
-void* PCMenu_NewOptionsElementHandler() { return nullptr; }
-void* PCMenu_NewPreInGamePageHandler() { return nullptr; }
-void* PCMenu_NewMapListElementHandler() { return nullptr; }
-void* PCMenu_NewMapListPageHandler() { return nullptr; }
-void* PCMenu_NewProfileMenuElementHandler() { return nullptr; }
-void* PCMenu_NewProfileMenuPageHandler() { return nullptr; }
-void* PCMenu_NewCreateProfileElementHandler() { return nullptr; }
-void* PCMenu_NewCreateProfilePageHandler() { return nullptr; }
 void* PCMenu_NewSoundElementHandler() { return nullptr; }
 void* PCMenu_NewSoundPageHandler() { return nullptr; }
 void* PCMenu_NewGameOptionsElementHandler() { return nullptr; }

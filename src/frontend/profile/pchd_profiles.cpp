@@ -189,6 +189,9 @@ PCHD_tdst_ProfileEntry* PCHD_FindProfile(const char16_t* name) {
 
 bool PCHD_ProfileExists(const char16_t* name) { return PCHD_FindProfile(name) != nullptr; }
 u32 PCHD_GetProfileCount() { return static_cast<u32>(g_profiles.size()); }
+PCHD_tdst_ProfileEntry* PCHD_GetProfileEntry(u32 index) {
+  return index < g_profiles.size() ? g_profiles[index].get() : nullptr;
+}
 PCHD_tdst_ProfileEntry* PCHD_GetCurrentProfile() { return g_current; }
 
 bool PCHD_SetCurrentProfile(const char16_t* name) {

@@ -113,6 +113,8 @@ void PCHD_BuildProfileList();
 PCHD_tdst_ProfileEntry* PCHD_FindProfile(const char16_t* name);
 bool PCHD_ProfileExists(const char16_t* name);
 u32 PCHD_GetProfileCount();
+// The profile at that place of the list (folder order), null past its end.
+PCHD_tdst_ProfileEntry* PCHD_GetProfileEntry(u32 index);
 PCHD_tdst_ProfileEntry* PCHD_GetCurrentProfile();
 bool PCHD_SetCurrentProfile(const char16_t* name);
 
