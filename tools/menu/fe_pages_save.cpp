@@ -1,6 +1,10 @@
 // The load and save pages, the in-game menu, game over and the save confirmation.
 #include "menu/frontend_menus.h"
 
+#include <cstdio>
+
+#include "tex/tex_writer.h"
+
 namespace menutool {
 
 namespace {
@@ -132,6 +136,37 @@ void AddSavePages(FrontEndMenus& menus) {
   YesNoBox(menus, "SaveAbortConfirm", "Go on without saving?");
   YesNoBox(menus, "ConfirmInGameQuit", "Quit to the main menu?|Progress since the last save is lost.");
   YesNoBox(menus, "ConfirmGameOverQuit", "Quit to the main menu?");
+}
+
+u32 SavePointColour(i32 row) {
+  return 0xFF000000u | static_cast<u32>((row * 37) & 0xFF) << 16 | static_cast<u32>((row * 91) & 0xFF) << 8 |
+         static_cast<u32>(255 - row * 5);
+}
+
+std::vector<tools::PackEntry> SavePointThumbnails() {
+  std::vector<tools::PackEntry> entries;
+  for (i32 row = 0; row < kSavePointRows; ++row) {
+    const u32 c = SavePointColour(row);
+    textool::Bytes rows;
+    for (i32 i = 0; i < 16 * 16; ++i) {
+      for (i32 b = 0; b < 4; ++b) rows.push_back(static_cast<u8>(c >> (8 * b)));  // B, G, R, A
+    }
+    const textool::Bytes bmp = textool::BmpFile(16, -16, 32, rows);
+    char name[64];
+    std::snprintf(name, sizeof name, "menu/texture/savepoints/sp_%02d.dds", row);
+    entries.push_back({name, std::string(bmp.begin(), bmp.end())});
+  }
+  return entries;
+}
+
+std::string SavePointCaption(i32 progress) { return "Save point " + std::to_string(progress); }
+
+void AddSavePointCaptions(texttool::TextBankSet& set, u32 offsetsKeyBase, u32 stringsKeyBase) {
+  std::vector<std::string> captions;
+  for (i32 v = 0; v <= kSavePointRows; ++v) captions.push_back(SavePointCaption(v));
+  std::vector<texttool::TextBankSet::Language> languages;
+  for (u32 l = 0; l < 5; ++l) languages.push_back({offsetsKeyBase + l, stringsKeyBase + l, captions});
+  set.AddBank(kSavePointCaptionBank, languages);
 }
 
 }  // namespace menutool
