@@ -12,35 +12,6 @@ namespace save_row_text_test {
 
 std::string Narrow(const MNU_CString& s) { return std::string(s.begin(), s.end()); }
 
-TEST(SaveRowText, IntegerFormatsFromData) {
-  const u32 args[2] = {1, 2};
-  const struct {
-    const char* format;
-    size_t maxChars;
-    std::string expected;
-  } cases[] = {
-      {"%uh %02um", 32, "1h 02m"},
-      {"%d:%i", 32, "1:2"},
-      {"%x %X %o", 32, "1 2 %o"},               // a third conversion has no argument
-      {"%-3u|%3.2u", 32, "1  | 02"},
-      {"%lu %hu", 32, "1 2"},
-      {"100%% %u", 32, "100% 1"},
-      {"%s%n", 32, "%s%n"},                    // never reaches printf
-      {"%s %u %n %u", 32, "%s 1 %n 2"},        // text conversions keep their arguments for the next
-      {"%", 32, "%"},
-      {"%123u", 32, "%123u"},                  // widths of three digits are text
-      {"abc%u", 4, "abc%"},                    // only the first characters count
-      {"0123456789012345678901234567890123456789", 32, "01234567890123456789012345678901"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PCMenu_FormatIntegers(c.format, c.maxChars, args, 2), c.expected) << c.format;
-  }
-  EXPECT_EQ(PCMenu_FormatIntegers(nullptr, 32, args, 2), "");
-  const u32 big[2] = {0xFFFFFFFFu, 0x12345u};
-  EXPECT_EQ(PCMenu_FormatIntegers("%u %d %hu %hhu", 32, big, 2), "4294967295 74565 %hu %hhu");
-  EXPECT_EQ(PCMenu_FormatIntegers("%d %hd", 32, big, 2), "-1 9029");
-}
-
 class SaveTime : public ::testing::Test {
  protected:
   void TearDown() override { APP_gp_LocalSettings = old_; }
@@ -63,6 +34,32 @@ TEST_F(SaveTime, HoursAndMinutesOfThePlayTimeInThePagesFormat) {
 TEST_F(SaveTime, FormatThatNamesOtherConversionsPrintsAsText) {
   Use("[P_SaveGame]\nSaveTime=%s%n\n");
   EXPECT_EQ(Narrow(PCMenu_SaveTimeText("P_SaveGame", 3725)), "%s%n");
+}
+
+// 3725 s: 1 hour and 2 minutes, through formats as the data may give them.
+TEST(SaveTimeFormats, OnlyTwoIntegerConversionsOfTheFirst32Characters) {
+  const struct {
+    const char* format;
+    std::string expected;
+  } cases[] = {
+      {"%d:%i", "1:2"},
+      {"%u %u %u", "1 2 %u"},  // a third conversion has no value
+      {"%-3u|%3u", "1  |  2"},
+      {"100%% %u", "100% 1"},
+      {"%s %u %n %u", "%s 1 %n 2"},  // text conversions leave the values to the next
+      {"%x%", "%x%"},
+      {"0123456789012345678901234567890123%u", "01234567890123456789012345678901"},
+      {"0123456789012345678901234567890%u", "0123456789012345678901234567890%"},
+  };
+  PCLocalSettings* old = APP_gp_LocalSettings;
+  for (const auto& c : cases) {
+    PCLocalSettings settings;
+    const std::string text = std::string("[P_SaveGame]\nSaveTime=") + c.format + "\n";
+    settings.ProcessText(text.data(), static_cast<u32>(text.size()));
+    APP_gp_LocalSettings = &settings;
+    EXPECT_EQ(Narrow(PCMenu_SaveTimeText("P_SaveGame", 3725)), c.expected) << c.format;
+  }
+  APP_gp_LocalSettings = old;
 }
 
 TEST_F(SaveTime, MissingKeyShowsASpace) {

@@ -12,11 +12,10 @@ namespace {
 constexpr float kTextHeight = 16.0f;
 const char* const kPackageNames[3] = {"Common", "MainMenu", "InGameMenu"};
 
-// The templates these pages draw from, in one package: a push button, the
-// list's row (caption, play time, progress) and its scroll arrows.
+// The templates the save lists draw from, in one package: the row
+// (caption, play time, progress) and the scroll arrows.
 void AddTemplates(FrontEndMenus& menus, i32 package) {
   std::vector<TemplateDesc>& t = menus.packages[package].templates;
-  t.push_back({"BUTTON", "T_SaveButton", 25, 0, {Text("Label", kFrontEndFont, "", 0, 0, 160, 24, kTextHeight)}, {}});
   t.push_back({"AREA",
                "T_SaveRow",
                25,
@@ -29,8 +28,8 @@ void AddTemplates(FrontEndMenus& menus, i32 package) {
   t.push_back({"BUTTON", "T_SaveDown", 25, 0, {Text("Arrow", kFrontEndFont, "v", 0, 0, 400, 16, kTextHeight)}, {}});
 }
 
-ElementDesc Button(i32 package, const std::string& name, i16 x, i16 y) {
-  return ButtonInstance(name, {kPackageNames[package], "T_SaveButton"}, "", x, y);
+ElementDesc Button(const std::string& name, i16 x, i16 y) {
+  return ButtonInstance(name, {kPackageNames[0], kCommonButton}, "", x, y);
 }
 
 // The list of saved games: six rows below an up arrow, above a down arrow.
@@ -81,9 +80,9 @@ void AddSavePages(FrontEndMenus& menus) {
   load.elements = {Text("Title", kFrontEndFont, "", 40, 30, 600, 60, kTextHeight),
                    SaveList(1, "SaveLoadList", 40, 90),
                    SavePointImage(),
-                   Button(1, "Load", 40, 400),
-                   Button(1, "Delete", 240, 400),
-                   Button(1, "Back", 440, 400)};
+                   Button("Load", 40, 400),
+                   Button("Delete", 240, 400),
+                   Button("Back", 440, 400)};
   load.elements[3].isDefault = true;
   ChainNeighbors(load.elements, {"SaveLoadList", "Load"});
   menus.Section("P_LoadSavedGame").values = {{"Title", "Load a saved game"},
@@ -97,9 +96,9 @@ void AddSavePages(FrontEndMenus& menus) {
                    SaveList(2, "SaveList", 40, 90),
                    SavePointImage(),
                    Text("SaveGameDesc", kFrontEndFont, "", 440, 250, 600, 330, kTextHeight),
-                   Button(2, "Save", 40, 400),
-                   Button(2, "Delete", 240, 400),
-                   Button(2, "Back", 440, 400)};
+                   Button("Save", 40, 400),
+                   Button("Delete", 240, 400),
+                   Button("Back", 440, 400)};
   save.elements[4].isDefault = true;
   ChainNeighbors(save.elements, {"SaveList", "Save"});
   menus.Section("P_SaveGame").values = {{"Title", "Save the game"},  {"Save", "Save"},
@@ -109,8 +108,8 @@ void AddSavePages(FrontEndMenus& menus) {
 
   TemplateDesc& inGame = menus.AddPage(2, "P_InGameMenu");
   inGame.elements = {Text("Title", kFrontEndFont, "", 240, 100, 400, 130, kTextHeight),
-                     Button(2, "Continue", 240, 180), Button(2, "Options", 240, 220),
-                     Button(2, "MainMenu", 240, 260)};
+                     Button("Continue", 240, 180), Button("Options", 240, 220),
+                     Button("MainMenu", 240, 260)};
   inGame.elements[1].isDefault = true;
   ChainNeighbors(inGame.elements, {"Continue", "Options", "MainMenu"});
   menus.Section("P_InGameMenu").values = {
@@ -118,14 +117,14 @@ void AddSavePages(FrontEndMenus& menus) {
 
   TemplateDesc& over = menus.AddPage(2, "P_GameOver");
   over.elements = {Text("Title", kFrontEndFont, "", 240, 100, 400, 130, kTextHeight),
-                   Button(2, "Retry", 240, 200), Button(2, "Quit", 240, 240)};
+                   Button("Retry", 240, 200), Button("Quit", 240, 240)};
   over.elements[1].isDefault = true;
   ChainNeighbors(over.elements, {"Retry", "Quit"});
   menus.Section("P_GameOver").values = {{"Title", "Game over"}, {"Retry", "Retry"}, {"Quit", "Quit"}};
 
   TemplateDesc& confirm = menus.AddPage(2, "P_SaveConfirmation");
   confirm.elements = {Text("Title", kFrontEndFont, "", 160, 120, 480, 180, kTextHeight),
-                      Button(2, "Yes", 240, 220), Button(2, "No", 240, 260), Button(2, "ReplayVision", 240, 300)};
+                      Button("Yes", 240, 220), Button("No", 240, 260), Button("ReplayVision", 240, 300)};
   confirm.elements[1].isDefault = true;
   ChainNeighbors(confirm.elements, {"Yes", "No", "ReplayVision"});
   menus.Section("P_SaveConfirmation").values = {

@@ -18,78 +18,17 @@
 #include "frontend/profile/profile.h"
 #include "frontend/settings/settings.h"
 #include "menu/mnu/mnu_focusable.h"
+#include "menu/mnu/menu_system.h"
 #include "menu/mnu/mnu_list.h"
 #include "menu/mnu/mnu_page.h"
 #include "menu/mnu/mnu_util.h"
 #include "menu/mnu/mnu_vexa.h"
+#include "platform/crt.h"
 #include "gfx/pcrender/pc_texture_mgr.h"
 
 i32 PCMenu_gi_SaveQuestion = 0;
 
 // --- row texts --------------------------------------------------------------
-
-std::string PCMenu_FormatIntegers(const char* szFormat, size_t maxChars, const u32* args, i32 nArgs) {
-  std::string out;
-  if (szFormat == nullptr) return out;
-  const size_t n = strnlen(szFormat, maxChars);
-  const std::string fmt(szFormat, n);
-  i32 next = 0;
-  size_t i = 0;
-  while (i < n) {
-    if (fmt[i] != '%') {
-      out.push_back(fmt[i++]);
-      continue;
-    }
-    if (i + 1 < n && fmt[i + 1] == '%') {
-      out.push_back('%');
-      i += 2;
-      continue;
-    }
-    // %[flags][width][.precision][h|hh|l|ll]conversion, width and precision
-    // of at most two digits.
-    size_t j = i + 1;
-    std::string spec = "%";
-    while (j < n && std::strchr("-+ 0#", fmt[j]) != nullptr) spec.push_back(fmt[j++]);
-    size_t digits = 0;
-    while (j < n && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) spec.push_back(fmt[j++]), ++digits;
-    bool ok = digits <= 2;
-    if (ok && j < n && fmt[j] == '.') {
-      spec.push_back(fmt[j++]);
-      digits = 0;
-      while (j < n && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) spec.push_back(fmt[j++]), ++digits;
-      ok = digits <= 2;
-    }
-    u32 mask = 0xFFFFFFFFu;
-    if (ok && j < n && fmt[j] == 'h') {
-      mask = 0xFFFFu;
-      if (++j < n && fmt[j] == 'h') mask = 0xFFu, ++j;
-    } else if (ok && j < n && fmt[j] == 'l') {
-      if (++j < n && fmt[j] == 'l') ++j;
-    }
-    const char conv = j < n ? fmt[j] : '\0';
-    if (!ok || conv == '\0' || std::strchr("diuxXo", conv) == nullptr || next >= nArgs) {
-      // Not an integer conversion we can fill: the '%' is plain text.
-      out.push_back('%');
-      ++i;
-      continue;
-    }
-    const u32 value = args[next++] & mask;
-    char buf[160];
-    if (conv == 'd' || conv == 'i') {
-      const i32 signedValue = mask == 0xFFFFFFFFu ? static_cast<i32>(value)
-                              : mask == 0xFFFFu   ? static_cast<i16>(value)
-                                                  : static_cast<i8>(value);
-      spec.push_back('d');
-      std::snprintf(buf, sizeof buf, spec.c_str(), signedValue);
-    } else {
-      spec.push_back(conv);
-      std::snprintf(buf, sizeof buf, spec.c_str(), value);
-    }
-    out += buf;
-    i = j + 1;
-  }
-  return out;
-}
 
 namespace {
 
@@ -116,9 +55,14 @@ MNU_CString PCMenu_SaveCaption(u32 progress) {
 }
 
 MNU_CString PCMenu_SaveTimeText(const char* szSection, u32 playTimeSeconds) {
-  const u32 args[2] = {playTimeSeconds / 3600, (playTimeSeconds / 60) % 60};
-  const std::string text = PCMenu_FormatIntegers(LocalText(szSection, "SaveTime"), 32, args, 2);
-  return Widen(text.c_str(), text.size());
+  // Only the format's first 32 characters are used; its integer
+  // conversions take the hours and minutes, nothing else of it is a format.
+  char format[33];
+  plat::CopyString(format, sizeof format, LocalText(szSection, "SaveTime"));
+  const i32 args[2] = {static_cast<i32>(playTimeSeconds / 3600), static_cast<i32>((playTimeSeconds / 60) % 60)};
+  char text[256];
+  PCMenu_FormatInts(text, sizeof text, format, args, 2);
+  return Widen(text, sizeof text);
 }
 
 MNU_CString PCMenu_SavePercentText(u32 progress) {
@@ -235,6 +179,16 @@ void DeleteThumbnail(SaveListPage& p) {
   delete p.pThumbnail;
   p.pThumbnail = nullptr;
   p.iThumbnailRow = -1;
+}
+
+// The page is left for good: its package may go, and with it the page.
+void Forget(SaveListPage& p) {
+  DeleteThumbnail(p);
+  p.pPage = nullptr;
+  p.pList = nullptr;
+  p.scroll.pList = nullptr;
+  p.scroll.pElement = nullptr;
+  p.scroll.StopAll();
 }
 
 void DeleteCurrentSave(const SaveListPage& p) {
@@ -357,7 +311,7 @@ class LoadPageHandler : public MNU_CPageHandler {
     PCMenuManager* m = Manager();
     if (m == nullptr || g_iLoadQuestion != 0) return false;
     if (!m->m_bLoadRequested) PCHD_FreeSaveList();
-    DeleteThumbnail(g_Load);
+    Forget(g_Load);
     return true;
   }
   bool OnUpdate(MNU_CPage*, float dt) override {
@@ -472,7 +426,7 @@ class SavePageHandler : public MNU_CPageHandler {
     if (m == nullptr || PCMenu_gi_SaveQuestion != 0) return false;
     ENG_gb_Paused = 0;
     if (!m->m_bSaveRequested) PCHD_FreeSaveList();
-    DeleteThumbnail(g_Save);
+    Forget(g_Save);
     return true;
   }
   bool OnUpdate(MNU_CPage*, float dt) override {
@@ -492,19 +446,25 @@ class SavePageHandler : public MNU_CPageHandler {
 
 // --- thumbnail --------------------------------------------------------------
 
-bool OnPage(const SaveListPage& p, MNU_CElement* e) {
-  if (p.pPage == nullptr) return false;
-  for (const auto& element : p.pPage->GetElements()) {
-    if (element.get() == e) return true;
+// The list page among the shown ones that holds the element.
+SaveListPage* PageOf(MNU_CElement* e) {
+  if (MNU_gp_MenuSystem == nullptr) return nullptr;
+  for (const MNU_CPageStack::Entry& entry : MNU_gp_MenuSystem->GetPageStack()->GetEntries()) {
+    for (const auto& element : entry.page->GetElements()) {
+      if (element.get() != e) continue;
+      if (entry.page == g_Load.pPage) return &g_Load;
+      if (entry.page == g_Save.pPage) return &g_Save;
+      return nullptr;
+    }
   }
-  return false;
+  return nullptr;
 }
 
 class SavePointImageHandler : public MNU_CElementHandler {
  public:
   bool PostDraw(MNU_CElement* e) override {
     if (!Named(e, "SPImage")) return false;
-    SaveListPage* p = OnPage(g_Load, e) ? &g_Load : OnPage(g_Save, e) ? &g_Save : nullptr;
+    SaveListPage* p = PageOf(e);
     if (p == nullptr || p->pList == nullptr) return true;
     i32 data = -1;
     if (!CurrentData(*p, &data)) return true;

@@ -18,14 +18,9 @@ u32 PCMenu_SavePointRow(u32 progress);
 // The caption of a progress value (the text bank's string, at most 512
 // characters; empty when the bank or the string is missing).
 MNU_CString PCMenu_SaveCaption(u32 progress);
-// The "Time" cell: the format of the section's "SaveTime" text with the
-// hours and minutes of the play time.
+// The "Time" cell: the section's "SaveTime" text (its first 32 characters)
+// with its integer conversions given the hours and minutes of the play time
+// (PCMenu_FormatInts); any other conversion prints as text.
 MNU_CString PCMenu_SaveTimeText(const char* szSection, u32 playTimeSeconds);
 // The "Pct" cell: the percent of the save-point row of the progress value.
 MNU_CString PCMenu_SavePercentText(u32 progress);
-// A format from data with at most nArgs unsigned integer conversions: only
-// its first maxChars characters are used, "%%" and the integer conversions
-// (flags, width, precision, h/l, then d i u x X o) are substituted here, any
-// other "%" sequence is copied as text. The format never reaches printf's
-// own handling of its arguments.
-std::string PCMenu_FormatIntegers(const char* szFormat, size_t maxChars, const u32* args, i32 nArgs);
