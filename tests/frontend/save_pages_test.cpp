@@ -272,6 +272,43 @@ TEST_F(SavePages, DeletingOnTheSavePageRebuildsTheList) {
   EXPECT_FALSE(Enabled("Delete"));
 }
 
+// Holding the down key on the save list: one row at once, the next after
+// 0.4 s, then one every 0.15 s; each new row sounds and changes the
+// description and "Delete".
+TEST_F(SavePages, HoldingDownScrollsTheSaveList) {
+  for (i32 i = 0; i < 8; ++i) WriteSave("Save" + std::to_string(i) + ".SAV", Game(5, 0, {2024, 1, 1, 1, 0, 0, 0, 0}));
+  PCHD_SetSaveInfo(3);
+  Push(PCMENU_SAVE_GAME);
+  Key(38);  // from "Save" up to the list
+  ASSERT_EQ(Focused(), "SaveList");
+  calls_.Clear();
+  KeyDown(40);
+  MNU_CList* list = List("SaveList");
+  EXPECT_EQ(list->m_iCurrentItem, 1);
+  Frame(0.02f);
+  EXPECT_EQ(TextOf("SaveGameDesc"), " ");
+  EXPECT_TRUE(Enabled("Delete"));
+  Frames(18, 0.02f);  // 0.38 s held
+  EXPECT_EQ(list->m_iCurrentItem, 1);
+  Frames(2, 0.02f);
+  EXPECT_EQ(list->m_iCurrentItem, 2);
+  Frames(8, 0.02f);
+  EXPECT_EQ(list->m_iCurrentItem, 3);
+  KeyUp(40);
+  Frames(30, 0.02f);
+  EXPECT_EQ(list->m_iCurrentItem, 3);
+  EXPECT_EQ(calls_.Named("PCMenu_PlaySound 0").size(), 3u);
+  KeyDown(38);
+  KeyUp(38);
+  KeyDown(38);
+  KeyUp(38);
+  KeyDown(38);
+  KeyUp(38);
+  Frame(0.02f);
+  EXPECT_EQ(list->m_iCurrentItem, 0);
+  EXPECT_FALSE(Enabled("Delete"));
+}
+
 // The thumbnail of the current row's save point, drawn over "SPImage"
 // (440, 120)-(600, 240) with the middle three quarters of the picture.
 TEST_F(SavePages, ProgressOneAndTwoShowTheThumbnailOfRowOne) {
