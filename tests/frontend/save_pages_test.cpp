@@ -272,6 +272,40 @@ TEST_F(SavePages, DeletingOnTheSavePageRebuildsTheList) {
   EXPECT_FALSE(Enabled("Delete"));
 }
 
+// A left double click over a row acts as "Load" or "Save" on the row the
+// click made current; elsewhere on the list it does nothing.
+TEST_F(SavePages, DoubleClickOnARow) {
+  WriteSave("Save0.SAV", Game(5, 0, {2024, 1, 1, 1, 0, 0, 0, 0}));
+  WriteSave("Save1.SAV", Game(6, 0, {2024, 1, 1, 2, 0, 0, 0, 0}));
+  auto doubleClick = [&](i16 x, i16 y, i32 button) {
+    MouseMove(x, y);
+    MouseDown(x, y);
+    MouseUp(x, y);
+    MNU_CMouseButtonEvent e;
+    e.button = button;
+    e.position = {x, y};
+    Stack().OnMouseDoubleClick(e);
+  };
+  // Rows start below the 16-unit arrow at y 90 and are 24 units high.
+  const i16 row1 = 90 + 16 + 24 + 12, below = 90 + 16 + 6 * 24 + 4;
+  Push(PCMENU_LOAD_SAVED_GAME);
+  doubleClick(100, below, 1);  // the down arrow
+  doubleClick(100, row1, 2);   // the right button
+  EXPECT_EQ(TopName(), "P_LoadSavedGame");
+  EXPECT_EQ(List("SaveLoadList")->m_iCurrentItem, 1);
+  doubleClick(100, row1, 1);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"PCMenu_SendLoadGame 0"}));
+  EXPECT_TRUE(PageNames().empty());
+
+  calls_.Clear();
+  Push(PCMENU_SAVE_GAME);
+  doubleClick(100, row1, 1);
+  ASSERT_EQ(TopName(), "P_MessageBoxYN");
+  EXPECT_EQ(Manager().m_sMessageKey, "SaveOverwriteConfirm");
+  Click("Yes");
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"PCMenu_SendSaveGame 1"}));
+}
+
 // Holding the down key on the save list: one row at once, the next after
 // 0.4 s, then one every 0.15 s; each new row sounds and changes the
 // description and "Delete".
