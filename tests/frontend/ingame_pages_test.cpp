@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "ai/ai_pending_calls.h"
 #include "engine/eng/eng.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "menu/mnu/mnu_page.h"
@@ -20,24 +19,21 @@ class InGamePages : public fetest::FrontEndMenus {
   void SetUp() override {
     FrontEndMenus::SetUp();
     ENG_gb_Paused = 1;
-    calls_.Clear();
+    TakeCalls();
   }
   void TearDown() override {
     FrontEndMenus::TearDown();
     ENG_gb_Paused = 0;
   }
   void Push(i32 page) { Manager().PushPage({page, false, true}); }
-  // What the pages told the scripts and the in-game interface, and the
-  // sounds of the quit question (the click and rollover sounds left out).
+  // What the pages told the scripts since the last Clear.
   std::vector<std::string> Told() {
-    std::vector<std::string> out;
-    for (const std::string& c : calls_.calls) {
-      if (c.rfind("PCMenu_Send", 0) == 0 || c.rfind("PCMenu_SetSystemResult", 0) == 0 ||
-          c == "PCMenu_PlaySound 2" || c == "PCMenu_PlaySound 3") {
-        out.push_back(c);
-      }
-    }
-    return out;
+    for (std::string& c : TakeCalls()) told_.push_back(std::move(c));
+    return told_;
+  }
+  void Clear() {
+    TakeCalls();
+    told_.clear();
   }
   // The in-game menu over the game, its quit question answered Yes.
   void QuitOverTheGame() {
@@ -50,25 +46,24 @@ class InGamePages : public fetest::FrontEndMenus {
     Click("Yes");
   }
 
-  aitest::PendingCalls calls_;
+  std::vector<std::string> told_;
 };
 
 TEST_F(InGamePages, ClicksDuringTheQuitCountdownDoNothing) {
   QuitOverTheGame();
   ASSERT_EQ(PageNames(), (std::vector<std::string>{"P_InGameMenu"}));
-  EXPECT_EQ(Told(), (std::vector<std::string>{"PCMenu_PlaySound 3", "PCMenu_PlaySound 2"}));
+  EXPECT_TRUE(Told().empty());
   for (const char* name : {"Continue", "Options", "MainMenu"}) Click(name);
   Key(27);
   EXPECT_EQ(PageNames(), (std::vector<std::string>{"P_InGameMenu"}));
   EXPECT_EQ(Manager().m_bResume, 0);
   Frames(9, 0.1f);
   EXPECT_EQ(PageNames(), (std::vector<std::string>{"P_InGameMenu"}));
-  EXPECT_EQ(Told().size(), 2u);
+  EXPECT_TRUE(Told().empty());
   // One second after Yes: back to the game's own way to the main menu.
   Frames(2, 0.1f);
   EXPECT_TRUE(PageNames().empty());
-  EXPECT_EQ(Told(), (std::vector<std::string>{"PCMenu_PlaySound 3", "PCMenu_PlaySound 2",
-                                              "PCMenu_SendQuitToMainMenu 0"}));
+  EXPECT_EQ(Told(), (std::vector<std::string>{"PCMenu_SendQuitToMainMenu"}));
   EXPECT_EQ(Manager().m_bResume, 1);
   EXPECT_EQ(Manager().m_apPackages[2], nullptr);  // released by the frame's pass
   // The countdown is over: the menu works again when shown next.
@@ -86,12 +81,12 @@ TEST_F(InGamePages, TheQuitQuestionAnswered) {
     std::vector<std::string> pages;
     std::vector<std::string> told;
   } cases[] = {
-      {"No", 1, {"P_InGameMenu"}, {"PCMenu_PlaySound 3"}},
-      {"Yes", 0, {}, {"PCMenu_PlaySound 3", "PCMenu_SendQuitToMainMenu 0"}},
+      {"No", 1, {"P_InGameMenu"}, {}},
+      {"Yes", 0, {}, {"PCMenu_SendQuitToMainMenu"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    calls_.Clear();
+    Clear();
     Manager().m_bOverGame = c.overGame;
     Manager().m_bResume = 0;
     Push(PCMENU_IN_GAME_MENU);
@@ -99,6 +94,7 @@ TEST_F(InGamePages, TheQuitQuestionAnswered) {
     Click(c.answer);
     EXPECT_EQ(PageNames(), c.pages);
     EXPECT_EQ(Told(), c.told);
+    EXPECT_EQ(Manager().m_iMessageAnswer, PCMENU_ANSWER_NONE);
     EXPECT_EQ(Manager().m_bResume, 0);
     Frames(15, 0.1f);  // no countdown runs
     EXPECT_EQ(Told(), c.told);
@@ -137,12 +133,17 @@ TEST_F(InGamePages, QuitFromGameOverAsksFirst) {
   Click("No");
   EXPECT_EQ(PageNames(), (std::vector<std::string>{"P_GameOver"}));
   EXPECT_EQ(ENG_gb_Paused, 1);
+  EXPECT_EQ(Manager().m_iMessageAnswer, PCMENU_ANSWER_NONE);
+  // Another question over the page, answered Yes, is not the quit question.
+  Manager().ShowMessageBox(PCMENU_BOX_YN, "SaveAbortConfirm", PCMENU_DEFAULT_NO);
+  Click("Yes");
+  EXPECT_EQ(PageNames(), (std::vector<std::string>{"P_GameOver"}));
+  Manager().m_iMessageAnswer = PCMENU_ANSWER_NONE;
   Click("Quit");
   Click("Yes");
   EXPECT_TRUE(PageNames().empty());
   EXPECT_EQ(ENG_gb_Paused, 0);
-  EXPECT_EQ(Told(), (std::vector<std::string>{"PCMenu_PlaySound 3", "PCMenu_PlaySound 3", "PCMenu_PlaySound 2",
-                                              "PCMenu_SendQuitToMainMenu 0"}));
+  EXPECT_EQ(Told(), (std::vector<std::string>{"PCMenu_SendQuitToMainMenu"}));
 }
 
 // The save confirmation, opened for an in-game question box with all three
@@ -152,21 +153,21 @@ TEST_F(InGamePages, TheSaveConfirmationAnswersTheScripts) {
     const char* what;
     u8 fromSystemBox;
     std::vector<const char*> clicks;
-    std::vector<std::string> told;
+    i32 result;  // the in-game box's result, 0 while the page stays
     bool overGame;
   } cases[] = {
-      {"yes", 0, {"Yes"}, {"PCMenu_SetSystemResult 1"}, true},
-      {"no with three texts", 1, {"No"}, {"PCMenu_SetSystemResult 2"}, false},
-      {"no with fewer texts, then yes", 0, {"No", "Yes"}, {"PCMenu_SetSystemResult 2"}, false},
-      {"no with fewer texts, then no", 0, {"No", "No"}, {}, true},
-      {"replay the vision", 1, {"ReplayVision"}, {"PCMenu_SetSystemResult 3"}, false},
+      {"yes", 0, {"Yes"}, 1, true},
+      {"no with three texts", 1, {"No"}, 2, false},
+      {"no with fewer texts, then yes", 0, {"No", "Yes"}, 2, false},
+      {"no with fewer texts, then no", 0, {"No", "No"}, 0, true},
+      {"replay the vision", 1, {"ReplayVision"}, 3, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    calls_.Clear();
     ENG_gb_Paused = 1;
     Manager().m_bOverGame = 0;
     Manager().m_bReleaseInGame = 0;
+    Manager().m_iSystemResult = 0;
     Manager().m_bSaveFromSystemBox = c.fromSystemBox;
     Push(PCMENU_SAVE_CONFIRMATION);
     EXPECT_EQ(Manager().m_bOverGame, 1);
@@ -176,15 +177,16 @@ TEST_F(InGamePages, TheSaveConfirmationAnswersTheScripts) {
       ASSERT_EQ(TopName(), "P_MessageBoxYN");
       EXPECT_EQ(Manager().m_sMessageKey, "SaveAbortConfirm");
       EXPECT_EQ(Focused(), "No");
-      EXPECT_TRUE(Told().empty());
+      EXPECT_EQ(Manager().m_iSystemResult, 0);
       Click(c.clicks[1]);
+      EXPECT_EQ(Manager().m_iMessageAnswer, PCMENU_ANSWER_NONE);  // taken
     }
-    EXPECT_EQ(Told(), c.told);
-    EXPECT_EQ(PageNames().empty(), !c.told.empty());
+    EXPECT_EQ(Manager().m_iSystemResult, c.result);
+    EXPECT_EQ(PageNames().empty(), c.result != 0);
     EXPECT_EQ(Manager().m_bOverGame, c.overGame ? 1 : 0);
-    EXPECT_EQ(ENG_gb_Paused, c.told.empty() ? 1 : 0);
-    const bool released = c.told == std::vector<std::string>{"PCMenu_SetSystemResult 2"};
-    EXPECT_EQ(Manager().m_bReleaseInGame, released ? 1 : 0);
+    EXPECT_EQ(ENG_gb_Paused, c.result == 0 ? 1 : 0);
+    EXPECT_EQ(Manager().m_bReleaseInGame, c.result == 2 ? 1 : 0);
+    EXPECT_TRUE(Told().empty());
     Manager().PopAllPages();
   }
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "ai/ai_pending_calls.h"
 #include "app/app.h"
 #include "base/clock/engine_clock.h"
 #include "engine/eng/eng.h"
@@ -68,7 +67,7 @@ class SavePages : public fetest::FrontEndMenus {
     g_screenW = 640;
     g_screenH = 480;
     MNU_gst_HostDriver = {&Record, [] { return g_screenW; }, [] { return g_screenH; }};
-    calls_.Clear();
+    ClearMessages();
     TakeLog();
   }
   void TearDown() override {
@@ -106,39 +105,53 @@ class SavePages : public fetest::FrontEndMenus {
     const i32 c = l->GetColumnIndex(column);
     return fetest::Narrow(l->m_Items.at(row).m_Columns.at(c).text);
   }
-  // The calls to the scripts (messages) made so far.
+  // The messages the scripts got since the last ClearMessages.
   std::vector<std::string> Messages() {
-    std::vector<std::string> out;
-    for (const std::string& c : calls_.calls) {
-      if (c.rfind("PCMenu_Send", 0) == 0) out.push_back(c);
-    }
-    return out;
+    for (std::string& c : TakeCalls()) told_.push_back(std::move(c));
+    return told_;
+  }
+  void ClearMessages() {
+    TakeCalls();
+    told_.clear();
   }
   size_t Thumbnails(const char* file) { return PCTextureMgr::Get().m_NamedTextures.count(file); }
 
   fetest::ChunkRecorder settings_;
-  aitest::PendingCalls calls_;
+  std::vector<std::string> told_;
 };
 
 using Day = std::array<u16, 8>;  // year, month, day of week, day, hour, minute, second, ms
 
 TEST_F(SavePages, TheLoadPageListsTheSavesNewestFirstWithTheirTimeAndProgress) {
-  WriteSave("Save0.SAV", Game(10, 60, {2024, 5, 5, 3, 9, 0, 0, 0}));
-  WriteSave("Save1.SAV", Game(11, 3725, {2024, 6, 6, 1, 9, 0, 0, 0}));
-  WriteSave("Save2.SAV", Game(12, 0, {2023, 12, 0, 31, 23, 59, 59, 999}));
-  // Two of one minute, told apart by their seconds (the day of the week and
-  // the milliseconds say otherwise).
-  WriteSave("Save3.SAV", Game(13, 0, {2024, 6, 0, 1, 10, 30, 5, 900}));
-  WriteSave("Save4.SAV", Game(14, 0, {2024, 6, 6, 1, 10, 30, 40, 100}));
-  Push(PCMENU_LOAD_SAVED_GAME);
-  ASSERT_EQ(TopName(), "P_LoadSavedGame");
-  EXPECT_EQ(RowProgress("SaveLoadList"), (std::vector<i32>{14, 13, 11, 10, 12}));
-  EXPECT_EQ(List("SaveLoadList")->m_iCurrentItem, 0);
-  // 3725 s: 1 hour and 2 minutes in the page's "%uh %02um".
-  EXPECT_EQ(Cell("SaveLoadList", 2, "Time"), "1h 02m");
-  EXPECT_EQ(Cell("SaveLoadList", 3, "Time"), "0h 01m");
-  EXPECT_EQ(Cell("SaveLoadList", 2, "Pct"), "24%");  // progress 11: row 10
-  EXPECT_EQ(Cell("SaveLoadList", 4, "Pct"), "28%");  // progress 12: row 11
+  const std::vector<fetool::SaveGame> saves = {
+      Game(10, 60, {2024, 5, 5, 3, 9, 0, 0, 0}),
+      Game(11, 3725, {2024, 6, 6, 1, 9, 0, 0, 0}),
+      Game(12, 0, {2023, 12, 0, 31, 23, 59, 59, 999}),
+      // Two of one minute, told apart by their seconds (the day of the week
+      // and the milliseconds say otherwise).
+      Game(13, 0, {2024, 6, 0, 1, 10, 30, 5, 900}),
+      Game(14, 0, {2024, 6, 6, 1, 10, 30, 40, 100}),
+  };
+  // Whatever order the files come in.
+  for (size_t first = 0; first < saves.size(); ++first) {
+    SCOPED_TRACE(first);
+    for (size_t i = 0; i < saves.size(); ++i) {
+      WriteSave("Save" + std::to_string(i) + ".SAV", saves[(first + i) % saves.size()]);
+    }
+    PCHD_SetLastResult(3, 2);  // a failed load before
+    Push(PCMENU_LOAD_SAVED_GAME);
+    ASSERT_EQ(TopName(), "P_LoadSavedGame");
+    EXPECT_EQ(PCHD_GetLastResult(3), 0);
+    EXPECT_EQ(RowProgress("SaveLoadList"), (std::vector<i32>{14, 13, 11, 10, 12}));
+    EXPECT_EQ(List("SaveLoadList")->m_iCurrentItem, 0);
+    // 3725 s: 1 hour and 2 minutes in the page's "%uh %02um".
+    EXPECT_EQ(Cell("SaveLoadList", 2, "Time"), "1h 02m");
+    EXPECT_EQ(Cell("SaveLoadList", 3, "Time"), "0h 01m");
+    EXPECT_EQ(Cell("SaveLoadList", 2, "Pct"), "24%");  // progress 11: row 10
+    EXPECT_EQ(Cell("SaveLoadList", 4, "Pct"), "28%");  // progress 12: row 11
+    Click("Back");
+    ASSERT_TRUE(PageNames().empty());
+  }
 }
 
 TEST_F(SavePages, OneSaveListsAsItIs) {
@@ -190,6 +203,7 @@ TEST_F(SavePages, TheSavePageOpensWithTheEmptySlotAboveTheSaves) {
   WriteSave("Save0.SAV", Game(5, 0, {2024, 1, 1, 1, 0, 0, 0, 0}));
   PCHD_SetSaveInfo(7);
   TIM_SetPlayTime(2 * 3600 + 5 * 60 + 59);
+  PCHD_SetLastResult(0, 1);
   Push(PCMENU_SAVE_GAME);
   ASSERT_EQ(TopName(), "P_SaveGame");
   EXPECT_EQ(Manager().m_bOverGame, 1);
@@ -199,7 +213,13 @@ TEST_F(SavePages, TheSavePageOpensWithTheEmptySlotAboveTheSaves) {
   EXPECT_EQ(Cell("SaveList", 0, "Pct"), "14%");  // progress 7: row 6
   // "Delete" follows the current row: never on the empty slot.
   EXPECT_FALSE(Enabled("Delete"));
+  EXPECT_EQ(PCHD_GetLastResult(0), 0);
+  // Activating the list follows its row at once.
   List("SaveList")->m_iCurrentItem = 1;
+  Key(38);  // from "Save" up to the list
+  ASSERT_EQ(Focused(), "SaveList");
+  Key(13);
+  EXPECT_TRUE(Enabled("Delete"));
   Frame(0.02f);
   EXPECT_TRUE(Enabled("Delete"));
   EXPECT_EQ(TextOf("SaveGameDesc"), " ");
@@ -223,7 +243,7 @@ TEST_F(SavePages, TheEmptySlotSavesAtOnceAnotherRowOnlyAfterYes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
-    calls_.Clear();
+    ClearMessages();
     Manager().m_bSaveRequested = 0;
     ENG_gb_Paused = 1;
     Push(PCMENU_SAVE_GAME);
@@ -252,7 +272,8 @@ TEST_F(SavePages, TheEmptySlotSavesAtOnceAnotherRowOnlyAfterYes) {
 TEST_F(SavePages, BackOnTheSavePageResumesAndTellsTheScripts) {
   Push(PCMENU_SAVE_GAME);
   Click("Back");
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"PCMenu_SendSaveBack"}));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("PCMenu_SendSaveBack ", 0), 0u);  // with the kept page index
   EXPECT_TRUE(PageNames().empty());
   EXPECT_EQ(ENG_gb_Paused, 0);
 }
@@ -297,7 +318,7 @@ TEST_F(SavePages, DoubleClickOnARow) {
   EXPECT_EQ(Messages(), (std::vector<std::string>{"PCMenu_SendLoadGame 0"}));
   EXPECT_TRUE(PageNames().empty());
 
-  calls_.Clear();
+  ClearMessages();
   Push(PCMENU_SAVE_GAME);
   doubleClick(100, row1, 1);
   ASSERT_EQ(TopName(), "P_MessageBoxYN");
@@ -315,7 +336,6 @@ TEST_F(SavePages, HoldingDownScrollsTheSaveList) {
   Push(PCMENU_SAVE_GAME);
   Key(38);  // from "Save" up to the list
   ASSERT_EQ(Focused(), "SaveList");
-  calls_.Clear();
   KeyDown(40);
   MNU_CList* list = List("SaveList");
   EXPECT_EQ(list->m_iCurrentItem, 1);
@@ -331,7 +351,6 @@ TEST_F(SavePages, HoldingDownScrollsTheSaveList) {
   KeyUp(40);
   Frames(30, 0.02f);
   EXPECT_EQ(list->m_iCurrentItem, 3);
-  EXPECT_EQ(calls_.Named("PCMenu_PlaySound 0").size(), 3u);
   KeyDown(38);
   KeyUp(38);
   KeyDown(38);
