@@ -9,6 +9,8 @@
 #include "base/big_fixture.h"
 #include "base/clock/engine_clock.h"
 #include "demo/demo_tree.h"
+#include "frontend/menu/pc_save_pages.h"
+#include "menu/frontend_menus.h"
 #include "effects/gfx/gfx_beam.h"
 #include "effects/gfx/gfx_effect.h"
 #include "engine/ani/ani.h"
@@ -212,6 +214,17 @@ TEST_F(DemoWorld, TheEyesScriptMakesARedBeamAcrossTheSky) {
     if (beams) break;
   }
   EXPECT_EQ(beams, 1);
+}
+
+// The demo world's text list brings the save-point captions that the save
+// pages show beside each saved game.
+TEST_F(DemoWorld, TheWorldBringsTheSavePointCaptions) {
+  ASSERT_NE(Start(), nullptr);
+  for (const u32 progress : {0u, 1u, 2u, 42u}) {
+    const MNU_CString caption = PCMenu_SaveCaption(progress);
+    EXPECT_EQ(std::string(caption.begin(), caption.end()), menutool::SavePointCaption(static_cast<i32>(progress)));
+  }
+  EXPECT_TRUE(PCMenu_SaveCaption(43).empty());  // no such string
 }
 
 }  // namespace

@@ -896,7 +896,12 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd) {
   w.objectCount = 15;
   w.name = "Demo";
   w.objectListKey = kObjects;
+  w.textKey = kDemoTextList;
   b.AddFile(kDemoWorld, worldtool::Wow(w));
+  texttool::TextBankSet texts;
+  menutool::AddSavePointCaptions(texts, kDemoTextOffsets, kDemoTextStrings);
+  texts.AddList(kDemoTextList, {{menutool::kSavePointCaptionBank}});
+  texts.AddTo(b);
   b.AddFile(kObjects, worldtool::KeyList({kDemoHero, kProp, kDemoLight, rig.owner, kDemoFloor, kDemoFaller,
                                           kDemoEmitter, kDemoGate, kDemoCamera, kDemoCaption, kDemoRigSkin,
                                           kDemoTarvek, kDemoBlock, kDemoBanner, kDemoSoundSet}));

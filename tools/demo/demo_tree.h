@@ -101,6 +101,10 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoRigFiles();
 // hero's script makes the hero the main actor. Near the gate the second list
 // loads in the background; through it the hero enters the far world.
 constexpr u32 kDemoWorldList2 = 0x3E000002u;
+// The demo world's text banks: the save-point captions the save pages show.
+constexpr u32 kDemoTextList = 0x3E000010u;
+constexpr u32 kDemoTextOffsets = 0x3E000020u;  // one key per language from here
+constexpr u32 kDemoTextStrings = 0x3E000030u;
 constexpr u32 kDemoWorld2 = 0x3A000004u;
 constexpr u32 kDemoWorld2Objects = 0x3A000005u;
 constexpr u32 kDemoGate = 0x3C000007u;

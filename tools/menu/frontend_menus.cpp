@@ -45,6 +45,7 @@ std::vector<tools::PackEntry> FrontEndMenuEntries(const FrontEndMenus& menus) {
   std::string font = std::string("menu/fonts/") + kFrontEndFont + ".tvf";
   for (char& c : font) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   entries.push_back({font, WriteTvf(DemoFont(kFrontEndFont))});
+  for (tools::PackEntry& e : SavePointThumbnails()) entries.push_back(std::move(e));
   return entries;
 }
 

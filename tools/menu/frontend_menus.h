@@ -9,6 +9,7 @@
 #include "datapack/datapack_writer.h"
 #include "frontend/frontend_writer.h"
 #include "menu/package_writer.h"
+#include "text/text_writer.h"
 
 namespace menutool {
 
@@ -55,5 +56,17 @@ std::vector<tools::PackEntry> FrontEndMenuEntries();
 std::vector<tools::PackEntry> FrontEndMenuEntries(const FrontEndMenus& menus);
 // The local texts of every front-end page and message.
 std::vector<fetool::LocalSection> FrontEndTexts();
+
+// The save pages' thumbnails "menu/texture/savepoints/sp_NN.dds", one per
+// save-point row, each a 16 x 16 picture of one colour (SavePointColour) in
+// a format the texture manager reads.
+constexpr i32 kSavePointRows = 42;
+u32 SavePointColour(i32 row);  // 0xAARRGGBB
+std::vector<tools::PackEntry> SavePointThumbnails();
+// The text bank of the save-point captions, indexed by progress value
+// (0 to kSavePointRows), one language record per language.
+constexpr u32 kSavePointCaptionBank = 0x0B004F7Du;
+std::string SavePointCaption(i32 progress);
+void AddSavePointCaptions(texttool::TextBankSet& set, u32 offsetsKeyBase, u32 stringsKeyBase);
 
 }  // namespace menutool

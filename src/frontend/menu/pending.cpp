@@ -18,14 +18,3 @@ void* PCMenu_NewVideoElementHandler() { return nullptr; }
 void* PCMenu_NewVideoPageHandler() { return nullptr; }
 void* PCMenu_NewAdvancedVideoElementHandler() { return nullptr; }
 void* PCMenu_NewAdvancedVideoPageHandler() { return nullptr; }
-void* PCMenu_NewLoadListElementHandler() { return nullptr; }
-void* PCMenu_NewLoadPageHandler() { return nullptr; }
-void* PCMenu_NewSaveListElementHandler() { return nullptr; }
-void* PCMenu_NewSavePageHandler() { return nullptr; }
-void* PCMenu_NewSavePointImageHandler() { return nullptr; }
-void* PCMenu_NewInGameElementHandler() { return nullptr; }
-void* PCMenu_NewInGamePageHandler() { return nullptr; }
-void* PCMenu_NewGameOverElementHandler() { return nullptr; }
-void* PCMenu_NewGameOverPageHandler() { return nullptr; }
-void* PCMenu_NewSaveConfirmationElementHandler() { return nullptr; }
-void* PCMenu_NewSaveConfirmationPageHandler() { return nullptr; }
