@@ -109,16 +109,6 @@ void* PCMenu_NewProfileMenuElementHandler() { return nullptr; }
 void* PCMenu_NewProfileMenuPageHandler() { return nullptr; }
 void* PCMenu_NewCreateProfileElementHandler() { return nullptr; }
 void* PCMenu_NewCreateProfilePageHandler() { return nullptr; }
-void* PCMenu_NewSoundElementHandler() { return nullptr; }
-void* PCMenu_NewSoundPageHandler() { return nullptr; }
-void* PCMenu_NewGameOptionsElementHandler() { return nullptr; }
-void* PCMenu_NewGameOptionsPageHandler() { return nullptr; }
-void* PCMenu_NewControlsElementHandler() { return nullptr; }
-void* PCMenu_NewControlsPageHandler() { return nullptr; }
-void* PCMenu_NewVideoElementHandler() { return nullptr; }
-void* PCMenu_NewVideoPageHandler() { return nullptr; }
-void* PCMenu_NewAdvancedVideoElementHandler() { return nullptr; }
-void* PCMenu_NewAdvancedVideoPageHandler() { return nullptr; }
 void* PCMenu_NewLoadListElementHandler() { return nullptr; }
 void* PCMenu_NewLoadPageHandler() { return nullptr; }
 void* PCMenu_NewSaveListElementHandler() { return nullptr; }
