@@ -149,14 +149,14 @@ void ControlsPage(FrontEndMenus& menus) {
   b.Image("BlackRectangle3", 440, 60, 600, 320);
   b.Button("Keyboard", 60, 50);
   b.Button("Gamepad", 200, 50);
-  b.Button("ActionUp", 580, 90);
+  b.Button("ActionUp", 510, 90);
   for (i16 r = 1; r <= 6; ++r) {
     const i16 y = static_cast<i16>(90 + 36 * (r - 1));
     b.Label("Action_" + std::to_string(r), 40, y, 180);
     b.Check("Key_" + std::to_string(r) + "_1", 240, y);
     b.Check("Key_" + std::to_string(r) + "_2", 400, y);
   }
-  b.Button("ActionDown", 580, 270);
+  b.Button("ActionDown", 510, 270);
   b.Slider("MouseSlider", 100, 200, 320);
   b.Label("MouseVal", 440, 320, 80);
   b.Check("FLNormal", 200, 350);
@@ -205,8 +205,8 @@ void VideoPages(FrontEndMenus& menus) {
     b.Label("Title", 40, 20);
     b.Button("Basic", 60, 50);
     b.Button("Effects", 200, 50);
-    b.Button("ShmueButton", 60, 50);
-    b.Button("ShmueButton2", 200, 50);
+    b.Button("ShmueButton", 340, 50);
+    b.Button("ShmueButton2", 480, 50);
     for (i16 item = 1; item <= 4; ++item) {
       const i16 y = static_cast<i16>(100 + 40 * (item - 1));
       b.Label("Item" + std::to_string(item) + "_Label", 40, y, 150);
