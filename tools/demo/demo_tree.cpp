@@ -4,6 +4,7 @@
 
 #include "datapack/datapack_writer.h"
 #include "menu/demo_menu.h"
+#include "menu/frontend_menus.h"
 #include "packfiles/package_writer.h"
 
 #include <algorithm>
@@ -932,9 +933,13 @@ u16 g_padVendor = 0, g_padProduct = 0;
 // pad when one is named.
 std::string DataPack() {
   // The local texts end with the demo menu page's section.
-  const std::string texts = fetool::DemoLocalSettings() + fetool::LocalSettingsText({menutool::DemoMenuTexts()});
+  std::vector<fetool::LocalSection> sections = menutool::FrontEndTexts();
+  sections.push_back(menutool::DemoMenuTexts());
+  const std::string texts = fetool::DemoLocalSettings() + fetool::LocalSettingsText(sections);
   std::vector<PackEntry> files = {{"jix4pclocal.dat", texts}};
   for (PackEntry& e : menutool::DemoMenuEntries()) files.push_back(std::move(e));
+  // The front end's three packages: the engine loads two of them at start.
+  for (PackEntry& e : menutool::FrontEndMenuEntries()) files.push_back(std::move(e));
   if (g_padVendor || g_padProduct) files.push_back({"gamepads.dat", GamepadsFile({DemoPad(g_padVendor, g_padProduct)})});
   return BuildDataPack(files);
 }

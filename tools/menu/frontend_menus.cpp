@@ -33,8 +33,9 @@ FrontEndMenus FrontEndMenuDescs() {
   return menus;
 }
 
-std::vector<tools::PackEntry> FrontEndMenuEntries() {
-  const FrontEndMenus menus = FrontEndMenuDescs();
+std::vector<tools::PackEntry> FrontEndMenuEntries() { return FrontEndMenuEntries(FrontEndMenuDescs()); }
+
+std::vector<tools::PackEntry> FrontEndMenuEntries(const FrontEndMenus& menus) {
   std::vector<tools::PackEntry> entries;
   for (i32 i = 0; i < 3; ++i) {
     std::string file = std::string("menu/") + kFrontEndFiles[i];

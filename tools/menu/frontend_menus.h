@@ -16,6 +16,11 @@ namespace menutool {
 constexpr const char* kFrontEndFiles[3] = {"JIX4Common.TVP", "JIX4MainMenu.TVP", "JIX4InGameMenu.TVP"};
 // The font every front-end text uses.
 constexpr const char* kFrontEndFont = "FrontEnd";
+// In package 0 ("Common"): the button template every front-end button links
+// to (its text "Label" shows the instance's label), and a material without a
+// texture.
+constexpr const char* kCommonButton = "Button";
+constexpr const char* kCommonBlack = "Black";
 
 struct FrontEndMenus {
   PackageDesc packages[3];
@@ -35,6 +40,8 @@ void AddSavePages(FrontEndMenus& menus);     // load and save pages, in-game men
 FrontEndMenus FrontEndMenuDescs();
 // The three packages, their font and textures under their data pack names.
 std::vector<tools::PackEntry> FrontEndMenuEntries();
+// The same for packages described (or changed) by the caller.
+std::vector<tools::PackEntry> FrontEndMenuEntries(const FrontEndMenus& menus);
 // The local texts of every front-end page and message.
 std::vector<fetool::LocalSection> FrontEndTexts();
 

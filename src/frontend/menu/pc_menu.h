@@ -49,6 +49,13 @@ void PCMenu_SetDefaultButton(const char* szName);
 void PCMenu_SetText(const char* szName, const wchar_t* wszText);
 void PCMenu_SetLabel(const char* szName, const wchar_t* wszLabel);
 
+// Formats a text from the data files that holds integer conversions ("%d",
+// "%i", "%u" with flags and a width): the conversions take the values in
+// order, "%%" gives "%", and everything else (a conversion past the last
+// value or of any other kind included) is copied as text. The output is cut
+// to size - 1 characters.
+void PCMenu_FormatInts(char* out, u32 size, const char* format, const i32* values, i32 count);
+
 // Hold-to-scroll of a list page (load page, profile menu, save page): each
 // page keeps one of these for its list element and forwards the calls.
 struct PCMenu_ListScroll {

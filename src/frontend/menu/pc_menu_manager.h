@@ -117,6 +117,18 @@ class PCMenuManager {
   i32 m_iSystemState = 0;
   i32 m_iSystemResult = 0;
   u8 m_bSaveFromSystemBox = 0;
+
+  // The handlers AttachHandlers made, owned here: freed when their page's
+  // package is released, and at the end.
+  struct OwnedHandler {
+    MNU_CPage* page;
+    i32 kind;
+    void* handler;
+  };
+  std::vector<OwnedHandler> m_OwnedHandlers;
+
+ private:
+  void ReleasePackage(i32 index);
 };
 
 // The single manager (created at engine start, null before and after).
