@@ -9,13 +9,12 @@ namespace menutool {
 namespace {
 
 constexpr const char* kPackage = "Common";
-// The templates these pages draw their buttons, check boxes and sliders with.
-constexpr const char* kButton = "OptionButton";
+// The templates these pages draw their check boxes and sliders with (buttons
+// use the common one).
 constexpr const char* kCheck = "OptionCheck";
 constexpr const char* kSliderEnd = "OptionSliderEnd";
 constexpr const char* kSliderBar = "OptionSliderBar";
 constexpr const char* kSliderHandle = "OptionSliderHandle";
-constexpr const char* kPlain = "OptionPlain";
 constexpr float kHeight = 18.0f;
 
 // Builds one page: focusable elements are chained up and down in the order
@@ -31,7 +30,7 @@ struct PageBuilder {
     focusables.push_back(page.elements.size());
     page.elements.push_back(std::move(e));
   }
-  void Button(const std::string& name, i16 x, i16 y) { Focusable(ButtonInstance(name, {kPackage, kButton}, "", x, y)); }
+  void Button(const std::string& name, i16 x, i16 y) { Focusable(ButtonInstance(name, {kPackage, kCommonButton}, "", x, y)); }
   void Check(const std::string& name, i16 x, i16 y) {
     ElementDesc e = ButtonInstance(name, {kPackage, kCheck}, "", x, y);
     e.type = "CHECKBOXINST";
@@ -52,7 +51,7 @@ struct PageBuilder {
     Focusable(std::move(e));
   }
   void Image(const std::string& name, i16 left, i16 top, i16 right, i16 bottom) {
-    page.elements.push_back(menutool::Image(name, kPlain, left, top, right, bottom));
+    page.elements.push_back(menutool::Image(name, kCommonBlack, left, top, right, bottom));
   }
   void Default(const std::string& name) {
     for (ElementDesc& e : page.elements) {
@@ -70,26 +69,18 @@ struct PageBuilder {
 
 void AddTemplates(FrontEndMenus& menus) {
   PackageDesc& p = menus.packages[0];
-  p.materials.push_back({kPlain, false, 1, {}, {}});
   auto area = [](const char* kind, const char* name, i16 w, i16 h) {
     TemplateDesc t{kind, name, 25, 0, {}, {}};
     t.elements.push_back(Text("Label", kFrontEndFont, "", 0, 0, w, h, kHeight));
     return t;
   };
-  p.templates.push_back(area("BUTTON", kButton, 120, 24));
   p.templates.push_back(area("CHECKBOX", kCheck, 100, 24));
-  TemplateDesc end{"BUTTON", kSliderEnd, 25, 0, {menutool::Image("Part", kPlain, 0, 0, 12, 16)}, {}};
-  TemplateDesc bar{"BUTTON", kSliderBar, 25, 0, {menutool::Image("Part", kPlain, 0, 0, 200, 16)}, {}};
-  TemplateDesc handle{"BUTTON", kSliderHandle, 25, 0, {menutool::Image("Part", kPlain, 0, 0, 10, 16)}, {}};
+  TemplateDesc end{"BUTTON", kSliderEnd, 25, 0, {menutool::Image("Part", kCommonBlack, 0, 0, 12, 16)}, {}};
+  TemplateDesc bar{"BUTTON", kSliderBar, 25, 0, {menutool::Image("Part", kCommonBlack, 0, 0, 200, 16)}, {}};
+  TemplateDesc handle{"BUTTON", kSliderHandle, 25, 0, {menutool::Image("Part", kCommonBlack, 0, 0, 10, 16)}, {}};
   p.templates.push_back(end);
   p.templates.push_back(bar);
   p.templates.push_back(handle);
-}
-
-void Box(FrontEndMenus& menus, const char* key, const char* text, bool cancel = false) {
-  fetool::LocalSection& s = menus.Section(key);
-  s.values = {{"Text", text}, {"Yes", "Yes"}, {"No", "No"}};
-  if (cancel) s.values.push_back({"Cancel", "Cancel"});
 }
 
 void SoundPage(FrontEndMenus& menus) {
@@ -112,8 +103,6 @@ void SoundPage(FrontEndMenus& menus) {
   b.Button("Back", 460, 420);
   b.Default("Back");
   menus.Section("P_SoundsMenu").values = {{"Title", "Sound"}};
-  Box(menus, "SoundApplyConfirm", "Keep the new sound settings?", true);
-  Box(menus, "SoundDefaultConfirm", "Restore the default sound settings?");
 }
 
 void GameOptionsPage(FrontEndMenus& menus) {
@@ -139,8 +128,6 @@ void GameOptionsPage(FrontEndMenus& menus) {
                                            {"WorkInProgress", "Work in progress"},
                                            {"IF_0", "Never"},          {"IF_1", "Rarely"},
                                            {"IF_2", "Often"},          {"IF_3", "Always"}};
-  Box(menus, "GameOptionsBackConfrim", "Keep the new game options?", true);
-  Box(menus, "GameOptionsDefaultConfirm", "Restore the default game options?");
 }
 
 void ControlsPage(FrontEndMenus& menus) {
@@ -194,9 +181,6 @@ void ControlsPage(FrontEndMenus& menus) {
   keys.values.push_back({"IOD_1_8", "Wheel up"});
   keys.values.push_back({"IOD_1_9", "Wheel down"});
   for (int i = 0; i < 16; ++i) keys.values.push_back({"IOD_2_" + std::to_string(i), "Pad" + std::to_string(i + 1)});
-  Box(menus, "ControlsBackConfrim", "Keep the new controls?", true);
-  Box(menus, "GameSettingsDefaultConfirm", "Restore the default controls?");
-  Box(menus, "BindReplaceConfirm", "{0} is used by {1}.|Use it for {2} too?");
 }
 
 void VideoPages(FrontEndMenus& menus) {
@@ -249,11 +233,6 @@ void VideoPages(FrontEndMenus& menus) {
       {"Shadow", "Shadows"},      {"Shadow1", "High"},           {"Shadow2", "Low"},          {"Shadow3", "Off"},
       {"Water", "Water"},         {"Water1", "On"},              {"Water2", "Off"},
       {"Fog", "Fog"},             {"Fog1", "On"},                {"Fog2", "Off"}};
-  Box(menus, "VideoBackConfrim", "Apply the new video settings?", true);
-  Box(menus, "VideoDefaultConfirm", "Restore the default video settings?");
-  Box(menus, "VideoApplyValidation", "Keep this display mode?");
-  menus.Section("VideoApplyValidation").values.push_back({"Line4", "The old mode returns in %d seconds"});
-  menus.Section("VideoApplyValidation").values.push_back({"Line4S", "The old mode returns in %d second"});
 }
 
 }  // namespace
@@ -264,10 +243,6 @@ void AddOptionsPages(FrontEndMenus& menus) {
   VideoPages(menus);
   ControlsPage(menus);
   GameOptionsPage(menus);
-  // The failed profile save every options page reports, unless the shared
-  // message boxes already have it.
-  fetool::LocalSection& failed = menus.Section("ProfileSavingFailed");
-  if (failed.values.empty()) failed.values = {{"Text", "The profile could not be saved."}, {"OK", "OK"}};
 }
 
 }  // namespace menutool
