@@ -166,7 +166,8 @@ TEST_F(ControlsPage, WhileCapturingTheCellBlinksAndKeepsTheCheckMark) {
   Click("Key_2_1");
   EXPECT_TRUE(Checked("Key_2_1"));
   EXPECT_FALSE(Checked("Key_1_1"));
-  DoubleClick("Key_2_1");
+  Key(MNU_KEY_ENTER);  // Enter on the focused cell starts the capture too
+  EXPECT_TRUE(Checked("Key_2_1"));
   // The blink: "_" for half a second, " " for the other half.
   const char* const shown[] = {"_", "_", " ", " ", "_", "_"};
   for (const char* s : shown) {
