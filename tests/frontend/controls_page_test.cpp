@@ -10,6 +10,7 @@
 #include "base/input/input.h"
 #include "base/input/input_host.h"
 #include "frontend/options_fixture.h"
+#include "menu/mnu/mnu_page.h"
 #include "platform/input_scripted.h"
 
 namespace controls_page_test {
@@ -126,6 +127,18 @@ TEST_F(ControlsPage, HoldingTheDownArrowScrollsAfterADelayThenRepeats) {
   EXPECT_EQ(Rows(), RowsFrom(4));
   Frames(10, 0.2f);
   EXPECT_EQ(Rows(), RowsFrom(4));
+  // The up arrow the same way; leaving it stops the repetition.
+  const MNU_CPoint up = HotSpot("ActionUp");
+  MouseMove(up.x, up.y);
+  MouseDown(up.x, up.y);
+  Frame(0.41f);
+  EXPECT_EQ(Rows(), RowsFrom(3));
+  Frame(0.16f);
+  EXPECT_EQ(Rows(), RowsFrom(2));
+  MouseMove(at.x, at.y, 1);
+  Frames(5, 0.2f);
+  EXPECT_EQ(Rows(), RowsFrom(2));
+  MouseUp(at.x, at.y);
   Leave();
 }
 
@@ -168,6 +181,8 @@ TEST_F(ControlsPage, WhileCapturingTheCellBlinksAndKeepsTheCheckMark) {
   EXPECT_FALSE(Checked("Key_1_1"));
   Key(MNU_KEY_ENTER);  // Enter on the focused cell starts the capture too
   EXPECT_TRUE(Checked("Key_2_1"));
+  // The cursor is gone while the page waits for a key.
+  EXPECT_EQ(Top()->PopCursor(), nullptr);
   // The blink: "_" for half a second, " " for the other half.
   const char* const shown[] = {"_", "_", " ", " ", "_", "_"};
   for (const char* s : shown) {
@@ -188,6 +203,9 @@ TEST_F(ControlsPage, WhileCapturingTheCellBlinksAndKeepsTheCheckMark) {
   Feed([&] { input_.Tap(DIK_ESCAPE); });
   EXPECT_EQ(Binding(0, 40), "0:31");  // S
   EXPECT_EQ(LabelOf("Key_3_1"), "S");
+  MNU_CCursor* cursor = Top()->PopCursor();  // back after the capture
+  EXPECT_NE(cursor, nullptr);
+  Top()->PushCursor(cursor, false);
   Leave();
   EXPECT_EQ(Binding(0, 37), "0:30");  // the change was dropped: A again
 }

@@ -59,6 +59,10 @@ TEST_F(SoundPages, ThreeDAudioOffTurnsEaxOffAndGreysItsChoice) {
 
 TEST_F(SoundPages, BackWithoutChangesLeavesAtOnce) {
   for (i32 page : {PCMENU_SOUNDS, PCMENU_GAME_OPTIONS}) {
+    // Changed before the page was shown: the page compares with what it
+    // found.
+    settings_.SetVolume(0, 0.5f);
+    settings_.SetFrequencyLevel(3);
     Show(page);
     Click("Back");
     EXPECT_EQ(Box(), "") << page;
@@ -134,6 +138,65 @@ TEST_F(SoundPages, AFailedProfileSaveKeepsThePageAndTheChanges) {
   EXPECT_EQ(Box(), "SoundApplyConfirm");
   Click("No");
   EXPECT_EQ(settings_.GetVolume(0), 1.0f);
+}
+
+TEST_F(SoundPages, GameOptionDefaultsComeBackOnYesOnly) {
+  for (const char* answer : {"No", "Yes"}) {
+    settings_.SetTutorials(0);
+    settings_.SetControlOption(0, 0);
+    settings_.SnapshotVideoAndGame();
+    Show(PCMENU_GAME_OPTIONS);
+    Click("DefaultSettings");
+    ASSERT_EQ(Box(), "GameOptionsDefaultConfirm");
+    EXPECT_EQ(Focused(), "No");
+    aitest::PendingCalls calls;
+    Click(answer);
+    EXPECT_EQ(TopName(), "P_GameOptions");
+    const bool yes = std::string(answer) == "Yes";
+    EXPECT_EQ(settings_.GetTutorials(), yes) << answer;
+    EXPECT_EQ(settings_.GetControlOption(0), yes) << answer;
+    EXPECT_EQ(Checked("TutorialsOn"), yes) << answer;
+    // The scripts hear every game setting again.
+    EXPECT_EQ(calls.Named("PCMenu_SendLastOption").size(), yes ? 1u : 0u) << answer;
+    EXPECT_EQ(calls.Named("PCMenu_SendFirstOption").size(), yes ? 1u : 0u) << answer;
+    Click("Back");
+    EXPECT_EQ(Box(), "") << answer;
+  }
+}
+
+// The sounds the pages play themselves: 0 the rollover, 1 the click.
+TEST_F(SoundPages, ChoicesClickAndScrollArrowsRoll) {
+  const struct {
+    i32 page;
+    const char* element;
+    const char* sound;  // "" for none
+  } cases[] = {
+      {PCMENU_SOUNDS, "3DAudioOn", "PCMenu_PlaySound 1"},   {PCMENU_SOUNDS, "MusicSlider", ""},
+      {PCMENU_GAME_OPTIONS, "TutorialsOn", "PCMenu_PlaySound 1"}, {PCMENU_GAME_OPTIONS, "FrequencySlider", ""},
+      {PCMENU_CONTROLS, "Gamepad", "PCMenu_PlaySound 1"},   {PCMENU_CONTROLS, "FLNormal", "PCMenu_PlaySound 1"},
+      {PCMENU_CONTROLS, "ActionDown", "PCMenu_PlaySound 0"}, {PCMENU_CONTROLS, "ActionUp", "PCMenu_PlaySound 0"},
+      {PCMENU_CONTROLS, "Keyboard", "PCMenu_PlaySound 1"},
+      {PCMENU_VIDEO, "Basic", "PCMenu_PlaySound 1"},         {PCMENU_VIDEO, "Item4_Choice3", "PCMenu_PlaySound 1"},
+      {PCMENU_VIDEO, "Effects", "PCMenu_PlaySound 1"},
+  };
+  i32 shown = -1;
+  for (const auto& c : cases) {
+    if (c.page != shown) {
+      if (shown >= 0) Manager().PopPage(false);
+      Show(c.page);
+      shown = c.page;
+      // Where an earlier show left them: the first row, the first tab.
+      while (Enabled("ActionUp")) FindFocusable("ActionUp")->Activate();
+      if (Enabled("Effects")) FindFocusable("Effects")->Activate();
+    }
+    MNU_CFocusable* e = FindFocusable(c.element);
+    ASSERT_NE(e, nullptr) << c.element;
+    aitest::PendingCalls calls;
+    e->Activate();
+    const std::vector<std::string> none;
+    EXPECT_EQ(calls.Named("PCMenu_PlaySound"), *c.sound ? std::vector<std::string>{c.sound} : none) << c.element;
+  }
+  Manager().PopPage(false);
 }
 
 TEST_F(SoundPages, TheFrequencySliderSetsTheLevelAndTellsTheScripts) {

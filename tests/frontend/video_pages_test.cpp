@@ -3,6 +3,8 @@
 // recording device.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,7 @@ TEST_F(VideoPages, PickingAModeSetsColourDiffusionWhereTheHardwareHasIt) {
     EXPECT_EQ(Checked("ColorDiffusionOff"), !c.diffusion) << c.supported;
     EXPECT_EQ(Enabled("ColorDiffusionOn"), c.supported) << c.supported;
     EXPECT_TRUE(Checked("BitDepth32"));
+    EXPECT_FALSE(Checked("BitDepth16"));
     EXPECT_FALSE(Enabled("BitDepth32"));
     EXPECT_FALSE(Enabled("BitDepth16"));
     Click("Back");
@@ -242,13 +245,18 @@ TEST_F(VideoPages, TheSpecialEffectsPresetsSetTheirWords) {
 }
 
 TEST_F(VideoPages, DefaultsAreAppliedAndAModeChangeIsConfirmed) {
-  // A mode other than the default one, kept.
+  // A mode other than the default one, and lower levels, kept.
   ShowVideo();
   Slide("ResolutionSlider", 2.0f);
+  Click("Item2_Choice3");  // no shadows
+  Click("Basic");
+  Click("Item1_Choice3");  // point filtering
   Click("Back");
   Click("Yes");
   Click("Yes");
   ASSERT_EQ(settings_.GetWidth(), 1280);
+  ASSERT_EQ(settings_.GetShadowQuality(), 0u);
+  ASSERT_EQ(settings_.GetTextureFilter(), 0u);
   const struct {
     const char* answer;
     i32 width;
@@ -264,9 +272,69 @@ TEST_F(VideoPages, DefaultsAreAppliedAndAModeChangeIsConfirmed) {
     EXPECT_EQ(TopName(), "P_VideoMenu") << c.answer;
     EXPECT_EQ(settings_.GetWidth(), c.width) << c.answer;
     EXPECT_EQ(TextOf("ResolutionVal"), c.width == 800 ? "800x600x32" : "1280x960x32") << c.answer;
+    // No brings back everything the defaults replaced, not the mode alone.
+    EXPECT_EQ(settings_.GetShadowQuality(), c.width == 800 ? 2u : 0u) << c.answer;
+    EXPECT_EQ(settings_.GetTextureFilter(), c.width == 800 ? 2u : 0u) << c.answer;
     Click("Back");
     EXPECT_EQ(Box(), "") << c.answer;
   }
+}
+
+TEST_F(VideoPages, EachChoiceSetsItsWordAndItsCheckMark) {
+  settings_.m_ShadowQuality = 2;
+  // Tab, choice clicked, the choices of its row checked afterwards, and the
+  // record's value once applied.
+  const struct {
+    const char* tab;
+    const char* choice;
+    const char* checked;  // choices 1-3 of the row, '1' checked
+    std::function<u32(GameSettingsMgr&)> read;
+    u32 value;
+  } cases[] = {
+      {"Effects", "Item2_Choice2", "010", [](GameSettingsMgr& m) { return m.GetShadowQuality(); }, 1},
+      {"Effects", "Item2_Choice3", "001", [](GameSettingsMgr& m) { return m.GetShadowQuality(); }, 0},
+      {"Effects", "Item3_Choice2", "01", [](GameSettingsMgr& m) { return u32(m.GetVideoOption(7)); }, 0},
+      {"Effects", "Item4_Choice2", "01", [](GameSettingsMgr& m) { return u32(m.GetVideoOption(8)); }, 0},
+      {"Effects", "Item4_Choice1", "10", [](GameSettingsMgr& m) { return u32(m.GetVideoOption(8)); }, 1},
+      {"Basic", "Item1_Choice2", "010", [](GameSettingsMgr& m) { return m.GetTextureFilter(); }, 1},
+      {"Basic", "Item1_Choice3", "001", [](GameSettingsMgr& m) { return m.GetTextureFilter(); }, 0},
+      {"Basic", "Item3_Choice2", "01", [](GameSettingsMgr& m) { return u32(m.GetVideoOption(10)); }, 0},
+      {"Basic", "Item3_Choice1", "10", [](GameSettingsMgr& m) { return u32(m.GetVideoOption(10)); }, 1},
+      {"Basic", "Item2_Choice3", "10", [](GameSettingsMgr& m) { return u32(m.GetVideoOption(9)); }, 1},
+  };
+  for (const auto& c : cases) {
+    Show(PCMENU_VIDEO);
+    if (Enabled(c.tab)) Click(c.tab);
+    Click(c.choice);
+    const std::string row = std::string(c.choice).substr(0, 12);
+    for (size_t i = 0; i < std::strlen(c.checked); ++i) {
+      EXPECT_EQ(Checked((row + std::to_string(i + 1)).c_str()), c.checked[i] == '1') << c.choice << " " << i + 1;
+    }
+    Leave("Yes");
+    EXPECT_EQ(c.read(settings_), c.value) << c.choice;
+  }
+}
+
+TEST_F(VideoPages, TheAdvancedSwitchesEditTheSameCopy) {
+  const char* const kSwitches[7] = {"Pinch",      "SmartBlur", "ColorDiffusion", "MotionSmooth",
+                                    "MotionBlur", "Lightmaps", "HaloOcclusion"};
+  ShowVideo();
+  Manager().PushPage({PCMENU_VIDEO_ADVANCED, false, false});
+  for (const char* sw : kSwitches) {
+    const std::string on = std::string(sw) + "On", off = std::string(sw) + "Off";
+    for (bool set : {false, true}) {
+      Click((set ? on : off).c_str());
+      EXPECT_EQ(Checked(on.c_str()), set) << sw;
+      EXPECT_EQ(Checked(off.c_str()), !set) << sw;
+    }
+  }
+  Click("PinchOff");
+  Click("Back");
+  ASSERT_EQ(TopName(), "P_VideoMenu");
+  // The video page sees the change: leaving asks.
+  Click("Back");
+  EXPECT_EQ(Box(), "VideoBackConfrim");
+  Click("No");
 }
 
 }  // namespace video_pages_test
