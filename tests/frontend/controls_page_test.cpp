@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_pending_calls.h"
 #include "base/input/dik.h"
 #include "base/input/input.h"
 #include "base/input/input_host.h"
@@ -295,6 +296,34 @@ TEST_F(ControlsPage, SensitivityAndInversionsAskBeforeLeaving) {
   Click("Back");
   EXPECT_EQ(Box(), "");
   EXPECT_EQ(TopName(), "");
+}
+
+TEST_F(ControlsPage, DefaultsComeBackOnYesOnly) {
+  for (const char* answer : {"No", "Yes"}) {
+    ShowControls();
+    DoubleClick("Key_1_1");
+    Feed([&] { input_.Tap(kKeyZ); });
+    Click("FLInverted");
+    aitest::PendingCalls calls;
+    FindFocusable("DefaultSettings")->Activate();
+    // The click; the box's default button then rolls over.
+    ASSERT_FALSE(calls.Named("PCMenu_PlaySound").empty());
+    EXPECT_EQ(calls.Named("PCMenu_PlaySound")[0], "PCMenu_PlaySound 1");
+    ASSERT_EQ(Box(), "GameSettingsDefaultConfirm");
+    EXPECT_EQ(Focused(), "No");
+    Click(answer);
+    EXPECT_EQ(TopName(), "P_ControlsMenu");
+    const bool yes = std::string(answer) == "Yes";
+    EXPECT_EQ(Binding(0, 39), yes ? "0:17" : "0:44") << answer;
+    EXPECT_EQ(LabelOf("Key_1_1"), yes ? "W" : "Z") << answer;
+    EXPECT_EQ(settings_.GetControlOption(0), yes) << answer;
+    EXPECT_EQ(Checked("FLNormal"), yes) << answer;
+    // The defaults are the snapshot as well: nothing left to ask about.
+    Click("Back");
+    EXPECT_EQ(Box(), yes ? "" : "ControlsBackConfrim") << answer;
+    if (!yes) Click("No");
+    EXPECT_EQ(TopName(), "");
+  }
 }
 
 }  // namespace controls_page_test

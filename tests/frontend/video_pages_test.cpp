@@ -182,6 +182,10 @@ TEST_F(VideoPages, FirstShowIsOnTheEffectsTabAndTheBasicTabHidesItsGaps) {
   Leave("No");
   Show(PCMENU_VIDEO);
   EXPECT_EQ(TextOf("Item1_Label"), "Special effects");
+  // The record's effects level 2, shadows 2, water and fog on.
+  for (const char* on : {"Item1_Choice1", "Item2_Choice1", "Item3_Choice1", "Item4_Choice1"}) {
+    EXPECT_TRUE(Checked(on)) << on;
+  }
   EXPECT_FALSE(Enabled("Effects"));
   EXPECT_TRUE(Enabled("Basic"));
   EXPECT_TRUE(Visible("ShmueButton"));
