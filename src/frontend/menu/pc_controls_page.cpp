@@ -201,17 +201,10 @@ class ControlsElementHandler : public MNU_CFocusableHandler {
     InputManagerPC* in = Input();
     auto is = [name](const char* what) { return std::strcmp(name, what) == 0; };
     if (is("Back")) {
-      PCMenu_PlaySound(1);
-      if ((s != nullptr && s->GameSettingsChanged()) || (in != nullptr && in->HasChanged())) {
-        g_page.state = kLeave;
-        pcopt::ShowBox(PCMENU_BOX_YNC, "ControlsBackConfrim", PCMENU_DEFAULT_CANCEL);
-      } else {
-        pcopt::PopPage();
-      }
+      const bool changed = (s != nullptr && s->GameSettingsChanged()) || (in != nullptr && in->HasChanged());
+      pcopt::AskOnBack(changed, &g_page.state, kLeave, "ControlsBackConfrim");
     } else if (is("DefaultSettings")) {
-      PCMenu_PlaySound(1);
-      g_page.state = kDefaults;
-      pcopt::ShowBox(PCMENU_BOX_YN, "GameSettingsDefaultConfirm", PCMENU_DEFAULT_NO);
+      pcopt::AskDefaults(&g_page.state, kDefaults, "GameSettingsDefaultConfirm");
     } else if (is("Keyboard") || is("Gamepad")) {
       PCMenu_PlaySound(1);
       g_page.gamepadView = is("Gamepad");

@@ -1,6 +1,7 @@
 #include "frontend/menu/pc_options_common.h"
 
 #include "app/app.h"
+#include "frontend/menu/pc_menu.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "frontend/profile/profile.h"
 #include "frontend/settings/settings.h"
@@ -64,6 +65,23 @@ bool SaveProfileOrReport() {
   if (SaveProfile()) return true;
   ShowBox(PCMENU_BOX_OK, "ProfileSavingFailed", PCMENU_DEFAULT_OK);
   return false;
+}
+
+void AskOnBack(bool changed, i32* state, i32 leaveState, const char* key) {
+  PCMenu_PlaySound(1);
+  if (changed) {
+    *state = leaveState;
+    ShowBox(PCMENU_BOX_YNC, key, PCMENU_DEFAULT_CANCEL);
+  } else {
+    *state = 0;
+    PopPage();
+  }
+}
+
+void AskDefaults(i32* state, i32 defaultsState, const char* key) {
+  PCMenu_PlaySound(1);
+  *state = defaultsState;
+  ShowBox(PCMENU_BOX_YN, key, PCMENU_DEFAULT_NO);
 }
 
 void InitFocus(MNU_CPage* page) {

@@ -33,6 +33,13 @@ bool SaveProfile();
 // Saves the current profile; when that fails, shows "ProfileSavingFailed"
 // and returns false.
 bool SaveProfileOrReport();
+// "Back": with changes, *state = leaveState and the Yes/No/Cancel box of
+// that key (default Cancel); without, *state = 0 and the page is left. Both
+// after the click sound.
+void AskOnBack(bool changed, i32* state, i32 leaveState, const char* key);
+// "DefaultSettings": the click sound, *state = defaultsState and the Yes/No
+// box of that key (default No).
+void AskDefaults(i32* state, i32 defaultsState, const char* key);
 // Gives the focus back to the page's default (else first) enabled element.
 void InitFocus(MNU_CPage* page);
 

@@ -101,19 +101,11 @@ class SoundElementHandler : public MNU_CFocusableHandler {
     GameSettingsMgr* s = pcopt::Settings();
     if (s == nullptr) return false;
     if (Is(e, "Back")) {
-      PCMenu_PlaySound(1);
-      if (s->AudioChanged()) {
-        g_soundState = kLeave;
-        pcopt::ShowBox(PCMENU_BOX_YNC, "SoundApplyConfirm", PCMENU_DEFAULT_CANCEL);
-      } else {
-        pcopt::PopPage();
-      }
+      pcopt::AskOnBack(s->AudioChanged(), &g_soundState, kLeave, "SoundApplyConfirm");
       return true;
     }
     if (Is(e, "DefaultSettings")) {
-      PCMenu_PlaySound(1);
-      g_soundState = kDefaults;
-      pcopt::ShowBox(PCMENU_BOX_YN, "SoundDefaultConfirm", PCMENU_DEFAULT_NO);
+      pcopt::AskDefaults(&g_soundState, kDefaults, "SoundDefaultConfirm");
       return true;
     }
     for (i32 i = 0; i < 3; ++i) {
@@ -178,19 +170,11 @@ class GameOptionsElementHandler : public MNU_CFocusableHandler {
     GameSettingsMgr* s = pcopt::Settings();
     if (s == nullptr) return false;
     if (Is(e, "Back")) {
-      PCMenu_PlaySound(1);
-      if (s->GameSettingsChanged()) {
-        g_gameState = kLeave;
-        pcopt::ShowBox(PCMENU_BOX_YNC, "GameOptionsBackConfrim", PCMENU_DEFAULT_CANCEL);
-      } else {
-        pcopt::PopPage();
-      }
+      pcopt::AskOnBack(s->GameSettingsChanged(), &g_gameState, kLeave, "GameOptionsBackConfrim");
       return true;
     }
     if (Is(e, "DefaultSettings")) {
-      PCMenu_PlaySound(1);
-      g_gameState = kDefaults;
-      pcopt::ShowBox(PCMENU_BOX_YN, "GameOptionsDefaultConfirm", PCMENU_DEFAULT_NO);
+      pcopt::AskDefaults(&g_gameState, kDefaults, "GameOptionsDefaultConfirm");
       return true;
     }
     if (Is(e, "FrequencySlider")) {

@@ -323,18 +323,10 @@ class VideoElementHandler : public MNU_CFocusableHandler {
     const char* name = e->GetName();
     u32 item = 0, choice = 0;
     if (Is(name, "Back")) {
-      PCMenu_PlaySound(1);
-      if (!std::equal(g_page.work, g_page.work + GSM_kVideoFieldCount, g_page.reference)) {
-        g_page.state = kLeave;
-        pcopt::ShowBox(PCMENU_BOX_YNC, "VideoBackConfrim", PCMENU_DEFAULT_CANCEL);
-      } else {
-        g_page.state = kNone;
-        pcopt::PopPage();
-      }
+      const bool changed = !std::equal(g_page.work, g_page.work + GSM_kVideoFieldCount, g_page.reference);
+      pcopt::AskOnBack(changed, &g_page.state, kLeave, "VideoBackConfrim");
     } else if (Is(name, "DefaultSettings")) {
-      PCMenu_PlaySound(1);
-      g_page.state = kDefaults;
-      pcopt::ShowBox(PCMENU_BOX_YN, "VideoDefaultConfirm", PCMENU_DEFAULT_NO);
+      pcopt::AskDefaults(&g_page.state, kDefaults, "VideoDefaultConfirm");
     } else if (Is(name, "Basic") || Is(name, "Effects")) {
       PCMenu_PlaySound(1);
       SetTab(Is(name, "Basic") ? kBasicTab : kEffectsTab);
