@@ -64,7 +64,11 @@ TEST_F(SoundPages, BackWithoutChangesLeavesAtOnce) {
     settings_.SetVolume(0, 0.5f);
     settings_.SetFrequencyLevel(3);
     Show(page);
-    Click("Back");
+    if (page == PCMENU_GAME_OPTIONS) {
+      Key(MNU_KEY_ESCAPE);  // Escape is "Back"
+    } else {
+      Click("Back");
+    }
     EXPECT_EQ(Box(), "") << page;
     EXPECT_TRUE(Stack().GetEntries().empty()) << page;
   }
