@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "frontend/fake_renderer.h"
 #include "frontend/frontend_fixture.h"
+#include "support/frontend_menus.h"
 #include "frontend/profile/memory_buffer.h"
 #include "frontend/settings/settings.h"
 #include "gfx/pcrender/pc_buffer_mgr.h"
@@ -75,6 +76,8 @@ class Settings : public fetest::InFolder {
 
   GameSettingsMgr mgr_;
   aitest::PendingCalls calls_;
+  // The game settings are told to the scripts as messages.
+  fetest::ScriptOwner script_;
 };
 
 const std::vector<u32> kDefaults = {800, 600, 32, 1, 0, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
@@ -170,7 +173,7 @@ TEST_F(Settings, GameSettingsTellTheScriptsTheInvertedValues) {
   mgr_.SetControlOption(1, 1);
   mgr_.SetFrequencyLevel(7);
   mgr_.SetTutorials(0);
-  EXPECT_EQ(calls_.calls, (V{"PCMenu_SendFirstOption 1", "PCMenu_SendSecondOption 0", "PCMenu_SendOptionLevel 2",
+  EXPECT_EQ(script_.TakeCalls(), (V{"PCMenu_SendFirstOption 1", "PCMenu_SendSecondOption 0", "PCMenu_SendOptionLevel 2",
                              "PCMenu_SendLastOption 0"}));
   EXPECT_FALSE(mgr_.GetControlOption(0));
   EXPECT_TRUE(mgr_.GetControlOption(1));
@@ -182,7 +185,7 @@ TEST_F(Settings, GameSettingsTellTheScriptsTheInvertedValues) {
   EXPECT_FALSE(mgr_.GameSettingsChanged());
   EXPECT_TRUE(mgr_.GetControlOption(0));
   EXPECT_TRUE(mgr_.GetTutorials());
-  EXPECT_EQ(calls_.calls, (V{"PCMenu_SendFirstOption 0", "PCMenu_SendSecondOption 0", "PCMenu_SendOptionLevel 2",
+  EXPECT_EQ(script_.TakeCalls(), (V{"PCMenu_SendFirstOption 0", "PCMenu_SendSecondOption 0", "PCMenu_SendOptionLevel 2",
                              "PCMenu_SendLastOption 1"}));
 }
 
@@ -372,14 +375,14 @@ TEST_F(Settings, GameChunksAreAppliedOrFallBackToTheDefaults) {
   for (const auto& c : cases) {
     mgr_.SetFrequencyLevel(0);
     TakeLog();
-    calls_.Clear();
+    script_.TakeCalls();
     Load(&GameSettingsMgr::LoadGameSettingsData, c.bytes);
     const GSM_tdst_GameSettings& g = mgr_.GetGameSettings();
     EXPECT_EQ(g.lookNormal, c.expected.lookNormal) << c.what;
     EXPECT_EQ(g.navigationNormal, c.expected.navigationNormal) << c.what;
     EXPECT_EQ(g.frequencyLevel, c.expected.frequencyLevel) << c.what;
     EXPECT_EQ(g.tutorials, c.expected.tutorials) << c.what;
-    EXPECT_EQ(calls_.calls,
+    EXPECT_EQ(script_.TakeCalls(),
               (V{"PCMenu_SendFirstOption " + std::to_string(1 - c.expected.lookNormal),
                  "PCMenu_SendSecondOption " + std::to_string(1 - c.expected.navigationNormal),
                  "PCMenu_SendOptionLevel " + std::to_string(c.expected.frequencyLevel),

@@ -1,13 +1,18 @@
 #include "support/frontend_menus.h"
 
 #include <filesystem>
+#include <map>
 
+#include "ai/interp/ai.h"
 #include "app/app.h"
 #include "base/datapack/pc_pack_file.h"
 #include "base/log/log.h"
 #include "datapack/datapack_writer.h"
 #include "engine/eng/eng.h"
+#include "engine/obj/obj.h"
+#include "frontend/menu/pc_menu.h"
 #include "frontend/profile/profile.h"
+#include "menu/igm/igm_manager.h"
 #include "frontend/settings/settings.h"
 #include "menu/mnu/menu_system.h"
 #include "menu/mnu/mnu_button.h"
@@ -45,7 +50,79 @@ void FrontEndMenus::SetUp() {
   logStart_ = test::ReadFile(dir_ / "JIX.LOG").size();
   g_savedDriver = MNU_gst_HostDriver;
   MNU_gst_HostDriver = {&NoDraw, [] { return 640u; }, [] { return 480u; }};
+  script_ = std::make_unique<ScriptOwner>();
+  owner_ = script_->owner;
   if (startInSetUp_) Start(menutool::FrontEndMenuDescs());
+}
+
+ScriptOwner::ScriptOwner() {
+  AI_InitGlobals();
+  if (IGM_gp_Manager == nullptr) {
+    IGM_gp_Manager = new IGM_Manager();
+    ownIgm_ = true;
+  }
+  owner = NewOwner();
+  ShowOwnerPage(owner);
+  // The front end keeps the last owner it met: make it this one.
+  PCMenu_SendCredits();
+  TakeMessages();
+}
+
+ScriptOwner::~ScriptOwner() {
+  if (IGM_gp_Manager != nullptr) {
+    HideOwnerPages();
+    for (OBJ_tdst_GameObject* o : owners_) IGM_gp_Manager->RemoveOwnedElements(o);
+  }
+  if (ownIgm_) IGM_DestroyManager();
+  for (OBJ_tdst_GameObject* o : owners_) OBJ_GameObject_Remove(o, 0);
+  AI_CloseGlobals();
+}
+
+OBJ_tdst_GameObject* ScriptOwner::NewOwner() {
+  constexpr u32 kBoxed = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_AI |
+                         OBJ_C_IdentityFlag_Msg;
+  constexpr u32 kActiveInWorld = 0x40000u;  // status flag: messages are taken
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(kBoxed);
+  o->ul_StatusFlags |= kActiveInWorld;
+  owners_.push_back(o);
+  return o;
+}
+
+void ScriptOwner::ShowOwnerPage(OBJ_tdst_GameObject* owner) {
+  IGM_gp_Manager->PushPage(IGM_gp_Manager->GetPage(IGM_CreatePage(owner)));
+}
+
+void ScriptOwner::HideOwnerPages() { IGM_gp_Manager->ClearShownPages(); }
+
+std::vector<AI_tdst_Message> ScriptOwner::TakeMessages(OBJ_tdst_GameObject* from) {
+  if (from == nullptr) from = owner;
+  std::vector<AI_tdst_Message> out;
+  AI_tdst_MessageBox* box = AI_MessageBoxOf(from);
+  if (box == nullptr) return out;
+  for (i32 i = 0; i < box->i_Count && i < AI_C_BoxSlots; ++i) out.push_back(box->ast_Messages[i]);
+  AI_EvalFunc_MSGClearAll_C(from);
+  return out;
+}
+
+std::vector<std::string> ScriptOwner::TakeCalls(OBJ_tdst_GameObject* from) {
+  static const std::map<i32, std::pair<const char*, bool>> kNames = {
+      {999, {"PCMenu_SendNewGame", false}},          {1001, {"PCMenu_SendStartMap", true}},
+      {2007, {"PCMenu_SendCredits", false}},         {0, {"PCMenu_SendQuitToMainMenu", false}},
+      {6, {"PCMenu_SendRetry", false}},              {2000, {"PCMenu_SendFirstOption", true}},
+      {2001, {"PCMenu_SendSecondOption", true}},     {2002, {"PCMenu_SendOptionLevel", true}},
+      {2006, {"PCMenu_SendLastOption", true}},       {21, {"PCMenu_SendLoadGame", true}},
+      {20, {"PCMenu_SendSaveGame", true}},           {7, {"PCMenu_SendSaveBack", true}}};
+  std::vector<std::string> calls;
+  for (const AI_tdst_Message& m : TakeMessages(from)) {
+    auto found = kNames.find(m.i_Type);
+    if (m.i_Id != 50 || found == kNames.end()) {
+      calls.push_back("message " + std::to_string(m.i_Type) + " " + std::to_string(m.i_Value));
+    } else {
+      calls.push_back(std::string(found->second.first) +
+                      (found->second.second ? " " + std::to_string(m.i_Value) : std::string()));
+    }
+  }
+  return calls;
 }
 
 void FrontEndMenus::Start(const menutool::FrontEndMenus& menus, const std::vector<fetool::LocalSection>& extraTexts) {
@@ -64,6 +141,7 @@ void FrontEndMenus::Start(const menutool::FrontEndMenus& menus, const std::vecto
   MNU_gwPageHeight = 480;
   MNU_gp_MenuSystem = new MNU_CMenuSystemVexa;
   PCMenu_gp_Manager = new PCMenuManager;
+  if (beforeInit_) beforeInit_(*PCMenu_gp_Manager);
   PCMenu_gp_Manager->Init();
 }
 
@@ -79,6 +157,7 @@ void FrontEndMenus::Stop() {
 
 void FrontEndMenus::TearDown() {
   Stop();
+  script_.reset();
   MNU_gst_HostDriver = g_savedDriver;
   delete APP_gp_DataPack;
   APP_gp_DataPack = nullptr;

@@ -5,20 +5,53 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ai/library/ai_msg.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "menu/frontend_menus.h"
 #include "menu/mnu/mnu_types.h"
 #include "support/temp_dir.h"
 
+struct OBJ_tdst_GameObject;
 class MNU_CElement;
 class MNU_CFocusable;
 class MNU_CPage;
 class MNU_CPageStack;
 
 namespace fetest {
+
+// The script side of the front end's messages: an object with a message box
+// owns an in-game interface page that is shown while this lives, so the
+// front end's messages go to it (and it becomes the last owner the front end
+// keeps).
+class ScriptOwner {
+ public:
+  ScriptOwner();
+  ~ScriptOwner();
+  ScriptOwner(const ScriptOwner&) = delete;
+  ScriptOwner& operator=(const ScriptOwner&) = delete;
+
+  // An owner's messages (the first owner's by default) since the last call,
+  // oldest first.
+  std::vector<AI_tdst_Message> TakeMessages(OBJ_tdst_GameObject* from = nullptr);
+  // The messages as the calls that sent them, "PCMenu_SendCredits" or
+  // "PCMenu_SendStartMap 12" (unknown types as "message <type> <value>").
+  std::vector<std::string> TakeCalls(OBJ_tdst_GameObject* from = nullptr);
+  // Another owner; a page of an owner shown over the others; no page shown.
+  OBJ_tdst_GameObject* NewOwner();
+  void ShowOwnerPage(OBJ_tdst_GameObject* owner);
+  void HideOwnerPages();
+
+  OBJ_tdst_GameObject* owner = nullptr;
+
+ private:
+  std::vector<OBJ_tdst_GameObject*> owners_;
+  bool ownIgm_ = false;
+};
 
 class FrontEndMenus : public ::testing::Test {
  protected:
@@ -75,6 +108,15 @@ class FrontEndMenus : public ::testing::Test {
   // Name of the top page's focused element, "" when none.
   std::string Focused();
 
+  // The script side (ScriptOwner), from SetUp on.
+  std::vector<AI_tdst_Message> TakeMessages(OBJ_tdst_GameObject* from = nullptr) {
+    return script_->TakeMessages(from);
+  }
+  std::vector<std::string> TakeCalls(OBJ_tdst_GameObject* from = nullptr) { return script_->TakeCalls(from); }
+  OBJ_tdst_GameObject* NewOwner() { return script_->NewOwner(); }
+  void ShowOwnerPage(OBJ_tdst_GameObject* o) { script_->ShowOwnerPage(o); }
+  void HideOwnerPages() { script_->HideOwnerPages(); }
+
   // The run log since the test began; TakeLog forgets what it returns.
   std::string Log() const;
   std::string TakeLog();
@@ -83,6 +125,11 @@ class FrontEndMenus : public ::testing::Test {
   std::string old_;
   size_t logStart_ = 0;
   bool startInSetUp_ = true;
+  // Called by Start with the new manager before its Init: handlers a test
+  // registers here are attached before the front end's own.
+  std::function<void(PCMenuManager&)> beforeInit_;
+  std::unique_ptr<ScriptOwner> script_;
+  OBJ_tdst_GameObject* owner_ = nullptr;
 };
 
 std::string Narrow(const std::u16string& text);

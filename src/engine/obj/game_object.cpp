@@ -19,6 +19,7 @@
 #include "engine/loading/loader_thread.h"
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
+#include "frontend/menu/pc_menu.h"
 #include "gfx/gro/gro.h"
 #include "gfx/geo/geo_pc.h"
 #include "gfx/light/light.h"
@@ -400,6 +401,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   SNDI_StopObjectSounds(object, 1);
   SNDI_StopObjectSounds(object, 2);
   AI_ReleaseObjectRefs(object);
+  PCMenu_ForgetObject(object);
   step(3);
   FreeObject(object, bYield);
   if (ownsDeferral) WOR_gb_RemovalDefers = 0;

@@ -10,6 +10,7 @@ class MNU_CPage;
 struct MNU_CKeyEvent;
 struct MNU_CMouseButtonEvent;
 struct MNU_CMouseMoveEvent;
+struct OBJ_tdst_GameObject;
 
 // Messages to the owner of the in-game interface's current page (id 50).
 void PCMenu_SendNewGame();
@@ -37,6 +38,9 @@ int PCMenu_CheckSaveResult(u8 ok);
 // 3 back-to-main-menu question, 4 save succeeded, 5 unused.
 int PCMenu_PlaySound(u32 type);
 void PCMenu_SetSoundHandle(int id);
+// An object being removed: the front end no longer keeps it as the owner
+// its messages and sounds go to.
+void PCMenu_ForgetObject(const OBJ_tdst_GameObject* object);
 
 // Widget access on the top page, by element name (case ignored); nothing
 // happens when there is no such element.
