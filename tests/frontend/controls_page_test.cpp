@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "ai/ai_pending_calls.h"
 #include "base/input/dik.h"
 #include "base/input/input.h"
 #include "base/input/input_host.h"
 #include "frontend/options_fixture.h"
 #include "menu/mnu/mnu_page.h"
 #include "platform/input_scripted.h"
+#include "support/game_sound.h"
 
 namespace controls_page_test {
 
@@ -27,6 +27,9 @@ class QuietHost : public InputHost {
   bool IsRegionNA() override { return false; }
   float now = 100.0f;
 };
+
+// The editor id of the click sound's event.
+constexpr u32 kClickEvent = 0x00E0005u;
 
 // A key no action has by default.
 constexpr u8 kKeyZ = 0x2C;
@@ -304,11 +307,12 @@ TEST_F(ControlsPage, DefaultsComeBackOnYesOnly) {
     DoubleClick("Key_1_1");
     Feed([&] { input_.Tap(kKeyZ); });
     Click("FLInverted");
-    aitest::PendingCalls calls;
-    FindFocusable("DefaultSettings")->Activate();
-    // The click; the box's default button then rolls over.
-    ASSERT_FALSE(calls.Named("PCMenu_PlaySound").empty());
-    EXPECT_EQ(calls.Named("PCMenu_PlaySound")[0], "PCMenu_PlaySound 1");
+    {
+      test::GameSound sound({kClickEvent});
+      ASSERT_TRUE(sound.ok());
+      FindFocusable("DefaultSettings")->Activate();
+      EXPECT_EQ(sound.NewPlays().size(), 1u);  // the click
+    }
     ASSERT_EQ(Box(), "GameSettingsDefaultConfirm");
     EXPECT_EQ(Focused(), "No");
     Click(answer);

@@ -4,11 +4,14 @@
 
 #include <string>
 
-#include "ai/ai_pending_calls.h"
 #include "frontend/options_fixture.h"
 #include "sound/snd/snd_type.h"
+#include "support/game_sound.h"
 
 namespace sound_options_test {
+
+// The editor id of the click sound's event.
+constexpr u32 kClickEvent = 0x00E0005u;
 
 class SoundPages : public fetest::OptionsPages {};
 
@@ -153,36 +156,40 @@ TEST_F(SoundPages, GameOptionDefaultsComeBackOnYesOnly) {
     Click("DefaultSettings");
     ASSERT_EQ(Box(), "GameOptionsDefaultConfirm");
     EXPECT_EQ(Focused(), "No");
-    aitest::PendingCalls calls;
+    TakeCalls();
     Click(answer);
     EXPECT_EQ(TopName(), "P_GameOptions");
     const bool yes = std::string(answer) == "Yes";
     EXPECT_EQ(settings_.GetTutorials(), yes) << answer;
     EXPECT_EQ(settings_.GetControlOption(0), yes) << answer;
     EXPECT_EQ(Checked("TutorialsOn"), yes) << answer;
-    // The scripts hear every game setting again.
-    EXPECT_EQ(calls.Named("PCMenu_SendLastOption").size(), yes ? 1u : 0u) << answer;
-    EXPECT_EQ(calls.Named("PCMenu_SendFirstOption").size(), yes ? 1u : 0u) << answer;
+    // The scripts hear every game setting again (messages 2000, 2001, 2002,
+    // 2006).
+    const std::vector<std::string> told = {"PCMenu_SendFirstOption 0", "PCMenu_SendSecondOption 0",
+                                           "PCMenu_SendOptionLevel 2", "PCMenu_SendLastOption 1"};
+    EXPECT_EQ(TakeCalls(), yes ? told : std::vector<std::string>{}) << answer;
     Click("Back");
     EXPECT_EQ(Box(), "") << answer;
   }
 }
 
-// The sounds the pages play themselves: 0 the rollover, 1 the click.
-TEST_F(SoundPages, ChoicesClickAndScrollArrowsRoll) {
+// The click the pages play themselves (the rollover sound is another
+// event: only clicks are heard here).
+TEST_F(SoundPages, ChoicesClickButSlidersAndScrollArrowsDoNot) {
   const struct {
     i32 page;
     const char* element;
-    const char* sound;  // "" for none
+    bool click;
   } cases[] = {
-      {PCMENU_SOUNDS, "3DAudioOn", "PCMenu_PlaySound 1"},   {PCMENU_SOUNDS, "MusicSlider", ""},
-      {PCMENU_GAME_OPTIONS, "TutorialsOn", "PCMenu_PlaySound 1"}, {PCMENU_GAME_OPTIONS, "FrequencySlider", ""},
-      {PCMENU_CONTROLS, "Gamepad", "PCMenu_PlaySound 1"},   {PCMENU_CONTROLS, "FLNormal", "PCMenu_PlaySound 1"},
-      {PCMENU_CONTROLS, "ActionDown", "PCMenu_PlaySound 0"}, {PCMENU_CONTROLS, "ActionUp", "PCMenu_PlaySound 0"},
-      {PCMENU_CONTROLS, "Keyboard", "PCMenu_PlaySound 1"},
-      {PCMENU_VIDEO, "Basic", "PCMenu_PlaySound 1"},         {PCMENU_VIDEO, "Item4_Choice3", "PCMenu_PlaySound 1"},
-      {PCMENU_VIDEO, "Effects", "PCMenu_PlaySound 1"},
+      {PCMENU_SOUNDS, "3DAudioOn", true},         {PCMENU_SOUNDS, "MusicSlider", false},
+      {PCMENU_GAME_OPTIONS, "TutorialsOn", true}, {PCMENU_GAME_OPTIONS, "FrequencySlider", false},
+      {PCMENU_CONTROLS, "Gamepad", true},         {PCMENU_CONTROLS, "FLNormal", true},
+      {PCMENU_CONTROLS, "ActionDown", false},     {PCMENU_CONTROLS, "ActionUp", false},
+      {PCMENU_CONTROLS, "Keyboard", true},        {PCMENU_VIDEO, "Basic", true},
+      {PCMENU_VIDEO, "Item4_Choice3", true},      {PCMENU_VIDEO, "Effects", true},
   };
+  test::GameSound sound({kClickEvent});
+  ASSERT_TRUE(sound.ok());
   i32 shown = -1;
   for (const auto& c : cases) {
     if (c.page != shown) {
@@ -195,10 +202,9 @@ TEST_F(SoundPages, ChoicesClickAndScrollArrowsRoll) {
     }
     MNU_CFocusable* e = FindFocusable(c.element);
     ASSERT_NE(e, nullptr) << c.element;
-    aitest::PendingCalls calls;
+    sound.NewPlays();
     e->Activate();
-    const std::vector<std::string> none;
-    EXPECT_EQ(calls.Named("PCMenu_PlaySound"), *c.sound ? std::vector<std::string>{c.sound} : none) << c.element;
+    EXPECT_EQ(sound.NewPlays().size(), c.click ? 1u : 0u) << c.element;
   }
   Manager().PopPage(false);
 }
@@ -218,13 +224,13 @@ TEST_F(SoundPages, TheFrequencySliderSetsTheLevelAndTellsTheScripts) {
     int level;
     const char* shown;
   } cases[] = {{0.0f, 0, "Never"}, {3.0f, 3, "Always"}, {5.0f, 2, "Often"}, {1.0f, 1, "Rarely"}};
+  TakeCalls();
   for (const auto& c : cases) {
-    aitest::PendingCalls calls;
     Slide("FrequencySlider", c.position);
     EXPECT_EQ(settings_.GetFrequencyLevel(), c.level) << c.position;
     EXPECT_EQ(TextOf("FrequencyVal"), c.shown) << c.position;
-    EXPECT_EQ(calls.Named("PCMenu_SendOptionLevel"),
-              std::vector<std::string>{"PCMenu_SendOptionLevel " + std::to_string(c.level)})
+    // Message 2002.
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"PCMenu_SendOptionLevel " + std::to_string(c.level)})
         << c.position;
   }
   Click("TutorialsOff");
