@@ -9,6 +9,7 @@
 
 #include "ai/ai_pending_calls.h"
 #include "app/app.h"
+#include "frontend/fake_renderer.h"
 #include "frontend/frontend_fixture.h"
 #include "support/frontend_menus.h"
 #include "frontend/profile/memory_buffer.h"
@@ -463,13 +464,6 @@ TEST_F(Settings, ChunksRoundTrip) {
 
 namespace settings_mgr_test {
 
-gpu::FakeSystem* g_nextSystem = nullptr;
-gpu::System* NextSystem() {
-  gpu::System* s = g_nextSystem;
-  g_nextSystem = nullptr;
-  return s;
-}
-
 class ApplyVideo : public Settings {
  protected:
   void SetUp() override {
@@ -478,40 +472,21 @@ class ApplyVideo : public Settings {
     APP_gp_GameSettings = &mgr_;
     // Full screen (the default): the present interval follows option 9.
     mgr_.m_RenderTargetCaps = GSM_kRtR5G6B5;
-    system_ = new gpu::FakeSystem();
-    g_nextSystem = system_;
-    saved_ = PCRender_gpfnCreateSystem;
-    PCRender_gpfnCreateSystem = NextSystem;
-    ASSERT_EQ(PCRender_GetRenderer()->Create(nullptr, nullptr), gpu::kOk);
-    PCTextureMgr::Get().Init(PCRender_GetRenderer()->GetDevice(), 0, 0);
-    system_->script.calls.clear();
+    renderer_.Start();
+    system_ = renderer_.System();
   }
   void TearDown() override {
-    PCTextureMgr::Get().ReleaseAll();
-    PCTextureMgr::Get().m_pDevice = nullptr;
-    PCStream::Get().Release();
-    PCRenderState::Get().SetDevice(nullptr);
-    PCBufferMgr::Get().Shutdown();
-    PixelShaderMgr::Get().ReleaseDeviceObjects();
-    VertexShaderMgr::Get().ReleaseDeviceObjects();
-    PCRender_GetRenderer()->Release();
-    if (g_nextSystem) g_nextSystem->Release();
-    g_nextSystem = nullptr;
-    PCRender_gpfnCreateSystem = saved_;
+    renderer_.Stop();
     APP_gp_GameSettings = nullptr;
     APP_gsz_CurrentDirectory[0] = 0;
     Settings::TearDown();
   }
-  size_t Resets() const {
-    size_t n = 0;
-    for (const std::string& c : system_->script.calls) n += c.rfind("Reset(", 0) == 0;
-    return n;
-  }
+  size_t Resets() const { return renderer_.Resets(); }
   // The record as it stands, to be edited.
   std::vector<u32> Current() const { return Video(); }
 
+  fetest::FakeRenderer renderer_;
   gpu::FakeSystem* system_ = nullptr;
-  gpu::System* (*saved_)() = nullptr;
 };
 
 TEST_F(ApplyVideo, OnlyAModeChangeOrVSyncResetsTheDisplay) {
