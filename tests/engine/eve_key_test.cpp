@@ -243,6 +243,20 @@ TEST_F(EveKey, FieldAddresses) {
   EXPECT_FLOAT_EQ(Pos().x, 7.0f);
 }
 
+// A key's own end follows its first field: behind the matrix, behind the
+// stored quaternion, or at the fields' start when the key has neither.
+TEST_F(EveKey, OwnEndFollowsTheFirstField) {
+  const struct {
+    u16 type;
+    u32 offset;
+  } cases[] = {{0x4 | 0x40, 68}, {0x10 | 0x40, 16}, {0x40, 0}};
+  for (const auto& c : cases) {
+    EVE_tdst_Event* e = Add(6, 0x0080, KeyBlock(c.type, std::vector<float>(40), owned_));
+    u8* f = plat::WordToPtr<u8>(e->p_Data) + 4;
+    EXPECT_EQ(EVE_GetKeyEnd(e), f + c.offset) << c.type;
+  }
+}
+
 TEST_F(EveKey, SpeedCurveSegments) {
   u32 n = 3;
   float nf;
