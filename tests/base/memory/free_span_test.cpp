@@ -224,9 +224,7 @@ std::vector<std::pair<u32, u32>> Layout(FreeSpanManager& m, const u8* base) {
 
 // The same frees and takes on two arenas, one taken by AllocateSpan and one
 // by the plain steps, hand out the same offsets and leave the same spans in
-// the same length order (which decides the next best fit among equals),
-// with rests that overlap the taken span's record (unit 1, short takes) and
-// rests that do not.
+// the same length order (which decides the next best fit among equals).
 TEST_F(FreeSpans, TakingASpanMatchesThePlainSteps) {
   for (u32 unit : {1u, 16u}) {
     u8* other = static_cast<u8*>(plat::VmAllocOrDie(kSize));
@@ -241,14 +239,19 @@ TEST_F(FreeSpans, TakingASpanMatchesThePlainSteps) {
     plat::SRand(11);
     for (int step = 0; step < 4000; ++step) {
       if (used.empty() || plat::Rand() % 3 != 0) {
-        u32 len = 1 + static_cast<u32>(plat::Rand()) % (unit == 1 ? 300 : 40);
+        // Byte runs keep their records on 4-byte boundaries, as the packed
+        // allocator's do; short takes leave rests whose record overlaps the
+        // taken span's.
+        u32 len = unit == 1 ? 4 * (1 + static_cast<u32>(plat::Rand()) % 75) : 1 + static_cast<u32>(plat::Rand()) % 40;
         if (m_.LargestSpan() < len) continue;
         u32 lenPlain = len;
         u8* p = m_.AllocateSpan(&len);
         u8* q = TakeByPlainSteps(plain, &lenPlain);
         ASSERT_EQ(p - arena_, q - other) << "unit " << unit << " step " << step;
         ASSERT_EQ(len, lenPlain);
-        used.push_back({static_cast<u32>(p - arena_), len});
+        // A run too short for a span record is never given back: only the
+        // taking of it is compared.
+        if (static_cast<u64>(len) * unit >= sizeof(mem::FreeSpan)) used.push_back({static_cast<u32>(p - arena_), len});
       } else {
         size_t k = static_cast<size_t>(plat::Rand()) % used.size();
         m_.FreeSpan(arena_ + used[k].at, used[k].len);
