@@ -187,6 +187,46 @@ TEST_F(EveKey, StoredQuaternionForms) {
   }
 }
 
+// Each stored form gives every component from its own place: x, y, z and w
+// are stored as 1, 2, 3 and -4 steps of the form (plain floats as such).
+TEST_F(EveKey, StoredQuaternionComponentsKeepTheirOrder) {
+  struct Case {
+    u16 type;
+    std::vector<u8> bytes;
+  } cases[] = {
+      {0x10 | 0x0800, {1, 2, 3, 0xFC}},
+      {0x10 | 0x1000, {1, 0, 2, 0, 3, 0, 0xFC, 0xFF}},
+      {0x10 | 0x2000, {0, 0, 1, 0, 0, 2, 0, 0, 3, 0x80, 0, 4}},
+      {0x10, {}},
+  };
+  for (Case& c : cases) {
+    if (c.bytes.empty()) {
+      const float plain[4] = {1.0f, 2.0f, 3.0f, -4.0f};
+      c.bytes.resize(16);
+      std::memcpy(c.bytes.data(), plain, 16);
+    }
+    std::vector<float> f((c.bytes.size() + 3) / 4 + 1, 0.0f);
+    u32 word = KeyBlock(c.type, f, owned_);
+    std::memcpy(plat::WordToPtr<u8>(word) + 4, c.bytes.data(), c.bytes.size());
+    track_->uw_NbEvents = 0;
+    EVE_tdst_Event* e = Add(6, 0x0080, word);
+    MATH_tdst_Quaternion q{9, 9, 9, 9};
+    EVE_GetKeyQuaternion(&q, e);
+    EXPECT_GT(q.x, 0.0f) << c.type;
+    EXPECT_FLOAT_EQ(q.y, 2 * q.x) << c.type;
+    EXPECT_FLOAT_EQ(q.z, 3 * q.x) << c.type;
+    EXPECT_FLOAT_EQ(q.w, -4 * q.x) << c.type;
+  }
+  // A key without quaternion data reads as the identity.
+  EVE_tdst_Event* e = Add(6, 0x0080, KeyBlock(0x1, {0, 0, 0}, owned_));
+  MATH_tdst_Quaternion q{9, 9, 9, 9};
+  EVE_GetKeyQuaternion(&q, e);
+  EXPECT_EQ(q.x, 0.0f);
+  EXPECT_EQ(q.y, 0.0f);
+  EXPECT_EQ(q.z, 0.0f);
+  EXPECT_EQ(q.w, 1.0f);
+}
+
 TEST_F(EveKey, FieldAddresses) {
   EVE_tdst_Event* e = Add(6, 0x0080, KeyBlock(0x2 | 0x4 | 0x8 | 0x40, std::vector<float>(24 + 17 + 3 + 12), owned_));
   u8* f = plat::WordToPtr<u8>(e->p_Data) + 4;
@@ -201,6 +241,20 @@ TEST_F(EveKey, FieldAddresses) {
   Pos().x = 7;
   EVE_PlayKey(e);
   EXPECT_FLOAT_EQ(Pos().x, 7.0f);
+}
+
+// A key's own end follows its first field: behind the matrix, behind the
+// stored quaternion, or at the fields' start when the key has neither.
+TEST_F(EveKey, OwnEndFollowsTheFirstField) {
+  const struct {
+    u16 type;
+    u32 offset;
+  } cases[] = {{0x4 | 0x40, 68}, {0x10 | 0x40, 16}, {0x40, 0}};
+  for (const auto& c : cases) {
+    EVE_tdst_Event* e = Add(6, 0x0080, KeyBlock(c.type, std::vector<float>(40), owned_));
+    u8* f = plat::WordToPtr<u8>(e->p_Data) + 4;
+    EXPECT_EQ(EVE_GetKeyEnd(e), f + c.offset) << c.type;
+  }
 }
 
 TEST_F(EveKey, SpeedCurveSegments) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/log/log.h"
+#include "engine/ani/ani.h"
+#include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "platform/path.h"
 #include "support/temp_dir.h"
@@ -247,6 +249,43 @@ TEST_F(Hierarchy, BoneMatrixInTheObjectSpace) {
   Global(free).T = {5, 0, 7};
   OBJ_ComputeBoneMatrix(free, owner, &out, false);
   ExpectNear(out.T, {0, 0, 7});
+}
+
+// A bone whose father is a bone of the skeleton stands on the extra matrix at
+// its father's own place there, whatever bones come before it.
+TEST_F(Hierarchy, BoneMatrixStandsOnItsFathersPlaceInTheSkeleton) {
+  OBJ_tdst_GameObject* owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims);
+  GRP_tdst_Group* skeleton = GRP_Create();
+  OBJ_tdst_GameObject* bones[3];
+  OBJ_tdst_GameObject* father = owner;
+  for (OBJ_tdst_GameObject*& bone : bones) {
+    bone = OBJ_GameObject_Create(kChild | OBJ_C_IdentityFlag_Bone);
+    Attach(bone, father);
+    MATH_SetIdentityMatrix(&Local(bone));
+    GRP_AddObject(skeleton, bone);
+    father = bone;
+  }
+  skeleton->ul_NbObjectsUsingMe = 1;
+  OBJ_pst_GetAnim(owner)->pst_Skeleton = skeleton;
+  OBJ_SetExtraMatrixCount(owner, 3, false);
+  auto* extra = static_cast<MATH_tdst_Matrix*>(owner->pst_Body->pst_ExtraMatrices->p_Array.get());
+  for (int k = 0; k < 3; ++k) {
+    MATH_SetIdentityMatrix(&extra[k]);
+    extra[k].T = {10.0f * static_cast<float>(k + 1), 0, 0};
+    extra[k].lType |= MATH_Ci_Translation;
+  }
+  Local(bones[2]).T = {0, 1, 0};
+  Local(bones[2]).lType |= MATH_Ci_Translation;
+  struct Case {
+    int bone;
+    MATH_tdst_Vector at;
+  } cases[] = {{2, {20, 1, 0}}, {1, {10, 0, 0}}, {0, {0, 0, 0}}};
+  for (const Case& c : cases) {
+    MATH_tdst_Matrix out;
+    OBJ_ComputeBoneMatrix(bones[c.bone], owner, &out, false);
+    ExpectNear(out.T, c.at);
+  }
+  OBJ_GameObject_Remove(owner, 0);
 }
 
 TEST_F(Hierarchy, MatrixAccessors) {

@@ -51,12 +51,23 @@ u8* FreeSpanManager::AllocateSpan(u32* length) {
   u8* start = Address(span);
   u32 have = Length(span);
   Tree32::Remove(&byLength, &span->lengthNode);
-  Tree32::Remove(&byAddress, &span->addressNode);
   if (static_cast<u64>(have - n) * unit < kMinSpanBytes) {
+    Tree32::Remove(&byAddress, &span->addressNode);
     *length = have;
-  } else {
-    FreeSpan(start + static_cast<size_t>(n) * unit, have - n);
+    return start;
   }
+  u8* rest = start + static_cast<size_t>(n) * unit;
+  if (static_cast<u64>(n) * unit < sizeof(mem::FreeSpan)) {
+    // The rest's record would overwrite this one's while it is still linked.
+    Tree32::Remove(&byAddress, &span->addressNode);
+    FreeSpan(rest, have - n);
+    return start;
+  }
+  // Free spans never touch, so the rest has no free neighbour to join and
+  // keeps the span's place in address order: its node takes the span's.
+  auto* tail = reinterpret_cast<mem::FreeSpan*>(rest);
+  Tree32::Replace(&byAddress, &span->addressNode, &tail->addressNode, plat::PtrToWord(rest));
+  Tree32::Insert(&byLength, &tail->lengthNode, have - n);
   return start;
 }
 

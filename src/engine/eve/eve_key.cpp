@@ -202,33 +202,45 @@ u32* EVE_GetKeySpeedCurve(EVE_tdst_Event* event) {
   return reinterpret_cast<u32*>(f + offset);
 }
 
+namespace {
+
+// The four components read by one format, built in registers and stored
+// whole: four single stores read back as one wide load stall the processor.
+template <class Read>
+MATH_tdst_Quaternion ReadQuaternion(Read read) {
+  return MATH_tdst_Quaternion{read(0), read(1), read(2), read(3)};
+}
+
+}  // namespace
+
 void EVE_GetKeyQuaternion(MATH_tdst_Quaternion* out, EVE_tdst_Event* event) {
   u16 type;
   KeyFields(event, &type);
   const u8* p = static_cast<const u8*>(EVE_GetKeyQuaternionData(event, type));
-  float c[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-  if (p) {
-    for (int i = 0; i < 4; ++i) {
-      if (type & EVE_C_Key_Quat8) {
-        c[i] = static_cast<float>(static_cast<i8>(p[i])) * kQuat8Unit;
-      } else if (type & EVE_C_Key_Quat16) {
-        i16 v;
-        std::memcpy(&v, p + 2 * i, 2);
-        c[i] = static_cast<float>(v) * kQuat16Unit;
-      } else if (type & EVE_C_Key_Quat24) {
-        const u8* b = p + 3 * i;
-        const u32 magnitude = (static_cast<u32>(b[0] & 0x7F) << 16) | (static_cast<u32>(b[1]) << 8) | b[2];
-        const float v = static_cast<float>(magnitude) * kQuat24Unit;
-        c[i] = (b[0] & 0x80) ? -v : v;
-      } else {
-        std::memcpy(&c[i], p + 4 * i, 4);
-      }
-    }
+  if (!p) {
+    *out = MATH_tdst_Quaternion{0.0f, 0.0f, 0.0f, 1.0f};
+  } else if (type & EVE_C_Key_Quat8) {
+    *out = ReadQuaternion([p](int i) { return static_cast<float>(static_cast<i8>(p[i])) * kQuat8Unit; });
+  } else if (type & EVE_C_Key_Quat16) {
+    *out = ReadQuaternion([p](int i) {
+      i16 v;
+      std::memcpy(&v, p + 2 * i, 2);
+      return static_cast<float>(v) * kQuat16Unit;
+    });
+  } else if (type & EVE_C_Key_Quat24) {
+    *out = ReadQuaternion([p](int i) {
+      const u8* b = p + 3 * i;
+      const u32 magnitude = (static_cast<u32>(b[0] & 0x7F) << 16) | (static_cast<u32>(b[1]) << 8) | b[2];
+      const float v = static_cast<float>(magnitude) * kQuat24Unit;
+      return (b[0] & 0x80) ? -v : v;
+    });
+  } else {
+    *out = ReadQuaternion([p](int i) {
+      float f;
+      std::memcpy(&f, p + 4 * i, 4);
+      return f;
+    });
   }
-  out->x = c[0];
-  out->y = c[1];
-  out->z = c[2];
-  out->w = c[3];
 }
 
 void EVE_SetKeyQuaternion(EVE_tdst_Event* event, const MATH_tdst_Quaternion* q) {

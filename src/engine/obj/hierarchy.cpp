@@ -15,6 +15,12 @@ namespace {
 
 // dst = a x b (a first), safe when dst is one of the operands.
 void Mul(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* a, const MATH_tdst_Matrix* b) {
+  if (dst != a && dst != b) {
+    // Straight into place: a copy read back at once from the single stores
+    // of the product stalls.
+    MATH_MulMatrixMatrix(dst, a, b);
+    return;
+  }
   MATH_tdst_Matrix r;
   MATH_MulMatrixMatrix(&r, a, b);
   *dst = r;

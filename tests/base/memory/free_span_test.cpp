@@ -199,6 +199,73 @@ TEST_F(FreeSpans, RandomFreeAndTakeKeepsTheMapExact) {
   EXPECT_EQ(freeUnits, static_cast<u32>(std::count(freeMap.begin(), freeMap.end(), 1)));
 }
 
+// Taking a span by its plain steps: both of its nodes leave their trees and
+// the rest is given back as a new span.
+u8* TakeByPlainSteps(FreeSpanManager& m, u32* length) {
+  TreeNode32* node = Tree32::LowerBound(&m.byLength, *length);
+  mem::FreeSpan* span = FreeSpanManager::FromLengthNode(node);
+  u8* start = FreeSpanManager::Address(span);
+  u32 have = FreeSpanManager::Length(span);
+  Tree32::Remove(&m.byLength, &span->lengthNode);
+  Tree32::Remove(&m.byAddress, &span->addressNode);
+  if (static_cast<u64>(have - *length) * m.unit < mem::kMinSpanBytes) *length = have;
+  else m.FreeSpan(start + static_cast<size_t>(*length) * m.unit, have - *length);
+  return start;
+}
+
+std::vector<std::pair<u32, u32>> Layout(FreeSpanManager& m, const u8* base) {
+  std::vector<std::pair<u32, u32>> out;
+  for (TreeNode32* n = Tree32::Leftmost(&m.byLength); n; n = Tree32::Next(n)) {
+    auto* s = FreeSpanManager::FromLengthNode(n);
+    out.emplace_back(static_cast<u32>(FreeSpanManager::Address(s) - base), FreeSpanManager::Length(s));
+  }
+  return out;
+}
+
+// The same frees and takes on two arenas, one taken by AllocateSpan and one
+// by the plain steps, hand out the same offsets and leave the same spans in
+// the same length order (which decides the next best fit among equals).
+TEST_F(FreeSpans, TakingASpanMatchesThePlainSteps) {
+  for (u32 unit : {1u, 16u}) {
+    u8* other = static_cast<u8*>(plat::VmAllocOrDie(kSize));
+    FreeSpanManager plain;
+    m_.Initialise(unit);
+    plain.Initialise(unit);
+    const u32 units = kSize / unit;
+    m_.FreeSpan(arena_, units);
+    plain.FreeSpan(other, units);
+    struct Block { u32 at, len; };
+    std::vector<Block> used;
+    plat::SRand(11);
+    for (int step = 0; step < 4000; ++step) {
+      if (used.empty() || plat::Rand() % 3 != 0) {
+        // Byte runs keep their records on 4-byte boundaries, as the packed
+        // allocator's do; short takes leave rests whose record overlaps the
+        // taken span's.
+        u32 len = unit == 1 ? 4 * (1 + static_cast<u32>(plat::Rand()) % 75) : 1 + static_cast<u32>(plat::Rand()) % 40;
+        if (m_.LargestSpan() < len) continue;
+        u32 lenPlain = len;
+        u8* p = m_.AllocateSpan(&len);
+        u8* q = TakeByPlainSteps(plain, &lenPlain);
+        ASSERT_EQ(p - arena_, q - other) << "unit " << unit << " step " << step;
+        ASSERT_EQ(len, lenPlain);
+        // A run too short for a span record is never given back: only the
+        // taking of it is compared.
+        if (static_cast<u64>(len) * unit >= sizeof(mem::FreeSpan)) used.push_back({static_cast<u32>(p - arena_), len});
+      } else {
+        size_t k = static_cast<size_t>(plat::Rand()) % used.size();
+        m_.FreeSpan(arena_ + used[k].at, used[k].len);
+        plain.FreeSpan(other + used[k].at, used[k].len);
+        used.erase(used.begin() + static_cast<long>(k));
+      }
+      ASSERT_EQ(Layout(m_, arena_), Layout(plain, other)) << "unit " << unit << " step " << step;
+      ASSERT_GE(Tree32::Check(&m_.byAddress), 0);
+      ASSERT_GE(Tree32::Check(&m_.byLength), 0);
+    }
+    plat::VmRelease(other);
+  }
+}
+
 }  // namespace
 
 }  // namespace free_span_test
