@@ -156,6 +156,11 @@ TEST_F(GraphVoices, TheEndIsHeardOneLatencyLater) {
   EXPECT_EQ(answers[13], GD_LAST);
   for (size_t i = 14; i + 1 < answers.size(); ++i) EXPECT_EQ(answers[i], GD_STARVED) << i;
   EXPECT_TRUE(c->IsEnded());
+  // Ended, it gives no frame whatever the count held.
+  TBuffer buf = {441, block.data()};
+  u32 frames = 99;
+  c->GetData(&buf, &frames, nullptr);
+  EXPECT_EQ(frames, 0u);
   TNode* n = c;
   TNode_Destroy(&n);
 }

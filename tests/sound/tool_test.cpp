@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -348,6 +349,36 @@ TEST_F(ToolLayer, MultiTrackDescriptionsAreChecked) {
   EXPECT_EQ(SND_fn_bLoadMultitrackTool(&d, &r, data.data()), 0);
 }
 
+// Reports name the file of a streamed sample or MultiTrack, and only a name
+// that ends inside its field.
+TEST(ToolResFileName, OnlyStreamedFilesWithAnEndedName) {
+  struct Case {
+    const char* what;
+    i32 kind;
+    u32 streamed;
+    size_t letters;  // 'a's written from the start of the field
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"streamed sample", SND_C_ResSample, 1, 5, "aaaaa"},
+      {"streamed MultiTrack", SND_C_ResMultiTrack, 1, 5, "aaaaa"},
+      {"the longest name", SND_C_ResSample, 1, 39, nullptr},
+      {"in memory", SND_C_ResSample, 0, 5, "unknown"},
+      {"a silence", SND_C_ResSilence, 1, 5, "unknown"},
+      {"a name filling the field", SND_C_ResSample, 1, 40, "unknown"},
+  };
+  for (const Case& c : cases) {
+    SND_tdst_ToolRes r{};
+    r.l_Kind = c.kind;
+    r.ul_Streamed = c.streamed;
+    std::memset(r.sz_FileName, 'a', c.letters);
+    r.ul_FileOffset = 0;  // the byte after the field is a zero
+    const std::string expected = c.expected ? c.expected : std::string(c.letters, 'a');
+    EXPECT_STREQ(SND_fn_szToolResFileName(&r), expected.c_str()) << c.what;
+  }
+  EXPECT_STREQ(SND_fn_szToolResFileName(nullptr), "unknown");
+}
+
 // ---- resource layer ----
 
 TEST_F(ToolLayer, TheResourceLayerHas256Slots) {
@@ -425,6 +456,15 @@ TEST_F(ToolLayer, SetNextTransitionAcrossChannelsWarnsAndQueues) {
   EXPECT_EQ(SND_fn_pstGetResVoice(h)->p_Resource, b);
   auto* voice = static_cast<TGraphVoice*>(SND_fn_pstToolVoice(SND_fn_pstGetResVoice(h)->h_Voice)->p_Object);
   EXPECT_EQ(voice->m_pNext, b);  // queued all the same
+  // A resource not loaded is taken by the slot with a warning, never queued.
+  SND_tdst_ToolRes* c = Silence();
+  c->l_Loaded = 0;
+  c->ul_Id = 0x30010;
+  log_.Clear();
+  EXPECT_EQ(SetNextTransition(h, c), 0);
+  EXPECT_TRUE(log_.Has(8, "SetNextTransition fails, next resource 0x30010 is not loaded."));
+  EXPECT_EQ(SND_fn_pstGetResVoice(h)->p_Resource, c);
+  EXPECT_EQ(voice->m_pNext, b);
   a->l_Kind = b->l_Kind = SND_C_ResSilence;
   SND_fn_vStopTransitionSnd(h);
 }

@@ -159,6 +159,7 @@ TEST(FakeSystem, AdaptersAndFormatsAsConfigured) {
   gpu::Caps caps;
   d->GetDeviceCaps(&caps);
   EXPECT_EQ(caps.pixelShaderVersion, 0xFFFF0101u);
+  EXPECT_EQ(caps.maxPointSize, 8192.0f);  // large enough for point sprites
   d->Release();
   EXPECT_EQ(s.script.CallsNamed("CreateDevice").back(), "CreateDevice(0, 0x46, 64x32, 21, windowed, 0x0)");
 }
