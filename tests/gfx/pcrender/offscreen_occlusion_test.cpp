@@ -63,6 +63,22 @@ TEST_F(Offscreen, TheSurfaceNeedsOptionSevenAndBothShaderVersions) {
   }
 }
 
+std::vector<float> g_drawnAtX;
+void DrawWhere(OBJ_tdst_GameObject*) { g_drawnAtX.push_back(PCRenderState::Get().m_ModelView.m[3][0]); }
+
+TEST_F(Offscreen, EachRegistrationIsDrawnWithItsOwnMatrixInBothPasses) {
+  target().m_Hooks.pfn_Draw = DrawWhere;
+  g_drawnAtX.clear();
+  m_.T = {1, 0, 0};
+  ASSERT_TRUE(target().Register(a_, &m_));
+  m_.T = {5, 0, 0};
+  ASSERT_TRUE(target().Register(b_, &m_));
+  m_.T = {9, 0, 0};
+  Xbox_SetMatrix(&m_);  // the matrix of whatever was drawn before
+  target().Draw();
+  EXPECT_EQ(g_drawnAtX, (std::vector<float>{1, 5, 1, 5}));
+}
+
 TEST_F(Offscreen, AFrameWithoutObjectsSendsNothing) {
   Calls().clear();
   target().Draw();
