@@ -775,9 +775,9 @@ TEST(GlSystem, AZeroSizeTakesTheWindowsSize) {
     u32 width, height;
   } cases[] = {{0, 0}, {24, 0}, {0, 16}};
   for (const auto& c : cases) {
-    gpu::PresentParams p;
-    p.backBufferWidth = c.width;
-    p.backBufferHeight = c.height;
+    gpu::PresentParams p;  // a size not given stays at its default
+    if (c.width) p.backBufferWidth = c.width;
+    if (c.height) p.backBufferHeight = c.height;
     p.enableAutoDepthStencil = false;
     gpu::Device* d = nullptr;
     ASSERT_EQ(s->CreateDevice(0, nullptr, gpu::kCreateHardwareVertexProcessing, &p, &d), gpu::kOk);
