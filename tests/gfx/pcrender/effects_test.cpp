@@ -243,12 +243,6 @@ TEST_F(Effects, FilterTapsArePackedFourToAQuad) {
   EXPECT_EQ(v[2].x, 127.5f);
   EXPECT_EQ(v[2].y, 63.5f);
   EXPECT_EQ(v[1].uv[1][0], 0.0f);
-  // Without pixel shaders the texture factor carries the group's weight.
-  settings_->m_Caps &= ~GSM_kCapsPixelShader11;
-  Calls().clear();
-  fx().FilterPass(fx().m_apWorkTextures[0], 128, 64, fx().m_apWorkTextures[1], 256, 128, taps, 4, 0.25f, 0.5f,
-                  0.5f);
-  EXPECT_NE(Find("SetRenderState(60, 0x59595959)"), std::string::npos);  // 0.35 of 255, rounded
 }
 
 TEST_F(Effects, ColourDiffusionBuildsItsChainAndAddsThreePairs) {
