@@ -116,6 +116,19 @@ TEST_F(GraphVoices, QueuedResourcesPlayWithoutAGap) {
   DestroyGraphVoice(&v);
 }
 
+TEST_F(GraphVoices, APositionSetSkipsAhead) {
+  Sample a(Ramp(44100, 100));
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, nullptr, &p), 0);
+  v->SetPosition(SND_C_One / 2);  // 22,050 frames in
+  const std::vector<i16> out = PullUntilEnded(v);
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(out[0], a.data[2 * 22050]);
+  EXPECT_EQ(out[1], a.data[2 * 22050 + 1]);
+  DestroyGraphVoice(&v);
+}
+
 // A resource queued once the voice plays is taken, and follows the first.
 TEST_F(GraphVoices, AResourceQueuedWhilePlayingFollows) {
   Sample a(Ramp(3000, 100)), b(Ramp(2000, 7000));

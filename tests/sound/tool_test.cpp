@@ -379,6 +379,53 @@ TEST(ToolResFileName, OnlyStreamedFilesWithAnEndedName) {
   EXPECT_STREQ(SND_fn_szToolResFileName(nullptr), "unknown");
 }
 
+// The flags of a resource: 1 streamed, 4 in memory (samples and MultiTracks
+// only), the not-loaded mark with a report; flags already set stay.
+TEST_F(ToolLayer, ResourceFlagsTellStreamedFromInMemory) {
+  struct Case {
+    const char* what;
+    i32 kind;
+    u32 streamed;
+    i32 loaded;
+    u32 flags;
+  };
+  const Case cases[] = {
+      {"streamed sample", SND_C_ResSample, 1, 1, 0x10 | 1},
+      {"sample in memory", SND_C_ResSample, 0, 1, 0x10 | 4},
+      {"streamed MultiTrack", SND_C_ResMultiTrack, 1, 1, 0x10 | 1},
+      {"MultiTrack in memory", SND_C_ResMultiTrack, 0, 1, 0x10 | 4},
+      {"silence", SND_C_ResSilence, 1, 1, 0x10},
+      {"not loaded", SND_C_ResSample, 1, 0, 0x10 | 0x4C4B400},
+  };
+  for (const Case& c : cases) {
+    SND_tdst_ToolRes r{};
+    r.ul_Id = 0x20005;
+    r.l_Kind = c.kind;
+    r.ul_Streamed = c.streamed;
+    r.l_Loaded = c.loaded;
+    u32 flags = 0x10;
+    log_.Clear();
+    SND_fn_vGetResourceFlagsTool(&r, &flags);
+    EXPECT_EQ(flags, c.flags) << c.what;
+    EXPECT_EQ(log_.Has(20, "The resource 131077 is not currently loaded in the project"), c.loaded == 0) << c.what;
+  }
+}
+
+// Only samples and MultiTracks describe a source to play from.
+TEST(ToolResSourceDesc, OnlySamplesAndMultiTracks) {
+  for (i32 kind : {SND_C_ResSample, SND_C_ResMultiTrack, SND_C_ResSilence}) {
+    SND_tdst_ToolRes r{};
+    r.l_Kind = kind;
+    r.ul_Size = 64;
+    SND_tdst_SourceDesc d;
+    d.ul_Size = 99;
+    EXPECT_EQ(SND_fn_bToolResSourceDesc(&r, &d), kind != SND_C_ResSilence) << kind;
+    EXPECT_EQ(d.ul_Size, kind != SND_C_ResSilence ? 64u : 0u) << kind;
+  }
+  SND_tdst_SourceDesc d;
+  EXPECT_FALSE(SND_fn_bToolResSourceDesc(nullptr, &d));
+}
+
 // ---- resource layer ----
 
 TEST_F(ToolLayer, TheResourceLayerHas256Slots) {
@@ -444,6 +491,10 @@ TEST_F(ToolLayer, SetNextTransitionAcrossChannelsWarnsAndQueues) {
   SND_tdst_ToolRes* a = Silence();
   SndHandle h = SND_fn_lPlayTransitionSnd(a, nullptr, &p, 1, 0);
   ASSERT_NE(h, -1);
+  SND_fn_vStopBeforeUnLoadResSnd(a);  // a load stops no transition
+  EXPECT_FALSE(log_.Has(8, "WARNING: Resource 0x30002 needed to be stopped because a load needs to be done. The "
+                           "gamedata should be modified so that never happens again."));
+  EXPECT_EQ(SND_fn_pstGetResVoice(h)->b_Free, 0);
   a->l_Kind = SND_C_ResMultiTrack;  // seen as MultiTracks of two channels
   a->ul_ChannelKey = 1;
   SND_tdst_ToolRes* b = Silence();
