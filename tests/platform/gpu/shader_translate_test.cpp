@@ -115,14 +115,15 @@ TEST(ShaderTranslate, OverlongTextIsRefused) {
   EXPECT_EQ(glsl, "");
 }
 
-// A text that ends right before unreadable memory: nothing past its end is
-// read.
+// A text that ends right before unreadable memory (more of it than the
+// longest text): nothing past its end is read.
 TEST(ShaderTranslate, NothingPastTheTextsEndIsRead) {
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const size_t guard = (gpu::kMaxShaderTextBytes / page + 2) * page;
+  void* map = mmap(nullptr, page + guard, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(map, MAP_FAILED);
   char* base = static_cast<char*>(map);
-  ASSERT_EQ(mprotect(base + page, page, PROT_NONE), 0);
+  ASSERT_EQ(mprotect(base + page, guard, PROT_NONE), 0);
   const char pixel[] = "ps.1.1\nmov r0, c0\n";
   const char vertex[] = "vs_1_1\ndcl_position v0\nmov oPos, v0\n";
   std::string glsl, err;
@@ -132,7 +133,7 @@ TEST(ShaderTranslate, NothingPastTheTextsEndIsRead) {
   text = base + page - sizeof vertex;
   std::memcpy(text, vertex, sizeof vertex);
   EXPECT_TRUE(gpu::TranslateVertexShader(text, &glsl, &err)) << err;
-  munmap(map, 2 * page);
+  munmap(map, page + guard);
 }
 
 TEST(ShaderTranslate, CommentsAndCaseAreIgnored) {
