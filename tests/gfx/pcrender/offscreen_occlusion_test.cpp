@@ -114,6 +114,11 @@ TEST_F(Offscreen, RegisteredObjectsAreDrawnAsMaskThenThroughTheCopy) {
   EXPECT_NE(Find("SetRenderState(168, 0x8)"), std::string::npos);  // the mask writes alpha only
   EXPECT_NE(Find("SetTexture(3, " + N(fx.m_apWorkTextures[0]) + ")"), std::string::npos);
   EXPECT_NE(Find("SetTextureStageState(2, 24, 0x102)"), std::string::npos);
+  // Stages 1 to 3 take the copy's texels as they are.
+  for (const char* s : {"1", "2", "3"}) {
+    EXPECT_NE(Find(std::string("SetSamplerState(") + s + ", 5, 0x1)"), std::string::npos) << s;
+    EXPECT_NE(Find(std::string("SetSamplerState(") + s + ", 6, 0x1)"), std::string::npos) << s;
+  }
   EXPECT_EQ(PCRenderState::Get().m_Mode & PCRS_Offscreen, 0u);
   EXPECT_EQ(PCDrawModeState::Get().m_Enabled, 1u);
 }
