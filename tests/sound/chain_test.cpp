@@ -171,6 +171,12 @@ TEST_F(ChainTest, FormatsAndRebuilds) {
   ASSERT_TRUE(c->Rebuild(&mono, &stereo, 1, nullptr));
   ASSERT_TRUE(c->Init(&mono, &stereo, 1, nullptr));
   EXPECT_EQ(c->p_Pitch, pitch);
+  // Rebuilt again before the next Init: the nodes are already apart and stay.
+  ASSERT_TRUE(c->Rebuild(&mono, &stereo, 1, nullptr));
+  ASSERT_TRUE(c->Rebuild(&mono, &stereo, 1, nullptr));
+  EXPECT_EQ(c->p_Pitch, pitch);
+  ASSERT_TRUE(c->Init(&mono, &stereo, 1, nullptr));
+  EXPECT_EQ(c->p_Pitch, pitch);
   // Another channel count makes a new pitch node, another type a new decoder.
   const TFormat stereoLow = Pcm(2, 22050);
   ASSERT_TRUE(c->Rebuild(&stereoLow, &stereo, 3, nullptr));

@@ -228,6 +228,7 @@ TEST_F(Compounds, SwitchWithoutMatchPlaysNothing) {
   p.al_State[0] = 2;
   h = SND_fn_lPlayResSnd(&res_[kSwitch], -1, &p, 0, nullptr);
   EXPECT_EQ(PlayingSilence(&slot), 1);
+  EXPECT_EQ(SND_fn_bIsResPlayingSnd(h), 1);
   SND_fn_vStopResSnd(h);
   EXPECT_EQ(LiveSlots(), 0u);
 }
@@ -276,8 +277,11 @@ TEST_F(Compounds, ResourcePropertiesGatherOverChildren) {
   EXPECT_TRUE(log_.reports().empty());
   res_[1].l_Loaded = 0;
   SND_fn_vGetResPropertiesSnd(&res_[kSeq], &bits);
+  u32 themeBits = 0;
+  SND_fn_vGetResPropertiesSnd(&res_[kThemeABC], &themeBits);  // a theme's parts count too
   res_[1].l_Loaded = 1;
   EXPECT_EQ(bits, kUnknown);
+  EXPECT_EQ(themeBits, kUnknown);
   EXPECT_TRUE(log_.Has(20, "The resource 257 is not currently loaded in the project"));
   SND_tdst_ToolRes odd = res_[0];
   odd.l_Kind = 99;

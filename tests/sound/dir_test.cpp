@@ -60,6 +60,33 @@ TEST_F(SndDirectories, SndTocKeys) {
   EXPECT_TRUE(log_.Has(8, "Could not copy entirely source into destination string."));
 }
 
+// Past the first character each character steps the key through the table:
+// key(name + c) is the table's entry at key(name) xor c. Names of three
+// characters reach every entry, and the table is a permutation: the 256
+// entries give each bucket exactly once.
+TEST_F(SndDirectories, SndTocKeysSpreadOverEveryBucket) {
+  auto usable = [](int c) { return c >= 1 && c <= 127 && !(c >= 'A' && c <= 'Z'); };
+  std::vector<int> hits(256, 0);
+  for (int index = 0; index < 256; ++index) {
+    bool found = false;
+    for (int first = 'a'; first <= 'z' && !found; ++first) {
+      for (int second = 'a'; second <= 'z' && !found; ++second) {
+        const char prefix[3] = {static_cast<char>(first), static_cast<char>(second), 0};
+        const int third = SND_fn_lGenerateSndTocKey(prefix) ^ index;
+        if (!usable(third)) continue;
+        const char name[4] = {prefix[0], prefix[1], static_cast<char>(third), 0};
+        const i32 key = SND_fn_lGenerateSndTocKey(name);
+        ASSERT_GE(key, 0) << index;
+        ASSERT_LT(key, 256) << index;
+        ++hits[static_cast<size_t>(key)];
+        found = true;
+      }
+    }
+    ASSERT_TRUE(found) << index;
+  }
+  for (int bucket = 0; bucket < 256; ++bucket) EXPECT_EQ(hits[static_cast<size_t>(bucket)], 1) << bucket;
+}
+
 TEST_F(SndDirectories, MasterAndPartialDirectories) {
   SND_fn_vSetMasterDirectory("sound\\");
   char buf[256];
@@ -131,7 +158,7 @@ TEST_F(SndDirectories, ResolutionThroughTheSndToc) {
   std::vector<PackEntry> files = {
       {"sound/level2/french/voice.sb0", "v"},   // localised, in the second partial
       {"sound/level1/music.sb0", "m"},          // listed, not localised
-      {"sound/plain.sb0", "p"},                 // not listed, in the master
+      {"sound/plain.sb0", "pq"},                // not listed, in the master
       {"sound/level1/french/extra.sb0", "e"},   // not listed, partial with language
       {"sound/french/only.sb0", "o"},           // not listed, master with language
   };
@@ -179,7 +206,10 @@ TEST_F(SndDirectories, ResolutionThroughTheSndToc) {
   char data[4] = {};
   EXPECT_EQ(SND_fn_bLoadDataInMem(data, 1, "sound/plain.sb0", 0), 1);
   EXPECT_EQ(data[0], 'p');
-  EXPECT_EQ(SND_fn_bLoadDataInMem(data, 2, "sound/plain.sb0", 0), 0);  // fewer bytes
+  EXPECT_EQ(SND_fn_bLoadDataInMem(data, 1, "sound/plain.sb0", 1), 1);  // read from the offset
+  EXPECT_EQ(data[0], 'q');
+  EXPECT_EQ(SND_fn_bLoadDataInMem(data, 3, "sound/plain.sb0", 0), 0);  // fewer bytes
+  EXPECT_EQ(SND_fn_bLoadDataInMem(data, 2, "sound/plain.sb0", 1), 0);  // fewer bytes past the offset
   EXPECT_EQ(SND_fn_bLoadDataInMem(data, 1, "plain.sb0", 0), 0);        // not resolved
 }
 

@@ -116,6 +116,19 @@ TEST_F(GraphVoices, QueuedResourcesPlayWithoutAGap) {
   DestroyGraphVoice(&v);
 }
 
+TEST_F(GraphVoices, APositionSetSkipsAhead) {
+  Sample a(Ramp(44100, 100));
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, nullptr, &p), 0);
+  v->SetPosition(SND_C_One / 2);  // 22,050 frames in
+  const std::vector<i16> out = PullUntilEnded(v);
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(out[0], a.data[2 * 22050]);
+  EXPECT_EQ(out[1], a.data[2 * 22050 + 1]);
+  DestroyGraphVoice(&v);
+}
+
 // A resource queued once the voice plays is taken, and follows the first.
 TEST_F(GraphVoices, AResourceQueuedWhilePlayingFollows) {
   Sample a(Ramp(3000, 100)), b(Ramp(2000, 7000));
@@ -156,6 +169,11 @@ TEST_F(GraphVoices, TheEndIsHeardOneLatencyLater) {
   EXPECT_EQ(answers[13], GD_LAST);
   for (size_t i = 14; i + 1 < answers.size(); ++i) EXPECT_EQ(answers[i], GD_STARVED) << i;
   EXPECT_TRUE(c->IsEnded());
+  // Ended, it gives no frame whatever the count held.
+  TBuffer buf = {441, block.data()};
+  u32 frames = 99;
+  c->GetData(&buf, &frames, nullptr);
+  EXPECT_EQ(frames, 0u);
   TNode* n = c;
   TNode_Destroy(&n);
 }

@@ -8,6 +8,8 @@
 #include "sound/snd/snd_dir.h"
 #include "sound/snd/snd_map.h"
 #include "sound/snd/snd_project.h"
+#include "sound/snd/snd_res.h"
+#include "sound/snd/snd_system.h"
 
 namespace maps_test {
 
@@ -98,6 +100,36 @@ TEST_F(Maps, SubMaps) {
   EXPECT_EQ(SND_fn_lGetCurrentSubMap(false, false), -2);
   EXPECT_EQ(second->l_Loaded, 0);
   EXPECT_EQ(SND_fn_ulGetMapSubBlockCount(false, false), 0u);
+}
+
+// Loading a map (even the current one again, which is not reloaded) and
+// unloading it stop the current map's playing resources first.
+TEST_F(Maps, LoadsAndUnloadsStopTheCurrentMapsSoundsFirst) {
+  tools::SndMapDef level = Level(2, "Level1");
+  level.resources.push_back(tools::SilenceDesc(0x23, 0, tools::kSndOne));  // made at map load, not first
+  Setup(false, {level});
+  ASSERT_EQ(SND_fn_bLoadMap("Level1", nullptr, 0, nullptr, 0), 1);
+  SND_tdst_SndPar p{};
+  p.r_Pitch = SND_C_One;
+  p.uc_Pan = 64;
+  p.ul_Flags = SND_C_ParNotPositioned;
+  for (bool unload : {false, true}) {
+    SCOPED_TRACE(unload ? "unload" : "load again");
+    const SndHandle first = SND_fn_lPlayResSnd(SND_fn_pGetBinRes(0), 0, &p, 1, nullptr);
+    const SndHandle last = SND_fn_lPlayResSnd(SND_fn_pGetBinRes(3), 0, &p, 1, nullptr);
+    ASSERT_NE(first, -1);
+    ASSERT_NE(last, -1);
+    log_.Clear();
+    ASSERT_EQ(unload ? SND_fn_bUnloadCurrentMap() : SND_fn_bLoadMap("Level1", nullptr, 0, nullptr, 0), 1);
+    for (u32 id : {0x20u, 0x23u}) {
+      EXPECT_TRUE(log_.Has(8, SND_fn_szFormatSnd("WARNING: Resource 0x%x needed to be stopped because a load needs to "
+                                                 "be done. The gamedata should be modified so that never happens again.",
+                                                 id)))
+          << id;
+    }
+    EXPECT_EQ(SND_fn_bIsResPlayingSnd(first), 0);
+    EXPECT_EQ(SND_fn_bIsResPlayingSnd(last), 0);
+  }
 }
 
 TEST_F(Maps, TheMapFixWaitsForNoCurrentMap) {

@@ -86,6 +86,20 @@ class MultiTrackTest : public ::testing::Test {
   sndtest::ReportLog log_;
 };
 
+TEST_F(MultiTrackTest, OneToTheMostTracks) {
+  const struct {
+    u32 tracks;
+    i32 answer;
+  } cases[] = {{0, -1}, {1, 0}, {SND_C_MaxDemuxTracks, 0}, {SND_C_MaxDemuxTracks + 1, -1}};
+  for (const auto& c : cases) {
+    TMultiTrackDemux* d = nullptr;
+    EXPECT_EQ(CreateDemux(&d, c.tracks), c.answer) << c.tracks;
+    EXPECT_EQ(d != nullptr, c.answer == 0) << c.tracks;
+    TNode* n = d;
+    if (n) TNode_Destroy(&n);
+  }
+}
+
 TEST_F(MultiTrackTest, OldVersionIsRefused) {
   tools::MultiTrackOptions o;
   o.version = 3;
@@ -145,6 +159,7 @@ TEST_F(MultiTrackTest, AStarvedChunkHoldsTheOtherTracks) {
   Make(&src, 3, 50);
   std::string got[3];
   EXPECT_EQ(Read(0, 50, &got[0]), GD_OK);
+  EXPECT_EQ(Read(1, 20, &got[1]), GD_OK);  // the starved read starts inside the chunk
   u32 count = 99;
   EXPECT_EQ(Read(1, 150, &got[1], &count), GD_STARVED);
   EXPECT_EQ(count, 0u);
@@ -154,7 +169,7 @@ TEST_F(MultiTrackTest, AStarvedChunkHoldsTheOtherTracks) {
   EXPECT_EQ(Read(0, 10, &got[0]), GD_OK);
   EXPECT_EQ(Read(2, 10, &got[2]), GD_OK);
   EXPECT_TRUE(got[0] == d[0].substr(0, 60));
-  EXPECT_TRUE(got[1] == d[1].substr(0, 150));
+  EXPECT_TRUE(got[1] == d[1].substr(0, 170));
   EXPECT_TRUE(got[2] == d[2].substr(0, 10));
 }
 

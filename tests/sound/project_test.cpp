@@ -179,6 +179,32 @@ TEST_F(Project, TablesOutsideTheDataBlockFailTheLoad) {
   EXPECT_FALSE(Open());
 }
 
+// Entry lists of bank sets may each fit in the data block and still, all
+// together, hold more entries than it could.
+TEST_F(Project, BankSetEntriesCountAgainstTheDataBlockTogether) {
+  tools::SndProjectDef p;
+  p.bankSets = {{"one", {"A"}}, {"two", {"B"}}};
+  const std::string bytes = tools::BuildSoundProject(p);
+  u32 dataSize = 0;
+  std::memcpy(&dataSize, &bytes[36], 4);
+  const u32 most = dataSize / SND_C_BankSetEntrySize;
+  struct Case {
+    u32 first, second;  // entries of each set, both lists at the data's start
+    bool opens;
+  } cases[] = {{most, 0, true}, {most - 1, 1, true}, {most, 1, false}, {most, most, false}};
+  for (const Case& c : cases) {
+    std::string b = bytes;
+    for (u32 set = 0; set < 2; ++set) {
+      const size_t record = 160 + set * SND_C_BankSetRecordSize;
+      const u32 words[2] = {0, set == 0 ? c.first : c.second};
+      std::memcpy(&b[record + 40], words, sizeof words);
+    }
+    Write({{"sound/gamesnd.sp0", b}});
+    EXPECT_EQ(Open(), c.opens) << c.first << " + " << c.second;
+    if (c.opens) SND_fn_bCloseProject();
+  }
+}
+
 TEST_F(Project, HandWrittenMinimalProject) {
   // Header of 160 bytes, a data block of 1024 bytes holding only an empty
   // SNDTOC (256 zero counts).

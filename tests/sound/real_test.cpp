@@ -183,6 +183,8 @@ TEST(SndArithmetic, SurroundAngles) {
   EXPECT_NEAR(SND_fn_fGetDolbyLtCoef(0), 0.7071f, 1e-4);
   EXPECT_NEAR(SND_fn_fGetDolbyRtCoef(90), 1.0f, 1e-4);
   EXPECT_FLOAT_EQ(SND_fn_fGetDolbyLtCoef(400), -SND_fn_fGetDolbyLtCoef(40));
+  EXPECT_FLOAT_EQ(SND_fn_fGetDolbyRtCoef(400), -SND_fn_fGetDolbyRtCoef(40));
+  EXPECT_NE(SND_fn_fGetDolbyRtCoef(40), 0.0f);
 }
 
 TEST(SndCapabilities, WaveOutFlagsAndPlatform) {

@@ -93,6 +93,7 @@ TEST_F(Stop, UnloadingAPlayingEventFreesItsSounds) {
   ASSERT_EQ(SND_fn_bUnloadBankSetAndWait("set"), 1);
   EXPECT_EQ(SND_fn_ulPlayingSoundCount(), 0u);
   EXPECT_EQ(SND_fn_bIsPlaying(id), 0);
+  EXPECT_EQ(SND_fn_bIsPlaying(-1), 0);  // the id of a play that did not start
   EXPECT_TRUE(log_.Has(8, "WARNING: Event 0x1001 needed to be stopped because it is beign unloaded. The gamedata "
                           "should be modified so that never happens again."));
   EXPECT_EQ(SND_fn_pGetLastEventOfType(type_), nullptr);

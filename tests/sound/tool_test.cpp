@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -348,6 +349,83 @@ TEST_F(ToolLayer, MultiTrackDescriptionsAreChecked) {
   EXPECT_EQ(SND_fn_bLoadMultitrackTool(&d, &r, data.data()), 0);
 }
 
+// Reports name the file of a streamed sample or MultiTrack, and only a name
+// that ends inside its field.
+TEST(ToolResFileName, OnlyStreamedFilesWithAnEndedName) {
+  struct Case {
+    const char* what;
+    i32 kind;
+    u32 streamed;
+    size_t letters;  // 'a's written from the start of the field
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"streamed sample", SND_C_ResSample, 1, 5, "aaaaa"},
+      {"streamed MultiTrack", SND_C_ResMultiTrack, 1, 5, "aaaaa"},
+      {"the longest name", SND_C_ResSample, 1, 39, nullptr},
+      {"in memory", SND_C_ResSample, 0, 5, "unknown"},
+      {"a silence", SND_C_ResSilence, 1, 5, "unknown"},
+      {"a name filling the field", SND_C_ResSample, 1, 40, "unknown"},
+  };
+  for (const Case& c : cases) {
+    SND_tdst_ToolRes r{};
+    r.l_Kind = c.kind;
+    r.ul_Streamed = c.streamed;
+    std::memset(r.sz_FileName, 'a', c.letters);
+    r.ul_FileOffset = 0;  // the byte after the field is a zero
+    const std::string expected = c.expected ? c.expected : std::string(c.letters, 'a');
+    EXPECT_STREQ(SND_fn_szToolResFileName(&r), expected.c_str()) << c.what;
+  }
+  EXPECT_STREQ(SND_fn_szToolResFileName(nullptr), "unknown");
+}
+
+// The flags of a resource: 1 streamed, 4 in memory (samples and MultiTracks
+// only), the not-loaded mark with a report; flags already set stay.
+TEST_F(ToolLayer, ResourceFlagsTellStreamedFromInMemory) {
+  struct Case {
+    const char* what;
+    i32 kind;
+    u32 streamed;
+    i32 loaded;
+    u32 flags;
+  };
+  const Case cases[] = {
+      {"streamed sample", SND_C_ResSample, 1, 1, 0x10 | 1},
+      {"sample in memory", SND_C_ResSample, 0, 1, 0x10 | 4},
+      {"streamed MultiTrack", SND_C_ResMultiTrack, 1, 1, 0x10 | 1},
+      {"MultiTrack in memory", SND_C_ResMultiTrack, 0, 1, 0x10 | 4},
+      {"silence", SND_C_ResSilence, 1, 1, 0x10},
+      {"not loaded", SND_C_ResSample, 1, 0, 0x10 | 0x4C4B400},
+  };
+  for (const Case& c : cases) {
+    SND_tdst_ToolRes r{};
+    r.ul_Id = 0x20005;
+    r.l_Kind = c.kind;
+    r.ul_Streamed = c.streamed;
+    r.l_Loaded = c.loaded;
+    u32 flags = 0x10;
+    log_.Clear();
+    SND_fn_vGetResourceFlagsTool(&r, &flags);
+    EXPECT_EQ(flags, c.flags) << c.what;
+    EXPECT_EQ(log_.Has(20, "The resource 131077 is not currently loaded in the project"), c.loaded == 0) << c.what;
+  }
+}
+
+// Only samples and MultiTracks describe a source to play from.
+TEST(ToolResSourceDesc, OnlySamplesAndMultiTracks) {
+  for (i32 kind : {SND_C_ResSample, SND_C_ResMultiTrack, SND_C_ResSilence}) {
+    SND_tdst_ToolRes r{};
+    r.l_Kind = kind;
+    r.ul_Size = 64;
+    SND_tdst_SourceDesc d;
+    d.ul_Size = 99;
+    EXPECT_EQ(SND_fn_bToolResSourceDesc(&r, &d), kind != SND_C_ResSilence) << kind;
+    EXPECT_EQ(d.ul_Size, kind != SND_C_ResSilence ? 64u : 0u) << kind;
+  }
+  SND_tdst_SourceDesc d;
+  EXPECT_FALSE(SND_fn_bToolResSourceDesc(nullptr, &d));
+}
+
 // ---- resource layer ----
 
 TEST_F(ToolLayer, TheResourceLayerHas256Slots) {
@@ -413,6 +491,10 @@ TEST_F(ToolLayer, SetNextTransitionAcrossChannelsWarnsAndQueues) {
   SND_tdst_ToolRes* a = Silence();
   SndHandle h = SND_fn_lPlayTransitionSnd(a, nullptr, &p, 1, 0);
   ASSERT_NE(h, -1);
+  SND_fn_vStopBeforeUnLoadResSnd(a);  // a load stops no transition
+  EXPECT_FALSE(log_.Has(8, "WARNING: Resource 0x30002 needed to be stopped because a load needs to be done. The "
+                           "gamedata should be modified so that never happens again."));
+  EXPECT_EQ(SND_fn_pstGetResVoice(h)->b_Free, 0);
   a->l_Kind = SND_C_ResMultiTrack;  // seen as MultiTracks of two channels
   a->ul_ChannelKey = 1;
   SND_tdst_ToolRes* b = Silence();
@@ -425,6 +507,15 @@ TEST_F(ToolLayer, SetNextTransitionAcrossChannelsWarnsAndQueues) {
   EXPECT_EQ(SND_fn_pstGetResVoice(h)->p_Resource, b);
   auto* voice = static_cast<TGraphVoice*>(SND_fn_pstToolVoice(SND_fn_pstGetResVoice(h)->h_Voice)->p_Object);
   EXPECT_EQ(voice->m_pNext, b);  // queued all the same
+  // A resource not loaded is taken by the slot with a warning, never queued.
+  SND_tdst_ToolRes* c = Silence();
+  c->l_Loaded = 0;
+  c->ul_Id = 0x30010;
+  log_.Clear();
+  EXPECT_EQ(SetNextTransition(h, c), 0);
+  EXPECT_TRUE(log_.Has(8, "SetNextTransition fails, next resource 0x30010 is not loaded."));
+  EXPECT_EQ(SND_fn_pstGetResVoice(h)->p_Resource, c);
+  EXPECT_EQ(voice->m_pNext, b);
   a->l_Kind = b->l_Kind = SND_C_ResSilence;
   SND_fn_vStopTransitionSnd(h);
 }

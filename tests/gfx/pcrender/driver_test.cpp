@@ -16,6 +16,7 @@
 #include "gfx/geo/geo.h"
 #include "gfx/mat/mat.h"
 #include "gfx/pcrender/pc_buffer_mgr.h"
+#include "gfx/pcrender/pc_effect_mgr.h"
 #include "gfx/pcrender/pc_render.h"
 #include "gfx/pcrender/pc_stream.h"
 #include "engine/obj/obj.h"
@@ -99,6 +100,8 @@ TEST_F(Driver, CloseReleasesEverythingAndTheDeviceLast) {
   EXPECT_EQ(PCRender_GetRenderer()->GetDevice(), nullptr);
   for (gpu::VertexDeclaration* d : PCStream::Get().m_apDecl) EXPECT_EQ(d, nullptr);
   EXPECT_TRUE(PCBufferMgr::Get().m_DynVertexBuffers.empty());
+  EXPECT_EQ(PCEffectMgr::Get().m_pDevice, nullptr);
+  EXPECT_EQ(PCEffectMgr_gpDevice, nullptr);  // the effects' passes reach no device
   // A second close (the tear-down's) finds nothing left to release.
 }
 

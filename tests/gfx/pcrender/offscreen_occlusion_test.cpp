@@ -63,6 +63,22 @@ TEST_F(Offscreen, TheSurfaceNeedsOptionSevenAndBothShaderVersions) {
   }
 }
 
+std::vector<float> g_drawnAtX;
+void DrawWhere(OBJ_tdst_GameObject*) { g_drawnAtX.push_back(PCRenderState::Get().m_ModelView.m[3][0]); }
+
+TEST_F(Offscreen, EachRegistrationIsDrawnWithItsOwnMatrixInBothPasses) {
+  target().m_Hooks.pfn_Draw = DrawWhere;
+  g_drawnAtX.clear();
+  m_.T = {1, 0, 0};
+  ASSERT_TRUE(target().Register(a_, &m_));
+  m_.T = {5, 0, 0};
+  ASSERT_TRUE(target().Register(b_, &m_));
+  m_.T = {9, 0, 0};
+  Xbox_SetMatrix(&m_);  // the matrix of whatever was drawn before
+  target().Draw();
+  EXPECT_EQ(g_drawnAtX, (std::vector<float>{1, 5, 1, 5}));
+}
+
 TEST_F(Offscreen, AFrameWithoutObjectsSendsNothing) {
   Calls().clear();
   target().Draw();
@@ -98,6 +114,11 @@ TEST_F(Offscreen, RegisteredObjectsAreDrawnAsMaskThenThroughTheCopy) {
   EXPECT_NE(Find("SetRenderState(168, 0x8)"), std::string::npos);  // the mask writes alpha only
   EXPECT_NE(Find("SetTexture(3, " + N(fx.m_apWorkTextures[0]) + ")"), std::string::npos);
   EXPECT_NE(Find("SetTextureStageState(2, 24, 0x102)"), std::string::npos);
+  // Stages 1 to 3 take the copy's texels as they are.
+  for (const char* s : {"1", "2", "3"}) {
+    EXPECT_NE(Find(std::string("SetSamplerState(") + s + ", 5, 0x1)"), std::string::npos) << s;
+    EXPECT_NE(Find(std::string("SetSamplerState(") + s + ", 6, 0x1)"), std::string::npos) << s;
+  }
   EXPECT_EQ(PCRenderState::Get().m_Mode & PCRS_Offscreen, 0u);
   EXPECT_EQ(PCDrawModeState::Get().m_Enabled, 1u);
 }

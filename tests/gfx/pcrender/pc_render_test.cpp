@@ -352,7 +352,9 @@ TEST_F(RenderLifecycle, ScreenshotFailuresAreReported) {
   ASSERT_EQ(render_.Create(nullptr, nullptr), gpu::kOk);
   Device()->FailNext("GetFrontBufferData", gpu::kDeviceLost);
   const size_t before = NewLog().size();
+  const u32 live = Device()->liveResources;
   render_.SaveBackBufferToFile();
+  EXPECT_EQ(Device()->liveResources, live);  // the copy's surface went with the failure
   EXPECT_EQ(NewLog().substr(before),
             "[D3DError] PCRender::SaveBackBufferToFile() - Call to GetFrontBufferData() failed [D3DERR_DEVICELOST]\n");
   EXPECT_FALSE(test::PathExists(dir_ / "Screenshot0000.BMP"));

@@ -428,6 +428,13 @@ TEST_F(StateCache, LightingTakesTheAmbientColourAndDropsTheLightKinds) {
   EXPECT_FLOAT_EQ(rs_.Register(25)[3], 1.0f);
   rs_.SetLightKind(2, 5);
   EXPECT_EQ((rs_.m_Mode >> 8) & 7, 5u);
+  // A kind set again replaces the old one and leaves its neighbours.
+  rs_.SetLightKind(1, 7);
+  rs_.SetLightKind(3, 7);
+  rs_.SetLightKind(2, 2);
+  EXPECT_EQ((rs_.m_Mode >> 5) & 7, 7u);
+  EXPECT_EQ((rs_.m_Mode >> 8) & 7, 2u);
+  EXPECT_EQ((rs_.m_Mode >> 11) & 7, 7u);
   rs_.SetLighting(false);
   EXPECT_EQ(rs_.m_Mode & (PCRS_Lighting | PCRS_LightKindMask), 0u);
   GRO_gst_DrawState.ul_Ambient = saved;

@@ -83,6 +83,10 @@ TEST(FakeDevice, LockRangesAreChecked) {
   const gpu::Rect outside = {4, 4, 9, 8};
   EXPECT_EQ(t->LockRect(0, &lr, &outside, 0), gpu::kInvalidCall);
   EXPECT_EQ(t->LockRect(4, &lr, nullptr, 0), gpu::kInvalidCall);
+  EXPECT_EQ(t->LockRect(1, nullptr, nullptr, 0), gpu::kInvalidCall);
+  ASSERT_EQ(t->LockRect(1, &lr, nullptr, 0), gpu::kOk);
+  EXPECT_EQ(t->LockRect(1, &lr, nullptr, 0), gpu::kInvalidCall);  // already locked
+  EXPECT_EQ(t->UnlockRect(1), gpu::kOk);
   t->Release();
   EXPECT_EQ(d.liveResources, 2u);
 }
@@ -109,7 +113,10 @@ TEST(FakeDevice, LossAndResetAndQueryLatency) {
   gpu::PresentParams p;
   p.backBufferWidth = 320;
   p.backBufferHeight = 200;
+  EXPECT_EQ(d.Reset(nullptr), gpu::kInvalidCall);
+  EXPECT_EQ(d.Calls().back(), "Reset(null)");
   EXPECT_EQ(d.Reset(&p), gpu::kOk);
+  EXPECT_EQ(d.Calls().back(), "Reset(320x200, 21, windowed, 0x0)");
   EXPECT_EQ(d.TestCooperativeLevel(), gpu::kOk);
   gpu::Surface* bb = nullptr;
   ASSERT_EQ(d.GetBackBuffer(0, 0, &bb), gpu::kOk);
@@ -159,6 +166,7 @@ TEST(FakeSystem, AdaptersAndFormatsAsConfigured) {
   gpu::Caps caps;
   d->GetDeviceCaps(&caps);
   EXPECT_EQ(caps.pixelShaderVersion, 0xFFFF0101u);
+  EXPECT_EQ(caps.maxPointSize, 8192.0f);  // large enough for point sprites
   d->Release();
   EXPECT_EQ(s.script.CallsNamed("CreateDevice").back(), "CreateDevice(0, 0x46, 64x32, 21, windowed, 0x0)");
 }

@@ -260,6 +260,21 @@ TEST_F(GlTest, PresentIntervalsReachTheWindow) {
   }
 }
 
+// Texts up to the longest are assembled; a longer one is refused before it
+// is read.
+TEST_F(GlTest, ShaderTextsUpToTheLongestAreAssembled) {
+  std::string text = "ps.1.1\nmov r0, c0\n;";
+  text.resize(gpu::kMaxShaderTextBytes, 'x');
+  gpu::ShaderCode* code = nullptr;
+  std::string errors;
+  ASSERT_EQ(device_->AssembleShader(text.c_str(), static_cast<u32>(text.size()), &code, &errors), gpu::kOk) << errors;
+  code->Release();
+  text += 'x';
+  code = nullptr;
+  EXPECT_EQ(device_->AssembleShader(text.c_str(), static_cast<u32>(text.size()), &code, &errors), gpu::kInvalidCall);
+  EXPECT_EQ(code, nullptr);
+}
+
 TEST_F(GlTest, CompileLogsAndGlErrorsAreReportedOnce) {
   g_lines.clear();
   gpu::MessageSink old = gpu::SetMessageSink(Capture);
@@ -380,6 +395,12 @@ TEST_F(GlTest, SmallDrawsLeaveTheExpectedPixels) {
       {"depth less-equal in front passes",
        [](gpu::Device* d) { d->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.25f, 0); }, 0xFF00FF00, 0.25f,
        0xFF00FF00},
+      {"no depth surface: nothing is depth tested",
+       [](gpu::Device* d) {
+         d->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.25f, 0);
+         d->SetDepthStencilSurface(nullptr);
+       },
+       0xFF00FF00, 0.5f, 0xFF00FF00},
       {"depth off ignores the depth buffer",
        [](gpu::Device* d) {
          d->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.25f, 0);
@@ -739,6 +760,32 @@ TEST(GlSystem, TheDepthSurfaceComesWithAutoDepthOnly) {
       EXPECT_EQ(depth->Format(), static_cast<u32>(gpu::kFmtD24S8));
       depth->Release();
     }
+    EXPECT_EQ(d->Release(), 0u);
+  }
+  s->Release();
+  test::GlDriverEnd();
+}
+
+// A size of zero in either direction takes the window's size; without a
+// window, 640 x 480.
+TEST(GlSystem, AZeroSizeTakesTheWindowsSize) {
+  test::GlDriverBegin();
+  gpu::System* s = gpu::CreateGlSystem();
+  const struct {
+    u32 width, height;
+  } cases[] = {{0, 0}, {24, 0}, {0, 16}};
+  for (const auto& c : cases) {
+    gpu::PresentParams p;  // a size not given stays at its default
+    if (c.width) p.backBufferWidth = c.width;
+    if (c.height) p.backBufferHeight = c.height;
+    p.enableAutoDepthStencil = false;
+    gpu::Device* d = nullptr;
+    ASSERT_EQ(s->CreateDevice(0, nullptr, gpu::kCreateHardwareVertexProcessing, &p, &d), gpu::kOk);
+    gpu::Surface* bb = nullptr;
+    ASSERT_EQ(d->GetBackBuffer(0, 0, &bb), gpu::kOk);
+    EXPECT_EQ(bb->Width(), 640u) << c.width << "x" << c.height;
+    EXPECT_EQ(bb->Height(), 480u) << c.width << "x" << c.height;
+    bb->Release();
     EXPECT_EQ(d->Release(), 0u);
   }
   s->Release();

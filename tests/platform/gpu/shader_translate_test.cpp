@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 
 #include "platform/gpu/shader_texts.h"
@@ -111,6 +115,27 @@ TEST(ShaderTranslate, OverlongTextIsRefused) {
   EXPECT_EQ(glsl, "");
 }
 
+// A text that ends right before unreadable memory (more of it than the
+// longest text): nothing past its end is read.
+TEST(ShaderTranslate, NothingPastTheTextsEndIsRead) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t guard = (gpu::kMaxShaderTextBytes / page + 2) * page;
+  void* map = mmap(nullptr, page + guard, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  char* base = static_cast<char*>(map);
+  ASSERT_EQ(mprotect(base + page, guard, PROT_NONE), 0);
+  const char pixel[] = "ps.1.1\nmov r0, c0\n";
+  const char vertex[] = "vs_1_1\ndcl_position v0\nmov oPos, v0\n";
+  std::string glsl, err;
+  char* text = base + page - sizeof pixel;
+  std::memcpy(text, pixel, sizeof pixel);
+  EXPECT_TRUE(gpu::TranslatePixelShader(text, &glsl, &err)) << err;
+  text = base + page - sizeof vertex;
+  std::memcpy(text, vertex, sizeof vertex);
+  EXPECT_TRUE(gpu::TranslateVertexShader(text, &glsl, &err)) << err;
+  munmap(map, page + guard);
+}
+
 TEST(ShaderTranslate, CommentsAndCaseAreIgnored) {
   const char* text =
       "PS.1.1 // version\n"
@@ -174,6 +199,8 @@ const BadCase kBad[] = {
     {"position never written", false, "vs_1_1\ndcl_position v0\nmov oD0, v0\n", "line 3: oPos is never written"},
     {"position partly written", false, "vs_1_1\ndcl_position v0\nmov oPos.xyz, v0\n",
      "line 3: oPos component .w is never written"},
+    {"third colour output", false, "vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oD2, v0\n",
+     "line 4: register 'od2' out of range"},
     {"output read", false, "vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oD0, oPos\n",
      "line 4: output register 'opos' cannot be read"},
     {"input written", false, "vs_1_1\ndcl_position v0\nmov v0, c0\nmov oPos, v0\n",
