@@ -321,8 +321,15 @@ TEST_F(AiTest, BadVariablesFilesAreRefused) {
   bigtool::BigFileBuilder b;
   for (size_t i = 0; i < cases.size(); ++i) b.AddFile(kVars + static_cast<u32>(0x100 * (i + 1)), cases[i].bytes);
   b.AddFile(kVars, valid);
+  constexpr u32 kEmpty = kVars + 0x10000;
+  b.AddFile(kEmpty, Bytes{});
   Open(b);
   EXPECT_NE(Load<AI_tdst_Vars>(kVars, AI_ul_CallbackLoadVars), nullptr);
+  // An empty file is a record without variables, not a damaged one.
+  const auto* empty = Load<AI_tdst_Vars>(kEmpty, AI_ul_CallbackLoadVars);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->ul_NbDescriptors, 0u);
+  EXPECT_EQ(Log().find("corrupt"), std::string::npos);
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].what);
     const u32 key = kVars + static_cast<u32>(0x100 * (i + 1));
@@ -481,6 +488,13 @@ TEST_F(AiTest, TranslationTableBinaryFormsAndTheLoaderStop) {
     EXPECT_EQ(AI_FindDynAIFunction(70)->al_ParamType[0], 34);
     EXPECT_EQ(AI_FindDynAIFunction(71)->l_Index, 1);
     EXPECT_EQ(AI_FindDynAIFunction(71)->l_NbParam, 16);
+    // A table one byte short of its records is refused whole.
+    if (!f.stream) {
+      AI_FreeDynAIFunctionTT();
+      const Bytes cut(bin.begin(), bin.end() - 1);
+      EXPECT_EQ(AI_ParseTranslationTable(cut.data(), static_cast<u32>(cut.size())), nullptr);
+      EXPECT_EQ(AI_i_DynAIFunctionTTLevel, 0);
+    }
   }
   // Compiled models linked in: the binary form is not read.
   static const AI_tdst_CompiledLink links[] = {{1, nullptr}, {0xFFFFFFFFu, nullptr}};

@@ -174,6 +174,17 @@ TEST_F(ColContactTest, AZoneThatMovedFarIsTestedSwept) {
   COL_gst_PassContext.l_NbReports = 0;
   MoveTo(a, {2, -1, -1}, {2, -1, -1});
   EXPECT_EQ(Run(a, floor), 0);
+  // An awake dynamic zone is swept by its speed over the frame (0.02), not
+  // by how far it moved: 150 a second goes 3, past its radius; at rest it
+  // is tested where it is.
+  for (const float speed : {150.0f, 0.0f}) {
+    SCOPED_TRACE(speed);
+    COL_gst_PassContext.l_NbReports = 0;
+    OBJ_tdst_GameObject* d = Ball({2, -1, -1}, {2, -1, 2}, OBJ_C_IdentityFlag_Dyna);
+    const V v{0, 0, -speed};
+    DYN_SetSpeedFromVector(d->pst_Body->pst_Dyna, &v);
+    EXPECT_EQ(Run(d, floor), speed > 0.0f ? 1 : 0);
+  }
 }
 
 TEST_F(ColContactTest, PrimitiveCodesAndTheSlopeLimit) {

@@ -1,6 +1,7 @@
 // Ray casts, the near-point query and the bounding-volume and zone queries
 // over small scenes built in code.
 #include <cstring>
+#include <string>
 
 #include "col_scene.h"
 #include "collision/col/col_query.h"
@@ -252,6 +253,57 @@ TEST_F(ColWorldQueryTest, QueriesByCode) {
   EXPECT_EQ(COL_IsPositionInZone(plain, 0, boxed, 1), 1);
   EXPECT_EQ(COL_IsPositionInZone(plain, 1, boxed, 1), 0);  // number 1 names no zone
   TAB_Table_Destroy(&world_->st_ZDEObjects);
+}
+
+// Codes that test the asking object's zone, or its volume or position
+// against volumes, walk the active objects; codes that test the other
+// object's zone walk the detection list. Only a zone flagged for queries
+// (0x04) answers, and only zone-against-zone codes need the asker to detect.
+TEST_F(ColWorldQueryTest, EachCodeWalksItsTableAndNeedsAQueryZone) {
+  constexpr u8 kQuery = 0x04 | COL_C_ZoneFlag_Cobs;
+  // Asks with a sphere zone of radius 2; a zoned object but no detector.
+  OBJ_tdst_GameObject* asker = Zoned({ZoneDef{COL_C_ZoneSphere, kQuery, {0, 0, 0}, {}, 2.0f}});
+  Enter(asker, {0, 0, 0}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+  // Active only: its box holds the asker's position.
+  OBJ_tdst_GameObject* active = Enter(Object(0), {1, 0, 0}, {-1.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f});
+  // Listed for detection only, with the same kind of zone.
+  OBJ_tdst_GameObject* listed =
+      Zoned({ZoneDef{COL_C_ZoneSphere, kQuery, {0, 0, 0}, {}, 2.0f}}, 0, OBJ_C_IdentityFlag_ZDE);
+  M(listed)->T = {1, 0, 0};
+  Box(listed, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+  listed->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
+  TAB_KeyTable_Add(&world_->st_ZDEObjects, plat::PtrToWord(listed), listed->ul_IdentityFlags);
+
+  struct Case {
+    u8 code;
+    OBJ_tdst_GameObject* found;
+  } cases[] = {
+      {255, active},   // the asker's zone against volumes
+      {254, listed},   // their zone against the asker's volume
+      {253, nullptr},  // their position in the asker's volume
+      {252, active},   // the asker's position in their volume
+      {251, active},   // their position in the asker's zone
+      {250, listed},   // the asker's position in their zone
+      {239, active},   // their volume's centre in the asker's zone
+      {238, listed},   // the asker's volume's centre in their zone
+      {3, nullptr},    // zone against zone: the asker does not detect
+      {245, nullptr},
+  };
+  auto run = [&](const char* when, bool queryable) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(when) + " code " + std::to_string(c.code));
+      OBJ_tdst_GameObject* out[4] = {};
+      const bool ownZone = c.code == 255 || c.code == 251 || c.code == 239;
+      OBJ_tdst_GameObject* expected = ownZone && !queryable ? nullptr : c.found;
+      EXPECT_EQ(COL_QueryObjects(asker, kAll, 0, 0, 0, world_, out, c.code, 4), expected ? 1 : 0);
+      EXPECT_EQ(out[0], expected);
+    }
+  };
+  run("queryable", true);
+  // The same zone flagged only for collision objects answers no query.
+  for (COL_tdst_Zone* z : {&Zones(asker)->pst_Model->dst_Zones[0], &Zones(asker)->dst_Own[0]})
+    z->uc_Flags = COL_C_ZoneFlag_Cobs;
+  run("not queryable", false);
 }
 
 TEST_F(ColWorldQueryTest, ZonesAgainstVolumesAndZones) {
