@@ -73,6 +73,16 @@ TEST_F(ColZoneTest, MatrixInSync) {
   EXPECT_EQ(COL_IsZDEMatrixInSync(o), 0);
   M(o)->T.y = 0.00005f;
   EXPECT_EQ(COL_IsZDEMatrixInSync(o), 1);
+  // Away from the origin, each axis on its own.
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const float off : {0.0f, 0.00005f, 0.0002f}) {
+      V at{2, 3, 4};
+      Zones(o)->pst_RefMatrix->T = at;
+      (axis == 0 ? at.x : axis == 1 ? at.y : at.z) += off;
+      M(o)->T = at;
+      EXPECT_EQ(COL_IsZDEMatrixInSync(o), off > 0.0001f ? 0 : 1) << axis << " " << off;
+    }
+  }
   DYN_tdst_Dynamics* d = o->pst_Body->pst_Dyna;
   ASSERT_NE(d, nullptr);
   DYN_SetDynamicsFlags(d, d->ul_DynFlags | DYN_C_HasRigidBody, d->ul_DynFlags);
