@@ -6,6 +6,8 @@
 #include "col_scene.h"
 #include "collision/col/col_query.h"
 #include "collision/col/col_ray.h"
+#include "gfx/geo/geo.h"
+#include "gfx/gro/gro.h"
 
 namespace col_ray_test {
 
@@ -109,6 +111,49 @@ TEST_F(ColWorldQueryTest, ARayFromInsideASphereVolumeStillTestsTheGeometry) {
   // Picking by volume ignores a volume the ray starts in.
   float best = 10;
   EXPECT_EQ(COL_PickObjectByBV(&world_->st_CobObjects, &origin, &down, &best, kAll, 0, 0, 0), nullptr);
+}
+
+// A cast against visuals meets the render triangles of a drawn geometry
+// that face the ray, in the object's frame.
+TEST_F(ColWorldQueryTest, ARayAgainstVisualsMeetsTheRenderTrianglesFacingIt) {
+  GRO_InitTypeTable();
+  GRO_tdst_Geometry* g = GRO_GeometryCreate(3, 0, 1, 0);
+  g->dst_Point[0] = {0, -1, -1};
+  g->dst_Point[1] = {0, 0, 1};
+  g->dst_Point[2] = {0, 1, -1};  // facing -x
+  g->dst_Element[0].l_NbTriangles = 1;
+  GRO_ElementAllocTriangles(&g->dst_Element[0]);
+  for (u16 i = 0; i < 3; ++i) g->dst_Element[0].dst_Triangle[0].auw_Index[i] = i;
+  OBJ_tdst_GameObject* o = Enter(Object(OBJ_C_IdentityFlag_Visu), {5, 0, 0}, {-1, -2, -2}, {1, 2, 2});
+  OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(o);
+  ASSERT_NE(visual, nullptr);
+  visual->pst_GraphicObject = &g->st_Header;
+  struct Case {
+    const char* name;
+    V origin, dir;
+    u32 drawMask;
+    bool hit;
+  } cases[] = {
+      {"straight on", {0, 0, 0}, {1, 0, 0}, 0x8, true},
+      {"beside the triangle, inside the volume", {0, 0.9f, 0.9f}, {1, 0, 0}, 0x8, false},
+      {"from behind", {10, 0, 0}, {-1, 0, 0}, 0x8, false},
+      {"not drawn for rays", {0, 0, 0}, {1, 0, 0}, 0x7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    visual->ul_DrawMask = c.drawMask;
+    world_->st_RayResult = {};
+    EXPECT_EQ(COL_RayCastVisuals(world_, nullptr, &c.origin, &c.dir, 20.0f, kAll, 0, 0, nullptr, 0),
+              c.hit ? o : nullptr);
+    if (!c.hit) continue;
+    ExpectNear(world_->st_RayResult.st_Point, {5, 0, 0});
+    ExpectNear(world_->st_RayResult.st_Normal, {-1, 0, 0});
+    EXPECT_EQ(world_->st_RayResult.l_Triangle, 0);
+  }
+  visual->pst_GraphicObject = nullptr;
+  GRO_ElementFree(&g->dst_Element[0]);
+  GRO_GeometryFree(g);
+  MEM_Free(g);
 }
 
 TEST_F(ColWorldQueryTest, ScriptModesFollowCrossingBitsAndSurfaceFlags) {
