@@ -1,5 +1,7 @@
 // Loading, relocating, initialising and freeing the AI files.
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "ai_fixture.h"
 #include "bigfile/big_writer.h"
@@ -220,6 +222,24 @@ TEST_F(AiTest, VariablesOfEveryKindInBothByteOrdersAndForms) {
     ASSERT_EQ(v->ul_NbReflexes, 2u);
     EXPECT_EQ(v->ppst_Reflexes[0].get(), nullptr);
     EXPECT_EQ(v->ppst_Reflexes[1].get(), v->apst_TrackFunctions[0].get());
+  }
+}
+
+// Each one-word type of the variables file loads its word in its place.
+TEST_F(AiTest, EveryOneWordVariableTypeLoads) {
+  const i32 types[] = {32, 33, 34, 38, 39, 40, 42, 43, 45, 46, 47, 48};
+  Vars want;
+  for (i32 t : types) want.vars.push_back(Var{"v" + std::to_string(t), t, 1, {}, {0x1000u + static_cast<u32>(t)}});
+  bigtool::BigFileBuilder b;
+  b.AddFile(kVars, aitool::VarsFile(want));
+  Open(b);
+  auto* v = Load<AI_tdst_Vars>(kVars, AI_ul_CallbackLoadVars);
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->ul_NbDescriptors, std::size(types));
+  ASSERT_EQ(v->ul_InitSize, 4u * std::size(types));
+  for (u32 i = 0; i < std::size(types); ++i) {
+    EXPECT_EQ(v->pst_Descriptors[i].w_Type, types[i]);
+    EXPECT_EQ(Word(v->pc_InitBuffer.get(), 4 * i), 0x1000u + static_cast<u32>(types[i])) << types[i];
   }
 }
 
@@ -458,6 +478,13 @@ TEST_F(AiTest, TranslationTableLimits) {
   EXPECT_STREQ(r,
                "AI Engine Error: DynAIFunction:The maximum number of AI function is obtained. Please make the buffer "
                "bigger");
+  EXPECT_EQ(AI_i_DynAIFunctionTTLevel, 4096);
+  // The binary form stops at the 4,097th.
+  AI_FreeDynAIFunctionTT();
+  const Bytes bin = aitool::TranslationBinary(many);
+  const std::string stop =
+      test::RunCatchingStops([&] { AI_ParseTranslationTable(bin.data(), static_cast<u32>(bin.size())); });
+  EXPECT_NE(stop.find("Too many Function defined"), std::string::npos) << stop;
   EXPECT_EQ(AI_i_DynAIFunctionTTLevel, 4096);
 }
 
