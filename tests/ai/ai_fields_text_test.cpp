@@ -101,6 +101,19 @@ TEST_F(AiFields, EachMessageFieldReadsItsOwnMember) {
   MEM_Free(m);
 }
 
+// A keyword, function or field node naming no row of its table is passed
+// over: the next node follows and the stack is left alone.
+TEST_F(AiFields, NodesNamingNoRowOfTheirTableArePassedOver) {
+  for (u16 category : {2, 3, 4}) {
+    const i32 rows = AI_GetTable(category).i_NbRows;
+    for (i32 row : {-1, rows, 32767}) {
+      AI_tdst_Node n[2] = {{0, static_cast<i16>(row), 0, static_cast<u8>(AI_gaw_IdToRow[category])}, {}};
+      EXPECT_EQ(AI_gast_Categories[n[0].uc_Category].pfn_Eval(&n[0]), &n[1]) << category << " " << row;
+      EXPECT_EQ(AI_gi_StackLevel, 0);
+    }
+  }
+}
+
 TEST_F(AiFields, ExtraPartFieldsOfTheMainActorAndOfObjectsWithout) {
   OBJ_tdst_GameObject* hero =
       OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_ExtraData);
