@@ -100,6 +100,19 @@ TEST_F(ColWorldQueryTest, TheNearerOfTwoObjectsOnARayWhateverTheTableOrder) {
   EXPECT_EQ(world_->st_RayResult.l_Element, 99);
 }
 
+// A ray ends short of its length, for a box collision object as for a
+// mesh: a face exactly at the end is not met.
+TEST_F(ColWorldQueryTest, ABoxFaceExactlyAtTheRaysEndIsNotMet) {
+  auto* box = Alloc<COL_tdst_BoxShape>(1);
+  box->st_Min = {-1, -1, -1};
+  box->st_Max = {1, 1, 1};
+  OBJ_tdst_GameObject* o = Enter(WithPrimitive(COL_C_CobBox, box), {0, 0, 0});
+  EXPECT_EQ(Cast({0, 0, 5}, {0, 0, -1}, 4.0f), nullptr);
+  EXPECT_EQ(Cast({0, 0, 5}, {0, 0, -1}, 4.01f), o);
+  ExpectNear(world_->st_RayResult.st_Point, {0, 0, 1});
+  ExpectNear(world_->st_RayResult.st_Normal, {0, 0, 1});
+}
+
 TEST_F(ColWorldQueryTest, ARayFromInsideASphereVolumeStillTestsTheGeometry) {
   OBJ_tdst_GameObject* floor = Enter(WithMesh(Floor()), {0, 0, 0});
   Sphere(floor, {0, 0, 0}, 20);
