@@ -1,9 +1,14 @@
 // Loading, relocating, initialising and freeing the AI files.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <cstring>
 #include <iterator>
 #include <string>
 
 #include "ai_fixture.h"
+#include "base/log/log.h"
+#include "platform/message_box.h"
 #include "bigfile/big_writer.h"
 #include "sound/sndi/sndi.h"
 #include "support/damage.h"
@@ -479,12 +484,26 @@ TEST_F(AiTest, TranslationTableLimits) {
                "AI Engine Error: DynAIFunction:The maximum number of AI function is obtained. Please make the buffer "
                "bigger");
   EXPECT_EQ(AI_i_DynAIFunctionTTLevel, 4096);
-  // The binary form stops at the 4,097th.
+  // The binary form stops at the 4,097th, as a failed assertion.
   AI_FreeDynAIFunctionTT();
   const Bytes bin = aitool::TranslationBinary(many);
-  const std::string stop =
-      test::RunCatchingStops([&] { AI_ParseTranslationTable(bin.data(), static_cast<u32>(bin.size())); });
+  struct Stopped {};
+  std::string stop, caption;
+  const plat::MessageBoxHook before = plat::SetMessageBoxHook([&](const char* t, const char* c, u32) -> i32 {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(t);  // the stop's text is never freed once it unwinds
+#endif
+    stop = t ? t : "";
+    caption = c ? c : "";
+    throw Stopped{};
+  });
+  try {
+    AI_ParseTranslationTable(bin.data(), static_cast<u32>(bin.size()));
+  } catch (const Stopped&) {
+  }
+  plat::SetMessageBoxHook(before);
   EXPECT_NE(stop.find("Too many Function defined"), std::string::npos) << stop;
+  EXPECT_EQ(caption, ERR_AssertCaption(1));
   EXPECT_EQ(AI_i_DynAIFunctionTTLevel, 4096);
 }
 
