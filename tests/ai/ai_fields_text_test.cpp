@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_exec.h"
@@ -77,6 +78,40 @@ TEST_F(AiFields, MessageFieldsPointIntoTheMessage) {
   Node(2, 2200);
   EXPECT_EQ(m->i_Id, 42);
   MEM_Free(m);
+}
+
+// Every message field reads the word at its own member of the message.
+TEST_F(AiFields, EachMessageFieldReadsItsOwnMember) {
+  auto* m = static_cast<AI_tdst_Message*>(MEM_AllocZeroed(sizeof(AI_tdst_Message)));
+  u32 words[sizeof(AI_tdst_Message) / 4];
+  for (u32 i = 0; i < std::size(words); ++i) words[i] = 0x11000000u + i * 0x00010101u;
+  std::memcpy(static_cast<void*>(m), words, sizeof(words));
+  const i16 msgRow = static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_Message]);
+  const struct {
+    u16 id;
+    u32 offset;
+  } fields[] = {{515, 0},  {521, 4},  {517, 8},  {518, 20}, {519, 32},
+                {520, 36}, {522, 40}, {523, 44}, {516, 48}};
+  for (const auto& f : fields) {
+    AI_PushValueRef({msgRow, reinterpret_cast<u8*>(m)});
+    Node(4, f.id);
+    EXPECT_EQ(TopWord(), words[f.offset / 4]) << f.id;
+  }
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+  MEM_Free(m);
+}
+
+// A keyword, function or field node naming no row of its table is passed
+// over: the next node follows and the stack is left alone.
+TEST_F(AiFields, NodesNamingNoRowOfTheirTableArePassedOver) {
+  for (u16 category : {2, 3, 4}) {
+    const i32 rows = AI_GetTable(category).i_NbRows;
+    for (i32 row : {-1, rows, 32767}) {
+      AI_tdst_Node n[2] = {{0, static_cast<i16>(row), 0, static_cast<u8>(AI_gaw_IdToRow[category])}, {}};
+      EXPECT_EQ(AI_gast_Categories[n[0].uc_Category].pfn_Eval(&n[0]), &n[1]) << category << " " << row;
+      EXPECT_EQ(AI_gi_StackLevel, 0);
+    }
+  }
 }
 
 TEST_F(AiFields, ExtraPartFieldsOfTheMainActorAndOfObjectsWithout) {

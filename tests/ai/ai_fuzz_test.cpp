@@ -4,6 +4,7 @@
 
 #include "ai/ai_writer.h"
 #include "base/big_fixture.h"
+#include "platform/message_box.h"
 #include "support/ai_fuzz.h"
 #include "support/damage.h"
 
@@ -12,6 +13,10 @@ namespace ai_fuzz_test {
 namespace {
 
 TEST(AiFuzzReplay, SeedsAndDamagedSeeds) {
+  // The stops' hook goes when the test ends: a box of a later test that
+  // asks for Retry would otherwise be answered Retry for ever.
+  const plat::MessageBoxHook before = plat::SetMessageBoxHook({});
+  plat::SetMessageBoxHook(before);
   bigtest::PrepareStops();
   const std::vector<aitool::Bytes> seeds = aitool::FuzzSeeds();
   for (size_t i = 0; i < seeds.size(); ++i) {
@@ -22,6 +27,7 @@ TEST(AiFuzzReplay, SeedsAndDamagedSeeds) {
       aifuzz::RunAiFiles(d.bytes.data(), d.bytes.size());
     }
   }
+  plat::SetMessageBoxHook(before);
 }
 
 }  // namespace

@@ -88,6 +88,29 @@ TEST_F(AiKeywords, OperatorsFollowTheNumericRules) {
 }
 
 // Float to int: 1.5 x 2^52 added in double, the low word of the sum.
+// Vector sums and differences, each component on its own, left minus right.
+TEST_F(AiKeywords, VectorSumAndDifference) {
+  const MATH_tdst_Vector l{1, 2, 3}, r{0.5f, -4, 8};
+  const struct {
+    u16 id;
+    MATH_tdst_Vector out;
+  } cases[] = {{2406, {1.5f, -2, 11}}, {2405, {0.5f, 6, -5}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    AI_PushVector(&l);
+    AI_PushVector(&r);
+    EXPECT_EQ(Run(c.id), &nodes_[1]);
+    const AI_tdst_StackEntry e = AI_PopEntry();
+    EXPECT_EQ(e.w_Row, AI_gaw_IdToRow[AI_C_Type_Vector]);
+    MATH_tdst_Vector v;
+    std::memcpy(&v, AI_gac_StackValues + AI_gi_StackOffset, 12);
+    EXPECT_EQ(v.x, c.out.x);
+    EXPECT_EQ(v.y, c.out.y);
+    EXPECT_EQ(v.z, c.out.z);
+    EXPECT_EQ(AI_gi_StackLevel, 0);
+  }
+}
+
 TEST(AiFloatToInt, LowWordOfTheRoundingSum) {
   struct Case {
     const char* what;

@@ -1,7 +1,14 @@
 // Loading, relocating, initialising and freeing the AI files.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "ai_fixture.h"
+#include "base/log/log.h"
+#include "platform/message_box.h"
 #include "bigfile/big_writer.h"
 #include "sound/sndi/sndi.h"
 #include "support/damage.h"
@@ -223,6 +230,24 @@ TEST_F(AiTest, VariablesOfEveryKindInBothByteOrdersAndForms) {
   }
 }
 
+// Each one-word type of the variables file loads its word in its place.
+TEST_F(AiTest, EveryOneWordVariableTypeLoads) {
+  const i32 types[] = {32, 33, 34, 38, 39, 40, 42, 43, 45, 46, 47, 48};
+  Vars want;
+  for (i32 t : types) want.vars.push_back(Var{"v" + std::to_string(t), t, 1, {}, {0x1000u + static_cast<u32>(t)}});
+  bigtool::BigFileBuilder b;
+  b.AddFile(kVars, aitool::VarsFile(want));
+  Open(b);
+  auto* v = Load<AI_tdst_Vars>(kVars, AI_ul_CallbackLoadVars);
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->ul_NbDescriptors, std::size(types));
+  ASSERT_EQ(v->ul_InitSize, 4u * std::size(types));
+  for (u32 i = 0; i < std::size(types); ++i) {
+    EXPECT_EQ(v->pst_Descriptors[i].w_Type, types[i]);
+    EXPECT_EQ(Word(v->pc_InitBuffer.get(), 4 * i), 0x1000u + static_cast<u32>(types[i])) << types[i];
+  }
+}
+
 // The variables file of EveryKind's first variable, written by hand from the
 // format's table, matches the writer's and loads alike.
 TEST_F(AiTest, HandWrittenVariablesAndFunctionLoadLikeTheWriters) {
@@ -321,8 +346,15 @@ TEST_F(AiTest, BadVariablesFilesAreRefused) {
   bigtool::BigFileBuilder b;
   for (size_t i = 0; i < cases.size(); ++i) b.AddFile(kVars + static_cast<u32>(0x100 * (i + 1)), cases[i].bytes);
   b.AddFile(kVars, valid);
+  constexpr u32 kEmpty = kVars + 0x10000;
+  b.AddFile(kEmpty, Bytes{});
   Open(b);
   EXPECT_NE(Load<AI_tdst_Vars>(kVars, AI_ul_CallbackLoadVars), nullptr);
+  // An empty file is a record without variables, not a damaged one.
+  const auto* empty = Load<AI_tdst_Vars>(kEmpty, AI_ul_CallbackLoadVars);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->ul_NbDescriptors, 0u);
+  EXPECT_EQ(Log().find("corrupt"), std::string::npos);
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].what);
     const u32 key = kVars + static_cast<u32>(0x100 * (i + 1));
@@ -452,6 +484,27 @@ TEST_F(AiTest, TranslationTableLimits) {
                "AI Engine Error: DynAIFunction:The maximum number of AI function is obtained. Please make the buffer "
                "bigger");
   EXPECT_EQ(AI_i_DynAIFunctionTTLevel, 4096);
+  // The binary form stops at the 4,097th, as a failed assertion.
+  AI_FreeDynAIFunctionTT();
+  const Bytes bin = aitool::TranslationBinary(many);
+  struct Stopped {};
+  std::string stop, caption;
+  const plat::MessageBoxHook before = plat::SetMessageBoxHook([&](const char* t, const char* c, u32) -> i32 {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(t);  // the stop's text is never freed once it unwinds
+#endif
+    stop = t ? t : "";
+    caption = c ? c : "";
+    throw Stopped{};
+  });
+  try {
+    AI_ParseTranslationTable(bin.data(), static_cast<u32>(bin.size()));
+  } catch (const Stopped&) {
+  }
+  plat::SetMessageBoxHook(before);
+  EXPECT_NE(stop.find("Too many Function defined"), std::string::npos) << stop;
+  EXPECT_EQ(caption, ERR_AssertCaption(1));
+  EXPECT_EQ(AI_i_DynAIFunctionTTLevel, 4096);
 }
 
 TEST_F(AiTest, TranslationTableBinaryFormsAndTheLoaderStop) {
@@ -481,6 +534,13 @@ TEST_F(AiTest, TranslationTableBinaryFormsAndTheLoaderStop) {
     EXPECT_EQ(AI_FindDynAIFunction(70)->al_ParamType[0], 34);
     EXPECT_EQ(AI_FindDynAIFunction(71)->l_Index, 1);
     EXPECT_EQ(AI_FindDynAIFunction(71)->l_NbParam, 16);
+    // A table one byte short of its records is refused whole.
+    if (!f.stream) {
+      AI_FreeDynAIFunctionTT();
+      const Bytes cut(bin.begin(), bin.end() - 1);
+      EXPECT_EQ(AI_ParseTranslationTable(cut.data(), static_cast<u32>(cut.size())), nullptr);
+      EXPECT_EQ(AI_i_DynAIFunctionTTLevel, 0);
+    }
   }
   // Compiled models linked in: the binary form is not read.
   static const AI_tdst_CompiledLink links[] = {{1, nullptr}, {0xFFFFFFFFu, nullptr}};

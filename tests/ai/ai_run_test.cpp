@@ -580,6 +580,33 @@ TEST_F(AiRun, TheStackHoldsExactlyItsSlots) {
   AI_gb_StackFault = 0;
 }
 
+// A pushed value takes what its row's copy takes; a row of no known type
+// (from a damaged node) takes one word.
+TEST_F(AiRun, PushedValuesTakeWhatTheirRowCopies) {
+  u8 value[AI_C_SlotSize];
+  for (u32 i = 0; i < sizeof(value); ++i) value[i] = static_cast<u8>(i + 1);
+  const struct {
+    i32 row;
+    u32 bytes;
+  } cases[] = {
+      {-1, 4},
+      {AI_C_NbTypes, 4},
+      {AI_gaw_IdToRow[AI_C_Type_Int], 4},
+      {AI_gaw_IdToRow[AI_C_Type_Vector], 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    AI_gi_StackLevel = 0;
+    AI_gi_StackOffset = 0;
+    std::memset(AI_gac_StackValues, 0, AI_C_SlotSize);
+    AI_PushValue(value, static_cast<i16>(c.row));
+    ASSERT_EQ(AI_gi_StackLevel, 1);
+    for (u32 i = 0; i < AI_C_SlotSize; ++i) EXPECT_EQ(AI_gac_StackValues[i], i < c.bytes ? value[i] : 0) << i;
+  }
+  AI_gi_StackLevel = 0;
+  AI_gi_StackOffset = 0;
+}
+
 // ---------------------------------------------------------------------------
 // The instance run
 
@@ -699,7 +726,14 @@ TEST_F(AiRun, AStopOfThePassLeavesTheRestAndCountsThePass) {
 TEST_F(AiRun, InitialisationReflexesRunOnce) {
   auto inst = Script({"end"}, {}, {"", "", "", "", "func 4096\nend"});
   OBJ_tdst_GameObject* o = Object(inst[0]);
+  // The reflex runs as its object and gives the caller's context back.
+  AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = nullptr;
+  AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = nullptr;
   EXPECT_EQ(AI_RunReflex(o, 4), 1);
+  EXPECT_EQ(AI_gpst_CurrentGameObject, nullptr);
+  EXPECT_EQ(AI_gpst_ApplyGameObject, nullptr);
+  EXPECT_EQ(AI_gpst_CurrentInstance, nullptr);
+  EXPECT_EQ(AI_gpst_ApplyInstance, nullptr);
   EXPECT_EQ(AI_RunReflex(o, 4), 0);
   EXPECT_EQ(g_ran, std::vector<OBJ_tdst_GameObject*>{o});
   EXPECT_TRUE(o->uc_Kind & 1);

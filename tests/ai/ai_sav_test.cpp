@@ -1,6 +1,7 @@
 // Save and load functions of scripts with the AI save buffer, and the video
 // and front-end result functions.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -248,6 +249,10 @@ TEST_F(AiSav, VideoAndFrontEndResults) {
     return std::make_pair(r, calls_.calls);
   };
   using V = std::vector<std::string>;
+  // The movie's sound goes to OpenAL's null output, as every other sound of
+  // these tests: the library keeps the output it first opened.
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  setenv("ALSOFT_LOGLEVEL", "0", 1);
   // The loading movie starts on its thread (no movie files here: nothing
   // shows) and stops; the named cinematic waits for the next load.
   PCVideoPlayer* player = VIDEO_GetPlayer();

@@ -14,6 +14,8 @@
 
 #include "base/memory/allocator.h"
 #include "collision/col/box_tree.h"
+#include "collision/col/col.h"
+#include "engine/obj/obj.h"
 
 namespace box_tree_test {
 
@@ -137,10 +139,32 @@ TEST(BoxTree, TriangleOverlapsBox) {
       {"past an edge of the box", {2.2f, 0, 0.5f}, {0, 2.2f, 0.5f}, {3, 3, 0.5f}, false},
       {"across an edge of the box", {1.6f, 0, 0.5f}, {0, 1.6f, 0.5f}, {2, 2, 0.5f}, true},
       {"past a corner", {1.2f, 1.2f, 1.2f}, {3, 0.5f, 0.5f}, {0.5f, 3, 0.5f}, false},
+      {"cutting past a corner", {1.5f, 0.8f, 0.8f}, {0.8f, 1.5f, 0.8f}, {0.8f, 0.8f, 1.5f}, false},
+      {"cutting off a corner", {1.4f, 0.75f, 0.75f}, {0.75f, 1.4f, 0.75f}, {0.75f, 0.75f, 1.4f}, true},
       {"large and tilted, missing", {-5, -5, 3}, {5, -5, 3}, {0, 5, 2.5f}, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(COL_TriangleOverlapsBox(&c.a, &c.b, &c.c, &min, &max), c.overlap) << c.name;
+  // Every edge and corner of the box answers alike: each case mirrored
+  // through the box's centre on any axes and with its axes turned round.
+  for (const Case& c : cases) {
+    for (int turn = 0; turn < 3; ++turn) {
+      for (int mirror = 0; mirror < 8; ++mirror) {
+        auto place = [&](const V& p) {
+          const float in[3] = {p.x, p.y, p.z};
+          float out[3];
+          for (int k = 0; k < 3; ++k) {
+            const float v = in[(k + turn) % 3];
+            out[k] = (mirror >> k) & 1 ? 1.0f - v : v;
+          }
+          return V{out[0], out[1], out[2]};
+        };
+        const V a = place(c.a), b = place(c.b), cc = place(c.c);
+        EXPECT_EQ(COL_TriangleOverlapsBox(&a, &b, &cc, &min, &max), c.overlap)
+            << c.name << ", turned " << turn << ", mirrored " << mirror;
+      }
+    }
+  }
 }
 
 // A forced split along z: a triangle on the split plane goes into both
@@ -245,6 +269,31 @@ TEST(BoxTree, BuildOverAGrid) {
   COL_BuildMeshBoxTree(m->cob, true);
   ASSERT_NE(m->tree(), nullptr);
   EXPECT_GT(m->tree()->ul_NbCells, 50u);
+}
+
+// An object's tree is built over the first of its collision objects, in
+// the collision layout only, and only when its set counts one.
+TEST(BoxTree, AnObjectBuildsTheTreeOfItsFirstCob) {
+  std::unique_ptr<MeshCob> m(Grid(30, 2.0f));
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Cobs);
+  COL_tdst_CobSet* set = COL_CreateCobSet(o);
+  set->dpst_Cobs = Alloc<P32<COL_tdst_Cob>>(1);
+  set->dpst_Cobs[0] = m->cob;
+  ++m->cob->uw_Refs;
+  COL_BuildBoxTree(o, true, false);  // the set counts none
+  EXPECT_EQ(m->tree(), nullptr);
+  set->uc_NbCobs = 1;
+  COL_BuildBoxTree(o, false, false);  // the visual layout
+  EXPECT_EQ(m->tree(), nullptr);
+  o->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Cobs;
+  COL_BuildBoxTree(o, true, false);
+  EXPECT_EQ(m->tree(), nullptr);
+  o->ul_IdentityFlags |= OBJ_C_IdentityFlag_Cobs;
+  COL_BuildBoxTree(o, true, false);
+  ASSERT_NE(m->tree(), nullptr);
+  EXPECT_GT(m->tree()->ul_NbCells, 50u);
+  OBJ_GameObject_Remove(o, 0);
+  EXPECT_EQ(m->cob->uw_Refs, 1);
 }
 
 TEST(BoxTree, AMeshWithANonFiniteVertexGetsNoTree) {

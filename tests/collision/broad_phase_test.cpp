@@ -143,6 +143,8 @@ TEST_F(BroadPhase, AFullBroadPhaseLeavesTheObjectOut) {
   EXPECT_EQ(flagged->w_BroadPhaseSlot, -1);
   // Room again after a removal: the freed slot is reused.
   const i16 freed = objects_[7]->w_BroadPhaseSlot;
+  COL_BroadPhaseRemoveObject(nullptr, world_);  // no object: nothing leaves
+  EXPECT_EQ(bp_->uw_NbEndPoints, 1024);
   COL_BroadPhaseRemoveObject(objects_[7], world_);
   COL_BroadPhaseUpdate(bp_, &world_->st_ActiveObjects);
   EXPECT_EQ(flagged->w_BroadPhaseSlot, freed);

@@ -73,6 +73,16 @@ TEST_F(ColZoneTest, MatrixInSync) {
   EXPECT_EQ(COL_IsZDEMatrixInSync(o), 0);
   M(o)->T.y = 0.00005f;
   EXPECT_EQ(COL_IsZDEMatrixInSync(o), 1);
+  // Away from the origin, each axis on its own.
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const float off : {0.0f, 0.00005f, 0.0002f}) {
+      V at{2, 3, 4};
+      Zones(o)->pst_RefMatrix->T = at;
+      (axis == 0 ? at.x : axis == 1 ? at.y : at.z) += off;
+      M(o)->T = at;
+      EXPECT_EQ(COL_IsZDEMatrixInSync(o), off > 0.0001f ? 0 : 1) << axis << " " << off;
+    }
+  }
   DYN_tdst_Dynamics* d = o->pst_Body->pst_Dyna;
   ASSERT_NE(d, nullptr);
   DYN_SetDynamicsFlags(d, d->ul_DynFlags | DYN_C_HasRigidBody, d->ul_DynFlags);
@@ -174,6 +184,17 @@ TEST_F(ColContactTest, AZoneThatMovedFarIsTestedSwept) {
   COL_gst_PassContext.l_NbReports = 0;
   MoveTo(a, {2, -1, -1}, {2, -1, -1});
   EXPECT_EQ(Run(a, floor), 0);
+  // An awake dynamic zone is swept by its speed over the frame (0.02), not
+  // by how far it moved: 150 a second goes 3, past its radius; at rest it
+  // is tested where it is.
+  for (const float speed : {150.0f, 0.0f}) {
+    SCOPED_TRACE(speed);
+    COL_gst_PassContext.l_NbReports = 0;
+    OBJ_tdst_GameObject* d = Ball({2, -1, -1}, {2, -1, 2}, OBJ_C_IdentityFlag_Dyna);
+    const V v{0, 0, -speed};
+    DYN_SetSpeedFromVector(d->pst_Body->pst_Dyna, &v);
+    EXPECT_EQ(Run(d, floor), speed > 0.0f ? 1 : 0);
+  }
 }
 
 TEST_F(ColContactTest, PrimitiveCodesAndTheSlopeLimit) {

@@ -524,6 +524,11 @@ TEST(ColIntersect, SweptSphereHitsTriangle) {
   EXPECT_EQ(COL_SweptSphereHitsTriangle(&c, 1.5f, &c, 0.5f, &down, &v0, &v1, &v2, &n, &p, &code), 1);
   EXPECT_TRUE(Near(p, {0.5f, 0.5f, 0}));
   EXPECT_EQ(code, 1u);
+  // A slanting sweep meets the plane away from below the centre: the
+  // contact is where it meets it.
+  const V slant{0.70710678f, 0, -0.70710678f}, s{-0.5f, 1, 1};
+  EXPECT_EQ(COL_SweptSphereHitsTriangle(&s, 1.5f, &s, 0.5f, &slant, &v0, &v1, &v2, &n, &p, &code), 1);
+  EXPECT_TRUE(Near(p, {0.5f, 1, 0}));
   // Moving away: the projection of the centre still lies within both.
   EXPECT_EQ(COL_SweptSphereHitsTriangle(&c, 1.5f, &c, 0.5f, &up, &v0, &v1, &v2, &n, &p, &code), 1);
   // Out of the tube (its axis runs 1 above the plane).

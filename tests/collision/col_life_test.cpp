@@ -238,6 +238,12 @@ TEST_F(ColLifeTest, ResetPutsTheCollisionStateBack) {
   EXPECT_EQ(mesh->dst_Vertices[0].x, 1.0f);
   EXPECT_EQ(mesh->dst_Vertices[1].z, 6.0f);
   EXPECT_EQ(o->ul_IdentityFlags & kIdentity, kIdentity);
+
+  // An object that no longer detects keeps its overlap list as it is.
+  o->ul_StatusFlags &= ~OBJ_C_StatusFlag_Detection;
+  parts->pst_OverlapList->ul_Count = 3;
+  COL_ResetCollision(o);
+  EXPECT_EQ(parts->pst_OverlapList->ul_Count, 3u);
 }
 
 TEST_F(ColLifeTest, ResetDropsFlagsWhosePartsAreMissing) {

@@ -357,6 +357,26 @@ TEST_F(ColResponseTest, ImpulseBetweenTwoEqualBodies) {
   ExpectNear(vb, {1, 0, 0});
 }
 
+// Off their centres of mass, the impulse turns both rigid bodies, the
+// second the other way round.
+TEST_F(ColResponseTest, AnOffCentreImpulseTurnsBothRigidBodiesOppositeWays) {
+  OBJ_tdst_GameObject* a = Body({2, 0, 0}, DYN_C_HasRigidBody);
+  OBJ_tdst_GameObject* b = Body({0, 0, 0}, DYN_C_HasRigidBody);
+  M(a)->T = {-1, 0, 0};
+  M(b)->T = {1, 0, 0};
+  for (OBJ_tdst_GameObject* o : {a, b}) MATH_SetIdentityMatrix(&Dyn(o)->pst_RigidBody->st_InvInertia);
+  V va, vb;
+  const V n{-1, 0, 0}, p{0, 0.5f, 0};
+  DYN_ComputeImpulse(&va, &vb, Dyn(a), Dyn(b), M(a), M(b), &n, &p, 1);
+  const V wa = Dyn(a)->pst_RigidBody->st_AngularVector;
+  const V wb = Dyn(b)->pst_RigidBody->st_AngularVector;
+  // k = 1 + 1 + 0.25 + 0.25: the turning takes part of the push.
+  ExpectNear(va, {1.2f, 0, 0});
+  ExpectNear(vb, {0.8f, 0, 0});
+  ExpectNear(wa, {0, 0, 0.4f});
+  ExpectNear(wb, {0, 0, -0.4f});
+}
+
 TEST_F(ColResponseTest, TheReportMostOpposedToTheVelocityComesFirst) {
   OBJ_tdst_GameObject* w = Object(OBJ_C_IdentityFlag_Cobs);
   OBJ_tdst_GameObject* a = Body({0, 0, -1});

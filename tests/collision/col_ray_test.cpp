@@ -1,10 +1,13 @@
 // Ray casts, the near-point query and the bounding-volume and zone queries
 // over small scenes built in code.
 #include <cstring>
+#include <string>
 
 #include "col_scene.h"
 #include "collision/col/col_query.h"
 #include "collision/col/col_ray.h"
+#include "gfx/geo/geo.h"
+#include "gfx/gro/gro.h"
 
 namespace col_ray_test {
 
@@ -97,6 +100,19 @@ TEST_F(ColWorldQueryTest, TheNearerOfTwoObjectsOnARayWhateverTheTableOrder) {
   EXPECT_EQ(world_->st_RayResult.l_Element, 99);
 }
 
+// A ray ends short of its length, for a box collision object as for a
+// mesh: a face exactly at the end is not met.
+TEST_F(ColWorldQueryTest, ABoxFaceExactlyAtTheRaysEndIsNotMet) {
+  auto* box = Alloc<COL_tdst_BoxShape>(1);
+  box->st_Min = {-1, -1, -1};
+  box->st_Max = {1, 1, 1};
+  OBJ_tdst_GameObject* o = Enter(WithPrimitive(COL_C_CobBox, box), {0, 0, 0});
+  EXPECT_EQ(Cast({0, 0, 5}, {0, 0, -1}, 4.0f), nullptr);
+  EXPECT_EQ(Cast({0, 0, 5}, {0, 0, -1}, 4.01f), o);
+  ExpectNear(world_->st_RayResult.st_Point, {0, 0, 1});
+  ExpectNear(world_->st_RayResult.st_Normal, {0, 0, 1});
+}
+
 TEST_F(ColWorldQueryTest, ARayFromInsideASphereVolumeStillTestsTheGeometry) {
   OBJ_tdst_GameObject* floor = Enter(WithMesh(Floor()), {0, 0, 0});
   Sphere(floor, {0, 0, 0}, 20);
@@ -108,6 +124,49 @@ TEST_F(ColWorldQueryTest, ARayFromInsideASphereVolumeStillTestsTheGeometry) {
   // Picking by volume ignores a volume the ray starts in.
   float best = 10;
   EXPECT_EQ(COL_PickObjectByBV(&world_->st_CobObjects, &origin, &down, &best, kAll, 0, 0, 0), nullptr);
+}
+
+// A cast against visuals meets the render triangles of a drawn geometry
+// that face the ray, in the object's frame.
+TEST_F(ColWorldQueryTest, ARayAgainstVisualsMeetsTheRenderTrianglesFacingIt) {
+  GRO_InitTypeTable();
+  GRO_tdst_Geometry* g = GRO_GeometryCreate(3, 0, 1, 0);
+  g->dst_Point[0] = {0, -1, -1};
+  g->dst_Point[1] = {0, 0, 1};
+  g->dst_Point[2] = {0, 1, -1};  // facing -x
+  g->dst_Element[0].l_NbTriangles = 1;
+  GRO_ElementAllocTriangles(&g->dst_Element[0]);
+  for (u16 i = 0; i < 3; ++i) g->dst_Element[0].dst_Triangle[0].auw_Index[i] = i;
+  OBJ_tdst_GameObject* o = Enter(Object(OBJ_C_IdentityFlag_Visu), {5, 0, 0}, {-1, -2, -2}, {1, 2, 2});
+  OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(o);
+  ASSERT_NE(visual, nullptr);
+  visual->pst_GraphicObject = &g->st_Header;
+  struct Case {
+    const char* name;
+    V origin, dir;
+    u32 drawMask;
+    bool hit;
+  } cases[] = {
+      {"straight on", {0, 0, 0}, {1, 0, 0}, 0x8, true},
+      {"beside the triangle, inside the volume", {0, 0.9f, 0.9f}, {1, 0, 0}, 0x8, false},
+      {"from behind", {10, 0, 0}, {-1, 0, 0}, 0x8, false},
+      {"not drawn for rays", {0, 0, 0}, {1, 0, 0}, 0x7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    visual->ul_DrawMask = c.drawMask;
+    world_->st_RayResult = {};
+    EXPECT_EQ(COL_RayCastVisuals(world_, nullptr, &c.origin, &c.dir, 20.0f, kAll, 0, 0, nullptr, 0),
+              c.hit ? o : nullptr);
+    if (!c.hit) continue;
+    ExpectNear(world_->st_RayResult.st_Point, {5, 0, 0});
+    ExpectNear(world_->st_RayResult.st_Normal, {-1, 0, 0});
+    EXPECT_EQ(world_->st_RayResult.l_Triangle, 0);
+  }
+  visual->pst_GraphicObject = nullptr;
+  GRO_ElementFree(&g->dst_Element[0]);
+  GRO_GeometryFree(g);
+  MEM_Free(g);
 }
 
 TEST_F(ColWorldQueryTest, ScriptModesFollowCrossingBitsAndSurfaceFlags) {
@@ -252,6 +311,57 @@ TEST_F(ColWorldQueryTest, QueriesByCode) {
   EXPECT_EQ(COL_IsPositionInZone(plain, 0, boxed, 1), 1);
   EXPECT_EQ(COL_IsPositionInZone(plain, 1, boxed, 1), 0);  // number 1 names no zone
   TAB_Table_Destroy(&world_->st_ZDEObjects);
+}
+
+// Codes that test the asking object's zone, or its volume or position
+// against volumes, walk the active objects; codes that test the other
+// object's zone walk the detection list. Only a zone flagged for queries
+// (0x04) answers, and only zone-against-zone codes need the asker to detect.
+TEST_F(ColWorldQueryTest, EachCodeWalksItsTableAndNeedsAQueryZone) {
+  constexpr u8 kQuery = 0x04 | COL_C_ZoneFlag_Cobs;
+  // Asks with a sphere zone of radius 2; a zoned object but no detector.
+  OBJ_tdst_GameObject* asker = Zoned({ZoneDef{COL_C_ZoneSphere, kQuery, {0, 0, 0}, {}, 2.0f}});
+  Enter(asker, {0, 0, 0}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+  // Active only: its box holds the asker's position.
+  OBJ_tdst_GameObject* active = Enter(Object(0), {1, 0, 0}, {-1.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f});
+  // Listed for detection only, with the same kind of zone.
+  OBJ_tdst_GameObject* listed =
+      Zoned({ZoneDef{COL_C_ZoneSphere, kQuery, {0, 0, 0}, {}, 2.0f}}, 0, OBJ_C_IdentityFlag_ZDE);
+  M(listed)->T = {1, 0, 0};
+  Box(listed, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+  listed->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
+  TAB_KeyTable_Add(&world_->st_ZDEObjects, plat::PtrToWord(listed), listed->ul_IdentityFlags);
+
+  struct Case {
+    u8 code;
+    OBJ_tdst_GameObject* found;
+  } cases[] = {
+      {255, active},   // the asker's zone against volumes
+      {254, listed},   // their zone against the asker's volume
+      {253, nullptr},  // their position in the asker's volume
+      {252, active},   // the asker's position in their volume
+      {251, active},   // their position in the asker's zone
+      {250, listed},   // the asker's position in their zone
+      {239, active},   // their volume's centre in the asker's zone
+      {238, listed},   // the asker's volume's centre in their zone
+      {3, nullptr},    // zone against zone: the asker does not detect
+      {245, nullptr},
+  };
+  auto run = [&](const char* when, bool queryable) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(when) + " code " + std::to_string(c.code));
+      OBJ_tdst_GameObject* out[4] = {};
+      const bool ownZone = c.code == 255 || c.code == 251 || c.code == 239;
+      OBJ_tdst_GameObject* expected = ownZone && !queryable ? nullptr : c.found;
+      EXPECT_EQ(COL_QueryObjects(asker, kAll, 0, 0, 0, world_, out, c.code, 4), expected ? 1 : 0);
+      EXPECT_EQ(out[0], expected);
+    }
+  };
+  run("queryable", true);
+  // The same zone flagged only for collision objects answers no query.
+  for (COL_tdst_Zone* z : {&Zones(asker)->pst_Model->dst_Zones[0], &Zones(asker)->dst_Own[0]})
+    z->uc_Flags = COL_C_ZoneFlag_Cobs;
+  run("not queryable", false);
 }
 
 TEST_F(ColWorldQueryTest, ZonesAgainstVolumesAndZones) {

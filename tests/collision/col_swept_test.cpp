@@ -161,13 +161,19 @@ TEST_F(ColSweptTest, AFallingSphereStopsAtItsFirstContact) {
     const char* name;
     u32 surfaceId;
     bool hit;
-  } cases[] = {{"plain floor", 3, true}, {"surface 11", 11, false}, {"surface 12", 12, false}};
+    u8 zoneFlags = COL_C_ZoneFlag_Cobs;
+  } cases[] = {{"plain floor", 3, true},
+               {"surface 11", 11, false},
+               {"surface 12", 12, false},
+               {"a zone placed without the scale", 3, true, COL_C_ZoneFlag_Cobs | COL_C_ZoneFlag_NoScale}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     world_->l_NbReports = 0;
     OBJ_tdst_GameObject* floor = WithMesh(Floor());
     SetSurfaceId(floor, c.surfaceId);
     OBJ_tdst_GameObject* a = Sweeper({1, -2, 1}, {0, 0, -1}, 2.0f, floor);
+    Zones(a)->pst_Model->dst_Zones[0].uc_Flags = c.zoneFlags;
+    Zones(a)->dst_Own[0].uc_Flags = c.zoneFlags;
     COL_WorldSweptCollision(world_);
     TAB_KeyTable_Remove(&world_->st_ZDMObjects, plat::PtrToWord(a));
     if (!c.hit) {

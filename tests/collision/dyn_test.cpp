@@ -101,6 +101,13 @@ TEST_F(Dynamics, GravityAndFrictionStepFromRest) {
     ExpectNear(Pos(o), {0, 0, c.movedZ});
     ExpectNear(*DYN_GetPreviousPosition(o), {0, 0, 0});
   }
+  // Only a dynamic object has a previous position, even with its body kept.
+  OBJ_tdst_GameObject* o = Falling(0.0f);
+  o->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Dyna;
+  EXPECT_EQ(DYN_GetPreviousPosition(o), nullptr);
+  o->ul_IdentityFlags |= OBJ_C_IdentityFlag_Dyna;
+  EXPECT_NE(DYN_GetPreviousPosition(o), nullptr);
+  EXPECT_EQ(DYN_GetPreviousPosition(nullptr), nullptr);
 }
 
 TEST_F(Dynamics, StepsNeedTheAwakeBitAndLeaveOutNothingElse) {

@@ -180,6 +180,26 @@ TEST_F(MnuFocusChain, MoveFocusSkipsDisabledNeighbours) {
   EXPECT_TRUE(a->IsSelected());
 }
 
+// Each of the four directions follows its own neighbour; a direction out
+// of range keeps the focus.
+TEST_F(MnuFocusChain, EveryDirectionFollowsItsOwnNeighbour) {
+  MNU_CFocusable* centre = Add("Centre");
+  MNU_CFocusable* around[MNU_NB_DIRECTIONS] = {Add("Up"), Add("Down"), Add("Left"), Add("Right")};
+  for (i32 d = 0; d < MNU_NB_DIRECTIONS; ++d) centre->SetNeighbor(d, around[d]);
+  for (i32 d = 0; d < MNU_NB_DIRECTIONS; ++d) {
+    SCOPED_TRACE(d);
+    centre->Select();
+    EXPECT_EQ(centre->MoveFocus(d), around[d]);
+    EXPECT_TRUE(around[d]->IsSelected());
+    around[d]->Unselect();
+  }
+  for (i32 d : {i32{-1}, i32{MNU_NB_DIRECTIONS}}) {
+    centre->Select();
+    EXPECT_EQ(centre->MoveFocus(d), centre) << d;
+    EXPECT_TRUE(centre->IsSelected());
+  }
+}
+
 TEST_F(MnuFocusChain, MoveFocusEndsOnALoopOfDisabledElements) {
   MNU_CFocusable* a = Add("A");
   MNU_CFocusable* b = Add("B");

@@ -261,6 +261,11 @@ TEST_F(IgmPage, ListRowsPastTheStringsShowABlank) {
   EXPECT_EQ(list->GetSelected(), 0);
   EXPECT_STREQ(rows[1]->GetTextEntry(0)->GetText(), "c");
   EXPECT_STREQ(rows[2]->GetTextEntry(0)->GetText(), " ");
+  // Removing the first string, the current one, makes the next current.
+  list->RemoveString("a");
+  EXPECT_STREQ(list->GetCurrent(), "c");
+  EXPECT_STREQ(rows[0]->GetTextEntry(0)->GetText(), "c");
+  EXPECT_STREQ(rows[1]->GetTextEntry(0)->GetText(), " ");
 }
 
 // ---------------------------------------------------------------------------

@@ -125,16 +125,20 @@ TEST_F(IgmText, OwnTextsCopyGrowAndMove) {
   t->m_Shown = 1;
   AddEntry(t, "a", 0, -1, 0, 0, 0);
   auto* e = static_cast<IGM_OwnTextEntry*>(t->GetEntry(0));
-  const MATH_tdst_Vector d{0.125f, -0.25f, 0};
-  e->Move(&d);
   const float* at = STR_GetStringPositionPtr(text_, 0);
+  EXPECT_EQ(at[2], 1.0f);  // a new entry starts without an offset
+  const MATH_tdst_Vector d{0.125f, -0.25f, 0.5f};
+  e->Move(&d);
+  at = STR_GetStringPositionPtr(text_, 0);
   EXPECT_EQ(at[0], 0.375f);
   EXPECT_EQ(at[1], 0.25f);
+  EXPECT_EQ(at[2], 1.5f);
   // A new text resets the offset; a longer one grows the buffer.
   t->SetEntryString(0, "a much longer text");
   EXPECT_EQ(String(0), "a much longer text");
   EXPECT_EQ(e->m_Capacity, 19u);
   EXPECT_EQ(at[0], 0.25f);
+  EXPECT_EQ(at[2], 1.0f);
   t->SetLastEntryText(nullptr);
   EXPECT_STREQ(e->GetText(), "");
   EXPECT_EQ(e->m_Capacity, 19u);
@@ -143,6 +147,7 @@ TEST_F(IgmText, OwnTextsCopyGrowAndMove) {
   const MATH_tdst_Vector p{0.5f, 0.5f, 1};
   e->SetPosition(&p);
   EXPECT_EQ(at[0], 0.625f);
+  EXPECT_EQ(at[2], 1.5f);
   t->SetEntryString(5, "nothing");  // out of range
   EXPECT_EQ(t->GetEntry(5), nullptr);
 }

@@ -122,6 +122,14 @@ TEST_F(MnuList, ScrollPartsAreCentredAgainstTheRows) {
   list_->GetRect(&r);
   EXPECT_EQ(list_->m_HeaderRect.left, 30);
   EXPECT_EQ(list_->m_ItemsRect.left, 0);
+  // Placed elsewhere, the header and the rows move with the list.
+  list_->m_HeaderLink.m_pTarget = header.get();
+  list_->GetProperty()->SetPosition({20, 40});
+  list_->GetRect(&r);
+  EXPECT_EQ(list_->m_HeaderRect.left, 20);
+  EXPECT_EQ(list_->m_HeaderRect.top, 40);
+  EXPECT_EQ(list_->m_ItemsRect.left, 70);
+  EXPECT_EQ(list_->m_ItemsRect.top, 50);
 }
 
 TEST_F(MnuList, ClicksOnRowsAndBelowThem) {

@@ -57,6 +57,7 @@ TEST_F(MnuText, LineBreaking) {
       {MNU_CText::S_WRAPPING, 25, "abcdefgh", {"ab", "cd", "ef", "gh"}},
       {MNU_CText::S_WRAPPING, 5, "abc", {"a", "b", "c"}},
       {MNU_CText::S_WRAPPING, 90, "ab cd ef gh", {"ab cd ef", "gh"}},
+      {MNU_CText::S_WRAPPING, 60, "abcd\nefgh", {"abcd", "efgh"}},  // a new line starts empty
       {MNU_CText::S_ELLIPSIS, 60, "ab", {"ab"}},
       {MNU_CText::S_ELLIPSIS, 60, "abcdefgh\nsecond line", {"abc..."}},
       {MNU_CText::S_ELLIPSIS | MNU_CText::S_WRAPPING, 60, "abcdefgh", {"abc..."}},
