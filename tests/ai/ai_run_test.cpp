@@ -344,7 +344,14 @@ TEST_F(AiRun, TextReferencesOfALoadedBank) {
   EXPECT_EQ(made.ul_Key, kBank);
   AI_TextRefMake(kModel + 0x1000, 1, &made);
   EXPECT_EQ(made.ul_Key, 0xFFFFFFFFu);
+  // A text's string handed out as a string value reads while its text is
+  // loaded, and no longer once it is gone.
+  const AI_tdst_TextRef second{kBank, 1};
+  const u32 word = AI_TextStringWord(&second);
+  EXPECT_EQ(word, plat::PtrToWord(strings + 3));
+  EXPECT_TRUE(AI_IsStringWord(word));
   LOA_DeleteAddress(bank);
+  EXPECT_FALSE(AI_IsStringWord(word));
   MEM_Free(offsets);
   MEM_Free(strings);
   MEM_Free(bank);
