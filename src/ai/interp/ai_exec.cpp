@@ -370,6 +370,7 @@ u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32
 void AI_InterpretNodes(AI_tdst_Node* first) {
   AI_tdst_Node* n = first;
   if (!n) return;
+  AI_ForgetVarsCache();
   // Event code runs on a slot of its own and on no track: a Yield or a
   // return there reaches no track's resume point.
   i32 ownSlot = 0;
