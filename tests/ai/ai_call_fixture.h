@@ -51,6 +51,7 @@ inline void PushArg(const Val& v) {
     }
     case Val::R: AI_PushValueRef({AI_C_TypeRow_Int, v.r}); break;
     case Val::S: {
+      if (v.s) AI_AddStringArea(v.s, static_cast<u32>(std::strlen(v.s) + 1));  // a string the engine handed out
       const u32 w = plat::PtrToWord(v.s);
       AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_String]));
       break;

@@ -46,6 +46,7 @@ class AiFields : public ::testing::Test {
     AI_PushValue(&ref, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_TextRef]));
   }
   static void PushString(const char* s) {
+    if (s) AI_AddStringArea(s, static_cast<u32>(std::strlen(s) + 1));  // a string the engine handed out
     const u32 w = plat::PtrToWord(s);
     AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_String]));
   }

@@ -9,6 +9,8 @@
 #include "ai/interp/ai_handlers.h"
 #include "ai/interp/ai_stack.h"
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_mov.h"
+#include "ai/library/ai_text.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_time.h"
 #include "ai_fixture.h"
@@ -83,6 +85,8 @@ const AI_tdst_TableRow kTestFunctions[] = {
     {6024, 0, AI_EvalFunc_AITrackCurEnd, nullptr},
     {6025, 0, AI_EvalFunc_AITrackCurChangeNow, nullptr},
     {7100, 0, AI_EvalFunc_TIMEWait, nullptr},
+    {10501, 0, AI_EvalFunc_MOVArrayCopy, nullptr},
+    {13601, 0, AI_EvalFunc_TEXTStringLength, nullptr},
 };
 
 class AiRun : public aitest::AiTest {
@@ -340,7 +344,14 @@ TEST_F(AiRun, TextReferencesOfALoadedBank) {
   EXPECT_EQ(made.ul_Key, kBank);
   AI_TextRefMake(kModel + 0x1000, 1, &made);
   EXPECT_EQ(made.ul_Key, 0xFFFFFFFFu);
+  // A text's string handed out as a string value reads while its text is
+  // loaded, and no longer once it is gone.
+  const AI_tdst_TextRef second{kBank, 1};
+  const u32 word = AI_TextStringWord(&second);
+  EXPECT_EQ(word, plat::PtrToWord(strings + 3));
+  EXPECT_TRUE(AI_IsStringWord(word));
   LOA_DeleteAddress(bank);
+  EXPECT_FALSE(AI_IsStringWord(word));
   MEM_Free(offsets);
   MEM_Free(strings);
   MEM_Free(bank);
@@ -384,6 +395,123 @@ TEST_F(AiRun, StackFaultsEndTheRunOnlyAndNameTheFunctionAndNode) {
     const size_t first = g_ran.size();
     Run(o);
     EXPECT_EQ(g_ran.size(), 2 * first);
+  }
+}
+
+// A fault inside a function run by AIExecute is reported once, by the run it
+// happened in (naming that function and node); the track around it ends too.
+TEST_F(AiRun, AFaultInsideAnExecutedFunctionWritesOneLine) {
+  const std::string inner = std::to_string(kReflex);
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"underflow", "func 4097\nend", "evaluation stack empty in function 6f000200 at node 0"},
+      {"overflow", "const int 1\nnode 2 2300 -1\nend", "evaluation stack full in function 6f000200 at node 0"},
+      {"budget", "kw 2048\nnode 2 2300 -1\nend", "node budget spent in function 6f000200 at node"},
+  };
+  AI_gi_NodeBudget = 5000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto inst = Script({"func 4096\nconst 39 " + inner + "\nfunc 6020\nfunc 4096\nend"}, {}, {c.text});
+    OBJ_tdst_GameObject* o = Object(inst[0]);
+    g_ran.clear();
+    const size_t before = Log().size();
+    Run(o);
+    const std::string log = Log().substr(before);
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    size_t lines = 0;
+    for (size_t at = log.find("AI_ExecuteFunction()"); at != std::string::npos;
+         at = log.find("AI_ExecuteFunction()", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 1u) << log;
+    EXPECT_EQ(g_ran.size(), 1u);  // the note after AIExecute never ran
+    EXPECT_EQ(AI_gi_ExecuteNesting, 0);
+  }
+  AI_gi_NodeBudget = AI_C_NodeBudget;
+}
+
+// A string value is read only where it names a string the engine handed out,
+// whatever arithmetic or store made it: other words read as null.
+TEST_F(AiRun, StringValuesMadeAtRunTimeAreCheckedBeforeUse) {
+  struct Case {
+    const char* what;
+    const char* text;
+    i32 length;
+    bool refused;
+  } cases[] = {
+      {"a string constant", "const string \"abc\"\nfunc 13601\nfunc 4097\nend", 3, false},
+      {"an int stored in a string variable",
+       "var string 0\nconst int 4096\nkw 2200\nvar string 0\nfunc 13601\nfunc 4097\nend", 0, true},
+      {"a negated string constant", "const string \"abc\"\nkw 2208\nfunc 13601\nfunc 4097\nend", 0, true},
+      {"a constant moved past its strings",
+       "var string 0\nconst string \"abc\"\nconst int 100000\nkw 2216\nkw 2200\nvar string 0\nfunc 13601\n"
+       "func 4097\nend",
+       0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Vars v;
+    v.vars.push_back(Var{"s", 38});
+    auto inst = Script({c.text}, v);
+    g_values.clear();
+    const size_t before = Log().size();
+    Run(Object(inst[0]));
+    EXPECT_EQ(g_values, (std::vector<i32>{c.length}));
+    EXPECT_EQ(Log().find("names no string", before) != std::string::npos, c.refused) << Log().substr(before);
+  }
+}
+
+// A library function writing an array through a reference it is handed
+// writes only when the storage behind the reference holds the elements the
+// array's dimension word claims.
+TEST_F(AiRun, ArraysWrittenThroughReferencesStayInTheirStorage) {
+  struct Case {
+    const char* what;
+    std::vector<Var> destination;  // after the source array at 0 (16 bytes)
+    const char* push;              // pushes the destination
+    bool refused;
+    u32 at;        // a word of the variables to check afterwards
+    u32 expected;
+  } cases[] = {
+      {"an array", {Var{"dst", 33, (1u << 30) | 3, {3}, {0, 0, 0}}}, "var int 16", false, 28, 9},
+      {"an int at the end of the variables claiming 3 elements", {Var{"n", 33, 1, {}, {3}}}, "var int 16", true, 16,
+       3},
+      {"a local int claiming 1000 elements", {}, "local int 10016\nconst int 1000\nkw 2200\nlocal int 10016", true,
+       0, 3},
+      {"a constant", {}, "const int 5", true, 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Vars v;
+    v.vars.push_back(Var{"src", 33, (1u << 30) | 3, {3}, {7, 8, 9}});
+    for (const Var& d : c.destination) v.vars.push_back(d);
+    auto inst = Script({std::string(c.push) + "\nvar int 0\nconst int 3\nfunc 10501\nfunc 4096\nend"}, v);
+    g_ran.clear();
+    const size_t before = Log().size();
+    Run(Object(inst[0]));
+    EXPECT_EQ(g_ran.size(), 1u);  // the function went on
+    EXPECT_EQ(Log().find("AI_TakeArrayRef()", before) != std::string::npos, c.refused) << Log().substr(before);
+    EXPECT_EQ(Word(inst[0]->pc_VarsBuffer.get(), c.at), c.expected);
+  }
+}
+
+// Every value copy moves its type's size and no byte more: a value at the
+// very end of its storage (a 4-byte type-132 value among them) is read and
+// stored within it.
+TEST(AiValueCopies, EveryTypeCopiesItsSizeOnly) {
+  for (i32 row = 0; row < AI_C_NbTypes; ++row) {
+    SCOPED_TRACE(AI_TypeRowId(row));
+    u8 from[64], to[64];
+    std::memset(from, 0x5A, sizeof from);
+    std::memset(to, 0, sizeof to);
+    AI_CopyRowValue(row, from, to);
+    u32 written = 0;
+    for (u32 i = 0; i < sizeof to; ++i)
+      if (to[i]) written = i + 1;
+    // An object word of 0x5A5A5A5A is no actor code: it is copied as it is.
+    EXPECT_EQ(written, AI_TypeRowSize(row));
   }
 }
 

@@ -297,6 +297,7 @@ TEST_F(AiSav, MovieFileNameStaysInTheVideoFolder) {
   for (const auto& c : cases) {
     VIDEO_gst_State.playing = 0;
     std::strcpy(VIDEO_gst_State.fileName, "before");
+    if (c.name) AI_AddStringArea(c.name, static_cast<u32>(std::strlen(c.name) + 1));  // a string the engine handed out
     const u32 w = plat::PtrToWord(c.name);
     AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_String]));
     const Val r = Call(16200, nullptr, {I(1), I(0)}, Val::I);

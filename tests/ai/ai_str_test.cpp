@@ -71,6 +71,7 @@ class AiStr : public aitest::AiTest {
       case Val::F: AI_PushFloat(v.f); break;
       case Val::V: AI_PushVector(&v.v); break;
       case Val::S: {
+        if (v.s) AI_AddStringArea(v.s, static_cast<u32>(std::strlen(v.s) + 1));  // a string the engine handed out
         const u32 w = plat::PtrToWord(v.s);
         AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_String]));
         break;

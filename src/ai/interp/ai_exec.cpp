@@ -26,6 +26,7 @@ u32 AI_gul_SizeLocalStack = 0;
 i32 AI_gi_LocalHighWater = 0;
 i32 AI_gi_FunctionStackLevel = 0;
 i32 AI_gi_FrameStackLevel = 0;
+AI_tdst_VarsCache AI_gst_VarsCache = {nullptr, nullptr, 0};
 
 void AI_EmptyHook(...) {}
 
@@ -43,6 +44,9 @@ u8* Scratch() {
 AI_tdst_Node* Next(AI_tdst_Node* node) { return node + 1; }
 
 u16 CategoryRow(i32 id) { return AI_gaw_IdToRow[id]; }
+
+// The row of category 20 in the category table.
+constexpr u8 kInstanceVarRow = 8;
 
 void NoteLocal(u32 offset, u32 size) {
   if (AI_gi_FunctionStackLevel > 0 && static_cast<i32>(offset + size) > AI_gi_LocalHighWater)
@@ -92,16 +96,36 @@ u8* Element(u8* array, const u8* end, i32 dims, i32 row) {
   return at;
 }
 
-void PushRef(i32 row, u8* at) { AI_PushValueRef({static_cast<i16>(row), at}); }
+// A reference to at, whose storage ends at end.
+void PushRef(i32 row, u8* at, const u8* end) {
+  AI_PushValueRef({static_cast<i16>(row), at, static_cast<u32>(end - at)});
+}
+
+// The end of the storage at lies in: the scratch value or the local stack.
+const u8* LocalEnd(const u8* at) {
+  return at >= g_scratch && at < g_scratch + sizeof(g_scratch) ? g_scratch + sizeof(g_scratch)
+                                                               : AI_gac_LocalStack + AI_C_LocalStackSize;
+}
+
+// The variable buffer of an instance and its size (null and 0 when it has
+// none), kept for the next variable node of the same instance.
+[[gnu::noinline]] u8* LookUpVars(AI_tdst_Instance* inst, u32* size) {
+  *size = 0;
+  if (!inst || !inst->pc_VarsBuffer || !inst->pst_Model || !inst->pst_Model->pst_Vars) return nullptr;
+  *size = inst->pst_Model->pst_Vars->ul_InitSize;
+  AI_gst_VarsCache = {inst, inst->pc_VarsBuffer.get(), *size};
+  return inst->pc_VarsBuffer.get();
+}
 
 // The applied instance's variable buffer and its size.
 [[gnu::always_inline]] inline u8* InstanceVars(u32* size) {
   AI_tdst_Instance* inst = AI_gpst_ApplyInstance;
   AI_ResetApplied();
-  *size = 0;
-  if (!inst || !inst->pc_VarsBuffer || !inst->pst_Model || !inst->pst_Model->pst_Vars) return nullptr;
-  *size = inst->pst_Model->pst_Vars->ul_InitSize;
-  return inst->pc_VarsBuffer.get();
+  if (inst && inst == AI_gst_VarsCache.pst_Instance) [[likely]] {
+    *size = AI_gst_VarsCache.ul_Size;
+    return AI_gst_VarsCache.pc_Vars;
+  }
+  return LookUpVars(inst, size);
 }
 
 AI_tdst_Node* LocalArray(AI_tdst_Node* node, i32 dims) {
@@ -112,7 +136,7 @@ AI_tdst_Node* LocalArray(AI_tdst_Node* node, i32 dims) {
   // The element counts in the locals a nested call must leave alone.
   if (array && at != g_scratch)
     NoteLocal(static_cast<u32>(at - (AI_gac_LocalStack + AI_gul_SizeLocalStack)), AI_TypeRowSize(node->w_Param));
-  PushRef(node->w_Param, at);
+  PushRef(node->w_Param, at, LocalEnd(at));
   return Next(node);
 }
 
@@ -120,7 +144,8 @@ AI_tdst_Node* InstanceArray(AI_tdst_Node* node, i32 dims) {
   u32 size;
   u8* vars = InstanceVars(&size);
   u8* array = vars && static_cast<u32>(node->l_Value) < size ? vars + node->l_Value : nullptr;
-  PushRef(node->w_Param, Element(array, vars ? vars + size : nullptr, dims, node->w_Param));
+  u8* at = Element(array, vars ? vars + size : nullptr, dims, node->w_Param);
+  PushRef(node->w_Param, at, at == g_scratch ? g_scratch + sizeof(g_scratch) : vars + size);
   return Next(node);
 }
 
@@ -156,7 +181,8 @@ AI_tdst_Node* AI_EvalCat_Field(AI_tdst_Node* node) {
 }
 
 AI_tdst_Node* AI_EvalCat_LocalVar(AI_tdst_Node* node) {
-  PushRef(node->w_Param, LocalAt(node->l_Value, AI_TypeRowSize(node->w_Param)));
+  u8* at = LocalAt(node->l_Value, AI_TypeRowSize(node->w_Param));
+  PushRef(node->w_Param, at, LocalEnd(at));
   return Next(node);
 }
 
@@ -164,21 +190,31 @@ AI_tdst_Node* AI_EvalCat_LocalArray1(AI_tdst_Node* node) { return LocalArray(nod
 AI_tdst_Node* AI_EvalCat_LocalArray2(AI_tdst_Node* node) { return LocalArray(node, 2); }
 AI_tdst_Node* AI_EvalCat_LocalArray3(AI_tdst_Node* node) { return LocalArray(node, 3); }
 
-AI_tdst_Node* AI_EvalCat_InstanceVar(AI_tdst_Node* node) {
+namespace {
+
+[[gnu::cold, gnu::noinline]] u8* VariableOutside(i32 offset) {
+  LOG_Printf("[Error] AI_EvalCat_InstanceVar() - variable at %d outside the instance's variables\n", offset);
+  return Scratch();
+}
+
+}  // namespace
+
+namespace {
+
+[[gnu::always_inline]] inline AI_tdst_Node* InstanceVar(AI_tdst_Node* node) {
   u32 size;
   u8* vars = InstanceVars(&size);
+  const i32 offset = node->l_Value;
   const u32 bytes = AI_TypeRowSize(node->w_Param);
-  u8* at = nullptr;
-  if (vars && static_cast<u64>(static_cast<u32>(node->l_Value)) + bytes <= size) {
-    at = vars + node->l_Value;
-  } else {
-    LOG_Printf("[Error] AI_EvalCat_InstanceVar() - variable at %d outside the instance's variables\n",
-               node->l_Value);
-    at = Scratch();
-  }
-  PushRef(node->w_Param, at);
+  const bool inside = vars && static_cast<u64>(static_cast<u32>(offset)) + bytes <= size;
+  u8* at = inside ? vars + offset : VariableOutside(offset);
+  PushRef(node->w_Param, at, inside ? vars + size : g_scratch + sizeof(g_scratch));
   return Next(node);
 }
+
+}  // namespace
+
+AI_tdst_Node* AI_EvalCat_InstanceVar(AI_tdst_Node* node) { return InstanceVar(node); }
 
 AI_tdst_Node* AI_EvalCat_InstanceArray1(AI_tdst_Node* node) { return InstanceArray(node, 1); }
 AI_tdst_Node* AI_EvalCat_InstanceArray2(AI_tdst_Node* node) { return InstanceArray(node, 2); }
@@ -237,7 +273,8 @@ i32 AI_gi_NodesLeft = AI_C_NodeBudget;
 
 void AI_NodeBudgetSpent() {
   AI_gi_NodesLeft = 0;
-  if (!AI_gb_StackFault) AI_gpc_RunFault = "node budget spent";
+  if (AI_gb_StackFault) return;  // the run already ends on an earlier fault
+  AI_gpc_RunFault = "node budget spent";
   AI_gb_StackFault = 1;
 }
 
@@ -246,6 +283,10 @@ namespace {
 // The error line of a run that ended on a fault, naming the function's key
 // and the node it stopped at.
 void ReportRunFault(const AI_tdst_Function* function, const AI_tdst_Node* at) {
+  // A fault inside a nested run (AIExecute) was reported there, naming the
+  // function it happened in; the runs around it only end.
+  if (AI_gb_StackFault == AI_C_FaultReported) return;
+  AI_gb_StackFault = AI_C_FaultReported;
   const AI_tdst_Node* nodes = function ? function->pst_Nodes.get() : nullptr;
   const i64 index = nodes && at ? at - nodes : -1;
   LOG_Printf("[Error] AI_ExecuteFunction() - %s in function %08x at node %d, the run ends\n", AI_gpc_RunFault,
@@ -261,6 +302,7 @@ u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32
   AI_gi_LocalHighWater = 0;
   AI_gpi_CurrentNodeSlot = slot;
   AI_gpst_CurrentFunction = function;
+  AI_ForgetVarsCache();
   if (!function) return AI_C_EndTrack;
   if (AI_gb_CompiledFunctions && function->p_Native) {
     const u32 r = function->p_Native(function, slot, localBase, stackOffset);
@@ -277,27 +319,47 @@ u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32
   u32 word = static_cast<u32>(*slot);
   if (word >= 7) {
     const u8 start28 = static_cast<u8>(CategoryRow(28));
+    const u8 keyword = static_cast<u8>(CategoryRow(2));
+    const AI_tdst_TableView keywords = AI_gast_Tables[2];
     AI_tdst_Node* n = plat::WordToPtr<AI_tdst_Node>(word);
+    // The nodes this run interprets are counted here and taken off the
+    // budget on the way out; nested runs take theirs off as they go, so the
+    // budget left is always the global less this count.
+    i32 counted = 0;
     while (n->uc_Category != AI_C_Category_End) {
       AI_tdst_Node* at = n;
       AI_gpi_CurrentNodeSlot = slot;
-      if (n->uc_Category == start28) {
+      const u8 category = n->uc_Category;
+      const i32 param = n->w_Param;
+      if (category == keyword && static_cast<u32>(param) < static_cast<u32>(keywords.i_NbRows) &&
+          keywords.pst_Rows[param].pfn_Eval) {
+        // A keyword node goes straight to its keyword's handler.
+        n = keywords.pst_Rows[param].pfn_Eval(n);
+      } else if (category == kInstanceVarRow) {
+        n = InstanceVar(n);  // the commonest node, in line
+      } else if (category == start28) {
         AI_tdst_Node* after = AI_SkipDynBody(n);
         if (!after) break;
         n = after;
       } else {
         // A slot word from data may name a node the checks never saw.
-        if (n->uc_Category >= AI_C_NbCategories) break;
-        n = AI_gast_Categories[n->uc_Category].pfn_Eval(n);
+        if (category >= AI_C_NbCategories) break;
+        n = AI_gast_Categories[category].pfn_Eval(n);
       }
       word = AI_NodeWord(n);
-      if (AI_gb_StackFault || !AI_CountNode()) {
-        ReportRunFault(function, at);
-        word = AI_C_EndTrack;
-        break;
+      if (++counted > AI_gi_NodesLeft || AI_gb_StackFault) [[unlikely]] {
+        AI_gi_NodesLeft -= counted;
+        counted = 0;
+        if (AI_gi_NodesLeft < 0) AI_NodeBudgetSpent();
+        if (AI_gb_StackFault) {
+          ReportRunFault(function, at);
+          word = AI_C_EndTrack;
+          break;
+        }
       }
       if (word < 7) break;
     }
+    AI_gi_NodesLeft -= counted;
     if (word >= 7) word = AI_NodeWord(n);
   }
   AI_gul_SizeLocalStack -= localBase;
@@ -308,6 +370,7 @@ u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32
 void AI_InterpretNodes(AI_tdst_Node* first) {
   AI_tdst_Node* n = first;
   if (!n) return;
+  AI_ForgetVarsCache();
   // Event code runs on a slot of its own and on no track: a Yield or a
   // return there reaches no track's resume point.
   i32 ownSlot = 0;

@@ -43,6 +43,17 @@ inline void AI_ResetApplied() {
   AI_gpst_ApplyInstance = AI_gpst_CurrentInstance;
 }
 
+// The variable buffer and its size of the instance a variable node last
+// read: kept while a run goes on, forgotten when a run starts and whenever an
+// AI record is made or freed or an instance gets its variables.
+struct AI_tdst_VarsCache {
+  AI_tdst_Instance* pst_Instance;
+  u8* pc_Vars;
+  u32 ul_Size;
+};
+extern AI_tdst_VarsCache AI_gst_VarsCache;
+inline void AI_ForgetVarsCache() { AI_gst_VarsCache = {nullptr, nullptr, 0}; }
+
 // Runs one AI function from its slot: a node pointer word, 1000, or a
 // control value.
 u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32 stackOffset);

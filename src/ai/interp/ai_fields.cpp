@@ -31,6 +31,7 @@ AI_tdst_Node* InPlace(AI_tdst_Node* node, u32 offset, i32 typeId) {
     std::memset(g_scratch, 0, sizeof(g_scratch));
     top->w_Row = row;
     top->pv_Value = g_scratch;
+    top->ul_Room = AI_TypeRowSize(top->w_Row);
     std::memset(AI_gac_StackValues + AI_gi_StackOffset - AI_C_SlotSize, 0, AI_TypeRowSize(row));
     return node + 1;
   }
@@ -38,6 +39,7 @@ AI_tdst_Node* InPlace(AI_tdst_Node* node, u32 offset, i32 typeId) {
   u8* slot = AI_gac_StackValues + AI_gi_StackOffset - AI_C_SlotSize;
   top->w_Row = row;
   top->pv_Value = field;
+  top->ul_Room = AI_TypeRowSize(top->w_Row);
   std::memmove(slot, field, AI_TypeRowSize(row));
   return node + 1;
 }
@@ -57,7 +59,7 @@ AI_tdst_Node* Extra(AI_tdst_Node* node, u32 offset, i32 typeId) {
     std::memset(g_scratch, 0, sizeof(g_scratch));
     at = g_scratch;
   }
-  AI_PushValueRef({Row(typeId), at});
+  AI_PushValueRef({Row(typeId), at, AI_TypeRowSize(Row(typeId))});
   return node + 1;
 }
 

@@ -1,5 +1,6 @@
 // The keywords: operators, assignments, jumps, the object selector, waits,
 // returns and the temporary stack.
+#include <bit>
 #include <cstring>
 
 #include "ai/interp/ai.h"
@@ -50,7 +51,7 @@ struct Operand {
 }
 
 void PushWord(u32 w, i16 row) { AI_PushValue(&w, row); }
-void PushFloat(float f) { AI_PushFloat(f); }
+void PushFloat(float f) { AI_PushWord(std::bit_cast<u32>(f), AI_C_TypeRow_Float); }
 
 void Write(const Operand& left, u32 w) {
   if (left.ref) std::memcpy(left.ref, &w, 4);
@@ -98,11 +99,12 @@ float FloatOp(Op op, float a, float b) {
   }
 }
 
-AI_tdst_Node* Binary(AI_tdst_Node* node, Op op) {
+template <Op op>
+AI_tdst_Node* Binary(AI_tdst_Node* node) {
   const Operand r = Take();
   const Operand l = Take();
   if (!l.IsFloat() && !r.IsFloat()) {
-    PushWord(static_cast<u32>(IntOp(op, l.I(), r.I())), AI_C_TypeRow_Int);
+    AI_PushWord(static_cast<u32>(IntOp(op, l.I(), r.I())), AI_C_TypeRow_Int);
   } else if (Bitwise(op)) {
     PushFloat(static_cast<float>(IntOp(op, l.I(), r.I())));
   } else {
@@ -111,7 +113,8 @@ AI_tdst_Node* Binary(AI_tdst_Node* node, Op op) {
   return Next(node);
 }
 
-AI_tdst_Node* Compound(AI_tdst_Node* node, Op op) {
+template <Op op>
+AI_tdst_Node* Compound(AI_tdst_Node* node) {
   const Operand r = Take();
   const Operand l = Take();
   if (l.IsFloat()) {
@@ -136,7 +139,8 @@ bool Compare(Cmp c, T a, T b) {
   }
 }
 
-AI_tdst_Node* Comparison(AI_tdst_Node* node, Cmp c) {
+template <Cmp c>
+AI_tdst_Node* Comparison(AI_tdst_Node* node) {
   const Operand r = Take();
   const Operand l = Take();
   bool result;
@@ -147,7 +151,7 @@ AI_tdst_Node* Comparison(AI_tdst_Node* node, Cmp c) {
   } else {
     result = Compare(c, static_cast<i32>(l.word), static_cast<i32>(r.word));
   }
-  PushWord(result ? 1 : 0, BoolRow());
+  AI_PushWord(result ? 1 : 0, BoolRow());
   return Next(node);
 }
 
@@ -271,15 +275,15 @@ KW(Assign) {
   return Next(node);
 }
 
-KW(AddAssign) { return Compound(node, Op::kAdd); }
-KW(SubAssign) { return Compound(node, Op::kSub); }
-KW(MulAssign) { return Compound(node, Op::kMul); }
-KW(DivAssign) { return Compound(node, Op::kDiv); }
-KW(OrAssign) { return Compound(node, Op::kOr); }
-KW(AndAssign) { return Compound(node, Op::kAnd); }
-KW(XorAssign) { return Compound(node, Op::kXor); }
-KW(ShiftLeftAssign) { return Compound(node, Op::kShl); }
-KW(ShiftRightAssign) { return Compound(node, Op::kShr); }
+KW(AddAssign) { return Compound<Op::kAdd>(node); }
+KW(SubAssign) { return Compound<Op::kSub>(node); }
+KW(MulAssign) { return Compound<Op::kMul>(node); }
+KW(DivAssign) { return Compound<Op::kDiv>(node); }
+KW(OrAssign) { return Compound<Op::kOr>(node); }
+KW(AndAssign) { return Compound<Op::kAnd>(node); }
+KW(XorAssign) { return Compound<Op::kXor>(node); }
+KW(ShiftLeftAssign) { return Compound<Op::kShl>(node); }
+KW(ShiftRightAssign) { return Compound<Op::kShr>(node); }
 
 KW(Increment) {
   const Operand l = Take();
@@ -306,21 +310,21 @@ KW(Negate) {
   return Next(node);
 }
 
-KW(Equal) { return Comparison(node, Cmp::kEq); }
-KW(GreaterEqual) { return Comparison(node, Cmp::kGe); }
-KW(LessEqual) { return Comparison(node, Cmp::kLe); }
-KW(Greater) { return Comparison(node, Cmp::kGt); }
-KW(Less) { return Comparison(node, Cmp::kLt); }
-KW(NotEqual) { return Comparison(node, Cmp::kNe); }
-KW(Sub) { return Binary(node, Op::kSub); }
-KW(Add) { return Binary(node, Op::kAdd); }
-KW(Mul) { return Binary(node, Op::kMul); }
-KW(Div) { return Binary(node, Op::kDiv); }
-KW(Or) { return Binary(node, Op::kOr); }
-KW(And) { return Binary(node, Op::kAnd); }
-KW(Xor) { return Binary(node, Op::kXor); }
-KW(ShiftLeft) { return Binary(node, Op::kShl); }
-KW(ShiftRight) { return Binary(node, Op::kShr); }
+KW(Equal) { return Comparison<Cmp::kEq>(node); }
+KW(GreaterEqual) { return Comparison<Cmp::kGe>(node); }
+KW(LessEqual) { return Comparison<Cmp::kLe>(node); }
+KW(Greater) { return Comparison<Cmp::kGt>(node); }
+KW(Less) { return Comparison<Cmp::kLt>(node); }
+KW(NotEqual) { return Comparison<Cmp::kNe>(node); }
+KW(Sub) { return Binary<Op::kSub>(node); }
+KW(Add) { return Binary<Op::kAdd>(node); }
+KW(Mul) { return Binary<Op::kMul>(node); }
+KW(Div) { return Binary<Op::kDiv>(node); }
+KW(Or) { return Binary<Op::kOr>(node); }
+KW(And) { return Binary<Op::kAnd>(node); }
+KW(Xor) { return Binary<Op::kXor>(node); }
+KW(ShiftLeft) { return Binary<Op::kShl>(node); }
+KW(ShiftRight) { return Binary<Op::kShr>(node); }
 
 KW(BitNot) {
   const Operand v = Take();
@@ -491,6 +495,7 @@ KW(VecNegate) {
   VecWrite(slot, v);
   top->w_Row = AI_C_TypeRow_Vector;
   top->pv_Value = slot;
+  top->ul_Room = AI_TypeRowSize(top->w_Row);
   return Next(node);
 }
 

@@ -9,6 +9,7 @@
 
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_exec.h"
+#include "ai/interp/ai_stack.h"
 #include "ai/interp/ai_tables.h"
 #include "ai/library/ai_sav.h"
 #include "base/bigfile/bigfile.h"
@@ -143,11 +144,13 @@ KindCacheEntry& CacheEntry(const void* record) {
 }
 template <class T>
 T* Made(T* record, Kind kind) {
+  AI_ForgetVarsCache();
   Kinds()[record] = kind;
   CacheEntry(record) = {record, static_cast<i32>(kind)};
   return record;
 }
 void Gone(const void* record) {
+  AI_ForgetVarsCache();
   Kinds().erase(record);
   KindCacheEntry& e = CacheEntry(record);
   if (e.record == record) e = {nullptr, -1};
@@ -299,6 +302,7 @@ void* AI_LoadFunction(u32 position) {
       strings[l - 1] = 0;
       f->pc_Data = strings;
       f->ul_DataSize = l;
+      AI_AddStringArea(strings, l);
     }
   }
   if (!LOA_gb_DynamicLoading && !r.bad && r.Left()) r.Skip(r.U32());  // editor records
@@ -314,6 +318,7 @@ void AI_FreeFunction(AI_tdst_Function* function) {
   if (!function) return;
   Gone(function);
   MEM_Free(function->pst_Nodes.get());
+  AI_RemoveStringArea(function->pc_Data.get());
   MEM_Free(function->pc_Data.get());
   MEM_Free(function);
 }
@@ -853,6 +858,7 @@ void AI_InitLoadedInstance(AI_tdst_Instance* instance) {
 
 void AI_AllocInstanceVars(AI_tdst_Instance* instance) {
   if (instance->pc_VarsBuffer) return;
+  AI_ForgetVarsCache();
   AI_tdst_Model* model = instance->pst_Model.get();
   if (!model) return;
   ++model->w_RefCount;

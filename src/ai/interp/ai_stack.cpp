@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <unordered_map>
 
 #include "ai/interp/ai_handlers.h"
 #include "ai/interp/ai_tables.h"
@@ -31,27 +34,37 @@ u8 g_scratch[64];
 }  // namespace
 
 void AI_ReportStackFault(const char* what) {
-  if (!AI_gb_StackFault) AI_gpc_RunFault = what[0] == 'f' ? "evaluation stack full" : "evaluation stack empty";
+  if (AI_gb_StackFault) return;  // the run already ends on an earlier fault
+  AI_gpc_RunFault = what[0] == 'f' ? "evaluation stack full" : "evaluation stack empty";
   AI_gb_StackFault = 1;
 }
+
+void AI_StackFull() { AI_ReportStackFault("full"); }
+
+namespace {
+
+// A value pushed into a slot holds its row's size there (at least a word).
+u32 SlotRoom(i32 row) { return AI_TypeRowSize(row) < 4 ? 4 : AI_TypeRowSize(row); }
+
+}  // namespace
 
 void AI_PushValue(const void* value, i32 row) {
   if (!AI_StackRoom()) return;
   u8* slot = AI_gac_StackValues + AI_gi_StackOffset;
   AI_CopyRowValue(row, value, slot);
-  AI_gast_StackEntries[AI_gi_StackLevel] = {static_cast<i16>(row), slot};
+  AI_gast_StackEntries[AI_gi_StackLevel] = {static_cast<i16>(row), slot, SlotRoom(row)};
   AI_gi_StackOffset += AI_C_SlotSize;
   ++AI_gi_StackLevel;
 }
 
-void AI_PushInt(i32 value) { AI_PushValue(&value, AI_C_TypeRow_Int); }
-void AI_PushFloat(float value) { AI_PushValue(&value, AI_C_TypeRow_Float); }
+void AI_PushInt(i32 value) { AI_PushWord(static_cast<u32>(value), AI_C_TypeRow_Int); }
+void AI_PushFloat(float value) { AI_PushWord(std::bit_cast<u32>(value), AI_C_TypeRow_Float); }
 void AI_PushVector(const MATH_tdst_Vector* value) { AI_PushValue(value, AI_C_TypeRow_Vector); }
 
 AI_tdst_StackEntry AI_PopEmpty() {
   AI_ReportStackFault("empty");
   std::memset(g_scratch, 0, sizeof(g_scratch));
-  return {AI_C_TypeRow_Int, g_scratch};
+  return {AI_C_TypeRow_Int, g_scratch, 4};
 }
 
 AI_tdst_StackEntry* AI_TopEntry() {
@@ -85,11 +98,61 @@ float AI_TakeFloat() {
   return AI_WordAsFloat(w);
 }
 
+namespace {
+
+// String areas by their first byte: {start, end} words.
+std::map<u32, u32>& Areas() {
+  static std::map<u32, u32> areas;
+  return areas;
+}
+
+// Text strings handed out as string words, with the reference they came from.
+std::unordered_map<u32, AI_tdst_TextRef>& TextWords() {
+  static std::unordered_map<u32, AI_tdst_TextRef> words;
+  return words;
+}
+
+}  // namespace
+
+void AI_AddStringArea(const char* start, u32 size) {
+  if (!start || !size) return;
+  const u32 w = plat::PtrToWord(start);
+  Areas()[w] = w + size;
+}
+
+void AI_RemoveStringArea(const char* start) {
+  if (start) Areas().erase(plat::PtrToWord(start));
+}
+
+u32 AI_TextStringWord(const AI_tdst_TextRef* ref) {
+  const char* s = AI_TextRefGetString(ref);
+  const u32 w = plat::PtrToWord(s);
+  if (s && !AI_IsStringWord(w)) TextWords()[w] = *ref;
+  return w;
+}
+
+bool AI_IsStringWord(u32 word) {
+  if (word == 0) return true;
+  const auto& areas = Areas();
+  auto a = areas.upper_bound(word);
+  if (a != areas.begin() && word < std::prev(a)->second) return true;
+  auto& texts = TextWords();
+  auto t = texts.find(word);
+  if (t == texts.end()) return false;
+  if (plat::PtrToWord(AI_TextRefGetString(&t->second)) == word) return true;
+  texts.erase(t);  // its text went away or moved
+  return false;
+}
+
 const char* AI_TakeString() {
   AI_tdst_StackEntry e = AI_PopEntry();
   if (AI_TypeRowId(e.w_Row) == AI_C_Type_String) {
     u32 w;
     std::memcpy(&w, e.pv_Value, 4);
+    if (!AI_IsStringWord(w)) {
+      LOG_Printf("[Error] AI_TakeString() - %08x names no string, null is used\n", w);
+      return nullptr;
+    }
     return plat::WordToPtr<const char>(w);
   }
   AI_tdst_TextRef ref;
@@ -116,6 +179,35 @@ void AI_TakeVector(MATH_tdst_Vector* out) {
   std::memcpy(out, from, 12);
 }
 
+namespace {
+
+// Bytes a popped entry's reference may be written through.
+u32 RoomOf(const AI_tdst_StackEntry& e) { return e.ul_Room ? e.ul_Room : 0xFFFFFFFFu; }
+
+}  // namespace
+
+u8* AI_TakeArrayRef(u32 elementSize) {
+  AI_tdst_StackEntry e = AI_PopEntry();
+  const u32 room = RoomOf(e);
+  i32 dimension = 0;
+  if (e.pv_Value && room >= 4) std::memcpy(&dimension, e.pv_Value, 4);
+  if (e.pv_Value && room >= 4 && dimension >= 0 &&
+      4 + static_cast<u64>(dimension) * elementSize <= static_cast<u64>(room))
+    return e.pv_Value;
+  LOG_Printf("[Error] AI_TakeArrayRef() - an array of %d elements of %u bytes in %u bytes of storage, an empty one "
+             "is used\n", dimension, elementSize, room);
+  std::memset(g_scratch, 0, sizeof(g_scratch));
+  return g_scratch;
+}
+
+u8* AI_TakeValueRef(u32 size) {
+  AI_tdst_StackEntry e = AI_PopEntry();
+  if (e.pv_Value && RoomOf(e) >= size) return e.pv_Value;
+  LOG_Printf("[Error] AI_TakeValueRef() - %u bytes written into %u bytes of storage, refused\n", size, RoomOf(e));
+  std::memset(g_scratch, 0, sizeof(g_scratch));
+  return g_scratch;
+}
+
 void AI_PushTemp(const void* value, i32 row) {
   const u32 size = AI_TypeRowSize(row);
   if (AI_gi_TempStackLevel < 0 || AI_gi_TempStackLevel >= AI_C_TempEntries || AI_gi_TempStackOffset < 0 ||
@@ -133,7 +225,7 @@ AI_tdst_StackEntry AI_TakeTemp(void* dest) {
   if (AI_gi_TempStackLevel <= 0 || AI_gi_TempStackLevel > AI_C_TempEntries) {
     AI_ReportStackFault("empty");
     std::memset(dest, 0, 12);
-    return {AI_C_TypeRow_Int, g_scratch};
+    return {AI_C_TypeRow_Int, g_scratch, 4};
   }
   AI_tdst_StackEntry e = AI_gast_TempEntries[--AI_gi_TempStackLevel];
   const u32 size = AI_TypeRowSize(e.w_Row);

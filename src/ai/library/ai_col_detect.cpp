@@ -239,7 +239,7 @@ AI_tdst_Node* EntryVector(AI_tdst_Node* node) {
 template <i32 (*F)(i32, const V*, float, i32, i32, u8*, u8*, i32)>
 AI_tdst_Node* Hits(AI_tdst_Node* node) {
   const i32 count = AI_TakeInt();
-  u8* points = TakeRef();
+  u8* points = TakeRef(12);
   u8* indices = TakeRef();
   const i32 f = AI_TakeInt();
   const i32 t = AI_TakeInt();

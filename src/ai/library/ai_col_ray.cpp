@@ -272,7 +272,7 @@ H(COLGetCrossedObject) {
   return Next(node);
 }
 H(COLFindFreeDirection) {
-  u8* flagsRef = TakeRef();
+  u8* flagsRef = TakeRefOf(4);
   const i32 skip = AI_TakeInt();
   const Criterion c = TakeCriterion();
   const V direction = TakeVector();

@@ -117,7 +117,7 @@ AI_tdst_Node* PushVectorOf(AI_tdst_Node* node) {
 // index variable.
 template <OBJ_tdst_GameObject* (*F)(OBJ_tdst_GameObject*, WOR_tdst_World*, const MATH_tdst_Vector*, float, i32*)>
 AI_tdst_Node* Against(AI_tdst_Node* node, bool withTolerance) {
-  u8* index = TakeRef();
+  u8* index = TakeRefOf(4);
   const float tolerance = withTolerance ? AI_TakeFloat() : 0.0f;
   const MATH_tdst_Vector direction = TakeVector();
   i32 found = 0;
@@ -136,7 +136,7 @@ H(COLGetReportSurfaceFlags) { return PushIntOf<AI_EvalFunc_COLGetReportSurfaceFl
 H(COLGetReportSurfaceType) { return PushIntOf<AI_EvalFunc_COLGetReportSurfaceType_C>(node); }
 H(COLGetReportSurfaceId) { return PushIntOf<AI_EvalFunc_COLGetReportSurfaceId_C>(node); }
 H(COLFindReportNormal) {
-  u8* out = TakeRef();
+  u8* out = TakeRefOf(12);
   const float tolerance = AI_TakeFloat();
   const MATH_tdst_Vector direction = TakeVector();
   const i32 mask = AI_TakeInt();
@@ -179,7 +179,7 @@ H(COLFindReportBySurfaceId) {
   return Next(node);
 }
 H(COLGetReportPointBySurface) {
-  u8* index = TakeRef();
+  u8* index = TakeRefOf(4);
   const i32 bits = AI_TakeInt();
   i32 found = -1;
   const MATH_tdst_Vector p = COL_FindReportPointBySurface(TakeApplied(), World(), static_cast<u32>(bits), &found);
@@ -196,7 +196,7 @@ H(COLGetReportsMeanNormal) {
 }
 H(COLGetReportNormals) {
   const i32 mask = AI_TakeInt();
-  u8* array = TakeRef();
+  u8* array = TakeRef(12);
   OBJ_tdst_GameObject* o = TakeApplied();
   const i32 room = std::min(Dim(array), kMaxReports);
   i32 n = 0;
@@ -216,7 +216,7 @@ H(COLCountReportNormals) {
 H(COLListReportPoints) {
   const i32 mask = AI_TakeInt();
   const i32 count = AI_TakeInt();
-  u8* array = TakeRef();
+  u8* array = TakeRef(12);
   AI_PushInt(AI_EvalFunc_COLListReportPoints_C(TakeApplied(), array, count, mask));
   return Next(node);
 }

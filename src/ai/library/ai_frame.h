@@ -42,12 +42,12 @@ inline MATH_tdst_Vector TakeVector() {
   return v;
 }
 
-// A variable passed by reference: where its value lives (the slot's copy
-// when it is not a reference).
-inline u8* TakeRef() {
-  AI_tdst_StackEntry e = AI_PopEntry();
-  return e.pv_Value;
-}
+// An array variable passed by reference: where its dimension word lives (the
+// slot's copy when it is not a reference); an empty array when the storage
+// cannot hold the elements its dimension claims.
+inline u8* TakeRef(u32 elementSize = 4) { return AI_TakeArrayRef(elementSize); }
+// A single value passed by reference that size bytes are written into.
+inline u8* TakeRefOf(u32 size) { return AI_TakeValueRef(size); }
 
 inline void PushObject(OBJ_tdst_GameObject* o) {
   const u32 w = plat::PtrToWord(o);

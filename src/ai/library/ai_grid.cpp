@@ -199,7 +199,7 @@ H(GRIDShortWay) {
   const i32 b = AI_TakeInt();
   const MATH_tdst_Vector to = TakeVector();
   const MATH_tdst_Vector from = TakeVector();
-  u8* path = TakeRef();
+  u8* path = TakeRef(12);
   AI_PushInt(AI_EvalFunc_GRIDShortWay_C(TakeApplied(), path, &from, &to, b, c, d, e, f));
   return Next(node);
 }
@@ -227,7 +227,7 @@ H(GRIDAddValueInBlock) {
 }
 H(GRIDTrimPath) {
   const i32 count = AI_TakeInt();
-  u8* path = TakeRef();
+  u8* path = TakeRef(12);
   TakeApplied();
   AI_PushInt(AI_GRIDTrimPath(path, count));
   return Next(node);
@@ -245,7 +245,7 @@ H(GRIDAddValueAlong) {
 H(GRIDAddValueAround) {
   const i32 amount = AI_TakeInt();
   const float radius = AI_TakeFloat();
-  u8* cells = TakeRef();
+  u8* cells = TakeRef(12);
   const MATH_tdst_Vector p = TakeVector();
   TakeApplied();
   GRID_tdst_Grid* g = GridAt(&p);

@@ -495,7 +495,7 @@ AI_tdst_Node* Float2(AI_tdst_Node* node, F f) {
   return Next(node);
 }
 
-MATH_tdst_Vector* RefVector() { return reinterpret_cast<MATH_tdst_Vector*>(TakeRef()); }
+MATH_tdst_Vector* RefVector() { return reinterpret_cast<MATH_tdst_Vector*>(TakeRefOf(12)); }
 
 }  // namespace
 
@@ -859,7 +859,7 @@ H(MATHSegmentHitsSphere) {
   MATH_tdst_Vector centre = TakeVector();
   MATH_tdst_Vector b = TakeVector();
   MATH_tdst_Vector a = TakeVector();
-  auto* distance = reinterpret_cast<float*>(TakeRef());
+  auto* distance = reinterpret_cast<float*>(TakeRefOf(4));
   MATH_tdst_Vector* hit = RefVector();
   AI_PushInt(AI_SegmentHitsSphere(hit, distance, &a, &b, &centre, radius));
   return Next(node);

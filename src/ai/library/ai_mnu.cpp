@@ -1,5 +1,6 @@
 #include "ai/library/ai_mnu.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "ai/interp/ai.h"
@@ -34,7 +35,19 @@ const char* TakeText() {
   return s ? s : "";
 }
 
+// A menu's string is copied to a string area of our own (it lives as long as
+// its menu, which a script value may outlast); the copies are reused in turn.
+constexpr u32 kCopies = 32, kCopySize = 256;
+char g_copies[kCopies][kCopySize];
+u32 g_nextCopy = 0;
+
 void PushString(const char* s) {
+  if (s) {
+    AI_AddStringArea(&g_copies[0][0], sizeof(g_copies));
+    char* copy = g_copies[g_nextCopy++ % kCopies];
+    std::snprintf(copy, kCopySize, "%s", s);
+    s = copy;
+  }
   const u32 w = plat::PtrToWord(s);
   AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_String]));
 }

@@ -29,7 +29,9 @@ AI_tdst_Node* Next(AI_tdst_Node* node) { return node + 1; }
 
 i16 MessageRow() { return static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_Message]); }
 
-void PushMessage(AI_tdst_Message* m) { AI_PushValueRef({MessageRow(), reinterpret_cast<u8*>(m)}); }
+void PushMessage(AI_tdst_Message* m) {
+  AI_PushValueRef({MessageRow(), reinterpret_cast<u8*>(m), static_cast<u32>(sizeof(AI_tdst_Message))});
+}
 
 // The applied object, the applied pair reset.
 OBJ_tdst_GameObject* TakeApplied() {

@@ -130,6 +130,7 @@ void AI_EvalFunc_SAVLoad_C(i32 slot) {
 i32 AI_EvalFunc_SAVGetSlotInfo_C(i32, i32 field) { return field == 6 || field == 8 ? 1 : 0; }
 
 const char* AI_EvalFunc_SAVGetName_C(i32, i32) {
+  AI_AddStringArea(g_name, sizeof(g_name));
   g_name[0] = 0;
   return g_name;
 }

@@ -23,7 +23,7 @@ AI_tdst_TextRef TakeRef() {
 
 AI_tdst_Node* AI_EvalFunc_TEXTGetString(AI_tdst_Node* node) {
   const AI_tdst_TextRef ref = TakeRef();
-  const u32 w = plat::PtrToWord(AI_TextRefGetString(&ref));
+  const u32 w = AI_TextStringWord(&ref);
   AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_String]));
   return Next(node);
 }
@@ -47,6 +47,7 @@ AI_tdst_Node* AI_EvalFunc_TEXTIsNull(AI_tdst_Node* node) {
   std::memcpy(slot, &result, 4);
   top->w_Row = AI_C_TypeRow_Int;
   top->pv_Value = slot;
+  top->ul_Room = AI_TypeRowSize(top->w_Row);
   return Next(node);
 }
 
