@@ -16,7 +16,6 @@
 
 #include "platform/crt.h"
 #include "platform/input.h"
-#include "platform/window.h"
 
 namespace plat {
 namespace {
@@ -186,8 +185,7 @@ class SdlInput : public InputBackend {
     for (int i = 0; i < n; ++i) out.push_back(u32(i));
     return out;
   }
-  // Asked while a key message is handled: the state that message saw.
-  bool IsShiftDown() override { return MessageShiftDown(); }
+  bool IsShiftDown() override { return (SDL_GetModState() & KMOD_SHIFT) != 0; }
 
   void Forget(SdlDevice* device) {
     devices_.erase(std::remove(devices_.begin(), devices_.end(), device), devices_.end());

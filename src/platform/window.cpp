@@ -119,11 +119,7 @@ Window* FindWindow(Uint32 sdlId) {
   return g_windows.empty() ? nullptr : g_windows.front();
 }
 
-// The modifier keys of the key message being dispatched.
-u16 g_messageKeyMods = 0;
-
 void HandleEvent(const SDL_Event& e) {
-  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) g_messageKeyMods = e.key.keysym.mod;
   switch (e.type) {
     case SDL_WINDOWEVENT: {
       Window* w = FindWindow(e.window.windowID);
@@ -277,8 +273,6 @@ void KillWindowTimer(Window* w, u32 id) {
     }
   }
 }
-
-bool MessageShiftDown() { return (g_messageKeyMods & KMOD_SHIFT) != 0; }
 
 void PumpMessages() {
   if (g_videoUp) {

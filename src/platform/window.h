@@ -71,10 +71,6 @@ void KillWindowTimer(Window* window, u32 id);
 
 // Removes and dispatches every waiting message of the thread.
 void PumpMessages();
-// True when a shift key was down at the key message being dispatched (the
-// message's own state: keys pressed and let go within one pump keep their
-// order), else the state of the last key message.
-bool MessageShiftDown();
 
 // SDL's window behind ours (an SDL_Window*), for backends that talk to SDL
 // directly (input focus, the renderer's context); null when there is none.
