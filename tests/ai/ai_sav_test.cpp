@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "frontend/menu/pc_menu_manager.h"
 #include <string>
 #include <vector>
 
@@ -264,19 +266,30 @@ TEST_F(AiSav, VideoAndFrontEndResults) {
   EXPECT_EQ(player->moviePending.load(), 1u);
   EXPECT_STREQ(player->pendingName, "Cine_005.int");
   VIDEO_DestroyPlayer();
-  calls_.Answer("PCMenu_CheckSaveResult", 1);
-  auto r = calls(16503, {I(5)}, Val::I);
-  EXPECT_EQ(r.first.i, 1);
-  EXPECT_EQ(r.second, V{"PCMenu_CheckSaveResult 1"});
-  EXPECT_EQ(calls(16503, {I(0)}, Val::I).second, V{"PCMenu_CheckSaveResult 0"});
-  EXPECT_EQ(calls(16504, {}, Val::I).second, V{"PCMenu_CheckLoadResult"});
+  // The save and load results go to the front end: an answered box ends a
+  // good save's wait (and releases the in-game pages), an open box keeps a
+  // save's or a load's wait going.
+  {
+    PCMenuManager frontEnd;
+    PCMenuManager* const saved = PCMenu_gp_Manager;
+    PCMenu_gp_Manager = &frontEnd;
+    frontEnd.m_iMessageAnswer = PCMENU_OK;
+    EXPECT_EQ(Call(16503, nullptr, {I(5)}, Val::I).i, 1);
+    EXPECT_EQ(frontEnd.m_bReleaseInGame, 1);
+    frontEnd.m_bMessageBoxOpen = 1;
+    EXPECT_EQ(Call(16503, nullptr, {I(0)}, Val::I).i, 0);
+    frontEnd.m_iMessageAnswer = PCMENU_ANSWER_NONE;
+    EXPECT_EQ(Call(16504, nullptr, {}, Val::I).i, 0);
+    EXPECT_EQ(frontEnd.m_bMessageBoxOpen, 1);
+    PCMenu_gp_Manager = saved;
+  }
   const i64 now = TIM_gll_Now;
   TIM_gll_Now = 2500000;
   EXPECT_FLOAT_EQ(Call(16505, nullptr, {}, Val::F).f, 2.5f);
   TIM_gll_Now = now;
 
   // 16201: types 0-2 only.
-  r = calls(16201, {I(3), I(1), I(1), I(0)}, Val::I);
+  auto r = calls(16201, {I(3), I(1), I(1), I(0)}, Val::I);
   EXPECT_EQ(r.first.i, 0);
   EXPECT_TRUE(r.second.empty());
   r = calls(16201, {I(1), I(7), I(1), I(0)}, Val::I);

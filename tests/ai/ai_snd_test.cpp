@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/menu/pc_menu.h"
+
 #include "ai/library/ai_snd.h"
 #include "ai_call_fixture.h"
 #include "ai_pending_calls.h"
@@ -139,7 +141,6 @@ TEST_F(AiSnd, PlaysWithoutAStartedEngineAnswerNoPlay) {
   EXPECT_EQ(Call(15828, o, {I(2), W(0x4567)}, Val::I).i, -1);
   calls_.Clear();
   EXPECT_EQ(Call(15828, o, {I(1), W(5)}, Val::I).i, -1);
-  EXPECT_EQ(calls_.Named("PCMenu_SetSoundHandle"), std::vector<std::string>{"PCMenu_SetSoundHandle -1"});
 }
 
 // The same functions on the game's sound started for real on the demo's
@@ -208,9 +209,10 @@ TEST_F(AiSndStarted, PlaysPassCategoryEventAndForce) {
   calls_.Clear();
   const i32 id = Call(15828, o, {I(1), W(kTone)}, Val::I).i;
   ASSERT_NE(id, -1);
-  EXPECT_EQ(calls_.Named("PCMenu_SetSoundHandle"),
-            std::vector<std::string>{"PCMenu_SetSoundHandle " + std::to_string(id)});
   EXPECT_EQ(Call(15829, o, {I(id)}, Val::I).i, 1);  // SNDIsPlaying
+  // It is the front end's jingle: a front-end jingle waits for it.
+  EXPECT_EQ(PCMenu_PlaySound(2), 1);
+  PCMenu_SetSoundHandle(-1);
 }
 
 // SNDMusicGetCurrentSlot answers the slot of the current music while it

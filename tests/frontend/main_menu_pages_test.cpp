@@ -106,10 +106,11 @@ TEST_F(Pages, MainMenuButtonsOpenTheirPages) {
   const struct {
     const char* button;
     std::vector<std::string> stack;
+    u32 saves;  // the load page reads the list again for itself
   } cases[] = {
-      {"Options", {"P_MainMenu", "P_Options"}},
-      {"LoadGame", {"P_MainMenu", "P_LoadSavedGame"}},
-      {"Back", {"P_ProfileMenu"}},
+      {"Options", {"P_MainMenu", "P_Options"}, 0},
+      {"LoadGame", {"P_MainMenu", "P_LoadSavedGame"}, 1},
+      {"Back", {"P_ProfileMenu"}, 0},
   };
   WriteSave(0);
   for (const auto& c : cases) {
@@ -117,8 +118,9 @@ TEST_F(Pages, MainMenuButtonsOpenTheirPages) {
     Push(PCMENU_MAIN_MENU);
     Activate(c.button);
     EXPECT_EQ(PageNames(), c.stack) << c.button;
-    // Each page replaces the menu on screen: the menu has let its save list go.
-    EXPECT_EQ(PCHD_GetSaveCount(), 0u) << c.button;
+    // Each page replaces the menu on screen: the menu has let its save list
+    // go (the load page holds its own).
+    EXPECT_EQ(PCHD_GetSaveCount(), c.saves) << c.button;
   }
   // Back from the options hub the list is read again (the profile menu of
   // the last case let the profile go).
