@@ -85,6 +85,8 @@ class DemoFrontEnd : public bigtest::BigTest {
   // A run of the game: the interface manager, the front end, the first
   // world and a few frames (the menu world loads, its page opens).
   void StartGame() {
+    // The game makes its own interface manager in place of the fixture's.
+    IGM_DestroyManager();
     IGM_gp_Manager = new IGM_Manager();
     WOR_gpst_CurrentWorld = nullptr;
     WOR_gpst_ContainerWorld = nullptr;
