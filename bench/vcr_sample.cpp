@@ -1,11 +1,18 @@
 // Time recorder sampling benchmark: 500 moving objects recorded (position
-// and rotation keys, every 100 ms and at each global sample), against a plain
-// copy of the same bytes into a ring on the same frames. The "ratio" counter
-// is recorder time / copy time; goal within 2.
+// and rotation keys, every 100 ms and at each global sample), against two
+// plain loops on the same frames:
+// - a copy of the same bytes into a ring ("ratio" counter: recorder time /
+//   copy time);
+// - the work the recorder must do in a plain loop ("work_ratio" counter):
+//   every frame the frame time is added to every object's entry (entries
+//   allocated one by one and reached through an array of pointers), and on
+//   the sampled frames the position and the rotation turned into a
+//   quaternion are written into the entry's own ring.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/clock/engine_clock.h"
@@ -89,19 +96,60 @@ double TimeCopy(Scene& s, const std::vector<bool>& ticks) {
   return total;
 }
 
+struct PlainEntry {
+  i64 remaining = 0;
+  i64 sample_time = 0;
+  u32 slot = 0;
+  std::vector<u8> ring = std::vector<u8>(static_cast<size_t>(kRing) * kSampleBytes);
+};
+
+double TimePlainWork(Scene& s, const std::vector<bool>& ticks) {
+  static std::vector<std::unique_ptr<PlainEntry>> entries = [] {
+    std::vector<std::unique_ptr<PlainEntry>> v;
+    for (u32 i = 0; i < kObjects; ++i) v.push_back(std::make_unique<PlainEntry>());
+    return v;
+  }();
+  static i64 now = 0;
+  double total = 0;
+  for (size_t f = 0; f < ticks.size(); ++f) {
+    Move(s, static_cast<u32>(f));
+    auto t0 = Clock::now();
+    now += kFrame;
+    for (u32 i = 0; i < kObjects; ++i) {
+      PlainEntry* e = entries[i].get();
+      e->remaining += kFrame;
+      if (!ticks[f]) continue;
+      e->sample_time = now;
+      const MATH_tdst_Matrix* m = s.objects[i]->pst_Matrix.get();
+      MATH_tdst_Quaternion q;
+      MATH_MatrixToQuaternion(&q, m);
+      u8* out = e->ring.data() + static_cast<size_t>(e->slot) * kSampleBytes;
+      std::memcpy(out, &m->T, 12);
+      std::memcpy(out + 12, &q, 16);
+      e->slot = (e->slot + 1) % kRing;
+    }
+    benchmark::DoNotOptimize(entries.data());
+    total += std::chrono::duration<double>(Clock::now() - t0).count();
+  }
+  return total;
+}
+
 void BM_RecorderSampling(benchmark::State& state) {
   Scene& s = Build();
-  double recorder = 0, copy = 0;
+  double recorder = 0, copy = 0, work = 0;
   int frames = 0;
   for (auto _ : state) {
     std::vector<bool> ticks;
     recorder += TimeRecorder(s, 60, &ticks);
     copy += TimeCopy(s, ticks);
+    work += TimePlainWork(s, ticks);
     frames += 60;
   }
   state.counters["recorder_us_per_frame"] = recorder * 1e6 / frames;
   state.counters["copy_us_per_frame"] = copy * 1e6 / frames;
+  state.counters["work_us_per_frame"] = work * 1e6 / frames;
   state.counters["ratio"] = copy > 0 ? recorder / copy : 0;
+  state.counters["work_ratio"] = work > 0 ? recorder / work : 0;
 }
 BENCHMARK(BM_RecorderSampling)->Unit(benchmark::kMillisecond);
 
