@@ -4,16 +4,24 @@
 //   open time / plain time; goal within 1.5);
 // - decoding 64 MB of speed-mode blocks through the stream reader against
 //   calling lzo1x_decompress_safe on the same blocks ("ratio" counter:
-//   direct time / reader time; goal at least 0.9).
+//   direct time / reader time; goal at least 0.9), and against two plain
+//   loops that do the work the stream reader must do besides the decoding:
+//   the stored bytes copied into a staging buffer in 256 KB refills (the
+//   partial block at the end moved to the front first) and decoded from
+//   there ("copy_ratio"), and the same with each refill read from the file
+//   first into the next of 16 blocks of 256 KB in turn, as the stream's
+//   worker reads into the blocks of the 4 MB disk cache ("read_ratio").
 #include "base/bigfile/bigfile.h"
 
 #include <benchmark/benchmark.h>
 #include <lzo/lzo1x.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -174,19 +182,84 @@ double TimeDirect() {
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
+// The plain form of the reader's work: refills of the staging buffer behind
+// the partial block left from the last one, every complete block decoded.
+// With a file, each refill's bytes are first read from it into the next
+// block of a 4 MB cache and copied from there.
+double TimeStaged(bool fromFile) {
+  const bigtool::Bytes& b = Stream().blocks;
+  constexpr u32 kRefill = 0x40000;
+  constexpr u32 kCacheBlocks = 16;
+  static std::vector<u8> staging(0x41800), cache(kCacheBlocks * kRefill), out(0x20000);
+  u32 next = 0;
+  u64 fileAt = 0;
+  int fd = -1;
+  if (fromFile) {
+    BIG_Open(Stream().path.c_str());
+    fileAt = BIG_KeyToPos(bigtool::StreamKeyFor(kWorld, false)) + 4u;
+    BIG_Close();
+    fd = ::open(Stream().path.c_str(), O_RDONLY);
+  }
+  auto t0 = Clock::now();
+  size_t fetched = 0;
+  u32 fill = 0, at = 0;
+  u64 sum = 0;
+  for (;;) {
+    if (fill - at < 8 || fill - at < 8 + (BIGcomp_ReadWord(&staging[at + 4]) & 0x7FFFFFFF)) {
+      if (fetched == b.size()) break;
+      const u32 t = fill - at;
+      std::memmove(staging.data(), staging.data() + at, t);
+      const u32 n = static_cast<u32>(std::min<size_t>(kRefill, b.size() - fetched));
+      const u8* from = b.data() + fetched;
+      if (fromFile) {
+        u8* block = cache.data() + static_cast<size_t>(next) * kRefill;
+        next = (next + 1) % kCacheBlocks;
+        if (::pread(fd, block, n, static_cast<off_t>(fileAt + fetched)) != static_cast<ssize_t>(n)) break;
+        from = block;
+      }
+      std::memcpy(staging.data() + t, from, n);
+      fetched += n;
+      fill = t + n;
+      at = 0;
+      continue;
+    }
+    const u8* p = &staging[at];
+    u32 d = BIGcomp_ReadWord(p);
+    if (d == 0) break;
+    u32 s = BIGcomp_ReadWord(p + 4) & 0x7FFFFFFF;
+    lzo_uint n = out.size();
+    if (s < d)
+      lzo1x_decompress_safe(p + 8, s, out.data(), &n, nullptr);
+    else
+      std::copy(p + 8, p + 8 + s, out.data());
+    sum += out[0];
+    at += 8 + s;
+  }
+  auto t1 = Clock::now();
+  if (fd >= 0) ::close(fd);
+  benchmark::DoNotOptimize(sum);
+  return std::chrono::duration<double>(t1 - t0).count();
+}
+
 void BM_SpeedModeDecode(benchmark::State& state) {
   Stream();
   LOA_gb_DynamicLoading = 1;
-  double reader = 0, direct = 0;
+  double reader = 0, direct = 0, copied = 0, read = 0;
   for (auto _ : state) {
     double a = TimeReader(), b = TimeDirect();
     reader += a;
     direct += b;
+    copied += TimeStaged(false);
+    read += TimeStaged(true);
     state.SetIterationTime(a);
   }
   state.SetBytesProcessed(static_cast<i64>(state.iterations()) * kStreamBytes);
   state.counters["direct_ms"] = 1000 * direct / state.iterations();
+  state.counters["copy_ms"] = 1000 * copied / state.iterations();
+  state.counters["read_ms"] = 1000 * read / state.iterations();
   state.counters["ratio"] = direct / reader;
+  state.counters["copy_ratio"] = copied / reader;
+  state.counters["read_ratio"] = read / reader;
 }
 BENCHMARK(BM_SpeedModeDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
