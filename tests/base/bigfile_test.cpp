@@ -123,11 +123,35 @@ TEST_F(BigTest, FileTableOf250EntriesIsReadWhole) {
 }
 
 TEST_F(BigTest, FileTableCutShortInItsLastBatch) {
+  // 250 entries: the third batch lacks 20 entries; 8,250: so does the batch
+  // read after the table's first 8,000 entries.
+  for (u32 files : {250u, 8250u}) {
+    BigFileBuilder b;
+    b.SetEntriesPerFat(files);
+    for (u32 i = 0; i < files; ++i) b.AddFile(0x100 + i, Text("x"));
+    std::string bytes = bigtest::ToString(b.Build());
+    bytes.resize(bytes.size() - 8 * 20);
+    EXPECT_EXIT(OpenBytes(bytes), ExitedWithCode(255), "Error while reading file") << files;
+  }
+}
+
+TEST_F(BigTest, FileTablesLongerThanEightThousandEntriesAreReadWhole) {
+  // Tables of 8,250 entries and the rest, free entries among them: every batch
+  // after the first 8,000 entries of a table, and the second table behind
+  // the first, hands over its own entries.
   BigFileBuilder b;
-  for (u32 i = 0; i < 250; ++i) b.AddFile(0x100 + i, Text("x"));
-  std::string bytes = bigtest::ToString(b.Build());
-  bytes.resize(bytes.size() - 8 * 20);  // the third batch lacks 20 entries
-  EXPECT_EXIT(OpenBytes(bytes), ExitedWithCode(255), "Error while reading file");
+  b.SetEntriesPerFat(8250);
+  std::vector<u32> keys;
+  for (u32 i = 0; i < 8300; ++i) {
+    keys.push_back(0x07000000u + (i * 7919u) % 100003u);  // not in order
+    b.AddFile(keys.back(), Text(std::to_string(i)));
+    if (i % 97 == 0) b.AddFreeEntry();
+  }
+  Open(b);
+  ASSERT_EQ(BIG_gst.st_ToSave.ul_NumFat, 2u);
+  ASSERT_EQ(BIG_gst.dst_FatTable[0].ul_NumEntries, 8250u);
+  EXPECT_EQ(BIG_gst.st_KeyTable.i_Count, 8300);
+  for (u32 i = 0; i < keys.size(); ++i) ASSERT_EQ(Read(keys[i]), std::to_string(i)) << i;
 }
 
 TEST_F(BigTest, UnknownKeys) {

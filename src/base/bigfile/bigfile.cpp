@@ -43,6 +43,13 @@ void SeekOrStop(u32 position) {
   }
 }
 
+// File tables come in through a read-ahead buffer of whole batches: reads go
+// to the descriptor unbuffered, and a read call per batch of 100 entries
+// made the calls, not the entries, the cost of opening a large bigfile.
+constexpr u32 kTableAheadEntries = 80 * BIG_kFileBatch;
+static_assert(kTableAheadEntries % BIG_kFileBatch == 0, "a batch never straddles two read-ahead fills");
+alignas(8) u8 g_tableAhead[kTableAheadEntries * BIG_kFileSize];
+
 }  // namespace
 
 void BIG_SetLinkVariant(i32 index) { BIG_gi_LinkVariant = index; }
@@ -151,9 +158,16 @@ void BIG_ReadFileTable(BIG_tdst_FatDes* fat) {
   }
   SeekOrStop(fat->ul_PosFat);
   u32 remaining = fat->ul_NumEntries;
+  u32 buffered = 0, taken = 0;  // entries in the read-ahead buffer, and handed out
   while (remaining) {
     u32 n = remaining < BIG_kFileBatch ? remaining : BIG_kFileBatch;
-    ReadOrStop(BIG_gst.dst_FileTable, n * BIG_kFileSize);
+    if (taken == buffered) {
+      buffered = remaining < kTableAheadEntries ? remaining : kTableAheadEntries;
+      taken = 0;
+      ReadOrStop(g_tableAhead, buffered * BIG_kFileSize);
+    }
+    std::memcpy(BIG_gst.dst_FileTable, g_tableAhead + taken * BIG_kFileSize, n * BIG_kFileSize);
+    taken += n;
     for (u32 i = 0; i < n; ++i) {
       const u8* e = BIG_gst.dst_FileTable + i * BIG_kFileSize;
       u32 key = Word(e + 4);
