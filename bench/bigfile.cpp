@@ -159,6 +159,21 @@ double TimeReader() {
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
+// Decodes (or copies) the block at p into out with liblzo2 alone; the
+// block's bytes with its header, or 0 at the end mark.
+u32 DecodeBlock(const u8* p, std::vector<u8>& out, u64* sum) {
+  const u32 d = BIGcomp_ReadWord(p);
+  if (d == 0) return 0;
+  const u32 s = BIGcomp_ReadWord(p + 4) & 0x7FFFFFFF;
+  lzo_uint n = out.size();
+  if (s < d)
+    lzo1x_decompress_safe(p + 8, s, out.data(), &n, nullptr);
+  else
+    std::copy(p + 8, p + 8 + s, out.data());
+  *sum += out[0];
+  return 8 + s;
+}
+
 double TimeDirect() {
   const bigtool::Bytes& b = Stream().blocks;
   static std::vector<u8> out(0x20000);
@@ -166,16 +181,9 @@ double TimeDirect() {
   const u8* p = b.data();
   u64 sum = 0;
   for (;;) {
-    u32 d = BIGcomp_ReadWord(p);
-    if (d == 0) break;
-    u32 s = BIGcomp_ReadWord(p + 4) & 0x7FFFFFFF;
-    lzo_uint n = out.size();
-    if (s < d)
-      lzo1x_decompress_safe(p + 8, s, out.data(), &n, nullptr);
-    else
-      std::copy(p + 8, p + 8 + s, out.data());
-    sum += out[0];
-    p += 8 + s;
+    const u32 s = DecodeBlock(p, out, &sum);
+    if (s == 0) break;
+    p += s;
   }
   auto t1 = Clock::now();
   benchmark::DoNotOptimize(sum);
@@ -223,17 +231,9 @@ double TimeStaged(bool fromFile) {
       at = 0;
       continue;
     }
-    const u8* p = &staging[at];
-    u32 d = BIGcomp_ReadWord(p);
-    if (d == 0) break;
-    u32 s = BIGcomp_ReadWord(p + 4) & 0x7FFFFFFF;
-    lzo_uint n = out.size();
-    if (s < d)
-      lzo1x_decompress_safe(p + 8, s, out.data(), &n, nullptr);
-    else
-      std::copy(p + 8, p + 8 + s, out.data());
-    sum += out[0];
-    at += 8 + s;
+    const u32 s = DecodeBlock(&staging[at], out, &sum);
+    if (s == 0) break;
+    at += s;
   }
   auto t1 = Clock::now();
   if (fd >= 0) ::close(fd);

@@ -46,9 +46,11 @@ void SeekOrStop(u32 position) {
 // File tables come in through a read-ahead buffer of whole batches: reads go
 // to the descriptor unbuffered, and a read call per batch of 100 entries
 // made the calls, not the entries, the cost of opening a large bigfile.
-constexpr u32 kTableAheadEntries = 80 * BIG_kFileBatch;
+// A fill never holds more entries than the buffer has room for: both sizes
+// come from the buffer itself.
+alignas(8) u8 g_tableAhead[80 * BIG_kFileBatch * BIG_kFileSize];
+constexpr u32 kTableAheadEntries = sizeof g_tableAhead / BIG_kFileSize;
 static_assert(kTableAheadEntries % BIG_kFileBatch == 0, "a batch never straddles two read-ahead fills");
-alignas(8) u8 g_tableAhead[kTableAheadEntries * BIG_kFileSize];
 
 }  // namespace
 
