@@ -15,17 +15,13 @@
 #include "base/system/singleton.h"
 
 i32 MEM_gi_MemoryCategory = -1;
+std::atomic<Allocator*> Allocator::s_owners[Allocator::kOwnerSlots];
 
 namespace {
 
 constexpr const char kAllocatorFile[] = "Extern/Base/common/src/base/memory/allocator.cpp";
 
-// The page table keeps a 32-bit owner word per page. Allocator objects live
-// in the C runtime heap, which may lie above 4 GB, so the word is a slot of
-// this table rather than the object's address.
-constexpr u32 kOwnerSlots = 1024;
-std::atomic<Allocator*> g_owners[kOwnerSlots];
-std::mutex g_ownersLock;
+std::mutex s_ownersLock;
 
 std::atomic<Allocator*> g_cache[Allocator::kTypeCount];
 bool g_creating[Allocator::kTypeCount];
@@ -79,10 +75,10 @@ i32 MEM_RegisterMemoryCategory() {
 Allocator::Allocator() {
   zor::DebuggerStream::GetInstance();
   MEM_RegisterMemoryCategory();
-  std::lock_guard<std::mutex> g(g_ownersLock);
+  std::lock_guard<std::mutex> g(s_ownersLock);
   for (u32 i = 1; i < kOwnerSlots; ++i) {
-    if (!g_owners[i].load(std::memory_order_relaxed)) {
-      g_owners[i].store(this, std::memory_order_release);
+    if (!s_owners[i].load(std::memory_order_relaxed)) {
+      s_owners[i].store(this, std::memory_order_release);
       ownerWord_ = i;
       return;
     }
@@ -93,13 +89,8 @@ Allocator::Allocator() {
 }
 
 Allocator::~Allocator() {
-  std::lock_guard<std::mutex> g(g_ownersLock);
-  if (ownerWord_ && g_owners[ownerWord_].load() == this) g_owners[ownerWord_].store(nullptr);
-}
-
-Allocator* Allocator::FromOwnerWord(u32 word) {
-  if (word == 0 || word >= kOwnerSlots) return nullptr;
-  return g_owners[word].load(std::memory_order_acquire);
+  std::lock_guard<std::mutex> g(s_ownersLock);
+  if (ownerWord_ && s_owners[ownerWord_].load() == this) s_owners[ownerWord_].store(nullptr);
 }
 
 void* Allocator::operator new(size_t size) {
@@ -167,9 +158,7 @@ Allocator* MEM_GetDefaultAllocator() {
   return a ? a : GetAllocator(Allocator::kTypeHybrid);
 }
 
-Allocator* FindOwner(const void* block) {
-  Allocator* owner = mem::PageOwner(block);
-  if (owner) return owner;
+void mem::NoOwnerFound(const void* block) {
   zor::ReportFatal(MEM_gi_MemoryCategory, kAllocatorFile, 179,
                    "Unable to find an allocator owner for allocation at address: 0x%08X",
                    static_cast<u32>(reinterpret_cast<uintptr_t>(block)));

@@ -10,6 +10,9 @@
 // memory region, so its address fits a 4-byte pointer word, and is freed by
 // FindOwner(block)->Free(block), whichever allocator it was taken from.
 #pragma once
+#include <atomic>
+
+#include "base/memory/page_entry.h"
 #include "base/system/exception.h"
 #include "platform/types.h"
 
@@ -68,13 +71,22 @@ class Allocator {
   // The 32-bit word that stands for this allocator in the page table (never
   // 0), and the allocator a word stands for (NULL for 0 or a stale word).
   u32 OwnerWord() const { return ownerWord_; }
-  static Allocator* FromOwnerWord(u32 word);
+  static Allocator* FromOwnerWord(u32 word) {
+    if (word == 0 || word >= kOwnerSlots) return nullptr;
+    return s_owners[word].load(std::memory_order_acquire);
+  }
 
   // The allocator objects' own memory comes from the system allocator.
   static void* operator new(size_t size);
   static void operator delete(void* p);
 
  private:
+  // The page table keeps a 32-bit owner word per page. Allocator objects
+  // live in the C runtime heap, which may lie above 4 GB, so the word is a
+  // slot of this table rather than the object's address.
+  static constexpr u32 kOwnerSlots = 1024;
+  static std::atomic<Allocator*> s_owners[kOwnerSlots];
+
   u32 ownerWord_ = 0;
 };
 
@@ -84,10 +96,28 @@ Allocator* GetAllocator(i32 type);
 Allocator* MEM_GetAllocator(i32 type);
 Allocator* MEM_GetDefaultAllocator();
 
+namespace mem {
+
+// The owner of the page that holds p, NULL when p lies outside the table or
+// on a page no allocator holds. Reads the table without a lock.
+inline Allocator* PageOwner(const void* p) {
+  const PageEntry* e = SharedPageEntry(p);
+  if (!e || e->State() != kPageInUse) return nullptr;
+  return Allocator::FromOwnerWord(e->owner);
+}
+
+[[noreturn]] void NoOwnerFound(const void* block);
+
+}  // namespace mem
+
 // The allocator that owns the page holding block. An address with no owner
 // (outside the engine region, or on a page no allocator holds) is a fatal
 // error that ends the process.
-Allocator* FindOwner(const void* block);
+inline Allocator* FindOwner(const void* block) {
+  Allocator* owner = mem::PageOwner(block);
+  if (!owner) mem::NoOwnerFound(block);
+  return owner;
+}
 
 // The error-manager category "Memory" shared by all allocators (-1 before the
 // first allocator registers it).

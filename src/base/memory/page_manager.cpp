@@ -25,13 +25,7 @@ constexpr u32 kGranule = 0x10000;
 
 namespace mem {
 
-Allocator* PageOwner(const void* p) {
-  PageManager* pm = PageManager::Peek();
-  if (!pm) return nullptr;
-  const PageEntry* e = pm->Entry(p);
-  if (!e || e->State() != kPageInUse) return nullptr;
-  return Allocator::FromOwnerWord(e->owner);
-}
+PageTableView g_pageTable;
 
 }  // namespace mem
 
@@ -72,7 +66,18 @@ void Raise(u32& value, u32& peak, u32 by) {
 }  // namespace
 
 PageManager* PageManager::GetInstance() {
-  return zor::Singleton<PageManager, SystemStorage>::GetInstance();
+  PageManager* pm = zor::Singleton<PageManager, SystemStorage>::Peek();
+  if (pm) return pm;
+  pm = zor::Singleton<PageManager, SystemStorage>::GetInstance();
+  if (pm) pm->ShareTable();
+  return pm;
+}
+
+// The shared instance's table is the one owner lookups read.
+void PageManager::ShareTable() {
+  mem::g_pageTable.base.store(tableBase_, std::memory_order_relaxed);
+  mem::g_pageTable.end.store(tableEnd_, std::memory_order_relaxed);
+  mem::g_pageTable.table.store(table_, std::memory_order_release);
 }
 
 PageManager* PageManager::Peek() { return zor::Singleton<PageManager, SystemStorage>::Peek(); }
@@ -98,6 +103,8 @@ PageManager::PageManager() {
 }
 
 PageManager::~PageManager() {
+  const mem::PageEntry* shared = table_;
+  mem::g_pageTable.table.compare_exchange_strong(shared, nullptr, std::memory_order_acq_rel);
   PageManagerNative* native = PageManagerNative::GetInstance();
   for (MetapageSet* set : {&available_, &full_}) {
     while (auto* n = mem::TreeWide::Leftmost(&set->byEnd)) {

@@ -8,39 +8,10 @@
 #pragma once
 #include "base/memory/allocator.h"
 #include "base/memory/free_span.h"
+#include "base/memory/page_entry.h"
 #include "base/system/critical_section.h"
 #include "platform/types.h"
 
-namespace mem {
-
-enum PageState : u8 {
-  kPageNeverReserved = 0,
-  kPageCommittedFree = 1,
-  kPagePageTable = 2,
-  kPageInUse = 3,
-};
-
-// One page-table entry: the owner's word (Allocator::OwnerWord, 0 for none),
-// the index of the first page of the run that covers this page (bits 0-23)
-// and the page state (bits 24-31).
-struct PageEntry {
-  u32 owner;
-  u32 startAndState;
-
-  u32 Start() const { return startAndState & 0xFFFFFFu; }
-  u8 State() const { return static_cast<u8>(startAndState >> 24); }
-  void Set(u32 ownerWord, u32 start, u8 state) {
-    owner = ownerWord;
-    startAndState = (start & 0xFFFFFFu) | (static_cast<u32>(state) << 24);
-  }
-};
-static_assert(sizeof(PageEntry) == 8);
-
-// The owner of the page that holds p, NULL when p lies outside the table or
-// on a page no allocator holds. Reads the table without a lock.
-Allocator* PageOwner(const void* p);
-
-}  // namespace mem
 
 // The operating system's address-space and commit calls (over the engine's
 // low region).
@@ -133,6 +104,7 @@ class PageManager {
   }
 
   void MarkRun(u8* first, u32 count, u32 owner, u8 state, bool withStart);
+  void ShareTable();
 
   u32 initialReservation_ = 0;
   u32 maximumReservation_ = 0xFFFFFFFFu;

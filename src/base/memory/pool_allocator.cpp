@@ -104,11 +104,21 @@ void* PoolAllocator::MallocLocked(u32 size) {
     Append(sc->fullHead, sc->fullTail, page);
     sc->stats.AddFull(1);
     totals_.AddFull(1);
+    // The next request of this class starts on the next partial page.
+    if (PoolAllocatorPage* next = sc->partialHead) __builtin_prefetch(next);
+  } else {
+    // ... or at the page's new first free block, freed long ago: have it
+    // in the cache by then.
+    __builtin_prefetch(page->freeList.get(), 1);
   }
   return run;
 }
 
 void PoolAllocator::Free(void* block) {
+  // The page header and the block are both read below: start both loads
+  // before the lock.
+  __builtin_prefetch(PageOf(block));
+  __builtin_prefetch(block, 1);
   zor::CriticalSectionLock g(lock_);
   FreeLocked(block);
 }

@@ -27,6 +27,14 @@ TEST(Allocator, TypesAndCache) {
     ASSERT_NE(t, nullptr) << type;
     EXPECT_EQ(GetAllocator(type), t);
   }
+  // Every allocator's page-table word is its own and never 0, the word of
+  // pages nobody owns.
+  for (i32 type : {0, 1, 2, 4}) {
+    Allocator* t = MEM_GetAllocator(type);
+    EXPECT_NE(t->OwnerWord(), 0u) << type;
+    EXPECT_EQ(Allocator::FromOwnerWord(t->OwnerWord()), t) << type;
+  }
+  EXPECT_EQ(Allocator::FromOwnerWord(0), nullptr);
   EXPECT_NE(MEM_gi_MemoryCategory, -1);
 }
 

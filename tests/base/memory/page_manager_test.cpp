@@ -149,6 +149,28 @@ TEST(PageManagerDeathTest, FindOwnerOnThePageTableIsFatal) {
               "Unable to find an allocator owner");
 }
 
+// Owner lookups read the shared page manager's table only: a manager of a
+// test's own neither takes its place nor takes it away when it goes.
+TEST(PageManagerShared, OwnerLookupsReadOnlyTheSharedTable) {
+  void* block = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 40);
+  Allocator* pool = MEM_GetAllocator(Allocator::kTypePool);
+  ASSERT_EQ(mem::PageOwner(block), pool);
+  {
+    PageManager own;
+    NullAllocator a;
+    u8* p = own.AllocatePages(&a, 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(own.Entry(p)->owner, a.OwnerWord());
+    EXPECT_EQ(mem::PageOwner(p), nullptr);
+    EXPECT_EQ(mem::PageOwner(block), pool);
+    own.FreePages(&a, p, 1);
+  }
+  EXPECT_EQ(mem::PageOwner(block), pool);
+  EXPECT_EQ(FindOwner(block), pool);
+  EXPECT_EQ(PageManager::GetInstance()->Entry(block)->owner, pool->OwnerWord());
+  MEM_Free(block);
+}
+
 // What the books say after each step of a recorded sequence.
 struct Books {
   u32 reservedBytes, reservedPages, usedPages, allocations, peakReserved, peakUsed, regions;

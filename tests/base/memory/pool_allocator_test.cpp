@@ -91,7 +91,8 @@ TEST_F(PoolTest, ReallocStaysOrMoves) {
   } cases[] = {
       {64, 40, true, 64}, {64, 20, true, 64},  {64, 16, false, 16},
       {64, 65, false, 80}, {16, 1, true, 16},  {256, 128, true, 256},
-      {256, 127, true, 256}, {256, 112, false, 112},
+      {256, 127, true, 256}, {256, 112, false, 112}, {64, 64, true, 64},
+      {256, 256, true, 256},
   };
   for (const auto& c : cases) {
     auto* p = static_cast<u8*>(pool_->Malloc(c.from));
@@ -123,6 +124,12 @@ TEST_F(PoolTest, ResetGivesEveryPageBack) {
   EXPECT_EQ(pool_->Totals().curAllocations, 0u);
   EXPECT_EQ(pool_->Totals().peakPages, peak);
   for (void* p : b) EXPECT_EQ(mem::PageOwner(p), nullptr);
+  // Each class's books are emptied too; its peaks stay.
+  for (u32 i = 0; i < PoolAllocator::kClassCount; ++i) {
+    const mem::AllocStats& c = pool_->Class(i).stats;
+    EXPECT_EQ(c.curPages + c.curFullPages + c.curAllocations + c.curRequested + c.curUsed, 0u) << i;
+    EXPECT_GT(c.peakAllocations, 0u) << i;
+  }
 }
 
 // A free is checked against the page's free blocks without walking them when
