@@ -1,7 +1,10 @@
 // The recording device and the device-independent helpers.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/gpu/fake_device.h"
@@ -25,6 +28,31 @@ TEST(GpuCodes, FvfStridesAndResultNames) {
   EXPECT_EQ(gpu::FormatPitch(gpu::kFmtDxt1, 8), 16u);
   EXPECT_EQ(gpu::FormatRows(gpu::kFmtDxt5, 2), 1u);
   EXPECT_EQ(gpu::FormatPitch(gpu::kFmtR5G6B5, 3), 6u);
+}
+
+// Release builds check GL errors only when TARVEK_GL_CHECKS is set to
+// something other than 0 as the process starts; other builds always do.
+TEST(GpuCodesDeathTest, GlErrorChecksFollowTheEnvironmentAtStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* was = std::getenv("TARVEK_GL_CHECKS");
+  const std::string saved = was ? was : "";
+  const struct {
+    const char* value;
+    bool on;
+  } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}};
+  for (const auto& c : cases) {
+    if (c.value) setenv("TARVEK_GL_CHECKS", c.value, 1);
+    else unsetenv("TARVEK_GL_CHECKS");
+#if defined(NDEBUG)
+    const int want = c.on ? 1 : 0;
+#else
+    const int want = 1;
+#endif
+    EXPECT_EXIT(std::_Exit(gpu::GlErrorChecks() ? 1 : 0), testing::ExitedWithCode(want), "")
+        << (c.value ? c.value : "(unset)");
+  }
+  if (was) setenv("TARVEK_GL_CHECKS", saved.c_str(), 1);
+  else unsetenv("TARVEK_GL_CHECKS");
 }
 
 // A windowed renderer presents with the default interval: it waits for the
@@ -68,6 +96,15 @@ TEST(FakeDevice, LockRangesAreChecked) {
   void* p = nullptr;
   EXPECT_EQ(vb->Lock(60, 8, &p, 0), gpu::kInvalidCall);
   EXPECT_EQ(vb->Lock(0xFFFFFFF0u, 0x20, &p, 0), gpu::kInvalidCall);
+  // Ranges that end at the end are taken; a size of 0 means all of it only
+  // from the start, elsewhere it locks nothing.
+  struct Range {
+    u32 offset, size;
+  } inside[] = {{60, 4}, {64, 0}, {8, 0}};
+  for (const Range& r : inside) {
+    EXPECT_EQ(vb->Lock(r.offset, r.size, &p, 0), gpu::kOk) << r.offset << " " << r.size;
+    vb->Unlock();
+  }
   ASSERT_EQ(vb->Lock(0, 0, &p, 0), gpu::kOk);  // 0, 0: all of it
   EXPECT_EQ(vb->Lock(0, 4, &p, 0), gpu::kInvalidCall);  // already locked
   EXPECT_EQ(vb->Unlock(), gpu::kOk);
@@ -91,6 +128,69 @@ TEST(FakeDevice, LockRangesAreChecked) {
   EXPECT_EQ(d.liveResources, 2u);
 }
 
+// A locked rectangle starts at its own corner (in whole blocks for the
+// block formats), and the record names it left, top, right, bottom.
+TEST(FakeDevice, LockedRectsStartAtTheirCorner) {
+  gpu::FakeDevice d;
+  struct Case {
+    u32 format;
+    gpu::Rect rect;
+    gpu::Result result;
+    size_t rows, bytes;  // from the level's start: whole rows, then bytes
+  } cases[] = {
+      {gpu::kFmtA8R8G8B8, {2, 3, 6, 8}, gpu::kOk, 3, 8},   {gpu::kFmtR5G6B5, {1, 5, 2, 6}, gpu::kOk, 5, 2},
+      {gpu::kFmtDxt1, {4, 4, 8, 8}, gpu::kOk, 1, 8},       {gpu::kFmtDxt5, {0, 4, 4, 8}, gpu::kOk, 1, 0},
+      {gpu::kFmtDxt1, {2, 4, 8, 8}, gpu::kInvalidCall, 0, 0}, {gpu::kFmtDxt1, {4, 2, 8, 8}, gpu::kInvalidCall, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    gpu::Texture* t = nullptr;
+    ASSERT_EQ(d.CreateTexture(8, 8, 1, 0, c.format, gpu::kPoolSystemMem, &t), gpu::kOk);
+    gpu::LockedRect whole{}, part{};
+    ASSERT_EQ(t->LockRect(0, &whole, nullptr, 0), gpu::kOk);
+    t->UnlockRect(0);
+    EXPECT_EQ(t->LockRect(0, &part, &c.rect, 0), c.result);
+    if (c.result == gpu::kOk) {
+      EXPECT_EQ(static_cast<u8*>(part.bits) - static_cast<u8*>(whole.bits),
+                static_cast<ptrdiff_t>(c.rows * whole.pitch + c.bytes));
+      EXPECT_EQ(part.pitch, whole.pitch);
+      t->UnlockRect(0);
+    }
+    t->Release();
+  }
+  const std::vector<std::string> locks = d.Script().CallsNamed("Texture::LockRect");
+  ASSERT_EQ(locks.size(), 12u);
+  EXPECT_NE(locks[1].find(", 0, [2 3 6 8], 0x0)"), std::string::npos) << locks[1];
+  gpu::Surface* s = nullptr;
+  ASSERT_EQ(d.CreateRenderTarget(8, 4, gpu::kFmtR5G6B5, 0, 0, true, &s), gpu::kOk);
+  EXPECT_EQ(d.Calls().back(), "CreateRenderTarget(8, 4, 23, 0, 0, 1)");
+  s->Release();
+}
+
+// Shaders are made from code of their own kind, into a place given.
+TEST(FakeDevice, ShadersNeedCodeOfTheirKindAndAPlace) {
+  gpu::FakeDevice d;
+  gpu::ShaderCode *vertex = nullptr, *pixel = nullptr;
+  ASSERT_EQ(d.AssembleShader("vs_1_1\n", 7, &vertex, nullptr), gpu::kOk);
+  ASSERT_EQ(d.AssembleShader("ps.1.1\n", 7, &pixel, nullptr), gpu::kOk);
+  gpu::VertexShader* vs = nullptr;
+  gpu::PixelShader* ps = nullptr;
+  EXPECT_EQ(d.CreateVertexShader(vertex, nullptr), gpu::kInvalidCall);
+  EXPECT_EQ(d.CreateVertexShader(nullptr, &vs), gpu::kInvalidCall);
+  EXPECT_EQ(d.CreateVertexShader(pixel, &vs), gpu::kInvalidCall);
+  EXPECT_EQ(d.CreatePixelShader(pixel, nullptr), gpu::kInvalidCall);
+  EXPECT_EQ(d.CreatePixelShader(nullptr, &ps), gpu::kInvalidCall);
+  EXPECT_EQ(d.CreatePixelShader(vertex, &ps), gpu::kInvalidCall);
+  EXPECT_EQ(vs, nullptr);
+  EXPECT_EQ(ps, nullptr);
+  ASSERT_EQ(d.CreateVertexShader(vertex, &vs), gpu::kOk);
+  ASSERT_EQ(d.CreatePixelShader(pixel, &ps), gpu::kOk);
+  vs->Release();
+  ps->Release();
+  vertex->Release();
+  pixel->Release();
+}
+
 TEST(FakeDevice, InjectedFailuresRecordTheCallAndCreateNothing) {
   gpu::FakeDevice d;
   d.FailNext("CreateTexture", gpu::kOutOfVideoMemory, 2);
@@ -102,6 +202,14 @@ TEST(FakeDevice, InjectedFailuresRecordTheCallAndCreateNothing) {
   EXPECT_EQ(d.Calls(), (std::vector<std::string>{"CreateTexture(4, 4, 1, 0x0, 23, 0)", "CreateTexture(4, 4, 1, 0x0, 23, 0)",
                                                   "CreateTexture(4, 4, 1, 0x1, 23, 0)"}));
   t->Release();
+  // A failed assembly says why where it is asked to, and nowhere else.
+  d.FailNext("AssembleShader", gpu::kInvalidCall, 2);
+  gpu::ShaderCode* code = nullptr;
+  std::string errors;
+  EXPECT_EQ(d.AssembleShader("ps.1.1\n", 7, &code, &errors), gpu::kInvalidCall);
+  EXPECT_EQ(errors, "injected failure");
+  EXPECT_EQ(d.AssembleShader("ps.1.1\n", 7, &code, nullptr), gpu::kInvalidCall);
+  EXPECT_EQ(code, nullptr);
 }
 
 TEST(FakeDevice, LossAndResetAndQueryLatency) {
@@ -122,6 +230,12 @@ TEST(FakeDevice, LossAndResetAndQueryLatency) {
   ASSERT_EQ(d.GetBackBuffer(0, 0, &bb), gpu::kOk);
   EXPECT_EQ(bb->Width(), 320u);
   bb->Release();
+  gpu::Surface* depth = nullptr;
+  ASSERT_EQ(d.GetDepthStencilSurface(&depth), gpu::kOk);
+  EXPECT_EQ(depth->Width(), 320u);  // the back buffer's size
+  EXPECT_EQ(depth->Height(), 200u);
+  EXPECT_EQ(depth->Format(), static_cast<u32>(gpu::kFmtD24S8));
+  depth->Release();
 
   d.queryLatency = 2;
   d.queryResult = 77;
@@ -149,6 +263,13 @@ TEST(FakeSystem, AdaptersAndFormatsAsConfigured) {
   EXPECT_EQ(s.GetAdapterIdentifier(0, &info), gpu::kOk);
   EXPECT_EQ(info.vendorId, 0x10DEu);
   EXPECT_EQ(s.GetAdapterIdentifier(1, &info), gpu::kInvalidCall);
+  // A failed query writes nothing: a fresh record stays empty.
+  gpu::AdapterInfo none;
+  EXPECT_EQ(s.GetAdapterIdentifier(1, &none), gpu::kInvalidCall);
+  EXPECT_EQ(none.driverVersion, 0u);
+  EXPECT_EQ(none.vendorId, 0u);
+  EXPECT_EQ(none.deviceId, 0u);
+  EXPECT_TRUE(none.description.empty());
   EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtDxt1), gpu::kOk);
   EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtDxt3), gpu::kNotAvailable);
   EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtP8), gpu::kNotAvailable);
