@@ -73,6 +73,37 @@ TEST(GpuCodes, FormatCodesAreTheDirect3DNumbers) {
   for (const Case& c : cases) EXPECT_EQ(c.format, c.code) << std::hex << c.code;
 }
 
+// Result codes are the Direct3D numbers (logs print them), each with its
+// name.
+TEST(GpuCodes, ResultCodesAreTheDirect3DNumbers) {
+  struct Case {
+    gpu::Result result;
+    u32 code;
+    const char* name;
+  } cases[] = {
+      {gpu::kOk, 0, "S_OK"},
+      {gpu::kFalse, 1, "S_FALSE"},
+      {gpu::kNotImplemented, 0x80004001u, "E_NOTIMPL"},
+      {gpu::kFail, 0x80004005u, "E_FAIL"},
+      {gpu::kOutOfMemory, 0x8007000Eu, "E_OUTOFMEMORY"},
+      {gpu::kInvalidArg, 0x80070057u, "E_INVALIDARG"},
+      {gpu::kOutOfVideoMemory, 0x8876017Cu, "D3DERR_OUTOFVIDEOMEMORY"},
+      {gpu::kWasStillDrawing, 0x8876021Cu, "D3DERR_WASSTILLDRAWING"},
+      {gpu::kDriverInternalError, 0x88760827u, "D3DERR_DRIVERINTERNALERROR"},
+      {gpu::kNotFound, 0x88760866u, "D3DERR_NOTFOUND"},
+      {gpu::kMoreData, 0x88760867u, "D3DERR_MOREDATA"},
+      {gpu::kDeviceLost, 0x88760868u, "D3DERR_DEVICELOST"},
+      {gpu::kDeviceNotReset, 0x88760869u, "D3DERR_DEVICENOTRESET"},
+      {gpu::kNotAvailable, 0x8876086Au, "D3DERR_NOTAVAILABLE"},
+      {gpu::kInvalidCall, 0x8876086Cu, "D3DERR_INVALIDCALL"},
+      {gpu::kInvalidData, 0x88760B59u, "D3DXERR_INVALIDDATA"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<u32>(c.result), c.code) << c.name;
+    EXPECT_STREQ(gpu::ResultName(c.result), c.name) << std::hex << c.code;
+  }
+}
+
 // Block formats hold 4 x 4 pixels a block: a row of blocks covers four
 // pixel rows, and a part block counts whole, at widths well past one block.
 TEST(GpuCodes, BlockFormatsRoundUpToWholeBlocks) {
@@ -309,6 +340,44 @@ TEST(GpuHelpers, MipFilterAveragesTwoByTwoBlocks) {
   EXPECT_EQ(v, 0x80060607u);  // (0+255+128+127)/4 = 127.5 -> 128; (0+4+8+15+2)/4 = 7
   t->UnlockRect(1);
   t->Release();
+}
+
+// Each channel's average rounds to the nearest: a quarter past rounds
+// down, a half up; 16-bit formats alike.
+TEST(GpuHelpers, MipFilterRoundsEachChannelToTheNearest) {
+  struct Case {
+    u32 format;
+    u32 texels[4];
+    u32 want;
+  } cases[] = {
+      {gpu::kFmtA8R8G8B8, {0x01010101, 0x01010101, 0x01010101, 0x02020202}, 0x01010101},  // 5 / 4
+      {gpu::kFmtA8R8G8B8, {0x01010101, 0x01010101, 0x02020202, 0x02020202}, 0x02020202},  // 6 / 4
+      {gpu::kFmtR5G6B5, {0x0821, 0x0821, 0x0821, 0x1042}, 0x0821},                      // 5 / 4 in each
+      {gpu::kFmtR5G6B5, {0x0821, 0x0821, 0x1042, 0x1042}, 0x1042},
+      {gpu::kFmtA1R5G5B5, {0x8421, 0x8421, 0x8421, 0x0842}, 0x8421},  // alpha 3 / 4 up
+      {gpu::kFmtA1R5G5B5, {0x8421, 0x0421, 0x0842, 0x0842}, 0x0842},  // alpha 1 / 4 down
+      {gpu::kFmtA4R4G4B4, {0x1111, 0x1111, 0x1111, 0x2222}, 0x1111},
+      {gpu::kFmtA4R4G4B4, {0x1111, 0x1111, 0x2222, 0x2222}, 0x2222},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    gpu::FakeDevice d;
+    gpu::Texture* t = nullptr;
+    ASSERT_EQ(d.CreateTexture(2, 2, 2, 0, c.format, gpu::kPoolSystemMem, &t), gpu::kOk);
+    const u32 unit = c.format == gpu::kFmtA8R8G8B8 ? 4 : 2;
+    gpu::LockedRect lr{};
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), gpu::kOk);
+    for (u32 i = 0; i < 4; ++i)
+      std::memcpy(static_cast<u8*>(lr.bits) + (i / 2) * lr.pitch + (i % 2) * unit, &c.texels[i], unit);
+    t->UnlockRect(0);
+    ASSERT_EQ(gpu::FilterTexture(t), gpu::kOk);
+    ASSERT_EQ(t->LockRect(1, &lr, nullptr, 0), gpu::kOk);
+    u32 v = 0;
+    std::memcpy(&v, lr.bits, unit);
+    EXPECT_EQ(v, c.want) << std::hex << v;
+    t->UnlockRect(1);
+    t->Release();
+  }
 }
 
 // Each texel of a level averages its own 2 x 2 block of the level above,
