@@ -174,13 +174,9 @@ TEST_F(GlTest, TexturedQuadReadsBackItsTexelsInEveryFormat) {
 // divided by their last component (the off-screen pass samples the screen
 // copy that way).
 TEST_F(GlTest, ProjectedStagesDivideTheirCoordinates) {
-  auto shader = [&](const char* text, gpu::ShaderCode** code) {
-    std::string errors;
-    ASSERT_EQ(device_->AssembleShader(text, static_cast<u32>(std::strlen(text)), code, &errors), gpu::kOk) << errors;
-  };
   gpu::ShaderCode *vsCode = nullptr, *psCode = nullptr;
-  shader("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT1, c3\n", &vsCode);
-  shader("ps.1.1\ntex t1\nmov r0, t1\n", &psCode);
+  vsCode = Assemble("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT1, c3\n");
+  psCode = Assemble("ps.1.1\ntex t1\nmov r0, t1\n");
   gpu::VertexShader* vs = nullptr;
   gpu::PixelShader* ps = nullptr;
   ASSERT_EQ(device_->CreateVertexShader(vsCode, &vs), gpu::kOk);
@@ -350,13 +346,9 @@ std::set<GLuint> LivePrograms() {
 // A released shader takes the driver programs drawn with it along, and only
 // those: the fixed path's program and the other shader's stay.
 TEST_F(GlTest, ReleasedShadersTakeOnlyTheirOwnProgramsAlong) {
-  auto shader = [&](const char* text, gpu::ShaderCode** code) {
-    std::string errors;
-    ASSERT_EQ(device_->AssembleShader(text, static_cast<u32>(std::strlen(text)), code, &errors), gpu::kOk) << errors;
-  };
   gpu::ShaderCode *vsCode = nullptr, *psCode = nullptr;
-  shader("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oD0, c0\n", &vsCode);
-  shader("ps.1.1\nmov r0, v0\n", &psCode);
+  vsCode = Assemble("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oD0, c0\n");
+  psCode = Assemble("ps.1.1\nmov r0, v0\n");
   gpu::VertexShader* vs = nullptr;
   gpu::PixelShader* ps = nullptr;
   ASSERT_EQ(device_->CreateVertexShader(vsCode, &vs), gpu::kOk);
@@ -903,13 +895,9 @@ TEST_F(GlTest, ColoursSetsAndConstantsReachTheDrawInPlace) {
   device_->SetTexture(0, nullptr);
   // Programs: the vertex one passes c5 on as the colour, the pixel one
   // gives c1 where the colour is above a half.
-  auto shader = [&](const char* text, gpu::ShaderCode** code) {
-    std::string errors;
-    ASSERT_EQ(device_->AssembleShader(text, static_cast<u32>(std::strlen(text)), code, &errors), gpu::kOk) << errors;
-  };
   gpu::ShaderCode *vsCode = nullptr, *psCode = nullptr;
-  shader("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oD0, c5\n", &vsCode);
-  shader("ps.1.1\nmov r0, v0\ncnd r0, r0.a, c1, r0\n", &psCode);
+  vsCode = Assemble("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oD0, c5\n");
+  psCode = Assemble("ps.1.1\nmov r0, v0\ncnd r0, r0.a, c1, r0\n");
   gpu::VertexShader* vs = nullptr;
   gpu::PixelShader* ps = nullptr;
   ASSERT_EQ(device_->CreateVertexShader(vsCode, &vs), gpu::kOk);
