@@ -1,7 +1,10 @@
 // The recording device and the device-independent helpers.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/gpu/fake_device.h"
@@ -27,6 +30,31 @@ TEST(GpuCodes, FvfStridesAndResultNames) {
   EXPECT_EQ(gpu::FormatPitch(gpu::kFmtR5G6B5, 3), 6u);
 }
 
+// Release builds check GL errors only when TARVEK_GL_CHECKS is set to
+// something other than 0 as the process starts; other builds always do.
+TEST(GpuCodesDeathTest, GlErrorChecksFollowTheEnvironmentAtStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* was = std::getenv("TARVEK_GL_CHECKS");
+  const std::string saved = was ? was : "";
+  const struct {
+    const char* value;
+    bool on;
+  } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}};
+  for (const auto& c : cases) {
+    if (c.value) setenv("TARVEK_GL_CHECKS", c.value, 1);
+    else unsetenv("TARVEK_GL_CHECKS");
+#if defined(NDEBUG)
+    const int want = c.on ? 1 : 0;
+#else
+    const int want = 1;
+#endif
+    EXPECT_EXIT(std::_Exit(gpu::GlErrorChecks() ? 1 : 0), testing::ExitedWithCode(want), "")
+        << (c.value ? c.value : "(unset)");
+  }
+  if (was) setenv("TARVEK_GL_CHECKS", saved.c_str(), 1);
+  else unsetenv("TARVEK_GL_CHECKS");
+}
+
 // A windowed renderer presents with the default interval: it waits for the
 // retrace like interval one; only immediate presents at once.
 TEST(GpuCodes, PresentIntervalsGiveSwapIntervals) {
@@ -43,6 +71,37 @@ TEST(GpuCodes, FormatCodesAreTheDirect3DNumbers) {
                {gpu::kFmtA8R8G8B8, 21},     {gpu::kFmtX8R8G8B8, 22},     {gpu::kFmtR5G6B5, 23},
                {gpu::kFmtD24S8, 75},        {gpu::kFmtIndex16, 101}};
   for (const Case& c : cases) EXPECT_EQ(c.format, c.code) << std::hex << c.code;
+}
+
+// Result codes are the Direct3D numbers (logs print them), each with its
+// name.
+TEST(GpuCodes, ResultCodesAreTheDirect3DNumbers) {
+  struct Case {
+    gpu::Result result;
+    u32 code;
+    const char* name;
+  } cases[] = {
+      {gpu::kOk, 0, "S_OK"},
+      {gpu::kFalse, 1, "S_FALSE"},
+      {gpu::kNotImplemented, 0x80004001u, "E_NOTIMPL"},
+      {gpu::kFail, 0x80004005u, "E_FAIL"},
+      {gpu::kOutOfMemory, 0x8007000Eu, "E_OUTOFMEMORY"},
+      {gpu::kInvalidArg, 0x80070057u, "E_INVALIDARG"},
+      {gpu::kOutOfVideoMemory, 0x8876017Cu, "D3DERR_OUTOFVIDEOMEMORY"},
+      {gpu::kWasStillDrawing, 0x8876021Cu, "D3DERR_WASSTILLDRAWING"},
+      {gpu::kDriverInternalError, 0x88760827u, "D3DERR_DRIVERINTERNALERROR"},
+      {gpu::kNotFound, 0x88760866u, "D3DERR_NOTFOUND"},
+      {gpu::kMoreData, 0x88760867u, "D3DERR_MOREDATA"},
+      {gpu::kDeviceLost, 0x88760868u, "D3DERR_DEVICELOST"},
+      {gpu::kDeviceNotReset, 0x88760869u, "D3DERR_DEVICENOTRESET"},
+      {gpu::kNotAvailable, 0x8876086Au, "D3DERR_NOTAVAILABLE"},
+      {gpu::kInvalidCall, 0x8876086Cu, "D3DERR_INVALIDCALL"},
+      {gpu::kInvalidData, 0x88760B59u, "D3DXERR_INVALIDDATA"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<u32>(c.result), c.code) << c.name;
+    EXPECT_STREQ(gpu::ResultName(c.result), c.name) << std::hex << c.code;
+  }
 }
 
 // Block formats hold 4 x 4 pixels a block: a row of blocks covers four
@@ -68,6 +127,15 @@ TEST(FakeDevice, LockRangesAreChecked) {
   void* p = nullptr;
   EXPECT_EQ(vb->Lock(60, 8, &p, 0), gpu::kInvalidCall);
   EXPECT_EQ(vb->Lock(0xFFFFFFF0u, 0x20, &p, 0), gpu::kInvalidCall);
+  // Ranges that end at the end are taken; a size of 0 means all of it only
+  // from the start, elsewhere it locks nothing.
+  struct Range {
+    u32 offset, size;
+  } inside[] = {{60, 4}, {64, 0}, {8, 0}};
+  for (const Range& r : inside) {
+    EXPECT_EQ(vb->Lock(r.offset, r.size, &p, 0), gpu::kOk) << r.offset << " " << r.size;
+    vb->Unlock();
+  }
   ASSERT_EQ(vb->Lock(0, 0, &p, 0), gpu::kOk);  // 0, 0: all of it
   EXPECT_EQ(vb->Lock(0, 4, &p, 0), gpu::kInvalidCall);  // already locked
   EXPECT_EQ(vb->Unlock(), gpu::kOk);
@@ -91,6 +159,69 @@ TEST(FakeDevice, LockRangesAreChecked) {
   EXPECT_EQ(d.liveResources, 2u);
 }
 
+// A locked rectangle starts at its own corner (in whole blocks for the
+// block formats), and the record names it left, top, right, bottom.
+TEST(FakeDevice, LockedRectsStartAtTheirCorner) {
+  gpu::FakeDevice d;
+  struct Case {
+    u32 format;
+    gpu::Rect rect;
+    gpu::Result result;
+    size_t rows, bytes;  // from the level's start: whole rows, then bytes
+  } cases[] = {
+      {gpu::kFmtA8R8G8B8, {2, 3, 6, 8}, gpu::kOk, 3, 8},   {gpu::kFmtR5G6B5, {1, 5, 2, 6}, gpu::kOk, 5, 2},
+      {gpu::kFmtDxt1, {4, 4, 8, 8}, gpu::kOk, 1, 8},       {gpu::kFmtDxt5, {0, 4, 4, 8}, gpu::kOk, 1, 0},
+      {gpu::kFmtDxt1, {2, 4, 8, 8}, gpu::kInvalidCall, 0, 0}, {gpu::kFmtDxt1, {4, 2, 8, 8}, gpu::kInvalidCall, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    gpu::Texture* t = nullptr;
+    ASSERT_EQ(d.CreateTexture(8, 8, 1, 0, c.format, gpu::kPoolSystemMem, &t), gpu::kOk);
+    gpu::LockedRect whole{}, part{};
+    ASSERT_EQ(t->LockRect(0, &whole, nullptr, 0), gpu::kOk);
+    t->UnlockRect(0);
+    EXPECT_EQ(t->LockRect(0, &part, &c.rect, 0), c.result);
+    if (c.result == gpu::kOk) {
+      EXPECT_EQ(static_cast<u8*>(part.bits) - static_cast<u8*>(whole.bits),
+                static_cast<ptrdiff_t>(c.rows * whole.pitch + c.bytes));
+      EXPECT_EQ(part.pitch, whole.pitch);
+      t->UnlockRect(0);
+    }
+    t->Release();
+  }
+  const std::vector<std::string> locks = d.Script().CallsNamed("Texture::LockRect");
+  ASSERT_EQ(locks.size(), 12u);
+  EXPECT_NE(locks[1].find(", 0, [2 3 6 8], 0x0)"), std::string::npos) << locks[1];
+  gpu::Surface* s = nullptr;
+  ASSERT_EQ(d.CreateRenderTarget(8, 4, gpu::kFmtR5G6B5, 0, 0, true, &s), gpu::kOk);
+  EXPECT_EQ(d.Calls().back(), "CreateRenderTarget(8, 4, 23, 0, 0, 1)");
+  s->Release();
+}
+
+// Shaders are made from code of their own kind, into a place given.
+TEST(FakeDevice, ShadersNeedCodeOfTheirKindAndAPlace) {
+  gpu::FakeDevice d;
+  gpu::ShaderCode *vertex = nullptr, *pixel = nullptr;
+  ASSERT_EQ(d.AssembleShader("vs_1_1\n", 7, &vertex, nullptr), gpu::kOk);
+  ASSERT_EQ(d.AssembleShader("ps.1.1\n", 7, &pixel, nullptr), gpu::kOk);
+  gpu::VertexShader* vs = nullptr;
+  gpu::PixelShader* ps = nullptr;
+  EXPECT_EQ(d.CreateVertexShader(vertex, nullptr), gpu::kInvalidCall);
+  EXPECT_EQ(d.CreateVertexShader(nullptr, &vs), gpu::kInvalidCall);
+  EXPECT_EQ(d.CreateVertexShader(pixel, &vs), gpu::kInvalidCall);
+  EXPECT_EQ(d.CreatePixelShader(pixel, nullptr), gpu::kInvalidCall);
+  EXPECT_EQ(d.CreatePixelShader(nullptr, &ps), gpu::kInvalidCall);
+  EXPECT_EQ(d.CreatePixelShader(vertex, &ps), gpu::kInvalidCall);
+  EXPECT_EQ(vs, nullptr);
+  EXPECT_EQ(ps, nullptr);
+  ASSERT_EQ(d.CreateVertexShader(vertex, &vs), gpu::kOk);
+  ASSERT_EQ(d.CreatePixelShader(pixel, &ps), gpu::kOk);
+  vs->Release();
+  ps->Release();
+  vertex->Release();
+  pixel->Release();
+}
+
 TEST(FakeDevice, InjectedFailuresRecordTheCallAndCreateNothing) {
   gpu::FakeDevice d;
   d.FailNext("CreateTexture", gpu::kOutOfVideoMemory, 2);
@@ -102,6 +233,14 @@ TEST(FakeDevice, InjectedFailuresRecordTheCallAndCreateNothing) {
   EXPECT_EQ(d.Calls(), (std::vector<std::string>{"CreateTexture(4, 4, 1, 0x0, 23, 0)", "CreateTexture(4, 4, 1, 0x0, 23, 0)",
                                                   "CreateTexture(4, 4, 1, 0x1, 23, 0)"}));
   t->Release();
+  // A failed assembly says why where it is asked to, and nowhere else.
+  d.FailNext("AssembleShader", gpu::kInvalidCall, 2);
+  gpu::ShaderCode* code = nullptr;
+  std::string errors;
+  EXPECT_EQ(d.AssembleShader("ps.1.1\n", 7, &code, &errors), gpu::kInvalidCall);
+  EXPECT_EQ(errors, "injected failure");
+  EXPECT_EQ(d.AssembleShader("ps.1.1\n", 7, &code, nullptr), gpu::kInvalidCall);
+  EXPECT_EQ(code, nullptr);
 }
 
 TEST(FakeDevice, LossAndResetAndQueryLatency) {
@@ -122,6 +261,12 @@ TEST(FakeDevice, LossAndResetAndQueryLatency) {
   ASSERT_EQ(d.GetBackBuffer(0, 0, &bb), gpu::kOk);
   EXPECT_EQ(bb->Width(), 320u);
   bb->Release();
+  gpu::Surface* depth = nullptr;
+  ASSERT_EQ(d.GetDepthStencilSurface(&depth), gpu::kOk);
+  EXPECT_EQ(depth->Width(), 320u);  // the back buffer's size
+  EXPECT_EQ(depth->Height(), 200u);
+  EXPECT_EQ(depth->Format(), static_cast<u32>(gpu::kFmtD24S8));
+  depth->Release();
 
   d.queryLatency = 2;
   d.queryResult = 77;
@@ -149,6 +294,13 @@ TEST(FakeSystem, AdaptersAndFormatsAsConfigured) {
   EXPECT_EQ(s.GetAdapterIdentifier(0, &info), gpu::kOk);
   EXPECT_EQ(info.vendorId, 0x10DEu);
   EXPECT_EQ(s.GetAdapterIdentifier(1, &info), gpu::kInvalidCall);
+  // A failed query writes nothing: a fresh record stays empty.
+  gpu::AdapterInfo none;
+  EXPECT_EQ(s.GetAdapterIdentifier(1, &none), gpu::kInvalidCall);
+  EXPECT_EQ(none.driverVersion, 0u);
+  EXPECT_EQ(none.vendorId, 0u);
+  EXPECT_EQ(none.deviceId, 0u);
+  EXPECT_TRUE(none.description.empty());
   EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtDxt1), gpu::kOk);
   EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtDxt3), gpu::kNotAvailable);
   EXPECT_EQ(s.CheckDeviceFormat(0, gpu::kFmtX8R8G8B8, 0, gpu::kFmtP8), gpu::kNotAvailable);
@@ -188,6 +340,44 @@ TEST(GpuHelpers, MipFilterAveragesTwoByTwoBlocks) {
   EXPECT_EQ(v, 0x80060607u);  // (0+255+128+127)/4 = 127.5 -> 128; (0+4+8+15+2)/4 = 7
   t->UnlockRect(1);
   t->Release();
+}
+
+// Each channel's average rounds to the nearest: a quarter past rounds
+// down, a half up; 16-bit formats alike.
+TEST(GpuHelpers, MipFilterRoundsEachChannelToTheNearest) {
+  struct Case {
+    u32 format;
+    u32 texels[4];
+    u32 want;
+  } cases[] = {
+      {gpu::kFmtA8R8G8B8, {0x01010101, 0x01010101, 0x01010101, 0x02020202}, 0x01010101},  // 5 / 4
+      {gpu::kFmtA8R8G8B8, {0x01010101, 0x01010101, 0x02020202, 0x02020202}, 0x02020202},  // 6 / 4
+      {gpu::kFmtR5G6B5, {0x0821, 0x0821, 0x0821, 0x1042}, 0x0821},                      // 5 / 4 in each
+      {gpu::kFmtR5G6B5, {0x0821, 0x0821, 0x1042, 0x1042}, 0x1042},
+      {gpu::kFmtA1R5G5B5, {0x8421, 0x8421, 0x8421, 0x0842}, 0x8421},  // alpha 3 / 4 up
+      {gpu::kFmtA1R5G5B5, {0x8421, 0x0421, 0x0842, 0x0842}, 0x0842},  // alpha 1 / 4 down
+      {gpu::kFmtA4R4G4B4, {0x1111, 0x1111, 0x1111, 0x2222}, 0x1111},
+      {gpu::kFmtA4R4G4B4, {0x1111, 0x1111, 0x2222, 0x2222}, 0x2222},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    gpu::FakeDevice d;
+    gpu::Texture* t = nullptr;
+    ASSERT_EQ(d.CreateTexture(2, 2, 2, 0, c.format, gpu::kPoolSystemMem, &t), gpu::kOk);
+    const u32 unit = c.format == gpu::kFmtA8R8G8B8 ? 4 : 2;
+    gpu::LockedRect lr{};
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), gpu::kOk);
+    for (u32 i = 0; i < 4; ++i)
+      std::memcpy(static_cast<u8*>(lr.bits) + (i / 2) * lr.pitch + (i % 2) * unit, &c.texels[i], unit);
+    t->UnlockRect(0);
+    ASSERT_EQ(gpu::FilterTexture(t), gpu::kOk);
+    ASSERT_EQ(t->LockRect(1, &lr, nullptr, 0), gpu::kOk);
+    u32 v = 0;
+    std::memcpy(&v, lr.bits, unit);
+    EXPECT_EQ(v, c.want) << std::hex << v;
+    t->UnlockRect(1);
+    t->Release();
+  }
 }
 
 // Each texel of a level averages its own 2 x 2 block of the level above,

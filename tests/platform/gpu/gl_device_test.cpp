@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,13 +174,9 @@ TEST_F(GlTest, TexturedQuadReadsBackItsTexelsInEveryFormat) {
 // divided by their last component (the off-screen pass samples the screen
 // copy that way).
 TEST_F(GlTest, ProjectedStagesDivideTheirCoordinates) {
-  auto shader = [&](const char* text, gpu::ShaderCode** code) {
-    std::string errors;
-    ASSERT_EQ(device_->AssembleShader(text, static_cast<u32>(std::strlen(text)), code, &errors), gpu::kOk) << errors;
-  };
   gpu::ShaderCode *vsCode = nullptr, *psCode = nullptr;
-  shader("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT1, c3\n", &vsCode);
-  shader("ps.1.1\ntex t1\nmov r0, t1\n", &psCode);
+  vsCode = Assemble("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT1, c3\n");
+  psCode = Assemble("ps.1.1\ntex t1\nmov r0, t1\n");
   gpu::VertexShader* vs = nullptr;
   gpu::PixelShader* ps = nullptr;
   ASSERT_EQ(device_->CreateVertexShader(vsCode, &vs), gpu::kOk);
@@ -213,7 +210,7 @@ TEST_F(GlTest, ProjectedStagesDivideTheirCoordinates) {
   device_->SetStreamSource(0, vb_, 0, 12);
   const struct {
     u32 flags, want;
-  } cases[] = {{2, 0xFF00FF00u}, {2 | gpu::kTtfProjected, 0xFFFF0000u}};
+  } cases[] = {{2, 0xFF00FF00u}, {2 | gpu::kTtfProjected, 0xFFFF0000u}, {1, 0xFF00FF00u}, {3, 0xFF00FF00u}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
     device_->SetTextureStageState(1, gpu::kTssTextureTransformFlags, c.flags);
@@ -316,7 +313,92 @@ TEST_F(GlTest, CompileLogsAndGlErrorsAreReportedOnce) {
   EXPECT_FALSE(log.empty());
   glDeleteShader(vs);
   glDeleteShader(fs);
+  // A pixel program the driver cannot link: every draw with it is refused,
+  // and the failure is reported at the first only.
+  gpu::ShaderCode* code = nullptr;
+  const char text[] = "ps.1.1\nmov r0, v0\n";
+  ASSERT_EQ(device_->AssembleShader(text, sizeof text, &code, nullptr), gpu::kOk);
+  gpu::PixelShader* ps = nullptr;
+  ASSERT_EQ(device_->CreatePixelShader(code, &ps), gpu::kOk);
+  const char* broken = "#version 330 core\nvoid main() { nonsense; }\n";
+  glShaderSource(static_cast<gpu::GlPixelShader*>(ps)->shader, 1, &broken, nullptr);
+  glCompileShader(static_cast<gpu::GlPixelShader*>(ps)->shader);
+  g_lines.clear();
+  device_->SetPixelShader(ps);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 0, 2), gpu::kInvalidCall) << i;
+  ASSERT_EQ(g_lines.size(), 1u);
+  EXPECT_EQ(g_lines[0].rfind("[D3DError] GlDevice::ProgramFor() - Call to glLinkProgram() failed [", 0), 0u)
+      << g_lines[0];
+  device_->SetPixelShader(nullptr);
+  ps->Release();
+  code->Release();
   gpu::SetMessageSink(old);
+}
+
+// The driver's programs that live now, by name.
+std::set<GLuint> LivePrograms() {
+  std::set<GLuint> live;
+  for (GLuint n = 1; n < (1u << 16); ++n)
+    if (glIsProgram(n)) live.insert(n);
+  return live;
+}
+
+// A released shader takes the driver programs drawn with it along, and only
+// those: the fixed path's program and the other shader's stay.
+TEST_F(GlTest, ReleasedShadersTakeOnlyTheirOwnProgramsAlong) {
+  gpu::ShaderCode *vsCode = nullptr, *psCode = nullptr;
+  vsCode = Assemble("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oD0, c0\n");
+  psCode = Assemble("ps.1.1\nmov r0, v0\n");
+  gpu::VertexShader* vs = nullptr;
+  gpu::PixelShader* ps = nullptr;
+  ASSERT_EQ(device_->CreateVertexShader(vsCode, &vs), gpu::kOk);
+  ASSERT_EQ(device_->CreatePixelShader(psCode, &ps), gpu::kOk);
+  const gpu::VertexElement elements[] = {{0, 0, gpu::kDeclFloat3, 0, gpu::kUsagePosition, 0}, gpu::kDeclEnd};
+  gpu::VertexDeclaration* decl = nullptr;
+  ASSERT_EQ(device_->CreateVertexDeclaration(elements, &decl), gpu::kOk);
+  gpu::VertexBuffer* positions = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(3 * 12, 0, 0, gpu::kPoolDefault, &positions), gpu::kOk);
+  const float triangle[3][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}};
+  void* p = nullptr;
+  ASSERT_EQ(positions->Lock(0, 0, &p, 0), gpu::kOk);
+  std::memcpy(p, triangle, sizeof triangle);
+  positions->Unlock();
+  auto drawFixed = [&] {
+    device_->SetVertexDeclaration(nullptr);
+    DiffuseOnly();
+    Draw(Quad(0, 0, 4, 4, 0xFFFFFFFF));
+  };
+  auto drawProgram = [&](gpu::PixelShader* pixel) {
+    device_->SetVertexDeclaration(decl);
+    device_->SetStreamSource(0, positions, 0, 12);
+    device_->SetVertexShader(vs);
+    device_->SetPixelShader(pixel);
+    ASSERT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 0, 1), gpu::kOk);
+    device_->SetVertexShader(nullptr);
+    device_->SetPixelShader(nullptr);
+  };
+  drawFixed();
+  const std::set<GLuint> fixed = LivePrograms();
+  drawProgram(ps);
+  const std::set<GLuint> withBoth = LivePrograms();
+  drawProgram(nullptr);
+  const std::set<GLuint> all = LivePrograms();
+  ASSERT_EQ(withBoth.size(), fixed.size() + 1);
+  ASSERT_EQ(all.size(), fixed.size() + 2);
+  std::set<GLuint> left = all;
+  for (GLuint n : withBoth)
+    if (!fixed.count(n)) left.erase(n);
+  ps->Release();
+  drawFixed();  // the last program drawn is no longer in use
+  EXPECT_EQ(LivePrograms(), left);
+  vs->Release();
+  drawFixed();
+  EXPECT_EQ(LivePrograms(), fixed);
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  decl->Release();
+  positions->Release();
+  vsCode->Release();
+  psCode->Release();
 }
 
 TEST_F(GlTest, ManagedTexturesUploadAtUnlockAndDefaultOnesCannotBeLocked) {
@@ -395,12 +477,27 @@ TEST_F(GlTest, SmallDrawsLeaveTheExpectedPixels) {
       {"depth less-equal in front passes",
        [](gpu::Device* d) { d->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.25f, 0); }, 0xFF00FF00, 0.25f,
        0xFF00FF00},
-      {"no depth surface: nothing is depth tested",
+      {"no depth surface: nothing is depth tested, and there is no depth to clear",
        [](gpu::Device* d) {
          d->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.25f, 0);
          d->SetDepthStencilSurface(nullptr);
+         for (u32 flags : {gpu::kClearZBuffer, gpu::kClearStencil})
+           EXPECT_EQ(d->Clear(0, nullptr, flags, 0, 1.0f, 0), gpu::kInvalidCall) << flags;
        },
        0xFF00FF00, 0.5f, 0xFF00FF00},
+      {"the depth surface set again is tested again; a colour surface is no depth surface",
+       [](gpu::Device* d) {
+         d->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.25f, 0);
+         gpu::Surface *depth = nullptr, *back = nullptr;
+         ASSERT_EQ(d->GetDepthStencilSurface(&depth), gpu::kOk);
+         ASSERT_EQ(d->GetBackBuffer(0, 0, &back), gpu::kOk);
+         EXPECT_EQ(d->SetDepthStencilSurface(nullptr), gpu::kOk);
+         EXPECT_EQ(d->SetDepthStencilSurface(back), gpu::kInvalidCall);
+         EXPECT_EQ(d->SetDepthStencilSurface(depth), gpu::kOk);
+         depth->Release();
+         back->Release();
+       },
+       0xFF00FF00, 0.5f, kClear},
       {"depth off ignores the depth buffer",
        [](gpu::Device* d) {
          d->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.25f, 0);
@@ -425,6 +522,29 @@ TEST_F(GlTest, SmallDrawsLeaveTheExpectedPixels) {
          std::memcpy(&e, &end, 4);
          d->SetRenderState(gpu::kRsFogStart, s);
          d->SetRenderState(gpu::kRsFogEnd, e);
+       },
+       0xFFFF0000, 0.5f, 0xFF800080},
+      // exp(-density * z) and exp(-(density * z)^2) at z 0.5 give one half.
+      {"exponential table fog halfway",
+       [](gpu::Device* d) {
+         d->SetRenderState(gpu::kRsFogEnable, 1);
+         d->SetRenderState(gpu::kRsFogTableMode, gpu::kFogExp);
+         d->SetRenderState(gpu::kRsFogColor, 0xFF0000FF);
+         const float density = 1.3862944f;  // 2 ln 2
+         u32 bits;
+         std::memcpy(&bits, &density, 4);
+         d->SetRenderState(gpu::kRsFogDensity, bits);
+       },
+       0xFFFF0000, 0.5f, 0xFF800080},
+      {"squared exponential table fog halfway",
+       [](gpu::Device* d) {
+         d->SetRenderState(gpu::kRsFogEnable, 1);
+         d->SetRenderState(gpu::kRsFogTableMode, gpu::kFogExp2);
+         d->SetRenderState(gpu::kRsFogColor, 0xFF0000FF);
+         const float density = 1.6651092f;  // 2 sqrt(ln 2)
+         u32 bits;
+         std::memcpy(&bits, &density, 4);
+         d->SetRenderState(gpu::kRsFogDensity, bits);
        },
        0xFFFF0000, 0.5f, 0xFF800080},
   };
@@ -546,6 +666,12 @@ TEST_F(GlTest, StandaloneRenderTargetsTakeDrawsAndRefuseBadArguments) {
         << c.width << "x" << c.height << " " << c.format;
   }
   EXPECT_EQ(device_->CreateRenderTarget(8, 8, gpu::kFmtA8R8G8B8, 0, 0, false, nullptr), gpu::kInvalidCall);
+  // The largest sizes themselves are taken.
+  for (const Case& c : {Case{caps.maxTextureWidth, 1, gpu::kFmtA8R8G8B8}, Case{1, caps.maxTextureHeight, gpu::kFmtR5G6B5}}) {
+    ASSERT_EQ(device_->CreateRenderTarget(c.width, c.height, c.format, 0, 0, false, &rt), gpu::kOk)
+        << c.width << "x" << c.height;
+    rt->Release();
+  }
   ASSERT_EQ(device_->CreateRenderTarget(8, 8, gpu::kFmtA8R8G8B8, 0, 0, false, &rt), gpu::kOk);
   gpu::Surface* bb = nullptr;
   ASSERT_EQ(device_->GetBackBuffer(0, 0, &bb), gpu::kOk);
@@ -715,6 +841,105 @@ TEST_F(GlTest, ASecondThreadDrawsOnTheSameDevice) {
   EXPECT_EQ(At(Frame(), 9, 1), 0xFF0000FFu);
 }
 
+// What a draw reads reaches it in place: the colour of a declared layout
+// without a vertex program, texture sets of a layout without colours, and
+// the constants of both program kinds.
+TEST_F(GlTest, ColoursSetsAndConstantsReachTheDrawInPlace) {
+  device_->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);
+  // Clip-space positions and an ARGB word each, through a declaration:
+  // the left half of the frame.
+  struct ColourVertex {
+    float x, y, z;
+    u32 color;
+  };
+  const ColourVertex left[6] = {{-1, -1, 0, 0xFF00FF00}, {0, -1, 0, 0xFF00FF00}, {0, 1, 0, 0xFF00FF00},
+                                {-1, -1, 0, 0xFF00FF00}, {0, 1, 0, 0xFF00FF00}, {-1, 1, 0, 0xFF00FF00}};
+  const gpu::VertexElement elements[] = {{0, 0, gpu::kDeclFloat3, 0, gpu::kUsagePosition, 0},
+                                         {0, 12, gpu::kDeclColor, 0, gpu::kUsageColor, 0},
+                                         gpu::kDeclEnd};
+  gpu::VertexDeclaration* decl = nullptr;
+  ASSERT_EQ(device_->CreateVertexDeclaration(elements, &decl), gpu::kOk);
+  gpu::VertexBuffer* vb = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(sizeof left, 0, 0, gpu::kPoolDefault, &vb), gpu::kOk);
+  void* p = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), gpu::kOk);
+  std::memcpy(p, left, sizeof left);
+  vb->Unlock();
+  DiffuseOnly();
+  device_->SetVertexDeclaration(decl);
+  device_->SetStreamSource(0, vb, 0, sizeof(ColourVertex));
+  ASSERT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 0, 2), gpu::kOk);
+  device_->SetVertexDeclaration(nullptr);
+  // Pre-transformed positions and one texture set, no colour: the texel.
+  struct TexVertex {
+    float x, y, z, rhw, u, v;
+  };
+  gpu::Texture* t = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 1, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolManaged, &t), gpu::kOk);
+  gpu::LockedRect lr{};
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), gpu::kOk);
+  const u32 texels[2] = {0xFFFF0000u, 0xFF0000FFu};
+  std::memcpy(lr.bits, texels, sizeof texels);
+  t->UnlockRect(0);
+  // Every corner at (0.75, 0.25): the right texel.
+  const TexVertex a = {15.5f, -0.5f, 0, 1, 0.75f, 0.25f}, b = {31.5f, -0.5f, 0, 1, 0.75f, 0.25f},
+                  c = {31.5f, 7.5f, 0, 1, 0.75f, 0.25f}, d = {15.5f, 7.5f, 0, 1, 0.75f, 0.25f};
+  const TexVertex quad[6] = {a, b, c, a, c, d};
+  ASSERT_EQ(vb_->Lock(0, sizeof quad, &p, gpu::kLockDiscard), gpu::kOk);
+  std::memcpy(p, quad, sizeof quad);
+  vb_->Unlock();
+  TextureOnly(t);
+  device_->SetFVF(0x104);  // position with 1/w, one texture set
+  device_->SetStreamSource(0, vb_, 0, sizeof(TexVertex));
+  ASSERT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 0, 2), gpu::kOk);
+  device_->SetTexture(0, nullptr);
+  // Programs: the vertex one passes c5 on as the colour, the pixel one
+  // gives c1 where the colour is above a half.
+  gpu::ShaderCode *vsCode = nullptr, *psCode = nullptr;
+  vsCode = Assemble("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oD0, c5\n");
+  psCode = Assemble("ps.1.1\nmov r0, v0\ncnd r0, r0.a, c1, r0\n");
+  gpu::VertexShader* vs = nullptr;
+  gpu::PixelShader* ps = nullptr;
+  ASSERT_EQ(device_->CreateVertexShader(vsCode, &vs), gpu::kOk);
+  ASSERT_EQ(device_->CreatePixelShader(psCode, &ps), gpu::kOk);
+  const gpu::VertexElement positions[] = {{0, 0, gpu::kDeclFloat3, 0, gpu::kUsagePosition, 0}, gpu::kDeclEnd};
+  gpu::VertexDeclaration* posDecl = nullptr;
+  ASSERT_EQ(device_->CreateVertexDeclaration(positions, &posDecl), gpu::kOk);
+  // The lower right quarter, twice: colour alpha below and above a half.
+  const float quarter[6][3] = {{0, -1, 0}, {1, -1, 0}, {1, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 0}};
+  ASSERT_EQ(vb_->Lock(0, sizeof quarter, &p, gpu::kLockDiscard), gpu::kOk);
+  std::memcpy(p, quarter, sizeof quarter);
+  vb_->Unlock();
+  device_->SetVertexShader(vs);
+  device_->SetPixelShader(ps);
+  device_->SetVertexDeclaration(posDecl);
+  device_->SetStreamSource(0, vb_, 0, 12);
+  const float c1[4] = {0.2f, 0.4f, 0.6f, 0.8f};
+  device_->SetPixelShaderConstantF(1, c1, 1);
+  const float dim[4] = {0.0f, 0.0f, 1.0f, 0.4f}, bright[4] = {0.0f, 0.0f, 1.0f, 0.6f};
+  device_->SetVertexShaderConstantF(5, dim, 1);
+  ASSERT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 0, 2), gpu::kOk);
+  auto f = Frame();
+  EXPECT_EQ(At(f, 4, 20), 0xFF00FF00u);   // the declared colour
+  EXPECT_EQ(At(f, 20, 4), 0xFF0000FFu);   // the right texel
+  EXPECT_EQ(At(f, 24, 24), 0x660000FFu);  // c5 passed on, alpha 0.4
+  device_->SetVertexShaderConstantF(5, bright, 1);
+  ASSERT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 0, 2), gpu::kOk);
+  EXPECT_EQ(At(Frame(), 24, 24), 0xCC336699u);  // c1
+  device_->SetVertexShader(nullptr);
+  device_->SetPixelShader(nullptr);
+  device_->SetVertexDeclaration(nullptr);
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  posDecl->Release();
+  decl->Release();
+  vs->Release();
+  ps->Release();
+  vsCode->Release();
+  psCode->Release();
+  t->Release();
+  vb->Release();
+}
+
 // Constant ranges may end at the last register, not past it.
 TEST_F(GlTest, ShaderConstantRangesEndAtTheLastRegister) {
   std::vector<float> values(4 * (gpu::kVertexConstants + 1), 0.5f);
@@ -736,6 +961,27 @@ TEST_F(GlTest, ShaderConstantRangesEndAtTheLastRegister) {
                                   : device_->SetVertexShaderConstantF(c.start, values.data(), c.count);
     EXPECT_EQ(r, c.result) << c.pixel << " " << c.start << " " << c.count;
   }
+}
+
+// The limits the device reports are those it takes: the last stage,
+// stream and constant are taken, one past them refused.
+TEST_F(GlTest, TheReportedLimitsAreWhatTheDeviceTakes) {
+  gpu::Caps caps;
+  ASSERT_EQ(device_->GetDeviceCaps(&caps), gpu::kOk);
+  gpu::Texture* t = nullptr;
+  ASSERT_EQ(device_->CreateTexture(1, 1, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolManaged, &t), gpu::kOk);
+  const float values[4] = {};
+  for (u32 past : {0u, 1u}) {
+    const gpu::Result want = past ? gpu::kInvalidCall : gpu::kOk;
+    EXPECT_EQ(device_->SetTexture(caps.maxSimultaneousTextures - 1 + past, t), want) << past;
+    EXPECT_EQ(device_->SetTexture(caps.maxSimultaneousTextures - 1 + past, nullptr), want) << past;
+    EXPECT_EQ(device_->SetTextureStageState(caps.maxTextureBlendStages - 1 + past, gpu::kTssColorOp, gpu::kTopDisable),
+              want)
+        << past;
+    EXPECT_EQ(device_->SetStreamSource(caps.maxStreams - 1 + past, nullptr, 0, 0), want) << past;
+    EXPECT_EQ(device_->SetVertexShaderConstantF(caps.maxVertexShaderConst - 1 + past, values, 1), want) << past;
+  }
+  t->Release();
 }
 
 // The automatic depth surface is there when the device was asked for one,

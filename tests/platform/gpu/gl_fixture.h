@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 #if defined(TARVEK_ASAN)
 #include <sanitizer/lsan_interface.h>
@@ -93,6 +94,13 @@ class GlTest : public ::testing::Test {
     const ScreenVertex c = {x1 - 0.5f, y1 - 0.5f, z, 1.0f, color, u1, v1};
     const ScreenVertex d = {x0 - 0.5f, y1 - 0.5f, z, 1.0f, color, u0, v1};
     return {a, b, c, a, c, d};
+  }
+  // Assembles a shader text; an error fails the test.
+  gpu::ShaderCode* Assemble(const char* text) {
+    gpu::ShaderCode* code = nullptr;
+    std::string errors;
+    EXPECT_EQ(device_->AssembleShader(text, static_cast<u32>(std::strlen(text)), &code, &errors), gpu::kOk) << errors;
+    return code;
   }
   // Stage 0 passes the vertex colour (no texture).
   void DiffuseOnly() {

@@ -141,9 +141,13 @@ TEST(ShaderTranslate, CommentsAndCaseAreIgnored) {
       "PS.1.1 // version\n"
       "/* a block\n"
       "   comment */ TEX T0 ; sample\n"
+      "NOP\n"
       "MUL_X2 R0, V0, T0\n";
   std::string glsl, err;
   EXPECT_TRUE(gpu::TranslatePixelShader(text, &glsl, &err)) << err;
+  // A block comment may close with the text's last two characters.
+  const char closed[] = "vs_1_1\ndcl_position v0\nnop\nmov oPos, v0 /* closed */";
+  EXPECT_TRUE(gpu::TranslateShader(closed, sizeof closed - 1, &glsl, nullptr, &err)) << err;
 }
 
 struct BadCase {
