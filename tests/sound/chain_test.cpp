@@ -160,6 +160,7 @@ TEST_F(ChainTest, PositionsWaitForTheLatency) {
 TEST_F(ChainTest, FormatsAndRebuilds) {
   const TFormat eight = {1, 8, 1, 22050}, stereo = Pcm(2, 44100), mono = Pcm(1, 44100);
   TVoiceChain* c = nullptr;
+  EXPECT_EQ(TVoiceChain::Create(nullptr, &mono, &stereo, 1, nullptr), -1);  // nowhere to put it
   EXPECT_EQ(TVoiceChain::Create(&c, &eight, &stereo, 1, nullptr), -1);
   EXPECT_EQ(c, nullptr);
   EXPECT_EQ(TVoiceChain::Create(&c, &mono, &mono, 1, nullptr), -1);  // the output is stereo

@@ -164,21 +164,32 @@ TEST_F(Compounds, AllLoad) {
   for (u32 i = 0; i < kCount; ++i) EXPECT_EQ(res_[i].l_Loaded, i == kBadTheme ? 0 : 1) << i;
 }
 
+// The next part follows when the one playing has ended, whether the
+// sequence is asked whether it plays or is given new parameters; new
+// parameters while a part plays keep that part.
 TEST_F(Compounds, SequenceLoopsItsSection) {
-  SND_tdst_SndPar p = Params();
-  SndHandle seq = SND_fn_lPlayResSnd(&res_[kSeq], -1, &p, 0, nullptr);
-  ASSERT_NE(seq, -1);
-  std::vector<i32> heard;
-  for (int guard = 0; guard < 20; ++guard) {
-    SndHandle slot;
-    const i32 part = PlayingSilence(&slot);
-    if (part < 0) break;
-    heard.push_back(part);
-    SND_fn_vStopResSnd(slot);  // the part ends
-    if (!SND_fn_bIsResPlayingSnd(seq)) break;
+  for (bool updated : {false, true}) {
+    SCOPED_TRACE(updated ? "updated" : "asked");
+    SND_tdst_SndPar p = Params();
+    SndHandle seq = SND_fn_lPlayResSnd(&res_[kSeq], -1, &p, 0, nullptr);
+    ASSERT_NE(seq, -1);
+    std::vector<i32> heard;
+    for (int guard = 0; guard < 20; ++guard) {
+      SndHandle slot;
+      const i32 part = PlayingSilence(&slot);
+      if (part < 0) break;
+      heard.push_back(part);
+      if (updated) {
+        ASSERT_EQ(SND_fn_bUpdateResSnd(seq, &p, nullptr), 1);
+        SndHandle same;
+        ASSERT_EQ(PlayingSilence(&same), part);
+      }
+      SND_fn_vStopResSnd(slot);  // the part ends
+      if (!(updated ? SND_fn_bUpdateResSnd(seq, &p, nullptr) : SND_fn_bIsResPlayingSnd(seq))) break;
+    }
+    EXPECT_EQ(heard, (std::vector<i32>{0, 1, 2, 1, 2, 1, 2, 3}));
+    EXPECT_EQ(LiveSlots(), 0u);
   }
-  EXPECT_EQ(heard, (std::vector<i32>{0, 1, 2, 1, 2, 1, 2, 3}));
-  EXPECT_EQ(LiveSlots(), 0u);
 }
 
 TEST_F(Compounds, ASequenceContainingItselfFailsToPlay) {

@@ -246,11 +246,14 @@ TEST_F(SndDirectories, DamagedSndTocBlocksLoadNothing) {
   countPastEnd[0] = 1;  // bucket 0 claims an entry the block does not hold
   std::string hugeCount = good;
   hugeCount.replace(0, 4, std::string("\xFF\xFF\xFF\xFF", 4));
+  std::string lastPastEnd = tools::BuildSndToc({});
+  lastPastEnd[lastPastEnd.size() - 4] = 1;  // the last bucket claims an entry after the block's end
   std::string unterminated = good;
   size_t nameAt = unterminated.find("voice.sb0");
   unterminated.replace(nameAt, 40, std::string(40, 'n'));
   const Case cases[] = {{"count past the end", countPastEnd},
                         {"count overflowing", hugeCount},
+                        {"the last count one entry past the end", lastPastEnd},
                         {"cut short", good.substr(0, good.size() - 1)},
                         {"empty", ""},
                         {"unterminated name", unterminated}};

@@ -1,6 +1,7 @@
 #include "fake_sound_device.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sndtest {
 
@@ -32,6 +33,15 @@ i32 FakeSoundBuffer::SetVolume(i32 v) {
 }
 i32 FakeSoundBuffer::SetPan(i32 p) {
   calls.push_back("SetPan " + std::to_string(p));
+  return DS_OK;
+}
+// Distances are recorded in whole thousandths.
+i32 FakeSoundBuffer::SetMinDistance(float d) {
+  calls.push_back("SetMinDistance " + std::to_string(std::llround(d * 1000.0)));
+  return DS_OK;
+}
+i32 FakeSoundBuffer::SetMaxDistance(float d) {
+  calls.push_back("SetMaxDistance " + std::to_string(std::llround(d * 1000.0)));
   return DS_OK;
 }
 i32 FakeSoundBuffer::SetFrequency(u32 f) {
@@ -77,6 +87,7 @@ i32 FakeSoundDevice::CreateSoundBuffer(const SndBufferDesc& desc,
                                        std::unique_ptr<SndBuffer>* buffer) {
   if (fail_create) return fail_create;
   created_sizes.push_back(desc.bufferBytes);
+  created_algorithms.push_back(desc.algorithm);
   auto b = std::make_unique<FakeSoundBuffer>(this, desc);
   buffers.push_back(b.get());
   *buffer = std::move(b);

@@ -26,8 +26,8 @@ class FakeSoundBuffer final : public plat::SndBuffer {
   i32 Set3DMode(bool on) override;
   i32 SetPosition(float x, float y, float z) override;
   i32 SetVelocity(float, float, float) override { return plat::DS_OK; }
-  i32 SetMinDistance(float) override { return plat::DS_OK; }
-  i32 SetMaxDistance(float) override { return plat::DS_OK; }
+  i32 SetMinDistance(float d) override;
+  i32 SetMaxDistance(float d) override;
   i32 SetRoom(i32 room) override;
   i32 AcquireResources(u32 flags) override;
 
@@ -68,6 +68,7 @@ class FakeSoundDevice final : public plat::SndDevice {
   std::vector<plat::SndListener> listeners;
   std::vector<FakeSoundBuffer*> buffers;  // live ones
   std::vector<u32> created_sizes;
+  std::vector<i32> created_algorithms;  // the 3D algorithm each buffer was asked with
   std::vector<plat::SndReverbProperties> reverbs;
   std::vector<plat::SndHrtf> hrtf;
 };

@@ -140,6 +140,34 @@ TEST_F(GraphVoices, AResourceQueuedWhilePlayingFollows) {
   DestroyGraphVoice(&v);
 }
 
+// A resource queued while the next one already waits plays after it, once:
+// the voice ends with it.
+TEST_F(GraphVoices, AResourceQueuedBehindTheNextPlaysOnceAfterIt) {
+  Sample a(Ramp(3000, 100)), b(Ramp(2000, 7000)), c(Ramp(1000, 12000));
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, &b.res, &p), 0);
+  std::vector<i16> out, block(441 * 2);
+  for (int i = 0; i < 100 && !v->m_bTransition; ++i) {
+    TBuffer buf = {441, block.data()};
+    u32 n = 0;
+    v->GetOutput()->GetData(&buf, &n, nullptr);
+    out.insert(out.end(), block.begin(), block.begin() + n * 2);
+  }
+  ASSERT_TRUE(v->m_bTransition);
+  EXPECT_TRUE(v->QueueResource(&c.res));
+  const std::vector<i16> rest = PullUntilEnded(v);
+  out.insert(out.end(), rest.begin(), rest.end());
+  EXPECT_TRUE(v->IsEnded());
+  std::vector<i16> joined = a.data;
+  joined.insert(joined.end(), b.data.begin(), b.data.end());
+  joined.insert(joined.end(), c.data.begin(), c.data.end());
+  ASSERT_GE(out.size(), joined.size());
+  EXPECT_EQ(std::vector<i16>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(joined.size())), joined);
+  for (size_t i = joined.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "played on at " << i;
+  DestroyGraphVoice(&v);
+}
+
 TEST_F(GraphVoices, TheEndIsHeardOneLatencyLater) {
   TChannel* c = nullptr;
   ASSERT_EQ(CreateChannel(&c, &kOut), 0);

@@ -1,6 +1,7 @@
 // Map load mode: maps, the map fix, submaps and the localised twins.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ TEST_F(Maps, SubMaps) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(SND_fn_pGetBinRes(0)->l_Loaded, 1);  // not a sample: made at map load
   EXPECT_EQ(first->l_Loaded, 0);
+  // Records not made yet already carry their descriptor's id.
+  EXPECT_EQ(first->ul_Id, 0x21u);
+  EXPECT_EQ(second->ul_Id, 0x22u);
   ASSERT_EQ(SND_fn_bChangeSubMap(5), 1);
   EXPECT_EQ(SND_fn_lGetCurrentSubMap(false, false), 5);
   EXPECT_EQ(first->l_Loaded, 1);
@@ -153,6 +157,31 @@ TEST_F(Maps, TheMapFixWaitsForNoCurrentMap) {
   EXPECT_EQ(SND_fn_lGetMapLoadedId(true, false), -2);
 }
 
+// With only the map fix loaded, submaps change in the fix: the one left is
+// unloaded from the fix's own records.
+TEST_F(Maps, SubMapsOfTheMapFixChangeInTheFix) {
+  tools::SndMapDef fix = Fix();
+  fix.resources.push_back(tools::PcmSampleDesc(0x11, 100, 0));
+  fix.resources.push_back(tools::PcmSampleDesc(0x12, 100, 0));
+  fix.submaps.push_back({5, {{0x80000001u, 0}}, {{1, Pcm(100)}}});
+  fix.submaps.push_back({6, {{0x80000002u, 0}}, {{1, Pcm(100)}}});
+  Setup(false, {fix});
+  ASSERT_EQ(SND_fn_bLoadMap("Fix", nullptr, 0, nullptr, 0), 1);
+  SND_tdst_ToolRes* first = SND_fn_pGetBinRes(static_cast<i32>(0x80000001u));
+  SND_tdst_ToolRes* second = SND_fn_pGetBinRes(static_cast<i32>(0x80000002u));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(SND_fn_bChangeSubMap(5), 1);
+  EXPECT_EQ(SND_fn_lGetCurrentSubMap(true, false), 5);
+  EXPECT_EQ(first->l_Loaded, 1);
+  log_.Clear();
+  ASSERT_EQ(SND_fn_bChangeSubMap(6), 1);
+  EXPECT_EQ(first->l_Loaded, 0);
+  EXPECT_EQ(second->l_Loaded, 1);
+  EXPECT_EQ(SND_fn_lGetCurrentSubMap(true, false), 6);
+  EXPECT_TRUE(log_.reports().empty());
+}
+
 TEST_F(Maps, LocalisedTwins) {
   std::vector<tools::SndMapDef> twins = {Level(2, "Level1", 0x40000000u)};
   Setup(true, {Level(2, "Level1"), Level(3, "Level2")}, &twins);
@@ -173,6 +202,127 @@ TEST_F(Maps, LocalisedTwins) {
   EXPECT_EQ(SND_fn_lGetMapLoadedId(false, false), -2);
   EXPECT_EQ(SND_fn_lGetMapLoadedId(false, true), -2);
   EXPECT_EQ(SND_fn_ulGetMapSubBlockCount(false, false), 0u);
+}
+
+// Another map brings its own submaps: none of the map it replaced is left.
+TEST_F(Maps, AnotherMapBringsOnlyItsOwnSubMaps) {
+  tools::SndMapDef other = Level(3, "Level2");
+  other.submaps[1].id = 7;
+  Setup(false, {Level(2, "Level1"), other});
+  ASSERT_EQ(SND_fn_bLoadMap("Level1", nullptr, 0, nullptr, 0), 1);
+  ASSERT_EQ(SND_fn_bChangeSubMap(5), 1);
+  ASSERT_EQ(SND_fn_bLoadMap("Level2", nullptr, 0, nullptr, 0), 1);
+  log_.Clear();
+  EXPECT_EQ(SND_fn_bChangeSubMap(5), 0);
+  EXPECT_TRUE(log_.Has(8, "ERROR: Cannot find SubMap."));
+  ASSERT_EQ(SND_fn_bChangeSubMap(7), 1);
+  EXPECT_EQ(SND_fn_pGetBinRes(1)->l_Loaded, 1);
+}
+
+// A streamed sample made at map load, its descriptor written byte by byte:
+// every field is read from its own offset.
+TEST_F(Maps, AStreamedSampleReadsEachFieldFromItsOffset) {
+  tools::SndDesc d{};
+  auto put32 = [&d](size_t at, u32 v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<u8>(v >> (8 * i));
+  };
+  put32(0, 0x24);           // id
+  put32(4, 1);              // a sample
+  put32(8, 0xFFFD0000u);    // volume offset -3
+  put32(12, 1);             // panned
+  put32(16, 1);             // room
+  put32(36, 1);             // streamed
+  put32(40, 0x1234);        // file offset
+  put32(44, 1);             // software
+  put32(48, 8820);          // total bytes
+  put32(52, 2205);          // total frames
+  put32(56, 22050);         // rate
+  d[60] = 16;               // bits (16-bit word)
+  d[62] = 2;                // channels (16-bit word)
+  put32(64, 1);             // decoder
+  put32(124, 0xFFFFFFFFu);  // no instance limit
+  const char name[] = "music.sb0";
+  std::memcpy(d.data() + 72, name, sizeof name);
+  tools::SndMapDef level = Level(2, "Level1");
+  level.resources.push_back(d);
+  Setup(false, {level});
+  ASSERT_EQ(SND_fn_bLoadMap("Level1", nullptr, 0, nullptr, 0), 1);
+  const SND_tdst_ToolRes* r = SND_fn_pGetBinRes(3);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->l_Loaded, 1);
+  EXPECT_EQ(r->ul_Id, 0x24u);
+  EXPECT_EQ(r->l_Kind, SND_C_ResSample);
+  EXPECT_EQ(r->r_Volume, static_cast<SndReal>(0xFFFD0000u));
+  EXPECT_EQ(r->b_Pan, 1);
+  EXPECT_EQ(r->b_Room, 1);
+  EXPECT_EQ(r->b_3D, 0);
+  EXPECT_EQ(r->ul_Streamed, 1u);
+  EXPECT_STREQ(r->sz_FileName, "music.sb0");
+  EXPECT_EQ(r->ul_FileOffset, 0x1234u);
+  EXPECT_EQ(r->ul_TotalSize, 8820u);
+  EXPECT_EQ(r->ul_TotalLength, 2205u);
+  EXPECT_EQ(r->ul_Rate, 22050u);
+  EXPECT_EQ(r->uw_Bits, 16);
+  EXPECT_EQ(r->uw_Channels, 2);
+  EXPECT_EQ(r->l_DecoderType, 1);
+  EXPECT_EQ(r->ul_BytesPerSecond, 88200u);
+}
+
+// A resource the renderer refuses is reported by its id and group; at map
+// load the map still loads, in a submap the change fails.
+TEST_F(Maps, ResourcesThatCannotBeMadeAreReported) {
+  tools::SndSampleDef streamed;
+  streamed.id = 0x24;
+  streamed.streamed = true;
+  streamed.fileName = "music.sb0";
+  streamed.totalSize = 600;
+  streamed.channels = 3;
+  tools::SndSampleDef inMemory;
+  inMemory.id = 0x21;
+  inMemory.totalSize = inMemory.dataSize = 198;
+  inMemory.channels = 3;
+  tools::SndMapDef level = Level(2, "Level1");
+  level.resources[1] = tools::SampleDesc(inMemory);
+  level.resources.push_back(tools::SampleDesc(streamed));
+  level.submaps[2].blocks[0].data = std::string(8, '\0') + Pcm(49);
+  Setup(false, {level});
+  ASSERT_EQ(SND_fn_bLoadMap("Level1", nullptr, 0, nullptr, 0), 1);
+  EXPECT_TRUE(log_.Has(8, "ERROR: Resource 36 from the group 0 cannot be loaded."));
+  EXPECT_EQ(SND_fn_pGetBinRes(3)->l_Loaded, 0);
+  log_.Clear();
+  EXPECT_EQ(SND_fn_bChangeSubMap(5), 0);
+  EXPECT_TRUE(log_.Has(8, "ERROR: Resource 33 from the group 0 cannot be loaded."));
+  EXPECT_EQ(SND_fn_pGetBinRes(1)->l_Loaded, 0);
+  // A sample whose bytes run past its sub-block: its description is refused.
+  log_.Clear();
+  EXPECT_EQ(SND_fn_bChangeSubMap(6), 0);
+  EXPECT_TRUE(log_.Has(13, "The description of resource 0x22 is invalid."));
+  EXPECT_TRUE(log_.Has(8, "ERROR: Resource 34 from the group 0 cannot be loaded."));
+  EXPECT_EQ(SND_fn_pGetBinRes(2)->l_Loaded, 0);
+}
+
+// Once the project is closed every map entry refuses with a report.
+TEST_F(Maps, ClosedMapModeRefusesEveryEntry) {
+  Setup(false, {Fix(), Level(2, "Level1")});
+  ASSERT_EQ(SND_fn_bLoadMap("Level1", nullptr, 0, nullptr, 0), 1);
+  ASSERT_EQ(SND_fn_bCloseProject(), 1);
+  struct Case {
+    const char* what;
+    u8 (*call)();
+  } cases[] = {
+      {"load", [] { return SND_fn_bLoadMap("Level1", nullptr, 0, nullptr, 0); }},
+      {"unload", [] { return SND_fn_bUnloadCurrentMap(); }},
+      {"unload the fix", [] { return SND_fn_bUnloadMapFix(0); }},
+      {"change submap", [] { return SND_fn_bChangeSubMap(5); }},
+  };
+  for (const Case& c : cases) {
+    log_.Clear();
+    EXPECT_EQ(c.call(), 0) << c.what;
+    EXPECT_TRUE(log_.Has(8, "ERROR: Project has not been initialized yet.")) << c.what;
+  }
+  log_.Clear();
+  EXPECT_EQ(SND_fn_bCloseMapMode(), 0);
+  EXPECT_TRUE(log_.Has(8, "ERROR: Cannot unload project, project has not been initialized yet."));
 }
 
 TEST_F(Maps, BadMapsFilesFail) {

@@ -128,6 +128,37 @@ TEST_F(PitchTest, QuarterStepsAndGeneralRatios) {
   }
 }
 
+// Nearest mode takes the closest input frame, halves rounding up, at a
+// general ratio and at the half step (which then leaves its own path).
+TEST_F(PitchTest, NearestModeTakesTheClosestFrame) {
+  struct Case {
+    const char* what;
+    u32 inRate;
+    double pitch;
+    u32 step;
+  } cases[] = {{"pitch 1.5", 22050, 1.5, 6144}, {"half step", 11025, 1.0, 2048}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TNode* n = pitch_;
+    TNode_Destroy(&n);
+    Make(1, 22050);
+    std::vector<i16> mono = tools::Noise(13, 1000, 1, 20000);
+    ScriptedPcm in(Pcm(1, c.inRate), mono, {{2000, GD_OK}});
+    ASSERT_EQ(pitch_->Connect(&in), 0);
+    if (c.pitch != 1.0) pitch_->SetPitch(SND_RealFromDouble(c.pitch));
+    pitch_->SetNearest(1);
+    ASSERT_EQ(pitch_->m_ulStep, c.step);
+    std::vector<i16> all, out;
+    u32 count = 0;
+    for (int block = 0; block < 4; ++block) {
+      ASSERT_EQ(Pull(77, &out, &count), GD_OK);
+      ASSERT_EQ(count, 77u);
+      all.insert(all.end(), out.begin(), out.end());
+    }
+    for (size_t o = 0; o < all.size(); ++o) ASSERT_EQ(all[o], mono[(o * c.step + 2048) >> 12]) << o;
+  }
+}
+
 TEST_F(PitchTest, AnInputEndingMidBlockGivesFewerFrames) {
   Make(1, 44100);
   std::vector<i16> data = tools::Noise(2, 30, 1, 10000);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "sound/snd/snd_caps.h"
 
 namespace real_test {
@@ -136,6 +139,24 @@ TEST(SndArithmetic, DistanceRollOff) {
   EXPECT_EQ(d.r_Transit, off);
   EXPECT_EQ(d.r_Inaudible, off);
   SND_fn_vResetArithmeticSnd();
+}
+
+// Before any project or reset sets one, the default roll-off is DistSatur
+// 0.5 with every other distance off. Earlier tests of this process change
+// it, so it is read in a fresh run of the program.
+TEST(SndArithmetic, TheProgramStartsWithTheDefaultRollOff) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SND_tdst_RollOff d;
+        SND_fn_vGetDefaultRollOff(&d);
+        const bool off = d.r_Limit == SND_C_RollOffOff && d.r_Transit == SND_C_RollOffOff &&
+                         d.r_Inaudible == SND_C_RollOffOff;
+        std::exit(d.r_DistSatur == 0x8000 && off ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(SndArithmetic, DopplerAndPan) {

@@ -356,6 +356,65 @@ TEST_F(RendererVoices, APausedVoiceAnswersItsSavedPosition) {
   r_->VoiceStop(v);
 }
 
+// A 3D voice's distances: the roll-off of its parameters when they carry
+// one (no far limit when the transit is off), else the renderer's defaults.
+TEST_F(RendererVoices, A3DVoiceTakesItsDistancesFromItsRollOff) {
+  SND_tdst_ToolRes* res = Load(Desc(1, 4000, 0, false, 1));
+  struct Case {
+    const char* what;
+    bool rollOff;
+    SND_tdst_RollOff r;
+    const char* min;
+    const char* max;
+  } cases[] = {
+      {"roll-off", true, {2 * SND_C_One, SND_C_RollOffOff, 10 * SND_C_One, 40 * SND_C_One}, "SetMinDistance 2000",
+       "SetMaxDistance 40000"},
+      {"no transit", true, {SND_C_One / 2, SND_C_RollOffOff, SND_C_RollOffOff, 40 * SND_C_One},
+       "SetMinDistance 500", "SetMaxDistance 1000000000000"},
+      {"defaults", false, {}, "SetMinDistance 3000", "SetMaxDistance 7000"},
+  };
+  r_->m_fDefaultMinDistance = 3.0f;
+  r_->m_fDefaultMaxDistance = 7.0f;
+  for (const Case& c : cases) {
+    SND_tdst_SndPar p = At(3, 0);
+    if (c.rollOff) p.ul_Flags |= SND_C_ParRollOff;
+    p.st_RollOff = c.r;
+    SndHandle h = r_->VoicePlay(res, &p, 1);
+    ASSERT_NE(h, -1) << c.what;
+    FakeSoundBuffer* b = Attack(Voice(h));
+    EXPECT_TRUE(HasCall(b, c.min)) << c.what;
+    EXPECT_TRUE(HasCall(b, c.max)) << c.what;
+    r_->VoiceStop(Voice(h));
+  }
+}
+
+// Buffers are asked for with the renderer's 3D algorithm however their pair
+// is made: preallocated at load, prepared step by step, or made at play.
+TEST_F(RendererVoices, EveryPairIsMadeWithTheRenderers3DAlgorithm) {
+  RDSound3D_Set3DAlgorithm(2);
+  ASSERT_EQ(RDSound3D_Get3DAlgorithm(), RD_C_3DAlgNoVirtualization);
+  device_->created_algorithms.clear();
+  SND_tdst_SampleDesc d = Desc(1, 4000, 0, false, 1);
+  d.ul_PairCount = 1;
+  SND_tdst_ToolRes* loaded = Load(d);
+  SND_tdst_ToolRes* prepared = new SND_tdst_ToolRes{};
+  resources_.push_back(prepared);
+  SndHandle h = r_->StartResourcePreparation(&d, prepared, data_.data());
+  ASSERT_NE(h, -1);
+  i32 status = 2;
+  for (int i = 0; i < 1000 && status == 2; ++i) status = r_->StepResourcePreparation(h);
+  ASSERT_EQ(status, 3);
+  prepared->l_Loaded = 1;
+  SND_tdst_SndPar p = At(3, 0);
+  SndHandle first = r_->VoicePlay(loaded, &p, 1), second = r_->VoicePlay(loaded, &p, 1);
+  ASSERT_NE(second, -1);
+  EXPECT_EQ(Voice(second)->p_Pair->preallocated, 0);
+  EXPECT_EQ(device_->created_algorithms, std::vector<i32>(3, RD_C_3DAlgNoVirtualization));
+  r_->VoiceStop(Voice(first));
+  r_->VoiceStop(Voice(second));
+  RDSound3D_Set3DAlgorithm(0);
+}
+
 TEST_F(RendererVoices, PreallocatedPairsThenCachedOrNew) {
   SND_tdst_SampleDesc d = Desc(1, 4000, 0, false, 0);
   d.ul_PairCount = 2;

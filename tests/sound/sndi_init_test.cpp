@@ -262,8 +262,15 @@ TEST_F(SndiInit, ObjectCallbacksReadTheGameObject) {
   EXPECT_EQ(v[0], 0);
   // Parameters: index 1 the speed clamped to 20; index 2 the recorder.
   EXPECT_EQ(Calls(effects).Parameter(h, 1, 0), 20);
-  d->st_Momentum = {6.2f, 0, 0};
-  EXPECT_EQ(Calls(effects).Parameter(h, 1, 0), 3);
+  // The length of the speed over all three axes, rounded.
+  const struct {
+    MATH_tdst_Vector momentum;
+    i32 expected;
+  } speeds[] = {{{6.2f, 0, 0}, 3}, {{0, 6.2f, 0}, 3}, {{0, 0, 6.2f}, 3}, {{4.8f, 0, 6.4f}, 4}, {{0, 4.8f, 6.4f}, 4}};
+  for (const auto& c : speeds) {
+    d->st_Momentum = c.momentum;
+    EXPECT_EQ(Calls(effects).Parameter(h, 1, 0), c.expected) << c.momentum.x << " " << c.momentum.y << " " << c.momentum.z;
+  }
   EXPECT_EQ(Calls(effects).Parameter(-1, 1, 0), 0);
   EXPECT_EQ(Calls(effects).Parameter(h, 0, 0), 0);
   EXPECT_EQ(Calls(effects).Parameter(h, 3, 0), 0);  // no type-31 modifier

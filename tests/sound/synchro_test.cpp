@@ -87,6 +87,13 @@ TEST_F(Synchro, ASoundNotPerFrameKeepsItsFirstParameters) {
   EXPECT_EQ(g_objects[1].calls, calls);
   EXPECT_EQ(Last(id)->st_Position.x, 0);
   EXPECT_EQ(SND_fn_bIsPlaying(id), 1);
+  // Pausing and resuming reach its voice all the same, the resume at the
+  // next step.
+  SND_fn_vPauseAllSounds();
+  EXPECT_EQ(Voice(id)->b_Paused, 1);
+  SND_fn_vResumeAllSounds();
+  Step();
+  EXPECT_EQ(Voice(id)->b_Paused, 0);
 }
 
 TEST_F(Synchro, TheVolumeExtra) {

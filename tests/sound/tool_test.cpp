@@ -2,6 +2,7 @@
 // entry points and the resource layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -185,6 +186,34 @@ TEST_F(ToolLayer, SoftwareSamplesBecomeAttackLoopVoicesOrPlayers) {
   EXPECT_EQ(g_pSndManager->ul_Count, 0u);
 }
 
+// A hardware sample goes through the manager's limiter to the renderer,
+// through the sample's own instance limiter when it has one: new
+// parameters reach the device's buffer either way.
+TEST_F(ToolLayer, HardwareSampleParametersReachTheDeviceWithOrWithoutAnInstanceLimit) {
+  Start();
+  for (i32 limit : {-1, 2}) {
+    SCOPED_TRACE(limit);
+    SND_tdst_SampleDesc d = Desc(1, 4000, 0, false, 0);
+    d.l_InstanceLimit = limit;
+    SND_tdst_ToolRes* r = New();
+    ASSERT_EQ(g_pRDSound3D->InitResource(&d, r, data_.data()), 1);
+    r->l_Loaded = 1;
+    EXPECT_EQ(r->p_Limiter != nullptr, limit != -1);
+    SND_tdst_SndPar p = Centre();
+    const size_t before = device_->buffers.size();
+    SndHandle v = SND_fn_lPlaySampleTool(r, &p, 1);
+    ASSERT_NE(v, -1);
+    ASSERT_EQ(device_->buffers.size(), before + 1);
+    sndtest::FakeSoundBuffer* b = device_->buffers.back();
+    b->calls.clear();
+    p.r_Pitch = 2 * SND_C_One;
+    EXPECT_EQ(g_astKindOps[SND_C_ResSample].SetParams(v, &p, nullptr), 1);
+    EXPECT_NE(std::find(b->calls.begin(), b->calls.end(), "SetFrequency 88200"), b->calls.end());
+    g_astKindOps[SND_C_ResSample].Stop(v);
+    g_pRDSound3D->ReleaseResource(r, nullptr);
+  }
+}
+
 TEST_F(ToolLayer, HardwareThemePartsAreRefused) {
   Start();
   SND_tdst_SndPar p = Centre();
@@ -301,8 +330,14 @@ TEST_F(ToolLayer, MultiTrackDescriptionsAreChecked) {
   for (u32 t = 0; t < 3; ++t) {
     const u32 rate = 22050 * (t + 1);
     const u16 channels = static_cast<u16>(1 + t % 2);
+    const u16 bits = 16;
+    const u32 decoder = 1 + t, volume = 0xFFFF0000u - t, length = 1000 * (t + 1);
     std::memcpy(data.data() + 40 + t * 20, &rate, 4);
+    std::memcpy(data.data() + 40 + t * 20 + 4, &bits, 2);
     std::memcpy(data.data() + 40 + t * 20 + 6, &channels, 2);
+    std::memcpy(data.data() + 40 + t * 20 + 8, &decoder, 4);
+    std::memcpy(data.data() + 40 + t * 20 + 12, &volume, 4);
+    std::memcpy(data.data() + 40 + t * 20 + 16, &length, 4);
   }
   struct Case {
     const char* what;
@@ -337,7 +372,14 @@ TEST_F(ToolLayer, MultiTrackDescriptionsAreChecked) {
     }
     if (c.ok) {
       EXPECT_EQ(SND_fn_uwGetMultitrackChannelCountTool(&r), c.channels1) << c.what;
-      EXPECT_EQ(r.ast_Track[2].ul_Rate, 66150u);
+      // Each word of a track's 20 bytes lands in its own field.
+      const SND_tdst_ToolResTrack& t = r.ast_Track[2];
+      EXPECT_EQ(t.ul_Rate, 66150u);
+      EXPECT_EQ(t.uw_Bits, 16);
+      EXPECT_EQ(t.uw_Channels, 1);
+      EXPECT_EQ(t.l_DecoderType, 3);
+      EXPECT_EQ(t.r_Volume, static_cast<SndReal>(0xFFFF0000u - 2));
+      EXPECT_EQ(t.ul_Length, 3000u);
     }
   }
   SND_tdst_MultiTrackDesc d{};
