@@ -189,6 +189,25 @@ TEST_F(AiKeywords, VectorOperatorsActOnEachComponent) {
   MEM_Free(mem);
 }
 
+// Every row of the five tables is found again from its id: no id is
+// entered twice, and none lands on another table's row.
+TEST(AiIdMaps, EveryRowIsFoundFromItsId) {
+  AI_InitGlobals();
+  AI_BuildIdMaps();
+  for (i32 t = 0; t < 5; ++t) {
+    const AI_tdst_TableView view = AI_GetTable(t);
+    ASSERT_GT(view.i_NbRows, 0) << t;
+    for (i32 r = 0; r < view.i_NbRows; ++r) {
+      const u16 id = view.pst_Rows[r].uw_Id;
+      ASSERT_LT(id, AI_C_NbIds) << t << " " << r;
+      EXPECT_EQ(AI_gaw_IdToRow[id], r) << "table " << t << " id " << id;
+    }
+  }
+  // The type rows and ids convert both ways.
+  for (i32 r = 0; r < AI_C_NbTypes; ++r) EXPECT_EQ(AI_TypeIdRow(AI_TypeRowId(r)), r) << r;
+  AI_CloseGlobals();
+}
+
 TEST(AiFloatToInt, LowWordOfTheRoundingSum) {
   struct Case {
     const char* what;
