@@ -789,6 +789,27 @@ TEST_F(AiTest, OwnVariablesOverrideTheModelsByName) {
   EXPECT_EQ(inst->pst_Model->w_RefCount, 3);  // two instances and the one that never drops
 }
 
+// A name is all of its thirty characters: two names that differ only in the
+// last one are two variables.
+TEST_F(AiTest, OwnVariablesMatchOnTheWholeName) {
+  const std::string stem(29, 'n');
+  Vars model;
+  model.vars.push_back(Var{stem + "a", 33, 1, {}, {1}});
+  model.vars.push_back(Var{stem + "b", 33, 1, {}, {2}});
+  Vars own;
+  own.vars.push_back(Var{stem + "b", 33, 1, {}, {20}});
+  bigtool::BigFileBuilder b;
+  b.AddFile(kInstance, aitool::InstanceFile(kModel, kOwnVars));
+  b.AddFile(kModel, aitool::ModelFile({{kVars, ".ova"}}));
+  b.AddFile(kVars, aitool::VarsFile(model));
+  b.AddFile(kOwnVars, aitool::VarsFile(own));
+  Open(b);
+  AI_tdst_Instance* inst = AI_LoadUniverseInstance(kInstance);
+  ASSERT_NE(inst, nullptr);
+  EXPECT_EQ(Word(inst->pc_VarsBufferInit.get(), 0), 1u);
+  EXPECT_EQ(Word(inst->pc_VarsBufferInit.get(), 4), 20u);
+}
+
 TEST_F(AiTest, ModelIsFreedWithItsLastInstanceOnlyWithCompiledModels) {
   static const AI_tdst_CompiledLink links[] = {
       {0x11111111u, nullptr}, {0x22222222u, nullptr}, {0xFFFFFFFFu, nullptr}};

@@ -383,6 +383,33 @@ TEST_F(AiRun, ArrayIndicesOutsideTheArrayReadZero) {
   EXPECT_NE(Log().find("outside the array"), std::string::npos);
 }
 
+// A local list takes a count, then that many values into the locals from
+// its offset on, the top value first; a count past the stack takes what
+// there is, with an error line.
+TEST_F(AiRun, ALocalListFillsTheLocalsFromTheTop) {
+  const std::string read = "local int 8\nfunc 4097\nlocal int 12\nfunc 4097\nlocal int 16\nfunc 4097\nend";
+  struct Case {
+    const char* what;
+    std::string pushes;
+    std::vector<i32> values;
+    bool line;
+  } cases[] = {
+      {"three values", "const int 30\nconst int 20\nconst int 10\nconst int 3\n", {10, 20, 30}, false},
+      {"two asked of three", "const int 30\nconst int 20\nconst int 10\nconst int 2\n", {10, 20, 0}, false},
+      {"five asked of two", "const int 20\nconst int 10\nconst int 5\n", {10, 20, 0}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto inst = Script({c.pushes + "node 25 0 8\n" + read});
+    std::memset(AI_gac_LocalStack, 0, 32);
+    g_values.clear();
+    const size_t before = Log().size();
+    Run(Object(inst[0]));
+    EXPECT_EQ(g_values, c.values);
+    EXPECT_EQ(Log().find("AI_EvalCat_LocalList()", before) != std::string::npos, c.line) << Log().substr(before);
+  }
+}
+
 TEST_F(AiRun, StackFaultsEndTheRunOnlyAndNameTheFunctionAndNode) {
   struct Case {
     const char* what;
