@@ -140,6 +140,40 @@ TEST_F(AiFields, ExtraPartFieldsOfTheMainActorAndOfObjectsWithout) {
   OBJ_GameObject_Remove(plain, 0);
 }
 
+// Every field of the extra part reads the value at its own place there,
+// with its own type.
+TEST_F(AiFields, EachExtraFieldReadsItsOwnMember) {
+  OBJ_tdst_GameObject* o =
+      OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_ExtraData);
+  auto* extra = static_cast<OBJ_tdst_ExtraData*>(MEM_AllocZeroed(sizeof(OBJ_tdst_ExtraData)));
+  o->pst_Behaviour->pst_ExtraData = extra;
+  u32 words[sizeof(OBJ_tdst_ExtraData) / 4];
+  for (u32 i = 0; i < std::size(words); ++i) words[i] = 0x22000000u + i * 0x00010101u;
+  std::memcpy(static_cast<void*>(extra), words, sizeof(words));
+  const u32 w = plat::PtrToWord(o);
+  const i16 objRow = static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]);
+  const struct {
+    u16 id;
+    u32 offset;
+    i32 type;
+  } fields[] = {{550, 0, AI_C_Type_Int},         {551, 4, AI_C_Type_Int},         {552, 8, AI_C_Type_Int},
+                {553, 12, AI_C_Type_Float},      {554, 16, AI_C_Type_Float},      {555, 20, AI_C_Type_Vector},
+                {556, 32, AI_C_Type_Vector},     {557, 44, AI_C_Type_GameObject}, {558, 48, AI_C_Type_GameObject},
+                {559, 52, AI_C_Type_Network},    {560, 56, AI_C_Type_Network},    {561, 60, AI_C_Type_TextRef},
+                {562, 68, AI_C_Type_TextRef},    {564, 76, AI_C_Type_Int},        {563, 84, AI_C_Type_Int}};
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.id);
+    AI_PushValue(&w, objRow);
+    Node(4, f.id);
+    ASSERT_EQ(AI_gi_StackLevel, 1);
+    const AI_tdst_StackEntry e = AI_PopEntry();
+    EXPECT_EQ(e.w_Row, AI_gaw_IdToRow[f.type]);
+    const u32 size = AI_TypeRowSize(e.w_Row);
+    EXPECT_EQ(std::memcmp(AI_gac_StackValues + AI_gi_StackOffset, &words[f.offset / 4], size), 0);
+  }
+  OBJ_GameObject_Remove(o, 0);
+}
+
 TEST_F(AiFields, TextFunctions) {
   PushRef(0xFFFFFFFFu, 0);
   Node(3, 13501);

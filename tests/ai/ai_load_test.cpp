@@ -8,6 +8,10 @@
 
 #include "ai_fixture.h"
 #include "base/log/log.h"
+#include "base/memory/allocator.h"
+#include "base/memory/hybrid_allocator.h"
+#include "base/memory/packed_allocator.h"
+#include "base/memory/pool_allocator.h"
 #include "platform/message_box.h"
 #include "bigfile/big_writer.h"
 #include "sound/sndi/sndi.h"
@@ -446,6 +450,7 @@ TEST_F(AiTest, TranslationTableTextErrors) {
       {"first line without a line end", "Version #1", corrupt.c_str(), 0},
       {"version 2 declares nothing", "Version #2\nID=5\nx\nMODEL=1\nFile=2\nNBParam=0\nReturnType=0\n", nullptr, 0},
       {"fewer than three lines", "Version #1\nID=5\n", nullptr, 0},
+      {"three lines: a block cut short", "Version #1\nID=5\nx\n", corrupt.c_str(), 0},
       {"a wrong line", "Version #1\nID=5\nx\nMODEL=1\nFiles:2\nNBParam=0\nReturnType=0\n", corrupt.c_str(), 0},
       {"a missing line", "Version #1\nID=5\nx\nMODEL=1\nFile=2\nNBParam=1\nReturnType=0\n", corrupt.c_str(), 0},
       {"blanks at the end", "Version #1\nID=5\nx\nMODEL=1\nFile=2\nNBParam=0\nReturnType=0\n \t\r\n\n", nullptr, 1},
@@ -784,6 +789,27 @@ TEST_F(AiTest, OwnVariablesOverrideTheModelsByName) {
   EXPECT_EQ(inst->pst_Model->w_RefCount, 3);  // two instances and the one that never drops
 }
 
+// A name is all of its thirty characters: two names that differ only in the
+// last one are two variables.
+TEST_F(AiTest, OwnVariablesMatchOnTheWholeName) {
+  const std::string stem(29, 'n');
+  Vars model;
+  model.vars.push_back(Var{stem + "a", 33, 1, {}, {1}});
+  model.vars.push_back(Var{stem + "b", 33, 1, {}, {2}});
+  Vars own;
+  own.vars.push_back(Var{stem + "b", 33, 1, {}, {20}});
+  bigtool::BigFileBuilder b;
+  b.AddFile(kInstance, aitool::InstanceFile(kModel, kOwnVars));
+  b.AddFile(kModel, aitool::ModelFile({{kVars, ".ova"}}));
+  b.AddFile(kVars, aitool::VarsFile(model));
+  b.AddFile(kOwnVars, aitool::VarsFile(own));
+  Open(b);
+  AI_tdst_Instance* inst = AI_LoadUniverseInstance(kInstance);
+  ASSERT_NE(inst, nullptr);
+  EXPECT_EQ(Word(inst->pc_VarsBufferInit.get(), 0), 1u);
+  EXPECT_EQ(Word(inst->pc_VarsBufferInit.get(), 4), 20u);
+}
+
 TEST_F(AiTest, ModelIsFreedWithItsLastInstanceOnlyWithCompiledModels) {
   static const AI_tdst_CompiledLink links[] = {
       {0x11111111u, nullptr}, {0x22222222u, nullptr}, {0xFFFFFFFFu, nullptr}};
@@ -825,6 +851,62 @@ TEST_F(AiTest, ModelIsFreedWithItsLastInstanceOnlyWithCompiledModels) {
       EXPECT_EQ(fn->w_RefCount, 2);
     }
   }
+}
+
+// Blocks alive in the default allocator (its pool and its packed allocator).
+u32 LiveBlocks() {
+  auto* hybrid = dynamic_cast<HybridAllocator*>(MEM_GetDefaultAllocator());
+  EXPECT_NE(hybrid, nullptr);
+  u32 n = 0;
+  for (int i = 0; hybrid && i < 2; ++i) {
+    Allocator* a = hybrid->GetEntry(i).allocator;
+    if (auto* pool = dynamic_cast<PoolAllocator*>(a)) n += pool->Totals().curAllocations;
+    if (auto* packed = dynamic_cast<PackedAllocator*>(a)) n += packed->Stats().curAllocations;
+  }
+  return n;
+}
+
+// Loading an instance with its model, functions, variables (with values, a
+// reflex list and own variables) and freeing it again gives back every block the
+// load took: the second round ends where it started.
+TEST_F(AiTest, FreeingTheLastInstanceGivesBackEveryBlockItsLoadTook) {
+  static const AI_tdst_CompiledLink links[] = {
+      {0x11111111u, nullptr}, {0x22222222u, nullptr}, {0xFFFFFFFFu, nullptr}};
+  AI_SetCompiledLinks(links, 3);
+  bigtool::BigFileBuilder b;
+  b.AddFile(kInstance, aitool::InstanceFile(kModel, kOwnVars));
+  b.AddFile(kModel, aitool::ModelFile({{kOfc1, ".ofc"}, {kOfc2, ".ofc"}, {kVars, ".ova"}}));
+  b.AddFile(kOfc1, aitool::FunctionFile(Assembled("const int 5\nconst string \"hi\"\nend\n")));
+  b.AddFile(kOfc2, aitool::FunctionFile(Assembled("end")));
+  Vars v;
+  v.vars.push_back(Var{"a", 33, 1, {}, {1}});
+  v.vars.push_back(Var{"path", 33, (1u << 30) | 3, {3}, {1, 2, 3}});
+  v.reflexes = {0};  // a list of one free entry (functions named there outlive the model)
+  b.AddFile(kVars, aitool::VarsFile(v));
+  Vars own;
+  own.vars.push_back(Var{"a", 33, 1, {}, {9}});
+  b.AddFile(kOwnVars, aitool::VarsFile(own));
+  Open(b);
+  u32 before = 0;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1) before = LiveBlocks();
+    AI_tdst_Instance* inst = AI_LoadUniverseInstance(kInstance);
+    ASSERT_NE(inst, nullptr);
+    ASSERT_NE(inst->pc_VarsBuffer.get(), nullptr);
+    EXPECT_EQ(Word(inst->pc_VarsBufferInit.get(), 0), 9u);
+    AI_tdst_Model* model = inst->pst_Model.get();
+    const void* records[] = {inst, model, model->pst_Vars.get(), model->ppst_Functions[0].get(),
+                             model->ppst_Functions[1].get()};
+    for (const void* r : records) ASSERT_NE(r, nullptr);
+    AI_FreeInstance(inst, 0);
+    EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kModel)), LOA_NoAddress());
+    // What was freed is no AI record any more: freeing it again does nothing.
+    for (const void* r : records)
+      for (i32 kind = 0; kind < 4; ++kind) EXPECT_FALSE(AI_IsRecordOfKind(r, kind)) << r << " " << kind;
+    AI_FreeInstance(inst, 0);
+  }
+  EXPECT_EQ(LiveBlocks(), before);
 }
 
 }  // namespace

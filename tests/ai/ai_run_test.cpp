@@ -268,6 +268,17 @@ TEST_F(AiRun, NodesAtTheEdgesOfTheirRangesAreKept) {
       {"local int 0\nfunc 4096\nend", false},
       {"local int " + std::to_string(AI_C_LocalStackSize - 4) + "\nfunc 4096\nend", false},
       {"local int " + std::to_string(AI_C_LocalStackSize - 3) + "\nfunc 4096\nend", true},
+      // An array's dimension words and first element lie inside the stack.
+      {"array1 int " + std::to_string(AI_C_LocalStackSize - 8) + "\nfunc 4096\nend", false},
+      {"array1 int " + std::to_string(AI_C_LocalStackSize - 7) + "\nfunc 4096\nend", true},
+      {"array2 int " + std::to_string(AI_C_LocalStackSize - 12) + "\nfunc 4096\nend", false},
+      {"array2 int " + std::to_string(AI_C_LocalStackSize - 11) + "\nfunc 4096\nend", true},
+      {"array3 int " + std::to_string(AI_C_LocalStackSize - 16) + "\nfunc 4096\nend", false},
+      {"array3 int " + std::to_string(AI_C_LocalStackSize - 15) + "\nfunc 4096\nend", true},
+      {"array3 int -1\nfunc 4096\nend", true},
+      // The value of a field or function node names no place: any is kept.
+      {"node 4 512 -1\nfunc 4096\nend", false},
+      {"node 3 4096 -1\nfunc 4096\nend", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -370,6 +381,33 @@ TEST_F(AiRun, ArrayIndicesOutsideTheArrayReadZero) {
   Run(Object(inst[0]));
   EXPECT_EQ(g_values, (std::vector<i32>{30, 0, 0, 6, 0}));
   EXPECT_NE(Log().find("outside the array"), std::string::npos);
+}
+
+// A local list takes a count, then that many values into the locals from
+// its offset on, the top value first; a count past the stack takes what
+// there is, with an error line.
+TEST_F(AiRun, ALocalListFillsTheLocalsFromTheTop) {
+  const std::string read = "local int 8\nfunc 4097\nlocal int 12\nfunc 4097\nlocal int 16\nfunc 4097\nend";
+  struct Case {
+    const char* what;
+    std::string pushes;
+    std::vector<i32> values;
+    bool line;
+  } cases[] = {
+      {"three values", "const int 30\nconst int 20\nconst int 10\nconst int 3\n", {10, 20, 30}, false},
+      {"two asked of three", "const int 30\nconst int 20\nconst int 10\nconst int 2\n", {10, 20, 0}, false},
+      {"five asked of two", "const int 20\nconst int 10\nconst int 5\n", {10, 20, 0}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto inst = Script({c.pushes + "node 25 0 8\n" + read});
+    std::memset(AI_gac_LocalStack, 0, 32);
+    g_values.clear();
+    const size_t before = Log().size();
+    Run(Object(inst[0]));
+    EXPECT_EQ(g_values, c.values);
+    EXPECT_EQ(Log().find("AI_EvalCat_LocalList()", before) != std::string::npos, c.line) << Log().substr(before);
+  }
 }
 
 TEST_F(AiRun, StackFaultsEndTheRunOnlyAndNameTheFunctionAndNode) {
@@ -869,6 +907,65 @@ TEST_F(AiRun, InitialisationReflexesRunOnce) {
   EXPECT_EQ(g_ran.size(), 1u);
 }
 
+// An object whose AI is switched off (status 0x400000) runs only the reflex
+// of event 8, and that of event 6 once its initialisation reflex ran; any
+// other event runs nothing there. An object without a runnable instance
+// runs none.
+TEST_F(AiRun, ASwitchedOffObjectRunsOnlyItsWakingReflexes) {
+  const std::vector<std::string> reflexes(9, "func 4096\nend");
+  struct Case {
+    bool off;
+    bool initialised;  // the initialisation reflex ran (kind bit 1)
+    i32 event;
+    bool runs;
+  } cases[] = {
+      {true, false, 8, true},  {true, true, 8, true},  {true, true, 6, true},   {true, false, 6, false},
+      {true, true, 7, false},  {true, false, 0, false}, {false, false, 7, true}, {false, false, 6, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.off << " " << c.initialised << " " << c.event);
+    auto inst = Script({"end"}, {}, reflexes);
+    OBJ_tdst_GameObject* o = Object(inst[0]);
+    if (c.off) o->ul_StatusFlags |= 0x400000u;
+    if (c.initialised) o->uc_Kind |= 1;
+    g_ran.clear();
+    EXPECT_EQ(AI_RunReflex(o, c.event), c.runs ? 1 : 0);
+    EXPECT_EQ(g_ran.size(), c.runs ? 1u : 0u);
+  }
+  // No instance, or one that never got its model.
+  auto inst = Script({"end"}, {}, reflexes);
+  OBJ_tdst_GameObject* o = Object(inst[0]);
+  g_ran.clear();
+  o->pst_Behaviour->pst_AIInstance = nullptr;
+  EXPECT_EQ(AI_RunReflex(o, 7), 0);
+  o->pst_Behaviour->pst_AIInstance = inst[0];
+  AI_tdst_Model* model = inst[0]->pst_Model.get();
+  inst[0]->pst_Model = nullptr;
+  EXPECT_EQ(AI_RunReflex(o, 7), 0);
+  inst[0]->pst_Model = model;
+  EXPECT_TRUE(g_ran.empty());
+}
+
+// Whatever an earlier run left on the temp stack, a track or a reflex starts
+// with it empty: a second take of the one value pushed faults and ends it.
+TEST_F(AiRun, EveryRunStartsWithAnEmptyTempStack) {
+  const std::string text = "const int 5\nkw 2102\nkw 2103\nfunc 4097\nkw 2103\nfunc 4096\nend";
+  for (bool reflex : {false, true}) {
+    SCOPED_TRACE(reflex);
+    auto inst = reflex ? Script({"end"}, {}, {"", "", "", "", "", "", "", text}) : Script({text});
+    OBJ_tdst_GameObject* o = Object(inst[0]);
+    const i32 left = 5;
+    AI_PushTemp(&left, AI_C_TypeRow_Int);
+    g_ran.clear();
+    g_values.clear();
+    if (reflex) AI_RunReflex(o, 7);
+    else Run(o);
+    EXPECT_EQ(g_values, std::vector<i32>{5});
+    EXPECT_TRUE(g_ran.empty());
+    AI_ResetContext();
+  }
+}
+
 TEST_F(AiRun, ReinitialisingTheUniverseKeepsItsTracks) {
   Vars v;
   v.vars.push_back(Var{"kept", 33, 1, {}, {1}});
@@ -1129,6 +1226,64 @@ TEST_F(AiDynamic, NestedCallsKeepOffTheCallersArrays) {
         "call 1001\nargs-end\nend");
     Run(Object(inst));
     EXPECT_EQ(g_values, std::vector<i32>{111});
+  }
+}
+
+// A loop that never ends runs until the node that spends the budget and no
+// further, in event code, in a call's arguments and in a call's body alike:
+// with a budget of 9 the tenth node is the last, the fifth note the last one.
+TEST_F(AiDynamic, LoopsEndOnTheNodeThatSpendsTheBudget) {
+  struct Case {
+    const char* what;
+    const char* text;
+    bool event;  // run as event code rather than as the track
+    const char* line;
+  } cases[] = {
+      {"event code", "func 4096\nnode 2 2300 -1\nend", true, "node budget spent at event node 1"},
+      {"a call's arguments", "body 1001\nbody-end\ncall 1001\nfunc 4096\nnode 2 2300 -1\nargs-end\nend", false,
+       "node budget spent in function"},
+      {"a call's body", "body 1001\nfunc 4096\nnode 2 2300 -1\nbody-end\ncall 1001\nargs-end\nend", false,
+       "node budget spent in function"},
+  };
+  AI_gi_NodeBudget = 9;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_ran.clear();
+    AI_tdst_Instance* inst = Load(c.text);
+    OBJ_tdst_GameObject* o = Object(inst);
+    const size_t before = Log().size();
+    if (c.event) {
+      AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = o;
+      AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = inst;
+      AI_InterpretNodes(inst->apst_Tracks[0]->pst_Nodes.get());
+    } else {
+      Run(o);
+    }
+    EXPECT_EQ(g_ran.size(), 5u);
+    EXPECT_NE(Log().find(c.line, before), std::string::npos) << Log().substr(before);
+    AI_ResetContext();
+  }
+  AI_gi_NodeBudget = AI_C_NodeBudget;
+}
+
+// Calls among a call's arguments nest without a body running: 2,048 of them
+// fit the frames, the next is refused with an error line and passed over,
+// and the caller goes on.
+TEST_F(AiDynamic, CallsNestedInArgumentsStopAtTheFramesEnd) {
+  for (int depth : {2048, 2049}) {
+    SCOPED_TRACE(depth);
+    std::string text = "body 1001\nbody-end\n";
+    for (int i = 0; i < depth; ++i) text += "call 1001\n";
+    for (int i = 0; i < depth; ++i) text += "args-end\n";
+    g_ran.clear();
+    AI_tdst_Instance* inst = Load(text + "func 4096\nend");
+    const size_t before = Log().size();
+    Run(Object(inst));
+    EXPECT_EQ(g_ran.size(), 1u);
+    EXPECT_EQ(Log().find("too many nested calls, function 1001 not called", before) != std::string::npos,
+              depth > 2048);
+    EXPECT_EQ(AI_gi_FrameStackLevel, 0);
+    EXPECT_EQ(AI_gi_FunctionStackLevel, 0);
   }
 }
 
