@@ -380,8 +380,17 @@ const RunOps& CurrentRunOps(const AI_tdst_TableView& keywords) {
 // Runs the nodes from n on until a handler gives a control value, the end
 // node, or a fault. The stack counters stay in a cursor while the common
 // nodes run in line; they are stored before a handler is called and loaded
-// after it.
+// after it. Each node's code ends with the jump to the next node's, through
+// the op tables (one indexed jump a node, two for a keyword).
 u32 RunNodes(AI_tdst_Function* function, i32* slot, AI_tdst_Node* n) {
+  static const void* const kCode[] = {
+#define AI_RUN_LABEL(name, body) &&run_##name,
+      AI_INLINE_KEYWORDS(AI_RUN_LABEL)
+#undef AI_RUN_LABEL
+      &&run_CallKeyword, &&run_Next, &&run_Keyword, &&run_Constant, &&run_LocalVar, &&run_InstanceVar,
+      &&run_SkipBody, &&run_CallCategory, &&run_Stop,
+  };
+  static_assert(std::size(kCode) == AI_C_RunOp_Stop + 1);
   const AI_tdst_TableView keywords = AI_gast_Tables[2];
   const RunOps& ops = CurrentRunOps(keywords);
   AI_tdst_StackCursor s = AI_tdst_StackCursor::Load();
@@ -391,79 +400,119 @@ u32 RunNodes(AI_tdst_Function* function, i32* slot, AI_tdst_Node* n) {
   // The node slot is the run's own at every node a handler is called for,
   // and at the end unless the last node was such a call.
   bool lastCalled = false;
+  AI_tdst_Node* afterCall = nullptr;  // the node the last handler gave
   // The current instance's variables once a variable node has reset the
   // applied pair to the current pair: nothing the nodes run in line do
   // changes either, so they hold until the next handler is called.
   bool varsKnown = false;
   u8* vars = nullptr;
   u32 varsSize = 0;
-  u32 word = AI_NodeWord(n);
-  for (;;) {
-    AI_tdst_Node* at = n;
-    AI_tdeRunOp op = ops.category[n->uc_Category];  // the end node's is Stop
-    const i32 param = n->w_Param;
-    if (op == AI_C_RunOp_Keyword)
-      op = static_cast<u32>(param) < ops.nbKeywordOps ? ops.keyword[param] : FarKeywordRunOp(keywords, param);
-    lastCalled = false;
-    switch (op) {
-#define AI_RUN_CASE(name, body) \
-  case AI_C_RunOp_##name:       \
-    n = body(s, n);             \
-    break;
-      AI_INLINE_KEYWORDS(AI_RUN_CASE)
-#undef AI_RUN_CASE
-      case AI_C_RunOp_Next: n = Next(n); break;
-      case AI_C_RunOp_InstanceVar:
-        if (!varsKnown) [[unlikely]] {
-          const AI_tdst_Instance* applied = AI_gpst_ApplyInstance;
-          vars = InstanceVars(&varsSize);
-          varsKnown = applied == AI_gpst_CurrentInstance;
-        }
-        n = InstanceVarIn(s, n, vars, varsSize);
-        break;
-      case AI_C_RunOp_Constant: n = Constant(s, n); break;
-      case AI_C_RunOp_LocalVar: n = LocalVar(s, n); break;
-      case AI_C_RunOp_SkipBody: {
-        AI_tdst_Node* after = AI_SkipDynBody(n);
-        if (!after) goto out;
-        n = after;
-        break;
-      }
-      case AI_C_RunOp_Stop: goto out;  // a slot word from data may name a node the checks never saw
-      case AI_C_RunOp_CallKeyword:
-      case AI_C_RunOp_CallCategory:
-      case AI_C_RunOp_Keyword:
-        s.Store();
-        AI_gi_NodesLeft = left;
-        AI_gpi_CurrentNodeSlot = slot;
-        n = op == AI_C_RunOp_CallKeyword ? keywords.pst_Rows[param].pfn_Eval(n)
-                                         : AI_gast_Categories[n->uc_Category].pfn_Eval(n);
-        s = AI_tdst_StackCursor::Load();
-        left = AI_gi_NodesLeft;
-        lastCalled = true;
-        varsKnown = false;
-        break;
-    }
-    word = AI_NodeWord(n);
-    if (--left < 0 || AI_gb_StackFault) [[unlikely]] {
-      if (left < 0) {
-        AI_gi_NodesLeft = left;
-        AI_NodeBudgetSpent();
-        left = AI_gi_NodesLeft;
-      }
-      if (AI_gb_StackFault) {
-        ReportRunFault(function, at);
-        word = AI_C_EndTrack;
-        break;
-      }
-    }
-    if (word < 7) break;
+  AI_tdst_Node* at = n;  // the node running
+  u32 word;
+
+#define AI_DISPATCH() goto* kCode[ops.category[(at = n)->uc_Category]]
+#define AI_NEXT_NODE()                                             \
+  do {                                                             \
+    if (--left < 0 || AI_gb_StackFault) [[unlikely]] goto checkpoint; \
+    AI_DISPATCH();                                                 \
+  } while (0)
+
+  AI_DISPATCH();
+
+#define AI_RUN_CODE(name, body) \
+  run_##name:                   \
+  n = body(s, n);               \
+  AI_NEXT_NODE();
+  AI_INLINE_KEYWORDS(AI_RUN_CODE)
+#undef AI_RUN_CODE
+
+run_Next:
+  n = Next(n);
+  AI_NEXT_NODE();
+
+run_Keyword: {
+  const i32 param = n->w_Param;
+  if (static_cast<u32>(param) < ops.nbKeywordOps) [[likely]]
+    goto* kCode[ops.keyword[param]];
+  goto* kCode[FarKeywordRunOp(keywords, param)];
+}
+
+run_InstanceVar:
+  if (!varsKnown) [[unlikely]] {
+    const AI_tdst_Instance* applied = AI_gpst_ApplyInstance;
+    vars = InstanceVars(&varsSize);
+    varsKnown = applied == AI_gpst_CurrentInstance;
   }
-out:
+  n = InstanceVarIn(s, n, vars, varsSize);
+  AI_NEXT_NODE();
+
+run_Constant:
+  n = Constant(s, n);
+  AI_NEXT_NODE();
+
+run_LocalVar:
+  n = LocalVar(s, n);
+  AI_NEXT_NODE();
+
+run_SkipBody: {
+  AI_tdst_Node* after = AI_SkipDynBody(n);
+  if (!after) goto stop;
+  n = after;
+  AI_NEXT_NODE();
+}
+
+run_CallKeyword:
+  s.Store();
+  AI_gi_NodesLeft = left;
+  AI_gpi_CurrentNodeSlot = slot;
+  n = keywords.pst_Rows[n->w_Param].pfn_Eval(n);
+  goto called;
+
+run_CallCategory:
+  s.Store();
+  AI_gi_NodesLeft = left;
+  AI_gpi_CurrentNodeSlot = slot;
+  n = AI_gast_Categories[n->uc_Category].pfn_Eval(n);
+
+called:
+  s = AI_tdst_StackCursor::Load();
+  left = AI_gi_NodesLeft;
+  varsKnown = false;
+  afterCall = n;
+  lastCalled = true;
+  if (--left < 0 || AI_gb_StackFault || AI_IsControlWord(AI_NodeWord(n))) [[unlikely]] goto checkpoint;
+  lastCalled = false;
+  AI_DISPATCH();
+
+checkpoint:
+  if (left < 0) {
+    AI_gi_NodesLeft = left;
+    AI_NodeBudgetSpent();
+    left = AI_gi_NodesLeft;
+  }
+  if (AI_gb_StackFault) {
+    ReportRunFault(function, at);
+    word = AI_C_EndTrack;
+    goto done;
+  }
+  word = AI_NodeWord(n);
+  if (AI_IsControlWord(word)) goto done;
+  lastCalled = false;
+  AI_DISPATCH();
+
+run_Stop:  // the end node, or a category a slot word from data named unchecked
+stop:
+  // A node that ends the run right where a handler left it ends it whenever
+  // it is reached, so the handler's node was the last one run.
+  lastCalled = n == afterCall;
+  word = AI_NodeWord(n);
+
+done:
+#undef AI_NEXT_NODE
+#undef AI_DISPATCH
   if (!lastCalled) AI_gpi_CurrentNodeSlot = slot;
   s.Store();
   AI_gi_NodesLeft = left;
-  if (word >= 7) word = AI_NodeWord(n);
   return word;
 }
 
