@@ -168,6 +168,73 @@ TEST_F(AiRunLoop, StepsAndJumpsRunInLine) {
   EXPECT_EQ(TopValue().word, 2u);
 }
 
+// The in-line arithmetic and comparisons against known results (the bodies
+// are shared with the handlers, so this is what shows a fault in both).
+TEST_F(AiRunLoop, InLineArithmeticGivesKnownResults) {
+  const i16 kBool = static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_Bool]);
+  struct Case {
+    const char* what;
+    u16 id;
+    Value l, r, result;
+  } cases[] = {
+      {"add ints", 2216, {kInt, 2}, {kInt, 3}, {kInt, 5}},
+      {"sub ints", 2215, {kInt, 2}, {kInt, 3}, {kInt, 0xFFFFFFFFu}},
+      {"mul ints", 2217, {kInt, 6}, {kInt, 7}, {kInt, 42}},
+      {"div ints", 2218, {kInt, 7}, {kInt, 2}, {kInt, 3}},
+      {"div int min by -1", 2218, {kInt, 0x80000000u}, {kInt, 0xFFFFFFFFu}, {kInt, 0x80000000u}},
+      {"add floats", 2216, {kFloat, F(1.5f)}, {kFloat, F(0.25f)}, {kFloat, F(1.75f)}},
+      {"sub floats", 2215, {kFloat, F(1.5f)}, {kFloat, F(0.25f)}, {kFloat, F(1.25f)}},
+      {"mul floats", 2217, {kFloat, F(1.5f)}, {kFloat, F(4.0f)}, {kFloat, F(6.0f)}},
+      {"div floats", 2218, {kFloat, F(1.5f)}, {kFloat, F(4.0f)}, {kFloat, F(0.375f)}},
+      {"div int by float", 2218, {kInt, 3}, {kFloat, F(2.0f)}, {kFloat, F(1.5f)}},
+      {"or float int", 2222, {kFloat, F(2.6f)}, {kInt, 1}, {kFloat, F(3.0f)}},
+      {"and ints", 2223, {kInt, 6}, {kInt, 3}, {kInt, 2}},
+      {"xor ints", 2224, {kInt, 6}, {kInt, 3}, {kInt, 5}},
+      {"shift left by 33", 2225, {kInt, 1}, {kInt, 33}, {kInt, 2}},
+      {"shift right keeps the sign", 2226, {kInt, 0xFFFFFFF8u}, {kInt, 1}, {kInt, 0xFFFFFFFCu}},
+      {"greater", 2212, {kInt, 3}, {kInt, 2}, {kBool, 1}},
+      {"greater equal, equal", 2210, {kInt, 2}, {kInt, 2}, {kBool, 1}},
+      {"less equal float int", 2211, {kFloat, F(2.5f)}, {kInt, 2}, {kBool, 0}},
+      {"less", 2213, {kInt, 0xFFFFFFFFu}, {kInt, 0}, {kBool, 1}},
+      {"equal int float", 2209, {kInt, 3}, {kFloat, F(3.4f)}, {kBool, 1}},
+      {"not equal", 2214, {kInt, 3}, {kInt, 3}, {kBool, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Execute({Word(c.l.row, c.l.word), Word(c.r.row, c.r.word), Keyword(c.id)}), 3);
+    EXPECT_EQ(AI_gi_StackLevel, 1);
+    EXPECT_EQ(TopValue().row, c.result.row);
+    EXPECT_EQ(TopValue().word, c.result.word);
+  }
+}
+
+// A variable node of any kind whose value (or dimension words) would reach
+// past the model's variables is refused before the function first runs.
+TEST_F(AiRunLoop, VariableNodesPastTheVariablesAreRefused) {
+  auto* vars = static_cast<AI_tdst_Vars*>(MEM_AllocZeroed(sizeof(AI_tdst_Vars)));
+  vars->ul_InitSize = 16;
+  auto* model = static_cast<AI_tdst_Model*>(MEM_AllocZeroed(sizeof(AI_tdst_Model)));
+  model->pst_Vars = vars;
+  struct Case {
+    u8 category;
+    i32 offset;
+    bool accepted;
+  } cases[] = {
+      // A single int: 4 bytes; an array of n dimensions: n + 1 words at least.
+      {20, 12, true}, {20, 16, false}, {21, 8, true}, {21, 12, false},
+      {22, 4, true},  {22, 8, false},  {23, 0, true}, {23, 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "category " << int(c.category) << " at " << c.offset);
+    nodes_[0] = {c.offset, AI_C_Type_Int, 0, c.category};
+    nodes_[1] = kEnd;
+    function_->ul_NbNodes = 2;
+    EXPECT_EQ(AI_CheckFunctionNodes(function_, model), c.accepted);
+  }
+  MEM_Free(model);
+  MEM_Free(vars);
+}
+
 // A keyword table put in place of the program's is followed by the run loop:
 // its handlers run, whatever keyword the loop would run in line at the same
 // row, and the program's table works in line again once it is back.
