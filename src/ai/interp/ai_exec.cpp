@@ -48,9 +48,6 @@ AI_tdst_Node* Next(AI_tdst_Node* node) { return node + 1; }
 
 u16 CategoryRow(i32 id) { return AI_gaw_IdToRow[id]; }
 
-// The row of category 20 in the category table.
-constexpr u8 kInstanceVarRow = 8;
-
 void NoteLocal(u32 offset, u32 size) {
   if (AI_gi_FunctionStackLevel > 0 && static_cast<i32>(offset + size) > AI_gi_LocalHighWater)
     AI_gi_LocalHighWater = static_cast<i32>(offset + size);
