@@ -2,10 +2,13 @@
 // with a keyword loop, run node by node through AI_ExecuteFunction, against
 // the same loop in plain C++ on the same variable buffer, in one run. The
 // counters report both times, their ratio (goal: within 50x) and the cost
-// per node.
+// per node, by the wall clock and by the thread's own CPU clock (the cpu_
+// counters: time the thread spent waiting for a shared core counts in the
+// wall-clock figures only).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <string>
 
@@ -20,6 +23,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double ThreadCpuNs() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
 
 // Variables: sum at 0, i at 4, N at 8.
 const char kLoop[] =
@@ -74,21 +83,24 @@ void BM_SumLoop(benchmark::State& state) {
   static Script s = Build();
   const i32 n = static_cast<i32>(state.range(0));
   u8* vars = s.instance->pc_VarsBuffer.get();
-  double scriptNs = 0, plainNs = 0;
+  double scriptNs = 0, plainNs = 0, scriptCpuNs = 0, plainCpuNs = 0;
   for (auto _ : state) {
     Set(vars, 0, 1, n);
     AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = s.instance;
     i32 slot = static_cast<i32>(plat::PtrToWord(s.function->pst_Nodes.get()));
+    const double c0 = ThreadCpuNs();
     auto t0 = Clock::now();
     AI_gi_StackOffset = AI_gi_StackLevel = 0;
     AI_StartRunBudget();  // each run has its own node budget, as a track's
     AI_ExecuteFunction(s.function, &slot, 0, 0);
     auto t1 = Clock::now();
+    const double c1 = ThreadCpuNs();
     i32 sum;
     std::memcpy(&sum, vars, 4);
     benchmark::DoNotOptimize(sum);
     // The same loop in C++ on the same buffer.
     Set(vars, 0, 1, n);
+    const double c2 = ThreadCpuNs();
     auto t2 = Clock::now();
     for (;;) {
       i32 i, limit, total;
@@ -103,6 +115,9 @@ void BM_SumLoop(benchmark::State& state) {
       benchmark::ClobberMemory();
     }
     auto t3 = Clock::now();
+    const double c3 = ThreadCpuNs();
+    scriptCpuNs += c1 - c0;
+    plainCpuNs += c3 - c2;
     scriptNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
     plainNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
   }
@@ -111,6 +126,8 @@ void BM_SumLoop(benchmark::State& state) {
   state.counters["plain_ns"] = plainNs / iters;
   state.counters["ratio"] = plainNs > 0 ? scriptNs / plainNs : 0;
   state.counters["ns_per_node"] = scriptNs / iters / (static_cast<double>(n) * kNodesPerTurn);
+  state.counters["cpu_ratio"] = plainCpuNs > 0 ? scriptCpuNs / plainCpuNs : 0;
+  state.counters["cpu_ns_per_node"] = scriptCpuNs / iters / (static_cast<double>(n) * kNodesPerTurn);
 }
 BENCHMARK(BM_SumLoop)->Arg(1000)->Arg(100000);
 

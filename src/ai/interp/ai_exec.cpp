@@ -2,10 +2,13 @@
 // checks made on a function's nodes before they are first relocated.
 #include "ai/interp/ai_exec.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_handlers.h"
+#include "ai/interp/ai_keyword_ops.h"
 #include "ai/interp/ai_load.h"
 #include "ai/interp/ai_stack.h"
 #include "ai/interp/ai_tables.h"
@@ -44,9 +47,6 @@ u8* Scratch() {
 AI_tdst_Node* Next(AI_tdst_Node* node) { return node + 1; }
 
 u16 CategoryRow(i32 id) { return AI_gaw_IdToRow[id]; }
-
-// The row of category 20 in the category table.
-constexpr u8 kInstanceVarRow = 8;
 
 void NoteLocal(u32 offset, u32 size) {
   if (AI_gi_FunctionStackLevel > 0 && static_cast<i32>(offset + size) > AI_gi_LocalHighWater)
@@ -97,8 +97,13 @@ u8* Element(u8* array, const u8* end, i32 dims, i32 row) {
 }
 
 // A reference to at, whose storage ends at end.
+[[gnu::always_inline]] inline void PushRef(AI_tdst_StackCursor& s, i32 row, u8* at, const u8* end) {
+  s.PushRef({static_cast<i16>(row), at, static_cast<u32>(end - at)});
+}
 void PushRef(i32 row, u8* at, const u8* end) {
-  AI_PushValueRef({static_cast<i16>(row), at, static_cast<u32>(end - at)});
+  AI_tdst_StackCursor s = AI_tdst_StackCursor::Load();
+  PushRef(s, row, at, end);
+  s.Store();
 }
 
 // The end of the storage at lies in: the scratch value or the local stack.
@@ -154,10 +159,32 @@ AI_tdst_Node* InstanceArray(AI_tdst_Node* node, i32 dims) {
 // ---------------------------------------------------------------------------
 // Categories
 
-AI_tdst_Node* AI_EvalCat_Constant(AI_tdst_Node* node) {
-  AI_PushValue(&node->l_Value, node->w_Param);
+namespace {
+
+// The nodes the run loop runs in line, on its cursor.
+[[gnu::always_inline]] inline AI_tdst_Node* Constant(AI_tdst_StackCursor& s, AI_tdst_Node* node) {
+  s.PushValue(&node->l_Value, node->w_Param);
   return Next(node);
 }
+
+[[gnu::always_inline]] inline AI_tdst_Node* LocalVar(AI_tdst_StackCursor& s, AI_tdst_Node* node) {
+  u8* at = LocalAt(node->l_Value, AI_TypeRowSize(node->w_Param));
+  PushRef(s, node->w_Param, at, LocalEnd(at));
+  return Next(node);
+}
+
+// A category handler over the global counters.
+template <AI_tdst_Node* (*body)(AI_tdst_StackCursor&, AI_tdst_Node*)>
+AI_tdst_Node* OnGlobalStack(AI_tdst_Node* node) {
+  AI_tdst_StackCursor s = AI_tdst_StackCursor::Load();
+  AI_tdst_Node* next = body(s, node);
+  s.Store();
+  return next;
+}
+
+}  // namespace
+
+AI_tdst_Node* AI_EvalCat_Constant(AI_tdst_Node* node) { return OnGlobalStack<Constant>(node); }
 
 AI_tdst_Node* AI_EvalCat_Keyword(AI_tdst_Node* node) {
   const AI_tdst_TableView& t = AI_gast_Tables[2];
@@ -180,11 +207,7 @@ AI_tdst_Node* AI_EvalCat_Field(AI_tdst_Node* node) {
   return t.pst_Rows[row].pfn_Eval(node);
 }
 
-AI_tdst_Node* AI_EvalCat_LocalVar(AI_tdst_Node* node) {
-  u8* at = LocalAt(node->l_Value, AI_TypeRowSize(node->w_Param));
-  PushRef(node->w_Param, at, LocalEnd(at));
-  return Next(node);
-}
+AI_tdst_Node* AI_EvalCat_LocalVar(AI_tdst_Node* node) { return OnGlobalStack<LocalVar>(node); }
 
 AI_tdst_Node* AI_EvalCat_LocalArray1(AI_tdst_Node* node) { return LocalArray(node, 1); }
 AI_tdst_Node* AI_EvalCat_LocalArray2(AI_tdst_Node* node) { return LocalArray(node, 2); }
@@ -201,20 +224,26 @@ namespace {
 
 namespace {
 
-[[gnu::always_inline]] inline AI_tdst_Node* InstanceVar(AI_tdst_Node* node) {
-  u32 size;
-  u8* vars = InstanceVars(&size);
+// The variable of a node in the variable buffer vars of size bytes.
+[[gnu::always_inline]] inline AI_tdst_Node* InstanceVarIn(AI_tdst_StackCursor& s, AI_tdst_Node* node, u8* vars,
+                                                          u32 size) {
   const i32 offset = node->l_Value;
   const u32 bytes = AI_TypeRowSize(node->w_Param);
   const bool inside = vars && static_cast<u64>(static_cast<u32>(offset)) + bytes <= size;
   u8* at = inside ? vars + offset : VariableOutside(offset);
-  PushRef(node->w_Param, at, inside ? vars + size : g_scratch + sizeof(g_scratch));
+  PushRef(s, node->w_Param, at, inside ? vars + size : g_scratch + sizeof(g_scratch));
   return Next(node);
+}
+
+[[gnu::always_inline]] inline AI_tdst_Node* InstanceVar(AI_tdst_StackCursor& s, AI_tdst_Node* node) {
+  u32 size;
+  u8* vars = InstanceVars(&size);
+  return InstanceVarIn(s, node, vars, size);
 }
 
 }  // namespace
 
-AI_tdst_Node* AI_EvalCat_InstanceVar(AI_tdst_Node* node) { return InstanceVar(node); }
+AI_tdst_Node* AI_EvalCat_InstanceVar(AI_tdst_Node* node) { return OnGlobalStack<InstanceVar>(node); }
 
 AI_tdst_Node* AI_EvalCat_InstanceArray1(AI_tdst_Node* node) { return InstanceArray(node, 1); }
 AI_tdst_Node* AI_EvalCat_InstanceArray2(AI_tdst_Node* node) { return InstanceArray(node, 2); }
@@ -295,6 +324,197 @@ void ReportRunFault(const AI_tdst_Function* function, const AI_tdst_Node* at) {
 
 }  // namespace
 
+namespace {
+
+// The run op of every category row (AI_C_RunOp_Stop past the table) and of
+// every keyword row of the keyword table in use, made again when a test puts
+// another keyword table in place.
+struct RunOps {
+  AI_tdeRunOp category[256];
+  const AI_tdst_TableRow* keywordRows = nullptr;
+  i32 nbKeywords = -1;
+  u32 nbKeywordOps = 0;  // the rows in keyword[]: the table's, at most 1024
+  AI_tdeRunOp keyword[1024];
+};
+
+RunOps g_runOps;
+
+AI_tdeRunOp CategoryRunOp(const AI_tdst_TableRow& row) {
+  if (row.uw_Id == 28) return AI_C_RunOp_SkipBody;
+  const AI_tdpfnEval h = row.pfn_Eval;
+  if (h == AI_EvalCat_Keyword) return AI_C_RunOp_Keyword;
+  if (h == AI_EvalCat_InstanceVar) return AI_C_RunOp_InstanceVar;
+  if (h == AI_EvalCat_Constant) return AI_C_RunOp_Constant;
+  if (h == AI_EvalCat_LocalVar) return AI_C_RunOp_LocalVar;
+  if (h == AI_EvalNext) return AI_C_RunOp_Next;
+  return AI_C_RunOp_CallCategory;
+}
+
+[[gnu::noinline]] void MakeRunOps(const AI_tdst_TableView& keywords) {
+  for (i32 c = 0; c < 256; ++c)
+    g_runOps.category[c] =
+        c < AI_C_NbCategories && c != AI_C_Category_End ? CategoryRunOp(AI_gast_Categories[c]) : AI_C_RunOp_Stop;
+  g_runOps.keywordRows = keywords.pst_Rows;
+  g_runOps.nbKeywords = keywords.i_NbRows;
+  g_runOps.nbKeywordOps = static_cast<u32>(
+      keywords.i_NbRows < 0 ? 0 : std::min<i32>(keywords.i_NbRows, static_cast<i32>(std::size(g_runOps.keyword))));
+  for (u32 r = 0; r < g_runOps.nbKeywordOps; ++r) g_runOps.keyword[r] = AI_KeywordRunOp(keywords.pst_Rows[r].pfn_Eval);
+}
+
+// The run op of a keyword row outside the op table: nothing for a row outside
+// the keyword table.
+[[gnu::noinline]] AI_tdeRunOp FarKeywordRunOp(const AI_tdst_TableView& keywords, i32 row) {
+  if (static_cast<u32>(row) >= static_cast<u32>(keywords.i_NbRows)) return AI_C_RunOp_Next;
+  return AI_KeywordRunOp(keywords.pst_Rows[row].pfn_Eval);
+}
+
+const RunOps& CurrentRunOps(const AI_tdst_TableView& keywords) {
+  if (keywords.pst_Rows != g_runOps.keywordRows || keywords.i_NbRows != g_runOps.nbKeywords) [[unlikely]]
+    MakeRunOps(keywords);
+  return g_runOps;
+}
+
+// Runs the nodes from n on until a handler gives a control value, the end
+// node, or a fault. The stack counters stay in a cursor while the common
+// nodes run in line; they are stored before a handler is called and loaded
+// after it. Each node's code ends with the jump to the next node's, through
+// the op tables (one indexed jump a node, two for a keyword).
+u32 RunNodes(AI_tdst_Function* function, i32* slot, AI_tdst_Node* n) {
+  static const void* const kCode[] = {
+#define AI_RUN_LABEL(name, body) &&run_##name,
+      AI_INLINE_KEYWORDS(AI_RUN_LABEL)
+#undef AI_RUN_LABEL
+      &&run_CallKeyword, &&run_Next, &&run_Keyword, &&run_Constant, &&run_LocalVar, &&run_InstanceVar,
+      &&run_SkipBody, &&run_CallCategory, &&run_Stop,
+  };
+  static_assert(std::size(kCode) == AI_C_RunOp_Stop + 1);
+  const AI_tdst_TableView keywords = AI_gast_Tables[2];
+  const RunOps& ops = CurrentRunOps(keywords);
+  AI_tdst_StackCursor s = AI_tdst_StackCursor::Load();
+  // The run's node budget counts down in a register; handlers (nested runs,
+  // dynamic call bodies) see it in the global and take their nodes off there.
+  i32 left = AI_gi_NodesLeft;
+  // The node slot is the run's own at every node a handler is called for,
+  // and at the end unless the last node was such a call.
+  bool lastCalled = false;
+  AI_tdst_Node* afterCall = nullptr;  // the node the last handler gave
+  // The current instance's variables once a variable node has reset the
+  // applied pair to the current pair: nothing the nodes run in line do
+  // changes either, so they hold until the next handler is called.
+  bool varsKnown = false;
+  u8* vars = nullptr;
+  u32 varsSize = 0;
+  AI_tdst_Node* at = n;  // the node running
+  u32 word;
+
+#define AI_DISPATCH() goto* kCode[ops.category[(at = n)->uc_Category]]
+#define AI_NEXT_NODE()                                             \
+  do {                                                             \
+    if (--left < 0 || AI_gb_StackFault) [[unlikely]] goto checkpoint; \
+    AI_DISPATCH();                                                 \
+  } while (0)
+
+  AI_DISPATCH();
+
+#define AI_RUN_CODE(name, body) \
+  run_##name:                   \
+  n = body(s, n);               \
+  AI_NEXT_NODE();
+  AI_INLINE_KEYWORDS(AI_RUN_CODE)
+#undef AI_RUN_CODE
+
+run_Next:
+  n = Next(n);
+  AI_NEXT_NODE();
+
+run_Keyword: {
+  const i32 param = n->w_Param;
+  if (static_cast<u32>(param) < ops.nbKeywordOps) [[likely]]
+    goto* kCode[ops.keyword[param]];
+  goto* kCode[FarKeywordRunOp(keywords, param)];
+}
+
+run_InstanceVar:
+  if (!varsKnown) [[unlikely]] {
+    const AI_tdst_Instance* applied = AI_gpst_ApplyInstance;
+    vars = InstanceVars(&varsSize);
+    varsKnown = applied == AI_gpst_CurrentInstance;
+  }
+  n = InstanceVarIn(s, n, vars, varsSize);
+  AI_NEXT_NODE();
+
+run_Constant:
+  n = Constant(s, n);
+  AI_NEXT_NODE();
+
+run_LocalVar:
+  n = LocalVar(s, n);
+  AI_NEXT_NODE();
+
+run_SkipBody: {
+  AI_tdst_Node* after = AI_SkipDynBody(n);
+  if (!after) goto stop;
+  n = after;
+  AI_NEXT_NODE();
+}
+
+run_CallKeyword:
+  s.Store();
+  AI_gi_NodesLeft = left;
+  AI_gpi_CurrentNodeSlot = slot;
+  n = keywords.pst_Rows[n->w_Param].pfn_Eval(n);
+  goto called;
+
+run_CallCategory:
+  s.Store();
+  AI_gi_NodesLeft = left;
+  AI_gpi_CurrentNodeSlot = slot;
+  n = AI_gast_Categories[n->uc_Category].pfn_Eval(n);
+
+called:
+  s = AI_tdst_StackCursor::Load();
+  left = AI_gi_NodesLeft;
+  varsKnown = false;
+  afterCall = n;
+  lastCalled = true;
+  if (--left < 0 || AI_gb_StackFault || AI_IsControlWord(AI_NodeWord(n))) [[unlikely]] goto checkpoint;
+  lastCalled = false;
+  AI_DISPATCH();
+
+checkpoint:
+  if (left < 0) {
+    AI_gi_NodesLeft = left;
+    AI_NodeBudgetSpent();
+    left = AI_gi_NodesLeft;
+  }
+  if (AI_gb_StackFault) {
+    ReportRunFault(function, at);
+    word = AI_C_EndTrack;
+    goto done;
+  }
+  word = AI_NodeWord(n);
+  if (AI_IsControlWord(word)) goto done;
+  lastCalled = false;
+  AI_DISPATCH();
+
+run_Stop:  // the end node, or a category a slot word from data named unchecked
+stop:
+  // A node that ends the run right where a handler left it ends it whenever
+  // it is reached, so the handler's node was the last one run.
+  lastCalled = n == afterCall;
+  word = AI_NodeWord(n);
+
+done:
+#undef AI_NEXT_NODE
+#undef AI_DISPATCH
+  if (!lastCalled) AI_gpi_CurrentNodeSlot = slot;
+  s.Store();
+  AI_gi_NodesLeft = left;
+  return word;
+}
+
+}  // namespace
+
 u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32 stackOffset) {
   AI_gul_SizeLocalStack = 0;
   AI_gi_TempStackOffset = 0;
@@ -317,51 +537,7 @@ u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32
   AI_gul_SizeLocalStack = localBase;
   AI_gi_StackOffset = stackOffset;
   u32 word = static_cast<u32>(*slot);
-  if (word >= 7) {
-    const u8 start28 = static_cast<u8>(CategoryRow(28));
-    const u8 keyword = static_cast<u8>(CategoryRow(2));
-    const AI_tdst_TableView keywords = AI_gast_Tables[2];
-    AI_tdst_Node* n = plat::WordToPtr<AI_tdst_Node>(word);
-    // The nodes this run interprets are counted here and taken off the
-    // budget on the way out; nested runs take theirs off as they go, so the
-    // budget left is always the global less this count.
-    i32 counted = 0;
-    while (n->uc_Category != AI_C_Category_End) {
-      AI_tdst_Node* at = n;
-      AI_gpi_CurrentNodeSlot = slot;
-      const u8 category = n->uc_Category;
-      const i32 param = n->w_Param;
-      if (category == keyword && static_cast<u32>(param) < static_cast<u32>(keywords.i_NbRows) &&
-          keywords.pst_Rows[param].pfn_Eval) {
-        // A keyword node goes straight to its keyword's handler.
-        n = keywords.pst_Rows[param].pfn_Eval(n);
-      } else if (category == kInstanceVarRow) {
-        n = InstanceVar(n);  // the commonest node, in line
-      } else if (category == start28) {
-        AI_tdst_Node* after = AI_SkipDynBody(n);
-        if (!after) break;
-        n = after;
-      } else {
-        // A slot word from data may name a node the checks never saw.
-        if (category >= AI_C_NbCategories) break;
-        n = AI_gast_Categories[category].pfn_Eval(n);
-      }
-      word = AI_NodeWord(n);
-      if (++counted > AI_gi_NodesLeft || AI_gb_StackFault) [[unlikely]] {
-        AI_gi_NodesLeft -= counted;
-        counted = 0;
-        if (AI_gi_NodesLeft < 0) AI_NodeBudgetSpent();
-        if (AI_gb_StackFault) {
-          ReportRunFault(function, at);
-          word = AI_C_EndTrack;
-          break;
-        }
-      }
-      if (word < 7) break;
-    }
-    AI_gi_NodesLeft -= counted;
-    if (word >= 7) word = AI_NodeWord(n);
-  }
+  if (word >= 7) word = RunNodes(function, slot, plat::WordToPtr<AI_tdst_Node>(word));
   AI_gul_SizeLocalStack -= localBase;
   AI_gi_StackOffset = stackOffset;
   return word;

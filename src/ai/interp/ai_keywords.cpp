@@ -6,154 +6,49 @@
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_exec.h"
 #include "ai/interp/ai_handlers.h"
+#include "ai/interp/ai_keyword_ops.h"
 #include "ai/interp/ai_stack.h"
 #include "ai/interp/ai_tables.h"
 #include "base/clock/engine_clock.h"
 #include "base/log/log.h"
 #include "engine/obj/obj.h"
 
-namespace {
+namespace aikw {
 
-AI_tdst_Node* Next(AI_tdst_Node* node) { return node + 1; }
-AI_tdst_Node* Jump(AI_tdst_Node* node) { return node + node->l_Value; }
-
-i16 BoolRow() { return static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_Bool]); }
-
-u32 Word(const AI_tdst_StackEntry& e) {
-  u32 w;
-  std::memcpy(&w, e.pv_Value, 4);
-  return w;
+Operand TakeEmpty(i32 level, i32 offset) {
+  const AI_tdst_StackEntry e = AI_PopEmpty();
+  if (level <= 0) return {AI_C_TypeRow_Int, 0, nullptr};
+  // The counters disagree (values left, no bytes): the word at the offset,
+  // writes go to the scratch.
+  u32 w = 0;
+  if (offset >= 0) std::memcpy(&w, AI_gac_StackValues + offset, 4);
+  return {e.w_Row, w, e.pv_Value};
 }
 
-// The value of a popped entry as the slot holds it.
-u32 SlotWord() {
-  u32 w;
-  std::memcpy(&w, AI_gac_StackValues + AI_gi_StackOffset, 4);
-  return w;
-}
-
-struct Operand {
-  i16 row;
-  u32 word;
-  u8* ref;  // where the value came from (a variable for a reference)
-  bool IsFloat() const { return row == AI_C_TypeRow_Float; }
-  float F() const { return IsFloat() ? AI_WordAsFloat(word) : static_cast<float>(static_cast<i32>(word)); }
-  i32 I() const { return IsFloat() ? AI_FloatToInt(AI_WordAsFloat(word)) : static_cast<i32>(word); }
-};
-
-// The top operand: its row, the word its slot holds and where it came from
-// (null when the stack was empty).
-[[gnu::always_inline]] inline Operand Take() {
-  const bool empty = AI_gi_StackLevel <= 0;
-  AI_tdst_StackEntry e = AI_PopEntry();
-  if (empty) return {AI_C_TypeRow_Int, 0, nullptr};
-  return {e.w_Row, SlotWord(), e.pv_Value};
-}
-
-void PushWord(u32 w, i16 row) { AI_PushValue(&w, row); }
-void PushFloat(float f) { AI_PushWord(std::bit_cast<u32>(f), AI_C_TypeRow_Float); }
-
-void Write(const Operand& left, u32 w) {
-  if (left.ref) std::memcpy(left.ref, &w, 4);
-}
-u32 FWord(float f) {
-  u32 w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
-
-i32 DivInt(i32 a, i32 b) {
-  if (b == 0) {
-    LOG_Printf("[Error] AI_EvalKeyword_Div() - integer division by zero, the result is 0\n");
-    return 0;
-  }
-  if (a == INT32_MIN && b == -1) return INT32_MIN;
-  return a / b;
-}
-
-enum class Op { kAdd, kSub, kMul, kDiv, kOr, kAnd, kXor, kShl, kShr };
-
-bool Bitwise(Op op) { return op >= Op::kOr; }
-
-i32 IntOp(Op op, i32 a, i32 b) {
-  switch (op) {
-    case Op::kAdd: return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b));
-    case Op::kSub: return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b));
-    case Op::kMul: return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b));
-    case Op::kDiv: return DivInt(a, b);
-    case Op::kOr: return a | b;
-    case Op::kAnd: return a & b;
-    case Op::kXor: return a ^ b;
-    case Op::kShl: return static_cast<i32>(static_cast<u32>(a) << (b & 31));
-    case Op::kShr: return a >> (b & 31);
-  }
+i32 DivByZero() {
+  LOG_Printf("[Error] AI_EvalKeyword_Div() - integer division by zero, the result is 0\n");
   return 0;
 }
 
-float FloatOp(Op op, float a, float b) {
-  switch (op) {
-    case Op::kAdd: return a + b;
-    case Op::kSub: return a - b;
-    case Op::kMul: return a * b;
-    default: return a / b;
-  }
+}  // namespace aikw
+
+namespace {
+
+using aikw::BoolRow;
+using aikw::FWord;
+using aikw::Jump;
+using aikw::Next;
+using aikw::Operand;
+
+
+Operand Take() {
+  AI_tdst_StackCursor s = AI_tdst_StackCursor::Load();
+  const Operand o = aikw::Take(s);
+  s.Store();
+  return o;
 }
 
-template <Op op>
-AI_tdst_Node* Binary(AI_tdst_Node* node) {
-  const Operand r = Take();
-  const Operand l = Take();
-  if (!l.IsFloat() && !r.IsFloat()) {
-    AI_PushWord(static_cast<u32>(IntOp(op, l.I(), r.I())), AI_C_TypeRow_Int);
-  } else if (Bitwise(op)) {
-    PushFloat(static_cast<float>(IntOp(op, l.I(), r.I())));
-  } else {
-    PushFloat(FloatOp(op, l.F(), r.F()));
-  }
-  return Next(node);
-}
-
-template <Op op>
-AI_tdst_Node* Compound(AI_tdst_Node* node) {
-  const Operand r = Take();
-  const Operand l = Take();
-  if (l.IsFloat()) {
-    Write(l, FWord(Bitwise(op) ? static_cast<float>(IntOp(op, l.I(), r.I())) : FloatOp(op, l.F(), r.F())));
-  } else {
-    Write(l, static_cast<u32>(IntOp(op, l.I(), r.I())));
-  }
-  return Next(node);
-}
-
-enum class Cmp { kEq, kGe, kLe, kGt, kLt, kNe };
-
-template <class T>
-bool Compare(Cmp c, T a, T b) {
-  switch (c) {
-    case Cmp::kEq: return a == b;
-    case Cmp::kGe: return a >= b;
-    case Cmp::kLe: return a <= b;
-    case Cmp::kGt: return a > b;
-    case Cmp::kLt: return a < b;
-    default: return a != b;
-  }
-}
-
-template <Cmp c>
-AI_tdst_Node* Comparison(AI_tdst_Node* node) {
-  const Operand r = Take();
-  const Operand l = Take();
-  bool result;
-  if (l.row != r.row && (l.IsFloat() || r.IsFloat())) {
-    result = l.IsFloat() ? Compare(c, l.F(), r.F()) : Compare(c, l.I(), r.I());
-  } else if (l.IsFloat() && r.IsFloat()) {
-    result = Compare(c, l.F(), r.F());
-  } else {
-    result = Compare(c, static_cast<i32>(l.word), static_cast<i32>(r.word));
-  }
-  AI_PushWord(result ? 1 : 0, BoolRow());
-  return Next(node);
-}
+void PushWord(u32 w, i16 row) { AI_PushValue(&w, row); }
 
 void TakeVec(MATH_tdst_Vector* v) { AI_TakeVector(v); }
 
@@ -266,35 +161,24 @@ KW(ReturnTrack) {
   return AI_Control(AI_C_EndTrack);
 }
 
-KW(Assign) {
-  const Operand r = Take();
-  const Operand l = Take();
-  if (l.IsFloat()) Write(l, FWord(r.F()));
-  else if (l.row == AI_C_TypeRow_Int || r.IsFloat()) Write(l, static_cast<u32>(r.I()));
-  else Write(l, r.word);
-  return Next(node);
-}
+// The keywords the run loop also runs in line: the handler takes the global
+// counters into a cursor and back.
+#define AI_KEYWORD_HANDLER(name, body)                     \
+  KW(name) {                                               \
+    AI_tdst_StackCursor s = AI_tdst_StackCursor::Load();   \
+    AI_tdst_Node* next = body(s, node);                    \
+    s.Store();                                             \
+    return next;                                           \
+  }
+AI_INLINE_KEYWORDS(AI_KEYWORD_HANDLER)
+#undef AI_KEYWORD_HANDLER
 
-KW(AddAssign) { return Compound<Op::kAdd>(node); }
-KW(SubAssign) { return Compound<Op::kSub>(node); }
-KW(MulAssign) { return Compound<Op::kMul>(node); }
-KW(DivAssign) { return Compound<Op::kDiv>(node); }
-KW(OrAssign) { return Compound<Op::kOr>(node); }
-KW(AndAssign) { return Compound<Op::kAnd>(node); }
-KW(XorAssign) { return Compound<Op::kXor>(node); }
-KW(ShiftLeftAssign) { return Compound<Op::kShl>(node); }
-KW(ShiftRightAssign) { return Compound<Op::kShr>(node); }
-
-KW(Increment) {
-  const Operand l = Take();
-  Write(l, l.IsFloat() ? FWord(l.F() + 1.0f) : l.word + 1);
-  return Next(node);
-}
-
-KW(Decrement) {
-  const Operand l = Take();
-  Write(l, l.IsFloat() ? FWord(l.F() - 1.0f) : l.word - 1);
-  return Next(node);
+AI_tdeRunOp AI_KeywordRunOp(AI_tdpfnEval handler) {
+#define AI_KEYWORD_OP(name, body) \
+  if (handler == AI_EvalKeyword_##name) return AI_C_RunOp_##name;
+  AI_INLINE_KEYWORDS(AI_KEYWORD_OP)
+#undef AI_KEYWORD_OP
+  return !handler || handler == AI_EvalNext ? AI_C_RunOp_Next : AI_C_RunOp_CallKeyword;
 }
 
 KW(Not) {
@@ -310,22 +194,6 @@ KW(Negate) {
   return Next(node);
 }
 
-KW(Equal) { return Comparison<Cmp::kEq>(node); }
-KW(GreaterEqual) { return Comparison<Cmp::kGe>(node); }
-KW(LessEqual) { return Comparison<Cmp::kLe>(node); }
-KW(Greater) { return Comparison<Cmp::kGt>(node); }
-KW(Less) { return Comparison<Cmp::kLt>(node); }
-KW(NotEqual) { return Comparison<Cmp::kNe>(node); }
-KW(Sub) { return Binary<Op::kSub>(node); }
-KW(Add) { return Binary<Op::kAdd>(node); }
-KW(Mul) { return Binary<Op::kMul>(node); }
-KW(Div) { return Binary<Op::kDiv>(node); }
-KW(Or) { return Binary<Op::kOr>(node); }
-KW(And) { return Binary<Op::kAnd>(node); }
-KW(Xor) { return Binary<Op::kXor>(node); }
-KW(ShiftLeft) { return Binary<Op::kShl>(node); }
-KW(ShiftRight) { return Binary<Op::kShr>(node); }
-
 KW(BitNot) {
   const Operand v = Take();
   PushWord(~static_cast<u32>(v.I()), AI_C_TypeRow_Int);
@@ -339,31 +207,6 @@ KW(SameObject) {
   AI_PushInt(std::memcmp(a, b, 4) == 0 ? 1 : 0);
   return Next(node);
 }
-
-KW(Jump) { return Jump(node); }
-
-KW(JumpIfZeroKeep) {
-  AI_tdst_StackEntry* top = AI_TopEntry();
-  if (!top) {
-    AI_ReportStackFault("empty");
-    return Next(node);
-  }
-  top->w_Row = AI_C_TypeRow_Int;
-  return Word(*top) == 0 ? Jump(node) : Next(node);
-}
-
-KW(JumpIfNonZeroKeep) {
-  AI_tdst_StackEntry* top = AI_TopEntry();
-  if (!top) {
-    AI_ReportStackFault("empty");
-    return Next(node);
-  }
-  top->w_Row = AI_C_TypeRow_Int;
-  return Word(*top) != 0 ? Jump(node) : Next(node);
-}
-
-KW(JumpIfZero) { return Take().word == 0 ? Jump(node) : Next(node); }
-KW(JumpIfNonZero) { return Take().word != 0 ? Jump(node) : Next(node); }
 
 KW(FalseJump) {
   PushWord(0, BoolRow());

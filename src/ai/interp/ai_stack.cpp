@@ -41,20 +41,10 @@ void AI_ReportStackFault(const char* what) {
 
 void AI_StackFull() { AI_ReportStackFault("full"); }
 
-namespace {
-
-// A value pushed into a slot holds its row's size there (at least a word).
-u32 SlotRoom(i32 row) { return AI_TypeRowSize(row) < 4 ? 4 : AI_TypeRowSize(row); }
-
-}  // namespace
-
 void AI_PushValue(const void* value, i32 row) {
-  if (!AI_StackRoom()) return;
-  u8* slot = AI_gac_StackValues + AI_gi_StackOffset;
-  AI_CopyRowValue(row, value, slot);
-  AI_gast_StackEntries[AI_gi_StackLevel] = {static_cast<i16>(row), slot, SlotRoom(row)};
-  AI_gi_StackOffset += AI_C_SlotSize;
-  ++AI_gi_StackLevel;
+  AI_tdst_StackCursor s = AI_tdst_StackCursor::Load();
+  s.PushValue(value, row);
+  s.Store();
 }
 
 void AI_PushInt(i32 value) { AI_PushWord(static_cast<u32>(value), AI_C_TypeRow_Int); }

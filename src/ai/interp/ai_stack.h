@@ -61,25 +61,80 @@ inline void AI_CopyRowValue(i32 row, const void* from, void* to) {
 
 // The fault of a push onto a full stack (kept out of the push itself).
 [[gnu::cold, gnu::noinline]] void AI_StackFull();
+// Removes the top entry; a zeroed scratch entry when the stack is empty.
+[[gnu::cold, gnu::noinline]] AI_tdst_StackEntry AI_PopEmpty();
 
-// Room for one more value; a fault (and false) when the stack is full.
-[[gnu::always_inline]] inline bool AI_StackRoom() {
-  if (static_cast<u32>(AI_gi_StackLevel) < static_cast<u32>(AI_C_StackSlots) &&
-      static_cast<u32>(AI_gi_StackOffset) <= static_cast<u32>((AI_C_StackSlots - 1) * AI_C_SlotSize))
-    [[likely]] return true;
-  AI_StackFull();
-  return false;
-}
+// The evaluation stack's two counters held in locals: the run loop keeps one
+// in registers while the nodes it runs in line push and pop, and stores it
+// back only before it calls a handler. The global helpers below load one,
+// work on it and store it.
+struct AI_tdst_StackCursor {
+  i32 level;
+  i32 offset;  // bytes, 32 per value
+
+  [[gnu::always_inline]] static AI_tdst_StackCursor Load() { return {AI_gi_StackLevel, AI_gi_StackOffset}; }
+  [[gnu::always_inline]] void Store() const {
+    AI_gi_StackLevel = level;
+    AI_gi_StackOffset = offset;
+  }
+
+  // Room for one more value; a fault (and false) when the stack is full.
+  [[gnu::always_inline]] bool Room() const {
+    if (static_cast<u32>(level) < static_cast<u32>(AI_C_StackSlots) &&
+        static_cast<u32>(offset) <= static_cast<u32>((AI_C_StackSlots - 1) * AI_C_SlotSize))
+      [[likely]] return true;
+    AI_StackFull();
+    return false;
+  }
+  // The slot the next push fills.
+  u8* Slot() const { return AI_gac_StackValues + offset; }
+  [[gnu::always_inline]] void Advance(const AI_tdst_StackEntry& entry) {
+    AI_gast_StackEntries[level] = entry;
+    offset += AI_C_SlotSize;
+    ++level;
+  }
+  // A reference entry: the value copied into the slot with its row's copy,
+  // the entry keeps where it came from.
+  [[gnu::always_inline]] void PushRef(const AI_tdst_StackEntry& entry) {
+    if (!Room()) return;
+    AI_CopyRowValue(entry.w_Row, entry.pv_Value, Slot());
+    Advance(entry);
+  }
+  // A value from a place of its own (it holds the row's whole copy width);
+  // the slot holds the row's size (at least a word).
+  [[gnu::always_inline]] void PushValue(const void* value, i32 row) {
+    if (!Room()) return;
+    u8* slot = Slot();
+    AI_CopyRowValue(row, value, slot);
+    const u32 size = AI_TypeRowSize(row);
+    Advance({static_cast<i16>(row), slot, size < 4 ? 4 : size});
+  }
+  // A one-word value of a row whose copy is the plain word copy.
+  [[gnu::always_inline]] void PushWord(u32 word, i16 row) {
+    if (!Room()) return;
+    u8* slot = Slot();
+    std::memcpy(slot, &word, 4);
+    Advance({row, slot, 4});
+  }
+  [[gnu::always_inline]] AI_tdst_StackEntry Pop() {
+    const i32 l = level - 1;
+    const i32 o = offset - AI_C_SlotSize;
+    if (l < 0 || o < 0) [[unlikely]] return AI_PopEmpty();
+    level = l;
+    offset = o;
+    return AI_gast_StackEntries[l];
+  }
+  // The top entry without removing it (null when the stack is empty).
+  AI_tdst_StackEntry* Top() const {
+    if (level <= 0 || level > AI_C_StackSlots) return nullptr;
+    return &AI_gast_StackEntries[level - 1];
+  }
+};
 
 inline void AI_PushValueRef(const AI_tdst_StackEntry& entry) {
-  if (!AI_StackRoom()) return;
-  const i32 offset = AI_gi_StackOffset;
-  const i32 level = AI_gi_StackLevel;
-  u8* slot = AI_gac_StackValues + offset;
-  AI_CopyRowValue(entry.w_Row, entry.pv_Value, slot);
-  AI_gast_StackEntries[level] = entry;
-  AI_gi_StackOffset = offset + AI_C_SlotSize;
-  AI_gi_StackLevel = level + 1;
+  AI_tdst_StackCursor s = AI_tdst_StackCursor::Load();
+  s.PushRef(entry);
+  s.Store();
 }
 
 // A value from a place of its own (it holds the row's whole copy width).
@@ -87,27 +142,19 @@ void AI_PushValue(const void* value, i32 row);
 // A one-word value of a row whose copy is the plain word copy (integers,
 // floats, booleans).
 [[gnu::always_inline]] inline void AI_PushWord(u32 word, i16 row) {
-  if (!AI_StackRoom()) return;
-  const i32 offset = AI_gi_StackOffset;
-  const i32 level = AI_gi_StackLevel;
-  u8* slot = AI_gac_StackValues + offset;
-  std::memcpy(slot, &word, 4);
-  AI_gast_StackEntries[level] = {row, slot, 4};
-  AI_gi_StackOffset = offset + AI_C_SlotSize;
-  AI_gi_StackLevel = level + 1;
+  AI_tdst_StackCursor s = AI_tdst_StackCursor::Load();
+  s.PushWord(word, row);
+  s.Store();
 }
 void AI_PushInt(i32 value);
 void AI_PushFloat(float value);
 void AI_PushVector(const MATH_tdst_Vector* value);
 // Removes the top entry; a zeroed scratch entry when the stack is empty.
-[[gnu::cold, gnu::noinline]] AI_tdst_StackEntry AI_PopEmpty();
 [[gnu::always_inline]] inline AI_tdst_StackEntry AI_PopEntry() {
-  const i32 level = AI_gi_StackLevel - 1;
-  const i32 offset = AI_gi_StackOffset - AI_C_SlotSize;
-  if (level < 0 || offset < 0) [[unlikely]] return AI_PopEmpty();
-  AI_gi_StackLevel = level;
-  AI_gi_StackOffset = offset;
-  return AI_gast_StackEntries[level];
+  AI_tdst_StackCursor s = AI_tdst_StackCursor::Load();
+  const AI_tdst_StackEntry e = s.Pop();
+  s.Store();
+  return e;
 }
 // The top entry without removing it (null when the stack is empty).
 AI_tdst_StackEntry* AI_TopEntry();

@@ -1,0 +1,281 @@
+// The run loop's own cases for the common keywords and variable nodes: the
+// same results as the keyword handlers, and the handlers of a keyword table
+// put in place of the program's.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "ai/interp/ai.h"
+#include "ai/interp/ai_exec.h"
+#include "ai/interp/ai_handlers.h"
+#include "ai/interp/ai_stack.h"
+#include "ai/interp/ai_tables.h"
+#include "base/memory/allocator.h"
+
+namespace ai_run_loop_test {
+
+namespace {
+
+constexpr u8 kConstantRow = 0;
+constexpr u8 kKeywordRow = 1;
+constexpr u8 kLocalRow = 4;
+constexpr i16 kInt = AI_C_TypeRow_Int;
+constexpr i16 kFloat = AI_C_TypeRow_Float;
+
+u32 F(float f) { return std::bit_cast<u32>(f); }
+
+class AiRunLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AI_InitGlobals();
+    AI_ResetContext();
+    function_ = static_cast<AI_tdst_Function*>(MEM_AllocZeroed(sizeof(AI_tdst_Function)));
+    nodes_ = static_cast<AI_tdst_Node*>(MEM_AllocZeroed(16 * sizeof(AI_tdst_Node)));
+    function_->pst_Nodes = nodes_;
+    function_->w_RefCount = 1;
+  }
+  void TearDown() override {
+    MEM_Free(nodes_);
+    MEM_Free(function_);
+    AI_SetTable(2, nullptr, 0);
+    AI_BuildIdMaps();
+    AI_ResetContext();
+    AI_CloseGlobals();
+  }
+  static AI_tdst_Node Keyword(u16 id, i32 value = 0) {
+    return {value, static_cast<i16>(AI_gaw_IdToRow[id]), 0, kKeywordRow};
+  }
+  static AI_tdst_Node Word(i16 row, u32 word) { return {static_cast<i32>(word), row, 0, kConstantRow}; }
+  static AI_tdst_Node Local(i16 row, i32 offset) { return {offset, row, 0, kLocalRow}; }
+  static constexpr AI_tdst_Node kEnd = {0, 0, 0, AI_C_Category_End};
+  // Runs the nodes (an end node follows) from the first; the index of the
+  // node the run ended at.
+  i64 Execute(const std::vector<AI_tdst_Node>& nodes) {
+    for (size_t i = 0; i < nodes.size(); ++i) nodes_[i] = nodes[i];
+    for (size_t i = nodes.size(); i < 16; ++i) nodes_[i] = kEnd;
+    function_->ul_NbNodes = 16;
+    i32 slot = static_cast<i32>(plat::PtrToWord(nodes_));
+    AI_gi_StackLevel = AI_gi_StackOffset = 0;
+    AI_StartRunBudget();
+    const u32 word = AI_ExecuteFunction(function_, &slot, 0, 0);
+    return word < 7 ? -1 : plat::WordToPtr<AI_tdst_Node>(word) - nodes_;
+  }
+  AI_tdst_Function* function_ = nullptr;
+  AI_tdst_Node* nodes_ = nullptr;
+};
+
+struct Value {
+  i16 row;
+  u32 word;
+};
+
+// The top of the stack after a run (row and word), and how deep it is.
+struct Outcome {
+  i32 level;
+  Value top;
+  u32 local;  // the local at 0
+  i64 end;
+};
+
+// (A run gives the stack offset back as it found it; the values stay, one
+// slot a level.)
+Value TopValue() {
+  if (AI_gi_StackLevel <= 0) return {-1, 0};
+  u32 w;
+  std::memcpy(&w, AI_gac_StackValues + (AI_gi_StackLevel - 1) * AI_C_SlotSize, 4);
+  return {AI_gast_StackEntries[AI_gi_StackLevel - 1].w_Row, w};
+}
+
+// Every keyword the loop runs in line, on int and float operands and on a
+// local as the left one, gives what its handler gives: the stack, the local
+// and the node the run goes on at.
+TEST_F(AiRunLoop, KeywordsRunInLineGiveWhatTheirHandlersGive) {
+  const u16 binary[] = {2201, 2202, 2205, 2206, 2219, 2220, 2221, 2227, 2228, 2200,  // assignments
+                        2209, 2210, 2211, 2212, 2213, 2214,                          // comparisons
+                        2215, 2216, 2217, 2218, 2222, 2223, 2224, 2225, 2226};       // arithmetic
+  const Value operands[] = {{kInt, 7}, {kInt, static_cast<u32>(-3)}, {kInt, 0}, {kFloat, F(2.5f)}, {kFloat, F(-0.0f)}};
+  for (u16 id : binary) {
+    for (const Value& l : operands) {
+      for (const Value& r : operands) {
+        SCOPED_TRACE(testing::Message() << "keyword " << id << " left " << l.row << ":" << l.word << " right "
+                                        << r.row << ":" << r.word);
+        // In line: local 0 holds the left value.
+        std::memcpy(AI_gac_LocalStack, &l.word, 4);
+        const i64 end = Execute({Local(l.row, 0), Word(r.row, r.word), Keyword(id)});
+        u32 local;
+        std::memcpy(&local, AI_gac_LocalStack, 4);
+        const Outcome inLine{AI_gi_StackLevel, TopValue(), local, end};
+        // The handler on the same stack.
+        std::memcpy(AI_gac_LocalStack, &l.word, 4);
+        AI_gi_StackLevel = AI_gi_StackOffset = 0;
+        AI_PushValueRef({l.row, AI_gac_LocalStack, AI_C_LocalStackSize});
+        AI_PushWord(r.word, r.row);
+        AI_tdst_Node node = Keyword(id);
+        AI_gast_Keywords[node.w_Param].pfn_Eval(&node);
+        std::memcpy(&local, AI_gac_LocalStack, 4);
+        const Outcome handler{AI_gi_StackLevel, TopValue(), local, 3};
+        EXPECT_EQ(inLine.level, handler.level);
+        EXPECT_EQ(inLine.top.row, handler.top.row);
+        EXPECT_EQ(inLine.top.word, handler.top.word);
+        EXPECT_EQ(inLine.local, handler.local);
+        EXPECT_EQ(inLine.end, handler.end);
+      }
+    }
+  }
+}
+
+// Steps, jumps and the keep-jumps, in line: the local, the stack and the node
+// the run ends at (a jump of 2 from node 2 ends at node 4, else at node 3).
+TEST_F(AiRunLoop, StepsAndJumpsRunInLine) {
+  struct Case {
+    const char* what;
+    u16 id;
+    Value value;
+    i32 level;   // values left
+    u32 local;   // the local afterwards
+    i64 end;
+  } cases[] = {
+      {"increment int", 2203, {kInt, 4}, 0, 5, 3},
+      {"increment float", 2203, {kFloat, F(1.5f)}, 0, F(2.5f), 3},
+      {"decrement int", 2204, {kInt, 0}, 0, 0xFFFFFFFFu, 3},
+      {"decrement float", 2204, {kFloat, F(0.5f)}, 0, F(-0.5f), 3},
+      {"jump if zero, zero", 2304, {kInt, 0}, 0, 0, 4},
+      {"jump if zero, one", 2304, {kInt, 1}, 0, 1, 3},
+      {"jump if non-zero, zero", 2305, {kInt, 0}, 0, 0, 3},
+      {"jump if non-zero, one", 2305, {kInt, 1}, 0, 1, 4},
+      {"keep-jump if zero, zero", 2301, {kInt, 0}, 1, 0, 4},
+      {"keep-jump if non-zero, float", 2302, {kFloat, F(1.0f)}, 1, F(1.0f), 4},
+      {"keep-jump if non-zero, zero", 2302, {kInt, 0}, 1, 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memcpy(AI_gac_LocalStack, &c.value.word, 4);
+    const i64 end = Execute({Local(c.value.row, 0), Keyword(2048), Keyword(c.id, 2)});
+    u32 local;
+    std::memcpy(&local, AI_gac_LocalStack, 4);
+    EXPECT_EQ(AI_gi_StackLevel, c.level);
+    EXPECT_EQ(local, c.local);
+    EXPECT_EQ(end, c.end);
+    if (c.level) {
+      EXPECT_EQ(AI_gast_StackEntries[0].w_Row, kInt);  // kept as an integer
+    }
+  }
+  // An unconditional jump takes nothing.
+  EXPECT_EQ(Execute({Word(kInt, 1), Keyword(2300, 2), kEnd, Word(kInt, 2)}), 4);
+  EXPECT_EQ(AI_gi_StackLevel, 2);
+  EXPECT_EQ(TopValue().word, 2u);
+}
+
+// The in-line arithmetic and comparisons against known results (the bodies
+// are shared with the handlers, so this is what shows a fault in both).
+TEST_F(AiRunLoop, InLineArithmeticGivesKnownResults) {
+  const i16 kBool = static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_Bool]);
+  struct Case {
+    const char* what;
+    u16 id;
+    Value l, r, result;
+  } cases[] = {
+      {"add ints", 2216, {kInt, 2}, {kInt, 3}, {kInt, 5}},
+      {"sub ints", 2215, {kInt, 2}, {kInt, 3}, {kInt, 0xFFFFFFFFu}},
+      {"mul ints", 2217, {kInt, 6}, {kInt, 7}, {kInt, 42}},
+      {"div ints", 2218, {kInt, 7}, {kInt, 2}, {kInt, 3}},
+      {"div int min by -1", 2218, {kInt, 0x80000000u}, {kInt, 0xFFFFFFFFu}, {kInt, 0x80000000u}},
+      {"add floats", 2216, {kFloat, F(1.5f)}, {kFloat, F(0.25f)}, {kFloat, F(1.75f)}},
+      {"sub floats", 2215, {kFloat, F(1.5f)}, {kFloat, F(0.25f)}, {kFloat, F(1.25f)}},
+      {"mul floats", 2217, {kFloat, F(1.5f)}, {kFloat, F(4.0f)}, {kFloat, F(6.0f)}},
+      {"div floats", 2218, {kFloat, F(1.5f)}, {kFloat, F(4.0f)}, {kFloat, F(0.375f)}},
+      {"div int by float", 2218, {kInt, 3}, {kFloat, F(2.0f)}, {kFloat, F(1.5f)}},
+      {"or float int", 2222, {kFloat, F(2.6f)}, {kInt, 1}, {kFloat, F(3.0f)}},
+      {"and ints", 2223, {kInt, 6}, {kInt, 3}, {kInt, 2}},
+      {"xor ints", 2224, {kInt, 6}, {kInt, 3}, {kInt, 5}},
+      {"shift left by 33", 2225, {kInt, 1}, {kInt, 33}, {kInt, 2}},
+      {"shift right keeps the sign", 2226, {kInt, 0xFFFFFFF8u}, {kInt, 1}, {kInt, 0xFFFFFFFCu}},
+      {"greater", 2212, {kInt, 3}, {kInt, 2}, {kBool, 1}},
+      {"greater equal, equal", 2210, {kInt, 2}, {kInt, 2}, {kBool, 1}},
+      {"less equal float int", 2211, {kFloat, F(2.5f)}, {kInt, 2}, {kBool, 0}},
+      {"less", 2213, {kInt, 0xFFFFFFFFu}, {kInt, 0}, {kBool, 1}},
+      {"equal int float", 2209, {kInt, 3}, {kFloat, F(3.4f)}, {kBool, 1}},
+      {"not equal", 2214, {kInt, 3}, {kInt, 3}, {kBool, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Execute({Word(c.l.row, c.l.word), Word(c.r.row, c.r.word), Keyword(c.id)}), 3);
+    EXPECT_EQ(AI_gi_StackLevel, 1);
+    EXPECT_EQ(TopValue().row, c.result.row);
+    EXPECT_EQ(TopValue().word, c.result.word);
+  }
+}
+
+// A variable node of any kind whose value (or dimension words) would reach
+// past the model's variables is refused before the function first runs.
+TEST_F(AiRunLoop, VariableNodesPastTheVariablesAreRefused) {
+  auto* vars = static_cast<AI_tdst_Vars*>(MEM_AllocZeroed(sizeof(AI_tdst_Vars)));
+  vars->ul_InitSize = 16;
+  auto* model = static_cast<AI_tdst_Model*>(MEM_AllocZeroed(sizeof(AI_tdst_Model)));
+  model->pst_Vars = vars;
+  struct Case {
+    u8 category;
+    i32 offset;
+    bool accepted;
+  } cases[] = {
+      // A single int: 4 bytes; an array of n dimensions: n + 1 words at least.
+      {20, 12, true}, {20, 16, false}, {21, 8, true}, {21, 12, false},
+      {22, 4, true},  {22, 8, false},  {23, 0, true}, {23, 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "category " << int(c.category) << " at " << c.offset);
+    nodes_[0] = {c.offset, AI_C_Type_Int, 0, c.category};
+    nodes_[1] = kEnd;
+    function_->ul_NbNodes = 2;
+    EXPECT_EQ(AI_CheckFunctionNodes(function_, model), c.accepted);
+  }
+  MEM_Free(model);
+  MEM_Free(vars);
+}
+
+// A keyword table put in place of the program's is followed by the run loop:
+// its handlers run, whatever keyword the loop would run in line at the same
+// row, and the program's table works in line again once it is back.
+int g_calls = 0;
+AI_tdst_Node* CountingHandler(AI_tdst_Node* node) {
+  ++g_calls;
+  AI_PushInt(42);
+  return node + 1;
+}
+
+TEST_F(AiRunLoop, AKeywordTablePutInPlaceIsFollowed) {
+  const i16 addRow = static_cast<i16>(AI_gaw_IdToRow[2216]);
+  const AI_tdst_Node add = {0, addRow, 0, kKeywordRow};
+  const std::vector<AI_tdst_Node> script = {Word(kInt, 2), Word(kInt, 3), add};
+  ASSERT_EQ(Execute(script), 3);
+  EXPECT_EQ(TopValue().word, 5u);
+
+  // The same rows with a counting handler at Add's row.
+  std::vector<AI_tdst_TableRow> rows(AI_gast_Keywords, AI_gast_Keywords + AI_gi_NbKeywords);
+  rows[addRow].pfn_Eval = CountingHandler;
+  AI_SetTable(2, rows.data(), static_cast<i32>(rows.size()));
+  g_calls = 0;
+  ASSERT_EQ(Execute(script), 3);
+  EXPECT_EQ(g_calls, 1);
+  EXPECT_EQ(AI_gi_StackLevel, 3);
+  EXPECT_EQ(TopValue().word, 42u);
+
+  // A shorter table: Add's row lies outside it and the node does nothing.
+  AI_SetTable(2, rows.data(), addRow);
+  g_calls = 0;
+  ASSERT_EQ(Execute(script), 3);
+  EXPECT_EQ(g_calls, 0);
+  EXPECT_EQ(AI_gi_StackLevel, 2);
+
+  // The program's table again.
+  AI_SetTable(2, nullptr, 0);
+  ASSERT_EQ(Execute(script), 3);
+  EXPECT_EQ(AI_gi_StackLevel, 1);
+  EXPECT_EQ(TopValue().word, 5u);
+}
+
+}  // namespace
+
+}  // namespace ai_run_loop_test
