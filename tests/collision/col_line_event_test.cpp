@@ -242,6 +242,18 @@ TEST_F(ColDetect, SphereMeetsSegmentsStrictly) {
   EXPECT_EQ(COL_DetectSphere(0, nullptr, &near), 0);
   o->pst_BV->st_Max = {2, 2, 2};
   EXPECT_EQ(COL_DetectSphere(0, nullptr, &near), 1);
+
+  // An owner scaled by 2 doubles the local sphere: 0.6 reaches a segment
+  // 0.5 away.
+  OBJ_tdst_GameObject* scaled = Object({50, 0, 0}, {{{0, 0, 0}, {4, 0, 0}}});
+  const V two{2, 2, 2};
+  MATH_SetScale(OBJ_pst_GetAbsoluteMatrix(scaled), &two);
+  const COL_tdst_DetectSphere small{{1, 0.25f, 0}, 0.3f};
+  EXPECT_EQ(COL_DetectSphereLocal(0, scaled, &small), 1);
+  EXPECT_TRUE(Near(List(0)->st_Sphere.st_Center, {52, 0.5f, 0}));
+  EXPECT_FLOAT_EQ(List(0)->st_Sphere.f_Radius, 0.6f);
+  ASSERT_EQ(List(0)->GetCount(), 1u);
+  EXPECT_EQ(List(0)->GetObject(0), scaled);
 }
 
 TEST_F(ColDetect, AnEleventhHitIsDropped) {

@@ -392,7 +392,8 @@ TEST_F(GridTest, PositionsToCells) {
   EXPECT_EQ(x, 3);
   EXPECT_EQ(y, 5);
   EXPECT_EQ(GRID_GetWindowCell(g, -1, 0), 0);
-  EXPECT_EQ(GRID_GetNode(g, 16, 15), GRID_GetNode(g, 0, 0));  // past the last cell
+  EXPECT_EQ(GRID_GetWindowCell(g, 16, 15), 0);  // past the last cell
+  EXPECT_EQ(GRID_GetNode(g, 16, 15), GRID_GetNode(g, 0, 0));
 }
 
 TEST_F(GridTest, ChangingCellValues) {
@@ -706,6 +707,22 @@ TEST_F(GridWay, TheClearIndexStopsAtAWall) {
   MATH_tdst_Vector off = At(-5, 2);
   way_[n - 1] = off;
   EXPECT_EQ(GRID_GetWayClearIndex(nullptr, g, way_.data(), n, 100), n);
+}
+
+// A point of the way is clear when none of its eight neighbours is a wall;
+// a wall two cells away does not count.
+TEST_F(GridWay, EveryNeighbourOfAWayPointIsLookedAt) {
+  GRID_tdst_Grid* g = Open32();
+  const i32 walls[][2] = {{4, 4}, {5, 4}, {6, 4}, {6, 5}, {6, 6}, {5, 6}, {4, 6}, {4, 5}, {7, 5}, {3, 3}, {5, 7}};
+  for (const auto& w : walls) {
+    SCOPED_TRACE(testing::Message() << w[0] << ", " << w[1]);
+    Wall(g, w[0], w[1]);
+    const MATH_tdst_Vector point = At(5.5f, 5.5f);
+    const bool near = std::abs(w[0] - 5) <= 1 && std::abs(w[1] - 5) <= 1;
+    EXPECT_EQ(GRID_GetWayClearIndex(nullptr, g, &point, 1, 1), near ? 1 : 0);
+    MATH_tdst_Vector cell = At(w[0] + 0.5f, w[1] + 0.5f);
+    GRID_SetCellValue(g, &cell, 0);
+  }
 }
 
 TEST_F(GridWay, TheSpecialActorCrossesTwoGrids) {
