@@ -208,7 +208,11 @@ TEST_F(ColContactTest, AZoneSunkByItsRadiusNearASlopesEdgeRests) {
   const V n{-0.6f, 0, 0.8f};
   const V p{3, 0, 2.25f};
   const float depth = 0.49995f;
-  OBJ_tdst_GameObject* a = Ball({p.x - depth * n.x, p.y, p.z - depth * n.z}, {p.x + n.x, p.y, p.z + n.z});
+  // From just in front of the face: a move shorter than the radius is
+  // tested where the zone now is.
+  const float front = 0.00004f;
+  OBJ_tdst_GameObject* a =
+      Ball({p.x - depth * n.x, p.y, p.z - depth * n.z}, {p.x + front * n.x, p.y, p.z + front * n.z});
   ASSERT_EQ(Run(a, slope), 1);
   EXPECT_EQ(R(0).ul_Flags & (COL_C_ReportGround | COL_C_ReportResting), COL_C_ReportGround | COL_C_ReportResting);
   ExpectNear(R(0).st_Push, {0, 0, 0}, 0);

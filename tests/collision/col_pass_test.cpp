@@ -41,6 +41,20 @@ TEST_F(ColPassTest, RestingShortcutPutsADynamicObjectBackWithoutTesting) {
   EXPECT_FALSE(d->ul_DynFlags & DYN_C_TouchedWall);
 }
 
+// The resting shortcut is for awake dynamic objects only: one asleep that
+// moved is tested like any other object.
+TEST_F(ColPassTest, ASleepingDynamicObjectThatMovedIsTested) {
+  OBJ_tdst_GameObject* floor = WithMesh(Floor());
+  OBJ_tdst_GameObject* a = Mover({1, -2, 0.3f}, {1, -2, 0.3001f}, {floor}, OBJ_C_IdentityFlag_Dyna);
+  DYN_tdst_Dynamics* d = Dyn(a);
+  d->ul_DynFlags &= ~DYN_C_Awake;
+  d->ul_DynFlags |= DYN_C_OnGround;
+  COL_WorldCollisionPass(world_);
+  ASSERT_EQ(world_->l_NbReports, 1);
+  EXPECT_EQ(R(0).pst_A.get(), a);
+  EXPECT_NEAR(M(a)->T.z, 0.5f, 1e-4f);  // pushed out, not put back at 0.3001
+}
+
 TEST_F(ColPassTest, StuckObjectsAreMovedBackAfterSixIterations) {
   // A corridor 0.8 wide for a ball of radius 0.5: every iteration pushes it
   // into the other wall.

@@ -148,8 +148,14 @@ TEST_F(ColWorldQueryTest, PickingByVolumeMeetsEachKindFromOutside) {
     V origin;
     i32 hit;
     float distance;
+    V dir = {1, 0, 0};
   } cases[] = {
       {"box", box, {0, 0, 0.5f}, 1, 9},
+      {"box, along y", box, {10, -10, 0.5f}, 1, 9, {0, 1, 0}},
+      {"sphere, along y", sphere, {20, -10, 1}, 1, 9, {0, 1, 0}},
+      {"sphere, down along z", sphere, {20, 0, 10}, 1, 8, {0, 0, -1}},
+      {"sphere, behind a ray along y", sphere, {20, 10, 1}, 0, 0, {0, 1, 0}},
+      {"cylinder, along y", cylinder, {30, -10, 1}, 1, 9, {0, 1, 0}},
       {"box, passing above", box, {0, 0, 1.5f}, 0, 0},
       {"sphere", sphere, {0, 0, 1}, 1, 19},
       {"sphere, passing beside", sphere, {0, 1.5f, 1}, 0, 0},
@@ -163,9 +169,9 @@ TEST_F(ColWorldQueryTest, PickingByVolumeMeetsEachKindFromOutside) {
     SCOPED_TRACE(c.name);
     float d = 0;
     const i32 type = OBJ_BV_GetType(c.o->pst_BV);
-    const i32 hit = type == OBJ_C_BV_Cylinder ? COL_RayVsCylinderBV(&c.origin, &along, c.o, &d, 40)
-                    : type == OBJ_C_BV_Sphere ? COL_RayVsSphereBV(&c.origin, &along, c.o, &d, 40)
-                                              : COL_RayVsBoxBV(&c.origin, &along, c.o, &d, 40);
+    const i32 hit = type == OBJ_C_BV_Cylinder ? COL_RayVsCylinderBV(&c.origin, &c.dir, c.o, &d, 40)
+                    : type == OBJ_C_BV_Sphere ? COL_RayVsSphereBV(&c.origin, &c.dir, c.o, &d, 40)
+                                              : COL_RayVsBoxBV(&c.origin, &c.dir, c.o, &d, 40);
     EXPECT_EQ(hit, c.hit);
     if (c.hit) {
       EXPECT_NEAR(d, c.distance, 1e-4f);

@@ -152,6 +152,7 @@ TEST_F(DynRigidTest, TippingOverAnEdgeFindsTheEdgeUnderTheContact) {
     bool tips = true;
   } cases[] = {
       {"an edge at the contact", along, {0, 0, 0}},
+      {"an edge running a little aside: the push follows the edge", {-1, -1, 0}, {0, 0, 0}},
       {"the body upside down: its other face is the lowest", along, {0, 0, 0}, true},
       {"a wall contact when there is no ground contact", along, {0, 0, 0}, false, COL_C_ReportWall},
       {"an edge running across", across, {0, 0, 0}, false, COL_C_ReportGround, false},
@@ -199,8 +200,12 @@ TEST_F(DynRigidTest, TippingOverAnEdgeFindsTheEdgeUnderTheContact) {
     V v;
     AI_GetDynSpeed(Dyn(o), &v);
     if (c.tips) {
-      ExpectNear(Body(o)->st_Torque, {1.8f, -2.4f, 0});  // along the edge line, of length 3
-      ExpectNear(v, {-1.6f, -1.2f, 0});
+      // The torque lies along the edge line, of length 3; the push of 2
+      // goes the edge's way.
+      const float k = 1.0f / std::sqrt(c.direction.x * c.direction.x + c.direction.y * c.direction.y);
+      const V unit{c.direction.x * k, c.direction.y * k, 0};
+      ExpectNear(Body(o)->st_Torque, {-3 * unit.y, 3 * unit.x, 0});
+      ExpectNear(v, {2 * unit.x, 2 * unit.y, 0});
     } else {
       ExpectNear(Body(o)->st_Torque, {0, 0, 0}, 0);
       ExpectNear(v, {0, 0, 0}, 0);
