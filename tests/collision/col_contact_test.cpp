@@ -47,6 +47,8 @@ TEST_F(ColZoneTest, SizesByTypeAndNumbersThatNameNoZone) {
   EXPECT_FLOAT_EQ(COL_ZDEGetSize(o, 16), 0.0f);
   Zones(o)->pst_Model->puc_NumberTable[3] = 7;  // a slot past the count
   EXPECT_EQ(COL_GetZoneByNumber(o, 3, nullptr), nullptr);
+  Zones(o)->pst_Model->puc_NumberTable[3] = 2;  // the first slot past the count
+  EXPECT_EQ(COL_GetZoneByNumber(o, 3, nullptr), nullptr);
   V out{9, 9, 9};
   COL_ZDEGetCenter(o, 1, &out);  // a cylinder leaves out as it was
   ExpectNear(out, {9, 9, 9});

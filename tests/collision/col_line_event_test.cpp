@@ -292,6 +292,28 @@ TEST_F(ColDetect, BoxAndParallelogramFills) {
   EXPECT_TRUE(Near(List(1)->st_Parallelogram.st_Normal, {-1, 0, 0}));
 }
 
+// At a fork the follower that runs most along the direction is taken,
+// whichever comes first in the list.
+TEST_F(ColDetect, AtAForkTheFollowerMostAlongTheDirectionIsTaken) {
+  const Seg first{{0, 0, 0}, {1, 0, 0}}, straight{{1, 0, 0}, {2, 0, 0}}, aside{{1, 0, 0}, {1.7f, 0.7f, 0}},
+      back{{1, 0, 0}, {1.2f, -0.9f, 0}};
+  const std::vector<Seg> orders[] = {{first, straight, aside, back}, {first, aside, back, straight},
+                                     {first, back, straight, aside}};
+  for (const auto& segments : orders) {
+    OBJ_tdst_GameObject* o = Object({0, 0, 0}, segments);
+    COL_tdst_DetectSphere sphere{{1, 0, 0}, 5.0f};
+    ASSERT_EQ(COL_DetectSphere(0, o, &sphere), 1);
+    COL_tdst_DetectionList* l = List(0);
+    ASSERT_EQ(l->GetCount(), 4u);
+    const V along{1, 0, 0}, up{0, 1, 0};
+    const i32 straightAt = segments[1].b.x == 2 ? 1 : segments[2].b.x == 2 ? 2 : 3;
+    const i32 asideAt = segments[1].b.y > 0 ? 1 : segments[2].b.y > 0 ? 2 : 3;
+    EXPECT_EQ(l->FindChainedAlong(0, 1, 0, &along, 0), straightAt);
+    EXPECT_EQ(l->FindChainedAlong(0, 1, 0, &up, 0), asideAt);
+    TAB_KeyTable_Remove(&world_->st_CobObjects, plat::PtrToWord(o));
+  }
+}
+
 TEST_F(ColDetect, QueriesOnEntries) {
   OBJ_tdst_GameObject* o =
       Object({0, 0, 0}, {{{0, 0, 0}, {1, 0, 0}, 0x1}, {{1.05f, 0, 0}, {2, 0, 0}, 0x2}, {{3, 0, 0}, {2.05f, 0, 0}, 0x4}});
