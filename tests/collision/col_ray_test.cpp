@@ -336,6 +336,7 @@ TEST_F(ColWorldQueryTest, VolumesAndPoints) {
     V min, max;
     bool sphere;
     i32 inside;
+    bool cylinder = false;  // centre min, radius max.x, half height max.y
   } cases[] = {
       {"on a face", {1, 0.5f, 0.5f}, {0, 0, 0}, {1, 1, 1}, false, 0},
       {"inside", {0.5f, 0.5f, 0.5f}, {0, 0, 0}, {1, 1, 1}, false, 1},
@@ -345,11 +346,16 @@ TEST_F(ColWorldQueryTest, VolumesAndPoints) {
       {"sphere, inside along y", {0, 0.9f, 0}, {0, 0, 0}, {1, 0, 0}, true, 1},
       {"sphere, outside along y", {0, 1.5f, 0}, {0, 0, 0}, {1, 0, 0}, true, 0},
       {"sphere, outside along z", {0, 0, -1.5f}, {0, 0, 0}, {1, 0, 0}, true, 0},
+      {"cylinder raised by 2", {0.5f, 0, 2.5f}, {0, 0, 2}, {1, 1, 0}, false, 1, true},
+      {"cylinder raised by 2, a point below it", {0.5f, 0, -2.5f}, {0, 0, 2}, {1, 1, 0}, false, 0, true},
+      {"cylinder raised by 2, a point beside it", {1.5f, 0, 2}, {0, 0, 2}, {1, 1, 0}, false, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     M(p)->T = c.point;
-    if (c.sphere)
+    if (c.cylinder)
+      Cylinder(a, c.min, c.max.x, c.max.y);
+    else if (c.sphere)
       Sphere(a, c.min, c.max.x);
     else
       Box(a, c.min, c.max);
