@@ -61,12 +61,15 @@ struct MeshCob {
   COL_tdst_CobCellTable* tree() const { return mesh()->pst_CellTable; }
 };
 
-// A flat grid of n x n squares of the given size in the plane z = 0, two
-// triangles per square.
-MeshCob* Grid(u32 n, float size, u32 faceNormals = 100) {
+// Where a grid point (u, v) lies: by default in the plane z = 0.
+V Flat(float u, float v) { return {u, v, 0.0f}; }
+
+// A grid of n x n squares of the given size, two triangles per square,
+// flat unless placed otherwise.
+MeshCob* Grid(u32 n, float size, u32 faceNormals = 100, V (*place)(float, float) = Flat) {
   std::vector<V> v;
   for (u32 y = 0; y <= n; ++y)
-    for (u32 x = 0; x <= n; ++x) v.push_back({x * size, y * size, 0.0f});
+    for (u32 x = 0; x <= n; ++x) v.push_back(place(x * size, y * size));
   std::vector<Tri> t;
   for (u32 y = 0; y < n; ++y)
     for (u32 x = 0; x < n; ++x) {
@@ -312,17 +315,39 @@ TEST(BoxTree, SmallMeshesGetNoTree) {
     u32 n;
     float size;
     u32 faceNormals;
+    V (*place)(float, float) = Flat;
   };
   const Case cases[] = {
       {"74 second vectors", 30, 2.0f, 74},
       {"1.9 units across", 19, 0.1f, 500},
+      {"1.95 units across on every axis", 39, 0.05f, 500, [](float u, float v) { return V{u, v, u}; }},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<MeshCob> m(Grid(c.n, c.size, c.faceNormals));
+    std::unique_ptr<MeshCob> m(Grid(c.n, c.size, c.faceNormals, c.place));
     m->cob->uc_Flags = COL_C_CobFlag_CellTable;
     COL_BuildMeshBoxTree(m->cob, false);
     EXPECT_EQ(m->tree(), nullptr) << c.name;
     EXPECT_EQ(m->cob->uc_Flags, 0) << c.name;
+  }
+}
+
+// Two units across on any one axis are enough for a tree.
+TEST(BoxTree, AMeshTwoUnitsAcrossOnOneAxisGetsATree) {
+  struct Case {
+    const char* name;
+    V (*place)(float, float);
+  };
+  const Case cases[] = {
+      {"x", [](float u, float v) { return V{u, 0.5f * v, 0.5f * v}; }},
+      {"y", [](float u, float v) { return V{0.5f * v, u, 0.5f * v}; }},
+      {"z", [](float u, float v) { return V{0.5f * v, 0.5f * v, u}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<MeshCob> m(Grid(20, 0.1f, 800, c.place));  // 20 x 0.1 is 2.0 exactly in floats
+    COL_BuildMeshBoxTree(m->cob, false);
+    ASSERT_NE(m->tree(), nullptr);
+    EXPECT_EQ(m->cob->uc_Flags, COL_C_CobFlag_CellTable);
   }
 }
 

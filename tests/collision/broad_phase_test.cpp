@@ -10,6 +10,7 @@
 #include "base/memory/allocator.h"
 #include "collision/col/broad_phase.h"
 #include "collision/col/col.h"
+#include "collision/col/col_query.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "platform/crt.h"
@@ -266,6 +267,32 @@ TEST_F(BroadPhase, AnOverlapListGrowsPastItsFirstRoom) {
 // Boxes and spheres moved by small random steps: after every full sort each
 // overlap list is the set of objects overlapping on all three axes, for every
 // pair whose ends are clear of the tolerance.
+// Between two objects of the broad phase, one of them detecting, the
+// volume query answers from the pair bits of the three axes.
+TEST_F(BroadPhase, TheVolumeQueryReadsEachPairsOwnBits) {
+  // Slots 0 to 3 along x: 0 meets 2 (pair bit 1) and 3 (bit 2), not 1 (bit 0).
+  OBJ_tdst_GameObject* o[] = {Enter(Box({0, 0, 0}, {3, 1, 1})), Enter(Box({-10, 0, 0}, {1, 1, 1})),
+                              Enter(Box({2, 0, 0}, {1, 1, 1})), Enter(Box({-2.5f, 0, 0}, {1, 1, 1}))};
+  for (OBJ_tdst_GameObject* x : o)
+    x->ul_StatusFlags |= OBJ_C_StatusFlag_Active | OBJ_C_StatusFlag_HasCobs | OBJ_C_StatusFlag_Detection;
+  COL_BroadPhaseSort(bp_, 0);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(o[i]->w_BroadPhaseSlot, i);
+  const bool meet[4][4] = {{false, false, true, true}, {false, false, false, false}, {true, false, false, false},
+                           {true, false, false, false}};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      if (i == j) continue;
+      EXPECT_EQ(COL_BVIntersectOriented(o[i], o[j], 0, 0, 1), meet[i][j] ? 1 : 0) << i << ", " << j;
+      EXPECT_EQ(COL_BVIntersectOriented(o[i], o[j], 0, 0, 0), meet[i][j] ? 1 : 0) << i << ", " << j;
+    }
+  // The bits decide: with a pair's bit cleared on one axis the pair no
+  // longer meets.
+  const u32 k = COL_PairBitLookup(0, 2);
+  COL_PairBitWrite(bp_->apst_Axis[1]->aul_PairBits, k >> 5, k & 31, 0);
+  EXPECT_EQ(COL_BVIntersectOriented(o[0], o[2], 0, 0, 1), 0);
+  EXPECT_EQ(COL_BVIntersectOriented(o[0], o[3], 0, 0, 1), 1);
+}
+
 TEST_F(BroadPhase, RandomMotionMatchesBruteForce) {
   plat::SRand(7);
   auto rnd = [](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(plat::Rand()) / 32767.0f; };

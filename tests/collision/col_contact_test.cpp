@@ -1,6 +1,7 @@
 // Zones (accessors and placement) and the narrow phase: sphere zones against
 // mesh, sphere, box and cylinder collision objects, and the reports written.
 #include "col_scene.h"
+#include "collision/col/box_tree.h"
 
 namespace col_contact_test {
 
@@ -45,6 +46,8 @@ TEST_F(ColZoneTest, SizesByTypeAndNumbersThatNameNoZone) {
   EXPECT_FLOAT_EQ(COL_ZDEGetSize(o, 2), 0.0f);  // number 2 maps to 255
   EXPECT_FLOAT_EQ(COL_ZDEGetSize(o, 16), 0.0f);
   Zones(o)->pst_Model->puc_NumberTable[3] = 7;  // a slot past the count
+  EXPECT_EQ(COL_GetZoneByNumber(o, 3, nullptr), nullptr);
+  Zones(o)->pst_Model->puc_NumberTable[3] = 2;  // the first slot past the count
   EXPECT_EQ(COL_GetZoneByNumber(o, 3, nullptr), nullptr);
   V out{9, 9, 9};
   COL_ZDEGetCenter(o, 1, &out);  // a cylinder leaves out as it was
@@ -147,6 +150,74 @@ TEST_F(ColContactTest, FloorRestingAndSunk) {
             COL_C_ReportGround | COL_C_ReportOverlap | COL_C_ReportFace);
   ExpectNear(R(1).st_Push, {0, 0, 0.1f});
   EXPECT_EQ(world_->l_NbReports, 2);
+}
+
+// A mesh of two elements: a floor of 200 triangles, then a wall at x = 3
+// facing -x. With or without a box tree, each triangle is tested with its
+// own face normal: a zone near the wall only meets the wall.
+TEST_F(ColContactTest, EachElementsTrianglesKeepTheirOwnNormals) {
+  for (const bool tree : {false, true}) {
+    SCOPED_TRACE(tree ? "with a box tree" : "without");
+    COL_gst_PassContext.l_NbReports = 0;
+    std::vector<V> v;
+    for (int y = 0; y <= 10; ++y)
+      for (int x = 0; x <= 10; ++x) v.push_back({x - 5.0f, y - 5.0f, 0.0f});
+    std::vector<Tri> floor;
+    for (u16 y = 0; y < 10; ++y)
+      for (u16 x = 0; x < 10; ++x) {
+        const u16 a = static_cast<u16>(y * 11 + x), b = static_cast<u16>(a + 1), c = static_cast<u16>(a + 11);
+        floor.push_back({a, b, static_cast<u16>(c + 1)});
+        floor.push_back({a, static_cast<u16>(c + 1), c});
+      }
+    const u16 w = static_cast<u16>(v.size());
+    for (const V& p : std::vector<V>{{3, -5, -5}, {3, 5, -5}, {3, 5, 5}, {3, -5, 5}}) v.push_back(p);
+    const std::vector<Tri> wall = {{w, static_cast<u16>(w + 2), static_cast<u16>(w + 1)},
+                                   {w, static_cast<u16>(w + 3), static_cast<u16>(w + 2)}};
+    MeshDef all{v, floor};
+    all.triangles.insert(all.triangles.end(), wall.begin(), wall.end());
+    OBJ_tdst_GameObject* mesh = WithMesh(all);
+    // The one element split in two: the floor's triangles, then the wall's.
+    COL_tdst_Cob* cob = COL_GetCobSet(mesh)->dpst_Cobs[0];
+    auto* m = static_cast<COL_tdst_CobMesh*>(cob->p_Shape.get());
+    COL_tdst_CobElement* two = Alloc<COL_tdst_CobElement>(2);
+    two[0] = m->dst_Elements[0];
+    two[0].uw_NbTriangles = static_cast<u16>(floor.size());
+    two[1].uw_NbTriangles = static_cast<u16>(wall.size());
+    two[1].dst_Triangles = Alloc<COL_tdst_CobTriangle>(wall.size());
+    for (size_t t = 0; t < wall.size(); ++t) two[1].dst_Triangles[t] = two[0].dst_Triangles[floor.size() + t];
+    MEM_Free(m->dst_Elements.get());
+    m->dst_Elements = two;
+    m->ul_NbElements = 2;
+    if (tree) {
+      COL_BuildMeshBoxTree(cob, false);
+      ASSERT_NE(m->pst_CellTable, nullptr);
+    }
+    OBJ_tdst_GameObject* a = Ball({2.6f, -2, 1}, {2.6f, -2, 1});
+    ASSERT_EQ(Run(a, mesh), 1);
+    EXPECT_EQ(R(0).ul_Flags & (COL_C_ReportGround | COL_C_ReportWall), COL_C_ReportWall);
+    ExpectNear(R(0).st_Normal, {-1, 0, 0});
+    ExpectNear(R(0).st_Push, {-0.1f, 0, 0});
+    EXPECT_EQ(R(0).l_Element, 1);
+  }
+}
+
+// A zone sunk behind a slope by its radius, its lowest point pushed up
+// past the triangle's edge, rests on the slope instead of being pushed up.
+TEST_F(ColContactTest, AZoneSunkByItsRadiusNearASlopesEdgeRests) {
+  // z = 0.75 x, normal (-0.6, 0, 0.8); the edge on +x runs from (5, -5)
+  // to (0, 10) and passes x = 3.33 at y = 0.
+  OBJ_tdst_GameObject* slope = WithMesh({{{-5, -5, -3.75f}, {5, -5, 3.75f}, {0, 10, 0}}, {{0, 1, 2}}});
+  const V n{-0.6f, 0, 0.8f};
+  const V p{3, 0, 2.25f};
+  const float depth = 0.49995f;
+  // From just in front of the face: a move shorter than the radius is
+  // tested where the zone now is.
+  const float front = 0.00004f;
+  OBJ_tdst_GameObject* a =
+      Ball({p.x - depth * n.x, p.y, p.z - depth * n.z}, {p.x + front * n.x, p.y, p.z + front * n.z});
+  ASSERT_EQ(Run(a, slope), 1);
+  EXPECT_EQ(R(0).ul_Flags & (COL_C_ReportGround | COL_C_ReportResting), COL_C_ReportGround | COL_C_ReportResting);
+  ExpectNear(R(0).st_Push, {0, 0, 0}, 0);
 }
 
 TEST_F(ColContactTest, SharedEdgeOfCoplanarTrianglesIsKeptOnFloorsOnly) {

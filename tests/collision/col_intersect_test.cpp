@@ -195,7 +195,18 @@ TEST(ColIntersect, BoxAgainstOrientedBoxAndTriangle) {
       {{3.2f, 1, 0}, {1, 3.2f, 0}, {3.2f, 3.2f, 0}, 0},      // beside the corner: an edge axis separates
       {{0.2f, 0.2f, 0.2f}, {0.3f, 0.2f, 0.2f}, {0.2f, 0.3f, 0.2f}, 1},  // inside
   };
-  for (const auto& c : tri) EXPECT_EQ(COL_TriangleHitsBox(&bmin, &bmax, &c.v0, &c.v1, &c.v2), c.hit) << c.v0.x;
+  // Each case in every order of its corners and with the axes turned round:
+  // the edge or box axis that separates changes, the answer does not.
+  auto turn = [](const V& v, int r) { return r == 0 ? v : r == 1 ? V{v.y, v.z, v.x} : V{v.z, v.x, v.y}; };
+  for (const auto& c : tri)
+    for (int order = 0; order < 3; ++order)
+      for (int axes = 0; axes < 3; ++axes) {
+        const V corners[3] = {turn(c.v0, axes), turn(c.v1, axes), turn(c.v2, axes)};
+        EXPECT_EQ(COL_TriangleHitsBox(&bmin, &bmax, &corners[order], &corners[(order + 1) % 3],
+                                      &corners[(order + 2) % 3]),
+                  c.hit)
+            << c.v0.x << " order " << order << " axes " << axes;
+      }
 }
 
 // ---------------------------------------------------------------------------

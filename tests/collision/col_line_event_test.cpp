@@ -242,6 +242,18 @@ TEST_F(ColDetect, SphereMeetsSegmentsStrictly) {
   EXPECT_EQ(COL_DetectSphere(0, nullptr, &near), 0);
   o->pst_BV->st_Max = {2, 2, 2};
   EXPECT_EQ(COL_DetectSphere(0, nullptr, &near), 1);
+
+  // An owner scaled by 2 doubles the local sphere: 0.6 reaches a segment
+  // 0.5 away.
+  OBJ_tdst_GameObject* scaled = Object({50, 0, 0}, {{{0, 0, 0}, {4, 0, 0}}});
+  const V two{2, 2, 2};
+  MATH_SetScale(OBJ_pst_GetAbsoluteMatrix(scaled), &two);
+  const COL_tdst_DetectSphere small{{1, 0.25f, 0}, 0.3f};
+  EXPECT_EQ(COL_DetectSphereLocal(0, scaled, &small), 1);
+  EXPECT_TRUE(Near(List(0)->st_Sphere.st_Center, {52, 0.5f, 0}));
+  EXPECT_FLOAT_EQ(List(0)->st_Sphere.f_Radius, 0.6f);
+  ASSERT_EQ(List(0)->GetCount(), 1u);
+  EXPECT_EQ(List(0)->GetObject(0), scaled);
 }
 
 TEST_F(ColDetect, AnEleventhHitIsDropped) {
@@ -278,6 +290,28 @@ TEST_F(ColDetect, BoxAndParallelogramFills) {
   EXPECT_EQ(COL_DetectParallelogramLocal(1, o, &point, 2, 2), 1);
   EXPECT_TRUE(Near(List(1)->st_Parallelogram.st_U, {0, -2, 0}));
   EXPECT_TRUE(Near(List(1)->st_Parallelogram.st_Normal, {-1, 0, 0}));
+}
+
+// At a fork the follower that runs most along the direction is taken,
+// whichever comes first in the list.
+TEST_F(ColDetect, AtAForkTheFollowerMostAlongTheDirectionIsTaken) {
+  const Seg first{{0, 0, 0}, {1, 0, 0}}, straight{{1, 0, 0}, {2, 0, 0}}, aside{{1, 0, 0}, {1.7f, 0.7f, 0}},
+      back{{1, 0, 0}, {1.2f, -0.9f, 0}};
+  const std::vector<Seg> orders[] = {{first, straight, aside, back}, {first, aside, back, straight},
+                                     {first, back, straight, aside}};
+  for (const auto& segments : orders) {
+    OBJ_tdst_GameObject* o = Object({0, 0, 0}, segments);
+    COL_tdst_DetectSphere sphere{{1, 0, 0}, 5.0f};
+    ASSERT_EQ(COL_DetectSphere(0, o, &sphere), 1);
+    COL_tdst_DetectionList* l = List(0);
+    ASSERT_EQ(l->GetCount(), 4u);
+    const V along{1, 0, 0}, up{0, 1, 0};
+    const i32 straightAt = segments[1].b.x == 2 ? 1 : segments[2].b.x == 2 ? 2 : 3;
+    const i32 asideAt = segments[1].b.y > 0 ? 1 : segments[2].b.y > 0 ? 2 : 3;
+    EXPECT_EQ(l->FindChainedAlong(0, 1, 0, &along, 0), straightAt);
+    EXPECT_EQ(l->FindChainedAlong(0, 1, 0, &up, 0), asideAt);
+    TAB_KeyTable_Remove(&world_->st_CobObjects, plat::PtrToWord(o));
+  }
 }
 
 TEST_F(ColDetect, QueriesOnEntries) {

@@ -41,6 +41,20 @@ TEST_F(ColPassTest, RestingShortcutPutsADynamicObjectBackWithoutTesting) {
   EXPECT_FALSE(d->ul_DynFlags & DYN_C_TouchedWall);
 }
 
+// The resting shortcut is for awake dynamic objects only: one asleep that
+// moved is tested like any other object.
+TEST_F(ColPassTest, ASleepingDynamicObjectThatMovedIsTested) {
+  OBJ_tdst_GameObject* floor = WithMesh(Floor());
+  OBJ_tdst_GameObject* a = Mover({1, -2, 0.3f}, {1, -2, 0.3001f}, {floor}, OBJ_C_IdentityFlag_Dyna);
+  DYN_tdst_Dynamics* d = Dyn(a);
+  d->ul_DynFlags &= ~DYN_C_Awake;
+  d->ul_DynFlags |= DYN_C_OnGround;
+  COL_WorldCollisionPass(world_);
+  ASSERT_EQ(world_->l_NbReports, 1);
+  EXPECT_EQ(R(0).pst_A.get(), a);
+  EXPECT_NEAR(M(a)->T.z, 0.5f, 1e-4f);  // pushed out, not put back at 0.3001
+}
+
 TEST_F(ColPassTest, StuckObjectsAreMovedBackAfterSixIterations) {
   // A corridor 0.8 wide for a ball of radius 0.5: every iteration pushes it
   // into the other wall.
@@ -223,6 +237,43 @@ TEST_F(ColResolveTest, FinalNudgeAndRestingHold) {
   COL_ResolveReports(&Ctx());
   EXPECT_NEAR(M(rester)->T.z, 1.2f, 1e-6f);
   EXPECT_EQ(Ctx().uc_NbRecheck, 1);
+}
+
+// The object the first view follows keeps its ground contact and is
+// listed again; another object is listed again for a swept ground
+// contact only. Marks set before stay.
+TEST_F(ColResolveTest, TheViewedObjectKeepsItsGroundContact) {
+  OBJ_tdst_GameObject* floor = Object(OBJ_C_IdentityFlag_Cobs);
+  constexpr u32 kSweptGround = kGround & ~COL_C_ReportOverlap;
+  constexpr u16 kKept = COL_C_ZDE_KeptContact | 0x0200;
+  struct Case {
+    const char* name;
+    bool viewed;
+    u32 flags;
+    u16 marks;  // besides COL_C_ZDE_MovedBack, set before
+  } cases[] = {
+      {"viewed, overlapping", true, kGround, kKept},
+      {"viewed, swept", true, kSweptGround, kKept},
+      {"not viewed, overlapping", false, kGround, 0},
+      {"not viewed, swept", false, kSweptGround, 0x0080},
+  };
+  WOR_tdst_View view{};
+  world_->dst_View = &view;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartDetection();
+    OBJ_tdst_GameObject* a = Mover({0, 0, 1}, {0, 0, 1}, {}, OBJ_C_IdentityFlag_Dyna);
+    OBJ_tdst_GameObject* other = Mover({5, 0, 1}, {5, 0, 1}, {}, OBJ_C_IdentityFlag_Dyna);
+    view.pst_Follow = c.viewed ? a : other;
+    Zones(a)->uw_CollisionFlags = COL_C_ZDE_MovedBack;
+    Add(a, floor, c.flags, {0, 0, 0.1f}, {0, 0, 1});
+    COL_ReduceReports(&Ctx());
+    EXPECT_EQ(Zones(a)->uw_CollisionFlags, COL_C_ZDE_MovedBack | c.marks);
+    EXPECT_EQ(Ctx().uc_NbRecheck, c.marks ? 1 : 0);
+    EXPECT_EQ(Zones(other)->uw_CollisionFlags, 0);
+    EXPECT_FALSE(R(0).ul_Flags & COL_C_ReportSuperseded);
+  }
+  world_->dst_View = nullptr;
 }
 
 TEST_F(ColResolveTest, MirroredReportsFollowPriorityAndMomentum) {

@@ -47,6 +47,14 @@ class ColWorldQueryTest : public ColPassTest {
     const i32 marker = OBJ_C_BV_SphereMarker;
     std::memcpy(&o->pst_BV->st_Max.z, &marker, 4);
   }
+  // A vertical cylinder volume: centre in the object's frame, radius and
+  // half height.
+  static void Cylinder(OBJ_tdst_GameObject* o, V centre, float radius, float halfHeight) {
+    o->pst_BV->st_Min = centre;
+    o->pst_BV->st_Max = {radius, halfHeight, 0};
+    const i32 marker = OBJ_C_BV_CylinderMarker;
+    std::memcpy(&o->pst_BV->st_Max.z, &marker, 4);
+  }
   static COL_tdst_CobMesh* MeshOf(OBJ_tdst_GameObject* o) {
     return static_cast<COL_tdst_CobMesh*>(COL_GetCobSet(o)->dpst_Cobs[0].get()->p_Shape.get());
   }
@@ -124,6 +132,92 @@ TEST_F(ColWorldQueryTest, ARayFromInsideASphereVolumeStillTestsTheGeometry) {
   // Picking by volume ignores a volume the ray starts in.
   float best = 10;
   EXPECT_EQ(COL_PickObjectByBV(&world_->st_CobObjects, &origin, &down, &best, kAll, 0, 0, 0), nullptr);
+}
+
+// A ray from outside meets each kind of volume at its surface, placed by
+// the object's matrix; picking keeps the nearest.
+TEST_F(ColWorldQueryTest, PickingByVolumeMeetsEachKindFromOutside) {
+  OBJ_tdst_GameObject* box = Enter(WithMesh(Floor()), {10, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+  OBJ_tdst_GameObject* sphere = Enter(WithMesh(Floor()), {20, 0, 0});
+  Sphere(sphere, {0, 0, 1}, 1);
+  OBJ_tdst_GameObject* cylinder = Enter(WithMesh(Floor()), {30, 0, 0});
+  Cylinder(cylinder, {0, 0, 1}, 1, 2);
+  struct Case {
+    const char* name;
+    OBJ_tdst_GameObject* o;
+    V origin;
+    i32 hit;
+    float distance;
+    V dir = {1, 0, 0};
+  } cases[] = {
+      {"box", box, {0, 0, 0.5f}, 1, 9},
+      {"box, along y", box, {10, -10, 0.5f}, 1, 9, {0, 1, 0}},
+      {"sphere, along y", sphere, {20, -10, 1}, 1, 9, {0, 1, 0}},
+      {"sphere, down along z", sphere, {20, 0, 10}, 1, 8, {0, 0, -1}},
+      {"sphere, behind a ray along y", sphere, {20, 10, 1}, 0, 0, {0, 1, 0}},
+      {"cylinder, along y", cylinder, {30, -10, 1}, 1, 9, {0, 1, 0}},
+      {"box, passing above", box, {0, 0, 1.5f}, 0, 0},
+      {"sphere", sphere, {0, 0, 1}, 1, 19},
+      {"sphere, passing beside", sphere, {0, 1.5f, 1}, 0, 0},
+      {"cylinder", cylinder, {0, 0, 2.5f}, 1, 29},
+      {"cylinder, passing above", cylinder, {0, 0, 3.5f}, 0, 0},
+      {"cylinder, passing beside", cylinder, {0, 1.5f, 1}, 0, 0},
+      {"cylinder, beyond the ray's length", cylinder, {-20, 0, 1}, 0, 0},
+  };
+  const V along{1, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    float d = 0;
+    const i32 type = OBJ_BV_GetType(c.o->pst_BV);
+    const i32 hit = type == OBJ_C_BV_Cylinder ? COL_RayVsCylinderBV(&c.origin, &c.dir, c.o, &d, 40)
+                    : type == OBJ_C_BV_Sphere ? COL_RayVsSphereBV(&c.origin, &c.dir, c.o, &d, 40)
+                                              : COL_RayVsBoxBV(&c.origin, &c.dir, c.o, &d, 40);
+    EXPECT_EQ(hit, c.hit);
+    if (c.hit) {
+      EXPECT_NEAR(d, c.distance, 1e-4f);
+    }
+  }
+  // Picking: the nearest volume the ray meets, its distance given back.
+  const V low{0, 0, 0.5f}, high{0, 0, 2.5f};
+  float best = 40;
+  EXPECT_EQ(COL_PickObjectByBV(&world_->st_CobObjects, &low, &along, &best, kAll, 0, 0, 0), box);
+  EXPECT_NEAR(best, 9, 1e-4f);
+  best = 40;
+  EXPECT_EQ(COL_PickObjectByBV(&world_->st_CobObjects, &high, &along, &best, kAll, 0, 0, 0), cylinder);
+  EXPECT_NEAR(best, 29, 1e-4f);
+  best = 25;
+  EXPECT_EQ(COL_PickObjectByBV(&world_->st_CobObjects, &high, &along, &best, kAll, 0, 0, 0), nullptr);
+}
+
+// A cast from an object meets only what its overlap list holds, less the
+// caster, the object left out and what the exclusion mask names.
+TEST_F(ColWorldQueryTest, ACastFromAnObjectMeetsTheObjectsItOverlaps) {
+  OBJ_tdst_GameObject* unlisted = Enter(WithMesh(Floor()), {0, 0, 1});
+  OBJ_tdst_GameObject* upper = Enter(WithMesh(Floor()), {0, 0, 0});
+  OBJ_tdst_GameObject* lower = Enter(WithMesh(Floor()), {0, 0, -2});
+  OBJ_tdst_GameObject* caster = Mover({1, -2, 5}, {1, -2, 5}, {upper, lower});
+  caster->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
+  upper->uc_UserFlags = 1;
+  struct Case {
+    const char* name;
+    u32 exclude;
+    OBJ_tdst_GameObject* excluded;
+    OBJ_tdst_GameObject* met;
+    float z;
+  } cases[] = {
+      {"the nearest listed object", 0, nullptr, upper, 0},
+      {"the nearest left out by name", 0, upper, lower, -2},
+      {"the nearest left out by its flags", 0x00000001u, nullptr, lower, -2},
+  };
+  const V origin{1, -2, 5}, down{0, 0, -1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(COL_RayCastDetected(world_, caster, &origin, &down, 10, kAll, c.exclude, 1, 0, c.excluded, nullptr, 0,
+                                  0, 0, 0),
+              c.met);
+    EXPECT_NEAR(world_->st_RayResult.st_Point.z, c.z, 1e-5f);
+  }
+  (void)unlisted;
 }
 
 // A cast against visuals meets the render triangles of a drawn geometry
@@ -242,6 +336,7 @@ TEST_F(ColWorldQueryTest, VolumesAndPoints) {
     V min, max;
     bool sphere;
     i32 inside;
+    bool cylinder = false;  // centre min, radius max.x, half height max.y
   } cases[] = {
       {"on a face", {1, 0.5f, 0.5f}, {0, 0, 0}, {1, 1, 1}, false, 0},
       {"inside", {0.5f, 0.5f, 0.5f}, {0, 0, 0}, {1, 1, 1}, false, 1},
@@ -251,11 +346,16 @@ TEST_F(ColWorldQueryTest, VolumesAndPoints) {
       {"sphere, inside along y", {0, 0.9f, 0}, {0, 0, 0}, {1, 0, 0}, true, 1},
       {"sphere, outside along y", {0, 1.5f, 0}, {0, 0, 0}, {1, 0, 0}, true, 0},
       {"sphere, outside along z", {0, 0, -1.5f}, {0, 0, 0}, {1, 0, 0}, true, 0},
+      {"cylinder raised by 2", {0.5f, 0, 2.5f}, {0, 0, 2}, {1, 1, 0}, false, 1, true},
+      {"cylinder raised by 2, a point below it", {0.5f, 0, -2.5f}, {0, 0, 2}, {1, 1, 0}, false, 0, true},
+      {"cylinder raised by 2, a point beside it", {1.5f, 0, 2}, {0, 0, 2}, {1, 1, 0}, false, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     M(p)->T = c.point;
-    if (c.sphere)
+    if (c.cylinder)
+      Cylinder(a, c.min, c.max.x, c.max.y);
+    else if (c.sphere)
       Sphere(a, c.min, c.max.x);
     else
       Box(a, c.min, c.max);
@@ -384,11 +484,16 @@ TEST_F(ColWorldQueryTest, ZonesAgainstVolumesAndZones) {
     bool boxA;
     float distance;
     i32 hit;
+    float scaleA = 1;
   } cases[] = {
       {"spheres 1.9 apart", false, 1.9f, 1},
       {"spheres 2.1 apart", false, 2.1f, 0},
       {"box and sphere touching", true, 1.4f, 1},
       {"box and sphere apart", true, 1.6f, 0},
+      {"a sphere scaled by 2, 2.9 apart", false, 2.9f, 1, 2},
+      {"a sphere scaled by 2, 3.1 apart", false, 3.1f, 0, 2},
+      {"a box scaled by 2, touching", true, 2.4f, 1, 2},
+      {"a box scaled by 2, apart", true, 2.6f, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -396,6 +501,8 @@ TEST_F(ColWorldQueryTest, ZonesAgainstVolumesAndZones) {
         c.boxA ? Zoned({ZoneDef{COL_C_ZoneBox, kQuery, {-1, -1, -1}, {1, 1, 1}}}, 0, OBJ_C_IdentityFlag_ZDE)
                : sphereZone({0, 0, 0}, 1);
     a->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
+    const V scale{c.scaleA, c.scaleA, c.scaleA};
+    if (c.scaleA != 1) MATH_SetScale(M(a), &scale);
     OBJ_tdst_GameObject* b = sphereZone({c.distance, 0, 0}, c.boxA ? 0.5f : 1.0f);
     EXPECT_EQ(COL_ZoneVsZone(a, 0, 0, b), c.hit);
     EXPECT_EQ(COL_ZoneVsZone(b, 0, 0, a), c.hit);

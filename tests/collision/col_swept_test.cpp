@@ -1,5 +1,6 @@
 // Rigid-body rotation and swept collision over small scenes built in code.
 #include "col_scene.h"
+#include "collision/col/col_line_event.h"
 
 namespace col_swept_test {
 
@@ -132,6 +133,86 @@ TEST_F(DynRigidTest, TippingOverAnEdgeNeedsABodyForcesAndAContact) {
   EXPECT_EQ(DYN_TipOverEdge(o, 1.0f, 1.0f), 0);  // neither a ground nor a wall report
   ExpectNear(Body(o)->st_Torque, {0, 0, 0}, 0);
   ExpectNear(Dyn(o)->st_Momentum, {0, 0, 0}, 0);
+}
+
+// A body resting on a ledge tips over it when an edge segment lies at its
+// ground contact, under its lowest face, running the way from the contact
+// to the centre of mass: a torque about the edge and a push over it.
+TEST_F(DynRigidTest, TippingOverAnEdgeFindsTheEdgeUnderTheContact) {
+  TAB_KeyTable_Create(&world_->st_CobObjects, 8, 1.0f);
+  // The ground contact, seen from the centre (the origin): the edge must
+  // run along (-0.8, -0.6, 0).
+  const V contact{0.4f, 0.3f, -0.6f}, along{-0.8f, -0.6f, 0}, across{0.6f, -0.8f, 0};
+  struct Case {
+    const char* name;
+    V direction;
+    V offset;  // of the segment's middle from the contact
+    bool upsideDown = false;
+    u32 report = COL_C_ReportGround;
+    bool tips = true;
+  } cases[] = {
+      {"an edge at the contact", along, {0, 0, 0}},
+      {"an edge running a little aside: the push follows the edge", {-1, -1, 0}, {0, 0, 0}},
+      {"the body upside down: its other face is the lowest", along, {0, 0, 0}, true},
+      {"a wall contact when there is no ground contact", along, {0, 0, 0}, false, COL_C_ReportWall},
+      {"an edge running across", across, {0, 0, 0}, false, COL_C_ReportGround, false},
+      {"an edge 0.3 away from the contact", along, {-0.24f, -0.18f, 0}, false, COL_C_ReportGround, false},
+      {"an edge above the lowest face", along, {0, 0, 0.6f}, false, COL_C_ReportGround, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJ_tdst_GameObject* o = Rigid();
+    DYN_SetDynamicsFlags(Dyn(o), Dyn(o)->ul_DynFlags | DYN_C_HasForces, Dyn(o)->ul_DynFlags);
+    Dyn(o)->pst_Forces->st_Gravity = {0, 0, -9.81f};
+    if (c.upsideDown) {
+      M(o)->J = {0, -1, 0};
+      M(o)->K = {0, 0, -1};
+      M(o)->lType |= MATH_Ci_Rotation;
+    }
+    COL_tdst_Report r{};
+    r.pst_A = o;
+    r.ul_Flags = c.report;
+    r.st_Point = contact;
+    Ctx().pst_World = world_;
+    Ctx().l_NbReports = 0;
+    world_->l_NbReports = 0;
+    COL_AppendReport(&Ctx(), &r);
+
+    // The ledge: one segment along the edge line through the contact.
+    OBJ_tdst_GameObject* ledge = Object(OBJ_C_IdentityFlag_Cobs);
+    ledge->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
+    ledge->pst_BV->st_Min = {-20, -20, -20};
+    ledge->pst_BV->st_Max = {20, 20, 20};
+    COL_CreateCob(ledge, 0, nullptr, nullptr);
+    auto* list = Alloc<COL_tdst_LineEventList>(1);
+    list->dpst_Events = Alloc<P32<COL_CLineEvent>>(1);
+    COL_CLineEvent* e = COL_NewLineEvent(1);
+    const V mid{contact.x + c.offset.x, contact.y + c.offset.y, contact.z + c.offset.z};
+    e->st_A = {mid.x - 0.3f * across.x, mid.y - 0.3f * across.y, mid.z};
+    e->st_B = {mid.x + 0.3f * across.x, mid.y + 0.3f * across.y, mid.z};
+    e->st_Direction = c.direction;
+    e->ul_Flags = 1;
+    list->dpst_Events[list->ul_Count++] = e;
+    COL_GetCobSet(ledge)->dpst_Cobs[0].get()->pst_LineEvents = list;
+    TAB_KeyTable_Add(&world_->st_CobObjects, plat::PtrToWord(ledge), ledge->ul_IdentityFlags);
+
+    EXPECT_EQ(DYN_TipOverEdge(o, 2.0f, 3.0f), c.tips ? 1 : 0);
+    V v;
+    AI_GetDynSpeed(Dyn(o), &v);
+    if (c.tips) {
+      // The torque lies along the edge line, of length 3; the push of 2
+      // goes the edge's way.
+      const float k = 1.0f / std::sqrt(c.direction.x * c.direction.x + c.direction.y * c.direction.y);
+      const V unit{c.direction.x * k, c.direction.y * k, 0};
+      ExpectNear(Body(o)->st_Torque, {-3 * unit.y, 3 * unit.x, 0});
+      ExpectNear(v, {2 * unit.x, 2 * unit.y, 0});
+    } else {
+      ExpectNear(Body(o)->st_Torque, {0, 0, 0}, 0);
+      ExpectNear(v, {0, 0, 0}, 0);
+    }
+    TAB_KeyTable_Remove(&world_->st_CobObjects, plat::PtrToWord(ledge));
+  }
+  TAB_Table_Destroy(&world_->st_CobObjects);
 }
 
 // ---------------------------------------------------------------------------

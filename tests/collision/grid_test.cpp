@@ -392,7 +392,8 @@ TEST_F(GridTest, PositionsToCells) {
   EXPECT_EQ(x, 3);
   EXPECT_EQ(y, 5);
   EXPECT_EQ(GRID_GetWindowCell(g, -1, 0), 0);
-  EXPECT_EQ(GRID_GetNode(g, 16, 15), GRID_GetNode(g, 0, 0));  // past the last cell
+  EXPECT_EQ(GRID_GetWindowCell(g, 16, 15), 0);  // past the last cell
+  EXPECT_EQ(GRID_GetNode(g, 16, 15), GRID_GetNode(g, 0, 0));
 }
 
 TEST_F(GridTest, ChangingCellValues) {
@@ -532,6 +533,42 @@ TEST_F(GridTest, FootprintsAndSnapping) {
   EXPECT_EQ(GRID_ProbeSideCells(g, &p, &dir), 0);
 }
 
+// A disc of radius 0.25 in the cell (2, 2) takes the cells beside when it
+// reaches past 0.25 from the centre; exactly 0.25 stays within.
+TEST_F(GridTest, ADiscTakesTheCellsItReachesInto) {
+  bigtool::BigFileBuilder b;
+  Add(b, 0x50000100u, GridShape{});
+  Open(b);
+  GRID_tdst_Grid* g = Registered(0x50000100u);
+  struct Case {
+    float x, y;
+    std::vector<std::pair<float, float>> cells;
+  } cases[] = {
+      {2.5f, 2.5f, {{2.5f, 2.5f}}},
+      {2.75f, 2.5f, {{2.5f, 2.5f}}},
+      {2.25f, 2.5f, {{2.5f, 2.5f}}},
+      {2.5f, 2.75f, {{2.5f, 2.5f}}},
+      {2.5f, 2.25f, {{2.5f, 2.5f}}},
+      {2.8f, 2.5f, {{2.5f, 2.5f}, {3.5f, 2.5f}}},
+      {2.2f, 2.5f, {{2.5f, 2.5f}, {1.5f, 2.5f}}},
+      {2.5f, 2.8f, {{2.5f, 2.5f}, {2.5f, 3.5f}}},
+      {2.5f, 2.2f, {{2.5f, 2.5f}, {2.5f, 1.5f}}},
+      {2.8f, 2.8f, {{2.5f, 2.5f}, {3.5f, 2.5f}, {2.5f, 3.5f}, {3.5f, 3.5f}}},
+      {2.2f, 2.2f, {{2.5f, 2.5f}, {1.5f, 2.5f}, {2.5f, 1.5f}, {1.5f, 1.5f}}},
+      {2.8f, 2.2f, {{2.5f, 2.5f}, {3.5f, 2.5f}, {2.5f, 1.5f}, {3.5f, 1.5f}}},
+      {2.75f, 2.8f, {{2.5f, 2.5f}, {2.5f, 3.5f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    const MATH_tdst_Vector p = At(c.x, c.y);
+    MATH_tdst_Vector out[9];
+    const u32 n = GRID_GetDiscCells(g, &p, 0.25f, out);
+    std::vector<std::pair<float, float>> got;
+    for (u32 i = 0; i < n; ++i) got.emplace_back(out[i].x, out[i].y);
+    EXPECT_EQ(got, c.cells);
+  }
+}
+
 TEST_F(GridTest, TheGridUnderAPosition) {
   bigtool::BigFileBuilder b;
   GridShape low, high, apart;
@@ -662,8 +699,15 @@ TEST_F(GridWay, NoDiagonalBetweenWallsTouchingAtACorner) {
     EXPECT_LE(dy, 1.0f);
     EXPECT_FALSE(way_[i].x == 4.5f && way_[i].y == 4.5f && way_[i - 1].x == 5.5f && way_[i - 1].y == 5.5f);
   }
-  // Without the walls the step is direct.
+  // One wall beside the diagonal is enough to forbid it; without the walls
+  // the step is direct.
   MATH_tdst_Vector a = At(5.5f, 4.5f), c = At(4.5f, 5.5f);
+  for (const MATH_tdst_Vector& freed : {a, c}) {
+    Wall(g, 5, 4);
+    Wall(g, 4, 5);
+    GRID_SetCellValue(g, &freed, 0);
+    EXPECT_EQ(Way(g, At(4.5f, 4.5f), At(5.5f, 5.5f)), 3) << freed.x;
+  }
   GRID_SetCellValue(g, &a, 0);
   GRID_SetCellValue(g, &c, 0);
   EXPECT_EQ(Way(g, At(4.5f, 4.5f), At(5.5f, 5.5f)), 2);
@@ -706,6 +750,22 @@ TEST_F(GridWay, TheClearIndexStopsAtAWall) {
   MATH_tdst_Vector off = At(-5, 2);
   way_[n - 1] = off;
   EXPECT_EQ(GRID_GetWayClearIndex(nullptr, g, way_.data(), n, 100), n);
+}
+
+// A point of the way is clear when none of its eight neighbours is a wall;
+// a wall two cells away does not count.
+TEST_F(GridWay, EveryNeighbourOfAWayPointIsLookedAt) {
+  GRID_tdst_Grid* g = Open32();
+  const i32 walls[][2] = {{4, 4}, {5, 4}, {6, 4}, {6, 5}, {6, 6}, {5, 6}, {4, 6}, {4, 5}, {7, 5}, {3, 3}, {5, 7}};
+  for (const auto& w : walls) {
+    SCOPED_TRACE(testing::Message() << w[0] << ", " << w[1]);
+    Wall(g, w[0], w[1]);
+    const MATH_tdst_Vector point = At(5.5f, 5.5f);
+    const bool near = std::abs(w[0] - 5) <= 1 && std::abs(w[1] - 5) <= 1;
+    EXPECT_EQ(GRID_GetWayClearIndex(nullptr, g, &point, 1, 1), near ? 1 : 0);
+    MATH_tdst_Vector cell = At(w[0] + 0.5f, w[1] + 0.5f);
+    GRID_SetCellValue(g, &cell, 0);
+  }
 }
 
 TEST_F(GridWay, TheSpecialActorCrossesTwoGrids) {
