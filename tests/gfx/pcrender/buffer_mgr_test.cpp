@@ -207,6 +207,17 @@ TEST_F(BufferMgr, RestoreRebuildsLiveBuffersFromTheirSystemCopies) {
   EXPECT_EQ(quad->Release(), 0);
 }
 
+TEST_F(BufferMgr, AManagerStartsUninitialisedAndKeepsTheDeviceOfItsFirstInit) {
+  PCBufferMgr fresh;
+  fresh.Init(&device_);
+  EXPECT_EQ(fresh.m_pDevice, &device_);
+  gpu::FakeDevice other;
+  fresh.Init(&other);
+  EXPECT_EQ(fresh.m_pDevice, &device_);
+  fresh.Shutdown();
+  EXPECT_EQ(fresh.m_pDevice, nullptr);
+}
+
 TEST_F(BufferMgr, NothingHappensBeforeInitAndShutdownFreesEverything) {
   mgr().Shutdown();
   mgr().ReleaseDeviceObjects();

@@ -21,10 +21,12 @@
 #include "gfx/pcrender/pc_stream.h"
 #include "engine/obj/obj.h"
 #include "gfx/pcrender/pc_texture_mgr.h"
+#include "gfx/pcrender/vertex_shader_mgr.h"
 #include "gfx/pcrender/post_fixture.h"
 #include "gfx/pcrender/render_fixture.h"
 #include "gfx/tex/tex_file.h"
 #include "platform/debug_output.h"
+#include "support/live_blocks.h"
 
 namespace driver_test {
 
@@ -436,6 +438,45 @@ TEST_F(Driver, SelectWithAMissingSecondBufferChangesNothing) {
   vb->Release();
 }
 
+// The program a layout chooses reads what the layout's declaration holds,
+// and the declaration reads only streams the selection binds.
+TEST_F(Driver, EveryLayoutsProgramReadsWhatItsDeclarationHolds) {
+  PCStream& s = PCStream::Get();
+  PCVertexBuffer* vb = PCBufferMgr::Get().CreateVertexBuffer(4, 64, 0);
+  const auto has = [](const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; };
+  for (u32 layout = 0; layout < PCSL_None; ++layout) {
+    Calls().clear();
+    ASSERT_EQ(s.Select(layout, vb, vb), 1u) << layout;
+    bool bound[2] = {};
+    for (const std::string& c : Calls())
+      for (u32 stream = 0; stream < 2; ++stream)
+        if (Starts(c, "SetStreamSource(" + std::to_string(stream) + ", "))
+          bound[stream] = !Starts(c, "SetStreamSource(" + std::to_string(stream) + ", null");
+    bool normal = false, color = false, pretransformed = false;
+    u32 sets = 0;
+    ASSERT_NE(s.m_apDecl[layout], nullptr) << layout;
+    for (const gpu::VertexElement& e : s.m_apDecl[layout]->Elements()) {
+      EXPECT_TRUE(e.stream < 2 && bound[e.stream]) << "layout " << layout << " reads stream " << e.stream;
+      normal |= e.usage == gpu::kUsageNormal;
+      color |= e.usage == gpu::kUsageColor;
+      pretransformed |= e.usage == gpu::kUsagePositionT;
+      sets += e.usage == gpu::kUsageTexCoord;
+    }
+    ShaderText text;
+    VertexShaderMgr::BuildText(PCRenderState::Get().m_Mode, &text);
+    const std::string program = text.m_pText;
+    EXPECT_EQ(has(program, "dcl_normal v2\n"), normal) << layout;
+    EXPECT_EQ(has(program, "dcl_color0 v3\n"), color) << layout;
+    u32 declared = 0;
+    for (size_t at = program.find("dcl_texcoord"); at != std::string::npos; at = program.find("dcl_texcoord", at + 1))
+      ++declared;
+    EXPECT_EQ(declared, sets) << layout;
+    // A position already on the screen is passed through untransformed.
+    EXPECT_EQ(has(program, "mov r8, v0\nmov oPos, r8\n"), pretransformed) << layout;
+  }
+  vb->Release();
+}
+
 TEST_F(Driver, IndexListsDrawFromTheSelectedBuffer) {
   PCIndexList* empty = PCIndexList::Create(0, nullptr);
   Calls().clear();
@@ -462,6 +503,17 @@ TEST_F(Driver, IndexListsDrawFromTheSelectedBuffer) {
   PCIndexList* failing = PCIndexList::Create(1, indices);
   EXPECT_FALSE(failing->Draw(dev_));
   failing->Release();
+}
+
+// A list lives in engine memory and goes with its buffer when released.
+TEST_F(Driver, ReleasedIndexListsLeaveNoMemoryBehind) {
+  const u16 indices[3] = {0, 1, 2};
+  PCBufferMgr::Get().Purge(false);
+  const u32 before = test::LiveEngineBlocks();
+  for (int round = 0; round < 3; ++round)
+    for (u32 n : {0u, 1u}) PCIndexList::Create(n, indices)->Release();
+  PCBufferMgr::Get().Purge(false);  // the buffers given back go at the frame's end
+  EXPECT_EQ(test::LiveEngineBlocks(), before);
 }
 
 TEST_F(Driver, SpritesFaceTheCameraAndAnEmptyListOnlyCommits) {
@@ -510,6 +562,62 @@ TEST_F(Driver, SpritesFaceTheCameraAndAnEmptyListOnlyCommits) {
   Calls().clear();
   dd_->st_Driver.DrawSprites(&s, t.Points());
   EXPECT_EQ(Count("Draw"), 0u);
+  dd_->st_MatrixStack.pst_Top = nullptr;
+  MEM_Free(words);
+}
+
+// A sprite spans size x ratio along the camera's right axis and size along
+// its up axis (the first two columns of the current matrix), times the
+// sprite's own scale.
+TEST_F(Driver, SpriteCornersSpanTheCamerasRightAndUpAxes) {
+  TestGeometry t(1, 0, 0);
+  GRO_gst_DrawState.pst_CurrentGeometry = t.g;
+  t.g->dst_Point.get()[0] = {1.0f, 2.0f, 3.0f};
+  auto* words = static_cast<u32*>(MEM_AllocZeroed(4));
+  words[0] = std::bit_cast<u32>(1.0f);  // point 0, scale 1
+  GRO_tdst_SpriteElement s{};
+  s.l_NbSprites = 1;
+  s.pst_Sprites = reinterpret_cast<GRO_tdst_StripPair*>(words);
+  s.ul_Param1 = std::bit_cast<u32>(2.0f);
+  s.ul_Param2 = std::bit_cast<u32>(0.25f);
+  struct Case {
+    const char* name;
+    MATH_tdst_Vector I, J;
+    float corners[4][2];
+  };
+  // Right (0.5 wide each way) and up (2 each way); turned a quarter about z,
+  // right is -y and up is +x.
+  const Case cases[] = {
+      {"facing", {1, 0, 0}, {0, 1, 0}, {{1.5f, 0}, {0.5f, 0}, {0.5f, 4}, {1.5f, 4}}},
+      {"turned", {0, 1, 0}, {-1, 0, 0}, {{-1, 1.5f}, {-1, 2.5f}, {3, 2.5f}, {3, 1.5f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MATH_tdst_Matrix m;
+    MATH_SetIdentityMatrix(&m);
+    m.I = c.I;
+    m.J = c.J;
+    m.lType |= MATH_Ci_Rotation;
+    dd_->st_MatrixStack.pst_Top = &m;
+    Calls().clear();
+    dd_->st_Driver.DrawSprites(&s, t.Points());
+    PCDynVertexBuffer* vb = PCBufferMgr::Get().m_DynVertexBuffers.at(0x142);
+    struct V {
+      float x, y, z;
+      u32 color;
+      float u, v;
+    };
+    // All four corners reach the device.
+    const size_t lock = Find("VertexBuffer::Lock(");
+    ASSERT_NE(lock, std::string::npos);
+    EXPECT_NE(Calls()[lock].find(", " + std::to_string(4 * sizeof(V)) + ", 0x"), std::string::npos) << Calls()[lock];
+    const V* v = reinterpret_cast<const V*>(vb->m_pData) + vb->m_First;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_FLOAT_EQ(v[i].x, c.corners[i][0]) << i;
+      EXPECT_FLOAT_EQ(v[i].y, c.corners[i][1]) << i;
+      EXPECT_FLOAT_EQ(v[i].z, 3.0f) << i;
+    }
+  }
   dd_->st_MatrixStack.pst_Top = nullptr;
   MEM_Free(words);
 }

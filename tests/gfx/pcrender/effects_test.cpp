@@ -242,7 +242,29 @@ TEST_F(Effects, FilterTapsArePackedFourToAQuad) {
   EXPECT_FLOAT_EQ(v[2].uv[0][1], 2 * 0.5f / 128 + 0.5f);
   EXPECT_EQ(v[2].x, 127.5f);
   EXPECT_EQ(v[2].y, 63.5f);
+  const float corners[4][2] = {{-0.5f, -0.5f}, {127.5f, -0.5f}, {127.5f, 63.5f}, {-0.5f, 63.5f}};
+  for (u32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(v[i].x, corners[i][0]) << i;
+    EXPECT_EQ(v[i].y, corners[i][1]) << i;
+  }
   EXPECT_EQ(v[1].uv[1][0], 0.0f);
+}
+
+TEST_F(Effects, TheEffectsOfAFrameShareOneCopyOfIt) {
+  // Colour diffusion and soft focus both start from the finished frame: it
+  // is copied once per frame, before the first of them.
+  settings_->m_Caps |= GSM_kCapsColorDiffusion;
+  settings_->m_abVideoOptions[1] = true;
+  fx().m_Enabled = 1u << 21 | 1u << 22;
+  const std::string copy = "StretchRect(" + N(BackBuffer()) + ", null, " + N(fx().m_pScreenSurface) + ", null, 0)";
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    Calls().clear();
+    fx().ApplyAll();
+    EXPECT_EQ(Count("DrawIndexedPrimitive"), (1u + 5 * 3 + 3) + 5);
+    EXPECT_EQ(Count(copy), 1u);
+    EXPECT_EQ(Find(copy), Find("StretchRect"));
+  }
 }
 
 TEST_F(Effects, ColourDiffusionBuildsItsChainAndAddsThreePairs) {
@@ -264,6 +286,21 @@ TEST_F(Effects, ColourDiffusionBuildsItsChainAndAddsThreePairs) {
   Calls().clear();
   fx().ApplyAll();
   EXPECT_EQ(Count("DrawIndexedPrimitive"), 1u + 5 + 3);
+}
+
+TEST_F(Effects, AShutDownGivesBackTheTargetsOfEveryEffect) {
+  // Buffers given back stay until a purge: count once they are gone.
+  const auto live = [&] {
+    PCBufferMgr::Get().Purge(true);
+    return dev_->liveResources;
+  };
+  fx().Shutdown();
+  const u32 before = live();
+  fx().Init(dev_, dd_);
+  EXPECT_GT(live(), before);
+  fx().Shutdown();
+  EXPECT_EQ(live(), before);
+  fx().Init(dev_, dd_);
 }
 
 TEST_F(Effects, MissingTexturesSkipThePasses) {

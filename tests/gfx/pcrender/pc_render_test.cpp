@@ -317,7 +317,15 @@ TEST_F(RenderLifecycle, ClearSendsTheSwappedColourForColourWithAlpha) {
   EXPECT_EQ(Device()->psConstants[7][0], 1.0f);
   EXPECT_EQ(Device()->psConstants[7][1], 128.0f / 255.0f);
   EXPECT_EQ(Device()->psConstants[7][2], 0.0f);
-  EXPECT_EQ(system_->script.CallsNamed("DrawIndexedPrimitive").size(), 1u);
+  ASSERT_EQ(system_->script.CallsNamed("DrawIndexedPrimitive").size(), 1u);
+  // Two triangles over the four corners of the whole back buffer.
+  PCDynVertexBuffer* vb = render_.m_pClearVB;
+  ASSERT_NE(vb, nullptr);
+  EXPECT_EQ(system_->script.CallsNamed("DrawIndexedPrimitive")[0],
+            "DrawIndexedPrimitive(4, " + std::to_string(vb->m_First) + ", 0, 4, 0, 2)");
+  const float* corner2 = reinterpret_cast<const float*>(vb->m_pData + (vb->m_First + 2) * vb->m_Stride);
+  EXPECT_EQ(corner2[0], static_cast<float>(render_.m_PresentParams.backBufferWidth));
+  EXPECT_EQ(corner2[1], static_cast<float>(render_.m_PresentParams.backBufferHeight));
   // Alpha only: (0, 1, 0, alpha).
   render_.Clear(4, 0x40000000, 1.0f, 0.0f);
   EXPECT_EQ(Device()->psConstants[7][1], 1.0f);

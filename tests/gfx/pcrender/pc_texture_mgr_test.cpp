@@ -145,6 +145,9 @@ TEST_F(Textures, EveryCoreTextureFormatReachesTheDevice) {
       {"24-bit, blue first", TEX_Format_24, 24, {0x33, 0x22, 0x11}, 0xFF112233u, gpu::kFmtA8R8G8B8},
       {"1555 opaque", TEX_Format_1555, 16, {0xFF, 0xFF}, 0xFFFFFFFFu, gpu::kFmtA8R8G8B8},
       {"1555 clear red", TEX_Format_1555, 16, {0x00, 0x7C}, 0x00FF0000u, gpu::kFmtA8R8G8B8},
+      // Five bits widen to eight by repeating their top three: 0x10 -> 0x84,
+      // 0x08 -> 0x42, 0x06 -> 0x31.
+      {"1555 between the ends", TEX_Format_1555, 16, {0x06, 0xC1}, 0xFF844231u, gpu::kFmtA8R8G8B8},
       {"4444", TEX_Format_4444, 16, {0x40, 0x8F}, 0x88FF4400u, gpu::kFmtA8R8G8B8},
       {"8-bit indices", TEX_Format_Index8, 8, {0x01}, 0, gpu::kFmtA8R8G8B8},
       {"4-bit indices", TEX_Format_Index4, 4, {0x11}, 0, gpu::kFmtA8R8G8B8},
@@ -257,6 +260,36 @@ TEST_F(Textures, TheMipFlagWithoutStoredLevelsFiltersTheWholeChain) {
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->Levels(), 3u);
   EXPECT_EQ(Texel(s, 2, 0, 0) >> 16 & 0xFF, 0x80u);
+}
+
+// A palette load fills all 256 entries, or only the first 16 with bit 0 (the
+// rest keep what they held).
+TEST_F(Textures, APaletteLoadFillsTwoHundredFiftySixOrSixteenEntries) {
+  u32 full[256], small[256];
+  for (u32 i = 0; i < 256; ++i) {
+    full[i] = 0xFF000000u | i;        // blue i on the device
+    small[i] = 0xFF000000u | i << 8;  // green i
+  }
+  PCPaletteDescriptor pal;
+  pal.entries = full;
+  pal.flags = 2;
+  mgr().LoadPalette(5, pal);
+  const std::vector<u8> idx8 = {15, 16, 255, 0};
+  mgr().LoadTexture(8, Desc(2, 2, 8, 64, idx8));
+  mgr().SetTexturePaletteSlot(8, 5);
+  mgr().BindTexture(0, 8);
+  PCTexture& t = mgr().m_Textures[8];
+  EXPECT_EQ(Texel(t.m_pStaging, 0, 0, 0), 0xFF0F0000u);
+  EXPECT_EQ(Texel(t.m_pStaging, 0, 1, 0), 0xFF100000u);
+  EXPECT_EQ(Texel(t.m_pStaging, 0, 0, 1), 0xFFFF0000u);
+  pal.entries = small;
+  pal.flags = 1 | 2;
+  mgr().SetPalette(5, pal);
+  mgr().BindTexture(0, 8);
+  EXPECT_EQ(Texel(t.m_pStaging, 0, 0, 0), 0xFF000F00u);
+  EXPECT_EQ(Texel(t.m_pStaging, 0, 1, 0), 0xFF100000u);
+  EXPECT_EQ(Texel(t.m_pStaging, 0, 0, 1), 0xFFFF0000u);
+  EXPECT_EQ(Texel(t.m_pStaging, 0, 1, 1), 0xFF000000u);
 }
 
 TEST_F(Textures, FourBitIndicesAreReadHighNibbleFirst) {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "base/memory/allocator.h"
@@ -167,6 +168,52 @@ TEST_F(Shadows, ACasterRendersIntoItsTextureAndProjectsOntoNearReceivers) {
   // The caster's volume is back as it was.
   EXPECT_EQ(OBJ_BV_GetType(caster->pst_BV.get()), OBJ_C_BV_Sphere);
   EXPECT_EQ(caster->pst_BV->st_Max.x, 1.0f);
+}
+
+// A receiver's texture coordinates come from its points through the caster's
+// view and projection into the shadow texture: the caster's centre lands on
+// the texture's centre, (0.5, 0.5) with the scaling capability, (0.05, 0.05)
+// without; a point above it lands on a row nearer the top.
+TEST_F(Shadows, TheCastersCentreProjectsOntoTheCentreOfItsTexture) {
+  struct Case {
+    u32 caps;
+    float centre;
+  };
+  const Case cases[] = {{GSM_kRtR5G6B5 | GSM_kRtShadowScaling, 0.5f}, {GSM_kRtR5G6B5, 0.05f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caps);
+    settings_->m_RenderTargetCaps = c.caps;
+    OBJ_tdst_GameObject* caster = NewObject({0, 0, 0}, 1.0f);
+    OBJ_tdst_GameObject* receiver = NewObject({0, 0, -1.5f}, 1.0f);
+    mgr().CreateShadow(caster, &params_);
+    Cast(caster);
+    mgr().AddReceiver(receiver);
+    std::memset(dev_->vsConstants[12], 0, 4 * sizeof dev_->vsConstants[12]);
+    mgr().ProjectShadows();
+    ASSERT_EQ(g_drawn.size(), 2u);  // the caster, then the receiver's element
+    // The transform's rows are constants 12 to 15; points in the receiver's
+    // own space.
+    const auto project = [&](float x, float y, float z, float* u, float* v) {
+      const float p[4] = {x, y, z, 1.0f};
+      float out[4] = {};
+      for (u32 row = 0; row < 4; ++row)
+        for (u32 k = 0; k < 4; ++k) out[row] += dev_->vsConstants[12 + row][k] * p[k];
+      ASSERT_NE(out[3], 0.0f);
+      *u = out[0] / out[3];
+      *v = out[1] / out[3];
+    };
+    float u = 0, v = 0;
+    project(0, 0, 1.5f, &u, &v);
+    EXPECT_NEAR(u, c.centre, 1e-5);
+    EXPECT_NEAR(v, c.centre, 1e-5);
+    float ua = 0, va = 0;
+    project(0, 0.25f, 1.5f, &ua, &va);
+    EXPECT_NEAR(ua, c.centre, 1e-5);
+    EXPECT_LT(va, c.centre);
+    EXPECT_GT(va, 0.0f);
+    mgr().DestroyShadow(caster);
+    g_drawn.clear();
+  }
 }
 
 TEST_F(Shadows, ACasterNotDrawnProjectsNothing) {

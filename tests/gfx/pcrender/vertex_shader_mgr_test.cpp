@@ -111,6 +111,15 @@ TEST_F(VertexShaders, FragmentsFollowTheirBits) {
       {(1u << 1) | (1u << 18) | (4u << 11), "dp3 r9.y, r10, c[39]\nsub r9.y, r9.y, c[41].z\n", true},
       {(1u << 1) | (2u << 5), "; s_pszAttenuatedDirectionalLight\nsub r9, c[30], r0.xyz\n", true},
       {(1u << 1) | (5u << 2), "s_pszDirectionalLight", false},
+      // Omni light in slot 1 (a = 4) and directional light in slot 2 (a = 8),
+      // whole: position, range and colour of their slot, clamps from c[16].
+      {(1u << 1) | (1u << 18) | (3u << 5),
+       "; s_pszOmniLight\nsub r10, c[30], r0.xyz\ndp3 r10.w, r10, r10\nrsq r10.w, r10.w\nrcp r9.w, r10.w\nmul r10, "
+       "r10, r10.w\nsub r9, c[33].x, r9.w\nmul r9, r9.w, c[33].y\ndp3 r9.x, r1, r10\nmax r9.xw, r9.xw, c[16].x\nmin "
+       "r9.xw, r9.xw, c[16].y\nmul r10, r9.w, c[32]\nmad r2, r9.x, r10, r2\n",
+       true},
+      {(1u << 1) | (1u << 18) | (1u << 8),
+       "; s_pszDirectionalLight\ndp3 r9.x, r1.xyz, c[35]\nmax r9.x, r9, c[16].x\nmad r2, r9.x, c[36], r2\n", true},
   };
   for (const Case& c : cases) EXPECT_EQ(Has(Text(c.key), c.part), c.present) << std::hex << c.key << "\n" << c.part;
 }
