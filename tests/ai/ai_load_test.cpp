@@ -8,14 +8,11 @@
 
 #include "ai_fixture.h"
 #include "base/log/log.h"
-#include "base/memory/allocator.h"
-#include "base/memory/hybrid_allocator.h"
-#include "base/memory/packed_allocator.h"
-#include "base/memory/pool_allocator.h"
 #include "platform/message_box.h"
 #include "bigfile/big_writer.h"
 #include "sound/sndi/sndi.h"
 #include "support/damage.h"
+#include "support/live_blocks.h"
 
 namespace ai_load_test {
 
@@ -853,19 +850,6 @@ TEST_F(AiTest, ModelIsFreedWithItsLastInstanceOnlyWithCompiledModels) {
   }
 }
 
-// Blocks alive in the default allocator (its pool and its packed allocator).
-u32 LiveBlocks() {
-  auto* hybrid = dynamic_cast<HybridAllocator*>(MEM_GetDefaultAllocator());
-  EXPECT_NE(hybrid, nullptr);
-  u32 n = 0;
-  for (int i = 0; hybrid && i < 2; ++i) {
-    Allocator* a = hybrid->GetEntry(i).allocator;
-    if (auto* pool = dynamic_cast<PoolAllocator*>(a)) n += pool->Totals().curAllocations;
-    if (auto* packed = dynamic_cast<PackedAllocator*>(a)) n += packed->Stats().curAllocations;
-  }
-  return n;
-}
-
 // Loading an instance with its model, functions, variables (with values, a
 // reflex list and own variables) and freeing it again gives back every block the
 // load took: the second round ends where it started.
@@ -890,7 +874,7 @@ TEST_F(AiTest, FreeingTheLastInstanceGivesBackEveryBlockItsLoadTook) {
   u32 before = 0;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    if (round == 1) before = LiveBlocks();
+    if (round == 1) before = test::LiveEngineBlocks();
     AI_tdst_Instance* inst = AI_LoadUniverseInstance(kInstance);
     ASSERT_NE(inst, nullptr);
     ASSERT_NE(inst->pc_VarsBuffer.get(), nullptr);
@@ -906,7 +890,7 @@ TEST_F(AiTest, FreeingTheLastInstanceGivesBackEveryBlockItsLoadTook) {
       for (i32 kind = 0; kind < 4; ++kind) EXPECT_FALSE(AI_IsRecordOfKind(r, kind)) << r << " " << kind;
     AI_FreeInstance(inst, 0);
   }
-  EXPECT_EQ(LiveBlocks(), before);
+  EXPECT_EQ(test::LiveEngineBlocks(), before);
 }
 
 }  // namespace
