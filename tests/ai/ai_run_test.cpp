@@ -415,10 +415,19 @@ TEST_F(AiRun, StackFaultsEndTheRunOnlyAndNameTheFunctionAndNode) {
     const char* what;
     std::string text;
     const char* line;
+    i32 ran = -1;  // notes a frame takes (both tracks), when the case says
   } cases[] = {
       {"underflow", "func 4097\nfunc 4096\nend", "evaluation stack empty in function 6f000100 at node 0"},
       {"overflow", "func 4096\nconst int 1\nnode 2 2300 -1\nend",
        "evaluation stack full in function 6f000100 at node 1"},
+      // Keywords the run loop runs itself: the run stops at the node that
+      // found the stack empty, so the note after it never runs.
+      {"underflow of an assignment", "func 4096\nkw 2201\nfunc 4096\nend",
+       "evaluation stack empty in function 6f000100 at node 1", 2},
+      {"underflow of a comparison", "func 4096\nconst int 1\nkw 2212\nfunc 4096\nend",
+       "evaluation stack empty in function 6f000100 at node 2", 2},
+      {"underflow of a jump", "func 4096\nkw 2305 1\nfunc 4096\nend",
+       "evaluation stack empty in function 6f000100 at node 1", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -427,6 +436,7 @@ TEST_F(AiRun, StackFaultsEndTheRunOnlyAndNameTheFunctionAndNode) {
     g_ran.clear();
     Run(o);
     EXPECT_NE(Log().find(c.line), std::string::npos) << Log();
+    if (c.ran >= 0) EXPECT_EQ(g_ran.size(), static_cast<size_t>(c.ran));
     // The track keeps its function and starts it again next frame.
     EXPECT_NE(inst[0]->apst_Tracks[0].get(), nullptr);
     EXPECT_EQ(static_cast<u32>(inst[0]->al_NodeSlots[0]), plat::PtrToWord(inst[0]->apst_Tracks[0]->pst_Nodes.get()));

@@ -335,6 +335,7 @@ struct RunOps {
   i32 nbKeywords = -1;
   u32 nbKeywordOps = 0;  // the rows in keyword[]: the table's, at most 1024
   AI_tdeRunOp keyword[1024];
+  u32 made = 0;  // how many times the ops were made
 };
 
 RunOps g_runOps;
@@ -359,6 +360,7 @@ AI_tdeRunOp CategoryRunOp(const AI_tdst_TableRow& row) {
   g_runOps.nbKeywordOps = static_cast<u32>(
       keywords.i_NbRows < 0 ? 0 : std::min<i32>(keywords.i_NbRows, static_cast<i32>(std::size(g_runOps.keyword))));
   for (u32 r = 0; r < g_runOps.nbKeywordOps; ++r) g_runOps.keyword[r] = AI_KeywordRunOp(keywords.pst_Rows[r].pfn_Eval);
+  ++g_runOps.made;
 }
 
 // The run op of a keyword row outside the op table: nothing for a row outside
@@ -379,7 +381,12 @@ const RunOps& CurrentRunOps(const AI_tdst_TableView& keywords) {
 // nodes run in line; they are stored before a handler is called and loaded
 // after it. Each node's code ends with the jump to the next node's, through
 // the op tables (one indexed jump a node, two for a keyword).
-u32 RunNodes(AI_tdst_Function* function, i32* slot, AI_tdst_Node* n) {
+#if defined(__GNUC__) && !defined(__clang__)
+#define AI_RUN_LOOP_CODEGEN [[gnu::optimize("no-crossjumping", "no-gcse")]]
+#else
+#define AI_RUN_LOOP_CODEGEN
+#endif
+AI_RUN_LOOP_CODEGEN u32 RunNodes(AI_tdst_Function* function, i32* slot, AI_tdst_Node* n) {
   static const void* const kCode[] = {
 #define AI_RUN_LABEL(name, body) &&run_##name,
       AI_INLINE_KEYWORDS(AI_RUN_LABEL)
@@ -390,10 +397,31 @@ u32 RunNodes(AI_tdst_Function* function, i32* slot, AI_tdst_Node* n) {
   static_assert(std::size(kCode) == AI_C_RunOp_Stop + 1);
   const AI_tdst_TableView keywords = AI_gast_Tables[2];
   const RunOps& ops = CurrentRunOps(keywords);
-  AI_tdst_StackCursor s = AI_tdst_StackCursor::Load();
-  // The run's node budget counts down in a register; handlers (nested runs,
+  // The code of each category row, then of each keyword row (the rows past
+  // the op table go to the keyword case, which looks them up), taken from
+  // the ops once for every time they are made: a node's dispatch, a keyword
+  // node's too, is then one load and one jump.
+  constexpr u32 kKeywordCode = 256;
+  constexpr u32 kFarKeyword = std::size(RunOps{}.keyword);
+  static const void* code[kKeywordCode + kFarKeyword + 1];
+  static u32 keywordCategory = 256;  // the category row of keyword nodes
+  static u32 codeMade = 0;
+  if (codeMade != ops.made) [[unlikely]] {
+    keywordCategory = 256;
+    for (u32 c = 0; c < kKeywordCode; ++c) {
+      code[c] = kCode[ops.category[c]];
+      if (ops.category[c] == AI_C_RunOp_Keyword && keywordCategory == 256) keywordCategory = c;
+    }
+    for (u32 r = 0; r <= kFarKeyword; ++r)
+      code[kKeywordCode + r] = r < ops.nbKeywordOps ? kCode[ops.keyword[r]] : &&run_Keyword;
+    codeMade = ops.made;
+  }
+  // The run's node budget counts down in the cursor; handlers (nested runs,
   // dynamic call bodies) see it in the global and take their nodes off there.
-  i32 left = AI_gi_NodesLeft;
+  // A fault left by an earlier run ends this one after its first node.
+  AI_tdst_StackCursor s = AI_tdst_StackCursor::Load();
+  s.nodesLeft = AI_gi_NodesLeft;
+  if (AI_gb_StackFault) s.Fault();
   // The node slot is the run's own at every node a handler is called for,
   // and at the end unless the last node was such a call.
   bool lastCalled = false;
@@ -407,10 +435,15 @@ u32 RunNodes(AI_tdst_Function* function, i32* slot, AI_tdst_Node* n) {
   AI_tdst_Node* at = n;  // the node running
   u32 word;
 
-#define AI_DISPATCH() goto* kCode[ops.category[(at = n)->uc_Category]]
+#define AI_DISPATCH()                                                                                  \
+  do {                                                                                                 \
+    const u32 category = (at = n)->uc_Category;                                                        \
+    const u32 row = std::min<u32>(static_cast<u16>(n->w_Param), kFarKeyword);                          \
+    goto* code[category == keywordCategory ? kKeywordCode + row : category];                           \
+  } while (0)
 #define AI_NEXT_NODE()                                             \
   do {                                                             \
-    if (--left < 0 || AI_gb_StackFault) [[unlikely]] goto checkpoint; \
+    if (--s.nodesLeft < 0) [[unlikely]] goto checkpoint;           \
     AI_DISPATCH();                                                 \
   } while (0)
 
@@ -430,7 +463,7 @@ run_Next:
 run_Keyword: {
   const i32 param = n->w_Param;
   if (static_cast<u32>(param) < ops.nbKeywordOps) [[likely]]
-    goto* kCode[ops.keyword[param]];
+    goto* code[kKeywordCode + static_cast<u32>(param)];
   goto* kCode[FarKeywordRunOp(keywords, param)];
 }
 
@@ -460,32 +493,32 @@ run_SkipBody: {
 
 run_CallKeyword:
   s.Store();
-  AI_gi_NodesLeft = left;
+  AI_gi_NodesLeft = s.nodesLeft;
   AI_gpi_CurrentNodeSlot = slot;
   n = keywords.pst_Rows[n->w_Param].pfn_Eval(n);
   goto called;
 
 run_CallCategory:
   s.Store();
-  AI_gi_NodesLeft = left;
+  AI_gi_NodesLeft = s.nodesLeft;
   AI_gpi_CurrentNodeSlot = slot;
   n = AI_gast_Categories[n->uc_Category].pfn_Eval(n);
 
 called:
   s = AI_tdst_StackCursor::Load();
-  left = AI_gi_NodesLeft;
+  s.nodesLeft = AI_gi_NodesLeft;
   varsKnown = false;
   afterCall = n;
   lastCalled = true;
-  if (--left < 0 || AI_gb_StackFault || AI_IsControlWord(AI_NodeWord(n))) [[unlikely]] goto checkpoint;
+  if (--s.nodesLeft < 0 || AI_gb_StackFault || AI_IsControlWord(AI_NodeWord(n))) [[unlikely]] goto checkpoint;
   lastCalled = false;
   AI_DISPATCH();
 
 checkpoint:
-  if (left < 0) {
-    AI_gi_NodesLeft = left;
+  if (s.nodesLeft < 0) {
+    AI_gi_NodesLeft = s.nodesLeft;
     AI_NodeBudgetSpent();
-    left = AI_gi_NodesLeft;
+    s.nodesLeft = AI_gi_NodesLeft;
   }
   if (AI_gb_StackFault) {
     ReportRunFault(function, at);
@@ -509,7 +542,7 @@ done:
 #undef AI_DISPATCH
   if (!lastCalled) AI_gpi_CurrentNodeSlot = slot;
   s.Store();
-  AI_gi_NodesLeft = left;
+  AI_gi_NodesLeft = s.nodesLeft;
   return word;
 }
 

@@ -29,7 +29,10 @@ struct Operand {
 [[gnu::always_inline]] inline Operand Take(AI_tdst_StackCursor& s) {
   const i32 level = s.level - 1;
   const i32 offset = s.offset - AI_C_SlotSize;
-  if (level < 0 || offset < 0) [[unlikely]] return TakeEmpty(s.level, s.offset);
+  if (level < 0 || offset < 0) [[unlikely]] {
+    s.Fault();
+    return TakeEmpty(s.level, s.offset);
+  }
   s.level = level;
   s.offset = offset;
   const AI_tdst_StackEntry& e = AI_gast_StackEntries[level];
@@ -175,6 +178,7 @@ template <bool ifNonZero>
   AI_tdst_StackEntry* top = s.Top();
   if (!top) [[unlikely]] {
     AI_ReportStackFault("empty");
+    s.Fault();
     return Next(node);
   }
   top->w_Row = AI_C_TypeRow_Int;

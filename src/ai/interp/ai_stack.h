@@ -49,20 +49,31 @@ void AI_ReportStackFault(const char* what);
 // A value copied with its row's copy (the plain word and triple copies
 // inline): the stack's hot path, kept in line with every handler.
 inline void AI_CopyRowValue(i32 row, const void* from, void* to) {
-  const AI_tdpfnCopy copy = row >= 0 && row < AI_C_NbTypes ? AI_gast_Types[row].pfn_Copy : nullptr;
-  if (copy == AI_CopyWord || !copy) {
-    std::memmove(to, from, 4);
-  } else if (copy == AI_CopyTriple) {
-    std::memmove(to, from, 12);
-  } else {
-    copy(from, to);
+  if (static_cast<u32>(row) < static_cast<u32>(AI_C_NbTypes)) [[likely]] {
+    const AI_tdpfnCopy copy = AI_gast_Types[row].pfn_Copy;
+    if (copy == AI_CopyWord) [[likely]] {
+      std::memmove(to, from, 4);
+      return;
+    }
+    if (copy == AI_CopyTriple) {
+      std::memmove(to, from, 12);
+      return;
+    }
+    if (copy) {
+      copy(from, to);
+      return;
+    }
   }
+  std::memmove(to, from, 4);
 }
 
 // The fault of a push onto a full stack (kept out of the push itself).
 [[gnu::cold, gnu::noinline]] void AI_StackFull();
 // Removes the top entry; a zeroed scratch entry when the stack is empty.
 [[gnu::cold, gnu::noinline]] AI_tdst_StackEntry AI_PopEmpty();
+
+// The nodes left to a run once a fault on the stack has spent them.
+constexpr i32 AI_C_FaultNodesLeft = -(1 << 30);
 
 // The evaluation stack's two counters held in locals: the run loop keeps one
 // in registers while the nodes it runs in line push and pop, and stores it
@@ -71,19 +82,26 @@ inline void AI_CopyRowValue(i32 row, const void* from, void* to) {
 struct AI_tdst_StackCursor {
   i32 level;
   i32 offset;  // bytes, 32 per value
+  // The run loop's node budget, counted down in the same registers: a push
+  // onto a full stack or a take from an empty one spends it (besides
+  // setting the fault), so the one test the loop makes after every node
+  // catches both. The global helpers leave it alone.
+  i32 nodesLeft;
 
-  [[gnu::always_inline]] static AI_tdst_StackCursor Load() { return {AI_gi_StackLevel, AI_gi_StackOffset}; }
+  [[gnu::always_inline]] static AI_tdst_StackCursor Load() { return {AI_gi_StackLevel, AI_gi_StackOffset, 0}; }
+  [[gnu::always_inline]] void Fault() { nodesLeft = AI_C_FaultNodesLeft; }
   [[gnu::always_inline]] void Store() const {
     AI_gi_StackLevel = level;
     AI_gi_StackOffset = offset;
   }
 
   // Room for one more value; a fault (and false) when the stack is full.
-  [[gnu::always_inline]] bool Room() const {
+  [[gnu::always_inline]] bool Room() {
     if (static_cast<u32>(level) < static_cast<u32>(AI_C_StackSlots) &&
         static_cast<u32>(offset) <= static_cast<u32>((AI_C_StackSlots - 1) * AI_C_SlotSize))
       [[likely]] return true;
     AI_StackFull();
+    Fault();
     return false;
   }
   // The slot the next push fills.
@@ -119,7 +137,10 @@ struct AI_tdst_StackCursor {
   [[gnu::always_inline]] AI_tdst_StackEntry Pop() {
     const i32 l = level - 1;
     const i32 o = offset - AI_C_SlotSize;
-    if (l < 0 || o < 0) [[unlikely]] return AI_PopEmpty();
+    if (l < 0 || o < 0) [[unlikely]] {
+      Fault();
+      return AI_PopEmpty();
+    }
     level = l;
     offset = o;
     return AI_gast_StackEntries[l];

@@ -50,7 +50,9 @@ constexpr i16 AI_C_TypeRow_Vector = 3;
 
 // The value size of a type row (0 for a row outside the table).
 inline u32 AI_TypeRowSize(i32 row) {
-  return row >= 0 && row < AI_C_NbTypes ? AI_gast_Types[row].uw_Aux : 0;
+  if (static_cast<u32>(row) < static_cast<u32>(AI_C_NbTypes)) [[likely]]
+    return AI_gast_Types[row].uw_Aux;
+  return 0;
 }
 // The type id of a type row (-1 for a row outside the table).
 i32 AI_TypeRowId(i32 row);
