@@ -70,6 +70,12 @@ AI_tdst_Node* PushOther(AI_tdst_Node* node) {
   AI_PushValue(&w, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]));
   return node + 1;
 }
+// Runs the reflex of event 9 of the other object, as a library function
+// that wakes an object does in the middle of the caller's code.
+AI_tdst_Node* ReflexOfOther(AI_tdst_Node* node) {
+  AI_RunReflex(g_other, 9);
+  return node + 1;
+}
 AI_tdst_Node* NoteApplied(AI_tdst_Node* node) {
   g_ran.push_back(AI_gpst_ApplyGameObject);
   AI_ResetApplied();
@@ -80,6 +86,7 @@ const AI_tdst_TableRow kTestFunctions[] = {
     {4096, 0, Note, nullptr},          {4097, 0, NoteInt, nullptr},     {4098, 0, AgainOnce, nullptr},
     {4099, 0, ControlFromStack, nullptr}, {4100, 0, NoteApplied, nullptr},
     {4101, 0, NoteBase, nullptr},      {4102, 0, PushOther, nullptr},
+    {4103, 0, ReflexOfOther, nullptr},
     {6020, 0, AI_EvalFunc_AIExecute, nullptr},
     {6021, 0, AI_EvalFunc_AITrackChange, nullptr},
     {6024, 0, AI_EvalFunc_AITrackCurEnd, nullptr},
@@ -1165,6 +1172,40 @@ TEST_F(AiDynamic, LocalsOfNestedCallsAndTheStackAfterThem) {
   EXPECT_EQ(g_values, (std::vector<i32>{7168, 0, 7168 + 24 + 128, 1}));
   EXPECT_EQ(AI_gi_FunctionStackLevel, 0);
   EXPECT_EQ(AI_gi_FrameStackLevel, 0);
+}
+
+// A reflex run in the middle of AI code keeps its locals above the locals
+// that code has used: a track function, and a dynamic function's body, read
+// back what they wrote. Outside any run a reflex's locals start at the
+// bottom of the local stack.
+TEST_F(AiDynamic, AReflexRunInsideAFunctionLeavesItsLocalsAlone) {
+  std::vector<std::string> reflexes(10, "");
+  reflexes[9] = "local int 0\nconst int 222\nkw 2200\nlocal int 4\nconst int 333\nkw 2200\nfunc 4101\nend";
+  g_other = Object(Script({"end"}, {}, reflexes)[0]);
+  const std::string writeThenWake =
+      "local int 0\nconst int 111\nkw 2200\nlocal int 4\nconst int 112\nkw 2200\nfunc 4103\n"
+      "local int 0\nfunc 4097\nlocal int 4\nfunc 4097\n";
+  struct Case {
+    const char* what;
+    std::string track;
+    i32 lowestBase;  // the reflex's locals start at or above it
+  } cases[] = {
+      {"track function", writeThenWake + "end", 8},
+      {"dynamic function body", "body 1001\n" + writeThenWake + "body-end\ncall 1001\nargs-end\nend", 7168 + 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AI_tdst_Instance* inst = Load(c.track);
+    g_values.clear();
+    Run(Object(inst));
+    ASSERT_EQ(g_values.size(), 3u) << Log();
+    EXPECT_GE(g_values[0], c.lowestBase);
+    EXPECT_EQ(g_values[1], 111);
+    EXPECT_EQ(g_values[2], 112);
+  }
+  g_values.clear();
+  EXPECT_EQ(AI_RunReflex(g_other, 9), 1);
+  EXPECT_EQ(g_values, std::vector<i32>{0});
 }
 
 TEST_F(AiDynamic, ACallAfterApplyObjectRunsOnThatObject) {

@@ -27,6 +27,7 @@ i32 AI_gi_CurrentTrack = 0;
 u8 AI_gac_LocalStack[AI_C_LocalStackSize];
 u32 AI_gul_SizeLocalStack = 0;
 i32 AI_gi_LocalHighWater = 0;
+i32 AI_gi_RunDepth = 0;
 i32 AI_gi_FunctionStackLevel = 0;
 i32 AI_gi_FrameStackLevel = 0;
 AI_tdst_VarsCache AI_gst_VarsCache = {nullptr, nullptr, 0};
@@ -49,7 +50,7 @@ AI_tdst_Node* Next(AI_tdst_Node* node) { return node + 1; }
 u16 CategoryRow(i32 id) { return AI_gaw_IdToRow[id]; }
 
 void NoteLocal(u32 offset, u32 size) {
-  if (AI_gi_FunctionStackLevel > 0 && static_cast<i32>(offset + size) > AI_gi_LocalHighWater)
+  if (static_cast<i32>(offset + size) > AI_gi_LocalHighWater)
     AI_gi_LocalHighWater = static_cast<i32>(offset + size);
 }
 
@@ -558,7 +559,9 @@ u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32
   AI_ForgetVarsCache();
   if (!function) return AI_C_EndTrack;
   if (AI_gb_CompiledFunctions && function->p_Native) {
+    ++AI_gi_RunDepth;
     const u32 r = function->p_Native(function, slot, localBase, stackOffset);
+    --AI_gi_RunDepth;
     if (AI_gb_StackFault) {
       ReportRunFault(function, nullptr);
       return AI_C_EndTrack;
@@ -570,7 +573,11 @@ u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32
   AI_gul_SizeLocalStack = localBase;
   AI_gi_StackOffset = stackOffset;
   u32 word = static_cast<u32>(*slot);
-  if (word >= 7) word = RunNodes(function, slot, plat::WordToPtr<AI_tdst_Node>(word));
+  if (word >= 7) {
+    ++AI_gi_RunDepth;
+    word = RunNodes(function, slot, plat::WordToPtr<AI_tdst_Node>(word));
+    --AI_gi_RunDepth;
+  }
   AI_gul_SizeLocalStack -= localBase;
   AI_gi_StackOffset = stackOffset;
   return word;

@@ -33,7 +33,12 @@ extern i32 AI_gi_CurrentTrack;
 constexpr u32 AI_C_LocalStackSize = 10024;
 extern u8 AI_gac_LocalStack[AI_C_LocalStackSize];
 extern u32 AI_gul_SizeLocalStack;
+// The end of the locals the running function (a dynamic function's body
+// within it) has used so far, from its base.
 extern i32 AI_gi_LocalHighWater;
+// How many AI_ExecuteFunction runs are under way (a reflex run from inside
+// one keeps its locals above the interrupted code's).
+extern i32 AI_gi_RunDepth;
 extern i32 AI_gi_FunctionStackLevel;
 extern i32 AI_gi_FrameStackLevel;
 

@@ -156,7 +156,10 @@ void RunReflexFunction(AI_tdst_Function* f) {
   AI_StartRunBudget();
   AI_gi_TempStackOffset = 0;
   AI_gi_TempStackLevel = 0;
-  const u32 base = AI_gul_SizeLocalStack;
+  // Run from inside AI code, the reflex's locals start past those the
+  // interrupted code has used, as its values go above that code's.
+  const u32 base =
+      AI_gul_SizeLocalStack + (AI_gi_RunDepth > 0 && AI_gi_LocalHighWater > 0 ? static_cast<u32>(AI_gi_LocalHighWater) : 0u);
   const i32 offset = AI_gi_StackOffset;
   const i32 level = AI_gi_StackLevel;
   AI_ExecuteFunction(f, &slot, base, offset);
