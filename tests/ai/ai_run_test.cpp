@@ -219,9 +219,12 @@ TEST_F(AiRun, ExecutionOfAFunction) {
   EXPECT_EQ(AI_ExecuteFunction(five, &slot, 64, 0), 5u);
   EXPECT_EQ(AI_gul_SizeLocalStack, 0u);
   EXPECT_EQ(g_values.size(), 1u);
-  // A slot holding 0 runs nothing.
-  slot = 0;
-  EXPECT_EQ(AI_ExecuteFunction(five, &slot, 0, 0), 0u);
+  // A slot holding a control value (0 to 6) runs nothing and gives it back.
+  for (u32 control = 0; control < 7; ++control) {
+    slot = static_cast<i32>(control);
+    EXPECT_EQ(AI_ExecuteFunction(five, &slot, 0, 0), control);
+    EXPECT_EQ(slot, static_cast<i32>(control));
+  }
   EXPECT_EQ(g_values.size(), 1u);
 }
 
@@ -938,6 +941,7 @@ TEST_F(AiRun, ASwitchedOffObjectRunsOnlyItsWakingReflexes) {
   } cases[] = {
       {true, false, 8, true},  {true, true, 8, true},  {true, true, 6, true},   {true, false, 6, false},
       {true, true, 7, false},  {true, false, 0, false}, {false, false, 7, true}, {false, false, 6, true},
+      {false, false, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.off << " " << c.initialised << " " << c.event);
@@ -1071,6 +1075,42 @@ TEST_F(AiRun, ChangingATrackToItsOwnFunctionKeepsItsPlace) {
   AI_gpst_ApplyInstance = inst[0];
   AI_EvalFunc_AITrackChange_C(0, inst[0]->apst_Tracks[0].get());
   EXPECT_EQ(inst[0]->al_NodeSlots[0], resume);
+}
+
+// Event 5 marks the object initialised (kind bit 1) only when its model has
+// no reflex 4 and its registrations say so: the first live one for event 5,
+// or none for event 4 or 5 at all; one for event 4 first leaves it unmarked,
+// and so does having no registration.
+TEST_F(AiRun, EventFiveMarksTheObjectInitialisedByItsRegistrations) {
+  struct Case {
+    const char* what;
+    bool modelHas4;
+    std::vector<i32> events;  // registrations in order (-1: one for event 4, cleared after)
+    bool marked;
+  } cases[] = {
+      {"model has reflex 4", true, {5}, false},
+      {"no registration", false, {}, false},
+      {"one for event 5", false, {5}, true},
+      {"one for event 4 first", false, {4, 5}, false},
+      {"one for event 5 first", false, {5, 4}, true},
+      {"only other events", false, {7}, true},
+      {"a cleared one for event 4", false, {-1, 5}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> reflexes(6, "");
+    reflexes[5] = "func 4096\nend";
+    if (c.modelHas4) reflexes[4] = "func 4096\nend";
+    auto inst = Script({"end"}, {}, reflexes, 2);
+    OBJ_tdst_GameObject* o = Object(inst[0]);
+    OBJ_tdst_GameObject* watcher = Object(inst[1]);
+    AI_tdst_Function* f = inst[0]->apst_Tracks[0].get();
+    for (i32 e : c.events) AI_EvalFunc_AIReflexAdd_C(watcher, o, e < 0 ? 4 : e, f);
+    for (i32 e : c.events)
+      if (e < 0) AI_EvalFunc_AIReflexRemove_C(watcher, o, 4, f);
+    EXPECT_EQ(AI_RunReflex(o, 5), 1);
+    EXPECT_EQ((o->uc_Kind & 1) != 0, c.marked);
+  }
 }
 
 TEST_F(AiRun, ReflexRegistrationsReuseClearedEntries) {
