@@ -396,7 +396,8 @@ TEST_F(AiTest, DamagedFilesNeverReadPastTheirEnd) {
 }
 
 // A function file cut short anywhere, inside a field or between two, is
-// refused: none of its fields is optional (without editor records).
+// refused: none of its fields is optional (without editor records). A refused
+// file keeps none of the blocks its load took.
 TEST_F(AiTest, AFunctionFileCutShortAnywhereIsRefused) {
   Function f = Assembled("const string \"abc\"\nconst int 4\nend");
   const Bytes valid = aitool::FunctionFile(f);
@@ -406,8 +407,10 @@ TEST_F(AiTest, AFunctionFileCutShortAnywhereIsRefused) {
   b.AddFile(0x6F000000u, valid);
   Open(b);
   EXPECT_NE(Load<AI_tdst_Function>(0x6F000000u, AI_LoadFunction), nullptr);
+  const u32 before = test::LiveEngineBlocks();
   for (size_t cut = 1; cut < valid.size(); ++cut)
     EXPECT_EQ(Load<AI_tdst_Function>(0x6F000000u + static_cast<u32>(cut), AI_LoadFunction), nullptr) << cut;
+  EXPECT_EQ(test::LiveEngineBlocks(), before);
 }
 
 // ---------------------------------------------------------------------------
@@ -747,6 +750,48 @@ TEST_F(AiTest, MalformedCallNodesAndFullStacksStop) {
   }
   EXPECT_EQ(AI_gi_DynAINodeLevel[1], 5999);
   LOA_InitTables();
+}
+
+// Linking the relocated call and body nodes to the declared functions: a
+// word below the table's level is a descriptor index (index 0 too), the
+// level and above an id. A body becomes its function's body; a call takes
+// its function's index.
+TEST_F(AiTest, LinkingReadsWordsBelowTheLevelAsIndices) {
+  // Ids 7 and 8 at indices 0 and 1: the level is 2.
+  const std::string text = aitool::TranslationText({{0, 7, kModel, kOfc1, 0, {}}, {0, 8, kModel, kOfc1, 0, {}}});
+  struct Case {
+    const char* what;
+    i32 stack;    // 0 bodies, 1 calls
+    i16 word;
+    i32 bodyOf;   // the function whose body the node becomes (0: none)
+    i16 linked;   // the call's word once linked
+  } cases[] = {
+      {"a body naming index 0", 0, 0, 7, 0},
+      {"a body naming index 1", 0, 1, 8, 1},
+      {"a body naming an id", 0, 8, 8, 8},
+      {"a body naming the level, an id nobody declared", 0, 2, 0, 2},
+      {"a call naming index 0", 1, 0, 0, 0},
+      {"a call naming index 1", 1, 1, 0, 1},
+      {"a call naming id 7", 1, 7, 0, 0},
+      {"a call naming id 8", 1, 8, 0, 1},
+      {"a call naming the level, an id nobody declared", 1, 2, 0, 2},
+  };
+  auto* node = static_cast<AI_tdst_Node*>(MEM_AllocZeroed(sizeof(AI_tdst_Node)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AI_FreeDynAIFunctionTT();
+    ASSERT_EQ(AI_ParseTranslationTable(reinterpret_cast<const u8*>(text.data()), static_cast<u32>(text.size())),
+              nullptr);
+    ASSERT_EQ(AI_i_DynAIFunctionTTLevel, 2);
+    *node = {0, c.word, 0, static_cast<u8>(c.stack == 0 ? 28 : 27)};
+    AI_ClearDynAINodeStacks();
+    AI_gpst_DynAINodeStack[c.stack][AI_gi_DynAINodeLevel[c.stack]++] = node;
+    EXPECT_EQ(test::RunCatchingStops([] { AI_LinkDynAIFunctions(); }), "");
+    for (i32 id : {7, 8}) EXPECT_EQ(AI_FindDynAIFunction(id)->pst_Body.get() == node, id == c.bodyOf) << id;
+    EXPECT_EQ(node->w_Param, c.linked);
+    EXPECT_EQ(AI_gi_DynAINodeLevel[0] + AI_gi_DynAINodeLevel[1], 0);
+  }
+  MEM_Free(node);
 }
 
 TEST_F(AiTest, OwnVariablesOverrideTheModelsByName) {
