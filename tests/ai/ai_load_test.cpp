@@ -8,6 +8,7 @@
 
 #include "ai_fixture.h"
 #include "base/log/log.h"
+#include "engine/loading/loader_thread.h"
 #include "platform/message_box.h"
 #include "bigfile/big_writer.h"
 #include "sound/sndi/sndi.h"
@@ -893,6 +894,67 @@ TEST_F(AiTest, ModelIsFreedWithItsLastInstanceOnlyWithCompiledModels) {
       EXPECT_EQ(fn->w_RefCount, 2);
     }
   }
+}
+
+// Freeing with yields offers the background loader a yield point after each
+// step (the model's variables, each function, then the instance's parts);
+// freeing without offers none. The loader here reports the points it is
+// offered and never hands over.
+class OnTheLoaderThread : public cLoaderThread {
+ public:
+  bool IsLoaderThread() const override { return true; }
+};
+std::vector<std::pair<std::string, i32>> g_yields;
+void NoteYield(const char* label, i32 step) { g_yields.emplace_back(label, step); }
+
+TEST_F(AiTest, FreeingWithYieldsOffersTheLoaderItsYieldPoints) {
+  static const AI_tdst_CompiledLink links[] = {
+      {0x11111111u, nullptr}, {0x22222222u, nullptr}, {0xFFFFFFFFu, nullptr}};
+  using Yields = std::vector<std::pair<std::string, i32>>;
+  const Yields instance = {{"AI_FreeInstance", 0}, {"AI_FreeInstance", 1}, {"AI_FreeInstance", 2}};
+  Yields withModel = {{"AI_FreeModel", 1}, {"AI_FreeModel", 0}, {"AI_FreeModel", 0}};
+  withModel.insert(withModel.end(), instance.begin(), instance.end());
+  struct Case {
+    const char* what;
+    bool compiled;  // the model goes with its last instance
+    i32 yield;
+    Yields yields;
+  } cases[] = {
+      {"the instance, with yields", false, 1, instance},
+      {"the instance and its model, with yields", true, 1, withModel},
+      {"the instance, without yields", false, 0, {}},
+      {"the instance and its model, without yields", true, 0, {}},
+  };
+  cLoader loader(nullptr);
+  loader.Destroy();  // its own thread ends here; the yields below only report
+  OnTheLoaderThread thread;
+  loader.pst_Thread = &thread;
+  cLoader* const saved = WOR_gpst_Loader;
+  WOR_gpst_Loader = &loader;
+  cLoader_gpfn_YieldObserver = NoteYield;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LOA_InitTables();
+    AI_SetCompiledLinks(c.compiled ? links : nullptr, c.compiled ? 3 : 0);
+    bigtool::BigFileBuilder b;
+    b.AddFile(kInstance, aitool::InstanceFile(kModel, 0));
+    b.AddFile(kModel, aitool::ModelFile({{kOfc1, ".ofc"}, {kOfc2, ".ofc"}, {kVars, ".ova"}}));
+    b.AddFile(kOfc1, aitool::FunctionFile(Assembled("end")));
+    b.AddFile(kOfc2, aitool::FunctionFile(Assembled("end")));
+    b.AddFile(kVars, aitool::VarsFile(Vars{}));
+    if (opened_) BIG_Close();
+    Open(b);
+    AI_tdst_Instance* inst = AI_LoadUniverseInstance(kInstance);
+    ASSERT_NE(inst, nullptr);
+    g_yields.clear();
+    AI_FreeInstance(inst, c.yield);
+    EXPECT_EQ(g_yields, c.yields);
+  }
+  cLoader_gpfn_YieldObserver = nullptr;
+  WOR_gpst_Loader = saved;
+  loader.pst_Thread = nullptr;
+  AI_SetCompiledLinks(nullptr, 0);
+  LOA_InitTables();
 }
 
 // Loading an instance with its model, functions, variables (with values, a
