@@ -82,6 +82,21 @@ TEST_F(AiFact, RevertClearsWhatWasNotStored) {
   AI_FactoryRevert();
   EXPECT_EQ(Call(16005, nullptr, {}, Val::I).i, 9);
   EXPECT_EQ(copy->uc_Flag, AI_C_FactoryStored | AI_C_FactoryInteger);
+  // A copy of a static entry whose flag byte holds bits below the stored
+  // one, never stored itself: cleared whole, those bits too.
+  u8* e = AI_FactoryEntry(AI_gi_FactoryCount++);
+  const u32 key = 6;
+  std::memset(e, 0x11, AI_C_FactoryRecordSize);
+  std::memcpy(e, &key, 4);
+  e[32] = 0x05;
+  Call(16007, nullptr, {I(6)});
+  AI_tdst_FactoryData* loaded = Data();
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->uc_Flag, 0x05);
+  AI_FactoryRevert();
+  EXPECT_EQ(loaded->uc_Flag, 0);
+  for (u32 w : loaded->al_Words) EXPECT_EQ(w, 0u);
+  for (u8 b : loaded->auc_Pad) EXPECT_EQ(b, 0);
 }
 
 TEST_F(AiFact, FindCreatesNothing) {

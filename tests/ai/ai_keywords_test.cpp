@@ -393,6 +393,41 @@ TEST_F(AiKeywords, TempStackKeepsValuesWithTheirTypes) {
   AI_gb_StackFault = 0;
 }
 
+// The temp stack holds 256 values, the last one too; the push after it is a
+// fault that keeps nothing. Its bytes bound it as well: 78 messages fit, the
+// 79th does not.
+TEST_F(AiKeywords, TempStackHoldsExactlyItsEntriesAndBytes) {
+  struct Case {
+    const char* what;
+    i32 fit;
+    i16 row;
+  } cases[] = {
+      {"ints", 256, kInt},
+      {"messages", 78, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_Message])},
+  };
+  u8 value[64] = {};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AI_ResetContext();
+    AI_gb_StackFault = 0;
+    for (i32 i = 0; i < c.fit; ++i) {
+      std::memcpy(value, &i, 4);
+      AI_PushTemp(value, c.row);
+    }
+    EXPECT_EQ(AI_gb_StackFault, 0);
+    ASSERT_EQ(AI_gi_TempStackLevel, c.fit);
+    AI_PushTemp(value, c.row);
+    EXPECT_NE(AI_gb_StackFault, 0);
+    EXPECT_EQ(AI_gi_TempStackLevel, c.fit);
+    AI_gb_StackFault = 0;
+    const AI_tdst_StackEntry e = AI_TakeTemp(value);
+    EXPECT_EQ(e.w_Row, c.row);
+    i32 last;
+    std::memcpy(&last, value, 4);
+    EXPECT_EQ(last, c.fit - 1);
+  }
+}
+
 TEST_F(AiKeywords, CountUpWait) {
   AI_tdst_Instance instance{};
   AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = &instance;

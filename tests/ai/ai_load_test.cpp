@@ -8,6 +8,7 @@
 
 #include "ai_fixture.h"
 #include "base/log/log.h"
+#include "engine/loading/loader_thread.h"
 #include "platform/message_box.h"
 #include "bigfile/big_writer.h"
 #include "sound/sndi/sndi.h"
@@ -396,7 +397,8 @@ TEST_F(AiTest, DamagedFilesNeverReadPastTheirEnd) {
 }
 
 // A function file cut short anywhere, inside a field or between two, is
-// refused: none of its fields is optional (without editor records).
+// refused: none of its fields is optional (without editor records). A refused
+// file keeps none of the blocks its load took.
 TEST_F(AiTest, AFunctionFileCutShortAnywhereIsRefused) {
   Function f = Assembled("const string \"abc\"\nconst int 4\nend");
   const Bytes valid = aitool::FunctionFile(f);
@@ -406,8 +408,10 @@ TEST_F(AiTest, AFunctionFileCutShortAnywhereIsRefused) {
   b.AddFile(0x6F000000u, valid);
   Open(b);
   EXPECT_NE(Load<AI_tdst_Function>(0x6F000000u, AI_LoadFunction), nullptr);
+  const u32 before = test::LiveEngineBlocks();
   for (size_t cut = 1; cut < valid.size(); ++cut)
     EXPECT_EQ(Load<AI_tdst_Function>(0x6F000000u + static_cast<u32>(cut), AI_LoadFunction), nullptr) << cut;
+  EXPECT_EQ(test::LiveEngineBlocks(), before);
 }
 
 // ---------------------------------------------------------------------------
@@ -749,6 +753,48 @@ TEST_F(AiTest, MalformedCallNodesAndFullStacksStop) {
   LOA_InitTables();
 }
 
+// Linking the relocated call and body nodes to the declared functions: a
+// word below the table's level is a descriptor index (index 0 too), the
+// level and above an id. A body becomes its function's body; a call takes
+// its function's index.
+TEST_F(AiTest, LinkingReadsWordsBelowTheLevelAsIndices) {
+  // Ids 7 and 8 at indices 0 and 1: the level is 2.
+  const std::string text = aitool::TranslationText({{0, 7, kModel, kOfc1, 0, {}}, {0, 8, kModel, kOfc1, 0, {}}});
+  struct Case {
+    const char* what;
+    i32 stack;    // 0 bodies, 1 calls
+    i16 word;
+    i32 bodyOf;   // the function whose body the node becomes (0: none)
+    i16 linked;   // the call's word once linked
+  } cases[] = {
+      {"a body naming index 0", 0, 0, 7, 0},
+      {"a body naming index 1", 0, 1, 8, 1},
+      {"a body naming an id", 0, 8, 8, 8},
+      {"a body naming the level, an id nobody declared", 0, 2, 0, 2},
+      {"a call naming index 0", 1, 0, 0, 0},
+      {"a call naming index 1", 1, 1, 0, 1},
+      {"a call naming id 7", 1, 7, 0, 0},
+      {"a call naming id 8", 1, 8, 0, 1},
+      {"a call naming the level, an id nobody declared", 1, 2, 0, 2},
+  };
+  auto* node = static_cast<AI_tdst_Node*>(MEM_AllocZeroed(sizeof(AI_tdst_Node)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AI_FreeDynAIFunctionTT();
+    ASSERT_EQ(AI_ParseTranslationTable(reinterpret_cast<const u8*>(text.data()), static_cast<u32>(text.size())),
+              nullptr);
+    ASSERT_EQ(AI_i_DynAIFunctionTTLevel, 2);
+    *node = {0, c.word, 0, static_cast<u8>(c.stack == 0 ? 28 : 27)};
+    AI_ClearDynAINodeStacks();
+    AI_gpst_DynAINodeStack[c.stack][AI_gi_DynAINodeLevel[c.stack]++] = node;
+    EXPECT_EQ(test::RunCatchingStops([] { AI_LinkDynAIFunctions(); }), "");
+    for (i32 id : {7, 8}) EXPECT_EQ(AI_FindDynAIFunction(id)->pst_Body.get() == node, id == c.bodyOf) << id;
+    EXPECT_EQ(node->w_Param, c.linked);
+    EXPECT_EQ(AI_gi_DynAINodeLevel[0] + AI_gi_DynAINodeLevel[1], 0);
+  }
+  MEM_Free(node);
+}
+
 TEST_F(AiTest, OwnVariablesOverrideTheModelsByName) {
   Vars model;
   model.vars.push_back(Var{"speed", 34, 1, {}, {aitool::FloatWord(1.0f)}});
@@ -848,6 +894,67 @@ TEST_F(AiTest, ModelIsFreedWithItsLastInstanceOnlyWithCompiledModels) {
       EXPECT_EQ(fn->w_RefCount, 2);
     }
   }
+}
+
+// Freeing with yields offers the background loader a yield point after each
+// step (the model's variables, each function, then the instance's parts);
+// freeing without offers none. The loader here reports the points it is
+// offered and never hands over.
+class OnTheLoaderThread : public cLoaderThread {
+ public:
+  bool IsLoaderThread() const override { return true; }
+};
+std::vector<std::pair<std::string, i32>> g_yields;
+void NoteYield(const char* label, i32 step) { g_yields.emplace_back(label, step); }
+
+TEST_F(AiTest, FreeingWithYieldsOffersTheLoaderItsYieldPoints) {
+  static const AI_tdst_CompiledLink links[] = {
+      {0x11111111u, nullptr}, {0x22222222u, nullptr}, {0xFFFFFFFFu, nullptr}};
+  using Yields = std::vector<std::pair<std::string, i32>>;
+  const Yields instance = {{"AI_FreeInstance", 0}, {"AI_FreeInstance", 1}, {"AI_FreeInstance", 2}};
+  Yields withModel = {{"AI_FreeModel", 1}, {"AI_FreeModel", 0}, {"AI_FreeModel", 0}};
+  withModel.insert(withModel.end(), instance.begin(), instance.end());
+  struct Case {
+    const char* what;
+    bool compiled;  // the model goes with its last instance
+    i32 yield;
+    Yields yields;
+  } cases[] = {
+      {"the instance, with yields", false, 1, instance},
+      {"the instance and its model, with yields", true, 1, withModel},
+      {"the instance, without yields", false, 0, {}},
+      {"the instance and its model, without yields", true, 0, {}},
+  };
+  cLoader loader(nullptr);
+  loader.Destroy();  // its own thread ends here; the yields below only report
+  OnTheLoaderThread thread;
+  loader.pst_Thread = &thread;
+  cLoader* const saved = WOR_gpst_Loader;
+  WOR_gpst_Loader = &loader;
+  cLoader_gpfn_YieldObserver = NoteYield;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LOA_InitTables();
+    AI_SetCompiledLinks(c.compiled ? links : nullptr, c.compiled ? 3 : 0);
+    bigtool::BigFileBuilder b;
+    b.AddFile(kInstance, aitool::InstanceFile(kModel, 0));
+    b.AddFile(kModel, aitool::ModelFile({{kOfc1, ".ofc"}, {kOfc2, ".ofc"}, {kVars, ".ova"}}));
+    b.AddFile(kOfc1, aitool::FunctionFile(Assembled("end")));
+    b.AddFile(kOfc2, aitool::FunctionFile(Assembled("end")));
+    b.AddFile(kVars, aitool::VarsFile(Vars{}));
+    if (opened_) BIG_Close();
+    Open(b);
+    AI_tdst_Instance* inst = AI_LoadUniverseInstance(kInstance);
+    ASSERT_NE(inst, nullptr);
+    g_yields.clear();
+    AI_FreeInstance(inst, c.yield);
+    EXPECT_EQ(g_yields, c.yields);
+  }
+  cLoader_gpfn_YieldObserver = nullptr;
+  WOR_gpst_Loader = saved;
+  loader.pst_Thread = nullptr;
+  AI_SetCompiledLinks(nullptr, 0);
+  LOA_InitTables();
 }
 
 // Loading an instance with its model, functions, variables (with values, a

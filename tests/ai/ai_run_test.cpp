@@ -18,6 +18,7 @@
 #include "support/damage.h"
 #include "base/clock/engine_clock.h"
 #include "engine/eng/eng.h"
+#include "engine/eve/eve.h"
 #include "engine/obj/obj.h"
 #include "engine/text/text.h"
 #include "engine/world/world.h"
@@ -286,13 +287,25 @@ TEST_F(AiRun, NodesAtTheEdgesOfTheirRangesAreKept) {
       {"array3 int " + std::to_string(AI_C_LocalStackSize - 16) + "\nfunc 4096\nend", false},
       {"array3 int " + std::to_string(AI_C_LocalStackSize - 15) + "\nfunc 4096\nend", true},
       {"array3 int -1\nfunc 4096\nend", true},
+      // The same for the model's variables (64 bytes of them).
+      {"var int 60\nfunc 4096\nend", false},
+      {"var int 61\nfunc 4096\nend", true},
+      {"ivar1 int 56\nfunc 4096\nend", false},
+      {"ivar1 int 57\nfunc 4096\nend", true},
+      {"ivar2 int 52\nfunc 4096\nend", false},
+      {"ivar2 int 53\nfunc 4096\nend", true},
+      {"ivar3 int 48\nfunc 4096\nend", false},
+      {"ivar3 int 49\nfunc 4096\nend", true},
+      {"ivar1 int -1\nfunc 4096\nend", true},
       // The value of a field or function node names no place: any is kept.
       {"node 4 512 -1\nfunc 4096\nend", false},
       {"node 3 4096 -1\nfunc 4096\nend", false},
   };
+  Vars v;
+  v.vars.push_back(Var{"words", 33, 16});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    auto inst = Script({c.text, "func 4096\nend"});
+    auto inst = Script({c.text, "func 4096\nend"}, v);
     AI_tdst_Function* f = inst[0]->apst_Tracks[0].get();
     EXPECT_EQ((f->uw_Flags & AI_C_FunctionFlag_Refused) != 0, c.refused);
   }
@@ -643,12 +656,16 @@ TEST_F(AiRun, ValuesThatNameNoRecordOfTheirKindAreNull) {
       }
     for (i32 v : g_values) EXPECT_EQ(v, 0);
   }
-  // A string variable's file word is no address: it starts null.
+  // A string variable's file word is no address: it starts null (a null
+  // word without an error line).
   Vars v;
   v.vars.push_back(Var{"s", 38, 1, {}, {0x12345678u}});
+  v.vars.push_back(Var{"list", 38, (1u << 30) | 2, {2}, {1, 0}});
   auto inst = Script({"end"}, v);
-  EXPECT_EQ(Word(inst[0]->pc_VarsBuffer.get(), 0), 0u);
+  for (u32 at : {0u, 8u, 12u}) EXPECT_EQ(Word(inst[0]->pc_VarsBuffer.get(), at), 0u) << at;
   EXPECT_NE(Log().find("string variable holds 12345678"), std::string::npos);
+  EXPECT_NE(Log().find("string variable holds 00000001"), std::string::npos);
+  EXPECT_EQ(Log().find("string variable holds 00000000"), std::string::npos);
 }
 
 // A field or a store that would leave the value its reference holds is
@@ -728,6 +745,22 @@ TEST_F(AiRun, EventCodeTouchesNoTracksResumePoint) {
   MEM_Free(end);
 }
 
+// An event value node pushes the AI result word of the event track's state
+// (its two halves), 0 outside an event.
+TEST_F(AiRun, AnEventValueNodePushesTheTracksResultWord) {
+  auto inst = Script({"event int\nfunc 4097\nend"});
+  EVE_tdst_TrackState state{};
+  state.uw_RingSize = 0x5678;
+  state.uw_RingStart = 0x1234;
+  for (EVE_tdst_TrackState* current : {&state, static_cast<EVE_tdst_TrackState*>(nullptr)}) {
+    EVE_gpst_CurrentState = current;
+    g_values.clear();
+    AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = inst[0];
+    AI_InterpretNodes(inst[0]->apst_Tracks[0]->pst_Nodes.get());
+    EXPECT_EQ(g_values, std::vector<i32>{current ? 0x12345678 : 0});
+  }
+}
+
 // A three-dimensional array of the instance: the index pushed last runs
 // fastest; each index is checked against its own dimension.
 TEST_F(AiRun, ThreeDimensionalInstanceArrays) {
@@ -745,6 +778,24 @@ TEST_F(AiRun, ThreeDimensionalInstanceArrays) {
                      v);
   Run(Object(inst[0]));
   EXPECT_EQ(g_values, (std::vector<i32>{123, 101, 104, 0, 0}));
+  // The compiled models' element helpers reach the elements the array nodes
+  // reach, given the same dimension words (the first index fastest).
+  u8* vars = inst[0]->pc_VarsBuffer.get();
+  ASSERT_NE(vars, nullptr);
+  const i32 row = AI_gaw_IdToRow[AI_C_Type_Int];
+  const struct {
+    const char* what;
+    u8* element;
+    u32 value;
+  } cases[] = {
+      {"1D, i 2", AI_ArrayElement1D(row, vars + 0, 2), 30},
+      {"2D, i 2 j 1", AI_ArrayElement2D(row, vars + 16, 2, 1), 6},
+      {"2D, i 1 j 0", AI_ArrayElement2D(row, vars + 16, 1, 0), 2},
+      {"3D, i 3 j 2 k 1", AI_ArrayElement3D(row, vars + 48, 3, 2, 1), 123},
+      {"3D, i 0 j 1 k 0", AI_ArrayElement3D(row, vars + 48, 0, 1, 0), 104},
+      {"3D, i 1 j 0 k 1", AI_ArrayElement3D(row, vars + 48, 1, 0, 1), 113},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Word(c.element, 0), c.value) << c.what;
 }
 
 // Every slot of the evaluation stack takes a value, the last one too; the
@@ -910,9 +961,12 @@ TEST_F(AiRun, AStopOfThePassLeavesTheRestAndCountsThePass) {
 }
 
 TEST_F(AiRun, InitialisationReflexesRunOnce) {
-  auto inst = Script({"end"}, {}, {"", "", "", "", "func 4096\nend"});
+  Vars v;
+  v.vars.push_back(Var{"a", 33, 1, {}, {42}});
+  auto inst = Script({"end"}, v, {"", "", "", "", "var int 0\nfunc 4097\nfunc 4096\nend"});
   OBJ_tdst_GameObject* o = Object(inst[0]);
-  // The reflex runs as its object and gives the caller's context back.
+  // The reflex runs as its object, on its instance's variables, and gives
+  // the caller's context back.
   AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = nullptr;
   AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = nullptr;
   EXPECT_EQ(AI_RunReflex(o, 4), 1);
@@ -922,6 +976,7 @@ TEST_F(AiRun, InitialisationReflexesRunOnce) {
   EXPECT_EQ(AI_gpst_ApplyInstance, nullptr);
   EXPECT_EQ(AI_RunReflex(o, 4), 0);
   EXPECT_EQ(g_ran, std::vector<OBJ_tdst_GameObject*>{o});
+  EXPECT_EQ(g_values, std::vector<i32>{42});
   EXPECT_TRUE(o->uc_Kind & 1);
   EXPECT_EQ(AI_RunReflex(o, 9), 1);  // no reflex for it: considered, nothing runs
   EXPECT_EQ(g_ran.size(), 1u);
@@ -983,6 +1038,35 @@ TEST_F(AiRun, EveryRunStartsWithAnEmptyTempStack) {
     else Run(o);
     EXPECT_EQ(g_values, std::vector<i32>{5});
     EXPECT_TRUE(g_ran.empty());
+    AI_ResetContext();
+  }
+}
+
+// A run starts every track on the locals' base: left by a run in which no
+// track ran, a reflex after it finds the base at 0, whatever an earlier
+// stopped run left there.
+TEST_F(AiRun, ARunInWhichNoTrackRunsLeavesTheLocalsBaseAtZero) {
+  const std::vector<std::string> reflexes = {"", "", "", "", "", "", "", "func 4101\nend"};
+  struct Case {
+    const char* what;
+    std::string track;
+    float timer;
+  } cases[] = {
+      {"a waiting track", "func 4096\nend", 5.0f},
+      {"no track function", "", 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto inst = Script({c.track}, {}, reflexes);
+    OBJ_tdst_GameObject* o = Object(inst[0]);
+    inst[0]->af_Timers[0] = c.timer;
+    g_ran.clear();
+    g_values.clear();
+    AI_gul_SizeLocalStack = 7168;  // as a stop inside a nested call leaves it
+    Run(o);
+    EXPECT_TRUE(g_ran.empty());
+    AI_RunReflex(o, 7);
+    EXPECT_EQ(g_values, std::vector<i32>{0});
     AI_ResetContext();
   }
 }
