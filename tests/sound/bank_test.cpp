@@ -8,6 +8,7 @@
 
 #include "data_fixture.h"
 #include "sound/snd/snd_bank.h"
+#include "sound/snd/snd_data.h"
 #include "sound/snd/snd_project.h"
 #include "sound/snd/snd_res.h"
 #include "sound/sndi/sndi.h"
@@ -242,6 +243,53 @@ TEST_F(Banks, EventReferencesOutsideTheirTablesLeaveTheEventUnloaded) {
   EXPECT_EQ(x->p_Events[1].b_Loaded, 0);
   EXPECT_EQ(x->p_Events[2].b_Loaded, 0);
   EXPECT_TRUE(log_.Has(13, "ERROR: Event 0x20 refers outside its bank or map."));
+}
+
+// The sub-block a resource of a bank or map plays from: software samples
+// and MultiTracks in memory take kind 1, hardware samples whose instances
+// all have pairs (or that play once at a time) kind 2, other hardware
+// samples kind 0; streamed resources and other kinds have none (-2) and are
+// reported with code 24.
+TEST(SubBlockKind, FollowsTheResourcesDescription) {
+  struct Case {
+    const char* what;
+    u32 kind, streamed, software, pairs;
+    i32 limit;
+    i32 expected;
+    const char* report;  // code 24, or null: none
+  };
+  const Case cases[] = {
+      {"software sample", SND_C_ResSample, 0, 1, 0, 4, 1, nullptr},
+      {"hardware sample, a pair per instance", SND_C_ResSample, 0, 0, 3, 3, 2, nullptr},
+      {"hardware sample, one instance", SND_C_ResSample, 0, 0, 0, 1, 2, nullptr},
+      {"hardware sample, fewer pairs", SND_C_ResSample, 0, 0, 2, 3, 0, nullptr},
+      {"MultiTrack in memory", SND_C_ResMultiTrack, 0, 0, 0, 0, 1, nullptr},
+      {"streamed sample", SND_C_ResSample, 1, 1, 0, 4, -2, "\nResource must not be streamed!\n"},
+      {"streamed MultiTrack", SND_C_ResMultiTrack, 1, 0, 0, 0, -2, "\nResource must not be streamed!\n"},
+      {"a silence", SND_C_ResSilence, 0, 0, 0, 0, -2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sndtest::ReportLog log;
+    using namespace snddesc;
+    u8 d[SND_C_ResDescSize] = {};
+    auto put = [&d](u32 at, u32 v) {
+      for (int i = 0; i < 4; ++i) d[at + i] = static_cast<u8>(v >> (8 * i));
+    };
+    put(kKind, c.kind);
+    put(c.kind == SND_C_ResMultiTrack ? kMtStreamed : kSmpStreamed, c.streamed);
+    if (c.kind == SND_C_ResSample) {
+      put(kSmpSoftware, c.software);
+      put(kSmpPairs, c.pairs);
+      put(kSmpInstanceLimit, static_cast<u32>(c.limit));
+    }
+    EXPECT_EQ(SND_fn_lSubBlockKindOfDesc(d), c.expected);
+    if (c.report) {
+      EXPECT_TRUE(log.Has(24, c.report));
+    } else {
+      EXPECT_TRUE(log.reports().empty());
+    }
+  }
 }
 
 // ---- bank sets ----

@@ -371,6 +371,7 @@ TEST_F(Themes, AQueuedListFollowsTheEndingPart) {
   const SndHandle second = Play(kThemeNext, 7);
   ASSERT_NE(second, -1);
   t->OnNearEnd();
+  EXPECT_EQ(t->m_lState, 4);  // the ending part
   t->OnNearEnd();
   EXPECT_EQ(Calls(), "ABDC");
   EXPECT_EQ(t->m_lState, 3);

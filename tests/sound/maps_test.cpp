@@ -333,9 +333,14 @@ TEST_F(Maps, BadMapsFilesFail) {
     return b;
   };
   const size_t map = 12;  // the map data follows the header
+  // A name of 36 letters fills its field and never ends.
+  const std::string letters(35, 'L');
+  std::string unended = tools::BuildSoundMaps({Level(2, letters)});
+  unended[unended.find(letters) + 35] = 'L';
   struct Case {
     const char* what;
     std::string bytes;
+    std::string name = "Level1";  // the map asked for
   } cases[] = {
       {"version", with(0, 0x000A0003)},
       {"descriptor count", with(8, 0x10000000)},
@@ -344,6 +349,7 @@ TEST_F(Maps, BadMapsFilesFail) {
       {"submaps", with(map + 24, 0x00100000)},
       {"extra", with(map + 32, 0x7FFFFFFF)},
       {"truncated", good.substr(0, good.size() - 60)},
+      {"a map name without its end", unended, letters},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -352,7 +358,7 @@ TEST_F(Maps, BadMapsFilesFail) {
     Write({{"sound/gamesnd.sp0", tools::BuildSoundProject(p)}, {"sound/MAPS.SM0", c.bytes}});
     SND_fn_bCloseProject();
     ASSERT_TRUE(Open());
-    EXPECT_EQ(SND_fn_bLoadMap("Level1", nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(SND_fn_bLoadMap(c.name.c_str(), nullptr, 0, nullptr, 0), 0);
     EXPECT_EQ(SND_fn_lGetMapLoadedId(false, false), -2);
   }
 }

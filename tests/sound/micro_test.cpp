@@ -104,6 +104,12 @@ TEST_F(MicroTest, BestConversionModes) {
   const std::string bytes(64, '\0');
   tools::ToolResource stereo = tools::SampleResource(1, bytes, 22050, 2, 1);
   tools::ToolResource mono = tools::SampleResource(2, bytes, 22050, 1, 1);
+  // A MultiTrack takes its channel count from its widest track, wherever it
+  // stands in the list.
+  const SND_tdst_ToolResTrack monoTrack = {22050, 16, 1, 1, 0, 0};
+  const SND_tdst_ToolResTrack stereoTrack = {22050, 16, 2, 1, 0, 0};
+  tools::ToolResource wideTracks = tools::MultiTrackResource(3, bytes, {monoTrack, stereoTrack}, 1);
+  tools::ToolResource monoTracks = tools::MultiTrackResource(4, bytes, {monoTrack, monoTrack}, 1);
   SND_tdst_ToolMicro* m = Add(V(0, 0, 0));
   SND_tdst_SndPar placed = Positioned(V(0, 50, 0));
   Hear(&placed, m, 0, true);
@@ -120,6 +126,9 @@ TEST_F(MicroTest, BestConversionModes) {
       {"mono sample in surround", &placed, &mono.res, 2, 2, -1},
       {"unplaced sound in surround", &flat, &mono.res, 2, 0, 10},
       {"stereo sample panned", &flat, &stereo.res, 0, 0, 64},
+      {"stereo MultiTrack panned", &flat, &wideTracks.res, 0, 0, 64},
+      {"mono MultiTrack panned", &flat, &monoTracks.res, 0, 0, 10},
+      {"stereo MultiTrack in surround", &placed, &wideTracks.res, 2, 2, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

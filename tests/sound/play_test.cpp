@@ -4,6 +4,7 @@
 
 #include "play_fixture.h"
 #include "sound/snd/snd_type.h"
+#include "support/live_blocks.h"
 
 namespace play_test {
 
@@ -119,6 +120,20 @@ TEST_F(Events, AnEventNotLoadedIsRefused) {
   EXPECT_TRUE(log_.Has(8, "Sound3D cannot play event 0x50; event is not loaded."));
   EXPECT_EQ(SND_fn_pGetLastEventOfType(type_), nullptr);
   EXPECT_EQ(SND_fn_lPlayEventOnObject(1, type_, nullptr, 0), -1);
+}
+
+// A Play event whose resource cannot play starts nothing and keeps nothing
+// of the sound it began, however often it is tried.
+TEST_F(Events, AResourceThatCannotPlayLeavesNoSound) {
+  Setup({});
+  SND_tdst_ToolRes* res = SND_M_EventPtr<SND_tdst_ToolRes>(Event(kShort), 2);
+  ASSERT_NE(res, nullptr);
+  res->l_Loaded = 0;
+  const u32 blocks = test::LiveEngineBlocks();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Play(kShort), 0) << i;
+  EXPECT_EQ(SND_fn_ulPlayingSoundCount(), 0u);
+  EXPECT_EQ(test::LiveEngineBlocks(), blocks);
+  res->l_Loaded = 1;
 }
 
 TEST_F(Events, PlayIdsSkipMinusOneAndZero) {

@@ -94,6 +94,26 @@ TEST_F(PlayerTest, MultiTrackMixesAtTheHighestRate) {
   EXPECT_TRUE(player_->IsEnded());
 }
 
+// Each track's chain plays its track centred at the track's own volume; the
+// player's pan and volume act on the mix.
+TEST_F(PlayerTest, TrackChainsAreCentredAtTheirTracksVolume) {
+  const std::string stream = tools::BuildMultiTrack({}, {std::string(800, '\0'), std::string(800, '\0')});
+  SND_tdst_ToolResTrack loud = Track(44100, 1, 1), soft = Track(44100, 1, 1);
+  soft.r_Volume = SND_RealFromInt(-12);
+  tools::ToolResource r = tools::MultiTrackResource(0x25, stream, {loud, soft}, 5);
+  SND_tdst_SndPar p = Flat(1.0);
+  p.uc_Pan = 20;
+  ASSERT_EQ(CreatePlayer(&player_, &r.desc, &kOut, &r.res, &p), 0);
+  auto* m = static_cast<TMultiTrackPlayer*>(player_);
+  SndReal left[2], right[2];
+  for (u32 t = 0; t < 2; ++t) {
+    ASSERT_NE(m->m_apChain[t]->p_Volume, nullptr);
+    m->m_apChain[t]->p_Volume->GetGains(&left[t], &right[t]);
+    EXPECT_EQ(left[t], right[t]) << t;
+  }
+  EXPECT_GT(left[0], left[1]);
+}
+
 TEST_F(PlayerTest, TrackFadesNeedThePlayersChannelKey) {
   const std::string stream = tools::BuildMultiTrack({}, {std::string(800, '\0'), std::string(800, '\0')});
   tools::ToolResource r = tools::MultiTrackResource(0x21, stream, {Track(44100, 1, 1), Track(44100, 1, 1)}, 5);
@@ -169,6 +189,41 @@ TEST_F(PlayerTest, AMemoryToStreamTransitionSwapsTheSource) {
   EXPECT_EQ(s->m_pNextSource, nullptr);
   EXPECT_EQ(s->m_pResource, &b.res);
   EXPECT_EQ(Play().size(), 882u * 2);
+}
+
+// A MultiTrack goes on with another of more or fewer tracks: its graph comes
+// apart, the chains are rebuilt for the new tracks, and the new stream plays
+// whole at its own level.
+TEST_F(PlayerTest, AMultiTrackTransitionPlaysTheNextStream) {
+  const struct {
+    const char* what;
+    u32 firstTracks, nextTracks;
+  } cases[] = {{"two to three tracks", 2, 3}, {"three to two tracks", 3, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string quiet = tools::PcmBytes(tools::Tone(440, 44100, 441, 1, 1000));
+    const std::string loud = tools::PcmBytes(tools::Tone(880, 44100, 2205, 1, 8000));
+    const std::string first = tools::BuildMultiTrack({}, std::vector<std::string>(c.firstTracks, quiet));
+    const std::string next = tools::BuildMultiTrack({}, std::vector<std::string>(c.nextTracks, loud));
+    tools::ToolResource a =
+        tools::MultiTrackResource(0x23, first, std::vector<SND_tdst_ToolResTrack>(c.firstTracks, Track(44100, 1, 1)), 5);
+    tools::ToolResource b =
+        tools::MultiTrackResource(0x24, next, std::vector<SND_tdst_ToolResTrack>(c.nextTracks, Track(44100, 1, 1)), 5);
+    ASSERT_EQ(CreatePlayer(&player_, &a.desc, &kOut, &a.res, nullptr), 0);
+    auto* m = static_cast<TMultiTrackPlayer*>(player_);
+    const std::vector<i16> before = Play();
+    EXPECT_LE(*std::max_element(before.begin(), before.end()), 1000 * static_cast<i32>(c.firstTracks));
+    ASSERT_TRUE(player_->Transition(&b.desc, &b.res));
+    EXPECT_EQ(m->m_ulTracks, c.nextTracks);
+    EXPECT_EQ(m->m_pResource, &b.res);
+    for (u32 t = 0; t < SND_C_MaxTracks; ++t) EXPECT_EQ(m->m_apChain[t] != nullptr, t < c.nextTracks) << t;
+    const std::vector<i16> after = Play();
+    EXPECT_GE(after.size() / 2, 2200u);
+    EXPECT_LE(after.size() / 2, 2205u + 441u);
+    EXPECT_GT(*std::max_element(after.begin(), after.end()), 4000);
+    EXPECT_TRUE(player_->IsEnded());
+    SND_fn_vReleasePlayer(&player_);
+  }
 }
 
 TEST_F(PlayerTest, SilenceLastsItsDuration) {

@@ -11,6 +11,7 @@
 #include "renderer_fixture.h"
 #include "sound/snd/snd_settings.h"
 #include "sound/tool/snd_micro.h"
+#include "support/live_blocks.h"
 
 namespace renderer_test {
 
@@ -357,12 +358,13 @@ TEST_F(RendererVoices, APausedVoiceAnswersItsSavedPosition) {
 }
 
 // A 3D voice's distances: the roll-off of its parameters when they carry
-// one (no far limit when the transit is off), else the renderer's defaults.
+// one (no far limit when the transit is off), else the renderer's default
+// roll-off, read the same way.
 TEST_F(RendererVoices, A3DVoiceTakesItsDistancesFromItsRollOff) {
   SND_tdst_ToolRes* res = Load(Desc(1, 4000, 0, false, 1));
   struct Case {
     const char* what;
-    bool rollOff;
+    bool rollOff;  // the voice's own; else r is made the default
     SND_tdst_RollOff r;
     const char* min;
     const char* max;
@@ -371,14 +373,17 @@ TEST_F(RendererVoices, A3DVoiceTakesItsDistancesFromItsRollOff) {
        "SetMaxDistance 40000"},
       {"no transit", true, {SND_C_One / 2, SND_C_RollOffOff, SND_C_RollOffOff, 40 * SND_C_One},
        "SetMinDistance 500", "SetMaxDistance 1000000000000"},
-      {"defaults", false, {}, "SetMinDistance 3000", "SetMaxDistance 7000"},
+      {"defaults", false, {3 * SND_C_One, SND_C_RollOffOff, 5 * SND_C_One, 7 * SND_C_One}, "SetMinDistance 3000",
+       "SetMaxDistance 7000"},
+      {"defaults without transit", false, {4 * SND_C_One, SND_C_RollOffOff, SND_C_RollOffOff, 7 * SND_C_One},
+       "SetMinDistance 4000", "SetMaxDistance 1000000000000"},
   };
-  r_->m_fDefaultMinDistance = 3.0f;
-  r_->m_fDefaultMaxDistance = 7.0f;
   for (const Case& c : cases) {
     SND_tdst_SndPar p = At(3, 0);
     if (c.rollOff) p.ul_Flags |= SND_C_ParRollOff;
-    p.st_RollOff = c.r;
+    else r_->SetDefaultRollOff(&c.r);
+    r_->SetDefaultRollOff(nullptr);  // no roll-off: the default stays
+    p.st_RollOff = c.rollOff ? c.r : SND_tdst_RollOff{};
     SndHandle h = r_->VoicePlay(res, &p, 1);
     ASSERT_NE(h, -1) << c.what;
     FakeSoundBuffer* b = Attack(Voice(h));
@@ -413,6 +418,37 @@ TEST_F(RendererVoices, EveryPairIsMadeWithTheRenderers3DAlgorithm) {
   r_->VoiceStop(Voice(first));
   r_->VoiceStop(Voice(second));
   RDSound3D_Set3DAlgorithm(0);
+}
+
+// A step-by-step preparation that cannot make all its pairs fails and gives
+// back what it made: the pairs' buffers, the pair array and the limiter
+// (the record is not loaded, so no release follows).
+TEST_F(RendererVoices, APreparationThatCannotMakeItsPairsGivesThemBack) {
+  SND_tdst_SampleDesc d = Desc(1, 4000, 0, false, 0);
+  d.ul_PairCount = 3;
+  d.l_InstanceLimit = 2;
+  SND_tdst_ToolRes* res = new SND_tdst_ToolRes{};
+  resources_.push_back(res);
+  const size_t buffers = device_->buffers.size();
+  const u32 blocks = test::LiveEngineBlocks();
+  SndHandle h = r_->StartResourcePreparation(&d, res, data_.data());
+  ASSERT_NE(h, -1);
+  i32 status = 2;
+  for (int i = 0; i < 1000 && status == 2 && !(res->a_Pairs && res->a_Pairs[0]); ++i)
+    status = r_->StepResourcePreparation(h);
+  ASSERT_EQ(status, 2);
+  ASSERT_NE(res->a_Pairs[0], nullptr);
+  ASSERT_NE(res->p_Limiter, nullptr);
+  EXPECT_GT(device_->buffers.size(), buffers);
+  device_->fail_create = DSERR_OUTOFMEMORY;
+  for (int i = 0; i < 1000 && status == 2; ++i) status = r_->StepResourcePreparation(h);
+  device_->fail_create = 0;
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(device_->buffers.size(), buffers);
+  EXPECT_EQ(res->a_Pairs, nullptr);
+  EXPECT_EQ(res->ul_PairCount, 0u);
+  EXPECT_EQ(res->p_Limiter, nullptr);
+  EXPECT_EQ(test::LiveEngineBlocks(), blocks);
 }
 
 TEST_F(RendererVoices, PreallocatedPairsThenCachedOrNew) {

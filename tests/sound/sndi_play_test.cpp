@@ -90,14 +90,18 @@ TEST_F(SndiPlay, ForcedPlaysAndTheHistory) {
     u8 allowed;
     i32 category, forced;
     bool plays, recorded;
+    bool loaded = true;  // the event's data is there
   } cases[] = {
       {1, 2, 0, true, true},   {1, 2, 1, true, false}, {1, 1, 0, true, false}, {1, 0, 0, true, false},
       {1, 3, 0, true, false},  {0, 2, 0, false, false}, {0, 2, 1, true, false},
+      {1, 2, 0, false, false, false},  // a play that does not start leaves nothing to take back
   };
   for (const auto& c : cases) {
     Prune();
     SNDI_gb_PlayAllowed = c.allowed;
+    Event(kLong)->b_Loaded = c.loaded ? 1 : 0;
     const i32 id = SNDI_PlayEvent(nullptr, c.category, kLong, c.forced);
+    Event(kLong)->b_Loaded = 1;
     EXPECT_EQ(id != -1, c.plays) << int(c.allowed) << " " << c.category << " " << c.forced;
     EXPECT_EQ(SNDI_PlayHistoryCount(), c.recorded ? 1u : 0u) << int(c.allowed) << " " << c.category;
   }

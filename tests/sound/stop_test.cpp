@@ -178,6 +178,14 @@ TEST_F(Stop, PlayTimeAndEventQueries) {
     EXPECT_EQ(info.l_LoopState, 0);
   }
   EXPECT_TRUE(log_.Has(22, "Invalid sound event type."));
+  // A resource of no known kind has no length.
+  SND_tdst_ToolRes* res = SND_M_EventPtr<SND_tdst_ToolRes>(Event(kShort), 2);
+  ASSERT_NE(res, nullptr);
+  const i32 kind = res->l_Kind;
+  res->l_Kind = 3;
+  EXPECT_EQ(SND_fn_rGetEventDuration(Event(kShort)), -1.0f);
+  res->l_Kind = kind;
+  EXPECT_TRUE(log_.Has(24, ""));
   EXPECT_EQ(SND_fn_ulGetEventEditorId(Event(kLong)), kLong);
   EXPECT_EQ(SND_fn_ulGetEventEditorId(nullptr), 0xFFFFFFFFu);
 }

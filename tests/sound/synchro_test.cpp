@@ -166,6 +166,26 @@ TEST_F(Synchro, MultiLayerParametersAndSwitchesFromTheObject) {
   EXPECT_TRUE(log_.Has(29, "The parameter returned for this MultiLayer resource is invalid (default value was returned)."));
 }
 
+// The object's state values: the first parameters ask for those of the
+// event's first mask, every later update for those of its next mask.
+TEST_F(Synchro, StateValuesFollowTheFirstMaskThenTheNext) {
+  tools::SndEvent stated = tools::PlayEvent(0x20, 0);
+  stated[15] = 1;     // b_StateParams
+  stated[23] = 0b01;  // first mask
+  stated[24] = 0b10;  // next mask
+  Setup({stated});
+  g_objects[1].state = 3;
+  const i32 id = Play(0x20, 1);
+  EXPECT_EQ(Last(id)->al_State[0], 3);
+  EXPECT_EQ(Last(id)->al_State[1], 0);
+  for (u32 step = 1; step <= 2; ++step) {
+    Step();
+    ASSERT_EQ(Updates(id), step);
+    EXPECT_EQ(Last(id)->al_State[0], 0) << step;
+    EXPECT_EQ(Last(id)->al_State[1], 3) << step;
+  }
+}
+
 TEST_F(Synchro, TheStaticRollOffOfAnEvent) {
   tools::SndEvent given = tools::PlayEvent(0x20, 0);
   given[7] = R(3.0);  // DistSatur; the other three from the default

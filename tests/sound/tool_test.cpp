@@ -389,6 +389,19 @@ TEST_F(ToolLayer, MultiTrackDescriptionsAreChecked) {
   std::memset(d.sz_FileName, 'a', sizeof d.sz_FileName);  // never ended
   SND_tdst_ToolRes r{};
   EXPECT_EQ(SND_fn_bLoadMultitrackTool(&d, &r, data.data()), 0);
+  // A streamed MultiTrack's name ends within 37 letters and is kept whole.
+  d.ul_TrackTableOffset = 40;
+  for (const size_t letters : {size_t{1}, size_t{36}, size_t{37}, size_t{38}}) {
+    SCOPED_TRACE(letters);
+    std::memset(d.sz_FileName, 0, sizeof d.sz_FileName);
+    std::memset(d.sz_FileName, 'n', letters);
+    SND_tdst_ToolRes named{};
+    const bool ok = letters <= 37;
+    EXPECT_EQ(SND_fn_bLoadMultitrackTool(&d, &named, data.data()), ok ? 1 : 0);
+    if (ok) {
+      EXPECT_EQ(std::string(named.sz_FileName), std::string(letters, 'n'));
+    }
+  }
 }
 
 // Reports name the file of a streamed sample or MultiTrack, and only a name

@@ -87,6 +87,9 @@ TEST_F(Types, TypeFadeToItsOwnTargetRestartsFromTheCurrentValue) {
   EXPECT_EQ(SND_fn_fGetTypeVolume(type_), -20.0f);
   SND_fn_vResetTypeVolume(type_);
   EXPECT_EQ(SND_fn_fGetTypeVolume(type_), 0.0f);
+  // A type that does not exist reads 0 dB.
+  SND_fn_vFadeTypeVolume(type_, -20 * kOne, 0, 0);
+  for (const i32 none : {-1, 9}) EXPECT_EQ(SND_fn_fGetTypeVolume(none), 0.0f) << none;
 }
 
 TEST_F(Types, ObjectVolumes) {

@@ -105,6 +105,20 @@ bool PrepareHardware(const SND_tdst_SampleDesc* d, SND_tdst_ToolRes* r) {
   return true;
 }
 
+// Gives back what PrepareHardware made: the limiter, the pairs made so far
+// and their array.
+void ReleaseHardware(SND_tdst_ToolRes* r) {
+  if (r->p_Limiter) {
+    r->p_Limiter->Release();
+    SND_fn_vFreeSnd(r->p_Limiter);
+    r->p_Limiter = nullptr;
+  }
+  for (u32 i = 0; i < r->ul_PairCount; ++i) DSDestroyVoicePair(r->a_Pairs[i]);
+  if (r->a_Pairs) SND_fn_vFreeSnd(r->a_Pairs);
+  r->a_Pairs = nullptr;
+  r->ul_PairCount = 0;
+}
+
 }  // namespace
 
 i32 RDSound3D::LoadResource(const SND_tdst_SampleDesc* desc, SND_tdst_ToolRes* resource) {
@@ -145,15 +159,7 @@ i32 RDSound3D::InitResource(const SND_tdst_SampleDesc* desc, SND_tdst_ToolRes* r
 
 void RDSound3D::ReleaseResource(SND_tdst_ToolRes* r, void* owner) {
   if (r->l_Loaded && !r->ul_Streamed && r->l_Kind == SND_C_ResSample && !r->b_SoftwareMix) {
-    if (r->p_Limiter) {
-      r->p_Limiter->Release();
-      SND_fn_vFreeSnd(r->p_Limiter);
-      r->p_Limiter = nullptr;
-    }
-    for (u32 i = 0; i < r->ul_PairCount; ++i) DSDestroyVoicePair(r->a_Pairs[i]);
-    if (r->a_Pairs) SND_fn_vFreeSnd(r->a_Pairs);
-    r->a_Pairs = nullptr;
-    r->ul_PairCount = 0;
+    ReleaseHardware(r);
     if (owner && r->p_Data) {
       SND_fn_vFreeSnd(const_cast<u8*>(r->p_Data));
       r->p_Data = nullptr;
@@ -210,8 +216,12 @@ class RDSound3DResLoader {
           }
           m_pRequest = new (std::nothrow)
               DSVoicePairRequest(m_pDevice, m_pRes, 1, RDSound3D_Get3DAlgorithm(), m_bEAX);
-          m_lState = m_pRequest ? 2 : 3;
-          if (m_lState == 3) return;
+          if (!m_pRequest) {
+            m_lState = 3;
+            ReleaseHardware(m_pRes);
+            return;
+          }
+          m_lState = 2;
           continue;
         case 2:
           m_pRequest->Step();
@@ -224,9 +234,12 @@ class RDSound3DResLoader {
               m_lState = 1;
               return;
             default:
+              // The record is not loaded, so nothing releases it later: what
+              // was made for it goes now.
               m_lState = 3;
               delete m_pRequest;
               m_pRequest = nullptr;
+              ReleaseHardware(m_pRes);
               return;
           }
         default:

@@ -17,8 +17,7 @@ void RDToolBuffer::Init(u32 size, u32 bytesPerFrame, u32 bytesPerSecond) {
   m_ulWritePos = m_ulMixPos = m_ulLastWriteCursor = 0;
   m_lLead = 0;
   m_ulAdvance = m_ulTicksSinceGrowth = m_ulLatency = 0;
-  m_fAverageAdvance = m_fAverageDeviation = 0;
-  m_bAveraged = false;
+  m_bAveraged = false;  // the first tick sets the averages
   m_bWritten = false;
   m_pMixRing.reset(new u8[size ? size : 1]());
 }
