@@ -624,17 +624,6 @@ TEST_F(GlTest, SmallDrawsLeaveTheExpectedPixels) {
          back->Release();
        },
        0xFF00FF00, 0.5f, kClear},
-      {"the depth surface set again after a draw without it is tested again",
-       [](gpu::Device* d) {
-         gpu::Surface* depth = nullptr;
-         ASSERT_EQ(d->GetDepthStencilSurface(&depth), gpu::kOk);
-         d->SetDepthStencilSurface(nullptr);
-         d->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);  // the targets, without depth, in use
-         d->SetDepthStencilSurface(depth);
-         d->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.25f, 0);
-         depth->Release();
-       },
-       0xFF00FF00, 0.5f, kClear},
       {"depth off ignores the depth buffer",
        [](gpu::Device* d) {
          d->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.25f, 0);
@@ -953,6 +942,19 @@ TEST_F(GlTest, ChangesBetweenDrawsReachTheNextDraw) {
   Draw(Quad(8, 8, 16, 16, 0xFFFF00FFu));  // not on the back buffer
   device_->SetRenderTarget(0, back);
   Draw(Quad(16, 8, 24, 16, 0xFF00FFFFu));
+  // The depth surface off for draws into another target and back, then on
+  // again: the next draw is tested against it.
+  gpu::Surface* depth = nullptr;
+  ASSERT_EQ(device_->GetDepthStencilSurface(&depth), gpu::kOk);
+  device_->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.25f, 0);
+  device_->SetDepthStencilSurface(nullptr);
+  device_->SetRenderTarget(0, rt);
+  Draw(Quad(16, 16, 24, 24, 0xFFFFFFFFu));
+  device_->SetRenderTarget(0, back);
+  Draw(Quad(16, 16, 24, 24, 0xFF00FF00u, 0.5f));  // nothing to test against
+  device_->SetDepthStencilSurface(depth);
+  Draw(Quad(16, 16, 24, 24, 0xFFFF0000u, 0.5f));  // behind the cleared depth
+  depth->Release();
   auto f = Frame();
   EXPECT_EQ(At(f, 4, 4), 0xFFFF0000u);
   EXPECT_EQ(At(f, 12, 4), 0xFF0000FFu);
@@ -963,6 +965,7 @@ TEST_F(GlTest, ChangesBetweenDrawsReachTheNextDraw) {
   EXPECT_EQ(At(f, 20, 12), 0xFF00FFFFu);
   EXPECT_EQ(At(f, 4, 20), 0xFFFF8000u);
   EXPECT_EQ(At(f, 12, 20), 0xFF8000FFu);
+  EXPECT_EQ(At(f, 20, 20), 0xFF00FF00u);
   device_->SetTexture(0, nullptr);
   t->Release();
   back->Release();
