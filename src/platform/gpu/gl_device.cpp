@@ -860,8 +860,7 @@ void GlDevice::Forget(const void* resource) {
   // under a forgotten one's GL name.
   for (Context& c : contexts_) c.attachedValid = false;
   lastProgram_ = nullptr;
-  rasterValid_ = false;
-  usedProgram_ = 0;
+  rasterValid_ = false;  // the next draw uses its program again too
   unitsValid_ = false;
   inputsValid_ = false;
   fixedKeyDirty_ = true;
@@ -932,7 +931,6 @@ Result GlDevice::Create(void* focusWindow, u32, PresentParams* params) {
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   if (!contexts_[1].gl) return kNotAvailable;
   SDL_GL_MakeCurrent(contexts_[1].idle, nullptr);
-  contexts_[0].thread = std::this_thread::get_id();
   SDL_GL_MakeCurrent(contexts_[0].idle, contexts_[0].gl);
   if (epoxy_gl_version() < 33 || !epoxy_has_gl_extension("GL_ARB_clip_control")) return kNotAvailable;
   s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");

@@ -407,6 +407,25 @@ TEST(GpuHelpers, MipFilterTakesEachBlockOfEveryRow) {
   EXPECT_EQ(v, 0xFF14181Cu);  // (0x10 + 0x40 + 2) / 4, (0x20 + 0x40 + 2) / 4, (0x30 + 0x40 + 2) / 4
   t->UnlockRect(2);
   t->Release();
+  // Every column its own: texel x of the next level takes columns 2x and
+  // 2x + 1 of both rows (red 16 x, green 16 y).
+  ASSERT_EQ(d.CreateTexture(8, 2, 2, 0, gpu::kFmtA8R8G8B8, gpu::kPoolSystemMem, &t), gpu::kOk);
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), gpu::kOk);
+  for (u32 y = 0; y < 2; ++y) {
+    for (u32 x = 0; x < 8; ++x) {
+      const u32 texel = 0xFF000000u | (16 * x) << 16 | (16 * y) << 8;
+      std::memcpy(static_cast<u8*>(lr.bits) + y * lr.pitch + 4 * x, &texel, 4);
+    }
+  }
+  t->UnlockRect(0);
+  ASSERT_EQ(gpu::FilterTexture(t), gpu::kOk);
+  ASSERT_EQ(t->LockRect(1, &lr, nullptr, 0), gpu::kOk);
+  for (u32 x = 0; x < 4; ++x) {
+    std::memcpy(&v, static_cast<u8*>(lr.bits) + 4 * x, 4);
+    EXPECT_EQ(v, 0xFF000000u | (32 * x + 8) << 16 | 8u << 8) << x;
+  }
+  t->UnlockRect(1);
+  t->Release();
 }
 
 TEST(FakeScript, CallsByNameMatchWholeNamesInOrder) {

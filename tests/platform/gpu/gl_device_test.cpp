@@ -414,6 +414,9 @@ TEST_F(GlTest, ManagedTexturesUploadAtUnlockAndDefaultOnesCannotBeLocked) {
   TextureOnly(t);
   Draw(Quad(0, 0, 2, 2, 0xFFFFFFFF));
   EXPECT_EQ(At(Frame(), 1, 1), 0xFF00FF00u);
+  // The level past the last is not there to lock.
+  EXPECT_EQ(t->LockRect(1, &lr, nullptr, 0), gpu::kInvalidCall);
+  EXPECT_EQ(t->UnlockRect(1), gpu::kInvalidCall);
   device_->SetTexture(0, nullptr);
   t->Release();
   ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolDefault, &t), gpu::kOk);
@@ -421,6 +424,129 @@ TEST_F(GlTest, ManagedTexturesUploadAtUnlockAndDefaultOnesCannotBeLocked) {
   t->Release();
   EXPECT_EQ(device_->CreateTexture(0, 2, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolDefault, &t), gpu::kInvalidCall);
   EXPECT_EQ(device_->CreateTexture(2, 2, 1, 0, gpu::kFmtP8, gpu::kPoolDefault, &t), gpu::kInvalidCall);
+}
+
+// A locked rectangle starts at its own corner (in whole blocks for the
+// block formats), in textures kept in memory as in plain surfaces.
+TEST_F(GlTest, LockedRectsStartAtTheirCorner) {
+  struct Case {
+    u32 format;
+    gpu::Rect rect;
+    gpu::Result result;
+    size_t rows, bytes;  // from the level's start: whole rows, then bytes
+  } cases[] = {
+      {gpu::kFmtA8R8G8B8, {2, 3, 6, 8}, gpu::kOk, 3, 8},       {gpu::kFmtR5G6B5, {1, 5, 2, 6}, gpu::kOk, 5, 2},
+      {gpu::kFmtDxt1, {4, 4, 8, 8}, gpu::kOk, 1, 8},           {gpu::kFmtDxt5, {4, 0, 8, 4}, gpu::kOk, 0, 16},
+      {gpu::kFmtDxt1, {2, 4, 8, 8}, gpu::kInvalidCall, 0, 0}, {gpu::kFmtA8R8G8B8, {0, 0, 9, 8}, gpu::kInvalidCall, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    gpu::Texture* t = nullptr;
+    ASSERT_EQ(device_->CreateTexture(8, 8, 1, 0, c.format, gpu::kPoolSystemMem, &t), gpu::kOk);
+    gpu::LockedRect whole{}, part{};
+    ASSERT_EQ(t->LockRect(0, &whole, nullptr, 0), gpu::kOk);
+    t->UnlockRect(0);
+    EXPECT_EQ(t->LockRect(0, &part, &c.rect, 0), c.result);
+    if (c.result == gpu::kOk) {
+      EXPECT_EQ(static_cast<u8*>(part.bits) - static_cast<u8*>(whole.bits),
+                static_cast<ptrdiff_t>(c.rows * whole.pitch + c.bytes));
+      EXPECT_EQ(part.pitch, whole.pitch);
+      t->UnlockRect(0);
+    }
+    t->Release();
+  }
+  gpu::Surface* s = nullptr;
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(8, 8, gpu::kFmtA8R8G8B8, gpu::kPoolSystemMem, &s), gpu::kOk);
+  gpu::LockedRect whole{}, part{};
+  ASSERT_EQ(s->LockRect(&whole, nullptr, 0), gpu::kOk);
+  s->UnlockRect();
+  const gpu::Rect rect = {3, 1, 5, 2};
+  ASSERT_EQ(s->LockRect(&part, &rect, 0), gpu::kOk);
+  EXPECT_EQ(static_cast<u8*>(part.bits) - static_cast<u8*>(whole.bits), static_cast<ptrdiff_t>(whole.pitch + 12));
+  s->UnlockRect();
+  s->Release();
+}
+
+// A lockable render target is read back at lock; what a writing lock
+// changed reaches the target at unlock, what a read-only lock changed does
+// not. A target made without the flag cannot be locked.
+TEST_F(GlTest, LockableRenderTargetsSendWritesBackAtUnlock) {
+  gpu::Surface *rt = nullptr, *fixed = nullptr, *bb = nullptr;
+  ASSERT_EQ(device_->CreateRenderTarget(8, 8, gpu::kFmtA8R8G8B8, 0, 0, true, &rt), gpu::kOk);
+  ASSERT_EQ(device_->CreateRenderTarget(8, 8, gpu::kFmtA8R8G8B8, 0, 0, false, &fixed), gpu::kOk);
+  ASSERT_EQ(device_->GetBackBuffer(0, 0, &bb), gpu::kOk);
+  gpu::LockedRect lr{};
+  EXPECT_EQ(fixed->LockRect(&lr, nullptr, 0), gpu::kInvalidCall);
+  ASSERT_EQ(device_->SetRenderTarget(0, rt), gpu::kOk);
+  device_->SetDepthStencilSurface(nullptr);
+  device_->Clear(0, nullptr, gpu::kClearTarget, 0xFFFF0000, 1.0f, 0);
+  DiffuseOnly();
+  Draw(Quad(0, 0, 8, 2, 0xFF00FF00));  // the top two rows green
+  device_->SetRenderTarget(0, bb);
+  // Read-only: the rows as drawn, top first; writes stay in the copy.
+  ASSERT_EQ(rt->LockRect(&lr, nullptr, gpu::kLockReadOnly), gpu::kOk);
+  u32 texel = 0;
+  std::memcpy(&texel, lr.bits, 4);
+  EXPECT_EQ(texel, 0xFF00FF00u);
+  std::memcpy(&texel, static_cast<u8*>(lr.bits) + 7 * lr.pitch, 4);
+  EXPECT_EQ(texel, 0xFFFF0000u);
+  const u32 blue = 0xFF0000FFu;
+  std::memcpy(lr.bits, &blue, 4);
+  ASSERT_EQ(rt->UnlockRect(), gpu::kOk);
+  // Writing: a 2 x 2 rectangle at (2, 4) turns blue.
+  const gpu::Rect rect = {2, 4, 4, 6};
+  ASSERT_EQ(rt->LockRect(&lr, &rect, 0), gpu::kOk);
+  for (u32 y = 0; y < 2; ++y)
+    for (u32 x = 0; x < 2; ++x) std::memcpy(static_cast<u8*>(lr.bits) + y * lr.pitch + 4 * x, &blue, 4);
+  ASSERT_EQ(rt->UnlockRect(), gpu::kOk);
+  EXPECT_EQ(rt->UnlockRect(), gpu::kInvalidCall);
+  device_->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);
+  ASSERT_EQ(device_->StretchRect(rt, nullptr, bb, nullptr, gpu::kFilterPoint), gpu::kOk);
+  auto f = Frame();
+  EXPECT_EQ(At(f, 0, 0), 0xFF00FF00u);  // the read-only write was not sent
+  EXPECT_EQ(At(f, 31, 31), 0xFFFF0000u);
+  const struct {
+    u32 x, y, want;  // on the 32 x 32 frame: each target texel is 4 x 4
+  } pixels[] = {{9, 17, blue}, {14, 22, blue}, {7, 17, 0xFFFF0000u}, {16, 17, 0xFFFF0000u}, {9, 15, 0xFFFF0000u},
+                {9, 24, 0xFFFF0000u}};
+  for (const auto& p : pixels) EXPECT_EQ(At(f, p.x, p.y), p.want) << p.x << "," << p.y;
+  fixed->Release();
+  rt->Release();
+  bb->Release();
+}
+
+// The names of the driver's textures that live now.
+std::set<GLuint> LiveTextures() {
+  std::set<GLuint> live;
+  for (GLuint n = 1; n < (1u << 16); ++n)
+    if (glIsTexture(n)) live.insert(n);
+  return live;
+}
+
+// Textures and render targets made and released over many frames give
+// their driver images back: as many live after as before.
+TEST_F(GlTest, ReleasedTexturesAndTargetsGiveBackTheirImages) {
+  DiffuseOnly();
+  Draw(Quad(0, 0, 4, 4, 0xFFFFFFFF));
+  Frame();
+  const size_t before = LiveTextures().size();
+  for (int frame = 0; frame < 20; ++frame) {
+    gpu::Texture *t = nullptr, *target = nullptr;
+    gpu::Surface* rt = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 0, 0, gpu::kFmtA8R8G8B8, gpu::kPoolManaged, &t), gpu::kOk);
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, gpu::kUsageRenderTarget, gpu::kFmtA8R8G8B8, gpu::kPoolDefault, &target),
+              gpu::kOk);
+    ASSERT_EQ(device_->CreateRenderTarget(4, 4, gpu::kFmtA8R8G8B8, 0, 0, false, &rt), gpu::kOk);
+    TextureOnly(t);
+    Draw(Quad(0, 0, 4, 4, 0xFFFFFFFF));
+    device_->SetTexture(0, nullptr);
+    Frame();
+    t->Release();
+    target->Release();
+    rt->Release();
+  }
+  Frame();
+  EXPECT_EQ(LiveTextures().size(), before);
 }
 
 // One small draw over a cleared frame and the pixel it should leave.
@@ -793,6 +919,20 @@ TEST_F(GlTest, ChangesBetweenDrawsReachTheNextDraw) {
   }
   device_->SetIndices(nullptr);
   ib->Release();
+  // Locks of a later range, discarding and not: the range's new vertices
+  // reach the draws from it.
+  const struct {
+    u32 first, flags;
+    float x0;
+    u32 color;
+  } ranges[] = {{6, gpu::kLockDiscard, 0, 0xFFFF8000u}, {12, 0, 8, 0xFF8000FFu}};
+  for (const auto& r : ranges) {
+    quad = Quad(r.x0, 16, r.x0 + 8, 24, r.color);
+    ASSERT_EQ(vb_->Lock(r.first * sizeof(ScreenVertex), 6 * sizeof(ScreenVertex), &p, r.flags), gpu::kOk);
+    std::memcpy(p, quad.data(), 6 * sizeof(ScreenVertex));
+    vb_->Unlock();
+    ASSERT_EQ(device_->DrawPrimitive(gpu::kTriangleList, r.first, 2), gpu::kOk);
+  }
   // Another render target, then the back buffer again.
   gpu::Surface* rt = nullptr;
   ASSERT_EQ(device_->CreateRenderTarget(kWidth, kHeight, gpu::kFmtA8R8G8B8, 0, 0, false, &rt), gpu::kOk);
@@ -802,6 +942,19 @@ TEST_F(GlTest, ChangesBetweenDrawsReachTheNextDraw) {
   Draw(Quad(8, 8, 16, 16, 0xFFFF00FFu));  // not on the back buffer
   device_->SetRenderTarget(0, back);
   Draw(Quad(16, 8, 24, 16, 0xFF00FFFFu));
+  // The depth surface off for draws into another target and back, then on
+  // again: the next draw is tested against it.
+  gpu::Surface* depth = nullptr;
+  ASSERT_EQ(device_->GetDepthStencilSurface(&depth), gpu::kOk);
+  device_->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.25f, 0);
+  device_->SetDepthStencilSurface(nullptr);
+  device_->SetRenderTarget(0, rt);
+  Draw(Quad(16, 16, 24, 24, 0xFFFFFFFFu));
+  device_->SetRenderTarget(0, back);
+  Draw(Quad(16, 16, 24, 24, 0xFF00FF00u, 0.5f));  // nothing to test against
+  device_->SetDepthStencilSurface(depth);
+  Draw(Quad(16, 16, 24, 24, 0xFFFF0000u, 0.5f));  // behind the cleared depth
+  depth->Release();
   auto f = Frame();
   EXPECT_EQ(At(f, 4, 4), 0xFFFF0000u);
   EXPECT_EQ(At(f, 12, 4), 0xFF0000FFu);
@@ -810,6 +963,9 @@ TEST_F(GlTest, ChangesBetweenDrawsReachTheNextDraw) {
   EXPECT_EQ(At(f, 4, 12), 0xFFFFFF00u);
   EXPECT_EQ(At(f, 12, 12), kClear);
   EXPECT_EQ(At(f, 20, 12), 0xFF00FFFFu);
+  EXPECT_EQ(At(f, 4, 20), 0xFFFF8000u);
+  EXPECT_EQ(At(f, 12, 20), 0xFF8000FFu);
+  EXPECT_EQ(At(f, 20, 20), 0xFF00FF00u);
   device_->SetTexture(0, nullptr);
   t->Release();
   back->Release();
@@ -893,6 +1049,22 @@ TEST_F(GlTest, ColoursSetsAndConstantsReachTheDrawInPlace) {
   device_->SetStreamSource(0, vb_, 0, sizeof(TexVertex));
   ASSERT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 0, 2), gpu::kOk);
   device_->SetTexture(0, nullptr);
+  // A vertex format with a normal before the colour: the colour is read
+  // past the normal (clip-space positions, rows 8 to 15 of the right half).
+  struct NormalVertex {
+    float x, y, z, nx, ny, nz;
+    u32 color;
+  };
+  const NormalVertex n0 = {0, 0, 0, 0, 0, 1, 0xFFFF00FF}, n1 = {1, 0, 0, 0, 0, 1, 0xFFFF00FF},
+                     n2 = {1, 0.5f, 0, 0, 0, 1, 0xFFFF00FF}, n3 = {0, 0.5f, 0, 0, 0, 1, 0xFFFF00FF};
+  const NormalVertex withNormals[6] = {n0, n1, n2, n0, n2, n3};
+  ASSERT_EQ(vb_->Lock(0, sizeof withNormals, &p, gpu::kLockDiscard), gpu::kOk);
+  std::memcpy(p, withNormals, sizeof withNormals);
+  vb_->Unlock();
+  DiffuseOnly();
+  device_->SetFVF(0x52);  // position, normal, colour
+  device_->SetStreamSource(0, vb_, 0, sizeof(NormalVertex));
+  ASSERT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 0, 2), gpu::kOk);
   // Programs: the vertex one passes c5 on as the colour, the pixel one
   // gives c1 where the colour is above a half.
   gpu::ShaderCode *vsCode = nullptr, *psCode = nullptr;
@@ -922,6 +1094,7 @@ TEST_F(GlTest, ColoursSetsAndConstantsReachTheDrawInPlace) {
   auto f = Frame();
   EXPECT_EQ(At(f, 4, 20), 0xFF00FF00u);   // the declared colour
   EXPECT_EQ(At(f, 20, 4), 0xFF0000FFu);   // the right texel
+  EXPECT_EQ(At(f, 24, 12), 0xFFFF00FFu);  // the colour past the normal
   EXPECT_EQ(At(f, 24, 24), 0x660000FFu);  // c5 passed on, alpha 0.4
   device_->SetVertexShaderConstantF(5, bright, 1);
   ASSERT_EQ(device_->DrawPrimitive(gpu::kTriangleList, 0, 2), gpu::kOk);
@@ -982,6 +1155,44 @@ TEST_F(GlTest, TheReportedLimitsAreWhatTheDeviceTakes) {
     EXPECT_EQ(device_->SetVertexShaderConstantF(caps.maxVertexShaderConst - 1 + past, values, 1), want) << past;
   }
   t->Release();
+}
+
+// A device the system refuses to make leaves nothing made and the live
+// device as it was: its context stays current for the GL work that follows.
+TEST_F(GlTest, RefusedDevicesLeaveTheLiveOneAsItWas) {
+  device_->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);
+  SDL_GLContext live = SDL_GL_GetCurrentContext();
+  ASSERT_NE(live, nullptr);
+  struct Case {
+    const char* name;
+    u32 adapter, format;
+    bool params, out;
+  } cases[] = {
+      {"second adapter", 1, gpu::kFmtA8R8G8B8, true, true},
+      {"no parameters", 0, gpu::kFmtA8R8G8B8, false, true},
+      {"nowhere to put it", 0, gpu::kFmtA8R8G8B8, true, false},
+      {"block format back buffer", 0, gpu::kFmtDxt1, true, true},
+      {"palette back buffer", 0, gpu::kFmtP8, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gpu::PresentParams p;
+    p.backBufferWidth = 8;
+    p.backBufferHeight = 8;
+    p.backBufferFormat = c.format;
+    gpu::Device* d = nullptr;
+    EXPECT_EQ(system_->CreateDevice(c.adapter, nullptr, gpu::kCreateHardwareVertexProcessing, c.params ? &p : nullptr,
+                                    c.out ? &d : nullptr),
+              gpu::kInvalidCall);
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), live);
+    const GLuint shader = gpu::CompileGlsl(GL_FRAGMENT_SHADER, "#version 330 core\nvoid main() {}\n", nullptr);
+    EXPECT_NE(shader, 0u);
+    glDeleteShader(shader);
+  }
+  DiffuseOnly();
+  Draw(Quad(0, 0, 4, 4, 0xFF00FF00));
+  EXPECT_EQ(At(Frame(), 1, 1), 0xFF00FF00u);
 }
 
 // The automatic depth surface is there when the device was asked for one,
