@@ -332,6 +332,34 @@ TEST_F(ColContactTest, AZoneOnACylindersAxisGetsAPushThatIsANumber) {
   }
 }
 
+// A zone flagged 0x80 passes through collision objects flagged 0x10, primitive
+// or mesh; every other pairing meets them.
+TEST_F(ColContactTest, ZonesFlaggedToIgnoreThemPassIgnorableCobs) {
+  struct Case {
+    u8 zoneFlags, cobFlags;
+    bool meets;
+  } cases[] = {
+      {0x01, 0x00, true},
+      {0x81, 0x10, false},
+      {0x81, 0x00, true},
+      {0x01, 0x10, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool mesh : {false, true}) {
+      SCOPED_TRACE(testing::Message() << std::hex << int(c.zoneFlags) << " " << int(c.cobFlags) << (mesh ? " mesh" : ""));
+      COL_gst_PassContext.l_NbReports = 0;
+      OBJ_tdst_GameObject* b = mesh ? WithMesh(Floor()) : SphereCob({0, 0, 0}, 1);
+      COL_GetCobSet(b)->dpst_Cobs[0]->uc_Flags |= c.cobFlags;
+      ZoneDef zone;
+      zone.flags = c.zoneFlags;
+      OBJ_tdst_GameObject* a = Zoned({zone});
+      const V at = mesh ? V{1, -2, 0.4f} : V{0, 0, 1.3f};
+      MoveTo(a, at, at);
+      EXPECT_EQ(Run(a, b) > 0, c.meets);
+    }
+  }
+}
+
 TEST_F(ColContactTest, CrossingBitsMeetingTheSurface) {
   COL_tdst_Surface surface{0x0005, 0, 0, 3, 4, 99};
   for (u16 bits : {u16{0x0004}, u16{0x0010}}) {

@@ -533,6 +533,36 @@ TEST_F(GridTest, FootprintsAndSnapping) {
   EXPECT_EQ(GRID_ProbeSideCells(g, &p, &dir), 0);
 }
 
+// A position in a wall moves to the first free cell of the eight around,
+// tried from the left cell (-1, 0) round through (-1, -1), (0, -1), ... to
+// (-1, 1).
+TEST_F(GridTest, SnappingTriesTheCellsAroundInTurn) {
+  bigtool::BigFileBuilder b;
+  Add(b, 0x50000100u, GridShape{});
+  Open(b);
+  GRID_tdst_Grid* g = Registered(0x50000100u);
+  const i32 around[8][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+  for (i32 free = 0; free <= 8; ++free) {
+    SCOPED_TRACE(free);
+    MATH_tdst_Vector centre = At(5.5f, 5.5f);
+    GRID_SetCellValue(g, &centre, GRID_C_Wall);
+    // The cells before the free one are walls, those after it are free.
+    for (i32 k = 0; k < 8; ++k) {
+      const MATH_tdst_Vector c = At(5.5f + static_cast<float>(around[k][0]), 5.5f + static_cast<float>(around[k][1]));
+      GRID_SetCellValue(g, &c, k < free ? GRID_C_Wall : 0);
+    }
+    MATH_tdst_Vector p = At(5.2f, 5.7f, 3);
+    if (free == 8) {
+      EXPECT_EQ(GRID_SnapToFreeCell(g, &p), 0);  // walled in
+      continue;
+    }
+    EXPECT_EQ(GRID_SnapToFreeCell(g, &p), 1);
+    EXPECT_EQ(p.x, 5.5f + static_cast<float>(around[free][0]));
+    EXPECT_EQ(p.y, 5.5f + static_cast<float>(around[free][1]));
+    EXPECT_EQ(p.z, 3.0f);
+  }
+}
+
 // A disc of radius 0.25 in the cell (2, 2) takes the cells beside when it
 // reaches past 0.25 from the centre; exactly 0.25 stays within.
 TEST_F(GridTest, ADiscTakesTheCellsItReachesInto) {
