@@ -49,6 +49,12 @@ TEST_F(ColZoneTest, SizesByTypeAndNumbersThatNameNoZone) {
   EXPECT_EQ(COL_GetZoneByNumber(o, 3, nullptr), nullptr);
   Zones(o)->pst_Model->puc_NumberTable[3] = 2;  // the first slot past the count
   EXPECT_EQ(COL_GetZoneByNumber(o, 3, nullptr), nullptr);
+  // The same with a whole zone lying in that slot.
+  OBJ_tdst_GameObject* three = Zoned({ZoneDef{}, ZoneDef{}, ZoneDef{}});
+  ASSERT_NE(COL_GetZoneByNumber(three, 2, nullptr), nullptr);
+  Zones(three)->uc_NbZones = 2;
+  EXPECT_EQ(COL_GetZoneByNumber(three, 2, nullptr), nullptr);
+  Zones(three)->uc_NbZones = 3;
   V out{9, 9, 9};
   COL_ZDEGetCenter(o, 1, &out);  // a cylinder leaves out as it was
   ExpectNear(out, {9, 9, 9});

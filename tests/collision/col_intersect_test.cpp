@@ -193,6 +193,8 @@ TEST(ColIntersect, BoxAgainstOrientedBoxAndTriangle) {
       {{1.1f, -1, -1}, {1.1f, 1, -1}, {1.1f, -1, 1}, 0},     // plane beyond the face
       {{-5, -5, 0}, {5, -5, 0}, {0, 5, 0}, 1},               // crossing the middle
       {{3.2f, 1, 0}, {1, 3.2f, 0}, {3.2f, 3.2f, 0}, 0},      // beside the corner: an edge axis separates
+      {{3, 0.5f, 0}, {0.5f, 3, 0}, {3, 3, 0}, 0},            // over the box on x and y: only the edge axis
+      {{1.5f, 0.4f, 0}, {0.4f, 1.5f, 0}, {1.5f, 1.5f, 0}, 1},  // the edge cuts the corner
       {{0.2f, 0.2f, 0.2f}, {0.3f, 0.2f, 0.2f}, {0.2f, 0.3f, 0.2f}, 1},  // inside
   };
   // Each case in every order of its corners and with the axes turned round:

@@ -9,6 +9,7 @@
 #include "collision/col/col_line_event.h"
 #include "collision/col/col_res.h"
 #include "col/col_writer.h"
+#include "support/live_blocks.h"
 
 namespace col_load_test {
 
@@ -316,6 +317,7 @@ TEST_F(ColLoadTest, FreeCobSetReleasesSharedRecords) {
   b.AddFile(kSet, coltool::WriteCobSet({kCob, kNone}));
   b.AddFile(kList, coltool::WriteSingleCobSet(kCob));
   Open(b);
+  const u32 live = test::LiveEngineBlocks();
   COL_tdst_CollisionParts a{}, c{};
   a.pst_Cobs = Load<COL_tdst_CobSet>(kSet, COL_LoadCobSet);
   c.pst_Cobs = Load<COL_tdst_CobSet>(kList, COL_LoadCobSet);
@@ -331,6 +333,7 @@ TEST_F(ColLoadTest, FreeCobSetReleasesSharedRecords) {
   COL_FreeCobSet(&c);
   EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kCob)), LOA_NoAddress());
   EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kMat)), LOA_NoAddress());
+  EXPECT_EQ(test::LiveEngineBlocks(), live);  // every block of the sets, the cob and its table given back
   COL_FreeCobSet(&c);  // nothing left: no effect
 }
 

@@ -834,6 +834,30 @@ TEST_F(GridWay, TheSpecialActorCrossesTwoGrids) {
   OBJ_GameObject_Remove(other, 0);
 }
 
+// Without a pair of transition cells the special actor's way between two
+// grids falls back to a search of the grid it stands on.
+TEST_F(GridWay, WithoutTransitionCellsTheSpecialActorSearchesItsOwnGrid) {
+  bigtool::BigFileBuilder b;
+  GridShape a, c;
+  a.gx = a.gy = a.wgx = a.wgy = 2;  // 16 x 16 at height 0
+  c = a;
+  c.ox = 16, c.h = 3;
+  Add(b, 0x50000100u, a);
+  Add(b, 0x50000110u, c);
+  Open(b);
+  GRID_tdst_Grid* ga = Registered(0x50000100u);
+  GRID_tdst_Grid* gc = Registered(0x50000110u);
+  OBJ_tdst_GameObject* actor = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_gpst_SpecialActor = actor;
+  MATH_tdst_Vector from = At(2.5f, 8.5f, 0), to = At(12.5f, 8.5f, 0);
+  MATH_tdst_Vector way[100];
+  EXPECT_EQ(GRID_ComputeShortWay(actor, ga, gc, &from, &to, way, 100, 0, 1, 99.0f, 50, 100), 11);
+  EXPECT_EQ(way[0].x, 12.5f);
+  EXPECT_EQ(way[10].x, 2.5f);
+  OBJ_gpst_SpecialActor = nullptr;
+  OBJ_GameObject_Remove(actor, 0);
+}
+
 }  // namespace
 
 }  // namespace grid_test
