@@ -416,6 +416,39 @@ TEST_F(ColContactTest, ReportWriterLimitAndDuplicateWalls) {
   EXPECT_EQ(R(999).ul_Flags, COL_C_ReportGround);
 }
 
+// A steep face (normal (0.9165, 0, 0.4), under the slope limit) of an
+// upright mesh is left out for a moving object only when the object moves
+// away from it both in all and across the ground; on a tilted mesh moving
+// away in all is enough.
+TEST_F(ColContactTest, ASteepFaceIsLeftOutByTheWayTheObjectMoves) {
+  const MeshDef steep{{{2.182f, -5, -5}, {2.182f, 5, -5}, {-2.182f, 0, 5}}, {{0, 1, 2}}};
+  const V now{0.3666f, 0, 0.16f};  // 0.4 in front of the face
+  struct Case {
+    const char* name;
+    V travel;
+    bool tilted, met;
+  } cases[] = {
+      {"towards the face", {-0.2f, 0, 0}, false, true},
+      {"rising, towards it across the ground", {-0.02f, 0, 0.2f}, false, true},
+      {"rising, away from it across the ground", {0.02f, 0, 0.2f}, false, false},
+      {"rising, towards it across the ground, tilted", {-0.02f, 0, 0.2f}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    COL_gst_PassContext.l_NbReports = 0;
+    OBJ_tdst_GameObject* b = WithMesh(steep);
+    if (c.tilted) {
+      // A small turn about the face's normal: the face stays, the mesh is no
+      // longer upright.
+      MATH_tdst_Vector axis{0.9165f, 0, 0.4f};
+      MATH_MakeRotationAxisAngle(M(b), &axis, 0.1f, nullptr, 1);
+    }
+    OBJ_tdst_GameObject* a = Ball(now, {now.x - c.travel.x, now.y - c.travel.y, now.z - c.travel.z},
+                                  OBJ_C_IdentityFlag_Dyna);
+    EXPECT_EQ(Run(a, b) > 0, c.met);
+  }
+}
+
 TEST_F(ColContactTest, RecheckListHoldsFiftyObjectsOnce) {
   COL_tdst_PassContext& ctx = COL_gst_PassContext;
   OBJ_tdst_GameObject* a = Ball({0, 0, 0}, {0, 0, 0});
