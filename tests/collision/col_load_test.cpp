@@ -317,7 +317,6 @@ TEST_F(ColLoadTest, FreeCobSetReleasesSharedRecords) {
   b.AddFile(kSet, coltool::WriteCobSet({kCob, kNone}));
   b.AddFile(kList, coltool::WriteSingleCobSet(kCob));
   Open(b);
-  const u32 live = test::LiveEngineBlocks();
   COL_tdst_CollisionParts a{}, c{};
   a.pst_Cobs = Load<COL_tdst_CobSet>(kSet, COL_LoadCobSet);
   c.pst_Cobs = Load<COL_tdst_CobSet>(kList, COL_LoadCobSet);
@@ -333,8 +332,23 @@ TEST_F(ColLoadTest, FreeCobSetReleasesSharedRecords) {
   COL_FreeCobSet(&c);
   EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kCob)), LOA_NoAddress());
   EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kMat)), LOA_NoAddress());
-  EXPECT_EQ(test::LiveEngineBlocks(), live);  // every block of the sets, the cob and its table given back
   COL_FreeCobSet(&c);  // nothing left: no effect
+
+  // Loading and freeing both sets again and again gives back every block of
+  // the sets, the cob and its table (the first round leaves the reader's
+  // lasting buffers).
+  const u32 live = test::LiveEngineBlocks();
+  for (int round = 0; round < 3; ++round) {
+    a.pst_Cobs = Load<COL_tdst_CobSet>(kSet, COL_LoadCobSet);
+    c.pst_Cobs = Load<COL_tdst_CobSet>(kList, COL_LoadCobSet);
+    ASSERT_NE(a.pst_Cobs.get(), nullptr);
+    ASSERT_NE(c.pst_Cobs.get(), nullptr);
+    a.pst_Cobs->dpst_Cobs[0]->uw_Refs = 2;
+    a.pst_Cobs->dpst_Cobs[0]->pst_Surfaces->ul_Refs = 1;
+    COL_FreeCobSet(&a);
+    COL_FreeCobSet(&c);
+    EXPECT_EQ(test::LiveEngineBlocks(), live) << round;
+  }
 }
 
 // ---------------------------------------------------------------------------
