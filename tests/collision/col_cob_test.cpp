@@ -162,6 +162,46 @@ TEST_F(ColCob, MeshFromAScaledObjectsGeometry) {
   MEM_Free(g);
 }
 
+// A mesh is built from the geometry handed over; only without one does it
+// come from the object's visual.
+TEST_F(ColCob, AMeshTakesTheGivenGeometryBeforeTheVisuals) {
+  // A fan of `points` points in the plane z = 0, one element.
+  auto fan = [](i32 points) {
+    GRO_tdst_Geometry* g = GRO_GeometryCreate(points, 0, 1, 0);
+    for (i32 i = 0; i < points; ++i) g->dst_Point[i] = {static_cast<float>(i), static_cast<float>(i * i), 0};
+    g->dst_Element[0].l_NbTriangles = points - 2;
+    GRO_ElementAllocTriangles(&g->dst_Element[0]);
+    for (i32 t = 0; t < points - 2; ++t) {
+      g->dst_Element[0].dst_Triangle[t].auw_Index[0] = 0;
+      g->dst_Element[0].dst_Triangle[t].auw_Index[1] = static_cast<u16>(t + 1);
+      g->dst_Element[0].dst_Triangle[t].auw_Index[2] = static_cast<u16>(t + 2);
+    }
+    return g;
+  };
+  GRO_tdst_Geometry* given = fan(3);
+  GRO_tdst_Geometry* visual = fan(5);
+  OBJ_tdst_GameObject* o = Object(kIdentity | OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+  ASSERT_NE(OBJ_pst_GetVisual(o), nullptr);
+  OBJ_pst_GetVisual(o)->pst_GraphicObject = &visual->st_Header;
+  struct Case {
+    GRO_tdst_Geometry* geometry;
+    u32 vertices, triangles;
+  } cases[] = {{given, 3, 1}, {nullptr, 5, 3}};
+  for (const Case& c : cases) {
+    const i32 index = COL_CreateCob(o, COL_C_CobMesh, c.geometry ? &c.geometry->st_Header : nullptr, nullptr);
+    ASSERT_GE(index, 0);
+    COL_tdst_Cob* cob = Set(o)->dpst_Cobs[index];
+    ASSERT_EQ(cob->uc_Type, COL_C_CobMesh) << c.vertices;
+    EXPECT_EQ(Mesh(cob)->ul_NbVertices, c.vertices);
+    EXPECT_EQ(Mesh(cob)->ul_NbTriangles, c.triangles);
+  }
+  OBJ_pst_GetVisual(o)->pst_GraphicObject = nullptr;
+  for (GRO_tdst_Geometry* g : {given, visual}) {
+    GRO_GeometryFree(g);
+    MEM_Free(g);
+  }
+}
+
 TEST_F(ColCob, SpheresAndEmptyCobs) {
   OBJ_tdst_GameObject* o = Object();
   const V centre{1, 2, 3};

@@ -49,6 +49,12 @@ TEST_F(ColZoneTest, SizesByTypeAndNumbersThatNameNoZone) {
   EXPECT_EQ(COL_GetZoneByNumber(o, 3, nullptr), nullptr);
   Zones(o)->pst_Model->puc_NumberTable[3] = 2;  // the first slot past the count
   EXPECT_EQ(COL_GetZoneByNumber(o, 3, nullptr), nullptr);
+  // The same with a whole zone lying in that slot.
+  OBJ_tdst_GameObject* three = Zoned({ZoneDef{}, ZoneDef{}, ZoneDef{}});
+  ASSERT_NE(COL_GetZoneByNumber(three, 2, nullptr), nullptr);
+  Zones(three)->uc_NbZones = 2;
+  EXPECT_EQ(COL_GetZoneByNumber(three, 2, nullptr), nullptr);
+  Zones(three)->uc_NbZones = 3;
   V out{9, 9, 9};
   COL_ZDEGetCenter(o, 1, &out);  // a cylinder leaves out as it was
   ExpectNear(out, {9, 9, 9});
@@ -332,6 +338,34 @@ TEST_F(ColContactTest, AZoneOnACylindersAxisGetsAPushThatIsANumber) {
   }
 }
 
+// A zone flagged 0x80 passes through collision objects flagged 0x10, primitive
+// or mesh; every other pairing meets them.
+TEST_F(ColContactTest, ZonesFlaggedToIgnoreThemPassIgnorableCobs) {
+  struct Case {
+    u8 zoneFlags, cobFlags;
+    bool meets;
+  } cases[] = {
+      {0x01, 0x00, true},
+      {0x81, 0x10, false},
+      {0x81, 0x00, true},
+      {0x01, 0x10, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool mesh : {false, true}) {
+      SCOPED_TRACE(testing::Message() << std::hex << int(c.zoneFlags) << " " << int(c.cobFlags) << (mesh ? " mesh" : ""));
+      COL_gst_PassContext.l_NbReports = 0;
+      OBJ_tdst_GameObject* b = mesh ? WithMesh(Floor()) : SphereCob({0, 0, 0}, 1);
+      COL_GetCobSet(b)->dpst_Cobs[0]->uc_Flags |= c.cobFlags;
+      ZoneDef zone;
+      zone.flags = c.zoneFlags;
+      OBJ_tdst_GameObject* a = Zoned({zone});
+      const V at = mesh ? V{1, -2, 0.4f} : V{0, 0, 1.3f};
+      MoveTo(a, at, at);
+      EXPECT_EQ(Run(a, b) > 0, c.meets);
+    }
+  }
+}
+
 TEST_F(ColContactTest, CrossingBitsMeetingTheSurface) {
   COL_tdst_Surface surface{0x0005, 0, 0, 3, 4, 99};
   for (u16 bits : {u16{0x0004}, u16{0x0010}}) {
@@ -380,6 +414,39 @@ TEST_F(ColContactTest, ReportWriterLimitAndDuplicateWalls) {
   EXPECT_EQ(ctx.l_NbReports, 1000);
   EXPECT_EQ(world_->l_NbReports, 1000);
   EXPECT_EQ(R(999).ul_Flags, COL_C_ReportGround);
+}
+
+// A steep face (normal (0.9165, 0, 0.4), under the slope limit) of an
+// upright mesh is left out for a moving object only when the object moves
+// away from it both in all and across the ground; on a tilted mesh moving
+// away in all is enough.
+TEST_F(ColContactTest, ASteepFaceIsLeftOutByTheWayTheObjectMoves) {
+  const MeshDef steep{{{2.182f, -5, -5}, {2.182f, 5, -5}, {-2.182f, 0, 5}}, {{0, 1, 2}}};
+  const V now{0.3666f, 0, 0.16f};  // 0.4 in front of the face
+  struct Case {
+    const char* name;
+    V travel;
+    bool tilted, met;
+  } cases[] = {
+      {"towards the face", {-0.2f, 0, 0}, false, true},
+      {"rising, towards it across the ground", {-0.02f, 0, 0.2f}, false, true},
+      {"rising, away from it across the ground", {0.02f, 0, 0.2f}, false, false},
+      {"rising, towards it across the ground, tilted", {-0.02f, 0, 0.2f}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    COL_gst_PassContext.l_NbReports = 0;
+    OBJ_tdst_GameObject* b = WithMesh(steep);
+    if (c.tilted) {
+      // A small turn about the face's normal: the face stays, the mesh is no
+      // longer upright.
+      MATH_tdst_Vector axis{0.9165f, 0, 0.4f};
+      MATH_MakeRotationAxisAngle(M(b), &axis, 0.1f, nullptr, 1);
+    }
+    OBJ_tdst_GameObject* a = Ball(now, {now.x - c.travel.x, now.y - c.travel.y, now.z - c.travel.z},
+                                  OBJ_C_IdentityFlag_Dyna);
+    EXPECT_EQ(Run(a, b) > 0, c.met);
+  }
 }
 
 TEST_F(ColContactTest, RecheckListHoldsFiftyObjectsOnce) {

@@ -193,6 +193,8 @@ TEST(ColIntersect, BoxAgainstOrientedBoxAndTriangle) {
       {{1.1f, -1, -1}, {1.1f, 1, -1}, {1.1f, -1, 1}, 0},     // plane beyond the face
       {{-5, -5, 0}, {5, -5, 0}, {0, 5, 0}, 1},               // crossing the middle
       {{3.2f, 1, 0}, {1, 3.2f, 0}, {3.2f, 3.2f, 0}, 0},      // beside the corner: an edge axis separates
+      {{3, 0.5f, 0}, {0.5f, 3, 0}, {3, 3, 0}, 0},            // over the box on x and y: only the edge axis
+      {{1.5f, 0.4f, 0}, {0.4f, 1.5f, 0}, {1.5f, 1.5f, 0}, 1},  // the edge cuts the corner
       {{0.2f, 0.2f, 0.2f}, {0.3f, 0.2f, 0.2f}, {0.2f, 0.3f, 0.2f}, 1},  // inside
   };
   // Each case in every order of its corners and with the axes turned round:
@@ -562,8 +564,12 @@ TEST(ColIntersect, MovingSphereBoxContact) {
   } cases[] = {
       // A zero direction goes straight to the resting test.
       {{1.5f, 0.5f, 0.5f}, {5, 5, 5}, zero, 1, 0x220, {1, 0, 0}, {1, 0.5f, 0.5f}},
-      // A path through the +x and the -z faces.
+      // A path through each face.
       {{0.5f, 0.5f, 0.5f}, {3, 0.5f, 0.5f}, {-1, 0, 0}, 1, 0x210, {1, 0, 0}, {1, 0.5f, 0.5f}},
+      {{0.5f, 0.5f, 0.5f}, {0.5f, 3, 0.5f}, {0, -1, 0}, 1, 0x210, {0, 1, 0}, {0.5f, 1, 0.5f}},
+      {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 3}, {0, 0, -1}, 1, 0x210, {0, 0, 1}, {0.5f, 0.5f, 1}},
+      {{0.5f, 0.5f, 0.5f}, {-2, 0.5f, 0.5f}, {1, 0, 0}, 1, 0x210, {-1, 0, 0}, {0, 0.5f, 0.5f}},
+      {{0.5f, 0.5f, 0.5f}, {0.5f, -2, 0.5f}, {0, 1, 0}, 1, 0x210, {0, -1, 0}, {0.5f, 0, 0.5f}},
       {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, -2}, {0, 0, 1}, 1, 0x210, {0, 0, -1}, {0.5f, 0.5f, 0}},
       // On an edge the last matching face wins: +y over +x.
       {{0.5f, 0.5f, 0.5f}, {3, 1, 0.5f}, {-1, 0, 0}, 1, 0x210, {0, 1, 0}, {1, 1, 0.5f}},

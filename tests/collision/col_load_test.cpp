@@ -9,6 +9,7 @@
 #include "collision/col/col_line_event.h"
 #include "collision/col/col_res.h"
 #include "col/col_writer.h"
+#include "support/live_blocks.h"
 
 namespace col_load_test {
 
@@ -332,6 +333,22 @@ TEST_F(ColLoadTest, FreeCobSetReleasesSharedRecords) {
   EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kCob)), LOA_NoAddress());
   EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kMat)), LOA_NoAddress());
   COL_FreeCobSet(&c);  // nothing left: no effect
+
+  // Loading and freeing both sets again and again gives back every block of
+  // the sets, the cob and its table (the first round leaves the reader's
+  // lasting buffers).
+  const u32 live = test::LiveEngineBlocks();
+  for (int round = 0; round < 3; ++round) {
+    a.pst_Cobs = Load<COL_tdst_CobSet>(kSet, COL_LoadCobSet);
+    c.pst_Cobs = Load<COL_tdst_CobSet>(kList, COL_LoadCobSet);
+    ASSERT_NE(a.pst_Cobs.get(), nullptr);
+    ASSERT_NE(c.pst_Cobs.get(), nullptr);
+    a.pst_Cobs->dpst_Cobs[0]->uw_Refs = 2;
+    a.pst_Cobs->dpst_Cobs[0]->pst_Surfaces->ul_Refs = 1;
+    COL_FreeCobSet(&a);
+    COL_FreeCobSet(&c);
+    EXPECT_EQ(test::LiveEngineBlocks(), live) << round;
+  }
 }
 
 // ---------------------------------------------------------------------------

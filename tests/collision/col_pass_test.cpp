@@ -183,22 +183,27 @@ TEST_F(ColResolveTest, GroundBeforeWallsAndTheHighestGroundPush) {
 
 TEST_F(ColResolveTest, OneWallReportPerObject) {
   OBJ_tdst_GameObject* w = Object(OBJ_C_IdentityFlag_Cobs);
+  constexpr u32 kMarkedWall = kWall | 0x800;
+  const V small{0.1f, 0, 0}, large{0.3f, 0, 0};
   struct Case {
     const char* name;
     u32 first, second;
-    V kept;
+    V firstPush, secondPush, kept;
   } cases[] = {
-      {"two static overlaps: the smaller push", kWall, kWall, {0.1f, 0, 0}},
-      {"a swept-only contact beats a static one", kWall, COL_C_ReportWall | COL_C_ReportFace, {0.3f, 0, 0}},
-      {"a static one never beats a swept-only one", COL_C_ReportWall | COL_C_ReportFace, kWall, {0.3f, 0, 0}},
+      {"two static overlaps: the smaller push", kWall, kWall, small, large, small},
+      {"a swept-only contact beats a static one", kWall, COL_C_ReportWall | COL_C_ReportFace, small, large, large},
+      {"a static one never beats a swept-only one", COL_C_ReportWall | COL_C_ReportFace, kWall, large, small, large},
+      {"a marked overlap beats a plain one", kWall, kMarkedWall, small, large, large},
+      {"two marked overlaps: the larger push", kMarkedWall, kMarkedWall, small, large, large},
+      {"a plain overlap never beats a marked one", kMarkedWall, kWall, small, large, small},
+      {"two marked overlaps of one size: the first", kMarkedWall, kMarkedWall, {0.2f, 0, 0}, {0, 0.2f, 0}, {0.2f, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartDetection();
     OBJ_tdst_GameObject* a = Mover({0, 0, 1}, {0, 0, 1}, {});
-    const bool smallFirst = c.kept.x == 0.1f || c.first == kWall;
-    Add(a, w, c.first, {smallFirst ? 0.1f : 0.3f, 0, 0}, {1, 0, 0});
-    Add(a, w, c.second, {smallFirst ? 0.3f : 0.1f, 0, 0}, {1, 0, 0});
+    Add(a, w, c.first, c.firstPush, {1, 0, 0});
+    Add(a, w, c.second, c.secondPush, {1, 0, 0});
     COL_ResolveReports(&Ctx());
     ExpectNear(R(0).st_Push, c.kept);
     EXPECT_FALSE(R(0).ul_Flags & COL_C_ReportSuperseded);

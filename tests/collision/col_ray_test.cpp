@@ -108,6 +108,44 @@ TEST_F(ColWorldQueryTest, TheNearerOfTwoObjectsOnARayWhateverTheTableOrder) {
   EXPECT_EQ(world_->st_RayResult.l_Element, 99);
 }
 
+// Over a mesh with a cell table, a ray tests the triangles listed by the
+// cells it crosses, and only the cells within the table's count.
+TEST_F(ColWorldQueryTest, ARayOverACellTableTestsTheTrianglesOfTheCountedCells) {
+  OBJ_tdst_GameObject* floor = Enter(WithMesh(Floor()), {0, 0, 0});
+  auto* table = Alloc<COL_tdst_CobCellTable>(1);
+  table->dst_Cells = Alloc<COL_tdst_CobCell>(2);
+  auto list = [](COL_tdst_CobCell& c, V min, V max, u16 triangle) {
+    c.st_Min = min;
+    c.st_Max = max;
+    c.l_NbEntries = 1;
+    c.dst_Entries = Alloc<COL_tdst_CobCellEntry>(1);
+    c.dst_Entries[0].uw_NbTriangles = 1;
+    c.dst_Entries[0].puw_Triangles = Alloc<u16>(1);
+    c.dst_Entries[0].puw_Triangles[0] = triangle;
+  };
+  list(table->dst_Cells[0], {-5, -5, -1}, {5, 0, 1}, 0);  // the half y <= 0, triangle 0 only
+  list(table->dst_Cells[1], {-5, -5, -1}, {5, 5, 1}, 1);  // a slot past the count
+  table->ul_NbCells = 1;
+  MeshOf(floor)->pst_CellTable = table;
+  struct Case {
+    V at;
+    bool hit;
+  } cases[] = {
+      {{1, -2, 5}, true},    // triangle 0 in the cell
+      {{-2, -1, 5}, false},  // triangle 1 under the cell, which does not list it
+      {{-2, 2, 5}, false},   // triangle 1, listed only past the count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y);
+    EXPECT_EQ(Cast(c.at, {0, 0, -1}, 10), c.hit ? floor : nullptr);
+    if (c.hit) {
+      EXPECT_EQ(world_->st_RayResult.l_Triangle, 0);
+      ExpectNear(world_->st_RayResult.st_Point, {c.at.x, c.at.y, 0});
+    }
+  }
+  table->ul_NbCells = 2;  // the slot's lists go with the table
+}
+
 // A ray ends short of its length, for a box collision object as for a
 // mesh: a face exactly at the end is not met.
 TEST_F(ColWorldQueryTest, ABoxFaceExactlyAtTheRaysEndIsNotMet) {
@@ -292,6 +330,13 @@ TEST_F(ColWorldQueryTest, ScriptModesFollowCrossingBitsAndSurfaceFlags) {
   world_->st_RayResult.l_Element = 99;
   const V origin{1, -2, 5}, none{0, 0, 0};
   EXPECT_EQ(COL_RayCastByMode(world_, caster, &origin, &none, kAll, 0, 0, 1, 0, 0, nullptr), nullptr);
+  // A mode past the five meets nothing, though the floor of the last case
+  // lies on the ray for every mode.
+  const V ray{0, 0, -10};
+  for (i32 mode : {-1, 6}) {
+    EXPECT_EQ(COL_RayCastByMode(world_, caster, &origin, &ray, kAll, 0, 0, mode, 0, 0, nullptr), nullptr) << mode;
+    EXPECT_EQ(COL_RayCastByMode(world_, caster, &origin, &ray, kAll, 0, 0, mode, 1, 0, nullptr), nullptr) << mode;
+  }
   EXPECT_EQ(world_->st_RayResult.l_Element, 99);
 }
 
@@ -301,7 +346,7 @@ TEST_F(ColWorldQueryTest, FlaggedObjectsAreRememberedInTheCrossedList) {
     o->ul_StatusFlags |= COL_C_StatusRayFlagged;
   }
   EXPECT_EQ(Cast({1, -2, 5}, {0, 0, -1}, 100), nullptr);
-  EXPECT_EQ(world_->st_Crossed.ul_Count, COL_C_CrossedMax);
+  EXPECT_EQ(world_->st_Crossed.ul_Count, 16u);  // the list holds sixteen
 }
 
 TEST_F(ColWorldQueryTest, ObjectsNearAPointCountEveryTouchingTriangle) {

@@ -243,15 +243,20 @@ TEST_F(ColSweptTest, AFallingSphereStopsAtItsFirstContact) {
     u32 surfaceId;
     bool hit;
     u8 zoneFlags = COL_C_ZoneFlag_Cobs;
+    u8 cobFlags = 0;
   } cases[] = {{"plain floor", 3, true},
                {"surface 11", 11, false},
                {"surface 12", 12, false},
-               {"a zone placed without the scale", 3, true, COL_C_ZoneFlag_Cobs | COL_C_ZoneFlag_NoScale}};
+               {"a zone placed without the scale", 3, true, COL_C_ZoneFlag_Cobs | COL_C_ZoneFlag_NoScale},
+               {"an ignorable floor", 3, true, 0x01, 0x10},
+               {"a zone that ignores plain floors", 3, true, 0x81, 0x00},
+               {"a zone that ignores an ignorable floor", 3, false, 0x81, 0x10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     world_->l_NbReports = 0;
     OBJ_tdst_GameObject* floor = WithMesh(Floor());
     SetSurfaceId(floor, c.surfaceId);
+    COL_GetCobSet(floor)->dpst_Cobs[0]->uc_Flags |= c.cobFlags;
     OBJ_tdst_GameObject* a = Sweeper({1, -2, 1}, {0, 0, -1}, 2.0f, floor);
     Zones(a)->pst_Model->dst_Zones[0].uc_Flags = c.zoneFlags;
     Zones(a)->dst_Own[0].uc_Flags = c.zoneFlags;
@@ -295,6 +300,30 @@ TEST_F(ColSweptTest, OnlyContactsOfTheExpectedKindMoveTheObject) {
     ExpectNear(M(a)->T, c.at, 0);
     EXPECT_EQ(world_->l_NbReports > 0, c.reports);
     for (i32 i = 0; i < world_->l_NbReports; ++i) EXPECT_TRUE(R(i).ul_Flags & COL_C_ReportGround);
+  }
+}
+
+TEST_F(ColSweptTest, TheSweepClearsTinyFaceNormalComponentsInTheMesh) {
+  // Components under 0.00001 are written back as zero; one of exactly
+  // 0.00001 is kept.
+  struct Case {
+    V in, out;
+  } cases[] = {
+      {{5e-6f, -5e-6f, 1}, {0, 0, 1}},
+      {{0.00001f, -0.00001f, 1}, {0.00001f, -0.00001f, 1}},
+      {{1, 0, 5e-6f}, {1, 0, 0}},
+      {{1, 0, -0.00001f}, {1, 0, -0.00001f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in.z);
+    world_->l_NbReports = 0;
+    OBJ_tdst_GameObject* floor = WithMesh(Floor());
+    auto* mesh = static_cast<COL_tdst_CobMesh*>(COL_GetCobSet(floor)->dpst_Cobs[0].get()->p_Shape.get());
+    for (u32 t = 0; t < mesh->ul_NbTriangles; ++t) mesh->dst_FaceNormals[t] = c.in;
+    OBJ_tdst_GameObject* a = Sweeper({1, -2, 1}, {0, 0, -1}, 2.0f, floor);
+    COL_WorldSweptCollision(world_);
+    TAB_KeyTable_Remove(&world_->st_ZDMObjects, plat::PtrToWord(a));
+    for (u32 t = 0; t < mesh->ul_NbTriangles; ++t) ExpectNear(mesh->dst_FaceNormals[t], c.out, 0);
   }
 }
 

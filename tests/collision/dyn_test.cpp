@@ -87,15 +87,20 @@ TEST_F(Dynamics, GravityAndFrictionStepFromRest) {
     float friction;
     u32 flags;
     float momentumZ, movedZ;
+    float invMass = 1.0f;
   } cases[] = {
       {0.0f, 0, -1.0f, -0.05f},
       {0.0f, DYN_C_NoSpeedAveraging, -1.0f, -0.1f},
       {1.0f, 0, -10.0f + 10.0f * std::exp(-0.1f), 0.05f * (-10.0f + 10.0f * std::exp(-0.1f))},
       {0.0f, DYN_C_NoGravity, 0.0f, 0.0f},
+      // Gravity pulls in proportion to the mass: mass 2 gains twice the
+      // momentum and falls at the same speed.
+      {0.0f, 0, -2.0f, -0.05f, 0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.friction);
     OBJ_tdst_GameObject* o = Falling(c.friction, c.flags);
+    Dyna(o)->f_InvMass = c.invMass;
     DYN_UpdateObject(o);
     ExpectNear(Dyna(o)->st_Momentum, {0, 0, c.momentumZ});
     ExpectNear(Pos(o), {0, 0, c.movedZ});

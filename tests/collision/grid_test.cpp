@@ -533,6 +533,36 @@ TEST_F(GridTest, FootprintsAndSnapping) {
   EXPECT_EQ(GRID_ProbeSideCells(g, &p, &dir), 0);
 }
 
+// A position in a wall moves to the first free cell of the eight around,
+// tried from the left cell (-1, 0) round through (-1, -1), (0, -1), ... to
+// (-1, 1).
+TEST_F(GridTest, SnappingTriesTheCellsAroundInTurn) {
+  bigtool::BigFileBuilder b;
+  Add(b, 0x50000100u, GridShape{});
+  Open(b);
+  GRID_tdst_Grid* g = Registered(0x50000100u);
+  const i32 around[8][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+  for (i32 free = 0; free <= 8; ++free) {
+    SCOPED_TRACE(free);
+    MATH_tdst_Vector centre = At(5.5f, 5.5f);
+    GRID_SetCellValue(g, &centre, GRID_C_Wall);
+    // The cells before the free one are walls, those after it are free.
+    for (i32 k = 0; k < 8; ++k) {
+      const MATH_tdst_Vector c = At(5.5f + static_cast<float>(around[k][0]), 5.5f + static_cast<float>(around[k][1]));
+      GRID_SetCellValue(g, &c, k < free ? GRID_C_Wall : 0);
+    }
+    MATH_tdst_Vector p = At(5.2f, 5.7f, 3);
+    if (free == 8) {
+      EXPECT_EQ(GRID_SnapToFreeCell(g, &p), 0);  // walled in
+      continue;
+    }
+    EXPECT_EQ(GRID_SnapToFreeCell(g, &p), 1);
+    EXPECT_EQ(p.x, 5.5f + static_cast<float>(around[free][0]));
+    EXPECT_EQ(p.y, 5.5f + static_cast<float>(around[free][1]));
+    EXPECT_EQ(p.z, 3.0f);
+  }
+}
+
 // A disc of radius 0.25 in the cell (2, 2) takes the cells beside when it
 // reaches past 0.25 from the centre; exactly 0.25 stays within.
 TEST_F(GridTest, ADiscTakesTheCellsItReachesInto) {
@@ -802,6 +832,30 @@ TEST_F(GridWay, TheSpecialActorCrossesTwoGrids) {
   OBJ_gpst_SpecialActor = nullptr;
   OBJ_GameObject_Remove(actor, 0);
   OBJ_GameObject_Remove(other, 0);
+}
+
+// Without a pair of transition cells the special actor's way between two
+// grids falls back to a search of the grid it stands on.
+TEST_F(GridWay, WithoutTransitionCellsTheSpecialActorSearchesItsOwnGrid) {
+  bigtool::BigFileBuilder b;
+  GridShape a, c;
+  a.gx = a.gy = a.wgx = a.wgy = 2;  // 16 x 16 at height 0
+  c = a;
+  c.ox = 16, c.h = 3;
+  Add(b, 0x50000100u, a);
+  Add(b, 0x50000110u, c);
+  Open(b);
+  GRID_tdst_Grid* ga = Registered(0x50000100u);
+  GRID_tdst_Grid* gc = Registered(0x50000110u);
+  OBJ_tdst_GameObject* actor = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_gpst_SpecialActor = actor;
+  MATH_tdst_Vector from = At(2.5f, 8.5f, 0), to = At(12.5f, 8.5f, 0);
+  MATH_tdst_Vector way[100];
+  EXPECT_EQ(GRID_ComputeShortWay(actor, ga, gc, &from, &to, way, 100, 0, 1, 99.0f, 50, 100), 11);
+  EXPECT_EQ(way[0].x, 12.5f);
+  EXPECT_EQ(way[10].x, 2.5f);
+  OBJ_gpst_SpecialActor = nullptr;
+  OBJ_GameObject_Remove(actor, 0);
 }
 
 }  // namespace
