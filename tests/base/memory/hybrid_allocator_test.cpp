@@ -84,8 +84,10 @@ class SmallServer : public NullAllocator {
     return storage;
   }
   u32 GetMaxAllocSize() override { return 64; }
+  bool Validate() override { return valid; }
   std::vector<u32> sizes;
   u8 storage[64];
+  bool valid = true;
 };
 
 TEST(Hybrid, RoutesToItsOwnEntries) {
@@ -110,6 +112,15 @@ TEST(Hybrid, RoutesToItsOwnEntries) {
         h.Free(p);
       }
     }
+    // A size no entry serves has no block.
+    auto* none = new SmallServer;
+    HybridAllocator narrow(none, true, new NullAllocator, true);
+    EXPECT_EQ(narrow.Malloc(65), nullptr);
+    EXPECT_TRUE(none->sizes.empty());
+    // Valid only when both entries are.
+    EXPECT_TRUE(h.Validate());
+    small->valid = false;
+    EXPECT_FALSE(h.Validate());
   }
   // Over a pool of its own (not the shared one): small blocks come from that pool.
   auto* pool = new PoolAllocator;
@@ -119,20 +130,24 @@ TEST(Hybrid, RoutesToItsOwnEntries) {
     u32 size;
     u32 blockSize;  // 0: the packed entry serves it
   } poolCases[] = {{0, 16}, {1, 16}, {17, 32}, {256, 256}, {257, 0}};
-  u32 live = 0;
+  std::vector<void*> live;
   for (const auto& c : poolCases) {
     void* p = h->Malloc(c.size);
     ASSERT_NE(p, nullptr) << c.size;
     if (c.blockSize) {
       EXPECT_EQ(FindOwner(p), pool) << c.size;
       EXPECT_EQ(PoolAllocator::PageOf(p)->blockSize, c.blockSize) << c.size;
-      EXPECT_EQ(pool->Totals().curAllocations, ++live) << c.size;
+      live.push_back(p);
+      EXPECT_EQ(pool->Totals().curAllocations, live.size()) << c.size;
     } else {
       EXPECT_EQ(FindOwner(p), big) << c.size;
       h->Free(p);
     }
   }
   EXPECT_EQ(h->Malloc(0xFFFFFFF1u), nullptr);
+  h->FreeDbg(live.back(), __FILE__, __LINE__);  // the debug form frees as well
+  live.pop_back();
+  EXPECT_EQ(pool->Totals().curAllocations, live.size());
   h->Reset();
   EXPECT_EQ(pool->Totals().curAllocations, 0u);
 }
