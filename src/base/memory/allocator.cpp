@@ -16,6 +16,7 @@
 
 i32 MEM_gi_MemoryCategory = -1;
 std::atomic<Allocator*> Allocator::s_owners[Allocator::kOwnerSlots];
+std::atomic<Allocator*> mem::g_allocators[Allocator::kTypeCount];
 
 namespace {
 
@@ -23,7 +24,6 @@ constexpr const char kAllocatorFile[] = "Extern/Base/common/src/base/memory/allo
 
 std::mutex s_ownersLock;
 
-std::atomic<Allocator*> g_cache[Allocator::kTypeCount];
 bool g_creating[Allocator::kTypeCount];
 
 Allocator* Build(i32 type);
@@ -31,7 +31,7 @@ Allocator* Build(i32 type);
 void DestroyCached(i32 type) {
   zor::CriticalSection* lock = zor::InstanceManager::GetInstance();
   if (lock) lock->Enter();
-  Allocator* a = g_cache[type].exchange(nullptr);
+  Allocator* a = mem::g_allocators[type].exchange(nullptr);
   if (a) {
     if (type == Allocator::kTypeSystem)
       a->~Allocator();  // static object, destroyed in place
@@ -129,7 +129,7 @@ Allocator* GetAllocator(i32 type) {
   if (type < 0 || type >= Allocator::kTypeCount || type == 3) return nullptr;
   zor::CriticalSection* lock = zor::InstanceManager::GetInstance();
   zor::CriticalSectionLock guard(*lock);
-  if (!g_cache[type].load(std::memory_order_acquire) && !g_creating[type]) {
+  if (!mem::g_allocators[type].load(std::memory_order_acquire) && !g_creating[type]) {
     g_creating[type] = true;
     Allocator* a = nullptr;
     try {
@@ -139,23 +139,18 @@ Allocator* GetAllocator(i32 type) {
       g_creating[type] = false;
       throw;
     }
-    g_cache[type].store(a, std::memory_order_release);
+    mem::g_allocators[type].store(a, std::memory_order_release);
     RegisterDestruction(type);
   }
-  return g_cache[type].load(std::memory_order_acquire);
+  return mem::g_allocators[type].load(std::memory_order_acquire);
 }
 
 Allocator* MEM_GetAllocator(i32 type) {
   if (type >= 0 && type < Allocator::kTypeCount) {
-    Allocator* a = g_cache[type].load(std::memory_order_acquire);
+    Allocator* a = mem::g_allocators[type].load(std::memory_order_acquire);
     if (a) return a;
   }
   return GetAllocator(type);
-}
-
-Allocator* MEM_GetDefaultAllocator() {
-  Allocator* a = g_cache[Allocator::kTypeHybrid].load(std::memory_order_acquire);
-  return a ? a : GetAllocator(Allocator::kTypeHybrid);
 }
 
 void mem::NoOwnerFound(const void* block) {

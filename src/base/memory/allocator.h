@@ -94,7 +94,17 @@ class Allocator {
 // any other type.
 Allocator* GetAllocator(i32 type);
 Allocator* MEM_GetAllocator(i32 type);
-Allocator* MEM_GetDefaultAllocator();
+
+namespace mem {
+// The allocators created so far, by type (NULL before their first request).
+extern std::atomic<Allocator*> g_allocators[Allocator::kTypeCount];
+}  // namespace mem
+
+// The default allocator (type 2); the cached entry is read inline.
+inline Allocator* MEM_GetDefaultAllocator() {
+  Allocator* a = mem::g_allocators[Allocator::kTypeHybrid].load(std::memory_order_acquire);
+  return a ? a : GetAllocator(Allocator::kTypeHybrid);
+}
 
 namespace mem {
 

@@ -9,6 +9,7 @@ HybridAllocator::HybridAllocator(Allocator* small, bool smallOwned, Allocator* b
   PageManager::GetInstance();
   entries_[0] = {small, small->GetMaxAllocSize(), static_cast<u8>(smallOwned)};
   entries_[1] = {big, big->GetMaxAllocSize(), static_cast<u8>(bigOwned)};
+  pool_ = dynamic_cast<PoolAllocator*>(small);
 }
 
 HybridAllocator::~HybridAllocator() {
@@ -17,17 +18,9 @@ HybridAllocator::~HybridAllocator() {
   }
 }
 
-int HybridAllocator::Route(u32 size) const {
-  u32 r = (size + 15) & ~15u;  // wraps to 0 above 0xFFFFFFF0
-  if (size > 0xFFFFFFF0u) return -1;
-  for (int i = 0; i < 2; ++i) {
-    if (entries_[i].maxSize >= r) return i;
-  }
-  return -1;
-}
-
 void* HybridAllocator::Malloc(u32 size) {
   int i = Route(size);
+  if (i == 0 && pool_) return pool_->Malloc(size);
   return i < 0 ? nullptr : entries_[i].allocator->Malloc(size);
 }
 

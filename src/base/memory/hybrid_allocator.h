@@ -5,6 +5,8 @@
 #pragma once
 #include "base/memory/allocator.h"
 
+class PoolAllocator;
+
 class HybridAllocator : public Allocator {
  public:
   struct Entry {
@@ -40,8 +42,18 @@ class HybridAllocator : public Allocator {
 
  private:
   // Index of the first entry that serves size bytes, -1 when none.
-  int Route(u32 size) const;
+  int Route(u32 size) const {
+    u32 r = (size + 15) & ~15u;  // wraps to 0 above 0xFFFFFFF0
+    if (size > 0xFFFFFFF0u) return -1;
+    for (int i = 0; i < 2; ++i) {
+      if (entries_[i].maxSize >= r) return i;
+    }
+    return -1;
+  }
   void* ReallocCommon(void* block, u32 size, u32 line);
 
   Entry entries_[2];
+  // The small entry when it is a pool allocator: requests routed to it are
+  // served by a direct call rather than through the virtual table.
+  PoolAllocator* pool_ = nullptr;
 };

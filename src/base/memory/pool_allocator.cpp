@@ -41,7 +41,7 @@ void PoolAllocator::Unlink(P32<PoolAllocatorPage>& head, P32<PoolAllocatorPage>&
 }
 
 void* PoolAllocator::Malloc(u32 size) {
-  zor::CriticalSectionLock g(lock_);
+  mem::AllocatorLockGuard g(lock_);
   return MallocLocked(size);
 }
 
@@ -119,7 +119,7 @@ void PoolAllocator::Free(void* block) {
   // before the lock.
   __builtin_prefetch(PageOf(block));
   __builtin_prefetch(block, 1);
-  zor::CriticalSectionLock g(lock_);
+  mem::AllocatorLockGuard g(lock_);
   FreeLocked(block);
 }
 
@@ -174,7 +174,7 @@ void PoolAllocator::FreeLocked(void* block) {
 }
 
 void* PoolAllocator::Realloc(void* block, u32 size) {
-  zor::CriticalSectionLock g(lock_);
+  mem::AllocatorLockGuard g(lock_);
   return ReallocLocked(block, size);
 }
 
@@ -198,7 +198,7 @@ void* PoolAllocator::ReallocLocked(void* block, u32 size) {
 }
 
 void* PoolAllocator::ReallocTo(Allocator* target, void* block, u32 size) {
-  zor::CriticalSectionLock g(lock_);
+  mem::AllocatorLockGuard g(lock_);
   void* moved = target->MallocDbg(size, nullptr, kPoolFile, 534);
   if (!moved) return nullptr;
   u32 b = PageOf(block)->blockSize;
@@ -212,22 +212,22 @@ void* PoolAllocator::ReallocToDbg(Allocator* target, void* block, u32 size, cons
 }
 
 void* PoolAllocator::MallocDbg(u32 size, const char*, const char*, u32) {
-  zor::CriticalSectionLock g(lock_);
+  mem::AllocatorLockGuard g(lock_);
   return MallocLocked(size);
 }
 
 void* PoolAllocator::ReallocDbg(void* block, u32 size, const char*, const char*, u32) {
-  zor::CriticalSectionLock g(lock_);
+  mem::AllocatorLockGuard g(lock_);
   return ReallocLocked(block, size);
 }
 
 void PoolAllocator::FreeDbg(void* block, const char*, u32) {
-  zor::CriticalSectionLock g(lock_);
+  mem::AllocatorLockGuard g(lock_);
   FreeLocked(block);
 }
 
 void PoolAllocator::Reset() {
-  zor::CriticalSectionLock g(lock_);
+  mem::AllocatorLockGuard g(lock_);
   PageManager* pm = PageManager::GetInstance();
   for (SizeClass& sc : classes_) {
     sc.stats.ZeroCurrent();

@@ -4,7 +4,7 @@
 #pragma once
 #include "base/memory/alloc_stats.h"
 #include "base/memory/allocator.h"
-#include "base/system/critical_section.h"
+#include "base/memory/allocator_lock.h"
 #include "platform/p32.h"
 
 // Header at the start of every pool page.
@@ -48,7 +48,7 @@ struct PoolAllocatorPage {
 static_assert(sizeof(PoolAllocatorPage) == PoolAllocatorPage::kHeaderSize);
 static_assert(sizeof(PoolAllocatorPage::FreeRun) == 8);
 
-class PoolAllocator : public Allocator {
+class PoolAllocator final : public Allocator {
  public:
   static constexpr u32 kClassCount = 16;
   static constexpr u32 kMaxSize = 256;
@@ -105,5 +105,5 @@ class PoolAllocator : public Allocator {
   SizeClass classes_[kClassCount];
   mem::AllocStats totals_;
   i32 category_ = -1;
-  zor::CriticalSection lock_;
+  mem::AllocatorLock lock_;
 };

@@ -103,7 +103,7 @@ void PoolAllocator::DumpPageFreeList(zor::StreamWriter* s, PoolAllocatorPage* pa
 }
 
 void PoolAllocator::DumpStatistics(u32 flags, u32*, u32*, zor::StreamWriter* stream, const char* title) {
-  zor::CriticalSectionLock g(lock_);
+  mem::AllocatorLockGuard g(lock_);
   zor::StreamWriter* s = stream ? stream : zor::DebuggerStream::GetInstance();
   if (title) zor::StreamPrintf(s, "%s", title);
   if (flags & kDumpUsage) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory/hybrid_allocator.h"
 #include "base/memory/packed_allocator.h"
 #include "base/memory/page_manager.h"
 #include "base/memory/pool_allocator.h"
@@ -85,6 +86,32 @@ TEST(Exhaustion, AllocatorsFallBackWarnAndThrow) {
   packed->Free(again);
   pool->Free(b48);
   pool->Free(b64);
+}
+
+// A pool block that cannot grow inside the pool (no page for its new size)
+// moves on to the entry after the pool.
+TEST(Exhaustion, HybridGrowthFallsBackToTheNextEntry) {
+  auto* pool = new PoolAllocator;
+  auto* packed = new PackedAllocator("BigAlloc", 256);
+  std::unique_ptr<HybridAllocator> h(new HybridAllocator(pool, true, packed, true));
+  auto* b = static_cast<u8*>(h->Malloc(16));
+  void* room = h->Malloc(1000);  // opens a packed chunk with room to spare
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(room, nullptr);
+  b[0] = 0x3C;
+  plat::DebugSink old = plat::SetDebugSink([](const char*) {});
+  {
+    Exhausted exhausted;
+    auto* moved = static_cast<u8*>(h->Realloc(b, 100));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(FindOwner(moved), packed);
+    EXPECT_EQ(moved[0], 0x3C);
+    EXPECT_EQ(pool->Totals().curAllocations, 0u);
+    b = moved;
+  }
+  plat::SetDebugSink(old);
+  h->Free(b);
+  h->Free(room);
 }
 
 }  // namespace

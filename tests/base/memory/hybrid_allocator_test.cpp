@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/memory/packed_allocator.h"
 #include "base/memory/page_manager.h"
 #include "base/memory/pool_allocator.h"
 #include "base/system/error_manager.h"
 #include "capture_stream.h"
+#include "null_allocator.h"
 
 namespace hybrid_allocator_test {
 
@@ -70,6 +73,83 @@ TEST(Hybrid, RoutesBySize) {
   EXPECT_EQ(PackedAllocator::UsableSize(p), 272u);
   MEM_Free(p);
   EXPECT_EQ(h->Malloc(0xFFFFFFF8u), nullptr);  // the rounding would wrap
+}
+
+// A small entry that is no pool allocator: it serves up to 64 bytes and
+// records the sizes it was asked for.
+class SmallServer : public NullAllocator {
+ public:
+  void* Malloc(u32 size) override {
+    sizes.push_back(size);
+    return storage;
+  }
+  u32 GetMaxAllocSize() override { return 64; }
+  bool Validate() override { return valid; }
+  std::vector<u32> sizes;
+  u8 storage[64];
+  bool valid = true;
+};
+
+TEST(Hybrid, RoutesToItsOwnEntries) {
+  struct Case {
+    u32 size;
+    bool small;
+  } cases[] = {{0, true}, {1, true}, {64, true}, {65, false}, {300, false}};
+  {
+    auto* small = new SmallServer;
+    auto* big = new PackedAllocator("BigAlloc", 256);
+    HybridAllocator h(small, true, big, true);
+    for (const auto& c : cases) {
+      small->sizes.clear();
+      void* p = h.Malloc(c.size);
+      if (c.small) {
+        EXPECT_EQ(p, small->storage) << c.size;
+        EXPECT_EQ(small->sizes, std::vector<u32>{c.size}) << "the unrounded size is passed on";
+      } else {
+        ASSERT_NE(p, nullptr) << c.size;
+        EXPECT_TRUE(small->sizes.empty()) << c.size;
+        EXPECT_EQ(FindOwner(p), big) << c.size;
+        h.Free(p);
+      }
+    }
+    // A size no entry serves has no block.
+    auto* none = new SmallServer;
+    HybridAllocator narrow(none, true, new NullAllocator, true);
+    EXPECT_EQ(narrow.Malloc(65), nullptr);
+    EXPECT_TRUE(none->sizes.empty());
+    // Valid only when both entries are.
+    EXPECT_TRUE(h.Validate());
+    small->valid = false;
+    EXPECT_FALSE(h.Validate());
+  }
+  // Over a pool of its own (not the shared one): small blocks come from that pool.
+  auto* pool = new PoolAllocator;
+  auto* big = new PackedAllocator("BigAlloc", 256);
+  std::unique_ptr<HybridAllocator> h(new HybridAllocator(pool, true, big, true));
+  struct PoolCase {
+    u32 size;
+    u32 blockSize;  // 0: the packed entry serves it
+  } poolCases[] = {{0, 16}, {1, 16}, {17, 32}, {256, 256}, {257, 0}};
+  std::vector<void*> live;
+  for (const auto& c : poolCases) {
+    void* p = h->Malloc(c.size);
+    ASSERT_NE(p, nullptr) << c.size;
+    if (c.blockSize) {
+      EXPECT_EQ(FindOwner(p), pool) << c.size;
+      EXPECT_EQ(PoolAllocator::PageOf(p)->blockSize, c.blockSize) << c.size;
+      live.push_back(p);
+      EXPECT_EQ(pool->Totals().curAllocations, live.size()) << c.size;
+    } else {
+      EXPECT_EQ(FindOwner(p), big) << c.size;
+      h->Free(p);
+    }
+  }
+  EXPECT_EQ(h->Malloc(0xFFFFFFF1u), nullptr);
+  h->FreeDbg(live.back(), __FILE__, __LINE__);  // the debug form frees as well
+  live.pop_back();
+  EXPECT_EQ(pool->Totals().curAllocations, live.size());
+  h->Reset();
+  EXPECT_EQ(pool->Totals().curAllocations, 0u);
 }
 
 TEST(Hybrid, ReallocCrossesBetweenPoolAndPacked) {
