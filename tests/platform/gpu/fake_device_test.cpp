@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gpu/fake_device.h"
+#include "platform/gpu/locked_rects.h"
 #include "support/temp_dir.h"
 
 namespace fake_device_test {
@@ -163,32 +164,14 @@ TEST(FakeDevice, LockRangesAreChecked) {
 // block formats), and the record names it left, top, right, bottom.
 TEST(FakeDevice, LockedRectsStartAtTheirCorner) {
   gpu::FakeDevice d;
-  struct Case {
-    u32 format;
-    gpu::Rect rect;
-    gpu::Result result;
-    size_t rows, bytes;  // from the level's start: whole rows, then bytes
-  } cases[] = {
-      {gpu::kFmtA8R8G8B8, {2, 3, 6, 8}, gpu::kOk, 3, 8},   {gpu::kFmtR5G6B5, {1, 5, 2, 6}, gpu::kOk, 5, 2},
-      {gpu::kFmtDxt1, {4, 4, 8, 8}, gpu::kOk, 1, 8},       {gpu::kFmtDxt5, {0, 4, 4, 8}, gpu::kOk, 1, 0},
-      {gpu::kFmtDxt1, {2, 4, 8, 8}, gpu::kInvalidCall, 0, 0}, {gpu::kFmtDxt1, {4, 2, 8, 8}, gpu::kInvalidCall, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.format);
-    gpu::Texture* t = nullptr;
-    ASSERT_EQ(d.CreateTexture(8, 8, 1, 0, c.format, gpu::kPoolSystemMem, &t), gpu::kOk);
-    gpu::LockedRect whole{}, part{};
-    ASSERT_EQ(t->LockRect(0, &whole, nullptr, 0), gpu::kOk);
-    t->UnlockRect(0);
-    EXPECT_EQ(t->LockRect(0, &part, &c.rect, 0), c.result);
-    if (c.result == gpu::kOk) {
-      EXPECT_EQ(static_cast<u8*>(part.bits) - static_cast<u8*>(whole.bits),
-                static_cast<ptrdiff_t>(c.rows * whole.pitch + c.bytes));
-      EXPECT_EQ(part.pitch, whole.pitch);
-      t->UnlockRect(0);
-    }
-    t->Release();
-  }
+  gputest::ExpectLockedRects(&d, {
+                                     {gpu::kFmtA8R8G8B8, {2, 3, 6, 8}, gpu::kOk, 3, 8},
+                                     {gpu::kFmtR5G6B5, {1, 5, 2, 6}, gpu::kOk, 5, 2},
+                                     {gpu::kFmtDxt1, {4, 4, 8, 8}, gpu::kOk, 1, 8},
+                                     {gpu::kFmtDxt5, {0, 4, 4, 8}, gpu::kOk, 1, 0},
+                                     {gpu::kFmtDxt1, {2, 4, 8, 8}, gpu::kInvalidCall, 0, 0},
+                                     {gpu::kFmtDxt1, {4, 2, 8, 8}, gpu::kInvalidCall, 0, 0},
+                                 });
   const std::vector<std::string> locks = d.Script().CallsNamed("Texture::LockRect");
   ASSERT_EQ(locks.size(), 12u);
   EXPECT_NE(locks[1].find(", 0, [2 3 6 8], 0x0)"), std::string::npos) << locks[1];

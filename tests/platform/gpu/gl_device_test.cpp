@@ -11,6 +11,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/gpu/gl_fixture.h"
+#include "platform/gpu/locked_rects.h"
 #include "platform/gpu/gl_internal.h"
 
 namespace gl_device_test {
@@ -429,32 +430,15 @@ TEST_F(GlTest, ManagedTexturesUploadAtUnlockAndDefaultOnesCannotBeLocked) {
 // A locked rectangle starts at its own corner (in whole blocks for the
 // block formats), in textures kept in memory as in plain surfaces.
 TEST_F(GlTest, LockedRectsStartAtTheirCorner) {
-  struct Case {
-    u32 format;
-    gpu::Rect rect;
-    gpu::Result result;
-    size_t rows, bytes;  // from the level's start: whole rows, then bytes
-  } cases[] = {
-      {gpu::kFmtA8R8G8B8, {2, 3, 6, 8}, gpu::kOk, 3, 8},       {gpu::kFmtR5G6B5, {1, 5, 2, 6}, gpu::kOk, 5, 2},
-      {gpu::kFmtDxt1, {4, 4, 8, 8}, gpu::kOk, 1, 8},           {gpu::kFmtDxt5, {4, 0, 8, 4}, gpu::kOk, 0, 16},
-      {gpu::kFmtDxt1, {2, 4, 8, 8}, gpu::kInvalidCall, 0, 0}, {gpu::kFmtA8R8G8B8, {0, 0, 9, 8}, gpu::kInvalidCall, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.format);
-    gpu::Texture* t = nullptr;
-    ASSERT_EQ(device_->CreateTexture(8, 8, 1, 0, c.format, gpu::kPoolSystemMem, &t), gpu::kOk);
-    gpu::LockedRect whole{}, part{};
-    ASSERT_EQ(t->LockRect(0, &whole, nullptr, 0), gpu::kOk);
-    t->UnlockRect(0);
-    EXPECT_EQ(t->LockRect(0, &part, &c.rect, 0), c.result);
-    if (c.result == gpu::kOk) {
-      EXPECT_EQ(static_cast<u8*>(part.bits) - static_cast<u8*>(whole.bits),
-                static_cast<ptrdiff_t>(c.rows * whole.pitch + c.bytes));
-      EXPECT_EQ(part.pitch, whole.pitch);
-      t->UnlockRect(0);
-    }
-    t->Release();
-  }
+  gputest::ExpectLockedRects(
+      device_, {
+                   {gpu::kFmtA8R8G8B8, {2, 3, 6, 8}, gpu::kOk, 3, 8},
+                   {gpu::kFmtR5G6B5, {1, 5, 2, 6}, gpu::kOk, 5, 2},
+                   {gpu::kFmtDxt1, {4, 4, 8, 8}, gpu::kOk, 1, 8},
+                   {gpu::kFmtDxt5, {4, 0, 8, 4}, gpu::kOk, 0, 16},
+                   {gpu::kFmtDxt1, {2, 4, 8, 8}, gpu::kInvalidCall, 0, 0},
+                   {gpu::kFmtA8R8G8B8, {0, 0, 9, 8}, gpu::kInvalidCall, 0, 0},
+               });
   gpu::Surface* s = nullptr;
   ASSERT_EQ(device_->CreateOffscreenPlainSurface(8, 8, gpu::kFmtA8R8G8B8, gpu::kPoolSystemMem, &s), gpu::kOk);
   gpu::LockedRect whole{}, part{};
