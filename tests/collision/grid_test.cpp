@@ -663,6 +663,25 @@ class GridWay : public GridTest {
     Open(b);
     return Registered(0x50000100u);
   }
+  // Two 16 x 16 grids side by side, the second 3 higher; with transition
+  // cells (2 at the end of the lower one, 4 at the start of the upper one)
+  // when asked. Gives the lower grid in first, the upper one in second.
+  void OpenTwoGrids(bool transition, GRID_tdst_Grid** first, GRID_tdst_Grid** second) {
+    bigtool::BigFileBuilder b;
+    GridShape a, c;
+    a.gx = a.gy = a.wgx = a.wgy = 2;  // 16 x 16 at height 0
+    c = a;
+    c.ox = 16, c.h = 3;
+    if (transition) {
+      a.At(15, 8) = 2;  // the lower end
+      c.At(0, 8) = 4;   // the upper end
+    }
+    Add(b, 0x50000100u, a);
+    Add(b, 0x50000110u, c);
+    Open(b);
+    *first = Registered(0x50000100u);
+    *second = Registered(0x50000110u);
+  }
   i32 Way(GRID_tdst_Grid* g, MATH_tdst_Vector from, MATH_tdst_Vector to, i32 radius = 50, i32 maxPoints = 100,
           float maxDistance = 99.0f) {
     way_.assign(100, MATH_tdst_Vector{-1, -1, -1});
@@ -799,18 +818,8 @@ TEST_F(GridWay, EveryNeighbourOfAWayPointIsLookedAt) {
 }
 
 TEST_F(GridWay, TheSpecialActorCrossesTwoGrids) {
-  bigtool::BigFileBuilder b;
-  GridShape a, c;
-  a.gx = a.gy = a.wgx = a.wgy = 2;  // 16 x 16 at height 0
-  c = a;
-  c.ox = 16, c.h = 3;
-  a.At(15, 8) = 2;  // the lower end
-  c.At(0, 8) = 4;   // the upper end
-  Add(b, 0x50000100u, a);
-  Add(b, 0x50000110u, c);
-  Open(b);
-  GRID_tdst_Grid* ga = Registered(0x50000100u);
-  GRID_tdst_Grid* gc = Registered(0x50000110u);
+  GRID_tdst_Grid *ga, *gc;
+  OpenTwoGrids(true, &ga, &gc);
   OBJ_tdst_GameObject* actor = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
   OBJ_tdst_GameObject* other = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
   OBJ_gpst_SpecialActor = actor;
@@ -837,16 +846,8 @@ TEST_F(GridWay, TheSpecialActorCrossesTwoGrids) {
 // Without a pair of transition cells the special actor's way between two
 // grids falls back to a search of the grid it stands on.
 TEST_F(GridWay, WithoutTransitionCellsTheSpecialActorSearchesItsOwnGrid) {
-  bigtool::BigFileBuilder b;
-  GridShape a, c;
-  a.gx = a.gy = a.wgx = a.wgy = 2;  // 16 x 16 at height 0
-  c = a;
-  c.ox = 16, c.h = 3;
-  Add(b, 0x50000100u, a);
-  Add(b, 0x50000110u, c);
-  Open(b);
-  GRID_tdst_Grid* ga = Registered(0x50000100u);
-  GRID_tdst_Grid* gc = Registered(0x50000110u);
+  GRID_tdst_Grid *ga, *gc;
+  OpenTwoGrids(false, &ga, &gc);
   OBJ_tdst_GameObject* actor = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
   OBJ_gpst_SpecialActor = actor;
   MATH_tdst_Vector from = At(2.5f, 8.5f, 0), to = At(12.5f, 8.5f, 0);
