@@ -337,9 +337,15 @@ struct RunOps {
   u32 nbKeywordOps = 0;  // the rows in keyword[]: the table's, at most 1024
   AI_tdeRunOp keyword[1024];
   u32 made = 0;  // how many times the ops were made
+  // Bit r: type row r is one word, copied as a plain word.
+  u32 wordRows = 0;
 };
 
 RunOps g_runOps;
+
+// The category row of keyword nodes: the category table is the program's
+// own and never changes.
+constexpr u32 kKeywordCategory = 1;
 
 AI_tdeRunOp CategoryRunOp(const AI_tdst_TableRow& row) {
   if (row.uw_Id == 28) return AI_C_RunOp_SkipBody;
@@ -361,6 +367,10 @@ AI_tdeRunOp CategoryRunOp(const AI_tdst_TableRow& row) {
   g_runOps.nbKeywordOps = static_cast<u32>(
       keywords.i_NbRows < 0 ? 0 : std::min<i32>(keywords.i_NbRows, static_cast<i32>(std::size(g_runOps.keyword))));
   for (u32 r = 0; r < g_runOps.nbKeywordOps; ++r) g_runOps.keyword[r] = AI_KeywordRunOp(keywords.pst_Rows[r].pfn_Eval);
+  static_assert(AI_C_NbTypes <= 32);
+  g_runOps.wordRows = 0;
+  for (i32 r = 0; r < AI_C_NbTypes; ++r)
+    if (AI_gast_Types[r].pfn_Copy == AI_CopyWord && AI_gast_Types[r].uw_Aux == 4) g_runOps.wordRows |= 1u << r;
   ++g_runOps.made;
 }
 
@@ -405,14 +415,9 @@ AI_RUN_LOOP_CODEGEN u32 RunNodes(AI_tdst_Function* function, i32* slot, AI_tdst_
   constexpr u32 kKeywordCode = 256;
   constexpr u32 kFarKeyword = std::size(RunOps{}.keyword);
   static const void* code[kKeywordCode + kFarKeyword + 1];
-  static u32 keywordCategory = 256;  // the category row of keyword nodes
   static u32 codeMade = 0;
   if (codeMade != ops.made) [[unlikely]] {
-    keywordCategory = 256;
-    for (u32 c = 0; c < kKeywordCode; ++c) {
-      code[c] = kCode[ops.category[c]];
-      if (ops.category[c] == AI_C_RunOp_Keyword && keywordCategory == 256) keywordCategory = c;
-    }
+    for (u32 c = 0; c < kKeywordCode; ++c) code[c] = kCode[ops.category[c]];
     for (u32 r = 0; r <= kFarKeyword; ++r)
       code[kKeywordCode + r] = r < ops.nbKeywordOps ? kCode[ops.keyword[r]] : &&run_Keyword;
     codeMade = ops.made;
@@ -430,21 +435,33 @@ AI_RUN_LOOP_CODEGEN u32 RunNodes(AI_tdst_Function* function, i32* slot, AI_tdst_
   // The current instance's variables once a variable node has reset the
   // applied pair to the current pair: nothing the nodes run in line do
   // changes either, so they hold until the next handler is called.
+  // Until then (and while they are not known) the buffer is empty, so that
+  // only the variable case's slow path reads varsKnown.
   bool varsKnown = false;
   u8* vars = nullptr;
   u32 varsSize = 0;
-  AI_tdst_Node* at = n;  // the node running
+  const u32 wordRows = ops.wordRows;
+  // The node a fault or the end of the budget is reported at: set only on
+  // the way out of a node and before a handler is called.
+  AI_tdst_Node* at = n;
   u32 word;
 
 #define AI_DISPATCH()                                                                                  \
   do {                                                                                                 \
-    const u32 category = (at = n)->uc_Category;                                                        \
+    const u32 category = n->uc_Category;                                                               \
     const u32 row = std::min<u32>(static_cast<u16>(n->w_Param), kFarKeyword);                          \
-    goto* code[category == keywordCategory ? kKeywordCode + row : category];                           \
+    goto* code[category == kKeywordCategory ? kKeywordCode + row : category];                  \
   } while (0)
-#define AI_NEXT_NODE()                                             \
+  // On from the node n to the node after it.
+#define AI_NEXT_NODE(after)                                        \
   do {                                                             \
-    if (--s.nodesLeft < 0) [[unlikely]] goto checkpoint;           \
+    AI_tdst_Node* const next = (after);                            \
+    if (--s.nodesLeft < 0) [[unlikely]] {                          \
+      at = n;                                                      \
+      n = next;                                                    \
+      goto checkpoint;                                             \
+    }                                                              \
+    n = next;                                                      \
     AI_DISPATCH();                                                 \
   } while (0)
 
@@ -452,14 +469,12 @@ AI_RUN_LOOP_CODEGEN u32 RunNodes(AI_tdst_Function* function, i32* slot, AI_tdst_
 
 #define AI_RUN_CODE(name, body) \
   run_##name:                   \
-  n = body(s, n);               \
-  AI_NEXT_NODE();
+  AI_NEXT_NODE(body(s, n));
   AI_INLINE_KEYWORDS(AI_RUN_CODE)
 #undef AI_RUN_CODE
 
 run_Next:
-  n = Next(n);
-  AI_NEXT_NODE();
+  AI_NEXT_NODE(Next(n));
 
 run_Keyword: {
   const i32 param = n->w_Param;
@@ -468,31 +483,45 @@ run_Keyword: {
   goto* kCode[FarKeywordRunOp(keywords, param)];
 }
 
-run_InstanceVar:
-  if (!varsKnown) [[unlikely]] {
-    const AI_tdst_Instance* applied = AI_gpst_ApplyInstance;
-    vars = InstanceVars(&varsSize);
-    varsKnown = applied == AI_gpst_CurrentInstance;
+run_InstanceVar: {
+  // A one-word variable inside the known buffer: the reference pushed as
+  // InstanceVarIn pushes it.
+  const i32 row = n->w_Param;
+  const u32 offset = static_cast<u32>(n->l_Value);
+  if (static_cast<u32>(row) < 32 && (wordRows >> row & 1) && static_cast<u64>(offset) + 4 <= varsSize) [[likely]] {
+    if (s.Room()) [[likely]] {
+      u8* const from = vars + offset;
+      std::memcpy(s.Slot(), from, 4);
+      s.Advance({static_cast<i16>(row), from, varsSize - offset});
+    }
+    AI_NEXT_NODE(Next(n));
   }
-  n = InstanceVarIn(s, n, vars, varsSize);
-  AI_NEXT_NODE();
+  if (varsKnown) AI_NEXT_NODE(InstanceVarIn(s, n, vars, varsSize));
+  const AI_tdst_Instance* applied = AI_gpst_ApplyInstance;
+  u32 size;
+  u8* const own = InstanceVars(&size);
+  if (applied == AI_gpst_CurrentInstance) {
+    varsKnown = true;
+    vars = own;
+    varsSize = size;
+  }
+  AI_NEXT_NODE(InstanceVarIn(s, n, own, size));
+}
 
 run_Constant:
-  n = Constant(s, n);
-  AI_NEXT_NODE();
+  AI_NEXT_NODE(Constant(s, n));
 
 run_LocalVar:
-  n = LocalVar(s, n);
-  AI_NEXT_NODE();
+  AI_NEXT_NODE(LocalVar(s, n));
 
 run_SkipBody: {
   AI_tdst_Node* after = AI_SkipDynBody(n);
   if (!after) goto stop;
-  n = after;
-  AI_NEXT_NODE();
+  AI_NEXT_NODE(after);
 }
 
 run_CallKeyword:
+  at = n;
   s.Store();
   AI_gi_NodesLeft = s.nodesLeft;
   AI_gpi_CurrentNodeSlot = slot;
@@ -500,6 +529,7 @@ run_CallKeyword:
   goto called;
 
 run_CallCategory:
+  at = n;
   s.Store();
   AI_gi_NodesLeft = s.nodesLeft;
   AI_gpi_CurrentNodeSlot = slot;
@@ -509,6 +539,8 @@ called:
   s = AI_tdst_StackCursor::Load();
   s.nodesLeft = AI_gi_NodesLeft;
   varsKnown = false;
+  vars = nullptr;
+  varsSize = 0;
   afterCall = n;
   lastCalled = true;
   if (--s.nodesLeft < 0 || AI_gb_StackFault || AI_IsControlWord(AI_NodeWord(n))) [[unlikely]] goto checkpoint;
