@@ -27,11 +27,11 @@ struct Operand {
 // The top operand: its row, the word its slot holds and where it came from
 // (null when the stack was empty).
 [[gnu::always_inline]] inline Operand Take(AI_tdst_StackCursor& s) {
-  const i32 level = s.level - 1;
-  const i32 offset = s.offset - AI_C_SlotSize;
+  const i64 level = s.level - 1;
+  const i64 offset = s.offset - AI_C_SlotSize;
   if (level < 0 || offset < 0) [[unlikely]] {
     s.Fault();
-    return TakeEmpty(s.level, s.offset);
+    return TakeEmpty(static_cast<i32>(s.level), static_cast<i32>(s.offset));
   }
   s.level = level;
   s.offset = offset;

@@ -78,10 +78,11 @@ constexpr i32 AI_C_FaultNodesLeft = -(1 << 30);
 // The evaluation stack's two counters held in locals: the run loop keeps one
 // in registers while the nodes it runs in line push and pop, and stores it
 // back only before it calls a handler. The global helpers below load one,
-// work on it and store it.
+// work on it and store it. The counters are held as wide as an address, so
+// that indexing with them needs no widening.
 struct AI_tdst_StackCursor {
-  i32 level;
-  i32 offset;  // bytes, 32 per value
+  i64 level;
+  i64 offset;  // bytes, 32 per value
   // The run loop's node budget, counted down in the same registers: a push
   // onto a full stack or a take from an empty one spends it (besides
   // setting the fault), so the one test the loop makes after every node
@@ -91,8 +92,8 @@ struct AI_tdst_StackCursor {
   [[gnu::always_inline]] static AI_tdst_StackCursor Load() { return {AI_gi_StackLevel, AI_gi_StackOffset, 0}; }
   [[gnu::always_inline]] void Fault() { nodesLeft = AI_C_FaultNodesLeft; }
   [[gnu::always_inline]] void Store() const {
-    AI_gi_StackLevel = level;
-    AI_gi_StackOffset = offset;
+    AI_gi_StackLevel = static_cast<i32>(level);
+    AI_gi_StackOffset = static_cast<i32>(offset);
   }
 
   // Room for one more value; a fault (and false) when the stack is full.
@@ -135,8 +136,8 @@ struct AI_tdst_StackCursor {
     Advance({row, slot, 4});
   }
   [[gnu::always_inline]] AI_tdst_StackEntry Pop() {
-    const i32 l = level - 1;
-    const i32 o = offset - AI_C_SlotSize;
+    const i64 l = level - 1;
+    const i64 o = offset - AI_C_SlotSize;
     if (l < 0 || o < 0) [[unlikely]] {
       Fault();
       return AI_PopEmpty();
