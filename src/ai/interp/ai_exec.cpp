@@ -408,17 +408,17 @@ AI_RUN_LOOP_CODEGEN u32 RunNodes(AI_tdst_Function* function, i32* slot, AI_tdst_
   static_assert(std::size(kCode) == AI_C_RunOp_Stop + 1);
   const AI_tdst_TableView keywords = AI_gast_Tables[2];
   const RunOps& ops = CurrentRunOps(keywords);
-  // The code of each category row, then of each keyword row (the rows past
-  // the op table go to the keyword case, which looks them up), taken from
-  // the ops once for every time they are made: a node's dispatch, a keyword
-  // node's too, is then one load and one jump.
+  // The code of each category row, then of every keyword row a parameter
+  // can name (the rows past the op table go to the keyword case, which looks
+  // them up), taken from the ops once for every time they are made: a
+  // node's dispatch, a keyword node's too, is then one load and one jump.
   constexpr u32 kKeywordCode = 256;
-  constexpr u32 kFarKeyword = std::size(RunOps{}.keyword);
-  static const void* code[kKeywordCode + kFarKeyword + 1];
+  constexpr u32 kKeywordRows = 1u << 16;  // every row a node's parameter can name
+  static const void* code[kKeywordCode + kKeywordRows];
   static u32 codeMade = 0;
   if (codeMade != ops.made) [[unlikely]] {
     for (u32 c = 0; c < kKeywordCode; ++c) code[c] = kCode[ops.category[c]];
-    for (u32 r = 0; r <= kFarKeyword; ++r)
+    for (u32 r = 0; r < kKeywordRows; ++r)
       code[kKeywordCode + r] = r < ops.nbKeywordOps ? kCode[ops.keyword[r]] : &&run_Keyword;
     codeMade = ops.made;
   }
@@ -449,8 +449,8 @@ AI_RUN_LOOP_CODEGEN u32 RunNodes(AI_tdst_Function* function, i32* slot, AI_tdst_
 #define AI_DISPATCH()                                                                                  \
   do {                                                                                                 \
     const u32 category = n->uc_Category;                                                               \
-    const u32 row = std::min<u32>(static_cast<u16>(n->w_Param), kFarKeyword);                          \
-    goto* code[category == kKeywordCategory ? kKeywordCode + row : category];                  \
+    const u32 row = static_cast<u16>(n->w_Param);                                                      \
+    goto* code[category == kKeywordCategory ? kKeywordCode + row : category];                          \
   } while (0)
   // On from the node n to the node after it.
 #define AI_NEXT_NODE(after)                                        \
