@@ -21,6 +21,8 @@ namespace {
 constexpr u8 kConstantRow = 0;
 constexpr u8 kKeywordRow = 1;
 constexpr u8 kLocalRow = 4;
+constexpr u8 kInstanceVarRow = 8;
+constexpr u8 kFunctionRow = 2;
 constexpr i16 kInt = AI_C_TypeRow_Int;
 constexpr i16 kFloat = AI_C_TypeRow_Float;
 
@@ -210,6 +212,115 @@ TEST_F(AiRunLoop, InLineArithmeticGivesKnownResults) {
 
 // A variable node of any kind whose value (or dimension words) would reach
 // past the model's variables is refused before the function first runs.
+// An instance of its own model whose variables are size zeroed bytes.
+AI_tdst_Instance* NewInstance(u32 size) {
+  auto* vars = static_cast<AI_tdst_Vars*>(MEM_AllocZeroed(sizeof(AI_tdst_Vars)));
+  vars->ul_InitSize = size;
+  auto* model = static_cast<AI_tdst_Model*>(MEM_AllocZeroed(sizeof(AI_tdst_Model)));
+  model->pst_Vars = vars;
+  auto* instance = static_cast<AI_tdst_Instance*>(MEM_AllocZeroed(sizeof(AI_tdst_Instance)));
+  instance->pst_Model = model;
+  instance->pc_VarsBuffer = static_cast<u8*>(MEM_AllocZeroed(size));
+  return instance;
+}
+
+void FreeInstance(AI_tdst_Instance* instance) {
+  AI_tdst_Model* model = instance->pst_Model.get();
+  MEM_Free(model->pst_Vars.get());
+  MEM_Free(model);
+  MEM_Free(instance->pc_VarsBuffer.get());
+  MEM_Free(instance);
+}
+
+// A variable node pushes its variable as its row copies it (a plain word, a
+// pair, three words, an object code made the actor's), with a reference that
+// ends where the variables end: the run's first variable node, which looks
+// the buffer up, and the one after it, which finds it known.
+TEST_F(AiRunLoop, VariableNodesPushWhatTheirRowCopies) {
+  constexpr u32 kSize = 64;
+  AI_tdst_Instance* instance = NewInstance(kSize);
+  u8* buffer = instance->pc_VarsBuffer.get();
+  OBJ_gpst_MainActor = nullptr;
+  const struct Case {
+    u16 type;
+    u32 offset;
+    u32 first;   // the variable's first word
+    u32 bytes;   // what the push copies from it
+    u32 pushed;  // the first word it pushes
+  } cases[] = {
+      {AI_C_Type_Int, 60, 0x11223344u, 4, 0x11223344u},
+      {AI_C_Type_Float, 0, F(1.5f), 4, F(1.5f)},
+      {AI_C_Type_TextRef, 16, 0x01020304u, 8, 0x01020304u},
+      {AI_C_Type_Vector, 4, 0x0A0B0C0Du, 12, 0x0A0B0C0Du},
+      {AI_C_Type_GameObject, 32, 1, 4, 0},  // code 1: the main actor, none here
+  };
+  for (const Case& c : cases) {
+    const i16 row = static_cast<i16>(AI_gaw_IdToRow[c.type]);
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.offset);
+    for (u32 i = 0; i < kSize; ++i) buffer[i] = static_cast<u8>(0x80 + i);
+    std::memcpy(buffer + c.offset, &c.first, 4);
+    std::memset(AI_gac_StackValues, 0, 2 * AI_C_SlotSize);
+    AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = instance;
+    const AI_tdst_Node var = {static_cast<i32>(c.offset), row, 0, kInstanceVarRow};
+    ASSERT_EQ(Execute({var, var}), 2);
+    ASSERT_EQ(AI_gi_StackLevel, 2);
+    for (i32 level = 0; level < 2; ++level) {
+      SCOPED_TRACE(level);
+      const AI_tdst_StackEntry& e = AI_gast_StackEntries[level];
+      EXPECT_EQ(e.w_Row, row);
+      EXPECT_EQ(e.pv_Value, buffer + c.offset);
+      EXPECT_EQ(e.ul_Room, kSize - c.offset);
+      const u8* slot = AI_gac_StackValues + level * AI_C_SlotSize;
+      u32 pushed;
+      std::memcpy(&pushed, slot, 4);
+      EXPECT_EQ(pushed, c.pushed);
+      for (u32 i = 4; i < AI_C_SlotSize; ++i) EXPECT_EQ(slot[i], i < c.bytes ? buffer[c.offset + i] : 0) << i;
+    }
+  }
+  FreeInstance(instance);
+}
+
+// A handler may leave another instance current: the variable nodes after it
+// read that instance's variables, not the ones those before it read.
+AI_tdst_Instance* g_next = nullptr;
+AI_tdst_Node* MakeNextCurrent(AI_tdst_Node* node) {
+  AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = g_next;
+  return node + 1;
+}
+
+TEST_F(AiRunLoop, VariableNodesAfterAHandlerReadTheInstanceItLeaves) {
+  AI_tdst_Instance* first = NewInstance(8);
+  AI_tdst_Instance* second = NewInstance(8);
+  const u32 firstValue = 11, secondValue = 22;
+  std::memcpy(first->pc_VarsBuffer.get() + 4, &firstValue, 4);
+  std::memcpy(second->pc_VarsBuffer.get() + 4, &secondValue, 4);
+  const AI_tdst_TableRow functions[] = {{4096, 0, MakeNextCurrent, nullptr}};
+  AI_SetTable(3, functions, 1);
+  g_next = second;
+  AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = first;
+  const AI_tdst_Node var = {4, kInt, 0, kInstanceVarRow};
+  const AI_tdst_Node call = {0, 0, 0, kFunctionRow};
+  ASSERT_EQ(Execute({var, var, call, var, var}), 5);
+  ASSERT_EQ(AI_gi_StackLevel, 4);
+  const struct {
+    u32 word;
+    const u8* from;
+  } pushed[] = {{firstValue, first->pc_VarsBuffer.get() + 4},
+                {firstValue, first->pc_VarsBuffer.get() + 4},
+                {secondValue, second->pc_VarsBuffer.get() + 4},
+                {secondValue, second->pc_VarsBuffer.get() + 4}};
+  for (i32 level = 0; level < 4; ++level) {
+    SCOPED_TRACE(level);
+    u32 w;
+    std::memcpy(&w, AI_gac_StackValues + level * AI_C_SlotSize, 4);
+    EXPECT_EQ(w, pushed[level].word);
+    EXPECT_EQ(AI_gast_StackEntries[level].pv_Value, pushed[level].from);
+  }
+  AI_SetTable(3, nullptr, 0);
+  FreeInstance(second);
+  FreeInstance(first);
+}
+
 TEST_F(AiRunLoop, VariableNodesPastTheVariablesAreRefused) {
   auto* vars = static_cast<AI_tdst_Vars*>(MEM_AllocZeroed(sizeof(AI_tdst_Vars)));
   vars->ul_InitSize = 16;

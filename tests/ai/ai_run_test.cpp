@@ -410,21 +410,26 @@ TEST_F(AiRun, ArrayIndicesOutsideTheArrayReadZero) {
 // its offset on, the top value first; a count past the stack takes what
 // there is, with an error line.
 TEST_F(AiRun, ALocalListFillsTheLocalsFromTheTop) {
-  const std::string read = "local int 8\nfunc 4097\nlocal int 12\nfunc 4097\nlocal int 16\nfunc 4097\nend";
   struct Case {
     const char* what;
     std::string pushes;
     std::vector<i32> values;
     bool line;
+    u32 at = 8;  // the list's offset
   } cases[] = {
       {"three values", "const int 30\nconst int 20\nconst int 10\nconst int 3\n", {10, 20, 30}, false},
       {"two asked of three", "const int 30\nconst int 20\nconst int 10\nconst int 2\n", {10, 20, 0}, false},
       {"five asked of two", "const int 20\nconst int 10\nconst int 5\n", {10, 20, 0}, true},
+      {"three values up to the end of the locals", "const int 30\nconst int 20\nconst int 10\nconst int 3\n",
+       {10, 20, 30}, false, AI_C_LocalStackSize - 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto inst = Script({c.pushes + "node 25 0 8\n" + read});
+    std::string read;
+    for (u32 i = 0; i < 3; ++i) read += "local int " + std::to_string(c.at + 4 * i) + "\nfunc 4097\n";
+    auto inst = Script({c.pushes + "node 25 0 " + std::to_string(c.at) + "\n" + read + "end"});
     std::memset(AI_gac_LocalStack, 0, 32);
+    std::memset(AI_gac_LocalStack + AI_C_LocalStackSize - 12, 0, 12);
     g_values.clear();
     const size_t before = Log().size();
     Run(Object(inst[0]));
@@ -451,14 +456,24 @@ TEST_F(AiRun, StackFaultsEndTheRunOnlyAndNameTheFunctionAndNode) {
        "evaluation stack empty in function 6f000100 at node 2", 2},
       {"underflow of a jump", "func 4096\nkw 2305 1\nfunc 4096\nend",
        "evaluation stack empty in function 6f000100 at node 1", 2},
+      {"overflow of a variable", "func 4096\nvar int 0\nnode 2 2300 -1\nend",
+       "evaluation stack full in function 6f000100 at node 1", 2},
+      // Handlers after other nodes: the line names the handler's node.
+      {"underflow of a keyword handler", "func 4096\nkw 2207\nfunc 4096\nend",
+       "evaluation stack empty in function 6f000100 at node 1", 2},
+      {"underflow of a library function", "func 4096\nfunc 4097\nfunc 4096\nend",
+       "evaluation stack empty in function 6f000100 at node 1", 2},
   };
+  Vars vars;
+  vars.vars.push_back(Var{"a", AI_C_Type_Int, 1, {}, {0}});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto inst = Script({c.text, "func 4096\nend"});
+    auto inst = Script({c.text, "func 4096\nend"}, vars);
     OBJ_tdst_GameObject* o = Object(inst[0]);
     g_ran.clear();
+    const size_t before = Log().size();
     Run(o);
-    EXPECT_NE(Log().find(c.line), std::string::npos) << Log();
+    EXPECT_NE(Log().find(c.line, before), std::string::npos) << Log().substr(before);
     if (c.ran >= 0) EXPECT_EQ(g_ran.size(), static_cast<size_t>(c.ran));
     // The track keeps its function and starts it again next frame.
     EXPECT_NE(inst[0]->apst_Tracks[0].get(), nullptr);
