@@ -380,6 +380,24 @@ TEST_F(AiRunLoop, AKeywordTablePutInPlaceIsFollowed) {
   EXPECT_EQ(g_calls, 0);
   EXPECT_EQ(AI_gi_StackLevel, 2);
 
+  // A table longer than the loop keeps ops for: the rows past them run
+  // their handlers all the same, an in-line keyword's as its case does.
+  std::vector<AI_tdst_TableRow> longer(1100, AI_tdst_TableRow{0, 0, nullptr, nullptr});
+  longer[1050].pfn_Eval = CountingHandler;
+  longer[1060].pfn_Eval = AI_gast_Keywords[addRow].pfn_Eval;
+  AI_SetTable(2, longer.data(), static_cast<i32>(longer.size()));
+  g_calls = 0;
+  ASSERT_EQ(Execute({Word(kInt, 2), Word(kInt, 3), {0, 1050, 0, kKeywordRow}}), 3);
+  EXPECT_EQ(g_calls, 1);
+  EXPECT_EQ(AI_gi_StackLevel, 3);
+  EXPECT_EQ(TopValue().word, 42u);
+  ASSERT_EQ(Execute({Word(kInt, 2), Word(kInt, 3), {0, 1060, 0, kKeywordRow}}), 3);
+  EXPECT_EQ(AI_gi_StackLevel, 1);
+  EXPECT_EQ(TopValue().word, 5u);
+  // A row past the table does nothing.
+  ASSERT_EQ(Execute({Word(kInt, 2), Word(kInt, 3), {0, 1100, 0, kKeywordRow}}), 3);
+  EXPECT_EQ(AI_gi_StackLevel, 2);
+
   // The program's table again.
   AI_SetTable(2, nullptr, 0);
   ASSERT_EQ(Execute(script), 3);

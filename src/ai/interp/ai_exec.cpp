@@ -476,12 +476,8 @@ AI_RUN_LOOP_CODEGEN u32 RunNodes(AI_tdst_Function* function, i32* slot, AI_tdst_
 run_Next:
   AI_NEXT_NODE(Next(n));
 
-run_Keyword: {
-  const i32 param = n->w_Param;
-  if (static_cast<u32>(param) < ops.nbKeywordOps) [[likely]]
-    goto* code[kKeywordCode + static_cast<u32>(param)];
-  goto* kCode[FarKeywordRunOp(keywords, param)];
-}
+run_Keyword:  // a keyword row past the op table
+  goto* kCode[FarKeywordRunOp(keywords, n->w_Param)];
 
 run_InstanceVar: {
   // A one-word variable inside the known buffer: the reference pushed as
