@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -123,6 +124,79 @@ TEST(DiskCacheTest, LookupAcquireReleaseAndPurge) {
   cache.ReleaseBlock(b);
   cache.Configure(0, 0);
   EXPECT_EQ(cache.BlockCount(), 0u);
+}
+
+// What Acquire says of the block it gives: one already cached for the key,
+// or a free one given the key, whose contents the caller must read. Blocks
+// taken for other keys, purged or forgotten are not cached any more.
+TEST(DiskCacheTest, AcquireTellsACachedBlockFromANewOne) {
+  auto* fileA = reinterpret_cast<const zor::File*>(0x1000);
+  auto* fileB = reinterpret_cast<const zor::File*>(0x2000);
+  enum Op { kAcquire, kRelease, kPurgeA, kForget };
+  struct Step {
+    Op op;
+    const zor::File* file;
+    u32 index;
+    bool cached;  // for kAcquire: what Acquire says
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"a new key, then the same key again",
+       {{kAcquire, fileA, 0, false}, {kAcquire, fileA, 0, true}, {kRelease, fileA, 0, false},
+        {kRelease, fileA, 0, false}, {kAcquire, fileA, 0, true}}},
+      {"same index of another file",
+       {{kAcquire, fileA, 3, false}, {kRelease, fileA, 3, false}, {kAcquire, fileB, 3, false}}},
+      {"a block given to other keys loses its own",
+       {{kAcquire, fileA, 0, false}, {kRelease, fileA, 0, false}, {kAcquire, fileA, 1, false},
+        {kRelease, fileA, 1, false}, {kAcquire, fileB, 0, false}, {kRelease, fileB, 0, false},
+        // Two blocks: block A/0's was the least recently used and went to B/0.
+        {kAcquire, fileA, 1, true}, {kRelease, fileA, 1, false}, {kAcquire, fileA, 0, false}}},
+      {"purged keys",
+       {{kAcquire, fileA, 5, false}, {kRelease, fileA, 5, false}, {kAcquire, fileB, 5, false},
+        {kRelease, fileB, 5, false}, {kPurgeA, nullptr, 0, false}, {kAcquire, fileA, 5, false},
+        {kRelease, fileA, 5, false}, {kAcquire, fileA, 5, true}}},
+      {"a forgotten block",
+       {{kAcquire, fileA, 2, false}, {kForget, fileA, 2, false}, {kRelease, fileA, 2, false},
+        {kAcquire, fileA, 2, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zor::DiskCache cache;
+    cache.Configure(2 * 128, 128);
+    std::map<std::pair<const zor::File*, u32>, zor::DiskCacheBlock*> held;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Step& st = c.steps[i];
+      switch (st.op) {
+        case kAcquire: {
+          bool cached = !st.cached;
+          zor::DiskCacheBlock* b = cache.Acquire(st.file, st.index, &cached);
+          ASSERT_NE(b, nullptr);
+          EXPECT_EQ(cached, st.cached);
+          EXPECT_EQ(b->file, st.file);
+          EXPECT_EQ(b->index, st.index);
+          // The key is found again, and holds the one block.
+          zor::DiskCacheBlock* again = cache.Lookup(st.file, st.index);
+          EXPECT_EQ(again, b);
+          cache.ReleaseBlock(again);
+          held[{st.file, st.index}] = b;
+          break;
+        }
+        case kRelease:
+          cache.ReleaseBlock(held[{st.file, st.index}]);
+          break;
+        case kPurgeA:
+          cache.Purge(fileA);
+          break;
+        case kForget:
+          cache.Forget(held[{st.file, st.index}]);
+          break;
+      }
+    }
+  }
 }
 
 TEST_F(AsyncReadTest, BlockReadsStopAtTheEndOfTheFile) {
