@@ -178,6 +178,10 @@ TEST(DiskCacheTest, AcquireTellsACachedBlockFromANewOne) {
           EXPECT_EQ(cached, st.cached);
           EXPECT_EQ(b->file, st.file);
           EXPECT_EQ(b->index, st.index);
+          // A block given a new key claims none of its old bytes; the
+          // reader fills it.
+          if (!cached) EXPECT_EQ(b->validBytes, 0u);
+          b->validBytes = 128;
           // The key is found again, and holds the one block.
           zor::DiskCacheBlock* again = cache.Lookup(st.file, st.index);
           EXPECT_EQ(again, b);
@@ -216,6 +220,17 @@ TEST_F(AsyncReadTest, BlockReadsStopAtTheEndOfTheFile) {
   ASSERT_TRUE(again->Wait(0));
   EXPECT_EQ(device_->Reads(), reads);
   device_->CancelRequest(again);
+
+  // A file that ends on a block boundary: the block behind its end is read
+  // empty, and the request ends there without an error.
+  std::unique_ptr<zor::File> whole(OpenFile("whole.bin", Pattern(kBlock)));
+  zor::FileReadRequest* past = whole->ReadBlocks(0, 3);
+  ASSERT_TRUE(past->Wait(0));
+  EXPECT_EQ(past->State(), zor::kRequestDone);
+  ASSERT_EQ(past->BlockCount(), 2u);
+  EXPECT_EQ(past->BlockAt(0)->validBytes, kBlock);
+  EXPECT_EQ(past->BlockAt(1)->validBytes, 0u);
+  device_->CancelRequest(past);
 }
 
 TEST_F(AsyncReadTest, AFullCacheFailsTheRequest) {
@@ -318,7 +333,7 @@ TEST_F(AsyncReadTest, WaitWithATimeLimitGivesUp) {
   std::unique_ptr<zor::File> f(OpenFile("w.bin", Pattern(1000)));
   device_->CloseGate();
   zor::FileReadRequest* r = f->ReadBlocks(0, 1);
-  EXPECT_FALSE(r->Wait(5));
+  for (u32 limit : {1u, 5u}) EXPECT_FALSE(r->Wait(limit)) << limit;
   device_->OpenGate();
   EXPECT_TRUE(r->Wait(0));
   device_->CancelRequest(r);
@@ -565,6 +580,10 @@ TEST_F(AsyncReadTest, AFailingDeviceEndsTheStreamWithAnError) {
   zor::FileReadRequest* r = f->ReadBlocks(1, 2);
   ASSERT_TRUE(r->Wait(0));
   EXPECT_EQ(r->State(), zor::kRequestFailed);
+  // The failed request holds no block, not even the one read before the
+  // bad one.
+  EXPECT_EQ(r->BlockCount(), 0u);
+  EXPECT_EQ(zor::DiskCache::GetInstance()->ReferencedBlocks(), 0u);
   device_->CancelRequest(r);
 
   zor::AsyncReadManager m(device_);
