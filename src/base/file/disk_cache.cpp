@@ -47,10 +47,11 @@ DiskCacheBlock* DiskCache::Lookup(const File* file, u32 index) {
   return it->second.block;
 }
 
-DiskCacheBlock* DiskCache::Acquire(const File* file, u32 index) {
+DiskCacheBlock* DiskCache::Acquire(const File* file, u32 index, bool* cached) {
   std::lock_guard<std::recursive_mutex> g(lock_);
   Key key{reinterpret_cast<uintptr_t>(file), index};
   auto it = index_.find(key);
+  if (cached) *cached = it != index_.end();
   if (it != index_.end()) {
     Touch(it->second);
     return it->second.block;
@@ -58,12 +59,21 @@ DiskCacheBlock* DiskCache::Acquire(const File* file, u32 index) {
   for (auto node = lru_.begin(); node != lru_.end(); ++node) {
     DiskCacheBlock* b = *node;
     if (b->references != 0) continue;
-    if (b->file) index_.erase({reinterpret_cast<uintptr_t>(b->file), b->index});
+    // The index entry of the block's old key, when it has one, moves to the
+    // new key: no entry is freed and made again for every block read.
+    auto entry = b->file ? index_.extract({reinterpret_cast<uintptr_t>(b->file), b->index})
+                         : decltype(index_)::node_type{};
     b->file = file;
     b->index = index;
     b->validBytes = 0;
     lru_.splice(lru_.end(), lru_, node);
-    index_[key] = Entry{b, node};
+    if (entry) {
+      entry.key() = key;
+      entry.mapped() = Entry{b, node};
+      index_.insert(std::move(entry));
+    } else {
+      index_.emplace(key, Entry{b, node});
+    }
     b->references = 1;
     return b;
   }

@@ -44,8 +44,9 @@ class DiskCache {
   DiskCacheBlock* Lookup(const File* file, u32 index);
   // The cached block of the key, or the least recently used free block given
   // that key (its contents are for the caller to fill); null when every block
-  // is referenced.
-  DiskCacheBlock* Acquire(const File* file, u32 index);
+  // is referenced. *cached, when asked for, tells the first case from the
+  // second.
+  DiskCacheBlock* Acquire(const File* file, u32 index, bool* cached = nullptr);
   void ReleaseBlock(DiskCacheBlock* block);
   // Forgets every block of the file (the blocks stay for reuse).
   void Purge(const File* file);

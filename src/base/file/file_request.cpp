@@ -117,21 +117,19 @@ void FileReadRequest::ReadBlocks() {
   const u32 blockSize = file_->Device()->BlockSize();
   for (u32 i = 0; i < count_; ++i) {
     const u32 index = first_ + i;
-    DiskCacheBlock* block = cache->Lookup(file_, index);
-    if (!block) {
-      block = cache->Acquire(file_, index);
-      if (block) {
-        i64 n = file_->ReadAt(static_cast<u64>(index) * blockSize, block->data, blockSize);
-        if (n < 0) {
-          // A device error: the block holds nothing valid and must not be
-          // found by a later lookup.
-          cache->Forget(block);
-          cache->ReleaseBlock(block);
-          Fail();
-          return;
-        }
-        block->validBytes = static_cast<u32>(n);
+    bool cached = false;
+    DiskCacheBlock* block = cache->Acquire(file_, index, &cached);
+    if (block && !cached) {
+      i64 n = file_->ReadAt(static_cast<u64>(index) * blockSize, block->data, blockSize);
+      if (n < 0) {
+        // A device error: the block holds nothing valid and must not be
+        // found by a later lookup.
+        cache->Forget(block);
+        cache->ReleaseBlock(block);
+        Fail();
+        return;
       }
+      block->validBytes = static_cast<u32>(n);
     }
     if (!block) {
       Fail();

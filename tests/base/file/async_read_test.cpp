@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -125,6 +126,83 @@ TEST(DiskCacheTest, LookupAcquireReleaseAndPurge) {
   EXPECT_EQ(cache.BlockCount(), 0u);
 }
 
+// What Acquire says of the block it gives: one already cached for the key,
+// or a free one given the key, whose contents the caller must read. Blocks
+// taken for other keys, purged or forgotten are not cached any more.
+TEST(DiskCacheTest, AcquireTellsACachedBlockFromANewOne) {
+  auto* fileA = reinterpret_cast<const zor::File*>(0x1000);
+  auto* fileB = reinterpret_cast<const zor::File*>(0x2000);
+  enum Op { kAcquire, kRelease, kPurgeA, kForget };
+  struct Step {
+    Op op;
+    const zor::File* file;
+    u32 index;
+    bool cached;  // for kAcquire: what Acquire says
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"a new key, then the same key again",
+       {{kAcquire, fileA, 0, false}, {kAcquire, fileA, 0, true}, {kRelease, fileA, 0, false},
+        {kRelease, fileA, 0, false}, {kAcquire, fileA, 0, true}}},
+      {"same index of another file",
+       {{kAcquire, fileA, 3, false}, {kRelease, fileA, 3, false}, {kAcquire, fileB, 3, false}}},
+      {"a block given to other keys loses its own",
+       {{kAcquire, fileA, 0, false}, {kRelease, fileA, 0, false}, {kAcquire, fileA, 1, false},
+        {kRelease, fileA, 1, false}, {kAcquire, fileB, 0, false}, {kRelease, fileB, 0, false},
+        // Two blocks: block A/0's was the least recently used and went to B/0.
+        {kAcquire, fileA, 1, true}, {kRelease, fileA, 1, false}, {kAcquire, fileA, 0, false}}},
+      {"purged keys",
+       {{kAcquire, fileA, 5, false}, {kRelease, fileA, 5, false}, {kAcquire, fileB, 5, false},
+        {kRelease, fileB, 5, false}, {kPurgeA, nullptr, 0, false}, {kAcquire, fileA, 5, false},
+        {kRelease, fileA, 5, false}, {kAcquire, fileA, 5, true}}},
+      {"a forgotten block",
+       {{kAcquire, fileA, 2, false}, {kForget, fileA, 2, false}, {kRelease, fileA, 2, false},
+        {kAcquire, fileA, 2, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zor::DiskCache cache;
+    cache.Configure(2 * 128, 128);
+    std::map<std::pair<const zor::File*, u32>, zor::DiskCacheBlock*> held;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Step& st = c.steps[i];
+      switch (st.op) {
+        case kAcquire: {
+          bool cached = !st.cached;
+          zor::DiskCacheBlock* b = cache.Acquire(st.file, st.index, &cached);
+          ASSERT_NE(b, nullptr);
+          EXPECT_EQ(cached, st.cached);
+          EXPECT_EQ(b->file, st.file);
+          EXPECT_EQ(b->index, st.index);
+          // A block given a new key claims none of its old bytes; the
+          // reader fills it.
+          if (!cached) EXPECT_EQ(b->validBytes, 0u);
+          b->validBytes = 128;
+          // The key is found again, and holds the one block.
+          zor::DiskCacheBlock* again = cache.Lookup(st.file, st.index);
+          EXPECT_EQ(again, b);
+          cache.ReleaseBlock(again);
+          held[{st.file, st.index}] = b;
+          break;
+        }
+        case kRelease:
+          cache.ReleaseBlock(held[{st.file, st.index}]);
+          break;
+        case kPurgeA:
+          cache.Purge(fileA);
+          break;
+        case kForget:
+          cache.Forget(held[{st.file, st.index}]);
+          break;
+      }
+    }
+  }
+}
+
 TEST_F(AsyncReadTest, BlockReadsStopAtTheEndOfTheFile) {
   std::string data = Pattern(kBlock + 1000);
   std::unique_ptr<zor::File> f(OpenFile("a.bin", data));
@@ -142,6 +220,17 @@ TEST_F(AsyncReadTest, BlockReadsStopAtTheEndOfTheFile) {
   ASSERT_TRUE(again->Wait(0));
   EXPECT_EQ(device_->Reads(), reads);
   device_->CancelRequest(again);
+
+  // A file that ends on a block boundary: the block behind its end is read
+  // empty, and the request ends there without an error.
+  std::unique_ptr<zor::File> whole(OpenFile("whole.bin", Pattern(kBlock)));
+  zor::FileReadRequest* past = whole->ReadBlocks(0, 3);
+  ASSERT_TRUE(past->Wait(0));
+  EXPECT_EQ(past->State(), zor::kRequestDone);
+  ASSERT_EQ(past->BlockCount(), 2u);
+  EXPECT_EQ(past->BlockAt(0)->validBytes, kBlock);
+  EXPECT_EQ(past->BlockAt(1)->validBytes, 0u);
+  device_->CancelRequest(past);
 }
 
 TEST_F(AsyncReadTest, AFullCacheFailsTheRequest) {
@@ -244,7 +333,7 @@ TEST_F(AsyncReadTest, WaitWithATimeLimitGivesUp) {
   std::unique_ptr<zor::File> f(OpenFile("w.bin", Pattern(1000)));
   device_->CloseGate();
   zor::FileReadRequest* r = f->ReadBlocks(0, 1);
-  EXPECT_FALSE(r->Wait(5));
+  for (u32 limit : {1u, 5u}) EXPECT_FALSE(r->Wait(limit)) << limit;
   device_->OpenGate();
   EXPECT_TRUE(r->Wait(0));
   device_->CancelRequest(r);
@@ -491,6 +580,10 @@ TEST_F(AsyncReadTest, AFailingDeviceEndsTheStreamWithAnError) {
   zor::FileReadRequest* r = f->ReadBlocks(1, 2);
   ASSERT_TRUE(r->Wait(0));
   EXPECT_EQ(r->State(), zor::kRequestFailed);
+  // The failed request holds no block, not even the one read before the
+  // bad one.
+  EXPECT_EQ(r->BlockCount(), 0u);
+  EXPECT_EQ(zor::DiskCache::GetInstance()->ReferencedBlocks(), 0u);
   device_->CancelRequest(r);
 
   zor::AsyncReadManager m(device_);

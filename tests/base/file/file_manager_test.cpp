@@ -165,6 +165,42 @@ TEST_F(FileManagerTest, OpensCaseInsensitivelyAndReportsSize) {
   EXPECT_TRUE(fm_.FileExists(path.data()));
 }
 
+// A file keeps its position after every transfer, so that transfers that
+// follow one another need no seek; a transfer elsewhere moves it.
+TEST_F(FileManagerTest, TransfersKeepTheFilePosition) {
+  struct Step {
+    u64 at;
+    const char* bytes;  // written; for a read, the bytes it must give
+    u32 size;           // bytes asked for
+    u64 position;       // the file's position afterwards
+  };
+  const Step writes[] = {{0, "abc", 3, 3}, {3, "de", 2, 5}, {1, "X", 1, 2}, {2, "c", 1, 3}};
+  std::string path = base_ + "pos.bin";
+  std::unique_ptr<zor::File> w(fm_.Open(path.data(), zor::kOpenCreateAlways));
+  ASSERT_TRUE(w);
+  for (const Step& st : writes) {
+    SCOPED_TRACE(st.at);
+    EXPECT_EQ(w->WriteAt(st.at, st.bytes, st.size), static_cast<i64>(st.size));
+    EXPECT_EQ(w->Position(), st.position);
+  }
+  w.reset();
+  EXPECT_EQ(test::ReadFile(dir_ / "pos.bin"), "aXcde");
+
+  test::WriteFile(dir_ / "digits.bin", "0123456789");
+  const Step reads[] = {{2, "234", 3, 5}, {5, "567", 3, 8}, {8, "89", 5, 10}, {0, "01", 2, 2}, {2, "2", 1, 3}};
+  std::string digits = base_ + "digits.bin";
+  std::unique_ptr<zor::File> r(fm_.Open(digits.data(), zor::kOpenRead | zor::kOpenExisting));
+  ASSERT_TRUE(r);
+  for (const Step& st : reads) {
+    SCOPED_TRACE(st.at);
+    char buf[8] = {};
+    const std::string want = st.bytes;
+    EXPECT_EQ(r->ReadAt(st.at, buf, st.size), static_cast<i64>(want.size()));
+    EXPECT_EQ(std::string(buf, want.size()), want);
+    EXPECT_EQ(r->Position(), st.position);
+  }
+}
+
 TEST_F(FileManagerTest, WritingWithFolderCreationMakesEveryLevel) {
   std::string path = base_ + "a/b/c/new.bin";
   std::unique_ptr<zor::File> f(fm_.Open(path.data(), zor::kOpenCreateFolders | zor::kOpenCreateAlways));
