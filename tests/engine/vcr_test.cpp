@@ -58,6 +58,7 @@ class Recorder : public ::testing::Test {
     if (VCR_gpst_Recorder->ll_LastSampleTime == ENG_gll_TimeMicro) sampleStarts_.insert(ENG_gll_TimeMicro);
   }
   VCR_tdst_Recorder* R() { return VCR_gpst_Recorder; }
+  i32 Ring(u32 i) { return R()->pl_SampleRing.get()[i]; }
   // Sample lengths are kept in whole milliseconds: a rewound clock lands on
   // a sample start less the parts of milliseconds of the samples after it.
   bool AtSampleStart(i64 t) const {
@@ -201,6 +202,100 @@ TEST_F(Recorder, AFatherlessHierarchyObjectKeepsItsFatherTrackQuiet) {
   OBJ_pst_GetHierarchy(o)->pst_Father = f;
   RecordFrame(o);
   EXPECT_EQ(t->uw_NbEvents, 2);
+}
+
+// The durations of a kind's events, oldest first (the last one still open).
+std::vector<u16> Durations(OBJ_tdst_GameObject* o, u32 kind) {
+  std::vector<u16> out;
+  EVE_tdst_Track* t;
+  EVE_tdst_TrackState* s;
+  if (!VCR_KindTrack(VCR_FindRecord(o), kind, &t, &s)) return out;
+  for (u32 i = 0; i < t->uw_NbEvents; ++i) out.push_back(EVE_GetEvent(t, s, i)->uw_NumFrames);
+  return out;
+}
+
+// One object with every kind but the modifier ones, one second of frames:
+// keys and object samples every 100 ms, the second group every 500 ms, a
+// forced sample that first repeats the last key, and a father change between
+// two ticks that closes the keys there. Then a stop 20 ms later closes
+// everything.
+TEST_F(Recorder, EachTrackIsSampledAtItsOwnPaceAndClosedWithItsLength) {
+  constexpr u16 kAll = 0x0100 | 0x0200 | 0x0001 | 0x0400 | 0x0080 | 0x0002 | 0x0040 | 0x1000 | 0x2000 | 0x4000 |
+                       0x8000;
+  OBJ_tdst_GameObject* o = Object(kAll, OBJ_C_IdentityFlag_Hierarchy);
+  OBJ_tdst_GameObject* father = Object(0);
+  VCR_AddObject(o);
+  VCR_StartRecording();
+  std::vector<MATH_tdst_Matrix> at(61);
+  for (int f = 1; f <= 60; ++f) {
+    if (f == 40) VCR_SampleObjectNow(o);
+    if (f == 42) OBJ_pst_GetHierarchy(o)->pst_Father = father;
+    MATH_MakeRotationZ(o->pst_Matrix.get(), 0.05f * static_cast<float>(f), 1);
+    RecordFrame(o);
+    at[f] = *o->pst_Matrix;
+  }
+  // Frames of the key samples: every sixth from the first, the forced one
+  // (40, after a copy of the key of 37) and the father change (42).
+  const int keyFrames[] = {1, 7, 13, 19, 25, 31, 37, 37, 40, 42, 48, 54, 60};
+  const std::vector<u16> keys = {100, 100, 100, 100, 100, 100, 50, 0, 33, 100, 100, 100, 1};
+  // Object samples are not taken at the father change: the one of frame 40
+  // is closed at frame 48, with the time since the keys' clock restarted.
+  const std::vector<u16> objectSamples = {100, 100, 100, 100, 100, 100, 50, 100, 100, 100, 1};
+  struct Case {
+    const char* what;
+    u32 kind;
+    std::vector<u16> recording, stopped;
+  };
+  const Case cases[] = {
+      {"position", VCR_C_Kind_Position, keys, {}},
+      {"rotation", VCR_C_Kind_Rotation, keys, {}},
+      {"blend weights", VCR_C_Kind_Blend, objectSamples, {100, 100, 100, 100, 100, 100, 50, 100, 100, 100, 20}},
+      {"points", VCR_C_Kind_Points, objectSamples, {100, 100, 100, 100, 100, 100, 50, 100, 100, 100, 20}},
+      {"action: only at start", VCR_C_Kind_Action, {0, 0}, {0, 1020}},
+      {"secondary action: only at start", VCR_C_Kind_Layer, {0, 0}, {0, 1020}},
+      {"father: at its change", VCR_C_Kind_Father, {700, 1}, {700, 320}},
+      {"AI instance", VCR_C_Kind_AI, {500, 1}, {500, 503}},
+      {"dynamics", VCR_C_Kind_Dynamics, {500, 1}, {500, 503}},
+      {"father snapshot", VCR_C_Kind_FatherSnapshot, {500, 1}, {500, 503}},
+      {"track states", VCR_C_Kind_TrackStates, {500, 1}, {500, 503}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Durations(o, c.kind), c.recording);
+  }
+  // The keys hold the matrix of their frame; the copy, the one before it.
+  EVE_tdst_Track *pt, *rt;
+  EVE_tdst_TrackState *ps, *rs;
+  ASSERT_TRUE(VCR_KindTrack(VCR_FindRecord(o), VCR_C_Kind_Position, &pt, &ps));
+  ASSERT_TRUE(VCR_KindTrack(VCR_FindRecord(o), VCR_C_Kind_Rotation, &rt, &rs));
+  for (u32 i = 0; i < std::size(keyFrames); ++i) {
+    SCOPED_TRACE(i);
+    const MATH_tdst_Matrix& m = at[keyFrames[i]];
+    EXPECT_EQ(EVE_GetKeyPosition(EVE_GetEvent(pt, ps, i))->x, m.T.x);
+    MATH_tdst_Quaternion want, got;
+    MATH_MatrixToQuaternion(&want, &m);
+    EVE_GetKeyQuaternion(&got, EVE_GetEvent(rt, rs, i));
+    EXPECT_EQ(got.z, want.z);
+    EXPECT_EQ(got.w, want.w);
+  }
+  // Global samples at frames 1 (forced by the registration) and 31.
+  EXPECT_EQ(R()->l_RingIndex, 2);
+  EXPECT_EQ(Ring(0), 16);
+  EXPECT_EQ(Ring(1), 500);
+
+  ENG_gll_TimeMicro += 20000;
+  o->pst_Matrix->T.x = 7.0f;
+  VCR_StopRecording();
+  std::vector<u16> stoppedKeys = keys;
+  stoppedKeys.back() = 20;
+  stoppedKeys.push_back(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Durations(o, c.kind), c.stopped.empty() ? stoppedKeys : c.stopped);
+  }
+  EXPECT_EQ(EVE_GetKeyPosition(EVE_GetEvent(pt, ps, pt->uw_NbEvents - 1u))->x, 7.0f);
+  EXPECT_EQ(R()->l_RingIndex, 2);
+  EXPECT_EQ(Ring(2), 503);
 }
 
 TEST_F(Recorder, ObjectsWithoutRecorderBitsOrNeverRecordedTakeNoTracks) {
