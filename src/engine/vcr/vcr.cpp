@@ -132,16 +132,16 @@ EVE_tdst_Event* Append(const Track& k, u16 units) {
 // key tracks hold plain keys of one type each (a point, or a quaternion of
 // four floats), made at registration: the value goes right after the header
 // of the slot's own block.
-void RecordKey(u32 kind, OBJ_tdst_GameObject* o, EVE_tdst_Event* e) {
-  const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(o);
+u8* KeyValue(EVE_tdst_Event* e) { return plat::WordToPtr<u8>(e->p_Data) + 4; }
+
+void RecordKey(u32 kind, const MATH_tdst_Matrix* m, EVE_tdst_Event* e) {
   if (!m) return;
-  u8* fields = plat::WordToPtr<u8>(e->p_Data) + 4;
   if (kind == VCR_C_Kind_Position) {
-    std::memcpy(fields, &m->T, sizeof m->T);
+    std::memcpy(KeyValue(e), &m->T, sizeof m->T);
   } else {
     MATH_tdst_Quaternion q;
     MATH_MatrixToQuaternion(&q, m);
-    std::memcpy(fields, &q, sizeof q);
+    std::memcpy(KeyValue(e), &q, sizeof q);
   }
 }
 
@@ -164,12 +164,16 @@ void CopyLastKey(const Track& k, u32 kind) {
   }
 }
 
-void SampleKeys(VCR_tdst_ObjectRecord* e, u32 kind, u16 E) {
-  Track k = KindOf(e, kind);
-  if (!k) return;
-  Close(k, E);
-  if (e->b_ForceSample) CopyLastKey(k, kind);
-  RecordKey(kind, e->pst_GO.get(), Append(k, 1));
+// The position key, then the rotation key, of an object sample.
+void SampleKeys(VCR_tdst_ObjectRecord* e, u16 E) {
+  const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(e->pst_GO.get());
+  for (u32 kind : {VCR_C_Kind_Position, VCR_C_Kind_Rotation}) {
+    const Track k = KindOf(e, kind);
+    if (!k) continue;
+    Close(k, E);
+    if (e->b_ForceSample) CopyLastKey(k, kind);
+    RecordKey(kind, m, Append(k, 1));
+  }
 }
 
 // VCR_RecordAction and VCR_RecordLayer: close with the time since the clock
@@ -267,7 +271,7 @@ void CloseSamples() {
       Track k = KindOf(e, kind);
       if (!k) continue;
       Close(k, E);
-      RecordKey(kind, e->pst_GO.get(), Append(k, 1));
+      RecordKey(kind, OBJ_pst_GetAbsoluteMatrix(e->pst_GO.get()), Append(k, 1));
     }
     Close(KindOf(e, VCR_C_Kind_Points), E);
     for (u32 j = kFirstGroup; j < VCR_C_NbKinds; ++j) Close(TrackAt(e, j), G);
@@ -684,35 +688,8 @@ void VCR_SampleLayer(OBJ_tdst_GameObject* object) {
 
 namespace {
 
-// Sampling writes each key into its ring slot and data block, last touched a
-// whole ring ago and long out of the cache. Fetching them some entries ahead
-// lets those misses overlap instead of coming one after the other.
-constexpr u32 kSlotsAhead = 8;
-constexpr u32 kBlocksAhead = 4;
-
 bool WillSampleKeys(const VCR_tdst_ObjectRecord* e, i64 now, bool global) {
   return now >= e->ll_SampleTime + kObjectPeriod || e->b_ForceSample || global;
-}
-
-void PrefetchKeys(const VCR_tdst_ObjectRecord* e, bool blocks) {
-  for (u32 kind : {VCR_C_Kind_Position, VCR_C_Kind_Rotation}) {
-    const Track k = KindOf(e, kind);
-    if (!k) continue;
-    const EVE_tdst_Event* slot = EVE_GetEvent(k.t, k.s, k.t->uw_NbEvents);
-    if (!blocks) {
-      __builtin_prefetch(slot, 1);
-    } else if (slot->p_Data && !(slot->p_Data & 1)) {
-      __builtin_prefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(slot->p_Data)), 1);
-    }
-  }
-}
-
-void PrefetchAhead(const P32<VCR_tdst_ObjectRecord>* records, u32 n, u32 i, i64 now, bool global) {
-  for (auto [ahead, blocks] : {std::pair{kSlotsAhead, false}, std::pair{kBlocksAhead, true}}) {
-    if (i + ahead >= n) continue;
-    const VCR_tdst_ObjectRecord* e = records[i + ahead].get();
-    if (Recorded(e) && WillSampleKeys(e, now, global)) PrefetchKeys(e, blocks);
-  }
 }
 
 }  // namespace
@@ -744,17 +721,18 @@ void VCR_Update() {
   const u32 n = r->ul_NbRecords;
   const i64 frame = ENG_gll_FrameMicro;
   for (u32 i = 0; i < n; ++i) {
-    PrefetchAhead(records, n, i, now, global);
     VCR_tdst_ObjectRecord* e = records[i].get();
     e->ll_Remaining += frame;
     if (!Recorded(e)) continue;
+    const bool tick = WillSampleKeys(e, now, global);
+    // Between object samples only the secondary-action and father tracks may
+    // take a sample (and the entry's own force flag is already clear).
+    if (!tick && !(e->ul_Kinds & (VCR_C_Kind_Layer | VCR_C_Kind_Father))) continue;
     OBJ_tdst_GameObject* o = e->pst_GO.get();
-    bool tick = false;
     u16 E = 0;
-    if (WillSampleKeys(e, now, global)) {
+    if (tick) {
       E = Units(now - e->ll_SampleTime);
       e->ll_SampleTime = now;
-      tick = true;
     }
     EVE_tdst_Event* lastAction = nullptr;
     if (e->ul_Kinds & VCR_C_Kind_Action) {
@@ -780,10 +758,7 @@ void VCR_Update() {
       E = Units(now - e->ll_SampleTime);
       e->ll_SampleTime = now;
     }
-    if (tick || fatherSampled) {
-      SampleKeys(e, VCR_C_Kind_Position, E);
-      SampleKeys(e, VCR_C_Kind_Rotation, E);
-    }
+    if (tick || fatherSampled) SampleKeys(e, E);
     e->b_ForceSample = 0;
     if (Track k = KindOf(e, VCR_C_Kind_Points); k && tick) {
       Close(k, E);
