@@ -298,6 +298,58 @@ TEST_F(Recorder, EachTrackIsSampledAtItsOwnPaceAndClosedWithItsLength) {
   EXPECT_EQ(Ring(2), 503);
 }
 
+// The secondary-action track samples again after 30 s without a change, on
+// the frame that passes them even when no object sample falls there.
+TEST_F(Recorder, ASecondaryActionTrackSamplesAgainAfterThirtySeconds) {
+  OBJ_tdst_GameObject* o = Object(0x0400 | 0x0002);
+  VCR_AddObject(o);
+  VCR_StartRecording();
+  for (int f = 1; f <= 1799; ++f) RecordFrame(o);
+  EXPECT_EQ(Durations(o, VCR_C_Kind_Layer), (std::vector<u16>{0, 0}));
+  RecordFrame(o);  // 30,000,600 us after the start; samples fall on frames 1, 7, 13, ...
+  EXPECT_EQ(Durations(o, VCR_C_Kind_Layer), (std::vector<u16>{0, 30000, 0}));
+  EXPECT_EQ(VCR_FindRecord(o)->ll_LayerTime, ENG_gll_TimeMicro);
+}
+
+// Entries come and go while recording: each one keeps sampling its own
+// object into its own tracks.
+TEST_F(Recorder, AddedAndRemovedEntriesKeepTheirOwnTracks) {
+  OBJ_tdst_GameObject* a = Object(kPosition);
+  OBJ_tdst_GameObject* b = Object(kPosition);
+  OBJ_tdst_GameObject* c = Object(kPosition);
+  OBJ_tdst_GameObject* d = Object(kPosition);
+  std::vector<std::pair<OBJ_tdst_GameObject*, float>> live = {{a, 100.0f}, {b, 200.0f}, {c, 300.0f}};
+  auto frame = [&] {
+    ENG_gll_TimeMicro += kFrame;
+    for (auto [o, base] : live) o->pst_Matrix->T.x = base + static_cast<float>(ENG_gll_TimeMicro) * 1e-6f;
+    VCR_Update();
+  };
+  for (auto [o, base] : live) VCR_AddObject(o);
+  VCR_StartRecording();
+  for (int f = 0; f < 20; ++f) frame();
+  VCR_RemoveObject(b);  // the last entry takes its place
+  live.erase(live.begin() + 1);
+  d->pst_Matrix->T.x = 400.0f;
+  VCR_AddObject(d);
+  live.push_back({d, 400.0f});
+  for (int f = 0; f < 40; ++f) frame();
+  VCR_StopRecording();  // a last key of each object's current place
+  EXPECT_EQ(VCR_FindRecord(b), nullptr);
+  for (auto [o, base] : live) {
+    SCOPED_TRACE(base);
+    EVE_tdst_Track* t;
+    EVE_tdst_TrackState* s;
+    ASSERT_TRUE(VCR_KindTrack(VCR_FindRecord(o), VCR_C_Kind_Position, &t, &s));
+    EXPECT_GE(t->uw_NbEvents, 7);
+    for (u32 i = 0; i < t->uw_NbEvents; ++i) {
+      const float x = EVE_GetKeyPosition(EVE_GetEvent(t, s, i))->x;
+      EXPECT_GE(x, base);
+      EXPECT_LT(x, base + 3.0f);
+    }
+    EXPECT_EQ(EVE_GetKeyPosition(EVE_GetEvent(t, s, t->uw_NbEvents - 1u))->x, o->pst_Matrix->T.x);
+  }
+}
+
 TEST_F(Recorder, ObjectsWithoutRecorderBitsOrNeverRecordedTakeNoTracks) {
   OBJ_tdst_GameObject* none = Object(0x0004);
   OBJ_tdst_GameObject* never = Object(0x0800);
