@@ -127,6 +127,29 @@ TEST_F(Recorder, AnEntryOfFortyMillisecondsIsExhaustedAtTheFourthStep) {
   EXPECT_NE(VCR_FindRecord(keep), nullptr);
 }
 
+// A rewind that outlives all its entries ends off at the sample boundary,
+// the engine clock left where the rewind found it.
+TEST_F(Recorder, ARewindWithoutEntriesLeftEndsOffAndKeepsTheClock) {
+  OBJ_tdst_GameObject* late = Object(kPosition, OBJ_C_IdentityFlag_Generated);
+  objects_.pop_back();  // removed by the rewind
+  VCR_AddObject(late);
+  VCR_StartRecording();
+  for (int i = 0; i < 60; ++i) RecordFrame(late);
+  VCR_FindRecord(late)->ll_Remaining = 1000;
+  const i64 now = ENG_gll_TimeMicro;
+  VCR_StartRewind();
+  VCR_RequestStopRewind();
+  int steps = 0;
+  while (VCR_IsRewinding() && steps < 100) {
+    VCR_PlaybackStep();
+    ++steps;
+  }
+  EXPECT_EQ(R()->ul_NbRecords, 0u);
+  EXPECT_EQ(R()->l_State, VCR_C_Off);
+  EXPECT_EQ(ENG_gll_TimeMicro, now);
+  EXPECT_EQ(SNDI_gb_PlayAllowed, 1);
+}
+
 TEST_F(Recorder, AStopRequestWaitsForTheSampleBoundary) {
   OBJ_tdst_GameObject* o = Object(kPosition);
   VCR_AddObject(o);
@@ -348,6 +371,68 @@ TEST_F(Recorder, AddedAndRemovedEntriesKeepTheirOwnTracks) {
     }
     EXPECT_EQ(EVE_GetKeyPosition(EVE_GetEvent(t, s, t->uw_NbEvents - 1u))->x, o->pst_Matrix->T.x);
   }
+}
+
+// Each clock samples when its period is reached (object and global samples)
+// or passed (father and secondary action), to the microsecond.
+TEST_F(Recorder, EachPeriodSamplesAtItsBoundary) {
+  struct Case {
+    const char* what;
+    u16 custom;
+    u32 kind;  // 0: the global ring
+    i64 VCR_tdst_ObjectRecord::*clock;  // null: the recorder's global clock
+    i64 period;
+    bool passed;  // the period must be passed, not only reached
+  };
+  const Case cases[] = {
+      {"object sample", kPosition, VCR_C_Kind_Position, &VCR_tdst_ObjectRecord::ll_SampleTime, 100000, false},
+      {"global sample", kPosition, 0, nullptr, 500000, false},
+      {"father", kFather, VCR_C_Kind_Father, &VCR_tdst_ObjectRecord::ll_FatherTime, 5000000, true},
+      {"secondary action", 0x0400 | 0x0002, VCR_C_Kind_Layer, &VCR_tdst_ObjectRecord::ll_LayerTime, 30000000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VCR_Destroy(R());
+    VCR_gpst_Recorder = VCR_Create();
+    ENG_gll_TimeMicro = 1000000;
+    OBJ_tdst_GameObject* o = Object(c.custom);
+    VCR_AddObject(o);
+    VCR_StartRecording();
+    ENG_gll_TimeMicro += 1;
+    VCR_Update();  // the first samples
+    VCR_tdst_ObjectRecord* e = VCR_FindRecord(o);
+    auto samples = [&] { return c.kind ? Durations(o, c.kind).size() : static_cast<size_t>(R()->l_RingIndex); };
+    const size_t before = samples();
+    const i64 origin = c.clock ? e->*c.clock : R()->ll_LastSampleTime;
+    ENG_gll_TimeMicro = origin + c.period - (c.passed ? 0 : 1);
+    VCR_Update();
+    EXPECT_EQ(samples(), before);
+    ENG_gll_TimeMicro += 1;
+    VCR_Update();
+    EXPECT_EQ(samples(), before + 1);
+  }
+}
+
+// Clearing the recorded time forces a global sample at the next update, with
+// the global clock one unit on, and recorded time grows again one update
+// later; only the first 18 ring entries are cleared.
+TEST_F(Recorder, ClearingTheRecordedTimeForcesAGlobalSample) {
+  OBJ_tdst_GameObject* o = Object(kPosition);
+  VCR_AddObject(o);
+  VCR_StartRecording();
+  for (int i = 0; i < 100; ++i) RecordFrame(o);
+  ASSERT_GT(R()->ll_RecordedTime, 0);
+  for (u32 i = 0; i < VCR_C_RingSize; ++i) R()->pl_SampleRing.get()[i] = 7;
+  VCR_ClearRecordedTime();
+  EXPECT_EQ(R()->ll_RecordedTime, 0);
+  for (u32 i = 0; i < VCR_C_RingSize; ++i) EXPECT_EQ(Ring(i), i < 18 ? 0 : 7) << i;
+  const i32 index = R()->l_RingIndex;
+  RecordFrame(o);
+  EXPECT_EQ(R()->l_RingIndex, (index + 1) % static_cast<i32>(VCR_C_RingSize));
+  EXPECT_EQ(Ring(static_cast<u32>(index)), (kFrame - 1000) / 1000);
+  EXPECT_EQ(R()->ll_RecordedTime, 0);
+  RecordFrame(o);
+  EXPECT_EQ(R()->ll_RecordedTime, kFrame);
 }
 
 TEST_F(Recorder, ObjectsWithoutRecorderBitsOrNeverRecordedTakeNoTracks) {
@@ -583,13 +668,16 @@ TEST_F(States, AnUnknownSubtypeIsSkippedWithALogLine) {
 }
 
 TEST_F(States, ResetBlanksTheActionRecords) {
-  OBJ_tdst_GameObject* o = Object(0x0400, OBJ_C_IdentityFlag_Anims);
+  OBJ_tdst_GameObject* o = Object(0x0400 | 0x0002, OBJ_C_IdentityFlag_Anims);
   VCR_AddObject(o);
   VCR_StartRecording();
   RecordFrame(o);
   VCR_Reset();
   EVE_tdst_Track* t;
   EVE_tdst_TrackState* s;
+  // The secondary action starts again with a sample of its own, now.
+  EXPECT_EQ(Durations(o, VCR_C_Kind_Layer), std::vector<u16>{0});
+  EXPECT_EQ(VCR_FindRecord(o)->ll_LayerTime, ENG_gll_TimeMicro);
   ASSERT_TRUE(VCR_KindTrack(VCR_FindRecord(o), VCR_C_Kind_Action, &t, &s));
   EXPECT_EQ(t->uw_NbEvents, 1);  // the first sample after the reset
   const auto* blank = reinterpret_cast<const EVE_tdst_ActionState*>(EVE_GetStateBlock(t->dst_Event.get() + 5));
