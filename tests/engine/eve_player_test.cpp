@@ -371,9 +371,13 @@ TEST(EveRing, KeepsTheNewestEventsOldestFirst) {
       EXPECT_EQ(EVE_GetEvent(track, state, 150)->uw_NumFrames, 199);
     }
   }
-  // Past the 16-bit wrap of the start the order still holds.
-  EXPECT_EQ(EVE_GetEvent(track, state, 0)->uw_NumFrames, static_cast<u16>(70000 - 151));
-  EXPECT_EQ(EVE_GetEvent(track, state, 150)->uw_NumFrames, static_cast<u16>(69999));
+  // Past the 16-bit wrap of the start the order still holds, and indices
+  // from the capacity on go round the ring again.
+  for (u32 i = 0; i < 151; ++i) {
+    EXPECT_EQ(EVE_GetEvent(track, state, i)->uw_NumFrames, static_cast<u16>(70000 - 151 + i)) << i;
+    for (u32 turns : {1u, 2u, 5u})
+      EXPECT_EQ(EVE_GetEvent(track, state, i + turns * 151), EVE_GetEvent(track, state, i)) << i << " " << turns;
+  }
   // Without a state the plain index is used.
   EXPECT_EQ(EVE_GetEvent(track, nullptr, 3), track->dst_Event.get() + 3);
   EVE_FreeRecorderEvents(data);

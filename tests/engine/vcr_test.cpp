@@ -58,6 +58,7 @@ class Recorder : public ::testing::Test {
     if (VCR_gpst_Recorder->ll_LastSampleTime == ENG_gll_TimeMicro) sampleStarts_.insert(ENG_gll_TimeMicro);
   }
   VCR_tdst_Recorder* R() { return VCR_gpst_Recorder; }
+  i32 Ring(u32 i) { return R()->pl_SampleRing.get()[i]; }
   // Sample lengths are kept in whole milliseconds: a rewound clock lands on
   // a sample start less the parts of milliseconds of the samples after it.
   bool AtSampleStart(i64 t) const {
@@ -124,6 +125,29 @@ TEST_F(Recorder, AnEntryOfFortyMillisecondsIsExhaustedAtTheFourthStep) {
   VCR_PlaybackStep();
   EXPECT_EQ(VCR_FindRecord(late), nullptr);
   EXPECT_NE(VCR_FindRecord(keep), nullptr);
+}
+
+// A rewind that outlives all its entries ends off at the sample boundary,
+// the engine clock left where the rewind found it.
+TEST_F(Recorder, ARewindWithoutEntriesLeftEndsOffAndKeepsTheClock) {
+  OBJ_tdst_GameObject* late = Object(kPosition, OBJ_C_IdentityFlag_Generated);
+  objects_.pop_back();  // removed by the rewind
+  VCR_AddObject(late);
+  VCR_StartRecording();
+  for (int i = 0; i < 60; ++i) RecordFrame(late);
+  VCR_FindRecord(late)->ll_Remaining = 1000;
+  const i64 now = ENG_gll_TimeMicro;
+  VCR_StartRewind();
+  VCR_RequestStopRewind();
+  int steps = 0;
+  while (VCR_IsRewinding() && steps < 100) {
+    VCR_PlaybackStep();
+    ++steps;
+  }
+  EXPECT_EQ(R()->ul_NbRecords, 0u);
+  EXPECT_EQ(R()->l_State, VCR_C_Off);
+  EXPECT_EQ(ENG_gll_TimeMicro, now);
+  EXPECT_EQ(SNDI_gb_PlayAllowed, 1);
 }
 
 TEST_F(Recorder, AStopRequestWaitsForTheSampleBoundary) {
@@ -201,6 +225,214 @@ TEST_F(Recorder, AFatherlessHierarchyObjectKeepsItsFatherTrackQuiet) {
   OBJ_pst_GetHierarchy(o)->pst_Father = f;
   RecordFrame(o);
   EXPECT_EQ(t->uw_NbEvents, 2);
+}
+
+// The durations of a kind's events, oldest first (the last one still open).
+std::vector<u16> Durations(OBJ_tdst_GameObject* o, u32 kind) {
+  std::vector<u16> out;
+  EVE_tdst_Track* t;
+  EVE_tdst_TrackState* s;
+  if (!VCR_KindTrack(VCR_FindRecord(o), kind, &t, &s)) return out;
+  for (u32 i = 0; i < t->uw_NbEvents; ++i) out.push_back(EVE_GetEvent(t, s, i)->uw_NumFrames);
+  return out;
+}
+
+// One object with every kind but the modifier ones, one second of frames:
+// keys and object samples every 100 ms, the second group every 500 ms, a
+// forced sample that first repeats the last key, and a father change between
+// two ticks that closes the keys there. Then a stop 20 ms later closes
+// everything.
+TEST_F(Recorder, EachTrackIsSampledAtItsOwnPaceAndClosedWithItsLength) {
+  constexpr u16 kAll = 0x0100 | 0x0200 | 0x0001 | 0x0400 | 0x0080 | 0x0002 | 0x0040 | 0x1000 | 0x2000 | 0x4000 |
+                       0x8000;
+  OBJ_tdst_GameObject* o = Object(kAll, OBJ_C_IdentityFlag_Hierarchy);
+  OBJ_tdst_GameObject* father = Object(0);
+  VCR_AddObject(o);
+  VCR_StartRecording();
+  std::vector<MATH_tdst_Matrix> at(61);
+  for (int f = 1; f <= 60; ++f) {
+    if (f == 40) VCR_SampleObjectNow(o);
+    if (f == 42) OBJ_pst_GetHierarchy(o)->pst_Father = father;
+    MATH_MakeRotationZ(o->pst_Matrix.get(), 0.05f * static_cast<float>(f), 1);
+    RecordFrame(o);
+    at[f] = *o->pst_Matrix;
+  }
+  // Frames of the key samples: every sixth from the first, the forced one
+  // (40, after a copy of the key of 37) and the father change (42).
+  const int keyFrames[] = {1, 7, 13, 19, 25, 31, 37, 37, 40, 42, 48, 54, 60};
+  const std::vector<u16> keys = {100, 100, 100, 100, 100, 100, 50, 0, 33, 100, 100, 100, 1};
+  // Object samples are not taken at the father change: the one of frame 40
+  // is closed at frame 48, with the time since the keys' clock restarted.
+  const std::vector<u16> objectSamples = {100, 100, 100, 100, 100, 100, 50, 100, 100, 100, 1};
+  struct Case {
+    const char* what;
+    u32 kind;
+    std::vector<u16> recording, stopped;
+  };
+  const Case cases[] = {
+      {"position", VCR_C_Kind_Position, keys, {}},
+      {"rotation", VCR_C_Kind_Rotation, keys, {}},
+      {"blend weights", VCR_C_Kind_Blend, objectSamples, {100, 100, 100, 100, 100, 100, 50, 100, 100, 100, 20}},
+      {"points", VCR_C_Kind_Points, objectSamples, {100, 100, 100, 100, 100, 100, 50, 100, 100, 100, 20}},
+      {"action: only at start", VCR_C_Kind_Action, {0, 0}, {0, 1020}},
+      {"secondary action: only at start", VCR_C_Kind_Layer, {0, 0}, {0, 1020}},
+      {"father: at its change", VCR_C_Kind_Father, {700, 1}, {700, 320}},
+      {"AI instance", VCR_C_Kind_AI, {500, 1}, {500, 503}},
+      {"dynamics", VCR_C_Kind_Dynamics, {500, 1}, {500, 503}},
+      {"father snapshot", VCR_C_Kind_FatherSnapshot, {500, 1}, {500, 503}},
+      {"track states", VCR_C_Kind_TrackStates, {500, 1}, {500, 503}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Durations(o, c.kind), c.recording);
+  }
+  // The keys hold the matrix of their frame; the copy, the one before it.
+  EVE_tdst_Track *pt, *rt;
+  EVE_tdst_TrackState *ps, *rs;
+  ASSERT_TRUE(VCR_KindTrack(VCR_FindRecord(o), VCR_C_Kind_Position, &pt, &ps));
+  ASSERT_TRUE(VCR_KindTrack(VCR_FindRecord(o), VCR_C_Kind_Rotation, &rt, &rs));
+  for (u32 i = 0; i < std::size(keyFrames); ++i) {
+    SCOPED_TRACE(i);
+    const MATH_tdst_Matrix& m = at[keyFrames[i]];
+    EXPECT_EQ(EVE_GetKeyPosition(EVE_GetEvent(pt, ps, i))->x, m.T.x);
+    MATH_tdst_Quaternion want, got;
+    MATH_MatrixToQuaternion(&want, &m);
+    EVE_GetKeyQuaternion(&got, EVE_GetEvent(rt, rs, i));
+    EXPECT_EQ(got.z, want.z);
+    EXPECT_EQ(got.w, want.w);
+  }
+  // Global samples at frames 1 (forced by the registration) and 31.
+  EXPECT_EQ(R()->l_RingIndex, 2);
+  EXPECT_EQ(Ring(0), 16);
+  EXPECT_EQ(Ring(1), 500);
+
+  ENG_gll_TimeMicro += 20000;
+  o->pst_Matrix->T.x = 7.0f;
+  VCR_StopRecording();
+  std::vector<u16> stoppedKeys = keys;
+  stoppedKeys.back() = 20;
+  stoppedKeys.push_back(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Durations(o, c.kind), c.stopped.empty() ? stoppedKeys : c.stopped);
+  }
+  EXPECT_EQ(EVE_GetKeyPosition(EVE_GetEvent(pt, ps, pt->uw_NbEvents - 1u))->x, 7.0f);
+  EXPECT_EQ(R()->l_RingIndex, 2);
+  EXPECT_EQ(Ring(2), 503);
+}
+
+// The secondary-action track samples again after 30 s without a change, on
+// the frame that passes them even when no object sample falls there.
+TEST_F(Recorder, ASecondaryActionTrackSamplesAgainAfterThirtySeconds) {
+  OBJ_tdst_GameObject* o = Object(0x0400 | 0x0002);
+  VCR_AddObject(o);
+  VCR_StartRecording();
+  for (int f = 1; f <= 1799; ++f) RecordFrame(o);
+  EXPECT_EQ(Durations(o, VCR_C_Kind_Layer), (std::vector<u16>{0, 0}));
+  RecordFrame(o);  // 30,000,600 us after the start; samples fall on frames 1, 7, 13, ...
+  EXPECT_EQ(Durations(o, VCR_C_Kind_Layer), (std::vector<u16>{0, 30000, 0}));
+  EXPECT_EQ(VCR_FindRecord(o)->ll_LayerTime, ENG_gll_TimeMicro);
+}
+
+// Entries come and go while recording: each one keeps sampling its own
+// object into its own tracks.
+TEST_F(Recorder, AddedAndRemovedEntriesKeepTheirOwnTracks) {
+  OBJ_tdst_GameObject* a = Object(kPosition);
+  OBJ_tdst_GameObject* b = Object(kPosition);
+  OBJ_tdst_GameObject* c = Object(kPosition);
+  OBJ_tdst_GameObject* d = Object(kPosition);
+  std::vector<std::pair<OBJ_tdst_GameObject*, float>> live = {{a, 100.0f}, {b, 200.0f}, {c, 300.0f}};
+  auto frame = [&] {
+    ENG_gll_TimeMicro += kFrame;
+    for (auto [o, base] : live) o->pst_Matrix->T.x = base + static_cast<float>(ENG_gll_TimeMicro) * 1e-6f;
+    VCR_Update();
+  };
+  for (auto [o, base] : live) VCR_AddObject(o);
+  VCR_StartRecording();
+  for (int f = 0; f < 20; ++f) frame();
+  VCR_RemoveObject(b);  // the last entry takes its place
+  live.erase(live.begin() + 1);
+  d->pst_Matrix->T.x = 400.0f;
+  VCR_AddObject(d);
+  live.push_back({d, 400.0f});
+  for (int f = 0; f < 40; ++f) frame();
+  VCR_StopRecording();  // a last key of each object's current place
+  EXPECT_EQ(VCR_FindRecord(b), nullptr);
+  for (auto [o, base] : live) {
+    SCOPED_TRACE(base);
+    EVE_tdst_Track* t;
+    EVE_tdst_TrackState* s;
+    ASSERT_TRUE(VCR_KindTrack(VCR_FindRecord(o), VCR_C_Kind_Position, &t, &s));
+    EXPECT_GE(t->uw_NbEvents, 7);
+    for (u32 i = 0; i < t->uw_NbEvents; ++i) {
+      const float x = EVE_GetKeyPosition(EVE_GetEvent(t, s, i))->x;
+      EXPECT_GE(x, base);
+      EXPECT_LT(x, base + 3.0f);
+    }
+    EXPECT_EQ(EVE_GetKeyPosition(EVE_GetEvent(t, s, t->uw_NbEvents - 1u))->x, o->pst_Matrix->T.x);
+  }
+}
+
+// Each clock samples when its period is reached (object and global samples)
+// or passed (father and secondary action), to the microsecond.
+TEST_F(Recorder, EachPeriodSamplesAtItsBoundary) {
+  struct Case {
+    const char* what;
+    u16 custom;
+    u32 kind;  // 0: the global ring
+    i64 VCR_tdst_ObjectRecord::*clock;  // null: the recorder's global clock
+    i64 period;
+    bool passed;  // the period must be passed, not only reached
+  };
+  const Case cases[] = {
+      {"object sample", kPosition, VCR_C_Kind_Position, &VCR_tdst_ObjectRecord::ll_SampleTime, 100000, false},
+      {"global sample", kPosition, 0, nullptr, 500000, false},
+      {"father", kFather, VCR_C_Kind_Father, &VCR_tdst_ObjectRecord::ll_FatherTime, 5000000, true},
+      {"secondary action", 0x0400 | 0x0002, VCR_C_Kind_Layer, &VCR_tdst_ObjectRecord::ll_LayerTime, 30000000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VCR_Destroy(R());
+    VCR_gpst_Recorder = VCR_Create();
+    ENG_gll_TimeMicro = 1000000;
+    OBJ_tdst_GameObject* o = Object(c.custom);
+    VCR_AddObject(o);
+    VCR_StartRecording();
+    ENG_gll_TimeMicro += 1;
+    VCR_Update();  // the first samples
+    VCR_tdst_ObjectRecord* e = VCR_FindRecord(o);
+    auto samples = [&] { return c.kind ? Durations(o, c.kind).size() : static_cast<size_t>(R()->l_RingIndex); };
+    const size_t before = samples();
+    const i64 origin = c.clock ? e->*c.clock : R()->ll_LastSampleTime;
+    ENG_gll_TimeMicro = origin + c.period - (c.passed ? 0 : 1);
+    VCR_Update();
+    EXPECT_EQ(samples(), before);
+    ENG_gll_TimeMicro += 1;
+    VCR_Update();
+    EXPECT_EQ(samples(), before + 1);
+  }
+}
+
+// Clearing the recorded time forces a global sample at the next update, with
+// the global clock one unit on, and recorded time grows again one update
+// later; only the first 18 ring entries are cleared.
+TEST_F(Recorder, ClearingTheRecordedTimeForcesAGlobalSample) {
+  OBJ_tdst_GameObject* o = Object(kPosition);
+  VCR_AddObject(o);
+  VCR_StartRecording();
+  for (int i = 0; i < 100; ++i) RecordFrame(o);
+  ASSERT_GT(R()->ll_RecordedTime, 0);
+  for (u32 i = 0; i < VCR_C_RingSize; ++i) R()->pl_SampleRing.get()[i] = 7;
+  VCR_ClearRecordedTime();
+  EXPECT_EQ(R()->ll_RecordedTime, 0);
+  for (u32 i = 0; i < VCR_C_RingSize; ++i) EXPECT_EQ(Ring(i), i < 18 ? 0 : 7) << i;
+  const i32 index = R()->l_RingIndex;
+  RecordFrame(o);
+  EXPECT_EQ(R()->l_RingIndex, (index + 1) % static_cast<i32>(VCR_C_RingSize));
+  EXPECT_EQ(Ring(static_cast<u32>(index)), (kFrame - 1000) / 1000);
+  EXPECT_EQ(R()->ll_RecordedTime, 0);
+  RecordFrame(o);
+  EXPECT_EQ(R()->ll_RecordedTime, kFrame);
 }
 
 TEST_F(Recorder, ObjectsWithoutRecorderBitsOrNeverRecordedTakeNoTracks) {
@@ -436,13 +668,16 @@ TEST_F(States, AnUnknownSubtypeIsSkippedWithALogLine) {
 }
 
 TEST_F(States, ResetBlanksTheActionRecords) {
-  OBJ_tdst_GameObject* o = Object(0x0400, OBJ_C_IdentityFlag_Anims);
+  OBJ_tdst_GameObject* o = Object(0x0400 | 0x0002, OBJ_C_IdentityFlag_Anims);
   VCR_AddObject(o);
   VCR_StartRecording();
   RecordFrame(o);
   VCR_Reset();
   EVE_tdst_Track* t;
   EVE_tdst_TrackState* s;
+  // The secondary action starts again with a sample of its own, now.
+  EXPECT_EQ(Durations(o, VCR_C_Kind_Layer), std::vector<u16>{0});
+  EXPECT_EQ(VCR_FindRecord(o)->ll_LayerTime, ENG_gll_TimeMicro);
   ASSERT_TRUE(VCR_KindTrack(VCR_FindRecord(o), VCR_C_Kind_Action, &t, &s));
   EXPECT_EQ(t->uw_NbEvents, 1);  // the first sample after the reset
   const auto* blank = reinterpret_cast<const EVE_tdst_ActionState*>(EVE_GetStateBlock(t->dst_Event.get() + 5));

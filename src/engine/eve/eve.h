@@ -132,10 +132,34 @@ extern u8 EVE_gb_WorldUpdate;
 // ---------------------------------------------------------------------------
 // Events of a track: the ring rule.
 
+// i modulo n, for n > 0. The ring's indices stay below twice the capacity, so
+// one subtraction nearly always does; the division is left for the rest.
+inline u32 EVE_Wrap(u32 i, u32 n) {
+  if (i < n) return i;
+  i -= n;
+  return i < n ? i : i % n;
+}
+
 // Logical event i of a track (ring tracks map it through the state's ring).
-EVE_tdst_Event* EVE_GetEvent(EVE_tdst_Track* track, EVE_tdst_TrackState* state, u32 index);
+inline EVE_tdst_Event* EVE_GetEvent(EVE_tdst_Track* track, EVE_tdst_TrackState* state, u32 index) {
+  if (state && (track->uw_Flags & EVE_C_Track_Ring) && state->uw_RingSize != 0)
+    index = EVE_Wrap(index + state->uw_RingStart, state->uw_RingSize);
+  return track->dst_Event.get() + index;
+}
+
 // Appends a slot to a ring track (oldest overwritten when full); returns it.
-EVE_tdst_Event* EVE_AppendRingEvent(EVE_tdst_Track* track, EVE_tdst_TrackState* state);
+inline EVE_tdst_Event* EVE_AppendRingEvent(EVE_tdst_Track* track, EVE_tdst_TrackState* state) {
+  EVE_tdst_Event* slot = EVE_GetEvent(track, state, track->uw_NbEvents);
+  slot->uw_NumFrames = 0;
+  if (track->uw_NbEvents < state->uw_RingSize) {
+    track->uw_NbEvents++;
+  } else {
+    // The start stays below the capacity so that the order survives the
+    // 16-bit wrap of a plain counter.
+    state->uw_RingStart = static_cast<u16>(EVE_Wrap(state->uw_RingStart + 1u, state->uw_RingSize));
+  }
+  return slot;
+}
 
 // ---------------------------------------------------------------------------
 // Playing.

@@ -44,10 +44,6 @@ constexpr float kFrame = 0.016666668f;
 
 inline float Duration(const EVE_tdst_Event* e) { return static_cast<float>(e->uw_NumFrames) / 60.0f; }
 
-inline bool IsRing(const EVE_tdst_Track* track, const EVE_tdst_TrackState* state) {
-  return state && (track->uw_Flags & EVE_C_Track_Ring) && state->uw_RingSize != 0;
-}
-
 OBJ_tdst_GameObject* Target(EVE_tdst_Track* track) {
   return track->pst_GO ? track->pst_GO.get() : EVE_gpst_CurrentOwner;
 }
@@ -82,24 +78,6 @@ void CaptureRootMatrix(OBJ_tdst_GameObject* target) {
 }
 
 }  // namespace
-
-EVE_tdst_Event* EVE_GetEvent(EVE_tdst_Track* track, EVE_tdst_TrackState* state, u32 index) {
-  if (IsRing(track, state)) index = (index + state->uw_RingStart) % state->uw_RingSize;
-  return track->dst_Event.get() + index;
-}
-
-EVE_tdst_Event* EVE_AppendRingEvent(EVE_tdst_Track* track, EVE_tdst_TrackState* state) {
-  EVE_tdst_Event* slot = EVE_GetEvent(track, state, track->uw_NbEvents);
-  slot->uw_NumFrames = 0;
-  if (track->uw_NbEvents < state->uw_RingSize) {
-    track->uw_NbEvents++;
-  } else {
-    // The start stays below the capacity so that the order survives the
-    // 16-bit wrap of a plain counter.
-    state->uw_RingStart = static_cast<u16>((state->uw_RingStart + 1u) % state->uw_RingSize);
-  }
-  return slot;
-}
 
 // ---------------------------------------------------------------------------
 // Per-world and per-object update.

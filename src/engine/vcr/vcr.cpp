@@ -84,7 +84,7 @@ bool Recorded(const VCR_tdst_ObjectRecord* e) { return !(e->ul_Kinds & VCR_C_Kin
 
 // The place of each kind bit (0-13) in the creation order.
 constexpr u8 kIndexOfBit[14] = {4, 5, 0, 7, 8, 9, 10, 13, 11, 6, 1, 2, 3, 12};
-u32 KindIndex(u32 kind) {
+constexpr u32 KindIndex(u32 kind) {
   if (!kind || (kind & (kind - 1))) return VCR_C_NbKinds;
   const u32 bit = static_cast<u32>(__builtin_ctz(kind));
   return bit < 14 ? kIndexOfBit[bit] : VCR_C_NbKinds;
@@ -104,11 +104,14 @@ struct Track {
   explicit operator bool() const { return t != nullptr; }
 };
 
-Track KindOf(VCR_tdst_ObjectRecord* e, u32 kind) {
-  Track k;
-  VCR_KindTrack(e, kind, &k.t, &k.s);
-  return k;
+// The track of the kind at place i of the creation order, or none.
+Track TrackAt(const VCR_tdst_ObjectRecord* e, u32 i) {
+  const i32 t = e->ac_Track[i];
+  if (t < 0) return {};
+  return {e->pst_Tracks.get() + t, e->pst_TrackStates.get() + t};
 }
+
+Track KindOf(const VCR_tdst_ObjectRecord* e, u32 kind) { return TrackAt(e, KindIndex(kind)); }
 
 EVE_tdst_Event* Last(const Track& k) {
   if (!k || !k.t->uw_NbEvents) return nullptr;
@@ -125,18 +128,21 @@ EVE_tdst_Event* Append(const Track& k, u16 units) {
   return e;
 }
 
-// Position and rotation keys of the object's global matrix.
-void RecordKey(const Track& k, u32 kind, OBJ_tdst_GameObject* o, EVE_tdst_Event* e) {
-  const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(o);
+// Position and rotation keys of the object's global matrix. The recorder's
+// key tracks hold plain keys of one type each (a point, or a quaternion of
+// four floats), made at registration: the value goes right after the header
+// of the slot's own block.
+u8* KeyValue(EVE_tdst_Event* e) { return plat::WordToPtr<u8>(e->p_Data) + 4; }
+
+void RecordKey(u32 kind, const MATH_tdst_Matrix* m, EVE_tdst_Event* e) {
   if (!m) return;
   if (kind == VCR_C_Kind_Position) {
-    if (MATH_tdst_Vector* p = EVE_GetKeyPosition(e)) *p = m->T;
+    std::memcpy(KeyValue(e), &m->T, sizeof m->T);
   } else {
     MATH_tdst_Quaternion q;
     MATH_MatrixToQuaternion(&q, m);
-    EVE_SetKeyQuaternion(e, &q);
+    std::memcpy(KeyValue(e), &q, sizeof q);
   }
-  (void)k;
 }
 
 // A copy of the last key (duration 0) in front of a forced sample.
@@ -158,12 +164,16 @@ void CopyLastKey(const Track& k, u32 kind) {
   }
 }
 
-void SampleKeys(VCR_tdst_ObjectRecord* e, u32 kind, u16 E) {
-  Track k = KindOf(e, kind);
-  if (!k) return;
-  Close(k, E);
-  if (e->b_ForceSample) CopyLastKey(k, kind);
-  RecordKey(k, kind, e->pst_GO.get(), Append(k, 1));
+// The position key, then the rotation key, of an object sample.
+void SampleKeys(VCR_tdst_ObjectRecord* e, u16 E) {
+  const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(e->pst_GO.get());
+  for (u32 kind : {VCR_C_Kind_Position, VCR_C_Kind_Rotation}) {
+    const Track k = KindOf(e, kind);
+    if (!k) continue;
+    Close(k, E);
+    if (e->b_ForceSample) CopyLastKey(k, kind);
+    RecordKey(kind, m, Append(k, 1));
+  }
 }
 
 // VCR_RecordAction and VCR_RecordLayer: close with the time since the clock
@@ -261,10 +271,10 @@ void CloseSamples() {
       Track k = KindOf(e, kind);
       if (!k) continue;
       Close(k, E);
-      RecordKey(k, kind, e->pst_GO.get(), Append(k, 1));
+      RecordKey(kind, OBJ_pst_GetAbsoluteMatrix(e->pst_GO.get()), Append(k, 1));
     }
     Close(KindOf(e, VCR_C_Kind_Points), E);
-    for (u32 j = kFirstGroup; j < VCR_C_NbKinds; ++j) Close(KindOf(e, VCR_gaul_KindOrder[j]), G);
+    for (u32 j = kFirstGroup; j < VCR_C_NbKinds; ++j) Close(TrackAt(e, j), G);
   }
 }
 
@@ -434,16 +444,11 @@ VCR_tdst_ObjectRecord* VCR_FindRecord(OBJ_tdst_GameObject* object) {
 }
 
 bool VCR_KindTrack(VCR_tdst_ObjectRecord* e, u32 kind, EVE_tdst_Track** track, EVE_tdst_TrackState** state) {
-  *track = nullptr;
-  *state = nullptr;
   const u32 k = KindIndex(kind);
-  if (!e || k >= VCR_C_NbKinds || e->ac_Track[k] < 0 || !e->pst_Events) return false;
-  EVE_tdst_ObjectEvents* d = e->pst_Events.get();
-  const u32 i = static_cast<u32>(e->ac_Track[k]);
-  if (!d->pst_ListTracks || i >= d->pst_ListTracks->uw_NbTracks || i >= d->uw_NbStates) return false;
-  *track = d->pst_ListTracks->dst_Track.get() + i;
-  *state = d->pst_States.get() + i;
-  return true;
+  const Track t = e && k < VCR_C_NbKinds ? TrackAt(e, k) : Track{};
+  *track = t.t;
+  *state = t.s;
+  return static_cast<bool>(t);
 }
 
 VCR_tdst_Recorder* VCR_Create() {
@@ -636,6 +641,8 @@ void VCR_AddObject(OBJ_tdst_GameObject* object) {
     if (e->ul_Kinds) {
       EVE_tdst_ObjectEvents* d = EVE_CreateRingTracks(n1, EVE_C_RingCapacityLong, n2, EVE_C_RingCapacityShort);
       e->pst_Events = d;
+      e->pst_Tracks = d->pst_ListTracks->dst_Track.get();
+      e->pst_TrackStates = d->pst_States.get();
       for (u32 i = 0; i < VCR_C_NbKinds; ++i) {
         if (e->ac_Track[i] < 0) continue;
         const u32 t = static_cast<u32>(e->ac_Track[i]);
@@ -681,36 +688,8 @@ void VCR_SampleLayer(OBJ_tdst_GameObject* object) {
 
 namespace {
 
-// Sampling writes each key into its ring slot and data block, last touched a
-// whole ring ago and long out of the cache. Fetching them some entries ahead
-// lets those misses overlap instead of coming one after the other.
-constexpr u32 kSlotsAhead = 8;
-constexpr u32 kBlocksAhead = 4;
-
 bool WillSampleKeys(const VCR_tdst_ObjectRecord* e, i64 now, bool global) {
   return now >= e->ll_SampleTime + kObjectPeriod || e->b_ForceSample || global;
-}
-
-void PrefetchKeys(VCR_tdst_ObjectRecord* e, bool blocks) {
-  for (u32 kind : {VCR_C_Kind_Position, VCR_C_Kind_Rotation}) {
-    EVE_tdst_Track* t;
-    EVE_tdst_TrackState* s;
-    if (!VCR_KindTrack(e, kind, &t, &s) || !t->dst_Event) continue;
-    const EVE_tdst_Event* slot = EVE_GetEvent(t, s, t->uw_NbEvents);
-    if (!blocks) {
-      __builtin_prefetch(slot, 1);
-    } else if (slot->p_Data && !(slot->p_Data & 1)) {
-      __builtin_prefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(slot->p_Data)), 1);
-    }
-  }
-}
-
-void PrefetchAhead(u32 i, i64 now, bool global) {
-  for (auto [ahead, blocks] : {std::pair{kSlotsAhead, false}, std::pair{kBlocksAhead, true}}) {
-    if (i + ahead >= Count()) continue;
-    VCR_tdst_ObjectRecord* e = At(i + ahead);
-    if (Recorded(e) && WillSampleKeys(e, now, global)) PrefetchKeys(e, blocks);
-  }
 }
 
 }  // namespace
@@ -737,19 +716,23 @@ void VCR_Update() {
     r->l_RingIndex = (r->l_RingIndex + 1) % static_cast<i32>(VCR_C_RingSize);
     global = true;
   }
-  // 3-4. Every entry.
-  for (u32 i = 0; i < Count(); ++i) {
-    PrefetchAhead(i, now, global);
-    VCR_tdst_ObjectRecord* e = At(i);
-    e->ll_Remaining += ENG_gll_FrameMicro;
+  // 3-4. Every entry (sampling neither adds nor removes one).
+  const P32<VCR_tdst_ObjectRecord>* records = r->dpst_Records.get();
+  const u32 n = r->ul_NbRecords;
+  const i64 frame = ENG_gll_FrameMicro;
+  for (u32 i = 0; i < n; ++i) {
+    VCR_tdst_ObjectRecord* e = records[i].get();
+    e->ll_Remaining += frame;
     if (!Recorded(e)) continue;
+    const bool tick = WillSampleKeys(e, now, global);
+    // Between object samples only the secondary-action and father tracks may
+    // take a sample (and the entry's own force flag is already clear).
+    if (!tick && !(e->ul_Kinds & (VCR_C_Kind_Layer | VCR_C_Kind_Father))) continue;
     OBJ_tdst_GameObject* o = e->pst_GO.get();
-    bool tick = false;
     u16 E = 0;
-    if (WillSampleKeys(e, now, global)) {
+    if (tick) {
       E = Units(now - e->ll_SampleTime);
       e->ll_SampleTime = now;
-      tick = true;
     }
     EVE_tdst_Event* lastAction = nullptr;
     if (e->ul_Kinds & VCR_C_Kind_Action) {
@@ -775,10 +758,7 @@ void VCR_Update() {
       E = Units(now - e->ll_SampleTime);
       e->ll_SampleTime = now;
     }
-    if (tick || fatherSampled) {
-      SampleKeys(e, VCR_C_Kind_Position, E);
-      SampleKeys(e, VCR_C_Kind_Rotation, E);
-    }
+    if (tick || fatherSampled) SampleKeys(e, E);
     e->b_ForceSample = 0;
     if (Track k = KindOf(e, VCR_C_Kind_Points); k && tick) {
       Close(k, E);
@@ -786,7 +766,7 @@ void VCR_Update() {
     }
     if (global) {
       for (u32 j = kFirstGroup; j < VCR_C_NbKinds; ++j) {
-        Track k = KindOf(e, VCR_gaul_KindOrder[j]);
+        Track k = TrackAt(e, j);
         if (!k) continue;
         Close(k, G);
         EVE_tdst_Event* ev = Append(k, 1);

@@ -50,6 +50,9 @@ struct VCR_tdst_ObjectRecord {
   i64 ll_FatherTime;
   P32<OBJ_tdst_GameObject> pst_GO;
   P32<EVE_tdst_ObjectEvents> pst_Events;
+  // The track and state arrays of pst_Events, fixed while the entry lives.
+  P32<EVE_tdst_Track> pst_Tracks;
+  P32<EVE_tdst_TrackState> pst_TrackStates;
   u32 ul_Kinds;
   P32<EVE_tdst_Event> pst_LastAIEvent;
   i32 b_ForceSample;
