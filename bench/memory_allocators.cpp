@@ -5,8 +5,11 @@
 // batches empty every page, so the page manager gives its regions back to
 // the system and commits them again each time. After the runs,
 // the ratios default / malloc and default / mimalloc of each workload are
-// printed from CPU time (below 1: the default allocator is faster).
+// printed from CPU time (below 1: the default allocator is faster). For the
+// steady state they are also printed against the page-list floor below.
 #include <benchmark/benchmark.h>
+
+#include <sys/mman.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +168,130 @@ struct Mimalloc {
 };
 #endif
 
+// The least work the small-block pages themselves ask for, as a floor for
+// the steady state: each size class hands out the first free block of the
+// first page on its list of pages with a free block; a page that fills up
+// moves to the end of the class's list of full pages, a page that gets a
+// block back while full moves to the end of the first list, and an empty
+// page is given back. Pages are 4 KB with a 32-byte header at their start
+// and blocks after it, and a run of consecutive free blocks is one record,
+// as in the pool. Left out: the lock, the statistics, the owner lookup and
+// the checks of a block handed back.
+class PageListFloor {
+ public:
+  static void* Alloc(u32 n) { return Get().Take(n); }
+  static void Release(void* p) { Get().Give(p); }
+
+ private:
+  static constexpr u32 kPages = 4096;
+  static constexpr u32 kHeader = 32;
+  struct Run {
+    u32 next;  // offset of the next run in the arena, 0 at the end
+    u32 count;
+  };
+  struct Page {
+    u32 magic;
+    u32 prev, next;  // page index + 1, 0 for none
+    u32 freeList;    // offset of the first run, 0 when full
+    u32 blockSize, used, perPage, magicEnd;
+  };
+  static_assert(sizeof(Page) == kHeader);
+  struct List {
+    u32 head = 0, tail = 0;
+  };
+  struct Class {
+    List partial, full;
+  };
+
+  PageListFloor() {
+    arena_ = static_cast<u8*>(mmap(nullptr, size_t{kPages} << 12, PROT_READ | PROT_WRITE,
+                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (arena_ == MAP_FAILED) std::abort();
+    for (u32 i = kPages; i > 0; --i) spare_.push_back(i);
+  }
+  static PageListFloor& Get() {
+    static PageListFloor floor;
+    return floor;
+  }
+
+  Page* P(u32 link) { return reinterpret_cast<Page*>(arena_ + (size_t{link - 1} << 12)); }
+  Run* R(u32 offset) { return reinterpret_cast<Run*>(arena_ + offset); }
+  u32 LinkOf(const void* p) { return static_cast<u32>((static_cast<const u8*>(p) - arena_) >> 12) + 1; }
+
+  void Append(List& l, u32 link) {
+    Page* p = P(link);
+    p->next = 0;
+    p->prev = l.tail;
+    if (l.tail) P(l.tail)->next = link;
+    else l.head = link;
+    l.tail = link;
+  }
+  void Unlink(List& l, u32 link) {
+    Page* p = P(link);
+    if (p->prev) P(p->prev)->next = p->next;
+    else l.head = p->next;
+    if (p->next) P(p->next)->prev = p->prev;
+    else l.tail = p->prev;
+    p->prev = p->next = 0;
+  }
+
+  void* Take(u32 n) {
+    u32 ci = (((n + 15) & ~15u) - 1) >> 4;
+    Class& c = classes_[ci];
+    u32 link = c.partial.head;
+    if (!link) {
+      if (spare_.empty()) std::abort();
+      link = spare_.back();
+      spare_.pop_back();
+      Page* fresh = P(link);
+      fresh->blockSize = 16 * (ci + 1);
+      fresh->used = 0;
+      fresh->perPage = (4096 - kHeader) / fresh->blockSize;
+      u32 first = ((link - 1) << 12) + kHeader;
+      *R(first) = {0, fresh->perPage};
+      fresh->freeList = first;
+      Append(c.partial, link);
+    }
+    Page* page = P(link);
+    u32 at = page->freeList;
+    Run* run = R(at);
+    page->used += 1;
+    if (u32 left = run->count - 1) {
+      *R(at + page->blockSize) = {run->next, left};
+      page->freeList = at + page->blockSize;
+    } else {
+      page->freeList = run->next;
+    }
+    if (!page->freeList) {
+      Unlink(c.partial, link);
+      Append(c.full, link);
+    }
+    return run;
+  }
+
+  void Give(void* block) {
+    u32 link = LinkOf(block);
+    Page* page = P(link);
+    Class& c = classes_[(page->blockSize - 1) >> 4];
+    bool wasFull = !page->freeList;
+    auto at = static_cast<u32>(static_cast<u8*>(block) - arena_);
+    *R(at) = {page->freeList, 1};
+    page->freeList = at;
+    page->used -= 1;
+    if (wasFull) {
+      Unlink(c.full, link);
+      Append(c.partial, link);
+    } else if (page->used == 0) {
+      Unlink(c.partial, link);
+      spare_.push_back(link);
+    }
+  }
+
+  u8* arena_;
+  Class classes_[16];
+  std::vector<u32> spare_;
+};
+
 template <class A>
 bool Usable(benchmark::State& s) {
   if constexpr (requires { A::Available(); }) {
@@ -196,6 +323,7 @@ BENCHMARK(BM_Small<Default>)->Name("BM_SmallDefault");
 BENCHMARK(BM_Small<Malloc>)->Name("BM_SmallMalloc");
 BENCHMARK(BM_SmallSteady<Default>)->Name("BM_SmallSteadyDefault");
 BENCHMARK(BM_SmallSteady<Malloc>)->Name("BM_SmallSteadyMalloc");
+BENCHMARK(BM_SmallSteady<PageListFloor>)->Name("BM_SmallSteadyFloor");
 BENCHMARK(BM_Large<Default>)->Name("BM_LargeDefault");
 BENCHMARK(BM_Large<Malloc>)->Name("BM_LargeMalloc");
 BENCHMARK(BM_Load<Default>)->Name("BM_LoadDefault");
@@ -230,11 +358,15 @@ int main(int argc, char** argv) {
       auto it = reporter.times.find(std::string("BM_") + kind + who);
       return it == reporter.times.end() ? 0.0 : it->second;
     };
-    double d = time("Default"), m = time("Malloc"), mi = time("Mimalloc");
+    double d = time("Default"), m = time("Malloc"), mi = time("Mimalloc"), f = time("Floor");
     if (d <= 0) continue;
     std::printf("%s blocks: default allocator / malloc time ratio = %s", kind,
                 m > 0 ? std::to_string(d / m).c_str() : "-");
-    std::printf(", default allocator / mimalloc = %s\n", mi > 0 ? std::to_string(d / mi).c_str() : "-");
+    std::printf(", default allocator / mimalloc = %s", mi > 0 ? std::to_string(d / mi).c_str() : "-");
+    if (f > 0 && m > 0)
+      std::printf(", default allocator / page-list floor = %s, page-list floor / malloc = %s", std::to_string(d / f).c_str(),
+                  std::to_string(f / m).c_str());
+    std::printf("\n");
   }
   benchmark::Shutdown();
   return 0;
