@@ -1,6 +1,6 @@
 // A world for the Global model: the gear world's hero and Global object (the
-// object of key 0x4E000254, laid out by the Global model), a game-state
-// object of its own, a particle generator under every particle key the
+// object of key 0x4E000254, laid out by the Global model) and game-state
+// object, a particle generator under every particle key the
 // Global object names, and helpers that run its table routines.
 #pragma once
 #include <string>
@@ -15,9 +15,8 @@ namespace globaltest {
 
 using V = MATH_tdst_Vector;
 
-constexpr u32 kGameStateModel = 0x6E400000u, kGameStateVars = 0x6E400001u, kGameStateInstance = 0x6E400002u;
 constexpr u32 kUpdateInput = 0xbb000039u;
-constexpr u32 kMenuObject = 0x0e0001f6u, kFlagManager = 0x08002717u, kHeroKey = 0xcc000431u;
+constexpr u32 kHeroKey = 0xcc000431u;
 constexpr u32 kExtraWeaponHit = 0x2e005836u;
 // Every particle object the set-up function names.
 constexpr u32 kParticles[] = {0x2e004f22u, 0x2e004f59u, 0x2e00587au, 0x2e005865u, 0x2e0104fbu,
@@ -30,7 +29,6 @@ class GlobalWorld : public geartest::GearWorld {
     std::vector<u32> keys = GearWorld::ExtraKeys();
     for (u32 k : kParticles)
       if (k != 0x2e004f22u && k != 0x2e010ecfu) keys.push_back(k);  // bound by the gear world's own list
-    keys.push_back(kMenuObject);
     keys.push_back(kHeroKey);
     return keys;
   }
@@ -38,33 +36,15 @@ class GlobalWorld : public geartest::GearWorld {
   void AddFiles(bigtool::BigFileBuilder& b) override {
     GearWorld::AddFiles(b);
     for (u32 k : {0x2e004f22u, 0x2e010ecfu}) b.AddFile(k, bigtool::Bytes{0, 0, 0, 0});
-    std::string error;
-    aitool::Vars gs;
-    EXPECT_TRUE(aitool::LayoutVars({{"mi_MapEntry", 0, 33, {}, {}},
-                                    {"mi_GameStateBits", 148, 33, {}, {}},
-                                    {"mi_DebugEnabled", 216, 33, {}, {}},
-                                    {"mi_RequestedMap", 240, 33, {}, {}},
-                                    {"mi_TargetMap", 272, 33, {}, {}},
-                                    {"mi_ReinitRequest", 276, 33, {}, {}},
-                                    {"mi_CurrentMap", 296, 33, {}, {}}},
-                                   &gs, &error))
-        << error;
-    b.AddFile(kGameStateVars, aitool::VarsFile(gs));
-    b.AddFile(kGameStateModel, aitool::ModelFile({{kGameStateVars, ".ova"}}));
-    b.AddFile(kGameStateInstance, aitool::InstanceFile(kGameStateModel, 0));
   }
 
   void SetUp() override {
     GearWorld::SetUp();
-    gameState_ = Object(AI_LoadUniverseInstance(kGameStateInstance));
-    Bind(geartest::kGameState, gameState_);
     for (u32 k : kParticles) {
       OBJ_tdst_GameObject* o = Emitter();
       particles_.push_back(o);
       Bind(k, o);
     }
-    menu_ = Loose();
-    Bind(kMenuObject, menu_);
     Bind(kHeroKey, hero_);
     // The references cached so far go: the Global model resolves them anew.
     WOR_gi_LoadCounter = FreshLoadCounter();
@@ -73,14 +53,6 @@ class GlobalWorld : public geartest::GearWorld {
   }
 
   Global_tdst_Vars* G() { return Global_Vars(global_->pst_Behaviour->pst_AIInstance.get()); }
-  i32 GameState(u32 at) {
-    i32 v = 0;
-    EXPECT_TRUE(MOD_ReadOtherVar(plat::PtrToWord(gameState_), at, &v, 4));
-    return v;
-  }
-  void SetGameState(u32 at, i32 value) {
-    EXPECT_TRUE(MOD_WriteOtherVar(plat::PtrToWord(gameState_), at, &value, 4));
-  }
   OBJ_tdst_GameObject* Particles(u32 key) {
     for (size_t i = 0; i < std::size(kParticles); ++i)
       if (kParticles[i] == key) return particles_[i];
@@ -117,8 +89,6 @@ class GlobalWorld : public geartest::GearWorld {
 
   std::vector<std::string> Named(const std::string& name) { return calls_.Named(name); }
 
-  OBJ_tdst_GameObject* gameState_ = nullptr;
-  OBJ_tdst_GameObject* menu_ = nullptr;
   std::vector<OBJ_tdst_GameObject*> particles_;
 };
 
