@@ -201,6 +201,8 @@ TEST_F(GlobalServices, PressTimesAreReadInsideTheTableOnly) {
     Global_fn_fGetButtonPressTime(global_, &out, c.pad, c.button);
     EXPECT_EQ(out, c.out);
   }
+  // Refused before the table is touched.
+  EXPECT_EQ(Log().find("MOD_BadIndex"), std::string::npos);
 }
 
 TEST_F(GlobalServices, TheInputResetClearsBothPadsAndWaitsForARelease) {
@@ -266,6 +268,10 @@ TEST_F(GlobalServices, TheSetUpFillsTheParticleTablesAndMovesOnToTheFrameFunctio
 }
 
 TEST_F(GlobalServices, TheEffectFunctionsMakeTheirEffectsWithTheirParameters) {
+  // Another effect of the world, which they leave alone.
+  ASSERT_EQ(AI_EvalFunc_GFXCreateWithId_C(hero_, 25, 3), 3);
+  GFX_tdst_Effect* other = GFX_Find(World()->pst_GFXList, 3);
+  other->uw_Flags = 0;
   G()->mi_Type11EffectId = -1;
   EXPECT_EQ(RunGlobal(Global_fn_CreateType11Effect), MOD_C_Done);
   const i32 id11 = G()->mi_Type11EffectId;
@@ -274,6 +280,9 @@ TEST_F(GlobalServices, TheEffectFunctionsMakeTheirEffectsWithTheirParameters) {
   EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(global_, id11, 11001), 1.0f);
   EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(global_, id11, 11005), 1.0f);
   EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(global_, id11, 11003), 0.0f);
+  // Flag bits 0, 2 and 3 on, 4 off.
+  const u16 flagBits = 0x1d;
+  EXPECT_EQ(GFX_Find(World()->pst_GFXList, static_cast<u16>(id11))->uw_Flags & flagBits, 0x0d);
   // Made again: the old one goes first, so the fixed id is free.
   EXPECT_EQ(RunGlobal(Global_fn_CreateType11Effect), MOD_C_Done);
   EXPECT_EQ(G()->mi_Type11EffectId, id11);
@@ -285,6 +294,8 @@ TEST_F(GlobalServices, TheEffectFunctionsMakeTheirEffectsWithTheirParameters) {
   EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(global_, id14, 14001), 0.15f);
   EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(global_, id14, 14003), 0.85f);
   EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(global_, id14, 14006), 0.5f);
+  EXPECT_EQ(GFX_Find(World()->pst_GFXList, static_cast<u16>(id14))->uw_Flags & flagBits, 0x0d);
+  EXPECT_EQ(other->uw_Flags, 0);
 }
 
 TEST_F(GlobalServices, TheMenuOpensOnTheInterfaceObject) {

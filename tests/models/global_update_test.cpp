@@ -157,14 +157,23 @@ TEST_F(GlobalUpdate, TheMapMessageGoesToTheGameStateAndOtherMessagesAreDropped) 
   Frame();
   EXPECT_EQ(GameState(GLOBAL_C_GsCurrentMap), 9);
   EXPECT_EQ(GameState(GLOBAL_C_GsRequestedMap), 9);
+  // Nothing past the two words.
+  EXPECT_EQ(GameState(GLOBAL_C_GsCurrentMap + 4), 0);
+  EXPECT_EQ(GameState(GLOBAL_C_GsRequestedMap + 4), 0);
   EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(global_), 0);
 }
 
 TEST_F(GlobalUpdate, AReinitRequestBecomesAWorldReinitAndEndsTheRun) {
+  const i32 savedRequest = WOR_gb_ResetRequest;
+  WOR_gb_ResetRequest = 0;
+  Frame();
+  EXPECT_EQ(WOR_gb_ResetRequest, 0);
   SetGameState(GLOBAL_C_GsReinitRequest, 1);
   Press(0);
   G()->mf_InputBlockTime = 5.0f;
   EXPECT_EQ(Frame(), 3);
+  EXPECT_EQ(WOR_gb_ResetRequest, 1);
+  WOR_gb_ResetRequest = savedRequest;
   EXPECT_EQ(GameState(GLOBAL_C_GsReinitRequest), 0);
   // The pads were not read and the input block was not served.
   EXPECT_EQ(G()->mf_ButtonPressTime(0, 0), 0.0f);
