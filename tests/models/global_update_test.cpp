@@ -325,7 +325,8 @@ TEST_F(GlobalUpdate, TheBlackFadeEndsEachEndActionItsOwnWay) {
   struct Case {
     i32 action;
     i32 done, changes;
-  } cases[] = {{3, 1, 0}, {1, 0, 0}, {2, 0, 1}, {-1, 0, 0}};
+    float start;  // the game time the fade started at
+  } cases[] = {{3, 1, 0, 16.0f}, {1, 0, 0, 16.0f}, {2, 0, 1, 0.0f}, {-1, 0, 0, 16.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     calls_.Clear();
@@ -334,7 +335,8 @@ TEST_F(GlobalUpdate, TheBlackFadeEndsEachEndActionItsOwnWay) {
     v->mi_EndDone = 0;
     AI_EvalFunc_GFXDestroy_C(global_, 13);
     ASSERT_EQ(AI_EvalFunc_GFXCreateWithId_C(global_, 25, 13), 13);
-    v->mf_EndFadeTime = ENG_gf_GameTime;
+    ENG_gf_GameTime = c.start;
+    v->mf_EndFadeTime = c.start;
     Frame(0.5f);
     EXPECT_EQ(v->mi_EndDone, c.done);
     EXPECT_EQ(v->mi_EndAction, -1);
