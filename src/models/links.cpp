@@ -1,9 +1,10 @@
 // Rows 359-428 of the model link table: the hero model and the three small
-// models compiled after it. A row whose key no description gives has a key of
+// models compiled after it; and the Global model's rows. A row whose key no description gives has a key of
 // ours (0xFE000000 + row, flagged); a few functions known by key only sit in
 // rows chosen by the order of the keys or by what reaches them (noted).
 #include "ai/interp/ai_load.h"
 #include "models/ambient_sound/ambient_sound.h"
+#include "models/global/global.h"
 #include "models/hero_zone_trigger/hero_zone_trigger.h"
 #include "models/message_sound/message_sound.h"
 #include "models/models.h"
@@ -104,8 +105,24 @@ const AI_tdst_CompiledLink* MOD_HeroLinkTable(i32* count) {
   return s_rows;
 }
 
+const MOD_tdst_LinkRow MOD_gast_GlobalLinks[] = {
+    {-1, 0xbb000038u, false, MOD_Native<Global_fn_Init>, "Global_fn_Init"},
+    {-1, 0xbb000039u, false, MOD_Native<Global_fn_UpdateInput>, "Global_fn_UpdateInput"},
+    {-1, 0xbb00003cu, false, MOD_Native<Global_fn_CreateType11Effect>, "Global_fn_CreateType11Effect"},
+    {-1, 0xbb00003du, false, MOD_Native<Global_fn_CreateType14Effect>, "Global_fn_CreateType14Effect"},
+};
+const i32 MOD_gi_NbGlobalLinks = static_cast<i32>(sizeof(MOD_gast_GlobalLinks) / sizeof(MOD_gast_GlobalLinks[0]));
+
+// Every row built so far, with the terminator.
 void MOD_InstallLinkTable() {
-  i32 count = 0;
-  const AI_tdst_CompiledLink* rows = MOD_HeroLinkTable(&count);
-  AI_SetCompiledLinks(rows, count);
+  static AI_tdst_CompiledLink s_rows[MOD_C_LastHeroRow - MOD_C_FirstHeroRow + 1 + 4 + 1];
+  static i32 s_count = 0;
+  static_assert(sizeof(MOD_gast_GlobalLinks) / sizeof(MOD_gast_GlobalLinks[0]) == 4);
+  if (!s_count) {
+    for (i32 i = 0; i < MOD_gi_NbHeroLinks; ++i) s_rows[s_count++] = {MOD_gast_HeroLinks[i].ul_Key, MOD_gast_HeroLinks[i].pfn_Native};
+    for (i32 i = 0; i < MOD_gi_NbGlobalLinks; ++i)
+      s_rows[s_count++] = {MOD_gast_GlobalLinks[i].ul_Key, MOD_gast_GlobalLinks[i].pfn_Native};
+    s_rows[s_count++] = {0xFFFFFFFFu, NoRoutine};
+  }
+  AI_SetCompiledLinks(s_rows, s_count);
 }

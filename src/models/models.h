@@ -60,6 +60,11 @@ extern const i32 MOD_gi_NbHeroLinks;
 constexpr i32 MOD_C_FirstHeroRow = 359;
 constexpr i32 MOD_C_LastHeroRow = 428;
 
+// The Global model's rows: their keys are known, their row numbers are not
+// (i_Row -1).
+extern const MOD_tdst_LinkRow MOD_gast_GlobalLinks[];
+extern const i32 MOD_gi_NbGlobalLinks;
+
 // The rows as AI_SetCompiledLinks takes them, with the terminator: for a
 // test world or a build whose scripts are all compiled.
 const AI_tdst_CompiledLink* MOD_HeroLinkTable(i32* count);

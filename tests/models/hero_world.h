@@ -25,6 +25,7 @@
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
+#include "models/global/global.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek_vars.h"
 
@@ -187,14 +188,14 @@ class HeroWorld : public aitest::AiTest {
   // a fixture's AddFiles, loaded after Load.
   static constexpr u32 kGlobalObject = 0x4e000254u;
   static constexpr u32 kGlobalModel = 0x6E000033u, kGlobalVars = 0x6E000034u, kGlobalInstance = 0x6E000035u;
-  static constexpr u32 kPads = 2, kButtons = 8;
+  static constexpr u32 kPads = 2, kButtons = 16;
   static constexpr u32 kButtonTimesAt = 284;
   static void WriteGlobalObject(bigtool::BigFileBuilder& b) {
     std::string error;
     aitool::Vars global;
     const std::vector<u32> times(kPads * kButtons, aitool::FloatWord(-100.0f));
-    EXPECT_TRUE(aitool::LayoutVars(
-        {{"buttonTimes", kButtonTimesAt, 34, {kPads, kButtons}, times}, {"sticks", 656, 34, {4}, {}}}, &global, &error))
+    EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(GLOBAL_gst_Model, {{"mf_ButtonPressTime", times}}), &global,
+                                   &error))
         << error;
     b.AddFile(kGlobalVars, aitool::VarsFile(global));
     b.AddFile(kGlobalModel, aitool::ModelFile({{kGlobalVars, ".ova"}}));

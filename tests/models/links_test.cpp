@@ -1,11 +1,12 @@
-// Rows 359-428 of the model link table, and a function file loaded under a
-// row's key taking that row's routine.
+// Rows 359-428 of the model link table and the Global model's rows, and a
+// function file loaded under a row's key taking that row's routine.
 #include <set>
 #include <string>
 
 #include "ai/interp/ai_load.h"
 #include "ai/library/ai_control.h"
 #include "hero_world.h"
+#include "models/global/global.h"
 
 namespace links_test {
 
@@ -79,6 +80,41 @@ TEST_F(HeroLinkLoad, AFunctionFileUnderARowsKeyTakesItsRoutine) {
   EXPECT_EQ(inst.al_NodeSlots[2], -1);
   AI_gpst_CurrentInstance = nullptr;
   for (AI_tdst_Function* fn : {movement, frame, plain}) AI_FreeFunction(fn);
+}
+
+TEST_F(HeroLinkLoad, TheGamesTableHoldsTheGlobalModelsRows) {
+  const struct {
+    u32 key;
+    AI_tdpfnNative native;
+  } rows[] = {{0xbb000038u, MOD_Native<Global_fn_Init>},
+              {0xbb000039u, MOD_Native<Global_fn_UpdateInput>},
+              {0xbb00003cu, MOD_Native<Global_fn_CreateType11Effect>},
+              {0xbb00003du, MOD_Native<Global_fn_CreateType14Effect>}};
+  ASSERT_EQ(MOD_gi_NbGlobalLinks, 4);
+  for (i32 i = 0; i < MOD_gi_NbGlobalLinks; ++i) {
+    EXPECT_EQ(MOD_gast_GlobalLinks[i].ul_Key, rows[i].key);
+    EXPECT_EQ(MOD_gast_GlobalLinks[i].pfn_Native, rows[i].native);
+    EXPECT_FALSE(MOD_gast_GlobalLinks[i].b_Provisional);
+  }
+  MOD_InstallLinkTable();
+  EXPECT_EQ(AI_GetNbCompiledLinks(), MOD_gi_NbHeroLinks + MOD_gi_NbGlobalLinks + 1);
+  bigtool::BigFileBuilder b;
+  aitool::Function f;
+  f.nodes.push_back({0, 0, 0, AI_C_Category_End});
+  // A Global function, a hero function and the map-change function, which
+  // has no routine yet.
+  for (u32 key : {0xbb000039u, 0xbb000013u, 0xbb00003bu}) b.AddFile(key, aitool::FunctionFile(f));
+  LOA_InitTables();
+  Open(b);
+  auto* update = static_cast<AI_tdst_Function*>(LoadKey(0xbb000039u, AI_LoadFunction));
+  auto* movement = static_cast<AI_tdst_Function*>(LoadKey(0xbb000013u, AI_LoadFunction));
+  auto* mapChange = static_cast<AI_tdst_Function*>(LoadKey(0xbb00003bu, AI_LoadFunction));
+  ASSERT_TRUE(update && movement && mapChange);
+  EXPECT_EQ(update->p_Native, rows[1].native);
+  EXPECT_EQ(movement->p_Native, MOD_gast_HeroLinks[360 - MOD_C_FirstHeroRow].pfn_Native);
+  EXPECT_EQ(mapChange->p_Native, nullptr);
+  for (AI_tdst_Function* fn : {update, movement, mapChange}) AI_FreeFunction(fn);
+  AI_SetCompiledLinks(nullptr, 0);
 }
 
 }  // namespace

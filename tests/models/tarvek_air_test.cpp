@@ -298,7 +298,7 @@ TEST_F(TarvekAir, TheAirborneHandlingActsOnlyInSubState1042) {
     LandFrom(9.0f);
     EXPECT_EQ(Vars()->b_Dead, 0);
     EXPECT_EQ(Vars()->i_Health, 100);
-    EXPECT_TRUE(Calls("Global_OpenInterfaceMenu").empty());
+    EXPECT_TRUE(Calls("InterfaceMenu_Open").empty());
     EXPECT_TRUE(Calls("Tarvek_fn_bIsStickInCone").empty());
     Again();
   }
@@ -315,14 +315,14 @@ TEST_F(TarvekAir, BelowHeightMinus200TheAirBehaviourOpensTheMenuInAnySubState) {
     Press(2);
     Frame();
     Release(2);
-    EXPECT_EQ(Calls("Global_OpenInterfaceMenu").size(), 1u);
+    EXPECT_EQ(Calls("InterfaceMenu_Open").size(), 1u);
     EXPECT_EQ(Vars()->ai_QueuedAttackKind[0], -1);
     Again();
   }
   Falling(Routine::kInAir);
   Place({0, 0, -199.5f});
   Frame();
-  EXPECT_TRUE(Calls("Global_OpenInterfaceMenu").empty());
+  EXPECT_TRUE(Calls("InterfaceMenu_Open").empty());
 }
 
 TEST_F(TarvekAir, TheFallCryPlaysOncePerFallAbove9MetresAwayFromAnEdgeStop) {

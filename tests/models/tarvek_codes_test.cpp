@@ -5,6 +5,7 @@
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
 #include "base/input/input.h"
+#include "models/global/global.h"
 #include "tarvek_message_world.h"
 
 namespace {
@@ -29,8 +30,8 @@ class TarvekCodes : public msgtest::MessageWorld {
     v->i_MaxHealth = 100;
     v->i_Health = 20;
   }
-  void SetGameStateInt(u32 at, i32 value) { MOD_SetInt(global_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), at, value); }
-  i32 GameStateInt(u32 at) { return MOD_GetInt(global_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), at); }
+  void SetGameStateInt(u32 at, i32 value) { SetGameState(at, value); }
+  i32 GameStateInt(u32 at) { return GameState(at); }
 
   // One frame of the codes: the button pressed, button 11 held or not.
   void Code(i32 button, bool hold = true, float dt = 0.1f) {
@@ -87,12 +88,14 @@ TEST_F(TarvekCodes, NothingCountsWhereTheCodesDoNotListen) {
     const char* name;
     bool hold;
     i32 behaviour;
-    double globalBusy, managerBusy;
+    i32 sequences;  // scripted sequences the Global object counts as running
+    double managerBusy;
     i32 input;
   } cases[] = {
       {"without button 11", false, 3, 0, 0, 1}, {"behaviour 17", true, 17, 0, 0, 1},
-      {"behaviour 21", true, 21, 0, 0, 1},      {"global object busy", true, 3, 1, 0, 1},
-      {"manager busy", true, 3, 0, 1, 1},       {"input off", true, 3, 0, 0, 0},
+      {"behaviour 21", true, 21, 0, 0, 1},      {"a sequence runs", true, 3, 1, 0, 1},
+      {"two sequences run", true, 3, 2, 0, 1},  {"manager busy", true, 3, 0, 1, 1},
+      {"input off", true, 3, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,7 +103,7 @@ TEST_F(TarvekCodes, NothingCountsWhereTheCodesDoNotListen) {
     v->i_Behaviour = c.behaviour;
     v->b_InputEnabled = c.input;
     calls_.answers.clear();
-    calls_.Answer("Global_IsBusy", c.globalBusy);
+    Global_Vars(global_->pst_Behaviour->pst_AIInstance.get())->mi_SequenceCount = c.sequences;
     calls_.Answer("ActorModels_GetBusyFlag", c.managerBusy);
     v->f_CodeTime = ENG_gf_GameTime;
     Sequence(Full(), c.hold);

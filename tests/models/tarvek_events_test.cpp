@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "collision/col/col_res.h"
 #include "base/math/math.h"
+#include "global_probe.h"
 #include "tarvek_message_world.h"
 
 namespace {
@@ -52,11 +54,18 @@ class TarvekEvents : public msgtest::MessageWorld {
     Touch(0, Loose(), 0x40);
     World()->dst_Reports[0].pst_Surface = surface;
   }
+  void SetUp() override {
+    MessageWorld::SetUp();
+    probe = std::make_unique<globaltest::ParticleProbe>();
+  }
   void TearDown() override {
+    probe.reset();
     for (void* s : surfaces_) MEM_Free(s);
     MessageWorld::TearDown();
   }
   std::vector<void*> surfaces_;
+  // The particles the Global object makes for the materials a test watches.
+  std::unique_ptr<globaltest::ParticleProbe> probe;
 };
 
 TEST_F(TarvekEvents, WeaponOnAndOffSwitchTheSetTheValueNames) {
@@ -195,13 +204,14 @@ TEST_F(TarvekEvents, FootstepsAnswerHandledOnlyInTheirBehaviours) {
     i32 behaviour, probe, wall, hand;
     i32 handled, particles, climbElements;
   } cases[] = {
-      {7, 0, -1, -1, 1, 0, 0}, {7, 0, 6, -1, 1, 1, 0}, {9, 2, -1, -1, 1, 0, 1}, {8, 0, -1, -1, 1, 0, 0},
-      {8, 0, -1, 6, 1, 2, 0},  {15, 0, -1, -1, 1, 2, 0}, {5, 0, -1, -1, 1, 0, 0}, {3, 0, -1, -1, 0, 1, 0},
+      {7, 0, -1, -1, 1, 0, 0}, {7, 0, 2, -1, 1, 1, 0}, {9, 2, -1, -1, 1, 0, 1}, {8, 0, -1, -1, 1, 0, 0},
+      {8, 0, -1, 2, 1, 2, 0},  {15, 0, -1, -1, 1, 2, 0}, {5, 0, -1, -1, 1, 0, 0}, {3, 0, -1, -1, 0, 1, 0},
       {9, 0, -1, -1, 0, 1, 0},
   };
   OBJ_tdst_GameObject* foot = Loose();
   Put(foot, V{0, 0, 0.1f});
   Vars()->o_FootTarget1.Set(foot);
+  probe->Watch(global_, 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.behaviour * 10 + c.probe);
     Tarvek_tdst_Vars* v = Vars();
@@ -210,11 +220,11 @@ TEST_F(TarvekEvents, FootstepsAnswerHandledOnlyInTheirBehaviours) {
     v->i_WallSurfaceType = c.wall;
     v->i_GroundSurface = c.hand;
     v->b_OnSurface53 = 1;
-    Ground(6);
+    Ground(2);
     const i32 before = Emitted(Gen(msgtest::kClimbSteps));
-    calls_.Clear();
+    probe->Clear();
     EXPECT_EQ(Event(218), c.handled);
-    EXPECT_EQ(static_cast<i32>(calls_.Named("Global_fn_GenerateEnvironmentParticles").size()), c.particles);
+    EXPECT_EQ(probe->CountAll(), c.particles);
     EXPECT_EQ(Emitted(Gen(msgtest::kClimbSteps)) - before, c.climbElements);
   }
 }
@@ -239,12 +249,12 @@ TEST_F(TarvekEvents, FootstepsOnTheGroundLeaveMarksForTenSeconds) {
     EXPECT_EQ(v->i_FootprintFlags, c.marks);
   }
   // Without a ground report nothing happens.
+  probe->Watch(global_, 6);
   World()->l_NbReports = 0;
   Vars()->f_Surface53Time = 9.0f;
-  calls_.Clear();
   Event(218);
   EXPECT_EQ(Vars()->i_FootprintFlags, 0);
-  EXPECT_TRUE(calls_.Named("Global_fn_GenerateEnvironmentParticles").empty());
+  EXPECT_EQ(probe->CountAll(), 0);
 }
 
 TEST_F(TarvekEvents, BodyLayersAreLoweredByTheHandThatTouchesThem) {
@@ -384,12 +394,13 @@ TEST_F(TarvekEvents, LandingAndHandParticles) {
     const char* name;
     i32 kind, behaviour, hand, ground, particles, soft;
   } cases[] = {
-      {"landing on a material", 257, 3, -1, 6, 1, 0},
+      {"landing on a material", 257, 3, -1, 2, 1, 0},
       {"no landing without a ground report", 257, 3, -1, -2, 0, 0},
-      {"hand in behaviour 7", 258, 7, 6, -2, 2, 0},
+      {"hand in behaviour 7", 258, 7, 2, -2, 2, 0},
       {"hand without a material", 259, 7, -1, -2, 0, 0},
-      {"hand outside behaviour 7", 259, 3, 6, -2, 0, 0},
+      {"hand outside behaviour 7", 259, 3, 2, -2, 0, 0},
   };
+  probe->Watch(global_, 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tarvek_tdst_Vars* v = Vars();
@@ -397,9 +408,9 @@ TEST_F(TarvekEvents, LandingAndHandParticles) {
     v->i_GroundSurface = c.hand;
     World()->l_NbReports = 0;
     if (c.ground != -2) Ground(c.ground);
-    calls_.Clear();
+    probe->Clear();
     Event(c.kind);
-    EXPECT_EQ(static_cast<i32>(calls_.Named("Global_fn_GenerateEnvironmentParticles").size()), c.particles);
+    EXPECT_EQ(probe->CountAll(), c.particles);
   }
 }
 
@@ -537,14 +548,18 @@ TEST_F(TarvekEventRays, AProbeAlongTheSightFindsTheWallsMaterial) {
   Put(hero_, V{50, 0, 0});
   const V south{0, -1, 0};
   AI_EvalFunc_OBJSetSightAndBanking_C(hero_, &south, &msgtest::kUp);
-  Wall(V{50, -0.5f, 0}, V{-1, -0.1f, -1}, V{1, 0.1f, 1}, 7, 6);
+  Wall(V{50, -0.5f, 0}, V{-1, -0.1f, -1}, V{1, 0.1f, 1}, 7, 3);
   Vars()->i_WallSurfaceType = -1;
-  calls_.Clear();
+  probe->Watch(global_, 3);
   Event(262);
-  EXPECT_EQ(Vars()->i_WallSurfaceType, 6);
-  EXPECT_EQ(calls_.Named("Global_fn_GenerateEnvironmentParticles"),
-            std::vector<std::string>{"Global_fn_GenerateEnvironmentParticles " + aitest::Ptr(global_) +
-                                     " 3 6 50 0 0 0 -1 -0"});
+  EXPECT_EQ(Vars()->i_WallSurfaceType, 3);
+  // One element of the wall's material at the hero, laid along his sight.
+  const std::vector<globaltest::ParticleProbe::Element> made = probe->Take(3);
+  ASSERT_EQ(made.size(), 1u);
+  leaftest::ExpectVec(made[0].position, V{50, 0, 0});
+  leaftest::ExpectVec(made[0].y, south);
+  leaftest::ExpectVec(made[0].x, V{-1, 0, 0});
+  EXPECT_EQ(probe->CountAll(), 0);
 }
 
 TEST_F(TarvekEventRays, TheSwordStrikesTheGroundUnderItsTip) {
@@ -556,13 +571,14 @@ TEST_F(TarvekEventRays, TheSwordStrikesTheGroundUnderItsTip) {
     SCOPED_TRACE(c.id);
     // Banking up: the ray starts 0.5 above the sword and reaches 0.5 down.
     Put(main_, V{20.0f * c.id, 0, 1.0f});
-    Wall(V{20.0f * c.id, 0, 1.2f}, V{-1, -1, -0.1f}, V{1, 1, 0.1f}, c.id, 6);
+    Wall(V{20.0f * c.id, 0, 1.2f}, V{-1, -1, -0.1f}, V{1, 1, 0.1f}, c.id, 0x30);
+    probe->Watch(global_, 0x30);  // weapon-hit index 3
     const i32 before = Emitted(Gen(msgtest::kSurfaceHit));
-    calls_.Clear();
     Event(268);
     EXPECT_EQ(Emitted(Gen(msgtest::kSurfaceHit)) - before, c.elements);
     if (c.elements) leaftest::ExpectVec(LastElement(Gen(msgtest::kSurfaceHit)), V{20.0f * c.id, 0, 1.55f}, 1e-5f);
-    EXPECT_EQ(static_cast<i32>(calls_.Named("Global_fn_GenerateEnvironmentParticles").size()), c.particles);
+    EXPECT_EQ(probe->Count(1), c.particles);
+    EXPECT_EQ(probe->CountAll(), 0);
   }
 }
 

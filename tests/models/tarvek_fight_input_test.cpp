@@ -420,7 +420,7 @@ TEST_F(TarvekFightInput, TheWallMoveFacesByThePush) {
   WallAhead(1.0f);
   v->i_QueuedCommand = 1;
   const i32 forbidden = 0x0e00016c;
-  MOD_WriteOtherVar(plat::PtrToWord(global_), 296, &forbidden, 4);
+  MOD_WriteOtherVar(plat::PtrToWord(gameState_), 296, &forbidden, 4);
   EXPECT_EQ(Walling(), 0);
 }
 

@@ -44,17 +44,32 @@ constexpr u32 kInterface = 0x0e00027fu;
 constexpr u32 kHealingEffect = 0x2e005825u;
 constexpr u32 kGameState = 0xcc00008eu;
 constexpr u32 kFootprint = 0x3300014au;
+constexpr u32 kMenu = 0x0e0001f6u;  // the interface object whose menu screen opens
 constexpr u32 kDeathFunction = 0xbb000017u;
+constexpr u32 kGameStateModel = 0x6E400000u, kGameStateVars = 0x6E400001u, kGameStateInstance = 0x6E400002u;
 
 class GearWorld : public bodytest::BodyWorld {
  protected:
   std::vector<u32> ExtraKeys() override {
     std::vector<u32> keys = {bodytest::kOverlayObject, bodytest::kGlowObject, kSwordDisplay, kDispatcher,
-                             kActorManager, kStrikeView, kInterface, kHealingEffect, kGameState, kFootprint};
+                             kActorManager, kStrikeView, kInterface, kHealingEffect, kGameState, kFootprint,
+                             kMenu};
     keys.insert(keys.end(), std::begin(kTrails), std::end(kTrails));
     return keys;
   }
   std::vector<u32> ExtraFunctions() const override { return {kDeathFunction}; }
+  // The game-state object: an int at every word up to byte 300.
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    BodyWorld::AddFiles(b);
+    std::vector<aitool::LayoutVar> ints;
+    for (u32 at = 0; at <= 300; at += 4) ints.push_back({"gs" + std::to_string(at), at, 33, {}, {}});
+    std::string error;
+    aitool::Vars gs;
+    EXPECT_TRUE(aitool::LayoutVars(ints, &gs, &error)) << error;
+    b.AddFile(kGameStateVars, aitool::VarsFile(gs));
+    b.AddFile(kGameStateModel, aitool::ModelFile({{kGameStateVars, ".ova"}}));
+    b.AddFile(kGameStateInstance, aitool::InstanceFile(kGameStateModel, 0));
+  }
 
   void SetUp() override {
     BodyWorld::SetUp();
@@ -92,8 +107,10 @@ class GearWorld : public bodytest::BodyWorld {
       keyed_.push_back(o);
       Bind(key, o);
     }
-    // The game-state word is an int of the global object's variables.
-    Bind(kGameState, global_);
+    gameState_ = Object(AI_LoadUniverseInstance(kGameStateInstance));
+    Bind(kGameState, gameState_);
+    menu_ = Loose();
+    Bind(kMenu, menu_);
     GRO_GeometryRegister();
   }
   void TearDown() override {
@@ -211,7 +228,15 @@ class GearWorld : public bodytest::BodyWorld {
     return nullptr;
   }
 
+  // The game-state object's int at a byte position.
+  i32 GameState(u32 at) { return MOD_GetInt(gameState_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), at); }
+  void SetGameState(u32 at, i32 value) {
+    MOD_SetInt(gameState_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), at, value);
+  }
+
   aitest::PendingCalls calls_;
+  OBJ_tdst_GameObject* gameState_ = nullptr;
+  OBJ_tdst_GameObject* menu_ = nullptr;
   OBJ_tdst_GameObject* heroBone_ = nullptr;
   OBJ_tdst_GameObject* display_ = nullptr;
   OBJ_tdst_GameObject* displayBone_ = nullptr;

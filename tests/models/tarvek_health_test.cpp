@@ -27,9 +27,7 @@ class TarvekHealth : public geartest::GearWorld {
     calls_.Clear();
     return kinds;
   }
-  void SetGameState(i32 value) {
-    MOD_SetInt(global_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), 220, value);
-  }
+  void SetRegeneration(i32 value) { SetGameState(220, value); }
 };
 
 TEST_F(TarvekHealth, HealingAddsUpToTheMaximum) {
@@ -76,7 +74,7 @@ TEST_F(TarvekHealth, RegenerationAddsOnePerSecondWhileTheGameAllowsIt) {
   v->f_RegenTime = 9.0f;
   Tarvek_fn_RegenerateHealth(hero_);
   EXPECT_EQ(v->i_Health, 50);  // not allowed
-  SetGameState(1);
+  SetRegeneration(1);
   Tarvek_fn_RegenerateHealth(hero_);
   EXPECT_EQ(v->i_Health, 51);
   EXPECT_EQ(v->f_RegenTime, 10.0f);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
 #include "collision/col/col_res.h"
+#include "models/global_probe.h"
 #include "models/hang_world.h"
 
 namespace modtest {
@@ -233,8 +235,18 @@ class HoldsProbed : public Holds {
   void SetUp() override {
     WithProbe();
     Holds::SetUp();
-    Probed(Box({-5, -5, -1.2f}, {5, 5, -0.2f}));  // a floor within the probe ray's metre
+    // A floor within the probe ray's metre, of the material word 2.
+    OBJ_tdst_GameObject* floor = Probed(Box({-5, -5, -1.2f}, {5, 5, -0.2f}));
+    COL_GetCobSet(floor)->dpst_Cobs[0]->pst_Surfaces->dst_Surfaces[0].uc_Type = 2;
+    probe = std::make_unique<globaltest::ParticleProbe>();
+    probe->Watch(global_, 2);
   }
+  void TearDown() override {
+    probe.reset();
+    Holds::TearDown();
+  }
+  // The particles the Global object makes for the floor's material.
+  std::unique_ptr<globaltest::ParticleProbe> probe;
 };
 
 TEST_F(HoldsProbed, ThePoleCatchDustGrowsWithTheFallHeight) {
@@ -245,15 +257,15 @@ TEST_F(HoldsProbed, ThePoleCatchDustGrowsWithTheFallHeight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.behaviour * 10 + c.descending);
     OBJ_tdst_GameObject* o = Edges({Pole(0, 0.2f)});
-    calls_.Clear();
+    probe->Clear();
     Vars()->i_Behaviour = c.behaviour;
     Vars()->b_Descending = c.descending;
     Vars()->f_FallStartZ = 6.0f;
-    Vars()->i_GroundSurface = c.behaviour == 4 ? -1 : 0;  // only a probe from the air finds the floor
+    Vars()->i_GroundSurface = c.behaviour == 4 ? -1 : 2;  // only a probe from the air finds the floor
     i32 grabbed = 0;
     Tarvek_TryGrabPole(hero_, &grabbed);
     EXPECT_EQ(grabbed, 1);
-    EXPECT_EQ(Count("Global_fn_GenerateEnvironmentParticles"), c.puffs);
+    EXPECT_EQ(static_cast<size_t>(probe->CountAll()), c.puffs);
     Drop(o);
   }
 }

@@ -15,6 +15,7 @@
 #include "collision/col/broad_phase.h"
 #include "collision/col/col_world.h"
 #include "hero_world.h"
+#include "models/global/global.h"
 #include "models/tarvek/tarvek.h"
 
 namespace leaftest {
@@ -35,8 +36,9 @@ constexpr u32 kGlobalModel = 0x6E200000u, kGlobalVars = 0x6E200001u, kGlobalInst
 constexpr u32 kPushedVars = 0x6E200003u, kPushedInstance = 0x6E200004u;
 constexpr u32 kHitVars = 0x6E200005u, kHitInstance = 0x6E200006u;
 
-// The button-time table: {pads, buttons} header words, element (button, pad).
-constexpr u32 kPads = 2, kButtons = 8;
+// The Global object's button-time table: {pads, buttons} header words,
+// element (button, pad).
+constexpr u32 kPads = 2, kButtons = 16;
 
 inline void ExpectVec(const V& got, const V& want, float eps = 0.0f) {
   if (eps == 0.0f) {
@@ -66,7 +68,9 @@ class LeafWorld : public modtest::HeroWorld {
     std::string error;
     aitool::Vars global;
     const std::vector<u32> times(kPads * kButtons, aitool::FloatWord(-100.0f));
-    EXPECT_TRUE(aitool::LayoutVars({{"buttonTimes", 284, 34, {kPads, kButtons}, times}}, &global, &error)) << error;
+    EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(GLOBAL_gst_Model, {{"mf_ButtonPressTime", times}}), &global,
+                                   &error))
+        << error;
     b.AddFile(kGlobalVars, aitool::VarsFile(global));
     b.AddFile(kGlobalModel, aitool::ModelFile({{kGlobalVars, ".ova"}}));
     b.AddFile(kGlobalInstance, aitool::InstanceFile(kGlobalModel, 0));

@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <set>
 
 #include "../ai/ai_pending_calls.h"
 #include "ai/library/ai_math.h"
 #include "platform/crt.h"
+#include "global_probe.h"
 #include "tarvek_leaf_world.h"
 
 namespace tarvek_particles_test {
@@ -30,6 +32,7 @@ class TarvekParticles : public leaftest::LeafWorld {
     COL_CreateDetectionList(probe_);
     soft_ = Loose();
     Bind(kSoftImpactObject, soft_);
+    probe = std::make_unique<globaltest::ParticleProbe>();
   }
   void AddFiles(bigtool::BigFileBuilder& b) override {
     LeafWorld::AddFiles(b);
@@ -42,24 +45,23 @@ class TarvekParticles : public leaftest::LeafWorld {
     COL_BroadPhaseAddPair(probe_, floor);
     return floor;
   }
-  // The particle calls made, as (kind, x, y, z) with the surface checked.
-  std::vector<std::array<float, 4>> Particles(i32 surface) {
-    std::vector<std::array<float, 4>> out;
-    for (const std::string& c : calls_.Named("Global_fn_GenerateEnvironmentParticles")) {
-      void* global = nullptr;
-      i32 kind = 0, type = 0;
-      float x, y, z, dx, dy, dz;
-      EXPECT_EQ(std::sscanf(c.c_str(), "Global_fn_GenerateEnvironmentParticles %p %d %d %g %g %g %g %g %g", &global,
-                            &kind, &type, &x, &y, &z, &dx, &dy, &dz),
-                9);
-      EXPECT_EQ(global, static_cast<void*>(global_));
-      EXPECT_EQ(type, surface);
-      EXPECT_EQ(dx, 0.0f);
-      EXPECT_EQ(dy, 0.0f);
-      EXPECT_EQ(dz, -1.0f);
-      out.push_back({static_cast<float>(kind), x, y, z});
+  // The footstep particles (type 0) and the second ground effect (type 2)
+  // the Global object made since the last ask, as positions, for a material
+  // word watched with Watch; every footstep lies along the direction
+  // (0, 0, -1) the hero passes.
+  std::vector<V> Footsteps() {
+    std::vector<V> out;
+    for (const globaltest::ParticleProbe::Element& e : probe->Take(0)) {
+      leaftest::ExpectVec(e.x, V{0, 1, 0});
+      leaftest::ExpectVec(e.y, V{0, 0, -1});
+      leaftest::ExpectVec(e.z, V{1, 0, 0});
+      out.push_back(e.position);
     }
-    calls_.Clear();
+    return out;
+  }
+  std::vector<V> Ground2() {
+    std::vector<V> out;
+    for (const globaltest::ParticleProbe::Element& e : probe->Take(2)) out.push_back(e.position);
     return out;
   }
   // A ground report of the hero on a surface of these flags and type.
@@ -72,12 +74,14 @@ class TarvekParticles : public leaftest::LeafWorld {
     World()->dst_Reports[0].pst_Surface = s;
   }
   void TearDown() override {
+    probe.reset();
     World()->l_NbReports = 0;
     for (void* s : surfaces_) MEM_Free(s);
     LeafWorld::TearDown();
   }
 
   aitest::PendingCalls calls_;
+  std::unique_ptr<globaltest::ParticleProbe> probe;  // made after the world
   OBJ_tdst_GameObject* probe_ = nullptr;
   OBJ_tdst_GameObject* soft_ = nullptr;
   std::vector<void*> surfaces_;
@@ -128,10 +132,17 @@ TEST_F(TarvekParticles, DirectedProbeRunsEveryThreeAndAHalfSeconds) {
 
 TEST_F(TarvekParticles, LandingParticlesGrowWithTheSpeed) {
   const V at{1, 2, 3};
+  probe->Watch(global_, 2);
   Vars()->i_GroundSurface = -1;
   Tarvek_fn_SpawnLandingParticles(hero_, &at, 9.0f);
-  EXPECT_TRUE(Particles(5).empty());
-  Vars()->i_GroundSurface = 5;
+  EXPECT_TRUE(Footsteps().empty());
+  EXPECT_TRUE(Ground2().empty());
+  // Another surface's word reaches other entries of the tables.
+  Vars()->i_GroundSurface = 3;
+  Tarvek_fn_SpawnLandingParticles(hero_, &at, 9.0f);
+  EXPECT_TRUE(Footsteps().empty());
+  EXPECT_TRUE(Ground2().empty());
+  Vars()->i_GroundSurface = 2;
   struct Case {
     float speed;
     size_t extra;
@@ -141,46 +152,49 @@ TEST_F(TarvekParticles, LandingParticlesGrowWithTheSpeed) {
     SCOPED_TRACE(c.speed);
     plat::SRand(9);
     Tarvek_fn_SpawnLandingParticles(hero_, &at, c.speed);
-    const auto got = Particles(5);
-    ASSERT_EQ(got.size(), 2 + c.extra);
-    EXPECT_EQ(got[0], (std::array<float, 4>{0, 1, 2, 3}));
-    EXPECT_EQ(got[1], (std::array<float, 4>{2, 1, 2, 3}));
+    const std::vector<V> got = Footsteps();
+    ASSERT_EQ(got.size(), 1 + c.extra);
+    leaftest::ExpectVec(got[0], at);
+    const std::vector<V> second = Ground2();
+    ASSERT_EQ(second.size(), 1u);
+    leaftest::ExpectVec(second[0], at);
     plat::SRand(9);
-    for (size_t i = 2; i < got.size(); ++i) {
-      EXPECT_EQ(got[i][0], 0.0f);
-      EXPECT_LE(std::fabs(got[i][1] - 1), c.radius);
-      EXPECT_LE(std::fabs(got[i][2] - 2), c.radius);
-      EXPECT_EQ(got[i][3], 3.0f);
-      // Two draws per particle, in order u then v (the call text has six digits).
-      EXPECT_NEAR(got[i][1], 1 + AI_EvalFunc_MATHRandFloat_C(-c.radius, c.radius), 1e-5f);
-      EXPECT_NEAR(got[i][2], 2 + AI_EvalFunc_MATHRandFloat_C(-c.radius, c.radius), 1e-5f);
+    for (size_t i = 1; i < got.size(); ++i) {
+      EXPECT_LE(std::fabs(got[i].x - 1), c.radius);
+      EXPECT_LE(std::fabs(got[i].y - 2), c.radius);
+      EXPECT_EQ(got[i].z, 3.0f);
+      // Two draws per particle, in order u then v.
+      EXPECT_NEAR(got[i].x, 1 + AI_EvalFunc_MATHRandFloat_C(-c.radius, c.radius), 1e-5f);
+      EXPECT_NEAR(got[i].y, 2 + AI_EvalFunc_MATHRandFloat_C(-c.radius, c.radius), 1e-5f);
     }
   }
 }
 
 TEST_F(TarvekParticles, ImpactParticlesNeedAGroundReport) {
+  probe->Watch(global_, 3);
   OBJ_pst_GetAbsoluteMatrix(hero_)->T = V{0, 0, 4};
   Tarvek_fn_SpawnImpactParticles(hero_, 9.0f);
-  EXPECT_TRUE(Particles(0).empty());
+  EXPECT_TRUE(Footsteps().empty());
   OBJ_tdst_GameObject* ground = Loose();
-  GroundReport(0, 6, ground);
+  GroundReport(0, 3, ground);
   Tarvek_fn_SpawnImpactParticles(hero_, 3.0f);
-  const auto got = Particles(6);
+  const std::vector<V> got = Footsteps();
   ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[0], (std::array<float, 4>{0, 0, 0, 4}));
+  leaftest::ExpectVec(got[0], V{0, 0, 4});
   for (size_t i = 1; i < got.size(); ++i) {
-    EXPECT_EQ(got[i][0], 0.0f);
-    EXPECT_LE(std::fabs(got[i][1]), 0.4f);
-    EXPECT_EQ(got[i][3], 4.0f);
+    EXPECT_LE(std::fabs(got[i].x), 0.4f);
+    EXPECT_EQ(got[i].z, 4.0f);
   }
+  EXPECT_TRUE(Ground2().empty());
 }
 
 TEST_F(TarvekParticles, SoftSurfaceImpactOnlyLeavesACopy) {
   OBJ_pst_GetAbsoluteMatrix(hero_)->T = V{0, 0, 4};
-  GroundReport(0x10, 6, Loose());
+  probe->Watch(global_, 3);
+  GroundReport(0x10, 3, Loose());
   plat::SRand(4);
   Tarvek_fn_SpawnImpactParticles(hero_, 9.0f);
-  EXPECT_TRUE(Particles(6).empty());
+  EXPECT_TRUE(Footsteps().empty());
   const i32 next = plat::Rand();
   plat::SRand(4);
   EXPECT_EQ(next, plat::Rand());  // no burst drawn

@@ -6,12 +6,14 @@
 #include <cstdio>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
 #include "collision/col/col_report.h"
+#include "models/global_probe.h"
 #include "models/hang_world.h"
 #include "models/hero_layer_stage.h"
 
@@ -308,7 +310,15 @@ class Walling : public States {
       for (i32 j = 0; j < 4; ++j) v->ai_ActionGridB(i, j) = 512 + 4 * i + j;
     for (i32 a : {513, 517, 520, 521, 522, 523, 524}) KitAction(a, 0);
     ReleaseAll();
+    probe = std::make_unique<globaltest::ParticleProbe>();
+    probe->Watch(global_, 3);
   }
+  void TearDown() override {
+    probe.reset();
+    States::TearDown();
+  }
+  // The particles the Global object makes for the wall's material (3).
+  std::unique_ptr<globaltest::ParticleProbe> probe;
   OBJ_tdst_GameObject* Actor(MATH_tdst_Vector at) {
     OBJ_tdst_GameObject* o = Loose();
     AI_EvalFunc_OBJSetPosition_C(o, &at);
@@ -327,13 +337,15 @@ TEST_F(Walling, TheWallRunTakesTheWallActionOnAWallWithASurface) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.flags) + " " + std::to_string(c.surface));
     calls_.Clear();
+    probe->Clear();
     Vars()->i_SubState = 2201;
     Stage(300);
     Report(c.flags, c.surface);
     Step();
     EXPECT_EQ(Vars()->i_SubState, c.subState);
     EXPECT_EQ(Action(), c.subState == 2202 ? 517 : 300);  // [1][side 1]
-    EXPECT_EQ(Count("Global_fn_GenerateEnvironmentParticles"), c.subState == 2202 ? 1u : 0u);
+    EXPECT_EQ(probe->Count(0), c.subState == 2202 ? 1 : 0);
+    EXPECT_EQ(probe->CountAll(), 0);
     EXPECT_EQ(Called("TableFall 59 0 0 59 16 10 1"), c.falls);
   }
 }

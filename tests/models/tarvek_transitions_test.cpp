@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
 #include "collision/col/col_res.h"
+#include "models/global_probe.h"
 #include "models/hero_air_fixture.h"
 #include "models/tarvek/tarvek_hero.h"
 
@@ -337,20 +339,24 @@ TEST_F(Transitions, FightEntriesByAction) {
     const MATH_tdst_Vector at{1, 2, 3};
     AI_EvalFunc_OBJSetPosition_C(sword, &at);
     v->o_MainWeapon.Set(sword);
+    auto probe = std::make_unique<globaltest::ParticleProbe>();
+    probe->Watch(global_, 64);
     Tarvek_fn_TransitionToFight(hero_, c.action);
     EXPECT_EQ(v->i_SubState, c.subState);
     EXPECT_EQ(v->b_GuardEntry, c.guard);
-    const auto flashes = Calls("Global_fn_GenerateEnvironmentParticles");
+    const auto flashes = probe->Take(1);
+    EXPECT_EQ(probe->CountAll(), 0);
     if (c.action == 593) {
       ASSERT_EQ(flashes.size(), 1u);
-      // kind 1, material 64, at the weapon + half its Z axis.
-      EXPECT_EQ(flashes[0].args[1], 1);
-      EXPECT_EQ(flashes[0].args[2], 64);
-      EXPECT_FLOAT_EQ(static_cast<float>(flashes[0].args[5]), 3.5f);
+      // A weapon hit of material 64, at the weapon + half its Z axis.
+      EXPECT_EQ(flashes[0].position.x, 1.0f);
+      EXPECT_EQ(flashes[0].position.y, 2.0f);
+      EXPECT_FLOAT_EQ(flashes[0].position.z, 3.5f);
       EXPECT_EQ(v->f_WeaponFxTime, Now());
     } else {
       EXPECT_TRUE(flashes.empty());
     }
+    probe.reset();
     TearDown();
     SetUp();
   }

@@ -18,3 +18,6 @@ void Actor_Manager_fn_Repulse_At(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
                                  const MATH_tdst_Vector* point, float radius, float a, float b, float c, float d);
 // Adds the actor to the group unless it is there already.
 void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor);
+// The manager's variable at byte 688 (a debug combination of the Global
+// object needs it set).
+void Actor_Manager_GetFlag688(OBJ_tdst_GameObject* manager, i32* out);

@@ -33,3 +33,8 @@ void Actor_Manager_fn_Repulse_At(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
 void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor) {
   PLAT_PendingCall(0, "Actor_Manager_AddToGroup %u %d %u", plat::PtrToWord(manager), group, plat::PtrToWord(actor));
 }
+
+// 0 (no flag), unless the pending-call listener answers one.
+void Actor_Manager_GetFlag688(OBJ_tdst_GameObject* manager, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Actor_Manager_GetFlag688 %u", plat::PtrToWord(manager)));
+}

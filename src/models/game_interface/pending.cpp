@@ -1,5 +1,5 @@
-// Procedures not built yet: no effect; the feedback and state-word calls are
-// reported to the pending-call listener.
+// Procedures not built yet: no effect; the feedback, state-word and menu
+// calls are reported to the pending-call listener.
 #include "models/game_interface/game_interface.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
@@ -11,7 +11,9 @@ void GameInterfaceManager_SetStateWord(OBJ_tdst_GameObject* manager, i32 value) 
   PLAT_PendingCall(0, "GameInterfaceManager_SetStateWord %u %d", plat::PtrToWord(manager), value);
 }
 void GameInterfaceManager_UpdateHeroGauges(OBJ_tdst_GameObject*, i32) {}
-void InterfaceMenu_Open(OBJ_tdst_GameObject*) {}
+void InterfaceMenu_Open(OBJ_tdst_GameObject* menu) {
+  PLAT_PendingCall(0, "InterfaceMenu_Open %u", plat::PtrToWord(menu));
+}
 
 // Reported to the pending-call listener.
 void GameInterfaceManager_Refresh(OBJ_tdst_GameObject* manager, i32 value) {

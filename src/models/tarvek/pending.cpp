@@ -31,3 +31,6 @@ void Tarvek_GetInteractDone(OBJ_tdst_GameObject* hero, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_GetInteractDone %u", W(hero)));
 }
 void Tarvek_ClearTarget(OBJ_tdst_GameObject* owner) { PLAT_PendingCall(0, "Tarvek_ClearTarget %u", W(owner)); }
+void Tarvek_SetControlEnabled(OBJ_tdst_GameObject* hero, i32 on) {
+  PLAT_PendingCall(0, "Tarvek_SetControlEnabled %u %d", W(hero), on);
+}

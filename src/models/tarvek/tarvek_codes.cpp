@@ -63,7 +63,7 @@ void ResetCodes(Tarvek_tdst_Vars* v) {
 bool CodesListen(const Tarvek_tdst_Vars* v) {
   if (!v->b_InputEnabled || v->i_Behaviour == 21 || v->i_Behaviour == 17) return false;
   i32 busy = 0;
-  Global_IsBusy(MOD_Object(g_refs.global), &busy);
+  Global_IsSequenceRunning(MOD_Object(g_refs.global), &busy);
   if (busy) return false;
   i32 flag = 0;
   ActorModels_GetBusyFlag(MOD_Object(g_refs.manager), &flag);
