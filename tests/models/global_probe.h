@@ -13,6 +13,7 @@
 #include "gfx/gro/gro.h"
 #include "gfx/gro/particle.h"
 #include "models/global/global.h"
+#include "emitter_objects.h"
 
 namespace globaltest {
 
@@ -27,16 +28,10 @@ class ParticleProbe {
     if (!GRO_gast_TypeTable[GRO_Cl_ParticleGenerator].CreateEmpty) GRO_InitTypeTable();
     if (GRO_gast_TypeTable[GRO_Cl_ParticleGenerator].CreateFromData != GRO_ParticleGeneratorLoad)
       GRO_ParticleGeneratorRegister();
-    for (auto& e : emitters_) e = Emitter();
+    for (auto& e : emitters_) e = made_.Make(32);
   }
   ~ParticleProbe() {
-    for (auto [o, g] : made_) {
-      OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(o);
-      GRO_VisualFreeParticleSources(visual);
-      visual->pst_GraphicObject = nullptr;
-      MEM_Free(g);
-      OBJ_GameObject_Remove(o, 0);
-    }
+    made_.Clear();
     GRO_gl_ParticleSourceId = savedSourceId_;
   }
   ParticleProbe(const ParticleProbe&) = delete;
@@ -79,25 +74,10 @@ class ParticleProbe {
   }
 
  private:
-  OBJ_tdst_GameObject* Emitter() {
-    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject |
-                                                   OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Visu);
-    MATH_SetIdentityMatrix(o->pst_Matrix.get());
-    auto* g = static_cast<GRO_tdst_ParticleGenerator*>(MEM_AllocZeroed(sizeof(GRO_tdst_ParticleGenerator)));
-    GRO_Init(&g->st_Header, GRO_Cl_ParticleGenerator);
-    GRO_AddRefObject(&g->st_Header);
-    g->l_NbParticles = 32;
-    g->l_NbSources = 1;
-    MATH_SetIdentityMatrix(&g->st_Matrix);
-    OBJ_pst_GetVisual(o)->pst_GraphicObject = &g->st_Header;
-    GRO_ParticleSourcesCreate(OBJ_pst_GetVisual(o));
-    made_.push_back({o, g});
-    return o;
-  }
 
   OBJ_tdst_GameObject* emitters_[4] = {};
   i32 taken_[4] = {};
-  std::vector<std::pair<OBJ_tdst_GameObject*, GRO_tdst_ParticleGenerator*>> made_;
+  EmitterObjects made_;
   i32 savedSourceId_;
 };
 

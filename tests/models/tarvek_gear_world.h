@@ -29,6 +29,7 @@
 #include "gfx/gro/particle.h"
 #include "models/tarvek/tarvek.h"
 #include "platform/p32.h"
+#include "emitter_objects.h"
 #include "tarvek_body_world.h"
 
 namespace geartest {
@@ -117,14 +118,7 @@ class GearWorld : public bodytest::BodyWorld {
     // The trail modifiers are the body world's blocks: freed by it alone.
     for (OBJ_tdst_GameObject* o : trailSlots_) o->pst_Behaviour->pst_Modifiers = nullptr;
     keyed_.clear();
-    for (auto [o, g] : emitters_) {
-      OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(o);
-      GRO_VisualFreeParticleSources(visual);
-      visual->pst_GraphicObject = nullptr;
-      MEM_Free(g);
-      OBJ_GameObject_Remove(o, 0);
-    }
-    emitters_.clear();
+    emitters_.Clear();
     GRO_gl_ParticleSourceId = savedSourceId_;
     std::memset(GRO_gaul_ParticlePoolBits, 0, sizeof GRO_gaul_ParticlePoolBits);
     GFX_DestroyList(&World()->pst_GFXList);
@@ -170,21 +164,7 @@ class GearWorld : public bodytest::BodyWorld {
 
   // An object whose visual is a particle generator with its list of
   // sources (up to 8 particles).
-  OBJ_tdst_GameObject* Emitter() {
-    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject |
-                                                   OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Visu);
-    MATH_SetIdentityMatrix(o->pst_Matrix.get());
-    auto* g = static_cast<GRO_tdst_ParticleGenerator*>(MEM_AllocZeroed(sizeof(GRO_tdst_ParticleGenerator)));
-    GRO_Init(&g->st_Header, GRO_Cl_ParticleGenerator);
-    GRO_AddRefObject(&g->st_Header);
-    g->l_NbParticles = 8;
-    g->l_NbSources = 1;
-    MATH_SetIdentityMatrix(&g->st_Matrix);
-    OBJ_pst_GetVisual(o)->pst_GraphicObject = &g->st_Header;
-    GRO_ParticleSourcesCreate(OBJ_pst_GetVisual(o));
-    emitters_.push_back({o, g});
-    return o;
-  }
+  OBJ_tdst_GameObject* Emitter() { return emitters_.Make(8); }
   static GRO_tdst_ParticleSources* Sources(OBJ_tdst_GameObject* o) { return GRO_ObjectGetParticleSources(o); }
   static GRO_tdst_ParticleGenerator* Generator(OBJ_tdst_GameObject* o) { return GRO_ObjectGetParticleGenerator(o); }
 
@@ -249,7 +229,7 @@ class GearWorld : public bodytest::BodyWorld {
   std::vector<OBJ_tdst_GameObject*> keyed_;
 
  private:
-  std::vector<std::pair<OBJ_tdst_GameObject*, GRO_tdst_ParticleGenerator*>> emitters_;
+  EmitterObjects emitters_;
   i32 savedSourceId_ = 2;
   std::vector<OBJ_tdst_GameObject*> animated_;
   std::vector<GRP_tdst_Group*> skeletons_;
