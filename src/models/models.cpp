@@ -299,3 +299,43 @@ int MOD_Return() {
   return MOD_C_Done;
 }
 
+
+// ---------------------------------------------------------------------------
+// Shared routines
+
+i32 AIC_VectorsEqual(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b) {
+  const float dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
+  return dx == 0.0f && dy == 0.0f && dz == 0.0f ? 1 : 0;
+}
+
+int AIC_InitMessagesPriority100() {
+  AI_EvalFunc_MSGActivate_C(AI_gpst_CurrentGameObject);
+  AI_EvalFunc_AISetPriority_C(AI_gpst_CurrentGameObject, 100);
+  return MOD_C_Done;
+}
+
+int AIC_InitMessages() {
+  AI_EvalFunc_MSGActivate_C(AI_gpst_CurrentGameObject);
+  return MOD_C_Done;
+}
+
+int AIC_DrainMessages() {
+  MOD_ForEachMessage(AI_gpst_CurrentGameObject, [](const AI_tdst_Message&) {});
+  return MOD_C_Done;
+}
+
+void MOD_SetFlagBitAt(u32 at, OBJ_tdst_GameObject* object, i32 bit, i32 on) {
+  if (bit < 0 || bit > 31) return;
+  const u32 ref = plat::PtrToWord(object);
+  u32 word = 0;
+  if (!MOD_ReadOtherVar(ref, at, &word, 4)) return;
+  const u32 mask = 1u << bit;
+  word = on ? word | mask : word & ~mask;
+  MOD_WriteOtherVar(ref, at, &word, 4);
+}
+
+void MOD_TestFlagBitAt(u32 at, OBJ_tdst_GameObject* object, i32* out, i32 bit) {
+  u32 word = 0;
+  if (bit < 0 || bit > 31 || !MOD_ReadOtherVar(plat::PtrToWord(object), at, &word, 4)) word = 0;
+  *out = static_cast<i32>(word & (bit < 0 || bit > 31 ? 0u : 1u << bit));
+}

@@ -65,6 +65,10 @@ constexpr i32 MOD_C_LastHeroRow = 428;
 extern const MOD_tdst_LinkRow MOD_gast_GlobalLinks[];
 extern const i32 MOD_gi_NbGlobalLinks;
 
+// Rows 318-323: the sector manager.
+extern const MOD_tdst_LinkRow MOD_gast_SectorManagerLinks[];
+extern const i32 MOD_gi_NbSectorManagerLinks;
+
 // The rows as AI_SetCompiledLinks takes them, with the terminator: for a
 // test world or a build whose scripts are all compiled.
 const AI_tdst_CompiledLink* MOD_HeroLinkTable(i32* count);
@@ -314,3 +318,51 @@ inline void MOD_Report(A&&... args) {
   AI_EmptyHook(args...);
 }
 
+
+// ---------------------------------------------------------------------------
+// Shared routines of the compiled models.
+
+// 1 when every coordinate difference, as a 32-bit float, is zero (-0
+// included); equal infinities differ.
+i32 AIC_VectorsEqual(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b);
+
+// Table routines: the current object's message box on (and its AI priority
+// 100), or every message of its box taken and dropped.
+int AIC_InitMessagesPriority100();
+int AIC_InitMessages();
+int AIC_DrainMessages();
+
+// Procedures whose bodies only give a constant.
+template <class... A>
+inline i32 AIC_ReturnZero(A&&...) {
+  return 0;
+}
+template <class... A>
+inline i32 ReturnMinusOne(A&&...) {
+  return -1;
+}
+
+// The bit procedures on the i32 variable at a byte position of the object:
+// set (on non-zero) or clear bit n; out = the variable & (1 << n), the bit
+// itself. A bit outside 0-31 or a position outside the object's variables
+// changes nothing and tests as 0.
+void MOD_SetFlagBitAt(u32 at, OBJ_tdst_GameObject* object, i32 bit, i32 on);
+void MOD_TestFlagBitAt(u32 at, OBJ_tdst_GameObject* object, i32* out, i32 bit);
+inline void AIC_SetFlagBit(OBJ_tdst_GameObject* o, i32 bit, i32 on) { MOD_SetFlagBitAt(0, o, bit, on); }
+inline void AIC_TestFlagBit(OBJ_tdst_GameObject* o, i32* out, i32 bit) { MOD_TestFlagBitAt(0, o, out, bit); }
+#define MOD_FLAG_BIT_AT(N)                                                                                      \
+  inline void AIC_SetFlagBit##N(OBJ_tdst_GameObject* o, i32 bit, i32 on) { MOD_SetFlagBitAt(N, o, bit, on); } \
+  inline void AIC_TestFlagBit##N(OBJ_tdst_GameObject* o, i32* out, i32 bit) { MOD_TestFlagBitAt(N, o, out, bit); }
+MOD_FLAG_BIT_AT(4)
+MOD_FLAG_BIT_AT(8)
+MOD_FLAG_BIT_AT(12)
+MOD_FLAG_BIT_AT(16)
+MOD_FLAG_BIT_AT(20)
+MOD_FLAG_BIT_AT(24)
+MOD_FLAG_BIT_AT(28)
+MOD_FLAG_BIT_AT(32)
+MOD_FLAG_BIT_AT(36)
+MOD_FLAG_BIT_AT(44)
+MOD_FLAG_BIT_AT(48)
+MOD_FLAG_BIT_AT(52)
+#undef MOD_FLAG_BIT_AT
