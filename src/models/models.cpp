@@ -5,6 +5,8 @@
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_stack.h"
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_fact.h"
+#include "ai/library/ai_time.h"
 #include "base/log/log.h"
 #include "engine/obj/obj.h"
 
@@ -338,4 +340,39 @@ void MOD_TestFlagBitAt(u32 at, OBJ_tdst_GameObject* object, i32* out, i32 bit) {
   u32 word = 0;
   if (bit < 0 || bit > 31 || !MOD_ReadOtherVar(plat::PtrToWord(object), at, &word, 4)) word = 0;
   *out = static_cast<i32>(word & (bit < 0 || bit > 31 ? 0u : 1u << bit));
+}
+
+// ---------------------------------------------------------------------------
+// Saved state
+
+bool MOD_StoreState(u8* vars, i32 ownerKey, const MOD_tdst_SavedSlot* slots, i32 count) {
+  if (ownerKey == -1 || !vars) return false;
+  const u32 key = static_cast<u32>(ownerKey);
+  if (!AI_EvalFunc_FACTFind_C(key)) AI_EvalFunc_FACTAttach_C(key);
+  for (i32 i = 0; i < count && i < MOD_C_SavedSlots; ++i) {
+    const MOD_tdst_SavedSlot& s = slots[i];
+    if (s.e_Kind == MOD_SlotKind::Int) {
+      AI_EvalFunc_FACTSetIntAt_C(i, MOD_GetInt(vars, s.ul_Position));
+      continue;
+    }
+    float f = MOD_GetFloat(vars, s.ul_Position);
+    if (s.e_Kind == MOD_SlotKind::Time && f != 0.0f) f -= AI_EvalFunc_TIMEGet_C();
+    AI_EvalFunc_FACTSetFloatAt_C(i, f);
+  }
+  return true;
+}
+
+bool MOD_RestoreState(u8* vars, i32 ownerKey, const MOD_tdst_SavedSlot* slots, i32 count) {
+  if (ownerKey == -1 || !vars || !AI_EvalFunc_FACTFind_C(static_cast<u32>(ownerKey))) return false;
+  for (i32 i = 0; i < count && i < MOD_C_SavedSlots; ++i) {
+    const MOD_tdst_SavedSlot& s = slots[i];
+    if (s.e_Kind == MOD_SlotKind::Int) {
+      MOD_SetInt(vars, s.ul_Position, AI_EvalFunc_FACTGetIntAt_C(i));
+      continue;
+    }
+    float f = AI_EvalFunc_FACTGetFloatAt_C(i);
+    if (s.e_Kind == MOD_SlotKind::Time && f != 0.0f) f += AI_EvalFunc_TIMEGet_C();
+    MOD_SetFloat(vars, s.ul_Position, f);
+  }
+  return true;
 }

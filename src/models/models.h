@@ -366,3 +366,23 @@ MOD_FLAG_BIT_AT(44)
 MOD_FLAG_BIT_AT(48)
 MOD_FLAG_BIT_AT(52)
 #undef MOD_FLAG_BIT_AT
+
+// ---------------------------------------------------------------------------
+// A model's state in the factory: up to seven slots, each an int or a float
+// variable of the object; a float holding a game time (a timer's start) is
+// kept relative to the time of storing, 0 staying 0.
+
+enum class MOD_SlotKind : u8 { Int, Float, Time };
+struct MOD_tdst_SavedSlot {
+  u32 ul_Position;  // byte position of the variable
+  MOD_SlotKind e_Kind;
+};
+constexpr i32 MOD_C_SavedSlots = 7;
+
+// Inside a frame on the object: with an owner key other than -1, finds or
+// creates the key's factory data and writes the slots in order (slot i from
+// slots[i]). Returns false (nothing stored) for key -1.
+bool MOD_StoreState(u8* vars, i32 ownerKey, const MOD_tdst_SavedSlot* slots, i32 count);
+// Inside a frame on the object: reads the slots back into the variables when
+// the key's factory data exists; false (the variables untouched) otherwise.
+bool MOD_RestoreState(u8* vars, i32 ownerKey, const MOD_tdst_SavedSlot* slots, i32 count);

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "ai/library/ai_fact.h"
 #include "ai/library/ai_msg.h"
-#include "hero_world.h"
+#include "ai/library/ai_time.h"
+#include "base/clock/engine_clock.h"
+#include "small_model_world.h"
 
 namespace model_frame_test {
 
@@ -42,7 +45,7 @@ TEST(ModelFrame, ConstantProceduresIgnoreTheirArguments) {
   EXPECT_EQ(ReturnMinusOne(nullptr, 7), -1);
 }
 
-class ModelFrameWorld : public modtest::HeroWorld {
+class ModelFrameWorld : public smalltest::SmallModelWorld {
  protected:
   u8* Buffer() { return Instance()->pc_VarsBuffer.get(); }
 };
@@ -97,6 +100,56 @@ TEST_F(ModelFrameWorld, BitProceduresStayInsideTheVariables) {
   EXPECT_EQ(out, 0);
   AIC_TestFlagBit(nullptr, &out, 2);
   EXPECT_EQ(out, 0);
+}
+
+// The slots in order; times kept relative to the time of storing, 0 kept
+// as 0; key -1 or a key without data leaves the variables and the factory.
+TEST_F(ModelFrameWorld, StateGoesToTheFactoryUnderTheOwnerKeyAndBack) {
+  Load(HeroVars(), {}, {0, 0, 0, 0, 0});
+  constexpr i32 kOwner = 0x4321, kUnknown = 0x4322;
+  const MOD_tdst_SavedSlot slots[] = {{8, MOD_SlotKind::Int},
+                                      {12, MOD_SlotKind::Float},
+                                      {16, MOD_SlotKind::Time},
+                                      {20, MOD_SlotKind::Time}};
+  auto put = [&](i32 a, float b, float c, float d) {
+    MOD_SetInt(Buffer(), 8, a);
+    MOD_SetFloat(Buffer(), 12, b);
+    MOD_SetFloat(Buffer(), 16, c);
+    MOD_SetFloat(Buffer(), 20, d);
+  };
+  MOD_ProcFrame frame(hero_);
+  const float savedTime = ENG_gf_GameTime;
+  ENG_gf_GameTime = 100.0f;
+  const float now = AI_EvalFunc_TIMEGet_C();
+  put(7, 2.5f, now - 10.0f, 0.0f);
+  EXPECT_FALSE(MOD_StoreState(Buffer(), -1, slots, 4));
+  EXPECT_EQ(Instance()->pst_FactoryData.get(), nullptr);
+  ASSERT_TRUE(MOD_StoreState(Buffer(), kOwner, slots, 4));
+  EXPECT_EQ(AI_EvalFunc_FACTGetIntAt_C(0), 7);
+  EXPECT_EQ(AI_EvalFunc_FACTGetFloatAt_C(1), 2.5f);
+  EXPECT_FLOAT_EQ(AI_EvalFunc_FACTGetFloatAt_C(2), -10.0f);
+  EXPECT_EQ(AI_EvalFunc_FACTGetFloatAt_C(3), 0.0f);
+
+  ENG_gf_GameTime = 130.0f;
+  const float later = AI_EvalFunc_TIMEGet_C();
+  put(-5, -1.0f, 3.0f, 4.0f);
+  EXPECT_FALSE(MOD_RestoreState(Buffer(), -1, slots, 4));
+  EXPECT_FALSE(MOD_RestoreState(Buffer(), kUnknown, slots, 4));
+  EXPECT_EQ(MOD_GetInt(Buffer(), 8), -5);
+  EXPECT_EQ(MOD_GetFloat(Buffer(), 20), 4.0f);
+  ASSERT_TRUE(MOD_RestoreState(Buffer(), kOwner, slots, 4));
+  EXPECT_EQ(MOD_GetInt(Buffer(), 8), 7);
+  EXPECT_EQ(MOD_GetFloat(Buffer(), 12), 2.5f);
+  EXPECT_FLOAT_EQ(MOD_GetFloat(Buffer(), 16), later - 10.0f);
+  EXPECT_EQ(MOD_GetFloat(Buffer(), 20), 0.0f);
+
+  // A second store finds the key's data and overwrites it.
+  put(9, 1.0f, 0.0f, later + 2.0f);
+  ASSERT_TRUE(MOD_StoreState(Buffer(), kOwner, slots, 4));
+  EXPECT_EQ(AI_EvalFunc_FACTGetIntAt_C(0), 9);
+  EXPECT_EQ(AI_EvalFunc_FACTGetFloatAt_C(2), 0.0f);
+  EXPECT_FLOAT_EQ(AI_EvalFunc_FACTGetFloatAt_C(3), 2.0f);
+  ENG_gf_GameTime = savedTime;
 }
 
 constexpr u32 kRoutineKey = 0x6E000100u;
