@@ -422,7 +422,9 @@ TEST_F(SectorManagerUpdate, TheCompanionIsTestedOnlyWhenItExists) {
 TEST_F(SectorManagerUpdate, EntriesPastTheSecondAreNeverTested) {
   Companion();
   OBJ_tdst_GameObject* third = Loose();
+  third->ul_StatusFlags |= modtest::kActiveInWorld | OBJ_C_StatusFlag_Active;
   Sector_Manager_AddObject(manager_, third);
+  ASSERT_EQ(V()->o_Objects[2].Get(), third);
   Into(third, 0);
   Step();
   EXPECT_EQ(Traffic(), Strings{});
