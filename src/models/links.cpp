@@ -1,5 +1,6 @@
 // Rows 359-428 of the model link table: the hero model and the three small
-// models compiled after it; and the Global model's rows. A row whose key no description gives has a key of
+// models compiled after it; the Global model's rows; rows 318-323, the sector
+// manager. A row whose key no description gives has a key of
 // ours (0xFE000000 + row, flagged); a few functions known by key only sit in
 // rows chosen by the order of the keys or by what reaches them (noted).
 #include "ai/interp/ai_load.h"
@@ -8,6 +9,7 @@
 #include "models/hero_zone_trigger/hero_zone_trigger.h"
 #include "models/message_sound/message_sound.h"
 #include "models/models.h"
+#include "models/sector_manager/sector_manager.h"
 #include "models/sound_set/sound_set.h"
 #include "models/tarvek/tarvek.h"
 
@@ -113,15 +115,29 @@ const MOD_tdst_LinkRow MOD_gast_GlobalLinks[] = {
 };
 const i32 MOD_gi_NbGlobalLinks = static_cast<i32>(sizeof(MOD_gast_GlobalLinks) / sizeof(MOD_gast_GlobalLinks[0]));
 
+const MOD_tdst_LinkRow MOD_gast_SectorManagerLinks[] = {
+    {318, 0x080003cdu, false, MOD_Native<Sector_Manager_DrainMessages>, "Sector_Manager_DrainMessages"},
+    {319, 0x080003d0u, false, MOD_Native<Sector_Manager_Start>, "Sector_Manager_Start"},
+    {320, 0x080003d1u, false, MOD_Native<Sector_Manager_Update>, "Sector_Manager_Update"},
+    {321, 0x08002827u, false, MOD_Native<Sector_Manager_Init>, "Sector_Manager_Init"},
+    {322, 0x08002828u, false, MOD_Native<Sector_Manager_Setup>, "Sector_Manager_Setup"},
+    {323, 0x32002f98u, false, MOD_Native<Sector_Manager_OnRemoved>, "Sector_Manager_OnRemoved"},
+};
+const i32 MOD_gi_NbSectorManagerLinks =
+    static_cast<i32>(sizeof(MOD_gast_SectorManagerLinks) / sizeof(MOD_gast_SectorManagerLinks[0]));
+
 // Every row built so far, with the terminator.
 void MOD_InstallLinkTable() {
-  static AI_tdst_CompiledLink s_rows[MOD_C_LastHeroRow - MOD_C_FirstHeroRow + 1 + 4 + 1];
+  static AI_tdst_CompiledLink s_rows[MOD_C_LastHeroRow - MOD_C_FirstHeroRow + 1 + 4 + 6 + 1];
   static i32 s_count = 0;
   static_assert(sizeof(MOD_gast_GlobalLinks) / sizeof(MOD_gast_GlobalLinks[0]) == 4);
+  static_assert(sizeof(MOD_gast_SectorManagerLinks) / sizeof(MOD_gast_SectorManagerLinks[0]) == 6);
   if (!s_count) {
     for (i32 i = 0; i < MOD_gi_NbHeroLinks; ++i) s_rows[s_count++] = {MOD_gast_HeroLinks[i].ul_Key, MOD_gast_HeroLinks[i].pfn_Native};
     for (i32 i = 0; i < MOD_gi_NbGlobalLinks; ++i)
       s_rows[s_count++] = {MOD_gast_GlobalLinks[i].ul_Key, MOD_gast_GlobalLinks[i].pfn_Native};
+    for (i32 i = 0; i < MOD_gi_NbSectorManagerLinks; ++i)
+      s_rows[s_count++] = {MOD_gast_SectorManagerLinks[i].ul_Key, MOD_gast_SectorManagerLinks[i].pfn_Native};
     s_rows[s_count++] = {0xFFFFFFFFu, NoRoutine};
   }
   AI_SetCompiledLinks(s_rows, s_count);

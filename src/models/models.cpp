@@ -5,6 +5,8 @@
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_stack.h"
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_fact.h"
+#include "ai/library/ai_time.h"
 #include "base/log/log.h"
 #include "engine/obj/obj.h"
 
@@ -299,3 +301,78 @@ int MOD_Return() {
   return MOD_C_Done;
 }
 
+
+// ---------------------------------------------------------------------------
+// Shared routines
+
+i32 AIC_VectorsEqual(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b) {
+  const float dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
+  return dx == 0.0f && dy == 0.0f && dz == 0.0f ? 1 : 0;
+}
+
+int AIC_InitMessagesPriority100() {
+  AI_EvalFunc_MSGActivate_C(AI_gpst_CurrentGameObject);
+  AI_EvalFunc_AISetPriority_C(AI_gpst_CurrentGameObject, 100);
+  return MOD_C_Done;
+}
+
+int AIC_InitMessages() {
+  AI_EvalFunc_MSGActivate_C(AI_gpst_CurrentGameObject);
+  return MOD_C_Done;
+}
+
+int AIC_DrainMessages() {
+  MOD_ForEachMessage(AI_gpst_CurrentGameObject, [](const AI_tdst_Message&) {});
+  return MOD_C_Done;
+}
+
+void MOD_SetFlagBitAt(u32 at, OBJ_tdst_GameObject* object, i32 bit, i32 on) {
+  if (bit < 0 || bit > 31) return;
+  const u32 ref = plat::PtrToWord(object);
+  u32 word = 0;
+  if (!MOD_ReadOtherVar(ref, at, &word, 4)) return;
+  const u32 mask = 1u << bit;
+  word = on ? word | mask : word & ~mask;
+  MOD_WriteOtherVar(ref, at, &word, 4);
+}
+
+void MOD_TestFlagBitAt(u32 at, OBJ_tdst_GameObject* object, i32* out, i32 bit) {
+  u32 word = 0;
+  if (bit < 0 || bit > 31 || !MOD_ReadOtherVar(plat::PtrToWord(object), at, &word, 4)) word = 0;
+  *out = static_cast<i32>(word & (bit < 0 || bit > 31 ? 0u : 1u << bit));
+}
+
+// ---------------------------------------------------------------------------
+// Saved state
+
+bool MOD_StoreState(u8* vars, i32 ownerKey, const MOD_tdst_SavedSlot* slots, i32 count) {
+  if (ownerKey == -1 || !vars) return false;
+  const u32 key = static_cast<u32>(ownerKey);
+  if (!AI_EvalFunc_FACTFind_C(key)) AI_EvalFunc_FACTAttach_C(key);
+  for (i32 i = 0; i < count && i < MOD_C_SavedSlots; ++i) {
+    const MOD_tdst_SavedSlot& s = slots[i];
+    if (s.e_Kind == MOD_SlotKind::Int) {
+      AI_EvalFunc_FACTSetIntAt_C(i, MOD_GetInt(vars, s.ul_Position));
+      continue;
+    }
+    float f = MOD_GetFloat(vars, s.ul_Position);
+    if (s.e_Kind == MOD_SlotKind::Time && f != 0.0f) f -= AI_EvalFunc_TIMEGet_C();
+    AI_EvalFunc_FACTSetFloatAt_C(i, f);
+  }
+  return true;
+}
+
+bool MOD_RestoreState(u8* vars, i32 ownerKey, const MOD_tdst_SavedSlot* slots, i32 count) {
+  if (ownerKey == -1 || !vars || !AI_EvalFunc_FACTFind_C(static_cast<u32>(ownerKey))) return false;
+  for (i32 i = 0; i < count && i < MOD_C_SavedSlots; ++i) {
+    const MOD_tdst_SavedSlot& s = slots[i];
+    if (s.e_Kind == MOD_SlotKind::Int) {
+      MOD_SetInt(vars, s.ul_Position, AI_EvalFunc_FACTGetIntAt_C(i));
+      continue;
+    }
+    float f = AI_EvalFunc_FACTGetFloatAt_C(i);
+    if (s.e_Kind == MOD_SlotKind::Time && f != 0.0f) f += AI_EvalFunc_TIMEGet_C();
+    MOD_SetFloat(vars, s.ul_Position, f);
+  }
+  return true;
+}

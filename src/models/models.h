@@ -65,6 +65,10 @@ constexpr i32 MOD_C_LastHeroRow = 428;
 extern const MOD_tdst_LinkRow MOD_gast_GlobalLinks[];
 extern const i32 MOD_gi_NbGlobalLinks;
 
+// Rows 318-323: the sector manager.
+extern const MOD_tdst_LinkRow MOD_gast_SectorManagerLinks[];
+extern const i32 MOD_gi_NbSectorManagerLinks;
+
 // The rows as AI_SetCompiledLinks takes them, with the terminator: for a
 // test world or a build whose scripts are all compiled.
 const AI_tdst_CompiledLink* MOD_HeroLinkTable(i32* count);
@@ -314,3 +318,71 @@ inline void MOD_Report(A&&... args) {
   AI_EmptyHook(args...);
 }
 
+
+// ---------------------------------------------------------------------------
+// Shared routines of the compiled models.
+
+// 1 when every coordinate difference, as a 32-bit float, is zero (-0
+// included); equal infinities differ.
+i32 AIC_VectorsEqual(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b);
+
+// Table routines: the current object's message box on (and its AI priority
+// 100), or every message of its box taken and dropped.
+int AIC_InitMessagesPriority100();
+int AIC_InitMessages();
+int AIC_DrainMessages();
+
+// Procedures whose bodies only give a constant.
+template <class... A>
+inline i32 AIC_ReturnZero(A&&...) {
+  return 0;
+}
+template <class... A>
+inline i32 ReturnMinusOne(A&&...) {
+  return -1;
+}
+
+// The bit procedures on the i32 variable at a byte position of the object:
+// set (on non-zero) or clear bit n; out = the variable & (1 << n), the bit
+// itself. A bit outside 0-31 or a position outside the object's variables
+// changes nothing and tests as 0.
+void MOD_SetFlagBitAt(u32 at, OBJ_tdst_GameObject* object, i32 bit, i32 on);
+void MOD_TestFlagBitAt(u32 at, OBJ_tdst_GameObject* object, i32* out, i32 bit);
+inline void AIC_SetFlagBit(OBJ_tdst_GameObject* o, i32 bit, i32 on) { MOD_SetFlagBitAt(0, o, bit, on); }
+inline void AIC_TestFlagBit(OBJ_tdst_GameObject* o, i32* out, i32 bit) { MOD_TestFlagBitAt(0, o, out, bit); }
+#define MOD_FLAG_BIT_AT(N)                                                                                      \
+  inline void AIC_SetFlagBit##N(OBJ_tdst_GameObject* o, i32 bit, i32 on) { MOD_SetFlagBitAt(N, o, bit, on); } \
+  inline void AIC_TestFlagBit##N(OBJ_tdst_GameObject* o, i32* out, i32 bit) { MOD_TestFlagBitAt(N, o, out, bit); }
+MOD_FLAG_BIT_AT(4)
+MOD_FLAG_BIT_AT(8)
+MOD_FLAG_BIT_AT(12)
+MOD_FLAG_BIT_AT(16)
+MOD_FLAG_BIT_AT(20)
+MOD_FLAG_BIT_AT(24)
+MOD_FLAG_BIT_AT(28)
+MOD_FLAG_BIT_AT(32)
+MOD_FLAG_BIT_AT(36)
+MOD_FLAG_BIT_AT(44)
+MOD_FLAG_BIT_AT(48)
+MOD_FLAG_BIT_AT(52)
+#undef MOD_FLAG_BIT_AT
+
+// ---------------------------------------------------------------------------
+// A model's state in the factory: up to seven slots, each an int or a float
+// variable of the object; a float holding a game time (a timer's start) is
+// kept relative to the time of storing, 0 staying 0.
+
+enum class MOD_SlotKind : u8 { Int, Float, Time };
+struct MOD_tdst_SavedSlot {
+  u32 ul_Position;  // byte position of the variable
+  MOD_SlotKind e_Kind;
+};
+constexpr i32 MOD_C_SavedSlots = 7;
+
+// Inside a frame on the object: with an owner key other than -1, finds or
+// creates the key's factory data and writes the slots in order (slot i from
+// slots[i]). Returns false (nothing stored) for key -1.
+bool MOD_StoreState(u8* vars, i32 ownerKey, const MOD_tdst_SavedSlot* slots, i32 count);
+// Inside a frame on the object: reads the slots back into the variables when
+// the key's factory data exists; false (the variables untouched) otherwise.
+bool MOD_RestoreState(u8* vars, i32 ownerKey, const MOD_tdst_SavedSlot* slots, i32 count);

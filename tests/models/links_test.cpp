@@ -1,5 +1,6 @@
-// Rows 359-428 of the model link table and the Global model's rows, and a
-// function file loaded under a row's key taking that row's routine.
+// Rows 359-428 of the model link table, the Global model's and the sector
+// manager's rows, and a function file loaded under a row's key taking that
+// row's routine.
 #include <set>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "ai/library/ai_control.h"
 #include "hero_world.h"
 #include "models/global/global.h"
+#include "models/sector_manager/sector_manager.h"
 
 namespace links_test {
 
@@ -97,7 +99,7 @@ TEST_F(HeroLinkLoad, TheGamesTableHoldsTheGlobalModelsRows) {
     EXPECT_FALSE(MOD_gast_GlobalLinks[i].b_Provisional);
   }
   MOD_InstallLinkTable();
-  EXPECT_EQ(AI_GetNbCompiledLinks(), MOD_gi_NbHeroLinks + MOD_gi_NbGlobalLinks + 1);
+  EXPECT_EQ(AI_GetNbCompiledLinks(), MOD_gi_NbHeroLinks + MOD_gi_NbGlobalLinks + MOD_gi_NbSectorManagerLinks + 1);
   bigtool::BigFileBuilder b;
   aitool::Function f;
   f.nodes.push_back({0, 0, 0, AI_C_Category_End});
@@ -114,6 +116,42 @@ TEST_F(HeroLinkLoad, TheGamesTableHoldsTheGlobalModelsRows) {
   EXPECT_EQ(movement->p_Native, MOD_gast_HeroLinks[360 - MOD_C_FirstHeroRow].pfn_Native);
   EXPECT_EQ(mapChange->p_Native, nullptr);
   for (AI_tdst_Function* fn : {update, movement, mapChange}) AI_FreeFunction(fn);
+  AI_SetCompiledLinks(nullptr, 0);
+}
+
+// The sector manager's rows 318-323 in order, and a function file under one
+// of their keys taking its routine from the game's table.
+TEST_F(HeroLinkLoad, TheGamesTableHoldsTheSectorManagersRows) {
+  const struct {
+    u32 key;
+    AI_tdpfnNative native;
+    const char* name;
+  } rows[] = {{0x080003cdu, MOD_Native<Sector_Manager_DrainMessages>, "Sector_Manager_DrainMessages"},
+              {0x080003d0u, MOD_Native<Sector_Manager_Start>, "Sector_Manager_Start"},
+              {0x080003d1u, MOD_Native<Sector_Manager_Update>, "Sector_Manager_Update"},
+              {0x08002827u, MOD_Native<Sector_Manager_Init>, "Sector_Manager_Init"},
+              {0x08002828u, MOD_Native<Sector_Manager_Setup>, "Sector_Manager_Setup"},
+              {0x32002f98u, MOD_Native<Sector_Manager_OnRemoved>, "Sector_Manager_OnRemoved"}};
+  ASSERT_EQ(MOD_gi_NbSectorManagerLinks, 6);
+  for (i32 i = 0; i < MOD_gi_NbSectorManagerLinks; ++i) {
+    const MOD_tdst_LinkRow& row = MOD_gast_SectorManagerLinks[i];
+    EXPECT_EQ(row.i_Row, 318 + i);
+    EXPECT_EQ(row.ul_Key, rows[i].key);
+    EXPECT_EQ(row.pfn_Native, rows[i].native);
+    EXPECT_STREQ(row.sz_Name, rows[i].name);
+    EXPECT_FALSE(row.b_Provisional);
+  }
+  MOD_InstallLinkTable();
+  bigtool::BigFileBuilder b;
+  aitool::Function f;
+  f.nodes.push_back({0, 0, 0, AI_C_Category_End});
+  b.AddFile(0x080003d1u, aitool::FunctionFile(f));
+  LOA_InitTables();
+  Open(b);
+  auto* update = static_cast<AI_tdst_Function*>(LoadKey(0x080003d1u, AI_LoadFunction));
+  ASSERT_NE(update, nullptr);
+  EXPECT_EQ(update->p_Native, rows[2].native);
+  AI_FreeFunction(update);
   AI_SetCompiledLinks(nullptr, 0);
 }
 
