@@ -65,6 +65,10 @@ constexpr i32 MOD_C_LastHeroRow = 428;
 extern const MOD_tdst_LinkRow MOD_gast_GlobalLinks[];
 extern const i32 MOD_gi_NbGlobalLinks;
 
+// The main camera's rows built so far.
+extern const MOD_tdst_LinkRow MOD_gast_CameraLinks[];
+extern const i32 MOD_gi_NbCameraLinks;
+
 // The rows as AI_SetCompiledLinks takes them, with the terminator: for a
 // test world or a build whose scripts are all compiled.
 const AI_tdst_CompiledLink* MOD_HeroLinkTable(i32* count);
