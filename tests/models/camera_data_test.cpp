@@ -2,11 +2,14 @@
 // visibility and field-of-view step, the debug routines and the small
 // procedures that read or write its variables.
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_world.h"
+#include "gfx/cam/camera.h"
 #include "gfx/gdi/gdi.h"
 #include "camera_world.h"
 
@@ -43,6 +46,250 @@ TEST_F(CameraData, LayoutAndLinkRows) {
     EXPECT_EQ(MOD_gast_CameraLinks[i].ul_Key, rows[i].key);
     EXPECT_EQ(MOD_gast_CameraLinks[i].pfn_Native, rows[i].native);
     EXPECT_FALSE(MOD_gast_CameraLinks[i].b_Provisional);
+  }
+}
+
+// Every row of the layout names the struct member at its position, so a
+// variables file written from the layout reads back through the struct.
+TEST_F(CameraData, LayoutRowsMatchTheVariableBlock) {
+  const struct {
+    const char* name;
+    size_t at;
+  } members[] = {
+      {"mi_BlendActive", offsetof(CAM_Main_tdst_Vars, mi_BlendActive)},
+      {"mf_TargetFov", offsetof(CAM_Main_tdst_Vars, mf_TargetFov)},
+      {"mf_AltViewTime", offsetof(CAM_Main_tdst_Vars, mf_AltViewTime)},
+      {"mf_AimDistance", offsetof(CAM_Main_tdst_Vars, mf_AimDistance)},
+      {"mi_ViewMode", offsetof(CAM_Main_tdst_Vars, mi_ViewMode)},
+      {"mv_LookOffsetInUse", offsetof(CAM_Main_tdst_Vars, mv_LookOffsetInUse)},
+      {"mv_TurnAxis", offsetof(CAM_Main_tdst_Vars, mv_TurnAxis)},
+      {"mi_LookRequestDone", offsetof(CAM_Main_tdst_Vars, mi_LookRequestDone)},
+      {"mv_DesiredPosition", offsetof(CAM_Main_tdst_Vars, mv_DesiredPosition)},
+      {"mi_RequestedMode", offsetof(CAM_Main_tdst_Vars, mi_RequestedMode)},
+      {"mf_PoseStartFov", offsetof(CAM_Main_tdst_Vars, mf_PoseStartFov)},
+      {"mv_ViewDirection", offsetof(CAM_Main_tdst_Vars, mv_ViewDirection)},
+      {"mf_ShotDuration", offsetof(CAM_Main_tdst_Vars, mf_ShotDuration)},
+      {"mv_PoseStartBanking", offsetof(CAM_Main_tdst_Vars, mv_PoseStartBanking)},
+      {"mf_Cur_ZShiftExponent", offsetof(CAM_Main_tdst_Vars, mf_Cur_ZShiftExponent)},
+      {"mf_SlowMotionClock", offsetof(CAM_Main_tdst_Vars, mf_SlowMotionClock)},
+      {"mv_PoseStartPosition", offsetof(CAM_Main_tdst_Vars, mv_PoseStartPosition)},
+      {"mi_ShakeActive", offsetof(CAM_Main_tdst_Vars, mi_ShakeActive)},
+      {"mv_Position", offsetof(CAM_Main_tdst_Vars, mv_Position)},
+      {"mi_HeroPointMode", offsetof(CAM_Main_tdst_Vars, mi_HeroPointMode)},
+      {"mi_FreeCamPlaced", offsetof(CAM_Main_tdst_Vars, mi_FreeCamPlaced)},
+      {"mf_MoveStartTime", offsetof(CAM_Main_tdst_Vars, mf_MoveStartTime)},
+      {"mf_YawSpeed", offsetof(CAM_Main_tdst_Vars, mf_YawSpeed)},
+      {"mf_ShakeRampIn", offsetof(CAM_Main_tdst_Vars, mf_ShakeRampIn)},
+      {"mf_ShakeDuration", offsetof(CAM_Main_tdst_Vars, mf_ShakeDuration)},
+      {"mf_ShakeSightAmplitude", offsetof(CAM_Main_tdst_Vars, mf_ShakeSightAmplitude)},
+      {"mv_LookStartPosition", offsetof(CAM_Main_tdst_Vars, mv_LookStartPosition)},
+      {"mf_CollisionSize", offsetof(CAM_Main_tdst_Vars, mf_CollisionSize)},
+      {"mv_LastHeroPosition", offsetof(CAM_Main_tdst_Vars, mv_LastHeroPosition)},
+      {"mi_FreecamRequest", offsetof(CAM_Main_tdst_Vars, mi_FreecamRequest)},
+      {"mv_PlacedPosition", offsetof(CAM_Main_tdst_Vars, mv_PlacedPosition)},
+      {"mf_OrbitAngle", offsetof(CAM_Main_tdst_Vars, mf_OrbitAngle)},
+      {"mi_TimeFactorUnlocked", offsetof(CAM_Main_tdst_Vars, mi_TimeFactorUnlocked)},
+      {"mi_ShotKind", offsetof(CAM_Main_tdst_Vars, mi_ShotKind)},
+      {"mf_PoseBlend", offsetof(CAM_Main_tdst_Vars, mf_PoseBlend)},
+      {"mi_CombatOrientLocked", offsetof(CAM_Main_tdst_Vars, mi_CombatOrientLocked)},
+      {"mv_FollowSpeeds", offsetof(CAM_Main_tdst_Vars, mv_FollowSpeeds)},
+      {"mo_TrackedActor", offsetof(CAM_Main_tdst_Vars, mo_TrackedActor)},
+      {"mi_Side", offsetof(CAM_Main_tdst_Vars, mi_Side)},
+      {"mv_Cur_TargetOffset", offsetof(CAM_Main_tdst_Vars, mv_Cur_TargetOffset)},
+      {"mi_TargetCount", offsetof(CAM_Main_tdst_Vars, mi_TargetCount)},
+      {"mi_ZoneChanged", offsetof(CAM_Main_tdst_Vars, mi_ZoneChanged)},
+      {"mi_RequestA", offsetof(CAM_Main_tdst_Vars, mi_RequestA)},
+      {"mi_FreeReset", offsetof(CAM_Main_tdst_Vars, mi_FreeReset)},
+      {"mi_EventPending", offsetof(CAM_Main_tdst_Vars, mi_EventPending)},
+      {"mv_PoseBanking", offsetof(CAM_Main_tdst_Vars, mv_PoseBanking)},
+      {"mv_PoseDirection", offsetof(CAM_Main_tdst_Vars, mv_PoseDirection)},
+      {"mi_ReplaceNoBlend", offsetof(CAM_Main_tdst_Vars, mi_ReplaceNoBlend)},
+      {"mf_Cur_ZShiftOffset", offsetof(CAM_Main_tdst_Vars, mf_Cur_ZShiftOffset)},
+      {"mi_ActionShotState", offsetof(CAM_Main_tdst_Vars, mi_ActionShotState)},
+      {"mi_LookAtRequest", offsetof(CAM_Main_tdst_Vars, mi_LookAtRequest)},
+      {"mv_CutPosition", offsetof(CAM_Main_tdst_Vars, mv_CutPosition)},
+      {"mi_CurrentMode", offsetof(CAM_Main_tdst_Vars, mi_CurrentMode)},
+      {"mv_PoseStartDirection", offsetof(CAM_Main_tdst_Vars, mv_PoseStartDirection)},
+      {"mf_PoseFov", offsetof(CAM_Main_tdst_Vars, mf_PoseFov)},
+      {"mf_ShakeRampOut", offsetof(CAM_Main_tdst_Vars, mf_ShakeRampOut)},
+      {"mv_BlendStartDirection", offsetof(CAM_Main_tdst_Vars, mv_BlendStartDirection)},
+      {"mi_TargetKind", offsetof(CAM_Main_tdst_Vars, mi_TargetKind)},
+      {"mf_TrajDistance", offsetof(CAM_Main_tdst_Vars, mf_TrajDistance)},
+      {"mv_MoveSinceCut", offsetof(CAM_Main_tdst_Vars, mv_MoveSinceCut)},
+      {"mf_ShakeSight", offsetof(CAM_Main_tdst_Vars, mf_ShakeSight)},
+      {"mf_Cur_Combat_TrajMin", offsetof(CAM_Main_tdst_Vars, mf_Cur_Combat_TrajMin)},
+      {"mi_CombatSettingsChanged", offsetof(CAM_Main_tdst_Vars, mi_CombatSettingsChanged)},
+      {"mi_ForceActionShot", offsetof(CAM_Main_tdst_Vars, mi_ForceActionShot)},
+      {"mf_BlendStartTime", offsetof(CAM_Main_tdst_Vars, mf_BlendStartTime)},
+      {"mi_Reported", offsetof(CAM_Main_tdst_Vars, mi_Reported)},
+      {"mv_PoseOrigin", offsetof(CAM_Main_tdst_Vars, mv_PoseOrigin)},
+      {"mf_Cur_Combat_TrajMax", offsetof(CAM_Main_tdst_Vars, mf_Cur_Combat_TrajMax)},
+      {"mi_RequestB", offsetof(CAM_Main_tdst_Vars, mi_RequestB)},
+      {"mf_BlendRatioOut", offsetof(CAM_Main_tdst_Vars, mf_BlendRatioOut)},
+      {"mi_EventPhase", offsetof(CAM_Main_tdst_Vars, mi_EventPhase)},
+      {"mf_ShakeClock", offsetof(CAM_Main_tdst_Vars, mf_ShakeClock)},
+      {"mf_ShakeRoll", offsetof(CAM_Main_tdst_Vars, mf_ShakeRoll)},
+      {"mf_ShakeRollAmplitude", offsetof(CAM_Main_tdst_Vars, mf_ShakeRollAmplitude)},
+      {"mf_BlendRatio", offsetof(CAM_Main_tdst_Vars, mf_BlendRatio)},
+      {"mi_StickHeld", offsetof(CAM_Main_tdst_Vars, mi_StickHeld)},
+      {"mf_Cur_Combat_HeightNear", offsetof(CAM_Main_tdst_Vars, mf_Cur_Combat_HeightNear)},
+      {"mf_IdleClock", offsetof(CAM_Main_tdst_Vars, mf_IdleClock)},
+      {"mi_DebugCheck", offsetof(CAM_Main_tdst_Vars, mi_DebugCheck)},
+      {"mi_ShotFlag", offsetof(CAM_Main_tdst_Vars, mi_ShotFlag)},
+      {"mi_ShotRequested", offsetof(CAM_Main_tdst_Vars, mi_ShotRequested)},
+      {"mi_ShotVar832", offsetof(CAM_Main_tdst_Vars, mi_ShotVar832)},
+      {"mf_Cur_Combat_HeightFar", offsetof(CAM_Main_tdst_Vars, mf_Cur_Combat_HeightFar)},
+      {"mv_BlendStart", offsetof(CAM_Main_tdst_Vars, mv_BlendStart)},
+      {"mi_CutPending", offsetof(CAM_Main_tdst_Vars, mi_CutPending)},
+      {"mv_BlendTarget", offsetof(CAM_Main_tdst_Vars, mv_BlendTarget)},
+      {"mi_FreeOrientLocked", offsetof(CAM_Main_tdst_Vars, mi_FreeOrientLocked)},
+      {"mv_LookAtDirection", offsetof(CAM_Main_tdst_Vars, mv_LookAtDirection)},
+      {"mf_BlendedFov", offsetof(CAM_Main_tdst_Vars, mf_BlendedFov)},
+      {"mf_DebugMoveSpeed", offsetof(CAM_Main_tdst_Vars, mf_DebugMoveSpeed)},
+      {"mi_ShotKeepsHero", offsetof(CAM_Main_tdst_Vars, mi_ShotKeepsHero)},
+      {"mv_CutOffsetA", offsetof(CAM_Main_tdst_Vars, mv_CutOffsetA)},
+      {"mv_CutOffsetB", offsetof(CAM_Main_tdst_Vars, mv_CutOffsetB)},
+      {"mi_NoShake", offsetof(CAM_Main_tdst_Vars, mi_NoShake)},
+      {"mi_PadIndex", offsetof(CAM_Main_tdst_Vars, mi_PadIndex)},
+      {"mv_EventVectorA", offsetof(CAM_Main_tdst_Vars, mv_EventVectorA)},
+      {"mi_EventVariant", offsetof(CAM_Main_tdst_Vars, mi_EventVariant)},
+      {"mi_DebugZoneStandard", offsetof(CAM_Main_tdst_Vars, mi_DebugZoneStandard)},
+      {"mf_FovBlend", offsetof(CAM_Main_tdst_Vars, mf_FovBlend)},
+      {"mi_StartBlendPending", offsetof(CAM_Main_tdst_Vars, mi_StartBlendPending)},
+      {"mv_HeroSight", offsetof(CAM_Main_tdst_Vars, mv_HeroSight)},
+      {"mi_WallCrossed", offsetof(CAM_Main_tdst_Vars, mi_WallCrossed)},
+      {"mf_BlendSpeed", offsetof(CAM_Main_tdst_Vars, mf_BlendSpeed)},
+      {"mo_CurrentZone", offsetof(CAM_Main_tdst_Vars, mo_CurrentZone)},
+      {"mi_HeroHidden", offsetof(CAM_Main_tdst_Vars, mi_HeroHidden)},
+      {"af_RaySlotMinCount", offsetof(CAM_Main_tdst_Vars, af_RaySlotMinCount)},
+      {"mo_PreviousZone", offsetof(CAM_Main_tdst_Vars, mo_PreviousZone)},
+      {"mv_HeroPoint", offsetof(CAM_Main_tdst_Vars, mv_HeroPoint)},
+      {"mi_RaySlotSurface[0]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 0},
+      {"mi_RaySlotSurface[1]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 4},
+      {"mi_RaySlotSurface[2]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 8},
+      {"mi_RaySlotSurface[3]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 12},
+      {"mi_RaySlotSurface[4]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 16},
+      {"mi_RaySlotSurface[5]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 20},
+      {"mi_RaySlotSurface[6]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 24},
+      {"mi_RaySlotSurface[7]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 28},
+      {"mi_RaySlotSurface[8]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 32},
+      {"mi_RaySlotSurface[9]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 36},
+      {"mi_RaySlotSurface[10]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 40},
+      {"mi_RaySlotSurface[11]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 44},
+      {"mi_RaySlotSurface[12]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 48},
+      {"mi_RaySlotSurface[13]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 52},
+      {"mi_RaySlotSurface[14]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 56},
+      {"mi_RaySlotSurface[15]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 60},
+      {"mi_RaySlotSurface[16]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 64},
+      {"mi_RaySlotSurface[17]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 68},
+      {"mi_RaySlotSurface[18]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 72},
+      {"mi_RaySlotSurface[19]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) + 76},
+      {"mf_FinisherShotChance", offsetof(CAM_Main_tdst_Vars, mf_FinisherShotChance)},
+      {"mo_ActiveZones[0]", offsetof(CAM_Main_tdst_Vars, mo_ActiveZones) + 0},
+      {"mo_ActiveZones[1]", offsetof(CAM_Main_tdst_Vars, mo_ActiveZones) + 4},
+      {"mo_ActiveZones[2]", offsetof(CAM_Main_tdst_Vars, mo_ActiveZones) + 8},
+      {"mo_ActiveZones[3]", offsetof(CAM_Main_tdst_Vars, mo_ActiveZones) + 12},
+      {"mo_ActiveZones[4]", offsetof(CAM_Main_tdst_Vars, mo_ActiveZones) + 16},
+      {"mo_ActiveZones[5]", offsetof(CAM_Main_tdst_Vars, mo_ActiveZones) + 20},
+      {"mo_ActiveZones[6]", offsetof(CAM_Main_tdst_Vars, mo_ActiveZones) + 24},
+      {"mo_ActiveZones[7]", offsetof(CAM_Main_tdst_Vars, mo_ActiveZones) + 28},
+      {"mf_CollisionSizeSetting", offsetof(CAM_Main_tdst_Vars, mf_CollisionSizeSetting)},
+      {"mi_RaySlotResult[0]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 0},
+      {"mi_RaySlotResult[1]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 4},
+      {"mi_RaySlotResult[2]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 8},
+      {"mi_RaySlotResult[3]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 12},
+      {"mi_RaySlotResult[4]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 16},
+      {"mi_RaySlotResult[5]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 20},
+      {"mi_RaySlotResult[6]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 24},
+      {"mi_RaySlotResult[7]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 28},
+      {"mi_RaySlotResult[8]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 32},
+      {"mi_RaySlotResult[9]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 36},
+      {"mi_RaySlotResult[10]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 40},
+      {"mi_RaySlotResult[11]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 44},
+      {"mi_RaySlotResult[12]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 48},
+      {"mi_RaySlotResult[13]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 52},
+      {"mi_RaySlotResult[14]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 56},
+      {"mi_RaySlotResult[15]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 60},
+      {"mi_RaySlotResult[16]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 64},
+      {"mi_RaySlotResult[17]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 68},
+      {"mi_RaySlotResult[18]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 72},
+      {"mi_RaySlotResult[19]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) + 76},
+      {"mi_LastHitSurface", offsetof(CAM_Main_tdst_Vars, mi_LastHitSurface)},
+      {"mf_ZoneEnterTime", offsetof(CAM_Main_tdst_Vars, mf_ZoneEnterTime)},
+      {"mi_AltViewRequest", offsetof(CAM_Main_tdst_Vars, mi_AltViewRequest)},
+      {"mi_HeroAction", offsetof(CAM_Main_tdst_Vars, mi_HeroAction)},
+      {"mf_ActionShotChance", offsetof(CAM_Main_tdst_Vars, mf_ActionShotChance)},
+      {"mi_PendingEvent", offsetof(CAM_Main_tdst_Vars, mi_PendingEvent)},
+      {"mf_SlowMotionDuration", offsetof(CAM_Main_tdst_Vars, mf_SlowMotionDuration)},
+      {"mv_InitialSight", offsetof(CAM_Main_tdst_Vars, mv_InitialSight)},
+      {"mi_UseZoneHistory", offsetof(CAM_Main_tdst_Vars, mi_UseZoneHistory)},
+      {"mv_InitialSightCopy", offsetof(CAM_Main_tdst_Vars, mv_InitialSightCopy)},
+      {"mo_Targets[0]", offsetof(CAM_Main_tdst_Vars, mo_Targets) + 0},
+      {"mo_Targets[1]", offsetof(CAM_Main_tdst_Vars, mo_Targets) + 4},
+      {"mo_Targets[2]", offsetof(CAM_Main_tdst_Vars, mo_Targets) + 8},
+      {"mo_Targets[3]", offsetof(CAM_Main_tdst_Vars, mo_Targets) + 12},
+      {"mo_Targets[4]", offsetof(CAM_Main_tdst_Vars, mo_Targets) + 16},
+      {"mo_Targets[5]", offsetof(CAM_Main_tdst_Vars, mo_Targets) + 20},
+      {"mo_Targets[6]", offsetof(CAM_Main_tdst_Vars, mo_Targets) + 24},
+      {"mo_Targets[7]", offsetof(CAM_Main_tdst_Vars, mo_Targets) + 28},
+      {"mf_DefaultTurnRate", offsetof(CAM_Main_tdst_Vars, mf_DefaultTurnRate)},
+      {"mf_FollowHeight", offsetof(CAM_Main_tdst_Vars, mf_FollowHeight)},
+      {"mf_OrbitStickSpeed", offsetof(CAM_Main_tdst_Vars, mf_OrbitStickSpeed)},
+      {"mo_LastHitObject", offsetof(CAM_Main_tdst_Vars, mo_LastHitObject)},
+      {"mf_StartFov", offsetof(CAM_Main_tdst_Vars, mf_StartFov)},
+      {"mo_ZoneHistory[0]", offsetof(CAM_Main_tdst_Vars, mo_ZoneHistory) + 0},
+      {"mo_ZoneHistory[1]", offsetof(CAM_Main_tdst_Vars, mo_ZoneHistory) + 4},
+      {"mo_ZoneHistory[2]", offsetof(CAM_Main_tdst_Vars, mo_ZoneHistory) + 8},
+      {"mo_ZoneHistory[3]", offsetof(CAM_Main_tdst_Vars, mo_ZoneHistory) + 12},
+      {"mo_ZoneHistory[4]", offsetof(CAM_Main_tdst_Vars, mo_ZoneHistory) + 16},
+      {"mo_ZoneHistory[5]", offsetof(CAM_Main_tdst_Vars, mo_ZoneHistory) + 20},
+      {"mo_ZoneHistory[6]", offsetof(CAM_Main_tdst_Vars, mo_ZoneHistory) + 24},
+      {"mo_ZoneHistory[7]", offsetof(CAM_Main_tdst_Vars, mo_ZoneHistory) + 28},
+      {"mo_ZoneHistory[8]", offsetof(CAM_Main_tdst_Vars, mo_ZoneHistory) + 32},
+      {"mo_ZoneHistory[9]", offsetof(CAM_Main_tdst_Vars, mo_ZoneHistory) + 36},
+      {"mi_SideFlipped", offsetof(CAM_Main_tdst_Vars, mi_SideFlipped)},
+      {"mi_RaySlotCobFlags[0]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 0},
+      {"mi_RaySlotCobFlags[1]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 4},
+      {"mi_RaySlotCobFlags[2]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 8},
+      {"mi_RaySlotCobFlags[3]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 12},
+      {"mi_RaySlotCobFlags[4]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 16},
+      {"mi_RaySlotCobFlags[5]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 20},
+      {"mi_RaySlotCobFlags[6]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 24},
+      {"mi_RaySlotCobFlags[7]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 28},
+      {"mi_RaySlotCobFlags[8]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 32},
+      {"mi_RaySlotCobFlags[9]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 36},
+      {"mi_RaySlotCobFlags[10]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 40},
+      {"mi_RaySlotCobFlags[11]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 44},
+      {"mi_RaySlotCobFlags[12]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 48},
+      {"mi_RaySlotCobFlags[13]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 52},
+      {"mi_RaySlotCobFlags[14]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 56},
+      {"mi_RaySlotCobFlags[15]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 60},
+      {"mi_RaySlotCobFlags[16]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 64},
+      {"mi_RaySlotCobFlags[17]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 68},
+      {"mi_RaySlotCobFlags[18]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 72},
+      {"mi_RaySlotCobFlags[19]", offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) + 76},
+      {"mv_DefaultLookAtOffset", offsetof(CAM_Main_tdst_Vars, mv_DefaultLookAtOffset)},
+      {"mv_EventVectorB", offsetof(CAM_Main_tdst_Vars, mv_EventVectorB)},
+      {"mf_DefaultBlendTime", offsetof(CAM_Main_tdst_Vars, mf_DefaultBlendTime)},
+      {"mv_DefaultCameraOffset", offsetof(CAM_Main_tdst_Vars, mv_DefaultCameraOffset)},
+      {"mf_DebugSpeedScale", offsetof(CAM_Main_tdst_Vars, mf_DebugSpeedScale)},
+      {"mf_BlockedTime", offsetof(CAM_Main_tdst_Vars, mf_BlockedTime)},
+      {"mi_LastHitCobFlags", offsetof(CAM_Main_tdst_Vars, mi_LastHitCobFlags)},
+      {"mv_LookAtPosition", offsetof(CAM_Main_tdst_Vars, mv_LookAtPosition)},
+      {"mi_DebugFrustum", offsetof(CAM_Main_tdst_Vars, mi_DebugFrustum)},
+      {"mi_ActiveZonesChanged", offsetof(CAM_Main_tdst_Vars, mi_ActiveZonesChanged)},
+      {"mi_NoZoneFollowReset", offsetof(CAM_Main_tdst_Vars, mi_NoZoneFollowReset)},
+      {"af_RaySlotInterval", offsetof(CAM_Main_tdst_Vars, af_RaySlotInterval)},
+      {"mo_LeftZone", offsetof(CAM_Main_tdst_Vars, mo_LeftZone)},
+      {"af_RaySlotTime", offsetof(CAM_Main_tdst_Vars, af_RaySlotTime)},
+      {"af_RaySlotCount", offsetof(CAM_Main_tdst_Vars, af_RaySlotCount)},
+  };
+  ASSERT_EQ(CAM_gst_MainModel.i_NbLayout, static_cast<i32>(std::size(members)));
+  for (i32 i = 0; i < CAM_gst_MainModel.i_NbLayout; ++i) {
+    const MOD_tdst_VarLayout& row = CAM_gst_MainModel.pst_Layout[i];
+    SCOPED_TRACE(row.sz_Name);
+    EXPECT_STREQ(row.sz_Name, members[i].name);
+    EXPECT_EQ(row.ul_Position, members[i].at);
   }
 }
 
@@ -273,6 +520,75 @@ TEST_F(CameraData, RealDeltaTimeUndoesTheTimeFactor) {
     CAM_Main_GetRealDeltaTime(camera_, &dt);
     EXPECT_FLOAT_EQ(dt, c.dt);
   }
+}
+
+// In the look view, the companion raised 1.5 m counts as centred when it
+// projects within 0.25-0.75 on both screen axes of view 0.
+TEST_F(CameraData, ActorCenteredInTheMiddleHalfOfTheView) {
+  GDI_tdst_DisplayData dd{};
+  dd.l_Width = 640;
+  dd.l_Height = 480;
+  dd.st_ViewSettings = {0, 1.0f, 0.75f, 0};
+  CAM_tdst_Camera& cam = dd.st_Camera;
+  CAM_Init(&cam);
+  cam.f_FieldOfVision = 1.5707964f;
+  cam.f_FocalX = cam.f_FocalY = 320.0f;
+  cam.f_CenterX = 320.0f;
+  cam.f_CenterY = 240.0f;
+  cam.f_ViewportWidth = 640.0f;
+  cam.f_ViewportHeight = 480.0f;
+  WOR_tdst_View* view = &World()->dst_View[0];
+  GDI_tdst_DisplayData* saved = view->pst_DisplayData;
+  view->pst_DisplayData = &dd;
+  MATH_SetIdentityMatrix(&view->st_CameraMatrix);
+  CAM_SetObjectMatrix(&cam, &view->st_CameraMatrix);
+  CAM_ComputeViewMatrix(&cam);
+  OBJ_tdst_GameObject* companion = Loose();
+  OBJ_gpst_SpecialActor = companion;
+  const struct {
+    const char* what;
+    float x, y;
+    i32 look;
+    bool actor;
+    i32 centred;
+  } cases[] = {
+      {"middle", 0.5f, 0.5f, 1, true, 1},
+      {"just inside left", 0.255f, 0.5f, 1, true, 1},
+      {"just outside left", 0.245f, 0.5f, 1, true, 0},
+      {"just inside right", 0.745f, 0.5f, 1, true, 1},
+      {"just outside right", 0.755f, 0.5f, 1, true, 0},
+      {"just inside top", 0.5f, 0.745f, 1, true, 1},
+      {"just outside top", 0.5f, 0.755f, 1, true, 0},
+      {"just outside bottom", 0.5f, 0.245f, 1, true, 0},
+      {"not the look view", 0.5f, 0.5f, 0, true, 0},
+      {"no companion", 0.5f, 0.5f, 1, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const V screen{c.x, c.y, 4.0f};
+    V world{0, 0, 0};
+    AI_EvalFunc_CAMUnprojectPoint_C(0, &screen, &world);
+    V back{0, 0, 0};
+    AI_EvalFunc_CAMProjectPoint_C(0, &world, &back);
+    ASSERT_NEAR(back.x, c.x, 1e-4);
+    ASSERT_NEAR(back.y, c.y, 1e-4);
+    const V feet{world.x, world.y, world.z - 1.5f};
+    AI_EvalFunc_OBJSetPosition_C(companion, &feet);
+    OBJ_gpst_SpecialActor = c.actor ? companion : nullptr;
+    C()->mi_ViewMode = c.look;
+    i32 out = -1;
+    CAM_Main_IsActorCentered(camera_, &out);
+    EXPECT_EQ(out, c.centred);
+  }
+  // Without a camera on view 0 nothing projects.
+  view->pst_DisplayData = nullptr;
+  OBJ_gpst_SpecialActor = companion;
+  C()->mi_ViewMode = 1;
+  i32 out = -1;
+  CAM_Main_IsActorCentered(camera_, &out);
+  EXPECT_EQ(out, 0);
+  OBJ_gpst_SpecialActor = nullptr;
+  view->pst_DisplayData = saved;
 }
 
 // The display float is written only when it differs.

@@ -661,7 +661,7 @@ void CAM_Main_IsActorCentered(OBJ_tdst_GameObject* camera, i32* out) {
   if (!v || v->mi_ViewMode != CAM_C_ViewLook) return;
   OBJ_tdst_GameObject* actor = MOD_Object(kSpecialActor);
   if (!actor) return;
-  MATH_tdst_Vector p, s;
+  MATH_tdst_Vector p, s{-1.0f, -1.0f, -1.0f};  // left as it is when view 0 has no camera
   AI_EvalFunc_OBJGetPosition_C(actor, &p);
   p.z += kHeadRaise;
   AI_EvalFunc_CAMProjectPoint_C(0, &p, &s);
