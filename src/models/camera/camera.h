@@ -34,13 +34,13 @@ constexpr u32 CAM_C_KeyOnMessage = 0xb60024e0u, CAM_C_KeyDebugCheck = 0xb60024dd
 struct CAM_Main_tdst_Vars {
   i32 mi_BlendActive;  // +0 a position blend runs (CAM_Main_StartBlend)
   float mf_TargetFov;  // +4 field of view the field-of-view blend moves to
-  float mf_AltViewTime;  // +8 real time without player input in the fixed view of the alternative zone (counted by Part 13.176); reset when the alternative view ends
+  float mf_AltViewTime;  // +8 real time without player input in the fixed view of the alternative zone; reset when the alternative view ends
   u8 ac_Pad12[8];
   u8 ac_FrameFlags[32];  // +20 cleared at every update
   u8 ac_Pad52[12];
   float mf_AimDistance;  // +64 horizontal distance between desired position and aim point
   i32 mi_ViewMode;  // +68 0 normal, 1 look view, 2 alternative-zone view, 3 no current zone
-  MATH_tdst_Vector mv_LookOffsetInUse;  // +72 look-at offset the standard behaviour uses; blends toward the zone's (Parts 13.139, 13.167)
+  MATH_tdst_Vector mv_LookOffsetInUse;  // +72 look-at offset the standard behaviour uses; blends toward the zone's
   u8 ac_Pad84[4];
   MATH_tdst_Vector mv_TurnAxis;  // +88 turn axis of a look-at request (0, 0, 30) or (0, 0, -30)
   u8 ac_Pad100[12];
@@ -59,11 +59,11 @@ struct CAM_Main_tdst_Vars {
   u8 ac_Pad212[4];
   float mf_SlowMotionClock;  // +216 real time spent in slow motion
   MATH_tdst_Vector mv_PoseStartPosition;  // +220 position of the pose the camera leaves
-  i32 mi_ShakeActive;  // +232 a shake runs (Part 13.137)
+  i32 mi_ShakeActive;  // +232 a shake runs
   u8 ac_Pad236[56];
   MATH_tdst_Vector mv_Position;  // +292 last position set by CAM_Main_SetPosition
   i32 mi_HeroPointMode;  // +304 1: the hero point is the hero's special point, else his position
-  i32 mi_FreeCamPlaced;  // +308 set to 1 every frame by the free camera, cleared by shots (Part 13.167)
+  i32 mi_FreeCamPlaced;  // +308 set to 1 every frame by the free camera, cleared by shots
   float mf_MoveStartTime;  // +312 time the camera started moving (rest or motion follow speeds)
   float mf_YawSpeed;  // +316 yaw speed of the no-zone follow camera
   float mf_ShakeRampIn;  // +320 shake ramp-in seconds
@@ -93,11 +93,11 @@ struct CAM_Main_tdst_Vars {
   u8 ac_Pad472[16];
   i32 mi_ZoneChanged;  // +488 set when the camera changed zone; the behaviours re-seed their blends and the combat settings are copied again
   i32 mi_RequestA;  // +492 set by CAM_Main_SetRequestFlag kind 0
-  i32 mi_FreeReset;  // +496 1: the current behaviour places the camera at once on its next frame (set after cuts, mode changes and by the shot trigger of Part 13.142)
+  i32 mi_FreeReset;  // +496 1: the current behaviour places the camera at once on its next frame (set after cuts, mode changes and by the shot trigger)
   i32 mi_EventPending;  // +500 a camera event waits; kind in mi_PendingEvent
   MATH_tdst_Vector mv_PoseBanking;  // +504 banking of the target pose
   MATH_tdst_Vector mv_PoseDirection;  // +516 view direction of the target pose
-  i32 mi_ReplaceNoBlend;  // +528 the pending re-placement of the free camera resets the blend (Part 13.167)
+  i32 mi_ReplaceNoBlend;  // +528 the pending re-placement of the free camera resets the blend
   u8 ac_Pad532[8];
   float mf_Cur_ZShiftOffset;  // +540 ZShift offset in use in combat
   u8 ac_Pad544[4];
@@ -109,17 +109,17 @@ struct CAM_Main_tdst_Vars {
   i32 mi_CurrentMode;  // +584 current camera mode 0-4
   MATH_tdst_Vector mv_PoseStartDirection;  // +588 view direction of the pose the camera leaves
   float mf_PoseFov;  // +600 field of view of the target pose
-  float mf_ShakeRampOut;  // +604 shake ramp-out seconds (Parts 13.137, 13.166)
+  float mf_ShakeRampOut;  // +604 shake ramp-out seconds
   u8 ac_Pad608[8];
-  MATH_tdst_Vector mv_BlendStartDirection;  // +616 view direction when the position blend started (Part 13.138)
+  MATH_tdst_Vector mv_BlendStartDirection;  // +616 view direction when the position blend started
   i32 mi_TargetKind;  // +628 kind of the target pose of the shot behaviour, -1 none
   float mf_TrajDistance;  // +632 current trajectory distance (input of fnf_ComputeZShift)
   MATH_tdst_Vector mv_MoveSinceCut;  // +636 absolute movement since the last cut or follow step; the reference behaviour keeps its per-axis speeds here
-  float mf_ShakeSight;  // +648 current sight jitter amplitude of the shake (Parts 13.137, 13.166)
+  float mf_ShakeSight;  // +648 current sight jitter amplitude of the shake
   u8 ac_Pad652[4];
   float mf_Cur_Combat_TrajMin;  // +656 near combat distance in use (default -4.0)
-  i32 mi_CombatSettingsChanged;  // +660 set when combat settings were copied or reset (Part 13.135)
-  i32 mi_ForceActionShot;  // +664 the next action-shot chance test passes (Parts 13.137, 13.172)
+  i32 mi_CombatSettingsChanged;  // +660 set when combat settings were copied or reset
+  i32 mi_ForceActionShot;  // +664 the next action-shot chance test passes
   u8 ac_Pad668[8];
   float mf_BlendStartTime;  // +676 start time of the standard behaviour's position blend
   u8 ac_Pad680[4];
@@ -127,23 +127,23 @@ struct CAM_Main_tdst_Vars {
   MATH_tdst_Vector mv_PoseOrigin;  // +688 origin of the target pose
   float mf_Cur_Combat_TrajMax;  // +700 far combat distance in use (default 4.0)
   u8 ac_Pad704[52];
-  i32 mi_RequestB;  // +756 slow-motion request read by CAM_Main_CheckSlowMotionRequests with game-state variable 248 (Part 13.134)
+  i32 mi_RequestB;  // +756 slow-motion request read by CAM_Main_CheckSlowMotionRequests with game-state variable 248
   float mf_BlendRatioOut;  // +760 copy of mf_BlendRatio for the behaviours
-  i32 mi_EventPhase;  // +764 camera event phase 0-3 (Part 13.177)
-  float mf_ShakeClock;  // +768 real time since the shake started (Parts 13.137, 13.166)
-  float mf_ShakeRoll;  // +772 current roll jitter amplitude of the shake (Parts 13.137, 13.166)
-  float mf_ShakeRollAmplitude;  // +776 full roll jitter amplitude (Parts 13.137, 13.166)
+  i32 mi_EventPhase;  // +764 camera event phase 0-3
+  float mf_ShakeClock;  // +768 real time since the shake started
+  float mf_ShakeRoll;  // +772 current roll jitter amplitude of the shake
+  float mf_ShakeRollAmplitude;  // +776 full roll jitter amplitude
   u8 ac_Pad780[8];
   float mf_BlendRatio;  // +788 position blend ratio, 1.0 when no blend runs
-  i32 mi_StickHeld;  // +792 the right stick left its dead zone since the last zone change (Part 13.139)
+  i32 mi_StickHeld;  // +792 the right stick left its dead zone since the last zone change
   float mf_Cur_Combat_HeightNear;  // +796 combat height at the near distance in use (default 3.0)
   u8 ac_Pad800[4];
-  float mf_IdleClock;  // +804 time without player input (free camera, Part 13.167); set to 0 when the look view starts
+  float mf_IdleClock;  // +804 time without player input (free camera); set to 0 when the look view starts
   i32 mi_DebugCheck;  // +808 1: CAM_Main_DebugCheck writes its one-time report
   i32 mi_ShotFlag;  // +812 flag of the scripted shot
   i32 mi_ShotRequested;  // +816 a shot of kind mi_TargetKind was requested
   u8 ac_Pad820[12];
-  i32 mi_ShotVar832;  // +832 set by shot kind 9, cleared at the end of several shot kinds (Part 13.174); blocks the camera's detection zone and the pose ray test while set
+  i32 mi_ShotVar832;  // +832 set by shot kind 9, cleared at the end of several shot kinds; blocks the camera's detection zone and the pose ray test while set
   float mf_Cur_Combat_HeightFar;  // +836 combat height at the far distance in use (default 1.2)
   u8 ac_Pad840[12];
   MATH_tdst_Vector mv_BlendStart;  // +852 position blend start
@@ -156,7 +156,7 @@ struct CAM_Main_tdst_Vars {
   u8 ac_Pad908[4];
   float mf_BlendedFov;  // +912 field of view of the field-of-view blend
   u8 ac_Pad916[4];
-  float mf_DebugMoveSpeed;  // +920 move speed of the free debug camera (Part 13.141)
+  float mf_DebugMoveSpeed;  // +920 move speed of the free debug camera
   i32 mi_ShotKeepsHero;  // +924 shot request flag
   u8 ac_Pad928[16];
   MATH_tdst_Vector mv_CutOffsetA;  // +944 cleared at a cut
@@ -164,11 +164,11 @@ struct CAM_Main_tdst_Vars {
   i32 mi_NoShake;  // +968 suppresses the shake
   i32 mi_PadIndex;  // +972 pad whose sticks the camera reads
   MATH_tdst_Vector mv_EventVectorA;  // +976 first vector of the pending event
-  i32 mi_EventVariant;  // +988 variant of a kind-7 event (the type of message 120); 1: view along mv_EventVectorA with a slow zoom (Part 13.177)
+  i32 mi_EventVariant;  // +988 variant of a kind-7 event (the type of message 120); 1: view along mv_EventVectorA with a slow zoom
   i32 mi_DebugZoneStandard;  // +992 the zone behaviours write diagnostic texts
   u8 ac_Pad996[8];
   float mf_FovBlend;  // +1004 field-of-view blend factor 0-1
-  i32 mi_StartBlendPending;  // +1008 start a position blend at the next follow step (Parts 13.139, 13.167)
+  i32 mi_StartBlendPending;  // +1008 start a position blend at the next follow step
   MATH_tdst_Vector mv_HeroSight;  // +1012 hero sight of this frame
   i32 mi_WallCrossed;  // +1024 the camera crossed a wall
   float mf_BlendSpeed;  // +1028 position blend speed
@@ -183,7 +183,7 @@ struct CAM_Main_tdst_Vars {
   u8 ac_Pad1156[12];
   MOD_tdst_Table<i32, 20> mi_RaySlotSurface;  // +1168 surface flags per cached ray slot
   u8 ac_Pad1248[4];
-  float mf_FinisherShotChance;  // +1252 chance of an action shot of kinds 3 and 6 (CAM_Main_SetActionShotLevel, Part 13.172)
+  float mf_FinisherShotChance;  // +1252 chance of an action shot of kinds 3 and 6 (CAM_Main_SetActionShotLevel)
   u8 ac_Pad1256[4];
   MOD_tdst_Table<MOD_tdst_ObjRef, 8> mo_ActiveZones;  // +1260 candidate zones that hold the tracked actor
   u8 ac_Pad1292[4];
@@ -196,7 +196,7 @@ struct CAM_Main_tdst_Vars {
   i32 mi_AltViewRequest;  // +1400 1 asks for the alternative view, 2 keeps it
   i32 mi_HeroAction;  // +1404 hero's current action number
   u8 ac_Pad1408[4];
-  float mf_ActionShotChance;  // +1412 chance of an action shot of kinds 1, 2 and 4 (CAM_Main_SetActionShotLevel, Part 13.172)
+  float mf_ActionShotChance;  // +1412 chance of an action shot of kinds 1, 2 and 4 (CAM_Main_SetActionShotLevel)
   i32 mi_PendingEvent;  // +1416 kind of the pending event (1, 2, 7, 8, 10)
   u8 ac_Pad1420[12];
   float mf_SlowMotionDuration;  // +1432 slow-motion duration, 0 until unlocked
@@ -208,7 +208,7 @@ struct CAM_Main_tdst_Vars {
   MOD_tdst_Table<MOD_tdst_ObjRef, 8> mo_Targets;  // +1472 targets (enemies within 6 m of the hero)
   u8 ac_Pad1504[4];
   float mf_DefaultTurnRate;  // +1508 turn rate when the zone gives none
-  float mf_FollowHeight;  // +1512 height kept for the desired position while the hero is in state 1042 (Part 13.139)
+  float mf_FollowHeight;  // +1512 height kept for the desired position while the hero is in state 1042
   u8 ac_Pad1516[4];
   float mf_OrbitStickSpeed;  // +1520 stick orbit speed factor
   u8 ac_Pad1524[12];
@@ -224,7 +224,7 @@ struct CAM_Main_tdst_Vars {
   MATH_tdst_Vector mv_EventVectorB;  // +1704 second vector of the pending event
   float mf_DefaultBlendTime;  // +1716 position blend time when the zone gives none
   MATH_tdst_Vector mv_DefaultCameraOffset;  // +1720 camera offset from the tracked actor when the zone gives none
-  float mf_DebugSpeedScale;  // +1732 speed scale of the free debug camera (Part 13.141)
+  float mf_DebugSpeedScale;  // +1732 speed scale of the free debug camera
   float mf_BlockedTime;  // +1736 time the free camera has been blocked
   i32 mi_LastHitCobFlags;  // +1740 collision-element flags of the last obstruction
   u8 ac_Pad1744[4];

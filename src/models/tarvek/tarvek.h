@@ -220,7 +220,7 @@ void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sour
 void Tarvek_SetControlEnabled(OBJ_tdst_GameObject* hero, i32 on);
 // 1 while the hero fights (modes 3 and 10 with the fight flag set).
 void Tarvek_IsInFightMode(OBJ_tdst_GameObject* hero, i32* out);
-// Turns the fighting hero to the horizontal part of the direction.
+// Turns the fighting hero to the direction, kept horizontal.
 void Tarvek_TurnToCameraSight(OBJ_tdst_GameObject* hero, i32* out, const MATH_tdst_Vector* direction);
 void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject* hero, float nearDistance, float farDistance, float low, float high,
                             MATH_tdst_Vector* out);
