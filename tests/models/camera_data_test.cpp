@@ -369,9 +369,11 @@ TEST_F(CameraData, HeroVisibilityAndFieldOfViewBlend) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     calls_.Clear();
-    AI_EvalFunc_OBJSetPosition_C(camera_, &c.camera);
-    const V origin{0, 0, 0};
-    AI_EvalFunc_OBJSetPosition_C(heroObject_, &origin);
+    // The hero stands away from the origin; the camera is placed from him.
+    const V hero{10, -4, 2};
+    const V at{hero.x + c.camera.x, hero.y + c.camera.y, hero.z + c.camera.z};
+    AI_EvalFunc_OBJSetPosition_C(camera_, &at);
+    AI_EvalFunc_OBJSetPosition_C(heroObject_, &hero);
     C()->mi_UseZoneHistory = 0;
     C()->mf_BlendedFov = c.blended;
     C()->mf_TargetFov = c.target;
