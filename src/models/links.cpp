@@ -5,6 +5,7 @@
 // rows chosen by the order of the keys or by what reaches them (noted).
 #include "ai/interp/ai_load.h"
 #include "models/ambient_sound/ambient_sound.h"
+#include "models/camera/camera.h"
 #include "models/global/global.h"
 #include "models/hero_zone_trigger/hero_zone_trigger.h"
 #include "models/message_sound/message_sound.h"
@@ -126,18 +127,35 @@ const MOD_tdst_LinkRow MOD_gast_SectorManagerLinks[] = {
 const i32 MOD_gi_NbSectorManagerLinks =
     static_cast<i32>(sizeof(MOD_gast_SectorManagerLinks) / sizeof(MOD_gast_SectorManagerLinks[0]));
 
+// The main camera's rows built so far (rows 728-750 hold the model's functions).
+const MOD_tdst_LinkRow MOD_gast_CameraLinks[] = {
+    {728, 0xb60024ddu, false, MOD_Native<CAM_Main_DebugCheck>, "CAM_Main_DebugCheck"},
+    {729, 0xb60024e0u, false, MOD_Native<CAM_Main_OnMessage>, "CAM_Main_OnMessage"},
+    {730, 0xb60024dfu, false, MOD_Native<CAM_Main_StopBehaviour>, "CAM_Main_StopBehaviour"},
+    {733, 0x33004aa4u, false, MOD_Native<CAM_Main_DebugTrace>, "CAM_Main_DebugTrace"},
+    {734, 0x5500004eu, false, MOD_Native<CAM_Main_HeroVisibilityAndFov>, "CAM_Main_HeroVisibilityAndFov"},
+    {735, 0x3200043du, false, MOD_Native<CAM_Main_Start>, "CAM_Main_Start"},
+    {736, 0x3200043eu, false, MOD_Native<CAM_Main_Init>, "CAM_Main_Init"},
+};
+const i32 MOD_gi_NbCameraLinks = static_cast<i32>(sizeof(MOD_gast_CameraLinks) / sizeof(MOD_gast_CameraLinks[0]));
+
 // Every row built so far, with the terminator.
 void MOD_InstallLinkTable() {
-  static AI_tdst_CompiledLink s_rows[MOD_C_LastHeroRow - MOD_C_FirstHeroRow + 1 + 4 + 6 + 1];
-  static i32 s_count = 0;
   static_assert(sizeof(MOD_gast_GlobalLinks) / sizeof(MOD_gast_GlobalLinks[0]) == 4);
   static_assert(sizeof(MOD_gast_SectorManagerLinks) / sizeof(MOD_gast_SectorManagerLinks[0]) == 6);
+  static_assert(sizeof(MOD_gast_CameraLinks) / sizeof(MOD_gast_CameraLinks[0]) == 7);
+  static AI_tdst_CompiledLink s_rows[MOD_C_LastHeroRow - MOD_C_FirstHeroRow + 1 + 4 + 6 + 7 + 1];
+  static i32 s_count = 0;
   if (!s_count) {
-    for (i32 i = 0; i < MOD_gi_NbHeroLinks; ++i) s_rows[s_count++] = {MOD_gast_HeroLinks[i].ul_Key, MOD_gast_HeroLinks[i].pfn_Native};
-    for (i32 i = 0; i < MOD_gi_NbGlobalLinks; ++i)
-      s_rows[s_count++] = {MOD_gast_GlobalLinks[i].ul_Key, MOD_gast_GlobalLinks[i].pfn_Native};
-    for (i32 i = 0; i < MOD_gi_NbSectorManagerLinks; ++i)
-      s_rows[s_count++] = {MOD_gast_SectorManagerLinks[i].ul_Key, MOD_gast_SectorManagerLinks[i].pfn_Native};
+    const struct {
+      const MOD_tdst_LinkRow* rows;
+      i32 count;
+    } tables[] = {{MOD_gast_HeroLinks, MOD_gi_NbHeroLinks},
+                  {MOD_gast_GlobalLinks, MOD_gi_NbGlobalLinks},
+                  {MOD_gast_SectorManagerLinks, MOD_gi_NbSectorManagerLinks},
+                  {MOD_gast_CameraLinks, MOD_gi_NbCameraLinks}};
+    for (const auto& t : tables)
+      for (i32 i = 0; i < t.count; ++i) s_rows[s_count++] = {t.rows[i].ul_Key, t.rows[i].pfn_Native};
     s_rows[s_count++] = {0xFFFFFFFFu, NoRoutine};
   }
   AI_SetCompiledLinks(s_rows, s_count);

@@ -69,6 +69,10 @@ extern const i32 MOD_gi_NbGlobalLinks;
 extern const MOD_tdst_LinkRow MOD_gast_SectorManagerLinks[];
 extern const i32 MOD_gi_NbSectorManagerLinks;
 
+// The main camera's rows built so far.
+extern const MOD_tdst_LinkRow MOD_gast_CameraLinks[];
+extern const i32 MOD_gi_NbCameraLinks;
+
 // The rows as AI_SetCompiledLinks takes them, with the terminator: for a
 // test world or a build whose scripts are all compiled.
 const AI_tdst_CompiledLink* MOD_HeroLinkTable(i32* count);

@@ -99,7 +99,8 @@ TEST_F(HeroLinkLoad, TheGamesTableHoldsTheGlobalModelsRows) {
     EXPECT_FALSE(MOD_gast_GlobalLinks[i].b_Provisional);
   }
   MOD_InstallLinkTable();
-  EXPECT_EQ(AI_GetNbCompiledLinks(), MOD_gi_NbHeroLinks + MOD_gi_NbGlobalLinks + MOD_gi_NbSectorManagerLinks + 1);
+  EXPECT_EQ(AI_GetNbCompiledLinks(),
+            MOD_gi_NbHeroLinks + MOD_gi_NbGlobalLinks + MOD_gi_NbSectorManagerLinks + MOD_gi_NbCameraLinks + 1);
   bigtool::BigFileBuilder b;
   aitool::Function f;
   f.nodes.push_back({0, 0, 0, AI_C_Category_End});

@@ -11,6 +11,7 @@
 #include "ani/ani_writer.h"
 #include "engine/obj/gao_load.h"
 #include "engine/world/world_manage.h"
+#include "models/camera/camera.h"
 #include "tarvek_leaf_world.h"
 
 namespace tarvek_queries_test {
@@ -22,9 +23,27 @@ using leaftest::V;
 
 class TarvekQueries : public leaftest::LeafWorld {
  protected:
+  static constexpr u32 kCamModel = 0x6E000051u, kCamVars = 0x6E000052u, kCamInstance = 0x6E000053u;
   void SetUp() override {
     LeafWorld::SetUp();
     LoadLeaf();
+  }
+  // The main camera's files beside the hero's, for tests that need a real camera.
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    LeafWorld::AddFiles(b);
+    aitool::Vars cam;
+    std::string error;
+    EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(CAM_gst_MainModel, {}), &cam, &error)) << error;
+    b.AddFile(kCamVars, aitool::VarsFile(cam));
+    b.AddFile(kCamModel, aitool::ModelFile({{kCamVars, ".ova"}}));
+    b.AddFile(kCamInstance, aitool::InstanceFile(kCamModel, 0));
+  }
+  // A camera object with the main camera's variables under the camera key.
+  CAM_Main_tdst_Vars* RealCamera() {
+    camera_ = Object(AI_LoadUniverseInstance(kCamInstance));
+    Bind(leaftest::kCameraObject, camera_);
+    WOR_gi_LoadCounter = FreshLoadCounter();
+    return CAM_Main_Vars(camera_->pst_Behaviour->pst_AIInstance.get());
   }
   i32 Pushed() {
     i32 out = -1;
@@ -114,17 +133,22 @@ TEST_F(TarvekQueries, TheHeadPositionIsTheHeadPointsOrZeroWithoutOne) {
   ExpectVec(out, V{1, 2, 3});
 }
 
+// The camera's hero point mode follows the focus point (0 for a zero point,
+// -0 included); only a change restarts the camera's blend.
 TEST_F(TarvekQueries, AZeroFocusPointTellsTheCameraNoneMinusZeroIncluded) {
+  CAM_Main_tdst_Vars* cam = RealCamera();
+  ASSERT_NE(cam, nullptr);
   struct Case {
     V point;
-    const char* flag;
-  } cases[] = {{{0, -0.0f, 0}, "0"}, {{0, 0, 0}, "0"}, {{0, 0, 1}, "1"}, {{-0.5f, 0, 0}, "1"}};
+    i32 mode;
+    size_t blends;
+  } cases[] = {{{0, 0, 1}, 1, 1}, {{0, -0.0f, 0}, 0, 1}, {{0, 0, 0}, 0, 0}, {{-0.5f, 0, 0}, 1, 1}, {{0, 2, 0}, 1, 0}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.point.x + 10 * c.point.y + 100 * c.point.z);
     calls_.Clear();
     Tarvek_fn_SetCameraFocusPoint(hero_, &c.point);
-    char expected[64];
-    std::snprintf(expected, sizeof(expected), "Camera_SetFocusFlag %p %s", static_cast<void*>(camera_), c.flag);
-    EXPECT_EQ(calls_.Named("Camera_SetFocusFlag"), (std::vector<std::string>{expected}));
+    EXPECT_EQ(cam->mi_HeroPointMode, c.mode);
+    EXPECT_EQ(calls_.Named("CAM_Main_StartBlend").size(), c.blends);
     V back;
     Tarvek_fn_vGetCameraFocusPoint(hero_, &back);
     ExpectVec(back, c.point);

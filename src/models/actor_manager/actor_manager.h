@@ -21,3 +21,5 @@ void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_
 // The manager's variable at byte 688 (a debug combination of the Global
 // object needs it set).
 void Actor_Manager_GetFlag688(OBJ_tdst_GameObject* manager, i32* out);
+// The manager's slow-motion flag: 1 while a slow motion runs.
+void Actor_Manager_IsSlowMotion(OBJ_tdst_GameObject* manager, i32* out);

@@ -38,3 +38,7 @@ void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_
 void Actor_Manager_GetFlag688(OBJ_tdst_GameObject* manager, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Actor_Manager_GetFlag688 %u", plat::PtrToWord(manager)));
 }
+
+void Actor_Manager_IsSlowMotion(OBJ_tdst_GameObject* manager, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Actor_Manager_IsSlowMotion %u", plat::PtrToWord(manager)));
+}

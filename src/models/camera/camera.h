@@ -1,8 +1,451 @@
-// The camera model: the procedures other models call.
+// The main camera model (CAM_Main, the one camera object of key 0xCC000403):
+// its variable block, its table routines and the procedures other models
+// call on it. The camera is attached to world view 0 and is the sound
+// listener; its tracks run the message reader (0), the per-frame update (1),
+// the current behaviour (2) and the zone arbitration (3).
 #pragma once
+#include <cstddef>
+
+#include "base/math/math.h"
+#include "models/models.h"
 #include "platform/types.h"
 
 struct OBJ_tdst_GameObject;
 
-// Tells the camera whether a focus point is set (restarts its blend on a change).
-void Camera_SetFocusFlag(OBJ_tdst_GameObject* camera, i32 flag);
+constexpr i32 CAM_C_NbActiveZones = 8;
+constexpr i32 CAM_C_NbTargets = 8;
+constexpr i32 CAM_C_NbZoneHistory = 10;
+constexpr i32 CAM_C_NbRaySlots = 20;
+
+// Camera modes (mi_RequestedMode, mi_CurrentMode).
+constexpr i32 CAM_C_ModeNone = 0, CAM_C_ModeZone = 1, CAM_C_ModeFollow = 2, CAM_C_ModeFreeDebug = 3,
+              CAM_C_ModeScriptedHold = 4;
+// View modes (mi_ViewMode).
+constexpr i32 CAM_C_ViewNormal = 0, CAM_C_ViewLook = 1;
+
+// Keys of the model's AI functions.
+constexpr u32 CAM_C_KeyOnMessage = 0xb60024e0u, CAM_C_KeyDebugCheck = 0xb60024ddu, CAM_C_KeyStopBehaviour = 0xb60024dfu,
+              CAM_C_KeyDebugTrace = 0x33004aa4u, CAM_C_KeyHeroVisibilityAndFov = 0x5500004eu,
+              CAM_C_KeyStart = 0x3200043du, CAM_C_KeyInit = 0x3200043eu, CAM_C_KeyCutToZone = 0xb60025bdu,
+              CAM_C_KeyZoneArbitration = 0x08000010u, CAM_C_KeyScriptedHold = 0x32000451u,
+              CAM_C_KeyDetachListener = 0x5500003cu, CAM_C_KeyShot = 0x55000040u, CAM_C_KeyEndLook = 0x5500011bu;
+
+// The variable block (byte positions fixed by the model's variables file).
+struct CAM_Main_tdst_Vars {
+  i32 mi_BlendActive;  // +0 a position blend runs (CAM_Main_StartBlend)
+  float mf_TargetFov;  // +4 field of view the field-of-view blend moves to
+  float mf_AltViewTime;  // +8 real time without player input in the fixed view of the alternative zone; reset when the alternative view ends
+  u8 ac_Pad12[8];
+  u8 ac_FrameFlags[32];  // +20 cleared at every update
+  u8 ac_Pad52[12];
+  float mf_AimDistance;  // +64 horizontal distance between desired position and aim point
+  i32 mi_ViewMode;  // +68 0 normal, 1 look view, 2 alternative-zone view, 3 no current zone
+  MATH_tdst_Vector mv_LookOffsetInUse;  // +72 look-at offset the standard behaviour uses; blends toward the zone's
+  u8 ac_Pad84[4];
+  MATH_tdst_Vector mv_TurnAxis;  // +88 turn axis of a look-at request (0, 0, 30) or (0, 0, -30)
+  u8 ac_Pad100[12];
+  i32 mi_LookRequestDone;  // +112 set when the hero moved during a look-at request; cleared by message 2 type 206
+  u8 ac_Pad116[4];
+  MATH_tdst_Vector mv_DesiredPosition;  // +120 desired camera position of the current behaviour
+  i32 mi_RequestedMode;  // +132 requested camera mode 0-4
+  u8 ac_Pad136[12];
+  float mf_PoseStartFov;  // +148 field of view of the pose the camera leaves
+  u8 ac_Pad152[16];
+  MATH_tdst_Vector mv_ViewDirection;  // +168 current view direction
+  float mf_ShotDuration;  // +180 duration of a scripted shot
+  u8 ac_Pad184[12];
+  MATH_tdst_Vector mv_PoseStartBanking;  // +196 banking of the pose the camera leaves (camera local axes)
+  float mf_Cur_ZShiftExponent;  // +208 ZShift exponent in use in combat
+  u8 ac_Pad212[4];
+  float mf_SlowMotionClock;  // +216 real time spent in slow motion
+  MATH_tdst_Vector mv_PoseStartPosition;  // +220 position of the pose the camera leaves
+  i32 mi_ShakeActive;  // +232 a shake runs
+  u8 ac_Pad236[56];
+  MATH_tdst_Vector mv_Position;  // +292 last position set by CAM_Main_SetPosition
+  i32 mi_HeroPointMode;  // +304 1: the hero point is the hero's special point, else his position
+  i32 mi_FreeCamPlaced;  // +308 set to 1 every frame by the free camera, cleared by shots
+  float mf_MoveStartTime;  // +312 time the camera started moving (rest or motion follow speeds)
+  float mf_YawSpeed;  // +316 yaw speed of the no-zone follow camera
+  float mf_ShakeRampIn;  // +320 shake ramp-in seconds
+  float mf_ShakeDuration;  // +324 shake duration seconds
+  float mf_ShakeSightAmplitude;  // +328 shake sight amplitude
+  MATH_tdst_Vector mv_LookStartPosition;  // +332 hero position when the look view started
+  u8 ac_Pad344[12];
+  float mf_CollisionSize;  // +356 size of the camera's detection zone (copy of mf_CollisionSizeSetting)
+  u8 ac_Pad360[4];
+  MATH_tdst_Vector mv_LastHeroPosition;  // +364 hero position of the previous update
+  u8 ac_Pad376[4];
+  i32 mi_FreecamRequest;  // +380 set by message 116 while the current zone is a free-camera zone
+  MATH_tdst_Vector mv_PlacedPosition;  // +384 position placed by the zone behaviour
+  float mf_OrbitAngle;  // +396 stick orbit angle in degrees
+  i32 mi_TimeFactorUnlocked;  // +400 1: normal time, a slow motion may start
+  i32 mi_ShotKind;  // +404 kind of the scripted shot
+  float mf_PoseBlend;  // +408 pose blend factor 0-1
+  u8 ac_Pad412[12];
+  i32 mi_CombatOrientLocked;  // +424 the combat behaviour orients the camera itself
+  u8 ac_Pad428[4];
+  MATH_tdst_Vector mv_FollowSpeeds;  // +432 per-axis follow speeds in use
+  MOD_tdst_ObjRef mo_TrackedActor;  // +444 actor the camera tracks
+  i32 mi_Side;  // +448 side chosen by CAM_Main_SnapToZone, -1 none
+  MATH_tdst_Vector mv_Cur_TargetOffset;  // +452 offset above the tracked actor (combat default (0, 0, 2))
+  u8 ac_Pad464[4];
+  i32 mi_TargetCount;  // +468 number of entries in mo_Targets
+  u8 ac_Pad472[16];
+  i32 mi_ZoneChanged;  // +488 set when the camera changed zone; the behaviours re-seed their blends and the combat settings are copied again
+  i32 mi_RequestA;  // +492 set by CAM_Main_SetRequestFlag kind 0
+  i32 mi_FreeReset;  // +496 1: the current behaviour places the camera at once on its next frame (set after cuts, mode changes and by the shot trigger)
+  i32 mi_EventPending;  // +500 a camera event waits; kind in mi_PendingEvent
+  MATH_tdst_Vector mv_PoseBanking;  // +504 banking of the target pose
+  MATH_tdst_Vector mv_PoseDirection;  // +516 view direction of the target pose
+  i32 mi_ReplaceNoBlend;  // +528 the pending re-placement of the free camera resets the blend
+  u8 ac_Pad532[8];
+  float mf_Cur_ZShiftOffset;  // +540 ZShift offset in use in combat
+  u8 ac_Pad544[4];
+  i32 mi_ActionShotState;  // +548 state of the combat behaviour's action shot
+  u8 ac_Pad552[4];
+  i32 mi_LookAtRequest;  // +556 a look-at request waits (message 2 type 206)
+  u8 ac_Pad560[12];
+  MATH_tdst_Vector mv_CutPosition;  // +572 position of the last cut
+  i32 mi_CurrentMode;  // +584 current camera mode 0-4
+  MATH_tdst_Vector mv_PoseStartDirection;  // +588 view direction of the pose the camera leaves
+  float mf_PoseFov;  // +600 field of view of the target pose
+  float mf_ShakeRampOut;  // +604 shake ramp-out seconds
+  u8 ac_Pad608[8];
+  MATH_tdst_Vector mv_BlendStartDirection;  // +616 view direction when the position blend started
+  i32 mi_TargetKind;  // +628 kind of the target pose of the shot behaviour, -1 none
+  float mf_TrajDistance;  // +632 current trajectory distance (input of fnf_ComputeZShift)
+  MATH_tdst_Vector mv_MoveSinceCut;  // +636 absolute movement since the last cut or follow step; the reference behaviour keeps its per-axis speeds here
+  float mf_ShakeSight;  // +648 current sight jitter amplitude of the shake
+  u8 ac_Pad652[4];
+  float mf_Cur_Combat_TrajMin;  // +656 near combat distance in use (default -4.0)
+  i32 mi_CombatSettingsChanged;  // +660 set when combat settings were copied or reset
+  i32 mi_ForceActionShot;  // +664 the next action-shot chance test passes
+  u8 ac_Pad668[8];
+  float mf_BlendStartTime;  // +676 start time of the standard behaviour's position blend
+  u8 ac_Pad680[4];
+  i32 mi_Reported;  // +684 set once CAM_Main_DebugCheck has written its report
+  MATH_tdst_Vector mv_PoseOrigin;  // +688 origin of the target pose
+  float mf_Cur_Combat_TrajMax;  // +700 far combat distance in use (default 4.0)
+  u8 ac_Pad704[52];
+  i32 mi_RequestB;  // +756 slow-motion request read by CAM_Main_CheckSlowMotionRequests with game-state variable 248
+  float mf_BlendRatioOut;  // +760 copy of mf_BlendRatio for the behaviours
+  i32 mi_EventPhase;  // +764 camera event phase 0-3
+  float mf_ShakeClock;  // +768 real time since the shake started
+  float mf_ShakeRoll;  // +772 current roll jitter amplitude of the shake
+  float mf_ShakeRollAmplitude;  // +776 full roll jitter amplitude
+  u8 ac_Pad780[8];
+  float mf_BlendRatio;  // +788 position blend ratio, 1.0 when no blend runs
+  i32 mi_StickHeld;  // +792 the right stick left its dead zone since the last zone change
+  float mf_Cur_Combat_HeightNear;  // +796 combat height at the near distance in use (default 3.0)
+  u8 ac_Pad800[4];
+  float mf_IdleClock;  // +804 time without player input (free camera); set to 0 when the look view starts
+  i32 mi_DebugCheck;  // +808 1: CAM_Main_DebugCheck writes its one-time report
+  i32 mi_ShotFlag;  // +812 flag of the scripted shot
+  i32 mi_ShotRequested;  // +816 a shot of kind mi_TargetKind was requested
+  u8 ac_Pad820[12];
+  i32 mi_ShotVar832;  // +832 set by shot kind 9, cleared at the end of several shot kinds; blocks the camera's detection zone and the pose ray test while set
+  float mf_Cur_Combat_HeightFar;  // +836 combat height at the far distance in use (default 1.2)
+  u8 ac_Pad840[12];
+  MATH_tdst_Vector mv_BlendStart;  // +852 position blend start
+  i32 mi_CutPending;  // +864 set by CAM_Main_EnterZone on a cut
+  u8 ac_Pad868[8];
+  MATH_tdst_Vector mv_BlendTarget;  // +876 position blend target
+  i32 mi_FreeOrientLocked;  // +888 the free-camera behaviour orients the camera itself
+  u8 ac_Pad892[4];
+  MATH_tdst_Vector mv_LookAtDirection;  // +896 direction of a look-at request
+  u8 ac_Pad908[4];
+  float mf_BlendedFov;  // +912 field of view of the field-of-view blend
+  u8 ac_Pad916[4];
+  float mf_DebugMoveSpeed;  // +920 move speed of the free debug camera
+  i32 mi_ShotKeepsHero;  // +924 shot request flag
+  u8 ac_Pad928[16];
+  MATH_tdst_Vector mv_CutOffsetA;  // +944 cleared at a cut
+  MATH_tdst_Vector mv_CutOffsetB;  // +956 cleared at a cut
+  i32 mi_NoShake;  // +968 suppresses the shake
+  i32 mi_PadIndex;  // +972 pad whose sticks the camera reads
+  MATH_tdst_Vector mv_EventVectorA;  // +976 first vector of the pending event
+  i32 mi_EventVariant;  // +988 variant of a kind-7 event (the type of message 120); 1: view along mv_EventVectorA with a slow zoom
+  i32 mi_DebugZoneStandard;  // +992 the zone behaviours write diagnostic texts
+  u8 ac_Pad996[8];
+  float mf_FovBlend;  // +1004 field-of-view blend factor 0-1
+  i32 mi_StartBlendPending;  // +1008 start a position blend at the next follow step
+  MATH_tdst_Vector mv_HeroSight;  // +1012 hero sight of this frame
+  i32 mi_WallCrossed;  // +1024 the camera crossed a wall
+  float mf_BlendSpeed;  // +1028 position blend speed
+  u8 ac_Pad1032[8];
+  MOD_tdst_ObjRef mo_CurrentZone;  // +1040 current camera zone
+  u8 ac_Pad1044[4];
+  i32 mi_HeroHidden;  // +1048 the hero is hidden
+  MOD_tdst_Array1<float, 20> af_RaySlotMinCount;  // +1052 frames a ray slot waits besides its interval
+  MOD_tdst_ObjRef mo_PreviousZone;  // +1136 zone the camera was in before
+  u8 ac_Pad1140[4];
+  MATH_tdst_Vector mv_HeroPoint;  // +1144 hero point of this frame
+  u8 ac_Pad1156[12];
+  MOD_tdst_Table<i32, 20> mi_RaySlotSurface;  // +1168 surface flags per cached ray slot
+  u8 ac_Pad1248[4];
+  float mf_FinisherShotChance;  // +1252 chance of an action shot of kinds 3 and 6 (CAM_Main_SetActionShotLevel)
+  u8 ac_Pad1256[4];
+  MOD_tdst_Table<MOD_tdst_ObjRef, 8> mo_ActiveZones;  // +1260 candidate zones that hold the tracked actor
+  u8 ac_Pad1292[4];
+  float mf_CollisionSizeSetting;  // +1296 size of the camera's detection zone
+  u8 ac_Pad1300[8];
+  MOD_tdst_Table<i32, 20> mi_RaySlotResult;  // +1308 cached result per ray slot
+  i32 mi_LastHitSurface;  // +1388 surface flags of the last obstruction
+  float mf_ZoneEnterTime;  // +1392 time the current zone was entered
+  u8 ac_Pad1396[4];
+  i32 mi_AltViewRequest;  // +1400 1 asks for the alternative view, 2 keeps it
+  i32 mi_HeroAction;  // +1404 hero's current action number
+  u8 ac_Pad1408[4];
+  float mf_ActionShotChance;  // +1412 chance of an action shot of kinds 1, 2 and 4 (CAM_Main_SetActionShotLevel)
+  i32 mi_PendingEvent;  // +1416 kind of the pending event (1, 2, 7, 8, 10)
+  u8 ac_Pad1420[12];
+  float mf_SlowMotionDuration;  // +1432 slow-motion duration, 0 until unlocked
+  MATH_tdst_Vector mv_InitialSight;  // +1436 camera sight at initialisation
+  i32 mi_UseZoneHistory;  // +1448 choose the zone from the history first
+  u8 ac_Pad1452[4];
+  MATH_tdst_Vector mv_InitialSightCopy;  // +1456 copy of mv_InitialSight
+  u8 ac_Pad1468[4];
+  MOD_tdst_Table<MOD_tdst_ObjRef, 8> mo_Targets;  // +1472 targets (enemies within 6 m of the hero)
+  u8 ac_Pad1504[4];
+  float mf_DefaultTurnRate;  // +1508 turn rate when the zone gives none
+  float mf_FollowHeight;  // +1512 height kept for the desired position while the hero is in state 1042
+  u8 ac_Pad1516[4];
+  float mf_OrbitStickSpeed;  // +1520 stick orbit speed factor
+  u8 ac_Pad1524[12];
+  MOD_tdst_ObjRef mo_LastHitObject;  // +1536 object of the last obstruction
+  float mf_StartFov;  // +1540 field of view set at start
+  u8 ac_Pad1544[4];
+  MOD_tdst_Table<MOD_tdst_ObjRef, 10> mo_ZoneHistory;  // +1548 zones entered, oldest first
+  i32 mi_SideFlipped;  // +1588 free-camera side: 0 gives side offset -0.4, 1 gives +0.4
+  u8 ac_Pad1592[4];
+  MOD_tdst_Table<i32, 20> mi_RaySlotCobFlags;  // +1596 collision-element flags per cached ray slot
+  MATH_tdst_Vector mv_DefaultLookAtOffset;  // +1676 look-at offset when the zone gives none
+  u8 ac_Pad1688[16];
+  MATH_tdst_Vector mv_EventVectorB;  // +1704 second vector of the pending event
+  float mf_DefaultBlendTime;  // +1716 position blend time when the zone gives none
+  MATH_tdst_Vector mv_DefaultCameraOffset;  // +1720 camera offset from the tracked actor when the zone gives none
+  float mf_DebugSpeedScale;  // +1732 speed scale of the free debug camera
+  float mf_BlockedTime;  // +1736 time the free camera has been blocked
+  i32 mi_LastHitCobFlags;  // +1740 collision-element flags of the last obstruction
+  u8 ac_Pad1744[4];
+  MATH_tdst_Vector mv_LookAtPosition;  // +1748 position of a look-at request
+  i32 mi_DebugFrustum;  // +1760 1: trace the frustum rays (CAM_Main_DebugTrace, CAM_Main_DebugCheck)
+  i32 mi_ActiveZonesChanged;  // +1764 a zone was added to mo_ActiveZones
+  i32 mi_NoZoneFollowReset;  // +1768 the no-zone follow camera restarts from the current position
+  MOD_tdst_Array1<float, 20> af_RaySlotInterval;  // +1772 minimum seconds between two tests of a ray slot
+  MOD_tdst_ObjRef mo_LeftZone;  // +1856 zone the camera left by the last cut
+  MOD_tdst_Array1<float, 20> af_RaySlotTime;  // +1860 time of the last test of a ray slot
+  MOD_tdst_Array1<float, 20> af_RaySlotCount;  // +1944 frames since the last test of a ray slot (9999 after a reset)
+};
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_BlendActive) == 0);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_TargetFov) == 4);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_AltViewTime) == 8);
+static_assert(offsetof(CAM_Main_tdst_Vars, ac_FrameFlags) == 20);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_AimDistance) == 64);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ViewMode) == 68);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_LookOffsetInUse) == 72);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_TurnAxis) == 88);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_LookRequestDone) == 112);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_DesiredPosition) == 120);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_RequestedMode) == 132);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_PoseStartFov) == 148);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_ViewDirection) == 168);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ShotDuration) == 180);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_PoseStartBanking) == 196);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_Cur_ZShiftExponent) == 208);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_SlowMotionClock) == 216);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_PoseStartPosition) == 220);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ShakeActive) == 232);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_Position) == 292);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_HeroPointMode) == 304);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_FreeCamPlaced) == 308);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_MoveStartTime) == 312);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_YawSpeed) == 316);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ShakeRampIn) == 320);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ShakeDuration) == 324);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ShakeSightAmplitude) == 328);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_LookStartPosition) == 332);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_CollisionSize) == 356);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_LastHeroPosition) == 364);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_FreecamRequest) == 380);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_PlacedPosition) == 384);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_OrbitAngle) == 396);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_TimeFactorUnlocked) == 400);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ShotKind) == 404);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_PoseBlend) == 408);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_CombatOrientLocked) == 424);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_FollowSpeeds) == 432);
+static_assert(offsetof(CAM_Main_tdst_Vars, mo_TrackedActor) == 444);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_Side) == 448);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_Cur_TargetOffset) == 452);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_TargetCount) == 468);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ZoneChanged) == 488);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_RequestA) == 492);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_FreeReset) == 496);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_EventPending) == 500);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_PoseBanking) == 504);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_PoseDirection) == 516);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ReplaceNoBlend) == 528);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_Cur_ZShiftOffset) == 540);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ActionShotState) == 548);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_LookAtRequest) == 556);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_CutPosition) == 572);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_CurrentMode) == 584);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_PoseStartDirection) == 588);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_PoseFov) == 600);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ShakeRampOut) == 604);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_BlendStartDirection) == 616);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_TargetKind) == 628);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_TrajDistance) == 632);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_MoveSinceCut) == 636);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ShakeSight) == 648);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_Cur_Combat_TrajMin) == 656);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_CombatSettingsChanged) == 660);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ForceActionShot) == 664);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_BlendStartTime) == 676);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_Reported) == 684);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_PoseOrigin) == 688);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_Cur_Combat_TrajMax) == 700);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_RequestB) == 756);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_BlendRatioOut) == 760);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_EventPhase) == 764);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ShakeClock) == 768);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ShakeRoll) == 772);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ShakeRollAmplitude) == 776);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_BlendRatio) == 788);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_StickHeld) == 792);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_Cur_Combat_HeightNear) == 796);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_IdleClock) == 804);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_DebugCheck) == 808);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ShotFlag) == 812);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ShotRequested) == 816);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ShotVar832) == 832);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_Cur_Combat_HeightFar) == 836);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_BlendStart) == 852);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_CutPending) == 864);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_BlendTarget) == 876);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_FreeOrientLocked) == 888);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_LookAtDirection) == 896);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_BlendedFov) == 912);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_DebugMoveSpeed) == 920);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ShotKeepsHero) == 924);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_CutOffsetA) == 944);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_CutOffsetB) == 956);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_NoShake) == 968);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_PadIndex) == 972);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_EventVectorA) == 976);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_EventVariant) == 988);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_DebugZoneStandard) == 992);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_FovBlend) == 1004);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_StartBlendPending) == 1008);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_HeroSight) == 1012);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_WallCrossed) == 1024);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_BlendSpeed) == 1028);
+static_assert(offsetof(CAM_Main_tdst_Vars, mo_CurrentZone) == 1040);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_HeroHidden) == 1048);
+static_assert(offsetof(CAM_Main_tdst_Vars, af_RaySlotMinCount) == 1052);
+static_assert(offsetof(CAM_Main_tdst_Vars, mo_PreviousZone) == 1136);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_HeroPoint) == 1144);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_RaySlotSurface) == 1168);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_FinisherShotChance) == 1252);
+static_assert(offsetof(CAM_Main_tdst_Vars, mo_ActiveZones) == 1260);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_CollisionSizeSetting) == 1296);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_RaySlotResult) == 1308);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_LastHitSurface) == 1388);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ZoneEnterTime) == 1392);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_AltViewRequest) == 1400);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_HeroAction) == 1404);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ActionShotChance) == 1412);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_PendingEvent) == 1416);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_SlowMotionDuration) == 1432);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_InitialSight) == 1436);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_UseZoneHistory) == 1448);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_InitialSightCopy) == 1456);
+static_assert(offsetof(CAM_Main_tdst_Vars, mo_Targets) == 1472);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_DefaultTurnRate) == 1508);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_FollowHeight) == 1512);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_OrbitStickSpeed) == 1520);
+static_assert(offsetof(CAM_Main_tdst_Vars, mo_LastHitObject) == 1536);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_StartFov) == 1540);
+static_assert(offsetof(CAM_Main_tdst_Vars, mo_ZoneHistory) == 1548);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_SideFlipped) == 1588);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_RaySlotCobFlags) == 1596);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_DefaultLookAtOffset) == 1676);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_EventVectorB) == 1704);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_DefaultBlendTime) == 1716);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_DefaultCameraOffset) == 1720);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_DebugSpeedScale) == 1732);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_BlockedTime) == 1736);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_LastHitCobFlags) == 1740);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_LookAtPosition) == 1748);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_DebugFrustum) == 1760);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ActiveZonesChanged) == 1764);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_NoZoneFollowReset) == 1768);
+static_assert(offsetof(CAM_Main_tdst_Vars, af_RaySlotInterval) == 1772);
+static_assert(offsetof(CAM_Main_tdst_Vars, mo_LeftZone) == 1856);
+static_assert(offsetof(CAM_Main_tdst_Vars, af_RaySlotTime) == 1860);
+static_assert(offsetof(CAM_Main_tdst_Vars, af_RaySlotCount) == 1944);
+static_assert(sizeof(CAM_Main_tdst_Vars) == 2028);
+
+extern const MOD_tdst_Model CAM_gst_MainModel;
+inline CAM_Main_tdst_Vars* CAM_Main_Vars(AI_tdst_Instance* instance) {
+  return MOD_VarsOf<CAM_Main_tdst_Vars>(CAM_gst_MainModel, instance);
+}
+
+// Table routines (rows of the model link table).
+int CAM_Main_Init();
+int CAM_Main_Start();
+int CAM_Main_OnMessage();
+int CAM_Main_StopBehaviour();
+int CAM_Main_DebugTrace();
+int CAM_Main_DebugCheck();
+int CAM_Main_HeroVisibilityAndFov();
+
+// Procedures: the camera first; out arguments are written only.
+void CAM_Main_SetTrackedActor(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* actor);
+void CAM_Main_SetMainState(OBJ_tdst_GameObject* camera, i32 mode);
+void CAM_Main_GetCurrentZoneIfZoneMode(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject** out);
+void CAM_Main_HasActiveZones(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_CountActiveZones(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_HasTargets(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_IsTarget(OBJ_tdst_GameObject* camera, i32* out, OBJ_tdst_GameObject* object);
+void CAM_Main_IsTimeFactorLocked(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_CanAcceptEvent(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_IsNotEvent8(OBJ_tdst_GameObject* camera, i32* out);
+// The frame time without the global time factor (the frame time itself when
+// the factor is not above 0).
+void CAM_Main_GetRealDeltaTime(OBJ_tdst_GameObject* camera, float* out);
+void CAM_Main_ToggleSide(OBJ_tdst_GameObject* camera);
+void CAM_Main_SetRequestFlag(OBJ_tdst_GameObject* camera, i32 kind);
+void CAM_Main_ClearBlockedTime(OBJ_tdst_GameObject* camera);
+void CAM_Main_ApplyCollisionSize(OBJ_tdst_GameObject* camera);
+void CAM_Main_SetDisplayFloat(OBJ_tdst_GameObject* camera, float value);
+void CAM_Main_PostEvent8(OBJ_tdst_GameObject* camera);
+void CAM_Main_EndSequenceNow(OBJ_tdst_GameObject* camera);
+void CAM_Main_IsActorCentered(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_HasReported(OBJ_tdst_GameObject* camera, i32* out);
+// The four corner directions of view 0, for the diagnostics report.
+void CAM_Main_TraceFrustum(OBJ_tdst_GameObject* camera);
+
+// Procedures the hero and enemy models call.
+// Posts a camera event; only event 10 is known.
+void CAM_Main_PostEvent(OBJ_tdst_GameObject* camera, i32 event);
+void CAM_Main_PostEvent10(OBJ_tdst_GameObject* camera);
+// Switches the hero point mode (1: the hero's special point); a change
+// restarts the position blend.
+void CAM_Main_SetMode(OBJ_tdst_GameObject* camera, i32 mode);
+// Ends the look view and asks the shot behaviour for a shot.
+void CAM_Main_EndSequence(OBJ_tdst_GameObject* camera);
+
+// Procedures of the zone logic, the blends, the shake and the time factor.
+void CAM_Main_ApplyMode(OBJ_tdst_GameObject* camera, i32 track);
+void CAM_Main_StartBlend(OBJ_tdst_GameObject* camera, float start);
+void CAM_Main_ShowHeroEntourage(OBJ_tdst_GameObject* camera, i32 show);
+void CAM_Main_ResetRayCache(OBJ_tdst_GameObject* camera);
+void CAM_Main_SetActionShotLevel(OBJ_tdst_GameObject* camera, i32 level);
+void CAM_Main_SetCurrentZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone);
+void CAM_Main_AddActiveZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone);
+void CAM_Main_StartShake(OBJ_tdst_GameObject* camera, float duration, float rollAmplitude, float sightAmplitude,
+                         i32 force, float rampIn, float rampOut);
+void CAM_Main_StartSlowMotion(OBJ_tdst_GameObject* camera, float factor);
+void CAM_Main_UnlockTimeFactor(OBJ_tdst_GameObject* camera);

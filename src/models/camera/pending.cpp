@@ -1,8 +1,41 @@
-// Camera procedures not built yet: no effect; the calls are reported to the
-// pending-call listener.
+// Camera procedures not built yet (zone logic, blends, shake, time factor):
+// no effect; the calls are reported to the pending-call listener.
 #include "models/camera/camera.h"
+#include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-void Camera_SetFocusFlag(OBJ_tdst_GameObject* camera, i32 flag) {
-  PLAT_PendingCall(0, "Camera_SetFocusFlag %p %d", static_cast<void*>(camera), flag);
+namespace {
+u32 W(const void* p) { return plat::PtrToWord(p); }
+}  // namespace
+
+void CAM_Main_ApplyMode(OBJ_tdst_GameObject* camera, i32 track) {
+  PLAT_PendingCall(0, "CAM_Main_ApplyMode %u %d", W(camera), track);
+}
+void CAM_Main_StartBlend(OBJ_tdst_GameObject* camera, float start) {
+  PLAT_PendingCall(0, "CAM_Main_StartBlend %u %g", W(camera), static_cast<double>(start));
+}
+void CAM_Main_ShowHeroEntourage(OBJ_tdst_GameObject* camera, i32 show) {
+  PLAT_PendingCall(0, "CAM_Main_ShowHeroEntourage %u %d", W(camera), show);
+}
+void CAM_Main_ResetRayCache(OBJ_tdst_GameObject* camera) { PLAT_PendingCall(0, "CAM_Main_ResetRayCache %u", W(camera)); }
+void CAM_Main_SetActionShotLevel(OBJ_tdst_GameObject* camera, i32 level) {
+  PLAT_PendingCall(0, "CAM_Main_SetActionShotLevel %u %d", W(camera), level);
+}
+void CAM_Main_SetCurrentZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone) {
+  PLAT_PendingCall(0, "CAM_Main_SetCurrentZone %u %u", W(camera), W(zone));
+}
+void CAM_Main_AddActiveZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone) {
+  PLAT_PendingCall(0, "CAM_Main_AddActiveZone %u %u", W(camera), W(zone));
+}
+void CAM_Main_StartShake(OBJ_tdst_GameObject* camera, float duration, float rollAmplitude, float sightAmplitude,
+                         i32 force, float rampIn, float rampOut) {
+  PLAT_PendingCall(0, "CAM_Main_StartShake %u %g %g %g %d %g %g", W(camera), static_cast<double>(duration),
+                   static_cast<double>(rollAmplitude), static_cast<double>(sightAmplitude), force,
+                   static_cast<double>(rampIn), static_cast<double>(rampOut));
+}
+void CAM_Main_StartSlowMotion(OBJ_tdst_GameObject* camera, float factor) {
+  PLAT_PendingCall(0, "CAM_Main_StartSlowMotion %u %g", W(camera), static_cast<double>(factor));
+}
+void CAM_Main_UnlockTimeFactor(OBJ_tdst_GameObject* camera) {
+  PLAT_PendingCall(0, "CAM_Main_UnlockTimeFactor %u", W(camera));
 }

@@ -34,3 +34,11 @@ void Tarvek_ClearTarget(OBJ_tdst_GameObject* owner) { PLAT_PendingCall(0, "Tarve
 void Tarvek_SetControlEnabled(OBJ_tdst_GameObject* hero, i32 on) {
   PLAT_PendingCall(0, "Tarvek_SetControlEnabled %u %d", W(hero), on);
 }
+void Tarvek_IsInFightMode(OBJ_tdst_GameObject* hero, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_IsInFightMode %u", W(hero)));
+}
+void Tarvek_TurnToCameraSight(OBJ_tdst_GameObject* hero, i32* out, const MATH_tdst_Vector* direction) {
+  const MATH_tdst_Vector& d = Or0(direction);
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_TurnToCameraSight %u %g %g %g", W(hero), static_cast<double>(d.x),
+                                 static_cast<double>(d.y), static_cast<double>(d.z)));
+}

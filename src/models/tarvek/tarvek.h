@@ -218,6 +218,10 @@ void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject* hero);
 void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* source, i32 variant);
 // Takes the control from the player (0) or gives it back (non-zero).
 void Tarvek_SetControlEnabled(OBJ_tdst_GameObject* hero, i32 on);
+// 1 while the hero fights (modes 3 and 10 with the fight flag set).
+void Tarvek_IsInFightMode(OBJ_tdst_GameObject* hero, i32* out);
+// Turns the fighting hero to the direction, kept horizontal.
+void Tarvek_TurnToCameraSight(OBJ_tdst_GameObject* hero, i32* out, const MATH_tdst_Vector* direction);
 void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject* hero, float nearDistance, float farDistance, float low, float high,
                             MATH_tdst_Vector* out);
 void Tarvek_fn_SetExpression(OBJ_tdst_GameObject* hero, i32 row, i32 applyNow, float hold);

@@ -188,7 +188,7 @@ void Tarvek_fn_SetCameraFocusPoint(OBJ_tdst_GameObject* hero, const MATH_tdst_Ve
   MOD_ProcFrame frame(hero);
   Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
   if (!v) return;
-  Camera_SetFocusFlag(MOD_Object(camera), IsNonZero(*point) ? 1 : 0);
+  CAM_Main_SetMode(MOD_Object(camera), IsNonZero(*point) ? 1 : 0);
   v->v_CameraFocusPoint = *point;
 }
 
