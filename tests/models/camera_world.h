@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "track_run.h"
 #include "ai/library/ai_cam.h"
 #include "base/bigfile/bigfile.h"
 #include "base/clock/engine_clock.h"
@@ -70,14 +71,7 @@ class CameraWorld : public smalltest::SmallModelWorld {
   void SetTrack(i32 t, u32 key) { instances_[0]->apst_Tracks[t] = Function(key); }
 
   // A table routine run on the camera as the AI pass would, on track 0.
-  int Run(int (*routine)()) {
-    MOD_ProcFrame frame(camera_);
-    const i32 savedTrack = AI_gi_CurrentTrack;
-    AI_gi_CurrentTrack = 0;
-    const int r = routine();
-    AI_gi_CurrentTrack = savedTrack;
-    return r;
-  }
+  int Run(int (*routine)()) { return RunOnTrack(camera_, 0, routine); }
 
   std::vector<std::string> Named(const std::string& name) { return calls_.Named(name); }
   std::string W(const void* p) { return std::to_string(plat::PtrToWord(p)); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "track_run.h"
 #include "ai/library/ai_gfx.h"
 #include "effects/gfx/gfx.h"
 #include "models/global/global.h"
@@ -72,14 +73,7 @@ class GlobalWorld : public geartest::GearWorld {
   }
 
   // A table routine run on the Global object's track 1 as the AI pass would.
-  int RunGlobal(int (*routine)()) {
-    MOD_ProcFrame frame(global_);
-    const i32 savedTrack = AI_gi_CurrentTrack;
-    AI_gi_CurrentTrack = 1;
-    const int r = routine();
-    AI_gi_CurrentTrack = savedTrack;
-    return r;
-  }
+  int RunGlobal(int (*routine)()) { return RunOnTrack(global_, 1, routine); }
   // One run of the per-frame function, `dt` seconds after the previous one.
   int Frame(float dt = 0.02f) {
     ENG_gf_GameTime += dt;
