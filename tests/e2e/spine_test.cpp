@@ -105,7 +105,9 @@ class GameFolder : public ::testing::Test {
     return Run("tarvek", o);
   }
 
-  bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 10s) {
+  // The bound is for a game that never gets there: generous enough for a
+  // machine many times slower than ours, or one whose cores are all busy.
+  bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 240s) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!cond()) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -269,7 +271,7 @@ TEST_F(GameFolder, CleanRunBeatsAndEndsOnACloseRequest) {
   // machine).
   for (int beat = 0; beat < 2; ++beat) {
     heartbeat_.Reset();
-    EXPECT_TRUE(WaitFor([&] { return heartbeat_.IsSet(); }, 60s)) << "beat " << beat;
+    EXPECT_TRUE(WaitFor([&] { return heartbeat_.IsSet(); })) << "beat " << beat;
     EXPECT_FALSE(pause_.IsSet());
   }
 

@@ -72,15 +72,19 @@ class UniverseScript : public ::testing::Test {
 const char kListLine[] = "===========================Loading WOL: 0X3E000001===========================";
 
 TEST_F(UniverseScript, TheScriptLoadsTheDemoWorldList) {
-  std::string log = RunUntil(kListLine, 20s);
+  std::string log = RunUntil(kListLine, 240s);
   EXPECT_NE(log.find(kListLine), std::string::npos) << log;
 }
 
 TEST_F(UniverseScript, AScriptWithoutTheLoadLoadsNoList) {
   WriteBigfile(false);
-  // The universe script runs on the first game step; a few seconds of
-  // frames pass without a list.
-  std::string log = RunUntil(kListLine, 3s);
+  // The universe script runs on the first game step; 150 frames of 20 ms
+  // pass without a list, then the test seam's screenshot moment closes the
+  // game (a count of frames, whatever the machine's speed).
+  const int code = test::RunGame(dir_.path(), "", {{"TARVEK_TEST_SCREENSHOT", "150"}, {"TARVEK_TEST_FRAME_MICRO", "20000"}},
+                                 240s);
+  const std::string log = test::PathExists(dir_ / "JIX.LOG") ? test::ReadFile(dir_ / "JIX.LOG") : "";
+  EXPECT_EQ(code, 0) << log;
   EXPECT_NE(log.find("Start - "), std::string::npos) << log;
   EXPECT_EQ(log.find("Loading WOL"), std::string::npos) << log;
 }

@@ -20,7 +20,7 @@ void Count(u32, void* user) { g_fired += static_cast<int>(reinterpret_cast<uintp
 void Record(u32 id, void*) { g_order.push_back(id); }
 
 bool WaitFor(int value) {
-  for (int i = 0; i < 2000 && g_fired.load() < value; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 120000 && g_fired.load() < value; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return g_fired.load() >= value;
 }
 

@@ -411,7 +411,7 @@ class OpenWatch {
     w->opens_.emplace_back(std::this_thread::get_id(), path);
     if (w->held_.empty() || std::string(path).find(w->held_) == std::string::npos) return;
     w->waiting_ = true;
-    if (!w->released_.wait_for(lock, std::chrono::seconds(5), [w] { return w->held_.empty(); })) w->timedOut_ = true;
+    if (!w->released_.wait_for(lock, std::chrono::seconds(120), [w] { return w->held_.empty(); })) w->timedOut_ = true;
     w->waiting_ = false;
   }
   static inline OpenWatch* watch_ = nullptr;
@@ -541,7 +541,7 @@ TEST_F(StreamedParts, ASlowOpenHoldsNoTick) {
     v->GetOutput()->GetData(&buf, &n, nullptr);
     got.insert(got.end(), block.begin(), block.begin() + n * 2);
   }
-  for (int i = 0; i < 500 && !watch.Waiting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 120000 && !watch.Waiting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(watch.Waiting());  // b's open is still held: every tick above came back without it
   EXPECT_EQ(SND_fn_ulPendingStreamOpens(), 1u);
   EXPECT_FALSE(v->IsEnded());

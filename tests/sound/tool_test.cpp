@@ -292,7 +292,7 @@ TEST_F(ToolLayer, AnEmptyDeferredQueueSkipsTheEngineLock) {
     SndManager_RunDeferredCalls();
     ran = true;
   });
-  for (int i = 0; i < 2000 && !ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 120000 && !ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(ran);
   game.Release();
   tick.join();

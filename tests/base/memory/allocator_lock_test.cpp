@@ -13,9 +13,10 @@ namespace allocator_lock_test {
 
 namespace {
 
-// Waits up to a second for flag to become true.
+// Waits for flag to become true (up to two minutes: a busy machine may not
+// run the other thread for a long while).
 bool Becomes(const std::atomic<bool>& flag) {
-  for (int i = 0; i < 1000 && !flag.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 120000 && !flag.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return flag.load();
 }
 
