@@ -153,6 +153,14 @@ TEST_F(ModelFrameWorld, StateGoesToTheFactoryUnderTheOwnerKeyAndBack) {
   EXPECT_EQ(AI_EvalFunc_FACTGetIntAt_C(0), 9);
   EXPECT_EQ(AI_EvalFunc_FACTGetFloatAt_C(2), 0.0f);
   EXPECT_FLOAT_EQ(AI_EvalFunc_FACTGetFloatAt_C(3), 2.0f);
+
+  // The factory keeps seven slots: an eighth is neither stored nor restored.
+  const MOD_tdst_SavedSlot eight[] = {{8, MOD_SlotKind::Int},  {8, MOD_SlotKind::Int},  {8, MOD_SlotKind::Int},
+                                      {8, MOD_SlotKind::Int},  {8, MOD_SlotKind::Int},  {8, MOD_SlotKind::Int},
+                                      {8, MOD_SlotKind::Int},  {24, MOD_SlotKind::Int}};
+  MOD_SetInt(Buffer(), 24, 55);
+  ASSERT_TRUE(MOD_RestoreState(Buffer(), kOwner, eight, 8));
+  EXPECT_EQ(MOD_GetInt(Buffer(), 24), 55);
   ENG_gf_GameTime = savedTime;
 }
 
