@@ -1,6 +1,9 @@
 #include "models/models.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_stack.h"
@@ -8,6 +11,7 @@
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_time.h"
 #include "base/log/log.h"
+#include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
 
 // ---------------------------------------------------------------------------
@@ -118,34 +122,127 @@ const char* Why(const MOD_tdst_VarLayout& row) {
   }
 }
 
-bool RowFits(const MOD_tdst_VarLayout& row, const AI_tdst_Vars* vars) {
+// A check of one layout row against a descriptor at its position.
+bool DescFits(const MOD_tdst_VarLayout& row, const AI_tdst_Vars* vars, const AI_tdst_VarDesc& desc) {
+  if (!SameType(vars, desc.w_Type, MOD_KindTypeId(ElementKind(row)))) return false;
+  const u32 headers = HeaderWords(row);
+  const u32 count = desc.ul_Count;
+  if (headers == 0) return count == 1;
+  if (AI_VarDimensions(count) != headers || AI_VarElements(count) != Elements(row)) return false;
+  const u8* at = vars->pc_InitBuffer.get() + row.ul_Position;
+  for (u32 h = 0; h < headers; ++h)
+    if (MOD_GetInt(at, 4 * h) != static_cast<i32>(row.aul_Dims[h])) return false;
+  return true;
+}
+
+bool RowInBuffer(const MOD_tdst_VarLayout& row, const AI_tdst_Vars* vars) {
   const u64 end = static_cast<u64>(row.ul_Position) + MOD_LayoutBytes(row);
-  if (end > vars->ul_InitSize || !vars->pc_InitBuffer) return false;
+  return end <= vars->ul_InitSize && vars->pc_InitBuffer;
+}
+
+// The first descriptor at the row's position decides.
+bool RowFits(const MOD_tdst_VarLayout& row, const AI_tdst_Vars* vars) {
+  if (!RowInBuffer(row, vars)) return false;
   const AI_tdst_VarDesc* desc = vars->pst_Descriptors.get();
-  for (u32 d = 0; d < vars->ul_NbDescriptors; ++d) {
-    if (desc[d].ul_Offset != row.ul_Position) continue;
-    if (!SameType(vars, desc[d].w_Type, MOD_KindTypeId(ElementKind(row)))) return false;
-    const u32 headers = HeaderWords(row);
-    const u32 count = desc[d].ul_Count;
-    if (headers == 0) return count == 1;
-    if (AI_VarDimensions(count) != headers || AI_VarElements(count) != Elements(row)) return false;
-    const u8* at = vars->pc_InitBuffer.get() + row.ul_Position;
-    for (u32 h = 0; h < headers; ++h)
-      if (MOD_GetInt(at, 4 * h) != static_cast<i32>(row.aul_Dims[h])) return false;
-    return true;
-  }
+  for (u32 d = 0; d < vars->ul_NbDescriptors; ++d)
+    if (desc[d].ul_Offset == row.ul_Position) return DescFits(row, vars, desc[d]);
   return false;
 }
 
+// Below this many layout rows a scan of the descriptors per row is cheaper
+// than indexing them.
+constexpr i32 kIndexFrom = 8;
+
+// The descriptors indexed once by position (position, then file order), each
+// row then found by a binary search: the first descriptor at a position in
+// file order is the first of its position in the index.
+i32 CheckIndexed(const MOD_tdst_Model& model, const AI_tdst_Vars* vars) {
+  const AI_tdst_VarDesc* desc = vars->pst_Descriptors.get();
+  std::vector<u64> index(vars->ul_NbDescriptors);
+  bool sorted = true;
+  for (u32 d = 0; d < vars->ul_NbDescriptors; ++d) {
+    index[d] = static_cast<u64>(desc[d].ul_Offset) << 32 | d;
+    if (d && index[d] < index[d - 1]) sorted = false;
+  }
+  if (!sorted) std::sort(index.begin(), index.end());
+  for (i32 i = 0; i < model.i_NbLayout; ++i) {
+    const MOD_tdst_VarLayout& row = model.pst_Layout[i];
+    if (!RowInBuffer(row, vars)) return i;
+    const auto it = std::lower_bound(index.begin(), index.end(), static_cast<u64>(row.ul_Position) << 32);
+    if (it == index.end() || (*it >> 32) != row.ul_Position) return i;
+    if (!DescFits(row, vars, desc[static_cast<u32>(*it)])) return i;
+  }
+  return -1;
+}
+
+// The kept answers: one entry per (layout, variables record), found by a
+// hash of the pair, all forgotten when the load counter moves on. The table
+// lives in engine memory and doubles when three quarters full.
 struct Binding {
   const AI_tdst_Vars* pst_Vars;
   const MOD_tdst_Model* pst_Model;
-  i32 i_Stamp;
-  bool b_Ok;
+  bool b_Used;
+  bool b_Fits;       // the layout check's answer
+  bool b_NoBufferTold;  // the missing buffer was reported in this load
 };
-constexpr i32 kBindings = 32;
-Binding g_bindings[kBindings];
-i32 g_nextBinding = 0;
+struct Bindings {
+  Binding* pst_Entries = nullptr;
+  u32 ul_Size = 0;  // a power of two
+  u32 ul_Used = 0;
+  i32 i_Stamp = 0;
+};
+Bindings g_bindings;
+u32 g_layoutChecks = 0;
+constexpr u32 kFirstBindings = 32;
+
+u32 Slot(const AI_tdst_Vars* vars, const MOD_tdst_Model* model, u32 size) {
+  u64 h = reinterpret_cast<std::uintptr_t>(vars) * 0x9E3779B97F4A7C15ull;
+  h ^= reinterpret_cast<std::uintptr_t>(model) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<u32>(h >> 32) & (size - 1);
+}
+
+Binding* Find(const AI_tdst_Vars* vars, const MOD_tdst_Model* model) {
+  const Bindings& t = g_bindings;
+  if (!t.ul_Size) return nullptr;
+  for (u32 i = Slot(vars, model, t.ul_Size);; i = (i + 1) & (t.ul_Size - 1)) {
+    Binding& b = t.pst_Entries[i];
+    if (!b.b_Used) return nullptr;
+    if (b.pst_Vars == vars && b.pst_Model == model) return &b;
+  }
+}
+
+Binding* Insert(const AI_tdst_Vars* vars, const MOD_tdst_Model* model) {
+  Bindings& t = g_bindings;
+  if ((t.ul_Used + 1) * 4 > t.ul_Size * 3) {
+    const u32 size = t.ul_Size ? t.ul_Size * 2 : kFirstBindings;
+    auto* entries = static_cast<Binding*>(MEM_AllocZeroed(size * static_cast<u32>(sizeof(Binding))));
+    for (u32 i = 0; i < t.ul_Size; ++i) {
+      const Binding& old = t.pst_Entries[i];
+      if (!old.b_Used) continue;
+      u32 at = Slot(old.pst_Vars, old.pst_Model, size);
+      while (entries[at].b_Used) at = (at + 1) & (size - 1);
+      entries[at] = old;
+    }
+    MEM_Free(t.pst_Entries);
+    t.pst_Entries = entries;
+    t.ul_Size = size;
+  }
+  u32 at = Slot(vars, model, t.ul_Size);
+  while (t.pst_Entries[at].b_Used) at = (at + 1) & (t.ul_Size - 1);
+  ++t.ul_Used;
+  Binding& b = t.pst_Entries[at];
+  b = {vars, model, true, false, false};
+  return &b;
+}
+
+// A new world load: every answer is asked again.
+void ForgetOlderLoads() {
+  Bindings& t = g_bindings;
+  if (t.i_Stamp == WOR_gi_LoadCounter) return;
+  t.i_Stamp = WOR_gi_LoadCounter;
+  if (t.ul_Used && t.pst_Entries) std::memset(static_cast<void*>(t.pst_Entries), 0, t.ul_Size * sizeof(Binding));
+  t.ul_Used = 0;
+}
 
 }  // namespace
 
@@ -154,34 +251,43 @@ u32 MOD_LayoutBytes(const MOD_tdst_VarLayout& row) {
 }
 
 i32 MOD_CheckLayout(const MOD_tdst_Model& model, const AI_tdst_Vars* vars) {
+  if (!vars) return model.i_NbLayout > 0 ? 0 : -1;
+  if (model.i_NbLayout >= kIndexFrom) return CheckIndexed(model, vars);
   for (i32 i = 0; i < model.i_NbLayout; ++i)
-    if (!vars || !RowFits(model.pst_Layout[i], vars)) return i;
+    if (!RowFits(model.pst_Layout[i], vars)) return i;
   return -1;
 }
 
 bool MOD_Bind(const MOD_tdst_Model& model, AI_tdst_Instance* instance) {
   const AI_tdst_Model* m = instance ? instance->pst_Model.get() : nullptr;
   const AI_tdst_Vars* vars = m ? m->pst_Vars.get() : nullptr;
-  for (Binding& b : g_bindings)
-    if (b.pst_Model == &model && b.pst_Vars == vars && b.i_Stamp == WOR_gi_LoadCounter) return b.b_Ok;
-  const i32 bad = MOD_CheckLayout(model, vars);
-  bool ok = bad < 0 && (model.i_NbLayout == 0 || (instance && instance->pc_VarsBuffer));
-  if (bad >= 0) {
-    const MOD_tdst_VarLayout& row = model.pst_Layout[bad];
-    LOG_Printf("[Error] MOD_Bind() - %s: the variables file does not declare +%u (%s) as %s\n", model.sz_Name,
-               row.ul_Position, row.sz_Name, Why(row));
-  } else if (!ok) {
+  ForgetOlderLoads();
+  Binding* b = Find(vars, &model);
+  if (!b) {
+    ++g_layoutChecks;
+    const i32 bad = MOD_CheckLayout(model, vars);
+    if (bad >= 0) {
+      const MOD_tdst_VarLayout& row = model.pst_Layout[bad];
+      LOG_Printf("[Error] MOD_Bind() - %s: the variables file does not declare +%u (%s) as %s\n", model.sz_Name,
+                 row.ul_Position, row.sz_Name, Why(row));
+    }
+    b = Insert(vars, &model);
+    b->b_Fits = bad < 0;
+  }
+  if (!b->b_Fits) return false;
+  if (model.i_NbLayout == 0 || (instance && instance->pc_VarsBuffer)) return true;
+  if (!b->b_NoBufferTold) {
+    b->b_NoBufferTold = true;
     LOG_Printf("[Error] MOD_Bind() - %s: the instance has no variables\n", model.sz_Name);
   }
-  Binding& slot = g_bindings[g_nextBinding];
-  g_nextBinding = (g_nextBinding + 1) % kBindings;
-  slot = {vars, &model, WOR_gi_LoadCounter, ok};
-  return ok;
+  return false;
 }
 
+u32 MOD_LayoutChecks() { return g_layoutChecks; }
+
 void MOD_ForgetBindings() {
-  for (Binding& b : g_bindings) b = {};
-  g_nextBinding = 0;
+  MEM_Free(g_bindings.pst_Entries);
+  g_bindings = {};
 }
 
 // ---------------------------------------------------------------------------

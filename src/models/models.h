@@ -54,11 +54,34 @@ struct MOD_tdst_LinkRow {
   const char* sz_Name;
 };
 
-// Rows 359-428: the hero model and the small models after it.
+// The key of a row that no description gives a key: ours, in a range no
+// data key uses, until one does.
+constexpr u32 MOD_ProvisionalKey(i32 row) { return 0xFE000000u + static_cast<u32>(row); }
+
+// The rows of one model folder. Each folder declares its rows in its own
+// links file (`<model>_links.cpp`) and defines its table there with
+// MOD_LINK_TABLE(<Model>, rows); the list in links.cpp names every table by
+// the same <Model>, in the order of their rows.
+struct MOD_tdst_LinkTable {
+  const char* sz_Model;
+  const MOD_tdst_LinkRow* pst_Rows;
+  i32 i_NbRows;
+};
+#define MOD_LINK_TABLE(Model, rows)                              \
+  extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable; \
+  const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable = {#Model, rows, static_cast<i32>(sizeof(rows) / sizeof((rows)[0]))}
+
+// Every folder's table, in the order of their rows.
+extern const MOD_tdst_LinkTable* const MOD_gapst_LinkTables[];
+extern const i32 MOD_gi_NbLinkTables;
+
+// Rows 359-416: the hero model.
 extern const MOD_tdst_LinkRow MOD_gast_HeroLinks[];
 extern const i32 MOD_gi_NbHeroLinks;
 constexpr i32 MOD_C_FirstHeroRow = 359;
-constexpr i32 MOD_C_LastHeroRow = 428;
+constexpr i32 MOD_C_LastHeroRow = 416;
+// The small models compiled after the hero end at row 428.
+constexpr i32 MOD_C_LastRowAfterHero = 428;
 
 // The Global model's rows: their keys are known, their row numbers are not
 // (i_Row -1).
@@ -73,12 +96,17 @@ extern const i32 MOD_gi_NbSectorManagerLinks;
 extern const MOD_tdst_LinkRow MOD_gast_CameraLinks[];
 extern const i32 MOD_gi_NbCameraLinks;
 
-// The rows as AI_SetCompiledLinks takes them, with the terminator: for a
-// test world or a build whose scripts are all compiled.
+// Rows 359-428 (the hero and the small models after it) as
+// AI_SetCompiledLinks takes them, with the terminator: for a test world.
 const AI_tdst_CompiledLink* MOD_HeroLinkTable(i32* count);
-// The game's link table: every compiled routine built so far. With more than
-// one row the loader is in compiled mode: functions read from a binarized
-// stream lose their nodes, so interpreted scripts are read in the plain form.
+// Installs the link table made of the tables' rows in order, then the
+// terminator. A row whose key an earlier row has is left out, with an
+// "[Error]" line naming both rows. Answers the rows installed with the
+// terminator.
+i32 MOD_InstallLinkTables(const MOD_tdst_LinkTable* const* tables, i32 count);
+// The game's link table: every folder's rows. With more than one row the
+// loader is in compiled mode: functions read from a binarized stream lose
+// their nodes, so interpreted scripts are read in the plain form.
 void MOD_InstallLinkTable();
 
 // ---------------------------------------------------------------------------
@@ -154,12 +182,15 @@ i32 MOD_KindTypeId(MOD_VarKind kind);
 
 // Whether the instance's variables file declares every position of the
 // layout with its type (arrays with their dimensions) inside the buffer.
-// The answer is kept per variables record until the next world load; a
-// refusal logs one "[Error]" line naming the first bad position.
+// The answer is kept per (layout, variables record) until the next world
+// load and found again in constant time; a refusal logs one "[Error]" line
+// naming the first bad position, once per load.
 bool MOD_Bind(const MOD_tdst_Model& model, AI_tdst_Instance* instance);
 // The check itself, without keeping the answer or logging: -1 when the
 // variables fit, else the index of the first layout row that does not.
 i32 MOD_CheckLayout(const MOD_tdst_Model& model, const AI_tdst_Vars* vars);
+// Layout checks MOD_Bind ran since the process started (diagnostics).
+u32 MOD_LayoutChecks();
 // Forgets every kept answer (tests).
 void MOD_ForgetBindings();
 

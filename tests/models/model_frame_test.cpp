@@ -3,11 +3,15 @@
 // variable at a fixed byte position.
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "ai/interp/ai_load.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_time.h"
 #include "base/clock/engine_clock.h"
+#include "base/memory/allocator.h"
 #include "small_model_world.h"
 
 namespace model_frame_test {
@@ -149,6 +153,14 @@ TEST_F(ModelFrameWorld, StateGoesToTheFactoryUnderTheOwnerKeyAndBack) {
   EXPECT_EQ(AI_EvalFunc_FACTGetIntAt_C(0), 9);
   EXPECT_EQ(AI_EvalFunc_FACTGetFloatAt_C(2), 0.0f);
   EXPECT_FLOAT_EQ(AI_EvalFunc_FACTGetFloatAt_C(3), 2.0f);
+
+  // The factory keeps seven slots: an eighth is neither stored nor restored.
+  const MOD_tdst_SavedSlot eight[] = {{8, MOD_SlotKind::Int},  {8, MOD_SlotKind::Int},  {8, MOD_SlotKind::Int},
+                                      {8, MOD_SlotKind::Int},  {8, MOD_SlotKind::Int},  {8, MOD_SlotKind::Int},
+                                      {8, MOD_SlotKind::Int},  {24, MOD_SlotKind::Int}};
+  MOD_SetInt(Buffer(), 24, 55);
+  ASSERT_TRUE(MOD_RestoreState(Buffer(), kOwner, eight, 8));
+  EXPECT_EQ(MOD_GetInt(Buffer(), 24), 55);
   ENG_gf_GameTime = savedTime;
 }
 
@@ -188,6 +200,215 @@ INSTANTIATE_TEST_SUITE_P(Routines, ModelFrameMessages,
                                          MessageCase{"Init", MOD_Native<AIC_InitMessages>, true, 40},
                                          MessageCase{"Drain", MOD_Native<AIC_DrainMessages>, false, 40}),
                          [](const testing::TestParamInfo<MessageCase>& i) { return std::string(i.param.name); });
+
+
+// ---------------------------------------------------------------------------
+// Binding of layouts to variables files.
+
+// Small model k: an int, a float, a vector and an int array of k + 1
+// elements, so that no two layouts are the same.
+struct SmallLayout {
+  MOD_tdst_VarLayout rows[4];
+  MOD_tdst_Model model;
+};
+constexpr i32 kSmall = 40;
+constexpr u32 kSmallKeys = 0x6E700000u;  // + 4 x k: variables, model, first and second instance
+
+class ModelBindWorld : public ModelFrameWorld {
+ protected:
+  void SetUp() override {
+    ModelFrameWorld::SetUp();
+    for (i32 k = 0; k < kSmall; ++k) {
+      SmallLayout& l = layouts_[k];
+      l.rows[0] = {0, MOD_VarKind::Int, MOD_VarKind::Int, {0, 0, 0}, "i_State"};
+      l.rows[1] = {4, MOD_VarKind::Float, MOD_VarKind::Float, {0, 0, 0}, "f_Time"};
+      l.rows[2] = {8, MOD_VarKind::Vector, MOD_VarKind::Vector, {0, 0, 0}, "v_Place"};
+      l.rows[3] = {20, MOD_VarKind::Array1, MOD_VarKind::Int, {static_cast<u32>(k) + 1, 0, 0}, "ai_List"};
+      l.model = {"Small", l.rows, 4};
+    }
+    // Model 7's file declares its float as an int: its layout is refused.
+    extraWriter_ = [this](bigtool::BigFileBuilder& b) {
+      for (i32 k = 0; k < kSmall; ++k) {
+        std::vector<aitool::LayoutVar> vars = aitool::ModelLayout(layouts_[k].model);
+        if (k == 7) vars[1].type = AI_C_Type_Int;
+        aitool::Vars v;
+        std::string error;
+        EXPECT_TRUE(aitool::LayoutVars(vars, &v, &error)) << error;
+        const u32 key = kSmallKeys + 4u * static_cast<u32>(k);
+        b.AddFile(key, aitool::VarsFile(v));
+        b.AddFile(key + 1, aitool::ModelFile({{key, ".ova"}}));
+        b.AddFile(key + 2, aitool::InstanceFile(key + 1, 0));
+        b.AddFile(key + 3, aitool::InstanceFile(key + 1, 0));
+      }
+    };
+    Load(HeroVars(), {}, {0, 0, 0, 0, 0});
+    for (i32 k = 0; k < kSmall; ++k)
+      for (u32 i : {2u, 3u}) {
+        AI_tdst_Instance* inst = AI_LoadUniverseInstance(kSmallKeys + 4u * static_cast<u32>(k) + i);
+        ASSERT_NE(inst, nullptr);
+        small_[k].push_back(inst);
+      }
+  }
+
+  // One frame's bindings: the hero's 29, then each small instance's three.
+  void BindFrame() {
+    for (i32 n = 0; n < 29; ++n) {
+      ASSERT_NE(Tarvek_Vars(Instance()), nullptr);
+    }
+    for (i32 k = 0; k < kSmall; ++k)
+      for (AI_tdst_Instance* inst : small_[k])
+        for (i32 n = 0; n < 3; ++n) {
+          u8* vars = MOD_VarsOf<u8>(layouts_[k].model, inst);
+          if (k == 7) {
+            EXPECT_EQ(vars, nullptr);
+          } else {
+            EXPECT_EQ(vars, inst->pc_VarsBuffer.get()) << k;
+          }
+        }
+  }
+
+  size_t Refusals() {
+    const std::string log = Log();
+    size_t n = 0;
+    for (size_t at = 0; (at = log.find("[Error] MOD_Bind() - Small: the variables file does not declare +4 (f_Time) "
+                                       "as a float\n",
+                                       at)) != std::string::npos;
+         ++at)
+      ++n;
+    return n;
+  }
+
+  SmallLayout layouts_[kSmall];
+  std::vector<AI_tdst_Instance*> small_[kSmall];
+};
+
+// 41 layouts live (the hero's and 40 small ones, two instances each over one
+// variables record): each is checked once per world load whatever the
+// number of bindings, a refusal included, and logged once per load.
+TEST_F(ModelBindWorld, FortyModelsAreCheckedOncePerWorldLoad) {
+  WOR_gi_LoadCounter = FreshLoadCounter();
+  const u32 first = MOD_LayoutChecks();
+  for (i32 frame = 0; frame < 5; ++frame) BindFrame();
+  EXPECT_EQ(MOD_LayoutChecks() - first, 41u);
+  EXPECT_EQ(Refusals(), 1u);
+  // A world load: every layout once more.
+  WOR_gi_LoadCounter = FreshLoadCounter();
+  for (i32 frame = 0; frame < 5; ++frame) BindFrame();
+  EXPECT_EQ(MOD_LayoutChecks() - first, 82u);
+  EXPECT_EQ(Refusals(), 2u);
+  // Forgotten answers are asked again.
+  MOD_ForgetBindings();
+  BindFrame();
+  EXPECT_EQ(MOD_LayoutChecks() - first, 123u);
+}
+
+// An instance of a layout that fits but without a variable buffer: refused
+// at every binding, reported once per load; the other instances of the
+// same variables record still bind.
+TEST_F(ModelBindWorld, AnInstanceWithoutBufferIsRefusedAlone) {
+  WOR_gi_LoadCounter = FreshLoadCounter();
+  AI_tdst_Instance* bare = small_[3][1];
+  P32<u8> saved = bare->pc_VarsBuffer;
+  bare->pc_VarsBuffer = nullptr;
+  const u32 first = MOD_LayoutChecks();
+  for (i32 n = 0; n < 3; ++n) {
+    EXPECT_EQ(MOD_VarsOf<u8>(layouts_[3].model, bare), nullptr);
+    EXPECT_EQ(MOD_VarsOf<u8>(layouts_[3].model, small_[3][0]), small_[3][0]->pc_VarsBuffer.get());
+  }
+  EXPECT_EQ(MOD_LayoutChecks() - first, 1u);
+  auto told = [&] {
+    const std::string log = Log();
+    size_t n = 0;
+    for (size_t at = 0; (at = log.find("[Error] MOD_Bind() - Small: the instance has no variables\n", at)) !=
+                        std::string::npos;
+         ++at)
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(told(), 1u);
+  WOR_gi_LoadCounter = FreshLoadCounter();
+  EXPECT_EQ(MOD_VarsOf<u8>(layouts_[3].model, bare), nullptr);
+  EXPECT_EQ(told(), 2u);
+  bare->pc_VarsBuffer = saved;
+  EXPECT_EQ(MOD_VarsOf<u8>(layouts_[3].model, bare), saved.get());
+}
+
+// A variables record made by hand: descriptors in any order, the values
+// buffer zero but for array headers.
+struct HandVars {
+  AI_tdst_Vars* vars;
+  HandVars(u32 size, std::vector<AI_tdst_VarDesc> descs) {
+    vars = static_cast<AI_tdst_Vars*>(MEM_AllocZeroed(sizeof(AI_tdst_Vars)));
+    vars->pc_InitBuffer = static_cast<u8*>(MEM_AllocZeroed(size ? size : 4));
+    vars->ul_InitSize = size;
+    auto* d = static_cast<AI_tdst_VarDesc*>(MEM_AllocZeroed(static_cast<u32>(descs.size() * 12 + 12)));
+    for (size_t i = 0; i < descs.size(); ++i) d[i] = descs[i];
+    vars->pst_Descriptors = d;
+    vars->ul_NbDescriptors = static_cast<u32>(descs.size());
+  }
+  ~HandVars() {
+    MEM_Free(vars->pc_InitBuffer.get());
+    MEM_Free(vars->pst_Descriptors.get());
+    MEM_Free(vars);
+  }
+};
+
+// Ten ints at +0 ... +36 checked at once (the descriptors indexed by
+// position) and row by row (a scan per row) give one answer: the first bad
+// row, the first descriptor at a position in file order deciding.
+TEST(ModelLayoutCheck, IndexedAndScannedChecksAgree) {
+  MOD_tdst_VarLayout rows[10];
+  for (u32 i = 0; i < 10; ++i) rows[i] = {4 * i, MOD_VarKind::Int, MOD_VarKind::Int, {0, 0, 0}, "i"};
+  const MOD_tdst_Model all{"Ten", rows, 10};
+  auto ints = [](std::vector<u32> at) {
+    std::vector<AI_tdst_VarDesc> d;
+    for (u32 a : at) d.push_back({a, 1, static_cast<i16>(AI_C_Type_Int), 0});
+    return d;
+  };
+  const AI_tdst_VarDesc floatAt20{20, 1, static_cast<i16>(AI_C_Type_Float), 0};
+  const AI_tdst_VarDesc intAt20{20, 1, static_cast<i16>(AI_C_Type_Int), 0};
+  std::vector<AI_tdst_VarDesc> floatFirst = ints({0, 4, 8, 12, 16, 24, 28, 32, 36});
+  floatFirst.insert(floatFirst.begin() + 2, floatAt20);
+  floatFirst.push_back(intAt20);
+  std::vector<AI_tdst_VarDesc> intFirst = ints({36, 32, 28, 24, 16, 12, 8, 4, 0});
+  intFirst.insert(intFirst.begin(), intAt20);
+  intFirst.push_back(floatAt20);
+  struct Case {
+    const char* name;
+    u32 size;
+    std::vector<AI_tdst_VarDesc> descs;
+    i32 bad;
+  } cases[] = {
+      {"in order", 40, ints({0, 4, 8, 12, 16, 20, 24, 28, 32, 36}), -1},
+      {"reversed", 40, ints({36, 32, 28, 24, 20, 16, 12, 8, 4, 0}), -1},
+      {"+12 missing", 40, ints({36, 32, 28, 24, 20, 16, 8, 4, 0}), 3},
+      {"+0 missing", 40, ints({4, 8, 12, 16, 20, 24, 28, 32, 36}), 0},
+      {"+36 missing", 40, ints({0, 4, 8, 12, 16, 20, 24, 28, 32}), 9},
+      {"a float first at +20", 40, floatFirst, 5},
+      {"an int first at +20", 40, intFirst, -1},
+      {"buffer ends before +36", 39, ints({0, 4, 8, 12, 16, 20, 24, 28, 32, 36}), 9},
+      {"an array word at +8", 40, [&] {
+         auto d = ints({0, 4, 12, 16, 20, 24, 28, 32, 36});
+         d.push_back({8, 0x40000001u, static_cast<i16>(AI_C_Type_Int), 0});
+         return d;
+       }(), 2},
+      {"no descriptors", 40, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HandVars v(c.size, c.descs);
+    EXPECT_EQ(MOD_CheckLayout(all, v.vars), c.bad);
+    i32 scanned = -1;
+    for (i32 i = 0; i < 10 && scanned < 0; ++i) {
+      const MOD_tdst_Model one{"One", &rows[i], 1};
+      if (MOD_CheckLayout(one, v.vars) >= 0) scanned = i;
+    }
+    EXPECT_EQ(scanned, c.bad);
+  }
+  EXPECT_EQ(MOD_CheckLayout(all, nullptr), 0);
+  const MOD_tdst_Model none{"None", rows, 0};
+  EXPECT_EQ(MOD_CheckLayout(none, nullptr), -1);
+}
 
 }  // namespace
 

@@ -1,0 +1,16 @@
+// The main camera's rows built so far (rows 728-750 hold the model's
+// functions).
+#include "models/camera/camera.h"
+#include "models/models.h"
+
+const MOD_tdst_LinkRow MOD_gast_CameraLinks[] = {
+    {728, 0xb60024ddu, false, MOD_Native<CAM_Main_DebugCheck>, "CAM_Main_DebugCheck"},
+    {729, 0xb60024e0u, false, MOD_Native<CAM_Main_OnMessage>, "CAM_Main_OnMessage"},
+    {730, 0xb60024dfu, false, MOD_Native<CAM_Main_StopBehaviour>, "CAM_Main_StopBehaviour"},
+    {733, 0x33004aa4u, false, MOD_Native<CAM_Main_DebugTrace>, "CAM_Main_DebugTrace"},
+    {734, 0x5500004eu, false, MOD_Native<CAM_Main_HeroVisibilityAndFov>, "CAM_Main_HeroVisibilityAndFov"},
+    {735, 0x3200043du, false, MOD_Native<CAM_Main_Start>, "CAM_Main_Start"},
+    {736, 0x3200043eu, false, MOD_Native<CAM_Main_Init>, "CAM_Main_Init"},
+};
+const i32 MOD_gi_NbCameraLinks = static_cast<i32>(sizeof(MOD_gast_CameraLinks) / sizeof(MOD_gast_CameraLinks[0]));
+MOD_LINK_TABLE(Camera, MOD_gast_CameraLinks);
