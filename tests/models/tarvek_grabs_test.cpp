@@ -185,6 +185,8 @@ TEST_F(Grab, AColumnFromTheGroundNeedsTheStickOrAFreshJumpTowardIt) {
     float stick, stickAngle;
     bool jump;
     i32 started;
+    float top = 3;
+    i32 action = 305;
   } cases[] = {
       {"stick toward it", {0, 0.6f, 0}, 0.5f, 0, false, 1},
       {"stick at rest", {0, 0.6f, 0}, 0.2f, 0, false, 0},
@@ -192,6 +194,8 @@ TEST_F(Grab, AColumnFromTheGroundNeedsTheStickOrAFreshJumpTowardIt) {
       {"column 50 degrees aside", {0.72f, 0.6f, 0}, 0.5f, 0, false, 0},
       {"a jump at it 50 degrees aside", {0.72f, 0.6f, 0}, 0, 0, true, 1},
       {"a jump at it 85 degrees aside", {1.2f, 0.1f, 0}, 0, 0, true, 0},
+      // Near the top (2.5 long, 1 up): taken 0.5 below the top from its far side.
+      {"a short column", {0, 0.6f, 0}, 0.5f, 0, false, 1, 1.5f, 295},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,13 +203,19 @@ TEST_F(Grab, AColumnFromTheGroundNeedsTheStickOrAFreshJumpTowardIt) {
     v->i_Behaviour = 3;
     v->f_MoveStickRatio = c.stick;
     v->f_MoveStickAngle = c.stickAngle;
-    Column(c.at.x, c.at.y, -1, 3, {0, -1, 0});
+    Column(c.at.x, c.at.y, -1, c.top, {0, -1, 0});
     if (c.jump) {
       INO_gul_Buttons = 1;
       PressedWithin(0, 0.0f);
     }
     EXPECT_EQ(GrabColumn(), c.started);
-    if (c.started) EXPECT_EQ(StepOf(0).action, 305);
+    if (c.started) {
+      EXPECT_EQ(StepOf(0).action, c.action);
+    }
+    if (c.action == 295) {
+      EXPECT_NEAR(StepOf(0).position.z, c.top - 0.5f, 1e-5f);
+      EXPECT_GT(StepOf(0).position.y, c.at.y);
+    }
     Again();
   }
 }
