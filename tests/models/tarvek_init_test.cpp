@@ -77,6 +77,8 @@ TEST_F(TarvekInit, NewHeroWithoutSavedDataHasItsStartValuesAndTables) {
   EXPECT_EQ(v->af_RangeTableA(0, 2), -0.7f);
   EXPECT_EQ(v->av_ZdeModeCentre[1].y, -0.5f);
   EXPECT_EQ(v->av_ZdeModeSize[5].z, 0.8f);
+  const i32 channels[6] = {3, 21, 2, 15, 16, 17};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(v->ai_VisualChannels[i], channels[i]) << i;
 
   // The main weapon is the one of the index, shown; the zone slots name
   // the first, fifth and sixth weapons.
