@@ -658,6 +658,39 @@ TEST_F(AiObj, PositionAndOrientationFunctions) {
   }
 }
 
+// A script's sight or banking can give no direction: two opposite sights
+// blended halfway give zero. The object then keeps its own; the other
+// vector still applies, and no axis becomes a non-number.
+TEST_F(AiObj, ASightOrBankingWithoutADirectionKeepsTheObjectsOwn) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    MATH_tdst_Vector sight, banking;
+    bool bankingOnly;
+    MATH_tdst_Vector wantSight, wantBanking;
+  } cases[] = {
+      {"opposite sights blended halfway", {0, 0, 0}, {0, 0, 1}, false, {0, -1, 0}, {0, 0, 1}},
+      {"a sight that is not a number", {1, nan, 0}, {0, 0, 1}, false, {0, -1, 0}, {0, 0, 1}},
+      {"a zero banking", {1, 0, 0}, {0, 0, 0}, false, {1, 0, 0}, {0, 0, 1}},
+      {"a zero banking alone", {}, {0, 0, 0}, true, {0, -1, 0}, {0, 0, 1}},
+      {"a banking alone", {}, {0, 0, -3}, true, {0, -1, 0}, {0, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJ_tdst_GameObject* o = Object();
+    if (c.bankingOnly)
+      AI_EvalFunc_OBJSetBanking_C(o, &c.banking);
+    else
+      AI_EvalFunc_OBJSetSightAndBanking_C(o, &c.sight, &c.banking);
+    MATH_tdst_Vector sight;
+    OBJ_GetSightVector(o, &sight);
+    ExpectVec(sight, c.wantSight.x, c.wantSight.y, c.wantSight.z);
+    const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(o);
+    ExpectVec(m->K, c.wantBanking.x, c.wantBanking.y, c.wantBanking.z);
+    for (const MATH_tdst_Vector* axis : {&m->I, &m->J, &m->K}) EXPECT_TRUE(MATH_IsFiniteVector(axis));
+  }
+}
+
 TEST_F(AiObj, PointInSight) {
   OBJ_tdst_GameObject* o = Object();  // looks along -Y
   struct Case {

@@ -329,6 +329,43 @@ TEST_F(Hierarchy, MatrixAccessors) {
   ExpectSameMatrix(pair[0], src);
 }
 
+// A sight or banking that gives no direction (zero, as the dynamics pass
+// for a sight along the up axis, or not a number) leaves the object's own;
+// the other one still applies.
+TEST_F(Hierarchy, ASightOrBankingWithoutADirectionKeepsTheObjectsOwn) {
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    MATH_tdst_Vector sight, banking;
+    bool bankingOnly;
+    MATH_tdst_Vector wantSight, wantBanking;
+  } cases[] = {
+      {"a zero sight", {0, 0, 0}, {0, 0, 2}, false, {0, -1, 0}, {0, 0, 1}},
+      {"a zero sight, a new banking", {0, 0, 0}, {0, -1, 1}, false, {0, -0.7071068f, -0.7071068f},
+       {0, -0.7071068f, 0.7071068f}},
+      {"a sight that is not a number", {kNan, 1, 0}, {0, 0, 1}, false, {0, -1, 0}, {0, 0, 1}},
+      {"a zero banking", {1, 0, 0}, {0, 0, 0}, false, {1, 0, 0}, {0, 0, 1}},
+      {"both zero", {0, 0, 0}, {0, 0, 0}, false, {0, -1, 0}, {0, 0, 1}},
+      {"a tiny sight", {1e-20f, 0, 0}, {0, 0, 1}, false, {0, -1, 0}, {0, 0, 1}},
+      {"a zero banking alone", {}, {0, 0, 0}, true, {0, -1, 0}, {0, 0, 1}},
+      {"a banking alone that is not a number", {}, {0, kNan, 1}, true, {0, -1, 0}, {0, 0, 1}},
+      {"a banking alone", {}, {1, 0, 0}, true, {0, -1, 0}, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJ_tdst_GameObject* o = Make(OBJ_C_IdentityFlag_BaseObject);
+    if (c.bankingOnly)
+      OBJ_SetBanking(o, &c.banking);
+    else
+      OBJ_SetSightAndBanking(o, &c.sight, &c.banking);
+    MATH_tdst_Vector sight;
+    OBJ_GetSightVector(o, &sight);
+    ExpectNear(sight, c.wantSight);
+    ExpectNear(Global(o).K, c.wantBanking);
+    for (int i = 0; i < 12; ++i) EXPECT_TRUE(std::isfinite(MATH_pf_Floats(&Global(o))[i])) << "float " << i;
+  }
+}
+
 TEST_F(Hierarchy, FatherCyclesEndTheWalksAndAreBrokenAtLoad) {
   // An object that is its own father, and two that are each other's.
   OBJ_tdst_GameObject* self = Make(kChild);

@@ -10,6 +10,7 @@
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "camera_world.h"
+#include "tarvek_instance.h"
 
 namespace camera_messages_test {
 
@@ -289,25 +290,41 @@ TEST_F(CameraMessages, PostEventTakesOnlyEvent10WhenFree) {
   }
 }
 
-// Event 8 needs a fighting hero and a free camera; it takes the control away.
-TEST_F(CameraMessages, PostEvent8NeedsAFightingHero) {
+// The camera's world with the hero's variables on the object of the hero's
+// key.
+class CameraWithHero : public CameraMessages {
+ protected:
+  void AddFiles(bigtool::BigFileBuilder& b) override { herotest::WriteHero(b); }
+  void SetUp() override {
+    CameraMessages::SetUp();
+    heroObject_ = Object(herotest::LoadHero());
+    Bind(camtest::kHeroKey, heroObject_);
+    WOR_gi_LoadCounter = FreshLoadCounter();
+  }
+  Tarvek_tdst_Vars* Hero() { return Tarvek_Vars(heroObject_->pst_Behaviour->pst_AIInstance.get()); }
+};
+
+// Event 8 needs a fighting hero and a free camera; it takes the pad from
+// the hero.
+TEST_F(CameraWithHero, PostEvent8NeedsAFightingHero) {
   const struct {
     double fighting;
     bool pendingBefore;
     i32 kind;
-    size_t control;
-  } cases[] = {{1, false, 8, 1}, {0, false, 0, 0}, {1, true, 1, 0}};
+    i32 input;
+  } cases[] = {{1, false, 8, 0}, {0, false, 0, 1}, {1, true, 1, 1}};
+  ASSERT_NE(Hero(), nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fighting + 2 * c.pendingBefore);
     calls_.Clear();
     calls_.Answer("Tarvek_IsInFightMode", c.fighting);
     C()->mi_EventPending = c.pendingBefore ? 1 : 0;
     C()->mi_PendingEvent = c.pendingBefore ? 1 : 0;
+    Hero()->b_InputEnabled = 1;
     CAM_Main_PostEvent8(camera_);
     EXPECT_EQ(C()->mi_PendingEvent, c.kind);
     EXPECT_EQ(calls_.Named("Tarvek_IsInFightMode"), Strings{"Tarvek_IsInFightMode " + W(heroObject_)});
-    EXPECT_EQ(calls_.Named("Tarvek_SetControlEnabled"),
-              Strings(c.control, "Tarvek_SetControlEnabled " + W(heroObject_) + " 0"));
+    EXPECT_EQ(Hero()->b_InputEnabled, c.input);
   }
 }
 

@@ -150,41 +150,54 @@ TEST_F(GlobalServices, TheStageEdgeRisesOnceAndFallsWithTheRequest) {
   }
 }
 
+// The hold takes the pad from the hero; its end gives it back, the hero's
+// input state reset.
 TEST_F(GlobalServices, AHeroHoldTakesTheControlAndGivesItBackWhenItRunsOut) {
-  const std::string hero = std::to_string(plat::PtrToWord(hero_));
+  Tarvek_tdst_Vars* hero = Vars();
+  ASSERT_NE(hero, nullptr);
+  hero->b_InputEnabled = 1;
   Global_HoldHeroFor(global_, 5.0f);
   EXPECT_EQ(G()->mf_HeroHoldTime, 5.0f);
+  EXPECT_EQ(hero->b_InputEnabled, 0);
   // A shorter request changes nothing.
+  hero->b_InputEnabled = 1;
   Global_HoldHeroFor(global_, 2.0f);
   Global_HoldHeroFor(global_, 5.0f);
   EXPECT_EQ(G()->mf_HeroHoldTime, 5.0f);
-  EXPECT_EQ(Named("Tarvek_SetControlEnabled"), std::vector<std::string>{"Tarvek_SetControlEnabled " + hero + " 0"});
-  calls_.Clear();
+  EXPECT_EQ(hero->b_InputEnabled, 1);
+  // Each run of the hold keeps the pad taken; the one that ends it gives it
+  // back.
   G()->mf_HeroHoldTime = 0.05f;
   ENG_gf_FrameTime = 0.02f;
-  Global_UpdateHeroHold(global_);
-  Global_UpdateHeroHold(global_);
+  hero->f_StickRatio = 0.8f;
+  hero->f_InputResetTime = -1.0f;
+  for (i32 run = 0; run < 2; ++run) {
+    hero->b_InputEnabled = 1;
+    Global_UpdateHeroHold(global_);
+    EXPECT_EQ(hero->b_InputEnabled, 0) << run;
+  }
   Global_UpdateHeroHold(global_);
   EXPECT_EQ(G()->mf_HeroHoldTime, 0.0f);
-  EXPECT_EQ(Named("Tarvek_SetControlEnabled"),
-            (std::vector<std::string>{"Tarvek_SetControlEnabled " + hero + " 0", "Tarvek_SetControlEnabled " + hero + " 0",
-                                      "Tarvek_SetControlEnabled " + hero + " 1"}));
+  EXPECT_EQ(hero->b_InputEnabled, 1);
+  EXPECT_EQ(hero->f_StickRatio, 0.0f);
+  EXPECT_EQ(hero->f_InputResetTime, ENG_gf_GameTime);
   // Once run out, nothing more.
-  calls_.Clear();
+  hero->b_InputEnabled = 0;
   Global_UpdateHeroHold(global_);
-  EXPECT_TRUE(Named("Tarvek_SetControlEnabled").empty());
+  EXPECT_EQ(hero->b_InputEnabled, 0);
   // A running sequence ends the hold at once, without giving the control back.
   G()->mf_HeroHoldTime = 3.0f;
   G()->mi_SequenceCount = 1;
   Global_UpdateHeroHold(global_);
   EXPECT_EQ(G()->mf_HeroHoldTime, 0.0f);
-  EXPECT_TRUE(Named("Tarvek_SetControlEnabled").empty());
+  EXPECT_EQ(hero->b_InputEnabled, 0);
   // A negative hold waits for nothing.
+  hero->b_InputEnabled = 1;
   G()->mi_SequenceCount = 0;
   G()->mf_HeroHoldTime = -1.0f;
   Global_UpdateHeroHold(global_);
   EXPECT_EQ(G()->mf_HeroHoldTime, -1.0f);
-  EXPECT_TRUE(Named("Tarvek_SetControlEnabled").empty());
+  EXPECT_EQ(hero->b_InputEnabled, 1);
 }
 
 TEST_F(GlobalServices, PressTimesAreReadInsideTheTableOnly) {

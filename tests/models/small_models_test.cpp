@@ -10,6 +10,7 @@
 #include "models/puzzle_group/puzzle_group.h"
 #include "models/sound_set/sound_set.h"
 #include "small_model_world.h"
+#include "tarvek_instance.h"
 
 namespace small_models_test {
 
@@ -279,7 +280,7 @@ class HeroTrigger : public smalltest::SmallModelWorld {
     trigger_->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
     trigger_->pst_BV->st_Min = {-1, -1, -1};
     trigger_->pst_BV->st_Max = {1, 1, 1};
-    theHero_ = Loose();
+    theHero_ = Object(herotest::LoadHero());
     theHero_->ul_StatusFlags |= modtest::kActiveInWorld | OBJ_C_StatusFlag_Active;
     LOA_AddAddress(BIG_KeyToPos(kHeroKey), theHero_);
     target_ = Loose();
@@ -290,6 +291,7 @@ class HeroTrigger : public smalltest::SmallModelWorld {
     receiver_->ul_StatusFlags |= modtest::kActiveInWorld;
     HeroZoneTrigger_Vars(Instance())->mo_DoneReceiver.Set(receiver_);
   }
+  void AddFiles(bigtool::BigFileBuilder& b) override { herotest::WriteHero(b); }
   void Place(OBJ_tdst_GameObject* o, MATH_tdst_Vector at) { OBJ_pst_GetAbsoluteMatrix(o)->T = at; }
 
   OBJ_tdst_GameObject* trigger_ = nullptr;
@@ -318,13 +320,14 @@ TEST_F(HeroTrigger, TellsTheHeroOnceThenTheReceiverWhenDone) {
   EXPECT_EQ(sent[0].i_Id, 2);
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kWaitDone));
 
-  calls_.Clear();
+  Tarvek_tdst_Vars* hero = Tarvek_Vars(theHero_->pst_Behaviour->pst_AIInstance.get());
+  ASSERT_NE(hero, nullptr);
+  hero->b_InteractionDone = 0;
   Step();  // not done yet
   EXPECT_TRUE(Box(theHero_).empty());
   EXPECT_TRUE(Box(receiver_).empty());
-  EXPECT_EQ(calls_.Named("Tarvek_GetInteractDone"),
-            Strings{"Tarvek_GetInteractDone " + std::to_string(plat::PtrToWord(theHero_))});
-  calls_.Answer("Tarvek_GetInteractDone", 1);
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kWaitDone));
+  hero->b_InteractionDone = 1;
   Step();
   const auto done = Box(receiver_);
   ASSERT_EQ(done.size(), 1u);

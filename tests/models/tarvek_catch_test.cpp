@@ -227,6 +227,8 @@ TEST_F(Catch, ABarAlongTheSightStartsTheSwingAndOneAtThirtyDegreesIsAnEdge) {
     Edges({{{0, 0.5f, 0.01f}, {2 * std::sin(a), 0.5f + 2 * std::cos(a), 0.01f}, {1, 0, 0}, 0x400}});
     if (c.fall > 0) Fall(c.fall);
     Vars()->i_CurrentAction = c.current;
+    Vars()->i_Expression = 8;
+    Vars()->f_ExpressionHold = 0.0f;
     ASSERT_EQ(TryCatch(), 1);
     Tarvek_tdst_Vars* v = Vars();
     EXPECT_EQ(v->i_Behaviour, c.behaviour);
@@ -240,6 +242,9 @@ TEST_F(Catch, ABarAlongTheSightStartsTheSwingAndOneAtThirtyDegreesIsAnEdge) {
       // Along the bar, the way the hero looks.
       ExpectNear(s.sight, V{std::sin(a), std::cos(a), 0});
       EXPECT_NE(AI_EvalFunc_DYNGetFlags_C(hero_) & 0x40000000, 0);
+      // The face takes expression row 3, held for 1 s, at its next change.
+      EXPECT_EQ(v->i_Expression, 3);
+      EXPECT_EQ(v->f_ExpressionHold, 1.0f);
     }
     Again();
   }

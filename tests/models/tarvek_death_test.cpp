@@ -37,6 +37,20 @@ class DeathTrack : public HurtWorld {
     Tarvek_Death();
     AI_ResetContext();
   }
+  // One frame as Run(), giving the node slot the track was left with.
+  i32 RunForSlot() {
+    AI_tdst_Function* death = Function(geartest::kDeathFunction);
+    Instance()->apst_Tracks[2] = death;
+    i32 slot = 0;
+    AI_gpst_CurrentGameObject = AI_gpst_ApplyGameObject = hero_;
+    AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = Instance();
+    AI_gpst_CurrentFunction = death;
+    AI_gi_CurrentTrack = 2;
+    AI_gpi_CurrentNodeSlot = &slot;
+    EXPECT_EQ(Tarvek_Death(), 1000);
+    AI_ResetContext();
+    return slot;
+  }
   static i64 RecordedTime() { return VCR_gpst_Recorder->ll_RecordedTime; }
   void Ground() { Touch(0, Loose(), COL_C_ReportGround); }
 };
@@ -116,6 +130,50 @@ TEST_F(DeathTrack, TheRecordedTimeDrainsTenTimesFasterWithoutARewindToCome) {
     Run();
     EXPECT_EQ(before - RecordedTime(), static_cast<i64>(c.rate * ENG_gf_FrameTime * 1000000.0f));
     VCR_StopRecording();
+  }
+}
+
+// A frame that a sub-state ends (the first frames of action 346, the
+// landing, a body held at an edge, lying down) drains no recorded time and
+// leaves the node slot at the function's start; the others drain it.
+TEST_F(DeathTrack, AFrameThatEndsEarlyDrainsNoRecordedTime) {
+  struct Case {
+    const char* name;
+    i32 subState, action;
+    bool ground, edge;
+    float ratio;
+    bool ends;
+    i32 after;
+  } cases[] = {
+      {"the first frames of action 346", 2101, 346, true, false, 0.5f, true, 2101},
+      {"the body lands", 2101, 59, true, false, 0.5f, true, 2102},
+      {"the body is held at an edge", 2101, 59, true, true, 0.5f, true, 2101},
+      {"no recorded time left in the air", 2101, 5, false, false, 0.0f, true, 2104},
+      {"still falling", 2101, 59, false, false, 0.5f, false, 2101},
+      {"dying", 2102, 426, true, false, 0.5f, false, 2102},
+      {"lying", 2103, 5, true, false, 0.5f, false, 2103},
+  };
+  hero_->pst_Behaviour->uw_AIFlags |= 0x0100;
+  VCR_AddObject(hero_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_SubState = c.subState;
+    v->b_TimePowersEnabled = 0;
+    if (c.edge) Segments({modtest::Seg{{-2, 0.3f, 0}, {2, 0.3f, 0}, {0, -1, 0}, 0x2}});
+    Stage(c.action);
+    World()->l_NbReports = 0;
+    if (c.ground) Ground();
+    Recorded(c.ratio);
+    const i64 before = RecordedTime();
+    const i32 slot = RunForSlot();
+    EXPECT_EQ(v->i_SubState, c.after);
+    // Without time powers the drain is ten frame times.
+    EXPECT_EQ(before - RecordedTime(), c.ends ? 0 : static_cast<i64>(10.0f * ENG_gf_FrameTime * 1000000.0f));
+    if (c.ends) {
+      EXPECT_EQ(slot, -1);
+    }
+    ClearSegments();
   }
 }
 

@@ -395,6 +395,27 @@ TEST_F(TarvekFightInput, TheWallMoveLeapsAtAWallFacingTheHero) {
   }
 }
 
+// The wall move reaches its goal (0.5 beyond the wall's hit point, at the
+// hero's height) in 0.6 s under a gravity of 25.
+TEST_F(TarvekFightInput, TheWallMoveReachesItsGoalInSixTenthsOfASecond) {
+  struct Case {
+    float distance;
+    float speedY;
+  } cases[] = {{1.0f, -1.5f / 0.6f}, {2.0f, -2.5f / 0.6f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    TearDown();
+    SetUp();
+    Stance();
+    WallAhead(c.distance);
+    Vars()->i_QueuedCommand = 1;
+    ASSERT_EQ(Walling(), 1);
+    V speed;
+    AI_EvalFunc_DYNGetSpeed_C(hero_, &speed);
+    leaftest::ExpectVec(speed, V{0, c.speedY, 7.5f}, 1e-4f);
+  }
+}
+
 TEST_F(TarvekFightInput, TheWallMoveFacesByThePush) {
   Tarvek_tdst_Vars* v = Vars();
   struct Case {

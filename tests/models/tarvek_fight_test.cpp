@@ -267,6 +267,34 @@ TEST_F(TarvekFight, TheWallingAttackFliesToTheTargetFromAbove) {
   leaftest::ExpectVec(v->v_JumpStartPos, V{1, 1, 0});
 }
 
+// The walling attack reaches its goal (0.5 beyond the target, at the hero's
+// height) in 0.6 s: the horizontal speed covers the way in that time and
+// the vertical one (g t / 2 under a gravity of 25) brings the hero back to
+// his height at its end.
+TEST_F(TarvekFight, TheWallingAttackReachesItsGoalInSixTenthsOfASecond) {
+  Tarvek_tdst_Vars* v = Vars();
+  GiveGravity();
+  struct Case {
+    const char* name;
+    V target;
+    V speed;
+  } cases[] = {
+      {"2 m ahead", {0, 2, 0}, {0, 2.5f / 0.6f, 7.5f}},
+      {"3 m aside and 1 m up", {-3, 0, 1}, {-3.5f / 0.6f, 0, 7.5f}},
+      {"on the hero's spot", {0, 0, 2}, {0, 0, 7.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(hero_, V{0, 0, 0});
+    Put(actor_, c.target);
+    v->o_FightTarget.Set(actor_);
+    Tarvek_StartWallingAttack(hero_, 1);
+    V speed;
+    AI_EvalFunc_DYNGetSpeed_C(hero_, &speed);
+    leaftest::ExpectVec(speed, c.speed, 1e-4f);
+  }
+}
+
 TEST_F(TarvekFight, AWallingQuarterOutsideOneToFourStartsNothing) {
   Tarvek_tdst_Vars* v = Vars();
   for (i32 quarter : {0, 5, -1}) {

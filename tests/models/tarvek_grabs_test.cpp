@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "ai/library/ai_act.h"
+#include "ai/library/ai_ani.h"
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_obj.h"
+#include "engine/ani/ani.h"
 #include "engine/obj/obj.h"
 #include "models/one_point_rope.h"
 #include "models/grab_world.h"
@@ -183,6 +185,8 @@ TEST_F(Grab, AColumnFromTheGroundNeedsTheStickOrAFreshJumpTowardIt) {
     float stick, stickAngle;
     bool jump;
     i32 started;
+    float top = 3;
+    i32 action = 305;
   } cases[] = {
       {"stick toward it", {0, 0.6f, 0}, 0.5f, 0, false, 1},
       {"stick at rest", {0, 0.6f, 0}, 0.2f, 0, false, 0},
@@ -190,6 +194,8 @@ TEST_F(Grab, AColumnFromTheGroundNeedsTheStickOrAFreshJumpTowardIt) {
       {"column 50 degrees aside", {0.72f, 0.6f, 0}, 0.5f, 0, false, 0},
       {"a jump at it 50 degrees aside", {0.72f, 0.6f, 0}, 0, 0, true, 1},
       {"a jump at it 85 degrees aside", {1.2f, 0.1f, 0}, 0, 0, true, 0},
+      // Near the top (2.5 long, 1 up): taken 0.5 below the top from its far side.
+      {"a short column", {0, 0.6f, 0}, 0.5f, 0, false, 1, 1.5f, 295},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,13 +203,19 @@ TEST_F(Grab, AColumnFromTheGroundNeedsTheStickOrAFreshJumpTowardIt) {
     v->i_Behaviour = 3;
     v->f_MoveStickRatio = c.stick;
     v->f_MoveStickAngle = c.stickAngle;
-    Column(c.at.x, c.at.y, -1, 3, {0, -1, 0});
+    Column(c.at.x, c.at.y, -1, c.top, {0, -1, 0});
     if (c.jump) {
       INO_gul_Buttons = 1;
       PressedWithin(0, 0.0f);
     }
     EXPECT_EQ(GrabColumn(), c.started);
-    if (c.started) EXPECT_EQ(StepOf(0).action, 305);
+    if (c.started) {
+      EXPECT_EQ(StepOf(0).action, c.action);
+    }
+    if (c.action == 295) {
+      EXPECT_NEAR(StepOf(0).position.z, c.top - 0.5f, 1e-5f);
+      EXPECT_GT(StepOf(0).position.y, c.at.y);
+    }
     Again();
   }
 }
@@ -426,8 +438,60 @@ TEST_F(DropEdge, FromAHoldTheHeroDropsToHangFacingTheOtherWay) {
   EXPECT_EQ(Vars()->i_Behaviour, 7);
 }
 
+// Whatever secondary action plays, a drop to hang stops it.
+TEST_F(DropEdge, ADropToHangStopsTheSecondaryAction) {
+  struct Case {
+    const char* name;
+    i32 secondary;
+  } cases[] = {{"the climb's", 222}, {"the sheathe", 437}, {"the draw", 440}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ANI_LayerInit(hero_);
+    KitAction(c.secondary, 0);
+    Vars()->i_Behaviour = 3;
+    Vars()->i_MoveSpeed = 1;
+    EdgeAhead(3.1f);
+    AI_EvalFunc_ANIPlaySecondaryAction_C(hero_, c.secondary);
+    ASSERT_EQ(AI_EvalFunc_ANIGetSecondaryAction_C(hero_), c.secondary);
+    ASSERT_EQ(Drop(), 1);
+    EXPECT_EQ(StepOf(0).action, 115);
+    EXPECT_EQ(AI_EvalFunc_ANIGetSecondaryAction_C(hero_), -1);
+    Again();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Holds and beams in front
+
+// Stepping onto a beam or a hold puts a drawn sword away with the sheathe
+// (437); with the sword away no sheathe plays.
+TEST_F(Grab, ABeamOrAHoldSheathesOnlyADrawnSword) {
+  struct Case {
+    const char* name;
+    Seg segment;
+    i32 drawn;
+    i32 secondary;
+  } cases[] = {
+      {"a beam, sword drawn", {{0, 0.3f, 0}, {0, 4.3f, 0}, {1, 0, 0}, 0x80000}, 1, 437},
+      {"a beam, sword away", {{0, 0.3f, 0}, {0, 4.3f, 0}, {1, 0, 0}, 0x80000}, 0, -1},
+      {"a hold, sword drawn", {{0.3f, 0.3f, 0.5f}, {0.3f, 3, 0.5f}, {1, 0, 0}, 0x2}, 1, 437},
+      {"a hold, sword away", {{0.3f, 0.3f, 0.5f}, {0.3f, 3, 0.5f}, {1, 0, 0}, 0x2}, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ANI_LayerInit(hero_);
+    KitAction(437, 0);
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_Behaviour = 3;
+    v->f_StickRatio = 0.5f;
+    v->b_SwordDrawn = c.drawn;
+    Edges({c.segment});
+    ASSERT_EQ(Drop(), 1);
+    EXPECT_EQ(v->b_SwordDrawn, 0);
+    EXPECT_EQ(AI_EvalFunc_ANIGetSecondaryAction_C(hero_), c.secondary);
+    Again();
+  }
+}
 
 TEST_F(Grab, ABeamAheadWithinEightyDegreesIsSteppedOn) {
   struct Case {

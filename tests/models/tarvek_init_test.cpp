@@ -3,6 +3,7 @@
 // second object of the model) is left with.
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
+#include "ai/library/ai_time.h"
 #include "ai/library/ai_vcr.h"
 #include "engine/vcr/vcr.h"
 #include "tarvek_tracks_fixture.h"
@@ -76,6 +77,8 @@ TEST_F(TarvekInit, NewHeroWithoutSavedDataHasItsStartValuesAndTables) {
   EXPECT_EQ(v->af_RangeTableA(0, 2), -0.7f);
   EXPECT_EQ(v->av_ZdeModeCentre[1].y, -0.5f);
   EXPECT_EQ(v->av_ZdeModeSize[5].z, 0.8f);
+  const i32 channels[6] = {3, 21, 2, 15, 16, 17};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(v->ai_VisualChannels[i], channels[i]) << i;
 
   // The main weapon is the one of the index, shown; the zone slots name
   // the first, fifth and sixth weapons.
@@ -113,6 +116,37 @@ TEST_F(TarvekInit, ProgressWordShowsTheOwnedItems) {
     // The gauge rides on the side weapon.
     EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(gauge), weapons_[4]);
   }
+}
+
+// The tracks' set-up shows the first expression at once (held 5 s), takes
+// the mark's glow layer down and empties the gauge.
+TEST_F(TarvekInit, TheTracksStartWithTheFirstExpressionNoMarkAndAnEmptyGauge) {
+  StartIdle();
+  Run(Tarvek_Init);
+  Tarvek_tdst_Vars* v = Vars();
+  v->i_Expression = 7;
+  v->i_ExpressionVariant = -5;
+  v->f_ExpressionHold = 0.0f;
+  v->f_FaceActionStart = -1.0f;
+  v->i_GlowLayerState = 2;
+  v->f_GlowLayerLevel = 200.0f;
+  v->f_GlowLayerDuration = 3.0f;
+  v->f_GlowLayerStart = -1.0f;
+  v->f_OverlayLevel = 0.5f;
+  v->f_OverlayTarget = 0.7f;
+  Run(Tarvek_InitTracks);
+  const float now = AI_EvalFunc_TIMEGet_C();
+  EXPECT_EQ(v->i_Expression, 0);
+  EXPECT_EQ(v->f_ExpressionHold, 5.0f);
+  EXPECT_EQ(v->f_FaceActionStart, now);
+  EXPECT_GE(v->i_ExpressionVariant, 0);
+  EXPECT_LE(v->i_ExpressionVariant, 3);
+  EXPECT_EQ(v->i_GlowLayerState, 0);
+  EXPECT_EQ(v->f_GlowLayerLevel, 0.0f);
+  EXPECT_EQ(v->f_GlowLayerDuration, 0.0f);
+  EXPECT_EQ(v->f_GlowLayerStart, now);
+  EXPECT_EQ(v->f_OverlayLevel, 0.0f);
+  EXPECT_EQ(v->f_OverlayTarget, 0.0f);
 }
 
 TEST_F(TarvekInit, SecondObjectOfTheModelStopsEveryTrack) {

@@ -2,7 +2,11 @@
 // directly (the control track is not running): wait, walk and run, the
 // turn-arounds, the jump starts, the sword and the walk-to approach.
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "ai/ai_pending_calls.h"
 #include "ai/library/ai_dyn.h"
 #include "base/input/input.h"
 #include "collision/col/col_world.h"
@@ -227,6 +231,68 @@ TEST_F(TarvekMovement, SwordDrawWaitsForTheGameStateAndTheLastToggle) {
       EXPECT_EQ(Action(), v_->ai_MoveActions(v_->i_MoveSpeed, 1));
     }
   }
+}
+
+// With the sword drawn a press of button 2 asks the actor manager for the
+// best actor to attack: the hero is the attacker, the current target (or
+// none) goes in the place after it.
+TEST_F(TarvekMovement, ADrawnSwordAsksForTheBestActorWithTheHeroAsAttacker) {
+  struct Case {
+    const char* name;
+    bool target;
+  } cases[] = {{"no target yet", false}, {"a current target", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    aitest::PendingCalls calls;
+    StartMoving({{"b_SwordEnabled", {2}}});
+    OBJ_tdst_GameObject* foe = Loose();
+    v_->b_SwordDrawn = 1;
+    v_->f_SwordToggleTime = ENG_gf_GameTime - 1.0f;
+    v_->o_FightTarget.Set(c.target ? foe : nullptr);
+    calls.Clear();
+    Press(2);
+    Frame();
+    Release(2);
+    pad_.prev = 0;
+    const std::vector<std::string> asked = calls.Named("Actor_Manager_fno_GetBestActorForMultiTarget");
+    ASSERT_EQ(asked.size(), 1u);
+    std::istringstream in(asked[0]);
+    std::string name;
+    u32 manager = 0, attacker = 0, target = 0;
+    i32 context = 0;
+    in >> name >> manager >> context >> attacker >> target;
+    EXPECT_EQ(context, 1);
+    EXPECT_EQ(attacker, plat::PtrToWord(hero_));
+    EXPECT_EQ(target, c.target ? plat::PtrToWord(foe) : 0u);
+  }
+}
+
+// Walking to a target straight behind, a frame whose turn share is exactly
+// one half blends the two opposite sights into nothing: the hero keeps his
+// sight (and wants it), his axes stay numbers.
+TEST_F(TarvekMovement, OppositeSightsBlendedHalfwayKeepTheHerosSight) {
+  StartMoving({{"b_WalkToTarget", {1}}});
+  const MATH_tdst_Vector ahead{0, 1, 0}, up{0, 0, 1};
+  AI_EvalFunc_OBJSetSightAndBanking_C(hero_, &ahead, &up);
+  MATH_tdst_Vector at;
+  AI_EvalFunc_OBJGetPosition_C(hero_, &at);
+  OBJ_tdst_GameObject* target = Loose();
+  const MATH_tdst_Vector behind{at.x, at.y - 5.0f, at.z};
+  AI_EvalFunc_OBJSetPosition_C(target, &behind);
+  v_->o_InteractionObject.Set(target);
+  // No wanted sight yet (no turn-around), and a turn share of 10 x 0.05.
+  v_->v_RefSight = {0, 0, 0};
+  ENG_gf_FrameTime = 0.05f;
+  ENG_gf_GameTime += ENG_gf_FrameTime;
+  Step();
+  EXPECT_EQ(v_->v_TurnToSight.y, -1.0f);
+  EXPECT_NEAR(v_->v_RefSight.y, 1.0f, 1e-6f);
+  EXPECT_NEAR(v_->v_LastSight.y, 1.0f, 1e-6f);
+  EXPECT_NEAR(Sight().y, 1.0f, 1e-6f);
+  const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(hero_);
+  for (const MATH_tdst_Vector* axis : {&m->I, &m->J, &m->K}) EXPECT_TRUE(MATH_IsFiniteVector(axis));
 }
 
 TEST_F(TarvekMovement, VanishedWalkToTargetEndsTheApproachWithoutArriving) {

@@ -44,6 +44,15 @@ float EventScale() {
 
 MATH_tdst_Matrix* Global(OBJ_tdst_GameObject* o) { return OBJ_pst_GetAbsoluteMatrix(o); }
 
+// A sight or banking the scripts give can be zero (two opposite directions
+// blended halfway) or not a number: it then gives no direction, and the
+// object keeps its own.
+bool IsDirection(const MATH_tdst_Vector* v) {
+  if (!v) return false;
+  const float n2 = v->x * v->x + v->y * v->y + v->z * v->z;
+  return std::isfinite(n2) && n2 > 1e-12f;
+}
+
 // (K) with keep = true, (G) with keep = false: the change is made on the
 // global matrix through the whole chain, then taken back into the local one.
 template <class F>
@@ -270,12 +279,17 @@ void AI_EvalFunc_OBJOrientBySight_C(OBJ_tdst_GameObject* object, const MATH_tdst
 void AI_EvalFunc_OBJSetSightAndBanking_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* sight,
                                          const MATH_tdst_Vector* banking) {
   if (!object) return;
-  ChangeOrientation(object, true, [&](MATH_tdst_Matrix* m) { MATH_MakeUpMatrixKeep(m, sight, banking); });
+  const bool turns = IsDirection(sight), banks = IsDirection(banking);
+  if (!turns && !banks) return;
+  ChangeOrientation(object, true, [&](MATH_tdst_Matrix* m) {
+    const MATH_tdst_Vector up = banks ? *banking : m->K;
+    MATH_MakeUpMatrixKeep(m, turns ? sight : nullptr, &up);
+  });
   UpdateRoots(object);
 }
 
 void AI_EvalFunc_OBJSetBanking_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* banking) {
-  if (!object) return;
+  if (!object || !IsDirection(banking)) return;
   ChangeOrientation(object, true, [&](MATH_tdst_Matrix* m) { MATH_MakeUpMatrixKeep(m, nullptr, banking); });
   UpdateRoots(object);
 }

@@ -250,6 +250,14 @@ MATH_tdst_Matrix* OBJ_SetTranslation(OBJ_tdst_GameObject* object, const MATH_tds
 }
 
 namespace {
+// A sight or banking that gives no direction (zero, which the dynamics pass
+// for a sight along the up axis, or not a number) leaves the object's own.
+bool IsDirection(const MATH_tdst_Vector* v) {
+  if (!v) return false;
+  const float n2 = v->x * v->x + v->y * v->y + v->z * v->z;
+  return std::isfinite(n2) && n2 > 1e-12f;
+}
+
 void FlipSigns(MATH_tdst_Vector* out, const MATH_tdst_Vector* v) {
   // The sign bits are flipped, so 0 becomes -0.
   out->x = -v->x;
@@ -279,7 +287,7 @@ void OBJ_SetSight(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* sight) {
 }
 
 void OBJ_SetBanking(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* banking) {
-  MATH_MakeUpMatrixKeep(OBJ_pst_GetAbsoluteMatrix(object), nullptr, banking);
+  if (IsDirection(banking)) MATH_MakeUpMatrixKeep(OBJ_pst_GetAbsoluteMatrix(object), nullptr, banking);
 }
 
 void OBJ_SetSightKeepBanking(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* sight,
@@ -289,7 +297,11 @@ void OBJ_SetSightKeepBanking(OBJ_tdst_GameObject* object, const MATH_tdst_Vector
 
 void OBJ_SetSightAndBanking(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* sight,
                             const MATH_tdst_Vector* banking) {
-  MATH_MakeUpMatrixKeep(OBJ_pst_GetAbsoluteMatrix(object), sight, banking);
+  MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(object);
+  const bool turns = IsDirection(sight), banks = IsDirection(banking);
+  if (!turns && !banks) return;
+  const MATH_tdst_Vector up = banks ? *banking : m->K;
+  MATH_MakeUpMatrixKeep(m, turns ? sight : nullptr, &up);
 }
 
 void OBJ_SetScale(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* scale) {

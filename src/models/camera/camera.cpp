@@ -641,7 +641,7 @@ void CAM_Main_PostEvent8(OBJ_tdst_GameObject* camera) {
     if (!v) return;
     Post(v, 8);
   }
-  Tarvek_SetControlEnabled(hero, 0);
+  Tarvek_SetInputEnabled(hero, 0);
 }
 
 void CAM_Main_EndSequenceNow(OBJ_tdst_GameObject* camera) {

@@ -78,7 +78,7 @@ i32 GameStateInt(u32 at) {
 }
 void SetGameStateInt(u32 at, i32 v) { MOD_WriteOtherVar(Global_Refs().gameState, at, &v, 4); }
 
-void SetControl(i32 on) { Tarvek_SetControlEnabled(MOD_Object(Global_Refs().hero), on); }
+void SetControl(i32 on) { Tarvek_SetInputEnabled(MOD_Object(Global_Refs().hero), on); }
 
 // One countdown step: the action runs on the run that finds 1, and the
 // counter ends at -1.

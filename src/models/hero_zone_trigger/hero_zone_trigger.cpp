@@ -53,7 +53,7 @@ int HeroInteractionTrigger_WaitDone() {
   HeroZoneTrigger_tdst_Vars* v = HeroZoneTrigger_Vars(AI_gpst_CurrentInstance);
   if (!v) return MOD_C_Done;
   i32 done = 0;
-  Tarvek_GetInteractDone(MOD_Object(s_hero), &done);
+  Tarvek_fn_bIsInteractionDone(MOD_Object(s_hero), &done);
   if (!done) return MOD_C_Done;
   AI_tdst_Message m = MOD_NewMessage();
   m.pst_Sender = trigger;

@@ -19,21 +19,10 @@ constexpr MATH_tdst_Vector kNoVector{0, 0, 0};
 
 void Tarvek_HierarchyDiagnostic(OBJ_tdst_GameObject*) {}
 void Tarvek_RestoreProgress(OBJ_tdst_GameObject*) {}
-void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject*, i32, i32, i32) {}
-void Tarvek_ResetMark(OBJ_tdst_GameObject*) {}
-void Tarvek_SetGauge(OBJ_tdst_GameObject*, i32) {}
 
 // Procedures not built yet: every answer is "no", zero or "none".
 
-
-// Whether the hero's interaction has ended: "no" (the listener may answer).
-void Tarvek_GetInteractDone(OBJ_tdst_GameObject* hero, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_GetInteractDone %u", W(hero)));
-}
 void Tarvek_ClearTarget(OBJ_tdst_GameObject* owner) { PLAT_PendingCall(0, "Tarvek_ClearTarget %u", W(owner)); }
-void Tarvek_SetControlEnabled(OBJ_tdst_GameObject* hero, i32 on) {
-  PLAT_PendingCall(0, "Tarvek_SetControlEnabled %u %d", W(hero), on);
-}
 void Tarvek_IsInFightMode(OBJ_tdst_GameObject* hero, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_IsInFightMode %u", W(hero)));
 }

@@ -216,8 +216,6 @@ void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject* hero);
 // Takes on the visual set-up of the source object's model, or gives it back
 // without a source (variant -1 or the one in use).
 void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* source, i32 variant);
-// Takes the control from the player (0) or gives it back (non-zero).
-void Tarvek_SetControlEnabled(OBJ_tdst_GameObject* hero, i32 on);
 // 1 while the hero fights (modes 3 and 10 with the fight flag set).
 void Tarvek_IsInFightMode(OBJ_tdst_GameObject* hero, i32* out);
 // Turns the fighting hero to the direction, kept horizontal.
@@ -270,10 +268,7 @@ void Tarvek_fn_UpdateHandPlacement(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_InitExpressionTables(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_InitIdleSequences(OBJ_tdst_GameObject* hero);
 void Tarvek_RestoreProgress(OBJ_tdst_GameObject* hero);
-void Tarvek_PlayFaceReaction(OBJ_tdst_GameObject* hero, i32 reaction, i32 variant, i32 priority);
 void Tarvek_EquipSword(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sword, i32 index);
-void Tarvek_ResetMark(OBJ_tdst_GameObject* hero);
-void Tarvek_SetGauge(OBJ_tdst_GameObject* hero, i32 value);
 void Tarvek_UpdateGlowLayer(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_UpdateFlashLayer(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_StepFadeLevel(OBJ_tdst_GameObject* hero);
@@ -357,10 +352,8 @@ void Tarvek_fn_iGetHealth(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_IsAvailable(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_TryStartHealing(OBJ_tdst_GameObject* hero, i32* out);
 
-// Procedures of other models' functions compiled with the hero: whether the
-// hero's interaction (walk-to approach) has ended.
-void Tarvek_GetInteractDone(OBJ_tdst_GameObject* hero, i32* out);
-// Resets the layout owner's target variables.
+// Procedures of other models' functions compiled with the hero: resets the
+// layout owner's target variables.
 void Tarvek_ClearTarget(OBJ_tdst_GameObject* owner);
 // Hurts: the filter of hurt messages and the trap hits (out 1 when the
 // message was handled), the damage of a trap hit (out 1 when it killed), the
@@ -387,6 +380,8 @@ void Tarvek_Teleport(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position
 void Tarvek_LeaveIoControl(OBJ_tdst_GameObject* hero);
 void Tarvek_CycleSword(OBJ_tdst_GameObject* hero);
 void Tarvek_FatherHasTypeFlag(OBJ_tdst_GameObject* hero, i32* out);
+// Takes the pad from the player (0) or gives it back (non-zero, the input
+// state reset and the camera's axes taken again).
 void Tarvek_SetInputEnabled(OBJ_tdst_GameObject* hero, i32 on);
 void Tarvek_SetGameFlagBit(OBJ_tdst_GameObject* hero, i32 type);
 

@@ -25,6 +25,7 @@
 #include "models/swing_pole/swing_pole.h"
 #include "models/timed_queue/timed_queue.h"
 #include "models/tarvek/tarvek.h"
+#include "models/tarvek/tarvek_hero.h"
 #include "models/tarvek/tarvek_vars.h"
 
 namespace {
@@ -165,7 +166,7 @@ void Straighten(const Air& a) {
   MATH_tdst_Vector banking, to;
   AI_EvalFunc_OBJGetBanking_C(a.hero, &banking);
   AI_EvalFunc_MATHVecLerp_C(&banking, &kUp, 5.0f * a.dt, &to);
-  AI_EvalFunc_OBJSetSightAndBanking_C(a.hero, &a.sight, &to);
+  if (tarvek::IsDirection(to)) AI_EvalFunc_OBJSetSightAndBanking_C(a.hero, &a.sight, &to);
 }
 
 // The mid-air reach: a ray 4 m along the sight from 1 m above the feet.
@@ -686,7 +687,7 @@ int InAirFalling(Air& a) {
     if (!(k < 1.0f)) k = 1.0f;
     MATH_tdst_Vector sight;
     AI_EvalFunc_MATHVecLerp_C(&v->v_RefSight, &v->v_TurnToSight, k, &sight);
-    if (Finite(sight)) AI_EvalFunc_OBJSetSightAndBanking_C(a.hero, &sight, &kUp);
+    if (tarvek::IsDirection(sight)) AI_EvalFunc_OBJSetSightAndBanking_C(a.hero, &sight, &kUp);
     if (k >= 1.0f) v->v_TurnToSight = kZero;
   }
   return MOD_C_Done;

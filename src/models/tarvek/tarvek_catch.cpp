@@ -294,7 +294,7 @@ void BarSwing(Catch& k) {
   OneOrientStep(hero, k.c, d, 0.1f, action, 0, k.refs.bar, kNoEndAction);
   Tarvek_fn_StartBhv_OrientToObject(hero, 1, 1);
   Tarvek_fn_StartFootPlacementBlend(hero, 1, 10.0f, 0.0f);
-  Tarvek_PlayFaceReaction(hero, 3, 0, 1);
+  Tarvek_fn_SetExpression(hero, 3, 0, 1.0f);
   Tarvek_fn_PlayReaction(hero, 0, 1.0f);
   AI_EvalFunc_COLSetZDEFlags_C(hero, kZoneHanging, kZoneDescending);
   AI_EvalFunc_DYNSetFlags_C(hero, kSweptCollision, 0);

@@ -61,15 +61,25 @@ struct Death {
 
 bool NoRecordedTime() { return !(AI_EvalFunc_VCRGetRecordedRatio_C() > 0.0f); }
 
-// The hero lies still and waits for the menu.
-int Lie(const Death& d, float delay) {
+// What a sub-state leaves to the rest of the frame: the recorded time still
+// drains, or the frame has ended.
+enum class Next { kDrain, kEnd };
+
+// The frame ends here (the node slot back to the function's start).
+Next EndFrame() {
+  MOD_Return();
+  return Next::kEnd;
+}
+
+// The hero lies still and waits for the menu; the frame ends.
+Next Lie(const Death& d, float delay) {
   Tarvek_tdst_Vars* v = d.v;
   v->f_DeathMenuDelay = delay;
   v->f_DeathMenuTime = AI_EvalFunc_TIMEGet_C();
   if (!d.k) AI_EvalFunc_ACTSetAction_C(d.hero, v->i_DeathLyingAction);
   Actor_Manager_AddToGroup(MOD_Object(d.r.actorManager), 0, d.hero);
   v->i_SubState = kWaiting;
-  return MOD_Return();
+  return EndFrame();
 }
 
 bool RewindStarted(const Death& d) {
@@ -85,14 +95,15 @@ bool RewindStarted(const Death& d) {
   return true;
 }
 
-// 2101: the body falls until it meets the ground.
-int InTheAir(const Death& d) {
+// 2101: the body falls until it meets the ground; the landing frame ends
+// there, as does every frame of the first ten of action 346.
+Next InTheAir(const Death& d) {
   Tarvek_tdst_Vars* v = d.v;
   if (AI_EvalFunc_ACTGetAction_C(d.hero) == 346 && AI_EvalFunc_ANIGetLayerFrame_C(d.hero, 0) < 10.0f)
-    return MOD_Return();
+    return EndFrame();
   if ((d.n || d.k) && d.ground) {
     Tarvek_fn_SpawnImpactParticles(d.hero, kImpact);
-    if (d.StopsAtEdge()) return MOD_Return();
+    if (d.StopsAtEdge()) return EndFrame();
     d.Stop();
     if (d.k) {
       v->i_DeathAction = 64;
@@ -107,15 +118,15 @@ int InTheAir(const Death& d) {
     Tarvek_fn_SpawnImpactParticles(d.hero, kImpact);
     d.Queue();
     v->i_SubState = kDying;
-    return MOD_Return();
+    return EndFrame();
   }
   if (NoRecordedTime()) return Lie(d, 1.0f);
-  return MOD_C_Done;
+  return Next::kDrain;
 }
 
 // 2102: the dying action plays out (a hit reaction may send the body back
 // into the air).
-int Dying(const Death& d) {
+Next Dying(const Death& d) {
   Tarvek_tdst_Vars* v = d.v;
   OBJ_tdst_GameObject* hero = d.hero;
   const i32 action = AI_EvalFunc_ACTGetAction_C(hero);
@@ -127,11 +138,11 @@ int Dying(const Death& d) {
     AI_EvalFunc_ACTSetAction_C(hero, 399);
     AI_EvalFunc_DYNSetFlags_C(hero, 0, kSweptCollision);
     v->i_SubState = kInTheAir;
-    return MOD_C_Done;
+    return Next::kDrain;
   }
   if (firstItem && d.ground && d.StopsAtEdge()) {
     v->i_SubState = kInTheAir;
-    return MOD_C_Done;
+    return Next::kDrain;
   }
   if (AI_EvalFunc_ACTIsActionFinished_C(hero)) {
     AI_EvalFunc_COLSetZDEActivation_C(hero, 0, 4);
@@ -140,11 +151,11 @@ int Dying(const Death& d) {
     if (!d.k) AI_EvalFunc_ACTSetAction_C(hero, v->i_DeathAction);
     v->i_SubState = kLying;
   }
-  return MOD_C_Done;
+  return Next::kDrain;
 }
 
 // 2103: lying; a body still falling lands first.
-int Lying(const Death& d) {
+Next Lying(const Death& d) {
   Tarvek_tdst_Vars* v = d.v;
   if (d.k && d.ground) {
     Tarvek_fn_SpawnImpactParticles(d.hero, kImpact);
@@ -154,7 +165,7 @@ int Lying(const Death& d) {
     AI_EvalFunc_COLSetZDEActivation_C(d.hero, 0, 4);
   }
   if (NoRecordedTime()) return Lie(d, 2.0f);
-  return MOD_C_Done;
+  return Next::kDrain;
 }
 
 // The recorded time runs out: slowly while a rewind may still come, ten
@@ -184,11 +195,11 @@ int Tarvek_Death() {
   d.hitFall = (recorded >= 417 && recorded <= 419) || recorded == 393 || recorded == 395;
   d.ground = AI_EvalFunc_COLHasReport_C(hero, kGroundReport) != 0;
   if (v->i_SubState != kWaiting && RewindStarted(d)) return MOD_Return();
-  int result = MOD_C_Done;
+  Next next = Next::kDrain;
   switch (v->i_SubState) {
-    case kInTheAir: result = InTheAir(d); break;
-    case kDying: result = Dying(d); break;
-    case kLying: result = Lying(d); break;
+    case kInTheAir: next = InTheAir(d); break;
+    case kDying: next = Dying(d); break;
+    case kLying: next = Lying(d); break;
     case kWaiting:
       if (AI_EvalFunc_TIMEGet_C() - v->f_DeathMenuTime >= v->f_DeathMenuDelay) {
         Global_OpenInterfaceMenu(MOD_Object(s_refs.global));
@@ -198,7 +209,7 @@ int Tarvek_Death() {
       break;
     default: break;
   }
-  if (result != MOD_C_Done) return result;
+  if (next == Next::kEnd) return MOD_C_Done;
   Drain(d);
   return MOD_C_Done;
 }

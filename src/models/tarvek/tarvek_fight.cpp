@@ -122,6 +122,14 @@ void Face(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector& direction) {
     AI_EvalFunc_OBJOrientBySight_C(hero, &direction, &MATH_gst_BaseVectorK);
 }
 
+void LeapTo(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector& goal, float seconds) {
+  if (!MATH_IsFiniteVector(&goal)) return;
+  MATH_tdst_Vector gravity;
+  AI_EvalFunc_DYNGetGravity_C(hero, &gravity);
+  const float apex = MATH_NormVector(&gravity) * seconds * seconds / 8.0f;
+  AI_EvalFunc_DYNSetBallisticSpeed_C(hero, &goal, apex);
+}
+
 }  // namespace tarvek
 
 namespace {
@@ -135,6 +143,7 @@ using tarvek::Face;
 using tarvek::Fight;
 using tarvek::HeroInteraction;
 using tarvek::InteractionOf;
+using tarvek::LeapTo;
 using tarvek::Position;
 using tarvek::Pressed;
 using tarvek::PressedWithin;
@@ -156,6 +165,7 @@ constexpr float kTurnPi = 3.141593f, kTurnHalfPi = 1.570796f;
 constexpr i32 kStateOnly5And6 = 1804;
 constexpr i32 kAttackState = 1136, kRetrieveState = 1143, kWallingState = 1601, kButton5State = 1124;
 constexpr i32 kWallingBehaviour = 16;
+constexpr float kLeapTime = 0.6f;  // the walling attack's flight to its target
 
 // Actions of the tables by side (front, back, positive, negative).
 using Row = i32[4];
@@ -226,8 +236,7 @@ void Tarvek_StartWallingAttack(OBJ_tdst_GameObject* hero, i32 quarter) {
     else
       d = Scale(d, (length + 0.5f) / length);
   }
-  const Vec goal = Add(at, d);
-  if (MATH_IsFiniteVector(&goal)) AI_EvalFunc_DYNSetBallisticSpeed_C(hero, &goal, 0.6f);
+  LeapTo(hero, Add(at, d), kLeapTime);
 
   v->i_Behaviour = kWallingBehaviour;
   v->i_SubState = kWallingState;

@@ -60,4 +60,9 @@ bool HeroInteraction(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* actor, i32 
 // Turns the hero to face the direction (up +Z).
 void Face(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector& direction);
 
+// Launches the hero toward a goal level with him so that he reaches it in
+// the given time under his gravity (the ballistic speed whose apex lies
+// g t^2 / 8 above the start); a goal that is not a number changes nothing.
+void LeapTo(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector& goal, float seconds);
+
 }  // namespace tarvek

@@ -30,6 +30,7 @@ using tarvek::Fight;
 using tarvek::GameStateInt;
 using tarvek::HeroInteraction;
 using tarvek::InteractionOf;
+using tarvek::LeapTo;
 using tarvek::Position;
 using tarvek::Pressed;
 using tarvek::PressedWithin;
@@ -290,8 +291,7 @@ void Tarvek_TryStartWalling(OBJ_tdst_GameObject* hero, i32* out) {
   d.z = 0.0f;
   const float length = MATH_NormVector(&d);
   d = AI_EvalFunc_MATHIsZero_C(length) ? Vec{0.0f, 0.0f, 0.0f} : Scale(d, (length + 0.5f) / length);
-  const Vec goal = Add(at, d);
-  if (MATH_IsFiniteVector(&goal)) AI_EvalFunc_DYNSetBallisticSpeed_C(hero, &goal, 0.6f);
+  LeapTo(hero, Add(at, d), 0.6f);
 
   v->v_JumpStartPos = at;
   v->mb_WallJumpPressed = 0;

@@ -340,7 +340,7 @@ void DropToHang(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const Refs& r, c
                 const V& dir, i32 action, bool deep) {
   const u32 flags = edge.Flags();
   v->b_SwordDrawn = 0;
-  Tarvek_fn_StopSecondaryAction222(hero);
+  AI_EvalFunc_ANIStopSecondaryAction_C(hero);
   Tarvek_fn_SnapSword(hero, 0, 3);
   Tarvek_fn_StartFootPlacementBlend(hero, 0, 0.0f, 0.0f);
   OBJ_tdst_GameObject* father = AI_EvalFunc_OBJGetFather_C(hero);
@@ -466,7 +466,7 @@ bool HoldOrBeam(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const Refs& r, c
     v->f_IdleTimerStart = AI_EvalFunc_TIMEGet_C();
     v->i_MoveSpeed = 323;
     AI_EvalFunc_COLSetZDEFlags_C(hero, 32, 0);
-    AI_EvalFunc_ANIPlaySecondaryAction_C(hero, kSheathe);
+    Tarvek_fn_SheatheWithAction(hero, kSheathe);
     Tarvek_fn_SetNbBhv_OrientToObjectTransitions(hero, 1);
     Tarvek_fn_TransitionToBhv_OrientToObject(hero, 0, &point, &u, &kUp, 0.7f, 328, 0, r.beam, 323);
     Tarvek_fn_StartBhv_OrientToObject(hero, 1, 1);
@@ -484,7 +484,7 @@ bool HoldOrBeam(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const Refs& r, c
   v->f_IdleTimerStart = AI_EvalFunc_TIMEGet_C();
   v->i_Behaviour = 8;
   v->i_SubState = 1081;
-  AI_EvalFunc_ANIPlaySecondaryAction_C(hero, kSheathe);
+  Tarvek_fn_SheatheWithAction(hero, kSheathe);
   Tarvek_fn_SetNbBhv_OrientToObjectTransitions(hero, 1);
   Tarvek_fn_TransitionToBhv_OrientToObject(hero, 0, &e0, &u, &kUp, 0.6f, action, 0, r.hold, kNoEndAction);
   Tarvek_fn_StartBhv_OrientToObject(hero, 0, 0);

@@ -2,6 +2,8 @@
 // a table (so that a test world can stand in for the ones it does not
 // build), small vector helpers and the input tests gated by the pad index.
 #pragma once
+#include <cmath>
+
 #include "base/math/math.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
@@ -33,6 +35,12 @@ namespace tarvek {
 
 inline MATH_tdst_Vector V(float x, float y, float z) { return MATH_tdst_Vector{x, y, z}; }
 inline bool IsNull(const MATH_tdst_Vector& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+// Whether the vector gives a direction: finite and not zero (two opposite
+// sights blended halfway give none).
+inline bool IsDirection(const MATH_tdst_Vector& v) {
+  const float n2 = v.x * v.x + v.y * v.y + v.z * v.z;
+  return std::isfinite(n2) && n2 > 1e-12f;
+}
 inline MATH_tdst_Vector Add(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
   return V(a.x + b.x, a.y + b.y, a.z + b.z);
 }

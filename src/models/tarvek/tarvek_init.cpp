@@ -232,7 +232,7 @@ int Tarvek_InitTracks() {
     AI_EvalFunc_GEOSetLayerActive_C(faceBone, 1, 0, 0);
   }
 
-  Tarvek_PlayFaceReaction(hero, 0, 1, 5);
+  Tarvek_fn_SetExpression(hero, 0, 1, 5.0f);
   const MATH_tdst_Vector zero = V(0.0f, 0.0f, 0.0f);
   Tarvek_fn_SetCameraFocusPoint(hero, &zero);
   Tarvek_SetupZde(hero, 0);
@@ -265,12 +265,12 @@ int Tarvek_InitTracks() {
     Attach(mark, sideWeapon);
     SetIdentity(mark, V(0.0f, 0.0f, 0.2f));
   }
-  Tarvek_ResetMark(hero);
+  Tarvek_fn_ClearGlowLayer(hero);
   if (OBJ_tdst_GameObject* gauge = Obj(r.gauge)) {
     Attach(gauge, sideWeapon);
     SetIdentity(gauge, V(-0.022f, -0.088f, 0.1f));
   }
-  Tarvek_SetGauge(hero, 0);
+  Tarvek_fn_SetOverlayLevel(hero, 0.0f);
 
   AI_EvalFunc_GROSetFlags_C(Obj(r.particles), 0x40000, 0);
 

@@ -12,6 +12,7 @@
 #include "models/camera_manager/camera_manager.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
+#include "models/tarvek/tarvek_hero.h"
 #include "models/tarvek/tarvek_vars.h"
 
 namespace {
@@ -53,7 +54,7 @@ int Tarvek_JumpTakeOff() {
     MATH_tdst_Vector sight;
     AI_EvalFunc_MATHVecLerp_C(&v->v_RefSight, &v->v_TurnToSight,
                               TurnShare(now, v->f_TurnStartTime, v->af_TurnDuration[0]), &sight);
-    if (Finite(sight)) AI_EvalFunc_OBJSetSightAndBanking_C(hero, &sight, &kUp);
+    if (tarvek::IsDirection(sight)) AI_EvalFunc_OBJSetSightAndBanking_C(hero, &sight, &kUp);
   }
   if (AI_EvalFunc_ACTIsInTransition_C(hero)) return MOD_C_Done;
 

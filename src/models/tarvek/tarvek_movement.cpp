@@ -394,8 +394,10 @@ void Frame::Turn() {
   } else {
     const float k = v_->b_WalkToTarget ? 10.0f : action_ == 42 ? 3.0f : 5.0f;
     AI_EvalFunc_MATHVecLerp_C(&sight, &j_, std::min(k * dt_, 1.0f), &v_->v_RefSight);
+    // Exactly opposite sights meet at nothing halfway: the hero keeps his.
+    if (!IsDirection(v_->v_RefSight)) v_->v_RefSight = sight;
   }
-  if (MATH_IsFiniteVector(&v_->v_RefSight))
+  if (IsDirection(v_->v_RefSight))
     AI_EvalFunc_OBJSetSightAndBanking_C(hero_, &v_->v_RefSight, &MATH_gst_BaseVectorK);
 }
 
@@ -508,8 +510,9 @@ bool Frame::Sword() {
       if (v_->b_SwordDrawn) {
         OBJ_tdst_GameObject* best = nullptr;
         const MATH_tdst_Vector sight = Sight(hero_);
-        Actor_Manager_fno_GetBestActorForMultiTarget(Obj(g_refs.actorManager), 1, v_->o_FightTarget.Get(), 0,
-                                                     &sight, 3.141593f, 6.0f, 1, &best);
+        Actor_Manager_fno_GetBestActorForMultiTarget(Obj(g_refs.actorManager), 1, hero_,
+                                                     static_cast<i32>(v_->o_FightTarget.ul_Word), &sight, 3.141593f,
+                                                     6.0f, 1, &best);
         if (!best && v_->b_TimePowersEnabled && powerButton) {
           Tarvek_TryUseNearbyObject(hero_, &used);
           if (used) return true;
