@@ -272,14 +272,15 @@ struct Push {
 
 class Walls : public DemoHeroWorld, public testing::WithParamInterface<Push> {};
 
-// The stick held toward an edge for 8 s: the hero reaches a wall and stays
-// over the floor, its feet (a sphere of 0.5 m) short of the edge.
+// The stick held toward an edge for 15 s (a diagonal push walks): the hero
+// reaches a wall and stays over the floor, its feet (a sphere of 0.5 m)
+// short of the edge.
 TEST_P(Walls, StopTheHeroAtTheEdge) {
   const Push push = GetParam();
   OBJ_tdst_GameObject* hero = Start();
   ASSERT_NE(hero, nullptr);
   float closest = 100.0f;
-  for (int frame = 0; frame < 480; ++frame) {
+  for (int frame = 0; frame < 900; ++frame) {
     Stick(push.x, push.y);
     Frame();
     const MATH_tdst_Vector p = Position(hero);

@@ -75,7 +75,7 @@ constexpr u32 kDemoWallMaterial = 0x3B000059u;
 constexpr u32 kDemoWallGeometry = 0x3B00005Au;
 constexpr u32 kDemoWallVertexBlock = 0x3B00005Bu;
 constexpr float kDemoWallHeight = 6.0f;
-constexpr float kDemoWallDrawn = 2.0f;
+constexpr float kDemoWallDrawn = 0.6f;
 constexpr float kDemoKerbDrawn = 0.3f;
 constexpr float kDemoWallThickness = 0.3f;
 std::vector<std::pair<u32, std::vector<u8>>> DemoWallFiles();
