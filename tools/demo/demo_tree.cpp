@@ -1,4 +1,5 @@
 #include "demo/demo_tree.h"
+#include "demo/demo_global.h"
 #include "demo/demo_sound.h"
 #include "demo/demo_sound_set.h"
 
@@ -222,6 +223,56 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoFloorFiles() {
   ScriptFiles(&files, kDemoFallerInstance, kDemoFallerModel, kDemoFallerVars, kDemoFallerScript,
               "const int " + std::to_string(0x80000004u | 0u) + "\nconst int 1\nfunc 10003\n" +
                   VectorSource(0, 0, kDemoGravity) + "func 10006\nfunc 6024\nend\n");
+  return files;
+}
+
+std::vector<std::pair<u32, std::vector<u8>>> DemoWallFiles() {
+  Files files;
+  const float h = kDemoFloorHalf, t = kDemoWallThickness, top = kDemoWallHeight;
+  // The collision: the four inner faces, each a quad of two triangles wound
+  // counter-clockwise about its normal (toward the floor's middle), as the
+  // block's faces are.
+  coltool::Cob cob;
+  cob.type = 5;
+  coltool::Element element;
+  const Vec up{0, 0, 1};
+  const Vec inward[4] = {{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}};  // far, near, and the two sides
+  for (const Vec& n : inward) {
+    const Vec c = n * -h + up * (top / 2);
+    const Vec r = Cross(n, up) * h, u = up * (top / 2);
+    const u16 first = static_cast<u16>(cob.vertices.size());
+    for (const Vec& v : {c + -r + -u, c + r + -u, c + r + u, c + -r + u}) cob.vertices.push_back({v.x, v.y, v.z});
+    element.triangles.push_back({{first, static_cast<u16>(first + 2), static_cast<u16>(first + 1)}, {0xFFFF, 0xFFFF, 0xFFFF}});
+    element.triangles.push_back({{first, static_cast<u16>(first + 3), static_cast<u16>(first + 2)}, {0xFFFF, 0xFFFF, 0xFFFF}});
+    cob.faceNormals.push_back({n.x, n.y, n.z});
+    cob.faceNormals.push_back({n.x, n.y, n.z});
+  }
+  cob.elements = {element};
+  files.push_back({kDemoWallsCob, coltool::WriteCob(cob)});
+  files.push_back({kDemoWallsCobSet, coltool::WriteCobSet({kDemoWallsCob})});
+
+  // The drawing: slabs of the wall's thickness outside the edge, the far
+  // and lateral ones kDemoWallDrawn high, the near one a kerb.
+  files.push_back({kDemoWallTexture, SolidTexture(kDemoWallTexel)});
+  files.push_back({kDemoWallMaterial, LayerMaterial(kDemoWallTexture)});
+  Mesh walls;
+  const float drawn = kDemoWallDrawn, kerb = kDemoKerbDrawn;
+  walls.Cuboid({0, -h - t / 2, drawn / 2}, {h + t, t / 2, drawn / 2});
+  walls.Cuboid({0, h + t / 2, kerb / 2}, {h + t, t / 2, kerb / 2});
+  for (float side : {-1.0f, 1.0f}) walls.Cuboid({side * (h + t / 2), 0, drawn / 2}, {t / 2, h, drawn / 2});
+  MeshFiles(&files, kDemoWallGeometry, kDemoWallVertexBlock, walls);
+
+  gaotool::Gao object;
+  object.identity = 0x1000 | 0x2000 | 0x100 | 0x4000;  // base object, behaviour part, collision objects, visual
+  object.name = "Walls";
+  object.status = 0x80;  // in the broad phase
+  object.matrix = gaotool::Matrix::Translation(kDemoFloorPosition[0], kDemoFloorPosition[1], kDemoFloorPosition[2]);
+  object.box = {-h - t, -h - t, 0, h + t, h + t, top};
+  object.cobSetKey = kDemoWallsCobSet;
+  object.visual.graphicKey = kDemoWallGeometry;
+  object.visual.materialKey = kDemoWallMaterial;
+  object.visual.drawMask = kDemoPropDrawMask;
+  files.push_back({kDemoWalls, gaotool::WriteGao(object)});
   return files;
 }
 
@@ -893,7 +944,7 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd) {
   b.AddFile(kDemoWorldList2, worldtool::WorldList({worldtool::World(kDemoWorld), worldtool::World(kDemoWorld2)}));
   const anitool::RigKeys rig = anitool::DemoRigKeys();
   worldtool::WowFile w;
-  w.objectCount = 15;
+  w.objectCount = 18;
   w.name = "Demo";
   w.objectListKey = kObjects;
   w.textKey = kDemoTextList;
@@ -904,7 +955,10 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd) {
   texts.AddTo(b);
   b.AddFile(kObjects, worldtool::KeyList({kDemoHero, kProp, kDemoLight, rig.owner, kDemoFloor, kDemoFaller,
                                           kDemoEmitter, kDemoGate, kDemoCamera, kDemoCaption, kDemoRigSkin,
-                                          kDemoTarvek, kDemoBlock, kDemoBanner, kDemoSoundSet}));
+                                          kDemoTarvek, kDemoBlock, kDemoBanner, kDemoSoundSet, kDemoWalls,
+                                          kDemoGlobal, kDemoGameState}));
+  for (auto& [key, bytes] : DemoWallFiles()) b.AddFile(key, std::move(bytes));
+  for (auto& [key, bytes] : DemoGlobalFiles()) b.AddFile(key, std::move(bytes));
   for (auto& [key, bytes] : DemoSoundSetFiles()) b.AddFile(key, std::move(bytes));
   for (auto& [key, bytes] : DemoHeroFiles()) b.AddFile(key, std::move(bytes));
   for (auto& [key, bytes] : DemoViewFiles()) b.AddFile(key, std::move(bytes));
@@ -942,10 +996,12 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd) {
   // then bone 1 swings for as long as the game runs.
   for (auto& [key, bytes] : DemoRigFiles()) b.AddFile(key, std::move(bytes));
 
-  // The floor: a 10 m square collision mesh in two triangles facing up.
+  // The floor: a collision mesh of the drawn square, in two triangles
+  // facing up.
+  const float f = kDemoFloorHalf;
   coltool::Cob floorCob;
   floorCob.type = 5;
-  floorCob.vertices = {{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}};
+  floorCob.vertices = {{-f, -f, 0}, {f, -f, 0}, {f, f, 0}, {-f, f, 0}};
   floorCob.faceNormals = {{0, 0, 1}, {0, 0, 1}};
   coltool::Element floorElement;
   floorElement.triangles = {{{0, 1, 2}, {0xFFFF, 0xFFFF, 1}}, {{0, 2, 3}, {0, 0xFFFF, 0xFFFF}}};
@@ -957,7 +1013,7 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd) {
   floor.name = "Floor";
   floor.status = kStatusInBroadPhase;
   floor.matrix = gaotool::Matrix::Translation(kDemoFloorPosition[0], kDemoFloorPosition[1], kDemoFloorPosition[2]);
-  floor.box = {-5, -5, -0.1f, 5, 5, 0.1f};
+  floor.box = {-f, -f, -0.1f, f, f, 0.1f};
   floor.cobSetKey = kDemoFloorCobSet;
   floor.visual.graphicKey = kDemoFloorGeometry;
   floor.visual.materialKey = kDemoFloorMaterial;
@@ -1080,11 +1136,12 @@ GamepadModel DemoPad(u16 vendor, u16 product) {
   GamepadModel pad;
   pad.vendor = vendor;
   pad.product = product;
-  // Record bytes 8 and 9: actions 0 and 1 on buttons 0 and 1. Bytes 23-26:
-  // forward, right, back and left on the first stick (the Y axis grows
-  // toward the player): channels 34, 33, 35 and 32.
-  pad.channels[8 - 8] = 0;
-  pad.channels[9 - 8] = 1;
+  // Record bytes 8-15 (actions 0-7): pad button n gives the game's button
+  // n for n = 0..7 (actions 6 and 7 are buttons 4 and 5, actions 4 and 5
+  // buttons 6 and 7). Bytes 23-26: forward, right, back and left on the
+  // first stick (the Y axis grows toward the player): channels 34, 33, 35
+  // and 32.
+  for (u8 button = 0; button < kDemoPadButtons; ++button) pad.channels[kDemoPadActions[button]] = button;
   pad.channels[23 - 8] = 34;
   pad.channels[24 - 8] = 33;
   pad.channels[25 - 8] = 35;

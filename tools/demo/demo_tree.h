@@ -39,7 +39,7 @@ constexpr u32 kDemoFloorCobSet = 0x3F000002u;
 constexpr u32 kDemoFallerZones = 0x3F000003u;
 constexpr u32 kDemoFallerZoneSet = 0x3F000004u;
 constexpr float kDemoFloorPosition[3] = {0.0f, -7.0f, -2.0f};
-constexpr float kDemoFloorHalf = 6.0f;    // the visual's half size (the collision mesh's is 5)
+constexpr float kDemoFloorHalf = 6.0f;    // half the side, drawn and colliding
 constexpr float kDemoFallerHeight = 4.5f;  // the zone's lowest point 4 m above the floor
 constexpr float kDemoFallerRadius = 0.5f;
 constexpr float kDemoGravity = -2.5f;  // a slow fall: about 1.8 s to the floor
@@ -60,6 +60,25 @@ constexpr u32 kDemoFallerVars = 0x4A000072u;
 constexpr u32 kDemoFallerScript = 0x4A000073u;
 // The floor's and the faller's files (their visuals and the faller's script).
 std::vector<std::pair<u32, std::vector<u8>>> DemoFloorFiles();
+// The walls round the floor: four slabs standing just outside its sides,
+// their inner faces on its edge, so that the hero running or jumping at the
+// edge stops there. They collide up to kDemoWallHeight above the floor,
+// higher than the hero gets from the block's top, and are drawn lower so
+// that the view keeps the scene: kDemoWallDrawn high at the far side and the
+// two lateral ones, a kerb kDemoKerbDrawn high at the side toward the view.
+constexpr u32 kDemoWalls = 0x3C00000Fu;
+constexpr u32 kDemoWallsCob = 0x3F000009u;
+constexpr u32 kDemoWallsCobSet = 0x3F00000Au;
+constexpr u32 kDemoWallTexture = 0x3B000058u;
+constexpr u32 kDemoWallTexel = 0xFF807C74u;  // grey stone
+constexpr u32 kDemoWallMaterial = 0x3B000059u;
+constexpr u32 kDemoWallGeometry = 0x3B00005Au;
+constexpr u32 kDemoWallVertexBlock = 0x3B00005Bu;
+constexpr float kDemoWallHeight = 6.0f;
+constexpr float kDemoWallDrawn = 0.6f;
+constexpr float kDemoKerbDrawn = 0.3f;
+constexpr float kDemoWallThickness = 0.3f;
+std::vector<std::pair<u32, std::vector<u8>>> DemoWallFiles();
 // The emitter: a particle generator whose material's texture is animated
 // (two frames of grey); the sparks are magenta.
 constexpr u32 kDemoEmitter = 0x3C000006u;  // the emitter object
@@ -281,8 +300,11 @@ struct DemoFile {
 
 // Player 0's pad: the description of a pad (USB vendor and product) that
 // the data pack's gamepad table gives, binding the first stick to the move
-// axes and buttons 0 and 1 to the actions of buttons 0 and 1. The tree gets
-// that table once SetDemoPad names the pad in use.
+// axes and pad buttons 0-7 to the game's buttons 0-7 (the action giving
+// button n is kDemoPadActions[n]). The tree gets that table once SetDemoPad
+// names the pad in use.
+constexpr u8 kDemoPadButtons = 8;
+constexpr u8 kDemoPadActions[kDemoPadButtons] = {0, 1, 2, 3, 6, 7, 4, 5};
 struct GamepadModel;
 GamepadModel DemoPad(u16 vendor, u16 product);
 void SetDemoPad(u16 vendor, u16 product);

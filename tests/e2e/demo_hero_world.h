@@ -1,0 +1,135 @@
+// The demo world run in-process through the game step, as the game runs it:
+// the demo bigfile with the game's link table, player 0 on a scripted
+// controller bound by the demo's description of its pad, and the keyboard.
+// Frames of any length; the input host's clock follows the game's.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ai/interp/ai.h"
+#include "ai/interp/ai_load.h"
+#include "ai/library/ai_obj.h"
+#include "base/big_fixture.h"
+#include "base/bigfile/bigfile.h"
+#include "base/clock/engine_clock.h"
+#include "base/input/input.h"
+#include "base/input/input_fixture.h"
+#include "base/loader/loader.h"
+#include "demo/demo_tree.h"
+#include "engine/eng/eng.h"
+#include "engine/obj/obj.h"
+#include "engine/vcr/vcr.h"
+#include "engine/world/world.h"
+#include "engine/world/world_manage.h"
+#include "gfx/gdi/gdi.h"
+#include "input/gamepads_writer.h"
+#include "models/models.h"
+#include "models/tarvek/tarvek_vars.h"
+#include "platform/input_scripted.h"
+
+namespace demohero {
+
+class DemoHeroWorld : public bigtest::BigTest {
+ protected:
+  void SetUp() override {
+    BigTest::SetUp();
+    GDI_Init();
+    AI_InitGlobals();
+    AI_ResetContext();
+    MOD_InstallLinkTable();  // as the game's module initialisation does
+    MOD_ForgetBindings();
+    LOA_gb_DynamicLoading = 0;
+    WOR_gpst_CurrentWorld = nullptr;
+    WOR_gpst_ContainerWorld = nullptr;
+    WOR_gpst_DisplayedWorld = nullptr;
+    WOR_gb_FirstList = 1;
+    WOR_InitWorldTable();
+    VCR_gpst_Recorder = VCR_Create();
+    ENG_gll_TimeMicro = 1000000;
+    input_.Install();
+    pad_ = input_.AddJoystick(kVendor, kProduct);
+    const std::string pads = tools::GamepadsFile({tools::DemoPad(kVendor, kProduct)});
+    host_.hasGamepadFile = true;
+    host_.gamepadFile.assign(pads.begin(), pads.end());
+    // The input layer keeps state across runs (the attack button's hold):
+    // its clock goes on from where the previous test left it.
+    host_.now = HostClock();
+    INO_SetHost(&host_);
+    INO_gul_Buttons = INO_gul_PrevButtons = 0;
+    INO_Init(nullptr);
+    INO_Update();
+  }
+  void TearDown() override {
+    INO_Close();
+    INO_SetHost(nullptr);
+    VCR_Destroy(VCR_gpst_Recorder);
+    VCR_gpst_Recorder = nullptr;
+    LOA_gb_DynamicLoading = 1;
+    WOR_CloseAllWorlds();
+    WOR_FlushDeferredDeletions(1);
+    WOR_FreeListTable();
+    AI_SetCompiledLinks(nullptr, 0);
+    MOD_ForgetBindings();
+    BigTest::TearDown();
+  }
+
+  // The demo game's first two frames (the universe script loads the demo
+  // world list; the first collision pass finds the hero's ground); the hero.
+  OBJ_tdst_GameObject* Start() {
+    OpenBytes(bigtest::ToString(tools::DemoBigfile()));
+    WOR_LoadFirstWorld(BIG_FirstWorldKey());
+    Frame();
+    Frame();
+    return Loaded(tools::kDemoTarvek);
+  }
+  static OBJ_tdst_GameObject* Loaded(u32 key) {
+    void* at = LOA_PosToAddress(BIG_KeyToPos(key));
+    return at && at != LOA_NoAddress() ? static_cast<OBJ_tdst_GameObject*>(at) : nullptr;
+  }
+  static AI_tdst_Instance* Instance(OBJ_tdst_GameObject* o) {
+    return o && o->pst_Behaviour ? o->pst_Behaviour->pst_AIInstance.get() : nullptr;
+  }
+
+  // One frame of the main loop of `micro` microseconds: the pad polled, the
+  // game step, the recorder's sampling.
+  void Frame(i64 micro = kFrame) {
+    ENG_gll_FrameMicro = micro;
+    ENG_gll_TimeMicro += micro;
+    ENG_gf_GameTime = static_cast<float>(static_cast<double>(ENG_gll_TimeMicro) * 1e-6);
+    ENG_gf_FrameTime = static_cast<float>(micro) * 1e-6f;
+    host_.now = HostClock() += static_cast<float>(micro) * 1e-6f;
+    INO_Update();
+    ENG_GameStep(nullptr);
+    if (VCR_IsRecording()) VCR_Update();
+  }
+  static constexpr i64 kFrame = 16667;
+  static float& HostClock() {
+    static float s_seconds = 1.0f;
+    return s_seconds;
+  }
+
+  static MATH_tdst_Vector Position(OBJ_tdst_GameObject* o) {
+    MATH_tdst_Vector p;
+    AI_EvalFunc_OBJGetPosition_C(o, &p);
+    return p;
+  }
+  static MATH_tdst_Vector Sight(OBJ_tdst_GameObject* o) {
+    MATH_tdst_Vector s;
+    AI_EvalFunc_OBJGetSight_C(o, &s);
+    return s;
+  }
+
+  // The first stick: x to the right, y forward, each -1..1.
+  void Stick(float x, float y) {
+    input_.JoyAxis(pad_, 0, static_cast<i32>(x * 32767.0f));
+    input_.JoyAxis(pad_, 1, static_cast<i32>(-y * 32767.0f));
+  }
+
+  static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
+  plat::ScriptedInput input_;
+  inputtest::FakeHost host_;
+  u32 pad_ = 0;
+};
+
+}  // namespace demohero

@@ -1,0 +1,90 @@
+#include "demo/demo_global.h"
+
+#include <map>
+#include <string>
+
+#include "ai/ai_layout.h"
+#include "ai/interp/ai_records.h"
+#include "gao/gao_writer.h"
+#include "models/global/global.h"
+
+namespace tools {
+
+namespace {
+
+using Files = std::vector<std::pair<u32, std::vector<u8>>>;
+
+// The Global object: its variables as the Global model lays them out, the
+// "none" markers (-1) where the model keeps one; track 0 starts on the
+// set-up function. A function file under each link key: the game links the
+// model's routines.
+void GlobalFiles(Files* files) {
+  aitool::Function empty;
+  empty.nodes.push_back({0, 0, 0, AI_C_Category_End});
+  std::vector<aitool::ModelEntry> model = {{kDemoGlobalVars, ".ova"}};
+  for (u32 key : kDemoGlobalFunctions) {
+    files->push_back({key, aitool::FunctionFile(empty)});
+    model.push_back({key, ".ofc"});
+  }
+  const u32 none = static_cast<u32>(-1), noTime = aitool::FloatWord(-1.0f);
+  aitool::Vars vars;
+  std::string error;
+  aitool::LayoutVars(aitool::ModelLayout(GLOBAL_gst_Model, {{"mf_EndFadeTime", {noTime}},
+                                                            {"mf_FlashTime", {noTime}},
+                                                            {"mf_MapChangeTime", {noTime}},
+                                                            {"mi_FlashEffectId", {none}},
+                                                            {"mi_Type11EffectId", {none}},
+                                                            {"mi_Type14EffectId", {none}},
+                                                            {"mi_RestartCinematic", {none}},
+                                                            {"mi_FactoryStoreDelay", {none}},
+                                                            {"mi_FactoryResetDelay", {none}}}),
+                     &vars, &error);
+  vars.tracks[0] = kDemoGlobalInit;
+  files->push_back({kDemoGlobalVars, aitool::VarsFile(vars)});
+  files->push_back({kDemoGlobalModel, aitool::ModelFile(model)});
+  files->push_back({kDemoGlobalInstance, aitool::InstanceFile(kDemoGlobalModel, 0)});
+  gaotool::Gao global;
+  global.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;  // base object, behaviour part, AI, messages
+  global.name = "Global";
+  global.aiPriority = kDemoGlobalPriority;
+  global.aiKey = kDemoGlobalInstance;
+  files->push_back({kDemoGlobal, gaotool::WriteGao(global)});
+}
+
+// The game-state object: an int at every word the models read, named where
+// the models name them; no functions.
+void GameStateFiles(Files* files) {
+  const std::map<u32, std::string> names = {
+      {0, "mi_MapEntry"},        {148, "mi_GameStateBits"},    {216, "mi_DebugEnabled"},
+      {240, "mi_RequestedMap"},  {256, "mi_MapRequestState"},  {272, "mi_TargetMap"},
+      {276, "mi_ReinitRequest"}, {296, "mi_CurrentMap"}};
+  std::vector<aitool::LayoutVar> ints;
+  for (u32 at = 0; at <= kDemoGameStateLastWord; at += 4) {
+    const auto named = names.find(at);
+    aitool::LayoutVar v{named != names.end() ? named->second : "i_Byte" + std::to_string(at), at, 33, {}, {}};
+    if (at == kDemoGameStateProgressAt) v.words = {static_cast<u32>(kDemoGameProgress)};
+    ints.push_back(v);
+  }
+  aitool::Vars vars;
+  std::string error;
+  aitool::LayoutVars(ints, &vars, &error);
+  files->push_back({kDemoGameStateVars, aitool::VarsFile(vars)});
+  files->push_back({kDemoGameStateModel, aitool::ModelFile({{kDemoGameStateVars, ".ova"}})});
+  files->push_back({kDemoGameStateInstance, aitool::InstanceFile(kDemoGameStateModel, 0)});
+  gaotool::Gao state;
+  state.identity = 0x1000 | 0x2000 | 0x20;  // base object, behaviour part, AI
+  state.name = "GameState";
+  state.aiKey = kDemoGameStateInstance;
+  files->push_back({kDemoGameState, gaotool::WriteGao(state)});
+}
+
+}  // namespace
+
+std::vector<std::pair<u32, std::vector<u8>>> DemoGlobalFiles() {
+  Files files;
+  GlobalFiles(&files);
+  GameStateFiles(&files);
+  return files;
+}
+
+}  // namespace tools
