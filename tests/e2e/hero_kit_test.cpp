@@ -374,8 +374,9 @@ TEST_F(HeroKit, DISABLED_ABackJumpFromTheHangLeavesTheWallAndLands) {
 }
 
 // The attack from the hang: button 2 pressed within 0.5 s while hanging
-// starts it (the attack's start, then its wait); the jump button within
-// 0.2 s returns to the hang through the return action to the hang idle.
+// starts it (the start, the strike it asks for, the wait); the jump button
+// within 0.2 s returns to the hang through the return action (which takes no
+// input: the press starts no climb) to the hang idle.
 // Disabled: the demo world has no global object yet (key 0x4E000254), so
 // every "pressed within" test answers 0; enable it once the demo tree puts
 // the Global object in the world and binds pad button 2.
@@ -402,7 +403,7 @@ TEST_F(HeroKit, DISABLED_AHangAttackStartsAndReturnsToTheHang) {
   }
   std::string seen;
   for (i32 a : actions) seen += std::to_string(a) + " ";
-  EXPECT_EQ(seen, "123 138 139 141 123 ");
+  EXPECT_EQ(seen, "123 138 140 139 141 123 ");
   EXPECT_EQ(Track2(), kHang);
 }
 

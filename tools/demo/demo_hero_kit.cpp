@@ -80,11 +80,12 @@ const std::vector<DemoHeroAction>& DemoHeroActions() {
       {136, kDemoPlayOnce, {Held(DemoRoot::kStill, 30, kDemoItemLocked)}},
       {137, kDemoPlayOnce, {Held(DemoRoot::kStill, 30, kDemoItemLocked)}},
       // The attack from the hang: the start (locked past its frame 8), the
-      // wait, the strike, the way back to the hang idle.
+      // wait, the strike, the way back to the hang idle (which takes no
+      // input, so that the press that ends the attack starts no climb).
       {138, kDemoPlayOnce, {Held(DemoRoot::kStill, 20, kDemoItemLocked)}},
       {139, kLoop, {Held(DemoRoot::kStill, 60)}},
       {140, kDemoPlayOnce, {Held(DemoRoot::kStill, 24, kDemoItemLocked)}},
-      {141, kDemoPlayOnce, {Held(DemoRoot::kStill, 12, kDemoItemLocked)}},
+      {141, kDemoPlayOnce, {Held(DemoRoot::kStill, 12, kDemoItemLocked | kDemoItemNoInput)}},
       // The back jump off the hang (locked for longer than the 0.5 s in
       // which a press of the jump button chains a rebound) and the rebounds.
       {146, kDemoPlayOnce, {Air(DemoRoot::kBackJump, 36, kDemoItemLocked)}},

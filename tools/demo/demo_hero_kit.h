@@ -13,6 +13,7 @@ namespace tools {
 
 // Item flags (the flag byte that the behaviours test).
 constexpr u8 kDemoItemLocked = 0x01;  // the action plays out before the behaviour moves on
+constexpr u8 kDemoItemNoInput = 0x02;  // the behaviour takes no input while it plays
 constexpr u8 kDemoItemNoTurn = 0x04;  // the behaviour leaves the facing to the animation
 // Layer modes: on the ground the root's motion is the hero's speed; in the
 // air the dynamics move the hero under gravity; hanging, the item turns the
