@@ -242,11 +242,13 @@ class DemoScreen : public ::testing::Test {
 TEST_F(DemoScreen, EveryDrawingPathShows) {
   WithoutMovies();
   // The seam polls once a frame: the first shot early, while the block
-  // falls (for about 1.8 s) and the rig's limb swings; the second 2.9 s of
-  // game time later, the block at rest. Frames of a fixed 20 ms: on the
-  // game's own clock a loaded machine's slow first frames would take the
-  // first shot after the limb has swung.
-  const int code = Run("5,150", 180s, {{"TARVEK_TEST_FRAME_MICRO", "20000"}});
+  // falls (for about 1.8 s) and the rig's limb swings, but once the hero has
+  // settled (its first frame finds no ground yet: it drops, and a landing
+  // within 0.5 s of the game's start is not taken, so it lands after 0.5 s);
+  // the second 2.2 s of game time later, the block at rest. Frames of a
+  // fixed 20 ms: on the game's own clock a loaded machine's slow first
+  // frames would take the first shot after the limb has swung.
+  const int code = Run("40,150", 180s, {{"TARVEK_TEST_FRAME_MICRO", "20000"}});
   Image a, b;
   ReadShots(code, &a, &b);
   if (HasFatalFailure()) return;

@@ -163,9 +163,10 @@ TEST_F(HeroPath, TheDemoLoadsTheCompiledHeroBesideTheInterpretedScripts) {
   ASSERT_NE(a->pst_ActionKit.get(), nullptr);
   for (u16 action : tools::kDemoTarvekActions) EXPECT_NE(a->pst_ActionKit->apst_Actions[action].get(), nullptr);
   // On the floor, facing along -Y as the view does (the first frame's drop
-  // pushed it 0.2 m/s along its sight for one frame).
+  // pushed it 0.2 m/s along its sight, in the frame of the fall-off and in
+  // the frame of the landing, whose animation pass still plays the fall-off).
   const MATH_tdst_Vector p = Position(hero);
-  EXPECT_NEAR(p.y, tools::kDemoTarvekPosition[1] - 0.2f / 60.0f, 1e-4f);
+  EXPECT_NEAR(p.y, tools::kDemoTarvekPosition[1] - 2.0f * 0.2f / 60.0f, 1e-4f);
   EXPECT_NEAR(Sight(hero).y, -1.0f, 1e-6f);
 }
 

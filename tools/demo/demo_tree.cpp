@@ -633,24 +633,6 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   set.first = -1;
   files.push_back({kDemoTarvekZoneSet, coltool::WriteZoneSet(set)});
 
-  // The kit: the scenario's actions, one looping item each; walk 3 plays an
-  // animation whose root moves along the sight (-Y) one step a frame.
-  auto rootTrack = [](u16 frames, MATH_tdst_Vector from, MATH_tdst_Vector to) {
-    evetool::List list;
-    auto track = [&](i16 number, std::vector<evetool::Event> events) {
-      evetool::Track t;
-      t.flags = 0x3;
-      t.number = number;
-      t.events = std::move(events);
-      list.tracks.push_back(std::move(t));
-    };
-    const MATH_tdst_Quaternion rest{0, 0, 0, 1};
-    track(-1, {evetool::PointsKey(frames, 0, {from}), evetool::PointsKey(0, 0, {to})});
-    track(-1, {evetool::QuaternionKey(frames, 0, rest)});
-    track(0, {evetool::PointsKey(frames, 0, {{0, 0, 0}})});
-    track(0, {evetool::QuaternionKey(frames, 0, rest)});
-    return evetool::BuildListTracks(list);
-  };
   // A skeleton of one bone at the hero's feet, which draws the hero: an
   // animated object's own visual is not drawn, its bones' are.
   files.push_back({kDemoTarvekTexture, SolidTexture(kDemoTarvekTexel)});
@@ -669,31 +651,8 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   files.push_back({kDemoTarvekBone, gaotool::WriteGao(bone)});
   files.push_back({kDemoTarvekSkeleton, gaotool::WriteGroup(kDemoTarvekBoneTable, 0)});
   files.push_back({kDemoTarvekBoneTable, gaotool::WriteObjectTable({kDemoTarvekBone})});
-  const float walk = kDemoWalkStep * static_cast<float>(kDemoWalkFrames);
-  files.push_back({kDemoTarvekStill, rootTrack(60, {0, 0, 0}, {0, 0, 0})});
-  files.push_back({kDemoTarvekWalk, rootTrack(kDemoWalkFrames, {0, 0, 0}, {0, -walk, 0})});
-  const float run = kDemoRunStep * static_cast<float>(kDemoWalkFrames);
-  files.push_back({kDemoTarvekRun, rootTrack(kDemoWalkFrames, {0, 0, 0}, {0, -run, 0})});
-  std::vector<u32> slots(kDemoTarvekActions[sizeof(kDemoTarvekActions) / sizeof(kDemoTarvekActions[0]) - 1] + 1u, 0);
-  for (u16 a : kDemoTarvekActions) {
-    slots[a] = kDemoTarvekAction + a;
-    acttool::Action action;
-    action.loopItem = 0;
-    acttool::Item item;
-    const bool running = std::find(std::begin(kDemoTarvekRunActions), std::end(kDemoTarvekRunActions), a) !=
-                         std::end(kDemoTarvekRunActions);
-    item.anims[0] = a == 3 ? kDemoTarvekWalk : running ? kDemoTarvekRun : kDemoTarvekStill;
-    item.frequency = 60.0f;
-    // On the ground the root's motion is the hero's speed (layer mode 0);
-    // in the air and hanging the dynamics move the hero (mode 1). The hang
-    // holds the hero on the edge: its item turns the gravity force off
-    // (mode bit 4, dynamics flag 0x40000), which the drop's item turns back on.
-    item.mode = (a == 121 || a == 59 || a == 123 || a == 130 || a == 48) ? 1 : 0;
-    if (a == 123) item.mode |= 0x10;
-    action.items.push_back(item);
-    files.push_back({kDemoTarvekAction + a, acttool::ActionFile(action)});
-  }
-  files.push_back({kDemoTarvekKit, acttool::ActionKitFile(slots)});
+  // The kit: its animations, its actions and the kit itself.
+  for (auto& f : DemoHeroKitFiles()) files.push_back(std::move(f));
 
   gaotool::Gao hero;
   // base object, behaviour part, AI, dynamics, zones, actions, message box

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "demo/demo_hero_kit.h"
 #include "platform/types.h"
 
 namespace tools {
@@ -211,12 +212,7 @@ constexpr u32 kDemoWalkFrames = 60;
 // The run's step per frame of its animation, which the ground movement
 // plays at 12 to 16 frames a second: about 4 m/s.
 constexpr float kDemoRunStep = 0.3f;
-// The actions of the scenario: wait, walk, fall loop, land, jump, hang,
-// drop; and the rest of the ground movement that a pad pushed further, or
-// sideways, asks for: the runs of the three stances, the second wait, the
-// turns and the stops (sorted).
-constexpr u16 kDemoTarvekActions[] = {1, 2, 3, 4, 5, 6, 7, 11, 14, 17, 18, 42, 48, 59, 60, 61, 62, 121, 123, 130};
-constexpr u16 kDemoTarvekRunActions[] = {4, 5, 6};
+// The kit's actions: kDemoTarvekActions and DemoHeroKitFiles (demo_hero_kit.h).
 // The block: its face toward the hero 1.0 m ahead of where 60 frames of
 // walking end, its top 2.8 m above the floor; the top front edge is a line
 // event of flags 0x1 whose direction points toward the hero.
