@@ -222,10 +222,11 @@ TEST_F(DemoGlobal, TheGameStateObjectHoldsTheProgressWord) {
 
 // Every key and pad button giving a button the hero reads: down in the
 // hero's test, and stamped by the Global object in the frame of the press.
+enum class Device { Key, Mouse, Pad };
 struct Binding {
   const char* name;
-  bool key;  // a key, else a button of the pad
-  u8 code;   // key code or pad button
+  Device device;
+  u8 code;  // key code, mouse button or pad button
   i32 button;
 };
 
@@ -237,10 +238,11 @@ TEST_P(Bindings, ReachTheHerosButton) {
   ASSERT_NE(hero, nullptr);
   for (int i = 0; i < 30; ++i) Frame();
   EXPECT_EQ(Down(hero, b.button), 0);
-  if (b.key)
-    input_.KeyDown(b.code);
-  else
-    input_.JoyButton(pad_, b.code, true);
+  switch (b.device) {
+    case Device::Key: input_.KeyDown(b.code); break;
+    case Device::Mouse: input_.MouseButton(b.code, true); break;
+    case Device::Pad: input_.JoyButton(pad_, b.code, true); break;
+  }
   Frame();
   EXPECT_NE(Down(hero, b.button), 0);
   EXPECT_EQ(PressedWithin(hero, b.button, 0.01f), 1);
@@ -254,12 +256,14 @@ TEST_P(Bindings, ReachTheHerosButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     KeysAndPad, Bindings,
-    testing::Values(Binding{"Space", true, DIK_SPACE, 0}, Binding{"C", true, DIK_C, 1}, Binding{"V", true, DIK_V, 2},
-                    Binding{"E", true, DIK_E, 3}, Binding{"R", true, DIK_R, 4}, Binding{"G", true, DIK_G, 5},
-                    Binding{"Q", true, DIK_Q, 6}, Binding{"F", true, DIK_F, 7}, Binding{"Pad0", false, 0, 0},
-                    Binding{"Pad1", false, 1, 1}, Binding{"Pad2", false, 2, 2}, Binding{"Pad3", false, 3, 3},
-                    Binding{"Pad4", false, 4, 4}, Binding{"Pad5", false, 5, 5}, Binding{"Pad6", false, 6, 6},
-                    Binding{"Pad7", false, 7, 7}),
+    testing::Values(Binding{"Space", Device::Key, DIK_SPACE, 0}, Binding{"C", Device::Key, DIK_C, 1},
+                    Binding{"LeftMouse", Device::Mouse, 0, 2}, Binding{"E", Device::Key, DIK_E, 3},
+                    Binding{"R", Device::Key, DIK_R, 4}, Binding{"RightMouse", Device::Mouse, 1, 5},
+                    Binding{"Q", Device::Key, DIK_Q, 6}, Binding{"F", Device::Key, DIK_F, 7},
+                    Binding{"Pad0", Device::Pad, 0, 0}, Binding{"Pad1", Device::Pad, 1, 1},
+                    Binding{"Pad2", Device::Pad, 2, 2}, Binding{"Pad3", Device::Pad, 3, 3},
+                    Binding{"Pad4", Device::Pad, 4, 4}, Binding{"Pad5", Device::Pad, 5, 5},
+                    Binding{"Pad6", Device::Pad, 6, 6}, Binding{"Pad7", Device::Pad, 7, 7}),
     [](const testing::TestParamInfo<Binding>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "ai/library/ai_obj.h"
 #include "base/big_fixture.h"
 #include "base/bigfile/bigfile.h"
+#include "base/clock/engine_clock.h"
 #include "base/input/input.h"
 #include "base/input/input_fixture.h"
 #include "base/loader/loader.h"
@@ -345,10 +346,7 @@ TEST_F(HeroKit, WalkingOffTheBlocksTopFallsOffAndLands) {
 // The back jump from the hang: the stick away from the wall and a fresh
 // press of the jump button. The press is read as "pressed within 0.2 s",
 // which the global object's button-time table answers.
-// Disabled: the demo world has no global object yet (key 0x4E000254), so
-// every "pressed within" test answers 0; enable it once the demo tree puts
-// the Global object in the world.
-TEST_F(HeroKit, DISABLED_ABackJumpFromTheHangLeavesTheWallAndLands) {
+TEST_F(HeroKit, ABackJumpFromTheHangLeavesTheWallAndLands) {
   Start();
   HangFromTheBlock();
   const float wallY = tools::kDemoBlockFaceY;
@@ -377,10 +375,7 @@ TEST_F(HeroKit, DISABLED_ABackJumpFromTheHangLeavesTheWallAndLands) {
 // starts it (the start, the strike it asks for, the wait); the jump button
 // within 0.2 s returns to the hang through the return action (which takes no
 // input: the press starts no climb) to the hang idle.
-// Disabled: the demo world has no global object yet (key 0x4E000254), so
-// every "pressed within" test answers 0; enable it once the demo tree puts
-// the Global object in the world and binds pad button 2.
-TEST_F(HeroKit, DISABLED_AHangAttackStartsAndReturnsToTheHang) {
+TEST_F(HeroKit, AHangAttackStartsAndReturnsToTheHang) {
   Start();
   HangFromTheBlock();
   const MATH_tdst_Vector hang = Position();

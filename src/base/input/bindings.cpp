@@ -25,9 +25,6 @@ constexpr KeyDefault kKeyDefaults2[] = {
     {39, 0, DIK_W}, {39, 1, DIK_UP},   {38, 0, DIK_D},      {38, 1, DIK_RIGHT},
     {40, 0, DIK_S}, {40, 1, DIK_DOWN}, {37, 0, DIK_A},      {37, 1, DIK_LEFT},
     {45, 0, DIK_LSHIFT}, {45, 1, DIK_DECIMAL}, {9, 0, DIK_ESCAPE}, {10, 0, DIK_X},
-    // Buttons 2 (attack) and 5 (wall run and block) on keys too, beside
-    // their mouse buttons: a keyboard alone plays every button the hero reads.
-    {2, 1, DIK_V}, {7, 1, DIK_G},
 };
 
 // Slot-2 defaults of a gamepad model: action and the record byte holding

@@ -25,7 +25,7 @@ std::map<std::pair<int, int>, Binding> ExpectedDefaults(bool threeButtons, bool 
       {{7, 0}, {M, 1}},    {{9, 0}, {K, 0x01}}, {{10, 0}, {K, 0x2D}},
       {{37, 0}, {K, 0x1E}}, {{37, 1}, {K, 0xCB}}, {{38, 0}, {K, 0x20}}, {{38, 1}, {K, 0xCD}},
       {{39, 0}, {K, 0x11}}, {{39, 1}, {K, 0xC8}}, {{40, 0}, {K, 0x1F}}, {{40, 1}, {K, 0xD0}},
-      {{45, 0}, {K, 0x2A}}, {{45, 1}, {K, 0x53}}, {{2, 1}, {K, 0x2F}}, {{7, 1}, {K, 0x22}},
+      {{45, 0}, {K, 0x2A}}, {{45, 1}, {K, 0x53}},
   };
   e[{3, 1}] = threeButtons ? Binding{M, 2} : Binding{K, 0x52};
   if (pad) {
