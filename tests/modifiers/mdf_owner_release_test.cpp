@@ -204,6 +204,38 @@ TEST_F(OwnerRelease, BridgeStandersAndSoftBodyHitsLetGoOnEveryPath) {
   EXPECT_EQ(MDF_gul_NbKeepingModifiers, keeping);
 }
 
+// A bridge whose object is only in a listed world (neither the container
+// nor the current one), and one whose object is only in the container while
+// another world is current, both let go.
+TEST_F(OwnerRelease, BridgesOfEveryHeldWorldLetGo) {
+  WOR_tdst_World* listed = WOR_World_New();
+  WOR_World_Init(listed, 8, false);
+  if (!WOR_gst_WorldTable.pul_Base) WOR_InitWorldTable();
+  TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(listed), 1);
+  WOR_tdst_World* current = WOR_World_New();
+  WOR_World_Init(current, 8, false);
+  OBJ_tdst_GameObject* farHolder = mdftest::NewObject(0, 0, 0);
+  made_.push_back(farHolder);
+  WOR_AddToAllObjects(listed, farHolder);
+  OBJ_tdst_GameObject* nearHolder = Keep(mdftest::NewObject(0, 0, 0));
+  auto* far = static_cast<MDF_tdst_Bridge*>(Add(farHolder, 29)->p_Data.get());
+  auto* near = static_cast<MDF_tdst_Bridge*>(Add(nearHolder, 29)->p_Data.get());
+  OBJ_tdst_GameObject* doomed = Doomed(Path::Script);
+  MDF_Bridge_AddStander(far, doomed);
+  MDF_Bridge_AddStander(near, doomed);
+  WOR_gpst_CurrentWorld = current;
+  AI_EvalFunc_OBJDestroy_C(doomed);
+  EXPECT_EQ(far->ul_NbStanders, 0u);
+  EXPECT_EQ(near->ul_NbStanders, 0u);
+  WOR_gpst_CurrentWorld = main_;
+  TAB_KeyTable_Remove(&WOR_gst_WorldTable, plat::PtrToWord(listed));
+  const u8 dynamic = LOA_gb_DynamicLoading;
+  LOA_gb_DynamicLoading = 0;
+  WOR_FreeWorld(listed);
+  WOR_FreeWorld(current);
+  LOA_gb_DynamicLoading = dynamic;
+}
+
 // The count of modifiers that keep other objects follows their creation
 // and deletion: only types 18 and 29 count.
 TEST_F(OwnerRelease, KeepingModifiersAreCounted) {

@@ -224,7 +224,18 @@ TEST_F(OwnerRelease, MarkersAndObjectElementsLetGo) {
     elements->apst_Elements[0] = shown;
     elements->apst_Elements[1] = kept;
 
+    // A second map centred on the doomed object: its other marker takes
+    // the centre.
+    const i32 centred = MakeIn(16, other_, 0);
+    ASSERT_GE(centred, 0);
+    GFX_MapSetMarker(main_->pst_GFXList, static_cast<u16>(centred), doomed, 0, 1);
+    GFX_MapSetMarker(main_->pst_GFXList, static_cast<u16>(centred), third, 1, 5);
+
     Free(path, doomed);
+    auto* c = static_cast<GFX_tdst_Map*>(Find(centred)->p_Data);
+    ASSERT_EQ(c->l_NbMarkers, 1);
+    EXPECT_EQ(c->apst_Markers[0], third);
+    EXPECT_EQ(c->al_MarkerKinds[0], 5);
     auto* m = static_cast<GFX_tdst_Map*>(Find(map)->p_Data);
     ASSERT_EQ(m->l_NbMarkers, 2);
     EXPECT_EQ(m->apst_Markers[0], other_);
@@ -258,6 +269,24 @@ TEST_F(OwnerRelease, EffectsOfAListedWorldEndToo) {
   EXPECT_EQ(listed->pst_GFXList, nullptr);
   TAB_KeyTable_Remove(&WOR_gst_WorldTable, plat::PtrToWord(listed));
   WOR_FreeWorld(listed);
+}
+
+// The container's lists and the current world's lists are searched each
+// on their own when the two differ.
+TEST_F(OwnerRelease, ContainerAndCurrentWorldsAreBothSearched) {
+  WOR_tdst_World* current = WOR_World_New();
+  WOR_World_Init(current, 8, false);
+  WOR_gpst_CurrentWorld = current;
+  OBJ_tdst_GameObject* owner = Doomed(Path::Script);
+  const i32 inContainer = GFX_Create(&main_->pst_GFXList, 20, owner);
+  const i32 inCurrent = GFX_Create(&current->pst_GFXList, 20, owner);
+  ASSERT_GE(inContainer, 0);
+  ASSERT_GE(inCurrent, 0);
+  AI_EvalFunc_OBJDestroy_C(owner);
+  EXPECT_EQ(main_->pst_GFXList, nullptr);
+  EXPECT_EQ(current->pst_GFXList, nullptr);
+  WOR_gpst_CurrentWorld = main_;
+  WOR_FreeWorld(current);
 }
 
 // The sound listener and the renderer's off-screen entries let go of a
