@@ -24,6 +24,10 @@
 #include "modifiers/mdf/mdf_types.h"
 #include "modifiers/mdf/mdf_water.h"
 #include "base/clock/engine_clock.h"
+#include "effects/gfx/gfx.h"
+#include "effects/gfx/gfx_effect.h"
+#include "effects/gfx/gfx_forget.h"
+#include "engine/world/world.h"
 #include "sound/sndi/sndi.h"
 #include "support/fuzz_stop.h"
 
@@ -129,6 +133,38 @@ void StepWater(OBJ_tdst_GameObject* owner, int frame) {
   ENG_gll_FrameMicro = savedMicro;
 }
 
+// Effects the owner asks for, in the world's dynamic list: a ring emitter
+// (reads the owner's matrix), smoke and puffs (its fade byte), an axis quad
+// and a glow (its position), each visible.
+void AskEffects(WOR_tdst_World* world, OBJ_tdst_GameObject* owner) {
+  for (i32 type : {20, 13, 6, 21, 4}) {
+    const i32 key = GFX_Create(&world->pst_GFXList, type, owner);
+    if (key < 0) continue;
+    GFX_SetFlag(world->pst_GFXList, static_cast<u16>(key), 0, 1);
+    if (type == 20) GFX_SetIntParam(world->pst_GFXList, static_cast<u16>(key), 20100, 3);
+    if (type == 13) GFX_SetIntParam(world->pst_GFXList, static_cast<u16>(key), 13100, 4);
+  }
+}
+
+// The owner leaves the game between two frames: what its modifiers
+// registered and the effects it asked for go with it; every later frame
+// runs without it. Its visual and group are the harness's own.
+void DropOwner(OBJ_tdst_GameObject* owner, WOR_tdst_World* world) {
+  OBJ_pst_GetVisual(owner)->pst_GraphicObject = nullptr;
+  owner->pst_Behaviour->pst_Group = nullptr;
+  OBJ_GameObject_Remove(owner, 0);
+  for (GFX_tdst_Effect* e = world->pst_GFXList; e; e = e->pst_Next)
+    if (e->pst_Owner == owner) __builtin_trap();
+}
+
+// The frame's steps that do not go through the owner: the shadow requests,
+// the effects' world pass, and the drawings after the world.
+void WorldFrame(WOR_tdst_World* world, int frame) {
+  ENG_gf_FrameTime = 0.25f * static_cast<float>(frame + 1);
+  GFX_DrawList(&world->pst_GFXList, 0);
+  ENG_gf_FrameTime = 0.0f;
+}
+
 }  // namespace
 
 void RunChain(const u8* data, size_t size) {
@@ -179,6 +215,14 @@ void RunChain(const u8* data, size_t size) {
   GDI_tdst_DisplayData* const savedDisplay = GDI_gpst_CurrentDisplayData;
   GDI_gpst_CurrentDisplayData = dd;
   GRO_tdst_Geometry* rootGeometry = GiveGeometry(root);
+  static WOR_tdst_World* world = [] {
+    WOR_tdst_World* w = WOR_World_New();
+    WOR_World_Init(w, 8, true);
+    return w;
+  }();
+  WOR_tdst_World* const savedWorld = WOR_gpst_CurrentWorld;
+  WOR_gpst_CurrentWorld = world;
+  AskEffects(world, owner);
   OBJ_tdst_GameObject* copy = Link(middle, 2);
   OBJ_tdst_GameObject* animated = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims);
   const MATH_tdst_Matrix animatedAt = *OBJ_pst_GetAbsoluteMatrix(animated);
@@ -220,6 +264,13 @@ void RunChain(const u8* data, size_t size) {
       }
     }
     for (int frame = 0; frame < 3; ++frame) {
+      if (!owner) {
+        MDF_Shadow_RequestAll();
+        WorldFrame(world, frame);
+        MDF_Trail_DrawAll();
+        MDF_Overlay_DrawQueue();
+        continue;
+      }
       MDF_Shadow_RequestAll();
       *OBJ_pst_GetPosition(root) = MATH_tdst_Vector{static_cast<float>(frame), 0, 1};
       MDF_ApplyObjectFrameStartModifiers(owner);
@@ -248,9 +299,16 @@ void RunChain(const u8* data, size_t size) {
       MDF_UnapplyDisplayModifiers(owner);
       MDF_UnapplyObjectFrameEndModifiers(owner);
       // The world display's steps after the world: trails and overlays.
+      WorldFrame(world, frame);
       MDF_Trail_DrawAll();
       MDF_Overlay_DrawQueue();
+      // In the last round the owner is freed after its second frame.
+      if (round == 1 && frame == 1) {
+        DropOwner(owner, world);
+        owner = nullptr;
+      }
     }
+    if (!owner) break;
     // The copies put the animated object back where it was.
     if (std::memcmp(OBJ_pst_GetAbsoluteMatrix(animated), &animatedAt, sizeof(animatedAt)) != 0) __builtin_trap();
     // After its drawings the geometry holds its stored points and normals,
@@ -273,6 +331,9 @@ void RunChain(const u8* data, size_t size) {
     MDF_DuplicateModifiers(copy, nullptr);
     MDF_DuplicateModifiers(owner, nullptr);
   }
+  GFX_DestroyList(&world->pst_GFXList);
+  GFX_FreeSharedGeometry();
+  WOR_gpst_CurrentWorld = savedWorld;
   GDI_gpst_CurrentDisplayData = savedDisplay;
   GDI_DisplayListsReset();
   VIS_ResetPortals();
@@ -280,11 +341,11 @@ void RunChain(const u8* data, size_t size) {
   SNDI_gb_SoundOn = 0;
   LOA_gb_DynamicLoading = 0;
   LOA_gi_SpeedMode = 0;
-  OBJ_pst_GetVisual(owner)->pst_GraphicObject = nullptr;
+  if (owner) OBJ_pst_GetVisual(owner)->pst_GraphicObject = nullptr;
   GRO_GeometryFree(geometry);
   OBJ_pst_GetVisual(root)->pst_GraphicObject = nullptr;
   GRO_GeometryFree(rootGeometry);
-  owner->pst_Behaviour->pst_Group = nullptr;
+  if (owner) owner->pst_Behaviour->pst_Group = nullptr;
   GRP_FreeGroupTable(group);
   OBJ_GameObject_Remove(copy, 0);
   OBJ_GameObject_Remove(animated, 0);

@@ -10,6 +10,7 @@
 #include "collision/col/col.h"
 #include "engine/ani/ani.h"
 #include "engine/eve/eve.h"
+#include "effects/gfx/gfx_forget.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "base/loader/loa_read.h"
@@ -23,9 +24,11 @@
 #include "gfx/gro/gro.h"
 #include "gfx/geo/geo_pc.h"
 #include "gfx/light/light.h"
+#include "gfx/pcrender/pc_offscreen_target.h"
 #include "gfx/pcrender/pc_render.h"
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_forget.h"
 #include "sound/sndi/sndi.h"
 
 OBJ_tdst_GameObject* OBJ_gpst_MainActor = nullptr;
@@ -402,6 +405,13 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   SNDI_StopObjectSounds(object, 2);
   AI_ReleaseObjectRefs(object);
   PCMenu_ForgetObject(object);
+  // Nothing that outlives the object keeps it: the effects it owns end, the
+  // effects, modifiers, off-screen entries and the listener that point at
+  // it let go of it.
+  GFX_ForgetObject(object);
+  MDF_ForgetObject(object);
+  PCOffscreenTarget::Get().Forget(object);
+  CSoundListener::GetInstance()->ForgetObject(object);
   step(3);
   FreeObject(object, bYield);
   if (ownsDeferral) WOR_gb_RemovalDefers = 0;

@@ -92,6 +92,13 @@ bool PCOffscreenTarget::IsRegistered(OBJ_tdst_GameObject* object) const {
   return false;
 }
 
+void PCOffscreenTarget::Forget(OBJ_tdst_GameObject* object) {
+  u32 kept = 0;
+  for (u32 i = 0; i < m_Count && i < kMaxObjects; ++i)
+    if (m_aEntries[i].object != object) m_aEntries[kept++] = m_aEntries[i];
+  m_Count = kept;
+}
+
 void PCOffscreenTarget::Draw() {
   if (m_Count == 0) return;
   // Registrations live for the frame that made them, drawn or not: the

@@ -44,6 +44,8 @@ class PCOffscreenTarget {
   bool Register(OBJ_tdst_GameObject* object, const MATH_tdst_Matrix* matrix);
   bool IsRegistered(OBJ_tdst_GameObject* object) const;
   void ClearRegistrations() { m_Count = 0; }
+  // An object about to be freed leaves the frame's registrations.
+  void Forget(OBJ_tdst_GameObject* object);
   // Draws the frame's registrations and clears them.
   void Draw();
   void DrawPatchQuad(const PCPatchCorners& patch);

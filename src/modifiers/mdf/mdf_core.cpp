@@ -18,6 +18,7 @@
 #include "gfx/gro/gro.h"
 #include "gfx/lod/lod.h"
 #include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_forget.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_drawing.h"
 #include "modifiers/mdf/mdf_types.h"
@@ -219,11 +220,14 @@ MDF_tdst_Modifier* MDF_CreateModifier(OBJ_tdst_GameObject* object, u32 typeId, v
   m->pst_Type = &MDF_gast_Types[typeId];
   m->pst_Owner = object;
   if (m->pst_Type->pfn_Create) m->pst_Type->pfn_Create(object, m, source);
+  if (MDF_KeepsOtherObjects(typeId)) ++MDF_gul_NbKeepingModifiers;
   return m;
 }
 
 void MDF_Modifier_Delete(MDF_tdst_Modifier* modifier) {
   if (!modifier) return;
+  if (modifier->pst_Type && MDF_KeepsOtherObjects(modifier->pst_Type->ul_Id) && MDF_gul_NbKeepingModifiers)
+    --MDF_gul_NbKeepingModifiers;
   if (modifier->pst_Type && modifier->pst_Type->pfn_Destroy) modifier->pst_Type->pfn_Destroy(modifier);
   MEM_Free(modifier);
 }

@@ -208,6 +208,10 @@ class CSoundListener {
   // Blend 1.0 puts the listener at object A, 0.0 at object B.
   void SetObjects(OBJ_tdst_GameObject* objectA, OBJ_tdst_GameObject* objectB, float blend);
   void SetOrientationObject(OBJ_tdst_GameObject* object);
+  // An object about to be freed: the listener lets go of it (it stays on
+  // the other object of a pair; without an orientation object it faces the
+  // default way).
+  void ForgetObject(OBJ_tdst_GameObject* object);
 
  private:
   OBJ_tdst_GameObject* object_ = nullptr;

@@ -240,6 +240,17 @@ void CSoundListener::SetObjects(OBJ_tdst_GameObject* objectA, OBJ_tdst_GameObjec
 
 void CSoundListener::SetOrientationObject(OBJ_tdst_GameObject* object) { orientation_ = object; }
 
+void CSoundListener::ForgetObject(OBJ_tdst_GameObject* object) {
+  if (!object) return;
+  if (second_ == object) second_ = nullptr;
+  if (object_ == object) {
+    // The listener stays on the other object of a pair.
+    object_ = second_;
+    second_ = nullptr;
+  }
+  if (orientation_ == object) orientation_ = nullptr;
+}
+
 void CSoundListener::GetPosition(float out[3]) {
   SNDI_ObjectPosition(object_, out);
   if (!second_) return;
