@@ -1,8 +1,8 @@
 // The hero world for the hang behaviours: the hero with an action kit whose
 // playing action, item and item flags a test stages, edge segments on
-// collision objects of the world, and a recorder of the calls the hero
-// makes to procedures of later work, a pad whose buttons a test presses or
-// holds, and the global object's button-time table.
+// collision objects of the world, the call log (the calls the hero makes to
+// procedures of later work, and its falls), a pad whose buttons a test
+// presses or holds, and the global object's button-time table.
 #pragma once
 #include <cmath>
 #include <cstring>
@@ -49,20 +49,8 @@ class HangWorld : public HeroWorld {
  protected:
   void SetUp() override {
     HeroWorld::SetUp();
-    // Falls started through the hero's call table (the let-go and the
-    // knock-off) are kept as "TableFall" calls beside the recorded ones.
-    self_ = this;
-    Tarvek_gst_Calls.pfn_TransitionToFall = [](OBJ_tdst_GameObject*, i32 action, i32 jump, i32 ballistic,
-                                               i32 transition, i32 transitionFlags, i32 transitionBlend, i32 flags) {
-      self_->calls_.calls.push_back("TableFall " + std::to_string(action) + " " + std::to_string(jump) + " " +
-                                    std::to_string(ballistic) + " " + std::to_string(transition) + " " +
-                                    std::to_string(transitionFlags) + " " + std::to_string(transitionBlend) + " " +
-                                    std::to_string(flags));
-    };
   }
   void TearDown() override {
-    Tarvek_gst_Calls = Tarvek_gst_DefaultCalls;
-    self_ = nullptr;
     for (ACT_tdst_Action* a : staged_) MEM_Free(a);
     staged_.clear();
     WOR_gpst_CurrentWorld = savedWorld_;
@@ -274,10 +262,16 @@ class HangWorld : public HeroWorld {
   }
   size_t Count(const std::string& name) { return calls_.Named(name).size(); }
 
-  // The hero let go of its hold: a fall through the call table with the
-  // action it chose (-1 passed on as it is).
-  bool LetGo() { return Count("TableFall") > 0; }
-  bool LetGoWith(i32 action) { return Called("TableFall " + std::to_string(action) + " 0 0 -2 0 0 0"); }
+  // The call log's line of a fall the hero started, from its arguments
+  // after the hero (action, jump, ballistic, transition, its flags and
+  // blend, flags).
+  std::string FallCall(const std::string& args) {
+    return "Tarvek_fn_TransitionToFall " + std::to_string(plat::PtrToWord(hero_)) + " " + args;
+  }
+  // The hero let go of its hold: a fall with the action it chose (-1 passed
+  // on as it is).
+  bool LetGo() { return Count("Tarvek_fn_TransitionToFall") > 0; }
+  bool LetGoWith(i32 action) { return Called(FallCall(std::to_string(action) + " 0 0 -2 0 0 0")); }
   // Both placements take mode changes, starting from these modes.
   void PlacementFrom(i32 handMode, i32 footMode) {
     Tarvek_tdst_Vars* v = Vars();
@@ -311,7 +305,6 @@ class HangWorld : public HeroWorld {
   }
 
   aitest::PendingCalls calls_;
-  inline static HangWorld* self_ = nullptr;
   bool withProbe_ = false;
   OBJ_tdst_GameObject* probe_ = nullptr;
   // Forgets the recorded calls and puts the loaded function back on track 2

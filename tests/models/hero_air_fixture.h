@@ -124,8 +124,18 @@ class HeroAir : public modtest::HeroWorld {
     inst->pst_Model = model;
     u8* buffer = Raw<u8>(size);
     inst->pc_VarsBuffer = buffer;
-    for (u32 at : {4u, 52u, 120u})
+    vars->pc_InitBuffer = buffer;
+    // The count at +0 and three float arrays of `elements` as the queue's
+    // variables file declares them.
+    auto* desc = Raw<AI_tdst_VarDesc>(4 * sizeof(AI_tdst_VarDesc));
+    desc[0] = {0, 1, static_cast<i16>(MOD_KindTypeId(MOD_VarKind::Int)), 0};
+    i32 d = 1;
+    for (u32 at : {4u, 52u, 120u}) {
+      desc[d++] = {at, 1u << 30 | elements, static_cast<i16>(MOD_KindTypeId(MOD_VarKind::Float)), 0};
       if (at + 4 <= size) MOD_SetInt(buffer, at, static_cast<i32>(elements));
+    }
+    vars->pst_Descriptors = desc;
+    vars->ul_NbDescriptors = 4;
     q->pst_Behaviour->pst_AIInstance = inst;
     Register(kQueueKey, q);
     return buffer;

@@ -3,9 +3,11 @@
 // flight entry.
 #include <cmath>
 
+#include "ai/library/ai_cam.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
 #include "effects/gfx/gfx_effect.h"
+#include "engine/world/world.h"
 #include "models/tarvek/tarvek_control.h"
 #include "tarvek_tracks_fixture.h"
 
@@ -52,11 +54,43 @@ class TarvekControl : public HeroTracks {
     Release(kPower);
     Frame();
   }
+  // A view whose object is an unturned camera at the origin, and the hero
+  // turned so that the stick pushed forward, (0, 1) as the pad gives it,
+  // reads exactly `angle` through the hero's own stick procedure.
+  void AimStickAt(float angle) {
+    if (!camera_) {
+      camera_ = Loose();
+      if (World()->ul_NbViews == 0) WOR_View_Add(World());
+      AI_EvalFunc_CAMSetViewObject_C(camera_, 0);
+    }
+    const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
+    for (int nudge = 0; nudge < 400; ++nudge) {
+      // The angle itself first, then its sight moved a float step at a time
+      // to either side.
+      MATH_tdst_Vector sight{std::sin(angle), -std::cos(angle), 0.0f};
+      for (int i = 0; i < (nudge + 1) / 2; ++i) sight.x = std::nextafter(sight.x, nudge % 2 ? 2.0f : -2.0f);
+      AI_EvalFunc_OBJOrientBySight_C(hero_, &sight, &up);
+      AI_EvalFunc_OBJGetHorizontal_C(camera_, &v_->v_CamAxisX);
+      AI_EvalFunc_OBJGetSight_C(camera_, &v_->v_CamSight);
+      v_->b_StickHold = 0;
+      const MATH_tdst_Vector savedStick = v_->v_StickInput;
+      const float savedRatio = v_->f_StickRatio;
+      v_->v_StickInput = MATH_tdst_Vector{0.0f, -1.0f, 0.0f};
+      v_->f_StickRatio = 1.0f;
+      float got = 0.0f;
+      Tarvek_fn_fGetStickAngle(hero_, 0, &got);
+      v_->v_StickInput = savedStick;
+      v_->f_StickRatio = savedRatio;
+      if (got == angle) return;
+    }
+    ADD_FAILURE() << "no sight gives the stick angle " << angle;
+  }
   GFX_tdst_Effect* Newest() { return World()->pst_GFXList; }
   i32 Param(GFX_tdst_Effect* e, i32 id) { return e ? GFX_GetIntParam(e, e->uw_Key, id) : -99; }
   i32 Param(i32 key, i32 id) { return GFX_GetIntParam(World()->pst_GFXList, static_cast<u16>(key), id); }
 
   Tarvek_tdst_Vars* v_ = nullptr;
+  OBJ_tdst_GameObject* camera_ = nullptr;
 };
 
 TEST_F(TarvekControl, StickReadingsAndDirectionClasses) {
@@ -83,12 +117,12 @@ TEST_F(TarvekControl, StickReadingsAndDirectionClasses) {
   // Exactly pi/4 is on a boundary: the classes stay.
   v_->i_QueuedCommand = 3;
   v_->i_LastInputEvent = 3;
-  pad_.stickAngle = 0.785398163f;
+  AimStickAt(0.785398163f);
   Tarvek_ReadStick(hero_, v_, {0.0f, 1.0f, 0.0f});
   EXPECT_EQ(v_->i_QueuedCommand, 3);
   // A new class shifts the event history.
   v_->af_InputEventTimes[0] = 50.0f;
-  pad_.stickAngle = 2.0f;
+  AimStickAt(2.0f);
   Tarvek_ReadStick(hero_, v_, {0.0f, 1.0f, 0.0f});
   EXPECT_EQ(v_->i_QueuedCommand, 4);
   EXPECT_EQ(v_->i_LastInputEvent, 4);
@@ -148,7 +182,7 @@ TEST_F(TarvekControl, PowersRefusedShowTheKindRefused) {
   EXPECT_EQ(Param(Newest(), 26100), 5);
   EXPECT_EQ(Param(Newest(), 26101), 1);
   Hold(16);
-  EXPECT_EQ(pad_.rewindCalls, 0);
+  EXPECT_EQ(RewindCalls(), 0u);
   EXPECT_EQ(Param(Newest(), 26100), 5);
   EXPECT_EQ(Param(Newest(), 26101), 0);
 }
@@ -157,17 +191,17 @@ TEST_F(TarvekControl, HoldingThePowerButtonRewindsWithATank) {
   StartControl();
   v_->i_RewindTanks = 2;
   v_->i_PowerGauge = 4;
-  pad_.rewindStarts = 1;
+  RewindAnswers(true);
   Press(kPower);
   Frames(13);
-  EXPECT_EQ(pad_.rewindCalls, 0);
+  EXPECT_EQ(RewindCalls(), 0u);
   Frames(3);
-  EXPECT_EQ(pad_.rewindCalls, 1);
+  EXPECT_EQ(RewindCalls(), 1u);
   EXPECT_EQ(v_->i_RewindTanks, 1);
   Release(kPower);
   Frames(20);
   // One press, one rewind; the late release starts no slow motion.
-  EXPECT_EQ(pad_.rewindCalls, 1);
+  EXPECT_EQ(RewindCalls(), 1u);
   EXPECT_EQ(v_->i_TimeEffectKind, 0);
   EXPECT_EQ(v_->i_PowerGauge, 4);
 }
@@ -176,18 +210,18 @@ TEST_F(TarvekControl, RewindDuringSlowMotionEndsItInTheSameFrame) {
   StartControl();
   v_->i_RewindTanks = 1;
   v_->i_PowerGauge = 2;
-  pad_.rewindStarts = 1;
+  RewindAnswers(true);
   Tap();
   ASSERT_EQ(v_->i_TimeEffectKind, 1);
   const i32 effect = v_->i_TimeEffectGfx;
   Frames(5);
   Press(kPower);
   int frames = 0;
-  while (pad_.rewindCalls == 0 && frames < 100) {
+  while (RewindCalls() == 0 && frames < 100) {
     Frame();
     ++frames;
   }
-  ASSERT_EQ(pad_.rewindCalls, 1);
+  ASSERT_EQ(RewindCalls(), 1u);
   EXPECT_EQ(v_->i_TimeEffectKind, 0);
   EXPECT_EQ(v_->f_TimeEffectScale, 1.0f);
   EXPECT_EQ(TIM_gf_TimeFactor, 1.0f);
@@ -195,20 +229,20 @@ TEST_F(TarvekControl, RewindDuringSlowMotionEndsItInTheSameFrame) {
   EXPECT_EQ(Param(effect, 26100), 2);
   Release(kPower);
   Frames(20);
-  EXPECT_EQ(pad_.rewindCalls, 1);
+  EXPECT_EQ(RewindCalls(), 1u);
 }
 
 TEST_F(TarvekControl, BlockingWorldListKeepsBothPowersOff) {
   StartControl();
   v_->i_RewindTanks = 2;
   v_->i_PowerGauge = 4;
-  pad_.rewindStarts = 1;
+  RewindAnswers(true);
   SetGameState(296, static_cast<i32>(0x0f005364u));
   Tap();
   Hold(16);
   EXPECT_EQ(v_->i_TimeEffectKind, 0);
   EXPECT_EQ(v_->i_PowerGauge, 4);
-  EXPECT_EQ(pad_.rewindCalls, 0);
+  EXPECT_EQ(RewindCalls(), 0u);
   EXPECT_EQ(World()->pst_GFXList, nullptr);
 }
 

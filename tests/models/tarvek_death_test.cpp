@@ -82,14 +82,18 @@ TEST_F(DeathTrack, ARewindIsOfferedWhileTimeAndTanksRemain) {
     v->f_DeathMenuTime = ENG_gf_GameTime;
     v->f_DeathMenuDelay = 5.0f;
     Recorded(c.ratio);
-    pressTime_[4] = ENG_gf_GameTime - c.pressedAgo;
-    rewindAccepted_ = c.accepted;
-    calls_.Clear();
+    PressedAgo(4, c.pressedAgo);
+    RewindAnswers(c.accepted);
+    // Plays held back, as while the recorder rewinds: only a forced play
+    // sounds.
+    SNDI_gb_PlayAllowed = 0;
+    ClearCalls();
     const i64 before = RecordedTime();
     Run();
     EXPECT_EQ(Count("TimeRewind_Start"), c.asked ? 1u : 0u);
     EXPECT_EQ(v->i_RewindTanks, c.started ? c.tanks - 1 : c.tanks);
-    EXPECT_EQ(Called(SoundCall(0xf00f0011u, 1)), c.started);
+    SNDI_gb_PlayAllowed = 1;
+    EXPECT_EQ(Played(0xf00f0011u), c.started);
     // A started rewind ends the frame first: nothing else happens.
     if (c.started) {
       EXPECT_EQ(RecordedTime(), before);
@@ -123,7 +127,7 @@ TEST_F(DeathTrack, TheRecordedTimeDrainsTenTimesFasterWithoutARewindToCome) {
     v->i_SubState = c.subState;
     v->f_DeathMenuTime = ENG_gf_GameTime;
     v->f_DeathMenuDelay = 5.0f;
-    held_ = c.button1 ? 1u << 1 : 0u;
+    INO_gul_Buttons = INO_gul_PrevButtons = c.button1 ? 1u << 1 : 0u;
     if (c.recording) VCR_StartRecording();
     Recorded(0.5f);
     const i64 before = RecordedTime();
@@ -199,13 +203,13 @@ TEST_F(DeathTrack, AFallingBodyLandsAndDies) {
     Ground();
     VCR_StartRecording();
     Recorded(0.3f);
-    calls_.Clear();
+    ClearCalls();
     Run();
     EXPECT_EQ(v->i_SubState, 2102);
     EXPECT_EQ(v->i_DeathAction, c.followA);
     EXPECT_EQ(v->i_DeathLyingAction, c.followB);
     EXPECT_EQ(ActionOf(hero_), c.played);
-    EXPECT_TRUE(Called(SoundCall(0xf00f0043u)));
+    EXPECT_TRUE(Played(0xf00f0043u));
     EXPECT_TRUE(Called("TimedQueue_AddEntry " + Word(queue_) + " 1 0.200000003 180 180"));
     // The time stops: effects ended, the recorder stopped, the menu delay
     // the recorded time left.
@@ -225,7 +229,7 @@ TEST_F(DeathTrack, ABodyHeldAtAnEdgeStaysInTheAir) {
   EXPECT_EQ(v->i_SubState, 2101);
   // The stop at the edge: action 399 after its transition.
   EXPECT_EQ(OBJ_pst_GetAnim(hero_)->uw_TargetAction, 399);
-  EXPECT_FALSE(Called(SoundCall(0xf00f0043u)));
+  EXPECT_FALSE(Played(0xf00f0043u));
 }
 
 TEST_F(DeathTrack, NoRecordedTimeLeftLaysTheBodyDown) {
@@ -247,7 +251,7 @@ TEST_F(DeathTrack, NoRecordedTimeLeftLaysTheBodyDown) {
     v->i_DeathLyingAction = 430;
     Stage(c.action);
     Recorded(0.0f);
-    calls_.Clear();
+    ClearCalls();
     Run();
     EXPECT_EQ(v->i_SubState, 2104);
     EXPECT_EQ(v->f_DeathMenuDelay, c.delay);

@@ -78,7 +78,7 @@ TEST_F(TarvekFightSeam, TheStanceHandsButtonTwoToTheCombo) {
   Frame();
   EXPECT_EQ(v_->i_SubState, 1106);
   Press(2);
-  pad_.pressTime[2] = ENG_gf_GameTime + 0.02f;  // pressed in the coming frame
+  PressedAgo(2, -0.02f);  // pressed in the coming frame
   Frame();
   EXPECT_EQ(v_->i_ComboStep, 0);
   EXPECT_EQ(v_->i_SubState, 1101);

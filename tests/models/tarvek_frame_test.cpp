@@ -81,10 +81,10 @@ TEST_F(TarvekFrame, WallRunLatchNeedsAFreshPressAndEndsOnRelease) {
                {false, false, 0}, {true, true, 1}, {true, false, 1}, {false, false, 0}, {true, true, 1}};
   for (const Case& s : steps) {
     if (s.down)
-      pad_.down |= 1u << 5;
+      INO_gul_Buttons |= 1u << 5;
     else
-      pad_.down &= ~(1u << 5);
-    pad_.prev = s.freshPress ? 0 : pad_.down;
+      INO_gul_Buttons &= ~(1u << 5);
+    INO_gul_PrevButtons = s.freshPress ? 0 : INO_gul_Buttons;
     ENG_gf_GameTime += 0.02f;
     Step();
     EXPECT_EQ(v_->b_WallRunAllowed, s.latch);

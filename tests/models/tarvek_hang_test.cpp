@@ -56,6 +56,15 @@ class Hang : public HangWorld {
     Stage(kIdle);
   }
 
+  // Back on the edge after a let-go of the case before: track 2, the
+  // hanging state and the place, the log forgotten.
+  void Rehang() {
+    ClearCalls();
+    Vars()->i_Behaviour = 7;
+    Vars()->i_SubState = 1073;
+    Place({0, 0.35f, 0});
+  }
+
   // A ground report under the hero.
   void Ground(u32 flags = 64) {
     COL_tdst_Report& r = World()->dst_Reports[0];
@@ -99,7 +108,7 @@ TEST_F(Hang, LetsGoWithoutAnEdgeNearTheHands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    calls_.Clear();
+    Rehang();
     OBJ_tdst_GameObject* o = c.segs.empty() ? nullptr : Edges(c.segs);
     Stage(kIdle);
     Step();
@@ -119,7 +128,7 @@ TEST_F(Hang, ButtonOneHeldDropsOnlyFromEdgesThatAreNotPlain) {
   for (const Case& c : cases) {
     calls_.answers.clear();
     ReleaseAll();
-    calls_.calls.clear();
+    Rehang();
     OBJ_tdst_GameObject* o = Edges({HangWall(c.flags)});
     Hold(1);
     if (c.pressed) Press(1);

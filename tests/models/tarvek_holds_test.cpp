@@ -184,8 +184,7 @@ TEST_F(Holds, TheGroundBeyondTheEdgeDecidesBetweenDropAndHang) {
     EXPECT_EQ(v->b_ClimbHasTarget, 0);
     if (c.drops) {
       EXPECT_TRUE(LetGoWith(59));
-      EXPECT_EQ(v->i_Behaviour, 3);
-      EXPECT_EQ(Track2(), Function(kClimbKey));
+      EXPECT_TRUE(Fell());
     } else {
       EXPECT_FALSE(LetGo());
       EXPECT_EQ(Action(), 372);
@@ -342,10 +341,10 @@ TEST_F(Holds, AColumnReleaseFallsByItsSubState) {
     i32 action;
     std::string fall;  // empty: no fall
   } cases[] = {
-      {1091, -2, "TableFall 59 0 0 237 16 4 0"},
-      {1093, -2, "TableFall 59 0 0 312 16 8 0"},
+      {1091, -2, "59 0 0 237 16 4 0"},
+      {1093, -2, "59 0 0 312 16 8 0"},
       {1092, -2, ""},
-      {1095, 236, "TableFall 236 0 0 -2 0 0 0"},
+      {1095, 236, "236 0 0 -2 0 0 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.subState);
@@ -371,7 +370,7 @@ TEST_F(Holds, AColumnReleaseFallsByItsSubState) {
     if (c.fall.empty()) {
       EXPECT_FALSE(LetGo());
     } else {
-      EXPECT_TRUE(Called(c.fall));
+      EXPECT_TRUE(Called(FallCall(c.fall)));
     }
   }
 }
@@ -497,7 +496,7 @@ TEST_F(Holds, AKnockOffCostsHealthAndFallsOrKills) {
       EXPECT_EQ(v->i_DeathAction, 64);
       EXPECT_EQ(v->i_DeathLyingAction, 65);
     } else {
-      EXPECT_TRUE(Called("TableFall 396 0 0 -2 0 0 1"));
+      EXPECT_TRUE(Called(FallCall("396 0 0 -2 0 0 1")));
       EXPECT_EQ(Count("Tarvek_StartDeath"), 0u);
       EXPECT_EQ(v->b_Descending, 1);
       EXPECT_FLOAT_EQ(v->f_FallStartZ, 2.4f);

@@ -34,7 +34,7 @@ TEST_F(HurtFilter, RefusesWhileTheHeroIgnoresHurts) {
     v->b_InputEnabled = c.input;
     Instance()->apst_Tracks[2] = c.linkedMove ? Function(kLinkedMove) : nullptr;
     for (const AI_tdst_Message& m : {Blow(enemy, 10, 0, 1), Trap(4, 10)}) {
-      calls_.Clear();
+      ClearCalls();
       EXPECT_EQ(Filter(m), 0);
       EXPECT_EQ(v->i_Health, 50);
       EXPECT_TRUE(calls_.calls.empty());
@@ -74,7 +74,7 @@ TEST_F(HurtFilter, AnswersByHurtTypeAndBehaviour) {
     weaponOn.pst_Sender = hero_;
     AI_EvalFunc_MSGSend_C(hero_, &weaponOn);
     ASSERT_EQ(AI_EvalFunc_MSGGetNumber_C(hero_), 1);
-    calls_.Clear();
+    ClearCalls();
     EXPECT_EQ(Filter(c.m), c.handled);
     EXPECT_EQ(v->i_Health, c.hurt ? 40 : 50);
     EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(hero_), c.hurt ? 0 : 1);
@@ -110,7 +110,7 @@ TEST_F(HurtFilter, ACarryingHeroDropsWhatItHoldsBeforeTheBlow) {
     v->i_SubState = state;
     v->i_PushPullMode = 4;
     v->o_InteractionObject.Set(Loose());
-    calls_.Clear();
+    ClearCalls();
     EXPECT_EQ(Filter(Blow(enemy, 1, 0, 1)), 1);
     EXPECT_EQ(v->o_InteractionObject.ul_Word, 0u);
     // The drop of states 2501 and 2502 also ends the push mode.
@@ -139,7 +139,7 @@ TEST_F(TrapHits, AFatalTrapStopsTheTimeAndStartsTheDeathOnce) {
     SCOPED_TRACE(value);
     v->i_Behaviour = 3;
     v->i_DebugFlyMark = 0;
-    calls_.Clear();
+    ClearCalls();
     EXPECT_EQ(TrapHit(Trap(12, 5, value)), 1);
     EXPECT_EQ(v->i_DebugFlyMark, 1);
     EXPECT_EQ(v->b_KnockedOff, 0);
@@ -158,10 +158,10 @@ TEST_F(TrapHits, AFatalTrapStopsTheTimeAndStartsTheDeathOnce) {
     EXPECT_EQ(v->i_DeathLyingAction, 65);
     EXPECT_EQ(Track2(), Function(geartest::kDeathFunction));
     EXPECT_EQ(Count("Selun_OnHeroFatalTrap"), value ? 1u : 0u);
-    EXPECT_EQ(calls_.Named("Sound").size(), 1u);
-    EXPECT_TRUE(Called(SoundCall(0xf00f0010u)));
+    EXPECT_EQ(Plays().size(), 1u);
+    EXPECT_TRUE(Played(0xf00f0010u));
     // A second fatal trap while dying is refused.
-    calls_.Clear();
+    ClearCalls();
     EXPECT_EQ(TrapHit(Trap(12, 5, value)), 0);
     EXPECT_TRUE(calls_.calls.empty());
   }
@@ -174,7 +174,7 @@ TEST_F(TrapHits, AFatalTrapAfterTheFallCryIsSilentAndWhileDyingKillsNoMore) {
   v->i_SubState = 2103;
   Recorded(0.2f);
   EXPECT_EQ(TrapHit(Trap(12, 5, 1)), 1);
-  EXPECT_EQ(Count("Sound"), 0u);
+  EXPECT_EQ(Plays().size(), 0u);
   EXPECT_EQ(v->i_SubState, 2103);
   EXPECT_EQ(Count("Selun_OnHeroFatalTrap"), 0u);
   EXPECT_FLOAT_EQ(v->f_DeathMenuDelay, 2.0f);
@@ -188,12 +188,12 @@ TEST_F(TrapHits, AnUnknownVariantIsRefusedAfterTheZoneResetOnly) {
   for (i32 i = 0; i < 3; ++i) Tarvek_fn_SetWeaponActivation(hero_, i, 1);
   v->i_Health = 50;
   AI_EvalFunc_COLSetZDEFlags_C(hero_, 0x208, 0);
-  calls_.Clear();
+  ClearCalls();
   EXPECT_EQ(TrapHit(Trap(5, 10, 4)), 0);
   EXPECT_EQ(AI_EvalFunc_COLGetZDEFlags_C(hero_) & 0x208, 0);
   leaftest::ExpectVec(Centre(0), V{0, 0, 0.5f});
   for (i32 i = 0; i < 3; ++i) EXPECT_TRUE(ZoneOn(zoneSlots_[i])) << i;
-  EXPECT_EQ(Count("Sound"), 0u);
+  EXPECT_EQ(Plays().size(), 0u);
   EXPECT_EQ(v->i_Health, 50);
 }
 
@@ -206,7 +206,7 @@ TEST_F(TrapHits, AnUnknownTrapTypeStillSoundsAndHurts) {
   EXPECT_EQ(AI_EvalFunc_COLGetZDEFlags_C(hero_) & 0x208, 0x208);
   v->i_Health = 50;
   EXPECT_EQ(TrapHit(Trap(9, 10)), 1);
-  EXPECT_TRUE(Called(SoundCall(0xf00f0011u)));
+  EXPECT_TRUE(Played(0xf00f0011u));
   EXPECT_EQ(v->i_Health, 40);
   EXPECT_EQ(ActionOf(hero_), 0);
   EXPECT_EQ(v->i_Behaviour, 19);
@@ -337,13 +337,13 @@ TEST_F(TrapHits, OnAHoldEveryTrapButTheFatalOneKnocksTheHeroOff) {
     v->i_Behaviour = 7;
     v->i_Health = 50;
     v->b_KnockedOff = 0;
-    calls_.Clear();
+    ClearCalls();
     AI_tdst_Message m = Trap(c.type, 5, c.value);
     m.pst_Object = Loose();
     EXPECT_EQ(TrapHit(m), 1);
     EXPECT_EQ(v->b_KnockedOff, 1);
     EXPECT_EQ(v->i_Health, 45);
-    EXPECT_TRUE(Called("TableFall 396 0 0 -2 0 0 1"));
+    EXPECT_TRUE(Called(FallCall("396 0 0 -2 0 0 1")));
     AI_EvalFunc_OBJDetachFather_C(hero_);
   }
 }
@@ -370,9 +370,9 @@ TEST_F(TrapHits, KnockOffConditionsOutsideTheHolds) {
     v->i_AirLandingMark = c.airMark;
     v->b_KnockedOff = c.knocked;
     v->i_Health = 50;
-    calls_.Clear();
+    ClearCalls();
     EXPECT_EQ(TrapHit(Trap(4, 5)), 1);
-    EXPECT_EQ(Count("TableFall"), c.off ? 1u : 0u);
+    EXPECT_EQ(Count("Tarvek_fn_TransitionToFall"), c.off ? 1u : 0u);
     if (!c.off) EXPECT_EQ(v->i_Behaviour, 19);
   }
 }
@@ -384,14 +384,14 @@ TEST_F(TrapHits, OnAColumnTheHitThrowsTheHeroBack) {
   AI_tdst_Message m = Trap(4, 5);
   m.st_Vector2 = V{0, -1, 0};
   EXPECT_EQ(TrapHit(m), 1);
-  EXPECT_TRUE(Called("TableFall 396 0 0 -2 0 0 0"));
+  EXPECT_TRUE(Called(FallCall("396 0 0 -2 0 0 0")));
   EXPECT_EQ(v->f_KnockOffTime, ENG_gf_GameTime);
   V speed;
   AI_EvalFunc_DYNGetSpeed_C(hero_, &speed);
   leaftest::ExpectVec(speed, V{0, 3, 0});
-  // Damage only: no hurt behaviour.
+  // Damage only: no hurt behaviour (19); the hero is in the fall's.
   EXPECT_EQ(v->i_Health, 45);
-  EXPECT_EQ(v->i_Behaviour, 9);
+  EXPECT_EQ(v->i_Behaviour, 4);
 }
 
 TEST_F(TrapHits, AFightingHeroLeavesItsFightMoveFirst) {
@@ -408,7 +408,7 @@ TEST_F(TrapHits, AFightingHeroLeavesItsFightMoveFirst) {
     v->i_CurrentAction = c.action;
     v->o_FightTarget.Set(target);
     v->i_Health = 50;
-    calls_.Clear();
+    ClearCalls();
     EXPECT_EQ(TrapHit(Trap(4, 5)), 1);
     const auto told = calls_.Named("ActorModels_HeroInteraction");
     if (c.told) {
@@ -468,7 +468,7 @@ TEST_F(Damage, LifeLostRoundsToTheNearestAndZeroKills) {
     v->i_Behaviour = 3;
     v->i_Health = c.life;
     v->b_NoHealthLoss = c.noDamage;
-    calls_.Clear();
+    ClearCalls();
     EXPECT_EQ(Take(c.damage, 409 | kForce, 393), c.dead);
     EXPECT_TRUE(Called("TimedQueue_AddEntry " + Word(queue_) + " 2 0.200000003 60 40"));
     if (c.dead) {

@@ -1,10 +1,13 @@
 // The hero world of the hurt, melee and death tests: the gear world's hero
 // with the hit-mark generator, the timed queue and the rewind controller
 // bound by key, the track functions the hurts hand over to, a recorder, the
-// sounds, falls and rewind starts seen through the hero's call tables, a pad
-// a test sets, hurt messages built per case, and staged actions.
+// game's sound on the null device (the plays seen as they start), falls and
+// rewind starts seen through the call log, the pad through the input
+// globals and the global object's button-time table, hurt messages built per
+// case, and staged actions.
 #pragma once
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,9 +16,13 @@
 #include "ai/library/ai_msg.h"
 #include "collision/col/col_world.h"
 #include "engine/vcr/vcr.h"
+#include "base/input/input.h"
 #include "models/segment_object.h"
 #include "models/tarvek/tarvek_hero.h"
 #include "models/tarvek/tarvek_hurt.h"
+#include "sound/snd/snd_play.h"
+#include "sound/sndi/sndi.h"
+#include "support/game_sound.h"
 #include "tarvek_gear_world.h"
 
 namespace hurttest {
@@ -49,34 +56,19 @@ class HurtWorld : public geartest::GearWorld {
 
   void SetUp() override {
     GearWorld::SetUp();
-    self_ = this;
     mark_ = Emitter();
     Bind(kHitMark, mark_);
     queue_ = Loose();
     Bind(kQueue, queue_);
     rewind_ = Loose();
     Bind(kRewindController, rewind_);
-    Tarvek_gst_HurtCalls.pfn_PlaySound = [](OBJ_tdst_GameObject*, i32 category, u32 event, i32 forced) {
-      self_->calls_.calls.push_back("Sound " + std::to_string(category) + " " + std::to_string(event) + " " +
-                                    std::to_string(forced));
-    };
-    Tarvek_gst_Calls.pfn_TransitionToFall = [](OBJ_tdst_GameObject*, i32 action, i32 jump, i32 ballistic,
-                                               i32 transition, i32 flags, i32 blend, i32 more) {
-      self_->calls_.calls.push_back("TableFall " + std::to_string(action) + " " + std::to_string(jump) + " " +
-                                    std::to_string(ballistic) + " " + std::to_string(transition) + " " +
-                                    std::to_string(flags) + " " + std::to_string(blend) + " " + std::to_string(more));
-    };
-    Tarvek_gst_Calls.pfn_ButtonDown = [](OBJ_tdst_GameObject*, i32, i32 button, i32* out) {
-      *out = (self_->held_ >> button & 1u) ? 255 : 0;
-    };
-    Tarvek_gst_Calls.pfn_PressedWithin = [](OBJ_tdst_GameObject*, i32, i32 button, float seconds, i32* out) {
-      *out = ENG_gf_GameTime - self_->pressTime_[button] < seconds;
-    };
-    Tarvek_gst_Calls.pfn_TimeRewindStart = [](OBJ_tdst_GameObject*, float, i32, i32, i32* out) {
-      self_->calls_.calls.push_back("TimeRewind_Start");
-      *out = self_->rewindAccepted_;
-    };
-    for (float& t : pressTime_) t = -100.0f;
+    // The sound events the hurts play, each playing the demo tone.
+    std::vector<u32> events;
+    for (u32 key : kSounds) events.push_back(key & 0x0FFFFFFFu);
+    sound_ = std::make_unique<test::GameSound>(events);
+    ASSERT_TRUE(sound_->ok());
+    // The rewind controller takes every start unless a test says otherwise.
+    calls_.Answer("TimeRewind_Start", 1.0);
     VCR_gpst_Recorder = VCR_Create();
     ENG_gf_FrameTime = 0.02f;
     Tarvek_tdst_Vars* v = Vars();
@@ -86,18 +78,17 @@ class HurtWorld : public geartest::GearWorld {
     v->i_PoleLandAction = 130;  // a hold's action the tests do not play
     Put(hero_, V{0, 0, 0});
     Face(V{0, 1, 0});
-    calls_.Clear();
+    ClearCalls();
   }
   void TearDown() override {
-    Tarvek_gst_HurtCalls = Tarvek_gst_DefaultHurtCalls;
-    Tarvek_gst_Calls = Tarvek_gst_DefaultCalls;
     for (ACT_tdst_Action* a : staged_) MEM_Free(a);
     staged_.clear();
     if (ANI_tdst_Anim* a = OBJ_pst_GetAnim(hero_)) a->pst_CurrentAction = nullptr;
     ClearSegments();
     VCR_Destroy(VCR_gpst_Recorder);
     VCR_gpst_Recorder = nullptr;
-    self_ = nullptr;
+    SNDI_gb_PlayAllowed = 1;
+    sound_.reset();
     GearWorld::TearDown();
   }
 
@@ -192,22 +183,52 @@ class HurtWorld : public geartest::GearWorld {
 
   AI_tdst_Function* Track2() { return Instance()->apst_Tracks[2].get(); }
   size_t Count(const std::string& name) const { return calls_.Named(name).size(); }
-  std::string SoundCall(u32 key, i32 forced = 0) const {
-    return "Sound 2 " + std::to_string(MOD_ResolveSound(key)) + " " + std::to_string(forced);
+  // The log and the plays seen so far forgotten.
+  void ClearCalls() {
+    calls_.Clear();
+    if (sound_) sound_->NewPlays();
+    plays_.clear();
   }
+  // The plays started since the last ClearCalls, as (editor id, category).
+  const std::vector<std::pair<u32, i32>>& Plays() {
+    for (i32 id : sound_->NewPlays()) {
+      const SND_tdst_PlayingSound* s = SND_fn_pFindPlayingSound(id);
+      if (!s) continue;
+      std::pair<u32, i32> play{0, -1};
+      for (u32 key : kSounds)
+        if (s->p_Event == SNDI_EventOfEditorId(key & 0x0FFFFFFFu)) play.first = key;
+      for (i32 c = 0; c < 3; ++c)
+        if (s->l_Type == SNDI_TypeOfCategory(c)) play.second = c;
+      plays_.push_back(play);
+    }
+    return plays_;
+  }
+  // The sound event (its key) played on the hero's category 2 since the last
+  // ClearCalls.
+  bool Played(u32 key) {
+    for (const auto& [event, category] : Plays())
+      if (event == key && category == 2) return true;
+    return false;
+  }
+  // The call log's line of a fall the hero started, from its arguments
+  // after the hero.
+  std::string FallCall(const std::string& args) const {
+    return "Tarvek_fn_TransitionToFall " + std::to_string(plat::PtrToWord(hero_)) + " " + args;
+  }
+  // Rewind starts from here on answer `accepted`.
+  void RewindAnswers(bool accepted) { calls_.Answer("TimeRewind_Start", accepted ? 1.0 : 0.0); }
   V HeroSight() const { return SightOf(hero_); }
   // The recorder holds this share of its 9 seconds.
   static void Recorded(float ratio) {
     VCR_gpst_Recorder->ll_RecordedTime = static_cast<i64>(ratio * static_cast<float>(VCR_C_MaxRecordedTime));
   }
 
-  inline static HurtWorld* self_ = nullptr;
+  static constexpr u32 kSounds[] = {0xf00f0010u, 0xf00f0011u, 0xf00300ebu, 0xf003010au, 0xf00300ecu, 0xf00f0043u};
+  std::unique_ptr<test::GameSound> sound_;
+  std::vector<std::pair<u32, i32>> plays_;
   OBJ_tdst_GameObject* mark_ = nullptr;
   OBJ_tdst_GameObject* queue_ = nullptr;
   OBJ_tdst_GameObject* rewind_ = nullptr;
-  u32 held_ = 0;
-  float pressTime_[8] = {};
-  i32 rewindAccepted_ = 1;
 
  private:
   std::vector<ACT_tdst_Action*> staged_;

@@ -173,7 +173,6 @@ class LeafWorld : public modtest::HeroWorld {
     return V{box->st_Max.x - box->st_Min.x, box->st_Max.y - box->st_Min.y, box->st_Max.z - box->st_Min.z};
   }
 
-  OBJ_tdst_GameObject* global_ = nullptr;
   OBJ_tdst_GameObject* camera_ = nullptr;
 
  private:

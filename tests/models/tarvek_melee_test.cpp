@@ -32,7 +32,7 @@ TEST_F(MeleeHit, LifeLeftRoundsHalvesToEven) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
     Vars()->i_Health = 20;
-    calls_.Clear();
+    ClearCalls();
     Tarvek_TakeMeleeHit(hero_, c.damage, 409 | kForce, 402);
     EXPECT_EQ(Vars()->i_Health, c.left);
     EXPECT_TRUE(Called("TimedQueue_AddEntry " + Word(queue_) + " 2 0.200000003 60 40"));
@@ -172,7 +172,7 @@ TEST_F(BeamHit, WithoutABeamNearTheHeroFalls) {
   v->i_Behaviour = 15;
   v->i_NbTransitions = 0;
   Tarvek_BeamHitReaction(hero_, 0.0f, 1.0f);
-  EXPECT_TRUE(Called("TableFall 59 0 0 -2 0 0 0"));
+  EXPECT_TRUE(Called(FallCall("59 0 0 -2 0 0 0")));
   EXPECT_EQ(v->i_NbTransitions, 0);
   EXPECT_NE(v->i_Behaviour, 7);
 }
@@ -204,7 +204,7 @@ class MeleeResolution : public HurtWorld {
     v->i_SubState = state;
     v->i_Health = 100;
     Instance()->apst_Tracks[2] = nullptr;
-    calls_.Clear();
+    ClearCalls();
   }
 };
 
@@ -262,7 +262,7 @@ TEST_F(MeleeResolution, TheGuardBreaksUnblockablesHurtAndOtherBlockTypesDoNothin
     if (c.block == 1) {
       // Turned to the attacker.
       leaftest::ExpectVec(HeroSight(), V{1, 0, 0}, 1e-5f);
-      EXPECT_TRUE(Called(SoundCall(0xf00300ebu)));
+      EXPECT_TRUE(Played(0xf00300ebu));
     }
   }
 }
@@ -294,13 +294,13 @@ TEST_F(MeleeResolution, ACounterNeedsTheAttackerToBeTheTarget) {
     EXPECT_EQ(v->i_SubState, c.state);
     if (c.action == -1) {
       EXPECT_EQ(v->i_Health, 90);
-      EXPECT_TRUE(Called(SoundCall(0xf003010au)));
+      EXPECT_TRUE(Played(0xf003010au));
       continue;
     }
     EXPECT_EQ(v->i_Health, 100);
     EXPECT_EQ(ActionOf(hero_), c.action);
     EXPECT_EQ(OBJ_pst_GetAnim(hero_)->uw_TargetAction, c.next);
-    EXPECT_TRUE(Called(SoundCall(0xf00300ecu)));
+    EXPECT_TRUE(Played(0xf00300ecu));
     EXPECT_TRUE(Called("ActorModels_HeroInteraction " + Word(Keyed(geartest::kDispatcher)) + " " + Word(hero_) +
                        " " + Word(enemy) + " 1"));
     EXPECT_TRUE(Called("TimedQueue_AddEntry " + Word(queue_) + " 0 0.150000006 0 0"));
@@ -361,10 +361,10 @@ TEST_F(MeleeResolution, HoldingTheGuardButtonIgnoresTheBlow) {
     Tarvek_tdst_Vars* v = Vars();
     v->b_SwordDrawn = c.drawn;
     v->b_SwordEnabled = c.shown;
-    held_ = c.button ? 1u << 5 : 0u;
+    INO_gul_Buttons = INO_gul_PrevButtons = c.button ? 1u << 5 : 0u;
     Melee(Blow(Attacker(V{0, 3, 0}), 10, 0, 3));
     EXPECT_EQ(v->i_Health, c.ignored ? 100 : 90);
-    EXPECT_EQ(Called(SoundCall(0xf003010au)), !c.ignored);
+    EXPECT_EQ(Played(0xf003010au), !c.ignored);
   }
 }
 
@@ -389,7 +389,7 @@ TEST_F(MeleeResolution, AHurtHeroIsHurtAgainOrRipostes) {
     Stage(5);
     Vars()->b_SwordEnabled = c.shown;
     Vars()->f_BlockBlend = 0.5f;
-    held_ = c.button ? 1u << 5 : 0u;
+    INO_gul_Buttons = INO_gul_PrevButtons = c.button ? 1u << 5 : 0u;
     Melee(Blow(Attacker(V{0, 3, 0}), 10, 0, 3));
     EXPECT_EQ(Vars()->i_Health, c.health);
     EXPECT_EQ(ActionOf(hero_), c.action);
@@ -406,7 +406,7 @@ TEST_F(MeleeResolution, HoldsAreLostAndColumnsThrowTheHeroBack) {
     Fight(behaviour, 1073);
     Vars()->b_Dead = 3;
     Melee(Blow(Attacker(V{0, 3, 0}), 10, 0, 3));
-    EXPECT_TRUE(Called("TableFall 396 0 0 -2 0 0 1"));
+    EXPECT_TRUE(Called(FallCall("396 0 0 -2 0 0 1")));
     EXPECT_EQ(Vars()->b_KnockedOff, 1);
     EXPECT_EQ(Vars()->b_Dead, 0);
     EXPECT_EQ(Vars()->i_Health, 90);
@@ -414,7 +414,7 @@ TEST_F(MeleeResolution, HoldsAreLostAndColumnsThrowTheHeroBack) {
   Fight(9, 1091);
   Vars()->b_Dead = 3;
   Melee(Blow(Attacker(V{0, 3, 0}), 10, 0, 3));
-  EXPECT_TRUE(Called("TableFall 396 0 0 -2 0 0 0"));
+  EXPECT_TRUE(Called(FallCall("396 0 0 -2 0 0 0")));
   EXPECT_EQ(Vars()->f_KnockOffTime, ENG_gf_GameTime);
   EXPECT_EQ(Vars()->b_Dead, 0);
   EXPECT_EQ(Vars()->i_Health, 90);

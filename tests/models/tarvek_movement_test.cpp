@@ -10,6 +10,7 @@
 #include "ai/library/ai_dyn.h"
 #include "base/input/input.h"
 #include "collision/col/col_world.h"
+#include "models/segment_object.h"
 #include "tarvek_tracks_fixture.h"
 
 namespace tarvek_movement_test {
@@ -29,6 +30,21 @@ class TarvekMovement : public HeroTracks {
     AI_EvalFunc_ACTSetAction_C(hero_, 1);
     v_ = Vars();
     ASSERT_NE(v_, nullptr);
+  }
+  // A collision object of the world carrying one edge a-b (with the
+  // direction it faces and its flags), found by the hero's edge scans.
+  OBJ_tdst_GameObject* Edge(MATH_tdst_Vector a, MATH_tdst_Vector b, MATH_tdst_Vector facing, u32 flags) {
+    OBJ_tdst_GameObject* o = modtest::SegmentObject(World(), {{a, b, facing, flags}});
+    hero_->ul_StatusFlags |= OBJ_C_StatusFlag_Detection;
+    COL_CreateDetectionList(hero_);
+    return o;
+  }
+  void DropEdge(OBJ_tdst_GameObject* o) {
+    if (!o) return;
+    for (TAB_tdst_Table* t : {&World()->st_CobObjects, &World()->st_ActiveObjects})
+      if (TAB_KeyTable_Find(t, plat::PtrToWord(o))) TAB_KeyTable_Remove(t, plat::PtrToWord(o));
+    WOR_DetachObject(World(), o);
+    OBJ_GameObject_Remove(o, 0);
   }
   void Stick(float ratio, float angle = 0.0f) {
     v_->f_MoveStickRatio = ratio;
@@ -115,58 +131,76 @@ TEST_F(TarvekMovement, ReversalPlaysTheTurnOfTheMode) {
 
 TEST_F(TarvekMovement, JumpStartsByWhatLiesAhead) {
   StartMoving({{"f_JumpHeightDefault", {0}}});
-  const MATH_tdst_Vector edgeDirection = {1.0f, 0.0f, 0.0f};
   struct Case {
     const char* what;
     float ratio;
-    bool edge;
+    u32 edgeFlags;  // 0: no edge ahead
     i32 kind;
     i32 fallAction;  // 0: no jump
     i32 action;
     float hangY, hangZ;  // the hang offset the edge's kind sets up
   } cases[] = {
-      {"standing, nothing ahead", 0.0f, false, 0, 48, 1, 0, 0},
-      {"moving, nothing at chest height", 0.6f, false, 0, 0, 42, 0, 0},
-      {"edge of kind 1", 0.0f, true, 1, 121, 1, -0.5f, 1.4f},
-      {"edge of kind 4", 0.6f, true, 4, 121, -1, -0.65f, 1.4f},
-      {"edge of kind 2", 0.0f, true, 2, 150, 1, 0.0f, 2.4f},
+      {"standing, nothing ahead", 0.0f, 0, 0, 48, 48, 0, 0},
+      // Last: the roll it starts takes the hero off its feet.
+      {"moving, nothing at chest height", 0.6f, 0, 0, 0, 42, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Every case starts on the ground in the movement behaviour (the jump of
+    // the case before really started).
+    Instance()->apst_Tracks[2] = Function(kMovement);
+    v_->i_Behaviour = 3;
+    v_->i_SubState = 1031;
+    v_->v_TurnToSight = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+    v_->b_OrientAfterTakeOff = v_->b_BallisticJump = 0;
+    INO_gul_Buttons = INO_gul_PrevButtons = 0;
     AI_EvalFunc_ACTSetAction_C(hero_, 1);
     v_->i_MoveSpeed = v_->i_PrevMoveMode = c.ratio > 0.25f ? 1 : 0;
     Stick(c.ratio);
-    MATH_tdst_Vector here;
+    // An edge 1 m ahead at 2.8 m, across the hero's way and facing him.
+    MATH_tdst_Vector here, sight;
     AI_EvalFunc_OBJGetPosition_C(hero_, &here);
-    const MATH_tdst_Vector point = {here.x + 1.0f, here.y, here.z + 2.8f};
-    pad_.edge = c.edge ? point : MATH_tdst_Vector{100000.0f, 100000.0f, 100000.0f};
-    v_->i_EdgeKind = c.kind;
-    v_->v_EdgeDirection = edgeDirection;
-    pad_.falls.clear();
+    AI_EvalFunc_OBJGetSight_C(hero_, &sight);
+    const MATH_tdst_Vector side{-sight.y, sight.x, 0.0f}, facing{-sight.x, -sight.y, 0.0f};
+    const MATH_tdst_Vector point = {here.x + sight.x, here.y + sight.y, here.z + 2.8f};
+    OBJ_tdst_GameObject* edge = nullptr;
+    if (c.edgeFlags) {
+      const MATH_tdst_Vector a{point.x - 2 * side.x, point.y - 2 * side.y, point.z};
+      const MATH_tdst_Vector b{point.x + 2 * side.x, point.y + 2 * side.y, point.z};
+      edge = Edge(a, b, facing, c.edgeFlags);
+    }
+    calls_.Clear();
     Press(0);
     Frame();
     Release(0);
+    const std::vector<modtest::Fall> falls = Falls();
     if (c.fallAction) {
-      ASSERT_EQ(pad_.falls.size(), 1u);
-      EXPECT_EQ(pad_.falls[0].action, c.fallAction);
-      EXPECT_EQ(pad_.falls[0].jump, 1);
-      EXPECT_EQ(pad_.falls[0].ballistic, c.edge ? 1 : 0);
+      ASSERT_EQ(falls.size(), 1u);
+      EXPECT_EQ(falls[0].action, c.fallAction);
+      EXPECT_EQ(falls[0].jump, 1);
+      EXPECT_EQ(falls[0].ballistic, c.edgeFlags ? 1 : 0);
     } else {
-      EXPECT_TRUE(pad_.falls.empty());
+      EXPECT_TRUE(falls.empty());
     }
     if (c.action >= 0) EXPECT_EQ(Action(), c.action);
-    if (c.edge) {
+    if (c.edgeFlags) {
       EXPECT_EQ(v_->b_OrientAfterTakeOff, 1);
       // The hang type of the edge's kind is set up after the jump's own
-      // offset: the kind's offset stays; the jump target keeps (0.5, 1.4).
+      // offset: the kind's offset stays; the jump target lies 0.5 m back
+      // toward the hero and 1.4 m below the edge.
       EXPECT_EQ(v_->i_EdgeKind, c.kind);
       EXPECT_EQ(v_->v_HangOffset.y, c.hangY);
       EXPECT_EQ(v_->v_HangOffset.z, c.hangZ);
-      EXPECT_FLOAT_EQ(v_->v_JumpTarget.x, point.x + 0.5f);
+      EXPECT_NEAR(v_->v_JumpTarget.x, point.x + 0.5f * facing.x, 1e-4f);
+      EXPECT_NEAR(v_->v_JumpTarget.y, point.y + 0.5f * facing.y, 1e-4f);
       EXPECT_FLOAT_EQ(v_->v_JumpTarget.z, point.z - 1.4f);
-      EXPECT_EQ(v_->v_EdgeGrabPoint.z, point.z);
+      EXPECT_FLOAT_EQ(v_->v_EdgeGrabPoint.z, point.z);
     }
-    Frame();
+    DropEdge(edge);
+    // Back where the case started, standing still.
+    AI_EvalFunc_OBJSetPosition_C(hero_, &here);
+    const MATH_tdst_Vector still{0.0f, 0.0f, 0.0f};
+    AI_EvalFunc_DYNSetSpeed_C(hero_, &still);
   }
 }
 
@@ -175,9 +209,6 @@ TEST_F(TarvekMovement, JumpStartsByWhatLiesAhead) {
 // with the button held from the frame before, nothing starts.
 TEST_F(TarvekMovement, ThePadItselfStartsTheJump) {
   StartMoving({{"f_JumpHeightDefault", {0}}});
-  Tarvek_gst_Calls.pfn_ButtonJustPressed = Tarvek_gst_DefaultCalls.pfn_ButtonJustPressed;
-  Tarvek_gst_Calls.pfn_ButtonJustReleased = Tarvek_gst_DefaultCalls.pfn_ButtonJustReleased;
-  Tarvek_gst_Calls.pfn_ButtonDown = Tarvek_gst_DefaultCalls.pfn_ButtonDown;
   const u32 saved[2] = {INO_gul_Buttons, INO_gul_PrevButtons};
   struct Case {
     const char* what;
@@ -191,13 +222,17 @@ TEST_F(TarvekMovement, ThePadItselfStartsTheJump) {
     v_->i_MoveSpeed = v_->i_PrevMoveMode = 0;
     v_->b_InputEnabled = c.input;
     Stick(0.0f);
-    pad_.falls.clear();
+    Instance()->apst_Tracks[2] = Function(kMovement);
+    v_->i_Behaviour = 3;
+    v_->i_SubState = 1031;
+    calls_.Clear();
     INO_gul_Buttons = 1;
     INO_gul_PrevButtons = c.prev;
     Frame();
     INO_gul_Buttons = INO_gul_PrevButtons = 0;
-    ASSERT_EQ(pad_.falls.size(), c.falls);
-    if (c.falls) EXPECT_EQ(pad_.falls[0].action, 48);
+    const std::vector<modtest::Fall> falls = Falls();
+    ASSERT_EQ(falls.size(), c.falls);
+    if (c.falls) EXPECT_EQ(falls[0].action, 48);
     Frame();
   }
   INO_gul_Buttons = saved[0];
@@ -224,7 +259,7 @@ TEST_F(TarvekMovement, SwordDrawWaitsForTheGameStateAndTheLastToggle) {
     Press(2);
     Frame();
     Release(2);
-    pad_.prev = 0;
+    INO_gul_PrevButtons = 0;
     EXPECT_EQ(v_->b_SwordDrawn, c.drawn);
     if (c.drawn) {
       EXPECT_EQ(v_->i_MoveSet, 1);

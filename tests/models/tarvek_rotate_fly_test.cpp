@@ -33,7 +33,6 @@ class RotatingPush : public HeroTracks {
   }
   OBJ_tdst_GameObject* lever_ = nullptr;
   Tarvek_tdst_Vars* v_ = nullptr;
-  aitest::PendingCalls calls_;
 };
 
 // Whatever the command, the step is first taken pushing (+1); push takes it
@@ -114,7 +113,6 @@ class DebugFly : public HeroTracks {
   }
   OBJ_tdst_GameObject *cameraManager_ = nullptr, *actorManager_ = nullptr, *camera_ = nullptr;
   Tarvek_tdst_Vars* v_ = nullptr;
-  aitest::PendingCalls calls_;
 };
 
 // The stick along the view's X flies the hero that way at 5 x (ratio -
@@ -135,7 +133,7 @@ TEST_F(DebugFly, FliesAlongTheStickInTheViewsFrame) {
     SCOPED_TRACE(testing::Message() << c.ratio << " " << c.buttons.size());
     v_->f_StickRatio = c.ratio;
     v_->v_StickInput = {1.0f, 0.0f, 0.0f};
-    pad_.down = 0;
+    INO_gul_Buttons = 0;
     for (i32 b : c.buttons) Press(b);
     Frame();
     const MATH_tdst_Vector s = Speed();
@@ -159,7 +157,7 @@ TEST_F(DebugFly, CannotEndInItsFirstFrameThenLands) {
   EXPECT_EQ(v_->b_DebugFlyStarted, 0);
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kDebugFly));
   EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(cameraManager_), 0);
-  pad_.prev = 0;  // pressed again
+  INO_gul_PrevButtons = 0;  // pressed again
   v_->i_PrevMoveMode = 5;
   v_->i_MoveSpeed = 2;
   AI_EvalFunc_COLWriteZDEFlags_C(hero_, 0x100 | 512);

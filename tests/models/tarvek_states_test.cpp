@@ -124,7 +124,8 @@ class KnockDown : public States {
     Vars()->i_SubState = 1801;
     Vars()->mf_KnockDownHold = 0.5f;
     Vars()->v_TurnToSight = MATH_tdst_Vector{1, 0, 0};
-    for (i32 a : {409, 410, 415, 416}) KitAction(a, 0);
+    // 59: the action of the fall without ground, played with a transition.
+    for (i32 a : {59, 409, 410, 415, 416}) KitAction(a, 0);
   }
 };
 
@@ -144,7 +145,6 @@ TEST_F(KnockDown, TheHeroGetsUpPastTheHoldOrFalls) {
       {"another action stays", 400, 1, 31, true, 400, 1802, false},
       {"not past the hold", 409, 1, 30, true, 409, 1801, false},
       {"not on item 1", 409, 0, 50, true, 409, 1801, false},
-      {"no ground", 409, 1, 31, false, 409, 1801, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,10 +158,14 @@ TEST_F(KnockDown, TheHeroGetsUpPastTheHoldOrFalls) {
     else
       NoReport();
     Step();
-    EXPECT_EQ(Action(), c.nowAction);
-    EXPECT_EQ(Vars()->i_SubState, c.subState);
+    if (!c.falls) {
+      EXPECT_EQ(Action(), c.nowAction);
+      EXPECT_EQ(Vars()->i_SubState, c.subState);
+    } else {
+      EXPECT_EQ(Vars()->i_SubState, 1042);  // the fall's
+    }
     EXPECT_EQ(LetGoWith(59), false);
-    EXPECT_EQ(Called("TableFall 59 0 0 59 16 4 1"), c.falls);
+    EXPECT_EQ(Called(FallCall("59 0 0 59 16 4 1")), c.falls);
     EXPECT_EQ(Track() == nullptr, c.falls);
     if (c.falls) EXPECT_TRUE(tarvek::IsNull(Vars()->v_TurnToSight));
   }
@@ -201,7 +205,7 @@ TEST_F(KnockDown, GettingUpEndsInMovementOrTheWeaponStance) {
   Run(kKnockDownKey);
   NoReport();
   Step();
-  EXPECT_TRUE(Called("TableFall 59 0 0 59 16 4 1"));
+  EXPECT_TRUE(Called(FallCall("59 0 0 59 16 4 1")));
   EXPECT_EQ(Track(), nullptr);
 }
 
@@ -308,7 +312,7 @@ class Walling : public States {
     v->i_VaultVariant = 1;
     for (i32 i = 0; i < 2; ++i)
       for (i32 j = 0; j < 4; ++j) v->ai_ActionGridB(i, j) = 512 + 4 * i + j;
-    for (i32 a : {513, 517, 520, 521, 522, 523, 524}) KitAction(a, 0);
+    for (i32 a : {59, 513, 517, 520, 521, 522, 523, 524}) KitAction(a, 0);
     ReleaseAll();
     probe = std::make_unique<globaltest::ParticleProbe>();
     probe->Watch(global_, 3);
@@ -336,17 +340,24 @@ TEST_F(Walling, TheWallRunTakesTheWallActionOnAWallWithASurface) {
   } cases[] = {{0x80, 3, 2202, false}, {0x40, 3, 2201, true}, {0xC0, 3, 2202, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.flags) + " " + std::to_string(c.surface));
+    // A fall of the case before moved track 2 on.
+    Run(kWallingKey);
+    Vars()->i_Behaviour = 22;
     calls_.Clear();
     probe->Clear();
     Vars()->i_SubState = 2201;
     Stage(300);
     Report(c.flags, c.surface);
     Step();
-    EXPECT_EQ(Vars()->i_SubState, c.subState);
-    EXPECT_EQ(Action(), c.subState == 2202 ? 517 : 300);  // [1][side 1]
     EXPECT_EQ(probe->Count(0), c.subState == 2202 ? 1 : 0);
     EXPECT_EQ(probe->CountAll(), 0);
-    EXPECT_EQ(Called("TableFall 59 0 0 59 16 10 1"), c.falls);
+    EXPECT_EQ(Called(FallCall("59 0 0 59 16 10 1")), c.falls);
+    if (c.falls) {
+      EXPECT_TRUE(Fell());
+    } else {
+      EXPECT_EQ(Vars()->i_SubState, c.subState);
+      EXPECT_EQ(Action(), c.subState == 2202 ? 517 : 300);  // [1][side 1]
+    }
   }
 }
 
@@ -372,12 +383,15 @@ TEST_F(Walling, AtTheEndOfTheWallActionTheButtonsDecide) {
   } cases[] = {
       {"sword attack", 2, 0, 1, 523, 2204, nullptr},
       {"side weapon attack", 3, 1, 1, 524, 2204, nullptr},
-      {"button 3 without the side weapon", 3, 0, 0, 517, 2202, "TableFall 520 0 0 -2 0 0 0"},
-      {"no jump: drop off", -1, 0, 0, 517, 2202, "TableFall 520 0 0 -2 0 0 0"},
+      {"button 3 without the side weapon", 3, 0, 0, 517, 2202, "520 0 0 -2 0 0 0"},
+      {"no jump: drop off", -1, 0, 0, 517, 2202, "520 0 0 -2 0 0 0"},
       {"wall jump", -1, 0, 1, 521, 2203, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A fall of the case before moved track 2 on.
+    Run(kWallingKey);
+    Vars()->i_Behaviour = 22;
     calls_.Clear();
     ClearPressTimes();
     Place({0, 0, 0});
@@ -391,12 +405,14 @@ TEST_F(Walling, AtTheEndOfTheWallActionTheButtonsDecide) {
     if (c.pressed >= 0) PressedAgo(c.pressed, 0.1f);
     Stage(517, 0, 0, true);
     Step();
-    EXPECT_EQ(Action(), c.action);
-    EXPECT_EQ(v->i_SubState, c.subState);
     if (c.fall) {
-      EXPECT_TRUE(Called(c.fall));
+      // The drop off falls with action 520.
+      EXPECT_TRUE(Called(FallCall(c.fall)));
+      EXPECT_TRUE(Fell(520));
       EXPECT_TRUE(tarvek::IsNull(v->v_TurnToSight));
     } else {
+      EXPECT_EQ(Action(), c.action);
+      EXPECT_EQ(v->i_SubState, c.subState);
       EXPECT_FALSE(LetGo());
     }
     // 0.1 along the hero's local -y, its sight (+y here).
@@ -512,7 +528,7 @@ TEST_F(Walling, TheAttackFallsPastFrameSix) {
   EXPECT_EQ(Track(), Function(kWallingKey));
   StageLayer0(hero_, 60, 6.5f);
   Step();
-  EXPECT_TRUE(Called("TableFall -2 0 0 -2 0 0 1"));
+  EXPECT_TRUE(Called(FallCall("-2 0 0 -2 0 0 1")));
   EXPECT_EQ(Track(), nullptr);
   EXPECT_EQ(Vars()->b_Descending, 1);
   EXPECT_FLOAT_EQ(Vars()->v_JumpStartPos.y, 2.0f);

@@ -96,7 +96,6 @@ class PowerStrike : public HeroTracks {
   }
   Tarvek_tdst_Vars* v_ = nullptr;
   OBJ_tdst_GameObject* weapon_ = nullptr;
-  aitest::PendingCalls calls_;
 };
 
 // Releasing button 3 before 0.7 s cancels into the fight; from 0.7 s it
@@ -122,7 +121,7 @@ TEST_F(PowerStrike, ReleaseCancelsOrStrikesByTheChargeTime) {
     const V3 one{1, 1, 1};
     OBJ_SetScale(weapon_, &one);
     Charge(c.elapsed, c.gauge);
-    pad_.down = c.held ? 1u << 3 : 0u;
+    INO_gul_Buttons = c.held ? 1u << 3 : 0u;
     Frame();
     EXPECT_EQ(Action(), c.action);
     EXPECT_EQ(v_->i_SubState, c.subState);

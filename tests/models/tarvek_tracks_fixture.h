@@ -1,18 +1,22 @@
 // The hero world with the hero's tracks: every row of the link table, an
 // action kit whose every action plays the rig's first animation, objects
 // bound to the keys the hero resolves (the game-state holder is the universe
-// instance), a scripted pad in place of the input procedures not built yet,
-// and fixed frames of 0.02 s of real time.
+// instance), the global object whose button-time table the pad tests read,
+// a pad driven through the input globals, the calls seen through the call
+// log, and fixed frames of 0.02 s of real time.
 #pragma once
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ai/ai_pending_calls.h"
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_obj.h"
 #include "ani/ani_writer.h"
 #include "base/bigfile/bigfile.h"
 #include "base/clock/engine_clock.h"
+#include "base/input/input.h"
 #include "base/loader/loader.h"
 #include "collision/col/col_pass.h"
 #include "engine/ani/ani.h"
@@ -31,48 +35,15 @@ constexpr u32 kPowerOwnerKey = 0x08002717u;
 constexpr u32 kHeroObjectKey = 0xcc000431u;
 constexpr i32 kKitActions = 460;
 
-// What the stand-ins for the input and jump procedures answer and record.
-struct ScriptedHero {
-  u32 down = 0, prev = 0;
-  float pressTime[16] = {};
-  float stickAngle = 0.0f;
-  MATH_tdst_Vector edge = {100000.0f, 100000.0f, 100000.0f};
-  i32 rewindStarts = 0;
-  i32 rewindCalls = 0;
-  struct Fall {
-    i32 action, jump, ballistic, flags;
-  };
-  std::vector<Fall> falls;
+// A fall started through Tarvek_fn_TransitionToFall, as the call log shows it.
+struct Fall {
+  i32 action, jump, ballistic, flags;
 };
 
 class HeroTracks : public HeroWorld {
  protected:
   void SetUp() override {
     HeroWorld::SetUp();
-    self_ = this;
-    Tarvek_gst_Calls.pfn_ButtonJustPressed = [](OBJ_tdst_GameObject*, i32, i32 b, i32* out) {
-      *out = (self_->pad_.down >> b & 1) && !(self_->pad_.prev >> b & 1);
-    };
-    Tarvek_gst_Calls.pfn_ButtonJustReleased = [](OBJ_tdst_GameObject*, i32, i32 b, i32* out) {
-      *out = !(self_->pad_.down >> b & 1) && (self_->pad_.prev >> b & 1);
-    };
-    Tarvek_gst_Calls.pfn_ButtonDown = [](OBJ_tdst_GameObject*, i32, i32 b, i32* out) {
-      *out = (self_->pad_.down >> b & 1) ? 255 : 0;
-    };
-    Tarvek_gst_Calls.pfn_PressedWithin = [](OBJ_tdst_GameObject*, i32, i32 b, float s, i32* out) {
-      *out = ENG_gf_GameTime - self_->pad_.pressTime[b] < s;
-    };
-    Tarvek_gst_Calls.pfn_StickAngle = [](OBJ_tdst_GameObject*, i32, float* out) { *out = self_->pad_.stickAngle; };
-    Tarvek_gst_Calls.pfn_FindEdgeInFront = [](OBJ_tdst_GameObject*, float, float, float, float,
-                                              MATH_tdst_Vector* out) { *out = self_->pad_.edge; };
-    Tarvek_gst_Calls.pfn_TransitionToFall = [](OBJ_tdst_GameObject*, i32 action, i32 jump, i32 ballistic, i32, i32,
-                                               i32, i32 flags) {
-      self_->pad_.falls.push_back({action, jump, ballistic, flags});
-    };
-    Tarvek_gst_Calls.pfn_TimeRewindStart = [](OBJ_tdst_GameObject*, float, i32, i32, i32* out) {
-      ++self_->pad_.rewindCalls;
-      *out = self_->pad_.rewindStarts;
-    };
     ENG_gf_GameTime = 100.0f;
     TIM_gf_TimeFactor = 1.0f;
     ENG_gll_TimeMicro = 1000000;
@@ -81,7 +52,6 @@ class HeroTracks : public HeroWorld {
     GRO_GeometryRegister();
   }
   void TearDown() override {
-    Tarvek_gst_Calls = Tarvek_gst_DefaultCalls;
     COL_gst_PassContext.f_SlopeLimit = 0.5f;
     TIM_gf_TimeFactor = 1.0f;
     // The hero's kit goes first: its actions belong to the rig's owner.
@@ -98,7 +68,6 @@ class HeroTracks : public HeroWorld {
     WOR_gpst_CurrentWorld = nullptr;
     VCR_Destroy(VCR_gpst_Recorder);
     VCR_gpst_Recorder = nullptr;
-    self_ = nullptr;
     HeroWorld::TearDown();
   }
 
@@ -110,6 +79,10 @@ class HeroTracks : public HeroWorld {
     std::vector<Row> rows;
     for (i32 i = 0; i < MOD_gi_NbHeroLinks; ++i) rows.push_back({MOD_gast_HeroLinks[i].ul_Key, MOD_gast_HeroLinks[i].pfn_Native});
     Load(HeroVars(initial), rows, tracks, 2);
+    // The global object only holds the pad tables: the AI pass leaves it
+    // out, so that the hero stays the last object run.
+    LoadGlobalObject();
+    global_->ul_StatusFlags &= ~kActiveInWorld;
     // A load count of its own, so that references kept by an earlier test
     // are resolved again.
     WOR_gi_LoadCounter = FreshLoadCounter();
@@ -131,21 +104,43 @@ class HeroTracks : public HeroWorld {
   // The game-state holder's int at a byte position.
   void SetGameState(u32 at, i32 value) { MOD_SetInt(instances_[1]->pc_VarsBuffer.get(), at, value); }
 
-  // One frame: real time 0.02 s, game time scaled by the time factor.
+  void AddFiles(bigtool::BigFileBuilder& b) override { WriteGlobalObject(b); }
+
+  // One frame: real time 0.02 s, game time scaled by the time factor; the
+  // pad's buttons then count as held.
   void Frame() {
     ENG_gf_FrameTime = 0.02f * TIM_gf_TimeFactor;
     ENG_gf_GameTime += ENG_gf_FrameTime;
     Step();
-    pad_.prev = pad_.down;
+    INO_gul_PrevButtons = INO_gul_Buttons;
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }
+  // Pad 0's button goes down now (the global object's table notes the time)
+  // or up.
   void Press(i32 button) {
-    pad_.down |= 1u << button;
-    pad_.pressTime[button] = ENG_gf_GameTime;
+    INO_gul_Buttons |= 1u << button;
+    PressedAgo(button, 0.0f);
   }
-  void Release(i32 button) { pad_.down &= ~(1u << button); }
+  static void Release(i32 button) { INO_gul_Buttons &= ~(1u << button); }
+
+  // The falls started since the log was last cleared, oldest first.
+  std::vector<Fall> Falls() const {
+    std::vector<Fall> out;
+    for (const std::string& c : calls_.Named("Tarvek_fn_TransitionToFall")) {
+      u32 hero = 0;
+      i32 a = 0, j = 0, b = 0, t = 0, tf = 0, tb = 0, f = 0;
+      if (std::sscanf(c.c_str(), "Tarvek_fn_TransitionToFall %u %d %d %d %d %d %d %d", &hero, &a, &j, &b, &t, &tf,
+                      &tb, &f) == 8)
+        out.push_back({a, j, b, f});
+    }
+    return out;
+  }
+  // Rewind starts asked of the recorder's controller; `accepted` is what
+  // its procedure answers.
+  size_t RewindCalls() const { return calls_.Named("TimeRewind_Start").size(); }
+  void RewindAnswers(bool accepted) { calls_.Answer("TimeRewind_Start", accepted ? 1.0 : 0.0); }
 
   // One table routine run on the hero, as the AI pass runs it.
   void Run(int (*routine)()) {
@@ -161,7 +156,7 @@ class HeroTracks : public HeroWorld {
     return s;
   }
 
-  ScriptedHero pad_;
+  aitest::PendingCalls calls_;
   anitool::RigKeys rig_ = anitool::DemoRigKeys();
 
  private:
@@ -189,7 +184,6 @@ class HeroTracks : public HeroWorld {
     kit_ = kit;
   }
 
-  static inline HeroTracks* self_ = nullptr;
   OBJ_tdst_GameObject* rigOwner_ = nullptr;
   ACT_tdst_ActionKit* kit_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "collision/col/col_res.h"
 #include "models/global_probe.h"
 #include "models/hero_air_fixture.h"
+#include "models/segment_object.h"
 #include "models/tarvek/tarvek_hero.h"
 
 namespace tarvek_transitions_test {
@@ -224,16 +225,16 @@ TEST_F(Transitions, AFallDuringATransitionShortensTheTurn) {
 // A jump from the movement track turns toward the stick, or toward what the
 // auto-orient scan finds; from any other track it does not turn.
 TEST_F(Transitions, AJumpTurnsOnlyFromTheMovementTrack) {
-  static MATH_tdst_Vector s_found;
-  static std::vector<float> s_scan;
   struct Case {
     u32 track;
-    MATH_tdst_Vector pending, found, turn;
+    MATH_tdst_Vector pending;
+    bool object;  // an auto-orient segment 2.5 m away along (0.96, 0.28)
+    MATH_tdst_Vector turn;
   } cases[] = {
-      {kMovementKey, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}},  // sight (0, 1, 0) turned by -pi/2
-      {kMovementKey, {0, 0, 0}, {0.6f, 0.8f, 0}, {0.6f, 0.8f, 0}},
-      {kMovementKey, {0, -1, 0}, {0.6f, 0.8f, 0}, {0, -1, 0}},  // a pending turn stays
-      {kInAirKey, {0, -1, 0}, {0.6f, 0.8f, 0}, {0, 0, 0}},
+      {kMovementKey, {0, 0, 0}, false, {1, 0, 0}},  // sight (0, 1, 0) turned by -pi/2
+      {kMovementKey, {0, 0, 0}, true, {0.96f, 0.28f, 0}},
+      {kMovementKey, {0, -1, 0}, true, {0, -1, 0}},  // a pending turn stays
+      {kInAirKey, {0, -1, 0}, true, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     LoadWith(c.track);
@@ -242,26 +243,38 @@ TEST_F(Transitions, AJumpTurnsOnlyFromTheMovementTrack) {
     AI_EvalFunc_OBJOrientBySight_C(hero_, &sight, &up);
     v->f_StickAngle = 1.5707964f;
     v->v_TurnToSight = c.pending;
-    s_found = c.found;
-    s_scan.clear();
-    Tarvek_gst_Calls.pfn_ScanAutoOrient = [](OBJ_tdst_GameObject*, const MATH_tdst_Vector*, float halfWidth,
-                                             float distance, float maxAngle, i32 mask, MATH_tdst_Vector* out) {
-      s_scan = {halfWidth, distance, maxAngle, static_cast<float>(mask)};
-      *out = s_found;
-    };
+    if (c.object) {
+      // Across the way to it, so that its nearest point is (2.4, 0.7, 0).
+      const MATH_tdst_Vector across{-0.28f * 0.2f, 0.96f * 0.2f, 0.0f};
+      modtest::SegmentObject(World(), {{{2.4f - across.x, 0.7f - across.y, 0.0f},
+                                        {2.4f + across.x, 0.7f + across.y, 0.0f},
+                                        {-0.96f, -0.28f, 0.0f},
+                                        0x40}});
+      hero_->ul_StatusFlags |= OBJ_C_StatusFlag_Detection;
+      COL_CreateDetectionList(hero_);
+    }
     Instance()->apst_Tracks[2] = Function(c.track);
+    calls_.clear();
     {
       MOD_ProcFrame frame(hero_);  // the hero's own run: track 2 is asked about
       Tarvek_fn_TransitionToFall(hero_, 121, 1, 0, -2, 0, 0, 0);
     }
-    Tarvek_gst_Calls = Tarvek_gst_DefaultCalls;
     EXPECT_NEAR(v->v_TurnToSight.x, c.turn.x, 1e-6f);
     EXPECT_NEAR(v->v_TurnToSight.y, c.turn.y, 1e-6f);
+    const std::vector<airtest::PendingCall> scans = Calls("Tarvek_fn_vScanForNearbyAutoOrientObject");
     if (c.track == kMovementKey && c.pending.y == 0.0f) {
-      EXPECT_EQ(s_scan, (std::vector<float>{3.0f, 8.0f, 0.52358997f, 624.0f}));
+      // Along the turned sight, 3 m to either side, 8 m ahead, within 30
+      // degrees, mask 624.
+      ASSERT_EQ(scans.size(), 1u);
+      const std::vector<double>& a = scans[0].args;
+      ASSERT_EQ(a.size(), 8u);
+      EXPECT_NEAR(a[1], 1.0, 1e-6);
+      EXPECT_NEAR(a[2], 0.0, 1e-6);
+      EXPECT_EQ(a[3], 0.0);
+      EXPECT_EQ(std::vector<float>(a.begin() + 4, a.end()), (std::vector<float>{3.0f, 8.0f, 0.52358997f, 624.0f}));
       EXPECT_EQ(v->f_TurnStartTime, Now());
     } else {
-      EXPECT_TRUE(s_scan.empty());
+      EXPECT_TRUE(scans.empty());
     }
     EXPECT_EQ(v->i_SubState, 1041);
     EXPECT_EQ(Track(2), Function(kTakeOffKey));

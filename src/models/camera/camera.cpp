@@ -580,7 +580,7 @@ void CAM_Main_CanAcceptEvent(OBJ_tdst_GameObject* camera, i32* out) {
   AI_tdst_Function* hold = R().scriptedHold;
   MOD_ProcFrame frame(camera);
   const CAM_Main_tdst_Vars* v = VarsOf(frame);
-  const bool holding = frame.Instance() && frame.Instance()->apst_Tracks[2].get() == hold && hold;
+  const bool holding = frame.Instance() && hold && AI_EvalFunc_AITrackIs_C(2, hold);
   *out = v && !v->mi_EventPending && !holding ? 1 : 0;
 }
 

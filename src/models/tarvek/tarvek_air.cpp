@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ai/interp/ai.h"
+#include "ai/interp/ai_tables.h"
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_col.h"
@@ -14,14 +15,11 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
-#include "collision/col/col_report.h"
-#include "collision/col/col_res.h"
-#include "collision/col/col_world.h"
-#include "engine/world/world.h"
 #include "models/actor_manager/actor_manager.h"
 #include "models/actor_models/actor_models.h"
 #include "models/global/global.h"
 #include "models/models.h"
+#include "models/other_arrays.h"
 #include "models/swing_pole/swing_pole.h"
 #include "models/timed_queue/timed_queue.h"
 #include "models/tarvek/tarvek.h"
@@ -98,30 +96,26 @@ struct Air {
 // A timed entry written as the queue's mode 1 does: when fewer than 10 are
 // queued, entry i of the three float arrays (time left at +120, strengths
 // at +4 and +52) and the count at +0 raised. The queue object's variables
-// are outside data: a count outside 0..9, or an array too short for the
-// entry, adds nothing.
+// are outside data: a count outside 0..9, a variable its file does not
+// declare, or an array too short for the entry, adds nothing.
 void AddQueueEntry(u32 queue, float duration, float value1, float value2, float dt) {
-  AI_tdst_Instance* inst = AIC_GetObjectInstance(queue);
-  const AI_tdst_Model* model = inst ? inst->pst_Model.get() : nullptr;
-  const AI_tdst_Vars* vars = model ? model->pst_Vars.get() : nullptr;
-  u8* buffer = inst ? inst->pc_VarsBuffer.get() : nullptr;
-  if (!buffer || !vars) return;
-  const u64 size = vars->ul_InitSize;
-  if (size < 4) return;
-  const i32 count = MOD_GetInt(buffer, 0);
+  if (!queue) return;
+  u8* countVar = MOD_CacheOtherVar(queue, 0, MOD_VarKind::Int);
+  if (!countVar) return;
+  const i32 count = MOD_GetInt(countVar, 0);
   if (count < 0 || count >= 10) return;
   constexpr u32 kArrays[3] = {120, 4, 52};
-  for (u32 at : kArrays) {
-    if (at + 4ull > size) return;
-    const u32 elements = static_cast<u32>(MOD_GetInt(buffer, at));
-    if (static_cast<u32>(count) >= elements || at + 4ull + 4ull * (static_cast<u64>(count) + 1) > size) return;
+  u8* arrays[3];
+  for (i32 i = 0; i < 3; ++i) {
+    arrays[i] = MOD_CacheOtherArray(queue, kArrays[i], MOD_VarKind::Float, 1);
+    if (!arrays[i] || count >= MOD_GetInt(arrays[i], 0)) return;
   }
   float left = duration - dt;
   if (!(left >= 0.0001f)) left = 0.0001f;
-  MOD_SetFloat(MOD_Element1D(2, buffer + 120, count), 0, left);
-  MOD_SetFloat(MOD_Element1D(2, buffer + 4, count), 0, value1);
-  MOD_SetFloat(MOD_Element1D(2, buffer + 52, count), 0, value2);
-  MOD_SetInt(buffer, 0, count + 1);
+  MOD_SetFloat(MOD_Element1D(2, arrays[0], count), 0, left);
+  MOD_SetFloat(MOD_Element1D(2, arrays[1], count), 0, value1);
+  MOD_SetFloat(MOD_Element1D(2, arrays[2], count), 0, value2);
+  MOD_SetInt(countVar, 0, count + 1);
 }
 
 void Air::Queue(float duration, float value) const {
@@ -178,9 +172,8 @@ void Reach(const Air& a) {
   const MATH_tdst_Vector origin{a.pos.x, a.pos.y, a.pos.z + 1.0f};
   const MATH_tdst_Vector ray{4.0f * a.sight.x, 4.0f * a.sight.y, 4.0f * a.sight.z};
   if (!AI_EvalFunc_COLRayCast_C(a.hero, &origin, &ray, -1, 0, 0, 1)) return;
-  const WOR_tdst_World* world = WOR_gpst_CurrentWorld;
-  const COL_tdst_Surface* surface = world ? world->st_RayResult.pst_Surface : nullptr;
-  if (surface && surface->ul_Flags != 0) return;
+  // Mask 0xffff: the surface of the world's last ray hit.
+  if (AI_EvalFunc_COLGetReportSurfaceFlags_C(a.hero, 0xffff) != 0) return;
   a.v->b_AirReachDone = 1;
   MATH_tdst_Vector hit;
   AI_EvalFunc_COLGetRayHitPoint_C(a.hero, &hit);
@@ -561,11 +554,19 @@ bool WallInReachTest(const Air& a) {
 bool WallOutOfReach(const Air& a) {
   if (!WallInReachTest(a)) return false;
   a.Forces0();
-  MATH_tdst_Vector points[15];
-  const i32 n = COL_GetReportPointsAny(WOR_gpst_CurrentWorld, a.hero, points, 15, kReportWall);
+  // A script array of 15 vectors: the count word, then the elements.
+  constexpr i32 kPoints = 15;
+  alignas(4) u8 points[4 + kPoints * 12];
+  MOD_SetInt(points, 0, kPoints);
+  const i32 n = AI_EvalFunc_COLListReportPoints_C(a.hero, points, kPoints, kReportWall);
   if (n <= 0) return false;
-  float lowest = points[0].z;
-  for (i32 i = 1; i < n; ++i) lowest = std::fmin(lowest, points[i].z);
+  auto z = [&points](i32 i) {
+    MATH_tdst_Vector p;
+    MOD_GetVector(MOD_Element1D(AI_C_TypeRow_Vector, points, i), 0, &p);
+    return p.z;
+  };
+  float lowest = z(0);
+  for (i32 i = 1; i < n; ++i) lowest = std::fmin(lowest, z(i));
   const float c = lowest - a.pos.z;
   return (a.speed.z > 0.0f && c < 1.0f) || c > 1.0f;
 }

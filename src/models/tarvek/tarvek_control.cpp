@@ -71,7 +71,7 @@ void ShowRefusal(OBJ_tdst_GameObject* hero, i32 kind) {
 
 bool StartRewind() {
   i32 started = 0;
-  Tarvek_gst_Calls.pfn_TimeRewindStart(Obj(g_refs.recorder), 0.0f, 1, 0, &started);
+  TimeRewind_Start(Obj(g_refs.recorder), 0.0f, 1, 0, &started);
   return started != 0;
 }
 
@@ -253,8 +253,8 @@ void Tarvek_ReadStick(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const MATH
   }
   v->v_MoveStickInput = v->v_AuxInput;
   v->f_MoveStickRatio = v->f_AuxInputValue;
-  Tarvek_gst_Calls.pfn_StickAngle(hero, 0, &v->f_StickAngle);
-  Tarvek_gst_Calls.pfn_StickAngle(hero, 1, &v->f_MoveStickAngle);
+  Tarvek_fn_fGetStickAngle(hero, 0, &v->f_StickAngle);
+  Tarvek_fn_fGetStickAngle(hero, 1, &v->f_MoveStickAngle);
 
   if (ratio <= kDeadZone) {
     if (v->f_PrevStickRatio > kDeadZone) v->f_LastInputResetTime = now;

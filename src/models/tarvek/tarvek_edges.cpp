@@ -12,6 +12,7 @@
 #include "ai/library/ai_obj.h"
 #include "collision/col/col_world.h"
 #include "engine/world/world.h"
+#include "models/call_log.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_math.h"
@@ -133,6 +134,8 @@ i32 EdgeKind(u32 flags) {
 
 void Tarvek_fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject* hero, const V* scanDirection, float halfWidth,
                                               float distance, float maxAngle, i32 mask, V* out) {
+  MOD_LogCall("Tarvek_fn_vScanForNearbyAutoOrientObject %u %.9g %.9g %.9g %.9g %.9g %.9g %d", plat::PtrToWord(hero),
+              scanDirection->x, scanDirection->y, scanDirection->z, halfWidth, distance, maxAngle, mask);
   const Refs& refs = Resolve();
   MOD_ProcFrame frame(hero);
   const V scan = *scanDirection;

@@ -15,6 +15,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
 #include "models/models.h"
+#include "models/other_arrays.h"
 #include "models/swing_pole/swing_pole.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_hang_common.h"
@@ -199,30 +200,30 @@ struct SwingInput {
   bool jumpPressed = false;
 };
 
-// A float array variable of another object: its header's address when the
-// object's variables declare an array there that fits the buffer.
-u8* FloatArrayVar(u32 reference, u32 at) {
-  AI_tdst_Instance* inst = AIC_GetObjectInstance(reference);
-  const AI_tdst_Model* m = inst ? inst->pst_Model.get() : nullptr;
-  const AI_tdst_Vars* vars = m ? m->pst_Vars.get() : nullptr;
-  if (!vars || !inst->pc_VarsBuffer || !vars->pst_Descriptors) return nullptr;
-  const AI_tdst_VarDesc* desc = vars->pst_Descriptors.get();
-  for (u32 d = 0; d < vars->ul_NbDescriptors; ++d) {
-    if (desc[d].ul_Offset != at) continue;
-    const u32 dims = AI_VarDimensions(desc[d].ul_Count);
-    const u64 end = static_cast<u64>(at) + 4ull * dims + 4ull * AI_VarElements(desc[d].ul_Count);
-    if (dims == 0 || end > vars->ul_InitSize) return nullptr;
-    return inst->pc_VarsBuffer.get() + at;
+// The global object's stick deflections (+656, one per pad) and button press
+// times (+284, [button][pad]), cached per world load.
+struct GlobalPadTables {
+  u8* sticks = nullptr;
+  u8* times = nullptr;
+};
+const GlobalPadTables& PadTables() {
+  static MOD_tdst_ProcStamp stamp;
+  static GlobalPadTables t;
+  if (stamp.MustResolve()) {
+    const u32 global = MOD_ResolveObject(0x4e000254u);
+    t.sticks = MOD_CacheOtherArray(global, 656, MOD_VarKind::Float, 1);
+    t.times = MOD_CacheOtherArray(global, 284, MOD_VarKind::Float, 2);
   }
-  return nullptr;
+  return t;
 }
 
 SwingInput ReadSwingInput(const Tarvek_tdst_Vars* v) {
   SwingInput in;
-  const u32 global = MOD_ResolveObject(0x4e000254u);
   constexpr i32 kFloatRow = 2;
-  if (u8* sticks = FloatArrayVar(global, 656)) in.deflection = MOD_GetFloat(AI_ArrayElement1D(kFloatRow, sticks, v->i_PadIndex), 0);
-  if (u8* times = FloatArrayVar(global, 284)) {
+  const GlobalPadTables& tables = PadTables();
+  if (u8* sticks = tables.sticks)
+    in.deflection = MOD_GetFloat(AI_ArrayElement1D(kFloatRow, sticks, v->i_PadIndex), 0);
+  if (u8* times = tables.times) {
     const float pressed = MOD_GetFloat(AI_ArrayElement2D(kFloatRow, times, 0, v->i_PadIndex), 0);
     in.jumpPressed = AI_EvalFunc_TIMEGet_C() - pressed < 0.3f;
   }

@@ -2,14 +2,6 @@
 
 #include "ai/library/ai_obj.h"
 #include "models/tarvek/tarvek.h"
-#include "models/vcr_control/vcr_control.h"
-
-const Tarvek_tdst_Calls Tarvek_gst_DefaultCalls = {
-    Tarvek_fn_bIsButtonJustPressed, Tarvek_fn_bIsButtonJustReleased, Tarvek_fn_iIsButtonDown,   Tarvek_fn_bWasButtonPressedWithin,
-    Tarvek_fn_fGetStickAngle,       Tarvek_FindEdgeInFront,    Tarvek_fn_vScanForNearbyAutoOrientObject,
-    Tarvek_fn_TransitionToFall,     TimeRewind_Start,
-};
-Tarvek_tdst_Calls Tarvek_gst_Calls = Tarvek_gst_DefaultCalls;
 
 namespace tarvek {
 
@@ -31,25 +23,25 @@ MATH_tdst_Vector Sight(OBJ_tdst_GameObject* o) {
 
 bool Pressed(OBJ_tdst_GameObject* hero, const Tarvek_tdst_Vars* v, i32 button) {
   i32 r = 0;
-  Tarvek_gst_Calls.pfn_ButtonJustPressed(hero, v->i_PadIndex, button, &r);
+  Tarvek_fn_bIsButtonJustPressed(hero, v->i_PadIndex, button, &r);
   return r != 0;
 }
 
 bool Released(OBJ_tdst_GameObject* hero, const Tarvek_tdst_Vars* v, i32 button) {
   i32 r = 0;
-  Tarvek_gst_Calls.pfn_ButtonJustReleased(hero, v->i_PadIndex, button, &r);
+  Tarvek_fn_bIsButtonJustReleased(hero, v->i_PadIndex, button, &r);
   return r != 0;
 }
 
 bool Down(OBJ_tdst_GameObject* hero, const Tarvek_tdst_Vars* v, i32 button) {
   i32 r = 0;
-  Tarvek_gst_Calls.pfn_ButtonDown(hero, v->i_PadIndex, button, &r);
+  Tarvek_fn_iIsButtonDown(hero, v->i_PadIndex, button, &r);
   return r != 0;
 }
 
 bool PressedWithin(OBJ_tdst_GameObject* hero, const Tarvek_tdst_Vars* v, i32 button, float seconds) {
   i32 r = 0;
-  Tarvek_gst_Calls.pfn_PressedWithin(hero, v->i_PadIndex, button, seconds, &r);
+  Tarvek_fn_bWasButtonPressedWithin(hero, v->i_PadIndex, button, seconds, &r);
   return r != 0;
 }
 

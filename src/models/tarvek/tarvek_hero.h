@@ -1,6 +1,5 @@
-// What the hero's track functions share: the procedures they reach through
-// a table (so that a test world can stand in for the ones it does not
-// build), small vector helpers and the input tests gated by the pad index.
+// What the hero's track functions share: small vector helpers and the input
+// tests gated by the pad index.
 #pragma once
 #include <cmath>
 
@@ -10,26 +9,6 @@
 #include "models/tarvek/tarvek_vars.h"
 
 struct OBJ_tdst_GameObject;
-
-// The procedures whose answers steer the ground movement and the control
-// track. Each entry starts as the procedure of the same meaning.
-struct Tarvek_tdst_Calls {
-  void (*pfn_ButtonJustPressed)(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
-  void (*pfn_ButtonJustReleased)(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
-  void (*pfn_ButtonDown)(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
-  void (*pfn_PressedWithin)(OBJ_tdst_GameObject* hero, i32 pad, i32 button, float seconds, i32* out);
-  void (*pfn_StickAngle)(OBJ_tdst_GameObject* hero, i32 which, float* out);
-  void (*pfn_FindEdgeInFront)(OBJ_tdst_GameObject* hero, float nearest, float farthest, float low, float high,
-                              MATH_tdst_Vector* out);
-  void (*pfn_ScanAutoOrient)(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* direction, float halfWidth,
-                             float distance, float maxAngle, i32 flagMask, MATH_tdst_Vector* out);
-  void (*pfn_TransitionToFall)(OBJ_tdst_GameObject* hero, i32 action, i32 jump, i32 ballistic, i32 transition,
-                               i32 transitionA, i32 transitionB, i32 flags);
-  void (*pfn_TimeRewindStart)(OBJ_tdst_GameObject* controller, float duration, i32 a, i32 b, i32* out);
-};
-extern Tarvek_tdst_Calls Tarvek_gst_Calls;
-// The table as it starts.
-extern const Tarvek_tdst_Calls Tarvek_gst_DefaultCalls;
 
 namespace tarvek {
 

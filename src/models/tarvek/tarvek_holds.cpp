@@ -56,7 +56,7 @@ float Now() { return AI_EvalFunc_TIMEGet_C(); }
 
 void Fall(OBJ_tdst_GameObject* hero, i32 action, i32 transition = kNoAction, i32 transitionFlags = 0,
           i32 transitionBlend = 0, i32 flags = 0) {
-  Tarvek_gst_Calls.pfn_TransitionToFall(hero, action, 0, 0, transition, transitionFlags, transitionBlend, flags);
+  Tarvek_fn_TransitionToFall(hero, action, 0, 0, transition, transitionFlags, transitionBlend, flags);
 }
 
 // A held swing pole is told it is let go; nothing is held afterwards.

@@ -256,13 +256,10 @@ void FatalTrap(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const AI_tdst_Mes
 
 }  // namespace
 
-const Tarvek_tdst_HurtCalls Tarvek_gst_DefaultHurtCalls = {PlaySound};
-Tarvek_tdst_HurtCalls Tarvek_gst_HurtCalls = Tarvek_gst_DefaultHurtCalls;
-
 namespace tarvek_hurt {
 
 void Play(OBJ_tdst_GameObject* hero, u32 event, i32 forced) {
-  Tarvek_gst_HurtCalls.pfn_PlaySound(hero, kSoundOnObject, event, forced);
+  PlaySound(hero, kSoundOnObject, event, forced);
 }
 
 void HitMark(const V& at, const V& a, const V& b, const V& c, OBJ_tdst_GameObject* linked) {
@@ -411,7 +408,7 @@ void Tarvek_fn_bProcessTrapMessages(OBJ_tdst_GameObject* hero, const AI_tdst_Mes
     v->f_KnockOffTime = Now();
     const V speed = Mul(h.sight, -3.0f);
     AI_EvalFunc_DYNSetSpeed_C(hero, &speed);
-    Tarvek_gst_Calls.pfn_TransitionToFall(hero, 396, 0, 0, kNoAction, 0, 0, 0);
+    Tarvek_fn_TransitionToFall(hero, 396, 0, 0, kNoAction, 0, 0, 0);
     Tarvek_TakeDamage(hero, damage, kNoAction, h.death, &dead);
   } else {
     Apply(hero, h);

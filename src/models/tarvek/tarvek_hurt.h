@@ -1,21 +1,12 @@
-// What the hurt, melee and death procedures share: the sound plays they make
-// go through a table (so that a test world can see them with the sound
-// engine off), the hit mark on the body, the damage taken from the life
-// points and the new fall start.
+// What the hurt, melee and death procedures share: the sound plays on the
+// hero, the hit mark on the body, the damage taken from the life points and
+// the new fall start.
 #pragma once
 #include "base/math/math.h"
 #include "models/tarvek/tarvek_vars.h"
 #include "platform/types.h"
 
 struct OBJ_tdst_GameObject;
-
-struct Tarvek_tdst_HurtCalls {
-  // A sound event on the object in the category; forced plays skip the
-  // event's limits.
-  void (*pfn_PlaySound)(OBJ_tdst_GameObject* object, i32 category, u32 event, i32 forced);
-};
-extern Tarvek_tdst_HurtCalls Tarvek_gst_HurtCalls;
-extern const Tarvek_tdst_HurtCalls Tarvek_gst_DefaultHurtCalls;
 
 namespace tarvek_hurt {
 

@@ -12,6 +12,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
 #include "models/models.h"
+#include "models/other_arrays.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
 
@@ -39,25 +40,8 @@ Tarvek_tdst_Vars* InputOn(const MOD_ProcFrame& frame) {
 u8* ButtonTimes() {
   static MOD_tdst_ProcStamp stamp;
   static u8* table = nullptr;
-  if (!stamp.MustResolve()) return table;
-  table = nullptr;
-  const u32 global = MOD_ResolveObject(kGlobalObject);
-  AI_tdst_Instance* inst = global ? AIC_GetObjectInstance(global) : nullptr;
-  const AI_tdst_Model* model = inst ? inst->pst_Model.get() : nullptr;
-  const AI_tdst_Vars* vars = model ? model->pst_Vars.get() : nullptr;
-  if (!vars || !inst->pc_VarsBuffer || vars->ul_InitSize < kButtonTimesAt + 8) return nullptr;
-  // The dimensions are the file's: check the declaration against them.
-  const u8* init = vars->pc_InitBuffer.get();
-  if (!init) return nullptr;
-  const MOD_tdst_VarLayout row{kButtonTimesAt,
-                               MOD_VarKind::Array2,
-                               MOD_VarKind::Float,
-                               {static_cast<u32>(MOD_GetInt(init, kButtonTimesAt)),
-                                static_cast<u32>(MOD_GetInt(init, kButtonTimesAt + 4))},
-                               "button times"};
-  const MOD_tdst_Model one{"global object", &row, 1};
-  if (MOD_CheckLayout(one, vars) >= 0) return nullptr;
-  table = inst->pc_VarsBuffer.get() + kButtonTimesAt;
+  if (stamp.MustResolve())
+    table = MOD_CacheOtherArray(MOD_ResolveObject(kGlobalObject), kButtonTimesAt, MOD_VarKind::Float, 2);
   return table;
 }
 

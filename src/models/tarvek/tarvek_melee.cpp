@@ -398,7 +398,7 @@ void Tarvek_BeamHitReaction(OBJ_tdst_GameObject* hero, float attackerAngle, floa
   u32 flags = 0;
   if (!NearestBeam(hero, &a, &b, &flags)) {
     // No beam to catch the hero: it falls off.
-    Tarvek_gst_Calls.pfn_TransitionToFall(hero, 59, 0, 0, kNoAction, 0, 0, 0);
+    Tarvek_fn_TransitionToFall(hero, 59, 0, 0, kNoAction, 0, 0, 0);
     return;
   }
   V dir = Sub(b, a);

@@ -402,7 +402,7 @@ void Frame::Turn() {
 }
 
 void Frame::StartJump(i32 action, bool toEdge, float distance) {
-  Tarvek_gst_Calls.pfn_TransitionToFall(hero_, action, 1, v_->b_BallisticJump, -2, 0, 0, 2);
+  Tarvek_fn_TransitionToFall(hero_, action, 1, v_->b_BallisticJump, -2, 0, 0, 2);
   Sheathe(hero_, toEdge ? 438 : 437);
   if (action != 54) return;
   const float lo = v_->f_JumpMinDist, hi = v_->f_JumpMaxDist;
@@ -424,7 +424,7 @@ bool Frame::Jump(int* result) {
     }
   }
   MATH_tdst_Vector edge;
-  Tarvek_gst_Calls.pfn_FindEdgeInFront(hero_, -0.5f, 1.5f, 2.5f, 3.2f, &edge);
+  Tarvek_FindEdgeInFront(hero_, -0.5f, 1.5f, 2.5f, 3.2f, &edge);
   const bool found = !(edge.x == 100000.0f && edge.y == 100000.0f && edge.z == 100000.0f);
   if (found) {
     v_->b_BallisticJump = 1;
@@ -446,8 +446,8 @@ bool Frame::Jump(int* result) {
   }
   const MATH_tdst_Vector sight = Sight(hero_);
   MATH_tdst_Vector d;
-  Tarvek_gst_Calls.pfn_ScanAutoOrient(hero_, &sight, 1.0f, 6.0f, 0.52359f, 624, &d);
-  if (IsNull(d)) Tarvek_gst_Calls.pfn_ScanAutoOrient(hero_, &sight, 2.0f, 8.0f, 0.52359f, 64, &d);
+  Tarvek_fn_vScanForNearbyAutoOrientObject(hero_, &sight, 1.0f, 6.0f, 0.52359f, 624, &d);
+  if (IsNull(d)) Tarvek_fn_vScanForNearbyAutoOrientObject(hero_, &sight, 2.0f, 8.0f, 0.52359f, 64, &d);
   const MATH_tdst_Vector here = Position(hero_);
   if (!IsNull(d)) {
     v_->v_JumpTarget = Add(here, Scale(d, 6.0f));

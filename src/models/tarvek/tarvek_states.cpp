@@ -60,7 +60,7 @@ float Now() { return AI_EvalFunc_TIMEGet_C(); }
 
 void Fall(OBJ_tdst_GameObject* hero, i32 action, i32 transition, i32 transitionFlags, i32 transitionBlend,
           i32 flags) {
-  Tarvek_gst_Calls.pfn_TransitionToFall(hero, action, 0, 0, transition, transitionFlags, transitionBlend, flags);
+  Tarvek_fn_TransitionToFall(hero, action, 0, 0, transition, transitionFlags, transitionBlend, flags);
 }
 
 // The track ends; the frame goes on to its end.
@@ -176,7 +176,7 @@ int Tarvek_Bhv_CarryOnSupport() {
   Tarvek_tdst_Vars* v = Tarvek_Vars(AI_gpst_CurrentInstance);
   if (!hero || !v) return MOD_C_Done;
   const StateRefs& r = Refs();
-  if (v->i_Behaviour != 25 || AI_gpst_CurrentInstance->apst_Tracks[2].get() != r.carrying) return EndTrack();
+  if (v->i_Behaviour != 25 || !AI_EvalFunc_AITrackIs_C(2, r.carrying)) return EndTrack();
   const V centre{0.0f, 0.0f, 0.75f};
   if (AI_EvalFunc_COLDetectOrientedBox_C(hero, 0, &centre, 1.0f, 0.5f) > 0) {
     const V pos = Position(hero);

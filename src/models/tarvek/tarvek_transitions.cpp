@@ -16,6 +16,7 @@
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "models/actor_manager/actor_manager.h"
+#include "models/call_log.h"
 #include "models/global/global.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
@@ -147,6 +148,8 @@ void Tarvek_fn_TransitionToMovement(OBJ_tdst_GameObject* hero, i32 speed, i32 tr
 
 void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject* hero, i32 action, i32 jump, i32 ballistic, i32 transition,
                                 i32 transitionFlags, i32 transitionBlend, i32 flags) {
+  MOD_LogCall("Tarvek_fn_TransitionToFall %u %d %d %d %d %d %d %d", plat::PtrToWord(hero), action, jump, ballistic,
+              transition, transitionFlags, transitionBlend, flags);
   const Refs& r = g_Refs.Get();
   MOD_ProcFrame frame(hero);
   Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
@@ -174,7 +177,7 @@ void Tarvek_fn_TransitionToFall(OBJ_tdst_GameObject* hero, i32 action, i32 jump,
         v->f_TurnStartTime = now;
         MATH_tdst_Vector found{0, 0, 0};
         const MATH_tdst_Vector scan = v->v_TurnToSight;
-        Tarvek_gst_Calls.pfn_ScanAutoOrient(hero, &scan, 3.0f, 8.0f, 0.52358997f, 624, &found);
+        Tarvek_fn_vScanForNearbyAutoOrientObject(hero, &scan, 3.0f, 8.0f, 0.52358997f, 624, &found);
         if (!IsZero(found)) v->v_TurnToSight = found;
       }
     } else {

@@ -1,10 +1,14 @@
-// Procedures not built yet: no effect; no rewind starts.
+// Procedures not built yet: no effect; no rewind starts (the pending-call
+// listener may answer).
 #include "models/vcr_control/vcr_control.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-void TimeRewind_Start(OBJ_tdst_GameObject*, float, i32, i32, i32* out) { *out = 0; }
 // Reported to the pending-call listener.
+void TimeRewind_Start(OBJ_tdst_GameObject* controller, float duration, i32 a, i32 b, i32* out) {
+  *out = static_cast<i32>(
+      PLAT_PendingCall(0, "TimeRewind_Start %u %g %d %d", plat::PtrToWord(controller), duration, a, b));
+}
 void VCR_Control_RaiseAvailableTime(OBJ_tdst_GameObject* controller, float seconds) {
   PLAT_PendingCall(0, "VCR_Control_RaiseAvailableTime %u %g", plat::PtrToWord(controller), seconds);
 }
