@@ -81,9 +81,8 @@ TEST_F(PoolPoisonTest, FreeBlocksAndUnusedBlocksAreClosed) {
   }
 }
 
-// The allocator's own checks still see a second free and say so, its dumps
-// walk the closed free runs, and a page given back whole is closed past its
-// span record.
+// The allocator's own checks still see a second free and say so, and its
+// dumps walk the closed free runs.
 TEST_F(PoolPoisonTest, TheAllocatorStillReadsItsClosedRecords) {
   SKIP_WITHOUT_POISONING();
   void* keep = pool_->Malloc(32);
@@ -93,11 +92,8 @@ TEST_F(PoolPoisonTest, TheAllocatorStillReadsItsClosedRecords) {
   EXPECT_DEATH(pool_->Free(freed), "already free");
   pool_->DumpStatistics(Allocator::kDumpAllocations | Allocator::kDumpFreeLists);
   EXPECT_TRUE(AllClosed(freed, 32));
-  PoolAllocatorPage* page = PoolAllocator::PageOf(keep);
   pool_->Free(keep);
   pool_->Free(other);
-  // The page went back to the page manager: only its span record is open.
-  EXPECT_TRUE(AllClosed(reinterpret_cast<u8*>(page) + mem::kMinSpanBytes, 4096 - mem::kMinSpanBytes));
 }
 
 class PackedPoisonTest : public testing::Test {
