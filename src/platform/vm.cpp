@@ -13,8 +13,28 @@
 
 #include "platform/fatal.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVEK_VM_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVEK_VM_POISON 1
+#endif
+#endif
+#ifdef TARVEK_VM_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace plat {
 namespace {
+
+// The engine's allocators poison the free parts of their pages in sanitizer
+// builds; pages given back to the system hold nothing, and whoever maps or
+// commits them next starts with them open.
+void OpenPages([[maybe_unused]] uintptr_t at, [[maybe_unused]] size_t size) {
+#ifdef TARVEK_VM_POISON
+  if (size) ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(at), size);
+#endif
+}
 
 // Where the region goes. Non-PIE code sits at 4 MB and the kernel starts the
 // program break at a random place up to 1 GB above it, so the region begins
@@ -367,6 +387,7 @@ bool VmDecommit(void* p, size_t size) {
   void* m = mmap(reinterpret_cast<void*>(span.first), span.count * kVmPageSize, PROT_NONE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
   if (m == MAP_FAILED) return false;
+  OpenPages(span.first, span.count * kVmPageSize);
   size_t dropped = 0;
   for (size_t i = span.firstIndex; i < span.firstIndex + span.count; ++i) {
     dropped += span.reservation->pages[i] == kPageCommitted;
@@ -384,6 +405,7 @@ bool VmRelease(void* p) {
   if (it == r.reserved.end()) return false;
   Reservation res = std::move(it->second);
   r.reserved.erase(it);
+  OpenPages(a, res.size);
   size_t committedPages = 0;
   for (unsigned char s : res.pages) committedPages += s == kPageCommitted;
   r.reservedBytes -= res.size;

@@ -250,3 +250,38 @@ TEST_F(AiWay, LinkFields) {
 }  // namespace
 
 }  // namespace ai_way_test
+
+namespace ai_way_test {
+
+namespace {
+
+using namespace aitest;
+
+// The visited set the engine makes at module start (1000 entries) is the
+// one the walks use: they neither make another nor free it.
+TEST_F(AiWay, TheWalksUseTheVisitedSetTheEngineMakes) {
+  OBJ_InitCollectionKeys();
+  const auto* pairs = OBJ_gst_NetworkVisited.dst_Pairs;
+  ASSERT_NE(pairs, nullptr);
+  EXPECT_EQ(OBJ_gst_NetworkVisited.i_Capacity, 1000);
+  EXPECT_EQ(OBJ_gst_NetworkVisited.i_Count, 0);
+  OBJ_tdst_GameObject* a = Waypoint(0, 0, 0);
+  OBJ_tdst_GameObject* b = Waypoint(1, 0, 0);
+  WOR_tdst_Network* n = Network(a);
+  Links(a, n, {{b}});
+  Links(b, n, {{a}});
+  std::vector<u32> all = Objects(4);
+  EXPECT_EQ(Call(9501, nullptr, {Net(n), O(nullptr), R(all.data())}, Val::I).i, 2);
+  EXPECT_EQ(OBJ_gst_NetworkVisited.dst_Pairs, pairs);
+  // Made again, the set starts empty; freed at close.
+  OBJ_gst_NetworkVisited.i_Count = 3;
+  OBJ_InitCollectionKeys();
+  EXPECT_EQ(OBJ_gst_NetworkVisited.i_Count, 0);
+  EXPECT_EQ(OBJ_gst_NetworkVisited.i_Capacity, 1000);
+  OBJ_FreeCollectionKeys();
+  EXPECT_EQ(OBJ_gst_NetworkVisited.dst_Pairs, nullptr);
+}
+
+}  // namespace
+
+}  // namespace ai_way_test

@@ -272,3 +272,37 @@ TEST_F(Rig, DuplicatesOwnTheirBonesAndShareTheShape) {
 }  // namespace
 
 }  // namespace ani_rig_test
+
+namespace ani_rig_test {
+
+namespace {
+
+// An object drawn again elsewhere (the redraw effect moves its matrix, then
+// prepares it for display and queues its bones) has its bones' global
+// matrices where it now stands, in its pose of the moment.
+TEST_F(Rig, PrepareDisplayPutsTheBonesWhereTheObjectNowStands) {
+  OpenRig();
+  Load();
+  Frame();
+  OBJ_tdst_GameObject* tip = ANI_GetBone(owner_, 2);
+  ASSERT_NE(tip, nullptr);
+  const MATH_tdst_Vector at = tip->pst_Matrix->T;
+  const MATH_tdst_Vector ownerAt = OBJ_pst_GetAbsoluteMatrix(owner_)->T;
+  const MATH_tdst_Matrix saved = *OBJ_pst_GetAbsoluteMatrix(owner_);
+  OBJ_pst_GetAbsoluteMatrix(owner_)->T = MATH_tdst_Vector{ownerAt.x + 10.0f, ownerAt.y, ownerAt.z - 4.0f};
+  OBJ_pst_GetAbsoluteMatrix(owner_)->lType |= MATH_Ci_Translation;
+  ANI_PrepareDisplay(owner_);
+  EXPECT_NEAR(tip->pst_Matrix->T.x, at.x + 10.0f, 1e-4f);
+  EXPECT_NEAR(tip->pst_Matrix->T.y, at.y, 1e-4f);
+  EXPECT_NEAR(tip->pst_Matrix->T.z, at.z - 4.0f, 1e-4f);
+  // Put back, the bones follow again; objects without animation are left.
+  *OBJ_pst_GetAbsoluteMatrix(owner_) = saved;
+  ANI_PrepareDisplay(owner_);
+  EXPECT_NEAR(tip->pst_Matrix->T.x, at.x, 1e-4f);
+  ANI_PrepareDisplay(nullptr);
+  ANI_PrepareDisplay(tip);
+}
+
+}  // namespace
+
+}  // namespace ani_rig_test

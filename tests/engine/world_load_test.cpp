@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "base/big_fixture.h"
@@ -535,6 +536,42 @@ TEST_F(WorldLoad, TemporaryVisualReferencesAreCleared) {
   WOR_ClearTemporaryRefs(w);
   EXPECT_EQ(v->pst_RefObject1.get(), other);
   EXPECT_EQ(v->pst_RefObject2.get(), nullptr);
+}
+
+// A world-list load first clears the links scripts set (0x10: the first
+// link, 0x20: the second) on the visuals and animation parts of the
+// world's objects, with their marks; links from the data stay.
+TEST_F(WorldLoad, ScriptSetVisualLinksAreClearedWithTheirMarks) {
+  OBJ_tdst_GameObject* a = Object(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+  OBJ_tdst_GameObject* b = Object(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_Anims);
+  OBJ_tdst_GameObject* other = Object(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_Visual* v = OBJ_pst_GetVisual(a);
+  ANI_tdst_Anim* anim = OBJ_pst_GetAnim(b);
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(anim, nullptr);
+  struct Case {
+    u8 flags;
+    bool first, second;
+  };
+  WOR_tdst_World* w = Container();
+  WOR_AddToAllObjects(w, a);
+  WOR_AddToAllObjects(w, b);
+  for (const Case& c : {Case{0x00, true, true}, Case{0x10, false, true}, Case{0x20, true, false},
+                        Case{0x30 | 0x05, false, false}, Case{0x48, true, true}}) {
+    SCOPED_TRACE(c.flags);
+    v->pst_RefObject1 = v->pst_RefObject2 = anim->pst_RefObject1 = anim->pst_RefObject2 = other;
+    v->uc_VisualFlags = anim->uc_DisplayFlags = c.flags;
+    WOR_ClearVisualLinks(w);
+    for (auto [link1, link2, flags] : {std::tuple{v->pst_RefObject1.get(), v->pst_RefObject2.get(), v->uc_VisualFlags},
+                                       std::tuple{anim->pst_RefObject1.get(), anim->pst_RefObject2.get(),
+                                                  anim->uc_DisplayFlags}}) {
+      EXPECT_EQ(link1, c.first ? other : nullptr);
+      EXPECT_EQ(link2, c.second ? other : nullptr);
+      EXPECT_EQ(flags, c.flags & ~0x30);
+    }
+  }
+  WOR_ClearVisualLinks(nullptr);
+  v->pst_RefObject1 = v->pst_RefObject2 = anim->pst_RefObject1 = anim->pst_RefObject2 = nullptr;
 }
 
 TEST_F(WorldLoad, TemporaryAnimationReferencesAreClearedAndItsHandleReleased) {

@@ -20,7 +20,10 @@
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_types.h"
 #include "modifiers/mdf/mdf_water.h"
+#include "base/log/log.h"
 #include "platform/crt.h"
+#include "platform/path.h"
+#include "support/temp_dir.h"
 
 namespace mdf_water_surface_test {
 
@@ -76,6 +79,10 @@ class WaterSurface : public ::testing::Test {
   }
   MDF_tdst_WaterPatch* Patch(i32 r, i32 k) { return MDF_WaterSurface_Patch(surface, r, k); }
   static float& H(MDF_tdst_WaterPatch* p, i32 row, i32 column) { return p->pf_Height.get()[row * p->uc_W + column]; }
+  static void ZeroPatch(MDF_tdst_WaterPatch* p) {
+    std::memset(p->pf_Height.get(), 0, p->uc_W * p->uc_H * sizeof(float));
+    std::memset(p->pf_Velocity.get(), 0, p->uc_W * p->uc_H * sizeof(float));
+  }
 
   OBJ_tdst_GameObject* owner = nullptr;
   MDF_tdst_Modifier* modifier = nullptr;
@@ -442,6 +449,77 @@ TEST_F(WaterSurface, ApplyBuildsListsAndRunsOncePerFrame) {
   MDF_Modifier_Delete(modifier);
   modifier = nullptr;
   EXPECT_EQ(MDF_gpst_WaterSurfaceList.get(), nullptr);
+}
+
+}  // namespace mdf_water_surface_test
+
+namespace mdf_water_surface_test {
+
+// A stored impulse scale of no number is refused with an error line (the
+// scale of a new surface is kept); finite ones, however large, are kept.
+TEST_F(WaterSurface, AnImpulseScaleOfNoNumberIsRefusedAtLoad) {
+  test::TempDir dir;
+  const std::string old = plat::GetCurrentDir();
+  ASSERT_TRUE(plat::SetCurrentDir(dir.path()));
+  LOG_Open();
+  struct Case {
+    float stored, kept;
+    bool refused;
+  };
+  for (const Case& c : {Case{NAN, 1.0f, true}, Case{INFINITY, 1.0f, true}, Case{-INFINITY, 1.0f, true},
+                        Case{3.0e38f, 3.0e38f, false}, Case{-2.0f, -2.0f, false}}) {
+    SCOPED_TRACE(c.stored);
+    surface->f_ImpulseScale = 5.0f;
+    mdftool::WaterSurface w;
+    w.impulseScale = c.stored;
+    mdftool::Bytes b = mdftool::WaterSurfaceData(w);
+    LOA_tdst_Cursor cur{b.data(), b.data() + b.size(), false};
+    const std::size_t before = test::ReadFile(dir / "JIX.LOG").size();
+    EXPECT_EQ(MDF_WaterSurface_Load(modifier, &cur), 120u);
+    EXPECT_FALSE(cur.b_Bad);
+    EXPECT_EQ(surface->f_ImpulseScale, c.kept);
+    const std::string added = test::ReadFile(dir / "JIX.LOG").substr(before);
+    EXPECT_EQ(added.find("[Error] MDF_WaterSurface_Load() - object ") != std::string::npos, c.refused) << added;
+  }
+  LOG_Close();
+  plat::SetCurrentDir(old);
+}
+
+// Impulses on one cell every step for 1,000 steps: whatever the scale, the
+// heights stay numbers; a step that would overflow calms the patch instead.
+TEST_F(WaterSurface, HeightsStayFiniteUnderHugeImpulseScales) {
+  Build(1, 1, 4.0f);
+  MDF_tdst_WaterPatch* p = Patch(0, 0);
+  surface->f_NearDistance = 0;
+  MDF_gf_WaterStep = 0.033334f;
+  for (float scale : {1.0f, 1.0e30f, 3.0e38f, 3.4028235e38f}) {
+    SCOPED_TRACE(scale);
+    surface->f_ImpulseScale = scale;
+    ZeroPatch(p);
+    bool moved = false;
+    for (int step = 0; step < 1000; ++step) {
+      V points[2] = {{2.0f, 2.0f, -1.0f}, {2.1f, 2.0f, -1.0f}};
+      float amplitudes[2] = {1.0f, 1.0f};
+      MDF_WaterSurface_AddImpulses(nullptr, points, amplitudes, 2);
+      MDF_WaterPatch_Step(surface, p, {});
+      for (i32 i = 0; i < p->uc_W * p->uc_H; ++i) {
+        ASSERT_TRUE(std::isfinite(p->pf_Height.get()[i])) << step << " " << i;
+        ASSERT_TRUE(std::isfinite(p->pf_Velocity.get()[i])) << step << " " << i;
+        moved = moved || p->pf_Height.get()[i] != 0.0f;
+      }
+    }
+    // An ordinary scale moves the water.
+    if (scale == 1.0f) EXPECT_TRUE(moved);
+  }
+  // After an overflowing step the patch is still and flat, and ordinary
+  // impulses move it again.
+  EXPECT_TRUE(p->ul_Flags & MDF_C_WaterPatch_Still);
+  surface->f_ImpulseScale = 1.0f;
+  V at = {2.0f, 2.0f, -1.0f};
+  float amp = 0.5f;
+  MDF_WaterSurface_AddImpulses(nullptr, &at, &amp, 1);
+  MDF_WaterPatch_Step(surface, p, {});
+  EXPECT_FALSE(p->ul_Flags & MDF_C_WaterPatch_Still);
 }
 
 }  // namespace mdf_water_surface_test

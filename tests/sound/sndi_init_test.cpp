@@ -529,3 +529,52 @@ TEST_F(SndiInit, DopplerOutputModeAndSubMap) {
 }
 
 }  // namespace sndi_init_test
+
+namespace sndi_init_test {
+
+// The two-argument stop is the category's stop (its extra words change
+// nothing); resetting an object's volume brings it back to 0 dB and drops
+// its entry. Both do nothing while sound is off.
+TEST_F(SndiInit, StopCategoryExAndResetObjectVolume) {
+  Write();
+  Start();
+  ASSERT_EQ(SND_fn_bLoadBankSetAndWait("0x0000abcd"), 1);
+  OBJ_tdst_GameObject* o = Object(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* kept = Object(OBJ_C_IdentityFlag_BaseObject);
+  SND_tdst_Event* event = SND_fn_pGetEventFromEditorId(0x1000);
+  ASSERT_NE(event, nullptr);
+  const i32 effect = SND_fn_lPlayEventOnObject(Handle(o), SNDI_gl_TypeEffects, event, 0);
+  const i32 voice = SND_fn_lPlayEventOnObject(Handle(o), SNDI_gl_TypeVoice, event, 0);
+  ASSERT_NE(effect, -1);
+  ASSERT_NE(voice, -1);
+  SNDI_gb_SoundOn = 0;
+  SNDI_StopCategoryEx(1, 7, 9);
+  EXPECT_EQ(SND_fn_bIsPlaying(voice), 1);
+  SNDI_gb_SoundOn = 1;
+  SNDI_StopCategoryEx(1, 7, 9);
+  EXPECT_EQ(SND_fn_bIsPlaying(voice), 0);
+  EXPECT_EQ(SND_fn_bIsPlaying(effect), 1);
+  SNDI_StopCategoryEx(4, 0, 0);
+  EXPECT_EQ(SND_fn_bIsPlaying(effect), 0);
+
+  SNDI_SetObjectVolume(o, 2, -5.0f);
+  SNDI_SetObjectVolume(kept, 2, -3.0f);
+  SNDI_SetObjectVolume(o, 1, -2.0f);
+  SNDI_gb_SoundOn = 0;
+  SNDI_ResetObjectVolume(o, 2);
+  SNDI_gb_SoundOn = 1;
+  EXPECT_EQ(SNDI_GetObjectVolume(o, 2), -5.0f);
+  SNDI_ResetObjectVolume(o, 2);
+  EXPECT_EQ(SNDI_GetObjectVolume(o, 2), 0.0f);
+  EXPECT_EQ(SNDI_GetObjectVolume(kept, 2), -3.0f);
+  EXPECT_EQ(SNDI_GetObjectVolume(o, 1), -2.0f);
+  const SND_tdst_Type* effects = SND_fn_pGetType(SNDI_gl_TypeEffects);
+  u32 entries = 0;
+  for (const SND_tdst_ObjectVolume* v = effects->p_FirstObject; v; v = v->p_Next) ++entries;
+  EXPECT_EQ(entries, 1u);
+  SNDI_ResetObjectVolume(kept, 2);
+  SNDI_ResetObjectVolume(o, 1);
+  EXPECT_EQ(SND_fn_pGetType(SNDI_gl_TypeEffects)->p_FirstObject, nullptr);
+}
+
+}  // namespace sndi_init_test

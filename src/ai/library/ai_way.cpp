@@ -13,7 +13,6 @@
 
 using namespace ailib;
 
-LOA_tdst_SortedArray OBJ_gst_NetworkVisited;
 OBJ_tdst_GameObject* AI_gpst_NearestWaypoint = nullptr;
 float AI_gf_NearestWaypointDist = 0.0f;
 

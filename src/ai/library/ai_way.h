@@ -3,15 +3,15 @@
 // the flags, user bits and cost of single links.
 #pragma once
 #include "base/loader/sorted_array.h"
+#include "engine/obj/obj_collection.h"
 #include "platform/types.h"
 
 struct AI_tdst_Node;
 struct OBJ_tdst_GameObject;
 struct WOR_tdst_Network;
 
-// The visited set of the network walks: key and value are the waypoint's
-// pointer word.
-extern LOA_tdst_SortedArray OBJ_gst_NetworkVisited;
+// The visited set of the network walks is OBJ_gst_NetworkVisited
+// (engine/obj/obj_collection.h).
 // The running best of the nearest-waypoint walk.
 extern OBJ_tdst_GameObject* AI_gpst_NearestWaypoint;
 extern float AI_gf_NearestWaypointDist;

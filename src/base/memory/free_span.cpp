@@ -1,6 +1,17 @@
 #include "base/memory/free_span.h"
 
+#include "base/memory/poison.h"
+
 namespace mem {
+
+namespace {
+
+// A free span is poisoned but for its record, which the trees walk.
+void CloseSpan(u8* start, u64 bytes) {
+  if (bytes > kMinSpanBytes) PoisonBytes(start + kMinSpanBytes, static_cast<size_t>(bytes - kMinSpanBytes));
+}
+
+}  // namespace
 
 void FreeSpanManager::Initialise(u32 unitBytes) {
   unit = unitBytes;
@@ -9,11 +20,15 @@ void FreeSpanManager::Initialise(u32 unitBytes) {
 }
 
 void FreeSpanManager::FreeSpan(u8* address, u32 length) {
+  // The record is written at the start of the span, which may lie in free
+  // space already closed.
+  UnpoisonBytes(address, sizeof(mem::FreeSpan));
   auto* span = reinterpret_cast<mem::FreeSpan*>(address);
   u32 a = plat::PtrToWord(address);
   if (Tree32::Empty(&byAddress)) {
     Tree32::Insert(&byAddress, &span->addressNode, a);
     Tree32::Insert(&byLength, &span->lengthNode, length);
+    CloseSpan(address, static_cast<u64>(length) * unit);
     return;
   }
   TreeNode32* after = Tree32::LowerBound(&byAddress, a);
@@ -22,18 +37,22 @@ void FreeSpanManager::FreeSpan(u8* address, u32 length) {
   mem::FreeSpan* s = after ? FromAddressNode(after) : nullptr;
   bool pTouches = p && p->addressNode.key + Length(p) * unit == a;
   bool sTouches = s && a + length * unit == s->addressNode.key;
+  u8* start = address;
+  u32 total = length;
   if (pTouches && sTouches) {
-    u32 total = Length(p) + length + Length(s);
+    total = Length(p) + length + Length(s);
     Tree32::Remove(&byLength, &p->lengthNode);
     Tree32::Remove(&byLength, &s->lengthNode);
     Tree32::Remove(&byAddress, &s->addressNode);
     Tree32::Insert(&byLength, &p->lengthNode, total);
+    start = Address(p);
   } else if (pTouches) {
-    u32 total = Length(p) + length;
+    total = Length(p) + length;
     Tree32::Remove(&byLength, &p->lengthNode);
     Tree32::Insert(&byLength, &p->lengthNode, total);
+    start = Address(p);
   } else if (sTouches) {
-    u32 total = length + Length(s);
+    total = length + Length(s);
     Tree32::Replace(&byAddress, &s->addressNode, &span->addressNode, a);
     Tree32::Remove(&byLength, &s->lengthNode);
     Tree32::Insert(&byLength, &span->lengthNode, total);
@@ -41,6 +60,8 @@ void FreeSpanManager::FreeSpan(u8* address, u32 length) {
     Tree32::Insert(&byAddress, &span->addressNode, a);
     Tree32::Insert(&byLength, &span->lengthNode, length);
   }
+  // A neighbour's record that the merge swallowed is closed with the rest.
+  CloseSpan(start, static_cast<u64>(total) * unit);
 }
 
 u8* FreeSpanManager::AllocateSpan(u32* length) {
@@ -54,9 +75,12 @@ u8* FreeSpanManager::AllocateSpan(u32* length) {
   if (static_cast<u64>(have - n) * unit < kMinSpanBytes) {
     Tree32::Remove(&byAddress, &span->addressNode);
     *length = have;
+    UnpoisonBytes(start, static_cast<size_t>(static_cast<u64>(have) * unit));
     return start;
   }
   u8* rest = start + static_cast<size_t>(n) * unit;
+  // What is handed out, and the rest's record, are opened.
+  UnpoisonBytes(start, static_cast<size_t>(static_cast<u64>(n) * unit + sizeof(mem::FreeSpan)));
   if (static_cast<u64>(n) * unit < sizeof(mem::FreeSpan)) {
     // The rest's record would overwrite this one's while it is still linked.
     Tree32::Remove(&byAddress, &span->addressNode);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/memory/page_manager.h"
+#include "base/memory/poison.h"
 #include "base/system/error_manager.h"
 
 namespace {
@@ -104,7 +105,8 @@ void PackedAllocator::FreeLocked(void* block) {
   auto* h = reinterpret_cast<PackedBlockHeader*>(static_cast<u8*>(block) - 16);
   // Only a block in use carries the magic word: a second free, or an address
   // that is not a block, would otherwise corrupt the chunk's free spans.
-  if (reinterpret_cast<u8*>(h) < chunk->Data() || h->magic != PackedBlockHeader::kMagic) {
+  // (A block freed already may lie in poisoned free space.)
+  if (reinterpret_cast<u8*>(h) < chunk->Data() || mem::PeekRecord(h).magic != PackedBlockHeader::kMagic) {
     zor::ReportFatal(MEM_gi_MemoryCategory, kPackedFile, __LINE__,
                      "Freeing %p, which is not a block in use", block);
   }

@@ -65,6 +65,8 @@ void* PoolAllocator::MallocLocked(u32 size) {
       run->count = fresh->blocksPerPage;
       fresh->freeList = run;
       for (u32 i = 0; i < fresh->blocksPerPage; ++i) PoolAllocatorPage::MarkFree(fresh->Blocks() + i * sc->blockSize);
+      // Every block, and the few bytes past the last one, is unused.
+      mem::PoisonBytes(fresh->Blocks(), PoolAllocatorPage::kBlockArea);
       Append(sc->partialHead, sc->partialTail, fresh);
       sc->stats.AddPages(1);
       totals_.AddPages(1);
@@ -86,16 +88,17 @@ void* PoolAllocator::MallocLocked(u32 size) {
     return nullptr;
   }
   PoolAllocatorPage::FreeRun* run = page->freeList;
+  const PoolAllocatorPage::FreeRun head = mem::PeekRecord(run);
   page->usedBlocks += 1;
-  u32 left = run->count - 1;
+  u32 left = head.count - 1;
   if (left) {
     auto* rest = reinterpret_cast<PoolAllocatorPage::FreeRun*>(reinterpret_cast<u8*>(run) + page->blockSize);
-    rest->next = run->next;
-    rest->count = left;
+    mem::PokeRecord(rest, PoolAllocatorPage::FreeRun{head.next, left});
     page->freeList = rest;
   } else {
-    page->freeList = run->next;
+    page->freeList = head.next;
   }
+  mem::UnpoisonBytes(run, page->blockSize);
   PoolAllocatorPage::MarkUsed(run);
   sc->stats.AddBlock(page->blockSize, page->blockSize);
   totals_.AddBlock(page->blockSize, page->blockSize);
@@ -136,9 +139,11 @@ void PoolAllocator::CheckFree(PoolAllocatorPage* page, void* block) {
                      static_cast<void*>(page));
   }
   if (!PoolAllocatorPage::MaybeFree(block)) return;
-  for (PoolAllocatorPage::FreeRun* run = page->freeList; run; run = run->next) {
+  for (PoolAllocatorPage::FreeRun* run = page->freeList; run;) {
+    const PoolAllocatorPage::FreeRun r = mem::PeekRecord(run);
     auto* first = reinterpret_cast<u8*>(run);
-    if (b >= first && b < first + static_cast<size_t>(run->count) * bs) {
+    run = r.next;
+    if (b >= first && b < first + static_cast<size_t>(r.count) * bs) {
       zor::ReportFatal(MEM_gi_MemoryCategory, kPoolFile, __LINE__,
                        "Freeing %p, which is already free", block);
     }
@@ -158,6 +163,7 @@ void PoolAllocator::FreeLocked(void* block) {
   run->next = page->freeList;
   run->count = 1;
   PoolAllocatorPage::MarkFree(run);
+  mem::PoisonBytes(run, bs);
   page->freeList = run;
   page->usedBlocks -= 1;
   if (wasFull) {

@@ -1,10 +1,13 @@
 // The pool allocator (type 0): blocks of 1 to 256 bytes from single 4 KB
 // pages, each page holding blocks of one size class (16, 32, ... 256 bytes).
 // Blocks carry no header: their size comes from the header of their page.
+// In sanitizer builds a free block is poisoned whole, its run record and
+// mark included; only the page header stays open.
 #pragma once
 #include "base/memory/alloc_stats.h"
 #include "base/memory/allocator.h"
 #include "base/memory/allocator_lock.h"
+#include "base/memory/poison.h"
 #include "platform/p32.h"
 
 // Header at the start of every pool page.
@@ -30,8 +33,10 @@ struct PoolAllocatorPage {
     *reinterpret_cast<u32*>(static_cast<u8*>(block) + kFreeTagOffset) = FreeTag(block);
   }
   static void MarkUsed(void* block) { *reinterpret_cast<u32*>(static_cast<u8*>(block) + kFreeTagOffset) = 0; }
+  // The mark of a free block lies in poisoned memory in sanitizer builds.
   static bool MaybeFree(const void* block) {
-    return *reinterpret_cast<const u32*>(static_cast<const u8*>(block) + kFreeTagOffset) == FreeTag(block);
+    return mem::PeekRecord(reinterpret_cast<const u32*>(static_cast<const u8*>(block) + kFreeTagOffset)) ==
+           FreeTag(block);
   }
 
   u32 magic;

@@ -61,12 +61,14 @@ bool PoolAllocator::ValidateRuns(PoolAllocatorPage* page, u32* runCount) {
   if (page->blocksPerPage != PoolAllocatorPage::kBlockArea / bs || page->usedBlocks > page->blocksPerPage)
     return false;
   u32 runs = 0, free = 0;
-  for (PoolAllocatorPage::FreeRun* r = page->freeList; r; r = r->next) {
+  for (PoolAllocatorPage::FreeRun* r = page->freeList; r;) {
     auto* at = reinterpret_cast<u8*>(r);
     if (++runs > 256) return false;
-    if (at < begin || at >= end || (at - begin) % bs != 0 || r->count < 1) return false;
-    if (r->count > static_cast<u32>((end - at) / bs)) return false;
-    free += r->count;
+    if (at < begin || at >= end || (at - begin) % bs != 0) return false;
+    const PoolAllocatorPage::FreeRun run = mem::PeekRecord(r);
+    if (run.count < 1 || run.count > static_cast<u32>((end - at) / bs)) return false;
+    free += run.count;
+    r = run.next;
   }
   if (free != page->blocksPerPage - page->usedBlocks) return false;
   *runCount = runs;
@@ -78,9 +80,11 @@ void PoolAllocator::DumpPageAllocations(zor::StreamWriter* s, PoolAllocatorPage*
   if (!CheckPage(page) || !ValidateRuns(page, &runs)) return;
   bool isFree[PoolAllocatorPage::kBlockArea / 16] = {};
   u32 bs = page->blockSize;
-  for (PoolAllocatorPage::FreeRun* r = page->freeList; r; r = r->next) {
+  for (PoolAllocatorPage::FreeRun* r = page->freeList; r;) {
+    const PoolAllocatorPage::FreeRun run = mem::PeekRecord(r);
     u32 first = static_cast<u32>((reinterpret_cast<u8*>(r) - page->Blocks()) / bs);
-    for (u32 i = 0; i < r->count; ++i) isFree[first + i] = true;
+    for (u32 i = 0; i < run.count; ++i) isFree[first + i] = true;
+    r = run.next;
   }
   zor::StreamPrintf(s, "%-12s\t%12s\r\n", "Address", "Used size");
   for (u32 i = 0; i < page->blocksPerPage; ++i) {
@@ -96,9 +100,9 @@ void PoolAllocator::DumpPageFreeList(zor::StreamWriter* s, PoolAllocatorPage* pa
   zor::StreamPrintf(s, "\r\nFreelist PoolAllocatorPage: 0x%08X(max alloc size: %u bytes)\r\n%-12s\t%12s\r\n",
                     Word(page), page->blockSize, "Address", "size");
   std::vector<PoolAllocatorPage::FreeRun*> ordered;
-  for (PoolAllocatorPage::FreeRun* r = page->freeList; r; r = r->next) ordered.push_back(r);
+  for (PoolAllocatorPage::FreeRun* r = page->freeList; r; r = mem::PeekRecord(r).next) ordered.push_back(r);
   std::sort(ordered.begin(), ordered.end());
-  for (auto* r : ordered) zor::StreamPrintf(s, "0x%08X\t%14u\r\n", Word(r), r->count);
+  for (auto* r : ordered) zor::StreamPrintf(s, "0x%08X\t%14u\r\n", Word(r), mem::PeekRecord(r).count);
   zor::StreamPrintf(s, "Number of nodes: %u\r\n", runs);
 }
 

@@ -89,6 +89,13 @@ void ANI_UpdateSkeleton(OBJ_tdst_GameObject* object) {
   }
 }
 
+// An object drawn again elsewhere in the frame (the redraw effect) has its
+// skeleton refreshed where it now stands, in the pose of the moment.
+void ANI_PrepareDisplay(OBJ_tdst_GameObject* object) {
+  if (!object || !OBJ_pst_GetAnim(object)) return;
+  ANI_UpdateSkeleton(object);
+}
+
 void ANI_BlendLayers(OBJ_tdst_GameObject* object) {
   ANI_tdst_Anim* a = OBJ_pst_GetAnim(object);
   if (!a || !a->pst_Skeleton) return;

@@ -8,6 +8,8 @@
 
 #include "base/clock/engine_clock.h"
 #include "base/loader/loa_read.h"
+#include "base/loader/loader.h"
+#include "base/log/log.h"
 #include "base/math/math.h"
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
@@ -154,7 +156,15 @@ u32 MDF_WaterSurface_Load(MDF_tdst_Modifier* modifier, LOA_tdst_Cursor* c) {
     farDistance = 0.0f;
   }
   d->st_Matrix = matrix;
-  d->f_ImpulseScale = impulseScale;
+  // Every impulse is multiplied by the scale: one of no number would put no
+  // number into the heights. The scale of a new surface is kept instead.
+  if (std::isfinite(impulseScale)) {
+    d->f_ImpulseScale = impulseScale;
+  } else {
+    LOG_Printf("[Error] MDF_WaterSurface_Load() - object %08x: impulse scale is not a number, 1.0 is kept\n",
+               LOA_GetCurrentKey());
+    d->f_ImpulseScale = 1.0f;
+  }
   d->f_NearDistance = nearDistance;
   d->f_FarKeep = farKeep;
   d->b_NoFarRain = noFarRain;
@@ -360,8 +370,13 @@ void MDF_WaterPatch_Step(MDF_tdst_WaterSurface* s, MDF_tdst_WaterPatch* p, const
   }
   const bool calm = k != 1.0f;
 
+  bool moved = false;
   if (maxForce > 0.00001f && InView(p)) {
-    for (i32 y = 1; y < H - 1; ++y) {
+    // Forces out of every bound (a huge impulse scale, two impulses on one
+    // point) would overflow the step: such a step is dropped and the patch
+    // calmed, as the drawing turns heights into vertices.
+    bool finite = std::isfinite(maxForce);
+    for (i32 y = 1; y < H - 1 && finite; ++y) {
       for (i32 x = 1; x < W - 1; ++x) {
         const i32 i = y * W + x;
         const float v = c * F[i] + vel[i];
@@ -369,8 +384,15 @@ void MDF_WaterPatch_Step(MDF_tdst_WaterSurface* s, MDF_tdst_WaterPatch* p, const
         h[i] += v * c;
         vel[i] *= keep;
         if (calm) h[i] *= k;
+        if (!std::isfinite(h[i]) || !std::isfinite(vel[i])) {
+          finite = false;
+          break;
+        }
       }
     }
+    moved = finite;
+  }
+  if (moved) {
     p->ul_Flags &= ~MDF_C_WaterPatch_Still;
   } else {
     p->ul_Flags |= MDF_C_WaterPatch_Still;

@@ -300,6 +300,8 @@ float SNDI_GetCategoryVolume(i32 category);
 void SNDI_SetCategoryVolume(i32 category, float volume);
 float SNDI_GetObjectVolume(OBJ_tdst_GameObject* object, i32 category);
 void SNDI_SetObjectVolume(OBJ_tdst_GameObject* object, i32 category, float volume);
+// The object's volume in the type back to 0 dB, which drops its entry.
+void SNDI_ResetObjectVolume(OBJ_tdst_GameObject* object, i32 category);
 float SNDI_GetTypeVolume(i32 category);
 void SNDI_SetTypeVolume(i32 category, float volume);
 void SNDI_SetDopplerFactor(float factor);
@@ -310,6 +312,8 @@ void SNDI_SetChannelValue(float value, float value2, i32 index);
 i32 SNDI_SetSubMap(i32 subMap);
 void SNDI_StopCategory(i32 category);
 void SNDI_StopCategoryAndFade(i32 category);
+// SNDI_StopCategory with two arguments that are passed along and not used.
+void SNDI_StopCategoryEx(i32 category, i32 a, i32 b);
 void SNDI_StopAllSounds(float fade, i32 flag);
 // The editor id of the category's current event, or -1.
 i32 SNDI_GetCategoryEvent(i32 category);

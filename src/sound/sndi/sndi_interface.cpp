@@ -166,6 +166,8 @@ void SNDI_SetObjectVolume(OBJ_tdst_GameObject* object, i32 category, float volum
   SND_fn_vSetObjectVolume(ObjectHandle(object), SNDI_TypeOfCategory(category), volume);
 }
 
+void SNDI_ResetObjectVolume(OBJ_tdst_GameObject* object, i32 category) { SNDI_SetObjectVolume(object, category, 0.0f); }
+
 // Category 7 sets the volume of every category's type.
 void SNDI_SetTypeVolume(i32 category, float volume) {
   if (!Live()) return;
@@ -177,6 +179,11 @@ void SNDI_SetTypeVolume(i32 category, float volume) {
 }
 
 void SNDI_StopCategoryAndFade(i32 category) {
+  if (!Live()) return;
+  SND_fn_vStopType(SNDI_TypeOfCategory(category), 0.0f, 0);
+}
+
+void SNDI_StopCategoryEx(i32 category, i32, i32) {
   if (!Live()) return;
   SND_fn_vStopType(SNDI_TypeOfCategory(category), 0.0f, 0);
 }

@@ -133,6 +133,8 @@ TEST_F(DumpTest, PackedListsBlocksAndFreeSpans) {
 TEST_F(DumpTest, DamagedPagesAreCutShort) {
   u8* p = static_cast<u8*>(pool_->Malloc(32));
   PoolAllocatorPage* page = PoolAllocator::PageOf(p);
+  // The free run's record lies in closed memory in sanitizer builds.
+  mem::RecordWindow open(page->freeList.get(), sizeof(PoolAllocatorPage::FreeRun));
   u32 saved = page->freeList->count;
   page->freeList->count = saved + 5;  // the counts no longer add up
   pool_->DumpStatistics(Allocator::kDumpAllocations | Allocator::kDumpFreeLists, nullptr, nullptr, &out_.writer,

@@ -9,6 +9,7 @@
 #include "base/loader/loa_read.h"
 #include "base/math/math.h"
 #include "engine/ani/ani.h"
+#include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "gfx/color/color.h"
@@ -303,6 +304,64 @@ TEST_F(LightAmbient, AChangedProviderColourBlendsOverTwoUnitsOfMovement) {
   SetColor(0x00111111);
   OBJ_pst_GetVisual(actor_)->uc_VisualFlags |= LIGHT_Cuc_LinkRefresh;
   EXPECT_EQ(Compute(), 0x00111111u);
+}
+
+// An object that is no actor and has no father finds its provider through
+// the world's link table: its link in a network whose flags hold 64, else
+// 128; networks flagged 0x80040000, or 0x3000 (without 0x2000 wanted), are
+// passed over.
+TEST_F(LightAmbient, TheProviderIsTheObjectLinkedThroughTheWorldsNetworks) {
+  SetColor(0x00204060);
+  OBJ_tdst_GameObject* lit = Object(OBJ_C_IdentityFlag_Visu);
+  OBJ_EnsureBehaviourParts(lit);
+  static WOR_tdst_Network skipped{}, network{};
+  static P32<WOR_tdst_Network> words[2];
+  static OBJ_tdst_NetworkLink link{};
+  static OBJ_tdst_NetworkLinkEntry entries[2];
+  static OBJ_tdst_NetworkLinks links{};
+  words[0] = &skipped;
+  words[1] = &network;
+  WOR_tdst_NetworkList* list = world_->pst_Networks.get();
+  list->ppst_Networks = words;
+  list->ul_Count = 2;
+  link.pst_Target = provider_;
+  // The object's link in the first network names the actor: never taken.
+  static OBJ_tdst_NetworkLink wrong{};
+  wrong.pst_Target = actor_;
+  entries[0] = {&skipped, &wrong, 1};
+  entries[1] = {&network, &link, 1};
+  links = {entries, 2};
+  lit->pst_Behaviour->pst_NetworkLinks = &links;
+  struct Case {
+    u32 flags;
+    bool found;
+  };
+  for (const Case& c : {Case{64, true}, Case{128, true}, Case{64 | 128 | 0x4, true}, Case{0, false},
+                        Case{32, false}, Case{64 | 0x40000, false}, Case{128 | 0x80000000u, false},
+                        Case{64 | 0x1000, false}, Case{128 | 0x2000, false}}) {
+    SCOPED_TRACE(c.flags);
+    skipped.ul_Flags = 64 | 128 | 0x40000;
+    network.ul_Flags = c.flags;
+    OBJ_tdst_Visual* v = OBJ_pst_GetVisual(lit);
+    v->uc_VisualFlags |= LIGHT_Cuc_LinkRefresh;
+    v->st_LinkBlock.ul_Current = 0;
+    OBJ_tdst_GameObject* owner = nullptr;
+    OBJ_tdst_GameObject* provider = nullptr;
+    const u32 colour = LIGHT_ComputeAmbient(lit, &v->st_LinkBlock, &v->uc_VisualFlags, nullptr, 0, &owner, &provider);
+    EXPECT_EQ(owner, lit);
+    EXPECT_EQ(provider, c.found ? provider_ : nullptr);
+    EXPECT_EQ(colour, c.found ? 0x00204060u : 0u);
+  }
+  // The second pass searches the fallback flags only when there are some.
+  network.ul_Flags = 0;
+  EXPECT_EQ(WOR_FindLinkedObject(lit, world_, 64, 0), nullptr);
+  network.ul_Flags = 0x2000 | 0x1000;
+  EXPECT_EQ(WOR_FindLinkedObject(lit, world_, 0x2000, 0), provider_);
+  EXPECT_EQ(WOR_FindLinkedObject(nullptr, world_, 64, 128), nullptr);
+  EXPECT_EQ(WOR_FindLinkedObject(lit, nullptr, 64, 128), nullptr);
+  lit->pst_Behaviour->pst_NetworkLinks = nullptr;
+  list->ppst_Networks = nullptr;
+  list->ul_Count = 0;
 }
 
 TEST_F(LightAmbient, NoLinkTableGivesNoAmbient) {
