@@ -8,6 +8,7 @@
 #include "models/camera/camera.h"
 #include "models/global/global.h"
 #include "models/hero_zone_trigger/hero_zone_trigger.h"
+#include "models/menus/menus.h"
 #include "models/message_sound/message_sound.h"
 #include "models/models.h"
 #include "models/sector_manager/sector_manager.h"
@@ -113,6 +114,7 @@ const MOD_tdst_LinkRow MOD_gast_GlobalLinks[] = {
     {-1, 0xbb000039u, false, MOD_Native<Global_fn_UpdateInput>, "Global_fn_UpdateInput"},
     {-1, 0xbb00003cu, false, MOD_Native<Global_fn_CreateType11Effect>, "Global_fn_CreateType11Effect"},
     {-1, 0xbb00003du, false, MOD_Native<Global_fn_CreateType14Effect>, "Global_fn_CreateType14Effect"},
+    {-1, 0xbb00003bu, false, MOD_Native<Global_fn_MapChange>, "Global_fn_MapChange"},
 };
 const i32 MOD_gi_NbGlobalLinks = static_cast<i32>(sizeof(MOD_gast_GlobalLinks) / sizeof(MOD_gast_GlobalLinks[0]));
 
@@ -139,12 +141,29 @@ const MOD_tdst_LinkRow MOD_gast_CameraLinks[] = {
 };
 const i32 MOD_gi_NbCameraLinks = static_cast<i32>(sizeof(MOD_gast_CameraLinks) / sizeof(MOD_gast_CameraLinks[0]));
 
+// The in-game interface's rows built so far (rows 459-473 hold the model's
+// functions).
+const MOD_tdst_LinkRow MOD_gast_MenusLinks[] = {
+    {459, MENUS_C_BuildPages, false, MOD_Native<Menus_fn_WirePages>, "Menus_fn_WirePages"},
+    {460, MENUS_C_UpdateOn, false, MOD_Native<Menus_fn_UpdateOn>, "Menus_fn_UpdateOn"},
+    {462, MENUS_C_Messages, false, MOD_Native<Menus_fn_Messages>, "Menus_fn_Messages"},
+    {464, MENUS_C_Cleanup, false, MOD_Native<Menus_fn_Cleanup>, "Menus_fn_Cleanup"},
+    {465, MENUS_C_UpdateOff, false, MOD_Native<Menus_fn_UpdateOff>, "Menus_fn_UpdateOff"},
+    {466, MENUS_C_BuildRest, false, MOD_Native<Menus_fn_CreatePages>, "Menus_fn_CreatePages"},
+    {470, MENUS_C_SoundPreview, false, MOD_Native<Menus_fn_SoundPreview>, "Menus_fn_SoundPreview"},
+    {471, MENUS_C_CloseScreen, false, MOD_Native<Menus_fn_CloseScreen>, "Menus_fn_CloseScreen"},
+    {472, MENUS_C_OpenByKey, false, MOD_Native<Menus_fn_OpenByKey>, "Menus_fn_OpenByKey"},
+    {473, MENUS_C_OpenByScript, false, MOD_Native<Menus_fn_OpenByScript>, "Menus_fn_OpenByScript"},
+};
+const i32 MOD_gi_NbMenusLinks = static_cast<i32>(sizeof(MOD_gast_MenusLinks) / sizeof(MOD_gast_MenusLinks[0]));
+
 // Every row built so far, with the terminator.
 void MOD_InstallLinkTable() {
-  static_assert(sizeof(MOD_gast_GlobalLinks) / sizeof(MOD_gast_GlobalLinks[0]) == 4);
+  static_assert(sizeof(MOD_gast_GlobalLinks) / sizeof(MOD_gast_GlobalLinks[0]) == 5);
+  static_assert(sizeof(MOD_gast_MenusLinks) / sizeof(MOD_gast_MenusLinks[0]) == 10);
   static_assert(sizeof(MOD_gast_SectorManagerLinks) / sizeof(MOD_gast_SectorManagerLinks[0]) == 6);
   static_assert(sizeof(MOD_gast_CameraLinks) / sizeof(MOD_gast_CameraLinks[0]) == 7);
-  static AI_tdst_CompiledLink s_rows[MOD_C_LastHeroRow - MOD_C_FirstHeroRow + 1 + 4 + 6 + 7 + 1];
+  static AI_tdst_CompiledLink s_rows[MOD_C_LastHeroRow - MOD_C_FirstHeroRow + 1 + 5 + 6 + 7 + 10 + 1];
   static i32 s_count = 0;
   if (!s_count) {
     const struct {
@@ -153,7 +172,8 @@ void MOD_InstallLinkTable() {
     } tables[] = {{MOD_gast_HeroLinks, MOD_gi_NbHeroLinks},
                   {MOD_gast_GlobalLinks, MOD_gi_NbGlobalLinks},
                   {MOD_gast_SectorManagerLinks, MOD_gi_NbSectorManagerLinks},
-                  {MOD_gast_CameraLinks, MOD_gi_NbCameraLinks}};
+                  {MOD_gast_CameraLinks, MOD_gi_NbCameraLinks},
+                  {MOD_gast_MenusLinks, MOD_gi_NbMenusLinks}};
     for (const auto& t : tables)
       for (i32 i = 0; i < t.count; ++i) s_rows[s_count++] = {t.rows[i].ul_Key, t.rows[i].pfn_Native};
     s_rows[s_count++] = {0xFFFFFFFFu, NoRoutine};
