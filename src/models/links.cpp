@@ -17,6 +17,7 @@
   X(MessageSound)          \
   X(SoundSet)              \
   X(AmbientSound)          \
+  X(Menus)                 \
   X(Camera)                \
   X(Global)
 

@@ -96,6 +96,10 @@ extern const i32 MOD_gi_NbSectorManagerLinks;
 extern const MOD_tdst_LinkRow MOD_gast_CameraLinks[];
 extern const i32 MOD_gi_NbCameraLinks;
 
+// The in-game interface's rows built so far.
+extern const MOD_tdst_LinkRow MOD_gast_MenusLinks[];
+extern const i32 MOD_gi_NbMenusLinks;
+
 // Rows 359-428 (the hero and the small models after it) as
 // AI_SetCompiledLinks takes them, with the terminator: for a test world.
 const AI_tdst_CompiledLink* MOD_HeroLinkTable(i32* count);

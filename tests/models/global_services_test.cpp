@@ -313,8 +313,7 @@ TEST_F(GlobalServices, TheEffectFunctionsMakeTheirEffectsWithTheirParameters) {
 
 TEST_F(GlobalServices, TheMenuOpensOnTheInterfaceObject) {
   Global_OpenInterfaceMenu(global_);
-  EXPECT_EQ(Named("InterfaceMenu_Open"),
-            std::vector<std::string>{"InterfaceMenu_Open " + std::to_string(plat::PtrToWord(menu_))});
+  EXPECT_TRUE(TakeMenuOpen());
 }
 
 }  // namespace

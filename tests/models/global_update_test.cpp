@@ -310,15 +310,17 @@ TEST_F(GlobalUpdate, EndActionTwoFadesToBlackThenChangesTheMap) {
   ENG_gf_GameTime = start + 0.4921875f;
   RunGlobal(Global_fn_UpdateInput);
   EXPECT_EQ(v->mi_EndAction, 2);
-  EXPECT_TRUE(Named("Global_ChangeMapTo").empty());
+  EXPECT_EQ(GameState(GLOBAL_C_GsTargetMap), 0);
   ENG_gf_GameTime = start + 0.5f;
   RunGlobal(Global_fn_UpdateInput);
   EXPECT_EQ(v->mi_EndAction, -1);
   EXPECT_EQ(v->mf_EndFadeTime, -1.0f);
   EXPECT_EQ(v->mi_EndDone, 0);
-  EXPECT_EQ(Named("Global_ChangeMapTo"), std::vector<std::string>{"Global_ChangeMapTo " + global + " 7"});
-  Frame();
-  EXPECT_EQ(Named("Global_ChangeMapTo").size(), 1u);
+  // The map change to map 7 (entry -1) has begun on track 2.
+  EXPECT_EQ(GameState(GLOBAL_C_GsTargetMap), 7);
+  EXPECT_EQ(GameState(GLOBAL_C_GsMapEntry), -1);
+  EXPECT_EQ(global_->pst_Behaviour->pst_AIInstance->apst_Tracks[2].get(), Function(globaltest::kMapChange));
+  (void)global;
 }
 
 TEST_F(GlobalUpdate, TheBlackFadeEndsEachEndActionItsOwnWay) {
@@ -342,7 +344,9 @@ TEST_F(GlobalUpdate, TheBlackFadeEndsEachEndActionItsOwnWay) {
     EXPECT_EQ(v->mi_EndAction, -1);
     EXPECT_EQ(v->mf_EndFadeTime, -1.0f);
     EXPECT_EQ(FadeColour(13), static_cast<i32>(0xff000000u));
-    EXPECT_EQ(static_cast<i32>(Named("Global_ChangeMapTo").size()), c.changes);
+    AI_tdst_Instance* in = global_->pst_Behaviour->pst_AIInstance.get();
+    EXPECT_EQ(in->apst_Tracks[2].get() == Function(globaltest::kMapChange), c.changes == 1);
+    in->apst_Tracks[2] = nullptr;
     // No new fade starts for an action other than 2 in flight.
     Frame();
     EXPECT_EQ(v->mf_EndFadeTime, -1.0f);

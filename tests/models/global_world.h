@@ -17,6 +17,7 @@ namespace globaltest {
 using V = MATH_tdst_Vector;
 
 constexpr u32 kUpdateInput = 0xbb000039u;
+constexpr u32 kMapChange = 0xbb00003bu;
 constexpr u32 kHeroKey = 0xcc000431u;
 constexpr u32 kExtraWeaponHit = 0x2e005836u;
 // Every particle object the set-up function names.
@@ -33,7 +34,7 @@ class GlobalWorld : public geartest::GearWorld {
     keys.push_back(kHeroKey);
     return keys;
   }
-  std::vector<u32> ExtraFunctions() const override { return {geartest::kDeathFunction, kUpdateInput}; }
+  std::vector<u32> ExtraFunctions() const override { return {geartest::kDeathFunction, kUpdateInput, kMapChange}; }
   void AddFiles(bigtool::BigFileBuilder& b) override {
     GearWorld::AddFiles(b);
     for (u32 k : {0x2e004f22u, 0x2e010ecfu}) b.AddFile(k, bigtool::Bytes{0, 0, 0, 0});

@@ -25,6 +25,8 @@
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_msg.h"
 #include "models/hero_world.h"
+#include "ai/library/ai_time.h"
+#include "models/menus/menus.h"
 #include "models/tarvek/tarvek.h"
 #include "platform/pending_trace.h"
 
@@ -94,6 +96,7 @@ class HeroAir : public modtest::HeroWorld {
     // A fresh load count: the pad tests' cached button table goes.
     WOR_gi_LoadCounter = FreshLoadCounter();
     LoadGlobalObject();
+    if (wantMenu_) MakeMenu();
     Register(kHeroObjectKey, hero_);
     GiveKit();
     WOR_gpst_CurrentWorld = World();
@@ -104,7 +107,44 @@ class HeroAir : public modtest::HeroWorld {
     AI_EvalFunc_DYNSetGravity_C(hero_, &g);
   }
 
-  void AddFiles(bigtool::BigFileBuilder& b) override { WriteGlobalObject(b); }
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    WriteGlobalObject(b);
+    // The interface object: the interface model's variables, no pages.
+    std::string error;
+    aitool::Vars menu;
+    EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(MENUS_gst_Model, {}), &menu, &error)) << error;
+    b.AddFile(kMenuVars, aitool::VarsFile(menu));
+    b.AddFile(kMenuModel, aitool::ModelFile({{kMenuVars, ".ova"}}));
+    b.AddFile(kMenuInstance, aitool::InstanceFile(kMenuModel, 0));
+    b.AddFile(kMenuObject, bigtool::Bytes{0, 0, 0, 0});
+  }
+  static constexpr u32 kMenuObject = 0x0e0001f6u;
+  static constexpr u32 kMenuModel = 0x6E000036u, kMenuVars = 0x6E000037u, kMenuInstance = 0x6E000038u;
+
+  // The interface object under its key, for the tests that see the menu
+  // open (outside the world: it takes no part in collisions).
+  void UseMenu() { wantMenu_ = true; }
+  bool wantMenu_ = false;
+  void MakeMenu() {
+    menu_ = Loose();
+    menu_->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+    menu_->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(kMenuInstance);
+    Register(kMenuObject, menu_);
+    WOR_gi_LoadCounter = FreshLoadCounter();
+  }
+  // Whether the interface's game-over page was asked for since the last
+  // call; the interface's state and the game's pause are taken back.
+  bool TakeMenuOpen() {
+    u8* vars = menu_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+    const bool opened = MOD_GetInt(vars, menus::kOpenedByScript) != 0;
+    MOD_SetInt(vars, menus::kOpenedByScript, 0);
+    MOD_SetInt(vars, menus::kMenuOpen, 0);
+    while (AI_EvalFunc_TIMEResume_C() > 0) {
+    }
+    AI_gf_PausedTime = 0.0f;
+    return opened;
+  }
+  OBJ_tdst_GameObject* menu_ = nullptr;
 
   // An object found under a key by the routines' reference resolution.
   void Register(u32 key, OBJ_tdst_GameObject* o) { LOA_AddAddress(BIG_KeyToPos(key), o); }

@@ -106,8 +106,9 @@ TEST_F(HeroLinkLoad, TheGamesTableHoldsTheGlobalModelsRows) {
   } rows[] = {{0xbb000038u, MOD_Native<Global_fn_Init>},
               {0xbb000039u, MOD_Native<Global_fn_UpdateInput>},
               {0xbb00003cu, MOD_Native<Global_fn_CreateType11Effect>},
-              {0xbb00003du, MOD_Native<Global_fn_CreateType14Effect>}};
-  ASSERT_EQ(MOD_gi_NbGlobalLinks, 4);
+              {0xbb00003du, MOD_Native<Global_fn_CreateType14Effect>},
+              {0xbb00003bu, MOD_Native<Global_fn_MapChange>}};
+  ASSERT_EQ(MOD_gi_NbGlobalLinks, 5);
   for (i32 i = 0; i < MOD_gi_NbGlobalLinks; ++i) {
     EXPECT_EQ(MOD_gast_GlobalLinks[i].ul_Key, rows[i].key);
     EXPECT_EQ(MOD_gast_GlobalLinks[i].pfn_Native, rows[i].native);
@@ -120,14 +121,14 @@ TEST_F(HeroLinkLoad, TheGamesTableHoldsTheGlobalModelsRows) {
   bigtool::BigFileBuilder b;
   aitool::Function f;
   f.nodes.push_back({0, 0, 0, AI_C_Category_End});
-  // A Global function, a hero function and the map-change function, which
-  // has no routine yet.
-  for (u32 key : {0xbb000039u, 0xbb000013u, 0xbb00003bu}) b.AddFile(key, aitool::FunctionFile(f));
+  // A Global function, a hero function and a function of a key the table
+  // does not name.
+  for (u32 key : {0xbb000039u, 0xbb000013u, 0xbb00003au}) b.AddFile(key, aitool::FunctionFile(f));
   LOA_InitTables();
   Open(b);
   auto* update = static_cast<AI_tdst_Function*>(LoadKey(0xbb000039u, AI_LoadFunction));
   auto* movement = static_cast<AI_tdst_Function*>(LoadKey(0xbb000013u, AI_LoadFunction));
-  auto* mapChange = static_cast<AI_tdst_Function*>(LoadKey(0xbb00003bu, AI_LoadFunction));
+  auto* mapChange = static_cast<AI_tdst_Function*>(LoadKey(0xbb00003au, AI_LoadFunction));
   ASSERT_TRUE(update && movement && mapChange);
   EXPECT_EQ(update->p_Native, rows[1].native);
   EXPECT_EQ(movement->p_Native, MOD_gast_HeroLinks[360 - MOD_C_FirstHeroRow].pfn_Native);

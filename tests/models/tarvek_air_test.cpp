@@ -290,6 +290,7 @@ TEST_F(TarvekAir, NoLandingBeforeTheApex) {
 }
 
 TEST_F(TarvekAir, TheAirborneHandlingActsOnlyInSubState1042) {
+  UseMenu();
   for (i32 subState : {1041, 1043, 1031}) {
     SCOPED_TRACE(subState);
     Falling(Routine::kAirborne);
@@ -298,13 +299,14 @@ TEST_F(TarvekAir, TheAirborneHandlingActsOnlyInSubState1042) {
     LandFrom(9.0f);
     EXPECT_EQ(Vars()->b_Dead, 0);
     EXPECT_EQ(Vars()->i_Health, 100);
-    EXPECT_TRUE(Calls("InterfaceMenu_Open").empty());
+    EXPECT_FALSE(TakeMenuOpen());
     EXPECT_TRUE(Calls("Tarvek_fn_bIsStickInCone").empty());
     Again();
   }
 }
 
 TEST_F(TarvekAir, BelowHeightMinus200TheAirBehaviourOpensTheMenuInAnySubState) {
+  UseMenu();
   for (i32 subState : {1042, 1043, 1031}) {
     SCOPED_TRACE(subState);
     Falling(Routine::kInAir);
@@ -315,14 +317,14 @@ TEST_F(TarvekAir, BelowHeightMinus200TheAirBehaviourOpensTheMenuInAnySubState) {
     Press(2);
     Frame();
     Release(2);
-    EXPECT_EQ(Calls("InterfaceMenu_Open").size(), 1u);
+    EXPECT_TRUE(TakeMenuOpen());
     EXPECT_EQ(Vars()->ai_QueuedAttackKind[0], -1);
     Again();
   }
   Falling(Routine::kInAir);
   Place({0, 0, -199.5f});
   Frame();
-  EXPECT_TRUE(Calls("InterfaceMenu_Open").empty());
+  EXPECT_FALSE(TakeMenuOpen());
 }
 
 TEST_F(TarvekAir, TheFallCryPlaysOncePerFallAbove9MetresAwayFromAnEdgeStop) {

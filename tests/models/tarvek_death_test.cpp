@@ -364,10 +364,10 @@ TEST_F(DeathTrack, AKillingBlowEndsInTheMenu) {
   EXPECT_EQ(v->f_DeathMenuDelay, 2.0f);
   Now(ENG_gf_GameTime + 1.9f);
   Run();
-  EXPECT_EQ(Count("InterfaceMenu_Open"), 0u);
+  EXPECT_FALSE(TakeMenuOpen());
   Now(ENG_gf_GameTime + 0.1f);
   Run();
-  EXPECT_EQ(Count("InterfaceMenu_Open"), 1u);
+  EXPECT_TRUE(TakeMenuOpen());
   EXPECT_EQ(Track2(), nullptr);
 }
 
@@ -377,11 +377,11 @@ TEST_F(DeathTrack, TheMenuOpensAfterTheDelayAndTheTrackEnds) {
   v->f_DeathMenuTime = ENG_gf_GameTime - 1.5f;
   v->f_DeathMenuDelay = 2.0f;
   Run();
-  EXPECT_EQ(Count("InterfaceMenu_Open"), 0u);
+  EXPECT_FALSE(TakeMenuOpen());
   EXPECT_EQ(Track2(), Function(geartest::kDeathFunction));
   v->f_DeathMenuDelay = 1.5f;
   Run();
-  EXPECT_TRUE(Called("InterfaceMenu_Open " + Word(menu_)));
+  EXPECT_TRUE(TakeMenuOpen());
   EXPECT_EQ(Track2(), nullptr);
 }
 

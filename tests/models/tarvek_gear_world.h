@@ -27,7 +27,9 @@
 #include "engine/obj/gao_load.h"
 #include "gfx/gro/gro.h"
 #include "gfx/gro/particle.h"
+#include "models/menus/menus.h"
 #include "models/tarvek/tarvek.h"
+#include "ai/library/ai_time.h"
 #include "platform/p32.h"
 #include "emitter_objects.h"
 #include "tarvek_body_world.h"
@@ -48,6 +50,7 @@ constexpr u32 kFootprint = 0x3300014au;
 constexpr u32 kMenu = 0x0e0001f6u;  // the interface object whose menu screen opens
 constexpr u32 kDeathFunction = 0xbb000017u;
 constexpr u32 kGameStateModel = 0x6E400000u, kGameStateVars = 0x6E400001u, kGameStateInstance = 0x6E400002u;
+constexpr u32 kMenuModel = 0x6E400004u, kMenuVars = 0x6E400005u, kMenuInstance = 0x6E400006u;
 
 class GearWorld : public bodytest::BodyWorld {
  protected:
@@ -70,6 +73,12 @@ class GearWorld : public bodytest::BodyWorld {
     b.AddFile(kGameStateVars, aitool::VarsFile(gs));
     b.AddFile(kGameStateModel, aitool::ModelFile({{kGameStateVars, ".ova"}}));
     b.AddFile(kGameStateInstance, aitool::InstanceFile(kGameStateModel, 0));
+    // The interface object: the interface model's variables, no pages.
+    aitool::Vars menu;
+    EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(MENUS_gst_Model, {}), &menu, &error)) << error;
+    b.AddFile(kMenuVars, aitool::VarsFile(menu));
+    b.AddFile(kMenuModel, aitool::ModelFile({{kMenuVars, ".ova"}}));
+    b.AddFile(kMenuInstance, aitool::InstanceFile(kMenuModel, 0));
   }
 
   void SetUp() override {
@@ -110,7 +119,10 @@ class GearWorld : public bodytest::BodyWorld {
     }
     gameState_ = Object(AI_LoadUniverseInstance(kGameStateInstance));
     Bind(kGameState, gameState_);
+    // Outside the world: it takes no part in collisions.
     menu_ = Loose();
+    menu_->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+    menu_->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(kMenuInstance);
     Bind(kMenu, menu_);
     GRO_GeometryRegister();
   }
@@ -206,6 +218,19 @@ class GearWorld : public bodytest::BodyWorld {
     for (size_t i = 0; i < keyed_.size(); ++i)
       if (keys[i] == key) return keyed_[i];
     return nullptr;
+  }
+
+  // Whether the interface's game-over page was asked for since the last
+  // call; the interface's state and the game's pause are taken back.
+  bool TakeMenuOpen() {
+    u8* vars = menu_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+    const bool opened = MOD_GetInt(vars, menus::kOpenedByScript) != 0;
+    MOD_SetInt(vars, menus::kOpenedByScript, 0);
+    MOD_SetInt(vars, menus::kMenuOpen, 0);
+    while (AI_EvalFunc_TIMEResume_C() > 0) {
+    }
+    AI_gf_PausedTime = 0.0f;
+    return opened;
   }
 
   // The game-state object's int at a byte position.

@@ -52,8 +52,9 @@ void GlobalFiles(Files* files) {
 }
 
 // The game-state object: an int at every word the models read, named where
-// the models name them; no functions.
-void GameStateFiles(Files* files) {
+// the models name them; no functions. Its target and current map are the
+// list the world is loaded from.
+void GameStateFiles(Files* files, u32 worldList) {
   const std::map<u32, std::string> names = {
       {0, "mi_MapEntry"},        {148, "mi_GameStateBits"},    {216, "mi_DebugEnabled"},
       {240, "mi_RequestedMap"},  {256, "mi_MapRequestState"},  {272, "mi_TargetMap"},
@@ -63,6 +64,7 @@ void GameStateFiles(Files* files) {
     const auto named = names.find(at);
     aitool::LayoutVar v{named != names.end() ? named->second : "i_Byte" + std::to_string(at), at, 33, {}, {}};
     if (at == kDemoGameStateProgressAt) v.words = {static_cast<u32>(kDemoGameProgress)};
+    if (at == GLOBAL_C_GsTargetMap || at == GLOBAL_C_GsCurrentMap) v.words = {worldList};
     ints.push_back(v);
   }
   aitool::Vars vars;
@@ -80,10 +82,10 @@ void GameStateFiles(Files* files) {
 
 }  // namespace
 
-std::vector<std::pair<u32, std::vector<u8>>> DemoGlobalFiles() {
+std::vector<std::pair<u32, std::vector<u8>>> DemoGlobalFiles(u32 worldList) {
   Files files;
   GlobalFiles(&files);
-  GameStateFiles(&files);
+  GameStateFiles(&files, worldList);
   return files;
 }
 

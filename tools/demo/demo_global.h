@@ -18,7 +18,7 @@ constexpr u32 kDemoGlobalVars = 0x4A0000B2u;
 // The Global model's functions, under the keys of its link rows.
 constexpr u32 kDemoGlobalInit = 0xBB000038u;
 constexpr u32 kDemoGlobalUpdate = 0xBB000039u;
-constexpr u32 kDemoGlobalFunctions[] = {kDemoGlobalInit, kDemoGlobalUpdate, 0xBB00003Cu, 0xBB00003Du};
+constexpr u32 kDemoGlobalFunctions[] = {kDemoGlobalInit, kDemoGlobalUpdate, 0xBB00003Bu, 0xBB00003Cu, 0xBB00003Du};
 // Its AI priority: before every other object of the world (127), so the
 // pad tables are this frame's when the hero reads them.
 constexpr u8 kDemoGlobalPriority = 1;
@@ -36,6 +36,6 @@ constexpr i32 kDemoGameProgress = 0;
 
 // The two objects' files: objects, instances, models, variables and the
 // Global model's function files.
-std::vector<std::pair<u32, std::vector<u8>>> DemoGlobalFiles();
+std::vector<std::pair<u32, std::vector<u8>>> DemoGlobalFiles(u32 worldList);
 
 }  // namespace tools

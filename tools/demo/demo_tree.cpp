@@ -1,5 +1,6 @@
 #include "demo/demo_tree.h"
 #include "demo/demo_global.h"
+#include "demo/demo_interface.h"
 #include "demo/demo_sound.h"
 #include "demo/demo_sound_set.h"
 
@@ -655,8 +656,9 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   for (auto& f : DemoHeroKitFiles()) files.push_back(std::move(f));
 
   gaotool::Gao hero;
-  // base object, behaviour part, AI, dynamics, zones, actions, message box
-  hero.identity = 0x1000 | 0x2000 | 0x20 | 0x4 | 0x200 | 0x2 | 0x8000;
+  // base object, behaviour part, AI, dynamics, zones, actions, message box,
+  // and its initial place, where a re-initialised world puts it back
+  hero.identity = 0x1000 | 0x2000 | 0x20 | 0x4 | 0x200 | 0x2 | 0x8000 | 0x10000;
   hero.name = "Tarvek";
   hero.status = 0x80 | 0x00100000;  // in the broad phase, keeps its detection
   hero.matrix = gaotool::Matrix::Translation(kDemoTarvekPosition[0], kDemoTarvekPosition[1], kDemoTarvekPosition[2]);
@@ -780,6 +782,19 @@ std::vector<std::string> DemoPageKindNames() {
 
 namespace {
 
+// Bank 0 (the main-menu page's name) or 1 (the other page kinds' names), the
+// same strings in every language.
+void AddMenuBank(texttool::TextBankSet& texts, u32 bank) {
+  const std::vector<std::string> banks[2] = {{kDemoMainMenuPageName}, DemoPageKindNames()};
+  const u32 keys[2] = {kDemoPageNameBank, kDemoPageKindBank};
+  std::vector<texttool::TextBankSet::Language> languages;
+  for (u32 language = 0; language < 5; ++language) {
+    const u32 offsets = 0x3D000200u | (bank << 4) | (language << 1);
+    languages.push_back({offsets, offsets | 1u, banks[bank]});
+  }
+  texts.AddBank(keys[bank], languages);
+}
+
 // The front end's world list, its world, the menu host and the text banks.
 void AddFrontEndFiles(bigtool::BigFileBuilder& b) {
   b.AddFile(kDemoMenuList, worldtool::WorldList({worldtool::World(kDemoMenuWorld)}));
@@ -824,16 +839,8 @@ void AddFrontEndFiles(bigtool::BigFileBuilder& b) {
 
   // The banks, the same strings in every language.
   texttool::TextBankSet texts;
-  const std::vector<std::string> banks[2] = {{kDemoMainMenuPageName}, DemoPageKindNames()};
-  const u32 keys[2] = {kDemoPageNameBank, kDemoPageKindBank};
-  for (u32 bank = 0; bank < 2; ++bank) {
-    std::vector<texttool::TextBankSet::Language> languages;
-    for (u32 language = 0; language < 5; ++language) {
-      const u32 offsets = 0x3D000200u | (bank << 4) | (language << 1);
-      languages.push_back({offsets, offsets | 1u, banks[bank]});
-    }
-    texts.AddBank(keys[bank], languages);
-  }
+  AddMenuBank(texts, 0);
+  AddMenuBank(texts, 1);
   texts.AddList(kDemoMenuTextList, {{kDemoPageNameBank}, {kDemoPageKindBank}});
   texts.AddTo(b);
   for (i32 language = 0; language < 5; ++language) texts.AddStream(b, kDemoMenuTextList, language, 0xFFFFFFFFu);
@@ -903,21 +910,34 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd) {
   b.AddFile(kDemoWorldList2, worldtool::WorldList({worldtool::World(kDemoWorld), worldtool::World(kDemoWorld2)}));
   const anitool::RigKeys rig = anitool::DemoRigKeys();
   worldtool::WowFile w;
-  w.objectCount = 18;
   w.name = "Demo";
   w.objectListKey = kObjects;
   w.textKey = kDemoTextList;
-  b.AddFile(kDemoWorld, worldtool::Wow(w));
+  // The world's banks: the save-point captions, and the page kinds' names
+  // that the interface's pages are named by (the front end's set holds its
+  // files when it is there).
   texttool::TextBankSet texts;
   menutool::AddSavePointCaptions(texts, kDemoTextOffsets, kDemoTextStrings);
-  texts.AddList(kDemoTextList, {{menutool::kSavePointCaptionBank}});
+  if (!(frontEnd && loadList)) {
+    AddMenuBank(texts, 1);
+    texts.AddList(kDemoTextList, {{menutool::kSavePointCaptionBank}, {kDemoPageKindBank}});
+  } else {
+    texts.AddList(kDemoTextList, {{menutool::kSavePointCaptionBank}});
+  }
   texts.AddTo(b);
-  b.AddFile(kObjects, worldtool::KeyList({kDemoHero, kProp, kDemoLight, rig.owner, kDemoFloor, kDemoFaller,
-                                          kDemoEmitter, kDemoGate, kDemoCamera, kDemoCaption, kDemoRigSkin,
-                                          kDemoTarvek, kDemoBlock, kDemoBanner, kDemoSoundSet, kDemoWalls,
-                                          kDemoGlobal, kDemoGameState}));
+  std::vector<u32> objects = {kDemoHero,    kProp,        kDemoLight,  rig.owner,    kDemoFloor,   kDemoFaller,
+                              kDemoEmitter, kDemoGate,    kDemoCamera, kDemoCaption, kDemoRigSkin, kDemoTarvek,
+                              kDemoBlock,   kDemoBanner,  kDemoSoundSet, kDemoWalls, kDemoGlobal,  kDemoGameState};
   for (auto& [key, bytes] : DemoWallFiles()) b.AddFile(key, std::move(bytes));
-  for (auto& [key, bytes] : DemoGlobalFiles()) b.AddFile(key, std::move(bytes));
+  for (auto& [key, bytes] : DemoGlobalFiles(kDemoWorldList)) b.AddFile(key, std::move(bytes));
+  // The in-game interface (not yet beside the front end's menu world).
+  if (!(frontEnd && loadList)) {
+    objects.push_back(kDemoInterface);
+    for (auto& [key, bytes] : DemoInterfaceFiles()) b.AddFile(key, std::move(bytes));
+  }
+  w.objectCount = static_cast<u32>(objects.size());
+  b.AddFile(kDemoWorld, worldtool::Wow(w));
+  b.AddFile(kObjects, worldtool::KeyList(objects));
   for (auto& [key, bytes] : DemoSoundSetFiles()) b.AddFile(key, std::move(bytes));
   for (auto& [key, bytes] : DemoHeroFiles()) b.AddFile(key, std::move(bytes));
   for (auto& [key, bytes] : DemoViewFiles()) b.AddFile(key, std::move(bytes));

@@ -23,6 +23,9 @@ void AI_EvalFunc_GFXSetObject_C(OBJ_tdst_GameObject* object, i32 id, i32 paramet
 void AI_EvalFunc_GFXSetGraphicObject_C(OBJ_tdst_GameObject* object, i32 id, OBJ_tdst_GameObject* source, i32 index);
 i32 AI_GFXDriverRequest(i32 ignored, i32 alpha);
 void AI_EvalFunc_GFXClearAll_C();
+// Destroys every effect of the current world and switches full-screen
+// effects 17 and 4 off.
+void AI_EvalFunc_GFXResetScreenEffects_C();
 void AI_EvalFunc_GFXScreenFade_C(i32 colour, float fadeIn, float hold, float fadeOut);
 void AI_EvalFunc_GFXSetScreenEffect_C(i32 index, i32 bEnable, i32 a, float b);
 

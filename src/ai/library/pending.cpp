@@ -2,6 +2,7 @@
 // without an answer are reported to the pending-call listener.
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_dyn.h"
+#include "ai/library/ai_gfx.h"
 #include "ai/library/ai_obj.h"
 #include "base/math/math.h"
 #include "platform/pending_trace.h"
@@ -23,3 +24,7 @@ void AI_EvalFunc_DYNSetDynamicsParam_C(OBJ_tdst_GameObject*, float) {}
 i32 AI_EvalFunc_ANIGetFlagBit1_C(OBJ_tdst_GameObject* object) {
   return static_cast<i32>(PLAT_PendingCall(0, "AI_EvalFunc_ANIGetFlagBit1_C %p", static_cast<void*>(object)));
 }
+
+// Every effect of the current world's dynamic and third lists destroyed,
+// full-screen effects 17 and 4 off.
+void AI_EvalFunc_GFXResetScreenEffects_C() { PLAT_PendingCall(0, "AI_EvalFunc_GFXResetScreenEffects_C"); }

@@ -62,3 +62,7 @@ void ActorModels_MakeRoom(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* targ
 // direction to face.
 void ActorModels_SendStepAside(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor,
                                const MATH_tdst_Vector* position, const MATH_tdst_Vector* direction);
+
+// The combat hub ends the hero's combat when a request to end it was made
+// while in combat; out = 1 only on the call that ended it.
+void ActorList_ApplyHeroCombatEnd(OBJ_tdst_GameObject* manager, i32* out);

@@ -11,8 +11,11 @@ void GameInterfaceManager_SetStateWord(OBJ_tdst_GameObject* manager, i32 value) 
   PLAT_PendingCall(0, "GameInterfaceManager_SetStateWord %u %d", plat::PtrToWord(manager), value);
 }
 void GameInterfaceManager_UpdateHeroGauges(OBJ_tdst_GameObject*, i32) {}
-void InterfaceMenu_Open(OBJ_tdst_GameObject* menu) {
-  PLAT_PendingCall(0, "InterfaceMenu_Open %u", plat::PtrToWord(menu));
+void GameInterfaceManager_Deactivate(OBJ_tdst_GameObject* manager) {
+  PLAT_PendingCall(0, "GameInterfaceManager_Deactivate %u", plat::PtrToWord(manager));
+}
+void GameInterfaceManager_Activate(OBJ_tdst_GameObject* manager) {
+  PLAT_PendingCall(0, "GameInterfaceManager_Activate %u", plat::PtrToWord(manager));
 }
 
 // Reported to the pending-call listener.

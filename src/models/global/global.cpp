@@ -11,6 +11,7 @@
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_world.h"
 #include "models/game_interface/game_interface.h"
+#include "models/menus/menus.h"
 #include "models/global/global_refs.h"
 #include "models/tarvek/tarvek.h"
 
@@ -124,7 +125,11 @@ void Global_tdst_Refs::Resolve() {
   p10ecd = MOD_ResolveObject(0x2e010ecdu);
   p10eca = MOD_ResolveObject(0x2e010ecau);
   p4f38 = MOD_ResolveObject(0x2e004f38u);
+  interfaceScreen = MOD_ResolveObject(0x0e00027fu);
+  camera = MOD_ResolveObject(0xcc000403u);
+  restartWorldOf = MOD_ResolveObject(0xbb0000ddu);
   updateInput = MOD_ResolveFunction(0xbb000039u);
+  mapChange = MOD_ResolveFunction(0xbb00003bu);
 }
 
 Global_tdst_Refs& Global_Refs() {

@@ -90,7 +90,8 @@ inline Global_tdst_Vars* Global_Vars(AI_tdst_Instance* instance) {
 // Game-state object variables the model reads or writes.
 constexpr u32 GLOBAL_C_GameStateKey = 0xcc00008eu;
 constexpr u32 GLOBAL_C_GsMapEntry = 0, GLOBAL_C_GsStateBits = 148, GLOBAL_C_GsDebugEnabled = 216,
-              GLOBAL_C_GsRequestedMap = 240, GLOBAL_C_GsReinitRequest = 276, GLOBAL_C_GsCurrentMap = 296;
+              GLOBAL_C_GsRequestedMap = 240, GLOBAL_C_GsMapRequestState = 256, GLOBAL_C_GsTargetMap = 272,
+              GLOBAL_C_GsReinitRequest = 276, GLOBAL_C_GsCurrentMap = 296;
 
 // Table routines (rows of the model link table).
 int Global_fn_Init();
@@ -124,6 +125,15 @@ void Global_SaveGameRequest(OBJ_tdst_GameObject* global);
 // 0 footsteps, 1 weapon hits, 2 and 3 further ground effects).
 void Global_fn_GenerateEnvironmentParticles(OBJ_tdst_GameObject* global, i32 type, i32 word,
                                             const MATH_tdst_Vector* position, const MATH_tdst_Vector* normal);
-// Map changes and end actions.
+// Map changes: the target map (a world-list key, -1 the current one) and
+// entry recorded in the game-state object, input blocked, the screen black,
+// the world frozen; half a second later the map-change function restarts
+// the world in place or asks for the other map.
+void Global_ChangeMap(OBJ_tdst_GameObject* global, i32 map, i32 entry);
 void Global_ChangeMapTo(OBJ_tdst_GameObject* global, i32 map);
+// The map and entry the game-state object holds again: the retry.
+void Global_ReloadCurrentMap(OBJ_tdst_GameObject* global);
+void Global_RestartFromCheckpoint(OBJ_tdst_GameObject* global);
+int Global_fn_MapChange();
+// End actions.
 void Global_RunEndAction(OBJ_tdst_GameObject* global);

@@ -31,3 +31,7 @@ void Tarvek_TurnToCameraSight(OBJ_tdst_GameObject* hero, i32* out, const MATH_td
   *out = Answer(PLAT_PendingCall(0, "Tarvek_TurnToCameraSight %u %g %g %g", W(hero), static_cast<double>(d.x),
                                  static_cast<double>(d.y), static_cast<double>(d.z)));
 }
+
+// For a restart: the hero joins the world of object 0xBB0000DD, is detached,
+// returns to plain movement, clears its state.
+void Tarvek_ResetForRestart(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarvek_ResetForRestart %u", W(hero)); }

@@ -216,6 +216,9 @@ void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject* hero);
 // Takes on the visual set-up of the source object's model, or gives it back
 // without a source (variant -1 or the one in use).
 void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* source, i32 variant);
+// For a restart: the hero back in the restart world, detached, in plain
+// movement, its state cleared.
+void Tarvek_ResetForRestart(OBJ_tdst_GameObject* hero);
 // 1 while the hero fights (modes 3 and 10 with the fight flag set).
 void Tarvek_IsInFightMode(OBJ_tdst_GameObject* hero, i32* out);
 // Turns the fighting hero to the direction, kept horizontal.

@@ -16,6 +16,7 @@
 #include "ai/library/ai_vcr.h"
 #include "models/actor_models/actor_models.h"
 #include "models/game_interface/game_interface.h"
+#include "models/menus/menus.h"
 #include "models/tarvek/tarvek_control.h"
 #include "models/tarvek/tarvek_hero.h"
 #include "models/vcr_control/vcr_control.h"
