@@ -48,6 +48,8 @@ i32 AI_EvalFunc_COLGetReportSurfaceFlags_C(OBJ_tdst_GameObject* object, i32 mask
 i32 AI_EvalFunc_COLGetReportSurfaceType_C(OBJ_tdst_GameObject* object, i32 mask);
 i32 AI_EvalFunc_COLGetReportSurfaceId_C(OBJ_tdst_GameObject* object, i32 mask);
 i32 AI_EvalFunc_COLFindReportBySurface_C(OBJ_tdst_GameObject* object, i32 mask, i32 bits);
+// The handle of the first selected report whose surface id is id; -1 when none.
+i32 AI_EvalFunc_COLFindReportBySurfaceId_C(OBJ_tdst_GameObject* object, i32 mask, i32 id);
 i32 AI_EvalFunc_COLGetReportsMeanNormal_C(OBJ_tdst_GameObject* object, i32 mask, MATH_tdst_Vector* out);
 i32 AI_EvalFunc_COLListReportPoints_C(OBJ_tdst_GameObject* object, u8* array, i32 count, i32 mask);
 i32 AI_EvalFunc_COLListReportObjects_C(OBJ_tdst_GameObject* object, u8* array, i32 count, i32 mask);

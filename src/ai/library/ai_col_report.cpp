@@ -62,6 +62,10 @@ i32 AI_EvalFunc_COLFindReportBySurface_C(OBJ_tdst_GameObject* object, i32 mask, 
   return COL_FindReportBySurfaceFlags(object, World(), M(mask), static_cast<u32>(bits));
 }
 
+i32 AI_EvalFunc_COLFindReportBySurfaceId_C(OBJ_tdst_GameObject* object, i32 mask, i32 id) {
+  return COL_FindReportBySurfaceId(object, World(), M(mask), static_cast<u32>(id));
+}
+
 i32 AI_EvalFunc_COLGetReportsMeanNormal_C(OBJ_tdst_GameObject* object, i32 mask, MATH_tdst_Vector* out) {
   *out = kNull;
   return COL_GetReportsMeanNormal(object, World(), M(mask), out);
@@ -175,7 +179,7 @@ H(COLFindReportBySurface) {
 H(COLFindReportBySurfaceId) {
   const i32 id = AI_TakeInt();
   const i32 mask = AI_TakeInt();
-  AI_PushInt(COL_FindReportBySurfaceId(TakeApplied(), World(), M(mask), static_cast<u32>(id)));
+  AI_PushInt(AI_EvalFunc_COLFindReportBySurfaceId_C(TakeApplied(), mask, id));
   return Next(node);
 }
 H(COLGetReportPointBySurface) {

@@ -10,8 +10,6 @@
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_obj.h"
-#include "collision/col/col_world.h"
-#include "engine/world/world.h"
 #include "models/call_log.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
@@ -272,18 +270,23 @@ void Tarvek_FindNextEdgeAtEnd(OBJ_tdst_GameObject* hero, i32 list, i32 entry, i3
   const Refs& refs = Resolve();
   MOD_ProcFrame frame(hero);
   *out = -1;
-  COL_tdst_DetectionList* detection = COL_GetDetectionList(WOR_gpst_CurrentWorld, list);
   V b0, b1;
-  if (!detection || !detection->GetSegmentEnds(entry, &b0, &b1)) return;
+  if (!AI_EvalFunc_COLDetectGetSegmentEnd_C(list, entry, 0, &b0) ||
+      !AI_EvalFunc_COLDetectGetSegmentEnd_C(list, entry, 1, &b1))
+    return;
   constexpr i32 kMost = 10;
-  i32 listed[kMost];
-  V points[kMost];
-  COL_tdst_DetectSphereQuery query{b1, kSegment, kGraspable, listed, points, kMost};
+  MOD_tdst_Array1<i32, kMost> crossed{kMost, {}};
+  MOD_tdst_Array1<MOD_tdst_Vector, kMost> points{kMost, {}};
+  const i32 crossings =
+      std::min(AI_EvalFunc_COLDetectSphereHits_C(list, &b1, 0.2f, kSegment, static_cast<i32>(kGraspable),
+                                                 reinterpret_cast<u8*>(&crossed), reinterpret_cast<u8*>(&points),
+                                                 kMost),
+               kMost);
   // A segment crossing the sphere twice is listed once.
-  const i32 crossings = std::min(detection->IntersectSphere(0.2f, &query), kMost);
+  i32 listed[kMost];
   i32 n = 0;
   for (i32 i = 0; i < crossings; ++i)
-    if (std::find(listed, listed + n, listed[i]) == listed + n) listed[n++] = listed[i];
+    if (std::find(listed, listed + n, crossed[i]) == listed + n) listed[n++] = crossed[i];
   if (n < 2) return;
   const V r = Flat(Sub(b0, b1));
   const V away = Scale(Sight(hero), -1.0f);
@@ -292,9 +295,10 @@ void Tarvek_FindNextEdgeAtEnd(OBJ_tdst_GameObject* hero, i32 list, i32 entry, i3
   for (i32 i = 0; i < n; ++i) {
     const i32 l = listed[i];
     if (l == entry) continue;
-    detection->ChainAfter(l, entry);
+    AI_EvalFunc_COLDetectOrientAlong_C(list, l, entry);
     V l0, l1;
-    detection->GetSegmentEnds(l, &l0, &l1);
+    AI_EvalFunc_COLDetectGetSegmentEnd_C(list, l, 0, &l0);
+    AI_EvalFunc_COLDetectGetSegmentEnd_C(list, l, 1, &l1);
     MoveMarker(refs.end0Marker, l0);
     MoveMarker(refs.end1Marker, l1);
     const V run = Flat(Sub(l1, l0));

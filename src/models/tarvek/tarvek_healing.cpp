@@ -11,8 +11,6 @@
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
-#include "collision/col/col_report.h"
-#include "engine/world/world.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_math.h"
@@ -109,7 +107,7 @@ void Tarvek_TryStartHealing(OBJ_tdst_GameObject* hero, i32* out) {
   AI_EvalFunc_OBJGetPosition_C(hero, &pos);
   AI_EvalFunc_OBJGetSight_C(hero, &sight);
 
-  if (COL_FindReportBySurfaceId(hero, WOR_gpst_CurrentWorld, kReportGround, 53) != -1) {
+  if (AI_EvalFunc_COLFindReportBySurfaceId_C(hero, kReportGround, 53) != -1) {
     SetActions(v, 378);
     v->b_HealWithoutSource = 1;
     Tarvek_fn_SheatheWithAction(hero, 437);
