@@ -290,7 +290,7 @@ TEST_F(TarvekMovement, ADrawnSwordAsksForTheBestActorWithTheHeroAsAttacker) {
     Press(2);
     Frame();
     Release(2);
-    pad_.prev = 0;
+    INO_gul_PrevButtons = 0;
     const std::vector<std::string> asked = calls.Named("Actor_Manager_fno_GetBestActorForMultiTarget");
     ASSERT_EQ(asked.size(), 1u);
     std::istringstream in(asked[0]);
