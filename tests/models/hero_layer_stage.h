@@ -1,7 +1,10 @@
 // Layer 0 of a test hero staged by hand: a blend of eight entries with
 // entries 0-2 in use, entry 0 playing a track of `frames` frames at `frame`,
 // so that the blend weights, the layer frame and its frame count can be
-// read and set as the animation player would.
+// read and set as the animation player would. Eight entries are the form of
+// an object with the layer extension: the object gets it, so that the layers
+// the player makes later (the outgoing layer of a blended action change)
+// take eight entries too.
 #pragma once
 #include "base/memory/allocator.h"
 #include "engine/ani/ani.h"
@@ -11,6 +14,7 @@
 namespace modtest {
 
 inline void StageLayer0(OBJ_tdst_GameObject* o, u16 frames = 0, float frame = 0.0f) {
+  o->ul_IdentityFlags |= OBJ_C_IdentityFlag_LayerExtension;
   ANI_tdst_Layer* l = ANI_pst_GetLayer(OBJ_pst_GetAnim(o), 0);
   auto* e = static_cast<ANI_tdst_BlendEntry*>(MEM_AllocZeroed(ANI_C_BlendEntries * sizeof(ANI_tdst_BlendEntry)));
   for (int i = 0; i < 3; ++i) {

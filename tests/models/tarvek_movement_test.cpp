@@ -32,12 +32,11 @@ class TarvekMovement : public HeroTracks {
     ASSERT_NE(v_, nullptr);
   }
   // A collision object of the world carrying one edge a-b (with the
-  // direction it faces and its flags), found by the hero's edge scans.
+  // direction it faces and its flags), found by the hero's edge scans. The
+  // hero's detection list is left as it is: it holds the ground the fall-off
+  // rays must find, or the hero walks off instead of jumping.
   OBJ_tdst_GameObject* Edge(MATH_tdst_Vector a, MATH_tdst_Vector b, MATH_tdst_Vector facing, u32 flags) {
-    OBJ_tdst_GameObject* o = modtest::SegmentObject(World(), {{a, b, facing, flags}});
-    hero_->ul_StatusFlags |= OBJ_C_StatusFlag_Detection;
-    COL_CreateDetectionList(hero_);
-    return o;
+    return modtest::SegmentObject(World(), {{a, b, facing, flags}});
   }
   void DropEdge(OBJ_tdst_GameObject* o) {
     if (!o) return;
@@ -141,6 +140,9 @@ TEST_F(TarvekMovement, JumpStartsByWhatLiesAhead) {
     float hangY, hangZ;  // the hang offset the edge's kind sets up
   } cases[] = {
       {"standing, nothing ahead", 0.0f, 0, 0, 48, 48, 0, 0},
+      {"edge of kind 1", 0.0f, 0x1, 1, 121, 121, -0.5f, 1.4f},
+      {"edge of kind 4", 0.6f, 0x400, 4, 121, 121, -0.65f, 1.4f},
+      {"edge of kind 2", 0.0f, 0x4, 2, 150, 150, 0.0f, 2.4f},
       // Last: the roll it starts takes the hero off its feet.
       {"moving, nothing at chest height", 0.6f, 0, 0, 0, 42, 0, 0},
   };

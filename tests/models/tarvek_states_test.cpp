@@ -145,6 +145,7 @@ TEST_F(KnockDown, TheHeroGetsUpPastTheHoldOrFalls) {
       {"another action stays", 400, 1, 31, true, 400, 1802, false},
       {"not past the hold", 409, 1, 30, true, 409, 1801, false},
       {"not on item 1", 409, 0, 50, true, 409, 1801, false},
+      {"no ground", 409, 1, 31, false, 409, 1801, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
