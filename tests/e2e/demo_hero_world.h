@@ -13,6 +13,7 @@
 #include "base/big_fixture.h"
 #include "base/bigfile/bigfile.h"
 #include "base/clock/engine_clock.h"
+#include "e2e/input_clock.h"
 #include "base/input/input.h"
 #include "base/input/input_fixture.h"
 #include "base/loader/loader.h"
@@ -104,10 +105,7 @@ class DemoHeroWorld : public bigtest::BigTest {
     if (VCR_IsRecording()) VCR_Update();
   }
   static constexpr i64 kFrame = 16667;
-  static float& HostClock() {
-    static float s_seconds = 1.0f;
-    return s_seconds;
-  }
+  static float& HostClock() { return e2etest::InputHostClock(); }
 
   static MATH_tdst_Vector Position(OBJ_tdst_GameObject* o) {
     MATH_tdst_Vector p;

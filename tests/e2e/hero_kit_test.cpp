@@ -25,6 +25,7 @@
 #include "base/loader/loader.h"
 #include "demo/demo_hero_kit.h"
 #include "demo/demo_tree.h"
+#include "e2e/input_clock.h"
 #include "engine/act/act.h"
 #include "engine/ani/ani.h"
 #include "engine/eng/eng.h"
@@ -67,6 +68,7 @@ class HeroKit : public bigtest::BigTest {
     const std::string pads = tools::GamepadsFile({tools::DemoPad(kVendor, kProduct)});
     host_.hasGamepadFile = true;
     host_.gamepadFile.assign(pads.begin(), pads.end());
+    host_.now = e2etest::InputHostClock();
     INO_SetHost(&host_);
     INO_gul_Buttons = INO_gul_PrevButtons = 0;
     INO_Init(nullptr);
@@ -104,6 +106,7 @@ class HeroKit : public bigtest::BigTest {
     ENG_gll_TimeMicro += kFrame;
     ENG_gf_GameTime = static_cast<float>(static_cast<double>(ENG_gll_TimeMicro) * 1e-6);
     ENG_gf_FrameTime = kFrame * 1e-6f;
+    host_.now = e2etest::InputHostClock() += kFrame * 1e-6f;
     INO_Update();
     ENG_GameStep(nullptr);
     if (VCR_IsRecording()) VCR_Update();
@@ -154,7 +157,7 @@ class HeroKit : public bigtest::BigTest {
 
   static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
   plat::ScriptedInput input_;
-  inputtest::FakeHost host_;
+  static inline inputtest::FakeHost host_;
   u32 pad_ = 0;
   OBJ_tdst_GameObject* hero_ = nullptr;
   AI_tdst_Instance* inst_ = nullptr;

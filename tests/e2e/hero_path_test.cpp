@@ -26,6 +26,7 @@
 #include "collision/col/col_res.h"
 #include "collision/col/col_world.h"
 #include "demo/demo_tree.h"
+#include "e2e/input_clock.h"
 #include "input/gamepads_writer.h"
 #include "engine/ani/ani.h"
 #include "engine/eng/eng.h"
@@ -68,6 +69,7 @@ class HeroPath : public bigtest::BigTest {
     const std::string pads = tools::GamepadsFile({tools::DemoPad(kVendor, kProduct)});
     host_.hasGamepadFile = true;
     host_.gamepadFile.assign(pads.begin(), pads.end());
+    host_.now = e2etest::InputHostClock();
     INO_SetHost(&host_);
     INO_gul_Buttons = INO_gul_PrevButtons = 0;
     INO_Init(nullptr);
@@ -107,6 +109,7 @@ class HeroPath : public bigtest::BigTest {
     ENG_gll_TimeMicro += kFrame;
     ENG_gf_GameTime = static_cast<float>(static_cast<double>(ENG_gll_TimeMicro) * 1e-6);
     ENG_gf_FrameTime = kFrame * 1e-6f;
+    host_.now = e2etest::InputHostClock() += kFrame * 1e-6f;
     INO_Update();
     ENG_GameStep(nullptr);
     if (VCR_IsRecording()) VCR_Update();
@@ -129,7 +132,7 @@ class HeroPath : public bigtest::BigTest {
 
   static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
   plat::ScriptedInput input_;
-  inputtest::FakeHost host_;
+  static inline inputtest::FakeHost host_;
   u32 pad_ = 0;
 };
 

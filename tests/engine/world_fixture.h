@@ -20,9 +20,11 @@ class OneWorld : public ::testing::Test {
   }
   void TearDown() override {
     WOR_FreeWorld(world_);
-    for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
+    // No world stays current once freed: removing an object looks through
+    // the current and container worlds for what points at it.
     WOR_gpst_CurrentWorld = nullptr;
     WOR_gpst_ContainerWorld = nullptr;
+    for (OBJ_tdst_GameObject* o : objects_) OBJ_GameObject_Remove(o, 0);
   }
   OBJ_tdst_GameObject* Object(u32 identity) {
     objects_.push_back(OBJ_GameObject_Create(identity));

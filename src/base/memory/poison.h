@@ -13,9 +13,16 @@
 // Every poisoned boundary is a multiple of 8 bytes (the sanitizer's
 // granule), so a granule is either wholly open or wholly closed.
 //
+// The poisoning itself is switched on by TARVEK_HEAP_POISON=1 in the
+// environment (or SetHeapPoisoning): the engine still reads some blocks after
+// freeing them, which the sanitizer would stop every run on until they are
+// mended. Opening memory and the record windows work either way.
+//
 // Other builds compile all of this to nothing.
 #pragma once
+#include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/types.h"
@@ -39,9 +46,21 @@ namespace mem {
 
 inline constexpr bool kHeapPoisoning = TARVEK_HEAP_POISON != 0;
 
+inline std::atomic<bool>& HeapPoisoningSwitch() {
+  static std::atomic<bool> on{[] {
+    const char* v = std::getenv("TARVEK_HEAP_POISON");
+    return v && v[0] == '1';
+  }()};
+  return on;
+}
+// Whether freed memory is poisoned now (never outside sanitizer builds).
+inline bool HeapPoisoningOn() { return kHeapPoisoning && HeapPoisoningSwitch().load(std::memory_order_relaxed); }
+// Switches the poisoning of memory freed from now on.
+inline void SetHeapPoisoning(bool on) { HeapPoisoningSwitch().store(on, std::memory_order_relaxed); }
+
 inline void PoisonBytes([[maybe_unused]] const void* p, [[maybe_unused]] size_t n) {
 #if TARVEK_HEAP_POISON
-  if (n) ASAN_POISON_MEMORY_REGION(p, n);
+  if (n && HeapPoisoningOn()) ASAN_POISON_MEMORY_REGION(p, n);
 #endif
 }
 

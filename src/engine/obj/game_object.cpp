@@ -412,6 +412,10 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   MDF_ForgetObject(object);
   PCOffscreenTarget::Get().Forget(object);
   CSoundListener::GetInstance()->ForgetObject(object);
+  // The event player's current objects outlive a frame (the next player
+  // starts from them): they must not name a freed object.
+  if (EVE_gpst_CurrentGO == object) EVE_gpst_CurrentGO = nullptr;
+  if (EVE_gpst_CurrentOwner == object) EVE_gpst_CurrentOwner = nullptr;
   step(3);
   FreeObject(object, bYield);
   if (ownsDeferral) WOR_gb_RemovalDefers = 0;

@@ -16,8 +16,15 @@ namespace heap_poison_test {
 
 namespace {
 
-#define SKIP_WITHOUT_POISONING() \
-  if (!mem::kHeapPoisoning) GTEST_SKIP() << "the engine's heaps are poisoned in sanitizer builds only"
+// Poisoning on for the rest of the test (it is off unless asked for).
+struct PoisoningOn {
+  PoisoningOn() { mem::SetHeapPoisoning(true); }
+  ~PoisoningOn() { mem::SetHeapPoisoning(false); }
+};
+
+#define SKIP_WITHOUT_POISONING()                                                                       \
+  if (!mem::kHeapPoisoning) GTEST_SKIP() << "the engine's heaps are poisoned in sanitizer builds only"; \
+  PoisoningOn poisoning_on
 
 u8 ReadByte(const void* p) { return *static_cast<const volatile u8*>(p); }
 
