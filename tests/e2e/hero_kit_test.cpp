@@ -174,21 +174,21 @@ TEST_F(HeroKit, TheEngineLoadsEveryActionOfTheKitWithItsItems) {
   ASSERT_NE(kit, nullptr);
   // The table names each action of the list once.
   std::vector<u16> numbers;
-  for (const tools::DemoHeroAction& spec : tools::DemoHeroActions()) numbers.push_back(spec.number);
+  for (const tools::DemoHeroAction& wanted : tools::DemoHeroActions()) numbers.push_back(wanted.number);
   std::sort(numbers.begin(), numbers.end());
   EXPECT_EQ(numbers, std::vector<u16>(std::begin(tools::kDemoTarvekActions), std::end(tools::kDemoTarvekActions)));
-  for (const tools::DemoHeroAction& spec : tools::DemoHeroActions()) {
-    SCOPED_TRACE(spec.number);
-    ASSERT_LT(spec.number, kit->uw_NbActions);
-    const ACT_tdst_Action* act = kit->apst_Actions[spec.number].get();
+  for (const tools::DemoHeroAction& wanted : tools::DemoHeroActions()) {
+    SCOPED_TRACE(wanted.number);
+    ASSERT_LT(wanted.number, kit->uw_NbActions);
+    const ACT_tdst_Action* act = kit->apst_Actions[wanted.number].get();
     ASSERT_NE(act, nullptr);
-    EXPECT_EQ(act->uc_LoopItem, spec.loopItem);
-    ASSERT_EQ(act->uc_NbItems, spec.items.size());
-    for (size_t k = 0; k < spec.items.size(); ++k) {
+    EXPECT_EQ(act->uc_LoopItem, wanted.loopItem);
+    ASSERT_EQ(act->uc_NbItems, wanted.items.size());
+    for (size_t k = 0; k < wanted.items.size(); ++k) {
       const ACT_tdst_ActionItem& item = act->ast_Items[k];
-      EXPECT_EQ(item.uc_CustomFlags, spec.items[k].flags);
-      EXPECT_EQ(item.uc_Mode, spec.items[k].mode);
-      EXPECT_EQ(item.f_Frequency, spec.items[k].frequency);
+      EXPECT_EQ(item.uc_CustomFlags, wanted.items[k].flags);
+      EXPECT_EQ(item.uc_Mode, wanted.items[k].mode);
+      EXPECT_EQ(item.f_Frequency, wanted.items[k].frequency);
       ASSERT_NE(item.apst_Anims[0].get(), nullptr);
     }
   }
