@@ -19,6 +19,7 @@
   X(AmbientSound)          \
   X(Menus)                 \
   X(Camera)                \
+  X(SandMan)               \
   X(Global)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;

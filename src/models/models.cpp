@@ -77,13 +77,17 @@ i32 MOD_KindTypeId(MOD_VarKind kind) {
     case MOD_VarKind::Object: return AI_C_Type_GameObject;
     case MOD_VarKind::Function: return AI_C_Type_Function;
     case MOD_VarKind::Sound: return AI_C_Type_SoundEvent;
+    case MOD_VarKind::Message: return AI_C_Type_Message;
     default: return 0;
   }
 }
 
 namespace {
 
-u32 KindBytes(MOD_VarKind kind) { return kind == MOD_VarKind::Vector ? 12 : 4; }
+u32 KindBytes(MOD_VarKind kind) {
+  if (kind == MOD_VarKind::Vector) return 12;
+  return kind == MOD_VarKind::Message ? 52 : 4;
+}
 
 u32 Elements(const MOD_tdst_VarLayout& row) {
   if (row.e_Kind == MOD_VarKind::Array1) return row.aul_Dims[0];
@@ -118,6 +122,7 @@ const char* Why(const MOD_tdst_VarLayout& row) {
     case MOD_VarKind::Object: return IsArray(row) ? "an object array" : "an object";
     case MOD_VarKind::Function: return IsArray(row) ? "an AI function array" : "an AI function";
     case MOD_VarKind::Sound: return IsArray(row) ? "a sound event array" : "a sound event";
+    case MOD_VarKind::Message: return IsArray(row) ? "a message array" : "a message";
     default: return "a variable";
   }
 }

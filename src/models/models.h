@@ -159,7 +159,7 @@ u32 MOD_ResolveSound(u32 key);
 // ---------------------------------------------------------------------------
 // Layouts of model variables and their binding to a variables file.
 
-enum class MOD_VarKind : u8 { Int, Float, Vector, Object, Function, Array1, Array2, Sound, Array3 };
+enum class MOD_VarKind : u8 { Int, Float, Vector, Object, Function, Array1, Array2, Sound, Array3, Message };
 
 // One variable of a model's layout. Arrays give their element kind and their
 // header words (1-D: {count}; 2-D: {w0, w1}, element (i, j) at i + j x w1,
@@ -181,7 +181,8 @@ struct MOD_tdst_Model {
 
 // Bytes a layout row takes in the buffer.
 u32 MOD_LayoutBytes(const MOD_tdst_VarLayout& row);
-// The file's type id of a kind (33 int, 34 float, 37 vector, 40 object, 39 AI function, 47 sound event).
+// The file's type id of a kind (33 int, 34 float, 37 vector, 40 object, 39 AI function, 41 message, 47 sound
+// event).
 i32 MOD_KindTypeId(MOD_VarKind kind);
 
 // Whether the instance's variables file declares every position of the

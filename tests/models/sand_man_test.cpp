@@ -5,6 +5,7 @@
 #include "engine/ani/ani.h"
 #include "models/actor_list/actor_list.h"
 #include "models/sand_man/sand_man.h"
+#include "models/sand_man/sand_man_vars.h"
 #include "small_model_world.h"
 
 namespace sand_man_test {
@@ -61,10 +62,10 @@ bool IsEmpty(const AI_tdst_Message& m) {
 // range and the order extra as the search mode.
 TEST_F(SandMan, OwnOrderByTheAcceptedKind) {
   OBJ_tdst_GameObject* target = Loose();
-  SetO(SANDMAN_C_Target, target);
-  SetO(SANDMAN_C_Self, actor_);
-  Set(SANDMAN_C_OrderValue, 14);
-  Set(SANDMAN_C_OrderExtra, 6);
+  SetO(SandManVar::o_Target, target);
+  SetO(SandManVar::o_Self, actor_);
+  Set(SandManVar::i_ActorType, 14);
+  SetF(SandManVar::f_EntrySpeed, 6.0f);
   AI_tdst_Message m;
   for (i32 kind : {0, 4, 2}) {
     calls_.Answer("ActorModels_GetOrderKind", kind);
@@ -88,7 +89,7 @@ TEST_F(SandMan, OwnOrderByTheAcceptedKind) {
   EXPECT_EQ(m.pst_Object.get(), found);
   // Kind 1 to a node with no network post: the empty order.
   calls_.Answer("ActorModels_GetOrderKind", 1);
-  SetO(SANDMAN_C_NavNode, Loose());
+  SetO(SandManVar::o_Goal, Loose());
   SandMan_fn_BuildOwnOrder(actor_, 1, &m);
   EXPECT_TRUE(IsEmpty(m));
 }
@@ -132,15 +133,15 @@ TEST_F(SandMan, HurtReactionByStateAndDamage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Set(SANDMAN_C_HurtMode, c.mode);
-    Set(SANDMAN_C_State, c.state);
-    Set(SANDMAN_C_Posture, c.posture);
-    Set(SANDMAN_C_Damage, c.damage);
-    Set(SANDMAN_C_HitPoints, c.hp);
-    Set(SANDMAN_C_HitSide, c.side);
-    SetO(SANDMAN_C_Target, c.target);
-    SetV(SANDMAN_C_HitDirection, V{c.facing, 0, 0});
-    SetV(SANDMAN_C_Facing, V{1, 0, 0});
+    Set(SandManVar::i_HurtType, c.mode);
+    Set(SandManVar::i_HurtReaction, c.state);
+    Set(SandManVar::i_SpecialState, c.posture);
+    Set(SandManVar::i_Life, c.damage);
+    Set(SandManVar::i_LifeReserve, c.hp);
+    Set(SandManVar::i_HurtDirection, c.side);
+    SetO(SandManVar::o_Target, c.target);
+    SetV(SandManVar::v_Sight, V{c.facing, 0, 0});
+    SetV(SandManVar::v_FromTargetDir, V{1, 0, 0});
     i32 a = 7;
     SandMan_fn_ChooseHurtAction(actor_, &a);
     EXPECT_EQ(a, c.expect);
@@ -157,38 +158,38 @@ TEST_F(SandMan, HurtReactionOfHeldAndCounteringActors) {
     SandMan_fn_ChooseHurtAction(actor_, &a);
     return a;
   };
-  Set(SANDMAN_C_State, 6);
-  Set(SANDMAN_C_CanCounter, 1);
+  Set(SandManVar::i_HurtReaction, 6);
+  Set(SandManVar::b_Flag5064, 1);
   EXPECT_EQ(Choose(), -1);  // no reserve
   calls_.Answer("ActorModels_HasReserve", 1);
   EXPECT_EQ(Choose(), 1095);
-  Set(SANDMAN_C_Posture, 2);
+  Set(SandManVar::i_SpecialState, 2);
   EXPECT_EQ(Choose(), -1);
-  Set(SANDMAN_C_State, 0);
-  Set(SANDMAN_C_Posture, 9);
-  Set(SANDMAN_C_Held, 1);
-  SetO(SANDMAN_C_Holder, Loose());
+  Set(SandManVar::i_HurtReaction, 0);
+  Set(SandManVar::i_SpecialState, 9);
+  Set(SandManVar::b_Flag1956, 1);
+  SetO(SandManVar::o_Attacker, Loose());
   EXPECT_EQ(Choose(), -1);
-  SetO(SANDMAN_C_Holder, main);
+  SetO(SandManVar::o_Attacker, main);
   EXPECT_EQ(Choose(), 1074);
-  Set(SANDMAN_C_Posture, 0);
-  Set(SANDMAN_C_State, 7);
+  Set(SandManVar::i_SpecialState, 0);
+  Set(SandManVar::i_HurtReaction, 7);
   EXPECT_EQ(Choose(), -1);
-  Set(SANDMAN_C_HeldReaction, 1);
+  Set(SandManVar::b_FastForward, 1);
   EXPECT_EQ(Choose(), 1076);
-  Set(SANDMAN_C_State, 0);
-  Set(SANDMAN_C_Damage, 2);
+  Set(SandManVar::i_HurtReaction, 0);
+  Set(SandManVar::i_Life, 2);
   calls_.Answer("ActorModels_IsHurtThresholdReached", 1);
   EXPECT_EQ(Choose(), 1126);
-  Set(SANDMAN_C_Damage, 0);
-  Set(SANDMAN_C_State, 3);
-  Set(SANDMAN_C_ActionWord, 0x30000 | 87);
+  Set(SandManVar::i_Life, 0);
+  Set(SandManVar::i_HurtReaction, 3);
+  Set(SandManVar::i_Action, 0x30000 | 87);
   EXPECT_EQ(Choose(), 1088);
-  Set(SANDMAN_C_ActionWord, 88);
+  Set(SandManVar::i_Action, 88);
   EXPECT_EQ(Choose(), 1088);
-  Set(SANDMAN_C_State, 0);
-  Set(SANDMAN_C_Posture, 1);
-  SetF(SANDMAN_C_ReactionTimer, 0.5f);
+  Set(SandManVar::i_HurtReaction, 0);
+  Set(SandManVar::i_SpecialState, 1);
+  SetF(SandManVar::f_Disintegrate, 0.5f);
   EXPECT_EQ(Choose(), 1124);
 }
 
@@ -205,33 +206,33 @@ TEST_F(SandMan, NextActionInOrderOfTheTests) {
   calls_.Answer("ActorModels_GetCode7Action", 7007);
   calls_.Answer("ActorModels_GetCode4Action", 4004);
   calls_.Answer("ActorModels_WantsCode7Reaction", 1);
-  Set(SANDMAN_C_StateBits, 0x4000);
-  Set(SANDMAN_C_SpecialMode, 1);
+  Set(SandManVar::i_StateFlags, 0x4000);
+  Set(SandManVar::b_DodgeMove, 1);
   for (i32 code : {23, 24, 27, 28, 25, 46, 84, 96, 122}) {
-    Set(SANDMAN_C_ActionWord, 0x70000 | code);
+    Set(SandManVar::i_Action, 0x70000 | code);
     EXPECT_EQ(Best(), 0x70000 | code) << code;
   }
-  Set(SANDMAN_C_ActionWord, 0x70000 | 26);
+  Set(SandManVar::i_Action, 0x70000 | 26);
   EXPECT_EQ(Best(), 39);
-  Set(SANDMAN_C_StateBits, 0x2000);
+  Set(SandManVar::i_StateFlags, 0x2000);
   EXPECT_EQ(Best(), 39);
-  Set(SANDMAN_C_StateBits, 0x1000 | 0x8000);
+  Set(SandManVar::i_StateFlags, 0x1000 | 0x8000);
   EXPECT_EQ(Best(), 7007);
   calls_.Answer("ActorModels_WantsCode7Reaction", 0);
   calls_.Answer("ActorModels_WantsCode4Reaction", 1);
   EXPECT_EQ(Best(), 4004);
   calls_.Answer("ActorModels_WantsCode4Reaction", 0);
   EXPECT_EQ(Best(), 1019);
-  Set(SANDMAN_C_SpecialVariantB, 1);
+  Set(SandManVar::b_DodgeRight, 1);
   EXPECT_EQ(Best(), 1021);
-  Set(SANDMAN_C_SpecialVariantA, 1);
+  Set(SandManVar::b_DodgeLeft, 1);
   EXPECT_EQ(Best(), 1020);
 }
 
 TEST_F(SandMan, NextActionByResponseCategory) {
-  Set(SANDMAN_C_ActionWord, 26);
-  SetF(SANDMAN_C_ReachA, 1.5f);
-  SetF(SANDMAN_C_ReachB, 2.5f);
+  Set(SandManVar::i_Action, 26);
+  SetF(SandManVar::f_TargetDistXY, 1.5f);
+  SetF(SandManVar::f_TargetHeightDiff, 2.5f);
   calls_.Answer("ActorModels_GetCode30Action", 30);
   calls_.Answer("ActorModels_GetCode39Action", 39);
   calls_.Answer("ActorModels_GetStepCode", 8);
@@ -259,7 +260,7 @@ TEST_F(SandMan, NextActionByResponseCategory) {
     i32 a = 7;
     SandMan_fn_GetBestAction(actor_, &a);
     EXPECT_EQ(a, c.expect);
-    EXPECT_EQ(MOD_GetInt(vars_, SANDMAN_C_LastResponse), c.category);
+    EXPECT_EQ(MOD_GetInt(vars_, SandManVar::i_Decision), c.category);
   }
   // No category answer at all: the attack choice, -1 when none (still given).
   calls_.answers.erase("ActorModels_ChooseAttackAction");

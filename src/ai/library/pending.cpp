@@ -3,8 +3,10 @@
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_gfx.h"
+#include "ai/library/ai_model.h"
 #include "ai/library/ai_obj.h"
 #include "base/math/math.h"
+#include "platform/p32.h"
 #include "platform/pending_trace.h"
 
 void AI_EvalFunc_ANISetChannelGroup_C(OBJ_tdst_GameObject* object, i32 channel, OBJ_tdst_GameObject* source) {
@@ -28,3 +30,16 @@ i32 AI_EvalFunc_ANIGetFlagBit1_C(OBJ_tdst_GameObject* object) {
 // Every effect of the current world's dynamic and third lists destroyed,
 // full-screen effects 17 and 4 off.
 void AI_EvalFunc_GFXResetScreenEffects_C() { PLAT_PendingCall(0, "AI_EvalFunc_GFXResetScreenEffects_C"); }
+
+// The enemy models' library services not built yet: no effect, state byte 0;
+// the calls are reported to the pending-call listener (which may answer the
+// byte).
+void AI_GROSetParticleSource(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source) {
+  PLAT_PendingCall(0, "AI_GROSetParticleSource %u %u", plat::PtrToWord(object), plat::PtrToWord(source));
+}
+void AI_CopyMatrixState(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source) {
+  PLAT_PendingCall(0, "AI_CopyMatrixState %u %u", plat::PtrToWord(object), plat::PtrToWord(source));
+}
+i32 AI_GetAnimStateByte(OBJ_tdst_GameObject* object, i32 index) {
+  return static_cast<i32>(PLAT_PendingCall(0, "AI_GetAnimStateByte %u %d", plat::PtrToWord(object), index));
+}

@@ -63,6 +63,15 @@ void ActorModels_MakeRoom(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* targ
 void ActorModels_SendStepAside(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor,
                                const MATH_tdst_Vector* position, const MATH_tdst_Vector* direction);
 
+// The actor list's alert value (non-zero: soldiers idle with the alert
+// action).
+void ActorList_GetValue(OBJ_tdst_GameObject* list, i32* out);
+// Takes the actor out of its type's slots.
+void ActorList_RemoveActor(OBJ_tdst_GameObject* list, i32 type, OBJ_tdst_GameObject* actor);
+// Marks the actor's slot at the target with the flag (0 clears it).
+void MatrixLayout_SetSlotFlag(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* target,
+                              i32 flag);
+
 // The combat hub ends the hero's combat when a request to end it was made
 // while in combat; out = 1 only on the call that ended it.
 void ActorList_ApplyHeroCombatEnd(OBJ_tdst_GameObject* manager, i32* out);

@@ -1,9 +1,21 @@
-// Procedures of the combat hub not built yet: the neutral answer; the calls
-// are reported to the pending-call listener.
+// Procedures of the combat hub and the actor list not built yet: the
+// neutral answer (no alert); the calls are reported to the pending-call
+// listener, which may answer.
 #include "models/actor_list/actor_list.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
 void ActorList_ApplyHeroCombatEnd(OBJ_tdst_GameObject* manager, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_ApplyHeroCombatEnd %u", plat::PtrToWord(manager)));
+}
+void ActorList_GetValue(OBJ_tdst_GameObject* list, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_GetValue %u", plat::PtrToWord(list)));
+}
+void ActorList_RemoveActor(OBJ_tdst_GameObject* list, i32 type, OBJ_tdst_GameObject* actor) {
+  PLAT_PendingCall(0, "ActorList_RemoveActor %u %d %u", plat::PtrToWord(list), type, plat::PtrToWord(actor));
+}
+void MatrixLayout_SetSlotFlag(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* target,
+                              i32 flag) {
+  PLAT_PendingCall(0, "MatrixLayout_SetSlotFlag %u %u %u %d", plat::PtrToWord(list), plat::PtrToWord(actor),
+                   plat::PtrToWord(target), flag);
 }

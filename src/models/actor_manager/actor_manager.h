@@ -16,6 +16,8 @@ void Actor_Manager_QueryForActor(OBJ_tdst_GameObject* manager, i32 kind, OBJ_tds
 // 0.1, 100, -3, 3).
 void Actor_Manager_fn_Repulse_At(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor,
                                  const MATH_tdst_Vector* point, float radius, float a, float b, float c, float d);
+// Takes the actor out of the group.
+void Actor_Manager_RemoveActor(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor);
 // Adds the actor to the group unless it is there already.
 void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor);
 // The manager's variable at byte 688 (a debug combination of the Global

@@ -42,3 +42,7 @@ void Actor_Manager_GetFlag688(OBJ_tdst_GameObject* manager, i32* out) {
 void Actor_Manager_IsSlowMotion(OBJ_tdst_GameObject* manager, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Actor_Manager_IsSlowMotion %u", plat::PtrToWord(manager)));
 }
+
+void Actor_Manager_RemoveActor(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor) {
+  PLAT_PendingCall(0, "Actor_Manager_RemoveActor %u %d %u", plat::PtrToWord(manager), group, plat::PtrToWord(actor));
+}

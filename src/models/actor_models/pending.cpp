@@ -7,7 +7,11 @@
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-void ActorList_AddActor(OBJ_tdst_GameObject*, OBJ_tdst_GameObject*, i32, i32* out) { *out = 1; }
+// The list accepts, unless the pending-call listener answers otherwise.
+void ActorList_AddActor(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, i32 type, i32* out) {
+  *out = static_cast<i32>(
+      PLAT_PendingCall(1, "ActorList_AddActor %u %u %d", plat::PtrToWord(list), plat::PtrToWord(actor), type));
+}
 void ActorGroup_GetCount(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void ManagerModel_SetOwnerAndFlag(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* owner, i32 value) {
   PLAT_PendingCall(0, "ManagerModel_SetOwnerAndFlag %u %u %d", plat::PtrToWord(manager), plat::PtrToWord(owner),

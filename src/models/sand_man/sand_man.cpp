@@ -1,45 +1,16 @@
 #include "models/sand_man/sand_man.h"
+#include "models/sand_man/sand_man_vars.h"
 
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_math.h"
+#include "ai/library/ai_model.h"
 #include "models/actor_list/actor_list.h"
 #include "models/actor_models/actor_models.h"
 
 namespace {
 
-using K = MOD_VarKind;
 constexpr u32 kManager = 0x08002717u;
-
-const MOD_tdst_VarLayout kLayout[] = {
-    {SANDMAN_C_Target, K::Object, K::Object, {}, "o_ActorTarget"},
-    {SANDMAN_C_StateBits, K::Int, K::Int, {}, "ai_ActorStateBits"},
-    {SANDMAN_C_ActionWord, K::Int, K::Int, {}, "i_ActorActionWord"},
-    {SANDMAN_C_State, K::Int, K::Int, {}, "i_ActorState"},
-    {SANDMAN_C_Posture, K::Int, K::Int, {}, "i_ActorPosture"},
-    {SANDMAN_C_HurtMode, K::Int, K::Int, {}, "i_ActorHurtMode"},
-    {SANDMAN_C_HitPoints, K::Int, K::Int, {}, "i_ActorHitPoints"},
-    {SANDMAN_C_ReachA, K::Float, K::Float, {}, "f_ActorReachA"},
-    {SANDMAN_C_Holder, K::Object, K::Object, {}, "o_ActorHolder"},
-    {SANDMAN_C_ReachB, K::Float, K::Float, {}, "f_ActorReachB"},
-    {SANDMAN_C_LastResponse, K::Int, K::Int, {}, "i_ActorLastResponse"},
-    {SANDMAN_C_HitSide, K::Int, K::Int, {}, "i_ActorHitSide"},
-    {SANDMAN_C_HeldReaction, K::Int, K::Int, {}, "b_ActorHeldReaction"},
-    {SANDMAN_C_Damage, K::Int, K::Int, {}, "i_ActorDamage"},
-    {SANDMAN_C_NavNode, K::Object, K::Object, {}, "o_ActorNavNode"},
-    {SANDMAN_C_Held, K::Int, K::Int, {}, "b_ActorHeld"},
-    {SANDMAN_C_DebugTrace, K::Int, K::Int, {}, "b_ActorDebugTrace"},
-    {SANDMAN_C_Self, K::Object, K::Object, {}, "o_ActorSelf"},
-    {SANDMAN_C_SpecialMode, K::Int, K::Int, {}, "b_ActorSpecialMode"},
-    {SANDMAN_C_OrderValue, K::Int, K::Int, {}, "i_ActorOrderValue"},
-    {SANDMAN_C_OrderExtra, K::Int, K::Int, {}, "i_ActorOrderExtra"},
-    {SANDMAN_C_CanCounter, K::Int, K::Int, {}, "b_ActorCanCounter"},
-    {SANDMAN_C_SpecialVariantB, K::Int, K::Int, {}, "b_ActorSpecialVariantB"},
-    {SANDMAN_C_ReactionTimer, K::Float, K::Float, {}, "f_ActorReactionTimer"},
-    {SANDMAN_C_SpecialVariantA, K::Int, K::Int, {}, "b_ActorSpecialVariantA"},
-    {SANDMAN_C_HitDirection, K::Vector, K::Vector, {}, "v_ActorHitDirection"},
-    {SANDMAN_C_Facing, K::Vector, K::Vector, {}, "v_ActorFacing"},
-};
 
 // The actor's variables, read and written by byte position.
 struct Actor {
@@ -59,7 +30,7 @@ struct Actor {
     return a;
   }
   // Held by the object of actor slot 0.
-  bool HeldByMain() const { return Int(SANDMAN_C_Held) && Object(SANDMAN_C_Holder) == AI_EvalFunc_AIGetActorSlot_C(0); }
+  bool HeldByMain() const { return Int(SandManVar::b_Flag1956) && Object(SandManVar::o_Attacker) == AI_EvalFunc_AIGetActorSlot_C(0); }
 };
 
 bool Ask(void (*ask)(OBJ_tdst_GameObject*, i32*), OBJ_tdst_GameObject* o) {
@@ -76,10 +47,10 @@ i32 Action(void (*choose)(OBJ_tdst_GameObject*, i32*), OBJ_tdst_GameObject* o) {
 // The hurt reaction with damage: by the side hit and whether the hit came
 // from ahead of the actor's facing.
 i32 DamageReaction(const Actor& a) {
-  const MATH_tdst_Vector hit = a.Vector(SANDMAN_C_HitDirection), facing = a.Vector(SANDMAN_C_Facing);
+  const MATH_tdst_Vector hit = a.Vector(SandManVar::v_Sight), facing = a.Vector(SandManVar::v_FromTargetDir);
   const float d = hit.x * facing.x + hit.y * facing.y + hit.z * facing.z;
-  OBJ_tdst_GameObject* target = a.Object(SANDMAN_C_Target);
-  const i32 side = a.Int(SANDMAN_C_HitSide);
+  OBJ_tdst_GameObject* target = a.Object(SandManVar::o_Target);
+  const i32 side = a.Int(SandManVar::i_HurtDirection);
   if (target && d >= 0.0f) return a.Reaction(side == 1 ? 27 : side == 2 ? 28 : 24);
   if (side == 1) return a.Reaction(28);
   if (side == 2) return a.Reaction(27);
@@ -93,18 +64,18 @@ i32 DamageReaction(const Actor& a) {
 // Without damage: the front/back choice while hit points last, else by
 // state and posture; `kept` when nothing applies.
 i32 NoDamageReaction(const Actor& a, i32 kept) {
-  const i32 hp = a.Int(SANDMAN_C_HitPoints), state = a.Int(SANDMAN_C_State), posture = a.Int(SANDMAN_C_Posture);
+  const i32 hp = a.Int(SandManVar::i_LifeReserve), state = a.Int(SandManVar::i_HurtReaction), posture = a.Int(SandManVar::i_SpecialState);
   if (hp >= 1) return Action(ActorModels_ChooseFrontBackHurt, a.o);
   if (state == 7) {
-    MOD_Report("Should Ignore All Hurt Message");
+    AI_ModelErrorReport("Should Ignore All Hurt Message");
     return kept;
   }
   if (posture == 9) return a.Reaction(74);
   if (state == 3 || posture == 2) {
-    const i32 code = a.Int(SANDMAN_C_ActionWord) & 0xFFFF;
+    const i32 code = a.Int(SandManVar::i_Action) & 0xFFFF;
     return a.Reaction(code == 88 || code == 87 ? 88 : 87);
   }
-  if (posture == 1 && hp == 0 && a.Float(SANDMAN_C_ReactionTimer) == 0.0f) return a.Reaction(121);
+  if (posture == 1 && hp == 0 && a.Float(SandManVar::f_Disintegrate) == 0.0f) return a.Reaction(121);
   if (posture == 0 || posture == 1) return Action(ActorModels_ChooseFrontBackHurt, a.o);
   return kept;
 }
@@ -122,7 +93,7 @@ i32 MoveChoice(const Actor& a, i32 current) {
 i32 ByResponse(const Actor& a, i32 current, float r) {
   i32 c = 0;
   ActorModels_ChooseResponse(a.o, current, r, &c);
-  MOD_SetInt(a.vars, SANDMAN_C_LastResponse, c);
+  MOD_SetInt(a.vars, SandManVar::i_Decision, c);
   switch (c) {
     case 70: return Action(ActorModels_GetCode30Action, a.o);
     case 50: return MoveChoice(a, current);
@@ -136,7 +107,7 @@ i32 ByResponse(const Actor& a, i32 current, float r) {
       i32 listed = 0, reach = 0;
       ActorModels_IsListedAttackCode(a.o, attack & 0xFFFF, &listed);
       if (listed)
-        ActorModels_TestAttackReach(a.o, a.Float(SANDMAN_C_ReachA), a.Float(SANDMAN_C_ReachB), 100.0f, &reach);
+        ActorModels_TestAttackReach(a.o, a.Float(SandManVar::f_TargetDistXY), a.Float(SandManVar::f_TargetHeightDiff), 100.0f, &reach);
       return listed && reach == 1 ? MoveChoice(a, current) : attack;
     }
     case 190: return Code39(a);
@@ -147,13 +118,11 @@ i32 ByResponse(const Actor& a, i32 current, float r) {
 }
 
 i32 Reported(i32 action) {
-  if (action == -1) MOD_Report("AI Error: Undefine Action needed");
+  if (action == -1) AI_ModelErrorReport("AI Error: Undefine Action needed");
   return action;
 }
 
 }  // namespace
-
-const MOD_tdst_Model SANDMAN_gst_Model = {"SandMan", kLayout, static_cast<i32>(sizeof(kLayout) / sizeof(kLayout[0]))};
 
 void ActorModels_IsHurtReactionCode(OBJ_tdst_GameObject*, i32 code, i32* out) {
   *out = code == 23 || code == 24 || code == 27 || code == 28 ? 1 : 0;
@@ -175,23 +144,23 @@ void SandMan_fn_BuildOwnOrder(OBJ_tdst_GameObject* actor, i32 requestedKind, AI_
     OBJ_tdst_GameObject* manager = MOD_Object(s_manager);
     i32 kind = 0;
     ActorModels_GetOrderKind(actor, requestedKind, &kind);
-    if (kind == 0) MOD_Report("Error: No other acceptable behavior");
+    if (kind == 0) AI_ModelErrorReport("Error: No other acceptable behavior");
     switch (kind) {
       case 1:
       case 3:
-        ActorModels_BuildOrder(manager, a.Object(SANDMAN_C_Self), a.Object(SANDMAN_C_NavNode),
-                               a.Int(SANDMAN_C_OrderValue), kind, kind == 3 ? a.Int(SANDMAN_C_OrderExtra) : 0, &m);
+        ActorModels_BuildOrder(manager, a.Object(SandManVar::o_Self), a.Object(SandManVar::o_Goal),
+                               a.Int(SandManVar::i_ActorType), kind, kind == 3 ? MOD_FloatArgToInt(a.Float(SandManVar::f_EntrySpeed)) : 0, &m);
         break;
       case 2:
-        if (!a.Object(SANDMAN_C_Target)) MOD_Report("Invalid Target Actor");
-        ActorModels_BuildAttackOrder(manager, a.Object(SANDMAN_C_Target), &m);
+        if (!a.Object(SandManVar::o_Target)) AI_ModelErrorReport("Invalid Target Actor");
+        ActorModels_BuildAttackOrder(manager, a.Object(SandManVar::o_Target), &m);
         break;
       default:
-        MOD_Report("Error");
+        AI_ModelErrorReport("Error");
         break;
     }
   }
-  if (m.i_Id != ACTORMODELS_C_OrderId || m.i_Type == 0) MOD_Report("Error: Invalid Message");
+  if (m.i_Id != ACTORMODELS_C_OrderId || m.i_Type == 0) AI_ModelErrorReport("Error: Invalid Message");
   *out = m;
 }
 
@@ -201,13 +170,13 @@ void SandMan_fn_ChooseHurtAction(OBJ_tdst_GameObject* actor, i32* out) {
   u8* vars = MOD_VarsOf<u8>(SANDMAN_gst_Model, frame.Instance());
   if (!vars) return;
   const Actor a{actor, vars};
-  const i32 state = a.Int(SANDMAN_C_State), posture = a.Int(SANDMAN_C_Posture);
-  const bool damage = a.Int(SANDMAN_C_Damage) > 0;
+  const i32 state = a.Int(SandManVar::i_HurtReaction), posture = a.Int(SandManVar::i_SpecialState);
+  const bool damage = a.Int(SandManVar::i_Life) > 0;
   i32 action = -1;
-  if (a.Int(SANDMAN_C_HurtMode) == 1) {
+  if (a.Int(SandManVar::i_HurtType) == 1) {
     action = a.Reaction(42);
   } else if (state == 6) {
-    if (a.Int(SANDMAN_C_CanCounter) && Ask(ActorModels_HasReserve, actor) && (posture == 0 || posture == 1))
+    if (a.Int(SandManVar::b_Flag5064) && Ask(ActorModels_HasReserve, actor) && (posture == 0 || posture == 1))
       action = a.Reaction(95);
     *out = action;
     return;
@@ -216,7 +185,7 @@ void SandMan_fn_ChooseHurtAction(OBJ_tdst_GameObject* actor, i32* out) {
     *out = action;
     return;
   } else if (state == 7) {
-    if (a.HeldByMain() && a.Int(SANDMAN_C_HeldReaction)) action = a.Reaction(76);
+    if (a.HeldByMain() && a.Int(SandManVar::b_FastForward)) action = a.Reaction(76);
     *out = action;
     return;
   } else if (damage && Ask(ActorModels_IsHurtThresholdReached, actor)) {
@@ -233,7 +202,7 @@ void SandMan_fn_GetBestAction(OBJ_tdst_GameObject* actor, i32* out) {
   if (!vars) return;
   const Actor a{actor, vars};
   const float r = AI_EvalFunc_MATHRandFloat_C(0.0f, 99.0f);
-  const i32 current = a.Int(SANDMAN_C_ActionWord);
+  const i32 current = a.Int(SandManVar::i_Action);
   i32 hurt = 0, locked = 0;
   ActorModels_IsHurtReactionCode(actor, current & 0xFFFF, &hurt);
   ActorModels_IsLockedReactionCode(actor, current & 0xFFFF, &locked);
@@ -241,7 +210,7 @@ void SandMan_fn_GetBestAction(OBJ_tdst_GameObject* actor, i32* out) {
     *out = current;
     return;
   }
-  if (a.Int(SANDMAN_C_StateBits) & 0x6000) {
+  if (a.Int(SandManVar::i_StateFlags) & 0x6000) {
     *out = Reported(Code39(a));
     return;
   }
@@ -256,8 +225,8 @@ void SandMan_fn_GetBestAction(OBJ_tdst_GameObject* actor, i32* out) {
     *out = Reported(Action(ActorModels_GetCode4Action, actor));
     return;
   }
-  if (a.Int(SANDMAN_C_SpecialMode)) {
-    *out = a.Reaction(a.Int(SANDMAN_C_SpecialVariantA) ? 20 : a.Int(SANDMAN_C_SpecialVariantB) ? 21 : 19);
+  if (a.Int(SandManVar::b_DodgeMove)) {
+    *out = a.Reaction(a.Int(SandManVar::b_DodgeLeft) ? 20 : a.Int(SandManVar::b_DodgeRight) ? 21 : 19);
     return;
   }
   *out = Reported(ByResponse(a, current, r));

@@ -1,42 +1,26 @@
-// The order message an enemy actor hands to its own order handler, its
-// reaction when hurt, and the next action of an actor of the SandMan model:
-// procedures the enemy models call on the actor itself.
+// The sand soldier (model SandMan): its table routines, the procedures of
+// its frame (death, unregistering) and the procedures other models call on
+// a soldier. Every procedure takes the soldier first and runs inside a
+// procedure frame on it.
 #pragma once
 #include "models/models.h"
 
 struct AI_tdst_Message;
 struct OBJ_tdst_GameObject;
 
-// Byte positions in the actor's variable block.
-constexpr u32 SANDMAN_C_Target = 408;            // object: the actor's target
-constexpr u32 SANDMAN_C_StateBits = 436;         // int: bits 13 and 14 force code 39
-constexpr u32 SANDMAN_C_ActionWord = 532;        // int: current action word (its code in the low 16 bits)
-constexpr u32 SANDMAN_C_State = 732;             // int: 3, 6, 7 change the hurt reaction
-constexpr u32 SANDMAN_C_Posture = 908;           // int: 0, 1, 2, 9 change the hurt reaction
-constexpr u32 SANDMAN_C_HurtMode = 920;          // int: 1 makes code 42 the default reaction
-constexpr u32 SANDMAN_C_HitPoints = 944;         // int
-constexpr u32 SANDMAN_C_ReachA = 1052;           // float
-constexpr u32 SANDMAN_C_Holder = 1164;           // object: who holds the actor
-constexpr u32 SANDMAN_C_ReachB = 1196;           // float
-constexpr u32 SANDMAN_C_LastResponse = 1232;     // int: last response category
-constexpr u32 SANDMAN_C_HitSide = 1280;          // int: 1, 2 or other
-constexpr u32 SANDMAN_C_HeldReaction = 1320;     // int: allows code 76
-constexpr u32 SANDMAN_C_Damage = 1364;           // int: damage of the current hurt
-constexpr u32 SANDMAN_C_NavNode = 1672;          // object: node of a kind-1 order
-constexpr u32 SANDMAN_C_Held = 1956;             // int: the actor is held
-constexpr u32 SANDMAN_C_DebugTrace = 1992;       // int
-constexpr u32 SANDMAN_C_Self = 2612;             // object: the actor's own reference
-constexpr u32 SANDMAN_C_SpecialMode = 2700;      // int: fixed codes 19, 20, 21
-constexpr u32 SANDMAN_C_OrderValue = 3988;       // int: order value (kinds 1, 3)
-constexpr u32 SANDMAN_C_OrderExtra = 4960;       // int: order extra (kind 3)
-constexpr u32 SANDMAN_C_CanCounter = 5064;       // int: allows code 95
-constexpr u32 SANDMAN_C_SpecialVariantB = 5068;  // int: code 21 in the special mode
-constexpr u32 SANDMAN_C_ReactionTimer = 5364;    // float: must be 0.0 for code 121
-constexpr u32 SANDMAN_C_SpecialVariantA = 5952;  // int: code 20 in the special mode
-constexpr u32 SANDMAN_C_HitDirection = 5988;     // vector: direction of the hit
-constexpr u32 SANDMAN_C_Facing = 6120;           // vector: facing compared with the hit
+// Table routines (act on the current object and instance; answer 1000 or a
+// result of the AI pass).
+int SandMan_bhv_Init();             // the first routine of track 1
+int SandMan_bhv_MessageLoop();      // track 1 for the rest of the soldier's life
+int SandMan_bhv_Register();         // joins the managers, starts the first action
+int SandMan_bhv_Dead();             // track 2 after death: waits, then destroys the soldier
+int SandMan_bhv_DeadVisibility();   // physics, collision and visibility by life state
 
-extern const MOD_tdst_Model SANDMAN_gst_Model;
+// The soldier's death: at once (its world goes) or played.
+void SandMan_fn_Die(OBJ_tdst_GameObject* soldier, i32 atOnce);
+// The soldier leaves its owner, the grid, the layout, the actor list and the
+// actor registry.
+void SandMan_fn_Unregister(OBJ_tdst_GameObject* soldier, i32 atOnce);
 
 // The order message of the requested kind (id 2048), or the cleared message
 // when the kind is refused.
@@ -50,3 +34,50 @@ void SandMan_fn_GetBestAction(OBJ_tdst_GameObject* actor, i32* out);
 // 84, 96, 122).
 void ActorModels_IsHurtReactionCode(OBJ_tdst_GameObject* actor, i32 code, i32* out);
 void ActorModels_IsLockedReactionCode(OBJ_tdst_GameObject* actor, i32 code, i32* out);
+
+// Procedures of the soldier that later work builds (pending.cpp): the
+// least forms record their calls and answer the neutral value.
+void SandMan_fn_ReadSurroundings(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_SetTarget(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target);
+void SandMan_fn_MarkCell(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_ReleaseCell(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_RegisterActions(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_SetAttackChance(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_SetBlockChance(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_ShareChannelGraphics(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape,
+                                     OBJ_tdst_GameObject* source);
+void SandMan_fn_InitBuriedDuration(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_OnHurt(OBJ_tdst_GameObject* soldier, i32* out, const AI_tdst_Message* message);
+void SandMan_fn_ClearHitList(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateWeaponActivation(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_DeactivateWeapons(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_GetWeaponIndex(OBJ_tdst_GameObject* soldier, i32* out, i32 channel);
+void SandMan_fn_SetWeaponFade(OBJ_tdst_GameObject* soldier, i32 weapon, i32 kind);
+void SandMan_fn_OnZoneEnter(OBJ_tdst_GameObject* soldier, i32 zoneKey);
+void SandMan_fn_OnZoneLeave(OBJ_tdst_GameObject* soldier, i32 zoneKey);
+void SandMan_fn_OnSpawn(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message);
+void SandMan_fn_SetTurnTime(OBJ_tdst_GameObject* soldier, float seconds);
+void SandMan_fn_OnGotoOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message);
+void SandMan_fn_CheckStopMessage(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message);
+void SandMan_fn_SetFreezeOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message);
+void SandMan_fn_Freeze(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_FreezeNow(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_IsNotFrozen(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_Unfreeze(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_EnterCombatMode(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_QueueOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* order);
+void SandMan_fn_PickOrder(OBJ_tdst_GameObject* soldier, i32 keep, i32 byKind);
+void SandMan_fn_HasStoredOrder(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_StartDisintegration(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape);
+void SandMan_fn_ShowStanceFx(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_IsWaitingOnLink(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_SetAction(OBJ_tdst_GameObject* soldier, i32 action);
+void SandMan_fn_ReleaseOwnerSlot(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* owner);
+void SandMan_fn_HideWeapons(OBJ_tdst_GameObject* soldier, i32 destroy);
+void SandMan_fn_DestroyEffects(OBJ_tdst_GameObject* soldier, i32 ignored);
+void SandMan_fn_ResetTimeScale(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_StopTeleportFx(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_StopScreenPulse(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_EndMound(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_StopSliceBeam(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_StopWounds(OBJ_tdst_GameObject* soldier);

@@ -15,3 +15,7 @@ void VCR_Control_RaiseAvailableTime(OBJ_tdst_GameObject* controller, float secon
 void VCR_Control_SetAvailableTime(OBJ_tdst_GameObject* controller, float seconds) {
   PLAT_PendingCall(0, "VCR_Control_SetAvailableTime %u %g", plat::PtrToWord(controller), seconds);
 }
+// Not ready, unless the pending-call listener answers.
+void VCR_Control_IsReady(OBJ_tdst_GameObject* controller, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "VCR_Control_IsReady %u", plat::PtrToWord(controller)));
+}

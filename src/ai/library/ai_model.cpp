@@ -1,0 +1,56 @@
+#include "ai/library/ai_model.h"
+
+#include <cstdarg>
+
+#include "collision/dyn/dyn.h"
+#include "engine/obj/obj.h"
+#include "gfx/gro/gro.h"
+#include "platform/crt.h"
+#include "platform/pending_trace.h"
+
+void AI_ModelErrorReport(const char* text, ...) {
+  if (!PLAT_gpfn_PendingListener) return;
+  char line[320];
+  plat::Format(line, sizeof(line), "AI_ModelErrorReport %s", text ? text : "");
+  double ignored = 0.0;
+  PLAT_gpfn_PendingListener(line, &ignored);
+}
+
+u32 AI_BitsExtract(u32 word, i32 shift, i32 width) {
+  const u32 shifted = word >> (static_cast<u32>(shift) & 31u);
+  if (width <= 0) return 0;
+  if (width >= 32) return shifted;
+  return shifted & ((1u << width) - 1u);
+}
+
+i32 AI_ArrayFindValue(const i32* array, i32 count, i32 value) {
+  for (i32 i = 0; array && i < count; ++i)
+    if (array[i] == value) return i;
+  return -1;
+}
+
+i32 AI_DYNSetForcesWord(OBJ_tdst_GameObject* object, i32 value) {
+  DYN_tdst_Dynamics* d = object && object->pst_Body ? object->pst_Body->pst_Dyna.get() : nullptr;
+  if (d && (d->ul_DynFlags & DYN_C_HasForces) && d->pst_Forces) d->pst_Forces->ul_Word = static_cast<u32>(value);
+  return 1;
+}
+
+namespace {
+
+OBJ_tdst_Visual* VisualOf(OBJ_tdst_GameObject* o) {
+  if (!o || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu)) return nullptr;
+  return OBJ_pst_GetVisual(o);
+}
+
+}  // namespace
+
+void AI_VisualShareGraphic(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source) {
+  OBJ_tdst_Visual* v = VisualOf(object);
+  if (!v) return;
+  const OBJ_tdst_Visual* s = VisualOf(source);
+  GRO_tdst_Object* shown = s ? s->pst_GraphicObject.get() : nullptr;
+  if (shown == v->pst_GraphicObject.get()) return;
+  if (shown) GRO_AddRefObject(shown);
+  if (v->pst_GraphicObject) GRO_Release(v->pst_GraphicObject);
+  v->pst_GraphicObject = shown;
+}

@@ -1,0 +1,40 @@
+// Small services of the script library that the compiled enemy models use:
+// their error report, bit fields and value search in arrays, the forces
+// word of an object's dynamics, graphic sharing between visuals, the
+// particle source of a generator, the copy of a global matrix record and
+// the animation state bytes.
+#pragma once
+#include "platform/types.h"
+
+struct OBJ_tdst_GameObject;
+
+// The compiled models' error report (a text, or the running function's
+// name, and any further arguments). It has no effect in the game; the text
+// is handed to the pending-call listener as "AI_ModelErrorReport <text>",
+// so that tests can read what a model reported.
+void AI_ModelErrorReport(const char* text, ...);
+
+// The width-bit field of the word from bit shift (shift masked to 5 bits;
+// width 0 gives 0, 32 or more the whole shifted word).
+u32 AI_BitsExtract(u32 word, i32 shift, i32 width);
+
+// Index of the first element equal to the value among count elements; -1
+// when absent or count is not above 0.
+i32 AI_ArrayFindValue(const i32* array, i32 count, i32 value);
+
+// When the object's dynamics has a forces part, the value goes into its
+// free word; answers 1.
+i32 AI_DYNSetForcesWord(OBJ_tdst_GameObject* object, i32 value);
+
+// The object's visual shows the source's graphic object: the reference it
+// held is released, the new one retained. Nothing when the object has no
+// visual; a source without a visual leaves it without a graphic object.
+void AI_VisualShareGraphic(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
+
+// Not built yet (least forms in pending.cpp): the emission source of the
+// object's particle generator (0 = none); the source's global matrix record
+// copied onto the object along both hierarchies; the byte that entry
+// index + 2 of the object's animation state table points to (0).
+void AI_GROSetParticleSource(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
+void AI_CopyMatrixState(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
+i32 AI_GetAnimStateByte(OBJ_tdst_GameObject* object, i32 index);

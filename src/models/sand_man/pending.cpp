@@ -1,0 +1,113 @@
+// Procedures of the soldier not built yet: no effect and the neutral answer
+// (no hurt taken, no weapon, not frozen, no stored order, not waiting); each
+// reports its call (objects as words) to the pending-call listener, which
+// may answer in place of the neutral value.
+#include "ai/library/ai_msg.h"
+#include "models/sand_man/sand_man.h"
+#include "platform/p32.h"
+#include "platform/pending_trace.h"
+
+namespace {
+
+u32 W(OBJ_tdst_GameObject* o) { return plat::PtrToWord(o); }
+void Call(const char* name, OBJ_tdst_GameObject* soldier) { PLAT_PendingCall(0, "%s %u", name, W(soldier)); }
+i32 Ask(double neutral, const char* name, OBJ_tdst_GameObject* soldier) {
+  return static_cast<i32>(PLAT_PendingCall(neutral, "%s %u", name, W(soldier)));
+}
+// A message as the least forms print it: sender, id, type, value.
+void CallWithMessage(const char* name, OBJ_tdst_GameObject* soldier, const AI_tdst_Message* m) {
+  PLAT_PendingCall(0, "%s %u %u %d %d %d", name, W(soldier), m->pst_Sender.word(), m->i_Id, m->i_Type, m->i_Value);
+}
+
+}  // namespace
+
+void SandMan_fn_ReadSurroundings(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ReadSurroundings", soldier); }
+void SandMan_fn_SetTarget(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target) {
+  PLAT_PendingCall(0, "SandMan_fn_SetTarget %u %u", W(soldier), W(target));
+}
+void SandMan_fn_MarkCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_MarkCell", soldier); }
+void SandMan_fn_ReleaseCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ReleaseCell", soldier); }
+void SandMan_fn_RegisterActions(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_RegisterActions", soldier); }
+void SandMan_fn_SetAttackChance(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_SetAttackChance", soldier); }
+void SandMan_fn_SetBlockChance(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_SetBlockChance", soldier); }
+void SandMan_fn_ShareChannelGraphics(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape,
+                                     OBJ_tdst_GameObject* source) {
+  PLAT_PendingCall(0, "SandMan_fn_ShareChannelGraphics %u %u %u", W(soldier), W(shape), W(source));
+}
+void SandMan_fn_InitBuriedDuration(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_InitBuriedDuration", soldier); }
+void SandMan_fn_OnHurt(OBJ_tdst_GameObject* soldier, i32* out, const AI_tdst_Message* message) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "SandMan_fn_OnHurt %u %u %d %d %.9g", W(soldier),
+                                           message->pst_Sender.word(), message->i_Type, message->i_Value,
+                                           message->f_Float1));
+}
+void SandMan_fn_ClearHitList(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ClearHitList", soldier); }
+void SandMan_fn_UpdateWeaponActivation(OBJ_tdst_GameObject* soldier) {
+  Call("SandMan_fn_UpdateWeaponActivation", soldier);
+}
+void SandMan_fn_DeactivateWeapons(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DeactivateWeapons", soldier); }
+void SandMan_fn_GetWeaponIndex(OBJ_tdst_GameObject* soldier, i32* out, i32 channel) {
+  *out = static_cast<i32>(PLAT_PendingCall(-1, "SandMan_fn_GetWeaponIndex %u %d", W(soldier), channel));
+}
+void SandMan_fn_SetWeaponFade(OBJ_tdst_GameObject* soldier, i32 weapon, i32 kind) {
+  PLAT_PendingCall(0, "SandMan_fn_SetWeaponFade %u %d %d", W(soldier), weapon, kind);
+}
+void SandMan_fn_OnZoneEnter(OBJ_tdst_GameObject* soldier, i32 zoneKey) {
+  PLAT_PendingCall(0, "SandMan_fn_OnZoneEnter %u %d", W(soldier), zoneKey);
+}
+void SandMan_fn_OnZoneLeave(OBJ_tdst_GameObject* soldier, i32 zoneKey) {
+  PLAT_PendingCall(0, "SandMan_fn_OnZoneLeave %u %d", W(soldier), zoneKey);
+}
+void SandMan_fn_OnSpawn(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message) {
+  CallWithMessage("SandMan_fn_OnSpawn", soldier, message);
+}
+void SandMan_fn_SetTurnTime(OBJ_tdst_GameObject* soldier, float seconds) {
+  PLAT_PendingCall(0, "SandMan_fn_SetTurnTime %u %.9g", W(soldier), seconds);
+}
+void SandMan_fn_OnGotoOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message) {
+  CallWithMessage("SandMan_fn_OnGotoOrder", soldier, message);
+}
+void SandMan_fn_CheckStopMessage(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message) {
+  CallWithMessage("SandMan_fn_CheckStopMessage", soldier, message);
+}
+void SandMan_fn_SetFreezeOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message) {
+  CallWithMessage("SandMan_fn_SetFreezeOrder", soldier, message);
+}
+void SandMan_fn_Freeze(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_Freeze", soldier); }
+void SandMan_fn_FreezeNow(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_FreezeNow", soldier); }
+void SandMan_fn_IsNotFrozen(OBJ_tdst_GameObject* soldier, i32* out) { *out = Ask(1, "SandMan_fn_IsNotFrozen", soldier); }
+void SandMan_fn_Unfreeze(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_Unfreeze", soldier); }
+void SandMan_fn_EnterCombatMode(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_EnterCombatMode", soldier); }
+void SandMan_fn_QueueOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* order) {
+  CallWithMessage("SandMan_fn_QueueOrder", soldier, order);
+}
+void SandMan_fn_PickOrder(OBJ_tdst_GameObject* soldier, i32 keep, i32 byKind) {
+  PLAT_PendingCall(0, "SandMan_fn_PickOrder %u %d %d", W(soldier), keep, byKind);
+}
+void SandMan_fn_HasStoredOrder(OBJ_tdst_GameObject* soldier, i32* out) {
+  *out = Ask(0, "SandMan_fn_HasStoredOrder", soldier);
+}
+void SandMan_fn_StartDisintegration(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape) {
+  PLAT_PendingCall(0, "SandMan_fn_StartDisintegration %u %u", W(soldier), W(shape));
+}
+void SandMan_fn_ShowStanceFx(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ShowStanceFx", soldier); }
+void SandMan_fn_IsWaitingOnLink(OBJ_tdst_GameObject* soldier, i32* out) {
+  *out = Ask(0, "SandMan_fn_IsWaitingOnLink", soldier);
+}
+void SandMan_fn_SetAction(OBJ_tdst_GameObject* soldier, i32 action) {
+  PLAT_PendingCall(0, "SandMan_fn_SetAction %u %d", W(soldier), action);
+}
+void SandMan_fn_ReleaseOwnerSlot(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* owner) {
+  PLAT_PendingCall(0, "SandMan_fn_ReleaseOwnerSlot %u %u", W(soldier), W(owner));
+}
+void SandMan_fn_HideWeapons(OBJ_tdst_GameObject* soldier, i32 destroy) {
+  PLAT_PendingCall(0, "SandMan_fn_HideWeapons %u %d", W(soldier), destroy);
+}
+void SandMan_fn_DestroyEffects(OBJ_tdst_GameObject* soldier, i32 ignored) {
+  PLAT_PendingCall(0, "SandMan_fn_DestroyEffects %u %d", W(soldier), ignored);
+}
+void SandMan_fn_ResetTimeScale(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ResetTimeScale", soldier); }
+void SandMan_fn_StopTeleportFx(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_StopTeleportFx", soldier); }
+void SandMan_fn_StopScreenPulse(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_StopScreenPulse", soldier); }
+void SandMan_fn_EndMound(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_EndMound", soldier); }
+void SandMan_fn_StopSliceBeam(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_StopSliceBeam", soldier); }
+void SandMan_fn_StopWounds(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_StopWounds", soldier); }
