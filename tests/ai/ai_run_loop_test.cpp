@@ -13,6 +13,7 @@
 #include "ai/interp/ai_stack.h"
 #include "ai/interp/ai_tables.h"
 #include "base/memory/allocator.h"
+#include "engine/obj/obj.h"
 
 namespace ai_run_loop_test {
 
