@@ -11,8 +11,11 @@
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
+#include "platform/crt.h"
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_vars.h"
+#include "collision/grid/grid.h"
+#include "grid/grid_writer.h"
 #include "small_model_world.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
@@ -30,6 +33,7 @@ constexpr u32 kInit = 0x320007cdu, kLoop = 0x320007bdu, kRegister = 0x320007ccu,
 constexpr u32 kRegistry = 0x080003b6u, kList = 0x08002717u, kRewind = 0x0a000411u, kGameState = 0xcc00008eu,
               kView = 0xcc000403u;
 constexpr u32 kGsModel = 0x6E500000u, kGsVars = 0x6E500001u, kGsInstance = 0x6E500002u;
+constexpr u32 kGrid = 0x6E500100u;
 constexpr char kInitReport[] = "AI_ModelErrorReport SandMan_bhv_Init";
 constexpr char kLoopReport[] = "AI_ModelErrorReport SandMan_bhv_MessageLoop";
 
@@ -51,8 +55,32 @@ class SandManFrame : public smalltest::SmallModelWorld {
       b.AddFile(kGsVars, aitool::VarsFile(gs));
       b.AddFile(kGsModel, aitool::ModelFile({{kGsVars, ".ova"}}));
       b.AddFile(kGsInstance, aitool::InstanceFile(kGsModel, 0));
+      // A navigation grid of 16 x 16 free cells of 1 m at the origin.
+      gridtool::Grid g;
+      g.cellDataKey = kGrid + 1;
+      g.groupsX = 2, g.groupsY = 2, g.windowGroupsX = 2, g.windowGroupsY = 2;
+      g.groupSize = 8;
+      g.height = 0.0f;
+      std::vector<std::vector<gridtool::Run>> groups(4);
+      b.AddFile(kGrid + 1, gridtool::WriteCellData(groups, &g.offsets));
+      b.AddFile(kGrid, gridtool::WriteGrid(g));
+      b.AddFile(kGrid + 2, gridtool::WriteGroupFile({{kGrid, ".gri"}}));
     };
   }
+  void TearDown() override {
+    for (P32<GRID_tdst_Group>& g : groups_) GRID_FreeGroup(&g);
+    groups_.clear();
+    while (GRID_guc_AllGrids_Count) GRID_RemoveGrid(GRID_gapst_AllGrids[0], 1);
+    SmallModelWorld::TearDown();
+  }
+  void LoadGrid() {
+    groups_.emplace_back();
+    LOA_AddRequest(kGrid + 2, LOA_Slot(&groups_.back()), GRID_LoadGroup, LOA_kMustExist);
+    LOA_Resolve();
+    GRID_AddGroupGrids(groups_.back().get());
+    ASSERT_EQ(GRID_guc_AllGrids_Count, 1);
+  }
+  i32 Cell(MATH_tdst_Vector at) { return AI_EvalFunc_GRIDGetCellValue_C(soldier_, &at); }
 
   // Loads the soldiers with the data words: by default track 1 runs the
   // initialisation; the soldier's own rows are the link table.
@@ -116,6 +144,7 @@ class SandManFrame : public smalltest::SmallModelWorld {
   OBJ_tdst_GameObject* view_ = nullptr;
   OBJ_tdst_GameObject* gameState_ = nullptr;
   u8* vars_ = nullptr;
+  std::vector<P32<GRID_tdst_Group>> groups_;
 };
 
 // ---------------------------------------------------------------------------
@@ -161,6 +190,115 @@ TEST_F(SandManFrame, InitialisationWhateverTheData) {
     EXPECT_EQ(Int(V::b_Signal111), 0);
     Step();
     EXPECT_EQ(Int(V::b_Signal111), 1);
+  }
+}
+
+// The starting values the initialisation gives whatever the data held.
+TEST_F(SandManFrame, StartingValuesReplaceTheData) {
+  const u32 junk = 0x5A5A5A5Au;
+  const std::vector<u32> junk3(3, junk), junk5(5, junk), junk6(6, junk), junk20(20, junk);
+  LoadSoldiers({{"i_LifeMax", {2}},
+                {"a_WeaponActive", junk3},
+                {"a_WeaponFadeKinds", junk3},
+                {"a_WeaponFadeTimes", junk3},
+                {"a_WoundSlots", junk6},
+                {"a_TimeScaleDurations", junk6},
+                {"a_TimeScaleStarts", junk6},
+                {"a_TimeScaleTargets", junk6},
+                {"a_AllyTimes", junk20},
+                {"a_AllySeen", junk20},
+                {"i_PathIndex", {junk}},
+                {"i_SpawnModeFlags", {junk}},
+                {"b_CollapseFxPending", {junk}},
+                {"b_HitWithoutInteraction", {junk}},
+                {"f_ScreenPulseTime", {junk}},
+                {"f_TargetDistAvg", {junk}},
+                {"i_OrderCount", {junk}},
+                {"i_HurtType", {junk}},
+                {"o_Goal", {junk}},
+                {"i_ActionsSinceAttack", {junk}},
+                {"f_TurnSpeed", {F(2.25f)}}});
+  Step();
+  for (i32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(Int(V::a_WeaponActive + 4 + 4 * i), 0) << i;
+    EXPECT_EQ(Int(V::a_WeaponFadeKinds + 4 + 4 * i), 0) << i;
+    EXPECT_EQ(Int(V::a_WeaponFadeTimes + 4 + 4 * i), 0) << i;
+  }
+  for (i32 i = 0; i < 6; ++i) {
+    EXPECT_EQ(Int(V::a_WoundSlots + 4 + 4 * i), 0) << i;
+    for (u32 a : {V::a_TimeScaleDurations, V::a_TimeScaleStarts, V::a_TimeScaleTargets})
+      EXPECT_EQ(Int(a + 4 + 4 * i), 0) << a << " " << i;
+  }
+  // The first five of the allies' lists only.
+  for (u32 a : {V::a_AllyTimes, V::a_Allies, V::a_AllySeen}) {
+    for (i32 i = 0; i < 5; ++i) EXPECT_EQ(Int(a + 4 + 4 * i), 0) << a << " " << i;
+    if (a != V::a_Allies) EXPECT_EQ(static_cast<u32>(Int(a + 4 + 4 * 5)), junk) << a;  // objects load resolved
+  }
+  EXPECT_EQ(Int(V::i_PathIndex), -1);
+  EXPECT_EQ(Int(V::i_SpawnModeFlags), 4363);
+  EXPECT_EQ(Int(V::b_CollapseFxPending), 1);
+  EXPECT_EQ(Int(V::b_HitWithoutInteraction), 1);
+  EXPECT_EQ(Float(V::f_ScreenPulseTime), 0.5f);
+  EXPECT_EQ(Float(V::f_TargetDistAvg), 0.001f);
+  EXPECT_EQ(Int(V::i_OrderCount), 0);
+  EXPECT_EQ(Int(V::i_HurtType), 0);
+  EXPECT_EQ(Int(V::o_Goal), 0);
+  EXPECT_EQ(Int(V::i_ActionsSinceAttack), 0);
+  EXPECT_EQ(static_cast<u32>(Int(V::b_Action34Busy)), F(2.25f));
+  for (u32 at : {V::v_TargetDirAvg, V::v_TargetDirAvg + 4, V::v_TargetDirAvg + 8}) EXPECT_EQ(Float(at), 1.0f);
+}
+
+// The timers and accumulators drawn at the initialisation, in the order of
+// their draws from the runtime's generator.
+TEST_F(SandManFrame, TimersAndAccumulatorsDrawnInOrder) {
+  LoadSoldiers({{"i_LifeMax", {2}}});
+  ENG_gf_GameTime = 20.0f;
+  plat::SRand(11);
+  float r[5];
+  for (float& x : r) x = static_cast<float>(plat::Rand()) / 32767.0f;
+  plat::SRand(11);
+  Step();
+  EXPECT_FLOAT_EQ(Float(V::f_OrderWaitUntil), 20.0f + r[0]);
+  EXPECT_FLOAT_EQ(Float(V::f_CooldownStart), 20.0f + (-10.0f + 13.0f * r[1]));
+  EXPECT_FLOAT_EQ(Float(V::f_IdleChangeTime), 20.0f + (-10.0f + 13.0f * r[2]));
+  EXPECT_FLOAT_EQ(Float(V::f_AttackAccumulator), 100.0f * r[3]);
+  EXPECT_FLOAT_EQ(Float(V::f_BlockAccumulator), 100.0f * r[4]);
+  EXPECT_EQ(Float(V::f_LandTime), 20.0f);
+}
+
+// With a grid the soldier marks the cell it starts on as blocked (32),
+// remembering its value; a cell already blocked stays as it is and is not
+// marked by the soldier. Without a grid nothing is marked.
+TEST_F(SandManFrame, TheStartingCellIsMarked) {
+  const MATH_tdst_Vector at{3.5f, 4.5f, 0.0f};
+  const u32 position[3] = {F(at.x), F(at.y), F(at.z)};
+  const struct {
+    bool grid;
+    i32 before;
+    i32 after, marked, useGrid;
+  } cases[] = {{true, 0, 32, 1, 1}, {true, 32, 32, 0, 1}, {true, 5, 32, 1, 1}, {false, 0, 0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.grid << " " << c.before);
+    TearDown();
+    SetUp();
+    LoadSoldiers({{"i_LifeMax", {2}}, {"v_Position", {position[0], position[1], position[2]}}, {"b_CellMarked", {0}}});
+    if (c.grid) {
+      LoadGrid();
+      AI_EvalFunc_GRIDSetCellValue_C(soldier_, &at, c.before);
+    }
+    Step();
+    EXPECT_EQ(Int(V::b_UseGrid), c.useGrid);
+    EXPECT_EQ(Int(V::i_CellHere), c.before);
+    EXPECT_EQ(Int(V::i_SavedCellValue), c.before);
+    EXPECT_EQ(Int(V::b_CellMarked), c.marked);
+    if (!c.grid) continue;
+    EXPECT_EQ(Cell(at), c.after);
+    for (u32 v : {V::v_MarkedCell, V::v_StartPos}) {
+      MATH_tdst_Vector got;
+      MOD_GetVector(vars_, v, &got);
+      EXPECT_EQ(got.x, at.x);
+      EXPECT_EQ(got.y, at.y);
+    }
   }
 }
 
@@ -449,6 +587,63 @@ TEST_F(SandManFrame, ADecisionWithoutAnActionRoutineIsReported) {
     SandMan_bhv_MessageLoop();
     EXPECT_EQ(Reports(kLoopReport), c.reports) << c.done;
   }
+}
+
+// The control messages (id 7): a freeze order from a sender whose list
+// holds the soldier freezes it (for its duration when it is not frozen yet,
+// else at once) and stops its motion; a release arriving while a stored
+// freeze is still to be played is deferred; a stored freeze order starts
+// with message 10, which without one is reported.
+TEST_F(SandManFrame, FreezeAndRelease) {
+  Initialise();
+  const std::string s = W(soldier_);
+  struct Case {
+    const char* what;
+    i32 type;
+    i32 listed, notFrozen, freezeAction, frozen, hasOrder, mode;
+    Strings calls;
+    i32 deferred;
+    size_t reports;
+  };
+  const Case cases[] = {
+      {"freeze, listed, not frozen", 2, 1, 1, -1, 0, 0, 2, {"SandMan_fn_Freeze " + s}, 0, 0},
+      {"freeze, listed, frozen", 2, 1, 0, -1, 0, 0, 2, {"SandMan_fn_FreezeNow " + s}, 0, 0},
+      {"freeze, not listed", 2, 0, 1, -1, 0, 0, 2, {}, 0, 0},
+      {"release of a stored freeze", 3, 0, 1, 130, 1, 0, 2, {}, 1, 0},
+      {"release", 3, 0, 1, -1, 1, 0, 2, {"SandMan_fn_Unfreeze " + s}, 0, 0},
+      {"release out of combat mode", 3, 0, 1, 130, 0, 0, 5,
+       {"SandMan_fn_Unfreeze " + s, "SandMan_fn_EnterCombatMode " + s}, 0, 0},
+      {"freeze order", 9, 0, 1, -1, 0, 0, 2, {"SandMan_fn_SetFreezeOrder " + s + " " + s + " 7 9 0"}, 0, 0},
+      {"start of a stored order", 10, 0, 1, -1, 0, 1, 2, {"SandMan_fn_Freeze " + s}, 0, 0},
+      {"start of a stored order, frozen", 10, 0, 0, -1, 0, 1, 2, {}, 0, 0},
+      {"start without an order", 10, 0, 1, -1, 0, 0, 2, {}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls_.Clear();
+    calls_.Answer("Level_fn_IsListedActor", c.listed);
+    calls_.Answer("SandMan_fn_IsNotFrozen", c.notFrozen);
+    Set(V::i_FreezeAction, c.freezeAction);
+    Set(V::b_Frozen, c.frozen);
+    Set(V::b_HasFreezeOrder, c.hasOrder);
+    Set(V::i_Mode, c.mode);
+    Set(V::b_ActionDone, 1);
+    Set(V::b_UnfreezeDeferred, 0);
+    Post(7, c.type);
+    Step();
+    Strings made;
+    for (const std::string& call : calls_.calls)
+      if (call.rfind("SandMan_fn_", 0) == 0 && call.rfind("SandMan_fn_IsNotFrozen", 0) != 0) made.push_back(call);
+    EXPECT_EQ(made, c.calls);
+    EXPECT_EQ(Int(V::b_UnfreezeDeferred), c.deferred);
+    EXPECT_EQ(Reports(kLoopReport), c.reports);
+    if (c.type == 2)
+      EXPECT_EQ(calls_.Named("Level_fn_IsListedActor"), Strings{"Level_fn_IsListedActor " + s + " " + s});
+  }
+  // A deferred release is cleared at the start of the next loop.
+  Set(V::b_UnfreezeDeferred, 1);
+  Step();
+  EXPECT_EQ(Int(V::b_UnfreezeDeferred), 0);
 }
 
 // ---------------------------------------------------------------------------
