@@ -16,6 +16,8 @@
 #include "models/sand_man/sand_man_vars.h"
 #include "collision/grid/grid.h"
 #include "grid/grid_writer.h"
+#include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_drawing.h"
 #include "small_model_world.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
@@ -764,6 +766,36 @@ TEST_F(SandManFrame, TheDeadRoutineEmptiesTheBox) {
   Step();
   EXPECT_EQ(AI_MessageBoxOf(soldier_)->i_Count, 0);
   EXPECT_EQ(Int(V::b_Signal111), 0);
+}
+
+// While the pelvis's disintegration has gone three quarters of its way, the
+// dead routine brings the normal speed back, once.
+TEST_F(SandManFrame, TheDeadRoutineEndsTheTimeScaleOfTheDisintegration) {
+  Initialise({{"b_HasDisintegration", {1}}, {"b_NoRise", {1}}});
+  OBJ_tdst_GameObject* pelvis = Loose();
+  Set(V::o_Pelvis, static_cast<i32>(plat::PtrToWord(pelvis)));
+  static MDF_tdst_Type s_type;
+  s_type.ul_Id = MDF_C_Type_Staged;
+  auto* staged = static_cast<MDF_tdst_Staged*>(MEM_AllocZeroed(sizeof(MDF_tdst_Staged)));
+  auto* m = static_cast<MDF_tdst_Modifier*>(MEM_AllocZeroed(sizeof(MDF_tdst_Modifier)));
+  m->pst_Type = &s_type;
+  m->p_Data = staged;
+  pelvis->pst_Behaviour->pst_Modifiers = m;
+  staged->f_GrowDuration = 1.0f;
+  staged->f_GrowTime = 0.7f;
+  SandMan_fn_Die(soldier_, 0);
+  calls_.Clear();
+  Step();
+  EXPECT_TRUE(calls_.Named("SandMan_fn_ResetTimeScale").empty());
+  EXPECT_EQ(Int(V::b_HasDisintegration), 1);
+  staged->f_GrowTime = 0.75f;
+  Step();
+  Step();
+  EXPECT_EQ(calls_.Named("SandMan_fn_ResetTimeScale"), Strings{"SandMan_fn_ResetTimeScale " + W(soldier_)});
+  EXPECT_EQ(Int(V::b_HasDisintegration), 0);
+  pelvis->pst_Behaviour->pst_Modifiers = nullptr;
+  MEM_Free(m);
+  MEM_Free(staged);
 }
 
 // Unregistering: the game-state flags choose which managers are told; a
