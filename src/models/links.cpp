@@ -18,6 +18,8 @@
   X(SoundSet)              \
   X(AmbientSound)          \
   X(Menus)                 \
+  X(ShotTrigger)           \
+  X(CameraManager)         \
   X(Camera)                \
   X(Global)
 
