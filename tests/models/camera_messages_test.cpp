@@ -245,7 +245,9 @@ TEST_F(CameraMessages, Message117StartsASlowMotion) {
     calls_.Answer("Actor_Manager_IsSlowMotion", c.running);
     calls_.Answer("Actor_Manager_GetFlag688", c.flag688);
     C()->mf_SlowMotionDuration = 9.0f;
+    C()->mi_TimeFactorUnlocked = 0;
     Read(117, 0, 0, {}, {}, c.f1, c.f2);
+    EXPECT_EQ(calls_.Named("CAM_Main_UnlockTimeFactor"), Strings{});
     EXPECT_EQ(C()->mf_SlowMotionDuration, c.duration);
     EXPECT_EQ(calls_.Named("Actor_Manager_IsSlowMotion"), Strings{"Actor_Manager_IsSlowMotion " + W(actorManager_)});
     EXPECT_EQ(calls_.Named("CAM_Main_StartSlowMotion"),
@@ -400,6 +402,7 @@ TEST_F(CameraMessages, EndSequenceOnlyInTheLookView) {
       EXPECT_EQ(box[0].i_Type, 234);
       EXPECT_EQ(box[0].i_Value, 1);
       EXPECT_EQ(box[0].pst_Sender.get(), camera_);
+      for (const V& v : {box[0].st_Vector1, box[0].st_Vector2}) ExpectV(v, {0, 0, 0});
       V at;
       AI_EvalFunc_OBJGetSight_C(camera_, &at);
       char turn[96];
