@@ -21,6 +21,7 @@
   X(ShotTrigger)           \
   X(CameraManager)         \
   X(Camera)                \
+  X(CameraZone)            \
   X(Global)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;

@@ -90,7 +90,13 @@ class CameraManagerWorld : public smalltest::SmallModelWorld {
                {CAM_C_KeyManagerInit, MOD_Native<CAM_Manager_Init>},
                {CAM_C_KeyManagerStart, MOD_Native<CAM_Manager_Start>},
                {CAM_C_KeyManagerOnReflex, MOD_Native<CAM_Manager_OnReflex>},
-               {CAM_C_KeyManagerHandOverDelay, MOD_Native<CAM_Manager_HandOverDelay>}},
+               {CAM_C_KeyManagerHandOverDelay, MOD_Native<CAM_Manager_HandOverDelay>},
+               {CAM_C_KeyZoneInitReference, MOD_Native<CAM_Zone_InitReference>},
+               {CAM_C_KeyZoneMessages, MOD_Native<CAM_Zone_Messages>},
+               {CAM_C_KeyZoneInit, MOD_Native<CAM_Zone_Init>},
+               {CAM_C_KeyZoneRegister, MOD_Native<CAM_Zone_Register>},
+               {CAM_C_KeyZoneUnregisterOnReflex, MOD_Native<CAM_Zone_UnregisterOnReflex>},
+               {CAM_C_KeyZoneUnregister, MOD_Native<CAM_Zone_Unregister>}},
               {0, 0, 0, 0, 0}, 1, PlainKeys());
     manager_ = hero_;
     std::vector<std::vector<OBJ_tdst_GameObject*>> made;

@@ -404,6 +404,8 @@ int CAM_Main_StopBehaviour();
 int CAM_Main_DebugTrace();
 int CAM_Main_DebugCheck();
 int CAM_Main_HeroVisibilityAndFov();
+// Reflex 6: the sound listener no longer follows the camera.
+int CAM_Main_DetachListener();
 
 // Procedures: the camera first; out arguments are written only.
 void CAM_Main_SetTrackedActor(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* actor);
@@ -454,6 +456,11 @@ void CAM_Main_SetActionShotLevel(OBJ_tdst_GameObject* camera, i32 level);
 void CAM_Main_SetCurrentZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone);
 // out = 1 when the zone became a candidate.
 void CAM_Main_AddActiveZone(OBJ_tdst_GameObject* camera, i32* out, OBJ_tdst_GameObject* zone);
+// Forgets an object as candidate zone (its first slot) and, with the flag,
+// as current, previous and left zone.
+void CAM_Main_RemoveObject(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* object, i32 clearReferences);
+// Takes the zone out of the zone history, the later entries moving down.
+void CAM_Main_RemoveFromZoneHistory(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone);
 // Enters the zone coming from another one, by a cut when forced.
 void CAM_Main_EnterZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone, OBJ_tdst_GameObject* from, i32 force);
 // The hero point.

@@ -90,16 +90,7 @@ Refs& R() {
 
 OBJ_tdst_GameObject* Camera() { return MOD_Object(R().camera); }
 
-// The used entries of mo_Zones: a count from the data outside 0-300 is
-// brought into that range, with one error line.
-i32 ZoneCount(CAM_Manager_tdst_Vars* v) {
-  const i32 n = v->mi_ZoneCount;
-  if (n >= 0 && n <= CAM_C_MaxZones) return n;
-  const i32 clamped = n < 0 ? 0 : CAM_C_MaxZones;
-  LOG_Printf("[Error] CAM_Manager - mi_ZoneCount %d is outside 0-%d: %d is used\n", n, CAM_C_MaxZones, clamped);
-  v->mi_ZoneCount = clamped;
-  return clamped;
-}
+i32 ZoneCount(CAM_Manager_tdst_Vars* v) { return CAM_Manager_ZoneCount(v); }
 
 // The selected zone's word (codes kept), 0 when no zone is selected.
 u32 SelectedZoneWord(CAM_Manager_tdst_Vars* v) {
@@ -191,6 +182,15 @@ void EndHandOver(OBJ_tdst_GameObject* manager, CAM_Manager_tdst_Vars* v) {
 }  // namespace
 
 const MOD_tdst_Model CAM_gst_ManagerModel = {"CAM_Manager", kLayout.data(), kNbLayout};
+
+i32 CAM_Manager_ZoneCount(CAM_Manager_tdst_Vars* v) {
+  const i32 n = v->mi_ZoneCount;
+  if (n >= 0 && n <= CAM_C_MaxZones) return n;
+  const i32 clamped = n < 0 ? 0 : CAM_C_MaxZones;
+  LOG_Printf("[Error] CAM_Manager - mi_ZoneCount %d is outside 0-%d: %d is used\n", n, CAM_C_MaxZones, clamped);
+  v->mi_ZoneCount = clamped;
+  return clamped;
+}
 
 void CAM_Report(const char* text) {
   MOD_LogCall("CAM_Report %s", text);

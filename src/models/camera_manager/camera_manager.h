@@ -108,6 +108,15 @@ void CAM_Manager_RestoreZone(OBJ_tdst_GameObject* manager, i32 noEnter);
 // Ends a hand-over to a scripted path at once.
 void CAM_Manager_EndScriptedCamera(OBJ_tdst_GameObject* manager);
 
+// Adds the zone to the registered zones: once, never an alternative zone,
+// at most 300.
+void CAM_Manager_AddZone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* zone);
+// Removes the zone: the last entry takes its place; the camera forgets it.
+void CAM_Manager_RemoveZone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* zone);
+// The used entries of mo_Zones: a count from the data outside 0-300 is
+// brought into that range (written back), with one error line.
+i32 CAM_Manager_ZoneCount(CAM_Manager_tdst_Vars* v);
+
 // Raises a request of the camera manager.
 void CAM_Manager_SetEventFlag(OBJ_tdst_GameObject* manager, i32 request);
 // The camera inserts' frequency level 0-3.

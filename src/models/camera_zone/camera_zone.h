@@ -13,6 +13,11 @@
 struct OBJ_tdst_GameObject;
 
 constexpr u32 CAM_C_ZoneModelKey = 0xb60024e9u;
+
+// Keys of the model's AI functions.
+constexpr u32 CAM_C_KeyZoneInitReference = 0xb60024e6u, CAM_C_KeyZoneMessages = 0xb60024e7u,
+              CAM_C_KeyZoneInit = 0x3200000fu, CAM_C_KeyZoneRegister = 0x32000010u,
+              CAM_C_KeyZoneUnregisterOnReflex = 0x32000f3fu, CAM_C_KeyZoneUnregister = 0x32001f8au;
 constexpr i32 CAM_C_NbRelatedZones = 8;
 constexpr i32 CAM_C_NbLinkedObjects = 5;
 
@@ -153,6 +158,25 @@ extern const MOD_tdst_Model CAM_gst_ZoneModel;
 inline CAM_Zone_tdst_Vars* CAM_Zone_Vars(AI_tdst_Instance* instance) {
   return MOD_VarsOf<CAM_Zone_tdst_Vars>(CAM_gst_ZoneModel, instance);
 }
+
+// Table routines (rows of the model link table).
+// Set-up: message box, priority 32, the world box from the bounding volume,
+// the detection zone's tag for detection kind 1.
+int CAM_Zone_Init();
+// First run of track 0: the reference object's axes and sight; then track 0
+// reads the messages and track 2 stops.
+int CAM_Zone_InitReference();
+// Registration with the manager (when the zone takes part) and the reflex
+// that unregisters it.
+int CAM_Zone_Register();
+int CAM_Zone_UnregisterOnReflex();
+int CAM_Zone_Unregister();
+// Track 0: the message loop (110 register, 111 leave, 7 values 3, 5 and 6,
+// 2 types 206 and 207).
+int CAM_Zone_Messages();
+
+// out = mi_ZoneUsedAs (2: an alternative zone, never registered).
+void CAM_Zone_GetUsedAs(OBJ_tdst_GameObject* zone, i32* out);
 
 // Plain reads: the zone first, then the out value. An object without the
 // zone's variables answers 0, none or the null vector.
