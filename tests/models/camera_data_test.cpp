@@ -39,8 +39,9 @@ TEST_F(CameraData, LayoutAndLinkRows) {
               {734, 0x5500004eu, MOD_Native<CAM_Main_HeroVisibilityAndFov>},
               {735, 0x3200043du, MOD_Native<CAM_Main_Start>},
               {736, 0x3200043eu, MOD_Native<CAM_Main_Init>},
+              {742, 0x32000451u, MOD_Native<CAM_Main_ScriptedHold>},
               {746, 0x5500003cu, MOD_Native<CAM_Main_DetachListener>}};
-  ASSERT_EQ(MOD_gi_NbCameraLinks, 8);
+  ASSERT_EQ(MOD_gi_NbCameraLinks, 9);
   for (i32 i = 0; i < MOD_gi_NbCameraLinks; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(MOD_gast_CameraLinks[i].i_Row, rows[i].row);

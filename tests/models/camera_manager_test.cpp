@@ -176,7 +176,7 @@ TEST_F(CameraManager, ActivateZone) {
     EXPECT_EQ(M()->mo_PreviousTrackedActor.Get(), c.previous);
     EXPECT_EQ(C()->mo_TrackedActor.Get(), c.requested == 1 ? c.zoneTarget : nullptr);
     EXPECT_EQ(M()->mi_ZoneEntered, c.requested == 1 && !c.noEnter ? 1 : 0);
-    EXPECT_EQ(calls_.calls, c.calls);
+    EXPECT_EQ(calls_.Named("CAM_Main_EnterZone"), c.calls);
   }
   calls_.Clear();
   CAM_Manager_ActivateZone(manager_, nullptr, 0);
@@ -206,7 +206,7 @@ TEST_F(CameraManager, RestoreZoneReturnsToTheReturnZone) {
   EXPECT_EQ(M()->mo_ReturnZone.Get(), zones_[1]);
   EXPECT_EQ(M()->mo_TrackedActor.Get(), target);
   EXPECT_EQ(C()->mo_TrackedActor.Get(), target);
-  EXPECT_EQ(calls_.calls,
+  EXPECT_EQ(calls_.Named("CAM_Main_EnterZone"),
             Strings{"CAM_Main_EnterZone " + W(camera_) + " " + W(zones_[1]) + " " + W(zones_[2]) + " 0"});
 }
 
@@ -253,23 +253,31 @@ TEST_F(CameraManager, FindZoneForCamera) {
   const std::string cam = W(camera_);
   auto offer = [&](i32 z) { return "CAM_Main_AddActiveZone " + cam + " " + W(zones_[z]); };
 
+  // The camera takes zones 0 and 2: no free-camera zone is offered.
   CAM_Manager_FindZoneForCamera(manager_, 1);
-  EXPECT_EQ(calls_.Named("CAM_Main_AddActiveZone"), (Strings{offer(0), offer(2), offer(4)}));
+  EXPECT_EQ(calls_.Named("CAM_Main_AddActiveZone"), (Strings{offer(0), offer(2)}));
+  EXPECT_EQ(C()->mo_ActiveZones[0].Get(), zones_[0]);
+  EXPECT_EQ(C()->mo_ActiveZones[1].Get(), zones_[2]);
   EXPECT_EQ(M()->mi_SelectedZone, 0);
   EXPECT_EQ(M()->mi_ZoneCursor, 0);
 
-  // The camera accepts: no free-camera zone; zone 2 is linked to the
-  // camera's current zone 0.
+  // The camera refuses them (they are candidates already): the first
+  // free-camera zone is offered.
   calls_.Clear();
-  calls_.Answer("CAM_Main_AddActiveZone", 1);
+  CAM_Manager_FindZoneForCamera(manager_, 1);
+  EXPECT_EQ(calls_.Named("CAM_Main_AddActiveZone"), (Strings{offer(0), offer(2), offer(4)}));
+  EXPECT_EQ(C()->mo_ActiveZones[2].Get(), zones_[4]);
+
+  // Zone 2 is linked to the camera's current zone 0.
+  calls_.Clear();
+  for (i32 i = 0; i < CAM_C_NbActiveZones; ++i) C()->mo_ActiveZones[i].ul_Word = 0;
   C()->mi_CurrentMode = 1;
-  C()->mo_CurrentZone.Set(zones_[0]);
-  Z(0)->mo_LinkedObjects[3].Set(zones_[2]);
+  C()->mo_CurrentZone.Set(zones_[3]);
+  Z(3)->mo_LinkedObjects[3].Set(zones_[2]);
   CAM_Manager_FindZoneForCamera(manager_, 1);
   EXPECT_EQ(calls_.Named("CAM_Main_AddActiveZone"), Strings{offer(0)});
 
   // Nobody holds the actor: without a free-camera zone the warning.
-  calls_.answers.clear();
   calls_.Clear();
   Place(actor, {-80, 0, 0}, 0.5f);
   Z(4)->mi_ZoneType = 2;

@@ -59,7 +59,8 @@ inline const std::vector<ModelFiles>& Files() {
 // The functions the manager and the camera switch tracks to.
 inline std::vector<u32> PlainKeys() {
   return {CAM_C_KeyScriptedHold, CAM_C_KeyFollowNoZone, CAM_C_KeyZoneStandard, CAM_C_KeyFreeDebugCamera,
-          CAM_C_KeyFreeCamera,   CAM_C_KeyCombat,       CAM_C_KeyCutToZone,    CAM_C_KeyZoneArbitration};
+          CAM_C_KeyFreeCamera,   CAM_C_KeyCombat,       CAM_C_KeyCutToZone,    CAM_C_KeyZoneArbitration,
+          CAM_C_KeyZoneReference};
 }
 
 class CameraManagerWorld : public smalltest::SmallModelWorld {

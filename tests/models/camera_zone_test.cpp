@@ -332,7 +332,7 @@ TEST_F(CameraZone, ActivateAndReleaseForAnActor) {
     CAM_Zone_ActivateForActor(zone_, actor, 0);
     EXPECT_EQ(V0()->mi_CutDisplayEffect, c.effect);
     EXPECT_EQ(M()->mi_SelectedZone, 0);
-    EXPECT_EQ(calls_.calls,
+    EXPECT_EQ(calls_.Named("CAM_Main_EnterZone"),
               Strings{"CAM_Main_EnterZone " + W(camera_) + " " + W(zone_) + " " + W(zone_) + " 1"});
   }
   const struct {

@@ -32,7 +32,8 @@ constexpr u32 CAM_C_KeyOnMessage = 0xb60024e0u, CAM_C_KeyDebugCheck = 0xb60024dd
               CAM_C_KeyZoneArbitration = 0x08000010u, CAM_C_KeyScriptedHold = 0x32000451u,
               CAM_C_KeyDetachListener = 0x5500003cu, CAM_C_KeyShot = 0x55000040u, CAM_C_KeyEndLook = 0x5500011bu,
               CAM_C_KeyFollowNoZone = 0xb6002511u, CAM_C_KeyZoneStandard = 0xb6002512u,
-              CAM_C_KeyFreeDebugCamera = 0x08002787u, CAM_C_KeyFreeCamera = 0x55000018u, CAM_C_KeyCombat = 0x5500003eu;
+              CAM_C_KeyFreeDebugCamera = 0x08002787u, CAM_C_KeyFreeCamera = 0x55000018u, CAM_C_KeyCombat = 0x5500003eu,
+              CAM_C_KeyZoneReference = 0x080009c9u;
 
 // The variable block (byte positions fixed by the model's variables file).
 struct CAM_Main_tdst_Vars {
@@ -404,6 +405,8 @@ int CAM_Main_StopBehaviour();
 int CAM_Main_DebugTrace();
 int CAM_Main_DebugCheck();
 int CAM_Main_HeroVisibilityAndFov();
+// Track 2 in mode 4: no view direction, no zone change; the mode is applied.
+int CAM_Main_ScriptedHold();
 // Reflex 6: the sound listener no longer follows the camera.
 int CAM_Main_DetachListener();
 
@@ -456,6 +459,24 @@ void CAM_Main_SetActionShotLevel(OBJ_tdst_GameObject* camera, i32 level);
 void CAM_Main_SetCurrentZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone);
 // out = 1 when the zone became a candidate.
 void CAM_Main_AddActiveZone(OBJ_tdst_GameObject* camera, i32* out, OBJ_tdst_GameObject* zone);
+// Appends the zone to the history of 10 (the oldest entry lost when full).
+void CAM_Main_PushZoneHistory(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone);
+// out = 1 when the hero is in state 1092 with one of actions 253-255, 261-267.
+void CAM_Main_IsHeroInState1092Action(OBJ_tdst_GameObject* camera, i32* out);
+// Drops the candidates that no longer hold the tracked actor.
+void CAM_Main_PruneActiveZones(OBJ_tdst_GameObject* camera);
+// The candidate entered most recently, else the latest free-camera zone of
+// the history, else the manager's first free-camera zone.
+void CAM_Main_FindZoneFromHistory(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject** out);
+// The candidate of highest priority (the first of equal ones; -1 and below
+// never), from the history first when asked.
+void CAM_Main_ChooseBestZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject** out);
+// The first candidate of a priority above the given one.
+void CAM_Main_FindHigherPriorityZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject** out, i32 priority);
+// out = 1 when the current and previous zones share their trajectory settings.
+void CAM_Main_SameTrajectoryAsPrevious(OBJ_tdst_GameObject* camera, i32* out);
+// The behaviour of the current zone's type (none without a tracked actor).
+void CAM_Main_SelectBehaviour(OBJ_tdst_GameObject* camera, AI_tdst_Function** out);
 // Forgets an object as candidate zone (its first slot) and, with the flag,
 // as current, previous and left zone.
 void CAM_Main_RemoveObject(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* object, i32 clearReferences);

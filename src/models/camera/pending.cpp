@@ -18,15 +18,6 @@ void CAM_Main_ResetRayCache(OBJ_tdst_GameObject* camera) { PLAT_PendingCall(0, "
 void CAM_Main_SetActionShotLevel(OBJ_tdst_GameObject* camera, i32 level) {
   PLAT_PendingCall(0, "CAM_Main_SetActionShotLevel %u %d", W(camera), level);
 }
-void CAM_Main_SetCurrentZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone) {
-  PLAT_PendingCall(0, "CAM_Main_SetCurrentZone %u %u", W(camera), W(zone));
-}
-void CAM_Main_AddActiveZone(OBJ_tdst_GameObject* camera, i32* out, OBJ_tdst_GameObject* zone) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "CAM_Main_AddActiveZone %u %u", W(camera), W(zone)));
-}
-void CAM_Main_EnterZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone, OBJ_tdst_GameObject* from, i32 force) {
-  PLAT_PendingCall(0, "CAM_Main_EnterZone %u %u %u %d", W(camera), W(zone), W(from), force);
-}
 void CAM_Main_GetHeroPosition(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out) {
   PLAT_PendingCall(0, "CAM_Main_GetHeroPosition %u", W(camera));
   *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
