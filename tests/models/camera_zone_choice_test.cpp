@@ -149,14 +149,15 @@ TEST_F(CameraZoneChoice, ZoneFromHistory) {
 // Pruning drops the candidates that no longer hold the actor and keeps those
 // of other detection kinds.
 TEST_F(CameraZoneChoice, PruneActiveZones) {
-  Candidates({0, 1, 2});
-  Place(zones_[1], {40, 0, 0}, 3.0f);
+  Candidates({0, 1, 2, 3});
+  Place(zones_[0], {40, 0, 0}, 3.0f);
   Place(zones_[2], {40, 0, 0}, 3.0f);
   Z(2)->mi_DetectionKind = 4;
   CAM_Main_PruneActiveZones(camera_);
-  EXPECT_EQ(C()->mo_ActiveZones[0].Get(), zones_[0]);
-  EXPECT_EQ(C()->mo_ActiveZones[1].Get(), nullptr);
+  EXPECT_EQ(C()->mo_ActiveZones[0].Get(), nullptr);
+  EXPECT_EQ(C()->mo_ActiveZones[1].Get(), zones_[1]);
   EXPECT_EQ(C()->mo_ActiveZones[2].Get(), zones_[2]);
+  EXPECT_EQ(C()->mo_ActiveZones[3].Get(), zones_[3]);
 }
 
 // Entering a zone: relation 1 from the zone left, or a forced entry, cuts

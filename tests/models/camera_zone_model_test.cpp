@@ -135,8 +135,15 @@ TEST_F(CameraZoneModel, Messages) {
   Tell(0, 2, 206);
   EXPECT_EQ(M()->mi_SelectedZone, 0);
   EXPECT_EQ(M()->mi_ZoneEntered, 1);
+  calls_.Clear();
   Tell(0, 2, 207);
   EXPECT_EQ(M()->mi_ZoneEntered, 0);
+  // The return zone is entered again.
+  EXPECT_EQ(calls_.Named("CAM_Main_EnterZone"), Strings{});
+  M()->mo_ReturnZone.Set(zones_[0]);
+  Tell(0, 2, 207);
+  EXPECT_EQ(calls_.Named("CAM_Main_EnterZone"),
+            Strings{"CAM_Main_EnterZone " + W(camera_) + " " + W(zones_[0]) + " " + W(zones_[0]) + " 0"});
 }
 
 // The end-of-life routines remove a registered zone; the reflex only while
@@ -214,6 +221,28 @@ TEST_F(CameraZoneModel, InitReference) {
     EXPECT_EQ(InstanceOf(zones_[2])->apst_Tracks[2].get(), nullptr);
     EXPECT_EQ(calls_.Named("CAM_Report").size(), c.reports);
   }
+}
+
+// The camera's reflex lets the sound listener go: it no longer stands at the
+// camera nor turns with it.
+TEST_F(CameraZoneModel, DetachListenerReleasesTheListener) {
+  StartSound();
+  const V at{4, 5, 6};
+  AI_EvalFunc_OBJSetPosition_C(camera_, &at);
+  const V sight{0, 1, 0};
+  AI_EvalFunc_OBJSetSight_C(camera_, &sight);
+  CSoundListener::GetInstance()->SetObject(camera_);
+  CSoundListener::GetInstance()->SetOrientationObject(camera_);
+  float p[3], f[3];
+  CSoundListener::GetInstance()->GetPosition(p);
+  EXPECT_EQ(p[0], 4.0f);
+  EXPECT_EQ(RunOn(camera_, 1, CAM_Main_DetachListener), MOD_C_Done);
+  CSoundListener::GetInstance()->GetPosition(p);
+  CSoundListener::GetInstance()->GetFront(f);
+  EXPECT_EQ(p[0], 0.0f);
+  EXPECT_EQ(p[2], 0.0f);
+  EXPECT_EQ(f[0], 1.0f);
+  EXPECT_EQ(f[1], 0.0f);
 }
 
 }  // namespace
