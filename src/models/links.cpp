@@ -18,8 +18,11 @@
   X(SoundSet)              \
   X(AmbientSound)          \
   X(Menus)                 \
-  X(Camera)                \
   X(SandMan)               \
+  X(ShotTrigger)           \
+  X(CameraManager)         \
+  X(Camera)                \
+  X(CameraZone)            \
   X(Global)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;

@@ -38,8 +38,10 @@ TEST_F(CameraData, LayoutAndLinkRows) {
               {733, 0x33004aa4u, MOD_Native<CAM_Main_DebugTrace>},
               {734, 0x5500004eu, MOD_Native<CAM_Main_HeroVisibilityAndFov>},
               {735, 0x3200043du, MOD_Native<CAM_Main_Start>},
-              {736, 0x3200043eu, MOD_Native<CAM_Main_Init>}};
-  ASSERT_EQ(MOD_gi_NbCameraLinks, 7);
+              {736, 0x3200043eu, MOD_Native<CAM_Main_Init>},
+              {742, 0x32000451u, MOD_Native<CAM_Main_ScriptedHold>},
+              {746, 0x5500003cu, MOD_Native<CAM_Main_DetachListener>}};
+  ASSERT_EQ(MOD_gi_NbCameraLinks, 9);
   for (i32 i = 0; i < MOD_gi_NbCameraLinks; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(MOD_gast_CameraLinks[i].i_Row, rows[i].row);
@@ -389,6 +391,24 @@ TEST_F(CameraData, HeroVisibilityAndFieldOfViewBlend) {
   }
 }
 
+// The field of view blends from 1.0 to 0.5 over frames of real time 0.25
+// (frame time 0.0625 at factor 0.25): 0.875, then 0.6875; the blend factor
+// stops at 1, where the target is reached, and goes back to 0 after.
+TEST_F(CameraData, FieldOfViewBlendOverFrames) {
+  C()->mf_BlendedFov = 1.0f;
+  C()->mf_TargetFov = 0.5f;
+  C()->mf_FovBlend = 0.0f;
+  TIM_gf_TimeFactor = 0.25f;
+  ENG_gf_FrameTime = 0.0625f;
+  const float want[][2] = {{0.25f, 0.875f}, {0.5f, 0.6875f}, {0.75f, 0.546875f}, {1.0f, 0.5f}, {0.0f, 0.5f}};
+  for (const auto& w : want) {
+    EXPECT_EQ(Run(CAM_Main_HeroVisibilityAndFov), MOD_C_Done);
+    EXPECT_FLOAT_EQ(C()->mf_FovBlend, w[0]);
+    EXPECT_FLOAT_EQ(C()->mf_BlendedFov, w[1]);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_CAMGetFieldOfView_C(0), w[1]);
+  }
+}
+
 // The debug check writes its report once, only when asked; stopping the
 // behaviour stops tracks 2 and 3 and leaves the others.
 TEST_F(CameraData, DebugCheckReportsOnceAndStopStopsTwoTracks) {
@@ -499,10 +519,11 @@ TEST_F(CameraData, FlagProceduresAndQueries) {
   OBJ_tdst_GameObject* actor = Loose();
   CAM_Main_SetTrackedActor(camera_, actor);
   EXPECT_EQ(C()->mo_TrackedActor.Get(), actor);
-  calls_.Clear();
+  C()->mi_CurrentMode = 0;
   CAM_Main_SetMainState(camera_, 3);
   EXPECT_EQ(C()->mi_RequestedMode, 3);
-  EXPECT_EQ(calls_.calls, Strings{"CAM_Main_ApplyMode " + W(camera_) + " 2"});
+  EXPECT_EQ(C()->mi_CurrentMode, 3);
+  EXPECT_EQ(Track(2), Function(CAM_C_KeyFreeDebugCamera));
   C()->mf_CollisionSizeSetting = 0.75f;
   CAM_Main_ApplyCollisionSize(camera_);
   EXPECT_EQ(C()->mf_CollisionSize, 0.75f);
@@ -513,10 +534,12 @@ TEST_F(CameraData, FlagProceduresAndQueries) {
 TEST_F(CameraData, RealDeltaTimeUndoesTheTimeFactor) {
   const struct {
     float factor, dt;
-  } cases[] = {{1.0f, 0.02f}, {0.25f, 0.08f}, {2.0f, 0.01f}, {0.0f, 0.02f}, {-1.0f, 0.02f}, {kNaN, 0.02f}};
-  ENG_gf_FrameTime = 0.02f;
+    float frame = 0.02f;
+  } cases[] = {{1.0f, 0.02f},  {0.25f, 0.08f}, {2.0f, 0.01f},         {0.0f, 0.02f},
+               {-1.0f, 0.02f}, {kNaN, 0.02f},  {0.25f, 0.04f, 0.01f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.factor);
+    ENG_gf_FrameTime = c.frame;
     TIM_gf_TimeFactor = c.factor;
     float dt = -1.0f;
     CAM_Main_GetRealDeltaTime(camera_, &dt);

@@ -92,27 +92,32 @@ TEST_F(CameraMessages, ScriptedHoldRefusesEvents) {
 }
 
 // Message 7: type 2 ends the look sequence at once; type 5 resets the zones,
-// leaves the father and applies mode 0; other types do nothing.
+// leaves the father and applies mode 0 (tracks 2 and 3 stop); other types do
+// nothing.
 TEST_F(CameraMessages, Message7EndsTheSequenceOrResets) {
   OBJ_tdst_GameObject* zone = Loose();
   const u32 z = plat::PtrToWord(zone);
+  AI_tdst_Function* debug = Function(CAM_C_KeyFreeDebugCamera);
   const struct {
     i32 type;
-    i32 viewMode, requested, changed;
-    u32 current, previous, active;
+    i32 viewMode, requested, current, changed;
+    u32 current_zone, previous, active;
     Strings calls;
-    AI_tdst_Function* track2;
+    AI_tdst_Function *track2, *track3;
   } cases[] = {
-      {2, 0, 3, 1, z, z, z, {"CAM_Main_ShowHeroEntourage " + W(camera_) + " 1"}, Function(CAM_C_KeyEndLook)},
-      {5, 1, 0, 0, 0, 0, 0, {"CAM_Main_ApplyMode " + W(camera_) + " 2"}, nullptr},
-      {3, 1, 3, 1, z, z, z, {}, nullptr},
+      {2, 0, 3, 3, 1, z, z, z, {"CAM_Main_ShowHeroEntourage " + W(camera_) + " 1"}, Function(CAM_C_KeyEndLook),
+       Function(CAM_C_KeyZoneArbitration)},
+      {5, 1, 0, 0, 0, 0, 0, 0, {}, nullptr, nullptr},
+      {3, 1, 3, 3, 1, z, z, z, {}, debug, Function(CAM_C_KeyZoneArbitration)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     *C() = CAM_Main_tdst_Vars{};
-    instances_[0]->apst_Tracks[2] = nullptr;
+    SetTrack(2, CAM_C_KeyFreeDebugCamera);
+    SetTrack(3, CAM_C_KeyZoneArbitration);
     C()->mi_ViewMode = 1;
     C()->mi_RequestedMode = 3;
+    C()->mi_CurrentMode = 3;
     C()->mi_ZoneChanged = 1;
     C()->mo_CurrentZone.Set(zone);
     C()->mo_PreviousZone.Set(zone);
@@ -122,18 +127,21 @@ TEST_F(CameraMessages, Message7EndsTheSequenceOrResets) {
     Read(7, c.type);
     EXPECT_EQ(C()->mi_ViewMode, c.viewMode);
     EXPECT_EQ(C()->mi_RequestedMode, c.requested);
+    EXPECT_EQ(C()->mi_CurrentMode, c.current);
     EXPECT_EQ(C()->mi_ZoneChanged, c.changed);
-    EXPECT_EQ(C()->mo_CurrentZone.ul_Word, c.current);
+    EXPECT_EQ(C()->mo_CurrentZone.ul_Word, c.current_zone);
     EXPECT_EQ(C()->mo_PreviousZone.ul_Word, c.previous);
     for (i32 i = 0; i < CAM_C_NbActiveZones; ++i) EXPECT_EQ(C()->mo_ActiveZones[i].ul_Word, c.active);
     EXPECT_EQ(calls_.calls, c.calls);
     EXPECT_EQ(Track(2), c.track2);
+    EXPECT_EQ(Track(3), c.track3);
     EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(camera_), c.type == 5 ? nullptr : heroObject_);
   }
 }
 
 // Messages 112 and 113 hand the zone to the zone logic and switch the tracks;
-// a null zone is reported and still made current.
+// a null zone is reported (by the manager's selection too) and still made
+// current.
 TEST_F(CameraMessages, ZoneMessagesSwitchTheTracks) {
   OBJ_tdst_GameObject* zone = Loose();
   for (OBJ_tdst_GameObject* z : {zone, static_cast<OBJ_tdst_GameObject*>(nullptr)}) {
@@ -141,8 +149,9 @@ TEST_F(CameraMessages, ZoneMessagesSwitchTheTracks) {
     calls_.Clear();
     SetTrack(3, CAM_C_KeyZoneArbitration);
     Read(112, 0, 0, {}, {}, 0, 0, z);
-    EXPECT_EQ(calls_.calls, (Strings{"CAM_Main_SetCurrentZone " + W(camera_) + " " + W(z),
-                                     "CAM_Manager_fn_SetSelectedZone " + W(manager_) + " " + W(z)}));
+    Strings want{"CAM_Main_SetCurrentZone " + W(camera_) + " " + W(z)};
+    if (!z) want.push_back("CAM_Report CAM_Manager: fn_SetSelectedZone(), Trying to set a NULL zone");
+    EXPECT_EQ(calls_.calls, want);
     EXPECT_EQ(Track(2), Function(CAM_C_KeyCutToZone));
     EXPECT_EQ(Track(3), nullptr);
   }
@@ -152,27 +161,45 @@ TEST_F(CameraMessages, ZoneMessagesSwitchTheTracks) {
   EXPECT_EQ(Track(3), Function(CAM_C_KeyZoneArbitration));
 }
 
-// Message 114 requests the mode in its type and applies it on track 2; a
-// mode outside 0-4 is refused.
+// Message 114 requests the mode in its type and applies it on track 2 (mode
+// 3 runs the free debug camera, mode 4 the scripted hold, mode 0 nothing); a
+// mode outside 0-4 changes nothing.
 TEST_F(CameraMessages, Message114RequestsTheModeOfItsType) {
   const struct {
-    i32 type, requested;
-    size_t applied;
-  } cases[] = {{3, 3, 1}, {0, 0, 1}, {4, 4, 1}, {5, 2, 0}, {-1, 2, 0}};
+    i32 type, requested, current;
+    u32 track2;
+  } cases[] = {{3, 3, 3, CAM_C_KeyFreeDebugCamera},
+               {0, 0, 0, 0},
+               {4, 4, 4, CAM_C_KeyScriptedHold},
+               {2, 2, 2, CAM_C_KeyFollowNoZone},
+               {5, 1, 1, CAM_C_KeyShot},
+               {-1, 1, 1, CAM_C_KeyShot}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
-    C()->mi_RequestedMode = 2;
-    calls_.Clear();
+    C()->mi_RequestedMode = 1;
+    C()->mi_CurrentMode = 1;
+    SetTrack(2, CAM_C_KeyShot);
     Read(114, c.type);
     EXPECT_EQ(C()->mi_RequestedMode, c.requested);
-    EXPECT_EQ(calls_.Named("CAM_Main_ApplyMode"), Strings(c.applied, "CAM_Main_ApplyMode " + W(camera_) + " 2"));
+    EXPECT_EQ(C()->mi_CurrentMode, c.current);
+    EXPECT_EQ(Track(2), c.track2 ? Function(c.track2) : nullptr);
   }
 }
 
-// Message 115 starts a shake from the vectors (force cut toward zero).
+// Message 115 starts a shake from the vectors; the force is cut toward zero
+// into the int range (beyond it the nearest end, NaN 0).
 TEST_F(CameraMessages, Message115StartsTheShake) {
-  Read(115, 0, 0, {2.5f, 0.5f, 0.25f}, {3.9f, 0.125f, 0.75f});
-  EXPECT_EQ(calls_.calls, Strings{"CAM_Main_StartShake " + W(camera_) + " 2.5 0.5 0.25 3 0.125 0.75"});
+  const struct {
+    float force;
+    const char* want;
+  } cases[] = {{3.9f, "3"},           {-3.9f, "-3"},          {kNaN, "0"},
+               {3e9f, "2147483647"}, {-3e9f, "-2147483648"}, {std::numeric_limits<float>::infinity(), "2147483647"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    calls_.Clear();
+    Read(115, 0, 0, {2.5f, 0.5f, 0.25f}, {c.force, 0.125f, 0.75f});
+    EXPECT_EQ(calls_.calls, Strings{"CAM_Main_StartShake " + W(camera_) + " 2.5 0.5 0.25 " + c.want + " 0.125 0.75"});
+  }
 }
 
 // Message 116 asks for the free camera only in a free-camera zone (type 4 at
@@ -218,7 +245,9 @@ TEST_F(CameraMessages, Message117StartsASlowMotion) {
     calls_.Answer("Actor_Manager_IsSlowMotion", c.running);
     calls_.Answer("Actor_Manager_GetFlag688", c.flag688);
     C()->mf_SlowMotionDuration = 9.0f;
+    C()->mi_TimeFactorUnlocked = 0;
     Read(117, 0, 0, {}, {}, c.f1, c.f2);
+    EXPECT_EQ(calls_.Named("CAM_Main_UnlockTimeFactor"), Strings{});
     EXPECT_EQ(C()->mf_SlowMotionDuration, c.duration);
     EXPECT_EQ(calls_.Named("Actor_Manager_IsSlowMotion"), Strings{"Actor_Manager_IsSlowMotion " + W(actorManager_)});
     EXPECT_EQ(calls_.Named("CAM_Main_StartSlowMotion"),
@@ -373,6 +402,7 @@ TEST_F(CameraMessages, EndSequenceOnlyInTheLookView) {
       EXPECT_EQ(box[0].i_Type, 234);
       EXPECT_EQ(box[0].i_Value, 1);
       EXPECT_EQ(box[0].pst_Sender.get(), camera_);
+      for (const V& v : {box[0].st_Vector1, box[0].st_Vector2}) ExpectV(v, {0, 0, 0});
       V at;
       AI_EvalFunc_OBJGetSight_C(camera_, &at);
       char turn[96];

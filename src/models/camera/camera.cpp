@@ -295,6 +295,15 @@ Refs& R() {
 
 CAM_Main_tdst_Vars* VarsOf(const MOD_ProcFrame& frame) { return CAM_Main_Vars(frame.Instance()); }
 
+// A float cut toward zero into the int range: beyond it the nearest end, NaN
+// gives 0.
+i32 SaturatedInt(float f) {
+  if (std::isnan(f)) return 0;
+  if (f >= 2147483648.0f) return INT32_MAX;
+  if (f <= -2147483648.0f) return INT32_MIN;
+  return static_cast<i32>(f);
+}
+
 // Posts an event when the camera takes one.
 bool Accepts(OBJ_tdst_GameObject* camera) {
   i32 ok = 0;
@@ -352,10 +361,12 @@ void Handle(OBJ_tdst_GameObject* camera, CAM_Main_tdst_Vars* v, const AI_tdst_Me
       AI_EvalFunc_AITrackChange_C(2, r.cutToZone);
       AI_EvalFunc_AITrackStop_C(3);
       break;
-    case 113:
-      CAM_Main_AddActiveZone(camera, about);
+    case 113: {
+      i32 added = 0;
+      CAM_Main_AddActiveZone(camera, &added, about);
       AI_EvalFunc_AITrackChange_C(3, r.zoneArbitration);
       break;
+    }
     case 114:
       if (m.i_Type < CAM_C_ModeNone || m.i_Type > CAM_C_ModeScriptedHold) {
         MOD_Report("CAM_Main: unknown mode", m.i_Type);
@@ -365,7 +376,7 @@ void Handle(OBJ_tdst_GameObject* camera, CAM_Main_tdst_Vars* v, const AI_tdst_Me
       CAM_Main_ApplyMode(camera, 2);
       break;
     case 115:
-      CAM_Main_StartShake(camera, m.st_Vector1.x, m.st_Vector1.y, m.st_Vector1.z, MOD_FloatArgToInt(m.st_Vector2.x),
+      CAM_Main_StartShake(camera, m.st_Vector1.x, m.st_Vector1.y, m.st_Vector1.z, SaturatedInt(m.st_Vector2.x),
                           m.st_Vector2.y, m.st_Vector2.z);
       break;
     case 116:

@@ -23,12 +23,17 @@ constexpr i32 CAM_C_ModeNone = 0, CAM_C_ModeZone = 1, CAM_C_ModeFollow = 2, CAM_
 // View modes (mi_ViewMode).
 constexpr i32 CAM_C_ViewNormal = 0, CAM_C_ViewLook = 1;
 
+constexpr u32 CAM_C_MainCameraKey = 0xcc000403u;
+
 // Keys of the model's AI functions.
 constexpr u32 CAM_C_KeyOnMessage = 0xb60024e0u, CAM_C_KeyDebugCheck = 0xb60024ddu, CAM_C_KeyStopBehaviour = 0xb60024dfu,
               CAM_C_KeyDebugTrace = 0x33004aa4u, CAM_C_KeyHeroVisibilityAndFov = 0x5500004eu,
               CAM_C_KeyStart = 0x3200043du, CAM_C_KeyInit = 0x3200043eu, CAM_C_KeyCutToZone = 0xb60025bdu,
               CAM_C_KeyZoneArbitration = 0x08000010u, CAM_C_KeyScriptedHold = 0x32000451u,
-              CAM_C_KeyDetachListener = 0x5500003cu, CAM_C_KeyShot = 0x55000040u, CAM_C_KeyEndLook = 0x5500011bu;
+              CAM_C_KeyDetachListener = 0x5500003cu, CAM_C_KeyShot = 0x55000040u, CAM_C_KeyEndLook = 0x5500011bu,
+              CAM_C_KeyFollowNoZone = 0xb6002511u, CAM_C_KeyZoneStandard = 0xb6002512u,
+              CAM_C_KeyFreeDebugCamera = 0x08002787u, CAM_C_KeyFreeCamera = 0x55000018u, CAM_C_KeyCombat = 0x5500003eu,
+              CAM_C_KeyZoneReference = 0x080009c9u;
 
 // The variable block (byte positions fixed by the model's variables file).
 struct CAM_Main_tdst_Vars {
@@ -400,6 +405,10 @@ int CAM_Main_StopBehaviour();
 int CAM_Main_DebugTrace();
 int CAM_Main_DebugCheck();
 int CAM_Main_HeroVisibilityAndFov();
+// Track 2 in mode 4: no view direction, no zone change; the mode is applied.
+int CAM_Main_ScriptedHold();
+// Reflex 6: the sound listener no longer follows the camera.
+int CAM_Main_DetachListener();
 
 // Procedures: the camera first; out arguments are written only.
 void CAM_Main_SetTrackedActor(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* actor);
@@ -437,14 +446,46 @@ void CAM_Main_SetMode(OBJ_tdst_GameObject* camera, i32 mode);
 // Ends the look view and asks the shot behaviour for a shot.
 void CAM_Main_EndSequence(OBJ_tdst_GameObject* camera);
 
-// Procedures of the zone logic, the blends, the shake and the time factor.
+// Switches the track (and track 3) to the behaviour of the requested mode
+// when it differs from the current one: 0 none, 1 the zone's behaviour, 2
+// the follow without zone, 3 the free debug camera, 4 the scripted hold.
 void CAM_Main_ApplyMode(OBJ_tdst_GameObject* camera, i32 track);
+
+// Procedures of the zone logic, the blends, the shake and the time factor.
 void CAM_Main_StartBlend(OBJ_tdst_GameObject* camera, float start);
 void CAM_Main_ShowHeroEntourage(OBJ_tdst_GameObject* camera, i32 show);
 void CAM_Main_ResetRayCache(OBJ_tdst_GameObject* camera);
 void CAM_Main_SetActionShotLevel(OBJ_tdst_GameObject* camera, i32 level);
 void CAM_Main_SetCurrentZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone);
-void CAM_Main_AddActiveZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone);
+// out = 1 when the zone became a candidate.
+void CAM_Main_AddActiveZone(OBJ_tdst_GameObject* camera, i32* out, OBJ_tdst_GameObject* zone);
+// Appends the zone to the history of 10 (the oldest entry lost when full).
+void CAM_Main_PushZoneHistory(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone);
+// out = 1 when the hero is in state 1092 with one of actions 253-255, 261-267.
+void CAM_Main_IsHeroInState1092Action(OBJ_tdst_GameObject* camera, i32* out);
+// Drops the candidates that no longer hold the tracked actor.
+void CAM_Main_PruneActiveZones(OBJ_tdst_GameObject* camera);
+// The candidate entered most recently, else the latest free-camera zone of
+// the history, else the manager's first free-camera zone.
+void CAM_Main_FindZoneFromHistory(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject** out);
+// The candidate of highest priority (the first of equal ones; -1 and below
+// never), from the history first when asked.
+void CAM_Main_ChooseBestZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject** out);
+// The first candidate of a priority above the given one.
+void CAM_Main_FindHigherPriorityZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject** out, i32 priority);
+// out = 1 when the current and previous zones share their trajectory settings.
+void CAM_Main_SameTrajectoryAsPrevious(OBJ_tdst_GameObject* camera, i32* out);
+// The behaviour of the current zone's type (none without a tracked actor).
+void CAM_Main_SelectBehaviour(OBJ_tdst_GameObject* camera, AI_tdst_Function** out);
+// Forgets an object as candidate zone (its first slot) and, with the flag,
+// as current, previous and left zone.
+void CAM_Main_RemoveObject(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* object, i32 clearReferences);
+// Takes the zone out of the zone history, the later entries moving down.
+void CAM_Main_RemoveFromZoneHistory(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone);
+// Enters the zone coming from another one, by a cut when forced.
+void CAM_Main_EnterZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone, OBJ_tdst_GameObject* from, i32 force);
+// The hero point.
+void CAM_Main_GetHeroPosition(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out);
 void CAM_Main_StartShake(OBJ_tdst_GameObject* camera, float duration, float rollAmplitude, float sightAmplitude,
                          i32 force, float rampIn, float rampOut);
 void CAM_Main_StartSlowMotion(OBJ_tdst_GameObject* camera, float factor);

@@ -1,4 +1,4 @@
-// Camera procedures not built yet (zone logic, blends, shake, time factor):
+// Camera procedures not built yet (zone logic, hero point, blends, shake, time factor):
 // no effect; the calls are reported to the pending-call listener.
 #include "models/camera/camera.h"
 #include "platform/p32.h"
@@ -8,9 +8,6 @@ namespace {
 u32 W(const void* p) { return plat::PtrToWord(p); }
 }  // namespace
 
-void CAM_Main_ApplyMode(OBJ_tdst_GameObject* camera, i32 track) {
-  PLAT_PendingCall(0, "CAM_Main_ApplyMode %u %d", W(camera), track);
-}
 void CAM_Main_StartBlend(OBJ_tdst_GameObject* camera, float start) {
   PLAT_PendingCall(0, "CAM_Main_StartBlend %u %g", W(camera), static_cast<double>(start));
 }
@@ -21,11 +18,9 @@ void CAM_Main_ResetRayCache(OBJ_tdst_GameObject* camera) { PLAT_PendingCall(0, "
 void CAM_Main_SetActionShotLevel(OBJ_tdst_GameObject* camera, i32 level) {
   PLAT_PendingCall(0, "CAM_Main_SetActionShotLevel %u %d", W(camera), level);
 }
-void CAM_Main_SetCurrentZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone) {
-  PLAT_PendingCall(0, "CAM_Main_SetCurrentZone %u %u", W(camera), W(zone));
-}
-void CAM_Main_AddActiveZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone) {
-  PLAT_PendingCall(0, "CAM_Main_AddActiveZone %u %u", W(camera), W(zone));
+void CAM_Main_GetHeroPosition(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out) {
+  PLAT_PendingCall(0, "CAM_Main_GetHeroPosition %u", W(camera));
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
 }
 void CAM_Main_StartShake(OBJ_tdst_GameObject* camera, float duration, float rollAmplitude, float sightAmplitude,
                          i32 force, float rampIn, float rampOut) {
