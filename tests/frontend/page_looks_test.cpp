@@ -13,6 +13,7 @@
 
 #include "demo/demo_sound.h"
 #include "demo/demo_tree.h"
+#include "frontend/fake_renderer.h"
 #include "frontend/front_end_pages.h"
 #include "frontend/menu/pc_menu.h"
 #include "frontend/profile/profile.h"
@@ -250,6 +251,11 @@ TEST_F(PageLooks, TheFocusedWidgetOfEveryPageIsDrawnOtherwise) {
 }
 
 TEST_F(PageLooks, ThePointerStandsOutFromTheBackground) {
+  // Textures with their sizes: the menus on a recording device.
+  Stop();
+  fetest::FakeRenderer renderer;
+  renderer.Start();
+  Start(menutool::FrontEndMenuDescs());
   Push(PCMENU_MAIN_MENU);
   Frames(2, 0.04f);
   ASSERT_NE(Top(), nullptr);
@@ -263,6 +269,11 @@ TEST_F(PageLooks, ThePointerStandsOutFromTheBackground) {
   EXPECT_NEAR(q.x2 - q.x1, static_cast<float>(menutool::kPointerWidth), 1.0f);
   EXPECT_NEAR(q.y2 - q.y1, static_cast<float>(menutool::kPointerHeight), 1.0f);
   EXPECT_EQ(q.colour >> 24, 0xFFu) << "the pointer is drawn opaque";
+  // The whole picture is drawn, not one texel of it.
+  EXPECT_FLOAT_EQ(q.u0, 0.0f);
+  EXPECT_FLOAT_EQ(q.v0, 0.0f);
+  EXPECT_FLOAT_EQ(q.u1, 1.0f);
+  EXPECT_FLOAT_EQ(q.v1, 1.0f);
   // Its picture: a light body inside a dark outline, clear around it; the
   // top-left pixel (the hot spot) is part of the arrow.
   const std::vector<menutool::Rgba> pixels = menutool::PointerPixels();
@@ -275,6 +286,8 @@ TEST_F(PageLooks, ThePointerStandsOutFromTheBackground) {
   EXPECT_GT(light, 20u);
   EXPECT_GT(clear, 40u);
   EXPECT_EQ(pixels[0][3], 255);
+  Stop();
+  renderer.Stop();
 }
 
 // The front end's sounds are in the demo's banks: the world list's set and

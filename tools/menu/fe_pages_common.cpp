@@ -125,10 +125,10 @@ XmlNode StateTimings(i32 states) {
 }
 
 std::vector<Rgba> PointerPixels() {
-  // An arrow: a wedge from the tip down to row 12 and a stem slanting
-  // down to the right; white inside a black outline, clear around it.
+  // An arrow 18 pixels high: a wedge from the tip down to row 12 and a stem
+  // slanting down to the right; white inside a black outline, clear around it.
   auto inside = [](i32 x, i32 y) {
-    if (x < 0 || y < 0 || x >= kPointerWidth || y >= kPointerHeight) return false;
+    if (x < 0 || y < 0 || x >= kPointerWidth || y >= 18) return false;
     if (y <= 12 && x <= (y * 3) / 4) return true;
     const i32 stem = 3 + (y - 10) / 2;
     return y >= 10 && x >= stem && x <= stem + 2;
@@ -152,7 +152,8 @@ void AddCommonPages(FrontEndMenus& menus) {
   PackageDesc& common = menus.packages[0];
   common.materials.push_back({kCommonBlack, false, 1, "", {}});
   // Blend operation 2: drawn over the page through the texture's alpha.
-  common.materials.push_back({kCommonPointer, true, 2, "\\Textures\\Pointer.tga", {}});
+  common.materials.push_back({kCommonPointer, true, 2, "\\Textures\\Pointer.tga",
+                              std::array<i16, 4>{0, 0, kPointerWidth, kPointerHeight}});
   TemplateDesc button{"BUTTON", kCommonButton, 25, 0, {}, {}};
   ElementDesc label = StateText("Label", 0, 0, 100, 24, kTextHeight, {std::begin(kStateColours), std::end(kStateColours)});
   label.fields.insert(label.fields.begin() + 1, XmlNode{"ALIGNMENT", "CENTER", {}});

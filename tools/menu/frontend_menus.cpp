@@ -45,7 +45,9 @@ FrontEndMenus FrontEndMenuDescs() {
     menus.packages[i].name = kNames[i];
     menus.packages[i].fonts = std::vector<FontDesc>{{"Pixmap", kFrontEndFont, 0, 0, {}}};
     // Blend operation 2: drawn over the page through the texture's alpha.
-    menus.packages[i].materials.push_back({kCommonWhite, true, 2, "\\Textures\\White.tga", {}});
+    // The region is the whole picture: the images draw all of it.
+    menus.packages[i].materials.push_back(
+        {kCommonWhite, true, 2, "\\Textures\\White.tga", std::array<i16, 4>{0, 0, kWhiteSize, kWhiteSize}});
   }
   AddCommonPages(menus);
   AddMainPages(menus);
@@ -66,7 +68,8 @@ std::vector<tools::PackEntry> FrontEndMenuEntries(const FrontEndMenus& menus) {
   std::string font = std::string("menu/fonts/") + kFrontEndFont + ".tvf";
   for (char& c : font) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   entries.push_back({font, WriteTvf(DemoFont(kFrontEndFont))});
-  entries.push_back({kWhiteFile, Targa(8, 8, std::vector<Rgba>(64, Rgba{255, 255, 255, 255}))});
+  entries.push_back(
+      {kWhiteFile, Targa(kWhiteSize, kWhiteSize, std::vector<Rgba>(kWhiteSize * kWhiteSize, Rgba{255, 255, 255, 255}))});
   entries.push_back({kPointerFile, Targa(kPointerWidth, kPointerHeight, PointerPixels())});
   for (tools::PackEntry& e : SavePointThumbnails()) entries.push_back(std::move(e));
   return entries;

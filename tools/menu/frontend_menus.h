@@ -28,6 +28,7 @@ constexpr const char* kCommonBlack = "Black";
 constexpr const char* kCommonWhite = "White";
 constexpr const char* kCommonPointer = "Pointer";
 constexpr const char* kWhiteFile = "menu/textures/white.tga";
+constexpr i16 kWhiteSize = 8;
 constexpr const char* kPointerFile = "menu/textures/pointer.tga";
 
 // Colours as red, green, blue, alpha.
@@ -53,9 +54,10 @@ ElementDesc StateImage(const std::string& name, const std::string& material, i16
                        i16 bottom, const std::vector<Rgba>& colours);
 // The TIMINGS of a button (5 states) or check box (10 states).
 XmlNode StateTimings(i32 states);
-// The pointer's picture: width x height pixels, rows from the top, each
-// {red, green, blue, alpha}; the hot spot is its top-left pixel.
-constexpr i32 kPointerWidth = 12, kPointerHeight = 18;
+// The pointer's picture: width x height pixels (powers of two, as every
+// texture's sides), rows from the top, each {red, green, blue, alpha}; the
+// arrow stands in its top-left corner, its tip the hot spot.
+constexpr i16 kPointerWidth = 16, kPointerHeight = 32;
 std::vector<Rgba> PointerPixels();
 
 // Where the main menu's and the profile pages' parts stand (page units of
