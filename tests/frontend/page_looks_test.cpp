@@ -301,6 +301,15 @@ TEST_F(PageLooks, MenuSoundsPlayOnFocusActivationAndBack) {
   for (const tools::DemoMenuSound& s : tools::kDemoMenuSounds)
     EXPECT_NE(SND_fn_hGetSoundEventHandleFromEditorId(s.editorId), 0u) << std::hex << s.editorId;
   constexpr u32 kRollover = 0x000E0006u, kClick = 0x000E0005u;
+  // Each is a short tone heard from its start to its end, one pitch apiece.
+  for (const tools::DemoMenuSound& s : tools::kDemoMenuSounds) {
+    const std::vector<i16> samples = tools::DemoMenuTone(s);
+    ASSERT_EQ(samples.size(), s.frames) << std::hex << s.editorId;
+    i32 peak = 0;
+    for (i16 v : samples) peak = std::max<i32>(peak, std::abs(v));
+    EXPECT_GT(peak, 3000) << std::hex << s.editorId;
+    EXPECT_LE(s.frames, tools::kDemoToneRate) << "a menu sound lasts under a second";
+  }
 
   Push(PCMENU_OPTIONS);
   Frames(2, 0.04f);
