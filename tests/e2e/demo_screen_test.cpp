@@ -498,8 +498,8 @@ double LabelMatch(const Image& im, const std::string& text, float pageX, float p
 
 // The demo through its front end: the create-profile page first; the keys
 // type a name and Enter, and the main menu shows with its first button
-// focused (drawn in the focus colour), the load button disabled (no save
-// yet) and the others in the plain colour.
+// focused under the pointer (drawn in the pointer's colour), the load button
+// disabled (no save yet) and the others in the plain colour.
 TEST_F(DemoScreen, TheMainMenuShowsOnceAProfileIsCreated) {
   const std::string xdotool = FindProgram("xdotool");
   if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press keys";
@@ -521,7 +521,11 @@ TEST_F(DemoScreen, TheMainMenuShowsOnceAProfileIsCreated) {
   Image a, b;
   ReadShots(code, &a, &b);
   if (HasFatalFailure()) return;
-  const Rgb white{255, 255, 255}, focus{255, 220, 40}, plain{200, 200, 200}, disabled{90, 90, 90};
+  // The first button holds the focus and the page puts the pointer on it:
+  // it shows in the pointer's colour, the others in the plain one.
+  const auto rgb = [](const menutool::Rgba& c) { return Rgb{c[0], c[1], c[2]}; };
+  const Rgb white{255, 255, 255}, focus = rgb(menutool::kStateColours[4]), plain = rgb(menutool::kStateColours[0]),
+            disabled = rgb(menutool::kStateColours[2]);
   const float x = menutool::kMainColumn[0], y0 = menutool::kMainColumn[1], step = menutool::kMainColumn[2];
   // The font is drawn filtered: the samples stay within 64 of the colours.
   const double title = LabelMatch(a, menutool::kCreateProfileTitle, menutool::kMainTitle[0], menutool::kMainTitle[1],

@@ -311,7 +311,7 @@ TEST_F(ControlsPage, DefaultsComeBackOnYesOnly) {
       test::GameSound sound({kClickEvent});
       ASSERT_TRUE(sound.ok());
       FindFocusable("DefaultSettings")->Activate();
-      EXPECT_EQ(sound.NewPlays().size(), 1u);  // the click
+      EXPECT_EQ(sound.NewPlays(kClickEvent).size(), 1u);
     }
     ASSERT_EQ(Box(), "GameSettingsDefaultConfirm");
     EXPECT_EQ(Focused(), "No");

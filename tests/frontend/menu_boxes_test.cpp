@@ -91,6 +91,12 @@ TEST_F(Boxes, EachButtonGivesItsAnswer) {
 
 TEST_F(Boxes, TheBoxIsLaidOutAroundTheCentreOfThePage) {
   // Text 120..520 x 170..200 and one button 100 x 24 at y 260.
+  Stop();
+  menutool::FrontEndMenus menus = menutool::FrontEndMenuDescs();
+  PageOf(menus, "P_MessageBoxOK").elements = {
+      menutool::Image("BlackRectangle", menutool::kCommonWhite, 100, 150, 540, 330),
+      menutool::Text("Text", menutool::kFrontEndFont, "", 120, 170, 520, 200, 18.0f), Button("OK", 260, 260)};
+  Start(menus);
   Manager().ShowMessageBox(PCMENU_BOX_OK, "ConfirmQuit", PCMENU_DEFAULT_OK);
   MNU_CElement* text = Find("Text");
   ASSERT_NE(text, nullptr);

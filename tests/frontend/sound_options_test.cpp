@@ -204,7 +204,7 @@ TEST_F(SoundPages, ChoicesClickButSlidersAndScrollArrowsDoNot) {
     ASSERT_NE(e, nullptr) << c.element;
     sound.NewPlays();
     e->Activate();
-    EXPECT_EQ(sound.NewPlays().size(), c.click ? 1u : 0u) << c.element;
+    EXPECT_EQ(sound.NewPlays(kClickEvent).size(), c.click ? 1u : 0u) << c.element;
   }
   Manager().PopPage(false);
 }

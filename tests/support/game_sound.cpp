@@ -12,6 +12,7 @@
 #include "platform/path.h"
 #include "sound/snd/snd_bank.h"
 #include "sound/snd/snd_dir.h"
+#include "sound/snd/snd_event.h"
 #include "sound/snd/snd_play.h"
 #include "sound/snd/snd_system.h"
 #include "sound/snd/snd_thread.h"
@@ -48,6 +49,15 @@ std::vector<i32> GameSound::NewPlays() {
     if (std::find(seen_.begin(), seen_.end(), s->l_PlayId) == seen_.end()) fresh.push_back(s->l_PlayId);
   std::sort(fresh.begin(), fresh.end());
   seen_.insert(seen_.end(), fresh.begin(), fresh.end());
+  return fresh;
+}
+
+std::vector<i32> GameSound::NewPlays(u32 editorId) {
+  std::vector<i32> ids;
+  for (SND_tdst_PlayingSound* s = SND_fn_pFirstPlayingSound(); s; s = s->p_Next)
+    if (s->p_Event && s->p_Event->ul_EditorId == editorId) ids.push_back(s->l_PlayId);
+  std::vector<i32> fresh = NewPlays();
+  std::erase_if(fresh, [&](i32 id) { return std::find(ids.begin(), ids.end(), id) == ids.end(); });
   return fresh;
 }
 

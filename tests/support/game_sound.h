@@ -22,6 +22,9 @@ class GameSound {
   bool ok() const { return ok_; }
   // The plays started since the last call, oldest first.
   std::vector<i32> NewPlays();
+  // The same, counting only the plays of that event (an editor id); the
+  // others are seen too.
+  std::vector<i32> NewPlays(u32 editorId);
 
  private:
   TempDir dir_;

@@ -28,6 +28,7 @@
 #include "frontend/profile/profile.h"
 #include "gro/particle_writer.h"
 #include "menu/demo_menu.h"
+#include "menu/frontend_menus.h"
 #include "menu/tvf_writer.h"
 #include "tex/tex_writer.h"
 
@@ -401,6 +402,12 @@ int main(int argc, char** argv) {
     slider.substitutes = {{"External", "Arial", 12, 1, "Demo"}};
     ok = ok && Save(dir + "/menu_package/demo", Text(menutool::WritePackage(menutool::DemoMenuPackage())));
     ok = ok && Save(dir + "/menu_package/slider", Text(menutool::WritePackage(slider)));
+    // The front end's own packages: their pages get the front end's handlers.
+    const menutool::FrontEndMenus frontEnd = menutool::FrontEndMenuDescs();
+    for (i32 i = 0; i < 3; ++i) {
+      ok = ok && Save(dir + "/menu_package/frontend" + std::to_string(i),
+                      Text(menutool::WritePackage(frontEnd.packages[i])));
+    }
     ::mkdir((dir + "/tvf").c_str(), 0755);
     ok = ok && Save(dir + "/tvf/demo", Text(menutool::WriteTvf(menutool::DemoFont("Demo"))));
   }

@@ -9,29 +9,17 @@ namespace {
 
 constexpr const char* kPackageNames[3] = {"Common", "MainMenu", "InGameMenu"};
 constexpr const char* kButton = "MainButton";
+// The step of the profile menu's buttons under its list.
+constexpr i16 kProfileButtonStep = 34;
+constexpr Rgba kFieldColour = {40, 44, 64, 255};
 
 // The button template of these pages in a package: a label whose colour
-// follows the button's state (enabled, pressed, disabled, selected, over).
+// follows the button's state.
 void AddButtonTemplate(FrontEndMenus& menus, i32 package) {
   TemplateDesc t{"BUTTON", kButton, 25, 0, {}, {}};
-  ElementDesc label = Text("Label", kFrontEndFont, "", 0, 0, kMainButtonSize[0], kMainButtonSize[1], kMainTextHeight);
-  static const std::array<u8, 4> kColours[5] = {
-      {200, 200, 200, 255}, {255, 255, 255, 255}, {90, 90, 90, 255}, {255, 220, 40, 255}, {255, 220, 40, 255}};
-  label.keys.clear();
-  for (i32 s = 0; s < 5; ++s) {
-    KeyframeDesc k;
-    k.idx = s;
-    k.right = kMainButtonSize[0];
-    k.bottom = kMainButtonSize[1];
-    k.color = kColours[s];
-    k.height = kMainTextHeight;
-    label.keys.push_back(k);
-  }
-  t.elements.push_back(label);
-  XmlNode timings{"TIMINGS", {}, {}};
-  static const char* const kStates[5] = {"ENABLED", "PRESSED", "DISABLED", "SELECTED", "OVER"};
-  for (i32 s = 0; s < 5; ++s) timings.Add(kStates[s], std::to_string(s));
-  t.extra.push_back(timings);
+  t.elements.push_back(StateText("Label", 0, 0, kMainButtonSize[0], kMainButtonSize[1], kMainTextHeight,
+                                 {std::begin(kStateColours), std::end(kStateColours)}));
+  t.extra.push_back(StateTimings(5));
   menus.packages[package].templates.push_back(t);
 }
 
@@ -64,9 +52,11 @@ void AddMainPages(FrontEndMenus& menus) {
   // Package 1: the edit field and caret of the profile name, the row of the
   // profile list.
   PackageDesc& main = menus.packages[1];
+  // The field stands on a panel of its own, so that it is seen empty.
   main.templates.push_back(
       {"AREA", "NameField", 25, 0,
-       {Text("Field", kFrontEndFont, "", 0, 0, kMainButtonSize[0], kMainButtonSize[1], kMainTextHeight)}, {}});
+       {StateImage("Back", kCommonWhite, -4, -3, kMainButtonSize[0], kMainButtonSize[1], {kFieldColour}),
+        Text("Field", kFrontEndFont, "", 0, 0, kMainButtonSize[0], kMainButtonSize[1], kMainTextHeight)}, {}});
   main.templates.push_back(
       {"AREA", "NameCaret", 25, 0, {Text("Caret", kFrontEndFont, "_", 0, -2, 12, 18, kMainTextHeight)}, {}});
   AddButtonTemplate(menus, 1);
@@ -116,8 +106,9 @@ void AddMainPages(FrontEndMenus& menus) {
   list.neighbors = {"Quit", "Select", "", ""};
   list.isDefault = true;
   profiles.elements.push_back(list);
+  // The buttons below the list's five rows, the last one inside the page.
   AddColumn(profiles, 1, {"Select", "CreateNew", "Delete", "Quit"}, kMainColumn[0],
-            static_cast<i16>(kMainColumn[1] + 5 * kMainColumn[2]), kMainColumn[2]);
+            static_cast<i16>(kMainColumn[1] + 5 * kMainButtonSize[1] + 16), kProfileButtonStep);
   profiles.elements[2].neighbors[0] = "ProfileList";
   profiles.elements[5].neighbors[1] = "ProfileList";
   menus.Section("P_ProfileMenu") = {"P_ProfileMenu",

@@ -10,20 +10,24 @@ namespace menutool {
 namespace {
 
 constexpr float kTextHeight = 16.0f;
+// The rows of the save lists: small enough for "100%" in the last column.
+constexpr float kRowHeight = 12.0f;
 const char* const kPackageNames[3] = {"Common", "MainMenu", "InGameMenu"};
 
 // The templates the save lists draw from, in one package: the row
 // (caption, play time, progress) and the scroll arrows.
 void AddTemplates(FrontEndMenus& menus, i32 package) {
   std::vector<TemplateDesc>& t = menus.packages[package].templates;
-  t.push_back({"AREA",
+  // A row is a button: the list draws its current row in the focus colour.
+  const std::vector<Rgba> states(std::begin(kStateColours), std::end(kStateColours));
+  t.push_back({"BUTTON",
                "T_SaveRow",
                25,
                0,
-               {Text("Caption", kFrontEndFont, "", 0, 0, 260, 24, kTextHeight),
-                Text("Time", kFrontEndFont, "", 270, 0, 350, 24, kTextHeight),
-                Text("Pct", kFrontEndFont, "", 360, 0, 400, 24, kTextHeight)},
-               {}});
+               {StateText("Caption", 0, 0, 250, 24, kRowHeight, states),
+                StateText("Time", 260, 0, 340, 24, kRowHeight, states),
+                StateText("Pct", 350, 0, 400, 24, kRowHeight, states)},
+               {StateTimings(5)}});
   t.push_back({"BUTTON", "T_SaveUp", 25, 0, {Text("Arrow", kFrontEndFont, "^", 0, 0, 400, 16, kTextHeight)}, {}});
   t.push_back({"BUTTON", "T_SaveDown", 25, 0, {Text("Arrow", kFrontEndFont, "v", 0, 0, 400, 16, kTextHeight)}, {}});
 }

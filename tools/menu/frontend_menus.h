@@ -3,6 +3,7 @@
 // local texts their pages read. Each group of pages is described in its own
 // file; the demo tree and the front-end tests write the same packages.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,42 @@ constexpr const char* kFrontEndFont = "FrontEnd";
 // texture.
 constexpr const char* kCommonButton = "Button";
 constexpr const char* kCommonBlack = "Black";
+// Also in package 0: a white texture that images tint with their colours
+// (panels, slider parts, check marks), and the pointer's arrow.
+constexpr const char* kCommonWhite = "White";
+constexpr const char* kCommonPointer = "Pointer";
+constexpr const char* kWhiteFile = "menu/textures/white.tga";
+constexpr i16 kWhiteSize = 8;
+constexpr const char* kPointerFile = "menu/textures/pointer.tga";
+
+// Colours as red, green, blue, alpha.
+using Rgba = std::array<u8, 4>;
+// A focusable widget's colour in each of its states: enabled, pressed,
+// disabled, selected (the focus) and over (under the pointer). The focus
+// and the pointer's item are told apart from each other and from the rest.
+constexpr Rgba kStateColours[5] = {
+    {150, 150, 150, 255}, {255, 150, 40, 255}, {80, 80, 80, 255}, {255, 220, 40, 255}, {255, 255, 255, 255}};
+// The frame each state shows in the templates of these packages (the
+// button defaults); a check box's checked states follow at 50 to 90.
+constexpr i32 kStateFrameStep = 10;
+// An image colour word (red in bits 0-7).
+constexpr u32 ImageColour(Rgba c) {
+  return static_cast<u32>(c[0]) | static_cast<u32>(c[1]) << 8 | static_cast<u32>(c[2]) << 16 |
+         static_cast<u32>(c[3]) << 24;
+}
+// A text or an image whose colour follows the state of the template it
+// stands in: one key frame per state, at the state's frame.
+ElementDesc StateText(const std::string& name, i16 left, i16 top, i16 right, i16 bottom, float height,
+                      const std::vector<Rgba>& colours);
+ElementDesc StateImage(const std::string& name, const std::string& material, i16 left, i16 top, i16 right,
+                       i16 bottom, const std::vector<Rgba>& colours);
+// The TIMINGS of a button (5 states) or check box (10 states).
+XmlNode StateTimings(i32 states);
+// The pointer's picture: width x height pixels (powers of two, as every
+// texture's sides), rows from the top, each {red, green, blue, alpha}; the
+// arrow stands in its top-left corner, its tip the hot spot.
+constexpr i16 kPointerWidth = 16, kPointerHeight = 32;
+std::vector<Rgba> PointerPixels();
 
 // Where the main menu's and the profile pages' parts stand (page units of
 // 640 x 480): every page title's rectangle (left, top, right, bottom), the

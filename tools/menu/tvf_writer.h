@@ -31,7 +31,7 @@ struct TvfFont {
 std::string WriteTvf(const TvfFont& font);
 
 // The demo font: 3 x 5 pixel letters (digits, capitals, small letters drawn
-// as capitals, some signs) in cells of 4 x 6 pixels, 16 cells a row; line
+// as capitals, every printable sign of ASCII) in cells of 4 x 6 pixels, 16 cells a row; line
 // height 6, advance 4. A lit font pixel is 255, every other 0.
 constexpr i32 kDemoCell = 4, kDemoCellHeight = 6, kDemoColumns = 16;
 TvfFont DemoFont(const std::string& name);
