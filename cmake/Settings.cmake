@@ -29,11 +29,15 @@ if(TARVEK_TSAN)
 endif()
 
 if(TARVEK_FUZZ)
-  # Every library is instrumented for the fuzzer; only the fuzz targets link
-  # its driver.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
-  add_compile_definitions(TARVEK_ASAN=1)
+  # The fuzz targets share the sanitizer build: every object is instrumented
+  # for the fuzzer as well, and only the fuzz targets link its driver.
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TARVEK_FUZZ needs clang (libFuzzer)")
+  endif()
+  if(NOT TARVEK_ASAN)
+    message(FATAL_ERROR "TARVEK_FUZZ needs TARVEK_ASAN (the fuzz targets run under the sanitizers)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # Debug information names files relative to the source root, so that objects

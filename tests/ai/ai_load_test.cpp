@@ -1,5 +1,5 @@
 // Loading, relocating, initialising and freeing the AI files.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARVEK_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 #include <cstring>
@@ -496,7 +496,7 @@ TEST_F(AiTest, TranslationTableLimits) {
   struct Stopped {};
   std::string stop, caption;
   const plat::MessageBoxHook before = plat::SetMessageBoxHook([&](const char* t, const char* c, u32) -> i32 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARVEK_ASAN)
     __lsan_ignore_object(t);  // the stop's text is never freed once it unwinds
 #endif
     stop = t ? t : "";

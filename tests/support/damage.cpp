@@ -7,7 +7,7 @@
 #include "platform/crt.h"
 #include "platform/message_box.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARVEK_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -79,7 +79,7 @@ struct Stop {
 
 std::string RunCatchingStops(const std::function<void()>& f) {
   plat::MessageBoxHook previous = plat::SetMessageBoxHook([](const char* text, const char*, u32) -> i32 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARVEK_ASAN)
     // The stop's text buffer is never freed once the stop unwinds.
     __lsan_ignore_object(text);
 #endif

@@ -1,6 +1,6 @@
 #include "base/file/win32_file_device.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARVEK_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -103,7 +103,7 @@ Win32FileDevice::~Win32FileDevice() {
     // may be held by a thread that does not exist here); the leak checker
     // is told so.
     worker_.detach();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARVEK_ASAN)
     __lsan_ignore_object(sync_);
     for (FileRequest* r : pending_) __lsan_ignore_object(r);
     for (FileRequest* r : retired_) __lsan_ignore_object(r);

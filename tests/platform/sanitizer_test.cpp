@@ -1,0 +1,57 @@
+// The sanitizer build still stops on the faults its sanitizers exist for: a
+// build that lost one of them would otherwise pass every other test quietly.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace sanitizer_test {
+
+namespace {
+
+#if defined(TARVEK_ASAN)
+// Volatile, so that the compiler cannot see the fault and drop the access.
+volatile int g_index = 16;
+volatile int g_shift = 40;
+
+void WritePastAHeapBlock() {
+  char* block = new char[16];
+  block[g_index] = 1;
+  std::printf("%d\n", block[g_index]);
+  delete[] block;
+}
+
+void ShiftTooFar() {
+  volatile unsigned one = 1;
+  std::printf("%u\n", one << g_shift);
+}
+
+void ReadFreedMemory() {
+  int* value = new int(7);
+  delete value;
+  std::printf("%d\n", *static_cast<volatile int*>(value));
+}
+#endif
+
+TEST(Sanitizers, EachFaultStopsTheProgramWithItsReport) {
+#if !defined(TARVEK_ASAN)
+  GTEST_SKIP() << "not a sanitizer build";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    void (*fault)();
+    const char* report;
+  } kCases[] = {
+      {WritePastAHeapBlock, "AddressSanitizer: heap-buffer-overflow"},
+      {ReadFreedMemory, "AddressSanitizer: heap-use-after-free"},
+      {ShiftTooFar, "runtime error: shift exponent 40"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.report);
+    EXPECT_DEATH(c.fault(), c.report);
+  }
+#endif
+}
+
+}  // namespace
+
+}  // namespace sanitizer_test
