@@ -35,6 +35,12 @@ endfunction()
 # engine it calls stays fully optimised, the test files compile twice as fast.
 function(tarvek_test_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  if(TARVEK_FUZZ)
+    # In the sanitizer build that also holds the fuzz targets, test code keeps
+    # the sanitizers but is neither optimised nor instrumented for the fuzzer:
+    # it is most of what that build compiles, and the fuzzer never runs it.
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # Test files are compiled in batches: each batch is one translation unit that
