@@ -9,6 +9,7 @@
 
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_grid.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "platform/crt.h"
@@ -17,6 +18,7 @@
 #include "collision/grid/grid.h"
 #include "grid/grid_writer.h"
 #include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_drawing.h"
 #include "small_model_world.h"
 

@@ -4,6 +4,7 @@
 
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_exec.h"
+#include "ai/library/ai_dyn.h"
 #include "collision/col/col_res.h"
 #include "tarvek_hurt_world.h"
 
