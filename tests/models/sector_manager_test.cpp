@@ -234,6 +234,9 @@ TEST_F(SectorManagerLists, ObjectsAreAddedOnceAndRemovedByMovingTheLast) {
   Sector_Manager_AddObject(manager_, o[2]);
   Sector_Manager_AddObject(manager_, nullptr);
   EXPECT_EQ(Int(SECTORMANAGER_C_ObjectCount), 5);
+  EXPECT_EQ(calls_.Named("AIC_ReportError"),
+            (Strings{"AIC_ReportError The {Sector_Manager} is FULL. No more IO can be added",
+                     "AIC_ReportError The object already exist in {Sector_Manager} " + std::to_string(W(o[2]))}));
   EXPECT_EQ(Objects(), (std::vector<u32>{W(o[0]), W(o[1]), W(o[2]), W(o[3]), W(o[4])}));
 
   struct Case {
@@ -304,6 +307,8 @@ TEST_F(SectorManagerLists, AFullZoneTableRefusesAndCountsFromDataStayInside) {
   for (i32 i = 0; i < 75; ++i) SetAt(SECTORMANAGER_C_Zones, i, 0x1000u + static_cast<u32>(i));
   Sector_Manager_AddZone(manager_, zones_[0]);
   EXPECT_EQ(Int(SECTORMANAGER_C_ZoneCount), 75);
+  EXPECT_EQ(calls_.Named("AIC_ReportError"),
+            Strings{"AIC_ReportError Zone array is full. Resize the array for more zone"});
   EXPECT_EQ(At(SECTORMANAGER_C_Zones, 74), 0x1000u + 74);
   // A count beyond the table (from data) is taken as the table's length.
   SetInt(SECTORMANAGER_C_ZoneCount, 1000);

@@ -4,9 +4,11 @@
 // factory under the owner key.
 #include <tuple>
 
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_obj.h"
+#include "engine/world/world.h"
 #include "models/sector/sector.h"
 #include "models/sector_manager/sector_manager.h"
 #include "small_model_world.h"
@@ -227,6 +229,73 @@ TEST_F(SectorMessages, DisabledForGoodOnlyStores) {
   MOD_ProcFrame frame(zone_);
   ASSERT_TRUE(AI_EvalFunc_FACTFind_C(kOwner));
   EXPECT_EQ(AI_EvalFunc_FACTGetInteger_C(), SECTOR_C_SavedDisabled | SECTOR_C_SavedRegistered);
+}
+
+// ---------------------------------------------------------------------------
+// The activator found in the zone.
+
+class SectorActivator : public SectorWorld {
+ protected:
+  void SetUp() override {
+    SectorWorld::SetUp();
+    LoadZone({kHandle, 0, 0, 0, 0}, {{"b_QueryActivator", {1}}, {"i_Mode", {SECTOR_C_ModeEnter}}});
+    WOR_gpst_CurrentWorld = World();
+    Queryable(zone_, {0, 0, 0});
+  }
+  void TearDown() override {
+    WOR_gpst_CurrentWorld = nullptr;
+    SectorWorld::TearDown();
+  }
+  // The object's sphere (0.5 m) answers as zone 2 at the place, in the
+  // world's zone table.
+  void Queryable(OBJ_tdst_GameObject* o, MATH_tdst_Vector at) {
+    OBJ_pst_GetAbsoluteMatrix(o)->T = at;
+    COL_tdst_ZoneSet* set = o->pst_Behaviour->pst_Collision->pst_Zones.get();
+    set->pst_Model->puc_NumberTable[2] = 0;
+    plat::WordToPtr<COL_tdst_Zone>(set->p_Slots[0])->uc_Flags |= 0x04;
+    o->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
+    o->ul_StatusFlags &= ~OBJ_C_StatusFlag_Active;
+    WOR_ActivateObject(o, World());
+  }
+  // An object (without a script) whose zone 2 has the tag.
+  OBJ_tdst_GameObject* Candidate(MATH_tdst_Vector at, i32 tag) {
+    OBJ_tdst_GameObject* o = Object(nullptr);
+    o->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_AI;
+    Queryable(o, at);
+    AI_EvalFunc_COLZDESetTag_C(o, 2, tag);
+    return o;
+  }
+  OBJ_tdst_GameObject* Found() {
+    OBJ_tdst_GameObject* out = activator_;
+    Sector_FindActivator(zone_, &out);
+    return out;
+  }
+};
+
+// Zones (tag 4) and objects tagged 8 are passed over; nothing near gives 0.
+TEST_F(SectorActivator, TheFirstUntaggedObjectInTheZone) {
+  EXPECT_EQ(Found(), nullptr);
+  Candidate({10, 0, 0}, 0);  // too far
+  Candidate({0.2f, 0, 0}, 4);
+  Candidate({0.3f, 0, 0}, 8);
+  EXPECT_EQ(Found(), nullptr);
+  OBJ_tdst_GameObject* near = Candidate({0.4f, 0, 0}, 3);
+  EXPECT_EQ(Found(), near);
+}
+
+// With the query on, an enter from the manager takes the activator from the
+// zone, not from the message.
+TEST_F(SectorActivator, AnEnterTakesTheActivatorFromTheZone) {
+  OBJ_tdst_GameObject* near = Candidate({0.4f, 0, 0}, 0);
+  SetTarget(0, targets_[0]);
+  Tell(manager_, 110, 0, activator_);
+  Step();
+  EXPECT_EQ(Got(targets_[0]), (Sents{{110, 0, near}}));
+  // Nobody in the zone: no activator.
+  OBJ_pst_GetAbsoluteMatrix(near)->T = {10, 0, 0};
+  Tell(manager_, 110, 0, activator_);
+  Step();
+  EXPECT_EQ(Got(targets_[0]), (Sents{{110, 0, nullptr}}));
 }
 
 // ---------------------------------------------------------------------------
