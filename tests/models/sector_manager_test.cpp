@@ -279,7 +279,9 @@ TEST_F(SectorManagerLists, ActorCodesNameTheActors) {
 TEST_F(SectorManagerLists, ZonesPackAtTheFrontAndKeepTheirFlagWhenMoved) {
   for (i32 i = 0; i < 5; ++i) Sector_Manager_AddZone(manager_, zones_[static_cast<size_t>(i)]);
   Sector_Manager_AddZone(manager_, zones_[1]);
+  Sector_Manager_AddZone(manager_, nullptr);
   EXPECT_EQ(Int(SECTORMANAGER_C_ZoneCount), 5);
+  EXPECT_EQ(At(SECTORMANAGER_C_Zones, 5), 0u);
   SetAt(SECTORMANAGER_C_ZoneInside, 4, 1);
   Sector_Manager_RemoveZone(manager_, zones_[2]);
   EXPECT_EQ(Int(SECTORMANAGER_C_ZoneCount), 4);

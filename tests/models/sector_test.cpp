@@ -603,6 +603,43 @@ TEST_F(SectorStart, TheStartRegistersAndSetsTheTracks) {
   }
 }
 
+// The start's checks only report: a one-shot zone the recorder does not
+// keep (custom bit 4096), a one-shot checkpoint it keeps, an owner key
+// (never the object's own), no key on a one-shot or inactive zone.
+TEST_F(SectorStart, TheStartsChecksOnlyReport) {
+  const std::string notKept = "Sector: a one-shot zone is not kept by the recorder",
+                    kept = "Sector: a one-shot checkpoint is kept by the recorder",
+                    ownKey = "Sector: the owner's key is not the object's key",
+                    noKey = "Sector: a one-shot or inactive zone has no owner's key",
+                    unset = "Sector: The Owner's Key is not set. The sector status will act as if it was the first time";
+  struct Case {
+    i32 oneShot, mode, custom, key, active;
+    std::vector<std::string> said;
+  } cases[] = {
+      {0, SECTOR_C_ModeEnter, 0, kOwner, 1, {ownKey}},
+      {0, SECTOR_C_ModeEnter, 0, -1, 1, {unset}},
+      {0, SECTOR_C_ModeEnter, 1, -1, 0, {unset, noKey}},
+      {1, SECTOR_C_ModeEnter, 0, -1, 1, {unset, notKept, noKey}},
+      {1, SECTOR_C_ModeEnter, 1, kOwner, 1, {ownKey}},
+      {1, SECTOR_C_ModeCheckpoint, 1, kOwner, 1, {kept, ownKey}},
+      {1, SECTOR_C_ModeCheckpoint, 0, kOwner, 1, {ownKey}},
+      {0, SECTOR_C_ModeCheckpoint, 1, kOwner, 1, {ownKey}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.oneShot << " " << c.mode << " " << c.custom << " " << c.key);
+    LoadZone({kStart, 0, 0, 0, 0}, {{"b_OneShot", {static_cast<u32>(c.oneShot)}},
+                                    {"i_Mode", {static_cast<u32>(c.mode)}},
+                                    {"ul_OwnerKey", {static_cast<u32>(c.key)}},
+                                    {"b_Active", {static_cast<u32>(c.active)}}});
+    zone_->pst_Behaviour->uw_AIFlags = static_cast<u16>(c.custom ? 0x1000 : 0);
+    calls_.Clear();
+    Run(Sector_Start);
+    std::vector<std::string> said;
+    for (const std::string& text : c.said) said.push_back("AIC_ReportError " + text + " " + std::to_string(W(zone_)));
+    EXPECT_EQ(Reports(), said);
+  }
+}
+
 // A checkpoint zone never starts active and restarts at its checkpoint.
 TEST_F(SectorStart, ACheckpointZoneRestartsThere) {
   LoadZone({kStart, 0, 0, 0, 0}, {{"i_Mode", {SECTOR_C_ModeCheckpoint}}, {"b_StartActive", {1}}, {"b_Active", {1}}});
