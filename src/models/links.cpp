@@ -11,6 +11,7 @@
 // Every model folder's table (MOD_LINK_TABLE in its links file), in the
 // order of their rows; the Global model's rows have no number yet.
 #define MOD_LINK_TABLES(X) \
+  X(DialogueSequencer62)   \
   X(Sector)                \
   X(SectorManager)         \
   X(Tarvek)                \

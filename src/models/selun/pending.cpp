@@ -13,3 +13,7 @@ void Selun_ComputeAvoidance(OBJ_tdst_GameObject*, const MATH_tdst_Vector* p, con
 void Selun_OnHeroFatalTrap(OBJ_tdst_GameObject* companion) {
   PLAT_PendingCall(0, "Selun_OnHeroFatalTrap %u", plat::PtrToWord(companion));
 }
+
+void Selun_ForgetObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object) {
+  PLAT_PendingCall(0, "Selun_ForgetObject %u %u", plat::PtrToWord(companion), plat::PtrToWord(object));
+}

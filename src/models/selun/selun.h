@@ -10,3 +10,5 @@ void Selun_ComputeAvoidance(OBJ_tdst_GameObject* companion, const MATH_tdst_Vect
                             const MATH_tdst_Vector* direction, MATH_tdst_Vector* out);
 // The companion's answer to a fatal trap that took the hero.
 void Selun_OnHeroFatalTrap(OBJ_tdst_GameObject* companion);
+// The companion drops every reference it keeps to the object.
+void Selun_ForgetObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object);
