@@ -12,6 +12,7 @@
 // order of their rows; the Global model's rows have no number yet.
 #define MOD_LINK_TABLES(X) \
   X(DialogueSequencer62)   \
+  X(DialogueSequencer12)   \
   X(Sector)                \
   X(SectorManager)         \
   X(Tarvek)                \
