@@ -2,6 +2,7 @@
 // channels and one-shots with the orders to the companion, entering and
 // leaving twice, and the forget step of its shutdown.
 #include "ai/library/ai_dyn.h"
+#include "ai/library/ai_fact.h"
 #include "models/dialogue_sequencer_72/dialogue_sequencer_72.h"
 #include "small_model_world.h"
 
@@ -179,6 +180,34 @@ TEST_F(Sequencer72, NoCompanionNoOrders) {
   EXPECT_EQ(Orders(), Strings{});
   EXPECT_EQ(Int(DLGSEQ72_C_Entered), 0x1);
   EXPECT_EQ(Int(DLGSEQ72_C_OneShot), 0x4);
+}
+
+// The store on {7, 1} keeps the entered channels, the one-shots and the
+// said bits (and nothing else); the restore brings exactly those back.
+TEST_F(Sequencer72, TheStoredSlots) {
+  MOD_SetInt(Buf(), DLGSEQ72_C_OwnerKey, 0x7272);
+  MOD_SetInt(Buf(), DLGSEQ72_C_Entered, 0x15);
+  MOD_SetInt(Buf(), DLGSEQ72_C_OneShot, 0x6);
+  MOD_SetInt(Buf(), DLGSEQ72_C_Said, 0x1);
+  MOD_SetInt(Buf(), DLGSEQ72_C_Inside, 0x4);
+  Send(seq_, 7, 1, 0);
+  Step();
+  {
+    MOD_ProcFrame frame(seq_);
+    ASSERT_TRUE(AI_EvalFunc_FACTFind_C(0x7272));
+    EXPECT_EQ(AI_EvalFunc_FACTGetIntAt_C(0), 0x15);
+    EXPECT_EQ(AI_EvalFunc_FACTGetIntAt_C(1), 0x6);
+    EXPECT_EQ(AI_EvalFunc_FACTGetIntAt_C(2), 0x1);
+    EXPECT_EQ(AI_EvalFunc_FACTGetIntAt_C(3), 0);
+  }
+  for (u32 at : {DLGSEQ72_C_Entered, DLGSEQ72_C_OneShot, DLGSEQ72_C_Said, DLGSEQ72_C_Inside}) MOD_SetInt(Buf(), at, 0);
+  const u32 hero = MOD_GetObjectWord(Buf(), DLGSEQ72_C_Hero);
+  DialogueSequencer_72_RestoreState(seq_);
+  EXPECT_EQ(Int(DLGSEQ72_C_Entered), 0x15);
+  EXPECT_EQ(Int(DLGSEQ72_C_OneShot), 0x6);
+  EXPECT_EQ(Int(DLGSEQ72_C_Said), 0x1);
+  EXPECT_EQ(Int(DLGSEQ72_C_Inside), 0);
+  EXPECT_EQ(MOD_GetObjectWord(Buf(), DLGSEQ72_C_Hero), hero);
 }
 
 // The shutdown makes the companion forget each non-zero reference.
