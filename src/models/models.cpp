@@ -13,6 +13,7 @@
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
+#include "models/call_log.h"
 
 // ---------------------------------------------------------------------------
 // Actor codes and instances
@@ -415,6 +416,12 @@ int MOD_Return() {
 
 // ---------------------------------------------------------------------------
 // Shared routines
+
+void AIC_ReportError(const char* text) { MOD_LogCall("AIC_ReportError %s", text ? text : ""); }
+
+void AIC_ReportError(const char* text, OBJ_tdst_GameObject* about) {
+  MOD_LogCall("AIC_ReportError %s %u", text ? text : "", plat::PtrToWord(about));
+}
 
 i32 AIC_VectorsEqual(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b) {
   const float dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;

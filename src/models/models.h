@@ -88,6 +88,10 @@ constexpr i32 MOD_C_LastRowAfterHero = 428;
 extern const MOD_tdst_LinkRow MOD_gast_GlobalLinks[];
 extern const i32 MOD_gi_NbGlobalLinks;
 
+// Rows 310-317: the sector zone.
+extern const MOD_tdst_LinkRow MOD_gast_SectorLinks[];
+extern const i32 MOD_gi_NbSectorLinks;
+
 // Rows 318-323: the sector manager.
 extern const MOD_tdst_LinkRow MOD_gast_SectorManagerLinks[];
 extern const i32 MOD_gi_NbSectorManagerLinks;
@@ -361,6 +365,12 @@ inline void MOD_Report(A&&... args) {
 
 // ---------------------------------------------------------------------------
 // Shared routines of the compiled models.
+
+// The models' diagnostic sink: no effect in the game. The text (and the
+// object it names, as a 32-bit word) goes to the call log, where tests read
+// it.
+void AIC_ReportError(const char* text);
+void AIC_ReportError(const char* text, OBJ_tdst_GameObject* about);
 
 // 1 when every coordinate difference, as a 32-bit float, is zero (-0
 // included); equal infinities differ.

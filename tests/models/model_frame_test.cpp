@@ -164,6 +164,43 @@ TEST_F(ModelFrameWorld, StateGoesToTheFactoryUnderTheOwnerKeyAndBack) {
   ENG_gf_GameTime = savedTime;
 }
 
+// A wait of 10 s started 3 s before the store, stored away for 20 s, fires
+// 7 s after the restore; a start of 0 (no wait) stays 0.
+TEST_F(ModelFrameWorld, ATimerStoredAwayResumesWhereItWas) {
+  Load(HeroVars(), {}, {0, 0, 0, 0, 0});
+  const MOD_tdst_SavedSlot slots[] = {{8, MOD_SlotKind::Time}, {12, MOD_SlotKind::Time}};
+  MOD_ProcFrame frame(hero_);
+  const float savedTime = ENG_gf_GameTime;
+  ENG_gf_GameTime = 50.0f;
+  MOD_SetFloat(Buffer(), 8, AI_EvalFunc_TIMEGet_C() - 3.0f);
+  MOD_SetFloat(Buffer(), 12, 0.0f);
+  ASSERT_TRUE(MOD_StoreState(Buffer(), 0x4323, slots, 2));
+  MOD_SetFloat(Buffer(), 8, -99.0f);
+  MOD_SetFloat(Buffer(), 12, -99.0f);
+  ENG_gf_GameTime = 70.0f;
+  const float restoredAt = AI_EvalFunc_TIMEGet_C();
+  ASSERT_TRUE(MOD_RestoreState(Buffer(), 0x4323, slots, 2));
+  const float start = MOD_GetFloat(Buffer(), 8);
+  auto fired = [&](float now) { return now - start >= 10.0f; };
+  EXPECT_FALSE(fired(restoredAt + 6.9f));
+  EXPECT_TRUE(fired(restoredAt + 7.0f));
+  EXPECT_EQ(MOD_GetFloat(Buffer(), 12), 0.0f);
+  ENG_gf_GameTime = savedTime;
+}
+
+// The report sink has no effect but its text (and the object it names) in
+// the call log.
+TEST_F(ModelFrameWorld, ReportsGoToTheCallLog) {
+  Load(HeroVars(), {}, {0, 0, 0, 0, 0});
+  AIC_ReportError("Array out of bound");
+  AIC_ReportError("Sector: named", hero_);
+  AIC_ReportError(nullptr);
+  EXPECT_EQ(calls_.Named("AIC_ReportError"),
+            (std::vector<std::string>{"AIC_ReportError Array out of bound",
+                                      "AIC_ReportError Sector: named " + std::to_string(plat::PtrToWord(hero_)),
+                                      "AIC_ReportError "}));
+}
+
 constexpr u32 kRoutineKey = 0x6E000100u;
 
 struct MessageCase {

@@ -46,9 +46,10 @@ int Resolving() {
   return MOD_C_Done;
 }
 
+i32 g_slot = 7;  // what routine A leaves in its node slot
 int Answering() {
   Note('A');
-  *AI_gpi_CurrentNodeSlot = 7;
+  *AI_gpi_CurrentNodeSlot = g_slot;
   return g_result;
 }
 
@@ -104,6 +105,7 @@ class Models : public modtest::HeroWorld {
     g_ran.clear();
     g_answers.clear();
     g_result = MOD_C_Done;
+    g_slot = 7;
     g_inner = MOD_C_Done;
     g_resolves = 0;
     g_resolved = nullptr;
@@ -174,17 +176,21 @@ TEST_F(Models, AProcedureResolvesOnItsFirstCallBeforeAnyLoad) {
 TEST_F(Models, ResultsOfATableRoutine) {
   struct Case {
     int result;
+    i32 left;              // what the routine leaves in its node slot
     i32 slot;              // track 0's node slot after the pass
     const char* onHero;    // what ran on the object the pass took first
     const char* onOther;   // and on the one after it
   } cases[] = {
-      {MOD_C_Done, -1, "AB", "AB"},  // slot back to the native entry, next track runs
-      {MOD_C_Keep, 7, "AB", "AB"},   // slot kept
-      {1, -1, "A", "A"},             // later tracks skipped
-      {4, -1, "AB", "AB"},           // as the normal end
+      {MOD_C_Done, 7, -1, "AB", "AB"},  // slot back to the native entry, next track runs
+      {MOD_C_Keep, 7, 7, "AB", "AB"},   // slot kept
+      {MOD_C_Keep, -1, -1, "AB", "AB"},  // -1 left in the slot: the native entry, as 1000
+      {1, 7, -1, "A", "A"},             // later tracks skipped
+      {4, 7, -1, "AB", "AB"},           // as the normal end
+      {-1, 7, -1, "AB", "AB"},
+      {6, 7, 7, "A", "A"},              // destroyed: the track untouched, the object's run ends
       // The pass stops. (Last: the object it left out keeps the mark of the
       // pass before, so the next pass passes over it.)
-      {3, -1, "A", ""},
+      {3, 7, -1, "A", ""},
   };
   Load(HeroVars(), {{kA, MOD_Native<Answering>}, {kB, MOD_Native<NoteB>}}, {kA, kB, 0, 0, 0}, 2);
   OBJ_tdst_GameObject* other = Object(instances_[1]);
@@ -192,6 +198,7 @@ TEST_F(Models, ResultsOfATableRoutine) {
     SCOPED_TRACE(c.result);
     g_ran.clear();
     g_result = c.result;
+    g_slot = c.left;
     Step();
     ASSERT_FALSE(g_ran.empty());
     OBJ_tdst_GameObject* first = g_ran[0].object;

@@ -78,7 +78,7 @@ class SectorManagerWorld : public smalltest::SmallModelWorld {
       Place(z, {10.0f * static_cast<float>(i), 0, 0});
       z->pst_BV->st_Min = {-1, -1, -1};
       z->pst_BV->st_Max = {1, 1, 1};
-      Sector_Vars(inst)->i_SectorId = 100 + i;
+      MOD_SetInt(Sector_Vars(inst), SECTOR_C_SectorId, 100 + i);
       zones_.push_back(z);
     }
     state_ = Object(AI_LoadUniverseInstance(kStateInstance));
@@ -101,8 +101,16 @@ class SectorManagerWorld : public smalltest::SmallModelWorld {
   void Into(OBJ_tdst_GameObject* o, i32 zone) { Place(o, {10.0f * static_cast<float>(zone) + 0.5f, 0, 0}); }
   void Companion() { OBJ_gpst_SpecialActor = companion_; }
 
-  SectorManager_tdst_Vars* V() { return SectorManager_Vars(Instance()); }
-  Sector_tdst_Vars* ZoneVars(i32 i) { return Sector_Vars(zones_[static_cast<size_t>(i)]->pst_Behaviour->pst_AIInstance); }
+  // The manager's variables through typed access.
+  u8* Buf() { return SectorManager_Vars(Instance()); }
+  i32 Int(u32 at) { return MOD_GetInt(Buf(), at); }
+  void SetInt(u32 at, i32 v) { MOD_SetInt(Buf(), at, v); }
+  u32 At(u32 table, i32 i) { return static_cast<u32>(MOD_GetInt(Buf(), table + 4 * static_cast<u32>(i))); }
+  void SetAt(u32 table, i32 i, u32 w) { MOD_SetInt(Buf(), table + 4 * static_cast<u32>(i), static_cast<i32>(w)); }
+  // Zone i's sector id and ignore mask.
+  void SetZoneInt(i32 i, u32 at, i32 v) {
+    MOD_SetInt(Sector_Vars(zones_[static_cast<size_t>(i)]->pst_Behaviour->pst_AIInstance), at, v);
+  }
   i32 Present() { return MOD_GetInt(state_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), 260); }
 
   static std::vector<Sent> Taken(OBJ_tdst_GameObject* o) {
@@ -151,23 +159,23 @@ class SectorManagerStart : public SectorManagerWorld {};
 TEST_F(SectorManagerStart, InitSetupAndStartPrepareTheManager) {
   LoadManager({kInit, kSetup, kStart, 0, 0});
   manager_->pst_Behaviour->uc_AIPriority = 50;
-  V()->i_ZoneCount = 3;
-  V()->i_ObjectCount = 2;
+  SetInt(SECTORMANAGER_C_ZoneCount, 3);
+  SetInt(SECTORMANAGER_C_ObjectCount, 2);
   for (i32 i : {0, 74}) {
-    V()->i_ZoneInside[i] = 1;
-    V()->o_Zones[i].Set(zones_[0]);
+    SetAt(SECTORMANAGER_C_ZoneInside, i, 1);
+    SetAt(SECTORMANAGER_C_Zones, i, W(zones_[0]));
   }
-  for (i32 i : {0, 4}) V()->o_Objects[i].Set(theHero_);
-  V()->o_Listeners[1].Set(listeners_[0]);
+  for (i32 i : {0, 4}) SetAt(SECTORMANAGER_C_Objects, i, W(theHero_));
+  SetAt(SECTORMANAGER_C_Listeners, 1, W(listeners_[0]));
   Step();
   for (i32 i : {0, 74}) {
-    EXPECT_EQ(V()->i_ZoneInside[i], 0);
-    EXPECT_EQ(V()->o_Zones[i].ul_Word, 0u);
+    EXPECT_EQ(static_cast<i32>(At(SECTORMANAGER_C_ZoneInside, i)), 0);
+    EXPECT_EQ(At(SECTORMANAGER_C_Zones, i), 0u);
   }
-  for (i32 i : {0, 4}) EXPECT_EQ(V()->o_Objects[i].ul_Word, 0u);
-  EXPECT_EQ(V()->o_Listeners[1].Get(), listeners_[0]);
-  EXPECT_EQ(V()->i_ZoneCount, 3);
-  EXPECT_EQ(V()->i_ObjectCount, 2);
+  for (i32 i : {0, 4}) EXPECT_EQ(At(SECTORMANAGER_C_Objects, i), 0u);
+  EXPECT_EQ(MOD_Object(At(SECTORMANAGER_C_Listeners, 1)), listeners_[0]);
+  EXPECT_EQ(Int(SECTORMANAGER_C_ZoneCount), 3);
+  EXPECT_EQ(Int(SECTORMANAGER_C_ObjectCount), 2);
   EXPECT_EQ(manager_->pst_Behaviour->uc_AIPriority, 0);
   EXPECT_NE(AI_MessageBoxOf(manager_), nullptr);
   EXPECT_EQ(Present(), 1);
@@ -211,7 +219,7 @@ class SectorManagerLists : public SectorManagerWorld {
   }
   std::vector<u32> Objects() {
     std::vector<u32> out;
-    for (i32 i = 0; i < SECTORMANAGER_C_MaxObjects; ++i) out.push_back(V()->o_Objects[i].ul_Word);
+    for (i32 i = 0; i < SECTORMANAGER_C_MaxObjects; ++i) out.push_back(At(SECTORMANAGER_C_Objects, i));
     return out;
   }
 };
@@ -225,7 +233,10 @@ TEST_F(SectorManagerLists, ObjectsAreAddedOnceAndRemovedByMovingTheLast) {
   Sector_Manager_AddObject(manager_, o[5]);
   Sector_Manager_AddObject(manager_, o[2]);
   Sector_Manager_AddObject(manager_, nullptr);
-  EXPECT_EQ(V()->i_ObjectCount, 5);
+  EXPECT_EQ(Int(SECTORMANAGER_C_ObjectCount), 5);
+  EXPECT_EQ(calls_.Named("AIC_ReportError"),
+            (Strings{"AIC_ReportError The {Sector_Manager} is FULL. No more IO can be added",
+                     "AIC_ReportError The object already exist in {Sector_Manager} " + std::to_string(W(o[2]))}));
   EXPECT_EQ(Objects(), (std::vector<u32>{W(o[0]), W(o[1]), W(o[2]), W(o[3]), W(o[4])}));
 
   struct Case {
@@ -241,25 +252,25 @@ TEST_F(SectorManagerLists, ObjectsAreAddedOnceAndRemovedByMovingTheLast) {
   };
   for (const Case& c : cases) {
     Sector_Manager_RemoveObject(manager_, c.removed);
-    EXPECT_EQ(V()->i_ObjectCount, c.count);
+    EXPECT_EQ(Int(SECTORMANAGER_C_ObjectCount), c.count);
     EXPECT_EQ(Objects(), c.objects);
   }
   // The freed slot is filled first again.
   Sector_Manager_AddObject(manager_, o[5]);
   EXPECT_EQ(Objects(), (std::vector<u32>{W(o[2]), W(o[4]), W(o[5]), 0, 0}));
-  EXPECT_EQ(V()->i_ObjectCount, 3);
+  EXPECT_EQ(Int(SECTORMANAGER_C_ObjectCount), 3);
 }
 
 // An actor code names whoever fills the slot: adding the hero again is
 // refused while the slot holds code 1 and the hero exists.
 TEST_F(SectorManagerLists, ActorCodesNameTheActors) {
-  V()->o_Objects[0].ul_Word = 1;
-  V()->i_ObjectCount = 1;
+  SetAt(SECTORMANAGER_C_Objects, 0, 1);
+  SetInt(SECTORMANAGER_C_ObjectCount, 1);
   Sector_Manager_AddObject(manager_, theHero_);
   EXPECT_EQ(Objects(), (std::vector<u32>{1, 0, 0, 0, 0}));
   Sector_Manager_RemoveObject(manager_, theHero_);
   EXPECT_EQ(Objects(), (std::vector<u32>{0, 0, 0, 0, 0}));
-  EXPECT_EQ(V()->i_ObjectCount, 0);
+  EXPECT_EQ(Int(SECTORMANAGER_C_ObjectCount), 0);
 }
 
 // Zones pack at the front with their inside flag; a registered zone is not
@@ -268,68 +279,72 @@ TEST_F(SectorManagerLists, ActorCodesNameTheActors) {
 TEST_F(SectorManagerLists, ZonesPackAtTheFrontAndKeepTheirFlagWhenMoved) {
   for (i32 i = 0; i < 5; ++i) Sector_Manager_AddZone(manager_, zones_[static_cast<size_t>(i)]);
   Sector_Manager_AddZone(manager_, zones_[1]);
-  EXPECT_EQ(V()->i_ZoneCount, 5);
-  V()->i_ZoneInside[4] = 1;
+  Sector_Manager_AddZone(manager_, nullptr);
+  EXPECT_EQ(Int(SECTORMANAGER_C_ZoneCount), 5);
+  EXPECT_EQ(At(SECTORMANAGER_C_Zones, 5), 0u);
+  SetAt(SECTORMANAGER_C_ZoneInside, 4, 1);
   Sector_Manager_RemoveZone(manager_, zones_[2]);
-  EXPECT_EQ(V()->i_ZoneCount, 4);
-  EXPECT_EQ(V()->o_Zones[2].Get(), zones_[4]);
-  EXPECT_EQ(V()->i_ZoneInside[2], 1);
-  EXPECT_EQ(V()->o_Zones[4].ul_Word, 0u);
-  EXPECT_EQ(V()->i_ZoneInside[4], 0);
+  EXPECT_EQ(Int(SECTORMANAGER_C_ZoneCount), 4);
+  EXPECT_EQ(MOD_Object(At(SECTORMANAGER_C_Zones, 2)), zones_[4]);
+  EXPECT_EQ(static_cast<i32>(At(SECTORMANAGER_C_ZoneInside, 2)), 1);
+  EXPECT_EQ(At(SECTORMANAGER_C_Zones, 4), 0u);
+  EXPECT_EQ(static_cast<i32>(At(SECTORMANAGER_C_ZoneInside, 4)), 0);
   // The last one is cleared in place, flag included; an unknown one changes nothing.
-  V()->i_ZoneInside[3] = 1;
+  SetAt(SECTORMANAGER_C_ZoneInside, 3, 1);
   Sector_Manager_RemoveZone(manager_, zones_[3]);
   Sector_Manager_RemoveZone(manager_, zones_[6]);
-  EXPECT_EQ(V()->i_ZoneCount, 3);
-  EXPECT_EQ(V()->o_Zones[3].ul_Word, 0u);
-  EXPECT_EQ(V()->i_ZoneInside[3], 0);
+  EXPECT_EQ(Int(SECTORMANAGER_C_ZoneCount), 3);
+  EXPECT_EQ(At(SECTORMANAGER_C_Zones, 3), 0u);
+  EXPECT_EQ(static_cast<i32>(At(SECTORMANAGER_C_ZoneInside, 3)), 0);
   // A new zone starts outside.
-  V()->i_ZoneInside[3] = 1;
+  SetAt(SECTORMANAGER_C_ZoneInside, 3, 1);
   Sector_Manager_AddZone(manager_, zones_[5]);
-  EXPECT_EQ(V()->o_Zones[3].Get(), zones_[5]);
-  EXPECT_EQ(V()->i_ZoneInside[3], 0);
-  EXPECT_EQ(V()->i_ZoneCount, 4);
+  EXPECT_EQ(MOD_Object(At(SECTORMANAGER_C_Zones, 3)), zones_[5]);
+  EXPECT_EQ(static_cast<i32>(At(SECTORMANAGER_C_ZoneInside, 3)), 0);
+  EXPECT_EQ(Int(SECTORMANAGER_C_ZoneCount), 4);
 }
 
 TEST_F(SectorManagerLists, AFullZoneTableRefusesAndCountsFromDataStayInside) {
-  V()->i_ZoneCount = 75;
-  for (i32 i = 0; i < 75; ++i) V()->o_Zones[i].ul_Word = 0x1000u + static_cast<u32>(i);
+  SetInt(SECTORMANAGER_C_ZoneCount, 75);
+  for (i32 i = 0; i < 75; ++i) SetAt(SECTORMANAGER_C_Zones, i, 0x1000u + static_cast<u32>(i));
   Sector_Manager_AddZone(manager_, zones_[0]);
-  EXPECT_EQ(V()->i_ZoneCount, 75);
-  EXPECT_EQ(V()->o_Zones[74].ul_Word, 0x1000u + 74);
+  EXPECT_EQ(Int(SECTORMANAGER_C_ZoneCount), 75);
+  EXPECT_EQ(calls_.Named("AIC_ReportError"),
+            Strings{"AIC_ReportError Zone array is full. Resize the array for more zone"});
+  EXPECT_EQ(At(SECTORMANAGER_C_Zones, 74), 0x1000u + 74);
   // A count beyond the table (from data) is taken as the table's length.
-  V()->i_ZoneCount = 1000;
-  V()->o_Zones[10].Set(zones_[1]);
+  SetInt(SECTORMANAGER_C_ZoneCount, 1000);
+  SetAt(SECTORMANAGER_C_Zones, 10, W(zones_[1]));
   Sector_Manager_RemoveZone(manager_, zones_[1]);
-  EXPECT_EQ(V()->i_ZoneCount, 74);
-  EXPECT_EQ(V()->o_Zones[10].ul_Word, 0x1000u + 74);
+  EXPECT_EQ(Int(SECTORMANAGER_C_ZoneCount), 74);
+  EXPECT_EQ(At(SECTORMANAGER_C_Zones, 10), 0x1000u + 74);
   // A negative count is an empty table.
-  V()->i_ZoneCount = -3;
+  SetInt(SECTORMANAGER_C_ZoneCount, -3);
   Sector_Manager_AddZone(manager_, zones_[2]);
-  EXPECT_EQ(V()->i_ZoneCount, 1);
-  EXPECT_EQ(V()->o_Zones[0].Get(), zones_[2]);
+  EXPECT_EQ(Int(SECTORMANAGER_C_ZoneCount), 1);
+  EXPECT_EQ(MOD_Object(At(SECTORMANAGER_C_Zones, 0)), zones_[2]);
 }
 
 // Listeners take the first free slot, once; a slot naming an absent actor
 // is free; removal frees the slot.
 TEST_F(SectorManagerLists, ListenersUseFreeSlotsIncludingAbsentActors) {
   OBJ_gpst_MainActor = nullptr;
-  V()->o_Listeners[0].ul_Word = 1;  // the hero, absent
-  V()->o_Listeners[1].ul_Word = 2;  // the companion, absent
+  SetAt(SECTORMANAGER_C_Listeners, 0, 1);  // the hero, absent
+  SetAt(SECTORMANAGER_C_Listeners, 1, 2);  // the companion, absent
   Sector_Manager_AddListener(manager_, listeners_[0]);
   Sector_Manager_AddListener(manager_, listeners_[0]);
   Companion();
   Sector_Manager_AddListener(manager_, listeners_[1]);  // slot 1 names the companion now
   Sector_Manager_AddListener(manager_, listeners_[2]);
   Sector_Manager_AddListener(manager_, listeners_[3]);  // full
-  EXPECT_EQ(V()->o_Listeners[0].Get(), listeners_[0]);
-  EXPECT_EQ(V()->o_Listeners[1].ul_Word, 2u);
-  EXPECT_EQ(V()->o_Listeners[2].Get(), listeners_[1]);
+  EXPECT_EQ(MOD_Object(At(SECTORMANAGER_C_Listeners, 0)), listeners_[0]);
+  EXPECT_EQ(At(SECTORMANAGER_C_Listeners, 1), 2u);
+  EXPECT_EQ(MOD_Object(At(SECTORMANAGER_C_Listeners, 2)), listeners_[1]);
   Sector_Manager_RemoveListener(manager_, listeners_[3]);
   Sector_Manager_RemoveListener(manager_, companion_);
-  EXPECT_EQ(V()->o_Listeners[1].ul_Word, 0u);
+  EXPECT_EQ(At(SECTORMANAGER_C_Listeners, 1), 0u);
   Sector_Manager_AddListener(manager_, listeners_[3]);
-  EXPECT_EQ(V()->o_Listeners[1].Get(), listeners_[3]);
+  EXPECT_EQ(MOD_Object(At(SECTORMANAGER_C_Listeners, 1)), listeners_[3]);
 }
 
 TEST_F(SectorManagerLists, TheSaveStateGoesToBothWords) {
@@ -339,7 +354,7 @@ TEST_F(SectorManagerLists, TheSaveStateGoesToBothWords) {
   Sector_Manager_GetSaveStateB(manager_, &b);
   EXPECT_EQ(a, 7);
   EXPECT_EQ(b, 7);
-  V()->i_SaveStateB = 9;
+  SetInt(SECTORMANAGER_C_SaveStateB, 9);
   Sector_Manager_GetSaveStateB(manager_, &b);
   EXPECT_EQ(b, 9);
 }
@@ -349,9 +364,9 @@ TEST_F(SectorManagerLists, TheSaveStateGoesToBothWords) {
 TEST_F(SectorManagerLists, NotifyTellsEveryListenerTheSectorId) {
   Sector_Manager_AddZone(manager_, zones_[0]);
   Sector_Manager_AddZone(manager_, zones_[1]);
-  ZoneVars(1)->i_SectorId = -1;
-  V()->o_Listeners[0].Set(listeners_[0]);
-  V()->o_Listeners[2].Set(listeners_[1]);
+  SetZoneInt(1, SECTOR_C_SectorId, -1);
+  SetAt(SECTORMANAGER_C_Listeners, 0, W(listeners_[0]));
+  SetAt(SECTORMANAGER_C_Listeners, 2, W(listeners_[1]));
   Sector_Manager_NotifyListeners(manager_, 0, 351);
   for (i32 bad : {1, 2, -1, 75}) Sector_Manager_NotifyListeners(manager_, bad, 350);
   for (i32 l : {0, 1}) {
@@ -384,7 +399,7 @@ TEST_F(SectorManagerUpdate, EnterOnceStayQuietLeaveOnce) {
   Into(theHero_, 1);
   Step();
   EXPECT_EQ(Traffic(), (Strings{"1: 110 hero", "L: 350 101"}));
-  EXPECT_EQ(V()->i_ZoneInside[1], 1);
+  EXPECT_EQ(static_cast<i32>(At(SECTORMANAGER_C_ZoneInside, 1)), 1);
   Step();
   Step();
   EXPECT_EQ(Traffic(), Strings{});
@@ -394,7 +409,7 @@ TEST_F(SectorManagerUpdate, EnterOnceStayQuietLeaveOnce) {
   Place(theHero_, {-50, 0, 0});
   Step();
   EXPECT_EQ(Traffic(), (Strings{"2: 111 none", "L: 351 102"}));
-  EXPECT_EQ(V()->i_ZoneInside[2], 0);
+  EXPECT_EQ(static_cast<i32>(At(SECTORMANAGER_C_ZoneInside, 2)), 0);
 }
 
 // The companion counts only while actor slot 1 holds it; with both inside,
@@ -424,13 +439,13 @@ TEST_F(SectorManagerUpdate, EntriesPastTheSecondAreNeverTested) {
   OBJ_tdst_GameObject* third = Loose();
   third->ul_StatusFlags |= modtest::kActiveInWorld | OBJ_C_StatusFlag_Active;
   Sector_Manager_AddObject(manager_, third);
-  ASSERT_EQ(V()->o_Objects[2].Get(), third);
+  ASSERT_EQ(MOD_Object(At(SECTORMANAGER_C_Objects, 2)), third);
   Into(third, 0);
   Step();
   EXPECT_EQ(Traffic(), Strings{});
   // An empty first entry is skipped, the second still tested.
   Sector_Manager_RemoveObject(manager_, third);
-  V()->o_Objects[0].ul_Word = 0;
+  SetAt(SECTORMANAGER_C_Objects, 0, 0);
   Into(companion_, 0);
   Step();
   EXPECT_EQ(Traffic(), (Strings{"0: 110 companion", "L: 350 100"}));
@@ -446,7 +461,7 @@ TEST_F(SectorManagerUpdate, TheIgnoreMaskHidesTheActors) {
   } cases[] = {{0, true, true}, {1, false, true}, {2, true, false}, {3, false, false}, {4, true, true}, {-1, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mask);
-    ZoneVars(0)->i_IgnoreMask = c.mask;
+    SetZoneInt(0, SECTOR_C_IgnoreMask, c.mask);
     for (OBJ_tdst_GameObject* who : {theHero_, companion_}) {
       Into(who, 0);
       Step();
@@ -461,7 +476,7 @@ TEST_F(SectorManagerUpdate, TheIgnoreMaskHidesTheActors) {
 
 // A zone without an id still hears 110 and 111; the listeners hear nothing.
 TEST_F(SectorManagerUpdate, AZoneWithoutIdTellsNoListener) {
-  ZoneVars(0)->i_SectorId = -1;
+  SetZoneInt(0, SECTOR_C_SectorId, -1);
   Into(theHero_, 0);
   Step();
   EXPECT_EQ(Traffic(), Strings{"0: 110 hero"});
@@ -475,13 +490,13 @@ TEST_F(SectorManagerUpdate, AZoneWithoutIdTellsNoListener) {
 TEST_F(SectorManagerUpdate, AZoneOfAnotherModelOnlyLeaves) {
   const i32 other = kZones - 1;
   Sector_Manager_AddZone(manager_, zones_[static_cast<size_t>(other)]);
-  V()->o_Zones[1].ul_Word = 0;
-  V()->i_ZoneInside[1] = 1;
-  V()->i_ZoneInside[3] = 1;
+  SetAt(SECTORMANAGER_C_Zones, 1, 0);
+  SetAt(SECTORMANAGER_C_ZoneInside, 1, 1);
+  SetAt(SECTORMANAGER_C_ZoneInside, 3, 1);
   Into(theHero_, other);
   Step();
   EXPECT_EQ(Traffic(), (Strings{std::to_string(other) + ": 111 none", "L: 351 " + std::to_string(100 + other)}));
-  EXPECT_EQ(V()->i_ZoneInside[1], 1);
+  EXPECT_EQ(static_cast<i32>(At(SECTORMANAGER_C_ZoneInside, 1)), 1);
   Step();
   EXPECT_EQ(Traffic(), Strings{});
 }
@@ -489,7 +504,7 @@ TEST_F(SectorManagerUpdate, AZoneOfAnotherModelOnlyLeaves) {
 // Zones are resolved again after a new world load, and the update keeps its
 // count inside the table whatever the data says.
 TEST_F(SectorManagerUpdate, ACountFromDataBeyondTheTableIsBounded) {
-  V()->i_ZoneCount = 500;
+  SetInt(SECTORMANAGER_C_ZoneCount, 500);
   Into(theHero_, 2);
   Step();
   EXPECT_EQ(Traffic(), (Strings{"2: 110 hero", "L: 350 102"}));

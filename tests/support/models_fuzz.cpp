@@ -220,6 +220,9 @@ void RunVarsFile(const u8* data, size_t size, AI_tdpfnNative routine, const char
   LOA_InitTables();
   try {
     BIG_Open(path.c_str());
+    // A load, as a world load does, raises the counter: references the
+    // routines cached from earlier worlds are resolved again.
+    ++WOR_gi_LoadCounter;
     LOA_gb_BigEndianData = big;
     RunLoaded(what, before, after);
   } catch (const Stopped&) {

@@ -1,6 +1,7 @@
 #include "demo/demo_tree.h"
 #include "demo/demo_global.h"
 #include "demo/demo_interface.h"
+#include "demo/demo_sector.h"
 #include "demo/demo_sound.h"
 #include "demo/demo_sound_set.h"
 
@@ -930,6 +931,8 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd) {
                               kDemoBlock,   kDemoBanner,  kDemoSoundSet, kDemoWalls, kDemoGlobal,  kDemoGameState};
   for (auto& [key, bytes] : DemoWallFiles()) b.AddFile(key, std::move(bytes));
   for (auto& [key, bytes] : DemoGlobalFiles(kDemoWorldList)) b.AddFile(key, std::move(bytes));
+  objects.insert(objects.end(), std::begin(kDemoSectorObjects), std::end(kDemoSectorObjects));
+  for (auto& [key, bytes] : DemoSectorFiles()) b.AddFile(key, std::move(bytes));
   // The in-game interface (not yet beside the front end's menu world).
   if (!(frontEnd && loadList)) {
     objects.push_back(kDemoInterface);

@@ -46,3 +46,12 @@ void Actor_Manager_IsSlowMotion(OBJ_tdst_GameObject* manager, i32* out) {
 void Actor_Manager_RemoveActor(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor) {
   PLAT_PendingCall(0, "Actor_Manager_RemoveActor %u %d %u", plat::PtrToWord(manager), group, plat::PtrToWord(actor));
 }
+
+void Actor_Manager_SetFlag(OBJ_tdst_GameObject* manager, i32 bit, i32 on) {
+  PLAT_PendingCall(0, "Actor_Manager_SetFlag %u %d %d", plat::PtrToWord(manager), bit, on);
+}
+
+// Clear unless the listener answers.
+void Actor_Manager_TestFlag(OBJ_tdst_GameObject* manager, i32* out, i32 bit) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Actor_Manager_TestFlag %u %d", plat::PtrToWord(manager), bit));
+}

@@ -45,3 +45,11 @@ void Registry_FindNearest(OBJ_tdst_GameObject* registry, i32 kind, i32 flags, co
       kind, flags, position->x, position->y, position->z, direction->x, direction->y, direction->z, maxDistance,
       minCosine, minHeight, maxHeight)));
 }
+
+void IO_ListenerHub_AddListener(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject* listener) {
+  PLAT_PendingCall(0, "IO_ListenerHub_AddListener %u %u", plat::PtrToWord(hub), plat::PtrToWord(listener));
+}
+
+void IO_ListenerHub_RemoveListener(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject* listener) {
+  PLAT_PendingCall(0, "IO_ListenerHub_RemoveListener %u %u", plat::PtrToWord(hub), plat::PtrToWord(listener));
+}

@@ -40,23 +40,37 @@ constexpr std::array<MOD_tdst_VarLayout, kNbLayout> MakeLayout() {
 constexpr std::array<MOD_tdst_VarLayout, kNbLayout> kLayout = MakeLayout();
 
 OBJ_tdst_GameObject* Resolved(u32 word) { return MOD_Object(word); }
-OBJ_tdst_GameObject* Resolved(MOD_tdst_ObjRef ref) { return ref.Get(); }
+
+// One of the manager's tables: the word at element i (callers keep i inside
+// the table's length).
+struct Table {
+  u32 at;
+  i32 length;
+};
+constexpr Table kInside{SECTORMANAGER_C_ZoneInside, SECTORMANAGER_C_MaxZones};
+constexpr Table kZones{SECTORMANAGER_C_Zones, SECTORMANAGER_C_MaxZones};
+constexpr Table kObjects{SECTORMANAGER_C_Objects, SECTORMANAGER_C_MaxObjects};
+constexpr Table kListeners{SECTORMANAGER_C_Listeners, SECTORMANAGER_C_MaxListeners};
+
+u32 Word(const u8* v, Table t, i32 i) { return static_cast<u32>(MOD_GetInt(v, t.at + 4 * static_cast<u32>(i))); }
+void SetWord(u8* v, Table t, i32 i, u32 w) { MOD_SetInt(v, t.at + 4 * static_cast<u32>(i), static_cast<i32>(w)); }
+i32 Count(const u8* v, u32 at) { return MOD_GetInt(v, at); }
+void SetCount(u8* v, u32 at, i32 n) { MOD_SetInt(v, at, n); }
 
 // The registered zones a walk may visit: the count as the data left it,
 // inside the table.
-i32 ZoneCount(const SectorManager_tdst_Vars* v) {
-  const i32 n = v->i_ZoneCount;
+i32 ZoneCount(const u8* v) {
+  const i32 n = Count(v, SECTORMANAGER_C_ZoneCount);
   return n < 0 ? 0 : n > SECTORMANAGER_C_MaxZones ? SECTORMANAGER_C_MaxZones : n;
 }
 
 // The slot of the object among the first `count` entries, -1 when absent or
 // when the object resolves to none.
-template <u32 N>
-i32 Find(MOD_tdst_Table<MOD_tdst_ObjRef, N>& table, i32 count, OBJ_tdst_GameObject* object) {
+i32 Find(const u8* v, Table t, i32 count, OBJ_tdst_GameObject* object) {
   OBJ_tdst_GameObject* o = Resolved(plat::PtrToWord(object));
   if (!o) return -1;
-  for (i32 i = 0; i < count; ++i)
-    if (Resolved(table[i]) == o) return i;
+  for (i32 i = 0; i < count && i < t.length; ++i)
+    if (Resolved(Word(v, t, i)) == o) return i;
   return -1;
 }
 
@@ -75,6 +89,8 @@ void SendToZone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* zone, i32 id,
 
 const MOD_tdst_Model SECTORMANAGER_gst_Model = {"Sector_Manager", kLayout.data(), kNbLayout};
 
+u8* SectorManager_Vars(AI_tdst_Instance* instance) { return MOD_VarsOf<u8>(SECTORMANAGER_gst_Model, instance); }
+
 // ---------------------------------------------------------------------------
 // Table routines
 
@@ -86,8 +102,8 @@ int Sector_Manager_DrainMessages() {
 int Sector_Manager_Start() {
   static AI_tdst_Function* s_update = nullptr;
   if (MOD_RoutineMustResolve()) s_update = MOD_ResolveFunction(kUpdate);
-  SectorManager_tdst_Vars* v = SectorManager_Vars(AI_gpst_CurrentInstance);
-  if (v && v->b_UpdateOn)
+  const u8* v = SectorManager_Vars(AI_gpst_CurrentInstance);
+  if (v && MOD_GetInt(v, SECTORMANAGER_C_UpdateOn))
     AI_EvalFunc_AITrackCurChange_C(s_update);
   else
     AI_EvalFunc_AITrackCurEnd_C();
@@ -98,33 +114,33 @@ int Sector_Manager_Update() {
   static AI_tdst_Model* s_sector = nullptr;
   if (MOD_RoutineMustResolve()) s_sector = MOD_ResolveModel(SECTOR_C_ModelKey);
   OBJ_tdst_GameObject* manager = AI_gpst_CurrentGameObject;
-  SectorManager_tdst_Vars* v = SectorManager_Vars(AI_gpst_CurrentInstance);
+  u8* v = SectorManager_Vars(AI_gpst_CurrentInstance);
   if (!v) return MOD_C_Done;
   const i32 tested = AI_EvalFunc_AIGetActorSlot_C(1) ? 2 : 1;
   for (i32 i = 0; i < ZoneCount(v); ++i) {
-    OBJ_tdst_GameObject* zone = Resolved(v->o_Zones[i]);
+    OBJ_tdst_GameObject* zone = Resolved(Word(v, kZones, i));
     if (!zone) continue;
     bool inside = false;
     if (AI_EvalFunc_AIHasModel_C(zone, s_sector)) {
       i32 mask = 0;
       Sector_GetIgnoreMask(zone, &mask);
       for (i32 k = 0; k < tested && !inside; ++k) {
-        OBJ_tdst_GameObject* o = Resolved(v->o_Objects[k]);
+        OBJ_tdst_GameObject* o = Resolved(Word(v, kObjects, k));
         if (!o) continue;
         if ((mask & kIgnoreHero) && o == AI_EvalFunc_AIGetActorSlot_C(0)) continue;
         if ((mask & kIgnoreCompanion) && o == AI_EvalFunc_AIGetActorSlot_C(1)) continue;
         if (!AI_EvalFunc_COLIsInBV_C(zone, o)) continue;
-        if (!v->i_ZoneInside[i]) {
+        if (!Word(v, kInside, i)) {
           SendToZone(manager, zone, SECTORMANAGER_C_ZoneEnterId, o);
-          v->i_ZoneInside[i] = 1;
+          SetWord(v, kInside, i, 1);
           Sector_Manager_NotifyListeners(manager, i, SECTORMANAGER_C_SectorEntered);
         }
         inside = true;
       }
     }
-    if (!inside && v->i_ZoneInside[i] == 1) {
+    if (!inside && Word(v, kInside, i) == 1) {
       SendToZone(manager, zone, SECTORMANAGER_C_ZoneLeaveId, nullptr);
-      v->i_ZoneInside[i] = 0;
+      SetWord(v, kInside, i, 0);
       Sector_Manager_NotifyListeners(manager, i, SECTORMANAGER_C_SectorLeft);
     }
   }
@@ -138,12 +154,12 @@ int Sector_Manager_Init() {
   OBJ_tdst_GameObject* manager = AI_gpst_CurrentGameObject;
   AI_EvalFunc_MSGActivate_C(manager);
   AI_EvalFunc_AISetPriority_C(manager, 0);
-  if (SectorManager_tdst_Vars* v = SectorManager_Vars(AI_gpst_CurrentInstance)) {
+  if (u8* v = SectorManager_Vars(AI_gpst_CurrentInstance)) {
     for (i32 i = 0; i < SECTORMANAGER_C_MaxZones; ++i) {
-      v->i_ZoneInside[i] = 0;
-      v->o_Zones[i].ul_Word = 0;
+      SetWord(v, kInside, i, 0);
+      SetWord(v, kZones, i, 0);
     }
-    for (i32 i = 0; i < SECTORMANAGER_C_MaxObjects; ++i) v->o_Objects[i].ul_Word = 0;
+    for (i32 i = 0; i < SECTORMANAGER_C_MaxObjects; ++i) SetWord(v, kObjects, i, 0);
   }
   SetPresent(s_gameState, 1);
   return MOD_C_Done;
@@ -174,115 +190,119 @@ int Sector_Manager_OnRemoved() {
 
 void Sector_Manager_AddObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object) {
   MOD_ProcFrame frame(manager);
-  SectorManager_tdst_Vars* v = SectorManager_Vars(frame.Instance());
+  u8* v = SectorManager_Vars(frame.Instance());
   if (!v || !Resolved(plat::PtrToWord(object))) return;
-  if (Find(v->o_Objects, SECTORMANAGER_C_MaxObjects, object) >= 0) {
-    MOD_Report("The object already exist in {Sector_Manager}", object);
+  if (Find(v, kObjects, SECTORMANAGER_C_MaxObjects, object) >= 0) {
+    AIC_ReportError("The object already exist in {Sector_Manager}", object);
     return;
   }
   for (i32 i = 0; i < SECTORMANAGER_C_MaxObjects; ++i)
-    if (!v->o_Objects[i].ul_Word) {
-      v->o_Objects[i].Set(object);
-      ++v->i_ObjectCount;
+    if (!Word(v, kObjects, i)) {
+      SetWord(v, kObjects, i, plat::PtrToWord(object));
+      SetCount(v, SECTORMANAGER_C_ObjectCount, Count(v, SECTORMANAGER_C_ObjectCount) + 1);
       return;
     }
-  MOD_Report("The {Sector_Manager} is FULL. No more IO can be added");
+  AIC_ReportError("The {Sector_Manager} is FULL. No more IO can be added");
 }
 
 void Sector_Manager_RemoveObject(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object) {
   MOD_ProcFrame frame(manager);
-  SectorManager_tdst_Vars* v = SectorManager_Vars(frame.Instance());
+  u8* v = SectorManager_Vars(frame.Instance());
   if (!v) return;
-  const i32 i = Find(v->o_Objects, SECTORMANAGER_C_MaxObjects, object);
+  const i32 i = Find(v, kObjects, SECTORMANAGER_C_MaxObjects, object);
   if (i < 0) return;
-  const i32 c = --v->i_ObjectCount;
+  const i32 c = Count(v, SECTORMANAGER_C_ObjectCount) - 1;
+  SetCount(v, SECTORMANAGER_C_ObjectCount, c);
   if (i < c && c < SECTORMANAGER_C_MaxObjects) {
-    v->o_Objects[i] = v->o_Objects[c];
-    v->o_Objects[c].ul_Word = 0;
+    SetWord(v, kObjects, i, Word(v, kObjects, c));
+    SetWord(v, kObjects, c, 0);
   } else {
-    v->o_Objects[i].ul_Word = 0;
+    SetWord(v, kObjects, i, 0);
   }
 }
 
 void Sector_Manager_AddZone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* zone) {
   MOD_ProcFrame frame(manager);
-  SectorManager_tdst_Vars* v = SectorManager_Vars(frame.Instance());
+  u8* v = SectorManager_Vars(frame.Instance());
   if (!v || !Resolved(plat::PtrToWord(zone))) return;
   const i32 n = ZoneCount(v);
-  if (Find(v->o_Zones, n, zone) >= 0) return;
+  if (Find(v, kZones, n, zone) >= 0) return;
   if (n >= SECTORMANAGER_C_MaxZones) {
-    MOD_Report("Zone array is full. Resize the array for more zone");
+    AIC_ReportError("Zone array is full. Resize the array for more zone");
     return;
   }
-  v->o_Zones[n].Set(zone);
-  v->i_ZoneInside[n] = 0;
-  v->i_ZoneCount = n + 1;
+  SetWord(v, kZones, n, plat::PtrToWord(zone));
+  SetWord(v, kInside, n, 0);
+  SetCount(v, SECTORMANAGER_C_ZoneCount, n + 1);
 }
 
 void Sector_Manager_RemoveZone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* zone) {
   MOD_ProcFrame frame(manager);
-  SectorManager_tdst_Vars* v = SectorManager_Vars(frame.Instance());
+  u8* v = SectorManager_Vars(frame.Instance());
   if (!v) return;
-  const i32 i = Find(v->o_Zones, ZoneCount(v), zone);
+  const i32 i = Find(v, kZones, ZoneCount(v), zone);
   if (i < 0) return;
   const i32 c = ZoneCount(v) - 1;
-  v->i_ZoneCount = c;
+  SetCount(v, SECTORMANAGER_C_ZoneCount, c);
   const i32 cleared = i < c ? c : i;
   if (i < c) {
-    v->o_Zones[i] = v->o_Zones[c];
-    v->i_ZoneInside[i] = v->i_ZoneInside[c];
+    SetWord(v, kZones, i, Word(v, kZones, c));
+    SetWord(v, kInside, i, Word(v, kInside, c));
   }
-  v->o_Zones[cleared].ul_Word = 0;
-  v->i_ZoneInside[cleared] = 0;
+  SetWord(v, kZones, cleared, 0);
+  SetWord(v, kInside, cleared, 0);
 }
 
 void Sector_Manager_AddListener(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object) {
   MOD_ProcFrame frame(manager);
-  SectorManager_tdst_Vars* v = SectorManager_Vars(frame.Instance());
+  u8* v = SectorManager_Vars(frame.Instance());
   if (!v || !Resolved(plat::PtrToWord(object))) return;
-  if (Find(v->o_Listeners, SECTORMANAGER_C_MaxListeners, object) >= 0) return;
+  if (Find(v, kListeners, SECTORMANAGER_C_MaxListeners, object) >= 0) return;
   // A slot naming an actor code while that actor is absent is free as well.
   for (i32 i = 0; i < SECTORMANAGER_C_MaxListeners; ++i)
-    if (!Resolved(v->o_Listeners[i])) {
-      v->o_Listeners[i].Set(object);
+    if (!Resolved(Word(v, kListeners, i))) {
+      SetWord(v, kListeners, i, plat::PtrToWord(object));
       return;
     }
 }
 
 void Sector_Manager_RemoveListener(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object) {
   MOD_ProcFrame frame(manager);
-  SectorManager_tdst_Vars* v = SectorManager_Vars(frame.Instance());
+  u8* v = SectorManager_Vars(frame.Instance());
   if (!v) return;
-  const i32 i = Find(v->o_Listeners, SECTORMANAGER_C_MaxListeners, object);
-  if (i >= 0) v->o_Listeners[i].ul_Word = 0;
+  const i32 i = Find(v, kListeners, SECTORMANAGER_C_MaxListeners, object);
+  if (i >= 0) SetWord(v, kListeners, i, 0);
 }
 
 void Sector_Manager_GetSaveStateA(OBJ_tdst_GameObject* manager, i32* out) {
   MOD_ProcFrame frame(manager);
-  if (SectorManager_tdst_Vars* v = SectorManager_Vars(frame.Instance())) *out = v->i_SaveStateA;
+  if (const u8* v = SectorManager_Vars(frame.Instance())) *out = MOD_GetInt(v, SECTORMANAGER_C_SaveStateA);
 }
 
 void Sector_Manager_GetSaveStateB(OBJ_tdst_GameObject* manager, i32* out) {
   MOD_ProcFrame frame(manager);
-  if (SectorManager_tdst_Vars* v = SectorManager_Vars(frame.Instance())) *out = v->i_SaveStateB;
+  if (const u8* v = SectorManager_Vars(frame.Instance())) *out = MOD_GetInt(v, SECTORMANAGER_C_SaveStateB);
 }
 
 void Sector_Manager_SetSaveState(OBJ_tdst_GameObject* manager, i32 value) {
   MOD_ProcFrame frame(manager);
-  if (SectorManager_tdst_Vars* v = SectorManager_Vars(frame.Instance())) v->i_SaveStateA = v->i_SaveStateB = value;
+  if (u8* v = SectorManager_Vars(frame.Instance())) {
+    MOD_SetInt(v, SECTORMANAGER_C_SaveStateA, value);
+    MOD_SetInt(v, SECTORMANAGER_C_SaveStateB, value);
+  }
 }
 
 void Sector_Manager_NotifyListeners(OBJ_tdst_GameObject* manager, i32 zone, i32 type) {
   MOD_ProcFrame frame(manager);
-  SectorManager_tdst_Vars* v = SectorManager_Vars(frame.Instance());
+  const u8* v = SectorManager_Vars(frame.Instance());
   if (!v || zone < 0 || zone >= SECTORMANAGER_C_MaxZones) return;
-  OBJ_tdst_GameObject* z = Resolved(v->o_Zones[zone]);
+  OBJ_tdst_GameObject* z = Resolved(Word(v, kZones, zone));
   if (!z) return;
   i32 id = -1;
   Sector_GetId(z, &id);
   if (id == -1) return;
   for (i32 i = 0; i < SECTORMANAGER_C_MaxListeners; ++i) {
-    OBJ_tdst_GameObject* listener = Resolved(v->o_Listeners[i]);
+    OBJ_tdst_GameObject* listener = Resolved(Word(v, kListeners, i));
     if (!listener) continue;
     AI_tdst_Message m = MOD_NewMessage();
     m.pst_Sender = manager;

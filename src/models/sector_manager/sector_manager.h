@@ -4,8 +4,6 @@
 // occupancy into enter and leave messages to the zones and the listeners.
 // While a manager lives, the game-state object's flag at byte 260 is 1.
 #pragma once
-#include <cstddef>
-
 #include "models/models.h"
 
 struct OBJ_tdst_GameObject;
@@ -23,37 +21,21 @@ constexpr i32 SECTORMANAGER_C_ZoneEnterId = 110, SECTORMANAGER_C_ZoneLeaveId = 1
 constexpr i32 SECTORMANAGER_C_ListenerId = 2;
 constexpr i32 SECTORMANAGER_C_SectorEntered = 350, SECTORMANAGER_C_SectorLeft = 351;
 
-// The variable block (byte positions fixed by the model's variables file).
-struct SectorManager_tdst_Vars {
-  i32 i_Unused0;                                                          // +0
-  MOD_tdst_Table<i32, SECTORMANAGER_C_MaxZones> i_ZoneInside;             // +4 per zone slot: 1 while a tested object is inside
-  i32 i_SaveStateA;                                                       // +304 checkpoint hand-shake word
-  i32 i_Unused308;                                                        // +308
-  i32 b_UpdateOn;                                                         // +312 the update runs
-  i32 i_ObjectCount;                                                      // +316 entries added to o_Objects
-  i32 i_ZoneCount;                                                        // +320 registered zones
-  i32 i_Unused324;                                                        // +324
-  MOD_tdst_Table<MOD_tdst_ObjRef, SECTORMANAGER_C_MaxZones> o_Zones;      // +328 zones, packed at the front
-  i32 i_Unused628;                                                        // +628
-  MOD_tdst_Table<MOD_tdst_ObjRef, SECTORMANAGER_C_MaxObjects> o_Objects;  // +632 objects tested against the zones
-  i32 i_SaveStateB;                                                       // +652 second checkpoint hand-shake word
-  i32 ai_Unused656[2];                                                    // +656
-  MOD_tdst_Table<MOD_tdst_ObjRef, SECTORMANAGER_C_MaxListeners> o_Listeners;  // +664 0 = free slot
-};
-static_assert(offsetof(SectorManager_tdst_Vars, i_ZoneInside) == 4);
-static_assert(offsetof(SectorManager_tdst_Vars, i_SaveStateA) == 304);
-static_assert(offsetof(SectorManager_tdst_Vars, b_UpdateOn) == 312);
-static_assert(offsetof(SectorManager_tdst_Vars, i_ObjectCount) == 316);
-static_assert(offsetof(SectorManager_tdst_Vars, i_ZoneCount) == 320);
-static_assert(offsetof(SectorManager_tdst_Vars, o_Zones) == 328);
-static_assert(offsetof(SectorManager_tdst_Vars, o_Objects) == 632);
-static_assert(offsetof(SectorManager_tdst_Vars, i_SaveStateB) == 652);
-static_assert(offsetof(SectorManager_tdst_Vars, o_Listeners) == 664);
+// Byte positions of the model's variables (fixed by its variables file),
+// reached through the runtime's typed access.
+constexpr u32 SECTORMANAGER_C_ZoneInside = 4;    // int[75]: per zone slot, 1 while a tested object is inside
+constexpr u32 SECTORMANAGER_C_SaveStateA = 304;  // int: checkpoint hand-shake word
+constexpr u32 SECTORMANAGER_C_UpdateOn = 312;    // int: the update runs
+constexpr u32 SECTORMANAGER_C_ObjectCount = 316; // int: entries added to the objects
+constexpr u32 SECTORMANAGER_C_ZoneCount = 320;   // int: registered zones
+constexpr u32 SECTORMANAGER_C_Zones = 328;       // object[75]: zones, packed at the front
+constexpr u32 SECTORMANAGER_C_Objects = 632;     // object[5]: objects tested against the zones
+constexpr u32 SECTORMANAGER_C_SaveStateB = 652;  // int: second checkpoint hand-shake word
+constexpr u32 SECTORMANAGER_C_Listeners = 664;   // object[3]: 0 = free slot
 
 extern const MOD_tdst_Model SECTORMANAGER_gst_Model;
-inline SectorManager_tdst_Vars* SectorManager_Vars(AI_tdst_Instance* instance) {
-  return MOD_VarsOf<SectorManager_tdst_Vars>(SECTORMANAGER_gst_Model, instance);
-}
+// The manager's variable buffer, null when its variables do not bind.
+u8* SectorManager_Vars(AI_tdst_Instance* instance);
 
 // Table routines (rows of the model link table).
 int Sector_Manager_DrainMessages();

@@ -13,3 +13,27 @@ void Selun_ComputeAvoidance(OBJ_tdst_GameObject*, const MATH_tdst_Vector* p, con
 void Selun_OnHeroFatalTrap(OBJ_tdst_GameObject* companion) {
   PLAT_PendingCall(0, "Selun_OnHeroFatalTrap %u", plat::PtrToWord(companion));
 }
+
+void Selun_ForgetObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object) {
+  PLAT_PendingCall(0, "Selun_ForgetObject %u %u", plat::PtrToWord(companion), plat::PtrToWord(object));
+}
+
+void Selun_ReleaseInteraction(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object) {
+  PLAT_PendingCall(0, "Selun_ReleaseInteraction %u %u", plat::PtrToWord(companion), plat::PtrToWord(object));
+}
+
+void Selun_GoToPosition(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* place) {
+  PLAT_PendingCall(0, "Selun_GoToPosition %u %u", plat::PtrToWord(companion), plat::PtrToWord(place));
+}
+
+void Selun_GoToObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* target) {
+  PLAT_PendingCall(0, "Selun_GoToObject %u %u", plat::PtrToWord(companion), plat::PtrToWord(target));
+}
+
+void Selun_FollowHero(OBJ_tdst_GameObject* companion) {
+  PLAT_PendingCall(0, "Selun_FollowHero %u", plat::PtrToWord(companion));
+}
+
+void Selun_SetVar120(OBJ_tdst_GameObject* companion, i32 value) {
+  PLAT_PendingCall(0, "Selun_SetVar120 %u %d", plat::PtrToWord(companion), value);
+}

@@ -1,0 +1,121 @@
+#include "models/dialogue_sequencer/dialogue_sequencer.h"
+
+#include "ai/library/ai_control.h"
+#include "ai/library/ai_snd.h"
+#include "engine/obj/obj.h"
+#include "models/call_log.h"
+#include "models/global/global.h"
+#include "models/io_manager/io_manager.h"
+#include "models/sector_manager/sector_manager.h"
+#include "models/selun/selun.h"
+
+namespace {
+
+constexpr u32 kHubKey = 0xB60024A9u, kGlobalKey = 0x4E000254u, kSpeakerKey = 0xCC000403u;
+constexpr u32 kManagerPresent = 260, kHubPresent = 280;
+
+i32 GameStateInt(u32 at) {
+  i32 value = 0;
+  if (const u32 state = DLGSEQ_Refs().gameState) MOD_ReadOtherVar(state, at, &value, 4);
+  return value;
+}
+
+}  // namespace
+
+const DLGSEQ_tdst_Refs& DLGSEQ_Refs() {
+  static MOD_tdst_ProcStamp s_stamp;
+  static DLGSEQ_tdst_Refs s_refs;
+  if (s_stamp.MustResolve()) {
+    s_refs.gameState = MOD_ResolveObject(GLOBAL_C_GameStateKey);
+    s_refs.sectorManager = MOD_ResolveObject(SECTORMANAGER_C_ObjectKey);
+    s_refs.hub = MOD_ResolveObject(kHubKey);
+    s_refs.global = MOD_ResolveObject(kGlobalKey);
+    s_refs.speaker = MOD_ResolveObject(kSpeakerKey);
+  }
+  return s_refs;
+}
+
+u8* DLGSEQ_Vars(const DLGSEQ_tdst_Member& m, AI_tdst_Instance* instance) {
+  return MOD_VarsOf<u8>(*m.pst_Model, instance);
+}
+
+i32 DLGSEQ_Number(const DLGSEQ_tdst_Member& m, i32 value, i32 limit) {
+  const i32 n = value - m.i_Base;
+  if (value < m.i_Base || n >= DLGSEQ_C_Span || n >= limit) return -1;
+  return n;
+}
+
+bool DLGSEQ_Bit(const u8* vars, u32 at, i32 n) {
+  return n >= 0 && n < 32 && (static_cast<u32>(MOD_GetInt(vars, at)) & (1u << n)) != 0;
+}
+
+void DLGSEQ_SetBit(u8* vars, u32 at, i32 n, bool on) {
+  if (n < 0 || n > 31) return;
+  const u32 word = static_cast<u32>(MOD_GetInt(vars, at));
+  MOD_SetInt(vars, at, static_cast<i32>(on ? word | (1u << n) : word & ~(1u << n)));
+}
+
+void DLGSEQ_Enter(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, u8* vars, i32 channel) {
+  m.pfn_ChannelSwitch(object, channel, 1);
+  DLGSEQ_SetBit(vars, m.ul_InsideAt, channel, true);
+  DLGSEQ_SetBit(vars, m.ul_EnteredAt, channel, true);
+}
+
+void DLGSEQ_Leave(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, u8* vars, i32 channel) {
+  m.pfn_ChannelSwitch(object, channel, 0);
+  DLGSEQ_SetBit(vars, m.ul_InsideAt, channel, false);
+}
+
+void DLGSEQ_TakeOneShot(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, u8* vars, i32 n) {
+  m.pfn_OneShot(object, n);
+  DLGSEQ_SetBit(vars, m.ul_OneShotAt, n, true);
+}
+
+void DLGSEQ_StartUp(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object) {
+  const DLGSEQ_tdst_Refs& refs = DLGSEQ_Refs();
+  {
+    MOD_ProcFrame frame(object);
+    u8* v = DLGSEQ_Vars(m, frame.Instance());
+    if (!v) return;
+    MOD_SetObjectWord(v, m.ul_HeroAt, plat::PtrToWord(AI_EvalFunc_AIGetActorSlot_C(0)));
+    if (m.ul_CompanionAt != DLGSEQ_C_None)
+      MOD_SetObjectWord(v, m.ul_CompanionAt, plat::PtrToWord(AI_EvalFunc_AIGetActorSlot_C(1)));
+  }
+  if (GameStateInt(kManagerPresent)) Sector_Manager_AddListener(MOD_Object(refs.sectorManager), object);
+  if (GameStateInt(kHubPresent)) IO_ListenerHub_AddListener(MOD_Object(refs.hub), object);
+  Global_SetFlags(MOD_Object(refs.global), 1, 0);
+  DLGSEQ_RestoreState(m, object);
+}
+
+void DLGSEQ_Shutdown(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, const u32* refs, i32 nbRefs) {
+  const DLGSEQ_tdst_Refs& keys = DLGSEQ_Refs();
+  if (GameStateInt(kManagerPresent)) Sector_Manager_RemoveListener(MOD_Object(keys.sectorManager), object);
+  if (GameStateInt(kHubPresent)) IO_ListenerHub_RemoveListener(MOD_Object(keys.hub), object);
+  DLGSEQ_StoreState(m, object);
+  if (nbRefs <= 0 || m.ul_CompanionAt == DLGSEQ_C_None) return;
+  MOD_ProcFrame frame(object);
+  u8* v = DLGSEQ_Vars(m, frame.Instance());
+  if (!v) return;
+  OBJ_tdst_GameObject* companion = AI_EvalFunc_AIGetActorSlot_C(1);
+  MOD_SetObjectWord(v, m.ul_CompanionAt, plat::PtrToWord(companion));
+  if (!companion) return;
+  for (i32 i = 0; i < nbRefs; ++i)
+    if (const u32 r = MOD_GetObjectWord(v, refs[i])) Selun_ForgetObject(companion, MOD_Object(r));
+}
+
+void DLGSEQ_StoreState(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object) {
+  MOD_ProcFrame frame(object);
+  if (u8* v = DLGSEQ_Vars(m, frame.Instance())) MOD_StoreState(v, MOD_GetInt(v, m.ul_OwnerKeyAt), m.pst_Slots, m.i_NbSlots);
+}
+
+void DLGSEQ_RestoreState(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object) {
+  MOD_ProcFrame frame(object);
+  if (u8* v = DLGSEQ_Vars(m, frame.Instance())) MOD_RestoreState(v, MOD_GetInt(v, m.ul_OwnerKeyAt), m.pst_Slots, m.i_NbSlots);
+}
+
+void DLGSEQ_Say(u32 speaker, i32 bank, i32 line, float delay) {
+  OBJ_tdst_GameObject* who = MOD_Object(speaker);
+  MOD_LogCall("AI_EvalFunc_SNDPlayVoice_C %u %d %d 0 %.9g", plat::PtrToWord(who), bank, line,
+              static_cast<double>(delay));
+  AI_EvalFunc_SNDPlayVoice_C(who, bank, line, 0, delay);
+}
