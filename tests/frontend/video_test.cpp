@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/clock/engine_clock.h"
+#include "base/clock/stopwatch.h"
+#include "base/system/clock.h"
 #include "base/input/input.h"
 #include "effects/gfx/gfx.h"
 #include "effects/gfx/gfx_effect.h"
@@ -23,6 +25,7 @@
 #include "gfx/pcrender/post_fixture.h"
 #include "platform/clock.h"
 #include "platform/video/movie.h"
+#include "sound/sndi/sndi.h"
 #include "support/movie_clips.h"
 
 namespace video_test {
@@ -34,7 +37,16 @@ double FakeNow() { return g_now; }
 // A clock that moves on by a frame each time it is read: movies played on
 // the movie thread run to their end without a real wait.
 std::atomic<double> g_running{0};
-double RunningNow() { return g_running = g_running + 0.02; }
+std::atomic<u32> g_runningReads{0};
+double RunningNow() {
+  ++g_runningReads;
+  return g_running = g_running + 0.02;
+}
+// The platform clock (the engine stopwatch), in seconds; the game clock is
+// set apart.
+std::atomic<double> g_clock{0};
+u64 g_ticksPerSecond = 0;
+u64 ClockTicks() { return static_cast<u64>(g_clock.load() * static_cast<double>(g_ticksPerSecond)); }
 
 class Video : public test::PostPassTest {
  protected:
@@ -50,6 +62,10 @@ class Video : public test::PostPassTest {
     mkdir((dir_ / "Video/Intersti").c_str(), 0755);
     g_now = 0;
     plat::MovieSetClock(FakeNow);
+    g_clock = 1000.0;
+    g_ticksPerSecond = zor::Clock::GetInstance()->GetTicksPerSecond();
+    Stopwatch::SetTickSource(ClockTicks);
+    TIM_gst_Stopwatch.Restart();
     ENG_gf_GameTime = 0;
     INO_gul_Buttons = 0;
     ENG_gb_Paused = 0;
@@ -67,6 +83,8 @@ class Video : public test::PostPassTest {
     VIDEO_gst_State.paused = 0;
     ENG_gi_PauseCount = pauses_;
     plat::MovieSetClock(nullptr);
+    Stopwatch::SetTickSource(nullptr);
+    TIM_gst_Stopwatch.Restart();
     test::PostPassTest::TearDown();
   }
   void Clip(const std::string& name, test::ClipSpec shape) {
@@ -75,6 +93,7 @@ class Video : public test::PostPassTest {
   // One frame of the main loop while a movie plays; time moves on first.
   void Frame(double seconds = 0.04) {
     g_now = g_now + seconds;
+    g_clock = g_clock + seconds;
     ENG_gf_GameTime += static_cast<float>(seconds);
     VIDEO_Update();
   }
@@ -249,6 +268,82 @@ TEST_F(Video, LosingTheFocusHoldsTheFrame) {
 }
 
 
+// A device that was lost and has just been reset shows a black frame, and
+// the movie's frame follows in the same call; a device that is fine shows
+// the movie's frame only.
+TEST_F(Video, AFrameAfterADeviceResetIsBlackThenTheMovie) {
+  Clip("reset.int", {.width = 16, .height = 16, .frames = 10});
+  struct Case {
+    gpu::Result level;
+    bool reset;
+  };
+  const Case cases[] = {{gpu::kDeviceNotReset, true}, {gpu::kOk, false}, {gpu::kDeviceNotReset, true}};
+  ASSERT_EQ(VIDEO_PlayFile("reset.int", 0, 0), 1);
+  Frame(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reset ? "reset" : "fine");
+    dev_->cooperativeLevel = c.level;
+    Calls().clear();
+    Frame();
+    const std::vector<std::string> seen = Only({"Reset(", "Clear(", "Present(", "DrawIndexedPrimitive("});
+    std::vector<std::string> kinds;
+    for (const std::string& call : seen) kinds.push_back(call.substr(0, call.find('(')));
+    const std::vector<std::string> want =
+        c.reset ? std::vector<std::string>{"Reset", "Clear", "Present", "Clear", "DrawIndexedPrimitive", "Present"}
+                : std::vector<std::string>{"DrawIndexedPrimitive", "Present"};
+    EXPECT_EQ(kinds, want);
+    EXPECT_EQ(Quad().size(), 4u);
+    EXPECT_EQ(VIDEO_gst_State.playing.load(), 1u);
+  }
+}
+
+// The looping loading movie plays on the movie thread while the main thread
+// loads (the game clock stands still): a button skips it once a second of
+// the platform clock has passed, not before. The sound calls stay on the
+// main thread: the resume the skip asks for waits until the main thread
+// stops the player.
+TEST_F(Video, TheLoadingMovieIsSkippedOnThePlatformClockWhileTheGameClockStandsStill) {
+  plat::MovieSetClock(RunningNow);
+  Clip("loading.int", {.width = 8, .height = 8, .frames = 12});
+  const u8 soundOn = SNDI_gb_SoundOn, disabled = SNDI_gb_SoundDisabled;
+  SNDI_gb_SoundOn = 1;
+  SNDI_gb_SoundDisabled = 0;
+  CVoiceManager* voices = CVoiceManager::GetInstance();
+  struct Case {
+    double held;   // platform seconds after the start when the button is held
+    bool skipped;  // the movie thread ends the movie
+  };
+  const Case cases[] = {{0.5, false}, {1.5, true}, {0.99, false}, {1.01, true}};
+  PCVideoPlayer* p = VIDEO_GetPlayer();
+  p->firstTime = 0;  // the logos have played
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    voices->SetPaused(0);
+    const float gameTime = ENG_gf_GameTime;
+    p->StartLoadingMovie();
+    ASSERT_EQ(VIDEO_gst_State.playing.load(), 1u);
+    EXPECT_EQ(voices->IsPaused(), 1);  // paused on the main thread as the movie opened
+    EXPECT_EQ(ENG_gi_PauseCount, pauses_ + 1);
+    g_clock = g_clock + c.held;
+    INO_gul_Buttons = 1u << 0;
+    // The main thread is busy loading: it only waits, here for the movie
+    // thread to end the movie or to have shown 40 more frames.
+    const u32 reads = g_runningReads;
+    for (int i = 0; i < 20000 && VIDEO_gst_State.playing && g_runningReads - reads < 40; ++i) plat::SleepMs(1);
+    EXPECT_EQ(VIDEO_gst_State.playing.load(), c.skipped ? 0u : 1u);
+    EXPECT_EQ(voices->IsPaused(), 1);  // nothing resumed off the main thread
+    INO_gul_Buttons = 0;
+    p->StopLoadingMovie();
+    EXPECT_EQ(VIDEO_gst_State.playing.load(), 0u);
+    EXPECT_EQ(VIDEO_gst_State.movie, nullptr);
+    EXPECT_EQ(voices->IsPaused(), 0);  // resumed by the main thread
+    EXPECT_EQ(ENG_gi_PauseCount, pauses_);
+    EXPECT_EQ(ENG_gf_GameTime, gameTime);
+  }
+  SNDI_gb_SoundOn = soundOn;
+  SNDI_gb_SoundDisabled = disabled;
+}
+
 TEST_F(Video, TheQuadKeepsTheMarginsOfA640By480FrameAndTexturesFitTheMovie) {
   struct Case {
     u32 w, h;
@@ -358,10 +453,20 @@ TEST_F(Video, TheLoadingPlayerPlaysTheLogosOnceThenLoopsTheLoadingMovie) {
   p->OpenLogoMovies();
   ASSERT_NE(p->logoMovie, nullptr);
   ASSERT_NE(p->outroMovie, nullptr);
-  // First start, stopped at once: the logo and the outro still play to their ends.
+  // First start, stopped at once: the logo and the outro still play to their
+  // ends. The sounds are paused on the main thread as the logo opens, and
+  // resumed there once the sequence is over.
+  const u8 soundOn = SNDI_gb_SoundOn, disabled = SNDI_gb_SoundDisabled;
+  SNDI_gb_SoundOn = 1;
+  SNDI_gb_SoundDisabled = 0;
+  CVoiceManager::GetInstance()->SetPaused(0);
   p->StartLoadingMovie();
   EXPECT_EQ(p->logoSequence.load() | p->running.load(), 1u);
+  EXPECT_EQ(CVoiceManager::GetInstance()->IsPaused(), 1);
   p->StopLoadingMovie();
+  EXPECT_EQ(CVoiceManager::GetInstance()->IsPaused(), 0);
+  SNDI_gb_SoundOn = soundOn;
+  SNDI_gb_SoundDisabled = disabled;
   EXPECT_STREQ(VIDEO_gst_State.fileName, "jix_out.int");
   EXPECT_EQ(VIDEO_gst_State.playing.load(), 0u);
   EXPECT_EQ(p->running.load(), 0u);
