@@ -22,6 +22,7 @@
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
 #include "gfx/pcrender/pc_buffer_mgr.h"
+#include "gfx/pcrender/pc_stream.h"
 #include "gfx/pcrender/post_fixture.h"
 #include "platform/clock.h"
 #include "platform/video/movie.h"
@@ -111,7 +112,7 @@ class Video : public test::PostPassTest {
     return out;
   }
   struct Corner {
-    float x, y, u, v;
+    float x, y, z, rhw, u, v;
   };
   std::vector<Corner> Quad() {
     std::vector<Corner> out;
@@ -120,7 +121,7 @@ class Video : public test::PostPassTest {
     for (u32 i = 0; i < 4; ++i) {
       float f[7];
       std::memcpy(f, q->m_pData + (q->m_First + i) * q->m_Stride, sizeof f);
-      out.push_back({f[0], f[1], f[5], f[6]});
+      out.push_back({f[0], f[1], f[2], f[3], f[5], f[6]});
     }
     return out;
   }
@@ -175,7 +176,7 @@ TEST_F(Video, FramesReachTheTextureBitForBitAndTheEndGivesEverythingBack) {
   ASSERT_NE(draw, std::string::npos);
   for (const char* state : {"SetSamplerState(0, 5, 0x2)", "SetSamplerState(0, 6, 0x2)", "SetSamplerState(0, 7, 0x0)",
                             "SetTextureStageState(0, 1, 0x2)", "SetTextureStageState(0, 2, 0x2)",
-                            "SetRenderState(27, 0x0)", "SetRenderState(7, 0x0)"}) {
+                            "SetRenderState(27, 0x0)", "SetRenderState(7, 0x0)", "SetRenderState(168, 0xf)"}) {
     const size_t at = Find(state);
     EXPECT_LT(at, draw) << state;
   }
@@ -192,6 +193,8 @@ TEST_F(Video, FramesReachTheTextureBitForBitAndTheEndGivesEverythingBack) {
   EXPECT_EQ(VIDEO_gst_State.movie, nullptr);
   EXPECT_EQ(VIDEO_gst_State.texture, nullptr);
   EXPECT_EQ(VIDEO_gst_State.quad, nullptr);
+  EXPECT_EQ(PCStream::Get().m_pBuffer, nullptr);  // the next draw binds its own stream
+  EXPECT_EQ(PCStream::Get().m_Layout, static_cast<u32>(PCSL_None));
   EXPECT_EQ(ENG_gi_PauseCount, pauses_);
   // Every device object a movie makes is gone again at its end (the
   // renderer's own shader for screen quads, made by the first, stays).
@@ -376,6 +379,10 @@ TEST_F(Video, TheQuadKeepsTheMarginsOfA640By480FrameAndTexturesFitTheMovie) {
     EXPECT_FLOAT_EQ(q[2].u, c.uMax);
     EXPECT_FLOAT_EQ(q[2].v, c.vMax);
     EXPECT_FLOAT_EQ(q[0].u, 0.0f);
+    for (const Corner& k : q) {
+      EXPECT_EQ(k.z, 0.0f);
+      EXPECT_EQ(k.rhw, 1.0f);
+    }
     VIDEO_Stop();
     Frame(0);
   }
@@ -526,16 +533,27 @@ TEST_F(VideoFade, TheEndOfACinematicFadesTheWorldInButAVisionDoesNot) {
     i32 kind, number;
     const char* file;
     bool fade;
+    bool skip;  // ended by a button after the first second
   };
-  const Case cases[] = {{1, 2, "Cine_002.int", true}, {0, 7, "Vis_007.int", false}};
+  const Case cases[] = {{1, 2, "Cine_002.int", true, false},
+                        {0, 7, "Vis_007.int", false, false},
+                        {1, 3, "Cine_003.int", true, true},
+                        {0, 8, "Vis_008.int", false, true}};
   WOR_tdst_World* saved = WOR_gpst_CurrentWorld;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     WOR_tdst_World world{};
     WOR_gpst_CurrentWorld = &world;
-    Clip(c.file, {.width = 8, .height = 8, .frames = 2});
-    ASSERT_EQ(VIDEO_PlayNumbered(c.kind, c.number, 0, 0), 1);
-    for (int i = 0; i < 6; ++i) Frame();
+    Clip(c.file, {.width = 8, .height = 8, .frames = c.skip ? 100 : 2});
+    ASSERT_EQ(VIDEO_PlayNumbered(c.kind, c.number, c.skip ? 1 : 0, 0), 1);
+    if (c.skip) {
+      Frame(0);
+      INO_gul_Buttons = 1u << 0;
+      Frame(1.1);
+      INO_gul_Buttons = 0;
+    } else {
+      for (int i = 0; i < 6; ++i) Frame();
+    }
     EXPECT_EQ(VIDEO_gst_State.playing.load(), 0u);
     GFX_tdst_Effect* fade = GFX_GetEffect(&world.pst_GFXFixedList, 1023);
     if (c.fade) {
