@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/clock/engine_clock.h"
+#include "base/clock/stopwatch.h"
+#include "base/system/clock.h"
 #include "base/input/input.h"
 #include "effects/gfx/gfx.h"
 #include "effects/gfx/gfx_effect.h"
@@ -20,9 +22,11 @@
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
 #include "gfx/pcrender/pc_buffer_mgr.h"
+#include "gfx/pcrender/pc_stream.h"
 #include "gfx/pcrender/post_fixture.h"
 #include "platform/clock.h"
 #include "platform/video/movie.h"
+#include "sound/sndi/sndi.h"
 #include "support/movie_clips.h"
 
 namespace video_test {
@@ -34,7 +38,16 @@ double FakeNow() { return g_now; }
 // A clock that moves on by a frame each time it is read: movies played on
 // the movie thread run to their end without a real wait.
 std::atomic<double> g_running{0};
-double RunningNow() { return g_running = g_running + 0.02; }
+std::atomic<u32> g_runningReads{0};
+double RunningNow() {
+  ++g_runningReads;
+  return g_running = g_running + 0.02;
+}
+// The platform clock (the engine stopwatch), in seconds; the game clock is
+// set apart.
+std::atomic<double> g_clock{0};
+u64 g_ticksPerSecond = 0;
+u64 ClockTicks() { return static_cast<u64>(g_clock.load() * static_cast<double>(g_ticksPerSecond)); }
 
 class Video : public test::PostPassTest {
  protected:
@@ -50,6 +63,10 @@ class Video : public test::PostPassTest {
     mkdir((dir_ / "Video/Intersti").c_str(), 0755);
     g_now = 0;
     plat::MovieSetClock(FakeNow);
+    g_clock = 1000.0;
+    g_ticksPerSecond = zor::Clock::GetInstance()->GetTicksPerSecond();
+    Stopwatch::SetTickSource(ClockTicks);
+    TIM_gst_Stopwatch.Restart();
     ENG_gf_GameTime = 0;
     INO_gul_Buttons = 0;
     ENG_gb_Paused = 0;
@@ -67,6 +84,8 @@ class Video : public test::PostPassTest {
     VIDEO_gst_State.paused = 0;
     ENG_gi_PauseCount = pauses_;
     plat::MovieSetClock(nullptr);
+    Stopwatch::SetTickSource(nullptr);
+    TIM_gst_Stopwatch.Restart();
     test::PostPassTest::TearDown();
   }
   void Clip(const std::string& name, test::ClipSpec shape) {
@@ -75,6 +94,7 @@ class Video : public test::PostPassTest {
   // One frame of the main loop while a movie plays; time moves on first.
   void Frame(double seconds = 0.04) {
     g_now = g_now + seconds;
+    g_clock = g_clock + seconds;
     ENG_gf_GameTime += static_cast<float>(seconds);
     VIDEO_Update();
   }
@@ -92,7 +112,7 @@ class Video : public test::PostPassTest {
     return out;
   }
   struct Corner {
-    float x, y, u, v;
+    float x, y, z, rhw, u, v;
   };
   std::vector<Corner> Quad() {
     std::vector<Corner> out;
@@ -101,7 +121,7 @@ class Video : public test::PostPassTest {
     for (u32 i = 0; i < 4; ++i) {
       float f[7];
       std::memcpy(f, q->m_pData + (q->m_First + i) * q->m_Stride, sizeof f);
-      out.push_back({f[0], f[1], f[5], f[6]});
+      out.push_back({f[0], f[1], f[2], f[3], f[5], f[6]});
     }
     return out;
   }
@@ -156,7 +176,7 @@ TEST_F(Video, FramesReachTheTextureBitForBitAndTheEndGivesEverythingBack) {
   ASSERT_NE(draw, std::string::npos);
   for (const char* state : {"SetSamplerState(0, 5, 0x2)", "SetSamplerState(0, 6, 0x2)", "SetSamplerState(0, 7, 0x0)",
                             "SetTextureStageState(0, 1, 0x2)", "SetTextureStageState(0, 2, 0x2)",
-                            "SetRenderState(27, 0x0)", "SetRenderState(7, 0x0)"}) {
+                            "SetRenderState(27, 0x0)", "SetRenderState(7, 0x0)", "SetRenderState(168, 0xf)"}) {
     const size_t at = Find(state);
     EXPECT_LT(at, draw) << state;
   }
@@ -173,6 +193,8 @@ TEST_F(Video, FramesReachTheTextureBitForBitAndTheEndGivesEverythingBack) {
   EXPECT_EQ(VIDEO_gst_State.movie, nullptr);
   EXPECT_EQ(VIDEO_gst_State.texture, nullptr);
   EXPECT_EQ(VIDEO_gst_State.quad, nullptr);
+  EXPECT_EQ(PCStream::Get().m_pBuffer, nullptr);  // the next draw binds its own stream
+  EXPECT_EQ(PCStream::Get().m_Layout, static_cast<u32>(PCSL_None));
   EXPECT_EQ(ENG_gi_PauseCount, pauses_);
   // Every device object a movie makes is gone again at its end (the
   // renderer's own shader for screen quads, made by the first, stays).
@@ -249,6 +271,82 @@ TEST_F(Video, LosingTheFocusHoldsTheFrame) {
 }
 
 
+// A device that was lost and has just been reset shows a black frame, and
+// the movie's frame follows in the same call; a device that is fine shows
+// the movie's frame only.
+TEST_F(Video, AFrameAfterADeviceResetIsBlackThenTheMovie) {
+  Clip("reset.int", {.width = 16, .height = 16, .frames = 10});
+  struct Case {
+    gpu::Result level;
+    bool reset;
+  };
+  const Case cases[] = {{gpu::kDeviceNotReset, true}, {gpu::kOk, false}, {gpu::kDeviceNotReset, true}};
+  ASSERT_EQ(VIDEO_PlayFile("reset.int", 0, 0), 1);
+  Frame(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reset ? "reset" : "fine");
+    dev_->cooperativeLevel = c.level;
+    Calls().clear();
+    Frame();
+    const std::vector<std::string> seen = Only({"Reset(", "Clear(", "Present(", "DrawIndexedPrimitive("});
+    std::vector<std::string> kinds;
+    for (const std::string& call : seen) kinds.push_back(call.substr(0, call.find('(')));
+    const std::vector<std::string> want =
+        c.reset ? std::vector<std::string>{"Reset", "Clear", "Present", "Clear", "DrawIndexedPrimitive", "Present"}
+                : std::vector<std::string>{"DrawIndexedPrimitive", "Present"};
+    EXPECT_EQ(kinds, want);
+    EXPECT_EQ(Quad().size(), 4u);
+    EXPECT_EQ(VIDEO_gst_State.playing.load(), 1u);
+  }
+}
+
+// The looping loading movie plays on the movie thread while the main thread
+// loads (the game clock stands still): a button skips it once a second of
+// the platform clock has passed, not before. The sound calls stay on the
+// main thread: the resume the skip asks for waits until the main thread
+// stops the player.
+TEST_F(Video, TheLoadingMovieIsSkippedOnThePlatformClockWhileTheGameClockStandsStill) {
+  plat::MovieSetClock(RunningNow);
+  Clip("loading.int", {.width = 8, .height = 8, .frames = 12});
+  const u8 soundOn = SNDI_gb_SoundOn, disabled = SNDI_gb_SoundDisabled;
+  SNDI_gb_SoundOn = 1;
+  SNDI_gb_SoundDisabled = 0;
+  CVoiceManager* voices = CVoiceManager::GetInstance();
+  struct Case {
+    double held;   // platform seconds after the start when the button is held
+    bool skipped;  // the movie thread ends the movie
+  };
+  const Case cases[] = {{0.5, false}, {1.5, true}, {0.99, false}, {1.01, true}};
+  PCVideoPlayer* p = VIDEO_GetPlayer();
+  p->firstTime = 0;  // the logos have played
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    voices->SetPaused(0);
+    const float gameTime = ENG_gf_GameTime;
+    p->StartLoadingMovie();
+    ASSERT_EQ(VIDEO_gst_State.playing.load(), 1u);
+    EXPECT_EQ(voices->IsPaused(), 1);  // paused on the main thread as the movie opened
+    EXPECT_EQ(ENG_gi_PauseCount, pauses_ + 1);
+    g_clock = g_clock + c.held;
+    INO_gul_Buttons = 1u << 0;
+    // The main thread is busy loading: it only waits, here for the movie
+    // thread to end the movie or to have shown 40 more frames.
+    const u32 reads = g_runningReads;
+    for (int i = 0; i < 20000 && VIDEO_gst_State.playing && g_runningReads - reads < 40; ++i) plat::SleepMs(1);
+    EXPECT_EQ(VIDEO_gst_State.playing.load(), c.skipped ? 0u : 1u);
+    EXPECT_EQ(voices->IsPaused(), 1);  // nothing resumed off the main thread
+    INO_gul_Buttons = 0;
+    p->StopLoadingMovie();
+    EXPECT_EQ(VIDEO_gst_State.playing.load(), 0u);
+    EXPECT_EQ(VIDEO_gst_State.movie, nullptr);
+    EXPECT_EQ(voices->IsPaused(), 0);  // resumed by the main thread
+    EXPECT_EQ(ENG_gi_PauseCount, pauses_);
+    EXPECT_EQ(ENG_gf_GameTime, gameTime);
+  }
+  SNDI_gb_SoundOn = soundOn;
+  SNDI_gb_SoundDisabled = disabled;
+}
+
 TEST_F(Video, TheQuadKeepsTheMarginsOfA640By480FrameAndTexturesFitTheMovie) {
   struct Case {
     u32 w, h;
@@ -281,6 +379,10 @@ TEST_F(Video, TheQuadKeepsTheMarginsOfA640By480FrameAndTexturesFitTheMovie) {
     EXPECT_FLOAT_EQ(q[2].u, c.uMax);
     EXPECT_FLOAT_EQ(q[2].v, c.vMax);
     EXPECT_FLOAT_EQ(q[0].u, 0.0f);
+    for (const Corner& k : q) {
+      EXPECT_EQ(k.z, 0.0f);
+      EXPECT_EQ(k.rhw, 1.0f);
+    }
     VIDEO_Stop();
     Frame(0);
   }
@@ -358,10 +460,20 @@ TEST_F(Video, TheLoadingPlayerPlaysTheLogosOnceThenLoopsTheLoadingMovie) {
   p->OpenLogoMovies();
   ASSERT_NE(p->logoMovie, nullptr);
   ASSERT_NE(p->outroMovie, nullptr);
-  // First start, stopped at once: the logo and the outro still play to their ends.
+  // First start, stopped at once: the logo and the outro still play to their
+  // ends. The sounds are paused on the main thread as the logo opens, and
+  // resumed there once the sequence is over.
+  const u8 soundOn = SNDI_gb_SoundOn, disabled = SNDI_gb_SoundDisabled;
+  SNDI_gb_SoundOn = 1;
+  SNDI_gb_SoundDisabled = 0;
+  CVoiceManager::GetInstance()->SetPaused(0);
   p->StartLoadingMovie();
   EXPECT_EQ(p->logoSequence.load() | p->running.load(), 1u);
+  EXPECT_EQ(CVoiceManager::GetInstance()->IsPaused(), 1);
   p->StopLoadingMovie();
+  EXPECT_EQ(CVoiceManager::GetInstance()->IsPaused(), 0);
+  SNDI_gb_SoundOn = soundOn;
+  SNDI_gb_SoundDisabled = disabled;
   EXPECT_STREQ(VIDEO_gst_State.fileName, "jix_out.int");
   EXPECT_EQ(VIDEO_gst_State.playing.load(), 0u);
   EXPECT_EQ(p->running.load(), 0u);
@@ -421,16 +533,27 @@ TEST_F(VideoFade, TheEndOfACinematicFadesTheWorldInButAVisionDoesNot) {
     i32 kind, number;
     const char* file;
     bool fade;
+    bool skip;  // ended by a button after the first second
   };
-  const Case cases[] = {{1, 2, "Cine_002.int", true}, {0, 7, "Vis_007.int", false}};
+  const Case cases[] = {{1, 2, "Cine_002.int", true, false},
+                        {0, 7, "Vis_007.int", false, false},
+                        {1, 3, "Cine_003.int", true, true},
+                        {0, 8, "Vis_008.int", false, true}};
   WOR_tdst_World* saved = WOR_gpst_CurrentWorld;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     WOR_tdst_World world{};
     WOR_gpst_CurrentWorld = &world;
-    Clip(c.file, {.width = 8, .height = 8, .frames = 2});
-    ASSERT_EQ(VIDEO_PlayNumbered(c.kind, c.number, 0, 0), 1);
-    for (int i = 0; i < 6; ++i) Frame();
+    Clip(c.file, {.width = 8, .height = 8, .frames = c.skip ? 100 : 2});
+    ASSERT_EQ(VIDEO_PlayNumbered(c.kind, c.number, c.skip ? 1 : 0, 0), 1);
+    if (c.skip) {
+      Frame(0);
+      INO_gul_Buttons = 1u << 0;
+      Frame(1.1);
+      INO_gul_Buttons = 0;
+    } else {
+      for (int i = 0; i < 6; ++i) Frame();
+    }
     EXPECT_EQ(VIDEO_gst_State.playing.load(), 0u);
     GFX_tdst_Effect* fade = GFX_GetEffect(&world.pst_GFXFixedList, 1023);
     if (c.fade) {

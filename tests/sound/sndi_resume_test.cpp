@@ -1,5 +1,5 @@
-// Resuming every sound after a full-screen movie: each type rises from
-// silence back to the level it rests at; plays by editor id.
+// Resuming every sound after a full-screen movie: the paused sounds rise
+// from silence, later ones are not faded; plays by editor id.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -29,29 +29,79 @@ class SndiResume : public PlayTest {
     SNDI_gb_EditorIdHandles = saved_[2];
     SNDI_gl_TypeMusic = SNDI_gl_TypeVoice = SNDI_gl_TypeEffects = -1;
   }
-  static double Db(i32 type) { return SND_RealToDouble(SND_fn_rGetCurrentTypeVolume(type)); }
+  static double Db(SndReal volume) { return SND_RealToDouble(volume); }
   std::vector<u8> saved_;
 };
 
-TEST_F(SndiResume, EveryTypeRisesFromSilenceToItsRestingLevel) {
+// The paused sounds come back through the engine's resume fade; a sound
+// started after the resume plays at its own level at once, and the types'
+// volumes are left alone.
+TEST_F(SndiResume, PausedSoundsRiseFromSilenceAndLaterSoundsAreNotFaded) {
+  struct Case {
+    float seconds;
+    i32 curve;
+    bool faded;  // the paused sound starts near silence
+  };
+  const Case cases[] = {{1.0f, 0, true}, {1.0f, 1, true}, {0.5f, 1, true}, {0.0f, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.seconds << " s, curve " << c.curve);
+    SND_fn_vStopAll();
+    Step();
+    const i32 paused = Play(0x1000);
+    Step();
+    ASSERT_EQ(Last(paused)->r_Volume, 0);
+    SNDI_PauseAll();
+    EXPECT_EQ(CVoiceManager::GetInstance()->IsPaused(), 1);
+    SNDI_ResumeAllFaded(c.seconds, c.curve);
+    EXPECT_EQ(CVoiceManager::GetInstance()->IsPaused(), 0);
+    SND_tdst_PlayingSound* s = SND_fn_pFindPlayingSound(paused);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->l_PauseCount, 0);
+    EXPECT_EQ(s->l_ResumeMode, c.faded ? 1 : 0);
+    const i32 later = Play(0x1000);
+    Step();
+    if (c.faded)
+      EXPECT_LT(Db(Last(paused)->r_Volume), -40.0);
+    else
+      EXPECT_EQ(Last(paused)->r_Volume, 0);
+    EXPECT_EQ(Last(later)->r_Volume, 0);
+    EXPECT_EQ(SND_fn_rGetCurrentTypeVolume(type_), 0);
+    if (c.faded) {
+      Advance(c.seconds / 2);
+      Step();
+      EXPECT_GT(Db(Last(paused)->r_Volume), -96.0);
+      EXPECT_LT(Db(Last(paused)->r_Volume), 0.0);
+      EXPECT_EQ(Last(later)->r_Volume, 0);
+    }
+    Advance(c.seconds + 0.1);
+    Step();
+    EXPECT_EQ(Last(paused)->r_Volume, 0);
+    EXPECT_EQ(s->l_ResumeMode, 0);
+  }
+}
+
+// A type's own volume is kept through a pause and a faded resume, and a
+// sound paused twice needs two resumes.
+TEST_F(SndiResume, TypeVolumesAndNestedPausesAreKept) {
   SND_fn_vFadeTypeVolume(type_, SND_RealFromInt(-6), 0, 0);
+  const i32 id = Play(0x1000);
+  Step();
+  SNDI_PauseAll();
   SNDI_PauseAll();
   SNDI_ResumeAllFaded(1.0f, 0);
-  const double start = Db(type_);
-  EXPECT_LT(start, -40.0);
-  Advance(0.5);
-  const double half = Db(type_);
-  EXPECT_GT(half, start);
-  EXPECT_LT(half, -6.0);
-  Advance(0.6);
-  EXPECT_NEAR(Db(type_), -6.0, 0.01);
-  // Without a fade the level stays where it rests.
-  SNDI_ResumeAllFaded(0.0f, 0);
-  EXPECT_NEAR(Db(type_), -6.0, 0.01);
+  EXPECT_EQ(SND_fn_pFindPlayingSound(id)->l_PauseCount, 1);
+  EXPECT_NEAR(SND_RealToDouble(SND_fn_rGetCurrentTypeVolume(type_)), -6.0, 0.01);
+  SNDI_ResumeAllFaded(1.0f, 0);
+  EXPECT_EQ(SND_fn_pFindPlayingSound(id)->l_PauseCount, 0);
+  Advance(1.1);
+  Step();
+  EXPECT_NEAR(Db(Last(id)->r_Volume), -6.0, 0.01);
+  EXPECT_NEAR(SND_RealToDouble(SND_fn_rGetCurrentTypeVolume(type_)), -6.0, 0.01);
   // Sound off: nothing changes.
+  SNDI_PauseAll();
   SNDI_gb_SoundDisabled = 1;
   SNDI_ResumeAllFaded(1.0f, 0);
-  EXPECT_NEAR(Db(type_), -6.0, 0.01);
+  EXPECT_EQ(SND_fn_pFindPlayingSound(id)->l_PauseCount, 1);
 }
 
 TEST_F(SndiResume, PlaysByEditorIdWithOrWithoutAnObject) {

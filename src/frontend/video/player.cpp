@@ -100,6 +100,9 @@ void PCVideoPlayer::StartLoadingMovie() {
     VIDEO_PlayFile("doraroz.int", 0, 0);
     firstTime = 0;
     logoSequence = 1;
+    // The logo opens here, so that the game's sounds are paused on the main
+    // thread as it starts.
+    if (running) VIDEO_Update();
   } else {
     loadingMovie = 1;
     firstTime = 0;
@@ -118,6 +121,7 @@ void PCVideoPlayer::StartLoadingMovie() {
 }
 
 void PCVideoPlayer::ThreadMain() {
+  VIDEO_MarkMovieThread();
   // 1. The frame loop.
   while (!stop) {
     if (running) VIDEO_Update();
@@ -151,6 +155,8 @@ void PCVideoPlayer::StopLoadingMovie() {
     if (thread) thread->Join();
     delete thread;
     thread = nullptr;
+    // The sound calls the movie thread asked for come first.
+    VIDEO_ServeSoundRequests();
     VIDEO_Stop();
     if (running) VIDEO_Update();
   } else {
@@ -158,6 +164,7 @@ void PCVideoPlayer::StopLoadingMovie() {
     delete thread;
     thread = nullptr;
     loadingMovie = 1;
+    VIDEO_ServeSoundRequests();
   }
   running = 0;
 }

@@ -1,5 +1,6 @@
 // The full-screen movie module: requests, the load into a texture and a
 // screen quad, frame decoding and presenting, skips and the end of a movie.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -97,16 +98,58 @@ u32 TextureSide(u32 side) {
   return p;
 }
 
+// The sound calls of the movie module. The sound interface belongs to the
+// main thread: what the movie thread asks for waits here, in order, until
+// the main thread serves it; the main thread's own requests are served at
+// once, after the waiting ones.
+enum SoundRequest : u8 { kSoundPause = 1, kSoundResume = 2, kSoundLoopEnd = 3 };
+constexpr u32 kSoundRing = 64;
+std::atomic<u8> g_soundRing[kSoundRing];
+std::atomic<u32> g_soundWrite{0};
+std::atomic<u32> g_soundRead{0};
+thread_local bool t_movieThread = false;
+
+void RunSound(u8 request) {
+  switch (request) {
+    case kSoundPause: SNDI_PauseAll(); break;
+    case kSoundResume: SNDI_ResumeAllFaded(1.0f, 0); break;
+    case kSoundLoopEnd: SNDI_PlayEditorEvent(nullptr, 2, kLoopEndEvent, 0); break;
+    default: break;
+  }
+}
+
+void AskSound(SoundRequest request) {
+  const u32 w = g_soundWrite.load();
+  if (w - g_soundRead.load() >= kSoundRing) {
+    LOG_Printf("[Error] VIDEO_Update() - too many sound requests wait for the main thread: one is dropped\n");
+  } else {
+    g_soundRing[w % kSoundRing].store(request);
+    g_soundWrite.store(w + 1);
+  }
+  if (!t_movieThread) VIDEO_ServeSoundRequests();
+}
+
 void EndedMovie(bool wasStopRequest) {
   S().playing = 0;
   if (!wasStopRequest) VIDEO_Stop();
   S().stopRequested = 0;
-  SNDI_ResumeAllFaded(1.0f, 0);
-  S().startTime = ENG_gf_GameTime;
+  AskSound(kSoundResume);
+  S().startTime = TIM_GetSeconds();
   AI_EvalFunc_TIMEResume_C();
 }
 
 }  // namespace
+
+void VIDEO_MarkMovieThread() { t_movieThread = true; }
+
+void VIDEO_ServeSoundRequests() {
+  if (t_movieThread) return;
+  for (u32 r = g_soundRead.load(); r != g_soundWrite.load(); r = g_soundRead.load()) {
+    const u8 request = g_soundRing[r % kSoundRing].load();
+    g_soundRead.store(r + 1);
+    RunSound(request);
+  }
+}
 
 u32 VIDEO_TrackOfLanguage(i32 language) {
   switch (language) {
@@ -268,9 +311,12 @@ void VIDEO_PresentFrame() {
   PCRender* r = PCRender_GetRenderer();
   gpu::Device* d = Device();
   if (!r || !d) return;
+  // A device that was lost and has just been reset shows black first; the
+  // movie's frame follows in the same call.
   if (r->CheckDeviceLost()) {
-    BlackFrame(r->GetDevice());
-    return;
+    d = Device();
+    if (!d) return;
+    BlackFrame(d);
   } else if (S().quadStale) {
     S().quad = nullptr;
     VIDEO_BuildQuad();
@@ -318,25 +364,27 @@ void VIDEO_Update() {
   bool ended = false;
   // 1. Opening.
   if (S().loadRequested) {
-    SNDI_PauseAll();
+    AskSound(kSoundPause);
     S().loadRequested = 0;
     if (!VIDEO_Load()) {
       S().playing = 0;
-      SNDI_ResumeAllFaded(1.0f, 0);
+      AskSound(kSoundResume);
     } else {
-      S().startTime = ENG_gf_GameTime;
+      // The platform clock: the game clock stands still while the main
+      // thread loads.
+      S().startTime = TIM_GetSeconds();
       AI_EvalFunc_TIMEPause_C();
     }
   }
   // 2.
   if (S().playing) {
     const bool stopRequest = S().stopRequested != 0;
-    const bool skip = S().skippable && ENG_gf_GameTime - S().startTime >= 1.0f &&
+    const bool skip = S().skippable && TIM_GetSeconds() - S().startTime >= 1.0f &&
                       (INO_IsButtonDown(0, 0) || INO_IsButtonDown(0, 9));
     if (stopRequest || skip) {
       const bool wasLooping = S().looping != 0;
       EndedMovie(stopRequest);
-      if (wasLooping) SNDI_PlayEditorEvent(nullptr, 2, kLoopEndEvent, 0);
+      if (wasLooping) AskSound(kSoundLoopEnd);
       ended = true;
     } else if (VIDEO_DecodeFrame()) {
       VIDEO_PresentFrame();

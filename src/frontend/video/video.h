@@ -37,7 +37,7 @@ struct VIDEO_tdst_State {
   std::atomic<u32> skippable{0};
   std::atomic<u32> stopRequested{0};
   char fileName[64] = {};
-  float startTime = 0.0f;
+  float startTime = 0.0f;  // platform clock seconds at the open or the end
 };
 extern VIDEO_tdst_State VIDEO_gst_State;
 
@@ -67,6 +67,11 @@ bool VIDEO_Load();
 void VIDEO_Update();
 void VIDEO_Stop();
 bool VIDEO_DecodeFrame();
+// The calling thread is the movie thread: the sound calls VIDEO_Update
+// makes there wait for the main thread.
+void VIDEO_MarkMovieThread();
+// Main thread: makes the sound calls that wait, in the order asked.
+void VIDEO_ServeSoundRequests();
 void VIDEO_PresentFrame();
 void VIDEO_BuildQuad();
 // The sound-track index a movie of several tracks plays for a text language

@@ -29,8 +29,9 @@ const char* SNDI_LanguageOfText(i32 textLanguage);
 float SNDI_GetExtraPitch();
 void SNDI_PauseAll();
 void SNDI_ResumeAll();
-// Resumes every sound, each type rising from silence over seconds.
-void SNDI_ResumeAllFaded(float seconds, i32 flag);
+// Resumes every paused sound rising from silence over seconds along the
+// fade curve (0 seconds: a plain resume), as SNDI_ResumeAll does.
+void SNDI_ResumeAllFaded(float seconds, i32 curve);
 void SNDI_StopAll();
 // The extra pitch fade: fades the pitch extra to target over seconds (0 or
 // less: at once), and its once-a-frame step by the frame time.

@@ -80,20 +80,13 @@ void SNDI_ResumeAll() {
   CVoiceManager::GetInstance()->SetPaused(0);
 }
 
-void SNDI_ResumeAllFaded(float seconds, i32 /*flag*/) {
+// The paused sounds come back rising from silence over seconds (0: at
+// once); sounds started later play at their own level.
+void SNDI_ResumeAllFaded(float seconds, i32 curve) {
   if (!Live()) return;
-  if (seconds > 0.0f) {
-    // Every type starts silent and rises back to the level it rests at.
-    const SndReal time = SND_RealFromDouble(seconds);
-    for (i32 type = 0; type < SND_fn_lGetTypeCount(); ++type) {
-      SND_tdst_Type* t = SND_fn_pGetType(type);
-      if (!t) continue;
-      const SndReal rest = t->st_Fade.r_Target;
-      SND_fn_vFadeTypeVolume(type, SND_C_MinVolume, 0, 0);
-      SND_fn_vFadeTypeVolume(type, rest, time, 0);
-    }
-  }
-  SNDI_ResumeAll();
+  SND_fn_vResumeAllSoundsWithFade(seconds, curve);
+  CMusicManager::GetInstance()->Refresh();
+  CVoiceManager::GetInstance()->SetPaused(0);
 }
 
 void SNDI_PauseAllButCategory(i32 category) {
