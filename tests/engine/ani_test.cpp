@@ -438,6 +438,44 @@ TEST_F(BoneVisuals, FileRecordsReplaceMatchingVisuals) {
 }
 
 // ---------------------------------------------------------------------------
+// Releasing a skeleton whose members lead back to it.
+
+// A damaged object table can list an animated object among the bones of
+// its own skeleton: removing the owner removes that member, whose animation
+// releases the skeleton being walked, or another listing bones already
+// removed. Each group is walked and freed once and each bone removed once;
+// under the sanitizer a second walk reads freed memory.
+TEST(SkeletonRelease, AMemberLeadingBackToItsSkeletonFreesItOnce) {
+  enum Way { kOwnSkeleton, kThroughSecond, kSharedBone };
+  for (Way way : {kOwnSkeleton, kThroughSecond, kSharedBone}) {
+    SCOPED_TRACE(way);
+    constexpr u32 kBone = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Bone;
+    constexpr u32 kAnimatedBone = kBone | OBJ_C_IdentityFlag_Anims;
+    GRP_tdst_Group* skeleton = GRP_Create();
+    OBJ_tdst_GameObject* owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims);
+    OBJ_tdst_GameObject* first = OBJ_GameObject_Create(kBone);
+    OBJ_tdst_GameObject* looped = OBJ_GameObject_Create(kAnimatedBone);
+    GRP_AddObject(skeleton, first);
+    GRP_AddObject(skeleton, looped);
+    GRP_AddObject(skeleton, OBJ_GameObject_Create(kBone));
+    OBJ_pst_GetAnim(owner)->pst_Skeleton = skeleton;
+    skeleton->ul_NbObjectsUsingMe = 1;
+    if (way == kOwnSkeleton) {
+      OBJ_pst_GetAnim(looped)->pst_Skeleton = skeleton;
+    } else {
+      GRP_tdst_Group* second = GRP_Create();
+      OBJ_tdst_GameObject* back = OBJ_GameObject_Create(kAnimatedBone);
+      GRP_AddObject(second, way == kSharedBone ? first : OBJ_GameObject_Create(kBone));
+      GRP_AddObject(second, back);
+      second->ul_NbObjectsUsingMe = 1;
+      OBJ_pst_GetAnim(looped)->pst_Skeleton = second;
+      if (way == kThroughSecond) OBJ_pst_GetAnim(back)->pst_SavedSkeleton = skeleton;
+    }
+    OBJ_GameObject_Remove(owner, 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Identity changes that the skeleton relies on.
 
 TEST(IdentityChanges, PartsFollowTheWord) {
