@@ -7,6 +7,9 @@
 
 #include "ani/ani_writer.h"
 #include "base/memory/allocator.h"
+#include "base/memory/hybrid_allocator.h"
+#include "base/memory/packed_allocator.h"
+#include "base/memory/pool_allocator.h"
 #include "engine/ani/ani.h"
 #include "engine/ani/shape.h"
 #include "engine/obj/gao_load.h"
@@ -445,10 +448,24 @@ TEST_F(BoneVisuals, FileRecordsReplaceMatchingVisuals) {
 // releases the skeleton being walked, or another listing bones already
 // removed. Each group is walked and freed once and each bone removed once;
 // under the sanitizer a second walk reads freed memory.
+// Blocks alive in the default allocator (its pool and its packed allocator).
+u32 LiveBlocks() {
+  auto* hybrid = dynamic_cast<HybridAllocator*>(MEM_GetDefaultAllocator());
+  EXPECT_NE(hybrid, nullptr);
+  u32 n = 0;
+  for (int i = 0; hybrid && i < 2; ++i) {
+    Allocator* a = hybrid->GetEntry(i).allocator;
+    if (auto* pool = dynamic_cast<PoolAllocator*>(a)) n += pool->Totals().curAllocations;
+    if (auto* packed = dynamic_cast<PackedAllocator*>(a)) n += packed->Stats().curAllocations;
+  }
+  return n;
+}
+
 TEST(SkeletonRelease, AMemberLeadingBackToItsSkeletonFreesItOnce) {
   enum Way { kOwnSkeleton, kThroughSecond, kSharedBone };
   for (Way way : {kOwnSkeleton, kThroughSecond, kSharedBone}) {
     SCOPED_TRACE(way);
+    const u32 before = LiveBlocks();
     constexpr u32 kBone = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Bone;
     constexpr u32 kAnimatedBone = kBone | OBJ_C_IdentityFlag_Anims;
     GRP_tdst_Group* skeleton = GRP_Create();
@@ -472,6 +489,8 @@ TEST(SkeletonRelease, AMemberLeadingBackToItsSkeletonFreesItOnce) {
       if (way == kThroughSecond) OBJ_pst_GetAnim(back)->pst_SavedSkeleton = skeleton;
     }
     OBJ_GameObject_Remove(owner, 0);
+    // Every bone and group went, none twice.
+    EXPECT_EQ(LiveBlocks(), before);
   }
 }
 

@@ -295,6 +295,15 @@ TEST_F(EveKey, APartBeyondTheKeysBytesIsNotRead) {
     EXPECT_NE(part(whole, c.part), nullptr);
     track_->uw_NbEvents = 0;
   }
+  // Setting a quaternion writes four floats: a key of exactly that size
+  // takes them.
+  EVE_tdst_Event* q = Add(6, 0x0080, KeyBlock(0x10, std::vector<float>(4), owned_));
+  const MATH_tdst_Quaternion turn{0.0f, 0.0f, 0.6f, 0.8f};
+  EVE_SetKeyQuaternion(q, &turn);
+  MATH_tdst_Quaternion back{};
+  EVE_GetKeyQuaternion(&back, q);
+  EXPECT_EQ(back.z, 0.6f);
+  EXPECT_EQ(back.w, 0.8f);
 }
 
 TEST_F(EveKey, SpeedCurveSegments) {
