@@ -1,4 +1,6 @@
 // The bounding-volume functions of scripts: sizes, corners, random points.
+#include <cstring>
+
 #include "ai/library/ai_bv.h"
 #include "ai_call_fixture.h"
 #include "platform/crt.h"
@@ -60,10 +62,12 @@ TEST_F(AiBV, SizesAndCorners) {
   EXPECT_EQ(Call(11207, sphere, {}, Val::F).f, 0.5f);
   ExpectVec(Call(11203, sphere, {}, Val::V).v, -0.5f, -0.5f, -0.5f);
   ExpectVec(Call(11205, sphere, {}, Val::V).v, 0.5f, 0.5f, 0.5f);
-  const OBJ_tdst_BV before = *sphere->pst_BV;
+  // A plain object's volume is the short form: four vectors, no geometry box.
+  OBJ_tdst_BV before{};
+  std::memcpy(&before, sphere->pst_BV.get(), OBJ_C_BVShortSize);
   Call(11204, sphere, {V(-5, -5, -5)});
   Call(11206, sphere, {V(5, 5, 5)});
-  EXPECT_EQ(std::memcmp(&before, sphere->pst_BV.get(), sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, sphere->pst_BV.get(), OBJ_C_BVShortSize), 0);
 }
 
 TEST_F(AiBV, RandomPoints) {

@@ -66,9 +66,11 @@ class AiWor : public aitest::AiTest {
     WOR_gpst_CurrentWorld = nullptr;
     WOR_gpst_DisplayedWorld = nullptr;
     GDI_gpst_CurrentDisplayData = nullptr;
-    for (auto* w : worlds_) WOR_FreeWorld(w);
+    // The table lists no world once freed: removing the objects of the next
+    // world looks through every listed one.
     TAB_Table_Destroy(&WOR_gst_WorldTable);
     WOR_gst_WorldTable = TAB_tdst_Table{};
+    for (auto* w : worlds_) WOR_FreeWorld(w);
     delete dd_;
     WOR_gb_ResetRequest = 0;
     AI_gi_FunctionStackLevel = 0;

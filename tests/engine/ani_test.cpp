@@ -7,6 +7,9 @@
 
 #include "ani/ani_writer.h"
 #include "base/memory/allocator.h"
+#include "base/memory/hybrid_allocator.h"
+#include "base/memory/packed_allocator.h"
+#include "base/memory/pool_allocator.h"
 #include "engine/ani/ani.h"
 #include "engine/ani/shape.h"
 #include "engine/obj/gao_load.h"
@@ -435,6 +438,60 @@ TEST_F(BoneVisuals, FileRecordsReplaceMatchingVisuals) {
   EXPECT_TRUE(a->uc_SkinFlags & 1);  // draw mask without 0x40
   EXPECT_EQ(a->apst_BoneVisuals.get(), nullptr);
   EXPECT_EQ(a->ul_NbBoneVisuals, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Releasing a skeleton whose members lead back to it.
+
+// A damaged object table can list an animated object among the bones of
+// its own skeleton: removing the owner removes that member, whose animation
+// releases the skeleton being walked, or another listing bones already
+// removed. Each group is walked and freed once and each bone removed once;
+// under the sanitizer a second walk reads freed memory.
+// Blocks alive in the default allocator (its pool and its packed allocator).
+u32 LiveBlocks() {
+  auto* hybrid = dynamic_cast<HybridAllocator*>(MEM_GetDefaultAllocator());
+  EXPECT_NE(hybrid, nullptr);
+  u32 n = 0;
+  for (int i = 0; hybrid && i < 2; ++i) {
+    Allocator* a = hybrid->GetEntry(i).allocator;
+    if (auto* pool = dynamic_cast<PoolAllocator*>(a)) n += pool->Totals().curAllocations;
+    if (auto* packed = dynamic_cast<PackedAllocator*>(a)) n += packed->Stats().curAllocations;
+  }
+  return n;
+}
+
+TEST(SkeletonRelease, AMemberLeadingBackToItsSkeletonFreesItOnce) {
+  enum Way { kOwnSkeleton, kThroughSecond, kSharedBone };
+  for (Way way : {kOwnSkeleton, kThroughSecond, kSharedBone}) {
+    SCOPED_TRACE(way);
+    const u32 before = LiveBlocks();
+    constexpr u32 kBone = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Bone;
+    constexpr u32 kAnimatedBone = kBone | OBJ_C_IdentityFlag_Anims;
+    GRP_tdst_Group* skeleton = GRP_Create();
+    OBJ_tdst_GameObject* owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims);
+    OBJ_tdst_GameObject* first = OBJ_GameObject_Create(kBone);
+    OBJ_tdst_GameObject* looped = OBJ_GameObject_Create(kAnimatedBone);
+    GRP_AddObject(skeleton, first);
+    GRP_AddObject(skeleton, looped);
+    GRP_AddObject(skeleton, OBJ_GameObject_Create(kBone));
+    OBJ_pst_GetAnim(owner)->pst_Skeleton = skeleton;
+    skeleton->ul_NbObjectsUsingMe = 1;
+    if (way == kOwnSkeleton) {
+      OBJ_pst_GetAnim(looped)->pst_Skeleton = skeleton;
+    } else {
+      GRP_tdst_Group* second = GRP_Create();
+      OBJ_tdst_GameObject* back = OBJ_GameObject_Create(kAnimatedBone);
+      GRP_AddObject(second, way == kSharedBone ? first : OBJ_GameObject_Create(kBone));
+      GRP_AddObject(second, back);
+      second->ul_NbObjectsUsingMe = 1;
+      OBJ_pst_GetAnim(looped)->pst_Skeleton = second;
+      if (way == kThroughSecond) OBJ_pst_GetAnim(back)->pst_SavedSkeleton = skeleton;
+    }
+    OBJ_GameObject_Remove(owner, 0);
+    // Every bone and group went, none twice.
+    EXPECT_EQ(LiveBlocks(), before);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -23,7 +23,7 @@ u32 KeyBlock(u16 type, const std::vector<float>& fields, std::vector<void*>& own
   auto* b = static_cast<u8*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size));
   const u16 header[2] = {static_cast<u16>(size), type};
   std::memcpy(b, header, 4);
-  std::memcpy(b + 4, fields.data(), 4 * fields.size());
+  if (!fields.empty()) std::memcpy(b + 4, fields.data(), 4 * fields.size());
   owned.push_back(b);
   return plat::PtrToWord(b);
 }
@@ -255,6 +255,55 @@ TEST_F(EveKey, OwnEndFollowsTheFirstField) {
     u8* f = plat::WordToPtr<u8>(e->p_Data) + 4;
     EXPECT_EQ(EVE_GetKeyEnd(e), f + c.offset) << c.type;
   }
+}
+
+// A key whose bytes end before a part its type names does not give that
+// part, and playing it writes nothing from past its bytes. The same key with
+// one more word gives it.
+TEST_F(EveKey, APartBeyondTheKeysBytesIsNotRead) {
+  enum Part { kPoints, kMatrix, kQuaternion, kEnd };
+  const struct {
+    u16 type;
+    Part part;
+    u32 words;  // the fields that hold the part (a matrix is 17 words)
+  } cases[] = {
+      {0x1, kPoints, 3},          {0x3, kPoints, 9},           {0x4, kMatrix, 17},
+      {0x2 | 0x4, kMatrix, 23},   {0x10, kQuaternion, 4},      {0x10 | 0x1000, kQuaternion, 2},
+      {0x10 | 0x2000, kQuaternion, 3}, {0x10 | 0x0800, kQuaternion, 1}, {0x1 | 0x10, kQuaternion, 7},
+      {0x1 | 0x40, kEnd, 6},      {0x1 | 0x4 | 0x40, kEnd, 20}, {0x4 | 0x40, kEnd, 34},
+      {0x10 | 0x40, kEnd, 8},
+  };
+  auto part = [](EVE_tdst_Event* e, Part p) -> void* {
+    switch (p) {
+      case kPoints: return EVE_GetKeyPosition(e);
+      case kMatrix: return EVE_GetKeyMatrix(e);
+      case kQuaternion: return EVE_GetKeyQuaternionData(e, EVE_GetKeyType(e));
+      case kEnd: return EVE_GetKeyEnd(e);
+    }
+    return nullptr;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    EVE_tdst_Event* shortKey = Add(6, 0x0080, KeyBlock(c.type, std::vector<float>(c.words - 1, 1.0f), owned_));
+    Add(6, 0x0080, KeyBlock(c.type, std::vector<float>(c.words - 1, 1.0f), owned_));
+    EXPECT_EQ(part(shortKey, c.part), nullptr);
+    Pos() = {7, 8, 9};
+    state_->f_Time = 0.05f;
+    EVE_PlayKey(shortKey);
+    if (c.part == kPoints) EXPECT_EQ(Pos().x, 7.0f);
+    EVE_tdst_Event* whole = Add(6, 0x0080, KeyBlock(c.type, std::vector<float>(c.words), owned_));
+    EXPECT_NE(part(whole, c.part), nullptr);
+    track_->uw_NbEvents = 0;
+  }
+  // Setting a quaternion writes four floats: a key of exactly that size
+  // takes them.
+  EVE_tdst_Event* q = Add(6, 0x0080, KeyBlock(0x10, std::vector<float>(4), owned_));
+  const MATH_tdst_Quaternion turn{0.0f, 0.0f, 0.6f, 0.8f};
+  EVE_SetKeyQuaternion(q, &turn);
+  MATH_tdst_Quaternion back{};
+  EVE_GetKeyQuaternion(&back, q);
+  EXPECT_EQ(back.z, 0.6f);
+  EXPECT_EQ(back.w, 0.8f);
 }
 
 TEST_F(EveKey, SpeedCurveSegments) {

@@ -11,6 +11,7 @@
 #include "engine/obj/obj.h"
 #include "engine/obj/wind_receiver.h"
 #include "gfx/gro/gro.h"
+#include "modifiers/mdf/mdf_swing.h"
 #include "engine/world/world.h"
 
 namespace game_object_test {
@@ -310,11 +311,14 @@ namespace {
 
 TEST(WindReceiver, TwoSourceSlots) {
   u32 before = LiveBlocks();
-  void* a = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 16);
-  void* b = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 16);
-  void* c = Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), 16);
+  // Whole wind sources: the receiver reads their wind.
+  void* a = MEM_AllocZeroed(sizeof(MDF_tdst_WindSource));
+  void* b = MEM_AllocZeroed(sizeof(MDF_tdst_WindSource));
+  void* c = MEM_AllocZeroed(sizeof(MDF_tdst_WindSource));
   // Each source's count starts with its modifier's own reference.
-  for (void* p : {a, b, c}) *static_cast<i32*>(p) = 1;
+  for (void* p : {a, b, c}) static_cast<MDF_tdst_WindSource*>(p)->l_RefCount = 1;
+  static_cast<MDF_tdst_WindSource*>(a)->st_Wind = {1, 0, 0};
+  static_cast<MDF_tdst_WindSource*>(b)->st_Wind = {0, 3, 0};
   auto* r = new OBJ_WindReceiverDouble;
   EXPECT_EQ(r->GetKind(), 2);
   MATH_tdst_Vector out;
@@ -324,7 +328,10 @@ TEST(WindReceiver, TwoSourceSlots) {
   EXPECT_EQ(r->AddSource(a), 1);         // already held: its slot
   EXPECT_EQ(r->AddSource(b), 2);
   EXPECT_EQ(r->ap_Sources[0].get(), b);
-  EXPECT_TRUE(r->GetPosition(&out));
+  EXPECT_TRUE(r->GetPosition(&out));  // the mean of the two winds
+  EXPECT_EQ(out.x, 0.5f);
+  EXPECT_EQ(out.y, 1.5f);
+  EXPECT_EQ(out.z, 0.0f);
   EXPECT_EQ(r->AddSource(c), 2);  // both taken: slot 0 is replaced
   EXPECT_EQ(r->ap_Sources[0].get(), c);
   r->RemoveSource(a);

@@ -105,6 +105,13 @@ class WorldReset : public ::testing::Test {
     WOR_AddObject(container_, o, 0);
     return o;
   }
+  // Takes an object out of the container and frees it, as the engine's
+  // own removals do: a freed object left in the world's tables would be
+  // walked again when the world closes.
+  void Drop(OBJ_tdst_GameObject* o) {
+    WOR_DetachObject(container_, o);
+    OBJ_GameObject_Remove(o, 0);
+  }
   WOR_tdst_World* container_ = nullptr;
   std::vector<OBJ_tdst_GameObject*> objects_;
 };
@@ -292,10 +299,10 @@ TEST_F(VisualReferences, AnActivatedObjectGivesItsReferencesBack) {
   EXPECT_EQ(g_graphics.l_RefCount, 2);
   EXPECT_EQ(g_material.l_RefCount, 2);
   EXPECT_FALSE(OBJ_pst_GetVisual(a)->uc_VisualFlags & OBJ_C_VisualFlag_Uncounted);
-  OBJ_GameObject_Remove(a, 0);
+  Drop(a);
   EXPECT_EQ(g_graphics.l_RefCount, 1);
   EXPECT_EQ(g_material.l_RefCount, 1);
-  OBJ_GameObject_Remove(b, 0);
+  Drop(b);
   EXPECT_EQ(g_graphics.l_RefCount, 0);
   EXPECT_EQ(g_material.l_RefCount, 0);
   EXPECT_EQ(g_releases, 4);
@@ -305,19 +312,19 @@ TEST_F(VisualReferences, AVisualThatNeverCountedLeavesThemAlone) {
   OBJ_tdst_GameObject* held = Loaded();
   WOR_ActivateLoadedObject(container_, held, false);
   // Loaded and never activated: removal releases nothing.
-  OBJ_GameObject_Remove(Loaded(), 0);
+  Drop(Loaded());
   EXPECT_EQ(g_releases, 0);
   // A copy holds nothing until it is activated.
   OBJ_tdst_GameObject* copy = OBJ_GameObject_Duplicate(container_, held, false, false, nullptr);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(g_graphics.l_RefCount, 1);
-  OBJ_GameObject_Remove(copy, 0);
+  Drop(copy);
   EXPECT_EQ(g_releases, 0);
   OBJ_tdst_GameObject* active = OBJ_GameObject_Duplicate(container_, held, true, false, nullptr);
   ASSERT_NE(active, nullptr);
   EXPECT_EQ(g_graphics.l_RefCount, 2);
-  OBJ_GameObject_Remove(active, 0);
-  OBJ_GameObject_Remove(held, 0);
+  Drop(active);
+  Drop(held);
   EXPECT_EQ(g_graphics.l_RefCount, 0);
   EXPECT_EQ(g_material.l_RefCount, 0);
 }
@@ -330,7 +337,7 @@ TEST_F(VisualReferences, ADeferredReleaseGivesThemBackWhenItIsDue) {
   OBJ_tdst_GameObject* o = Loaded();
   OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_Generated, o->ul_IdentityFlags);
   WOR_ActivateLoadedObject(container_, o, false);
-  OBJ_GameObject_Remove(o, 0);
+  Drop(o);
   EXPECT_EQ(g_graphics.l_RefCount, 1);  // still drawn from for a few frames
   WOR_FlushDeferredDeletions(1);
   EXPECT_EQ(g_graphics.l_RefCount, 0);

@@ -252,6 +252,16 @@ class HeroWorld : public aitest::AiTest {
     return o;
   }
 
+  // A new instance of the instance file `key` for one object. The loader
+  // hands out one record per key, and each object frees its own instance:
+  // the key is forgotten at once, so a second object of the same file gets
+  // a record of its own, as objects with instance files of their own do.
+  static AI_tdst_Instance* OwnInstance(u32 key) {
+    AI_tdst_Instance* instance = AI_LoadUniverseInstance(key);
+    if (instance) LOA_DeleteAddress(instance);
+    return instance;
+  }
+
   // A plain object with a message box and no AI, freed with the test.
   OBJ_tdst_GameObject* Loose() {
     OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject |

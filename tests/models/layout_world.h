@@ -77,7 +77,7 @@ class LayoutWorld : public smalltest::SmallModelWorld {
   }
   // An object running an instance of the other model.
   OBJ_tdst_GameObject* ModelledObject(V at) {
-    OBJ_tdst_GameObject* o = Object(AI_LoadUniverseInstance(kOtherInstance));
+    OBJ_tdst_GameObject* o = Object(OwnInstance(kOtherInstance));
     o->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
     OBJ_pst_GetAbsoluteMatrix(o)->T = at;
     return o;

@@ -56,7 +56,7 @@ class EdgeWorld : public leaftest::LeafWorld {
     list->dpst_Events[0] = e;
     cob->pst_LineEvents = list;
     COL_GetCobSet(o)->uc_ActivityMask = 0xFF;
-    if (lowEdgeModel) o->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(kLowEdgeInstance);
+    if (lowEdgeModel) o->pst_Behaviour->pst_AIInstance = OwnInstance(kLowEdgeInstance);
     made_.push_back(o);
     return o;
   }

@@ -55,7 +55,7 @@ class Healing : public HangWorld {
   OBJ_tdst_GameObject* Source(MATH_tdst_Vector a, MATH_tdst_Vector b, MATH_tdst_Vector direction, float amount,
                               float left) {
     OBJ_tdst_GameObject* o = Edges({Seg{a, b, direction, 0x200000}});
-    o->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(kSourceInstance);
+    o->pst_Behaviour->pst_AIInstance = OwnInstance(kSourceInstance);
     u8* vars = o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
     MOD_SetFloat(vars, 48, amount);
     MOD_SetFloat(vars, 84, left);

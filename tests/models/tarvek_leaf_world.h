@@ -117,7 +117,7 @@ class LeafWorld : public modtest::HeroWorld {
 
   // An object running an instance of the pushed or hit model.
   OBJ_tdst_GameObject* Modelled(u32 instanceKey, V at) {
-    OBJ_tdst_GameObject* o = Object(AI_LoadUniverseInstance(instanceKey));
+    OBJ_tdst_GameObject* o = Object(OwnInstance(instanceKey));
     OBJ_pst_GetAbsoluteMatrix(o)->T = at;
     return o;
   }

@@ -56,7 +56,7 @@ class PushPull : public HangWorld {
   }
 
   OBJ_tdst_GameObject* Thing(u32 instance = kThingInstance, MATH_tdst_Vector at = {0, 1, 0}) {
-    OBJ_tdst_GameObject* o = Object(AI_LoadUniverseInstance(instance));
+    OBJ_tdst_GameObject* o = Object(OwnInstance(instance));
     AI_EvalFunc_OBJSetPosition_C(o, &at);
     return o;
   }

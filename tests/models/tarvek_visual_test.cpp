@@ -92,7 +92,7 @@ class TarvekVisual : public bodytest::BodyWorld {
 
   // A source object with the set-up: parts, variant and bone visuals.
   OBJ_tdst_GameObject* Source(i32 variant) {
-    OBJ_tdst_GameObject* o = Object(AI_LoadUniverseInstance(kSetupInstance));
+    OBJ_tdst_GameObject* o = Object(OwnInstance(kSetupInstance));
     u8* vars = o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
     for (u32 i = 0; i < 6; ++i) {
       parts_[i] = Loose();

@@ -172,6 +172,23 @@ TEST_F(SndiInit, AMissingProjectLeavesSoundOffButTheManagersMade) {
   EXPECT_EQ(SND_fn_lGetTypeCount(), 5);
 }
 
+TEST_F(SndiInit, AfterShutdownNoCategoryVolumeNamesAFreedVariable) {
+  Write();
+  Start();
+  ASSERT_EQ(SNDI_gb_SoundOn, 1);
+  for (i32 category : {0, 1, 2}) ASSERT_NE(SNDI_VolumeOfCategory(category), nullptr) << category;
+  SNDI_Shutdown();
+  started_ = false;
+  // Flagged on again without an engine (as the option pages' tests do): a
+  // volume change must find no variable rather than the freed one.
+  SNDI_gb_SoundOn = 1;
+  for (i32 category : {0, 1, 2}) {
+    EXPECT_EQ(SNDI_VolumeOfCategory(category), nullptr) << category;
+    SNDI_SetCategoryVolume(category, -6.0f);
+    EXPECT_EQ(SNDI_GetCategoryVolume(category), 0.0f) << category;
+  }
+}
+
 TEST_F(SndiInit, DisabledSoundStartsNothing) {
   Write();
   SNDI_gb_SoundDisabled = 1;

@@ -1,7 +1,9 @@
 // The animation part of an object: creation, initialisation at world load,
 // duplication, re-initialisation and release; skeleton instances and the
 // groups they live in; the per-world skeleton refresh.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/clock/engine_clock.h"
 #include "base/loader/loa_read.h"
@@ -497,20 +499,56 @@ void AddMembersToWorld(GRP_tdst_Group* group, WOR_tdst_World* world, u32 depth) 
 
 void GRP_AddToWorld(GRP_tdst_Group* group, WOR_tdst_World* world) { AddMembersToWorld(group, world, 0); }
 
-void GRP_Release(GRP_tdst_Group* group, i32 bYield) {
-  if (!group) return;
-  if (group->ul_NbObjectsUsingMe) group->ul_NbObjectsUsingMe--;
-  if (group->ul_NbObjectsUsingMe) return;
-  const u32 n = BoneSlots(group);
+namespace {
+// The groups whose members are being removed, innermost last, and the
+// members removed since the outermost of them began. A member removed with
+// its group may own an animation whose skeleton is that same group, or one
+// being released further out, or one listing members already removed (a
+// damaged object table can list the skeleton's owner among its bones): a
+// nested release leaves a group to the release already walking it, which
+// frees it once, after its walk, and skips the members already gone.
+// Releases nest one level per group, so the list is short.
+constexpr u32 kMaxNestedReleases = 16;
+GRP_tdst_Group* g_releasing[kMaxNestedReleases];
+u32 g_releasingCount = 0;
+std::vector<OBJ_tdst_GameObject*> g_removedMembers;
+
+bool BeingReleased(const GRP_tdst_Group* group) {
+  for (u32 i = 0; i < g_releasingCount; ++i)
+    if (g_releasing[i] == group) return true;
+  return false;
+}
+
+bool RemovedMember(const OBJ_tdst_GameObject* o) {
+  return std::find(g_removedMembers.begin(), g_removedMembers.end(), o) != g_removedMembers.end();
+}
+
+// Removes the group's bones (all but `keep`) and frees the group. Returns
+// false, freeing nothing, where the releases nest too deep.
+bool ReleaseMembers(GRP_tdst_Group* group, OBJ_tdst_GameObject* keep, u32 n, i32 bYield, const char* label) {
+  if (g_releasingCount == kMaxNestedReleases) return false;
+  g_releasing[g_releasingCount++] = group;
   for (u32 i = 0; i < n; ++i) {
     OBJ_tdst_GameObject* m = BoneAt(group, i);
-    if (!m) continue;
+    if (!m || m == keep || RemovedMember(m)) continue;
     if (!IsBone(m)) break;
     Forget(group, m);
     if (WOR_gpst_CurrentWorld) WOR_DetachObject(WOR_gpst_CurrentWorld, m);
+    g_removedMembers.push_back(m);
     OBJ_GameObject_Remove(m, bYield);
+    if (label) Yield(bYield, label, 1);
   }
+  if (--g_releasingCount == 0) g_removedMembers.clear();
   GRP_FreeGroupTable(group);
+  return true;
+}
+}  // namespace
+
+void GRP_Release(GRP_tdst_Group* group, i32 bYield) {
+  if (!group || BeingReleased(group)) return;
+  if (group->ul_NbObjectsUsingMe) group->ul_NbObjectsUsingMe--;
+  if (group->ul_NbObjectsUsingMe) return;
+  ReleaseMembers(group, nullptr, BoneSlots(group), bYield, nullptr);
 }
 
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject* object, i32 bYield) {
@@ -520,19 +558,10 @@ void GRP_ObjDetachGroup(OBJ_tdst_GameObject* object, i32 bYield) {
   if (!group) return;
   object->pst_Behaviour->pst_Group = nullptr;
   object->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Group;
+  if (BeingReleased(group)) return;
   if (group->ul_NbObjectsUsingMe) group->ul_NbObjectsUsingMe--;
   if (group->ul_NbObjectsUsingMe) return;
-  const u32 n = IsBone(object) ? BoneSlots(group) : 0;
-  for (u32 i = 0; i < n; ++i) {
-    OBJ_tdst_GameObject* m = BoneAt(group, i);
-    if (!m || m == object) continue;
-    if (!IsBone(m)) break;
-    Forget(group, m);
-    if (WOR_gpst_CurrentWorld) WOR_DetachObject(WOR_gpst_CurrentWorld, m);
-    OBJ_GameObject_Remove(m, bYield);
-    Yield(bYield, "GRP_ObjDetachGroup", 1);
-  }
-  GRP_FreeGroupTable(group);
+  ReleaseMembers(group, object, IsBone(object) ? BoneSlots(group) : 0, bYield, "GRP_ObjDetachGroup");
 }
 
 GRP_tdst_Group* GRP_ObjSetGroup(OBJ_tdst_GameObject* object, GRP_tdst_Group* group) {

@@ -1,5 +1,6 @@
 // Interpolation keys: events that place an object or a bone along a path of
 // points and rotations while they are the current event of a track.
+#include <algorithm>
 #include <cstring>
 
 #include "base/memory/allocator.h"
@@ -17,6 +18,27 @@ constexpr float kQuat16Unit = 1.0f / 32768.0f;
 constexpr float kQuat24Unit = 1.1920930e-07f;
 
 u32 PointBytes(u16 type) { return 12u * (type & EVE_C_Key_PointMask); }
+
+// Bytes of a key's fields (its size less the 4-byte header).
+u32 KeyFieldBytes(const EVE_tdst_Event* e) {
+  u32 size;
+  if (e->p_Data & 1) {
+    size = (e->p_Data & 0xFFFF) >> 1;
+  } else {
+    u16 s;
+    std::memcpy(&s, plat::WordToPtr<u8>(e->p_Data), 2);
+    size = s;
+  }
+  return size < 4 ? 0 : size - 4;
+}
+
+// Bytes of the quaternion a key of this type stores.
+u32 QuaternionBytes(u16 type) {
+  if (type & EVE_C_Key_Quat8) return 4;
+  if (type & EVE_C_Key_Quat16) return 8;
+  if (type & EVE_C_Key_Quat24) return 12;
+  return 16;
+}
 
 // The fields of a key (after its 4-byte header), and its type.
 u8* KeyFields(EVE_tdst_Event* e, u16* type) {
@@ -39,17 +61,11 @@ u8* KeyFields(EVE_tdst_Event* e, u16* type) {
   return block + 4;
 }
 
-// Bytes of a key's fields (its size less the 4-byte header).
-u32 KeyFieldBytes(const EVE_tdst_Event* e) {
-  u32 size;
-  if (e->p_Data & 1) {
-    size = (e->p_Data & 0xFFFF) >> 1;
-  } else {
-    u16 s;
-    std::memcpy(&s, plat::WordToPtr<u8>(e->p_Data), 2);
-    size = s;
-  }
-  return size < 4 ? 0 : size - 4;
+// The part [offset, offset + size) of a key's fields, or null where the
+// key's bytes end before it: a type may name a part its key does not hold.
+u8* KeyPart(EVE_tdst_Event* e, u8* fields, u32 offset, u32 size) {
+  if (!fields || KeyFieldBytes(e) < offset + size) return nullptr;
+  return fields + offset;
 }
 
 inline float Duration(const EVE_tdst_Event* e) { return static_cast<float>(e->uw_NumFrames) / 60.0f; }
@@ -59,17 +75,24 @@ void Mirror(MATH_tdst_Quaternion* q) {
   q->z = -q->z;
 }
 
-// The rotation of a key at its start, as a quaternion.
-void KeyStartQuaternion(MATH_tdst_Quaternion* q, EVE_tdst_Event* e, u16 type) {
-  if (type & EVE_C_Key_Matrix)
-    MATH_MatrixToQuaternion(q, EVE_GetKeyMatrix(e));
-  else
+// The rotation of a key at its start, as a quaternion; false where the key
+// does not hold its matrix.
+bool KeyStartQuaternion(MATH_tdst_Quaternion* q, EVE_tdst_Event* e, u16 type) {
+  if (type & EVE_C_Key_Matrix) {
+    const MATH_tdst_Matrix* m = EVE_GetKeyMatrix(e);
+    if (!m) return false;
+    MATH_MatrixToQuaternion(q, m);
+  } else {
     EVE_GetKeyQuaternion(q, e);
+  }
   if (e->uw_Flags & EVE_C_EventFlag_Symetric) Mirror(q);
+  return true;
 }
 
-void KeyEndQuaternion(MATH_tdst_Quaternion* q, EVE_tdst_Event* e, u16 type) {
+// The rotation at a key's own end; false where the key does not hold it.
+bool KeyEndQuaternion(MATH_tdst_Quaternion* q, EVE_tdst_Event* e, u16 type) {
   const u8* end = static_cast<const u8*>(EVE_GetKeyEnd(e));
+  if (!end) return false;
   if (type & EVE_C_Key_Matrix) {
     MATH_tdst_Matrix m;
     std::memcpy(&m, end, sizeof m);
@@ -77,6 +100,7 @@ void KeyEndQuaternion(MATH_tdst_Quaternion* q, EVE_tdst_Event* e, u16 type) {
   } else {
     std::memcpy(q, end, sizeof *q);
   }
+  return true;
 }
 
 // The hierarchy matrix of an object (its global matrix without a father).
@@ -165,30 +189,35 @@ MATH_tdst_Vector* EVE_GetKeyPosition(EVE_tdst_Event* event) {
   u16 type;
   u8* f = KeyFields(event, &type);
   if (!f || type == EVE_C_Key_Invalid || !(type & EVE_C_Key_PointMask)) return nullptr;
-  return reinterpret_cast<MATH_tdst_Vector*>(f);
+  return reinterpret_cast<MATH_tdst_Vector*>(KeyPart(event, f, 0, PointBytes(type)));
 }
 
 MATH_tdst_Matrix* EVE_GetKeyMatrix(EVE_tdst_Event* event) {
   u16 type;
   u8* f = KeyFields(event, &type);
   if (!f || type == EVE_C_Key_Invalid || !(type & EVE_C_Key_Matrix)) return nullptr;
-  return reinterpret_cast<MATH_tdst_Matrix*>(f + PointBytes(type));
+  return reinterpret_cast<MATH_tdst_Matrix*>(KeyPart(event, f, PointBytes(type), sizeof(MATH_tdst_Matrix)));
 }
 
 void* EVE_GetKeyQuaternionData(EVE_tdst_Event* event, u16 type) {
   u16 own;
   u8* f = KeyFields(event, &own);
   if (!f || type == EVE_C_Key_Invalid || !(type & EVE_C_Key_Quaternion)) return nullptr;
-  return f + PointBytes(type);
+  return KeyPart(event, f, PointBytes(type), QuaternionBytes(type));
 }
 
 void* EVE_GetKeyEnd(EVE_tdst_Event* event) {
   u16 type;
   u8* f = KeyFields(event, &type);
   if (!f || type == EVE_C_Key_Invalid || !(type & EVE_C_Key_OwnEnd)) return nullptr;
-  if (type & EVE_C_Key_PointMask) return f + PointBytes(type);
-  if (type & EVE_C_Key_Matrix) return f + 68;
-  if (type & EVE_C_Key_Quaternion) return f + 16;
+  // The end is read as a matrix, a quaternion or a point, like the key's
+  // start.
+  const u32 size = (type & EVE_C_Key_Matrix)       ? sizeof(MATH_tdst_Matrix)
+                   : (type & EVE_C_Key_Quaternion) ? sizeof(MATH_tdst_Quaternion)
+                                                   : sizeof(MATH_tdst_Vector);
+  if (type & EVE_C_Key_PointMask) return KeyPart(event, f, PointBytes(type), size);
+  if (type & EVE_C_Key_Matrix) return KeyPart(event, f, 68, sizeof(MATH_tdst_Matrix));
+  if (type & EVE_C_Key_Quaternion) return KeyPart(event, f, 16, sizeof(MATH_tdst_Quaternion));
   return f;
 }
 
@@ -246,6 +275,8 @@ void EVE_GetKeyQuaternion(MATH_tdst_Quaternion* out, EVE_tdst_Event* event) {
 void EVE_SetKeyQuaternion(EVE_tdst_Event* event, const MATH_tdst_Quaternion* q) {
   u16 type;
   KeyFields(event, &type);
+  // Four floats: a key with fewer bytes there has no room for them.
+  if (type == EVE_C_Key_Invalid || KeyFieldBytes(event) < PointBytes(type) + sizeof *q) return;
   if (void* p = EVE_GetKeyQuaternionData(event, type)) std::memcpy(p, q, sizeof *q);
 }
 
@@ -321,13 +352,13 @@ void EVE_InterpolateKeyRotation(OBJ_tdst_GameObject*, MATH_tdst_Matrix* out, EVE
     return;
   }
   MATH_tdst_Quaternion q0, q1, q;
-  KeyStartQuaternion(&q0, event, type);
+  if (!KeyStartQuaternion(&q0, event, type)) return;
   if (ownEnd) {
     // The own end is mirrored by the next event's flag, like the next key.
-    KeyEndQuaternion(&q1, event, type);
+    if (!KeyEndQuaternion(&q1, event, type)) return;
     if (next->uw_Flags & EVE_C_EventFlag_Symetric) Mirror(&q1);
-  } else {
-    KeyStartQuaternion(&q1, next, nextType);
+  } else if (!KeyStartQuaternion(&q1, next, nextType)) {
+    return;
   }
   MATH_QuaternionSlerp(&q, &q0, &q1, t / d, 1);
   MATH_QuaternionToMatrix(out, &q);
@@ -426,14 +457,17 @@ void EVE_PlayKey(EVE_tdst_Event* event) {
   // Position.
   if (type & EVE_C_Key_PointMask) {
     const MATH_tdst_Vector* pts = EVE_GetKeyPosition(event);
+    if (!pts) return;  // the key does not hold its points
     MATH_tdst_Vector p0 = pts[0];
     if (event->uw_Flags & EVE_C_EventFlag_Symetric) p0.x = -p0.x;
     MATH_tdst_Vector pos = p0;
     const bool nextPoints = next && (nextType & EVE_C_Key_PointMask);
     const float d = Duration(event);
-    if (nextPoints && event->uw_NumFrames != 0 && !(event->uw_Flags & EVE_C_EventFlag_Hold)) {
-      MATH_tdst_Vector e = (type & EVE_C_Key_OwnEnd) ? *static_cast<const MATH_tdst_Vector*>(EVE_GetKeyEnd(event))
-                                                     : *EVE_GetKeyPosition(next);
+    const auto* end = !nextPoints                    ? nullptr
+                      : (type & EVE_C_Key_OwnEnd) ? static_cast<const MATH_tdst_Vector*>(EVE_GetKeyEnd(event))
+                                                  : EVE_GetKeyPosition(next);
+    if (end && event->uw_NumFrames != 0 && !(event->uw_Flags & EVE_C_EventFlag_Hold)) {
+      MATH_tdst_Vector e = *end;
       if (next->uw_Flags & EVE_C_EventFlag_Symetric) e.x = -e.x;
       if (t >= d) {
         pos = e;

@@ -260,6 +260,8 @@ void SNDI_Shutdown() {
   SND_fn_vDesInitSound();
   // No sound call may reach the stopped engine.
   SNDI_gb_SoundOn = 0;
+  // The engine freed the volume variables with its types.
+  SNDI_gp_VolumeMusic = SNDI_gp_VolumeVoice = SNDI_gp_VolumeEffects = nullptr;
   CSoundListener::Destroy();
   CMusicManager::Destroy();
   OBJ_SoundSlots_Destroy();

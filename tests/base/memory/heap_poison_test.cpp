@@ -16,10 +16,12 @@ namespace heap_poison_test {
 
 namespace {
 
-// Poisoning on for the rest of the test (it is off unless asked for).
+// Poisoning on for the rest of the test (TARVEK_HEAP_POISON=0 may have
+// turned it off), then as it was.
 struct PoisoningOn {
-  PoisoningOn() { mem::SetHeapPoisoning(true); }
-  ~PoisoningOn() { mem::SetHeapPoisoning(false); }
+  PoisoningOn() : was(mem::HeapPoisoningOn()) { mem::SetHeapPoisoning(true); }
+  ~PoisoningOn() { mem::SetHeapPoisoning(was); }
+  bool was;
 };
 
 #define SKIP_WITHOUT_POISONING()                                                                       \
