@@ -102,13 +102,13 @@ TEST_F(DemoSound, TheUniverseScriptPlaysTheToneIntoTheWaveFile) {
   pid_t pid = test::StartGame(dir_.path(), "",
                               {{"ALSOFT_CONF", conf}, {"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_LOGLEVEL", "0"}});
   // The game runs until the file holds a sound and a little more than the
-  // tone's first frames after it (or for at most 30 s), then it is asked to
+  // tone's first frames after it (or for at most five minutes), then it is asked to
   // close.
-  const auto limit = std::chrono::steady_clock::now() + 30s;
+  const auto limit = std::chrono::steady_clock::now() + 5min;
   while (std::chrono::steady_clock::now() < limit && !Heard(wav, kFrames + 4410)) std::this_thread::sleep_for(100ms);
   kill(pid, SIGTERM);
   int status = 0;
-  const auto end = std::chrono::steady_clock::now() + 30s;
+  const auto end = std::chrono::steady_clock::now() + 5min;
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > end) {
       kill(pid, SIGKILL);

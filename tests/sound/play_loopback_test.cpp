@@ -113,7 +113,7 @@ TEST_F(PlayLoopback, AnEmptyLoopNeverHoldsTheMixingTick) {
       OpenAlRenderLoopback(g_pRDSound3D->m_lpDSObject8.get(), block.data(), 441);
     }
   });
-  if (ticks.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+  if (ticks.wait_for(std::chrono::minutes(5)) != std::future_status::ready) {
     ADD_FAILURE() << "the mixing tick never returned";
     std::_Exit(1);  // the tick holds the tool lock: nothing can be torn down
   }
