@@ -544,7 +544,7 @@ TEST_F(VideoFade, TheEndOfACinematicFadesTheWorldInButAVisionDoesNot) {
     SCOPED_TRACE(c.file);
     WOR_tdst_World world{};
     WOR_gpst_CurrentWorld = &world;
-    Clip(c.file, {.width = 8, .height = 8, .frames = c.skip ? 100 : 2});
+    Clip(c.file, {.width = 8, .height = 8, .frames = c.skip ? 100u : 2u});
     ASSERT_EQ(VIDEO_PlayNumbered(c.kind, c.number, c.skip ? 1 : 0, 0), 1);
     if (c.skip) {
       Frame(0);
