@@ -43,6 +43,8 @@ std::vector<Timer> g_timers;
 bool g_videoTried = false;
 bool g_videoUp = false;
 std::string g_driver = "none";
+// Per scan code: Shift was held when the key went down.
+bool g_shiftAtPress[SDL_NUM_SCANCODES] = {};
 
 void OnCloseSignal(int) { g_closeRequests.fetch_add(1); }
 
@@ -142,14 +144,25 @@ void HandleEvent(const SDL_Event& e) {
       }
       break;
     }
+    case SDL_KEYDOWN: {
+      const int sc = e.key.keysym.scancode;
+      if (sc >= 0 && sc < SDL_NUM_SCANCODES && !e.key.repeat) g_shiftAtPress[sc] = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+      break;
+    }
     case SDL_KEYUP: {
       Window* w = FindWindow(e.key.windowID);
       u32 vk = VirtualKey(e.key.keysym.sym);
-      // The modifiers as they were at this event: the pump dispatches a whole
-      // batch of events, and a quick Shift may be up again by the time this
-      // key's turn comes.
-      const i64 shift = (e.key.keysym.mod & KMOD_SHIFT) ? kKeyShiftHeld : 0;
-      if (w && vk) SendWindowMessage(w, WindowMessage::kKeyUp, vk, shift);
+      // Shift as the key's own events had it, at its press or its release:
+      // the pump dispatches a whole batch of events, and a quick Shift is up
+      // again by the time this key's turn comes (often even before the key
+      // itself is released).
+      const int sc = e.key.keysym.scancode;
+      bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+      if (sc >= 0 && sc < SDL_NUM_SCANCODES) {
+        shift = shift || g_shiftAtPress[sc];
+        g_shiftAtPress[sc] = false;
+      }
+      if (w && vk) SendWindowMessage(w, WindowMessage::kKeyUp, vk, shift ? kKeyShiftHeld : 0);
       break;
     }
     case SDL_MOUSEMOTION: {

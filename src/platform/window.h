@@ -28,7 +28,7 @@ enum class WindowMessage : u32 {
 };
 
 constexpr u64 kScClose = 0xF060;
-// kKeyUp's lparam: set when Shift was held at that key event.
+// kKeyUp's lparam: set when Shift was held at that key's press or release.
 constexpr i64 kKeyShiftHeld = 1;
 
 struct MinMaxInfo {

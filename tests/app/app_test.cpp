@@ -184,8 +184,8 @@ TEST_F(WindowProc, MinimumTrackingSizeIs100By100) {
 
 // Typed text through the window: the pump hands a whole batch of events to
 // the window procedure, which types each released key with the Shift state
-// of that key's own event. A capital typed with a quick Shift (pressed and
-// released within the batch) stays a capital.
+// of that key's own events. A capital typed with a quick Shift (pressed and
+// released within the batch, even before the letter is) stays a capital.
 TEST_F(WindowProc, TypedLettersKeepTheShiftOfTheirOwnEvent) {
   plat::WindowDesc desc;
   desc.proc = APP_WindowProc;
@@ -208,25 +208,31 @@ TEST_F(WindowProc, TypedLettersKeepTheShiftOfTheirOwnEvent) {
     e.key.windowID = id;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
     e.key.keysym.mod = mod;
     ASSERT_EQ(SDL_PushEvent(&e), 1);
   };
+  // Shift goes down (before the letter's press) and up (after the letter's
+  // press, or after its release), or is not used.
   struct Case {
     const char* what;
     bool shift;
+    bool shiftUpFirst;
     std::vector<std::string> sent;
   };
   const Case cases[] = {
-      {"Shift around the letter", true, {"keydown 0 68", "keyup 0 68"}},
-      {"the letter alone", false, {"keydown 0 100", "keyup 0 100"}},
+      {"Shift around the letter", true, false, {"keydown 0 68", "keyup 0 68"}},
+      {"Shift up before the letter", true, true, {"keydown 0 68", "keyup 0 68"}},
+      {"the letter alone", false, false, {"keydown 0 100", "keyup 0 100"}},
   };
   for (const Case& c : cases) {
     host.menuCalls.clear();
     const Uint16 mod = c.shift ? KMOD_LSHIFT : KMOD_NONE;
     if (c.shift) key(SDL_KEYDOWN, SDLK_LSHIFT, KMOD_LSHIFT);
     key(SDL_KEYDOWN, SDLK_d, mod);
-    key(SDL_KEYUP, SDLK_d, mod);
-    if (c.shift) key(SDL_KEYUP, SDLK_LSHIFT, KMOD_NONE);
+    if (c.shiftUpFirst) key(SDL_KEYUP, SDLK_LSHIFT, KMOD_NONE);
+    key(SDL_KEYUP, SDLK_d, c.shiftUpFirst ? KMOD_NONE : mod);
+    if (c.shift && !c.shiftUpFirst) key(SDL_KEYUP, SDLK_LSHIFT, KMOD_NONE);
     plat::PumpMessages();  // the whole batch at once
     EXPECT_EQ(host.menuCalls, c.sent) << c.what;
   }
