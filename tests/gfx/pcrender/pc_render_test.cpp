@@ -304,7 +304,8 @@ TEST_F(RenderLifecycle, EveryCreationAndResetDrawsOnTheWholeBackBufferAndTellsTh
   };
   const Case cases[] = {
       {kCreate, 800, 600, true},  {kLost, 800, 600, true},   {kApply, 1280, 720, true},
-      {kLost, 1280, 720, true},   {kApply, 640, 480, false}, {kApply, 1024, 768, true},
+      {kLost, 1280, 720, true},   {kApply, 640, 480, false}, {kApply, 640, 480, true},
+      {kApply, 640, 480, false},  {kApply, 1024, 768, true},
       {kCreate, 1024, 768, true}, {kLost, 1024, 768, true},  {kApply, 800, 600, false},
   };
   u32 liveAfterReset = 0;
