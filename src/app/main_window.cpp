@@ -93,7 +93,7 @@ i64 APP_WindowProc(plat::Window* window, plat::WindowMessage message, u64 wparam
     }
 
     case WindowMessage::kKeyUp:
-      if (InputManagerPC* input = INO_GetManager()) input->OnCharKey(static_cast<u32>(wparam));
+      if (InputManagerPC* input = INO_GetManager()) input->OnCharKey(static_cast<u32>(wparam), (lparam & plat::kKeyShiftHeld) != 0);
       return plat::DefaultWindowProc(window, message, wparam, lparam);
 
     case WindowMessage::kSysCommand:

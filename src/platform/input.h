@@ -94,8 +94,6 @@ class InputBackend {
   virtual u32 CreateDevice(InputDeviceKind kind, u32 instance, std::unique_ptr<InputDevice>* out) = 0;
   // The attached game controllers.
   virtual std::vector<u32> EnumJoysticks() = 0;
-  // True while a Shift key is held (for typed characters).
-  virtual bool IsShiftDown() = 0;
 };
 
 // The backend in use: the SDL2 one unless another was installed.

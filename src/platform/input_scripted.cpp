@@ -176,14 +176,10 @@ void ScriptedInput::Push(InputDeviceKind kind, u32 element, u32 data) {
 }
 
 void ScriptedInput::KeyDown(u8 code) {
-  if (code == 0x2A) shift_[0] = true;
-  if (code == 0x36) shift_[1] = true;
   Push(InputDeviceKind::kKeyboard, code, 0x80);
 }
 
 void ScriptedInput::KeyUp(u8 code) {
-  if (code == 0x2A) shift_[0] = false;
-  if (code == 0x36) shift_[1] = false;
   Push(InputDeviceKind::kKeyboard, code, 0);
 }
 
@@ -249,6 +245,5 @@ std::vector<u32> ScriptedInput::EnumJoysticks() {
   return out;
 }
 
-bool ScriptedInput::IsShiftDown() { return shift_[0] || shift_[1]; }
 
 }  // namespace plat

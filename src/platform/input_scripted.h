@@ -60,7 +60,6 @@ class ScriptedInput : public InputBackend {
   void Close() override;
   u32 CreateDevice(InputDeviceKind kind, u32 instance, std::unique_ptr<InputDevice>* out) override;
   std::vector<u32> EnumJoysticks() override;
-  bool IsShiftDown() override;
 
   struct Device;
   struct Pad {
@@ -81,7 +80,6 @@ class ScriptedInput : public InputBackend {
   bool open_ = false;
   bool focused_ = true;
   u32 mouseButtons_ = 3;
-  bool shift_[2] = {false, false};
   std::map<std::pair<int, int>, u32> failures_;
   std::vector<Pad> pads_;
   std::vector<Device*> devices_;

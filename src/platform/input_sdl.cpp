@@ -185,7 +185,6 @@ class SdlInput : public InputBackend {
     for (int i = 0; i < n; ++i) out.push_back(u32(i));
     return out;
   }
-  bool IsShiftDown() override { return (SDL_GetModState() & KMOD_SHIFT) != 0; }
 
   void Forget(SdlDevice* device) {
     devices_.erase(std::remove(devices_.begin(), devices_.end(), device), devices_.end());

@@ -43,6 +43,8 @@ std::vector<Timer> g_timers;
 bool g_videoTried = false;
 bool g_videoUp = false;
 std::string g_driver = "none";
+// Per scan code: Shift was held when the key went down.
+bool g_shiftAtPress[SDL_NUM_SCANCODES] = {};
 
 void OnCloseSignal(int) { g_closeRequests.fetch_add(1); }
 
@@ -142,10 +144,25 @@ void HandleEvent(const SDL_Event& e) {
       }
       break;
     }
+    case SDL_KEYDOWN: {
+      const int sc = e.key.keysym.scancode;
+      if (sc >= 0 && sc < SDL_NUM_SCANCODES && !e.key.repeat) g_shiftAtPress[sc] = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+      break;
+    }
     case SDL_KEYUP: {
       Window* w = FindWindow(e.key.windowID);
       u32 vk = VirtualKey(e.key.keysym.sym);
-      if (w && vk) SendWindowMessage(w, WindowMessage::kKeyUp, vk, 0);
+      // Shift as the key's own events had it, at its press or its release:
+      // the pump dispatches a whole batch of events, and a quick Shift is up
+      // again by the time this key's turn comes (often even before the key
+      // itself is released).
+      const int sc = e.key.keysym.scancode;
+      bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+      if (sc >= 0 && sc < SDL_NUM_SCANCODES) {
+        shift = shift || g_shiftAtPress[sc];
+        g_shiftAtPress[sc] = false;
+      }
+      if (w && vk) SendWindowMessage(w, WindowMessage::kKeyUp, vk, shift ? kKeyShiftHeld : 0);
       break;
     }
     case SDL_MOUSEMOTION: {
@@ -160,6 +177,25 @@ void HandleEvent(const SDL_Event& e) {
       // SDL_QUIT follows the window's own close event, which is what counts.
       break;
   }
+}
+
+// Full screen: a borderless window over the whole of its display. The
+// window is given the display's rectangle itself before SDL is asked for
+// its full-screen state: without a window manager (a bare X server) nobody
+// else resizes it, while SDL would take the request as done and report the
+// display's size for a window that kept its old one.
+void CoverDisplay(Window* w) {
+  SDL_Rect bounds;
+  const int display = SDL_GetWindowDisplayIndex(w->sdl);
+  if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) {
+    bounds = {0, 0, w->width, w->height};
+  }
+  if (!(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN)) {
+    SDL_SetWindowBordered(w->sdl, SDL_FALSE);
+    SDL_SetWindowPosition(w->sdl, bounds.x, bounds.y);
+    SDL_SetWindowSize(w->sdl, bounds.w, bounds.h);
+  }
+  SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 }  // namespace
@@ -206,6 +242,7 @@ Window* CreateMainWindow(const WindowDesc& desc) {
     if (w->sdl && (w->minWidth > 0 || w->minHeight > 0)) {
       SDL_SetWindowMinimumSize(w->sdl, w->minWidth, w->minHeight);
     }
+    if (w->sdl && desc.borderless) CoverDisplay(w);
   }
   return w;
 }
@@ -325,9 +362,13 @@ void SetWindowMode(Window* w, bool fullScreen, i32 width, i32 height) {
   w->width = width;
   w->height = height;
   if (!w->sdl) return;
-  SDL_SetWindowFullscreen(w->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_SetWindowBordered(w->sdl, fullScreen ? SDL_FALSE : SDL_TRUE);
-  if (!fullScreen) SDL_SetWindowSize(w->sdl, width, height);
+  if (fullScreen) {
+    CoverDisplay(w);
+    return;
+  }
+  SDL_SetWindowFullscreen(w->sdl, 0);
+  SDL_SetWindowBordered(w->sdl, SDL_TRUE);
+  SDL_SetWindowSize(w->sdl, width, height);
 }
 
 void GetMinimumSize(const Window* w, i32* width, i32* height) {

@@ -20,7 +20,7 @@ enum class WindowMessage : u32 {
   kPaint,
   kActivateApp,    // wparam: 1 activated, 0 deactivated
   kGetMinMaxInfo,  // lparam: MinMaxInfo* to fill
-  kKeyUp,          // wparam: virtual key code
+  kKeyUp,          // wparam: virtual key code; lparam: kKeyShiftHeld or 0
   kSysCommand,     // wparam: system command (kScClose)
   kClose,
   kQuit,
@@ -28,6 +28,8 @@ enum class WindowMessage : u32 {
 };
 
 constexpr u64 kScClose = 0xF060;
+// kKeyUp's lparam: set when Shift was held at that key's press or release.
+constexpr i64 kKeyShiftHeld = 1;
 
 struct MinMaxInfo {
   i32 minTrackWidth = 0;

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,9 +8,11 @@
 #include "app/app.h"
 #include "app/single_app.h"
 #include "base/input/input.h"
+#include "base/input/input_fixture.h"
 #include "engine/eng/eng.h"
 #include "platform/named_objects.h"
 #include "platform/path.h"
+#include "platform/window.h"
 #include "support/temp_dir.h"
 
 namespace app_test {
@@ -177,6 +180,66 @@ TEST_F(WindowProc, MinimumTrackingSizeIs100By100) {
   EXPECT_EQ(Send(plat::WindowMessage::kGetMinMaxInfo, 0, reinterpret_cast<i64>(&info)), 0);
   EXPECT_EQ(info.minTrackWidth, 100);
   EXPECT_EQ(info.minTrackHeight, 100);
+}
+
+// Typed text through the window: the pump hands a whole batch of events to
+// the window procedure, which types each released key with the Shift state
+// of that key's own events. A capital typed with a quick Shift (pressed and
+// released within the batch, even before the letter is) stays a capital.
+TEST_F(WindowProc, TypedLettersKeepTheShiftOfTheirOwnEvent) {
+  plat::WindowDesc desc;
+  desc.proc = APP_WindowProc;
+  plat::Window* window = plat::CreateMainWindow(desc);
+  ASSERT_NE(window, nullptr);
+  if (plat::NativeWindowHandle(window) == nullptr) {
+    plat::DestroyMainWindow(window);
+    GTEST_SKIP() << "no SDL video to carry the events";
+  }
+  inputtest::FakeHost host;
+  host.menuOpen = true;
+  InputHost* previous = INO_SetHost(&host);
+  InputManagerPC* input = INO_GetManager();
+  ASSERT_TRUE(input->Init(nullptr));
+  input->SetTextMode(1);
+  const u32 id = SDL_GetWindowID(static_cast<SDL_Window*>(plat::NativeWindowHandle(window)));
+  const auto key = [&](Uint32 type, SDL_Keycode sym, Uint16 mod) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = id;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    e.key.keysym.mod = mod;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  };
+  // Shift goes down (before the letter's press) and up (after the letter's
+  // press, or after its release), or is not used.
+  struct Case {
+    const char* what;
+    bool shift;
+    bool shiftUpFirst;
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {"Shift around the letter", true, false, {"keydown 0 68", "keyup 0 68"}},
+      {"Shift up before the letter", true, true, {"keydown 0 68", "keyup 0 68"}},
+      {"the letter alone", false, false, {"keydown 0 100", "keyup 0 100"}},
+  };
+  for (const Case& c : cases) {
+    host.menuCalls.clear();
+    const Uint16 mod = c.shift ? KMOD_LSHIFT : KMOD_NONE;
+    if (c.shift) key(SDL_KEYDOWN, SDLK_LSHIFT, KMOD_LSHIFT);
+    key(SDL_KEYDOWN, SDLK_d, mod);
+    if (c.shiftUpFirst) key(SDL_KEYUP, SDLK_LSHIFT, KMOD_NONE);
+    key(SDL_KEYUP, SDLK_d, c.shiftUpFirst ? KMOD_NONE : mod);
+    if (c.shift && !c.shiftUpFirst) key(SDL_KEYUP, SDLK_LSHIFT, KMOD_NONE);
+    plat::PumpMessages();  // the whole batch at once
+    EXPECT_EQ(host.menuCalls, c.sent) << c.what;
+  }
+  input->SetTextMode(0);
+  input->Shutdown();
+  INO_SetHost(previous);
+  plat::DestroyMainWindow(window);
 }
 
 }  // namespace

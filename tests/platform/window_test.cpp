@@ -85,6 +85,41 @@ TEST_F(WindowTest, CreationAsksForTheSizeLimitsAndKeepsTheClientSize) {
   }
 }
 
+// Full screen covers the whole display, windowed takes the asked client
+// size, from any mode to any other; a window made full screen covers its
+// display from the start.
+TEST_F(WindowTest, FullScreenCoversTheDisplayAndWindowedTakesTheClientSize) {
+  auto* native = static_cast<SDL_Window*>(plat::NativeWindowHandle(window_));
+  if (!native) GTEST_SKIP() << "no SDL video";
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+  struct Case {
+    bool fullScreen;
+    i32 width, height;
+  };
+  const Case cases[] = {{true, 800, 600}, {false, 640, 480}, {true, 1024, 768},
+                        {true, 640, 480}, {false, 320, 200}, {false, 800, 600}};
+  for (const Case& c : cases) {
+    plat::SetWindowMode(window_, c.fullScreen, c.width, c.height);
+    i32 w = 0, h = 0;
+    plat::GetClientSize(window_, &w, &h);
+    EXPECT_EQ(w, c.fullScreen ? display.w : c.width) << c.fullScreen << " " << c.width << "x" << c.height;
+    EXPECT_EQ(h, c.fullScreen ? display.h : c.height);
+  }
+  plat::WindowDesc d;
+  d.clientWidth = 640;
+  d.clientHeight = 480;
+  d.borderless = true;
+  d.proc = Proc;
+  plat::Window* full = plat::CreateMainWindow(d);
+  ASSERT_NE(full, nullptr);
+  i32 w = 0, h = 0;
+  plat::GetClientSize(full, &w, &h);
+  EXPECT_EQ(w, display.w);
+  EXPECT_EQ(h, display.h);
+  plat::DestroyMainWindow(full);
+}
+
 TEST_F(WindowTest, ShowPaintsOnceAndDestroyIsDelivered) {
   g_seen.clear();
   plat::ShowMainWindow(window_);

@@ -61,7 +61,8 @@ class InputManagerPC {
   // Menu support.
   void SetTextMode(u8 on);
   u8 IsTextMode();
-  void OnCharKey(u32 virtualKey);
+  // A key released in text mode; shift: Shift was held at that key event.
+  void OnCharKey(u32 virtualKey, bool shift);
   void CenterMenuCursor();
 
   // Mouse look.

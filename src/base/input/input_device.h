@@ -79,6 +79,14 @@ class PCDeviceMouse : public PCDevice {
   // The menu cursor, kept inside 0..640 x 0..480.
   void SetCursor(i32 x, i32 y);
   u32 PackedCursor() const;
+  // The display's size in pixels, as the renderer last gave it (0 x 0
+  // before any device).
+  void SetDisplaySize(u32 width, u32 height) {
+    m_ulDisplayWidth = width;
+    m_ulDisplayHeight = height;
+  }
+  u32 DisplayWidth() const { return m_ulDisplayWidth; }
+  u32 DisplayHeight() const { return m_ulDisplayHeight; }
 
  private:
   i32 m_lDeltaX = 0, m_lDeltaY = 0, m_lDeltaZ = 0;
@@ -86,6 +94,7 @@ class PCDeviceMouse : public PCDevice {
   float m_afLastClick[2] = {0.0f, 0.0f};  // 0 = no press to pair with
   u32 m_ulMotion = 0;
   float m_fCursorX = 320.0f, m_fCursorY = 240.0f;
+  u32 m_ulDisplayWidth = 0, m_ulDisplayHeight = 0;
 };
 
 class PCDeviceJoystick : public PCDevice {

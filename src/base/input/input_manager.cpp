@@ -178,6 +178,10 @@ void InputManagerPC::Poll() {
   if (host.MenuPageOpen()) Reset(1);
 }
 
+void InputManagerPC::SetDisplaySize(u32 width, u32 height) {
+  if (m_pMouse) m_pMouse->SetDisplaySize(width, height);
+}
+
 void InputManagerPC::Reset(u8 bKeep) {
   m_fMoveScale = 1.0f;
   m_ucWalkState = 0;
@@ -211,7 +215,7 @@ void InputManagerPC::SetTextMode(u8 on) {
 
 u8 InputManagerPC::IsTextMode() { return m_pKeyboard ? m_pKeyboard->IsTextMode() : 0; }
 
-void InputManagerPC::OnCharKey(u32 virtualKey) {
+void InputManagerPC::OnCharKey(u32 virtualKey, bool shift) {
   if (!IsTextMode()) return;
   InputHost& host = INO_GetHost();
   if (!host.MenuPageOpen()) return;
@@ -221,7 +225,6 @@ void InputManagerPC::OnCharKey(u32 virtualKey) {
   } else if (virtualKey == 46) {
     vk = 127;
   } else if (virtualKey >= 'A' && virtualKey <= 'Z') {
-    bool shift = m_pDirectInput != nullptr && m_pDirectInput->IsShiftDown();
     ch = shift ? virtualKey : virtualKey - 'A' + 'a';
   } else if (virtualKey >= '0' && virtualKey <= '9') {
     ch = virtualKey;

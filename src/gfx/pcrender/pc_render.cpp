@@ -321,9 +321,10 @@ void PCRender::Clear(u32 flags, u32 color, float z, float stencil) {
 
 void PCRender::SaveBackBufferToFile() {
   if (!m_pDevice) return;
-  // The screen and the client rectangle: the window's client area at 0, 0.
-  i32 w = static_cast<i32>(m_PresentParams.backBufferWidth), h = static_cast<i32>(m_PresentParams.backBufferHeight);
-  if (m_hDeviceWindow) plat::GetClientSize(m_hDeviceWindow, &w, &h);
+  // The device's front buffer holds the presented frame at the back buffer's
+  // size (the window shows it stretched to its client area, as a display
+  // shows a mode): that frame is the screen the picture is taken of.
+  const i32 w = static_cast<i32>(m_PresentParams.backBufferWidth), h = static_cast<i32>(m_PresentParams.backBufferHeight);
   gpu::Surface* surface = nullptr;
   gpu::Result hr = m_pDevice->CreateOffscreenPlainSurface(static_cast<u32>(std::max(w, 1)), static_cast<u32>(std::max(h, 1)),
                                                           gpu::kFmtA8R8G8B8, gpu::kPoolSystemMem, &surface);

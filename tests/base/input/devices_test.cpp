@@ -242,7 +242,7 @@ TEST_F(InputTest, TypedCharactersInTextMode) {
   Start();
   host_.menuOpen = true;
   InputManagerPC* m = Manager();
-  m->OnCharKey('A');  // not in text mode
+  m->OnCharKey('A', false);  // not in text mode
   EXPECT_TRUE(host_.menuCalls.empty());
   m->SetTextMode(1);
   EXPECT_EQ(m->IsTextMode(), 1);
@@ -250,17 +250,31 @@ TEST_F(InputTest, TypedCharactersInTextMode) {
   input_.Tap(DIK_SPACE);  // the keyboard device is not read meanwhile
   INO_Update();
   EXPECT_TRUE(host_.menuCalls.empty());
-  m->OnCharKey('A');
-  input_.KeyDown(DIK_LSHIFT);
-  m->OnCharKey('B');
-  m->OnCharKey('7');
-  m->OnCharKey(46);
-  m->OnCharKey(13);
-  m->OnCharKey(0x70);  // F1: not sent
-  std::vector<std::string> expected = {"keydown 0 97",  "keyup 0 97",  "keydown 0 66", "keyup 0 66",
-                                       "keydown 0 55",  "keyup 0 55",  "keydown 127 0", "keyup 127 0",
-                                       "keydown 13 0",  "keyup 13 0"};
-  EXPECT_EQ(host_.menuCalls, expected);
+  // The case of a letter is the Shift state of the key's own event, whatever
+  // the keyboard holds when the event is handled.
+  struct Case {
+    u32 key;
+    bool shift;
+    bool shiftHeldNow;
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {'A', false, false, {"keydown 0 97", "keyup 0 97"}},
+      {'A', false, true, {"keydown 0 97", "keyup 0 97"}},
+      {'B', true, false, {"keydown 0 66", "keyup 0 66"}},
+      {'Z', true, true, {"keydown 0 90", "keyup 0 90"}},
+      {'7', true, false, {"keydown 0 55", "keyup 0 55"}},
+      {46, false, false, {"keydown 127 0", "keyup 127 0"}},
+      {13, true, false, {"keydown 13 0", "keyup 13 0"}},
+      {0x70, false, false, {}},  // F1: not sent
+  };
+  for (const Case& c : cases) {
+    host_.menuCalls.clear();
+    if (c.shiftHeldNow) input_.KeyDown(DIK_LSHIFT);
+    m->OnCharKey(c.key, c.shift);
+    if (c.shiftHeldNow) input_.KeyUp(DIK_LSHIFT);
+    EXPECT_EQ(host_.menuCalls, c.sent) << c.key << " shift " << c.shift;
+  }
   m->SetTextMode(0);
   EXPECT_TRUE(input_.IsAcquired(Kind::kKeyboard));
 }

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/input/input.h"
 #include "gfx/pcrender/pc_buffer_mgr.h"
 #include "gfx/pcrender/pc_stream.h"
 #include "gfx/pcrender/pixel_shader_mgr.h"
 #include "gfx/pcrender/render_fixture.h"
 #include "gfx/pcrender/vertex_shader_mgr.h"
+#include "platform/input_scripted.h"
 
 namespace pc_render_test {
 
@@ -281,6 +283,73 @@ TEST_F(RenderLifecycle, ResetReleasesAndRebuildsInOrder) {
   Device()->cooperativeLevel = gpu::kDeviceLost;
   EXPECT_FALSE(render_.CheckDeviceLost());
   EXPECT_EQ(Calls(), std::vector<std::string>{"TestCooperativeLevel()"});
+}
+
+// Whatever size and mode a creation or a reset gives the back buffer, the
+// frame that follows covers all of it: the device's viewport and the stored
+// one are the whole back buffer (also after a camera kept a smaller one), and
+// the mouse device knows that size. A second device made after the first
+// was released starts the same way; no reset leaves resources behind.
+TEST_F(RenderLifecycle, EveryCreationAndResetDrawsOnTheWholeBackBufferAndTellsTheMouse) {
+  plat::ScriptedInput input;
+  input.Install();
+  InputManagerPC* manager = INO_GetManager();
+  ASSERT_TRUE(manager->Init(nullptr));
+  ASSERT_NE(manager->GetMouse(), nullptr);
+  enum Step { kCreate, kLost, kApply };
+  struct Case {
+    Step step;
+    i32 width, height;
+    bool fullScreen;
+  };
+  const Case cases[] = {
+      {kCreate, 800, 600, true},  {kLost, 800, 600, true},   {kApply, 1280, 720, true},
+      {kLost, 1280, 720, true},   {kApply, 640, 480, false}, {kApply, 640, 480, true},
+      {kApply, 640, 480, false},  {kApply, 1024, 768, true},
+      {kCreate, 1024, 768, true}, {kLost, 1024, 768, true},  {kApply, 800, 600, false},
+  };
+  u32 liveAfterReset = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "step " << c.step << " " << c.width << "x" << c.height);
+    settings_->m_Width = c.width;
+    settings_->m_Height = c.height;
+    settings_->m_bFullScreen = c.fullScreen;
+    if (c.step == kCreate) {
+      if (render_.m_pDevice) {
+        PCBufferMgr::Get().Shutdown();
+        render_.Release();
+        g_nextSystem = system_ = new gpu::FakeSystem();
+      }
+      ASSERT_EQ(render_.Create(nullptr, nullptr), gpu::kOk);
+      liveAfterReset = 0;  // counted on each device
+    } else if (c.step == kLost) {
+      // A camera's own viewport is in force when the device is lost.
+      const gpu::Viewport camera = {0, 75, static_cast<u32>(c.width), 300, 0.0f, 1.0f};
+      render_.SetViewport(&camera, true);
+      Device()->cooperativeLevel = gpu::kDeviceNotReset;
+      ASSERT_TRUE(render_.CheckDeviceLost());
+      if (liveAfterReset == 0) liveAfterReset = Device()->liveResources;
+      EXPECT_EQ(Device()->liveResources, liveAfterReset);
+    } else {
+      render_.ApplyDisplaySettings();
+    }
+    const u32 w = static_cast<u32>(c.width), h = static_cast<u32>(c.height);
+    EXPECT_EQ(Device()->params.backBufferWidth, w);
+    EXPECT_EQ(Device()->params.backBufferHeight, h);
+    EXPECT_EQ(Device()->params.windowed, !c.fullScreen);
+    gpu::Viewport now{};
+    ASSERT_EQ(Device()->GetViewport(&now), gpu::kOk);
+    EXPECT_EQ(now.x, 0u);
+    EXPECT_EQ(now.y, 0u);
+    EXPECT_EQ(now.width, w);
+    EXPECT_EQ(now.height, h);
+    EXPECT_EQ(render_.m_Viewport.y, 0u);
+    EXPECT_EQ(render_.m_Viewport.width, w);
+    EXPECT_EQ(render_.m_Viewport.height, h);
+    EXPECT_EQ(manager->GetMouse()->DisplayWidth(), w);
+    EXPECT_EQ(manager->GetMouse()->DisplayHeight(), h);
+  }
+  manager->Shutdown();
 }
 
 TEST_F(RenderLifecycle, AFailedResetRecreatesNothingAndTheNextCheckTriesAgain) {
