@@ -19,6 +19,7 @@
   X(AmbientSound)          \
   X(Menus)                 \
   X(Camera)                \
+  X(ActorManager)          \
   X(SandMan)               \
   X(Global)
 

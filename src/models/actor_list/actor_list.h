@@ -75,3 +75,8 @@ void MatrixLayout_SetSlotFlag(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* ac
 // The combat hub ends the hero's combat when a request to end it was made
 // while in combat; out = 1 only on the call that ended it.
 void ActorList_ApplyHeroCombatEnd(OBJ_tdst_GameObject* manager, i32* out);
+
+// The number of enemies engaged in combat.
+void ActorList_GetEngagedCount(OBJ_tdst_GameObject* list, i32* out);
+// Non-zero while the actor list runs the hero's fast-forward.
+void ActorList_fn_GetFastForward(OBJ_tdst_GameObject* list, i32* out);

@@ -1,0 +1,211 @@
+// The actor registry on its variables: registration limits and order, the
+// flag word and its keeping over a removal, the nearest-target query with
+// walls, and the push of enemies around a point.
+#include <string>
+#include <vector>
+
+#include "ai/library/ai_col.h"
+#include "ai/library/ai_fact.h"
+#include "ai/interp/ai_factory.h"
+#include "models/actor_manager/actor_manager.h"
+#include "small_model_world.h"
+
+namespace actor_manager_test {
+
+namespace {
+
+using V = MATH_tdst_Vector;
+using Strings = std::vector<std::string>;
+using namespace ActorManagerVar;
+
+class ActorManager : public smalltest::SmallModelWorld {
+ protected:
+  // Rays are cast in the current world: the fixture's.
+  void SetUp() override {
+    SmallModelWorld::SetUp();
+    savedWorld_ = WOR_gpst_CurrentWorld;
+    WOR_gpst_CurrentWorld = World();
+  }
+  void TearDown() override {
+    WOR_gpst_CurrentWorld = savedWorld_;
+    SmallModelWorld::TearDown();
+  }
+  void LoadRegistry(i32 factoryKey = -1, int instances = 1) {
+    objects_.clear();
+    LoadModel(ACTORMANAGER_gst_Model, {{"k_FactoryKey", {static_cast<u32>(factoryKey)}}}, {}, {0, 0, 0, 0, 0},
+              instances);
+    reg_ = hero_;
+  }
+  u8* VarsOf(OBJ_tdst_GameObject* o) { return o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(); }
+  i32 Count(i32 g) { return MOD_GetInt(VarsOf(reg_), a_ActorCount + 4 + 4 * static_cast<u32>(g)); }
+  u32 Slot(i32 g, i32 i) { return MOD_GetObjectWord(MOD_Element2D(AI_C_TypeRow_Int, VarsOf(reg_) + a_Actors, i, g), 0); }
+  Strings Reports() { return calls_.Named("AI_ModelErrorReport"); }
+  static u32 W(const void* o) { return plat::PtrToWord(o); }
+  // A plain actor at a place.
+  OBJ_tdst_GameObject* At(V p) {
+    OBJ_tdst_GameObject* o = Loose();
+    OBJ_pst_GetAbsoluteMatrix(o)->T = p;
+    return o;
+  }
+  // An actor that rays meet: a 1 x 1 x 2 box (its own corners) standing at
+  // the place.
+  OBJ_tdst_GameObject* Solid(V p) {
+    OBJ_tdst_GameObject* o = HeroWorld::Box(V{-0.5f, -0.5f, 0.0f}, V{0.5f, 0.5f, 2.0f});
+    OBJ_pst_GetAbsoluteMatrix(o)->T = p;
+    return o;
+  }
+  void Add(i32 g, OBJ_tdst_GameObject* a) { Actor_Manager_AddActor(reg_, g, a); }
+  OBJ_tdst_GameObject* reg_ = nullptr;
+  WOR_tdst_World* savedWorld_ = nullptr;
+};
+
+// Adds stop at 50 per group with a report; a second add of one actor is
+// reported and keeps one entry; a remove moves the last entry into the
+// freed slot; a group outside 0..2 touches nothing.
+TEST_F(ActorManager, RegistrationKeepsFiftyPerGroupAndMovesTheLastIntoAGap) {
+  LoadRegistry();
+  std::vector<OBJ_tdst_GameObject*> a;
+  for (int i = 0; i < 51; ++i) a.push_back(At({0, 0, 0}));
+  for (int i = 0; i < 50; ++i) Add(1, a[static_cast<size_t>(i)]);
+  EXPECT_TRUE(Reports().empty());
+  Add(1, a[50]);
+  EXPECT_EQ(Reports(), Strings{"AI_ModelErrorReport The {Actor_Manager} is FULL. No more actor can be added"});
+  EXPECT_EQ(Count(1), 50);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(Slot(1, i), W(a[static_cast<size_t>(i)])) << i;
+
+  calls_.Clear();
+  for (int i = 0; i < 5; ++i) Add(0, a[static_cast<size_t>(i)]);
+  Add(0, a[1]);
+  EXPECT_EQ(Reports(), Strings{"AI_ModelErrorReport The Actor is already in the Actor_Manager"});
+  EXPECT_EQ(Count(0), 5);
+  Actor_Manager_RemoveActor(reg_, 0, a[2]);
+  EXPECT_EQ(Count(0), 4);
+  EXPECT_EQ(Slot(0, 2), W(a[4]));
+  EXPECT_EQ(Slot(0, 4), 0u);
+  Actor_Manager_RemoveActor(reg_, 0, a[40]);  // absent: nothing
+  EXPECT_EQ(Count(0), 4);
+
+  calls_.Clear();
+  for (i32 g : {-1, 3}) {
+    Add(g, a[5]);
+    Actor_Manager_RemoveActor(reg_, g, a[0]);
+  }
+  EXPECT_EQ(Reports(), (Strings{"AI_ModelErrorReport Type Out of Bound", "AI_ModelErrorReport Type Out of Bound"}));
+  EXPECT_EQ(Count(0), 4);
+  EXPECT_EQ(Count(2), 0);
+}
+
+// A count left in the data from an earlier run starts at 0 with the slots,
+// so the group still holds 50 actors and no more.
+TEST_F(ActorManager, InitialisationEmptiesSlotsAndCounts) {
+  LoadModel(ACTORMANAGER_gst_Model, {{"a_ActorCount", {0, 49, 7}}}, {}, {0, 0, 0, 0, 0});
+  reg_ = hero_;
+  AI_gpst_CurrentGameObject = reg_;
+  EXPECT_EQ(Actor_Manager_Init(), MOD_C_Done);
+  for (i32 g = 0; g < 3; ++g) EXPECT_EQ(Count(g), 0) << g;
+  for (int i = 0; i < 51; ++i) Add(1, At({0, 0, 0}));
+  EXPECT_EQ(Count(1), 50);
+}
+
+// The test gives the masked bit (1 << n), n taken modulo 32.
+TEST_F(ActorManager, FlagBitsAreMaskedValues) {
+  LoadRegistry();
+  struct Case {
+    i32 set, test, want;
+  };
+  for (const Case& c : {Case{18, 18, 262144}, Case{33, 1, 2}, Case{1, 33, 2}, Case{31, 31, INT32_MIN}, Case{4, 5, 0}}) {
+    MOD_SetInt(VarsOf(reg_), i_Flags, 0);
+    Actor_Manager_SetFlag(reg_, c.set, 1);
+    i32 out = -1;
+    Actor_Manager_TestFlag(reg_, &out, c.test);
+    EXPECT_EQ(out, c.want) << c.set << " " << c.test;
+    Actor_Manager_SetFlag(reg_, c.set, 0);
+    Actor_Manager_TestFlag(reg_, &out, c.set);
+    EXPECT_EQ(out, 0);
+  }
+}
+
+// The flag word is stored when the registry goes and comes back in a new
+// one under the same factory key; under key -1 nothing is stored.
+TEST_F(ActorManager, FlagsSurviveARemovalUnderTheFactoryKey) {
+  for (i32 key : {0x5100, -1}) {
+    SCOPED_TRACE(key);
+    LoadRegistry(key, 2);
+    Actor_Manager_SetFlag(reg_, 7, 1);
+    AI_gpst_CurrentGameObject = reg_;
+    AI_gpst_CurrentInstance = reg_->pst_Behaviour->pst_AIInstance;
+    Actor_Manager_OnRemove();
+    OBJ_tdst_GameObject* next = objects_[1];
+    AI_gpst_CurrentGameObject = next;
+    AI_gpst_CurrentInstance = next->pst_Behaviour->pst_AIInstance;
+    Actor_Manager_Start();
+    EXPECT_EQ(MOD_GetInt(VarsOf(next), i_Flags), key == -1 ? 0 : 128);
+    AI_FactoryReset(1);
+  }
+}
+
+// Nearest visible target: never beyond 10 units whatever the caller asks;
+// once a target without bit 0x02 is held, one with it is passed over; one
+// behind a wall is never chosen.
+TEST_F(ActorManager, NearestTargetIsVisibleWithinTenUnits) {
+  LoadRegistry();
+  OBJ_tdst_GameObject* hero = At({0, 0, 0});
+  struct Case {
+    const char* what;
+    std::vector<V> places;
+    std::vector<i32> states;
+    bool wall;
+    int want;  // index of the chosen one, -1 none
+  };
+  const Case cases[] = {
+      {"at 11 units", {{11, 0, 0}}, {0}, false, -1},
+      {"at 9 units", {{9, 0, 0}}, {0}, false, 0},
+      {"busy one nearer, passed over", {{6, 0, 0}, {3, 3, 0}}, {0, 2}, false, 0},
+      {"busy one met first and nearer, kept", {{3, 3, 0}, {6, 0, 0}}, {2, 0}, false, 0},
+      {"dying one skipped", {{3, 0, 0}, {0, 6, 0}}, {0x40, 0}, false, 1},
+      {"behind a wall", {{6, 0, 0}}, {0}, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadRegistry();
+    hero = At({0, 0, 0});
+    std::vector<OBJ_tdst_GameObject*> actors;
+    calls_.answers.clear();
+    for (size_t i = 0; i < c.places.size(); ++i) {
+      actors.push_back(Solid(c.places[i]));
+      Add(1, actors.back());
+      calls_.Answer("ActorModels_DoInteraction 0 " + std::to_string(W(actors.back())), c.states[i]);
+    }
+    if (c.wall) actors.push_back(HeroWorld::Box(V{2, -3, 0}, V{2.5f, 3, 3}));
+    OBJ_tdst_GameObject* found = reinterpret_cast<OBJ_tdst_GameObject*>(1);
+    Actor_Manager_GetNearestTarget(reg_, &found, 1, hero, 15.0f);
+    EXPECT_EQ(found, c.want < 0 ? nullptr : actors[static_cast<size_t>(c.want)]);
+    // Out of the next case's rays.
+    for (OBJ_tdst_GameObject* o : actors) o->ul_StatusFlags &= ~OBJ_C_StatusFlag_Active;
+  }
+}
+
+// Only group-1 actors inside the radius and strictly inside the height band
+// are pushed, along the flat direction away from the point; actors of
+// another model are reported and left.
+TEST_F(ActorManager, RepulseReportsActorsOfOtherModels) {
+  LoadRegistry();
+  OBJ_tdst_GameObject* inside = At({1, 0, 0});
+  OBJ_tdst_GameObject* high = At({0, 1, 3});
+  OBJ_tdst_GameObject* far = At({1.3f, 0, 0});
+  OBJ_tdst_GameObject* friendly = At({0.5f, 0, 0});
+  Add(0, friendly);
+  for (OBJ_tdst_GameObject* o : {inside, high, far}) Add(1, o);
+  const V point{0, 0, 0};
+  calls_.Clear();
+  Actor_Manager_fn_Repulse_At(reg_, nullptr, &point, 1.3f, 0.1f, 100.0f, -3.0f, 3.0f);
+  EXPECT_EQ(Reports(), Strings{"AI_ModelErrorReport AI Error: {fn_Repulse_At} Unsupported Actor. "});
+  calls_.Clear();
+  Actor_Manager_fn_Repulse_At(reg_, inside, &point, 1.3f, 0.1f, 100.0f, -3.0f, 3.0f);
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_TRUE(calls_.Named("SandMan_fn_PushBack").empty());
+}
+
+}  // namespace
+
+}  // namespace actor_manager_test
