@@ -30,11 +30,28 @@ class ActorManager : public smalltest::SmallModelWorld {
     WOR_gpst_CurrentWorld = savedWorld_;
     SmallModelWorld::TearDown();
   }
+  static constexpr u32 kRegistryKey = 0x080003b6u, kGameStateKey = 0xcc00008eu;
+  // The registry (keyed as the registry object) and, with two instances,
+  // a second one standing as the game-state object (its variables take
+  // the game state's words).
   void LoadRegistry(i32 factoryKey = -1, int instances = 1) {
     objects_.clear();
+    extraFiles_.clear();
+    for (u32 k : {kRegistryKey, kGameStateKey}) extraFiles_.push_back({k, {0, 0, 0, 0}});
     LoadModel(ACTORMANAGER_gst_Model, {{"k_FactoryKey", {static_cast<u32>(factoryKey)}}}, {}, {0, 0, 0, 0, 0},
               instances);
     reg_ = hero_;
+    LOA_AddAddress(BIG_KeyToPos(kRegistryKey), reg_);
+    if (instances > 1) {
+      gameState_ = objects_[1];
+      LOA_AddAddress(BIG_KeyToPos(kGameStateKey), gameState_);
+    }
+  }
+  i32 GameStateInt(u32 at) { return MOD_GetInt(VarsOf(gameState_), at); }
+  void RunOn(OBJ_tdst_GameObject* o, int (*routine)()) {
+    AI_gpst_CurrentGameObject = o;
+    AI_gpst_CurrentInstance = o->pst_Behaviour->pst_AIInstance;
+    routine();
   }
   u8* VarsOf(OBJ_tdst_GameObject* o) { return o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(); }
   i32 Count(i32 g) { return MOD_GetInt(VarsOf(reg_), a_ActorCount + 4 + 4 * static_cast<u32>(g)); }
@@ -57,6 +74,7 @@ class ActorManager : public smalltest::SmallModelWorld {
   void Add(i32 g, OBJ_tdst_GameObject* a) { Actor_Manager_AddActor(reg_, g, a); }
   OBJ_tdst_GameObject* reg_ = nullptr;
   WOR_tdst_World* savedWorld_ = nullptr;
+  OBJ_tdst_GameObject* gameState_ = nullptr;
 };
 
 // Adds stop at 50 per group with a report; a second add of one actor is
@@ -98,13 +116,65 @@ TEST_F(ActorManager, RegistrationKeepsFiftyPerGroupAndMovesTheLastIntoAGap) {
 // A count left in the data from an earlier run starts at 0 with the slots,
 // so the group still holds 50 actors and no more.
 TEST_F(ActorManager, InitialisationEmptiesSlotsAndCounts) {
-  LoadModel(ACTORMANAGER_gst_Model, {{"a_ActorCount", {0, 49, 7}}}, {}, {0, 0, 0, 0, 0});
-  reg_ = hero_;
-  AI_gpst_CurrentGameObject = reg_;
-  EXPECT_EQ(Actor_Manager_Init(), MOD_C_Done);
+  LoadRegistry(-1, 2);
+  for (i32 g = 0; g < 3; ++g) MOD_SetInt(VarsOf(reg_), a_ActorCount + 4 + 4 * static_cast<u32>(g), 49 - g);
+  MOD_SetObjectWord(MOD_Element2D(AI_C_TypeRow_Int, VarsOf(reg_) + a_Actors, 3, 1), 0, W(At({0, 0, 0})));
+  RunOn(reg_, Actor_Manager_Init);
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_EQ(GameStateInt(292), 1);  // a registry is present
   for (i32 g = 0; g < 3; ++g) EXPECT_EQ(Count(g), 0) << g;
+  EXPECT_EQ(Slot(1, 3), 0u);
   for (int i = 0; i < 51; ++i) Add(1, At({0, 0, 0}));
   EXPECT_EQ(Count(1), 50);
+  RunOn(reg_, Actor_Manager_OnRemove);
+  EXPECT_EQ(GameStateInt(292), 0);
+  // Run on another object it reports.
+  calls_.Clear();
+  RunOn(gameState_, Actor_Manager_Init);
+  EXPECT_EQ(Reports().size(), 1u);
+}
+
+// The companion's target: none while no enemy is engaged; the companion
+// herself in game state 7 with one engaged; a living enemy within 3 units
+// that she sees; else the enemy seen widest from the hero's direction, or
+// the companion when the only enemy seen is lifeless.
+TEST_F(ActorManager, CompanionTarget) {
+  struct Case {
+    const char* what;
+    i32 engaged, mode;
+    V enemy;
+    i32 life;
+    bool wall;
+    int want;  // 0 none, 1 the companion, 2 the enemy
+  };
+  const Case cases[] = {
+      {"nobody engaged", 0, 0, {2, 0, 0}, 1, false, 0},
+      {"state 7, one engaged", 1, 7, {2, 0, 0}, 1, false, 1},
+      {"state 7, two engaged: the near enemy", 2, 7, {2, 0, 0}, 1, false, 2},
+      {"near enemy", 1, 0, {2, 0, 0}, 1, false, 2},
+      {"lifeless near enemy", 1, 0, {2, 0, 0}, 0, false, 1},
+      {"far enemy, seen", 1, 0, {20, 0, 0}, 1, false, 2},
+      {"far enemy, hidden", 1, 0, {20, 0, 0}, 1, true, 0},
+      {"beyond 40", 1, 0, {41, 0, 0}, 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadRegistry(-1, 2);
+    OBJ_gpst_MainActor = At({-5, 0, 0});
+    OBJ_gpst_SpecialActor = At({0, 0, 0});
+    OBJ_tdst_GameObject* enemy = Solid(c.enemy);
+    OBJ_tdst_GameObject* wall = c.wall ? HeroWorld::Box(V{10, -3, 0}, V{10.5f, 3, 3}) : nullptr;
+    Add(1, enemy);
+    MOD_SetInt(VarsOf(gameState_), 232, c.mode);
+    calls_.answers.clear();
+    calls_.Answer("ActorList_GetEngagedCount", c.engaged);
+    calls_.Answer("ActorModels_GetLife 0 " + std::to_string(W(enemy)), c.life);
+    OBJ_tdst_GameObject* found = reinterpret_cast<OBJ_tdst_GameObject*>(1);
+    Actor_Manager_GetCompanionTarget(reg_, &found);
+    EXPECT_EQ(found, c.want == 0 ? nullptr : (c.want == 1 ? OBJ_gpst_SpecialActor : enemy));
+    for (OBJ_tdst_GameObject* o : {enemy, wall})
+      if (o) o->ul_StatusFlags &= ~OBJ_C_StatusFlag_Active;
+  }
 }
 
 // The test gives the masked bit (1 << n), n taken modulo 32.
@@ -132,13 +202,9 @@ TEST_F(ActorManager, FlagsSurviveARemovalUnderTheFactoryKey) {
     SCOPED_TRACE(key);
     LoadRegistry(key, 2);
     Actor_Manager_SetFlag(reg_, 7, 1);
-    AI_gpst_CurrentGameObject = reg_;
-    AI_gpst_CurrentInstance = reg_->pst_Behaviour->pst_AIInstance;
-    Actor_Manager_OnRemove();
+    RunOn(reg_, Actor_Manager_OnRemove);
     OBJ_tdst_GameObject* next = objects_[1];
-    AI_gpst_CurrentGameObject = next;
-    AI_gpst_CurrentInstance = next->pst_Behaviour->pst_AIInstance;
-    Actor_Manager_Start();
+    RunOn(next, Actor_Manager_Start);
     EXPECT_EQ(MOD_GetInt(VarsOf(next), i_Flags), key == -1 ? 0 : 128);
     AI_FactoryReset(1);
   }
