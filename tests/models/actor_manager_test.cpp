@@ -102,6 +102,15 @@ TEST_F(ActorManager, RegistrationKeepsFiftyPerGroupAndMovesTheLastIntoAGap) {
   EXPECT_EQ(Slot(0, 4), 0u);
   Actor_Manager_RemoveActor(reg_, 0, a[40]);  // absent: nothing
   EXPECT_EQ(Count(0), 4);
+  // Of two, the first removed: the second moves into its place.
+  Add(2, a[7]);
+  Add(2, a[8]);
+  Actor_Manager_RemoveActor(reg_, 2, a[7]);
+  EXPECT_EQ(Slot(2, 0), W(a[8]));
+  EXPECT_EQ(Slot(2, 1), 0u);
+  Actor_Manager_RemoveActor(reg_, 2, a[8]);
+  EXPECT_EQ(Slot(2, 0), 0u);
+  EXPECT_EQ(Count(2), 0);
 
   calls_.Clear();
   for (i32 g : {-1, 3}) {
@@ -118,12 +127,14 @@ TEST_F(ActorManager, RegistrationKeepsFiftyPerGroupAndMovesTheLastIntoAGap) {
 TEST_F(ActorManager, InitialisationEmptiesSlotsAndCounts) {
   LoadRegistry(-1, 2);
   for (i32 g = 0; g < 3; ++g) MOD_SetInt(VarsOf(reg_), a_ActorCount + 4 + 4 * static_cast<u32>(g), 49 - g);
-  MOD_SetObjectWord(MOD_Element2D(AI_C_TypeRow_Int, VarsOf(reg_) + a_Actors, 3, 1), 0, W(At({0, 0, 0})));
+  for (i32 i : {0, 3, 49})
+    MOD_SetObjectWord(MOD_Element2D(AI_C_TypeRow_Int, VarsOf(reg_) + a_Actors, i, 1), 0, W(At({0, 0, 0})));
+  MOD_SetInt(VarsOf(gameState_), 292, 0x7f000000);
   RunOn(reg_, Actor_Manager_Init);
   EXPECT_TRUE(Reports().empty());
   EXPECT_EQ(GameStateInt(292), 1);  // a registry is present
   for (i32 g = 0; g < 3; ++g) EXPECT_EQ(Count(g), 0) << g;
-  EXPECT_EQ(Slot(1, 3), 0u);
+  for (i32 i : {0, 3, 49}) EXPECT_EQ(Slot(1, i), 0u) << i;
   for (int i = 0; i < 51; ++i) Add(1, At({0, 0, 0}));
   EXPECT_EQ(Count(1), 50);
   RunOn(reg_, Actor_Manager_OnRemove);
@@ -155,7 +166,8 @@ TEST_F(ActorManager, CompanionTarget) {
       {"lifeless near enemy", 1, 0, {2, 0, 0}, 0, false, 1},
       {"far enemy, seen", 1, 0, {20, 0, 0}, 1, false, 2},
       {"far enemy, hidden", 1, 0, {20, 0, 0}, 1, true, 0},
-      {"beyond 40", 1, 0, {41, 0, 0}, 1, false, 0},
+      {"at 40", 1, 0, {40, 0, 0}, 1, false, 0},
+      {"within 40", 1, 0, {39.9f, 0, 0}, 1, false, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,6 +189,34 @@ TEST_F(ActorManager, CompanionTarget) {
   }
 }
 
+// Actors the data lists as inactive are not added again, and a remove takes
+// them out of that list (the last one moving into the gap); a count from
+// data above 50 is read as 50.
+TEST_F(ActorManager, InactiveActorsFromTheData) {
+  LoadRegistry();
+  OBJ_tdst_GameObject* x = At({0, 0, 0});
+  OBJ_tdst_GameObject* y = At({0, 0, 0});
+  OBJ_tdst_GameObject* z = At({0, 0, 0});
+  auto Inactive = [&](i32 i) -> u8* { return MOD_Element2D(AI_C_TypeRow_Int, VarsOf(reg_) + a_InactiveActors, i, 1); };
+  auto InactiveCount = [&]() { return MOD_GetInt(VarsOf(reg_), a_InactiveCount + 8); };
+  MOD_SetObjectWord(Inactive(0), 0, W(x));
+  MOD_SetObjectWord(Inactive(1), 0, W(y));
+  MOD_SetInt(VarsOf(reg_), a_InactiveCount + 8, 2);
+  Add(1, y);
+  EXPECT_EQ(Reports(), Strings{"AI_ModelErrorReport The Actor is already in the Actor_Manager with the inactive actors"});
+  EXPECT_EQ(Count(1), 0);
+  Actor_Manager_RemoveActor(reg_, 1, x);
+  EXPECT_EQ(InactiveCount(), 1);
+  EXPECT_EQ(MOD_GetObjectWord(Inactive(0), 0), W(y));
+  EXPECT_EQ(MOD_GetObjectWord(Inactive(1), 0), 0u);
+  MOD_SetObjectWord(Inactive(49), 0, W(z));
+  MOD_SetInt(VarsOf(reg_), a_InactiveCount + 8, 1000);
+  calls_.Clear();
+  Add(1, z);
+  EXPECT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(Count(1), 0);
+}
+
 // The test gives the masked bit (1 << n), n taken modulo 32.
 TEST_F(ActorManager, FlagBitsAreMaskedValues) {
   LoadRegistry();
@@ -193,6 +233,10 @@ TEST_F(ActorManager, FlagBitsAreMaskedValues) {
     Actor_Manager_TestFlag(reg_, &out, c.set);
     EXPECT_EQ(out, 0);
   }
+  // An object that is no registry has no flags.
+  i32 out = -1;
+  Actor_Manager_TestFlag(At({0, 0, 0}), &out, 3);
+  EXPECT_EQ(out, 0);
 }
 
 // The flag word is stored when the registry goes and comes back in a new
