@@ -31,12 +31,29 @@ class ActorManager : public smalltest::SmallModelWorld {
     SmallModelWorld::TearDown();
   }
   static constexpr u32 kRegistryKey = 0x080003b6u, kGameStateKey = 0xcc00008eu;
+  static constexpr u32 kSoldierModel = 0x320007afu, kSoldierVars = 0x6E300200u, kSoldierInstance = 0x6E300201u;
+  // A soldier at a place.
+  OBJ_tdst_GameObject* Soldier(V p) {
+    OBJ_tdst_GameObject* o = Object(AI_LoadUniverseInstance(kSoldierInstance));
+    o->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
+    OBJ_pst_GetAbsoluteMatrix(o)->T = p;
+    return o;
+  }
   // The registry (keyed as the registry object) and, with two instances,
   // a second one standing as the game-state object (its variables take
   // the game state's words).
   void LoadRegistry(i32 factoryKey = -1, int instances = 1) {
     objects_.clear();
     extraFiles_.clear();
+    // A soldier model: its instances stand for soldiers.
+    extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      aitool::Vars v;
+      std::string error;
+      EXPECT_TRUE(aitool::LayoutVars({{"word", 0, 33, {}, {}}}, &v, &error)) << error;
+      b.AddFile(kSoldierVars, aitool::VarsFile(v));
+      b.AddFile(kSoldierModel, aitool::ModelFile({{kSoldierVars, ".ova"}}));
+      b.AddFile(kSoldierInstance, aitool::InstanceFile(kSoldierModel, 0));
+    };
     for (u32 k : {kRegistryKey, kGameStateKey}) extraFiles_.push_back({k, {0, 0, 0, 0}});
     LoadModel(ACTORMANAGER_gst_Model, {{"k_FactoryKey", {static_cast<u32>(factoryKey)}}}, {}, {0, 0, 0, 0, 0},
               instances);
@@ -314,6 +331,52 @@ TEST_F(ActorManager, RepulseReportsActorsOfOtherModels) {
   Actor_Manager_fn_Repulse_At(reg_, inside, &point, 1.3f, 0.1f, 100.0f, -3.0f, 3.0f);
   EXPECT_TRUE(Reports().empty());
   EXPECT_TRUE(calls_.Named("SandMan_fn_PushBack").empty());
+}
+
+// Soldiers inside the radius and the band are pushed flat away from the
+// point, with the two values passed on; the edges of the band (height 3 and
+// -3) and of the radius stay out.
+TEST_F(ActorManager, RepulsePushesSoldiersFlatAway) {
+  LoadRegistry();
+  OBJ_tdst_GameObject* near = Soldier({3, 4, 2.9f});
+  OBJ_tdst_GameObject* low = Soldier({2, 4, -3.0f});
+  OBJ_tdst_GameObject* edge = Soldier({2, 5.3f, 0});
+  OBJ_tdst_GameObject* below = Soldier({2, 4, -2.5f});
+  for (OBJ_tdst_GameObject* o : {near, low, edge, below}) Add(1, o);
+  const V point{2, 4, 0};
+  calls_.Clear();
+  Actor_Manager_fn_Repulse_At(reg_, nullptr, &point, 1.3f, 0.1f, 100.0f, -3.0f, 3.0f);
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_EQ(calls_.Named("SandMan_fn_PushBack"),
+            (Strings{"SandMan_fn_PushBack " + std::to_string(W(near)) + " 1 0 0 0.100000001 100",
+                     "SandMan_fn_PushBack " + std::to_string(W(below)) + " 0 0 0 0.100000001 100"}));
+}
+
+// The nearest registered actor of the group, the asker left out; in the
+// enemy group dying or untouchable ones (0x44) are skipped; a null asker
+// or a group of 3 is reported and finds nothing.
+TEST_F(ActorManager, NearestActor) {
+  LoadRegistry();
+  OBJ_tdst_GameObject* asker = At({0, 0, 0});
+  OBJ_tdst_GameObject* a = At({5, 0, 0});
+  OBJ_tdst_GameObject* b = At({0, 3, 0});
+  OBJ_tdst_GameObject* c = At({0, 0, 4});
+  for (i32 g : {0, 1})
+    for (OBJ_tdst_GameObject* o : {asker, a, b, c}) Add(g, o);
+  calls_.Answer("ActorModels_DoInteraction 0 " + std::to_string(W(b)), 0x04);
+  OBJ_tdst_GameObject* found = nullptr;
+  Actor_Manager_GetNearestActor(reg_, &found, 0, asker);
+  EXPECT_EQ(found, b);
+  Actor_Manager_GetNearestActor(reg_, &found, 1, asker);
+  EXPECT_EQ(found, c);
+  calls_.Clear();
+  for (auto [g, who] : {std::pair{3, asker}, std::pair{0, static_cast<OBJ_tdst_GameObject*>(nullptr)}}) {
+    found = a;
+    Actor_Manager_GetNearestActor(reg_, &found, g, who);
+    EXPECT_EQ(found, nullptr);
+  }
+  EXPECT_EQ(Reports(), (Strings{"AI_ModelErrorReport Cannot check for a NULL actor",
+                                "AI_ModelErrorReport Cannot check for a NULL actor"}));
 }
 
 }  // namespace
