@@ -352,6 +352,29 @@ TEST_F(ActorManager, RepulsePushesSoldiersFlatAway) {
                      "SandMan_fn_PushBack " + std::to_string(W(below)) + " 0 0 0 0.100000001 100"}));
 }
 
+// Every registered actor of every group standing in the trap's volume gets
+// the message the trap builds for it; the answer counts them.
+TEST_F(ActorManager, MessagesToActorsInATrapVolume) {
+  LoadRegistry();
+  OBJ_tdst_GameObject* trap = HeroWorld::Box(V{-1, -1, -1}, V{1, 1, 1});
+  OBJ_tdst_GameObject* in0 = At({0.5f, 0, 0});
+  OBJ_tdst_GameObject* in2 = At({0, -0.5f, 0.5f});
+  OBJ_tdst_GameObject* out = At({1.5f, 0, 0});
+  for (OBJ_tdst_GameObject* o : {in0, in2, out}) o->ul_StatusFlags |= OBJ_C_StatusFlag_Active | modtest::kActiveInWorld;
+  Add(0, in0);
+  Add(1, out);
+  Add(2, in2);
+  i32 sent = -1;
+  Actor_Manager_SendToActorsInVolume(reg_, &sent, trap);
+  EXPECT_EQ(sent, 2);
+  EXPECT_EQ(calls_.Named("Trap_fn_BuildHurtMessage"),
+            (Strings{"Trap_fn_BuildHurtMessage " + std::to_string(W(trap)) + " " + std::to_string(W(in0)),
+                     "Trap_fn_BuildHurtMessage " + std::to_string(W(trap)) + " " + std::to_string(W(in2))}));
+  EXPECT_EQ(Box(in0).size(), 1u);
+  EXPECT_EQ(Box(in2).size(), 1u);
+  EXPECT_TRUE(Box(out).empty());
+}
+
 // The nearest registered actor of the group, the asker left out; in the
 // enemy group dying or untouchable ones (0x44) are skipped; a null asker
 // or a group of 3 is reported and finds nothing.

@@ -430,7 +430,7 @@ void Actor_Manager_SendToActorsInVolume(OBJ_tdst_GameObject* manager, i32* out, 
     for (i32 i = 0; i < l.Count(g); ++i) {
       const u32 word = l.Slot(g, i);
       OBJ_tdst_GameObject* o = MOD_Object(word);
-      if (!o || !AI_EvalFunc_COLIsInBV_C(o, object)) continue;
+      if (!o || !AI_EvalFunc_COLIsInBV_C(object, o)) continue;
       AI_tdst_Message m = MOD_NewMessage();
       Trap_fn_BuildHurtMessage(object, &m, o);
       AI_EvalFunc_MSGSend_C(o, &m);
