@@ -352,6 +352,39 @@ TEST_F(ActorManager, RepulsePushesSoldiersFlatAway) {
                      "SandMan_fn_PushBack " + std::to_string(W(below)) + " 0 0 0 0.100000001 100"}));
 }
 
+// The nearest visible actor inside the cone: the flat angle below the
+// limit, the distance below the maximum.
+TEST_F(ActorManager, NearestVisibleInCone) {
+  struct Case {
+    const char* what;
+    std::vector<V> places;
+    int want;
+  };
+  const Case cases[] = {
+      {"inside", {{3, 1, 0}}, 0},
+      {"high above, flat angle inside", {{3, 1, 3}}, 0},
+      {"outside the angle", {{1, 3, 0}}, -1},
+      {"beyond the distance", {{5.1f, 0, 0}}, -1},
+      {"the nearer of two", {{4, 0, 0}, {2, -1, 0}}, 1},
+      {"the one inside before a nearer outside", {{1, -2, 0}, {4, 0, 0}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadRegistry();
+    OBJ_tdst_GameObject* asker = At({0, 0, 0});
+    std::vector<OBJ_tdst_GameObject*> actors;
+    for (const V& p : c.places) {
+      actors.push_back(Solid(p));
+      Add(1, actors.back());
+    }
+    const V forward{1, 0, 0};
+    OBJ_tdst_GameObject* found = reinterpret_cast<OBJ_tdst_GameObject*>(1);
+    Actor_Manager_GetNearestVisibleInCone(reg_, &found, 1, asker, &forward, 0.785398f, 5.0f);
+    EXPECT_EQ(found, c.want < 0 ? nullptr : actors[static_cast<size_t>(c.want)]);
+    for (OBJ_tdst_GameObject* o : actors) o->ul_StatusFlags &= ~OBJ_C_StatusFlag_Active;
+  }
+}
+
 // Every registered actor of every group standing in the trap's volume gets
 // the message the trap builds for it; the answer counts them.
 TEST_F(ActorManager, MessagesToActorsInATrapVolume) {
