@@ -22,6 +22,7 @@
   X(SoundSet)              \
   X(AmbientSound)          \
   X(Menus)                 \
+  X(ActorManager)          \
   X(SandMan)               \
   X(ShotTrigger)           \
   X(CameraManager)         \

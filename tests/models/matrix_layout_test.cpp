@@ -238,6 +238,84 @@ TEST_F(MatrixLayout, BlocksTheCellsOfActorsOfTheCellModel) {
   EXPECT_EQ(calls_.calls, (Strings{"ActorModels_RestoreGridCell " + S(modelled), "ActorModels_RestoreGridCell 2"}));
 }
 
+
+// Slot actors: holders other than the blocker and the asking actor, up to
+// the count, the stored words compared as they are (a code is not its
+// actor); nothing for a target that is not in the layout.
+TEST_F(MatrixLayout, CountsSlotActorsOtherThanBlockerAndAsker) {
+  LoadLayout(false);
+  OBJ_tdst_GameObject* target = Actor({0, 0, 0});
+  OBJ_tdst_GameObject* a = Actor({0, 0, 0});
+  OBJ_tdst_GameObject* b = Actor({0, 0, 0});
+  OBJ_tdst_GameObject* blocker = Actor({0, 0, 0});
+  OBJ_gpst_MainActor = b;
+  Target(1) = W(target);
+  Hold(1, {a, blocker, b, nullptr});
+  Holder(3, 1) = 1;  // the main actor's code, as stored
+  Holder(4, 1) = W(b);  // beyond the count
+  Excluded() = W(blocker);
+  struct Case {
+    OBJ_tdst_GameObject* target;
+    OBJ_tdst_GameObject* asker;
+    i32 want;
+  };
+  for (const Case& c : {Case{target, nullptr, 3}, Case{target, a, 2}, Case{target, b, 2}, Case{a, nullptr, 0}}) {
+    i32 n = -1;
+    MatrixLayout_CountSlotActors(owner_, &n, c.target, c.asker);
+    EXPECT_EQ(n, c.want) << S(c.asker);
+  }
+}
+
+// The flag goes on the actor's slot with the time it was set; 0 clears
+// both; an actor holding no slot, or a target not in the layout, changes
+// nothing.
+TEST_F(MatrixLayout, SlotFlagAndItsTime) {
+  LoadLayout(false);
+  OBJ_tdst_GameObject* target = Actor({0, 0, 0});
+  OBJ_tdst_GameObject* a = Actor({0, 0, 0});
+  Target(0) = W(target);
+  Hold(0, {nullptr, nullptr, a});
+  ENG_gf_GameTime = 12.5f;
+  MatrixLayout_SetSlotFlag(owner_, a, target, 3);
+  EXPECT_EQ(State(2, 0), 3);
+  EXPECT_EQ(Value(2, 0), 12.5f);
+  MatrixLayout_SetSlotFlag(owner_, Actor({0, 0, 0}), target, 5);
+  MatrixLayout_SetSlotFlag(owner_, a, Actor({0, 0, 0}), 5);
+  MatrixLayout_SetSlotFlag(owner_, nullptr, target, 5);
+  for (i32 s = 0; s < 5; ++s) EXPECT_EQ(State(s, 0), s == 2 ? 3 : 0) << s;
+  MatrixLayout_SetSlotFlag(owner_, a, target, 0);
+  EXPECT_EQ(State(2, 0), 0);
+  EXPECT_EQ(Value(2, 0), 0.0f);
+}
+
+// The cell under a layout target, and the restricted cells: both bits 0x18,
+// or exactly 16.
+TEST_F(MatrixLayout, TargetStateAndClosedCells) {
+  LoadLayout(false);
+  OBJ_tdst_GameObject* target = Actor({0, 0, 0});
+  Target(1) = W(target);
+  struct Case {
+    i32 cell, closed;
+  };
+  for (const Case& c : {Case{0, 0}, Case{16, 1}, Case{0x18, 1}, Case{0x38, 1}, Case{0x08, 0}, Case{0x30, 0},
+                        Case{32, 0}}) {
+    CellValue(1) = c.cell;
+    i32 state = -1, closed = -1, locked = -1;
+    MatrixLayout_GetTargetState(owner_, &state, target);
+    MatrixLayout_IsTargetClosed(owner_, &closed, target);
+    MatrixLayout_IsTargetLocked(owner_, &locked, target);
+    EXPECT_EQ(state, c.cell);
+    EXPECT_EQ(closed, c.closed) << c.cell;
+    EXPECT_EQ(locked, 0);
+  }
+  CellValue(0) = 16;
+  i32 state = -1, closed = -1;
+  MatrixLayout_GetTargetState(owner_, &state, Actor({0, 0, 0}));
+  MatrixLayout_IsTargetClosed(owner_, &closed, Actor({0, 0, 0}));
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(closed, 0);
+}
+
 }  // namespace
 
 }  // namespace matrix_layout_test

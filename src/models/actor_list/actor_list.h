@@ -68,10 +68,26 @@ void ActorModels_SendStepAside(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject*
 void ActorList_GetValue(OBJ_tdst_GameObject* list, i32* out);
 // Takes the actor out of its type's slots.
 void ActorList_RemoveActor(OBJ_tdst_GameObject* list, i32 type, OBJ_tdst_GameObject* actor);
-// Marks the actor's slot at the target with the flag (0 clears it).
+// Marks the actor's slot at the target with the flag and the time it was
+// set (0 clears both).
 void MatrixLayout_SetSlotFlag(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* target,
                               i32 flag);
+// Slots around the target held by actors other than the blocker and the
+// actor (the words compared as stored); 0 for no layout target.
+void MatrixLayout_CountSlotActors(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target,
+                                  OBJ_tdst_GameObject* actor);
+// The grid cell value under the target, 0 for no layout target.
+void MatrixLayout_GetTargetState(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target);
+// 1 when the cell under the target is restricted (both bits 0x18, or 16).
+void MatrixLayout_IsTargetClosed(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target);
+// Always 0.
+void MatrixLayout_IsTargetLocked(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target);
 
 // The combat hub ends the hero's combat when a request to end it was made
 // while in combat; out = 1 only on the call that ended it.
 void ActorList_ApplyHeroCombatEnd(OBJ_tdst_GameObject* manager, i32* out);
+
+// The number of enemies engaged in combat.
+void ActorList_GetEngagedCount(OBJ_tdst_GameObject* list, i32* out);
+// Non-zero while the actor list runs the hero's fast-forward.
+void ActorList_fn_GetFastForward(OBJ_tdst_GameObject* list, i32* out);

@@ -5,10 +5,12 @@
 #include "ai/library/ai_grid.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
+#include "ai/library/ai_time.h"
 #include "engine/obj/obj.h"
 #include "models/actor_list/actor_list.h"
 #include "models/actor_list/matrix_layout_vars.h"
 #include "models/actor_models/actor_models.h"
+#include "models/call_log.h"
 #include "models/tarvek/tarvek.h"
 
 using matrixlayout::Resolve;
@@ -245,3 +247,56 @@ void MatrixLayout_NotifyActors(OBJ_tdst_GameObject* owner, i32 value, i32 mode, 
   for (i32 i = 0; i < MATRIXLAYOUT_C_NbActors; ++i)
     if (OBJ_tdst_GameObject* actor = Resolve(v.Actor(i))) AI_EvalFunc_MSGSendIdValue_C(actor, 2, typeMask, value);
 }
+
+void MatrixLayout_SetSlotFlag(OBJ_tdst_GameObject* owner, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* target,
+                              i32 flag) {
+  MOD_LogCall("MatrixLayout_SetSlotFlag %u %u %u %d", plat::PtrToWord(owner), plat::PtrToWord(actor),
+              plat::PtrToWord(target), flag);
+  MOD_ProcFrame frame(owner);
+  u8* base = matrixlayout::OwnerVars(frame);
+  if (!base || !Resolve(target)) return;
+  Vars v(base);
+  const i32 t = TargetIndex(v, target);
+  if (t < 0) return;
+  OBJ_tdst_GameObject* a = Resolve(actor);
+  for (i32 s = 0; s < MATRIXLAYOUT_C_NbSlots; ++s) {
+    if (!a || Resolve(v.Holder(s, t)) != a) continue;
+    v.State(s, t) = flag;
+    v.Value(s, t) = flag != 0 ? AI_EvalFunc_TIMEGet_C() : 0.0f;
+    return;
+  }
+}
+
+void MatrixLayout_CountSlotActors(OBJ_tdst_GameObject* owner, i32* out, OBJ_tdst_GameObject* target,
+                                  OBJ_tdst_GameObject* actor) {
+  MOD_ProcFrame frame(owner);
+  *out = 0;
+  u8* base = matrixlayout::OwnerVars(frame);
+  if (!base) return;
+  Vars v(base);
+  const i32 t = TargetIndex(v, target);
+  if (t < 0) return;
+  const u32 self = plat::PtrToWord(actor);
+  for (i32 s = 0; s < v.SlotCount(t); ++s) {
+    const u32 word = v.Holder(s, t);
+    if (word != 0 && word != v.Excluded() && word != self) ++*out;
+  }
+}
+
+void MatrixLayout_GetTargetState(OBJ_tdst_GameObject* owner, i32* out, OBJ_tdst_GameObject* target) {
+  MOD_ProcFrame frame(owner);
+  *out = 0;
+  u8* base = matrixlayout::OwnerVars(frame);
+  if (!base) return;
+  Vars v(base);
+  const i32 t = TargetIndex(v, target);
+  if (t >= 0) *out = v.CellValue(t);
+}
+
+void MatrixLayout_IsTargetClosed(OBJ_tdst_GameObject* owner, i32* out, OBJ_tdst_GameObject* target) {
+  i32 cell = 0;
+  MatrixLayout_GetTargetState(owner, &cell, target);
+  *out = ((cell & 0x18) == 0x18 || cell == 16) ? 1 : 0;
+}
+
+void MatrixLayout_IsTargetLocked(OBJ_tdst_GameObject*, i32* out, OBJ_tdst_GameObject*) { *out = 0; }

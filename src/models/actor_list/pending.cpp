@@ -14,8 +14,9 @@ void ActorList_GetValue(OBJ_tdst_GameObject* list, i32* out) {
 void ActorList_RemoveActor(OBJ_tdst_GameObject* list, i32 type, OBJ_tdst_GameObject* actor) {
   PLAT_PendingCall(0, "ActorList_RemoveActor %u %d %u", plat::PtrToWord(list), type, plat::PtrToWord(actor));
 }
-void MatrixLayout_SetSlotFlag(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* target,
-                              i32 flag) {
-  PLAT_PendingCall(0, "MatrixLayout_SetSlotFlag %u %u %u %d", plat::PtrToWord(list), plat::PtrToWord(actor),
-                   plat::PtrToWord(target), flag);
+void ActorList_GetEngagedCount(OBJ_tdst_GameObject* list, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_GetEngagedCount %u", plat::PtrToWord(list)));
+}
+void ActorList_fn_GetFastForward(OBJ_tdst_GameObject* list, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_fn_GetFastForward %u", plat::PtrToWord(list)));
 }

@@ -1,23 +1,68 @@
-// The actor manager model: the procedures other models call on it.
+// The actor registry (model Actor_Manager): the level object every combat
+// actor registers with, in group 0 (the hero and the companion), 1 (the
+// enemies) or 2. It answers nearest-actor, target, cone, multi-target and
+// companion-target queries, pushes enemies away from a point, and keeps a
+// flag word that survives saves in the factory data.
+//
+// Every procedure takes the registry object first and runs inside a
+// procedure frame on it.
 #pragma once
-#include "platform/types.h"
+#include "models/models.h"
 
 struct MATH_tdst_Vector;
 struct OBJ_tdst_GameObject;
 
-void Actor_Manager_AddActor(OBJ_tdst_GameObject* manager, i32 type, OBJ_tdst_GameObject* actor);
+// The registry's variable block (byte positions of its variables file).
+namespace ActorManagerVar {
+constexpr u32 f_WaitStart = 208;        // float: start of the timed wait
+constexpr u32 i_Flags = 212;            // int: the flag word
+constexpr u32 a_ActorCount = 220;       // int[3]: registered actors per group
+constexpr u32 f_WaitDelay = 236;        // float: length of the timed wait
+constexpr u32 a_InactiveActors = 240;   // object[3][50]: inactive actors per group
+constexpr u32 k_FactoryKey = 848;       // int: owner key of the factory data, -1 none
+constexpr u32 a_Actors = 856;           // object[3][50]: registered actors per group
+constexpr u32 a_InactiveCount = 1468;   // int[3]: inactive actors per group
+}  // namespace ActorManagerVar
+
+constexpr i32 ACTORMANAGER_C_Groups = 3;
+constexpr i32 ACTORMANAGER_C_Slots = 50;
+extern const MOD_tdst_Model ACTORMANAGER_gst_Model;
+
+// Table routines (on the current object).
+int Actor_Manager_ReadMessages();
+int Actor_Manager_StartWait();
+int Actor_Manager_Wait();
+int Actor_Manager_Init();
+int Actor_Manager_Start();
+int Actor_Manager_OnRemove();
+
+void Actor_Manager_AddActor(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor);
+// Takes the actor out of the group.
+void Actor_Manager_RemoveActor(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor);
+// Bit n (modulo 32) of the flag word; the test gives the masked value.
+void Actor_Manager_SetFlag(OBJ_tdst_GameObject* manager, i32 bit, i32 on);
+void Actor_Manager_TestFlag(OBJ_tdst_GameObject* manager, i32* out, i32 bit);
+void Actor_Manager_GetNearestActor(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out, i32 group,
+                                   OBJ_tdst_GameObject* actor);
+void Actor_Manager_GetNearestTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out, i32 group,
+                                    OBJ_tdst_GameObject* actor, float maxDistance);
+void Actor_Manager_GetNearestVisibleInCone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out, i32 group,
+                                           OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* direction,
+                                           float maxAngle, float maxDistance);
+// The hero's order of arguments: group, attacker, excluded actor (as its
+// word), direction, angle, distance, context, then the answer.
 void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, i32 context,
                                                   OBJ_tdst_GameObject* attacker, i32 reserved,
                                                   const MATH_tdst_Vector* direction, float angle, float distance,
                                                   i32 count, OBJ_tdst_GameObject** out);
 void Actor_Manager_QueryForActor(OBJ_tdst_GameObject* manager, i32 kind, OBJ_tdst_GameObject* object, float distance,
                                  OBJ_tdst_GameObject** out);
-// Pushes the actors around the point away from it (the hero passes 1.3,
-// 0.1, 100, -3, 3).
+// Pushes the enemies around the point away from it (callers pass 1.3, 0.1,
+// 100, -3, 3).
 void Actor_Manager_fn_Repulse_At(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor,
                                  const MATH_tdst_Vector* point, float radius, float a, float b, float c, float d);
-// Takes the actor out of the group.
-void Actor_Manager_RemoveActor(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor);
+void Actor_Manager_SendToActorsInVolume(OBJ_tdst_GameObject* manager, i32* out, OBJ_tdst_GameObject* object);
+void Actor_Manager_GetCompanionTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out);
 // Adds the actor to the group unless it is there already.
 void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor);
 // The manager's variable at byte 688 (a debug combination of the Global

@@ -64,3 +64,5 @@ void ActorModels_KeepAction(OBJ_tdst_GameObject* actor, i32* out);
 void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on);
 // Whether the actor accepts becoming the hero's target (kind: the actor type).
 void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 kind, OBJ_tdst_GameObject* actor, i32* out);
+// The actor's life by its model (0 for none).
+void ActorModels_GetLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor);

@@ -136,3 +136,7 @@ void ActorModels_KeepAction(OBJ_tdst_GameObject* actor, i32* out) { *out = Ask(-
 void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_GetBusyFlag %u", plat::PtrToWord(manager)));
 }
+void ActorModels_GetLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor) {
+  *out = static_cast<i32>(
+      PLAT_PendingCall(0, "ActorModels_GetLife %u %u", plat::PtrToWord(list), plat::PtrToWord(actor)));
+}

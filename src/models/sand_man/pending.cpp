@@ -111,3 +111,7 @@ void SandMan_fn_StopScreenPulse(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn
 void SandMan_fn_EndMound(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_EndMound", soldier); }
 void SandMan_fn_StopSliceBeam(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_StopSliceBeam", soldier); }
 void SandMan_fn_StopWounds(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_StopWounds", soldier); }
+void SandMan_fn_PushBack(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction, float a, float b) {
+  PLAT_PendingCall(0, "SandMan_fn_PushBack %u %.9g %.9g %.9g %.9g %.9g", W(soldier), direction->x, direction->y,
+                   direction->z, a, b);
+}

@@ -42,6 +42,8 @@ void SandMan_fn_SetTarget(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* tar
 void SandMan_fn_MarkCell(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_ReleaseCell(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_RegisterActions(OBJ_tdst_GameObject* soldier);
+// The push-back reaction: the soldier pushed along the direction.
+void SandMan_fn_PushBack(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction, float a, float b);
 void SandMan_fn_SetAttackChance(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_SetBlockChance(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_ShareChannelGraphics(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape,
