@@ -3,6 +3,7 @@
 // leaving twice, and the forget step of its shutdown.
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_fact.h"
+#include "models/actor_manager/actor_manager.h"
 #include "models/dialogue_sequencer_72/dialogue_sequencer_72.h"
 #include "small_model_world.h"
 
@@ -13,6 +14,7 @@ namespace {
 constexpr u32 kHandle = 0x6400097Fu, kShutdown = 0x64000981u, kStartUp = 0x64000982u;
 constexpr u32 kGameStateKey = 0xCC00008Eu;
 constexpr u32 kStateVars = 0x6E000091u, kStateModel = 0x6E000092u, kStateInstance = 0x6E000093u;
+constexpr u32 kManagerVars = 0x6E000094u, kManagerModel = 0x6E000095u, kManagerInstance = 0x6E000096u;
 
 const MOD_tdst_VarLayout kStateLayout[] = {{260, MOD_VarKind::Int, MOD_VarKind::Int, {}, "i_ManagerPresent"}};
 const MOD_tdst_Model kStateModelLayout = {"GameState", kStateLayout, 1};
@@ -32,6 +34,11 @@ class Sequencer72 : public smalltest::SmallModelWorld {
       b.AddFile(kStateVars, aitool::VarsFile(state));
       b.AddFile(kStateModel, aitool::ModelFile({{kStateVars, ".ova"}}));
       b.AddFile(kStateInstance, aitool::InstanceFile(kStateModel, 0));
+      aitool::Vars manager;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(ACTORMANAGER_gst_Model), &manager, &error)) << error;
+      b.AddFile(kManagerVars, aitool::VarsFile(manager));
+      b.AddFile(kManagerModel, aitool::ModelFile({{kManagerVars, ".ova"}}));
+      b.AddFile(kManagerInstance, aitool::InstanceFile(kManagerModel, 0));
     };
     LoadModel(DLGSEQ72_gst_Model, {{"ul_OwnerKey", {0xFFFFFFFFu}}},
               {{kHandle, MOD_Native<DialogueSequencer_72_HandleMessages>},
@@ -43,7 +50,7 @@ class Sequencer72 : public smalltest::SmallModelWorld {
     player_->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_AI;
     player_->ul_StatusFlags &= ~modtest::kActiveInWorld;
     OBJ_gpst_SpecialActor = companion_ = Loose();
-    actorManager_ = Loose();
+    actorManager_ = Object(AI_LoadUniverseInstance(kManagerInstance));
     LOA_AddAddress(BIG_KeyToPos(DLGSEQ72_C_ActorManagerKey), actorManager_);
     state_ = Object(AI_LoadUniverseInstance(kStateInstance));
     LOA_AddAddress(BIG_KeyToPos(kGameStateKey), state_);
@@ -51,22 +58,17 @@ class Sequencer72 : public smalltest::SmallModelWorld {
       refs_[i] = Loose();
       MOD_SetObjectWord(Buf(), DLGSEQ72_C_Ref24 + 4 * static_cast<u32>(i), plat::PtrToWord(refs_[i]));
     }
-    // The actor manager's flag word, as the least forms are asked about it.
-    calls_.onCall = [this](const std::string& c) {
-      const std::string set = "Actor_Manager_SetFlag " + W(actorManager_) + " ";
-      if (c.rfind(set, 0) != 0) return;
-      const i32 bit = std::stoi(c.substr(set.size()));
-      const i32 on = std::stoi(c.substr(c.rfind(' ') + 1));
-      Gate(bit, on);
-    };
     Step();
     Instance()->apst_Tracks[0] = Function(kHandle);
     Instance()->al_NodeSlots[0] = 0;
   }
 
-  // Bit of the manager's flag word as TestFlag answers it.
-  void Gate(i32 bit, i32 on) {
-    calls_.Answer("Actor_Manager_TestFlag " + W(actorManager_) + " " + std::to_string(bit), on ? 1 : 0);
+  // A bit of the actor manager's flag word.
+  void Gate(i32 bit, i32 on) { Actor_Manager_SetFlag(actorManager_, bit, on); }
+  bool Flag(i32 bit) {
+    i32 out = 0;
+    Actor_Manager_TestFlag(actorManager_, &out, bit);
+    return out != 0;
   }
   u8* Buf() { return Instance()->pc_VarsBuffer.get(); }
   i32 Int(u32 at) { return MOD_GetInt(Buf(), at); }
@@ -75,8 +77,7 @@ class Sequencer72 : public smalltest::SmallModelWorld {
   Strings Orders() {
     Strings out;
     for (const std::string& c : calls_.calls)
-      if (c.rfind("Selun_", 0) == 0 || c.rfind("AI_EvalFunc_SNDPlayVoice_C", 0) == 0 ||
-          c.rfind("Actor_Manager_SetFlag", 0) == 0)
+      if (c.rfind("Selun_", 0) == 0 || c.rfind("AI_EvalFunc_SNDPlayVoice_C", 0) == 0)
         out.push_back(c);
     calls_.Clear();
     return out;
@@ -98,6 +99,7 @@ class Sequencer72 : public smalltest::SmallModelWorld {
 // 352/7203 opens the gate (flag 18 on, flag 25 off) and runs one-shot 3;
 // once one-shot 3 came, a closed gate stays closed.
 TEST_F(Sequencer72, TheGateAndItsOpeningEvent) {
+  Gate(25, 1);
   Tell(350, 7200);
   Tell(352, 7200);
   Step();
@@ -106,9 +108,9 @@ TEST_F(Sequencer72, TheGateAndItsOpeningEvent) {
   Tell(352, 7203);
   Step();
   const std::string C = W(companion_);
-  EXPECT_EQ(Orders(), (Strings{"Actor_Manager_SetFlag " + W(actorManager_) + " 18 1",
-                               "Actor_Manager_SetFlag " + W(actorManager_) + " 25 0",
-                               "Selun_ReleaseInteraction " + C + " 0", "Selun_GoToObject " + C + " " + W(refs_[0])}));
+  EXPECT_EQ(Orders(), (Strings{"Selun_ReleaseInteraction " + C + " 0", "Selun_GoToObject " + C + " " + W(refs_[0])}));
+  EXPECT_TRUE(Flag(18));
+  EXPECT_FALSE(Flag(25));
   EXPECT_EQ(Int(DLGSEQ72_C_OneShot), 0x8);
   Gate(18, 0);
   Tell(352, 7203);
