@@ -316,7 +316,12 @@ TEST_F(RenderLifecycle, EveryCreationAndResetDrawsOnTheWholeBackBufferAndTellsTh
     settings_->m_bFullScreen = c.fullScreen;
     if (c.step == kCreate) {
       if (render_.m_pDevice) {
+        // Everything made on the first device goes with it, as at shutdown.
+        PCStream::Get().Release();
+        PCRenderState::Get().SetDevice(nullptr);
         PCBufferMgr::Get().Shutdown();
+        PixelShaderMgr::Get().ReleaseDeviceObjects();
+        VertexShaderMgr::Get().ReleaseDeviceObjects();
         render_.Release();
         g_nextSystem = system_ = new gpu::FakeSystem();
       }
