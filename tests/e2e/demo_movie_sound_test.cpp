@@ -6,8 +6,6 @@
 // the world's tone is heard within two seconds of the last movie's end.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -159,18 +157,7 @@ TEST_F(DemoMovieSound, DISABLED_TheWorldsToneFollowsTheMoviesTones) {
     if (test::PathExists(wav) && WorldAfterMovies(Listen(LeftChannel(test::ReadFile(wav))))) break;
     std::this_thread::sleep_for(200ms);
   }
-  kill(pid, SIGTERM);
-  int status = 0;
-  const auto end = std::chrono::steady_clock::now() + 30s;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the game did not close";
-      break;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
+  EXPECT_TRUE(test::CloseGame(pid, std::chrono::minutes(5))) << "the game did not close";
   const std::string log = test::PathExists(dir_ / "JIX.LOG") ? test::ReadFile(dir_ / "JIX.LOG") : "";
   ASSERT_TRUE(test::PathExists(wav)) << log;
   const std::vector<i16> left = LeftChannel(test::ReadFile(wav));

@@ -3,8 +3,6 @@
 // bit for bit in both channels.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -106,18 +104,7 @@ TEST_F(DemoSound, TheUniverseScriptPlaysTheToneIntoTheWaveFile) {
   // close.
   const auto limit = std::chrono::steady_clock::now() + 5min;
   while (std::chrono::steady_clock::now() < limit && !Heard(wav, kFrames + 4410)) std::this_thread::sleep_for(100ms);
-  kill(pid, SIGTERM);
-  int status = 0;
-  const auto end = std::chrono::steady_clock::now() + 5min;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the game did not close";
-      break;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
+  EXPECT_TRUE(test::CloseGame(pid, std::chrono::minutes(5))) << "the game did not close";
   const std::string log = test::PathExists(dir_ / "JIX.LOG") ? test::ReadFile(dir_ / "JIX.LOG") : "";
   ASSERT_TRUE(test::PathExists(wav)) << log;
   Wave w;

@@ -52,6 +52,21 @@ int RunGame(const std::string& dir, const std::string& display,
   return -2;
 }
 
+bool CloseGame(pid_t pid, std::chrono::seconds limit) {
+  kill(pid, SIGTERM);
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 void KeepScreenshots(const std::string& dir, const std::string& prefix) {
   const std::filesystem::path logs = std::filesystem::path(BinDir()) / ".." / "Testing" / "Temporary";
   std::error_code ec;

@@ -24,6 +24,10 @@ pid_t StartGame(const std::string& dir, const std::string& display = "",
 int RunGame(const std::string& dir, const std::string& display,
             const std::vector<std::pair<std::string, std::string>>& env, std::chrono::seconds limit);
 
+// Asks a running game to close (SIGTERM) and waits for its end; past limit
+// it is killed. Returns false when it had to be killed.
+bool CloseGame(pid_t pid, std::chrono::seconds limit);
+
 // Copies the run's two screenshots beside the test log (the build's
 // Testing/Temporary), named prefix_Screenshot000N.BMP, and says where.
 void KeepScreenshots(const std::string& dir, const std::string& prefix);
