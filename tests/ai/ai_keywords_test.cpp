@@ -496,4 +496,15 @@ TEST_F(AiKeywords, ApplyObjectReachesPastTimeFunctions) {
 
 }  // namespace
 
+// A reset forgets the node slot of the track that ran last, so a return run
+// outside any track writes into no slot left behind by an earlier one.
+TEST_F(AiKeywords, AResetForgetsTheLastTracksNodeSlot) {
+  i32 slot = 77;
+  AI_gpi_CurrentNodeSlot = &slot;
+  AI_ResetContext();
+  EXPECT_EQ(AI_gpi_CurrentNodeSlot, nullptr);
+  Run(2100);
+  EXPECT_EQ(slot, 77);
+}
+
 }  // namespace ai_keywords_test

@@ -310,6 +310,7 @@ void AI_ResetContext() {
   AI_gi_TempStackOffset = 0;
   AI_gi_TempStackLevel = 0;
   AI_gpst_CurrentFunction = nullptr;
+  AI_gpi_CurrentNodeSlot = nullptr;
   AI_gpst_CurrentInstance = nullptr;
   AI_gpst_ApplyInstance = nullptr;
   AI_gpst_CurrentGameObject = nullptr;
