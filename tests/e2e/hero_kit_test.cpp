@@ -39,6 +39,8 @@
 #include "models/tarvek/tarvek_vars.h"
 #include "platform/input_scripted.h"
 
+#include "demo_hero_world.h"
+
 namespace hero_kit_test {
 
 namespace {
@@ -46,72 +48,15 @@ namespace {
 constexpr u32 kMovement = 0xbb000013u, kInAir = 0xbb000016u, kHang = 0xbb000019u, kHangAttack = 0x33000d26u;
 constexpr float kFloorZ = tools::kDemoTarvekPosition[2];
 
-class HeroKit : public bigtest::BigTest {
+class HeroKit : public demohero::DemoHeroWorld {
  protected:
-  void SetUp() override {
-    BigTest::SetUp();
-    GDI_Init();
-    AI_InitGlobals();
-    AI_ResetContext();
-    MOD_InstallLinkTable();
-    MOD_ForgetBindings();
-    LOA_gb_DynamicLoading = 0;
-    WOR_gpst_CurrentWorld = nullptr;
-    WOR_gpst_ContainerWorld = nullptr;
-    WOR_gpst_DisplayedWorld = nullptr;
-    WOR_gb_FirstList = 1;
-    WOR_InitWorldTable();
-    VCR_gpst_Recorder = VCR_Create();
-    ENG_gll_TimeMicro = 1000000;
-    input_.Install();
-    pad_ = input_.AddJoystick(kVendor, kProduct);
-    const std::string pads = tools::GamepadsFile({tools::DemoPad(kVendor, kProduct)});
-    host_.hasGamepadFile = true;
-    host_.gamepadFile.assign(pads.begin(), pads.end());
-    host_.now = e2etest::InputHostClock();
-    INO_SetHost(&host_);
-    INO_gul_Buttons = INO_gul_PrevButtons = 0;
-    INO_Init(nullptr);
-    INO_Update();
-  }
-  void TearDown() override {
-    INO_Close();
-    INO_SetHost(nullptr);
-    VCR_Destroy(VCR_gpst_Recorder);
-    VCR_gpst_Recorder = nullptr;
-    LOA_gb_DynamicLoading = 1;
-    WOR_CloseAllWorlds();
-    WOR_FlushDeferredDeletions(1);
-    WOR_FreeListTable();
-    AI_SetCompiledLinks(nullptr, 0);
-    MOD_ForgetBindings();
-    BigTest::TearDown();
-  }
-
-  // The demo's first two frames (the second lands the hero where it stood).
   void Start() {
-    OpenBytes(bigtest::ToString(tools::DemoBigfile()));
-    WOR_LoadFirstWorld(BIG_FirstWorldKey());
-    Frame();
-    Frame();
-    void* at = LOA_PosToAddress(BIG_KeyToPos(tools::kDemoTarvek));
-    hero_ = at && at != LOA_NoAddress() ? static_cast<OBJ_tdst_GameObject*>(at) : nullptr;
+    hero_ = DemoHeroWorld::Start();
     ASSERT_NE(hero_, nullptr);
-    inst_ = hero_->pst_Behaviour->pst_AIInstance.get();
+    inst_ = Instance(hero_);
     v_ = Tarvek_Vars(inst_);
     ASSERT_NE(v_, nullptr);
   }
-  static void Frame() {
-    ENG_gll_FrameMicro = kFrame;
-    ENG_gll_TimeMicro += kFrame;
-    ENG_gf_GameTime = static_cast<float>(static_cast<double>(ENG_gll_TimeMicro) * 1e-6);
-    ENG_gf_FrameTime = kFrame * 1e-6f;
-    host_.now = e2etest::InputHostClock() += kFrame * 1e-6f;
-    INO_Update();
-    ENG_GameStep(nullptr);
-    if (VCR_IsRecording()) VCR_Update();
-  }
-  static constexpr i64 kFrame = 16667;
 
   MATH_tdst_Vector Position() const {
     MATH_tdst_Vector p;
@@ -136,10 +81,6 @@ class HeroKit : public bigtest::BigTest {
 
   // The stick: x along the pad's first axis, y forward (toward the view's
   // depth), each -1..1; the pad's Y axis grows toward the player.
-  void Stick(float x, float y) {
-    input_.JoyAxis(pad_, 0, static_cast<i32>(x * 32767.0f));
-    input_.JoyAxis(pad_, 1, static_cast<i32>(-y * 32767.0f));
-  }
   void Button(u32 b, bool down) { input_.JoyButton(pad_, b, down); }
 
   // The walk to the block, the jump at frame 90 and the catch: the hero
@@ -155,10 +96,6 @@ class HeroKit : public bigtest::BigTest {
     ASSERT_EQ(Action(), 123);
   }
 
-  static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
-  plat::ScriptedInput input_;
-  static inline inputtest::FakeHost host_;
-  u32 pad_ = 0;
   OBJ_tdst_GameObject* hero_ = nullptr;
   AI_tdst_Instance* inst_ = nullptr;
   Tarvek_tdst_Vars* v_ = nullptr;

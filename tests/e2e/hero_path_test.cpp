@@ -40,100 +40,21 @@
 #include "platform/input_scripted.h"
 #include "platform/pending_trace.h"
 
+#include "demo_hero_world.h"
+
 namespace hero_path_test {
 
 namespace {
 
-class HeroPath : public bigtest::BigTest {
+// The demo world with the hero: started by its first two frames. On the
+// very first frame no collision pass has filled the hero's detection list
+// yet, so the fall-off rays find no ground and the hero drops; the second
+// frame lands it back where it stood (a fall of 0 m).
+class HeroPath : public demohero::DemoHeroWorld {
  protected:
-  void SetUp() override {
-    BigTest::SetUp();
-    GDI_Init();
-    AI_InitGlobals();
-    AI_ResetContext();
-    MOD_InstallLinkTable();  // as the game's module initialisation does
-    MOD_ForgetBindings();
-    LOA_gb_DynamicLoading = 0;
-    WOR_gpst_CurrentWorld = nullptr;
-    WOR_gpst_ContainerWorld = nullptr;
-    WOR_gpst_DisplayedWorld = nullptr;
-    WOR_gb_FirstList = 1;
-    WOR_InitWorldTable();
-    VCR_gpst_Recorder = VCR_Create();
-    ENG_gll_TimeMicro = 1000000;
-    // Player 0 on the scripted controller, bound by the demo's description
-    // of the pad: its first stick drives the move axes (the Y axis grows
-    // toward the player), its buttons 0 and 1 the actions of buttons 0 and 1.
-    input_.Install();
-    pad_ = input_.AddJoystick(kVendor, kProduct);
-    const std::string pads = tools::GamepadsFile({tools::DemoPad(kVendor, kProduct)});
-    host_.hasGamepadFile = true;
-    host_.gamepadFile.assign(pads.begin(), pads.end());
-    host_.now = e2etest::InputHostClock();
-    INO_SetHost(&host_);
-    INO_gul_Buttons = INO_gul_PrevButtons = 0;
-    INO_Init(nullptr);
-    INO_Update();
-  }
-  void TearDown() override {
-    INO_Close();
-    INO_SetHost(nullptr);
-    VCR_Destroy(VCR_gpst_Recorder);
-    VCR_gpst_Recorder = nullptr;
-    LOA_gb_DynamicLoading = 1;
-    WOR_CloseAllWorlds();
-    WOR_FlushDeferredDeletions(1);
-    WOR_FreeListTable();
-    AI_SetCompiledLinks(nullptr, 0);
-    MOD_ForgetBindings();
-    BigTest::TearDown();
-  }
-
-  // The demo game's first two frames: the universe script loads the demo
-  // world list; the hero object. On its very first frame no collision pass
-  // has filled the hero's detection list yet, so the fall-off rays find no
-  // ground and the hero drops; the second frame lands it back where it
-  // stood (a fall of 0 m).
-  OBJ_tdst_GameObject* Start() {
-    OpenBytes(bigtest::ToString(tools::DemoBigfile()));
-    WOR_LoadFirstWorld(BIG_FirstWorldKey());
-    Frame();
-    Frame();
-    void* at = LOA_PosToAddress(BIG_KeyToPos(tools::kDemoTarvek));
-    return at && at != LOA_NoAddress() ? static_cast<OBJ_tdst_GameObject*>(at) : nullptr;
-  }
-  // One frame of the main loop: the pad polled, the game step, the
-  // recorder's sampling.
-  static void Frame() {
-    ENG_gll_FrameMicro = kFrame;
-    ENG_gll_TimeMicro += kFrame;
-    ENG_gf_GameTime = static_cast<float>(static_cast<double>(ENG_gll_TimeMicro) * 1e-6);
-    ENG_gf_FrameTime = kFrame * 1e-6f;
-    host_.now = e2etest::InputHostClock() += kFrame * 1e-6f;
-    INO_Update();
-    ENG_GameStep(nullptr);
-    if (VCR_IsRecording()) VCR_Update();
-  }
-  static constexpr i64 kFrame = 16667;
-
-  static MATH_tdst_Vector Position(OBJ_tdst_GameObject* o) {
-    MATH_tdst_Vector p;
-    AI_EvalFunc_OBJGetPosition_C(o, &p);
-    return p;
-  }
-  static MATH_tdst_Vector Sight(OBJ_tdst_GameObject* o) {
-    MATH_tdst_Vector s;
-    AI_EvalFunc_OBJGetSight_C(o, &s);
-    return s;
-  }
-
   // Stick forward by a ratio.
   void Forward(float ratio) { input_.JoyAxis(pad_, 1, static_cast<i32>(-ratio * 32768.0f)); }
 
-  static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
-  plat::ScriptedInput input_;
-  static inline inputtest::FakeHost host_;
-  u32 pad_ = 0;
 };
 
 TEST_F(HeroPath, TheDemoLoadsTheCompiledHeroBesideTheInterpretedScripts) {
