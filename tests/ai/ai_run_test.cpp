@@ -474,7 +474,9 @@ TEST_F(AiRun, StackFaultsEndTheRunOnlyAndNameTheFunctionAndNode) {
     const size_t before = Log().size();
     Run(o);
     EXPECT_NE(Log().find(c.line, before), std::string::npos) << Log().substr(before);
-    if (c.ran >= 0) EXPECT_EQ(g_ran.size(), static_cast<size_t>(c.ran));
+    if (c.ran >= 0) {
+      EXPECT_EQ(g_ran.size(), static_cast<size_t>(c.ran));
+    }
     // The track keeps its function and starts it again next frame.
     EXPECT_NE(inst[0]->apst_Tracks[0].get(), nullptr);
     EXPECT_EQ(static_cast<u32>(inst[0]->al_NodeSlots[0]), plat::PtrToWord(inst[0]->apst_Tracks[0]->pst_Nodes.get()));

@@ -250,7 +250,6 @@ TEST_F(AiSav, VideoAndFrontEndResults) {
     const Val r = Call(id, nullptr, args, kind);
     return std::make_pair(r, calls_.calls);
   };
-  using V = std::vector<std::string>;
   // The movie's sound goes to OpenAL's null output, as every other sound of
   // these tests: the library keeps the output it first opened.
   setenv("ALSOFT_DRIVERS", "null", 1);

@@ -18,7 +18,6 @@ using namespace ailib;
 namespace {
 
 constexpr i32 kNoSlot = 7;
-constexpr i32 kOneShotSlot = 6;
 constexpr u32 kSoundVolumeModifier = 15;
 // The most modifiers walked on one object.
 constexpr i32 kMaxModifiers = 4096;

@@ -57,7 +57,6 @@ constexpr float kRowFlashTime = 2.0f;
 // Palette: 32 rows of 8 entries; rows 1 to 31 follow the mask bits 0 to 30.
 constexpr i32 kRowEntries = 8;
 constexpr i32 kPaletteRows = 32;
-constexpr i32 kColorSetEntries = 24;
 constexpr i32 kFirstIconLayer = 2;  // layer 3, counted from 0
 
 // Layer-2 flag bits that the draw sets and clears.

@@ -18,7 +18,6 @@ WOR_tdpfnPortalIsCrossed WOR_gpfn_PortalIsCrossed = WOR_Portal_IsCrossed;
 
 namespace {
 
-constexpr u32 kNone = 0xFFFFFFFFu;
 
 bool IsPortalOf(WOR_tdst_World* world, WOR_tdst_Portal* portal) {
   if (!world) return false;
