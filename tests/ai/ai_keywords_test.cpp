@@ -494,8 +494,6 @@ TEST_F(AiKeywords, ApplyObjectReachesPastTimeFunctions) {
   OBJ_GameObject_Remove(me, 0);
 }
 
-}  // namespace
-
 // A reset forgets the node slot of the track that ran last, so a return run
 // outside any track writes into no slot left behind by an earlier one.
 TEST_F(AiKeywords, AResetForgetsTheLastTracksNodeSlot) {
@@ -506,5 +504,7 @@ TEST_F(AiKeywords, AResetForgetsTheLastTracksNodeSlot) {
   Run(2100);
   EXPECT_EQ(slot, 77);
 }
+
+}  // namespace
 
 }  // namespace ai_keywords_test
