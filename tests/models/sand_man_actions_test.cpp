@@ -7,10 +7,14 @@
 // seen (and answered) through the pending-call listener; the soldier's
 // reports reach it as "AI_ModelErrorReport <text>".
 #include <cmath>
+#include <functional>
+#include <tuple>
 
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_ani.h"
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
 #include "engine/ani/ani.h"
 #include "models/actor_list/matrix_layout_vars.h"
@@ -89,6 +93,7 @@ class SandManActions : public smalltest::SmallModelWorld {
     Anim()->pst_ActionKit = kit;
     Anim()->apst_Layers[0].pst_Layer = ANI_CreateLayer(soldier_);
     calls_.Clear();
+    calls_.answers.clear();
   }
 
   // Kit slot `action` holds an action of one item with these flags.
@@ -145,10 +150,9 @@ class SandManActions : public smalltest::SmallModelWorld {
     SandMan_fn_GetActionWord(soldier_, &w, action);
     return w;
   }
-  void Scene(bool locked) {
-    Global_tdst_Vars* g = Global_Vars(global_->pst_Behaviour->pst_AIInstance);
-    g->mi_SequenceCount = locked ? 1 : 0;
-  }
+  Global_tdst_Vars* Global() { return Global_Vars(global_->pst_Behaviour->pst_AIInstance); }
+  void Scene(bool locked) { Global()->mi_SequenceCount = locked ? 1 : 0; }
+  OBJ_tdst_GameObject* Target() { return MOD_Object(MOD_GetObjectWord(vars_, SV::o_Target)); }
   AI_tdst_Function* Track(i32 t) const { return Instance()->apst_Tracks[t].get(); }
   // The reports whose text starts with `text`.
   size_t Reports(const std::string& text) const {
@@ -165,6 +169,25 @@ class SandManActions : public smalltest::SmallModelWorld {
     AI_EvalFunc_OBJSetPosition_C(t, &at);
     Set(SV::o_Target, static_cast<i32>(plat::PtrToWord(t)));
     return t;
+  }
+  // The object's sphere (0.5 m) answers as zone 2 at the place, in the
+  // world's zone table.
+  void Queryable(OBJ_tdst_GameObject* o, Vec at) {
+    OBJ_pst_GetAbsoluteMatrix(o)->T = at;
+    COL_tdst_ZoneSet* set = o->pst_Behaviour->pst_Collision->pst_Zones.get();
+    set->pst_Model->puc_NumberTable[2] = 0;
+    plat::WordToPtr<COL_tdst_Zone>(set->p_Slots[0])->uc_Flags |= 0x04;
+    o->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
+    o->ul_StatusFlags &= ~OBJ_C_StatusFlag_Active;
+    WOR_ActivateObject(o, World());
+  }
+  // An object (without a script) whose zone 2 has the tag.
+  OBJ_tdst_GameObject* Candidate(Vec at, i32 tag) {
+    OBJ_tdst_GameObject* o = Object(nullptr);
+    o->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_AI;
+    Queryable(o, at);
+    AI_EvalFunc_COLZDESetTag_C(o, 2, tag);
+    return o;
   }
   matrixlayout::Vars Layout() { return matrixlayout::Vars(list_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get()); }
 
@@ -1160,12 +1183,29 @@ TEST_F(SandManActions, CanSeeTargetCastsRaysSparingly) {
   }
 }
 
-// The first neighbour with zone-2 tag 2 gives 16, with tag 1 gives 8.
+// The first neighbour with zone-2 tag 2 gives 16, with tag 1 gives 8; the
+// query fills at most its 20 entries.
 TEST_F(SandManActions, NeighbourTag) {
-  Load();
-  i32 r = -1;
-  SandMan_fn_GetNeighbourTag(soldier_, &r);
-  EXPECT_EQ(r, 0);
+  const struct {
+    const char* what;
+    std::vector<i32> tags;
+    float x;
+    i32 expect;
+  } cases[] = {{"tag 2 first", {5, 2, 1}, 0.4f, 16}, {"tag 1 first", {5, 1, 2}, 0.4f, 8},
+               {"no tag 1 or 2", {5, 4}, 0.4f, 0},   {"far away", {2}, 5.0f, 0},
+               {"behind 20 others", std::vector<i32>(20, 5), 0.4f, 0}, {"nobody", {}, 0.4f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Load();
+    Queryable(soldier_, {0, 0, 0});
+    for (i32 tag : c.tags) Candidate({c.x, 0, 0}, tag);
+    if (c.tags.size() == 20) Candidate({c.x, 0, 0}, 2);
+    i32 r = -1;
+    SandMan_fn_GetNeighbourTag(soldier_, &r);
+    EXPECT_EQ(r, c.expect);
+  }
 }
 
 // Simple queries and settings read and write their variables.
@@ -1210,6 +1250,387 @@ TEST_F(SandManActions, SimpleQueriesAndSettings) {
   Set(SV::i_Mark2156, 7);
   SandMan_fn_ResetMark2156(soldier_);
   EXPECT_EQ(Int(SV::i_Mark2156), 0);
+}
+
+// The compound queries, rule by rule: a soldier that passes every rule, then
+// each rule broken on its own.
+TEST_F(SandManActions, CompoundQueries) {
+  using Fix = std::function<void()>;
+  using Ask = std::function<i32()>;
+  struct Case {
+    const char* what;
+    Ask ask;
+    Fix fix;
+    i32 expect;
+  };
+  auto ask1 = [this](void (*q)(OBJ_tdst_GameObject*, i32*)) {
+    return Ask([this, q]() {
+      i32 r = -1;
+      q(this->soldier_, &r);
+      return r;
+    });
+  };
+  const Ask parry = ask1(SandMan_fn_MayParry), block = ask1(SandMan_fn_MayBlock), walk = ask1(SandMan_fn_CanWalkOn),
+            ready = ask1(SandMan_fn_IsReadyForOrderedAttack), zone = ask1(SandMan_fn_MayFightInZone),
+            chase = ask1(SandMan_fn_MayChaseTarget), queue = ask1(SandMan_fn_HasSpawnerQueue),
+            facing = ask1(SandMan_fn_IsFacingTargetAttack), modes = ask1(SandMan_fn_GetSpawnModeFlags);
+  const Ask jump = [this]() {
+    i32 r = -1;
+    SandMan_fn_MayJump(this->soldier_, &r, 0);
+    return r;
+  };
+  const Ask leap = [this]() {
+    i32 r = -1;
+    SandMan_fn_MayUseAction7(this->soldier_, &r, 0);
+    return r;
+  };
+  const Ask rush = [this]() {
+    i32 r = -1;
+    SandMan_fn_MayRush(this->soldier_, &r, 3.0f);
+    return r;
+  };
+  const Ask band = [this]() {
+    i32 r = -1;
+    SandMan_fn_IsInFightBand(this->soldier_, &r, 0);
+    return r;
+  };
+  const Ask approach = [this]() {
+    i32 r = -1;
+    SandMan_fn_MayApproach(this->soldier_, &r, this->Target(), 0);
+    return r;
+  };
+  const Ask slot = [this]() {
+    i32 r = -1;
+    SandMan_fn_ShouldMoveToSlot(this->soldier_, &r, 0, 0);
+    return r;
+  };
+  const Ask signal = [this]() {
+    i32 r = -1;
+    SandMan_fn_CanAttackOnLevelSignal(this->soldier_, &r, 2.0f, 0.0f, 100.0f);
+    return r;
+  };
+  auto set = [this](u32 at, i32 v) { return Fix([=, this]() { this->Set(at, v); }); };
+  auto setF = [this](u32 at, float v) { return Fix([=, this]() { this->SetF(at, v); }); };
+  auto setV = [this](u32 at, Vec v) { return Fix([=, this]() { this->SetV(at, v); }); };
+  auto answer = [this](const char* name, double v) { return Fix([=, this]() { this->calls_.Answer(name, v); }); };
+  const Fix none = [] {};
+  const Case cases[] = {
+      // Parry: from idle or a side step with the defence or property bit, while blocking.
+      {"parry", parry, none, 1},
+      {"parry, target is the companion", parry,
+       [this]() { this->Set(SV::o_Target, 2); }, 0},
+      {"parry, not blocking", parry, set(SV::b_Blocked, 0), 0},
+      {"parry, attacking", parry, set(SV::i_Action, 0x0404001E), 0},
+      {"parry, no parry bit", parry, set(SV::i_Defence, 0), 0},
+      {"parry after action 39", parry,
+       [this]() {
+         this->Set(SV::i_Defence, 0x1000000);
+         this->Set(SV::i_PrevAction, 0x04080027);
+         this->Set(SV::b_Blocked, 0);
+       },
+       1},
+      // Block: retreats enough, no guard, no breaking sequence, no time scale.
+      {"block", block, none, 1},
+      {"block, too few retreats", block, set(SV::i_RetreatCount, 1), 0},
+      {"block, guarding", block, set(SV::i_EngageCount, 3), 0},
+      {"block, breaking sequence", block, answer("SandMan_fn_TestHitSequence", 1), 0},
+      {"block, special state", block, set(SV::i_SpecialState, 1), 0},
+      {"block, time scale", block, set(SV::i_TimeScaleCount, 1), 0},
+      // Walking on: direct links always, a blocked cell ahead only on a good way point.
+      {"walk, free ahead", walk, none, 1},
+      {"walk, blocked ahead, good way point", walk, set(SV::i_CellFront, 0x20), 1},
+      {"walk, blocked ahead, no path", walk,
+       [this]() {
+         this->Set(SV::i_CellFront, 0x20);
+         this->Set(SV::i_PathIndex, -1);
+       },
+       0},
+      {"walk, blocked ahead, wall way point", walk,
+       [this]() {
+         this->Set(SV::i_CellFront, 0x20);
+         this->Set(SV::i_WaypointCell, 0x18);
+       },
+       0},
+      {"walk, blocked ahead, dodging", walk,
+       [this]() {
+         this->Set(SV::i_CellFront, 0x20);
+         this->Set(SV::b_DodgeMove, 1);
+       },
+       1},
+      {"walk, teleport pending", walk, answer("SandMan_fn_IsTeleportBlocked", 1), 0},
+      {"walk, direct link, teleport pending", walk,
+       [this]() {
+         this->Set(SV::b_LinkDirect, 1);
+         this->calls_.Answer("SandMan_fn_IsTeleportBlocked", 1);
+       },
+       1},
+      // Jump and action 7.
+      {"jump", jump, none, 1},
+      {"jump, cell ahead", jump, set(SV::i_CellFront, 8), 0},
+      {"jump, cell ahead, direct link", jump,
+       [this]() {
+         this->Set(SV::i_CellFront, 8);
+         this->Set(SV::b_LinkDirect, 1);
+       },
+       1},
+      {"jump, no bit 22", jump, set(SV::i_StateFlags, 0), 0},
+      {"jump, cannot leap", jump, set(SV::b_CanLeap, 0), 0},
+      {"jump, falling", jump, set(SV::i_Behavior, 14), 0},
+      {"action 7 with bit 23", leap, set(SV::i_StateFlags, 1 << 23), 1},
+      {"action 7 with bit 23 while jumping", leap,
+       [this]() {
+         this->Set(SV::i_StateFlags, 1 << 23);
+         this->Set(SV::i_Behavior, 13);
+       },
+       0},
+      {"action 7 falling", leap, set(SV::i_Behavior, 14), 1},
+      {"action 7 not falling", leap, none, 0},
+      // Rush: far from the target, not in the spawn zone.
+      {"rush", rush, none, 1},
+      {"rush, within 10", rush, setV(SV::v_FromTarget, {0, 9.99f, 0}), 0},
+      {"rush, range below the value", rush, setF(SV::f_RushMinRange, 2.9f), 0},
+      {"rush after 51", rush,
+       [this]() {
+         this->Set(SV::b_NoRushAfter51, 1);
+         this->Set(SV::b_Action51, 1);
+       },
+       0},
+      {"rush, in the spawn zone", rush, set(SV::b_InSpawnZone, 1), 0},
+      // The fight band and the height band above the goal.
+      {"band", band, none, 1},
+      {"band, beyond the reach", band, setF(SV::f_TargetDistAvg, 3.01f), 0},
+      {"band, moving: half a unit less", band,
+       [this]() {
+         this->Set(SV::i_Behavior, 90);
+         this->SetF(SV::f_TargetDistAvg, 2.6f);
+       },
+       0},
+      {"band, another slot ring", band, set(SV::i_LayoutSlot, 1), 0},
+      {"band, below the band", band, setV(SV::v_Position, {0, 0, -1.01f}), 0},
+      {"band, above the band", band, setV(SV::v_Position, {0, 0, 2.01f}), 0},
+      {"band, no goal", band, set(SV::o_Goal, 0), 0},
+      {"band, closed target", band, [this]() { this->Layout().CellValue(0) = 0x18; }, 0},
+      // Fighting in the zone.
+      {"zone", zone, none, 1},
+      {"zone, no zone fight", zone, set(SV::b_ZoneFight, 0), 0},
+      {"zone, beyond reach and margin", zone, setF(SV::f_TargetDistAvg, 4.01f), 0},
+      {"zone, target too high", zone, setF(SV::f_TargetHeightDiff, 2.5f), 0},
+      {"zone, target too high, disintegrating", zone,
+       [this]() {
+         this->SetF(SV::f_TargetHeightDiff, 2.5f);
+         this->SetF(SV::f_Disintegrate, 1.0f);
+       },
+       1},
+      // Approach and chase.
+      {"approach", approach, none, 1},
+      {"approach, scene locked", approach, [this]() { this->Scene(true); }, 0},
+      {"approach, dead", approach, set(SV::i_DeathState, 1), 0},
+      {"approach, far, owner unflagged", approach,
+       [this]() {
+         this->SetF(SV::f_ApproachRange, 1.0f);
+         this->Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(this->Loose())));
+       },
+       0},
+      {"approach, far, owner flagged", approach,
+       [this]() {
+         this->SetF(SV::f_ApproachRange, 1.0f);
+         this->Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(this->Loose())));
+         this->calls_.Answer("Spawner_GetFlag", 1);
+       },
+       1},
+      {"chase", chase, none, 1},
+      {"chase, target not in sight", chase, set(SV::i_StateFlags, 1 << 22), 0},
+      {"chase, beyond the entry distance", chase, setF(SV::f_EntrySpeed, 1.9f), 0},
+      {"chase, beyond the entry distance, owner flagged", chase,
+       [this]() {
+         this->SetF(SV::f_EntrySpeed, 1.9f);
+         this->Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(this->Loose())));
+         this->calls_.Answer("Spawner_GetFlag", 1);
+       },
+       1},
+      // Ordered attacks.
+      {"ready", ready, [this]() { this->Instance()->apst_Tracks[2] = this->Function(kDecision3); }, 1},
+      {"ready, not deciding", ready, none, 0},
+      {"ready, too far", ready,
+       [this]() {
+         this->Instance()->apst_Tracks[2] = this->Function(kDecision3);
+         this->SetF(SV::f_TargetDistXY, 6.01f);
+       },
+       0},
+      {"ready, fast-forward", ready,
+       [this]() {
+         this->Instance()->apst_Tracks[2] = this->Function(kDecision3);
+         this->calls_.Answer("ActorList_fn_GetFastForward", 1);
+       },
+       0},
+      {"ready, special mode 2", ready,
+       [this]() {
+         this->Instance()->apst_Tracks[2] = this->Function(kDecision3);
+         this->Set(SV::i_SpecialMode, 2);
+       },
+       0},
+      {"ready, knocked down, retreats above the limit", ready,
+       [this]() {
+         this->Set(SV::i_SpecialState, 1);
+         this->Set(SV::i_RetreatCount, 3);
+       },
+       1},
+      {"ready, knocked down, retreats at the limit", ready,
+       [this]() {
+         this->Set(SV::i_SpecialState, 2);
+         this->Set(SV::i_RetreatCount, 1);
+       },
+       0},
+      // Moving to the slot.
+      {"slot on this side, in the band", slot, none, 0},
+      {"slot on the other side", slot, setV(SV::v_LayoutSlotPos, {0.5f, 4, 0}), 1},
+      {"slot at a wide angle", slot, setF(SV::f_SlotCos, 0.8f), 1},
+      {"slot, going to a point", slot, set(SV::b_GotoActive, 1), 1},
+      {"no slot", slot,
+       [this]() {
+         this->Set(SV::i_LayoutSlot, -1);
+         this->Set(SV::b_GotoActive, 1);
+       },
+       0},
+      {"slot unknown", slot,
+       [this]() {
+         this->SetV(SV::v_LayoutSlotPos, {0, 0, 0});
+         this->Set(SV::b_GotoActive, 1);
+       },
+       0},
+      // The level signal, with a signal attack.
+      {"level signal", signal, [this]() { this->Global()->mi_Flags = 1; }, 1},
+      {"no level signal", signal, none, 0},
+      {"level signal, no signal attack", signal,
+       [this]() {
+         this->Global()->mi_Flags = 1;
+         this->SetAt(SV::a_AttackFlags, 1, 0);
+       },
+       0},
+      // Spawner queue and facing.
+      {"queue", queue,
+       [this]() {
+         this->Set(SV::i_Defence, 0x2000000);
+         this->Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(this->Loose())));
+         this->calls_.Answer("Spawner_GetPendingCount", 2);
+       },
+       1},
+      {"queue of one", queue,
+       [this]() {
+         this->Set(SV::i_Defence, 0x2000000);
+         this->Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(this->Loose())));
+         this->calls_.Answer("Spawner_GetPendingCount", 1);
+       },
+       0},
+      {"facing the target's attack", facing, setV(SV::v_TargetSight, {0, -1, 0}), 1},
+      {"facing, two stances", facing,
+       [this]() {
+         this->SetV(SV::v_TargetSight, {0, -1, 0});
+         this->Set(SV::b_TwoStances, 1);
+       },
+       0},
+      {"turned away from the target's attack", facing, none, 0},
+      // Spawn mode flags.
+      {"modes, no owner", modes, set(SV::i_SpawnModeFlags, 3), 0x807},
+      {"modes, flagged owner", modes,
+       [this]() {
+         this->Set(SV::i_SpawnModeFlags, 3);
+         this->SetF(SV::f_Disintegrate, 1.0f);
+         this->Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(this->Loose())));
+         this->calls_.Answer("Spawner_GetFlag", 1);
+       },
+       0x800},
+      {"modes, flagged owner, property 0x2", modes,
+       [this]() {
+         this->Set(SV::i_SpawnModeFlags, 3);
+         this->Set(SV::i_Properties, 2);
+         this->Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(this->Loose())));
+         this->calls_.Answer("Spawner_GetFlag", 1);
+       },
+       0x803},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Load();
+    Idles(0);
+    Attacks({30, 62});
+    SetAt(SV::a_AttackFlags, 1, 1);
+    SetAtF(SV::a_AttackDistances, 1, 4.0f);
+    Set(SV::b_AttackAllowed, 1);
+    SetF(SV::f_AttackDeltaZMax, 1.0f);
+    SetF(SV::f_AttackThreshold, 110.0f);
+    calls_.Answer("ActorList_TakeAttackTurn", 1);
+    // The target 2 units north; the goal at height 0 with the band -1..2.
+    OBJ_tdst_GameObject* target = GiveTarget({0, 2, 0});
+    Layout().Target(0) = plat::PtrToWord(target);
+    SetV(SV::v_TargetPos, {0, 2, 0});
+    SetV(SV::v_FromTarget, {0, -20, 0});
+    SetV(SV::v_FromTargetDir, {0, -1, 0});
+    SetV(SV::v_Sight, {0, 1, 0});
+    SetV(SV::v_TargetSight, {0, 1, 0});
+    SetV(SV::v_LayoutSlotPos, {0.5f, 1, 0});
+    SetF(SV::f_SlotCos, 0.9f);
+    Set(SV::o_Goal, static_cast<i32>(plat::PtrToWord(Loose())));
+    SetF(SV::f_HeightMin, -1.0f);
+    SetF(SV::f_HeightMax, 2.0f);
+    SetF(SV::f_AttackReach, 3.0f);
+    SetF(SV::f_TargetDistAvg, 2.0f);
+    SetF(SV::f_ZoneReachMargin, 1.0f);
+    SetF(SV::f_ApproachRange, 5.0f);
+    SetF(SV::f_EntrySpeed, 2.5f);
+    SetF(SV::f_RushMinRange, 5.0f);
+    Set(SV::b_ZoneFight, 1);
+    Set(SV::b_CanLeap, 1);
+    Set(SV::i_StateFlags, (1 << 22) | 0x1000);
+    Set(SV::i_Defence, 0x40000);
+    Set(SV::b_Blocked, 1);
+    Set(SV::i_RetreatCount, 2);
+    Set(SV::i_RetreatLimit, 1);
+    Set(SV::i_BlockRetreatLimit, 2);
+    Set(SV::i_GuardAfterEngages, 3);
+    Set(SV::i_Behavior, 10);
+    Set(SV::i_PathIndex, 0);
+    Set(SV::i_Mode, 2);
+    c.fix();
+    EXPECT_EQ(c.ask(), c.expect);
+  }
+}
+
+// Row 583 ends its track once the action has finished; row 614 stops an
+// attack that meets a block.
+TEST_F(SandManActions, TrackRoutines) {
+  Load();
+  KitActions({30, 34});
+  Attacks({30});
+  Play(34);
+  Set(SV::b_Action34Busy, 1);
+  Instance()->apst_Tracks[3] = Function(0x320007c4u);
+  Step();
+  EXPECT_EQ(Int(SV::b_ActionDone), 0);
+  EXPECT_EQ(Track(3), Function(0x320007c4u));
+  Play(34, true);
+  Step();
+  EXPECT_EQ(Int(SV::b_ActionDone), 1);
+  EXPECT_EQ(Int(SV::b_Action34Busy), 0);
+  EXPECT_EQ(Track(3), nullptr);
+
+  const Vec moving{1, 2, 0};
+  for (const auto& [stop, action, stopped] :
+       std::vector<std::tuple<i32, i32, bool>>{{1, 30, true}, {0, 30, false}, {1, 19, false}}) {
+    SCOPED_TRACE(testing::Message() << stop << " " << action);
+    AI_EvalFunc_DYNSetSpeed_C(soldier_, &moving);
+    AI_EvalFunc_ANISetLayerMode_C(soldier_, 0, 0);
+    Set(SV::b_StopOnBlock, stop);
+    Set(SV::i_Action, action);
+    Instance()->apst_Tracks[3] = Function(0x32002799u);
+    Step();
+    Vec speed;
+    AI_EvalFunc_DYNGetSpeed_C(soldier_, &speed);
+    EXPECT_EQ(speed.x, stopped ? 0.0f : 1.0f);
+    EXPECT_EQ(AI_EvalFunc_ANIGetLayerMode_C(soldier_, 0), stopped ? 3 : 0);
+  }
 }
 
 }  // namespace
