@@ -669,6 +669,8 @@ TEST_F(SandManActions, BehaviourTable) {
       {"fixed number", true, {-1}, {}, 0, 10, 0x2000, 0, kStandKey},
       {"teleport", false, {-1}, {}, 94, 80, 32, 0, kTeleportKey},
       {"move", false, {-1}, {}, 21, 90, 32, 0, kMoveKey},
+      {"fall", false, {-1}, {}, 7, 14, 32, 0, 0x320007d0u},
+      {"jump", false, {-1}, {}, 4, 13, 32, 0, 0x320007d1u},
       {"end of 44", false, {-1}, {}, 44, 128, 128, 3, 0x320007c9u},
       {"death 91 keeps the state", false, {-1}, {}, 91, 34, 64, 7, 0x320012b5u},
       {"collapse 121", false, {-1}, {}, 121, 155, 2, 2, 0x320012afu},
@@ -794,6 +796,44 @@ TEST_F(SandManActions, AttackStart) {
   }
 }
 
+// A close hit while a time scale runs slows and speeds the soldier by the
+// stack's size.
+TEST_F(SandManActions, CloseHitTimeScale) {
+  const struct {
+    i32 entries;
+    Strings expect;
+  } cases[] = {
+      {0, {}},
+      {2, {"ShortenTimeScale 1 0.150000006", "PushTimeScale 0.0500000007 0.100000001", "PushTimeScale 0.100000001 2"}},
+      {3, {"ShortenTimeScale 1 0.150000006", "SetTimeScale 2 0.0500000007 0.100000001", "PushTimeScale 0.100000001 2"}},
+      {4, {"ShortenTimeScale 1 0.150000006", "SetTimeScale 2 0.0500000007 0.100000001", "SetTimeScale 3 0.100000001 2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries);
+    TearDown();
+    SetUp();
+    Load();
+    Idles(-1);
+    OBJ_tdst_GameObject* target = GiveTarget();
+    Set(SV::i_TimeScaleCount, c.entries);
+    Set(SV::i_HurtDirection, 2);
+    Apply(soldier_, 23);
+    Strings got;
+    const std::string prefix = "SandMan_fn_", me = S() + " ";
+    for (const std::string& call : calls_.calls)
+      if (call.find("TimeScale") != std::string::npos) {
+        std::string rest = call.substr(prefix.size());
+        const size_t at = rest.find(me);
+        got.push_back(rest.substr(0, at) + rest.substr(at + me.size()));
+      }
+    EXPECT_EQ(got, c.expect);
+    EXPECT_EQ(Int(SV::i_Behavior), 150);
+    EXPECT_EQ(calls_.Named("SandMan_fn_MarkWound"), Strings{"SandMan_fn_MarkWound " + S() + " 2"});
+    EXPECT_EQ(calls_.Named("SandMan_fn_SetSight"),
+              c.entries ? Strings{"SandMan_fn_SetSight " + S() + " " + W(target) + " 0.75 0"} : Strings{});
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Interruption level
 
@@ -811,6 +851,8 @@ TEST_F(SandManActions, InterruptLevel) {
       {"report 0x40 with bit 1", 90, 0x02020013, 0x02020014, 2, 0x40, 0, 0, 5},
       {"move 20 blocked on the left", 90, 0x02020014, 0x02020013, 0, 0, 32, 0, 5},
       {"move 19 and a blocked left", 90, 0x02020013, 0x02020014, 0, 0, 32, 0, 20},
+      {"move 19 blocked ahead", 90, 0x02020013, 0x02020014, 0, 0, -32, 0, 5},
+      {"move 20 and a blocked front", 90, 0x02020014, 0x02020013, 0, 0, -32, 0, 20},
       {"blocked, but hurts ignored", 90, 0x02020014, 0x02020013, 0, 0, 32, 0x10000, 20},
       {"higher priority", 90, 0x02020013, 0x0408005E, 0, 0, 0, 0, 5},
       {"higher priority, hurts ignored", 90, 0x02020013, 0x0408005E, 0, 0, 0, 0x8000, 20},
@@ -830,7 +872,8 @@ TEST_F(SandManActions, InterruptLevel) {
     Set(SV::i_Behavior, c.behaviour);
     Set(SV::i_Action, c.action);
     Set(SV::i_InterruptOnReport, c.onReport);
-    Set(SV::i_CellLeft, c.cellLeft);
+    // A negative cell value stands for the same value in front.
+    Set(c.cellLeft < 0 ? SV::i_CellFront : SV::i_CellLeft, c.cellLeft < 0 ? -c.cellLeft : c.cellLeft);
     Set(SV::i_StateFlags, c.stateFlags);
     SetF(SV::f_LandTime, 50.0f);
     World()->l_NbReports = 0;
@@ -1036,6 +1079,7 @@ TEST_F(SandManActions, MayTeleportTo) {
       {"near, slot 2 higher", {3, 0, 0}, 2, 0, 0, 1, true, 1},
       {"near, held", {3, 0, 0}, 1, 5, 1, 1, true, 1},
       {"near, hold not above the value", {3, 0, 0}, 1, 5, 5, 1, false, 0},
+      {"near, no hold, value below 0", {3, 0, 0}, 1, 0, -1, 1, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
