@@ -213,7 +213,8 @@ TEST_F(SandManActions, RegisteredWords) {
   } cases[] = {{94, 0x0408005Eu}, {30, 0x0804001Eu}, {0, 0x08000000u}, {5, 0x08000005u}, {1, 0x08020001u},
                {3, 0x08020003u},  {20, 0x02020014u}, {58, 0x0404003Au}, {62, 0x0404003Eu}, {126, 0x0208007Eu},
                {121, 0x02040079u}, {96, 0x08080060u}, {90, 0x0408005Au}, {80, 0x08000050u}, {128, 0x08040080u},
-               {130, 0x02080082u}, {34, 0x04040022u}, {113, 0x02040071u}, {114, 0x02040072u}, {81, 0x02020051u}};
+               {130, 0x02080082u}, {34, 0x04040022u}, {113, 0x02040071u}, {114, 0x02040072u}, {81, 0x02020051u},
+               {95, 0x0208005Fu},  {74, 0x0208004Au},  {87, 0x02080057u}, {41, 0x04080029u}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.action);
     EXPECT_EQ(U(WordOf(c.action)), c.word);
@@ -831,6 +832,28 @@ TEST_F(SandManActions, CloseHitTimeScale) {
     EXPECT_EQ(calls_.Named("SandMan_fn_MarkWound"), Strings{"SandMan_fn_MarkWound " + S() + " 2"});
     EXPECT_EQ(calls_.Named("SandMan_fn_SetSight"),
               c.entries ? Strings{"SandMan_fn_SetSight " + S() + " " + W(target) + " 0.75 0"} : Strings{});
+  }
+}
+
+// The close hits' turn and wound marks by action.
+TEST_F(SandManActions, CloseHitMarks) {
+  const struct {
+    i32 action;
+    bool turns, marks;
+  } cases[] = {{23, true, true}, {27, true, true}, {28, true, true}, {24, false, true}, {122, false, true},
+               {126, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    TearDown();
+    SetUp();
+    Load();
+    Idles(-1);
+    GiveTarget();
+    Set(SV::i_RetreatCount, 3);
+    Apply(soldier_, c.action);
+    EXPECT_EQ(Called("SandMan_fn_SetTurnTime"), c.turns ? 1u : 0u);
+    EXPECT_EQ(Called("SandMan_fn_MarkWound"), c.marks ? 1u : 0u);
+    EXPECT_EQ(Int(SV::i_RetreatCount), c.action == 126 ? 0 : 3);
   }
 }
 
@@ -1469,6 +1492,8 @@ TEST_F(SandManActions, CompoundQueries) {
       {"approach", approach, none, 1},
       {"approach, scene locked", approach, [this]() { this->Scene(true); }, 0},
       {"approach, dead", approach, set(SV::i_DeathState, 1), 0},
+      {"approach, below the band", approach, setV(SV::v_Position, {0, 0, -1.5f}), 0},
+      {"approach, no goal", approach, set(SV::o_Goal, 0), 0},
       {"approach, far, owner unflagged", approach,
        [this]() {
          this->SetF(SV::f_ApproachRange, 1.0f);
