@@ -955,6 +955,36 @@ TEST_F(SandManActions, InterruptLevelByTheAnimation) {
   }
 }
 
+// An item that lets idles in (next-item flag 0x2000) lets an idle candidate,
+// or any other candidate while teleporting, cut in.
+TEST_F(SandManActions, InterruptLevelByTheItemFlags) {
+  const struct {
+    const char* what;
+    u16 flags;
+    i32 candidate, expect;
+  } cases[] = {{"idle candidate", 0x2000, 0x08000000, 5},
+               {"idle candidate, no flag", 0, 0x08000000, 20},
+               {"the same word", 0x2000, 0x02020013, 20},
+               {"another candidate", 0x2000, 0x02020014, 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Load();
+    KitActions({19});
+    Anim()->pst_ActionKit->apst_Actions[19]->ast_Items[0].uw_CustomFlags = c.flags;
+    Play(19);
+    Idles(0);
+    Set(SV::i_NavFlags, 1);
+    Set(SV::i_Behavior, 90);
+    Set(SV::i_Action, 0x02020013);
+    SetF(SV::f_LandTime, 100.0f);
+    i32 level = 0;
+    SandMan_fn_GetInterruptLevel(soldier_, &level, c.candidate);
+    EXPECT_EQ(level, c.expect);
+  }
+}
+
 // Without the navigation bit an idle candidate at the path's end replaces
 // the action at once when the path-search turn is taken.
 TEST_F(SandManActions, InterruptLevelAtThePathEnd) {
