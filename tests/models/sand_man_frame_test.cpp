@@ -317,7 +317,7 @@ TEST_F(SandManFrame, InitialisationCallsInOrder) {
     if (c.rfind("SandMan_fn_", 0) == 0) soldierCalls.push_back(c);
   EXPECT_EQ(soldierCalls, (Strings{"SandMan_fn_ReadSurroundings " + s, "SandMan_fn_SetTarget " + s + " 0",
                                    "SandMan_fn_MarkCell " + s, "SandMan_fn_RegisterActions " + s,
-                                   "SandMan_fn_SetAttackChance " + s, "SandMan_fn_SetBlockChance " + s,
+                                   "SandMan_fn_ClearAttackHistory " + s, "SandMan_fn_SetAttackChance " + s, "SandMan_fn_SetBlockChance " + s,
                                    "SandMan_fn_ShareChannelGraphics " + s + " " + s + " 0",
                                    "SandMan_fn_InitBuriedDuration " + s}));
 }
@@ -693,7 +693,9 @@ TEST_F(SandManFrame, Registration) {
 // A soldier waiting on a network link idles with the alert action too.
 TEST_F(SandManFrame, RegistrationWaitingOnALink) {
   LoadSoldiers({}, {kRegister, 0, 0, 0, 0});
-  calls_.Answer("SandMan_fn_IsWaitingOnLink", 1);
+  Set(V::b_LinkDirect, 1);
+  Set(V::i_LinkFlags, 0x400);
+  SetF(V::f_LinkTime, ENG_gf_GameTime);
   Step();
   EXPECT_EQ(calls_.Named("SandMan_fn_SetAction"), Strings{"SandMan_fn_SetAction " + W(soldier_) + " 16"});
 }

@@ -91,3 +91,18 @@ void ActorList_ApplyHeroCombatEnd(OBJ_tdst_GameObject* manager, i32* out);
 void ActorList_GetEngagedCount(OBJ_tdst_GameObject* list, i32* out);
 // Non-zero while the actor list runs the hero's fast-forward.
 void ActorList_fn_GetFastForward(OBJ_tdst_GameObject* list, i32* out);
+
+// The soldiers' attack turns and time stamps kept by the actor list.
+// 1 when the target is in the layout and 2 s have passed since its stamp.
+void ActorList_IsTargetRested(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target);
+// 1 when the actor holds the attack turn on the target (and takes it).
+void ActorList_TakeAttackTurn(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor,
+                              OBJ_tdst_GameObject* target);
+void ActorList_fn_StampTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);
+void ActorList_fn_SetAttackDelay(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target, float seconds);
+void ActorList_fn_StampNearTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target,
+                                  const MATH_tdst_Vector* position);
+void ActorList_NoteHeroEngaged(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);
+void ActorList_fn_SetTime(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* ignored, i32 dataType, i32 value);
+// 1 while this frame's path-search turn is free.
+void ActorList_IsPathTurnFree(OBJ_tdst_GameObject* list, i32* out);

@@ -20,3 +20,34 @@ void ActorList_GetEngagedCount(OBJ_tdst_GameObject* list, i32* out) {
 void ActorList_fn_GetFastForward(OBJ_tdst_GameObject* list, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_fn_GetFastForward %u", plat::PtrToWord(list)));
 }
+void ActorList_IsTargetRested(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target) {
+  *out = static_cast<i32>(
+      PLAT_PendingCall(0, "ActorList_IsTargetRested %u %u", plat::PtrToWord(list), plat::PtrToWord(target)));
+}
+void ActorList_TakeAttackTurn(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor,
+                              OBJ_tdst_GameObject* target) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_TakeAttackTurn %u %u %u", plat::PtrToWord(list),
+                                           plat::PtrToWord(actor), plat::PtrToWord(target)));
+}
+void ActorList_fn_StampTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target) {
+  PLAT_PendingCall(0, "ActorList_fn_StampTarget %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
+}
+void ActorList_fn_SetAttackDelay(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target, float seconds) {
+  PLAT_PendingCall(0, "ActorList_fn_SetAttackDelay %u %u %.9g", plat::PtrToWord(list), plat::PtrToWord(target),
+                   seconds);
+}
+void ActorList_fn_StampNearTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target,
+                                  const MATH_tdst_Vector* position) {
+  PLAT_PendingCall(0, "ActorList_fn_StampNearTarget %u %u %.9g %.9g %.9g", plat::PtrToWord(list),
+                   plat::PtrToWord(target), position->x, position->y, position->z);
+}
+void ActorList_NoteHeroEngaged(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target) {
+  PLAT_PendingCall(0, "ActorList_NoteHeroEngaged %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
+}
+void ActorList_fn_SetTime(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* ignored, i32 dataType, i32 value) {
+  PLAT_PendingCall(0, "ActorList_fn_SetTime %u %u %d %d", plat::PtrToWord(list), plat::PtrToWord(ignored), dataType,
+                   value);
+}
+void ActorList_IsPathTurnFree(OBJ_tdst_GameObject* list, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(1, "ActorList_IsPathTurnFree %u", plat::PtrToWord(list)));
+}

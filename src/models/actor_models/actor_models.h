@@ -66,3 +66,10 @@ void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on);
 void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 kind, OBJ_tdst_GameObject* actor, i32* out);
 // The actor's life by its model (0 for none).
 void ActorModels_GetLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor);
+
+// The spawner's flag (non-zero: its soldiers appear by teleport) and the
+// number of actors it still has to send.
+void Spawner_GetFlag(OBJ_tdst_GameObject* owner, i32* out);
+void Spawner_GetPendingCount(OBJ_tdst_GameObject* spawner, i32* out);
+// 1 when the object's combat target is the hero.
+void ActorModels_IsTargetingHero(OBJ_tdst_GameObject* object, i32* out);

@@ -140,3 +140,12 @@ void ActorModels_GetLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObjec
   *out = static_cast<i32>(
       PLAT_PendingCall(0, "ActorModels_GetLife %u %u", plat::PtrToWord(list), plat::PtrToWord(actor)));
 }
+void Spawner_GetFlag(OBJ_tdst_GameObject* owner, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Spawner_GetFlag %u", plat::PtrToWord(owner)));
+}
+void Spawner_GetPendingCount(OBJ_tdst_GameObject* spawner, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Spawner_GetPendingCount %u", plat::PtrToWord(spawner)));
+}
+void ActorModels_IsTargetingHero(OBJ_tdst_GameObject* object, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_IsTargetingHero %u", plat::PtrToWord(object)));
+}

@@ -27,7 +27,6 @@ void SandMan_fn_SetTarget(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* tar
 }
 void SandMan_fn_MarkCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_MarkCell", soldier); }
 void SandMan_fn_ReleaseCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ReleaseCell", soldier); }
-void SandMan_fn_RegisterActions(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_RegisterActions", soldier); }
 void SandMan_fn_SetAttackChance(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_SetAttackChance", soldier); }
 void SandMan_fn_SetBlockChance(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_SetBlockChance", soldier); }
 void SandMan_fn_ShareChannelGraphics(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape,
@@ -90,12 +89,6 @@ void SandMan_fn_StartDisintegration(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameO
   PLAT_PendingCall(0, "SandMan_fn_StartDisintegration %u %u", W(soldier), W(shape));
 }
 void SandMan_fn_ShowStanceFx(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ShowStanceFx", soldier); }
-void SandMan_fn_IsWaitingOnLink(OBJ_tdst_GameObject* soldier, i32* out) {
-  *out = Ask(0, "SandMan_fn_IsWaitingOnLink", soldier);
-}
-void SandMan_fn_SetAction(OBJ_tdst_GameObject* soldier, i32 action) {
-  PLAT_PendingCall(0, "SandMan_fn_SetAction %u %d", W(soldier), action);
-}
 void SandMan_fn_ReleaseOwnerSlot(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* owner) {
   PLAT_PendingCall(0, "SandMan_fn_ReleaseOwnerSlot %u %u", W(soldier), W(owner));
 }
@@ -114,4 +107,53 @@ void SandMan_fn_StopWounds(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_Stop
 void SandMan_fn_PushBack(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction, float a, float b) {
   PLAT_PendingCall(0, "SandMan_fn_PushBack %u %.9g %.9g %.9g %.9g %.9g", W(soldier), direction->x, direction->y,
                    direction->z, a, b);
+}
+void SandMan_fn_UpdateTurnSpeeds(OBJ_tdst_GameObject* soldier, i32 turnDuringAction) {
+  PLAT_PendingCall(0, "SandMan_fn_UpdateTurnSpeeds %u %d", W(soldier), turnDuringAction);
+}
+void SandMan_fn_SetSight(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target, float blend, i32 eitherSide) {
+  PLAT_PendingCall(0, "SandMan_fn_SetSight %u %u %.9g %d", W(soldier), W(target), blend, eitherSide);
+}
+void SandMan_fn_SetTurnSpeed(OBJ_tdst_GameObject* soldier, float speed) {
+  PLAT_PendingCall(0, "SandMan_fn_SetTurnSpeed %u %.9g", W(soldier), speed);
+}
+void SandMan_fn_MarkWound(OBJ_tdst_GameObject* soldier, i32 kind) {
+  PLAT_PendingCall(0, "SandMan_fn_MarkWound %u %d", W(soldier), kind);
+}
+void SandMan_fn_SkipMoundHold(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_SkipMoundHold", soldier); }
+void SandMan_fn_IsTeleportBlocked(OBJ_tdst_GameObject* soldier, i32* out) {
+  *out = Ask(0, "SandMan_fn_IsTeleportBlocked", soldier);
+}
+void SandMan_fn_CancelTeleport(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CancelTeleport", soldier); }
+void SandMan_fn_IsAtPathEnd(OBJ_tdst_GameObject* soldier, i32* out) { *out = Ask(0, "SandMan_fn_IsAtPathEnd", soldier); }
+void SandMan_fn_GetTotalLife(OBJ_tdst_GameObject* soldier, i32* out) {
+  *out = Ask(0, "SandMan_fn_GetTotalLife", soldier);
+}
+void SandMan_fn_SetCollapseState(OBJ_tdst_GameObject* soldier, i32 quiet) {
+  PLAT_PendingCall(0, "SandMan_fn_SetCollapseState %u %d", W(soldier), quiet);
+}
+void SandMan_fn_ClearAttackHistory(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ClearAttackHistory", soldier); }
+void SandMan_fn_AddToAttackHistory(OBJ_tdst_GameObject* soldier, i32 action) {
+  PLAT_PendingCall(0, "SandMan_fn_AddToAttackHistory %u %d", W(soldier), action);
+}
+void SandMan_fn_CountAction(OBJ_tdst_GameObject* soldier, i32 kind) {
+  PLAT_PendingCall(0, "SandMan_fn_CountAction %u %d", W(soldier), kind);
+}
+void SandMan_fn_TestHitSequence(OBJ_tdst_GameObject* soldier, i32* out, i32 mask) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "SandMan_fn_TestHitSequence %u %d", W(soldier), mask));
+}
+void SandMan_fn_PushTimeScale(OBJ_tdst_GameObject* soldier, float duration, float target) {
+  PLAT_PendingCall(0, "SandMan_fn_PushTimeScale %u %.9g %.9g", W(soldier), duration, target);
+}
+void SandMan_fn_SetTimeScale(OBJ_tdst_GameObject* soldier, i32 index, float duration, float target) {
+  PLAT_PendingCall(0, "SandMan_fn_SetTimeScale %u %d %.9g %.9g", W(soldier), index, duration, target);
+}
+void SandMan_fn_ShortenTimeScale(OBJ_tdst_GameObject* soldier, i32 index, float seconds) {
+  PLAT_PendingCall(0, "SandMan_fn_ShortenTimeScale %u %d %.9g", W(soldier), index, seconds);
+}
+void SandMan_fn_IsTimeScaleActive(OBJ_tdst_GameObject* soldier, i32* out) {
+  *out = Ask(0, "SandMan_fn_IsTimeScaleActive", soldier);
+}
+void Spawner_SetFlag(OBJ_tdst_GameObject* spawner, i32 value) {
+  PLAT_PendingCall(0, "Spawner_SetFlag %u %d", W(spawner), value);
 }

@@ -35,13 +35,100 @@ void SandMan_fn_GetBestAction(OBJ_tdst_GameObject* actor, i32* out);
 void ActorModels_IsHurtReactionCode(OBJ_tdst_GameObject* actor, i32 code, i32* out);
 void ActorModels_IsLockedReactionCode(OBJ_tdst_GameObject* actor, i32 code, i32* out);
 
+// ---------------------------------------------------------------------------
+// Action words (number in bits 0-15, priority in bits 16-19, handling flags
+// in bits 24-27; bit 31 asks the action setter for a restart).
+
+void SandMan_fn_RegisterActions(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_RegisterActionWord(OBJ_tdst_GameObject* soldier, i32 word);
+// The first registered word of the action number, -1 (reported) for none.
+void SandMan_fn_GetActionWord(OBJ_tdst_GameObject* soldier, i32* out, i32 action);
+// Classification of an action number (the second bank's offset taken off).
+void SandMan_fn_IsAttackAction(OBJ_tdst_GameObject* soldier, i32* out, i32 action);
+void SandMan_fn_IsIdleAction(OBJ_tdst_GameObject* soldier, i32* out, i32 action);
+void SandMan_fn_IsCloseAttack(OBJ_tdst_GameObject* soldier, i32* out, i32 action);
+void SandMan_fn_IsReactionAction(OBJ_tdst_GameObject* soldier, i32* out, i32 action);
+// Parameters of the attack slot that holds the action number.
+void SandMan_fn_GetAttackFlags(OBJ_tdst_GameObject* soldier, i32* out, i32 action);
+void SandMan_fn_GetAttackFollowUp(OBJ_tdst_GameObject* soldier, i32* out, i32 action);
+void SandMan_fn_GetAttackDelay(OBJ_tdst_GameObject* soldier, float* out, i32 action);
+// Report-only checks of a candidate: the attack slot index found, -1 none.
+void SandMan_fn_CheckAttackTarget(OBJ_tdst_GameObject* soldier, i32* out, i32 value);
+void SandMan_fn_CheckAttackNotWanted(OBJ_tdst_GameObject* soldier, i32* out, i32 value);
+// Starts the action on the animation (bit 31: restart).
+void SandMan_fn_SetAction(OBJ_tdst_GameObject* soldier, i32 action);
+// The animation frequency that follows the soldier's speed.
+void SandMan_fn_InitAnimFrequency(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateAnimFrequency(OBJ_tdst_GameObject* soldier);
+// The two stances and their timer (mode 0 second stance, 1 first, 2 chosen).
+void SandMan_fn_GetStanceDuration(OBJ_tdst_GameObject* soldier, float* out);
+void SandMan_fn_StampStanceTime(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_ExpireStanceTimer(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_RestartStanceTimer(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateStance(OBJ_tdst_GameObject* soldier, i32 play, i32 mode);
+
+// The behaviour of an action word: number, class, track-3 routine and entry
+// steps; out = the word now in force.
+void SandMan_fn_SetBehaviorForAction(OBJ_tdst_GameObject* soldier, i32* out, i32 word);
+// How strongly a candidate may cut in: 20 not now, 5 when the action allows
+// it, 2 at once.
+void SandMan_fn_GetInterruptLevel(OBJ_tdst_GameObject* soldier, i32* out, i32 candidate);
+
+// ---------------------------------------------------------------------------
+// Queries of the action choice (answers 0 or 1 unless said otherwise).
+
+void SandMan_fn_IsOrderedAttackStarted(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_MayRunOnLink(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_IsStandFamily(OBJ_tdst_GameObject* soldier, i32* out, i32 ignored);
+void SandMan_fn_TestChance(OBJ_tdst_GameObject* soldier, i32* out, float roll);
+void SandMan_fn_IsRetreatLimitReached(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_IsAction51Playing(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_IsFaceContactRecent(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_IsDead(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_Always(OBJ_tdst_GameObject* ignored, i32* out);
+void SandMan_fn_IsActionNumber(OBJ_tdst_GameObject* soldier, i32* out, i32 action, i32 number);
+void SandMan_fn_ShouldGuard(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_HasSpawnerQueue(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_IsFacingTargetAttack(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_IsWaitingOnLink(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_MayTeleportTo(OBJ_tdst_GameObject* soldier, i32* out, const MATH_tdst_Vector* point, float value);
+void SandMan_fn_MayUseAction7(OBJ_tdst_GameObject* soldier, i32* out, i32 ignored);
+void SandMan_fn_MayParry(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_MayJump(OBJ_tdst_GameObject* soldier, i32* out, i32 ignored);
+void SandMan_fn_TryCooldown(OBJ_tdst_GameObject* soldier, i32* out, float value);
+void SandMan_fn_MayRush(OBJ_tdst_GameObject* soldier, i32* out, float value);
+void SandMan_fn_IsDeadlyHit(OBJ_tdst_GameObject* soldier, i32* out, float damage);
+void SandMan_fn_MayFightInZone(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_CanAttackNow(OBJ_tdst_GameObject* soldier, i32* out, float distance, float heightDiff, float threshold);
+void SandMan_fn_MayApproach(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* who, i32 busy);
+void SandMan_fn_IsInFightBand(OBJ_tdst_GameObject* soldier, i32* out, i32 wide);
+void SandMan_fn_MayChaseTarget(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_MayBlock(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_CanWalkOn(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_CanAttackOnLevelSignal(OBJ_tdst_GameObject* soldier, i32* out, float distance, float heightDiff,
+                                       float threshold);
+void SandMan_fn_IsReadyForOrderedAttack(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_ShouldMoveToSlot(OBJ_tdst_GameObject* soldier, i32* out, i32 ignoredA, i32 ignoredB);
+void SandMan_fn_GetSpawnMoveVector(OBJ_tdst_GameObject* soldier, MATH_tdst_Vector* out);
+void SandMan_fn_GetSpawnModeFlags(OBJ_tdst_GameObject* soldier, i32* out);
+// 16 for the first object around with zone-2 tag 2, 8 for tag 1, else 0.
+void SandMan_fn_GetNeighbourTag(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_CanSeeTarget(OBJ_tdst_GameObject* soldier, i32* out);
+// Settings.
+void SandMan_fn_EndOrderedAttackByHit(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_EndOrderedAttack(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_SetBlockPause(OBJ_tdst_GameObject* soldier, float seconds);
+void SandMan_fn_ResetMark2156(OBJ_tdst_GameObject* soldier);
+// Track-3 routines of actions 34/35 and of the stop on a block.
+int SandMan_bhv_Action34();
+int SandMan_bhv_StopOnBlock();
+
 // Procedures of the soldier that later work builds (pending.cpp): the
 // least forms record their calls and answer the neutral value.
 void SandMan_fn_ReadSurroundings(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_SetTarget(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target);
 void SandMan_fn_MarkCell(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_ReleaseCell(OBJ_tdst_GameObject* soldier);
-void SandMan_fn_RegisterActions(OBJ_tdst_GameObject* soldier);
 // The push-back reaction: the soldier pushed along the direction.
 void SandMan_fn_PushBack(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction, float a, float b);
 void SandMan_fn_SetAttackChance(OBJ_tdst_GameObject* soldier);
@@ -72,8 +159,6 @@ void SandMan_fn_PickOrder(OBJ_tdst_GameObject* soldier, i32 keep, i32 byKind);
 void SandMan_fn_HasStoredOrder(OBJ_tdst_GameObject* soldier, i32* out);
 void SandMan_fn_StartDisintegration(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape);
 void SandMan_fn_ShowStanceFx(OBJ_tdst_GameObject* soldier);
-void SandMan_fn_IsWaitingOnLink(OBJ_tdst_GameObject* soldier, i32* out);
-void SandMan_fn_SetAction(OBJ_tdst_GameObject* soldier, i32 action);
 void SandMan_fn_ReleaseOwnerSlot(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* owner);
 void SandMan_fn_HideWeapons(OBJ_tdst_GameObject* soldier, i32 destroy);
 void SandMan_fn_DestroyEffects(OBJ_tdst_GameObject* soldier, i32 ignored);
@@ -83,3 +168,23 @@ void SandMan_fn_StopScreenPulse(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_EndMound(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_StopSliceBeam(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_StopWounds(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateTurnSpeeds(OBJ_tdst_GameObject* soldier, i32 turnDuringAction);
+void SandMan_fn_SetSight(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target, float blend, i32 eitherSide);
+void SandMan_fn_SetTurnSpeed(OBJ_tdst_GameObject* soldier, float speed);
+void SandMan_fn_MarkWound(OBJ_tdst_GameObject* soldier, i32 kind);
+void SandMan_fn_SkipMoundHold(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_IsTeleportBlocked(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_CancelTeleport(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_IsAtPathEnd(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_GetTotalLife(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_SetCollapseState(OBJ_tdst_GameObject* soldier, i32 quiet);
+void SandMan_fn_ClearAttackHistory(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_AddToAttackHistory(OBJ_tdst_GameObject* soldier, i32 action);
+void SandMan_fn_CountAction(OBJ_tdst_GameObject* soldier, i32 kind);
+void SandMan_fn_TestHitSequence(OBJ_tdst_GameObject* soldier, i32* out, i32 mask);
+void SandMan_fn_PushTimeScale(OBJ_tdst_GameObject* soldier, float duration, float target);
+void SandMan_fn_SetTimeScale(OBJ_tdst_GameObject* soldier, i32 index, float duration, float target);
+void SandMan_fn_ShortenTimeScale(OBJ_tdst_GameObject* soldier, i32 index, float seconds);
+void SandMan_fn_IsTimeScaleActive(OBJ_tdst_GameObject* soldier, i32* out);
+// The spawner's flag (its int at byte 36) written without a procedure frame.
+void Spawner_SetFlag(OBJ_tdst_GameObject* spawner, i32 value);

@@ -15,6 +15,7 @@
 #include "models/actor_list/actor_list.h"
 #include "models/actor_manager/actor_manager.h"
 #include "models/actor_models/actor_models.h"
+#include "models/global/global.h"
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_refs.h"
 #include "models/sand_man/sand_man_vars.h"
@@ -34,6 +35,7 @@ const Refs& References() {
     s_refs.rewindControl = MOD_Object(MOD_ResolveObject(kRewindControl));
     s_refs.gameState = MOD_ResolveObject(kGameState);
     s_refs.viewObject = MOD_Object(MOD_ResolveObject(kViewObject));
+    s_refs.sceneLock = MOD_Object(MOD_ResolveObject(kSceneLock));
     s_refs.messageLoop = MOD_ResolveFunction(kMessageLoopKey);
     s_refs.awaitOrder = MOD_ResolveFunction(kAwaitOrderKey);
     s_refs.onRemove = MOD_ResolveFunction(kOnRemoveKey);
@@ -52,6 +54,18 @@ i32 ReadOtherInt(u32 reference, u32 at) {
 }
 
 void Report(const char* text) { AI_ModelErrorReport(text); }
+
+bool SceneLocked() {
+  i32 on = 0;
+  Global_IsSequenceRunning(References().sceneLock, &on);
+  return on != 0;
+}
+
+u8* SoldierVars(const MOD_ProcFrame& frame) { return MOD_VarsOf<u8>(SANDMAN_gst_Model, frame.Instance()); }
+
+i32 Unbanked(const Soldier& s, i32 action) {
+  return s.Int(SandManVar::b_SecondActionSet) && action > 149 ? action - 150 : action;
+}
 
 }  // namespace sandman
 

@@ -14,6 +14,7 @@ constexpr u32 kActorList = 0x08002717u;
 constexpr u32 kRewindControl = 0x0a000411u;
 constexpr u32 kGameState = 0xcc00008eu;
 constexpr u32 kViewObject = 0xcc000403u;
+constexpr u32 kSceneLock = 0x4e000254u;  // the level state object: scene lock and level flags
 // Keys of the soldier's own functions that its routines put on tracks.
 constexpr u32 kMessageLoopKey = 0x320007bdu;
 constexpr u32 kAwaitOrderKey = 0x320007ceu;
@@ -31,6 +32,7 @@ struct Refs {
   OBJ_tdst_GameObject* rewindControl;
   u32 gameState;  // reference word
   OBJ_tdst_GameObject* viewObject;
+  OBJ_tdst_GameObject* sceneLock;
   AI_tdst_Function* messageLoop;
   AI_tdst_Function* awaitOrder;
   AI_tdst_Function* onRemove;
@@ -45,5 +47,38 @@ i32 ReadOtherInt(u32 reference, u32 at);
 
 // The report of a running routine or procedure (its name).
 void Report(const char* text);
+
+// The scene lock is on: the soldiers take no decisions.
+bool SceneLocked();
+
+// A soldier's variables read and written by byte position; elements of its
+// one-dimensional arrays by index (the caller keeps the index inside the
+// array the layout declares).
+struct Soldier {
+  OBJ_tdst_GameObject* o;
+  u8* v;
+  i32 Int(u32 at) const { return MOD_GetInt(v, at); }
+  void Set(u32 at, i32 x) const { MOD_SetInt(v, at, x); }
+  float Float(u32 at) const { return MOD_GetFloat(v, at); }
+  void SetF(u32 at, float x) const { MOD_SetFloat(v, at, x); }
+  u32 Word(u32 at) const { return MOD_GetObjectWord(v, at); }
+  OBJ_tdst_GameObject* Obj(u32 at) const { return MOD_Object(Word(at)); }
+  MATH_tdst_Vector Vec(u32 at) const {
+    MATH_tdst_Vector x;
+    MOD_GetVector(v, at, &x);
+    return x;
+  }
+  void SetVec(u32 at, const MATH_tdst_Vector& x) const { MOD_SetVector(v, at, &x); }
+  i32 IntAt(u32 array, i32 i) const { return Int(array + 4 + 4 * static_cast<u32>(i)); }
+  float FloatAt(u32 array, i32 i) const { return Float(array + 4 + 4 * static_cast<u32>(i)); }
+  void SetAt(u32 array, i32 i, i32 x) const { Set(array + 4 + 4 * static_cast<u32>(i), x); }
+};
+
+// The soldier's variables inside a procedure frame on it; null when its
+// instance is not a bound soldier.
+u8* SoldierVars(const MOD_ProcFrame& frame);
+
+// The soldier's action number with the second bank's offset taken off.
+i32 Unbanked(const Soldier& s, i32 action);
 
 }  // namespace sandman

@@ -237,6 +237,7 @@ const MOD_tdst_VarLayout kLayout[] = {
     {2044, K::Array2, K::Int, {2, 11}, "a_AttackHistory"},
     {2140, K::Vector, K::Vector, {}, "v_ObstacleBehind"},
     {2152, K::Int, K::Int, {}, "b_HasDisintegration"},
+    {2156, K::Int, K::Int, {}, "i_Mark2156"},
     {2160, K::Object, K::Object, {}, "o_Mound2Template"},
     {2164, K::Object, K::Object, {}, "o_SliceBeam"},
     {2168, K::Int, K::Int, {}, "b_HasTeleportFx"},

@@ -250,6 +250,7 @@ constexpr u32 o_LinkedPelvis = 2040;  // object: pelvis object of o_Linked
 constexpr u32 a_AttackHistory = 2044;  // int[2][11]: pair i = (element [0][i]: attack action number or -1, element [1][i]: 0), reached through the array-element routine of
 constexpr u32 v_ObstacleBehind = 2140;  // vec: hit point of the backward ray
 constexpr u32 b_HasDisintegration = 2152;  // bool: the pelvis carries a disintegration (type 28) modifier
+constexpr u32 i_Mark2156 = 2156;  // int: cleared by SandMan_fn_ResetMark2156; no soldier routine reads it
 constexpr u32 o_Mound2Template = 2160;  // object: parameter: second mound object template
 constexpr u32 o_SliceBeam = 2164;  // object: slice beam in use
 constexpr u32 b_HasTeleportFx = 2168;  // bool: parameter: teleport glow used
