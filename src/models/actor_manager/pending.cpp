@@ -7,10 +7,6 @@
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-void Actor_Manager_QueryForActor(OBJ_tdst_GameObject*, i32, OBJ_tdst_GameObject*, float, OBJ_tdst_GameObject** out) {
-  *out = nullptr;
-}
-
 void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor) {
   PLAT_PendingCall(0, "Actor_Manager_AddToGroup %u %d %u", plat::PtrToWord(manager), group, plat::PtrToWord(actor));
 }
