@@ -5,6 +5,7 @@
 
 #include "ai/interp/ai.h"
 #include "ai/library/ai_col.h"
+#include "ai/library/ai_model.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
@@ -30,6 +31,8 @@ constexpr float kWallNear = 2.0f;
 constexpr i32 kEngagePriority = 128;
 
 u32 W(const void* o) { return plat::PtrToWord(o); }
+// Reports go through the model error report.
+void Report(const char* text) { AI_ModelErrorReport(text); }
 V Add(const V& a, const V& b) { return V{a.x + b.x, a.y + b.y, a.z + b.z}; }
 V Sub(const V& a, const V& b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
 V Scale(const V& a, float k) { return V{a.x * k, a.y * k, a.z * k}; }
@@ -50,7 +53,7 @@ void MoveTo(OBJ_tdst_GameObject* point, const V& p) {
 // Slots a layout may have: at most the point table's room; a count above
 // it (or, for a layout being built, below 1) is reported.
 i32 UsableSlots(i32 n, bool building) {
-  if (n > kMaxSlots || (building && n < 1)) MOD_Report("Were busting the array");
+  if (n > kMaxSlots || (building && n < 1)) Report("Were busting the array");
   return n < 0 ? 0 : (n > kMaxSlots ? kMaxSlots : n);
 }
 
@@ -99,7 +102,7 @@ void MatrixLayout_GetBestLayoutFromActor(OBJ_tdst_GameObject* list, i32* out, i3
   u8* base = matrixlayout::OwnerVars(frame);
   if (!base) return;
   if (!Resolve(actor)) {
-    MOD_Report("GetBestLayoutFromActor: Invalid Actor");
+    Report("GetBestLayoutFromActor: Invalid Actor");
     return;
   }
   if (targetIndex < 0 || targetIndex >= MATRIXLAYOUT_C_NbTargets) return;
@@ -119,7 +122,7 @@ void MatrixLayout_AddTarget(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameOb
   OBJ_tdst_GameObject* t = Resolve(target);
   // A null target would match a free entry: it is only reported.
   if (!t) {
-    MOD_Report("Invalid Actor");
+    Report("Invalid Actor");
     return;
   }
   Vars v(base);
@@ -133,7 +136,7 @@ void MatrixLayout_AddTarget(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameOb
     if (!entry && free < 0) free = j;
   }
   if (free < 0) {
-    MOD_Report("No more place in array");
+    Report("No more place in array");
     return;
   }
   v.Target(free) = W(target);
@@ -152,7 +155,7 @@ void MatrixLayout_RemoveTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* t
   // A null target would match a free entry and tell its old slot actors:
   // it is only reported.
   if (!t) {
-    MOD_Report("AI Error: Invalid Actor to search for");
+    Report("AI Error: Invalid Actor to search for");
     return;
   }
   Vars v(base);
@@ -177,11 +180,11 @@ void MatrixLayout_BuildLayout(OBJ_tdst_GameObject* list, i32 k, i32 a, i32 n, fl
   // Only layout 0 of targets 0 and 1 exists: another index is reported and
   // nothing is written.
   if (k < 0 || k >= MATRIXLAYOUT_C_NbTargets) {
-    MOD_Report("MatrixLayout: Invalid Target Index");
+    Report("MatrixLayout: Invalid Target Index");
     return;
   }
   if (a != 0) {
-    MOD_Report("MatrixLayout: Invalid Layout Index");
+    Report("MatrixLayout: Invalid Layout Index");
     return;
   }
   Vars v(base);
@@ -255,7 +258,7 @@ void MatrixLayout_BuildLayout(OBJ_tdst_GameObject* list, i32 k, i32 a, i32 n, fl
   }
   if (target) AI_EvalFunc_COLWriteZDEFlags_C(target, savedFlags);
 
-  if (depth <= 0.0f) MOD_Report("Invalid Segment length");
+  if (depth <= 0.0f) Report("Invalid Segment length");
   v.SlotDistance(k) = radius;
   v.Depth(k) = depth;
   v.LayoutCount(k) = slots;
@@ -268,7 +271,7 @@ void MatrixLayout_TakeSlot(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* targe
   u8* base = matrixlayout::OwnerVars(frame);
   if (!base) return;
   Vars v(base);
-  if (!Resolve(target)) MOD_Report("AI Error: Invalid Actor to search for");
+  if (!Resolve(target)) Report("AI Error: Invalid Actor to search for");
   OBJ_tdst_GameObject* self = Resolve(actor);
   const V p = PositionOf(self);
   const float now = AI_EvalFunc_TIMEGet_C();
@@ -289,7 +292,7 @@ void MatrixLayout_TakeSlot(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* targe
   const i32 n = UsableSlots(v.LayoutCount(k), false);
   // No slot count: no segment to divide by; no slot and no offsets.
   if (n <= 0) {
-    MOD_Report("Bad Angle Size");
+    Report("Bad Angle Size");
     if (flags & 0x08) v.Float(MATRIXLAYOUT_C_SlotFraction) = v.Float(MATRIXLAYOUT_C_RadialOffset) = 0.0f;
     if (flags & 0x20) v.Float(MATRIXLAYOUT_C_SlotAngleOffset) = 0.0f;
     return NoSlot();
@@ -339,7 +342,7 @@ void MatrixLayout_TakeSlot(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* targe
   }
   // An index outside the layout is reported and not used.
   if (K < 0 || K >= n) {
-    MOD_Report("MatrixLayout: Invalid Slot 1 Index");
+    Report("MatrixLayout: Invalid Slot 1 Index");
     return NoSlot();
   }
   const i32 next = (K + 1) % n;
@@ -359,11 +362,11 @@ void MatrixLayout_TakeSlot(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* targe
     const float depth = v.Depth(k);
     float radial = 0.0f;
     if (depth == 0.0f)
-      MOD_Report("Bad Layout Len");
+      Report("Bad Layout Len");
     else
       radial = (Length(Sub(flat, at)) - Length(Sub(flat, v.Vector(MATRIXLAYOUT_C_ChosenSlotPos)))) / (depth / 2.0f);
-    if (fraction == 2147483648.0f) MOD_Report("Infinite Angle number");
-    if (radial == 2147483648.0f) MOD_Report("Infinite Dist number");
+    if (fraction == 2147483648.0f) Report("Infinite Angle number");
+    if (radial == 2147483648.0f) Report("Infinite Dist number");
     v.Float(MATRIXLAYOUT_C_SlotFraction) = fraction;
     v.Float(MATRIXLAYOUT_C_RadialOffset) = radial;
   }
@@ -400,16 +403,16 @@ void MatrixLayout_RemoveActorFromTarget(OBJ_tdst_GameObject* list, OBJ_tdst_Game
   MOD_ProcFrame frame(list);
   u8* base = matrixlayout::OwnerVars(frame);
   if (!base) return;
-  if (!Resolve(target)) MOD_Report("Invalid Actor Target");
+  if (!Resolve(target)) Report("Invalid Actor Target");
   OBJ_tdst_GameObject* self = Resolve(actor);
   // A null actor would match every free slot: it is only reported.
   if (!self) {
-    MOD_Report("Invalid Actor");
+    Report("Invalid Actor");
     return;
   }
   const i32 k = TargetIndexOf(list, target);
   if (k < 0) {
-    MOD_Report("AI Error: Invalid Layout");
+    Report("AI Error: Invalid Layout");
     return;
   }
   Tarvek_ClearTarget(list);
