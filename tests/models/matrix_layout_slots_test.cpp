@@ -309,6 +309,23 @@ TEST_F(LayoutSlots, EachProbeRayOnItsFrame) {
     MatrixLayout_BuildLayout(owner_, k, 0, 4, 3.0f, 2.0f, 0.0f);
     for (i32 s = 0; s < 4; ++s) EXPECT_EQ(RayHit(1, s, k), turn == 5 && s == 1 ? 1 : 0) << s;
   }
+  // The second target's rays come after the first's, by the number of
+  // targets stored: with both, its ground ray of slot 0 is ray 3; with the
+  // first one gone, ray 2.
+  i32 k2 = -1;
+  OBJ_tdst_GameObject* second = AddTarget({5, 5, 0}, &k2);
+  ASSERT_EQ(k2, 1);
+  for (bool both : {true, false}) {
+    SCOPED_TRACE(both);
+    if (!both) Target(0) = 0;
+    for (i32 turn : {2, 3}) {
+      RayHit(1, 0, k2) = 0;
+      Int(1768) = turn;
+      MatrixLayout_BuildLayout(owner_, k2, 0, 4, 3.0f, 2.0f, 0.0f);
+      EXPECT_EQ(RayHit(1, 0, k2), turn == (both ? 3 : 2) ? 1 : 0) << turn;
+    }
+  }
+  (void)second;
 }
 
 // A wall in a slot's direction 1.5 units from the target blocks the slot
