@@ -435,6 +435,104 @@ TEST_F(ActorManager, NearestActor) {
                                 "AI_ModelErrorReport Cannot check for a NULL actor"}));
 }
 
+// The next actor of a multi-target attack: the eligible visible actor
+// nearest in angle to the direction. In contexts 3 and 6 an actor with bit
+// 0x02 has its angle lowered by (d2 / b^2) x pi/6, and once such an actor
+// is held the others have theirs raised by the same share of their own
+// distance, so the order of the slots matters.
+TEST_F(ActorManager, MultiTargetChoosesByBiasedAngle) {
+  struct Actor {
+    V at;
+    i32 state;
+  };
+  // Along +x: B (bit 0x02) at 0.4636 rad (on the other side) and 3.35
+  // units, biased to 0.2999;
+  // A at 0.35 rad, A2 at 0.25 rad (raised to 0.4979 behind B).
+  const Actor A{{4, 1.4605f, 0}, 0}, A2{{4, 1.0213f, 0}, 0}, B{{3, -1.5f, 0}, 2};
+  struct Case {
+    const char* what;
+    i32 context;
+    std::vector<Actor> actors;
+    i32 kind;  // the interaction kind every actor answers
+    bool wall, excludeFirst;
+    int want;  // index of the chosen one, -1 none
+  };
+  const Case cases[] = {
+      {"context 3: the busy one lowered below the other", 3, {A, B}, 0, false, false, 1},
+      {"context 6 likewise", 6, {A, B}, 0, false, false, 1},
+      {"context 1: the busy one is not eligible", 1, {A, B}, 0, false, false, 0},
+      {"context 5: likewise", 5, {A, B}, 0, false, false, 0},
+      {"context 3: held busy one raises the next", 3, {B, A2}, 0, false, false, 0},
+      {"context 3: the nearer angle met first stays", 3, {A2, B}, 0, false, false, 0},
+      {"context 3: a dying one is skipped", 3, {A, {{3, -1.5f, 0}, 0x40}}, 0, false, false, 0},
+      {"context 4: kind 2 is not eligible", 4, {A}, 2, false, false, -1},
+      {"context 4: kind 3 is not eligible", 4, {A}, 3, false, false, -1},
+      {"context 4: kind 1", 4, {A}, 1, false, false, 0},
+      {"context 4: a busy one (0x100) is not", 4, {{{4, 1.4605f, 0}, 0x100}}, 0, false, false, -1},
+      {"beyond the distance", 1, {{{6, 0.1f, 0}, 0}}, 0, false, false, -1},
+      {"outside the angle", 1, {{{-0.5f, 4, 0}, 0}}, 0, false, false, -1},
+      {"behind a wall", 1, {A}, 0, true, false, -1},
+      {"the excluded one is left out", 1, {A2, {{3, -1.5f, 0}, 0}}, 0, false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadRegistry();
+    OBJ_tdst_GameObject* hero = At({0, 0, 0});
+    Add(1, hero);  // the attacker itself is passed over
+    std::vector<OBJ_tdst_GameObject*> actors;
+    calls_.answers.clear();
+    for (const Actor& a : c.actors) {
+      actors.push_back(Solid(a.at));
+      Add(1, actors.back());
+      calls_.Answer("ActorModels_DoInteraction 0 " + std::to_string(W(actors.back())), a.state);
+    }
+    calls_.Answer("ActorModels_GetInteraction", c.kind);
+    OBJ_tdst_GameObject* wall = c.wall ? HeroWorld::Box(V{2, -3, 0}, V{2.5f, 3, 3}) : nullptr;
+    const V forward{1, 0, 0};
+    OBJ_tdst_GameObject* found = reinterpret_cast<OBJ_tdst_GameObject*>(1);
+    const i32 excluded = c.excludeFirst ? static_cast<i32>(W(actors[0])) : 0;
+    Actor_Manager_fno_GetBestActorForMultiTarget(reg_, 1, hero, excluded, &forward, 1.570796f, 6.0f, c.context,
+                                                 &found);
+    EXPECT_EQ(found, c.want < 0 ? nullptr : actors[static_cast<size_t>(c.want)]);
+    if (wall) actors.push_back(wall);
+    for (OBJ_tdst_GameObject* o : actors) o->ul_StatusFlags &= ~OBJ_C_StatusFlag_Active;
+  }
+}
+
+// Context 0 looks at nobody; an unknown context reports once for every
+// registered actor other than the attacker and the excluded one, far or
+// near, and finds nobody; a null attacker or a group of 3 is reported.
+TEST_F(ActorManager, MultiTargetContextsZeroAndUnknown) {
+  LoadRegistry();
+  OBJ_tdst_GameObject* hero = At({0, 0, 0});
+  OBJ_tdst_GameObject* excluded = Solid({2, 0, 0});
+  Add(1, hero);
+  Add(1, excluded);
+  for (V p : {V{3, 0, 0}, V{0, 3, 0}, V{50, 0, 0}}) Add(1, Solid(p));
+  const V forward{1, 0, 0};
+  for (i32 context : {0, 7, -1}) {
+    SCOPED_TRACE(context);
+    calls_.Clear();
+    OBJ_tdst_GameObject* found = hero;
+    Actor_Manager_fno_GetBestActorForMultiTarget(reg_, 1, hero, static_cast<i32>(W(excluded)), &forward, 3.141593f,
+                                                 6.0f, context, &found);
+    EXPECT_EQ(found, nullptr);
+    const Strings want(context == 0 ? 0 : 3,
+                       "AI_ModelErrorReport Actor Manager->fno_GetBestActorForMultiTarget() : Unknown MultiAttack "
+                       "Context");
+    EXPECT_EQ(Reports(), want);
+    if (context == 0) EXPECT_TRUE(calls_.Named("ActorModels_DoInteraction").empty());
+  }
+  calls_.Clear();
+  for (auto [g, who] : {std::pair{3, hero}, std::pair{1, static_cast<OBJ_tdst_GameObject*>(nullptr)}}) {
+    OBJ_tdst_GameObject* found = hero;
+    Actor_Manager_fno_GetBestActorForMultiTarget(reg_, g, who, 0, &forward, 3.141593f, 6.0f, 1, &found);
+    EXPECT_EQ(found, nullptr);
+  }
+  EXPECT_EQ(Reports(), (Strings{"AI_ModelErrorReport Cannot check for a NULL actor",
+                                "AI_ModelErrorReport Cannot check for a NULL actor"}));
+}
+
 }  // namespace
 
 }  // namespace actor_manager_test

@@ -44,10 +44,11 @@ struct Row {
 
 class HeroWorld : public aitest::AiTest {
  protected:
-  // A solid box (world corners) that rays meet.
-  OBJ_tdst_GameObject* Box(MATH_tdst_Vector min, MATH_tdst_Vector max) {
-    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject |
-                                                   OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Cobs);
+  // A solid box (world corners) that rays meet; more identity flags may be
+  // asked for (a message box).
+  OBJ_tdst_GameObject* Box(MATH_tdst_Vector min, MATH_tdst_Vector max, u32 moreIdentity = 0) {
+    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(
+        OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Cobs | moreIdentity);
     COL_CreateCobSet(o);
     auto* box = static_cast<COL_tdst_BoxShape*>(MEM_AllocZeroed(sizeof(COL_tdst_BoxShape)));
     box->st_Min = min;

@@ -119,21 +119,35 @@ TEST_F(TarvekAttack, AttackButtonsFillTheTwoSlotsInTurn) {
   EXPECT_EQ(v->ai_QueuedAttackKind[0], 2);
 }
 
+// The registry names the enemy in front (within a quarter of a half turn
+// and 3 m); the answer is 1 when that is the fight target and the
+// dispatcher's flags do not refuse it. The registry itself passes over an
+// enemy with any of 0x1c6 in this kind of search.
 TEST_F(TarvekAttack, TheTargetInFrontIsTheFightTargetTheManagerNames) {
   Tarvek_tdst_Vars* v = Vars();
+  const V away{0, 50, 0};
+  actor_ = Enemy(away);
+  OBJ_tdst_GameObject* other = Enemy(away);
   v->o_FightTarget.Set(actor_);
   struct Case {
-    bool found;
+    const char* name;
     i32 flags;
-    bool target;
+    V target, other;
     i32 expected;
-  } cases[] = {{true, 0, true, 1}, {true, 0x100, true, 1}, {true, 0x40, true, 0},
-               {true, 0x80, true, 0}, {true, 0, false, 0}, {false, 0, true, 0}};
+  } cases[] = {{"target ahead", 0, {0, -2, 0}, away, 1},
+               {"flag 0x100: the registry passes it over", 0x100, {0, -2, 0}, away, 0},
+               {"flag 0x40", 0x40, {0, -2, 0}, away, 0},
+               {"flag 0x80", 0x80, {0, -2, 0}, away, 0},
+               {"another enemy ahead", 0, away, {0, -1.5f, 0}, 0},
+               {"target beyond 3 m", 0, {0, -3.1f, 0}, away, 0},
+               {"target aside", 0, {2, -1.5f, 0}, away, 0},
+               {"nobody", 0, away, away, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.flags);
+    SCOPED_TRACE(c.name);
     calls_.answers.clear();
     calls_.Clear();
-    if (c.found) AnswerObject("Actor_Manager_fno_GetBestActorForMultiTarget", c.target ? actor_ : Loose());
+    Put(actor_, c.target);
+    Put(other, c.other);
     calls_.Answer("ActorModels_DoInteraction", c.flags);
     i32 out = -1;
     Tarvek_IsTargetInFront(hero_, &out);
@@ -270,8 +284,7 @@ TEST_F(TarvekAttack, WithTheStickPushedTheManagerChoosesAlongTheStick) {
     if (call.rfind("Actor_Manager_fno_GetBestActorForMultiTarget", 0) == 0)
       flagsDuringQuery = AI_EvalFunc_COLGetZDEFlags_C(hero_);
   };
-  Put(actor_, V{5, 0, 0});  // far: only the manager's choice reaches it
-  AnswerObject("Actor_Manager_fno_GetBestActorForMultiTarget", actor_);
+  actor_ = Enemy(V{-5, 0, 0});  // far: only the registry's choice reaches it
   i32 out = -1;
   Tarvek_StrikeTarget(hero_, &out);
   calls_.onCall = nullptr;
@@ -292,7 +305,7 @@ TEST_F(TarvekAttack, WithTheStickPushedTheManagerChoosesAlongTheStick) {
   EXPECT_NEAR(dy, 0.0f, 1e-5f);
   EXPECT_EQ(range, 15.0f);
   EXPECT_EQ(count, 1);
-  leaftest::ExpectVec(Pos(hero_), V{3.75f, 0, 0.2f}, 1e-5f);
+  leaftest::ExpectVec(Pos(hero_), V{-3.75f, 0, 0.2f}, 1e-5f);
   // The actor struck becomes the fight target.
   EXPECT_EQ(v->o_FightTarget.Get(), actor_);
 }

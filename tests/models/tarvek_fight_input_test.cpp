@@ -154,11 +154,11 @@ TEST_F(TarvekFightInput, AJumpAtATargetInFrontIsTheWallingAttack) {
   v->f_VaultTurn = 2.0f;
   v->b_FightLanding = 1;
   v->i_FightResetMark = 2;
-  Put(actor_, V{0, -2, 0});
+  // The one enemy registered stands in front and is the fight target: the
+  // targeted attack finds nobody new, the search in front finds it.
+  actor_ = Enemy(V{0, -2, 0});
   v->o_FightTarget.Set(actor_);
   PressedAgo(0, 0.1f);
-  // The best actor in front is the target; the targeted attack finds none.
-  calls_.Answer("Actor_Manager_fno_GetBestActorForMultiTarget", plat::PtrToWord(actor_));
   EXPECT_EQ(Input(0.5f, 0.3f), 1);
   EXPECT_EQ(v->i_SubState, 1601);
   EXPECT_EQ(v->i_VaultVariant, 0);

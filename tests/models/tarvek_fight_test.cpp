@@ -341,7 +341,12 @@ TEST_F(TarvekFight, ButtonFiveAttacksRightAfterAStrike) {
     v->f_GuardReactTime = ENG_gf_GameTime - c.strikeAgo;
     if (c.hold5) Hold(5);
     if (c.button >= 0) PressedAgo(c.button, 0.1f);
-    if (c.actor) ActorAt(c.at);
+    // The stick pushed toward the actor: the registry looks along it.
+    v->f_StickRatio = 0.5f;
+    if (c.actor)
+      ActorAt(c.at);
+    else
+      Put(actor_, V{0, 50, 0});  // out of every search
     const i32 out = Button5();
     EXPECT_EQ(out, c.action >= 0 ? 1 : 0);
     if (c.action < 0) continue;

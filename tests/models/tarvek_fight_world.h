@@ -2,6 +2,7 @@
 // functions among the model's functions, an actor to fight, press times of
 // the pad's buttons, and readers of the actor-manager queries made.
 #pragma once
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -141,10 +142,19 @@ class FightWorld : public geartest::GearWorld {
                        &manager, &context, &seeker, &reserved, &q->d[0], &q->d[1], &q->d[2], &q->cone, &q->radius,
                        &q->kind) == 10;
   }
-  // The manager names the actor, placed at the point.
+  // The actor stands at the point, an enemy registered with the actor
+  // registry (made so at the first call), and the stick points at it, so
+  // that the registry's choice along the stick is the actor.
   void ActorAt(V at) {
+    if (!enemy_) {
+      actor_ = Enemy(at);
+      enemy_ = true;
+    }
     Put(actor_, at);
-    AnswerObject("Actor_Manager_fno_GetBestActorForMultiTarget", actor_);
+    const V h = Pos(hero_), s = SightOf(hero_);
+    const float dx = at.x - h.x, dy = at.y - h.y;
+    // The stick angle turns the sight clockwise seen from above.
+    Vars()->f_StickAngle = -std::atan2(s.x * dy - s.y * dx, s.x * dx + s.y * dy);
   }
   // The hero's interaction of a kind with the actor answers yes.
   void HeroAnswers(i32 kind) {
@@ -166,6 +176,7 @@ class FightWorld : public geartest::GearWorld {
   }
 
   OBJ_tdst_GameObject* actor_ = nullptr;
+  bool enemy_ = false;
   std::vector<ACT_tdst_Action*> staged_;
   ANI_tdst_Layer* layer_ = nullptr;
 

@@ -27,6 +27,7 @@
 #include "engine/obj/gao_load.h"
 #include "gfx/gro/gro.h"
 #include "gfx/gro/particle.h"
+#include "models/actor_manager/actor_manager.h"
 #include "models/menus/menus.h"
 #include "models/tarvek/tarvek.h"
 #include "ai/library/ai_time.h"
@@ -51,6 +52,7 @@ constexpr u32 kMenu = 0x0e0001f6u;  // the interface object whose menu screen op
 constexpr u32 kDeathFunction = 0xbb000017u;
 constexpr u32 kGameStateModel = 0x6E400000u, kGameStateVars = 0x6E400001u, kGameStateInstance = 0x6E400002u;
 constexpr u32 kMenuModel = 0x6E400004u, kMenuVars = 0x6E400005u, kMenuInstance = 0x6E400006u;
+constexpr u32 kRegistryModel = 0x6E400008u, kRegistryVars = 0x6E400009u, kRegistryInstance = 0x6E40000Au;
 
 class GearWorld : public bodytest::BodyWorld {
  protected:
@@ -79,6 +81,14 @@ class GearWorld : public bodytest::BodyWorld {
     b.AddFile(kMenuVars, aitool::VarsFile(menu));
     b.AddFile(kMenuModel, aitool::ModelFile({{kMenuVars, ".ova"}}));
     b.AddFile(kMenuInstance, aitool::InstanceFile(kMenuModel, 0));
+    // The actor registry: its own variables, factory key -1.
+    aitool::Vars registry;
+    EXPECT_TRUE(aitool::LayoutVars(
+        aitool::ModelLayout(ACTORMANAGER_gst_Model, {{"k_FactoryKey", {0xFFFFFFFFu}}}), &registry, &error))
+        << error;
+    b.AddFile(kRegistryVars, aitool::VarsFile(registry));
+    b.AddFile(kRegistryModel, aitool::ModelFile({{kRegistryVars, ".ova"}}));
+    b.AddFile(kRegistryInstance, aitool::InstanceFile(kRegistryModel, 0));
   }
 
   void SetUp() override {
@@ -114,6 +124,12 @@ class GearWorld : public bodytest::BodyWorld {
     }
     for (u32 key : {kDispatcher, kActorManager, kInterface, kStrikeView, kHealingEffect, kFootprint}) {
       OBJ_tdst_GameObject* o = key == kHealingEffect || key == kFootprint ? Emitter() : Loose();
+      // The actor registry is a real one: the hero's queries answer from
+      // the actors registered in it.
+      if (key == kActorManager) {
+        o->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+        o->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(kRegistryInstance);
+      }
       keyed_.push_back(o);
       Bind(key, o);
     }
@@ -211,6 +227,15 @@ class GearWorld : public bodytest::BodyWorld {
     for (const std::string& c : calls_.calls)
       if (c == call) return true;
     return false;
+  }
+  // An enemy that the hero's rays meet (a 1 x 1 x 2 box on its spot), with
+  // a message box, standing at the place and registered with the actor
+  // registry among the enemies.
+  OBJ_tdst_GameObject* Enemy(V at) {
+    OBJ_tdst_GameObject* o = Box(V{-0.5f, -0.5f, 0.0f}, V{0.5f, 0.5f, 2.0f}, OBJ_C_IdentityFlag_Msg);
+    Put(o, at);
+    Actor_Manager_AddActor(Keyed(kActorManager), 1, o);
+    return o;
   }
   // The keyed object of a key.
   OBJ_tdst_GameObject* Keyed(u32 key) const {

@@ -13,6 +13,7 @@
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
 #include "collision/col/col_report.h"
+#include "models/actor_manager/actor_manager.h"
 #include "models/global_probe.h"
 #include "models/hang_world.h"
 #include "models/hero_layer_stage.h"
@@ -304,8 +305,25 @@ TEST_F(Carrying, WithoutASupportTheHeroDropsWhatItHolds) {
 
 class Walling : public States {
  protected:
+  static constexpr u32 kRegistryKey = 0x080003b6u;
+  static constexpr u32 kRegistryModel = 0x6E000041u, kRegistryVars = 0x6E000042u, kRegistryInstance = 0x6E000043u;
+  // The actor registry's model: the hero's search for an opponent asks it.
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    States::AddFiles(b);
+    aitool::Vars vars;
+    std::string error;
+    EXPECT_TRUE(aitool::LayoutVars(
+        aitool::ModelLayout(ACTORMANAGER_gst_Model, {{"k_FactoryKey", {0xFFFFFFFFu}}}), &vars, &error))
+        << error;
+    b.AddFile(kRegistryVars, aitool::VarsFile(vars));
+    b.AddFile(kRegistryModel, aitool::ModelFile({{kRegistryVars, ".ova"}}));
+    b.AddFile(kRegistryInstance, aitool::InstanceFile(kRegistryModel, 0));
+    b.AddFile(kRegistryKey, std::vector<u8>{0, 0, 0, 0});  // the registry object's key
+  }
   void SetUp() override {
     States::SetUp();
+    registry_ = Object(AI_LoadUniverseInstance(kRegistryInstance));
+    LOA_AddAddress(BIG_KeyToPos(kRegistryKey), registry_);
     Run(kWallingKey);
     Tarvek_tdst_Vars* v = Vars();
     v->i_Behaviour = 22;
@@ -324,12 +342,20 @@ class Walling : public States {
   }
   // The particles the Global object makes for the wall's material (3).
   std::unique_ptr<globaltest::ParticleProbe> probe;
+  // The one opponent registered with the registry: a solid 1 x 1 x 2 box
+  // with a message box standing at the place (the one before leaves).
   OBJ_tdst_GameObject* Actor(MATH_tdst_Vector at) {
-    OBJ_tdst_GameObject* o = Loose();
-    AI_EvalFunc_OBJSetPosition_C(o, &at);
-    calls_.Answer("Actor_Manager_fno_GetBestActorForMultiTarget", plat::PtrToWord(o));
-    return o;
+    if (actor_) {
+      Actor_Manager_RemoveActor(registry_, 1, actor_);
+      actor_->ul_StatusFlags &= ~OBJ_C_StatusFlag_Active;
+    }
+    actor_ = Box({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 2.0f}, OBJ_C_IdentityFlag_Msg);
+    AI_EvalFunc_OBJSetPosition_C(actor_, &at);
+    Actor_Manager_AddActor(registry_, 1, actor_);
+    return actor_;
   }
+  OBJ_tdst_GameObject* registry_ = nullptr;
+  OBJ_tdst_GameObject* actor_ = nullptr;
 };
 
 TEST_F(Walling, TheWallRunTakesTheWallActionOnAWallWithASurface) {
@@ -439,7 +465,8 @@ TEST_F(Walling, TheWallJumpAimsAtTheBestOpponent) {
       // 3 m away (clamped 2.5 in 1.27..4.67), 2 m up.
       {"an opponent 3 m away", {3, 0, 2}, 0, 2.5f, (2.5f - 1.27f) / 3.4f, true},
       {"an opponent close by", {0, 1, -1}, 1, -0.5f, 0.0f, true},
-      {"far away", {0, 10, 0}, 0, 0.5f, 1.0f, true},
+      // 5.5 m away, within the 6 m of the search (clamped 4.67).
+      {"far away", {0, 5.5f, 0}, 0, 0.5f, 1.0f, true},
       {"an opponent never engaged", {3, 0, 2}, 3, 0.0f, 0.5f, false},
   };
   for (const Case& c : cases) {

@@ -32,6 +32,30 @@ constexpr u32 MATRIXLAYOUT_C_SlotUse = 1072;           // int[2][1][5]: use coun
 constexpr u32 MATRIXLAYOUT_C_SlotValue = 1124;         // float[2][1][5]
 constexpr u32 MATRIXLAYOUT_C_SlotState = 1452;         // int[2][1][5]
 constexpr u32 MATRIXLAYOUT_C_SlotDistance = 1784;      // float[2][1]: slot distance from the target
+// The slot layout's own variables.
+constexpr u32 MATRIXLAYOUT_C_EngageTime = 168;         // float[2]: first slot assignment per target, 0 none
+constexpr u32 MATRIXLAYOUT_C_SlotTime = 368;           // float[2][1][5]: last assignment or refresh
+constexpr u32 MATRIXLAYOUT_C_BaseDepth = 440;          // float[1]: depth of a new target's layout
+constexpr u32 MATRIXLAYOUT_C_SlotPoint = 592;          // object[2][4]: slot point objects
+constexpr u32 MATRIXLAYOUT_C_Phase = 632;              // float[2][1]: rotation, radians in [0, 2 pi)
+constexpr u32 MATRIXLAYOUT_C_RayHit = 700;             // int[2][5][2]: probe ray hits (target, slot, ray)
+constexpr u32 MATRIXLAYOUT_C_ChosenSlotPos = 792;      // vector: the point of the slot taken last
+constexpr u32 MATRIXLAYOUT_C_LayoutDebug = 808;        // int: debug display switch
+constexpr u32 MATRIXLAYOUT_C_SlotsPerLayout = 904;     // int: slots of each layout
+constexpr u32 MATRIXLAYOUT_C_ChosenSlotPos2 = 940;     // vector: copy of the point
+constexpr u32 MATRIXLAYOUT_C_ChosenSlot = 952;         // int: the slot taken last
+constexpr u32 MATRIXLAYOUT_C_NextSlot = 1020;          // int: the slot after it
+constexpr u32 MATRIXLAYOUT_C_SlotFraction = 1028;      // float: the actor's place in its slot's segment, 0..1
+constexpr u32 MATRIXLAYOUT_C_TurnRate = 1052;          // float[2][1]: turns per second
+constexpr u32 MATRIXLAYOUT_C_RadialOffset = 1176;      // float: nearer the target than the slot, in half depths
+constexpr u32 MATRIXLAYOUT_C_ChosenLayout = 1180;      // int: layout of the slot taken last, -1 none
+constexpr u32 MATRIXLAYOUT_C_SlotAngleOffset = 1192;   // float: angle past the segment's start, minus 0.5
+constexpr u32 MATRIXLAYOUT_C_RayNormal = 1200;         // vector[2][5][2]: probe ray normals
+constexpr u32 MATRIXLAYOUT_C_BaseRadius = 1508;        // float[1]: radius of a new target's layout
+constexpr u32 MATRIXLAYOUT_C_RayPoint = 1516;          // vector[2][5][2]: probe ray hit points
+constexpr u32 MATRIXLAYOUT_C_RayTurn = 1768;           // int: 0..15, the frame's probe ray
+// Slot points per layout (the point table's room).
+constexpr i32 MATRIXLAYOUT_C_NbSlotPoints = 4;
 
 extern const MOD_tdst_Model MATRIXLAYOUT_gst_Model;
 
@@ -82,6 +106,43 @@ void MatrixLayout_GetTargetState(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_G
 void MatrixLayout_IsTargetClosed(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target);
 // Always 0.
 void MatrixLayout_IsTargetLocked(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target);
+
+// The slot layout around the two targets. A target gets an entry and its
+// layout (the index, -1 when both entries are taken); its removal tells
+// its slot actors (message id 2, type 557) and frees the entry.
+void MatrixLayout_AddTarget(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target);
+void MatrixLayout_RemoveTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);
+// Places and probes the n slots of layout `layout` of target `targetIndex`
+// (radius, depth, phase), blocking the ones that cannot be used, freeing
+// the usable ones 10 s after their last assignment.
+void MatrixLayout_BuildLayout(OBJ_tdst_GameObject* list, i32 targetIndex, i32 layout, i32 n, float radius,
+                              float depth, float phase);
+// Gives the actor a slot around the target (its own for 5 s) and writes
+// the outputs the flags ask for: 0x01/0x02 the slot's point, 0x04 the slot
+// and the next, 0x08 the fraction and radial offset, 0x10 the layout (-1
+// for none), 0x20 the angle offset.
+void MatrixLayout_TakeSlot(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* actor,
+                           i32 flags);
+// 1 when an attacker may engage the target now.
+void MatrixLayout_CanEngage(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target);
+// Frees the actor's slots around the target.
+void MatrixLayout_RemoveActorFromTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target,
+                                        OBJ_tdst_GameObject* actor);
+// The layout to take a slot of: 0 when layout 0 of the target has room or
+// holds the actor, else -1.
+void MatrixLayout_GetBestLayoutFromActor(OBJ_tdst_GameObject* list, i32* out, i32 targetIndex,
+                                         OBJ_tdst_GameObject* actor);
+// The frame (of the 16 turns) on which a probe ray of a slot is cast.
+void MatrixLayout_RayId(OBJ_tdst_GameObject* list, i32* out, i32 targetIndex, i32 slot, i32 ray);
+// 1 when every slot in use of the layout is held by another actor.
+void LayoutMatrix_IsFull(OBJ_tdst_GameObject* list, i32* out, i32 targetIndex, i32 layout,
+                         OBJ_tdst_GameObject* actor);
+// Moves the slot point toward the centre onto a walkable grid cell; 1 when
+// it stands on one.
+void MatrixLayout_FitSlotPoint(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_Vector* centre,
+                               OBJ_tdst_GameObject* point);
+// The actor's priority as a target.
+void GetActorPriority(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor);
 
 // The combat hub ends the hero's combat when a request to end it was made
 // while in combat; out = 1 only on the call that ended it.

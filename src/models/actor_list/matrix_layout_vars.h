@@ -47,7 +47,41 @@ class Vars {
     return *reinterpret_cast<i32*>(&Word(MATRIXLAYOUT_C_TargetCellValue + 4, t, MATRIXLAYOUT_C_NbTargets));
   }
 
+  // The slot layout's variables (layout 0).
+  float& EngageTime(i32 t) { return F(Word(MATRIXLAYOUT_C_EngageTime + 4, t, MATRIXLAYOUT_C_NbTargets)); }
+  float& SlotTime(i32 s, i32 t) { return F(Slot(MATRIXLAYOUT_C_SlotTime, s, t)); }
+  float& BaseDepth() { return F(*reinterpret_cast<u32*>(base_ + MATRIXLAYOUT_C_BaseDepth + 4)); }
+  float& BaseRadius() { return F(*reinterpret_cast<u32*>(base_ + MATRIXLAYOUT_C_BaseRadius + 4)); }
+  u32& SlotPoint(i32 s, i32 t) {
+    if (s < 0 || s >= MATRIXLAYOUT_C_NbSlotPoints || t < 0 || t >= MATRIXLAYOUT_C_NbTargets)
+      return *reinterpret_cast<u32*>(MOD_BadIndex("layout slot points", s));
+    return reinterpret_cast<u32*>(base_ + MATRIXLAYOUT_C_SlotPoint + 8)[s + MATRIXLAYOUT_C_NbSlotPoints * t];
+  }
+  float& Phase(i32 t) { return F(Word(MATRIXLAYOUT_C_Phase + 8, t, MATRIXLAYOUT_C_NbTargets)); }
+  float& TurnRate(i32 t) { return F(Word(MATRIXLAYOUT_C_TurnRate + 8, t, MATRIXLAYOUT_C_NbTargets)); }
+  float& Depth(i32 t) { return F(Word(MATRIXLAYOUT_C_OuterDistance + 8, t, MATRIXLAYOUT_C_NbTargets)); }
+  i32& LayoutCount(i32 t) {
+    return *reinterpret_cast<i32*>(&Word(MATRIXLAYOUT_C_SlotCount + 8, t, MATRIXLAYOUT_C_NbTargets));
+  }
+  i32& RayHit(i32 r, i32 s, i32 t) { return *reinterpret_cast<i32*>(&Ray(MATRIXLAYOUT_C_RayHit, 4, r, s, t)); }
+  MATH_tdst_Vector& RayPoint(i32 r, i32 s, i32 t) {
+    return *reinterpret_cast<MATH_tdst_Vector*>(&Ray(MATRIXLAYOUT_C_RayPoint, 12, r, s, t));
+  }
+  MATH_tdst_Vector& RayNormal(i32 r, i32 s, i32 t) {
+    return *reinterpret_cast<MATH_tdst_Vector*>(&Ray(MATRIXLAYOUT_C_RayNormal, 12, r, s, t));
+  }
+  i32& Int(u32 at) { return *reinterpret_cast<i32*>(base_ + at); }
+  float& Float(u32 at) { return *reinterpret_cast<float*>(base_ + at); }
+  MATH_tdst_Vector& Vector(u32 at) { return *reinterpret_cast<MATH_tdst_Vector*>(base_ + at); }
+
  private:
+  static float& F(u32& w) { return *reinterpret_cast<float*>(&w); }
+  // Element (ray, slot, target) of a probe-ray table.
+  u32& Ray(u32 at, u32 size, i32 r, i32 s, i32 t) {
+    if (r < 0 || r > 1 || s < 0 || s >= kSlots || t < 0 || t >= MATRIXLAYOUT_C_NbTargets)
+      return *reinterpret_cast<u32*>(MOD_BadIndex("layout rays", s));
+    return *reinterpret_cast<u32*>(base_ + at + 12 + size * static_cast<u32>(r + 2 * (s + kSlots * t)));
+  }
   u32& Word(u32 first, i32 i, i32 n) {
     if (i < 0 || i >= n) return *reinterpret_cast<u32*>(MOD_BadIndex("layout", i));
     return reinterpret_cast<u32*>(base_ + first)[i];

@@ -396,6 +396,73 @@ void Actor_Manager_GetNearestVisibleInCone(OBJ_tdst_GameObject* manager, OBJ_tds
   if (bestIndex >= 0) *out = MOD_Object(l.Slot(group, bestIndex));
 }
 
+void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, i32 group,
+                                                  OBJ_tdst_GameObject* attacker, i32 excluded,
+                                                  const MATH_tdst_Vector* direction, float maxAngle, float maxDistance,
+                                                  i32 context, OBJ_tdst_GameObject** out) {
+  MOD_LogCall("Actor_Manager_fno_GetBestActorForMultiTarget %u %d %u %d %.9g %.9g %.9g %.9g %.9g %d", W(manager),
+              group, W(attacker), excluded, direction->x, direction->y, direction->z, maxAngle, maxDistance, context);
+  MOD_ProcFrame frame(manager);
+  *out = nullptr;
+  u8* vars = VarsOf(frame.Instance());
+  OBJ_tdst_GameObject* self = MOD_Object(W(attacker));
+  if (!vars || BadQuery(self, group) || context == 0) return;
+  Lists l(vars);
+  const V p = PositionOf(self);
+  const bool excludes = MOD_Object(static_cast<u32>(excluded)) != nullptr;
+  float bestAngle = kTwoPi;
+  i32 bestIndex = -1, bestState = 0;
+  for (i32 i = 0; i < l.Count(group); ++i) {
+    const u32 word = l.Slot(group, i);
+    OBJ_tdst_GameObject* o = MOD_Object(word);
+    if (!o || o == self) continue;
+    if (excludes && word == static_cast<u32>(excluded)) continue;
+    const V q = PositionOf(o);
+    const i32 s = InteractionState(o);
+    bool eligible = false;
+    switch (context) {
+      case 1:
+      case 2:
+      case 5:
+        eligible = !(s & kNotTargetOrBusy);
+        break;
+      case 3:
+      case 6:
+        eligible = !(s & kNotTarget);
+        break;
+      case 4: {
+        i32 kind = 0;
+        ActorModels_GetInteraction(MOD_Object(References().actorList), o, &kind);
+        eligible = kind != 2 && kind != 3 && !(s & kNotForContext4);
+        break;
+      }
+      default:
+        Report("Actor Manager->fno_GetBestActorForMultiTarget() : Unknown MultiAttack Context");
+        break;
+    }
+    const V d = Sub(q, p);
+    const float d2 = Dot(d, d);
+    if (!(d2 < maxDistance * maxDistance) || !eligible) continue;
+    float angle = AngleBetween(*direction, Normalised(Flat(d)));
+    if (context == 3 || context == 6) {
+      const float u = (d2 / (maxDistance * maxDistance)) * 0.523599f;
+      if (s & 0x02) {
+        angle -= u;
+        if (angle < 0.0f) angle = 0.0f;
+      } else if (bestState & 0x02) {
+        angle += u;
+        if (angle > kTwoPi) angle = kTwoPi;
+      }
+    }
+    if (angle < maxAngle && angle < bestAngle && Visible(self, o)) {
+      bestAngle = angle;
+      bestIndex = i;
+      bestState = s;
+    }
+  }
+  if (bestIndex >= 0) *out = MOD_Object(l.Slot(group, bestIndex));
+}
+
 void Actor_Manager_fn_Repulse_At(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor,
                                  const MATH_tdst_Vector* point, float radius, float a, float b, float c, float d) {
   MOD_LogCall("Actor_Manager_fn_Repulse_At %u %u %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g", W(manager), W(actor),

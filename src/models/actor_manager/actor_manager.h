@@ -49,14 +49,14 @@ void Actor_Manager_GetNearestTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameO
 void Actor_Manager_GetNearestVisibleInCone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out, i32 group,
                                            OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* direction,
                                            float maxAngle, float maxDistance);
-// The hero's order of arguments: group, attacker, excluded actor (as its
-// word), direction, angle, distance, context, then the answer.
-void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, i32 context,
-                                                  OBJ_tdst_GameObject* attacker, i32 reserved,
-                                                  const MATH_tdst_Vector* direction, float angle, float distance,
-                                                  i32 count, OBJ_tdst_GameObject** out);
-void Actor_Manager_QueryForActor(OBJ_tdst_GameObject* manager, i32 kind, OBJ_tdst_GameObject* object, float distance,
-                                 OBJ_tdst_GameObject** out);
+// The next actor of a multi-target attack: the visible eligible actor of
+// the group nearest in angle to the direction, inside the angle and the
+// distance, the excluded actor (its word) left out; the context (1 to 6)
+// says which actors are eligible. The answer comes last.
+void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, i32 group,
+                                                  OBJ_tdst_GameObject* attacker, i32 excluded,
+                                                  const MATH_tdst_Vector* direction, float maxAngle,
+                                                  float maxDistance, i32 context, OBJ_tdst_GameObject** out);
 // Pushes the enemies around the point away from it (callers pass 1.3, 0.1,
 // 100, -3, 3).
 void Actor_Manager_fn_Repulse_At(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor,

@@ -7,20 +7,6 @@
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-// No actor, unless the pending-call listener answers one.
-void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject* manager, i32 context,
-                                                  OBJ_tdst_GameObject* attacker, i32 reserved,
-                                                  const MATH_tdst_Vector* direction, float angle, float distance,
-                                                  i32 count, OBJ_tdst_GameObject** out) {
-  *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(
-      0, "Actor_Manager_fno_GetBestActorForMultiTarget %u %d %u %d %.9g %.9g %.9g %.9g %.9g %d",
-      plat::PtrToWord(manager), context, plat::PtrToWord(attacker), reserved, direction->x, direction->y,
-      direction->z, angle, distance, count)));
-}
-void Actor_Manager_QueryForActor(OBJ_tdst_GameObject*, i32, OBJ_tdst_GameObject*, float, OBJ_tdst_GameObject** out) {
-  *out = nullptr;
-}
-
 void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor) {
   PLAT_PendingCall(0, "Actor_Manager_AddToGroup %u %d %u", plat::PtrToWord(manager), group, plat::PtrToWord(actor));
 }

@@ -133,7 +133,7 @@ struct Stance {
     OBJ_tdst_GameObject* target = v->o_FightTarget.Get();
     if (!target) {
       OBJ_tdst_GameObject* found = nullptr;
-      Actor_Manager_QueryForActor(manager, 1, hero, kRange, &found);
+      Actor_Manager_GetNearestTarget(manager, &found, 1, hero, kRange);
       v->o_FightTarget.Set(found);
       return;
     }

@@ -374,7 +374,7 @@ bool Frame::ModeAndActions() {
     i32 count = 0;
     ActorGroup_GetCount(Obj(g_refs.actorGroup), &count);
     OBJ_tdst_GameObject* granted = nullptr;
-    if (count > 0) Actor_Manager_QueryForActor(Obj(g_refs.actorManager), 1, hero_, 15.0f, &granted);
+    if (count > 0) Actor_Manager_GetNearestTarget(Obj(g_refs.actorManager), &granted, 1, hero_, 15.0f);
     if (granted) {
       AI_EvalFunc_ACTSetAction_C(hero_, 1);
       ClearIdleState(v_);
@@ -537,7 +537,7 @@ bool Frame::Sword() {
   if (!v_->b_SwordDrawn) return false;
   if (AI_EvalFunc_AIEvery5Frames_C(hero_)) {
     OBJ_tdst_GameObject* target = nullptr;
-    Actor_Manager_QueryForActor(Obj(g_refs.actorManager), 1, hero_, 6.0f, &target);
+    Actor_Manager_GetNearestTarget(Obj(g_refs.actorManager), &target, 1, hero_, 6.0f);
     if (target) {
       v_->o_FightTarget.Set(target);
       Tarvek_fn_TransitionToFight(hero_, 450);
