@@ -54,6 +54,12 @@ struct Reader {
 
 // The recording system the renderer takes at its creation.
 gpu::FakeSystem* g_next = nullptr;
+// The display the runs draw on, its recording system, and the renderer's
+// system maker it replaced.
+GDI_tdst_DisplayData* g_display = nullptr;
+gpu::FakeSystem* g_system = nullptr;
+bool g_started = false;
+gpu::System* (*g_savedCreate)() = nullptr;
 gpu::System* TakeSystem() {
   gpu::System* s = g_next;
   g_next = nullptr;
@@ -338,10 +344,13 @@ void RunEffects(const u8* data, size_t size) {
     return w;
   }();
   plat::SRand(1);
-  GameSettingsMgr settings;
-  settings.m_bFullScreen = false;
-  settings.m_Width = 640;
-  settings.m_Height = 480;
+  static GameSettingsMgr settings = [] {
+    GameSettingsMgr m;
+    m.m_bFullScreen = false;
+    m.m_Width = 640;
+    m.m_Height = 480;
+    return m;
+  }();
   GameSettingsMgr* const savedSettings = APP_gp_GameSettings;
   APP_gp_GameSettings = &settings;
   WOR_tdst_World* const savedWorld = WOR_gpst_CurrentWorld;
@@ -349,19 +358,25 @@ void RunEffects(const u8* data, size_t size) {
   GDI_tdst_DisplayData* const savedDisplay = GDI_gpst_CurrentDisplayData;
   const i32 savedRunning = ENG_gb_LoopRunning;
   ENG_gb_LoopRunning = 1;
+  // The display and its renderer on the recording device live from the
+  // first run to Close.
+  if (!g_display) {
+    g_system = new gpu::FakeSystem();
+    g_system->AddRef();
+    g_next = g_system;
+    g_savedCreate = PCRender_gpfnCreateSystem;
+    PCRender_gpfnCreateSystem = TakeSystem;
+    g_display = GDI_CreateDisplayData();
+    GDI_InstallPCDriver(g_display);
+    g_started = g_display->st_Driver.Init(nullptr, g_display) == 0;
+  }
 
   Run r;
   r.world = world;
-  r.system = new gpu::FakeSystem();
-  r.system->AddRef();
-  g_next = r.system;
-  gpu::System* (*const savedCreate)() = PCRender_gpfnCreateSystem;
-  PCRender_gpfnCreateSystem = TakeSystem;
-  r.dd = GDI_CreateDisplayData();
-  GDI_InstallPCDriver(r.dd);
+  r.system = g_system;
+  r.dd = g_display;
   r.dd->pst_World = world;
   r.dd->ul_DisplayFlags |= 0x20000000;
-  const bool started = r.dd->st_Driver.Init(nullptr, r.dd) == 0;
   r.owner = NewObject(2.0f);
   r.other = NewObject(-2.0f);
   const Visual ownerVisual = GiveVisual(r.owner);
@@ -370,7 +385,7 @@ void RunEffects(const u8* data, size_t size) {
   // A count that asks for more memory than the engine's address space holds
   // is the allocator's out-of-memory failure, which ends the game; here it
   // ends the run.
-  if (started) try {
+  if (g_started) try {
       Reader in{data + 1, data + size};
       for (int n = 0; n < kMaxCalls && in.More(); ++n) Call(r, in);
       // Every run draws a few frames, the owner's leaving among them.
@@ -389,17 +404,26 @@ void RunEffects(const u8* data, size_t size) {
     }
   FreeVisual(ownerVisual);
   FreeVisual(otherVisual);
-  r.dd->st_Driver.Close(r.dd);
-  GDI_DestroyDisplayData(r.dd);
-  if (g_next) g_next->Release();
-  g_next = nullptr;
-  r.system->Release();
-  PCRender_gpfnCreateSystem = savedCreate;
+  g_system->script.Clear();
   ENG_gb_LoopRunning = savedRunning;
   ENG_gf_FrameTime = 0.0f;
   GDI_gpst_CurrentDisplayData = savedDisplay;
   WOR_gpst_CurrentWorld = savedWorld;
   APP_gp_GameSettings = savedSettings;
+}
+
+void Close() {
+  if (!g_display) return;
+  GDI_tdst_DisplayData* const savedDisplay = GDI_gpst_CurrentDisplayData;
+  g_display->st_Driver.Close(g_display);
+  GDI_DestroyDisplayData(g_display);
+  g_display = nullptr;
+  if (g_next) g_next->Release();
+  g_next = nullptr;
+  g_system->Release();
+  g_system = nullptr;
+  PCRender_gpfnCreateSystem = g_savedCreate;
+  GDI_gpst_CurrentDisplayData = savedDisplay;
 }
 
 }  // namespace gfxfuzz

@@ -12,6 +12,9 @@
 
 namespace gfxfuzz {
 
+// The display and its renderer are made at the first run and kept for the
+// next ones; Close ends them (the replay test's last step).
 void RunEffects(const u8* data, size_t size);
+void Close();
 
 }  // namespace gfxfuzz

@@ -16,6 +16,7 @@ TEST(GfxFuzzReplay, SeedsAndDamagedCopies) {
     SCOPED_TRACE(d.what);
     gfxfuzz::RunEffects(d.bytes.data(), d.bytes.size());
   }
+  gfxfuzz::Close();
 }
 
 }  // namespace gfx_fuzz_test
