@@ -48,6 +48,10 @@ struct Draw {
 };
 std::vector<Draw> g_draws;
 std::vector<i32> g_modes;
+// Sub-materials whose colour words and layers each draw also records.
+std::vector<GRO_tdst_SingleMaterial*> g_watched;
+std::vector<std::vector<u32>> g_watchedColors;
+std::vector<std::vector<size_t>> g_watchedLayers;
 int g_setMatrix = 0;
 
 void RecordMode(i16 texture, u32, u32) { g_modes.push_back(texture); }
@@ -63,6 +67,16 @@ i32 RecordSprites(const void* s, const MATH_tdst_Vector* points) {
   d.halfSize = std::bit_cast<float>(sprite->ul_Param1);
   d.depth = GDI_gpst_CurrentDisplayData->st_MatrixStack.uw_Depth;
   g_draws.push_back(d);
+  std::vector<u32> colors;
+  std::vector<size_t> layers;
+  for (GRO_tdst_SingleMaterial* w : g_watched) {
+    colors.push_back(w->ul_Color);
+    size_t n = 0;
+    for (GRO_tdst_MaterialLayer* l = w->pst_FirstLayer.get(); l && n < 8; l = l->pst_Next.get()) ++n;
+    layers.push_back(n);
+  }
+  g_watchedColors.push_back(colors);
+  g_watchedLayers.push_back(layers);
   return 0;
 }
 i32 RecordMatrix(const MATH_tdst_Matrix*) {
@@ -75,6 +89,9 @@ class Halo : public ::testing::Test {
   void SetUp() override {
     g_draws.clear();
     g_modes.clear();
+    g_watched.clear();
+    g_watchedColors.clear();
+    g_watchedLayers.clear();
     g_setMatrix = 0;
     settings_ = new GameSettingsMgr();
     settings_->m_abVideoOptions[6] = false;
@@ -227,6 +244,46 @@ TEST_F(Halo, OnlyTheFirstLayerDrawsAndAllLayersRemain) {
   ASSERT_EQ(g_draws.size(), 1u);
   EXPECT_EQ(g_draws[0].textures, (std::vector<i32>{4}));
   EXPECT_EQ(Layers(mat), (std::vector<i16>{4, 5, 6}));
+}
+
+TEST_F(Halo, EveryMaterialOfAMultiMaterialIsTintedAndCutToItsFirstLayer) {
+  mdftool::Halo h;
+  h.intensityMin = 127.5f;
+  h.intensityMax = 127.5f;
+  MDF_tdst_Modifier* m = Read(mdftool::HaloData(h));
+  GRO_tdst_SingleMaterial* a = Material(0xFF80FF40u, {4, 5});
+  GRO_tdst_SingleMaterial* b = Material(0x80204080u, {6, 7, 8});
+  // Two materials, the first named twice: it is tinted once.
+  GRO_tdst_MultiMaterial* multi = GRO_MultiMaterialCreateEmpty();
+  GRO_MultiMaterialSetCount(multi, 4);
+  multi->dpst_SubMaterial.get()[0] = a;
+  multi->dpst_SubMaterial.get()[1] = b;
+  multi->dpst_SubMaterial.get()[2] = nullptr;
+  multi->dpst_SubMaterial.get()[3] = a;
+  Data(m)->pst_Material = &multi->st_Header;
+  g_watched = {a, b};
+  Show();
+  ASSERT_EQ(g_draws.size(), 1u);
+  EXPECT_EQ(g_draws[0].material, &a->st_Header);
+  EXPECT_EQ(g_draws[0].color, 0x00407F20u);
+  EXPECT_EQ(g_draws[0].textures, (std::vector<i32>{4}));
+  EXPECT_EQ(g_watchedColors[0], (std::vector<u32>{0x00407F20u, 0x00102040u}));
+  EXPECT_EQ(g_watchedLayers[0], (std::vector<size_t>{1, 1}));
+  // Both are given back as found.
+  EXPECT_EQ(a->ul_Color, 0xFF80FF40u);
+  EXPECT_EQ(b->ul_Color, 0x80204080u);
+  EXPECT_EQ(Layers(a), (std::vector<i16>{4, 5}));
+  EXPECT_EQ(Layers(b), (std::vector<i16>{6, 7, 8}));
+  // The halo batch's drawing tints them the same way.
+  g_draws.clear();
+  MDF_Halo_DrawWithVisibility(m, 0.5f);
+  ASSERT_EQ(g_draws.size(), 1u);
+  EXPECT_EQ(g_watchedColors[1], (std::vector<u32>{0x00203F10u, 0x00081020u}));
+  EXPECT_EQ(b->ul_Color, 0x80204080u);
+  multi->dpst_SubMaterial.get()[0] = nullptr;
+  multi->dpst_SubMaterial.get()[1] = nullptr;
+  multi->dpst_SubMaterial.get()[3] = nullptr;
+  GRO_Release(&multi->st_Header);
 }
 
 TEST_F(Halo, StoredVersionsReadTheirFields) {

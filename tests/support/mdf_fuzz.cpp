@@ -29,6 +29,7 @@
 #include "effects/gfx/gfx_forget.h"
 #include "engine/world/world.h"
 #include "sound/sndi/sndi.h"
+#include "support/fuzz_camera.h"
 #include "support/fuzz_stop.h"
 
 namespace mdffuzz {
@@ -273,6 +274,9 @@ void RunChain(const u8* data, size_t size) {
       }
       MDF_Shadow_RequestAll();
       *OBJ_pst_GetPosition(root) = MATH_tdst_Vector{static_cast<float>(frame), 0, 1};
+      // The display's camera sees the owner, so that what steps or draws
+      // only in view (water patches, halos) does.
+      fuzzcam::LookAt(&dd->st_Camera, OBJ_pst_GetAbsoluteMatrix(owner)->T);
       MDF_ApplyObjectFrameStartModifiers(owner);
       MDF_ApplyGeometryModifiers(owner);
       MDF_UnapplyGeometryModifiers(owner);

@@ -21,6 +21,7 @@
 #include "fuzz/snd_seeds.h"
 #include "grid/grid_writer.h"
 #include "col/col_writer.h"
+#include "fuzz/gfx_seeds.h"
 #include "fuzz/mdf_seeds.h"
 #include "fuzz/models_seeds.h"
 #include "fuzz/res_seeds.h"
@@ -224,6 +225,12 @@ int main(int argc, char** argv) {
   {
     const std::vector<std::vector<u8>> chains = mdfseeds::ChainSeeds();
     for (size_t i = 0; i < chains.size(); ++i) ok = ok && Save(dir + "/mdf/seed" + std::to_string(i), chains[i]);
+  }
+  // Graphic effects: an options byte, then script calls.
+  ::mkdir((dir + "/gfx").c_str(), 0755);
+  {
+    const std::vector<std::vector<u8>> calls = gfxseeds::EffectSeeds();
+    for (size_t i = 0; i < calls.size(); ++i) ok = ok && Save(dir + "/gfx/seed" + std::to_string(i), calls[i]);
   }
   // IMA-ADPCM streams: a first byte choosing mono or stereo, a second the
   // block size, then the stream.

@@ -7,6 +7,7 @@
 #include "base/clock/engine_clock.h"
 #include "base/memory/allocator.h"
 #include "effects/gfx/gfx_overlays.h"
+#include "effects/gfx/gfx_screen_set.h"
 #include "effects/gfx/gfx_types.h"
 #include "gfx/cam/camera.h"
 #include "gfx/color/color.h"
@@ -58,9 +59,9 @@ i32 GFX_AlphaFadeDraw(void* data) {
   auto* f = static_cast<GFX_tdst_AlphaFade*>(data);
   const float t = f->f_Time, a = f->f_FadeIn, h = f->f_Hold, o = f->f_FadeOut;
   u32 alpha;
-  if (t < a) alpha = static_cast<u32>(static_cast<i32>(t / a * 255.0f));
+  if (t < a) alpha = static_cast<u32>(GFX_Truncate(t / a * 255.0f));
   else if (t <= a + h) alpha = 255;
-  else if (t < a + h + o) alpha = static_cast<u32>(static_cast<i32>((1.0f - (t - a - h) / o) * 255.0f));
+  else if (t < a + h + o) alpha = static_cast<u32>(GFX_Truncate((1.0f - (t - a - h) / o) * 255.0f));
   else return 0;
   f->ul_Color = (f->ul_Color & 0x00FFFFFFu) | (alpha << 24);
   FullScreen(f->ul_Color, 1);

@@ -6,6 +6,7 @@
 #include "base/memory/allocator.h"
 #include "effects/gfx/gfx_overlays.h"
 #include "effects/gfx/gfx_particles.h"
+#include "effects/gfx/gfx_screen_set.h"
 #include "effects/gfx/gfx_types.h"
 
 using namespace gfx_overlay;
@@ -23,7 +24,7 @@ i32 Limited(i8 count) { return count < 0 ? 0 : (count > GFX_Cl_GridMax ? GFX_Cl_
 
 // x = -1 sets every size; 0-7 sets one; other indices are ignored.
 void SetSize(float* sizes, const MATH_tdst_Vector* v) {
-  const i32 index = static_cast<i32>(v->x);
+  const i32 index = GFX_Truncate(v->x);
   if (index == -1) {
     for (i32 i = 0; i < GFX_Cl_GridMax; ++i) sizes[i] = v->y;
   } else if (index >= 0 && index < GFX_Cl_GridMax) {
@@ -58,9 +59,9 @@ void GFX_GridSetVector(void* data, i32 id, const MATH_tdst_Vector* value) {
   if (id == 7201) SetSize(g->af_RowHeight, value);
   if (id == 7202) SetSize(g->af_ColumnWidth, value);
   if (id == 7203) {
-    const i32 row = static_cast<i32>(value->x), column = static_cast<i32>(value->y);
+    const i32 row = GFX_Truncate(value->x), column = GFX_Truncate(value->y);
     if (row < 0 || row >= GFX_Cl_GridMax || column < 0 || column >= GFX_Cl_GridMax) return;
-    g->auc_Cell[row][column] = static_cast<u8>(static_cast<i32>(value->z) & 7);
+    g->auc_Cell[row][column] = static_cast<u8>(GFX_Truncate(value->z) & 7);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "effects/gfx/gfx_param_entry.h"
 #include "effects/gfx/gfx_particles.h"
 #include "effects/gfx/gfx_screen_draw.h"
+#include "effects/gfx/gfx_screen_set.h"
 #include "effects/gfx/gfx_types.h"
 #include "gfx/color/color.h"
 #include "gfx/gdi/display_list.h"
@@ -37,7 +38,7 @@ void MakeRay(GFX_tdst_Ray* r, float base, float jitter, float lenMin, float lenM
   float angle = base + MATH_RandFloat(-jitter, jitter);
   if (angle < 0.0f) angle += kTwoPi;
   const float q = angle / kSectorAngle;
-  const i32 t = static_cast<i32>(q);
+  const i32 t = GFX_Truncate(q);
   r->uc_Sector = static_cast<u8>(t & 7);
   r->uc_NextSector = static_cast<u8>((t + 1) & 7);
   r->f_Frac = q - static_cast<float>(t & 7);

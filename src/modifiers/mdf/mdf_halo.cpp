@@ -1,12 +1,15 @@
 // The halo sprite (type 32): one camera-facing sprite at a point of the
 // owner, drawn with the halo's own material and tinted at every draw with a
-// random intensity between two limits. With the halo occlusion on, the
-// renderer's halo batch measures how much of it shows and draws it late in
-// the frame; otherwise the modifier draws it right after its owner.
+// random intensity between two limits (every sub-material of a
+// multi-material alike). With the halo occlusion on, the renderer's halo
+// batch measures how much of it shows and draws it late in the frame;
+// otherwise the modifier draws it right after its owner.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
@@ -66,30 +69,55 @@ bool PushOwner(GDI_tdst_DisplayData* dd, OBJ_tdst_GameObject* owner) {
   return true;
 }
 
-// Draws the sprite with the material tinted by k (colour bytes 0-2 scaled,
-// byte 3 cleared) and only its first layer; the material is left as found.
+// One material the draw tints: its colour word and the link after its first
+// layer, as found.
+struct Tinted {
+  GRO_tdst_SingleMaterial* material;
+  u32 color;
+  GRO_tdst_MaterialLayer* first;
+  P32<GRO_tdst_MaterialLayer> link;
+};
+
+// The single materials of the halo's material: itself, or every distinct
+// single sub-material of a multi-material.
+std::vector<GRO_tdst_SingleMaterial*> MaterialsOf(GRO_tdst_Object* material) {
+  std::vector<GRO_tdst_SingleMaterial*> out;
+  const i32 type = GRO_GetTypeOf(material);
+  if (type == GRO_Cl_SingleMaterial) {
+    out.push_back(reinterpret_cast<GRO_tdst_SingleMaterial*>(material));
+  } else if (type == GRO_Cl_MultiMaterial) {
+    auto* multi = reinterpret_cast<GRO_tdst_MultiMaterial*>(material);
+    if (!multi->dpst_SubMaterial) return out;
+    for (i32 i = 0; i < multi->l_NbSubMaterials; ++i) {
+      GRO_tdst_SingleMaterial* sub = multi->dpst_SubMaterial.get()[i].get();
+      if (!sub || GRO_GetTypeOf(&sub->st_Header) != GRO_Cl_SingleMaterial) continue;
+      if (std::find(out.begin(), out.end(), sub) == out.end()) out.push_back(sub);
+    }
+  }
+  return out;
+}
+
+// Draws the sprite with every material of the halo tinted by k (colour
+// bytes 0-2 scaled, byte 3 cleared) and only its first layer; the materials
+// are left as found.
 void DrawTinted(GDI_tdst_DisplayData* dd, MDF_tdst_Halo* h, float k) {
   GRO_tdst_Object* material = h->pst_Material.get();
-  auto* single = GRO_GetTypeOf(material) == GRO_Cl_SingleMaterial ? reinterpret_cast<GRO_tdst_SingleMaterial*>(material)
-                                                                   : nullptr;
-  u32 saved = 0;
-  GRO_tdst_MaterialLayer* first = nullptr;
-  P32<GRO_tdst_MaterialLayer> link;
-  if (single) {
-    saved = single->ul_Color;
-    first = single->pst_FirstLayer.get();
-    if (first) {
-      link = first->pst_Next;
-      first->pst_Next = nullptr;
+  std::vector<Tinted> tinted;
+  for (GRO_tdst_SingleMaterial* m : MaterialsOf(material)) {
+    Tinted t{m, m->ul_Color, m->pst_FirstLayer.get(), nullptr};
+    if (t.first) {
+      t.link = t.first->pst_Next;
+      t.first->pst_Next = nullptr;
     }
-    single->ul_Color = Scaled(saved & 0xFF, k) | Scaled((saved >> 8) & 0xFF, k) << 8 |
-                       Scaled((saved >> 16) & 0xFF, k) << 16;
+    m->ul_Color = Scaled(t.color & 0xFF, k) | Scaled((t.color >> 8) & 0xFF, k) << 8 |
+                  Scaled((t.color >> 16) & 0xFF, k) << 16;
+    tinted.push_back(t);
   }
   dd->pst_CurrentPoints = h->pst_Points.get();
   GRO_RenderSpriteElement(&h->st_Geometry, material, &h->st_Sprite);
-  if (single) {
-    single->ul_Color = saved;
-    if (first && link) first->pst_Next = link;
+  for (const Tinted& t : tinted) {
+    t.material->ul_Color = t.color;
+    if (t.first && t.link) t.first->pst_Next = t.link;
   }
 }
 

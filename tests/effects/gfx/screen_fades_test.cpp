@@ -3,8 +3,12 @@
 // screen fade made through the manager.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "ai/library/ai_gfx.h"
 #include "effects/gfx/gfx_overlays.h"
+#include "effects/gfx/gfx_sun_rays.h"
 #include "engine/world/world.h"
 #include "gfx/color/color.h"
 #include "overlay_fixture.h"
@@ -93,6 +97,48 @@ TEST_F(Fades, AlphaFadeRampsHoldsAndRampsDown) {
     EXPECT_TRUE(Ended(key));
     Frame(0.0f);
     EXPECT_EQ(Effect(key), nullptr);
+  }
+}
+
+// Script values past the int range (and NaN) convert as the processor does
+// it, to the lowest int: a fade's alpha byte 0, a grid index that names no
+// row, column or size, palette index 0, sun-ray sector 0.
+TEST_F(Fades, ValuesPastTheIntRangeConvertToTheLowestInt) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const u16 fade = Make(25);
+  SetI(fade, 25100, 0x40123456);
+  SetF(fade, 25000, 1e-40f);
+  SetF(fade, 25001, 1.0f);
+  SetF(fade, 25002, 1.0f);
+  Data<GFX_tdst_AlphaFade>(fade)->f_Time = -1.0f;  // -1 / 1e-40 x 255: minus infinity
+  auto r = RectFrame(0.0f);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].color, 0x00123456u);
+
+  const u16 grid = Make(7);
+  GFX_tdst_Grid* g = Data<GFX_tdst_Grid>(grid);
+  for (float index : {3e9f, -3e9f, nan}) {
+    SetV(grid, 7201, index, 0.5f, 0);
+    SetV(grid, 7203, index, 1, 5);
+    SetV(grid, 7203, 1, index, 5);
+  }
+  SetV(grid, 7203, 2, 3, 1);
+  SetV(grid, 7203, 2, 3, 1e10f);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(g->af_RowHeight[i], 0.1f) << i;
+  u32 sum = 0;
+  for (auto& row : g->auc_Cell)
+    for (u8 v : row) sum += v;
+  EXPECT_EQ(sum, 0u);
+
+  const u16 sun = Make(18);
+  SetF(sun, 18000, 1e30f);
+  SetF(sun, 18005, nan);
+  SetI(sun, 18101, 4);
+  SetI(sun, 18100, 0);
+  const GFX_tdst_SunRays* s = Data<GFX_tdst_SunRays>(sun);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(s->ast_Rays[i].uc_Sector, 0) << i;
+    EXPECT_EQ(s->ast_Rays[i].uc_NextSector, 1) << i;
   }
 }
 

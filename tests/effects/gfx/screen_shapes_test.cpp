@@ -430,6 +430,7 @@ TEST_F(Grid, CellsArePlacedInRowsAndColumnsWithTheirPaletteColour) {
       EXPECT_EQ(d[0].tris[2 * q + 1], (std::array<int, 6>{o + 2, o + 3, o, 2, 3, 0}));
     }
   EXPECT_EQ(d[0].drawMask, kDrawMask);
+  EXPECT_EQ(d[0].material, 0);
   // A new palette colour recolours every cell that uses it.
   SetI(key, 7103 + 3, static_cast<i32>(0xFF123456u));
   d = Frame(0.1f);

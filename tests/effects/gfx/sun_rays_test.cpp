@@ -32,8 +32,10 @@ TEST_F(SunRays, CreatedWithItsDefaultsAndNoColour) {
   EXPECT_EQ(GFX_GetIntParam(list_, k, 18103), 12);
   EXPECT_EQ(GFX_GetIntParam(list_, k, 18102), 0);
   EXPECT_EQ(S(k)->ul_History, 0u);
-  EXPECT_EQ(GFX_GetFloatParam(list_, k, 18010), 3.0f);
-  EXPECT_EQ(GFX_GetFloatParam(list_, k, 18013), 10.0f);
+  // Jitter, lengths and widths of both rays of a pair, ray scale, ring
+  // radius, fade time, distance.
+  const float defaults[14] = {0.2f, 10, 15, 1, 2, 0.2f, 2, 4, 2, 3, 3, 1, 0.1f, 10};
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(GFX_GetFloatParam(list_, k, 18000 + i), defaults[i]) << i;
   for (float i : S(k)->af_Intensity) EXPECT_EQ(i, 0.0f);
   // Without the occlusion test every sector starts lit, but with no colour
   // nothing is drawn until a script sets one.
