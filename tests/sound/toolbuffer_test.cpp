@@ -158,6 +158,38 @@ TEST_F(ToolBuffer, TheCursorPassingTheWritePositionIsALagAcrossTheRingsEnd) {
   }
 }
 
+// The latency runs from the play cursor to the end of the rendered data,
+// counted round the ring when that end lies past the ring's end.
+TEST_F(ToolBuffer, LatencyRunsFromThePlayCursorToTheEndOfTheData) {
+  Start();
+  bool wrapped = false;
+  for (int t = 0; t < 200; ++t) {
+    Tick(play_ += 1764);
+    const u32 play = buffer_->play;
+    EXPECT_EQ(tool_.m_ulLatency, (tool_.m_ulMixPos + kB - play) % kB) << play;
+    wrapped = wrapped || tool_.m_ulMixPos < play;
+  }
+  EXPECT_TRUE(wrapped);
+}
+
+// Without an input node every block written is silence, whatever the mix
+// ring held before.
+TEST_F(ToolBuffer, WithoutAnInputEveryBlockIsSilence) {
+  std::memset(tool_.m_pMixRing.get(), 0x55, kB);
+  void *p1 = nullptr, *p2 = nullptr;
+  u32 n1 = 0, n2 = 0;
+  ASSERT_EQ(buffer_->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER), DS_OK);
+  std::memset(p1, 0x55, n1);
+  ASSERT_EQ(buffer_->Unlock(p1, n1, p2, n2), DS_OK);
+  buffer_->written.clear();
+  Start();
+  for (int t = 0; t < 20; ++t) Tick(play_ += 1764);
+  u32 checked = 0;
+  for (const auto& w : buffer_->written)
+    for (u32 i = 0; i < w.second; ++i, ++checked) ASSERT_EQ(buffer_->Bytes()[(w.first + i) % kB], 0) << w.first + i;
+  EXPECT_GT(checked, 13230u);
+}
+
 struct HalfCase {
   i32 code;
   bool zeroed;
