@@ -134,13 +134,10 @@ class DemoMovieSound : public ::testing::Test {
   test::TempDir dir_;
 };
 
-// Off by default: in about one run in eight the world's tone, paused by the
-// cinematic just after it starts, stays silent after the faded resume (its
-// voice is resumed but never heard and never ends). The same happens with
-// the logo files removed, and with a cinematic that fails to open (a pause
-// followed at once by the resume), so the movie thread plays no part in it.
-// Run it with --gtest_also_run_disabled_tests.
-TEST_F(DemoMovieSound, DISABLED_TheWorldsToneFollowsTheMoviesTones) {
+// The world's tone is paused by the cinematic just after it starts and
+// resumed with a fade when the cinematic ends; meanwhile the movie thread
+// loads the machine, and the mixing ticks come late now and then.
+TEST_F(DemoMovieSound, TheWorldsToneFollowsTheMoviesTones) {
   const std::string wav = dir_ / "out.wav";
   const std::string conf = dir_ / "alsoft.conf";
   test::WriteFile(conf,

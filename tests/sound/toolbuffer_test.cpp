@@ -116,6 +116,80 @@ TEST_F(ToolBuffer, OvertakenWritePositionResynchronises) {
   EXPECT_EQ(buffer_->written.back().first, cursor - cursor % 1024);
 }
 
+// The lag test counts round the ring: a write position after the last
+// write cursor and at or before the new one, the cursor crossing the ring's
+// end or not, is a lag (the message, then the data from the cursor rounded
+// down to 1 KB); one outside that stretch is not (the data goes on from the
+// write position).
+TEST_F(ToolBuffer, TheCursorPassingTheWritePositionIsALagAcrossTheRingsEnd) {
+  struct Case {
+    const char* name;
+    u32 last, position, cursor;
+    bool lag;
+  };
+  const Case cases[] = {
+      {"passed inside the ring", 10240, 12288, 14336, true},
+      {"reached exactly", 10240, 14336, 14336, true},
+      {"ahead inside the ring", 10240, 20480, 14336, false},
+      {"passed after the ring's end", kB - 2048, 4096, 6144, true},
+      {"passed before the ring's end", kB - 4096, kB - 1024, 2048, true},
+      {"ahead of a cursor that crossed the end", kB - 2048, 8192, 2048, false},
+      {"ahead across the end", kB - 20480, 2048, kB - 8192, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tool_.Init(kB, 4, 176400);
+    tool_.m_bWritten = true;
+    tool_.m_bAveraged = true;
+    tool_.m_fAverageAdvance = 1764;
+    tool_.m_lLead = 13230;
+    tool_.m_ulLastWriteCursor = c.last;
+    tool_.m_ulWritePos = tool_.m_ulMixPos = c.position;
+    buffer_->written.clear();
+    debug_.clear();
+    Tick(c.cursor + kB - 2048);
+    EXPECT_EQ(debug_.size(), c.lag ? 1u : 0u);
+    const u32 from = c.lag ? c.cursor - c.cursor % 1024 : c.position;
+    if (buffer_->written.empty()) {
+      ADD_FAILURE() << "nothing written";
+      continue;
+    }
+    EXPECT_EQ(buffer_->written.front().first, from);
+  }
+}
+
+// The latency runs from the play cursor to the end of the rendered data,
+// counted round the ring when that end lies past the ring's end.
+TEST_F(ToolBuffer, LatencyRunsFromThePlayCursorToTheEndOfTheData) {
+  Start();
+  bool wrapped = false;
+  for (int t = 0; t < 200; ++t) {
+    Tick(play_ += 1764);
+    const u32 play = buffer_->play;
+    EXPECT_EQ(tool_.m_ulLatency, (tool_.m_ulMixPos + kB - play) % kB) << play;
+    wrapped = wrapped || tool_.m_ulMixPos < play;
+  }
+  EXPECT_TRUE(wrapped);
+}
+
+// Without an input node every block written is silence, whatever the mix
+// ring held before.
+TEST_F(ToolBuffer, WithoutAnInputEveryBlockIsSilence) {
+  std::memset(tool_.m_pMixRing.get(), 0x55, kB);
+  void *p1 = nullptr, *p2 = nullptr;
+  u32 n1 = 0, n2 = 0;
+  ASSERT_EQ(buffer_->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER), DS_OK);
+  std::memset(p1, 0x55, n1);
+  ASSERT_EQ(buffer_->Unlock(p1, n1, p2, n2), DS_OK);
+  buffer_->written.clear();
+  Start();
+  for (int t = 0; t < 20; ++t) Tick(play_ += 1764);
+  u32 checked = 0;
+  for (const auto& w : buffer_->written)
+    for (u32 i = 0; i < w.second; ++i, ++checked) ASSERT_EQ(buffer_->Bytes()[(w.first + i) % kB], 0) << w.first + i;
+  EXPECT_GT(checked, 13230u);
+}
+
 struct HalfCase {
   i32 code;
   bool zeroed;

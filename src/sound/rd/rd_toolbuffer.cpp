@@ -61,8 +61,16 @@ void RDToolBuffer::Update(SndBuffer* toolBuffer, TNode* input) {
   }
   ++m_ulTicksSinceGrowth;
 
-  const bool lag = (m_ulLastWriteCursor < m_ulWritePos && m_ulWritePos <= cursor) ||
-                   m_ulWritePos == cursor;
+  // The writer has fallen behind when the cursor passed the write position
+  // since the last tick: the write position lies after the last write
+  // cursor and at or before the new one, counted round the ring. A cursor
+  // that crossed the ring's end past the write position is a lag too: taken
+  // for none, the renderer would think itself almost a ring ahead and write
+  // nothing, and a ring that stops once it has played what it was given
+  // never brings its cursor round again.
+  const u32 toWrite = (m_ulWritePos + B - m_ulLastWriteCursor) % B;
+  const u32 toCursor = static_cast<u32>(advance);
+  const bool lag = (toWrite > 0 && toWrite <= toCursor) || m_ulWritePos == cursor;
   m_ulLastWriteCursor = cursor;
 
   const float estimate = m_fAverageAdvance * 3 + m_fAverageDeviation * 5;
