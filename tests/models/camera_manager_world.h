@@ -60,7 +60,8 @@ inline const std::vector<ModelFiles>& Files() {
 inline std::vector<u32> PlainKeys() {
   return {CAM_C_KeyScriptedHold, CAM_C_KeyFollowNoZone, CAM_C_KeyZoneStandard, CAM_C_KeyFreeDebugCamera,
           CAM_C_KeyFreeCamera,   CAM_C_KeyCombat,       CAM_C_KeyCutToZone,    CAM_C_KeyZoneArbitration,
-          CAM_C_KeyZoneReference};
+          CAM_C_KeyZoneReference, CAM_C_KeyShot,         CAM_C_KeyFixedView,    CAM_C_KeyEvent,
+          CAM_C_KeyEndLook};
 }
 
 class CameraManagerWorld : public smalltest::SmallModelWorld {
