@@ -144,6 +144,28 @@ TEST_F(CameraPlacement, PoseBlendSteps) {
   EXPECT_EQ(C()->mv_ViewDirection.x, 1.0f);
 }
 
+// The look view's pose sits at the hero's head when the zone puts the
+// camera on the actor; other kinds keep the pose their caller set.
+TEST_F(CameraPlacement, LookViewPoseAtTheHeroHead) {
+  HeroFaces(0.0f);
+  Z(0)->mi_CameraOnActor = 1;
+  C()->mi_ShotVar832 = 1;
+  C()->mv_HeroPoint = V{1, 2, 3};
+  const struct {
+    i32 kind;
+    float z;
+  } cases[] = {{0, 4.5f}, {4, 4.5f}, {5, 9.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    C()->mi_TargetKind = c.kind;
+    C()->mv_PoseOrigin = V{9, 9, 9};
+    C()->mf_PoseBlend = 0.0f;
+    i32 done = 0;
+    CAM_Main_BlendPose(camera_, &done, 2.0f);
+    EXPECT_EQ(C()->mv_PoseOrigin.z, c.z);
+  }
+}
+
 // A blocked line toward the pose origin makes the camera jump there at
 // once; while the shot holds the flag the line is not tested.
 TEST_F(CameraPlacement, BlockedPoseLineJumps) {

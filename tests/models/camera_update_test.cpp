@@ -64,6 +64,97 @@ TEST_F(CameraUpdate, LookViewByButton7) {
   }
 }
 
+// Button 10 asks for the recentring shot; from the look view it ends that
+// view (kind 3), from the alternative view it ends that one (kind 2).
+TEST_F(CameraUpdate, RecentringShot) {
+  const struct {
+    i32 view, heroMode, kind;
+    size_t ended;
+  } cases[] = {{0, 0, 16, 0}, {1, 0, 3, 1}, {2, 0, 2, 1}, {2, 7, 16, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.view * 10 + c.heroMode);
+    HeroVar(1208, c.heroMode);
+    C()->mi_ShotKeepsHero = 0;
+    C()->mi_ViewMode = c.view;
+    C()->mi_TargetKind = -1;
+    C()->mf_AltViewTime = 5.0f;
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+    Box(MOD_Object(1));
+    Press(10);
+    Update();
+    Release(10);
+    EXPECT_EQ(C()->mi_TargetKind, c.kind);
+    EXPECT_EQ(C()->mi_ViewMode, 0);
+    EXPECT_EQ(C()->mi_ShotKeepsHero, 1);
+    EXPECT_EQ(ViewEnded().size(), c.ended);
+    EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyShot));
+  }
+}
+
+// The camera enters combat with targets in one of the hero's fight states,
+// unless his variable 108 is clear, the view is the look view or the combat
+// zone blocks the entry.
+TEST_F(CameraUpdate, ShouldEnterCombat) {
+  const struct {
+    i32 var108, targets, state, view, blocked, want;
+  } cases[] = {{1, 1, 1110, 0, 0, 1}, {1, 1, 1502, 0, 0, 1}, {1, 1, 1000, 0, 0, 0}, {0, 1, 1110, 0, 0, 0},
+               {1, 0, 1110, 0, 0, 0}, {1, 1, 1110, 1, 0, 0}, {1, 1, 1110, 0, 1, 0}, {1, 1, 1114, 0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state * 100 + c.var108 * 10 + c.view);
+    HeroVar(108, c.var108);
+    HeroVar(1204, c.state);
+    C()->mi_TargetCount = c.targets;
+    C()->mi_ViewMode = c.view;
+    Z(0)->mi_IsCombatZone = c.blocked;
+    Z(0)->mi_BlockCombatEntry = c.blocked;
+    i32 out = -1;
+    CAM_Main_ShouldEnterCombat(camera_, &out);
+    EXPECT_EQ(out, c.want);
+  }
+  InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneStandard);
+  i32 out = -1;
+  CAM_Main_ShouldEnterCombat(camera_, &out);
+  EXPECT_EQ(out, 0);
+}
+
+// A camera that crossed a wall flips its side and asks for shot 7, or 16
+// while the hero is in states 1093-1095.
+TEST_F(CameraUpdate, WallCrossedFlipsTheSide) {
+  const struct {
+    i32 state, kind;
+  } cases[] = {{0, 7}, {1094, 16}, {1092, 7}, {1095, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    HeroVar(1204, c.state);
+    C()->mi_WallCrossed = 1;
+    C()->mi_SideFlipped = 0;
+    C()->mi_TargetKind = -1;
+    C()->mi_ShotFlag = 0;
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+    Update();
+    EXPECT_EQ(C()->mi_WallCrossed, 0);
+    EXPECT_EQ(C()->mi_SideFlipped, 1);
+    EXPECT_EQ(C()->mi_TargetKind, c.kind);
+    EXPECT_EQ(C()->mi_ShotFlag, 1);
+    EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyShot));
+  }
+}
+
+// A zone without a behaviour on track 2 gets its mode applied again.
+TEST_F(CameraUpdate, EmptyTrackGetsTheModeAgain) {
+  InstanceOf(camera_)->apst_Tracks[2] = nullptr;
+  C()->mi_CurrentMode = 1;
+  C()->mi_RequestedMode = 1;
+  Update();
+  EXPECT_EQ(C()->mi_CurrentMode, 1);
+  EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyZoneStandard));
+  C()->mv_CutPosition = V{1, 2, 3};
+  Move(camera_, {4, 0, 3});
+  Update();
+  EXPECT_EQ(C()->mv_MoveSinceCut.x, 3.0f);
+  EXPECT_EQ(C()->mv_MoveSinceCut.y, 2.0f);
+}
+
 // Without a current zone the view mode turns 3 once and track 2 follows
 // without zone.
 TEST_F(CameraUpdate, NoZoneFollowsOnce) {

@@ -179,7 +179,7 @@ TEST_F(CameraZoneEntry, CutToZone) {
   OBJ_tdst_GameObject* waypoint = Loose();
   OBJ_tdst_GameObject* target = Loose();
   Move(waypoint, {3, 4, 5});
-  Move(target, {3, 14, 5});
+  Move(target, {13, 14, 5});
   Z(1)->mo_Waypoint.Set(waypoint);
   Z(1)->mo_LookAtObject.Set(target);
   Z(1)->mf_FieldOfView = 0.75f;
@@ -205,7 +205,8 @@ TEST_F(CameraZoneEntry, CutToZone) {
     EXPECT_EQ(At(camera_).y, 4.0f);
     EXPECT_EQ(C()->mv_CutPosition.z, 5.0f);
     EXPECT_EQ(C()->mv_MoveSinceCut.x, 0.0f);
-    EXPECT_NEAR(C()->mv_ViewDirection.y, 1.0f, 1e-6f);
+    EXPECT_NEAR(C()->mv_ViewDirection.x, 0.70710678f, 1e-6f);
+    EXPECT_NEAR(C()->mv_ViewDirection.y, 0.70710678f, 1e-6f);
     EXPECT_FLOAT_EQ(AI_EvalFunc_CAMGetFieldOfView_C(0), 0.75f);
     EXPECT_EQ(C()->mi_FreeReset, 1);
     EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyFreeCamera));
