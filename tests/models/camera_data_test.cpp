@@ -39,9 +39,13 @@ TEST_F(CameraData, LayoutAndLinkRows) {
               {734, 0x5500004eu, MOD_Native<CAM_Main_HeroVisibilityAndFov>},
               {735, 0x3200043du, MOD_Native<CAM_Main_Start>},
               {736, 0x3200043eu, MOD_Native<CAM_Main_Init>},
+              {738, 0xb60025bdu, MOD_Native<CAM_Main_CutToZone>},
+              {739, 0x08000010u, MOD_Native<CAM_Main_ZoneArbitration>},
+              {740, 0x32000eb1u, MOD_Native<CAM_Main_Update>},
               {742, 0x32000451u, MOD_Native<CAM_Main_ScriptedHold>},
+              {744, 0x5500001au, MOD_Native<CAM_Main_CommonUpdate>},
               {746, 0x5500003cu, MOD_Native<CAM_Main_DetachListener>}};
-  ASSERT_EQ(MOD_gi_NbCameraLinks, 9);
+  ASSERT_EQ(MOD_gi_NbCameraLinks, 13);
   for (i32 i = 0; i < MOD_gi_NbCameraLinks; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(MOD_gast_CameraLinks[i].i_Row, rows[i].row);
@@ -69,6 +73,7 @@ TEST_F(CameraData, LayoutRowsMatchTheVariableBlock) {
       {"mv_DesiredPosition", offsetof(CAM_Main_tdst_Vars, mv_DesiredPosition)},
       {"mi_RequestedMode", offsetof(CAM_Main_tdst_Vars, mi_RequestedMode)},
       {"mf_PoseStartFov", offsetof(CAM_Main_tdst_Vars, mf_PoseStartFov)},
+      {"mv_ShakeBanking", offsetof(CAM_Main_tdst_Vars, mv_ShakeBanking)},
       {"mv_ViewDirection", offsetof(CAM_Main_tdst_Vars, mv_ViewDirection)},
       {"mf_ShotDuration", offsetof(CAM_Main_tdst_Vars, mf_ShotDuration)},
       {"mv_PoseStartBanking", offsetof(CAM_Main_tdst_Vars, mv_PoseStartBanking)},
@@ -94,6 +99,7 @@ TEST_F(CameraData, LayoutRowsMatchTheVariableBlock) {
       {"mi_ShotKind", offsetof(CAM_Main_tdst_Vars, mi_ShotKind)},
       {"mf_PoseBlend", offsetof(CAM_Main_tdst_Vars, mf_PoseBlend)},
       {"mi_CombatOrientLocked", offsetof(CAM_Main_tdst_Vars, mi_CombatOrientLocked)},
+      {"mf_HangHeightShift", offsetof(CAM_Main_tdst_Vars, mf_HangHeightShift)},
       {"mv_FollowSpeeds", offsetof(CAM_Main_tdst_Vars, mv_FollowSpeeds)},
       {"mo_TrackedActor", offsetof(CAM_Main_tdst_Vars, mo_TrackedActor)},
       {"mi_Side", offsetof(CAM_Main_tdst_Vars, mi_Side)},
@@ -109,6 +115,7 @@ TEST_F(CameraData, LayoutRowsMatchTheVariableBlock) {
       {"mf_Cur_ZShiftOffset", offsetof(CAM_Main_tdst_Vars, mf_Cur_ZShiftOffset)},
       {"mi_ActionShotState", offsetof(CAM_Main_tdst_Vars, mi_ActionShotState)},
       {"mi_LookAtRequest", offsetof(CAM_Main_tdst_Vars, mi_LookAtRequest)},
+      {"mv_TargetPoint", offsetof(CAM_Main_tdst_Vars, mv_TargetPoint)},
       {"mv_CutPosition", offsetof(CAM_Main_tdst_Vars, mv_CutPosition)},
       {"mi_CurrentMode", offsetof(CAM_Main_tdst_Vars, mi_CurrentMode)},
       {"mv_PoseStartDirection", offsetof(CAM_Main_tdst_Vars, mv_PoseStartDirection)},
@@ -147,6 +154,7 @@ TEST_F(CameraData, LayoutRowsMatchTheVariableBlock) {
       {"mi_FreeOrientLocked", offsetof(CAM_Main_tdst_Vars, mi_FreeOrientLocked)},
       {"mv_LookAtDirection", offsetof(CAM_Main_tdst_Vars, mv_LookAtDirection)},
       {"mf_BlendedFov", offsetof(CAM_Main_tdst_Vars, mf_BlendedFov)},
+      {"mi_OrientFromTrajectory", offsetof(CAM_Main_tdst_Vars, mi_OrientFromTrajectory)},
       {"mf_DebugMoveSpeed", offsetof(CAM_Main_tdst_Vars, mf_DebugMoveSpeed)},
       {"mi_ShotKeepsHero", offsetof(CAM_Main_tdst_Vars, mi_ShotKeepsHero)},
       {"mv_CutOffsetA", offsetof(CAM_Main_tdst_Vars, mv_CutOffsetA)},

@@ -30,13 +30,17 @@ constexpr u32 kCameraKey = 0xcc000403u, kGameStateKey = 0xcc00008eu, kRewindKey 
               kHeroKey = 0xcc000431u;
 constexpr i32 kZones = 6, kPaths = 2;
 
-// The variables the manager reads of the game-state object (its flag at 224)
-// and of the object a path notifies (its state at 0 and its delay at 52).
+// The variables the manager and the camera read of the game-state object
+// (its flags at 24, 160, 216, 224 and 248) and of the object a path notifies
+// (its state at 0 and its delay at 52).
 inline const MOD_tdst_Model& OtherModel() {
   using K = MOD_VarKind;
   static const MOD_tdst_VarLayout rows[] = {
-      {0, K::Int, K::Int, {}, "mi_State"}, {52, K::Float, K::Float, {}, "mf_Delay"}, {224, K::Int, K::Int, {}, "mi_Flag"}};
-  static const MOD_tdst_Model model = {"Other", rows, 3};
+      {0, K::Int, K::Int, {}, "mi_State"},     {24, K::Int, K::Int, {}, "mi_Flag24"},
+      {52, K::Float, K::Float, {}, "mf_Delay"}, {160, K::Int, K::Int, {}, "mi_Flag160"},
+      {216, K::Int, K::Int, {}, "mi_Flag216"}, {224, K::Int, K::Int, {}, "mi_Flag"},
+      {248, K::Int, K::Int, {}, "mi_Flag248"}};
+  static const MOD_tdst_Model model = {"Other", rows, 7};
   return model;
 }
 
@@ -60,7 +64,8 @@ inline const std::vector<ModelFiles>& Files() {
 inline std::vector<u32> PlainKeys() {
   return {CAM_C_KeyScriptedHold, CAM_C_KeyFollowNoZone, CAM_C_KeyZoneStandard, CAM_C_KeyFreeDebugCamera,
           CAM_C_KeyFreeCamera,   CAM_C_KeyCombat,       CAM_C_KeyCutToZone,    CAM_C_KeyZoneArbitration,
-          CAM_C_KeyZoneReference};
+          CAM_C_KeyZoneReference, CAM_C_KeyShot,         CAM_C_KeyFixedView,    CAM_C_KeyEvent,
+          CAM_C_KeyEndLook};
 }
 
 class CameraManagerWorld : public smalltest::SmallModelWorld {

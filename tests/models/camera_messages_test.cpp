@@ -369,7 +369,7 @@ TEST_F(CameraMessages, SetModeRestartsTheBlendOnlyOnAChange) {
     C()->mi_HeroPointMode = c.before;
     CAM_Main_SetMode(camera_, c.mode);
     EXPECT_EQ(C()->mi_HeroPointMode, c.mode);
-    EXPECT_EQ(calls_.calls, Strings(c.blends, "CAM_Main_StartBlend " + W(camera_) + " 0.1"));
+    EXPECT_EQ(calls_.calls, Strings(c.blends, "CAM_Main_StartBlend " + W(camera_) + " 0.100000001"));
   }
 }
 

@@ -129,6 +129,10 @@ TEST_F(CameraZoneChoice, ZoneFromHistory) {
   OBJ_tdst_GameObject* out = nullptr;
   CAM_Main_FindZoneFromHistory(camera_, &out);
   EXPECT_EQ(out, zones_[1]);
+  // The latest entry wins whatever the slot order.
+  Candidates({1, 2});
+  CAM_Main_FindZoneFromHistory(camera_, &out);
+  EXPECT_EQ(out, zones_[1]);
   Candidates({4, 5});
   Z(2)->mi_ZoneType = 4;
   CAM_Main_FindZoneFromHistory(camera_, &out);

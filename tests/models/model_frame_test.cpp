@@ -9,6 +9,7 @@
 #include "ai/interp/ai_load.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_msg.h"
+#include "models/script_mode.h"
 #include "ai/library/ai_time.h"
 #include "base/clock/engine_clock.h"
 #include "base/memory/allocator.h"
@@ -47,6 +48,7 @@ TEST(ModelFrame, ConstantProceduresIgnoreTheirArguments) {
   EXPECT_EQ(AIC_ReturnZero(nullptr, 5, 2.0f), 0);
   EXPECT_EQ(ReturnMinusOne(), -1);
   EXPECT_EQ(ReturnMinusOne(nullptr, 7), -1);
+  EXPECT_EQ(SND_fn_bIsScriptModeUsed(), 0);
 }
 
 class ModelFrameWorld : public smalltest::SmallModelWorld {

@@ -57,6 +57,9 @@ AI_tdst_Node* AI_EvalFunc_OBJSetWorld(AI_tdst_Node* node);
 // ---------------------------------------------------------------------------
 // Flag words.
 
+// 1 when the object has identity flag 0x100 and its collision data carries
+// the value-2 mark.
+i32 AI_EvalFunc_OBJHasFlag2_C(OBJ_tdst_GameObject* object);
 i32 AI_EvalFunc_OBJTestIdentityFlags_C(OBJ_tdst_GameObject* object, u32 mask);
 u32 AI_EvalFunc_OBJSetIdentityFlags_C(OBJ_tdst_GameObject* object, u32 set, u32 clear);
 u32 AI_EvalFunc_OBJSetStatusFlags_C(OBJ_tdst_GameObject* object, u32 set, u32 clear);

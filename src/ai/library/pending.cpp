@@ -18,6 +18,12 @@ void AI_EvalFunc_OBJCopyVisual_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObjec
   PLAT_PendingCall(0, "AI_EvalFunc_OBJCopyVisual_C %p %p", static_cast<void*>(object), static_cast<void*>(source));
 }
 
+// Identity flag 0x100 with the collision data's value-2 mark: not read yet,
+// so never.
+i32 AI_EvalFunc_OBJHasFlag2_C(OBJ_tdst_GameObject* object) {
+  return static_cast<i32>(PLAT_PendingCall(0, "AI_EvalFunc_OBJHasFlag2_C %p", static_cast<void*>(object)));
+}
+
 void AI_EvalFunc_DYNGetExternalVector_C(OBJ_tdst_GameObject*, MATH_tdst_Vector* out) { *out = {0.0f, 0.0f, 0.0f}; }
 void AI_EvalFunc_DYNSetDynamicsParam_C(OBJ_tdst_GameObject*, float) {}
 

@@ -33,7 +33,8 @@ constexpr u32 CAM_C_KeyOnMessage = 0xb60024e0u, CAM_C_KeyDebugCheck = 0xb60024dd
               CAM_C_KeyDetachListener = 0x5500003cu, CAM_C_KeyShot = 0x55000040u, CAM_C_KeyEndLook = 0x5500011bu,
               CAM_C_KeyFollowNoZone = 0xb6002511u, CAM_C_KeyZoneStandard = 0xb6002512u,
               CAM_C_KeyFreeDebugCamera = 0x08002787u, CAM_C_KeyFreeCamera = 0x55000018u, CAM_C_KeyCombat = 0x5500003eu,
-              CAM_C_KeyZoneReference = 0x080009c9u;
+              CAM_C_KeyZoneReference = 0x080009c9u, CAM_C_KeyUpdate = 0x32000eb1u,
+              CAM_C_KeyCommonUpdate = 0x5500001au, CAM_C_KeyFixedView = 0x55000048u, CAM_C_KeyEvent = 0x9000114bu;
 
 // The variable block (byte positions fixed by the model's variables file).
 struct CAM_Main_tdst_Vars {
@@ -55,7 +56,8 @@ struct CAM_Main_tdst_Vars {
   i32 mi_RequestedMode;  // +132 requested camera mode 0-4
   u8 ac_Pad136[12];
   float mf_PoseStartFov;  // +148 field of view of the pose the camera leaves
-  u8 ac_Pad152[16];
+  MATH_tdst_Vector mv_ShakeBanking;  // +152 banking hint of a shake under a scripted object
+  u8 ac_Pad164[4];
   MATH_tdst_Vector mv_ViewDirection;  // +168 current view direction
   float mf_ShotDuration;  // +180 duration of a scripted shot
   u8 ac_Pad184[12];
@@ -88,7 +90,7 @@ struct CAM_Main_tdst_Vars {
   float mf_PoseBlend;  // +408 pose blend factor 0-1
   u8 ac_Pad412[12];
   i32 mi_CombatOrientLocked;  // +424 the combat behaviour orients the camera itself
-  u8 ac_Pad428[4];
+  float mf_HangHeightShift;  // +428 height added to the aim in hero modes 4 and 5 (free camera)
   MATH_tdst_Vector mv_FollowSpeeds;  // +432 per-axis follow speeds in use
   MOD_tdst_ObjRef mo_TrackedActor;  // +444 actor the camera tracks
   i32 mi_Side;  // +448 side chosen by CAM_Main_SnapToZone, -1 none
@@ -109,7 +111,7 @@ struct CAM_Main_tdst_Vars {
   i32 mi_ActionShotState;  // +548 state of the combat behaviour's action shot
   u8 ac_Pad552[4];
   i32 mi_LookAtRequest;  // +556 a look-at request waits (message 2 type 206)
-  u8 ac_Pad560[12];
+  MATH_tdst_Vector mv_TargetPoint;  // +560 tracked actor position plus mv_Cur_TargetOffset
   MATH_tdst_Vector mv_CutPosition;  // +572 position of the last cut
   i32 mi_CurrentMode;  // +584 current camera mode 0-4
   MATH_tdst_Vector mv_PoseStartDirection;  // +588 view direction of the pose the camera leaves
@@ -160,7 +162,7 @@ struct CAM_Main_tdst_Vars {
   MATH_tdst_Vector mv_LookAtDirection;  // +896 direction of a look-at request
   u8 ac_Pad908[4];
   float mf_BlendedFov;  // +912 field of view of the field-of-view blend
-  u8 ac_Pad916[4];
+  i32 mi_OrientFromTrajectory;  // +916 the common update orients the camera along the trajectory
   float mf_DebugMoveSpeed;  // +920 move speed of the free debug camera
   i32 mi_ShotKeepsHero;  // +924 shot request flag
   u8 ac_Pad928[16];
@@ -279,6 +281,10 @@ static_assert(offsetof(CAM_Main_tdst_Vars, mi_TimeFactorUnlocked) == 400);
 static_assert(offsetof(CAM_Main_tdst_Vars, mi_ShotKind) == 404);
 static_assert(offsetof(CAM_Main_tdst_Vars, mf_PoseBlend) == 408);
 static_assert(offsetof(CAM_Main_tdst_Vars, mi_CombatOrientLocked) == 424);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_HangHeightShift) == 428);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_ShakeBanking) == 152);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_TargetPoint) == 560);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_OrientFromTrajectory) == 916);
 static_assert(offsetof(CAM_Main_tdst_Vars, mv_FollowSpeeds) == 432);
 static_assert(offsetof(CAM_Main_tdst_Vars, mo_TrackedActor) == 444);
 static_assert(offsetof(CAM_Main_tdst_Vars, mi_Side) == 448);
@@ -407,6 +413,17 @@ int CAM_Main_DebugCheck();
 int CAM_Main_HeroVisibilityAndFov();
 // Track 2 in mode 4: no view direction, no zone change; the mode is applied.
 int CAM_Main_ScriptedHold();
+// Track 2, one frame: the camera jumps to the current zone's waypoint, looks
+// at its target and hands the track to the zone's behaviour.
+int CAM_Main_CutToZone();
+// Track 3 (and 2 during a transition): the choice among the candidate zones
+// and the entry into the chosen one by a cut, a hand-over or a blend.
+int CAM_Main_ZoneArbitration();
+// Track 1: the per-frame update.
+int CAM_Main_Update();
+// Every frame besides the behaviour: rewind hold, field of view, free-camera
+// orientation, wall and hero clearance, the shake, the manager's debug key.
+int CAM_Main_CommonUpdate();
 // Reflex 6: the sound listener no longer follows the camera.
 int CAM_Main_DetachListener();
 
@@ -490,3 +507,54 @@ void CAM_Main_StartShake(OBJ_tdst_GameObject* camera, float duration, float roll
                          i32 force, float rampIn, float rampOut);
 void CAM_Main_StartSlowMotion(OBJ_tdst_GameObject* camera, float factor);
 void CAM_Main_UnlockTimeFactor(OBJ_tdst_GameObject* camera);
+
+// Obstruction tests. The first object the filtered ray from the origin along
+// dir (its length the range) meets, or none; the ray parameters go to the
+// cast unchanged.
+void CAM_Main_RayTest(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject** out, const MATH_tdst_Vector* origin,
+                      const MATH_tdst_Vector* dir, i32 p1, i32 p2, i32 p3, i32 flags);
+// out = 1 when the line is obstructed; slots 0-19 keep their answer until
+// their interval and frame count have passed, any other slot casts.
+void CAM_Main_CachedRayTest(OBJ_tdst_GameObject* camera, i32* out, i32 slot, const MATH_tdst_Vector* origin,
+                            const MATH_tdst_Vector* dir, i32 p1, i32 p2, i32 p3, i32 flags);
+// Moves the camera (and its detection zone) and empties the ray cache.
+void CAM_Main_SetPosition(OBJ_tdst_GameObject* camera, const MATH_tdst_Vector* position);
+
+// Placement and blends.
+void CAM_Main_ResetBlend(OBJ_tdst_GameObject* camera);
+// One step of the position blend toward mv_BlendTarget; out = 1 once there.
+void CAM_Main_BlendToPosition(OBJ_tdst_GameObject* camera, i32* out);
+// One step of the position blend toward the target; out = the new position.
+void CAM_Main_BlendToward(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out, const MATH_tdst_Vector* target);
+// A free position on side 0-7 around the tracked actor; out = 0 when the
+// side is blocked (or not one of the eight).
+void CAM_Main_TrySidePosition(OBJ_tdst_GameObject* camera, i32* out, i32 side, i32 combat, i32 keep);
+void CAM_Main_SnapToZone(OBJ_tdst_GameObject* camera);
+// One step of the pose blend; out = 1 when it reached its end.
+void CAM_Main_BlendPose(OBJ_tdst_GameObject* camera, i32* out, float speed);
+void CAM_Main_UpdateHeroReference(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_OrbitWithStick(OBJ_tdst_GameObject* camera);
+
+// Procedures of the per-frame updates.
+void CAM_Main_IsSkipPressed(OBJ_tdst_GameObject* camera, i32* out);
+// Turns the game-state slow-motion flags into messages 117 and 118.
+void CAM_Main_CheckSlowMotionRequests(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_ShouldEnterCombat(OBJ_tdst_GameObject* camera, i32* out);
+// out = 1 when the free camera is blocked (its side was flipped).
+void CAM_Main_CheckBlockedFreecam(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_IsSlowMotionOver(OBJ_tdst_GameObject* camera, i32* out);
+// out = 1 when the camera crossed a wall since mv_Position.
+void CAM_Main_CheckWallCrossing(OBJ_tdst_GameObject* camera, i32* out);
+// Lifts the camera off the floor point above the hero; out = 1 when it moved.
+void CAM_Main_KeepAboveHero(OBJ_tdst_GameObject* camera, i32* out);
+// Turns a camera close to the hero toward his head; out = 1 when it turned.
+void CAM_Main_LookAtHeroWhenClose(OBJ_tdst_GameObject* camera, i32* out);
+// The combat camera height at the point (the camera for the null vector).
+void CAM_Main_GetCombatTrajectoryHeight(OBJ_tdst_GameObject* camera, float* out, const MATH_tdst_Vector* point);
+
+// Procedures of the targets and trajectory settings.
+void fnv_UpdateTargetList(OBJ_tdst_GameObject* camera);
+void fnf_ComputeZShift(OBJ_tdst_GameObject* camera, float* out, i32 source);
+void CAM_Main_LimitTrajDistance(OBJ_tdst_GameObject* camera, i32* out, float minimum, float maximum);
+void CAM_Main_GetActorPosition(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out, OBJ_tdst_GameObject* object);
+void CAM_Main_GetLookAtOffset(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out, const MATH_tdst_Vector* fallback);

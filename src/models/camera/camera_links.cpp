@@ -11,7 +11,11 @@ const MOD_tdst_LinkRow MOD_gast_CameraLinks[] = {
     {734, 0x5500004eu, false, MOD_Native<CAM_Main_HeroVisibilityAndFov>, "CAM_Main_HeroVisibilityAndFov"},
     {735, 0x3200043du, false, MOD_Native<CAM_Main_Start>, "CAM_Main_Start"},
     {736, 0x3200043eu, false, MOD_Native<CAM_Main_Init>, "CAM_Main_Init"},
+    {738, 0xb60025bdu, false, MOD_Native<CAM_Main_CutToZone>, "CAM_Main_CutToZone"},
+    {739, 0x08000010u, false, MOD_Native<CAM_Main_ZoneArbitration>, "CAM_Main_ZoneArbitration"},
+    {740, 0x32000eb1u, false, MOD_Native<CAM_Main_Update>, "CAM_Main_Update"},
     {742, 0x32000451u, false, MOD_Native<CAM_Main_ScriptedHold>, "CAM_Main_ScriptedHold"},
+    {744, 0x5500001au, false, MOD_Native<CAM_Main_CommonUpdate>, "CAM_Main_CommonUpdate"},
     {746, 0x5500003cu, false, MOD_Native<CAM_Main_DetachListener>, "CAM_Main_DetachListener"},
 };
 const i32 MOD_gi_NbCameraLinks = static_cast<i32>(sizeof(MOD_gast_CameraLinks) / sizeof(MOD_gast_CameraLinks[0]));

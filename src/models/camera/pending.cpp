@@ -8,13 +8,9 @@ namespace {
 u32 W(const void* p) { return plat::PtrToWord(p); }
 }  // namespace
 
-void CAM_Main_StartBlend(OBJ_tdst_GameObject* camera, float start) {
-  PLAT_PendingCall(0, "CAM_Main_StartBlend %u %g", W(camera), static_cast<double>(start));
-}
 void CAM_Main_ShowHeroEntourage(OBJ_tdst_GameObject* camera, i32 show) {
   PLAT_PendingCall(0, "CAM_Main_ShowHeroEntourage %u %d", W(camera), show);
 }
-void CAM_Main_ResetRayCache(OBJ_tdst_GameObject* camera) { PLAT_PendingCall(0, "CAM_Main_ResetRayCache %u", W(camera)); }
 void CAM_Main_SetActionShotLevel(OBJ_tdst_GameObject* camera, i32 level) {
   PLAT_PendingCall(0, "CAM_Main_SetActionShotLevel %u %d", W(camera), level);
 }
@@ -33,4 +29,26 @@ void CAM_Main_StartSlowMotion(OBJ_tdst_GameObject* camera, float factor) {
 }
 void CAM_Main_UnlockTimeFactor(OBJ_tdst_GameObject* camera) {
   PLAT_PendingCall(0, "CAM_Main_UnlockTimeFactor %u", W(camera));
+}
+
+// Targets and trajectory settings.
+void fnv_UpdateTargetList(OBJ_tdst_GameObject* camera) { PLAT_PendingCall(0, "fnv_UpdateTargetList %u", W(camera)); }
+void fnf_ComputeZShift(OBJ_tdst_GameObject* camera, float* out, i32 source) {
+  *out = static_cast<float>(PLAT_PendingCall(0, "fnf_ComputeZShift %u %d", W(camera), source));
+}
+void CAM_Main_LimitTrajDistance(OBJ_tdst_GameObject* camera, i32* out, float minimum, float maximum) {
+  PLAT_PendingCall(0, "CAM_Main_LimitTrajDistance %u %g %g", W(camera), static_cast<double>(minimum),
+                   static_cast<double>(maximum));
+  *out = 0;
+}
+void CAM_Main_GetActorPosition(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out, OBJ_tdst_GameObject* object) {
+  PLAT_PendingCall(0, "CAM_Main_GetActorPosition %u %u", W(camera), W(object));
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+}
+void CAM_Main_GetLookAtOffset(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out, const MATH_tdst_Vector* fallback) {
+  PLAT_PendingCall(0, "CAM_Main_GetLookAtOffset %u", W(camera));
+  *out = *fallback;
+}
+void CAM_Main_IsSlowMotionOver(OBJ_tdst_GameObject* camera, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "CAM_Main_IsSlowMotionOver %u", W(camera)));
 }

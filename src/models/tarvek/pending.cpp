@@ -35,3 +35,10 @@ void Tarvek_TurnToCameraSight(OBJ_tdst_GameObject* hero, i32* out, const MATH_td
 // For a restart: the hero joins the world of object 0xBB0000DD, is detached,
 // returns to plain movement, clears its state.
 void Tarvek_ResetForRestart(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarvek_ResetForRestart %u", W(hero)); }
+
+// The hero's view frame re-based on the camera after a cut.
+void Tarvek_ResetViewFrame(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarvek_ResetViewFrame %u", W(hero)); }
+// 1 when the hero lets the camera enter the look view: never yet.
+void Tarvek_CanEnterLookView(OBJ_tdst_GameObject* hero, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_CanEnterLookView %u", W(hero)));
+}

@@ -222,6 +222,10 @@ void Tarvek_ResetForRestart(OBJ_tdst_GameObject* hero);
 // 1 while the hero fights (modes 3 and 10 with the fight flag set).
 void Tarvek_IsInFightMode(OBJ_tdst_GameObject* hero, i32* out);
 // Turns the fighting hero to the direction, kept horizontal.
+// The hero's view frame re-based on the camera (after a camera cut).
+void Tarvek_ResetViewFrame(OBJ_tdst_GameObject* hero);
+// out = 1 when the hero lets the camera enter the look view.
+void Tarvek_CanEnterLookView(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_TurnToCameraSight(OBJ_tdst_GameObject* hero, i32* out, const MATH_tdst_Vector* direction);
 void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject* hero, float nearDistance, float farDistance, float low, float high,
                             MATH_tdst_Vector* out);

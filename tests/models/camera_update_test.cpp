@@ -1,0 +1,305 @@
+// The camera's per-frame update: the camera buttons turned into views, the
+// fall-back without a zone, look-at requests, the end of the alternative
+// view, the slow-motion requests and the blocked free camera.
+#include "ai/library/ai_msg.h"
+#include "camera_frame_world.h"
+
+namespace camera_update_test {
+
+namespace {
+
+using camframe::Strings;
+using camframe::V;
+
+class CameraUpdate : public camframe::CameraFrameWorld {
+ protected:
+  void SetUp() override {
+    CameraFrameWorld::SetUp();
+    C()->mo_CurrentZone.Set(zones_[0]);
+    C()->mi_TimeFactorUnlocked = 1;
+    C()->mi_TargetKind = -1;
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+    calls_.Answer("Tarvek_CanEnterLookView", 1);
+    OBJ_gpst_MainActor = heroObject_;
+  }
+  int Update() { return RunOn(camera_, 1, CAM_Main_Update); }
+  void GameState(u32 at, i32 value) { MOD_SetInt(OtherVars(gameState_), at, value); }
+  i32 GameState(u32 at) { return MOD_GetInt(OtherVars(gameState_), at); }
+  void HeroVar(u32 at, i32 value) { MOD_SetInt(OtherVars(heroObject_), at, value); }
+  // The messages 2/234 the main actor got: their values.
+  std::vector<i32> ViewEnded() {
+    std::vector<i32> out;
+    for (const AI_tdst_Message& m : Box(MOD_Object(1)))
+      if (m.i_Id == 2 && m.i_Type == 234) out.push_back(m.i_Value);
+    return out;
+  }
+};
+
+// Button 7 enters the look view only while the movement stick stays inside
+// 0.3; in the look view button 7 leaves it with message 2/234 value 1.
+TEST_F(CameraUpdate, LookViewByButton7) {
+  const struct {
+    float stick;
+    i32 viewBefore, viewAfter, kind;
+    std::vector<i32> ended;
+  } cases[] = {{0.3f, 0, 0, -1, {}}, {0.29f, 0, 1, 0, {}}, {0.0f, 2, 1, 4, {}}, {0.0f, 1, 0, 3, {1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stick) + " view " + std::to_string(c.viewBefore));
+    SetStick(offsetof(Global_tdst_Vars, mv_Stick), 0, V{c.stick, 0, 0});
+    C()->mi_ViewMode = c.viewBefore;
+    C()->mi_TargetKind = -1;
+    C()->mi_ShotRequested = 0;
+    C()->mf_AltViewTime = 0.0f;
+    C()->mi_ZoneChanged = 0;
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+    Box(MOD_Object(1));
+    Press(7);
+    Update();
+    Release(7);
+    EXPECT_EQ(C()->mi_ViewMode, c.viewAfter);
+    EXPECT_EQ(C()->mi_TargetKind, c.kind);
+    EXPECT_EQ(C()->mi_ShotRequested, c.kind >= 0 ? 1 : 0);
+    EXPECT_EQ(CameraTrack(2), Function(c.kind >= 0 ? CAM_C_KeyShot : CAM_C_KeyZoneReference));
+    EXPECT_EQ(ViewEnded(), c.ended);
+  }
+}
+
+// Button 10 asks for the recentring shot; from the look view it ends that
+// view (kind 3), from the alternative view it ends that one (kind 2).
+TEST_F(CameraUpdate, RecentringShot) {
+  const struct {
+    i32 view, heroMode, kind;
+    size_t ended;
+  } cases[] = {{0, 0, 16, 0}, {1, 0, 3, 1}, {2, 0, 2, 1}, {2, 7, 16, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.view * 10 + c.heroMode);
+    HeroVar(1208, c.heroMode);
+    C()->mi_ShotKeepsHero = 0;
+    C()->mi_ViewMode = c.view;
+    C()->mi_TargetKind = -1;
+    C()->mf_AltViewTime = 5.0f;
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+    Box(MOD_Object(1));
+    Press(10);
+    Update();
+    Release(10);
+    EXPECT_EQ(C()->mi_TargetKind, c.kind);
+    EXPECT_EQ(C()->mi_ViewMode, 0);
+    EXPECT_EQ(C()->mi_ShotKeepsHero, 1);
+    EXPECT_EQ(ViewEnded().size(), c.ended);
+    EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyShot));
+  }
+}
+
+// The camera enters combat with targets in one of the hero's fight states,
+// unless his variable 108 is clear, the view is the look view or the combat
+// zone blocks the entry.
+TEST_F(CameraUpdate, ShouldEnterCombat) {
+  const struct {
+    i32 var108, targets, state, view, blocked, want;
+  } cases[] = {{1, 1, 1110, 0, 0, 1}, {1, 1, 1502, 0, 0, 1}, {1, 1, 1000, 0, 0, 0}, {0, 1, 1110, 0, 0, 0},
+               {1, 0, 1110, 0, 0, 0}, {1, 1, 1110, 1, 0, 0}, {1, 1, 1110, 0, 1, 0}, {1, 1, 1114, 0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state * 100 + c.var108 * 10 + c.view);
+    HeroVar(108, c.var108);
+    HeroVar(1204, c.state);
+    C()->mi_TargetCount = c.targets;
+    C()->mi_ViewMode = c.view;
+    Z(0)->mi_IsCombatZone = c.blocked;
+    Z(0)->mi_BlockCombatEntry = c.blocked;
+    i32 out = -1;
+    CAM_Main_ShouldEnterCombat(camera_, &out);
+    EXPECT_EQ(out, c.want);
+  }
+  InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneStandard);
+  i32 out = -1;
+  CAM_Main_ShouldEnterCombat(camera_, &out);
+  EXPECT_EQ(out, 0);
+}
+
+// A camera that crossed a wall flips its side and asks for shot 7, or 16
+// while the hero is in states 1093-1095.
+TEST_F(CameraUpdate, WallCrossedFlipsTheSide) {
+  const struct {
+    i32 state, kind;
+  } cases[] = {{0, 7}, {1094, 16}, {1092, 7}, {1095, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    HeroVar(1204, c.state);
+    C()->mi_WallCrossed = 1;
+    C()->mi_SideFlipped = 0;
+    C()->mi_TargetKind = -1;
+    C()->mi_ShotFlag = 0;
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+    Update();
+    EXPECT_EQ(C()->mi_WallCrossed, 0);
+    EXPECT_EQ(C()->mi_SideFlipped, 1);
+    EXPECT_EQ(C()->mi_TargetKind, c.kind);
+    EXPECT_EQ(C()->mi_ShotFlag, 1);
+    EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyShot));
+  }
+}
+
+// A zone without a behaviour on track 2 gets its mode applied again.
+TEST_F(CameraUpdate, EmptyTrackGetsTheModeAgain) {
+  InstanceOf(camera_)->apst_Tracks[2] = nullptr;
+  C()->mi_CurrentMode = 1;
+  C()->mi_RequestedMode = 1;
+  Update();
+  EXPECT_EQ(C()->mi_CurrentMode, 1);
+  EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyZoneStandard));
+  C()->mv_CutPosition = V{1, 2, 3};
+  Move(camera_, {4, 0, 3});
+  Update();
+  EXPECT_EQ(C()->mv_MoveSinceCut.x, 3.0f);
+  EXPECT_EQ(C()->mv_MoveSinceCut.y, 2.0f);
+}
+
+// Without a current zone the view mode turns 3 once and track 2 follows
+// without zone.
+TEST_F(CameraUpdate, NoZoneFollowsOnce) {
+  C()->mo_CurrentZone.ul_Word = 0;
+  Update();
+  EXPECT_EQ(C()->mi_ViewMode, 3);
+  EXPECT_EQ(C()->mi_NoZoneFollowReset, 1);
+  EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyFollowNoZone));
+  C()->mi_NoZoneFollowReset = 0;
+  InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+  Update();
+  EXPECT_EQ(C()->mi_NoZoneFollowReset, 0);
+  EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyZoneReference));
+}
+
+// A look-at request without targets asks for shot 9 from a point beside the
+// requested one; with targets it is dropped.
+TEST_F(CameraUpdate, LookAtRequest) {
+  for (i32 targets : {1, 0}) {
+    SCOPED_TRACE(targets);
+    C()->mi_TargetCount = targets;
+    C()->mi_LookAtRequest = 1;
+    C()->mv_LookAtDirection = V{0, 1, 0};
+    C()->mv_LookAtPosition = V{0, 20, 0};
+    C()->mi_TargetKind = -1;
+    Update();
+    EXPECT_EQ(C()->mi_LookAtRequest, 0);
+    EXPECT_EQ(C()->mi_TargetKind, targets ? -1 : 9);
+    if (!targets) {
+      EXPECT_NEAR(C()->mv_PoseOrigin.z, 0.75f, 1e-6f);
+      EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyShot));
+      EXPECT_EQ(std::abs(C()->mv_TurnAxis.z), 30.0f);
+    }
+  }
+}
+
+// The alternative view ends after more than 10 s without input (13 back in
+// a standard zone), on a zone change or when asked; at 10.0 s it stays.
+TEST_F(CameraUpdate, AlternativeViewEnds) {
+  const struct {
+    float time;
+    i32 zoneChanged, request, type;
+    i32 view, kind;
+  } cases[] = {{10.0f, 0, 0, 2, 2, -1}, {10.01f, 0, 0, 2, 0, 13}, {1.0f, 1, 0, 4, 0, 2}, {1.0f, 0, 2, 2, 0, 13}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    Z(0)->mi_ZoneType = c.type;
+    C()->mi_ViewMode = 2;
+    C()->mf_AltViewTime = c.time;
+    C()->mi_ZoneChanged = c.zoneChanged;
+    C()->mi_AltViewRequest = c.request;
+    C()->mi_TargetKind = -1;
+    Box(MOD_Object(1));
+    Update();
+    EXPECT_EQ(C()->mi_ViewMode, c.view);
+    EXPECT_EQ(C()->mi_TargetKind, c.kind);
+    EXPECT_EQ(ViewEnded().size(), c.kind >= 0 ? 1u : 0u);
+    if (c.kind >= 0) EXPECT_EQ(C()->mf_AltViewTime, 0.0f);
+  }
+}
+
+// The slow-motion requests of the game state: flag 160 in hero mode 5 asks
+// for 10 s (factor 0 = the default); request A with flag 24 asks for 5 s at
+// 0.25 and clears the flag; during a slow motion flag 160 out of mode 5
+// ends it.
+TEST_F(CameraUpdate, SlowMotionRequests) {
+  const struct {
+    const char* what;
+    i32 flag160, mode, var72, requestA, flag24, unlocked;
+    i32 id;
+    float duration, factor;
+    i32 flag160After, flag24After;
+  } cases[] = {
+      {"160 in mode 5", 1, 5, 0, 0, 0, 1, 117, 10.0f, 0.0f, 1, 0},
+      {"160 with variable 72", 1, 5, 1, 0, 0, 1, 0, 0, 0, 1, 0},
+      {"160 during a slow motion", 1, 3, 0, 0, 0, 0, 118, 0, 0, 0, 0},
+      {"request A", 0, 5, 0, 1, 1, 1, 117, 5.0f, 0.25f, 0, 0},
+      {"request A during a slow motion", 0, 5, 0, 1, 1, 0, 0, 0, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameState(160, c.flag160);
+    GameState(24, c.flag24);
+    HeroVar(1208, c.mode);
+    HeroVar(72, c.var72);
+    C()->mi_RequestA = c.requestA;
+    C()->mi_TimeFactorUnlocked = c.unlocked;
+    Box(camera_);
+    i32 out = -1;
+    CAM_Main_CheckSlowMotionRequests(camera_, &out);
+    const std::vector<AI_tdst_Message> got = Box(camera_);
+    ASSERT_EQ(got.size(), c.id ? 1u : 0u);
+    if (c.id) {
+      EXPECT_EQ(got[0].i_Id, c.id);
+      EXPECT_EQ(got[0].f_Float1, c.duration);
+      EXPECT_EQ(got[0].f_Float2, c.factor);
+    }
+    EXPECT_EQ(GameState(160), c.flag160After);
+    EXPECT_EQ(GameState(24), c.flag24After);
+    EXPECT_EQ(C()->mi_RequestA, 0);
+  }
+}
+
+// Only pad 0 reads buttons here: with the debug flag clear or set, button
+// 6 of pad 1 never switches to the free debug camera.
+TEST_F(CameraUpdate, DebugPadNeedsPad1) {
+  for (i32 debug : {0, 1}) {
+    GameState(216, debug);
+    Update();
+    EXPECT_EQ(C()->mi_PadIndex, 0);
+    EXPECT_NE(CameraTrack(2), Function(CAM_C_KeyFreeDebugCamera));
+  }
+}
+
+// A pad index from data outside 0-1 reads a still stick.
+TEST_F(CameraUpdate, PadOutsideTheTwoReadsAStillStick) {
+  for (i32 pad : {0, 1}) SetStick(offsetof(Global_tdst_Vars, mv_Stick), pad, V{0.9f, 0, 0});
+  for (i32 pad : {2, -1, 0}) {
+    SCOPED_TRACE(pad);
+    C()->mi_PadIndex = pad;
+    C()->mi_ViewMode = 0;
+    C()->mi_TargetKind = -1;
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+    Press(7);
+    Update();
+    Release(7);
+    EXPECT_EQ(C()->mi_ViewMode, pad == 0 ? 0 : 1);
+  }
+}
+
+// The history flag rebuilds the zone state and hands track 2 to the
+// arbitration; nothing else runs that frame.
+TEST_F(CameraUpdate, HistoryRebuildsTheZoneState) {
+  C()->mi_UseZoneHistory = 1;
+  C()->mi_ViewMode = 1;
+  C()->mo_ActiveZones[3].Set(zones_[2]);
+  Update();
+  EXPECT_EQ(C()->mi_HeroHidden, 1);
+  EXPECT_EQ(C()->mi_ViewMode, 0);
+  EXPECT_EQ(C()->mo_CurrentZone.Get(), nullptr);
+  EXPECT_EQ(C()->mo_ActiveZones[3].Get(), nullptr);
+  EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyZoneArbitration));
+  EXPECT_TRUE(calls_.Named("fnv_UpdateTargetList").empty());
+}
+
+}  // namespace
+
+}  // namespace camera_update_test
