@@ -344,6 +344,138 @@ TEST_F(Sequencer21, MoreChannelsAndOneShotsByScript) {
   EXPECT_TRUE(Bit(DLGSEQ21_C_Said, 10));
 }
 
+// The later channels and one-shots by script at one time, then the phases
+// they armed as their waits end.
+TEST_F(Sequencer21, LaterChannelsAndPhasesByScript) {
+  Start21();
+  OBJ_tdst_GameObject* thing = Loose();
+  HubHolds(6, thing);
+  HeroSpeed(1.0f, 0.0f);
+  struct Row {
+    std::vector<std::pair<i32, i32>> messages;
+    Strings calls;
+  } script[] = {
+      {{{350, 19}}, {C(210102, 2, "0.100000001")}},
+      {{{350, 31}}, {Release(), Order("FollowHero")}},
+      {{{350, 18}}, {C(210101, 0, "0.100000001")}},
+      {{{350, 17}}, {Order("SetVar120", "1")}},
+      {{{350, 14}}, {C(210401, 2, "1"), H(210401, 3, "0.100000001"), Release(), GoTo(DLGSEQ21_C_Ref96),
+                     Order("SetVar120", "0")}},
+      {{{351, 15}}, {Release(), GoTo(DLGSEQ21_C_Ref120)}},
+      {{{350, 26}}, {C(210201, 0, "1")}},
+      {{{350, 21}}, {C(210401, 28, "1.5"), H(210401, 13, "1"), Release(), GoTo(DLGSEQ21_C_Ref108),
+                     Order("SetVar120", "1")}},
+      {{{352, 14}}, {}},
+      {{{351, 21}, {350, 21}}, {C(210401, 16, "0.100000001")}},
+      {{{352, 13}}, {Release(), Order("FollowHero")}},
+      {{{350, 19}, {351, 19}}, {}},
+      {{{350, 31}, {351, 31}}, {}},
+      {{{350, 20}}, {C(210102, 8, "0.100000001")}},
+      {{{350, 24}}, {C(210102, 3, "0.100000001")}},
+      {{{350, 25}}, {Release(), Order("FollowHero"), C(210102, 4, "0.100000001")}},
+      {{{352, 21}, {352, 22}}, {}},
+      {{{350, 23}}, {C(210401, 15, "0.600000024")}},
+      {{{350, 29}}, {S(210401, 19, "0.100000001")}},
+      {{{350, 28}}, {C(210001, 0, "0.100000001"), C(210001, 1, "1")}},
+      {{{352, 16}}, {H(210102, 9, "0.100000001"), C(210102, 10, "0.600000024"), H(210102, 11, "1"),
+                     C(210102, 12, "0.600000024"), H(210102, 13, "0.600000024"), Release(), Order("FollowHero")}},
+      {{{352, 16}}, {}},
+      {{{352, 17}}, {H(210401, 29, "2"), C(210401, 17, "1")}},
+      {{{352, 17}}, {}},
+      {{{352, 11}}, {Release(), GoTo(DLGSEQ21_C_Ref104)}},
+      {{{352, 6}}, {S(210401, 10, "2"), Release(), Order("GoToObject", W(thing))}},
+      {{{352, 8}}, {S(210401, 27, "2")}},
+  };
+  for (const Row& r : script) {
+    SCOPED_TRACE(testing::Message() << r.messages[0].first << " " << r.messages[0].second);
+    for (const auto& [type, value] : r.messages) Tell(type, value);
+    Step();
+    EXPECT_EQ(Calls(), r.calls);
+  }
+  EXPECT_EQ(calls_.Named("AI_EvalFunc_SNDVoiceSkip_C"), Strings{});
+  EXPECT_EQ(Int(DLGSEQ21_C_Running), (1 << 21) | (1 << 24));
+  struct Later {
+    float at;
+    std::vector<std::pair<i32, i32>> messages;
+    Strings calls;
+  } later[] = {
+      {102.9f, {}, {}},
+      {103.0f, {}, {C(210102, 7, "0.100000001")}},
+      {105.0f, {}, {C(210102, 6, "0.100000001")}},
+      {124.9f, {{351, 29}, {350, 29}}, {}},
+      {125.0f, {{351, 29}, {350, 29}}, {S(210401, 25, "0.100000001")}},
+      {126.0f, {{351, 29}, {350, 29}}, {}},
+      {129.9f, {}, {}},
+      {130.0f, {}, {C(210401, 30, "0.100000001")}},
+      {131.0f, {{352, 12}}, {Release(), GoTo(DLGSEQ21_C_Ref120), Order("SetVar120", "0")}},
+      {132.0f, {{352, 12}}, {}},
+  };
+  for (const Later& l : later) {
+    SCOPED_TRACE(l.at);
+    At(l.at);
+    for (const auto& [type, value] : l.messages) Tell(type, value);
+    Step();
+    EXPECT_EQ(Calls(), l.calls);
+  }
+  EXPECT_EQ(Int(DLGSEQ21_C_Running), 0);
+  EXPECT_EQ(Int(DLGSEQ21_C_RunningOneShot), 0);
+}
+
+// The one-shot phases 3, 5, 7 and 9 wait their seconds, then try the hub's
+// object every frame until it is there; one-shot 15's phase ends in 8 s.
+TEST_F(Sequencer21, OneShotPhasesWaitForTheHub) {
+  Start21({{"ul_Running", {1u << 13}}, {"f_Ch13Start", {aitool::FloatWord(1000.0f)}}});
+  OBJ_tdst_GameObject* thing = Loose();
+  const std::string interact = Order("ProcessInteraction", W(thing));
+  struct Case {
+    i32 n, key;
+    float wait;
+    Strings start, end;
+  } cases[] = {
+      {3, 4, 2.0f, {S(210401, 5, "5")}, {Release(), interact}},
+      {5, 6, 3.5f, {S(210401, 9, "5")}, {Release(), interact}},
+      {7, 8, 4.0f, {}, {S(210401, 26, "4.5"), Release(), interact}},
+      {9, 10, 2.0f, {}, {S(210401, 5, "3"), Release(), interact}},
+  };
+  float t = 100.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    At(t);
+    Tell(352, c.n);
+    Step();
+    EXPECT_EQ(Calls(), c.start);
+    EXPECT_EQ(Int(DLGSEQ21_C_RunningOneShot), 1 << c.n);
+    At(t + c.wait - 0.1f);
+    Step();
+    At(t + c.wait);
+    Step();
+    EXPECT_EQ(Calls(), Strings{});
+    EXPECT_EQ(Int(DLGSEQ21_C_RunningOneShot), 1 << c.n);
+    HubHolds(c.key, thing);
+    Step();
+    EXPECT_EQ(Calls(), c.end);
+    EXPECT_EQ(Int(DLGSEQ21_C_RunningOneShot), 0);
+    t += 10.0f;
+  }
+  // One-shot 5 stopped channel 13's phase.
+  EXPECT_EQ(Int(DLGSEQ21_C_Running), 0);
+  At(t);
+  Tell(352, 15);
+  Step();
+  EXPECT_EQ(Calls(), (Strings{Release(), GoTo(DLGSEQ21_C_Ref76), Order("SetVar120", "0"), H(210102, 0, "6.69999981"),
+                              C(210102, 1, "0.100000001")}));
+  At(t + 7.9f);
+  Step();
+  EXPECT_EQ(Calls(), Strings{});
+  At(t + 8.0f);
+  Step();
+  EXPECT_EQ(Calls(), Strings{Order("SetVar120", "1")});
+  EXPECT_EQ(Int(DLGSEQ21_C_RunningOneShot), 0);
+  Tell(352, 15);
+  Step();
+  EXPECT_EQ(Calls(), Strings{});
+}
+
 }  // namespace
 
 }  // namespace dialogue_sequencer_21_test

@@ -296,6 +296,65 @@ TEST_F(Sequencer35, ChannelSevensExchangeAndHandOver) {
   EXPECT_EQ(Ready(), 4);
 }
 
+// The other lines and orders by script, and message 110 to the two
+// notified objects (channel 12 once the hub has object 3503, one-shot 2
+// the first time).
+TEST_F(Sequencer35, MoreChannelsAndOneShotsByScript) {
+  Start35();
+  OBJ_tdst_GameObject* notify = Loose();
+  OBJ_tdst_GameObject* notify2 = Loose();
+  SetRef(DLGSEQ35_C_Notify, notify);
+  SetRef(DLGSEQ35_C_Notify2, notify2);
+  for (OBJ_tdst_GameObject* o : {notify, notify2}) o->ul_StatusFlags |= modtest::kActiveInWorld;
+  OBJ_tdst_GameObject* thing = Loose();
+  HubHolds(3503, thing);
+  HubHolds(3502, thing);
+  struct Row {
+    i32 type, value;
+    Strings calls;
+  } script[] = {
+      {350, 3500, {S(350101, 0, "0.100000001"), S(350101, 1, "0.100000001")}},
+      {350, 3501, {Release(), GoTo(DLGSEQ35_C_Ref60), H(350102, 1, "1"), C(350102, 2, "2"), C(350102, 3, "1"),
+                   H(350102, 4, "1")}},
+      {350, 3508, {Release(), Place(DLGSEQ35_C_Ref56), Order("SetVar120", "0")}},
+      {350, 3509, {H(350100, 0, "0.600000024")}},
+      {350, 3510, {H(350100, 1, "0.600000024")}},
+      {350, 3512, {Release(), Order("ProcessInteraction", W(thing))}},
+      {352, 3502, {C(350105, 9, "1"), H(350105, 11, "3")}},
+      {352, 3502, {}},
+      {352, 3503, {C(350105, 12, "5")}},
+      {352, 3501, {Release(), Order("GoToObject", W(thing))}},
+      {352, 3500, {}},
+      {352, 3505, {}},
+      {352, 3507, {}},
+  };
+  for (const Row& r : script) {
+    SCOPED_TRACE(testing::Message() << r.type << " " << r.value);
+    Tell(r.type, r.value);
+    Step();
+    EXPECT_EQ(Calls(), r.calls);
+  }
+  for (OBJ_tdst_GameObject* o : {notify, notify2}) {
+    const auto box = Box(o);
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(box[0].i_Id, 110);
+    EXPECT_EQ(box[0].pst_Sender.get(), seq_);
+    EXPECT_EQ(box[0].pst_Object.get(), seq_);
+  }
+  EXPECT_EQ(Int(DLGSEQ35_C_OneShot), 0xAF);
+  // Without the companion only the hero's and the speaker's lines remain.
+  AI_FactoryReset(1);
+  Start35();
+  OBJ_gpst_SpecialActor = nullptr;
+  for (i32 value : {3500, 3501, 3509}) {
+    Tell(350, value);
+    Step();
+  }
+  Tell(352, 3502);
+  Step();
+  EXPECT_EQ(Calls(), (Strings{S(350101, 0, "0.100000001"), S(350101, 1, "0.100000001"), H(350100, 0, "0.600000024")}));
+}
+
 // The shutdown makes the companion forget each non-zero reference, in
 // order; without the companion nothing is forgotten.
 TEST_F(Sequencer35, TheShutdownForgetsTheReferences) {
