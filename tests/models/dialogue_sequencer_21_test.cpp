@@ -390,9 +390,10 @@ TEST_F(Sequencer21, LaterChannelsAndPhasesByScript) {
     SCOPED_TRACE(testing::Message() << r.messages[0].first << " " << r.messages[0].second);
     for (const auto& [type, value] : r.messages) Tell(type, value);
     Step();
+    // One-shot 17 skips the line that plays, each time.
+    EXPECT_EQ(calls_.Named("AI_EvalFunc_SNDVoiceSkip_C").size(), r.messages[0] == std::make_pair(352, 17) ? 1u : 0u);
     EXPECT_EQ(Calls(), r.calls);
   }
-  EXPECT_EQ(calls_.Named("AI_EvalFunc_SNDVoiceSkip_C"), Strings{});
   EXPECT_EQ(Int(DLGSEQ21_C_Running), (1 << 21) | (1 << 24));
   struct Later {
     float at;
@@ -472,6 +473,47 @@ TEST_F(Sequencer21, OneShotPhasesWaitForTheHub) {
   EXPECT_EQ(Calls(), Strings{Order("SetVar120", "1")});
   EXPECT_EQ(Int(DLGSEQ21_C_RunningOneShot), 0);
   Tell(352, 15);
+  Step();
+  EXPECT_EQ(Calls(), Strings{});
+}
+
+// Channel 9's wait after channel 10 was entered: its line once 20 s passed,
+// the first time only with the line of its every entry; channel 21's every
+// entry says nothing once one-shot 12 came; channel 28 with the hero in
+// action 382 or 383.
+TEST_F(Sequencer21, ChannelsNineTwentyOneAndTwentyEight) {
+  Start21({{"ul_OneShot", {(1u << 14) | (1u << 12)}}});
+  struct Row {
+    float at;
+    std::vector<std::pair<i32, i32>> messages;
+    Strings calls;
+  } script[] = {
+      {100.0f, {{350, 10}}, {C(210301, 1, "0.100000001")}},
+      {100.0f, {{351, 10}}, {}},
+      {100.0f, {{350, 9}}, {C(210301, 3, "0.100000001")}},
+      {119.9f, {}, {}},
+      {120.0f, {}, {C(210301, 4, "0.100000001")}},
+      {121.0f, {{351, 9}, {350, 9}}, {}},
+      {150.0f, {}, {}},
+      {150.0f, {{350, 21}}, {Release(), GoTo(DLGSEQ21_C_Ref108), Order("SetVar120", "1")}},
+      {150.0f, {{351, 21}, {350, 21}}, {}},
+  };
+  for (const Row& r : script) {
+    SCOPED_TRACE(testing::Message() << r.at);
+    At(r.at);
+    for (const auto& [type, value] : r.messages) Tell(type, value);
+    Step();
+    EXPECT_EQ(Calls(), r.calls);
+  }
+  EXPECT_EQ(Int(DLGSEQ21_C_Running), 1 << 10);
+  EXPECT_EQ(Int(DLGSEQ21_C_Said), (1 << 5) | (1 << 8) | (1 << 15));
+  calls_.Answer("IO_HeroInAction382Or383", 1);
+  Tell(350, 28);
+  Step();
+  EXPECT_EQ(Calls(), (Strings{C(210001, 0, "0.100000001"), C(210001, 1, "1"), C(210001, 2, "0.100000001"),
+                              H(210001, 3, "0.100000001"), H(210001, 4, "3")}));
+  Tell(351, 28);
+  Tell(350, 28);
   Step();
   EXPECT_EQ(Calls(), Strings{});
 }
