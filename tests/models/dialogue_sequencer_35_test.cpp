@@ -248,6 +248,36 @@ TEST_F(Sequencer35, EntriesAndLeavesByScript) {
   EXPECT_EQ(Int(DLGSEQ35_C_OneShot), (1 << 4) | (1 << 1));
 }
 
+// Channel 3's first line by the draw of 0 to 1: 0 below 0.5, 1 from it.
+TEST_F(Sequencer35, ChannelThreesFirstLineByDraw) {
+  struct Case {
+    float from, to;
+    i32 line;
+  } cases[] = {{0.4f, 0.5f, 0}, {0.0f, 0.1f, 0}, {0.5f, 0.55f, 1}, {0.9f, 1.01f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    AI_FactoryReset(1);
+    Start35();
+    plat::SRand(SeedFor(0.0f, 1.0f, c.from, c.to));
+    Tell(350, 3503);
+    Step();
+    EXPECT_EQ(Calls(), (Strings{H(350103, c.line, "0.5"), C(350103, 2, "1"), Release(), Place(DLGSEQ35_C_Ref64),
+                                Order("SetVar120", "0")}));
+  }
+}
+
+// The switch also holds channels 13 and 14, which no message reaches: the
+// companion's danger timer off and on until one-shot 7 came.
+TEST_F(Sequencer35, TheSwitchOfChannelsThirteenAndFourteen) {
+  Start35();
+  for (i32 ch : {13, 14, 15, -1, 12}) DialogueSequencer_35_ChannelSwitch(seq_, ch, 1);
+  EXPECT_EQ(Calls(), (Strings{Order("SetTimerActive", "0"), Order("SetTimerActive", "1")}));
+  Tell(352, 3507);
+  Step();
+  for (i32 ch : {13, 14}) DialogueSequencer_35_ChannelSwitch(seq_, ch, 1);
+  EXPECT_EQ(Calls(), Strings{});
+}
+
 // Channel 4's 10 s phase walks the companion every frame; stored after 3
 // s, it waits 7 s more after the restore.
 TEST_F(Sequencer35, APhaseWaitsOnAfterARestore) {

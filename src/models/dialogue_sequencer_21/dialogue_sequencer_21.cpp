@@ -562,27 +562,33 @@ constexpr DLGSEQ_tdpfn_Action kOneShotTable[kOneShots] = {
 };
 
 // One-shot phases: the hub object of the key, interacted with once found
-// (a key without an object leaves the phase running).
-bool InteractWithKey(Scene& s, i32 key, i32 n, i32 bank, i32 line, float delay) {
+// (a key without an object leaves the phase running), after the speaker's
+// line when there is one.
+struct Voice {
+  i32 bank, line;
+  float delay;
+};
+void InteractWithKey(Scene& s, i32 key, i32 n, const Voice* say = nullptr) {
   OBJ_tdst_GameObject* x = DLGSEQ_Lookup(key);
-  if (!x) return false;
-  if (bank) V(S(), bank, line, delay);
+  if (!x) return;
+  if (say) V(S(), say->bank, say->line, say->delay);
   DLGSEQ_Release(s);
   DLGSEQ_Interact(s, x);
   RunOneShot(s, n, false);
-  return true;
 }
 void Os3Phase(Scene& s) {
-  if (C(s) && Since(s, DLGSEQ21_C_WaitStart, 2.0f)) InteractWithKey(s, 4, 3, 0, 0, 0.0f);
+  if (C(s) && Since(s, DLGSEQ21_C_WaitStart, 2.0f)) InteractWithKey(s, 4, 3);
 }
 void Os5Phase(Scene& s) {
-  if (Since(s, DLGSEQ21_C_WaitStart, 3.5f) && C(s)) InteractWithKey(s, 6, 5, 0, 0, 0.0f);
+  if (Since(s, DLGSEQ21_C_WaitStart, 3.5f) && C(s)) InteractWithKey(s, 6, 5);
 }
 void Os7Phase(Scene& s) {
-  if (C(s) && Since(s, DLGSEQ21_C_WaitStart, 4.0f)) InteractWithKey(s, 8, 7, 210401, 26, 4.5f);
+  static constexpr Voice kSay{210401, 26, 4.5f};
+  if (C(s) && Since(s, DLGSEQ21_C_WaitStart, 4.0f)) InteractWithKey(s, 8, 7, &kSay);
 }
 void Os9Phase(Scene& s) {
-  if (C(s) && Since(s, DLGSEQ21_C_WaitStart, 2.0f)) InteractWithKey(s, 10, 9, 210401, 5, 3.0f);
+  static constexpr Voice kSay{210401, 5, 3.0f};
+  if (C(s) && Since(s, DLGSEQ21_C_WaitStart, 2.0f)) InteractWithKey(s, 10, 9, &kSay);
 }
 // A busy voice queue drops the line; the phase ends either way.
 void Os13Phase(Scene& s) {
