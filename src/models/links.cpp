@@ -11,9 +11,11 @@
 // Every model folder's table (MOD_LINK_TABLE in its links file), in the
 // order of their rows; the Global model's rows have no number yet.
 #define MOD_LINK_TABLES(X) \
+  X(DialogueSequencer35)   \
   X(DialogueSequencer72)   \
   X(DialogueSequencer62)   \
   X(DialogueSequencer12)   \
+  X(DialogueSequencer21)   \
   X(Sector)                \
   X(SectorManager)         \
   X(Tarvek)                \

@@ -1,6 +1,8 @@
 #include "models/dialogue_sequencer/dialogue_sequencer.h"
 
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_dyn.h"
+#include "ai/library/ai_msg.h"
 #include "ai/library/ai_snd.h"
 #include "engine/obj/obj.h"
 #include "models/call_log.h"
@@ -118,4 +120,94 @@ void DLGSEQ_Say(u32 speaker, i32 bank, i32 line, float delay) {
   MOD_LogCall("AI_EvalFunc_SNDPlayVoice_C %u %d %d 0 %.9g", plat::PtrToWord(who), bank, line,
               static_cast<double>(delay));
   AI_EvalFunc_SNDPlayVoice_C(who, bank, line, 0, delay);
+}
+
+DLGSEQ_tdst_Scene DLGSEQ_Scene(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, u8* vars) {
+  DLGSEQ_tdst_Scene s{object, vars, MOD_GetObjectWord(vars, m.ul_HeroAt), 0};
+  if (m.ul_CompanionAt != DLGSEQ_C_None) s.companion = MOD_GetObjectWord(vars, m.ul_CompanionAt);
+  return s;
+}
+
+void DLGSEQ_RunChannel(const DLGSEQ_tdst_Member& m, const DLGSEQ_tdst_Channel& channel, DLGSEQ_tdst_Scene& s,
+                       i32 n, i32 on) {
+  if (!on) {
+    if (channel.pfn_Leave) channel.pfn_Leave(s);
+    return;
+  }
+  const DLGSEQ_tdpfn_Action entry = DLGSEQ_Bit(s.v, m.ul_EnteredAt, n) ? channel.pfn_Repeat : channel.pfn_First;
+  if (entry) entry(s);
+  if (channel.pfn_Every) channel.pfn_Every(s);
+}
+
+void DLGSEQ_RunPhases(DLGSEQ_tdst_Scene& s, u32 runningAt, const DLGSEQ_tdpfn_Action* phases, i32 count) {
+  for (i32 k = 0; k < count && k < 32; ++k)
+    if (phases[k] && DLGSEQ_Bit(s.v, runningAt, k)) phases[k](s);
+}
+
+void DLGSEQ_Dispatch(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, u8* vars, const AI_tdst_Message& msg,
+                     void (*store)(OBJ_tdst_GameObject* object)) {
+  if (msg.i_Id == 7 && msg.i_Type == 1) {
+    store(object);
+    return;
+  }
+  if (msg.i_Id != 2) return;
+  const bool channel = msg.i_Type == DLGSEQ_C_Entered || msg.i_Type == DLGSEQ_C_Left;
+  if (!channel && msg.i_Type != DLGSEQ_C_OneShot) return;
+  const i32 n = DLGSEQ_Number(m, msg.i_Value, channel ? m.i_Channels : m.i_OneShots);
+  if (n < 0) return;
+  if (msg.i_Type == DLGSEQ_C_Entered)
+    DLGSEQ_Enter(m, object, vars, n);
+  else if (msg.i_Type == DLGSEQ_C_Left)
+    DLGSEQ_Leave(m, object, vars, n);
+  else
+    DLGSEQ_TakeOneShot(m, object, vars, n);
+}
+
+void DLGSEQ_Release(const DLGSEQ_tdst_Scene& s) {
+  if (s.companion) Selun_ReleaseInteraction(MOD_Object(s.companion), nullptr);
+}
+void DLGSEQ_GoTo(const DLGSEQ_tdst_Scene& s, OBJ_tdst_GameObject* target) {
+  if (s.companion) Selun_GoToObject(MOD_Object(s.companion), target);
+}
+void DLGSEQ_Place(const DLGSEQ_tdst_Scene& s, OBJ_tdst_GameObject* place) {
+  if (s.companion) Selun_GoToPosition(MOD_Object(s.companion), place);
+}
+void DLGSEQ_Follow(const DLGSEQ_tdst_Scene& s) {
+  if (s.companion) Selun_FollowHero(MOD_Object(s.companion));
+}
+void DLGSEQ_Interact(const DLGSEQ_tdst_Scene& s, OBJ_tdst_GameObject* object) {
+  if (s.companion) Selun_ProcessInteraction(MOD_Object(s.companion), object);
+}
+void DLGSEQ_Set120(const DLGSEQ_tdst_Scene& s, i32 value) {
+  if (s.companion) Selun_SetVar120(MOD_Object(s.companion), value);
+}
+void DLGSEQ_Set1604(const DLGSEQ_tdst_Scene& s, i32 value) {
+  if (s.companion) Selun_SetVar1604(MOD_Object(s.companion), value);
+}
+void DLGSEQ_Timer(const DLGSEQ_tdst_Scene& s, i32 on) {
+  if (s.companion) Selun_SetTimerActive(MOD_Object(s.companion), on);
+}
+
+OBJ_tdst_GameObject* DLGSEQ_Lookup(i32 key) {
+  OBJ_tdst_GameObject* out = nullptr;
+  IO_ListenerHub_LookupKey(MOD_Object(DLGSEQ_Refs().hub), &out, key);
+  return out;
+}
+
+bool DLGSEQ_HeroMoves(const DLGSEQ_tdst_Scene& s, const MATH_tdst_Vector& direction) {
+  OBJ_tdst_GameObject* hero = MOD_Object(s.hero);
+  if (!hero) return false;
+  MATH_tdst_Vector speed{0.0f, 0.0f, 0.0f};
+  AI_EvalFunc_DYNGetSpeed_C(hero, &speed);
+  return speed.x * direction.x + speed.y * direction.y + speed.z * direction.z > 0.0f;
+}
+
+void DLGSEQ_Notify(const DLGSEQ_tdst_Scene& s, u32 to, i32 id) {
+  OBJ_tdst_GameObject* target = MOD_Object(to);
+  if (!target) return;
+  AI_tdst_Message m = MOD_NewMessage();
+  m.pst_Sender = s.object;
+  m.pst_Object = s.object;
+  m.i_Id = id;
+  AI_EvalFunc_MSGSend_C(target, &m);
 }

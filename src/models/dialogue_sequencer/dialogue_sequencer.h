@@ -74,3 +74,62 @@ void DLGSEQ_RestoreState(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* objec
 // A voice line in queue mode 0: the speaker (codes 1 and 2 resolved), the
 // bank, the line and the delay in seconds. The call goes to the call log.
 void DLGSEQ_Say(u32 speaker, i32 bank, i32 line, float delay);
+
+// ---------------------------------------------------------------------------
+// Scene tables: the larger members give their channels, one-shots and phases
+// as tables of actions on a scene.
+
+// What an action works on: the sequencer object, its variables, and the
+// words of the hero and the companion (0 when there is none).
+struct DLGSEQ_tdst_Scene {
+  OBJ_tdst_GameObject* object;
+  u8* v;
+  u32 hero, companion;
+};
+using DLGSEQ_tdpfn_Action = void (*)(DLGSEQ_tdst_Scene& s);
+
+// A channel's actions, each null when the channel has none.
+struct DLGSEQ_tdst_Channel {
+  DLGSEQ_tdpfn_Action pfn_First;   // on an entry while the entered bit is clear
+  DLGSEQ_tdpfn_Action pfn_Repeat;  // on every later entry
+  DLGSEQ_tdpfn_Action pfn_Every;   // on every entry, after the two above
+  DLGSEQ_tdpfn_Action pfn_Leave;   // on a leave
+};
+
+// The scene of the object from the member's variables (hero and companion
+// words at the member's positions).
+DLGSEQ_tdst_Scene DLGSEQ_Scene(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, u8* vars);
+
+// On 0 the leave action; on 1 the first-entry action while the channel's
+// entered bit is clear, else the repeat-entry action, then the every-entry
+// action.
+void DLGSEQ_RunChannel(const DLGSEQ_tdst_Member& m, const DLGSEQ_tdst_Channel& channel, DLGSEQ_tdst_Scene& s,
+                       i32 n, i32 on);
+
+// The phase runner's step over one running word: in the order of the
+// table, phase k's action while bit k of the word at `runningAt` is set.
+void DLGSEQ_RunPhases(DLGSEQ_tdst_Scene& s, u32 runningAt, const DLGSEQ_tdpfn_Action* phases, i32 count);
+
+// One message of the handler's loop: {7, 1} runs `store` on the object;
+// {2, 350/351, base + i} enters or leaves channel i and {2, 352, base + i}
+// takes one-shot i, each in the member's range; anything else is dropped.
+void DLGSEQ_Dispatch(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, u8* vars, const AI_tdst_Message& msg,
+                     void (*store)(OBJ_tdst_GameObject* object));
+
+// The companion's moves; none is made while the scene has no companion.
+void DLGSEQ_Release(const DLGSEQ_tdst_Scene& s);
+void DLGSEQ_GoTo(const DLGSEQ_tdst_Scene& s, OBJ_tdst_GameObject* target);
+void DLGSEQ_Place(const DLGSEQ_tdst_Scene& s, OBJ_tdst_GameObject* place);
+void DLGSEQ_Follow(const DLGSEQ_tdst_Scene& s);
+void DLGSEQ_Interact(const DLGSEQ_tdst_Scene& s, OBJ_tdst_GameObject* object);
+void DLGSEQ_Set120(const DLGSEQ_tdst_Scene& s, i32 value);
+void DLGSEQ_Set1604(const DLGSEQ_tdst_Scene& s, i32 value);
+void DLGSEQ_Timer(const DLGSEQ_tdst_Scene& s, i32 on);
+
+// The object the listener hub holds for the key, null when none.
+OBJ_tdst_GameObject* DLGSEQ_Lookup(i32 key);
+// The hero moves along the direction (its speed dotted with it is above 0).
+bool DLGSEQ_HeroMoves(const DLGSEQ_tdst_Scene& s, const MATH_tdst_Vector& direction);
+// Message id 110 (or another id), sender and object field the sequencer,
+// to the object when it is not null.
+void DLGSEQ_Notify(const DLGSEQ_tdst_Scene& s, u32 to, i32 id);

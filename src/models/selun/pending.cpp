@@ -37,3 +37,21 @@ void Selun_FollowHero(OBJ_tdst_GameObject* companion) {
 void Selun_SetVar120(OBJ_tdst_GameObject* companion, i32 value) {
   PLAT_PendingCall(0, "Selun_SetVar120 %u %d", plat::PtrToWord(companion), value);
 }
+
+void Selun_ProcessInteraction(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object) {
+  PLAT_PendingCall(0, "Selun_ProcessInteraction %u %u", plat::PtrToWord(companion), plat::PtrToWord(object));
+}
+
+void Selun_SetVar1604(OBJ_tdst_GameObject* companion, i32 value) {
+  PLAT_PendingCall(0, "Selun_SetVar1604 %u %d", plat::PtrToWord(companion), value);
+}
+
+i32 Selun_SetTimerActive(OBJ_tdst_GameObject* companion, i32 on) {
+  PLAT_PendingCall(0, "Selun_SetTimerActive %u %d", plat::PtrToWord(companion), on);
+  return on;
+}
+
+// Mode 0, unless the pending-call listener answers another.
+void Selun_GetVar124(OBJ_tdst_GameObject* companion, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Selun_GetVar124 %u", plat::PtrToWord(companion)));
+}

@@ -20,3 +20,9 @@ void Selun_GoToPosition(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* pla
 void Selun_GoToObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* target);
 void Selun_FollowHero(OBJ_tdst_GameObject* companion);
 void Selun_SetVar120(OBJ_tdst_GameObject* companion, i32 value);
+// More orders of the level objects: interact with an object, the switch at
+// byte 1604, the danger timer on or off (returns on); the companion's mode.
+void Selun_ProcessInteraction(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object);
+void Selun_SetVar1604(OBJ_tdst_GameObject* companion, i32 value);
+i32 Selun_SetTimerActive(OBJ_tdst_GameObject* companion, i32 on);
+void Selun_GetVar124(OBJ_tdst_GameObject* companion, i32* out);
