@@ -1,0 +1,534 @@
+// The game's own frame, run headless in this process for a fixed number of
+// frames of a fixed length (16,667 us), on the demo world and on the stress
+// worlds at scales 1, 2 and 4 (see tools/demo/demo_stress.h). Each world runs
+// in a child process of its own (the game starts once per process), each
+// child as often as --runs says; the figures are the medians of the runs.
+//
+// Printed per world, per phase of the main thread: the phases are the steps
+// the frame step, the game step and the world update announce (their names),
+// the display split into draw submission ("Display") and the present
+// ("Present"); time in the GL implementation is measured apart (the time the
+// main thread spends inside GL and SDL's GL calls) and printed beside each
+// phase; "outside GL" is the phase's time less that. Then the growth ratio of
+// each phase from scale 1 to scale 4, and the soft-focus post effect against
+// a plain copy of the back buffer of the same size (both waited for with
+// glFinish).
+//
+// GL: the OpenGL device on Mesa's software renderer through SDL's offscreen
+// driver (EGL, no X display), at the settings' default size.
+//
+//   bench_frame [--frames N] [--warmup N] [--runs N] [--worlds demo,1,2,4]
+//
+// Machine-readable lines (from each child, passed through with --raw):
+//   phase NAME US GL_US     mean time a frame
+//   frame US GL_US FRAMES
+//   softfocus APPLY_US COPY_US
+#include <dlfcn.h>
+#include <epoxy/gl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ai/interp/ai.h"
+#include "app/app.h"
+#include "base/bigfile/bigfile.h"
+#include "demo/demo_stress.h"
+#include "demo/demo_tree.h"
+#include "engine/eng/eng.h"
+#include "engine/loading/loader_thread.h"
+#include "engine/obj/obj.h"
+#include "engine/world/world.h"
+#include "gfx/gdi/gdi.h"
+#include "gfx/pcrender/pc_effect_mgr.h"
+#include "gfx/pcrender/pc_render.h"
+#include "platform/named_objects.h"
+#include "platform/path.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+i64 NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+// ---------------------------------------------------------------- GL time
+
+// Nanoseconds the main thread has spent inside GL (and SDL's GL calls).
+i64 g_glNs = 0;
+int g_glDepth = 0;
+
+struct GlClock {
+  i64 start;
+  GlClock() : start(g_glDepth++ == 0 ? NowNs() : 0) {}
+  ~GlClock() {
+    if (--g_glDepth == 0) g_glNs += NowNs() - start;
+  }
+};
+
+// A timing thunk in place of one of libepoxy's dispatch pointers, calling
+// the implementation's own entry (looked up through SDL once the context
+// exists).
+template <typename F>
+struct GlWrap;
+template <typename R, typename... A>
+struct GlWrap<R (*)(A...)> {
+  template <R (**Slot)(A...)>
+  struct At {
+    static inline R (*orig)(A...) = nullptr;
+    static R Call(A... a) {
+      GlClock c;
+      return orig(a...);
+    }
+    static bool Install(void* real) {
+      if (!real) return false;
+      orig = reinterpret_cast<R (*)(A...)>(real);
+      *Slot = &Call;
+      return true;
+    }
+  };
+};
+
+}  // namespace
+
+extern "C" {
+struct SDL_Window;
+void* SDL_GL_GetProcAddress(const char* proc);
+// The swap and the context switches of the device's present are the GL
+// implementation's work too: these stand in for SDL's and time the calls.
+void SDL_GL_SwapWindow(SDL_Window* window) {
+  static auto real = reinterpret_cast<void (*)(SDL_Window*)>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+  GlClock c;
+  real(window);
+}
+int SDL_GL_MakeCurrent(SDL_Window* window, void* context) {
+  static auto real = reinterpret_cast<int (*)(SDL_Window*, void*)>(dlsym(RTLD_NEXT, "SDL_GL_MakeCurrent"));
+  GlClock c;
+  return real(window, context);
+}
+}
+
+namespace {
+
+#define TARVEK_GL_CALLS(X)                                                                                         \
+  X(glActiveTexture) X(glAttachShader) X(glBeginQuery) X(glBindBuffer) X(glBindFramebuffer) X(glBindRenderbuffer) \
+  X(glBindSampler) X(glBindTexture) X(glBindVertexArray) X(glBlendFunc) X(glBlitFramebuffer) X(glBufferData)       \
+  X(glBufferSubData) X(glClear) X(glClearColor) X(glClearDepth) X(glClearStencil) X(glColorMask)                   \
+  X(glCompileShader) X(glCompressedTexImage2D) X(glCompressedTexSubImage2D) X(glCreateProgram) X(glCreateShader)   \
+  X(glCullFace) X(glDeleteBuffers) X(glDeleteFramebuffers) X(glDeleteProgram) X(glDeleteQueries)                   \
+  X(glDeleteRenderbuffers) X(glDeleteSamplers) X(glDeleteShader) X(glDeleteTextures) X(glDeleteVertexArrays)       \
+  X(glDepthFunc) X(glDepthMask) X(glDepthRange) X(glDetachShader) X(glDisable) X(glDisableVertexAttribArray)       \
+  X(glDrawArrays) X(glDrawElementsBaseVertex) X(glEnable) X(glEnableVertexAttribArray) X(glEndQuery) X(glFinish)   \
+  X(glFlush) X(glFramebufferRenderbuffer) X(glFramebufferTexture2D) X(glFrontFace) X(glGenBuffers)                 \
+  X(glGenFramebuffers) X(glGenQueries) X(glGenRenderbuffers) X(glGenSamplers) X(glGenTextures)                     \
+  X(glGenVertexArrays) X(glGetError) X(glGetFloatv) X(glGetIntegerv) X(glGetProgramInfoLog) X(glGetProgramiv)      \
+  X(glGetQueryObjectuiv) X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetUniformLocation) X(glLinkProgram)           \
+  X(glPixelStorei) X(glPolygonOffset) X(glReadPixels) X(glRenderbufferStorage) X(glSamplerParameteri) X(glScissor) \
+  X(glShaderSource) X(glStencilMask) X(glTexImage2D) X(glTexParameteri) X(glTexSubImage2D) X(glUniform1f)          \
+  X(glUniform1i) X(glUniform2f) X(glUniform4f) X(glUniform4fv) X(glUseProgram) X(glVertexAttribPointer)            \
+  X(glViewport)
+
+// Installs the thunks; returns the number of calls left untimed (no entry
+// found).
+int InstallGlClock() {
+  int missing = 0;
+#define TARVEK_WRAP(name)                                                                          \
+  if (!GlWrap<decltype(epoxy_##name)>::At<&epoxy_##name>::Install(SDL_GL_GetProcAddress(#name))) \
+    ++missing;
+  TARVEK_GL_CALLS(TARVEK_WRAP)
+#undef TARVEK_WRAP
+  return missing;
+}
+
+// ---------------------------------------------------------------- phases
+
+struct Phase {
+  i64 ns = 0, glNs = 0;
+};
+
+struct Recorder {
+  bool on = false;
+  std::map<std::string, Phase> phases;
+  std::vector<std::string> order;  // first-seen order
+  std::string current;
+  i64 markNs = 0, markGl = 0;
+
+  void Close(i64 now, i64 gl) {
+    Phase& p = phases[current];
+    p.ns += now - markNs;
+    p.glNs += gl - markGl;
+  }
+  void Mark(const char* name) {
+    if (!on) return;
+    const i64 now = NowNs(), gl = g_glNs;
+    Close(now, gl);
+    current = name;
+    if (std::find(order.begin(), order.end(), current) == order.end()) order.push_back(current);
+    markNs = now;
+    markGl = gl;
+  }
+};
+
+Recorder g_rec;
+
+void Observe(const char* step) { g_rec.Mark(step); }
+
+// The driver's flip (the present) as a phase of its own; what follows it
+// in the display callback is its tail.
+void (*g_flip)() = nullptr;
+void TimedFlip() {
+  g_rec.Mark("Present");
+  g_flip();
+  g_rec.Mark("DisplayEnd");
+}
+
+// One frame as the main loop runs it.
+void Frame() {
+  ENG_gpfn_Display = ENG_DisplayCallback;
+  ENG_gpfn_PreStep = ENG_PreStepCallback;
+  if (WOR_gc_PendingWorld == 254) {
+    AI_ResetContext();
+    WOR_LoadFirstWorld(BIG_FirstWorldKey());
+    WOR_gc_PendingWorld = 255;
+  }
+  ENG_FrameStep();
+}
+
+bool WorldReady() {
+  // The demo list's objects join the container world; the hero's script
+  // names the main actor once they run.
+  return WOR_gpst_DisplayedWorld && OBJ_gpst_MainActor && (!WOR_gpst_Loader || WOR_gpst_Loader->IsIdle());
+}
+
+// ---------------------------------------------------------------- child
+
+struct Options {
+  int frames = 300, warmup = 120, runs = 3;
+  std::vector<std::string> worlds = {"demo", "1", "2", "4"};
+  bool raw = false;
+};
+
+// The soft-focus effect against a plain copy of the back buffer into a
+// target of its size, each `times` times and then waited for: microseconds
+// a time of each.
+bool SoftFocusFigures(int times, double* applyUs, double* copyUs) {
+  PCEffectMgr& m = PCEffectMgr::Get();
+  PCEffect* soft = m.Effect(22);
+  PCRender* r = PCRender_GetRenderer();
+  if (!soft || !m.m_pDevice || !r || !r->m_pBackBuffer) return false;
+  gpu::Surface* back = r->m_pBackBuffer;
+  gpu::Surface* copy = nullptr;
+  if (m.m_pDevice->CreateRenderTarget(back->Width(), back->Height(), back->Format(), 0, 0, false, &copy) != gpu::kOk)
+    return false;
+  glFinish();
+  i64 t0 = NowNs();
+  for (int i = 0; i < times; ++i) {
+    m.m_bNeedCopy = 1;
+    soft->Apply();
+  }
+  r->RestoreRenderTarget();
+  glFinish();
+  *applyUs = static_cast<double>(NowNs() - t0) / 1e3 / times;
+  t0 = NowNs();
+  for (int i = 0; i < times; ++i) m.m_pDevice->StretchRect(back, nullptr, copy, nullptr, gpu::kFilterNone);
+  glFinish();
+  *copyUs = static_cast<double>(NowNs() - t0) / 1e3 / times;
+  copy->Release();
+  return true;
+}
+
+int Child(const std::string& world, const Options& o) {
+  char tmpl[] = "/tmp/bench-frame-XXXXXX";
+  if (!mkdtemp(tmpl)) return 2;
+  const std::string dir = tmpl;
+  std::string error;
+  bool written;
+  if (world == "demo") {
+    written = tools::WriteDemoTree(dir, &error);
+    if (written) {
+      const std::vector<u8> big = tools::DemoBigfile(true, false);
+      std::ofstream(dir + "/Tarvek.BF", std::ios::binary).write(reinterpret_cast<const char*>(big.data()),
+                                                                static_cast<std::streamsize>(big.size()));
+    }
+  } else {
+    written = tools::WriteStressTree(dir, static_cast<u32>(std::atoi(world.c_str())), &error);
+  }
+  if (!written) {
+    std::fprintf(stderr, "bench_frame: %s\n", error.c_str());
+    return 2;
+  }
+  setenv("TARVEK_RUNTIME_DIR", (dir + "/run").c_str(), 1);
+  setenv("TARVEK_MESSAGEBOX_ANSWER", "ok", 1);
+  setenv("TARVEK_TEST_FRAME_MICRO", "16667", 1);
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+
+  APP_StaticInit();
+  plat::SetCurrentDir(dir);
+  APP_gsz_CurrentDirectory[0] = 0;
+  plat::NamedMutex launcher;  // the game starts only beside its launcher
+  if (!launcher.Create("JIX_Launcher")) return 2;
+  APP_StartUp();
+  if (APP_GetErrorCode() != 0 || !GDI_gpst_MainDisplayData) {
+    std::fprintf(stderr, "bench_frame: the game did not start (code %d)\n", APP_GetErrorCode());
+    return 3;
+  }
+  const int untimed = InstallGlClock();
+  ENG_gb_LoopRunning = 1;
+  ENG_gpfn_StepObserver = Observe;
+  GDI_tdst_DisplayData* dd = GDI_gpst_MainDisplayData;
+  g_flip = dd->st_Driver.Flip;
+  dd->st_Driver.Flip = TimedFlip;
+
+  // Until the world is up (a bound in frames, not in time), then warm-up.
+  int f = 0;
+  for (; f < 3000 && !WorldReady() && APP_GetErrorCode() == 0; ++f) {
+    Frame();
+    if (std::getenv("BENCH_FRAME_TRACE") && f % 50 == 0)
+      std::fprintf(stderr, "frame %d world %s loader %d\n", f,
+                   WOR_gpst_DisplayedWorld ? WOR_gpst_DisplayedWorld->sz_Name : "-",
+                   WOR_gpst_Loader ? int(WOR_gpst_Loader->IsIdle()) : -1);
+  }
+  if (!WorldReady()) {
+    std::fprintf(stderr, "bench_frame: the world did not load in %d frames\n", f);
+    return 4;
+  }
+  for (int i = 0; i < o.warmup; ++i) Frame();
+
+  i64 frameNs = 0, frameGl = 0;
+  g_rec.on = true;
+  for (int i = 0; i < o.frames; ++i) {
+    const i64 start = NowNs(), gl = g_glNs;
+    g_rec.current = "(frame start)";
+    g_rec.markNs = start;
+    g_rec.markGl = gl;
+    Frame();
+    const i64 end = NowNs(), glEnd = g_glNs;
+    g_rec.Close(end, glEnd);
+    frameNs += end - start;
+    frameGl += glEnd - gl;
+  }
+  g_rec.on = false;
+
+  std::printf("world %s objects %u untimed-gl-calls %d\n", world.c_str(),
+              WOR_gpst_DisplayedWorld ? WOR_World_ObjectCount(WOR_gpst_DisplayedWorld) : 0u, untimed);
+  std::vector<std::string> names = g_rec.order;
+  if (g_rec.phases.count("(frame start)")) names.insert(names.begin(), "(frame start)");
+  for (const std::string& n : names) {
+    const Phase& p = g_rec.phases[n];
+    std::printf("phase %s %.3f %.3f\n", n.c_str(), p.ns / 1e3 / o.frames, p.glNs / 1e3 / o.frames);
+  }
+  std::printf("frame %.3f %.3f %d\n", frameNs / 1e3 / o.frames, frameGl / 1e3 / o.frames, o.frames);
+  double applyUs = 0, copyUs = 0;
+  if (SoftFocusFigures(100, &applyUs, &copyUs)) std::printf("softfocus %.3f %.3f\n", applyUs, copyUs);
+  std::fflush(stdout);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  // The run ends here: the figures are out, and the game's shutdown is not
+  // part of the measure.
+  _exit(0);
+}
+
+// ---------------------------------------------------------------- parent
+
+struct RunFigures {
+  std::map<std::string, std::pair<double, double>> phases;  // us, gl us
+  std::vector<std::string> order;
+  double frame = 0, frameGl = 0, softApply = 0, softCopy = 0;
+  std::string header;
+};
+
+bool RunChild(const std::string& world, const Options& o, RunFigures* out) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string frames = std::to_string(o.frames), warmup = std::to_string(o.warmup);
+  std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>("--child"),
+                             const_cast<char*>(world.c_str()), const_cast<char*>("--frames"),
+                             const_cast<char*>(frames.c_str()), const_cast<char*>("--warmup"),
+                             const_cast<char*>(warmup.c_str()), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    return false;
+  }
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (o.raw) std::fputs(text.c_str(), stdout);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  std::istringstream in(text);
+  std::string line;
+  bool frame = false;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    std::string kind;
+    l >> kind;
+    if (kind == "world") {
+      out->header = line;
+    } else if (kind == "phase") {
+      std::string name;
+      double us = 0, gl = 0;
+      l >> name >> us >> gl;
+      out->phases[name] = {us, gl};
+      out->order.push_back(name);
+    } else if (kind == "frame") {
+      l >> out->frame >> out->frameGl;
+      frame = true;
+    } else if (kind == "softfocus") {
+      l >> out->softApply >> out->softCopy;
+    }
+  }
+  return frame;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string a, b, c;
+  in >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+// The median over runs of every figure of a world.
+RunFigures MedianOf(const std::vector<RunFigures>& runs) {
+  RunFigures m;
+  if (runs.empty()) return m;
+  m.header = runs[0].header;
+  for (const RunFigures& r : runs)
+    for (const std::string& n : r.order)
+      if (std::find(m.order.begin(), m.order.end(), n) == m.order.end()) m.order.push_back(n);
+  auto med = [&](auto get) {
+    std::vector<double> v;
+    for (const RunFigures& r : runs) v.push_back(get(r));
+    return Median(v);
+  };
+  for (const std::string& n : m.order) {
+    auto at = [&](const RunFigures& r) {
+      auto it = r.phases.find(n);
+      return it == r.phases.end() ? std::pair<double, double>{0, 0} : it->second;
+    };
+    m.phases[n] = {med([&](const RunFigures& r) { return at(r).first; }),
+                   med([&](const RunFigures& r) { return at(r).second; })};
+  }
+  m.frame = med([](const RunFigures& r) { return r.frame; });
+  m.frameGl = med([](const RunFigures& r) { return r.frameGl; });
+  m.softApply = med([](const RunFigures& r) { return r.softApply; });
+  m.softCopy = med([](const RunFigures& r) { return r.softCopy; });
+  return m;
+}
+
+int Parent(const Options& o) {
+  std::printf("bench_frame: %d frames of 16.667 ms after %d of warm-up, median of %d runs; load average %s\n",
+              o.frames, o.warmup, o.runs, LoadAverage().c_str());
+  std::printf("GL: OpenGL device on Mesa's software renderer (SDL offscreen, EGL); times in ms a frame\n");
+  std::map<std::string, RunFigures> figures;
+  int failed = 0;
+  for (const std::string& w : o.worlds) {
+    std::vector<RunFigures> runs;
+    for (int r = 0; r < o.runs; ++r) {
+      RunFigures f;
+      if (RunChild(w, o, &f)) runs.push_back(f);
+      else ++failed;
+    }
+    if (runs.empty()) {
+      std::printf("\nworld %s: no run finished\n", w.c_str());
+      continue;
+    }
+    const RunFigures m = MedianOf(runs);
+    figures[w] = m;
+    std::printf("\n%s\n%-32s %10s %10s %10s\n", m.header.c_str(), "phase", "main", "GL", "outside GL");
+    for (const std::string& n : m.order) {
+      const auto& [us, gl] = m.phases.at(n);
+      std::printf("%-32s %10.4f %10.4f %10.4f\n", n.c_str(), us / 1e3, gl / 1e3, (us - gl) / 1e3);
+    }
+    std::printf("%-32s %10.4f %10.4f %10.4f\n", "FRAME", m.frame / 1e3, m.frameGl / 1e3,
+                (m.frame - m.frameGl) / 1e3);
+    if (m.softCopy > 0)
+      std::printf("soft focus %.3f ms, plain full-screen copy %.3f ms (waited for): ratio %.2f\n", m.softApply / 1e3,
+                  m.softCopy / 1e3, m.softApply / m.softCopy);
+  }
+  if (figures.count("1") && figures.count("4")) {
+    const RunFigures& a = figures["1"];
+    const RunFigures& b = figures["4"];
+    std::printf("\ngrowth 1x -> 4x (outside GL; GL; phases over 0.01 ms at 4x)\n");
+    for (const std::string& n : b.order) {
+      auto it = a.phases.find(n);
+      const auto& [us4, gl4] = b.phases.at(n);
+      if (us4 < 10) continue;
+      if (it == a.phases.end() || it->second.first - it->second.second <= 0) {
+        std::printf("%-32s %10s\n", n.c_str(), "new");
+        continue;
+      }
+      const double out1 = it->second.first - it->second.second, out4 = us4 - gl4;
+      std::printf("%-32s %10.2f %10.2f\n", n.c_str(), out4 / out1,
+                  it->second.second > 0 ? gl4 / it->second.second : 0.0);
+    }
+    std::printf("%-32s %10.2f %10.2f\n", "FRAME", (b.frame - b.frameGl) / (a.frame - a.frameGl),
+                a.frameGl > 0 ? b.frameGl / a.frameGl : 0.0);
+  }
+  std::printf("\nload average at the end %s\n", LoadAverage().c_str());
+  return failed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::string child;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--frames") o.frames = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--warmup") o.warmup = std::max(0, std::atoi(next().c_str()));
+    else if (a == "--runs") o.runs = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--raw") o.raw = true;
+    else if (a == "--child") child = next();
+    else if (a == "--worlds") {
+      o.worlds.clear();
+      std::istringstream in(next());
+      for (std::string w; std::getline(in, w, ',');)
+        if (!w.empty()) o.worlds.push_back(w);
+    } else {
+      std::fprintf(stderr, "usage: %s [--frames N] [--warmup N] [--runs N] [--worlds demo,1,2,4] [--raw]\n", argv[0]);
+      return 2;
+    }
+  }
+  for (const std::string& w : o.worlds) {
+    const int s = std::atoi(w.c_str());
+    if (w != "demo" && (s < 1 || s > static_cast<int>(tools::kStressMaxScale))) {
+      std::fprintf(stderr, "bench_frame: unknown world %s\n", w.c_str());
+      return 2;
+    }
+  }
+  if (!child.empty()) return Child(child, o);
+  return Parent(o);
+}
