@@ -70,11 +70,23 @@ i64 NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock:
 i64 g_glNs = 0;
 int g_glDepth = 0;
 
+// Per call (by its number in the list below), for --gl-calls.
+constexpr int kMaxCalls = 128;
+i64 g_callNs[kMaxCalls] = {};
+i64 g_callCount[kMaxCalls] = {};
+const char* g_callName[kMaxCalls] = {};
+
 struct GlClock {
   i64 start;
-  GlClock() : start(g_glDepth++ == 0 ? NowNs() : 0) {}
+  int id;
+  explicit GlClock(int call = kMaxCalls - 1) : start(g_glDepth++ == 0 ? NowNs() : 0), id(call) {}
   ~GlClock() {
-    if (--g_glDepth == 0) g_glNs += NowNs() - start;
+    if (--g_glDepth == 0) {
+      const i64 ns = NowNs() - start;
+      g_glNs += ns;
+      g_callNs[id] += ns;
+      ++g_callCount[id];
+    }
   }
 };
 
@@ -88,12 +100,14 @@ struct GlWrap<R (*)(A...)> {
   template <R (**Slot)(A...)>
   struct At {
     static inline R (*orig)(A...) = nullptr;
+    static inline int id = 0;
     static R Call(A... a) {
-      GlClock c;
+      GlClock c(id);
       return orig(a...);
     }
-    static bool Install(void* real) {
+    static bool Install(void* real, int index) {
       if (!real) return false;
+      id = index;
       orig = reinterpret_cast<R (*)(A...)>(real);
       *Slot = &Call;
       return true;
@@ -110,12 +124,12 @@ void* SDL_GL_GetProcAddress(const char* proc);
 // implementation's work too: these stand in for SDL's and time the calls.
 void SDL_GL_SwapWindow(SDL_Window* window) {
   static auto real = reinterpret_cast<void (*)(SDL_Window*)>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
-  GlClock c;
+  GlClock c(kMaxCalls - 2);
   real(window);
 }
 int SDL_GL_MakeCurrent(SDL_Window* window, void* context) {
   static auto real = reinterpret_cast<int (*)(SDL_Window*, void*)>(dlsym(RTLD_NEXT, "SDL_GL_MakeCurrent"));
-  GlClock c;
+  GlClock c(kMaxCalls - 3);
   return real(window, context);
 }
 }
@@ -143,13 +157,33 @@ namespace {
 // Installs the thunks; returns the number of calls left untimed (no entry
 // found).
 int InstallGlClock() {
-  int missing = 0;
-#define TARVEK_WRAP(name)                                                                          \
-  if (!GlWrap<decltype(epoxy_##name)>::At<&epoxy_##name>::Install(SDL_GL_GetProcAddress(#name))) \
+  int missing = 0, index = 0;
+  g_callName[kMaxCalls - 1] = "(other)";
+  g_callName[kMaxCalls - 2] = "SDL_GL_SwapWindow";
+  g_callName[kMaxCalls - 3] = "SDL_GL_MakeCurrent";
+#define TARVEK_WRAP(name)                                                                                   \
+  g_callName[index] = #name;                                                                               \
+  if (!GlWrap<decltype(epoxy_##name)>::At<&epoxy_##name>::Install(SDL_GL_GetProcAddress(#name), index++)) \
     ++missing;
   TARVEK_GL_CALLS(TARVEK_WRAP)
 #undef TARVEK_WRAP
   return missing;
+}
+
+// With BENCH_FRAME_GL_CALLS set: the calls that took the most time since
+// the last dump, on stderr.
+void DumpCalls(const char* label) {
+  if (std::getenv("BENCH_FRAME_GL_CALLS")) {
+    std::vector<int> ids;
+    for (int i = 0; i < kMaxCalls; ++i)
+      if (g_callCount[i]) ids.push_back(i);
+    std::sort(ids.begin(), ids.end(), [](int a, int b) { return g_callNs[a] > g_callNs[b]; });
+    for (size_t k = 0; k < ids.size() && k < 8; ++k)
+      std::fprintf(stderr, "%s: %s %.3f ms in %lld calls\n", label, g_callName[ids[k]], g_callNs[ids[k]] / 1e6,
+                   static_cast<long long>(g_callCount[ids[k]]));
+  }
+  std::fill(std::begin(g_callNs), std::end(g_callNs), 0);
+  std::fill(std::begin(g_callCount), std::end(g_callCount), 0);
 }
 
 // ---------------------------------------------------------------- phases
@@ -221,8 +255,9 @@ struct Options {
 };
 
 // The soft-focus effect against a plain copy of the back buffer into a
-// target of its size, each `times` times and then waited for: microseconds
-// a time of each.
+// target of its size: each done `times` times from an idle pipeline and
+// waited for (glFinish before and after, so that neither pays for work
+// queued before it): microseconds a time of each.
 bool SoftFocusFigures(int times, double* applyUs, double* copyUs) {
   PCEffectMgr& m = PCEffectMgr::Get();
   PCEffect* soft = m.Effect(22);
@@ -233,18 +268,28 @@ bool SoftFocusFigures(int times, double* applyUs, double* copyUs) {
   if (m.m_pDevice->CreateRenderTarget(back->Width(), back->Height(), back->Format(), 0, 0, false, &copy) != gpu::kOk)
     return false;
   glFinish();
-  i64 t0 = NowNs();
+  DumpCalls("frames");
+  i64 applyNs = 0, copyNs = 0;
   for (int i = 0; i < times; ++i) {
+    glFinish();
+    const i64 t0 = NowNs();
     m.m_bNeedCopy = 1;
     soft->Apply();
+    glFinish();
+    applyNs += NowNs() - t0;
+    r->RestoreRenderTarget();
   }
-  r->RestoreRenderTarget();
-  glFinish();
-  *applyUs = static_cast<double>(NowNs() - t0) / 1e3 / times;
-  t0 = NowNs();
-  for (int i = 0; i < times; ++i) m.m_pDevice->StretchRect(back, nullptr, copy, nullptr, gpu::kFilterNone);
-  glFinish();
-  *copyUs = static_cast<double>(NowNs() - t0) / 1e3 / times;
+  DumpCalls("soft focus");
+  for (int i = 0; i < times; ++i) {
+    glFinish();
+    const i64 t0 = NowNs();
+    m.m_pDevice->StretchRect(back, nullptr, copy, nullptr, gpu::kFilterNone);
+    glFinish();
+    copyNs += NowNs() - t0;
+  }
+  DumpCalls("copy");
+  *applyUs = static_cast<double>(applyNs) / 1e3 / times;
+  *copyUs = static_cast<double>(copyNs) / 1e3 / times;
   copy->Release();
   return true;
 }
@@ -312,7 +357,7 @@ int Child(const std::string& world, const Options& o) {
   g_rec.on = true;
   for (int i = 0; i < o.frames; ++i) {
     const i64 start = NowNs(), gl = g_glNs;
-    g_rec.current = "(frame start)";
+    g_rec.current = "FrameEntry";
     g_rec.markNs = start;
     g_rec.markGl = gl;
     Frame();
@@ -326,7 +371,7 @@ int Child(const std::string& world, const Options& o) {
   std::printf("world %s objects %u untimed-gl-calls %d\n", world.c_str(),
               WOR_gpst_DisplayedWorld ? WOR_World_ObjectCount(WOR_gpst_DisplayedWorld) : 0u, untimed);
   std::vector<std::string> names = g_rec.order;
-  if (g_rec.phases.count("(frame start)")) names.insert(names.begin(), "(frame start)");
+  if (g_rec.phases.count("FrameEntry")) names.insert(names.begin(), "FrameEntry");
   for (const std::string& n : names) {
     const Phase& p = g_rec.phases[n];
     std::printf("phase %s %.3f %.3f\n", n.c_str(), p.ns / 1e3 / o.frames, p.glNs / 1e3 / o.frames);
@@ -465,7 +510,7 @@ int Parent(const Options& o) {
     }
     const RunFigures m = MedianOf(runs);
     figures[w] = m;
-    std::printf("\n%s\n%-32s %10s %10s %10s\n", m.header.c_str(), "phase", "main", "GL", "outside GL");
+    std::printf("\n== %s\n%-32s %10s %10s %10s\n", m.header.c_str(), "step", "main", "GL", "outside GL");
     for (const std::string& n : m.order) {
       const auto& [us, gl] = m.phases.at(n);
       std::printf("%-32s %10.4f %10.4f %10.4f\n", n.c_str(), us / 1e3, gl / 1e3, (us - gl) / 1e3);
