@@ -9,7 +9,9 @@
 // the display split into draw submission ("Display") and the present
 // ("Present"); time in the GL implementation is measured apart (the time the
 // main thread spends inside GL and SDL's GL calls) and printed beside each
-// phase; "outside GL" is the phase's time less that. Then the growth ratio of
+// phase; "outside" is the phase's wall time less that, "cpu out" the main
+// thread's processor time outside GL (which leaves out the time the thread
+// is descheduled on a loaded machine). Then the growth ratio of
 // each phase from scale 1 to scale 4, and the soft-focus post effect against
 // a plain copy of the back buffer of the same size (both waited for with
 // glFinish).
@@ -20,8 +22,8 @@
 //   bench_frame [--frames N] [--warmup N] [--runs N] [--worlds demo,1,2,4]
 //
 // Machine-readable lines (from each child, passed through with --raw):
-//   phase NAME US GL_US     mean time a frame
-//   frame US GL_US FRAMES
+//   phase NAME US GL_US CPU_US GL_CPU_US     mean time a frame
+//   frame US GL_US FRAMES CPU_US GL_CPU_US
 //   softfocus APPLY_US COPY_US
 #include <dlfcn.h>
 #include <epoxy/gl.h>
@@ -63,11 +65,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 i64 NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+// The main thread's own processor time: unlike the wall time, it leaves out
+// the time the thread waits or is descheduled (other processes, the
+// renderer's threads).
+i64 CpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<i64>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // ---------------------------------------------------------------- GL time
 
 // Nanoseconds the main thread has spent inside GL (and SDL's GL calls).
-i64 g_glNs = 0;
+i64 g_glNs = 0, g_glCpuNs = 0;
 int g_glDepth = 0;
 
 // Per call (by its number in the list below), for --gl-calls.
@@ -77,11 +87,13 @@ i64 g_callCount[kMaxCalls] = {};
 const char* g_callName[kMaxCalls] = {};
 
 struct GlClock {
-  i64 start;
+  i64 start, cpu;
   int id;
-  explicit GlClock(int call = kMaxCalls - 1) : start(g_glDepth++ == 0 ? NowNs() : 0), id(call) {}
+  explicit GlClock(int call = kMaxCalls - 1)
+      : start(g_glDepth == 0 ? NowNs() : 0), cpu(g_glDepth++ == 0 ? CpuNs() : 0), id(call) {}
   ~GlClock() {
     if (--g_glDepth == 0) {
+      g_glCpuNs += CpuNs() - cpu;
       const i64 ns = NowNs() - start;
       g_glNs += ns;
       g_callNs[id] += ns;
@@ -189,7 +201,7 @@ void DumpCalls(const char* label) {
 // ---------------------------------------------------------------- phases
 
 struct Phase {
-  i64 ns = 0, glNs = 0;
+  i64 ns = 0, glNs = 0, cpuNs = 0, glCpuNs = 0;
 };
 
 struct Recorder {
@@ -197,21 +209,32 @@ struct Recorder {
   std::map<std::string, Phase> phases;
   std::vector<std::string> order;  // first-seen order
   std::string current;
-  i64 markNs = 0, markGl = 0;
+  i64 markNs = 0, markGl = 0, markCpu = 0, markGlCpu = 0;
 
-  void Close(i64 now, i64 gl) {
+  void Start(const char* name) {
+    current = name;
+    markNs = NowNs();
+    markGl = g_glNs;
+    markCpu = CpuNs();
+    markGlCpu = g_glCpuNs;
+  }
+  void Close() {
+    const i64 now = NowNs(), cpu = CpuNs();
     Phase& p = phases[current];
     p.ns += now - markNs;
-    p.glNs += gl - markGl;
+    p.glNs += g_glNs - markGl;
+    p.cpuNs += cpu - markCpu;
+    p.glCpuNs += g_glCpuNs - markGlCpu;
+    markNs = now;
+    markGl = g_glNs;
+    markCpu = cpu;
+    markGlCpu = g_glCpuNs;
   }
   void Mark(const char* name) {
     if (!on) return;
-    const i64 now = NowNs(), gl = g_glNs;
-    Close(now, gl);
+    Close();
     current = name;
     if (std::find(order.begin(), order.end(), current) == order.end()) order.push_back(current);
-    markNs = now;
-    markGl = gl;
   }
 };
 
@@ -353,18 +376,17 @@ int Child(const std::string& world, const Options& o) {
   }
   for (int i = 0; i < o.warmup; ++i) Frame();
 
-  i64 frameNs = 0, frameGl = 0;
+  i64 frameNs = 0, frameGl = 0, frameCpu = 0, frameGlCpu = 0;
   g_rec.on = true;
   for (int i = 0; i < o.frames; ++i) {
-    const i64 start = NowNs(), gl = g_glNs;
-    g_rec.current = "FrameEntry";
-    g_rec.markNs = start;
-    g_rec.markGl = gl;
+    g_rec.Start("FrameEntry");
+    const i64 start = g_rec.markNs, gl = g_rec.markGl, cpu = g_rec.markCpu, glCpu = g_rec.markGlCpu;
     Frame();
-    const i64 end = NowNs(), glEnd = g_glNs;
-    g_rec.Close(end, glEnd);
-    frameNs += end - start;
-    frameGl += glEnd - gl;
+    g_rec.Close();
+    frameNs += g_rec.markNs - start;
+    frameGl += g_rec.markGl - gl;
+    frameCpu += g_rec.markCpu - cpu;
+    frameGlCpu += g_rec.markGlCpu - glCpu;
   }
   g_rec.on = false;
 
@@ -374,9 +396,11 @@ int Child(const std::string& world, const Options& o) {
   if (g_rec.phases.count("FrameEntry")) names.insert(names.begin(), "FrameEntry");
   for (const std::string& n : names) {
     const Phase& p = g_rec.phases[n];
-    std::printf("phase %s %.3f %.3f\n", n.c_str(), p.ns / 1e3 / o.frames, p.glNs / 1e3 / o.frames);
+    std::printf("phase %s %.3f %.3f %.3f %.3f\n", n.c_str(), p.ns / 1e3 / o.frames, p.glNs / 1e3 / o.frames,
+                p.cpuNs / 1e3 / o.frames, p.glCpuNs / 1e3 / o.frames);
   }
-  std::printf("frame %.3f %.3f %d\n", frameNs / 1e3 / o.frames, frameGl / 1e3 / o.frames, o.frames);
+  std::printf("frame %.3f %.3f %d %.3f %.3f\n", frameNs / 1e3 / o.frames, frameGl / 1e3 / o.frames, o.frames,
+              frameCpu / 1e3 / o.frames, frameGlCpu / 1e3 / o.frames);
   double applyUs = 0, copyUs = 0;
   if (SoftFocusFigures(100, &applyUs, &copyUs)) std::printf("softfocus %.3f %.3f\n", applyUs, copyUs);
   std::fflush(stdout);
@@ -389,10 +413,19 @@ int Child(const std::string& world, const Options& o) {
 
 // ---------------------------------------------------------------- parent
 
+// Microseconds a frame: wall time, of it inside GL, the thread's processor
+// time, of it inside GL.
+struct Figures {
+  double wall = 0, gl = 0, cpu = 0, glCpu = 0;
+  double Outside() const { return wall - gl; }
+  double CpuOutside() const { return cpu - glCpu; }
+};
+
 struct RunFigures {
-  std::map<std::string, std::pair<double, double>> phases;  // us, gl us
+  std::map<std::string, Figures> phases;
   std::vector<std::string> order;
-  double frame = 0, frameGl = 0, softApply = 0, softCopy = 0;
+  Figures frame;
+  double softApply = 0, softCopy = 0;
   std::string header;
 };
 
@@ -436,12 +469,13 @@ bool RunChild(const std::string& world, const Options& o, RunFigures* out) {
       out->header = line;
     } else if (kind == "phase") {
       std::string name;
-      double us = 0, gl = 0;
-      l >> name >> us >> gl;
-      out->phases[name] = {us, gl};
+      Figures f;
+      l >> name >> f.wall >> f.gl >> f.cpu >> f.glCpu;
+      out->phases[name] = f;
       out->order.push_back(name);
     } else if (kind == "frame") {
-      l >> out->frame >> out->frameGl;
+      int count = 0;
+      l >> out->frame.wall >> out->frame.gl >> count >> out->frame.cpu >> out->frame.glCpu;
       frame = true;
     } else if (kind == "softfocus") {
       l >> out->softApply >> out->softCopy;
@@ -476,25 +510,35 @@ RunFigures MedianOf(const std::vector<RunFigures>& runs) {
     for (const RunFigures& r : runs) v.push_back(get(r));
     return Median(v);
   };
-  for (const std::string& n : m.order) {
-    auto at = [&](const RunFigures& r) {
+  auto medFigures = [&](auto at) {
+    Figures f;
+    f.wall = med([&](const RunFigures& r) { return at(r).wall; });
+    f.gl = med([&](const RunFigures& r) { return at(r).gl; });
+    f.cpu = med([&](const RunFigures& r) { return at(r).cpu; });
+    f.glCpu = med([&](const RunFigures& r) { return at(r).glCpu; });
+    return f;
+  };
+  for (const std::string& n : m.order)
+    m.phases[n] = medFigures([&](const RunFigures& r) {
       auto it = r.phases.find(n);
-      return it == r.phases.end() ? std::pair<double, double>{0, 0} : it->second;
-    };
-    m.phases[n] = {med([&](const RunFigures& r) { return at(r).first; }),
-                   med([&](const RunFigures& r) { return at(r).second; })};
-  }
-  m.frame = med([](const RunFigures& r) { return r.frame; });
-  m.frameGl = med([](const RunFigures& r) { return r.frameGl; });
+      return it == r.phases.end() ? Figures{} : it->second;
+    });
+  m.frame = medFigures([](const RunFigures& r) { return r.frame; });
   m.softApply = med([](const RunFigures& r) { return r.softApply; });
   m.softCopy = med([](const RunFigures& r) { return r.softCopy; });
   return m;
 }
 
+void PrintRow(const std::string& name, const Figures& f) {
+  std::printf("%-30s %9.4f %9.4f %9.4f %9.4f\n", name.c_str(), f.wall / 1e3, f.gl / 1e3, f.Outside() / 1e3,
+              f.CpuOutside() / 1e3);
+}
+
 int Parent(const Options& o) {
   std::printf("bench_frame: %d frames of 16.667 ms after %d of warm-up, median of %d runs; load average %s\n",
               o.frames, o.warmup, o.runs, LoadAverage().c_str());
-  std::printf("GL: OpenGL device on Mesa's software renderer (SDL offscreen, EGL); times in ms a frame\n");
+  std::printf("GL: OpenGL device on Mesa's software renderer (SDL offscreen, EGL). Times in ms a frame on the\n"
+              "main thread: wall time, of it inside GL, wall time outside GL, processor time outside GL.\n");
   std::map<std::string, RunFigures> figures;
   int failed = 0;
   for (const std::string& w : o.worlds) {
@@ -510,35 +554,29 @@ int Parent(const Options& o) {
     }
     const RunFigures m = MedianOf(runs);
     figures[w] = m;
-    std::printf("\n== %s\n%-32s %10s %10s %10s\n", m.header.c_str(), "step", "main", "GL", "outside GL");
-    for (const std::string& n : m.order) {
-      const auto& [us, gl] = m.phases.at(n);
-      std::printf("%-32s %10.4f %10.4f %10.4f\n", n.c_str(), us / 1e3, gl / 1e3, (us - gl) / 1e3);
-    }
-    std::printf("%-32s %10.4f %10.4f %10.4f\n", "FRAME", m.frame / 1e3, m.frameGl / 1e3,
-                (m.frame - m.frameGl) / 1e3);
+    std::printf("\n== %s\n%-30s %9s %9s %9s %9s\n", m.header.c_str(), "step", "main", "GL", "outside", "cpu out");
+    for (const std::string& n : m.order) PrintRow(n, m.phases.at(n));
+    PrintRow("FRAME", m.frame);
     if (m.softCopy > 0)
-      std::printf("soft focus %.3f ms, plain full-screen copy %.3f ms (waited for): ratio %.2f\n", m.softApply / 1e3,
-                  m.softCopy / 1e3, m.softApply / m.softCopy);
+      std::printf("soft focus %.3f ms, plain full-screen copy %.3f ms (each from an idle pipeline, waited for): "
+                  "ratio %.2f\n",
+                  m.softApply / 1e3, m.softCopy / 1e3, m.softApply / m.softCopy);
   }
   if (figures.count("1") && figures.count("4")) {
     const RunFigures& a = figures["1"];
     const RunFigures& b = figures["4"];
-    std::printf("\ngrowth 1x -> 4x (outside GL; GL; phases over 0.01 ms at 4x)\n");
+    std::printf("\ngrowth 1x -> 4x (steps over 0.01 ms at 4x): wall outside GL, processor time outside GL, GL\n");
+    auto ratio = [](double x4, double x1) { return x1 > 0 ? x4 / x1 : 0.0; };
     for (const std::string& n : b.order) {
+      const Figures& f4 = b.phases.at(n);
+      if (f4.wall < 10) continue;
       auto it = a.phases.find(n);
-      const auto& [us4, gl4] = b.phases.at(n);
-      if (us4 < 10) continue;
-      if (it == a.phases.end() || it->second.first - it->second.second <= 0) {
-        std::printf("%-32s %10s\n", n.c_str(), "new");
-        continue;
-      }
-      const double out1 = it->second.first - it->second.second, out4 = us4 - gl4;
-      std::printf("%-32s %10.2f %10.2f\n", n.c_str(), out4 / out1,
-                  it->second.second > 0 ? gl4 / it->second.second : 0.0);
+      const Figures f1 = it == a.phases.end() ? Figures{} : it->second;
+      std::printf("%-30s %9.2f %9.2f %9.2f\n", n.c_str(), ratio(f4.Outside(), f1.Outside()),
+                  ratio(f4.CpuOutside(), f1.CpuOutside()), ratio(f4.gl, f1.gl));
     }
-    std::printf("%-32s %10.2f %10.2f\n", "FRAME", (b.frame - b.frameGl) / (a.frame - a.frameGl),
-                a.frameGl > 0 ? b.frameGl / a.frameGl : 0.0);
+    std::printf("%-30s %9.2f %9.2f %9.2f\n", "FRAME", ratio(b.frame.Outside(), a.frame.Outside()),
+                ratio(b.frame.CpuOutside(), a.frame.CpuOutside()), ratio(b.frame.gl, a.frame.gl));
   }
   std::printf("\nload average at the end %s\n", LoadAverage().c_str());
   return failed ? 1 : 0;

@@ -20,8 +20,11 @@ namespace {
 struct World {
   std::string name;
   unsigned objects = 0;
-  std::map<std::string, std::pair<double, double>> phases;  // us, GL us
-  double frame = -1, frameGl = -1;
+  struct Times {
+    double wall = -1, gl = -1, cpu = -1, glCpu = -1;  // us: wall, of it in GL; processor, of it in GL
+  };
+  std::map<std::string, Times> phases;
+  Times frame;
   int frames = 0;
   bool softFocus = false;
 };
@@ -48,11 +51,12 @@ std::vector<World> Parse(const std::string& text) {
       continue;
     } else if (kind == "phase") {
       std::string name;
-      double us = -1, gl = -1;
-      l >> name >> us >> gl;
-      worlds.back().phases[name] = {us, gl};
+      World::Times t;
+      l >> name >> t.wall >> t.gl >> t.cpu >> t.glCpu;
+      worlds.back().phases[name] = t;
     } else if (kind == "frame") {
-      l >> worlds.back().frame >> worlds.back().frameGl >> worlds.back().frames;
+      World::Times& t = worlds.back().frame;
+      l >> t.wall >> t.gl >> worlds.back().frames >> t.cpu >> t.glCpu;
     } else if (kind == "softfocus") {
       worlds.back().softFocus = true;
     }
@@ -85,9 +89,11 @@ TEST(BenchFrame, RunsTheDemoAndAStressWorldAndItsPhasesMakeUpTheFrame) {
   for (const World& w : worlds) {
     SCOPED_TRACE(w.name);
     EXPECT_EQ(w.frames, 4);
-    ASSERT_GT(w.frame, 0.0);
-    EXPECT_GE(w.frameGl, 0.0);
-    EXPECT_LE(w.frameGl, w.frame);
+    ASSERT_GT(w.frame.wall, 0.0);
+    EXPECT_GE(w.frame.gl, 0.0);
+    EXPECT_LE(w.frame.gl, w.frame.wall);
+    ASSERT_GT(w.frame.cpu, 0.0);
+    EXPECT_LE(w.frame.glCpu, w.frame.cpu);
     // The frame's parts: the world update, the drawing and the present, the
     // sound's upkeep.
     for (const char* phase : {"PumpMessages", "TIM_Update", "GameStep", "EVE_UpdateWorld", "ANI_UpdateWorldActions",
@@ -97,19 +103,26 @@ TEST(BenchFrame, RunsTheDemoAndAStressWorldAndItsPhasesMakeUpTheFrame) {
       EXPECT_TRUE(w.phases.count(phase)) << phase;
     // Every phase is a share of the frame, and so is its GL part; the
     // shares add up to the frame (each printed to 0.001 us).
-    double sum = 0, glSum = 0;
+    World::Times sum{0, 0, 0, 0};
     for (const auto& [name, t] : w.phases) {
-      EXPECT_GE(t.first, 0.0) << name;
-      EXPECT_GE(t.second, 0.0) << name;
-      EXPECT_LE(t.second, t.first + 0.002) << name;
-      sum += t.first;
-      glSum += t.second;
+      EXPECT_GE(t.wall, 0.0) << name;
+      EXPECT_GE(t.gl, 0.0) << name;
+      EXPECT_LE(t.gl, t.wall + 0.002) << name;
+      EXPECT_GE(t.cpu, 0.0) << name;
+      EXPECT_GE(t.glCpu, 0.0) << name;
+      EXPECT_LE(t.glCpu, t.cpu + 0.002) << name;
+      sum.wall += t.wall;
+      sum.gl += t.gl;
+      sum.cpu += t.cpu;
+      sum.glCpu += t.glCpu;
     }
     const double rounding = 0.001 * static_cast<double>(w.phases.size() + 1);
-    EXPECT_NEAR(sum, w.frame, rounding + w.frame * 1e-6);
-    EXPECT_NEAR(glSum, w.frameGl, rounding + w.frameGl * 1e-6);
+    EXPECT_NEAR(sum.wall, w.frame.wall, rounding + w.frame.wall * 1e-6);
+    EXPECT_NEAR(sum.gl, w.frame.gl, rounding + w.frame.gl * 1e-6);
+    EXPECT_NEAR(sum.cpu, w.frame.cpu, rounding + w.frame.cpu * 1e-6);
+    EXPECT_NEAR(sum.glCpu, w.frame.glCpu, rounding + w.frame.glCpu * 1e-6);
     // The present is GL work: something of it is inside the implementation.
-    EXPECT_GT(w.phases.count("Present") ? w.phases.at("Present").second : 0.0, 0.0);
+    EXPECT_GT(w.phases.count("Present") ? w.phases.at("Present").gl : 0.0, 0.0);
     EXPECT_TRUE(w.softFocus);
   }
 }
