@@ -9,9 +9,10 @@
 // the display split into draw submission ("Display") and the present
 // ("Present"); time in the GL implementation is measured apart (the time the
 // main thread spends inside GL and SDL's GL calls) and printed beside each
-// phase; "outside" is the phase's wall time less that, "cpu out" the main
-// thread's processor time outside GL (which leaves out the time the thread
-// is descheduled on a loaded machine). Then the growth ratio of
+// phase; "outside" is the phase's wall time less that, "cpu" the main
+// thread's processor time in the phase (GL's work on the thread included;
+// it leaves out the time the thread waits or is descheduled on a loaded
+// machine). Then the growth ratio of
 // each phase from scale 1 to scale 4, and the soft-focus post effect against
 // a plain copy of the back buffer of the same size (both waited for with
 // glFinish).
@@ -22,9 +23,9 @@
 //   bench_frame [--frames N] [--warmup N] [--runs N] [--worlds demo,1,2,4]
 //
 // Machine-readable lines (from each child, passed through with --raw):
-//   phase NAME US GL_US CPU_US GL_CPU_US     mean time a frame
-//   frame US GL_US FRAMES CPU_US GL_CPU_US
-//   softfocus APPLY_US COPY_US
+//   phase NAME US GL_US CPU_US     mean time a frame
+//   frame US GL_US FRAMES CPU_US
+//   softfocus APPLY_US COPY_US QUAD_US
 #include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <spawn.h>
@@ -55,6 +56,7 @@
 #include "gfx/gdi/gdi.h"
 #include "gfx/pcrender/pc_effect_mgr.h"
 #include "gfx/pcrender/pc_render.h"
+#include "gfx/pcrender/pixel_shader_mgr.h"
 #include "platform/named_objects.h"
 #include "platform/path.h"
 
@@ -67,7 +69,8 @@ using Clock = std::chrono::steady_clock;
 i64 NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
 // The main thread's own processor time: unlike the wall time, it leaves out
 // the time the thread waits or is descheduled (other processes, the
-// renderer's threads).
+// renderer's threads). A call costs about 2 us on these machines (a system
+// call), so it is read at the phase marks only, never around each GL call.
 i64 CpuNs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -77,7 +80,7 @@ i64 CpuNs() {
 // ---------------------------------------------------------------- GL time
 
 // Nanoseconds the main thread has spent inside GL (and SDL's GL calls).
-i64 g_glNs = 0, g_glCpuNs = 0;
+i64 g_glNs = 0;
 int g_glDepth = 0;
 
 // Per call (by its number in the list below), for --gl-calls.
@@ -87,13 +90,11 @@ i64 g_callCount[kMaxCalls] = {};
 const char* g_callName[kMaxCalls] = {};
 
 struct GlClock {
-  i64 start, cpu;
+  i64 start;
   int id;
-  explicit GlClock(int call = kMaxCalls - 1)
-      : start(g_glDepth == 0 ? NowNs() : 0), cpu(g_glDepth++ == 0 ? CpuNs() : 0), id(call) {}
+  explicit GlClock(int call = kMaxCalls - 1) : start(g_glDepth++ == 0 ? NowNs() : 0), id(call) {}
   ~GlClock() {
     if (--g_glDepth == 0) {
-      g_glCpuNs += CpuNs() - cpu;
       const i64 ns = NowNs() - start;
       g_glNs += ns;
       g_callNs[id] += ns;
@@ -201,7 +202,7 @@ void DumpCalls(const char* label) {
 // ---------------------------------------------------------------- phases
 
 struct Phase {
-  i64 ns = 0, glNs = 0, cpuNs = 0, glCpuNs = 0;
+  i64 ns = 0, glNs = 0, cpuNs = 0;
 };
 
 struct Recorder {
@@ -209,14 +210,13 @@ struct Recorder {
   std::map<std::string, Phase> phases;
   std::vector<std::string> order;  // first-seen order
   std::string current;
-  i64 markNs = 0, markGl = 0, markCpu = 0, markGlCpu = 0;
+  i64 markNs = 0, markGl = 0, markCpu = 0;
 
   void Start(const char* name) {
     current = name;
     markNs = NowNs();
     markGl = g_glNs;
     markCpu = CpuNs();
-    markGlCpu = g_glCpuNs;
   }
   void Close() {
     const i64 now = NowNs(), cpu = CpuNs();
@@ -224,11 +224,9 @@ struct Recorder {
     p.ns += now - markNs;
     p.glNs += g_glNs - markGl;
     p.cpuNs += cpu - markCpu;
-    p.glCpuNs += g_glCpuNs - markGlCpu;
     markNs = now;
     markGl = g_glNs;
     markCpu = cpu;
-    markGlCpu = g_glCpuNs;
   }
   void Mark(const char* name) {
     if (!on) return;
@@ -278,10 +276,11 @@ struct Options {
 };
 
 // The soft-focus effect against a plain copy of the back buffer into a
-// target of its size: each done `times` times from an idle pipeline and
-// waited for (glFinish before and after, so that neither pays for work
-// queued before it): microseconds a time of each.
-bool SoftFocusFigures(int times, double* applyUs, double* copyUs) {
+// target of its size, and against a full-screen textured quad (the copy as
+// a drawing pass, as the effect's passes are): each done `times` times from
+// an idle pipeline and waited for (glFinish before and after, so that none
+// pays for work queued before it): microseconds a time of each.
+bool SoftFocusFigures(int times, double* applyUs, double* copyUs, double* quadUs) {
   PCEffectMgr& m = PCEffectMgr::Get();
   PCEffect* soft = m.Effect(22);
   PCRender* r = PCRender_GetRenderer();
@@ -311,8 +310,31 @@ bool SoftFocusFigures(int times, double* applyUs, double* copyUs) {
     copyNs += NowNs() - t0;
   }
   DumpCalls("copy");
+  gpu::Device* d = m.m_pDevice;
+  i64 quadNs = 0;
+  for (int i = 0; i < times; ++i) {
+    glFinish();
+    const i64 t0 = NowNs();
+    m.SetTarget(back);
+    d->SetTexture(0, m.m_pScreenTexture);
+    for (u32 st = 1; st < 4; ++st) d->SetTexture(st, nullptr);
+    d->SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopSelectArg1);
+    d->SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
+    d->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopSelectArg1);
+    d->SetTextureStageState(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
+    d->SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopDisable);
+    d->SetRenderState(gpu::kRsAlphaBlendEnable, 0);
+    PixelShaderMgr::Get().Set(0);
+    const float w = static_cast<float>(back->Width()), h = static_cast<float>(back->Height());
+    m.DrawQuad(0, 0, w, h, 0xFFFFFFFFu, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1);
+    glFinish();
+    quadNs += NowNs() - t0;
+  }
+  r->RestoreRenderTarget();
+  DumpCalls("quad");
   *applyUs = static_cast<double>(applyNs) / 1e3 / times;
   *copyUs = static_cast<double>(copyNs) / 1e3 / times;
+  *quadUs = static_cast<double>(quadNs) / 1e3 / times;
   copy->Release();
   return true;
 }
@@ -376,17 +398,16 @@ int Child(const std::string& world, const Options& o) {
   }
   for (int i = 0; i < o.warmup; ++i) Frame();
 
-  i64 frameNs = 0, frameGl = 0, frameCpu = 0, frameGlCpu = 0;
+  i64 frameNs = 0, frameGl = 0, frameCpu = 0;
   g_rec.on = true;
   for (int i = 0; i < o.frames; ++i) {
     g_rec.Start("FrameEntry");
-    const i64 start = g_rec.markNs, gl = g_rec.markGl, cpu = g_rec.markCpu, glCpu = g_rec.markGlCpu;
+    const i64 start = g_rec.markNs, gl = g_rec.markGl, cpu = g_rec.markCpu;
     Frame();
     g_rec.Close();
     frameNs += g_rec.markNs - start;
     frameGl += g_rec.markGl - gl;
     frameCpu += g_rec.markCpu - cpu;
-    frameGlCpu += g_rec.markGlCpu - glCpu;
   }
   g_rec.on = false;
 
@@ -396,13 +417,14 @@ int Child(const std::string& world, const Options& o) {
   if (g_rec.phases.count("FrameEntry")) names.insert(names.begin(), "FrameEntry");
   for (const std::string& n : names) {
     const Phase& p = g_rec.phases[n];
-    std::printf("phase %s %.3f %.3f %.3f %.3f\n", n.c_str(), p.ns / 1e3 / o.frames, p.glNs / 1e3 / o.frames,
-                p.cpuNs / 1e3 / o.frames, p.glCpuNs / 1e3 / o.frames);
+    std::printf("phase %s %.3f %.3f %.3f\n", n.c_str(), p.ns / 1e3 / o.frames, p.glNs / 1e3 / o.frames,
+                p.cpuNs / 1e3 / o.frames);
   }
-  std::printf("frame %.3f %.3f %d %.3f %.3f\n", frameNs / 1e3 / o.frames, frameGl / 1e3 / o.frames, o.frames,
-              frameCpu / 1e3 / o.frames, frameGlCpu / 1e3 / o.frames);
-  double applyUs = 0, copyUs = 0;
-  if (SoftFocusFigures(100, &applyUs, &copyUs)) std::printf("softfocus %.3f %.3f\n", applyUs, copyUs);
+  std::printf("frame %.3f %.3f %d %.3f\n", frameNs / 1e3 / o.frames, frameGl / 1e3 / o.frames, o.frames,
+              frameCpu / 1e3 / o.frames);
+  double applyUs = 0, copyUs = 0, quadUs = 0;
+  if (SoftFocusFigures(100, &applyUs, &copyUs, &quadUs))
+    std::printf("softfocus %.3f %.3f %.3f\n", applyUs, copyUs, quadUs);
   std::fflush(stdout);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
@@ -414,18 +436,17 @@ int Child(const std::string& world, const Options& o) {
 // ---------------------------------------------------------------- parent
 
 // Microseconds a frame: wall time, of it inside GL, the thread's processor
-// time, of it inside GL.
+// time (GL's work on the thread included).
 struct Figures {
-  double wall = 0, gl = 0, cpu = 0, glCpu = 0;
+  double wall = 0, gl = 0, cpu = 0;
   double Outside() const { return wall - gl; }
-  double CpuOutside() const { return cpu - glCpu; }
 };
 
 struct RunFigures {
   std::map<std::string, Figures> phases;
   std::vector<std::string> order;
   Figures frame;
-  double softApply = 0, softCopy = 0;
+  double softApply = 0, softCopy = 0, softQuad = 0;
   std::string header;
 };
 
@@ -470,15 +491,15 @@ bool RunChild(const std::string& world, const Options& o, RunFigures* out) {
     } else if (kind == "phase") {
       std::string name;
       Figures f;
-      l >> name >> f.wall >> f.gl >> f.cpu >> f.glCpu;
+      l >> name >> f.wall >> f.gl >> f.cpu;
       out->phases[name] = f;
       out->order.push_back(name);
     } else if (kind == "frame") {
       int count = 0;
-      l >> out->frame.wall >> out->frame.gl >> count >> out->frame.cpu >> out->frame.glCpu;
+      l >> out->frame.wall >> out->frame.gl >> count >> out->frame.cpu;
       frame = true;
     } else if (kind == "softfocus") {
-      l >> out->softApply >> out->softCopy;
+      l >> out->softApply >> out->softCopy >> out->softQuad;
     }
   }
   return frame;
@@ -515,7 +536,6 @@ RunFigures MedianOf(const std::vector<RunFigures>& runs) {
     f.wall = med([&](const RunFigures& r) { return at(r).wall; });
     f.gl = med([&](const RunFigures& r) { return at(r).gl; });
     f.cpu = med([&](const RunFigures& r) { return at(r).cpu; });
-    f.glCpu = med([&](const RunFigures& r) { return at(r).glCpu; });
     return f;
   };
   for (const std::string& n : m.order)
@@ -526,19 +546,20 @@ RunFigures MedianOf(const std::vector<RunFigures>& runs) {
   m.frame = medFigures([](const RunFigures& r) { return r.frame; });
   m.softApply = med([](const RunFigures& r) { return r.softApply; });
   m.softCopy = med([](const RunFigures& r) { return r.softCopy; });
+  m.softQuad = med([](const RunFigures& r) { return r.softQuad; });
   return m;
 }
 
 void PrintRow(const std::string& name, const Figures& f) {
   std::printf("%-30s %9.4f %9.4f %9.4f %9.4f\n", name.c_str(), f.wall / 1e3, f.gl / 1e3, f.Outside() / 1e3,
-              f.CpuOutside() / 1e3);
+              f.cpu / 1e3);
 }
 
 int Parent(const Options& o) {
   std::printf("bench_frame: %d frames of 16.667 ms after %d of warm-up, median of %d runs; load average %s\n",
               o.frames, o.warmup, o.runs, LoadAverage().c_str());
   std::printf("GL: OpenGL device on Mesa's software renderer (SDL offscreen, EGL). Times in ms a frame on the\n"
-              "main thread: wall time, of it inside GL, wall time outside GL, processor time outside GL.\n");
+              "main thread: wall time, of it inside GL, wall time outside GL, processor time (GL's included).\n");
   std::map<std::string, RunFigures> figures;
   int failed = 0;
   for (const std::string& w : o.worlds) {
@@ -554,29 +575,30 @@ int Parent(const Options& o) {
     }
     const RunFigures m = MedianOf(runs);
     figures[w] = m;
-    std::printf("\n== %s\n%-30s %9s %9s %9s %9s\n", m.header.c_str(), "step", "main", "GL", "outside", "cpu out");
+    std::printf("\n== %s\n%-30s %9s %9s %9s %9s\n", m.header.c_str(), "step", "main", "GL", "outside", "cpu");
     for (const std::string& n : m.order) PrintRow(n, m.phases.at(n));
     PrintRow("FRAME", m.frame);
-    if (m.softCopy > 0)
-      std::printf("soft focus %.3f ms, plain full-screen copy %.3f ms (each from an idle pipeline, waited for): "
-                  "ratio %.2f\n",
-                  m.softApply / 1e3, m.softCopy / 1e3, m.softApply / m.softCopy);
+    if (m.softCopy > 0 && m.softQuad > 0)
+      std::printf("soft focus %.3f ms; plain full-screen copy %.3f ms (ratio %.2f); full-screen textured quad %.3f ms "
+                  "(ratio %.2f); each from an idle pipeline, waited for\n",
+                  m.softApply / 1e3, m.softCopy / 1e3, m.softApply / m.softCopy, m.softQuad / 1e3,
+                  m.softApply / m.softQuad);
   }
   if (figures.count("1") && figures.count("4")) {
     const RunFigures& a = figures["1"];
     const RunFigures& b = figures["4"];
-    std::printf("\ngrowth 1x -> 4x (steps over 0.01 ms at 4x): wall outside GL, processor time outside GL, GL\n");
+    std::printf("\ngrowth 1x -> 4x (steps over 0.01 ms at 4x): wall outside GL, GL, processor time\n");
     auto ratio = [](double x4, double x1) { return x1 > 0 ? x4 / x1 : 0.0; };
     for (const std::string& n : b.order) {
       const Figures& f4 = b.phases.at(n);
       if (f4.wall < 10) continue;
       auto it = a.phases.find(n);
       const Figures f1 = it == a.phases.end() ? Figures{} : it->second;
-      std::printf("%-30s %9.2f %9.2f %9.2f\n", n.c_str(), ratio(f4.Outside(), f1.Outside()),
-                  ratio(f4.CpuOutside(), f1.CpuOutside()), ratio(f4.gl, f1.gl));
+      std::printf("%-30s %9.2f %9.2f %9.2f\n", n.c_str(), ratio(f4.Outside(), f1.Outside()), ratio(f4.gl, f1.gl),
+                  ratio(f4.cpu, f1.cpu));
     }
     std::printf("%-30s %9.2f %9.2f %9.2f\n", "FRAME", ratio(b.frame.Outside(), a.frame.Outside()),
-                ratio(b.frame.CpuOutside(), a.frame.CpuOutside()), ratio(b.frame.gl, a.frame.gl));
+                ratio(b.frame.gl, a.frame.gl), ratio(b.frame.cpu, a.frame.cpu));
   }
   std::printf("\nload average at the end %s\n", LoadAverage().c_str());
   return failed ? 1 : 0;

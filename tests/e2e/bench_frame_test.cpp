@@ -21,12 +21,12 @@ struct World {
   std::string name;
   unsigned objects = 0;
   struct Times {
-    double wall = -1, gl = -1, cpu = -1, glCpu = -1;  // us: wall, of it in GL; processor, of it in GL
+    double wall = -1, gl = -1, cpu = -1;  // us: wall, of it in GL; the thread's processor time
   };
   std::map<std::string, Times> phases;
   Times frame;
   int frames = 0;
-  bool softFocus = false;
+  double softFocus = -1, copy = -1, quad = -1;  // us
 };
 
 // The child lines of a --raw run, world by world.
@@ -52,13 +52,13 @@ std::vector<World> Parse(const std::string& text) {
     } else if (kind == "phase") {
       std::string name;
       World::Times t;
-      l >> name >> t.wall >> t.gl >> t.cpu >> t.glCpu;
+      l >> name >> t.wall >> t.gl >> t.cpu;
       worlds.back().phases[name] = t;
     } else if (kind == "frame") {
       World::Times& t = worlds.back().frame;
-      l >> t.wall >> t.gl >> worlds.back().frames >> t.cpu >> t.glCpu;
+      l >> t.wall >> t.gl >> worlds.back().frames >> t.cpu;
     } else if (kind == "softfocus") {
-      worlds.back().softFocus = true;
+      l >> worlds.back().softFocus >> worlds.back().copy >> worlds.back().quad;
     }
   }
   return worlds;
@@ -77,6 +77,9 @@ TEST(BenchFrame, RunsTheDemoAndAStressWorldAndItsPhasesMakeUpTheFrame) {
       << text << "\n" << test::ReadFile(dir / "err.txt");
 
   const std::vector<World> worlds = Parse(text);
+  // The summary: a table for each world with its soft-focus line.
+  for (const char* line : {"== world demo", "== world 1", "soft focus "}) EXPECT_NE(text.find(line), std::string::npos) << line;
+  EXPECT_NE(text.find("soft focus ", text.find("== world 1")), std::string::npos);
   ASSERT_EQ(worlds.size(), 2u) << text;
   EXPECT_EQ(worlds[0].name, "demo");
   EXPECT_EQ(worlds[1].name, "1");
@@ -93,7 +96,6 @@ TEST(BenchFrame, RunsTheDemoAndAStressWorldAndItsPhasesMakeUpTheFrame) {
     EXPECT_GE(w.frame.gl, 0.0);
     EXPECT_LE(w.frame.gl, w.frame.wall);
     ASSERT_GT(w.frame.cpu, 0.0);
-    EXPECT_LE(w.frame.glCpu, w.frame.cpu);
     // The frame's parts: the world update, the drawing and the present, the
     // sound's upkeep.
     for (const char* phase : {"PumpMessages", "TIM_Update", "GameStep", "EVE_UpdateWorld", "ANI_UpdateWorldActions",
@@ -103,27 +105,26 @@ TEST(BenchFrame, RunsTheDemoAndAStressWorldAndItsPhasesMakeUpTheFrame) {
       EXPECT_TRUE(w.phases.count(phase)) << phase;
     // Every phase is a share of the frame, and so is its GL part; the
     // shares add up to the frame (each printed to 0.001 us).
-    World::Times sum{0, 0, 0, 0};
+    World::Times sum{0, 0, 0};
     for (const auto& [name, t] : w.phases) {
       EXPECT_GE(t.wall, 0.0) << name;
       EXPECT_GE(t.gl, 0.0) << name;
       EXPECT_LE(t.gl, t.wall + 0.002) << name;
       EXPECT_GE(t.cpu, 0.0) << name;
-      EXPECT_GE(t.glCpu, 0.0) << name;
-      EXPECT_LE(t.glCpu, t.cpu + 0.002) << name;
       sum.wall += t.wall;
       sum.gl += t.gl;
       sum.cpu += t.cpu;
-      sum.glCpu += t.glCpu;
     }
     const double rounding = 0.001 * static_cast<double>(w.phases.size() + 1);
     EXPECT_NEAR(sum.wall, w.frame.wall, rounding + w.frame.wall * 1e-6);
     EXPECT_NEAR(sum.gl, w.frame.gl, rounding + w.frame.gl * 1e-6);
     EXPECT_NEAR(sum.cpu, w.frame.cpu, rounding + w.frame.cpu * 1e-6);
-    EXPECT_NEAR(sum.glCpu, w.frame.glCpu, rounding + w.frame.glCpu * 1e-6);
     // The present is GL work: something of it is inside the implementation.
     EXPECT_GT(w.phases.count("Present") ? w.phases.at("Present").gl : 0.0, 0.0);
-    EXPECT_TRUE(w.softFocus);
+    // The soft focus and the two copies it is weighed against were timed.
+    EXPECT_GT(w.softFocus, 0.0);
+    EXPECT_GT(w.copy, 0.0);
+    EXPECT_GT(w.quad, 0.0);
   }
 }
 
