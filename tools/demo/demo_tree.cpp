@@ -849,7 +849,7 @@ void AddFrontEndFiles(bigtool::BigFileBuilder& b) {
 
 }  // namespace
 
-std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd) {
+std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const DemoWorldExtra* extra) {
   constexpr u32 kModel = 0x6A000002u, kVars = 0x6A000003u, kTrack = 0x6A000004u;
   constexpr u32 kObjects = 0x3A000003u, kProp = 0x3C000002u, kDemoLight = 0x3C000003u;
   constexpr u32 kStatusInBroadPhase = 0x80, kStatusKeepDetection = 0x00100000;
@@ -873,7 +873,7 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd) {
     source += "const int " + std::to_string(kDemoWorldList) + "\nfunc 8006\n";
     source += "const int 0\nconst int " + std::to_string(kDemoToneEvent) + "\nfunc 15800\n";
     if (movies) source += "const int 1\nconst int 1\nconst int 1\nconst int 0\nfunc 16201\n";
-    source += "const int 0\nfunc 8001\n";
+    source += "const int 0\nfunc 8001\n";    if (extra) source += extra->universeSource;
   }
   source += "func 6024\n";
   if (frontEnd && loadList) {
@@ -937,6 +937,10 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd) {
   if (!(frontEnd && loadList)) {
     objects.push_back(kDemoInterface);
     for (auto& [key, bytes] : DemoInterfaceFiles()) b.AddFile(key, std::move(bytes));
+  }
+  if (extra) {
+    objects.insert(objects.end(), extra->objects.begin(), extra->objects.end());
+    for (const auto& [key, bytes] : extra->files) b.AddFile(key, bytes);
   }
   w.objectCount = static_cast<u32>(objects.size());
   b.AddFile(kDemoWorld, worldtool::Wow(w));

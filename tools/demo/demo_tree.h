@@ -284,7 +284,16 @@ std::vector<std::string> DemoPageKindNames();
 // The demo bigfile; without the list load the script only ends its track;
 // without movies it asks for none (the cinematic pauses every sound and
 // brings them back with a fade); with the front end the menus come first.
-std::vector<u8> DemoBigfile(bool loadList = true, bool movies = true, bool frontEnd = false);
+// More of the demo world (the stress worlds of the frame benchmark): its
+// objects join the world's list, its files the bigfile, and its script lines
+// run in the universe script once the list is loaded.
+struct DemoWorldExtra {
+  std::vector<u32> objects;
+  std::vector<std::pair<u32, std::vector<u8>>> files;
+  std::string universeSource;
+};
+std::vector<u8> DemoBigfile(bool loadList = true, bool movies = true, bool frontEnd = false,
+                            const DemoWorldExtra* extra = nullptr);
 // Whether the tree's bigfile starts with the front end (off until set: the
 // runs of the tests go straight into the demo world).
 void SetDemoFrontEnd(bool on);
