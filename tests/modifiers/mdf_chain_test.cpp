@@ -2,6 +2,7 @@
 // the constraint rounds, following a teleported owner, frames of no time
 // and rewinds.
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "swing_fixture.h"
@@ -217,6 +218,45 @@ TEST_F(Chain, ACopyKeepsTheSourcesNodesUntilItsReinit) {
   ExpectVec(c->st_LastOwnerPos, 5, 0, 0, 0);
   Reinit(copy);  // the copy's owner has no group: its nodes stay as they were
   EXPECT_EQ(c->apst_Node[0].get(), node);
+}
+
+// A scale wobble drawn before the chain on the same owner: a scale with a
+// zero, huge or tiny axis leaves the owner's global matrix without a whole
+// frame, and the chain computes the owner's global again from its local
+// matrix. Over the frames of the flagged pass the owner and the nodes keep
+// positions of numbers.
+TEST_F(Chain, AfterAScaleWobbleTheOwnerKeepsAPositionOfNumbers) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    float scale[3];
+  } cases[] = {
+      {"a zero axis", {0, 1, 1}}, {"a huge axis", {1e30f, 1, 1}}, {"a tiny axis", {1e-30f, 1, 1}},
+      {"all huge", {1e30f, 1e30f, 1e30f}}, {"no number", {nan, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJ_tdst_GameObject* root = Object(1, 2, 3);
+    OBJ_tdst_GameObject* owner = Child(root, 0, 0, 1);
+    OBJ_tdst_GameObject* a = Child(owner, 0, 0, -1);
+    OBJ_tdst_GameObject* b = Child(a, 0, 0, -1);
+    Group(owner, {a, b});
+    Make(owner, 2);
+    // Read last, the wobble heads the list: it is drawn first.
+    ASSERT_GT(Read(owner, 26, mdftool::ScaleWobbleData(c.scale, c.scale, {1, 2, 3})), 0);
+    for (int frame = 0; frame < 10; ++frame) {
+      ENG_gf_GameTime = 0.1f * static_cast<float>(frame);
+      MDF_ApplyFlaggedModifiers(owner, MDF_C_Flag_DisplayTime);
+      EXPECT_TRUE(MATH_IsFiniteVector(&Pos(owner))) << "frame " << frame;
+      MDF_UnapplyDisplayModifiers(owner);
+      for (OBJ_tdst_GameObject* o : {owner, a, b}) OBJ_ComputeGlobalFromLocal(o);
+      for (OBJ_tdst_GameObject* o : {owner, a, b}) {
+        EXPECT_TRUE(MATH_IsFiniteVector(&Pos(o))) << "frame " << frame;
+        EXPECT_TRUE(MATH_IsFiniteVector(&M(o)->I)) << "frame " << frame;
+      }
+    }
+  }
+  ENG_gf_GameTime = 0;
 }
 
 }  // namespace mdf_chain_test

@@ -17,7 +17,9 @@
 #include "base/loader/sorted_array.h"
 #include "base/tab/table.h"
 #include "demo/demo_tree.h"
+#include "engine/ani/ani.h"
 #include "engine/eng/eng.h"
+#include "engine/obj/obj.h"
 #include "engine/text/text.h"
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
@@ -98,7 +100,17 @@ void FreeLoadingWorld() {
     if (TAB_IsEmptyEntry(word) || (word & 1)) continue;
     const bool shared = container && container->st_AllObjects.pul_Base &&
                         TAB_KeyTable_Find(&container->st_AllObjects, word);
-    if (!seen.insert(word).second || shared) TAB_KeyTable_RemoveAt(all, e);
+    if (!seen.insert(word).second || shared) {
+      TAB_KeyTable_RemoveAt(all, e);
+      continue;
+    }
+    // An object the stop caught before the world's initialisation never
+    // counted itself in its action kit's actions and animations (the
+    // initialisation does): releasing them would free lists that other
+    // holders still name. The program never goes on after a stop; here the
+    // kit is forgotten, not freed.
+    ANI_tdst_Anim* anim = OBJ_pst_GetAnim(plat::WordToPtr<OBJ_tdst_GameObject>(word));
+    if (anim && !(anim->uc_Flags & ANI_C_Flag_Initialised)) anim->pst_ActionKit = nullptr;
   }
   LOA_gb_DynamicLoading = 1;  // closing the world removes its objects
   WOR_FreeWorld(world);

@@ -13,10 +13,9 @@
 // Every poisoned boundary is a multiple of 8 bytes (the sanitizer's
 // granule), so a granule is either wholly open or wholly closed.
 //
-// The poisoning itself is switched on by TARVEK_HEAP_POISON=1 in the
-// environment (or SetHeapPoisoning): closing a world still reads objects it
-// freed before (a zone's removal asks its manager, reflexes of removed
-// objects), which stays to be mended before it can be on by default. Opening memory and
+// The poisoning itself is on in sanitizer builds; TARVEK_HEAP_POISON=0 in the
+// environment (or SetHeapPoisoning) turns it off, to tell a fault of the
+// engine's heaps from one the sanitizer sees elsewhere. Opening memory and
 // the record windows work either way.
 //
 // Other builds compile all of this to nothing.
@@ -50,7 +49,7 @@ inline constexpr bool kHeapPoisoning = TARVEK_HEAP_POISON != 0;
 inline std::atomic<bool>& HeapPoisoningSwitch() {
   static std::atomic<bool> on{[] {
     const char* v = std::getenv("TARVEK_HEAP_POISON");
-    return v && v[0] == '1';
+    return !(v && v[0] == '0');
   }()};
   return on;
 }

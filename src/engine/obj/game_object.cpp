@@ -365,10 +365,13 @@ OBJ_tdst_GameObject* OBJ_GameObject_Duplicate(WOR_tdst_World* world, OBJ_tdst_Ga
   return o;
 }
 
-void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
-  if (!object) return;
-  // A generated object's visual, and every visual of a removal nested in
-  // such a removal, is released a few displayed frames later.
+namespace {
+
+// The first steps of a removal: a generated object's visual, and every
+// visual of a removal nested in such a removal, is released a few displayed
+// frames later; the actor slots forget the object. True when this removal
+// set the nested-removal deferral (it clears it at its end).
+bool BeginRemoval(OBJ_tdst_GameObject* object) {
   bool ownsDeferral = false;
   if (WOR_gb_DeferGraphicsRelease &&
       (WOR_gb_RemovalDefers || (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated))) {
@@ -380,7 +383,12 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   }
   if (object == OBJ_gpst_MainActor) OBJ_gpst_MainActor = nullptr;
   else if (object == OBJ_gpst_SpecialActor) OBJ_gpst_SpecialActor = nullptr;
-  const bool canYield = bYield && WOR_gpst_Loader;
+  return ownsDeferral;
+}
+
+// The removal reflex (event 6), which may not hand control to the main
+// thread.
+void RunRemovalReflex(OBJ_tdst_GameObject* object) {
   u8 yieldAllowed = 0;
   if (WOR_gpst_Loader) {
     yieldAllowed = WOR_gpst_Loader->b_YieldAllowed;
@@ -388,6 +396,37 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   }
   AI_RunReflex(object, 6);
   if (WOR_gpst_Loader) WOR_gpst_Loader->b_YieldAllowed = yieldAllowed;
+}
+
+void FinishRemoval(OBJ_tdst_GameObject* object, i32 bYield, bool ownsDeferral);
+
+}  // namespace
+
+void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
+  if (!object) return;
+  const bool ownsDeferral = BeginRemoval(object);
+  RunRemovalReflex(object);
+  FinishRemoval(object, bYield, ownsDeferral);
+}
+
+void OBJ_RunRemovalReflex(OBJ_tdst_GameObject* object) {
+  if (!object) return;
+  const bool ownsDeferral = BeginRemoval(object);
+  RunRemovalReflex(object);
+  if (ownsDeferral) WOR_gb_RemovalDefers = 0;
+}
+
+void OBJ_GameObject_RemoveAfterReflex(OBJ_tdst_GameObject* object, i32 bYield) {
+  if (!object) return;
+  FinishRemoval(object, bYield, BeginRemoval(object));
+}
+
+namespace {
+
+// Everything after the removal reflex: what keeps the object lets go of it,
+// then its parts and the record are freed.
+void FinishRemoval(OBJ_tdst_GameObject* object, i32 bYield, bool ownsDeferral) {
+  const bool canYield = bYield && WOR_gpst_Loader;
   auto step = [canYield](i32 n) {
     if (canYield) cLoader::YieldToLoader("OBJ_GameObject_Remove", n, 0);
   };
@@ -420,6 +459,8 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield) {
   FreeObject(object, bYield);
   if (ownsDeferral) WOR_gb_RemovalDefers = 0;
 }
+
+}  // namespace
 
 void OBJ_SetExtraMatrixCount(OBJ_tdst_GameObject* object, u32 count, bool bReferences) {
   if (!object) return;

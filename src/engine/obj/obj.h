@@ -290,6 +290,11 @@ OBJ_tdst_GameObject* OBJ_GameObject_Duplicate(WOR_tdst_World* world, OBJ_tdst_Ga
                                               bool bCopyInitialStatus, const MATH_tdst_Vector* position);
 // Frees the object with all its parts.
 void OBJ_GameObject_Remove(OBJ_tdst_GameObject* object, i32 bYield);
+// A removal in two halves, for a whole world closing: the first runs the
+// removal reflex (after the actor slots forget the object), the second does
+// the rest of the removal without running it again.
+void OBJ_RunRemovalReflex(OBJ_tdst_GameObject* object);
+void OBJ_GameObject_RemoveAfterReflex(OBJ_tdst_GameObject* object, i32 bYield);
 // Whether the address is that of a game object not yet freed.
 bool OBJ_IsLiveObject(const void* object);
 

@@ -2,7 +2,9 @@
 // first world with the universe script, the container world and its
 // bookkeeping, the world-list table, closing and freeing worlds, and
 // resetting whole worlds.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ai/interp/ai.h"
 #include "base/bigfile/big_stream.h"
@@ -255,15 +257,37 @@ i32 WOR_World_Close(WOR_tdst_World* world) {
   GFX_DestroyList(&world->pst_GFXLateList);
   cLoader::YieldToLoader("WOR_World_Close", 1, 0);
   TAB_tdst_Table* all = &world->st_AllObjects;
+  // The removal reflexes run first, while every object of the world still
+  // lives: a reflex asks other objects of the world (a zone its manager,
+  // an entry another object's function), which removing the objects one by
+  // one would have freed before. A reflex may add objects to the table or
+  // take them out, so the walk goes by index.
+  std::vector<u32> reflexRun;
+  if (all->pul_Base && LOA_gb_DynamicLoading) {
+    for (size_t i = 0; TAB_pst_KeyBase(all) + i < TAB_pst_KeyNext(all); ++i) {
+      const u32 word = TAB_pst_KeyBase(all)[i].ul_Key;
+      if (!IsObjectWord(word)) continue;
+      auto* object = plat::WordToPtr<OBJ_tdst_GameObject>(word);
+      if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) continue;
+      OBJ_RunRemovalReflex(object);
+      reflexRun.push_back(word);
+    }
+    std::sort(reflexRun.begin(), reflexRun.end());
+  }
   if (all->pul_Base) {
     // Removing an element leaves a hole: the slots do not move.
     for (TAB_tdst_KeyElem* e = TAB_pst_KeyBase(all); e < TAB_pst_KeyNext(all); ++e) {
       if (!IsObjectWord(e->ul_Key)) continue;
       cLoader::YieldToLoader("WOR_World_Close", 2, 0);
-      auto* object = plat::WordToPtr<OBJ_tdst_GameObject>(e->ul_Key);
+      const u32 word = e->ul_Key;
+      auto* object = plat::WordToPtr<OBJ_tdst_GameObject>(word);
       TAB_KeyTable_RemoveAt(all, e);
-      if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) && LOA_gb_DynamicLoading)
-        OBJ_GameObject_Remove(object, RemovalMayYield());
+      if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) && LOA_gb_DynamicLoading) {
+        if (std::binary_search(reflexRun.begin(), reflexRun.end(), word))
+          OBJ_GameObject_RemoveAfterReflex(object, RemovalMayYield());
+        else
+          OBJ_GameObject_Remove(object, RemovalMayYield());
+      }
     }
   }
   cLoader::YieldToLoader("WOR_World_Close", 3, 0);

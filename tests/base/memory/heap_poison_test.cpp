@@ -16,8 +16,8 @@ namespace heap_poison_test {
 
 namespace {
 
-// Poisoning on for the rest of the test (it is off unless TARVEK_HEAP_POISON=1
-// or an earlier test switched it on), then as it was.
+// Poisoning on for the rest of the test (TARVEK_HEAP_POISON=0 may have
+// turned it off), then as it was.
 struct PoisoningOn {
   PoisoningOn() : was(mem::HeapPoisoningOn()) { mem::SetHeapPoisoning(true); }
   ~PoisoningOn() { mem::SetHeapPoisoning(was); }
