@@ -411,6 +411,26 @@ TEST_F(AiCol, ReportSelectionByMask) {
   EXPECT_EQ(Call(11007, z, {I(0x10000)}, Val::I).i, 2);
 }
 
+// The contact point of the first selected report whose point is not the
+// null vector; the reset of the stamp does nothing but leave the applied
+// pair as the current one.
+TEST_F(AiCol, ReportPointsSkipNullPoints) {
+  OBJ_tdst_GameObject* me = Thing();
+  OBJ_tdst_GameObject* other = Thing();
+  Report(0, me, other, 0x800, {0, 0, 1}, {0, 0, 0});
+  Report(1, me, other, 0x800, {0, 0, 1}, {1.5f, -2, 3.25f});
+  Report(2, me, other, 0x40, {0, 0, 1}, {4, 5, 6});
+  ExpectVec(Call(11029, me, {I(0x800)}, Val::V).v, 1.5f, -2, 3.25f, 0.0f);
+  ExpectVec(Call(11029, me, {I(0x40)}, Val::V).v, 4, 5, 6, 0.0f);
+  ExpectVec(Call(11029, me, {I(0x100)}, Val::V).v, 0, 0, 0, 0.0f);
+  ExpectVec(Call(11029, Thing(), {I(0x800)}, Val::V).v, 0, 0, 0, 0.0f);
+
+  AI_gpst_CurrentGameObject = other;
+  Call(11136, me);
+  EXPECT_EQ(AI_gpst_ApplyGameObject, other);
+  AI_gpst_CurrentGameObject = nullptr;
+}
+
 TEST_F(AiCol, HandlesNormalsAndOtherObjects) {
   OBJ_tdst_GameObject* me = Thing();
   std::vector<OBJ_tdst_GameObject*> others;
