@@ -16,7 +16,9 @@
 #include "base/big_fixture.h"
 #include "base/clock/engine_clock.h"
 #include "base/memory/allocator.h"
+#include "base/tab/table.h"
 #include "engine/ani/ani.h"
+#include "engine/ani/shape.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
@@ -428,6 +430,107 @@ TEST_F(AiAni, AChainedCrossFadeIsSeenOnLayerOne) {
   const float t = Time();
   Call(owner_, 13108);
   EXPECT_EQ(Time(), t);
+}
+
+// Bones by the channel the shape gives them, and the visual variants a bone
+// offers through its group.
+TEST_F(AiAni, BonesAndTheirVisualsByChannel) {
+  ANI_tdst_Shape* shape = anim_->st_Shape.pst_Shape.get();
+  ASSERT_NE(shape, nullptr);
+  GRP_tdst_Group* skeleton = ANI_pst_GetSkeleton(owner_);
+  ASSERT_NE(skeleton, nullptr);
+  auto bone = [&](u32 i) { return plat::WordToPtr<OBJ_tdst_GameObject>(GRP_GetObjectByIndex(skeleton, i)->ul_Key); };
+  const ANI_tdst_Shape saved = *shape;
+  shape->auc_Channel[0] = 9;
+  shape->auc_Channel[1] = 4;
+  shape->auc_Channel[2] = 7;
+  auto object = [&](i32 channel) {
+    Call(owner_, 13014, {channel});
+    AI_tdst_StackEntry e = AI_PopEntry();
+    u32 w;
+    std::memcpy(&w, e.pv_Value, 4);
+    return plat::WordToPtr<OBJ_tdst_GameObject>(w);
+  };
+  EXPECT_EQ(object(7), bone(2));
+  EXPECT_EQ(object(9), bone(0));
+  EXPECT_EQ(object(4), bone(1));
+  EXPECT_EQ(object(5), nullptr);
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+
+  // Variants 0 and 1 of the bone of channel 7; 255 reads the shape's own.
+  OBJ_tdst_GameObject* b2 = bone(2);
+  ASSERT_NE(OBJ_EnsureBehaviourParts(b2), nullptr);
+  OBJ_tdst_GameObject* v0 = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* v1 = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+  others_.push_back(v0);
+  others_.push_back(v1);
+  auto* group = static_cast<GRP_tdst_Group*>(MEM_AllocZeroed(sizeof(GRP_tdst_Group)));
+  auto* table = static_cast<TAB_tdst_Table*>(MEM_AllocZeroed(sizeof(TAB_tdst_Table)));
+  TAB_KeyTable_Create(table, 4, 1.0f);
+  TAB_KeyTable_Add(table, plat::PtrToWord(v0), 0);  // a group's objects are its keys
+  TAB_KeyTable_Add(table, plat::PtrToWord(v1), 0);
+  group->pst_AllObjects = table;
+  const u32 identity = b2->ul_IdentityFlags;
+  const P32<void> oldGroup = b2->pst_Behaviour->pst_Group;
+  b2->ul_IdentityFlags |= OBJ_C_IdentityFlag_Group;
+  b2->pst_Behaviour->pst_Group = group;
+  OBJ_tdst_GameObject* at[2] = {plat::WordToPtr<OBJ_tdst_GameObject>(GRP_GetObjectByIndex(group, 0)->ul_Key),
+                                plat::WordToPtr<OBJ_tdst_GameObject>(GRP_GetObjectByIndex(group, 1)->ul_Key)};
+  ASSERT_NE(at[0], at[1]);
+  auto visual = [&](i32 channel, i32 variant) {
+    Call(owner_, 13021, {channel, variant});
+    AI_tdst_StackEntry e = AI_PopEntry();
+    u32 w;
+    std::memcpy(&w, e.pv_Value, 4);
+    return plat::WordToPtr<OBJ_tdst_GameObject>(w);
+  };
+  EXPECT_EQ(visual(7, 1), at[1]);
+  EXPECT_EQ(visual(7, 0), at[0]);
+  EXPECT_EQ(visual(7, 257), at[1]);  // the variant's low byte
+  EXPECT_EQ(visual(9, 1), nullptr);  // bone 0 offers none
+  shape->auc_Visual[2] = 1;
+  EXPECT_EQ(visual(7, 255), at[1]);
+  shape->auc_Visual[2] = 2;
+  EXPECT_EQ(visual(7, 255), nullptr);  // no third variant
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+  b2->pst_Behaviour->pst_Group = oldGroup;
+  b2->ul_IdentityFlags = identity;
+  TAB_Table_Destroy(table);
+  MEM_Free(table);
+  MEM_Free(group);
+  *shape = saved;
+}
+
+// A skeleton lent to another animated object and given back: the bones the
+// lender fathered follow it there and back.
+TEST_F(AiAni, ASkeletonLentAndGivenBack) {
+  GRP_tdst_Group* skeleton = ANI_pst_GetSkeleton(owner_);
+  OBJ_tdst_GameObject* borrower = WithKit({});
+  ANI_tdst_Anim* a = OBJ_pst_GetAnim(borrower);
+  auto* own = static_cast<GRP_tdst_Group*>(MEM_AllocZeroed(sizeof(GRP_tdst_Group)));
+  a->pst_Skeleton = own;
+  auto father = [](OBJ_tdst_GameObject* b) {
+    OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(b);
+    return h ? h->pst_Father.get() : nullptr;
+  };
+  std::vector<OBJ_tdst_GameObject*> fathered;
+  for (u32 i = 0; GRP_GetObjectByIndex(skeleton, i); ++i) {
+    auto* b = plat::WordToPtr<OBJ_tdst_GameObject>(GRP_GetObjectByIndex(skeleton, i)->ul_Key);
+    if (b && father(b) == owner_) fathered.push_back(b);
+  }
+  ASSERT_FALSE(fathered.empty());
+  Call(borrower, 13017, {}, {}, owner_);
+  EXPECT_EQ(a->pst_Skeleton.get(), skeleton);
+  EXPECT_EQ(a->pst_SavedSkeleton.get(), own);
+  EXPECT_EQ(ANI_pst_GetSkeleton(owner_), skeleton);  // the lender keeps it too
+  for (auto* b : fathered) EXPECT_EQ(father(b), borrower);
+  Call(borrower, 13018, {}, {}, owner_);
+  EXPECT_EQ(a->pst_Skeleton.get(), own);
+  EXPECT_EQ(a->pst_SavedSkeleton.get(), nullptr);
+  for (auto* b : fathered) EXPECT_EQ(father(b), owner_);
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+  a->pst_Skeleton = nullptr;
+  MEM_Free(own);
 }
 
 TEST_F(AiAni, ChannelsWithoutABone) {

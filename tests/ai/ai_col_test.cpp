@@ -7,6 +7,7 @@
 
 #include "ai/library/ai_col.h"
 #include "ai_call_fixture.h"
+#include "base/lst/list.h"
 #include "base/tab/table.h"
 #include "collision/col/broad_phase.h"
 #include "collision/col/col.h"
@@ -410,6 +411,26 @@ TEST_F(AiCol, ReportSelectionByMask) {
   EXPECT_EQ(Call(11007, z, {I(0x10000)}, Val::I).i, 2);
 }
 
+// The contact point of the first selected report whose point is not the
+// null vector; the reset of the stamp does nothing but leave the applied
+// pair as the current one.
+TEST_F(AiCol, ReportPointsSkipNullPoints) {
+  OBJ_tdst_GameObject* me = Thing();
+  OBJ_tdst_GameObject* other = Thing();
+  Report(0, me, other, 0x800, {0, 0, 1}, {0, 0, 0});
+  Report(1, me, other, 0x800, {0, 0, 1}, {1.5f, -2, 3.25f});
+  Report(2, me, other, 0x40, {0, 0, 1}, {4, 5, 6});
+  ExpectVec(Call(11029, me, {I(0x800)}, Val::V).v, 1.5f, -2, 3.25f, 0.0f);
+  ExpectVec(Call(11029, me, {I(0x40)}, Val::V).v, 4, 5, 6, 0.0f);
+  ExpectVec(Call(11029, me, {I(0x100)}, Val::V).v, 0, 0, 0, 0.0f);
+  ExpectVec(Call(11029, Thing(), {I(0x800)}, Val::V).v, 0, 0, 0, 0.0f);
+
+  AI_gpst_CurrentGameObject = other;
+  Call(11136, me);
+  EXPECT_EQ(AI_gpst_ApplyGameObject, other);
+  AI_gpst_CurrentGameObject = nullptr;
+}
+
 TEST_F(AiCol, HandlesNormalsAndOtherObjects) {
   OBJ_tdst_GameObject* me = Thing();
   std::vector<OBJ_tdst_GameObject*> others;
@@ -581,6 +602,88 @@ TEST_F(AiCol, QueriesKeepTheirCandidates) {
     EXPECT_EQ(out.Obj(0), inside);
     EXPECT_EQ(Call(11105, me, {R(out.data()), I(16), I(-1), I(0), I(5)}, Val::I).i, 0);
   }
+}
+
+// Each list query by its own code: which table, which object's zone, and
+// position, centre or volume; zone number 0 never stands in for the one
+// passed.
+TEST_F(AiCol, EachListQueryItsTableZoneAndDirection) {
+  // Zone 0 around the asking object's position, zone 1 off to +x (2..4).
+  OBJ_tdst_GameObject* me =
+      Enter(Zoned({ZoneDef{COL_C_ZoneBox, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+                   ZoneDef{COL_C_ZoneBox, {2, -1, -1}, {4, 1, 1}}}),
+            {0, 0, 0}, {1.5f, -1, -1}, {3.5f, 1, 1});  // volume centre (2.5, 0, 0)
+  // A plain object whose position and centre lie in my zone 1 and volume.
+  OBJ_tdst_GameObject* a = Enter(Thing(), {3, 0, 0.25f}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+  // A plain object whose volume (centre (0.2, 0, 0)) holds my position, its
+  // own position far off.
+  OBJ_tdst_GameObject* b = Enter(Thing(), {0.2f, 5, 0}, {-1, -6, -1}, {1, -4, 1});
+  // An object with zones at x 10: its zone 1 holds my position (world
+  // -2..2), its zone 2 my volume centre (world 2..3), its zone 0 neither.
+  OBJ_tdst_GameObject* z =
+      Enter(Zoned({ZoneDef{COL_C_ZoneBox, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+                   ZoneDef{COL_C_ZoneBox, {-12, -1, -1}, {-8, 1, 1}},
+                   ZoneDef{COL_C_ZoneBox, {-8, -1, -1}, {-7, 1, 1}}}),
+            {10, 0, 0});
+  struct Case {
+    const char* what;
+    u16 id;
+    i32 zone;  // -1: no zone argument
+    std::vector<OBJ_tdst_GameObject*> want;
+  } cases[] = {
+      {"my zone meets its volume", 11101, 1, {a}},
+      {"my zone 0 meets the volume round my position", 11101, 0, {b}},
+      {"its zone meets my volume", 11107, 2, {z}},
+      {"its zone 0 meets nothing", 11107, 0, {}},
+      {"my position in its zone", 11108, 1, {z}},
+      {"my position not in its zone 2", 11108, 2, {}},
+      {"its centre in my zone", 11113, 1, {a}},
+      {"its centre in my zone 0", 11113, 0, {b}},
+      {"my centre in its zone", 11114, 2, {z}},
+      {"my centre not in its zone 1", 11114, 1, {}},
+      {"my position in its volume", 11109, -1, {b}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Array out(4);
+    std::vector<Val> args = {R(out.data())};
+    if (c.zone >= 0) args.push_back(I(c.zone));
+    for (Val v : {I(-1), I(0), I(5)}) args.push_back(v);
+    EXPECT_EQ(Call(c.id, me, args, Val::I).i, static_cast<i32>(c.want.size()));
+    for (size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(out.Obj(i), c.want[i]);
+    EXPECT_EQ(out.Word(c.want.size()), kGuard);
+  }
+}
+
+// The nearest-object search keeps to the radius (strictly) around the point;
+// the displayed objects are those of the display list that are faded in.
+TEST_F(AiCol, ObjectsNearAPointAndOnDisplay) {
+  OBJ_tdst_GameObject* me = Enter(Thing(), {0, 0, 0});
+  OBJ_tdst_GameObject* a = Enter(Thing(), {3, 0.5f, 0});
+  OBJ_tdst_GameObject* b = Enter(Thing(), {-2, 0, 1});
+  EXPECT_EQ(Call(11116, me, {V(3, 0, 0), F(0.6f), I(-1), I(0), I(5)}, Val::O).o, a);
+  EXPECT_EQ(Call(11116, me, {V(3, 0, 0), F(0.5f), I(-1), I(0), I(5)}, Val::O).o, nullptr);
+  EXPECT_EQ(Call(11116, me, {V(-2, 0.25f, 1), F(0.3f), I(-1), I(0), I(5)}, Val::O).o, b);
+
+  LST_Init(&world_->st_DisplayList, nullptr);
+  for (OBJ_tdst_GameObject* o : {me, a, b}) LST_Insert(&world_->st_DisplayList, o);
+  me->uc_Fade = 0;
+  a->uc_Fade = 3;
+  b->uc_Fade = 200;
+  {
+    Array out(4);
+    EXPECT_EQ(Call(11132, me, {R(out.data()), I(-1), I(0), I(5)}, Val::I).i, 2);
+    EXPECT_EQ(out.Obj(0), a);
+    EXPECT_EQ(out.Obj(1), b);
+    EXPECT_EQ(out.Word(2), kGuard);
+  }
+  {
+    Array one(1);
+    EXPECT_EQ(Call(11132, me, {R(one.data()), I(-1), I(0), I(5)}, Val::I).i, 1);
+    EXPECT_EQ(one.Obj(0), a);
+    EXPECT_EQ(one.guard(), kGuard);
+  }
+  LST_Clear(&world_->st_DisplayList);
 }
 
 TEST_F(AiCol, QueriesStopAtTheArrayAndAt255) {

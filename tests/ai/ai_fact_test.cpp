@@ -153,6 +153,23 @@ TEST_F(AiFact, WordsByOffset) {
   EXPECT_NE(Log().find("No sight available in the factory"), std::string::npos);
 }
 
+// The sight goes to offsets 3-5 with its own flag, apart from the position;
+// a clear detaches the copy and empties the table.
+TEST_F(AiFact, SightBesideThePositionAndClear) {
+  Call(16007, nullptr, {I(21)});
+  Call(16000, nullptr, {V(1, 2, 3)});
+  Call(16001, nullptr, {V(0.25f, -0.5f, 0.75f)});
+  ExpectVec(Call(16004, nullptr, {}, Val::V).v, 0.25f, -0.5f, 0.75f, 0.0f);
+  ExpectVec(Call(16003, nullptr, {}, Val::V).v, 1, 2, 3, 0.0f);
+  EXPECT_EQ(Call(16014, nullptr, {I(4)}, Val::F).f, -0.5f);
+  EXPECT_EQ(Data()->uc_Flag, AI_C_FactoryPosition | AI_C_FactorySight);
+  EXPECT_EQ(AI_gi_FactoryCount, 1u);
+  Call(16008, nullptr);
+  EXPECT_EQ(Data(), nullptr);
+  EXPECT_EQ(AI_gi_FactoryCount, 0u);
+  EXPECT_EQ(Call(16009, nullptr, {I(21)}, Val::I).i, 0);  // nothing left to find
+}
+
 TEST_F(AiFact, ResetDetachesEveryHolder) {
   const TAB_tdst_Table savedTable = WOR_gst_WorldTable;
   WOR_gst_WorldTable = TAB_tdst_Table{};

@@ -77,6 +77,22 @@ TEST_F(AiIno, ButtonsOfPadZeroOnly) {
   EXPECT_EQ(Int(7007, {1, 0}), 0);
 }
 
+// The second stick follows the mouse (not clamped), on pad 0 only, and only
+// while its enable bit is set; the first stick stays still.
+TEST_F(AiIno, SecondStickFollowsTheMouse) {
+  INO_GetManager()->SetSensitivity(0.5f);
+  input_.MouseMove(50, -10);
+  INO_Update();
+  const MATH_tdst_Vector v = Vec(7008, 0);
+  EXPECT_FLOAT_EQ(v.x, -5.5f);  // 50 / 50 x (9 x 0.5 + 1)
+  EXPECT_FLOAT_EQ(v.y, 0.75f);  // 10 / 20 x 1.5
+  EXPECT_EQ(v.z, 0.0f);
+  EXPECT_EQ(Vec(7005, 0).x, 0.0f);
+  EXPECT_EQ(Vec(7008, 1).x, 0.0f);
+  INO_gul_EnableMask &= ~(1u << 25);
+  EXPECT_EQ(Vec(7008, 0).x, 0.0f);
+}
+
 TEST_F(AiIno, ExchangeMaskSwitchesTheLeftStick) {
   input_.KeyDown(DIK_W);
   INO_Update();

@@ -329,6 +329,26 @@ TEST_F(AiMath, NullAndEqualityTestsCompareBitPatterns) {
   EXPECT_EQ(AI_EvalFunc_MATHVectorsNearlyEqual_C(&nan, &zero, 1.0f), 0);
 }
 
+// The closest point on the parabola through the two points about the
+// origin: the arguments reach the geometry in script order, and the point
+// (not the dropped direction) comes back.
+TEST_F(AiMath, ParabolaClosestPointTakesItsArgumentsInOrder) {
+  const MATH_tdst_Vector point{0.5f, 2.25f, 0.125f}, p1{-2, 1, 0}, p2{3, 1.5f, 0}, origin{0, -1, 0};
+  const float scale = 1.75f;
+  MATH_tdst_Vector want, direction, swapped;
+  MATH_ParabolaClosestPoint(&want, &direction, &point, &p1, &p2, &origin, scale);
+  const MATH_tdst_Vector wantDirection = direction;
+  // p1 and p2 play the same part (the parabola is symmetric); p2 and the
+  // origin do not.
+  MATH_ParabolaClosestPoint(&swapped, &direction, &point, &p1, &origin, &p2, scale);
+  const Val r = Run(6114, {V(point.x, point.y, point.z), V(p1.x, p1.y, p1.z), V(p2.x, p2.y, p2.z),
+                           V(origin.x, origin.y, origin.z), F(scale)},
+                    Val::V);
+  ExpectVec(r.v, want.x, want.y, want.z, 0.0f);
+  EXPECT_GT(std::fabs(swapped.x - want.x) + std::fabs(swapped.y - want.y), 1e-3f);  // the order shows
+  EXPECT_GT(std::fabs(want.x - wantDirection.x) + std::fabs(want.y - wantDirection.y), 1e-3f);
+}
+
 TEST_F(AiMath, ClampToCone) {
   // Outside the cone: on its edge, the length kept.
   Val r = Run(6144, {V(1, 1, 0), V(1, 0, 0), F(0.5f), I(0)}, Val::V);

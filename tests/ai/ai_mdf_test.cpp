@@ -175,6 +175,98 @@ TEST_F(AiMdf, ReversingFromTheGrip) {
   EXPECT_EQ(rope->ul_Flags, 0u);
 }
 
+// The swing, turn and grip controls of a rope, through the object that
+// hangs on it; their arguments in script order.
+TEST_F(AiMdf, RopeSwingTurnAndGripControls) {
+  constexpr float kPi = 3.1415927f;
+  OBJ_tdst_GameObject* holder = Object();
+  MDF_tdst_Rope* rope = Rope(holder, 4);
+  OBJ_tdst_GameObject* hanging = Child(holder);
+  Rope2D& swing = rope->st_Swing;
+
+  // Set-up: direction, acceleration time, ramp, phase time; the direction's
+  // sign flips when exactly one of the axis-X and sign bits is set.
+  struct SetCase {
+    u32 flags;
+    i32 direction;
+    float phase;
+  } sets[] = {{0, -3, kPi}, {0, 2, 0.0f}, {MDF_C_Rope_AxisX, -3, 0.0f}, {MDF_C_Rope_AxisX | MDF_C_Rope_SignNeg, -3, kPi}};
+  for (const SetCase& c : sets) {
+    rope->ul_Flags = c.flags;
+    swing = Rope2D{};
+    swing.m_fPhase = 9;
+    Call(15603, nullptr, {O(hanging), I(c.direction), F(2.0f), F(0.25f), F(0.75f)});
+    EXPECT_EQ(swing.m_fAccelarationTime, 2.0f) << c.direction;
+    EXPECT_EQ(swing.m_fRamp, 0.25f);
+    EXPECT_EQ(swing.m_fPhaseTime, 0.75f);
+    EXPECT_FLOAT_EQ(swing.m_fPhase, c.phase) << c.flags << " " << c.direction;
+  }
+
+  // Swing: the direction truncated toward zero; ignored while started.
+  struct SwingCase {
+    float direction;
+    float phase;
+  } swings[] = {{-0.5f, 0.0f}, {-1.5f, kPi}, {2.5f, 0.0f}};
+  for (const SwingCase& c : swings) {
+    rope->ul_Flags = 0;
+    swing = Rope2D{};
+    swing.m_fPhase = 9;
+    Call(15709, nullptr, {O(hanging), F(c.direction)});
+    EXPECT_EQ(swing.m_bStarted, 1) << c.direction;
+    EXPECT_FLOAT_EQ(swing.m_fPhase, c.phase) << c.direction;
+    EXPECT_EQ(swing.m_fAccelarationTime, 5.5f);
+    EXPECT_EQ(swing.m_fRamp, 0.0f);
+  }
+  swing.m_fPhase = 9;
+  Call(15709, nullptr, {O(hanging), F(-1.5f)});
+  EXPECT_EQ(swing.m_fPhase, 9.0f);
+
+  // Letting the rope swing: the start lock goes, the let-go bit comes.
+  rope->ul_Flags = MDF_C_Rope_AxisY;
+  Call(15718, nullptr, {O(hanging)});
+  EXPECT_EQ(swing.m_bStarted, 0);
+  EXPECT_EQ(rope->ul_Flags, MDF_C_Rope_AxisY | MDF_C_Rope_LetGo);
+
+  // Push across the chosen Y axis: a quarter turn over total time 3 with
+  // acceleration time 0.5.
+  rope->ul_Flags = MDF_C_Rope_AxisY;
+  Call(15711, nullptr, {O(hanging), V(2, 0.5f, 0), F(3.0f), F(0.5f)});
+  const float a = -(kPi / 2) / (0.5f * 2.5f);
+  EXPECT_FLOAT_EQ(rope->f_TurnAccel, a);
+  EXPECT_FLOAT_EQ(rope->f_TurnRamp, 0.5f * a * 0.25f);
+  EXPECT_EQ(rope->ul_Flags, MDF_C_Rope_AxisY | MDF_C_Rope_Turning);
+
+  // Grab: the axis from the direction, and the object's point becomes the
+  // grip, the points before it its neighbours.
+  MDF_tdst_RopePoint* p = rope->dst_Point.get();
+  for (i32 i = 0; i < 4; ++i) p[i] = {MDF_C_RopePoint_Simulated, {}, i, nullptr, {}, {}, {}, nullptr};
+  p[2].pst_Object = hanging;
+  p[2].pst_Pivot = holder;
+  rope->ul_Flags = MDF_C_Rope_AxisX | MDF_C_Rope_LetGo;
+  Call(15712, nullptr, {O(hanging), V(0.25f, -3, 0)});
+  EXPECT_EQ(rope->ul_Flags & (MDF_C_Rope_AxisX | MDF_C_Rope_AxisY | MDF_C_Rope_SignNeg | MDF_C_Rope_LetGo),
+            MDF_C_Rope_AxisY | MDF_C_Rope_SignNeg);
+  const i32 kinds[4] = {MDF_C_RopePoint_GripNeighbour, MDF_C_RopePoint_GripNeighbour, MDF_C_RopePoint_Grip,
+                        MDF_C_RopePoint_Simulated};
+  for (i32 i = 0; i < 4; ++i) EXPECT_EQ(p[i].l_Kind, kinds[i]) << i;
+}
+
+// The type-11 modifiers of an object take the script's target; others keep
+// theirs.
+TEST_F(AiMdf, ModifierTargetsOfTypeElevenOnly) {
+  OBJ_tdst_GameObject* o = Object();
+  OBJ_tdst_GameObject* target = Object();
+  auto* first = AddData<MDF_tdst_PointCloud>(o, MDF_C_Type_PointCloud);
+  MDF_tdst_Rope* rope = Rope(o, 2);
+  auto* second = AddData<MDF_tdst_PointCloud>(o, MDF_C_Type_PointCloud);
+  Call(8482, o, {O(target)});
+  EXPECT_EQ(plat::PtrToWord(first->pst_PathNetwork.get()), plat::PtrToWord(target));
+  EXPECT_EQ(plat::PtrToWord(second->pst_PathNetwork.get()), plat::PtrToWord(target));
+  EXPECT_EQ(rope->pst_Owner.get(), o);
+  Call(8482, o, {W(0)});
+  EXPECT_EQ(first->pst_PathNetwork.get(), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Chains and soft bodies
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "ai/interp/ai_exec.h"
@@ -19,6 +20,8 @@
 #include "engine/eve/eve.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
+#include "gfx/gro/gro.h"
+#include "gfx/mat/mat.h"
 #include "support/damage.h"
 
 namespace ai_obj_test {
@@ -808,6 +811,188 @@ TEST_F(AiObj, GetChildrenWritesAtMostTheArraysDimension) {
     EXPECT_EQ(after, guard);
   }
   EXPECT_EQ(AI_FindChildren(father, nullptr, 0), 0);
+}
+
+// Identity and draw-mask words: set first, then clear; the other bits kept.
+TEST_F(AiObj, IdentityAndDrawMaskSetThenClear) {
+  OBJ_tdst_GameObject* o = Object(kExt | OBJ_C_IdentityFlag_Reserved27);
+  Call(8161, o, {I(static_cast<i32>(OBJ_C_IdentityFlag_Msg)), I(static_cast<i32>(OBJ_C_IdentityFlag_Reserved27))});
+  EXPECT_EQ(o->ul_IdentityFlags, kExt | OBJ_C_IdentityFlag_Msg);
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+
+  OBJ_tdst_GameObject* v = Object(kBase | OBJ_C_IdentityFlag_Visu);
+  OBJ_pst_GetVisual(v)->ul_DrawMask = 0x0F00F00Fu;
+  Call(8177, v, {I(0x30), I(0x101)});
+  EXPECT_EQ(OBJ_pst_GetVisual(v)->ul_DrawMask, (0x0F00F00Fu | 0x30u) & ~0x101u);
+  Call(8177, v, {I(0x101), I(0x101)});  // cleared after being set
+  EXPECT_EQ(OBJ_pst_GetVisual(v)->ul_DrawMask & 0x101u, 0u);
+  OBJ_tdst_GameObject* bare = Object();
+  Call(8177, bare, {I(0x30), I(0)});  // no visual: nothing
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+}
+
+// Turning about the world Y axis, a uniform scale, and the way back to the
+// initial matrix.
+TEST_F(AiObj, GlobalYTurnUniformScaleAndInitialPosition) {
+  OBJ_tdst_GameObject* o = Object(kExt | OBJ_C_IdentityFlag_HasInitialPos);
+  MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(o);
+  m->T = {1, 2, 3};
+  m->lType |= MATH_Ci_Translation;
+  *OBJ_pst_GetInitialMatrix(o) = *m;
+  Call(8110, o, {F(0.5f)});
+  EXPECT_NEAR(m->I.x, std::cos(0.5f), 1e-5f);
+  EXPECT_NEAR(std::fabs(m->I.z), std::sin(0.5f), 1e-5f);
+  EXPECT_NEAR(m->I.y, 0.0f, 1e-6f);
+  ExpectVec(m->J, 0, 1, 0);  // the Y axis stays
+  ExpectVec(m->T, 1, 2, 3);
+  Call(8128, o, {F(2.5f)});
+  MATH_tdst_Vector scale;
+  MATH_GetScale(&scale, m);
+  ExpectVec(scale, 2.5f, 2.5f, 2.5f, 1e-4f);
+  ExpectVec(m->T, 1, 2, 3);
+  // Back to the initial matrix.
+  m->T = {7, 8, 9};
+  Call(8172, o);
+  ExpectVec(m->T, 1, 2, 3);
+  ExpectVec(m->I, 1, 0, 0);
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+}
+
+// Hiding and deactivating a group acts on every member, not on the group's
+// own object; a reinitialisation for reasons 254 and 255 runs reflexes 5
+// then 4 of a scripted object.
+TEST_F(AiObj, GroupsAndReinitialisation) {
+  OBJ_tdst_GameObject* g = Object(kExt | OBJ_C_IdentityFlag_Group);
+  OBJ_tdst_GameObject* m1 = Object();
+  OBJ_tdst_GameObject* m2 = Object();
+  auto* group = static_cast<GRP_tdst_Group*>(MEM_AllocZeroed(sizeof(GRP_tdst_Group)));
+  auto* table = static_cast<TAB_tdst_Table*>(MEM_AllocZeroed(sizeof(TAB_tdst_Table)));
+  TAB_KeyTable_Create(table, 4, 1.0f);
+  for (auto* m : {m1, m2}) TAB_KeyTable_Add(table, plat::PtrToWord(m), 0);
+  group->pst_AllObjects = table;
+  g->pst_Behaviour->pst_Group = group;
+  auto flag = [](OBJ_tdst_GameObject* o, u32 f) { return (o->ul_StatusFlags & f) != 0; };
+  Call(15300, g, {I(1)});
+  EXPECT_TRUE(flag(m1, OBJ_C_StatusFlag_NotDisplayed));
+  EXPECT_TRUE(flag(m2, OBJ_C_StatusFlag_NotDisplayed));
+  EXPECT_FALSE(flag(g, OBJ_C_StatusFlag_NotDisplayed));
+  EXPECT_FALSE(flag(m1, OBJ_C_StatusFlag_Disabled));
+  Call(15301, g, {I(1)});
+  EXPECT_TRUE(flag(m1, OBJ_C_StatusFlag_Disabled));
+  EXPECT_TRUE(flag(m2, OBJ_C_StatusFlag_Disabled));
+  EXPECT_FALSE(flag(g, OBJ_C_StatusFlag_Disabled));
+  Call(15300, g, {I(0)});
+  Call(15301, g, {I(0)});
+  EXPECT_FALSE(flag(m1, OBJ_C_StatusFlag_NotDisplayed | OBJ_C_StatusFlag_Disabled));
+  EXPECT_FALSE(flag(m2, OBJ_C_StatusFlag_NotDisplayed | OBJ_C_StatusFlag_Disabled));
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+  g->pst_Behaviour->pst_Group = nullptr;
+  TAB_Table_Destroy(table);
+  MEM_Free(table);
+  MEM_Free(group);
+
+  auto inst = Script({"end"}, {"", "", "", "", "const int 4\nfunc 4097\nend", "const int 5\nfunc 4097\nend"});
+  OBJ_tdst_GameObject* s = Scripted(inst[0]);
+  for (auto [reason, ran] : {std::pair{254, true}, {255, true}, {253, false}, {1, false}}) {
+    g_values.clear();
+    Call(8114, s, {I(reason)});
+    EXPECT_EQ(g_values, ran ? std::vector<i32>({5, 4}) : std::vector<i32>{}) << reason;
+  }
+}
+
+// Graphics shared from a source visual (its material only where the object
+// has none), dropped with a null source; materials taken from a source, a
+// multi-material's sub-material by the index modulo its count.
+TEST_F(AiObj, SharedGraphicsAndMaterialsFromAnotherObject) {
+  GRO_InitTypeTable();
+  auto* gro = static_cast<GRO_tdst_SingleMaterial*>(MEM_AllocZeroed(6 * sizeof(GRO_tdst_SingleMaterial)));
+  for (i32 i = 0; i < 6; ++i) {
+    GRO_Init(&gro[i].st_Header, GRO_Cl_SingleMaterial);
+    gro[i].st_Header.l_RefCount = 5;  // never released to nothing here
+  }
+  GRO_tdst_Object* own = &gro[0].st_Header;
+  GRO_tdst_Object* shape = &gro[1].st_Header;
+  GRO_tdst_Object* material = &gro[2].st_Header;
+  OBJ_tdst_GameObject* o = Object(kBase | OBJ_C_IdentityFlag_Visu);
+  OBJ_tdst_GameObject* src = Object(kBase | OBJ_C_IdentityFlag_Visu);
+  OBJ_pst_GetVisual(o)->pst_GraphicObject = own;
+  OBJ_pst_GetVisual(src)->pst_GraphicObject = shape;
+  OBJ_pst_GetVisual(src)->pst_Material = material;
+  Call(8190, o, {O(src)});
+  EXPECT_EQ(OBJ_pst_GetVisual(o)->pst_GraphicObject.get(), shape);
+  EXPECT_EQ(OBJ_pst_GetVisual(o)->pst_Material.get(), material);
+  EXPECT_EQ(own->l_RefCount, 4);
+  EXPECT_EQ(shape->l_RefCount, 6);
+  EXPECT_EQ(material->l_RefCount, 6);
+  EXPECT_EQ(OBJ_pst_GetVisual(src)->pst_GraphicObject.get(), shape);  // the source keeps its own
+  Call(8190, o, {aitest::W(0)});
+  EXPECT_EQ(OBJ_pst_GetVisual(o)->pst_GraphicObject.get(), nullptr);
+  EXPECT_EQ(OBJ_pst_GetVisual(o)->pst_Material.get(), nullptr);
+  EXPECT_EQ(shape->l_RefCount, 5);
+  EXPECT_EQ(material->l_RefCount, 5);
+
+  // Sub-materials 3, 4, 5 of a multi-material.
+  auto* multi = static_cast<GRO_tdst_MultiMaterial*>(MEM_AllocZeroed(sizeof(GRO_tdst_MultiMaterial)));
+  auto* slots = static_cast<P32<GRO_tdst_SingleMaterial>*>(MEM_AllocZeroed(3 * sizeof(P32<GRO_tdst_SingleMaterial>)));
+  GRO_Init(&multi->st_Header, GRO_Cl_MultiMaterial);
+  multi->st_Header.l_RefCount = 5;
+  for (i32 i = 0; i < 3; ++i) slots[i] = &gro[3 + i];
+  multi->l_NbSubMaterials = 3;
+  multi->dpst_SubMaterial = slots;
+  OBJ_pst_GetVisual(src)->pst_Material = &multi->st_Header;
+  OBJ_tdst_GameObject* body = Object();
+  ASSERT_NE(body->pst_Body.get(), nullptr);
+  auto runtime = [&] { return plat::WordToPtr<GRO_tdst_Object>(body->pst_Body->ul_DisplayParam); };
+  Call(8158, body, {O(src), I(7)});
+  EXPECT_EQ(runtime(), &gro[4].st_Header);  // 7 modulo 3
+  Call(8158, body, {O(src), I(-1)});
+  EXPECT_EQ(runtime(), nullptr);
+  OBJ_pst_GetVisual(src)->pst_Material = material;
+  Call(8158, body, {O(src), I(2)});  // a single material as it is
+  EXPECT_EQ(runtime(), material);
+  Call(8158, body, {O(body), I(2)});  // a source without a visual: kept
+  EXPECT_EQ(runtime(), material);
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+
+  for (auto* x : {o, src}) {
+    OBJ_pst_GetVisual(x)->pst_GraphicObject = nullptr;
+    OBJ_pst_GetVisual(x)->pst_Material = nullptr;
+  }
+  MEM_Free(slots);
+  MEM_Free(multi);
+  MEM_Free(gro);
+}
+
+// The two-bone solution takes its bones and lengths in script order: middle,
+// root, length middle-to-end, length root-to-middle.
+TEST_F(AiObj, SolvingTwoBonesTakesTheLengthsInOrder) {
+  auto chain = [&] {
+    std::vector<OBJ_tdst_GameObject*> c = {Object(), Object(), Object()};  // end, middle, root
+    const MATH_tdst_Vector at[3] = {{0.5f, 0.25f, 3.0f}, {0, 0.1f, 1.75f}, {0, 0, 0}};
+    for (int i = 0; i < 3; ++i) {
+      OBJ_pst_GetAbsoluteMatrix(c[i])->T = at[i];
+      OBJ_pst_GetAbsoluteMatrix(c[i])->lType |= MATH_Ci_Translation;
+    }
+    return c;
+  };
+  auto byScript = chain();
+  Call(8259, byScript[0], {O(byScript[1]), O(byScript[2]), F(1.25f), F(2.0f)});
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+  auto direct = chain();
+  AI_SolveIK(direct[0], direct[1], direct[2], 1.25f, 2.0f);
+  auto swapped = chain();
+  AI_SolveIK(swapped[0], swapped[1], swapped[2], 2.0f, 1.25f);
+  bool differs = false;
+  for (int i = 1; i < 3; ++i) {
+    const MATH_tdst_Matrix& a = *OBJ_pst_GetAbsoluteMatrix(byScript[i]);
+    const MATH_tdst_Matrix& b = *OBJ_pst_GetAbsoluteMatrix(direct[i]);
+    const MATH_tdst_Matrix& w = *OBJ_pst_GetAbsoluteMatrix(swapped[i]);
+    for (auto [x, y, z] : {std::tuple{a.I, b.I, w.I}, {a.J, b.J, w.J}, {a.K, b.K, w.K}, {a.T, b.T, w.T}}) {
+      ExpectVec(x, y.x, y.y, y.z, 0.0f);
+      differs = differs || std::fabs(x.x - z.x) + std::fabs(x.y - z.y) + std::fabs(x.z - z.z) > 1e-4f;
+    }
+  }
+  EXPECT_TRUE(differs);  // the lengths swapped would show
 }
 
 TEST_F(AiObj, VisualLinks) {

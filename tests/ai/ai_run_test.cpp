@@ -13,6 +13,7 @@
 #include "ai/library/ai_text.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_time.h"
+#include "ai_call_fixture.h"
 #include "ai_fixture.h"
 #include "base/memory/allocator.h"
 #include "support/damage.h"
@@ -1283,6 +1284,211 @@ TEST_F(AiRun, ActorSlotsAndFrameDividers) {
     AI_guc_FrameCounter = static_cast<u8>(frame);
     EXPECT_EQ(AI_EvalFunc_AIEvery2Frames_C(a) + AI_EvalFunc_AIEvery2Frames_C(b), 1) << frame;
   }
+}
+
+// The AI-control and debug handlers through the program's own function
+// table, with their arguments pushed as a script pushes them.
+class AiControlCall : public AiRun {
+ protected:
+  // Loads three instances of a model with three track functions, then puts
+  // the program's table back in place of the test's.
+  void SetUp() override {
+    AiRun::SetUp();
+    aitool::Vars v;
+    v.vars.push_back(Var{"a", 33, 1, {}, {41}});
+    inst_ = Script({"func 4096\nend", "end", "const int 5\nend"}, v, {}, 3);
+    for (int t = 0; t < 3; ++t) f_[t] = inst_[0]->apst_Tracks[t].get();
+    AI_SetTable(3, nullptr, 0);
+    AI_BuildIdMaps();
+    AI_ResetContext();
+  }
+  void TearDown() override {
+    OBJ_gpst_SpecialActor = nullptr;
+    AI_gi_CurrentTrack = 0;
+    AiRun::TearDown();
+  }
+  // Evaluates library function id with the applied pair and the arguments;
+  // the value it leaves on the stack.
+  aitest::Val Eval(u16 id, OBJ_tdst_GameObject* applied, AI_tdst_Instance* appliedInstance,
+                   const std::vector<aitest::Val>& args, aitest::Val::Kind result = aitest::Val::None) {
+    EXPECT_NE(AI_gaw_IdToRow[id], 0) << id;
+    AI_gpst_ApplyInstance = appliedInstance;
+    EXPECT_EQ(aitest::EvalFunction(node_, id, applied, args), &node_[1]) << id;
+    aitest::Val r = aitest::PopResult(result);
+    EXPECT_EQ(AI_gi_StackLevel, 0) << id;
+    return r;
+  }
+  static aitest::Val Fn(AI_tdst_Function* f) { return aitest::W(plat::PtrToWord(f)); }
+
+  std::vector<AI_tdst_Instance*> inst_;
+  AI_tdst_Function* f_[3] = {};
+  AI_tdst_Node node_[2];
+};
+
+TEST_F(AiControlCall, ControlHandlersActOnTheirArguments) {
+  using aitest::F;
+  using aitest::I;
+  using aitest::O;
+  using aitest::Val;
+  OBJ_tdst_GameObject* current = Object(inst_[2]);
+  OBJ_tdst_GameObject* o = Object(inst_[0]);
+  OBJ_tdst_GameObject* watcher = Object(inst_[1]);
+  AI_gpst_CurrentGameObject = current;
+  AI_gpst_CurrentInstance = inst_[2];
+  // The applied pair goes back to the current one after the functions that
+  // take it.
+  auto expectReset = [&] {
+    EXPECT_EQ(AI_gpst_ApplyGameObject, current);
+    EXPECT_EQ(AI_gpst_ApplyInstance, inst_[2]);
+  };
+
+  // AIMakeVector: x, y, z in order, an int converted.
+  Val v = Eval(6000, o, inst_[0], {F(1.5f), I(-2), F(3.25f)}, Val::V);
+  aitest::ExpectVec(v.v, 1.5f, -2.0f, 3.25f, 0.0f);
+
+  // AIEvery2/5/11Frames: 1 exactly on the frames where counter + address / 4
+  // is a multiple.
+  for (auto [id, k] : {std::pair<u16, u32>{6016, 2}, {6017, 5}, {6018, 11}}) {
+    const u32 q = plat::PtrToWord(o) / 4;
+    for (u32 shift = 0; shift < k; ++shift) {
+      AI_guc_FrameCounter = static_cast<u8>((k - q % k + shift) % k);
+      EXPECT_EQ(Eval(id, o, inst_[0], {}, Val::I).i, shift == 0 ? 1 : 0) << id << " " << shift;
+      expectReset();
+    }
+  }
+  AI_guc_FrameCounter = 0;
+
+  // AITrackIs: track then function.
+  EXPECT_EQ(Eval(6019, o, inst_[0], {I(2), Fn(f_[2])}, Val::I).i, 1);
+  expectReset();
+  EXPECT_EQ(Eval(6019, o, inst_[0], {I(1), Fn(f_[2])}, Val::I).i, 0);
+  EXPECT_EQ(Eval(6019, o, inst_[0], {F(1.6f), Fn(f_[2])}, Val::I).i, 1);  // a float rounded to 2
+
+  // AITrackStop: only that track of the applied instance.
+  Eval(6022, o, inst_[0], {F(0.6f)});
+  EXPECT_EQ(inst_[0]->apst_Tracks[1].get(), nullptr);
+  EXPECT_EQ(inst_[0]->al_NodeSlots[1], 0);
+  EXPECT_EQ(inst_[0]->apst_Tracks[0].get(), f_[0]);
+  EXPECT_EQ(inst_[0]->apst_Tracks[2].get(), f_[2]);
+  expectReset();
+
+  // AITrackCurChange: the current instance's current track.
+  AI_gi_CurrentTrack = 1;
+  Eval(6023, o, inst_[0], {Fn(f_[0])});
+  EXPECT_EQ(inst_[2]->apst_Tracks[1].get(), f_[0]);
+  EXPECT_EQ(inst_[2]->al_NodeSlots[1], static_cast<i32>(plat::PtrToWord(f_[0]->pst_Nodes.get())));
+  EXPECT_EQ(inst_[0]->apst_Tracks[1].get(), nullptr);
+
+  // AITrackGet and AITrackCurGet read the current instance.
+  EXPECT_EQ(static_cast<u32>(Eval(6026, o, inst_[0], {I(2)}, Val::W).i), plat::PtrToWord(inst_[2]->apst_Tracks[2].get()));
+  EXPECT_EQ(static_cast<u32>(Eval(6027, o, inst_[0], {}, Val::W).i), plat::PtrToWord(f_[0]));
+  EXPECT_EQ(Eval(6035, o, inst_[0], {}, Val::I).i, 1);  // AIGetCurrentTrack
+
+  // AIHasModel: the applied object's model.
+  const Val model = aitest::W(plat::PtrToWord(inst_[0]->pst_Model.get()));
+  EXPECT_EQ(Eval(6028, o, inst_[0], {model}, Val::I).i, 1);
+  expectReset();
+  OBJ_tdst_GameObject* bare = Object(nullptr);
+  EXPECT_EQ(Eval(6028, bare, nullptr, {model}, Val::I).i, 0);
+
+  // AISetPriority keeps the low 8 bits; AIGetPriority reads them.
+  Eval(6030, o, inst_[0], {I(300)});
+  expectReset();
+  EXPECT_EQ(o->pst_Behaviour->uc_AIPriority, 44);
+  EXPECT_EQ(watcher->pst_Behaviour->uc_AIPriority, 127);
+  o->pst_Behaviour->uc_AIPriority = 77;
+  EXPECT_EQ(Eval(6029, o, inst_[0], {}, Val::I).i, 77);
+  expectReset();
+
+  // Actor slots: set, get and clear slot 1 leave slot 0 alone.
+  OBJ_gpst_MainActor = current;
+  Eval(6031, watcher, inst_[1], {I(1)});
+  expectReset();
+  EXPECT_EQ(OBJ_gpst_SpecialActor, watcher);
+  EXPECT_EQ(OBJ_gpst_MainActor, current);
+  EXPECT_EQ(Eval(6032, o, inst_[0], {I(1)}, Val::O).o, watcher);
+  EXPECT_EQ(Eval(6032, o, inst_[0], {I(0)}, Val::O).o, current);
+  Eval(6036, o, inst_[0], {I(1)});
+  EXPECT_EQ(OBJ_gpst_SpecialActor, nullptr);
+  EXPECT_EQ(OBJ_gpst_MainActor, current);
+
+  // AIReflexAdd / AIReflexRemove: target, event, function; the applied
+  // object registers.
+  Eval(6033, watcher, inst_[1], {O(o), I(7), Fn(f_[2])});
+  expectReset();
+  ASSERT_EQ(inst_[0]->l_NbReflexEntries, 1);
+  EXPECT_EQ(inst_[0]->pst_ReflexEntries[0].pst_Function.get(), f_[2]);
+  EXPECT_EQ(inst_[0]->pst_ReflexEntries[0].l_Event, 7);
+  EXPECT_EQ(inst_[0]->pst_ReflexEntries[0].pst_Object.get(), watcher);
+  EXPECT_EQ(inst_[1]->l_NbReflexEntries, 0);
+  Eval(6034, watcher, inst_[1], {O(o), I(6), Fn(f_[2])});  // another event: kept
+  EXPECT_EQ(inst_[0]->pst_ReflexEntries[0].pst_Function.get(), f_[2]);
+  Eval(6034, watcher, inst_[1], {O(o), I(7), Fn(f_[2])});
+  expectReset();
+  EXPECT_EQ(inst_[0]->pst_ReflexEntries[0].pst_Function.get(), nullptr);
+
+  // AIReinit: the applied instance's tracks go back to the model's.
+  inst_[1]->apst_Tracks[0] = f_[2];
+  Eval(6038, watcher, inst_[1], {});
+  expectReset();
+  EXPECT_EQ(inst_[1]->apst_Tracks[0].get(), f_[0]);
+
+  // AIReinitGlobal: the universe's variables go back to their initial values.
+  AI_gpst_UniverseInstance = inst_[1];
+  AI_ReinitInstance(inst_[1], 1);
+  const i32 changed = 9;
+  std::memcpy(inst_[1]->pc_VarsBuffer.get(), &changed, 4);
+  Eval(6037, o, inst_[0], {});
+  i32 value = 0;
+  std::memcpy(&value, inst_[1]->pc_VarsBuffer.get(), 4);
+  EXPECT_EQ(value, 41);
+}
+
+// The debug handlers only take their arguments; some reset the applied pair.
+TEST_F(AiControlCall, DebugHandlersTakeTheirArguments) {
+  using aitest::F;
+  using aitest::I;
+  using aitest::S;
+  using aitest::Val;
+  OBJ_tdst_GameObject* current = Object(inst_[2]);
+  OBJ_tdst_GameObject* o = Object(inst_[0]);
+  struct Case {
+    u16 id;
+    std::vector<Val> args;  // all of them taken
+    bool resets;
+    bool zeroVector;
+  } cases[] = {
+      {4104, {I(1), F(2.5f), I(3)}, true, false},
+      {4105, {}, true, false},
+      {4106, {}, true, true},
+      {4108, {I(4), S("note")}, false, false},
+      {4114, {I(4), S("note")}, false, false},
+      {4116, {I(4), S("note")}, false, false},
+      {4117, {I(4), S("note")}, false, false},
+      {4110, {I(1), I(2), F(3.5f), I(4)}, true, false},
+      {4115, {F(6.5f)}, false, false},
+      {4118, {I(1), F(2.5f), S("note")}, false, false},
+      {4122, {I(1), I(2), F(3.5f), I(4)}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    AI_gpst_CurrentGameObject = current;
+    AI_gpst_CurrentInstance = inst_[2];
+    AI_PushInt(99);  // below the arguments: left in place
+    AI_gpst_ApplyInstance = inst_[0];
+    EXPECT_EQ(aitest::EvalFunction(node_, c.id, o, c.args), &node_[1]);
+    EXPECT_EQ(AI_gi_StackLevel, c.zeroVector ? 2 : 1);
+    if (c.zeroVector) {
+      Val v = aitest::PopResult(Val::V);
+      aitest::ExpectVec(v.v, 0, 0, 0, 0);
+    }
+    EXPECT_EQ(AI_TakeInt(), 99);
+    EXPECT_EQ(AI_gpst_ApplyGameObject, c.resets ? current : o);
+    AI_ResetContext();
+  }
+  // DBGMarkNext flags the next node.
+  Eval(4100, o, inst_[0], {});
+  EXPECT_EQ(node_[1].uc_Flags & AI_C_NodeFlag_Debug, AI_C_NodeFlag_Debug);
 }
 
 // Dynamic calls: functions 1001-1006 declared in track 0's file (ids above

@@ -8,6 +8,7 @@
 #include "ai/interp/ai_handlers.h"
 #include "ai/interp/ai_stack.h"
 #include "ai/library/ai_str.h"
+#include "ai_call_fixture.h"
 #include "ai_fixture.h"
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loader.h"
@@ -263,6 +264,58 @@ TEST_F(AiStr, LetterAttributesAndSubStringWords) {
   AI_EvalFunc_STRSetStringValue_C(object_, 4, 0x400);
   EXPECT_EQ(Str(4).ul_Flags, 0x400u);
   AI_EvalFunc_STRSetStringPos_C(plain_, 4, &at);
+}
+
+// Letter sizes and positions in units of the text's default letter size,
+// the boxes read back in the same units, fonts by filter and insertion.
+TEST_F(AiStr, LetterGeometryFontsAndInsertion) {
+  text_->uw_Width = 20;
+  text_->uw_Height = 30;
+  Run(8350, {I(1), S("abcdef")});
+  Run(8367, {I(1), I(0x200)});  // laid out by hand from here
+  std::vector<STR_tdst_Letter> before(Letters(1), Letters(1) + 6);
+
+  // Size: every letter of (from 2, count 3), width x 20 and height x 30 cut
+  // toward zero.
+  Run(8356, {I(1), I(2), I(3), V(0.5f, 0.25f, 9.0f)});
+  for (i32 i = 0; i < 6; ++i) {
+    const bool in = i >= 2 && i < 5;
+    EXPECT_EQ(Letters(1)[i].w_W, in ? 10 : before[static_cast<size_t>(i)].w_W) << i;
+    EXPECT_EQ(Letters(1)[i].w_H, in ? 7 : before[static_cast<size_t>(i)].w_H) << i;
+  }
+  // Position: the first letter of (from 3, count 2) only.
+  Run(8354, {I(1), I(3), I(2), V(1.5f, 2.25f, 7.0f)});
+  EXPECT_EQ(Letters(1)[3].w_X, 30);
+  EXPECT_EQ(Letters(1)[3].w_Y, 67);
+  for (i32 i : {2, 4}) {
+    EXPECT_EQ(Letters(1)[i].w_X, before[static_cast<size_t>(i)].w_X) << i;
+    EXPECT_EQ(Letters(1)[i].w_Y, before[static_cast<size_t>(i)].w_Y) << i;
+  }
+  // The box of letter 3 alone: (30, 67) to (40, 74).
+  aitest::ExpectVec(Vec(8358, {I(1), I(3), I(1)}), 1.5f, 67.0f / 30.0f, 0.0f);
+  aitest::ExpectVec(Vec(8359, {I(1), I(3), I(1)}), 2.0f, 74.0f / 30.0f, 0.0f);
+  aitest::ExpectVec(Vec(8360, {I(1), I(3), I(1)}), 0.5f, 7.0f / 30.0f, 0.0f);
+  aitest::ExpectVec(Vec(8360, {I(70), I(3), I(1)}), 0.0f, 0.0f, 0.0f);  // no such sub-string
+
+  // The further word is written bit for bit.
+  Run(8370, {I(1), I(0x40490FDB)});
+  u32 word;
+  std::memcpy(&word, &Str(1).f_BoxMargin, 4);
+  EXPECT_EQ(word, 0x40490FDBu);
+  EXPECT_EQ(Str(0).f_BoxMargin, 0.0f);
+
+  // Fonts: all letters of (0, 4) to font 3; then only those of font 3 in
+  // (1, 5) to font 6.
+  Run(8382, {I(1), I(0), I(4), I(3), I(-1)});
+  Run(8382, {I(1), I(1), I(5), I(6), I(3)});
+  const u32 fonts[6] = {3, 6, 6, 6, 0, 0};
+  for (i32 i = 0; i < 6; ++i) EXPECT_EQ(STR_LetterFont(Letters(1)[i]), fonts[i]) << i;
+
+  // Insertion before letter 2.
+  Run(8355, {I(1), I(2), S("XY")});
+  EXPECT_EQ(Text(1), "abXYcdef");
+  Run(8355, {I(1), I(8), S("!")});  // at the letter count: the end
+  EXPECT_EQ(Text(1), "abXYcdef!");
 }
 
 TEST_F(AiStr, CopyIntoABankStringStopsAtItsEnd) {

@@ -168,8 +168,9 @@ OBJ_tdst_GameObject* AI_EvalFunc_ANIGetChannelVisualObject_C(OBJ_tdst_GameObject
   if (!(bone->ul_IdentityFlags & OBJ_C_IdentityFlag_Group) || !bone->pst_Behaviour) return nullptr;
   auto* group = static_cast<GRP_tdst_Group*>(bone->pst_Behaviour->pst_Group.get());
   if (!group) return nullptr;
+  // A group keeps its objects as the keys of its table; a hole is no object.
   TAB_tdst_KeyElem* elem = GRP_GetObjectByIndex(group, v);
-  return elem ? plat::WordToPtr<OBJ_tdst_GameObject>(elem->ul_Value) : nullptr;
+  return elem && !TAB_IsEmptyEntry(elem->ul_Key) ? plat::WordToPtr<OBJ_tdst_GameObject>(elem->ul_Key) : nullptr;
 }
 
 void AI_EvalFunc_ANISyncToMusic_C(OBJ_tdst_GameObject** array, i32 count, float offset) {
