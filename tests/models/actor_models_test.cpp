@@ -185,6 +185,20 @@ TEST_F(ActorModels, AimPoint) {
   V out{9, 9, 9};
   ActorModels_GetAimPoint(hero_, &out, Of(kAllied));
   EXPECT_EQ(out.x, 4.0f);
+  // Variables that do not bind give no aim object (not the main actor's
+  // code).
+  OBJ_tdst_GameObject* main = Loose();
+  Place(main, V{5, 5, 5});
+  OBJ_tdst_GameObject* savedMain = OBJ_gpst_MainActor;
+  OBJ_gpst_MainActor = main;
+  AI_tdst_Instance* instance = Of(kAllied)->pst_Behaviour->pst_AIInstance;
+  u8* buffer = instance->pc_VarsBuffer.get();
+  instance->pc_VarsBuffer = nullptr;
+  out = V{9, 9, 9};
+  ActorModels_GetAimPoint(hero_, &out, Of(kAllied));
+  instance->pc_VarsBuffer = buffer;
+  OBJ_gpst_MainActor = savedMain;
+  EXPECT_EQ(out.x, 0.0f);
   out = V{9, 9, 9};
   ActorModels_GetAimPoint(hero_, &out, nullptr);
   EXPECT_EQ(out.x, 0.0f);
