@@ -62,8 +62,9 @@ void ActorModels_ChooseIdleAction(OBJ_tdst_GameObject* actor, i32* out);
 void ActorModels_KeepAction(OBJ_tdst_GameObject* actor, i32* out);
 // Switches the actor models' fast-forward state on or off.
 void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on);
-// Whether the actor accepts becoming the hero's target (kind: the actor type).
-void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 kind, OBJ_tdst_GameObject* actor, i32* out);
+// 1 when the actor's interaction state differs from the value (0 for an
+// actor without AI or of a model that never starts one).
+void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 value, OBJ_tdst_GameObject* actor, i32* out);
 // The actor's life by its model (0 for none).
 void ActorModels_GetLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor);
 
@@ -73,3 +74,31 @@ void Spawner_GetFlag(OBJ_tdst_GameObject* owner, i32* out);
 void Spawner_GetPendingCount(OBJ_tdst_GameObject* spawner, i32* out);
 // 1 when the object's combat target is the hero.
 void ActorModels_IsTargetingHero(OBJ_tdst_GameObject* object, i32* out);
+
+// Questions about any actor, answered through the actor's own model (the
+// object only serves the context switch; codes 1 and 2 stand for the
+// actors). An actor of no known model is reported where the model asks.
+// The interaction flag of an enemy of the first model.
+void ActorModels_GetInteractionFlag(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor);
+// The life of the actor's main body.
+void ActorModels_GetMainLife(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor);
+// The object a level mechanism is linked to (null for none).
+void ActorModels_GetLinkedObject(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* actor);
+// The point others aim at on the actor ((0, 0, 0) for none).
+void ActorModels_GetAimPoint(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out, OBJ_tdst_GameObject* actor);
+// Hands the message to an actor active in its world: 1 delivered, else the
+// model's own answer or 0.
+void ActorModels_DeliverMessage(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor,
+                                const AI_tdst_Message* message);
+// The rating of what the actor is doing.
+void ActorModels_GetActionFromHero(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor);
+
+// The actor models' own answering procedures (on the actor itself).
+void Allied_GetActionRating(OBJ_tdst_GameObject* actor, i32* out);
+void FirstEnemy_GetInteractionFlag(OBJ_tdst_GameObject* enemy, i32* out);
+void FirstEnemy_GetLifeTotal(OBJ_tdst_GameObject* enemy, i32* out);
+void FirstEnemy_GetMainLife(OBJ_tdst_GameObject* enemy, i32* out);
+void FirstEnemy_GetActionRating(OBJ_tdst_GameObject* enemy, i32* out);
+void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message* message, i32* out);
+void Vizier_HandleMessage(OBJ_tdst_GameObject* vizier, const AI_tdst_Message* message, i32* out);
+void Vizier_Boss_HandleMessage(OBJ_tdst_GameObject* boss, const AI_tdst_Message* message, i32* out);

@@ -44,10 +44,6 @@ void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* 
 void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on) {
   PLAT_PendingCall(0, "ActorModels_SetFastForward %u %d", plat::PtrToWord(manager), on);
 }
-void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 kind, OBJ_tdst_GameObject* actor, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_StartInteraction %u %d %u", plat::PtrToWord(manager), kind,
-                                           plat::PtrToWord(actor)));
-}
 void ActorModels_BlockGridCell(u32 actor) { PLAT_PendingCall(0, "ActorModels_BlockGridCell %u", actor); }
 void ActorModels_RestoreGridCell(u32 actor) { PLAT_PendingCall(0, "ActorModels_RestoreGridCell %u", actor); }
 // No point, unless the listener answers one (its value for all three axes).
@@ -148,4 +144,25 @@ void Spawner_GetPendingCount(OBJ_tdst_GameObject* spawner, i32* out) {
 }
 void ActorModels_IsTargetingHero(OBJ_tdst_GameObject* object, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_IsTargetingHero %u", plat::PtrToWord(object)));
+}
+
+// The actor models' answering procedures not built yet: 0 (no rating, no
+// flag, not handled), unless the listener answers.
+void Allied_GetActionRating(OBJ_tdst_GameObject* actor, i32* out) { *out = Ask(0, "Allied_GetActionRating", actor); }
+void FirstEnemy_GetInteractionFlag(OBJ_tdst_GameObject* enemy, i32* out) {
+  *out = Ask(0, "FirstEnemy_GetInteractionFlag", enemy);
+}
+void FirstEnemy_GetLifeTotal(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "FirstEnemy_GetLifeTotal", enemy); }
+void FirstEnemy_GetMainLife(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "FirstEnemy_GetMainLife", enemy); }
+void FirstEnemy_GetActionRating(OBJ_tdst_GameObject* enemy, i32* out) {
+  *out = Ask(0, "FirstEnemy_GetActionRating", enemy);
+}
+void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message* message, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "FirstEnemy_HandleMessage %u %d", Ow(enemy), message->i_Id));
+}
+void Vizier_HandleMessage(OBJ_tdst_GameObject* vizier, const AI_tdst_Message* message, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Vizier_HandleMessage %u %d", Ow(vizier), message->i_Id));
+}
+void Vizier_Boss_HandleMessage(OBJ_tdst_GameObject* boss, const AI_tdst_Message* message, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Vizier_Boss_HandleMessage %u %d", Ow(boss), message->i_Id));
 }

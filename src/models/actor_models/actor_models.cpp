@@ -1,0 +1,222 @@
+// Questions about any actor answered through the actor's own model: the
+// actor's model is tested against the known actor models in a fixed order
+// (the first that matches answers), and the answer is read from that
+// model's variables or asked of that model's own procedure.
+#include "models/actor_models/actor_models.h"
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+#include "ai/library/ai_control.h"
+#include "ai/library/ai_msg.h"
+#include "ai/library/ai_obj.h"
+#include "engine/obj/obj.h"
+#include "models/models.h"
+#include "models/tarvek/tarvek.h"
+#include "models/tarvek/tarvek_vars.h"
+
+namespace {
+
+using K = MOD_VarKind;
+
+constexpr const char* kUnknownModel = "AI Error: Unknown actor model to use";
+constexpr const char* kInvalidActor = "Invalid Actor";
+
+// The actor models, in the order the procedures test them.
+enum Model : i32 {
+  kHero,
+  kAllied,
+  kFirstEnemy,
+  kSecondEnemy,
+  kThirdEnemy,
+  kFurtherEnemy,
+  kVizier,
+  kPassive,
+  kVizierBoss,
+  kQuietA,
+  kQuietB,
+  kLinkHolder,
+  kMechanismA,
+  kMechanismB,
+  kMechanismC,
+  kNbModels
+};
+constexpr u32 kModelKeys[kNbModels] = {0xcc000230u, 0x3300068eu, 0x320007afu, 0x33000908u, 0x33000a8du,
+                                       0x3300011bu, 0x6c0000d0u, 0x3300116du, 0x7000046au, 0x32002a41u,
+                                       0x0800146eu, 0x32000f85u, 0x08000399u, 0x057ccbb2u, 0x32002491u};
+
+AI_tdst_Model* const* Models() {
+  static MOD_tdst_ProcStamp s_stamp;
+  static AI_tdst_Model* s_models[kNbModels];
+  if (s_stamp.MustResolve())
+    for (i32 i = 0; i < kNbModels; ++i) s_models[i] = MOD_ResolveModel(kModelKeys[i]);
+  return s_models;
+}
+
+bool Runs(OBJ_tdst_GameObject* actor, Model m) {
+  AI_tdst_Model* model = Models()[m];
+  return actor && model && AI_EvalFunc_AIHasModel_C(actor, model);
+}
+
+// Codes 1 and 2 stand for the main and the special actor.
+OBJ_tdst_GameObject* Resolve(OBJ_tdst_GameObject* actor) { return MOD_Object(plat::PtrToWord(actor)); }
+
+bool HasAI(const OBJ_tdst_GameObject* actor) {
+  return actor && (actor->ul_IdentityFlags & OBJ_C_IdentityFlag_AI);
+}
+bool ActiveInWorld(const OBJ_tdst_GameObject* actor) {
+  return actor && (actor->ul_StatusFlags & OBJ_C_StatusFlag_Ready);
+}
+
+// The variables of other actor models that the answers read.
+constexpr u32 kAlliedLife = 252, kAlliedAimPoint = 1860;
+constexpr u32 kFirstEnemyInteraction = 2176, kFirstEnemyState = 3988, kFirstEnemyAimPoint = 6132;
+constexpr u32 kSecondEnemyLife = 76, kThirdEnemyLife = 120, kLinkedObject = 92;
+
+const MOD_tdst_VarLayout kAlliedRows[] = {
+    {kAlliedLife, K::Int, K::Int, {}, "i_Life"},
+    {kAlliedAimPoint, K::Object, K::Object, {}, "o_AimPoint"},
+};
+const MOD_tdst_VarLayout kFirstEnemyRows[] = {
+    {kFirstEnemyInteraction, K::Int, K::Int, {}, "i_Interaction"},
+    {kFirstEnemyState, K::Int, K::Int, {}, "i_InteractionState"},
+    {kFirstEnemyAimPoint, K::Object, K::Object, {}, "o_AimPoint"},
+};
+const MOD_tdst_VarLayout kSecondEnemyRows[] = {{kSecondEnemyLife, K::Float, K::Float, {}, "f_Life"}};
+const MOD_tdst_VarLayout kThirdEnemyRows[] = {{kThirdEnemyLife, K::Float, K::Float, {}, "f_Life"}};
+const MOD_tdst_VarLayout kLinkHolderRows[] = {{kLinkedObject, K::Object, K::Object, {}, "o_Linked"}};
+
+const MOD_tdst_Model kAlliedView = {"Allied", kAlliedRows, 2};
+const MOD_tdst_Model kFirstEnemyView = {"FirstEnemy", kFirstEnemyRows, 3};
+const MOD_tdst_Model kSecondEnemyView = {"SecondEnemy", kSecondEnemyRows, 1};
+const MOD_tdst_Model kThirdEnemyView = {"ThirdEnemy", kThirdEnemyRows, 1};
+const MOD_tdst_Model kLinkHolderView = {"LinkHolder", kLinkHolderRows, 1};
+
+// The actor's variables seen through a model's rows (null when they do not
+// bind).
+const u8* VarsOf(const MOD_tdst_Model& view, OBJ_tdst_GameObject* actor) {
+  return MOD_VarsOf<u8>(view, AIC_GetObjectInstance(plat::PtrToWord(actor)));
+}
+i32 IntOf(const MOD_tdst_Model& view, OBJ_tdst_GameObject* actor, u32 at) {
+  const u8* v = VarsOf(view, actor);
+  return v ? MOD_GetInt(v, at) : 0;
+}
+u32 ObjectWordOf(const MOD_tdst_Model& view, OBJ_tdst_GameObject* actor, u32 at) {
+  const u8* v = VarsOf(view, actor);
+  return v ? MOD_GetObjectWord(v, at) : 0;
+}
+// A float life rounded to the nearest integer (ties to even); a value with
+// no integer (NaN, out of range) gives the processor's integer indefinite.
+i32 RoundedLife(const MOD_tdst_Model& view, OBJ_tdst_GameObject* actor, u32 at) {
+  const u8* v = VarsOf(view, actor);
+  if (!v) return 0;
+  const float f = std::nearbyint(MOD_GetFloat(v, at));
+  if (!(f >= -2147483648.0f && f < 2147483648.0f)) return INT32_MIN;
+  return static_cast<i32>(f);
+}
+
+void PositionOf(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out) {
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+  if (o) AI_EvalFunc_OBJGetPosition_C(o, out);
+}
+
+}  // namespace
+
+void ActorModels_GetInteractionFlag(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor) {
+  MOD_ProcFrame frame(object);
+  OBJ_tdst_GameObject* a = Resolve(actor);
+  *out = 0;
+  if (Runs(a, kFirstEnemy)) return FirstEnemy_GetInteractionFlag(a, out);
+  AIC_ReportError(kUnknownModel, a);
+}
+
+void ActorModels_GetMainLife(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor) {
+  MOD_ProcFrame frame(object);
+  OBJ_tdst_GameObject* a = Resolve(actor);
+  *out = 0;
+  if (!a) return;
+  if (Runs(a, kFirstEnemy)) return FirstEnemy_GetMainLife(a, out);
+  if (Runs(a, kSecondEnemy)) *out = RoundedLife(kSecondEnemyView, a, kSecondEnemyLife);
+  else if (Runs(a, kThirdEnemy)) *out = RoundedLife(kThirdEnemyView, a, kThirdEnemyLife);
+  else if (Runs(a, kFurtherEnemy) || Runs(a, kVizier)) *out = 0;
+  else if (Runs(a, kPassive)) *out = 100;
+}
+
+void ActorModels_GetLinkedObject(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* actor) {
+  MOD_ProcFrame frame(object);
+  OBJ_tdst_GameObject* a = Resolve(actor);
+  *out = nullptr;
+  if (!HasAI(a)) return;
+  if (Runs(a, kLinkHolder)) {
+    *out = MOD_Object(ObjectWordOf(kLinkHolderView, a, kLinkedObject));
+    return;
+  }
+  for (Model m : {kMechanismA, kQuietB, kMechanismB, kVizier, kFirstEnemy, kMechanismC})
+    if (Runs(a, m)) return;
+  AIC_ReportError(kUnknownModel, a);
+}
+
+void ActorModels_GetAimPoint(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out, OBJ_tdst_GameObject* actor) {
+  MOD_ProcFrame frame(object);
+  OBJ_tdst_GameObject* a = Resolve(actor);
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+  if (!a) {
+    AIC_ReportError(kInvalidActor, a);
+    return;
+  }
+  if (Runs(a, kHero)) {
+    const Tarvek_tdst_Vars* v = Tarvek_Vars(AIC_GetObjectInstance(plat::PtrToWord(a)));
+    if (v) PositionOf(v->o_HeadPoint.Get(), out);
+  } else if (Runs(a, kAllied)) {
+    PositionOf(MOD_Object(ObjectWordOf(kAlliedView, a, kAlliedAimPoint)), out);
+  } else if (Runs(a, kFirstEnemy)) {
+    PositionOf(MOD_Object(ObjectWordOf(kFirstEnemyView, a, kFirstEnemyAimPoint)), out);
+  } else if (Runs(a, kSecondEnemy) || Runs(a, kVizier)) {
+    PositionOf(a, out);
+  } else {
+    AIC_ReportError(kUnknownModel, a);
+  }
+}
+
+void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 value, OBJ_tdst_GameObject* actor, i32* out) {
+  MOD_ProcFrame frame(manager);
+  OBJ_tdst_GameObject* a = Resolve(actor);
+  *out = 0;
+  if (!HasAI(a)) return;
+  i32 state;
+  if (Runs(a, kHero) || Runs(a, kAllied)) state = 2;
+  else if (Runs(a, kFirstEnemy)) state = IntOf(kFirstEnemyView, a, kFirstEnemyState);
+  else if (Runs(a, kSecondEnemy)) return;
+  else if (Runs(a, kVizier)) state = 0;
+  else if (Runs(a, kVizierBoss)) state = 1;
+  else return;
+  *out = state != value ? 1 : 0;
+}
+
+void ActorModels_DeliverMessage(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor,
+                                const AI_tdst_Message* message) {
+  MOD_ProcFrame frame(object);
+  OBJ_tdst_GameObject* a = Resolve(actor);
+  *out = 0;
+  if (!ActiveInWorld(a)) return;
+  if (Runs(a, kFirstEnemy)) return FirstEnemy_HandleMessage(a, message, out);
+  if (Runs(a, kVizierBoss)) return Vizier_Boss_HandleMessage(a, message, out);
+  if (Runs(a, kVizier)) return Vizier_HandleMessage(a, message, out);
+  AI_tdst_Message copy = *message;
+  AI_EvalFunc_MSGSend_C(a, &copy);
+  *out = 1;
+}
+
+void ActorModels_GetActionFromHero(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor) {
+  MOD_ProcFrame frame(object);
+  OBJ_tdst_GameObject* a = Resolve(actor);
+  *out = 0;
+  if (!a) AIC_ReportError(kInvalidActor, a);
+  if (Runs(a, kHero)) return Tarvek_GetActionRating(a, out);
+  if (Runs(a, kAllied)) return Allied_GetActionRating(a, out);
+  if (Runs(a, kFirstEnemy)) return FirstEnemy_GetActionRating(a, out);
+  for (Model m : {kSecondEnemy, kVizier, kPassive, kQuietB, kQuietA})
+    if (Runs(a, m)) return;
+  AIC_ReportError(kUnknownModel, a);
+}

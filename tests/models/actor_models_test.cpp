@@ -1,0 +1,321 @@
+// Questions about any actor answered through its model: one actor per known
+// model key (and one of an unknown model), the answers read from the
+// model's variables, and the calls forwarded to a model's own procedure
+// seen in the pending-call log.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ai/library/ai_obj.h"
+#include "models/actor_models/actor_models.h"
+#include "models/tarvek/tarvek.h"
+#include "models/tarvek/tarvek_vars.h"
+#include "small_model_world.h"
+
+namespace actor_models_test {
+
+namespace {
+
+using V = MATH_tdst_Vector;
+using Strings = std::vector<std::string>;
+
+constexpr u32 kHero = 0xcc000230u, kAllied = 0x3300068eu, kFirst = 0x320007afu, kSecond = 0x33000908u,
+              kThird = 0x33000a8du, kFurther = 0x3300011bu, kVizier = 0x6c0000d0u, kPassive = 0x3300116du,
+              kBoss = 0x7000046au, kQuietA = 0x32002a41u, kQuietB = 0x0800146eu, kLinkHolder = 0x32000f85u,
+              kMechA = 0x08000399u, kMechB = 0x057ccbb2u, kMechC = 0x32002491u, kUnknown = 0x33000777u;
+const u32 kKeys[] = {kHero,   kAllied, kFirst,      kSecond, kThird, kFurther, kVizier, kPassive, kBoss,
+                     kQuietA, kQuietB, kLinkHolder, kMechA,  kMechB, kMechC,   kUnknown};
+constexpr u32 kHeroVarsKey = 0x6E310000u, kOtherVarsKey = 0x6E310001u;
+u32 InstanceKey(size_t i) { return 0x6E310100u + static_cast<u32>(i); }
+
+class ActorModels : public smalltest::SmallModelWorld {
+ protected:
+  void SetUp() override {
+    SmallModelWorld::SetUp();
+    extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      aitool::Vars hero, other;
+      std::string error;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(TARVEK_gst_Model), &hero, &error)) << error;
+      // The variables the answers read, of every model at once.
+      EXPECT_TRUE(aitool::LayoutVars({{"f76", 76, 34},
+                                      {"o92", 92, 40},
+                                      {"f120", 120, 34},
+                                      {"i252", 252, 33},
+                                      {"o1860", 1860, 40},
+                                      {"i2176", 2176, 33},
+                                      {"i3988", 3988, 33},
+                                      {"o6132", 6132, 40}},
+                                     &other, &error))
+          << error;
+      b.AddFile(kHeroVarsKey, aitool::VarsFile(hero));
+      b.AddFile(kOtherVarsKey, aitool::VarsFile(other));
+      for (size_t i = 0; i < std::size(kKeys); ++i) {
+        b.AddFile(kKeys[i], aitool::ModelFile({{kKeys[i] == kHero ? kHeroVarsKey : kOtherVarsKey, ".ova"}}));
+        b.AddFile(InstanceKey(i), aitool::InstanceFile(kKeys[i], 0));
+      }
+    };
+    Load(aitool::Vars{}, {}, {0, 0, 0, 0, 0});
+    WOR_gi_LoadCounter = FreshLoadCounter();
+    for (size_t i = 0; i < std::size(kKeys); ++i) actors_.push_back(Object(AI_LoadUniverseInstance(InstanceKey(i))));
+    calls_.Clear();
+  }
+  OBJ_tdst_GameObject* Of(u32 key) {
+    for (size_t i = 0; i < std::size(kKeys); ++i)
+      if (kKeys[i] == key) return actors_[i];
+    return nullptr;
+  }
+  static u8* VarsOf(OBJ_tdst_GameObject* o) { return o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(); }
+  static u32 W(const void* o) { return plat::PtrToWord(o); }
+  static std::string Unknown(const void* o) {
+    return "AIC_ReportError AI Error: Unknown actor model to use " + std::to_string(W(o));
+  }
+  Strings Reports() const { return calls_.Named("AIC_ReportError"); }
+  static void Place(OBJ_tdst_GameObject* o, V p) { OBJ_pst_GetAbsoluteMatrix(o)->T = p; }
+  std::vector<OBJ_tdst_GameObject*> actors_;
+};
+
+// Main life by model: the first enemy's own procedure, the enemies' float
+// lives rounded to even, fixed values; every other model 0 without a
+// report.
+TEST_F(ActorModels, MainLifeByModel) {
+  MOD_SetInt(VarsOf(Of(kHero)), 412, 37);
+  MOD_SetFloat(VarsOf(Of(kSecond)), 76, 12.5f);
+  MOD_SetFloat(VarsOf(Of(kThird)), 120, 7.6f);
+  calls_.Answer("FirstEnemy_GetMainLife", 90);
+  struct Row {
+    u32 key;
+    i32 mainLife;
+  };
+  const Row rows[] = {{kHero, 0},     {kAllied, 0},  {kFirst, 90},     {kSecond, 12},  {kThird, 8},
+                      {kFurther, 0}, {kVizier, 0}, {kPassive, 100}, {kBoss, 0}, {kUnknown, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.key);
+    calls_.Clear();
+    i32 main = -1;
+    ActorModels_GetMainLife(hero_, &main, Of(r.key));
+    EXPECT_EQ(main, r.mainLife);
+    EXPECT_EQ(Reports(), Strings{});
+    EXPECT_EQ(calls_.Named("FirstEnemy_GetMainLife"),
+              r.key == kFirst ? Strings{"FirstEnemy_GetMainLife " + std::to_string(W(Of(kFirst)))} : Strings{});
+  }
+  i32 main = -1;
+  ActorModels_GetMainLife(hero_, &main, nullptr);
+  EXPECT_EQ(main, 0);
+}
+
+// A float life with no integer gives the integer indefinite, not a crash.
+TEST_F(ActorModels, NonFiniteLifeGivesTheIndefiniteInteger) {
+  MOD_SetFloat(VarsOf(Of(kSecond)), 76, std::nanf(""));
+  MOD_SetFloat(VarsOf(Of(kThird)), 120, 3e9f);
+  i32 a = 0, b = 0;
+  ActorModels_GetMainLife(hero_, &a, Of(kSecond));
+  ActorModels_GetMainLife(hero_, &b, Of(kThird));
+  EXPECT_EQ(a, INT32_MIN);
+  EXPECT_EQ(b, INT32_MIN);
+}
+
+// The interaction flag is the first enemy's own; every other model reports.
+TEST_F(ActorModels, InteractionFlagOnlyOfTheFirstEnemy) {
+  calls_.Answer("FirstEnemy_GetInteractionFlag", 6);
+  i32 out = -1;
+  ActorModels_GetInteractionFlag(hero_, &out, Of(kFirst));
+  EXPECT_EQ(out, 6);
+  EXPECT_EQ(Reports(), Strings{});
+  for (u32 key : {kHero, kAllied, kUnknown}) {
+    calls_.Clear();
+    ActorModels_GetInteractionFlag(hero_, &out, Of(key));
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(Reports(), Strings{Unknown(Of(key))});
+    EXPECT_EQ(calls_.Named("FirstEnemy_GetInteractionFlag"), Strings{});
+  }
+}
+
+// The linked object: the holder's object word; the mechanisms and the
+// enemies none; unknown models reported; actors without AI none, silently.
+TEST_F(ActorModels, LinkedObject) {
+  OBJ_tdst_GameObject* linked = Loose();
+  MOD_SetObjectWord(VarsOf(Of(kLinkHolder)), 92, W(linked));
+  OBJ_tdst_GameObject* out = nullptr;
+  ActorModels_GetLinkedObject(hero_, &out, Of(kLinkHolder));
+  EXPECT_EQ(out, linked);
+  for (u32 key : {kMechA, kQuietB, kMechB, kVizier, kFirst, kMechC}) {
+    out = linked;
+    ActorModels_GetLinkedObject(hero_, &out, Of(key));
+    EXPECT_EQ(out, nullptr);
+  }
+  EXPECT_EQ(Reports(), Strings{});
+  ActorModels_GetLinkedObject(hero_, &out, Of(kAllied));
+  EXPECT_EQ(Reports(), Strings{Unknown(Of(kAllied))});
+  calls_.Clear();
+  OBJ_tdst_GameObject* plain = Loose();
+  ActorModels_GetLinkedObject(hero_, &out, plain);
+  ActorModels_GetLinkedObject(hero_, &out, nullptr);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(Reports(), Strings{});
+}
+
+// Aim points: the hero's head point, the allied and first enemy's aim
+// objects (none: zero), the actor itself for the second enemy and the
+// vizier; actor 0 "Invalid Actor", unknown models reported.
+TEST_F(ActorModels, AimPoint) {
+  OBJ_tdst_GameObject* head = Loose();
+  OBJ_tdst_GameObject* chest = Loose();
+  Place(head, V{1, 2, 3});
+  Place(chest, V{4, 5, 6});
+  MOD_SetObjectWord(VarsOf(Of(kHero)), 3228, W(head));
+  MOD_SetObjectWord(VarsOf(Of(kFirst)), 6132, W(chest));
+  Place(Of(kSecond), V{7, 8, 9});
+  Place(Of(kVizier), V{-1, -2, -3});
+  struct Row {
+    u32 key;
+    V at;
+  };
+  const Row rows[] = {{kHero, {1, 2, 3}}, {kAllied, {0, 0, 0}}, {kFirst, {4, 5, 6}}, {kSecond, {7, 8, 9}},
+                      {kVizier, {-1, -2, -3}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.key);
+    V out{9, 9, 9};
+    ActorModels_GetAimPoint(hero_, &out, Of(r.key));
+    EXPECT_EQ(out.x, r.at.x);
+    EXPECT_EQ(out.y, r.at.y);
+    EXPECT_EQ(out.z, r.at.z);
+  }
+  EXPECT_EQ(Reports(), Strings{});
+  MOD_SetObjectWord(VarsOf(Of(kAllied)), 1860, W(chest));
+  V out{9, 9, 9};
+  ActorModels_GetAimPoint(hero_, &out, Of(kAllied));
+  EXPECT_EQ(out.x, 4.0f);
+  // Variables that do not bind give no aim object (not the main actor's
+  // code).
+  OBJ_tdst_GameObject* main = Loose();
+  Place(main, V{5, 5, 5});
+  OBJ_tdst_GameObject* savedMain = OBJ_gpst_MainActor;
+  OBJ_gpst_MainActor = main;
+  AI_tdst_Instance* instance = Of(kAllied)->pst_Behaviour->pst_AIInstance;
+  u8* buffer = instance->pc_VarsBuffer.get();
+  instance->pc_VarsBuffer = nullptr;
+  out = V{9, 9, 9};
+  ActorModels_GetAimPoint(hero_, &out, Of(kAllied));
+  instance->pc_VarsBuffer = buffer;
+  OBJ_gpst_MainActor = savedMain;
+  EXPECT_EQ(out.x, 0.0f);
+  out = V{9, 9, 9};
+  ActorModels_GetAimPoint(hero_, &out, nullptr);
+  EXPECT_EQ(out.x, 0.0f);
+  out = V{9, 9, 9};
+  ActorModels_GetAimPoint(hero_, &out, Of(kBoss));
+  EXPECT_EQ(out.z, 0.0f);
+  EXPECT_EQ(Reports(), (Strings{"AIC_ReportError Invalid Actor 0", Unknown(Of(kBoss))}));
+}
+
+// Start of an interaction: 1 when the actor's state differs from the
+// value; models that never start one, and actors without AI, answer 0.
+TEST_F(ActorModels, StartInteractionComparesTheState) {
+  MOD_SetInt(VarsOf(Of(kFirst)), 3988, 7);
+  struct Row {
+    u32 key;
+    i32 value, answer;
+  };
+  const Row rows[] = {{kHero, 2, 0},   {kHero, 0, 1},    {kAllied, 2, 0}, {kAllied, 3, 1},   {kFirst, 7, 0},
+                      {kFirst, 2, 1},  {kSecond, 3, 0},  {kVizier, 0, 0}, {kVizier, 1, 1},   {kBoss, 1, 0},
+                      {kBoss, 0, 1},   {kUnknown, 5, 0}, {kPassive, 5, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << std::hex << r.key << " value " << r.value);
+    i32 out = -1;
+    ActorModels_StartInteraction(hero_, r.value, Of(r.key), &out);
+    EXPECT_EQ(out, r.answer);
+  }
+  i32 out = -1;
+  ActorModels_StartInteraction(hero_, 5, Loose(), &out);
+  EXPECT_EQ(out, 0);
+  ActorModels_StartInteraction(hero_, 5, nullptr, &out);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(Reports(), Strings{});
+}
+
+// Messages: the enemies and viziers handle them through their own
+// procedures; any other model gets the message posted and answers 1; an
+// actor not active in its world gets nothing.
+TEST_F(ActorModels, DeliverMessage) {
+  AI_tdst_Message m = MOD_NewMessage();
+  m.i_Id = 44;
+  m.i_Type = 3;
+  calls_.Answer("FirstEnemy_HandleMessage", 2);
+  const struct {
+    u32 key;
+    const char* procedure;
+    i32 answer;
+  } handled[] = {{kFirst, "FirstEnemy_HandleMessage", 2},
+                 {kBoss, "Vizier_Boss_HandleMessage", 0},
+                 {kVizier, "Vizier_HandleMessage", 0}};
+  for (const auto& r : handled) {
+    SCOPED_TRACE(r.procedure);
+    calls_.Clear();
+    i32 out = -1;
+    ActorModels_DeliverMessage(hero_, &out, Of(r.key), &m);
+    EXPECT_EQ(out, r.answer);
+    EXPECT_EQ(calls_.Named(r.procedure), Strings{std::string(r.procedure) + " " + std::to_string(W(Of(r.key))) + " 44"});
+    EXPECT_TRUE(Box(Of(r.key)).empty());
+  }
+  for (u32 key : {kAllied, kUnknown}) {
+    i32 out = -1;
+    ActorModels_DeliverMessage(hero_, &out, Of(key), &m);
+    EXPECT_EQ(out, 1);
+    const auto box = Box(Of(key));
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(box[0].i_Id, 44);
+    EXPECT_EQ(box[0].i_Type, 3);
+  }
+  OBJ_tdst_GameObject* allied = Of(kAllied);
+  allied->ul_StatusFlags &= ~OBJ_C_StatusFlag_Ready;
+  i32 out = -1;
+  ActorModels_DeliverMessage(hero_, &out, allied, &m);
+  EXPECT_EQ(out, 0);
+  EXPECT_TRUE(Box(allied).empty());
+  ActorModels_DeliverMessage(hero_, &out, nullptr, &m);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(Reports(), Strings{});
+}
+
+// The rating of what an actor does: the hero's, the allied and the first
+// enemy's own procedures; fixed 0 for the quiet models; unknown models and
+// actor 0 reported.
+TEST_F(ActorModels, ActionRatingByModel) {
+  calls_.Answer("Allied_GetActionRating", 110);
+  calls_.Answer("FirstEnemy_GetActionRating", 512);
+  struct Row {
+    u32 key;
+    i32 answer;
+    const char* forwarded;
+  };
+  const Row rows[] = {{kAllied, 110, "Allied_GetActionRating"}, {kFirst, 512, "FirstEnemy_GetActionRating"},
+                      {kSecond, 0, nullptr}, {kVizier, 0, nullptr}, {kPassive, 0, nullptr},
+                      {kQuietA, 0, nullptr}, {kQuietB, 0, nullptr}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.key);
+    calls_.Clear();
+    i32 out = -1;
+    ActorModels_GetActionFromHero(hero_, &out, Of(r.key));
+    EXPECT_EQ(out, r.answer);
+    if (r.forwarded) {
+      EXPECT_EQ(calls_.Named(r.forwarded), Strings{std::string(r.forwarded) + " " + std::to_string(W(Of(r.key)))});
+    }
+    EXPECT_EQ(Reports(), Strings{});
+  }
+  // The hero rates itself (20 in its behaviour 9).
+  MOD_SetInt(VarsOf(Of(kHero)), offsetof(Tarvek_tdst_Vars, i_Behaviour), 9);
+  i32 asked = -2;
+  ActorModels_GetActionFromHero(hero_, &asked, Of(kHero));
+  EXPECT_EQ(asked, 20);
+  calls_.Clear();
+  i32 out = -1;
+  ActorModels_GetActionFromHero(hero_, &out, Of(kBoss));
+  EXPECT_EQ(out, 0);
+  ActorModels_GetActionFromHero(hero_, &out, nullptr);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(Reports(), (Strings{Unknown(Of(kBoss)), "AIC_ReportError Invalid Actor 0", Unknown(nullptr)}));
+}
+
+}  // namespace
+
+}  // namespace actor_models_test
