@@ -337,7 +337,10 @@ TEST_F(CameraData, InitSetsTheCameraUp) {
   }
   EXPECT_NE(camera_->ul_IdentityFlags & OBJ_C_IdentityFlag_Msg, 0u);
   EXPECT_EQ(camera_->pst_Behaviour->uc_AIPriority, 35);
-  EXPECT_EQ(calls_.calls, (Strings{"CAM_Main_ResetRayCache " + W(camera_), "CAM_Main_SetActionShotLevel " + W(camera_) + " 3"}));
+  EXPECT_EQ(calls_.calls, (Strings{"CAM_Main_ResetRayCache " + W(camera_)}));
+  // The game state's action-shot level 3 sets the chances.
+  EXPECT_EQ(C()->mf_ActionShotChance, 0.85f);
+  EXPECT_EQ(C()->mf_FinisherShotChance, 0.85f);
   EXPECT_EQ(Track(0), Function(CAM_C_KeyOnMessage));
 }
 
@@ -392,7 +395,7 @@ TEST_F(CameraData, HeroVisibilityAndFieldOfViewBlend) {
     ENG_gf_FrameTime = 0.02f;
     EXPECT_EQ(Run(CAM_Main_HeroVisibilityAndFov), MOD_C_Done);
     EXPECT_EQ(C()->mi_UseZoneHistory, 1);
-    EXPECT_EQ(calls_.calls, Strings{"CAM_Main_ShowHeroEntourage " + W(camera_) + " " + c.shown});
+    EXPECT_EQ(calls_.calls, Strings{"Tarvek_SetShown " + W(heroObject_) + " " + c.shown});
     EXPECT_NEAR(C()->mf_FovBlend, c.blendAfter, 1e-5);
     EXPECT_NEAR(C()->mf_BlendedFov, c.fovAfter, 1e-5);
     EXPECT_NEAR(AI_EvalFunc_CAMGetFieldOfView_C(0), c.fovAfter, 1e-5);

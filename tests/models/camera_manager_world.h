@@ -31,7 +31,7 @@ constexpr u32 kCameraKey = 0xcc000403u, kGameStateKey = 0xcc00008eu, kRewindKey 
 constexpr i32 kZones = 6, kPaths = 2;
 
 // The variables the manager and the camera read of the game-state object
-// (its flags at 24, 160, 216, 224 and 248) and of the object a path notifies
+// (its flags at 24, 160, 216, 224, 248 and 284) and of the object a path notifies
 // (its state at 0 and its delay at 52).
 inline const MOD_tdst_Model& OtherModel() {
   using K = MOD_VarKind;
@@ -39,8 +39,8 @@ inline const MOD_tdst_Model& OtherModel() {
       {0, K::Int, K::Int, {}, "mi_State"},     {24, K::Int, K::Int, {}, "mi_Flag24"},
       {52, K::Float, K::Float, {}, "mf_Delay"}, {160, K::Int, K::Int, {}, "mi_Flag160"},
       {216, K::Int, K::Int, {}, "mi_Flag216"}, {224, K::Int, K::Int, {}, "mi_Flag"},
-      {248, K::Int, K::Int, {}, "mi_Flag248"}};
-  static const MOD_tdst_Model model = {"Other", rows, 7};
+      {248, K::Int, K::Int, {}, "mi_Flag248"}, {284, K::Int, K::Int, {}, "mi_Flag284"}};
+  static const MOD_tdst_Model model = {"Other", rows, 8};
   return model;
 }
 

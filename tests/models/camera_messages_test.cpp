@@ -105,7 +105,7 @@ TEST_F(CameraMessages, Message7EndsTheSequenceOrResets) {
     Strings calls;
     AI_tdst_Function *track2, *track3;
   } cases[] = {
-      {2, 0, 3, 3, 1, z, z, z, {"CAM_Main_ShowHeroEntourage " + W(camera_) + " 1"}, Function(CAM_C_KeyEndLook),
+      {2, 0, 3, 3, 1, z, z, z, {"Tarvek_SetShown " + W(heroObject_) + " 1"}, Function(CAM_C_KeyEndLook),
        Function(CAM_C_KeyZoneArbitration)},
       {5, 1, 0, 0, 0, 0, 0, 0, {}, nullptr, nullptr},
       {3, 1, 3, 3, 1, z, z, z, {}, debug, Function(CAM_C_KeyZoneArbitration)},
@@ -186,20 +186,14 @@ TEST_F(CameraMessages, Message114RequestsTheModeOfItsType) {
   }
 }
 
-// Message 115 starts a shake from the vectors; the force is cut toward zero
-// into the int range (beyond it the nearest end, NaN 0).
-TEST_F(CameraMessages, Message115StartsTheShake) {
-  const struct {
-    float force;
-    const char* want;
-  } cases[] = {{3.9f, "3"},           {-3.9f, "-3"},          {kNaN, "0"},
-               {3e9f, "2147483647"}, {-3e9f, "-2147483648"}, {std::numeric_limits<float>::infinity(), "2147483647"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.want);
-    calls_.Clear();
-    Read(115, 0, 0, {2.5f, 0.5f, 0.25f}, {c.force, 0.125f, 0.75f});
-    EXPECT_EQ(calls_.calls, Strings{"CAM_Main_StartShake " + W(camera_) + " 2.5 0.5 0.25 " + c.want + " 0.125 0.75"});
-  }
+// Message 115 starts a shake only while the camera manager asks for state
+// 1: this manager has no state, so nothing starts (the started shake and
+// its force are tested with the manager's world).
+TEST_F(CameraMessages, Message115NeedsTheManagersState) {
+  C()->mi_ShakeActive = 0;
+  Read(115, 0, 0, {2.5f, 0.5f, 0.25f}, {1.0f, 0.125f, 0.75f});
+  EXPECT_EQ(C()->mi_ShakeActive, 0);
+  EXPECT_EQ(C()->mf_ShakeDuration, 0.0f);
 }
 
 // Message 116 asks for the free camera only in a free-camera zone (type 4 at
@@ -245,13 +239,13 @@ TEST_F(CameraMessages, Message117StartsASlowMotion) {
     calls_.Answer("Actor_Manager_IsSlowMotion", c.running);
     calls_.Answer("Actor_Manager_GetFlag688", c.flag688);
     C()->mf_SlowMotionDuration = 9.0f;
-    C()->mi_TimeFactorUnlocked = 0;
+    C()->mi_TimeFactorUnlocked = 1;
+    TIM_gf_TimeFactor = 1.0f;
     Read(117, 0, 0, {}, {}, c.f1, c.f2);
-    EXPECT_EQ(calls_.Named("CAM_Main_UnlockTimeFactor"), Strings{});
     EXPECT_EQ(C()->mf_SlowMotionDuration, c.duration);
     EXPECT_EQ(calls_.Named("Actor_Manager_IsSlowMotion"), Strings{"Actor_Manager_IsSlowMotion " + W(actorManager_)});
-    EXPECT_EQ(calls_.Named("CAM_Main_StartSlowMotion"),
-              c.factor ? Strings{"CAM_Main_StartSlowMotion " + W(camera_) + " " + c.factor} : Strings{});
+    EXPECT_EQ(C()->mi_TimeFactorUnlocked, c.factor ? 0 : 1);
+    EXPECT_EQ(TIM_gf_TimeFactor, c.factor ? std::stof(c.factor) : 1.0f);
   }
 }
 
@@ -261,8 +255,10 @@ TEST_F(CameraMessages, TimeFactorEvent8AndUnknownIds) {
   for (i32 unlocked : {0, 1}) {
     calls_.Clear();
     C()->mi_TimeFactorUnlocked = unlocked;
+    C()->mf_SlowMotionDuration = 9.0f;
     Read(118, 0);
-    EXPECT_EQ(calls_.Named("CAM_Main_UnlockTimeFactor").size(), unlocked ? 0u : 1u);
+    EXPECT_EQ(C()->mi_TimeFactorUnlocked, 1);
+    EXPECT_EQ(C()->mf_SlowMotionDuration, unlocked ? 9.0f : 0.0f);
   }
   calls_.Answer("Tarvek_IsInFightMode", 1);
   Read(121, 0);
@@ -408,7 +404,7 @@ TEST_F(CameraMessages, EndSequenceOnlyInTheLookView) {
       char turn[96];
       std::snprintf(turn, sizeof(turn), "Tarvek_TurnToCameraSight %s %g %g %g", W(heroObject_).c_str(),
                     static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
-      EXPECT_EQ(calls_.calls, (Strings{turn, "CAM_Main_ShowHeroEntourage " + W(camera_) + " 1"}));
+      EXPECT_EQ(calls_.calls, (Strings{turn, "Tarvek_SetShown " + W(heroObject_) + " 1"}));
     } else {
       EXPECT_EQ(calls_.calls, Strings{});
     }

@@ -19,3 +19,7 @@ void Actor_Manager_GetFlag688(OBJ_tdst_GameObject* manager, i32* out) {
 void Actor_Manager_IsSlowMotion(OBJ_tdst_GameObject* manager, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Actor_Manager_IsSlowMotion %u", plat::PtrToWord(manager)));
 }
+
+void Actor_Manager_SetSlowMotion(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object, i32 on) {
+  PLAT_PendingCall(0, "Actor_Manager_SetSlowMotion %u %u %d", plat::PtrToWord(manager), plat::PtrToWord(object), on);
+}

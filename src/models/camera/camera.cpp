@@ -397,7 +397,8 @@ void Handle(OBJ_tdst_GameObject* camera, CAM_Main_tdst_Vars* v, const AI_tdst_Me
         break;
       }
       v->mf_SlowMotionDuration = m.f_Float1;
-      CAM_Main_StartSlowMotion(camera, m.f_Float2 > 0.0f && std::isfinite(m.f_Float2) ? m.f_Float2 : kDefaultSlowMotion);
+      CAM_Main_StartSlowMotion(camera, m.f_Float2 > 0.0f && std::isfinite(m.f_Float2) ? m.f_Float2 : kDefaultSlowMotion,
+                               0);
       break;
     }
     case 118:

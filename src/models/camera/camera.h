@@ -505,8 +505,16 @@ void CAM_Main_EnterZone(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* zone, 
 void CAM_Main_GetHeroPosition(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out);
 void CAM_Main_StartShake(OBJ_tdst_GameObject* camera, float duration, float rollAmplitude, float sightAmplitude,
                          i32 force, float rampIn, float rampOut);
-void CAM_Main_StartSlowMotion(OBJ_tdst_GameObject* camera, float factor);
+// Time factor, slow motion, shake and action shots.
+// Changes the global time factor; back to 1.0 from a slow motion the hero
+// ends his time effects (keep: he keeps the sound pitch).
+void CAM_Main_SetTimeFactor(OBJ_tdst_GameObject* camera, float factor, i32 keep);
+// Starts a slow motion at the factor unless one runs.
+void CAM_Main_StartSlowMotion(OBJ_tdst_GameObject* camera, float factor, i32 keep);
+// Ends the slow motion: normal time again.
 void CAM_Main_UnlockTimeFactor(OBJ_tdst_GameObject* camera);
+// The next action-shot chance test passes.
+void CAM_Main_ForceActionShot(OBJ_tdst_GameObject* camera);
 
 // Obstruction tests. The first object the filtered ray from the origin along
 // dir (its length the range) meets, or none; the ray parameters go to the

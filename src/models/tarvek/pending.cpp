@@ -42,3 +42,7 @@ void Tarvek_ResetViewFrame(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tar
 void Tarvek_CanEnterLookView(OBJ_tdst_GameObject* hero, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_CanEnterLookView %u", W(hero)));
 }
+
+void Tarvek_SetShown(OBJ_tdst_GameObject* hero, i32 shown) {
+  PLAT_PendingCall(0, "Tarvek_SetShown %u %d", W(hero), shown);
+}

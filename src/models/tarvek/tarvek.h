@@ -355,6 +355,8 @@ void Tarvek_fn_bTakeHealthFromObject(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_fn_CollectPowerUnit(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_bApplyCodeEffect(OBJ_tdst_GameObject* hero, i32 effect, i32* out);
 void Tarvek_ResetTimeEffects(OBJ_tdst_GameObject* hero, i32 keepVolume);
+// Sets the hero's shown flag.
+void Tarvek_SetShown(OBJ_tdst_GameObject* hero, i32 shown);
 void Tarvek_fn_iGetHealth(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_IsAvailable(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_TryStartHealing(OBJ_tdst_GameObject* hero, i32* out);

@@ -1,0 +1,138 @@
+// The camera's trajectory settings: the height shift, the limit on the
+// trajectory distance and the position used for an actor.
+#include "camera_frame_world.h"
+
+namespace camera_targets_test {
+
+namespace {
+
+using camframe::Strings;
+using camframe::V;
+
+constexpr u32 kHeroModelKey = 0xcc000230u;
+
+class CameraTargets : public camframe::CameraFrameWorld {
+ protected:
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    CameraFrameWorld::AddFiles(b);
+    b.AddFile(kHeroModelKey, {0, 0, 0, 0});
+  }
+  void SetUp() override {
+    CameraFrameWorld::SetUp();
+    LOA_AddAddress(BIG_KeyToPos(kHeroModelKey), InstanceOf(heroObject_)->pst_Model.get());
+  }
+  float ZShift(i32 source) {
+    float out = 99.0f;
+    fnf_ComputeZShift(camera_, &out, source);
+    return out;
+  }
+  // The same limits and shape for the combat values and the current zone.
+  void Shape(float mn, float mx, float offset, float exponent) {
+    C()->mf_Cur_Combat_TrajMin = mn;
+    C()->mf_Cur_Combat_TrajMax = mx;
+    C()->mf_Cur_ZShiftOffset = offset;
+    C()->mf_Cur_ZShiftExponent = exponent;
+    Z(0)->mf_TrajMin = mn;
+    Z(0)->mf_TrajMax = mx;
+    Z(0)->mf_ZShiftOffset = offset;
+    Z(0)->mf_ZShiftExponent = exponent;
+    C()->mo_CurrentZone.Set(zones_[0]);
+  }
+};
+
+// The shift over [-4, 4] with offset 0.2 and exponent 1.5, from the combat
+// values and from the zone alike: 0 at and beyond both limits, steep just
+// below the far one; an offset that brings the steep term's base to 0 or
+// below is reported and gives 0.
+TEST_F(CameraTargets, ZShiftFromCombatAndZone) {
+  const struct {
+    float offset, x, want;
+    const char* report;
+  } cases[] = {
+      {0.2f, 0.0f, 1.5736f, nullptr},   {0.2f, -4.0f, 0.0f, nullptr},  {0.2f, -5.0f, 0.0f, nullptr},
+      {0.2f, 4.0f, 0.0f, nullptr},      {0.2f, 6.0f, 0.0f, nullptr},   {0.2f, -3.0f, 0.3842f, nullptr},
+      {0.2f, 3.8f, 6.8353f, nullptr},
+      {-0.2f, 3.9f, 0.0f, "ComputeZShift,fnf_ComputeZShift() Division by 0, first part of exponent"},
+  };
+  for (i32 source : {0, 1}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(source) + " x " + std::to_string(c.x));
+      Shape(-4.0f, 4.0f, c.offset, 1.5f);
+      C()->mf_TrajDistance = c.x;
+      calls_.Clear();
+      EXPECT_NEAR(ZShift(source), c.want, 1e-4);
+      EXPECT_EQ(calls_.Named("AIC_ReportError"),
+                c.report ? Strings{std::string("AIC_ReportError ") + c.report} : Strings{});
+    }
+  }
+}
+
+// Without a current zone the zone's shift is 0 (the combat one still
+// computed); an unknown source is reported and gives 0.
+TEST_F(CameraTargets, ZShiftWithoutZoneOrSource) {
+  Shape(-4.0f, 4.0f, 0.2f, 1.5f);
+  C()->mf_TrajDistance = 0.0f;
+  C()->mo_CurrentZone.Set(nullptr);
+  EXPECT_EQ(ZShift(0), 0.0f);
+  EXPECT_EQ(calls_.Named("AIC_ReportError"),
+            Strings{"AIC_ReportError Cam Warning:fnf_ComputeZShift() No active zones, can't evaluate ZShift"});
+  EXPECT_NEAR(ZShift(1), 1.5736f, 1e-4);
+  for (i32 source : {2, -1}) {
+    calls_.Clear();
+    EXPECT_EQ(ZShift(source), 0.0f);
+    EXPECT_EQ(calls_.Named("AIC_ReportError"),
+              Strings{"AIC_ReportError Cam Error:fnf_ComputeZShift() Unknown ZShift type, trying to recuperate"});
+  }
+}
+
+// The distance is held under the maximum always, and over the minimum only
+// while the free camera resets or orients itself (then out = 1).
+TEST_F(CameraTargets, LimitTrajDistance) {
+  const struct {
+    float distance;
+    i32 reset, locked;
+    float after;
+    i32 out;
+  } cases[] = {
+      {5.0f, 0, 0, 3.0f, 0},  {0.5f, 0, 0, 0.5f, 0}, {0.5f, 1, 0, 1.0f, 1}, {0.5f, 0, 1, 1.0f, 1},
+      {2.0f, 1, 1, 2.0f, 1},  {5.0f, 1, 0, 3.0f, 1}, {3.0f, 0, 0, 3.0f, 0}, {1.0f, 0, 1, 1.0f, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.distance) + " " + std::to_string(c.reset) + std::to_string(c.locked));
+    C()->mf_TrajDistance = c.distance;
+    C()->mi_FreeReset = c.reset;
+    C()->mi_FreeOrientLocked = c.locked;
+    i32 out = 7;
+    CAM_Main_LimitTrajDistance(camera_, &out, 1.0f, 3.0f);
+    EXPECT_EQ(C()->mf_TrajDistance, c.after);
+    EXPECT_EQ(out, c.out);
+  }
+}
+
+// An actor's position: none gives the null vector, the hero (also as the
+// main actor's code 1) gives the camera's hero point, anything else its
+// position.
+TEST_F(CameraTargets, ActorPosition) {
+  Move(heroObject_, {1, 2, 3});
+  Move(actor_, {4, 5, 6});
+  C()->mv_HeroPoint = {7, 8, 9};
+  OBJ_gpst_MainActor = heroObject_;
+  const struct {
+    OBJ_tdst_GameObject* object;
+    V want;
+  } cases[] = {{nullptr, {0, 0, 0}},
+               {heroObject_, {7, 8, 9}},
+               {reinterpret_cast<OBJ_tdst_GameObject*>(static_cast<uintptr_t>(1)), {7, 8, 9}},
+               {actor_, {4, 5, 6}}};
+  for (const auto& c : cases) {
+    V out{99, 99, 99};
+    CAM_Main_GetActorPosition(camera_, &out, c.object);
+    EXPECT_EQ(out.x, c.want.x);
+    EXPECT_EQ(out.y, c.want.y);
+    EXPECT_EQ(out.z, c.want.z);
+  }
+}
+
+}  // namespace
+
+}  // namespace camera_targets_test
