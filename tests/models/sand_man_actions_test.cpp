@@ -346,12 +346,13 @@ TEST_F(SandManActions, SetActionStartsTheAction) {
     KitAction(170, 1);
     Set(SV::b_SecondActionSet, c.second ? 1 : 0);
     Set(SV::i_FreezeAction, c.freeze);
+    Set(SV::i_Action, 1), Set(SV::i_PrevAction, 2), Set(SV::b_TurnDuringAction, 7);
     SandMan_fn_SetAction(soldier_, c.action);
     EXPECT_EQ(Playing(), c.plays);
     EXPECT_EQ(Reports("AI Error: trying to setup a cinematic action who's not existing"), U(c.reports));
     // The turn speeds follow item flag 1 of the new action.
-    EXPECT_EQ(calls_.Named("SandMan_fn_UpdateTurnSpeeds"),
-              Strings{"SandMan_fn_UpdateTurnSpeeds " + S() + (c.plays == 170 ? " 1" : " 0")});
+    EXPECT_EQ(Int(SV::b_TurnDuringAction), c.plays == 170 ? 1 : 0);
+    EXPECT_EQ(Called("SandMan_fn_IsNearObstacle"), 1u);
     EXPECT_EQ(Int(SV::i_FreqAction), c.plays);
   }
 }
@@ -392,6 +393,7 @@ TEST_F(SandManActions, SetActionRestartsTheFrequencyOnlyForAChange) {
     Play(c.playing);
     Set(SV::i_FreqAction, 999);
     Set(SV::i_FreezeAction, c.freeze);
+    Set(SV::i_Action, 1), Set(SV::i_PrevAction, 2), Set(SV::b_TurnDuringAction, 7);
     SandMan_fn_SetAction(soldier_, c.action);
     EXPECT_EQ(Int(SV::i_FreqAction), c.restarts ? Playing() : 999);
   }
@@ -405,11 +407,11 @@ TEST_F(SandManActions, SetActionBadNumbers) {
   SandMan_fn_SetAction(soldier_, -1);
   EXPECT_EQ(Reports("AI Error: Invalid Action"), 1u);
   EXPECT_EQ(Playing(), 19);
-  EXPECT_EQ(Called("SandMan_fn_UpdateTurnSpeeds"), 0u);
+  EXPECT_EQ(Called("SandMan_fn_IsNearObstacle"), 0u);
   calls_.Clear();
   SandMan_fn_SetAction(soldier_, 501);
   EXPECT_EQ(Reports("AI Error: Invalid Action: The Action mask was probably not called"), 1u);
-  EXPECT_EQ(Called("SandMan_fn_UpdateTurnSpeeds"), 1u);
+  EXPECT_EQ(Called("SandMan_fn_IsNearObstacle"), 1u);
   calls_.Clear();
   SandMan_fn_SetAction(soldier_, 500);
   EXPECT_EQ(Reports("AI Error: Invalid Action"), 0u);
@@ -818,6 +820,7 @@ TEST_F(SandManActions, CloseHitTimeScale) {
     OBJ_tdst_GameObject* target = GiveTarget();
     Set(SV::i_TimeScaleCount, c.entries);
     Set(SV::i_HurtDirection, 2);
+    SetV(SV::v_WantedSight, {9, 9, 9});
     Apply(soldier_, 23);
     Strings got;
     const std::string prefix = "SandMan_fn_", me = S() + " ";
@@ -830,8 +833,11 @@ TEST_F(SandManActions, CloseHitTimeScale) {
     EXPECT_EQ(got, c.expect);
     EXPECT_EQ(Int(SV::i_Behavior), 150);
     EXPECT_EQ(calls_.Named("SandMan_fn_MarkWound"), Strings{"SandMan_fn_MarkWound " + S() + " 2"});
-    EXPECT_EQ(calls_.Named("SandMan_fn_SetSight"),
-              c.entries ? Strings{"SandMan_fn_SetSight " + S() + " " + W(target) + " 0.75 0"} : Strings{});
+    // The soldier turned at once towards the attacker (its wanted sight set).
+    Vec wanted;
+    MOD_GetVector(vars_, SV::v_WantedSight, &wanted);
+    EXPECT_EQ(wanted.z != 9.0f, c.entries != 0);
+    (void)target;
   }
 }
 
@@ -850,8 +856,9 @@ TEST_F(SandManActions, CloseHitMarks) {
     Idles(-1);
     GiveTarget();
     Set(SV::i_RetreatCount, 3);
+    SetF(SV::f_TurnTime, -5.0f);
     Apply(soldier_, c.action);
-    EXPECT_EQ(Called("SandMan_fn_SetTurnTime"), c.turns ? 1u : 0u);
+    EXPECT_EQ(Float(SV::f_TurnTime) != -5.0f, c.turns);
     EXPECT_EQ(Called("SandMan_fn_MarkWound"), c.marks ? 1u : 0u);
     EXPECT_EQ(Int(SV::i_RetreatCount), c.action == 126 ? 0 : 3);
   }
@@ -1730,6 +1737,204 @@ TEST_F(SandManActions, TrackRoutines) {
     EXPECT_EQ(speed.x, stopped ? 0.0f : 1.0f);
     EXPECT_EQ(AI_EvalFunc_ANIGetLayerMode_C(soldier_, 0), stopped ? 3 : 0);
   }
+}
+
+
+// ---------------------------------------------------------------------------
+// Turning settings.
+
+// The limits of the current action by its kind, the obstacle factor on both;
+// nothing but the factor changes while the action stays the same.
+TEST_F(SandManActions, TurnSpeedLimitsByActionKind) {
+  Load();
+  Attacks({20});
+  SetF(SV::f_TurnMaxAttack, 10), SetF(SV::f_TurnAccelAttack, 11);
+  SetF(SV::f_TurnMaxRange, 20), SetF(SV::f_TurnAccelRange, 21);
+  SetF(SV::f_TurnMaxRun, 30), SetF(SV::f_TurnAccelRun, 31);
+  SetF(SV::f_TurnMaxNormal, 40), SetF(SV::f_TurnAccelNormal, 41);
+  const struct {
+    i32 action;
+    bool approach, direct, runBit, near;
+    float max, accel, factor;
+  } cases[] = {
+      {20, true, false, true, false, 10, 11, 1},    {20, false, false, false, true, 15, 16.5f, 1.5f},
+      {7, true, false, true, false, 20, 21, 1},     {7, true, false, false, true, 30, 31.5f, 1.5f},
+      {7, false, true, true, false, 30, 31, 1},     {7, false, true, false, false, 40, 41, 1},
+      {7, false, false, true, false, 40, 41, 1},    {7, false, false, false, true, 60, 61.5f, 1.5f},
+  };
+  // The approach test answers 1 for a target within range while the goal
+  // stands in the height band (cut off by removing the goal).
+  OBJ_tdst_GameObject* target = GiveTarget({3, 0, 0});
+  SetF(SV::f_ApproachRange, 100), SetF(SV::f_HeightMin, -1), SetF(SV::f_HeightMax, 1);
+  Set(SV::i_LayoutSlot, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.action << c.approach << c.direct << c.runBit << c.near);
+    calls_.answers.clear();
+    Set(SV::o_Goal, c.approach ? static_cast<i32>(plat::PtrToWord(target)) : 0);
+    calls_.Answer("SandMan_fn_IsNearObstacle", c.near ? 1 : 0);
+    Set(SV::i_Action, c.action | 0x01000000);
+    Set(SV::i_PrevAction, 99);
+    Set(SV::b_LinkDirect, c.direct ? 1 : 0);
+    Set(SV::i_Properties, c.runBit ? 0x1000000 : 0x2);
+    Set(SV::b_TurnDuringAction, 5);
+    SandMan_fn_UpdateTurnSpeeds(soldier_, 1);
+    EXPECT_EQ(Int(SV::b_TurnDuringAction), 1);
+    EXPECT_FLOAT_EQ(Float(SV::f_TurnSpeedMax), c.max);
+    EXPECT_FLOAT_EQ(Float(SV::f_TurnAccel), c.accel);
+    EXPECT_FLOAT_EQ(Float(SV::f_TurnFactor), c.factor);
+  }
+  // Same action: only the factor follows the obstacle.
+  calls_.answers.clear();
+  Set(SV::i_PrevAction, Int(SV::i_Action));
+  SetF(SV::f_TurnSpeedMax, 3), SetF(SV::f_TurnAccel, 4);
+  SandMan_fn_UpdateTurnSpeeds(soldier_, 0);
+  EXPECT_EQ(Int(SV::b_TurnDuringAction), 1);
+  EXPECT_EQ(Float(SV::f_TurnSpeedMax), 3.0f);
+  EXPECT_EQ(Float(SV::f_TurnAccel), 4.0f);
+  EXPECT_EQ(Float(SV::f_TurnFactor), 1.0f);
+}
+
+TEST_F(SandManActions, TurnTimeAndSpeedSetters) {
+  Load();
+  SandMan_fn_SetTurnTime(soldier_, 0.5f);
+  SandMan_fn_SetTurnSpeed(soldier_, 7.25f);
+  EXPECT_EQ(Float(SV::f_TurnTime), 0.5f);
+  EXPECT_EQ(Float(SV::f_TurnSpeed), 7.25f);
+}
+
+TEST_F(SandManActions, WantedSightOnlyWhenChanged) {
+  Load();
+  SetV(SV::v_Sight, {1, 0, 0});
+  SetV(SV::v_WantedSight, {0, 1, 0});
+  SetF(SV::f_WantedSightAngle, 9);
+  const struct {
+    Vec dir;
+    i32 onlyChanged;
+    Vec wanted;
+    float angle;
+  } cases[] = {
+      {{0.005f, 1, 0}, 1, {0, 1, 0}, 9},                       // within 0.01: kept
+      {{0.02f, 1, 0}, 1, {0.02f, 1, 0}, std::atan2(1, 0.02f)},  // beyond: taken
+      {{0, -1, 0}, 0, {0, -1, 0}, 1.5707964f},                  // always
+      {{0, -1, 0}, 0, {0, -1, 0}, 1.5707964f},                  // always, even unchanged
+      {{0, 0, 0}, 0, {0, 0, 0}, 1.5707964f},                    // zero: the angle stays
+      {{-1, 0, 0}, 1, {-1, 0, 0}, 3.1415927f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dir.x << " " << c.dir.y << " " << c.onlyChanged);
+    SandMan_fn_SetWantedSight(soldier_, &c.dir, c.onlyChanged);
+    Vec w;
+    MOD_GetVector(vars_, SV::v_WantedSight, &w);
+    EXPECT_FLOAT_EQ(w.x, c.wanted.x);
+    EXPECT_FLOAT_EQ(w.y, c.wanted.y);
+    EXPECT_NEAR(Float(SV::f_WantedSightAngle), c.angle, 1e-5f);
+  }
+}
+
+TEST_F(SandManActions, LookAtPoint) {
+  Load();
+  SetV(SV::v_Position, {1, 1, 0});
+  SetV(SV::v_Sight, {1, 0, 0});
+  SetV(SV::v_FromTarget, {0, -3, 0});
+  const struct {
+    Vec point;
+    bool target;
+    Vec wanted;
+    float angle;
+  } cases[] = {
+      {{1, 5, 7}, false, {0, 1, 0}, 1.5707964f},   // height ignored
+      {{-2, 1, 0}, true, {-1, 0, 0}, 3.1415927f},
+      {{1, 1, 9}, true, {0, -3, 0}, 3.1415927f},   // on the spot: away from the target
+      {{1, 1, 0}, false, {1, 0, 0}, 3.1415927f},   // on the spot, no target: own sight
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.point.x << " " << c.point.y << " " << c.target);
+    if (c.target)
+      GiveTarget({5, 5, 0});
+    else
+      Set(SV::o_Target, 0);
+    SandMan_fn_LookAtPoint(soldier_, &c.point);
+    Vec w, look;
+    MOD_GetVector(vars_, SV::v_WantedSight, &w);
+    MOD_GetVector(vars_, SV::v_LookPoint, &look);
+    EXPECT_EQ(look.z, c.point.z);
+    EXPECT_FLOAT_EQ(w.x, c.wanted.x);
+    EXPECT_FLOAT_EQ(w.y, c.wanted.y);
+    EXPECT_EQ(w.z, c.wanted.z);
+    EXPECT_NEAR(Float(SV::f_WantedSightAngle), c.angle, 1e-5f);
+  }
+}
+
+// The instant turn: fully or blended, either side never past 90 degrees,
+// the speed kept in the soldier's own frame, the turning stopped.
+TEST_F(SandManActions, SetSightTurnsAtOnce) {
+  Load();
+  const float kHalf = 0.70710677f;
+  const struct {
+    Vec at;
+    float blend;
+    i32 eitherSide;
+    Vec sight;
+  } cases[] = {
+      {{0, 5, 3}, 1.0f, 0, {0, 1, 0}},
+      {{-5, 0, 0}, 1.0f, 0, {-1, 0, 0}},
+      {{-5, 0, 0}, 1.0f, 1, {1, 0, 0}},        // behind: the other side
+      {{-5, 5, 0}, 1.0f, 1, {kHalf, -kHalf, 0}},
+      {{5, 5, 0}, 1.0f, 1, {kHalf, kHalf, 0}},
+      {{0, 5, 0}, 0.5f, 0, {kHalf, kHalf, 0}},  // half-way back to the own sight
+      {{0, 0, 4}, 1.0f, 0, {1, 0, 0}},          // straight above: own sight
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << " " << c.at.y << " " << c.blend << " " << c.eitherSide);
+    const Vec east{1, 0, 0}, origin{0, 0, 0}, speed{2, 0, 0};
+    AI_EvalFunc_OBJSetPosition_C(soldier_, &origin);
+    AI_EvalFunc_OBJSetSight_C(soldier_, &east);
+    AI_EvalFunc_DYNSetSpeed_C(soldier_, &speed);
+    SetV(SV::v_Position, origin);
+    SetV(SV::v_Sight, east);
+    SetF(SV::f_TurnTime, 0.3f), SetF(SV::f_TurnSpeed, 4);
+    OBJ_tdst_GameObject* t = Loose();
+    AI_EvalFunc_OBJSetPosition_C(t, &c.at);
+    SandMan_fn_SetSight(soldier_, t, c.blend, c.eitherSide);
+    Vec sight, v, wanted, moved;
+    AI_EvalFunc_OBJGetSight_C(soldier_, &sight);
+    MOD_GetVector(vars_, SV::v_Sight, &v);
+    MOD_GetVector(vars_, SV::v_WantedSight, &wanted);
+    AI_EvalFunc_DYNGetSpeed_C(soldier_, &moved);
+    EXPECT_NEAR(sight.x, c.sight.x, 1e-4f);
+    EXPECT_NEAR(sight.y, c.sight.y, 1e-4f);
+    EXPECT_NEAR(sight.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(v.x, sight.x, 1e-6f);
+    EXPECT_NEAR(v.y, sight.y, 1e-6f);
+    EXPECT_NEAR(wanted.x, c.sight.x, 1e-4f);
+    EXPECT_NEAR(wanted.y, c.sight.y, 1e-4f);
+    EXPECT_GE(sight.x * east.x + sight.y * east.y, c.eitherSide ? -1e-6f : -2.0f);
+    EXPECT_NEAR(Float(SV::f_WantedSightAngle), 0.0f, 1e-3f);
+    // The soldier keeps moving forward in its own frame.
+    EXPECT_NEAR(moved.x, 2 * sight.x, 1e-4f);
+    EXPECT_NEAR(moved.y, 2 * sight.y, 1e-4f);
+    EXPECT_EQ(Float(SV::f_TurnTime), 0.0f);
+    EXPECT_EQ(Float(SV::f_TurnSpeed), 0.0f);
+  }
+}
+
+// Without an object the sight is the zero direction: nothing turns, the
+// wanted sight becomes zero; the debug switch reports.
+TEST_F(SandManActions, SetSightWithoutObject) {
+  Load();
+  const Vec north{0, 1, 0};
+  AI_EvalFunc_OBJSetSight_C(soldier_, &north);
+  SetV(SV::v_Sight, north);
+  SetV(SV::v_WantedSight, {1, 0, 0});
+  Set(SV::b_Debug, 1);
+  SandMan_fn_SetSight(soldier_, nullptr, 1.0f, 0);
+  Vec sight, wanted;
+  AI_EvalFunc_OBJGetSight_C(soldier_, &sight);
+  MOD_GetVector(vars_, SV::v_WantedSight, &wanted);
+  EXPECT_NEAR(sight.y, 1.0f, 1e-6f);
+  EXPECT_EQ(wanted.x, 0.0f);
+  EXPECT_EQ(wanted.y, 0.0f);
+  EXPECT_EQ(Reports("Set Sight: Force Instant = Actor"), 1u);
 }
 
 }  // namespace

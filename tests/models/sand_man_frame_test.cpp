@@ -396,33 +396,25 @@ TEST_F(SandManFrame, LifeNotification) {
 // float 1 not above 0 is reported, and a ratio not above 0 is reported and
 // sets no turn time.
 TEST_F(SandManFrame, TurnTimeNotification) {
+  constexpr float kUnset = -5.0f;
   const struct {
     float value, ratio;
     size_t reports;
-    const char* call;  // "" none
+    float turnTime;  // kUnset: none set
   } cases[] = {
-      {3.0f, 2.0f, 0, "SandMan_fn_SetTurnTime %s 1.5"},
-      {0.0f, 2.0f, 1, "SandMan_fn_SetTurnTime %s 0"},
-      {3.0f, 0.0f, 1, ""},
-      {-1.0f, -2.0f, 2, ""},
-      {3.0f, std::nanf(""), 1, ""},
+      {3.0f, 2.0f, 0, 1.5f}, {0.0f, 2.0f, 1, 0.0f}, {3.0f, 0.0f, 1, kUnset}, {-1.0f, -2.0f, 2, kUnset},
+      {3.0f, std::nanf(""), 1, kUnset},
   };
   Initialise();
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " " << c.ratio);
     calls_.Clear();
     SetF(V::f_AnimRatio, c.ratio);
+    SetF(V::f_TurnTime, kUnset);
     Post(2, 552, c.value);
     Step();
     EXPECT_EQ(Reports(kLoopReport), c.reports);
-    const Strings turn = calls_.Named("SandMan_fn_SetTurnTime");
-    if (*c.call) {
-      char expect[96];
-      std::snprintf(expect, sizeof expect, c.call, W(soldier_).c_str());
-      EXPECT_EQ(turn, Strings{expect});
-    } else {
-      EXPECT_TRUE(turn.empty());
-    }
+    EXPECT_EQ(Float(V::f_TurnTime), c.turnTime);
   }
 }
 

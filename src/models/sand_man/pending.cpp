@@ -59,9 +59,6 @@ void SandMan_fn_OnZoneLeave(OBJ_tdst_GameObject* soldier, i32 zoneKey) {
 void SandMan_fn_OnSpawn(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message) {
   CallWithMessage("SandMan_fn_OnSpawn", soldier, message);
 }
-void SandMan_fn_SetTurnTime(OBJ_tdst_GameObject* soldier, float seconds) {
-  PLAT_PendingCall(0, "SandMan_fn_SetTurnTime %u %.9g", W(soldier), seconds);
-}
 void SandMan_fn_OnGotoOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message) {
   CallWithMessage("SandMan_fn_OnGotoOrder", soldier, message);
 }
@@ -108,15 +105,6 @@ void SandMan_fn_PushBack(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* d
   PLAT_PendingCall(0, "SandMan_fn_PushBack %u %.9g %.9g %.9g %.9g %.9g", W(soldier), direction->x, direction->y,
                    direction->z, a, b);
 }
-void SandMan_fn_UpdateTurnSpeeds(OBJ_tdst_GameObject* soldier, i32 turnDuringAction) {
-  PLAT_PendingCall(0, "SandMan_fn_UpdateTurnSpeeds %u %d", W(soldier), turnDuringAction);
-}
-void SandMan_fn_SetSight(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target, float blend, i32 eitherSide) {
-  PLAT_PendingCall(0, "SandMan_fn_SetSight %u %u %.9g %d", W(soldier), W(target), blend, eitherSide);
-}
-void SandMan_fn_SetTurnSpeed(OBJ_tdst_GameObject* soldier, float speed) {
-  PLAT_PendingCall(0, "SandMan_fn_SetTurnSpeed %u %.9g", W(soldier), speed);
-}
 void SandMan_fn_MarkWound(OBJ_tdst_GameObject* soldier, i32 kind) {
   PLAT_PendingCall(0, "SandMan_fn_MarkWound %u %d", W(soldier), kind);
 }
@@ -125,6 +113,9 @@ void SandMan_fn_IsTeleportBlocked(OBJ_tdst_GameObject* soldier, i32* out) {
   *out = Ask(0, "SandMan_fn_IsTeleportBlocked", soldier);
 }
 void SandMan_fn_CancelTeleport(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CancelTeleport", soldier); }
+void SandMan_fn_IsNearObstacle(OBJ_tdst_GameObject* soldier, i32* out) {
+  *out = Ask(0, "SandMan_fn_IsNearObstacle", soldier);
+}
 void SandMan_fn_IsAtPathEnd(OBJ_tdst_GameObject* soldier, i32* out) { *out = Ask(0, "SandMan_fn_IsAtPathEnd", soldier); }
 void SandMan_fn_GetTotalLife(OBJ_tdst_GameObject* soldier, i32* out) {
   *out = Ask(0, "SandMan_fn_GetTotalLife", soldier);

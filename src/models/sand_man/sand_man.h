@@ -123,6 +123,23 @@ void SandMan_fn_ResetMark2156(OBJ_tdst_GameObject* soldier);
 int SandMan_bhv_Action34();
 int SandMan_bhv_StopOnBlock();
 
+// ---------------------------------------------------------------------------
+// Turning settings.
+
+// The turn speed limits of the current action (set again when the action
+// changed) and the factor near an obstacle.
+void SandMan_fn_UpdateTurnSpeeds(OBJ_tdst_GameObject* soldier, i32 turnDuringAction);
+// The direction the soldier turns towards (kept when it equals the old one
+// within 0.01 and only a change was asked for).
+void SandMan_fn_SetWantedSight(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction,
+                               i32 onlyWhenChanged);
+void SandMan_fn_LookAtPoint(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* point);
+// Turns the soldier at once towards the object (blend 1: fully; either side:
+// the nearer of the two directions) and stops its turning.
+void SandMan_fn_SetSight(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target, float blend, i32 eitherSide);
+void SandMan_fn_SetTurnTime(OBJ_tdst_GameObject* soldier, float seconds);
+void SandMan_fn_SetTurnSpeed(OBJ_tdst_GameObject* soldier, float speed);
+
 // Procedures of the soldier that later work builds (pending.cpp): the
 // least forms record their calls and answer the neutral value.
 void SandMan_fn_ReadSurroundings(OBJ_tdst_GameObject* soldier);
@@ -145,7 +162,6 @@ void SandMan_fn_SetWeaponFade(OBJ_tdst_GameObject* soldier, i32 weapon, i32 kind
 void SandMan_fn_OnZoneEnter(OBJ_tdst_GameObject* soldier, i32 zoneKey);
 void SandMan_fn_OnZoneLeave(OBJ_tdst_GameObject* soldier, i32 zoneKey);
 void SandMan_fn_OnSpawn(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message);
-void SandMan_fn_SetTurnTime(OBJ_tdst_GameObject* soldier, float seconds);
 void SandMan_fn_OnGotoOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message);
 void SandMan_fn_CheckStopMessage(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message);
 void SandMan_fn_SetFreezeOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message);
@@ -168,9 +184,7 @@ void SandMan_fn_StopScreenPulse(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_EndMound(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_StopSliceBeam(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_StopWounds(OBJ_tdst_GameObject* soldier);
-void SandMan_fn_UpdateTurnSpeeds(OBJ_tdst_GameObject* soldier, i32 turnDuringAction);
-void SandMan_fn_SetSight(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target, float blend, i32 eitherSide);
-void SandMan_fn_SetTurnSpeed(OBJ_tdst_GameObject* soldier, float speed);
+void SandMan_fn_IsNearObstacle(OBJ_tdst_GameObject* soldier, i32* out);
 void SandMan_fn_MarkWound(OBJ_tdst_GameObject* soldier, i32 kind);
 void SandMan_fn_SkipMoundHold(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_IsTeleportBlocked(OBJ_tdst_GameObject* soldier, i32* out);
