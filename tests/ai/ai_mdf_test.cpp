@@ -239,7 +239,7 @@ TEST_F(AiMdf, RopeSwingTurnAndGripControls) {
   // Grab: the axis from the direction, and the object's point becomes the
   // grip, the points before it its neighbours.
   MDF_tdst_RopePoint* p = rope->dst_Point.get();
-  for (i32 i = 0; i < 4; ++i) p[i] = {MDF_C_RopePoint_Simulated, {}, i, nullptr, {}, {}, {}, nullptr};
+  for (i32 i = 0; i < 4; ++i) p[i] = {MDF_C_RopePoint_Simulated, {}, static_cast<u32>(i), nullptr, {}, {}, {}, nullptr};
   p[2].pst_Object = hanging;
   p[2].pst_Pivot = holder;
   rope->ul_Flags = MDF_C_Rope_AxisX | MDF_C_Rope_LetGo;

@@ -1814,7 +1814,7 @@ TEST_F(SandManActions, WantedSightOnlyWhenChanged) {
     float angle;
   } cases[] = {
       {{0.005f, 1, 0}, 1, {0, 1, 0}, 9},                       // within 0.01: kept
-      {{0.02f, 1, 0}, 1, {0.02f, 1, 0}, std::atan2(1, 0.02f)},  // beyond: taken
+      {{0.02f, 1, 0}, 1, {0.02f, 1, 0}, std::atan2(1.0f, 0.02f)},  // beyond: taken
       {{0, -1, 0}, 0, {0, -1, 0}, 1.5707964f},                  // always
       {{0, -1, 0}, 0, {0, -1, 0}, 1.5707964f},                  // always, even unchanged
       {{0, 0, 0}, 0, {0, 0, 0}, 1.5707964f},                    // zero: the angle stays
