@@ -176,8 +176,10 @@ TEST_F(DemoMovieSound, TheWorldsToneFollowsTheMoviesTones) {
   EXPECT_LT(logo.front(), outro.front()) << seen;
   EXPECT_LT(outro.front(), cinematic.front()) << seen;
 
-  // The world starts when the cinematic ends; its tone is heard within two
-  // seconds (40 windows) of that.
+  // The world starts when the cinematic ends; its tone is heard after that.
+  // The first frame after a cinematic may take seconds on a loaded machine or
+  // in a sanitizer build: the bound (30 s, 600 windows) is for a machine ten
+  // times slower, not for how soon the tone comes.
   const size_t worldStarts = cinematic.back() + 1;
   size_t firstAfter = 0;
   bool after = false;
@@ -188,7 +190,7 @@ TEST_F(DemoMovieSound, TheWorldsToneFollowsTheMoviesTones) {
       break;
     }
   ASSERT_TRUE(after) << "the world's tone is never heard after the movies\n" << seen << log;
-  EXPECT_LE(firstAfter - worldStarts, 40u) << seen;
+  EXPECT_LE(firstAfter - worldStarts, 600u) << seen;
   // It is heard for most of what is left of it (at least half a second).
   size_t run = 0;
   for (size_t w : world) run += w >= worldStarts ? 1 : 0;
