@@ -278,6 +278,8 @@ void RunChain(const u8* data, size_t size) {
       // only in view (water patches, halos) does.
       fuzzcam::LookAt(&dd->st_Camera, OBJ_pst_GetAbsoluteMatrix(owner)->T);
       MDF_ApplyObjectFrameStartModifiers(owner);
+      // As the render does for an object out of view.
+      dd->pst_CurrentPoints = geometry->dst_Point.get();
       MDF_ApplyGeometryModifiers(owner);
       MDF_UnapplyGeometryModifiers(owner);
       // Every other drawing is the display's secondary pass.

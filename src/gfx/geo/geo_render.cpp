@@ -163,6 +163,8 @@ void GRO_GeometryRender(OBJ_tdst_GameObject* o) {
     dd->ul_CurrentDrawMask &= ~kDF_DisplayListed;
   if (!(dd->ul_CurrentDrawMask & kDF_Visible)) {
     if (HasModifiers(o)) {
+      // The modifiers read this object's points, not the last drawn one's.
+      dd->pst_CurrentPoints = g->dst_Point.get();
       MDF_ApplyGeometryModifiers(o);
       MDF_UnapplyGeometryModifiers(o);
     }
