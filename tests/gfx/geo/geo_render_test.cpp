@@ -19,6 +19,8 @@
 #include "gfx/light/light_vertex.h"
 #include "gfx/mat/mat.h"
 #include "gfx/tex/tex.h"
+#include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_data.h"
 
 namespace geo_render_test {
 
@@ -214,6 +216,30 @@ TEST_F(GeoRender, HiddenObjectsDrawNothing) {
   dd_->ul_CurrentDrawMask = 0x1;
   GRO_GeometryRender(object_);
   EXPECT_TRUE(g_calls.empty());
+}
+
+// An object out of view still runs its modifiers; they read its points, not
+// those of the object drawn before it (which may be gone by then).
+TEST_F(GeoRender, HiddenObjectsGiveTheirModifiersTheirOwnPoints) {
+  MDF_InitTypes();
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu |
+                                                 OBJ_C_IdentityFlag_ExtendedObject);
+  ASSERT_NE(o->pst_Behaviour.get(), nullptr);
+  MATH_SetIdentityMatrix(o->pst_Matrix.get());
+  OBJ_pst_GetVisual(o)->pst_GraphicObject = &geo_->st_Header;
+  GRO_AddRef(&geo_->st_Header);
+  o->pst_Behaviour->pst_Modifiers = MDF_CreateModifier(o, MDF_C_Type_DataHolder, nullptr);
+  MATH_tdst_Vector stale[3] = {};
+  dd_->pst_CurrentPoints = stale;
+  dd_->ul_CurrentDrawMask = 0x1;
+  GRO_GeometryRender(o);
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(dd_->pst_CurrentPoints, geo_->dst_Point.get());
+  MDF_Modifier_Delete(o->pst_Behaviour->pst_Modifiers.get());
+  o->pst_Behaviour->pst_Modifiers = nullptr;
+  GRO_Release(&geo_->st_Header);
+  OBJ_pst_GetVisual(o)->pst_GraphicObject = nullptr;
+  OBJ_GameObject_Remove(o, 0);
 }
 
 TEST_F(GeoRender, LayersHiddenSecondPassAndCombined) {
