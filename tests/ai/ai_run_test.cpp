@@ -78,6 +78,18 @@ AI_tdst_Node* ReflexOfOther(AI_tdst_Node* node) {
   AI_RunReflex(g_other, 9);
   return node + 1;
 }
+// Notes how many objects the closing world still holds while the current
+// object's reflex runs.
+WOR_tdst_World* g_world = nullptr;
+AI_tdst_Node* NoteWorldObjects(AI_tdst_Node* node) {
+  g_ran.push_back(AI_gpst_CurrentGameObject);
+  i32 live = 0;
+  TAB_tdst_Table* all = &g_world->st_AllObjects;
+  for (TAB_tdst_KeyElem* e = TAB_pst_KeyBase(all); e < TAB_pst_KeyNext(all); ++e)
+    if (!TAB_IsEmptyEntry(e->ul_Key) && (e->ul_Key & 1) == 0) ++live;
+  g_values.push_back(live);
+  return node + 1;
+}
 AI_tdst_Node* NoteApplied(AI_tdst_Node* node) {
   g_ran.push_back(AI_gpst_ApplyGameObject);
   AI_ResetApplied();
@@ -89,6 +101,7 @@ const AI_tdst_TableRow kTestFunctions[] = {
     {4099, 0, ControlFromStack, nullptr}, {4100, 0, NoteApplied, nullptr},
     {4101, 0, NoteBase, nullptr},      {4102, 0, PushOther, nullptr},
     {4103, 0, ReflexOfOther, nullptr},
+    {4104, 0, NoteWorldObjects, nullptr},
     {6020, 0, AI_EvalFunc_AIExecute, nullptr},
     {6021, 0, AI_EvalFunc_AITrackChange, nullptr},
     {6024, 0, AI_EvalFunc_AITrackCurEnd, nullptr},
@@ -976,6 +989,27 @@ TEST_F(AiRun, AStopOfThePassLeavesTheRestAndCountsThePass) {
   const u32 before = w->ul_AIPassCounter;
   EXPECT_EQ(AI_RunWorldObjects(w), before + 1);
   EXPECT_TRUE(g_ran.empty());
+}
+
+// Closing a world runs every object's removal reflex once, while all the
+// world's objects still live (a reflex asks its neighbours), and only then
+// frees them; bones have no reflex.
+TEST_F(AiRun, ClosingAWorldRunsEveryRemovalReflexOnceBeforeFreeingAny) {
+  auto inst = Script({"end"}, {}, {"", "", "", "", "", "", "func 4104\nend"}, 4);
+  WOR_tdst_World* w = World();
+  std::vector<OBJ_tdst_GameObject*> objects;
+  for (int i = 0; i < 3; ++i) objects.push_back(Object(inst[i]));
+  objects.push_back(Object(inst[3], OBJ_C_IdentityFlag_Bone));
+  for (auto* o : objects) AddToWorld(o);
+  g_world = w;
+  const u8 dynamic = LOA_gb_DynamicLoading;
+  LOA_gb_DynamicLoading = 1;
+  EXPECT_EQ(WOR_FreeWorld(w), 0);
+  LOA_gb_DynamicLoading = dynamic;
+  world_ = nullptr;
+  g_world = nullptr;
+  EXPECT_EQ(g_ran, (std::vector<OBJ_tdst_GameObject*>{objects[0], objects[1], objects[2]}));
+  EXPECT_EQ(g_values, (std::vector<i32>{4, 4, 4}));
 }
 
 TEST_F(AiRun, InitialisationReflexesRunOnce) {
