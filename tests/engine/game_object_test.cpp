@@ -84,6 +84,7 @@ TEST(GameObject, CreationBuildsThePartsTheIdentityAsksFor) {
     EXPECT_EQ(o->pst_Body != nullptr, c.body);
     EXPECT_EQ(OBJ_pst_GetVisual(o) != nullptr, c.visual);
     EXPECT_EQ(OBJ_pst_GetHierarchy(o) != nullptr, c.hierarchy);
+    EXPECT_EQ(o->pst_Body && o->pst_Body->pst_Hierarchy, c.hierarchy);  // none built unasked
     EXPECT_EQ(o->pst_Body && o->pst_Body->pst_ExtraMatrices, c.extra);
     EXPECT_EQ(o->pst_Behaviour != nullptr, c.behaviour);
     EXPECT_EQ(o->pst_Behaviour && o->pst_Behaviour->pst_Collision, c.collision);
