@@ -290,7 +290,9 @@ TEST_F(EveKey, APartBeyondTheKeysBytesIsNotRead) {
     Pos() = {7, 8, 9};
     state_->f_Time = 0.05f;
     EVE_PlayKey(shortKey);
-    if (c.part == kPoints) EXPECT_EQ(Pos().x, 7.0f);
+    if (c.part == kPoints) {
+      EXPECT_EQ(Pos().x, 7.0f);
+    }
     EVE_tdst_Event* whole = Add(6, 0x0080, KeyBlock(c.type, std::vector<float>(c.words), owned_));
     EXPECT_NE(part(whole, c.part), nullptr);
     track_->uw_NbEvents = 0;
