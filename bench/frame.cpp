@@ -26,6 +26,8 @@
 //   phase NAME US GL_US CPU_US     mean time a frame
 //   frame US GL_US FRAMES CPU_US
 //   softfocus APPLY_US COPY_US QUAD_US
+//   live VOICES PARTICLES                     playing sounds and live particles
+//                                             at the end of the measure
 #include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <spawn.h>
@@ -54,11 +56,14 @@
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/gro/particle.h"
+#include "gfx/gro/particle_quads.h"
 #include "gfx/pcrender/pc_effect_mgr.h"
 #include "gfx/pcrender/pc_render.h"
 #include "gfx/pcrender/pixel_shader_mgr.h"
 #include "platform/named_objects.h"
 #include "platform/path.h"
+#include "sound/snd/snd_play.h"
 
 extern char** environ;
 
@@ -413,6 +418,16 @@ int Child(const std::string& world, const Options& o) {
 
   std::printf("world %s objects %u untimed-gl-calls %d\n", world.c_str(),
               WOR_gpst_DisplayedWorld ? WOR_World_ObjectCount(WOR_gpst_DisplayedWorld) : 0u, untimed);
+  // What the world holds at the end of the measure: every voice still
+  // playing, every particle alive, so the figures are those of a full load.
+  u32 particles = 0;
+  if (WOR_tdst_World* w = WOR_gpst_DisplayedWorld) {
+    TAB_tdst_Table* all = &w->st_AllObjects;
+    for (TAB_tdst_KeyElem* e = TAB_pst_KeyBase(all); all->pul_Base && e < TAB_pst_KeyNext(all); ++e)
+      if (!TAB_IsEmptyEntry(e->ul_Key) && (e->ul_Key & 1) == 0)
+        particles += GRO_ParticleCountLive(GRO_ObjectGetParticleSources(plat::WordToPtr<OBJ_tdst_GameObject>(e->ul_Key)));
+  }
+  std::printf("live %u %u\n", SND_fn_ulPlayingSoundCount(), particles);
   std::vector<std::string> names = g_rec.order;
   if (g_rec.phases.count("FrameEntry")) names.insert(names.begin(), "FrameEntry");
   for (const std::string& n : names) {
@@ -447,6 +462,7 @@ struct RunFigures {
   std::vector<std::string> order;
   Figures frame;
   double softApply = 0, softCopy = 0, softQuad = 0;
+  double voices = 0, particles = 0;  // at the end of the measure
   std::string header;
 };
 
@@ -500,6 +516,8 @@ bool RunChild(const std::string& world, const Options& o, RunFigures* out) {
       frame = true;
     } else if (kind == "softfocus") {
       l >> out->softApply >> out->softCopy >> out->softQuad;
+    } else if (kind == "live") {
+      l >> out->voices >> out->particles;
     }
   }
   return frame;
@@ -531,6 +549,8 @@ RunFigures MedianOf(const std::vector<RunFigures>& runs) {
     for (const RunFigures& r : runs) v.push_back(get(r));
     return Median(v);
   };
+  m.voices = med([](const RunFigures& r) { return r.voices; });
+  m.particles = med([](const RunFigures& r) { return r.particles; });
   auto medFigures = [&](auto at) {
     Figures f;
     f.wall = med([&](const RunFigures& r) { return at(r).wall; });
@@ -578,6 +598,7 @@ int Parent(const Options& o) {
     std::printf("\n== %s\n%-30s %9s %9s %9s %9s\n", m.header.c_str(), "step", "main", "GL", "outside", "cpu");
     for (const std::string& n : m.order) PrintRow(n, m.phases.at(n));
     PrintRow("FRAME", m.frame);
+    std::printf("live at the end: %.0f playing sounds, %.0f particles\n", m.voices, m.particles);
     if (m.softCopy > 0 && m.softQuad > 0)
       std::printf("soft focus %.3f ms; plain full-screen copy %.3f ms (ratio %.2f); full-screen textured quad %.3f ms "
                   "(ratio %.2f); each from an idle pipeline, waited for\n",

@@ -27,6 +27,7 @@ struct World {
   Times frame;
   int frames = 0;
   double softFocus = -1, copy = -1, quad = -1;  // us
+  unsigned voices = 0, particles = 0;  // live at the end of the measure
 };
 
 // The child lines of a --raw run, world by world.
@@ -59,6 +60,8 @@ std::vector<World> Parse(const std::string& text) {
       l >> t.wall >> t.gl >> worlds.back().frames >> t.cpu;
     } else if (kind == "softfocus") {
       l >> worlds.back().softFocus >> worlds.back().copy >> worlds.back().quad;
+    } else if (kind == "live") {
+      l >> worlds.back().voices >> worlds.back().particles;
     }
   }
   return worlds;
@@ -88,6 +91,10 @@ TEST(BenchFrame, RunsTheDemoAndAStressWorldAndItsPhasesMakeUpTheFrame) {
   const unsigned added = tools::kStressCrates + tools::kStressScripted + tools::kStressHeroes +
                          tools::kStressParticles / tools::kStressEmitterParticles;
   EXPECT_GE(worlds[1].objects, worlds[0].objects + added);
+  // Its voices all play on to the end of the measure; its emitters have
+  // begun to spark.
+  EXPECT_GE(worlds[1].voices, worlds[0].voices + tools::kStressVoices);
+  EXPECT_GT(worlds[1].particles, worlds[0].particles);
 
   for (const World& w : worlds) {
     SCOPED_TRACE(w.name);

@@ -51,7 +51,7 @@ using DemoBeam = test::DemoRun;
 
 TEST_F(DemoBeam, TheRedRibbonLiesWhereItsSegmentProjects) {
   const int code = test::RunGame(dir_.path(), "",
-                                 {{"TARVEK_TEST_SCREENSHOT", "60"}, {"TARVEK_TEST_FRAME_MICRO", "20000"}}, 180s);
+                                 {{"TARVEK_TEST_SCREENSHOT", "60"}, {"TARVEK_TEST_FRAME_MICRO", "20000"}}, test::kGameRunLimit);
   const std::string shot = dir_ / "Screenshot0000.BMP";
   ASSERT_TRUE(test::PathExists(shot)) << "exit " << code << "\n" << test::ReadFile(dir_ / "JIX.LOG");
   EXPECT_EQ(code, 0) << test::ReadFile(dir_ / "JIX.LOG");

@@ -148,8 +148,8 @@ TEST_F(DemoMovieSound, TheWorldsToneFollowsTheMoviesTones) {
   const pid_t pid = test::StartGame(dir_.path(), "",
                                     {{"ALSOFT_CONF", conf}, {"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_LOGLEVEL", "0"}});
   // The game runs until the recording holds the world's tone after the
-  // movies' (or for at most 60 s), then it is asked to close.
-  const auto limit = std::chrono::steady_clock::now() + 60s;
+  // movies' (or for at most the run limit), then it is asked to close.
+  const auto limit = std::chrono::steady_clock::now() + test::kGameRunLimit;
   while (std::chrono::steady_clock::now() < limit) {
     if (test::PathExists(wav) && WorldAfterMovies(Listen(LeftChannel(test::ReadFile(wav))))) break;
     std::this_thread::sleep_for(200ms);

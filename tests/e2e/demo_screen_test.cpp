@@ -248,7 +248,7 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
   // the second 2.2 s of game time later, the block at rest. Frames of a
   // fixed 20 ms: on the game's own clock a loaded machine's slow first
   // frames would take the first shot after the limb has swung.
-  const int code = Run("40,150", 180s, {{"TARVEK_TEST_FRAME_MICRO", "20000"}});
+  const int code = Run("40,150", test::kGameRunLimit, {{"TARVEK_TEST_FRAME_MICRO", "20000"}});
   Image a, b;
   ReadShots(code, &a, &b);
   if (HasFatalFailure()) return;
@@ -374,7 +374,7 @@ TEST_F(DemoScreen, TheHeroRunsWithTheKeys) {
       std::this_thread::sleep_for(10ms);
     EXPECT_EQ(std::system((keys + " keyup w").c_str()), 0);
   });
-  const int code = Run("5,150", 180s);
+  const int code = Run("5,150", test::kGameRunLimit);
   done = true;
   presser.join();
   Image a, b;
@@ -432,7 +432,7 @@ TEST_F(DemoScreen, TheCinematicShowsWithItsToneAndTheGameGoesOnAfterIt) {
   const std::string wave = dir_ / "sound.wav";
   test::WriteFile(dir_ / "alsoft.conf", "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
                                       "[wave]\nfile = " + wave + "\n");
-  const int code = Run("m5,300", 180s, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", dir_ / "alsoft.conf"}});
+  const int code = Run("m5,300", test::kGameRunLimit, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", dir_ / "alsoft.conf"}});
   Image a, b;
   ReadShots(code, &a, &b);
   if (HasFatalFailure()) return;
@@ -515,7 +515,7 @@ TEST_F(DemoScreen, TheMainMenuShowsOnceAProfileIsCreated) {
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(std::system((keys + " key Return").c_str()), 0);
   });
-  const int code = Run("5,400", 180s);
+  const int code = Run("5,400", test::kGameRunLimit);
   done = true;
   typist.join();
   Image a, b;

@@ -51,7 +51,7 @@ TEST_F(DemoWave, TheBannerWavesAndNothingElseNearItMoves) {
   // Frames of 20 ms: the shots 25 frames apart are 0.5 s of game time
   // apart, over which the wave's phase turns by half a turn.
   const int code = test::RunGame(dir_.path(), "",
-                                 {{"TARVEK_TEST_SCREENSHOT", "100,125"}, {"TARVEK_TEST_FRAME_MICRO", "20000"}}, 180s);
+                                 {{"TARVEK_TEST_SCREENSHOT", "100,125"}, {"TARVEK_TEST_FRAME_MICRO", "20000"}}, test::kGameRunLimit);
   const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
   ASSERT_TRUE(test::PathExists(first) && test::PathExists(second))
       << "exit " << code << "\n"

@@ -16,6 +16,7 @@
 
 #include "demo/demo_tree.h"
 #include "platform/named_objects.h"
+#include "support/game_run.h"
 #include "support/temp_dir.h"
 
 namespace spine_test {
@@ -107,7 +108,7 @@ class GameFolder : public ::testing::Test {
 
   // The bound is for a game that never gets there: generous enough for a
   // machine many times slower than ours, or one whose cores are all busy.
-  bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 240s) {
+  bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = test::kGameRunLimit) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!cond()) {
       if (std::chrono::steady_clock::now() > end) return false;

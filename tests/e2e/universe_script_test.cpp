@@ -72,7 +72,7 @@ class UniverseScript : public ::testing::Test {
 const char kListLine[] = "===========================Loading WOL: 0X3E000001===========================";
 
 TEST_F(UniverseScript, TheScriptLoadsTheDemoWorldList) {
-  std::string log = RunUntil(kListLine, 240s);
+  std::string log = RunUntil(kListLine, test::kGameRunLimit);
   EXPECT_NE(log.find(kListLine), std::string::npos) << log;
 }
 
@@ -82,7 +82,7 @@ TEST_F(UniverseScript, AScriptWithoutTheLoadLoadsNoList) {
   // pass without a list, then the test seam's screenshot moment closes the
   // game (a count of frames, whatever the machine's speed).
   const int code = test::RunGame(dir_.path(), "", {{"TARVEK_TEST_SCREENSHOT", "150"}, {"TARVEK_TEST_FRAME_MICRO", "20000"}},
-                                 240s);
+                                 test::kGameRunLimit);
   const std::string log = test::PathExists(dir_ / "JIX.LOG") ? test::ReadFile(dir_ / "JIX.LOG") : "";
   EXPECT_EQ(code, 0) << log;
   EXPECT_NE(log.find("Start - "), std::string::npos) << log;

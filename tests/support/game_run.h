@@ -9,6 +9,12 @@
 
 namespace test {
 
+// How long a test waits for the game to reach what it waits for: long
+// enough for a machine many times slower than ours, with every core busy
+// (software rendering of a few hundred frames takes minutes there). A test
+// that passes never waits this long; one that fails ends at it.
+constexpr std::chrono::seconds kGameRunLimit = std::chrono::minutes(15);
+
 // Starts the game copied into dir (as "tarvek"), with dir as its working
 // folder and its output in dir/tarvek.out and dir/tarvek.err; message boxes
 // are answered "ok" and sound goes to OpenAL's null output. It runs
