@@ -120,9 +120,6 @@ void SandMan_fn_IsAtPathEnd(OBJ_tdst_GameObject* soldier, i32* out) { *out = Ask
 void SandMan_fn_GetTotalLife(OBJ_tdst_GameObject* soldier, i32* out) {
   *out = Ask(0, "SandMan_fn_GetTotalLife", soldier);
 }
-void SandMan_fn_SetCollapseState(OBJ_tdst_GameObject* soldier, i32 quiet) {
-  PLAT_PendingCall(0, "SandMan_fn_SetCollapseState %u %d", W(soldier), quiet);
-}
 void SandMan_fn_ClearAttackHistory(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ClearAttackHistory", soldier); }
 void SandMan_fn_AddToAttackHistory(OBJ_tdst_GameObject* soldier, i32 action) {
   PLAT_PendingCall(0, "SandMan_fn_AddToAttackHistory %u %d", W(soldier), action);
@@ -148,3 +145,41 @@ void SandMan_fn_IsTimeScaleActive(OBJ_tdst_GameObject* soldier, i32* out) {
 void Spawner_SetFlag(OBJ_tdst_GameObject* spawner, i32 value) {
   PLAT_PendingCall(0, "Spawner_SetFlag %u %d", W(spawner), value);
 }
+void SandMan_fn_GetBestTargetPos(OBJ_tdst_GameObject* soldier, MATH_tdst_Vector* out, OBJ_tdst_GameObject* of) {
+  PLAT_PendingCall(0, "SandMan_fn_GetBestTargetPos %u %u", W(soldier), W(of));
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+}
+void SandMan_fn_RequestPath(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* to) {
+  PLAT_PendingCall(0, "SandMan_fn_RequestPath %u %.9g %.9g %.9g", W(soldier), to->x, to->y, to->z);
+}
+void SandMan_fn_FollowPath(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_FollowPath", soldier); }
+void SandMan_fn_UpdateGoalPos(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateGoalPos", soldier); }
+void SandMan_fn_HasPendingOrder(OBJ_tdst_GameObject* soldier, i32* out) {
+  *out = Ask(0, "SandMan_fn_HasPendingOrder", soldier);
+}
+void SandMan_fn_ProcessOrder(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ProcessOrder", soldier); }
+void SandMan_fn_ResetToTargetHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* v) {
+  PLAT_PendingCall(0, "SandMan_fn_ResetToTargetHistory %u %.9g %.9g %.9g", W(soldier), v->x, v->y, v->z);
+}
+void SandMan_fn_IsTargetAlive(OBJ_tdst_GameObject* soldier, i32* out) {
+  *out = Ask(1, "SandMan_fn_IsTargetAlive", soldier);
+}
+void SandMan_fn_AcquireNearestHeroSide(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* excluded) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "SandMan_fn_AcquireNearestHeroSide %u %u", W(soldier), W(excluded)));
+}
+void SandMan_fn_HasPathWhenNeeded(OBJ_tdst_GameObject* soldier, i32* out) {
+  *out = Ask(1, "SandMan_fn_HasPathWhenNeeded", soldier);
+}
+void SandMan_fn_NavigateNetwork(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* from, OBJ_tdst_GameObject* to) {
+  PLAT_PendingCall(0, "SandMan_fn_NavigateNetwork %u %u %u", W(soldier), W(from), W(to));
+}
+void SandMan_fn_DrawWeapons(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DrawWeapons", soldier); }
+void SandMan_fn_CheckFastForwardRange(OBJ_tdst_GameObject* soldier) {
+  Call("SandMan_fn_CheckFastForwardRange", soldier);
+}
+void SandMan_fn_CancelGoto(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CancelGoto", soldier); }
+void SandMan_fn_GroundParticles(OBJ_tdst_GameObject* soldier, float size, float amount) {
+  PLAT_PendingCall(0, "SandMan_fn_GroundParticles %u %.9g %.9g", W(soldier), size, amount);
+}
+void SandMan_fn_DieAsSand(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DieAsSand", soldier); }
+void SandMan_fn_DieAsSandTowardsHero(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DieAsSandTowardsHero", soldier); }

@@ -124,6 +124,62 @@ int SandMan_bhv_Action34();
 int SandMan_bhv_StopOnBlock();
 
 // ---------------------------------------------------------------------------
+// The action choice: each answers an action word (-1 none).
+
+// Decision category 0, 20, 50, 51, 70, 90 or 210 (percent drawn by the caller).
+void SandMan_fn_ChooseDecision(OBJ_tdst_GameObject* actor, i32* out, i32 ignored, float percent);
+void SandMan_fn_ChooseIdleAction(OBJ_tdst_GameObject* actor, i32* out);
+// The attack whose distance fits best, among the slots whose flags hold all
+// bits of the mask.
+void SandMan_fn_ChooseAttackAction(OBJ_tdst_GameObject* actor, i32* out, i32 ignored, i32 depth, i32 mask);
+void SandMan_fn_ChooseMoveAction(OBJ_tdst_GameObject* actor, i32* out, i32 ignored);
+// Sector of b seen along a (1 side L, 2 side R, 3 ahead); both are left
+// flattened and normalised.
+void SandMan_fn_GetDirectionSector(OBJ_tdst_GameObject* actor, i32* out, MATH_tdst_Vector* a, MATH_tdst_Vector* b,
+                                   i32 twoSided);
+void SandMan_fn_ChooseTurnAction(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_ChooseApproachAction(OBJ_tdst_GameObject* actor, i32* out, i32 ignored);
+void SandMan_fn_GetBestActionAtPoint(OBJ_tdst_GameObject* actor, i32* out, i32 current, i32 ignored);
+void SandMan_fn_GetAttackMask(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_KeepAction(OBJ_tdst_GameObject* actor, i32* out, i32 value);
+void SandMan_fn_GetStandAction(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_GetJumpAction(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_GetBlockAction(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_GetAction41(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_GetAction51(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_GetAction94(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_GetFallAction(OBJ_tdst_GameObject* actor, i32* out);
+// The quick turn to the target (39) while one is pending, else -1.
+void SandMan_fn_GetFaceAction(OBJ_tdst_GameObject* actor, i32* out);
+
+// Track-2 decision routines and the track-4 transition of the fight.
+int SandMan_bhv_Decision3();
+int SandMan_bhv_Decision2();
+int SandMan_bhv_Transition1();
+
+// ---------------------------------------------------------------------------
+// Small track routines and shared helpers.
+
+int SandMan_bhv_AwaitOrder();  // track 2: waits on the ground for the order
+int SandMan_bhv_Jump();        // track 3: actions 4 and 5
+int SandMan_bhv_LockedMove();  // track 3: action 3
+int SandMan_bhv_FreeMove();    // track 3: actions 1 and 51
+int SandMan_bhv_Frozen();      // track 3: action 130
+// Starts an action (look up: the registered word of the number; force:
+// restart).
+void SandMan_fn_StartAction(OBJ_tdst_GameObject* soldier, i32 action, i32 force, i32 lookUp);
+// Starts an end action and empties both life counters.
+void SandMan_fn_StartEndAction(OBJ_tdst_GameObject* soldier, i32 action);
+void SandMan_fn_Appear(OBJ_tdst_GameObject* soldier);
+// Takes the last hurt off the life counters (an ordinary hit heals when hits
+// cost no life).
+void SandMan_fn_ApplyHurtDamage(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_ClearHurt(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_StopOtherTracks(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_FallDeath(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_StartTimedFastForward(OBJ_tdst_GameObject* soldier, float seconds);
+
+// ---------------------------------------------------------------------------
 // Turning settings.
 
 // The turn speed limits of the current action (set again when the action
@@ -200,5 +256,22 @@ void SandMan_fn_PushTimeScale(OBJ_tdst_GameObject* soldier, float duration, floa
 void SandMan_fn_SetTimeScale(OBJ_tdst_GameObject* soldier, i32 index, float duration, float target);
 void SandMan_fn_ShortenTimeScale(OBJ_tdst_GameObject* soldier, i32 index, float seconds);
 void SandMan_fn_IsTimeScaleActive(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_GetBestTargetPos(OBJ_tdst_GameObject* soldier, MATH_tdst_Vector* out, OBJ_tdst_GameObject* of);
+void SandMan_fn_RequestPath(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* to);
+void SandMan_fn_FollowPath(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateGoalPos(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_HasPendingOrder(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_ProcessOrder(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_ResetToTargetHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* v);
+void SandMan_fn_IsTargetAlive(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_AcquireNearestHeroSide(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* excluded);
+void SandMan_fn_HasPathWhenNeeded(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_NavigateNetwork(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* from, OBJ_tdst_GameObject* to);
+void SandMan_fn_DrawWeapons(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_CheckFastForwardRange(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_CancelGoto(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_GroundParticles(OBJ_tdst_GameObject* soldier, float size, float amount);
+void SandMan_fn_DieAsSand(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_DieAsSandTowardsHero(OBJ_tdst_GameObject* soldier);
 // The spawner's flag (its int at byte 36) written without a procedure frame.
 void Spawner_SetFlag(OBJ_tdst_GameObject* spawner, i32 value);
