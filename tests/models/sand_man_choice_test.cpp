@@ -37,8 +37,7 @@ constexpr u32 kDecision3 = 0x320007c0u, kDecision2 = 0x320007d5u, kTransition1 =
 // functions the decisions name.
 const std::vector<u32> kPlain = {0x320007d3u, 0x32001f76u, 0x320007c6u, 0x320007beu, 0x320007c2u, 0x320007c1u,
                                  0x320007bfu, 0x320012afu, 0x320007c3u, 0x320007d0u, 0x32000da7u, 0x320012b5u,
-                                 0x320007c9u, 0x320017f5u, 0x320012b3u, 0x320012aeu, 0x320017f4u, kRetarget,
-                                 kNavigate};
+                                 0x320007c9u, 0x320017f5u, 0x320012b3u, 0x320012aeu, 0x320017f4u, kNavigate};
 constexpr i32 kRestart = static_cast<i32>(0x80000000u);
 
 std::string W(const void* p) { return std::to_string(plat::PtrToWord(p)); }

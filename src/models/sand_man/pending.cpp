@@ -21,9 +21,14 @@ void CallWithMessage(const char* name, OBJ_tdst_GameObject* soldier, const AI_td
 
 }  // namespace
 
-void SandMan_fn_ReadSurroundings(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ReadSurroundings", soldier); }
-void SandMan_fn_SetTarget(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target) {
-  PLAT_PendingCall(0, "SandMan_fn_SetTarget %u %u", W(soldier), W(target));
+void SandMan_fn_GetAttackSide(OBJ_tdst_GameObject* soldier, i32* out, const MATH_tdst_Vector* targetSight,
+                              const MATH_tdst_Vector* fromTarget) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "SandMan_fn_GetAttackSide %u %.9g %.9g %.9g %.9g %.9g %.9g", W(soldier),
+                                           targetSight->x, targetSight->y, targetSight->z, fromTarget->x,
+                                           fromTarget->y, fromTarget->z));
+}
+void SandMan_fn_ResetSpeedHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed) {
+  PLAT_PendingCall(0, "SandMan_fn_ResetSpeedHistory %u %.9g %.9g %.9g", W(soldier), speed->x, speed->y, speed->z);
 }
 void SandMan_fn_MarkCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_MarkCell", soldier); }
 void SandMan_fn_ReleaseCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ReleaseCell", soldier); }

@@ -182,6 +182,9 @@ void SandMan_fn_StartTimedFastForward(OBJ_tdst_GameObject* soldier, float second
 // ---------------------------------------------------------------------------
 // Turning settings.
 
+// Turns the soldier for this frame towards its wanted sight (or the move
+// order's point) with its accelerating turn speed.
+void SandMan_fn_UpdateTurning(OBJ_tdst_GameObject* soldier);
 // The turn speed limits of the current action (set again when the action
 // changed) and the factor near an obstacle.
 void SandMan_fn_UpdateTurnSpeeds(OBJ_tdst_GameObject* soldier, i32 turnDuringAction);
@@ -196,10 +199,23 @@ void SandMan_fn_SetSight(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* targ
 void SandMan_fn_SetTurnTime(OBJ_tdst_GameObject* soldier, float seconds);
 void SandMan_fn_SetTurnSpeed(OBJ_tdst_GameObject* soldier, float speed);
 
+// ---------------------------------------------------------------------------
+// Perception and target tracking.
+
+// Own position and sight, and the grid cells here, in front, behind and to
+// both sides.
+void SandMan_fn_ReadSurroundings(OBJ_tdst_GameObject* soldier);
+// The target (0 none) and its geometry; another target drops the layout slot.
+void SandMan_fn_SetTarget(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target);
+void SandMan_fn_ClearTarget(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* ignored);
+// Track 4: takes the next target, then hands track 2 to the fight decision.
+int SandMan_bhv_Retarget();
+
 // Procedures of the soldier that later work builds (pending.cpp): the
 // least forms record their calls and answer the neutral value.
-void SandMan_fn_ReadSurroundings(OBJ_tdst_GameObject* soldier);
-void SandMan_fn_SetTarget(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target);
+void SandMan_fn_GetAttackSide(OBJ_tdst_GameObject* soldier, i32* out, const MATH_tdst_Vector* targetSight,
+                              const MATH_tdst_Vector* fromTarget);
+void SandMan_fn_ResetSpeedHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed);
 void SandMan_fn_MarkCell(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_ReleaseCell(OBJ_tdst_GameObject* soldier);
 // The push-back reaction: the soldier pushed along the direction.
