@@ -4,6 +4,8 @@
 // object, the actor list (its alert value and attack turns answered by the
 // pending-call listener) and a target running the companion model, whose
 // rating of what it does the listener answers. Random draws are seeded.
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "ai/library/ai_act.h"
@@ -39,6 +41,7 @@ const std::vector<u32> kPlain = {0x320007d3u, 0x32001f76u, 0x320007c6u, 0x320007
                                  0x320007bfu, 0x320012afu, 0x320007c3u, 0x320007d0u, 0x32000da7u, 0x320012b5u,
                                  0x320007c9u, 0x320017f5u, 0x320012b3u, 0x320012aeu, 0x320017f4u, kNavigate};
 constexpr i32 kRestart = static_cast<i32>(0x80000000u);
+constexpr Vec kUpVec{0, 0, 1};
 
 std::string W(const void* p) { return std::to_string(plat::PtrToWord(p)); }
 
@@ -813,6 +816,133 @@ TEST_F(SandManChoice, FreezeActionPlaysOnce) {
   calls_.Clear();
   for (i32 i = 0; i < 3; ++i) Run(kFrozen, 3);
   EXPECT_EQ(Freezes(), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Turning and target tracking.
+
+// With a turn time the speed grows by dt x A up to M (A and M the action's
+// values times the factor), then falls by 90 per second; with speed, turn
+// time and turn-during-action all 0 the sight stays.
+TEST_F(SandManChoice, TurnSpeedGrowsThenFalls) {
+  const Vec east{1, 0, 0};
+  AI_EvalFunc_OBJSetSightAndBanking_C(soldier_, &east, &kUpVec);
+  SetV(SV::v_Sight, east);
+  SetV(SV::v_WantedSight, {0, 1, 0});
+  SetF(SV::f_TurnSpeedMax, 2.0f);
+  SetF(SV::f_TurnAccel, 30.0f);
+  SetF(SV::f_TurnTime, 0.5f);
+  const float dt = 1.0f / 60.0f;
+  float expect = 0.0f;
+  for (i32 frame = 0; frame < 40; ++frame) {
+    SandMan_fn_UpdateTurning(soldier_);
+    if (Float(SV::f_TurnTime) > 0.0f) expect = std::min(expect + dt * 30.0f, 2.0f);
+    else expect = std::max(expect - 90.0f * dt, 0.0f);
+    ASSERT_NEAR(Float(SV::f_TurnSpeed), expect, 1e-5f) << frame;
+    EXPECT_EQ(Float(SV::f_TurnFactor), 1.0f);
+  }
+  EXPECT_NEAR(Float(SV::f_TurnTime), 0.0f, 1e-6f);
+  EXPECT_EQ(Float(SV::f_TurnSpeed), 0.0f);
+  const Vec turned = Vector(SV::v_Sight);
+  EXPECT_GT(turned.y, 0.0f);
+  EXPECT_NEAR(turned.x * turned.x + turned.y * turned.y, 1.0f, 1e-5f);
+  // Nothing left to turn with: the sight is kept for the frame.
+  for (i32 frame = 0; frame < 5; ++frame) SandMan_fn_UpdateTurning(soldier_);
+  EXPECT_EQ(Vector(SV::v_Sight).x, turned.x);
+  EXPECT_EQ(Vector(SV::v_Sight).y, turned.y);
+  EXPECT_GT(Float(SV::f_WantedSightAngle), 0.0f);
+  // A running time scale stops the turn.
+  SetF(SV::f_TurnTime, 0.5f);
+  calls_.Answer("SandMan_fn_IsTimeScaleActive", 1);
+  SandMan_fn_UpdateTurning(soldier_);
+  EXPECT_EQ(Float(SV::f_TurnTime), 0.5f);
+}
+
+// The turn factor by action and approach, and near an obstacle.
+TEST_F(SandManChoice, TurnFactor) {
+  Attacks({{61, 2, 2}});
+  struct Case {
+    i32 action;
+    bool near, run;
+    float expect;
+  };
+  const Case cases[] = {{61, false, false, 2.0f}, {61, true, false, 2.0f}, {19, false, false, 1.0f},
+                        {19, true, false, 1.3f},  {19, true, true, 1.2f},  {19, false, true, 1.0f}};
+  for (const Case& c : cases) {
+    Set(SV::i_Action, c.action);
+    Set(SV::b_LinkDirect, c.run);
+    Set(SV::i_Properties, c.run ? 0x1000000 : 0);
+    calls_.Answer("SandMan_fn_IsNearObstacle", c.near);
+    SandMan_fn_UpdateTurning(soldier_);
+    EXPECT_EQ(Float(SV::f_TurnFactor), c.expect) << c.action << " " << c.near << " " << c.run;
+  }
+}
+
+// Turned at once with either side set, the soldier never turns by more than
+// 90 degrees.
+TEST_F(SandManChoice, InstantSightEitherSideWithin90Degrees) {
+  for (i32 i = 0; i < 16; ++i) {
+    const float a = 0.3927f * static_cast<float>(i);
+    const Vec sight{1, 0, 0};
+    AI_EvalFunc_OBJSetSightAndBanking_C(soldier_, &sight, &kUpVec);
+    SetV(SV::v_Sight, sight);
+    SetV(SV::v_Position, {0, 0, 0});
+    const Vec at{5.0f * std::cos(a), 5.0f * std::sin(a), 0};
+    AI_EvalFunc_OBJSetPosition_C(target_, &at);
+    SandMan_fn_SetSight(soldier_, target_, 1.0f, 1);
+    const Vec now = Vector(SV::v_Sight);
+    EXPECT_GE(now.x, -1e-5f) << i;
+    EXPECT_EQ(Float(SV::f_TurnSpeed), 0.0f);
+  }
+}
+
+// The same target keeps the layout slot; another drops it; no target clears
+// the geometry.
+TEST_F(SandManChoice, SetTargetKeepsTheSlotOnlyForTheSameTarget) {
+  const Vec at{3, 4, 0};
+  AI_EvalFunc_OBJSetPosition_C(target_, &at);
+  SetV(SV::v_Position, {0, 0, 0});
+  SandMan_fn_SetTarget(soldier_, target_);
+  EXPECT_EQ(Vector(SV::v_ToTarget).x, 3.0f);
+  EXPECT_NEAR(Vector(SV::v_ToTargetDir).y, 0.8f, 1e-6f);
+  EXPECT_NEAR(Vector(SV::v_FromTargetDirXY).x, -0.6f, 1e-6f);
+  Set(SV::i_LayoutSlot, 2);
+  SetV(SV::v_LayoutSlotPos, {1, 1, 0});
+  SandMan_fn_SetTarget(soldier_, target_);
+  EXPECT_EQ(Int(SV::i_LayoutSlot), 2);
+  EXPECT_EQ(Vector(SV::v_LayoutSlotPos).x, 1.0f);
+  SandMan_fn_SetTarget(soldier_, Loose());
+  EXPECT_EQ(Int(SV::i_LayoutSlot), -1);
+  EXPECT_EQ(Vector(SV::v_LayoutSlotPos).x, 0.0f);
+  SandMan_fn_SetTarget(soldier_, nullptr);
+  EXPECT_EQ(Int(SV::o_Target), 0);
+  EXPECT_EQ(Vector(SV::v_TargetPos).x, 0.0f);
+  EXPECT_EQ(Vector(SV::v_FromTargetDir).x, 0.0f);
+}
+
+// The re-target takes the next target, keeps the old one as the previous,
+// and hands track 2 to the fight decision.
+TEST_F(SandManChoice, RetargetTakesTheNextTarget) {
+  Register();
+  Target({1, 0, 0});
+  OBJ_tdst_GameObject* next = Loose();
+  Set(SV::o_NextTarget, static_cast<i32>(plat::PtrToWord(next)));
+  Set(SV::b_ActionDone, 1);
+  Set(SV::i_Action, WordOf(19));
+  Run(kRetarget, 4);
+  EXPECT_EQ(static_cast<u32>(Int(SV::o_Target)), plat::PtrToWord(next));
+  EXPECT_EQ(static_cast<u32>(Int(SV::o_PrevTarget)), plat::PtrToWord(target_));
+  EXPECT_EQ(Int(SV::o_NextTarget), 0);
+  EXPECT_EQ(Track(2), Function(kDecision3));
+  EXPECT_EQ(Track(4), nullptr);
+  EXPECT_EQ(Int(SV::b_WatchTarget), 1);
+  EXPECT_EQ(Called("SandMan_fn_ResetSpeedHistory"), 1u);
+  // While the current action may not be replaced the track waits.
+  Set(SV::b_ActionDone, 0);
+  Set(SV::o_NextTarget, static_cast<i32>(plat::PtrToWord(target_)));
+  Run(kRetarget, 4);
+  EXPECT_EQ(Track(4), Function(kRetarget));
+  EXPECT_EQ(static_cast<u32>(Int(SV::o_Target)), plat::PtrToWord(next));
 }
 
 }  // namespace
