@@ -945,6 +945,116 @@ TEST_F(SandManChoice, RetargetTakesTheNextTarget) {
   EXPECT_EQ(static_cast<u32>(Int(SV::o_Target)), plat::PtrToWord(next));
 }
 
+// ---------------------------------------------------------------------------
+// The per-frame update.
+
+constexpr u32 kUpdate = 0x32000875u;
+
+// 20 s without moving (not paused, no special state, class neither 4096 nor
+// 8192) drop the path and the move order; any of those keeps them.
+TEST_F(SandManChoice, UpdateDropsThePathAfter20StillSeconds) {
+  struct Case {
+    const char* name;
+    float still;
+    i32 cls, special;
+    bool paused, moved;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"20 s still", 20.0f, 0, 0, false, false, true},   {"19.9 s still", 19.9f, 0, 0, false, false, false},
+      {"class 4096", 20.0f, 4096, 0, false, false, false}, {"class 8192", 20.0f, 8192, 0, false, false, false},
+      {"special state", 20.0f, 0, 1, false, false, false}, {"paused", 20.0f, 0, 0, true, false, false},
+      {"moved", 20.0f, 0, 0, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vec at{1, 2, 0};
+    AI_EvalFunc_OBJSetPosition_C(soldier_, &at);
+    SetV(SV::v_Position, c.moved ? Vec{0, 2, 0} : at);
+    SetF(SV::f_LastMoveTime, 100.0f - c.still);
+    SetF(SV::f_LandTime, 100.0f);
+    Set(SV::i_BehaviorClass, c.cls);
+    Set(SV::i_SpecialState, c.special);
+    Global()->mi_SequenceCount = c.paused ? 1 : 0;
+    Set(SV::i_PathIndex, 3);
+    Set(SV::b_DodgeMove, 1);
+    calls_.Clear();
+    Run(kUpdate, 0);
+    EXPECT_EQ(Int(SV::i_PathIndex), c.dropped ? -1 : 3);
+    EXPECT_EQ(Called("SandMan_fn_CancelGoto"), c.dropped ? 1u : 0u);
+    const bool stamped = c.dropped || c.cls || c.paused || c.moved;
+    EXPECT_EQ(Float(SV::f_LastMoveTime), stamped ? 100.0f : 100.0f - c.still);
+    EXPECT_EQ(Vector(SV::v_Position).x, 1.0f);
+  }
+}
+
+// While paused the landing time follows the clock, so the 10-s fall-out
+// never fires; unpaused without ground for 10 s it does.
+TEST_F(SandManChoice, UpdateWhilePausedNeverFallsOut) {
+  Register();
+  SetF(SV::f_LandTime, 100.0f);
+  Global()->mi_SequenceCount = 1;
+  for (i32 frame = 1; frame <= 12; ++frame) {
+    ENG_gf_GameTime = 100.0f + 2.0f * static_cast<float>(frame);
+    Run(kUpdate, 0);
+    EXPECT_EQ(Float(SV::f_LandTime), ENG_gf_GameTime);
+    EXPECT_FLOAT_EQ(Float(SV::f_AirTime), 2.0f);
+  }
+  EXPECT_EQ(Int(SV::i_Life), 3);
+  EXPECT_EQ(Int(SV::i_DeathState), 0);
+  Global()->mi_SequenceCount = 0;
+  ENG_gf_GameTime += 9.9f;
+  Run(kUpdate, 0);
+  EXPECT_EQ(Int(SV::i_DeathState), 0);
+  ENG_gf_GameTime += 0.2f;
+  Run(kUpdate, 0);
+  EXPECT_EQ(Int(SV::i_Life), 0);
+  EXPECT_EQ(Int(SV::i_DeathState), 1);
+}
+
+// A living armed soldier with a target: the distance, height difference and
+// slot geometry of the frame.
+TEST_F(SandManChoice, UpdateTargetGeometry) {
+  Register();
+  const Vec origin{0, 0, 0};
+  AI_EvalFunc_OBJSetPosition_C(soldier_, &origin);
+  Set(SV::b_WeaponsDrawn, 1);
+  SetF(SV::f_LandTime, 100.0f);
+  Target({3, 4, 2});
+  SetV(SV::v_LayoutSlotPos, {3, 0, 0});
+  Set(SV::i_LayoutSlot, 1);
+  Set(SV::b_CheckEveryFrame, 1);
+  Run(kUpdate, 0);
+  EXPECT_FLOAT_EQ(Float(SV::f_TargetDistXY), 5.0f);
+  EXPECT_FLOAT_EQ(Float(SV::f_TargetHeightDiff), 2.0f);
+  const Vec to = Vector(SV::v_ToTargetDir);
+  EXPECT_NEAR(Float(SV::f_SlotCos), to.y, 1e-6f);
+  EXPECT_EQ(Int(SV::b_CheckEveryFrame), 0);
+  EXPECT_EQ(Int(SV::i_LayoutSlot), 1);
+  EXPECT_EQ(Called("SandMan_fn_SmoothSpeed"), 1u);
+  EXPECT_EQ(Called("SandMan_fn_UpdateLayoutPlacement"), 1u);
+}
+
+// Released from the freeze, the soldier resumes its stored action; once
+// the freeze order's action has finished, layer 0 gets its saved weight back.
+TEST_F(SandManChoice, FrozenResumesAndRestoresTheLayerWeight) {
+  Register();
+  Set(SV::b_Frozen, 0);
+  Set(SV::i_ResumeAction, 19);
+  Run(kFrozen, 3);
+  EXPECT_EQ(calls_.Named("SandMan_fn_SetAction").back(), "SandMan_fn_SetAction " + W(soldier_) + " 19");
+  EXPECT_EQ(Int(SV::i_ResumeAction), -1);
+  EXPECT_EQ(Int(SV::i_PathIndex), -1);
+  Set(SV::b_Frozen, 1);
+  Set(SV::b_FreezeActionStarted, 1);
+  SetF(SV::f_SavedLayerWeight, 0.4f);
+  AI_EvalFunc_ANISetLayerWeight_C(soldier_, 0, 1.0f);
+  Play(130, true);
+  Run(kFrozen, 3);
+  EXPECT_EQ(AI_EvalFunc_ANIGetLayerWeight_C(soldier_, 0), 0.4f);
+  EXPECT_EQ(Int(SV::i_ActionFlags), 0x8000000);
+}
+
 }  // namespace
 
 }  // namespace sand_man_choice_test

@@ -188,3 +188,44 @@ void SandMan_fn_GroundParticles(OBJ_tdst_GameObject* soldier, float size, float 
 }
 void SandMan_fn_DieAsSand(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DieAsSand", soldier); }
 void SandMan_fn_DieAsSandTowardsHero(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DieAsSandTowardsHero", soldier); }
+void SandMan_fn_PushOutOfBlockedCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_PushOutOfBlockedCell", soldier); }
+void SandMan_fn_CheckAllowedZone(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CheckAllowedZone", soldier); }
+void SandMan_fn_UpdateMoveFlags(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateMoveFlags", soldier); }
+void SandMan_fn_UpdateTeleportRequest(OBJ_tdst_GameObject* soldier) {
+  Call("SandMan_fn_UpdateTeleportRequest", soldier);
+}
+void SandMan_fn_UpdateFastForwardDelay(OBJ_tdst_GameObject* soldier) {
+  Call("SandMan_fn_UpdateFastForwardDelay", soldier);
+}
+void SandMan_fn_UpdateTimeScale(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateTimeScale", soldier); }
+void SandMan_fn_UpdateTeleportFx(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateTeleportFx", soldier); }
+void SandMan_fn_UpdateScreenPulse(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateScreenPulse", soldier); }
+void SandMan_fn_UpdateMound(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateMound", soldier); }
+void SandMan_fn_UpdateSliceBeam(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateSliceBeam", soldier); }
+void SandMan_fn_UpdateWeaponFade(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateWeaponFade", soldier); }
+void SandMan_fn_UpdatePush(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdatePush", soldier); }
+void SandMan_fn_UpdateWounds(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateWounds", soldier); }
+void SandMan_fn_CheckGotoReached(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CheckGotoReached", soldier); }
+void SandMan_fn_UpdateBlockWish(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateBlockWish", soldier); }
+void SandMan_fn_UpdateAttackWish(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateAttackWish", soldier); }
+void SandMan_fn_CheckHitSequenceTimeout(OBJ_tdst_GameObject* soldier) {
+  Call("SandMan_fn_CheckHitSequenceTimeout", soldier);
+}
+void SandMan_fn_UpdateCellMark(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateCellMark", soldier); }
+void SandMan_fn_ScanAllies(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ScanAllies", soldier); }
+void SandMan_fn_UpdateDodge(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateDodge", soldier); }
+void SandMan_fn_UpdateLayoutPlacement(OBJ_tdst_GameObject* soldier) {
+  Call("SandMan_fn_UpdateLayoutPlacement", soldier);
+}
+void SandMan_fn_StartPush(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction, float seconds,
+                         float speed) {
+  PLAT_PendingCall(0, "SandMan_fn_StartPush %u %.9g %.9g %.9g %.9g %.9g", W(soldier), direction->x, direction->y,
+                   direction->z, seconds, speed);
+}
+void SandMan_fn_SmoothSpeed(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed) {
+  PLAT_PendingCall(0, "SandMan_fn_SmoothSpeed %u %.9g %.9g %.9g", W(soldier), speed->x, speed->y, speed->z);
+}
+void SandMan_fn_SmoothMoveDir(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction) {
+  PLAT_PendingCall(0, "SandMan_fn_SmoothMoveDir %u %.9g %.9g %.9g", W(soldier), direction->x, direction->y,
+                   direction->z);
+}

@@ -210,6 +210,8 @@ void SandMan_fn_SetTarget(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* tar
 void SandMan_fn_ClearTarget(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* ignored);
 // Track 4: takes the next target, then hands track 2 to the fight decision.
 int SandMan_bhv_Retarget();
+// The per-frame update of a living soldier.
+int SandMan_bhv_Update();
 
 // Procedures of the soldier that later work builds (pending.cpp): the
 // least forms record their calls and answer the neutral value.
@@ -289,5 +291,30 @@ void SandMan_fn_CancelGoto(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_GroundParticles(OBJ_tdst_GameObject* soldier, float size, float amount);
 void SandMan_fn_DieAsSand(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_DieAsSandTowardsHero(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_PushOutOfBlockedCell(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_CheckAllowedZone(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateMoveFlags(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateTeleportRequest(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateFastForwardDelay(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateTimeScale(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateTeleportFx(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateScreenPulse(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateMound(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateSliceBeam(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateWeaponFade(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdatePush(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateWounds(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_CheckGotoReached(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateBlockWish(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateAttackWish(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_CheckHitSequenceTimeout(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateCellMark(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_ScanAllies(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateDodge(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateLayoutPlacement(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_StartPush(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction, float seconds,
+                         float speed);
+void SandMan_fn_SmoothSpeed(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed);
+void SandMan_fn_SmoothMoveDir(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction);
 // The spawner's flag (its int at byte 36) written without a procedure frame.
 void Spawner_SetFlag(OBJ_tdst_GameObject* spawner, i32 value);

@@ -19,6 +19,7 @@ const MOD_tdst_LinkRow MOD_gast_SandManLinks[] = {
     {597, 0x320007d5u, false, MOD_Native<SandMan_bhv_Decision2>, "SandMan_bhv_Decision2"},
     {598, 0x320007d6u, false, MOD_Native<SandMan_bhv_Retarget>, "SandMan_bhv_Retarget"},
     {599, 0x320007d8u, false, MOD_Native<SandMan_bhv_Transition1>, "SandMan_bhv_Transition1"},
+    {601, 0x32000875u, false, MOD_Native<SandMan_bhv_Update>, "SandMan_bhv_Update"},
     {612, 0x32001ab9u, false, MOD_Native<SandMan_bhv_Dead>, "SandMan_bhv_Dead"},
     {614, 0x32002799u, false, MOD_Native<SandMan_bhv_StopOnBlock>, "SandMan_bhv_StopOnBlock"},
     {615, 0x3200319fu, false, MOD_Native<SandMan_bhv_Frozen>, "SandMan_bhv_Frozen"},
