@@ -10,6 +10,7 @@
 
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_ani.h"
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_obj.h"
 #include "engine/ani/ani.h"
@@ -32,6 +33,8 @@ using Vec = MATH_tdst_Vector;
 constexpr u32 kList = 0x08002717u;
 constexpr u32 kListModel = 0x6E520000u, kListVars = 0x6E520001u, kListInstance = 0x6E520002u;
 constexpr u32 kAllied = 0x3300068eu, kAlliedVars = 0x6E520003u, kAlliedInstance = 0x6E520004u;
+// Another soldier: an object running the soldier model's key.
+constexpr u32 kOtherSoldier = 0x0800146eu, kOtherSoldierInstance = 0x6E520005u;
 constexpr u32 kDecision3 = 0x320007c0u, kDecision2 = 0x320007d5u, kTransition1 = 0x320007d8u,
               kRetarget = 0x320007d6u, kNavigate = 0x320007cfu, kAwaitOrder = 0x320007ceu, kJump = 0x320007d1u,
               kLockedMove = 0x320007d2u, kFreeMove = 0x320007d4u, kFrozen = 0x3200319fu;
@@ -62,6 +65,8 @@ class SandManChoice : public smalltest::SmallModelWorld {
       b.AddFile(kAlliedVars, aitool::VarsFile(allied));
       b.AddFile(kAllied, aitool::ModelFile({{kAlliedVars, ".ova"}}));
       b.AddFile(kAlliedInstance, aitool::InstanceFile(kAllied, 0));
+      b.AddFile(kOtherSoldier, aitool::ModelFile({{kAlliedVars, ".ova"}}));
+      b.AddFile(kOtherSoldierInstance, aitool::InstanceFile(kOtherSoldier, 0));
     };
     std::vector<modtest::Row> rows;
     for (i32 i = 0; i < MOD_gst_SandManLinkTable.i_NbRows; ++i)
@@ -73,6 +78,7 @@ class SandManChoice : public smalltest::SmallModelWorld {
     list_ = Object(AI_LoadUniverseInstance(kListInstance));
     LOA_AddAddress(BIG_KeyToPos(kList), list_);
     target_ = Object(AI_LoadUniverseInstance(kAlliedInstance));
+    other_ = Object(AI_LoadUniverseInstance(kOtherSoldierInstance));
     savedWorld_ = WOR_gpst_CurrentWorld;
     WOR_gpst_CurrentWorld = World();
     ENG_gf_GameTime = 100.0f;
@@ -207,6 +213,7 @@ class SandManChoice : public smalltest::SmallModelWorld {
   OBJ_tdst_GameObject* soldier_ = nullptr;
   OBJ_tdst_GameObject* list_ = nullptr;
   OBJ_tdst_GameObject* target_ = nullptr;
+  OBJ_tdst_GameObject* other_ = nullptr;
   WOR_tdst_World* savedWorld_ = nullptr;
   u8* vars_ = nullptr;
 };
@@ -1053,6 +1060,65 @@ TEST_F(SandManChoice, FrozenResumesAndRestoresTheLayerWeight) {
   Run(kFrozen, 3);
   EXPECT_EQ(AI_EvalFunc_ANIGetLayerWeight_C(soldier_, 0), 0.4f);
   EXPECT_EQ(Int(SV::i_ActionFlags), 0x8000000);
+}
+
+// Contacts of the frame: a wall is remembered; another soldier pushes the
+// soldier 0.2 s at speed 15 away from the contact point (and along its
+// sight); a fighter in front facing it pushes at speed 10, else marks a face
+// contact; its own target stops it on a block; any other object pushes
+// 0.15 s at speed 1.
+TEST_F(SandManChoice, UpdateContacts) {
+  Register();
+  Set(SV::b_WeaponsDrawn, 1);
+  const Vec origin{0, 0, 0}, east{1, 0, 0}, west{-1, 0, 0};
+  AI_EvalFunc_OBJSetPosition_C(soldier_, &origin);
+  AI_EvalFunc_OBJSetSightAndBanking_C(soldier_, &east, &kUpVec);
+  OBJ_tdst_GameObject* plain = Loose();
+  OBJ_tdst_GameObject* fighter = Loose();
+  const Vec ahead{2, 0, 0};
+  AI_EvalFunc_OBJSetPosition_C(fighter, &ahead);
+  AI_EvalFunc_OBJSetSightAndBanking_C(fighter, &west, &kUpVec);
+  struct Case {
+    const char* name;
+    OBJ_tdst_GameObject* w;
+    u32 userFlags;
+    std::string push;  // the push asked for, empty none
+    bool wall, face, stop;
+  };
+  const std::string s = W(soldier_);
+  const Case cases[] = {
+      {"wall", plain, 0, "", true, false, false},
+      {"soldier", other_, 1, "SandMan_fn_StartPush " + s + " 3.5 0 0 0.200000003 15", false, false, false},
+      {"fighter facing", fighter, 2, "SandMan_fn_StartPush " + s + " 3.5 0 0 0.200000003 10", false, false, false},
+      {"target", target_, 1, "", false, false, true},
+      {"other", plain, 1, "SandMan_fn_StartPush " + s + " 3.5 0 0 0.150000006 1", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ENG_gf_GameTime += 1.0f;
+    SetF(SV::f_LandTime, ENG_gf_GameTime);
+    Set(SV::o_Target, c.w == target_ ? static_cast<i32>(plat::PtrToWord(target_)) : 0);
+    SetF(SV::f_LastWallTime, 0.0f);
+    SetF(SV::f_FaceContactTime, 0.0f);
+    AI_EvalFunc_OBJSetUserFlags_C(c.w, c.userFlags, 0xFFFFFFFFu & ~c.userFlags);
+    World()->l_NbReports = 0;
+    COL_tdst_Report& r = World()->dst_Reports[World()->l_NbReports++];
+    r = COL_tdst_Report{};
+    r.pst_A = soldier_;
+    r.pst_B = c.w;
+    r.st_Point = Vec{-1, 0, 0};
+    r.st_Normal = Vec{1, 0, 0};
+    r.ul_Flags = 0x80;
+    calls_.Clear();
+    Run(kUpdate, 0);
+    World()->l_NbReports = 0;
+    const auto pushes = calls_.Named("SandMan_fn_StartPush");
+    EXPECT_EQ(pushes, c.push.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.push});
+    EXPECT_EQ(Float(SV::f_LastWallTime) == ENG_gf_GameTime, c.wall);
+    EXPECT_EQ(Vector(SV::v_WallNormal).x, c.wall ? 1.0f : 0.0f);
+    EXPECT_EQ(Int(SV::b_StopOnBlock), c.stop ? 1 : 0);
+  }
+  EXPECT_EQ(static_cast<u32>(Int(SV::o_LastPusher)), plat::PtrToWord(other_));
 }
 
 }  // namespace
