@@ -1121,6 +1121,56 @@ TEST_F(SandManChoice, UpdateContacts) {
   EXPECT_EQ(static_cast<u32>(Int(SV::o_LastPusher)), plat::PtrToWord(other_));
 }
 
+// The frame's procedures in their order; the block and attack wishes every
+// 5th frame; a report other than the ground contact does not keep the
+// soldier from falling out.
+TEST_F(SandManChoice, UpdateCallsTheFrameProceduresInOrder) {
+  Register();
+  Set(SV::b_WeaponsDrawn, 1);
+  SetF(SV::f_LandTime, 100.0f);
+  calls_.Clear();
+  Run(kUpdate, 0);
+  const std::string s = W(soldier_);
+  std::vector<std::string> bookkeeping;
+  const std::set<std::string> names = {
+      "SandMan_fn_PushOutOfBlockedCell", "SandMan_fn_CheckAllowedZone", "SandMan_fn_ReadSurroundings",
+      "SandMan_fn_UpdateMoveFlags",      "SandMan_fn_UpdateTeleportRequest", "SandMan_fn_UpdateFastForwardDelay",
+      "SandMan_fn_UpdateTimeScale",      "SandMan_fn_UpdateTeleportFx",     "SandMan_fn_UpdateScreenPulse",
+      "SandMan_fn_UpdateMound",          "SandMan_fn_UpdateSliceBeam",      "SandMan_fn_UpdateWeaponFade",
+      "SandMan_fn_UpdatePush",           "SandMan_fn_UpdateWounds",         "SandMan_fn_CheckGotoReached",
+      "SandMan_fn_CheckHitSequenceTimeout", "SandMan_fn_UpdateCellMark"};
+  for (const std::string& c : calls_.calls)
+    if (names.count(c.substr(0, c.find(' ')))) bookkeeping.push_back(c.substr(0, c.find(' ')));
+  EXPECT_EQ(bookkeeping,
+            (std::vector<std::string>{"SandMan_fn_PushOutOfBlockedCell", "SandMan_fn_CheckAllowedZone",
+                                      "SandMan_fn_ReadSurroundings", "SandMan_fn_UpdateMoveFlags",
+                                      "SandMan_fn_UpdateTeleportRequest", "SandMan_fn_UpdateFastForwardDelay",
+                                      "SandMan_fn_UpdateTimeScale", "SandMan_fn_UpdateTeleportFx",
+                                      "SandMan_fn_UpdateScreenPulse", "SandMan_fn_UpdateMound",
+                                      "SandMan_fn_UpdateSliceBeam", "SandMan_fn_UpdateWeaponFade",
+                                      "SandMan_fn_UpdatePush", "SandMan_fn_UpdateWounds", "SandMan_fn_CheckGotoReached",
+                                      "SandMan_fn_CheckHitSequenceTimeout", "SandMan_fn_UpdateCellMark"}));
+  calls_.Clear();
+  for (i32 frame = 0; frame < 10; ++frame) {
+    ++AI_guc_FrameCounter;
+    Run(kUpdate, 0);
+  }
+  EXPECT_EQ(Called("SandMan_fn_UpdateBlockWish"), 2u);
+  EXPECT_EQ(Called("SandMan_fn_UpdateAttackWish"), 2u);
+  EXPECT_EQ(Called("SandMan_fn_ScanAllies"), 2u);
+  // Ten seconds after the last landing with only another kind of report.
+  ENG_gf_GameTime = 110.5f;
+  World()->l_NbReports = 0;
+  COL_tdst_Report& r = World()->dst_Reports[World()->l_NbReports++];
+  r = COL_tdst_Report{};
+  r.pst_A = soldier_;
+  r.pst_B = Loose();
+  r.ul_Flags = 0x1;
+  Run(kUpdate, 0);
+  World()->l_NbReports = 0;
+  EXPECT_EQ(Int(SV::i_DeathState), 1);
+}
+
 }  // namespace
 
 }  // namespace sand_man_choice_test
