@@ -286,6 +286,8 @@ TEST_F(SandManFrame, TheStartingCellIsMarked) {
     TearDown();
     SetUp();
     LoadSoldiers({{"i_LifeMax", {2}}, {"v_Position", {position[0], position[1], position[2]}}, {"b_CellMarked", {0}}});
+    // The surroundings read the position from the object.
+    AI_EvalFunc_OBJSetPosition_C(soldier_, &at);
     if (c.grid) {
       LoadGrid();
       AI_EvalFunc_GRIDSetCellValue_C(soldier_, &at, c.before);

@@ -194,80 +194,39 @@ TEST_F(SandMan, HurtReactionOfHeldAndCounteringActors) {
 }
 
 // A hurt or locked action that plays is kept whatever else is set; then the
-// state bits, the code-7 and code-4 wishes, the special mode and the
-// response categories decide, in that order.
+// pending quick turn (its action only with bit 0x2000), the fall, the jump
+// and the dodge move decide, in that order.
 TEST_F(SandMan, NextActionInOrderOfTheTests) {
   auto Best = [&]() {
     i32 a = 7;
     SandMan_fn_GetBestAction(actor_, &a);
     return a;
   };
-  calls_.Answer("ActorModels_GetCode39Action", 39);
-  calls_.Answer("ActorModels_GetCode7Action", 7007);
-  calls_.Answer("ActorModels_GetCode4Action", 4004);
-  calls_.Answer("ActorModels_WantsCode7Reaction", 1);
-  Set(SandManVar::i_StateFlags, 0x4000);
+  for (i32 n : {39, 7, 4}) SandMan_fn_RegisterActionWord(actor_, 0x04080000 | n);
+  Set(SandManVar::b_CanLeap, 1);
+  Set(SandManVar::i_StateFlags, 0x4000 | 0x800000 | 0x400000);
+  Set(SandManVar::b_LinkDirect, 1);
   Set(SandManVar::b_DodgeMove, 1);
   for (i32 code : {23, 24, 27, 28, 25, 46, 84, 96, 122}) {
     Set(SandManVar::i_Action, 0x70000 | code);
     EXPECT_EQ(Best(), 0x70000 | code) << code;
   }
   Set(SandManVar::i_Action, 0x70000 | 26);
-  EXPECT_EQ(Best(), 39);
-  Set(SandManVar::i_StateFlags, 0x2000);
-  EXPECT_EQ(Best(), 39);
-  Set(SandManVar::i_StateFlags, 0x1000 | 0x8000);
-  EXPECT_EQ(Best(), 7007);
-  calls_.Answer("ActorModels_WantsCode7Reaction", 0);
-  calls_.Answer("ActorModels_WantsCode4Reaction", 1);
-  EXPECT_EQ(Best(), 4004);
-  calls_.Answer("ActorModels_WantsCode4Reaction", 0);
+  calls_.Clear();
+  EXPECT_EQ(Best(), -1);
+  EXPECT_EQ(calls_.Named("AI_ModelErrorReport").back(), "AI_ModelErrorReport AI Error: Undefine Action needed");
+  Set(SandManVar::i_StateFlags, 0x2000 | 0x800000 | 0x400000);
+  EXPECT_EQ(Best(), 0x04080000 | 39);
+  Set(SandManVar::i_StateFlags, 0x800000 | 0x400000);
+  EXPECT_EQ(Best(), 0x04080000 | 7);
+  Set(SandManVar::i_StateFlags, 0x400000);
+  EXPECT_EQ(Best(), 0x04080000 | 4);
+  Set(SandManVar::i_StateFlags, 0);
   EXPECT_EQ(Best(), 1019);
   Set(SandManVar::b_DodgeRight, 1);
   EXPECT_EQ(Best(), 1021);
   Set(SandManVar::b_DodgeLeft, 1);
   EXPECT_EQ(Best(), 1020);
-}
-
-TEST_F(SandMan, NextActionByResponseCategory) {
-  Set(SandManVar::i_Action, 26);
-  SetF(SandManVar::f_TargetDistXY, 1.5f);
-  SetF(SandManVar::f_TargetHeightDiff, 2.5f);
-  calls_.Answer("ActorModels_GetCode30Action", 30);
-  calls_.Answer("ActorModels_GetCode39Action", 39);
-  calls_.Answer("ActorModels_GetStepCode", 8);
-  calls_.Answer("ActorModels_ChooseMoveAction " + self_ + " 26 0 8", 508);
-  calls_.Answer("ActorModels_ChooseMoveAction " + self_ + " 26 0 1", 501);
-  calls_.Answer("ActorModels_ChooseAttackAction", 0x20000 | 60);
-  calls_.Answer("ActorModels_ChooseIdleAction", 210);
-  calls_.Answer("ActorModels_KeepAction", 26);
-  const struct {
-    i32 category;
-    bool listed;
-    i32 reach;
-    i32 expect;
-  } cases[] = {
-      {70, false, 0, 30},  {50, false, 0, 508}, {51, false, 0, 501}, {90, false, 1, 0x20000 | 60},
-      {90, true, 0, 0x20000 | 60}, {90, true, 2, 0x20000 | 60}, {90, true, 1, 508}, {190, false, 0, 39},
-      {210, false, 0, 210}, {20, false, 0, 26}, {33, false, 0, 0x20000 | 60},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.category << " " << c.listed << " " << c.reach);
-    calls_.Answer("ActorModels_ChooseResponse", c.category);
-    calls_.Answer("ActorModels_IsListedAttackCode " + self_ + " 60", c.listed);
-    calls_.Answer("ActorModels_TestAttackReach " + self_ + " 1.5 2.5 100", c.reach);
-    calls_.Clear();
-    i32 a = 7;
-    SandMan_fn_GetBestAction(actor_, &a);
-    EXPECT_EQ(a, c.expect);
-    EXPECT_EQ(MOD_GetInt(vars_, SandManVar::i_Decision), c.category);
-  }
-  // No category answer at all: the attack choice, -1 when none (still given).
-  calls_.answers.erase("ActorModels_ChooseAttackAction");
-  calls_.Answer("ActorModels_ChooseResponse", 0);
-  i32 a = 7;
-  SandMan_fn_GetBestAction(actor_, &a);
-  EXPECT_EQ(a, -1);
 }
 
 }  // namespace

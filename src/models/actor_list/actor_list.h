@@ -167,3 +167,13 @@ void ActorList_NoteHeroEngaged(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* t
 void ActorList_fn_SetTime(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* ignored, i32 dataType, i32 value);
 // 1 while this frame's path-search turn is free.
 void ActorList_IsPathTurnFree(OBJ_tdst_GameObject* list, i32* out);
+// The combat orders about a target (id 2048, type 2 or 3, float 1 = now).
+void ActorList_BuildOrderMessage2(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target);
+void ActorList_BuildOrderMessage3(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target);
+// A new target for the actor among the registered actors of the other side
+// (null none).
+void ActorList_FindTargetInCone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, i32 actorType,
+                                OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* position,
+                                const MATH_tdst_Vector* direction, float angle, float minZ, float maxZ, i32 flags);
+// Counts an engagement of the target (when it is a layout target).
+void MatrixLayout_NoteEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);

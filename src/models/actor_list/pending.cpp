@@ -3,6 +3,9 @@
 // listener, which may answer.
 #include "models/actor_list/actor_list.h"
 
+#include "ai/library/ai_msg.h"
+#include "models/models.h"
+
 #include "base/math/math.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
@@ -67,4 +70,24 @@ void MatrixLayout_FitSlotPoint(OBJ_tdst_GameObject* list, i32* out, const MATH_t
 void GetActorPriority(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor) {
   *out = static_cast<i32>(
       PLAT_PendingCall(0, "GetActorPriority %u %u", plat::PtrToWord(object), plat::PtrToWord(actor)));
+}
+void ActorList_BuildOrderMessage2(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target) {
+  PLAT_PendingCall(0, "ActorList_BuildOrderMessage2 %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
+  *out = MOD_NewMessage();
+}
+void ActorList_BuildOrderMessage3(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target) {
+  PLAT_PendingCall(0, "ActorList_BuildOrderMessage3 %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
+  *out = MOD_NewMessage();
+}
+void ActorList_FindTargetInCone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, i32 actorType,
+                                OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* position,
+                                const MATH_tdst_Vector* direction, float angle, float minZ, float maxZ, i32 flags) {
+  const u32 found = static_cast<u32>(PLAT_PendingCall(
+      0, "ActorList_FindTargetInCone %u %d %u %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d", plat::PtrToWord(list),
+      actorType, plat::PtrToWord(actor), position->x, position->y, position->z, direction->x, direction->y,
+      direction->z, angle, minZ, maxZ, flags));
+  *out = MOD_Object(found);
+}
+void MatrixLayout_NoteEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target) {
+  PLAT_PendingCall(0, "MatrixLayout_NoteEngagement %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
 }

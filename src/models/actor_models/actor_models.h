@@ -46,20 +46,6 @@ void ActorModels_GetReactionAction(OBJ_tdst_GameObject* actor, i32 code, i32* ou
 void ActorModels_HasReserve(OBJ_tdst_GameObject* actor, i32* out);
 void ActorModels_IsHurtThresholdReached(OBJ_tdst_GameObject* actor, i32* out);
 void ActorModels_ChooseFrontBackHurt(OBJ_tdst_GameObject* actor, i32* out);
-void ActorModels_GetCode39Action(OBJ_tdst_GameObject* actor, i32* out);
-void ActorModels_WantsCode7Reaction(OBJ_tdst_GameObject* actor, float random, i32* out);  // 0 or 1
-void ActorModels_GetCode7Action(OBJ_tdst_GameObject* actor, i32* out);
-void ActorModels_WantsCode4Reaction(OBJ_tdst_GameObject* actor, float random, i32* out);  // 0 or 1
-void ActorModels_GetCode4Action(OBJ_tdst_GameObject* actor, i32* out);
-void ActorModels_ChooseResponse(OBJ_tdst_GameObject* actor, i32 current, float random, i32* out);  // a category
-void ActorModels_GetCode30Action(OBJ_tdst_GameObject* actor, i32* out);
-void ActorModels_GetStepCode(OBJ_tdst_GameObject* actor, i32* out);  // a code
-void ActorModels_ChooseMoveAction(OBJ_tdst_GameObject* actor, i32 current, i32 a, i32 b, i32* out);
-void ActorModels_ChooseAttackAction(OBJ_tdst_GameObject* actor, i32* out);
-void ActorModels_IsListedAttackCode(OBJ_tdst_GameObject* actor, i32 code, i32* out);  // 0 or 1
-void ActorModels_TestAttackReach(OBJ_tdst_GameObject* actor, float reachA, float reachB, float limit, i32* out);
-void ActorModels_ChooseIdleAction(OBJ_tdst_GameObject* actor, i32* out);
-void ActorModels_KeepAction(OBJ_tdst_GameObject* actor, i32* out);
 // Switches the actor models' fast-forward state on or off.
 void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on);
 // 1 when the actor's interaction state differs from the value (0 for an
@@ -67,6 +53,8 @@ void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on);
 void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 value, OBJ_tdst_GameObject* actor, i32* out);
 // The actor's life by its model (0 for none).
 void ActorModels_GetLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor);
+// The actor's whole life by its model (life and reserve); 0 means dead.
+void ActorModels_GetTotalLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor);
 
 // The spawner's flag (non-zero: its soldiers appear by teleport) and the
 // number of actors it still has to send.

@@ -88,47 +88,6 @@ void ActorModels_IsHurtThresholdReached(OBJ_tdst_GameObject* actor, i32* out) {
 void ActorModels_ChooseFrontBackHurt(OBJ_tdst_GameObject* actor, i32* out) {
   *out = Ask(-1, "ActorModels_ChooseFrontBackHurt", actor);
 }
-void ActorModels_GetCode39Action(OBJ_tdst_GameObject* actor, i32* out) {
-  *out = Ask(-1, "ActorModels_GetCode39Action", actor);
-}
-void ActorModels_WantsCode7Reaction(OBJ_tdst_GameObject* actor, float random, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_WantsCode7Reaction %u %.9g", Ow(actor), random));
-}
-void ActorModels_GetCode7Action(OBJ_tdst_GameObject* actor, i32* out) {
-  *out = Ask(-1, "ActorModels_GetCode7Action", actor);
-}
-void ActorModels_WantsCode4Reaction(OBJ_tdst_GameObject* actor, float random, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_WantsCode4Reaction %u %.9g", Ow(actor), random));
-}
-void ActorModels_GetCode4Action(OBJ_tdst_GameObject* actor, i32* out) {
-  *out = Ask(-1, "ActorModels_GetCode4Action", actor);
-}
-void ActorModels_ChooseResponse(OBJ_tdst_GameObject* actor, i32 current, float random, i32* out) {
-  *out = static_cast<i32>(
-      PLAT_PendingCall(0, "ActorModels_ChooseResponse %u %d %.9g", Ow(actor), current, random));
-}
-void ActorModels_GetCode30Action(OBJ_tdst_GameObject* actor, i32* out) {
-  *out = Ask(-1, "ActorModels_GetCode30Action", actor);
-}
-void ActorModels_GetStepCode(OBJ_tdst_GameObject* actor, i32* out) { *out = Ask(0, "ActorModels_GetStepCode", actor); }
-void ActorModels_ChooseMoveAction(OBJ_tdst_GameObject* actor, i32 current, i32 a, i32 b, i32* out) {
-  *out = static_cast<i32>(
-      PLAT_PendingCall(-1, "ActorModels_ChooseMoveAction %u %d %d %d", Ow(actor), current, a, b));
-}
-void ActorModels_ChooseAttackAction(OBJ_tdst_GameObject* actor, i32* out) {
-  *out = Ask(-1, "ActorModels_ChooseAttackAction", actor);
-}
-void ActorModels_IsListedAttackCode(OBJ_tdst_GameObject* actor, i32 code, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_IsListedAttackCode %u %d", Ow(actor), code));
-}
-void ActorModels_TestAttackReach(OBJ_tdst_GameObject* actor, float reachA, float reachB, float limit, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_TestAttackReach %u %.9g %.9g %.9g", Ow(actor), reachA,
-                                           reachB, limit));
-}
-void ActorModels_ChooseIdleAction(OBJ_tdst_GameObject* actor, i32* out) {
-  *out = Ask(-1, "ActorModels_ChooseIdleAction", actor);
-}
-void ActorModels_KeepAction(OBJ_tdst_GameObject* actor, i32* out) { *out = Ask(-1, "ActorModels_KeepAction", actor); }
 void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_GetBusyFlag %u", plat::PtrToWord(manager)));
 }
@@ -165,4 +124,7 @@ void Vizier_HandleMessage(OBJ_tdst_GameObject* vizier, const AI_tdst_Message* me
 }
 void Vizier_Boss_HandleMessage(OBJ_tdst_GameObject* boss, const AI_tdst_Message* message, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Vizier_Boss_HandleMessage %u %d", Ow(boss), message->i_Id));
+}
+void ActorModels_GetTotalLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor) {
+  *out = static_cast<i32>(PLAT_PendingCall(1, "ActorModels_GetTotalLife %u %u", Ow(list), Ow(actor)));
 }

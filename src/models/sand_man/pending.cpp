@@ -21,9 +21,14 @@ void CallWithMessage(const char* name, OBJ_tdst_GameObject* soldier, const AI_td
 
 }  // namespace
 
-void SandMan_fn_ReadSurroundings(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ReadSurroundings", soldier); }
-void SandMan_fn_SetTarget(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target) {
-  PLAT_PendingCall(0, "SandMan_fn_SetTarget %u %u", W(soldier), W(target));
+void SandMan_fn_GetAttackSide(OBJ_tdst_GameObject* soldier, i32* out, const MATH_tdst_Vector* targetSight,
+                              const MATH_tdst_Vector* fromTarget) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "SandMan_fn_GetAttackSide %u %.9g %.9g %.9g %.9g %.9g %.9g", W(soldier),
+                                           targetSight->x, targetSight->y, targetSight->z, fromTarget->x,
+                                           fromTarget->y, fromTarget->z));
+}
+void SandMan_fn_ResetSpeedHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed) {
+  PLAT_PendingCall(0, "SandMan_fn_ResetSpeedHistory %u %.9g %.9g %.9g", W(soldier), speed->x, speed->y, speed->z);
 }
 void SandMan_fn_MarkCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_MarkCell", soldier); }
 void SandMan_fn_ReleaseCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ReleaseCell", soldier); }
@@ -120,9 +125,6 @@ void SandMan_fn_IsAtPathEnd(OBJ_tdst_GameObject* soldier, i32* out) { *out = Ask
 void SandMan_fn_GetTotalLife(OBJ_tdst_GameObject* soldier, i32* out) {
   *out = Ask(0, "SandMan_fn_GetTotalLife", soldier);
 }
-void SandMan_fn_SetCollapseState(OBJ_tdst_GameObject* soldier, i32 quiet) {
-  PLAT_PendingCall(0, "SandMan_fn_SetCollapseState %u %d", W(soldier), quiet);
-}
 void SandMan_fn_ClearAttackHistory(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ClearAttackHistory", soldier); }
 void SandMan_fn_AddToAttackHistory(OBJ_tdst_GameObject* soldier, i32 action) {
   PLAT_PendingCall(0, "SandMan_fn_AddToAttackHistory %u %d", W(soldier), action);
@@ -147,4 +149,83 @@ void SandMan_fn_IsTimeScaleActive(OBJ_tdst_GameObject* soldier, i32* out) {
 }
 void Spawner_SetFlag(OBJ_tdst_GameObject* spawner, i32 value) {
   PLAT_PendingCall(0, "Spawner_SetFlag %u %d", W(spawner), value);
+}
+void SandMan_fn_GetBestTargetPos(OBJ_tdst_GameObject* soldier, MATH_tdst_Vector* out, OBJ_tdst_GameObject* of) {
+  PLAT_PendingCall(0, "SandMan_fn_GetBestTargetPos %u %u", W(soldier), W(of));
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+}
+void SandMan_fn_RequestPath(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* to) {
+  PLAT_PendingCall(0, "SandMan_fn_RequestPath %u %.9g %.9g %.9g", W(soldier), to->x, to->y, to->z);
+}
+void SandMan_fn_FollowPath(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_FollowPath", soldier); }
+void SandMan_fn_UpdateGoalPos(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateGoalPos", soldier); }
+void SandMan_fn_HasPendingOrder(OBJ_tdst_GameObject* soldier, i32* out) {
+  *out = Ask(0, "SandMan_fn_HasPendingOrder", soldier);
+}
+void SandMan_fn_ProcessOrder(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ProcessOrder", soldier); }
+void SandMan_fn_ResetToTargetHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* v) {
+  PLAT_PendingCall(0, "SandMan_fn_ResetToTargetHistory %u %.9g %.9g %.9g", W(soldier), v->x, v->y, v->z);
+}
+void SandMan_fn_IsTargetAlive(OBJ_tdst_GameObject* soldier, i32* out) {
+  *out = Ask(1, "SandMan_fn_IsTargetAlive", soldier);
+}
+void SandMan_fn_AcquireNearestHeroSide(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* excluded) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "SandMan_fn_AcquireNearestHeroSide %u %u", W(soldier), W(excluded)));
+}
+void SandMan_fn_HasPathWhenNeeded(OBJ_tdst_GameObject* soldier, i32* out) {
+  *out = Ask(1, "SandMan_fn_HasPathWhenNeeded", soldier);
+}
+void SandMan_fn_NavigateNetwork(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* from, OBJ_tdst_GameObject* to) {
+  PLAT_PendingCall(0, "SandMan_fn_NavigateNetwork %u %u %u", W(soldier), W(from), W(to));
+}
+void SandMan_fn_DrawWeapons(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DrawWeapons", soldier); }
+void SandMan_fn_CheckFastForwardRange(OBJ_tdst_GameObject* soldier) {
+  Call("SandMan_fn_CheckFastForwardRange", soldier);
+}
+void SandMan_fn_CancelGoto(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CancelGoto", soldier); }
+void SandMan_fn_GroundParticles(OBJ_tdst_GameObject* soldier, float size, float amount) {
+  PLAT_PendingCall(0, "SandMan_fn_GroundParticles %u %.9g %.9g", W(soldier), size, amount);
+}
+void SandMan_fn_DieAsSand(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DieAsSand", soldier); }
+void SandMan_fn_DieAsSandTowardsHero(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DieAsSandTowardsHero", soldier); }
+void SandMan_fn_PushOutOfBlockedCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_PushOutOfBlockedCell", soldier); }
+void SandMan_fn_CheckAllowedZone(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CheckAllowedZone", soldier); }
+void SandMan_fn_UpdateMoveFlags(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateMoveFlags", soldier); }
+void SandMan_fn_UpdateTeleportRequest(OBJ_tdst_GameObject* soldier) {
+  Call("SandMan_fn_UpdateTeleportRequest", soldier);
+}
+void SandMan_fn_UpdateFastForwardDelay(OBJ_tdst_GameObject* soldier) {
+  Call("SandMan_fn_UpdateFastForwardDelay", soldier);
+}
+void SandMan_fn_UpdateTimeScale(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateTimeScale", soldier); }
+void SandMan_fn_UpdateTeleportFx(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateTeleportFx", soldier); }
+void SandMan_fn_UpdateScreenPulse(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateScreenPulse", soldier); }
+void SandMan_fn_UpdateMound(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateMound", soldier); }
+void SandMan_fn_UpdateSliceBeam(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateSliceBeam", soldier); }
+void SandMan_fn_UpdateWeaponFade(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateWeaponFade", soldier); }
+void SandMan_fn_UpdatePush(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdatePush", soldier); }
+void SandMan_fn_UpdateWounds(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateWounds", soldier); }
+void SandMan_fn_CheckGotoReached(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CheckGotoReached", soldier); }
+void SandMan_fn_UpdateBlockWish(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateBlockWish", soldier); }
+void SandMan_fn_UpdateAttackWish(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateAttackWish", soldier); }
+void SandMan_fn_CheckHitSequenceTimeout(OBJ_tdst_GameObject* soldier) {
+  Call("SandMan_fn_CheckHitSequenceTimeout", soldier);
+}
+void SandMan_fn_UpdateCellMark(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateCellMark", soldier); }
+void SandMan_fn_ScanAllies(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ScanAllies", soldier); }
+void SandMan_fn_UpdateDodge(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateDodge", soldier); }
+void SandMan_fn_UpdateLayoutPlacement(OBJ_tdst_GameObject* soldier) {
+  Call("SandMan_fn_UpdateLayoutPlacement", soldier);
+}
+void SandMan_fn_StartPush(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction, float seconds,
+                         float speed) {
+  PLAT_PendingCall(0, "SandMan_fn_StartPush %u %.9g %.9g %.9g %.9g %.9g", W(soldier), direction->x, direction->y,
+                   direction->z, seconds, speed);
+}
+void SandMan_fn_SmoothSpeed(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed) {
+  PLAT_PendingCall(0, "SandMan_fn_SmoothSpeed %u %.9g %.9g %.9g", W(soldier), speed->x, speed->y, speed->z);
+}
+void SandMan_fn_SmoothMoveDir(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction) {
+  PLAT_PendingCall(0, "SandMan_fn_SmoothMoveDir %u %.9g %.9g %.9g", W(soldier), direction->x, direction->y,
+                   direction->z);
 }

@@ -80,40 +80,46 @@ i32 NoDamageReaction(const Actor& a, i32 kept) {
   return kept;
 }
 
-i32 Code39(const Actor& a) { return Action(ActorModels_GetCode39Action, a.o); }
+i32 Code39(const Actor& a) { return Action(SandMan_fn_GetFaceAction, a.o); }
 
+// The attack choice with the flag mask.
+i32 AttackChoice(const Actor& a, i32 current, i32 mask) {
+  i32 out = -1;
+  SandMan_fn_ChooseAttackAction(a.o, &out, current, 0, mask);
+  return out;
+}
+i32 AttackChoice(const Actor& a, i32 current) { return AttackChoice(a, current, Action(SandMan_fn_GetAttackMask, a.o)); }
 i32 MoveChoice(const Actor& a, i32 current) {
-  i32 step = 0, out = -1;
-  ActorModels_GetStepCode(a.o, &step);
-  ActorModels_ChooseMoveAction(a.o, current, 0, step, &out);
+  i32 out = -1;
+  SandMan_fn_ChooseMoveAction(a.o, &out, current);
   return out;
 }
 
-// The choice by response category.
+// The choice by decision category.
 i32 ByResponse(const Actor& a, i32 current, float r) {
   i32 c = 0;
-  ActorModels_ChooseResponse(a.o, current, r, &c);
+  SandMan_fn_ChooseDecision(a.o, &c, current, r);
   MOD_SetInt(a.vars, SandManVar::i_Decision, c);
   switch (c) {
-    case 70: return Action(ActorModels_GetCode30Action, a.o);
-    case 50: return MoveChoice(a, current);
-    case 51: {
-      i32 out = -1;
-      ActorModels_ChooseMoveAction(a.o, current, 0, 1, &out);
-      return out;
-    }
+    case 70: return Action(SandMan_fn_GetBlockAction, a.o);
+    case 50: return AttackChoice(a, current);
+    case 51: return AttackChoice(a, current, 1);
     case 90: {
-      const i32 attack = Action(ActorModels_ChooseAttackAction, a.o);
-      i32 listed = 0, reach = 0;
-      ActorModels_IsListedAttackCode(a.o, attack & 0xFFFF, &listed);
-      if (listed)
-        ActorModels_TestAttackReach(a.o, a.Float(SandManVar::f_TargetDistXY), a.Float(SandManVar::f_TargetHeightDiff), 100.0f, &reach);
-      return listed && reach == 1 ? MoveChoice(a, current) : attack;
+      const i32 move = MoveChoice(a, current);
+      i32 idle = 0, reach = 0;
+      SandMan_fn_IsIdleAction(a.o, &idle, move & 0xFFFF);
+      if (idle)
+        SandMan_fn_CanAttackNow(a.o, &reach, a.Float(SandManVar::f_TargetDistXY), a.Float(SandManVar::f_TargetHeightDiff), 100.0f);
+      return idle && reach == 1 ? AttackChoice(a, current) : move;
     }
     case 190: return Code39(a);
-    case 210: return Action(ActorModels_ChooseIdleAction, a.o);
-    case 20: return Action(ActorModels_KeepAction, a.o);
-    default: return Action(ActorModels_ChooseAttackAction, a.o);
+    case 210: return Action(SandMan_fn_ChooseIdleAction, a.o);
+    case 20: {
+      i32 out = -1;
+      SandMan_fn_KeepAction(a.o, &out, current);
+      return out;
+    }
+    default: return MoveChoice(a, current);
   }
 }
 
@@ -215,14 +221,14 @@ void SandMan_fn_GetBestAction(OBJ_tdst_GameObject* actor, i32* out) {
     return;
   }
   i32 wants = 0;
-  ActorModels_WantsCode7Reaction(actor, r, &wants);
+  SandMan_fn_MayUseAction7(actor, &wants, 0);
   if (wants) {
-    *out = Reported(Action(ActorModels_GetCode7Action, actor));
+    *out = Reported(Action(SandMan_fn_GetFallAction, actor));
     return;
   }
-  ActorModels_WantsCode4Reaction(actor, r, &wants);
+  SandMan_fn_MayJump(actor, &wants, 0);
   if (wants) {
-    *out = Reported(Action(ActorModels_GetCode4Action, actor));
+    *out = Reported(Action(SandMan_fn_GetJumpAction, actor));
     return;
   }
   if (a.Int(SandManVar::b_DodgeMove)) {

@@ -124,8 +124,67 @@ int SandMan_bhv_Action34();
 int SandMan_bhv_StopOnBlock();
 
 // ---------------------------------------------------------------------------
+// The action choice: each answers an action word (-1 none).
+
+// Decision category 0, 20, 50, 51, 70, 90 or 210 (percent drawn by the caller).
+void SandMan_fn_ChooseDecision(OBJ_tdst_GameObject* actor, i32* out, i32 ignored, float percent);
+void SandMan_fn_ChooseIdleAction(OBJ_tdst_GameObject* actor, i32* out);
+// The attack whose distance fits best, among the slots whose flags hold all
+// bits of the mask.
+void SandMan_fn_ChooseAttackAction(OBJ_tdst_GameObject* actor, i32* out, i32 ignored, i32 depth, i32 mask);
+void SandMan_fn_ChooseMoveAction(OBJ_tdst_GameObject* actor, i32* out, i32 ignored);
+// Sector of b seen along a (1 side L, 2 side R, 3 ahead); both are left
+// flattened and normalised.
+void SandMan_fn_GetDirectionSector(OBJ_tdst_GameObject* actor, i32* out, MATH_tdst_Vector* a, MATH_tdst_Vector* b,
+                                   i32 twoSided);
+void SandMan_fn_ChooseTurnAction(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_ChooseApproachAction(OBJ_tdst_GameObject* actor, i32* out, i32 ignored);
+void SandMan_fn_GetBestActionAtPoint(OBJ_tdst_GameObject* actor, i32* out, i32 current, i32 ignored);
+void SandMan_fn_GetAttackMask(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_KeepAction(OBJ_tdst_GameObject* actor, i32* out, i32 value);
+void SandMan_fn_GetStandAction(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_GetJumpAction(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_GetBlockAction(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_GetAction41(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_GetAction51(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_GetAction94(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_GetFallAction(OBJ_tdst_GameObject* actor, i32* out);
+// The quick turn to the target (39) while one is pending, else -1.
+void SandMan_fn_GetFaceAction(OBJ_tdst_GameObject* actor, i32* out);
+
+// Track-2 decision routines and the track-4 transition of the fight.
+int SandMan_bhv_Decision3();
+int SandMan_bhv_Decision2();
+int SandMan_bhv_Transition1();
+
+// ---------------------------------------------------------------------------
+// Small track routines and shared helpers.
+
+int SandMan_bhv_AwaitOrder();  // track 2: waits on the ground for the order
+int SandMan_bhv_Jump();        // track 3: actions 4 and 5
+int SandMan_bhv_LockedMove();  // track 3: action 3
+int SandMan_bhv_FreeMove();    // track 3: actions 1 and 51
+int SandMan_bhv_Frozen();      // track 3: action 130
+// Starts an action (look up: the registered word of the number; force:
+// restart).
+void SandMan_fn_StartAction(OBJ_tdst_GameObject* soldier, i32 action, i32 force, i32 lookUp);
+// Starts an end action and empties both life counters.
+void SandMan_fn_StartEndAction(OBJ_tdst_GameObject* soldier, i32 action);
+void SandMan_fn_Appear(OBJ_tdst_GameObject* soldier);
+// Takes the last hurt off the life counters (an ordinary hit heals when hits
+// cost no life).
+void SandMan_fn_ApplyHurtDamage(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_ClearHurt(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_StopOtherTracks(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_FallDeath(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_StartTimedFastForward(OBJ_tdst_GameObject* soldier, float seconds);
+
+// ---------------------------------------------------------------------------
 // Turning settings.
 
+// Turns the soldier for this frame towards its wanted sight (or the move
+// order's point) with its accelerating turn speed.
+void SandMan_fn_UpdateTurning(OBJ_tdst_GameObject* soldier);
 // The turn speed limits of the current action (set again when the action
 // changed) and the factor near an obstacle.
 void SandMan_fn_UpdateTurnSpeeds(OBJ_tdst_GameObject* soldier, i32 turnDuringAction);
@@ -140,10 +199,25 @@ void SandMan_fn_SetSight(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* targ
 void SandMan_fn_SetTurnTime(OBJ_tdst_GameObject* soldier, float seconds);
 void SandMan_fn_SetTurnSpeed(OBJ_tdst_GameObject* soldier, float speed);
 
+// ---------------------------------------------------------------------------
+// Perception and target tracking.
+
+// Own position and sight, and the grid cells here, in front, behind and to
+// both sides.
+void SandMan_fn_ReadSurroundings(OBJ_tdst_GameObject* soldier);
+// The target (0 none) and its geometry; another target drops the layout slot.
+void SandMan_fn_SetTarget(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target);
+void SandMan_fn_ClearTarget(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* ignored);
+// Track 4: takes the next target, then hands track 2 to the fight decision.
+int SandMan_bhv_Retarget();
+// The per-frame update of a living soldier.
+int SandMan_bhv_Update();
+
 // Procedures of the soldier that later work builds (pending.cpp): the
 // least forms record their calls and answer the neutral value.
-void SandMan_fn_ReadSurroundings(OBJ_tdst_GameObject* soldier);
-void SandMan_fn_SetTarget(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target);
+void SandMan_fn_GetAttackSide(OBJ_tdst_GameObject* soldier, i32* out, const MATH_tdst_Vector* targetSight,
+                              const MATH_tdst_Vector* fromTarget);
+void SandMan_fn_ResetSpeedHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed);
 void SandMan_fn_MarkCell(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_ReleaseCell(OBJ_tdst_GameObject* soldier);
 // The push-back reaction: the soldier pushed along the direction.
@@ -200,5 +274,47 @@ void SandMan_fn_PushTimeScale(OBJ_tdst_GameObject* soldier, float duration, floa
 void SandMan_fn_SetTimeScale(OBJ_tdst_GameObject* soldier, i32 index, float duration, float target);
 void SandMan_fn_ShortenTimeScale(OBJ_tdst_GameObject* soldier, i32 index, float seconds);
 void SandMan_fn_IsTimeScaleActive(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_GetBestTargetPos(OBJ_tdst_GameObject* soldier, MATH_tdst_Vector* out, OBJ_tdst_GameObject* of);
+void SandMan_fn_RequestPath(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* to);
+void SandMan_fn_FollowPath(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateGoalPos(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_HasPendingOrder(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_ProcessOrder(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_ResetToTargetHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* v);
+void SandMan_fn_IsTargetAlive(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_AcquireNearestHeroSide(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* excluded);
+void SandMan_fn_HasPathWhenNeeded(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_NavigateNetwork(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* from, OBJ_tdst_GameObject* to);
+void SandMan_fn_DrawWeapons(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_CheckFastForwardRange(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_CancelGoto(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_GroundParticles(OBJ_tdst_GameObject* soldier, float size, float amount);
+void SandMan_fn_DieAsSand(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_DieAsSandTowardsHero(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_PushOutOfBlockedCell(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_CheckAllowedZone(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateMoveFlags(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateTeleportRequest(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateFastForwardDelay(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateTimeScale(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateTeleportFx(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateScreenPulse(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateMound(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateSliceBeam(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateWeaponFade(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdatePush(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateWounds(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_CheckGotoReached(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateBlockWish(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateAttackWish(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_CheckHitSequenceTimeout(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateCellMark(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_ScanAllies(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateDodge(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateLayoutPlacement(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_StartPush(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction, float seconds,
+                         float speed);
+void SandMan_fn_SmoothSpeed(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed);
+void SandMan_fn_SmoothMoveDir(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction);
 // The spawner's flag (its int at byte 36) written without a procedure frame.
 void Spawner_SetFlag(OBJ_tdst_GameObject* spawner, i32 value);

@@ -1,17 +1,28 @@
 // The sand soldier's rows of the model link table built so far: its
 // initialisation, message loop, registration, dead routine, the physics
-// and visibility by life state, and the track routines of actions 34/35 and
-// of the stop on a block.
+// and visibility by life state, the fight decisions and their transition,
+// and the small track routines (actions 34/35, the stop on a block, the
+// wait for an order, jump, moves and frozen).
 #include "models/models.h"
 #include "models/sand_man/sand_man.h"
 
 const MOD_tdst_LinkRow MOD_gast_SandManLinks[] = {
     {576, 0x320007bdu, false, MOD_Native<SandMan_bhv_MessageLoop>, "SandMan_bhv_MessageLoop"},
+    {579, 0x320007c0u, false, MOD_Native<SandMan_bhv_Decision3>, "SandMan_bhv_Decision3"},
     {583, 0x320007c4u, false, MOD_Native<SandMan_bhv_Action34>, "SandMan_bhv_Action34"},
     {588, 0x320007ccu, false, MOD_Native<SandMan_bhv_Register>, "SandMan_bhv_Register"},
     {589, 0x320007cdu, false, MOD_Native<SandMan_bhv_Init>, "SandMan_bhv_Init"},
+    {590, 0x320007ceu, false, MOD_Native<SandMan_bhv_AwaitOrder>, "SandMan_bhv_AwaitOrder"},
+    {593, 0x320007d1u, false, MOD_Native<SandMan_bhv_Jump>, "SandMan_bhv_Jump"},
+    {594, 0x320007d2u, false, MOD_Native<SandMan_bhv_LockedMove>, "SandMan_bhv_LockedMove"},
+    {596, 0x320007d4u, false, MOD_Native<SandMan_bhv_FreeMove>, "SandMan_bhv_FreeMove"},
+    {597, 0x320007d5u, false, MOD_Native<SandMan_bhv_Decision2>, "SandMan_bhv_Decision2"},
+    {598, 0x320007d6u, false, MOD_Native<SandMan_bhv_Retarget>, "SandMan_bhv_Retarget"},
+    {599, 0x320007d8u, false, MOD_Native<SandMan_bhv_Transition1>, "SandMan_bhv_Transition1"},
+    {601, 0x32000875u, false, MOD_Native<SandMan_bhv_Update>, "SandMan_bhv_Update"},
     {612, 0x32001ab9u, false, MOD_Native<SandMan_bhv_Dead>, "SandMan_bhv_Dead"},
     {614, 0x32002799u, false, MOD_Native<SandMan_bhv_StopOnBlock>, "SandMan_bhv_StopOnBlock"},
+    {615, 0x3200319fu, false, MOD_Native<SandMan_bhv_Frozen>, "SandMan_bhv_Frozen"},
     {616, 0x32003477u, false, MOD_Native<SandMan_bhv_DeadVisibility>, "SandMan_bhv_DeadVisibility"},
 };
 MOD_LINK_TABLE(SandMan, MOD_gast_SandManLinks);

@@ -1,12 +1,14 @@
-// The soldier's turning settings: the turn speed limits of the current
-// action, the wanted sight (towards a direction or a point) and the instant
-// turn towards an object.
+// The soldier's turning: the turn of each frame with its accelerating turn
+// speed, the turn speed limits of the current action, the wanted sight
+// (towards a direction or a point) and the instant turn towards an object.
 #include <algorithm>
 #include <cmath>
 
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_math.h"
+#include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
+#include "ai/library/ai_time.h"
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_refs.h"
 #include "models/sand_man/sand_man_vars.h"
@@ -52,7 +54,80 @@ void WantSight(const Soldier& s, const V& direction, bool onlyWhenChanged) {
   if (!IsZero(direction)) s.SetF(f_WantedSightAngle, AbsAngle(s.Vec(v_Sight), direction));
 }
 
+bool Yes(void (*query)(OBJ_tdst_GameObject*, i32*), OBJ_tdst_GameObject* o) {
+  i32 r = 0;
+  query(o, &r);
+  return r != 0;
+}
+
+// A control message (id 7) of type 10 or 2 waits in the box.
+bool ControlWaits(OBJ_tdst_GameObject* o) {
+  const AI_tdst_MessageBox* box = AI_MessageBoxOf(o);
+  if (!box) return false;
+  const i32 n = std::clamp(box->i_Count, 0, AI_C_BoxSlots);
+  for (i32 i = 0; i < n; ++i) {
+    const AI_tdst_Message& m = box->ast_Messages[i];
+    if (m.i_Id == 7 && (m.i_Type == 10 || m.i_Type == 2)) return true;
+  }
+  return false;
+}
+
+// The factor of this frame's turn: by the action, the approach and the run
+// on a direct link, larger near an obstacle.
+float TurnFactor(const Soldier& s) {
+  const bool near = Yes(SandMan_fn_IsNearObstacle, s.o);
+  i32 attack = 0, approach = 0;
+  SandMan_fn_IsAttackAction(s.o, &attack, s.Int(i_Action) & 0xFFFF);
+  if (attack) return 2.0f;
+  SandMan_fn_MayApproach(s.o, &approach, s.Obj(o_Target), s.Int(i_LayoutSlot));
+  if (approach == 1) return near ? 1.5f : 1.1f;
+  if (!near) return 1.0f;
+  return s.Int(b_LinkDirect) != 0 && (s.Int(i_Properties) & 0x1000000) != 0 ? 1.2f : 1.3f;
+}
+
+void Turn(const Soldier& s) {
+  if (sandman::SceneLocked() || ControlWaits(s.o) || Yes(SandMan_fn_IsTimeScaleActive, s.o)) return;
+  const float h = TurnFactor(s);
+  s.SetF(f_TurnFactor, h);
+  const float max = s.Float(f_TurnSpeedMax) * h, accel = s.Float(f_TurnAccel) * h;
+  const float dt = AI_EvalFunc_TIMEGetDt_C();
+  s.SetF(f_TurnTime, std::max(s.Float(f_TurnTime) - dt, 0.0f));
+  float speed = s.Float(f_TurnSpeed);
+  V sight = s.Vec(v_Sight);
+  bool turn = true;
+  if (s.Int(b_TurnDuringAction) != 0 || s.Float(f_TurnTime) != 0.0f) {
+    speed = std::min(speed + dt * accel, max);
+  } else if (speed > 0.0f) {
+    speed = std::max(speed - 90.0f * dt, 0.0f);
+  } else if (s.Int(b_GotoActive) != 1) {
+    turn = false;
+  }
+  s.SetF(f_TurnSpeed, speed);
+  if (turn) {
+    const float e = std::min(dt * speed, 1.0f);
+    s.SetF(f_TurnBlend, e);
+    V goal = s.Vec(v_WantedSight);
+    if (s.Int(b_GotoActive) == 1) {
+      const V to = s.Vec(v_GotoPoint), here = s.Vec(v_Position);
+      goal = V{to.x - here.x, to.y - here.y, 0.0f};
+      AI_EvalFunc_MATHVecNormalizeXY_C(&goal);
+    }
+    V next{0.0f, 0.0f, 0.0f};
+    AI_EvalFunc_MATHVecSlerp_C(&sight, &goal, e, &next);
+    sight = next;
+    if (!IsZero(sight)) Orient(s, sight);
+  }
+  const V wanted = s.Vec(v_WantedSight);
+  s.SetF(f_WantedSightAngle, !IsZero(sight) && !IsZero(wanted) ? AbsAngle(sight, wanted) : 0.0f);
+}
+
 }  // namespace
+
+void SandMan_fn_UpdateTurning(OBJ_tdst_GameObject* soldier) {
+  MOD_ProcFrame frame(soldier);
+  const Soldier s{soldier, sandman::SoldierVars(frame)};
+  if (s.v) Turn(s);
+}
 
 void SandMan_fn_UpdateTurnSpeeds(OBJ_tdst_GameObject* soldier, i32 turnDuringAction) {
   MOD_ProcFrame frame(soldier);
