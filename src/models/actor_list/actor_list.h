@@ -167,3 +167,7 @@ void ActorList_NoteHeroEngaged(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* t
 void ActorList_fn_SetTime(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* ignored, i32 dataType, i32 value);
 // 1 while this frame's path-search turn is free.
 void ActorList_IsPathTurnFree(OBJ_tdst_GameObject* list, i32* out);
+// The actor list's table of interest points: the object into its first free
+// entry unless it is there; every entry holding the object cleared.
+void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object);
+void ActorList_RemoveInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object);

@@ -68,3 +68,9 @@ void GetActorPriority(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject
   *out = static_cast<i32>(
       PLAT_PendingCall(0, "GetActorPriority %u %u", plat::PtrToWord(object), plat::PtrToWord(actor)));
 }
+void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object) {
+  PLAT_PendingCall(0, "ActorList_AddInterest %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
+}
+void ActorList_RemoveInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object) {
+  PLAT_PendingCall(0, "ActorList_RemoveInterest %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
+}
