@@ -160,6 +160,40 @@ class CompanionWorld : public smalltest::SmallModelWorld {
     return p;
   }
 
+  // The object becomes solid for rays: a box of its own corners.
+  void Solidify(OBJ_tdst_GameObject* o, V min, V max) {
+    o->ul_IdentityFlags |= OBJ_C_IdentityFlag_Cobs;
+    COL_CreateCobSet(o);
+    auto* box = static_cast<COL_tdst_BoxShape*>(MEM_AllocZeroed(sizeof(COL_tdst_BoxShape)));
+    box->st_Min = min;
+    box->st_Max = max;
+    auto* cob = static_cast<COL_tdst_Cob*>(MEM_AllocZeroed(sizeof(COL_tdst_Cob)));
+    cob->uc_Type = COL_C_CobBox;
+    cob->uw_Refs = 1;
+    auto* shape = static_cast<COL_tdst_CobShape*>(MEM_AllocZeroed(sizeof(COL_tdst_CobShape)));
+    shape->p_Geometry = box;
+    shape->ul_SurfaceId = 7;
+    cob->p_Shape = shape;
+    auto* table = static_cast<COL_tdst_SurfaceTable*>(MEM_AllocZeroed(sizeof(COL_tdst_SurfaceTable)));
+    table->ul_Count = 1;
+    table->ul_Refs = 1;
+    table->pul_Ids = static_cast<u32*>(MEM_AllocZeroed(4));
+    table->pul_Ids[0] = 7;
+    table->dst_Surfaces = static_cast<COL_tdst_Surface*>(MEM_AllocZeroed(sizeof(COL_tdst_Surface)));
+    cob->pst_Surfaces = table;
+    cob->uc_Flags |= COL_C_CobFlag_Surfaces;
+    COL_tdst_CobSet* set = COL_GetCobSet(o);
+    set->dpst_Cobs = static_cast<P32<COL_tdst_Cob>*>(MEM_AllocZeroed(4));
+    set->dpst_Cobs[0] = cob;
+    set->uc_NbCobs = 1;
+    set->uc_ActivityMask = 0xFF;
+    o->pst_BV->st_Min = min;
+    o->pst_BV->st_Max = max;
+    o->ul_StatusFlags |= OBJ_C_StatusFlag_Active | OBJ_C_StatusFlag_Ready;
+    for (TAB_tdst_Table* t : {&World()->st_CobObjects, &World()->st_ActiveObjects})
+      if (!TAB_KeyTable_Find(t, plat::PtrToWord(o))) TAB_KeyTable_Add(t, plat::PtrToWord(o), o->ul_IdentityFlags);
+  }
+
   // The object plays `action` from a kit of 100 one-item actions.
   static void Play(OBJ_tdst_GameObject* o, i32 action) {
     o->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
