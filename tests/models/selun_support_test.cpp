@@ -198,9 +198,20 @@ TEST_F(SelunSupport, TheCarriableGoesIntoHerHandOnlyWhenSheHasOne) {
   EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(item), nullptr);
 
   OBJ_gpst_SpecialActor = companion_;
+  Place(hand, {2, 3, 4});
   RunOn(item, SelunCarriable_Take);
   EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(item), hand);
   EXPECT_EQ(Word(o_RefPoint), plat::PtrToWord(item));
+  // In the hand's frame: at its origin, X axis along Z, Z axis along X.
+  const MATH_tdst_Matrix* local = OBJ_GetLocalMatrix(item);
+  ASSERT_NE(local, nullptr);
+  const float want[3][3] = {{0, 0, 1}, {1, 0, 0}, {0, 0, 0}};
+  const V got[3] = {local->I, local->K, local->T};
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_EQ(got[a].x, want[a][0]) << a;
+    EXPECT_EQ(got[a].y, want[a][1]) << a;
+    EXPECT_EQ(got[a].z, want[a][2]) << a;
+  }
 
   RunOn(item, SelunCarriable_Release);
   EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(item), nullptr);
@@ -241,6 +252,7 @@ TEST_F(SelunSupport, StartUpPutsHerInActorSlotOneAndRestoresHerSlots) {
   }
   SetInt(i_OrderFlags, 1);
   Send(companion_, 2, 300);
+  Play(companion_, 33);
   Instance()->apst_Tracks[0] = Function(kInitKey);
   ENG_gf_GameTime = 321.0f;
   Frame();
@@ -249,6 +261,7 @@ TEST_F(SelunSupport, StartUpPutsHerInActorSlotOneAndRestoresHerSlots) {
   EXPECT_EQ(static_cast<u32>(Int(i_OrderFlags)), 0x80000001u);
   EXPECT_EQ(Float(f_InitTime), 321.0f);
   EXPECT_EQ(companion_->pst_Behaviour->uc_AIPriority, 200);
+  EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(companion_), 1);
   V g;
   AI_EvalFunc_DYNGetGravity_C(companion_, &g);
   EXPECT_EQ(g.z, -25.0f);
