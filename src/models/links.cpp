@@ -26,6 +26,11 @@
   X(Menus)                 \
   X(ActorManager)          \
   X(SandMan)               \
+  X(SelunCarriable)        \
+  X(InterestPoint)         \
+  X(SelunOrderTrigger)     \
+  X(OrderObject)           \
+  X(Selun)                 \
   X(ShotTrigger)           \
   X(CameraManager)         \
   X(Camera)                \

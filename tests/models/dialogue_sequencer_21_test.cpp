@@ -70,7 +70,7 @@ TEST_F(Sequencer21, TheGateDropsEveryMessage) {
   Gate(DLGSEQ21_C_GateBit, 1);
   Tell(350, 13);
   Step();
-  EXPECT_EQ(Calls(), (Strings{S(210401, 0, "2"), S(210401, 1, "0.100000001"), Order("SetVar1604", "0")}));
+  EXPECT_EQ(Calls(), (Strings{S(210401, 0, "2"), S(210401, 1, "0.100000001"), Order("SetLevelFollow", "0")}));
   EXPECT_EQ(Int(DLGSEQ21_C_Entered), 1 << 13);
 }
 
@@ -83,7 +83,7 @@ TEST_F(Sequencer21, ChannelThirteenFirstAndRepeatEntries) {
     i32 type, value;
     Strings calls;
   } script[] = {
-      {350, 13, {S(210401, 0, "2"), S(210401, 1, "0.100000001"), Order("SetVar1604", "0")}},
+      {350, 13, {S(210401, 0, "2"), S(210401, 1, "0.100000001"), Order("SetLevelFollow", "0")}},
       {351, 13, {}},
       {350, 13, {}},
       {352, 19, {}},
@@ -130,7 +130,7 @@ TEST_F(Sequencer21, EnteringAndLeavingTwice) {
   HeroSpeed(-1.0f, 0.0f);
   Tell(351, 10);
   Step();
-  EXPECT_EQ(Calls(), (Strings{Release(), Order("FollowHero"), Order("SetVar1604", "1")}));
+  EXPECT_EQ(Calls(), (Strings{Release(), Order("FollowHero"), Order("SetLevelFollow", "1")}));
   EXPECT_EQ(Int(DLGSEQ21_C_Entered), 1 << 10);
   EXPECT_EQ(Int(DLGSEQ21_C_Inside), 0);
 }
@@ -146,7 +146,7 @@ TEST_F(Sequencer21, OneShotOneMakesTheSceneReady) {
   Tell(352, 1);
   Step();
   EXPECT_EQ(Calls(), (Strings{C(210301, 5, "0.100000001"), C(210301, 11, "2"), H(210301, 10, "0.100000001"), Release(),
-                              GoTo(DLGSEQ21_C_Ref132), Order("SetVar1604", "0")}));
+                              GoTo(DLGSEQ21_C_Ref132), Order("SetLevelFollow", "0")}));
   EXPECT_EQ(Int(DLGSEQ21_C_Said), (1 << 5) | (1 << 21));
   EXPECT_EQ(Int(DLGSEQ21_C_Running), 1 << 12);
   EXPECT_EQ(Ready(), 1);

@@ -177,3 +177,7 @@ void ActorList_FindTargetInCone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject**
                                 const MATH_tdst_Vector* direction, float angle, float minZ, float maxZ, i32 flags);
 // Counts an engagement of the target (when it is a layout target).
 void MatrixLayout_NoteEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);
+// The actor list's table of interest points: the object into its first free
+// entry unless it is there; every entry holding the object cleared.
+void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object);
+void ActorList_RemoveInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object);

@@ -91,3 +91,9 @@ void ActorList_FindTargetInCone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject**
 void MatrixLayout_NoteEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target) {
   PLAT_PendingCall(0, "MatrixLayout_NoteEngagement %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
 }
+void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object) {
+  PLAT_PendingCall(0, "ActorList_AddInterest %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
+}
+void ActorList_RemoveInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object) {
+  PLAT_PendingCall(0, "ActorList_RemoveInterest %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
+}

@@ -182,7 +182,7 @@ void DLGSEQ_Set120(const DLGSEQ_tdst_Scene& s, i32 value) {
   if (s.companion) Selun_SetVar120(MOD_Object(s.companion), value);
 }
 void DLGSEQ_Set1604(const DLGSEQ_tdst_Scene& s, i32 value) {
-  if (s.companion) Selun_SetVar1604(MOD_Object(s.companion), value);
+  if (s.companion) Selun_SetLevelFollow(MOD_Object(s.companion), value);
 }
 void DLGSEQ_Timer(const DLGSEQ_tdst_Scene& s, i32 on) {
   if (s.companion) Selun_SetTimerActive(MOD_Object(s.companion), on);

@@ -35,6 +35,9 @@ void IO_ListenerHub_RemoveListener(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject
 // The object the listener hub holds for the key in its key table, null when
 // none.
 void IO_ListenerHub_LookupKey(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject** out, i32 key);
+// A listener that answers it is ready (asked of each by its model), null
+// when none.
+void IO_ListenerHub_ListenersReady(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject** out);
 // Asked of the level mechanism's object: 1 while the hero's current action
 // is 382 or 383, else 0.
 void IO_HeroInAction382Or383(OBJ_tdst_GameObject* object, i32* out);

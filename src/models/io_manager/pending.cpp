@@ -60,6 +60,12 @@ void IO_ListenerHub_LookupKey(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject** ou
       static_cast<u32>(PLAT_PendingCall(0, "IO_ListenerHub_LookupKey %u %d", plat::PtrToWord(hub), key)));
 }
 
+// No listener ready, unless the pending-call listener answers one's word.
+void IO_ListenerHub_ListenersReady(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject** out) {
+  *out = plat::WordToPtr<OBJ_tdst_GameObject>(
+      static_cast<u32>(PLAT_PendingCall(0, "IO_ListenerHub_ListenersReady %u", plat::PtrToWord(hub))));
+}
+
 // 0, unless the pending-call listener answers 1.
 void IO_HeroInAction382Or383(OBJ_tdst_GameObject* object, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "IO_HeroInAction382Or383 %u", plat::PtrToWord(object)));

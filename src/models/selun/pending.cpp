@@ -4,6 +4,10 @@
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
+namespace {
+u32 W(const OBJ_tdst_GameObject* o) { return plat::PtrToWord(o); }
+}  // namespace
+
 void Selun_ComputeAvoidance(OBJ_tdst_GameObject*, const MATH_tdst_Vector* p, const MATH_tdst_Vector*,
                             const MATH_tdst_Vector*, const MATH_tdst_Vector*, MATH_tdst_Vector* out) {
   *out = *p;
@@ -11,47 +15,42 @@ void Selun_ComputeAvoidance(OBJ_tdst_GameObject*, const MATH_tdst_Vector* p, con
 }
 
 void Selun_OnHeroFatalTrap(OBJ_tdst_GameObject* companion) {
-  PLAT_PendingCall(0, "Selun_OnHeroFatalTrap %u", plat::PtrToWord(companion));
-}
-
-void Selun_ForgetObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object) {
-  PLAT_PendingCall(0, "Selun_ForgetObject %u %u", plat::PtrToWord(companion), plat::PtrToWord(object));
-}
-
-void Selun_ReleaseInteraction(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object) {
-  PLAT_PendingCall(0, "Selun_ReleaseInteraction %u %u", plat::PtrToWord(companion), plat::PtrToWord(object));
-}
-
-void Selun_GoToPosition(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* place) {
-  PLAT_PendingCall(0, "Selun_GoToPosition %u %u", plat::PtrToWord(companion), plat::PtrToWord(place));
-}
-
-void Selun_GoToObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* target) {
-  PLAT_PendingCall(0, "Selun_GoToObject %u %u", plat::PtrToWord(companion), plat::PtrToWord(target));
-}
-
-void Selun_FollowHero(OBJ_tdst_GameObject* companion) {
-  PLAT_PendingCall(0, "Selun_FollowHero %u", plat::PtrToWord(companion));
+  PLAT_PendingCall(0, "Selun_OnHeroFatalTrap %u", W(companion));
 }
 
 void Selun_SetVar120(OBJ_tdst_GameObject* companion, i32 value) {
-  PLAT_PendingCall(0, "Selun_SetVar120 %u %d", plat::PtrToWord(companion), value);
-}
-
-void Selun_ProcessInteraction(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object) {
-  PLAT_PendingCall(0, "Selun_ProcessInteraction %u %u", plat::PtrToWord(companion), plat::PtrToWord(object));
-}
-
-void Selun_SetVar1604(OBJ_tdst_GameObject* companion, i32 value) {
-  PLAT_PendingCall(0, "Selun_SetVar1604 %u %d", plat::PtrToWord(companion), value);
+  PLAT_PendingCall(0, "Selun_SetVar120 %u %d", W(companion), value);
 }
 
 i32 Selun_SetTimerActive(OBJ_tdst_GameObject* companion, i32 on) {
-  PLAT_PendingCall(0, "Selun_SetTimerActive %u %d", plat::PtrToWord(companion), on);
+  PLAT_PendingCall(0, "Selun_SetTimerActive %u %d", W(companion), on);
   return on;
 }
 
 // Mode 0, unless the pending-call listener answers another.
 void Selun_GetVar124(OBJ_tdst_GameObject* companion, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Selun_GetVar124 %u", plat::PtrToWord(companion)));
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Selun_GetVar124 %u", W(companion)));
+}
+
+void Selun_ComputePathTo(OBJ_tdst_GameObject* companion, float* out, const MATH_tdst_Vector* position) {
+  *out = 0.0f;
+  PLAT_PendingCall(0, "Selun_ComputePathTo %u %.9g %.9g %.9g", W(companion), position->x, position->y, position->z);
+}
+
+void Selun_JoinHero(OBJ_tdst_GameObject* companion) { PLAT_PendingCall(0, "Selun_JoinHero %u", W(companion)); }
+
+void Selun_Unregister(OBJ_tdst_GameObject* companion) { PLAT_PendingCall(0, "Selun_Unregister %u", W(companion)); }
+
+// 0, unless the listener answers another value.
+void Selun_GetCheckpointValue(OBJ_tdst_GameObject* companion, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Selun_GetCheckpointValue %u", W(companion)));
+}
+
+void Selun_fn_StandOff(OBJ_tdst_GameObject* companion, float* out) {
+  *out = 0.0f;
+  PLAT_PendingCall(0, "Selun_fn_StandOff %u", W(companion));
+}
+
+void Selun_fn_TurnHeadForLine(OBJ_tdst_GameObject* companion, float value) {
+  PLAT_PendingCall(0, "Selun_fn_TurnHeadForLine %u %.9g", W(companion), value);
 }

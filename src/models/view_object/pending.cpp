@@ -8,3 +8,12 @@ void ViewObject_StartEffect(OBJ_tdst_GameObject* view, float a, float b, float c
   PLAT_PendingCall(0, "ViewObject_StartEffect %u %.9g %.9g %.9g %d %.9g %.9g", plat::PtrToWord(view), a, b, c, d, e,
                    f);
 }
+
+// Not in view, unless the listener answers 1.
+void ViewObject_IsCompanionInView(OBJ_tdst_GameObject* view, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ViewObject_IsCompanionInView %u", plat::PtrToWord(view)));
+}
+
+void ViewObject_EndCompanionView(OBJ_tdst_GameObject* view) {
+  PLAT_PendingCall(0, "ViewObject_EndCompanionView %u", plat::PtrToWord(view));
+}

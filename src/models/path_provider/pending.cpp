@@ -1,0 +1,9 @@
+// Procedures not built yet: the neutral answer; the calls are reported to
+// the pending-call listener, which may answer.
+#include "models/path_provider/path_provider.h"
+#include "platform/p32.h"
+#include "platform/pending_trace.h"
+
+void PathProvider_fn_IsApproachTouching(OBJ_tdst_GameObject* provider, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "PathProvider_fn_IsApproachTouching %u", plat::PtrToWord(provider)));
+}
