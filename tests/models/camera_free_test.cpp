@@ -1,0 +1,214 @@
+// The free camera: the distance the stick sets, its limits, real time under
+// slow motion, the sideways push that turns it, and the hand-over at the
+// minimum distance; and the field of view moving toward the zone's.
+#include <cmath>
+
+#include "ai/library/ai_cam.h"
+#include "camera_frame_world.h"
+#include "models/global/global.h"
+
+namespace camera_free_test {
+
+namespace {
+
+using camframe::V;
+
+class CameraFree : public camframe::CameraFrameWorld {
+ protected:
+  void SetUp() override {
+    CameraFrameWorld::SetUp();
+    OBJ_gpst_MainActor = actor_;
+    Move(actor_, {1, 0, 0});
+    Move(camera_, {1, 9, 0});
+    Z(0)->mi_ZoneType = CAM_C_ZoneFreeCamera;
+    Z(0)->mf_TrajMin = -2.0f;
+    Z(0)->mf_TrajMax = 4.2f;
+    Z(0)->mf_FieldOfView = 1.0f;
+    C()->mo_CurrentZone.Set(zones_[0]);
+    C()->mi_CurrentMode = C()->mi_RequestedMode = CAM_C_ModeZone;
+    C()->mi_FreeReset = 0;
+    C()->mi_FreeOrientLocked = 0;
+    C()->mf_TrajDistance = 1.0f;
+    C()->mv_DesiredPosition = V{1, 9, 0};
+    C()->mv_TargetPoint = V{1, 0, 0};
+    C()->mv_LastTargetPoint = V{1, 0, 0};
+    C()->mf_OrbitStickSpeed = 1.0f;
+    C()->mf_IdleDelay = 100.0f;
+    AI_EvalFunc_CAMSetFieldOfView_C(0, 1.0f);
+  }
+  void TearDown() override {
+    OBJ_gpst_MainActor = nullptr;
+    CameraFrameWorld::TearDown();
+  }
+  void CameraStick(V s) { SetStick(offsetof(Global_tdst_Vars, mv_Stick2), 0, s); }
+  void Frame() { RunOn(camera_, 2, CAM_Main_FreeCamera); }
+  static float Yaw(V from, V about) { return std::atan2(from.y - about.y, from.x - about.x); }
+};
+
+// Pushed by the stick, the distance moves 5.0 per real second at full push,
+// scaled past the rest zone of 0.3 (0.65 gives 2.5), not at all within it,
+// and as fast under a time factor of 0.25 as at 1.0.
+TEST_F(CameraFree, TheStickSetsTheDistanceOnRealTime) {
+  const struct {
+    float push, factor, want;
+  } cases[] = {{1.0f, 1.0f, 1.5f},   {0.65f, 1.0f, 1.25f}, {0.29f, 1.0f, 1.0f},
+               {-1.0f, 1.0f, 0.5f},  {1.0f, 0.25f, 1.5f},  {-0.65f, 0.25f, 0.75f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.push) + " at " + std::to_string(c.factor));
+    C()->mf_TrajDistance = 1.0f;
+    TIM_gf_TimeFactor = c.factor;
+    ENG_gf_FrameTime = 0.1f * c.factor;
+    CameraStick({0, c.push, 0});
+    Frame();
+    EXPECT_NEAR(C()->mf_TrajDistance, c.want, 1e-5f);
+  }
+}
+
+// The distance stays within [min, max - 0.2]; at the minimum the radius is
+// 8.0 + min, and at the maximum 8.0 + (max - 0.2).
+TEST_F(CameraFree, TheDistanceStaysWithinTheZoneLimits) {
+  const struct {
+    float push;
+    float distance, radius;
+  } cases[] = {{1.0f, 4.0f, 12.0f}, {-1.0f, -2.0f, 6.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.push);
+    C()->mf_TrajDistance = 1.0f;
+    CameraStick({0, c.push, 0});
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_FLOAT_EQ(C()->mf_TrajDistance, c.distance);
+    EXPECT_FLOAT_EQ(C()->mf_AimDistance, c.radius);
+    const V d = C()->mv_DesiredPosition;
+    EXPECT_NEAR(std::hypot(d.x - 1.0f, d.y), c.radius, 1e-4f);
+  }
+}
+
+// A sideways push within the rest zone never turns the camera; a full push
+// turns it, the other way with the inverted option.
+TEST_F(CameraFree, ASidewaysPushTurnsTheCameraPastTheRestZone) {
+  const struct {
+    float push;
+    i32 inverted;
+    int sign;
+  } cases[] = {{0.29f, 0, 0}, {-0.29f, 1, 0}, {1.0f, 0, -1}, {1.0f, 1, 1}, {-1.0f, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.push) + " inverted " + std::to_string(c.inverted));
+    C()->mv_DesiredPosition = V{1, 9, 0};
+    MOD_WriteOtherVar(plat::PtrToWord(gameState_), 16, &c.inverted, 4);
+    CameraStick({c.push, 0, 0});
+    const float before = Yaw(C()->mv_DesiredPosition, V{1, 0, 0});
+    Frame();
+    const float turned = Yaw(C()->mv_DesiredPosition, V{1, 0, 0}) - before;
+    if (c.sign == 0)
+      EXPECT_NEAR(turned, 0.0f, 1e-6f);
+    else
+      EXPECT_GT(turned * static_cast<float>(c.sign), 0.01f);
+  }
+}
+
+// Held at the minimum distance with a fresh push, the camera hands over to
+// the over-the-shoulder shot after 0.75 s when both rays are free, and the
+// hold clock restarts at -1.5.
+TEST_F(CameraFree, HoldingTheMinimumDistanceHandsOverToTheShot) {
+  C()->mf_TrajDistance = -2.0f;
+  CameraStick({0, -1.0f, 0});
+  int frames = 0;
+  while (C()->mi_ShotRequested == 0 && frames < 20) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(C()->mi_ShotRequested, 1);
+  EXPECT_EQ(C()->mi_TargetKind, 8);
+  EXPECT_FLOAT_EQ(C()->mf_MinDistanceClock, -1.5f);
+  EXPECT_EQ(C()->mi_MinDistanceArmed, 0);
+  // The first frame starts the clock, then 0.1 s a frame up to 0.75 s.
+  EXPECT_EQ(frames, 9);
+}
+
+// The field of view moves 0.5 per real second toward the zone's and stops
+// exactly at it.
+TEST_F(CameraFree, TheFieldOfViewApproachesTheZonesAndStops) {
+  Z(0)->mf_FieldOfViewSpeed = 0.5f;
+  AI_EvalFunc_CAMSetFieldOfView_C(0, 0.8f);
+  const float want[] = {0.85f, 0.9f, 0.95f, 1.0f, 1.0f};
+  for (float w : want) {
+    CAM_Main_UpdateFieldOfView(camera_);
+    EXPECT_NEAR(AI_EvalFunc_CAMGetFieldOfView_C(0), w, 1e-5f);
+  }
+  EXPECT_EQ(AI_EvalFunc_CAMGetFieldOfView_C(0), 1.0f);
+}
+
+// The reference zone puts the camera on the line from its waypoint through
+// the actor, between 5.0 and 15.0 m from the waypoint, at the actor's height.
+TEST_F(CameraFree, TheReferenceZoneKeepsTheCameraOnTheWaypointsLine) {
+  Z(0)->mi_ZoneType = CAM_C_ZoneReference;
+  Z(0)->mo_Waypoint.Set(zones_[1]);
+  Move(zones_[1], {0, 0, 0});
+  C()->mv_DefaultCameraOffset = V{0, 0, 0};
+  const struct {
+    V actor;
+    V want;
+  } cases[] = {{{2, 0, 1}, {5, 0, 1}}, {{0, -14.6f, 0}, {0, -15, 0}}, {{6, 8, 0}, {6.3f, 8.4f, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actor.x);
+    Move(actor_, c.actor);
+    C()->mi_FreeReset = 1;
+    RunOn(camera_, 2, CAM_Main_ZoneReference);
+    const V at = At(camera_);
+    EXPECT_NEAR(at.x, c.want.x, 1e-4f);
+    EXPECT_NEAR(at.y, c.want.y, 1e-4f);
+    EXPECT_NEAR(at.z, c.want.z, 1e-4f);
+    EXPECT_EQ(C()->mi_FreeReset, 0);
+  }
+}
+
+// Following, the reference zone never moves an axis faster than its follow
+// speed per second.
+TEST_F(CameraFree, TheReferenceFollowerKeepsToTheFollowSpeeds) {
+  Z(0)->mi_ZoneType = CAM_C_ZoneReference;
+  Z(0)->mo_Waypoint.Set(zones_[1]);
+  Move(zones_[1], {0, 0, 0});
+  Z(0)->mv_MotionFollowSpeeds = V{2, 2, 2};
+  Z(0)->mv_RestFollowSpeeds = V{2, 2, 2};
+  Z(0)->mf_MotionFollowRate = 10.0f;
+  Z(0)->mf_RestFollowRate = 10.0f;
+  C()->mv_DefaultCameraOffset = V{0, 0, 0};
+  Move(actor_, {2, 0, 0});
+  Move(camera_, {30, 0, 0});
+  C()->mv_MoveSinceCut = V{0, 0, 0};
+  V before = At(camera_);
+  for (int i = 0; i < 60; ++i) {
+    RunOn(camera_, 2, CAM_Main_ZoneReference);
+    const V at = At(camera_);
+    EXPECT_LE(std::fabs(at.x - before.x), 2.0f * 0.1f + 1e-5f);
+    before = at;
+  }
+  EXPECT_LT(At(camera_).x, 30.0f);
+}
+
+// The camera offset: the zone's unless null, else the camera's default; the
+// default also without a tracked actor.
+TEST_F(CameraFree, TheCameraOffsetComesFromTheZoneUnlessNull) {
+  C()->mv_DefaultCameraOffset = V{0, 0, 3};
+  const struct {
+    V zone;
+    bool tracked;
+    V want;
+  } cases[] = {{{1, 2, 3}, true, {1, 2, 3}}, {{0, 0, 0}, true, {0, 0, 3}}, {{1, 2, 3}, false, {0, 0, 3}}};
+  for (const auto& c : cases) {
+    Z(0)->mv_CameraOffset = c.zone;
+    if (c.tracked)
+      C()->mo_TrackedActor.Set(actor_);
+    else
+      C()->mo_TrackedActor.ul_Word = 0;
+    V out;
+    CAM_Main_GetCameraOffset(camera_, &out);
+    EXPECT_EQ(out.x, c.want.x);
+    EXPECT_EQ(out.y, c.want.y);
+    EXPECT_EQ(out.z, c.want.z);
+  }
+}
+
+}  // namespace
+
+}  // namespace camera_free_test
