@@ -45,6 +45,8 @@ class CameraFrameWorld : public cammgrtest::CameraManagerWorld {
     calls_.Clear();
   }
   void TearDown() override {
+    // The world does not free the loose objects it was given.
+    for (OBJ_tdst_GameObject* o : inWorld_) WOR_RemoveFromAllObjects(World(), o);
     TIM_gf_TimeFactor = savedFactor_;
     WOR_gpst_CurrentWorld = savedWorld_;
     CameraManagerWorld::TearDown();
@@ -86,6 +88,7 @@ class CameraFrameWorld : public cammgrtest::CameraManagerWorld {
     OBJ_tdst_GameObject* o = Loose();
     PlaceBox(o, at, 0.5f);
     WOR_AddToAllObjects(World(), o);
+    inWorld_.push_back(o);
     return o;
   }
   // The enemy list (the object a path notifies, bound to the list's key):
@@ -109,6 +112,7 @@ class CameraFrameWorld : public cammgrtest::CameraManagerWorld {
   size_t Tests() { return calls_.Named("CAM_Main_RayTest").size(); }
 
   OBJ_tdst_GameObject* actor_ = nullptr;
+  std::vector<OBJ_tdst_GameObject*> inWorld_;
   WOR_tdst_World* savedWorld_ = nullptr;
   float savedFactor_ = 1.0f;
 };
