@@ -209,6 +209,63 @@ TEST_F(CameraFree, TheCameraOffsetComesFromTheZoneUnlessNull) {
   }
 }
 
+// A scripted shot from an object that is not a zone: its position, sight
+// and banking, target kind 10, and track 2 goes to the shot; a shot of a
+// target kind keeps the camera's banking in its own axes.
+TEST_F(CameraFree, ScriptedShotsAskForTheShotBehaviour) {
+  Move(actor_, {3, 4, 5});
+  C()->mo_LeftZone.Set(zones_[2]);
+  InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyFreeCamera);
+  CAM_Main_StartViewpointShot(camera_, actor_, 2.5f, 1, 6);
+  EXPECT_EQ(C()->mv_PoseOrigin.x, 3.0f);
+  EXPECT_EQ(C()->mv_PoseOrigin.z, 5.0f);
+  EXPECT_EQ(C()->mf_ShotDuration, 2.5f);
+  EXPECT_EQ(C()->mi_ShotFlag, 1);
+  EXPECT_EQ(C()->mi_ShotKind, 6);
+  EXPECT_EQ(C()->mi_TargetKind, 10);
+  EXPECT_EQ(C()->mi_ShotRequested, 1);
+  EXPECT_EQ(C()->mo_LeftZone.Get(), nullptr);
+  EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyShot));
+
+  InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyFreeCamera);
+  C()->mi_ShotRequested = 0;
+  CAM_Main_StartShot(camera_, 1.5f, 0, 3, 2);
+  EXPECT_EQ(C()->mf_ShotDuration, 1.5f);
+  EXPECT_EQ(C()->mi_ShotFlag, 0);
+  EXPECT_EQ(C()->mi_TargetKind, 3);
+  EXPECT_EQ(C()->mi_ShotKind, 2);
+  EXPECT_EQ(C()->mi_ShotRequested, 1);
+  EXPECT_EQ(C()->mv_PoseBanking.z, 1.0f);
+  EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyShot));
+}
+
+// Standard zone: the first frame jumps to the actor plus the zone's offset
+// and looks at the zone's target at once; a zone with the camera on the
+// actor puts it on the actor every frame.
+TEST_F(CameraFree, TheStandardZonePlacesTheCamera) {
+  Z(0)->mi_ZoneType = CAM_C_ZoneStandard;
+  Z(0)->mv_CameraOffset = V{0, -5, 2};
+  Move(actor_, {1, 0, 0});
+  C()->mi_FreeReset = 1;
+  C()->mi_ZoneChanged = 1;
+  RunOn(camera_, 2, CAM_Main_ZoneStandard);
+  V at = At(camera_);
+  EXPECT_NEAR(at.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(at.y, -5.0f, 1e-5f);
+  EXPECT_NEAR(at.z, 2.0f, 1e-5f);
+  EXPECT_EQ(C()->mi_FreeReset, 0);
+  EXPECT_EQ(C()->mi_ZoneChanged, 0);
+  EXPECT_EQ(AI_EvalFunc_CAMGetFieldOfView_C(0), 1.0f);
+  Z(0)->mi_CameraOnActor = 1;
+  for (V place : {V{2, 0, 0}, V{3, 1, 0}}) {
+    Move(actor_, place);
+    RunOn(camera_, 2, CAM_Main_ZoneStandard);
+    at = At(camera_);
+    EXPECT_EQ(at.x, place.x);
+    EXPECT_EQ(at.y, place.y);
+  }
+}
+
 }  // namespace
 
 }  // namespace camera_free_test

@@ -627,3 +627,8 @@ void CAM_Main_UpdateFieldOfView(OBJ_tdst_GameObject* camera);
 // Remaining target and shot procedures.
 void CAM_Main_IsInCombat(OBJ_tdst_GameObject* camera, i32* out);
 void CAM_Main_GetCameraOffset(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out);
+// A scripted shot of the target kind for a duration.
+void CAM_Main_StartShot(OBJ_tdst_GameObject* camera, float duration, i32 flag, i32 targetKind, i32 kind);
+// A scripted shot from a viewpoint (a camera zone or a scripted object).
+void CAM_Main_StartViewpointShot(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* viewpoint, float duration, i32 flag,
+                                 i32 kind);

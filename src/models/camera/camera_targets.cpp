@@ -8,6 +8,7 @@
 #include "ai/library/ai_obj.h"
 #include "engine/world/world.h"
 #include "models/camera/camera_shared.h"
+#include "models/scripted_path/scripted_path.h"
 #include "models/tarvek/tarvek.h"
 
 using namespace camshared;
@@ -256,4 +257,53 @@ void CAM_Main_IsInCombat(OBJ_tdst_GameObject* camera, i32* out) {
   MOD_ProcFrame frame(camera);
   const CAM_Main_tdst_Vars* v = VarsOf(frame);
   *out = v && (v->mi_TargetCount != 0 || (frame.Instance() && RunsOnTrack2(combat))) ? 1 : 0;
+}
+
+void CAM_Main_StartShot(OBJ_tdst_GameObject* camera, float duration, i32 flag, i32 targetKind, i32 kind) {
+  AI_tdst_Function* shot = R().shot;
+  MOD_ProcFrame frame(camera);
+  CAM_Main_tdst_Vars* v = VarsOf(frame);
+  if (!v) return;
+  v->mf_ShotDuration = duration;
+  v->mi_ShotFlag = flag;
+  V banking = kNull, local = kNull;
+  AI_EvalFunc_OBJGetBanking_C(camera, &banking);
+  AI_EvalFunc_MATHGlobalToLocal_C(camera, &banking, &local);
+  v->mv_PoseStartBanking = local;
+  v->mv_PoseBanking = kUp;
+  v->mi_ShotKind = kind;
+  v->mi_TargetKind = targetKind;
+  v->mi_ShotRequested = 1;
+  if (shot) AI_EvalFunc_AITrackChange_C(2, shot);
+}
+
+void CAM_Main_StartViewpointShot(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* viewpoint, float duration, i32 flag,
+                                 i32 kind) {
+  Refs& r = R();
+  MOD_ProcFrame frame(camera);
+  CAM_Main_tdst_Vars* v = VarsOf(frame);
+  OBJ_tdst_GameObject* vp = MOD_Object(plat::PtrToWord(viewpoint));
+  if (!v || !vp) return;
+  v->mv_PoseOrigin = PositionOf(vp);
+  v->mi_ShotKind = kind;
+  if (r.zoneModel && AI_EvalFunc_AIHasModel_C(vp, r.zoneModel)) {
+    V target;
+    CAM_Zone_GetLookAtTarget(vp, &target);
+    const V far = ZoneVar<V>(v->mo_CurrentZone.Get(), offsetof(Z, mv_TrajectoryFar));
+    v->mv_PoseDirection = Normalised(Sub(Add(target, far), v->mv_PoseOrigin));
+    v->mf_PoseFov = ZoneVar<float>(vp, offsetof(Z, mf_FieldOfView));
+    v->mo_LeftZone.Set(vp);
+  } else {
+    v->mv_PoseDirection = SightOf(vp);
+    AI_EvalFunc_OBJGetBanking_C(vp, &v->mv_PoseBanking);
+    float fov = 0.0f;
+    IO_ScriptedPath_GetCameraParam(vp, &fov);
+    v->mf_PoseFov = fov;
+    v->mo_LeftZone.ul_Word = 0;
+  }
+  v->mf_ShotDuration = duration;
+  v->mi_ShotFlag = flag;
+  v->mi_TargetKind = 10;
+  v->mi_ShotRequested = 1;
+  if (r.shot) AI_EvalFunc_AITrackChange_C(2, r.shot);
 }
