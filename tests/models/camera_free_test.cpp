@@ -74,12 +74,47 @@ TEST_F(CameraFree, TheDistanceStaysWithinTheZoneLimits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.push);
     C()->mf_TrajDistance = 1.0f;
+    C()->mv_DesiredPosition = V{7, 6, 0};
     CameraStick({0, c.push, 0});
     for (int i = 0; i < 40; ++i) Frame();
     EXPECT_FLOAT_EQ(C()->mf_TrajDistance, c.distance);
     EXPECT_FLOAT_EQ(C()->mf_AimDistance, c.radius);
     const V d = C()->mv_DesiredPosition;
     EXPECT_NEAR(std::hypot(d.x - 1.0f, d.y), c.radius, 1e-4f);
+    EXPECT_NEAR(d.x - 1.0f, d.y, 1e-4f);
+  }
+}
+
+// A pending re-placement puts the camera at the middle of the zone's range,
+// on its own side of the target, and clears once it has arrived.
+TEST_F(CameraFree, AReplacementTakesTheMiddleDistanceOnTheCamerasSide) {
+  Move(camera_, {1, -3, 0});
+  C()->mv_DesiredPosition = V{1, -3, 0};
+  C()->mf_TrajDistance = 3.0f;
+  C()->mi_FreeOrientLocked = 1;
+  Frame();
+  EXPECT_FLOAT_EQ(C()->mf_TrajDistance, 1.1f);
+  EXPECT_FLOAT_EQ(C()->mf_AimDistance, 9.1f);
+  EXPECT_NEAR(C()->mv_DesiredPosition.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(C()->mv_DesiredPosition.y, -9.1f, 1e-4f);
+  EXPECT_EQ(C()->mi_FreeOrientLocked, 0);
+}
+
+// Hanging (hero mode 5 with his variable 72), the stick at rest raises the
+// distance to the middle of the range; other modes, or mode 5 alone, keep it.
+TEST_F(CameraFree, HangingRaisesTheDistanceToTheMiddle) {
+  const struct {
+    i32 mode, var72;
+    float want;
+  } cases[] = {{5, 1, 1.0f}, {3, 1, 0.0f}, {5, 0, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.var72));
+    MOD_SetInt(OtherVars(heroObject_), 1208, c.mode);
+    MOD_SetInt(OtherVars(heroObject_), 72, c.var72);
+    C()->mf_TrajDistance = 0.0f;
+    Frame();
+    EXPECT_FLOAT_EQ(C()->mf_TrajDistance, c.want);
+    EXPECT_FLOAT_EQ(C()->mf_AimDistance, 8.0f + c.want);
   }
 }
 
@@ -175,7 +210,7 @@ TEST_F(CameraFree, TheReferenceFollowerKeepsToTheFollowSpeeds) {
   C()->mv_DefaultCameraOffset = V{0, 0, 0};
   Move(actor_, {2, 0, 0});
   Move(camera_, {30, 0, 0});
-  C()->mv_MoveSinceCut = V{0, 0, 0};
+  C()->mv_MoveSinceCut = V{0, 0.05f, 0.05f};
   V before = At(camera_);
   for (int i = 0; i < 60; ++i) {
     RunOn(camera_, 2, CAM_Main_ZoneReference);
@@ -184,6 +219,9 @@ TEST_F(CameraFree, TheReferenceFollowerKeepsToTheFollowSpeeds) {
     before = at;
   }
   EXPECT_LT(At(camera_).x, 30.0f);
+  // The axes already in place keep their speed.
+  EXPECT_EQ(C()->mv_MoveSinceCut.y, 0.05f);
+  EXPECT_EQ(C()->mv_MoveSinceCut.z, 0.05f);
 }
 
 // The camera offset: the zone's unless null, else the camera's default; the
@@ -256,6 +294,18 @@ TEST_F(CameraFree, TheStandardZonePlacesTheCamera) {
   EXPECT_EQ(C()->mi_FreeReset, 0);
   EXPECT_EQ(C()->mi_ZoneChanged, 0);
   EXPECT_EQ(AI_EvalFunc_CAMGetFieldOfView_C(0), 1.0f);
+  // A new look-at offset is taken at once only without a previous zone or
+  // on a zone change; else its blend clock starts.
+  Z(0)->mv_LookAtOffset = V{0, 0, 1};
+  C()->mo_PreviousZone.Set(zones_[3]);
+  C()->mf_BlendStartTime = 0.0f;
+  ENG_gf_GameTime = 4.0f;
+  RunOn(camera_, 2, CAM_Main_ZoneStandard);
+  EXPECT_EQ(C()->mv_LookOffsetInUse.z, 0.0f);
+  EXPECT_GT(C()->mf_BlendStartTime, 0.0f);
+  C()->mo_PreviousZone.ul_Word = 0;
+  RunOn(camera_, 2, CAM_Main_ZoneStandard);
+  EXPECT_EQ(C()->mv_LookOffsetInUse.z, 1.0f);
   Z(0)->mi_CameraOnActor = 1;
   for (V place : {V{2, 0, 0}, V{3, 1, 0}}) {
     Move(actor_, place);
