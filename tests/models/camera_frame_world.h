@@ -22,6 +22,7 @@ class CameraFrameWorld : public cammgrtest::CameraManagerWorld {
   void AddFiles(bigtool::BigFileBuilder& b) override {
     CameraManagerWorld::AddFiles(b);
     WriteGlobalObject(b);
+    b.AddFile(kEnemyListKey, {0, 0, 0, 0});
   }
   void SetUp() override {
     CameraManagerWorld::SetUp();
@@ -44,6 +45,8 @@ class CameraFrameWorld : public cammgrtest::CameraManagerWorld {
     calls_.Clear();
   }
   void TearDown() override {
+    // The world does not free the loose objects it was given.
+    for (OBJ_tdst_GameObject* o : inWorld_) WOR_RemoveFromAllObjects(World(), o);
     TIM_gf_TimeFactor = savedFactor_;
     WOR_gpst_CurrentWorld = savedWorld_;
     CameraManagerWorld::TearDown();
@@ -80,11 +83,36 @@ class CameraFrameWorld : public cammgrtest::CameraManagerWorld {
     MOD_WriteOtherVar(plat::PtrToWord(global_), at + 4 + 12 * static_cast<u32>(pad), &s, 12);
   }
 
+  // An object in the world at a place.
+  OBJ_tdst_GameObject* InWorld(V at) {
+    OBJ_tdst_GameObject* o = Loose();
+    PlaceBox(o, at, 0.5f);
+    WOR_AddToAllObjects(World(), o);
+    inWorld_.push_back(o);
+    return o;
+  }
+  // The enemy list (the object a path notifies, bound to the list's key):
+  // its count and column 1 of its table of the given rows.
+  void EnemyList(const std::vector<OBJ_tdst_GameObject*>& enemies, i32 count = kCountOfEnemies, i32 rows = 10) {
+    Bind(kEnemyListKey, notified_);
+    WOR_gi_LoadCounter = FreshLoadCounter();
+    u8* vars = OtherVars(notified_);
+    MOD_SetInt(vars, 224, count == kCountOfEnemies ? static_cast<i32>(enemies.size()) : count);
+    MOD_SetInt(vars, 860, rows);
+    for (i32 i = 0; i < 2 * rows; ++i) MOD_SetInt(vars, 864 + 4 * static_cast<u32>(i), 0);
+    for (size_t i = 0; i < enemies.size(); ++i)
+      MOD_SetInt(vars, 864 + 4 * static_cast<u32>(i + static_cast<size_t>(rows)),
+                 static_cast<i32>(plat::PtrToWord(enemies[i])));
+  }
+  static constexpr u32 kEnemyListKey = 0x080003b6u;
+  static constexpr i32 kCountOfEnemies = -99999;
+
   // Casts of the ray caster, and ray tests made.
   size_t Casts() { return calls_.Named("CAM_Main_RayCast").size(); }
   size_t Tests() { return calls_.Named("CAM_Main_RayTest").size(); }
 
   OBJ_tdst_GameObject* actor_ = nullptr;
+  std::vector<OBJ_tdst_GameObject*> inWorld_;
   WOR_tdst_World* savedWorld_ = nullptr;
   float savedFactor_ = 1.0f;
 };

@@ -32,15 +32,28 @@ constexpr i32 kZones = 6, kPaths = 2;
 
 // The variables the manager and the camera read of the game-state object
 // (its flags at 24, 160, 216, 224, 248 and 284) and of the object a path notifies
-// (its state at 0 and its delay at 52).
+// (its state at 0 and its delay at 52), and the enemy list's count (224)
+// and table (856).
 inline const MOD_tdst_Model& OtherModel() {
   using K = MOD_VarKind;
   static const MOD_tdst_VarLayout rows[] = {
       {0, K::Int, K::Int, {}, "mi_State"},     {24, K::Int, K::Int, {}, "mi_Flag24"},
       {52, K::Float, K::Float, {}, "mf_Delay"}, {160, K::Int, K::Int, {}, "mi_Flag160"},
       {216, K::Int, K::Int, {}, "mi_Flag216"}, {224, K::Int, K::Int, {}, "mi_Flag"},
-      {248, K::Int, K::Int, {}, "mi_Flag248"}, {284, K::Int, K::Int, {}, "mi_Flag284"}};
-  static const MOD_tdst_Model model = {"Other", rows, 8};
+      {248, K::Int, K::Int, {}, "mi_Flag248"}, {284, K::Int, K::Int, {}, "mi_Flag284"},
+      // The enemy list's table: two header words and two columns of 10 rows.
+      {856, K::Int, K::Int, {}, "ai_Table[0]"},  {860, K::Int, K::Int, {}, "ai_Table[1]"},
+      {864, K::Int, K::Int, {}, "ai_Table[2]"},  {868, K::Int, K::Int, {}, "ai_Table[3]"},
+      {872, K::Int, K::Int, {}, "ai_Table[4]"},  {876, K::Int, K::Int, {}, "ai_Table[5]"},
+      {880, K::Int, K::Int, {}, "ai_Table[6]"},  {884, K::Int, K::Int, {}, "ai_Table[7]"},
+      {888, K::Int, K::Int, {}, "ai_Table[8]"},  {892, K::Int, K::Int, {}, "ai_Table[9]"},
+      {896, K::Int, K::Int, {}, "ai_Table[10]"}, {900, K::Int, K::Int, {}, "ai_Table[11]"},
+      {904, K::Int, K::Int, {}, "ai_Table[12]"}, {908, K::Int, K::Int, {}, "ai_Table[13]"},
+      {912, K::Int, K::Int, {}, "ai_Table[14]"}, {916, K::Int, K::Int, {}, "ai_Table[15]"},
+      {920, K::Int, K::Int, {}, "ai_Table[16]"}, {924, K::Int, K::Int, {}, "ai_Table[17]"},
+      {928, K::Int, K::Int, {}, "ai_Table[18]"}, {932, K::Int, K::Int, {}, "ai_Table[19]"},
+      {936, K::Int, K::Int, {}, "ai_Table[20]"}, {940, K::Int, K::Int, {}, "ai_Table[21]"}};
+  static const MOD_tdst_Model model = {"Other", rows, static_cast<i32>(sizeof(rows) / sizeof(rows[0]))};
   return model;
 }
 

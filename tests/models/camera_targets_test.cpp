@@ -1,5 +1,6 @@
-// The camera's trajectory settings: the height shift, the limit on the
-// trajectory distance and the position used for an actor.
+// The camera's targets and trajectory settings: the enemies near the hero,
+// the zone's combat settings, the height shift, the limit on the trajectory
+// distance and the position used for an actor.
 #include "camera_frame_world.h"
 
 namespace camera_targets_test {
@@ -129,6 +130,112 @@ TEST_F(CameraTargets, ActorPosition) {
     CAM_Main_GetActorPosition(camera_, &out, c.object);
     EXPECT_EQ(out.x, c.want.x);
     EXPECT_EQ(out.y, c.want.y);
+    EXPECT_EQ(out.z, c.want.z);
+  }
+}
+
+// Enemies are targets within 6.0 m of the hero point horizontally, height
+// aside; a ninth one finds no room; entries that are empty or not in the
+// world are reported and skipped; the count never reads past the table.
+TEST_F(CameraTargets, TargetListTakesTheEnemiesNearTheHero) {
+  C()->mv_HeroPoint = V{0, 0, 0};
+  const std::string invalid = "AIC_ReportError Invalid gao in fnv_UpdateTargetList() of Camera, enemy list not valid";
+  OBJ_tdst_GameObject* at6 = InWorld({6.0f, 0, 0});
+  OBJ_tdst_GameObject* near = InWorld({0, 5.99f, 10.0f});
+  OBJ_tdst_GameObject* diagonal = InWorld({4.3f, 4.3f, 0});
+  OBJ_tdst_GameObject* outside = Loose();
+  Move(outside, {1, 0, 0});
+  std::vector<OBJ_tdst_GameObject*> nine;
+  for (int i = 0; i < 9; ++i) nine.push_back(InWorld({0.5f * static_cast<float>(i), 0, 0}));
+  const struct {
+    std::vector<OBJ_tdst_GameObject*> enemies;
+    i32 count;
+    std::vector<OBJ_tdst_GameObject*> targets;
+    size_t reports;
+  } cases[] = {
+      {{at6, near}, kCountOfEnemies, {near}, 0},
+      {{diagonal}, kCountOfEnemies, {}, 0},
+      {nine, kCountOfEnemies, {nine.begin(), nine.begin() + 8}, 0},
+      {{nullptr, outside, near}, kCountOfEnemies, {near}, 2},
+      {{near}, 50, {near}, 9},
+      {{near}, -3, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.targets.size());
+    EnemyList(c.enemies, c.count);
+    calls_.Clear();
+    fnv_UpdateTargetList(camera_);
+    EXPECT_EQ(C()->mi_TargetCount, static_cast<i32>(c.targets.size()));
+    for (i32 i = 0; i < CAM_C_NbTargets; ++i)
+      EXPECT_EQ(C()->mo_Targets[i].Get(), i < static_cast<i32>(c.targets.size()) ? c.targets[i] : nullptr);
+    EXPECT_EQ(calls_.Named("AIC_ReportError"), Strings(c.reports, invalid));
+  }
+}
+
+// With targets, a combat zone's settings are copied (inverted limits
+// swapped with a report); other zones bring back the defaults; without a
+// target nothing changes, whatever the zone.
+TEST_F(CameraTargets, TargetsBringTheZonesCombatSettings) {
+  C()->mv_HeroPoint = V{0, 0, 0};
+  C()->mo_CurrentZone.Set(zones_[0]);
+  Z(0)->mf_Combat_TrajMax = 2.0f;
+  Z(0)->mf_Combat_TrajMin = 5.0f;
+  Z(0)->mf_Combat_ZShiftExponent = 2.0f;
+  Z(0)->mf_Combat_ZShiftOffset = 0.3f;
+  Z(0)->mf_Combat_HeightFar = 1.0f;
+  Z(0)->mf_Combat_HeightNear = 2.0f;
+  Z(0)->mv_Combat_TargetOffset = V{0, 0, 1};
+  OBJ_tdst_GameObject* enemy = InWorld({1, 0, 0});
+  const struct {
+    bool target;
+    i32 combat;
+    float max, min, exponent;
+    i32 changed;
+    size_t reports;
+  } cases[] = {
+      {false, 1, 9.0f, 8.0f, 7.0f, 0, 0},
+      {true, 1, 5.0f, 2.0f, 2.0f, 1, 1},
+      {true, 0, 4.0f, -4.0f, 1.5f, 1, 0},
+      {false, 0, 9.0f, 8.0f, 7.0f, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.target) + std::to_string(c.combat));
+    EnemyList(c.target ? std::vector<OBJ_tdst_GameObject*>{enemy} : std::vector<OBJ_tdst_GameObject*>{});
+    Z(0)->mi_IsCombatZone = Z(0)->mi_HasCombatSettings = c.combat;
+    C()->mf_Cur_Combat_TrajMax = 9.0f;
+    C()->mf_Cur_Combat_TrajMin = 8.0f;
+    C()->mf_Cur_ZShiftExponent = 7.0f;
+    C()->mi_CombatSettingsChanged = 0;
+    calls_.Clear();
+    fnv_UpdateTargetList(camera_);
+    EXPECT_EQ(C()->mf_Cur_Combat_TrajMax, c.max);
+    EXPECT_EQ(C()->mf_Cur_Combat_TrajMin, c.min);
+    EXPECT_EQ(C()->mf_Cur_ZShiftExponent, c.exponent);
+    EXPECT_EQ(C()->mi_CombatSettingsChanged, c.changed);
+    EXPECT_EQ(calls_.Named("AIC_ReportError").size(), c.reports);
+  }
+}
+
+// The look-at offset: the zone's in zone mode, raised in hero mode 7 when
+// the zone asks (2.75 during actions 149-177 but 157), else the default.
+TEST_F(CameraTargets, LookAtOffsetFromTheZone) {
+  Z(0)->mv_LookAtOffset = V{1, 0, 0.5f};
+  const V fallback{0, 0, 9};
+  const struct {
+    i32 mode, minHeight, heroMode, action;
+    V want;
+  } cases[] = {{1, 0, 7, 0, {1, 0, 0.5f}},    {1, 1, 7, 0, {1, 0, 1.75f}}, {1, 1, 7, 150, {1, 0, 2.75f}},
+               {1, 1, 7, 157, {1, 0, 1.75f}}, {1, 1, 3, 150, {1, 0, 0.5f}}, {2, 1, 7, 0, {0, 0, 9}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    C()->mo_CurrentZone.Set(zones_[0]);
+    C()->mi_CurrentMode = c.mode;
+    C()->mi_HeroAction = c.action;
+    Z(0)->mi_MinLookHeight = c.minHeight;
+    MOD_SetInt(OtherVars(heroObject_), 1208, c.heroMode);
+    V out;
+    CAM_Main_GetLookAtOffset(camera_, &out, &fallback);
+    EXPECT_EQ(out.x, c.want.x);
     EXPECT_EQ(out.z, c.want.z);
   }
 }

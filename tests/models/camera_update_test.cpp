@@ -173,9 +173,11 @@ TEST_F(CameraUpdate, NoZoneFollowsOnce) {
 // A look-at request without targets asks for shot 9 from a point beside the
 // requested one; with targets it is dropped.
 TEST_F(CameraUpdate, LookAtRequest) {
+  Move(heroObject_, {0, 0, 0});
+  OBJ_tdst_GameObject* enemy = InWorld({1, 0, 0});
   for (i32 targets : {1, 0}) {
     SCOPED_TRACE(targets);
-    C()->mi_TargetCount = targets;
+    EnemyList(targets ? std::vector<OBJ_tdst_GameObject*>{enemy} : std::vector<OBJ_tdst_GameObject*>{});
     C()->mi_LookAtRequest = 1;
     C()->mv_LookAtDirection = V{0, 1, 0};
     C()->mv_LookAtPosition = V{0, 20, 0};

@@ -41,7 +41,8 @@ struct CAM_Main_tdst_Vars {
   i32 mi_BlendActive;  // +0 a position blend runs (CAM_Main_StartBlend)
   float mf_TargetFov;  // +4 field of view the field-of-view blend moves to
   float mf_AltViewTime;  // +8 real time without player input in the fixed view of the alternative zone; reset when the alternative view ends
-  u8 ac_Pad12[8];
+  i32 mi_NormalObstacleTest;  // +12 the free camera's last obstacle test was the normal one (not hero mode 7)
+  u8 ac_Pad16[4];
   u8 ac_FrameFlags[32];  // +20 cleared at every update
   u8 ac_Pad52[12];
   float mf_AimDistance;  // +64 horizontal distance between desired position and aim point
@@ -51,7 +52,7 @@ struct CAM_Main_tdst_Vars {
   MATH_tdst_Vector mv_TurnAxis;  // +88 turn axis of a look-at request (0, 0, 30) or (0, 0, -30)
   u8 ac_Pad100[12];
   i32 mi_LookRequestDone;  // +112 set when the hero moved during a look-at request; cleared by message 2 type 206
-  u8 ac_Pad116[4];
+  i32 mi_MinDistanceHold;  // +116 the free camera's minimum-distance hold timer runs
   MATH_tdst_Vector mv_DesiredPosition;  // +120 desired camera position of the current behaviour
   i32 mi_RequestedMode;  // +132 requested camera mode 0-4
   u8 ac_Pad136[12];
@@ -81,7 +82,7 @@ struct CAM_Main_tdst_Vars {
   float mf_CollisionSize;  // +356 size of the camera's detection zone (copy of mf_CollisionSizeSetting)
   u8 ac_Pad360[4];
   MATH_tdst_Vector mv_LastHeroPosition;  // +364 hero position of the previous update
-  u8 ac_Pad376[4];
+  float mf_BlockedSince;  // +376 game time the free camera's view became blocked, 0 = not blocked
   i32 mi_FreecamRequest;  // +380 set by message 116 while the current zone is a free-camera zone
   MATH_tdst_Vector mv_PlacedPosition;  // +384 position placed by the zone behaviour
   float mf_OrbitAngle;  // +396 stick orbit angle in degrees
@@ -97,7 +98,8 @@ struct CAM_Main_tdst_Vars {
   MATH_tdst_Vector mv_Cur_TargetOffset;  // +452 offset above the tracked actor (combat default (0, 0, 2))
   u8 ac_Pad464[4];
   i32 mi_TargetCount;  // +468 number of entries in mo_Targets
-  u8 ac_Pad472[16];
+  MATH_tdst_Vector mv_LastTargetPoint;  // +472 free-camera target point of the last frame
+  i32 mi_LockDistance;  // +484 the stick does not change the free camera's distance
   i32 mi_ZoneChanged;  // +488 set when the camera changed zone; the behaviours re-seed their blends and the combat settings are copied again
   i32 mi_RequestA;  // +492 set by CAM_Main_SetRequestFlag kind 0
   i32 mi_FreeReset;  // +496 1: the current behaviour places the camera at once on its next frame (set after cuts, mode changes and by the shot trigger)
@@ -109,7 +111,7 @@ struct CAM_Main_tdst_Vars {
   float mf_Cur_ZShiftOffset;  // +540 ZShift offset in use in combat
   u8 ac_Pad544[4];
   i32 mi_ActionShotState;  // +548 state of the combat behaviour's action shot
-  u8 ac_Pad552[4];
+  float mf_MinDistanceClock;  // +552 time the free camera was held at its minimum distance
   i32 mi_LookAtRequest;  // +556 a look-at request waits (message 2 type 206)
   MATH_tdst_Vector mv_TargetPoint;  // +560 tracked actor position plus mv_Cur_TargetOffset
   MATH_tdst_Vector mv_CutPosition;  // +572 position of the last cut
@@ -140,7 +142,8 @@ struct CAM_Main_tdst_Vars {
   float mf_ShakeClock;  // +768 real time since the shake started
   float mf_ShakeRoll;  // +772 current roll jitter amplitude of the shake
   float mf_ShakeRollAmplitude;  // +776 full roll jitter amplitude
-  u8 ac_Pad780[8];
+  u8 ac_Pad780[4];
+  float mf_FollowClock;  // +784 time since the free camera's last re-centring (reset at 2.0)
   float mf_BlendRatio;  // +788 position blend ratio, 1.0 when no blend runs
   i32 mi_StickHeld;  // +792 the right stick left its dead zone since the last zone change
   float mf_Cur_Combat_HeightNear;  // +796 combat height at the near distance in use (default 3.0)
@@ -155,12 +158,13 @@ struct CAM_Main_tdst_Vars {
   u8 ac_Pad840[12];
   MATH_tdst_Vector mv_BlendStart;  // +852 position blend start
   i32 mi_CutPending;  // +864 set by CAM_Main_EnterZone on a cut
-  u8 ac_Pad868[8];
+  u8 ac_Pad868[4];
+  i32 mi_Recentre;  // +872 the free camera re-centres its target point this frame
   MATH_tdst_Vector mv_BlendTarget;  // +876 position blend target
   i32 mi_FreeOrientLocked;  // +888 the free-camera behaviour orients the camera itself
   u8 ac_Pad892[4];
   MATH_tdst_Vector mv_LookAtDirection;  // +896 direction of a look-at request
-  u8 ac_Pad908[4];
+  i32 mi_MinDistanceArmed;  // +908 the stick reached the minimum distance with a fresh push
   float mf_BlendedFov;  // +912 field of view of the field-of-view blend
   i32 mi_OrientFromTrajectory;  // +916 the common update orients the camera along the trajectory
   float mf_DebugMoveSpeed;  // +920 move speed of the free debug camera
@@ -173,7 +177,8 @@ struct CAM_Main_tdst_Vars {
   MATH_tdst_Vector mv_EventVectorA;  // +976 first vector of the pending event
   i32 mi_EventVariant;  // +988 variant of a kind-7 event (the type of message 120); 1: view along mv_EventVectorA with a slow zoom
   i32 mi_DebugZoneStandard;  // +992 the zone behaviours write diagnostic texts
-  u8 ac_Pad996[8];
+  i32 mi_ShowZShiftCurve;  // +996 1: the free camera shows its ZShift curve
+  u8 ac_Pad1000[4];
   float mf_FovBlend;  // +1004 field-of-view blend factor 0-1
   i32 mi_StartBlendPending;  // +1008 start a position blend at the next follow step
   MATH_tdst_Vector mv_HeroSight;  // +1012 hero sight of this frame
@@ -181,28 +186,30 @@ struct CAM_Main_tdst_Vars {
   float mf_BlendSpeed;  // +1028 position blend speed
   u8 ac_Pad1032[8];
   MOD_tdst_ObjRef mo_CurrentZone;  // +1040 current camera zone
-  u8 ac_Pad1044[4];
+  i32 mi_IdleRecentre;  // +1044 the free camera counts idle time for its automatic re-centring
   i32 mi_HeroHidden;  // +1048 the hero is hidden
   MOD_tdst_Array1<float, 20> af_RaySlotMinCount;  // +1052 frames a ray slot waits besides its interval
   MOD_tdst_ObjRef mo_PreviousZone;  // +1136 zone the camera was in before
-  u8 ac_Pad1140[4];
+  float mf_LastStickY;  // +1140 camera stick y seen last by the free camera (kept within 0.1)
   MATH_tdst_Vector mv_HeroPoint;  // +1144 hero point of this frame
-  u8 ac_Pad1156[12];
+  float mf_WallSlideSince;  // +1156 game time the free camera's wall slide started
+  u8 ac_Pad1160[8];
   MOD_tdst_Table<i32, 20> mi_RaySlotSurface;  // +1168 surface flags per cached ray slot
-  u8 ac_Pad1248[4];
+  float mf_ShiftSizeLow;  // +1248 ZShift below which the collision size is the normal one
   float mf_FinisherShotChance;  // +1252 chance of an action shot of kinds 3 and 6 (CAM_Main_SetActionShotLevel)
   u8 ac_Pad1256[4];
   MOD_tdst_Table<MOD_tdst_ObjRef, 8> mo_ActiveZones;  // +1260 candidate zones that hold the tracked actor
   u8 ac_Pad1292[4];
   float mf_CollisionSizeSetting;  // +1296 size of the camera's detection zone
-  u8 ac_Pad1300[8];
+  float mf_ShiftSizeHigh;  // +1300 ZShift up to which the collision size is interpolated
+  u8 ac_Pad1304[4];
   MOD_tdst_Table<i32, 20> mi_RaySlotResult;  // +1308 cached result per ray slot
   i32 mi_LastHitSurface;  // +1388 surface flags of the last obstruction
   float mf_ZoneEnterTime;  // +1392 time the current zone was entered
-  u8 ac_Pad1396[4];
+  float mf_IdleDelay;  // +1396 idle time after which the free camera re-centres by itself
   i32 mi_AltViewRequest;  // +1400 1 asks for the alternative view, 2 keeps it
   i32 mi_HeroAction;  // +1404 hero's current action number
-  u8 ac_Pad1408[4];
+  float mf_ShiftSizeMax;  // +1408 collision size above mf_ShiftSizeHigh
   float mf_ActionShotChance;  // +1412 chance of an action shot of kinds 1, 2 and 4 (CAM_Main_SetActionShotLevel)
   i32 mi_PendingEvent;  // +1416 kind of the pending event (1, 2, 7, 8, 10)
   u8 ac_Pad1420[12];
@@ -216,7 +223,7 @@ struct CAM_Main_tdst_Vars {
   u8 ac_Pad1504[4];
   float mf_DefaultTurnRate;  // +1508 turn rate when the zone gives none
   float mf_FollowHeight;  // +1512 height kept for the desired position while the hero is in state 1042
-  u8 ac_Pad1516[4];
+  float mf_LastTargetZ;  // +1516 target height when the player last moved the free camera
   float mf_OrbitStickSpeed;  // +1520 stick orbit speed factor
   u8 ac_Pad1524[12];
   MOD_tdst_ObjRef mo_LastHitObject;  // +1536 object of the last obstruction
@@ -396,6 +403,24 @@ static_assert(offsetof(CAM_Main_tdst_Vars, af_RaySlotInterval) == 1772);
 static_assert(offsetof(CAM_Main_tdst_Vars, mo_LeftZone) == 1856);
 static_assert(offsetof(CAM_Main_tdst_Vars, af_RaySlotTime) == 1860);
 static_assert(offsetof(CAM_Main_tdst_Vars, af_RaySlotCount) == 1944);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_NormalObstacleTest) == 12);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_MinDistanceHold) == 116);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_BlockedSince) == 376);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_LastTargetPoint) == 472);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_LockDistance) == 484);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_MinDistanceClock) == 552);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_FollowClock) == 784);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_Recentre) == 872);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_MinDistanceArmed) == 908);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ShowZShiftCurve) == 996);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_IdleRecentre) == 1044);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_LastStickY) == 1140);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_WallSlideSince) == 1156);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ShiftSizeLow) == 1248);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ShiftSizeHigh) == 1300);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_IdleDelay) == 1396);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ShiftSizeMax) == 1408);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_LastTargetZ) == 1516);
 static_assert(sizeof(CAM_Main_tdst_Vars) == 2028);
 
 extern const MOD_tdst_Model CAM_gst_MainModel;
@@ -426,6 +451,15 @@ int CAM_Main_Update();
 int CAM_Main_CommonUpdate();
 // Reflex 6: the sound listener no longer follows the camera.
 int CAM_Main_DetachListener();
+// Track 2 in standard zones: the camera at the tracked actor plus the zone's
+// offset, eased there and turned toward the zone's target.
+int CAM_Main_ZoneStandard();
+// Track 2 in reference zones: the camera on the line from the zone's
+// waypoint through the actor, 5 to 15 m from the waypoint.
+int CAM_Main_ZoneReference();
+// Track 2 in free-camera zones: the camera orbits the hero at the distance
+// the player sets with the stick.
+int CAM_Main_FreeCamera();
 
 // Procedures: the camera first; out arguments are written only.
 void CAM_Main_SetTrackedActor(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* actor);
@@ -566,3 +600,35 @@ void fnf_ComputeZShift(OBJ_tdst_GameObject* camera, float* out, i32 source);
 void CAM_Main_LimitTrajDistance(OBJ_tdst_GameObject* camera, i32* out, float minimum, float maximum);
 void CAM_Main_GetActorPosition(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out, OBJ_tdst_GameObject* object);
 void CAM_Main_GetLookAtOffset(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out, const MATH_tdst_Vector* fallback);
+
+// The free camera's procedures.
+// Aims the camera at its target point, raised by the zone's trajectory
+// height (and by the hang shift while the hero hangs).
+void CAM_Main_OrientFreeCamera(OBJ_tdst_GameObject* camera);
+// The view direction blends toward the point as the position blend goes.
+void CAM_Main_OrientToward(OBJ_tdst_GameObject* camera, const MATH_tdst_Vector* point);
+// The detection-zone size for a height shift; out = the size.
+void CAM_Main_AdaptCollisionSize(OBJ_tdst_GameObject* camera, float* out, float shift);
+// out = 1 when a button (but 7) was just pressed or a stick is out of rest.
+void CAM_Main_HasPlayerInput(OBJ_tdst_GameObject* camera, i32* out);
+// The desired position turned by the yaw speed around the aim, at the
+// radius of the trajectory distance and raised by the height shift.
+void CAM_Main_ComputeOrbitPosition(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out);
+// The cached surface word of ray slots 0-19, else the last hit's.
+void CAM_Main_GetCachedRayResult(OBJ_tdst_GameObject* camera, i32* out, i32 slot);
+// The companion's projected head when near a side of the screen (or not
+// projecting), else the null vector.
+void CAM_Main_GetCompanionEdgeProjection(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out);
+// Passes the zone's ZShift curve to the diagnostics report.
+void CAM_Main_DebugZShiftCurve(OBJ_tdst_GameObject* camera);
+// Moves view 0's field of view toward the current zone's at its speed.
+void CAM_Main_UpdateFieldOfView(OBJ_tdst_GameObject* camera);
+
+// Remaining target and shot procedures.
+void CAM_Main_IsInCombat(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_GetCameraOffset(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out);
+// A scripted shot of the target kind for a duration.
+void CAM_Main_StartShot(OBJ_tdst_GameObject* camera, float duration, i32 flag, i32 targetKind, i32 kind);
+// A scripted shot from a viewpoint (a camera zone or a scripted object).
+void CAM_Main_StartViewpointShot(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* viewpoint, float duration, i32 flag,
+                                 i32 kind);

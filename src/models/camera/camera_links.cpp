@@ -7,6 +7,7 @@ const MOD_tdst_LinkRow MOD_gast_CameraLinks[] = {
     {728, 0xb60024ddu, false, MOD_Native<CAM_Main_DebugCheck>, "CAM_Main_DebugCheck"},
     {729, 0xb60024e0u, false, MOD_Native<CAM_Main_OnMessage>, "CAM_Main_OnMessage"},
     {730, 0xb60024dfu, false, MOD_Native<CAM_Main_StopBehaviour>, "CAM_Main_StopBehaviour"},
+    {732, 0xb6002512u, false, MOD_Native<CAM_Main_ZoneStandard>, "CAM_Main_ZoneStandard"},
     {733, 0x33004aa4u, false, MOD_Native<CAM_Main_DebugTrace>, "CAM_Main_DebugTrace"},
     {734, 0x5500004eu, false, MOD_Native<CAM_Main_HeroVisibilityAndFov>, "CAM_Main_HeroVisibilityAndFov"},
     {735, 0x3200043du, false, MOD_Native<CAM_Main_Start>, "CAM_Main_Start"},
@@ -14,7 +15,9 @@ const MOD_tdst_LinkRow MOD_gast_CameraLinks[] = {
     {738, 0xb60025bdu, false, MOD_Native<CAM_Main_CutToZone>, "CAM_Main_CutToZone"},
     {739, 0x08000010u, false, MOD_Native<CAM_Main_ZoneArbitration>, "CAM_Main_ZoneArbitration"},
     {740, 0x32000eb1u, false, MOD_Native<CAM_Main_Update>, "CAM_Main_Update"},
+    {741, 0x080009c9u, false, MOD_Native<CAM_Main_ZoneReference>, "CAM_Main_ZoneReference"},
     {742, 0x32000451u, false, MOD_Native<CAM_Main_ScriptedHold>, "CAM_Main_ScriptedHold"},
+    {743, 0x55000018u, false, MOD_Native<CAM_Main_FreeCamera>, "CAM_Main_FreeCamera"},
     {744, 0x5500001au, false, MOD_Native<CAM_Main_CommonUpdate>, "CAM_Main_CommonUpdate"},
     {746, 0x5500003cu, false, MOD_Native<CAM_Main_DetachListener>, "CAM_Main_DetachListener"},
 };

@@ -15,7 +15,7 @@ namespace {
 
 using K = MOD_VarKind;
 
-constexpr i32 kNbLayout = 71 + 2 * CAM_C_NbRelatedZones + CAM_C_NbLinkedObjects;
+constexpr i32 kNbLayout = 74 + 2 * CAM_C_NbRelatedZones + CAM_C_NbLinkedObjects;
 constexpr std::array<MOD_tdst_VarLayout, kNbLayout> MakeLayout() {
   std::array<MOD_tdst_VarLayout, kNbLayout> out{};
   i32 n = 0;
@@ -42,6 +42,7 @@ constexpr std::array<MOD_tdst_VarLayout, kNbLayout> MakeLayout() {
   one(140, K::Int, "mi_Registered");
   one(144, K::Float, "mf_TurnRate");
   one(148, K::Int, "mi_ZoneState");
+  one(152, K::Vector, "mv_FreeFollowSpeeds");
   one(164, K::Int, "mi_ZoneUsedAs");
   one(168, K::Object, "mo_AlternativeZone");
   one(172, K::Vector, "mv_BoxMargin");
@@ -53,6 +54,7 @@ constexpr std::array<MOD_tdst_VarLayout, kNbLayout> MakeLayout() {
   one(212, K::Object, "mo_LookAtObject");
   one(216, K::Int, "mi_StickOrbit");
   one(220, K::Vector, "mv_TrajectoryNear");
+  one(236, K::Int, "mi_RecentreOutsideHang");
   one(240, K::Vector, "mv_Combat_TargetOffset");
   one(252, K::Int, "mi_Priority");
   one(256, K::Int, "mi_LookAtActor");
@@ -91,6 +93,7 @@ constexpr std::array<MOD_tdst_VarLayout, kNbLayout> MakeLayout() {
   one(476, K::Vector, "mv_ReferenceSight");
   one(488, K::Object, "mo_ScriptedPath");
   one(492, K::Float, "mf_BlendAcceleration");
+  one(496, K::Int, "mi_MoveWithTarget");
   one(500, K::Vector, "mv_RestFollowSpeeds");
   one(512, K::Vector, "mv_BoxMax");
   one(524, K::Int, "mi_CameraCollides");
@@ -162,6 +165,9 @@ const MOD_tdst_Model CAM_gst_ZoneModel = {"CAM_Zone", kLayout.data(), kNbLayout}
 
 void CAM_Zone_GetRestFollowRate(OBJ_tdst_GameObject* zone, float* out) {
   Read(zone, out, 0.0f, [](const CAM_Zone_tdst_Vars& v) { return v.mf_RestFollowRate; });
+}
+void CAM_Zone_GetVar152(OBJ_tdst_GameObject* zone, MATH_tdst_Vector* out) {
+  Read(zone, out, MATH_tdst_Vector{0.0f, 0.0f, 0.0f}, [](const CAM_Zone_tdst_Vars& v) { return v.mv_FreeFollowSpeeds; });
 }
 void CAM_Zone_GetMinStayTime(OBJ_tdst_GameObject* zone, float* out) {
   Read(zone, out, 0.0f, [](const CAM_Zone_tdst_Vars& v) { return v.mf_MinStayTime; });

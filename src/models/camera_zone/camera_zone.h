@@ -50,7 +50,7 @@ struct CAM_Zone_tdst_Vars {
   i32 mi_Registered;  // +140 the zone registers itself with the manager
   float mf_TurnRate;  // +144 turn rate of standard zones (used when > 0)
   i32 mi_ZoneState;  // +148 last zone message state
-  u8 ac_Pad152[12];
+  MATH_tdst_Vector mv_FreeFollowSpeeds;  // +152 follow speeds the free camera copies
   i32 mi_ZoneUsedAs;  // +164 2 = alternative zone
   MOD_tdst_ObjRef mo_AlternativeZone;  // +168 zone whose camera the player may switch to
   MATH_tdst_Vector mv_BoxMargin;  // +172 margin added around the zone box when clamping
@@ -62,7 +62,8 @@ struct CAM_Zone_tdst_Vars {
   MOD_tdst_ObjRef mo_LookAtObject;  // +212 object the camera looks at
   i32 mi_StickOrbit;  // +216 the right stick turns the camera around the actor
   MATH_tdst_Vector mv_TrajectoryNear;  // +220 trajectory point at the near distance
-  u8 ac_Pad232[8];
+  u8 ac_Pad232[4];
+  i32 mi_RecentreOutsideHang;  // +236 the free camera re-centres its height outside the hero's hang modes
   MATH_tdst_Vector mv_Combat_TargetOffset;  // +240 offset above the tracked actor in combat
   i32 mi_Priority;  // +252 zone priority; a higher one takes over
   i32 mi_LookAtActor;  // +256 the standard behaviour aims at the tracked actor
@@ -107,7 +108,7 @@ struct CAM_Zone_tdst_Vars {
   MATH_tdst_Vector mv_ReferenceSight;  // +476 reference sight
   MOD_tdst_ObjRef mo_ScriptedPath;  // +488 scripted path started when the camera enters with relation 2
   float mf_BlendAcceleration;  // +492 acceleration of the position blend
-  u8 ac_Pad496[4];
+  i32 mi_MoveWithTarget;  // +496 the free camera's desired position moves with its target
   MATH_tdst_Vector mv_RestFollowSpeeds;  // +500 per-axis follow speeds at rest
   MATH_tdst_Vector mv_BoxMax;  // +512 world maximum corner of the zone box
   i32 mi_CameraCollides;  // +524 in a standard zone: the camera's detection zone is active
@@ -147,6 +148,9 @@ static_assert(offsetof(CAM_Zone_tdst_Vars, mv_BoxMin) == 464);
 static_assert(offsetof(CAM_Zone_tdst_Vars, mo_ScriptedPath) == 488);
 static_assert(offsetof(CAM_Zone_tdst_Vars, mf_BlendAcceleration) == 492);
 static_assert(offsetof(CAM_Zone_tdst_Vars, mv_RestFollowSpeeds) == 500);
+static_assert(offsetof(CAM_Zone_tdst_Vars, mv_FreeFollowSpeeds) == 152);
+static_assert(offsetof(CAM_Zone_tdst_Vars, mi_RecentreOutsideHang) == 236);
+static_assert(offsetof(CAM_Zone_tdst_Vars, mi_MoveWithTarget) == 496);
 static_assert(offsetof(CAM_Zone_tdst_Vars, mv_BoxMax) == 512);
 static_assert(offsetof(CAM_Zone_tdst_Vars, mi_CameraCollides) == 524);
 static_assert(offsetof(CAM_Zone_tdst_Vars, mv_ReferenceLocalPos) == 528);
@@ -181,6 +185,8 @@ void CAM_Zone_GetUsedAs(OBJ_tdst_GameObject* zone, i32* out);
 // Plain reads: the zone first, then the out value. An object without the
 // zone's variables answers 0, none or the null vector.
 void CAM_Zone_GetRestFollowRate(OBJ_tdst_GameObject* zone, float* out);
+// The follow speeds the free camera copies.
+void CAM_Zone_GetVar152(OBJ_tdst_GameObject* zone, MATH_tdst_Vector* out);
 void CAM_Zone_GetMinStayTime(OBJ_tdst_GameObject* zone, float* out);
 void CAM_Zone_GetZShiftOffset(OBJ_tdst_GameObject* zone, float* out);
 void CAM_Zone_GetFieldOfViewBase(OBJ_tdst_GameObject* zone, float* out);

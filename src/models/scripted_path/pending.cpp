@@ -11,3 +11,7 @@ void IO_ScriptedPath_IsPlaying(OBJ_tdst_GameObject* path, i32* out) {
 void IO_ScriptedPath_IsStartPending(OBJ_tdst_GameObject* path, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "IO_ScriptedPath_IsStartPending %u", plat::PtrToWord(path)));
 }
+
+void IO_ScriptedPath_GetCameraParam(OBJ_tdst_GameObject* path, float* out) {
+  *out = static_cast<float>(PLAT_PendingCall(0, "IO_ScriptedPath_GetCameraParam %u", plat::PtrToWord(path)));
+}

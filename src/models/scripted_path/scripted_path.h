@@ -55,6 +55,8 @@ void IO_ScriptedPath_IsFinished(OBJ_tdst_GameObject* path, i32* out);
 // state bits 0x41; its event tracks at their start, the object at its
 // initial position and its detection zones moved there.
 void IO_ScriptedPath_ResetToStart(OBJ_tdst_GameObject* path);
+// The path's camera value (the field of view of a viewpoint shot).
+void IO_ScriptedPath_GetCameraParam(OBJ_tdst_GameObject* path, float* out);
 // out = mi_Playing.
 void IO_ScriptedPath_IsPlaying(OBJ_tdst_GameObject* path, i32* out);
 // out = 1 when the path may still start and has been asked to.

@@ -46,3 +46,8 @@ void Tarvek_CanEnterLookView(OBJ_tdst_GameObject* hero, i32* out) {
 void Tarvek_SetShown(OBJ_tdst_GameObject* hero, i32 shown) {
   PLAT_PendingCall(0, "Tarvek_SetShown %u %d", W(hero), shown);
 }
+
+void Tarvek_GetSpecialPoint(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out) {
+  PLAT_PendingCall(0, "Tarvek_GetSpecialPoint %u", W(hero));
+  *out = kNoVector;
+}

@@ -357,6 +357,8 @@ void Tarvek_fn_bApplyCodeEffect(OBJ_tdst_GameObject* hero, i32 effect, i32* out)
 void Tarvek_ResetTimeEffects(OBJ_tdst_GameObject* hero, i32 keepVolume);
 // Sets the hero's shown flag.
 void Tarvek_SetShown(OBJ_tdst_GameObject* hero, i32 shown);
+// The hero's special point (the point the camera frames in its special mode).
+void Tarvek_GetSpecialPoint(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out);
 void Tarvek_fn_iGetHealth(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_IsAvailable(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_TryStartHealing(OBJ_tdst_GameObject* hero, i32* out);

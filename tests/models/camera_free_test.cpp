@@ -1,0 +1,321 @@
+// The free camera: the distance the stick sets, its limits, real time under
+// slow motion, the sideways push that turns it, and the hand-over at the
+// minimum distance; and the field of view moving toward the zone's.
+#include <cmath>
+
+#include "ai/library/ai_cam.h"
+#include "camera_frame_world.h"
+#include "models/global/global.h"
+
+namespace camera_free_test {
+
+namespace {
+
+using camframe::V;
+
+class CameraFree : public camframe::CameraFrameWorld {
+ protected:
+  void SetUp() override {
+    CameraFrameWorld::SetUp();
+    OBJ_gpst_MainActor = actor_;
+    Move(actor_, {1, 0, 0});
+    Move(camera_, {1, 9, 0});
+    Z(0)->mi_ZoneType = CAM_C_ZoneFreeCamera;
+    Z(0)->mf_TrajMin = -2.0f;
+    Z(0)->mf_TrajMax = 4.2f;
+    Z(0)->mf_FieldOfView = 1.0f;
+    C()->mo_CurrentZone.Set(zones_[0]);
+    C()->mi_CurrentMode = C()->mi_RequestedMode = CAM_C_ModeZone;
+    C()->mi_FreeReset = 0;
+    C()->mi_FreeOrientLocked = 0;
+    C()->mf_TrajDistance = 1.0f;
+    C()->mv_DesiredPosition = V{1, 9, 0};
+    C()->mv_TargetPoint = V{1, 0, 0};
+    C()->mv_LastTargetPoint = V{1, 0, 0};
+    C()->mf_OrbitStickSpeed = 1.0f;
+    C()->mf_IdleDelay = 100.0f;
+    AI_EvalFunc_CAMSetFieldOfView_C(0, 1.0f);
+  }
+  void TearDown() override {
+    OBJ_gpst_MainActor = nullptr;
+    CameraFrameWorld::TearDown();
+  }
+  void CameraStick(V s) { SetStick(offsetof(Global_tdst_Vars, mv_Stick2), 0, s); }
+  void Frame() { RunOn(camera_, 2, CAM_Main_FreeCamera); }
+  static float Yaw(V from, V about) { return std::atan2(from.y - about.y, from.x - about.x); }
+};
+
+// Pushed by the stick, the distance moves 5.0 per real second at full push,
+// scaled past the rest zone of 0.3 (0.65 gives 2.5), not at all within it,
+// and as fast under a time factor of 0.25 as at 1.0.
+TEST_F(CameraFree, TheStickSetsTheDistanceOnRealTime) {
+  const struct {
+    float push, factor, want;
+  } cases[] = {{1.0f, 1.0f, 1.5f},   {0.65f, 1.0f, 1.25f}, {0.29f, 1.0f, 1.0f},
+               {-1.0f, 1.0f, 0.5f},  {1.0f, 0.25f, 1.5f},  {-0.65f, 0.25f, 0.75f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.push) + " at " + std::to_string(c.factor));
+    C()->mf_TrajDistance = 1.0f;
+    TIM_gf_TimeFactor = c.factor;
+    ENG_gf_FrameTime = 0.1f * c.factor;
+    CameraStick({0, c.push, 0});
+    Frame();
+    EXPECT_NEAR(C()->mf_TrajDistance, c.want, 1e-5f);
+  }
+}
+
+// The distance stays within [min, max - 0.2]; at the minimum the radius is
+// 8.0 + min, and at the maximum 8.0 + (max - 0.2).
+TEST_F(CameraFree, TheDistanceStaysWithinTheZoneLimits) {
+  const struct {
+    float push;
+    float distance, radius;
+  } cases[] = {{1.0f, 4.0f, 12.0f}, {-1.0f, -2.0f, 6.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.push);
+    C()->mf_TrajDistance = 1.0f;
+    C()->mv_DesiredPosition = V{7, 6, 0};
+    CameraStick({0, c.push, 0});
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_FLOAT_EQ(C()->mf_TrajDistance, c.distance);
+    EXPECT_FLOAT_EQ(C()->mf_AimDistance, c.radius);
+    const V d = C()->mv_DesiredPosition;
+    EXPECT_NEAR(std::hypot(d.x - 1.0f, d.y), c.radius, 1e-4f);
+    EXPECT_NEAR(d.x - 1.0f, d.y, 1e-4f);
+  }
+}
+
+// A pending re-placement puts the camera at the middle of the zone's range,
+// on its own side of the target, and clears once it has arrived.
+TEST_F(CameraFree, AReplacementTakesTheMiddleDistanceOnTheCamerasSide) {
+  Move(camera_, {1, -3, 0});
+  C()->mv_DesiredPosition = V{1, -3, 0};
+  C()->mf_TrajDistance = 3.0f;
+  C()->mi_FreeOrientLocked = 1;
+  Frame();
+  EXPECT_FLOAT_EQ(C()->mf_TrajDistance, 1.1f);
+  EXPECT_FLOAT_EQ(C()->mf_AimDistance, 9.1f);
+  EXPECT_NEAR(C()->mv_DesiredPosition.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(C()->mv_DesiredPosition.y, -9.1f, 1e-4f);
+  EXPECT_EQ(C()->mi_FreeOrientLocked, 0);
+}
+
+// Hanging (hero mode 5 with his variable 72), the stick at rest raises the
+// distance to the middle of the range; other modes, or mode 5 alone, keep it.
+TEST_F(CameraFree, HangingRaisesTheDistanceToTheMiddle) {
+  const struct {
+    i32 mode, var72;
+    float want;
+  } cases[] = {{5, 1, 1.0f}, {3, 1, 0.0f}, {5, 0, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.var72));
+    MOD_SetInt(OtherVars(heroObject_), 1208, c.mode);
+    MOD_SetInt(OtherVars(heroObject_), 72, c.var72);
+    C()->mf_TrajDistance = 0.0f;
+    Frame();
+    EXPECT_FLOAT_EQ(C()->mf_TrajDistance, c.want);
+    EXPECT_FLOAT_EQ(C()->mf_AimDistance, 8.0f + c.want);
+  }
+}
+
+// A sideways push within the rest zone never turns the camera; a full push
+// turns it, the other way with the inverted option.
+TEST_F(CameraFree, ASidewaysPushTurnsTheCameraPastTheRestZone) {
+  const struct {
+    float push;
+    i32 inverted;
+    int sign;
+  } cases[] = {{0.29f, 0, 0}, {-0.29f, 1, 0}, {1.0f, 0, -1}, {1.0f, 1, 1}, {-1.0f, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.push) + " inverted " + std::to_string(c.inverted));
+    C()->mv_DesiredPosition = V{1, 9, 0};
+    MOD_WriteOtherVar(plat::PtrToWord(gameState_), 16, &c.inverted, 4);
+    CameraStick({c.push, 0, 0});
+    const float before = Yaw(C()->mv_DesiredPosition, V{1, 0, 0});
+    Frame();
+    const float turned = Yaw(C()->mv_DesiredPosition, V{1, 0, 0}) - before;
+    if (c.sign == 0)
+      EXPECT_NEAR(turned, 0.0f, 1e-6f);
+    else
+      EXPECT_GT(turned * static_cast<float>(c.sign), 0.01f);
+  }
+}
+
+// Held at the minimum distance with a fresh push, the camera hands over to
+// the over-the-shoulder shot after 0.75 s when both rays are free, and the
+// hold clock restarts at -1.5.
+TEST_F(CameraFree, HoldingTheMinimumDistanceHandsOverToTheShot) {
+  C()->mf_TrajDistance = -2.0f;
+  CameraStick({0, -1.0f, 0});
+  int frames = 0;
+  while (C()->mi_ShotRequested == 0 && frames < 20) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(C()->mi_ShotRequested, 1);
+  EXPECT_EQ(C()->mi_TargetKind, 8);
+  EXPECT_FLOAT_EQ(C()->mf_MinDistanceClock, -1.5f);
+  EXPECT_EQ(C()->mi_MinDistanceArmed, 0);
+  // The first frame starts the clock, then 0.1 s a frame up to 0.75 s.
+  EXPECT_EQ(frames, 9);
+}
+
+// The field of view moves 0.5 per real second toward the zone's and stops
+// exactly at it.
+TEST_F(CameraFree, TheFieldOfViewApproachesTheZonesAndStops) {
+  Z(0)->mf_FieldOfViewSpeed = 0.5f;
+  AI_EvalFunc_CAMSetFieldOfView_C(0, 0.8f);
+  const float want[] = {0.85f, 0.9f, 0.95f, 1.0f, 1.0f};
+  for (float w : want) {
+    CAM_Main_UpdateFieldOfView(camera_);
+    EXPECT_NEAR(AI_EvalFunc_CAMGetFieldOfView_C(0), w, 1e-5f);
+  }
+  EXPECT_EQ(AI_EvalFunc_CAMGetFieldOfView_C(0), 1.0f);
+}
+
+// The reference zone puts the camera on the line from its waypoint through
+// the actor, between 5.0 and 15.0 m from the waypoint, at the actor's height.
+TEST_F(CameraFree, TheReferenceZoneKeepsTheCameraOnTheWaypointsLine) {
+  Z(0)->mi_ZoneType = CAM_C_ZoneReference;
+  Z(0)->mo_Waypoint.Set(zones_[1]);
+  Move(zones_[1], {0, 0, 0});
+  C()->mv_DefaultCameraOffset = V{0, 0, 0};
+  const struct {
+    V actor;
+    V want;
+  } cases[] = {{{2, 0, 1}, {5, 0, 1}}, {{0, -14.6f, 0}, {0, -15, 0}}, {{6, 8, 0}, {6.3f, 8.4f, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actor.x);
+    Move(actor_, c.actor);
+    C()->mi_FreeReset = 1;
+    RunOn(camera_, 2, CAM_Main_ZoneReference);
+    const V at = At(camera_);
+    EXPECT_NEAR(at.x, c.want.x, 1e-4f);
+    EXPECT_NEAR(at.y, c.want.y, 1e-4f);
+    EXPECT_NEAR(at.z, c.want.z, 1e-4f);
+    EXPECT_EQ(C()->mi_FreeReset, 0);
+  }
+}
+
+// Following, the reference zone never moves an axis faster than its follow
+// speed per second.
+TEST_F(CameraFree, TheReferenceFollowerKeepsToTheFollowSpeeds) {
+  Z(0)->mi_ZoneType = CAM_C_ZoneReference;
+  Z(0)->mo_Waypoint.Set(zones_[1]);
+  Move(zones_[1], {0, 0, 0});
+  Z(0)->mv_MotionFollowSpeeds = V{2, 2, 2};
+  Z(0)->mv_RestFollowSpeeds = V{2, 2, 2};
+  Z(0)->mf_MotionFollowRate = 10.0f;
+  Z(0)->mf_RestFollowRate = 10.0f;
+  C()->mv_DefaultCameraOffset = V{0, 0, 0};
+  Move(actor_, {2, 0, 0});
+  Move(camera_, {30, 0, 0});
+  C()->mv_MoveSinceCut = V{0, 0.05f, 0.05f};
+  V before = At(camera_);
+  for (int i = 0; i < 60; ++i) {
+    RunOn(camera_, 2, CAM_Main_ZoneReference);
+    const V at = At(camera_);
+    EXPECT_LE(std::fabs(at.x - before.x), 2.0f * 0.1f + 1e-5f);
+    before = at;
+  }
+  EXPECT_LT(At(camera_).x, 30.0f);
+  // The axes already in place keep their speed.
+  EXPECT_EQ(C()->mv_MoveSinceCut.y, 0.05f);
+  EXPECT_EQ(C()->mv_MoveSinceCut.z, 0.05f);
+}
+
+// The camera offset: the zone's unless null, else the camera's default; the
+// default also without a tracked actor.
+TEST_F(CameraFree, TheCameraOffsetComesFromTheZoneUnlessNull) {
+  C()->mv_DefaultCameraOffset = V{0, 0, 3};
+  const struct {
+    V zone;
+    bool tracked;
+    V want;
+  } cases[] = {{{1, 2, 3}, true, {1, 2, 3}}, {{0, 0, 0}, true, {0, 0, 3}}, {{1, 2, 3}, false, {0, 0, 3}}};
+  for (const auto& c : cases) {
+    Z(0)->mv_CameraOffset = c.zone;
+    if (c.tracked)
+      C()->mo_TrackedActor.Set(actor_);
+    else
+      C()->mo_TrackedActor.ul_Word = 0;
+    V out;
+    CAM_Main_GetCameraOffset(camera_, &out);
+    EXPECT_EQ(out.x, c.want.x);
+    EXPECT_EQ(out.y, c.want.y);
+    EXPECT_EQ(out.z, c.want.z);
+  }
+}
+
+// A scripted shot from an object that is not a zone: its position, sight
+// and banking, target kind 10, and track 2 goes to the shot; a shot of a
+// target kind keeps the camera's banking in its own axes.
+TEST_F(CameraFree, ScriptedShotsAskForTheShotBehaviour) {
+  Move(actor_, {3, 4, 5});
+  C()->mo_LeftZone.Set(zones_[2]);
+  InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyFreeCamera);
+  CAM_Main_StartViewpointShot(camera_, actor_, 2.5f, 1, 6);
+  EXPECT_EQ(C()->mv_PoseOrigin.x, 3.0f);
+  EXPECT_EQ(C()->mv_PoseOrigin.z, 5.0f);
+  EXPECT_EQ(C()->mf_ShotDuration, 2.5f);
+  EXPECT_EQ(C()->mi_ShotFlag, 1);
+  EXPECT_EQ(C()->mi_ShotKind, 6);
+  EXPECT_EQ(C()->mi_TargetKind, 10);
+  EXPECT_EQ(C()->mi_ShotRequested, 1);
+  EXPECT_EQ(C()->mo_LeftZone.Get(), nullptr);
+  EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyShot));
+
+  InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyFreeCamera);
+  C()->mi_ShotRequested = 0;
+  CAM_Main_StartShot(camera_, 1.5f, 0, 3, 2);
+  EXPECT_EQ(C()->mf_ShotDuration, 1.5f);
+  EXPECT_EQ(C()->mi_ShotFlag, 0);
+  EXPECT_EQ(C()->mi_TargetKind, 3);
+  EXPECT_EQ(C()->mi_ShotKind, 2);
+  EXPECT_EQ(C()->mi_ShotRequested, 1);
+  EXPECT_EQ(C()->mv_PoseBanking.z, 1.0f);
+  EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyShot));
+}
+
+// Standard zone: the first frame jumps to the actor plus the zone's offset
+// and looks at the zone's target at once; a zone with the camera on the
+// actor puts it on the actor every frame.
+TEST_F(CameraFree, TheStandardZonePlacesTheCamera) {
+  Z(0)->mi_ZoneType = CAM_C_ZoneStandard;
+  Z(0)->mv_CameraOffset = V{0, -5, 2};
+  Move(actor_, {1, 0, 0});
+  C()->mi_FreeReset = 1;
+  C()->mi_ZoneChanged = 1;
+  RunOn(camera_, 2, CAM_Main_ZoneStandard);
+  V at = At(camera_);
+  EXPECT_NEAR(at.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(at.y, -5.0f, 1e-5f);
+  EXPECT_NEAR(at.z, 2.0f, 1e-5f);
+  EXPECT_EQ(C()->mi_FreeReset, 0);
+  EXPECT_EQ(C()->mi_ZoneChanged, 0);
+  EXPECT_EQ(AI_EvalFunc_CAMGetFieldOfView_C(0), 1.0f);
+  // A new look-at offset is taken at once only without a previous zone or
+  // on a zone change; else its blend clock starts.
+  Z(0)->mv_LookAtOffset = V{0, 0, 1};
+  C()->mo_PreviousZone.Set(zones_[3]);
+  C()->mf_BlendStartTime = 0.0f;
+  ENG_gf_GameTime = 4.0f;
+  RunOn(camera_, 2, CAM_Main_ZoneStandard);
+  EXPECT_EQ(C()->mv_LookOffsetInUse.z, 0.0f);
+  EXPECT_GT(C()->mf_BlendStartTime, 0.0f);
+  C()->mo_PreviousZone.ul_Word = 0;
+  RunOn(camera_, 2, CAM_Main_ZoneStandard);
+  EXPECT_EQ(C()->mv_LookOffsetInUse.z, 1.0f);
+  Z(0)->mi_CameraOnActor = 1;
+  for (V place : {V{2, 0, 0}, V{3, 1, 0}}) {
+    Move(actor_, place);
+    RunOn(camera_, 2, CAM_Main_ZoneStandard);
+    at = At(camera_);
+    EXPECT_EQ(at.x, place.x);
+    EXPECT_EQ(at.y, place.y);
+  }
+}
+
+}  // namespace
+
+}  // namespace camera_free_test
