@@ -68,6 +68,9 @@ class IoWorld : public smalltest::SmallModelWorld {
   void LoadIo(const MOD_tdst_Model& model, const std::map<std::string, std::vector<u32>>& initial,
               const std::vector<modtest::Row>& rows, const u32 (&tracks)[5], i32 hubEnabled = 1,
               bool ownHub = false) {
+    // The objects of an earlier load in the same test stay, inactive.
+    for (OBJ_tdst_GameObject* old : {hero_, hub_, state_})
+      if (old) old->ul_StatusFlags &= ~modtest::kActiveInWorld;
     LoadModel(model, initial, rows, tracks);
     state_ = Object(AI_LoadUniverseInstance(kStateInstance));
     state_->ul_StatusFlags &= ~modtest::kActiveInWorld;
