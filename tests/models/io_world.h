@@ -111,7 +111,7 @@ class IoWorld : public smalltest::SmallModelWorld {
   }
 
   // The delayed messages posted since the list was last emptied, oldest
-  // first, as "target id type value delay"; the list is emptied.
+  // first, as "target id type value float1 delay"; the list is emptied.
   Strings Delayed() {
     Strings out;
     AI_tdst_DelayedList* list = AI_gst_DelayedMessages;
@@ -122,8 +122,8 @@ class IoWorld : public smalltest::SmallModelWorld {
       all.push_back(d);
     for (const AI_tdst_DelayedMessage* d : all) {
       char line[160];
-      std::snprintf(line, sizeof(line), "%u %d %d %d %.3g", plat::PtrToWord(d->pst_Target), d->st_Message.i_Id,
-                    d->st_Message.i_Type, d->st_Message.i_Value,
+      std::snprintf(line, sizeof(line), "%u %d %d %d %g %.3g", plat::PtrToWord(d->pst_Target), d->st_Message.i_Id,
+                    d->st_Message.i_Type, d->st_Message.i_Value, static_cast<double>(d->st_Message.f_Float1),
                     static_cast<double>(d->ll_DueTime - d->ll_SendTime) / 1000000.0);
       out.push_back(line);
     }

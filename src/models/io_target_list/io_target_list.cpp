@@ -45,8 +45,14 @@ OBJ_tdst_GameObject* Hub() {
   return MOD_Object(s_hub);
 }
 
-u32 ActionsOf(i32 state) {
-  return state == 0 ? IOTARGET_C_ActionsState0 : (state == 1 ? IOTARGET_C_ActionsState1 : IOTARGET_C_ActionsState2);
+// The action of target k for the state; a state without actions has none.
+i32 Action(const u8* v, i32 state, i32 k) {
+  switch (state) {
+    case 0: return MOD_GetInt(v, At(IOTARGET_C_ActionsState0, k));
+    case 1: return MOD_GetInt(v, At(IOTARGET_C_ActionsState1, k));
+    case 2: return MOD_GetInt(v, At(IOTARGET_C_ActionsState2, k));
+    default: return 0;
+  }
 }
 
 void SendToAll(OBJ_tdst_GameObject* object, const u8* v, i32 type) {
@@ -71,10 +77,9 @@ void IO_TargetList_Notify(OBJ_tdst_GameObject* object, i32 state) {
   const u8* v = IO_TargetList_Vars(frame.Instance());
   if (!v) return;
   if (MOD_GetInt(v, IOTARGET_C_SendMessages)) {
-    const u32 actions = ActionsOf(state);
     i32 type = 0;
     for (i32 k = 0; k < Count(v); ++k) {
-      const i32 action = MOD_GetInt(v, At(actions, k));
+      const i32 action = Action(v, state, k);
       if (action == 1) type = kOnType;
       else if (action == 2) type = kOffType;
       AI_tdst_Message m = MOD_NewMessage();
