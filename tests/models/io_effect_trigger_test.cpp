@@ -254,7 +254,10 @@ TEST_F(Trigger, SendMessageAtOnceOrDelayedAndNeverWithoutIdOrTarget) {
   EXPECT_EQ(Delayed(), Strings{});
   IO_EffectTrigger_SendMessage(trigger_, t, 9, 5, 0.0f);
   EXPECT_EQ(Got(t), Strings{"9/5"});
+  calls_.Clear();
   IO_EffectTrigger_SendMessage(trigger_, t, 9, 6, 1.5f);
+  EXPECT_EQ(calls_.Named("IO_EffectTrigger_SendMessage"),
+            Strings{"IO_EffectTrigger_SendMessage " + W(trigger_) + " " + W(t) + " 9 6 1.5"});
   EXPECT_EQ(Got(t), Strings{});
   EXPECT_EQ(Delayed(), Strings{W(t) + " 9 6 0 0 1.5"});
 }

@@ -147,6 +147,8 @@ TEST_F(Hub, KeyTableStoresLooksUpAndRemoves) {
   }
   // An entry whose object is 0 is passed over even when its key matches.
   IO_ListenerHub_RemoveKey(hub_, a);
+  EXPECT_EQ(MOD_GetObjectWord(HubVars(), At(IOHUB_C_KeyObjects, 0)), 0u);
+  EXPECT_EQ(MOD_GetInt(HubVars(), At(IOHUB_C_Keys, 0)), 0);
   MOD_SetInt(HubVars(), At(IOHUB_C_Keys, 0), 7);
   IO_ListenerHub_LookupKey(hub_, &out, 7);
   EXPECT_EQ(out, b);
@@ -373,6 +375,27 @@ TEST_F(Hub, BreakingAlongASegment) {
   EXPECT_EQ(calls_.Named("IO_Breakable_fn_Break"),
             (Strings{"IO_Breakable_fn_Break " + W(near1), "IO_Breakable_fn_Break " + W(near2)}));
   EXPECT_EQ(Registry(), (std::vector<std::pair<u32, i32>>{{plat::PtrToWord(box), 1}, {plat::PtrToWord(edge), 10}}));
+}
+
+// A break that takes an earlier object out of the registry leaves the broken
+// object where it was: it is not broken twice.
+TEST_F(Hub, ABreakThatUnregistersAnEarlierObjectMovesOn) {
+  LoadHub();
+  const MATH_tdst_Vector start{0, 0, 0}, end{0, 2, 0};
+  OBJ_tdst_GameObject* piece = Thing({5.0f, 1.0f, 0.0f});
+  IO_ListenerHub_RegisterObject(hub_, 1, piece);
+  OBJ_tdst_GameObject* wall = Thing({0.0f, 1.0f, 0.0f});
+  wall->pst_BV->st_Min = MATH_tdst_Vector{-0.5f, -0.5f, -0.5f};
+  wall->pst_BV->st_Max = MATH_tdst_Vector{0.5f, 0.5f, 0.5f};
+  IO_ListenerHub_RegisterObject(hub_, 10, wall);
+  IO_ListenerHub_RegisterObject(hub_, 1, Thing());
+  calls_.onCall = [&](const std::string& call) {
+    if (call.rfind("IO_Breakable_fn_Break ", 0) == 0) IO_ListenerHub_UnregisterObject(hub_, 1, piece);
+  };
+  calls_.Clear();
+  IO_ListenerHub_BreakObjectsNearSegment(hub_, &start, &end);
+  calls_.onCall = nullptr;
+  EXPECT_EQ(calls_.Named("IO_Breakable_fn_Break"), Strings{"IO_Breakable_fn_Break " + W(wall)});
 }
 
 // ---------------------------------------------------------------------------
