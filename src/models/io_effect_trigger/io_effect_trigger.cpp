@@ -365,10 +365,10 @@ void IO_EffectTrigger_Finish(OBJ_tdst_GameObject* trigger, i32 silent) {
       if (Kind(v, i) == IOFX_C_KindMessage && !silent)
         IO_EffectTrigger_SendMessage(trigger, t, MessageWord(v, IOFX_C_EndMessage, 0, i),
                                      MessageWord(v, IOFX_C_EndMessage, 1, i), ArrayFloat(v, IOFX_C_EndDelay, i));
+      Collision(Obj(v, IOFX_C_EndColOff, i), false);
+      Collision(Obj(v, IOFX_C_EndColOn, i), true);
       AI_EvalFunc_OBJHide_C(t, Int(v, IOFX_C_EndHide, i));
     }
-    Collision(Obj(v, IOFX_C_EndColOff, i), false);
-    Collision(Obj(v, IOFX_C_EndColOn, i), true);
   }
   if (!silent)
     for (i32 k = 0; k < IOFX_C_NbSounds; ++k)
