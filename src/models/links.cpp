@@ -35,6 +35,9 @@
   X(CameraManager)         \
   X(Camera)                \
   X(CameraZone)            \
+  X(ListenerHub)           \
+  X(RotatingLever)         \
+  X(EffectTrigger)         \
   X(Global)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;

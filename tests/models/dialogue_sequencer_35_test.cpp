@@ -172,7 +172,7 @@ TEST_F(Sequencer35, TheReadyBitAndTheReadyRequest) {
   for (bool companion : {false, true}) {
     SetInt(DLGSEQ35_C_Said, 1 << 2);
     OBJ_gpst_SpecialActor = companion ? companion_ : nullptr;
-    if (companion) calls_.answers.clear();
+    if (companion) HubForgets();
     SetInt(DLGSEQ35_C_ReadyRequest, 1);
     Step();
     EXPECT_EQ(Calls(), Strings{});

@@ -14,6 +14,7 @@
 #include "base/clock/engine_clock.h"
 #include "models/actor_manager/actor_manager.h"
 #include "models/dialogue_sequencer/dialogue_sequencer.h"
+#include "models/io_listener_hub/io_listener_hub.h"
 #include "models/sector/sector.h"
 #include "models/sector_manager/sector_manager.h"
 #include "small_model_world.h"
@@ -27,6 +28,7 @@ constexpr u32 kManagerVars = 0x6E0005A3u, kManagerModel = 0x6E0005A4u, kManagerI
 constexpr u32 kActorsVars = 0x6E0005A6u, kActorsModel = 0x6E0005A7u, kActorsInstance = 0x6E0005A8u;
 constexpr u32 kSectorVars = 0x6E0005A9u, kZoneInstance = 0x6E0005AAu;
 constexpr u32 kHeroVarsKey = 0x6E0005ABu, kHeroModelKey = 0x6E0005ACu, kHeroInstanceKey = 0x6E0005ADu;
+constexpr u32 kHubVars = 0x6E0005B0u, kHubModel = 0x6E0005B1u, kHubInstance = 0x6E0005B2u;
 constexpr i32 kOwner = 0x5EC5;
 
 inline const MOD_tdst_VarLayout kStateLayout[] = {{232, MOD_VarKind::Int, MOD_VarKind::Int, {}, "i_Stage"},
@@ -65,6 +67,7 @@ class SequencerWorld : public smalltest::SmallModelWorld {
       add(SECTORMANAGER_gst_Model, kManagerVars, kManagerModel, kManagerInstance);
       add(ACTORMANAGER_gst_Model, kActorsVars, kActorsModel, kActorsInstance);
       add(SECTOR_gst_Model, kSectorVars, SECTOR_C_ModelKey, kZoneInstance);
+      add(IOHUB_gst_Model, kHubVars, kHubModel, kHubInstance);
       b.AddFile(kHeroVarsKey, aitool::VarsFile(HeroVars({{"i_Health", {100}}})));
       b.AddFile(kHeroModelKey, aitool::ModelFile({{kHeroVarsKey, ".ova"}}));
       b.AddFile(kHeroInstanceKey, aitool::InstanceFile(kHeroModelKey, 0));
@@ -99,7 +102,8 @@ class SequencerWorld : public smalltest::SmallModelWorld {
     LoadGlobalObject();
     speaker_ = Loose();
     LOA_AddAddress(BIG_KeyToPos(kSpeakerKey), speaker_);
-    hub_ = Loose();
+    hub_ = Object(AI_LoadUniverseInstance(kHubInstance));
+    hub_->ul_StatusFlags &= ~modtest::kActiveInWorld;  // its own routines do not run
     LOA_AddAddress(BIG_KeyToPos(kHubKey), hub_);
     mechanism_ = Loose();
     LOA_AddAddress(BIG_KeyToPos(kMechanismKey), mechanism_);
@@ -152,10 +156,26 @@ class SequencerWorld : public smalltest::SmallModelWorld {
     calls_.Clear();
     return out;
   }
-  // The listener hub answers the key with the object.
+  // The listener hub's key table holds the object under the key (in the
+  // first free entry; an object may stand under several keys here).
   void HubHolds(i32 key, OBJ_tdst_GameObject* o) {
-    calls_.Answer("IO_ListenerHub_LookupKey " + W(hub_) + " " + std::to_string(key),
-                  static_cast<double>(plat::PtrToWord(o)));
+    u8* v = IO_ListenerHub_Vars(hub_->pst_Behaviour->pst_AIInstance);
+    ASSERT_NE(v, nullptr);
+    for (u32 i = 0; i < static_cast<u32>(IOHUB_C_NbKeys); ++i) {
+      if (MOD_GetObjectWord(v, IOHUB_C_KeyObjects + 4 + 4 * i) != 0) continue;
+      MOD_SetObjectWord(v, IOHUB_C_KeyObjects + 4 + 4 * i, plat::PtrToWord(o));
+      MOD_SetInt(v, IOHUB_C_Keys + 4 + 4 * i, key);
+      return;
+    }
+  }
+  // The key table empty again.
+  void HubForgets() {
+    u8* v = IO_ListenerHub_Vars(hub_->pst_Behaviour->pst_AIInstance);
+    ASSERT_NE(v, nullptr);
+    for (u32 i = 0; i < static_cast<u32>(IOHUB_C_NbKeys); ++i) {
+      MOD_SetObjectWord(v, IOHUB_C_KeyObjects + 4 + 4 * i, 0);
+      MOD_SetInt(v, IOHUB_C_Keys + 4 + 4 * i, 0);
+    }
   }
   // The sector manager tells its listeners that the hero entered (350) or
   // left (351) the zone of the sector id.

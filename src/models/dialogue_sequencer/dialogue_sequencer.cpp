@@ -7,7 +7,7 @@
 #include "engine/obj/obj.h"
 #include "models/call_log.h"
 #include "models/global/global.h"
-#include "models/io_manager/io_manager.h"
+#include "models/io_listener_hub/io_listener_hub.h"
 #include "models/sector_manager/sector_manager.h"
 #include "models/selun/selun.h"
 

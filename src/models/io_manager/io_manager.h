@@ -28,16 +28,6 @@ void Registry_HitAlongSegment(OBJ_tdst_GameObject* registry, const MATH_tdst_Vec
 void Registry_FindNearest(OBJ_tdst_GameObject* registry, i32 kind, i32 flags, const MATH_tdst_Vector* position,
                           const MATH_tdst_Vector* direction, float maxDistance, float minCosine, float minHeight,
                           float maxHeight, OBJ_tdst_GameObject** out);
-// The listener hub's three listener slots: the listener into the first free
-// one unless it is there already; out of its slot.
-void IO_ListenerHub_AddListener(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject* listener);
-void IO_ListenerHub_RemoveListener(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject* listener);
-// The object the listener hub holds for the key in its key table, null when
-// none.
-void IO_ListenerHub_LookupKey(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject** out, i32 key);
-// A listener that answers it is ready (asked of each by its model), null
-// when none.
-void IO_ListenerHub_ListenersReady(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject** out);
 // Asked of the level mechanism's object: 1 while the hero's current action
 // is 382 or 383, else 0.
 void IO_HeroInAction382Or383(OBJ_tdst_GameObject* object, i32* out);

@@ -46,26 +46,6 @@ void Registry_FindNearest(OBJ_tdst_GameObject* registry, i32 kind, i32 flags, co
       minCosine, minHeight, maxHeight)));
 }
 
-void IO_ListenerHub_AddListener(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject* listener) {
-  PLAT_PendingCall(0, "IO_ListenerHub_AddListener %u %u", plat::PtrToWord(hub), plat::PtrToWord(listener));
-}
-
-void IO_ListenerHub_RemoveListener(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject* listener) {
-  PLAT_PendingCall(0, "IO_ListenerHub_RemoveListener %u %u", plat::PtrToWord(hub), plat::PtrToWord(listener));
-}
-
-// No object, unless the pending-call listener answers one's word.
-void IO_ListenerHub_LookupKey(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject** out, i32 key) {
-  *out = plat::WordToPtr<OBJ_tdst_GameObject>(
-      static_cast<u32>(PLAT_PendingCall(0, "IO_ListenerHub_LookupKey %u %d", plat::PtrToWord(hub), key)));
-}
-
-// No listener ready, unless the pending-call listener answers one's word.
-void IO_ListenerHub_ListenersReady(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject** out) {
-  *out = plat::WordToPtr<OBJ_tdst_GameObject>(
-      static_cast<u32>(PLAT_PendingCall(0, "IO_ListenerHub_ListenersReady %u", plat::PtrToWord(hub))));
-}
-
 // 0, unless the pending-call listener answers 1.
 void IO_HeroInAction382Or383(OBJ_tdst_GameObject* object, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "IO_HeroInAction382Or383 %u", plat::PtrToWord(object)));

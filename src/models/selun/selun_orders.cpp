@@ -12,6 +12,7 @@
 #include "ai/library/ai_obj.h"
 #include "engine/obj/obj.h"
 #include "models/call_log.h"
+#include "models/io_listener_hub/io_listener_hub.h"
 #include "models/io_manager/io_manager.h"
 #include "models/selun/selun.h"
 #include "models/selun/selun_access.h"
@@ -389,7 +390,7 @@ void Selun_HasCheckpoint(OBJ_tdst_GameObject* companion, i32* out) {
   }
   OBJ_tdst_GameObject* hub = MOD_Object(References().hub);
   if (!hub) return;
-  OBJ_tdst_GameObject* ready = nullptr;
+  i32 ready = 0;
   IO_ListenerHub_ListenersReady(hub, &ready);
   *out = ready ? 1 : 0;
 }

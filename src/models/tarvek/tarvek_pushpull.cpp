@@ -19,7 +19,7 @@
 #include "models/io_object/io_object.h"
 #include "models/models.h"
 #include "models/push_object/push_object.h"
-#include "models/rotating_lever/rotating_lever.h"
+#include "models/io_rotating_lever/io_rotating_lever.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_hang_common.h"
 #include "models/tarvek/tarvek_math.h"

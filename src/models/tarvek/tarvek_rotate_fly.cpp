@@ -13,7 +13,7 @@
 #include "models/actor_manager/actor_manager.h"
 #include "models/io_object/io_object.h"
 #include "models/models.h"
-#include "models/rotating_lever/rotating_lever.h"
+#include "models/io_rotating_lever/io_rotating_lever.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_hero.h"
 #include "models/tarvek/tarvek_vars.h"

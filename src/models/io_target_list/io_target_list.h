@@ -1,0 +1,35 @@
+// The target list shared by the switch-like models: up to ten targets, each
+// with a delay and an on/off action per switch state (0, 1, 2). Notifying
+// sends each target its message after its delay (or calls its own switch
+// procedure) and tells the interactive-object hub's listeners.
+//
+// Procedures take the switching object first and do nothing when its
+// variables do not bind.
+#pragma once
+#include "models/models.h"
+
+struct OBJ_tdst_GameObject;
+
+// Byte positions of the variables (arrays: header word, then 10 elements).
+constexpr u32 IOTARGET_C_NotifyValue = 20;    // 4-byte value: float 1 of the on/off messages
+constexpr u32 IOTARGET_C_Delays = 24;         // float array of 10
+constexpr u32 IOTARGET_C_OnKey = 92;          // int: hub message value of states 0 and 1, -1 none
+constexpr u32 IOTARGET_C_SendMessages = 96;   // int: 1 messages, 0 the targets' switch procedure
+constexpr u32 IOTARGET_C_TargetCount = 100;   // int
+constexpr u32 IOTARGET_C_ActionsState0 = 124; // int array of 10: 1 on, 2 off
+constexpr u32 IOTARGET_C_ActionsState2 = 188; // int array of 10
+constexpr u32 IOTARGET_C_Targets = 288;       // object array of 10
+constexpr u32 IOTARGET_C_ActionsState1 = 356; // int array of 10
+constexpr u32 IOTARGET_C_SwitchEnabled = 400; // int
+constexpr u32 IOTARGET_C_OffKey = 408;        // int: hub message value of state 2, -1 none
+constexpr i32 IOTARGET_C_NbTargets = 10;
+
+extern const MOD_tdst_Model IOTARGET_gst_Model;
+u8* IO_TargetList_Vars(AI_tdst_Instance* instance);
+
+// Tells every target the switch state and the hub's listeners the key.
+void IO_TargetList_Notify(OBJ_tdst_GameObject* object, i32 state);
+// Message id 2 of the type to every target after its delay.
+void IO_TargetList_SendDelayed(OBJ_tdst_GameObject* object, i32 type);
+// The same while the switch is enabled.
+void IO_TargetList_SendDelayedIfEnabled(OBJ_tdst_GameObject* object, i32 type);

@@ -1,0 +1,13 @@
+// Ready queries of the level-object models that listen to the interactive
+// objects' switching events: non-zero when the listener is ready.
+#pragma once
+#include "platform/types.h"
+
+struct OBJ_tdst_GameObject;
+
+void Listener1_IsReady(OBJ_tdst_GameObject* listener, i32* out);
+void Listener2_IsReady(OBJ_tdst_GameObject* listener, i32* out);
+void Listener3_IsReady(OBJ_tdst_GameObject* listener, i32* out);
+void Listener4_IsReady(OBJ_tdst_GameObject* listener, i32* out);
+void Listener5_IsReady(OBJ_tdst_GameObject* listener, i32* out);
+void Listener6_IsReady(OBJ_tdst_GameObject* listener, i32* out);
