@@ -443,6 +443,9 @@ void CAM_Main_IsNotEvent8(OBJ_tdst_GameObject* camera, i32* out);
 void CAM_Main_GetRealDeltaTime(OBJ_tdst_GameObject* camera, float* out);
 void CAM_Main_ToggleSide(OBJ_tdst_GameObject* camera);
 void CAM_Main_SetRequestFlag(OBJ_tdst_GameObject* camera, i32 kind);
+// A camera effect request of another model (parameters 1-3, a force flag,
+// parameters 5 and 6).
+void Camera_RequestEffect(OBJ_tdst_GameObject* camera, float p1, float p2, float p3, i32 bForce, float p5, float p6);
 void CAM_Main_ClearBlockedTime(OBJ_tdst_GameObject* camera);
 void CAM_Main_ApplyCollisionSize(OBJ_tdst_GameObject* camera);
 void CAM_Main_SetDisplayFloat(OBJ_tdst_GameObject* camera, float value);

@@ -19,3 +19,8 @@ void CAM_Main_GetLookAtOffset(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out
   PLAT_PendingCall(0, "CAM_Main_GetLookAtOffset %u", W(camera));
   *out = *fallback;
 }
+
+// A camera effect request (three parameters, a force flag and two more).
+void Camera_RequestEffect(OBJ_tdst_GameObject* camera, float p1, float p2, float p3, i32 bForce, float p5, float p6) {
+  PLAT_PendingCall(0, "Camera_RequestEffect %u %.9g %.9g %.9g %d %.9g %.9g", W(camera), p1, p2, p3, bForce, p5, p6);
+}

@@ -24,3 +24,9 @@ void IO_RotatingLever_PlaceActor(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject
 void IO_RotatingLever_IsTurnDone(OBJ_tdst_GameObject* lever, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "IO_RotatingLever_IsTurnDone %u", W(lever)));
 }
+void IO_RotatingLever_SetLimits(OBJ_tdst_GameObject* lever, float up, float down) {
+  PLAT_PendingCall(0, "IO_RotatingLever_SetLimits %u %.9g %.9g", W(lever), up, down);
+}
+void IO_RotatingLever_SetLocked(OBJ_tdst_GameObject* lever, i32 bLocked) {
+  PLAT_PendingCall(0, "IO_RotatingLever_SetLocked %u %d", W(lever), bLocked);
+}

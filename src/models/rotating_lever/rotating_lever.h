@@ -15,3 +15,8 @@ void IO_RotatingLever_Turn(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject* acto
 void IO_RotatingLever_PlaceActor(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject* actor, float distance, float reach);
 // Whether the lever has finished a quarter turn.
 void IO_RotatingLever_IsTurnDone(OBJ_tdst_GameObject* lever, i32* out);
+// The lever's limits from its current angle: a negative step locks that
+// direction there, 0 clears the limit, a positive step allows that much.
+void IO_RotatingLever_SetLimits(OBJ_tdst_GameObject* lever, float up, float down);
+// Sets or clears the lever's lock flag (0x20).
+void IO_RotatingLever_SetLocked(OBJ_tdst_GameObject* lever, i32 bLocked);
