@@ -332,6 +332,61 @@ TEST_F(TimedQueue, WhiteFlashTeleportsTheHero) {
   }
 }
 
+// Type 20 moves o_Flash to position(O) + V only while it still names a live
+// object that runs the flash template's model; any other word (a freed
+// flash, an object of another model) is replaced by a new copy of the
+// template, none here while the template is missing.
+TEST_F(TimedQueue, FlashRequestReusesOnlyALiveFlash) {
+  enum Kind { kLive, kOtherModel, kFreed, kNone };
+  const struct {
+    const char* what;
+    Kind kind;
+    bool withTemplate;
+    bool moved;
+  } cases[] = {
+      {"live flash", kLive, true, true},
+      {"other model", kOtherModel, true, false},
+      {"freed flash", kFreed, true, false},
+      {"live flash, no template", kLive, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    extraFiles_ = {{0x33000d47u, {0, 0, 0, 0}}};
+    LoadModel(TIMEDQUEUE_gst_Model, {}, {{kMessages, MOD_Native<TimedQueue_Messages>}}, {kMessages, 0, 0, 0, 0});
+    queue_ = hero_;
+    if (c.withTemplate) LOA_AddAddress(BIG_KeyToPos(0x33000d47u), Object(OwnInstance(herotest::kHeroInstance)));
+    OBJ_tdst_GameObject* flash = nullptr;
+    if (c.kind == kLive) flash = Object(OwnInstance(herotest::kHeroInstance));
+    if (c.kind == kOtherModel) flash = Loose();
+    if (c.kind == kFreed) {
+      flash = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+      OBJ_GameObject_Remove(flash, 0);
+    }
+    V()->o_Flash.Set(flash);
+    OBJ_tdst_GameObject* spot = Loose();
+    const MATH_tdst_Vector at{1, 2, 3};
+    AI_EvalFunc_OBJSetPosition_C(spot, &at);
+    WOR_gpst_CurrentWorld = nullptr;  // no copy is made in these cases
+    Request(20, spot, {0, 0, 1});
+    Step();
+    if (c.moved) {
+      EXPECT_EQ(V()->o_Flash.Get(), flash);
+      MATH_tdst_Vector p{};
+      AI_EvalFunc_OBJGetPosition_C(flash, &p);
+      EXPECT_EQ(p.z, 4.0f);
+    } else {
+      EXPECT_NE(V()->o_Flash.Get(), flash);
+      if (c.kind == kOtherModel) {
+        MATH_tdst_Vector p{};
+        AI_EvalFunc_OBJGetPosition_C(flash, &p);
+        EXPECT_NE(p.z, 4.0f);
+      }
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The proximity source.
 
