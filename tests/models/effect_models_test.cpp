@@ -137,7 +137,7 @@ TEST_F(FlashEffect, ScaleKeysDoublesEverySizeKey) {
 // The key frames end once the clock passes 1.0 s (the last level key); 16 s
 // later the animated object, the second object and the flash itself go
 // (objects placed in the level are hidden by the destroy), not a frame
-// earlier. The size key index moves on with the clock meanwhile.
+// earlier. The key indexes move on with the clock meanwhile.
 TEST_F(FlashEffect, TheFlashAndItsCopiesGo16SecondsAfterTheKeysEnd) {
   OBJ_tdst_GameObject* animated = Loose();
   OBJ_tdst_GameObject* second = Loose();
@@ -151,7 +151,11 @@ TEST_F(FlashEffect, TheFlashAndItsCopiesGo16SecondsAfterTheKeysEnd) {
     Step();
     if (endedAt < 0 && Instance()->apst_Tracks[0].get() == Function(kDestroyLater)) endedAt = ENG_gf_GameTime - start;
     if (Hidden(hero_)) goneAt = ENG_gf_GameTime - start;
-    if (frame == 20) EXPECT_EQ(V()->i_SizeKey, 2);  // clock 0.42: between the keys at 0.4 and 0.65
+    if (frame == 20) {  // clock 0.42: size keys 0.4-0.65, level keys 0-0.73
+      EXPECT_EQ(V()->i_SizeKey, 2);
+      EXPECT_EQ(V()->i_LevelKey, 0);
+    }
+    if (frame == 39) EXPECT_EQ(V()->i_LevelKey, 1);  // clock 0.8
   }
   EXPECT_NEAR(endedAt, 1.02f, 0.001f);
   EXPECT_NEAR(goneAt, 1.02f + 16.0f, 0.021f);

@@ -1,6 +1,7 @@
 // The GP13 moon-rod puzzle: platform moves, handle limits, the message
 // handler's socket and handle requests, voice lines, and the saved state.
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,10 @@
 #include "ai/library/ai_obj.h"
 #include "models/gp13_puzzle/gp13_puzzle.h"
 #include "small_model_world.h"
+#include "tarvek_instance.h"
+
+extern float ENG_gf_GameTime;
+extern float ENG_gf_FrameTime;
 
 namespace gp13_puzzle_test {
 
@@ -19,6 +24,7 @@ using Strings = std::vector<std::string>;
 constexpr u32 kMessages = 0x700001e7u, kMoveTrack = 0x7000020cu, kIntro = 0x700001ebu, kSolved = 0x700001fdu,
               kHints = 0x70005013u, kBeams = 0x700001feu, kGuideAnim = 0x70000439u;
 constexpr u32 kOwner = 0x5150u;
+constexpr u32 kSkipRow = 0x70000509u;
 const std::string kQ = "1.57079601";
 
 std::string W(const void* p) { return std::to_string(plat::PtrToWord(p)); }
@@ -34,7 +40,8 @@ class Gp13 : public smalltest::SmallModelWorld {
                {kSolved, MOD_Native<GP13_Puzzle_Solved>},
                {kBeams, MOD_Native<GP13_Puzzle_Beams>},
                {kGuideAnim, MOD_Native<GP13_Puzzle_GuideAnim>},
-               {kHints, MOD_Native<GP13_Puzzle_Hints>}},
+               {kHints, MOD_Native<GP13_Puzzle_Hints>},
+               {kSkipRow, MOD_Native<GP13_Puzzle_Skip>}},
               {kMessages, 0, 0, 0, 0});
     puzzle_ = hero_;
     for (u32 at : {GP13_C_Platform, GP13_C_PlatformPart, GP13_C_LiftHandle, GP13_C_TurnHandle, GP13_C_Guide,
@@ -56,6 +63,7 @@ class Gp13 : public smalltest::SmallModelWorld {
   u8* V() { return GP13_Puzzle_Vars(Instance()); }
   i32 Int(u32 at) { return MOD_GetInt(V(), at); }
   void SetInt(u32 at, i32 x) { MOD_SetInt(V(), at, x); }
+  void SetFloat(u32 at, float x) { MOD_SetFloat(V(), at, x); }
   OBJ_tdst_GameObject* O(u32 at) { return MOD_Object(MOD_GetObjectWord(V(), at)); }
   float Z(u32 at) {
     MATH_tdst_Vector p{};
@@ -137,6 +145,57 @@ TEST_F(Gp13, LiftMovesByLevel) {
     EXPECT_NEAR(Z(GP13_C_PlatformPart), 100 + c.dz, 1e-3f);  // float steps added at 100
     EXPECT_EQ(MOD_GetFloat(V(), GP13_C_Progress), 0.0f);
     EXPECT_EQ(Int(GP13_C_MoveRunning), 0);
+  }
+}
+
+// Reaching the top level says line 10 with four rods aboard, line 21 with
+// one to three, each once; nothing with none aboard or below the top.
+TEST_F(Gp13, TopLevelLines) {
+  const struct {
+    i32 from, aboard;
+    Strings lines;
+  } cases[] = {{3, 4, {"10/2"}}, {3, 2, {"21/2"}}, {3, 1, {"21/2"}}, {3, 0, {}}, {2, 4, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + "/" + std::to_string(c.aboard));
+    for (int round = 0; round < 2; ++round) {
+      SetInt(GP13_C_Level, c.from);
+      SetInt(GP13_C_RodsAboard, c.aboard);
+      calls_.Clear();
+      RunMove(0);
+      EXPECT_EQ(Lines(), round == 0 ? c.lines : Strings{});
+    }
+    SetInt(GP13_C_Line10Said, 0);
+    SetInt(GP13_C_Line21Said, 0);
+  }
+}
+
+// A rod slide (kinds 6 and 7) moves the carrier against (6) or along (7)
+// its sight and the wall target the other way, by exactly 1.64 in all.
+TEST_F(Gp13, RodSlidesMoveCarrierAndWallTargetApart) {
+  for (i32 kind : {6, 7}) {
+    SCOPED_TRACE(kind);
+    OBJ_tdst_GameObject* carrier = O(GP13_gast_Rods[1].carrier);
+    OBJ_tdst_GameObject* wall = O(GP13_gast_Rods[1].wallTarget);
+    MATH_tdst_Vector c0{}, w0{}, c1{}, w1{}, sc{}, sw{};
+    AI_EvalFunc_OBJGetPosition_C(carrier, &c0);
+    AI_EvalFunc_OBJGetPosition_C(wall, &w0);
+    AI_EvalFunc_OBJGetSight_C(carrier, &sc);
+    AI_EvalFunc_OBJGetSight_C(wall, &sw);
+    SetFloat(GP13_C_Progress, 0.0f);
+    i32 done = 0;
+    int frames = 0;
+    while (!done && frames < 200) {
+      GP13_Puzzle_MoveRod(puzzle_, &done, 1, kind);
+      ++frames;
+    }
+    EXPECT_GE(frames, 82);  // 1.64 / 0.02, one more when the float sum falls short
+    EXPECT_LE(frames, 83);
+    AI_EvalFunc_OBJGetPosition_C(carrier, &c1);
+    AI_EvalFunc_OBJGetPosition_C(wall, &w1);
+    const float d = kind == 6 ? -1.0f : 1.0f;
+    EXPECT_NEAR(c1.y - c0.y, d * sc.y * 1.64f, 1e-4f);
+    EXPECT_NEAR(w1.y - w0.y, -d * sw.y * 1.64f, 1e-4f);
+    EXPECT_NE(sc.y, 0.0f);
   }
 }
 
@@ -263,6 +322,7 @@ TEST_F(Gp13, SocketRequestsAndReplies) {
     EXPECT_EQ(told[0].i_Id, 207);
     EXPECT_EQ(Int(GP13_C_ReplyDue), 0);
     EXPECT_EQ(Int(GP13_C_ReplyRequested), 0);
+    EXPECT_TRUE(calls_.Named("AIC_ReportError GP13_Puzzle: unknown message type").empty());
   }
   // Aligned: the rod in its slot is taken aboard (step 5, then 21).
   SetZ(GP13_gast_Rods[1].carrier, 0.0f);
@@ -347,6 +407,139 @@ TEST_F(Gp13, SaveAndLoad) {
   SetInt(GP13_C_State, 2);
   GP13_Puzzle_LoadState(puzzle_);
   EXPECT_EQ(Int(GP13_C_State), 2);
+}
+
+
+// ---------------------------------------------------------------------------
+// The sequences.
+
+constexpr u32 kSkip = 0x70000509u;
+constexpr u32 kHeroKey = 0xcc000431u;
+
+class Gp13Sequences : public Gp13 {
+ protected:
+  void SetUp() override {
+    extraFiles_.push_back({kHeroKey, {0, 0, 0, 0}});
+    Gp13::SetUp();
+    savedTime_ = ENG_gf_GameTime;
+    ENG_gf_GameTime = 100.0f;
+  }
+  void TearDown() override {
+    ENG_gf_GameTime = savedTime_;
+    ENG_gf_FrameTime = 0.02f;
+    Gp13::TearDown();
+  }
+  void AddFiles(bigtool::BigFileBuilder& b) override { herotest::WriteHero(b); }
+  void Frame() {
+    ENG_gf_GameTime += ENG_gf_FrameTime;
+    Step();
+  }
+  float savedTime_ = 0;
+};
+
+// A skip during the demonstration (the hero's byte 1796 set) puts the rods
+// in their slots and the demonstration on step 113: its end runs once on
+// the next frame (puzzle active, track 2 ended, the guide's list on track
+// 3, the rewind time raised once).
+TEST_F(Gp13Sequences, ASkipDuringTheDemonstrationEndsItOnce) {
+  OBJ_tdst_GameObject* hero = Object(OwnInstance(herotest::kHeroInstance));
+  LOA_AddAddress(BIG_KeyToPos(kHeroKey), hero);
+  MOD_SetInt(hero->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), 1796, 0);
+  SetInt(GP13_C_State, 1);
+  SetInt(GP13_C_Step, 105);
+  Instance()->apst_Tracks[0] = nullptr;
+  Instance()->apst_Tracks[2] = Function(kIntro);
+  Instance()->apst_Tracks[3] = Function(kSkip);
+  Frame();
+  EXPECT_EQ(Instance()->apst_Tracks[3].get(), Function(kSkip));  // not yet asked
+  MOD_SetInt(hero->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), 1796, 1);
+  calls_.Clear();
+  Frame();
+  EXPECT_EQ(Int(GP13_C_Step), 113);
+  EXPECT_EQ(Int(GP13_C_State), 1);
+  EXPECT_EQ(Instance()->apst_Tracks[3].get(), nullptr);
+  EXPECT_EQ(Lines(), Strings{"4/2"});
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(Int(GP13_C_State), 2);
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
+  EXPECT_EQ(Instance()->apst_Tracks[3].get(), Function(kGuideAnim));
+  EXPECT_EQ(calls_.Named("VCR_Control_RaiseAvailableTime").size(), 1u);
+  for (i32 i = 0; i < 4; ++i) EXPECT_EQ(Int(GP13_C_RodState + 4 * static_cast<u32>(i)), 1);
+  EXPECT_EQ(calls_.Named("IO_RotatingLever_SetLimits " + W(O(GP13_C_LiftHandle)) + " " + kQ + " -1").size(), 1u);
+}
+
+// Rod i starts sliding out i x f_RodStagger after the start and slides
+// exactly 1.9, the last step cut short; all four out gives 1.
+TEST_F(Gp13Sequences, RodsSlideOutStaggeredByExactly1Point9) {
+  MOD_SetFloat(V(), GP13_C_RodStagger, 0.3f);
+  SetFloat(GP13_C_TimerStart, ENG_gf_GameTime);
+  SetFloat(GP13_C_Delay, 0.3f);
+  float y0[4];
+  for (i32 i = 0; i < 4; ++i) {
+    MATH_tdst_Vector p{};
+    AI_EvalFunc_OBJGetPosition_C(O(GP13_gast_Rods[i].rod), &p);
+    y0[i] = p.y;
+  }
+  const float start = ENG_gf_GameTime;
+  float began[4] = {-1, -1, -1, -1};
+  i32 all = 0;
+  int frames = 0;
+  for (; frames < 500 && !all; ++frames) {
+    ENG_gf_GameTime += 0.02f;
+    GP13_Puzzle_PushRodsOut(puzzle_, &all);
+    for (i32 i = 0; i < 4; ++i)
+      if (began[i] < 0 && MOD_GetFloat(V(), GP13_C_RodOut + 4 + 4 * static_cast<u32>(i)) > 0.0f)
+        began[i] = ENG_gf_GameTime - start;
+  }
+  EXPECT_EQ(all, 1);
+  for (i32 i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(began[i], 0.3f * static_cast<float>(i));
+    EXPECT_LE(began[i], 0.3f * static_cast<float>(i) + 0.021f);
+    EXPECT_EQ(MOD_GetFloat(V(), GP13_C_RodOut + 4 + 4 * static_cast<u32>(i)), 1.9f);
+    EXPECT_EQ(Int(GP13_C_RodState + 4 * static_cast<u32>(i)), 2);
+    MATH_tdst_Vector p{}, s{};
+    AI_EvalFunc_OBJGetPosition_C(O(GP13_gast_Rods[i].rod), &p);
+    AI_EvalFunc_OBJGetSight_C(O(GP13_gast_Rods[i].rod), &s);
+    EXPECT_NEAR(p.y - y0[i], -s.y * 1.9f, 1e-4f);
+  }
+}
+
+// The vertical beam grows for 0.5 s (20 units at 40 per second); the ring
+// beams' first step is at least 1.6 even when the frame gives less.
+TEST_F(Gp13Sequences, BeamTimings) {
+  SetInt(GP13_C_State, 4);
+  SetInt(GP13_C_Step, 44);
+  SetFloat(GP13_C_BeamLength, 20.0f);
+  Instance()->apst_Tracks[0] = nullptr;
+  Instance()->apst_Tracks[2] = Function(kBeams);
+  int frames = 0;
+  while (Int(GP13_C_Step) == 44 && frames < 100) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_GE(frames, 25);  // 0.5 s, one frame more when the float steps leave a rest
+  EXPECT_LE(frames, 26);
+  EXPECT_EQ(Int(GP13_C_Step), 45);
+
+  ENG_gf_FrameTime = 0.01f;
+  SetInt(GP13_C_Step, 46);
+  SetFloat(GP13_C_BeamLength, 0.0f);
+  SetFloat(GP13_C_BeamTarget, 10.0f);
+  MATH_tdst_Vector far{0, 30, 0};
+  AI_EvalFunc_OBJSetPosition_C(O(GP13_C_Mirror0), &far);
+  calls_.Clear();
+  Frame();
+  EXPECT_EQ(MOD_GetFloat(V(), GP13_C_BeamLength), 1.6f);
+  const Strings beams = calls_.Named("GP13_Puzzle_CreateBeam");
+  ASSERT_EQ(beams.size(), 4u);
+  for (const std::string& b : beams) {
+    float a[6];
+    ASSERT_EQ(std::sscanf(b.c_str(), "GP13_Puzzle_CreateBeam %f %f %f %f %f %f", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5]),
+              6);
+    EXPECT_NEAR(std::sqrt((a[3] - a[0]) * (a[3] - a[0]) + (a[4] - a[1]) * (a[4] - a[1]) + (a[5] - a[2]) * (a[5] - a[2])),
+                1.6f, 1e-5f);
+  }
 }
 
 }  // namespace

@@ -387,6 +387,36 @@ TEST_F(TimedQueue, FlashRequestReusesOnlyALiveFlash) {
   }
 }
 
+// The start sets the game-state object's presence flag (int at 12) and
+// empties the queue; the presence routine clears the flag; a start on
+// another object than the manager is reported.
+TEST_F(TimedQueue, PresenceFlagAndStart) {
+  extraFiles_ = {{0xcc00008eu, {0, 0, 0, 0}}, {TIMEDQUEUE_C_ManagerKey, {0, 0, 0, 0}}};
+  LoadModel(TIMEDQUEUE_gst_Model, {},
+            {{kInit, MOD_Native<TimedQueue_Init>}, {0x320031f8u, MOD_Native<TimedQueue_ClearPresence>}},
+            {kInit, 0, 0, 0, 0});
+  queue_ = hero_;
+  OBJ_tdst_GameObject* state = Object(OwnInstance(herotest::kHeroInstance));
+  LOA_AddAddress(BIG_KeyToPos(0xcc00008eu), state);
+  LOA_AddAddress(BIG_KeyToPos(TIMEDQUEUE_C_ManagerKey), queue_);
+  u8* flags = state->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+  MOD_SetInt(flags, 12, 0);
+  Fill({{1, 2, 3}});
+  calls_.Clear();
+  Step();
+  EXPECT_EQ(MOD_GetInt(flags, 12), 1);
+  EXPECT_EQ(V()->i_Count, 0);
+  EXPECT_TRUE(calls_.Named("AIC_ReportError").empty());
+  Instance()->apst_Tracks[0] = Function(0x320031f8u);
+  Step();
+  EXPECT_EQ(MOD_GetInt(flags, 12), 0);
+  LOA_AddAddress(BIG_KeyToPos(TIMEDQUEUE_C_ManagerKey), state);
+  WOR_gi_LoadCounter = FreshLoadCounter();
+  Instance()->apst_Tracks[0] = Function(kInit);
+  Step();
+  EXPECT_EQ(calls_.Named("AIC_ReportError").size(), 1u);
+}
+
 // ---------------------------------------------------------------------------
 // The proximity source.
 
