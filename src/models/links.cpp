@@ -16,6 +16,15 @@
   X(DialogueSequencer62)   \
   X(DialogueSequencer12)   \
   X(DialogueSequencer21)   \
+  X(GP13Puzzle)            \
+  X(BoneAttach)            \
+  X(MessageSwitch)         \
+  X(Type28Emitter)         \
+  X(ProximitySource)       \
+  X(TimedQueue)            \
+  X(HeroSparks)            \
+  X(FlashEffect)           \
+  X(FadeAndDestroy)        \
   X(Sector)                \
   X(SectorManager)         \
   X(Tarvek)                \

@@ -252,6 +252,7 @@ void IO_RotatingLever_GetHoldDistance(OBJ_tdst_GameObject* lever, float* out) {
 }
 
 void IO_RotatingLever_SetAngleLimits(OBJ_tdst_GameObject* lever, float a, float b) {
+  MOD_LogCall("IO_RotatingLever_SetAngleLimits %u %.9g %.9g", plat::PtrToWord(lever), a, b);
   MOD_ProcFrame frame(lever);
   u8* v = IO_RotatingLever_Vars(frame.Instance());
   if (!v) return;
@@ -288,6 +289,7 @@ void IO_RotatingLever_PlaceActor(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject
 }
 
 void IO_RotatingLever_SetBlocked(OBJ_tdst_GameObject* lever, i32 blocked) {
+  MOD_LogCall("IO_RotatingLever_SetBlocked %u %d", plat::PtrToWord(lever), blocked);
   MOD_ProcFrame frame(lever);
   if (u8* v = IO_RotatingLever_Vars(frame.Instance())) SetFlag(v, IOLEVER_C_FlagBlocked, blocked != 0);
 }

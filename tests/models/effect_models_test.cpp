@@ -1,0 +1,213 @@
+// The small effect models: the message switch, the flash effect's keys and
+// lifetime, and the fade that destroys its object.
+#include <string>
+#include <vector>
+
+#include "ai/library/ai_control.h"
+#include "ai/library/ai_obj.h"
+#include "engine/obj/obj.h"
+#include "models/fade_and_destroy/fade_and_destroy.h"
+#include "models/flash_effect/flash_effect.h"
+#include "models/message_switch/message_switch.h"
+#include "small_model_world.h"
+
+extern float ENG_gf_GameTime;
+
+namespace effect_models_test {
+
+namespace {
+
+bool Hidden(const OBJ_tdst_GameObject* o) { return (o->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed) != 0; }
+
+// ---------------------------------------------------------------------------
+// The message switch.
+
+class MessageSwitch : public smalltest::SmallModelWorld {
+ protected:
+  void LoadSwitch(i32 signatureA, i32 signatureB, i32 startInB) {
+    LoadModel(MESSAGESWITCH_gst_Model,
+              {{"i_SignatureA", {static_cast<u32>(signatureA)}},
+               {"i_SignatureB", {static_cast<u32>(signatureB)}},
+               {"b_StartInB", {static_cast<u32>(startInB)}},
+               {"b_ShownA", {1}},
+               {"b_ShownB", {0}}},
+              {{MESSAGESWITCH_C_MessagesKey, MOD_Native<MessageSwitch_Messages>},
+               {MESSAGESWITCH_C_InitKey, MOD_Native<MessageSwitch_Init>}},
+              {MESSAGESWITCH_C_InitKey, 0, 0, 0, 0});
+  }
+};
+
+// The start enters state B when asked (hidden here), else A (shown), and
+// leaves the message routine on track 0.
+TEST_F(MessageSwitch, StartsInTheConfiguredState) {
+  for (i32 startInB : {1, 0}) {
+    SCOPED_TRACE(startInB);
+    LoadSwitch(110, 111, startInB);
+    Step();
+    EXPECT_EQ(Hidden(hero_), startInB == 1);
+    EXPECT_EQ(Instance()->apst_Tracks[0].get(), Function(MESSAGESWITCH_C_MessagesKey));
+    TearDown();
+    SetUp();
+  }
+}
+
+// A signature whose high half is 0 takes its id with any type; with a type
+// in the high half only that type matches; A is tried before B; the box is
+// emptied.
+TEST_F(MessageSwitch, SignaturesMatchIdAndType) {
+  const i32 typed = (7 << 16) | 110;
+  const struct {
+    const char* what;
+    i32 signatureA, signatureB;
+    i32 id, type;
+    bool hidden;  // after starting hidden in state B
+  } cases[] = {
+      {"id, any type", 110, 111, 110, 9, false},
+      {"id, type 0", 110, 111, 110, 0, false},
+      {"other id", 110, 111, 112, 0, true},
+      {"typed, right type", typed, 111, 110, 7, false},
+      {"typed, wrong type", typed, 111, 110, 8, true},
+      {"same id in both: A wins", 110, 110, 110, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadSwitch(c.signatureA, c.signatureB, 1);
+    Step();
+    ASSERT_TRUE(Hidden(hero_));
+    Send(hero_, c.id, c.type);
+    Step();
+    EXPECT_EQ(Hidden(hero_), c.hidden);
+    EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(hero_), 0);
+    TearDown();
+    SetUp();
+  }
+  // B after A hides again.
+  LoadSwitch(110, 111, 1);
+  Step();
+  Send(hero_, 110, 0);
+  Step();
+  Send(hero_, 111, 3);
+  Step();
+  EXPECT_TRUE(Hidden(hero_));
+}
+
+// ---------------------------------------------------------------------------
+// The flash effect.
+
+constexpr u32 kInitKeys = 0x33000d3fu, kSpawn = 0x33000d44u, kDestroyLater = 0x33000d46u, kAnimate = 0x33000d4fu;
+
+class FlashEffect : public smalltest::SmallModelWorld {
+ protected:
+  void SetUp() override {
+    SmallModelWorld::SetUp();
+    savedTime_ = ENG_gf_GameTime;
+    ENG_gf_GameTime = 100.0f;
+    LoadModel(FLASHEFFECT_gst_Model, {},
+              {{kInitKeys, MOD_Native<FlashEffect_InitKeys>},
+               {kSpawn, MOD_Native<FlashEffect_Spawn>},
+               {kDestroyLater, MOD_Native<FlashEffect_DestroyLater>},
+               {kAnimate, MOD_Native<FlashEffect_Animate>}},
+              {kInitKeys, 0, 0, 0, 0});
+    Step();
+  }
+  void TearDown() override {
+    ENG_gf_GameTime = savedTime_;
+    SmallModelWorld::TearDown();
+  }
+  FlashEffect_tdst_Vars* V() { return FlashEffect_Vars(Instance()); }
+  float savedTime_ = 0;
+};
+
+// Scaling by 2 doubles every size key; the last becomes (10, 10, 0.2).
+TEST_F(FlashEffect, ScaleKeysDoublesEverySizeKey) {
+  const MOD_tdst_Vector before[5] = {
+      {0.336f, 0.336f, 0.336f}, {2.11f, 2.11f, 3.0f}, {3.5f, 3.5f, 5.0f}, {4.43f, 4.43f, 2.5f}, {5.0f, 5.0f, 0.1f}};
+  FlashEffect_ScaleKeys(hero_, 2.0f);
+  for (i32 i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(V()->av_SizeKeys[i].x, before[i].x * 2.0f);
+    EXPECT_EQ(V()->av_SizeKeys[i].y, before[i].y * 2.0f);
+    EXPECT_EQ(V()->av_SizeKeys[i].z, before[i].z * 2.0f);
+  }
+  EXPECT_EQ(V()->av_SizeKeys[4].x, 10.0f);
+  EXPECT_FLOAT_EQ(V()->av_SizeKeys[4].z, 0.2f);
+  EXPECT_EQ(V()->af_SizeTimes[4], 0.9f);
+}
+
+// The key frames end once the clock passes 1.0 s (the last level key); 16 s
+// later the animated object, the second object and the flash itself go
+// (objects placed in the level are hidden by the destroy), not a frame
+// earlier. The key indexes move on with the clock meanwhile.
+TEST_F(FlashEffect, TheFlashAndItsCopiesGo16SecondsAfterTheKeysEnd) {
+  OBJ_tdst_GameObject* animated = Loose();
+  OBJ_tdst_GameObject* second = Loose();
+  V()->o_Animated.Set(animated);
+  V()->o_Second.Set(second);
+  Instance()->apst_Tracks[0] = Function(kAnimate);
+  const float start = ENG_gf_GameTime;
+  float endedAt = -1.0f, goneAt = -1.0f;
+  for (int frame = 0; frame < 1000 && goneAt < 0; ++frame) {
+    ENG_gf_GameTime += 0.02f;
+    Step();
+    if (endedAt < 0 && Instance()->apst_Tracks[0].get() == Function(kDestroyLater)) endedAt = ENG_gf_GameTime - start;
+    if (Hidden(hero_)) goneAt = ENG_gf_GameTime - start;
+    if (frame == 20) {  // clock 0.42: size keys 0.4-0.65, level keys 0-0.73
+      EXPECT_EQ(V()->i_SizeKey, 2);
+      EXPECT_EQ(V()->i_LevelKey, 0);
+    }
+    if (frame == 39) EXPECT_EQ(V()->i_LevelKey, 1);  // clock 0.8
+  }
+  EXPECT_NEAR(endedAt, 1.02f, 0.001f);
+  EXPECT_NEAR(goneAt, 1.02f + 16.0f, 0.021f);
+  EXPECT_GE(goneAt - endedAt, 16.0f - 0.001f);
+  EXPECT_TRUE(Hidden(animated));
+  EXPECT_TRUE(Hidden(second));
+  EXPECT_EQ(V()->b_SizeDone, 1);
+  EXPECT_EQ(V()->b_LevelDone, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The fade that destroys its object.
+
+constexpr u32 kFadeStart = 0x330008b1u, kFadeIn = 0x330008b3u, kFadeOut = 0x330008b7u;
+
+class FadeAndDestroy : public smalltest::SmallModelWorld {
+ protected:
+  void LoadFade(bool generated) {
+    LoadModel(FADEANDDESTROY_gst_Model, {{"f_Remaining", {aitool::FloatWord(1000.0f)}}},
+              {{kFadeStart, MOD_Native<FadeAndDestroy_Start>},
+               {kFadeIn, MOD_Native<FadeAndDestroy_FadeIn>},
+               {kFadeOut, MOD_Native<FadeAndDestroy_FadeOut>}},
+              {kFadeStart, 0, 0, 0, 0});
+    if (generated) hero_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Generated;
+  }
+};
+
+// Without identity flag 0x20000 the start only deactivates and hides the
+// object; with it the first ramp goes on track 2 and, past 1.0, gives way to
+// the second.
+TEST_F(FadeAndDestroy, OnlyAGeneratedObjectFades) {
+  for (bool generated : {false, true}) {
+    SCOPED_TRACE(generated);
+    LoadFade(generated);
+    Step();
+    EXPECT_EQ(Hidden(hero_), !generated);
+    EXPECT_EQ(Instance()->apst_Tracks[2].get(), generated ? Function(kFadeIn) : nullptr);
+    if (generated) {
+      // The ramp ran in the start's frame too: 0.08 per frame, past 1.0 at
+      // the 13th.
+      for (int i = 0; i < 11; ++i) Step();
+      EXPECT_FLOAT_EQ(FadeAndDestroy_Vars(Instance())->f_Ramp, 12 * 0.08f);
+      EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kFadeIn));
+      Step();
+      EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kFadeOut));
+      hero_->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Generated;
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace
+
+}  // namespace effect_models_test

@@ -1,0 +1,547 @@
+// The GP13 moon-rod puzzle: platform moves, handle limits, the message
+// handler's socket and handle requests, voice lines, and the saved state.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ai/library/ai_control.h"
+#include "ai/library/ai_fact.h"
+#include "ai/library/ai_obj.h"
+#include "models/gp13_puzzle/gp13_puzzle.h"
+#include "small_model_world.h"
+#include "tarvek_instance.h"
+
+extern float ENG_gf_GameTime;
+extern float ENG_gf_FrameTime;
+
+namespace gp13_puzzle_test {
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr u32 kMessages = 0x700001e7u, kMoveTrack = 0x7000020cu, kIntro = 0x700001ebu, kSolved = 0x700001fdu,
+              kHints = 0x70005013u, kBeams = 0x700001feu, kGuideAnim = 0x70000439u;
+constexpr u32 kOwner = 0x5150u;
+constexpr u32 kSkipRow = 0x70000509u;
+const std::string kQ = "1.57079601";
+
+std::string W(const void* p) { return std::to_string(plat::PtrToWord(p)); }
+
+class Gp13 : public smalltest::SmallModelWorld {
+ protected:
+  void SetUp() override {
+    SmallModelWorld::SetUp();
+    LoadModel(GP13PUZZLE_gst_Model, {},
+              {{kMessages, MOD_Native<GP13_Puzzle_Messages>},
+               {kMoveTrack, MOD_Native<GP13_Puzzle_MoveTrack>},
+               {kIntro, MOD_Native<GP13_Puzzle_Intro>},
+               {kSolved, MOD_Native<GP13_Puzzle_Solved>},
+               {kBeams, MOD_Native<GP13_Puzzle_Beams>},
+               {kGuideAnim, MOD_Native<GP13_Puzzle_GuideAnim>},
+               {kHints, MOD_Native<GP13_Puzzle_Hints>},
+               {kSkipRow, MOD_Native<GP13_Puzzle_Skip>}},
+              {kMessages, 0, 0, 0, 0});
+    puzzle_ = hero_;
+    for (u32 at : {GP13_C_Platform, GP13_C_PlatformPart, GP13_C_LiftHandle, GP13_C_TurnHandle, GP13_C_Guide,
+                   GP13_C_SolveTarget, GP13_C_Ring, GP13_C_Mirror0, GP13_C_Mirror1, GP13_C_Mirror2, GP13_C_Mirror3,
+                   GP13_C_Lamp, GP13_C_Door, GP13_C_Gate, GP13_C_Body})
+      Give(at);
+    for (const GP13_tdst_Rod& r : GP13_gast_Rods)
+      for (u32 at : {r.rod, r.carrier, r.wallTarget, r.socket, r.indicator, r.signal, r.bone}) Give(at);
+    SetInt(GP13_C_State, 2);
+    SetInt(GP13_C_OwnerKey, -1);
+    for (i32 i = 0; i < 4; ++i) SetInt(GP13_C_RodState + 4 * static_cast<u32>(i), 1);
+  }
+  OBJ_tdst_GameObject* Give(u32 at) {
+    OBJ_tdst_GameObject* o = Loose();
+    o->ul_StatusFlags |= modtest::kActiveInWorld;
+    MOD_SetObjectWord(V(), at, plat::PtrToWord(o));
+    return o;
+  }
+  u8* V() { return GP13_Puzzle_Vars(Instance()); }
+  i32 Int(u32 at) { return MOD_GetInt(V(), at); }
+  void SetInt(u32 at, i32 x) { MOD_SetInt(V(), at, x); }
+  void SetFloat(u32 at, float x) { MOD_SetFloat(V(), at, x); }
+  OBJ_tdst_GameObject* O(u32 at) { return MOD_Object(MOD_GetObjectWord(V(), at)); }
+  float Z(u32 at) {
+    MATH_tdst_Vector p{};
+    AI_EvalFunc_OBJGetPosition_C(O(at), &p);
+    return p.z;
+  }
+  void SetZ(u32 at, float z) {
+    MATH_tdst_Vector p{};
+    AI_EvalFunc_OBJGetPosition_C(O(at), &p);
+    p.z = z;
+    AI_EvalFunc_OBJSetPosition_C(O(at), &p);
+  }
+  void From(OBJ_tdst_GameObject* sender, i32 id, i32 type) {
+    AI_tdst_Message m = MOD_NewMessage();
+    m.i_Id = id;
+    m.i_Type = type;
+    m.pst_Sender = sender;
+    AI_EvalFunc_MSGSend_C(puzzle_, &m);
+  }
+  // Voice lines of the puzzle's bank since the last look, as "line/mode".
+  Strings Lines() {
+    Strings out;
+    for (const std::string& c : calls_.Named("AI_EvalFunc_SNDPlayVoice_C")) {
+      std::vector<std::string> w;
+      size_t s = 0;
+      for (size_t e; (e = c.find(' ', s)) != std::string::npos; s = e + 1) w.push_back(c.substr(s, e - s));
+      w.push_back(c.substr(s));
+      out.push_back(w[3] + "/" + w[4]);
+    }
+    return out;
+  }
+  Strings Limits() {
+    Strings out;
+    for (const std::string& c : calls_.Named("IO_RotatingLever_SetAngleLimits")) {
+      const std::string rest = c.substr(c.find(' ') + 1);
+      const std::string who = rest.substr(0, rest.find(' '));
+      out.push_back((who == W(O(GP13_C_LiftHandle)) ? "lift " : "turn ") + rest.substr(rest.find(' ') + 1));
+    }
+    return out;
+  }
+  // Frames of the move on track 2 until it ends (at most `limit`).
+  int RunMove(i32 step, int limit = 1000) {
+    SetInt(GP13_C_Step, step);
+    Instance()->apst_Tracks[2] = Function(kMoveTrack);
+    Instance()->apst_Tracks[0] = nullptr;
+    int frames = 0;
+    while (Instance()->apst_Tracks[2].get() == Function(kMoveTrack) && frames < limit) {
+      Step();
+      ++frames;
+    }
+    return frames;
+  }
+
+  OBJ_tdst_GameObject* puzzle_ = nullptr;
+};
+
+// Raising from level 3 goes to 5 over 10 units at double speed, lowering
+// from 5 to 3 the same way; other levels move 5 units at normal speed. The
+// platform and its part move together; the last frame's step is cut so that
+// the distance comes out exactly.
+TEST_F(Gp13, LiftMovesByLevel) {
+  const float rate = 0.02f * 2.5f / 1.570796f;
+  const struct {
+    i32 step, from, to;
+    float dz;
+    float factor;
+  } cases[] = {{0, 3, 5, 10.0f, 2.0f}, {1, 5, 3, -10.0f, 2.0f}, {0, 0, 1, 5.0f, 1.0f},
+               {0, 2, 3, 5.0f, 1.0f},  {1, 1, 0, -5.0f, 1.0f}, {1, 3, 2, -5.0f, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + "->" + std::to_string(c.to));
+    SetInt(GP13_C_Level, c.from);
+    SetInt(GP13_C_MoveRunning, 1);
+    SetZ(GP13_C_Platform, 0);
+    SetZ(GP13_C_PlatformPart, 100);
+    const int frames = RunMove(c.step);
+    EXPECT_EQ(frames, static_cast<int>(std::ceil(std::fabs(c.dz) / (rate * c.factor))));
+    EXPECT_EQ(Int(GP13_C_Level), c.to);
+    EXPECT_NEAR(Z(GP13_C_Platform), c.dz, 1e-4f);
+    EXPECT_NEAR(Z(GP13_C_PlatformPart), 100 + c.dz, 1e-3f);  // float steps added at 100
+    EXPECT_EQ(MOD_GetFloat(V(), GP13_C_Progress), 0.0f);
+    EXPECT_EQ(Int(GP13_C_MoveRunning), 0);
+  }
+}
+
+// Reaching the top level says line 10 with four rods aboard, line 21 with
+// one to three, each once; nothing with none aboard or below the top.
+TEST_F(Gp13, TopLevelLines) {
+  const struct {
+    i32 from, aboard;
+    Strings lines;
+  } cases[] = {{3, 4, {"10/2"}}, {3, 2, {"21/2"}}, {3, 1, {"21/2"}}, {3, 0, {}}, {2, 4, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + "/" + std::to_string(c.aboard));
+    for (int round = 0; round < 2; ++round) {
+      SetInt(GP13_C_Level, c.from);
+      SetInt(GP13_C_RodsAboard, c.aboard);
+      calls_.Clear();
+      RunMove(0);
+      EXPECT_EQ(Lines(), round == 0 ? c.lines : Strings{});
+    }
+    SetInt(GP13_C_Line10Said, 0);
+    SetInt(GP13_C_Line21Said, 0);
+  }
+}
+
+// A rod slide (kinds 6 and 7) moves the carrier against (6) or along (7)
+// its sight and the wall target the other way, by exactly 1.64 in all.
+TEST_F(Gp13, RodSlidesMoveCarrierAndWallTargetApart) {
+  for (i32 kind : {6, 7}) {
+    SCOPED_TRACE(kind);
+    OBJ_tdst_GameObject* carrier = O(GP13_gast_Rods[1].carrier);
+    OBJ_tdst_GameObject* wall = O(GP13_gast_Rods[1].wallTarget);
+    MATH_tdst_Vector c0{}, w0{}, c1{}, w1{}, sc{}, sw{};
+    AI_EvalFunc_OBJGetPosition_C(carrier, &c0);
+    AI_EvalFunc_OBJGetPosition_C(wall, &w0);
+    AI_EvalFunc_OBJGetSight_C(carrier, &sc);
+    AI_EvalFunc_OBJGetSight_C(wall, &sw);
+    SetFloat(GP13_C_Progress, 0.0f);
+    i32 done = 0;
+    int frames = 0;
+    while (!done && frames < 200) {
+      GP13_Puzzle_MoveRod(puzzle_, &done, 1, kind);
+      ++frames;
+    }
+    EXPECT_GE(frames, 82);  // 1.64 / 0.02, one more when the float sum falls short
+    EXPECT_LE(frames, 83);
+    AI_EvalFunc_OBJGetPosition_C(carrier, &c1);
+    AI_EvalFunc_OBJGetPosition_C(wall, &w1);
+    const float d = kind == 6 ? -1.0f : 1.0f;
+    EXPECT_NEAR(c1.y - c0.y, d * sc.y * 1.64f, 1e-4f);
+    EXPECT_NEAR(w1.y - w0.y, -d * sw.y * 1.64f, 1e-4f);
+    EXPECT_NE(sc.y, 0.0f);
+  }
+}
+
+// A turn ends exactly at pi/2: the steps of 0.01 add up to 1.570796 with a
+// short last step; f_TurnDone is 0 again afterwards.
+TEST_F(Gp13, TurnEndsExactlyAtAQuarter) {
+  for (i32 step : {2, 3}) {
+    SCOPED_TRACE(step);
+    calls_.Clear();
+    EXPECT_EQ(RunMove(step), 158);
+    float sum = 0.0f;
+    std::vector<float> steps;
+    for (const std::string& c : calls_.Named("GP13_Puzzle_Turn")) steps.push_back(std::stof(c.substr(17)));
+    ASSERT_EQ(steps.size(), 158u);
+    for (float s : steps) sum += std::fabs(s);
+    EXPECT_NEAR(sum, 1.570796f, 2e-6f);
+    EXPECT_LT(std::fabs(steps.back()), 0.01f);
+    EXPECT_EQ(steps.front() > 0, step == 2);
+    EXPECT_EQ(MOD_GetFloat(V(), GP13_C_TurnDone), 0.0f);
+  }
+}
+
+// Without zone tags (no rod aboard) the lift handle's limits follow the
+// level and the turn handle is free; at the top level with a rod in its
+// slot, or carrier 0 not aligned with bone 468, only lowering is allowed;
+// with all rods aboard and aligned the puzzle is solved.
+TEST_F(Gp13, HandleLimitsByLevelAndRods) {
+  const struct {
+    const char* what;
+    i32 level;
+    bool allAboard;
+    bool aligned;
+    Strings limits;
+    i32 state;
+  } cases[] = {
+      {"level 0", 0, false, true, {"lift " + kQ + " -1", "turn " + kQ + " " + kQ}, 2},
+      {"level 2", 2, false, true, {"lift " + kQ + " " + kQ, "turn " + kQ + " " + kQ}, 2},
+      {"level 5, rods in slots", 5, false, true, {"turn -1 -1", "lift -1 " + kQ}, 2},
+      {"level 5, not aligned", 5, true, false, {"turn -1 -1", "lift -1 " + kQ}, 2},
+      {"level 5, solved", 5, true, true, {"turn -1 -1", "lift -1 -1"}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetInt(GP13_C_State, 2);
+    SetInt(GP13_C_Level, c.level);
+    for (i32 i = 0; i < 4; ++i) SetInt(GP13_C_RodState + 4 * static_cast<u32>(i), c.allAboard ? 0 : 1);
+    SetZ(GP13_gast_Rods[0].carrier, c.aligned ? 0.0f : 1.0f);
+    calls_.Clear();
+    Box(O(GP13_C_SolveTarget));
+    GP13_Puzzle_UpdateHandleLimits(puzzle_);
+    EXPECT_EQ(Limits(), c.limits);
+    EXPECT_EQ(Int(GP13_C_State), c.state);
+    const auto told = Box(O(GP13_C_SolveTarget));
+    if (c.state == 3) {
+      EXPECT_EQ(Int(GP13_C_Step), 30);
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0].i_Id, 110);
+      EXPECT_EQ(Lines(), Strings{"11/2"});
+      EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kSolved));
+      EXPECT_EQ(calls_.Named("IO_RotatingLever_SetBlocked").size(), 2u);
+    } else {
+      EXPECT_TRUE(told.empty());
+    }
+  }
+}
+
+// A handle message while a move runs is taken and dropped, not kept for
+// later; once idle, a handle starts its move: lift raises (step 0) or
+// lowers (1), the turn handle turns (3 for 239, 2 for 240).
+TEST_F(Gp13, HandleMessagesStartMovesAndAreDroppedDuringOne) {
+  OBJ_tdst_GameObject* lift = O(GP13_C_LiftHandle);
+  OBJ_tdst_GameObject* turn = O(GP13_C_TurnHandle);
+  SetInt(GP13_C_MoveRunning, 1);
+  From(lift, 2, 239);
+  Step();
+  EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(puzzle_), 0);
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
+  SetInt(GP13_C_MoveRunning, 0);
+  Step();
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);  // nothing was kept
+  const struct {
+    OBJ_tdst_GameObject* who;
+    i32 type, step;
+  } cases[] = {{lift, 239, 0}, {lift, 240, 1}, {turn, 239, 3}, {turn, 240, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + (c.who == lift ? " lift" : " turn"));
+    SetInt(GP13_C_Busy, 0);
+    SetInt(GP13_C_MoveRunning, 0);
+    Instance()->apst_Tracks[2] = nullptr;
+    From(c.who, 2, c.type);
+    Box(O(GP13_gast_Rods[2].socket));
+    Step();
+    EXPECT_EQ(Int(GP13_C_Step), c.step);
+    EXPECT_EQ(Int(GP13_C_Busy), 1);
+    EXPECT_EQ(Int(GP13_C_MoveRunning), 1);
+    EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kMoveTrack));
+    const auto told = Box(O(GP13_gast_Rods[2].socket));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].i_Id, 111);
+  }
+  EXPECT_EQ(Lines(), Strings{"5/0"});  // line 5 once
+}
+
+// A socket used while its rod is misaligned says line 25 only when the rod
+// is aboard, and marks the reply due; a later reply request is answered at
+// once. One that comes during a rod move is answered when the move ends.
+TEST_F(Gp13, SocketRequestsAndReplies) {
+  OBJ_tdst_GameObject* socket1 = O(GP13_gast_Rods[1].socket);
+  for (i32 aboard : {0, 1}) {
+    SCOPED_TRACE(aboard);
+    SetInt(GP13_C_RodState + 4, aboard ? 0 : 1);
+    SetInt(GP13_C_ReplyDue, 0);
+    SetZ(GP13_gast_Rods[1].carrier, 3.0f);
+    calls_.Clear();
+    From(socket1, 2, 206);
+    Step();
+    EXPECT_EQ(Lines(), aboard ? Strings{"25/2"} : Strings{});
+    EXPECT_EQ(Int(GP13_C_ReplyDue), 1);
+    EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
+    From(socket1, 2, 250);
+    Step();
+    const auto told = Box(socket1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].i_Id, 207);
+    EXPECT_EQ(Int(GP13_C_ReplyDue), 0);
+    EXPECT_EQ(Int(GP13_C_ReplyRequested), 0);
+    EXPECT_TRUE(calls_.Named("AIC_ReportError GP13_Puzzle: unknown message type").empty());
+  }
+  // Aligned: the rod in its slot is taken aboard (step 5, then 21).
+  SetZ(GP13_gast_Rods[1].carrier, 0.0f);
+  SetInt(GP13_C_RodState + 4, 1);
+  SetInt(GP13_C_ReplyDue, 0);
+  From(socket1, 2, 206);
+  Step();
+  EXPECT_EQ(Int(GP13_C_CurrentRod), 1);
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kMoveTrack));
+  From(socket1, 2, 250);  // during the move: kept until it ends
+  Step();
+  EXPECT_TRUE(Box(socket1).empty());
+  EXPECT_EQ(Int(GP13_C_ReplyRequested), 1);
+  for (int i = 0; i < 400 && Instance()->apst_Tracks[2].get() == Function(kMoveTrack); ++i) Step();
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
+  EXPECT_EQ(Int(GP13_C_RodsAboard), 1);
+  EXPECT_EQ(Int(GP13_C_RodState + 4), 0);
+  const auto told = Box(socket1);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].i_Id, 207);
+  EXPECT_EQ(Int(GP13_C_ReplyRequested), 0);
+}
+
+// Rod 0, 1 or 2 taken aboard with none aboard says line 22 once (later
+// takes with none aboard say 26); rod 3 says line 6; line 28 comes once
+// after the first.
+TEST_F(Gp13, LinesOfRodsTakenAboard) {
+  const struct {
+    i32 rod;
+    Strings first, second;
+  } cases[] = {{0, {"22/2", "28/0"}, {"26/2"}},
+               {1, {"22/2", "28/0"}, {"26/2"}},
+               {2, {"22/2", "28/0"}, {"26/2"}},
+               {3, {"6/0", "28/0"}, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rod);
+    for (u32 at : {GP13_C_Line22Said, GP13_C_Line28Said, GP13_C_Line6Said}) SetInt(at, 0);
+    for (int round = 0; round < 2; ++round) {
+      SetInt(GP13_C_RodState + 4 * static_cast<u32>(c.rod), 1);
+      SetInt(GP13_C_RodsAboard, 0);
+      Instance()->apst_Tracks[2] = nullptr;
+      calls_.Clear();
+      From(O(GP13_gast_Rods[c.rod].socket), 2, 206);
+      Step();
+      EXPECT_EQ(Lines(), round == 0 ? c.first : c.second);
+    }
+  }
+}
+
+// Saving with key -1 reports and stores nothing; a saved state 5 loads with
+// the rods and beams rebuilt, no sequence on any track and step 51.
+TEST_F(Gp13, SaveAndLoad) {
+  calls_.Clear();
+  Send(puzzle_, 7, 1);
+  Step();
+  EXPECT_EQ(calls_.Named("AIC_ReportError Key not set.  Can't SAVE GP13 puzzle state.").size(), 1u);
+  calls_.Clear();
+  GP13_Puzzle_LoadState(puzzle_);
+  EXPECT_EQ(calls_.Named("AIC_ReportError Key not set.  Can't LOAD GP13 puzzle state.").size(), 1u);
+  SetInt(GP13_C_OwnerKey, static_cast<i32>(kOwner));
+  SetInt(GP13_C_State, 5);
+  GP13_Puzzle_SaveState(puzzle_);
+  SetInt(GP13_C_State, 0);
+  SetInt(GP13_C_Step, 0);
+  Instance()->apst_Tracks[0] = nullptr;
+  calls_.Clear();
+  GP13_Puzzle_LoadState(puzzle_);
+  EXPECT_EQ(Int(GP13_C_State), 5);
+  EXPECT_EQ(Int(GP13_C_Step), 51);
+  EXPECT_EQ(Int(GP13_C_BeamsStarted), 1);
+  EXPECT_EQ(calls_.Named("GP13_Puzzle_CreateBeam").size(), 13u);
+  for (i32 t = 0; t < 5; ++t) EXPECT_EQ(Instance()->apst_Tracks[t].get(), nullptr);
+  const float x[4] = {46.8571f, 46.8409f, 23.1621f, 23.2077f};
+  for (i32 i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    MATH_tdst_Vector p{};
+    AI_EvalFunc_OBJGetPosition_C(O(GP13_gast_Rods[i].rod), &p);
+    EXPECT_EQ(p.x, x[i]);
+  }
+  // A key without saved data leaves the state as it is.
+  SetInt(GP13_C_OwnerKey, static_cast<i32>(kOwner + 1));
+  SetInt(GP13_C_State, 2);
+  GP13_Puzzle_LoadState(puzzle_);
+  EXPECT_EQ(Int(GP13_C_State), 2);
+}
+
+
+// ---------------------------------------------------------------------------
+// The sequences.
+
+constexpr u32 kSkip = 0x70000509u;
+constexpr u32 kHeroKey = 0xcc000431u;
+
+class Gp13Sequences : public Gp13 {
+ protected:
+  void SetUp() override {
+    extraFiles_.push_back({kHeroKey, {0, 0, 0, 0}});
+    Gp13::SetUp();
+    savedTime_ = ENG_gf_GameTime;
+    ENG_gf_GameTime = 100.0f;
+  }
+  void TearDown() override {
+    ENG_gf_GameTime = savedTime_;
+    ENG_gf_FrameTime = 0.02f;
+    Gp13::TearDown();
+  }
+  void AddFiles(bigtool::BigFileBuilder& b) override { herotest::WriteHero(b); }
+  void Frame() {
+    ENG_gf_GameTime += ENG_gf_FrameTime;
+    Step();
+  }
+  float savedTime_ = 0;
+};
+
+// A skip during the demonstration (the hero's byte 1796 set) puts the rods
+// in their slots and the demonstration on step 113: its end runs once on
+// the next frame (puzzle active, track 2 ended, the guide's list on track
+// 3, the rewind time raised once).
+TEST_F(Gp13Sequences, ASkipDuringTheDemonstrationEndsItOnce) {
+  OBJ_tdst_GameObject* hero = Object(OwnInstance(herotest::kHeroInstance));
+  LOA_AddAddress(BIG_KeyToPos(kHeroKey), hero);
+  MOD_SetInt(hero->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), 1796, 0);
+  SetInt(GP13_C_State, 1);
+  SetInt(GP13_C_Step, 105);
+  Instance()->apst_Tracks[0] = nullptr;
+  Instance()->apst_Tracks[2] = Function(kIntro);
+  Instance()->apst_Tracks[3] = Function(kSkip);
+  Frame();
+  EXPECT_EQ(Instance()->apst_Tracks[3].get(), Function(kSkip));  // not yet asked
+  MOD_SetInt(hero->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), 1796, 1);
+  calls_.Clear();
+  Frame();
+  EXPECT_EQ(Int(GP13_C_Step), 113);
+  EXPECT_EQ(Int(GP13_C_State), 1);
+  EXPECT_EQ(Instance()->apst_Tracks[3].get(), nullptr);
+  EXPECT_EQ(Lines(), Strings{"4/2"});
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(Int(GP13_C_State), 2);
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
+  EXPECT_EQ(Instance()->apst_Tracks[3].get(), Function(kGuideAnim));
+  EXPECT_EQ(calls_.Named("VCR_Control_RaiseAvailableTime").size(), 1u);
+  for (i32 i = 0; i < 4; ++i) EXPECT_EQ(Int(GP13_C_RodState + 4 * static_cast<u32>(i)), 1);
+  EXPECT_EQ(calls_.Named("IO_RotatingLever_SetAngleLimits " + W(O(GP13_C_LiftHandle)) + " " + kQ + " -1").size(), 1u);
+}
+
+// Rod i starts sliding out i x f_RodStagger after the start and slides
+// exactly 1.9, the last step cut short; all four out gives 1.
+TEST_F(Gp13Sequences, RodsSlideOutStaggeredByExactly1Point9) {
+  MOD_SetFloat(V(), GP13_C_RodStagger, 0.3f);
+  SetFloat(GP13_C_TimerStart, ENG_gf_GameTime);
+  SetFloat(GP13_C_Delay, 0.3f);
+  float y0[4];
+  for (i32 i = 0; i < 4; ++i) {
+    MATH_tdst_Vector p{};
+    AI_EvalFunc_OBJGetPosition_C(O(GP13_gast_Rods[i].rod), &p);
+    y0[i] = p.y;
+  }
+  const float start = ENG_gf_GameTime;
+  float began[4] = {-1, -1, -1, -1};
+  i32 all = 0;
+  int frames = 0;
+  for (; frames < 500 && !all; ++frames) {
+    ENG_gf_GameTime += 0.02f;
+    GP13_Puzzle_PushRodsOut(puzzle_, &all);
+    for (i32 i = 0; i < 4; ++i)
+      if (began[i] < 0 && MOD_GetFloat(V(), GP13_C_RodOut + 4 + 4 * static_cast<u32>(i)) > 0.0f)
+        began[i] = ENG_gf_GameTime - start;
+  }
+  EXPECT_EQ(all, 1);
+  for (i32 i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(began[i], 0.3f * static_cast<float>(i));
+    EXPECT_LE(began[i], 0.3f * static_cast<float>(i) + 0.021f);
+    EXPECT_EQ(MOD_GetFloat(V(), GP13_C_RodOut + 4 + 4 * static_cast<u32>(i)), 1.9f);
+    EXPECT_EQ(Int(GP13_C_RodState + 4 * static_cast<u32>(i)), 2);
+    MATH_tdst_Vector p{}, s{};
+    AI_EvalFunc_OBJGetPosition_C(O(GP13_gast_Rods[i].rod), &p);
+    AI_EvalFunc_OBJGetSight_C(O(GP13_gast_Rods[i].rod), &s);
+    EXPECT_NEAR(p.y - y0[i], -s.y * 1.9f, 1e-4f);
+  }
+}
+
+// The vertical beam grows for 0.5 s (20 units at 40 per second); the ring
+// beams' first step is at least 1.6 even when the frame gives less.
+TEST_F(Gp13Sequences, BeamTimings) {
+  SetInt(GP13_C_State, 4);
+  SetInt(GP13_C_Step, 44);
+  SetFloat(GP13_C_BeamLength, 20.0f);
+  Instance()->apst_Tracks[0] = nullptr;
+  Instance()->apst_Tracks[2] = Function(kBeams);
+  int frames = 0;
+  while (Int(GP13_C_Step) == 44 && frames < 100) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_GE(frames, 25);  // 0.5 s, one frame more when the float steps leave a rest
+  EXPECT_LE(frames, 26);
+  EXPECT_EQ(Int(GP13_C_Step), 45);
+
+  ENG_gf_FrameTime = 0.01f;
+  SetInt(GP13_C_Step, 46);
+  SetFloat(GP13_C_BeamLength, 0.0f);
+  SetFloat(GP13_C_BeamTarget, 10.0f);
+  MATH_tdst_Vector far{0, 30, 0};
+  AI_EvalFunc_OBJSetPosition_C(O(GP13_C_Mirror0), &far);
+  calls_.Clear();
+  Frame();
+  EXPECT_EQ(MOD_GetFloat(V(), GP13_C_BeamLength), 1.6f);
+  const Strings beams = calls_.Named("GP13_Puzzle_CreateBeam");
+  ASSERT_EQ(beams.size(), 4u);
+  for (const std::string& b : beams) {
+    float a[6];
+    ASSERT_EQ(std::sscanf(b.c_str(), "GP13_Puzzle_CreateBeam %f %f %f %f %f %f", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5]),
+              6);
+    EXPECT_NEAR(std::sqrt((a[3] - a[0]) * (a[3] - a[0]) + (a[4] - a[1]) * (a[4] - a[1]) + (a[5] - a[2]) * (a[5] - a[2])),
+                1.6f, 1e-5f);
+  }
+}
+
+}  // namespace
+
+}  // namespace gp13_puzzle_test
