@@ -18,6 +18,7 @@
   X(DialogueSequencer21)   \
   X(Sector)                \
   X(SectorManager)         \
+  X(ActorList)             \
   X(Tarvek)                \
   X(HeroZoneTrigger)       \
   X(MessageSound)          \

@@ -55,3 +55,6 @@ i32 Selun_SetTimerActive(OBJ_tdst_GameObject* companion, i32 on) {
 void Selun_GetVar124(OBJ_tdst_GameObject* companion, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Selun_GetVar124 %u", plat::PtrToWord(companion)));
 }
+void Selun_OnActorRemoved(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* actor) {
+  PLAT_PendingCall(0, "Selun_OnActorRemoved %u %u", plat::PtrToWord(companion), plat::PtrToWord(actor));
+}

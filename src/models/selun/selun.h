@@ -26,3 +26,5 @@ void Selun_ProcessInteraction(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObjec
 void Selun_SetVar1604(OBJ_tdst_GameObject* companion, i32 value);
 i32 Selun_SetTimerActive(OBJ_tdst_GameObject* companion, i32 on);
 void Selun_GetVar124(OBJ_tdst_GameObject* companion, i32* out);
+// The companion forgets an actor the combat hub removed.
+void Selun_OnActorRemoved(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* actor);
