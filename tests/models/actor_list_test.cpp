@@ -100,6 +100,13 @@ class Hub : public smalltest::SmallModelWorld {
   i32& Attacking(i32 s, i32 t) {
     return *reinterpret_cast<i32*>(MOD_Element3D(AI_C_TypeRow_Int, Base() + 1452, s, 0, t));
   }
+  float& AttackTime(i32 s, i32 t) {
+    return *reinterpret_cast<float*>(MOD_Element3D(AI_C_TypeRow_Float, Base() + 1124, s, 0, t));
+  }
+  float& Angle(i32 t) { return *reinterpret_cast<float*>(MOD_Element2D(AI_C_TypeRow_Float, Base() + 632, 0, t)); }
+  float& TurnRate(i32 t) {
+    return *reinterpret_cast<float*>(MOD_Element2D(AI_C_TypeRow_Float, Base() + 1052, 0, t));
+  }
   i32& Count(i32 t) { return *reinterpret_cast<i32*>(MOD_Element2D(AI_C_TypeRow_Int, Base() + 924, 0, t)); }
   u32& LayoutTarget(i32 t) { return *reinterpret_cast<u32*>(MOD_Element1D(AI_C_TypeRow_Int, Base() + 912, t)); }
   float& Token(i32 k, i32 t) {
@@ -180,6 +187,106 @@ TEST_F(Hub, RemovingAnActor) {
   EXPECT_EQ(*reinterpret_cast<u32*>(MOD_Element1D(AI_C_TypeRow_Int, Base() + ACTORLIST_C_Targets, 0)), 0u);
   EXPECT_EQ(I(ACTORLIST_C_WaveState), 0);
   EXPECT_EQ(I(ACTORLIST_C_WaveSlot), -1);
+}
+
+// The initialisation: the manager's presence flag in the game-state
+// object's variables is not bound here; the registry, layout, leases and
+// tokens are cleared and each target gets the tokens per target.
+TEST_F(Hub, InitialisationClearsTheLayoutAndTheTokens) {
+  OBJ_tdst_GameObject* x = Of(kFirst);
+  for (i32 t = 0; t < 2; ++t) {
+    LayoutTarget(t) = W(x);
+    Count(t) = 3;
+    for (i32 s = 0; s < 5; ++s) {
+      Holder(s, t) = W(x);
+      *reinterpret_cast<float*>(MOD_Element3D(AI_C_TypeRow_Float, Base() + 368, s, 0, t)) = 5.0f;
+    }
+    for (i32 k = 0; k < 4; ++k) Token(k, t) = 3.0f;
+    I(ACTORLIST_C_TokenFree + 4 * static_cast<u32>(t)) = 1;
+  }
+  I(ACTORLIST_C_TokensPerTarget) = 3;
+  I(ACTORLIST_C_ForceUpdate) = 0;
+  {
+    MOD_ProcFrame frame(hub_);
+    ActorList_Init();
+  }
+  for (i32 t = 0; t < 2; ++t) {
+    EXPECT_EQ(LayoutTarget(t), 0u);
+    EXPECT_EQ(Count(t), 0);
+    for (i32 s = 0; s < 5; ++s) {
+      EXPECT_EQ(Holder(s, t), 0u);
+      EXPECT_EQ(*reinterpret_cast<float*>(MOD_Element3D(AI_C_TypeRow_Float, Base() + 368, s, 0, t)), 0.0f);
+    }
+    for (i32 k = 0; k < 4; ++k) EXPECT_EQ(Token(k, t), 0.0f);
+    EXPECT_EQ(I(ACTORLIST_C_TokenMax + 4 * static_cast<u32>(t)), 3);
+    EXPECT_EQ(I(ACTORLIST_C_TokenFree + 4 * static_cast<u32>(t)), 0);
+  }
+  EXPECT_EQ(I(ACTORLIST_C_ForceUpdate), 1);
+  EXPECT_EQ(I(MATRIXLAYOUT_C_ExcludedActor), static_cast<i32>(W(hub_)));
+  EXPECT_TRUE(Reports().empty());  // run on the manager's own object
+}
+
+// The enemies' settings, copied out as stored.
+TEST_F(Hub, EnemySettingsAreCopiedOut) {
+  I(1028) = 11;
+  I(1180) = 12;
+  I(1192) = 13;
+  F(1176) = 2.5f;
+  *reinterpret_cast<V*>(Base() + 940) = V{1, 2, 3};
+  *reinterpret_cast<V*>(Base() + 792) = V{4, 5, 6};
+  struct Case {
+    void (*get)(OBJ_tdst_GameObject*, i32*);
+    i32 want;
+  };
+  for (const Case c : {Case{ActorList_GetSettingA, 12}, Case{ActorList_GetSettingB, 13},
+                       Case{ActorList_GetSettingC, 11}}) {
+    i32 out = -1;
+    c.get(hub_, &out);
+    EXPECT_EQ(out, c.want);
+  }
+  float d = 0.0f;
+  ActorList_GetEngageDistance(hub_, &d);
+  EXPECT_EQ(d, 2.5f);
+  V a{}, b{};
+  ActorList_GetOffsetA(hub_, &a);
+  ActorList_GetOffsetB(hub_, &b);
+  EXPECT_EQ(a.z, 3.0f);
+  EXPECT_EQ(b.x, 4.0f);
+}
+
+// Only attackers of the two enemy models are asked whether they fight, each
+// through its own model; an inactive one is not asked.
+TEST_F(Hub, OnlyEnemyAttackersAreAskedWhetherTheyFight) {
+  OBJ_tdst_GameObject* allied = Of(kAllied);
+  OBJ_tdst_GameObject* resting = Of(kFirst);
+  resting->ul_StatusFlags &= ~modtest::kActiveInWorld;
+  OBJ_tdst_GameObject* enemy = Of(kFirst);
+  for (OBJ_tdst_GameObject* o : {allied, resting, enemy}) {
+    i32 out = 0;
+    ActorList_AddActor(hub_, o, 1, &out);
+  }
+  calls_.Clear();
+  calls_.Answer("FirstEnemy_IsFighting", 7);
+  i32 fighting = 0;
+  ActorList_IsAnyAttackerFighting(hub_, &fighting);
+  EXPECT_EQ(fighting, 7);
+  EXPECT_EQ(calls_.Named("FirstEnemy_IsFighting"), Strings{"FirstEnemy_IsFighting " + S(enemy)});
+  EXPECT_TRUE(calls_.Named("SecondEnemy_IsFighting").empty());
+}
+
+// The layout pass turns the layouts of the served targets only: one per
+// actor slot that exists.
+TEST_F(Hub, TheLayoutPassServesOneTargetPerActorSlot) {
+  LayoutTarget(0) = W(Of(kFirst));
+  LayoutTarget(1) = W(Of(kFirst));
+  TurnRate(0) = TurnRate(1) = 0.5f;
+  ActorList_AddLiveActors(hub_, 1);
+  Frame();
+  EXPECT_GT(Angle(0), 0.0f);
+  EXPECT_EQ(Angle(1), 0.0f);
+  AI_EvalFunc_AISetActorSlot_C(Of(kAllied), 1);
+  Frame();
+  EXPECT_GT(Angle(1), 0.0f);
 }
 
 // ---------------------------------------------------------------------------
@@ -313,6 +420,8 @@ TEST_F(Hub, ResyncChangesTheMusicOnlyWhenTheStatesDiffer) {
     I(ACTORLIST_C_CombatWanted) = c.wanted;
     I(ACTORLIST_C_EndRequest) = 1;
     Priority(1, 0) = 7;
+    Attacking(1, 1) = 1;
+    AttackTime(2, 1) = 3.0f;
     {
       MOD_ProcFrame frame(hub_);
       ActorList_Resync();
@@ -321,6 +430,8 @@ TEST_F(Hub, ResyncChangesTheMusicOnlyWhenTheStatesDiffer) {
     EXPECT_EQ(I(ACTORLIST_C_InCombat), c.wanted);
     EXPECT_EQ(I(ACTORLIST_C_EndRequest), c.music.empty() ? 1 : 0);
     EXPECT_EQ(Priority(1, 0), 0);
+    EXPECT_EQ(Attacking(1, 1), 0);
+    EXPECT_EQ(AttackTime(2, 1), 0.0f);
     EXPECT_EQ(I(ACTORLIST_C_ForceUpdate), 1);
   }
 }
@@ -391,6 +502,7 @@ TEST_F(Hub, OnlyTheFirstOfTheHighestAttackingHoldersIsGranted) {
     Priority(s, 0) = priorities[s];
     Attacking(s, 0) = s < 3 ? 1 : 0;  // the fourth does not attack
   }
+  Priority(4, 0) = 5;  // the placeholder's, cleared by a grant
   I(ACTORLIST_C_TokenFree) = 1;
   i32 out = -1;
   for (i32 s : {0, 2, 3}) {
@@ -512,6 +624,23 @@ TEST_F(HubWave, StartsOnlyWithAFullLayoutNearTheHero) {
   EXPECT_EQ(calls_.Named("FirstEnemy_Strike"), Strings{"FirstEnemy_Strike " + std::to_string(Holder(1, 0)) + " 32"});
   EXPECT_EQ(I(ACTORLIST_C_WaveAttacks), 1);
   EXPECT_EQ(I(ACTORLIST_C_WaveState), 2);
+}
+
+// The leader: the first holder that is not the manager, is active, runs
+// the first enemy model and says it can lead.
+TEST_F(HubWave, TheLeaderIsTheFirstActiveHolderOfTheEnemyModel) {
+  OBJ_tdst_GameObject* inactive = Of(kFirst);
+  inactive->ul_StatusFlags &= ~modtest::kActiveInWorld;
+  OBJ_tdst_GameObject* allied = Of(kAllied);
+  OBJ_tdst_GameObject* enemy = Of(kFirst);
+  Hold(0, {hub_, inactive, allied, enemy});
+  i32 slot = -7;
+  ActorList_FindWaveLeader(hub_, &slot);
+  EXPECT_EQ(slot, 3);
+  EXPECT_EQ(calls_.Named("FirstEnemy_IsWaveLeader"), Strings{"FirstEnemy_IsWaveLeader " + S(enemy)});
+  calls_.Answer("FirstEnemy_IsWaveLeader", 0);
+  ActorList_FindWaveLeader(hub_, &slot);
+  EXPECT_EQ(slot, -1);
 }
 
 TEST_F(HubWave, AHolderOfAnotherModelStopsTheWave) {
