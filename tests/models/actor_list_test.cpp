@@ -29,7 +29,8 @@ using Strings = std::vector<std::string>;
 constexpr u32 kHubKey = 0x08002717u, kHeroObjectKey = 0xcc000431u;
 constexpr u32 kHeroModel = 0xcc000230u, kFirst = 0x320007afu, kAllied = 0x3300068eu, kUnknown = 0x33000777u;
 constexpr u32 kHeroVarsKey = 0x6E320000u, kOtherVarsKey = 0x6E320001u;
-constexpr u32 kModels[] = {kHeroModel, kFirst, kAllied, kUnknown};
+constexpr u32 kSecond = 0x33000908u;
+constexpr u32 kModels[] = {kHeroModel, kFirst, kAllied, kUnknown, kSecond};
 u32 InstanceKey(u32 i) { return 0x6E320100u + i; }
 
 class Hub : public smalltest::SmallModelWorld {

@@ -9,7 +9,7 @@
 // Byte positions in the hub's variable block (each array's header first).
 constexpr u32 ACTORLIST_C_CombatWanted = 0;
 constexpr u32 ACTORLIST_C_WaveState = 8;
-constexpr u32 ACTORLIST_C_TokenEnd = 108;          // float[2][4]: per target, 4 tokens
+constexpr u32 ACTORLIST_C_TokenEnd = 116;          // float[2][4]: per target, 4 tokens
 constexpr u32 ACTORLIST_C_WaveAttacks = 156;
 constexpr u32 ACTORLIST_C_AnyTargetAttacked = 160;
 constexpr u32 ACTORLIST_C_TokenDuration = 164;
