@@ -27,6 +27,7 @@
   X(FadeAndDestroy)        \
   X(Sector)                \
   X(SectorManager)         \
+  X(ActorList)             \
   X(Tarvek)                \
   X(HeroZoneTrigger)       \
   X(MessageSound)          \

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/library/ai_fact.h"
+#include "ai/library/ai_time.h"
 #include "io_world.h"
 #include "models/io_rotating_lever/io_rotating_lever.h"
 

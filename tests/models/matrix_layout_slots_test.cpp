@@ -29,8 +29,8 @@ class LayoutSlots : public layouttest::LayoutWorld {
   }
   // The layout owner with four slots of radius 3 and depth 2 by default,
   // time at 100 s, and rays cast in the fixture's world.
-  void Load() {
-    LoadLayout(false);
+  void Load(u32 otherModel = 0) {
+    LoadLayout(false, otherModel);
     WOR_gpst_CurrentWorld = World();
     ENG_gf_GameTime = 100.0f;
     Int(904) = 4;
@@ -65,8 +65,9 @@ class LayoutSlots : public layouttest::LayoutWorld {
   static V PosOf(OBJ_tdst_GameObject* o) { return OBJ_pst_GetAbsoluteMatrix(o)->T; }
 
   // A layout target at the place with four slot points (at the origin).
-  OBJ_tdst_GameObject* AddTarget(V at, i32* index = nullptr) {
-    OBJ_tdst_GameObject* t = Actor(at);
+  // (The object given, else a plain actor.)
+  OBJ_tdst_GameObject* AddTarget(V at, i32* index = nullptr, OBJ_tdst_GameObject* object = nullptr) {
+    OBJ_tdst_GameObject* t = object ? object : Actor(at);
     i32 k = -1;
     MatrixLayout_AddTarget(owner_, &k, t);
     EXPECT_GE(k, 0);
@@ -217,28 +218,29 @@ TEST_F(LayoutSlots, NoSlotGivesLayoutMinusOne) {
   OBJ_tdst_GameObject* t = AddTarget({0, 0, 0});
   OBJ_tdst_GameObject* a = Around(0.3f);
   for (i32 s = 0; s < 4; ++s) Holder(s, 0) = s == 2 ? W(owner_) : W(Actor({9, 9, 0}));
-  calls_.Answer("LayoutMatrix_IsFull", 1);
   Int(1180) = 5;
   MatrixLayout_TakeSlot(owner_, t, a, 0x10);
   EXPECT_EQ(Int(1180), -1);
   for (i32 s = 0; s < 4; ++s) EXPECT_NE(Holder(s, 0), W(a));
-  calls_.answers.clear();
   Int(1180) = 5;
   MatrixLayout_TakeSlot(owner_, Actor({0, 0, 0}), a, 0x10);
   EXPECT_EQ(Int(1180), -1);
+  // One slot freed: the layout has room again.
+  Holder(1, 0) = 0;
   Int(1180) = 5;
   MatrixLayout_TakeSlot(owner_, t, a, 0x14);
   EXPECT_EQ(Int(1180), 0);
-  // No slots: no division, no slot.
+  // No slots in use: the layout counts as full; no division, no slot, the
+  // offsets left alone.
   Count(0) = 0;
   Float(1028) = Float(1176) = Float(1192) = 7.0f;
   calls_.Clear();
   MatrixLayout_TakeSlot(owner_, t, Around(1.0f), 0x38);
-  EXPECT_EQ(Reports(), Strings{R("Bad Angle Size")});
+  EXPECT_TRUE(Reports().empty());
   EXPECT_EQ(Int(1180), -1);
-  EXPECT_EQ(Float(1028), 0.0f);
-  EXPECT_EQ(Float(1176), 0.0f);
-  EXPECT_EQ(Float(1192), 0.0f);
+  EXPECT_EQ(Float(1028), 7.0f);
+  EXPECT_EQ(Float(1176), 7.0f);
+  EXPECT_EQ(Float(1192), 7.0f);
   // A count from data above 4 is reported and read as 4.
   Count(0) = 7;
   calls_.Clear();
@@ -452,28 +454,31 @@ TEST_F(LayoutSlots, BadCountsAndIndices) {
   EXPECT_EQ(Radius(k), 3.0f);
 }
 
-// An attacker may engage a target of priority 128 or more when an actor of
-// its layout stands within 4 units, or within 25 s of the first slot
-// assignment; never below priority 128.
+// An attacker may engage a target of priority 128 or more (a target of the
+// allied model) when an actor of its layout stands within 4 units, or
+// within 25 s of the first slot assignment; never a target of another model.
 TEST_F(LayoutSlots, CanEngage) {
-  Load();
-  OBJ_tdst_GameObject* t = AddTarget({0, 0, 0});
+  Load(0x3300068eu);
+  OBJ_tdst_GameObject* t = AddTarget({0, 0, 0}, nullptr, ModelledObject({0, 0, 0}));
+  OBJ_tdst_GameObject* u = AddTarget({0, 0, 0});  // of no priority model
   Phase(0) = 0.0f;
+  Phase(1) = 0.0f;
   OBJ_tdst_GameObject* a = Around(0.3f);
+  OBJ_tdst_GameObject* b = Around(0.3f);
   Take(t, a);  // engaged at 100 s, standing 2 units away
-  auto Engage = [&](i32 priority, float now) {
-    calls_.Answer("GetActorPriority", priority);
+  Take(u, b);
+  auto Engage = [&](OBJ_tdst_GameObject* target, float now) {
     ENG_gf_GameTime = now;
     i32 out = -1;
-    MatrixLayout_CanEngage(owner_, &out, t);
+    MatrixLayout_CanEngage(owner_, &out, target);
     return out;
   };
-  EXPECT_EQ(Engage(127, 100.0f), 0);
-  EXPECT_EQ(Engage(128, 200.0f), 1);  // the actor near
+  EXPECT_EQ(Engage(u, 100.0f), 0);
+  EXPECT_EQ(Engage(t, 200.0f), 1);  // the actor near
   OBJ_pst_GetAbsoluteMatrix(a)->T = V{5, 0, 0};
-  EXPECT_EQ(Engage(128, 124.9f), 1);
-  EXPECT_EQ(Engage(128, 125.0f), 0);
-  EXPECT_EQ(Engage(127, 110.0f), 0);
+  EXPECT_EQ(Engage(t, 124.9f), 1);
+  EXPECT_EQ(Engage(t, 125.0f), 0);
+  EXPECT_EQ(Engage(u, 110.0f), 0);
   i32 out = -1;
   MatrixLayout_CanEngage(owner_, &out, Actor({0, 0, 0}));
   EXPECT_EQ(out, 0);
@@ -494,12 +499,12 @@ TEST_F(LayoutSlots, RemovingAnActorFromATarget) {
   EXPECT_EQ(Reports(), (Strings{R("Invalid Actor Target"), R("AI Error: Invalid Layout"), R("Invalid Actor"),
                                 R("AI Error: Invalid Layout")}));
   EXPECT_EQ(Holder(0, 0), W(a));
-  EXPECT_TRUE(calls_.Named("Tarvek_ClearTarget").empty());
+  EXPECT_TRUE(calls_.Named("ActorList_ResetWave").empty());
   MatrixLayout_RemoveActorFromTarget(owner_, t, a);
   EXPECT_EQ(Holder(0, 0), 0u);
   EXPECT_EQ(Holder(4, 0), 0u);
   EXPECT_EQ(Holder(3, 0), W(b));
-  EXPECT_EQ(calls_.Named("Tarvek_ClearTarget"), Strings{"Tarvek_ClearTarget " + S(owner_)});
+  EXPECT_EQ(calls_.Named("ActorList_ResetWave"), Strings{"ActorList_ResetWave " + S(owner_)});
 }
 
 }  // namespace

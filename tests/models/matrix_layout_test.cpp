@@ -80,9 +80,9 @@ TEST_F(MatrixLayout, RemovingAnActorClearsItsSlotsAroundBothTargets) {
   }
   MatrixLayout_RemoveActor(owner_, nullptr);
   MatrixLayout_RemoveActor(owner_, Actor({0, 0, 0}));
-  EXPECT_TRUE(calls_.Named("Tarvek_ClearTarget").empty());
+  EXPECT_TRUE(calls_.Named("ActorList_ResetWave").empty());
   MatrixLayout_RemoveActor(owner_, a);
-  EXPECT_EQ(calls_.Named("Tarvek_ClearTarget"), Strings{"Tarvek_ClearTarget " + S(owner_)});
+  EXPECT_EQ(calls_.Named("ActorList_ResetWave"), Strings{"ActorList_ResetWave " + S(owner_)});
   for (auto [s, t] : {std::pair{1, 0}, std::pair{4, 1}}) {
     EXPECT_EQ(Holder(s, t), 0u);
     EXPECT_EQ(Use(s, t), 0);

@@ -17,6 +17,7 @@
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
 #include "engine/ani/ani.h"
+#include "models/actor_list/actor_list_vars.h"
 #include "models/actor_list/matrix_layout_vars.h"
 #include "models/global/global.h"
 #include "models/sand_man/sand_man.h"
@@ -66,7 +67,9 @@ class SandManActions : public smalltest::SmallModelWorld {
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
       aitool::Vars v;
       std::string error;
-      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {}), &v, &error)) << error;
+      std::vector<aitool::LayoutVar> rows = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
+      for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {})) rows.push_back(r);
+      EXPECT_TRUE(aitool::LayoutVars(rows, &v, &error)) << error;
       b.AddFile(kListVars, aitool::VarsFile(v));
       b.AddFile(kListModel, aitool::ModelFile({{kListVars, ".ova"}}));
       b.AddFile(kListInstance, aitool::InstanceFile(kListModel, 0));
@@ -615,7 +618,7 @@ TEST_F(SandManActions, StanceTimerEntersTheSecondStance) {
     Scene(c.locked);
     SetF(SV::f_StanceTime, c.started);
     SetF(SV::f_StanceDuration, 6.0f);
-    calls_.Answer("ActorList_GetValue", c.alert);
+    MOD_SetInt(list_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), ACTORLIST_C_InCombat, c.alert);
     SandMan_fn_UpdateStance(soldier_, 1, 0);
     EXPECT_EQ(Int(SV::b_SecondActionSet), c.enters ? 1 : 0);
     EXPECT_EQ(Playing(), c.enters ? 114 : 19);

@@ -13,6 +13,7 @@
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "platform/crt.h"
+#include "models/actor_list/actor_list_vars.h"
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_vars.h"
 #include "collision/grid/grid.h"
@@ -38,6 +39,7 @@ constexpr u32 kRegistry = 0x080003b6u, kList = 0x08002717u, kRewind = 0x0a000411
               kView = 0xcc000403u;
 constexpr u32 kGsModel = 0x6E500000u, kGsVars = 0x6E500001u, kGsInstance = 0x6E500002u;
 constexpr u32 kGrid = 0x6E500100u;
+constexpr u32 kListModel = 0x6E500200u, kListVars = 0x6E500201u, kListInstance = 0x6E500202u;
 constexpr char kInitReport[] = "AI_ModelErrorReport SandMan_bhv_Init";
 constexpr char kLoopReport[] = "AI_ModelErrorReport SandMan_bhv_MessageLoop";
 
@@ -59,6 +61,14 @@ class SandManFrame : public smalltest::SmallModelWorld {
       b.AddFile(kGsVars, aitool::VarsFile(gs));
       b.AddFile(kGsModel, aitool::ModelFile({{kGsVars, ".ova"}}));
       b.AddFile(kGsInstance, aitool::InstanceFile(kGsModel, 0));
+      // The actor list: the combat hub's variables.
+      std::vector<aitool::LayoutVar> hub = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
+      for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {})) hub.push_back(r);
+      aitool::Vars list;
+      EXPECT_TRUE(aitool::LayoutVars(hub, &list, &error)) << error;
+      b.AddFile(kListVars, aitool::VarsFile(list));
+      b.AddFile(kListModel, aitool::ModelFile({{kListVars, ".ova"}}));
+      b.AddFile(kListInstance, aitool::InstanceFile(kListModel, 0));
       // A navigation grid of 16 x 16 free cells of 1 m at the origin.
       gridtool::Grid g;
       g.cellDataKey = kGrid + 1;
@@ -96,7 +106,8 @@ class SandManFrame : public smalltest::SmallModelWorld {
     soldier_ = hero_;
     vars_ = Instance()->pc_VarsBuffer.get();
     registry_ = Bound(kRegistry);
-    list_ = Bound(kList);
+    list_ = Object(AI_LoadUniverseInstance(kListInstance));
+    LOA_AddAddress(BIG_KeyToPos(kList), list_);
     rewind_ = Bound(kRewind);
     view_ = Bound(kView);
     gameState_ = Object(AI_LoadUniverseInstance(kGsInstance));
@@ -663,8 +674,12 @@ TEST_F(SandManFrame, Registration) {
     SetUp();
     LoadSoldiers({{"i_ActorType", {2}}, {"b_Signal111", {1}}}, {kRegister, 0, 0, 0, 0});
     Set(V::o_Self, static_cast<i32>(plat::PtrToWord(soldier_)));
-    calls_.Answer("ActorList_AddActor", c.full ? 0 : 1);
-    calls_.Answer("ActorList_GetValue", c.alert);
+    // A full list: its five targets taken by others.
+    u8* list = list_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+    for (i32 i = 0; i < 5; ++i)
+      MOD_SetInt(MOD_Element1D(AI_C_TypeRow_Int, list + ACTORLIST_C_Targets, i), 0,
+                 c.full ? static_cast<i32>(plat::PtrToWord(Loose())) : 0);
+    MOD_SetInt(list, ACTORLIST_C_InCombat, c.alert);
     Step();
     const std::string s = W(soldier_);
     EXPECT_EQ(Int(V::b_Signal111), 0);

@@ -336,7 +336,7 @@ TEST_F(TarvekService, TheDeathEntersTheDyingBehaviourOnce) {
   EXPECT_EQ(v->i_TimeEffectKind, 0);
   for (i32 i = 0; i < 3; ++i) EXPECT_FALSE(ZoneOn(zoneSlots_[i])) << i;
   EXPECT_FALSE(TrailOn(0));
-  EXPECT_TRUE(Called("ActorList_SetHeroDying " + Word(Keyed(geartest::kDispatcher))));
+  EXPECT_TRUE(Called("ActorList_RequestHeroCombatEnd " + Word(Keyed(geartest::kDispatcher))));
 
   // A second request while dying is ignored...
   Instance()->apst_Tracks[2] = nullptr;

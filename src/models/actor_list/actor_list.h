@@ -87,11 +87,6 @@ void ActorModels_MakeRoom(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* targ
 void ActorModels_SendStepAside(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor,
                                const MATH_tdst_Vector* position, const MATH_tdst_Vector* direction);
 
-// The actor list's alert value (non-zero: soldiers idle with the alert
-// action).
-void ActorList_GetValue(OBJ_tdst_GameObject* list, i32* out);
-// Takes the actor out of its type's slots.
-void ActorList_RemoveActor(OBJ_tdst_GameObject* list, i32 type, OBJ_tdst_GameObject* actor);
 // Marks the actor's slot at the target with the flag and the time it was
 // set (0 clears both).
 void MatrixLayout_SetSlotFlag(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* target,
@@ -144,32 +139,125 @@ void MatrixLayout_FitSlotPoint(OBJ_tdst_GameObject* list, i32* out, const MATH_t
 // The actor's priority as a target.
 void GetActorPriority(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor);
 
-// The combat hub ends the hero's combat when a request to end it was made
-// while in combat; out = 1 only on the call that ended it.
+// The combat hub (the actor list): registry, combat state and music,
+// bookkeeping, order messages, the attack layout's tokens, permission,
+// selection, placement and wave attacks. Target and actor arguments may be
+// the codes 1 and 2 of the actor slots.
+// Registration of an actor of type 1 (attacker) or 2 (target): out 1 when
+// registered or already there (ActorList_AddActor, with the actor models).
+void ActorList_RemoveActor(OBJ_tdst_GameObject* list, i32 type, OBJ_tdst_GameObject* actor);
+// 1 exactly while the combat music is on.
+void ActorList_GetValue(OBJ_tdst_GameObject* list, i32* out);
+void ActorList_AddFighter(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor);
+void ActorList_RemoveFighter(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor);
+void ActorList_IsAnyAttackerFighting(OBJ_tdst_GameObject* list, i32* out);
+void ActorList_StartCombat(OBJ_tdst_GameObject* list);
+void ActorList_EndCombat(OBJ_tdst_GameObject* list);
+void ActorList_RequestCombatEnd(OBJ_tdst_GameObject* list);
+void ActorList_ApplyCombatEnd(OBJ_tdst_GameObject* list);
+void ActorList_RequestHeroCombatEnd(OBJ_tdst_GameObject* list);
+// Ends the combat when the hero asked for it while in combat; out = 1 only
+// on the call that ended it.
 void ActorList_ApplyHeroCombatEnd(OBJ_tdst_GameObject* manager, i32* out);
+void ActorList_UpdateCombatMusic(OBJ_tdst_GameObject* list);
+void ActorList_AddLiveActors(OBJ_tdst_GameObject* list, i32 n);
+void ActorList_RemoveLiveActors(OBJ_tdst_GameObject* list, i32 n);
+void ActorList_SetByFlag(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* ignored, i32 flags, i32 value);
+void ActorList_MarkTargetTime(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);
+// 1 when the target is a layout target and 2 s have passed since its mark.
+void ActorList_TargetTimeElapsed(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target);
+void ActorList_CountAttack(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);
+void ActorList_HasAttackedTarget(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target);
+void ActorList_ResetAttackCounts(OBJ_tdst_GameObject* list);
+void ActorList_NoteHeroTime(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor);
+void ActorList_ResetHeroTimes(OBJ_tdst_GameObject* list);
+void ActorList_CountEvent(OBJ_tdst_GameObject* list);
+void ActorList_GetEventCount(OBJ_tdst_GameObject* list, i32* out);
+void ActorList_SignalFrame(OBJ_tdst_GameObject* list);
+void ActorList_SetEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, i32 flag);
+void ActorList_GetEngaged(OBJ_tdst_GameObject* list, i32* out);
+void ActorList_GetEngageDistance(OBJ_tdst_GameObject* list, float* out);
+void ActorList_GetSettingA(OBJ_tdst_GameObject* list, i32* out);
+void ActorList_GetSettingB(OBJ_tdst_GameObject* list, i32* out);
+void ActorList_GetSettingC(OBJ_tdst_GameObject* list, i32* out);
+void ActorList_GetOffsetA(OBJ_tdst_GameObject* list, MATH_tdst_Vector* out);
+void ActorList_GetOffsetB(OBJ_tdst_GameObject* list, MATH_tdst_Vector* out);
+void ActorList_UpdateTargetCountdowns(OBJ_tdst_GameObject* list);
+void ActorList_EndFrame(OBJ_tdst_GameObject* list);
+// Order messages (id 2048; float 1 the time they were made).
+void ActorList_MakeOrderPosition(OBJ_tdst_GameObject* list, AI_tdst_Message* out, const MATH_tdst_Vector* v1,
+                                 const MATH_tdst_Vector* v2, OBJ_tdst_GameObject* object);
+void ActorList_MakeOrderObject(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* object);
+void ActorList_MakeOrderTarget(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* object);
+void ActorList_MakeOrderPlain(OBJ_tdst_GameObject* list, AI_tdst_Message* out);
+void ActorList_SendVectorMessage(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* receiver,
+                                 const MATH_tdst_Vector* v1, const MATH_tdst_Vector* v2);
+// Table routines of the hub.
+int ActorList_Init();
+int ActorList_Start();
+int ActorList_HandleMessages();
+int ActorList_Update();
+int ActorList_RegisterReflex();
+int ActorList_OnRemoved();
+int ActorList_Resync();
+
+// The attack layout.
+void MatrixLayout_IsLayoutComplete(OBJ_tdst_GameObject* list, i32* out, i32 targetIndex, i32 layout);
+void MatrixLayout_GetNearestOtherDistance(OBJ_tdst_GameObject* list, float* out, i32 targetIndex,
+                                          OBJ_tdst_GameObject* actor);
+void MatrixLayout_GetFlatIndex(OBJ_tdst_GameObject* list, i32* out, i32 targetIndex, i32 layout, i32 slot);
+void ActorList_GetCrowdRatio(OBJ_tdst_GameObject* list, float* out, OBJ_tdst_GameObject* target, i32 action);
+void ActorList_TakeToken(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target, float seconds);
+void ActorList_BlockTokens(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target, float seconds);
+// 1 to at most one attacking slot holder per call, only while a token is
+// free.
+void ActorList_GrantAttack(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor,
+                           OBJ_tdst_GameObject* target);
+void ActorList_SetSlotAttacking(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* target);
+void ActorList_UpdateTokenDuration(OBJ_tdst_GameObject* list);
+void ActorList_UpdateTokens(OBJ_tdst_GameObject* list);
+void ActorList_ShuffleSlotPriorities(OBJ_tdst_GameObject* list);
+void ActorList_FreeStaleSlots(OBJ_tdst_GameObject* list);
+// The layout pass over the served targets (rotation, slots, leases).
+void ActorList_UpdateLayouts(OBJ_tdst_GameObject* list, i32 served);
+void ActorList_ChooseTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* current,
+                            OBJ_tdst_GameObject* proposed);
+void ActorList_FindNearestActor(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* from,
+                                i32 which, float range);
+void ActorList_FindWaveLeader(OBJ_tdst_GameObject* list, i32* out);
+void ActorList_SelectTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, i32 mode, OBJ_tdst_GameObject* asking,
+                            const MATH_tdst_Vector* point, const MATH_tdst_Vector* direction, float angle,
+                            float minHeight, float maxHeight, i32 flags);
+// 1 when the actor was moved onto a cell other than 32.
+void ActorList_PlaceActorNear(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_Vector* point,
+                              OBJ_tdst_GameObject* actor);
+void ActorList_ResetWave(OBJ_tdst_GameObject* list);
+void ActorList_UpdateWaveAttack(OBJ_tdst_GameObject* list);
+// Not built yet: the layout pass told to the attackers (0 begins, 1 ends);
+// the extra layout objects and vectors cleared; whether a ray from the
+// asking actor's aim point reaches the target first.
+void MatrixLayout_NotifyAttackers(OBJ_tdst_GameObject* list, i32 flag);
+void ActorList_ClearLayoutExtras(OBJ_tdst_GameObject* list);
+void ActorList_RayHitsTarget(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* asking,
+                             OBJ_tdst_GameObject* target, float length);
 
 // The number of enemies engaged in combat.
 void ActorList_GetEngagedCount(OBJ_tdst_GameObject* list, i32* out);
 // Non-zero while the actor list runs the hero's fast-forward.
 void ActorList_fn_GetFastForward(OBJ_tdst_GameObject* list, i32* out);
-
-// The soldiers' attack turns and time stamps kept by the actor list.
-// 1 when the target is in the layout and 2 s have passed since its stamp.
+void ActorList_fn_StampNearTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target,
+                                  const MATH_tdst_Vector* position);
+// 1 while this frame's path-search turn is free.
+void ActorList_IsPathTurnFree(OBJ_tdst_GameObject* list, i32* out);
+// The soldiers' names of hub procedures (their attack turns and time
+// stamps), until the soldiers switch to the names above.
 void ActorList_IsTargetRested(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target);
-// 1 when the actor holds the attack turn on the target (and takes it).
 void ActorList_TakeAttackTurn(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor,
                               OBJ_tdst_GameObject* target);
 void ActorList_fn_StampTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);
 void ActorList_fn_SetAttackDelay(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target, float seconds);
-void ActorList_fn_StampNearTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target,
-                                  const MATH_tdst_Vector* position);
 void ActorList_NoteHeroEngaged(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);
 void ActorList_fn_SetTime(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* ignored, i32 dataType, i32 value);
-// 1 while this frame's path-search turn is free.
-void ActorList_IsPathTurnFree(OBJ_tdst_GameObject* list, i32* out);
-// The combat orders about a target (id 2048, type 2 or 3, float 1 = now).
-void ActorList_BuildOrderMessage2(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target);
-void ActorList_BuildOrderMessage3(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target);
 // A new target for the actor among the registered actors of the other side
 // (null none).
 void ActorList_FindTargetInCone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, i32 actorType,

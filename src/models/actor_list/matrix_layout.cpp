@@ -109,7 +109,7 @@ void MatrixLayout_RemoveActor(OBJ_tdst_GameObject* owner, OBJ_tdst_GameObject* a
       cleared = true;
     }
   }
-  if (cleared) Tarvek_ClearTarget(owner);
+  if (cleared) ActorList_ResetWave(owner);
 }
 
 void MatrixLayout_GetTargetIndex(OBJ_tdst_GameObject* owner, OBJ_tdst_GameObject* target, i32* out) {

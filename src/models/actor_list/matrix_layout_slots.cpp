@@ -415,7 +415,7 @@ void MatrixLayout_RemoveActorFromTarget(OBJ_tdst_GameObject* list, OBJ_tdst_Game
     Report("AI Error: Invalid Layout");
     return;
   }
-  Tarvek_ClearTarget(list);
+  ActorList_ResetWave(list);
   Vars v(base);
   for (i32 s = 0; s < MATRIXLAYOUT_C_NbSlots; ++s)
     if (Resolve(v.Holder(s, k)) == self) v.Holder(s, k) = 0;

@@ -4,6 +4,8 @@
 // model's variables or asked of that model's own procedure.
 #include "models/actor_models/actor_models.h"
 
+#include "models/actor_list/actor_list.h"
+
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -219,4 +221,16 @@ void ActorModels_GetActionFromHero(OBJ_tdst_GameObject* object, i32* out, OBJ_td
   for (Model m : {kSecondEnemy, kVizier, kPassive, kQuietB, kQuietA})
     if (Runs(a, m)) return;
   AIC_ReportError(kUnknownModel, a);
+}
+
+void GetActorPriority(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor) {
+  MOD_ProcFrame frame(object);
+  OBJ_tdst_GameObject* a = Resolve(actor);
+  *out = 0;
+  if (Runs(a, kHero)) return;  // the hero is never a priority target
+  if (Runs(a, kAllied)) {
+    *out = 128;
+    return;
+  }
+  AIC_ReportError("GetActorPriority: Unknown actor model to use", a);
 }

@@ -17,8 +17,6 @@ void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
                                  i32 kind, i32* out);
 // The actor's interaction kind (3 for actors the hero never engages).
 void ActorModels_GetInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out);
-// Tells the actor list that the hero is dying.
-void ActorList_SetHeroDying(OBJ_tdst_GameObject* list);
 // The dispatcher's busy word (0 when free).
 void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out);
 // Hands a hurt message to the actor: 0 not delivered, 1 delivered, 2..4 the
@@ -90,3 +88,14 @@ void FirstEnemy_GetActionRating(OBJ_tdst_GameObject* enemy, i32* out);
 void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message* message, i32* out);
 void Vizier_HandleMessage(OBJ_tdst_GameObject* vizier, const AI_tdst_Message* message, i32* out);
 void Vizier_Boss_HandleMessage(OBJ_tdst_GameObject* boss, const AI_tdst_Message* message, i32* out);
+// The first and second enemy models' answers to the combat hub: fighting,
+// wave leading and readiness, the wave strike and its end.
+void FirstEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out);
+void SecondEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out);
+void FirstEnemy_IsWaveLeader(OBJ_tdst_GameObject* enemy, i32* out);
+void FirstEnemy_IsWaveReady(OBJ_tdst_GameObject* enemy, i32* out);
+void FirstEnemy_PrepareStrike(OBJ_tdst_GameObject* enemy);
+void FirstEnemy_Strike(OBJ_tdst_GameObject* enemy, i32 flag);
+void FirstEnemy_IsStrikeGoingOn(OBJ_tdst_GameObject* enemy, i32* out);
+void FirstEnemy_CanWaveGoOn(OBJ_tdst_GameObject* enemy, i32* out);
+void FirstEnemy_EndWave(OBJ_tdst_GameObject* enemy);

@@ -7,11 +7,6 @@
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-// The list accepts, unless the pending-call listener answers otherwise.
-void ActorList_AddActor(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, i32 type, i32* out) {
-  *out = static_cast<i32>(
-      PLAT_PendingCall(1, "ActorList_AddActor %u %u %d", plat::PtrToWord(list), plat::PtrToWord(actor), type));
-}
 void ActorGroup_GetCount(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void ManagerModel_SetOwnerAndFlag(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* owner, i32 value) {
   PLAT_PendingCall(0, "ManagerModel_SetOwnerAndFlag %u %u %d", plat::PtrToWord(manager), plat::PtrToWord(owner),
@@ -29,9 +24,6 @@ void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
 void ActorModels_GetInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out) {
   *out = static_cast<i32>(
       PLAT_PendingCall(0, "ActorModels_GetInteraction %u %u", plat::PtrToWord(manager), plat::PtrToWord(actor)));
-}
-void ActorList_SetHeroDying(OBJ_tdst_GameObject* list) {
-  PLAT_PendingCall(0, "ActorList_SetHeroDying %u", plat::PtrToWord(list));
 }
 void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* actor, const AI_tdst_Message* message,
                           i32* out) {
@@ -128,3 +120,18 @@ void Vizier_Boss_HandleMessage(OBJ_tdst_GameObject* boss, const AI_tdst_Message*
 void ActorModels_GetTotalLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor) {
   *out = static_cast<i32>(PLAT_PendingCall(1, "ActorModels_GetTotalLife %u %u", Ow(list), Ow(actor)));
 }
+void FirstEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "FirstEnemy_IsFighting", enemy); }
+void SecondEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "SecondEnemy_IsFighting", enemy); }
+void FirstEnemy_IsWaveLeader(OBJ_tdst_GameObject* enemy, i32* out) {
+  *out = Ask(0, "FirstEnemy_IsWaveLeader", enemy);
+}
+void FirstEnemy_IsWaveReady(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "FirstEnemy_IsWaveReady", enemy); }
+void FirstEnemy_PrepareStrike(OBJ_tdst_GameObject* enemy) { Ask(0, "FirstEnemy_PrepareStrike", enemy); }
+void FirstEnemy_Strike(OBJ_tdst_GameObject* enemy, i32 flag) {
+  PLAT_PendingCall(0, "FirstEnemy_Strike %u %d", Ow(enemy), flag);
+}
+void FirstEnemy_IsStrikeGoingOn(OBJ_tdst_GameObject* enemy, i32* out) {
+  *out = Ask(0, "FirstEnemy_IsStrikeGoingOn", enemy);
+}
+void FirstEnemy_CanWaveGoOn(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "FirstEnemy_CanWaveGoOn", enemy); }
+void FirstEnemy_EndWave(OBJ_tdst_GameObject* enemy) { Ask(0, "FirstEnemy_EndWave", enemy); }

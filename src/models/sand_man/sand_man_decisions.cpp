@@ -174,7 +174,7 @@ bool LeaveFightBand(const Soldier& s) {
   if (!(far || closed || !MayApproach(s)) || !PathTurnFree()) return false;
   s.Set(i_StateFlags, s.Int(i_StateFlags) | 0x40);
   AI_tdst_Message m = MOD_NewMessage();
-  ActorList_BuildOrderMessage2(List(), &m, target);
+  ActorList_MakeOrderObject(List(), &m, target);
   OrderItself(s, m, 0, 0);
   return true;
 }
@@ -313,7 +313,7 @@ void Decide2(const Soldier& s) {
   if (Yes(SandMan_fn_MayFightInZone, o)) {
     if (PathTurnFree()) {
       AI_tdst_Message m = MOD_NewMessage();
-      ActorList_BuildOrderMessage3(List(), &m, s.Obj(o_Target));
+      ActorList_MakeOrderTarget(List(), &m, s.Obj(o_Target));
       OrderItself(s, m, 0, 1);
       return;
     }

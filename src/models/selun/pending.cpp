@@ -54,3 +54,6 @@ void Selun_fn_StandOff(OBJ_tdst_GameObject* companion, float* out) {
 void Selun_fn_TurnHeadForLine(OBJ_tdst_GameObject* companion, float value) {
   PLAT_PendingCall(0, "Selun_fn_TurnHeadForLine %u %.9g", W(companion), value);
 }
+void Selun_OnActorRemoved(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* actor) {
+  PLAT_PendingCall(0, "Selun_OnActorRemoved %u %u", plat::PtrToWord(companion), plat::PtrToWord(actor));
+}

@@ -22,7 +22,6 @@ void Tarvek_RestoreProgress(OBJ_tdst_GameObject*) {}
 
 // Procedures not built yet: every answer is "no", zero or "none".
 
-void Tarvek_ClearTarget(OBJ_tdst_GameObject* owner) { PLAT_PendingCall(0, "Tarvek_ClearTarget %u", W(owner)); }
 void Tarvek_IsInFightMode(OBJ_tdst_GameObject* hero, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_IsInFightMode %u", W(hero)));
 }

@@ -363,9 +363,6 @@ void Tarvek_fn_iGetHealth(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_IsAvailable(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_TryStartHealing(OBJ_tdst_GameObject* hero, i32* out);
 
-// Procedures of other models' functions compiled with the hero: resets the
-// layout owner's target variables.
-void Tarvek_ClearTarget(OBJ_tdst_GameObject* owner);
 // Hurts: the filter of hurt messages and the trap hits (out 1 when the
 // message was handled), the damage of a trap hit (out 1 when it killed), the
 // melee blow's outcome, its damage and the hit taken stepping onto a beam.

@@ -6,6 +6,7 @@
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_way.h"
+#include "models/actor_list/actor_list.h"
 #include "models/actor_models/actor_models.h"
 #include "models/models.h"
 #include "models/navigation/navigation.h"
@@ -44,7 +45,7 @@ void Tarvek_StartDeath(OBJ_tdst_GameObject* hero, i32 action, i32 transition, i3
   Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
   if (!v || (!force && v->i_Behaviour == kDying)) return;
   Tarvek_ResetTimeEffects(hero, 0);
-  ActorList_SetHeroDying(MOD_Object(g_refs.dispatcher));
+  ActorList_RequestHeroCombatEnd(MOD_Object(g_refs.dispatcher));
   Tarvek_fn_SetExpression(hero, 8, 0, 1.0f);
   Tarvek_fn_PlayReaction(hero, 4, 1.0f);
   Tarvek_fn_SetWeaponActivation(hero, -1, 0);
