@@ -23,7 +23,7 @@ using V = MATH_tdst_Vector;
 constexpr u32 kHeroKey = 0xcc000431u, kManagerKey = 0xb60024edu, kGameStateKey = 0xcc00008eu,
               kActorManagerKey = 0x08002717u;
 // The functions the camera switches its tracks to.
-const std::vector<u32>& Plain() {
+inline const std::vector<u32>& Plain() {
   static const std::vector<u32> keys = {CAM_C_KeyScriptedHold,   CAM_C_KeyShot,          CAM_C_KeyEndLook,
                                         CAM_C_KeyCutToZone,      CAM_C_KeyZoneArbitration, CAM_C_KeyDetachListener,
                                         CAM_C_KeyFollowNoZone,   CAM_C_KeyZoneStandard,  CAM_C_KeyFreeDebugCamera,

@@ -67,15 +67,6 @@ void ActorList_fn_SetTime(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* ignore
   PLAT_PendingCall(0, "ActorList_fn_SetTime %u %u %d %d", plat::PtrToWord(list), plat::PtrToWord(ignored), dataType,
                    value);
 }
-void ActorList_IsPathTurnFree(OBJ_tdst_GameObject* list, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(1, "ActorList_IsPathTurnFree %u", plat::PtrToWord(list)));
-}
-// Not fitted (the answer without a grid), unless the listener answers.
-void MatrixLayout_FitSlotPoint(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_Vector* centre,
-                               OBJ_tdst_GameObject* point) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "MatrixLayout_FitSlotPoint %u %.9g %.9g %.9g %u", plat::PtrToWord(list),
-                                           centre->x, centre->y, centre->z, plat::PtrToWord(point)));
-}
 void ActorList_FindTargetInCone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, i32 actorType,
                                 OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* position,
                                 const MATH_tdst_Vector* direction, float angle, float minZ, float maxZ, i32 flags) {
