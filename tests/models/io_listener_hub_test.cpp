@@ -18,7 +18,7 @@ using iotest::W;
 
 constexpr u32 kRelay = 0xB6002476u, kOnRemove = 0x32002F9Au, kInit = 0x330009E5u;
 
-class Hub : public iotest::IoWorld {
+class ListenerHub : public iotest::IoWorld {
  protected:
   void LoadHub(const u32 (&tracks)[5] = {0, 0, 0, 0, 0}) {
     LoadIo(IOHUB_gst_Model, {},
@@ -49,7 +49,7 @@ class Hub : public iotest::IoWorld {
 // ---------------------------------------------------------------------------
 // Registry
 
-TEST_F(Hub, RegistryKeepsOneEntryPerObjectAndStaysPacked) {
+TEST_F(ListenerHub, RegistryKeepsOneEntryPerObjectAndStaysPacked) {
   LoadHub();
   using Reg = std::vector<std::pair<u32, i32>>;
   const std::vector<OBJ_tdst_GameObject*> o = Register({2, 9, 10, 1});
@@ -88,7 +88,7 @@ TEST_F(Hub, RegistryKeepsOneEntryPerObjectAndStaysPacked) {
   EXPECT_EQ(Errors(), Strings{Error("AI Error: Object not found")});
 }
 
-TEST_F(Hub, TheHundredAndFirstObjectIsRefused) {
+TEST_F(ListenerHub, TheHundredAndFirstObjectIsRefused) {
   LoadHub();
   const std::vector<i32> types(IOHUB_C_NbObjects, 1);
   Register(types);
@@ -103,7 +103,7 @@ TEST_F(Hub, TheHundredAndFirstObjectIsRefused) {
 }
 
 // A count from the data outside 0-100 is kept inside the registry.
-TEST_F(Hub, CountsOutsideTheRegistryAreClamped) {
+TEST_F(ListenerHub, CountsOutsideTheRegistryAreClamped) {
   LoadHub();
   struct Case {
     i32 count;
@@ -125,7 +125,7 @@ TEST_F(Hub, CountsOutsideTheRegistryAreClamped) {
 // ---------------------------------------------------------------------------
 // Keys and listeners
 
-TEST_F(Hub, KeyTableStoresLooksUpAndRemoves) {
+TEST_F(ListenerHub, KeyTableStoresLooksUpAndRemoves) {
   LoadHub();
   OBJ_tdst_GameObject* a = Thing();
   OBJ_tdst_GameObject* b = Thing();
@@ -165,7 +165,7 @@ TEST_F(Hub, KeyTableStoresLooksUpAndRemoves) {
   EXPECT_EQ(out, nullptr);
 }
 
-TEST_F(Hub, ListenerSlotsFillTheFirstFreeSlotOnce) {
+TEST_F(ListenerHub, ListenerSlotsFillTheFirstFreeSlotOnce) {
   LoadHub();
   OBJ_tdst_GameObject* a = Thing();
   OBJ_tdst_GameObject* b = Thing();
@@ -195,7 +195,7 @@ TEST_F(Hub, ListenerSlotsFillTheFirstFreeSlotOnce) {
 
 // The relay track passes every message of type 352 in the hub's box to each
 // listener slot that is set, and no other message.
-TEST_F(Hub, TheRelayCopiesType352MessagesToEverySetSlot) {
+TEST_F(ListenerHub, TheRelayCopiesType352MessagesToEverySetSlot) {
   LoadHub({kRelay, 0, 0, 0, 0});
   OBJ_tdst_GameObject* a = Thing();
   OBJ_tdst_GameObject* c = Thing();
@@ -229,7 +229,7 @@ TEST_F(Hub, TheRelayCopiesType352MessagesToEverySetSlot) {
 
 // The hub's start clears the registry, switches the hub on and the relay
 // in; its removal switches the hub off.
-TEST_F(Hub, InitSwitchesTheHubOnAndRemovalOff) {
+TEST_F(ListenerHub, InitSwitchesTheHubOnAndRemovalOff) {
   LoadHub({kInit, 0, 0, 0, 0});
   Register({1, 2});
   MOD_SetInt(StateVars(), IOHUB_C_GsHubEnabled, 0);
@@ -246,7 +246,7 @@ TEST_F(Hub, InitSwitchesTheHubOnAndRemovalOff) {
 
 // Listeners are asked in slot order; the first of a known model that
 // answers ready makes the answer 1.
-TEST_F(Hub, ListenersReadyAsksKnownModelsInSlotOrder) {
+TEST_F(ListenerHub, ListenersReadyAsksKnownModelsInSlotOrder) {
   LoadHub();
   OBJ_tdst_GameObject* one = ListenerOf(iotest::kListener1Instance);
   OBJ_tdst_GameObject* two = ListenerOf(iotest::kListener2Instance);
@@ -281,7 +281,7 @@ TEST_F(Hub, ListenersReadyAsksKnownModelsInSlotOrder) {
 // ---------------------------------------------------------------------------
 // Searches
 
-TEST_F(Hub, NearestObjectConsidersOnlyTheFirstThirtyCandidates) {
+TEST_F(ListenerHub, NearestObjectConsidersOnlyTheFirstThirtyCandidates) {
   LoadHub();
   std::vector<OBJ_tdst_GameObject*> o;
   // 35 matching objects, each nearer than the one before; one of another
@@ -299,7 +299,7 @@ TEST_F(Hub, NearestObjectConsidersOnlyTheFirstThirtyCandidates) {
   EXPECT_EQ(out, nullptr);
 }
 
-TEST_F(Hub, NearestObjectFiltersByHeightDistanceAndCone) {
+TEST_F(ListenerHub, NearestObjectFiltersByHeightDistanceAndCone) {
   LoadHub();
   // Reference at (0, 0, 1) looking along +x.
   const MATH_tdst_Vector from{0.0f, 0.0f, 1.0f}, along{1.0f, 0.0f, 0.0f};
@@ -348,7 +348,7 @@ TEST_F(Hub, NearestObjectFiltersByHeightDistanceAndCone) {
 // Breakables (type 10) near the segment break when R x R x 1.2 exceeds the
 // squared distance; a broken object that unregisters itself moves the last
 // entry into its index, which is looked at again.
-TEST_F(Hub, BreakingAlongASegment) {
+TEST_F(ListenerHub, BreakingAlongASegment) {
   LoadHub();
   const MATH_tdst_Vector start{0, 0, 0}, end{0, 2, 0};
   // Unit bounding boxes: radius 0.5, so R x R x 1.2 = 0.3.
@@ -379,7 +379,7 @@ TEST_F(Hub, BreakingAlongASegment) {
 
 // A break that takes an earlier object out of the registry leaves the broken
 // object where it was: it is not broken twice.
-TEST_F(Hub, ABreakThatUnregistersAnEarlierObjectMovesOn) {
+TEST_F(ListenerHub, ABreakThatUnregistersAnEarlierObjectMovesOn) {
   LoadHub();
   const MATH_tdst_Vector start{0, 0, 0}, end{0, 2, 0};
   OBJ_tdst_GameObject* piece = Thing({5.0f, 1.0f, 0.0f});
@@ -401,10 +401,10 @@ TEST_F(Hub, ABreakThatUnregistersAnEarlierObjectMovesOn) {
 // ---------------------------------------------------------------------------
 // Front contact
 
-class Contact : public Hub {
+class Contact : public ListenerHub {
  protected:
   void SetUp() override {
-    Hub::SetUp();
+    ListenerHub::SetUp();
     LoadHub();
     // The actor at the origin, its sight along -y: the box reaches to y = -1.
     actor_ = Thing();

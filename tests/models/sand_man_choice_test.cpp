@@ -14,6 +14,7 @@
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_obj.h"
 #include "engine/ani/ani.h"
+#include "models/actor_list/actor_list_vars.h"
 #include "models/actor_list/matrix_layout_vars.h"
 #include "models/global/global.h"
 #include "models/sand_man/sand_man.h"
@@ -57,7 +58,9 @@ class SandManChoice : public smalltest::SmallModelWorld {
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
       aitool::Vars list, allied;
       std::string error;
-      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {}), &list, &error)) << error;
+      std::vector<aitool::LayoutVar> rows = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
+      for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {})) rows.push_back(r);
+      EXPECT_TRUE(aitool::LayoutVars(rows, &list, &error)) << error;
       EXPECT_TRUE(aitool::LayoutVars({{"i0", 0, 33, {}, {}}}, &allied, &error)) << error;
       b.AddFile(kListVars, aitool::VarsFile(list));
       b.AddFile(kListModel, aitool::ModelFile({{kListVars, ".ova"}}));
@@ -291,7 +294,7 @@ TEST_F(SandManChoice, IdleOutsideGuardModeIsAction0) {
 // three slots hold the same action never changes; the variant changes only
 // once 15 s have passed since the change time.
 TEST_F(SandManChoice, IdleInGuardMode) {
-  calls_.Answer("ActorList_GetValue", 1);
+  MOD_SetInt(list_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), ACTORLIST_C_InCombat, 1);
   auto Choose = [&]() {
     i32 w = -7;
     SandMan_fn_ChooseIdleAction(soldier_, &w);
