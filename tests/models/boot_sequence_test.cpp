@@ -43,6 +43,7 @@ class BootSequence : public InterfaceWorld {
 
 TEST_F(BootSequence, TheSettingsWordSetsVolumesOptionsMaskAndLanguage) {
   StartSound();
+  for (i32 c = 0; c < 3; ++c) MENUS_SetCategoryLevel(c, 3);
   BootSequence_ApplySettings(boot_, 0x00950321u);
   const i32 expected[3] = {0, 9, 5};
   for (i32 c = 0; c < 3; ++c) EXPECT_EQ(MENUS_LevelOfVolume(AI_EvalFunc_SNDGetCategoryVolume_C(c)), expected[c]) << c;

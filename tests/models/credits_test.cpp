@@ -56,6 +56,12 @@ TEST_F(Credits, AnEmptyBankEndsOnTheTwelfthStep) {
   EXPECT_TRUE(Ended());
   // Every line shows the function's blank string.
   for (i32 i = 0; i < kLines; ++i) EXPECT_EQ(Line(i), "~") << i;
+  // A function whose data holds no terminated string gives empty lines.
+  AI_tdst_Function* f = Function(CREDITS_C_Advance);
+  f->ul_DataSize = 1;
+  I(kLine) = 0;
+  Run(credits_, 2, Credits_fn_Advance);
+  for (i32 i = 0; i < kLines; ++i) EXPECT_EQ(Line(i), "") << i;
 }
 
 TEST_F(Credits, TheRollLastsElevenStepsPastTheLastString) {

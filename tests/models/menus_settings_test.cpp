@@ -300,6 +300,29 @@ TEST_F(MenusPages, SaveSlotsVolumeRowsAndOptionItemsPostTheirCommands) {
   }
 }
 
+TEST_F(MenusPages, TheSoundPageStopsItsPreviewsAndItsGaugesShowTheLevels) {
+  StartSound();
+  Build();
+  IGM_Page* page = Page(kSoundPage);
+  ASSERT_EQ(page->m_Actions.size(), 2u);  // back, and the stop on accept
+  IGM_Trigger* accept = IGM_gp_Manager->GetTrigger(I(kAccept));
+  accept->m_Active = accept->m_Fire = 1;
+  for (IGM_Action* a : page->m_Actions) a->Run(page);
+  accept->m_Active = accept->m_Fire = 0;
+  EXPECT_EQ(Posted(Box(menu_)), (std::vector<i32>{50, 1013, I(kSoundPage)}));
+  const i32 levels[3] = {9, 3, 0};
+  for (i32 c = 0; c < 3; ++c) MENUS_SetCategoryLevel(c, levels[c]);
+  Menus_ShowVolumeGauges(menu_);
+  for (u32 c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    const i32 gauge = I(kGauges + 4 * c);
+    EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(menu_, gauge, 23004), static_cast<float>(levels[c]) / 9.0f);
+    EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(menu_, gauge, 23000), 0.4f);
+    EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(menu_, gauge, 23001), 0.4f + 0.06f * static_cast<float>(c));
+    EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(menu_, gauge, 23002), 0.24f);
+  }
+}
+
 TEST_F(MenusPages, TheLanguageItemExistsOnlyInTheMainMenuWorld) {
   for (u32 list : {kMainMenuList, 0x3e000001u}) {
     SCOPED_TRACE(list);

@@ -511,7 +511,6 @@ void Menus_CreateOptionPages(OBJ_tdst_GameObject* menu) {
   // Languages: one item each; the table holds five.
   v.I(kLanguagePage) = NewPage(menu, Label(v, kOptionTexts, 5), 5);
   const i32 languages = TEXT_GetLanguageCount();
-  if (languages > kMaxLanguageItems) AIC_ReportError("Menus: more languages than language items");
   for (i32 n = 0; n < languages && n < kMaxLanguageItems; ++n)
     v.I(kLanguageItems + 4 * static_cast<u32>(n)) = Toggle(menu, Label(v, kOptionTexts, 39 + n));
   Link(menu);
