@@ -33,6 +33,8 @@
   X(MessageSound)          \
   X(SoundSet)              \
   X(AmbientSound)          \
+  X(BootSequence)          \
+  X(Credits)               \
   X(Menus)                 \
   X(ActorManager)          \
   X(SandMan)               \

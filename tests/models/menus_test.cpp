@@ -284,16 +284,20 @@ TEST_F(MenusWorld, TheCameraLevelStaysWithinZeroToThreeAndTheCameraManagerIsTold
   struct Case {
     i32 level, command, result;
   } cases[] = {{3, 6, 3}, {2, 6, 3}, {0, 7, 0}, {1, 7, 0}};
+  I(kCameraGauge) = AI_EvalFunc_GFXCreateWithId_C(menu_, 23, 69);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level * 10 + c.command);
     calls_.Clear();
     SetGameState(284, c.level);
+    AI_EvalFunc_GFXSetFloat_C(menu_, I(kCameraGauge), 23004, -1.0f);
     Command(2, c.command);
     Run(menu_, 0, Menus_fn_Messages);
     EXPECT_EQ(GameState(284), c.result);
     EXPECT_EQ(Count("CAM_Manager_SetInsertFrequency"), 1u);
-    EXPECT_EQ(Count("Menus_ShowCameraOptions"), 1u);
+    // The camera page shows the new level on its gauge.
+    EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(menu_, I(kCameraGauge), 23004), static_cast<float>(c.result * 3) / 9.0f);
   }
+  AI_EvalFunc_GFXDestroy_C(menu_, I(kCameraGauge));
 }
 
 TEST(MenusStep, StepTowardReachesTheTargetWithinAStep) {

@@ -64,11 +64,11 @@ class GearWorld : public bodytest::BodyWorld {
     return keys;
   }
   std::vector<u32> ExtraFunctions() const override { return {kDeathFunction}; }
-  // The game-state object: an int at every word up to byte 300.
+  // The game-state object: an int at every word up to byte 320.
   void AddFiles(bigtool::BigFileBuilder& b) override {
     BodyWorld::AddFiles(b);
     std::vector<aitool::LayoutVar> ints;
-    for (u32 at = 0; at <= 300; at += 4) ints.push_back({"gs" + std::to_string(at), at, 33, {}, {}});
+    for (u32 at = 0; at <= 320; at += 4) ints.push_back({"gs" + std::to_string(at), at, 33, {}, {}});
     std::string error;
     aitool::Vars gs;
     EXPECT_TRUE(aitool::LayoutVars(ints, &gs, &error)) << error;

@@ -196,6 +196,8 @@ i32 AI_EvalFunc_MNUTextAddId_C(i32 text, i32 id) {
   return t ? t->AddId(static_cast<u16>(id)) : 0;
 }
 
+i32 AI_EvalFunc_MNUGetOptionFlags_C() { return static_cast<i32>(GSM_Get().GetOptionFlags(0)); }
+
 #define H(name) AI_tdst_Node* AI_EvalFunc_##name(AI_tdst_Node* node)
 
 // Creation.
@@ -461,7 +463,7 @@ H(MNUPageGetItemIndex) {
 }
 
 H(MNUGetOptionFlags) {
-  AI_PushInt(static_cast<i32>(GSM_Get().GetOptionFlags(0)));
+  AI_PushInt(AI_EvalFunc_MNUGetOptionFlags_C());
   return Next(node);
 }
 

@@ -37,6 +37,8 @@ void AI_EvalFunc_MNUTextAddShortEntry_C(OBJ_tdst_GameObject* owner, i32 text, co
                                         const i32 values[5], const MATH_tdst_Vector* v1, const MATH_tdst_Vector* v2);
 void AI_EvalFunc_MNUTextSetEntry_C(i32 text, i32 entry, const char* string);
 i32 AI_EvalFunc_MNUTextAddId_C(i32 text, i32 id);
+// The profile's packed settings word (base 0).
+i32 AI_EvalFunc_MNUGetOptionFlags_C();
 
 AI_tdst_Node* AI_EvalFunc_MNUDestroyOwned(AI_tdst_Node* node);
 AI_tdst_Node* AI_EvalFunc_MNUIsPageActive(AI_tdst_Node* node);

@@ -47,6 +47,26 @@ constexpr u32 kSaveItem = 32, kOptionsItem = 480, kQuitPauseItem = 388, kGameOpt
 // Input triggers: accept (button 0), back (3), up, down, left, right (button
 // and stick each), button 9, button 1.
 constexpr u32 kAccept = 684, kBack = 688;
+// Text references (bank key, then first index): string registers, save
+// texts, option labels, game-option labels, message-box texts, and the
+// titles of the sound, camera and controls pages.
+constexpr u32 kRegisterTexts = 808, kSaveTexts = 472, kOptionTexts = 116, kGameOptionTexts = 284, kBoxTexts = 856,
+              kSoundTitle = 612, kCameraTitle = 620, kControlsTitle = 520;
+// The option pages' items: the options page's five, the volume row of
+// category 2, the last-option rows and their off/on texts, the camera
+// page's rows, gauge and level text, the controls page's input-mask row,
+// the language items (one per language, five at most), the game-options
+// page's rows, the save page's slots and their texts, the main menu's item.
+constexpr u32 kSoundItem = 816, kLastOptionItem = 304, kCameraItem = 20, kControlsItem = 16, kLanguageItem = 484,
+              kVolumeItem2 = 48, kLastOptionRow = 504, kLastOptionItem2 = 508, kLastOptionOff = 72,
+              kLastOptionOn = 76, kLastOption2Off = 248, kCameraOption0 = 260, kCameraOption1 = 264,
+              kCameraOff0 = 536, kCameraOn0 = 540, kCameraOff1 = 544, kCameraOn1 = 548, kCameraLevelItem = 56,
+              kCameraGauge = 268, kCameraLevelText = 60, kMaskItem = 272, kMaskOff = 340, kMaskOn = 344,
+              kLanguageItems = 84, kGameOptionItem0 = 756, kGameOptionItem1 = 140, kGameOptionItem2 = 196,
+              kGameOptionInfo = 228, kGameOptionOff0 = 452, kGameOptionOff1 = 296, kGameOptionOff2 = 360,
+              kSlotItems = 640, kSlotTexts = 400, kMainMenuItem = 528, kBoxTrigger0 = 736, kBoxTrigger1 = 740,
+              kPageBackdrop = 164, kOwnerBackdrop = 376;
+constexpr i32 kMaxLanguageItems = 5, kSlots = 10;
 }  // namespace menus
 
 extern const MOD_tdst_Model MENUS_gst_Model;
@@ -87,9 +107,21 @@ void fn_PageAddFadableItem(OBJ_tdst_GameObject* menu, i32* out, u32 owner, const
 void fn_PageAddTogglableItem(OBJ_tdst_GameObject* menu, i32* out, u32 owner, const AI_tdst_TextRef* text);
 void Menus_LinkPageItems(OBJ_tdst_GameObject* menu, u32 owner);
 void Menus_AddItemAction(OBJ_tdst_GameObject* menu, i32* out, u32 owner, i32 action, i32 item);
+void Menus_PageAddFadableItemLaidOut(OBJ_tdst_GameObject* menu, i32* out, u32 owner, const AI_tdst_TextRef* text,
+                                     i32 list);
+void Menus_PageAddTogglableItemLaidOut(OBJ_tdst_GameObject* menu, i32* out, u32 owner, const AI_tdst_TextRef* text);
+void Menus_CreateBoxPage(OBJ_tdst_GameObject* menu, i32* out, u32 owner, i32 firstEntry, float width, float y,
+                         float lineStep);
+void Menus_AddItemActionPair(OBJ_tdst_GameObject* menu, i32* out, u32 owner, i32 action1, i32 action2, i32 item);
+// Where the interface model keeps its page cursor.
+struct MENUS_tdst_BuilderLayout;
+const MENUS_tdst_BuilderLayout& Menus_BuilderLayout();
 
-// Procedures of later work (least forms).
-void Menus_PlayMenuVoice(OBJ_tdst_GameObject* menu);
+// The settings word (game-state byte 252).
+void Menus_ApplyProfileSettings(OBJ_tdst_GameObject* menu);
+void Menus_PackSettings(OBJ_tdst_GameObject* menu);
+
+// The settings procedures and the option pages' displays.
 void Menus_SetStringRegisters(OBJ_tdst_GameObject* menu);
 void Menus_ShowLastOption(OBJ_tdst_GameObject* menu);
 void Menus_PackLastOption(OBJ_tdst_GameObject* menu);
@@ -109,6 +141,9 @@ void Menus_ApplyVolumes(OBJ_tdst_GameObject* menu);
 void Menus_GetVolumeLevel(OBJ_tdst_GameObject* menu, i32* out, i32 category);
 void Menus_SetVolumeLevel(OBJ_tdst_GameObject* menu, i32* out, i32 category, i32 level);
 void Menus_StoreSettings(OBJ_tdst_GameObject* menu);
+
+// Procedures of later work (least forms).
+void Menus_PlayMenuVoice(OBJ_tdst_GameObject* menu);
 void Menus_OpenSavePrompt(OBJ_tdst_GameObject* menu);
 void fn_SaveGameProcess(OBJ_tdst_GameObject* menu);
 void fn_ConfirmNoSaveMBProcess(OBJ_tdst_GameObject* menu);

@@ -4,6 +4,7 @@
 // the wiring of their items to the commands the message handler answers,
 // and the cleanup.
 #include <cstring>
+#include <initializer_list>
 
 #include "ai/interp/ai_stack.h"
 #include "ai/library/ai_control.h"
@@ -11,22 +12,24 @@
 #include "ai/library/ai_mnu.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_time.h"
+#include "engine/text/text.h"
 #include "menu/igm/igm_manager.h"
 #include "models/menus/menus.h"
 #include "models/menus/menus_refs.h"
+#include "models/menus/page_builder.h"
+#include "platform/p32.h"
 
 using namespace menus;
 
 namespace {
 
-constexpr i32 kMaxEntries = 64, kMaxToggles = 10;
-constexpr u32 kTitleColour = 0xff5f7078u, kUnfocusedColour = 0x80000000u;
+constexpr u32 kTitleColour = 0xff5f7078u;
 constexpr i32 kPageTitleFlags = 2052, kItemLineFlags = 2053;
 constexpr i32 kCommand = 50;
 constexpr u32 kMainMenuList = 0x0e00016cu;
 // Text banks the pages take their labels from.
-constexpr u32 kSaveTexts = 0x0b00411fu, kGameOptionLabels = 0x0b00449cu, kRegisterTexts = 0x0b00461du,
-              kOptionLabels = 0x0b0041cdu;
+constexpr u32 kSaveBank = 0x0b00411fu, kGameOptionBank = 0x0b00449cu, kRegisterBank = 0x0b00461du,
+              kOptionBank = 0x0b0041cdu, kBoxBank = 0x0b008c4eu;
 constexpr i32 kAcceptButton = 0, kBackButton = 3;
 
 AI_tdst_TextRef Ref(u32 bank, i32 index) {
@@ -34,6 +37,9 @@ AI_tdst_TextRef Ref(u32 bank, i32 index) {
   AI_TextRefMake(bank, index, &ref);
   return ref;
 }
+
+// The text n after the first of the reference kept at the position.
+AI_tdst_TextRef Label(MenusView& v, u32 at, i32 n) { return {static_cast<u32>(v.I(at)), v.I(at + 4) + n}; }
 
 const char* Name(const AI_tdst_TextRef* ref) {
   const char* s = ref ? AI_TextRefGetString(ref) : nullptr;
@@ -76,10 +82,6 @@ void PageFades(OBJ_tdst_GameObject* owner, i32 page, float in, float out) {
   AI_EvalFunc_MNUPageAddFade_C(page, IGM_CreateFade(owner, "alpha out", 0, 255, 0, out, 0.0f, 0.0f), 3);
 }
 
-void ItemFades(OBJ_tdst_GameObject* owner, i32 item) {
-  AI_EvalFunc_MNUItemAddFade_C(item, IGM_CreateFade(owner, "focus in", 1, 0, 255, 0.15f, 0.0f, 0.0f), 4);
-  AI_EvalFunc_MNUItemAddFade_C(item, IGM_CreateFade(owner, "focus out", 1, 255, 0, 0.15f, 0.0f, 0.0f), 5);
-}
 
 }  // namespace
 
@@ -122,13 +124,13 @@ void Menus_CreatePage(OBJ_tdst_GameObject* menu, i32* out, u32 ownerRef, const A
       AI_EvalFunc_MNUTextAddShortEntry_C(owner, text, &ref, values, &at, &size);
       at.y -= 0.055f;
     };
-    if (legend & 1) line(Ref(kRegisterTexts, 9));
+    if (legend & 1) line(Ref(kRegisterBank, 9));
     if (legend & 2)
-      line(Ref(kRegisterTexts, 8));
+      line(Ref(kRegisterBank, 8));
     else if (legend & 4)
-      line(Ref(kRegisterTexts, 10));
-    if (legend & 8) line(Ref(kRegisterTexts, 13));
-    if (legend & 16) line(Ref(kOptionLabels, 49));
+      line(Ref(kRegisterBank, 10));
+    if (legend & 8) line(Ref(kRegisterBank, 13));
+    if (legend & 16) line(Ref(kOptionBank, 49));
     AI_EvalFunc_MNUItemSetText_C(item, text);
     if (legend & 1) {
       // Back: the close action and the accept sound, then 50/7 with the page.
@@ -143,72 +145,112 @@ void Menus_CreatePage(OBJ_tdst_GameObject* menu, i32* out, u32 ownerRef, const A
   *out = page;
 }
 
+namespace {
+
+const MENUS_tdst_BuilderLayout kBuilder = {
+    kBuildPage, kToggleCount, kToggleItems, kLastItem, kLastText, kEntryId, static_cast<i32>(kFirstEntry),
+    kEntryFlags, kLineStep, kCursorY, kCursor, static_cast<i32>(kCursorX), static_cast<i32>(kEntryWidth), -1,
+    kNavSound, kAcceptSound, kTitleStyle, kAccept, kTriggers + 8, kTriggers + 12, kTriggers + 16, kTriggers + 20};
+
+// The frame's variables, null when they do not bind.
+u8* BuilderVars(const MOD_ProcFrame& frame) { return Menus_Vars(frame.Instance()); }
+
+}  // namespace
+
+const MENUS_tdst_BuilderLayout& Menus_BuilderLayout() { return kBuilder; }
+
 void fn_PageAddFadableItem(OBJ_tdst_GameObject* menu, i32* out, u32 ownerRef, const AI_tdst_TextRef* text, i32 list) {
   MOD_ProcFrame frame(menu);
-  MenusView v(frame);
-  *out = -1;
-  if (!v) return;
-  OBJ_tdst_GameObject* owner = MOD_Object(ownerRef);
-  if (v.I(kEntryId) - v.I(kFirstEntry) >= kMaxEntries) MOD_Report("Menus fn_PageAddFadableItem: Index of string too high");
-  const i32 item = IGM_CreateItem(owner, Name(text));
-  AI_EvalFunc_MNUPageAddItem_C(v.I(kBuildPage), item, list, 0);
-  ItemFades(owner, item);
-  AI_EvalFunc_MNUItemSetText_C(item, AddEntryText(owner, v, text, v.I(kEntryFlags), kUnfocusedColour, kTitleColour));
-  ++v.I(kEntryId);
-  v.I(kLastItem) = item;
-  *out = item;
+  u8* vars = BuilderVars(frame);
+  *out = vars ? MENUS_AddFadableItem(kBuilder, vars, MOD_Object(ownerRef), text, list, false) : -1;
+}
+
+void Menus_PageAddFadableItemLaidOut(OBJ_tdst_GameObject* menu, i32* out, u32 ownerRef, const AI_tdst_TextRef* text,
+                                     i32 list) {
+  MOD_ProcFrame frame(menu);
+  u8* vars = BuilderVars(frame);
+  *out = vars ? MENUS_AddFadableItem(kBuilder, vars, MOD_Object(ownerRef), text, list, true) : -1;
 }
 
 void fn_PageAddTogglableItem(OBJ_tdst_GameObject* menu, i32* out, u32 ownerRef, const AI_tdst_TextRef* text) {
   MOD_ProcFrame frame(menu);
-  MenusView v(frame);
-  *out = -1;
-  if (!v) return;
-  const i32 count = v.I(kToggleCount);
-  if (count >= kMaxToggles) MOD_Report("Menus fn_PageAddTogglableItem: Too much items used in page");
-  i32 item = -1;
-  fn_PageAddFadableItem(menu, &item, ownerRef, text, 0);
-  if (count < kMaxToggles) v.I(kToggleItems + 4 * static_cast<u32>(count)) = item;
-  v.F(kCursorY) += v.F(kLineStep);
-  v.I(kToggleCount) = count + 1;
-  *out = item;
+  u8* vars = BuilderVars(frame);
+  *out = vars ? MENUS_AddTogglableItem(kBuilder, vars, MOD_Object(ownerRef), text, false) : -1;
+}
+
+void Menus_PageAddTogglableItemLaidOut(OBJ_tdst_GameObject* menu, i32* out, u32 ownerRef,
+                                       const AI_tdst_TextRef* text) {
+  MOD_ProcFrame frame(menu);
+  u8* vars = BuilderVars(frame);
+  *out = vars ? MENUS_AddTogglableItem(kBuilder, vars, MOD_Object(ownerRef), text, true) : -1;
 }
 
 void Menus_LinkPageItems(OBJ_tdst_GameObject* menu, u32 ownerRef) {
   MOD_ProcFrame frame(menu);
-  MenusView v(frame);
-  if (!v) return;
-  OBJ_tdst_GameObject* owner = MOD_Object(ownerRef);
-  const i32 count = v.I(kToggleCount) < kMaxToggles ? v.I(kToggleCount) : kMaxToggles;
-  if (count >= 2) {
-    auto item = [&](i32 i) { return v.I(kToggleItems + 4 * static_cast<u32>(i)); };
-    auto bind = [&](i32 action, u32 button, u32 stick) {
-      AI_EvalFunc_MNUActionAddTrigger_C(action, v.I(button));
-      AI_EvalFunc_MNUActionAddTrigger_C(action, v.I(stick));
-    };
-    for (i32 i = 0; i < count; ++i) {
-      const i32 next = (i + 1) % count;
-      const i32 up = IGM_CreateActionList(owner, "up", IGM_CreateGotoPageAction(owner, "up", item(i)), v.I(kNavSound));
-      bind(up, kTriggers + 8, kTriggers + 12);
-      AI_EvalFunc_MNUItemAddAction_C(item(next), up);
-      const i32 down =
-          IGM_CreateActionList(owner, "down", IGM_CreateGotoPageAction(owner, "down", item(next)), v.I(kNavSound));
-      bind(down, kTriggers + 16, kTriggers + 20);
-      AI_EvalFunc_MNUItemAddAction_C(item(i), down);
-    }
-  }
-  v.I(kTitleStyle) = 4;
+  if (u8* vars = BuilderVars(frame)) MENUS_LinkItems(kBuilder, vars, MOD_Object(ownerRef));
 }
 
 void Menus_AddItemAction(OBJ_tdst_GameObject* menu, i32* out, u32 ownerRef, i32 action, i32 item) {
   MOD_ProcFrame frame(menu);
+  u8* vars = BuilderVars(frame);
+  *out = vars ? MENUS_AttachAction(kBuilder, vars, MOD_Object(ownerRef), action, item) : -1;
+}
+
+void Menus_AddItemActionPair(OBJ_tdst_GameObject* menu, i32* out, u32 ownerRef, i32 action1, i32 action2,
+                             i32 item) {
+  MOD_ProcFrame frame(menu);
   MenusView v(frame);
   *out = -1;
   if (!v) return;
-  const i32 set = IGM_CreateActionList(MOD_Object(ownerRef), "set", action, v.I(kAcceptSound));
-  AI_EvalFunc_MNUActionAddTrigger_C(set, v.I(kAccept));
-  AI_EvalFunc_MNUItemAddAction_C(item, set);
-  *out = set;
+  OBJ_tdst_GameObject* owner = MOD_Object(ownerRef);
+  const i32 actions[2] = {action1, action2};
+  const u32 triggers[2] = {kBoxTrigger0, kBoxTrigger1};
+  for (i32 i = 0; i < 2; ++i) {
+    const i32 set = IGM_CreateActionList(owner, "set", actions[i], v.I(kAcceptSound));
+    AI_EvalFunc_MNUActionAddTrigger_C(set, v.I(triggers[i]));
+    AI_EvalFunc_MNUItemAddAction_C(item, set);
+    *out = set;
+  }
+}
+
+void Menus_CreateBoxPage(OBJ_tdst_GameObject* menu, i32* out, u32 ownerRef, i32 firstEntry, float width, float y,
+                         float lineStep) {
+  MOD_ProcFrame frame(menu);
+  MenusView v(frame);
+  *out = -1;
+  if (!v) return;
+  OBJ_tdst_GameObject* owner = MOD_Object(ownerRef);
+  v.I(kEntryId) = firstEntry;
+  v.I(kFirstEntry) = firstEntry;
+  v.I(kToggleCount) = 0;
+  v.F(kEntryWidth) = width;
+  v.F(kCursorY) = y;
+  v.F(kCursorX) = 0.0f;
+  v.V(kCursor) = {-1.0f, 0.0f, 0.0f};
+  v.F(kLineStep) = lineStep;
+  v.I(kEntryFlags) = kItemLineFlags;
+  const i32 page = AI_EvalFunc_MNUPageCreate_C(owner, "");
+  v.I(kBuildPage) = page;
+  const i32 titleItem = IGM_CreateItem(owner, "");
+  AI_EvalFunc_MNUPageAddItem_C(page, titleItem, 1, 0);
+  v.I(kTitleItem) = titleItem;
+  // The title and three lines, filled by the box when it opens.
+  const i32 text = IGM_CreateText(owner, "");
+  const AI_tdst_TextRef none{0xffffffffu, 0};
+  for (i32 line = 0; line < 4; ++line) {
+    const i32 values[5] = {v.I(kEntryId)++, -1, kItemLineFlags, static_cast<i32>(kTitleColour),
+                           static_cast<i32>(kTitleColour)};
+    MATH_tdst_Vector at = v.V(kCursor);
+    at.y = v.F(kCursorY) + lineStep * static_cast<float>(line);
+    const MATH_tdst_Vector size{width, 0.0f, 0.0f};
+    AI_EvalFunc_MNUTextAddShortEntry_C(owner, text, &none, values, &at, &size);
+  }
+  AI_EvalFunc_MNUItemSetText_C(titleItem, text);
+  v.I(kTitleText) = text;
+  v.I(kLastText) = text;
+  PageFades(owner, page, 0.1f, 0.05f);
+  v.F(kCursorY) += 0.1f;
+  *out = page;
 }
 
 // ---------------------------------------------------------------------------
@@ -235,10 +277,22 @@ int Menus_fn_CreatePages() {
   v.I(kCloseAction) = IGM_CreateTargetCallAction(menu, "close", 0, -1, 0);
   v.I(kCloseList) = IGM_CreateActionList(menu, "set", v.I(kCloseAction), v.I(kAcceptSound));
   AI_EvalFunc_MNUActionAddTrigger_C(v.I(kCloseList), v.I(kAccept));
+  const struct {
+    u32 at, bank;
+  } refs[] = {{kRegisterTexts, kRegisterBank},
+              {kSaveTexts, kSaveBank},
+              {kOptionTexts, kOptionBank},
+              {kGameOptionTexts, kGameOptionBank},
+              {kBoxTexts, kBoxBank}};
+  for (const auto& ref : refs) {
+    const AI_tdst_TextRef made = Ref(ref.bank, 0);
+    v.I(ref.at) = static_cast<i32>(made.ul_Key);
+    v.I(ref.at + 4) = made.l_Index;
+  }
   Menus_SetStringRegisters(menu);
 
   i32 page = -1, item = -1;
-  AI_tdst_TextRef t = Ref(kSaveTexts, 0);
+  AI_tdst_TextRef t = Label(v, kSaveTexts, 0);
   Menus_CreatePage(menu, &page, self, &t, 0, 0.5f, 0.3f, 0.06f, 2);
   v.I(kPausePage) = page;
   const struct {
@@ -248,21 +302,21 @@ int Menus_fn_CreatePages() {
   } pauseItems[] = {{kSaveItem, kSaveTexts, 1},
                     {kOptionsItem, kSaveTexts, 2},
                     {kQuitPauseItem, kSaveTexts, 3},
-                    {kGameOptionsItem, kGameOptionLabels, 16}};
+                    {kGameOptionsItem, kGameOptionTexts, 16}};
   for (const auto& p : pauseItems) {
-    t = Ref(p.bank, p.index);
+    t = Label(v, p.bank, p.index);
     fn_PageAddTogglableItem(menu, &item, self, &t);
     v.I(p.at) = item;
   }
   Menus_LinkPageItems(menu, self);
 
-  t = Ref(kSaveTexts, 4);
+  t = Label(v, kSaveTexts, 4);
   Menus_CreatePage(menu, &page, self, &t, 0, 0.5f, 0.3f, 0.06f, 2);
   v.I(kGameOverPage) = page;
-  t = Ref(kSaveTexts, 5);
+  t = Label(v, kSaveTexts, 5);
   fn_PageAddTogglableItem(menu, &item, self, &t);
   v.I(kRetryItem) = item;
-  t = Ref(kSaveTexts, 6);
+  t = Label(v, kSaveTexts, 6);
   fn_PageAddTogglableItem(menu, &item, self, &t);
   v.I(kQuitItem) = item;
   Menus_LinkPageItems(menu, self);
@@ -325,4 +379,226 @@ int Menus_fn_Cleanup() {
   AI_EvalFunc_MNUDestroyOwned_C(menu);
   if (OBJ_tdst_GameObject* other = MOD_Object(Menus_Refs().pageOwner2)) AI_EvalFunc_MNUDestroyOwned_C(other);
   return MOD_C_Done;
+}
+
+// ---------------------------------------------------------------------------
+// The option, save and message-box pages, and their items' wiring.
+
+namespace {
+
+constexpr i32 kGsWorldList = 296;
+
+// A page at the usual place; the page.
+i32 NewPage(OBJ_tdst_GameObject* menu, const AI_tdst_TextRef& title, i32 legend) {
+  i32 page = -1;
+  Menus_CreatePage(menu, &page, plat::PtrToWord(menu), &title, 0, 0.5f, 0.3f, 0.06f, legend);
+  return page;
+}
+
+i32 Toggle(OBJ_tdst_GameObject* menu, const AI_tdst_TextRef& text) {
+  i32 item = -1;
+  fn_PageAddTogglableItem(menu, &item, plat::PtrToWord(menu), &text);
+  return item;
+}
+
+// A line that is not selected (item list 1): the off/on texts.
+i32 Line(OBJ_tdst_GameObject* menu, const AI_tdst_TextRef& text) {
+  i32 item = -1;
+  fn_PageAddFadableItem(menu, &item, plat::PtrToWord(menu), &text, 1);
+  return item;
+}
+
+void Link(OBJ_tdst_GameObject* menu) { Menus_LinkPageItems(menu, plat::PtrToWord(menu)); }
+
+// The off and on texts of an option row.
+void OnOff(OBJ_tdst_GameObject* menu, MenusView& v, u32 off, u32 on) {
+  v.I(off) = Line(menu, Label(v, kOptionTexts, 31));
+  v.I(on) = Line(menu, Label(v, kOptionTexts, 32));
+}
+
+// A message-box page bound to its slot, with its answers (results 1..n).
+void BoxPage(OBJ_tdst_GameObject* menu, MenusView& v, i32 slot, i32 answers, bool paired) {
+  const u32 self = plat::PtrToWord(menu);
+  i32 page = -1, item = -1, set = -1;
+  Menus_CreateBoxPage(menu, &page, self, 0, 0.6f, 0.45f, 0.066667f);
+  if (answers == 0 && slot != 4) {
+    item = Toggle(menu, Label(v, kBoxTexts, 0));
+  } else if (paired) {
+    item = Toggle(menu, Label(v, kBoxTexts, 1));
+    Menus_AddItemActionPair(menu, &set, self, IGM_CreateMessageBoxResultAction(menu, "yes", 1),
+                            IGM_CreateMessageBoxResultAction(menu, "no", 2), item);
+  } else {
+    for (i32 r = 1; r <= answers; ++r) {
+      item = Toggle(menu, Label(v, kBoxTexts, r));
+      Menus_AddItemAction(menu, &set, self, IGM_CreateMessageBoxResultAction(menu, "result", r), item);
+    }
+  }
+  Link(menu);
+  IGM_SetMessageBoxPage(slot, page);
+}
+
+// The post action of the command, fired by the triggers at the positions.
+void PostOn(OBJ_tdst_GameObject* menu, MenusView& v, i32 item, i32 type, i32 value,
+            std::initializer_list<u32> triggers) {
+  const i32 action = PostAction(menu, type, value);
+  for (u32 at : triggers) AI_EvalFunc_MNUActionAddTrigger_C(action, v.I(at));
+  AI_EvalFunc_MNUItemAddAction_C(item, action);
+}
+
+constexpr u32 kLeft = kTriggers + 24, kStickLeft = kTriggers + 28, kRight = kTriggers + 32,
+              kStickRight = kTriggers + 36;
+
+}  // namespace
+
+void Menus_CreateOptionPages(OBJ_tdst_GameObject* menu) {
+  MOD_ProcFrame frame(menu);
+  MenusView v(frame);
+  if (!v) return;
+  // Options: sound, last option, camera, controls, and the language only
+  // in the main-menu world.
+  v.I(kOptionsPage) = NewPage(menu, Label(v, kOptionTexts, 0), 3);
+  v.I(kSoundItem) = Toggle(menu, Label(v, kOptionTexts, 1));
+  v.I(kLastOptionItem) = Toggle(menu, Label(v, kOptionTexts, 45));
+  v.I(kCameraItem) = Toggle(menu, Label(v, kOptionTexts, 3));
+  v.I(kControlsItem) = Toggle(menu, Label(v, kOptionTexts, 4));
+  v.I(kLanguageItem) = -1;
+  if (static_cast<u32>(Menus_GameState(kGsWorldList)) == kMainMenuList)
+    v.I(kLanguageItem) = Toggle(menu, Label(v, kOptionTexts, 5));
+  Link(menu);
+
+  // Sound: the three volume rows; leaving it stops the previews.
+  v.I(kSoundPage) = NewPage(menu, Label(v, kSoundTitle, 0), 5);
+  for (u32 c = 0; c < 3; ++c) v.I(kVolumeItem0 + 4 * c) = Toggle(menu, Label(v, kOptionTexts, 6 + static_cast<i32>(c)));
+  const i32 stop =
+      IGM_CreateActionList(menu, "set", v.I(kCloseList), PostAction(menu, 1013, v.I(kSoundPage)));
+  AI_EvalFunc_MNUActionAddTrigger_C(stop, v.I(kAccept));
+  AI_EvalFunc_MNUPageAddAction_C(v.I(kSoundPage), stop);
+  Link(menu);
+
+  // The last option.
+  v.I(kLastOptionPage) = NewPage(menu, Label(v, kOptionTexts, 45), 3);
+  v.I(kLastOptionRow) = Toggle(menu, Label(v, kOptionTexts, 46));
+  AI_EvalFunc_MNUItemAddAction_C(v.I(kLastOptionRow), v.I(kCloseList));
+  OnOff(menu, v, kLastOptionOff, kLastOptionOn);
+  v.I(kLastOptionItem2) = -1;
+  Link(menu);
+
+  // Camera: two options, the insert level with its gauge and text.
+  v.I(kCameraPage) = NewPage(menu, Label(v, kCameraTitle, 0), 5);
+  v.I(kCameraOption0) = Toggle(menu, Label(v, kOptionTexts, 28));
+  OnOff(menu, v, kCameraOff0, kCameraOn0);
+  v.I(kCameraOption1) = Toggle(menu, Label(v, kOptionTexts, 29));
+  OnOff(menu, v, kCameraOff1, kCameraOn1);
+  v.I(kCameraLevelItem) = Toggle(menu, Label(v, kOptionTexts, 34));
+  v.I(kCameraGauge) = AI_EvalFunc_GFXCreateWithId_C(menu, 23, 69);
+  v.I(kCameraLevelText) = IGM_CreateText(menu, "level");
+  {
+    const AI_tdst_TextRef level = Label(v, kOptionTexts, 35);
+    const i32 values[5] = {v.I(kEntryId)++, -1, kItemLineFlags, static_cast<i32>(kTitleColour),
+                           static_cast<i32>(kTitleColour)};
+    const MATH_tdst_Vector at{0.0f, v.F(kCursorY), 0.0f}, size{v.F(kEntryWidth), 0.0f, 0.0f};
+    AI_EvalFunc_MNUTextAddShortEntry_C(menu, v.I(kCameraLevelText), &level, values, &at, &size);
+    AI_EvalFunc_MNUItemSetText_C(Line(menu, level), v.I(kCameraLevelText));
+  }
+  Link(menu);
+
+  // Controls: the input mask.
+  v.I(kControlsPage) = NewPage(menu, Label(v, kControlsTitle, 0), 5);
+  v.I(kMaskItem) = Toggle(menu, Label(v, kOptionTexts, 11));
+  OnOff(menu, v, kMaskOff, kMaskOn);
+  Link(menu);
+
+  // Languages: one item each; the table holds five.
+  v.I(kLanguagePage) = NewPage(menu, Label(v, kOptionTexts, 5), 5);
+  const i32 languages = TEXT_GetLanguageCount();
+  for (i32 n = 0; n < languages && n < kMaxLanguageItems; ++n)
+    v.I(kLanguageItems + 4 * static_cast<u32>(n)) = Toggle(menu, Label(v, kOptionTexts, 39 + n));
+  Link(menu);
+
+  // Game options.
+  v.I(kGameOptionsPage) = NewPage(menu, Label(v, kGameOptionTexts, 16), 1);
+  const u32 rows[3] = {kGameOptionItem0, kGameOptionItem1, kGameOptionItem2};
+  const u32 texts[3] = {kGameOptionOff0, kGameOptionOff1, kGameOptionOff2};
+  const i32 labels[3] = {3, 17, 18};
+  for (i32 i = 0; i < 3; ++i) {
+    v.I(rows[i]) = Toggle(menu, Label(v, kGameOptionTexts, labels[i]));
+    OnOff(menu, v, texts[i], texts[i] + 4);
+  }
+  v.I(kGameOptionInfo) = Toggle(menu, Label(v, kGameOptionTexts, 19));
+  Link(menu);
+
+  // Save: ten slots, each with the text element of its description.
+  v.I(kSavePage) = NewPage(menu, Label(v, kSaveTexts, 10), 3);
+  for (u32 k = 0; k < static_cast<u32>(kSlots); ++k) {
+    const AI_tdst_TextRef label = Label(v, kSaveTexts, 11);
+    const float y = v.F(kCursorY);
+    v.I(kSlotItems + 4 * k) = Toggle(menu, label);
+    const i32 text = IGM_CreateText(menu, "slot");
+    const i32 values[5] = {v.I(kEntryId)++, -1, kItemLineFlags, static_cast<i32>(kTitleColour),
+                           static_cast<i32>(kTitleColour)};
+    const MATH_tdst_Vector at{-0.8f, y, 0.0f}, size{0.35f, 0.0f, 0.0f};
+    const AI_tdst_TextRef none{0xffffffffu, 0};
+    AI_EvalFunc_MNUTextAddShortEntry_C(menu, text, &none, values, &at, &size);
+    v.I(kSlotTexts + 4 * k) = text;
+  }
+  Link(menu);
+
+  // The message boxes.
+  const i32 answers[6] = {0, 1, 2, 3, 0, 2};
+  for (i32 slot = 0; slot < 6; ++slot) BoxPage(menu, v, slot, answers[slot], slot == 5);
+
+  v.I(kPageBackdrop) = AI_EvalFunc_GFXCreateWithId_C(menu, 23, 11);
+  if (OBJ_tdst_GameObject* other = MOD_Object(Menus_Refs().pageOwner2))
+    v.I(kOwnerBackdrop) = AI_EvalFunc_GFXCreateWithId_C(other, 17, 10);
+}
+
+void Menus_WireOptionPages(OBJ_tdst_GameObject* menu) {
+  MOD_ProcFrame frame(menu);
+  MenusView v(frame);
+  if (!v) return;
+  const u32 self = plat::PtrToWord(menu);
+  i32 set = -1;
+  auto accept = [&](i32 item, i32 type, i32 value) {
+    Menus_AddItemAction(menu, &set, self, PostAction(menu, type, value), item);
+  };
+  for (u32 k = 0; k < static_cast<u32>(kSlots); ++k) accept(v.I(kSlotItems + 4 * k), 20, static_cast<i32>(k));
+  accept(v.I(kSoundItem), 3, v.I(kSoundPage));
+  accept(v.I(kLastOptionItem), 3, v.I(kLastOptionPage));
+  accept(v.I(kCameraItem), 3, v.I(kCameraPage));
+  accept(v.I(kControlsItem), 3, v.I(kControlsPage));
+  accept(v.I(kLanguageItem), 3, v.I(kLanguagePage));
+  const std::initializer_list<u32> sides = {kLeft, kStickLeft, kRight, kStickRight};
+  const std::initializer_list<u32> right = {kRight, kStickRight}, left = {kLeft, kStickLeft};
+  PostOn(menu, v, v.I(kMaskItem), 2, 8, sides);
+  for (i32 c = 0; c < 3; ++c) {
+    const i32 item = v.I(kVolumeItem0 + 4 * static_cast<u32>(c));
+    PostOn(menu, v, item, 2, c + 1, right);
+    PostOn(menu, v, item, 2, -(c + 1), left);
+  }
+  PostOn(menu, v, v.I(kLastOptionRow), 2, 9, sides);
+  PostOn(menu, v, v.I(kLastOptionItem2), 2, 10, sides);
+  if (OBJ_tdst_GameObject* main = MOD_Object(static_cast<u32>(v.I(kMainMenu)))) {
+    const i32 post = PostAction(main, 8, 0);
+    Menus_AddItemAction(menu, &set, self, post, v.I(kMainMenuItem));
+  }
+  PostOn(menu, v, v.I(kCameraOption0), 2, 4, sides);
+  PostOn(menu, v, v.I(kCameraOption1), 2, 5, sides);
+  PostOn(menu, v, v.I(kCameraLevelItem), 2, 6, right);
+  PostOn(menu, v, v.I(kCameraLevelItem), 2, 7, left);
+  const i32 languages = TEXT_GetLanguageCount();
+  for (i32 n = 0; n < languages && n < kMaxLanguageItems; ++n) accept(v.I(kLanguageItems + 4 * static_cast<u32>(n)), 1, n);
+  PostOn(menu, v, v.I(kGameOptionItem0), 2, 1000, sides);
+  PostOn(menu, v, v.I(kGameOptionItem1), 2, 1001, sides);
+  PostOn(menu, v, v.I(kGameOptionItem2), 2, 1002, sides);
+  accept(v.I(kGameOptionInfo), 2, 1003);
+  // The volume gauges.
+  for (u32 c = 0; c < 3; ++c) {
+    const i32 id = AI_EvalFunc_GFXCreateWithId_C(menu, 23, 70 + static_cast<i32>(c));
+    v.I(kGauges + 4 * c) = id;
+    AI_EvalFunc_GFXSetInt_C(menu, id, 23101, 3);
+    AI_EvalFunc_GFXSetFloat_C(menu, id, 23000, 0.4f);
+    AI_EvalFunc_GFXSetFloat_C(menu, id, 23001, 0.4f + 0.06f * static_cast<float>(c));
+    AI_EvalFunc_GFXSetFloat_C(menu, id, 23002, 0.24f);
+    AI_EvalFunc_GFXSetFloat_C(menu, id, 23003, 0.08f);
+  }
 }
