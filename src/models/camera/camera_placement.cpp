@@ -10,16 +10,14 @@
 #include "ai/library/ai_obj.h"
 #include "models/call_log.h"
 #include "models/camera/camera.h"
+#include "models/camera/camera_shared.h"
 #include "models/camera_zone/camera_zone.h"
 #include "models/global/global.h"
 
 namespace {
 
-using V = MATH_tdst_Vector;
+using namespace camshared;
 
-constexpr u32 kHeroKey = 0xcc000431u, kGlobalKey = 0x4e000254u;
-constexpr u32 kHeroStateAt = 1204, kHeroVar1364At = 1364;
-constexpr float kBaseDistance = 8.0f;
 constexpr float kDefaultAcceleration = 5.0f;
 constexpr float kFlipZone = 0.45f;
 constexpr float kPi = 3.14159265358979f;
@@ -27,87 +25,19 @@ constexpr float kDegrees = kPi / 180.0f;
 constexpr i32 kRayPullIn = 111;
 constexpr i32 kPoseRaySlot = 13;
 constexpr float kSideAngles[8] = {3.141593f, 0.0f, 1.570796f, 4.712389f, 3.926991f, 0.785398f, 2.356194f, 5.497787f};
-constexpr V kUp{0.0f, 0.0f, 1.0f};
-constexpr V kNull{0.0f, 0.0f, 0.0f};
 
-struct Refs {
-  MOD_tdst_ProcStamp stamp;
-  u32 hero = 0, global = 0;
-  void Resolve() {
-    if (!stamp.MustResolve()) return;
-    hero = MOD_ResolveObject(kHeroKey);
-    global = MOD_ResolveObject(kGlobalKey);
-  }
-};
-
-Refs& R() {
-  static Refs s_refs;
-  s_refs.Resolve();
-  return s_refs;
-}
-
-V Add(V a, V b) { return V{a.x + b.x, a.y + b.y, a.z + b.z}; }
-V Sub(V a, V b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
-V Scale(V a, float s) { return V{a.x * s, a.y * s, a.z * s}; }
-float Length(V a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-float LengthXY(V a) { return std::sqrt(a.x * a.x + a.y * a.y); }
-bool IsNull(V a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
-V Normalised(V a) {
-  const float n = Length(a);
-  return n > 0.0f && std::isfinite(n) ? Scale(a, 1.0f / n) : kNull;
-}
 bool Near(V a, V b, float tolerance) {
   return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
 }
-V Lerp(V a, V b, float t) {
+// The blends go through the script library's interpolation, as the scripts'
+// own blends do.
+V Blend(V a, V b, float t) {
   V out;
   AI_EvalFunc_MATHVecLerp_C(&a, &b, t, &out);
   return out;
 }
-V TurnAboutUp(V v, float angle) {
-  V axis = kUp, out;
-  AI_EvalFunc_MATHVecRotate_C(&v, &axis, angle, &out);
-  return out;
-}
 float SignedAngleAboutUp(V a, V b) { return AI_EvalFunc_MATHVecAngleSigned_C(&a, &b, &kUp); }
-
-V PositionOf(OBJ_tdst_GameObject* o) {
-  V p = kNull;
-  if (o) AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
-
-float RealDt(OBJ_tdst_GameObject* camera) {
-  float dt = 0.0f;
-  CAM_Main_GetRealDeltaTime(camera, &dt);
-  return dt;
-}
-
-float ZShift(OBJ_tdst_GameObject* camera, i32 source) {
-  float z = 0.0f;
-  fnf_ComputeZShift(camera, &z, source);
-  return z;
-}
-
-template <class T>
-T ZoneVar(OBJ_tdst_GameObject* zone, u32 at) {
-  T value{};
-  MOD_ReadOtherVar(plat::PtrToWord(zone), at, &value, sizeof(T));
-  return value;
-}
-using Z = CAM_Zone_tdst_Vars;
-
-i32 HeroVar(u32 at) {
-  i32 value = 0;
-  MOD_ReadOtherVar(R().hero, at, &value, 4);
-  return value;
-}
-
-V HeroSight() {
-  V sight = kNull;
-  if (OBJ_tdst_GameObject* hero = MOD_Object(R().hero)) AI_EvalFunc_OBJGetSight_C(hero, &sight);
-  return sight;
-}
+V HeroSight() { return SightOf(MOD_Object(R().hero)); }
 
 // The start direction is turned aside when the new direction lies nearly
 // opposite it, so that the blend has a side to turn to.
@@ -134,7 +64,7 @@ bool BlendStep(OBJ_tdst_GameObject* camera, CAM_Main_tdst_Vars* v, V target, flo
   v->mf_BlendSpeed += acceleration * dt;
   v->mf_BlendRatio += dt * v->mf_BlendSpeed;
   v->mf_BlendRatioOut = v->mf_BlendRatio;
-  *at = Lerp(v->mv_BlendStart, target, v->mf_BlendRatio);
+  *at = Blend(v->mv_BlendStart, target, v->mf_BlendRatio);
   AI_EvalFunc_OBJSetPosition_C(camera, at);
   return v->mf_BlendRatio <= 1.0f;
 }
@@ -259,7 +189,7 @@ void CAM_Main_TrySidePosition(OBJ_tdst_GameObject* camera, i32* out, i32 side, i
   V p = place();
   p.z += ZShift(camera, combat ? 1 : 0);
   const V line = Sub(p, aim);
-  const float pull = HeroVar(kHeroStateAt) == 1091 ? 1.0f : 0.1f;
+  const float pull = HeroInt(kHeroStateAt) == 1091 ? 1.0f : 0.1f;
   const V from = Add(aim, Scale(Normalised(line), pull));
   const V ray = Sub(p, from);
   OBJ_tdst_GameObject* hit = nullptr;
@@ -338,7 +268,7 @@ void CAM_Main_BlendPose(OBJ_tdst_GameObject* camera, i32* out, float speed) {
       CAM_Main_UpdateHeroReference(camera, &ok);
     }
   } else if ((kind == 3 || kind == 16) && freeZone) {
-    if (HeroVar(kHeroVar1364At) != 0 || ZoneVar<i32>(zone, offsetof(Z, mi_CameraOnActor)) != 0) {
+    if (HeroInt(kHeroVar1364At) != 0 || ZoneVar<i32>(zone, offsetof(Z, mi_CameraOnActor)) != 0) {
       i32 ok = 0;
       CAM_Main_TrySidePosition(camera, &ok, v->mi_Side, 0, 1);
       v->mv_PoseOrigin = v->mv_DesiredPosition;
@@ -394,7 +324,7 @@ void CAM_Main_BlendPose(OBJ_tdst_GameObject* camera, i32* out, float speed) {
     if (blocked) b = 1.0f;
   }
   // 4. The position.
-  const V position = Lerp(v->mv_PoseStartPosition, v->mv_PoseOrigin, b);
+  const V position = Blend(v->mv_PoseStartPosition, v->mv_PoseOrigin, b);
   CAM_Main_SetPosition(camera, &position);
   // 5. The hero seen or hidden.
   const float toHead = Length(Sub(position, Add(v->mv_HeroPoint, V{0.0f, 0.0f, 1.5f})));
@@ -408,18 +338,18 @@ void CAM_Main_BlendPose(OBJ_tdst_GameObject* camera, i32* out, float speed) {
     CAM_Zone_GetTrajectoryHeight(zone, &height, -1.0f, 1);
     d.z += height;
     v->mv_PoseDirection = Normalised(d);
-    if (kind == 2 || kind == 3) d = Lerp(v->mv_PoseStartDirection, v->mv_PoseDirection, b);
+    if (kind == 2 || kind == 3) d = Blend(v->mv_PoseStartDirection, v->mv_PoseDirection, b);
   } else if (kind == 9) {
     d = Sub(v->mv_HeroPoint, position);
     d.z += 0.75f;
     d = TurnAboutUp(d, v->mv_TurnAxis.z * kDegrees * b);
     v->mv_PoseDirection = Normalised(d);
   } else {
-    d = Lerp(v->mv_PoseStartDirection, v->mv_PoseDirection, b);
+    d = Blend(v->mv_PoseStartDirection, v->mv_PoseDirection, b);
   }
   // 7. The banking.
   V k = kUp;
-  if ((kind == 10 || kind == 11) && !IsNull(v->mv_PoseBanking)) k = Lerp(v->mv_PoseStartBanking, v->mv_PoseBanking, b);
+  if ((kind == 10 || kind == 11) && !IsNull(v->mv_PoseBanking)) k = Blend(v->mv_PoseStartBanking, v->mv_PoseBanking, b);
   // 8. The orientation.
   const V sight = Normalised(d);
   AI_EvalFunc_OBJOrientBySight_C(camera, &sight, &kUp);
@@ -446,7 +376,7 @@ void CAM_Main_UpdateHeroReference(OBJ_tdst_GameObject* camera, i32* out) {
   const V sight = HeroSight();
   V origin = Add(v->mv_HeroPoint, V{0.0f, 0.0f, 1.5f});
   v->mv_PoseDirection = sight;
-  const i32 state = HeroVar(kHeroStateAt);
+  const i32 state = HeroInt(kHeroStateAt);
   if (state == 1091) {
     origin = Sub(origin, Scale(sight, 0.5f));
   } else if (state == 1092 || state == 1093) {
