@@ -115,6 +115,7 @@ void BM_UpdateAgainstPlainLoop(benchmark::State& state) {
     algorithm += std::chrono::duration<double>(t3 - t2).count();
     state.SetIterationTime(u);
   }
+  state.counters["update_us"] = 1e6 * update / static_cast<double>(state.iterations());
   state.counters["plain_us"] = 1e6 * plain / static_cast<double>(state.iterations());
   state.counters["ratio"] = update / plain;
   state.counters["algorithm_us"] = 1e6 * algorithm / static_cast<double>(state.iterations());

@@ -641,6 +641,127 @@ TEST_F(AiAni, SecondaryActions) {
   EXPECT_EQ(Int(owner_, 13152), 1);
 }
 
+// ANICopyAnimation: source then action; an object with no animation part
+// gets one, a copy of the source's skeleton posed by item 0 of that action.
+TEST_F(AiAni, CopyAnimationMakesAStillCopyOfTheSourcesSkeleton) {
+  ASSERT_NE(Action(0)->ast_Items[0].apst_Anims[0].get(), Action(1)->ast_Items[0].apst_Anims[0].get());
+  struct Case {
+    i32 action;
+    bool posed;
+  } cases[] = {{1, true}, {0, true}, {-1, false}, {2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    OBJ_tdst_GameObject* copy = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
+    others_.push_back(copy);
+    Call(copy, 13019, {c.action}, {}, owner_);
+    ANI_tdst_Anim* a = OBJ_pst_GetAnim(copy);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->pst_Skeleton.get(), nullptr);
+    EXPECT_NE(a->pst_Skeleton.get(), anim_->pst_Skeleton.get());
+    EXPECT_EQ(ANI_GetBoneCount(copy), ANI_GetBoneCount(owner_));
+    EXPECT_NE(ANI_GetBone(copy, 0), ANI_GetBone(owner_, 0));
+    EXPECT_EQ(a->pst_ShapeModel.get(), anim_->pst_ShapeModel.get());
+    ANI_tdst_Layer* l0 = ANI_pst_GetLayer(a, 0);
+    if (!c.posed) {
+      EXPECT_TRUE(!l0 || !l0->st_Blend.dst_Entries || !l0->st_Blend.dst_Entries->pst_ListTracks);
+      continue;
+    }
+    ASSERT_NE(l0, nullptr);
+    EXPECT_EQ(l0->st_Blend.dst_Entries->pst_ListTracks.get(), Action(static_cast<u32>(c.action))->ast_Items[0].apst_Anims[0].get());
+    EXPECT_EQ(l0->st_Blend.f_Frequency, 0.0f);  // a still pose
+  }
+  // The source is kept as it was; a source without animation gives nothing.
+  OBJ_tdst_GameObject* bare = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
+  others_.push_back(bare);
+  OBJ_tdst_GameObject* plain = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
+  others_.push_back(plain);
+  Call(plain, 13019, {1}, {}, bare);
+  EXPECT_EQ(OBJ_pst_GetAnim(plain), nullptr);
+  EXPECT_EQ(ANI_GetBoneCount(owner_), 3u);
+}
+
+// OBJLookAt: point, factor, then the flag word (the look type in its low
+// bits, four switches in its top four); the handler turns the bones as the
+// animation's look-at called with those values does.
+TEST_F(AiAni, LookAtPassesThePointFactorTypeAndSwitches) {
+  ACT_tdst_Action* act = anim_->pst_CurrentAction.get();
+  ASSERT_NE(act, nullptr);
+  act->ast_Items[anim_->uc_CurrentItem].uc_CustomFlags |= 0x4;  // looking allowed
+  OBJ_tdst_GameObject* head = ANI_GetBoneByChannel(owner_, 0);
+  OBJ_tdst_GameObject* neck = ANI_GetBoneByChannel(owner_, 1);
+  ASSERT_NE(head, nullptr);
+  ASSERT_NE(neck, nullptr);
+  // Every bone's global and local matrices, and the look-at counter.
+  struct Pose {
+    std::vector<MATH_tdst_Matrix> global, local;
+    u8 counter;
+  };
+  const u32 bones = ANI_GetBoneCount(owner_);
+  auto pose = [&] {
+    Pose p;
+    for (u32 i = 0; i < bones; ++i) {
+      OBJ_tdst_GameObject* b = ANI_GetBone(owner_, i);
+      p.global.push_back(*OBJ_pst_GetAbsoluteMatrix(b));
+      OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(b);
+      p.local.push_back(h ? h->st_LocalMatrix : MATH_tdst_Matrix{});
+    }
+    p.counter = anim_->uc_LookAtCounter;
+    return p;
+  };
+  auto put = [&](const Pose& p) {
+    for (u32 i = 0; i < bones; ++i) {
+      OBJ_tdst_GameObject* b = ANI_GetBone(owner_, i);
+      *OBJ_pst_GetAbsoluteMatrix(b) = p.global[i];
+      if (OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(b)) h->st_LocalMatrix = p.local[i];
+    }
+    anim_->uc_LookAtCounter = p.counter;
+  };
+  auto same = [&](const Pose& a, const Pose& b) {
+    return std::memcmp(a.global.data(), b.global.data(), bones * sizeof(MATH_tdst_Matrix)) == 0 &&
+           std::memcmp(a.local.data(), b.local.data(), bones * sizeof(MATH_tdst_Matrix)) == 0;
+  };
+  const Pose start = pose();
+  // Each case but the last two turns the bones otherwise than every case
+  // before it; the free and zero-yaw switches change nothing on this rig.
+  struct Case {
+    MATH_tdst_Vector point;
+    float factor;
+    u32 flags;
+    bool distinct;
+  } cases[] = {
+      {{3, -4, 1.5f}, 0.35f, 1, true},
+      {{-2, -6, 0.5f}, 0.8f, 0, true},
+      {{1, 5, 6}, 0.9f, 2, true},
+      {{1, 5, 6}, 0.9f, 2 | 0x80000000u, true},
+      {{-6, 1, 40}, 0.5f, 3, true},
+      {{-6, 1, 40}, 0.5f, 3 | 0x20000000u, true},
+      {{-6, 1, 40}, 0.5f, 3 | 0x40000000u, false},
+      {{-6, 1, 40}, 0.5f, 3 | 0x10000000u, false},
+  };
+  std::vector<Pose> results;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    put(start);
+    ANI_LookAt(owner_, &c.point, c.factor, c.flags & 0x0FFFFFFFu, (c.flags >> 31) & 1, (c.flags >> 30) & 1,
+               (c.flags >> 29) & 1, (c.flags >> 28) & 1);
+    const Pose direct = pose();
+    put(start);
+    AI_gpst_ApplyGameObject = owner_;
+    AI_PushVector(&c.point);
+    AI_PushFloat(c.factor);
+    AI_PushInt(static_cast<i32>(c.flags));
+    node_[0] = {0, static_cast<i16>(AI_gaw_IdToRow[8260]), 0, 3};
+    EXPECT_EQ(AI_EvalCat_Function(&node_[0]), &node_[1]);
+    EXPECT_EQ(AI_gi_StackLevel, 0);
+    const Pose handled = pose();
+    EXPECT_TRUE(same(handled, direct));
+    EXPECT_FALSE(same(handled, start));  // the bones turned
+    if (c.distinct)
+      for (const Pose& earlier : results) EXPECT_FALSE(same(handled, earlier));
+    results.push_back(handled);
+  }
+}
+
 TEST_F(AiAni, ObjectsWithoutAnimationGiveTheNoneAnswers) {
   OBJ_tdst_GameObject* bare = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
   others_.push_back(bare);

@@ -976,6 +976,47 @@ TEST_F(AiCol, SphereCrossingsStopAtTheCount) {
             0);
 }
 
+// The local form: the centre through the list owner's matrix, the radius
+// times its largest scale; the type and flag filters as the world form.
+TEST_F(AiCol, LocalSphereCrossingsGoThroughTheOwnersMatrix) {
+  OBJ_tdst_GameObject* me = Thing();
+  const i32 kept = Segment({-5, 0, 0}, {5, 0, 0}, 0x5);
+  Segment({-5, 1, 0}, {5, 1, 0}, 0x2);  // other flags: left out by the filter
+  OBJ_tdst_GameObject* owner = Thing();
+  M(owner)->T = {1, 0, 0};
+  M(owner)->lType |= MATH_Ci_Scale | MATH_Ci_Translation;
+  M(owner)->Sx = 2;
+  M(owner)->Sy = 3;
+  M(owner)->Sz = 1;
+  world_->ast_DetectionLists[0].pst_Owner = owner;
+  Array indices(4), points(4, 3);
+  // Local (0.5, 0, 0) is world (2, 0, 0); radius 0.8 times 3: crossings at
+  // x -0.4 and 4.4.
+  EXPECT_EQ(Call(11181, me, {I(0), V(0.5f, 0, 0), F(0.8f), I(1), I(0x4), R(indices.data()), R(points.data()), I(8)},
+                 Val::I).i,
+            2);
+  EXPECT_EQ(indices.Word(0), static_cast<u32>(kept));
+  EXPECT_EQ(indices.Word(1), static_cast<u32>(kept));
+  const float x0 = points.Vector(0).x, x1 = points.Vector(1).x;
+  EXPECT_NEAR(std::min(x0, x1), -0.4f, 1e-5f);
+  EXPECT_NEAR(std::max(x0, x1), 4.4f, 1e-5f);
+  EXPECT_EQ(points.Vector(0).y, 0.0f);
+  EXPECT_EQ(indices.Word(2), kGuard);
+  // The count bounds what is stored; type 2 finds nothing.
+  EXPECT_EQ(Call(11181, me, {I(0), V(0.5f, 0, 0), F(0.8f), I(1), I(0x4), R(indices.data()), R(points.data()), I(1)},
+                 Val::I).i,
+            1);
+  EXPECT_EQ(Call(11181, me, {I(0), V(0.5f, 0, 0), F(0.8f), I(2), I(0), R(indices.data()), R(points.data()), I(8)},
+                 Val::I).i,
+            0);
+  // The world form of the same arguments: centre 0.5, radius 0.8.
+  EXPECT_EQ(Call(11180, me, {I(0), V(0.5f, 0, 0), F(0.8f), I(1), I(0x4), R(indices.data()), R(points.data()), I(8)},
+                 Val::I).i,
+            2);
+  EXPECT_NEAR(std::min(points.Vector(0).x, points.Vector(1).x), -0.3f, 1e-5f);
+  world_->ast_DetectionLists[0].pst_Owner = nullptr;
+}
+
 TEST_F(AiCol, FillingTheListsFromTheSegmentsOfCollisionObjects) {
   OBJ_tdst_GameObject* me = Enter(Thing(), {10, 0, 0});
   OBJ_tdst_GameObject* edge = Edge({10, 0, 0}, {-1, 0, 0}, {1, 0, 0});

@@ -9,6 +9,7 @@
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
 #include "gfx/mat/mat.h"
+#include "gfx/tex/tex.h"
 
 namespace ai_geo_test {
 
@@ -133,6 +134,35 @@ TEST_F(AiGeo, MaterialFlagsAndLayerWords) {
   // A layer past the list.
   Call(15008, o, {I(0), I(2), I(0xFF)});
   EXPECT_EQ(Call(15007, o, {I(0), I(2)}, Val::I).i, 0);
+}
+
+// GEOGetLayerTextureEntry: material then layer; the procedural entry of the
+// layer's texture, 0 for a texture that has none.
+TEST_F(AiGeo, LayerTextureEntryIsTheProceduralOfTheLayersTexture) {
+  TEX_tdst_Procedural* entries = Block<TEX_tdst_Procedural>(2);
+  entries[0].w_Texture = 7;
+  entries[1].w_Texture = 9;
+  TEX_tdst_Procedural* saved = TEX_gdst_Procedural;
+  const i32 savedCount = TEX_gl_NbProcedural;
+  TEX_gdst_Procedural = entries;
+  TEX_gl_NbProcedural = 2;
+  GRO_tdst_SingleMaterial* s[2] = {Single(2), Single(3)};
+  LayerOf(s[0], 1)->w_Texture = 5;
+  LayerOf(s[1], 0)->w_Texture = 9;
+  LayerOf(s[1], 1)->w_Texture = 7;
+  OBJ_tdst_GameObject* o = With(&Multi({s[0], s[1]})->st_Header);
+  struct Case {
+    i32 material, layer;
+    TEX_tdst_Procedural* expected;
+  } cases[] = {
+      {1, 0, &entries[1]}, {1, 1, &entries[0]}, {1, 2, nullptr}, {0, 1, nullptr},
+      {0, 0, nullptr},     {3, 1, &entries[0]}, {1, 3, nullptr},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(static_cast<u32>(Call(15050, o, {I(c.material), I(c.layer)}, Val::I).i), plat::PtrToWord(c.expected))
+        << c.material << " " << c.layer;
+  TEX_gdst_Procedural = saved;
+  TEX_gl_NbProcedural = savedCount;
 }
 
 TEST_F(AiGeo, LayerTransformWrittenAndReadBack) {

@@ -303,6 +303,43 @@ TEST_F(AiMnu, CreationsOwnedByTheAppliedObject) {
   EXPECT_EQ(Run(16102, o, {"Pause"}, Val::I).i, 0);
 }
 
+// MNUSendMessageActionCreate: name then message; the action, run, copies
+// that message into its owner's box while the box has room.
+TEST_F(AiMnu, SendMessageActionKeepsTheMessageForItsOwnersBox) {
+  OBJ_tdst_GameObject* o = Object();
+  OBJ_tdst_GameObject* sender = Object();
+  AI_tdst_MessageBox* box = Block<AI_tdst_MessageBox>();
+  o->pst_Behaviour->pst_Messages = box;
+  AI_tdst_Message message{};
+  message.pst_Sender = sender;
+  message.pst_Object = o;
+  message.st_Vector1 = {1, 2, 3};
+  message.st_Vector2 = {4, 5, 6};
+  message.f_Float1 = 7.5f;
+  message.f_Float2 = 8.25f;
+  message.i_Type = 9;
+  message.i_Value = 10;
+  message.i_Id = 11;
+  AI_gpst_ApplyGameObject = o;
+  PushArg(S("sm"));
+  AI_PushValue(&message, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_Message]));
+  node_[0] = {0, static_cast<i16>(AI_gaw_IdToRow[16114]), 0, 3};
+  node_[1] = {0, 0, 0, 31};
+  EXPECT_EQ(AI_EvalCat_Function(&node_[0]), &node_[1]);
+  const i32 handle = Top(Val::I).i;
+  EXPECT_EQ(AI_gi_StackLevel, 0);
+  auto* a = dynamic_cast<IGM_SendMessageAction*>(M()->GetAction(handle));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->m_pOwner.get(), o);
+  for (i32 run = 1; run <= AI_C_BoxSlots + 1; ++run) {
+    a->Run(nullptr);  // no delay, no triggers: it runs
+    EXPECT_EQ(box->i_Count, std::min(run, AI_C_BoxSlots)) << run;
+  }
+  for (const AI_tdst_Message& kept : box->ast_Messages)
+    EXPECT_EQ(std::memcmp(&kept, &message, sizeof message), 0);
+  o->pst_Behaviour->pst_Messages = nullptr;
+}
+
 TEST_F(AiMnu, WiringChecksEveryIndex) {
   IGM_Page* page = Add(M()->m_Pages);
   auto* grid = static_cast<IGM_GridPage*>(Add<IGM_Page>(M()->m_Pages, new IGM_GridPage(4, 4)));

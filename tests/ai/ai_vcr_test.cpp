@@ -46,6 +46,25 @@ TEST_F(AiVcr, StartRecordingNeedsARegisteredObject) {
   EXPECT_EQ(R()->ul_NbRecords, 0u);
 }
 
+// VCRSampleObjectNow marks the applied object's record only.
+TEST_F(AiVcr, SampleNowMarksTheAppliedObjectsRecord) {
+  OBJ_tdst_GameObject* a = Object();
+  OBJ_tdst_GameObject* b = Object();
+  OBJ_tdst_GameObject* unlisted = Object();
+  a->pst_Behaviour->uw_AIFlags = b->pst_Behaviour->uw_AIFlags = 0x0100;
+  VCR_AddObject(a);
+  VCR_AddObject(b);
+  ASSERT_NE(VCR_FindRecord(a), nullptr);
+  ASSERT_NE(VCR_FindRecord(b), nullptr);
+  Call(15754, b);
+  EXPECT_EQ(VCR_FindRecord(a)->b_ForceSample, 0);
+  EXPECT_EQ(VCR_FindRecord(b)->b_ForceSample, 1);
+  Call(15754, unlisted);  // no record: nothing
+  Call(15754, nullptr);
+  EXPECT_EQ(VCR_FindRecord(a)->b_ForceSample, 0);
+  EXPECT_EQ(VCR_FindRecord(unlisted), nullptr);
+}
+
 TEST_F(AiVcr, ConsumedTimeStopsAtZero) {
   R()->ll_RecordedTime = 5000000;
   EXPECT_FLOAT_EQ(Call(15757, nullptr, {}, Val::F).f, 5.0f / 9.0f);

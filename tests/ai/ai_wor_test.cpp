@@ -798,6 +798,61 @@ TEST_F(AiWor, AfterAKeptInertIdTheNextFunctionActsOnTheAppliedObject) {
   EXPECT_EQ(AI_gpst_ApplyGameObject, current);
 }
 
+// WORLoadList through the table: the key converted from the script's int,
+// the list loaded into the container world, 0 left as the result.
+class AiWorList : public aitest::AiTest {
+ protected:
+  void SetUp() override {
+    aitest::AiTest::SetUp();
+    AI_BuildIdMaps();
+    AI_ResetContext();
+    LOA_gb_DynamicLoading = 0;
+    WOR_gpst_CurrentWorld = WOR_gpst_ContainerWorld = WOR_gpst_DisplayedWorld = nullptr;
+    WOR_gb_FirstList = 1;
+    WOR_InitWorldTable();
+  }
+  void TearDown() override {
+    LOA_gb_DynamicLoading = 1;
+    WOR_CloseAllWorlds();
+    WOR_FlushDeferredDeletions(1);
+    WOR_FreeListTable();
+    AI_ResetContext();
+    aitest::AiTest::TearDown();
+  }
+};
+
+TEST_F(AiWorList, LoadListTakesTheKeyAndLeavesZero) {
+  constexpr u32 kListA = 0xBE000001u;  // a key past the int range: taken as its bits
+  constexpr u32 kListB = 0xBE000002u;
+  constexpr u32 kWorld1 = 0xBE000011u, kWorld2 = 0xBE000012u;
+  constexpr u32 kObjects1 = 0xBE000021u, kObjects2 = 0xBE000022u;
+  auto big = [](const worldtool::Bytes& b) { return bigtool::Bytes(b.begin(), b.end()); };
+  auto wow = [&](u32 objects, const char* name) {
+    worldtool::WowFile w;
+    w.name = name;
+    w.objectListKey = objects;
+    return big(worldtool::Wow(w));
+  };
+  bigtool::BigFileBuilder b;
+  b.AddFile(kListA, big(worldtool::WorldList({worldtool::World(kWorld1)})));
+  b.AddFile(kListB, big(worldtool::WorldList({worldtool::World(kWorld2)})));
+  b.AddFile(kWorld1, wow(kObjects1, "One"));
+  b.AddFile(kWorld2, wow(kObjects2, "Two"));
+  b.AddFile(kObjects1, big(worldtool::KeyList({})));
+  b.AddFile(kObjects2, big(worldtool::KeyList({})));
+  Open(b);
+  WOR_LoadFirstWorld(0xFFFFFFFFu);
+  AI_tdst_Node node[2];
+  for (u32 key : {kListB, kListA}) {
+    SCOPED_TRACE(key);
+    aitest::EvalFunction(node, 8006, nullptr, {aitest::I(static_cast<i32>(key))});
+    ASSERT_EQ(AI_gi_StackLevel, 1);
+    EXPECT_EQ(aitest::PopResult(aitest::Val::I).i, 0);
+    ASSERT_NE(WOR_gdul_LoadedWorlds, nullptr);
+    EXPECT_EQ(*WOR_gdul_LoadedWorlds, (std::vector<u32>{key == kListA ? kWorld1 : kWorld2}));
+  }
+}
+
 }  // namespace
 
 }  // namespace ai_wor_test

@@ -211,6 +211,40 @@ TEST_F(Dynamics, RecordsFollowTheirFlags) {
   EXPECT_NE(d->pst_Forces.get(), nullptr);
 }
 
+// A step with a rigid body: the torque turns into angular speed over the
+// frame time and is spent; a speed over the limit is scaled down to it
+// (the direction kept), one at or under it is left.
+TEST_F(Dynamics, TorqueAddsToTheAngularSpeedUpToItsLimit) {
+  const MATH_tdst_Vector w0{0.2f, -0.3f, 0.5f}, torque{1.0f, 2.0f, -3.0f};
+  const MATH_tdst_Vector sum{0.3f, -0.1f, 0.2f};  // w0 + 0.1 torque
+  const float length = std::sqrt(0.3f * 0.3f + 0.1f * 0.1f + 0.2f * 0.2f);
+  struct Case {
+    float limit;
+    float scale;  // of the sum
+  } cases[] = {{10.0f, 1.0f}, {0.4f, 1.0f}, {0.1f, 0.1f / length}, {0.0f, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    OBJ_tdst_GameObject* o = Make(DYN_C_HasRigidBody);
+    DYN_tdst_RigidBody* body = Dyna(o)->pst_RigidBody.get();
+    ASSERT_NE(body, nullptr);
+    body->st_AngularVector = w0;
+    body->st_Torque = torque;
+    body->f_AngularLimit = c.limit;
+    DYN_UpdateObject(o);
+    ExpectNear(body->st_AngularVector, {sum.x * c.scale, sum.y * c.scale, sum.z * c.scale});
+    ExpectNear(body->st_Torque, {0, 0, 0});
+  }
+  // Without the rigid-body flag nothing of it moves.
+  OBJ_tdst_GameObject* o = Make(DYN_C_HasRigidBody);
+  DYN_tdst_RigidBody* body = Dyna(o)->pst_RigidBody.get();
+  body->st_AngularVector = w0;
+  body->st_Torque = torque;
+  Dyna(o)->ul_DynFlags &= ~DYN_C_HasRigidBody;
+  DYN_UpdateObject(o);
+  ExpectNear(body->st_AngularVector, w0);
+  ExpectNear(body->st_Torque, torque);
+}
+
 TEST_F(Dynamics, ApproachParameters) {
   struct Case {
     MATH_tdst_Vector speed, target;

@@ -9,6 +9,7 @@
 #include "base/clock/engine_clock.h"
 #include "engine/ani/ani.h"
 #include "engine/ani/shape.h"
+#include "engine/eve/eve.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
@@ -215,6 +216,52 @@ TEST_F(Rig, SettingTheRunningActionAgainNeedsForce) {
   // An index outside the kit is ignored.
   EXPECT_EQ(ACT_SetAction(owner_, 7, 0, nullptr), 0);
   EXPECT_EQ(anim_->uw_CurrentAction, 0);
+}
+
+// A world reset puts the animation part back as loaded: no actions, item
+// and repeat 0, only layer 0 kept and restarted, a lent skeleton returned;
+// the display flags get 0x08 and lose the first script link with 0x10.
+TEST_F(Rig, ReinitPutsTheAnimationBackAsLoaded) {
+  for (const u8 display : {u8{0x10}, u8{0x00}}) {
+    SCOPED_TRACE(display);
+    OpenRig();
+    Load();
+    Frame();
+    ACT_SetAction(owner_, 1, 0, nullptr);
+    for (int i = 0; i < 5; ++i) Frame();
+    ASSERT_EQ(anim_->uw_CurrentAction, 1);
+    ANI_tdst_Layer* l0 = ANI_pst_GetLayer(anim_, 0);
+    ASSERT_NE(l0, nullptr);
+    float before = 0;
+    EVE_GetTrackTime(l0->st_Blend.dst_Entries.get(), 0, &before, nullptr);
+    ASSERT_GT(before, 0.0f);
+    GRP_tdst_Group* skeleton = anim_->pst_Skeleton.get();
+    anim_->pst_SavedSkeleton = skeleton;  // as when lent out
+    anim_->pst_Skeleton = nullptr;
+    anim_->uc_CurrentItem = 1;
+    anim_->uc_RepeatLeft = 3;
+    anim_->uw_TargetAction = 1;
+    anim_->st_Transition.uw_Action = 1;
+    anim_->uc_LayerFlags = ANI_C_Layer0 | ANI_C_BlendOut | 0x0C;
+    anim_->uc_DisplayFlags = display;
+    anim_->pst_RefObject1 = owner_;
+    ANI_Reinit(owner_);
+    EXPECT_EQ(anim_->uw_CurrentAction, 0xFFFF);
+    EXPECT_EQ(anim_->uw_TargetAction, 0xFFFF);
+    EXPECT_EQ(anim_->st_Transition.uw_Action, 0xFFFF);
+    EXPECT_EQ(anim_->uc_CurrentItem, 0);
+    EXPECT_EQ(anim_->uc_RepeatLeft, 0);
+    EXPECT_EQ(anim_->uc_LayerFlags, ANI_C_Layer0);
+    float after = -1;
+    EVE_GetTrackTime(l0->st_Blend.dst_Entries.get(), 0, &after, nullptr);
+    EXPECT_EQ(after, 0.0f);
+    EXPECT_EQ(anim_->pst_Skeleton.get(), skeleton);
+    EXPECT_EQ(anim_->pst_SavedSkeleton.get(), nullptr);
+    EXPECT_EQ(anim_->uc_DisplayFlags, display | 0x08);
+    EXPECT_EQ(anim_->pst_RefObject1.get(), display ? nullptr : owner_);
+    anim_->pst_RefObject1 = nullptr;
+    Close();
+  }
 }
 
 TEST_F(Rig, LookAtGivesUpAfterFiveCalls) {

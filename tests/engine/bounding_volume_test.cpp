@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <vector>
 
+#include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
+#include "gfx/geo/geo.h"
+#include "gfx/gro/gro.h"
 #include "platform/message_box.h"
 
 namespace bounding_volume_test {
@@ -340,6 +344,67 @@ TEST_F(BV, ComputeConvertsOrKeeps) {
   Box(anim->pst_BV, {0, 0, 0}, {3, 3, 3});
   OBJ_ComputeBV(anim, 0, OBJ_C_BV_KeepType);
   EXPECT_TRUE(OBJ_BV_IsEmpty(anim->pst_BV));
+}
+
+// The volume of a visual's geometry, built through the object's compute:
+// the vertices through the matrix's scale (x 2, y 3, z 0.5), directly (box),
+// by the geometry box (identity 0x80000) or as a sphere about it; an axis
+// with no extent opens by 0.01 below.
+TEST_F(BV, VolumesFromTheVerticesOfTheGeometry) {
+  GRO_InitTypeTable();
+  GRO_GeometryRegister();
+  struct Case {
+    const char* what;
+    u32 identity;
+    i32 type;
+    std::vector<MATH_tdst_Vector> points;
+    MATH_tdst_Vector min, max;  // the sphere: centre, radius in max.x
+  } cases[] = {
+      {"box", 0, OBJ_C_BV_AABBox, {{1, 0, 2}, {-3, 2, 0}, {0, -1, 8}}, {-6, -3, 0}, {2, 6, 4}},
+      {"geometry box", OBJ_C_IdentityFlag_GeoBV, OBJ_C_BV_AABBox, {{1, 0, 2}, {-3, 2, 0}, {0, -1, 8}}, {-6, -3, 0},
+       {2, 6, 4}},
+      {"sphere of the geometry box", OBJ_C_IdentityFlag_GeoBV, OBJ_C_BV_Sphere,
+       {{1, 0, 2}, {-3, 2, 0}, {0, -1, 8}}, {-2, 1.5f, 2}, {std::sqrt(40.25f), 0, 0}},
+      {"flat in z", 0, OBJ_C_BV_AABBox, {{1, 0, 2}, {-3, 2, 2}}, {-6, 0, 0.99f}, {2, 6, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OBJ_tdst_GameObject* o = Make(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu | c.identity);
+    OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o);
+    ASSERT_NE(v, nullptr);
+    const i32 n = static_cast<i32>(c.points.size());
+    GRO_tdst_Geometry* g = GRO_GeometryCreate(n, 0, 0, 0);
+    for (i32 i = 0; i < n; ++i) g->dst_Point.get()[i] = c.points[static_cast<size_t>(i)];
+    v->pst_GraphicObject = &g->st_Header;
+    MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(o);
+    MATH_SetIdentityMatrix(m);
+    m->T = {10, 20, 30};  // no part of a box about the object
+    m->lType = MATH_Ci_Translation;
+    const MATH_tdst_Vector scale{2, 3, 0.5f};
+    MATH_SetScale(m, &scale);
+    OBJ_ComputeBV(o, 0, c.type);
+    OBJ_tdst_BV* bv = o->pst_BV;
+    if (c.type == OBJ_C_BV_Sphere) {
+      EXPECT_EQ(MarkerOf(bv), -1);
+      EXPECT_NEAR(bv->st_Min.x, c.min.x, 1e-5f);
+      EXPECT_NEAR(bv->st_Min.y, c.min.y, 1e-5f);
+      EXPECT_NEAR(bv->st_Min.z, c.min.z, 1e-5f);
+      EXPECT_NEAR(bv->st_Max.x, c.max.x, 1e-5f);
+    } else {
+      ExpectVec(bv->st_Min, c.min.x, c.min.y, c.min.z);
+      ExpectVec(bv->st_Max, c.max.x, c.max.y, c.max.z);
+      ExpectVec(bv->st_BoxMin, c.min.x, c.min.y, c.min.z);
+      ExpectVec(bv->st_BoxMax, c.max.x, c.max.y, c.max.z);
+    }
+    if (c.identity & OBJ_C_IdentityFlag_GeoBV) {
+      ExpectVec(bv->st_GeoMin, -6, -3, 0);
+      ExpectVec(bv->st_GeoMax, 2, 6, 4);
+    }
+    EXPECT_EQ(g->p_BV.get(), bv);
+    v->pst_GraphicObject = nullptr;
+    GRO_GeometryFree(g);
+    MEM_Free(g);
+  }
 }
 
 }  // namespace

@@ -230,6 +230,31 @@ TEST_F(SpringSets, OnlyObjectsInsideThePushRadiusPush) {
   ExpectVec(pushed, 0, 0, 2.0f / 30.0f, 1e-5f);
 }
 
+// Objects in the radius push only with the dynamics identity and record.
+TEST_F(SpringSets, OnlyObjectsWithDynamicsPush) {
+  mdftool::SpringInstances s;
+  s.pushRadius2 = 100;
+  OBJ_tdst_GameObject* owner = Object();
+  mdftool::SpringInstance e;
+  e.rest = StoredAt(1, 0, 0);
+  e.spring.gravity[2] = 0;
+  e.spring.speed = 0;
+  s.entries = {e};
+  MDF_tdst_Modifier* m = nullptr;
+  ASSERT_GT(Read(owner, MDF_C_Type_SpringInstances, mdftool::SpringInstancesData(s), &m), 0);
+  Reinit(m);
+  OBJ_tdst_GameObject* noRecord = Pusher({1, 1, 0}, {0, 0, 5});
+  DYN_tdst_Dynamics* kept = noRecord->pst_Body->pst_Dyna.get();
+  noRecord->pst_Body->pst_Dyna = nullptr;
+  OBJ_tdst_GameObject* noIdentity = Pusher({1, 2, 0}, {0, 0, 5});
+  noIdentity->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Dyna;
+  Detect(owner, {noRecord, noIdentity});
+  Apply(m);
+  ExpectVec(Data<MDF_tdst_SpringInstances>(m)->pst_Entries.get()[0].st_Spring.st_TipSpeed, 0, 0, 0);
+  noRecord->pst_Body->pst_Dyna = kept;
+  noIdentity->ul_IdentityFlags |= OBJ_C_IdentityFlag_Dyna;
+}
+
 TEST_F(SpringSets, AtMostThreePushSoundsAtATime) {
   mdftool::SpringInstances s;
   s.soundId = 0x1234;

@@ -362,7 +362,8 @@ H(ANICopyAnimation) {
   const i32 action = AI_TakeInt();
   OBJ_tdst_GameObject* source = TakeObject();
   OBJ_tdst_GameObject* o = TakeApplied();
-  if (AnimOf(o) && AnimOf(source)) ANI_AttachFromModel(o, source, action);
+  // An object without an animation part gets one: the copy checks the rest.
+  if (o && AnimOf(source)) ANI_AttachFromModel(o, source, action);
   return Next(node);
 }
 H(ANIGetChannelVisual) {

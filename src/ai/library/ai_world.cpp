@@ -203,7 +203,7 @@ H(WORNoOp) {
 }
 
 H(WORLoadList) {
-  AI_EvalFunc_WORLoadList_C(static_cast<u32>(AI_TakeInt()));
+  AI_PushInt(AI_EvalFunc_WORLoadList_C(static_cast<u32>(AI_TakeInt())));
   return Next(node);
 }
 

@@ -45,6 +45,13 @@ inline MATH_tdst_Vector Mul33Rows(const MATH_tdst_Vector& v, const MATH_tdst_Mat
   return r;
 }
 
+// dst = a + b, component by component, inline (the products call it per
+// matrix).
+inline void AddRows(MATH_tdst_Vector* dst, const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
+  const MATH_tdst_Vector r{a.x + b.x, a.y + b.y, a.z + b.z};
+  *dst = r;
+}
+
 inline bool IsZeroRow(const MATH_tdst_Vector* v) {
   return (MATH_FloatBits(v->x) << 1) == 0 && (MATH_FloatBits(v->y) << 1) == 0 && (MATH_FloatBits(v->z) << 1) == 0;
 }
@@ -367,19 +374,19 @@ void MulNoScale(MATH_tdst_Matrix* dst, const MATH_tdst_Matrix* a, u32 a_type, co
     dst->I = a->I;
     dst->J = a->J;
     dst->K = a->K;
-    MATH_AddVector(&dst->T, &a->T, &b->T);
+    AddRows(&dst->T, a->T, b->T);
   } else if (!(a_type & MATH_Ci_RotationOrScale)) {
     dst->I = b->I;
     dst->J = b->J;
     dst->K = b->K;
     MATH_tdst_Vector t = Mul33Rows(a->T, b);
-    MATH_AddVector(&dst->T, &t, &b->T);
+    AddRows(&dst->T, t, b->T);
   } else {
     dst->I = Mul33Rows(a->I, b);
     dst->J = Mul33Rows(a->J, b);
     dst->K = Mul33Rows(a->K, b);
     MATH_tdst_Vector t = Mul33Rows(a->T, b);
-    MATH_AddVector(&dst->T, &t, &b->T);
+    AddRows(&dst->T, t, b->T);
   }
   dst->Sx = dst->Sy = dst->Sz = 0.0f;
   dst->w = 1.0f;
@@ -525,13 +532,13 @@ void MATH_RotateVector(MATH_tdst_Vector* dst, const MATH_tdst_Matrix* m, const M
 void MATH_TransformVertex(MATH_tdst_Vector* dst, const MATH_tdst_Matrix* m, const MATH_tdst_Vector* v) {
   MATH_tdst_Vector r;
   MATH_TransformVector(&r, m, v);
-  MATH_AddVector(dst, &r, &m->T);
+  AddRows(dst, r, m->T);
 }
 
 void MATH_TransformVertexNoScale(MATH_tdst_Vector* dst, const MATH_tdst_Matrix* m, const MATH_tdst_Vector* v) {
   MATH_tdst_Vector r;
   MATH_TransformVectorNoScale(&r, m, v);
-  MATH_AddVector(dst, &r, &m->T);
+  AddRows(dst, r, m->T);
 }
 
 void MATH_InvTransformVectorNoScale(MATH_tdst_Vector* dst, const MATH_tdst_Matrix* m, const MATH_tdst_Vector* v) {

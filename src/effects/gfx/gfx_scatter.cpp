@@ -203,7 +203,7 @@ namespace {
 
 // The columns of a row from ceil(left v) up to below right v, within the
 // grid unless the layer tiles in v; false when there are none.
-bool Columns(const GFX_tdst_ScatterWork* w, float left, float right, i64* c0, i64* c1) {
+inline bool Columns(const GFX_tdst_ScatterWork* w, float left, float right, i64* c0, i64* c1) {
   if (!(right > left)) return false;
   *c0 = static_cast<i64>(std::ceil(left));
   *c1 = static_cast<i64>(std::ceil(right));  // exclusive
@@ -214,14 +214,54 @@ bool Columns(const GFX_tdst_ScatterWork* w, float left, float right, i64* c0, i6
   return *c0 < *c1;
 }
 
-void SpanCells(GFX_tdst_ScatterWork* w, i32 row, const SV& left, const SV& right, i64 c0, i64 c1) {
+// What every row of one polygon shares: the triangle's gradients, normal
+// and size with the layer's parameters (set once per triangle).
+struct RowShared {
+  MATH_tdst_Vector gu, gv;
+  // The first terms of the rows' finiteness sum.
+  float sum;
+  // The jitter and lift directions, and each corner's direction from the
+  // centre (screen axes X, Y, or with the second flag the gradients: G_u,
+  // G_v).
+  MATH_tdst_Vector jitterV, jitterU, liftN, corner[4];
+  bool fade, byWeight, byAlpha;
+  float size0, variance;
+};
+
+RowShared ShareRows(const GFX_tdst_ScatterWork* w) {
+  const GFX_tdst_ScatterParams& p = w->st_Params;
+  RowShared s;
+  s.gu = Pos(w->st_Gu);
+  s.gv = Pos(w->st_Gv);
+  const MATH_tdst_Vector &gu = s.gu, &gv = s.gv;
+  s.sum = gu.x + gu.y + gu.z + gv.x + gv.y + gv.z + w->st_Normal.x + w->st_Normal.y + w->st_Normal.z + w->f_Size +
+          p.f_Jitter + p.f_Lift + p.f_SizeVariance;
+  s.jitterV = Scale(gv, p.f_Jitter);
+  s.jitterU = Scale(gu, p.f_Jitter);
+  s.liftN = Scale(w->st_Normal, p.f_Lift);
+  const bool gradientAxes = (p.uc_Flags2 & GFX_Cuc_Scatter_GradientAxes) != 0;
+  const MATH_tdst_Vector a = gradientAxes ? gu : w->st_X, b = gradientAxes ? gv : w->st_Y;
+  const MATH_tdst_Vector sum2 = Add(a, b), diff = Sub(a, b);
+  s.corner[0] = gradientAxes ? sum2 : Scale(sum2, -1.0f);
+  s.corner[1] = diff;
+  s.corner[2] = gradientAxes ? Scale(sum2, -1.0f) : sum2;
+  s.corner[3] = Scale(diff, -1.0f);
+  s.fade = (p.uw_Flags & GFX_Cuw_Scatter_BandFade) != 0;
+  s.byWeight = (p.uw_Flags & GFX_Cuw_Scatter_SizeByWeight) != 0;
+  s.byAlpha = (p.uw_Flags & GFX_Cuw_Scatter_SizeByAlpha) != 0;
+  s.size0 = w->f_Size;
+  s.variance = p.f_SizeVariance;
+  return s;
+}
+
+void SpanCells(GFX_tdst_ScatterWork* w, const RowShared& shared, i32 row, const SV& left, const SV& right, i64 c0,
+               i64 c1) {
   const float inv = 1.0f / (right.f[kV] - left.f[kV]);
   SV step;
   for (int k = 0; k < kComponents; ++k) step.f[k] = (right.f[k] - left.f[k]) * inv;
   SV cur = Lerp(left, right, (static_cast<float>(c0) - left.f[kV]) * inv);
-  const GFX_tdst_ScatterParams& p = w->st_Params;
-  const bool fade = (p.uw_Flags & GFX_Cuw_Scatter_BandFade) != 0;
-  const MATH_tdst_Vector gu = Pos(w->st_Gu), gv = Pos(w->st_Gv);
+  const bool fade = shared.fade;
+  const MATH_tdst_Vector gu = shared.gu;
   const u32 r = static_cast<u32>(row);
   u32 h = ((1u << (r & 15u)) + ((r >> 1) & 15u) + ((r >> 2) & 7u) + static_cast<u32>(c0)) & 255u;
   GDI_tdst_DisplayData* dd = w->pst_DD;
@@ -229,24 +269,25 @@ void SpanCells(GFX_tdst_ScatterWork* w, i32 row, const SV& left, const SV& right
   // when something is not.
   // (One sum: a component that is not a number, or a sum that overflows,
   // takes the checks per cell.)
-  float sum = gu.x + gu.y + gu.z + gv.x + gv.y + gv.z + w->st_Normal.x + w->st_Normal.y + w->st_Normal.z + w->f_Size +
-              p.f_Jitter + p.f_Lift + p.f_SizeVariance;
-  for (int k = 0; k < kComponents; ++k) sum += cur.f[k] + step.f[k];
-  const bool finite = std::isfinite(sum);
-  // The row's constant parts: the jitter and lift directions, and each
-  // corner's direction from the centre (screen axes X, Y, or with the second
-  // flag the gradients: G_u, G_v).
-  const MATH_tdst_Vector jitterV = Scale(gv, p.f_Jitter), jitterU = Scale(gu, p.f_Jitter);
-  const MATH_tdst_Vector liftN = Scale(w->st_Normal, p.f_Lift);
-  const bool gradientAxes = (p.uc_Flags2 & GFX_Cuc_Scatter_GradientAxes) != 0;
-  const MATH_tdst_Vector a = gradientAxes ? gu : w->st_X, b = gradientAxes ? gv : w->st_Y;
-  const MATH_tdst_Vector sum2 = Add(a, b), diff = Sub(a, b);
-  const MATH_tdst_Vector corner[4] = {gradientAxes ? sum2 : Scale(sum2, -1.0f), diff,
-                                      gradientAxes ? Scale(sum2, -1.0f) : sum2, Scale(diff, -1.0f)};
-  const bool byWeight = (p.uw_Flags & GFX_Cuw_Scatter_SizeByWeight) != 0;
-  const bool byAlpha = (p.uw_Flags & GFX_Cuw_Scatter_SizeByAlpha) != 0;
+  // Terms all below 1e30 in size cannot overflow in a sum of so few: then
+  // the sum is finite without adding it up term after term.
+  float terms[kComponents];
+  bool small = std::fabs(shared.sum) < 1e30f;
+  for (int k = 0; k < kComponents; ++k) {
+    terms[k] = cur.f[k] + step.f[k];
+    small &= std::fabs(terms[k]) < 1e30f;
+  }
+  bool finite = true;
+  if (!small) {
+    float sum = shared.sum;
+    for (float t : terms) sum += t;
+    finite = std::isfinite(sum);
+  }
+  const MATH_tdst_Vector &jitterV = shared.jitterV, &jitterU = shared.jitterU, &liftN = shared.liftN;
+  const MATH_tdst_Vector* corner = shared.corner;
+  const bool byWeight = shared.byWeight, byAlpha = shared.byAlpha;
   // Kept in locals: the driver's call could change anything it can reach.
-  const float size0 = w->f_Size, variance = p.f_SizeVariance;
+  const float size0 = shared.size0, variance = shared.variance;
   u32 (*const request)(u32, uintptr_t) = dd ? dd->st_Driver.Request : nullptr;
   i32 sprites = 0;
   for (i64 c = c0; c < c1; ++c) {
@@ -283,7 +324,7 @@ void SpanCells(GFX_tdst_ScatterWork* w, i32 row, const SV& left, const SV& right
 
 void GFX_ScatterSpan(GFX_tdst_ScatterWork* w, i32 row, const SV& left, const SV& right) {
   i64 c0, c1;
-  if (Columns(w, left.f[kV], right.f[kV], &c0, &c1)) SpanCells(w, row, left, right, c0, c1);
+  if (Columns(w, left.f[kV], right.f[kV], &c0, &c1)) SpanCells(w, ShareRows(w), row, left, right, c0, c1);
 }
 
 void GFX_ScatterRasterPolygon(GFX_tdst_ScatterWork* w) {
@@ -301,6 +342,8 @@ void GFX_ScatterRasterPolygon(GFX_tdst_ScatterWork* w) {
     r0 = std::max<i64>(r0, 0);
     r1 = std::min<i64>(r1, GFX_Cl_ScatterGrid);
   }
+  if (r0 >= r1) return;
+  const RowShared shared = ShareRows(w);
   for (i64 r = r0; r < r1; ++r) {
     // The polygon's edges crossing this row: the leftmost and rightmost
     // crossings in v bound the row's span.
@@ -321,7 +364,7 @@ void GFX_ScatterRasterPolygon(GFX_tdst_ScatterWork* w) {
     if (left < 0 || !Columns(w, vLeft, vRight, &c0, &c1)) continue;
     const SV a = Lerp(*poly[left], *poly[left + 1 == n ? 0 : left + 1], tLeft);
     const SV b = Lerp(*poly[right], *poly[right + 1 == n ? 0 : right + 1], tRight);
-    SpanCells(w, static_cast<i32>(r), a, b, c0, c1);
+    SpanCells(w, shared, static_cast<i32>(r), a, b, c0, c1);
   }
 }
 

@@ -426,23 +426,24 @@ void MotionField(OBJ_tdst_GameObject* object, GRO_tdst_ParticleGenerator* g, GRO
   }
 }
 
-// Free flight in k steps; returns after a kill by the floor or ceiling.
+// Plain flight in k steps: no floor, ceiling or friction to check; half and
+// gain are the acceleration times the step's half term and the step.
+inline void PlainFlight(GRO_tdst_Particle* p, const V& half, const V& gain, i32 k) {
+  V pos = p->st_Pos, speed = p->st_Speed;
+  for (i32 i = 0; i < k; ++i) {
+    pos = Add(pos, Add(half, Mul(speed, kStep)));
+    speed = Add(speed, gain);
+  }
+  p->st_Pos = pos;
+  p->st_Speed = speed;
+}
+
+// Flight in k steps with the floor, ceiling or friction; returns after a
+// kill by the floor or ceiling.
 void FreeFlight(OBJ_tdst_GameObject* object, GRO_tdst_ParticleGenerator* g, GRO_tdst_Particle* p, i32 k) {
   const float* q = g->af_Param;
   const V acc{q[19], q[20], q[21]};
   const bool old = (g->ul_Flags & GRO_Cul_PG_OldFile) != 0;
-  if (!(g->ul_Flags & (GRO_Cul_PG_Floor | GRO_Cul_PG_Ceiling | GRO_Cul_PG_Friction))) {
-    // Plain flight: the same steps without the checks.
-    const V half = Mul(acc, kStep * 0.008333f), gain = Mul(acc, kStep);
-    V pos = p->st_Pos, speed = p->st_Speed;
-    for (i32 i = 0; i < k; ++i) {
-      pos = Add(pos, Add(half, Mul(speed, kStep)));
-      speed = Add(speed, gain);
-    }
-    p->st_Pos = pos;
-    p->st_Speed = speed;
-    return;
-  }
   for (i32 i = 0; i < k; ++i) {
     p->st_Pos = Add(p->st_Pos, Add(Mul(acc, kStep * 0.008333f), Mul(p->st_Speed, kStep)));
     bool hit = false;
@@ -471,6 +472,41 @@ void FreeFlight(OBJ_tdst_GameObject* object, GRO_tdst_ParticleGenerator* g, GRO_
     if (!hit) p->st_Speed = Add(p->st_Speed, Mul(acc, kStep));
     if (g->ul_Flags & GRO_Cul_PG_Friction) p->st_Speed = Mul(p->st_Speed, q[22]);
   }
+}
+
+// The phase changes of particle i of source s whose time left is below dt:
+// each starts a new duration; bounded, a phase that keeps ending at once
+// leads to death within three rounds. True when the particle died (the last
+// one then took its place). A phase's end may spawn, into this source too.
+bool EndPhases(GRO_tdst_ParticleGenerator* g, GRO_tdst_ParticleSource* s, u32 i, float dt) {
+  const float* q = g->af_Param;
+  GRO_tdst_Particle* p = &s->dst_Particle[i];
+  while (p->f_TimeLeft < dt) {
+    if (p->ul_Flags & GRO_Cul_P_Birth) {
+      p->ul_Flags &= ~GRO_Cul_P_Birth;
+      SetPhase(p, GRO_ParticleRandom(q[12], q[13]));
+    } else if (!(p->ul_Flags & GRO_Cul_P_Death)) {
+      if (g->pst_SpawnOnEnd) SpawnAt(g->pst_SpawnOnEnd, g->uw_SpawnOnEndCount, p->st_Pos);
+      p = &s->dst_Particle[i];
+      EnterDeath(g, p);
+    } else {
+      const V at = p->st_Pos;
+      OBJ_tdst_GameObject* d1 = g->pst_SpawnOnDeath;
+      if (d1 && !(GRO_ObjectGetParticleGenerator(d1) == g && (g->ul_Flags & GRO_Cul_PG_Stopped)))
+        SpawnAt(d1, g->uw_SpawnOnDeathCount, at);
+      if (g->pst_SpawnOnDeath2) SpawnAt(g->pst_SpawnOnDeath2, g->uw_SpawnOnDeath2Count, at);
+      const u32 last = --s->uw_NbParticles;
+      if (i != last) {
+        s->dst_Particle[i] = s->dst_Particle[last];
+        if (s->p_Extra) {
+          s->p_Extra[2 * i] = s->p_Extra[2 * last];
+          s->p_Extra[2 * i + 1] = s->p_Extra[2 * last + 1];
+        }
+      }
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -553,52 +589,43 @@ void GRO_ParticleUpdate(OBJ_tdst_GameObject* object, GRO_tdst_ParticleGenerator*
     const i32 k = WholePart(s->f_UpdateAccu * 60.0f);
     const float dt = static_cast<float>(k) * kStep;
     s->f_UpdateAccu -= dt;
+    // The generator's flags and acceleration, and the source's particles,
+    // in locals: a store through a particle could otherwise be taken to
+    // change them. Only a phase's end (which may spawn into this very
+    // source) changes the particles' count, read again after one.
+    const u32 flags = g->ul_Flags;
+    const bool rotate = (flags & GRO_Cul_PG_Rotate) != 0;
+    const bool motion = (flags & GRO_Cul_PG_Motion) != 0;
+    const bool plain = !(flags & (GRO_Cul_PG_Floor | GRO_Cul_PG_Ceiling | GRO_Cul_PG_Friction));
+    const V acc{q[19], q[20], q[21]};
+    const V half = Mul(acc, kStep * 0.008333f), gain = Mul(acc, kStep);
+    GRO_tdst_Particle* particles = s->dst_Particle;
+    u32 count = particles ? s->uw_NbParticles : 0;
     u32 i = 0;
-    while (s->dst_Particle && i < s->uw_NbParticles) {
-      GRO_tdst_Particle* p = &s->dst_Particle[i];
+    while (i < count) {
+      GRO_tdst_Particle* p = &particles[i];
       if (animated) AnimateFrames(g, p, time);
-      bool dead = false;
-      // Each phase change starts a new duration; bounded, a phase that keeps
-      // ending at once leads to death within three rounds.
-      while (p->f_TimeLeft < dt) {
-        if (p->ul_Flags & GRO_Cul_P_Birth) {
-          p->ul_Flags &= ~GRO_Cul_P_Birth;
-          SetPhase(p, GRO_ParticleRandom(q[12], q[13]));
-        } else if (!(p->ul_Flags & GRO_Cul_P_Death)) {
-          if (g->pst_SpawnOnEnd) SpawnAt(g->pst_SpawnOnEnd, g->uw_SpawnOnEndCount, p->st_Pos);
-          p = &s->dst_Particle[i];
-          EnterDeath(g, p);
-        } else {
-          const V at = p->st_Pos;
-          OBJ_tdst_GameObject* d1 = g->pst_SpawnOnDeath;
-          if (d1 && !(GRO_ObjectGetParticleGenerator(d1) == g && (g->ul_Flags & GRO_Cul_PG_Stopped)))
-            SpawnAt(d1, g->uw_SpawnOnDeathCount, at);
-          if (g->pst_SpawnOnDeath2) SpawnAt(g->pst_SpawnOnDeath2, g->uw_SpawnOnDeath2Count, at);
-          const u32 last = --s->uw_NbParticles;
-          if (i != last) {
-            s->dst_Particle[i] = s->dst_Particle[last];
-            if (s->p_Extra) {
-              s->p_Extra[2 * i] = s->p_Extra[2 * last];
-              s->p_Extra[2 * i + 1] = s->p_Extra[2 * last + 1];
-            }
-          }
-          dead = true;
-          break;
-        }
+      if (p->f_TimeLeft < dt) {
+        const bool dead = EndPhases(g, s, i, dt);
+        particles = s->dst_Particle;
+        count = particles ? s->uw_NbParticles : 0;
+        if (dead) continue;
+        p = &particles[i];
       }
-      if (dead) continue;
       p->f_TimeLeft -= dt;
-      if ((g->ul_Flags & GRO_Cul_PG_Rotate) && !(p->ul_Flags & GRO_Cul_P_Oriented)) {
+      if (rotate && !(p->ul_Flags & GRO_Cul_P_Oriented)) {
         p->ul_Rotation = AdvanceRotation(p->ul_Rotation);
-        if ((g->ul_Flags & GRO_Cul_PG_Instances) && s->p_Extra) {
+        if ((flags & GRO_Cul_PG_Instances) && s->p_Extra) {
           s->p_Extra[2 * i] = AdvanceRotation(s->p_Extra[2 * i]);
           s->p_Extra[2 * i + 1] = AdvanceRotation(s->p_Extra[2 * i + 1]);
         }
       }
       if (p->ul_Flags & (GRO_Cul_P_OnBone | GRO_Cul_P_OnSurface)) {
         FollowAttachment(g, p);
-      } else if (g->ul_Flags & GRO_Cul_PG_Motion) {
+      } else if (motion) {
         MotionField(object, g, p, time);
+      } else if (plain) {
+        PlainFlight(p, half, gain, k);
       } else {
         FreeFlight(object, g, p, k);
       }

@@ -26,14 +26,16 @@ inline V Scale(const V& a, float f) { return V{a.x * f, a.y * f, a.z * f}; }
 inline V AddScale(const V& a, const V& b, float f) { return V{a.x + b.x * f, a.y + b.y * f, a.z + b.z * f}; }
 inline float Dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline bool IsZero(const V& a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
+// Square roots in single precision: the double root rounded to float is the
+// same number (a correctly rounded root has no double-rounding error).
 inline float Norm(const V& a) {
   const float s = Dot(a, a);
-  return s <= 0.0f ? 0.0f : static_cast<float>(std::sqrt(static_cast<double>(s)));
+  return s <= 0.0f ? 0.0f : std::sqrt(s);
 }
 // 1 / length; a squared length that is not above 0 as it is.
 inline float InvNorm(const V& a) {
   const float s = Dot(a, a);
-  return s > 0.0f ? 1.0f / static_cast<float>(std::sqrt(static_cast<double>(s))) : s;
+  return s > 0.0f ? 1.0f / std::sqrt(s) : s;
 }
 // v less its component along the unit normal n.
 inline V Flatten(const V& v, const V& n) { return AddScale(v, n, -Dot(v, n)); }
@@ -252,9 +254,12 @@ void MDF_Spring_SolveInverse(MDF_tdst_Spring* s, MATH_tdst_Matrix* O, const MATH
 
   // Integrate, then hold the tip at the rest length.
   V tip = AddScale(s->st_Tip, v, dt * s->f_Speed);
-  const float inv = InvNorm(tip);
+  // One root for the length and its inverse (an infinite length is left).
+  const float tip2 = Dot(tip, tip);
+  const float length = tip2 <= 0.0f ? 0.0f : std::sqrt(tip2);
+  const float inv = tip2 > 0.0f ? 1.0f / length : tip2;
   if (inv > 0.0f) {
-    const V e = Scale(Scale(tip, inv), Norm(tip) - s->f_RestLength);
+    const V e = Scale(Scale(tip, inv), length - s->f_RestLength);
     tip = Sub(tip, e);
     v = AddScale(v, e, -1.0f / dt);
   }
@@ -275,13 +280,10 @@ void MDF_Spring_SolveInverse(MDF_tdst_Spring* s, MATH_tdst_Matrix* O, const MATH
                                                     : K.K;
   V c{L.y * d.z - L.z * d.y, L.z * d.x - L.x * d.z, L.x * d.y - L.y * d.x};
   const float q = Dot(c, c);
-  float sn = 0.0f;
-  if (q > 0.0f) {
-    sn = static_cast<float>(std::sqrt(static_cast<double>(q)));
-    if (sn > 1.0f) sn = 1.0f;
-  }
+  const float root = q <= 0.0f ? 0.0f : std::sqrt(q);  // the length of c
+  const float sn = q > 0.0f ? (root > 1.0f ? 1.0f : root) : 0.0f;
   const float angle = std::asin(sn);
-  if (!IsZero(c)) c = Scale(c, 1.0f / Norm(c));
+  if (!IsZero(c)) c = Scale(c, 1.0f / root);
   MATH_tdst_Matrix M;
   M.lType = 0;
   MATH_MakeRotationAxisAngle(&M, &c, angle, nullptr, 1);

@@ -316,8 +316,11 @@ void MDF_SpringInstances_Apply(MDF_tdst_Modifier* modifier, void*) {
   MATH_tdst_Matrix* O = OBJ_pst_GetAbsoluteMatrix(owner);
   for (u32 i = 0; i < d->ul_NbEntries; ++i) {
     MDF_tdst_SpringInstance& e = d->pst_Entries.get()[i];
-    MATH_tdst_Vector scale;
-    MATH_GetScale(&scale, &e.st_Root);
+    // A root's scale is left out of the step and put back on the root and
+    // the drawn matrix after it (a root without one: its scale words cleared).
+    const bool scaled = (e.st_Root.lType & MATH_Ci_Scale) != 0;
+    MATH_tdst_Vector scale{1.0f, 1.0f, 1.0f};
+    if (scaled) MATH_GetScale(&scale, &e.st_Root);
     e.st_Root.lType &= ~MATH_Ci_Scale;
     MATH_tdst_Matrix W, Ri;
     MATH_MulMatrixMatrix(&W, &e.st_Local, &e.st_Root);
@@ -349,8 +352,14 @@ void MDF_SpringInstances_Apply(MDF_tdst_Modifier* modifier, void*) {
     MATH_MulMatrixMatrix(O, &Ri, &W);
     O->T = e.st_Root.T;
     O->lType |= MATH_Ci_Translation;
-    MATH_SetScale(&e.st_Root, &scale);
-    MATH_SetScale(O, &scale);
+    if (scaled) {
+      MATH_SetScale(&e.st_Root, &scale);
+      MATH_SetScale(O, &scale);
+    } else {
+      e.st_Root.Sx = e.st_Root.Sy = e.st_Root.Sz = 0.0f;
+      O->Sx = O->Sy = O->Sz = 0.0f;
+      O->lType &= ~MATH_Ci_Scale;
+    }
     MDF_gpfn_InstanceDraw(owner);
   }
   if (visual) visual->ul_DrawMask &= ~kDrawBit;

@@ -373,6 +373,41 @@ TEST_F(ParticleObject, RadialPushOneOrientedParticleAndAttraction) {
   EXPECT_FLOAT_EQ(p.f_TimeLeft, 5.0f);
 }
 
+// After an update, an active burst or stopped generator with nothing left
+// to show (no particle, no burst budget) marks its object for redraw.
+TEST_F(ParticleObject, AnEmptyBurstOrStoppedGeneratorMarksItsObject) {
+  struct Case {
+    const char* what;
+    u32 flags;
+    i32 budget;
+    bool live;
+    bool marked;
+  } cases[] = {
+      {"burst spent", GRO_Cul_PG_Burst, 0, false, true},
+      {"burst with budget", GRO_Cul_PG_Burst, 5, false, false},
+      {"stopped", GRO_Cul_PG_Stopped, 0, false, true},
+      {"neither", 0, 0, false, false},
+      {"burst with a live particle", GRO_Cul_PG_Burst, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_->ul_Flags = GRO_Cul_PG_Active | c.flags;
+    Source().l_Budget = c.budget;
+    Source().uw_NbParticles = 0;
+    if (c.live) {
+      GRO_ParticleSourceAllocParticles(g_, list_, 0);
+      ASSERT_NE(Source().dst_Particle, nullptr);
+      std::memset(&Source().dst_Particle[0], 0, sizeof(GRO_tdst_Particle));
+      Source().dst_Particle[0].f_TimeLeft = 100.0f;
+      Source().uw_NbParticles = 1;
+    }
+    object_->uc_Kind = 0;
+    GRO_ParticleUpdate(object_, g_, list_, 1.0f / 60.0f, false);
+    EXPECT_EQ((object_->uc_Kind & 0x8) != 0, c.marked);
+    EXPECT_TRUE(g_->ul_Flags & GRO_Cul_PG_Active);
+  }
+}
+
 TEST_F(ParticleObject, ReinitRebuildsTheListOfTheObjectBeingReset) {
   GRO_ParticleEmit(object_, g_, list_, 0.0f, 4, false);
   ASSERT_EQ(Source().uw_NbParticles, 4);
