@@ -126,6 +126,29 @@ class Gp13 : public smalltest::SmallModelWorld {
   OBJ_tdst_GameObject* puzzle_ = nullptr;
 };
 
+// The start puts the puzzle back to state 0, whatever it held, and reports
+// each missing reference it needs (none here; one once a needed word is
+// cleared).
+TEST_F(Gp13, StartResetsTheStateAndReportsMissingReferences) {
+  for (u32 at : {284u, 692u, 352u, 392u})
+    if (!MOD_GetObjectWord(V(), at)) Give(at);
+  for (bool missing : {false, true}) {
+    SCOPED_TRACE(missing);
+    SetInt(GP13_C_State, 3);
+    if (missing) MOD_SetObjectWord(V(), 284, 0);
+    calls_.Clear();
+    OBJ_tdst_GameObject* savedObject = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance* savedInstance = AI_gpst_CurrentInstance;
+    AI_gpst_CurrentGameObject = puzzle_;
+    AI_gpst_CurrentInstance = Instance();
+    GP13_Puzzle_Init();
+    AI_gpst_CurrentGameObject = savedObject;
+    AI_gpst_CurrentInstance = savedInstance;
+    EXPECT_EQ(Int(GP13_C_State), 0);
+    EXPECT_EQ(calls_.Named("AIC_ReportError GP13_Puzzle: missing reference").size(), missing ? 1u : 0u);
+  }
+}
+
 // Raising from level 3 goes to 5 over 10 units at double speed, lowering
 // from 5 to 3 the same way; other levels move 5 units at normal speed. The
 // platform and its part move together; the last frame's step is cut so that
