@@ -605,6 +605,36 @@ TEST_F(Gp13Sequences, ASkipDuringTheDemonstrationEndsItOnce) {
   EXPECT_EQ(calls_.Named("IO_RotatingLever_SetAngleLimits " + W(O(GP13_C_LiftHandle)) + " " + kQ + " -1").size(), 1u);
 }
 
+// The hints: the hero in state 7 (byte 1208) or at 20 (byte 196) says
+// line 30 the first time, and line 31 once it has been out of both and back;
+// after that nothing more. Both are said at once (no delay).
+TEST_F(Gp13Sequences, HintsComeTwiceAtMost) {
+  OBJ_tdst_GameObject* hero = Object(OwnInstance(herotest::kHeroInstance));
+  MOD_SetObjectWord(V(), GP13_C_Hero, plat::PtrToWord(hero));
+  u8* hv = hero->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+  const struct {
+    i32 state, at196;
+    Strings lines;
+  } frames[] = {{0, 0, {}},    {7, 0, {"30/1"}}, {7, 0, {}}, {0, 20, {}}, {0, 0, {}},
+                {0, 20, {"31/1"}}, {0, 20, {}}, {0, 0, {}}, {7, 20, {}}};
+  int n = 0;
+  for (const auto& f : frames) {
+    SCOPED_TRACE(n++);
+    MOD_SetInt(hv, 1208, f.state);
+    MOD_SetInt(hv, 196, f.at196);
+    calls_.Clear();
+    OBJ_tdst_GameObject* savedObject = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance* savedInstance = AI_gpst_CurrentInstance;
+    AI_gpst_CurrentGameObject = puzzle_;
+    AI_gpst_CurrentInstance = Instance();
+    GP13_Puzzle_Hints();
+    AI_gpst_CurrentGameObject = savedObject;
+    AI_gpst_CurrentInstance = savedInstance;
+    EXPECT_EQ(Lines(), f.lines);
+    for (const std::string& c : calls_.Named("AI_EvalFunc_SNDPlayVoice_C")) EXPECT_EQ(c.substr(c.size() - 2), " 0");
+  }
+}
+
 // Rod i starts sliding out i x f_RodStagger after the start and slides
 // exactly 1.9, the last step cut short; all four out gives 1.
 TEST_F(Gp13Sequences, RodsSlideOutStaggeredByExactly1Point9) {
