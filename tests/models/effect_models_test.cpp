@@ -6,10 +6,14 @@
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_obj.h"
 #include "engine/obj/obj.h"
+#include "ai/library/ai_gro.h"
+#include "emitter_objects.h"
 #include "models/fade_and_destroy/fade_and_destroy.h"
 #include "models/flash_effect/flash_effect.h"
+#include "models/hero_sparks/hero_sparks.h"
 #include "models/message_switch/message_switch.h"
 #include "small_model_world.h"
+#include "tarvek_instance.h"
 
 extern float ENG_gf_GameTime;
 
@@ -202,6 +206,75 @@ TEST_F(FadeAndDestroy, OnlyAGeneratedObjectFades) {
       Step();
       EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kFadeOut));
       hero_->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Generated;
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The hero's sparks.
+
+constexpr u32 kSparksMessages = 0x330012d0u, kSparksInit = 0x330012d4u, kHeroKey = 0xcc000431u;
+constexpr i32 kShownFlag = 64;
+
+class HeroSparks : public smalltest::SmallModelWorld {
+ protected:
+  void SetUp() override {
+    SmallModelWorld::SetUp();
+    // The graphic object types, when no fixture registered them.
+    if (!GRO_gast_TypeTable[GRO_Cl_ParticleGenerator].CreateEmpty) GRO_InitTypeTable();
+    extraFiles_ = {{kHeroKey, {0, 0, 0, 0}}};
+    LoadModel(HEROSPARKS_gst_Model, {},
+              {{kSparksMessages, MOD_Native<HeroSparks_Messages>}, {kSparksInit, MOD_Native<HeroSparks_Init>}},
+              {kSparksInit, 0, 0, 0, 0});
+  }
+  void TearDown() override {
+    made_.Clear();
+    SmallModelWorld::TearDown();
+  }
+  void AddFiles(bigtool::BigFileBuilder& b) override { herotest::WriteHero(b); }
+  EmitterObjects made_;
+};
+
+// The start hides every spark (flag 64 only); message (2, 248) puts each
+// one at the hero and shows it, an empty slot skipped; other messages, or
+// no hero, leave them be.
+TEST_F(HeroSparks, SparksJumpToTheHeroOnItsMessage) {
+  const struct {
+    const char* what;
+    i32 id, type;
+    bool hero, moved;
+  } cases[] = {{"the message", 2, 248, true, true},
+               {"another type", 2, 247, true, false},
+               {"another id", 3, 248, true, false},
+               {"no hero", 2, 248, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OBJ_tdst_GameObject* sparks[4] = {made_.Make(4), made_.Make(4), nullptr, made_.Make(4)};
+    for (i32 i = 0; i < 4; ++i) {
+      HeroSparks_Vars(Instance())->ao_Objects[i].Set(sparks[i]);
+      if (sparks[i]) AI_EvalFunc_GROSetFlags_C(sparks[i], kShownFlag | 1, 0);
+    }
+    OBJ_tdst_GameObject* hero = Object(OwnInstance(herotest::kHeroInstance));
+    const MATH_tdst_Vector at{3, 4, 5};
+    AI_EvalFunc_OBJSetPosition_C(hero, &at);
+    if (c.hero) LOA_AddAddress(BIG_KeyToPos(kHeroKey), hero);
+    Step();
+    for (OBJ_tdst_GameObject* o : sparks) {
+      if (o) {
+        EXPECT_EQ(AI_EvalFunc_GROGetFlags_C(o), 1);
+      }
+    }
+    Instance()->apst_Tracks[0] = Function(kSparksMessages);
+    Send(hero_, c.id, c.type);
+    Step();
+    for (OBJ_tdst_GameObject* o : sparks) {
+      if (!o) continue;
+      MATH_tdst_Vector p{};
+      AI_EvalFunc_OBJGetPosition_C(o, &p);
+      EXPECT_EQ(p.x == 3.0f && p.y == 4.0f && p.z == 5.0f, c.moved);
+      EXPECT_EQ(AI_EvalFunc_GROGetFlags_C(o), c.moved ? kShownFlag | 1 : 1);
     }
     TearDown();
     SetUp();

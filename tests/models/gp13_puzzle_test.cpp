@@ -8,12 +8,18 @@
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_obj.h"
+#include "ai/library/ai_snd.h"
+#include "base/tab/table.h"
+#include "collision/col/col.h"
+#include "engine/world/world.h"
 #include "models/gp13_puzzle/gp13_puzzle.h"
+#include "sound/sndi/sndi.h"
 #include "small_model_world.h"
 #include "tarvek_instance.h"
 
 extern float ENG_gf_GameTime;
 extern float ENG_gf_FrameTime;
+extern WOR_tdst_World* WOR_gpst_CurrentWorld;
 
 namespace gp13_puzzle_test {
 
@@ -119,6 +125,29 @@ class Gp13 : public smalltest::SmallModelWorld {
 
   OBJ_tdst_GameObject* puzzle_ = nullptr;
 };
+
+// The start puts the puzzle back to state 0, whatever it held, and reports
+// each missing reference it needs (none here; one once a needed word is
+// cleared).
+TEST_F(Gp13, StartResetsTheStateAndReportsMissingReferences) {
+  for (u32 at : {284u, 692u, 352u, 392u})
+    if (!MOD_GetObjectWord(V(), at)) Give(at);
+  for (bool missing : {false, true}) {
+    SCOPED_TRACE(missing);
+    SetInt(GP13_C_State, 3);
+    if (missing) MOD_SetObjectWord(V(), 284, 0);
+    calls_.Clear();
+    OBJ_tdst_GameObject* savedObject = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance* savedInstance = AI_gpst_CurrentInstance;
+    AI_gpst_CurrentGameObject = puzzle_;
+    AI_gpst_CurrentInstance = Instance();
+    GP13_Puzzle_Init();
+    AI_gpst_CurrentGameObject = savedObject;
+    AI_gpst_CurrentInstance = savedInstance;
+    EXPECT_EQ(Int(GP13_C_State), 0);
+    EXPECT_EQ(calls_.Named("AIC_ReportError GP13_Puzzle: missing reference").size(), missing ? 1u : 0u);
+  }
+}
 
 // Raising from level 3 goes to 5 over 10 units at double speed, lowering
 // from 5 to 3 the same way; other levels move 5 units at normal speed. The
@@ -262,6 +291,84 @@ TEST_F(Gp13, HandleLimitsByLevelAndRods) {
   }
 }
 
+// With rods aboard, each one's holder is found through its zone 2 and the
+// tags of the holders are ANDed: bit 1 lets the lift go up, bit 0 down,
+// bits 2 and 3 free the turn handle either way. Rods in their wall slots
+// do not count, and an aboard rod with no holder is reported and skipped.
+class Gp13Zones : public Gp13 {
+ protected:
+  void SetUp() override {
+    Gp13::SetUp();
+    savedWorld_ = WOR_gpst_CurrentWorld;
+    WOR_gpst_CurrentWorld = World();  // the world the queries walk
+  }
+  void TearDown() override {
+    WOR_gpst_CurrentWorld = savedWorld_;
+    Gp13::TearDown();
+  }
+  // A zoned object whose zone 2 (a sphere of 0.5 about its origin) carries
+  // the tag, at x; queries of the world see it.
+  OBJ_tdst_GameObject* Zoned(float x, u8 tag) {
+    OBJ_tdst_GameObject* o = Object(nullptr);
+    COL_tdst_ZoneSet* set = o->pst_Behaviour->pst_Collision->pst_Zones.get();
+    set->pst_Model->puc_NumberTable[2] = 0;
+    set->pst_Model->dst_Zones[0].uc_Flags |= 0x04;
+    set->pst_Model->dst_Zones[0].uc_Tag = tag;
+    o->ul_StatusFlags |= OBJ_C_StatusFlag_Active | OBJ_C_StatusFlag_Ready;
+    const MATH_tdst_Vector at{x, 0, 0};
+    AI_EvalFunc_OBJSetPosition_C(o, &at);
+    TAB_tdst_Table* t = &World()->st_ZDEObjects;
+    if (!TAB_KeyTable_Find(t, plat::PtrToWord(o))) TAB_KeyTable_Add(t, plat::PtrToWord(o), o->ul_IdentityFlags);
+    return o;
+  }
+  WOR_tdst_World* savedWorld_ = nullptr;
+};
+
+TEST_F(Gp13Zones, HandleLimitsFromTheTagsOfTheRodsHolders) {
+  constexpr i32 kNoHolder = -1;
+  const std::string none = "-1";
+  const struct {
+    const char* what;
+    i32 state[4];  // 0 aboard, 1 in its slot
+    i32 tag[4];    // the holder's tag, or no holder
+    i32 level;
+    Strings limits;
+    i32 flags;
+    i32 reports;
+  } cases[] = {
+      {"tags 3 and 6: up only, turn locked", {0, 0, 1, 1}, {3, 6, 0, 0}, 2, {"lift " + kQ + " -1", "turn -1 -1"}, 2, 0},
+      {"all four aboard, 3 and 6", {0, 0, 0, 0}, {3, 6, 15, 15}, 1, {"lift " + kQ + " -1", "turn -1 -1"}, 2, 0},
+      {"all bits", {0, 1, 1, 1}, {15, 0, 0, 0}, 0, {"lift " + kQ + " " + kQ, "turn " + kQ + " " + kQ}, 15, 0},
+      {"down only, turn one way", {0, 0, 1, 1}, {5, 13, 0, 0}, 4, {"lift -1 " + kQ, "turn " + kQ + " -1"}, 5, 0},
+      {"turn only", {1, 1, 0, 1}, {0, 0, 12, 0}, 3, {"lift -1 -1", "turn " + kQ + " " + kQ}, 12, 0},
+      {"turn the other way", {1, 1, 1, 0}, {0, 0, 0, 8}, 3, {"lift -1 -1", "turn -1 " + kQ}, 8, 0},
+      {"slot tags do not count", {1, 0, 1, 1}, {0, 2, 0, 0}, 2, {"lift " + kQ + " -1", "turn -1 -1"}, 2, 0},
+      {"aboard without holder", {0, 0, 1, 1}, {kNoHolder, 6, 0, 0}, 2, {"lift " + kQ + " -1", "turn " + kQ + " -1"}, 6, 1},
+      {"no holder at all: by level", {0, 1, 1, 1}, {kNoHolder, 0, 0, 0}, 0, {"lift " + kQ + " -1", "turn " + kQ + " " + kQ}, -1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    SetInt(GP13_C_Level, c.level);
+    for (i32 i = 0; i < 4; ++i) {
+      const float x = 10.0f * static_cast<float>(i);
+      SetInt(GP13_C_RodState + 4 * static_cast<u32>(i), c.state[i]);
+      MOD_SetObjectWord(V(), GP13_gast_Rods[i].rod, plat::PtrToWord(Zoned(x, 0)));
+      if (c.tag[i] != kNoHolder) Zoned(x + 0.25f, static_cast<u8>(c.tag[i]));
+    }
+    calls_.Clear();
+    GP13_Puzzle_UpdateHandleLimits(puzzle_);
+    EXPECT_EQ(Limits(), c.limits);
+    EXPECT_EQ(Int(GP13_C_ZoneFlags), c.flags);
+    EXPECT_EQ(calls_.Named("AIC_ReportError Invalid collision zone where NEW_MOON_ROD is.  Make sure that the ZDE is "
+                           "correctly loaded")
+                  .size(),
+              static_cast<size_t>(c.reports));
+    EXPECT_EQ(Int(GP13_C_State), 2);
+  }
+}
+
 // A handle message while a move runs is taken and dropped, not kept for
 // later; once idle, a handle starts its move: lift raises (step 0) or
 // lowers (1), the turn handle turns (3 for 239, 2 for 240).
@@ -344,6 +451,36 @@ TEST_F(Gp13, SocketRequestsAndReplies) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].i_Id, 207);
   EXPECT_EQ(Int(GP13_C_ReplyRequested), 0);
+}
+
+// Line 25 waits for a quiet voice queue: with a line of someone else's
+// still queued the misaligned socket says nothing, yet the reply is marked
+// due all the same.
+TEST_F(Gp13, Line25OnlyWhileTheVoiceQueueIsEmpty) {
+  StartSound();
+  CVoiceManager* voices = CVoiceManager::GetInstance();
+  ASSERT_NE(voices, nullptr);
+  OBJ_tdst_GameObject* socket1 = O(GP13_gast_Rods[1].socket);
+  const struct {
+    bool aboard, busy;
+    Strings lines;
+  } cases[] = {{true, false, {"25/2"}}, {true, true, {}}, {false, false, {}}, {false, true, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.aboard) + " " + std::to_string(c.busy));
+    voices->Reset();
+    if (c.busy) voices->QueueLine(hero_, 0x11001u, 0, 1000.0f);  // far in the future: stays queued
+    ASSERT_EQ(AI_EvalFunc_SNDVoiceQueueEmpty_C(), c.busy ? 0 : 1);
+    SetInt(GP13_C_RodState + 4, c.aboard ? 0 : 1);
+    SetInt(GP13_C_ReplyDue, 0);
+    SetZ(GP13_gast_Rods[1].carrier, 3.0f);
+    calls_.Clear();
+    From(socket1, 2, 206);
+    Step();
+    EXPECT_EQ(Lines(), c.lines);
+    EXPECT_EQ(Int(GP13_C_ReplyDue), 1);
+    EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
+  }
+  voices->Reset();
 }
 
 // Rod 0, 1 or 2 taken aboard with none aboard says line 22 once (later
@@ -466,6 +603,36 @@ TEST_F(Gp13Sequences, ASkipDuringTheDemonstrationEndsItOnce) {
   EXPECT_EQ(calls_.Named("VCR_Control_RaiseAvailableTime").size(), 1u);
   for (i32 i = 0; i < 4; ++i) EXPECT_EQ(Int(GP13_C_RodState + 4 * static_cast<u32>(i)), 1);
   EXPECT_EQ(calls_.Named("IO_RotatingLever_SetAngleLimits " + W(O(GP13_C_LiftHandle)) + " " + kQ + " -1").size(), 1u);
+}
+
+// The hints: the hero in state 7 (byte 1208) or at 20 (byte 196) says
+// line 30 the first time, and line 31 once it has been out of both and back;
+// after that nothing more. Both are said at once (no delay).
+TEST_F(Gp13Sequences, HintsComeTwiceAtMost) {
+  OBJ_tdst_GameObject* hero = Object(OwnInstance(herotest::kHeroInstance));
+  MOD_SetObjectWord(V(), GP13_C_Hero, plat::PtrToWord(hero));
+  u8* hv = hero->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+  const struct {
+    i32 state, at196;
+    Strings lines;
+  } frames[] = {{0, 0, {}},    {7, 0, {"30/1"}}, {7, 0, {}}, {0, 20, {}}, {0, 0, {}},
+                {0, 20, {"31/1"}}, {0, 20, {}}, {0, 0, {}}, {7, 20, {}}};
+  int n = 0;
+  for (const auto& f : frames) {
+    SCOPED_TRACE(n++);
+    MOD_SetInt(hv, 1208, f.state);
+    MOD_SetInt(hv, 196, f.at196);
+    calls_.Clear();
+    OBJ_tdst_GameObject* savedObject = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance* savedInstance = AI_gpst_CurrentInstance;
+    AI_gpst_CurrentGameObject = puzzle_;
+    AI_gpst_CurrentInstance = Instance();
+    GP13_Puzzle_Hints();
+    AI_gpst_CurrentGameObject = savedObject;
+    AI_gpst_CurrentInstance = savedInstance;
+    EXPECT_EQ(Lines(), f.lines);
+    for (const std::string& c : calls_.Named("AI_EvalFunc_SNDPlayVoice_C")) EXPECT_EQ(c.substr(c.size() - 2), " 0");
+  }
 }
 
 // Rod i starts sliding out i x f_RodStagger after the start and slides

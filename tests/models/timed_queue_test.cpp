@@ -8,6 +8,7 @@
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_gfx.h"
 #include "ai/library/ai_obj.h"
+#include "effects/gfx/gfx_effect.h"
 #include "engine/world/world.h"
 #include "models/flash_effect/flash_effect.h"
 #include "models/proximity_source/proximity_source.h"
@@ -307,7 +308,6 @@ TEST_F(TimedQueue, WhiteFlashTeleportsTheHero) {
     AI_EvalFunc_OBJSetPosition_C(spot, &at);
     AI_EvalFunc_OBJSetSight_C(spot, &sight);
     AI_EvalFunc_DYNSetFlags_C(hero, 0x40000, 0);
-    WOR_gpst_CurrentWorld = nullptr;  // the flash itself needs a display: left out here
     calls_.Clear();
     Request(110, spot, {}, 0, 0, -1);
     Step();
@@ -329,6 +329,28 @@ TEST_F(TimedQueue, WhiteFlashTeleportsTheHero) {
     }
     TearDown();
     SetUp();
+  }
+}
+
+// Type 110 lays the white fade over the screen: white without alpha, no
+// fade-in or hold, a one-second fade-out. A second request replaces the
+// first rather than stacking, and the world's fixed list owns it (there is
+// no display device here: none is needed).
+TEST_F(TimedQueue, WhiteFlashFadesTheScreen) {
+  constexpr u16 kFadeKey = 1023;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Request(110, nullptr, {}, 0, 0, -1);
+    Step();
+    GFX_tdst_Effect** list = &World()->pst_GFXFixedList;
+    ASSERT_NE(GFX_GetEffect(list, kFadeKey), nullptr);
+    EXPECT_EQ(GFX_GetIntParam(*list, kFadeKey, 25100), 0x00ffffff);
+    EXPECT_EQ(GFX_GetFloatParam(*list, kFadeKey, 25000), 0.0f);
+    EXPECT_EQ(GFX_GetFloatParam(*list, kFadeKey, 25001), 0.0f);
+    EXPECT_EQ(GFX_GetFloatParam(*list, kFadeKey, 25002), 1.0f);
+    int fades = 0;
+    for (GFX_tdst_Effect* e = *list; e; e = e->pst_Next) fades += e->uw_Key == kFadeKey ? 1 : 0;
+    EXPECT_EQ(fades, 1);
   }
 }
 

@@ -58,7 +58,9 @@ void CreateShared(u32 n, u32 u, u32 e, u32 t, bool colors) {
   AllocTriangles(&g->dst_Element.get()[0], t);
   OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
   if (OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(o)) visual->pst_GraphicObject = &g->st_Header;
-  GRO_AddRefObject(&g->st_Header);
+  // A plain count: the geometry row of the type table is only filled in
+  // once a display is set up, and effects are made without one too.
+  GRO_AddRef(&g->st_Header);
   if (GDI_gpst_CurrentDisplayData) GDI_gpst_CurrentDisplayData->pst_CurrentObject = o;
   GFX_gpst_SharedObject = o;
   GFX_gpst_SharedGeometry = g;

@@ -268,7 +268,9 @@ void GP13_Puzzle_UpdateHandleLimits(OBJ_tdst_GameObject* puzzle) {
       i32 count;
       u32 object;
     } found = {1, 0};
-    if (rod) AI_EvalFunc_COLQueryObjects_C(rod, reinterpret_cast<u8*>(&found), 2, 2, 0, 0, 0);
+    // Every object may hold a rod: an include mask of all bits, as an empty
+    // mask would let no object pass and every aboard rod be reported.
+    if (rod) AI_EvalFunc_COLQueryObjects_C(rod, reinterpret_cast<u8*>(&found), 2, 2, -1, 0, 0);
     OBJ_tdst_GameObject* holder = rod ? MOD_Object(found.object) : nullptr;
     if (!holder) {
       AIC_ReportError(kNoZoneTexts[i]);
