@@ -645,6 +645,8 @@ TEST_F(AiAni, SecondaryActions) {
 // gets one, a copy of the source's skeleton posed by item 0 of that action.
 TEST_F(AiAni, CopyAnimationMakesAStillCopyOfTheSourcesSkeleton) {
   ASSERT_NE(Action(0)->ast_Items[0].apst_Anims[0].get(), Action(1)->ast_Items[0].apst_Anims[0].get());
+  const u32 refs[2] = {Action(0)->ast_Items[0].apst_Anims[0]->ul_RefCount,
+                       Action(1)->ast_Items[0].apst_Anims[0]->ul_RefCount};
   struct Case {
     i32 action;
     bool posed;
@@ -678,6 +680,12 @@ TEST_F(AiAni, CopyAnimationMakesAStillCopyOfTheSourcesSkeleton) {
   Call(plain, 13019, {1}, {}, bare);
   EXPECT_EQ(OBJ_pst_GetAnim(plain), nullptr);
   EXPECT_EQ(ANI_GetBoneCount(owner_), 3u);
+  // The copies go and the source's tracks stay as they were: a copy holds its
+  // own reference on the pose it took.
+  for (auto* o : others_) OBJ_GameObject_Remove(o, 0);
+  others_.clear();
+  EXPECT_EQ(Action(0)->ast_Items[0].apst_Anims[0]->ul_RefCount, refs[0]);
+  EXPECT_EQ(Action(1)->ast_Items[0].apst_Anims[0]->ul_RefCount, refs[1]);
 }
 
 // OBJLookAt: point, factor, then the flag word (the look type in its low

@@ -714,6 +714,11 @@ void ANI_AttachFromModel(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* model
     a->apst_Layers[0].pst_Layer = l0;
   }
   ANI_BlendSetAnims(&l0->st_Blend, object, act->ast_Items[0].apst_Anims, 1, 0, 0);
+  // An animation part without an action kit releases its layers' tracks when
+  // it goes; the pose's tracks are the model's, so the copy holds a reference
+  // of its own.
+  ANI_tdst_BlendEntry* posed = l0->st_Blend.dst_Entries.get();
+  if (!a->pst_ActionKit && posed && posed->pst_ListTracks) posed->pst_ListTracks->ul_RefCount++;
   a->uc_LayerFlags = ANI_C_Layer0;
   OBJ_SetAnimRootMatrix(object, OBJ_pst_GetAbsoluteMatrix(object));
   ANI_SetBlendFrequency(&l0->st_Blend, 60.0f);
