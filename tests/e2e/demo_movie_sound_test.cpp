@@ -105,8 +105,8 @@ std::string Describe(const std::vector<size_t>& w) {
   return std::to_string(w.front()) + ".." + std::to_string(w.back()) + " (" + std::to_string(w.size()) + ")";
 }
 
-// The recording is complete: it runs on for three seconds (60 windows)
-// after the last movie tone, and the world's tone is heard after it.
+// The recording is complete: the world's tone has been heard after the last
+// movie tone for the half second (10 windows) the test asks of it.
 bool WorldAfterMovies(const Heard& h) {
   size_t lastMovie = 0;
   bool movie = false;
@@ -115,8 +115,9 @@ bool WorldAfterMovies(const Heard& h) {
       movie = true;
       lastMovie = std::max(lastMovie, h.windows[t].back());
     }
-  const std::vector<size_t>& world = h.windows[3];
-  return movie && !world.empty() && world.back() > lastMovie && h.count > lastMovie + 60;
+  size_t after = 0;
+  for (size_t w : h.windows[3]) after += w > lastMovie ? 1 : 0;
+  return movie && after >= 10;
 }
 
 class DemoMovieSound : public ::testing::Test {
