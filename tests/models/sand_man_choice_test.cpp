@@ -682,8 +682,10 @@ TEST_F(SandManChoice, Transition1WaitsForThePathTurn) {
   Set(SV::b_ActionDone, 1);
   Play(19, true);
   calls_.Answer("ActorList_IsPathTurnFree", 1);
+  Set(SV::o_NextTarget, static_cast<i32>(plat::PtrToWord(Loose())));
   calls_.Clear();
   Run(kTransition1, 4);
+  EXPECT_EQ(Int(SV::o_NextTarget), 0);
   EXPECT_EQ(Track(2), Function(kNavigate));
   EXPECT_EQ(Track(4), nullptr);
   EXPECT_EQ(static_cast<u32>(Int(SV::o_Goal)), plat::PtrToWord(node));
@@ -691,6 +693,27 @@ TEST_F(SandManChoice, Transition1WaitsForThePathTurn) {
   EXPECT_EQ(Int(SV::b_WeaponsDrawn), 1);
   EXPECT_EQ(Called("SandMan_fn_RequestPath"), 1u);
   EXPECT_EQ(Called("SandMan_fn_SetAction"), 0u);
+}
+
+// A soldier not yet fighting enters combat mode first, unless it is
+// teleporting in (action 94 or 98).
+TEST_F(SandManChoice, Transition1EntersCombatModeUnlessFighting) {
+  Register();
+  KitAction(98);
+  calls_.Answer("ActorList_IsPathTurnFree", 0);
+  struct Case {
+    i32 mode, playing;
+    bool enters;
+  };
+  const Case cases[] = {{1, 19, true}, {0, 19, true}, {3, 19, true}, {2, 19, false}, {1, 94, false}, {1, 98, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.playing);
+    Set(SV::i_Mode, c.mode);
+    Play(c.playing, true);
+    calls_.Clear();
+    Run(kTransition1, 4);
+    EXPECT_EQ(Called("SandMan_fn_EnterCombatMode"), c.enters ? 1u : 0u);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -1191,6 +1214,8 @@ TEST_F(SandManChoice, ApproachKeepsRunningPastHalfItsFrames) {
     u16 frames;
     float frame;
     i32 expect;
+    bool blocked = false;  // front cell blocked and no path: the idle action
+    i32 pathEnd = 0;        // at the path end: the idle action
   };
   const Case cases[] = {
       {"run past half", {9, 9, 0}, {9, 7, 0}, 3, 40, 21.0f, WordOf(3)},
@@ -1200,10 +1225,15 @@ TEST_F(SandManChoice, ApproachKeepsRunningPastHalfItsFrames) {
       {"walk past half", {9, 9, 0}, {9, 7, 0}, 19, 40, 30.0f, WordOf(19) | kRestart},
       {"run past half, within near", {9, 9, 0}, {9, 7.6f, 0}, 3, 40, 30.0f, WordOf(19) | kRestart},
       {"on the target, run past half", {0, 0, 0}, {2.3f, 0, 0}, 3, 40, 30.0f, WordOf(19) | kRestart},
+      {"front blocked, no path", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(0), true},
+      {"at the path end", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(0), false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     modtest::StageLayer0(soldier_, c.frames, c.frame);
+    Set(SV::i_CellFront, c.blocked ? 0x20 : 0);
+    Set(SV::i_PathIndex, -1);
+    calls_.Answer("SandMan_fn_IsAtPathEnd", c.pathEnd);
     Set(SV::i_Action, WordOf(c.current));
     SetV(SV::a_PathPoints + 4, c.destination);
     SetV(SV::v_Position, c.position);
