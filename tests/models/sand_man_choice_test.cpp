@@ -20,6 +20,7 @@
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_vars.h"
 #include "platform/crt.h"
+#include "hero_layer_stage.h"
 #include "small_model_world.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
@@ -681,8 +682,10 @@ TEST_F(SandManChoice, Transition1WaitsForThePathTurn) {
   Set(SV::b_ActionDone, 1);
   Play(19, true);
   calls_.Answer("ActorList_IsPathTurnFree", 1);
+  Set(SV::o_NextTarget, static_cast<i32>(plat::PtrToWord(Loose())));
   calls_.Clear();
   Run(kTransition1, 4);
+  EXPECT_EQ(Int(SV::o_NextTarget), 0);
   EXPECT_EQ(Track(2), Function(kNavigate));
   EXPECT_EQ(Track(4), nullptr);
   EXPECT_EQ(static_cast<u32>(Int(SV::o_Goal)), plat::PtrToWord(node));
@@ -690,6 +693,27 @@ TEST_F(SandManChoice, Transition1WaitsForThePathTurn) {
   EXPECT_EQ(Int(SV::b_WeaponsDrawn), 1);
   EXPECT_EQ(Called("SandMan_fn_RequestPath"), 1u);
   EXPECT_EQ(Called("SandMan_fn_SetAction"), 0u);
+}
+
+// A soldier not yet fighting enters combat mode first, unless it is
+// teleporting in (action 94 or 98).
+TEST_F(SandManChoice, Transition1EntersCombatModeUnlessFighting) {
+  Register();
+  KitAction(98);
+  calls_.Answer("ActorList_IsPathTurnFree", 0);
+  struct Case {
+    i32 mode, playing;
+    bool enters;
+  };
+  const Case cases[] = {{1, 19, true}, {0, 19, true}, {3, 19, true}, {2, 19, false}, {1, 94, false}, {1, 98, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.playing);
+    Set(SV::i_Mode, c.mode);
+    Play(c.playing, true);
+    calls_.Clear();
+    Run(kTransition1, 4);
+    EXPECT_EQ(Called("SandMan_fn_EnterCombatMode"), c.enters ? 1u : 0u);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -1172,6 +1196,268 @@ TEST_F(SandManChoice, UpdateCallsTheFrameProceduresInOrder) {
   Run(kUpdate, 0);
   World()->l_NbReports = 0;
   EXPECT_EQ(Int(SV::i_DeathState), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Approach while the run (action 3) is under way.
+
+// A soldier between the near and the far distance keeps running (action 3)
+// only once the run has played more than half its frames; on the target the
+// far distance already covers it.
+TEST_F(SandManChoice, ApproachKeepsRunningPastHalfItsFrames) {
+  Register();
+  Target();
+  struct Case {
+    const char* name;
+    Vec destination, position;
+    i32 current;
+    u16 frames;
+    float frame;
+    i32 expect;
+    bool blocked = false;  // front cell blocked and no path: the idle action
+    i32 pathEnd = 0;        // at the path end: the idle action
+  };
+  const Case cases[] = {
+      {"run past half", {9, 9, 0}, {9, 7, 0}, 3, 40, 21.0f, WordOf(3)},
+      {"run at half", {9, 9, 0}, {9, 7, 0}, 3, 40, 20.0f, WordOf(19) | kRestart},
+      {"run just begun", {9, 9, 0}, {9, 7, 0}, 3, 40, 2.0f, WordOf(19) | kRestart},
+      {"run without frames", {9, 9, 0}, {9, 7, 0}, 3, 0, 0.0f, WordOf(19) | kRestart},
+      {"walk past half", {9, 9, 0}, {9, 7, 0}, 19, 40, 30.0f, WordOf(19) | kRestart},
+      {"run past half, within near", {9, 9, 0}, {9, 7.6f, 0}, 3, 40, 30.0f, WordOf(19) | kRestart},
+      {"on the target, run past half", {0, 0, 0}, {2.3f, 0, 0}, 3, 40, 30.0f, WordOf(19) | kRestart},
+      {"front blocked, no path", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(0), true},
+      {"at the path end", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(0), false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modtest::StageLayer0(soldier_, c.frames, c.frame);
+    Set(SV::i_CellFront, c.blocked ? 0x20 : 0);
+    Set(SV::i_PathIndex, -1);
+    calls_.Answer("SandMan_fn_IsAtPathEnd", c.pathEnd);
+    Set(SV::i_Action, WordOf(c.current));
+    SetV(SV::a_PathPoints + 4, c.destination);
+    SetV(SV::v_Position, c.position);
+    i32 w = -7;
+    SandMan_fn_ChooseApproachAction(soldier_, &w, 0);
+    EXPECT_EQ(w, c.expect);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Best action while moving to a goal.
+
+// What keeps the current word g, and the order in which a new one is
+// chosen. The soldier stands 9 units from its destination, the target, so
+// the approach answers the run (action 3); the decision category is stored
+// only when the soldier is at the end of its path with a target.
+TEST_F(SandManChoice, BestActionAtPoint) {
+  Attacks({{60, 2.0f, 0x1}});
+  Register();
+  KitAction(23);
+  KitAction(25);
+  constexpr i32 kFlagged = 0x01000000;
+  enum Setup { kNone, kLocked, kNoTarget, kNoTargetIdle, kAction7, kJump, kCooldown, kFaceContact, kPathEnd };
+  struct Case {
+    const char* name;
+    i32 g;
+    bool finished;
+    i32 stateFlags, special;
+    Setup setup;
+    i32 expect;  // action number, or -1 for g itself
+    i32 decision;
+  };
+  const Case cases[] = {
+      {"scene locked", 19, true, 0, 0, kLocked, -1, 77},
+      {"attack replaced, whatever the flags", 60, false, 0x40000, 0, kNone, 3, 77},
+      {"close attack running", 23, false, 0, 0, kNone, -1, 77},
+      {"close attack finished", 23, true, 0x40000, 0, kNone, 3, 77},
+      {"reaction running", 25, false, 0, 0, kNone, -1, 77},
+      {"reaction finished", 25, true, 0, 0, kNone, 3, 77},
+      {"held by 0x40000", 19, true, 0x40000, 0, kNone, -1, 77},
+      {"held by 0x2000", 19, true, 0x2000, 0, kNone, -1, 77},
+      {"held by 0x4000", 19, true, 0x4000, 0, kNone, -1, 77},
+      {"held by a special state", 19, true, 0, 2, kNone, -1, 77},
+      {"free", 19, false, 0, 0, kNone, 3, 77},
+      {"no target, idle property", 19, false, 0, 0, kNoTargetIdle, 0, 77},
+      {"no target", 19, false, 0, 0, kNoTarget, 1, 77},
+      {"action 7", 19, false, 1 << 23, 0, kAction7, 7, 77},
+      {"jump", 19, false, 1 << 22, 0, kJump, 4, 77},
+      {"cooldown", 19, false, 0, 0, kCooldown, 50, 77},
+      {"face contact", 19, false, 0, 0, kFaceContact, 0, 77},
+      {"path end, decision stored", 19, false, 0, 0, kPathEnd, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls_.answers.clear();
+    calls_.Answer("Allied_GetActionRating", 131);
+    Global()->mi_SequenceCount = c.setup == kLocked ? 1 : 0;
+    Target();
+    SetV(SV::a_PathPoints + 4, {0, 0, 0});
+    SetV(SV::v_Position, {9, 0, 0});
+    Set(SV::i_Properties, 0);
+    Set(SV::b_CanLeap, 0);
+    Set(SV::b_LinkDirect, 0);
+    SetF(SV::f_CooldownRange, 0.0f);
+    SetF(SV::f_FaceContactTime, 0.0f);
+    Set(SV::i_Decision, 77);
+    if (c.setup == kNoTarget || c.setup == kNoTargetIdle) Set(SV::o_Target, 0);
+    if (c.setup == kNoTargetIdle) Set(SV::i_Properties, 0x10000000);
+    if (c.setup == kAction7 || c.setup == kJump) Set(SV::b_CanLeap, 1);
+    if (c.setup == kJump) Set(SV::b_LinkDirect, 1);
+    if (c.setup == kCooldown) SetF(SV::f_CooldownRange, 200.0f);
+    if (c.setup == kFaceContact) SetF(SV::f_FaceContactTime, ENG_gf_GameTime);
+    if (c.setup == kPathEnd) calls_.Answer("SandMan_fn_IsAtPathEnd", 1);
+    Set(SV::i_StateFlags, c.stateFlags);
+    Set(SV::i_SpecialState, c.special);
+    Play(19, c.finished);
+    const i32 g = kFlagged | c.g;
+    i32 w = 0;
+    SandMan_fn_GetBestActionAtPoint(soldier_, &w, g, 0);
+    EXPECT_EQ(w, c.expect == -1 ? g : WordOf(c.expect));
+    EXPECT_EQ(Int(SV::i_Decision), c.decision);
+  }
+  Global()->mi_SequenceCount = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Decision routine of the goal variant.
+
+// Which orders the routine gives itself, and when it goes on to the action
+// choice (here action 7, which the soldier may always use).
+TEST_F(SandManChoice, Decision2Orders) {
+  Register();
+  enum Setup { kNone, kDead, kNotFighting, kLocked, kApproach, kZone };
+  struct Case {
+    const char* name;
+    Setup setup;
+    i32 pending, turnFree, targetAlive, found, pathEnd, hasPath;
+    size_t follow, process, queue;
+    const char* pick;  // arguments of the order choice, "" when none
+    const char* bestPosOf;  // "target", "goal" or "" (no path asked)
+    bool applied;
+  };
+  const Case cases[] = {
+      {"dead", kDead, 0, 1, 1, 0, 0, 1, 0, 0, 0, "", "", false},
+      {"not fighting", kNotFighting, 0, 1, 1, 0, 0, 1, 0, 0, 0, "", "", false},
+      {"scene locked", kLocked, 0, 1, 1, 0, 0, 1, 0, 0, 0, "", "", false},
+      {"pending order", kApproach, 1, 1, 1, 0, 0, 1, 0, 1, 0, "", "", false},
+      {"pending order, path turn taken", kApproach, 1, 0, 1, 0, 0, 1, 1, 0, 0, "", "", true},
+      {"may neither approach nor chase", kNone, 0, 1, 1, 0, 0, 1, 1, 1, 0, "1 1", "", false},
+      {"same, path turn taken", kNone, 0, 0, 1, 0, 0, 1, 1, 0, 0, "", "", true},
+      {"target dead, another found", kApproach, 0, 1, 0, 1, 0, 1, 2, 0, 0, "", "goal", true},
+      {"target dead, none found", kApproach, 0, 1, 0, 0, 0, 1, 1, 1, 0, "1 0", "", false},
+      {"target dead, path turn taken", kApproach, 0, 0, 0, 1, 0, 1, 1, 0, 0, "", "", true},
+      {"fights in its zone", kZone, 0, 1, 1, 0, 0, 1, 1, 1, 1, "0 1", "", false},
+      {"at the path end", kApproach, 0, 1, 1, 0, 1, 1, 1, 0, 0, "", "target", true},
+      {"no path, may approach", kApproach, 0, 1, 1, 0, 0, 0, 1, 0, 0, "", "goal", true},
+      {"approaching on its path", kApproach, 0, 1, 1, 0, 0, 1, 1, 0, 0, "", "", true},
+  };
+  OBJ_tdst_GameObject* next = Loose();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Global()->mi_SequenceCount = c.setup == kLocked ? 1 : 0;
+    Set(SV::i_Life, c.setup == kDead ? 0 : 3);
+    Set(SV::i_Mode, c.setup == kNotFighting ? 1 : 2);
+    Target({1, 0, 0});
+    Set(SV::o_Goal, 0);
+    Set(SV::b_ZoneFight, 0);
+    if (c.setup == kApproach || c.setup == kZone) {
+      InFightBand();
+      Set(SV::o_Goal, static_cast<i32>(plat::PtrToWord(other_)));
+    }
+    if (c.setup == kZone) Set(SV::b_ZoneFight, 1);
+    Set(SV::o_NextTarget, static_cast<i32>(plat::PtrToWord(next)));
+    Set(SV::b_CanLeap, 1);
+    Set(SV::i_StateFlags, 1 << 23);
+    Set(SV::i_Action, WordOf(19));
+    Set(SV::i_ActionFlags, 0);
+    Set(SV::b_ActionDone, 0);
+    Play(19, true);
+    calls_.answers.clear();
+    calls_.Answer("Allied_GetActionRating", 131);
+    calls_.Answer("SandMan_fn_HasPendingOrder", c.pending);
+    calls_.Answer("ActorList_IsPathTurnFree", c.turnFree);
+    calls_.Answer("SandMan_fn_IsTargetAlive", c.targetAlive);
+    calls_.Answer("SandMan_fn_AcquireNearestHeroSide", c.found);
+    calls_.Answer("SandMan_fn_IsAtPathEnd", c.pathEnd);
+    calls_.Answer("SandMan_fn_HasPathWhenNeeded", c.hasPath);
+    calls_.Clear();
+    Run(kDecision2, 2);
+    EXPECT_EQ(Called("SandMan_fn_FollowPath"), c.follow);
+    EXPECT_EQ(Called("SandMan_fn_ProcessOrder"), c.process);
+    EXPECT_EQ(Called("SandMan_fn_QueueOrder"), c.queue);
+    const auto picks = calls_.Named("SandMan_fn_PickOrder");
+    if (*c.pick) {
+      ASSERT_EQ(picks.size(), 1u);
+      EXPECT_EQ(picks[0], "SandMan_fn_PickOrder " + W(soldier_) + " " + c.pick);
+    } else {
+      EXPECT_TRUE(picks.empty());
+    }
+    const auto asked = calls_.Named("SandMan_fn_GetBestTargetPos");
+    if (*c.bestPosOf) {
+      OBJ_tdst_GameObject* of = std::string(c.bestPosOf) == "goal" ? other_ : target_;
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked[0], "SandMan_fn_GetBestTargetPos " + W(soldier_) + " " + W(of));
+      EXPECT_EQ(Called("SandMan_fn_RequestPath"), 1u);
+    } else {
+      EXPECT_EQ(Called("SandMan_fn_RequestPath"), 0u);
+    }
+    if (c.found && c.turnFree) {
+      EXPECT_EQ(Int(SV::o_Target), static_cast<i32>(plat::PtrToWord(next)));
+    }
+    const auto sets = calls_.Named("SandMan_fn_SetAction");
+    EXPECT_EQ(!sets.empty(), c.applied);
+  }
+  Global()->mi_SequenceCount = 0;
+}
+
+// The action choice by the current action's flags: applied at once without
+// handling flags, else only once the action is done; an action that must
+// finish is kept until it has; without any choice the no-action timer runs.
+TEST_F(SandManChoice, Decision2ActionChoiceByFlags) {
+  Register();
+  Target({1, 0, 0});
+  struct Case {
+    const char* name;
+    i32 flags;
+    bool finished, done, registered;
+    bool applied, noAction;
+  };
+  const Case cases[] = {
+      {"no handling flags", 0, false, false, true, true, false},
+      {"no handling flags, nothing chosen", 0, false, false, false, false, true},
+      {"replaceable, done", 0x08000000, false, true, true, true, false},
+      {"replaceable, not done", 0x08000000, false, false, true, false, false},
+      {"again, done", 0x02000000, false, true, true, true, false},
+      {"again, not done", 0x02000000, false, false, true, false, false},
+      {"until finished, running", 0x04000000, false, true, true, false, false},
+      {"until finished, finished", 0x04000000, true, true, true, true, false},
+      {"replaceable, nothing chosen", 0x08000000, false, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.registered)
+      Register();
+    else
+      RegisterOnly({});
+    calls_.answers.clear();
+    calls_.Answer("ActorList_IsPathTurnFree", 0);
+    Set(SV::b_CanLeap, 1);
+    Set(SV::i_StateFlags, 1 << 23);
+    Set(SV::i_Action, 0x08000000 | 19);
+    Set(SV::i_ActionFlags, c.flags);
+    Set(SV::b_ActionDone, c.done ? 1 : 0);
+    SetF(SV::f_NoActionTime, 0.0f);
+    Play(19, c.finished);
+    calls_.Clear();
+    Run(kDecision2, 2);
+    const auto sets = calls_.Named("SandMan_fn_SetAction");
+    EXPECT_EQ(!sets.empty(), c.applied);
+    if (!sets.empty()) {
+      EXPECT_EQ(sets.back(), "SandMan_fn_SetAction " + W(soldier_) + " 7");
+    }
+    EXPECT_EQ(Float(SV::f_NoActionTime) == ENG_gf_GameTime, c.noAction);
+  }
 }
 
 }  // namespace
