@@ -1,7 +1,7 @@
 // The sector manager and a sector zone in the demo world, run in-process
 // through the game step with the game's link table: the pad walks the hero
-// through the zone ahead of it, and the zone's target hears id 110 once as
-// the hero walks in and id 111 once as it walks out.
+// through the zone ahead of it, and the zone's target (a message switch) is
+// shown as the hero walks in and hidden again as it walks out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,8 @@
 #include "demo/demo_global.h"
 #include "demo/demo_sector.h"
 #include "demo_hero_world.h"
+#include "engine/obj/obj.h"
+#include "models/message_switch/message_switch.h"
 #include "models/sector/sector.h"
 #include "models/sector_manager/sector_manager.h"
 
@@ -22,15 +24,6 @@ using demohero::DemoHeroWorld;
 
 class DemoSector : public DemoHeroWorld {
  protected:
-  // The target's messages since the last look, taken out of its box.
-  std::vector<AI_tdst_Message> Heard(OBJ_tdst_GameObject* target) {
-    std::vector<AI_tdst_Message> out;
-    if (AI_tdst_MessageBox* box = AI_MessageBoxOf(target)) {
-      for (i32 i = 0; i < box->i_Count; ++i) out.push_back(box->ast_Messages[i]);
-      box->i_Count = 0;
-    }
-    return out;
-  }
   static bool InZone(const MATH_tdst_Vector& p) {
     return p.y > tools::kDemoSectorPosition[1] - tools::kDemoSectorHalf[1] &&
            p.y < tools::kDemoSectorPosition[1] + tools::kDemoSectorHalf[1];
@@ -63,19 +56,22 @@ TEST_F(DemoSector, TheManagerAndTheZoneStartWithTheWorld) {
 }
 
 // Stick forward for 60 frames walks the hero 1.2 m along its sight, in and
-// out of the zone: its target hears 110 (about the hero) while the hero is
-// inside, then 111 once it is out; nothing else, nothing while it stands
-// still afterwards.
-TEST_F(DemoSector, WalkingThroughTheZoneTellsTheTargetOnceEachWay) {
+// out of the zone. The target starts hidden, is shown (110) once the hero is
+// inside and hidden (111) once it is out again: shown exactly while the hero
+// is inside, one frame late at each edge (the zone tells it in the frame it
+// sees the hero, the switch reads its box the next frame). Its box is
+// empty each frame: the switch takes every message.
+TEST_F(DemoSector, WalkingThroughTheZoneShowsTheSwitchWhileInside) {
   OBJ_tdst_GameObject* hero = Start();
   ASSERT_NE(hero, nullptr);
-  OBJ_tdst_GameObject* zone = Loaded(tools::kDemoSectorZone);
   OBJ_tdst_GameObject* target = Loaded(tools::kDemoSectorTarget);
-  ASSERT_NE(zone, nullptr);
   ASSERT_NE(target, nullptr);
+  ASSERT_NE(MessageSwitch_Vars(Instance(target)), nullptr);
   ASSERT_FALSE(InZone(Position(hero)));
-  std::vector<std::string> heard;
-  bool wasIn = false, wentIn = false, cameOut = false;
+  auto shown = [&] { return (target->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed) == 0; };
+  EXPECT_FALSE(shown());
+  std::string changes;  // "+" when shown, "-" when hidden, in order
+  bool was = shown(), wasIn = false, wentIn = false, cameOut = false;
   for (int frame = 0; frame < 120; ++frame) {
     SCOPED_TRACE(frame);
     Stick(0.0f, frame < 60 ? 0.6f : 0.0f);
@@ -83,16 +79,17 @@ TEST_F(DemoSector, WalkingThroughTheZoneTellsTheTargetOnceEachWay) {
     const bool in = InZone(Position(hero));
     wentIn |= in;
     cameOut |= wasIn && !in;
-    for (const AI_tdst_Message& m : Heard(target)) {
-      EXPECT_EQ(m.pst_Sender.get(), zone);
-      EXPECT_EQ(m.pst_Object.get(), hero);
-      heard.push_back(std::to_string(m.i_Id) + (in ? " in" : " out"));
-    }
+    const bool now = shown();
+    if (now != was) changes += now ? "+" : "-";
+    if (in && wasIn) EXPECT_TRUE(now);
+    if (!in && !wasIn) EXPECT_FALSE(now);
+    EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(target), 0);
+    was = now;
     wasIn = in;
   }
   EXPECT_TRUE(wentIn);
   EXPECT_TRUE(cameOut);
-  EXPECT_EQ(heard, (std::vector<std::string>{"110 in", "111 out"}));
+  EXPECT_EQ(changes, "+-");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ai/ai_writer.h"
 #include "ai/interp/ai_records.h"
 #include "gao/gao_writer.h"
+#include "models/message_switch/message_switch.h"
 #include "models/sector/sector.h"
 #include "models/sector_manager/sector_manager.h"
 
@@ -81,8 +82,17 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoSectorFiles() {
            SECTOR_C_ModelKey, kDemoSectorZoneVars, kDemoSectorZoneInstance);
   AddObject(&files, kDemoSectorZone, "Sector", kDemoSectorZoneInstance, kDemoSectorPosition, kDemoSectorHalf);
 
-  // The target: a message box, no script.
-  AddObject(&files, kDemoSectorTarget, "SectorTarget", 0, kDemoSectorPosition, nullptr);
+  // The target: a message switch, hidden at start (state B), shown on the
+  // zone's 110 (state A), hidden again on its 111. The message box goes on
+  // at the first start, the switch starts at the second.
+  AddModel(&files, MOD_gst_MessageSwitchLinkTable.pst_Rows, MOD_gst_MessageSwitchLinkTable.i_NbRows,
+           aitool::ModelLayout(MESSAGESWITCH_gst_Model, {{"i_SignatureA", {110}},
+                                                         {"i_SignatureB", {111}},
+                                                         {"b_StartInB", {1}},
+                                                         {"b_ShownA", {1}},
+                                                         {"b_ShownB", {0}}}),
+           0x32005824u, MESSAGESWITCH_C_InitKey, {}, kDemoSwitchModel, kDemoSwitchVars, kDemoSwitchInstance);
+  AddObject(&files, kDemoSectorTarget, "SectorTarget", kDemoSwitchInstance, kDemoSectorPosition, nullptr);
   return files;
 }
 

@@ -2,8 +2,7 @@
 // walk, a little ahead of where the hero stands. The zone (mode 1: kind 0
 // on enter, kind 1 on leave, leave actions on) tells one target object
 // id 110 when the hero walks in and id 111 when it walks out. The target is
-// a plain object with a message box and no script, so the messages stay in
-// its box for whoever looks.
+// a message switch: hidden at start, shown on 110, hidden again on 111.
 #pragma once
 #include <utility>
 #include <vector>
@@ -20,6 +19,9 @@ constexpr u32 kDemoSectorZone = 0x3C000011u;
 constexpr u32 kDemoSectorZoneInstance = 0x4A0000D4u;
 constexpr u32 kDemoSectorZoneVars = 0x4A0000D6u;  // its model is the zone model's own key
 constexpr u32 kDemoSectorTarget = 0x3C000012u;
+constexpr u32 kDemoSwitchInstance = 0x4A0000F4u;
+constexpr u32 kDemoSwitchModel = 0x4A0000F5u;
+constexpr u32 kDemoSwitchVars = 0x4A0000F6u;
 constexpr i32 kDemoSectorId = 12;
 // The zone's box: across the floor, from 0.3 m to 0.6 m ahead of the hero
 // along its sight (-y), 2.5 m above and below the floor.

@@ -265,7 +265,7 @@ constexpr u32 kDemoCinematicToneHz = 880;  // the demo tone (music) is 440 Hz
 // (message 50 of type 999 to the page's owner). Once the page has closed,
 // the universe script goes on into the demo world as it does without the
 // front end.
-constexpr u32 kDemoMenuList = 0x3E000010u;
+constexpr u32 kDemoMenuList = 0x3E000011u;
 constexpr u32 kDemoMenuWorld = 0x3A000010u;
 constexpr u32 kDemoMenuObjects = 0x3A000011u;
 constexpr u32 kDemoMenuHost = 0x3C000010u;
