@@ -7,6 +7,18 @@
 #include "ai/library/ai_obj.h"
 #include "engine/obj/obj.h"
 #include "ai/library/ai_gro.h"
+#include "ani/ani_writer.h"
+#include "base/memory/allocator.h"
+#include "engine/ani/ani.h"
+#include "engine/ani/shape.h"
+#include "engine/obj/gao_load.h"
+#include "engine/world/world.h"
+#include "engine/world/world_manage.h"
+#include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_data.h"
+#include "modifiers/mdf/mdf_drawing.h"
+#include "models/bone_attach/bone_attach.h"
+#include "models/type28_emitter/type28_emitter.h"
 #include "emitter_objects.h"
 #include "models/fade_and_destroy/fade_and_destroy.h"
 #include "models/flash_effect/flash_effect.h"
@@ -159,7 +171,9 @@ TEST_F(FlashEffect, TheFlashAndItsCopiesGo16SecondsAfterTheKeysEnd) {
       EXPECT_EQ(V()->i_SizeKey, 2);
       EXPECT_EQ(V()->i_LevelKey, 0);
     }
-    if (frame == 39) EXPECT_EQ(V()->i_LevelKey, 1);  // clock 0.8
+    if (frame == 39) {
+      EXPECT_EQ(V()->i_LevelKey, 1);  // clock 0.8
+    }
   }
   EXPECT_NEAR(endedAt, 1.02f, 0.001f);
   EXPECT_NEAR(goneAt, 1.02f + 16.0f, 0.021f);
@@ -276,6 +290,267 @@ TEST_F(HeroSparks, SparksJumpToTheHeroOnItsMessage) {
       EXPECT_EQ(p.x == 3.0f && p.y == 4.0f && p.z == 5.0f, c.moved);
       EXPECT_EQ(AI_EvalFunc_GROGetFlags_C(o), c.moved ? kShownFlag | 1 : 1);
     }
+    TearDown();
+    SetUp();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Models that work on their object's skeleton: a rig of three bones (channel
+// i is bone i) loaded from its files, its owner running its own instance of
+// the model under test. The fixture's plain object runs the model too but
+// is taken out of the pass.
+
+class RigModel : public smalltest::SmallModelWorld {
+ protected:
+  static constexpr u32 kRigInstance = modtest::kHeroInstance + 1;
+
+  void TearDown() override {
+    for (auto& [bone, m] : modifiers_) {
+      bone->pst_Behaviour->pst_Modifiers = nullptr;
+      MEM_Free(m->p_Data.get());
+      MEM_Free(m);
+    }
+    modifiers_.clear();
+    if (rig_) {
+      WOR_DetachObject(World(), rig_);
+      OBJ_GameObject_Remove(rig_, 0);
+      rig_ = nullptr;
+    }
+    WOR_FlushDeferredDeletions(1);
+    WOR_gpst_CurrentWorld = nullptr;
+    WOR_gpst_ContainerWorld = nullptr;
+    SmallModelWorld::TearDown();
+  }
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    for (auto& [key, bytes] : anitool::RigFiles(keys_))
+      if (key != keys_.owner) b.AddFile(key, bytes);
+    b.AddFile(keys_.owner, anitool::RigOwner(keys_, {}, kRigInstance));
+    b.AddFile(kRigInstance, aitool::InstanceFile(modtest::kHeroModel, 0));
+  }
+  // After LoadModel: the rig's owner in the world, running its instance.
+  void LoadRig() {
+    hero_->ul_StatusFlags &= ~modtest::kActiveInWorld;
+    WOR_gpst_CurrentWorld = World();
+    WOR_gpst_ContainerWorld = World();
+    P32<void> slot;
+    LOA_AddRequest(keys_.owner, &slot, OBJ_LoadGaoFile, LOA_kMustExist);
+    LOA_Resolve();
+    rig_ = static_cast<OBJ_tdst_GameObject*>(slot.get());
+    ASSERT_NE(rig_, nullptr);
+    WOR_PrepareObject(World(), rig_, true, true);
+    rig_->ul_StatusFlags |= modtest::kActiveInWorld;
+    ASSERT_NE(RigInstance(), nullptr);
+  }
+  AI_tdst_Instance* RigInstance() { return rig_->pst_Behaviour->pst_AIInstance.get(); }
+  OBJ_tdst_GameObject* Bone(i32 channel) { return ANI_GetBoneByChannel(rig_, static_cast<u8>(channel)); }
+
+  // A modifier of the type on the bone (with behaviour parts, and identity
+  // flag 0x2000 when asked); the data is zeroed.
+  template <class T>
+  T* GiveModifier(OBJ_tdst_GameObject* bone, u32 type, bool extended) {
+    if (extended || !bone->pst_Behaviour)
+      OBJ_ChangeIdentityFlags(bone, bone->ul_IdentityFlags | OBJ_C_IdentityFlag_ExtendedObject,
+                              bone->ul_IdentityFlags);
+    static MDF_tdst_Type s_types[40];
+    s_types[type].ul_Id = type;
+    auto* m = static_cast<MDF_tdst_Modifier*>(MEM_AllocZeroed(sizeof(MDF_tdst_Modifier)));
+    auto* d = static_cast<T*>(MEM_AllocZeroed(sizeof(T)));
+    m->pst_Type = &s_types[type];
+    m->p_Data = d;
+    m->pst_Owner = bone;
+    bone->pst_Behaviour->pst_Modifiers = m;
+    modifiers_.push_back({bone, m});
+    return d;
+  }
+
+  anitool::RigKeys keys_ = anitool::DemoRigKeys();
+  OBJ_tdst_GameObject* rig_ = nullptr;
+  std::vector<std::pair<OBJ_tdst_GameObject*, MDF_tdst_Modifier*>> modifiers_;
+};
+
+std::vector<u32> Words(std::initializer_list<float> floats) {
+  std::vector<u32> out;
+  for (float f : floats) out.push_back(aitool::FloatWord(f));
+  return out;
+}
+
+constexpr u32 kAttachInit = 0x3200e5aau;
+
+class BoneAttach : public RigModel {
+ protected:
+  void LoadAttach(i32 channel0, i32 channel1) {
+    // Element 0: a quarter turn about Z; element 1: a quarter turn about X
+    // (the sight is the opposite of the second row).
+    LoadModel(BONEATTACH_gst_Model,
+              {{"i_Channel0", {static_cast<u32>(channel0)}},
+               {"i_Channel1", {static_cast<u32>(channel1)}},
+               {"av_XAxes", Words({0, 1, 0, 1, 0, 0})},
+               {"av_Sights", Words({1, 0, 0, 0, 0, -1})},
+               {"av_ZAxes", Words({0, 0, 1, 0, -1, 0})}},
+              {{kAttachInit, MOD_Native<BoneAttach_Init>}}, {kAttachInit, 0, 0, 0, 0});
+    LoadRig();
+  }
+};
+
+void ExpectAxes(const MATH_tdst_Matrix* m, MATH_tdst_Vector x, MATH_tdst_Vector sight, MATH_tdst_Vector z) {
+  EXPECT_EQ(m->I.x, x.x);
+  EXPECT_EQ(m->I.y, x.y);
+  EXPECT_EQ(m->I.z, x.z);
+  // The matrix's second row is the opposite of the sight.
+  EXPECT_EQ(m->J.x, -sight.x);
+  EXPECT_EQ(m->J.y, -sight.y);
+  EXPECT_EQ(m->J.z, -sight.z);
+  EXPECT_EQ(m->K.x, z.x);
+  EXPECT_EQ(m->K.y, z.y);
+  EXPECT_EQ(m->K.z, z.z);
+  EXPECT_EQ(m->T.x, 0.0f);
+  EXPECT_EQ(m->T.y, 0.0f);
+  EXPECT_EQ(m->T.z, 0.0f);
+}
+
+OBJ_tdst_GameObject* FatherOf(OBJ_tdst_GameObject* o) {
+  OBJ_tdst_Hierarchy* h = OBJ_pst_GetHierarchy(o);
+  return h ? h->pst_Father.get() : nullptr;
+}
+
+// Each object hangs from the bone at its own channel with its own element
+// of the three axis arrays (the elements differ, so a swap shows).
+TEST_F(BoneAttach, EachObjectHangsFromItsChannelsBoneWithItsOwnAxes) {
+  LoadAttach(2, 1);
+  OBJ_tdst_GameObject* a = Loose();
+  OBJ_tdst_GameObject* b = Loose();
+  BoneAttach_Vars(RigInstance())->ao_Objects[0].Set(a);
+  BoneAttach_Vars(RigInstance())->ao_Objects[1].Set(b);
+  Step();
+  ASSERT_NE(Bone(2), nullptr);
+  ASSERT_NE(Bone(1), nullptr);
+  EXPECT_EQ(FatherOf(a), Bone(2));
+  EXPECT_EQ(FatherOf(b), Bone(1));
+  ExpectAxes(OBJ_GetLocalMatrix(a), {0, 1, 0}, {1, 0, 0}, {0, 0, 1});
+  ExpectAxes(OBJ_GetLocalMatrix(b), {1, 0, 0}, {0, 0, -1}, {0, -1, 0});
+}
+
+// A pair is skipped when its channel is 0, its object is missing or the
+// skeleton has no bone at the channel; the other pair still attaches.
+TEST_F(BoneAttach, APairWithoutChannelObjectOrBoneIsSkipped) {
+  const struct {
+    const char* what;
+    i32 channel0;
+    bool object0;
+  } cases[] = {{"channel 0", 0, true}, {"no object", 2, false}, {"no bone at the channel", 7, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadAttach(c.channel0, 1);
+    OBJ_tdst_GameObject* a = Loose();
+    OBJ_tdst_GameObject* b = Loose();
+    if (c.object0) BoneAttach_Vars(RigInstance())->ao_Objects[0].Set(a);
+    BoneAttach_Vars(RigInstance())->ao_Objects[1].Set(b);
+    Step();
+    EXPECT_EQ(FatherOf(a), nullptr);
+    EXPECT_EQ(FatherOf(b), Bone(1));
+    TearDown();
+    SetUp();
+  }
+}
+
+constexpr u32 kEmitterMessages = 0x32003797u, kEmitterInit = 0x3200379au;
+
+class Type28Emitter : public RigModel {
+ protected:
+  void LoadEmitter(i32 carrier, std::vector<u32> off) {
+    off.resize(3, 0);
+    LoadModel(TYPE28EMITTER_gst_Model,
+              {{"i_BoneChannel", {static_cast<u32>(carrier)}},
+               {"i_OffChannel0", {off[0]}},
+               {"i_OffChannel1", {off[1]}},
+               {"i_OffChannel2", {off[2]}}},
+              {{kEmitterMessages, MOD_Native<Type28Emitter_Messages>},
+               {kEmitterInit, MOD_Native<Type28Emitter_Init>}},
+              {kEmitterInit, 0, 0, 0, 0});
+    LoadRig();
+  }
+  std::vector<std::string> Reports() { return calls_.Named("AIC_ReportError"); }
+};
+
+// The carrier bone's type-28 modifier gets its parameters (9 drawn in
+// [0, 2]; the modifier keeps no parameter 5) and flag 0 (the fade-direction bit); the object's type flag
+// 0x4000 is set; without a message box no routine goes on track 0.
+TEST_F(Type28Emitter, TheCarrierBonesModifierGetsItsParameters) {
+  LoadEmitter(2, {});
+  MDF_tdst_Staged* d = GiveModifier<MDF_tdst_Staged>(Bone(2), MDF_C_Type_Staged, false);
+  Step();
+  EXPECT_EQ(Type28Emitter_Vars(RigInstance())->o_Bone.Get(), Bone(2));
+  EXPECT_TRUE(Reports().empty());
+  const struct {
+    i32 parameter;
+    float value;
+  } params[] = {{0, 0.5f}, {1, 10.0f}, {7, 1.8f}, {8, 2.7f}, {6, 3.0f},
+                {10, 0.3f}, {11, 2.5f}, {3, 7.7f}, {4, 1.0f}, {2, 1.5f}};
+  for (const auto& p : params) {
+    SCOPED_TRACE(p.parameter);
+    ASSERT_NE(MDF_Staged_Param(d, p.parameter), nullptr);
+    EXPECT_FLOAT_EQ(*MDF_Staged_Param(d, p.parameter), p.value);
+  }
+  const float drawn = *MDF_Staged_Param(d, 9);
+  EXPECT_GE(drawn, 0.0f);
+  EXPECT_LE(drawn, 2.0f);
+  EXPECT_EQ(d->ul_Flags, MDF_C_Staged_FadeReverse);
+  EXPECT_EQ(AI_EvalFunc_OBJTestTypeFlags_C(rig_, 0x4000), 0x4000u);
+  EXPECT_NE(RigInstance()->apst_Tracks[0].get(), Function(kEmitterMessages));
+}
+
+// Without a bone at the carrier channel the start reports and sets the
+// rest all the same.
+TEST_F(Type28Emitter, NoCarrierBoneIsReported) {
+  LoadEmitter(7, {});
+  Step();
+  EXPECT_EQ(Type28Emitter_Vars(RigInstance())->o_Bone.Get(), nullptr);
+  EXPECT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(AI_EvalFunc_OBJTestTypeFlags_C(rig_, 0x4000), 0x4000u);
+}
+
+// The type-23 modifiers of the bones at the three other channels go
+// inactive, but only on bones with identity flag 0x2000.
+TEST_F(Type28Emitter, OtherChannelsLoseTheirType23ModifiersOnlyOnExtendedBones) {
+  LoadEmitter(2, {1, 0, 0});
+  GiveModifier<MDF_tdst_Staged>(Bone(2), MDF_C_Type_Staged, false);
+  GiveModifier<u32>(Bone(1), 23, true);
+  MDF_tdst_Modifier* extended = modifiers_.back().second;
+  Step();
+  EXPECT_TRUE(MDF_GetFlags(extended) & 0x2000000u);
+
+  TearDown();
+  SetUp();
+  LoadEmitter(2, {0, 0, 1});
+  GiveModifier<MDF_tdst_Staged>(Bone(2), MDF_C_Type_Staged, false);
+  GiveModifier<u32>(Bone(1), 23, true);
+  MDF_tdst_Modifier* plain = modifiers_.back().second;
+  // The bone keeps its parts and its modifier: only the flag is gone.
+  Bone(1)->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_ExtendedObject;
+  Step();
+  EXPECT_FALSE(MDF_GetFlags(plain) & 0x2000000u);
+  Bone(1)->ul_IdentityFlags |= OBJ_C_IdentityFlag_ExtendedObject;
+}
+
+// With a message box the message routine runs on track 0, and only message
+// (8, 100) fires the fade of the carrier's modifier.
+TEST_F(Type28Emitter, MessageEightOfTypeHundredFiresTheModifier) {
+  const struct {
+    i32 id, type;
+    u32 fade;
+  } cases[] = {{8, 100, 1}, {8, 101, 0}, {9, 100, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id * 1000 + c.type);
+    LoadEmitter(2, {});
+    OBJ_ChangeIdentityFlags(rig_, rig_->ul_IdentityFlags | OBJ_C_IdentityFlag_Msg, rig_->ul_IdentityFlags);
+    MDF_tdst_Staged* d = GiveModifier<MDF_tdst_Staged>(Bone(2), MDF_C_Type_Staged, false);
+    Step();
+    ASSERT_EQ(RigInstance()->apst_Tracks[0].get(), Function(kEmitterMessages));
+    EXPECT_EQ(d->ul_FadeStage, 0u);
+    Send(rig_, c.id, c.type);
+    Step();
+    EXPECT_EQ(d->ul_FadeStage, c.fade);
     TearDown();
     SetUp();
   }
