@@ -14,6 +14,7 @@
 #include "engine/world/world.h"
 #include "models/gp13_puzzle/gp13_puzzle.h"
 #include "sound/sndi/sndi.h"
+#include "emitter_objects.h"
 #include "small_model_world.h"
 #include "tarvek_instance.h"
 
@@ -244,6 +245,46 @@ TEST_F(Gp13, TurnEndsExactlyAtAQuarter) {
     EXPECT_LT(std::fabs(steps.back()), 0.01f);
     EXPECT_EQ(steps.front() > 0, step == 2);
     EXPECT_EQ(MOD_GetFloat(V(), GP13_C_TurnDone), 0.0f);
+  }
+}
+
+// While the platform turns, a dust element goes to the dust source once
+// 0.05 s have passed since the last (every third frame of 0.02 s), 4.8
+// units from the platform's axis and 22.25 above it; a lift makes none.
+TEST_F(Gp13, DustFallsOnlyWhileThePlatformTurns) {
+  // The graphic object types, when no fixture registered them.
+  if (!GRO_gast_TypeTable[GRO_Cl_ParticleGenerator].CreateEmpty) GRO_InitTypeTable();
+  for (i32 step : {2, 0}) {
+    SCOPED_TRACE(step);
+    EmitterObjects made;
+    OBJ_tdst_GameObject* dust = made.Make(16);
+    MOD_SetObjectWord(V(), GP13_C_DustSource, plat::PtrToWord(dust));
+    const MATH_tdst_Vector at{10, -20, 30};
+    AI_EvalFunc_OBJSetPosition_C(O(GP13_C_Platform), &at);
+    GRO_tdst_ParticleSources* sources = GRO_ObjectGetParticleSources(dust);
+    ASSERT_NE(sources, nullptr);
+    const i32 before = sources->l_NbSources;
+    ENG_gf_GameTime = 100.0f;
+    SetInt(GP13_C_Step, step);
+    Instance()->apst_Tracks[2] = Function(kMoveTrack);
+    Instance()->apst_Tracks[0] = nullptr;
+    for (int frame = 0; frame < 9; ++frame) {
+      ENG_gf_GameTime += ENG_gf_FrameTime;
+      Step();
+    }
+    ASSERT_EQ(sources->l_NbSources - before, step == 2 ? 3 : 0);
+    for (i32 i = before; i < sources->l_NbSources; ++i) {
+      SCOPED_TRACE(i);
+      MATH_tdst_Vector p{};
+      AI_EvalFunc_OBJGetPosition_C(O(GP13_C_Platform), &p);
+      const MATH_tdst_Vector& t = sources->dst_Source[i].st_Matrix.T;
+      EXPECT_NEAR(std::hypot(t.x - p.x, t.y - p.y), 4.8f, 1e-4f);
+      EXPECT_FLOAT_EQ(t.z, p.z + 22.25f);
+    }
+    if (step == 2) {
+      EXPECT_NEAR(MOD_GetFloat(V(), GP13_C_LastDust), 100.0f + 7 * 0.02f, 1e-4f);
+    }
+    MOD_SetObjectWord(V(), GP13_C_DustSource, 0);
   }
 }
 
@@ -603,6 +644,50 @@ TEST_F(Gp13Sequences, ASkipDuringTheDemonstrationEndsItOnce) {
   EXPECT_EQ(calls_.Named("VCR_Control_RaiseAvailableTime").size(), 1u);
   for (i32 i = 0; i < 4; ++i) EXPECT_EQ(Int(GP13_C_RodState + 4 * static_cast<u32>(i)), 1);
   EXPECT_EQ(calls_.Named("IO_RotatingLever_SetAngleLimits " + W(O(GP13_C_LiftHandle)) + " " + kQ + " -1").size(), 1u);
+}
+
+// Without a skip the demonstration walks every step in order, lowers the platform by 10 and 5,
+// raises it by 5, turns it a quarter back and forth, lowers it by 15, and
+// ends once: the rods in their slots, the puzzle waiting for the player.
+TEST_F(Gp13Sequences, TheWholeDemonstrationRunsItsStepsInOrderAndEndsOnce) {
+  MOD_SetObjectWord(V(), GP13_C_Guide, 0);  // no guide: nothing to wait for
+  OBJ_tdst_GameObject* hero = Object(OwnInstance(herotest::kHeroInstance));
+  LOA_AddAddress(BIG_KeyToPos(kHeroKey), hero);
+  MOD_SetInt(hero->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), 1796, 0);
+  SetInt(GP13_C_State, 1);
+  SetInt(GP13_C_Step, 0);
+  Instance()->apst_Tracks[0] = nullptr;
+  Instance()->apst_Tracks[2] = Function(kIntro);
+  OBJ_tdst_GameObject* platform = O(GP13_C_Platform);
+  const MATH_tdst_Matrix start = *OBJ_pst_GetAbsoluteMatrix(platform);
+  std::vector<i32> steps{0};
+  std::vector<float> heights{Z(GP13_C_Platform)};
+  int frames = 0;
+  while (Int(GP13_C_State) == 1 && frames < 20000) {
+    Frame();
+    ++frames;
+    if (Int(GP13_C_State) == 1 && Int(GP13_C_Step) != steps.back()) {
+      steps.push_back(Int(GP13_C_Step));
+      heights.push_back(Z(GP13_C_Platform));
+    }
+  }
+  ASSERT_LT(frames, 20000);
+  EXPECT_EQ(steps, (std::vector<i32>{0, 1, 3, 6, 7, 8, 9, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110,
+                                     111, 112, 113}));
+  // Heights on entering 102 (after the first lift), 104, 108 and 113.
+  ASSERT_EQ(heights.size(), steps.size());
+  EXPECT_NEAR(heights[9] - heights[8], -10.0f, 1e-3f);
+  EXPECT_NEAR(heights[11] - heights[10], -5.0f, 1e-3f);
+  EXPECT_NEAR(heights[15] - heights[14], 5.0f, 1e-3f);
+  EXPECT_NEAR(heights[20] - heights[19], -15.0f, 1e-3f);
+  const MATH_tdst_Matrix* end = OBJ_pst_GetAbsoluteMatrix(platform);
+  EXPECT_NEAR(end->I.x, start.I.x, 1e-4f);
+  EXPECT_NEAR(end->I.y, start.I.y, 1e-4f);
+  EXPECT_EQ(Int(GP13_C_State), 2);
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
+  EXPECT_EQ(Instance()->apst_Tracks[3].get(), Function(kGuideAnim));
+  EXPECT_EQ(calls_.Named("VCR_Control_RaiseAvailableTime").size(), 1u);
+  for (i32 i = 0; i < 4; ++i) EXPECT_EQ(Int(GP13_C_RodState + 4 * static_cast<u32>(i)), 1);
 }
 
 // The hints: the hero in state 7 (byte 1208) or at 20 (byte 196) says
