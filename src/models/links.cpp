@@ -16,6 +16,7 @@
   X(DialogueSequencer62)   \
   X(DialogueSequencer12)   \
   X(DialogueSequencer21)   \
+  X(GP73Forges)            \
   X(GP13Puzzle)            \
   X(BoneAttach)            \
   X(MessageSwitch)         \
