@@ -17,6 +17,7 @@
   X(DialogueSequencer12)   \
   X(DialogueSequencer21)   \
   X(GP73Forges)            \
+  X(BoneAttachTrigger)     \
   X(GP13Puzzle)            \
   X(BoneAttach)            \
   X(MessageSwitch)         \
