@@ -12,9 +12,12 @@
 // order of their rows; the Global model's rows have no number yet.
 #define MOD_LINK_TABLES(X) \
   X(DialogueSequencer35)   \
+  X(GlobalFlagSwitch)      \
   X(DialogueSequencer72)   \
+  X(SoundRepeatTrigger)    \
   X(DialogueSequencer62)   \
   X(DialogueSequencer12)   \
+  X(VoiceBankLoader)       \
   X(DialogueSequencer21)   \
   X(GP73Forges)            \
   X(BoneAttachTrigger)     \
