@@ -20,6 +20,7 @@
 #include "engine/act/act.h"
 #include "engine/ani/ani.h"
 #include "models/tarvek/tarvek.h"
+#include "models/hero_hub.h"
 #include "platform/pending_trace.h"
 #include "tarvek_edge_world.h"
 
@@ -30,10 +31,15 @@ namespace {
 using edgetest::V;
 constexpr i32 kSwept = static_cast<i32>(0x40000000u);
 
-class EdgeReactions : public edgetest::EdgeWorld {
+class EdgeReactions : public herohub::WithHub<edgetest::EdgeWorld> {
  protected:
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    EdgeWorld::AddFiles(b);
+    herohub::WriteModels(b);
+  }
   void SetUp() override {
     EdgeWorld::SetUp();
+    MakeHub();
     s_ioType = 0;
     s_calls.clear();
     PLAT_gpfn_PendingListener = &Listen;
@@ -57,14 +63,13 @@ class EdgeReactions : public edgetest::EdgeWorld {
     MEM_Free(kit_);
     EdgeWorld::TearDown();
   }
-  // The manager's type of every object.
+  // The type under which the hub registers the next edge's object (0: not
+  // registered).
   inline static i32 s_ioType = 0;
   inline static std::vector<std::string> s_calls;
-  static bool Listen(const char* line, double* result) {
+  static bool Listen(const char* line, double*) {
     s_calls.emplace_back(line);
-    if (std::string(line).rfind("IoManager_GetObjectType", 0) != 0) return false;
-    *result = s_ioType;
-    return true;
+    return false;
   }
 
   void Place(V p, V sight) {
@@ -334,13 +339,17 @@ class Climb : public EdgeReactions {
     World()->l_NbReports = 0;
     Touch(0, Loose());
     World()->dst_Reports[0].st_Normal = V{0, -1, 0};
+    if (edge_ && registered_) IO_ListenerHub_UnregisterObject(hub_, s_ioType, edge_);
     edge_ = Segment(V{-2, 0.5f, rise}, V{2, 0.5f, rise}, V{0, -1, 0}, flags);
     AI_EvalFunc_OBJSetTypeFlags_C(edge_, 1, 0);  // an object that carries what stands on it
+    registered_ = s_ioType != 0;
+    if (registered_) IO_ListenerHub_RegisterObject(hub_, s_ioType, edge_);
     i32 out = -1;
     Tarvek_TryClimbOntoEdge(hero_, 1 | 0x40000, &out);
     return out;
   }
   OBJ_tdst_GameObject* edge_ = nullptr;
+  bool registered_ = false;
   void SetUp() override {
     EdgeReactions::SetUp();
     Vars()->v_RefSight = V{0, 1, 0};
