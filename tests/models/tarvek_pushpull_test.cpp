@@ -617,6 +617,17 @@ TEST_F(Rotating, QueuedCommandsTurnTheLever) {
 
 TEST_F(Rotating, ALeverThatTurnsHandsOverToThePushTrack) {
   Turning(1);
+  // Without a command, or at its limit, it stays with the hold.
+  for (auto [command, flags] : {std::pair{0, 0}, std::pair{2, IOLEVER_C_FlagAtLimitA}}) {
+    SCOPED_TRACE(command);
+    SetLeverFlags(lever_, flags);
+    Vars()->i_PushPullMode = -1;
+    Vars()->i_QueuedCommand = command;
+    Step();
+    EXPECT_EQ(Vars()->i_PushPullMode, -1);
+    EXPECT_EQ(Track2(), Function(kHoldRotatingKey));
+  }
+  SetLeverFlags(lever_, 0);
   Vars()->i_QueuedCommand = 2;
   Step();
   EXPECT_EQ(Vars()->i_PushPullMode, 5);
