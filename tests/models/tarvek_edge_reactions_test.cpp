@@ -334,13 +334,13 @@ class Climb : public EdgeReactions {
   // feet, 0.5 m ahead.
   i32 Try(float rise, u32 flags = 1) {
     AI_EvalFunc_OBJDetachFather_C(hero_);  // a climb attaches the hero to the edge
-    Place({0, 0, 0}, {0, 1, 0});
+    Place({0, 0, base_}, {0, 1, 0});
     Clear();
     World()->l_NbReports = 0;
     Touch(0, Loose());
     World()->dst_Reports[0].st_Normal = V{0, -1, 0};
     if (edge_ && registered_) IO_ListenerHub_UnregisterObject(hub_, s_ioType, edge_);
-    edge_ = Segment(V{-2, 0.5f, rise}, V{2, 0.5f, rise}, V{0, -1, 0}, flags);
+    edge_ = Segment(V{-2, 0.5f, base_ + rise}, V{2, 0.5f, base_ + rise}, V{0, -1, 0}, flags);
     AI_EvalFunc_OBJSetTypeFlags_C(edge_, 1, 0);  // an object that carries what stands on it
     registered_ = s_ioType != 0;
     if (registered_) IO_ListenerHub_RegisterObject(hub_, s_ioType, edge_);
@@ -350,6 +350,7 @@ class Climb : public EdgeReactions {
   }
   OBJ_tdst_GameObject* edge_ = nullptr;
   bool registered_ = false;
+  float base_ = 0.0f;  // the height of the hero's feet
   void SetUp() override {
     EdgeReactions::SetUp();
     Vars()->v_RefSight = V{0, 1, 0};
@@ -361,9 +362,12 @@ TEST_F(Climb, TheRiseChoosesTheClimb) {
   struct Case {
     float rise;
     i32 out, action;
-  } cases[] = {{1.5f, 1, 366}, {2.45f, 1, 367}, {1.51f, 1, 367}, {0.7f, 0, 1}, {0.71f, 1, 366}, {2.6f, 0, 1}};
+    float base = 0.0f;
+  } cases[] = {{1.5f, 1, 366},       {2.45f, 1, 367},       {1.51f, 1, 367}, {0.7f, 0, 1}, {0.71f, 1, 366},
+               {2.6f, 0, 1},         {1.5f, 1, 366, 1.0f},  {0.3f, 0, 1, 1.0f}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.rise);
+    SCOPED_TRACE(c.rise + 100 * c.base);
+    base_ = c.base;
     SetAction(1);
     Vars()->v_TurnToSight = V{0, 1, 0};
     Vars()->i_SubState = 1031;

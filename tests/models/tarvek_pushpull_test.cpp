@@ -413,6 +413,9 @@ TEST_F(PushPull, TheWalkBlendFollowsTheStickUpToTheResistance) {
   } cases[] = {
       // A block that cannot give way: no walk blend, layer 0 slow.
       {"faces 1.0 and 3.0", 1.0f, 3.0f, 0.0f, 0.0f, 3.0f},
+      // Only below 1.1 against above 2.9.
+      {"faces 1.0 and 2.9", 1.0f, 2.9f, 0.0f, 0.35f, 24.0f},
+      {"faces 1.1 and 3.0", 1.1f, 3.0f, 0.0f, 0.35f, 24.0f},
       // Otherwise the blend moves toward the stick (capped by the
       // resistance) at 0.7 per second: 0.35 of the way in 0.5 s.
       {"faces 2.0 and 3.0", 2.0f, 3.0f, 0.0f, 0.35f, 24.0f},
@@ -434,7 +437,7 @@ TEST_F(PushPull, TheWalkBlendFollowsTheStickUpToTheResistance) {
     ENG_gf_FrameTime = 0.5f;
     Step();
     EXPECT_NEAR(Vars()->f_MoveBlend, c.blend, 1e-6f);
-    EXPECT_EQ(Vars()->f_SecondBlendWeight, c.grabbed < 1.1f ? 0.5f : 0.0f);
+    EXPECT_EQ(Vars()->f_SecondBlendWeight, c.grabbed < 1.1f && c.other > 2.9f ? 0.5f : 0.0f);
     EXPECT_NEAR(AI_EvalFunc_ANIBlendGetWeight_C(hero_, 1), c.blend, 1e-6f);
     EXPECT_NEAR(AI_EvalFunc_ANIGetLayerWeight_C(hero_, 0), c.layer, 1e-4f);
   }
