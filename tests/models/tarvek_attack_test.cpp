@@ -10,14 +10,19 @@
 #include "base/input/input.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_drawing.h"
+#include "models/hero_hub.h"
 #include "tarvek_gear_world.h"
 
 namespace {
 
 using geartest::V;
 
-class TarvekAttack : public geartest::GearWorld {
+class TarvekAttack : public herohub::WithHub<geartest::GearWorld> {
  protected:
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    GearWorld::AddFiles(b);
+    herohub::WriteModels(b);
+  }
   void SetUp() override {
     GearWorld::SetUp();
     actor_ = Loose();
@@ -191,6 +196,12 @@ TEST_F(TarvekAttack, AStrikeWithTheStickAtRestNeedsATargetCloserThanTwo) {
 }
 
 TEST_F(TarvekAttack, AStrikeCarriesTheHeroNextToTheActorAndHitsIt) {
+  MakeHub();
+  // Breakables of radius 0.5 (broken within 0.3 squared of the way).
+  OBJ_tdst_GameObject* onTheWay = Registered(10, V{0.4f, 0.3f, 0.6f});
+  Registered(10, V{0.4f, 0.6f, 0.6f});  // beside it
+  Registered(10, V{1.5f, 0.0f, 0.7f});  // past the place the hero stops
+  Registered(1, V{0.4f, 0.0f, 0.6f});   // not a breakable
   Floor(0.5f);
   Tarvek_tdst_Vars* v = Vars();
   v->o_FightTarget.Set(actor_);
@@ -225,8 +236,10 @@ TEST_F(TarvekAttack, AStrikeCarriesTheHeroNextToTheActorAndHitsIt) {
   EXPECT_NEAR(h.s[0], 1.0f, 1e-5f);
   EXPECT_EQ(ActionOf(hero_), 531);
   EXPECT_EQ(v->o_FightTarget.Get(), actor_);
-  // The breakables along the way are hit.
-  EXPECT_EQ(calls_.Named("Registry_HitAlongSegment").size(), 1u);
+  // The breakables along the way, from the start to the place the hero
+  // stops, are broken.
+  EXPECT_EQ(calls_.Named("IO_Breakable_fn_Break"),
+            std::vector<std::string>{"IO_Breakable_fn_Break " + Word(onTheWay)});
 }
 
 TEST_F(TarvekAttack, StrikeVariantsAndRefusals) {

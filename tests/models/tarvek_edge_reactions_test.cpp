@@ -20,6 +20,7 @@
 #include "engine/act/act.h"
 #include "engine/ani/ani.h"
 #include "models/tarvek/tarvek.h"
+#include "models/hero_hub.h"
 #include "platform/pending_trace.h"
 #include "tarvek_edge_world.h"
 
@@ -30,10 +31,15 @@ namespace {
 using edgetest::V;
 constexpr i32 kSwept = static_cast<i32>(0x40000000u);
 
-class EdgeReactions : public edgetest::EdgeWorld {
+class EdgeReactions : public herohub::WithHub<edgetest::EdgeWorld> {
  protected:
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    EdgeWorld::AddFiles(b);
+    herohub::WriteModels(b);
+  }
   void SetUp() override {
     EdgeWorld::SetUp();
+    MakeHub();
     s_ioType = 0;
     s_calls.clear();
     PLAT_gpfn_PendingListener = &Listen;
@@ -57,14 +63,13 @@ class EdgeReactions : public edgetest::EdgeWorld {
     MEM_Free(kit_);
     EdgeWorld::TearDown();
   }
-  // The manager's type of every object.
+  // The type under which the hub registers the next edge's object (0: not
+  // registered).
   inline static i32 s_ioType = 0;
   inline static std::vector<std::string> s_calls;
-  static bool Listen(const char* line, double* result) {
+  static bool Listen(const char* line, double*) {
     s_calls.emplace_back(line);
-    if (std::string(line).rfind("IoManager_GetObjectType", 0) != 0) return false;
-    *result = s_ioType;
-    return true;
+    return false;
   }
 
   void Place(V p, V sight) {
@@ -329,18 +334,23 @@ class Climb : public EdgeReactions {
   // feet, 0.5 m ahead.
   i32 Try(float rise, u32 flags = 1) {
     AI_EvalFunc_OBJDetachFather_C(hero_);  // a climb attaches the hero to the edge
-    Place({0, 0, 0}, {0, 1, 0});
+    Place({0, 0, base_}, {0, 1, 0});
     Clear();
     World()->l_NbReports = 0;
     Touch(0, Loose());
     World()->dst_Reports[0].st_Normal = V{0, -1, 0};
-    edge_ = Segment(V{-2, 0.5f, rise}, V{2, 0.5f, rise}, V{0, -1, 0}, flags);
+    if (edge_ && registered_) IO_ListenerHub_UnregisterObject(hub_, s_ioType, edge_);
+    edge_ = Segment(V{-2, 0.5f, base_ + rise}, V{2, 0.5f, base_ + rise}, V{0, -1, 0}, flags);
     AI_EvalFunc_OBJSetTypeFlags_C(edge_, 1, 0);  // an object that carries what stands on it
+    registered_ = s_ioType != 0;
+    if (registered_) IO_ListenerHub_RegisterObject(hub_, s_ioType, edge_);
     i32 out = -1;
     Tarvek_TryClimbOntoEdge(hero_, 1 | 0x40000, &out);
     return out;
   }
   OBJ_tdst_GameObject* edge_ = nullptr;
+  bool registered_ = false;
+  float base_ = 0.0f;  // the height of the hero's feet
   void SetUp() override {
     EdgeReactions::SetUp();
     Vars()->v_RefSight = V{0, 1, 0};
@@ -352,9 +362,12 @@ TEST_F(Climb, TheRiseChoosesTheClimb) {
   struct Case {
     float rise;
     i32 out, action;
-  } cases[] = {{1.5f, 1, 366}, {2.45f, 1, 367}, {1.51f, 1, 367}, {0.7f, 0, 1}, {0.71f, 1, 366}, {2.6f, 0, 1}};
+    float base = 0.0f;
+  } cases[] = {{1.5f, 1, 366},       {2.45f, 1, 367},       {1.51f, 1, 367}, {0.7f, 0, 1}, {0.71f, 1, 366},
+               {2.6f, 0, 1},         {1.5f, 1, 366, 1.0f},  {0.3f, 0, 1, 1.0f}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.rise);
+    SCOPED_TRACE(c.rise + 100 * c.base);
+    base_ = c.base;
     SetAction(1);
     Vars()->v_TurnToSight = V{0, 1, 0};
     Vars()->i_SubState = 1031;

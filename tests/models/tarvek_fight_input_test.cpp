@@ -9,14 +9,19 @@
 #include "ai/library/ai_mdf.h"
 #include "ai/library/ai_msg.h"
 #include "collision/dyn/dyn.h"
+#include "models/hero_hub.h"
 #include "tarvek_fight_world.h"
 
 namespace {
 
 using fighttest::V;
 
-class TarvekFightInput : public fighttest::FightWorld {
+class TarvekFightInput : public herohub::WithHub<fighttest::FightWorld> {
  protected:
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    FightWorld::AddFiles(b);
+    herohub::WriteModels(b);
+  }
   void SetUp() override {
     FightWorld::SetUp();
     GiveGravity();
@@ -289,48 +294,54 @@ TEST_F(TarvekFightInput, TheComboStepsAndWraps) {
   EXPECT_EQ(v->i_FightHoldMark, AI_EvalFunc_ACTIsActionFinished_C(hero_) ? 1 : 0);
 }
 
+// The hub is asked for a breakable (type 10) through its height band (0.3
+// below to 0.7 above the hero) and distance filters, with distance 0: only
+// a breakable at the hero's own place passes, and the hub reports the
+// missing distance.
 TEST_F(TarvekFightInput, WithoutATargetTheComboLooksForABreakableAhead) {
+  MakeHub();
   Tarvek_tdst_Vars* v = Vars();
   for (i32 k = 0; k < 6; ++k) v->ai_ActionSetB[k] = 598 + k;
-  OBJ_tdst_GameObject* breakable = Loose();
+  const std::string noDistance = "AIC_ReportError No Max Length to use " + Word(hub_);
   struct Case {
+    const char* what;
     i32 step;
+    i32 type;
+    V at;
     bool found;
     i32 action, stepAfter;
-  } cases[] = {{2, true, 603, 5}, {0, true, 600, 2}, {0, false, 599, 1}};
+  } cases[] = {
+      {"at the hero, combo step 2", 2, 10, {0, 0, 2}, true, 603, 5},
+      {"at the hero", 0, 10, {0, 0, 2}, true, 600, 2},
+      {"nothing registered", 0, 0, {0, 0, 2}, false, 599, 1},
+      {"0.5 ahead", 0, 10, {0, -0.5f, 2}, false, 599, 1},
+      {"another type", 0, 12, {0, 0, 2}, false, 599, 1},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.step);
+    SCOPED_TRACE(c.what);
     Stance();
     Put(hero_, V{0, 0, 2});
+    OBJ_tdst_GameObject* breakable = c.type ? Registered(c.type, c.at) : nullptr;
     v->i_PerFrameFlag = 0;
     v->i_ComboStep = c.step;
-    if (c.found) AnswerObject("Registry_FindNearest", breakable);
     PressedAgo(2, 0.1f);
+    calls_.Clear();
     EXPECT_EQ(Input(0.0f, 0.0f), 1);
     EXPECT_EQ(ActionOf(hero_), c.action);
     EXPECT_EQ(v->i_ComboStep, c.stepAfter);
     EXPECT_EQ(static_cast<u32>(v->b_GuardTargetLock), c.found ? plat::PtrToWord(breakable) : 0u);
-    // Kind 38 ahead (cosine 0) between 0.3 below and 0.7 above the hero.
-    const auto asked = calls_.Named("Registry_FindNearest");
-    ASSERT_EQ(asked.size(), 1u);
-    unsigned registry = 0;
-    i32 kind = 0, flags = 0;
-    float p[3], d[3], range, cosine, low, high;
-    ASSERT_EQ(std::sscanf(asked[0].c_str(), "Registry_FindNearest %u %d %d %g %g %g %g %g %g %g %g %g %g", &registry,
-                          &kind, &flags, &p[0], &p[1], &p[2], &d[0], &d[1], &d[2], &range, &cosine, &low, &high),
-              13);
-    EXPECT_EQ(kind, 38);
-    EXPECT_EQ(flags, 10);
-    EXPECT_EQ(cosine, 0.0f);
-    EXPECT_FLOAT_EQ(low, 1.7f);
-    EXPECT_FLOAT_EQ(high, 2.7f);
-    EXPECT_NEAR(d[1], -1.0f, 1e-6f);
+    EXPECT_EQ(calls_.Named("AIC_ReportError"),
+              c.type == 10 ? std::vector<std::string>{noDistance} : std::vector<std::string>{});
+    if (breakable) IO_ListenerHub_UnregisterObject(hub_, c.type, breakable);
   }
   // The search is skipped while the frame's mark is set.
+  Registered(10, V{0, 0, 2});
   Stance();
   PressedAgo(2, 0.1f);
+  calls_.Clear();
   Input(0.0f, 0.0f);
-  EXPECT_TRUE(calls_.Named("Registry_FindNearest").empty());
+  EXPECT_TRUE(calls_.Named("AIC_ReportError").empty());
+  EXPECT_EQ(v->b_GuardTargetLock, 0);
 }
 
 TEST_F(TarvekFightInput, TheSpecialActorIsToldOfAComboSwungNearIt) {

@@ -8,6 +8,7 @@
 #include "engine/ani/ani.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_types.h"
+#include "models/hero_hub.h"
 #include "models/one_point_rope.h"
 #include "tarvek_message_world.h"
 
@@ -15,7 +16,13 @@ namespace {
 
 using msgtest::V;
 
-class TarvekMessages : public msgtest::MessageWorld {};
+class TarvekMessages : public herohub::WithHub<msgtest::MessageWorld> {
+ protected:
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    MessageWorld::AddFiles(b);
+    herohub::WriteModels(b);
+  }
+};
 
 TEST_F(TarvekMessages, TheLoopHandlesTheLatestMessageFirstAndDropsUnknownIds) {
   Tarvek_tdst_Vars* v = Vars();
@@ -308,32 +315,40 @@ TEST_F(TarvekMessages, LeavingObjectControlReturnsToPlay) {
   EXPECT_TRUE(HealingFlag(Healing()));
 }
 
-// The object in front is used only in state 2: the hero walks 0.8 short of
-// it, its sight the flat direction to it; the action and the camera's value
-// follow the code flag.
+// The object in front (a type-12 object of the hub within 2.0, between the
+// hero's height - 0.3 and + 2.0) is used only in state 2: the hero walks 0.8
+// short of it, its sight the flat direction to it; the action and the
+// camera's value follow the code flag.
 TEST_F(TarvekMessages, UsingAnObjectInFrontNeedsItsStateTwo) {
   struct Case {
     const char* name;
     bool found;
     double state;
     i32 codeFlag, out, action, cameraValue;
+    i32 type = 12;
+    V at = {1.9f, 0, 1.5f};
   } cases[] = {
-      {"nothing in front", false, 2, 0, 0, 0, 0},
+      {"nothing registered", false, 2, 0, 0, 0, 0, 0},
       {"state 1", true, 1, 0, 0, 0, 0},
       {"state 2", true, 2, 0, 1, 382, 0},
       {"state 1.6 rounds to 2", true, 1.6, 0, 1, 382, 0},
       {"code flag 7", true, 2, 7, 1, 383, 1},
+      {"beyond 2.0", false, 2, 0, 0, 0, 0, 12, {2.05f, 0, 1}},
+      {"below the band", false, 2, 0, 0, 0, 0, 12, {1.5f, 0, 0.65f}},
+      {"another type", false, 2, 0, 0, 0, 0, 10},
   };
+  MakeHub();
+  WOR_gi_LoadCounter = FreshLoadCounter();
   Put(hero_, V{0, 0, 1});
   camera_->ul_StatusFlags |= modtest::kActiveInWorld;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tarvek_tdst_Vars* v = Vars();
     OBJ_tdst_GameObject* o = Loose();
-    Put(o, V{2, 0, 5});
+    Put(o, c.at);
+    if (c.type) IO_ListenerHub_RegisterObject(hub_, c.type, o);
     calls_.Clear();
     calls_.answers.clear();
-    if (c.found) AnswerObject("IoManager_FindObjectInFront", o);
     calls_.Answer("IoObject_GetState", c.state);
     v->i_CodeEffect3Flag = c.codeFlag;
     v->i_Behaviour = 5;
@@ -341,8 +356,10 @@ TEST_F(TarvekMessages, UsingAnObjectInFrontNeedsItsStateTwo) {
     AI_EvalFunc_MSGClearAll_C(camera_);
     i32 out = -1;
     Tarvek_TryUseNearbyObject(hero_, &out);
+    if (c.type) IO_ListenerHub_UnregisterObject(hub_, c.type, o);
     EXPECT_EQ(out, c.out);
-    ASSERT_EQ(calls_.Named("IoManager_FindObjectInFront").size(), 1u);
+    EXPECT_EQ(calls_.Named("IoObject_GetState"),
+              c.found ? std::vector<std::string>{"IoObject_GetState " + aitest::Ptr(o)} : std::vector<std::string>{});
     if (!c.out) {
       EXPECT_EQ(v->o_InteractionObject.Get(), nullptr);
       EXPECT_EQ(BoxCount(camera_), 0);
@@ -353,7 +370,7 @@ TEST_F(TarvekMessages, UsingAnObjectInFrontNeedsItsStateTwo) {
     EXPECT_EQ(v->b_HealWithoutSource, 2);
     EXPECT_TRUE(Called("IoObject_SetUseFlag " + aitest::Ptr(o) + " 1"));
     EXPECT_EQ(v->ai_StepAction[0], c.action);
-    leaftest::ExpectVec(v->av_StepPosition[0], V{1.2f, 0, 5}, 1e-5f);
+    leaftest::ExpectVec(v->av_StepPosition[0], V{1.1f, 0, 1.5f}, 1e-5f);
     leaftest::ExpectVec(v->av_StepSight[0], V{1, 0, 0}, 1e-6f);
     leaftest::ExpectVec(v->v_RefSight, V{1, 0, 0}, 1e-6f);
     EXPECT_EQ(v->i_NbTransitions, 1);
@@ -369,7 +386,7 @@ TEST_F(TarvekMessages, UsingAnObjectInFrontNeedsItsStateTwo) {
     EXPECT_EQ(m->i_Value, c.cameraValue);
     EXPECT_EQ(m->pst_Sender.get(), hero_);
     leaftest::ExpectVec(m->st_Vector1, V{1, 0, 0}, 1e-6f);
-    leaftest::ExpectVec(m->st_Vector2, V{1.2f, 0, 5}, 1e-5f);
+    leaftest::ExpectVec(m->st_Vector2, V{1.1f, 0, 1.5f}, 1e-5f);
   }
 }
 

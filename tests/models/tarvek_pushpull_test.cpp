@@ -14,6 +14,7 @@
 #include "ai/library/ai_obj.h"
 #include "collision/col/col_report.h"
 #include "models/hang_world.h"
+#include "models/hero_hub.h"
 #include "models/hero_layer_stage.h"
 
 namespace modtest {
@@ -25,7 +26,7 @@ constexpr u32 kReflexKey = kPushPullReflexKey;
 constexpr u32 kThingModel = 0x6E000041u, kThingVars = 0x6E000042u, kThingInstance = 0x6E000043u;
 constexpr u32 kCarriedModel = 0xb6002471u, kCarriedVars = 0x6E000045u, kCarriedInstance = 0x6E000046u;
 
-class PushPull : public HangWorld {
+class PushPull : public herohub::WithHub<HangWorld> {
  protected:
   void SetUp() override {
     HangWorld::SetUp();
@@ -40,6 +41,7 @@ class PushPull : public HangWorld {
         b.AddFile(model, aitool::ModelFile({{varsKey, ".ova"}}));
         b.AddFile(instance, aitool::InstanceFile(model, 0));
       }
+      herohub::WriteModels(b, true);
     };
     LoadHero(kPushPullKey, {},
              {{kPushPullKey, MOD_Native<Tarvek_PushPullObject>},
@@ -48,6 +50,7 @@ class PushPull : public HangWorld {
     hero_->pst_Behaviour->f_TimeFactor = 1.0f;
     // The models are in the world before the hero first looks them up.
     AI_LoadUniverseInstance(kCarriedInstance);
+    MakeHub();
     Place({0, 0, 0});
     Vars()->i_Behaviour = 3;
     Vars()->i_SubState = 1031;
@@ -60,11 +63,30 @@ class PushPull : public HangWorld {
     AI_EvalFunc_OBJSetPosition_C(o, &at);
     return o;
   }
-  // The object search, its type and the object procedures answer.
+  // The object as the hub's contact search finds it: an edge 0.5 ahead of
+  // the hero (at the origin, facing +y) at the height of its hands, facing
+  // it, registered with the hub under the type (0: not registered). The
+  // contact puts the grab point 0.6 back from the edge, (0, -0.1, 0), the
+  // grab direction along the hero's sight.
   void Offer(OBJ_tdst_GameObject* o, i32 type) {
-    calls_.Answer("IoManager_FindPushPullObject", plat::PtrToWord(o));
-    calls_.Answer("IoManager_GetObjectType", type);
+    Withdraw();
+    if (!o) return;
+    offered_ = o;
+    offeredType_ = type;
+    MATH_tdst_Vector p;
+    AI_EvalFunc_OBJGetPosition_C(o, &p);
+    herohub::GiveSegments(World(), o, {{{-0.2f, 0.5f - p.y, 1.0f}, {0.2f, 0.5f - p.y, 1.0f}, {0, -1, 0}, 0x100}});
+    if (type) IO_ListenerHub_RegisterObject(hub_, type, o);
   }
+  // The last object offered is out of the contact search and the hub.
+  void Withdraw() {
+    if (!offered_) return;
+    TAB_KeyTable_Remove(&World()->st_CobObjects, plat::PtrToWord(offered_));
+    if (offeredType_) IO_ListenerHub_UnregisterObject(hub_, offeredType_, offered_);
+    offered_ = nullptr;
+  }
+  OBJ_tdst_GameObject* offered_ = nullptr;
+  i32 offeredType_ = 0;
   i32 Start() {
     i32 started = -1;
     AI_gi_CurrentTrack = 2;
@@ -214,6 +236,8 @@ TEST_F(PushPull, TheRoomTestLooksBesideAndAboveTheGrabPoint) {
   }
 }
 
+// A lever (a segment of flag 0x80) reaching from its axis 1.5 ahead back
+// past the hero's hands: held at once when it lets itself be grabbed.
 TEST_F(PushPull, ARotatingObjectIsHeldAtOnce) {
   struct Case {
     i32 grab;
@@ -221,17 +245,33 @@ TEST_F(PushPull, ARotatingObjectIsHeldAtOnce) {
   } cases[] = {{1, 1}, {0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.grab);
-    OBJ_tdst_GameObject* o = Thing(kThingInstance, {0, 3, 0});
-    Offer(o, 2);
+    Withdraw();
+    OBJ_tdst_GameObject* o = MakeLever({0, 1.5f, 0}, {0, -1, 0});
+    herohub::GiveSegments(World(), o, {{{0, 0, 1}, {0, -2, 1}, {1, 0, 0}, 0x80}});
+    offered_ = o;
+    offeredType_ = IOLEVER_C_HubType;
+    calls_.Clear();
     calls_.Answer("IoObject_TryGrab", c.grab);
     Instance()->apst_Tracks[2] = Function(kPushPullKey);
     Vars()->i_Behaviour = 3;
     EXPECT_EQ(Start(), c.started);
+    EXPECT_EQ(Vars()->i_PushPullType, 2);
+    EXPECT_EQ(Vars()->f_GrabDistance, 1.2f);
+    EXPECT_TRUE(Called("IoObject_TryGrab " + aitest::Ptr(o)));
     EXPECT_EQ(Vars()->i_Behaviour, c.grab ? 25 : 3);
     EXPECT_EQ(Vars()->o_InteractionObject.ul_Word, c.grab ? plat::PtrToWord(o) : 0u);
     EXPECT_EQ(Track2(), Function(c.grab ? kHoldRotatingKey : kPushPullKey));
     if (c.grab) EXPECT_EQ(Vars()->i_SubState, 2503);
   }
+  // Something in the way of the place beside the lever (0.6 along the
+  // contact's normal, +x): not held, and the lever is not asked.
+  Box({0.5f, 0.2f, 0.5f}, {0.7f, 0.4f, 1.0f});
+  calls_.Clear();
+  calls_.Answer("IoObject_TryGrab", 1);
+  Vars()->i_Behaviour = 3;
+  EXPECT_EQ(Start(), 0);
+  EXPECT_EQ(Count("IoObject_TryGrab"), 0u);
+  EXPECT_EQ(Vars()->o_InteractionObject.ul_Word, 0u);
 }
 
 // The stick's mode for an object without procedures (type 14), and its
@@ -373,6 +413,9 @@ TEST_F(PushPull, TheWalkBlendFollowsTheStickUpToTheResistance) {
   } cases[] = {
       // A block that cannot give way: no walk blend, layer 0 slow.
       {"faces 1.0 and 3.0", 1.0f, 3.0f, 0.0f, 0.0f, 3.0f},
+      // Only below 1.1 against above 2.9.
+      {"faces 1.0 and 2.9", 1.0f, 2.9f, 0.0f, 0.35f, 24.0f},
+      {"faces 1.1 and 3.0", 1.1f, 3.0f, 0.0f, 0.35f, 24.0f},
       // Otherwise the blend moves toward the stick (capped by the
       // resistance) at 0.7 per second: 0.35 of the way in 0.5 s.
       {"faces 2.0 and 3.0", 2.0f, 3.0f, 0.0f, 0.35f, 24.0f},
@@ -394,7 +437,7 @@ TEST_F(PushPull, TheWalkBlendFollowsTheStickUpToTheResistance) {
     ENG_gf_FrameTime = 0.5f;
     Step();
     EXPECT_NEAR(Vars()->f_MoveBlend, c.blend, 1e-6f);
-    EXPECT_EQ(Vars()->f_SecondBlendWeight, c.grabbed < 1.1f ? 0.5f : 0.0f);
+    EXPECT_EQ(Vars()->f_SecondBlendWeight, c.grabbed < 1.1f && c.other > 2.9f ? 0.5f : 0.0f);
     EXPECT_NEAR(AI_EvalFunc_ANIBlendGetWeight_C(hero_, 1), c.blend, 1e-6f);
     EXPECT_NEAR(AI_EvalFunc_ANIGetLayerWeight_C(hero_, 0), c.layer, 1e-4f);
   }
@@ -515,7 +558,8 @@ class Rotating : public PushPull {
  protected:
   void SetUp() override {
     PushPull::SetUp();
-    lever_ = Thing(kThingInstance, {0, 1.2f, 0});
+    // Its sight across the hero's (+y): the hero stands on the lever's left.
+    lever_ = MakeLever({0, 1.2f, 0}, {1, 0, 0});
     Tarvek_tdst_Vars* v = Vars();
     v->o_InteractionObject.Set(lever_);
     v->i_PushPullType = 2;
@@ -529,42 +573,64 @@ class Rotating : public PushPull {
   OBJ_tdst_GameObject* lever_ = nullptr;
 };
 
+// A queued push (1) or pull (2) turns the lever when it may turn that way:
+// the lever's step for the hero (dt 0.02 x 0.75, its sign by the hero's side
+// and the way) is applied. At the limit of that side, or blocked, it does
+// not turn.
 TEST_F(Rotating, QueuedCommandsTurnTheLever) {
   const std::string w = std::to_string(plat::PtrToWord(lever_)) + " " + std::to_string(plat::PtrToWord(hero_));
   struct Case {
+    const char* what;
     i32 command;
-    double canTurn, step;
+    i32 flags;
     i32 action;
-    const char* turn;     // the turn asked, or null
-    const char* applied;  // the step applied, or null
+    float applied;  // the step applied, 0 for none
   } cases[] = {
-      {1, 1, 0.25, 278, " 0.6 1", "0.25 1"},
-      {2, 1, -0.25, 279, " 0.6 -1", "-0.25 1"},
-      {1, 1, 0, 278, " 0.6 1", nullptr},
-      {2, 0, 0, 277, nullptr, nullptr},
-      {0, 1, 0.5, 277, nullptr, nullptr},
+      {"push", 1, 0, 278, -0.015f},
+      {"pull", 2, 0, 279, 0.015f},
+      {"push at the other limit", 1, IOLEVER_C_FlagAtLimitA, 278, -0.015f},
+      {"push at its limit", 1, IOLEVER_C_FlagAtLimitB, 277, 0.0f},
+      {"pull at its limit", 2, IOLEVER_C_FlagAtLimitA, 277, 0.0f},
+      {"blocked", 2, IOLEVER_C_FlagBlocked, 277, 0.0f},
+      {"no command", 0, 0, 277, 0.0f},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command * 10 + static_cast<int>(c.canTurn));
+    SCOPED_TRACE(c.what);
+    Place({0, 0, 0});
+    SetLeverFlags(lever_, c.flags);
     calls_.Clear();
-    calls_.answers.clear();
-    calls_.Answer("IO_RotatingLever_CanTurn", c.canTurn);
-    calls_.Answer("IO_RotatingLever_Turn", c.step);
     Vars()->i_QueuedCommand = c.command;
     Step();
     EXPECT_EQ(Action(), c.action);
-    EXPECT_EQ(Count("IO_RotatingLever_Turn"), c.turn ? 1u : 0u);
-    if (c.turn) EXPECT_TRUE(Called("IO_RotatingLever_Turn " + w + c.turn));
-    EXPECT_EQ(Count("IoObject_ApplyTurn"), c.applied ? 1u : 0u);
-    if (c.applied) EXPECT_TRUE(Called("IoObject_ApplyTurn " + aitest::Ptr(lever_) + " " + c.applied));
+    const auto applied = calls_.Named("IoObject_ApplyTurn");
+    ASSERT_EQ(applied.size(), c.applied != 0.0f ? 1u : 0u);
+    if (!applied.empty()) {
+      void* object = nullptr;
+      float step = 0.0f;
+      i32 mode = 0;
+      ASSERT_EQ(std::sscanf(applied[0].c_str(), "IoObject_ApplyTurn %p %g %d", &object, &step, &mode), 3);
+      EXPECT_EQ(object, static_cast<void*>(lever_));
+      EXPECT_NEAR(step, c.applied, 1e-6f);
+      EXPECT_EQ(mode, 1);
+    }
     EXPECT_TRUE(Called("IO_RotatingLever_PlaceActor " + w + " 1.2 0.6"));
     EXPECT_EQ(Track2(), Function(kHoldRotatingKey));
   }
 }
 
 TEST_F(Rotating, ALeverThatTurnsHandsOverToThePushTrack) {
-  calls_.Answer("IO_RotatingLever_CanTurn", 1);
   Turning(1);
+  // Without a command, or at its limit, it stays with the hold.
+  for (auto [command, flags] : {std::pair{0, 0}, std::pair{2, IOLEVER_C_FlagAtLimitA}}) {
+    SCOPED_TRACE(command);
+    SetLeverFlags(lever_, flags);
+    Vars()->i_PushPullMode = -1;
+    Vars()->i_QueuedCommand = command;
+    Step();
+    EXPECT_EQ(Vars()->i_PushPullMode, -1);
+    EXPECT_EQ(Track2(), Function(kHoldRotatingKey));
+  }
+  SetLeverFlags(lever_, 0);
   Vars()->i_QueuedCommand = 2;
   Step();
   EXPECT_EQ(Vars()->i_PushPullMode, 5);

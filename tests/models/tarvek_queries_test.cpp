@@ -12,6 +12,7 @@
 #include "engine/obj/gao_load.h"
 #include "engine/world/world_manage.h"
 #include "models/camera/camera.h"
+#include "models/hero_hub.h"
 #include "tarvek_leaf_world.h"
 
 namespace tarvek_queries_test {
@@ -21,7 +22,7 @@ namespace {
 using leaftest::ExpectVec;
 using leaftest::V;
 
-class TarvekQueries : public leaftest::LeafWorld {
+class TarvekQueries : public herohub::WithHub<leaftest::LeafWorld> {
  protected:
   static constexpr u32 kCamModel = 0x6E000051u, kCamVars = 0x6E000052u, kCamInstance = 0x6E000053u;
   void SetUp() override {
@@ -31,6 +32,7 @@ class TarvekQueries : public leaftest::LeafWorld {
   // The main camera's files beside the hero's, for tests that need a real camera.
   void AddFiles(bigtool::BigFileBuilder& b) override {
     LeafWorld::AddFiles(b);
+    herohub::WriteModels(b);
     aitool::Vars cam;
     std::string error;
     EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(CAM_gst_MainModel, {}), &cam, &error)) << error;
@@ -155,23 +157,50 @@ TEST_F(TarvekQueries, AZeroFocusPointTellsTheCameraNoneMinusZeroIncluded) {
   }
 }
 
-TEST_F(TarvekQueries, FacingAMechanismAsksTheManagerUnlessOnSurface53) {
-  OBJ_tdst_GameObject* manager = Loose();
-  Bind(leaftest::kMechanismManager, manager);
+TEST_F(TarvekQueries, FacingAMechanismAsksTheHubUnlessOnSurface53) {
+  MakeHub();
+  const V at{1, 2, 3};
+  AI_EvalFunc_OBJSetPosition_C(hero_, &at);
+  OBJ_tdst_GameObject* ahead = Registered(12, V{1, 0, 3});
+  calls_.Answer("IoObject_GetState", 1.0);
   Vars()->b_OnSurface53 = 1;
   i32 out = -1;
   Tarvek_fn_bCheckFacingMechanism(hero_, &out);
   EXPECT_EQ(out, 1);
-  EXPECT_TRUE(calls_.Named("IoManager_FindObjectInFront").empty());
+  EXPECT_TRUE(calls_.Named("IoObject_GetState").empty());
+  IO_ListenerHub_UnregisterObject(hub_, 12, ahead);
   Vars()->b_OnSurface53 = 0;
-  const V at{1, 2, 3};
-  AI_EvalFunc_OBJSetPosition_C(hero_, &at);
-  Tarvek_fn_bCheckFacingMechanism(hero_, &out);
-  EXPECT_EQ(out, 0);
-  char expected[160];
-  std::snprintf(expected, sizeof(expected), "IoManager_FindObjectInFront %p 38 12 1 2 3 -0 -1 -0 3 0 2.5 5",
-                static_cast<void*>(manager));
-  EXPECT_EQ(calls_.Named("IoManager_FindObjectInFront"), (std::vector<std::string>{expected}));
+  // The search: type 12 within 3.0 of the hero, between its height - 0.5
+  // and + 2.0; the state of what it finds decides.
+  struct Case {
+    const char* what;
+    i32 type;
+    V where;
+    double state;
+    bool found;
+    i32 out;
+  } cases[] = {
+      {"ahead in state 1", 12, {1, 0, 3}, 1.0, true, 1},
+      {"behind too", 12, {1, 4.9f, 3}, 1.0, true, 1},
+      {"in another state", 12, {1, 0, 3}, 2.0, true, 0},
+      {"beyond 3.0", 12, {1, -1.1f, 3}, 1.0, false, 0},
+      {"below the band", 12, {1, 1, 2.4f}, 1.0, false, 0},
+      {"above the band", 12, {1, 1, 5.1f}, 1.0, false, 0},
+      {"another type", 10, {1, 1, 3}, 1.0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OBJ_tdst_GameObject* o = Registered(c.type, c.where);
+    calls_.Clear();
+    calls_.Answer("IoObject_GetState", c.state);
+    out = -1;
+    Tarvek_fn_bCheckFacingMechanism(hero_, &out);
+    EXPECT_EQ(out, c.out);
+    char asked[64];
+    std::snprintf(asked, sizeof(asked), "IoObject_GetState %p", static_cast<void*>(o));
+    EXPECT_EQ(calls_.Named("IoObject_GetState"), c.found ? std::vector<std::string>{asked} : std::vector<std::string>{});
+    IO_ListenerHub_UnregisterObject(hub_, c.type, o);
+  }
 }
 
 TEST_F(TarvekQueries, ASingleTouchedObjectIsPushedOnlyAfterTwoSecondsOfAirOrWhileWalkingToATarget) {

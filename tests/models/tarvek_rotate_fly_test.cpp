@@ -6,6 +6,7 @@
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_msg.h"
+#include "models/hero_hub.h"
 #include "tarvek_tracks_fixture.h"
 
 namespace tarvek_rotate_fly_test {
@@ -21,12 +22,17 @@ constexpr u32 kCameraManagerKey = 0xcc000403u, kActorManagerKey = 0x080003b6u;
 
 std::string W(const void* p) { return std::to_string(plat::PtrToWord(p)); }
 
-class RotatingPush : public HeroTracks {
+class RotatingPush : public herohub::WithHub<HeroTracks> {
  protected:
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    HeroTracks::AddFiles(b);
+    herohub::WriteModels(b);
+  }
   void SetUp() override {
     HeroTracks::SetUp();
     Start({{"b_InputEnabled", {1}}}, {0, 0, kPushRotating, 0, 0});
-    lever_ = Loose();
+    // The lever's sight across the hero's: the hero on its left.
+    lever_ = MakeLever({0, 1.2f, 0}, {1, 0, 0});
     v_ = Vars();
     v_->o_InteractionObject.Set(lever_);
     v_->f_GrabDistance = 0.8f;
@@ -36,34 +42,43 @@ class RotatingPush : public HeroTracks {
 };
 
 // Whatever the command, the step is first taken pushing (+1); push takes it
-// again pushing, pull pulling; a step is applied, the hero placed and
-// stopped; a finished quarter turn ends the command and hands track 2 back
-// to the hold.
+// again pushing, pull pulling; a step (the lever's: dt 0.02 x 0.75, its sign
+// by the hero's side and the way) is applied, the hero placed and stopped; a
+// finished quarter turn ends the command and hands track 2 back to the hold.
 TEST_F(RotatingPush, TurnsByTheCommandAndHandsBackAtTheQuarterTurn) {
   const std::string lever = W(lever_), hero = W(hero_);
-  const std::string turnPush = "IO_RotatingLever_Turn " + lever + " " + hero + " 0.6 1";
-  const std::string turnPull = "IO_RotatingLever_Turn " + lever + " " + hero + " 0.6 -1";
   const struct {
     i32 mode;
-    double step;
-    Strings turns;
-    bool applied;
+    i32 flags;
+    float applied;  // 0: none
   } cases[] = {
-      {-1, 0.25, {turnPush}, true},
-      {-1, 0.0, {turnPush}, false},
-      {4, 0.25, {turnPush, turnPush}, true},
-      {5, 0.25, {turnPush, turnPull}, true},
+      {-1, 0, -0.015f},
+      {-1, IOLEVER_C_FlagBlocked, 0.0f},
+      {4, 0, -0.015f},
+      {5, 0, 0.015f},
+      {5, IOLEVER_C_FlagBlocked, 0.0f},
   };
+  const MATH_tdst_Vector along{0, 1, 0}, up{0, 0, 1};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.mode * 100 + c.flags);
     v_->i_PushPullMode = c.mode;
+    SetLeverFlags(lever_, c.flags);
+    AI_EvalFunc_OBJOrientBySight_C(hero_, &along, &up);
     const MATH_tdst_Vector moving{1, 2, 3};
     AI_EvalFunc_DYNSetSpeed_C(hero_, &moving);
     calls_.Clear();
-    calls_.Answer("IO_RotatingLever_Turn", c.step);
     Frame();
-    EXPECT_EQ(calls_.Named("IO_RotatingLever_Turn"), c.turns);
-    EXPECT_EQ(calls_.Named("IoObject_ApplyTurn").size(), c.applied ? 1u : 0u);
+    const Strings applied = calls_.Named("IoObject_ApplyTurn");
+    ASSERT_EQ(applied.size(), c.applied != 0.0f ? 1u : 0u);
+    if (!applied.empty()) {
+      void* object = nullptr;
+      float step = 0.0f;
+      i32 mode = 0;
+      ASSERT_EQ(std::sscanf(applied[0].c_str(), "IoObject_ApplyTurn %p %g %d", &object, &step, &mode), 3);
+      EXPECT_EQ(object, static_cast<void*>(lever_));
+      EXPECT_NEAR(step, c.applied, 1e-6f);
+      EXPECT_EQ(mode, 1);
+    }
     EXPECT_EQ(calls_.Named("IO_RotatingLever_PlaceActor"),
               Strings{"IO_RotatingLever_PlaceActor " + lever + " " + hero + " 0.8 0.6"});
     MATH_tdst_Vector s;
@@ -73,7 +88,8 @@ TEST_F(RotatingPush, TurnsByTheCommandAndHandsBackAtTheQuarterTurn) {
     EXPECT_EQ(v_->i_PushPullMode, c.mode);
     EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kPushRotating));
   }
-  calls_.Answer("IO_RotatingLever_IsTurnDone", 1);
+  // The lever's flag 0x4: a quarter turn done.
+  SetLeverFlags(lever_, IOLEVER_C_FlagModel);
   v_->i_PushPullMode = 4;
   Frame();
   EXPECT_EQ(v_->i_PushPullMode, -1);

@@ -70,9 +70,3 @@ void IO_RotatingLever_IsFlag4Set(OBJ_tdst_GameObject* lever, i32* out);
 // Turns the lever towards the angle (limits, blocking and sounds are its own).
 void IO_RotatingLever_Rotate(OBJ_tdst_GameObject* lever, i32* out, float angle, i32 flag);
 
-// The forms the hero model calls while it turns a lever.
-void IO_RotatingLever_GetGrabDistance(OBJ_tdst_GameObject* lever, float* out);
-void IO_RotatingLever_CanTurn(OBJ_tdst_GameObject* lever, const MATH_tdst_Vector* direction, i32* out);
-void IO_RotatingLever_Turn(OBJ_tdst_GameObject* lever, OBJ_tdst_GameObject* actor, float reach, i32 sign, float* out);
-// Whether the lever has finished a quarter turn.
-void IO_RotatingLever_IsTurnDone(OBJ_tdst_GameObject* lever, i32* out);

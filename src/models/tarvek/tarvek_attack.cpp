@@ -14,7 +14,7 @@
 #include "ai/library/ai_time.h"
 #include "models/actor_manager/actor_manager.h"
 #include "models/actor_models/actor_models.h"
-#include "models/io_manager/io_manager.h"
+#include "models/io_listener_hub/io_listener_hub.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_hero.h"
@@ -182,7 +182,7 @@ void Tarvek_StrikeTarget(OBJ_tdst_GameObject* hero, i32* out) {
   AI_EvalFunc_COLGetRayHitPoint_C(hero, &hit);
   p.z = hit.z + 0.2f;
 
-  Registry_HitAlongSegment(MOD_Object(g_refs.registry), &v->v_PowerStartPos, &p);
+  IO_ListenerHub_BreakObjectsNearSegment(MOD_Object(g_refs.registry), &v->v_PowerStartPos, &p);
   AI_EvalFunc_OBJSetPosition_C(hero, &p);
   const V facing = Scale(o, -1.0f);
   AI_EvalFunc_OBJOrientBySight_C(hero, &facing, &MATH_gst_BaseVectorK);

@@ -14,7 +14,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
-#include "models/io_manager/io_manager.h"
+#include "models/io_listener_hub/io_listener_hub.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_math.h"
@@ -285,7 +285,7 @@ void Tarvek_TryClimbOntoEdge(OBJ_tdst_GameObject* hero, i32 flagMask, i32* out) 
   if (e < 0) return;
   OBJ_tdst_GameObject* edge = AI_EvalFunc_COLDetectGetObject_C(0, e);
   i32 type = 0;
-  IoManager_GetObjectType(MOD_Object(r.ioManager), edge, &type);
+  IO_ListenerHub_GetObjectType(MOD_Object(r.ioManager), &type, edge);
   if (type == 9) return;
   const bool approaching = r.wallApproach && AI_EvalFunc_AITrackIs_C(2, r.wallApproach);
   if (!approaching && type != 0 &&

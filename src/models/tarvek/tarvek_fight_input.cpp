@@ -13,7 +13,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
 #include "models/actor_models/actor_models.h"
-#include "models/io_manager/io_manager.h"
+#include "models/io_listener_hub/io_listener_hub.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_fight.h"
@@ -42,7 +42,9 @@ using Vec = MATH_tdst_Vector;
 
 constexpr float kDeadZone = 0.25f;
 constexpr float kQuarter = 0.785398f, kThreeQuarters = 2.356194f, kHalfPi = 1.570796f;
-constexpr i32 kLinkKind = 38, kLinkFlags = 10;
+// The link search asks the hub for a breakable (type 10) through the height
+// band and the distance filters (0x26).
+constexpr i32 kLinkFilter = 38, kLinkType = 10;
 constexpr i32 kNoWallMoveKey = 0x0e00016c;
 constexpr u32 kProgressAt = 296;
 constexpr i32 kLastRayHit = 0xffff;
@@ -128,8 +130,8 @@ void SideWeaponStrike(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
 void LookForLink(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   const Vec at = Position(hero), sight = Sight(hero);
   OBJ_tdst_GameObject* linked = nullptr;
-  Registry_FindNearest(MOD_Object(Fight().registry), kLinkKind, kLinkFlags, &at, &sight, 0.0f, 0.0f, at.z - 0.3f,
-                       at.z + 0.7f, &linked);
+  IO_ListenerHub_FindNearestObject(MOD_Object(Fight().registry), &linked, kLinkFilter, kLinkType, &at, &sight, 0.0f,
+                                   0.0f, at.z - 0.3f, at.z + 0.7f);
   v->b_GuardTargetLock = static_cast<i32>(plat::PtrToWord(linked));
   if (linked) {
     v->f_GuardTargetTime = AI_EvalFunc_TIMEGet_C();

@@ -15,7 +15,7 @@
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_snd.h"
-#include "models/io_manager/io_manager.h"
+#include "models/io_listener_hub/io_listener_hub.h"
 #include "models/io_object/io_object.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
@@ -218,8 +218,8 @@ void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject* hero, i32* out) {
   if (!v) return;
   const V at = Position(hero), sight = tarvek::Sight(hero);
   OBJ_tdst_GameObject* o = nullptr;
-  IoManager_FindObjectInFront(MOD_Object(g_refs.manager), 38, 12, &at, &sight, 2.0f, 0.0f, at.z - 0.3f, at.z + 2.0f,
-                              &o);
+  IO_ListenerHub_FindNearestObject(MOD_Object(g_refs.manager), &o, 38, 12, &at, &sight, 2.0f, 0.0f, at.z - 0.3f,
+                                   at.z + 2.0f);
   v->o_InteractionObject.Set(o);
   if (!o) return;
   float state = 0.0f;

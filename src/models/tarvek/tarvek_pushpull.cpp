@@ -15,7 +15,7 @@
 #include "ai/library/ai_time.h"
 #include "models/carried_object/carried_object.h"
 #include "models/guided_object/guided_object.h"
-#include "models/io_manager/io_manager.h"
+#include "models/io_listener_hub/io_listener_hub.h"
 #include "models/io_object/io_object.h"
 #include "models/models.h"
 #include "models/push_object/push_object.h"
@@ -124,8 +124,8 @@ void StartHold(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const PushRefs& r
   v->f_PushQueueLevel = 1.0f;
   if (t == 1) AI_EvalFunc_AIReflexAdd_C(hero, AI_gpst_CurrentGameObject, 2, r.reflex);
   V d, g;
-  IoManager_GetGrabPosition(manager, &d);
-  IoManager_GetGrabDirection(manager, &g);
+  IO_ListenerHub_GetContactPoint(manager, &d);
+  IO_ListenerHub_GetContactNormal(manager, &g);
   i32 room = 0;
   Tarvek_CheckPushPullRoom(hero, &d, &g, &room);
   if (!room) {
@@ -141,9 +141,9 @@ void StartHold(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const PushRefs& r
 
 // Type 2: held at once from the place in front of the object.
 bool StartRotating(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const PushRefs& r, OBJ_tdst_GameObject* o) {
-  IO_RotatingLever_GetGrabDistance(o, &v->f_GrabDistance);
+  IO_RotatingLever_GetHoldDistance(o, &v->f_GrabDistance);
   V g;
-  IoManager_GetGrabDirection(MOD_Object(r.manager), &g);
+  IO_ListenerHub_GetContactNormal(MOD_Object(r.manager), &g);
   V d = Add(Position(o), Mul(Sight(o), v->f_GrabDistance));
   d.x += 0.6f * g.x;
   d.y += 0.6f * g.y;
@@ -171,11 +171,11 @@ void Tarvek_TryStartPushPull(OBJ_tdst_GameObject* hero, i32* out) {
   const PushRefs& r = Refs();
   OBJ_tdst_GameObject* manager = MOD_Object(r.manager);
   OBJ_tdst_GameObject* o = nullptr;
-  IoManager_FindPushPullObject(manager, AI_gpst_CurrentGameObject, 0.6f, &o);
+  IO_ListenerHub_DetectContact(manager, &o, AI_gpst_CurrentGameObject, 0.6f);
   v->o_InteractionObject.Set(o);
   if (!o) return;
   i32 t = 0;
-  IoManager_GetObjectType(manager, o, &t);
+  IO_ListenerHub_GetObjectType(manager, &t, o);
   v->i_PushPullType = t;
   if (t == 1 || t == 9 || t == 14) {
     StartHold(hero, v, r, o, out);
@@ -359,12 +359,12 @@ int Tarvek_HoldRotatingObject() {
   if (push || pull) {
     const V d = push ? Sight(hero) : Neg(Sight(hero));
     i32 can = 0;
-    IO_RotatingLever_CanTurn(o, &d, &can);
+    IO_RotatingLever_CanTurn(o, &can, &d);
     if (can) {
       mode = push ? 4 : 5;
       AI_EvalFunc_ACTSetAction_C(hero, push ? 278 : 279);
       float step = 0.0f;
-      IO_RotatingLever_Turn(o, hero, 0.6f, push ? 1 : -1, &step);
+      IO_RotatingLever_GetTurnStep(o, &step, hero, 0.6f, push ? 1 : -1);
       if (step != 0.0f) IoObject_ApplyTurn(o, step, 1);
     } else {
       AI_EvalFunc_ACTSetAction_C(hero, 277);

@@ -12,7 +12,7 @@
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "models/camera/camera.h"
-#include "models/io_manager/io_manager.h"
+#include "models/io_listener_hub/io_listener_hub.h"
 #include "models/io_object/io_object.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
@@ -173,8 +173,8 @@ void Tarvek_fn_bCheckFacingMechanism(OBJ_tdst_GameObject* hero, i32* out) {
   AI_EvalFunc_OBJGetPosition_C(hero, &position);
   AI_EvalFunc_OBJGetSight_C(hero, &sight);
   OBJ_tdst_GameObject* found = nullptr;
-  IoManager_FindObjectInFront(MOD_Object(manager), 38, 12, &position, &sight, 3.0f, 0.0f, position.z - 0.5f,
-                              position.z + 2.0f, &found);
+  IO_ListenerHub_FindNearestObject(MOD_Object(manager), &found, 38, 12, &position, &sight, 3.0f, 0.0f,
+                                   position.z - 0.5f, position.z + 2.0f);
   if (!found) return;
   float state = 0.0f;
   IoObject_GetState(found, &state);

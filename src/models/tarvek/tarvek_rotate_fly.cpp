@@ -81,16 +81,16 @@ int Tarvek_PushRotatingObject() {
   if (!hero || !v) return MOD_C_Done;
   OBJ_tdst_GameObject* o = v->o_InteractionObject.Get();
   float step = 0.0f;
-  IO_RotatingLever_Turn(o, hero, kLeverReach, 1, &step);
+  IO_RotatingLever_GetTurnStep(o, &step, hero, kLeverReach, 1);
   if (v->i_PushPullMode == kPushMode)
-    IO_RotatingLever_Turn(o, hero, kLeverReach, 1, &step);
+    IO_RotatingLever_GetTurnStep(o, &step, hero, kLeverReach, 1);
   else if (v->i_PushPullMode == kPullMode)
-    IO_RotatingLever_Turn(o, hero, kLeverReach, -1, &step);
+    IO_RotatingLever_GetTurnStep(o, &step, hero, kLeverReach, -1);
   if (step != 0.0f) IoObject_ApplyTurn(o, step, 1);
   IO_RotatingLever_PlaceActor(o, hero, v->f_GrabDistance, kLeverReach);
   AI_EvalFunc_DYNSetSpeed_C(hero, &kZero);
   i32 done = 0;
-  IO_RotatingLever_IsTurnDone(o, &done);
+  IO_RotatingLever_IsFlag4Set(o, &done);
   if (done) {
     v->i_PushPullMode = kNoMode;
     AI_EvalFunc_AITrackChange_C(2, r.holdRotating);
