@@ -36,6 +36,8 @@ constexpr u32 kList = 0x08002717u, kListModel = 0x6E530000u, kListVars = 0x6E530
 constexpr u32 kRegistry = 0x080003b6u, kRegistryModel = 0x6E530010u, kRegistryVars = 0x6E530011u,
               kRegistryInstance = 0x6E530012u;
 constexpr u32 kGrid = 0x6E530100u;
+// An object running the network model.
+constexpr u32 kNetModel = 0x08002881u, kNetInstance = 0x6E530020u;
 constexpr u32 kNavigate = 0x320007cfu, kEngage = 0x320007d9u, kDecision2 = 0x320007d5u,
               kTransition1 = 0x320007d8u;
 constexpr float kDt = 1.0f / 60.0f;
@@ -64,6 +66,8 @@ class SandManGround : public smalltest::SmallModelWorld {
       b.AddFile(kRegistryVars, aitool::VarsFile(reg));
       b.AddFile(kRegistryModel, aitool::ModelFile({{kRegistryVars, ".ova"}}));
       b.AddFile(kRegistryInstance, aitool::InstanceFile(kRegistryModel, 0));
+      b.AddFile(kNetModel, aitool::ModelFile({{kRegistryVars, ".ova"}}));
+      b.AddFile(kNetInstance, aitool::InstanceFile(kNetModel, 0));
     };
     std::vector<modtest::Row> rows;
     for (i32 i = 0; i < MOD_gst_SandManLinkTable.i_NbRows; ++i)
@@ -250,7 +254,12 @@ TEST_F(SandManGround, FindFreeSpot) {
     sandgrid::Paint(a_, Map(16, std::string(16, '.')));
     sandgrid::Paint(a_, c.map);
     Vec out{9, 9, 9};
+    calls_.Clear();
     SandMan_fn_FindFreeSpot(a_, &out, c.ring, 0, &c.a, &c.b);
+    char line[160];
+    plat::Format(line, sizeof(line), "SandMan_fn_FindFreeSpot %u %.9g %.9g %.9g %.9g %.9g %.9g %.9g",
+                 plat::PtrToWord(a_), c.ring, c.a.x, c.a.y, c.a.z, c.b.x, c.b.y, c.b.z);
+    EXPECT_EQ(calls_.Named("SandMan_fn_FindFreeSpot"), std::vector<std::string>{line});
     ExpectVec(out, c.expect);
     EXPECT_FALSE(out.x == c.b.x && out.y == c.b.y);
   }
@@ -899,6 +908,173 @@ TEST_F(SandManGround, PushRampsAndEnds) {
   Set(SV::i_SpecialState, 3);
   SandMan_fn_StartPush(a_, &e, 1.0f, 5.0f);
   EXPECT_EQ(Int(SV::b_PushActive), 0);
+}
+
+// Near an obstacle, a navigating soldier whose next way points lie on wall
+// cells asks for a teleport; off the navigation track it does not.
+TEST_F(SandManGround, FollowPathTowardsWallCellsAsksForATeleport) {
+  sandgrid::Paint(a_, {"", "", "", "", "", ".......WW"});
+  const struct {
+    bool navigating;
+    i32 index;
+    i32 requested;
+  } cases[] = {{true, 1, 1}, {false, 1, 0}, {true, 0, 0}, {true, 2, 1}};
+  for (const auto& c : cases) {
+    Place(a_, {2.5f, 2.5f, 0});
+    Set(SV::b_CanTeleport, 1);
+    Set(SV::b_TeleportRequested, 0);
+    Set(SV::i_CellFront, 32);
+    SetPoint(0, {7.5f, 5.5f, 0});
+    SetPoint(1, {8.5f, 5.5f, 0});
+    SetPoint(2, {12.5f, 12.5f, 0});
+    Set(SV::i_PathIndex, c.index);
+    a_->pst_Behaviour->pst_AIInstance->apst_Tracks[2] = c.navigating ? Function(kNavigate) : nullptr;
+    calls_.Clear();
+    AI_gpst_CurrentInstance = a_->pst_Behaviour->pst_AIInstance;
+    SandMan_fn_FollowPath(a_);
+    EXPECT_EQ(Int(SV::b_TeleportRequested), c.requested) << c.navigating << " " << c.index;
+    EXPECT_EQ(Reported("AI DEBUG: Request a Teleport since we are going to our original spot, but cant"),
+              static_cast<size_t>(c.requested));
+  }
+}
+
+// The weapon contact runs for each present and active weapon in slot order
+// with its tip, and stops at the first contact.
+TEST_F(SandManGround, WeaponContactBit) {
+  OBJ_tdst_GameObject* w1 = Loose();
+  OBJ_tdst_GameObject* w2 = Loose();
+  Set(SV::a_Weapons + 4, static_cast<i32>(plat::PtrToWord(w1)));
+  Set(SV::a_Weapons + 8, static_cast<i32>(plat::PtrToWord(w2)));
+  Set(SV::a_Weapons + 12, static_cast<i32>(plat::PtrToWord(Loose())));
+  Set(SV::a_WeaponActive + 4, 0);
+  Set(SV::a_WeaponActive + 8, 1);
+  Set(SV::a_WeaponActive + 12, 1);
+  SetV(SV::a_WeaponTips + 4 + 12, {1, 2, 3});
+  calls_.Answer("SandMan_fn_CheckForWeaponCollision", 1);
+  SandMan_fn_UpdateMoveFlags(a_);
+  EXPECT_EQ(calls_.Named("SandMan_fn_CheckForWeaponCollision"),
+            std::vector<std::string>{"SandMan_fn_CheckForWeaponCollision " + W(a_) + " " + W(w2) + " 1 2 3"});
+  EXPECT_EQ(Int(SV::i_StateFlags) & 0x4, 0x4);
+  calls_.Answer("SandMan_fn_CheckForWeaponCollision", 0);
+  SandMan_fn_UpdateMoveFlags(a_);
+  EXPECT_EQ(Int(SV::i_StateFlags) & 0x4, 0);
+}
+
+// A far slot asks for a path, except while an attack plays.
+TEST_F(SandManGround, GoalPathNotDuringAnAttack) {
+  Set(SV::o_Target, static_cast<i32>(plat::PtrToWord(Loose())));
+  Set(SV::i_NavFlags, 0x2);
+  const struct {
+    i32 action;
+    size_t paths;
+  } cases[] = {{0x01000000 | 23, 0}, {0x01000000 | 19, 1}};
+  for (const auto& c : cases) {
+    SetV(SV::v_GoalPos, {0, 0, 0});
+    SetV(SV::v_LayoutSlotPos, {9.5f, 2.5f, 0});
+    Set(SV::i_Action, c.action);
+    calls_.Clear();
+    SandMan_fn_UpdateGoalPos(a_);
+    ExpectVec(Vector(SV::v_GoalPos), {9.5f, 2.5f, 0});
+    EXPECT_EQ(Called("SandMan_fn_RequestPath"), c.paths) << c.action;
+  }
+}
+
+// The teleport puts the soldier on the ground two units from its target,
+// towards its slot, on a free cell.
+TEST_F(SandManGround, TeleportNextToTheTarget) {
+  HeroWorld::Box({0, 0, -1}, {16, 16, 0});
+  OBJ_tdst_GameObject* target = Loose();
+  const Vec t{8.5f, 8.5f, 0};
+  AI_EvalFunc_OBJSetPosition_C(target, &t);
+  Set(SV::o_Target, static_cast<i32>(plat::PtrToWord(target)));
+  SetV(SV::v_TargetPos, t);
+  Place(a_, {2.5f, 2.5f, 0});
+  SetV(SV::v_LayoutSlotPos, {12.5f, 8.5f, 0});
+  Set(SV::i_PathIndex, -1);
+  SandMan_fn_Teleport(a_);
+  Vec at{};
+  AI_EvalFunc_OBJGetPosition_C(a_, &at);
+  const float dx = at.x - t.x, dy = at.y - t.y;
+  EXPECT_LT(std::sqrt(dx * dx + dy * dy), 2.0f);
+  EXPECT_GT(std::sqrt(dx * dx + dy * dy), 0.5f);
+  EXPECT_EQ(Reported("AI Error: The Teleport Target position is ON the target"), 0u);
+  EXPECT_EQ(Int(SV::i_PathIndex), 0);
+  ExpectVec(Point(0), at, 1e-4f);
+}
+
+// The sight bit follows the sight test with a target and goes without one;
+// no other bit comes with it.
+TEST_F(SandManGround, SightBit) {
+  Set(SV::o_Target, static_cast<i32>(plat::PtrToWord(Loose())));
+  Set(SV::b_WatchTarget, 1);
+  SetV(SV::v_ToTarget, {0, 0, 0});  // the sight test keeps the bit as it was
+  Set(SV::i_StateFlags, 0x1000);
+  SandMan_fn_UpdateMoveFlags(a_);
+  EXPECT_EQ(Int(SV::i_StateFlags) & 0x1FFF, 0x1000);
+  Set(SV::o_Target, 0);
+  SandMan_fn_UpdateMoveFlags(a_);
+  EXPECT_EQ(Int(SV::i_StateFlags) & 0x1FFF, 0);
+}
+
+// A goal that carries a network, or runs the network model, stands for the
+// stored goal position.
+TEST_F(SandManGround, BestTargetPosOfANetworkGoal) {
+  OBJ_tdst_GameObject* net = Object(AI_LoadUniverseInstance(kNetInstance));
+  const Vec g{3.5f, 3.5f, 0};
+  AI_EvalFunc_OBJSetPosition_C(net, &g);
+  SetV(SV::v_GoalPos, {6.5f, 2.5f, 0});
+  Vec out{};
+  SandMan_fn_GetBestTargetPos(a_, &out, net);
+  ExpectVec(out, {6.5f, 2.5f, 0});
+  // Without a stored position: the null vector, reported twice.
+  SetV(SV::v_GoalPos, {0, 0, 0});
+  calls_.Clear();
+  SandMan_fn_GetBestTargetPos(a_, &out, net);
+  ExpectVec(out, {0, 0, 0});
+  EXPECT_EQ(calls_.Named(kNullBest).size(), 2u);
+}
+
+// Engaging with a target and no next one gives up the slot; the stance
+// timer runs out.
+TEST_F(SandManGround, EngageWithATargetDropsTheSlot) {
+  Set(SV::b_ActionDone, 1);
+  Set(SV::o_Target, static_cast<i32>(plat::PtrToWord(Loose())));
+  Set(SV::o_NextTarget, 0);
+  Set(SV::i_LayoutSlot, 0);
+  SetV(SV::v_LayoutSlotPos, {4, 4, 0});
+  SetF(SV::f_StanceDuration, 5.0f);
+  SetTrack(2, kEngage);
+  Engage();
+  EXPECT_EQ(Int(SV::i_LayoutSlot), -1);
+  EXPECT_EQ(Float(SV::f_StanceDuration), 0.0f);
+  EXPECT_EQ(Track(2), Function(kDecision2));
+}
+
+// Outside the fight band the soldier plans a path when it has none, or when
+// its way point lies on the other side of its sight than the cell in front.
+TEST_F(SandManGround, DodgeByTheWayPointSide) {
+  const struct {
+    i32 index;
+    Vec point;
+    size_t paths;
+  } cases[] = {{0, {6.5f, 4.5f, 0}, 0}, {0, {4.5f, 4.5f, 0}, 1}, {-1, {6.5f, 4.5f, 0}, 1}};
+  for (const auto& c : cases) {
+    Set(SV::o_Target, static_cast<i32>(plat::PtrToWord(Loose())));
+    Place(a_, {5.5f, 5.5f, 0});
+    SetV(SV::v_Sight, {0, -1, 0});
+    SetV(SV::v_TargetPos, {5.5f, 3.5f, 0});
+    SetV(SV::v_LayoutSlotPos, {5.5f, 4.5f, 0});
+    Set(SV::i_LayoutSlot, -1);  // outside the fight band
+    Set(SV::b_DodgeMove, 0);
+    Set(SV::i_Action, 19);
+    Set(SV::i_CellFront, 32);
+    Set(SV::i_PathIndex, c.index);
+    SetPoint(0, c.point);
+    AI_guc_FrameCounter = static_cast<u8>((5 - plat::PtrToWord(a_) / 4 % 5) % 5);
+    calls_.Clear();
+    SandMan_fn_UpdateDodge(a_);
+    EXPECT_EQ(Called("SandMan_fn_RequestPath"), c.paths) << c.index << " " << c.point.x;
+  }
 }
 
 }  // namespace
