@@ -1026,6 +1026,12 @@ TEST_F(SandManGround, BestTargetPosOfANetworkGoal) {
   Vec out{};
   SandMan_fn_GetBestTargetPos(a_, &out, net);
   ExpectVec(out, {6.5f, 2.5f, 0});
+  // A plain goal object still stands for its own position.
+  OBJ_tdst_GameObject* plain = Loose();
+  const Vec p{9.5f, 9.5f, 0};
+  AI_EvalFunc_OBJSetPosition_C(plain, &p);
+  SandMan_fn_GetBestTargetPos(a_, &out, plain);
+  ExpectVec(out, p);
   // Without a stored position: the null vector, reported twice.
   SetV(SV::v_GoalPos, {0, 0, 0});
   calls_.Clear();
