@@ -23,6 +23,7 @@
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_vars.h"
 #include "platform/crt.h"
+#include "sand_grid_map.h"
 #include "small_model_world.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
@@ -56,15 +57,19 @@ class SandManActions : public smalltest::SmallModelWorld {
  protected:
   void AddFiles(bigtool::BigFileBuilder& b) override { WriteGlobalObject(b); }
   void TearDown() override {
+    grid_.Free();
     WOR_gpst_CurrentWorld = savedWorld_;
     SmallModelWorld::TearDown();
   }
+  static constexpr u32 kGrid = 0x6E510100u;
+  sandgrid::Loaded grid_;
 
   // A soldier with the data words, the level state object and the actor
   // list; an action kit of 600 empty slots.
   void Load(const Words& data = {}) {
     extraFiles_.push_back({kList, {0, 0, 0, 0}});
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      sandgrid::Write(b, kGrid);
       aitool::Vars v;
       std::string error;
       std::vector<aitool::LayoutVar> rows = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
@@ -1013,7 +1018,10 @@ TEST_F(SandManActions, InterruptLevelAtThePathEnd) {
     Set(SV::i_Behavior, 90);
     Set(SV::i_Action, 0x02020013);
     SetF(SV::f_LandTime, 100.0f);
-    calls_.Answer("SandMan_fn_IsAtPathEnd", c.atEnd);
+    // At the path's end: no path; else a way point 5 cells away.
+    grid_.Load(kGrid);
+    Set(SV::i_PathIndex, c.atEnd ? -1 : 0);
+    SetV(SV::a_PathPoints + 4, {5, 0, 0});
     calls_.Answer("ActorList_IsPathTurnFree", c.turnFree);
     i32 level = 0;
     SandMan_fn_GetInterruptLevel(soldier_, &level, 0x08000000);
@@ -1158,6 +1166,7 @@ TEST_F(SandManActions, MayTeleportTo) {
     SetV(SV::v_Position, {0, 0, 0});
     SetV(SV::v_LayoutSlotPos, {1, 1, c.slotHeight});
     SetF(SV::f_TeleportHold, c.hold);
+    Set(SV::i_Mode, 2);  // no teleport blocks the way
     calls_.Answer("ActorList_IsTargetRested", c.rested);
     i32 r = -1;
     SandMan_fn_MayTeleportTo(soldier_, &r, &c.point, c.value);
@@ -1464,11 +1473,11 @@ TEST_F(SandManActions, CompoundQueries) {
          this->Set(SV::b_DodgeMove, 1);
        },
        1},
-      {"walk, teleport pending", walk, answer("SandMan_fn_IsTeleportBlocked", 1), 0},
+      {"walk, teleport pending", walk, set(SV::b_TeleportRequested, 1), 0},
       {"walk, direct link, teleport pending", walk,
        [this]() {
          this->Set(SV::b_LinkDirect, 1);
-         this->calls_.Answer("SandMan_fn_IsTeleportBlocked", 1);
+         this->Set(SV::b_TeleportRequested, 1);
        },
        1},
       // Jump and action 7.
@@ -1774,7 +1783,7 @@ TEST_F(SandManActions, TurnSpeedLimitsByActionKind) {
     SCOPED_TRACE(testing::Message() << c.action << c.approach << c.direct << c.runBit << c.near);
     calls_.answers.clear();
     Set(SV::o_Goal, c.approach ? static_cast<i32>(plat::PtrToWord(target)) : 0);
-    calls_.Answer("SandMan_fn_IsNearObstacle", c.near ? 1 : 0);
+    Set(SV::i_CellFront, c.near ? 1 : 0);
     Set(SV::i_Action, c.action | 0x01000000);
     Set(SV::i_PrevAction, 99);
     Set(SV::b_LinkDirect, c.direct ? 1 : 0);
@@ -1788,6 +1797,7 @@ TEST_F(SandManActions, TurnSpeedLimitsByActionKind) {
   }
   // Same action: only the factor follows the obstacle.
   calls_.answers.clear();
+  Set(SV::i_CellFront, 0);
   Set(SV::i_PrevAction, Int(SV::i_Action));
   SetF(SV::f_TurnSpeedMax, 3), SetF(SV::f_TurnAccel, 4);
   SandMan_fn_UpdateTurnSpeeds(soldier_, 0);

@@ -17,10 +17,12 @@
 #include "models/actor_list/actor_list_vars.h"
 #include "models/actor_list/matrix_layout_vars.h"
 #include "models/global/global.h"
+#include "models/actor_manager/actor_manager.h"
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_vars.h"
 #include "platform/crt.h"
 #include "hero_layer_stage.h"
+#include "sand_grid_map.h"
 #include "small_model_world.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
@@ -56,7 +58,18 @@ class SandManChoice : public smalltest::SmallModelWorld {
   void SetUp() override {
     SmallModelWorld::SetUp();
     extraFiles_.push_back({kList, {0, 0, 0, 0}});
+    extraFiles_.push_back({kRegistry, {0, 0, 0, 0}});
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      sandgrid::Write(b, kGrid);
+      // The actor registry.
+      {
+        aitool::Vars reg;
+        std::string error;
+        EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(ACTORMANAGER_gst_Model, {}), &reg, &error)) << error;
+        b.AddFile(kRegistryVars, aitool::VarsFile(reg));
+        b.AddFile(kRegistryModel, aitool::ModelFile({{kRegistryVars, ".ova"}}));
+        b.AddFile(kRegistryInstance, aitool::InstanceFile(kRegistryModel, 0));
+      }
       aitool::Vars list, allied;
       std::string error;
       std::vector<aitool::LayoutVar> rows = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
@@ -81,6 +94,8 @@ class SandManChoice : public smalltest::SmallModelWorld {
     LoadGlobalObject();
     list_ = Object(AI_LoadUniverseInstance(kListInstance));
     LOA_AddAddress(BIG_KeyToPos(kList), list_);
+    registry_ = Object(AI_LoadUniverseInstance(kRegistryInstance));
+    LOA_AddAddress(BIG_KeyToPos(kRegistry), registry_);
     target_ = Object(AI_LoadUniverseInstance(kAlliedInstance));
     other_ = Object(AI_LoadUniverseInstance(kOtherSoldierInstance));
     savedWorld_ = WOR_gpst_CurrentWorld;
@@ -108,9 +123,15 @@ class SandManChoice : public smalltest::SmallModelWorld {
     calls_.answers.clear();
   }
   void TearDown() override {
+    grid_.Free();
     WOR_gpst_CurrentWorld = savedWorld_;
     SmallModelWorld::TearDown();
   }
+  static constexpr u32 kGrid = 0x6E520100u;
+  static constexpr u32 kRegistry = 0x080003b6u, kRegistryModel = 0x6E520110u, kRegistryVars = 0x6E520111u,
+                       kRegistryInstance = 0x6E520112u;
+  sandgrid::Loaded grid_;
+  OBJ_tdst_GameObject* registry_ = nullptr;
 
   // Kit slot `action`: an action of one item with these flags (the item's
   // own and those read as the next item's).
@@ -483,6 +504,7 @@ TEST_F(SandManChoice, DirectionSector) {
 
 TEST_F(SandManChoice, ApproachByDistanceToTheDestination) {
   Register();
+  grid_.Load(kGrid);  // the path's end is found by grid cells
   struct Case {
     const char* name;
     bool target;
@@ -501,6 +523,7 @@ TEST_F(SandManChoice, ApproachByDistanceToTheDestination) {
     Set(SV::o_Target, 0);
     SetV(SV::v_TargetPos, {0, 0, 0});
     if (c.target) Target();
+    Set(SV::i_PathIndex, 0);  // on its way to the destination
     SetV(SV::a_PathPoints + 4, c.destination);
     SetV(SV::v_Position, c.position);
     i32 w = -7;
@@ -906,7 +929,7 @@ TEST_F(SandManChoice, TurnFactor) {
     Set(SV::i_Action, c.action);
     Set(SV::b_LinkDirect, c.run);
     Set(SV::i_Properties, c.run ? 0x1000000 : 0);
-    calls_.Answer("SandMan_fn_IsNearObstacle", c.near);
+    Set(SV::i_CellFront, c.near ? 1 : 0);
     SandMan_fn_UpdateTurning(soldier_);
     EXPECT_EQ(Float(SV::f_TurnFactor), c.expect) << c.action << " " << c.near << " " << c.run;
   }
@@ -1061,10 +1084,15 @@ TEST_F(SandManChoice, UpdateTargetGeometry) {
   Run(kUpdate, 0);
   EXPECT_FLOAT_EQ(Float(SV::f_TargetDistXY), 5.0f);
   EXPECT_FLOAT_EQ(Float(SV::f_TargetHeightDiff), 2.0f);
+  // The target holds no layout: the slot point is the soldier's own place
+  // a hair towards the target, the target lies along (0.6, 0.8) from it.
   const Vec to = Vector(SV::v_ToTargetDir);
-  EXPECT_NEAR(Float(SV::f_SlotCos), to.y, 1e-6f);
+  EXPECT_NEAR(Float(SV::f_SlotCos), 0.6f * to.x + 0.8f * to.y, 1e-5f);
   EXPECT_EQ(Int(SV::b_CheckEveryFrame), 0);
-  EXPECT_EQ(Int(SV::i_LayoutSlot), 1);
+  EXPECT_EQ(Int(SV::i_LayoutSlot), -1);
+  const Vec slot = Vector(SV::v_LayoutSlotPos);
+  EXPECT_FLOAT_EQ(slot.x, -0.0003f);
+  EXPECT_FLOAT_EQ(slot.y, -0.0004f);
   EXPECT_EQ(Called("SandMan_fn_SmoothSpeed"), 1u);
   EXPECT_EQ(Called("SandMan_fn_UpdateLayoutPlacement"), 1u);
 }
@@ -1206,6 +1234,7 @@ TEST_F(SandManChoice, UpdateCallsTheFrameProceduresInOrder) {
 // far distance already covers it.
 TEST_F(SandManChoice, ApproachKeepsRunningPastHalfItsFrames) {
   Register();
+  grid_.Load(kGrid);  // the path's end is found by grid cells
   Target();
   struct Case {
     const char* name;
@@ -1232,8 +1261,9 @@ TEST_F(SandManChoice, ApproachKeepsRunningPastHalfItsFrames) {
     SCOPED_TRACE(c.name);
     modtest::StageLayer0(soldier_, c.frames, c.frame);
     Set(SV::i_CellFront, c.blocked ? 0x20 : 0);
-    Set(SV::i_PathIndex, -1);
-    calls_.Answer("SandMan_fn_IsAtPathEnd", c.pathEnd);
+    Set(SV::i_WaypointCell, c.blocked ? 0x20 : 0);
+    // Walking a path to the destination, or at its end (no path left).
+    Set(SV::i_PathIndex, c.pathEnd ? -1 : 0);
     Set(SV::i_Action, WordOf(c.current));
     SetV(SV::a_PathPoints + 4, c.destination);
     SetV(SV::v_Position, c.position);
@@ -1253,6 +1283,7 @@ TEST_F(SandManChoice, ApproachKeepsRunningPastHalfItsFrames) {
 TEST_F(SandManChoice, BestActionAtPoint) {
   Attacks({{60, 2.0f, 0x1}});
   Register();
+  grid_.Load(kGrid);  // the path's end is found by grid cells
   KitAction(23);
   KitAction(25);
   constexpr i32 kFlagged = 0x01000000;
@@ -1294,6 +1325,8 @@ TEST_F(SandManChoice, BestActionAtPoint) {
     Target();
     SetV(SV::a_PathPoints + 4, {0, 0, 0});
     SetV(SV::v_Position, {9, 0, 0});
+    const Vec at{9, 0, 0};
+    AI_EvalFunc_OBJSetPosition_C(soldier_, &at);
     Set(SV::i_Properties, 0);
     Set(SV::b_CanLeap, 0);
     Set(SV::b_LinkDirect, 0);
@@ -1306,7 +1339,8 @@ TEST_F(SandManChoice, BestActionAtPoint) {
     if (c.setup == kJump) Set(SV::b_LinkDirect, 1);
     if (c.setup == kCooldown) SetF(SV::f_CooldownRange, 200.0f);
     if (c.setup == kFaceContact) SetF(SV::f_FaceContactTime, ENG_gf_GameTime);
-    if (c.setup == kPathEnd) calls_.Answer("SandMan_fn_IsAtPathEnd", 1);
+    // On its way (the destination 9 cells off), or at the path's end.
+    Set(SV::i_PathIndex, c.setup == kPathEnd ? -1 : 0);
     Set(SV::i_StateFlags, c.stateFlags);
     Set(SV::i_SpecialState, c.special);
     Play(19, c.finished);
@@ -1344,15 +1378,19 @@ TEST_F(SandManChoice, Decision2Orders) {
       {"pending order, path turn taken", kApproach, 1, 0, 1, 0, 0, 1, 1, 0, 0, "", "", true},
       {"may neither approach nor chase", kNone, 0, 1, 1, 0, 0, 1, 1, 1, 0, "1 1", "", false},
       {"same, path turn taken", kNone, 0, 0, 1, 0, 0, 1, 1, 0, 0, "", "", true},
-      {"target dead, another found", kApproach, 0, 1, 0, 1, 0, 1, 2, 0, 0, "", "goal", true},
+      {"target dead, another found", kApproach, 0, 1, 0, 1, 0, 1, 3, 0, 0, "", "goal", true},
       {"target dead, none found", kApproach, 0, 1, 0, 0, 0, 1, 1, 1, 0, "1 0", "", false},
       {"target dead, path turn taken", kApproach, 0, 0, 0, 1, 0, 1, 1, 0, 0, "", "", true},
       {"fights in its zone", kZone, 0, 1, 1, 0, 0, 1, 1, 1, 1, "0 1", "", false},
-      {"at the path end", kApproach, 0, 1, 1, 0, 1, 1, 1, 0, 0, "", "target", true},
-      {"no path, may approach", kApproach, 0, 1, 1, 0, 0, 0, 1, 0, 0, "", "goal", true},
+      {"at the path end", kApproach, 0, 1, 1, 0, 1, 1, 2, 0, 0, "", "target", true},
+      {"no path, may approach", kApproach, 0, 1, 1, 0, 0, 0, 2, 0, 0, "", "goal", true},
       {"approaching on its path", kApproach, 0, 1, 1, 0, 0, 1, 1, 0, 0, "", "", true},
   };
+  grid_.Load(kGrid);
+  // A path asked for is walked at once: one more FollowPath in the rows
+  // that ask for one.
   OBJ_tdst_GameObject* next = Loose();
+  Actor_Manager_AddActor(registry_, 0, next);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Global()->mi_SequenceCount = c.setup == kLocked ? 1 : 0;
@@ -1377,10 +1415,16 @@ TEST_F(SandManChoice, Decision2Orders) {
     calls_.Answer("Allied_GetActionRating", 131);
     calls_.Answer("SandMan_fn_HasPendingOrder", c.pending);
     calls_.Answer("ActorList_IsPathTurnFree", c.turnFree);
-    calls_.Answer("SandMan_fn_IsTargetAlive", c.targetAlive);
-    calls_.Answer("SandMan_fn_AcquireNearestHeroSide", c.found);
-    calls_.Answer("SandMan_fn_IsAtPathEnd", c.pathEnd);
-    calls_.Answer("SandMan_fn_HasPathWhenNeeded", c.hasPath);
+    // The target's life; the hero-side actor `next` stands 5 units away,
+    // within reach when one is to be found.
+    calls_.Answer("ActorModels_GetTotalLife", c.targetAlive);
+    SetV(SV::v_Position, {5, 0, 0});
+    SetF(SV::f_EntrySpeed, c.found ? 100.0f : 0.0f);
+    // At the path's end: no path; else a way point 4 cells off, which the
+    // navigation bit needs to be non-zero.
+    Set(SV::i_PathIndex, c.pathEnd ? -1 : 0);
+    SetV(SV::a_PathPoints + 4, c.hasPath ? Vec{9, 0, 0} : Vec{0, 0, 0});
+    Set(SV::i_NavFlags, c.hasPath ? 0 : 0x2);
     calls_.Clear();
     Run(kDecision2, 2);
     EXPECT_EQ(Called("SandMan_fn_FollowPath"), c.follow);

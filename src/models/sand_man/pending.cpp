@@ -27,11 +27,6 @@ void SandMan_fn_GetAttackSide(OBJ_tdst_GameObject* soldier, i32* out, const MATH
                                            targetSight->x, targetSight->y, targetSight->z, fromTarget->x,
                                            fromTarget->y, fromTarget->z));
 }
-void SandMan_fn_ResetSpeedHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed) {
-  PLAT_PendingCall(0, "SandMan_fn_ResetSpeedHistory %u %.9g %.9g %.9g", W(soldier), speed->x, speed->y, speed->z);
-}
-void SandMan_fn_MarkCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_MarkCell", soldier); }
-void SandMan_fn_ReleaseCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ReleaseCell", soldier); }
 void SandMan_fn_SetAttackChance(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_SetAttackChance", soldier); }
 void SandMan_fn_SetBlockChance(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_SetBlockChance", soldier); }
 void SandMan_fn_ShareChannelGraphics(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape,
@@ -114,14 +109,6 @@ void SandMan_fn_MarkWound(OBJ_tdst_GameObject* soldier, i32 kind) {
   PLAT_PendingCall(0, "SandMan_fn_MarkWound %u %d", W(soldier), kind);
 }
 void SandMan_fn_SkipMoundHold(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_SkipMoundHold", soldier); }
-void SandMan_fn_IsTeleportBlocked(OBJ_tdst_GameObject* soldier, i32* out) {
-  *out = Ask(0, "SandMan_fn_IsTeleportBlocked", soldier);
-}
-void SandMan_fn_CancelTeleport(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CancelTeleport", soldier); }
-void SandMan_fn_IsNearObstacle(OBJ_tdst_GameObject* soldier, i32* out) {
-  *out = Ask(0, "SandMan_fn_IsNearObstacle", soldier);
-}
-void SandMan_fn_IsAtPathEnd(OBJ_tdst_GameObject* soldier, i32* out) { *out = Ask(0, "SandMan_fn_IsAtPathEnd", soldier); }
 void SandMan_fn_GetTotalLife(OBJ_tdst_GameObject* soldier, i32* out) {
   *out = Ask(0, "SandMan_fn_GetTotalLife", soldier);
 }
@@ -150,31 +137,10 @@ void SandMan_fn_IsTimeScaleActive(OBJ_tdst_GameObject* soldier, i32* out) {
 void Spawner_SetFlag(OBJ_tdst_GameObject* spawner, i32 value) {
   PLAT_PendingCall(0, "Spawner_SetFlag %u %d", W(spawner), value);
 }
-void SandMan_fn_GetBestTargetPos(OBJ_tdst_GameObject* soldier, MATH_tdst_Vector* out, OBJ_tdst_GameObject* of) {
-  PLAT_PendingCall(0, "SandMan_fn_GetBestTargetPos %u %u", W(soldier), W(of));
-  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
-}
-void SandMan_fn_RequestPath(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* to) {
-  PLAT_PendingCall(0, "SandMan_fn_RequestPath %u %.9g %.9g %.9g", W(soldier), to->x, to->y, to->z);
-}
-void SandMan_fn_FollowPath(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_FollowPath", soldier); }
-void SandMan_fn_UpdateGoalPos(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateGoalPos", soldier); }
 void SandMan_fn_HasPendingOrder(OBJ_tdst_GameObject* soldier, i32* out) {
   *out = Ask(0, "SandMan_fn_HasPendingOrder", soldier);
 }
 void SandMan_fn_ProcessOrder(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ProcessOrder", soldier); }
-void SandMan_fn_ResetToTargetHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* v) {
-  PLAT_PendingCall(0, "SandMan_fn_ResetToTargetHistory %u %.9g %.9g %.9g", W(soldier), v->x, v->y, v->z);
-}
-void SandMan_fn_IsTargetAlive(OBJ_tdst_GameObject* soldier, i32* out) {
-  *out = Ask(1, "SandMan_fn_IsTargetAlive", soldier);
-}
-void SandMan_fn_AcquireNearestHeroSide(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* excluded) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "SandMan_fn_AcquireNearestHeroSide %u %u", W(soldier), W(excluded)));
-}
-void SandMan_fn_HasPathWhenNeeded(OBJ_tdst_GameObject* soldier, i32* out) {
-  *out = Ask(1, "SandMan_fn_HasPathWhenNeeded", soldier);
-}
 void SandMan_fn_NavigateNetwork(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* from, OBJ_tdst_GameObject* to) {
   PLAT_PendingCall(0, "SandMan_fn_NavigateNetwork %u %u %u", W(soldier), W(from), W(to));
 }
@@ -188,12 +154,6 @@ void SandMan_fn_GroundParticles(OBJ_tdst_GameObject* soldier, float size, float 
 }
 void SandMan_fn_DieAsSand(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DieAsSand", soldier); }
 void SandMan_fn_DieAsSandTowardsHero(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DieAsSandTowardsHero", soldier); }
-void SandMan_fn_PushOutOfBlockedCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_PushOutOfBlockedCell", soldier); }
-void SandMan_fn_CheckAllowedZone(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CheckAllowedZone", soldier); }
-void SandMan_fn_UpdateMoveFlags(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateMoveFlags", soldier); }
-void SandMan_fn_UpdateTeleportRequest(OBJ_tdst_GameObject* soldier) {
-  Call("SandMan_fn_UpdateTeleportRequest", soldier);
-}
 void SandMan_fn_UpdateFastForwardDelay(OBJ_tdst_GameObject* soldier) {
   Call("SandMan_fn_UpdateFastForwardDelay", soldier);
 }
@@ -203,7 +163,6 @@ void SandMan_fn_UpdateScreenPulse(OBJ_tdst_GameObject* soldier) { Call("SandMan_
 void SandMan_fn_UpdateMound(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateMound", soldier); }
 void SandMan_fn_UpdateSliceBeam(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateSliceBeam", soldier); }
 void SandMan_fn_UpdateWeaponFade(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateWeaponFade", soldier); }
-void SandMan_fn_UpdatePush(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdatePush", soldier); }
 void SandMan_fn_UpdateWounds(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateWounds", soldier); }
 void SandMan_fn_CheckGotoReached(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CheckGotoReached", soldier); }
 void SandMan_fn_UpdateBlockWish(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateBlockWish", soldier); }
@@ -211,21 +170,10 @@ void SandMan_fn_UpdateAttackWish(OBJ_tdst_GameObject* soldier) { Call("SandMan_f
 void SandMan_fn_CheckHitSequenceTimeout(OBJ_tdst_GameObject* soldier) {
   Call("SandMan_fn_CheckHitSequenceTimeout", soldier);
 }
-void SandMan_fn_UpdateCellMark(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateCellMark", soldier); }
 void SandMan_fn_ScanAllies(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ScanAllies", soldier); }
-void SandMan_fn_UpdateDodge(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateDodge", soldier); }
-void SandMan_fn_UpdateLayoutPlacement(OBJ_tdst_GameObject* soldier) {
-  Call("SandMan_fn_UpdateLayoutPlacement", soldier);
-}
-void SandMan_fn_StartPush(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction, float seconds,
-                         float speed) {
-  PLAT_PendingCall(0, "SandMan_fn_StartPush %u %.9g %.9g %.9g %.9g %.9g", W(soldier), direction->x, direction->y,
-                   direction->z, seconds, speed);
-}
-void SandMan_fn_SmoothSpeed(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed) {
-  PLAT_PendingCall(0, "SandMan_fn_SmoothSpeed %u %.9g %.9g %.9g", W(soldier), speed->x, speed->y, speed->z);
-}
-void SandMan_fn_SmoothMoveDir(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction) {
-  PLAT_PendingCall(0, "SandMan_fn_SmoothMoveDir %u %.9g %.9g %.9g", W(soldier), direction->x, direction->y,
-                   direction->z);
+void SandMan_fn_IsOwnerBusy(OBJ_tdst_GameObject* soldier, i32* out) { *out = Ask(0, "SandMan_fn_IsOwnerBusy", soldier); }
+void SandMan_fn_CheckForWeaponCollision(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* weapon,
+                                        const MATH_tdst_Vector* local) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "SandMan_fn_CheckForWeaponCollision %u %u %.9g %.9g %.9g", W(soldier),
+                                           W(weapon), local->x, local->y, local->z));
 }

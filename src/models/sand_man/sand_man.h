@@ -318,3 +318,33 @@ void SandMan_fn_SmoothSpeed(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector
 void SandMan_fn_SmoothMoveDir(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction);
 // The spawner's flag (its int at byte 36) written without a procedure frame.
 void Spawner_SetFlag(OBJ_tdst_GameObject* spawner, i32 value);
+
+// ---------------------------------------------------------------------------
+// The grid, paths, teleport, navigation, movement and goal.
+
+// A free place near `to` as seen from `from` (the zero vector when none
+// within the rings below maxRing).
+void SandMan_fn_FindFreeSpot(OBJ_tdst_GameObject* soldier, MATH_tdst_Vector* out, float maxRing, i32 ignored,
+                             const MATH_tdst_Vector* from, const MATH_tdst_Vector* to);
+// Thins the path of `count` points; out = the last index used.
+void SandMan_fn_SimplifyPath(OBJ_tdst_GameObject* soldier, i32* out, i32 count);
+void SandMan_fn_RequestTeleport(OBJ_tdst_GameObject* soldier);
+// Puts the hidden soldier next to its target or goal.
+void SandMan_fn_Teleport(OBJ_tdst_GameObject* soldier);
+// Sets the object on the ground under the point (out 0 when there is none
+// within the depth).
+void SandMan_fn_LandAt(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* object,
+                       const MATH_tdst_Vector* point, float depth);
+// A ray from the height above the feet through the offset point, scaled.
+void SandMan_fn_ProbeRay(OBJ_tdst_GameObject* soldier, i32* out, const MATH_tdst_Vector* offset, float height,
+                         float scale);
+void SandMan_fn_UpdateOffsetBands(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_GetAverageSpeed(OBJ_tdst_GameObject* soldier, MATH_tdst_Vector* out);
+// Track 2 while walking to the goal; the switch to fighting.
+int SandMan_bhv_Navigate();
+int SandMan_bhv_Engage();
+// The sweep of one weapon (its local tip point): 1 on contact.
+void SandMan_fn_CheckForWeaponCollision(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* weapon,
+                                        const MATH_tdst_Vector* local);
+// 1 when the soldier's owner is busy and not ready.
+void SandMan_fn_IsOwnerBusy(OBJ_tdst_GameObject* soldier, i32* out);
