@@ -33,6 +33,7 @@
   X(MessageSound)          \
   X(SoundSet)              \
   X(AmbientSound)          \
+  X(GameInterfaceManager)  \
   X(BootSequence)          \
   X(Credits)               \
   X(Menus)                 \
