@@ -291,3 +291,56 @@ TEST_F(MenusBoxes, TheInformationCommandOpensTwentyFiveBoxes) {
 }  // namespace
 
 }  // namespace menus_boxes_test
+
+namespace menus_boxes_test {
+
+namespace {
+
+TEST_F(MenusBoxes, TheMenuVoiceCountsTheLinesOfItsSituation) {
+  const struct {
+    i32 situation, a, b, c;
+    u32 list;
+    i32 a2, b2, c2;
+  } cases[] = {
+      {1, 0, 0, 0, 0x11u, 1, 0, 0},               // first line of situation 1
+      {1, 0, 0, 0, 0x2200b5afu, 0, 0, 0},         // not in that world list
+      {2, 0, 0, 0, 0x2200b675u, 0, 1, 0},         // first line of situation 2
+      {2, -2, -1, 0, 0x11u, -2, 0, 0},            // counters below -2 together
+      {1, -3, 0, 0, 0x11u, -2, 0, 0},
+      {3, 0, 0, -2, 0x4d0006e2u, 0, 0, -1},
+      {3, 0, 0, -1, 0x4d0006e2u, 0, 0, 0},
+      {3, 0, 0, -5, 0x4d0006e2u, 0, 0, -5},       // plays nothing
+      {8, 0, 0, 0, 0x11u, 0, 0, 0},               // no voice at all
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.situation * 1000 + c.c);
+    SetGameState(232, c.situation);
+    SetGameState(200, c.a);
+    SetGameState(204, c.b);
+    SetGameState(208, c.c);
+    SetGameState(296, static_cast<i32>(c.list));
+    Menus_PlayMenuVoice(menu_);
+    i32 a = 0, b = 0, k = 0;
+    MOD_ReadOtherVar(plat::PtrToWord(gameState_), 200, &a, 4);
+    MOD_ReadOtherVar(plat::PtrToWord(gameState_), 204, &b, 4);
+    MOD_ReadOtherVar(plat::PtrToWord(gameState_), 208, &k, 4);
+    EXPECT_EQ(a, c.a2);
+    EXPECT_EQ(b, c.b2);
+    EXPECT_EQ(k, c.c2);
+  }
+}
+
+TEST_F(MenusBoxes, TheCurrentLanguageOnlyClosesTheTopPage) {
+  AI_EvalFunc_MNUPageOpen_C(savePage_, 1, 1);
+  IGM_gp_Manager->Update();
+  ASSERT_TRUE(IGM_gp_Manager->GetTopPage());
+  Command(1, TEXT_GetLanguage());
+  Frame();
+  for (i32 i = 0; i < 40 && IGM_gp_Manager->GetTopPage(); ++i) IGM_gp_Manager->Update();
+  EXPECT_FALSE(IGM_gp_Manager->GetTopPage());
+  EXPECT_TRUE(Reports().empty());
+}
+
+}  // namespace
+
+}  // namespace menus_boxes_test
