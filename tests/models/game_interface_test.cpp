@@ -120,6 +120,31 @@ class Hud : public ifacetest::InterfaceWorld {
   OBJ_tdst_GameObject* hud_ = nullptr;
 };
 
+TEST_F(Hud, CreationBuildsTheElementsThenHandsTheTrackToTheUpdate) {
+  GFX_tdst_ElementSet* set = GFX_ElementSetFind(kElementSetId);
+  ASSERT_TRUE(set);
+  for (i32 slot = 0; slot < 64; ++slot) EXPECT_EQ(set->apst_Elements[slot] != nullptr, slot < 36) << slot;
+  EXPECT_FLOAT_EQ(set->f_Spare, 1.4f);
+  EXPECT_FLOAT_EQ(set->st_Position.z, 80.0f);
+  EXPECT_EQ(H(kElementSet), kElementSetId);
+  EXPECT_EQ(H(kBackdropEffect), kBackdropId);
+  EXPECT_FLOAT_EQ(AI_EvalFunc_GFXGetFloat_C(hud_, kBackdropId, 23000), 0.875f);
+  EXPECT_EQ(TrackOf(hud_, 2), Function(GIM_C_Update));
+  EXPECT_EQ(H(kDisplayState), 2);
+  // Mirrored at once: three segments, full life, five tanks.
+  EXPECT_EQ(H(kSegments), 3);
+  EXPECT_EQ(H(kTanks), 5);
+  EXPECT_FLOAT_EQ(Element(kLifeBar)->f_Ratio, 1.0f);
+  for (i32 i = 0; i < kMaxSegments; ++i)
+    EXPECT_EQ((Element(kSegmentFrame0 + i)->ul_Flags & GFX_C_Element_Visible) != 0, i < 3) << i;
+  for (i32 i = 0; i < kMaxTanks; ++i)
+    EXPECT_EQ((Element(kTank0 + i)->ul_Flags & GFX_C_Element_Visible) != 0, i < 5) << i;
+  // Without the hero's display flag every element hides.
+  Hero(kHeroShown, 0);
+  Frame();
+  for (i32 slot = 0; slot < 36; ++slot) EXPECT_FALSE(Element(slot)->ul_Flags & GFX_C_Element_Visible) << slot;
+}
+
 TEST_F(Hud, EverySwitchOffNeedsItsSwitchOnAndTheWaitAfterItKeepsTheDisplayInactive) {
   EXPECT_TRUE(Active());
   const struct {
