@@ -128,7 +128,8 @@ TEST_F(Hud, CreationBuildsTheElementsThenHandsTheTrackToTheUpdate) {
   EXPECT_FLOAT_EQ(set->st_Position.z, 80.0f);
   EXPECT_EQ(H(kElementSet), kElementSetId);
   EXPECT_EQ(H(kBackdropEffect), kBackdropId);
-  EXPECT_FLOAT_EQ(AI_EvalFunc_GFXGetFloat_C(hud_, kBackdropId, 23000), 0.875f);
+  const float backdrop[] = {0.875f, 0.075f, 0.05f, 0.266667f};
+  for (i32 i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(AI_EvalFunc_GFXGetFloat_C(hud_, kBackdropId, 23000 + i), backdrop[i]);
   EXPECT_EQ(TrackOf(hud_, 2), Function(GIM_C_Update));
   EXPECT_EQ(H(kDisplayState), 2);
   // Mirrored at once: three segments, full life, five tanks.
@@ -278,6 +279,34 @@ TEST_F(Hud, RisingSandRestartsTheNewTanksAndTheHalfMarkerWithItsCue) {
   }
 }
 
+TEST_F(Hud, TheLifeBarMovesAFrameTimeAFrameAndARisingSecondValueHasItsCue) {
+  StartHudSound();
+  Hero(kHeroLife, 50);
+  Hero(kHeroLifeB, 10);
+  Fresh();
+  Frame(0.05f);
+  EXPECT_FLOAT_EQ(Element(kLifeBar)->f_Ratio, 0.95f);
+  EXPECT_FLOAT_EQ(Element(kLifeBar)->GetValue(), 0.05f);
+  EXPECT_EQ(Fresh(), std::vector<u32>{Id(kLifeBCue)});
+  Hero(kHeroLifeB, 5);
+  Frame(0.05f);
+  EXPECT_TRUE(Fresh().empty());
+}
+
+TEST_F(Hud, MoreTanksRestartTheNewOnesInTheirFullLook) {
+  Hero(kHeroCapacity, 4);
+  Frame();
+  ForgetRestarts();
+  Hero(kHeroCapacity, 8);
+  Frame();
+  for (i32 i = 0; i < kMaxTanks; ++i) {
+    const bool fresh = i == 2 || i == 3;
+    EXPECT_EQ(Restarted(kTank0 + i), fresh) << i;
+    EXPECT_EQ((Element(kTank0 + i)->ul_Flags & GFX_C_Element_FlashLookA) != 0, fresh) << i;
+  }
+  EXPECT_EQ(H(kTanks), 4);
+}
+
 TEST_F(Hud, AfterTheLastChangeTheDisplayStaysTenSecondsThenFadesOut) {
   Hero(kHeroPower, 0);
   Frame();
@@ -320,6 +349,13 @@ TEST_F(Hud, AFadeInNotAboveZeroEndsAtOnceAndARunningOneIsNotRestarted) {
     GIM_UpdateOpacity(hud_);
     EXPECT_NEAR(Opacity(), c.opacityAfterOneFrame, 1e-5f);
   }
+  // A showing of no length shows nothing and is left as it is.
+  HF(kFadeInStart) = -1.0f;
+  HF(kShowStart) = AI_EvalFunc_TIMEGet_C() - 0.5f;
+  HF(kShowDuration) = 0.0f;
+  GIM_UpdateOpacity(hud_);
+  EXPECT_EQ(Opacity(), 0.0f);
+  EXPECT_EQ(HF(kShowStart), AI_EvalFunc_TIMEGet_C() - 0.5f);
 }
 
 }  // namespace

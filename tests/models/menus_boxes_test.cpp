@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/library/ai_control.h"
 #include "ai/library/ai_gfx.h"
 #include "ai/library/ai_mnu.h"
 #include "ai/library/ai_time.h"
@@ -24,6 +25,11 @@ using ifacetest::InterfaceWorld;
 
 class MenusBoxes : public InterfaceWorld {
  protected:
+  std::vector<u32> ExtraFunctions() const override {
+    std::vector<u32> keys = InterfaceWorld::ExtraFunctions();
+    for (u32 k : {MENUS_C_SlotList, MENUS_C_NoSave, MENUS_C_SlotListEntry}) keys.push_back(k);
+    return keys;
+  }
   void SetUp() override {
     InterfaceWorld::SetUp();
     saved_ = PCMenu_gp_Manager;
@@ -312,8 +318,11 @@ TEST_F(MenusBoxes, TheMenuVoiceCountsTheLinesOfItsSituation) {
       {3, 0, 0, -5, 0x4d0006e2u, 0, 0, -5},       // plays nothing
       {8, 0, 0, 0, 0x11u, 0, 0, 0},               // no voice at all
   };
+  // The companion is the actor of slot 1.
+  AI_EvalFunc_AISetActorSlot_C(owner_, 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.situation * 1000 + c.c);
+    I(kCompanion) = 0;
     SetGameState(232, c.situation);
     SetGameState(200, c.a);
     SetGameState(204, c.b);
@@ -327,6 +336,49 @@ TEST_F(MenusBoxes, TheMenuVoiceCountsTheLinesOfItsSituation) {
     EXPECT_EQ(a, c.a2);
     EXPECT_EQ(b, c.b2);
     EXPECT_EQ(k, c.c2);
+    EXPECT_EQ(static_cast<u32>(I(kCompanion)), c.situation == 8 ? 0u : plat::PtrToWord(owner_));
+  }
+  AI_EvalFunc_AIClearActorSlot_C(1);
+}
+
+TEST_F(MenusBoxes, TheSlotListOpensTheSavePageOrTellsThatNoSaveIsPossible) {
+  const struct {
+    i32 ready;        // save-system status 2 and byte 204
+    bool listed;      // the slot list ran and opened the save page
+  } cases[] = {{1, true}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ready);
+    IGM_CloseMessageBox();
+    I(kSaveStep) = 0;
+    I(kMenuOpen) = 0;
+    I(kSaveReady) = c.ready;
+    PCHD_SetLastResult(2, c.ready);
+    PCHD_SetLastResult(1, 1);
+    {
+      MOD_ProcFrame frame(menu_);
+      AI_EvalFunc_AITrackChange_C(3, Function(MENUS_C_SlotListEntry));
+    }
+    Run(menu_, 3, Menus_fn_SlotListEntry);
+    if (!c.listed) {
+      EXPECT_EQ(TrackOf(menu_, 3), nullptr);
+      EXPECT_EQ(I(kSaveStep), -2);
+      EXPECT_EQ(Box()[0], "B33");
+      continue;
+    }
+    EXPECT_EQ(TrackOf(menu_, 3), Function(MENUS_C_SlotList));
+    Run(menu_, 3, Menus_fn_SlotList);
+    EXPECT_EQ(I(kMenuOpen), 1);
+    EXPECT_EQ(TrackOf(menu_, 3), Function(MENUS_C_NoSave));
+    IGM_gp_Manager->Update();
+    EXPECT_TRUE(IGM_gp_Manager->GetTopPage() == IGM_gp_Manager->GetPage(savePage_));
+    // While saving is possible the page stays; once it is not, the box.
+    Run(menu_, 3, Menus_fn_NoSave);
+    EXPECT_EQ(TrackOf(menu_, 3), Function(MENUS_C_NoSave));
+    I(kSaveReady) = 0;
+    Run(menu_, 3, Menus_fn_NoSave);
+    EXPECT_EQ(TrackOf(menu_, 3), nullptr);
+    EXPECT_EQ(I(kSaveStep), -2);
+    EXPECT_EQ(Box()[0], "B33");
   }
 }
 
