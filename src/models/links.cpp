@@ -38,6 +38,7 @@
   X(MessageSound)          \
   X(SoundSet)              \
   X(AmbientSound)          \
+  X(GameInterfaceManager)  \
   X(BootSequence)          \
   X(Credits)               \
   X(Menus)                 \

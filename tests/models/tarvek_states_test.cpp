@@ -95,8 +95,8 @@ TEST_F(States, TheLifeUpgradeTakesFourAndAHalfSeconds) {
     EXPECT_EQ(v->i_MaxHealth, s.maxHealth);
     EXPECT_EQ(v->b_InputEnabled, s.input);
     if (s.at == 1.0f) {
-      EXPECT_TRUE(Called("GameInterfaceManager_Refresh 0 1"));
-      EXPECT_TRUE(Called("GameInterfaceManager_StartTimer 0 0.5"));
+      EXPECT_TRUE(Called("GameInterfaceManager_Sync 0 1"));
+      EXPECT_TRUE(Called("GameInterfaceManager_FadeIn 0 0.5"));
     }
   }
   EXPECT_TRUE(Called("VCR_Control_SetAvailableTime 0 0.5"));

@@ -201,6 +201,10 @@ void Menus_tdst_Refs::Resolve() {
   closeScreen = MOD_ResolveFunction(MENUS_C_CloseScreen);
   openByKey = MOD_ResolveFunction(MENUS_C_OpenByKey);
   openByScript = MOD_ResolveFunction(MENUS_C_OpenByScript);
+  slotList = MOD_ResolveFunction(MENUS_C_SlotList);
+  noSave = MOD_ResolveFunction(MENUS_C_NoSave);
+  savePointSound = MOD_ResolveSound(0xf00a0006u);
+  declinedSound = MOD_ResolveSound(0xf00a0007u);
   closedSound = MOD_ResolveSound(0xf0070073u);
   languageSound = MOD_ResolveSound(0xf0070070u);
   ambienceSound = MOD_ResolveSound(0xf0070072u);

@@ -16,11 +16,13 @@ constexpr u32 MENUS_C_BuildPages = 0x0e000142u;     // row 459: wires the page i
 constexpr u32 MENUS_C_UpdateOn = 0x0e000144u;       // row 460: per frame while the interface is on
 constexpr u32 MENUS_C_SaveWait = 0x0b004f83u;       // row 461
 constexpr u32 MENUS_C_Messages = 0x08000f2bu;       // row 462: messages and save-point steps
-constexpr u32 MENUS_C_SlotList = 0x0b004f81u;       // row 463
+constexpr u32 MENUS_C_SlotList = 0x0b004f81u;       // row 463: fills the save-slot list
 constexpr u32 MENUS_C_Cleanup = 0x0b004306u;        // row 464
 constexpr u32 MENUS_C_UpdateOff = 0x0b004309u;      // row 465: per frame while the interface is off
 constexpr u32 MENUS_C_BuildRest = 0x0b00432bu;      // row 466: creates the pages
-constexpr u32 MENUS_C_InfoBoxes = 0x0b00a6e5u;      // row 467
+constexpr u32 MENUS_C_InfoBoxes = 0x0b00a6e5u;      // row 467: a chain of 25 information boxes
+constexpr u32 MENUS_C_NoSave = 0x0b00b3a9u;         // row 468: the box telling that no save is possible
+constexpr u32 MENUS_C_SlotListEntry = 0x0b00b896u;  // row 469: entry to the save-slot list
 constexpr u32 MENUS_C_SoundPreview = 0x0b017311u;   // row 470
 constexpr u32 MENUS_C_CloseScreen = 0x0b01d628u;    // row 471
 constexpr u32 MENUS_C_OpenByKey = 0x0b01d62au;      // row 472
@@ -81,6 +83,11 @@ int Menus_fn_Messages();           // row 462
 int Menus_fn_Cleanup();            // row 464
 int Menus_fn_UpdateOff();          // row 465
 int Menus_fn_CreatePages();        // row 466
+int Menus_fn_SaveWait();           // row 461
+int Menus_fn_SlotList();           // row 463
+int Menus_fn_InfoBoxes();          // row 467
+int Menus_fn_NoSave();             // row 468
+int Menus_fn_SlotListEntry();      // row 469
 int Menus_fn_SoundPreview();       // row 470
 int Menus_fn_CloseScreen();        // row 471
 int Menus_fn_OpenByKey();          // row 472
@@ -142,8 +149,11 @@ void Menus_GetVolumeLevel(OBJ_tdst_GameObject* menu, i32* out, i32 category);
 void Menus_SetVolumeLevel(OBJ_tdst_GameObject* menu, i32* out, i32 category, i32 level);
 void Menus_StoreSettings(OBJ_tdst_GameObject* menu);
 
-// Procedures of later work (least forms).
+// The companion's line when the menu opens, chosen by the situation.
 void Menus_PlayMenuVoice(OBJ_tdst_GameObject* menu);
+// The save-point sequence for the save point of group g, number n; the
+// save question and the answers to the boxes.
+void Menus_SaveGameMessageBox(OBJ_tdst_GameObject* menu, i32 group, i32 number);
 void Menus_OpenSavePrompt(OBJ_tdst_GameObject* menu);
 void fn_SaveGameProcess(OBJ_tdst_GameObject* menu);
 void fn_ConfirmNoSaveMBProcess(OBJ_tdst_GameObject* menu);

@@ -211,16 +211,6 @@ void Command(OBJ_tdst_GameObject* menu, MenusView& v, const AI_tdst_Message& m) 
   }
 }
 
-// The white screen fade of id 14: in, hold, out (seconds).
-void WhiteFade(OBJ_tdst_GameObject* menu, float in, float hold, float out) {
-  AI_EvalFunc_GFXDestroy_C(menu, kFadeEffect);
-  const i32 id = AI_EvalFunc_GFXCreateWithId_C(menu, 25, kFadeEffect);
-  AI_EvalFunc_GFXSetInt_C(menu, id, 25100, static_cast<i32>(kWhite));
-  AI_EvalFunc_GFXSetFloat_C(menu, id, 25000, in);
-  AI_EvalFunc_GFXSetFloat_C(menu, id, 25001, hold);
-  AI_EvalFunc_GFXSetFloat_C(menu, id, 25002, out);
-}
-
 // A wait of half a second resuming at the point.
 int Wait(i32 point) {
   if (AI_gpi_CurrentNodeSlot) *AI_gpi_CurrentNodeSlot = point;
@@ -233,7 +223,7 @@ int SavePointStep(OBJ_tdst_GameObject* menu, MenusView& v) {
   switch (v.I(kSaveStep)) {
     case 0: return -1;
     case -1:
-      WhiteFade(menu, 0.5f, 10000000.0f, 0.0f);
+      Menus_WhiteFade(menu, 0.5f, 10000000.0f, 0.0f);
       v.I(kSaveStep) = -4;
       return Wait(63);
     case -4:
@@ -245,7 +235,7 @@ int SavePointStep(OBJ_tdst_GameObject* menu, MenusView& v) {
     case -3:
       v.I(kMenuOpen) = 1;
       Menus_UpdateHud(menu, 1);
-      WhiteFade(menu, 0.0f, 0.0f, 0.5f);
+      Menus_WhiteFade(menu, 0.0f, 0.0f, 0.5f);
       v.I(kSaveStep) = -2;
       return Wait(67);
     case -2:
@@ -253,7 +243,7 @@ int SavePointStep(OBJ_tdst_GameObject* menu, MenusView& v) {
       if (!AI_EvalFunc_MNUIsPageActive_C()) Menus_OpenSavePrompt(menu);
       return -1;
     case -5:
-      WhiteFade(menu, 0.5f, 10000000.0f, 0.0f);
+      Menus_WhiteFade(menu, 0.5f, 10000000.0f, 0.0f);
       v.I(kSaveStep) = -6;
       return Wait(69);
     case -6:
@@ -267,7 +257,7 @@ int SavePointStep(OBJ_tdst_GameObject* menu, MenusView& v) {
       v.I(kSaveStep) = 0;
       return -1;
     case -7:
-      WhiteFade(menu, 0.5f, 10000000.0f, 0.0f);
+      Menus_WhiteFade(menu, 0.5f, 10000000.0f, 0.0f);
       v.I(kSaveStep) = -3;
       return Wait(72);
     default:
@@ -285,6 +275,15 @@ bool Resuming() {
 }
 
 }  // namespace
+
+void Menus_WhiteFade(OBJ_tdst_GameObject* menu, float in, float hold, float out) {
+  AI_EvalFunc_GFXDestroy_C(menu, kFadeEffect);
+  const i32 id = AI_EvalFunc_GFXCreateWithId_C(menu, 25, kFadeEffect);
+  AI_EvalFunc_GFXSetInt_C(menu, id, 25100, static_cast<i32>(kWhite));
+  AI_EvalFunc_GFXSetFloat_C(menu, id, 25000, in);
+  AI_EvalFunc_GFXSetFloat_C(menu, id, 25001, hold);
+  AI_EvalFunc_GFXSetFloat_C(menu, id, 25002, out);
+}
 
 int Menus_fn_Messages() {
   OBJ_tdst_GameObject* menu = AI_gpst_CurrentGameObject;

@@ -11,7 +11,9 @@ struct Menus_tdst_Refs {
   AI_tdst_Function *updateOn = nullptr, *messages = nullptr, *updateOff = nullptr, *saveWait = nullptr,
                    *infoBoxes = nullptr, *soundPreview = nullptr, *closeScreen = nullptr, *openByKey = nullptr,
                    *openByScript = nullptr;
-  u32 closedSound = 0, languageSound = 0, ambienceSound = 0, previewSound = 0, stepSound = 0, acceptSound = 0;
+  AI_tdst_Function *slotList = nullptr, *noSave = nullptr;
+  u32 closedSound = 0, languageSound = 0, ambienceSound = 0, previewSound = 0, stepSound = 0, acceptSound = 0,
+      savePointSound = 0, declinedSound = 0;
   void Resolve();
 };
 
@@ -36,3 +38,6 @@ class MenusView {
 // The game-state object's int at a byte position (0 when it has none).
 i32 Menus_GameState(u32 at);
 void Menus_SetGameState(u32 at, i32 value);
+
+// The white screen fade of id 14 (made anew): in, hold, out in seconds.
+void Menus_WhiteFade(OBJ_tdst_GameObject* menu, float in, float hold, float out);

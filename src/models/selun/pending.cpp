@@ -57,3 +57,7 @@ void Selun_fn_TurnHeadForLine(OBJ_tdst_GameObject* companion, float value) {
 void Selun_OnActorRemoved(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* actor) {
   PLAT_PendingCall(0, "Selun_OnActorRemoved %u %u", plat::PtrToWord(companion), plat::PtrToWord(actor));
 }
+
+void Selun_IsGaugeShown(OBJ_tdst_GameObject* companion, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Selun_IsGaugeShown %u", W(companion)));
+}

@@ -221,6 +221,8 @@ void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sour
 void Tarvek_ResetForRestart(OBJ_tdst_GameObject* hero);
 // 1 while the hero fights (modes 3 and 10 with the fight flag set).
 void Tarvek_IsInFightMode(OBJ_tdst_GameObject* hero, i32* out);
+// 1 when the display should show for a moment.
+void Tarvek_GetHudQuery(OBJ_tdst_GameObject* hero, i32* out);
 // Turns the fighting hero to the direction, kept horizontal.
 // The hero's view frame re-based on the camera (after a camera cut).
 void Tarvek_ResetViewFrame(OBJ_tdst_GameObject* hero);

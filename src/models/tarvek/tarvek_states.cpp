@@ -120,8 +120,8 @@ int Tarvek_Bhv_LifeUpgrade() {
       if (!AI_EvalFunc_TIMEElapsed_C(v->f_UpgradeStartTime, 1.0f)) break;
       v->f_UpgradeStartTime = Now();
       v->i_Health = v->i_MaxHealth;
-      GameInterfaceManager_Refresh(MOD_Object(r.interface), 1);
-      GameInterfaceManager_StartTimer(MOD_Object(r.interface), 0.5f);
+      GameInterfaceManager_Sync(MOD_Object(r.interface), 1);
+      GameInterfaceManager_FadeIn(MOD_Object(r.interface), 0.5f);
       v->i_SubState = 2402;
       break;
     case 2402:
