@@ -47,7 +47,7 @@ Pixel Project(const float p[3], int w, int h) {
   return {(nx + 1.0f) * 0.5f * static_cast<float>(w), (1.0f - ny) * 0.5f * static_cast<float>(h)};
 }
 
-using DemoBeam = test::DemoRun;
+using DemoBeam = test::FixedViewDemoRun;
 
 TEST_F(DemoBeam, TheRedRibbonLiesWhereItsSegmentProjects) {
   const int code = test::RunGame(dir_.path(), "",

@@ -78,7 +78,11 @@ class DemoHeroWorld : public bigtest::BigTest {
   // The demo game's first two frames (the universe script loads the demo
   // world list; the first collision pass finds the hero's ground); the hero.
   OBJ_tdst_GameObject* Start() {
+    // Seen from the fixed eye unless a test asks for the game's camera: the
+    // hero's moves are checked along the axes of that view.
+    tools::SetDemoFixedView(fixedView_);
     OpenBytes(bigtest::ToString(tools::DemoBigfile()));
+    tools::SetDemoFixedView(false);
     WOR_LoadFirstWorld(BIG_FirstWorldKey());
     Frame();
     Frame();
@@ -125,6 +129,7 @@ class DemoHeroWorld : public bigtest::BigTest {
   }
 
   static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
+  bool fixedView_ = true;
   plat::ScriptedInput input_;
   inputtest::FakeHost host_;
   u32 pad_ = 0;

@@ -219,7 +219,10 @@ class DemoScreen : public ::testing::Test {
   // The world without the movies at its start: the cinematic ends with a
   // fade of the world from black, which would cover the first shot.
   void WithoutMovies() {
+    // Seen from the fixed eye, where the checks look for each drawing path.
+    tools::SetDemoFixedView(true);
     const std::vector<u8> big = tools::DemoBigfile(true, false);
+    tools::SetDemoFixedView(false);
     test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
   }
 

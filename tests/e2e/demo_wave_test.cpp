@@ -45,7 +45,7 @@ struct Box {
   }
 };
 
-using DemoWave = test::DemoRun;
+using DemoWave = test::FixedViewDemoRun;
 
 TEST_F(DemoWave, TheBannerWavesAndNothingElseNearItMoves) {
   // Frames of 20 ms: the shots 25 frames apart are 0.5 s of game time

@@ -52,8 +52,10 @@ class DemoWorld : public bigtest::BigTest {
   }
   // The demo game's first frame: the universe script loads the demo world
   // list and makes the container active; the container.
-  WOR_tdst_World* Start() {
+  WOR_tdst_World* Start(bool fixedView = false) {
+    tools::SetDemoFixedView(fixedView);
     OpenBytes(bigtest::ToString(tools::DemoBigfile()));
+    tools::SetDemoFixedView(false);
     WOR_LoadFirstWorld(BIG_FirstWorldKey());
     Frame();
     return WOR_GetNextActiveWorld(0);
@@ -193,8 +195,9 @@ TEST_F(DemoWorld, ARewindGivesBackTheRigsPositionActionAndFather) {
   EXPECT_EQ(seen.back().action, 1);
 }
 
+// Seen from the eye, whose visual lends the beam its material.
 TEST_F(DemoWorld, TheEyesScriptMakesARedBeamAcrossTheSky) {
-  WOR_tdst_World* w = Start();
+  WOR_tdst_World* w = Start(true);
   ASSERT_NE(w, nullptr);
   int beams = 0;
   for (WOR_tdst_World* world : {w, WOR_gpst_ContainerWorld, WOR_gpst_CurrentWorld}) {

@@ -316,6 +316,78 @@ TEST_F(CameraFree, TheStandardZonePlacesTheCamera) {
   }
 }
 
+// The companion's head within 0.8 of the lens pushes the distance back by 0.5
+// a frame while the stick does not move it; farther away nothing changes.
+TEST_F(CameraFree, TheCompanionBeforeTheLensPushesTheDistanceBack) {
+  OBJ_tdst_GameObject* companion = Loose();
+  OBJ_tdst_GameObject* saved = OBJ_gpst_SpecialActor;
+  OBJ_gpst_SpecialActor = companion;
+  const struct {
+    V at;
+    float want;
+  } cases[] = {{{1, 9, -1.8f}, 1.5f}, {{1.5f, 9, -1.5f}, 1.5f}, {{1, 9.9f, -1.8f}, 1.0f}, {{1, 0, -1.8f}, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at.y + c.at.z);
+    Move(camera_, {1, 9, 0});
+    Move(companion, c.at);
+    C()->mv_DesiredPosition = V{1, 9, 0};
+    C()->mf_TrajDistance = 1.0f;
+    CameraStick({0, 0, 0});
+    Frame();
+    EXPECT_FLOAT_EQ(C()->mf_TrajDistance, c.want);
+  }
+  OBJ_gpst_SpecialActor = saved;
+}
+
+// After the idle delay without input the camera re-centres: it takes the
+// minimum distance and turns as a sideways value of -0.4 would (+0.4 on the
+// flipped side), then its idle clock stands past the delay.
+TEST_F(CameraFree, IdleReCentringTurnsByTheSideValueToTheMinimumDistance) {
+  int signs[2] = {0, 0};
+  for (i32 flipped : {0, 1}) {
+    SCOPED_TRACE(flipped);
+    Move(camera_, {1, 9, 0});
+    C()->mv_DesiredPosition = V{1, 9, 0};
+    C()->mf_TrajDistance = 1.0f;
+    C()->mi_SideFlipped = flipped;
+    C()->mi_IdleRecentre = 1;
+    C()->mf_IdleDelay = 2.0f;
+    C()->mf_IdleClock = 2.0f;
+    CameraStick({0, 0, 0});
+    const float before = Yaw(C()->mv_DesiredPosition, V{1, 0, 0});
+    Frame();
+    const float turned = Yaw(C()->mv_DesiredPosition, V{1, 0, 0}) - before;
+    EXPECT_FLOAT_EQ(C()->mf_TrajDistance, -2.0f);
+    EXPECT_GT(C()->mf_IdleClock, C()->mf_IdleDelay);
+    EXPECT_GT(std::fabs(turned), 1e-4f);
+    signs[flipped] = turned > 0.0f ? 1 : -1;
+  }
+  EXPECT_EQ(signs[0], -signs[1]);
+}
+
+// In a standard zone, with the camera stick out of its dead zone, the camera
+// follows the actor's moves but keeps its view direction.
+TEST_F(CameraFree, TheStandardZoneKeepsItsDirectionWhileTheStickIsHeld) {
+  Z(0)->mi_ZoneType = CAM_C_ZoneStandard;
+  Z(0)->mv_CameraOffset = V{0, -5, 2};
+  Move(actor_, {1, 0, 0});
+  C()->mi_FreeReset = 1;
+  C()->mi_ZoneChanged = 1;
+  RunOn(camera_, 2, CAM_Main_ZoneStandard);
+  const V sight = C()->mv_ViewDirection;
+  const V start = At(camera_);
+  CameraStick({0.9f, 0, 0});
+  for (V place : {V{3, 0, 0}, V{3, 2, 0}, V{0, 4, 1}}) {
+    SCOPED_TRACE(place.x + 10 * place.y);
+    Move(actor_, place);
+    for (int i = 0; i < 5; ++i) RunOn(camera_, 2, CAM_Main_ZoneStandard);
+    EXPECT_FLOAT_EQ(C()->mv_ViewDirection.x, sight.x);
+    EXPECT_FLOAT_EQ(C()->mv_ViewDirection.y, sight.y);
+    EXPECT_FLOAT_EQ(C()->mv_ViewDirection.z, sight.z);
+  }
+  EXPECT_GT(std::hypot(At(camera_).x - start.x, At(camera_).y - start.y), 1.0f);
+}
+
 }  // namespace
 
 }  // namespace camera_free_test

@@ -258,6 +258,15 @@ TEST_F(CameraUpdate, SlowMotionRequests) {
     EXPECT_EQ(GameState(24), c.flag24After);
     EXPECT_EQ(C()->mi_RequestA, 0);
   }
+  // Nothing asked for: the answer is 0 whatever the caller held.
+  GameState(160, 0);
+  GameState(24, 0);
+  GameState(248, 0);
+  C()->mi_RequestA = C()->mi_RequestB = 0;
+  C()->mi_TimeFactorUnlocked = 1;
+  i32 out = -1;
+  CAM_Main_CheckSlowMotionRequests(camera_, &out);
+  EXPECT_EQ(out, 0);
 }
 
 // Only pad 0 reads buttons here: with the debug flag clear or set, button

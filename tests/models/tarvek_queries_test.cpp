@@ -157,6 +157,33 @@ TEST_F(TarvekQueries, AZeroFocusPointTellsTheCameraNoneMinusZeroIncluded) {
   }
 }
 
+// The camera asks for the focus point as its hero point while the hero has
+// switched it on, and for the hero's position otherwise; an object without
+// the hero's variables has no focus point.
+TEST_F(TarvekQueries, TheCameraTakesTheFocusPointAsHeroPointWhileItIsOn) {
+  CAM_Main_tdst_Vars* cam = RealCamera();
+  ASSERT_NE(cam, nullptr);
+  const V focus{1.5f, -2.0f, 3.25f};
+  Tarvek_fn_SetCameraFocusPoint(hero_, &focus);
+  ASSERT_EQ(cam->mi_HeroPointMode, 1);
+  V point{9, 9, 9};
+  Tarvek_GetSpecialPoint(hero_, &point);
+  ExpectVec(point, focus);
+  CAM_Main_GetHeroPosition(camera_, &point);
+  ExpectVec(point, focus);
+  const V none{0, 0, 0};
+  Tarvek_fn_SetCameraFocusPoint(hero_, &none);
+  ASSERT_EQ(cam->mi_HeroPointMode, 0);
+  V at;
+  AI_EvalFunc_OBJGetPosition_C(hero_, &at);
+  CAM_Main_GetHeroPosition(camera_, &point);
+  ExpectVec(point, at);
+  point = V{9, 9, 9};
+  Tarvek_GetSpecialPoint(camera_, &point);
+  ExpectVec(point, none);
+  EXPECT_TRUE(calls_.Named("Tarvek_GetSpecialPoint").empty());
+}
+
 TEST_F(TarvekQueries, FacingAMechanismAsksTheHubUnlessOnSurface53) {
   MakeHub();
   const V at{1, 2, 3};

@@ -32,4 +32,15 @@ class DemoRun : public ::testing::Test {
   TempDir dir_;
 };
 
+// The same run seen from the demo's fixed eye in place of the game's camera,
+// for the tests that find what they look for where the eye sees it.
+class FixedViewDemoRun : public DemoRun {
+ protected:
+  void SetUp() override {
+    tools::SetDemoFixedView(true);
+    DemoRun::SetUp();
+    tools::SetDemoFixedView(false);
+  }
+};
+
 }  // namespace test

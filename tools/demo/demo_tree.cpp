@@ -1,6 +1,7 @@
 #include "demo/demo_tree.h"
 #include "demo/demo_global.h"
 #include "demo/demo_interface.h"
+#include "demo/demo_camera.h"
 #include "demo/demo_sector.h"
 #include "demo/demo_sound.h"
 #include "demo/demo_sound_set.h"
@@ -415,11 +416,22 @@ std::string DemoBeamSource() {
 }
 
 
+namespace {
+// Set by SetDemoFixedView.
+bool g_fixedView = false;
+}  // namespace
+
+void SetDemoFixedView(bool on) { g_fixedView = on; }
+
 std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles() {
   Files files;
-  // The camera: the first view follows it (CAMSetViewObject of view 0).
+  // The eye: it makes the beam. View 0 follows the main camera, whose visual
+  // lends the beam the same material: the beam waits for the next frame,
+  // once the camera has taken the view at its start. In the fixed view, view
+  // 0 follows the eye itself (CAMSetViewObject of view 0).
   ScriptFiles(&files, kDemoCameraInstance, kDemoCameraModel, kDemoCameraVars, kDemoCameraScript,
-              "const int 0\nfunc 12500\n" + DemoBeamSource() + "func 6024\nend\n");
+              std::string(g_fixedView ? "const int 0\nfunc 12500\n" : "kw 2053 beam\nbeam:\n") + DemoBeamSource() +
+                  "func 6024\nend\n");
   files.push_back({kDemoBeamTexture, SolidTexture(0xFFFFFFFFu)});
   files.push_back({kDemoBeamMaterial, LayerMaterial(kDemoBeamTexture, kOwnColours)});
   geotool::Geometry empty;
@@ -542,9 +554,10 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoEmitterFiles() {
 
 std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles() {
   std::vector<std::pair<u32, std::vector<u8>>> files;
-  // The hero: main actor (slot 0), then its track ends.
-  ScriptFiles(&files, kDemoHeroInstance, kDemoHeroModel, kDemoHeroVars, kDemoHeroScript,
-              "const int 0\nfunc 6031\nfunc 6024\nend\n");
+  // The walker: its track ends at once. The main actor (slot 0) is the
+  // compiled hero, whom the camera follows; a test that takes the walker
+  // through the gate makes it the main actor itself.
+  ScriptFiles(&files, kDemoHeroInstance, kDemoHeroModel, kDemoHeroVars, kDemoHeroScript, "func 6024\nend\n");
   gaotool::Gao hero;
   hero.identity = 0x1000 | 0x2000 | 0x20;  // base object, behaviour part, AI
   hero.name = "Hero";
@@ -933,6 +946,10 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   for (auto& [key, bytes] : DemoGlobalFiles(kDemoWorldList)) b.AddFile(key, std::move(bytes));
   objects.insert(objects.end(), std::begin(kDemoSectorObjects), std::end(kDemoSectorObjects));
   for (auto& [key, bytes] : DemoSectorFiles()) b.AddFile(key, std::move(bytes));
+  if (!g_fixedView) {
+    objects.insert(objects.end(), std::begin(kDemoCameraObjects), std::end(kDemoCameraObjects));
+    for (auto& [key, bytes] : DemoCameraFiles()) b.AddFile(key, std::move(bytes));
+  }
   // The in-game interface (not yet beside the front end's menu world).
   if (!(frontEnd && loadList)) {
     objects.push_back(kDemoInterface);

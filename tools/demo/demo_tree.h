@@ -117,9 +117,10 @@ constexpr u32 kDemoRigSkin = 0x3C00000Bu;  // the object drawing the skinned str
 constexpr u16 kDemoRigSwingFrames = 450;
 std::vector<std::pair<u32, std::vector<u8>>> DemoRigFiles();
 // The gate: a portal object of the demo world whose script registers a
-// portal to the second world list (the demo world and the far world); the
-// hero's script makes the hero the main actor. Near the gate the second list
-// loads in the background; through it the hero enters the far world.
+// portal to the second world list (the demo world and the far world). Near
+// the gate the second list loads in the background for the main actor;
+// through it the main actor enters the far world. The walker (kDemoHero) is
+// a plain object beside it that a test can make the main actor.
 constexpr u32 kDemoWorldList2 = 0x3E000002u;
 // The demo world's text banks: the save-point captions the save pages show.
 constexpr u32 kDemoTextList = 0x3E000010u;
@@ -141,8 +142,8 @@ constexpr u32 kDemoHeroInstance = 0x4A000064u;
 constexpr u32 kDemoHeroModel = 0x4A000065u;
 constexpr u32 kDemoHeroVars = 0x4A000066u;
 constexpr u32 kDemoHeroScript = 0x4A000067u;
-// The view: an object that the first view follows, set by its script, above
-// and behind the scene and looking down at it.
+// The eye: an object above and behind the scene, looking down at it, that
+// the first view follows in the fixed view (set by its script).
 constexpr u32 kDemoCamera = 0x3C000009u;
 constexpr float kDemoCameraPosition[3] = {0.0f, 3.0f, 3.0f};
 constexpr float kDemoCameraPitch = 0.4363323f;  // 25 degrees down
@@ -174,8 +175,12 @@ constexpr u32 kDemoFont = 0x3B000015u;
 constexpr u32 kDemoFontDesc = 0x3B000016u;
 constexpr u32 kDemoFontMaterial = 0x3B000017u;
 constexpr u32 kDemoCaptionVisual = 0x3B000018u;  // the text visual (type 10)
-// The camera's and the caption's files.
+// The eye's and the caption's files.
 std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles();
+// The fixed view: the demo bigfiles made while it is on leave the game's
+// camera out, and view 0 follows the eye, which stands still (off until
+// set: view 0 follows the game's camera around the hero).
+void SetDemoFixedView(bool on);
 // The gate's, the hero's and the far world's files.
 std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles();
 // The compiled hero (Tarvek) on the floor, facing along -Y like view 0's

@@ -15,6 +15,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_vcr.h"
 #include "models/camera/camera.h"
+#include "models/camera/camera_shared.h"
 #include "models/camera_manager/camera_manager.h"
 #include "models/camera_zone/camera_zone.h"
 #include "models/global/global.h"
@@ -23,67 +24,33 @@ namespace {
 
 using V = MATH_tdst_Vector;
 
-constexpr u32 kHeroKey = 0xcc000431u, kGameStateKey = 0xcc00008eu, kInterfaceKey = 0x0e0001f6u,
-              kGlobalKey = 0x4e000254u;
-constexpr u32 kHeroModeAt = 1208, kGsDebugKeysAt = 216, kInterfaceBlockAt = 28, kPathDrivesCameraAt = 284;
-constexpr float kBaseDistance = 8.0f;
+using camshared::Add;
+using camshared::IntOf;
+using camshared::IsNull;
+using camshared::kBaseDistance;
+using camshared::kHeroModeAt;
+using camshared::kNull;
+using camshared::kUp;
+using camshared::Length;
+using camshared::PositionOf;
+using camshared::R;
+using camshared::Refs;
+using camshared::Sub;
+using camshared::Z;
+using camshared::ZoneVar;
+
+constexpr u32 kGsDebugKeysAt = 216, kInterfaceBlockAt = 28, kPathDrivesCameraAt = 284;
 constexpr float kStickDeadZone = 0.3f;
 constexpr float kJitter = 0.01f;
 constexpr i32 kViewLook = 1, kViewAlternative = 2;
 constexpr i32 kZoneState = 1, kScriptedState = 4;
-constexpr V kUp{0.0f, 0.0f, 1.0f};
-constexpr V kNull{0.0f, 0.0f, 0.0f};
 
-struct Refs {
-  MOD_tdst_ProcStamp stamp;
-  u32 hero = 0, gameState = 0, interface = 0, global = 0, manager = 0;
-  AI_tdst_Function *freeCamera = nullptr, *shot = nullptr, *combat = nullptr;
-  void Resolve() {
-    if (!stamp.MustResolve()) return;
-    hero = MOD_ResolveObject(kHeroKey);
-    gameState = MOD_ResolveObject(kGameStateKey);
-    interface = MOD_ResolveObject(kInterfaceKey);
-    global = MOD_ResolveObject(kGlobalKey);
-    manager = MOD_ResolveObject(CAM_C_ManagerKey);
-    freeCamera = MOD_ResolveFunction(CAM_C_KeyFreeCamera);
-    shot = MOD_ResolveFunction(CAM_C_KeyShot);
-    combat = MOD_ResolveFunction(CAM_C_KeyCombat);
-  }
-};
-
-Refs& R() {
-  static Refs s_refs;
-  s_refs.Resolve();
-  return s_refs;
-}
-
-V Add(V a, V b) { return V{a.x + b.x, a.y + b.y, a.z + b.z}; }
-V Sub(V a, V b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Length(V a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-bool IsNull(V a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
+// Divides each axis by the length (the camera's other files scale by its
+// inverse).
 V Normalised(V a) {
   const float n = Length(a);
   return n > 0.0f && std::isfinite(n) ? V{a.x / n, a.y / n, a.z / n} : kNull;
 }
-V PositionOf(OBJ_tdst_GameObject* o) {
-  V p = kNull;
-  if (o) AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
-
-i32 IntOf(u32 object, u32 at) {
-  i32 value = 0;
-  MOD_ReadOtherVar(object, at, &value, 4);
-  return value;
-}
-
-template <class T>
-T ZoneVar(OBJ_tdst_GameObject* zone, u32 at) {
-  T value{};
-  MOD_ReadOtherVar(plat::PtrToWord(zone), at, &value, sizeof(T));
-  return value;
-}
-using Z = CAM_Zone_tdst_Vars;
 
 i32 TypeOf(OBJ_tdst_GameObject* zone) { return zone ? ZoneVar<i32>(zone, offsetof(Z, mi_ZoneType)) : 0; }
 bool Runs(AI_tdst_Function* f) { return AI_EvalFunc_AITrackIs_C(2, f) != 0; }

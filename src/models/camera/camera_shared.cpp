@@ -11,7 +11,7 @@ namespace camshared {
 
 namespace {
 constexpr u32 kHeroKey = 0xcc000431u, kGameStateKey = 0xcc00008eu, kGlobalKey = 0x4e000254u,
-              kEnemyListKey = 0x080003b6u, kHeroModelKey = 0xcc000230u;
+              kEnemyListKey = 0x080003b6u, kHeroModelKey = 0xcc000230u, kInterfaceKey = 0x0e0001f6u;
 }  // namespace
 
 void Refs::Resolve() {
@@ -21,10 +21,18 @@ void Refs::Resolve() {
   global = MOD_ResolveObject(kGlobalKey);
   manager = MOD_ResolveObject(CAM_C_ManagerKey);
   enemyList = MOD_ResolveObject(kEnemyListKey);
+  interface = MOD_ResolveObject(kInterfaceKey);
   zoneArbitration = MOD_ResolveFunction(CAM_C_KeyZoneArbitration);
   shot = MOD_ResolveFunction(CAM_C_KeyShot);
   combat = MOD_ResolveFunction(CAM_C_KeyCombat);
   zoneStandard = MOD_ResolveFunction(CAM_C_KeyZoneStandard);
+  freeCamera = MOD_ResolveFunction(CAM_C_KeyFreeCamera);
+  event = MOD_ResolveFunction(CAM_C_KeyEvent);
+  endLook = MOD_ResolveFunction(CAM_C_KeyEndLook);
+  scriptedHold = MOD_ResolveFunction(CAM_C_KeyScriptedHold);
+  freeDebug = MOD_ResolveFunction(CAM_C_KeyFreeDebugCamera);
+  followNoZone = MOD_ResolveFunction(CAM_C_KeyFollowNoZone);
+  cutToZone = MOD_ResolveFunction(CAM_C_KeyCutToZone);
   heroModel = MOD_ResolveModel(kHeroModelKey);
   zoneModel = MOD_ResolveModel(CAM_C_ZoneModelKey);
 }

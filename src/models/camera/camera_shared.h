@@ -28,8 +28,10 @@ constexpr u32 kHeroVar72At = 72, kHeroStateAt = 1204, kHeroModeAt = 1208, kHeroV
 
 struct Refs {
   MOD_tdst_ProcStamp stamp;
-  u32 hero = 0, gameState = 0, global = 0, manager = 0, enemyList = 0;
-  AI_tdst_Function *zoneArbitration = nullptr, *shot = nullptr, *combat = nullptr, *zoneStandard = nullptr;
+  u32 hero = 0, gameState = 0, global = 0, manager = 0, enemyList = 0, interface = 0;
+  AI_tdst_Function *zoneArbitration = nullptr, *shot = nullptr, *combat = nullptr, *zoneStandard = nullptr,
+                   *freeCamera = nullptr, *event = nullptr, *endLook = nullptr, *scriptedHold = nullptr,
+                   *freeDebug = nullptr, *followNoZone = nullptr, *cutToZone = nullptr;
   AI_tdst_Model *heroModel = nullptr, *zoneModel = nullptr;
   void Resolve();
 };

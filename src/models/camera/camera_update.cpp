@@ -16,6 +16,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_world.h"
 #include "models/camera/camera.h"
+#include "models/camera/camera_shared.h"
 #include "models/camera_manager/camera_manager.h"
 #include "models/camera_zone/camera_zone.h"
 #include "models/global/global.h"
@@ -25,94 +26,43 @@ namespace {
 
 using V = MATH_tdst_Vector;
 
-constexpr u32 kHeroKey = 0xcc000431u, kGameStateKey = 0xcc00008eu, kGlobalKey = 0x4e000254u;
-constexpr u32 kHeroModeAt = 1208, kHeroStateAt = 1204, kHeroVar108At = 108, kHeroVar72At = 72;
+using camshared::Add;
+using camshared::IntOf;
+using camshared::kHeroModeAt;
+using camshared::kHeroStateAt;
+using camshared::kHeroVar72At;
+using camshared::kNull;
+using camshared::kUp;
+using camshared::Length;
+using camshared::PositionOf;
+using camshared::R;
+using camshared::Refs;
+using camshared::SightOf;
+using camshared::Sub;
+using camshared::Z;
+using camshared::ZoneVar;
+
+constexpr u32 kHeroVar108At = 108;
 constexpr u32 kGsDebugPadAt = 216, kGsSlowMotionAt = 160, kGsRequestAAt = 24, kGsRequestBAt = 248;
 constexpr u32 kMainActor = 1;
 constexpr i32 kViewNormal = 0, kViewLook = 1, kViewAlternative = 2, kViewNoZone = 3;
 constexpr i32 kAllActivation = 0xffff;
 constexpr float kStickDeadZone = 0.3f;
-constexpr V kUp{0.0f, 0.0f, 1.0f};
-constexpr V kNull{0.0f, 0.0f, 0.0f};
 
-struct Refs {
-  MOD_tdst_ProcStamp stamp;
-  u32 hero = 0, gameState = 0, global = 0, manager = 0;
-  AI_tdst_Function *shot = nullptr, *event = nullptr, *endLook = nullptr, *scriptedHold = nullptr,
-                   *zoneStandard = nullptr, *zoneArbitration = nullptr, *combat = nullptr, *freeDebug = nullptr,
-                   *followNoZone = nullptr, *cutToZone = nullptr;
-  void Resolve() {
-    if (!stamp.MustResolve()) return;
-    hero = MOD_ResolveObject(kHeroKey);
-    gameState = MOD_ResolveObject(kGameStateKey);
-    global = MOD_ResolveObject(kGlobalKey);
-    manager = MOD_ResolveObject(CAM_C_ManagerKey);
-    shot = MOD_ResolveFunction(CAM_C_KeyShot);
-    event = MOD_ResolveFunction(CAM_C_KeyEvent);
-    endLook = MOD_ResolveFunction(CAM_C_KeyEndLook);
-    scriptedHold = MOD_ResolveFunction(CAM_C_KeyScriptedHold);
-    zoneStandard = MOD_ResolveFunction(CAM_C_KeyZoneStandard);
-    zoneArbitration = MOD_ResolveFunction(CAM_C_KeyZoneArbitration);
-    combat = MOD_ResolveFunction(CAM_C_KeyCombat);
-    freeDebug = MOD_ResolveFunction(CAM_C_KeyFreeDebugCamera);
-    followNoZone = MOD_ResolveFunction(CAM_C_KeyFollowNoZone);
-    cutToZone = MOD_ResolveFunction(CAM_C_KeyCutToZone);
-  }
-};
-
-Refs& R() {
-  static Refs s_refs;
-  s_refs.Resolve();
-  return s_refs;
-}
-
-V Sub(V a, V b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
-V Add(V a, V b) { return V{a.x + b.x, a.y + b.y, a.z + b.z}; }
-float Length(V a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+// Divides each axis by the length (the camera's other files scale by its
+// inverse).
 V Normalised(V a) {
   const float n = Length(a);
   return n > 0.0f && std::isfinite(n) ? V{a.x / n, a.y / n, a.z / n} : kNull;
 }
 
-V PositionOf(OBJ_tdst_GameObject* o) {
-  V p = kNull;
-  if (o) AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
-V SightOf(OBJ_tdst_GameObject* o) {
-  V p = kNull;
-  if (o) AI_EvalFunc_OBJGetSight_C(o, &p);
-  return p;
-}
-
-i32 IntOf(u32 object, u32 at) {
-  i32 value = 0;
-  MOD_ReadOtherVar(object, at, &value, 4);
-  return value;
-}
 void ClearInt(u32 object, u32 at) {
   const i32 zero = 0;
   MOD_WriteOtherVar(object, at, &zero, 4);
 }
 
-template <class T>
-T ZoneVar(OBJ_tdst_GameObject* zone, u32 at) {
-  T value{};
-  MOD_ReadOtherVar(plat::PtrToWord(zone), at, &value, sizeof(T));
-  return value;
-}
-using Z = CAM_Zone_tdst_Vars;
-
 bool Pressed(i32 pad, i32 button) { return AI_EvalFunc_INOButtonJustPressed_C(pad, button) != 0; }
 bool Runs(AI_tdst_Function* f) { return AI_EvalFunc_AITrackIs_C(2, f) != 0; }
-
-// A stick of the Global object for the camera's pad; a pad outside the two
-// gives a still stick.
-V Stick(u32 global, u32 at, i32 pad) {
-  V s = kNull;
-  if (pad >= 0 && pad < GLOBAL_C_Pads) MOD_ReadOtherVar(global, at + 4 + 12 * static_cast<u32>(pad), &s, 12);
-  return s;
-}
 
 // Message 2 type 234 value 1 to the main actor: a camera view ended.
 void ViewEnded(OBJ_tdst_GameObject* camera) {
@@ -347,7 +297,7 @@ int CAM_Main_Update() {
     AI_EvalFunc_AITrackChange_C(2, r.shot);
   }
   // 10. Does the hero move?
-  const V stickA = Stick(r.global, offsetof(Global_tdst_Vars, mv_Stick), v->mi_PadIndex);
+  const V stickA = camshared::Stick(offsetof(Global_tdst_Vars, mv_Stick), v->mi_PadIndex);
   bool moving = std::fabs(stickA.x) >= kStickDeadZone || std::fabs(stickA.y) >= kStickDeadZone;
   if (!moving && IntOf(r.hero, kHeroStateAt) != 1092 && zone)
     moving = Length(Sub(heroAt, v->mv_LastHeroPosition)) > 0.1f && ZoneVar<i32>(zone, offsetof(Z, mi_CameraOnActor)) == 0;

@@ -46,11 +46,6 @@ void Tarvek_SetShown(OBJ_tdst_GameObject* hero, i32 shown) {
   PLAT_PendingCall(0, "Tarvek_SetShown %u %d", W(hero), shown);
 }
 
-void Tarvek_GetSpecialPoint(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out) {
-  PLAT_PendingCall(0, "Tarvek_GetSpecialPoint %u", W(hero));
-  *out = kNoVector;
-}
-
 // The hero's state 24 after a teleport of the timed queue's white flash.
 void Tarvek_EnterState24(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarvek_EnterState24 %u", W(hero)); }
 // The hero's int at byte 1796 (pad input on) set or cleared.

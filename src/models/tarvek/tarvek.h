@@ -359,7 +359,9 @@ void Tarvek_fn_bApplyCodeEffect(OBJ_tdst_GameObject* hero, i32 effect, i32* out)
 void Tarvek_ResetTimeEffects(OBJ_tdst_GameObject* hero, i32 keepVolume);
 // Sets the hero's shown flag.
 void Tarvek_SetShown(OBJ_tdst_GameObject* hero, i32 shown);
-// The hero's special point (the point the camera frames in its special mode).
+// The hero's camera focus point (v_CameraFocusPoint), which the camera
+// takes as the hero point in its special mode; an object without the hero's
+// variables gives the null vector.
 void Tarvek_GetSpecialPoint(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out);
 void Tarvek_fn_iGetHealth(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_IsAvailable(OBJ_tdst_GameObject* hero, i32* out);

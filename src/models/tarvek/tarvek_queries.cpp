@@ -85,6 +85,12 @@ void Answer(OBJ_tdst_GameObject* hero, i32* out, F&& answer) {
 
 }  // namespace
 
+void Tarvek_GetSpecialPoint(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out) {
+  MOD_ProcFrame frame(hero);
+  const Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
+  *out = v ? v->v_CameraFocusPoint : MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+}
+
 void Tarvek_GetActionRating(OBJ_tdst_GameObject* hero, i32* out) {
   MOD_ProcFrame frame(hero);
   Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());

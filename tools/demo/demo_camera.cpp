@@ -1,0 +1,190 @@
+#include "demo/demo_camera.h"
+
+#include <map>
+#include <string>
+
+#include "ai/ai_layout.h"
+#include "ai/ai_writer.h"
+#include "ai/interp/ai_records.h"
+#include "demo/demo_tree.h"
+#include "gao/gao_writer.h"
+#include "models/camera/camera.h"
+#include "models/camera_manager/camera_manager.h"
+#include "models/camera_zone/camera_zone.h"
+
+extern const MOD_tdst_LinkTable MOD_gst_CameraLinkTable, MOD_gst_CameraManagerLinkTable, MOD_gst_CameraZoneLinkTable;
+
+namespace tools {
+
+namespace {
+
+using Files = std::vector<std::pair<u32, std::vector<u8>>>;
+using Initial = std::map<std::string, std::vector<u32>>;
+
+constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x8000;
+// The start reflexes: event 5 (every object's first), then event 4.
+constexpr size_t kFirstStart = 5, kSecondStart = 4;
+
+// The camera's behaviours that are the scripts' own (no compiled routine):
+// a function file each, so that the camera's tracks can run them.
+const std::vector<u32> kPlainCameraFunctions = {CAM_C_KeyShot,     CAM_C_KeyEndLook,         CAM_C_KeyFollowNoZone,
+                                                CAM_C_KeyCombat,   CAM_C_KeyFreeDebugCamera, CAM_C_KeyFixedView,
+                                                CAM_C_KeyEvent};
+
+u32 F(float f) { return aitool::FloatWord(f); }
+std::vector<u32> Vec(float x, float y, float z) { return {F(x), F(y), F(z)}; }
+
+// A compiled model's instance: an empty function file under every link key
+// of its rows, the variables, the start reflexes and the tracks by key.
+void AddModel(Files* files, const MOD_tdst_LinkTable& rows, const MOD_tdst_Model& layout,
+              const Initial& initial, u32 first, u32 second, const std::map<i32, u32>& tracks, u32 modelKey,
+              u32 varsKey, u32 instanceKey, const std::vector<u32>& plain = {}) {
+  std::vector<aitool::ModelEntry> model = {{varsKey, ".ova"}};
+  aitool::Function empty;
+  empty.nodes.push_back({0, 0, 0, AI_C_Category_End});
+  for (i32 i = 0; i < rows.i_NbRows; ++i) {
+    files->push_back({rows.pst_Rows[i].ul_Key, aitool::FunctionFile(empty)});
+    model.push_back({rows.pst_Rows[i].ul_Key, ".ofc"});
+  }
+  for (u32 key : plain) {
+    files->push_back({key, aitool::FunctionFile(empty)});
+    model.push_back({key, ".ofc"});
+  }
+  aitool::Vars vars;
+  std::string error;
+  aitool::LayoutVars(aitool::ModelLayout(layout, initial), &vars, &error);
+  for (const auto& [track, key] : tracks) vars.tracks[track] = key;
+  vars.reflexes.assign(kFirstStart + 1, 0);
+  vars.reflexes[kFirstStart] = first;
+  vars.reflexes[kSecondStart] = second;
+  files->push_back({varsKey, aitool::VarsFile(vars)});
+  files->push_back({modelKey, aitool::ModelFile(model)});
+  files->push_back({instanceKey, aitool::InstanceFile(modelKey, 0)});
+}
+
+void AddObject(Files* files, u32 key, const char* name, u32 instance, const float* at, const float* half) {
+  gaotool::Gao o;
+  o.identity = kBase | kBehaviour | kMessages | kAI;
+  o.name = name;
+  o.aiKey = instance;
+  if (at) o.matrix = gaotool::Matrix::Translation(at[0], at[1], at[2]);
+  if (half) o.box = {-half[0], -half[1], -half[2], half[0], half[1], half[2]};
+  files->push_back({key, gaotool::WriteGao(o)});
+}
+
+// The camera's own settings, those a zone may leave out: the field of view,
+// the default offsets, turn rate and blend time, the detection size and its
+// growth with the height shift, the ray slots' intervals, the combat
+// defaults, the idle delay and the stick's orbit speed.
+Initial CameraSettings() {
+  Initial v = {{"mf_StartFov", {F(kDemoCameraFov)}},
+               {"mf_TargetFov", {F(kDemoCameraFov)}},
+               {"mf_BlendedFov", {F(kDemoCameraFov)}},
+               {"mf_BlendRatio", {F(1.0f)}},
+               {"mf_BlendRatioOut", {F(1.0f)}},
+               {"mi_TimeFactorUnlocked", {1}},
+               {"mi_Side", {static_cast<u32>(-1)}},
+               {"mi_TargetKind", {static_cast<u32>(-1)}},
+               {"mi_PadIndex", {0}},
+               {"mi_IdleRecentre", {1}},
+               {"mf_DefaultTurnRate", {F(2.0f)}},
+               {"mf_DefaultBlendTime", {F(1.0f)}},
+               {"mv_DefaultLookAtOffset", Vec(0.0f, 0.0f, 1.5f)},
+               {"mv_DefaultCameraOffset", Vec(0.0f, 4.0f, 2.5f)},
+               {"mf_CollisionSizeSetting", {F(0.3f)}},
+               {"mf_ShiftSizeLow", {F(1.0f)}},
+               {"mf_ShiftSizeHigh", {F(3.0f)}},
+               {"mf_ShiftSizeMax", {F(0.6f)}},
+               {"mf_IdleDelay", {F(5.0f)}},
+               {"mf_OrbitStickSpeed", {F(1.0f)}},
+               {"mv_Cur_TargetOffset", Vec(0.0f, 0.0f, 2.0f)},
+               {"mf_Cur_Combat_TrajMin", {F(-4.0f)}},
+               {"mf_Cur_Combat_TrajMax", {F(4.0f)}},
+               {"mf_Cur_Combat_HeightNear", {F(3.0f)}},
+               {"mf_Cur_Combat_HeightFar", {F(1.2f)}},
+               {"mf_Cur_ZShiftExponent", {F(1.5f)}},
+               {"mf_Cur_ZShiftOffset", {F(0.2f)}},
+               {"mf_TrajDistance", {F((kDemoCameraTrajMin + kDemoCameraTrajMax) / 2.0f)}}};
+  std::vector<u32> interval, wait;
+  for (i32 i = 0; i < CAM_C_NbRaySlots; ++i) {
+    interval.push_back(F(0.1f));
+    wait.push_back(F(1.0f));
+  }
+  v["af_RaySlotInterval"] = interval;
+  v["af_RaySlotMinCount"] = wait;
+  return v;
+}
+
+// The zone: a free-camera zone (type 4) holding the hero by the bounding
+// volumes (detection kind 0), registered with the manager; the trajectory
+// distances and heights, the height shift, the follow speeds, the field of
+// view and the blend acceleration.
+Initial ZoneSettings() {
+  return {{"mi_ZoneType", {static_cast<u32>(CAM_C_ZoneFreeCamera)}},
+          {"mi_DetectionKind", {0}},
+          {"mi_Registered", {1}},
+          {"mi_Priority", {1}},
+          {"mf_TrajMin", {F(kDemoCameraTrajMin)}},
+          {"mf_TrajMax", {F(kDemoCameraTrajMax)}},
+          {"mf_HeightNear", {F(1.5f)}},
+          {"mf_HeightFar", {F(2.5f)}},
+          {"mf_ZShiftOffset", {F(0.2f)}},
+          {"mf_ZShiftExponent", {F(1.5f)}},
+          {"mv_FreeFollowSpeeds", Vec(6.0f, 6.0f, 4.0f)},
+          {"mv_RestFollowSpeeds", Vec(6.0f, 6.0f, 4.0f)},
+          {"mv_MotionFollowSpeeds", Vec(6.0f, 6.0f, 4.0f)},
+          {"mv_LookAtOffset", Vec(0.0f, 0.0f, 1.2f)},
+          {"mf_FieldOfView", {F(kDemoCameraFov)}},
+          {"mf_FieldOfViewSpeed", {F(0.5f)}},
+          {"mf_BlendAcceleration", {F(5.0f)}},
+          {"mf_BlendTime", {F(1.0f)}},
+          {"mf_OrbitSpeed", {F(90.0f)}},
+          {"mf_OrbitMin", {F(-30.0f)}},
+          {"mf_OrbitMax", {F(60.0f)}},
+          {"mi_DefaultRelation", {static_cast<u32>(CAM_C_RelationBlend)}}};
+}
+
+}  // namespace
+
+std::vector<std::pair<u32, std::vector<u8>>> DemoCameraFiles() {
+  Files files;
+  // The camera: Init at the first start, Start (view 0, the listener) at the
+  // second; the update on track 1, the zone arbitration on track 3 and the
+  // common work after the behaviour, on track 4.
+  AddModel(&files, MOD_gst_CameraLinkTable, CAM_gst_MainModel, CameraSettings(), CAM_C_KeyInit,
+           CAM_C_KeyStart, {{1, CAM_C_KeyUpdate}, {3, CAM_C_KeyZoneArbitration}, {4, CAM_C_KeyCommonUpdate}},
+           kDemoMainCameraModel, kDemoMainCameraVars, kDemoMainCameraInstance, kPlainCameraFunctions);
+  // Above and behind the hero, looking along his sight; its visual lends the
+  // view's object the beam's material (its geometry has no triangles).
+  gaotool::Gao camera;
+  camera.identity = kBase | kBehaviour | kMessages | kAI | 0x4000;
+  camera.name = "MainCamera";
+  camera.aiKey = kDemoMainCameraInstance;
+  camera.matrix = gaotool::Matrix::Translation(kDemoTarvekPosition[0], kDemoTarvekPosition[1] + 4.0f,
+                                               kDemoTarvekPosition[2] + 2.5f);
+  camera.visual.graphicKey = kDemoBeamGeometry;
+  camera.visual.materialKey = kDemoBeamMaterial;
+  camera.visual.drawMask = kDemoPropDrawMask;
+  files.push_back({kDemoMainCamera, gaotool::WriteGao(camera)});
+
+  // The zone: Init, then its registration; its first track run reads the
+  // reference and goes on with the messages.
+  AddModel(&files, MOD_gst_CameraZoneLinkTable, CAM_gst_ZoneModel, ZoneSettings(),
+           CAM_C_KeyZoneInit, CAM_C_KeyZoneRegister, {{0, CAM_C_KeyZoneInitReference}}, CAM_C_ZoneModelKey,
+           kDemoCameraZoneVars, kDemoCameraZoneInstance);
+  AddObject(&files, kDemoCameraZone, "CameraZone", kDemoCameraZoneInstance, kDemoTarvekPosition, kDemoCameraZoneHalf);
+
+  // The manager: Init, then Start; it asks for the zone state (1), tracks
+  // the hero and names the camera.
+  AddModel(&files, MOD_gst_CameraManagerLinkTable, CAM_gst_ManagerModel,
+           {{"mi_RequestedState", {static_cast<u32>(CAM_C_StateZones)}},
+            {"mi_SelectedZone", {static_cast<u32>(-1)}},
+            {"mo_TrackedActor", {kDemoTarvek}},
+            {"mo_Camera", {kDemoMainCamera}}},
+           CAM_C_KeyManagerInit, CAM_C_KeyManagerStart, {}, kDemoCameraManagerModel, kDemoCameraManagerVars,
+           kDemoCameraManagerInstance);
+  AddObject(&files, kDemoCameraManager, "CameraManager", kDemoCameraManagerInstance, nullptr, nullptr);
+  return files;
+}
+
+}  // namespace tools
