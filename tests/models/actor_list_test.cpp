@@ -28,7 +28,7 @@ using Strings = std::vector<std::string>;
 
 constexpr u32 kHubKey = 0x08002717u, kHeroObjectKey = 0xcc000431u;
 constexpr u32 kHeroModel = 0xcc000230u, kFirst = 0x320007afu, kAllied = 0x3300068eu, kUnknown = 0x33000777u;
-constexpr u32 kHeroVarsKey = 0x6E320000u, kOtherVarsKey = 0x6E320001u;
+constexpr u32 kHeroVarsKey = 0x6E320000u, kOtherVarsKey = 0x6E320001u, kBirdVarsKey = 0x6E320002u;
 constexpr u32 kSecond = 0x33000908u;
 constexpr u32 kModels[] = {kHeroModel, kFirst, kAllied, kUnknown, kSecond};
 u32 InstanceKey(u32 i) { return 0x6E320100u + i; }
@@ -44,14 +44,18 @@ class Hub : public smalltest::SmallModelWorld {
   void SetUp() override {
     SmallModelWorld::SetUp();
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
-      aitool::Vars hero, other;
+      aitool::Vars hero, other, bird;
       std::string error;
       EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(TARVEK_gst_Model), &hero, &error)) << error;
       EXPECT_TRUE(aitool::LayoutVars({{"word", 0, 33, {}, {}}}, &other, &error)) << error;
+      // The second enemy model's own variables (its life among them).
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDBIRD_gst_Model, {}), &bird, &error)) << error;
       b.AddFile(kHeroVarsKey, aitool::VarsFile(hero));
       b.AddFile(kOtherVarsKey, aitool::VarsFile(other));
+      b.AddFile(kBirdVarsKey, aitool::VarsFile(bird));
       for (u32 i = 0; i < std::size(kModels); ++i) {
-        b.AddFile(kModels[i], aitool::ModelFile({{i == 0 ? kHeroVarsKey : kOtherVarsKey, ".ova"}}));
+        const u32 vars = i == 0 ? kHeroVarsKey : (kModels[i] == kSecond ? kBirdVarsKey : kOtherVarsKey);
+        b.AddFile(kModels[i], aitool::ModelFile({{vars, ".ova"}}));
         b.AddFile(InstanceKey(i), aitool::InstanceFile(kModels[i], 0));
       }
     };
@@ -565,12 +569,15 @@ TEST_F(Hub, LayoutFullOnlyForNewcomers) {
 // Selection
 
 TEST_F(Hub, SelectionKeepsLiveTargetsAndTakesTheNearest) {
-  OBJ_tdst_GameObject* nearDead = Of(kFirst, {1, 0, 0});
-  OBJ_tdst_GameObject* farLive = Of(kFirst, {5, 0, 0});
+  OBJ_tdst_GameObject* nearDead = Of(kSecond, {1, 0, 0});
+  OBJ_tdst_GameObject* farLive = Of(kSecond, {5, 0, 0});
   LayoutTarget(0) = W(nearDead);
   LayoutTarget(1) = W(farLive);
-  calls_.Answer("ActorModels_GetLife " + S(hub_) + " " + S(nearDead), 0);
-  calls_.Answer("ActorModels_GetLife " + S(hub_) + " " + S(farLive), 30);
+  auto life = [](OBJ_tdst_GameObject* o, float f) {
+    MOD_SetFloat(o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), SandBirdVar::f_Life, f);
+  };
+  life(nearDead, 0.0f);
+  life(farLive, 30.0f);
   const V point{0, 0, 0}, dir{1, 0, 0};
   struct Case {
     i32 flags;
@@ -582,7 +589,7 @@ TEST_F(Hub, SelectionKeepsLiveTargetsAndTakesTheNearest) {
     ActorList_SelectTarget(hub_, &out, 1, Of(kFirst), &point, &dir, 0.0f, 0.0f, 0.0f, c.flags);
     EXPECT_EQ(out, c.want) << c.flags;
   }
-  calls_.Answer("ActorModels_GetLife " + S(hub_) + " " + S(farLive), 0);
+  life(farLive, 0.4f);  // rounds to 0
   OBJ_tdst_GameObject* out = heroObject_;
   ActorList_SelectTarget(hub_, &out, 1, Of(kFirst), &point, &dir, 0.0f, 0.0f, 0.0f, 0x8 | 0x20);
   EXPECT_EQ(out, nullptr);

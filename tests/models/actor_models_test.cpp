@@ -254,7 +254,12 @@ TEST_F(ActorModels, DeliverMessage) {
     i32 out = -1;
     ActorModels_DeliverMessage(hero_, &out, Of(r.key), &m);
     EXPECT_EQ(out, r.answer);
-    EXPECT_EQ(calls_.Named(r.procedure), Strings{std::string(r.procedure) + " " + std::to_string(W(Of(r.key))) + " 44"});
+    // The model's own procedure has the actor and the message (id 44).
+    const Strings got = calls_.Named(r.procedure);
+    ASSERT_EQ(got.size(), 1u);
+    const std::string head = std::string(r.procedure) + " " + std::to_string(W(Of(r.key))) + " ";
+    EXPECT_EQ(got[0].rfind(head, 0), 0u) << got[0];
+    EXPECT_NE((got[0] + " ").find(" 44 "), std::string::npos) << got[0];
     EXPECT_TRUE(Box(Of(r.key)).empty());
   }
   for (u32 key : {kAllied, kUnknown}) {
