@@ -211,10 +211,26 @@ TEST_F(Hub, InitialisationClearsTheLayoutAndTheTokens) {
   }
   I(ACTORLIST_C_TokensPerTarget) = 3;
   I(ACTORLIST_C_ForceUpdate) = 0;
+  matrixlayout::Vars rays(Base());
+  for (i32 t = 0; t < 2; ++t)
+    for (i32 s = 0; s < 5; ++s)
+      for (i32 r = 0; r < 2; ++r) {
+        rays.RayHit(r, s, t) = 1;
+        rays.RayNormal(r, s, t) = V{1, 2, 3};
+        rays.RayPoint(r, s, t) = V{4, 5, 6};
+      }
   {
     MOD_ProcFrame frame(hub_);
     ActorList_Init();
   }
+  // The layout's extra objects and vectors (its probe rays) are cleared.
+  for (i32 t = 0; t < 2; ++t)
+    for (i32 s = 0; s < 5; ++s)
+      for (i32 r = 0; r < 2; ++r) {
+        EXPECT_EQ(rays.RayHit(r, s, t), 0);
+        EXPECT_EQ(rays.RayNormal(r, s, t).z, 0.0f);
+        EXPECT_EQ(rays.RayPoint(r, s, t).x, 0.0f);
+      }
   for (i32 t = 0; t < 2; ++t) {
     EXPECT_EQ(LayoutTarget(t), 0u);
     EXPECT_EQ(Count(t), 0);
@@ -285,8 +301,20 @@ TEST_F(Hub, TheLayoutPassServesOneTargetPerActorSlot) {
   LayoutTarget(0) = W(Of(kFirst));
   LayoutTarget(1) = W(Of(kFirst));
   TurnRate(0) = TurnRate(1) = 0.5f;
+  // Attackers of the first enemy model get their grid cells back for the
+  // pass and blocked again after it; other attackers are left alone.
+  OBJ_tdst_GameObject* soldier = Of(kFirst);
+  OBJ_tdst_GameObject* ally = Of(kAllied);
+  i32 added = 0;
+  ActorList_AddActor(hub_, soldier, 1, &added);
+  ActorList_AddActor(hub_, ally, 1, &added);
   ActorList_AddLiveActors(hub_, 1);
+  calls_.Clear();
   Frame();
+  Strings cells;
+  for (const std::string& c : calls_.calls)
+    if (c.find("GridCell") != std::string::npos) cells.push_back(c);
+  EXPECT_EQ(cells, (Strings{"ActorModels_RestoreGridCell " + S(soldier), "ActorModels_BlockGridCell " + S(soldier)}));
   EXPECT_GT(Angle(0), 0.0f);
   EXPECT_EQ(Angle(1), 0.0f);
   AI_EvalFunc_AISetActorSlot_C(Of(kAllied), 1);
@@ -593,6 +621,45 @@ TEST_F(Hub, SelectionKeepsLiveTargetsAndTakesTheNearest) {
   OBJ_tdst_GameObject* out = heroObject_;
   ActorList_SelectTarget(hub_, &out, 1, Of(kFirst), &point, &dir, 0.0f, 0.0f, 0.0f, 0x8 | 0x20);
   EXPECT_EQ(out, nullptr);
+}
+
+// A sight ray from the asking actor's aim point toward each target, as long
+// as the target's distance from the point: 0x2 keeps the targets it meets
+// first, 0x80 the ones it meets something else before.
+TEST_F(Hub, SelectionBySightRays) {
+  WOR_tdst_World* saved = WOR_gpst_CurrentWorld;
+  WOR_gpst_CurrentWorld = World();
+  // Targets that rays meet (boxes) of the second enemy model: they are
+  // aimed at their own position.
+  auto solid = [&](V at) {
+    OBJ_tdst_GameObject* o = HeroWorld::Box(V{-0.5f, -0.5f, -1.0f}, V{0.5f, 0.5f, 1.0f});
+    o->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+    o->pst_Behaviour->pst_AIInstance = OwnInstance(InstanceKey(4));
+    OBJ_pst_GetAbsoluteMatrix(o)->T = at;
+    return o;
+  };
+  OBJ_tdst_GameObject* asking = Of(kSecond, {0, 0, 0});
+  OBJ_tdst_GameObject* nearer = solid({3, 0, 0});
+  OBJ_tdst_GameObject* behind = solid({6, 0, 0});
+  LayoutTarget(0) = W(nearer);
+  LayoutTarget(1) = W(behind);
+  const V point{0, 0, 0}, dir{1, 0, 0};
+  struct Case {
+    i32 flags;
+    OBJ_tdst_GameObject* want;
+  };
+  const Case cases[] = {{0x40, behind}, {0x2 | 0x40, nearer}, {0x80 | 0x20, behind}, {0x80 | 0x2 | 0x40, nearer}};
+  for (const Case& c : cases) {
+    OBJ_tdst_GameObject* out = nullptr;
+    ActorList_SelectTarget(hub_, &out, 1, asking, &point, &dir, 0.0f, 0.0f, 0.0f, c.flags);
+    EXPECT_EQ(out, c.want) << c.flags;
+  }
+  // Nothing between them: the ray meets the farther one first.
+  OBJ_pst_GetAbsoluteMatrix(nearer)->T = V{3, 5, 0};
+  OBJ_tdst_GameObject* out = nullptr;
+  ActorList_SelectTarget(hub_, &out, 1, asking, &point, &dir, 0.0f, 0.0f, 0.0f, 0x2 | 0x40);
+  EXPECT_EQ(out, behind);
+  WOR_gpst_CurrentWorld = saved;
 }
 
 // ---------------------------------------------------------------------------
