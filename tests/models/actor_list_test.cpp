@@ -211,6 +211,10 @@ TEST_F(Hub, InitialisationClearsTheLayoutAndTheTokens) {
   }
   I(ACTORLIST_C_TokensPerTarget) = 3;
   I(ACTORLIST_C_ForceUpdate) = 0;
+  i32 added = 0;
+  ActorList_AddActor(hub_, x, 2, &added);
+  ActorList_AddActor(hub_, x, 1, &added);
+  ASSERT_EQ(*reinterpret_cast<u32*>(MOD_Element1D(AI_C_TypeRow_Int, Base() + ACTORLIST_C_Targets, 0)), W(x));
   matrixlayout::Vars rays(Base());
   for (i32 t = 0; t < 2; ++t)
     for (i32 s = 0; s < 5; ++s)
@@ -243,6 +247,9 @@ TEST_F(Hub, InitialisationClearsTheLayoutAndTheTokens) {
     EXPECT_EQ(I(ACTORLIST_C_TokenFree + 4 * static_cast<u32>(t)), 0);
   }
   EXPECT_EQ(I(ACTORLIST_C_ForceUpdate), 1);
+  // The registry is empty again.
+  for (u32 at : {ACTORLIST_C_Targets, MATRIXLAYOUT_C_Actors})
+    EXPECT_EQ(*reinterpret_cast<u32*>(MOD_Element1D(AI_C_TypeRow_Int, Base() + at, 0)), 0u) << at;
   EXPECT_EQ(I(MATRIXLAYOUT_C_ExcludedActor), static_cast<i32>(W(hub_)));
   EXPECT_TRUE(Reports().empty());  // run on the manager's own object
 }
@@ -621,6 +628,51 @@ TEST_F(Hub, SelectionKeepsLiveTargetsAndTakesTheNearest) {
   OBJ_tdst_GameObject* out = heroObject_;
   ActorList_SelectTarget(hub_, &out, 1, Of(kFirst), &point, &dir, 0.0f, 0.0f, 0.0f, 0x8 | 0x20);
   EXPECT_EQ(out, nullptr);
+}
+
+// A holder of a slot around the target is marked attacking (its attack
+// time reset, the target's token free); an actor without a slot is not.
+TEST_F(Hub, SlotAttackingAndCrowdRatio) {
+  OBJ_tdst_GameObject* target = Of(kFirst);
+  OBJ_tdst_GameObject* a = Of(kFirst);
+  OBJ_tdst_GameObject* b = Of(kFirst);
+  OBJ_tdst_GameObject* stranger = Of(kFirst);
+  LayoutTarget(0) = W(target);
+  Hold(0, {a, b});
+  AttackTime(1, 0) = 5.0f;
+  ActorList_SetSlotAttacking(hub_, stranger, target);
+  EXPECT_EQ(Attacking(0, 0) + Attacking(1, 0), 0);
+  EXPECT_EQ(I(ACTORLIST_C_TokenFree), 0);
+  ActorList_SetSlotAttacking(hub_, b, target);
+  EXPECT_EQ(Attacking(0, 0), 0);
+  EXPECT_EQ(Attacking(1, 0), 1);
+  EXPECT_EQ(AttackTime(1, 0), 0.0f);
+  EXPECT_EQ(I(ACTORLIST_C_TokenFree), 1);
+  // Nobody near the target: no crowd, never below 0 for the actions that
+  // take half a share off.
+  for (i32 action : {0, 220, 230}) {
+    float ratio = -1.0f;
+    ActorList_GetCrowdRatio(hub_, &ratio, target, action);
+    EXPECT_EQ(ratio, 0.0f) << action;
+  }
+}
+
+// The attack counts of both targets and the first attack's time go back
+// to 0.
+TEST_F(Hub, AttackCountsResetForBothTargets) {
+  OBJ_tdst_GameObject* t0 = Of(kFirst);
+  OBJ_tdst_GameObject* t1 = Of(kFirst);
+  LayoutTarget(0) = W(t0);
+  LayoutTarget(1) = W(t1);
+  ActorList_CountAttack(hub_, t0);
+  ActorList_CountAttack(hub_, t1);
+  EXPECT_EQ(I(ACTORLIST_C_AttackCount), 1);
+  EXPECT_EQ(I(ACTORLIST_C_AttackCount + 4), 1);
+  EXPECT_EQ(F(ACTORLIST_C_FirstAttackTime), ENG_gf_GameTime);
+  ActorList_ResetAttackCounts(hub_);
+  EXPECT_EQ(I(ACTORLIST_C_AttackCount), 0);
+  EXPECT_EQ(I(ACTORLIST_C_AttackCount + 4), 0);
+  EXPECT_EQ(F(ACTORLIST_C_FirstAttackTime), 0.0f);
 }
 
 // A sight ray from the asking actor's aim point toward each target, as long
