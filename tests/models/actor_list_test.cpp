@@ -28,7 +28,7 @@ using Strings = std::vector<std::string>;
 
 constexpr u32 kHubKey = 0x08002717u, kHeroObjectKey = 0xcc000431u;
 constexpr u32 kHeroModel = 0xcc000230u, kFirst = 0x320007afu, kAllied = 0x3300068eu, kUnknown = 0x33000777u;
-constexpr u32 kHeroVarsKey = 0x6E320000u, kOtherVarsKey = 0x6E320001u;
+constexpr u32 kHeroVarsKey = 0x6E320000u, kOtherVarsKey = 0x6E320001u, kBirdVarsKey = 0x6E320002u;
 constexpr u32 kSecond = 0x33000908u;
 constexpr u32 kModels[] = {kHeroModel, kFirst, kAllied, kUnknown, kSecond};
 u32 InstanceKey(u32 i) { return 0x6E320100u + i; }
@@ -44,14 +44,18 @@ class Hub : public smalltest::SmallModelWorld {
   void SetUp() override {
     SmallModelWorld::SetUp();
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
-      aitool::Vars hero, other;
+      aitool::Vars hero, other, bird;
       std::string error;
       EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(TARVEK_gst_Model), &hero, &error)) << error;
       EXPECT_TRUE(aitool::LayoutVars({{"word", 0, 33, {}, {}}}, &other, &error)) << error;
+      // The second enemy model's own variables (its life among them).
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDBIRD_gst_Model, {}), &bird, &error)) << error;
       b.AddFile(kHeroVarsKey, aitool::VarsFile(hero));
       b.AddFile(kOtherVarsKey, aitool::VarsFile(other));
+      b.AddFile(kBirdVarsKey, aitool::VarsFile(bird));
       for (u32 i = 0; i < std::size(kModels); ++i) {
-        b.AddFile(kModels[i], aitool::ModelFile({{i == 0 ? kHeroVarsKey : kOtherVarsKey, ".ova"}}));
+        const u32 vars = i == 0 ? kHeroVarsKey : (kModels[i] == kSecond ? kBirdVarsKey : kOtherVarsKey);
+        b.AddFile(kModels[i], aitool::ModelFile({{vars, ".ova"}}));
         b.AddFile(InstanceKey(i), aitool::InstanceFile(kModels[i], 0));
       }
     };
@@ -207,10 +211,30 @@ TEST_F(Hub, InitialisationClearsTheLayoutAndTheTokens) {
   }
   I(ACTORLIST_C_TokensPerTarget) = 3;
   I(ACTORLIST_C_ForceUpdate) = 0;
+  i32 added = 0;
+  ActorList_AddActor(hub_, x, 2, &added);
+  ActorList_AddActor(hub_, x, 1, &added);
+  ASSERT_EQ(*reinterpret_cast<u32*>(MOD_Element1D(AI_C_TypeRow_Int, Base() + ACTORLIST_C_Targets, 0)), W(x));
+  matrixlayout::Vars rays(Base());
+  for (i32 t = 0; t < 2; ++t)
+    for (i32 s = 0; s < 5; ++s)
+      for (i32 r = 0; r < 2; ++r) {
+        rays.RayHit(r, s, t) = 1;
+        rays.RayNormal(r, s, t) = V{1, 2, 3};
+        rays.RayPoint(r, s, t) = V{4, 5, 6};
+      }
   {
     MOD_ProcFrame frame(hub_);
     ActorList_Init();
   }
+  // The layout's extra objects and vectors (its probe rays) are cleared.
+  for (i32 t = 0; t < 2; ++t)
+    for (i32 s = 0; s < 5; ++s)
+      for (i32 r = 0; r < 2; ++r) {
+        EXPECT_EQ(rays.RayHit(r, s, t), 0);
+        EXPECT_EQ(rays.RayNormal(r, s, t).z, 0.0f);
+        EXPECT_EQ(rays.RayPoint(r, s, t).x, 0.0f);
+      }
   for (i32 t = 0; t < 2; ++t) {
     EXPECT_EQ(LayoutTarget(t), 0u);
     EXPECT_EQ(Count(t), 0);
@@ -223,6 +247,9 @@ TEST_F(Hub, InitialisationClearsTheLayoutAndTheTokens) {
     EXPECT_EQ(I(ACTORLIST_C_TokenFree + 4 * static_cast<u32>(t)), 0);
   }
   EXPECT_EQ(I(ACTORLIST_C_ForceUpdate), 1);
+  // The registry is empty again.
+  for (u32 at : {ACTORLIST_C_Targets, MATRIXLAYOUT_C_Actors})
+    EXPECT_EQ(*reinterpret_cast<u32*>(MOD_Element1D(AI_C_TypeRow_Int, Base() + at, 0)), 0u) << at;
   EXPECT_EQ(I(MATRIXLAYOUT_C_ExcludedActor), static_cast<i32>(W(hub_)));
   EXPECT_TRUE(Reports().empty());  // run on the manager's own object
 }
@@ -281,8 +308,20 @@ TEST_F(Hub, TheLayoutPassServesOneTargetPerActorSlot) {
   LayoutTarget(0) = W(Of(kFirst));
   LayoutTarget(1) = W(Of(kFirst));
   TurnRate(0) = TurnRate(1) = 0.5f;
+  // Attackers of the first enemy model get their grid cells back for the
+  // pass and blocked again after it; other attackers are left alone.
+  OBJ_tdst_GameObject* soldier = Of(kFirst);
+  OBJ_tdst_GameObject* ally = Of(kAllied);
+  i32 added = 0;
+  ActorList_AddActor(hub_, soldier, 1, &added);
+  ActorList_AddActor(hub_, ally, 1, &added);
   ActorList_AddLiveActors(hub_, 1);
+  calls_.Clear();
   Frame();
+  Strings cells;
+  for (const std::string& c : calls_.calls)
+    if (c.find("GridCell") != std::string::npos) cells.push_back(c);
+  EXPECT_EQ(cells, (Strings{"ActorModels_RestoreGridCell " + S(soldier), "ActorModels_BlockGridCell " + S(soldier)}));
   EXPECT_GT(Angle(0), 0.0f);
   EXPECT_EQ(Angle(1), 0.0f);
   AI_EvalFunc_AISetActorSlot_C(Of(kAllied), 1);
@@ -565,12 +604,15 @@ TEST_F(Hub, LayoutFullOnlyForNewcomers) {
 // Selection
 
 TEST_F(Hub, SelectionKeepsLiveTargetsAndTakesTheNearest) {
-  OBJ_tdst_GameObject* nearDead = Of(kFirst, {1, 0, 0});
-  OBJ_tdst_GameObject* farLive = Of(kFirst, {5, 0, 0});
+  OBJ_tdst_GameObject* nearDead = Of(kSecond, {1, 0, 0});
+  OBJ_tdst_GameObject* farLive = Of(kSecond, {5, 0, 0});
   LayoutTarget(0) = W(nearDead);
   LayoutTarget(1) = W(farLive);
-  calls_.Answer("ActorModels_GetLife " + S(hub_) + " " + S(nearDead), 0);
-  calls_.Answer("ActorModels_GetLife " + S(hub_) + " " + S(farLive), 30);
+  auto life = [](OBJ_tdst_GameObject* o, float f) {
+    MOD_SetFloat(o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), SandBirdVar::f_Life, f);
+  };
+  life(nearDead, 0.0f);
+  life(farLive, 30.0f);
   const V point{0, 0, 0}, dir{1, 0, 0};
   struct Case {
     i32 flags;
@@ -582,10 +624,94 @@ TEST_F(Hub, SelectionKeepsLiveTargetsAndTakesTheNearest) {
     ActorList_SelectTarget(hub_, &out, 1, Of(kFirst), &point, &dir, 0.0f, 0.0f, 0.0f, c.flags);
     EXPECT_EQ(out, c.want) << c.flags;
   }
-  calls_.Answer("ActorModels_GetLife " + S(hub_) + " " + S(farLive), 0);
+  life(farLive, 0.4f);  // rounds to 0
   OBJ_tdst_GameObject* out = heroObject_;
   ActorList_SelectTarget(hub_, &out, 1, Of(kFirst), &point, &dir, 0.0f, 0.0f, 0.0f, 0x8 | 0x20);
   EXPECT_EQ(out, nullptr);
+}
+
+// A holder of a slot around the target is marked attacking (its attack
+// time reset, the target's token free); an actor without a slot is not.
+TEST_F(Hub, SlotAttackingAndCrowdRatio) {
+  OBJ_tdst_GameObject* target = Of(kFirst);
+  OBJ_tdst_GameObject* a = Of(kFirst);
+  OBJ_tdst_GameObject* b = Of(kFirst);
+  OBJ_tdst_GameObject* stranger = Of(kFirst);
+  LayoutTarget(0) = W(target);
+  Hold(0, {a, b});
+  AttackTime(1, 0) = 5.0f;
+  ActorList_SetSlotAttacking(hub_, stranger, target);
+  EXPECT_EQ(Attacking(0, 0) + Attacking(1, 0), 0);
+  EXPECT_EQ(I(ACTORLIST_C_TokenFree), 0);
+  ActorList_SetSlotAttacking(hub_, b, target);
+  EXPECT_EQ(Attacking(0, 0), 0);
+  EXPECT_EQ(Attacking(1, 0), 1);
+  EXPECT_EQ(AttackTime(1, 0), 0.0f);
+  EXPECT_EQ(I(ACTORLIST_C_TokenFree), 1);
+  // Nobody near the target: no crowd, never below 0 for the actions that
+  // take half a share off.
+  for (i32 action : {0, 220, 230}) {
+    float ratio = -1.0f;
+    ActorList_GetCrowdRatio(hub_, &ratio, target, action);
+    EXPECT_EQ(ratio, 0.0f) << action;
+  }
+}
+
+// The attack counts of both targets and the first attack's time go back
+// to 0.
+TEST_F(Hub, AttackCountsResetForBothTargets) {
+  OBJ_tdst_GameObject* t0 = Of(kFirst);
+  OBJ_tdst_GameObject* t1 = Of(kFirst);
+  LayoutTarget(0) = W(t0);
+  LayoutTarget(1) = W(t1);
+  ActorList_CountAttack(hub_, t0);
+  ActorList_CountAttack(hub_, t1);
+  EXPECT_EQ(I(ACTORLIST_C_AttackCount), 1);
+  EXPECT_EQ(I(ACTORLIST_C_AttackCount + 4), 1);
+  EXPECT_EQ(F(ACTORLIST_C_FirstAttackTime), ENG_gf_GameTime);
+  ActorList_ResetAttackCounts(hub_);
+  EXPECT_EQ(I(ACTORLIST_C_AttackCount), 0);
+  EXPECT_EQ(I(ACTORLIST_C_AttackCount + 4), 0);
+  EXPECT_EQ(F(ACTORLIST_C_FirstAttackTime), 0.0f);
+}
+
+// A sight ray from the asking actor's aim point toward each target, as long
+// as the target's distance from the point: 0x2 keeps the targets it meets
+// first, 0x80 the ones it meets something else before.
+TEST_F(Hub, SelectionBySightRays) {
+  WOR_tdst_World* saved = WOR_gpst_CurrentWorld;
+  WOR_gpst_CurrentWorld = World();
+  // Targets that rays meet (boxes) of the second enemy model: they are
+  // aimed at their own position.
+  auto solid = [&](V at) {
+    OBJ_tdst_GameObject* o = HeroWorld::Box(V{-0.5f, -0.5f, -1.0f}, V{0.5f, 0.5f, 1.0f});
+    o->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+    o->pst_Behaviour->pst_AIInstance = OwnInstance(InstanceKey(4));
+    OBJ_pst_GetAbsoluteMatrix(o)->T = at;
+    return o;
+  };
+  OBJ_tdst_GameObject* asking = Of(kSecond, {0, 0, 0});
+  OBJ_tdst_GameObject* nearer = solid({3, 0, 0});
+  OBJ_tdst_GameObject* behind = solid({6, 0, 0});
+  LayoutTarget(0) = W(nearer);
+  LayoutTarget(1) = W(behind);
+  const V point{0, 0, 0}, dir{1, 0, 0};
+  struct Case {
+    i32 flags;
+    OBJ_tdst_GameObject* want;
+  };
+  const Case cases[] = {{0x40, behind}, {0x2 | 0x40, nearer}, {0x80 | 0x20, behind}, {0x80 | 0x2 | 0x40, nearer}};
+  for (const Case& c : cases) {
+    OBJ_tdst_GameObject* out = nullptr;
+    ActorList_SelectTarget(hub_, &out, 1, asking, &point, &dir, 0.0f, 0.0f, 0.0f, c.flags);
+    EXPECT_EQ(out, c.want) << c.flags;
+  }
+  // Nothing between them: the ray meets the farther one first.
+  OBJ_pst_GetAbsoluteMatrix(nearer)->T = V{3, 5, 0};
+  OBJ_tdst_GameObject* out = nullptr;
+  ActorList_SelectTarget(hub_, &out, 1, asking, &point, &dir, 0.0f, 0.0f, 0.0f, 0x2 | 0x40);
+  EXPECT_EQ(out, behind);
+  WOR_gpst_CurrentWorld = saved;
 }
 
 // ---------------------------------------------------------------------------

@@ -31,10 +31,9 @@ class ActorManager : public smalltest::SmallModelWorld {
     SmallModelWorld::TearDown();
   }
   static constexpr u32 kRegistryKey = 0x080003b6u, kGameStateKey = 0xcc00008eu;
-  static constexpr u32 kSoldierModel = 0x320007afu, kSoldierVars = 0x6E300200u, kSoldierInstance = 0x6E300201u;
   // A soldier at a place.
   OBJ_tdst_GameObject* Soldier(V p) {
-    OBJ_tdst_GameObject* o = Object(AI_LoadUniverseInstance(kSoldierInstance));
+    OBJ_tdst_GameObject* o = Object(AI_LoadUniverseInstance(enemytest::kSoldierInstance));
     o->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
     OBJ_pst_GetAbsoluteMatrix(o)->T = p;
     return o;
@@ -45,20 +44,14 @@ class ActorManager : public smalltest::SmallModelWorld {
   void LoadRegistry(i32 factoryKey = -1, int instances = 1) {
     objects_.clear();
     extraFiles_.clear();
-    // A soldier model: its instances stand for soldiers.
-    extraWriter_ = [](bigtool::BigFileBuilder& b) {
-      aitool::Vars v;
-      std::string error;
-      EXPECT_TRUE(aitool::LayoutVars({{"word", 0, 33, {}, {}}}, &v, &error)) << error;
-      b.AddFile(kSoldierVars, aitool::VarsFile(v));
-      b.AddFile(kSoldierModel, aitool::ModelFile({{kSoldierVars, ".ova"}}));
-      b.AddFile(kSoldierInstance, aitool::InstanceFile(kSoldierModel, 0));
-    };
+    // The enemy models: their instances stand for soldiers and birds.
+    extraWriter_ = [](bigtool::BigFileBuilder& b) { enemytest::AddEnemyModels(b); };
     for (u32 k : {kRegistryKey, kGameStateKey}) extraFiles_.push_back({k, {0, 0, 0, 0}});
     LoadModel(ACTORMANAGER_gst_Model, {{"k_FactoryKey", {static_cast<u32>(factoryKey)}}}, {}, {0, 0, 0, 0, 0},
               instances);
     reg_ = hero_;
     LOA_AddAddress(BIG_KeyToPos(kRegistryKey), reg_);
+    LoadEnemyModels();
     if (instances > 1) {
       gameState_ = objects_[1];
       LOA_AddAddress(BIG_KeyToPos(kGameStateKey), gameState_);
@@ -86,6 +79,26 @@ class ActorManager : public smalltest::SmallModelWorld {
   OBJ_tdst_GameObject* Solid(V p) {
     OBJ_tdst_GameObject* o = HeroWorld::Box(V{-0.5f, -0.5f, 0.0f}, V{0.5f, 0.5f, 2.0f});
     OBJ_pst_GetAbsoluteMatrix(o)->T = p;
+    return o;
+  }
+  // A solid actor running an enemy model of its own instance: a bird in
+  // the interaction state (or with the life), or a soldier of the
+  // interaction kind.
+  OBJ_tdst_GameObject* Modelled(OBJ_tdst_GameObject* o, u32 instance) {
+    o->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+    o->pst_Behaviour->pst_AIInstance = OwnInstance(instance);
+    o->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
+    return o;
+  }
+  OBJ_tdst_GameObject* SolidBird(V p, i32 state, float life = 1.0f) {
+    OBJ_tdst_GameObject* o = Modelled(Solid(p), enemytest::kBirdInstance);
+    MOD_SetInt(VarsOf(o), SandBirdVar::i_Interaction, state);
+    MOD_SetFloat(VarsOf(o), SandBirdVar::f_Life, life);
+    return o;
+  }
+  OBJ_tdst_GameObject* SolidSoldier(V p, i32 kind) {
+    OBJ_tdst_GameObject* o = Modelled(Solid(p), enemytest::kSoldierInstance);
+    MOD_SetInt(VarsOf(o), enemytest::kSoldierInteractionKind, kind);
     return o;
   }
   void Add(i32 g, OBJ_tdst_GameObject* a) { Actor_Manager_AddActor(reg_, g, a); }
@@ -191,13 +204,12 @@ TEST_F(ActorManager, CompanionTarget) {
     LoadRegistry(-1, 2);
     OBJ_gpst_MainActor = At({-5, 0, 0});
     OBJ_gpst_SpecialActor = At({0, 0, 0});
-    OBJ_tdst_GameObject* enemy = Solid(c.enemy);
+    OBJ_tdst_GameObject* enemy = SolidBird(c.enemy, 0, static_cast<float>(c.life));
     OBJ_tdst_GameObject* wall = c.wall ? HeroWorld::Box(V{10, -3, 0}, V{10.5f, 3, 3}) : nullptr;
     Add(1, enemy);
     MOD_SetInt(VarsOf(gameState_), 232, c.mode);
     calls_.answers.clear();
     calls_.Answer("ActorList_GetEngagedCount", c.engaged);
-    calls_.Answer("ActorModels_GetLife 0 " + std::to_string(W(enemy)), c.life);
     OBJ_tdst_GameObject* found = reinterpret_cast<OBJ_tdst_GameObject*>(1);
     Actor_Manager_GetCompanionTarget(reg_, &found);
     EXPECT_EQ(found, c.want == 0 ? nullptr : (c.want == 1 ? OBJ_gpst_SpecialActor : enemy));
@@ -299,9 +311,8 @@ TEST_F(ActorManager, NearestTargetIsVisibleWithinTenUnits) {
     std::vector<OBJ_tdst_GameObject*> actors;
     calls_.answers.clear();
     for (size_t i = 0; i < c.places.size(); ++i) {
-      actors.push_back(Solid(c.places[i]));
+      actors.push_back(SolidBird(c.places[i], c.states[i]));
       Add(1, actors.back());
-      calls_.Answer("ActorModels_DoInteraction 0 " + std::to_string(W(actors.back())), c.states[i]);
     }
     if (c.wall) actors.push_back(HeroWorld::Box(V{2, -3, 0}, V{2.5f, 3, 3}));
     OBJ_tdst_GameObject* found = reinterpret_cast<OBJ_tdst_GameObject*>(1);
@@ -415,11 +426,11 @@ TEST_F(ActorManager, NearestActor) {
   LoadRegistry();
   OBJ_tdst_GameObject* asker = At({0, 0, 0});
   OBJ_tdst_GameObject* a = At({5, 0, 0});
-  OBJ_tdst_GameObject* b = At({0, 3, 0});
+  OBJ_tdst_GameObject* b = Modelled(At({0, 3, 0}), enemytest::kBirdInstance);
+  MOD_SetInt(VarsOf(b), SandBirdVar::i_Interaction, 0x04);
   OBJ_tdst_GameObject* c = At({0, 0, 4});
   for (i32 g : {0, 1})
     for (OBJ_tdst_GameObject* o : {asker, a, b, c}) Add(g, o);
-  calls_.Answer("ActorModels_DoInteraction 0 " + std::to_string(W(b)), 0x04);
   OBJ_tdst_GameObject* found = nullptr;
   Actor_Manager_GetNearestActor(reg_, &found, 0, asker);
   EXPECT_EQ(found, b);
@@ -482,11 +493,10 @@ TEST_F(ActorManager, MultiTargetChoosesByBiasedAngle) {
     std::vector<OBJ_tdst_GameObject*> actors;
     calls_.answers.clear();
     for (const Actor& a : c.actors) {
-      actors.push_back(Solid(a.at));
+      actors.push_back(SolidSoldier(a.at, c.kind));
       Add(1, actors.back());
-      calls_.Answer("ActorModels_DoInteraction 0 " + std::to_string(W(actors.back())), a.state);
+      calls_.Answer("FirstEnemy_GetActionRating " + std::to_string(W(actors.back())), a.state);
     }
-    calls_.Answer("ActorModels_GetInteraction", c.kind);
     OBJ_tdst_GameObject* wall = c.wall ? HeroWorld::Box(V{2, -3, 0}, V{2.5f, 3, 3}) : nullptr;
     const V forward{1, 0, 0};
     OBJ_tdst_GameObject* found = reinterpret_cast<OBJ_tdst_GameObject*>(1);
@@ -521,7 +531,8 @@ TEST_F(ActorManager, MultiTargetContextsZeroAndUnknown) {
                        "AI_ModelErrorReport Actor Manager->fno_GetBestActorForMultiTarget() : Unknown MultiAttack "
                        "Context");
     EXPECT_EQ(Reports(), want);
-    if (context == 0) EXPECT_TRUE(calls_.Named("ActorModels_DoInteraction").empty());
+    // Actors of no model asked for their state are reported.
+    if (context == 0) EXPECT_TRUE(calls_.Named("AIC_ReportError").empty());
   }
   calls_.Clear();
   for (auto [g, who] : {std::pair{3, hero}, std::pair{1, static_cast<OBJ_tdst_GameObject*>(nullptr)}}) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "ai/library/ai_obj.h"
+#include "models/actor_list/actor_list.h"
 #include "models/actor_models/actor_models.h"
+#include "models/sand_bird/sand_bird.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
 #include "small_model_world.h"
@@ -37,8 +39,13 @@ class ActorModels : public smalltest::SmallModelWorld {
       std::string error;
       EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(TARVEK_gst_Model), &hero, &error)) << error;
       // The variables the answers read, of every model at once.
-      EXPECT_TRUE(aitool::LayoutVars({{"f76", 76, 34},
+      EXPECT_TRUE(aitool::LayoutVars({{"i56", 56, 33},
+                                      {"f76", 76, 34},
                                       {"o92", 92, 40},
+                                      {"i176", 176, 33},
+                                      {"v312", 312, 37},
+                                      {"o360", 360, 40},
+                                      {"o404", 404, 40},
                                       {"f120", 120, 34},
                                       {"i252", 252, 33},
                                       {"o1860", 1860, 40},
@@ -254,7 +261,12 @@ TEST_F(ActorModels, DeliverMessage) {
     i32 out = -1;
     ActorModels_DeliverMessage(hero_, &out, Of(r.key), &m);
     EXPECT_EQ(out, r.answer);
-    EXPECT_EQ(calls_.Named(r.procedure), Strings{std::string(r.procedure) + " " + std::to_string(W(Of(r.key))) + " 44"});
+    // The model's own procedure has the actor and the message (id 44).
+    const Strings got = calls_.Named(r.procedure);
+    ASSERT_EQ(got.size(), 1u);
+    const std::string head = std::string(r.procedure) + " " + std::to_string(W(Of(r.key))) + " ";
+    EXPECT_EQ(got[0].rfind(head, 0), 0u) << got[0];
+    EXPECT_NE((got[0] + " ").find(" 44 "), std::string::npos) << got[0];
     EXPECT_TRUE(Box(Of(r.key)).empty());
   }
   for (u32 key : {kAllied, kUnknown}) {
@@ -314,6 +326,188 @@ TEST_F(ActorModels, ActionRatingByModel) {
   ActorModels_GetActionFromHero(hero_, &out, nullptr);
   EXPECT_EQ(out, 0);
   EXPECT_EQ(Reports(), (Strings{Unknown(Of(kBoss)), "AIC_ReportError Invalid Actor 0", Unknown(nullptr)}));
+}
+
+
+// ---------------------------------------------------------------------------
+// The interaction dispatchers, the life and the priority
+
+// The interaction state by model: the enemies' and viziers' own answers
+// (the bird's its variable), 0 for the hero, the allied, the passive and
+// the quiet models; unknown models reported.
+TEST_F(ActorModels, InteractionStateByModel) {
+  MOD_SetInt(VarsOf(Of(kSecond)), SandBirdVar::i_Interaction, 64);
+  struct Row {
+    u32 key;
+    i32 state;
+    const char* forwarded;  // the model's own procedure, answering 512
+    bool reported;
+  };
+  const Row rows[] = {{kHero, 0, nullptr, false},
+                      {kAllied, 0, nullptr, false},
+                      {kFirst, 512, "FirstEnemy_GetActionRating", false},
+                      {kSecond, 64, nullptr, false},
+                      {kThird, 512, "ThirdEnemy_GetActionState", false},
+                      {kVizier, 512, "Vizier_GetActionState", false},
+                      {kPassive, 0, nullptr, false},
+                      {kBoss, 512, "Vizier_Boss_GetActionState", false},
+                      {kQuietA, 0, nullptr, false},
+                      {kQuietB, 0, nullptr, false},
+                      {kFurther, 0, nullptr, true},
+                      {kLinkHolder, 0, nullptr, true},
+                      {kUnknown, 0, nullptr, true}};
+  for (const char* p : {"FirstEnemy_GetActionRating", "ThirdEnemy_GetActionState", "Vizier_GetActionState",
+                        "Vizier_Boss_GetActionState"})
+    calls_.Answer(p, 512);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << std::hex << r.key);
+    calls_.Clear();
+    i32 out = -1;
+    ActorModels_DoInteraction(hero_, Of(r.key), &out);
+    EXPECT_EQ(out, r.state);
+    if (r.forwarded) EXPECT_EQ(calls_.Named(r.forwarded), Strings{std::string(r.forwarded) + " " + std::to_string(W(Of(r.key)))});
+    EXPECT_EQ(Reports(), r.reported ? Strings{Unknown(Of(r.key))} : Strings{});
+    // Not active in its world: 0, nothing asked, nothing reported.
+    Of(r.key)->ul_StatusFlags &= ~OBJ_C_StatusFlag_Ready;
+    calls_.Clear();
+    out = -1;
+    ActorModels_DoInteraction(hero_, Of(r.key), &out);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(calls_.calls.size(), 0u);
+    Of(r.key)->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
+  }
+  i32 out = -1;
+  ActorModels_DoInteraction(hero_, nullptr, &out);
+  EXPECT_EQ(out, 0);
+}
+
+// The hero's interactions by model: never with the hero's own model
+// (reported), the enemies' and viziers' own answers with the kind (the
+// soldier with the hero too), 0 for the allied, passive and quiet models;
+// unknown models reported; inactive actors 0 whatever their model.
+TEST_F(ActorModels, HeroInteractionByModel) {
+  OBJ_tdst_GameObject* hero = Of(kHero);
+  struct Row {
+    u32 key;
+    i32 answer;
+    const char* forwarded;  // the model's own procedure, answering 1
+    const char* report;
+  };
+  const Row rows[] = {{kHero, 0, nullptr, "AIC_ReportError Error. No Tarvek intearction allowed"},
+                      {kAllied, 0, nullptr, nullptr},
+                      {kFirst, 1, "FirstEnemy_HeroInteraction", nullptr},
+                      {kThird, 1, "ThirdEnemy_HeroInteraction", nullptr},
+                      {kVizier, 1, "Vizier_fni_Action_ActionInterraction", nullptr},
+                      {kPassive, 0, nullptr, nullptr},
+                      {kBoss, 1, "Vizier_Boss_fni_Action_ActionInterraction", nullptr},
+                      {kQuietA, 0, nullptr, nullptr},
+                      {kQuietB, 0, nullptr, nullptr},
+                      {kMechA, 0, nullptr, "unknown"},
+                      {kUnknown, 0, nullptr, "unknown"}};
+  for (const char* p : {"FirstEnemy_HeroInteraction", "ThirdEnemy_HeroInteraction",
+                        "Vizier_fni_Action_ActionInterraction", "Vizier_Boss_fni_Action_ActionInterraction"})
+    calls_.Answer(p, 1);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << std::hex << r.key);
+    calls_.Clear();
+    i32 out = -1;
+    ActorModels_HeroInteraction(hero_, hero, Of(r.key), 7, &out);
+    EXPECT_EQ(out, r.answer);
+    if (r.forwarded) {
+      const std::string a = std::to_string(W(Of(r.key)));
+      const std::string want = std::string(r.forwarded) + " " + a + (r.key == kFirst ? " " + std::to_string(W(hero)) : "") + " 7";
+      EXPECT_EQ(calls_.Named(r.forwarded), Strings{want});
+    }
+    const std::string report =
+        !r.report ? "" : (std::string(r.report) == "unknown" ? Unknown(Of(r.key)) : std::string(r.report) + " " + std::to_string(W(Of(r.key))));
+    EXPECT_EQ(Reports(), r.report ? Strings{report} : Strings{});
+    Of(r.key)->ul_StatusFlags &= ~OBJ_C_StatusFlag_Ready;
+    calls_.Clear();
+    out = -1;
+    ActorModels_HeroInteraction(hero_, hero, Of(r.key), 7, &out);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(calls_.calls.size(), 0u);
+    Of(r.key)->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
+  }
+  // The bird takes a retrieve request itself and answers the frozen status
+  // from its state.
+  OBJ_tdst_GameObject* bird = Of(kSecond);
+  i32 out = -1;
+  ActorModels_HeroInteraction(hero_, hero, bird, 4, &out);
+  EXPECT_EQ(out, 1);
+  EXPECT_EQ(MOD_GetInt(VarsOf(bird), SandBirdVar::b_RetrieveRequested), 1);
+  ActorModels_HeroInteraction(hero_, hero, bird, 6, &out);
+  EXPECT_EQ(out, 0);
+  MOD_SetInt(VarsOf(bird), SandBirdVar::i_Interaction, 8);
+  ActorModels_HeroInteraction(hero_, hero, bird, 6, &out);
+  EXPECT_EQ(out, 1);
+  ActorModels_HeroInteraction(hero_, hero, nullptr, 6, &out);
+  EXPECT_EQ(out, 0);
+}
+
+// The interaction kind: the soldier's variable, 3 for the bird, 0 for
+// every other model and for no actor, silently.
+TEST_F(ActorModels, InteractionKindByModel) {
+  MOD_SetInt(VarsOf(Of(kFirst)), 2176, 6);
+  for (size_t i = 0; i < std::size(kKeys); ++i) {
+    SCOPED_TRACE(testing::Message() << std::hex << kKeys[i]);
+    i32 out = -1;
+    ActorModels_GetInteraction(hero_, actors_[i], &out);
+    EXPECT_EQ(out, kKeys[i] == kFirst ? 6 : (kKeys[i] == kSecond ? 3 : 0));
+  }
+  i32 out = -1;
+  ActorModels_GetInteraction(hero_, nullptr, &out);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(Reports(), Strings{});
+}
+
+// Life by model: the hero's health, the allied's variable, the soldier's
+// own total, the enemies' float lives rounded to even, fixed 1 and 100;
+// other models reported; no actor 0.
+TEST_F(ActorModels, LifeByModel) {
+  MOD_SetInt(VarsOf(Of(kHero)), 412, 37);
+  MOD_SetInt(VarsOf(Of(kAllied)), 252, 44);
+  MOD_SetFloat(VarsOf(Of(kSecond)), 76, 12.5f);
+  MOD_SetFloat(VarsOf(Of(kThird)), 120, 7.6f);
+  calls_.Answer("FirstEnemy_GetLifeTotal", 90);
+  struct Row {
+    u32 key;
+    i32 life;
+    bool reported;
+  };
+  const Row rows[] = {{kHero, 37, false},    {kAllied, 44, false}, {kFirst, 90, false},  {kSecond, 12, false},
+                      {kThird, 8, false},    {kFurther, 1, false}, {kVizier, 1, false},  {kPassive, 100, false},
+                      {kBoss, 0, true},      {kQuietA, 0, true},   {kUnknown, 0, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << std::hex << r.key);
+    calls_.Clear();
+    i32 out = -1;
+    ActorModels_GetLife(hero_, &out, Of(r.key));
+    EXPECT_EQ(out, r.life);
+    EXPECT_EQ(Reports(), r.reported ? Strings{Unknown(Of(r.key))} : Strings{});
+    EXPECT_EQ(calls_.Named("FirstEnemy_GetLifeTotal").size(), r.key == kFirst ? 1u : 0u);
+  }
+  calls_.Clear();
+  i32 out = -1;
+  ActorModels_GetLife(hero_, &out, nullptr);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(Reports(), Strings{});
+}
+
+// Priority as a target: 128 for the allied model, 0 for the hero, every
+// other model reported with 0.
+TEST_F(ActorModels, PriorityByModel) {
+  for (size_t i = 0; i < std::size(kKeys); ++i) {
+    SCOPED_TRACE(testing::Message() << std::hex << kKeys[i]);
+    calls_.Clear();
+    i32 out = -1;
+    GetActorPriority(hero_, &out, actors_[i]);
+    EXPECT_EQ(out, kKeys[i] == kAllied ? 128 : 0);
+    const bool reported = kKeys[i] != kAllied && kKeys[i] != kHero;
+    EXPECT_EQ(Reports(), reported ? Strings{"AIC_ReportError GetActorPriority: Unknown actor model to use " +
+                                            std::to_string(W(actors_[i]))}
+                                  : Strings{});
+  }
 }
 
 }  // namespace

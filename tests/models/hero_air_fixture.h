@@ -109,6 +109,7 @@ class HeroAir : public modtest::HeroWorld {
 
   void AddFiles(bigtool::BigFileBuilder& b) override {
     WriteGlobalObject(b);
+    enemytest::AddEnemyModels(b);
     // The interface object: the interface model's variables, no pages.
     std::string error;
     aitool::Vars menu;

@@ -25,6 +25,7 @@
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
+#include "enemy_models.h"
 #include "models/global/global.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek_vars.h"
@@ -269,6 +270,23 @@ class HeroWorld : public aitest::AiTest {
                                                    OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Msg);
     loose_.push_back(o);
     return o;
+  }
+
+  // A soldier or a bird outside the collision world (the bigfile has the
+  // enemy models), active in it for the models.
+  OBJ_tdst_GameObject* LooseSoldier() { return LooseEnemy(enemytest::kSoldierInstance); }
+  OBJ_tdst_GameObject* LooseEnemy(u32 instance) {
+    OBJ_tdst_GameObject* o = Loose();
+    o->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+    o->pst_Behaviour->pst_AIInstance = OwnInstance(instance);
+    o->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
+    return o;
+  }
+  // Both enemy models loaded, as a level loads them before its scripts
+  // run (the procedures resolve a model once per world load).
+  void LoadEnemyModels() {
+    LooseEnemy(enemytest::kSoldierInstance);
+    LooseEnemy(enemytest::kBirdInstance);
   }
 
   WOR_tdst_World* World() {

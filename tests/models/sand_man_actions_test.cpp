@@ -171,6 +171,34 @@ class SandManActions : public smalltest::SmallModelWorld {
   }
   size_t Called(const std::string& name) const { return calls_.Named(name).size(); }
   std::string S() const { return W(soldier_); }
+  u8* ListVars() { return list_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(); }
+  // The actor list's side of the soldier's attack turn on the target: with
+  // `open` the target is a layout target whose slot 0 the soldier holds,
+  // attacking at priority 100, with a token free; else the target is not in
+  // the layout (the list reports it and refuses).
+  void AttackTurn(OBJ_tdst_GameObject* target, bool open) {
+    if (!open) return;
+    matrixlayout::Vars l = Layout();
+    l.Target(0) = plat::PtrToWord(target);
+    l.LayoutCount(0) = 1;
+    l.Holder(0, 0) = plat::PtrToWord(soldier_);
+    l.State(0, 0) = 1;
+    l.Use(0, 0) = 100;
+    MOD_SetInt(ListVars(), ACTORLIST_C_TokenFree, 1);
+  }
+  // Whether the soldier asked the list for its turn: a grant draws slot 0's
+  // priority anew; a target outside the layout is reported.
+  bool AskedTurn() {
+    size_t reported = 0;
+    for (const std::string& c : calls_.Named("AIC_ReportError"))
+      if (c.rfind("AIC_ReportError Invalid actor. Not found in MAtrixLayout", 0) == 0) ++reported;
+    return reported > 0 || (Layout().Target(0) != 0 && Layout().Use(0, 0) != 100);
+  }
+  // The list's time mark of layout target 0, `ago` seconds before now.
+  void TargetMarked(float ago) {
+    u8* v = ListVars();
+    actorlist::Hub(v, v).MarkTime(0) = ENG_gf_GameTime - ago;
+  }
   // The soldier's target: a plain object of the world at the point.
   OBJ_tdst_GameObject* GiveTarget(Vec at = {0, 0, 0}) {
     OBJ_tdst_GameObject* t = Loose();
@@ -782,6 +810,7 @@ TEST_F(SandManActions, AttackStart) {
     SetAt(SV::a_AttackFlags, 1, timed ? 8 : 1);
     SetAtF(SV::a_AttackDelays, 1, 0.75f);
     OBJ_tdst_GameObject* target = GiveTarget();
+    Layout().Target(0) = plat::PtrToWord(target);
     Set(SV::i_RetreatCount, 4);
     Set(SV::i_EngageCount, 4);
     Set(SV::i_HitSequence, 9);
@@ -796,12 +825,15 @@ TEST_F(SandManActions, AttackStart) {
     for (const std::string& c : calls_.calls)
       if (c.rfind("AI_ModelErrorReport", 0) != 0 && c.rfind("SandMan_fn_SetBehaviorForAction", 0) != 0)
         order.push_back(c.substr(0, c.find(' ')));
-    Strings expect = {"ActorList_fn_SetAttackDelay", "MatrixLayout_SetSlotFlag", "SandMan_fn_CountAction", "SandMan_fn_ClearHitList",
+    Strings expect = {"MatrixLayout_SetSlotFlag", "SandMan_fn_CountAction", "SandMan_fn_ClearHitList",
                       "SandMan_fn_CancelTeleport"};
-    if (timed) expect.push_back("ActorList_fn_SetTime");
     EXPECT_EQ(order, expect);
-    EXPECT_EQ(calls_.Named("ActorList_fn_SetAttackDelay"),
-              Strings{"ActorList_fn_SetAttackDelay " + W(list_) + " " + W(target) + " 0.75"});
+    // The list holds an attack token on the target for the attack's delay;
+    // a timed attack stamps the list's time.
+    u8* list = ListVars();
+    actorlist::Hub h(list, list);
+    EXPECT_EQ(h.TokenEnd(0, 0), 100.75f);
+    EXPECT_EQ(MOD_GetFloat(list, ACTORLIST_C_TimeA), timed ? 100.0f : 0.0f);
     EXPECT_EQ(calls_.Named("SandMan_fn_CountAction"), Strings{"SandMan_fn_CountAction " + S() + " 2"});
     EXPECT_EQ(Reports(""), 0u);
   }
@@ -1066,12 +1098,11 @@ TEST_F(SandManActions, CanAttackNow) {
     SetF(SV::f_AttackReach, 5.0f);
     SetV(SV::v_Sight, c.sight);
     SetV(SV::v_FromTargetDir, {0, -1, 0});
-    calls_.Answer("ActorList_TakeAttackTurn", c.turn);
+    AttackTurn(target, c.turn != 0);
     i32 r = -1;
     SandMan_fn_CanAttackNow(soldier_, &r, c.distance, 0.0f, c.threshold);
     EXPECT_EQ(r, c.expect);
-    EXPECT_EQ(calls_.Named("ActorList_TakeAttackTurn"),
-              c.asksTurn ? Strings{"ActorList_TakeAttackTurn " + W(list_) + " " + S() + " " + W(target)} : Strings{});
+    EXPECT_EQ(AskedTurn(), c.asksTurn);
   }
 }
 
@@ -1167,11 +1198,12 @@ TEST_F(SandManActions, MayTeleportTo) {
     SetV(SV::v_LayoutSlotPos, {1, 1, c.slotHeight});
     SetF(SV::f_TeleportHold, c.hold);
     Set(SV::i_Mode, 2);  // no teleport blocks the way
-    calls_.Answer("ActorList_IsTargetRested", c.rested);
+    TargetMarked(c.rested ? 2.0f : 1.9f);
     i32 r = -1;
     SandMan_fn_MayTeleportTo(soldier_, &r, &c.point, c.value);
     EXPECT_EQ(r, c.expect);
-    EXPECT_EQ(Called("ActorList_IsTargetRested"), c.asks ? 1u : 0u);
+    // The cases that do not ask the list answer 0 although it is rested.
+    if (!c.asks) EXPECT_EQ(c.rested, 1);
   }
 }
 
@@ -1198,12 +1230,11 @@ TEST_F(SandManActions, MayTeleportToRefusals) {
     if (w == "cannot teleport") Set(SV::b_CanTeleport, 0);
     if (w == "no teleport property") Set(SV::i_Properties, 0x400);
     if (w == "slot 1") Set(SV::i_LayoutSlot, 1);
-    calls_.Answer("ActorList_IsTargetRested", 1);
+    TargetMarked(10.0f);  // rested: the refusal comes first
     const Vec far{10, 0, 0};
     i32 r = -1;
     SandMan_fn_MayTeleportTo(soldier_, &r, &far, 0.0f);
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(Called("ActorList_IsTargetRested"), 0u);
   }
 }
 
@@ -1679,10 +1710,9 @@ TEST_F(SandManActions, CompoundQueries) {
     Set(SV::b_AttackAllowed, 1);
     SetF(SV::f_AttackDeltaZMax, 1.0f);
     SetF(SV::f_AttackThreshold, 110.0f);
-    calls_.Answer("ActorList_TakeAttackTurn", 1);
     // The target 2 units north; the goal at height 0 with the band -1..2.
     OBJ_tdst_GameObject* target = GiveTarget({0, 2, 0});
-    Layout().Target(0) = plat::PtrToWord(target);
+    AttackTurn(target, true);
     SetV(SV::v_TargetPos, {0, 2, 0});
     SetV(SV::v_FromTarget, {0, -20, 0});
     SetV(SV::v_FromTargetDir, {0, -1, 0});

@@ -264,7 +264,17 @@ TEST_F(SandManChoice, DecisionCategoryByRating) {
   SetF(SV::f_AttackReach, 100.0f);
   SetV(SV::v_Sight, {1, 0, 0});
   SetV(SV::v_TargetSight, {-1, 0, 0});
-  calls_.Answer("ActorList_TakeAttackTurn", 1);
+  // The actor list grants the turn: the target a layout target whose slot 0
+  // the soldier holds, attacking, with a token free.
+  {
+    u8* list = list_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+    matrixlayout::Vars l(list);
+    l.Target(0) = plat::PtrToWord(target_);
+    l.LayoutCount(0) = 1;
+    l.Holder(0, 0) = plat::PtrToWord(soldier_);
+    l.State(0, 0) = 1;
+    MOD_SetInt(list, ACTORLIST_C_TokenFree, 1);
+  }
   struct Case {
     i32 rating;
     bool slot, attack, facing, signal;

@@ -172,9 +172,14 @@ TEST_F(TarvekAir, LandingOutcomes) {
     v->b_TimePowersEnabled = 1;
     if (c.swordAndTarget) {
       v->b_SwordDrawn = 1;
-      v->o_FightTarget.Set(Loose());
+      v->o_FightTarget.Set(LooseSoldier());
+    } else if (c.action == 506 && c.interaction != 0) {
+      // The target whose state is asked, out of reach.
+      OBJ_tdst_GameObject* target = LooseSoldier();
+      OBJ_pst_GetAbsoluteMatrix(target)->T = MATH_tdst_Vector{0, -50, 0};
+      v->o_FightTarget.Set(target);
     }
-    Answer("ActorModels_DoInteraction", c.interaction);
+    Answer("FirstEnemy_GetActionRating", c.interaction);
     StickAhead(1);
     LandFrom(c.h);
     EXPECT_EQ(v->i_Behaviour, c.behaviour);

@@ -25,7 +25,7 @@ class TarvekAttack : public herohub::WithHub<geartest::GearWorld> {
   }
   void SetUp() override {
     GearWorld::SetUp();
-    actor_ = Loose();
+    actor_ = LooseSoldier();
     Vars()->i_PadIndex = 0;
   }
   // A floor whose top is at the height, seen by the hero's rays.
@@ -33,21 +33,21 @@ class TarvekAttack : public herohub::WithHub<geartest::GearWorld> {
     OBJ_tdst_GameObject* floor = BoxCob(V{0, 0, top - 1}, V{-20, -20, -1}, V{20, 20, 1});
     COL_BroadPhaseAddPair(hero_, floor);
   }
-  // The hurt message the strike sent: sender, id, type, first vector,
-  // second vector, damage.
+  // The hurt message the strike handed to the soldier: sender, id, type,
+  // first vector, second vector, damage.
   struct Hurt {
     unsigned sender = 0;
     int id = 0, type = 0;
     float p[3] = {}, s[3] = {}, damage = 0;
   };
   bool SentHurt(Hurt* h) {
-    const auto sent = calls_.Named("ActorModels_SendHurt");
+    const auto sent = calls_.Named("FirstEnemy_HandleMessage");
     if (sent.size() != 1) return false;
-    unsigned dispatcher = 0, actor = 0;
-    return std::sscanf(sent[0].c_str(), "ActorModels_SendHurt %u %u %u %d %d %g %g %g %g %g %g %g", &dispatcher,
-                       &actor, &h->sender, &h->id, &h->type, &h->p[0], &h->p[1], &h->p[2], &h->s[0], &h->s[1],
-                       &h->s[2], &h->damage) == 12 &&
-           dispatcher == plat::PtrToWord(Keyed(geartest::kDispatcher)) && actor == plat::PtrToWord(actor_);
+    unsigned actor = 0;
+    return std::sscanf(sent[0].c_str(), "FirstEnemy_HandleMessage %u %u %d %d %g %g %g %g %g %g %g", &actor,
+                       &h->sender, &h->id, &h->type, &h->p[0], &h->p[1], &h->p[2], &h->s[0], &h->s[1], &h->s[2],
+                       &h->damage) == 11 &&
+           actor == plat::PtrToWord(actor_);
   }
   static float Param(MDF_tdst_Modifier* m, i32 i) {
     return static_cast<MDF_tdst_Overlay*>(m->p_Data.get())->af_Param[i];
@@ -153,7 +153,7 @@ TEST_F(TarvekAttack, TheTargetInFrontIsTheFightTargetTheManagerNames) {
     calls_.Clear();
     Put(actor_, c.target);
     Put(other, c.other);
-    calls_.Answer("ActorModels_DoInteraction", c.flags);
+    calls_.Answer("FirstEnemy_GetActionRating", c.flags);
     i32 out = -1;
     Tarvek_IsTargetInFront(hero_, &out);
     EXPECT_EQ(out, c.expected);
@@ -192,7 +192,7 @@ TEST_F(TarvekAttack, AStrikeWithTheStickAtRestNeedsATargetCloserThanTwo) {
   i32 out = -1;
   Tarvek_StrikeTarget(hero_, &out);
   EXPECT_EQ(out, 0);
-  EXPECT_TRUE(calls_.Named("ActorModels_SendHurt").empty());
+  EXPECT_TRUE(calls_.Named("FirstEnemy_HandleMessage").empty());
 }
 
 TEST_F(TarvekAttack, AStrikeCarriesTheHeroNextToTheActorAndHitsIt) {
@@ -267,7 +267,7 @@ TEST_F(TarvekAttack, StrikeVariantsAndRefusals) {
     v->o_FightTarget.Set(actor_);
     v->i_PowerEffectId = Effect();
     Put(actor_, V{0, 1.5f, 0});
-    calls_.Answer("ActorModels_DoInteraction", c.flags);
+    calls_.Answer("FirstEnemy_GetActionRating", c.flags);
     i32 out = -1;
     Tarvek_StrikeTarget(hero_, &out);
     EXPECT_EQ(out, c.out);

@@ -222,7 +222,7 @@ TEST_F(TarvekFightInput, TheSideWeaponStrikeByTheTargetsDistance) {
       v->o_FightTarget.Set(actor_);
     }
     if (c.retrieve) {
-      calls_.Answer("ActorModels_DoInteraction", 2);
+      Interaction(2);
       HeroAnswers(4);
     }
     PressedAgo(3, 0.1f);
@@ -272,7 +272,7 @@ TEST_F(TarvekFightInput, TheComboStepsAndWraps) {
     actor_ = c.action == 601 ? combo : plain;
     Put(actor_, c.at);
     v->o_FightTarget.Set(actor_);
-    calls_.Answer("ActorModels_DoInteraction", c.interaction);
+    Interaction(c.interaction);
     if (c.frozen) HeroAnswers(6);
     PressedAgo(2, 0.29f);
     EXPECT_EQ(Input(0.0f, 0.0f), 1);

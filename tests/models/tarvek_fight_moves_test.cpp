@@ -31,10 +31,11 @@ class TarvekFightMoves : public fighttest::FightWorld {
     Touch(0, other_, flags);
     World()->dst_Reports[0].st_Normal = normal;
   }
-  // The interaction kinds the hero sent about its target, in order.
+  // The interaction kinds the hero sent about its target (a soldier), in
+  // order.
   std::vector<i32> Told() const {
     std::vector<i32> kinds;
-    for (const std::string& c : calls_.Named("ActorModels_HeroInteraction"))
+    for (const std::string& c : calls_.Named("FirstEnemy_HeroInteraction"))
       kinds.push_back(std::stoi(c.substr(c.rfind(' ') + 1)));
     return kinds;
   }
@@ -98,6 +99,7 @@ TEST_F(TarvekFightMoves, TheDrainsLateMessageGoesOnceAndAFinishedDrainCollects) 
   Run(Tarvek_DrainEnemy);
   EXPECT_EQ(v->i_RewindTanks, 2);
   told = Told();
+  ASSERT_FALSE(told.empty());
   EXPECT_EQ(told.back(), 11);
   EXPECT_EQ(v->i_SubState, 1106);
   EXPECT_EQ(v->i_ComboStep, -1);

@@ -70,7 +70,7 @@ TEST_F(TarvekFightStance, ATargetFartherThanSixIsDroppedEvenWhileAttacking) {
     v->o_FightTarget.Set(actor_);
     v->b_AttackStarted = c.attacking;
     v->f_TargetLostTime = 0.0f;
-    calls_.Answer("ActorModels_DoInteraction", c.flags);
+    Interaction(c.flags);
     Stance();
     EXPECT_EQ(v->o_FightTarget.Get(), c.kept ? actor_ : nullptr);
     EXPECT_EQ(v->f_TargetLostTime, c.kept ? 0.0f : ENG_gf_GameTime);

@@ -159,7 +159,7 @@ TEST_F(TarvekFight, SwordAttacksBySideDistanceAndAnswer) {
     v->i_SubState = 1101;
     PressedAgo(2, 0.1f);
     ActorAt(c.at);
-    calls_.Answer("ActorModels_DoInteraction", c.interaction);
+    Interaction(c.interaction);
     if (c.frozen) HeroAnswers(6);
     EXPECT_EQ(Targeted(), 1);
     EXPECT_EQ(ActionOf(hero_), c.action);
@@ -204,7 +204,7 @@ TEST_F(TarvekFight, GuardStrikesAndSideWeaponAttacks) {
     PressedAgo(c.button, 0.1f);
     ActorAt(c.at);
     if (c.retrieve) {
-      calls_.Answer("ActorModels_DoInteraction", 2);
+      Interaction(2);
       HeroAnswers(4);
     }
     EXPECT_EQ(Targeted(), 1);
@@ -220,7 +220,7 @@ TEST_F(TarvekFight, GuardStrikesAndSideWeaponAttacks) {
   v->i_SubState = 1101;
   PressedAgo(3, 0.1f);
   ActorAt(V{-2.5f, 0.5f, 0});
-  calls_.Answer("ActorModels_DoInteraction", 2);
+  Interaction(2);
   HeroAnswers(4);
   EXPECT_EQ(Targeted(), 1);
   EXPECT_EQ(ActionOf(hero_), 614);

@@ -24,8 +24,8 @@ constexpr u32 kDrainFunction = 0x0a000529u;
 constexpr u32 kWallMoveFunction = 0x33000f22u;
 constexpr u32 kStanceFunction = 0x057ccb4du;
 constexpr u32 kPowerFunction = 0x33000f7eu;
-// The AI model of actors that always take the sword combo, and one instance.
-constexpr u32 kComboModel = 0x33000908u, kComboVars = 0x6E300001u, kComboInstance = 0x6E300002u;
+// An instance of the model of actors that always take the sword combo.
+constexpr u32 kComboInstance = enemytest::kBirdInstance;
 
 class FightWorld : public geartest::GearWorld {
  protected:
@@ -33,18 +33,9 @@ class FightWorld : public geartest::GearWorld {
     return {geartest::kDeathFunction, kWallingFunction, kDrainFunction, kWallMoveFunction, kStanceFunction,
             kPowerFunction};
   }
-  void AddFiles(bigtool::BigFileBuilder& b) override {
-    GearWorld::AddFiles(b);
-    std::string error;
-    aitool::Vars small;
-    EXPECT_TRUE(aitool::LayoutVars({{"state", 0, 33, {}, {}}}, &small, &error)) << error;
-    b.AddFile(kComboVars, aitool::VarsFile(small));
-    b.AddFile(kComboModel, aitool::ModelFile({{kComboVars, ".ova"}}));
-    b.AddFile(kComboInstance, aitool::InstanceFile(kComboModel, 0));
-  }
   void SetUp() override {
     GearWorld::SetUp();
-    actor_ = Loose();
+    actor_ = LooseSoldier();
     Tarvek_tdst_Vars* v = Vars();
     v->i_PadIndex = 0;
     v->i_LastInputEvent = 0;
@@ -156,11 +147,32 @@ class FightWorld : public geartest::GearWorld {
     // The stick angle turns the sight clockwise seen from above.
     Vars()->f_StickAngle = -std::atan2(s.x * dy - s.y * dx, s.x * dx + s.y * dy);
   }
-  // The hero's interaction of a kind with the actor answers yes.
+  // The soldier's answer to the hero's interaction of a kind: yes.
   void HeroAnswers(i32 kind) {
-    calls_.Answer("ActorModels_HeroInteraction " + Word(Keyed(geartest::kDispatcher)) + " " + Word(hero_) + " " +
-                      Word(actor_) + " " + std::to_string(kind),
-                  1);
+    calls_.Answer("FirstEnemy_HeroInteraction " + Word(actor_) + " " + Word(hero_) + " " + std::to_string(kind), 1);
+  }
+  // The soldier's interaction state as the hero reads it.
+  void Interaction(i32 state) { calls_.Answer("FirstEnemy_GetActionRating", state); }
+  // The soldiers' answer to a hurt message handed to them.
+  void HurtAnswer(i32 answer) { calls_.Answer("FirstEnemy_HandleMessage", answer); }
+  // The hurt messages handed to soldiers: actor, type, damage, value.
+  struct Hurt {
+    unsigned actor = 0;
+    int type = 0, value = 0;
+    float damage = 0;
+  };
+  std::vector<Hurt> Hurts() const {
+    std::vector<Hurt> out;
+    for (const std::string& s : calls_.Named("FirstEnemy_HandleMessage")) {
+      Hurt h;
+      unsigned sender;
+      int id;
+      float f[6];
+      if (std::sscanf(s.c_str(), "FirstEnemy_HandleMessage %u %u %d %d %g %g %g %g %g %g %g %d", &h.actor, &sender,
+                      &id, &h.type, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &h.damage, &h.value) == 12)
+        out.push_back(h);
+    }
+    return out;
   }
   AI_tdst_Function* Track(i32 t) { return Instance()->apst_Tracks[t].get(); }
   // Starts afresh: no calls, no answers, no presses, the hero at the origin

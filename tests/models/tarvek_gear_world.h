@@ -135,6 +135,7 @@ class GearWorld : public bodytest::BodyWorld {
     }
     gameState_ = Object(AI_LoadUniverseInstance(kGameStateInstance));
     Bind(kGameState, gameState_);
+    LoadEnemyModels();
     // Outside the world: it takes no part in collisions.
     menu_ = Loose();
     menu_->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
@@ -230,9 +231,12 @@ class GearWorld : public bodytest::BodyWorld {
   }
   // An enemy that the hero's rays meet (a 1 x 1 x 2 box on its spot), with
   // a message box, standing at the place and registered with the actor
-  // registry among the enemies.
-  OBJ_tdst_GameObject* Enemy(V at) {
+  // registry among the enemies. It runs the soldier's model (the bird's
+  // with `bird`).
+  OBJ_tdst_GameObject* Enemy(V at, bool bird = false) {
     OBJ_tdst_GameObject* o = Box(V{-0.5f, -0.5f, 0.0f}, V{0.5f, 0.5f, 2.0f}, OBJ_C_IdentityFlag_Msg);
+    o->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+    o->pst_Behaviour->pst_AIInstance = OwnInstance(bird ? enemytest::kBirdInstance : enemytest::kSoldierInstance);
     Put(o, at);
     Actor_Manager_AddActor(Keyed(kActorManager), 1, o);
     return o;

@@ -132,7 +132,7 @@ class HurtWorld : public geartest::GearWorld {
   }
   // An attacker standing at the point.
   OBJ_tdst_GameObject* Attacker(V at) {
-    OBJ_tdst_GameObject* o = Loose();
+    OBJ_tdst_GameObject* o = LooseSoldier();
     Put(o, at);
     return o;
   }

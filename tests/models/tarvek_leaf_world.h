@@ -82,6 +82,7 @@ class LeafWorld : public modtest::HeroWorld {
       b.AddFile(model, aitool::ModelFile({{vars, ".ova"}}));
       b.AddFile(instance, aitool::InstanceFile(model, 0));
     }
+    enemytest::AddEnemyModels(b);
     for (u32 key : {kGlobalObject, kProbeObject, kHeroObject, kCameraObject, kFootCollision, kMechanismManager})
       b.AddFile(key, bigtool::Bytes{0, 0, 0, 0});
   }

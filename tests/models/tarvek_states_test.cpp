@@ -310,6 +310,7 @@ class Walling : public States {
   // The actor registry's model: the hero's search for an opponent asks it.
   void AddFiles(bigtool::BigFileBuilder& b) override {
     States::AddFiles(b);
+    enemytest::AddEnemyModels(b);
     aitool::Vars vars;
     std::string error;
     EXPECT_TRUE(aitool::LayoutVars(
@@ -324,6 +325,7 @@ class Walling : public States {
     States::SetUp();
     registry_ = Object(AI_LoadUniverseInstance(kRegistryInstance));
     LOA_AddAddress(BIG_KeyToPos(kRegistryKey), registry_);
+    LoadEnemyModels();
     Run(kWallingKey);
     Tarvek_tdst_Vars* v = Vars();
     v->i_Behaviour = 22;
@@ -344,12 +346,17 @@ class Walling : public States {
   std::unique_ptr<globaltest::ParticleProbe> probe;
   // The one opponent registered with the registry: a solid 1 x 1 x 2 box
   // with a message box standing at the place (the one before leaves).
-  OBJ_tdst_GameObject* Actor(MATH_tdst_Vector at) {
+  OBJ_tdst_GameObject* Actor(MATH_tdst_Vector at, i32 kind = 0) {
     if (actor_) {
       Actor_Manager_RemoveActor(registry_, 1, actor_);
       actor_->ul_StatusFlags &= ~OBJ_C_StatusFlag_Active;
     }
     actor_ = Box({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 2.0f}, OBJ_C_IdentityFlag_Msg);
+    // A bird is never engaged (kind 3); a soldier's kind is its own.
+    actor_->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+    actor_->pst_Behaviour->pst_AIInstance = OwnInstance(kind == 3 ? enemytest::kBirdInstance : enemytest::kSoldierInstance);
+    if (kind != 3)
+      MOD_SetInt(actor_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), enemytest::kSoldierInteractionKind, kind);
     AI_EvalFunc_OBJSetPosition_C(actor_, &at);
     Actor_Manager_AddActor(registry_, 1, actor_);
     return actor_;
@@ -474,8 +481,7 @@ TEST_F(Walling, TheWallJumpAimsAtTheBestOpponent) {
     calls_.Clear();
     Place({0, 0, 0});
     StageLayer0(hero_);
-    OBJ_tdst_GameObject* target = Actor(c.at);
-    calls_.Answer("ActorModels_GetInteraction", c.kind);
+    OBJ_tdst_GameObject* target = Actor(c.at, c.kind);
     Vars()->i_SubState = 2202;
     Vars()->mb_WallJumpPressed = 1;
     Stage(517, 0, 0, true);
@@ -498,7 +504,7 @@ TEST_F(Walling, TheWallJumpAimsAtTheBestOpponent) {
     EXPECT_FLOAT_EQ(Vars()->mf_WallRiseGoal, c.goal);
     EXPECT_NEAR(AI_EvalFunc_ANIBlendGetWeight_C(hero_, 1), c.blend, 1e-6f);
     EXPECT_EQ(Vars()->o_FightTarget.Get(), c.target ? target : nullptr);
-    EXPECT_EQ(Count("ActorModels_HeroInteraction"), c.target ? 1u : 0u);
+    EXPECT_EQ(Count("FirstEnemy_HeroInteraction"), c.target ? 1u : 0u);
     if (c.target) {
       MATH_tdst_Vector s;
       AI_EvalFunc_OBJGetSight_C(hero_, &s);

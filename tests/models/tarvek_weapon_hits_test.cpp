@@ -33,9 +33,10 @@ class TarvekWeaponHits : public fighttest::FightWorld {
     for (i32 side = 0; side < 4; ++side)
       for (i32 sword = 0; sword < 4; ++sword) v->ai_LevelTable(side, sword) = 10 * side + sword + 1;
   }
-  // An actor whose zone 2 (a sphere of 0.5 about its origin) carries the tag.
+  // A soldier whose zone 2 (a sphere of 0.5 about its origin) carries the
+  // tag.
   OBJ_tdst_GameObject* HitActor(V at, u8 tag = 0x40) {
-    OBJ_tdst_GameObject* o = Object(nullptr);
+    OBJ_tdst_GameObject* o = Object(OwnInstance(enemytest::kSoldierInstance));
     COL_tdst_ZoneSet* set = o->pst_Behaviour->pst_Collision->pst_Zones.get();
     set->pst_Model->puc_NumberTable[2] = 0;
     set->pst_Model->dst_Zones[0].uc_Flags |= 0x04;
@@ -56,25 +57,6 @@ class TarvekWeaponHits : public fighttest::FightWorld {
     COL_tdst_ZoneSet* set = c->pst_Behaviour->pst_Collision->pst_Zones.get();
     *set->pst_RefMatrix = *OBJ_pst_GetAbsoluteMatrix(c);
     Tarvek_fn_SetWeaponActivation(hero_, i, 1);
-  }
-  // The hurt messages sent: actor, type, damage, value.
-  struct Hurt {
-    unsigned actor = 0;
-    int type = 0, value = 0;
-    float damage = 0;
-  };
-  std::vector<Hurt> Hurts() const {
-    std::vector<Hurt> out;
-    for (const std::string& s : calls_.Named("ActorModels_SendHurt")) {
-      Hurt h;
-      unsigned dispatcher, sender;
-      int id;
-      float f[6];
-      if (std::sscanf(s.c_str(), "ActorModels_SendHurt %u %u %u %d %d %g %g %g %g %g %g %g %d", &dispatcher, &h.actor,
-                      &sender, &id, &h.type, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &h.damage, &h.value) == 13)
-        out.push_back(h);
-    }
-    return out;
   }
   void Check() { Tarvek_CheckWeaponCollision(hero_); }
 };
@@ -218,8 +200,8 @@ TEST_F(TarvekWeaponHits, ABounceRecoilsAndEndsTheCheck) {
     OBJ_tdst_GameObject* a = HitActor(V{0, -1, 0});
     HitActor(V{0, -1, 0});  // a second actor on the blade
     Blade(0, V{0, -1, 0});
-    calls_.Answer("ActorModels_SendHurt", c.answer);
-    calls_.Answer("ActorModels_DoInteraction", c.interaction);
+    HurtAnswer(c.answer);
+    Interaction(c.interaction);
     Check();
     EXPECT_EQ(v->i_SubState, c.subState);
     EXPECT_EQ(Hurts().size(), c.recoil ? 1u : 2u);
@@ -261,7 +243,7 @@ TEST_F(TarvekWeaponHits, TheSideWeaponFreezesOnlyWithTwoEnergy) {
     // Not frozen when first asked, frozen by the blow.
     int asked = 0;
     calls_.onCall = [&](const std::string& call) {
-      if (call.rfind("ActorModels_HeroInteraction", 0) == 0 && ++asked == 2) HeroAnswers(6);
+      if (call.rfind("FirstEnemy_HeroInteraction", 0) == 0 && ++asked == 2) HeroAnswers(6);
     };
     Check();
     calls_.onCall = nullptr;

@@ -233,13 +233,6 @@ void ActorList_PlaceActorNear(OBJ_tdst_GameObject* list, i32* out, const MATH_td
                               OBJ_tdst_GameObject* actor);
 void ActorList_ResetWave(OBJ_tdst_GameObject* list);
 void ActorList_UpdateWaveAttack(OBJ_tdst_GameObject* list);
-// Not built yet: the layout pass told to the attackers (0 begins, 1 ends);
-// the extra layout objects and vectors cleared; whether a ray from the
-// asking actor's aim point reaches the target first.
-void MatrixLayout_NotifyAttackers(OBJ_tdst_GameObject* list, i32 flag);
-void ActorList_ClearLayoutExtras(OBJ_tdst_GameObject* list);
-void ActorList_RayHitsTarget(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* asking,
-                             OBJ_tdst_GameObject* target, float length);
 
 // The number of enemies engaged in combat.
 void ActorList_GetEngagedCount(OBJ_tdst_GameObject* list, i32* out);
@@ -249,22 +242,11 @@ void ActorList_fn_StampNearTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject
                                   const MATH_tdst_Vector* position);
 // 1 while this frame's path-search turn is free.
 void ActorList_IsPathTurnFree(OBJ_tdst_GameObject* list, i32* out);
-// The soldiers' names of hub procedures (their attack turns and time
-// stamps), until the soldiers switch to the names above.
-void ActorList_IsTargetRested(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target);
-void ActorList_TakeAttackTurn(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor,
-                              OBJ_tdst_GameObject* target);
-void ActorList_fn_StampTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);
-void ActorList_fn_SetAttackDelay(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target, float seconds);
-void ActorList_NoteHeroEngaged(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);
-void ActorList_fn_SetTime(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* ignored, i32 dataType, i32 value);
 // A new target for the actor among the registered actors of the other side
 // (null none).
 void ActorList_FindTargetInCone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, i32 actorType,
                                 OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* position,
                                 const MATH_tdst_Vector* direction, float angle, float minZ, float maxZ, i32 flags);
-// Counts an engagement of the target (when it is a layout target).
-void MatrixLayout_NoteEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);
 // The actor list's table of interest points: the object into its first free
 // entry unless it is there; every entry holding the object cleared.
 void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/interp/ai.h"
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_grid.h"
 #include "ai/library/ai_math.h"
@@ -57,6 +58,22 @@ V PositionOf(OBJ_tdst_GameObject* o) {
 float Distance(const V& a, const V& b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// A ray of the given length from the asking actor's aim point toward the
+// target's aim point meets the target before anything else.
+bool RayMeetsTargetFirst(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* asking, OBJ_tdst_GameObject* target,
+                         float length) {
+  V from, to;
+  ActorModels_GetAimPoint(list, &from, asking);
+  ActorModels_GetAimPoint(list, &to, target);
+  V ray{to.x - from.x, to.y - from.y, to.z - from.z};
+  const float n = std::sqrt(ray.x * ray.x + ray.y * ray.y + ray.z * ray.z);
+  if (!(n > 0.0f)) return false;
+  const float scale = length / n;
+  ray = V{ray.x * scale, ray.y * scale, ray.z * scale};
+  OBJ_tdst_GameObject* hit = AI_EvalFunc_COLRayCast_C(asking, &from, &ray, -1, 0, 0, 1);
+  return hit && Resolve(hit) == target;
 }
 
 // The slot capacity of a layout as the data gives it, never above 5.
@@ -332,7 +349,7 @@ void ActorList_UpdateLayouts(OBJ_tdst_GameObject* list, i32 served) {
   const bool force = h.I(ACTORLIST_C_ForceUpdate) != 0;
   const bool every5 = AI_EvalFunc_AIEvery5Frames_C(list) != 0;
   const float dt = AI_EvalFunc_TIMEGetDt_C();
-  MatrixLayout_NotifyAttackers(list, 0);
+  MatrixLayout_SetActorCellsBlocked(list, 1, 0);
   for (i32 t = 0; t < served && t < MATRIXLAYOUT_C_NbTargets; ++t) {
     if (!ActiveInWorld(Resolve(h.Target(t)))) continue;
     if (every5 || force) MatrixLayout_UpdateTargetCell(list, t);
@@ -353,7 +370,7 @@ void ActorList_UpdateLayouts(OBJ_tdst_GameObject* list, i32 served) {
       MOD_Report(0xff0000ffu);
     }
   }
-  MatrixLayout_NotifyAttackers(list, 1);
+  MatrixLayout_SetActorCellsBlocked(list, 1, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -472,8 +489,7 @@ void ActorList_SelectTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out
     const float d = Distance(at, *point);
     if ((flags & 0x1) && d > reach) continue;
     if (flags & (0x2 | 0x80)) {
-      i32 first = 0;
-      ActorList_RayHitsTarget(list, &first, a, o, d);
+      const bool first = RayMeetsTargetFirst(list, a, o, d);
       if ((flags & 0x2) && !first) continue;
       if (!(flags & 0x2) && (flags & 0x80) && first) continue;
     }

@@ -626,8 +626,14 @@ int ActorList_Init() {
     h.Countdown(t) = 0.0f;
     h.PerTarget(ACTORLIST_C_TokenMax, t) = h.I(ACTORLIST_C_TokensPerTarget);
     h.PerTarget(ACTORLIST_C_TokenFree, t) = 0;
+    // The layout's extra objects and vectors (its probe rays).
+    for (i32 s = 0; s < MATRIXLAYOUT_C_NbSlots; ++s)
+      for (i32 r = 0; r < 2; ++r) {
+        h.RayHit(r, s, t) = 0;
+        h.RayNormal(r, s, t) = V{0, 0, 0};
+        h.RayPoint(r, s, t) = V{0, 0, 0};
+      }
   }
-  ActorList_ClearLayoutExtras(self);
   return MOD_C_Done;
 }
 

@@ -30,43 +30,6 @@ void MatrixLayout_FitSlotPoint(OBJ_tdst_GameObject* list, i32* out, const MATH_t
   *out = static_cast<i32>(PLAT_PendingCall(0, "MatrixLayout_FitSlotPoint %u %.9g %.9g %.9g %u", plat::PtrToWord(list),
                                            centre->x, centre->y, centre->z, plat::PtrToWord(point)));
 }
-void MatrixLayout_NotifyAttackers(OBJ_tdst_GameObject* list, i32 flag) {
-  PLAT_PendingCall(0, "MatrixLayout_NotifyAttackers %u %d", plat::PtrToWord(list), flag);
-}
-void ActorList_ClearLayoutExtras(OBJ_tdst_GameObject* list) {
-  PLAT_PendingCall(0, "ActorList_ClearLayoutExtras %u", plat::PtrToWord(list));
-}
-// No clear line, unless the listener answers.
-void ActorList_RayHitsTarget(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* asking,
-                             OBJ_tdst_GameObject* target, float length) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_RayHitsTarget %u %u %u %.9g", plat::PtrToWord(list),
-                                           plat::PtrToWord(asking), plat::PtrToWord(target), length));
-}
-// The soldiers' names of hub procedures, until their callers switch to the
-// hub's own names.
-void ActorList_IsTargetRested(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target) {
-  *out = static_cast<i32>(
-      PLAT_PendingCall(0, "ActorList_IsTargetRested %u %u", plat::PtrToWord(list), plat::PtrToWord(target)));
-}
-void ActorList_TakeAttackTurn(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor,
-                              OBJ_tdst_GameObject* target) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_TakeAttackTurn %u %u %u", plat::PtrToWord(list),
-                                           plat::PtrToWord(actor), plat::PtrToWord(target)));
-}
-void ActorList_fn_StampTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target) {
-  PLAT_PendingCall(0, "ActorList_fn_StampTarget %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
-}
-void ActorList_fn_SetAttackDelay(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target, float seconds) {
-  PLAT_PendingCall(0, "ActorList_fn_SetAttackDelay %u %u %.9g", plat::PtrToWord(list), plat::PtrToWord(target),
-                   seconds);
-}
-void ActorList_NoteHeroEngaged(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target) {
-  PLAT_PendingCall(0, "ActorList_NoteHeroEngaged %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
-}
-void ActorList_fn_SetTime(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* ignored, i32 dataType, i32 value) {
-  PLAT_PendingCall(0, "ActorList_fn_SetTime %u %u %d %d", plat::PtrToWord(list), plat::PtrToWord(ignored), dataType,
-                   value);
-}
 void ActorList_FindTargetInCone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, i32 actorType,
                                 OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* position,
                                 const MATH_tdst_Vector* direction, float angle, float minZ, float maxZ, i32 flags) {
@@ -75,9 +38,6 @@ void ActorList_FindTargetInCone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject**
       actorType, plat::PtrToWord(actor), position->x, position->y, position->z, direction->x, direction->y,
       direction->z, angle, minZ, maxZ, flags));
   *out = MOD_Object(found);
-}
-void MatrixLayout_NoteEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target) {
-  PLAT_PendingCall(0, "MatrixLayout_NoteEngagement %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
 }
 void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object) {
   PLAT_PendingCall(0, "ActorList_AddInterest %u %u", plat::PtrToWord(list), plat::PtrToWord(object));

@@ -15,6 +15,7 @@
 #include "ai/library/ai_obj.h"
 #include "engine/obj/obj.h"
 #include "models/models.h"
+#include "models/sand_bird/sand_bird.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
 
@@ -24,6 +25,7 @@ using K = MOD_VarKind;
 
 constexpr const char* kUnknownModel = "AI Error: Unknown actor model to use";
 constexpr const char* kInvalidActor = "Invalid Actor";
+constexpr const char* kNoHeroInteraction = "Error. No Tarvek intearction allowed";
 
 // The actor models, in the order the procedures test them.
 enum Model : i32 {
@@ -124,6 +126,77 @@ void PositionOf(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out) {
 }
 
 }  // namespace
+
+void ActorModels_DoInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out) {
+  MOD_ProcFrame frame(manager);
+  OBJ_tdst_GameObject* a = Resolve(actor);
+  *out = 0;
+  if (!ActiveInWorld(a)) return;
+  if (Runs(a, kHero) || Runs(a, kAllied)) return;
+  if (Runs(a, kFirstEnemy)) return FirstEnemy_GetActionRating(a, out);
+  if (Runs(a, kSecondEnemy)) return SandBird_fn_GetInteraction(a, out);
+  if (Runs(a, kThirdEnemy)) return ThirdEnemy_GetActionState(a, out);
+  if (Runs(a, kVizier)) return Vizier_GetActionState(a, out);
+  if (Runs(a, kPassive)) return;
+  if (Runs(a, kVizierBoss)) return Vizier_Boss_GetActionState(a, out);
+  if (Runs(a, kQuietA) || Runs(a, kQuietB)) return;
+  AIC_ReportError(kUnknownModel, a);
+}
+
+void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* target,
+                                 i32 kind, i32* out) {
+  MOD_ProcFrame frame(manager);
+  OBJ_tdst_GameObject* a = Resolve(target);
+  *out = 0;
+  if (!ActiveInWorld(a)) return;
+  if (Runs(a, kHero)) {
+    AIC_ReportError(kNoHeroInteraction, a);
+    return;
+  }
+  if (Runs(a, kFirstEnemy)) return FirstEnemy_HeroInteraction(a, out, hero, kind);
+  if (Runs(a, kSecondEnemy)) return SandBird_fn_HeroInteraction(a, out, kind);
+  if (Runs(a, kThirdEnemy)) return ThirdEnemy_HeroInteraction(a, out, kind);
+  if (Runs(a, kVizier)) return Vizier_fni_Action_ActionInterraction(a, out, kind);
+  if (Runs(a, kPassive)) return;
+  if (Runs(a, kVizierBoss)) return Vizier_Boss_fni_Action_ActionInterraction(a, out, kind);
+  // The allied model is asked last: it never takes the hero's interactions.
+  if (Runs(a, kQuietA) || Runs(a, kQuietB) || Runs(a, kAllied)) return;
+  AIC_ReportError(kUnknownModel, a);
+}
+
+void ActorModels_GetInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out) {
+  MOD_ProcFrame frame(manager);
+  OBJ_tdst_GameObject* a = Resolve(actor);
+  *out = 0;
+  if (Runs(a, kFirstEnemy)) *out = IntOf(kFirstEnemyView, a, kFirstEnemyInteraction);
+  else if (Runs(a, kSecondEnemy)) *out = 3;
+  // The viziers' own answer is 0, as for every other model.
+}
+
+void ActorModels_GetLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor) {
+  MOD_ProcFrame frame(list);
+  OBJ_tdst_GameObject* a = Resolve(actor);
+  *out = 0;
+  if (!a) return;
+  if (Runs(a, kHero)) {
+    const Tarvek_tdst_Vars* v = Tarvek_Vars(AIC_GetObjectInstance(plat::PtrToWord(a)));
+    if (v) *out = v->i_Health;
+  } else if (Runs(a, kAllied)) {
+    *out = IntOf(kAlliedView, a, kAlliedLife);
+  } else if (Runs(a, kFirstEnemy)) {
+    FirstEnemy_GetLifeTotal(a, out);
+  } else if (Runs(a, kSecondEnemy)) {
+    *out = RoundedLife(kSecondEnemyView, a, kSecondEnemyLife);
+  } else if (Runs(a, kThirdEnemy)) {
+    *out = RoundedLife(kThirdEnemyView, a, kThirdEnemyLife);
+  } else if (Runs(a, kFurtherEnemy) || Runs(a, kVizier)) {
+    *out = 1;
+  } else if (Runs(a, kPassive)) {
+    *out = 100;
+  } else {
+    AIC_ReportError(kUnknownModel, a);
+  }
+}
 
 void ActorModels_GetInteractionFlag(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor) {
   MOD_ProcFrame frame(object);

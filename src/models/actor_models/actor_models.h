@@ -10,19 +10,17 @@ struct OBJ_tdst_GameObject;
 void ActorList_AddActor(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, i32 type, i32* out);
 void ActorGroup_GetCount(OBJ_tdst_GameObject* group, i32* out);
 void ManagerModel_SetOwnerAndFlag(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* owner, i32 value);
-// The actor's interaction answer.
+// The actor's interaction state through its model (0 for an actor absent,
+// not active in its world, or of a model without one).
 void ActorModels_DoInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out);
-// Whether the hero's interaction of a kind with the target goes ahead.
+// Whether the target's model takes the hero's interaction of the kind (0:
+// refused, and for every target absent, inactive or of the hero's model).
 void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* target,
                                  i32 kind, i32* out);
 // The actor's interaction kind (3 for actors the hero never engages).
 void ActorModels_GetInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out);
 // The dispatcher's busy word (0 when free).
 void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out);
-// Hands a hurt message to the actor: 0 not delivered, 1 delivered, 2..4 the
-// actor did not take the blow.
-void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* actor, const AI_tdst_Message* message,
-                          i32* out);
 // An actor's stored grid cell blocked (value 32) or given back its saved
 // value; the actor as its reference word (codes 1 and 2 stand for the actor
 // slots).
@@ -86,6 +84,16 @@ void FirstEnemy_GetLifeTotal(OBJ_tdst_GameObject* enemy, i32* out);
 void FirstEnemy_GetMainLife(OBJ_tdst_GameObject* enemy, i32* out);
 void FirstEnemy_GetActionRating(OBJ_tdst_GameObject* enemy, i32* out);
 void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message* message, i32* out);
+// The interaction answers of the first enemy, the third enemy and the two
+// vizier models: the state the hero reads, and whether the model takes the
+// hero's interaction of the kind (0 refuses).
+void FirstEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, OBJ_tdst_GameObject* hero, i32 kind);
+void ThirdEnemy_GetActionState(OBJ_tdst_GameObject* enemy, i32* out);
+void ThirdEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, i32 kind);
+void Vizier_GetActionState(OBJ_tdst_GameObject* vizier, i32* out);
+void Vizier_fni_Action_ActionInterraction(OBJ_tdst_GameObject* vizier, i32* out, i32 kind);
+void Vizier_Boss_GetActionState(OBJ_tdst_GameObject* boss, i32* out);
+void Vizier_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject* boss, i32* out, i32 kind);
 void Vizier_HandleMessage(OBJ_tdst_GameObject* vizier, const AI_tdst_Message* message, i32* out);
 void Vizier_Boss_HandleMessage(OBJ_tdst_GameObject* boss, const AI_tdst_Message* message, i32* out);
 // The first and second enemy models' answers to the combat hub: fighting,

@@ -1,6 +1,5 @@
-// Procedures not built yet: no effect; an empty group; the list accepts;
-// interactions answer 0. The interaction calls are reported to the
-// pending-call listener, which may answer.
+// Procedures not built yet: no effect; an empty group; the list accepts.
+// The calls are reported to the pending-call listener, which may answer.
 #include "models/actor_models/actor_models.h"
 
 #include "ai/library/ai_msg.h"
@@ -11,27 +10,6 @@ void ActorGroup_GetCount(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
 void ManagerModel_SetOwnerAndFlag(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* owner, i32 value) {
   PLAT_PendingCall(0, "ManagerModel_SetOwnerAndFlag %u %u %d", plat::PtrToWord(manager), plat::PtrToWord(owner),
                    value);
-}
-void ActorModels_DoInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out) {
-  *out = static_cast<i32>(
-      PLAT_PendingCall(0, "ActorModels_DoInteraction %u %u", plat::PtrToWord(manager), plat::PtrToWord(actor)));
-}
-void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* target,
-                                 i32 kind, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_HeroInteraction %u %u %u %d", plat::PtrToWord(manager),
-                                           plat::PtrToWord(hero), plat::PtrToWord(target), kind));
-}
-void ActorModels_GetInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out) {
-  *out = static_cast<i32>(
-      PLAT_PendingCall(0, "ActorModels_GetInteraction %u %u", plat::PtrToWord(manager), plat::PtrToWord(actor)));
-}
-void ActorModels_SendHurt(OBJ_tdst_GameObject* dispatcher, OBJ_tdst_GameObject* actor, const AI_tdst_Message* message,
-                          i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(
-      0, "ActorModels_SendHurt %u %u %u %d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d", plat::PtrToWord(dispatcher),
-      plat::PtrToWord(actor), message->pst_Sender.word(), message->i_Id, message->i_Type, message->st_Vector1.x,
-      message->st_Vector1.y, message->st_Vector1.z, message->st_Vector2.x, message->st_Vector2.y,
-      message->st_Vector2.z, message->f_Float1, message->i_Value));
 }
 void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on) {
   PLAT_PendingCall(0, "ActorModels_SetFastForward %u %d", plat::PtrToWord(manager), on);
@@ -83,10 +61,6 @@ void ActorModels_ChooseFrontBackHurt(OBJ_tdst_GameObject* actor, i32* out) {
 void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_GetBusyFlag %u", plat::PtrToWord(manager)));
 }
-void ActorModels_GetLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor) {
-  *out = static_cast<i32>(
-      PLAT_PendingCall(0, "ActorModels_GetLife %u %u", plat::PtrToWord(list), plat::PtrToWord(actor)));
-}
 void Spawner_GetFlag(OBJ_tdst_GameObject* owner, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Spawner_GetFlag %u", plat::PtrToWord(owner)));
 }
@@ -108,8 +82,30 @@ void FirstEnemy_GetMainLife(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0
 void FirstEnemy_GetActionRating(OBJ_tdst_GameObject* enemy, i32* out) {
   *out = Ask(0, "FirstEnemy_GetActionRating", enemy);
 }
+// The whole message: sender, id, type, both vectors, float and value.
 void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message* message, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "FirstEnemy_HandleMessage %u %d", Ow(enemy), message->i_Id));
+  *out = static_cast<i32>(PLAT_PendingCall(
+      0, "FirstEnemy_HandleMessage %u %u %d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d", Ow(enemy),
+      message->pst_Sender.word(), message->i_Id, message->i_Type, message->st_Vector1.x, message->st_Vector1.y,
+      message->st_Vector1.z, message->st_Vector2.x, message->st_Vector2.y, message->st_Vector2.z, message->f_Float1,
+      message->i_Value));
+}
+void FirstEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, OBJ_tdst_GameObject* hero, i32 kind) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "FirstEnemy_HeroInteraction %u %u %d", Ow(enemy), Ow(hero), kind));
+}
+void ThirdEnemy_GetActionState(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "ThirdEnemy_GetActionState", enemy); }
+void ThirdEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, i32 kind) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ThirdEnemy_HeroInteraction %u %d", Ow(enemy), kind));
+}
+void Vizier_GetActionState(OBJ_tdst_GameObject* vizier, i32* out) { *out = Ask(0, "Vizier_GetActionState", vizier); }
+void Vizier_fni_Action_ActionInterraction(OBJ_tdst_GameObject* vizier, i32* out, i32 kind) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Vizier_fni_Action_ActionInterraction %u %d", Ow(vizier), kind));
+}
+void Vizier_Boss_GetActionState(OBJ_tdst_GameObject* boss, i32* out) {
+  *out = Ask(0, "Vizier_Boss_GetActionState", boss);
+}
+void Vizier_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject* boss, i32* out, i32 kind) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Vizier_Boss_fni_Action_ActionInterraction %u %d", Ow(boss), kind));
 }
 void Vizier_HandleMessage(OBJ_tdst_GameObject* vizier, const AI_tdst_Message* message, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Vizier_HandleMessage %u %d", Ow(vizier), message->i_Id));

@@ -185,7 +185,7 @@ struct Entry {
     if (s.Int(b_CanTeleport) != 1) sandman::Report("AI Error: Trying to teleport, but Cannot");
     s.Set(b_DodgeMove, 0);
     ResetTimeScale();
-    ActorList_fn_StampTarget(list, Target());
+    ActorList_MarkTargetTime(list, Target());
     if (!sandman::SceneLocked()) AI_EvalFunc_SNDPlay_C(s.o, 2, TeleportSound());
   }
   // (K) an attack starts.
@@ -198,7 +198,7 @@ struct Entry {
     float delay = 0.0f;
     SandMan_fn_GetAttackDelay(s.o, &delay, n);
     OBJ_tdst_GameObject* target = Target();
-    ActorList_fn_SetAttackDelay(list, target, delay);
+    ActorList_TakeToken(list, target, delay);
     MatrixLayout_CountSlotUse(list, s.Obj(o_Self), target);
     ClearLayoutFlag();
     SandMan_fn_CountAction(s.o, 2);
@@ -212,7 +212,7 @@ struct Entry {
         if (target && target == hero) Spawner_SetFlag(owner, 1);
         const MATH_tdst_Vector at = s.Vec(v_Position);
         ActorList_fn_StampNearTarget(list, target, &at);
-        ActorList_NoteHeroEngaged(list, target);
+        ActorList_NoteHeroTime(list, target);
       }
     }
     OBJ_tdst_GameObject* companion = AI_EvalFunc_AIGetActorSlot_C(1);
@@ -221,7 +221,7 @@ struct Entry {
     i32 flags = 0;
     SandMan_fn_GetAttackFlags(s.o, &flags, n);
     if (flags & 0x8)
-      ActorList_fn_SetTime(list, s.Obj(o_Self), 2, std::bit_cast<i32>(Now()));
+      ActorList_SetByFlag(list, s.Obj(o_Self), 2, std::bit_cast<i32>(Now()));
     else
       s.Set(i_LastAttack, n);
     s.SetF(f_LastAttackTime, Now());

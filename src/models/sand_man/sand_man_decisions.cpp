@@ -215,9 +215,9 @@ void Decide3(const Soldier& s) {
   if (OBJ_tdst_GameObject* owner = s.Obj(o_Owner)) Spawner_GetFlag(owner, &flag);
   if (!flag) {
     if (target && target == AI_EvalFunc_AIGetActorSlot_C(0)) Spawner_SetFlag(s.Obj(o_Owner), 1);
-    ActorList_NoteHeroEngaged(List(), target);
+    ActorList_NoteHeroTime(List(), target);
   }
-  if (target) MatrixLayout_NoteEngagement(List(), target);
+  if (target) ActorList_CountAttack(List(), target);
   i32 c = -1, level = kNotNow;
   SandMan_fn_GetBestAction(o, &c);
   SandMan_fn_GetInterruptLevel(o, &level, c);
@@ -285,7 +285,7 @@ void Decide3(const Soldier& s) {
 void Decide2(const Soldier& s) {
   OBJ_tdst_GameObject* o = s.o;
   if (sandman::SceneLocked() || s.Int(i_Life) == 0 || s.Int(i_Mode) != 2) return;
-  if (OBJ_tdst_GameObject* target = s.Obj(o_Target)) MatrixLayout_NoteEngagement(List(), target);
+  if (OBJ_tdst_GameObject* target = s.Obj(o_Target)) ActorList_CountAttack(List(), target);
   if (Yes(SandMan_fn_HasPendingOrder, o) && PathTurnFree()) {
     SandMan_fn_ProcessOrder(o);
     return;

@@ -105,7 +105,7 @@ i32 CanAttackNow(const Soldier& s, float distance, float heightDiff, float thres
     covered = s.IntAt(a_AttackActions, i) != 0 && s.FloatAt(a_AttackDistances, i) >= distance;
   if (!covered) return 0;
   i32 turn = 0;
-  ActorList_TakeAttackTurn(List(), &turn, s.Obj(o_Self), target);
+  ActorList_GrantAttack(List(), &turn, s.Obj(o_Self), target);
   if (!turn || s.Float(f_AttackThreshold) <= threshold) return 0;
   return distance < s.Float(f_AttackReach) ? 1 : 0;
 }
@@ -242,7 +242,7 @@ void SandMan_fn_MayTeleportTo(OBJ_tdst_GameObject* soldier, i32* out, const MATH
       !(s.Vec(v_LayoutSlotPos).z - s.Vec(v_Position).z > 1.5f))
     return;
   i32 rested = 0;
-  ActorList_IsTargetRested(List(), &rested, target);
+  ActorList_TargetTimeElapsed(List(), &rested, target);
   *out = rested ? 1 : 0;
 }
 

@@ -220,7 +220,7 @@ void Tarvek_StrikeTarget(OBJ_tdst_GameObject* hero, i32* out) {
     AI_EvalFunc_GFXSetInt_C(hero, v->i_PowerEffectId, kEffectParam, 3);
   }
   i32 delivered = 0;
-  ActorModels_SendHurt(MOD_Object(g_refs.dispatcher), actor, &hurt, &delivered);
+  ActorModels_DeliverMessage(MOD_Object(g_refs.dispatcher), &delivered, actor, &hurt);
   AI_EvalFunc_SNDPlay_C(hero, 2, g_refs.sound);
   AI_EvalFunc_ACTSetAction_C(hero, action | kForceRestart);
   *out = 1;

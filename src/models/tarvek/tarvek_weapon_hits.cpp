@@ -259,7 +259,7 @@ bool ActorHits(const Frame& f, i32 i, OBJ_tdst_GameObject* carrier) {
     AI_tdst_Message sent = hurt;
     if (frozen && frozenAction) sent.i_Value += 256;
     i32 r = 0;
-    ActorModels_SendHurt(dispatcher, actor, &sent, &r);
+    ActorModels_DeliverMessage(dispatcher, &r, actor, &sent);
     if ((AI_EvalFunc_ACTGetNextItemFlags_C(f.hero) & 7) == 7 && r == 1) {
       v->f_TargetLostTime = AI_EvalFunc_TIMEGet_C();
       if (v->i_Behaviour == 23)

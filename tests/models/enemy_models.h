@@ -1,0 +1,39 @@
+// The two enemy models the hero and the managers fight, as files of a test's
+// bigfile: the soldier (its interaction kind, actor type and reference bone)
+// and the bird (its own variables), one instance file each. Objects running
+// them answer the actor-model questions through their models.
+#pragma once
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ai/ai_layout.h"
+#include "ai/ai_writer.h"
+#include "bigfile/big_writer.h"
+#include "models/sand_bird/sand_bird.h"
+
+namespace enemytest {
+
+constexpr u32 kSoldierModel = 0x320007afu, kSoldierVars = 0x6E3F0001u, kSoldierInstance = 0x6E3F0002u;
+constexpr u32 kBirdModel = 0x33000908u, kBirdVars = 0x6E3F0003u, kBirdInstance = 0x6E3F0004u;
+// The soldier's variable that the hero reads as its interaction kind.
+constexpr u32 kSoldierInteractionKind = 2176;
+
+inline void AddEnemyModels(bigtool::BigFileBuilder& b) {
+  std::string error;
+  aitool::Vars soldier, bird;
+  EXPECT_TRUE(aitool::LayoutVars({{"i_SpecialMode", kSoldierInteractionKind, 33, {}, {}},
+                                  {"i_ActorType", 3988, 33, {}, {}},
+                                  {"o_RefPointBone", 6132, 40, {}, {}}},
+                                 &soldier, &error))
+      << error;
+  EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDBIRD_gst_Model, {}), &bird, &error)) << error;
+  b.AddFile(kSoldierVars, aitool::VarsFile(soldier));
+  b.AddFile(kSoldierModel, aitool::ModelFile({{kSoldierVars, ".ova"}}));
+  b.AddFile(kSoldierInstance, aitool::InstanceFile(kSoldierModel, 0));
+  b.AddFile(kBirdVars, aitool::VarsFile(bird));
+  b.AddFile(kBirdModel, aitool::ModelFile({{kBirdVars, ".ova"}}));
+  b.AddFile(kBirdInstance, aitool::InstanceFile(kBirdModel, 0));
+}
+
+}  // namespace enemytest
