@@ -294,6 +294,23 @@ TEST_F(SandManHurts, BrokenGuard) {
   }
 }
 
+// The target attacking with the top bit of the hit sequence and no rule of
+// the defence for it: the hurt is not blocked by those rules.
+TEST_F(SandManHurts, TargetRulesWithoutAMatchGoOn) {
+  Set(SV::o_Target, Ref(main_));
+  Set(SV::i_HitSequence, static_cast<i32>(0x80000000u));
+  for (i32 defence : {0, 0x10000000}) {
+    SCOPED_TRACE(defence);
+    Set(SV::i_Defence, defence);
+    Set(SV::b_Blocked, 0);
+    EXPECT_EQ(OnHurt(Hurt(main_, Hit(1))), 1);
+  }
+  // A matching rule blocks.
+  Set(SV::i_HitSequence, static_cast<i32>(0x88000000u));
+  Set(SV::i_Defence, 0x10000000);
+  EXPECT_EQ(OnHurt(Hurt(main_, Hit(1))), 2);
+}
+
 // A guard-breaking hit to a zone the defence does not allow breaks nothing:
 // the held block stops it.
 TEST_F(SandManHurts, GuardBreakNeedsTheZoneBit) {

@@ -347,14 +347,70 @@ TEST_F(SandManWeapons, AttackRoutine) {
   EXPECT_EQ(Int(SV::i_NextItemFlags), 0x20);
   SetAt(SV::a_HitObjects, 0, Ref(stranger_));
   PlayKit(62, true);
+  Instance()->apst_Tracks[2] = Function(kStandKey);
   Run3(kAttackKey);
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kStandKey));
   EXPECT_EQ(Int(SV::b_ActionDone), 1);
   EXPECT_EQ(Int(SV::a_HitObjects + 4), 0);
   EXPECT_EQ(Instance()->apst_Tracks[3].get(), nullptr);
 }
 
+// The plain routine: done and off track 3 when its action ends.
+TEST_F(SandManWeapons, PlainRoutine) {
+  KitAction(41);
+  Set(SV::i_Action, 41);
+  for (bool finished : {false, true}) {
+    PlayKit(41, finished);
+    Run3(0x320007c8u);
+    EXPECT_EQ(Int(SV::b_ActionDone), finished ? 1 : 0);
+    EXPECT_EQ(Instance()->apst_Tracks[3].get() == nullptr, finished);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Behaviour functions
+
+// The idle routine: replaceable unless the next item holds it (flag 1)
+// while the action plays.
+TEST_F(SandManWeapons, IdleRoutine) {
+  const struct {
+    u16 next;
+    bool finished;
+    i32 done;
+  } cases[] = {{0, false, 1}, {1, false, 0}, {1, true, 1}, {2, false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.next << c.finished);
+    KitAction(0, 0, c.next);
+    Set(SV::i_Action, 0);
+    PlayKit(0, c.finished);
+    Run3(0x320007c6u);
+    EXPECT_EQ(Int(SV::b_ActionDone), c.done);
+  }
+}
+
+// The start of a death: held by the hero the first 25 s, the hero's attack
+// timers are pushed back and nothing else happens; free, the recorder
+// forgets the soldier and action 90 follows 84.
+TEST_F(SandManWeapons, DeathStart) {
+  for (i32 a : {84, 90}) KitAction(a);
+  SandMan_fn_RegisterActions(soldier_);
+  Set(SV::i_Action, 84);
+  PlayKit(84, true);
+  Set(SV::i_SpecialState, 8);
+  Set(SV::i_StateFlags, 0x40000);
+  SetF(SV::f_SpecialStateTime, ENG_gf_GameTime - 1.0f);
+  Run3(0x320012b3u);
+  EXPECT_EQ(Called("ActorList_fn_SetHeroDelay"), 1u);
+  EXPECT_EQ(Int(SV::b_LeftRecorder), 0);
+  EXPECT_TRUE(Sets().empty());
+  Set(SV::i_StateFlags, 0);
+  calls_.Clear();
+  Run3(0x320012b3u);
+  EXPECT_EQ(Called("ActorList_fn_SetHeroDelay"), 0u);
+  EXPECT_EQ(Int(SV::b_LeftRecorder), 1);
+  EXPECT_EQ(Sets(), Strings{SetOf(90)});
+  EXPECT_EQ(Int(SV::b_ActionDone), 1);
+}
 
 // A fall: landed within 0.2 of its start keeps 7; up to 5 lands with 43;
 // higher, or 10 s without ground, dies (life 0, action 43 looked up).
