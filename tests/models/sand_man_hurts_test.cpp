@@ -299,7 +299,7 @@ TEST_F(SandManHurts, BrokenGuard) {
 TEST_F(SandManHurts, TargetRulesWithoutAMatchGoOn) {
   Set(SV::o_Target, Ref(main_));
   Set(SV::i_HitSequence, static_cast<i32>(0x80000000u));
-  for (i32 defence : {0, 0x10000000}) {
+  for (i32 defence : {0, 0x10000000, 0x1000000}) {
     SCOPED_TRACE(defence);
     Set(SV::i_Defence, defence);
     Set(SV::b_Blocked, 0);
