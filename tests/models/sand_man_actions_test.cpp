@@ -816,7 +816,9 @@ TEST_F(SandManActions, AttackStart) {
     Set(SV::i_HitSequence, 9);
     Set(SV::b_DodgeMove, 1);
     Set(SV::i_LastAttack, 7);
+    SetAt(SV::a_HitObjects, 3, static_cast<i32>(plat::PtrToWord(target)));
     Apply(soldier_, 0x0404003E);
+    EXPECT_EQ(Int(SV::a_HitObjects + 4 + 4 * 3), 0);
     EXPECT_EQ(Int(SV::i_Behavior), 50);
     for (u32 at : {SV::i_RetreatCount, SV::i_EngageCount, SV::i_HitSequence, SV::b_DodgeMove}) EXPECT_EQ(Int(at), 0);
     EXPECT_EQ(Float(SV::f_LastAttackTime), 100.0f);
@@ -825,8 +827,7 @@ TEST_F(SandManActions, AttackStart) {
     for (const std::string& c : calls_.calls)
       if (c.rfind("AI_ModelErrorReport", 0) != 0 && c.rfind("SandMan_fn_SetBehaviorForAction", 0) != 0)
         order.push_back(c.substr(0, c.find(' ')));
-    Strings expect = {"MatrixLayout_SetSlotFlag", "SandMan_fn_CountAction", "SandMan_fn_ClearHitList",
-                      "SandMan_fn_CancelTeleport"};
+    Strings expect = {"MatrixLayout_SetSlotFlag", "SandMan_fn_CountAction", "SandMan_fn_CancelTeleport"};
     EXPECT_EQ(order, expect);
     // The list holds an attack token on the target for the attack's delay;
     // a timed attack stamps the list's time.

@@ -745,7 +745,7 @@ TEST_F(SandManChoice, Transition1EntersCombatModeUnlessFighting) {
     Play(c.playing, true);
     calls_.Clear();
     Run(kTransition1, 4);
-    EXPECT_EQ(Called("SandMan_fn_EnterCombatMode"), c.enters ? 1u : 0u);
+    EXPECT_EQ(Int(SV::i_Mode), c.enters ? 2 : c.mode);
   }
 }
 
@@ -785,12 +785,14 @@ TEST_F(SandManChoice, StartEndActionEmptiesBothCounters) {
   Register();
   Set(SV::i_Life, 5);
   Set(SV::i_LifeReserve, 3);
+  Set(SV::a_Weapons + 4, static_cast<i32>(plat::PtrToWord(other_)));
+  Set(SV::a_WeaponActive + 4, 1);
   SandMan_fn_StartEndAction(soldier_, 88);
   EXPECT_EQ(Int(SV::i_Life), 0);
   EXPECT_EQ(Int(SV::i_LifeReserve), 0);
   EXPECT_EQ(calls_.Named("SandMan_fn_SetAction").back(), "SandMan_fn_SetAction " + W(soldier_) + " 88");
   EXPECT_EQ(static_cast<u32>(Int(SV::i_ActionFlags)), static_cast<u32>(WordOf(88)) & 0xFF000000u);
-  EXPECT_EQ(Called("SandMan_fn_DeactivateWeapons"), 1u);
+  EXPECT_EQ(Int(SV::a_WeaponActive + 4), 0);
 }
 
 // Row 590 dies 7 s after the last landing (87, or 95 when the soldier turns
@@ -1417,6 +1419,7 @@ TEST_F(SandManChoice, Decision2Orders) {
     Set(SV::o_NextTarget, static_cast<i32>(plat::PtrToWord(next)));
     Set(SV::b_CanLeap, 1);
     Set(SV::i_StateFlags, 1 << 23);
+    SetF(SV::f_LandTime, ENG_gf_GameTime);
     Set(SV::i_Action, WordOf(19));
     Set(SV::i_ActionFlags, 0);
     Set(SV::b_ActionDone, 0);
@@ -1498,6 +1501,7 @@ TEST_F(SandManChoice, Decision2ActionChoiceByFlags) {
     calls_.Answer("ActorList_IsPathTurnFree", 0);
     Set(SV::b_CanLeap, 1);
     Set(SV::i_StateFlags, 1 << 23);
+    SetF(SV::f_LandTime, ENG_gf_GameTime);
     Set(SV::i_Action, 0x08000000 | 19);
     Set(SV::i_ActionFlags, c.flags);
     Set(SV::b_ActionDone, c.done ? 1 : 0);

@@ -331,8 +331,8 @@ TEST_F(SandManFrame, InitialisationCallsInOrder) {
   EXPECT_EQ(soldierCalls, (Strings{"SandMan_fn_ReadSurroundings " + s, "SandMan_fn_SetTarget " + s + " 0",
                                    "SandMan_fn_MarkCell " + s, "SandMan_fn_RegisterActions " + s,
                                    "SandMan_fn_ClearAttackHistory " + s, "SandMan_fn_SetAttackChance " + s, "SandMan_fn_SetBlockChance " + s,
-                                   "SandMan_fn_ShareChannelGraphics " + s + " " + s + " 0",
-                                   "SandMan_fn_InitBuriedDuration " + s}));
+                                   "SandMan_fn_ShareChannelGraphics " + s + " " + s + " 0"}));
+  EXPECT_EQ(Float(V::f_BuriedDuration), 7.0f);
 }
 
 // The attack reach: the largest distance of the used slots less 0.5, not
@@ -435,32 +435,38 @@ TEST_F(SandManFrame, TurnTimeNotification) {
 // message is read again the next frame, and runs then.
 TEST_F(SandManFrame, WeaponOnAndOffInOneFrame) {
   Initialise();
+  // An active weapon: the on steps leave it on, the off steps switch it off.
+  Set(V::a_Weapons + 4, static_cast<i32>(plat::PtrToWord(Loose())));
+  Set(V::a_WeaponActive + 4, 1);
   Post(2, 213);
   Post(2, 214);
   Step();
-  EXPECT_EQ(calls_.Named("SandMan_fn_UpdateWeaponActivation").size(), 1u);
-  EXPECT_TRUE(calls_.Named("SandMan_fn_DeactivateWeapons").empty());
+  EXPECT_EQ(Int(V::a_WeaponActive + 4), 1);
   AI_tdst_MessageBox* box = AI_MessageBoxOf(soldier_);
   ASSERT_EQ(box->i_Count, 1);
   EXPECT_EQ(box->ast_Messages[0].i_Type, 214);
   calls_.Clear();
   Step();
-  EXPECT_EQ(calls_.Named("SandMan_fn_DeactivateWeapons").size(), 1u);
-  EXPECT_TRUE(calls_.Named("SandMan_fn_UpdateWeaponActivation").empty());
+  EXPECT_EQ(Int(V::a_WeaponActive + 4), 0);
   EXPECT_EQ(box->i_Count, 0);
 }
 
 // Four messages at most are held back; a fifth is reported and dropped.
 TEST_F(SandManFrame, AFifthMessageToKeepIsDropped) {
   Initialise();
+  Set(V::o_Owner, static_cast<i32>(plat::PtrToWord(Loose())));
+  calls_.Answer("Spawner_IsReady", 0);
+  // The newest message is read first. The on message holds back a copy of
+  // the off message; then, while a hurt is read, another on message and
+  // three off messages arrive: each off message is held back, and the copy
+  // of the first off message that the second on message asks for is the
+  // fifth.
   Post(2, 214);
+  Post(1, 4);
   Post(2, 213);
-  // While the weapons come on, three off messages and another on message
-  // arrive: each off message is held back, and the copy of the first off
-  // message that the second on message asks for is the fifth.
   bool sent = false;
   calls_.onCall = [&](const std::string& call) {
-    if (sent || call.rfind("SandMan_fn_UpdateWeaponActivation", 0) != 0) return;
+    if (sent || call.rfind("Spawner_IsReady", 0) != 0) return;
     sent = true;
     Post(2, 213);
     for (int i = 0; i < 3; ++i) Post(2, 214);
@@ -537,7 +543,7 @@ TEST_F(SandManFrame, ADeadSoldierHandlesNothing) {
 // message's fields; those of a dying one (state 2) are dropped.
 TEST_F(SandManFrame, NotificationsReachTheirProcedures) {
   Initialise();
-  calls_.Answer("SandMan_fn_GetWeaponIndex", 2);
+  Set(V::a_WeaponChannels + 4 + 8, 17);
   OBJ_tdst_GameObject* owner = Loose();
   const std::string s = W(soldier_);
   const struct {
@@ -621,7 +627,8 @@ TEST_F(SandManFrame, FreezeAndRelease) {
       {"release of a stored freeze", 3, 0, 1, 130, 1, 0, 2, {}, 1, 0},
       {"release", 3, 0, 1, -1, 1, 0, 2, {"SandMan_fn_Unfreeze " + s}, 0, 0},
       {"release out of combat mode", 3, 0, 1, 130, 0, 0, 5,
-       {"SandMan_fn_Unfreeze " + s, "SandMan_fn_EnterCombatMode " + s}, 0, 0},
+       {"SandMan_fn_Unfreeze " + s, "SandMan_fn_ClearTimeScales " + s, "SandMan_fn_StopTeleportFx " + s,
+        "SandMan_fn_StopWounds " + s, "SandMan_fn_StopScreenPulse " + s}, 0, 0},
       {"freeze order", 9, 0, 1, -1, 0, 0, 2, {"SandMan_fn_SetFreezeOrder " + s + " " + s + " 7 9 0"}, 0, 0},
       {"start of a stored order", 10, 0, 1, -1, 0, 1, 2, {"SandMan_fn_Freeze " + s}, 0, 0},
       {"start of a stored order, frozen", 10, 0, 0, -1, 0, 1, 2, {}, 0, 0},
@@ -721,6 +728,8 @@ TEST_F(SandManFrame, DeathAtOnce) {
   ENG_gf_GameTime = 40.0f;
   AI_tdst_Instance* inst = Instance();
   for (i32 t : {0, 3, 4}) inst->apst_Tracks[t] = Function(kVisibility);
+  Set(V::b_Hurtable, 1);
+  Set(V::a_Weapons + 4, static_cast<i32>(plat::PtrToWord(Loose())));
   SandMan_fn_Die(soldier_, 1);
   EXPECT_EQ(Int(V::i_DeathState), 1);
   EXPECT_EQ(soldier_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
@@ -731,15 +740,19 @@ TEST_F(SandManFrame, DeathAtOnce) {
   for (i32 t : {0, 1, 3, 4}) EXPECT_EQ(Track(t), nullptr) << t;
   EXPECT_EQ(Track(2), Function(kDead));
   const std::string s = W(soldier_);
-  EXPECT_EQ(calls_.Named("SandMan_fn_HideWeapons"), Strings{"SandMan_fn_HideWeapons " + s + " 1"});
+  EXPECT_EQ(Reports("AI_ModelErrorReport Destroy Weapon"), 1u);
+  EXPECT_EQ(Int(V::a_Weapons + 4), 0);
+  EXPECT_EQ(Int(V::b_Hurtable), 0);
   EXPECT_EQ(calls_.Named("SandMan_fn_DestroyEffects"), Strings{"SandMan_fn_DestroyEffects " + s + " 0"});
   calls_.Clear();
+  Set(V::b_Hurtable, 1);
+  Set(V::a_Weapons + 4, static_cast<i32>(plat::PtrToWord(Loose())));
   const i32 destroyed = AI_gi_NbDestroyedObjects;
   Step();
-  EXPECT_EQ(AI_gi_NbDestroyedObjects, destroyed + 1);
-  EXPECT_NE(soldier_->ul_StatusFlags & OBJ_C_StatusFlag_Disabled, 0u);
   // The weapons go with it.
-  EXPECT_EQ(calls_.Named("SandMan_fn_HideWeapons"), Strings{"SandMan_fn_HideWeapons " + s + " 1"});
+  EXPECT_EQ(AI_gi_NbDestroyedObjects, destroyed + 2);
+  EXPECT_NE(soldier_->ul_StatusFlags & OBJ_C_StatusFlag_Disabled, 0u);
+  EXPECT_EQ(Reports("AI_ModelErrorReport Destroy Weapon"), 1u);
 }
 
 // A death that plays: the body is hidden unless it must stay visible, and
@@ -756,17 +769,21 @@ TEST_F(SandManFrame, DeathPlayed) {
     SetUp();
     Initialise({{"b_KeepBodyVisible", {static_cast<u32>(c.keepVisible)}}, {"b_NoRise", {static_cast<u32>(c.noRise)}}});
     ENG_gf_GameTime = 100.0f;
+    Set(V::b_Hurtable, 1);
+    Set(V::a_Weapons + 4, static_cast<i32>(plat::PtrToWord(Loose())));
     SandMan_fn_Die(soldier_, 0);
     EXPECT_EQ(Float(V::f_DeathTime), 100.0f);
     EXPECT_EQ((soldier_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed) != 0, c.keepVisible == 0);
-    EXPECT_EQ(calls_.Named("SandMan_fn_HideWeapons"), Strings{"SandMan_fn_HideWeapons " + W(soldier_) + " 0"});
+    EXPECT_EQ(Reports("AI_ModelErrorReport Hide Weapon"), 1u);
+    EXPECT_NE(Int(V::a_Weapons + 4), 0);
     const i32 destroyed = AI_gi_NbDestroyedObjects;
     ENG_gf_GameTime = 114.5f;
     Step();
     EXPECT_EQ(AI_gi_NbDestroyedObjects, destroyed);
     ENG_gf_GameTime = 115.0f;
     Step();
-    EXPECT_EQ(AI_gi_NbDestroyedObjects, destroyed + (c.noRise ? 0 : 1));
+    // The soldier and its hidden weapon.
+    EXPECT_EQ(AI_gi_NbDestroyedObjects, destroyed + (c.noRise ? 0 : 2));
   }
 }
 

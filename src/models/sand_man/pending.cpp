@@ -33,19 +33,76 @@ void SandMan_fn_ShareChannelGraphics(OBJ_tdst_GameObject* soldier, OBJ_tdst_Game
                                      OBJ_tdst_GameObject* source) {
   PLAT_PendingCall(0, "SandMan_fn_ShareChannelGraphics %u %u %u", W(soldier), W(shape), W(source));
 }
-void SandMan_fn_InitBuriedDuration(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_InitBuriedDuration", soldier); }
-void SandMan_fn_OnHurt(OBJ_tdst_GameObject* soldier, i32* out, const AI_tdst_Message* message) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "SandMan_fn_OnHurt %u %u %d %d %.9g", W(soldier),
-                                           message->pst_Sender.word(), message->i_Type, message->i_Value,
-                                           message->f_Float1));
+// Procedures of other areas and services of the managers that the hurts,
+// weapons and action routines call.
+void SandMan_fn_AdvanceHitSequence(OBJ_tdst_GameObject* soldier, i32 step) {
+  PLAT_PendingCall(0, "SandMan_fn_AdvanceHitSequence %u %d", W(soldier), step);
 }
-void SandMan_fn_ClearHitList(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ClearHitList", soldier); }
-void SandMan_fn_UpdateWeaponActivation(OBJ_tdst_GameObject* soldier) {
-  Call("SandMan_fn_UpdateWeaponActivation", soldier);
+void SandMan_fn_RewindBlockTimer(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_RewindBlockTimer", soldier); }
+void SandMan_fn_SetFastForwardDelay(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* from) {
+  PLAT_PendingCall(0, "SandMan_fn_SetFastForwardDelay %u %.9g %.9g %.9g", W(soldier), from->x, from->y, from->z);
 }
-void SandMan_fn_DeactivateWeapons(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DeactivateWeapons", soldier); }
-void SandMan_fn_GetWeaponIndex(OBJ_tdst_GameObject* soldier, i32* out, i32 channel) {
-  *out = static_cast<i32>(PLAT_PendingCall(-1, "SandMan_fn_GetWeaponIndex %u %d", W(soldier), channel));
+void SandMan_fn_SetDisintegrationEnvelope(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape, float seconds) {
+  PLAT_PendingCall(0, "SandMan_fn_SetDisintegrationEnvelope %u %u %.9g", W(soldier), W(shape), seconds);
+}
+void SandMan_fn_SetDisintegrationEnvelopeMin0(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape,
+                                              float seconds) {
+  PLAT_PendingCall(0, "SandMan_fn_SetDisintegrationEnvelopeMin0 %u %u %.9g", W(soldier), W(shape), seconds);
+}
+void SandMan_fn_AddSlashElement(OBJ_tdst_GameObject* soldier, i32 direction) {
+  PLAT_PendingCall(0, "SandMan_fn_AddSlashElement %u %d", W(soldier), direction);
+}
+void SandMan_fn_ArmWound(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ArmWound", soldier); }
+void SandMan_fn_HideStanceFx(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_HideStanceFx", soldier); }
+void SandMan_fn_PlayHitSound(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* victim, i32 bladeKind) {
+  PLAT_PendingCall(0, "SandMan_fn_PlayHitSound %u %u %d", W(soldier), W(victim), bladeKind);
+}
+void SandMan_fn_ClearRetrieveFlags(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ClearRetrieveFlags", soldier); }
+void SandMan_fn_StartScreenPulse(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_StartScreenPulse", soldier); }
+void SandMan_fn_Teleport(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_Teleport", soldier); }
+void SandMan_fn_ClearTimeScales(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ClearTimeScales", soldier); }
+void SandMan_fn_ResetWoundSlots(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ResetWoundSlots", soldier); }
+void SandMan_fn_RestartTransition(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_RestartTransition", soldier); }
+void SandMan_fn_UpdateSway(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateSway", soldier); }
+void SandMan_fn_NotifyOwnerGone(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_NotifyOwnerGone", soldier); }
+void Spawner_IsReady(OBJ_tdst_GameObject* owner, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(1, "Spawner_IsReady %u", W(owner)));
+}
+void ActorList_fn_SetHeroDelay(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* hero, float seconds) {
+  PLAT_PendingCall(0, "ActorList_fn_SetHeroDelay %u %u %.9g", W(list), W(hero), seconds);
+}
+void ActorModels_GetAttackOwner(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* attacker) {
+  *out = plat::WordToPtr<OBJ_tdst_GameObject>(
+      static_cast<u32>(PLAT_PendingCall(0, "ActorModels_GetAttackOwner %u %u", W(list), W(attacker))));
+}
+void ActorList_fn_ChooseBetweenTargets(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out,
+                                       OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b) {
+  // Neutral: the first of the two.
+  *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(
+      PLAT_PendingCall(W(a), "ActorList_fn_ChooseBetweenTargets %u %u %u %u", W(list), W(soldier), W(a), W(b))));
+}
+void ActorList_BuildOrderMessage2(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target) {
+  PLAT_PendingCall(0, "ActorList_BuildOrderMessage2 %u %u", W(list), W(target));
+  *out = MOD_NewMessage();
+}
+void ActorList_BuildOrderMessage3(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target) {
+  PLAT_PendingCall(0, "ActorList_BuildOrderMessage3 %u %u", W(list), W(target));
+  *out = MOD_NewMessage();
+}
+void ActorList_fn_MarkAttackDone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target) {
+  PLAT_PendingCall(0, "ActorList_fn_MarkAttackDone %u %u %u", W(list), W(soldier), W(target));
+}
+void ActorList_fn_CanTeleportAttack(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_fn_CanTeleportAttack %u %u", W(list), W(target)));
+}
+void ActorList_fn_StampTeleportAttack(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target) {
+  PLAT_PendingCall(0, "ActorList_fn_StampTeleportAttack %u %u", W(list), W(target));
+}
+void Network_GetNextNode(OBJ_tdst_GameObject* node, OBJ_tdst_GameObject** out) {
+  *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(0, "Network_GetNextNode %u", W(node))));
+}
+void Network_GetLinkFlags(OBJ_tdst_GameObject* from, OBJ_tdst_GameObject* to, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Network_GetLinkFlags %u %u", W(from), W(to)));
 }
 void SandMan_fn_SetWeaponFade(OBJ_tdst_GameObject* soldier, i32 weapon, i32 kind) {
   PLAT_PendingCall(0, "SandMan_fn_SetWeaponFade %u %d %d", W(soldier), weapon, kind);
@@ -72,7 +129,6 @@ void SandMan_fn_Freeze(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_Freeze",
 void SandMan_fn_FreezeNow(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_FreezeNow", soldier); }
 void SandMan_fn_IsNotFrozen(OBJ_tdst_GameObject* soldier, i32* out) { *out = Ask(1, "SandMan_fn_IsNotFrozen", soldier); }
 void SandMan_fn_Unfreeze(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_Unfreeze", soldier); }
-void SandMan_fn_EnterCombatMode(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_EnterCombatMode", soldier); }
 void SandMan_fn_QueueOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* order) {
   CallWithMessage("SandMan_fn_QueueOrder", soldier, order);
 }
@@ -88,9 +144,6 @@ void SandMan_fn_StartDisintegration(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameO
 void SandMan_fn_ShowStanceFx(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ShowStanceFx", soldier); }
 void SandMan_fn_ReleaseOwnerSlot(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* owner) {
   PLAT_PendingCall(0, "SandMan_fn_ReleaseOwnerSlot %u %u", W(soldier), W(owner));
-}
-void SandMan_fn_HideWeapons(OBJ_tdst_GameObject* soldier, i32 destroy) {
-  PLAT_PendingCall(0, "SandMan_fn_HideWeapons %u %d", W(soldier), destroy);
 }
 void SandMan_fn_DestroyEffects(OBJ_tdst_GameObject* soldier, i32 ignored) {
   PLAT_PendingCall(0, "SandMan_fn_DestroyEffects %u %d", W(soldier), ignored);
@@ -141,10 +194,6 @@ void SandMan_fn_HasPendingOrder(OBJ_tdst_GameObject* soldier, i32* out) {
   *out = Ask(0, "SandMan_fn_HasPendingOrder", soldier);
 }
 void SandMan_fn_ProcessOrder(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ProcessOrder", soldier); }
-void SandMan_fn_NavigateNetwork(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* from, OBJ_tdst_GameObject* to) {
-  PLAT_PendingCall(0, "SandMan_fn_NavigateNetwork %u %u %u", W(soldier), W(from), W(to));
-}
-void SandMan_fn_DrawWeapons(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DrawWeapons", soldier); }
 void SandMan_fn_CheckFastForwardRange(OBJ_tdst_GameObject* soldier) {
   Call("SandMan_fn_CheckFastForwardRange", soldier);
 }

@@ -213,6 +213,90 @@ int SandMan_bhv_Retarget();
 // The per-frame update of a living soldier.
 int SandMan_bhv_Update();
 
+// ---------------------------------------------------------------------------
+// Hurts taken and given, weapons, the action routines of track 3 and the
+// behaviour functions.
+
+// Unpacks a received hurt into the soldier's hurt variables.
+void SandMan_fn_ReadAttackMessage(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message);
+void SandMan_fn_CanBlock(OBJ_tdst_GameObject* soldier, i32* out);
+// Block action 59 (direction 1), 58 (direction 2) or 60.
+void SandMan_fn_GetBlockDirAction(OBJ_tdst_GameObject* soldier, i32* out, i32 direction);
+// Knock-down 125 with the target behind the soldier's sight, else 124.
+void SandMan_fn_GetKnockDownAction(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_ResolveAttacker(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* attacker);
+// The order naming a new target (id 2048), or the cleared message.
+void SandMan_fn_BuildAllyMessage(OBJ_tdst_GameObject* soldier, AI_tdst_Message* out, OBJ_tdst_GameObject* attacker);
+void SandMan_fn_HitVictim(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* victim);
+// Packs and sends a hurt (through the delayed list when the delay is not 0).
+void SandMan_fn_SendHurt(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* victim, i32 a, i32 b, i32 c, i32 d, i32 e,
+                         i32 power, float damage, const MATH_tdst_Vector* vector, float delay);
+void SandMan_fn_FilterHitKind(OBJ_tdst_GameObject* soldier, i32* out, i32 kind);
+void SandMan_fn_CheckAttackKind(OBJ_tdst_GameObject* soldier, i32* out, i32 kind);
+// Weapons.
+void SandMan_fn_SetWeaponGlow(OBJ_tdst_GameObject* soldier, i32 in);
+void SandMan_fn_CheckForWeaponCollision(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* weapon,
+                                        const MATH_tdst_Vector* local);
+void SandMan_fn_OnWeaponHit(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* victim);
+void SandMan_fn_ClearReactingAllies(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_AddImpactElement(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_HitBodyContacts(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* body);
+// Track-3 action routines.
+int SandMan_bhv_AttackAction();
+int SandMan_bhv_BlockAction();
+int SandMan_bhv_MoveAction();
+int SandMan_bhv_GuardAction();
+int SandMan_bhv_PlainAction();
+int SandMan_bhv_ActionDone();
+int SandMan_bhv_StandAction();
+int SandMan_bhv_Sway();
+int SandMan_bhv_KnockDownAction();
+int SandMan_bhv_RecoverAction();
+// Behaviour functions and the removal reflex.
+int SandMan_bhv_PlayAction();
+int SandMan_bhv_Idle();
+int SandMan_bhv_Fall();
+int SandMan_bhv_PlayOnce();
+int SandMan_OnRemove();
+int SandMan_bhv_DeathStart();
+int SandMan_bhv_DeathEnd();
+int SandMan_bhv_Teleport();
+
+// Procedures of other areas that the hurts, weapons and routines call
+// (least forms in pending.cpp until they are built).
+void SandMan_fn_AdvanceHitSequence(OBJ_tdst_GameObject* soldier, i32 step);
+void SandMan_fn_RewindBlockTimer(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_SetFastForwardDelay(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* from);
+void SandMan_fn_SetDisintegrationEnvelope(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape, float seconds);
+void SandMan_fn_SetDisintegrationEnvelopeMin0(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape,
+                                              float seconds);
+void SandMan_fn_AddSlashElement(OBJ_tdst_GameObject* soldier, i32 direction);
+void SandMan_fn_ArmWound(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_HideStanceFx(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_PlayHitSound(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* victim, i32 bladeKind);
+void SandMan_fn_ClearRetrieveFlags(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_StartScreenPulse(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_Teleport(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_ClearTimeScales(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_ResetWoundSlots(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_RestartTransition(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_UpdateSway(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_NotifyOwnerGone(OBJ_tdst_GameObject* soldier);
+// Services of the managers and of the way-point network that the soldier
+// asks (least forms in pending.cpp until they are built).
+void Spawner_IsReady(OBJ_tdst_GameObject* owner, i32* out);
+void ActorList_fn_SetHeroDelay(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* hero, float seconds);
+void ActorModels_GetAttackOwner(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* attacker);
+void ActorList_fn_ChooseBetweenTargets(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out,
+                                       OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b);
+void ActorList_BuildOrderMessage2(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target);
+void ActorList_BuildOrderMessage3(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target);
+void ActorList_fn_MarkAttackDone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target);
+void ActorList_fn_CanTeleportAttack(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target);
+void ActorList_fn_StampTeleportAttack(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);
+void Network_GetNextNode(OBJ_tdst_GameObject* node, OBJ_tdst_GameObject** out);
+void Network_GetLinkFlags(OBJ_tdst_GameObject* from, OBJ_tdst_GameObject* to, i32* out);
+
 // Procedures of the soldier that later work builds (pending.cpp): the
 // least forms record their calls and answer the neutral value.
 void SandMan_fn_GetAttackSide(OBJ_tdst_GameObject* soldier, i32* out, const MATH_tdst_Vector* targetSight,

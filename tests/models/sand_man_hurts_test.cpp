@@ -1,0 +1,450 @@
+// The sand soldier's hurts: a soldier of a small world with an owner, the
+// actor list, the level state object, attackers of the two foreign models
+// the soldier knows and the main and special actors in the actor slots.
+// Hurts arrive as real messages (through the message loop, or handed to the
+// handler); the sounds play on the null device and are read back by event;
+// procedures of later work are least forms seen through the pending-call
+// listener, which also carries the soldier's reports.
+#include "sand_man_hurt_world.h"
+
+namespace sand_man_hurts_test {
+
+namespace {
+
+using namespace soldiertest;
+using SandManHurts = SoldierWorld;
+
+// ---------------------------------------------------------------------------
+// Reading
+
+// The fields of the type and value words; the attacker, its position and
+// the direction to it.
+TEST_F(SandManHurts, ReadingUnpacksTheWords) {
+  const Vec at{3.0f, 4.0f, 0.0f};
+  AI_EvalFunc_OBJSetPosition_C(stranger_, &at);
+  SetV(SV::v_Position, {0, 0, 0});
+  const i32 type = 4 | (5 << 4) | (2 << 8) | (6 << 12) | (1 << 20);
+  const i32 value = 2 | (3 << 4) | (1 << 8) | (2 << 10);
+  const AI_tdst_Message m = Hurt(stranger_, type, value, 2.5f);
+  SandMan_fn_ReadAttackMessage(soldier_, &m);
+  EXPECT_EQ(Int(SV::i_HurtType), 4);
+  EXPECT_EQ(Int(SV::i_HurtEffect), 5);
+  EXPECT_EQ(Int(SV::i_HurtReaction), 2);
+  EXPECT_EQ(Int(SV::i_HurtDirection), 6);
+  EXPECT_EQ(Int(SV::i_HurtBreak), 1);
+  EXPECT_EQ(Int(SV::i_HurtSource), 2);
+  EXPECT_EQ(Int(SV::i_HurtZone), 3);
+  EXPECT_EQ(Int(SV::i_HurtBits), 1);
+  EXPECT_EQ(Int(SV::i_HurtPower), 2);
+  EXPECT_EQ(Float(SV::f_HurtDamage), 2.5f);
+  EXPECT_EQ(MOD_GetObjectWord(vars_, SV::o_Attacker), plat::PtrToWord(stranger_));
+  EXPECT_EQ(GetV(SV::v_AttackerPos).x, 3.0f);
+  EXPECT_FLOAT_EQ(GetV(SV::v_ToAttacker).x, 0.6f);
+  EXPECT_FLOAT_EQ(GetV(SV::v_ToAttacker).y, 0.8f);
+  EXPECT_EQ(Reports(""), 0u);
+}
+
+// A hurt the soldier sent itself is not read.
+TEST_F(SandManHurts, ReadingIgnoresTheSoldierItself) {
+  Set(SV::i_HurtType, 9);
+  const AI_tdst_Message m = Hurt(soldier_, Hit(1));
+  SandMan_fn_ReadAttackMessage(soldier_, &m);
+  EXPECT_EQ(Int(SV::i_HurtType), 9);
+}
+
+// Without direction: reported and taken as 3. A damage that is not a
+// finite number is reported and taken as 0.
+TEST_F(SandManHurts, ReadingMendsDirectionAndDamage) {
+  const AI_tdst_Message m = Hurt(stranger_, 4, 0, std::numeric_limits<float>::quiet_NaN());
+  SandMan_fn_ReadAttackMessage(soldier_, &m);
+  EXPECT_EQ(Int(SV::i_HurtDirection), 3);
+  EXPECT_EQ(Reports("AI ERROR: No Direction found in Attack Message"), 1u);
+  EXPECT_EQ(Float(SV::f_HurtDamage), 0.0f);
+  EXPECT_EQ(Reports("AI Error: Hurt damage is not a finite number"), 1u);
+  const AI_tdst_Message inf = Hurt(stranger_, Hit(2), 0, std::numeric_limits<float>::infinity());
+  SandMan_fn_ReadAttackMessage(soldier_, &inf);
+  EXPECT_EQ(Float(SV::f_HurtDamage), 0.0f);
+  EXPECT_EQ(Int(SV::i_HurtDirection), 2);
+}
+
+// Reaction 3 from an attacker in neither actor slot: 0 below the soldier's
+// power, else 6 under fast-forward, else kept; from an actor slot kept.
+TEST_F(SandManHurts, ReactionThreeByPowerAndFastForward) {
+  const struct {
+    const char* name;
+    i32 who;  // 0 stranger, 1 main actor
+    i32 power, soldierPower, fastForward, expect;
+  } cases[] = {
+      {"weaker", 0, 1, 2, 0, 0},          {"weaker, fast", 0, 1, 2, 1, 0}, {"as strong, fast", 0, 2, 2, 1, 6},
+      {"as strong", 0, 2, 2, 0, 3},       {"main actor, weaker", 1, 0, 3, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(SV::i_Power, c.soldierPower);
+    Set(SV::b_FastForward, c.fastForward);
+    const AI_tdst_Message m = Hurt(c.who ? main_ : stranger_, Hit(1) | (3 << 8), c.power << 10);
+    SandMan_fn_ReadAttackMessage(soldier_, &m);
+    EXPECT_EQ(Int(SV::i_HurtReaction), c.expect);
+  }
+}
+
+// A companion-model sender is answered through the special actor, unless
+// the slot is empty.
+TEST_F(SandManHurts, CompanionSenderStandsForTheSpecialActor) {
+  const AI_tdst_Message m = Hurt(companion_, Hit(1));
+  SandMan_fn_ReadAttackMessage(soldier_, &m);
+  EXPECT_EQ(MOD_GetObjectWord(vars_, SV::o_Attacker), plat::PtrToWord(special_));
+  AI_EvalFunc_AIClearActorSlot_C(1);
+  SandMan_fn_ReadAttackMessage(soldier_, &m);
+  EXPECT_EQ(MOD_GetObjectWord(vars_, SV::o_Attacker), plat::PtrToWord(companion_));
+}
+
+// ---------------------------------------------------------------------------
+// Handling
+
+// Without an owner, or with an owner that is not ready: 0 and nothing
+// changes. In an invulnerable moment: 2 and nothing changes.
+TEST_F(SandManHurts, IgnoredWithoutChange) {
+  const AI_tdst_Message m = Hurt(stranger_, Hit(1));
+  Set(SV::o_Owner, 0);
+  auto before = Snapshot();
+  EXPECT_EQ(OnHurt(m), 0);
+  EXPECT_EQ(Snapshot(), before);
+  Set(SV::o_Owner, Ref(owner_));
+  calls_.Answer("Spawner_IsReady", 0);
+  before = Snapshot();
+  EXPECT_EQ(OnHurt(m), 0);
+  EXPECT_EQ(Snapshot(), before);
+  calls_.answers.clear();
+  KitAction(0, 0, 4);
+  Play(0);
+  before = Snapshot();
+  EXPECT_EQ(OnHurt(m), 2);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+// The states in which no hurt is heard answer 0 and clear the slot flag.
+TEST_F(SandManHurts, StatesThatHearNoHurt) {
+  const struct {
+    const char* name;
+    u32 at;
+    i32 value;
+  } cases[] = {{"dead", SV::i_DeathState, 1},        {"not hurtable", SV::b_Hurtable, 0},
+               {"state 8", SV::i_SpecialState, 8},   {"state 10", SV::i_SpecialState, 10},
+               {"state 11", SV::i_SpecialState, 11}, {"held", SV::i_StateFlags, 0x8000},
+               {"held 2", SV::i_StateFlags, 0x20000}};
+  Set(SV::o_Target, Ref(main_));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const i32 old = Int(c.at);
+    Set(c.at, c.value);
+    calls_.Clear();
+    EXPECT_EQ(OnHurt(Hurt(stranger_, Hit(1))), 0);
+    EXPECT_EQ(calls_.Named("MatrixLayout_SetSlotFlag"),
+              Strings{"MatrixLayout_SetSlotFlag " + W(list_) + " " + S() + " " + W(main_) + " 0"});
+    EXPECT_EQ(Int(SV::b_WasHurt), 0);
+    Set(c.at, old);
+  }
+}
+
+// Under fast-forward: no sender gives 0; the main actor counts; of foreign
+// senders only the one model counts, standing for the main actor.
+TEST_F(SandManHurts, FastForwardHearsOneForeignModel) {
+  calls_.Answer("ActorList_fn_GetFastForward", 1);
+  const struct {
+    const char* name;
+    OBJ_tdst_GameObject* sender;
+    bool heard;
+  } cases[] = {{"no sender", nullptr, false},
+               {"stranger", nullptr, false},
+               {"companion model", nullptr, false},
+               {"heard model", nullptr, true},
+               {"main actor", nullptr, true}};
+  OBJ_tdst_GameObject* senders[] = {nullptr, stranger_, companion_, heard_, main_};
+  for (i32 i = 0; i < 5; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    Set(SV::b_WasHurt, 0);
+    Set(SV::o_Attacker, 0);
+    const i32 r = OnHurt(Hurt(senders[i], Hit(1)));
+    EXPECT_EQ(Int(SV::b_WasHurt), cases[i].heard ? 1 : 0);
+    if (cases[i].heard)
+      EXPECT_EQ(MOD_GetObjectWord(vars_, SV::o_Attacker), plat::PtrToWord(main_));
+    else
+      EXPECT_EQ(r, 0);
+  }
+}
+
+// A lethal hurt is never blocked: action 87 (95 turning to sand), death,
+// result 1, even for a soldier that blocks everything.
+TEST_F(SandManHurts, LethalHurtKills) {
+  for (float sand : {0.0f, 0.5f}) {
+    SCOPED_TRACE(sand);
+    TearDown();
+    SetUp();
+    SetF(SV::f_Disintegrate, sand);
+    Set(SV::b_Blocked, 1);
+    Set(SV::i_BlockRetreatLimit, 0);  // would block any other hurt
+    calls_.Clear();
+    EXPECT_EQ(OnHurt(Hurt(main_, Hit(1, 1))), 1);
+    const auto sets = calls_.Named("SandMan_fn_SetAction");
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(sets.front(), "SandMan_fn_SetAction " + S() + (sand > 0 ? " 95" : " 87"));
+    EXPECT_EQ(Called("SandMan_fn_DieAsSand"), sand > 0 ? 1u : 0u);
+    EXPECT_EQ(Int(SV::i_DeathState), 1);
+    EXPECT_EQ(Int(SV::i_HurtType), 0);
+    EXPECT_EQ(calls_.Named("VCR_Control_RaiseAvailableTime").size(), 1u);
+  }
+}
+
+// The block actions by direction; a hurt without direction blocks as 3.
+TEST_F(SandManHurts, BlockActionByDirection) {
+  const struct {
+    i32 direction, action;
+  } cases[] = {{1, 59}, {2, 58}, {3, 60}, {5, 60}, {0, 60}};
+  Set(SV::i_BlockRetreatLimit, 0);  // the block query answers 1
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.direction);
+    calls_.Clear();
+    EXPECT_EQ(OnHurt(Hurt(main_, Hit(c.direction))), 2);
+    EXPECT_EQ(Int(SV::b_Blocked), 1);
+    EXPECT_EQ(Int(SV::i_Action) & 0xFFFF, c.action);
+    const auto sets = calls_.Named("SandMan_fn_SetAction");
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(sets.back(), "SandMan_fn_SetAction " + S() + " " + std::to_string(c.action));
+  }
+}
+
+// With a block limit of 2, of a run of counted blocks the first three are
+// blocked and the fourth passes; the count starts again.
+TEST_F(SandManHurts, CountedBlocksByLimit) {
+  Set(SV::o_Target, Ref(main_));
+  Set(SV::i_BlockLimit, 2);
+  Set(SV::i_Defence, 0x10000);
+  const bool expect[] = {true, true, true, false, true, true, true, false};
+  for (i32 i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    Set(SV::i_HitSequence, static_cast<i32>(0x81000000u));
+    Set(SV::i_SpecialState, 0);
+    Set(SV::b_Blocked, 0);
+    const i32 r = OnHurt(Hurt(main_, Hit(1)));
+    EXPECT_EQ(r == 2, expect[i]);
+    EXPECT_EQ(Int(SV::i_BlockCount), (i % 4 == 3) ? 0 : i % 4 + 1);
+  }
+}
+
+// A counter-attack instead of the hit: result 4, the counter sound, the
+// hero delay of 3.5 s, the count grows; at the limit the hit is taken.
+TEST_F(SandManHurts, CounterAttack) {
+  KitAction(62);
+  SetAt(SV::a_AttackActions, 0, 62);
+  SetAt(SV::a_AttackFlags, 0, 512);
+  SandMan_fn_RegisterActions(soldier_);
+  Set(SV::o_Target, Ref(main_));
+  Set(SV::i_Defence, static_cast<i32>(0x80000000u));
+  Set(SV::i_CounterLimit, 1);
+  Set(SV::i_HitSequence, 0x80000);
+  calls_.Clear();
+  EXPECT_EQ(OnHurt(Hurt(main_, Hit(1))), 4);
+  EXPECT_EQ(Int(SV::i_CounterCount), 1);
+  EXPECT_EQ(Sounds(), std::vector<u32>{kCounterSound});
+  EXPECT_EQ(calls_.Named("ActorList_fn_SetHeroDelay"),
+            Strings{"ActorList_fn_SetHeroDelay " + W(list_) + " " + W(main_) + " 3.5"});
+  const Strings advances = {"SandMan_fn_AdvanceHitSequence " + S() + " 1",
+                            "SandMan_fn_AdvanceHitSequence " + S() + " 4"};
+  EXPECT_EQ(calls_.Named("SandMan_fn_AdvanceHitSequence"), advances);
+  EXPECT_EQ(Int(SV::i_HurtType), 0);
+  // At the limit: the hit is taken (and the count starts again).
+  calls_.Clear();
+  EXPECT_EQ(OnHurt(Hurt(main_, Hit(1))), 1);
+  EXPECT_EQ(Int(SV::i_CounterCount), 0);
+  EXPECT_TRUE(Sounds().empty());
+}
+
+// A guard broken while blocking: result 3, the guard-break sound, the block
+// pause; with the counter bit and room the counter of the break instead.
+TEST_F(SandManHurts, BrokenGuard) {
+  const struct {
+    const char* name;
+    i32 defence, limit2;
+    i32 result;
+    u32 sound;
+  } cases[] = {{"broken", 0x400, -1, 3, kGuardBreakSound},
+               {"countered", 0x40000400, 1, 4, kCounterSound},
+               {"counters used up", 0x40000400, 0, 3, kGuardBreakSound}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(SV::i_Defence, c.defence);
+    Set(SV::i_CounterLimit2, c.limit2);
+    Set(SV::i_CounterCount2, 0);
+    Set(SV::b_Blocked, 1);
+    Set(SV::i_SpecialState, 0);
+    SetF(SV::f_BlockDelay, 2.0f);
+    Sounds();
+    // A guard-breaking hit to zone 2 (defence bit 0x400).
+    const i32 r = OnHurt(Hurt(main_, Hit(1) | (1 << 20), 2 << 4));
+    EXPECT_EQ(r, c.result);
+    EXPECT_EQ(Sounds(), std::vector<u32>{c.sound});
+    EXPECT_EQ(Int(SV::b_Blocked), 0);
+    if (c.result == 3) {
+      EXPECT_EQ(Int(SV::i_CounterLimit2), 0);
+      EXPECT_EQ(Float(SV::f_BlockReadyTime), 102.0f);
+    } else {
+      EXPECT_EQ(Int(SV::i_CounterCount2), 1);
+    }
+  }
+}
+
+// The target attacking with the top bit of the hit sequence and no rule of
+// the defence for it: the hurt is not blocked by those rules.
+TEST_F(SandManHurts, TargetRulesWithoutAMatchGoOn) {
+  Set(SV::o_Target, Ref(main_));
+  Set(SV::i_HitSequence, static_cast<i32>(0x80000000u));
+  for (i32 defence : {0, 0x10000000, 0x1000000}) {
+    SCOPED_TRACE(defence);
+    Set(SV::i_Defence, defence);
+    Set(SV::b_Blocked, 0);
+    EXPECT_EQ(OnHurt(Hurt(main_, Hit(1))), 1);
+  }
+  // A matching rule blocks.
+  Set(SV::i_HitSequence, static_cast<i32>(0x88000000u));
+  Set(SV::i_Defence, 0x10000000);
+  EXPECT_EQ(OnHurt(Hurt(main_, Hit(1))), 2);
+}
+
+// A guard-breaking hit to a zone the defence does not allow breaks nothing:
+// the held block stops it.
+TEST_F(SandManHurts, GuardBreakNeedsTheZoneBit) {
+  const struct {
+    i32 zone, defence;
+    bool breaks;
+  } cases[] = {{1, 0x1000, true}, {1, 0x400, false}, {2, 0x400, true}, {3, 0x800, true}, {3, 0x1000, false},
+               {0, 0x1c00, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.zone << " " << c.defence);
+    Set(SV::i_Defence, c.defence);
+    Set(SV::b_Blocked, 1);
+    Set(SV::i_SpecialState, 0);
+    Sounds();
+    EXPECT_EQ(OnHurt(Hurt(main_, Hit(1) | (1 << 20), c.zone << 4)), c.breaks ? 3 : 2);
+  }
+}
+
+// A hurt through the message loop: the message a real sender posts is
+// handed to the handler; the hit reaction starts.
+TEST_F(SandManHurts, ThroughTheMessageLoop) {
+  Instance()->apst_Tracks[1] = Function(kMessageLoop);
+  KitAction(23);
+  Set(SV::o_Target, Ref(main_));
+  AI_tdst_Message m = Hurt(main_, Hit(3));
+  AI_EvalFunc_MSGSend_C(soldier_, &m);
+  Step();
+  EXPECT_EQ(Int(SV::b_WasHurt), 1);
+  EXPECT_EQ(Int(SV::i_HurtDirection), 3);
+  EXPECT_EQ(AI_MessageBoxOf(soldier_)->i_Count, 0);
+  EXPECT_EQ(calls_.Named("SandMan_fn_AddSlashElement"), Strings{"SandMan_fn_AddSlashElement " + S() + " 3"});
+}
+
+// ---------------------------------------------------------------------------
+// The soldier's own hit
+
+// The type and value words of the hit, the damage and the sender.
+TEST_F(SandManHurts, OwnHitPacksTheWords) {
+  Global()->mi_Flags = 1;  // the level allows special hit kinds
+  Set(SV::i_ItemFlags, 0x2A);
+  Set(SV::i_NextItemFlags, 0x20);
+  Set(SV::i_Power, 3);
+  SetF(SV::f_Damage, 2.0f);
+  SetF(SV::f_DamageScale, 1.5f);
+  SandMan_fn_HitVictim(soldier_, stranger_);
+  const auto box = Box(stranger_);
+  ASSERT_EQ(box.size(), 1u);
+  EXPECT_EQ(box[0].i_Id, 1);
+  EXPECT_EQ(box[0].i_Type, 0xD214);
+  EXPECT_EQ(box[0].i_Value, 3072);
+  EXPECT_EQ(box[0].f_Float1, 3.0f);
+  EXPECT_EQ(box[0].pst_Sender.get(), soldier_);
+  EXPECT_EQ(box[0].st_Vector2.x, 1.0f);
+  EXPECT_EQ(box[0].st_Vector2.z, 1.0f);
+  EXPECT_EQ(Reports(""), 0u);
+}
+
+// Kinds 3-5 become 0 unless the level state allows them.
+TEST_F(SandManHurts, HitKindsByLevelFlag) {
+  for (i32 flags : {0, 1}) {
+    Global()->mi_Flags = flags;
+    for (i32 kind = 0; kind < 8; ++kind) {
+      SCOPED_TRACE(testing::Message() << flags << " " << kind);
+      i32 out = -1;
+      SandMan_fn_FilterHitKind(soldier_, &out, kind);
+      EXPECT_EQ(out, (kind >= 3 && kind <= 5 && !flags) ? 0 : kind);
+    }
+  }
+}
+
+// A dead soldier reports and sends all the same; a direction outside 1-7
+// is reported and sent as it is; a delayed hurt waits in the delayed list.
+TEST_F(SandManHurts, OwnHitReportsAndDelays) {
+  Set(SV::i_DeathState, 1);
+  Set(SV::i_ItemFlags, 0);
+  SandMan_fn_HitVictim(soldier_, stranger_);
+  EXPECT_EQ(Reports("AI Error: DEAD MAN - Message"), 1u);
+  EXPECT_EQ(Reports("Invalid Attack Direction"), 1u);
+  const auto box = Box(stranger_);
+  ASSERT_EQ(box.size(), 1u);
+  EXPECT_EQ((box[0].i_Type >> 12) & 7, 0);
+  const Vec zero{0, 0, 0};
+  SandMan_fn_SendHurt(soldier_, stranger_, 0, 2, 5, 4, 2, 1, 0.0f, &zero, 9999.0f);
+  EXPECT_TRUE(Box(stranger_).empty());
+}
+
+// The order kinds the soldier supports.
+TEST_F(SandManHurts, CheckAttackKind) {
+  const struct {
+    i32 kind, allow1, allow2, zoneFight, expect;
+    bool reported;
+  } cases[] = {{1, 1, 0, 0, 1, false}, {1, 0, 0, 0, 0, true},  {2, 0, 1, 0, 2, false}, {2, 1, 0, 0, 3, false},
+               {2, 0, 0, 0, 0, true},  {3, 0, 0, 1, 3, false}, {3, 1, 0, 0, 2, false}, {3, 0, 0, 0, 0, true},
+               {6, 1, 1, 1, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.allow1 << c.allow2 << c.zoneFight);
+    Set(SV::b_AllowOrderKind1, c.allow1);
+    Set(SV::b_AllowOrderKind2, c.allow2);
+    Set(SV::b_ZoneFight, c.zoneFight);
+    calls_.Clear();
+    i32 out = -1;
+    SandMan_fn_CheckAttackKind(soldier_, &out, c.kind);
+    EXPECT_EQ(out, c.expect);
+    EXPECT_EQ(Reports("Error: No other acceptable behavior"), c.reported ? 1u : 0u);
+  }
+  const struct {
+    i32 kind;
+    u32 flag;
+  } switches[] = {{4, SV::b_AllowOrderKind4}, {5, SV::b_AllowOrderKind5}, {7, SV::b_AllowOrderKind7},
+                  {10, SV::b_HitsCostLife}};
+  for (const auto& c : switches) {
+    for (i32 on : {0, 1}) {
+      Set(c.flag, on);
+      i32 out = -1;
+      SandMan_fn_CheckAttackKind(soldier_, &out, c.kind);
+      EXPECT_EQ(out, on ? c.kind : 0) << c.kind;
+    }
+  }
+}
+
+// The knock-down by the side the target stands on.
+TEST_F(SandManHurts, KnockDownBySide) {
+  KitAction(124);
+  KitAction(125);
+  SandMan_fn_RegisterActions(soldier_);
+  SetV(SV::v_Sight, {0, 1, 0});
+  for (float y : {-1.0f, 1.0f, 0.0f}) {
+    SetV(SV::v_FromTargetDir, {0, y, 0});
+    i32 out = -1;
+    SandMan_fn_GetKnockDownAction(soldier_, &out);
+    EXPECT_EQ(out & 0xFFFF, y < 0 ? 125 : 124) << y;
+  }
+}
+
+}  // namespace
+
+}  // namespace sand_man_hurts_test
