@@ -945,18 +945,19 @@ TEST_F(SandManGround, WeaponContactBit) {
   OBJ_tdst_GameObject* w2 = Loose();
   Set(SV::a_Weapons + 4, static_cast<i32>(plat::PtrToWord(w1)));
   Set(SV::a_Weapons + 8, static_cast<i32>(plat::PtrToWord(w2)));
-  Set(SV::a_Weapons + 12, static_cast<i32>(plat::PtrToWord(Loose())));
+  OBJ_tdst_GameObject* w3 = Loose();
+  Set(SV::a_Weapons + 12, static_cast<i32>(plat::PtrToWord(w3)));
   Set(SV::a_WeaponActive + 4, 0);
   Set(SV::a_WeaponActive + 8, 1);
   Set(SV::a_WeaponActive + 12, 1);
   SetV(SV::a_WeaponTips + 4 + 12, {1, 2, 3});
-  calls_.Answer("SandMan_fn_CheckForWeaponCollision", 1);
+  // Only the active weapons are checked, at their tips; nothing crosses the
+  // blade here, so the contact bit is cleared.
+  Set(SV::i_StateFlags, 0x4);
   SandMan_fn_UpdateMoveFlags(a_);
   EXPECT_EQ(calls_.Named("SandMan_fn_CheckForWeaponCollision"),
-            std::vector<std::string>{"SandMan_fn_CheckForWeaponCollision " + W(a_) + " " + W(w2) + " 1 2 3"});
-  EXPECT_EQ(Int(SV::i_StateFlags) & 0x4, 0x4);
-  calls_.Answer("SandMan_fn_CheckForWeaponCollision", 0);
-  SandMan_fn_UpdateMoveFlags(a_);
+            (std::vector<std::string>{"SandMan_fn_CheckForWeaponCollision " + W(a_) + " " + W(w2) + " 1 2 3",
+                                      "SandMan_fn_CheckForWeaponCollision " + W(a_) + " " + W(w3) + " 0 0 0"}));
   EXPECT_EQ(Int(SV::i_StateFlags) & 0x4, 0);
 }
 

@@ -59,7 +59,6 @@ void SandMan_fn_PlayHitSound(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* 
 }
 void SandMan_fn_ClearRetrieveFlags(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ClearRetrieveFlags", soldier); }
 void SandMan_fn_StartScreenPulse(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_StartScreenPulse", soldier); }
-void SandMan_fn_Teleport(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_Teleport", soldier); }
 void SandMan_fn_ClearTimeScales(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ClearTimeScales", soldier); }
 void SandMan_fn_ResetWoundSlots(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ResetWoundSlots", soldier); }
 void SandMan_fn_RestartTransition(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_RestartTransition", soldier); }
@@ -221,8 +220,3 @@ void SandMan_fn_CheckHitSequenceTimeout(OBJ_tdst_GameObject* soldier) {
 }
 void SandMan_fn_ScanAllies(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ScanAllies", soldier); }
 void SandMan_fn_IsOwnerBusy(OBJ_tdst_GameObject* soldier, i32* out) { *out = Ask(0, "SandMan_fn_IsOwnerBusy", soldier); }
-void SandMan_fn_CheckForWeaponCollision(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* weapon,
-                                        const MATH_tdst_Vector* local) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "SandMan_fn_CheckForWeaponCollision %u %u %.9g %.9g %.9g", W(soldier),
-                                           W(weapon), local->x, local->y, local->z));
-}

@@ -127,8 +127,8 @@ void TakeIntoAccount(const Soldier& s, OBJ_tdst_GameObject* sender) {
   SandMan_fn_CancelTeleport(s.o);
   s.Set(b_WasHurt, 1);
   if (OBJ_tdst_GameObject* target = s.Obj(o_Target)) {
-    ActorList_NoteHeroEngaged(List(), target);
-    MatrixLayout_NoteEngagement(List(), target);
+    ActorList_NoteHeroTime(List(), target);
+    ActorList_CountAttack(List(), target);
   } else {
     s.SetVec(v_LayoutSlotPos, V{0.0f, 0.0f, 0.0f});
     AI_tdst_Message order = MOD_NewMessage();

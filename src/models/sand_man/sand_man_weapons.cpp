@@ -14,6 +14,7 @@
 #include "ai/library/ai_model.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_snd.h"
+#include "models/call_log.h"
 #include "models/actor_list/actor_list.h"
 #include "models/actor_models/actor_models.h"
 #include "models/sand_man/sand_man.h"
@@ -215,7 +216,7 @@ i32 CheckCollision(const Soldier& s, OBJ_tdst_GameObject* w, const V* p) {
 }
 
 void OnWeaponHit(const Soldier& s, OBJ_tdst_GameObject* v) {
-  if (v == AI_EvalFunc_AIGetActorSlot_C(0)) ActorList_NoteHeroEngaged(List(), v);
+  if (v == AI_EvalFunc_AIGetActorSlot_C(0)) ActorList_NoteHeroTime(List(), v);
   bool hurt = true;
   if (!s.Int(b_HitWithoutInteraction)) {
     i32 allowed = 0;
@@ -308,6 +309,8 @@ void SandMan_fn_GetWeaponIndex(OBJ_tdst_GameObject* soldier, i32* out, i32 chann
 
 void SandMan_fn_CheckForWeaponCollision(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* weapon,
                                         const MATH_tdst_Vector* local) {
+  MOD_LogCall("SandMan_fn_CheckForWeaponCollision %u %u %.9g %.9g %.9g", plat::PtrToWord(soldier),
+              plat::PtrToWord(weapon), local->x, local->y, local->z);
   Proc p(soldier);
   *out = p.s.v && weapon ? CheckCollision(p.s, weapon, local) : 0;
 }
