@@ -505,7 +505,7 @@ TEST_F(SandManFrame, CombatOrderWithoutAStoredOrderWaits) {
     TearDown();
     SetUp();
     Initialise({{"b_ActionDone", {1}}});
-    calls_.Answer("SandMan_fn_HasStoredOrder", stored);
+    Set(V::msg_Order + 48, stored ? 2048 : 0);  // a current order is stored
     Post(2048, 3, 0.0f, 12);
     Step();
     const std::string s = W(soldier_);

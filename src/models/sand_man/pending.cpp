@@ -4,6 +4,7 @@
 // may answer in place of the neutral value.
 #include "ai/library/ai_msg.h"
 #include "models/sand_man/sand_man.h"
+#include "models/sand_man/sand_man_fight.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
@@ -21,19 +22,11 @@ void CallWithMessage(const char* name, OBJ_tdst_GameObject* soldier, const AI_td
 
 }  // namespace
 
-void SandMan_fn_GetAttackSide(OBJ_tdst_GameObject* soldier, i32* out, const MATH_tdst_Vector* targetSight,
-                              const MATH_tdst_Vector* fromTarget) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "SandMan_fn_GetAttackSide %u %.9g %.9g %.9g %.9g %.9g %.9g", W(soldier),
-                                           targetSight->x, targetSight->y, targetSight->z, fromTarget->x,
-                                           fromTarget->y, fromTarget->z));
-}
 void SandMan_fn_ResetSpeedHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed) {
   PLAT_PendingCall(0, "SandMan_fn_ResetSpeedHistory %u %.9g %.9g %.9g", W(soldier), speed->x, speed->y, speed->z);
 }
 void SandMan_fn_MarkCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_MarkCell", soldier); }
 void SandMan_fn_ReleaseCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ReleaseCell", soldier); }
-void SandMan_fn_SetAttackChance(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_SetAttackChance", soldier); }
-void SandMan_fn_SetBlockChance(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_SetBlockChance", soldier); }
 void SandMan_fn_ShareChannelGraphics(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape,
                                      OBJ_tdst_GameObject* source) {
   PLAT_PendingCall(0, "SandMan_fn_ShareChannelGraphics %u %u %u", W(soldier), W(shape), W(source));
@@ -78,15 +71,6 @@ void SandMan_fn_FreezeNow(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_Freez
 void SandMan_fn_IsNotFrozen(OBJ_tdst_GameObject* soldier, i32* out) { *out = Ask(1, "SandMan_fn_IsNotFrozen", soldier); }
 void SandMan_fn_Unfreeze(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_Unfreeze", soldier); }
 void SandMan_fn_EnterCombatMode(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_EnterCombatMode", soldier); }
-void SandMan_fn_QueueOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* order) {
-  CallWithMessage("SandMan_fn_QueueOrder", soldier, order);
-}
-void SandMan_fn_PickOrder(OBJ_tdst_GameObject* soldier, i32 keep, i32 byKind) {
-  PLAT_PendingCall(0, "SandMan_fn_PickOrder %u %d %d", W(soldier), keep, byKind);
-}
-void SandMan_fn_HasStoredOrder(OBJ_tdst_GameObject* soldier, i32* out) {
-  *out = Ask(0, "SandMan_fn_HasStoredOrder", soldier);
-}
 void SandMan_fn_StartDisintegration(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape) {
   PLAT_PendingCall(0, "SandMan_fn_StartDisintegration %u %u", W(soldier), W(shape));
 }
@@ -100,7 +84,6 @@ void SandMan_fn_HideWeapons(OBJ_tdst_GameObject* soldier, i32 destroy) {
 void SandMan_fn_DestroyEffects(OBJ_tdst_GameObject* soldier, i32 ignored) {
   PLAT_PendingCall(0, "SandMan_fn_DestroyEffects %u %d", W(soldier), ignored);
 }
-void SandMan_fn_ResetTimeScale(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ResetTimeScale", soldier); }
 void SandMan_fn_StopTeleportFx(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_StopTeleportFx", soldier); }
 void SandMan_fn_StopScreenPulse(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_StopScreenPulse", soldier); }
 void SandMan_fn_EndMound(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_EndMound", soldier); }
@@ -125,28 +108,6 @@ void SandMan_fn_IsAtPathEnd(OBJ_tdst_GameObject* soldier, i32* out) { *out = Ask
 void SandMan_fn_GetTotalLife(OBJ_tdst_GameObject* soldier, i32* out) {
   *out = Ask(0, "SandMan_fn_GetTotalLife", soldier);
 }
-void SandMan_fn_ClearAttackHistory(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ClearAttackHistory", soldier); }
-void SandMan_fn_AddToAttackHistory(OBJ_tdst_GameObject* soldier, i32 action) {
-  PLAT_PendingCall(0, "SandMan_fn_AddToAttackHistory %u %d", W(soldier), action);
-}
-void SandMan_fn_CountAction(OBJ_tdst_GameObject* soldier, i32 kind) {
-  PLAT_PendingCall(0, "SandMan_fn_CountAction %u %d", W(soldier), kind);
-}
-void SandMan_fn_TestHitSequence(OBJ_tdst_GameObject* soldier, i32* out, i32 mask) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "SandMan_fn_TestHitSequence %u %d", W(soldier), mask));
-}
-void SandMan_fn_PushTimeScale(OBJ_tdst_GameObject* soldier, float duration, float target) {
-  PLAT_PendingCall(0, "SandMan_fn_PushTimeScale %u %.9g %.9g", W(soldier), duration, target);
-}
-void SandMan_fn_SetTimeScale(OBJ_tdst_GameObject* soldier, i32 index, float duration, float target) {
-  PLAT_PendingCall(0, "SandMan_fn_SetTimeScale %u %d %.9g %.9g", W(soldier), index, duration, target);
-}
-void SandMan_fn_ShortenTimeScale(OBJ_tdst_GameObject* soldier, i32 index, float seconds) {
-  PLAT_PendingCall(0, "SandMan_fn_ShortenTimeScale %u %d %.9g", W(soldier), index, seconds);
-}
-void SandMan_fn_IsTimeScaleActive(OBJ_tdst_GameObject* soldier, i32* out) {
-  *out = Ask(0, "SandMan_fn_IsTimeScaleActive", soldier);
-}
 void Spawner_SetFlag(OBJ_tdst_GameObject* spawner, i32 value) {
   PLAT_PendingCall(0, "Spawner_SetFlag %u %d", W(spawner), value);
 }
@@ -159,10 +120,6 @@ void SandMan_fn_RequestPath(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector
 }
 void SandMan_fn_FollowPath(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_FollowPath", soldier); }
 void SandMan_fn_UpdateGoalPos(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateGoalPos", soldier); }
-void SandMan_fn_HasPendingOrder(OBJ_tdst_GameObject* soldier, i32* out) {
-  *out = Ask(0, "SandMan_fn_HasPendingOrder", soldier);
-}
-void SandMan_fn_ProcessOrder(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ProcessOrder", soldier); }
 void SandMan_fn_ResetToTargetHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* v) {
   PLAT_PendingCall(0, "SandMan_fn_ResetToTargetHistory %u %.9g %.9g %.9g", W(soldier), v->x, v->y, v->z);
 }
@@ -179,9 +136,6 @@ void SandMan_fn_NavigateNetwork(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObjec
   PLAT_PendingCall(0, "SandMan_fn_NavigateNetwork %u %u %u", W(soldier), W(from), W(to));
 }
 void SandMan_fn_DrawWeapons(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DrawWeapons", soldier); }
-void SandMan_fn_CheckFastForwardRange(OBJ_tdst_GameObject* soldier) {
-  Call("SandMan_fn_CheckFastForwardRange", soldier);
-}
 void SandMan_fn_CancelGoto(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CancelGoto", soldier); }
 void SandMan_fn_GroundParticles(OBJ_tdst_GameObject* soldier, float size, float amount) {
   PLAT_PendingCall(0, "SandMan_fn_GroundParticles %u %.9g %.9g", W(soldier), size, amount);
@@ -194,10 +148,6 @@ void SandMan_fn_UpdateMoveFlags(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn
 void SandMan_fn_UpdateTeleportRequest(OBJ_tdst_GameObject* soldier) {
   Call("SandMan_fn_UpdateTeleportRequest", soldier);
 }
-void SandMan_fn_UpdateFastForwardDelay(OBJ_tdst_GameObject* soldier) {
-  Call("SandMan_fn_UpdateFastForwardDelay", soldier);
-}
-void SandMan_fn_UpdateTimeScale(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateTimeScale", soldier); }
 void SandMan_fn_UpdateTeleportFx(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateTeleportFx", soldier); }
 void SandMan_fn_UpdateScreenPulse(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateScreenPulse", soldier); }
 void SandMan_fn_UpdateMound(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateMound", soldier); }
@@ -206,13 +156,7 @@ void SandMan_fn_UpdateWeaponFade(OBJ_tdst_GameObject* soldier) { Call("SandMan_f
 void SandMan_fn_UpdatePush(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdatePush", soldier); }
 void SandMan_fn_UpdateWounds(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateWounds", soldier); }
 void SandMan_fn_CheckGotoReached(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CheckGotoReached", soldier); }
-void SandMan_fn_UpdateBlockWish(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateBlockWish", soldier); }
-void SandMan_fn_UpdateAttackWish(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateAttackWish", soldier); }
-void SandMan_fn_CheckHitSequenceTimeout(OBJ_tdst_GameObject* soldier) {
-  Call("SandMan_fn_CheckHitSequenceTimeout", soldier);
-}
 void SandMan_fn_UpdateCellMark(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateCellMark", soldier); }
-void SandMan_fn_ScanAllies(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ScanAllies", soldier); }
 void SandMan_fn_UpdateDodge(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateDodge", soldier); }
 void SandMan_fn_UpdateLayoutPlacement(OBJ_tdst_GameObject* soldier) {
   Call("SandMan_fn_UpdateLayoutPlacement", soldier);
@@ -229,3 +173,10 @@ void SandMan_fn_SmoothMoveDir(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vect
   PLAT_PendingCall(0, "SandMan_fn_SmoothMoveDir %u %.9g %.9g %.9g", W(soldier), direction->x, direction->y,
                    direction->z);
 }
+void SandMan_fn_SetDisintegrationEnvelope(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* pelvis, float total) {
+  PLAT_PendingCall(0, "SandMan_fn_SetDisintegrationEnvelope %u %u %.9g", W(soldier), W(pelvis), total);
+}
+void SandMan_fn_FadeOutDisintegrationNow(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* pelvis) {
+  PLAT_PendingCall(0, "SandMan_fn_FadeOutDisintegrationNow %u %u", W(soldier), W(pelvis));
+}
+void SandMan_fn_ResetWoundSlots(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ResetWoundSlots", soldier); }
