@@ -57,3 +57,6 @@ void Selun_fn_TurnHeadForLine(OBJ_tdst_GameObject* companion, float value) {
 void Selun_OnActorRemoved(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* actor) {
   PLAT_PendingCall(0, "Selun_OnActorRemoved %u %u", plat::PtrToWord(companion), plat::PtrToWord(actor));
 }
+void Selun_ApplyOrderSlot(OBJ_tdst_GameObject* companion, i32 slot) {
+  PLAT_PendingCall(0, "Selun_ApplyOrderSlot %u %d", plat::PtrToWord(companion), slot);
+}
