@@ -15,10 +15,6 @@ void Call(const char* name, OBJ_tdst_GameObject* soldier) { PLAT_PendingCall(0, 
 i32 Ask(double neutral, const char* name, OBJ_tdst_GameObject* soldier) {
   return static_cast<i32>(PLAT_PendingCall(neutral, "%s %u", name, W(soldier)));
 }
-// A message as the least forms print it: sender, id, type, value.
-void CallWithMessage(const char* name, OBJ_tdst_GameObject* soldier, const AI_tdst_Message* m) {
-  PLAT_PendingCall(0, "%s %u %u %d %d %d", name, W(soldier), m->pst_Sender.word(), m->i_Id, m->i_Type, m->i_Value);
-}
 
 }  // namespace
 
@@ -48,36 +44,11 @@ void SandMan_fn_GetWeaponIndex(OBJ_tdst_GameObject* soldier, i32* out, i32 chann
 void SandMan_fn_SetWeaponFade(OBJ_tdst_GameObject* soldier, i32 weapon, i32 kind) {
   PLAT_PendingCall(0, "SandMan_fn_SetWeaponFade %u %d %d", W(soldier), weapon, kind);
 }
-void SandMan_fn_OnZoneEnter(OBJ_tdst_GameObject* soldier, i32 zoneKey) {
-  PLAT_PendingCall(0, "SandMan_fn_OnZoneEnter %u %d", W(soldier), zoneKey);
-}
-void SandMan_fn_OnZoneLeave(OBJ_tdst_GameObject* soldier, i32 zoneKey) {
-  PLAT_PendingCall(0, "SandMan_fn_OnZoneLeave %u %d", W(soldier), zoneKey);
-}
-void SandMan_fn_OnSpawn(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message) {
-  CallWithMessage("SandMan_fn_OnSpawn", soldier, message);
-}
-void SandMan_fn_OnGotoOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message) {
-  CallWithMessage("SandMan_fn_OnGotoOrder", soldier, message);
-}
-void SandMan_fn_CheckStopMessage(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message) {
-  CallWithMessage("SandMan_fn_CheckStopMessage", soldier, message);
-}
-void SandMan_fn_SetFreezeOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message) {
-  CallWithMessage("SandMan_fn_SetFreezeOrder", soldier, message);
-}
-void SandMan_fn_Freeze(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_Freeze", soldier); }
-void SandMan_fn_FreezeNow(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_FreezeNow", soldier); }
-void SandMan_fn_IsNotFrozen(OBJ_tdst_GameObject* soldier, i32* out) { *out = Ask(1, "SandMan_fn_IsNotFrozen", soldier); }
-void SandMan_fn_Unfreeze(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_Unfreeze", soldier); }
 void SandMan_fn_EnterCombatMode(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_EnterCombatMode", soldier); }
 void SandMan_fn_StartDisintegration(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape) {
   PLAT_PendingCall(0, "SandMan_fn_StartDisintegration %u %u", W(soldier), W(shape));
 }
 void SandMan_fn_ShowStanceFx(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ShowStanceFx", soldier); }
-void SandMan_fn_ReleaseOwnerSlot(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* owner) {
-  PLAT_PendingCall(0, "SandMan_fn_ReleaseOwnerSlot %u %u", W(soldier), W(owner));
-}
 void SandMan_fn_HideWeapons(OBJ_tdst_GameObject* soldier, i32 destroy) {
   PLAT_PendingCall(0, "SandMan_fn_HideWeapons %u %d", W(soldier), destroy);
 }
@@ -136,7 +107,6 @@ void SandMan_fn_NavigateNetwork(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObjec
   PLAT_PendingCall(0, "SandMan_fn_NavigateNetwork %u %u %u", W(soldier), W(from), W(to));
 }
 void SandMan_fn_DrawWeapons(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DrawWeapons", soldier); }
-void SandMan_fn_CancelGoto(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CancelGoto", soldier); }
 void SandMan_fn_GroundParticles(OBJ_tdst_GameObject* soldier, float size, float amount) {
   PLAT_PendingCall(0, "SandMan_fn_GroundParticles %u %.9g %.9g", W(soldier), size, amount);
 }
@@ -155,7 +125,6 @@ void SandMan_fn_UpdateSliceBeam(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn
 void SandMan_fn_UpdateWeaponFade(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateWeaponFade", soldier); }
 void SandMan_fn_UpdatePush(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdatePush", soldier); }
 void SandMan_fn_UpdateWounds(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateWounds", soldier); }
-void SandMan_fn_CheckGotoReached(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CheckGotoReached", soldier); }
 void SandMan_fn_UpdateCellMark(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateCellMark", soldier); }
 void SandMan_fn_UpdateDodge(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateDodge", soldier); }
 void SandMan_fn_UpdateLayoutPlacement(OBJ_tdst_GameObject* soldier) {

@@ -2,6 +2,7 @@
 #include "models/tarvek/tarvek.h"
 
 #include "base/math/math.h"
+#include "ai/library/ai_msg.h"
 #include "models/models.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
@@ -56,4 +57,7 @@ void Tarvek_EnterState24(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarve
 // The hero's int at byte 1796 (pad input on) set or cleared.
 void Tarvek_SetFlag1796(OBJ_tdst_GameObject* hero, i32 value) {
   PLAT_PendingCall(0, "Tarvek_SetFlag1796 %u %d", W(hero), value);
+}
+void Tarvek_SendOrderMessage(OBJ_tdst_GameObject* actor, const AI_tdst_Message* order) {
+  PLAT_PendingCall(0, "Tarvek_SendOrderMessage %u %d %d", W(actor), order->i_Id, order->i_Type);
 }
