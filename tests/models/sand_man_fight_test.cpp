@@ -19,6 +19,7 @@
 #include "models/actor_list/matrix_layout_vars.h"
 #include "models/global/global.h"
 #include "models/sand_man/sand_man.h"
+#include "models/sand_man/sand_man_control.h"
 #include "models/sand_man/sand_man_fight.h"
 #include "models/sand_man/sand_man_vars.h"
 #include "small_model_world.h"
@@ -1059,6 +1060,164 @@ TEST_F(SandManFight, EndOfAction44) {
     EXPECT_EQ(Called("SandMan_fn_PickOrder"), c.target ? 0u : 1u);
     EXPECT_EQ(Called("SandMan_fn_ResetWoundSlots"), 1u);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Control orders.
+
+// A release resumes the stored action, else starts the idle action.
+TEST_F(SandManFight, ReleaseResumesOrIdles) {
+  for (i32 w : {0x01000000, 0x01000010, 0x01000019}) SandMan_fn_RegisterActionWord(soldier_, w);
+  const struct {
+    i32 resume;
+    i32 started;
+  } cases[] = {{25, 25}, {-1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.resume);
+    calls_.Clear();
+    Set(SV::b_Frozen, 0);
+    Set(SV::b_ActionDone, 0);
+    Set(SV::i_ResumeAction, c.resume);
+    Set(SV::i_ActionFlags, 0);
+    SandMan_fn_Unfreeze(soldier_);
+    EXPECT_EQ(Int(SV::b_ActionDone), 1);
+    EXPECT_EQ(Int(SV::i_ResumeAction), -1);
+    const auto sets = calls_.Named("SandMan_fn_SetAction");
+    ASSERT_FALSE(sets.empty());
+    const i32 word = std::stoi(sets.back().substr(sets.back().rfind(' ') + 1));
+    EXPECT_EQ(word & 0xFFFF, c.started);
+    if (c.resume == -1) {
+      EXPECT_EQ(static_cast<u32>(Int(SV::i_ActionFlags)), 0x8000000u);
+    }
+  }
+  // The freeze order's values, and the freeze with its end time.
+  AI_tdst_Message order = MOD_NewMessage();
+  order.i_Id = 7;
+  order.i_Type = 9;
+  order.f_Float1 = 2.0f;
+  order.f_Float2 = 0.5f;
+  order.i_Value = 130;
+  order.st_Vector1 = Vec{16.6f, 0, 0};
+  order.st_Vector2 = Vec{1, 2, 3};
+  SandMan_fn_SetFreezeOrder(soldier_, &order);
+  EXPECT_EQ(Int(SV::b_HasFreezeOrder), 1);
+  EXPECT_EQ(Int(SV::i_FreezeStartAction), 17);
+  EXPECT_EQ(Int(SV::i_FreezeAction), 130);
+  EXPECT_EQ(Float(SV::f_FreezeWeight), 0.5f);
+  SandMan_fn_Freeze(soldier_);
+  EXPECT_EQ(Int(SV::b_Frozen), 1);
+  EXPECT_EQ(Float(SV::f_FreezeTime), 102.0f);
+  i32 notFrozen = 1;
+  SandMan_fn_IsNotFrozen(soldier_, &notFrozen);
+  EXPECT_EQ(notFrozen, 0);
+}
+
+// A move order is dropped in a special state and ends once its point lies
+// within 0.15 in x and y (z not compared).
+TEST_F(SandManFight, MoveOrder) {
+  AI_tdst_Message order = MOD_NewMessage();
+  order.i_Id = 9345;
+  order.i_Type = 6235;
+  order.st_Vector1 = Vec{1, 1, 5};
+  const struct {
+    i32 special;
+    Vec here;
+    i32 active;
+  } cases[] = {{1, {0, 0, 0}, 0}, {0, {0, 0, 0}, 1}, {0, {1.1f, 0.9f, 0}, 0}, {0, {1.2f, 1, 5}, 1}};
+  for (const auto& c : cases) {
+    Set(SV::b_GotoActive, 0);
+    Set(SV::i_GotoOrderId, 0);
+    Set(SV::i_SpecialState, c.special);
+    SetV(SV::v_Position, c.here);
+    SandMan_fn_OnGotoOrder(soldier_, &order);
+    EXPECT_EQ(Int(SV::b_GotoActive), c.active) << c.here.x;
+    EXPECT_EQ(Int(SV::i_GotoOrderId), c.active ? 9345 : 0) << c.here.x;
+  }
+  // Reached later by the per-frame check.
+  SetV(SV::v_Position, {0.9f, 1.1f, 0});
+  i32 reached = 0;
+  SandMan_fn_HasReachedGoto(soldier_, &reached);
+  EXPECT_EQ(reached, 1);
+  SandMan_fn_CheckGotoReached(soldier_);
+  EXPECT_EQ(Int(SV::b_GotoActive), 0);
+}
+
+// The spawn notification: the entry order's kind by the mode, the entry
+// speed by the property bits, the owner, goal and home zone.
+TEST_F(SandManFight, Spawn) {
+  OBJ_tdst_GameObject* owner = Loose();
+  OBJ_tdst_GameObject* goal = Loose();
+  const struct {
+    float mode;
+    i32 kind;
+    u32 props;
+    float speed;
+  } cases[] = {{1.0f, 3, 0x20000000u, 2.0f}, {2.0f, 2, 0xE0000000u, 10.0f}, {3.0f, 1, 0x40000000u, 3.0f},
+               {4.0f, 1, 0, 7.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    calls_.Clear();
+    Set(SV::i_Properties, static_cast<i32>(c.props));
+    SetF(SV::f_EntrySpeed, 7.0f);
+    AI_tdst_Message m = MOD_NewMessage();
+    m.i_Id = 2;
+    m.i_Type = 550;
+    m.pst_Sender = owner;
+    m.pst_Object = goal;
+    m.f_Float1 = c.mode;
+    m.i_Value = 0x1234;
+    SandMan_fn_OnSpawn(soldier_, &m);
+    EXPECT_EQ(calls_.Named("ActorModels_GetOrderKind"),
+              Strings{"ActorModels_GetOrderKind " + W(soldier_) + " " + std::to_string(c.kind)});
+    EXPECT_EQ(Called("Tarvek_SendOrderMessage"), 1u);
+    EXPECT_EQ(Float(SV::f_EntrySpeed), c.speed);
+    EXPECT_EQ(Int(SV::o_Owner), Wi(owner));
+    EXPECT_EQ(Int(SV::o_Goal), Wi(goal));
+    EXPECT_EQ(Int(SV::k_HomeZone), 0x1234);
+  }
+}
+
+// Zones: the home zone entered and left once each; another zone changes
+// nothing; the key 0x32000000 kills.
+TEST_F(SandManFight, Zones) {
+  Set(SV::k_HomeZone, 77);
+  Set(SV::b_WasHurt, 1);
+  SandMan_fn_OnZoneEnter(soldier_, 78);
+  EXPECT_EQ(Int(SV::b_InSpawnZone), 0);
+  EXPECT_EQ(Int(SV::b_WasHurt), 1);
+  SandMan_fn_OnZoneEnter(soldier_, 77);
+  EXPECT_EQ(Int(SV::b_InSpawnZone), 1);
+  EXPECT_EQ(Float(SV::f_ZoneEnterTime), 100.0f);
+  EXPECT_EQ(Int(SV::b_WasHurt), 0);
+  SandMan_fn_OnZoneLeave(soldier_, 78);
+  EXPECT_EQ(Int(SV::b_InSpawnZone), 1);
+  SandMan_fn_OnZoneLeave(soldier_, 77);
+  EXPECT_EQ(Int(SV::b_InSpawnZone), 0);
+  EXPECT_EQ(Float(SV::f_ZoneEnterTime), 0.0f);
+  EXPECT_EQ(Int(SV::i_DeathState), 0);
+  SandMan_fn_OnZoneEnter(soldier_, static_cast<i32>(0x32000000u));
+  EXPECT_EQ(Int(SV::i_DeathState), 1);
+}
+
+// The owner slot is given back once, with a life of 1 inside the spawn zone.
+TEST_F(SandManFight, OwnerSlotGivenBackOnce) {
+  OBJ_tdst_GameObject* owner = Loose();
+  Set(SV::i_Life, 0);
+  Set(SV::b_InSpawnZone, 1);
+  SandMan_fn_ReleaseOwnerSlot(soldier_, owner);
+  SandMan_fn_ReleaseOwnerSlot(soldier_, owner);
+  EXPECT_EQ(calls_.Named("Spawner_ActorGone"), Strings{"Spawner_ActorGone " + W(owner) + " " + W(soldier_)});
+  EXPECT_EQ(Int(SV::b_OwnerReleased), 1);
+  EXPECT_EQ(Int(SV::i_Life), 0);
+  SandMan_fn_ForgetOwner(soldier_);
+  Set(SV::o_Owner, Wi(owner));
+  SandMan_fn_NotifyOwnerGone(soldier_);
+  EXPECT_EQ(Called("Spawner_ForgetActor"), 1u);
+  SandMan_fn_ForgetOwner(soldier_);
+  EXPECT_EQ(Int(SV::o_Owner), 0);
+  SandMan_fn_SetLayoutDistances(soldier_, -1.5f, 2.5f);
+  EXPECT_EQ(Float(SV::f_HeightMin), -1.5f);
+  EXPECT_EQ(Float(SV::f_HeightMax), 2.5f);
 }
 
 }  // namespace
