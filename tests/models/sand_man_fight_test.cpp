@@ -1123,7 +1123,8 @@ TEST_F(SandManFight, MoveOrder) {
     i32 special;
     Vec here;
     i32 active;
-  } cases[] = {{1, {0, 0, 0}, 0}, {0, {0, 0, 0}, 1}, {0, {1.1f, 0.9f, 0}, 0}, {0, {1.2f, 1, 5}, 1}};
+  } cases[] = {{1, {0, 0, 0}, 0},  {0, {0, 0, 0}, 1},    {0, {1.1f, 0.9f, 0}, 0},
+               {0, {1.2f, 1, 5}, 1}};
   for (const auto& c : cases) {
     Set(SV::b_GotoActive, 0);
     Set(SV::i_GotoOrderId, 0);
@@ -1133,6 +1134,14 @@ TEST_F(SandManFight, MoveOrder) {
     EXPECT_EQ(Int(SV::b_GotoActive), c.active) << c.here.x;
     EXPECT_EQ(Int(SV::i_GotoOrderId), c.active ? 9345 : 0) << c.here.x;
   }
+  // Exactly 0.15 away in x and y counts as reached.
+  order.st_Vector1 = Vec{0, 0, 0};
+  Set(SV::b_GotoActive, 0);
+  SetV(SV::v_Position, {0.15f, 0.15f, 9});
+  SandMan_fn_OnGotoOrder(soldier_, &order);
+  EXPECT_EQ(Int(SV::b_GotoActive), 0);
+  order.st_Vector1 = Vec{1, 1, 5};
+  SandMan_fn_OnGotoOrder(soldier_, &order);
   // Reached later by the per-frame check.
   SetV(SV::v_Position, {0.9f, 1.1f, 0});
   i32 reached = 0;
@@ -1175,6 +1184,34 @@ TEST_F(SandManFight, Spawn) {
     EXPECT_EQ(Int(SV::o_Goal), Wi(goal));
     EXPECT_EQ(Int(SV::k_HomeZone), 0x1234);
   }
+  // Property 0x800 adds 0x400 to the spawn mode flags.
+  Set(SV::i_Properties, 0x800);
+  Set(SV::i_SpawnModeFlags, 3);
+  AI_tdst_Message m = MOD_NewMessage();
+  m.i_Id = 2;
+  m.i_Type = 550;
+  SandMan_fn_OnSpawn(soldier_, &m);
+  EXPECT_EQ(Int(SV::i_SpawnModeFlags), 0x403);
+}
+
+// Stop notifications are only reported: a 558, and a 559 without a 558
+// waiting in the box, while the weapons fade.
+TEST_F(SandManFight, StopNotificationsAreReported) {
+  Set(SV::b_WeaponFx, 1);
+  AI_tdst_Message stop = MOD_NewMessage();
+  stop.i_Id = 2;
+  stop.i_Type = 559;
+  SandMan_fn_CheckStopMessage(soldier_, &stop);
+  EXPECT_EQ(Reports("SandMan_fn_CheckStopMessage"), 1u);
+  Send(soldier_, 2, 558);
+  SandMan_fn_CheckStopMessage(soldier_, &stop);
+  EXPECT_EQ(Reports("SandMan_fn_CheckStopMessage"), 1u);
+  stop.i_Type = 558;
+  SandMan_fn_CheckStopMessage(soldier_, &stop);
+  EXPECT_EQ(Reports("SandMan_fn_CheckStopMessage"), 2u);
+  Set(SV::b_WeaponFx, 0);
+  SandMan_fn_CheckStopMessage(soldier_, &stop);
+  EXPECT_EQ(Reports("SandMan_fn_CheckStopMessage"), 2u);
 }
 
 // Zones: the home zone entered and left once each; another zone changes
