@@ -1481,7 +1481,7 @@ TEST_F(SandManActions, CompoundQueries) {
       {"block", block, none, 1},
       {"block, too few retreats", block, set(SV::i_RetreatCount, 1), 0},
       {"block, guarding", block, set(SV::i_EngageCount, 3), 0},
-      {"block, breaking sequence", block, answer("SandMan_fn_TestHitSequence", 1), 0},
+      {"block, breaking sequence", block, set(SV::i_HitSequence, static_cast<i32>(0x80000020u)), 0},
       {"block, special state", block, set(SV::i_SpecialState, 1), 0},
       {"block, time scale", block, set(SV::i_TimeScaleCount, 1), 0},
       // Walking on: direct links always, a blocked cell ahead only on a good way point.

@@ -207,8 +207,10 @@ class SandManChoice : public smalltest::SmallModelWorld {
     Set(SV::i_AttackCount, static_cast<i32>(slots.size()));
   }
   // Registers the soldier's words (the idle slots and attack slots as set).
+  // The attack count is rebuilt by the registration (from the data's 0).
   void Register() {
     Set(SV::i_ActionWordCount, 0);
+    Set(SV::i_AttackCount, 0);
     SandMan_fn_RegisterActions(soldier_);
   }
   i32 WordOf(i32 action) {
@@ -922,7 +924,7 @@ TEST_F(SandManChoice, TurnSpeedGrowsThenFalls) {
   EXPECT_GT(Float(SV::f_WantedSightAngle), 0.0f);
   // A running time scale stops the turn.
   SetF(SV::f_TurnTime, 0.5f);
-  calls_.Answer("SandMan_fn_IsTimeScaleActive", 1);
+  Set(SV::i_TimeScaleCount, 1);
   SandMan_fn_UpdateTurning(soldier_);
   EXPECT_EQ(Float(SV::f_TurnTime), 0.5f);
 }
@@ -1006,7 +1008,9 @@ TEST_F(SandManChoice, RetargetTakesTheNextTarget) {
   EXPECT_EQ(Track(4), nullptr);
   EXPECT_EQ(Int(SV::b_WatchTarget), 1);
   EXPECT_EQ(Called("SandMan_fn_ResetSpeedHistory"), 1u);
-  // While the current action may not be replaced the track waits.
+  // While the current action may not be replaced the track waits (the fight
+  // decision taken off track 2, so that only the re-target runs).
+  Instance()->apst_Tracks[2] = nullptr;
   Set(SV::b_ActionDone, 0);
   Set(SV::o_NextTarget, static_cast<i32>(plat::PtrToWord(target_)));
   Run(kRetarget, 4);
@@ -1426,7 +1430,7 @@ TEST_F(SandManChoice, Decision2Orders) {
     Play(19, true);
     calls_.answers.clear();
     calls_.Answer("Allied_GetActionRating", 131);
-    calls_.Answer("SandMan_fn_HasPendingOrder", c.pending);
+    Set(SV::i_PendingOrderId, c.pending ? 2048 : 0);
     calls_.Answer("ActorList_IsPathTurnFree", c.turnFree);
     // The target's life; the hero-side actor `next` stands 5 units away,
     // within reach when one is to be found.

@@ -511,7 +511,7 @@ TEST_F(SandManFrame, CombatOrderWithoutAStoredOrderWaits) {
     TearDown();
     SetUp();
     Initialise({{"b_ActionDone", {1}}});
-    calls_.Answer("SandMan_fn_HasStoredOrder", stored);
+    Set(V::msg_Order + 48, stored ? 2048 : 0);  // a current order is stored
     Post(2048, 3, 0.0f, 12);
     Step();
     const std::string s = W(soldier_);
@@ -621,8 +621,10 @@ TEST_F(SandManFrame, FreezeAndRelease) {
     size_t reports;
   };
   const Case cases[] = {
-      {"freeze, listed, not frozen", 2, 1, 1, -1, 0, 0, 2, {"SandMan_fn_Freeze " + s}, 0, 0},
-      {"freeze, listed, frozen", 2, 1, 0, -1, 0, 0, 2, {"SandMan_fn_FreezeNow " + s}, 0, 0},
+      {"freeze, listed, not frozen", 2, 1, 1, -1, 0, 0, 2,
+       {"SandMan_fn_Freeze " + s, "SandMan_fn_EnterCombatMode " + s}, 0, 0},
+      {"freeze, listed, frozen", 2, 1, 0, -1, 1, 0, 2,
+       {"SandMan_fn_FreezeNow " + s, "SandMan_fn_EnterCombatMode " + s}, 0, 0},
       {"freeze, not listed", 2, 0, 1, -1, 0, 0, 2, {}, 0, 0},
       {"release of a stored freeze", 3, 0, 1, 130, 1, 0, 2, {}, 1, 0},
       {"release", 3, 0, 1, -1, 1, 0, 2, {"SandMan_fn_Unfreeze " + s}, 0, 0},
@@ -630,26 +632,32 @@ TEST_F(SandManFrame, FreezeAndRelease) {
        {"SandMan_fn_Unfreeze " + s, "SandMan_fn_ClearTimeScales " + s, "SandMan_fn_StopTeleportFx " + s,
         "SandMan_fn_StopWounds " + s, "SandMan_fn_StopScreenPulse " + s}, 0, 0},
       {"freeze order", 9, 0, 1, -1, 0, 0, 2, {"SandMan_fn_SetFreezeOrder " + s + " " + s + " 7 9 0"}, 0, 0},
-      {"start of a stored order", 10, 0, 1, -1, 0, 1, 2, {"SandMan_fn_Freeze " + s}, 0, 0},
-      {"start of a stored order, frozen", 10, 0, 0, -1, 0, 1, 2, {}, 0, 0},
+      {"start of a stored order", 10, 0, 1, -1, 0, 1, 2,
+       {"SandMan_fn_Freeze " + s, "SandMan_fn_EnterCombatMode " + s}, 0, 0},
+      {"start of a stored order, frozen", 10, 0, 0, -1, 1, 1, 2, {}, 0, 0},
       {"start without an order", 10, 0, 1, -1, 0, 0, 2, {}, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     calls_.Clear();
     calls_.Answer("Level_fn_IsListedActor", c.listed);
-    calls_.Answer("SandMan_fn_IsNotFrozen", c.notFrozen);
     Set(V::i_FreezeAction, c.freezeAction);
     Set(V::b_Frozen, c.frozen);
     Set(V::b_HasFreezeOrder, c.hasOrder);
     Set(V::i_Mode, c.mode);
     Set(V::b_ActionDone, 1);
     Set(V::b_UnfreezeDeferred, 0);
+    // Only the message loop runs (a frozen behaviour of an earlier case would
+    // release the soldier itself).
+    Instance()->apst_Tracks[3] = nullptr;
     Post(7, c.type);
     Step();
     Strings made;
+    // The control procedures called (and the combat mode the freeze enters).
     for (const std::string& call : calls_.calls)
-      if (call.rfind("SandMan_fn_", 0) == 0 && call.rfind("SandMan_fn_IsNotFrozen", 0) != 0) made.push_back(call);
+      for (const char* name : {"SandMan_fn_Freeze ", "SandMan_fn_FreezeNow ", "SandMan_fn_Unfreeze ",
+                               "SandMan_fn_SetFreezeOrder ", "SandMan_fn_EnterCombatMode "})
+        if (call.rfind(name, 0) == 0) made.push_back(call);
     EXPECT_EQ(made, c.calls);
     EXPECT_EQ(Int(V::b_UnfreezeDeferred), c.deferred);
     EXPECT_EQ(Reports(kLoopReport), c.reports);

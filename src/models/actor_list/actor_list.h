@@ -238,6 +238,11 @@ void ActorList_UpdateWaveAttack(OBJ_tdst_GameObject* list);
 void ActorList_GetEngagedCount(OBJ_tdst_GameObject* list, i32* out);
 // Non-zero while the actor list runs the hero's fast-forward.
 void ActorList_fn_GetFastForward(OBJ_tdst_GameObject* list, i32* out);
+// Stores the fast-forward switch; 0 turns the slow motion off for the
+// soldiers of the first occupied ring around each target.
+void ActorList_fn_SetFastForward(OBJ_tdst_GameObject* list, i32 value);
+// 1 when the hero stands within 15 units of the point.
+void ActorList_IsHeroNear(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_Vector* position);
 void ActorList_fn_StampNearTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target,
                                   const MATH_tdst_Vector* position);
 // 1 while this frame's path-search turn is free.

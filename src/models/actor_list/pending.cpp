@@ -45,3 +45,9 @@ void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* objec
 void ActorList_RemoveInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object) {
   PLAT_PendingCall(0, "ActorList_RemoveInterest %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
 }
+// Whether the hero stands within 15 units of the point: no, unless the
+// listener answers.
+void ActorList_IsHeroNear(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_Vector* position) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_IsHeroNear %u %.9g %.9g %.9g", plat::PtrToWord(list),
+                                           position->x, position->y, position->z));
+}

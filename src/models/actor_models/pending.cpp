@@ -3,6 +3,7 @@
 #include "models/actor_models/actor_models.h"
 
 #include "ai/library/ai_msg.h"
+#include "models/models.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
@@ -131,3 +132,18 @@ void FirstEnemy_IsStrikeGoingOn(OBJ_tdst_GameObject* enemy, i32* out) {
 }
 void FirstEnemy_CanWaveGoOn(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "FirstEnemy_CanWaveGoOn", enemy); }
 void FirstEnemy_EndWave(OBJ_tdst_GameObject* enemy) { Ask(0, "FirstEnemy_EndWave", enemy); }
+void Spawner_ForgetActor(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* actor) {
+  PLAT_PendingCall(0, "Spawner_ForgetActor %u %u", plat::PtrToWord(spawner), plat::PtrToWord(actor));
+}
+void Spawner_ActorGone(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* actor) {
+  PLAT_PendingCall(0, "Spawner_ActorGone %u %u", plat::PtrToWord(spawner), plat::PtrToWord(actor));
+}
+void Spawner_IsBusy(OBJ_tdst_GameObject* spawner, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Spawner_IsBusy %u", plat::PtrToWord(spawner)));
+}
+void Spawner_IsReady(OBJ_tdst_GameObject* spawner, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Spawner_IsReady %u", plat::PtrToWord(spawner)));
+}
+void Network_GetNextNode(OBJ_tdst_GameObject* node, OBJ_tdst_GameObject** out) {
+  *out = MOD_Object(static_cast<u32>(PLAT_PendingCall(0, "Network_GetNextNode %u", plat::PtrToWord(node))));
+}

@@ -4,6 +4,7 @@
 // may answer in place of the neutral value.
 #include "ai/library/ai_msg.h"
 #include "models/sand_man/sand_man.h"
+#include "models/sand_man/sand_man_fight.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
@@ -13,10 +14,6 @@ u32 W(OBJ_tdst_GameObject* o) { return plat::PtrToWord(o); }
 void Call(const char* name, OBJ_tdst_GameObject* soldier) { PLAT_PendingCall(0, "%s %u", name, W(soldier)); }
 i32 Ask(double neutral, const char* name, OBJ_tdst_GameObject* soldier) {
   return static_cast<i32>(PLAT_PendingCall(neutral, "%s %u", name, W(soldier)));
-}
-// A message as the least forms print it: sender, id, type, value.
-void CallWithMessage(const char* name, OBJ_tdst_GameObject* soldier, const AI_tdst_Message* m) {
-  PLAT_PendingCall(0, "%s %u %u %d %d %d", name, W(soldier), m->pst_Sender.word(), m->i_Id, m->i_Type, m->i_Value);
 }
 
 }  // namespace
@@ -29,6 +26,11 @@ void SandMan_fn_GetAttackSide(OBJ_tdst_GameObject* soldier, i32* out, const MATH
 }
 void SandMan_fn_SetAttackChance(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_SetAttackChance", soldier); }
 void SandMan_fn_SetBlockChance(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_SetBlockChance", soldier); }
+void SandMan_fn_ResetSpeedHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed) {
+  PLAT_PendingCall(0, "SandMan_fn_ResetSpeedHistory %u %.9g %.9g %.9g", W(soldier), speed->x, speed->y, speed->z);
+}
+void SandMan_fn_MarkCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_MarkCell", soldier); }
+void SandMan_fn_ReleaseCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ReleaseCell", soldier); }
 void SandMan_fn_ShareChannelGraphics(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape,
                                      OBJ_tdst_GameObject* source) {
   PLAT_PendingCall(0, "SandMan_fn_ShareChannelGraphics %u %u %u", W(soldier), W(shape), W(source));
@@ -137,17 +139,19 @@ void SandMan_fn_PickOrder(OBJ_tdst_GameObject* soldier, i32 keep, i32 byKind) {
 void SandMan_fn_HasStoredOrder(OBJ_tdst_GameObject* soldier, i32* out) {
   *out = Ask(0, "SandMan_fn_HasStoredOrder", soldier);
 }
+void SandMan_fn_EnterCombatMode(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_EnterCombatMode", soldier); }
 void SandMan_fn_StartDisintegration(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape) {
   PLAT_PendingCall(0, "SandMan_fn_StartDisintegration %u %u", W(soldier), W(shape));
 }
 void SandMan_fn_ShowStanceFx(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ShowStanceFx", soldier); }
 void SandMan_fn_ReleaseOwnerSlot(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* owner) {
   PLAT_PendingCall(0, "SandMan_fn_ReleaseOwnerSlot %u %u", W(soldier), W(owner));
+void SandMan_fn_HideWeapons(OBJ_tdst_GameObject* soldier, i32 destroy) {
+  PLAT_PendingCall(0, "SandMan_fn_HideWeapons %u %d", W(soldier), destroy);
 }
 void SandMan_fn_DestroyEffects(OBJ_tdst_GameObject* soldier, i32 ignored) {
   PLAT_PendingCall(0, "SandMan_fn_DestroyEffects %u %d", W(soldier), ignored);
 }
-void SandMan_fn_ResetTimeScale(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ResetTimeScale", soldier); }
 void SandMan_fn_StopTeleportFx(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_StopTeleportFx", soldier); }
 void SandMan_fn_StopScreenPulse(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_StopScreenPulse", soldier); }
 void SandMan_fn_EndMound(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_EndMound", soldier); }
@@ -164,28 +168,6 @@ void SandMan_fn_SkipMoundHold(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_S
 void SandMan_fn_GetTotalLife(OBJ_tdst_GameObject* soldier, i32* out) {
   *out = Ask(0, "SandMan_fn_GetTotalLife", soldier);
 }
-void SandMan_fn_ClearAttackHistory(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ClearAttackHistory", soldier); }
-void SandMan_fn_AddToAttackHistory(OBJ_tdst_GameObject* soldier, i32 action) {
-  PLAT_PendingCall(0, "SandMan_fn_AddToAttackHistory %u %d", W(soldier), action);
-}
-void SandMan_fn_CountAction(OBJ_tdst_GameObject* soldier, i32 kind) {
-  PLAT_PendingCall(0, "SandMan_fn_CountAction %u %d", W(soldier), kind);
-}
-void SandMan_fn_TestHitSequence(OBJ_tdst_GameObject* soldier, i32* out, i32 mask) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "SandMan_fn_TestHitSequence %u %d", W(soldier), mask));
-}
-void SandMan_fn_PushTimeScale(OBJ_tdst_GameObject* soldier, float duration, float target) {
-  PLAT_PendingCall(0, "SandMan_fn_PushTimeScale %u %.9g %.9g", W(soldier), duration, target);
-}
-void SandMan_fn_SetTimeScale(OBJ_tdst_GameObject* soldier, i32 index, float duration, float target) {
-  PLAT_PendingCall(0, "SandMan_fn_SetTimeScale %u %d %.9g %.9g", W(soldier), index, duration, target);
-}
-void SandMan_fn_ShortenTimeScale(OBJ_tdst_GameObject* soldier, i32 index, float seconds) {
-  PLAT_PendingCall(0, "SandMan_fn_ShortenTimeScale %u %d %.9g", W(soldier), index, seconds);
-}
-void SandMan_fn_IsTimeScaleActive(OBJ_tdst_GameObject* soldier, i32* out) {
-  *out = Ask(0, "SandMan_fn_IsTimeScaleActive", soldier);
-}
 void Spawner_SetFlag(OBJ_tdst_GameObject* spawner, i32 value) {
   PLAT_PendingCall(0, "Spawner_SetFlag %u %d", W(spawner), value);
 }
@@ -197,6 +179,31 @@ void SandMan_fn_CheckFastForwardRange(OBJ_tdst_GameObject* soldier) {
   Call("SandMan_fn_CheckFastForwardRange", soldier);
 }
 void SandMan_fn_CancelGoto(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CancelGoto", soldier); }
+void SandMan_fn_GetBestTargetPos(OBJ_tdst_GameObject* soldier, MATH_tdst_Vector* out, OBJ_tdst_GameObject* of) {
+  PLAT_PendingCall(0, "SandMan_fn_GetBestTargetPos %u %u", W(soldier), W(of));
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+}
+void SandMan_fn_RequestPath(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* to) {
+  PLAT_PendingCall(0, "SandMan_fn_RequestPath %u %.9g %.9g %.9g", W(soldier), to->x, to->y, to->z);
+}
+void SandMan_fn_FollowPath(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_FollowPath", soldier); }
+void SandMan_fn_UpdateGoalPos(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateGoalPos", soldier); }
+void SandMan_fn_ResetToTargetHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* v) {
+  PLAT_PendingCall(0, "SandMan_fn_ResetToTargetHistory %u %.9g %.9g %.9g", W(soldier), v->x, v->y, v->z);
+}
+void SandMan_fn_IsTargetAlive(OBJ_tdst_GameObject* soldier, i32* out) {
+  *out = Ask(1, "SandMan_fn_IsTargetAlive", soldier);
+}
+void SandMan_fn_AcquireNearestHeroSide(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* excluded) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "SandMan_fn_AcquireNearestHeroSide %u %u", W(soldier), W(excluded)));
+}
+void SandMan_fn_HasPathWhenNeeded(OBJ_tdst_GameObject* soldier, i32* out) {
+  *out = Ask(1, "SandMan_fn_HasPathWhenNeeded", soldier);
+}
+void SandMan_fn_NavigateNetwork(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* from, OBJ_tdst_GameObject* to) {
+  PLAT_PendingCall(0, "SandMan_fn_NavigateNetwork %u %u %u", W(soldier), W(from), W(to));
+}
+void SandMan_fn_DrawWeapons(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_DrawWeapons", soldier); }
 void SandMan_fn_GroundParticles(OBJ_tdst_GameObject* soldier, float size, float amount) {
   PLAT_PendingCall(0, "SandMan_fn_GroundParticles %u %.9g %.9g", W(soldier), size, amount);
 }
@@ -206,6 +213,12 @@ void SandMan_fn_UpdateFastForwardDelay(OBJ_tdst_GameObject* soldier) {
   Call("SandMan_fn_UpdateFastForwardDelay", soldier);
 }
 void SandMan_fn_UpdateTimeScale(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateTimeScale", soldier); }
+void SandMan_fn_PushOutOfBlockedCell(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_PushOutOfBlockedCell", soldier); }
+void SandMan_fn_CheckAllowedZone(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_CheckAllowedZone", soldier); }
+void SandMan_fn_UpdateMoveFlags(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateMoveFlags", soldier); }
+void SandMan_fn_UpdateTeleportRequest(OBJ_tdst_GameObject* soldier) {
+  Call("SandMan_fn_UpdateTeleportRequest", soldier);
+}
 void SandMan_fn_UpdateTeleportFx(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateTeleportFx", soldier); }
 void SandMan_fn_UpdateScreenPulse(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateScreenPulse", soldier); }
 void SandMan_fn_UpdateMound(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateMound", soldier); }
@@ -220,3 +233,27 @@ void SandMan_fn_CheckHitSequenceTimeout(OBJ_tdst_GameObject* soldier) {
 }
 void SandMan_fn_ScanAllies(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ScanAllies", soldier); }
 void SandMan_fn_IsOwnerBusy(OBJ_tdst_GameObject* soldier, i32* out) { *out = Ask(0, "SandMan_fn_IsOwnerBusy", soldier); }
+void SandMan_fn_UpdateCellMark(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateCellMark", soldier); }
+void SandMan_fn_UpdateDodge(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateDodge", soldier); }
+void SandMan_fn_UpdateLayoutPlacement(OBJ_tdst_GameObject* soldier) {
+  Call("SandMan_fn_UpdateLayoutPlacement", soldier);
+}
+void SandMan_fn_StartPush(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction, float seconds,
+                         float speed) {
+  PLAT_PendingCall(0, "SandMan_fn_StartPush %u %.9g %.9g %.9g %.9g %.9g", W(soldier), direction->x, direction->y,
+                   direction->z, seconds, speed);
+}
+void SandMan_fn_SmoothSpeed(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed) {
+  PLAT_PendingCall(0, "SandMan_fn_SmoothSpeed %u %.9g %.9g %.9g", W(soldier), speed->x, speed->y, speed->z);
+}
+void SandMan_fn_SmoothMoveDir(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction) {
+  PLAT_PendingCall(0, "SandMan_fn_SmoothMoveDir %u %.9g %.9g %.9g", W(soldier), direction->x, direction->y,
+                   direction->z);
+}
+void SandMan_fn_SetDisintegrationEnvelope(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* pelvis, float total) {
+  PLAT_PendingCall(0, "SandMan_fn_SetDisintegrationEnvelope %u %u %.9g", W(soldier), W(pelvis), total);
+}
+void SandMan_fn_FadeOutDisintegrationNow(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* pelvis) {
+  PLAT_PendingCall(0, "SandMan_fn_FadeOutDisintegrationNow %u %u", W(soldier), W(pelvis));
+}
+void SandMan_fn_ResetWoundSlots(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ResetWoundSlots", soldier); }

@@ -5,11 +5,14 @@
 // wait for an order, jump, moves and frozen).
 #include "models/models.h"
 #include "models/sand_man/sand_man.h"
+#include "models/sand_man/sand_man_fight.h"
 
 const MOD_tdst_LinkRow MOD_gast_SandManLinks[] = {
     {576, 0x320007bdu, false, MOD_Native<SandMan_bhv_MessageLoop>, "SandMan_bhv_MessageLoop"},
     {579, 0x320007c0u, false, MOD_Native<SandMan_bhv_Decision3>, "SandMan_bhv_Decision3"},
     {583, 0x320007c4u, false, MOD_Native<SandMan_bhv_Action34>, "SandMan_bhv_Action34"},
+    // The end of action 44.
+    {586, 0x320007c9u, false, MOD_Native<SandMan_bhv_EndAction44>, "SandMan_bhv_EndAction44"},
     {588, 0x320007ccu, false, MOD_Native<SandMan_bhv_Register>, "SandMan_bhv_Register"},
     {589, 0x320007cdu, false, MOD_Native<SandMan_bhv_Init>, "SandMan_bhv_Init"},
     {590, 0x320007ceu, false, MOD_Native<SandMan_bhv_AwaitOrder>, "SandMan_bhv_AwaitOrder"},

@@ -60,4 +60,6 @@ void Selun_OnActorRemoved(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* a
 
 void Selun_IsGaugeShown(OBJ_tdst_GameObject* companion, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Selun_IsGaugeShown %u", W(companion)));
+void Selun_ApplyOrderSlot(OBJ_tdst_GameObject* companion, i32 slot) {
+  PLAT_PendingCall(0, "Selun_ApplyOrderSlot %u %d", plat::PtrToWord(companion), slot);
 }

@@ -86,6 +86,12 @@ void Selun_GetBestOrderSlot(OBJ_tdst_GameObject* companion, i32* out);
 void Selun_RemoveOrder(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object);
 // Frees the slots whose order is done; out 1 when any was freed.
 void Selun_FreeDoneOrders(OBJ_tdst_GameObject* companion, i32* out);
+// Frees the finished orders until none is left, then applies the order
+// slot of highest priority.
+void Selun_fn_RefreshOrders(OBJ_tdst_GameObject* companion);
+// Applies the order slot (-1 none); nothing when it is the current one and
+// no refresh is pending.
+void Selun_ApplyOrderSlot(OBJ_tdst_GameObject* companion, i32 slot);
 void Selun_RestoreOrders(OBJ_tdst_GameObject* companion);
 void Selun_Suspend(OBJ_tdst_GameObject* companion);
 // The offset above an interaction point: (0, 0, 0.5) while she is linked to

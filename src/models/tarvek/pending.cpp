@@ -2,6 +2,7 @@
 #include "models/tarvek/tarvek.h"
 
 #include "base/math/math.h"
+#include "ai/library/ai_msg.h"
 #include "models/models.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
@@ -54,4 +55,6 @@ void Tarvek_SetFlag1796(OBJ_tdst_GameObject* hero, i32 value) {
 }
 void Tarvek_GetHudQuery(OBJ_tdst_GameObject* hero, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_GetHudQuery %u", W(hero)));
+void Tarvek_SendOrderMessage(OBJ_tdst_GameObject* actor, const AI_tdst_Message* order) {
+  PLAT_PendingCall(0, "Tarvek_SendOrderMessage %u %d %d", W(actor), order->i_Id, order->i_Type);
 }

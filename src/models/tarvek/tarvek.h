@@ -413,3 +413,7 @@ void Tarvek_ProcessFightInput(OBJ_tdst_GameObject* hero, i32* out, float stickAm
 void Tarvek_TryStartWalling(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_CheckWeaponCollision(OBJ_tdst_GameObject* hero);
 void Tarvek_EndPowerGlow(OBJ_tdst_GameObject* hero, i32 withFight);
+
+// Sends the order message to the actor (an order whose id is not 2048 is
+// reported).
+void Tarvek_SendOrderMessage(OBJ_tdst_GameObject* actor, const AI_tdst_Message* order);
