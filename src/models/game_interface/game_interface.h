@@ -7,6 +7,8 @@ struct OBJ_tdst_GameObject;
 
 void GameInterfaceManager_PlayFeedback(OBJ_tdst_GameObject* manager, i32 kind);
 void GameInterfaceManager_SetStateWord(OBJ_tdst_GameObject* manager, i32 value);
+// The source of the display's gauge.
+void GameInterfaceManager_SetGaugeMode(OBJ_tdst_GameObject* manager, i32 mode);
 void GameInterfaceManager_UpdateHeroGauges(OBJ_tdst_GameObject* manager, i32 value);
 // The interface's nesting switch: every switch-off matched by a switch-on.
 void GameInterfaceManager_Deactivate(OBJ_tdst_GameObject* manager);

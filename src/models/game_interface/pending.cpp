@@ -25,3 +25,6 @@ void GameInterfaceManager_Refresh(OBJ_tdst_GameObject* manager, i32 value) {
 void GameInterfaceManager_StartTimer(OBJ_tdst_GameObject* manager, float seconds) {
   PLAT_PendingCall(0, "GameInterfaceManager_StartTimer %u %g", plat::PtrToWord(manager), seconds);
 }
+void GameInterfaceManager_SetGaugeMode(OBJ_tdst_GameObject* manager, i32 mode) {
+  PLAT_PendingCall(0, "GameInterfaceManager_SetGaugeMode %u %d", plat::PtrToWord(manager), mode);
+}

@@ -57,3 +57,6 @@ void Tarvek_EnterState24(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarve
 void Tarvek_SetFlag1796(OBJ_tdst_GameObject* hero, i32 value) {
   PLAT_PendingCall(0, "Tarvek_SetFlag1796 %u %d", W(hero), value);
 }
+void Tarvek_EquipWeapon(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* weapon, i32 kind) {
+  PLAT_PendingCall(0, "Tarvek_EquipWeapon %u %u %d", W(hero), W(weapon), kind);
+}
