@@ -11,6 +11,7 @@
 // Every model folder's table (MOD_LINK_TABLE in its links file), in the
 // order of their rows; the Global model's rows have no number yet.
 #define MOD_LINK_TABLES(X) \
+  X(VcrControl)            \
   X(DialogueSequencer35)   \
   X(GlobalFlagSwitch)      \
   X(DialogueSequencer72)   \
@@ -56,7 +57,10 @@
   X(ListenerHub)           \
   X(RotatingLever)         \
   X(EffectTrigger)         \
-  X(Global)
+  X(Global)                \
+  X(ScriptedPath)          \
+  X(VcrManager)            \
+  X(GameState)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,

@@ -396,15 +396,15 @@ TEST_F(CameraManager, ScriptedPathFlag) {
 TEST_F(CameraManager, ScriptedStateWaitsForThePath) {
   M()->mo_ScriptedObject.Set(paths_[0]);
   const struct {
-    double playing, pending;
+    i32 playing, requested;
     size_t started;
     i32 control;
   } cases[] = {{0, 1, 1, 0}, {0, 0, 0, 0}, {1, 1, 0, 1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.playing * 10 + c.pending);
-    calls_.answers.clear();
-    calls_.Answer("IO_ScriptedPath_IsPlaying", c.playing);
-    calls_.Answer("IO_ScriptedPath_IsStartPending", c.pending);
+    SCOPED_TRACE(c.playing * 10 + c.requested);
+    // The path's own state says whether it plays and whether its start is pending.
+    P(0)->mi_Playing = c.playing;
+    P(0)->mi_Requested = c.requested;
     Hero()->b_InputEnabled = 1;
     EXPECT_EQ(Run(CAM_Manager_ScriptedState), MOD_C_Done);
     const std::vector<AI_tdst_Message> box = Box(paths_[0]);

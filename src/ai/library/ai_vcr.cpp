@@ -17,6 +17,8 @@ u32 AI_ObjectCustomBitsAnd(OBJ_tdst_GameObject* object, u32 mask) {
 
 void AI_EvalFunc_VCRStartRewind_C() { VCR_StartRewind(); }
 
+void AI_EvalFunc_VCRReset_C() { VCR_Reset(); }
+
 void AI_EvalFunc_VCRAdvanceRewindState_C() {
   if (VCR_gpst_Recorder && VCR_gpst_Recorder->l_State == VCR_C_Rewinding)
     VCR_gpst_Recorder->l_State = VCR_C_StopRequested;
@@ -64,7 +66,7 @@ H(VCRStartRewind) {
 }
 
 H(VCRReset) {
-  VCR_Reset();
+  AI_EvalFunc_VCRReset_C();
   return Next(node);
 }
 

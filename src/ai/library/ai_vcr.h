@@ -11,6 +11,8 @@ struct OBJ_tdst_GameObject;
 u32 AI_ObjectCustomBitsAnd(OBJ_tdst_GameObject* object, u32 mask);
 
 void AI_EvalFunc_VCRStartRewind_C();
+// The recorded span dropped; every object records again from now.
+void AI_EvalFunc_VCRReset_C();
 void AI_EvalFunc_VCRAdvanceRewindState_C();
 i32 AI_EvalFunc_VCRIsRewinding_C();
 void AI_EvalFunc_VCRSampleObjectNow_C(OBJ_tdst_GameObject* object);

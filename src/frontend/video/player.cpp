@@ -92,6 +92,10 @@ plat::Movie* PCVideoPlayer::TakePreparedMovie() {
 }
 
 void PCVideoPlayer::StartLoadingMovie() {
+  // Asked again while its thread plays (a map request waits several frames
+  // for its turn): it goes on as it is. Replacing the thread would wait for
+  // one that was never told to stop.
+  if (thread) return;
   running = 1;
   if (firstTime) {
     VIDEO_SetPreparedMovie(logoMovie);

@@ -296,9 +296,9 @@ void CAM_Main_StartViewpointShot(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObjec
   } else {
     v->mv_PoseDirection = SightOf(vp);
     AI_EvalFunc_OBJGetBanking_C(vp, &v->mv_PoseBanking);
-    float fov = 0.0f;
+    i32 fov = 0;
     IO_ScriptedPath_GetCameraParam(vp, &fov);
-    v->mf_PoseFov = fov;
+    v->mf_PoseFov = static_cast<float>(fov);
     v->mo_LeftZone.ul_Word = 0;
   }
   v->mf_ShotDuration = duration;

@@ -56,6 +56,11 @@ int GameInterfaceManager_fn_WaitOn();     // row 433
 // The cue of a risen counter (kinds 0-8; others do nothing).
 void GameInterfaceManager_PlayFeedback(OBJ_tdst_GameObject* manager, i32 kind);
 // The nesting switch: every switch-off is matched by a switch-on.
+void GameInterfaceManager_SetStateWord(OBJ_tdst_GameObject* manager, i32 value);
+// The source of the display's gauge.
+void GameInterfaceManager_SetGaugeMode(OBJ_tdst_GameObject* manager, i32 mode);
+void GameInterfaceManager_UpdateHeroGauges(OBJ_tdst_GameObject* manager, i32 value);
+// The interface's nesting switch: every switch-off matched by a switch-on.
 void GameInterfaceManager_Deactivate(OBJ_tdst_GameObject* manager);
 void GameInterfaceManager_Activate(OBJ_tdst_GameObject* manager);
 // 1 while no switch-off is pending and the half-second wait after the last

@@ -10,6 +10,7 @@
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_video.h"
 #include "ai/library/ai_world.h"
+#include "models/call_log.h"
 #include "models/game_interface/game_interface.h"
 #include "models/global/global.h"
 #include "models/global/global_refs.h"
@@ -125,5 +126,34 @@ void Global_RestartFromCheckpoint(OBJ_tdst_GameObject* global) {
   if (v->mi_RestartCinematic != -1) {
     MOD_Report("-= Play video cin before reinit =-", v->mi_RestartCinematic);
     AI_EvalFunc_MNUVideoPlay_C(1, v->mi_RestartCinematic, 1, 0);
+  }
+}
+
+void Global_RunEndAction(OBJ_tdst_GameObject* global) {
+  MOD_LogCall("Global_RunEndAction %u", plat::PtrToWord(global));
+  MOD_ProcFrame frame(global);
+  Global_tdst_Vars* v = Global_Vars(frame.Instance());
+  if (!v) return;
+  switch (v->mi_EndAction) {
+    case 1:
+      MOD_Report("Global_RunEndAction");
+      MOD_Report("map", v->mi_EndActionMap);
+      Global_ChangeMapTo(global, v->mi_EndActionMap);
+      break;
+    case 2:
+      AI_EvalFunc_MNUVideoPlayFile_C("e3_end.int", 1, 0);
+      break;
+    case 3: {
+      v->mf_EndFadeTime = AI_EvalFunc_TIMEGet_C();
+      const i32 id = AI_EvalFunc_GFXCreateWithId_C(global, 25, kBlackFade);
+      if (id == -1) break;
+      AI_EvalFunc_GFXSetInt_C(global, id, 25100, kBlack);
+      AI_EvalFunc_GFXSetFloat_C(global, id, 25000, 0.5f);
+      AI_EvalFunc_GFXSetFloat_C(global, id, 25002, 0.0f);
+      AI_EvalFunc_GFXSetFloat_C(global, id, 25001, 100000.0f);
+      break;
+    }
+    default:
+      break;
   }
 }

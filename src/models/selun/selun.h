@@ -80,6 +80,9 @@ void Selun_ReleaseInteraction(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObjec
 // The order in slot 0..4: walk to its place / be put there at once.
 void Selun_GoToOrder(OBJ_tdst_GameObject* companion, i32 slot);
 void Selun_PlaceAtOrder(OBJ_tdst_GameObject* companion, i32 slot);
+// Puts her at the position (none: where she is), turned along the sight, and
+// returns her to following.
+void Selun_PlaceAt(OBJ_tdst_GameObject* companion, const MATH_tdst_Vector* position, const MATH_tdst_Vector* sight);
 void Selun_StartOrderWait(OBJ_tdst_GameObject* companion);
 // The pending order of highest priority (lower slot on a tie), -1 none.
 void Selun_GetBestOrderSlot(OBJ_tdst_GameObject* companion, i32* out);

@@ -9,12 +9,6 @@ void TimeRewind_Start(OBJ_tdst_GameObject* controller, float duration, i32 a, i3
   *out = static_cast<i32>(
       PLAT_PendingCall(0, "TimeRewind_Start %u %g %d %d", plat::PtrToWord(controller), duration, a, b));
 }
-void VCR_Control_RaiseAvailableTime(OBJ_tdst_GameObject* controller, float seconds) {
-  PLAT_PendingCall(0, "VCR_Control_RaiseAvailableTime %u %g", plat::PtrToWord(controller), seconds);
-}
-void VCR_Control_SetAvailableTime(OBJ_tdst_GameObject* controller, float seconds) {
-  PLAT_PendingCall(0, "VCR_Control_SetAvailableTime %u %g", plat::PtrToWord(controller), seconds);
-}
 // Not ready, unless the pending-call listener answers.
 void VCR_Control_IsReady(OBJ_tdst_GameObject* controller, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "VCR_Control_IsReady %u", plat::PtrToWord(controller)));
