@@ -223,7 +223,9 @@ TEST_F(SandManHurts, CountedBlocksByLimit) {
   const bool expect[] = {true, true, true, false, true, true, true, false};
   for (i32 i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
-    Set(SV::i_HitSequence, static_cast<i32>(0x81000000u));
+    // A plain hit moves this sequence on to 0x89000000, which the counted
+    // block rule reads.
+    Set(SV::i_HitSequence, static_cast<i32>(0x88000000u));
     Set(SV::i_SpecialState, 0);
     Set(SV::b_Blocked, 0);
     const i32 r = OnHurt(Hurt(main_, Hit(1)));
@@ -253,7 +255,9 @@ TEST_F(SandManHurts, CounterAttack) {
                             "SandMan_fn_AdvanceHitSequence " + S() + " 4"};
   EXPECT_EQ(calls_.Named("SandMan_fn_AdvanceHitSequence"), advances);
   EXPECT_EQ(Int(SV::i_HurtType), 0);
-  // At the limit: the hit is taken (and the count starts again).
+  // At the limit: the hit is taken (and the count starts again). The
+  // sequence is the counter's again (the first hurt moved it on).
+  Set(SV::i_HitSequence, 0x80000);
   calls_.Clear();
   EXPECT_EQ(OnHurt(Hurt(main_, Hit(1))), 1);
   EXPECT_EQ(Int(SV::i_CounterCount), 0);

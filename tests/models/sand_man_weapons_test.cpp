@@ -516,7 +516,9 @@ TEST_F(SandManWeapons, RemovalReflex) {
     SandMan_OnRemove();
     EXPECT_EQ(Int(SV::i_DeathState), 1);
     EXPECT_EQ(Float(SV::f_DeathTime), ENG_gf_GameTime - 15.0f);
-    EXPECT_EQ(Called("SandMan_fn_NotifyOwnerGone"), released ? 0u : 1u);
+    // The owner hears of it once: from the death's release of its slot, or
+    // from the reflex itself.
+    EXPECT_EQ(Called("Spawner_ActorGone") + Called("Spawner_ForgetActor"), released ? 0u : 1u);
   }
 }
 

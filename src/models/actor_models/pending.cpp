@@ -142,7 +142,7 @@ void Spawner_IsBusy(OBJ_tdst_GameObject* spawner, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Spawner_IsBusy %u", plat::PtrToWord(spawner)));
 }
 void Spawner_IsReady(OBJ_tdst_GameObject* spawner, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Spawner_IsReady %u", plat::PtrToWord(spawner)));
+  *out = static_cast<i32>(PLAT_PendingCall(1, "Spawner_IsReady %u", plat::PtrToWord(spawner)));
 }
 void Network_GetNextNode(OBJ_tdst_GameObject* node, OBJ_tdst_GameObject** out) {
   *out = MOD_Object(static_cast<u32>(PLAT_PendingCall(0, "Network_GetNextNode %u", plat::PtrToWord(node))));

@@ -225,6 +225,7 @@ void GameInterfaceManager_IsActive(OBJ_tdst_GameObject* manager, i32* out) {
 }
 
 void GameInterfaceManager_SetGaugeMode(OBJ_tdst_GameObject* manager, i32 mode) {
+  MOD_LogCall("GameInterfaceManager_SetGaugeMode %u %d", W(manager), mode);
   MOD_ProcFrame frame(manager);
   GimView v(frame);
   if (v) v.I(kGaugeMode) = mode;

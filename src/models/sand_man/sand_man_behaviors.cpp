@@ -15,6 +15,7 @@
 #include "ai/library/ai_way.h"
 #include "models/actor_list/actor_list.h"
 #include "models/actor_models/actor_models.h"
+#include "models/call_log.h"
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_refs.h"
 #include "models/sand_man/sand_man_vars.h"
@@ -353,6 +354,7 @@ int SandMan_bhv_DeathEnd() { return Run<DeathEnd>(); }
 int SandMan_bhv_Teleport() { return Run<Teleport>(); }
 
 void SandMan_fn_EnterCombatMode(OBJ_tdst_GameObject* soldier) {
+  MOD_LogCall("SandMan_fn_EnterCombatMode %u", plat::PtrToWord(soldier));
   MOD_ProcFrame frame(soldier);
   const Soldier s{soldier, sandman::SoldierVars(frame)};
   if (!s.v || s.Int(i_DeathState) != 0) return;

@@ -308,6 +308,7 @@ void SandMan_fn_CheckStopMessage(OBJ_tdst_GameObject* soldier, const AI_tdst_Mes
 }
 
 void SandMan_fn_NotifyOwnerGone(OBJ_tdst_GameObject* soldier) {
+  MOD_LogCall("SandMan_fn_NotifyOwnerGone %u", W(soldier));
   Proc p(soldier);
   if (!p.Ok()) return;
   if (OBJ_tdst_GameObject* owner = p.s.Obj(o_Owner)) Spawner_ForgetActor(owner, soldier);

@@ -57,13 +57,15 @@ void Selun_fn_TurnHeadForLine(OBJ_tdst_GameObject* companion, float value) {
 void Selun_OnActorRemoved(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* actor) {
   PLAT_PendingCall(0, "Selun_OnActorRemoved %u %u", plat::PtrToWord(companion), plat::PtrToWord(actor));
 }
-
-void Selun_IsGaugeShown(OBJ_tdst_GameObject* companion, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Selun_IsGaugeShown %u", W(companion)));
-void Selun_ApplyOrderSlot(OBJ_tdst_GameObject* companion, i32 slot) {
-  PLAT_PendingCall(0, "Selun_ApplyOrderSlot %u %d", plat::PtrToWord(companion), slot);
 void Selun_PlaceAt(OBJ_tdst_GameObject* companion, const MATH_tdst_Vector* position, const MATH_tdst_Vector* sight) {
   PLAT_PendingCall(0, "Selun_PlaceAt %u %.9g %.9g %.9g %.9g %.9g %.9g", plat::PtrToWord(companion),
                    position ? position->x : 0.0f, position ? position->y : 0.0f, position ? position->z : 0.0f,
                    sight ? sight->x : 0.0f, sight ? sight->y : 0.0f, sight ? sight->z : 0.0f);
+}
+void Selun_ApplyOrderSlot(OBJ_tdst_GameObject* companion, i32 slot) {
+  PLAT_PendingCall(0, "Selun_ApplyOrderSlot %u %d", plat::PtrToWord(companion), slot);
+}
+
+void Selun_IsGaugeShown(OBJ_tdst_GameObject* companion, i32* out) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Selun_IsGaugeShown %u", W(companion)));
 }

@@ -2,7 +2,6 @@
 #include "models/tarvek/tarvek.h"
 
 #include "base/math/math.h"
-#include "ai/library/ai_msg.h"
 #include "models/models.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
@@ -53,10 +52,12 @@ void Tarvek_EnterState24(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarve
 void Tarvek_SetFlag1796(OBJ_tdst_GameObject* hero, i32 value) {
   PLAT_PendingCall(0, "Tarvek_SetFlag1796 %u %d", W(hero), value);
 }
-void Tarvek_GetHudQuery(OBJ_tdst_GameObject* hero, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_GetHudQuery %u", W(hero)));
-void Tarvek_SendOrderMessage(OBJ_tdst_GameObject* actor, const AI_tdst_Message* order) {
-  PLAT_PendingCall(0, "Tarvek_SendOrderMessage %u %d %d", W(actor), order->i_Id, order->i_Type);
 void Tarvek_EquipWeapon(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* weapon, i32 kind) {
   PLAT_PendingCall(0, "Tarvek_EquipWeapon %u %u %d", W(hero), W(weapon), kind);
+}
+void Tarvek_SendOrderMessage(OBJ_tdst_GameObject* actor, const AI_tdst_Message* order) {
+  PLAT_PendingCall(0, "Tarvek_SendOrderMessage %u %d %d", W(actor), order->i_Id, order->i_Type);
+}
+void Tarvek_GetHudQuery(OBJ_tdst_GameObject* hero, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_GetHudQuery %u", W(hero)));
 }
