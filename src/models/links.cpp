@@ -49,6 +49,7 @@
   X(CameraZone)            \
   X(ListenerHub)           \
   X(RotatingLever)         \
+  X(TargetList)            \
   X(EffectTrigger)         \
   X(Global)
 
