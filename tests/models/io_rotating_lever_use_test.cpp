@@ -236,7 +236,17 @@ TEST_F(LeverUse, LimitsSoundAndNotifyOncePerArrival) {
               Msg(2, s.notice == 0 ? 206 : 207, angle, "1")};
     EXPECT_EQ(Delayed(), want);
   }
+  // A small upper limit alone still holds.
+  Limits(0.05f, 0.0f);
+  SetFlags(0x2);
+  MOD_SetFloat(Buf(), IOLEVER_C_Angle, 0.0f);
+  EXPECT_NEAR(Rotate(0.1f), 0.05f, 1e-6f);
+  EXPECT_FLOAT_EQ(Angle(), 0.05f);
+  EXPECT_EQ(Flags(), 0x2 | 0x8);
+  Delayed();
+  Played();
   // No limits: the angle runs free.
+  MOD_SetFloat(Buf(), IOLEVER_C_Angle, -0.25f);
   Limits(0.0f, 0.0f);
   SetFlags(0x2);
   EXPECT_FLOAT_EQ(Rotate(5.0f), 5.0f);
