@@ -56,6 +56,7 @@
   X(CameraZone)            \
   X(ListenerHub)           \
   X(RotatingLever)         \
+  X(TargetList)            \
   X(EffectTrigger)         \
   X(Global)                \
   X(ScriptedPath)          \

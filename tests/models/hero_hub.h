@@ -90,8 +90,8 @@ class WithHub : public Base {
     IO_ListenerHub_RegisterObject(hub_, type, o);
     return o;
   }
-  // A lever of the type at the position facing along the sight, registered
-  // with the hub as a lever; its own routines do not run.
+  // A lever of the type at the position facing along the sight (its rest
+  // sight), registered with the hub as a lever; its own routines do not run.
   OBJ_tdst_GameObject* MakeLever(MATH_tdst_Vector at, MATH_tdst_Vector sight, i32 leverType = 0) {
     OBJ_tdst_GameObject* o = this->Object(Base::OwnInstance(kLeverInstance));
     o->ul_StatusFlags &= ~modtest::kActiveInWorld;
@@ -99,6 +99,8 @@ class WithHub : public Base {
     const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
     AI_EvalFunc_OBJOrientBySight_C(o, &sight, &up);
     MOD_SetInt(LeverVars(o), IOLEVER_C_LeverType, leverType);
+    // As its set-up does: the rest sight that its angle turns.
+    MOD_SetVector(LeverVars(o), IOLEVER_C_BaseSight, &sight);
     if (hub_) IO_ListenerHub_RegisterObject(hub_, IOLEVER_C_HubType, o);
     return o;
   }

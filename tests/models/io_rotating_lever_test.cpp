@@ -258,10 +258,12 @@ TEST_F(Lever, MessagesTurnBlockAndSave) {
               Strings{"IO_RotatingLever_Rotate " + W(lever_) + " " + c.angle + " 0"});
     EXPECT_EQ(calls_.Named("AIC_ReportError").size(), c.reported ? 1u : 0u);
   }
+  // The turns left the lever turning (0x2); 111 and 110 touch only 0x20.
+  SetFlags(0x2);
   send(111, 0, 0.0f);
-  EXPECT_EQ(Flags(), 0x20);
+  EXPECT_EQ(Flags(), 0x22);
   send(110, 0, 0.0f);
-  EXPECT_EQ(Flags(), 0);
+  EXPECT_EQ(Flags(), 0x2);
   send(7, 1, 0.0f);
   EXPECT_EQ(calls_.Named("IO_RotatingLever_SaveState"), Strings{"IO_RotatingLever_SaveState " + W(lever_)});
 }

@@ -115,7 +115,7 @@ TEST_F(HurtFilter, ACarryingHeroDropsWhatItHoldsBeforeTheBlow) {
     EXPECT_EQ(v->o_InteractionObject.ul_Word, 0u);
     // The drop of states 2501 and 2502 also ends the push mode.
     EXPECT_EQ(v->i_PushPullMode, state == 2503 ? 4 : -1);
-    EXPECT_EQ(Count("IoObject_Release"), state == 2503 ? 1u : 0u);
+    EXPECT_EQ(Count("IO_RotatingLever_Release"), state == 2503 ? 1u : 0u);
   }
 }
 

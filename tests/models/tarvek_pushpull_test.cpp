@@ -250,14 +250,16 @@ TEST_F(PushPull, ARotatingObjectIsHeldAtOnce) {
     herohub::GiveSegments(World(), o, {{{0, 0, 1}, {0, -2, 1}, {1, 0, 0}, 0x80}});
     offered_ = o;
     offeredType_ = IOLEVER_C_HubType;
+    // A lever already in use does not let itself be taken.
+    SetLeverFlags(o, c.grab ? 0 : IOLEVER_C_FlagInUse);
     calls_.Clear();
-    calls_.Answer("IoObject_TryGrab", c.grab);
     Instance()->apst_Tracks[2] = Function(kPushPullKey);
     Vars()->i_Behaviour = 3;
     EXPECT_EQ(Start(), c.started);
     EXPECT_EQ(Vars()->i_PushPullType, 2);
     EXPECT_EQ(Vars()->f_GrabDistance, 1.2f);
-    EXPECT_TRUE(Called("IoObject_TryGrab " + aitest::Ptr(o)));
+    EXPECT_TRUE(Called("IO_RotatingLever_TryUse " + std::to_string(plat::PtrToWord(o))));
+    EXPECT_EQ(MOD_GetInt(LeverVars(o), IOLEVER_C_Flags), IOLEVER_C_FlagInUse);
     EXPECT_EQ(Vars()->i_Behaviour, c.grab ? 25 : 3);
     EXPECT_EQ(Vars()->o_InteractionObject.ul_Word, c.grab ? plat::PtrToWord(o) : 0u);
     EXPECT_EQ(Track2(), Function(c.grab ? kHoldRotatingKey : kPushPullKey));
@@ -266,11 +268,12 @@ TEST_F(PushPull, ARotatingObjectIsHeldAtOnce) {
   // Something in the way of the place beside the lever (0.6 along the
   // contact's normal, +x): not held, and the lever is not asked.
   Box({0.5f, 0.2f, 0.5f}, {0.7f, 0.4f, 1.0f});
+  SetLeverFlags(offered_, 0);
   calls_.Clear();
-  calls_.Answer("IoObject_TryGrab", 1);
   Vars()->i_Behaviour = 3;
   EXPECT_EQ(Start(), 0);
-  EXPECT_EQ(Count("IoObject_TryGrab"), 0u);
+  EXPECT_EQ(Count("IO_RotatingLever_TryUse"), 0u);
+  EXPECT_EQ(MOD_GetInt(LeverVars(offered_), IOLEVER_C_Flags), 0);
   EXPECT_EQ(Vars()->o_InteractionObject.ul_Word, 0u);
 }
 
@@ -600,19 +603,22 @@ TEST_F(Rotating, QueuedCommandsTurnTheLever) {
     SetLeverFlags(lever_, c.flags);
     calls_.Clear();
     Vars()->i_QueuedCommand = c.command;
+    const float before = MOD_GetFloat(LeverVars(lever_), IOLEVER_C_Angle);
     Step();
     EXPECT_EQ(Action(), c.action);
-    const auto applied = calls_.Named("IoObject_ApplyTurn");
+    const auto applied = calls_.Named("IO_RotatingLever_Rotate");
     ASSERT_EQ(applied.size(), c.applied != 0.0f ? 1u : 0u);
     if (!applied.empty()) {
-      void* object = nullptr;
+      u32 object = 0;
       float step = 0.0f;
-      i32 mode = 0;
-      ASSERT_EQ(std::sscanf(applied[0].c_str(), "IoObject_ApplyTurn %p %g %d", &object, &step, &mode), 3);
-      EXPECT_EQ(object, static_cast<void*>(lever_));
+      i32 notify = 0;
+      ASSERT_EQ(std::sscanf(applied[0].c_str(), "IO_RotatingLever_Rotate %u %g %d", &object, &step, &notify), 3);
+      EXPECT_EQ(object, plat::PtrToWord(lever_));
       EXPECT_NEAR(step, c.applied, 1e-6f);
-      EXPECT_EQ(mode, 1);
+      EXPECT_EQ(notify, 1);
     }
+    // The lever itself turned by the step.
+    EXPECT_NEAR(MOD_GetFloat(LeverVars(lever_), IOLEVER_C_Angle) - before, c.applied, 1e-6f);
     EXPECT_TRUE(Called("IO_RotatingLever_PlaceActor " + w + " 1.2 0.6"));
     EXPECT_EQ(Track2(), Function(kHoldRotatingKey));
   }
@@ -640,7 +646,8 @@ TEST_F(Rotating, ALeverThatTurnsHandsOverToThePushTrack) {
 TEST_F(Rotating, ReleasingButtonFiveLetsGo) {
   Release(5);
   Step();
-  EXPECT_TRUE(Called("IoObject_Release " + aitest::Ptr(lever_)));
+  EXPECT_TRUE(Called("IO_RotatingLever_Release " + std::to_string(plat::PtrToWord(lever_))));
+  EXPECT_EQ(MOD_GetInt(LeverVars(lever_), IOLEVER_C_Flags) & (IOLEVER_C_FlagInUse | IOLEVER_C_FlagTurning), 0);
   EXPECT_EQ(Vars()->o_InteractionObject.ul_Word, 0u);
   EXPECT_TRUE(BackToMovement());
 }

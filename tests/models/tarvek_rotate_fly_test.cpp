@@ -67,18 +67,21 @@ TEST_F(RotatingPush, TurnsByTheCommandAndHandsBackAtTheQuarterTurn) {
     const MATH_tdst_Vector moving{1, 2, 3};
     AI_EvalFunc_DYNSetSpeed_C(hero_, &moving);
     calls_.Clear();
+    const float before = MOD_GetFloat(LeverVars(lever_), IOLEVER_C_Angle);
     Frame();
-    const Strings applied = calls_.Named("IoObject_ApplyTurn");
+    const Strings applied = calls_.Named("IO_RotatingLever_Rotate");
     ASSERT_EQ(applied.size(), c.applied != 0.0f ? 1u : 0u);
     if (!applied.empty()) {
-      void* object = nullptr;
+      u32 object = 0;
       float step = 0.0f;
-      i32 mode = 0;
-      ASSERT_EQ(std::sscanf(applied[0].c_str(), "IoObject_ApplyTurn %p %g %d", &object, &step, &mode), 3);
-      EXPECT_EQ(object, static_cast<void*>(lever_));
+      i32 notify = 0;
+      ASSERT_EQ(std::sscanf(applied[0].c_str(), "IO_RotatingLever_Rotate %u %g %d", &object, &step, &notify), 3);
+      EXPECT_EQ(object, plat::PtrToWord(lever_));
       EXPECT_NEAR(step, c.applied, 1e-6f);
-      EXPECT_EQ(mode, 1);
+      EXPECT_EQ(notify, 1);
     }
+    // The lever itself turned by the step.
+    EXPECT_NEAR(MOD_GetFloat(LeverVars(lever_), IOLEVER_C_Angle) - before, c.applied, 1e-6f);
     EXPECT_EQ(calls_.Named("IO_RotatingLever_PlaceActor"),
               Strings{"IO_RotatingLever_PlaceActor " + lever + " " + hero + " 0.8 0.6"});
     MATH_tdst_Vector s;

@@ -13,12 +13,6 @@ void IoObject_StartPushed(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* d
 void IoObject_GetStartSound(OBJ_tdst_GameObject* object, u32* out);
 void IoObject_GetLoopSound(OBJ_tdst_GameObject* object, u32* out);
 void IoObject_GetEndSound(OBJ_tdst_GameObject* object, u32* out);
-// Marks the object grabbed (0 when it was grabbed already).
-void IoObject_TryGrab(OBJ_tdst_GameObject* object, i32* out);
-// Applies a turn step (mode 1) to a rotating object.
-void IoObject_ApplyTurn(OBJ_tdst_GameObject* object, float step, i32 mode);
-// The hero let go of the object.
-void IoObject_Release(OBJ_tdst_GameObject* object);
 // Lowers the object's remaining amount by up to the wanted amount (never
 // below 0); what was taken.
 void IoObject_TakeAmount(OBJ_tdst_GameObject* object, float wanted, float* taken);

@@ -22,13 +22,6 @@ void IoObject_GetLoopSound(OBJ_tdst_GameObject* object, u32* out) {
 void IoObject_GetEndSound(OBJ_tdst_GameObject* object, u32* out) {
   *out = static_cast<u32>(PLAT_PendingCall(0, "IoObject_GetEndSound %p", P(object)));
 }
-void IoObject_TryGrab(OBJ_tdst_GameObject* object, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "IoObject_TryGrab %p", P(object)));
-}
-void IoObject_ApplyTurn(OBJ_tdst_GameObject* object, float step, i32 mode) {
-  PLAT_PendingCall(0, "IoObject_ApplyTurn %p %g %d", P(object), step, mode);
-}
-void IoObject_Release(OBJ_tdst_GameObject* object) { PLAT_PendingCall(0, "IoObject_Release %p", P(object)); }
 void IoObject_TakeAmount(OBJ_tdst_GameObject* object, float wanted, float* taken) {
   *taken = static_cast<float>(PLAT_PendingCall(0, "IoObject_TakeAmount %p %.9g", P(object), wanted));
 }

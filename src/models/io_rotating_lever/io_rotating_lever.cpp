@@ -12,6 +12,7 @@
 #include "models/call_log.h"
 #include "models/global/global.h"
 #include "models/io_listener_hub/io_listener_hub.h"
+#include "models/io_target_list/io_target_list.h"
 
 namespace {
 
@@ -25,27 +26,51 @@ constexpr const char* kNoOwner =
     "The Owner's Key is not set. The object will not be where it is currently, but will be replace to it's original "
     "position";
 
-constexpr i32 kNbLayout = 14 + 2 * IOLEVER_C_NbList;
+constexpr i32 kNbLayout = 36 + IOLEVER_C_NbList;
 constexpr std::array<MOD_tdst_VarLayout, kNbLayout> MakeLayout() {
   std::array<MOD_tdst_VarLayout, kNbLayout> out{};
   i32 n = 0;
   auto one = [&](u32 at, MOD_VarKind kind, const char* name) { out[n++] = {at, kind, kind, {}, name}; };
+  auto list = [&](u32 at, MOD_VarKind element, const char* name) {
+    out[n++] = {at, MOD_VarKind::Array1, element, {IOTARGET_C_NbTargets, 0, 0}, name};
+  };
   one(IOLEVER_C_LimitA, MOD_VarKind::Float, "mf_LimitA");
+  one(IOLEVER_C_Left, MOD_VarKind::Float, "mf_Left");
   one(IOLEVER_C_LimitB, MOD_VarKind::Float, "mf_LimitB");
   one(IOLEVER_C_SavedAux, MOD_VarKind::Float, "mf_SavedAux");
   one(IOLEVER_C_Flags, MOD_VarKind::Int, "mi_Flags");
   one(IOLEVER_C_Angle, MOD_VarKind::Float, "mf_Angle");
+  list(IOTARGET_C_Delays, MOD_VarKind::Float, "af_TargetDelays");
+  one(IOLEVER_C_SoundLeaveUpper, MOD_VarKind::Sound, "mi_SoundLeaveUpper");
+  one(IOLEVER_C_SoundReachLower, MOD_VarKind::Sound, "mi_SoundReachLower");
   one(IOLEVER_C_RegisterAtHub, MOD_VarKind::Int, "mi_RegisterAtHub");
+  one(IOLEVER_C_SoundReachUpper, MOD_VarKind::Sound, "mi_SoundReachUpper");
+  one(IOLEVER_C_SoundStop, MOD_VarKind::Sound, "mi_SoundStop");
   one(IOLEVER_C_HubKey, MOD_VarKind::Int, "mi_HubKey");
+  one(IOTARGET_C_SendMessages, MOD_VarKind::Int, "mi_SendMessages");
   one(IOLEVER_C_CountB, MOD_VarKind::Int, "mi_CountB");
   one(IOLEVER_C_LeverType, MOD_VarKind::Int, "mi_LeverType");
+  one(IOLEVER_C_NotifyUse, MOD_VarKind::Int, "mi_NotifyUse");
   one(IOLEVER_C_BaseSight, MOD_VarKind::Vector, "mv_BaseSight");
+  list(IOTARGET_C_ActionsState0, MOD_VarKind::Int, "ai_ActionsState0");
+  one(IOLEVER_C_SoundMode, MOD_VarKind::Int, "mi_SoundMode");
+  one(IOLEVER_C_SoundLeaveLower, MOD_VarKind::Sound, "mi_SoundLeaveLower");
+  one(IOLEVER_C_RateFactor, MOD_VarKind::Float, "mf_RateFactor");
+  list(IOTARGET_C_ActionsState2, MOD_VarKind::Int, "ai_ActionsState2");
   one(IOLEVER_C_Owner, MOD_VarKind::Int, "mk_owner");
   for (i32 i = 0; i < IOLEVER_C_NbList; ++i) one(IOLEVER_C_ListA + 4 * static_cast<u32>(i), MOD_VarKind::Object, "ao_ListA");
   one(IOLEVER_C_FreeTurn, MOD_VarKind::Int, "mi_FreeTurn");
-  for (i32 i = 0; i < IOLEVER_C_NbList; ++i) one(IOLEVER_C_ListB + 4 * static_cast<u32>(i), MOD_VarKind::Object, "ao_ListB");
+  one(IOLEVER_C_BlockingLimit, MOD_VarKind::Int, "mi_BlockingLimit");
+  list(IOTARGET_C_Targets, MOD_VarKind::Object, "ao_SwitchTargets");
+  one(IOLEVER_C_UseStart, MOD_VarKind::Float, "mf_UseStart");
   one(IOLEVER_C_TurnKind, MOD_VarKind::Int, "mi_TurnKind");
   one(IOLEVER_C_CountA, MOD_VarKind::Int, "mi_CountA");
+  one(IOLEVER_C_SoundForward, MOD_VarKind::Sound, "mi_SoundForward");
+  one(IOLEVER_C_SoundBackward, MOD_VarKind::Sound, "mi_SoundBackward");
+  list(IOTARGET_C_ActionsState1, MOD_VarKind::Int, "ai_ActionsState1");
+  one(IOTARGET_C_SwitchEnabled, MOD_VarKind::Int, "mi_SwitchEnabled");
+  one(IOLEVER_C_UseDelay, MOD_VarKind::Float, "mf_UseDelay");
+  one(IOTARGET_C_OffKey, MOD_VarKind::Int, "mi_OffKey");
   if (n != kNbLayout) throw "layout rows miscounted";
   return out;
 }
@@ -155,7 +180,7 @@ int IO_RotatingLever_fn_Messages() {
         } else {
           AIC_ReportError("IO_RotatingLever : unknown turn message type", lever);
         }
-        i32 out = 0;
+        float out = 0.0f;
         IO_RotatingLever_Rotate(lever, &out, angle, 0);
         break;
       }

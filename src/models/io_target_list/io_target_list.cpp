@@ -2,14 +2,21 @@
 
 #include <array>
 
+#include "ai/library/ai_control.h"
 #include "ai/library/ai_msg.h"
+#include "ai/library/ai_time.h"
 #include "models/call_log.h"
 #include "models/io_listener_hub/io_listener_hub.h"
 #include "models/target_model/target_model.h"
 
 namespace {
 
-constexpr i32 kOnType = 206, kOffType = 207, kHubType = 352, kSwitchId = 2;
+constexpr i32 kOnType = 206, kOffType = 207, kHubType = 352, kSwitchId = 2, kUseType = 260;
+
+constexpr std::array<MOD_tdst_VarLayout, 2> kNoticeLayout = {{
+    {IOTARGET_C_NoticeStart, MOD_VarKind::Float, MOD_VarKind::Float, {}, "mf_UseStart"},
+    {IOTARGET_C_NoticeDelay, MOD_VarKind::Float, MOD_VarKind::Float, {}, "mf_UseDelay"},
+}};
 
 constexpr std::array<MOD_tdst_VarLayout, 11> kLayout = {{
     {IOTARGET_C_NotifyValue, MOD_VarKind::Float, MOD_VarKind::Float, {}, "mf_NotifyValue"},
@@ -69,7 +76,23 @@ void SendToAll(OBJ_tdst_GameObject* object, const u8* v, i32 type) {
 
 const MOD_tdst_Model IOTARGET_gst_Model = {"IO_TargetList", kLayout.data(), static_cast<i32>(kLayout.size())};
 
+const MOD_tdst_Model IOTARGET_gst_NoticeModel = {"IO_TargetList", kNoticeLayout.data(),
+                                                 static_cast<i32>(kNoticeLayout.size())};
+
 u8* IO_TargetList_Vars(AI_tdst_Instance* instance) { return MOD_VarsOf<u8>(IOTARGET_gst_Model, instance); }
+
+int IO_TargetList_fn_DelayedSend() {
+  OBJ_tdst_GameObject* object = AI_gpst_CurrentGameObject;
+  const u8* notice = MOD_VarsOf<u8>(IOTARGET_gst_NoticeModel, AI_gpst_CurrentInstance);
+  const u8* v = IO_TargetList_Vars(AI_gpst_CurrentInstance);
+  if (!notice || !v) return MOD_C_Done;
+  if (AI_EvalFunc_TIMEElapsed_C(MOD_GetFloat(notice, IOTARGET_C_NoticeStart),
+                                MOD_GetFloat(notice, IOTARGET_C_NoticeDelay))) {
+    SendToAll(object, v, kUseType);
+    AI_EvalFunc_AITrackCurEnd_C();
+  }
+  return MOD_C_Done;
+}
 
 void IO_TargetList_Notify(OBJ_tdst_GameObject* object, i32 state) {
   MOD_LogCall("IO_TargetList_Notify %u %d", plat::PtrToWord(object), state);

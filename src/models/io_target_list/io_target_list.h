@@ -33,3 +33,11 @@ void IO_TargetList_Notify(OBJ_tdst_GameObject* object, i32 state);
 void IO_TargetList_SendDelayed(OBJ_tdst_GameObject* object, i32 type);
 // The same while the switch is enabled.
 void IO_TargetList_SendDelayedIfEnabled(OBJ_tdst_GameObject* object, i32 type);
+
+// The delayed use notice (a track routine): once the delay at byte 404 has
+// passed since the time at byte 332, message 260 goes to every target after
+// its own delay and the track ends.
+constexpr u32 IOTARGET_C_NoticeStart = 332;   // float: game time
+constexpr u32 IOTARGET_C_NoticeDelay = 404;   // float: seconds
+extern const MOD_tdst_Model IOTARGET_gst_NoticeModel;
+int IO_TargetList_fn_DelayedSend();

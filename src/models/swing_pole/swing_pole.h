@@ -1,6 +1,7 @@
 // The swinging carrier model the hero hangs from: its services.
 #pragma once
 #include "base/math/math.h"
+#include "models/models.h"
 
 struct OBJ_tdst_GameObject;
 
@@ -11,3 +12,15 @@ void SwingPole_Release(OBJ_tdst_GameObject* carrier);
 // Resets the carrier's swing state when the hero catches it (0 and 1 at
 // rest, 2 full swing).
 void SwingPole_SetMode(OBJ_tdst_GameObject* carrier, i32 mode);
+
+// Byte positions of the pole's grab variables.
+constexpr u32 SWINGPOLE_C_Bend = 0;       // float: 0.0 or 1.0
+constexpr u32 SWINGPOLE_C_Amplitude = 4;  // float: 0.0 or 1.0
+constexpr u32 SWINGPOLE_C_Phase = 20;     // cleared on every grab
+extern const MOD_tdst_Model SWINGPOLE_gst_GrabModel;
+
+// The hero grabs the pole: types 0 and 1 at rest, 2 full swing (any other
+// type is reported and changes nothing); the grip puff follows in any case.
+void SwingPole_SetGrabType(OBJ_tdst_GameObject* pole, i32 type);
+// One element of the grip emitter's particles just ahead of the pole.
+void SwingPole_EmitAtGrip(OBJ_tdst_GameObject* pole);

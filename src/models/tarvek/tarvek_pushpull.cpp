@@ -153,7 +153,7 @@ bool StartRotating(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const PushRef
   Tarvek_CheckPushPullRoom(hero, &d, &back, &room);
   if (!room) return false;
   i32 grabbed = 0;
-  IoObject_TryGrab(o, &grabbed);
+  IO_RotatingLever_TryUse(o, &grabbed);
   if (grabbed != 1) return false;
   v->i_Behaviour = 25;
   v->i_SubState = 2503;
@@ -365,7 +365,8 @@ int Tarvek_HoldRotatingObject() {
       AI_EvalFunc_ACTSetAction_C(hero, push ? 278 : 279);
       float step = 0.0f;
       IO_RotatingLever_GetTurnStep(o, &step, hero, 0.6f, push ? 1 : -1);
-      if (step != 0.0f) IoObject_ApplyTurn(o, step, 1);
+      float left = 0.0f;
+      if (step != 0.0f) IO_RotatingLever_Rotate(o, &left, step, 1);
     } else {
       AI_EvalFunc_ACTSetAction_C(hero, 277);
     }
@@ -388,7 +389,8 @@ void Tarvek_LetGoOfIoObject(OBJ_tdst_GameObject* hero) {
   MOD_ProcFrame frame(hero);
   Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
   if (!v) return;
-  IoObject_Release(v->o_InteractionObject.Get());
+  i32 released = 0;
+  IO_RotatingLever_Release(v->o_InteractionObject.Get(), &released);
   v->o_InteractionObject.Set(nullptr);
   Tarvek_fn_TransitionToMovement(hero, 0, -2, 0, 0);
 }

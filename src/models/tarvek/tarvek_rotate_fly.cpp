@@ -86,7 +86,8 @@ int Tarvek_PushRotatingObject() {
     IO_RotatingLever_GetTurnStep(o, &step, hero, kLeverReach, 1);
   else if (v->i_PushPullMode == kPullMode)
     IO_RotatingLever_GetTurnStep(o, &step, hero, kLeverReach, -1);
-  if (step != 0.0f) IoObject_ApplyTurn(o, step, 1);
+  float left = 0.0f;
+  if (step != 0.0f) IO_RotatingLever_Rotate(o, &left, step, 1);
   IO_RotatingLever_PlaceActor(o, hero, v->f_GrabDistance, kLeverReach);
   AI_EvalFunc_DYNSetSpeed_C(hero, &kZero);
   i32 done = 0;
