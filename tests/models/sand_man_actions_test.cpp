@@ -25,6 +25,7 @@
 #include "platform/crt.h"
 #include "sand_grid_map.h"
 #include "small_model_world.h"
+#include "soldier_files.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
 
@@ -72,16 +73,13 @@ class SandManActions : public smalltest::SmallModelWorld {
       sandgrid::Write(b, kGrid);
       aitool::Vars v;
       std::string error;
-      std::vector<aitool::LayoutVar> rows = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
-      for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {})) rows.push_back(r);
+      const std::vector<aitool::LayoutVar> rows = soldiertest::ActorListLayout();
       EXPECT_TRUE(aitool::LayoutVars(rows, &v, &error)) << error;
       b.AddFile(kListVars, aitool::VarsFile(v));
       b.AddFile(kListModel, aitool::ModelFile({{kListVars, ".ova"}}));
       b.AddFile(kListInstance, aitool::InstanceFile(kListModel, 0));
     };
-    std::vector<modtest::Row> rows;
-    for (i32 i = 0; i < MOD_gst_SandManLinkTable.i_NbRows; ++i)
-      rows.push_back({MOD_gst_SandManLinkTable.pst_Rows[i].ul_Key, MOD_gst_SandManLinkTable.pst_Rows[i].pfn_Native});
+    const std::vector<modtest::Row> rows = soldiertest::SandManRows();
     LoadModel(SANDMAN_gst_Model, data, rows, {0, 0, 0, 0, 0}, 1, kBehaviourKeys);
     soldier_ = hero_;
     vars_ = Instance()->pc_VarsBuffer.get();

@@ -24,6 +24,7 @@
 #include "hero_layer_stage.h"
 #include "sand_grid_map.h"
 #include "small_model_world.h"
+#include "soldier_files.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
 
@@ -72,8 +73,7 @@ class SandManChoice : public smalltest::SmallModelWorld {
       }
       aitool::Vars list, allied;
       std::string error;
-      std::vector<aitool::LayoutVar> rows = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
-      for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {})) rows.push_back(r);
+      const std::vector<aitool::LayoutVar> rows = soldiertest::ActorListLayout();
       EXPECT_TRUE(aitool::LayoutVars(rows, &list, &error)) << error;
       EXPECT_TRUE(aitool::LayoutVars({{"i0", 0, 33, {}, {}}}, &allied, &error)) << error;
       b.AddFile(kListVars, aitool::VarsFile(list));
@@ -85,9 +85,7 @@ class SandManChoice : public smalltest::SmallModelWorld {
       b.AddFile(kOtherSoldier, aitool::ModelFile({{kAlliedVars, ".ova"}}));
       b.AddFile(kOtherSoldierInstance, aitool::InstanceFile(kOtherSoldier, 0));
     };
-    std::vector<modtest::Row> rows;
-    for (i32 i = 0; i < MOD_gst_SandManLinkTable.i_NbRows; ++i)
-      rows.push_back({MOD_gst_SandManLinkTable.pst_Rows[i].ul_Key, MOD_gst_SandManLinkTable.pst_Rows[i].pfn_Native});
+    const std::vector<modtest::Row> rows = soldiertest::SandManRows();
     LoadModel(SANDMAN_gst_Model, {}, rows, {0, 0, 0, 0, 0}, 1, kPlain);
     soldier_ = hero_;
     vars_ = Instance()->pc_VarsBuffer.get();

@@ -22,6 +22,7 @@
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_drawing.h"
 #include "small_model_world.h"
+#include "soldier_files.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
 
@@ -62,8 +63,7 @@ class SandManFrame : public smalltest::SmallModelWorld {
       b.AddFile(kGsModel, aitool::ModelFile({{kGsVars, ".ova"}}));
       b.AddFile(kGsInstance, aitool::InstanceFile(kGsModel, 0));
       // The actor list: the combat hub's variables.
-      std::vector<aitool::LayoutVar> hub = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
-      for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {})) hub.push_back(r);
+      const std::vector<aitool::LayoutVar> hub = soldiertest::ActorListLayout();
       aitool::Vars list;
       EXPECT_TRUE(aitool::LayoutVars(hub, &list, &error)) << error;
       b.AddFile(kListVars, aitool::VarsFile(list));
@@ -99,9 +99,7 @@ class SandManFrame : public smalltest::SmallModelWorld {
   // Loads the soldiers with the data words: by default track 1 runs the
   // initialisation; the soldier's own rows are the link table.
   void LoadSoldiers(const Words& data, const u32 (&tracks)[5] = {0, kInit, 0, 0, 0}, int n = 1) {
-    std::vector<modtest::Row> rows;
-    for (i32 i = 0; i < MOD_gst_SandManLinkTable.i_NbRows; ++i)
-      rows.push_back({MOD_gst_SandManLinkTable.pst_Rows[i].ul_Key, MOD_gst_SandManLinkTable.pst_Rows[i].pfn_Native});
+    const std::vector<modtest::Row> rows = soldiertest::SandManRows();
     LoadModel(SANDMAN_gst_Model, data, rows, tracks, n, {kAwaitOrder, kOnRemove});
     soldier_ = hero_;
     vars_ = Instance()->pc_VarsBuffer.get();
@@ -926,9 +924,7 @@ int KillFromAnotherObject() {
 // four context pointers, and acts on the soldier's own tracks.
 TEST_F(SandManFrame, AProcedureRestoresTheContext) {
   constexpr u32 kKiller = 0x6E5000F0u;
-  std::vector<modtest::Row> rows;
-  for (i32 i = 0; i < MOD_gst_SandManLinkTable.i_NbRows; ++i)
-    rows.push_back({MOD_gst_SandManLinkTable.pst_Rows[i].ul_Key, MOD_gst_SandManLinkTable.pst_Rows[i].pfn_Native});
+  std::vector<modtest::Row> rows = soldiertest::SandManRows();
   rows.push_back({kKiller, MOD_Native<KillFromAnotherObject>});
   LoadModel(SANDMAN_gst_Model, {{"i_LifeMax", {1}}}, rows, {0, kInit, 0, 0, 0}, 2, {kAwaitOrder, kOnRemove});
   soldier_ = objects_[0];
@@ -984,9 +980,7 @@ TEST_F(SandManFrame, AVariablesFileThatDoesNotFit) {
     aitool::Vars v;
     std::string error;
     ASSERT_TRUE(aitool::LayoutVars(layout, &v, &error)) << error;
-    std::vector<modtest::Row> rows;
-    for (i32 i = 0; i < MOD_gst_SandManLinkTable.i_NbRows; ++i)
-      rows.push_back({MOD_gst_SandManLinkTable.pst_Rows[i].ul_Key, MOD_gst_SandManLinkTable.pst_Rows[i].pfn_Native});
+    const std::vector<modtest::Row> rows = soldiertest::SandManRows();
     Load(v, rows, {0, kInit, 0, 0, 0}, 1, {kAwaitOrder, kOnRemove});
     WOR_gi_LoadCounter = FreshLoadCounter();
     for (int i = 0; i < 3; ++i) Step();

@@ -22,6 +22,7 @@
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_vars.h"
 #include "small_model_world.h"
+#include "soldier_files.h"
 #include "support/game_sound.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
@@ -61,8 +62,7 @@ class SoldierWorld : public smalltest::SmallModelWorld {
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
       aitool::Vars list, plain;
       std::string error;
-      std::vector<aitool::LayoutVar> rows = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
-      for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {})) rows.push_back(r);
+      const std::vector<aitool::LayoutVar> rows = soldiertest::ActorListLayout();
       EXPECT_TRUE(aitool::LayoutVars(rows, &list, &error)) << error;
       EXPECT_TRUE(aitool::LayoutVars({{"i0", 0, 33, {}, {}}}, &plain, &error)) << error;
       b.AddFile(kListVars, aitool::VarsFile(list));
@@ -75,9 +75,7 @@ class SoldierWorld : public smalltest::SmallModelWorld {
         b.AddFile(inst, aitool::InstanceFile(model, 0));
       }
     };
-    std::vector<modtest::Row> rows;
-    for (i32 i = 0; i < MOD_gst_SandManLinkTable.i_NbRows; ++i)
-      rows.push_back({MOD_gst_SandManLinkTable.pst_Rows[i].ul_Key, MOD_gst_SandManLinkTable.pst_Rows[i].pfn_Native});
+    const std::vector<modtest::Row> rows = soldiertest::SandManRows();
     LoadModel(SANDMAN_gst_Model, {}, rows, {0, 0, 0, 0, 0}, 1, kPlain);
     soldier_ = hero_;
     vars_ = Instance()->pc_VarsBuffer.get();

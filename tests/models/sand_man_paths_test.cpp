@@ -21,6 +21,7 @@
 #include "platform/crt.h"
 #include "sand_grid_map.h"
 #include "small_model_world.h"
+#include "soldier_files.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
 
@@ -56,8 +57,7 @@ class SandManGround : public smalltest::SmallModelWorld {
       sandgrid::Write(b, kGrid);
       aitool::Vars list, reg;
       std::string error;
-      std::vector<aitool::LayoutVar> rows = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
-      for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {})) rows.push_back(r);
+      const std::vector<aitool::LayoutVar> rows = soldiertest::ActorListLayout();
       EXPECT_TRUE(aitool::LayoutVars(rows, &list, &error)) << error;
       b.AddFile(kListVars, aitool::VarsFile(list));
       b.AddFile(kListModel, aitool::ModelFile({{kListVars, ".ova"}}));
@@ -69,9 +69,7 @@ class SandManGround : public smalltest::SmallModelWorld {
       b.AddFile(kNetModel, aitool::ModelFile({{kRegistryVars, ".ova"}}));
       b.AddFile(kNetInstance, aitool::InstanceFile(kNetModel, 0));
     };
-    std::vector<modtest::Row> rows;
-    for (i32 i = 0; i < MOD_gst_SandManLinkTable.i_NbRows; ++i)
-      rows.push_back({MOD_gst_SandManLinkTable.pst_Rows[i].ul_Key, MOD_gst_SandManLinkTable.pst_Rows[i].pfn_Native});
+    const std::vector<modtest::Row> rows = soldiertest::SandManRows();
     LoadModel(SANDMAN_gst_Model, {}, rows, {0, 0, 0, 0, 0}, 2);
     LoadGlobalObject();
     a_ = objects_[0];

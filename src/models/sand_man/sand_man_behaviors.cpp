@@ -333,25 +333,17 @@ void Teleport(const Soldier& s) {
   if (reappearedBefore) s.Set(i_Mode, 10);
 }
 
-template <void (*Body)(const Soldier&)>
-int Run() {
-  OBJ_tdst_GameObject* soldier = AI_gpst_CurrentGameObject;
-  MOD_ProcFrame frame(soldier);
-  const Soldier s{soldier, sandman::SoldierVars(frame)};
-  if (s.v) Body(s);
-  return MOD_C_Done;
-}
 
 }  // namespace
 
-int SandMan_bhv_PlayAction() { return Run<PlayAction>(); }
-int SandMan_bhv_Idle() { return Run<Idle>(); }
-int SandMan_bhv_Fall() { return Run<Fall>(); }
-int SandMan_bhv_PlayOnce() { return Run<PlayOnce>(); }
-int SandMan_OnRemove() { return Run<OnRemove>(); }
-int SandMan_bhv_DeathStart() { return Run<DeathStart>(); }
-int SandMan_bhv_DeathEnd() { return Run<DeathEnd>(); }
-int SandMan_bhv_Teleport() { return Run<Teleport>(); }
+int SandMan_bhv_PlayAction() { return sandman::RunOnSoldier<PlayAction>(); }
+int SandMan_bhv_Idle() { return sandman::RunOnSoldier<Idle>(); }
+int SandMan_bhv_Fall() { return sandman::RunOnSoldier<Fall>(); }
+int SandMan_bhv_PlayOnce() { return sandman::RunOnSoldier<PlayOnce>(); }
+int SandMan_OnRemove() { return sandman::RunOnSoldier<OnRemove>(); }
+int SandMan_bhv_DeathStart() { return sandman::RunOnSoldier<DeathStart>(); }
+int SandMan_bhv_DeathEnd() { return sandman::RunOnSoldier<DeathEnd>(); }
+int SandMan_bhv_Teleport() { return sandman::RunOnSoldier<Teleport>(); }
 
 void SandMan_fn_EnterCombatMode(OBJ_tdst_GameObject* soldier) {
   MOD_LogCall("SandMan_fn_EnterCombatMode %u", plat::PtrToWord(soldier));

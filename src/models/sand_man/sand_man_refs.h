@@ -81,4 +81,14 @@ u8* SoldierVars(const MOD_ProcFrame& frame);
 // The soldier's action number with the second bank's offset taken off.
 i32 Unbanked(const Soldier& s, i32 action);
 
+// A table routine that runs Body on the running soldier, when it is one.
+template <void (*Body)(const Soldier&)>
+int RunOnSoldier() {
+  OBJ_tdst_GameObject* soldier = AI_gpst_CurrentGameObject;
+  MOD_ProcFrame frame(soldier);
+  const Soldier s{soldier, SoldierVars(frame)};
+  if (s.v) Body(s);
+  return MOD_C_Done;
+}
+
 }  // namespace sandman

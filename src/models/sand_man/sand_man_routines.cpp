@@ -251,24 +251,16 @@ void Recover(const Soldier& s) {
   SandMan_fn_StartAction(s.o, 88, 0, 1);
 }
 
-template <void (*Body)(const Soldier&)>
-int Run() {
-  OBJ_tdst_GameObject* soldier = AI_gpst_CurrentGameObject;
-  MOD_ProcFrame frame(soldier);
-  const Soldier s{soldier, sandman::SoldierVars(frame)};
-  if (s.v) Body(s);
-  return MOD_C_Done;
-}
 
 }  // namespace
 
-int SandMan_bhv_AttackAction() { return Run<Attack>(); }
-int SandMan_bhv_BlockAction() { return Run<Block>(); }
-int SandMan_bhv_MoveAction() { return Run<Move>(); }
-int SandMan_bhv_GuardAction() { return Run<Guard>(); }
-int SandMan_bhv_PlainAction() { return Run<Plain>(); }
-int SandMan_bhv_ActionDone() { return Run<Done>(); }
-int SandMan_bhv_StandAction() { return Run<Stand>(); }
-int SandMan_bhv_Sway() { return Run<Sway>(); }
-int SandMan_bhv_KnockDownAction() { return Run<KnockDown>(); }
-int SandMan_bhv_RecoverAction() { return Run<Recover>(); }
+int SandMan_bhv_AttackAction() { return sandman::RunOnSoldier<Attack>(); }
+int SandMan_bhv_BlockAction() { return sandman::RunOnSoldier<Block>(); }
+int SandMan_bhv_MoveAction() { return sandman::RunOnSoldier<Move>(); }
+int SandMan_bhv_GuardAction() { return sandman::RunOnSoldier<Guard>(); }
+int SandMan_bhv_PlainAction() { return sandman::RunOnSoldier<Plain>(); }
+int SandMan_bhv_ActionDone() { return sandman::RunOnSoldier<Done>(); }
+int SandMan_bhv_StandAction() { return sandman::RunOnSoldier<Stand>(); }
+int SandMan_bhv_Sway() { return sandman::RunOnSoldier<Sway>(); }
+int SandMan_bhv_KnockDownAction() { return sandman::RunOnSoldier<KnockDown>(); }
+int SandMan_bhv_RecoverAction() { return sandman::RunOnSoldier<Recover>(); }
