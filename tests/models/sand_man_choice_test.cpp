@@ -670,7 +670,15 @@ TEST_F(SandManChoice, Decision3WhenTheTargetDies) {
     Target({1, 0, 0});
     Set(SV::o_NextTarget, 0);
     Instance()->apst_Tracks[4] = nullptr;
-    calls_.Answer("ActorList_FindTargetInCone", c.found);
+    // The list's search for an enemy (actor type 1) finds its layout
+    // target, when it has one.
+    Set(SV::i_ActorType, 1);
+    if (c.found) {
+      i32 layout = -1;
+      MatrixLayout_AddTarget(list_, &layout, next);
+    } else {
+      MatrixLayout_RemoveTarget(list_, next);
+    }
     calls_.Answer("ActorList_IsPathTurnFree", c.turnFree);
     SetF(SV::f_Action41Chance, c.chance);
     calls_.Clear();

@@ -651,7 +651,7 @@ TEST_F(SandManGround, NavigationChangesNothingWhenItMayNot) {
     calls_.Clear();
     Run(kNavigate);
     EXPECT_EQ(Called("SandMan_fn_FollowPath"), 0u);
-    EXPECT_EQ(Called("ActorList_FindTargetInCone"), 0u);
+    EXPECT_EQ(Called("ActorList_SelectTarget"), 0u);
   }
   Global()->mi_SequenceCount = 0;
 }
@@ -672,7 +672,11 @@ TEST_F(SandManGround, NavigationFindsATarget) {
   Set(SV::i_PathIndex, 0);
   SetPoint(0, {12.5f, 12.5f, 0});
   Place(a_, {2.5f, 2.5f, 0});
-  calls_.Answer("ActorList_FindTargetInCone", plat::PtrToWord(found));
+  // The found actor is a layout target of the list: the search of an enemy
+  // (actor type 1) keeps it.
+  Set(SV::i_ActorType, 1);
+  i32 layout = -1;
+  MatrixLayout_AddTarget(list_, &layout, found);
   Run(kNavigate);
   EXPECT_EQ(static_cast<u32>(Int(SV::o_NextTarget)), plat::PtrToWord(found));
   EXPECT_EQ(Int(SV::b_WatchTarget), 1);
@@ -681,17 +685,13 @@ TEST_F(SandManGround, NavigationFindsATarget) {
   Set(SV::o_NextTarget, 0);
   Set(SV::b_LinkDirect, 1);
   Set(SV::i_PathIndex, 0);
-  // The found actor is a layout target; the goal's height band holds the
-  // soldier.
-  i32 layout = -1;
-  MatrixLayout_AddTarget(list_, &layout, found);
+  // The goal's height band holds the soldier.
   MOD_SetInt(V(list_), MATRIXLAYOUT_C_SlotCount + 8, 5);
   MOD_SetFloat(V(list_), MATRIXLAYOUT_C_OuterDistance + 8, 3.0f);
   SetF(SV::f_HeightMin, -1.0f);
   SetF(SV::f_HeightMax, 1.0f);
   SetF(SV::f_ApproachRange, 100.0f);
   calls_.Clear();
-  calls_.Answer("ActorList_FindTargetInCone", plat::PtrToWord(found));
   Run(kNavigate);
   EXPECT_EQ(Int(SV::b_LinkDirect), 0);
   const auto queued = calls_.Named("SandMan_fn_QueueOrder");

@@ -247,11 +247,6 @@ void ActorList_fn_StampNearTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject
                                   const MATH_tdst_Vector* position);
 // 1 while this frame's path-search turn is free.
 void ActorList_IsPathTurnFree(OBJ_tdst_GameObject* list, i32* out);
-// A new target for the actor among the registered actors of the other side
-// (null none).
-void ActorList_FindTargetInCone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, i32 actorType,
-                                OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* position,
-                                const MATH_tdst_Vector* direction, float angle, float minZ, float maxZ, i32 flags);
 // The actor list's table of interest points: the object into its first free
 // entry unless it is there; every entry holding the object cleared.
 void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object);

@@ -452,6 +452,9 @@ void ActorList_FindWaveLeader(OBJ_tdst_GameObject* list, i32* out) {
 void ActorList_SelectTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, i32 mode, OBJ_tdst_GameObject* asking,
                             const MATH_tdst_Vector* point, const MATH_tdst_Vector* direction, float angle,
                             float minHeight, float maxHeight, i32 flags) {
+  MOD_LogCall("ActorList_SelectTarget %u %d %u %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d", plat::PtrToWord(list),
+              mode, plat::PtrToWord(asking), point->x, point->y, point->z, direction->x, direction->y, direction->z,
+              angle, minHeight, maxHeight, flags);
   MOD_ProcFrame frame(list);
   *out = nullptr;
   Hub h = HubOf(frame);

@@ -30,15 +30,6 @@ void MatrixLayout_FitSlotPoint(OBJ_tdst_GameObject* list, i32* out, const MATH_t
   *out = static_cast<i32>(PLAT_PendingCall(0, "MatrixLayout_FitSlotPoint %u %.9g %.9g %.9g %u", plat::PtrToWord(list),
                                            centre->x, centre->y, centre->z, plat::PtrToWord(point)));
 }
-void ActorList_FindTargetInCone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, i32 actorType,
-                                OBJ_tdst_GameObject* actor, const MATH_tdst_Vector* position,
-                                const MATH_tdst_Vector* direction, float angle, float minZ, float maxZ, i32 flags) {
-  const u32 found = static_cast<u32>(PLAT_PendingCall(
-      0, "ActorList_FindTargetInCone %u %d %u %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d", plat::PtrToWord(list),
-      actorType, plat::PtrToWord(actor), position->x, position->y, position->z, direction->x, direction->y,
-      direction->z, angle, minZ, maxZ, flags));
-  *out = MOD_Object(found);
-}
 void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object) {
   PLAT_PendingCall(0, "ActorList_AddInterest %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
 }

@@ -127,7 +127,7 @@ bool TargetDied(const Soldier& s) {
   if (OBJ_tdst_GameObject* g = s.Obj(o_Goal)) AI_EvalFunc_OBJGetPosition_C(g, &goal);
   const V here = s.Vec(v_Position);
   OBJ_tdst_GameObject* next = nullptr;
-  ActorList_FindTargetInCone(List(), &next, s.Int(i_ActorType), s.Obj(o_Self), &here, &along, 3.141593f,
+  ActorList_SelectTarget(List(), &next, s.Int(i_ActorType), s.Obj(o_Self), &here, &along, 3.141593f,
                              goal.z + s.Float(f_HeightMin), goal.z + s.Float(f_HeightMax), flags);
   s.Set(o_NextTarget, static_cast<i32>(plat::PtrToWord(next)));
   if (next) {

@@ -111,7 +111,7 @@ OBJ_tdst_GameObject *LookOut(const Soldier &s, bool *ended) {
   const float goalZ = PositionOf(s.Obj(o_Goal)).z;
   const Vec here = s.Vec(v_Position);
   OBJ_tdst_GameObject *found = nullptr;
-  ActorList_FindTargetInCone(List(), &found, s.Int(i_ActorType), s.Obj(o_Self),
+  ActorList_SelectTarget(List(), &found, s.Int(i_ActorType), s.Obj(o_Self),
                              &here, &along, kSearchHalfAngle,
                              goalZ + s.Float(f_HeightMin),
                              goalZ + s.Float(f_HeightMax), flags);
