@@ -297,6 +297,13 @@ class HeroWorld : public aitest::AiTest {
     return world_;
   }
 
+  // Closes the world now, so its objects' removal reflexes run while the
+  // loose objects they may read (bound under keys) still live.
+  void CloseWorld() {
+    if (world_) WOR_FreeWorld(world_);
+    world_ = nullptr;
+  }
+
   // One frame of the real AI pass over the world.
   u32 Step() { return AI_RunWorldObjects(World()); }
 

@@ -82,6 +82,9 @@ class SandManFrame : public smalltest::SmallModelWorld {
     };
   }
   void TearDown() override {
+    // The soldiers' removal reflexes read the registry and the list, which
+    // are loose objects here.
+    CloseWorld();
     for (P32<GRID_tdst_Group>& g : groups_) GRID_FreeGroup(&g);
     groups_.clear();
     while (GRID_guc_AllGrids_Count) GRID_RemoveGrid(GRID_gapst_AllGrids[0], 1);
