@@ -289,12 +289,20 @@ float EVE_EvalSpeedCurve(EVE_tdst_Event* event, float t) {
   const u32 bytes = KeyFieldBytes(event);
   const u32 at = static_cast<u32>(reinterpret_cast<const u8*>(curve) - fields);
   if (at > bytes || bytes - at < 4) return t;
-  const u32 n = *curve;
+  // The curve sits where the key's bytes put it, not always on a 4-byte
+  // boundary: its words are copied out.
+  const u8* words = reinterpret_cast<const u8*>(curve);
+  u32 n;
+  std::memcpy(&n, words, 4);
   if (n == 0 || n > (bytes - at) / 8) return t;
   // Pairs (t_k, s_k) start at the count itself, t_0 being 0.
-  const float* f = reinterpret_cast<const float*>(curve);
-  auto T = [&](u32 k) { return k == 0 ? 0.0f : f[2 * k]; };
-  auto S = [&](u32 k) { return f[2 * k + 1]; };
+  auto F = [&](u32 i) {
+    float x;
+    std::memcpy(&x, words + 4 * i, 4);
+    return x;
+  };
+  auto T = [&](u32 k) { return k == 0 ? 0.0f : F(2 * k); };
+  auto S = [&](u32 k) { return F(2 * k + 1); };
   float sum = 0.0f;
   u32 j = 0;
   while (j + 1 < n && T(j + 1) <= t) {
