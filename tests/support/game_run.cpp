@@ -1,5 +1,6 @@
 #include "support/game_run.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,31 +9,56 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <thread>
+#include <vector>
 
 #include "platform/named_objects.h"
 #include "support/temp_dir.h"
+
+extern char** environ;
 
 namespace test {
 
 pid_t StartGame(const std::string& dir, const std::string& display,
                 const std::vector<std::pair<std::string, std::string>>& env) {
   const std::string exe = dir + "/tarvek";
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (chdir(dir.c_str()) != 0) _exit(126);
-  if (display.empty())
-    unsetenv("DISPLAY");
-  else
-    setenv("DISPLAY", display.c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("TARVEK_MESSAGEBOX_ANSWER", "ok", 1);
-  setenv("ALSOFT_DRIVERS", "null", 1);  // no sound card: OpenAL's null output
-  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-  if (!freopen((dir + "/tarvek.out").c_str(), "a", stdout) || !freopen((dir + "/tarvek.err").c_str(), "a", stderr))
-    _exit(126);
+  // Everything the child needs is made here: between fork and exec a child
+  // of a threaded process may only make async-signal-safe calls (an
+  // allocation there can wait forever on a lock another thread held).
+  std::vector<std::pair<std::string, std::string>> set = {
+      {"TARVEK_MESSAGEBOX_ANSWER", "ok"}, {"ALSOFT_DRIVERS", "null"}};  // no sound card: OpenAL's null output
+  if (!display.empty()) set.push_back({"DISPLAY", display});
+  for (const auto& e : env) set.push_back(e);
+  // A later setting of a name wins, as setenv would have it.
+  std::map<std::string, std::string> chosen;
+  std::vector<std::string> order;
+  for (const auto& [name, value] : set) {
+    if (!chosen.count(name)) order.push_back(name);
+    chosen[name] = value;
+  }
+  std::vector<std::string> strings;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || chosen.count(name)) continue;
+    strings.push_back(entry);
+  }
+  for (const std::string& name : order) strings.push_back(name + "=" + chosen[name]);
+  std::vector<char*> envp;
+  for (std::string& s : strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  const int out = open((dir + "/tarvek.out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int err = open((dir + "/tarvek.err").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-  execv(exe.c_str(), argv);
+  const pid_t pid = fork();
+  if (pid != 0) {
+    if (out >= 0) close(out);
+    if (err >= 0) close(err);
+    return pid;
+  }
+  if (chdir(dir.c_str()) != 0 || out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+  execve(exe.c_str(), argv, envp.data());
   _exit(127);
 }
 
