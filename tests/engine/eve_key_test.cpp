@@ -322,6 +322,24 @@ TEST_F(EveKey, SpeedCurveSegments) {
   EXPECT_EQ(*EVE_GetKeySpeedCurve(e), 3u);
 }
 
+TEST_F(EveKey, ASpeedCurveOffItsWordBoundaryIsRead) {
+  // Keys follow one another in a track's bytes, so a key (and its curve)
+  // can start two bytes past a word boundary: the same curve is read there.
+  u32 n = 3;
+  float nf;
+  std::memcpy(&nf, &n, 4);
+  const std::vector<float> fields = {0, 0, 0, nf, 2.0f, 0.5f, 1.0f, 1.0f, 4.0f};
+  const u32 aligned = KeyBlock(0x9, fields, owned_);
+  const u32 size = 4 + 4 * static_cast<u32>(fields.size());
+  auto* buffer = static_cast<u8*>(Allocator::MallocOrThrow(MEM_GetDefaultAllocator(), size + 2));
+  owned_.push_back(buffer);
+  std::memcpy(buffer + 2, plat::WordToPtr<u8>(aligned), size);
+  EVE_tdst_Event* e = Add(120, 0x0080, plat::PtrToWord(buffer + 2));
+  ASSERT_NE(reinterpret_cast<uintptr_t>(EVE_GetKeySpeedCurve(e)) % 4, 0u);
+  EXPECT_NEAR(EVE_EvalSpeedCurve(e, 0.75f), 1.25f, 1e-5f);
+  EXPECT_NEAR(EVE_EvalSpeedCurve(e, 1.5f), 3.5f, 1e-5f);
+}
+
 TEST_F(EveKey, ASpeedCurveLongerThanItsKeyIsNotApplied) {
   u32 n = 2;
   float nf;
