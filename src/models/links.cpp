@@ -21,6 +21,7 @@
   X(VoiceBankLoader)       \
   X(DialogueSequencer21)   \
   X(GP73Forges)            \
+  X(PortalSequence)        \
   X(BoneAttachTrigger)     \
   X(GP13Puzzle)            \
   X(BoneAttach)            \

@@ -304,7 +304,7 @@ void GP13_Puzzle_LightAlignedSocket(OBJ_tdst_GameObject* puzzle) {
     SocketLevel(v, i, true);
     Tell(Obj(v, r.socket), 110, 0);
     if (RodState(v, i) == 1) {
-      Tarvek_SetFlag1796(Obj(v, GP13_C_Hero), 0);
+      Tarvek_SetInputEnabled(Obj(v, GP13_C_Hero), 0);
       Tell(Obj(v, r.indicator), 110, 0);
     }
     return;

@@ -48,10 +48,6 @@ void Tarvek_SetShown(OBJ_tdst_GameObject* hero, i32 shown) {
 
 // The hero's state 24 after a teleport of the timed queue's white flash.
 void Tarvek_EnterState24(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarvek_EnterState24 %u", W(hero)); }
-// The hero's int at byte 1796 (pad input on) set or cleared.
-void Tarvek_SetFlag1796(OBJ_tdst_GameObject* hero, i32 value) {
-  PLAT_PendingCall(0, "Tarvek_SetFlag1796 %u %d", W(hero), value);
-}
 void Tarvek_EquipWeapon(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* weapon, i32 kind) {
   PLAT_PendingCall(0, "Tarvek_EquipWeapon %u %u %d", W(hero), W(weapon), kind);
 }

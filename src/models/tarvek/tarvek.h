@@ -394,8 +394,6 @@ void Tarvek_Teleport(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position
 void Tarvek_LeaveIoControl(OBJ_tdst_GameObject* hero);
 // State 24 of the hero, after a teleport.
 void Tarvek_EnterState24(OBJ_tdst_GameObject* hero);
-// Sets the hero's int at byte 1796 (pad input on) to the value.
-void Tarvek_SetFlag1796(OBJ_tdst_GameObject* hero, i32 value);
 void Tarvek_CycleSword(OBJ_tdst_GameObject* hero);
 void Tarvek_FatherHasTypeFlag(OBJ_tdst_GameObject* hero, i32* out);
 // Takes the pad from the player (0) or gives it back (non-zero, the input
