@@ -9,6 +9,7 @@
 #include "ai/interp/ai_stack.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_fact.h"
+#include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
@@ -493,4 +494,10 @@ bool MOD_RestoreState(u8* vars, i32 ownerKey, const MOD_tdst_SavedSlot* slots, i
     MOD_SetFloat(vars, s.ul_Position, f);
   }
   return true;
+}
+
+void MOD_SayLine(OBJ_tdst_GameObject* speaker, i32 bank, i32 line, i32 mode, float delay) {
+  MOD_LogCall("AI_EvalFunc_SNDPlayVoice_C %u %d %d %d %.9g", plat::PtrToWord(speaker), bank, line, mode,
+              static_cast<double>(delay));
+  AI_EvalFunc_SNDPlayVoice_C(speaker, bank, line, mode, delay);
 }

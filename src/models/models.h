@@ -372,6 +372,9 @@ inline void MOD_Report(A&&... args) {
 void AIC_ReportError(const char* text);
 void AIC_ReportError(const char* text, OBJ_tdst_GameObject* about);
 
+// A voice line of the bank queued on the speaker (the call log sees it).
+void MOD_SayLine(OBJ_tdst_GameObject* speaker, i32 bank, i32 line, i32 mode, float delay);
+
 // 1 when every coordinate difference, as a 32-bit float, is zero (-0
 // included); equal infinities differ.
 i32 AIC_VectorsEqual(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b);

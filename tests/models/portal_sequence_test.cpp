@@ -10,6 +10,9 @@
 #include "engine/obj/obj.h"
 #include "models/portal_sequence/portal_sequence.h"
 #include "small_model_world.h"
+#include "base/memory/allocator.h"
+#include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_softbody.h"
 #include "sound/sndi/sndi.h"
 
 extern float ENG_gf_GameTime;
@@ -448,6 +451,80 @@ TEST_F(Portal, TheSoftBodiesArePushedAndReset) {
   PortalSequence_ReapplyPushes(seq_);
   // 16 resets, then stage 0 (row 0; row 1 has none) and stage 1 (row 2).
   EXPECT_EQ(calls_.Named("AI_EvalFunc_MDFSoftBodySetVectors_C").size(), 16u + 1u + 1u);
+}
+
+// The vectors reach the soft-body modifier of the row's object: the smaller
+// push first; the reset stills it and puts its time smoothing back.
+TEST_F(Portal, TheSoftBodyModifierTakesThePush) {
+  static MDF_tdst_Type s_type;
+  s_type.ul_Id = MDF_C_Type_SoftBody;
+  auto* body = static_cast<MDF_tdst_SoftBody*>(MEM_AllocZeroed(sizeof(MDF_tdst_SoftBody)));
+  auto* modifier = static_cast<MDF_tdst_Modifier*>(MEM_AllocZeroed(sizeof(MDF_tdst_Modifier)));
+  modifier->pst_Type = &s_type;
+  modifier->p_Data = body;
+  OBJ_tdst_GameObject* o = Cell(2, PORTALSEQ_C_SoftBody);
+  OBJ_EnsureBehaviourParts(o)->pst_Modifiers = modifier;
+  PortalSequence_PushSoftBodies(seq_, 2);
+  EXPECT_FLOAT_EQ(body->st_WindMin.x, -10.0f);
+  EXPECT_FLOAT_EQ(body->st_WindMax.x, -15.0f);
+  body->f_TimeSmoothing = 3.0f;
+  PortalSequence_ResetSoftBodies(seq_, 2);
+  EXPECT_FLOAT_EQ(body->st_WindMin.x, 0.0f);
+  EXPECT_FLOAT_EQ(body->st_WindMax.x, 0.0f);
+  EXPECT_FLOAT_EQ(body->f_TimeSmoothing, 0.5f);
+  OBJ_EnsureBehaviourParts(o)->pst_Modifiers = nullptr;
+  MEM_Free(modifier);
+  MEM_Free(body);
+}
+
+// Every part of the final dialogue, speaker by speaker (H the hero, V the
+// stage's voice): line, queue mode and delay.
+TEST_F(Portal, EveryDialoguePartSaysItsLines) {
+  const char* parts[] = {
+      "H 7 3 2|V 8 0 1|H 9 0 0.5|V 10 0 10|V 11 0 2|H 12 0 0.5|V 13 0 5",
+      "H 14 3 2|V 10 0 5|V 11 0 15|H 15 0 0.5",
+      "H 14 3 2|V 16 0 5|H 17 0 0.5|H 7 0 0.5|V 18 0 5",
+      "H 19 3 2|V 20 0 0.5|H 21 0 0.5",
+      "H 30 3 2|H 22 0 2|V 23 0 0.5|H 24 0 0.5|V 25 0 5|H 26 0 0.5",
+      "V 27 3 5|H 22 0 5|H 28 0 1|V 29 0 0.5",
+      "H 14 3 2|H 14 0 10",
+  };
+  OBJ_tdst_GameObject* voice = Cell(0, PORTALSEQ_C_Voice);
+  for (i32 part = 0; part < 7; ++part) {
+    SCOPED_TRACE(part);
+    Vars()->i_DialogueStage = part;
+    SetTrack(1, PORTALSEQ_C_DialogueKey);
+    calls_.Clear();
+    Frame();
+    std::string got;
+    for (const std::string& line : Said()) {
+      if (line.find(" 760100 ") == std::string::npos) continue;
+      const std::string who = line.substr(0, line.find(' '));
+      got += std::string(got.empty() ? "" : "|") + (who == W(player_) ? "H" : who == W(voice) ? "V" : "?") +
+             line.substr(line.find(" 760100 ") + 7);
+    }
+    EXPECT_EQ(got, parts[part]);
+  }
+}
+
+// A full box is taken in one pass; the start puts the chatter's line back
+// to 0.
+TEST_F(Portal, AFullBoxIsTakenInOnePass) {
+  for (i32 i = 0; i < 5; ++i) Touch(Peer(), 111);
+  Frame();
+  EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(seq_), 0);
+  Vars()->i_ChatterLine = 5;
+  SetTrack(3, PORTALSEQ_C_InitKey);
+  Frame();
+  EXPECT_EQ(Vars()->i_ChatterLine, 0);
+}
+
+// An arrival at row 0 is a row like any other.
+TEST_F(Portal, AnArrivalAtRowZero) {
+  Vars()->ai_ExitRow.at[0] = 0;
+  Enter(0);
+  EXPECT_EQ(Vars()->i_Stage, 1);
+  EXPECT_FLOAT_EQ(HeroAt().x, 2.0f);
 }
 
 }  // namespace

@@ -116,10 +116,7 @@ void DLGSEQ_RestoreState(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* objec
 }
 
 void DLGSEQ_Say(u32 speaker, i32 bank, i32 line, float delay) {
-  OBJ_tdst_GameObject* who = MOD_Object(speaker);
-  MOD_LogCall("AI_EvalFunc_SNDPlayVoice_C %u %d %d 0 %.9g", plat::PtrToWord(who), bank, line,
-              static_cast<double>(delay));
-  AI_EvalFunc_SNDPlayVoice_C(who, bank, line, 0, delay);
+  MOD_SayLine(MOD_Object(speaker), bank, line, 0, delay);
 }
 
 DLGSEQ_tdst_Scene DLGSEQ_Scene(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, u8* vars) {

@@ -47,8 +47,7 @@ inline void Tell(OBJ_tdst_GameObject* to, i32 id, i32 type) {
 
 // A voice line of the puzzle's bank.
 inline void Says(OBJ_tdst_GameObject* who, i32 line, i32 mode, float delay) {
-  MOD_LogCall("AI_EvalFunc_SNDPlayVoice_C %u %d %d %d %.9g", plat::PtrToWord(who), kBank, line, mode, delay);
-  AI_EvalFunc_SNDPlayVoice_C(who, kBank, line, mode, delay);
+  MOD_SayLine(who, kBank, line, mode, delay);
 }
 inline void GuideSays(const u8* v, i32 line, i32 mode, float delay) {
   Says(MOD_Object(AIC_ResolveSpecialActor(Word(v, GP13_C_Guide))), line, mode, delay);

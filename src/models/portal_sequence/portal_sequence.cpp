@@ -136,9 +136,7 @@ void Teleport(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* to, const MATH_tds
 }
 
 void Say(OBJ_tdst_GameObject* speaker, i32 bank, i32 line, i32 mode, float delay) {
-  MOD_LogCall("AI_EvalFunc_SNDPlayVoice_C %u %d %d %d %.9g", plat::PtrToWord(speaker), bank, line, mode,
-              static_cast<double>(delay));
-  AI_EvalFunc_SNDPlayVoice_C(speaker, bank, line, mode, delay);
+  MOD_SayLine(speaker, bank, line, mode, delay);
 }
 
 void SetSoftBody(OBJ_tdst_GameObject* body, const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {

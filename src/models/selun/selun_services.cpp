@@ -31,8 +31,7 @@ u32 W(const OBJ_tdst_GameObject* o) { return plat::PtrToWord(o); }
 
 // A line of the bank said by the object (the call log sees it).
 void Play(OBJ_tdst_GameObject* who, i32 bank, i32 line, float delay) {
-  MOD_LogCall("AI_EvalFunc_SNDPlayVoice_C %u %d %d 0 %.9g", W(who), bank, line, static_cast<double>(delay));
-  AI_EvalFunc_SNDPlayVoice_C(who, bank, line, 0, delay);
+  MOD_SayLine(who, bank, line, 0, delay);
 }
 
 void ShowBone(OBJ_tdst_GameObject* object, i32 channel, i32 show) {
