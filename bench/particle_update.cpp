@@ -121,7 +121,7 @@ void BM_UpdateAgainstPlainLoop(benchmark::State& state) {
   state.counters["algorithm_us"] = 1e6 * algorithm / static_cast<double>(state.iterations());
   state.counters["algorithm_ratio"] = update / algorithm;
 }
-BENCHMARK(BM_UpdateAgainstPlainLoop)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_UpdateAgainstPlainLoop)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 }  // namespace
 

@@ -365,6 +365,28 @@ TEST_F(Halo, TheSpriteMovesTowardTheCameraInWorldAxes) {
   EXPECT_FLOAT_EQ(g_draws[1].point.z, 0.0f);
 }
 
+// A halo made without a stored record draws with the table's defaults: a
+// sprite of half size 2 at the owner's origin pulled 1 toward the camera,
+// the material's colour unchanged; the batch would probe with 0.3.
+TEST_F(Halo, AHaloMadeWithoutARecordDrawsWithTheDefaults) {
+  MDF_tdst_Modifier* m = MDF_CreateModifier(owner_, 32, nullptr);
+  ASSERT_NE(m, nullptr);
+  owner_->pst_Behaviour->pst_Modifiers = m;  // the owner's only modifier
+  EXPECT_EQ(m->ul_Flags, MDF_C_Flag_DisplayTime);
+  EXPECT_EQ(Data(m)->f_OcclusionSize, 0.3f);
+  EXPECT_EQ(Data(m)->ul_MaterialKey, 0xFFFFFFFFu);
+  GRO_tdst_SingleMaterial* mat = Material(0x00405060u, {1});
+  Data(m)->pst_Material = &mat->st_Header;
+  OBJ_pst_GetAbsoluteMatrix(owner_)->T = {0, 0, 0};
+  dd_->st_Camera.st_Matrix.T = {0, 0, 5};
+  Show();
+  ASSERT_EQ(g_draws.size(), 1u);
+  EXPECT_EQ(g_draws[0].halfSize, 2.0f);
+  EXPECT_EQ(g_draws[0].point.x, 0.0f);
+  EXPECT_EQ(g_draws[0].point.z, 1.0f);
+  EXPECT_EQ(g_draws[0].color, 0x00405060u);
+}
+
 TEST_F(Halo, OnTheOcclusionPathTheBatchDrawsItWithItsVisibility) {
   OcclusionOn();
   MDF_tdst_Modifier* m = Read(mdftool::HaloData({}));

@@ -129,12 +129,33 @@ void Weigh(SV* c, float start, float limit, u16 flags, u32 blend) {
   c->f[kWeight] = weight;
 }
 
+// The component loops run over the first eight lanes (a whole number of
+// vector registers) and then the three that remain; each lane gets the same
+// arithmetic as one at a time. Spare lane 11 is left alone.
+template <class Op>
+inline void Lanes(Op op) {
+  for (int k = 0; k < 8; ++k) op(k);
+  op(8);
+  op(9);
+  op(10);
+}
+
 // a + (b - a) t over components 0-10, built in a local (no aliasing).
 inline SV Lerp(const SV& a, const SV& b, float t) {
   SV r;
-  for (int k = 0; k < kComponents; ++k) r.f[k] = a.f[k] + (b.f[k] - a.f[k]) * t;
+  Lanes([&](int k) { r.f[k] = a.f[k] + (b.f[k] - a.f[k]) * t; });
   return r;
 }
+
+// (b - a) s over components 0-10.
+inline SV Gradient(const SV& a, const SV& b, float s) {
+  SV r;
+  Lanes([&](int k) { r.f[k] = (b.f[k] - a.f[k]) * s; });
+  return r;
+}
+
+// Components 0-10 of a vertex built in a local into its place.
+inline void Put(SV* out, const SV& r) { std::memcpy(out->f, r.f, kComponents * sizeof(float)); }
 
 u32 PackColor(const SV& v) {
   u32 c = 0;
@@ -164,18 +185,19 @@ GFX_tdst_ScatterParams GFX_ScatterParamsOf(const TEX_tdst_Descriptor* d) {
   return p;
 }
 
+// Each result is built in a local first: out may be one of the inputs.
 void GFX_ScatterVertexStep(SV* out, const SV& a, const SV& g, float t) {
-  for (int k = 0; k < kComponents; ++k) out->f[k] = a.f[k] + g.f[k] * t;
+  SV r;
+  Lanes([&](int k) { r.f[k] = a.f[k] + g.f[k] * t; });
+  std::memcpy(out->f, r.f, kComponents * sizeof(float));
 }
-void GFX_ScatterVertexGradient(SV* out, const SV& a, const SV& b, float s) {
-  for (int k = 0; k < kComponents; ++k) out->f[k] = (b.f[k] - a.f[k]) * s;
-}
+void GFX_ScatterVertexGradient(SV* out, const SV& a, const SV& b, float s) { Put(out, Gradient(a, b, s)); }
 void GFX_ScatterVertexDelta(SV* out, const SV& a, const SV& b, float t, const SV& c, float s) {
-  for (int k = 0; k < kComponents; ++k) out->f[k] = (a.f[k] + (b.f[k] - a.f[k]) * t - c.f[k]) * s;
+  SV r;
+  Lanes([&](int k) { r.f[k] = (a.f[k] + (b.f[k] - a.f[k]) * t - c.f[k]) * s; });
+  std::memcpy(out->f, r.f, kComponents * sizeof(float));
 }
-void GFX_ScatterLerpVertex(SV* out, const SV& a, const SV& b, float t) {
-  for (int k = 0; k < kComponents; ++k) out->f[k] = a.f[k] + (b.f[k] - a.f[k]) * t;
-}
+void GFX_ScatterLerpVertex(SV* out, const SV& a, const SV& b, float t) { Put(out, Lerp(a, b, t)); }
 
 bool GFX_ScatterClipPolygon(GFX_tdst_ScatterWork* w, SV** polygon, i32 count, float threshold, SV** below,
                             i32* nBelow, SV** above, i32* nAbove) {
@@ -187,7 +209,7 @@ bool GFX_ScatterClipPolygon(GFX_tdst_ScatterWork* w, SV** polygon, i32 count, fl
     if ((dp >= 0.0f) != (dc >= 0.0f)) {
       SV* cut = NewVertex(w);
       if (!cut || *nBelow >= GFX_Cl_ScatterPool - 1 || *nAbove >= GFX_Cl_ScatterPool - 1) return false;
-      GFX_ScatterLerpVertex(cut, *prev, *cur, dp / (dp - dc));
+      Put(cut, Lerp(*prev, *cur, dp / (dp - dc)));
       cut->f[kDist] = threshold;
       below[(*nBelow)++] = cut;
       above[(*nAbove)++] = cut;
@@ -258,7 +280,7 @@ void SpanCells(GFX_tdst_ScatterWork* w, const RowShared& shared, i32 row, const 
                i64 c1) {
   const float inv = 1.0f / (right.f[kV] - left.f[kV]);
   SV step;
-  for (int k = 0; k < kComponents; ++k) step.f[k] = (right.f[k] - left.f[k]) * inv;
+  Lanes([&](int k) { step.f[k] = (right.f[k] - left.f[k]) * inv; });
   SV cur = Lerp(left, right, (static_cast<float>(c0) - left.f[kV]) * inv);
   const bool fade = shared.fade;
   const MATH_tdst_Vector gu = shared.gu;
@@ -272,11 +294,9 @@ void SpanCells(GFX_tdst_ScatterWork* w, const RowShared& shared, i32 row, const 
   // Terms all below 1e30 in size cannot overflow in a sum of so few: then
   // the sum is finite without adding it up term after term.
   float terms[kComponents];
+  Lanes([&](int k) { terms[k] = cur.f[k] + step.f[k]; });
   bool small = std::fabs(shared.sum) < 1e30f;
-  for (int k = 0; k < kComponents; ++k) {
-    terms[k] = cur.f[k] + step.f[k];
-    small &= std::fabs(terms[k]) < 1e30f;
-  }
+  for (float t : terms) small &= std::fabs(t) < 1e30f;
   bool finite = true;
   if (!small) {
     float sum = shared.sum;
@@ -406,19 +426,17 @@ void GFX_ScatterTriangle(GFX_tdst_ScatterWork* w) {
   std::sort(s, s + 3, [](const SV* a, const SV* b) { return a->f[kU] < b->f[kU]; });
   const float du = s[2]->f[kU] - s[0]->f[kU];
   if (du == 0.0f) return;
-  SV long1;
-  GFX_ScatterLerpVertex(&long1, *s[0], *s[2], (s[1]->f[kU] - s[0]->f[kU]) / du);
+  const SV long1 = Lerp(*s[0], *s[2], (s[1]->f[kU] - s[0]->f[kU]) / du);
   const float dvMid = long1.f[kV] - s[1]->f[kV];
   if (dvMid == 0.0f) return;
-  GFX_ScatterVertexGradient(&w->st_Gu, *s[1], long1, 1.0f / dvMid);
+  Put(&w->st_Gu, Gradient(*s[1], long1, 1.0f / dvMid));
   std::sort(s, s + 3, [](const SV* a, const SV* b) { return a->f[kV] < b->f[kV]; });
   const float dv = s[2]->f[kV] - s[0]->f[kV];
   if (dv == 0.0f) return;
-  SV long2;
-  GFX_ScatterLerpVertex(&long2, *s[0], *s[2], (s[1]->f[kV] - s[0]->f[kV]) / dv);
+  const SV long2 = Lerp(*s[0], *s[2], (s[1]->f[kV] - s[0]->f[kV]) / dv);
   const float duMid = long2.f[kU] - s[1]->f[kU];
   if (duMid == 0.0f) return;
-  GFX_ScatterVertexGradient(&w->st_Gv, *s[1], long2, 1.0f / duMid);
+  Put(&w->st_Gv, Gradient(*s[1], long2, 1.0f / duMid));
   const MATH_tdst_Vector gu = Pos(w->st_Gu), gv = Pos(w->st_Gv);
   const float m = std::sqrt(Norm(Cross(gv, gu)));
   if (!std::isfinite(m) || std::max(Norm(gu), Norm(gv)) > m * p.f_StretchLimit) return;

@@ -78,32 +78,35 @@ struct Tinted {
   P32<GRO_tdst_MaterialLayer> link;
 };
 
-// The single materials of the halo's material: itself, or every distinct
-// single sub-material of a multi-material.
-std::vector<GRO_tdst_SingleMaterial*> MaterialsOf(GRO_tdst_Object* material) {
-  std::vector<GRO_tdst_SingleMaterial*> out;
+// The single materials of the halo's material into out: itself, or every
+// distinct single sub-material of a multi-material.
+void MaterialsOf(GRO_tdst_Object* material, std::vector<GRO_tdst_SingleMaterial*>* out) {
+  out->clear();
   const i32 type = GRO_GetTypeOf(material);
   if (type == GRO_Cl_SingleMaterial) {
-    out.push_back(reinterpret_cast<GRO_tdst_SingleMaterial*>(material));
+    out->push_back(reinterpret_cast<GRO_tdst_SingleMaterial*>(material));
   } else if (type == GRO_Cl_MultiMaterial) {
     auto* multi = reinterpret_cast<GRO_tdst_MultiMaterial*>(material);
-    if (!multi->dpst_SubMaterial) return out;
+    if (!multi->dpst_SubMaterial) return;
     for (i32 i = 0; i < multi->l_NbSubMaterials; ++i) {
       GRO_tdst_SingleMaterial* sub = multi->dpst_SubMaterial.get()[i].get();
       if (!sub || GRO_GetTypeOf(&sub->st_Header) != GRO_Cl_SingleMaterial) continue;
-      if (std::find(out.begin(), out.end(), sub) == out.end()) out.push_back(sub);
+      if (std::find(out->begin(), out->end(), sub) == out->end()) out->push_back(sub);
     }
   }
-  return out;
 }
 
 // Draws the sprite with every material of the halo tinted by k (colour
 // bytes 0-2 scaled, byte 3 cleared) and only its first layer; the materials
-// are left as found.
+// are left as found. The lists keep their room from draw to draw, so a
+// draw allocates only when a halo has more materials than any before.
 void DrawTinted(GDI_tdst_DisplayData* dd, MDF_tdst_Halo* h, float k) {
   GRO_tdst_Object* material = h->pst_Material.get();
-  std::vector<Tinted> tinted;
-  for (GRO_tdst_SingleMaterial* m : MaterialsOf(material)) {
+  static std::vector<GRO_tdst_SingleMaterial*> materials;
+  static std::vector<Tinted> tinted;
+  MaterialsOf(material, &materials);
+  tinted.clear();
+  for (GRO_tdst_SingleMaterial* m : materials) {
     Tinted t{m, m->ul_Color, m->pst_FirstLayer.get(), nullptr};
     if (t.first) {
       t.link = t.first->pst_Next;

@@ -350,6 +350,12 @@ TEST_F(Scatter, LayersThatDrawNothing) {
   Descriptor().ul_1 = GFX_Cuw_Scatter_SizeByAlpha;
   Draw();
   EXPECT_EQ(Ids(), (std::vector<u32>{18, 20}));
+  // An alpha of 4 in any one corner is enough.
+  u32 colors[3] = {0x03808080u, 0x03808080u, 0x04808080u};
+  GRO_gst_VertexWork.pul_Colors = colors;
+  Draw();
+  EXPECT_FALSE(Sprites().empty());
+  GRO_gst_VertexWork.pul_Colors = nullptr;
   Descriptor().ul_1 = 0;
   Draw();
   EXPECT_EQ(Sprites().size(), 528u);

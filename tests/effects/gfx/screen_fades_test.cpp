@@ -103,8 +103,7 @@ TEST_F(Fades, AlphaFadeRampsHoldsAndRampsDown) {
 // Script values past the int range (and NaN) convert as the processor does
 // it, to the lowest int: a fade's alpha byte 0, a grid index that names no
 // row, column or size, palette index 0, sun-ray sector 0.
-TEST_F(Fades, ValuesPastTheIntRangeConvertToTheLowestInt) {
-  const float nan = std::numeric_limits<float>::quiet_NaN();
+TEST_F(Fades, AnAlphaPastTheIntRangeConvertsToTheLowestInt) {
   const u16 fade = Make(25);
   SetI(fade, 25100, 0x40123456);
   SetF(fade, 25000, 1e-40f);
@@ -114,7 +113,10 @@ TEST_F(Fades, ValuesPastTheIntRangeConvertToTheLowestInt) {
   auto r = RectFrame(0.0f);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].color, 0x00123456u);
+}
 
+TEST_F(Fades, GridIndicesPastTheIntRangeNameNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
   const u16 grid = Make(7);
   GFX_tdst_Grid* g = Data<GFX_tdst_Grid>(grid);
   for (float index : {3e9f, -3e9f, nan}) {
@@ -129,7 +131,10 @@ TEST_F(Fades, ValuesPastTheIntRangeConvertToTheLowestInt) {
   for (auto& row : g->auc_Cell)
     for (u8 v : row) sum += v;
   EXPECT_EQ(sum, 0u);
+}
 
+TEST_F(Fades, SunRayAnglesPastTheIntRangeFallInSectorZero) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
   const u16 sun = Make(18);
   SetF(sun, 18000, 1e30f);
   SetF(sun, 18005, nan);
