@@ -374,6 +374,7 @@ TEST_F(PathModel, WhoMaySkip) {
     P()->mi_Playing = P()->mi_Finished = P()->mi_Skipped = 0;
     P()->mi_SkipAllowed = c.allowed;
     MOD_SetInt(OtherVars(gameState_), 216, c.debug);
+    MOD_SetInt(OtherVars(gameState_), 212, -1);  // a neighbour word, not the switch
     Started();
     P()->mf_SkipLock = 0.0f;
     INO_gul_Buttons = INO_gul_PrevButtons = 0;
@@ -506,6 +507,43 @@ TEST_F(PathModel, TheEndTellsEveryone) {
   EXPECT_EQ(Saved(kKey), 0x007);
   EXPECT_EQ(P()->mi_SkipAllowed, 1);
   EXPECT_EQ(PathTrack(2), nullptr);
+}
+
+// The start broadcast (7/2) carries mi_BroadcastValue; the end broadcast
+// (7/3) bit 0 when that value is not 0 and bit 1 when the hero keeps its
+// action. Both reach every object of the worlds that listens.
+TEST_F(PathModel, TheBroadcastsCarryTheFlags) {
+  const TAB_tdst_Table savedTable = WOR_gst_WorldTable;
+  WOR_gst_WorldTable = TAB_tdst_Table{};
+  TAB_KeyTable_Create(&WOR_gst_WorldTable, 4, 1.0f);
+  TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(World()), 0);
+  OBJ_tdst_GameObject* hearer = Object(nullptr);
+  AI_EvalFunc_MSGActivate_C(hearer);
+  auto heard = [&](i32 type) {
+    std::vector<i32> values;
+    for (const AI_tdst_Message& m : Box(hearer))
+      if (m.i_Id == 7 && m.i_Type == type) values.push_back(m.i_Value);
+    return values;
+  };
+  const struct {
+    i32 value, keeps, end;
+  } cases[] = {{0, 0, 0}, {5, 0, 1}, {0, 1, 2}, {-3, 7, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value * 10 + c.keeps);
+    if (path_->pst_Behaviour->pst_Events) EVE_FreeObjectEvents(path_);
+    GiveTracks();
+    P()->mi_Playing = P()->mi_Finished = 0;
+    P()->mi_BroadcastValue = c.value;
+    P()->mi_HeroKeepsAction = c.keeps;
+    Box(hearer);
+    Started();
+    EXPECT_EQ(heard(2), std::vector<i32>{c.value});
+    StopTracks();
+    Play();
+    EXPECT_EQ(heard(3), std::vector<i32>{c.end});
+  }
+  TAB_Table_Destroy(&WOR_gst_WorldTable);
+  WOR_gst_WorldTable = savedTable;
 }
 
 // The path object goes away while playing: the save, the tracks back to

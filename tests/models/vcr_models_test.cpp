@@ -49,7 +49,9 @@ class VcrModels : public smalltest::SmallModelWorld {
               {{VCRCTL_C_KeyOnMessage, MOD_Native<VCR_Control_fn_OnMessage>},
                {VCRCTL_C_KeyTeleport, MOD_Native<VCR_Control_fn_Teleport>},
                {VCRMGR_C_KeyBlockCountdown, MOD_Native<VCR_Manager_fn_BlockCountdown>},
-               {VCRMGR_C_KeyMessages, MOD_Native<VCR_Manager_fn_Messages>}},
+               {VCRMGR_C_KeyMessages, MOD_Native<VCR_Manager_fn_Messages>},
+               {VCRMGR_C_KeyInit, MOD_Native<VCR_Manager_fn_Init>},
+               {VCRMGR_C_KeyClear, MOD_Native<VCR_Manager_fn_Clear>}},
               {0, 0, 0, 0, 0}, 1);
     control_ = hero_;
     manager_ = Object(OwnInstance(kManagerInstance));
@@ -146,6 +148,28 @@ TEST_F(VcrModels, TheCountdownEmptiesTheRecordingWhileLockedOut) {
   Run(manager_, 4, VCR_Manager_fn_BlockCountdown);
   EXPECT_EQ(R()->mf_RewindBlockTime, -2.0f);
   EXPECT_EQ(Recorded(), 10 * kSecond);
+}
+
+// The set-up on the rewind manager's own object: the game state's rewind
+// flag (byte 4) on, the countdown on track 4 and the messages on track 0;
+// the clear function puts the flag off. On another object the set-up
+// reports.
+TEST_F(VcrModels, InitAndClearTheRewindFlag) {
+  u8* gs = InstanceOf(gameState_)->pc_VarsBuffer.get();
+  MOD_SetInt(gs, 0, 7);
+  MOD_SetInt(gs, 8, 7);
+  RunOnTrack(manager_, 1, VCR_Manager_fn_Init);
+  EXPECT_EQ(MOD_GetInt(gs, 4), 1);
+  EXPECT_EQ(MOD_GetInt(gs, 0), 7);
+  EXPECT_EQ(MOD_GetInt(gs, 8), 7);
+  EXPECT_EQ(InstanceOf(manager_)->apst_Tracks[4].get(), Function(VCRMGR_C_KeyBlockCountdown));
+  EXPECT_EQ(InstanceOf(manager_)->apst_Tracks[0].get(), Function(VCRMGR_C_KeyMessages));
+  EXPECT_TRUE(calls_.Named("AIC_ReportError").empty());
+  RunOnTrack(manager_, 1, VCR_Manager_fn_Clear);
+  EXPECT_EQ(MOD_GetInt(gs, 4), 0);
+  EXPECT_EQ(MOD_GetInt(gs, 0), 7);
+  RunOnTrack(control_, 1, VCR_Manager_fn_Init);
+  EXPECT_EQ(calls_.Named("AIC_ReportError").size(), 1u);
 }
 
 TEST_F(VcrModels, IsRewindBlocked) {
