@@ -91,8 +91,11 @@ TEST_F(GlobalMapChange, ChangeMapRecordsFreezesFadesAndWaits) {
   EXPECT_EQ(slot, 1);
   EXPECT_EQ(MapChange(&slot), 1000);
   EXPECT_EQ(G()->mf_MapChangeTime, -1.0f);
+  // The fade turned another colour meanwhile: the restart makes it black.
+  AI_EvalFunc_GFXSetInt_C(global_, 13, 25100, 0x00ffffff);
   slot = -1;
   EXPECT_EQ(MapChange(&slot), 1000);
+  EXPECT_EQ(AI_GFXGetInt(13, 25100), static_cast<i32>(0xff000000u));
   EXPECT_EQ(GlobalTrack(2), Function(globaltest::kUpdateInput));
   // Another map: asked for with state 3.
   EXPECT_EQ(GameState(GLOBAL_C_GsRequestedMap), 0x3e000002);
