@@ -2,7 +2,9 @@
 // track 2, the restart in place or on another map, and the end actions.
 #include "ai/interp/ai.h"
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_gfx.h"
 #include "ai/library/ai_time.h"
+#include "base/loader/loader.h"
 #include "engine/world/world.h"
 #include "frontend/video/video.h"
 #include "global_world.h"
@@ -15,6 +17,11 @@ constexpr u32 kSpecialWorld = 0x33000677u;
 
 class GlobalMapChange : public globaltest::GlobalWorld {
  protected:
+  std::vector<u32> ExtraKeys() override {
+    std::vector<u32> keys = GlobalWorld::ExtraKeys();
+    keys.push_back(kSpecialWorld);
+    return keys;
+  }
   void SetUp() override {
     GlobalWorld::SetUp();
     WOR_gpst_CurrentWorld = World();
@@ -51,9 +58,23 @@ class GlobalMapChange : public globaltest::GlobalWorld {
 
 // The request: map and entry recorded, the interface told (message 111) and
 // switched off, the world frozen but the Global object running, the black
-// fade, track 2 on the map-change function, which answers 0, 1000, 1000.
+// fade, track 2 on the map-change function, which answers 0, 1000, 1000;
+// the restart wakes the world again.
 TEST_F(GlobalMapChange, ChangeMapRecordsFreezesFadesAndWaits) {
+  // The fixture's world is world 0 of the world table.
+  const TAB_tdst_Table savedTable = WOR_gst_WorldTable;
+  WOR_gst_WorldTable = TAB_tdst_Table{};
+  TAB_KeyTable_Create(&WOR_gst_WorldTable, 4, 1.0f);
+  TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(World()), 0);
+  ASSERT_TRUE(hero_->ul_StatusFlags & OBJ_C_StatusFlag_Active);
   Global_ChangeMap(global_, 0x3e000002, 7);
+  EXPECT_TRUE(hero_->ul_StatusFlags & OBJ_C_StatusFlag_TempDeactivated);
+  EXPECT_FALSE(hero_->ul_StatusFlags & OBJ_C_StatusFlag_Active);
+  EXPECT_TRUE(global_->ul_StatusFlags & OBJ_C_StatusFlag_Active);
+  // Black over everything, faded in over half a second and held.
+  EXPECT_EQ(AI_GFXGetInt(13, 25100), static_cast<i32>(0xff000000u));
+  EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(global_, 13, 25000), 0.5f);
+  EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(global_, 13, 25001), 1000000.0f);
   EXPECT_EQ(GameState(GLOBAL_C_GsTargetMap), 0x3e000002);
   EXPECT_EQ(GameState(GLOBAL_C_GsMapEntry), 7);
   AI_tdst_MessageBox* box = AI_MessageBoxOf(menu_);
@@ -70,13 +91,40 @@ TEST_F(GlobalMapChange, ChangeMapRecordsFreezesFadesAndWaits) {
   EXPECT_EQ(slot, 1);
   EXPECT_EQ(MapChange(&slot), 1000);
   EXPECT_EQ(G()->mf_MapChangeTime, -1.0f);
+  // The fade turned another colour meanwhile: the restart makes it black.
+  AI_EvalFunc_GFXSetInt_C(global_, 13, 25100, 0x00ffffff);
   slot = -1;
   EXPECT_EQ(MapChange(&slot), 1000);
+  EXPECT_EQ(AI_GFXGetInt(13, 25100), static_cast<i32>(0xff000000u));
   EXPECT_EQ(GlobalTrack(2), Function(globaltest::kUpdateInput));
   // Another map: asked for with state 3.
   EXPECT_EQ(GameState(GLOBAL_C_GsRequestedMap), 0x3e000002);
   EXPECT_EQ(GameState(GLOBAL_C_GsMapRequestState), 3);
   EXPECT_EQ(GameState(GLOBAL_C_GsReinitRequest), 0);
+  EXPECT_TRUE(hero_->ul_StatusFlags & OBJ_C_StatusFlag_Active);
+  EXPECT_FALSE(hero_->ul_StatusFlags & OBJ_C_StatusFlag_TempDeactivated);
+  TAB_Table_Destroy(&WOR_gst_WorldTable);
+  WOR_gst_WorldTable = savedTable;
+}
+
+// Reloading the current map changes to the target map and entry the game
+// state holds; with the target the current map the restart re-initialises
+// in place and asks for no map.
+TEST_F(GlobalMapChange, ReloadingTheCurrentMapReinitialisesInPlace) {
+  SetGameState(GLOBAL_C_GsTargetMap, 0x3e000001);
+  SetGameState(GLOBAL_C_GsMapEntry, 3);
+  Global_ReloadCurrentMap(global_);
+  EXPECT_EQ(GameState(GLOBAL_C_GsTargetMap), 0x3e000001);
+  EXPECT_EQ(GameState(GLOBAL_C_GsMapEntry), 3);
+  EXPECT_EQ(G()->mf_MapChangeTime, AI_EvalFunc_TIMEGet_C());
+  i32 slot = -1;
+  EXPECT_EQ(MapChange(&slot), 0);
+  EXPECT_EQ(MapChange(&slot), 1000);
+  slot = -1;
+  EXPECT_EQ(MapChange(&slot), 1000);
+  EXPECT_EQ(GameState(GLOBAL_C_GsReinitRequest), 1);
+  EXPECT_EQ(GameState(GLOBAL_C_GsMapRequestState), 0);
+  EXPECT_EQ(GameState(GLOBAL_C_GsRequestedMap), 0x3e000001);
 }
 
 // The restart: the same map or -1 re-initialises in place; another map is
@@ -93,9 +141,13 @@ TEST_F(GlobalMapChange, RestartInPlaceOrOnAnotherMap) {
       {0x3e000002, -1, 0, 0x3e000002, 3, ""},
       {0x3e000002, 4, 0, 0x3e000002, 3, "Cine_004.int"},
   };
+  WOR_tdst_World* special = WOR_World_New();
+  WOR_World_Init(special, 8, true);
+  LOA_AddAddress(BIG_KeyToPos(kSpecialWorld), special);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     OBJ_tdst_GameObject* companion = Loose();
+    companion->pst_World = World();
     AI_EvalFunc_AISetActorSlot_C(companion, 1);
     SetGameState(GLOBAL_C_GsTargetMap, c.target);
     SetGameState(GLOBAL_C_GsReinitRequest, 0);
@@ -108,7 +160,12 @@ TEST_F(GlobalMapChange, RestartInPlaceOrOnAnotherMap) {
     EXPECT_EQ(GameState(GLOBAL_C_GsRequestedMap), c.requested);
     EXPECT_EQ(GameState(GLOBAL_C_GsMapRequestState), c.state);
     EXPECT_STREQ(VIDEO_gst_State.fileName, c.video);
+    // The companion goes to the other map's world only.
+    EXPECT_EQ(companion->pst_World.get(), c.reinit ? World() : special);
+    companion->pst_World = nullptr;
   }
+  LOA_DeleteAddress(special);
+  WOR_FreeWorld(special);
 }
 
 // End actions: 1 changes to the end map, 2 asks for the end video, 3 fades

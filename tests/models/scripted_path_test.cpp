@@ -3,8 +3,12 @@
 // the Global object and the rewind manager on the other side.
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_eve.h"
+#include "ai/library/ai_ino.h"
+#include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
+#include "base/clock/engine_clock.h"
 #include "base/memory/allocator.h"
+#include "platform/clock.h"
 #include "engine/ani/ani.h"
 #include "scripted_path_world.h"
 
@@ -267,12 +271,26 @@ TEST_F(PathModel, ListenStartsDisablesAndSaves) {
 }
 
 // Start mode 3 sends the path message 110 while input code 32 is present.
+// The input layer's code stays 0 for the whole run, so code 32 never is:
+// no start mode starts the path by itself from the listening track, and a
+// mode-3 path still starts on message 110.
 TEST_F(PathModel, StartModeThreeWaitsForTheInputCode) {
+  EXPECT_EQ(AI_EvalFunc_INOIsCode_C(32), 0);
+  for (i32 mode : {0, 1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(mode);
+    P()->mi_StartMode = mode;
+    P()->mi_Requested = 0;
+    AI_EvalFunc_MSGActivate_C(path_);
+    for (int frame = 0; frame < 3; ++frame) RunOnTrack(path_, 0, IO_ScriptedPath_fn_Listen);
+    EXPECT_TRUE(Box(path_).empty());
+    EXPECT_EQ(P()->mi_Requested, 0);
+    EXPECT_EQ(PathTrack(2), nullptr);
+  }
   P()->mi_StartMode = 3;
-  AI_EvalFunc_MSGActivate_C(path_);
+  Send(path_, 110, 0);
   RunOnTrack(path_, 0, IO_ScriptedPath_fn_Listen);
-  EXPECT_TRUE(Box(path_).empty());
-  EXPECT_EQ(P()->mi_Requested, 0);
+  EXPECT_EQ(P()->mi_Requested, 1);
+  EXPECT_EQ(PathTrack(2), Function(IO_SCRIPTEDPATH_C_KeyPlay));
 }
 
 // The first run starts the scene: the camera on the path and carried by it,
@@ -309,8 +327,11 @@ TEST_F(PathModel, NoSkipDuringTheFirstSecond) {
     EXPECT_EQ(P()->mi_Playing, 1);
     EXPECT_EQ(P()->mi_Skipped, 0);
   }
+  EXPECT_TRUE(calls_.Named("AI_EvalFunc_SNDPlay_C").empty());
   Press(0);
   Play(0.3f);
+  EXPECT_EQ(calls_.Named("AI_EvalFunc_SNDPlay_C"),
+            Strings{"AI_EvalFunc_SNDPlay_C " + W(path_) + " 2 " + std::to_string(IO_SCRIPTEDPATH_C_SkipSound)});
   EXPECT_EQ(P()->mi_Skipped, 1);
   EXPECT_EQ(P()->mi_Finished, 1);
   EXPECT_EQ(P()->mi_Playing, 0);
@@ -329,9 +350,12 @@ TEST_F(PathModel, TracksEndingFinishWithoutTheSkip) {
   P()->mf_SkipLock = 0.0f;
   StopTracks();
   Press(0);
+  calls_.Clear();
   Play();
   EXPECT_EQ(P()->mi_Finished, 1);
   EXPECT_EQ(P()->mi_Skipped, 0);
+  EXPECT_TRUE(calls_.Named("AI_EvalFunc_SNDPlay_C").empty());
+  EXPECT_EQ(PathTrack(2), nullptr);
 }
 
 // Buttons 0 and 2 held skip only with the game state's debug switch (216),
@@ -350,6 +374,7 @@ TEST_F(PathModel, WhoMaySkip) {
     P()->mi_Playing = P()->mi_Finished = P()->mi_Skipped = 0;
     P()->mi_SkipAllowed = c.allowed;
     MOD_SetInt(OtherVars(gameState_), 216, c.debug);
+    MOD_SetInt(OtherVars(gameState_), 212, -1);  // a neighbour word, not the switch
     Started();
     P()->mf_SkipLock = 0.0f;
     INO_gul_Buttons = INO_gul_PrevButtons = 0;
@@ -379,6 +404,46 @@ TEST_F(PathModel, MusicFollowing) {
   EXPECT_EQ(P()->mf_MusicSyncTime, AI_EvalFunc_EVEGetTime_C(path_));
   for (int i = 0; i < 5; ++i) Play();
   EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEGetFactor_C(), 1.0f);
+}
+
+// A one-shot music plays behind the scene: while music time + the start
+// time is at most the track time the scene runs at 0.9; once it is past,
+// normal time with the mark taken, and the music is followed from then on;
+// when the music stops the track time is the new start, the mark cleared.
+TEST_F(PathModel, MusicFollowingAPlayingOneShot) {
+  GiveTracks();
+  StartSound();
+  Started();
+  ASSERT_NE(AI_EvalFunc_SNDMusicSetTrack_C(6, smalltest::kSoundA), -1);
+  P()->mf_MusicSyncTime = 0.5f;
+  TrackState(0).f_Time = 100.0f;
+  Play();
+  EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEGetFactor_C(), 0.9f);
+  EXPECT_EQ(P()->mf_TimeFactorTouched, 1.0f);
+  EXPECT_EQ(P()->mf_MusicSyncTime, 0.5f);
+  // The music has moved on (the tone lasts a second).
+  for (int i = 0; i < 5000 && AI_EvalFunc_SNDMusicGetOneShotTime_C() <= 0.0f; ++i) plat::SleepMs(1);
+  ASSERT_GT(AI_EvalFunc_SNDMusicGetOneShotTime_C(), 0.0f);
+  TrackState(0).f_Time = 0.5f;
+  TIM_gf_SyncTime = -5.0f;
+  Play();
+  EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEGetFactor_C(), 1.0f);
+  EXPECT_EQ(P()->mf_MusicSyncTime, -1.0f);
+  EXPECT_EQ(P()->mf_TimeFactorTouched, 1.0f);
+  EXPECT_GE(TIM_gf_SyncTime, 0.0f);  // the mark taken
+  TrackState(0).f_Time = 100.0f;
+  Play();
+  EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEGetFactor_C(), 1.0f);
+  EXPECT_EQ(P()->mf_MusicSyncTime, -1.0f);
+  AI_EvalFunc_SNDMusicStop_C(6);
+  for (int i = 0; i < 5000 && AI_EvalFunc_SNDMusicGetOneShotTime_C() >= 0.0f; ++i) plat::SleepMs(1);
+  ASSERT_LT(AI_EvalFunc_SNDMusicGetOneShotTime_C(), 0.0f);
+  AI_EvalFunc_TIMESetFactor_C(0.9f);
+  TrackState(0).f_Time = 3.0f;
+  Play();
+  EXPECT_EQ(P()->mf_MusicSyncTime, 3.0f);
+  EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEGetFactor_C(), 1.0f);
+  EXPECT_EQ(TIM_gf_SyncTime, 0.0f);  // the mark cleared
 }
 
 // The main actor with mi_HeroKeepsAction keeps the lent action but still
@@ -442,6 +507,43 @@ TEST_F(PathModel, TheEndTellsEveryone) {
   EXPECT_EQ(Saved(kKey), 0x007);
   EXPECT_EQ(P()->mi_SkipAllowed, 1);
   EXPECT_EQ(PathTrack(2), nullptr);
+}
+
+// The start broadcast (7/2) carries mi_BroadcastValue; the end broadcast
+// (7/3) bit 0 when that value is not 0 and bit 1 when the hero keeps its
+// action. Both reach every object of the worlds that listens.
+TEST_F(PathModel, TheBroadcastsCarryTheFlags) {
+  const TAB_tdst_Table savedTable = WOR_gst_WorldTable;
+  WOR_gst_WorldTable = TAB_tdst_Table{};
+  TAB_KeyTable_Create(&WOR_gst_WorldTable, 4, 1.0f);
+  TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(World()), 0);
+  OBJ_tdst_GameObject* hearer = Object(nullptr);
+  AI_EvalFunc_MSGActivate_C(hearer);
+  auto heard = [&](i32 type) {
+    std::vector<i32> values;
+    for (const AI_tdst_Message& m : Box(hearer))
+      if (m.i_Id == 7 && m.i_Type == type) values.push_back(m.i_Value);
+    return values;
+  };
+  const struct {
+    i32 value, keeps, end;
+  } cases[] = {{0, 0, 0}, {5, 0, 1}, {0, 1, 2}, {-3, 7, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value * 10 + c.keeps);
+    if (path_->pst_Behaviour->pst_Events) EVE_FreeObjectEvents(path_);
+    GiveTracks();
+    P()->mi_Playing = P()->mi_Finished = 0;
+    P()->mi_BroadcastValue = c.value;
+    P()->mi_HeroKeepsAction = c.keeps;
+    Box(hearer);
+    Started();
+    EXPECT_EQ(heard(2), std::vector<i32>{c.value});
+    StopTracks();
+    Play();
+    EXPECT_EQ(heard(3), std::vector<i32>{c.end});
+  }
+  TAB_Table_Destroy(&WOR_gst_WorldTable);
+  WOR_gst_WorldTable = savedTable;
 }
 
 // The path object goes away while playing: the save, the tracks back to

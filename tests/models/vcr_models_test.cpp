@@ -4,7 +4,11 @@
 #include "ai/library/ai_gfx.h"
 #include "ai/library/ai_time.h"
 #include "base/input/input.h"
+#include "base/input/input_fixture.h"
 #include "engine/vcr/vcr.h"
+#include "demo/demo_tree.h"
+#include "input/gamepads_writer.h"
+#include "platform/input_scripted.h"
 #include "models/vcr_control/vcr_control.h"
 #include "models/vcr_manager/vcr_manager.h"
 #include "scripted_path_world.h"
@@ -45,7 +49,9 @@ class VcrModels : public smalltest::SmallModelWorld {
               {{VCRCTL_C_KeyOnMessage, MOD_Native<VCR_Control_fn_OnMessage>},
                {VCRCTL_C_KeyTeleport, MOD_Native<VCR_Control_fn_Teleport>},
                {VCRMGR_C_KeyBlockCountdown, MOD_Native<VCR_Manager_fn_BlockCountdown>},
-               {VCRMGR_C_KeyMessages, MOD_Native<VCR_Manager_fn_Messages>}},
+               {VCRMGR_C_KeyMessages, MOD_Native<VCR_Manager_fn_Messages>},
+               {VCRMGR_C_KeyInit, MOD_Native<VCR_Manager_fn_Init>},
+               {VCRMGR_C_KeyClear, MOD_Native<VCR_Manager_fn_Clear>}},
               {0, 0, 0, 0, 0}, 1);
     control_ = hero_;
     manager_ = Object(OwnInstance(kManagerInstance));
@@ -142,6 +148,28 @@ TEST_F(VcrModels, TheCountdownEmptiesTheRecordingWhileLockedOut) {
   Run(manager_, 4, VCR_Manager_fn_BlockCountdown);
   EXPECT_EQ(R()->mf_RewindBlockTime, -2.0f);
   EXPECT_EQ(Recorded(), 10 * kSecond);
+}
+
+// The set-up on the rewind manager's own object: the game state's rewind
+// flag (byte 4) on, the countdown on track 4 and the messages on track 0;
+// the clear function puts the flag off. On another object the set-up
+// reports.
+TEST_F(VcrModels, InitAndClearTheRewindFlag) {
+  u8* gs = InstanceOf(gameState_)->pc_VarsBuffer.get();
+  MOD_SetInt(gs, 0, 7);
+  MOD_SetInt(gs, 8, 7);
+  RunOnTrack(manager_, 1, VCR_Manager_fn_Init);
+  EXPECT_EQ(MOD_GetInt(gs, 4), 1);
+  EXPECT_EQ(MOD_GetInt(gs, 0), 7);
+  EXPECT_EQ(MOD_GetInt(gs, 8), 7);
+  EXPECT_EQ(InstanceOf(manager_)->apst_Tracks[4].get(), Function(VCRMGR_C_KeyBlockCountdown));
+  EXPECT_EQ(InstanceOf(manager_)->apst_Tracks[0].get(), Function(VCRMGR_C_KeyMessages));
+  EXPECT_TRUE(calls_.Named("AIC_ReportError").empty());
+  RunOnTrack(manager_, 1, VCR_Manager_fn_Clear);
+  EXPECT_EQ(MOD_GetInt(gs, 4), 0);
+  EXPECT_EQ(MOD_GetInt(gs, 0), 7);
+  RunOnTrack(control_, 1, VCR_Manager_fn_Init);
+  EXPECT_EQ(calls_.Named("AIC_ReportError").size(), 1u);
 }
 
 TEST_F(VcrModels, IsRewindBlocked) {
@@ -259,10 +287,87 @@ TEST_F(VcrModels, ReleasingTheButtonEndsTheRewind) {
   EXPECT_EQ(R()->mf_EndTime, ENG_gf_GameTime);
   EXPECT_EQ(R()->mf_EndTime2, ENG_gf_GameTime);
   EXPECT_EQ(calls_.Named("GameInterfaceManager_SetGaugeMode").size(), 1u);
+  // Both end sounds, forced, on the manager.
+  const std::string on = "AI_EvalFunc_SNDPlayForced_C " + std::to_string(plat::PtrToWord(manager_)) + " 2 ";
+  EXPECT_EQ(calls_.Named("AI_EvalFunc_SNDPlayForced_C"),
+            (std::vector<std::string>{on + std::to_string(VCRMGR_C_EndSound1), on + std::to_string(VCRMGR_C_EndSound2)}));
   // Done: later runs change nothing.
   R()->mf_RewindSpeed = 0.3f;
   Run(manager_, 1, VCR_Manager_fn_Control);
   EXPECT_EQ(R()->mf_RewindSpeed, 0.3f);
+}
+
+// The rewind steered with the left stick of a scripted controller.
+class VcrSticks : public VcrModels {
+ protected:
+  void SetUp() override {
+    VcrModels::SetUp();
+    input_.Install();
+    pad_ = input_.AddJoystick(kVendor, kProduct);
+    const std::string pads = tools::GamepadsFile({tools::DemoPad(kVendor, kProduct)});
+    host_.hasGamepadFile = true;
+    host_.gamepadFile.assign(pads.begin(), pads.end());
+    INO_SetHost(&host_);
+    INO_Init(nullptr);
+    INO_Update();
+  }
+  void TearDown() override {
+    INO_Close();
+    INO_SetHost(nullptr);
+    VcrModels::TearDown();
+  }
+  // The left stick at (x, y), read by the input layer; button 4 held.
+  void Stick(float x, float y) {
+    input_.JoyAxis(pad_, 0, static_cast<i32>(std::lround(x * 32768.0f)));
+    input_.JoyAxis(pad_, 1, static_cast<i32>(std::lround(-y * 32768.0f)));
+    INO_Update();
+    Hold(4);
+  }
+
+  static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
+  plat::ScriptedInput input_;
+  inputtest::FakeHost host_;
+  u32 pad_ = 0;
+};
+
+// After the first second a stick past 0.3 aims at 0.5 .. 2.0 (longer than 1
+// counts as 1) at the rate 2 x frame time; 0.3 or less aims at 0.5 at
+// 5 x frame time. During the first second, or when the player does not
+// steer, the stick is not read.
+TEST_F(VcrSticks, TheStickSetsTheTargetSpeed) {
+  const struct {
+    float x, y;
+    i32 player;
+    float since, speed, expect;
+  } cases[] = {
+      {1.0f, 0.0f, 1, 2.0f, 1.0f, 1.2f},     // target 2.0 at 0.2
+      {0.8f, 0.8f, 1, 2.0f, 1.0f, 1.2f},     // 1.13 counts as 1
+      {0.65f, 0.0f, 1, 2.0f, 1.0f, 1.05f},   // target 1.25
+      {0.2f, 0.0f, 1, 2.0f, 1.0f, 0.75f},    // target 0.5 at 0.5
+      {1.0f, 0.0f, 1, 0.5f, 0.0f, 0.14f},    // first second: 0.7 at 0.2
+      {1.0f, 0.0f, 0, 2.0f, 1.0f, 0.75f},    // not the player's: 0.5
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.player << " " << c.since);
+    Stick(c.x, c.y);
+    R()->mi_Done = 0;
+    R()->mi_PlayerControlled = c.player;
+    R()->mi_EffectId = -1;
+    R()->mf_RewindSpeed = c.speed;
+    R()->mf_StartTime = ENG_gf_GameTime + 0.1f - c.since;
+    VCR_gpst_Recorder->l_State = VCR_C_Rewinding;
+    Run(manager_, 1, VCR_Manager_fn_Control, 0.1f);
+    EXPECT_NEAR(R()->mf_RewindSpeed, c.expect, 1e-3f);
+    EXPECT_EQ(R()->mi_Done, 0);
+  }
+  // A short push settles at 0.5.
+  R()->mf_RewindSpeed = 2.0f;
+  for (int frame = 0; frame < 40; ++frame) {
+    Stick(0.25f, 0.1f);
+    Run(manager_, 1, VCR_Manager_fn_Control, 0.1f);
+  }
+  EXPECT_NEAR(R()->mf_RewindSpeed, 0.5f, 1e-5f);
+  EXPECT_EQ(R()->mi_Done, 0);
 }
 
 }  // namespace

@@ -90,14 +90,16 @@ int GameState_fn_LoadMap() {
   if (requested != MOD_GetInt(v, GAMESTATE_C_CurrentMap)) {
     MOD_Report("GameState_fn_LoadMap");
     MOD_Report("requested map", requested);
-    if (requested != GAMESTATE_C_FirstMap) AI_EvalFunc_VIDEOStartLoadingMovie_C();
+    // A key the bigfile does not hold (it came from a message, a zone or a
+    // save) loads nothing, so nothing would end a loading movie started for
+    // it: it would loop over the game.
+    const bool known = InBigfile(requested);
+    if (requested != GAMESTATE_C_FirstMap && known) AI_EvalFunc_VIDEOStartLoadingMovie_C();
     if (MOD_GetInt(v, GAMESTATE_C_LoadCinematic) != -1) AI_EvalFunc_VIDEOPlay_C(1, MOD_GetInt(v, GAMESTATE_C_LoadCinematic));
     if (MOD_GetInt(v, GAMESTATE_C_MapRequestState) == kRequestNow || first) {
       if (requested == GAMESTATE_C_ResetMap) AI_EvalFunc_FACTReset_C();
       MOD_SetInt(v, GAMESTATE_C_CurrentMap, requested);
-      // A key the bigfile does not hold (it came from a message, a zone or a
-      // save) loads nothing: the worlds in place stay.
-      const bool known = InBigfile(requested);
+      // An unknown key loads nothing: the worlds in place stay.
       if (known) {
         AI_EvalFunc_WORLoadList_C(static_cast<u32>(requested));
         AI_EvalFunc_WORActivate_C(0);

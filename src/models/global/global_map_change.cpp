@@ -90,8 +90,9 @@ int Global_fn_MapChange() {
     AI_EvalFunc_TIMEWait_C(0.5f);
     return MOD_C_Keep;
   }
-  const i32 id = AI_EvalFunc_GFXCreateWithId_C(global, 25, kBlackFade);
-  if (id != -1) AI_EvalFunc_GFXSetInt_C(global, id, 25100, kBlack);
+  // The map change's own fade: creating it again would fail (its id is
+  // taken), so its colour is set on it.
+  AI_EvalFunc_GFXSetInt_C(global, kBlackFade, 25100, kBlack);
   Global_RestartFromCheckpoint(global);
   AI_EvalFunc_AITrackCurChange_C(Global_Refs().updateInput);
   return MOD_C_Done;

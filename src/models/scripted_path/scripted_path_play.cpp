@@ -237,6 +237,7 @@ int IO_ScriptedPath_fn_Play() {
               AI_EvalFunc_INOButton_C(0, 2))) {
     AI_EvalFunc_GFXScreenFade_C(0xFFFFFF, 0.0f, 0.2f, 0.3f);
     AI_EvalFunc_SNDMusicStop_C(kOneShotMusic);
+    MOD_LogCall("AI_EvalFunc_SNDPlay_C %u 2 %u", plat::PtrToWord(path), r.skipSound);
     AI_EvalFunc_SNDPlay_C(path, 2, r.skipSound);
     AI_EvalFunc_EVEStopAllTracks_C(path);
     v->mi_Skipped = 1;

@@ -3,6 +3,7 @@
 #include "models/vcr_manager/vcr_manager.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "ai/interp/ai.h"
 #include "ai/library/ai_control.h"
@@ -14,6 +15,7 @@
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_vcr.h"
+#include "models/call_log.h"
 #include "models/game_interface/game_interface.h"
 
 namespace {
@@ -164,8 +166,10 @@ int VCR_Manager_fn_Control() {
   AI_EvalFunc_VCRAdvanceRewindState_C();
   EffectOff(o, v);
   v->mf_EndTime2 = v->mf_EndTime = now;
-  AI_EvalFunc_SNDPlayForced_C(o, 2, r.end1);
-  AI_EvalFunc_SNDPlayForced_C(o, 2, r.end2);
+  for (u32 sound : {r.end1, r.end2}) {
+    MOD_LogCall("AI_EvalFunc_SNDPlayForced_C %u 2 %u", plat::PtrToWord(o), sound);
+    AI_EvalFunc_SNDPlayForced_C(o, 2, sound);
+  }
   if (v->mi_ResetRecording) AI_EvalFunc_VCRReset_C();
   GameInterfaceManager_SetGaugeMode(MOD_Object(r.screen), 0);
   AI_EvalFunc_OBJSetTypeFlags_C(o, kTypeFlagPaused, 0);
