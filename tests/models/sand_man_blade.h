@@ -14,6 +14,9 @@
 #include "collision/col/col_res.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
+#include "gfx/gro/gro.h"
+#include "gfx/gro/particle.h"
+#include "emitter_objects.h"
 
 namespace bladetest {
 
@@ -64,5 +67,28 @@ inline std::vector<AI_tdst_Message> Delayed(OBJ_tdst_GameObject* o) {
     if (d->pst_Target == o && !d->i_Delivered) out.push_back(d->st_Message);
   return out;
 }
+
+// Emitters for the soldier's sparks and trails: the particle generator's
+// type registered when no fixture did, the source ids given back.
+class Emitters {
+ public:
+  Emitters() : savedSourceId_(GRO_gl_ParticleSourceId) {
+    if (!GRO_gast_TypeTable[GRO_Cl_ParticleGenerator].CreateEmpty) GRO_InitTypeTable();
+    if (GRO_gast_TypeTable[GRO_Cl_ParticleGenerator].CreateFromData != GRO_ParticleGeneratorLoad)
+      GRO_ParticleGeneratorRegister();
+  }
+  ~Emitters() { Clear(); }
+  Emitters(const Emitters&) = delete;
+  Emitters& operator=(const Emitters&) = delete;
+  OBJ_tdst_GameObject* Make() { return made_.Make(8); }
+  void Clear() {
+    made_.Clear();
+    GRO_gl_ParticleSourceId = savedSourceId_;
+  }
+
+ private:
+  i32 savedSourceId_;
+  EmitterObjects made_;
+};
 
 }  // namespace bladetest

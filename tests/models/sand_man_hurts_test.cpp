@@ -5,6 +5,7 @@
 // handler); the sounds play on the null device and are read back by event;
 // procedures of later work are least forms seen through the pending-call
 // listener, which also carries the soldier's reports.
+#include "sand_man_blade.h"
 #include "sand_man_hurt_world.h"
 
 namespace sand_man_hurts_test {
@@ -72,17 +73,18 @@ TEST_F(SandManHurts, ReadingMendsDirectionAndDamage) {
 TEST_F(SandManHurts, ReactionThreeByPowerAndFastForward) {
   const struct {
     const char* name;
-    i32 who;  // 0 stranger, 1 main actor
+    i32 who;  // 0 stranger, 1 main actor, 2 special actor
     i32 power, soldierPower, fastForward, expect;
   } cases[] = {
       {"weaker", 0, 1, 2, 0, 0},          {"weaker, fast", 0, 1, 2, 1, 0}, {"as strong, fast", 0, 2, 2, 1, 6},
       {"as strong", 0, 2, 2, 0, 3},       {"main actor, weaker", 1, 0, 3, 1, 3},
+      {"special actor, weaker", 2, 0, 3, 1, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Set(SV::i_Power, c.soldierPower);
     Set(SV::b_FastForward, c.fastForward);
-    const AI_tdst_Message m = Hurt(c.who ? main_ : stranger_, Hit(1) | (3 << 8), c.power << 10);
+    const AI_tdst_Message m = Hurt(c.who == 2 ? special_ : c.who ? main_ : stranger_, Hit(1) | (3 << 8), c.power << 10);
     SandMan_fn_ReadAttackMessage(soldier_, &m);
     EXPECT_EQ(Int(SV::i_HurtReaction), c.expect);
   }
@@ -248,6 +250,7 @@ TEST_F(SandManHurts, CounterAttack) {
   calls_.Clear();
   EXPECT_EQ(OnHurt(Hurt(main_, Hit(1))), 4);
   EXPECT_EQ(Int(SV::i_CounterCount), 1);
+  EXPECT_EQ(Playing(), 62);
   EXPECT_EQ(Sounds(), std::vector<u32>{kCounterSound});
   EXPECT_EQ(calls_.Named("ActorList_fn_SetHeroDelay"),
             Strings{"ActorList_fn_SetHeroDelay " + W(list_) + " " + W(main_) + " 3.5"});
@@ -448,6 +451,153 @@ TEST_F(SandManHurts, KnockDownBySide) {
     EXPECT_EQ(out & 0xFFFF, y < 0 ? 125 : 124) << y;
   }
 }
+
+// The block decision past its first rules, asked directly of a soldier
+// whose block wish is set and that neither parries nor backs off: the
+// defence's open rules let the hit through; a hurt without type or one
+// that cannot be blocked passes; the stance of the soldier (behaviour 80,
+// state 3, an item that guards outside fast-forward) blocks; another
+// special state passes; a queue at the spawner blocks whatever the wish.
+TEST_F(SandManHurts, BlockDecisionRules) {
+  const struct {
+    const char* name;
+    i32 hs, def, type, brk, wish, behavior, special;
+    u16 next;
+    bool fastForward, queue;
+    i32 expect;
+  } cases[] = {
+      {"wish", 0, 0, 4, 0, 1, 0, 0, 0, false, false, 1},
+      {"no wish", 0, 0, 4, 0, 0, 0, 0, 0, false, false, 0},
+      {"open 0x40000/1", 0x40000, 0x1, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 0x80000/2", 0x80000, 0x2, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 32/4", 32, 0x4, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 0x800000/8", 0x800000, 0x8, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 0x8000000/0x10", 0x8000000, 0x10, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 0x1000000/0x20", 0x1000000, 0x20, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 0x10000/0x40", 0x10000, 0x40, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 32/0x100", 32, 0x100, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 8192/0x200", 8192, 0x200, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"rule bits apart", 0x800000, 0x10, 4, 0, 1, 0, 0, 0, false, false, 1},
+      {"no type", 0, 0, 0, 0, 1, 0, 0, 0, false, false, 0},
+      {"unblockable", 0, 0, 4, 2, 1, 0, 0, 0, false, false, 0},
+      {"guard breaker", 0, 0, 4, 1, 1, 0, 0, 0, false, false, 0},
+      {"behaviour 80", 0, 0, 4, 0, 0, 80, 0, 0, false, false, 1},
+      {"state 3", 0, 0, 4, 0, 0, 0, 3, 0, false, false, 1},
+      {"guarding item", 0, 0, 4, 0, 0, 0, 0, 0x8000, false, false, 1},
+      {"guarding item, fast-forward", 0, 0, 4, 0, 0, 0, 0, 0x8000, true, false, 0},
+      {"state 5", 0, 0, 4, 0, 1, 0, 5, 0, false, false, 0},
+      {"queue at the spawner", 0, 0x2000000, 4, 0, 0, 0, 0, 0, false, true, 1},
+      {"lethal with a queue", 0, 0x2000000, 1, 0, 1, 0, 0, 0, false, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KitAction(0, 0, c.next);
+    Play(0);
+    Set(SV::i_HitSequence, c.hs);
+    Set(SV::i_Defence, c.def);
+    Set(SV::i_HurtType, c.type);
+    Set(SV::i_HurtBreak, c.brk);
+    Set(SV::b_Blocked, c.wish);
+    Set(SV::i_Behavior, c.behavior);
+    Set(SV::i_SpecialState, c.special);
+    calls_.answers.clear();
+    if (c.fastForward) calls_.Answer("ActorList_fn_GetFastForward", 1);
+    if (c.queue) calls_.Answer("Spawner_GetPendingCount", 2);
+    i32 out = -1;
+    SandMan_fn_CanBlock(soldier_, &out);
+    EXPECT_EQ(out, c.expect);
+  }
+  // A counter pending blocks nothing.
+  Set(SV::b_Blocked, 1);
+  Set(SV::i_CounterLimit, 2);
+  Set(SV::i_CounterCount, 1);
+  i32 out = -1;
+  SandMan_fn_CanBlock(soldier_, &out);
+  EXPECT_EQ(out, 0);
+}
+
+// The rules of a target that attacks with the sequence's top bit: each
+// pair of hit-sequence and defence bits blocks without a block wish; a
+// special state, the actor list's fast-forward or an actor already on the
+// hero lets the hit through before any rule.
+TEST_F(SandManHurts, TargetBlockRules) {
+  Set(SV::o_Target, Ref(main_));
+  Set(SV::o_Attacker, Ref(main_));
+  const i32 top = static_cast<i32>(0x80000000u);
+  const struct {
+    const char* name;
+    i32 hs, def, special;
+    const char* answer;  // a pending answer of 1, or ""
+    i32 expect;
+  } cases[] = {
+      {"0x4000000/0x8000000", 0x4000000, 0x8000000, 0, "", 1},
+      {"0x8000000/0x10000000", 0x8000000, 0x10000000, 0, "", 1},
+      {"0x80000/0x1000000", 0x80000, 0x1000000, 0, "", 1},
+      {"0x40000/0x80000", 0x40000, 0x80000, 0, "", 1},
+      {"0x10000/0x4000000", 0x10000, 0x4000000, 0, "", 1},
+      {"8192/0x100000", 8192, 0x100000, 0, "", 1},
+      {"32/0x200000", 32, 0x200000, 0, "", 1},
+      {"0x1000000/0x800000", 0x1000000, 0x800000, 0, "", 1},
+      {"0x800000/0x400000", 0x800000, 0x400000, 0, "", 1},
+      {"no pair", 32, 0x100000, 0, "", 0},
+      {"special state", 32, 0x200000, 3, "", 0},
+      {"fast-forward", 32, 0x200000, 0, "ActorList_fn_GetFastForward", 0},
+      {"an actor on the hero", 32, 0x200000, 0, "ActorModels_IsTargetingHero", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(SV::i_HitSequence, top | c.hs);
+    Set(SV::i_Defence, c.def);
+    Set(SV::i_HurtType, 4);
+    Set(SV::i_HurtBreak, 0);
+    Set(SV::b_Blocked, 0);
+    Set(SV::i_SpecialState, c.special);
+    calls_.answers.clear();
+    if (*c.answer) calls_.Answer(c.answer, 1);
+    i32 out = -1;
+    SandMan_fn_CanBlock(soldier_, &out);
+    EXPECT_EQ(out, c.expect);
+  }
+}
+
+
+// A deadly hit taken: the rewind time raised to 1 s, action 87 (the sand
+// death 95 with the wounds stopped and, when the life counts, one element
+// on each trail object at the reference bone), the death; result 1.
+TEST_F(SandManHurts, DeadlyHit) {
+  const struct {
+    const char* name;
+    float sand, damage;
+    i32 countsLife;
+  } cases[] = {{"damage 1000", 0.0f, 1000.0f, 0}, {"as sand", 0.5f, 1000.0f, 0}, {"life spent, trails", 0.5f, 1.0f, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    bladetest::Emitters trails;
+    OBJ_tdst_GameObject* trail = trails.Make();
+    OBJ_tdst_GameObject* bone = Loose();
+    const Vec at{1, 2, 3};
+    AI_EvalFunc_OBJSetPosition_C(bone, &at);
+    Set(SV::o_SandTrail2, Ref(trail));
+    Set(SV::o_RefPointBone, Ref(bone));
+    SetF(SV::f_Disintegrate, c.sand);
+    Set(SV::b_CountsLife, c.countsLife);
+    calls_.Clear();
+    EXPECT_EQ(OnHurt(Hurt(main_, Hit(1), 0, c.damage)), 1);
+    EXPECT_EQ(Int(SV::i_DeathState), 1);
+    EXPECT_EQ(calls_.Named("VCR_Control_RaiseAvailableTime").size(), 1u);
+    const auto sets = calls_.Named("SandMan_fn_SetAction");
+    ASSERT_FALSE(sets.empty());
+    const i32 started = std::stoi(sets.front().substr(sets.front().rfind(' ') + 1));
+    EXPECT_EQ(started & 0xFFFF, c.sand > 0 ? 95 : 87);
+    EXPECT_EQ(Called("SandMan_fn_DieAsSand"), c.sand > 0 ? 1u : 0u);
+    EXPECT_EQ(GRO_ObjectGetParticleSources(trail)->l_NbSources, c.countsLife ? 2 : 1);
+    if (c.countsLife) EXPECT_EQ(GRO_ObjectGetParticleSources(trail)->dst_Source[1].st_Matrix.T.z, 3.0f);
+    EXPECT_EQ(Int(SV::i_HurtType), 0);
+  }
+}
+
 
 }  // namespace
 

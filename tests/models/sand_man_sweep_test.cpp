@@ -26,6 +26,15 @@ class SandManSweep : public SoldierWorld {
     blade_ = Object(nullptr);
     bladetest::MakeBlade(blade_, kFar, {0, 0, -1}, {0, 0, 1});
   }
+  void TearDown() override {
+    emitters_.Clear();
+    SoldierWorld::TearDown();
+  }
+  static void ExpectVec(const Vec& a, const Vec& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-5f);
+    EXPECT_NEAR(a.y, b.y, 1e-5f);
+    EXPECT_NEAR(a.z, b.z, 1e-5f);
+  }
   // The attack 62 plays; its next item carries the flags.
   void Attack(u16 next) {
     KitAction(62, 0, next);
@@ -63,6 +72,7 @@ class SandManSweep : public SoldierWorld {
   static Vec Facing(float c) { return Vec{2.0f * std::sqrt(1.0f - c * c), 2.0f * c, 0.0f}; }
 
   OBJ_tdst_GameObject* blade_ = nullptr;
+  bladetest::Emitters emitters_;
 };
 
 // Whatever the blade crosses, the answer is 1; of what it crosses only what
@@ -272,6 +282,66 @@ TEST_F(SandManSweep, BodyContacts) {
   size_t hurt = 0;
   for (OBJ_tdst_GameObject* o : crowd) hurt += Delayed(o).size();
   EXPECT_EQ(hurt, 24u);
+}
+
+// The impact element: one element before the soldier (a unit along its
+// sight, a unit up), on the unit axes; none without a spark object.
+TEST_F(SandManSweep, ImpactElement) {
+  SandMan_fn_AddImpactElement(soldier_);
+  OBJ_tdst_GameObject* spark = emitters_.Make();
+  Set(SV::o_SparkObject, Ref(spark));
+  SetV(SV::v_Position, {1, 2, 3});
+  SetV(SV::v_Sight, {0, -0.6f, 0.8f});
+  SandMan_fn_AddImpactElement(soldier_);
+  const GRO_tdst_ParticleSources* sources = GRO_ObjectGetParticleSources(spark);
+  ASSERT_EQ(sources->l_NbSources, 2);
+  const MATH_tdst_Matrix& m = sources->dst_Source[1].st_Matrix;
+  ExpectVec(m.T, {1, 1.4f, 4.8f});
+  ExpectVec(m.I, {1, 0, 0});
+  ExpectVec(m.J, {0, 1, 0});
+  ExpectVec(m.K, {0, 0, 1});
+}
+
+// A blade that crosses nothing leaves a spark where its tip touches a
+// solid object (not the soldier's target), oriented by the blade's sight;
+// the soldier's zone flag 32 is off for the query and back afterwards.
+TEST_F(SandManSweep, ANearMissLeavesASparkAtTheTip) {
+  OBJ_tdst_GameObject* spark = emitters_.Make();
+  Set(SV::o_SparkObject, Ref(spark));
+  BladeThrough({0, 2, 0});
+  OBJ_tdst_GameObject* wall = modtest::HeroWorld::Box({-0.5f, 1.5f, 0.5f}, {0.5f, 2.5f, 1.5f});
+  OBJ_ChangeIdentityFlags(wall, wall->ul_IdentityFlags | OBJ_C_IdentityFlag_ExtraData, wall->ul_IdentityFlags);
+  const Vec tip{0, 0, 1};
+  Vec sight{};
+  AI_EvalFunc_OBJGetSight_C(blade_, &sight);
+  const struct {
+    const char* name;
+    bool target, debug;
+    i32 flags;
+    i32 elements;
+  } cases[] = {{"a wall", false, false, 32, 1}, {"the target", true, false, 0, 0}, {"debug", false, true, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(SV::o_Target, c.target ? Ref(wall) : 0);
+    Set(SV::b_Debug, c.debug ? 1 : 0);
+    AI_EvalFunc_COLWriteZDEFlags_C(soldier_, c.flags);
+    calls_.Clear();
+    const i32 before = GRO_ObjectGetParticleSources(spark)->l_NbSources;
+    i32 out = -1;
+    SandMan_fn_CheckForWeaponCollision(soldier_, &out, blade_, &tip);
+    EXPECT_EQ(out, 0);
+    const GRO_tdst_ParticleSources* sources = GRO_ObjectGetParticleSources(spark);
+    ASSERT_EQ(sources->l_NbSources, before + c.elements);
+    if (c.elements) {
+      const MATH_tdst_Matrix& m = sources->dst_Source[before].st_Matrix;
+      ExpectVec(m.T, {0, 2, 1});
+      ExpectVec(m.I, sight);
+      ExpectVec(m.J, {0, 1, 0});
+      ExpectVec(m.K, {0, 0, 1});
+    }
+    EXPECT_EQ(AI_EvalFunc_COLGetZDEFlags_C(soldier_), c.flags);
+    EXPECT_EQ(Reports("Array our of bound"), c.debug ? 1u : 0u);
+  }
 }
 
 }  // namespace
