@@ -4,6 +4,7 @@
 // landing and getting up, the death's start and end, the single play. Run
 // by the real AI pass on a soldier of the hurt tests' small world.
 #include "ai/library/ai_ani.h"
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "sand_man_hurt_world.h"
 
@@ -169,11 +170,19 @@ TEST_F(SandManRoutines, SingleActionTimers) {
     AI_EvalFunc_OBJSetPosition_C(main_, &there);
     SetV(SV::v_TargetPos, there);
     SetV(SV::v_Position, {0, 0, 0});
+    // The sight a turn with the blend of the time passed gives.
+    SandMan_fn_SetSight(soldier_, main_, c.since / 0.5f, 0);
+    const Vec turned = GetV(SV::v_Sight);
+    SetV(SV::v_Sight, {1, 0, 0});
     Run3(kPlayKey);
     EXPECT_EQ(Int(SV::b_ActionDone), c.done);
     if (c.action == 128) EXPECT_EQ(Float(SV::f_ActionStartTime), c.done ? 0.0f : ENG_gf_GameTime - c.since);
     const Vec sight = GetV(SV::v_Sight);
     EXPECT_EQ(sight.x != 1.0f || sight.y != 0.0f, c.turns);
+    if (c.turns) {
+      EXPECT_FLOAT_EQ(sight.x, turned.x);
+      EXPECT_FLOAT_EQ(sight.y, turned.y);
+    }
   }
 }
 
@@ -229,7 +238,9 @@ TEST_F(SandManRoutines, DeathStartByState) {
     Set(SV::i_StateFlags, c.flags);
     Set(SV::b_LeftRecorder, 0);
     SetF(SV::f_SpecialStateTime, ENG_gf_GameTime - c.heldFor);
+    AI_EvalFunc_COLSetZDEActivation_C(soldier_, 0xFFFF, 0);
     Run3(kDeathStartKey);
+    EXPECT_EQ(AI_EvalFunc_COLGetZDEActivation_C(soldier_), 0);
     EXPECT_EQ(Int(SV::i_StateFlags), c.flagsAfter);
     EXPECT_EQ(Sets(), c.start == -1 ? Strings{} : SetOf(c.start));
     EXPECT_EQ(Int(SV::b_ActionDone), c.done);
@@ -302,6 +313,32 @@ TEST_F(SandManRoutines, TeleportHiddenItemByMode) {
     EXPECT_EQ(Float(SV::f_TeleportFxRise), c.mode == 2 ? 0.0001f : 5.0f);
     EXPECT_EQ(Called("SandMan_fn_Teleport"), c.modeAfter == 12 ? 1u : 0u);
   }
+}
+
+// The vanish starts its action when neither of its two plays: 98 after a
+// reappearance (mode 12), else 94 in mode 2.
+TEST_F(SandManRoutines, TeleportStartsItsAction) {
+  for (i32 a : {94, 98}) KitAction(a);
+  Set(SV::b_WeaponsDrawn, 1);
+  for (i32 mode : {12, 6}) {
+    SCOPED_TRACE(mode);
+    Playing(0, false);
+    Set(SV::i_Mode, mode);
+    Run3(kTeleportKey);
+    EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(soldier_), mode == 12 ? 98 : 94);
+    EXPECT_EQ(Int(SV::i_Mode), mode == 12 ? 12 : 2);
+  }
+}
+
+// The weapons' glow fades every present weapon, in or out.
+TEST_F(SandManRoutines, GlowFadesEveryWeapon) {
+  Set(SV::b_WeaponFx, 1);
+  Set(SV::b_Hurtable, 1);
+  SetAt(SV::a_Weapons, 0, Ref(Loose()));
+  SetAt(SV::a_Weapons, 2, Ref(Loose()));
+  SandMan_fn_SetWeaponGlow(soldier_, 0);
+  EXPECT_EQ(calls_.Named("SandMan_fn_SetWeaponFade"),
+            (Strings{"SandMan_fn_SetWeaponFade " + S() + " 0 2", "SandMan_fn_SetWeaponFade " + S() + " 2 2"}));
 }
 
 }  // namespace

@@ -344,6 +344,23 @@ TEST_F(SandManSweep, ANearMissLeavesASparkAtTheTip) {
   }
 }
 
+// A blade never sparks on its own body.
+TEST_F(SandManSweep, TheBladeDoesNotSparkOnItself) {
+  OBJ_tdst_GameObject* spark = emitters_.Make();
+  Set(SV::o_SparkObject, Ref(spark));
+  OBJ_tdst_GameObject* solid = modtest::HeroWorld::Box({-0.2f, -0.2f, 0.8f}, {0.2f, 0.2f, 1.2f});
+  OBJ_ChangeIdentityFlags(solid, solid->ul_IdentityFlags | OBJ_C_IdentityFlag_ExtraData, solid->ul_IdentityFlags);
+  const Vec tip{0, 0, 1};
+  i32 out = -1;
+  SandMan_fn_CheckForWeaponCollision(soldier_, &out, solid, &tip);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(GRO_ObjectGetParticleSources(spark)->l_NbSources, 1);
+  // Another blade there sparks on it.
+  BladeThrough({0, 0, 0});
+  SandMan_fn_CheckForWeaponCollision(soldier_, &out, blade_, &tip);
+  EXPECT_EQ(GRO_ObjectGetParticleSources(spark)->l_NbSources, 2);
+}
+
 }  // namespace
 
 }  // namespace sand_man_sweep_test
