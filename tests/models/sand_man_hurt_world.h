@@ -40,6 +40,9 @@ constexpr u32 kPlainVars = 0x6E530003u;
 constexpr u32 kCompanion = 0x32000f85u, kHeard = 0x057ccbb2u, kStranger = 0x6E530010u, kAllied = 0x3300068eu;
 constexpr u32 kCompanionInst = 0x6E530011u, kHeardInst = 0x6E530012u, kStrangerInst = 0x6E530013u,
               kAlliedInst = 0x6E530014u;
+// Further objects of the rated model (each with its own instance), and the
+// model whose objects the soldier's body hurts.
+constexpr u32 kVictimInst = 0x6E530015u, kPushed = 0x0800146eu, kPushedInst = 0x6E530016u;
 constexpr u32 kMessageLoop = 0x320007bdu;
 constexpr u32 kCounterSound = 0xf00300ecu, kGuardBreakSound = 0xf00300ebu;
 inline constexpr u32 kSounds[] = {kCounterSound, kGuardBreakSound, 0xF0120014u, 0xF0120015u, 0xF0120016u,
@@ -74,6 +77,10 @@ class SoldierWorld : public smalltest::SmallModelWorld {
         b.AddFile(model, aitool::ModelFile({{kPlainVars, ".ova"}}));
         b.AddFile(inst, aitool::InstanceFile(model, 0));
       }
+      b.AddFile(kVictimInst, aitool::InstanceFile(kAllied, 0));
+      b.AddFile(kPushed, aitool::ModelFile({{kPlainVars, ".ova"}}));
+      b.AddFile(kPushedInst, aitool::InstanceFile(kPushed, 0));
+      enemytest::AddEnemyModels(b);
     };
     const std::vector<modtest::Row> rows = soldiertest::SandManRows();
     LoadModel(SANDMAN_gst_Model, {}, rows, {0, 0, 0, 0, 0}, 1, kPlain);

@@ -5,6 +5,7 @@
 // handler); the sounds play on the null device and are read back by event;
 // procedures of later work are least forms seen through the pending-call
 // listener, which also carries the soldier's reports.
+#include "sand_man_blade.h"
 #include "sand_man_hurt_world.h"
 
 namespace sand_man_hurts_test {
@@ -72,17 +73,18 @@ TEST_F(SandManHurts, ReadingMendsDirectionAndDamage) {
 TEST_F(SandManHurts, ReactionThreeByPowerAndFastForward) {
   const struct {
     const char* name;
-    i32 who;  // 0 stranger, 1 main actor
+    i32 who;  // 0 stranger, 1 main actor, 2 special actor
     i32 power, soldierPower, fastForward, expect;
   } cases[] = {
       {"weaker", 0, 1, 2, 0, 0},          {"weaker, fast", 0, 1, 2, 1, 0}, {"as strong, fast", 0, 2, 2, 1, 6},
       {"as strong", 0, 2, 2, 0, 3},       {"main actor, weaker", 1, 0, 3, 1, 3},
+      {"special actor, weaker", 2, 0, 3, 1, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Set(SV::i_Power, c.soldierPower);
     Set(SV::b_FastForward, c.fastForward);
-    const AI_tdst_Message m = Hurt(c.who ? main_ : stranger_, Hit(1) | (3 << 8), c.power << 10);
+    const AI_tdst_Message m = Hurt(c.who == 2 ? special_ : c.who ? main_ : stranger_, Hit(1) | (3 << 8), c.power << 10);
     SandMan_fn_ReadAttackMessage(soldier_, &m);
     EXPECT_EQ(Int(SV::i_HurtReaction), c.expect);
   }
@@ -248,6 +250,7 @@ TEST_F(SandManHurts, CounterAttack) {
   calls_.Clear();
   EXPECT_EQ(OnHurt(Hurt(main_, Hit(1))), 4);
   EXPECT_EQ(Int(SV::i_CounterCount), 1);
+  EXPECT_EQ(Playing(), 62);
   EXPECT_EQ(Sounds(), std::vector<u32>{kCounterSound});
   EXPECT_EQ(calls_.Named("ActorList_fn_SetHeroDelay"),
             Strings{"ActorList_fn_SetHeroDelay " + W(list_) + " " + W(main_) + " 3.5"});
@@ -448,6 +451,367 @@ TEST_F(SandManHurts, KnockDownBySide) {
     EXPECT_EQ(out & 0xFFFF, y < 0 ? 125 : 124) << y;
   }
 }
+
+// The block decision past its first rules, asked directly of a soldier
+// whose block wish is set and that neither parries nor backs off: the
+// defence's open rules let the hit through; a hurt without type or one
+// that cannot be blocked passes; the stance of the soldier (behaviour 80,
+// state 3, an item that guards outside fast-forward) blocks; another
+// special state passes; a queue at the spawner blocks whatever the wish.
+TEST_F(SandManHurts, BlockDecisionRules) {
+  const struct {
+    const char* name;
+    i32 hs, def, type, brk, wish, behavior, special;
+    u16 next;
+    bool fastForward, queue;
+    i32 expect;
+  } cases[] = {
+      {"wish", 0, 0, 4, 0, 1, 0, 0, 0, false, false, 1},
+      {"no wish", 0, 0, 4, 0, 0, 0, 0, 0, false, false, 0},
+      {"open 0x40000/1", 0x40000, 0x1, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 0x80000/2", 0x80000, 0x2, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 32/4", 32, 0x4, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 0x800000/8", 0x800000, 0x8, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 0x8000000/0x10", 0x8000000, 0x10, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 0x1000000/0x20", 0x1000000, 0x20, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 0x10000/0x40", 0x10000, 0x40, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 32/0x100", 32, 0x100, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"open 8192/0x200", 8192, 0x200, 4, 0, 1, 0, 0, 0, false, false, 0},
+      {"rule bits apart", 0x800000, 0x10, 4, 0, 1, 0, 0, 0, false, false, 1},
+      {"no type", 0, 0, 0, 0, 1, 0, 0, 0, false, false, 0},
+      {"unblockable", 0, 0, 4, 2, 1, 0, 0, 0, false, false, 0},
+      {"guard breaker", 0, 0, 4, 1, 1, 0, 0, 0, false, false, 0},
+      {"behaviour 80", 0, 0, 4, 0, 0, 80, 0, 0, false, false, 1},
+      {"state 3", 0, 0, 4, 0, 0, 0, 3, 0, false, false, 1},
+      {"guarding item", 0, 0, 4, 0, 0, 0, 0, 0x8000, false, false, 1},
+      {"guarding item, fast-forward", 0, 0, 4, 0, 0, 0, 0, 0x8000, true, false, 0},
+      {"state 5", 0, 0, 4, 0, 1, 0, 5, 0, false, false, 0},
+      {"queue at the spawner", 0, 0x2000000, 4, 0, 0, 0, 0, 0, false, true, 1},
+      {"lethal with a queue", 0, 0x2000000, 1, 0, 1, 0, 0, 0, false, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KitAction(0, 0, c.next);
+    Play(0);
+    Set(SV::i_HitSequence, c.hs);
+    Set(SV::i_Defence, c.def);
+    Set(SV::i_HurtType, c.type);
+    Set(SV::i_HurtBreak, c.brk);
+    Set(SV::b_Blocked, c.wish);
+    Set(SV::i_Behavior, c.behavior);
+    Set(SV::i_SpecialState, c.special);
+    calls_.answers.clear();
+    if (c.fastForward) calls_.Answer("ActorList_fn_GetFastForward", 1);
+    if (c.queue) calls_.Answer("Spawner_GetPendingCount", 2);
+    i32 out = -1;
+    SandMan_fn_CanBlock(soldier_, &out);
+    EXPECT_EQ(out, c.expect);
+  }
+  // A counter pending blocks nothing.
+  Set(SV::b_Blocked, 1);
+  Set(SV::i_CounterLimit, 2);
+  Set(SV::i_CounterCount, 1);
+  i32 out = -1;
+  SandMan_fn_CanBlock(soldier_, &out);
+  EXPECT_EQ(out, 0);
+}
+
+// The rules of a target that attacks with the sequence's top bit: each
+// pair of hit-sequence and defence bits blocks without a block wish; a
+// special state, the actor list's fast-forward or an actor already on the
+// hero lets the hit through before any rule.
+TEST_F(SandManHurts, TargetBlockRules) {
+  Set(SV::o_Target, Ref(main_));
+  Set(SV::o_Attacker, Ref(main_));
+  const i32 top = static_cast<i32>(0x80000000u);
+  const struct {
+    const char* name;
+    i32 hs, def, special;
+    const char* answer;  // a pending answer of 1, or ""
+    i32 expect;
+  } cases[] = {
+      {"0x4000000/0x8000000", 0x4000000, 0x8000000, 0, "", 1},
+      {"0x8000000/0x10000000", 0x8000000, 0x10000000, 0, "", 1},
+      {"0x80000/0x1000000", 0x80000, 0x1000000, 0, "", 1},
+      {"0x40000/0x80000", 0x40000, 0x80000, 0, "", 1},
+      {"0x10000/0x4000000", 0x10000, 0x4000000, 0, "", 1},
+      {"8192/0x100000", 8192, 0x100000, 0, "", 1},
+      {"32/0x200000", 32, 0x200000, 0, "", 1},
+      {"0x1000000/0x800000", 0x1000000, 0x800000, 0, "", 1},
+      {"0x800000/0x400000", 0x800000, 0x400000, 0, "", 1},
+      {"no pair", 32, 0x100000, 0, "", 0},
+      {"special state", 32, 0x200000, 3, "", 0},
+      {"fast-forward", 32, 0x200000, 0, "ActorList_fn_GetFastForward", 0},
+      {"an actor on the hero", 32, 0x200000, 0, "ActorModels_IsTargetingHero", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(SV::i_HitSequence, top | c.hs);
+    Set(SV::i_Defence, c.def);
+    Set(SV::i_HurtType, 4);
+    Set(SV::i_HurtBreak, 0);
+    Set(SV::b_Blocked, 0);
+    Set(SV::i_SpecialState, c.special);
+    calls_.answers.clear();
+    if (*c.answer) calls_.Answer(c.answer, 1);
+    i32 out = -1;
+    SandMan_fn_CanBlock(soldier_, &out);
+    EXPECT_EQ(out, c.expect);
+  }
+}
+
+
+// A deadly hit taken: the rewind time raised to 1 s, action 87 (the sand
+// death 95 with the wounds stopped and, when the life counts, one element
+// on each trail object at the reference bone), the death; result 1.
+TEST_F(SandManHurts, DeadlyHit) {
+  const struct {
+    const char* name;
+    float sand, damage;
+    i32 countsLife;
+  } cases[] = {{"damage 1000", 0.0f, 1000.0f, 0}, {"as sand", 0.5f, 1000.0f, 0}, {"life spent, trails", 0.5f, 1.0f, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    bladetest::Emitters trails;
+    OBJ_tdst_GameObject* trail = trails.Make();
+    OBJ_tdst_GameObject* bone = Loose();
+    const Vec at{1, 2, 3};
+    AI_EvalFunc_OBJSetPosition_C(bone, &at);
+    Set(SV::o_SandTrail2, Ref(trail));
+    Set(SV::o_RefPointBone, Ref(bone));
+    SetF(SV::f_Disintegrate, c.sand);
+    Set(SV::b_CountsLife, c.countsLife);
+    calls_.Clear();
+    EXPECT_EQ(OnHurt(Hurt(main_, Hit(1), 0, c.damage)), 1);
+    EXPECT_EQ(Int(SV::i_DeathState), 1);
+    EXPECT_EQ(calls_.Named("VCR_Control_RaiseAvailableTime").size(), 1u);
+    const auto sets = calls_.Named("SandMan_fn_SetAction");
+    ASSERT_FALSE(sets.empty());
+    const i32 started = std::stoi(sets.front().substr(sets.front().rfind(' ') + 1));
+    EXPECT_EQ(started & 0xFFFF, c.sand > 0 ? 95 : 87);
+    EXPECT_EQ(Called("SandMan_fn_DieAsSand"), c.sand > 0 ? 1u : 0u);
+    EXPECT_EQ(GRO_ObjectGetParticleSources(trail)->l_NbSources, c.countsLife ? 2 : 1);
+    if (c.countsLife) EXPECT_EQ(GRO_ObjectGetParticleSources(trail)->dst_Source[1].st_Matrix.T.z, 3.0f);
+    EXPECT_EQ(Int(SV::i_HurtType), 0);
+  }
+}
+
+
+// The order naming a new target after a hurt: with property 0x800 the main
+// actor unless it is the target already; with a target the actor list's
+// choice between the main and the special actor for a companion-model
+// attacker, else the main actor; without a target the main actor when it
+// attacked, the choice for a companion-model attacker, else no order.
+TEST_F(SandManHurts, OrderNamingTheNewTarget) {
+  calls_.Answer("ActorList_fn_ChooseBetweenTargets", Ref(special_));
+  const struct {
+    const char* name;
+    i32 properties;
+    char target, attacker, named;  // (m)ain, (s)pecial, s(t)ranger, (c)ompanion, '-' none
+    bool chooses;
+  } cases[] = {
+      {"0x800, the main actor targeted", 0x800, 'm', 't', '-', false},
+      {"0x800, another target", 0x800, 't', 't', 'm', false},
+      {"0x800, no target", 0x800, '-', 'c', 'm', false},
+      {"target, companion", 0, 't', 'c', 's', true},
+      {"target, stranger", 0, 't', 't', 'm', false},
+      {"no target, main actor", 0, '-', 'm', 'm', false},
+      {"no target, companion", 0, '-', 'c', 's', true},
+      {"no target, stranger", 0, '-', 't', '-', false},
+  };
+  auto who = [&](char k) -> OBJ_tdst_GameObject* {
+    return k == 'm' ? main_ : k == 's' ? special_ : k == 't' ? stranger_ : k == 'c' ? companion_ : nullptr;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(SV::i_Properties, c.properties);
+    Set(SV::o_Target, Ref(who(c.target)));
+    calls_.Clear();
+    AI_tdst_Message out = MOD_NewMessage();
+    SandMan_fn_BuildAllyMessage(soldier_, &out, who(c.attacker));
+    EXPECT_EQ(calls_.Named("ActorList_BuildOrderMessage3"),
+              c.named != '-' ? Strings{"ActorList_BuildOrderMessage3 " + W(list_) + " " + W(who(c.named))} : Strings{});
+    EXPECT_EQ(calls_.Named("ActorList_fn_ChooseBetweenTargets"),
+              c.chooses ? Strings{"ActorList_fn_ChooseBetweenTargets " + W(list_) + " " + S() + " " + W(main_) + " " +
+                                  W(special_)}
+                        : Strings{});
+  }
+}
+
+// The object to face after a hurt: the target, unless an attacker other
+// than the target is given whom the soldier may fight (or, when it may
+// not, the attacker's owner that it may fight); then the actor list
+// chooses between the target and that object.
+TEST_F(SandManHurts, AttackerToFace) {
+  OBJ_tdst_GameObject* owner = Object(OwnInstance(enemytest::kSoldierInstance));
+  WOR_gi_LoadCounter = FreshLoadCounter();
+  Set(SV::o_Target, Ref(main_));
+  const struct {
+    const char* name;
+    OBJ_tdst_GameObject* attacker;
+    i32 actorType;
+    OBJ_tdst_GameObject* ownerAnswer;
+    OBJ_tdst_GameObject* between;  // null: the actor list is not asked
+  } cases[] = {
+      {"no attacker", nullptr, 0, nullptr, nullptr},
+      {"the target", main_, 0, nullptr, nullptr},
+      {"allowed", allied_, 0, nullptr, allied_},
+      {"refused, owner allowed", allied_, 2, owner, owner},
+      {"refused, no owner", allied_, 2, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(SV::i_ActorType, c.actorType);
+    calls_.Clear();
+    calls_.answers.clear();
+    calls_.Answer("ActorModels_GetAttackOwner", Ref(c.ownerAnswer));
+    calls_.Answer("ActorList_fn_ChooseBetweenTargets", Ref(stranger_));
+    OBJ_tdst_GameObject* out = nullptr;
+    SandMan_fn_ResolveAttacker(soldier_, &out, c.attacker);
+    EXPECT_EQ(out, c.between ? stranger_ : main_);
+    EXPECT_EQ(calls_.Named("ActorList_fn_ChooseBetweenTargets"),
+              c.between ? Strings{"ActorList_fn_ChooseBetweenTargets " + W(list_) + " " + S() + " " + W(main_) + " " +
+                                  W(c.between)}
+                        : Strings{});
+  }
+}
+
+// After a hit taken: an attacker other than the target becomes the next
+// target through an order the soldier queues and picks; the target's own
+// blow changes nothing; without a target the main actor becomes it; in a
+// special state a stranger's blow only clears the hurt; a target that is
+// the special actor is told of the hit (message 2, type 334).
+TEST_F(SandManHurts, TargetAfterAHit) {
+  special_->ul_StatusFlags |= modtest::kActiveInWorld;
+  const struct {
+    const char* name;
+    char target, attacker;  // (m)ain, (s)pecial, (a)llied, s(t)ranger, '-' none
+    i32 special;
+    char targetAfter, next;
+    bool ordered, told;
+  } cases[] = {
+      {"a new attacker", 'm', 'a', 0, 'a', 'a', true, false},
+      {"the target's blow", 'm', 'm', 0, 'm', '-', false, false},
+      {"no target", '-', 't', 0, 'm', '-', false, false},
+      {"special state", 'm', 'a', 1, 'm', '-', false, false},
+      {"the special actor", 's', 's', 0, 's', '-', false, true},
+  };
+  auto who = [&](char k) -> OBJ_tdst_GameObject* {
+    return k == 'm' ? main_ : k == 's' ? special_ : k == 'a' ? allied_ : k == 't' ? stranger_ : nullptr;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(SV::o_Target, Ref(who(c.target)));
+    Set(SV::o_NextTarget, 0);
+    Set(SV::i_SpecialState, c.special);
+    Set(SV::b_Blocked, 0);
+    calls_.Clear();
+    calls_.answers.clear();
+    calls_.Answer("ActorList_fn_ChooseBetweenTargets", Ref(allied_));
+    Box(special_);
+    EXPECT_EQ(OnHurt(Hurt(who(c.attacker), Hit(1))), 1);
+    EXPECT_EQ(MOD_GetObjectWord(vars_, SV::o_Target), plat::PtrToWord(who(c.targetAfter)));
+    EXPECT_EQ(MOD_GetObjectWord(vars_, SV::o_NextTarget), plat::PtrToWord(who(c.next)));
+    EXPECT_EQ(calls_.Named("ActorList_BuildOrderMessage2"),
+              c.ordered ? Strings{"ActorList_BuildOrderMessage2 " + W(list_) + " " + W(allied_)} : Strings{});
+    const auto box = Box(special_);
+    ASSERT_EQ(box.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(box[0].i_Id, 2);
+      EXPECT_EQ(box[0].i_Type, 334);
+    }
+  }
+}
+
+// Sand strikes (types 2 and 6) reach only a soldier in state 0 or 1 that
+// turns to sand; type 2 slows it endlessly when the hero stands far enough
+// for no fast-forward delay; type 6 slows it for the strike's duration
+// unless it is slowed already.
+TEST_F(SandManHurts, SandStrikes) {
+  SetF(SV::f_SandStrikeDuration, 2.5f);
+  const struct {
+    const char* name;
+    i32 type, state;
+    float sand, x;
+    i32 slowed;
+    i32 result;
+    float delay;
+    const char* envelope;  // "" none
+  } cases[] = {
+      {"type 2, hero near", 2, 0, 0.5f, 0, 0, 1, 0.35f, ""},
+      {"type 2, hero far", 2, 0, 0.5f, 10, 0, 1, 0.0f, "SandMan_fn_SetDisintegrationEnvelope"},
+      {"type 6", 6, 1, 0.5f, 10, 0, 1, 0.0f, "SandMan_fn_SetDisintegrationEnvelopeMin0"},
+      {"type 6, slowed", 6, 0, 0.5f, 10, 1, 1, 0.0f, ""},
+      {"type 2, no sand", 2, 0, 0.0f, 10, 0, 0, 0.0f, ""},
+      {"type 2, state 4", 2, 4, 0.5f, 10, 0, 0, 0.0f, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetV(SV::v_Position, {c.x, 0, 0});
+    SetF(SV::f_Disintegrate, c.sand);
+    Set(SV::i_SpecialState, c.state);
+    Set(SV::b_FastForward, c.slowed);
+    SetF(SV::f_FastForwardDelay, 0.0f);
+    Set(SV::b_Blocked, 0);
+    calls_.Clear();
+    EXPECT_EQ(OnHurt(Hurt(main_, Hit(1, c.type))), c.result);
+    const Strings envelopes = calls_.Named("SandMan_fn_SetDisintegrationEnvelope");
+    const Strings min0 = calls_.Named("SandMan_fn_SetDisintegrationEnvelopeMin0");
+    if (std::string(c.envelope) == "SandMan_fn_SetDisintegrationEnvelope") {
+      EXPECT_EQ(envelopes.size(), 1u);
+      EXPECT_EQ(envelopes[0].substr(envelopes[0].rfind(' ') + 1), "100000000");
+    } else {
+      EXPECT_TRUE(envelopes.empty());
+    }
+    EXPECT_EQ(min0, std::string(c.envelope) == "SandMan_fn_SetDisintegrationEnvelopeMin0"
+                        ? Strings{"SandMan_fn_SetDisintegrationEnvelopeMin0 " + S() + " 0 2.5"}
+                        : Strings{});
+    EXPECT_EQ(Int(SV::b_FastForward), *c.envelope || c.slowed ? 1 : 0);
+    if (c.result) EXPECT_FLOAT_EQ(Float(SV::f_FastForwardDelay), c.type == 2 ? c.delay : 0.0f);
+    size_t threes = 0;
+    for (const auto& a : calls_.Named("SandMan_fn_AdvanceHitSequence")) threes += a == "SandMan_fn_AdvanceHitSequence " + S() + " 3";
+    EXPECT_EQ(threes, static_cast<size_t>((c.type == 6 ? 1 : 0) + (c.result ? 1 : 0)));
+    SetV(SV::v_Position, {0, 0, 0});
+  }
+}
+
+// A hit by special state: 0 and 1 take the damage and the slash; 9 goes on
+// (without damage) only for the main actor's blow of more than 10; any
+// other state clears the hurt. An ordinary hit of effect 1 wounds the arm
+// unless the guard broke.
+TEST_F(SandManHurts, HitsBySpecialStateAndTheArmWound) {
+  const struct {
+    const char* name;
+    i32 state, effect, defence;
+    bool main, breaks;
+    float damage;
+    i32 result;
+    bool slash, wound;
+  } cases[] = {
+      {"state 0", 0, 1, 0, true, false, 1.0f, 1, true, true},
+      {"state 1, effect 0", 1, 0, 0, true, false, 1.0f, 1, true, false},
+      {"state 0, guard broken", 0, 1, 0x400, true, true, 1.0f, 3, true, false},
+      {"state 9, the main actor's 11", 9, 1, 0, true, false, 11.0f, 1, false, true},
+      {"state 9, 10", 9, 1, 0, true, false, 10.0f, 0, false, false},
+      {"state 9, a stranger's 50", 9, 1, 0, false, false, 50.0f, 0, false, false},
+      {"state 4", 4, 1, 0, true, false, 50.0f, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(SV::i_SpecialState, c.state);
+    Set(SV::i_Defence, c.defence);
+    Set(SV::b_Blocked, c.breaks ? 1 : 0);
+    Set(SV::i_Life, 50);
+    calls_.Clear();
+    const i32 type = 4 | (c.effect << 4) | (1 << 12) | (c.breaks ? 1 << 20 : 0);
+    EXPECT_EQ(OnHurt(Hurt(c.main ? main_ : stranger_, type, c.breaks ? 2 << 4 : 0, c.damage)), c.result);
+    EXPECT_EQ(Called("SandMan_fn_AddSlashElement"), c.slash ? 1u : 0u);
+    EXPECT_EQ(Called("SandMan_fn_ArmWound"), c.wound ? 1u : 0u);
+  }
+}
+
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "models/sand_man/sand_man_vars.h"
 #include "platform/crt.h"
 #include "sand_grid_map.h"
+#include "sand_man_blade.h"
 #include "small_model_world.h"
 #include "soldier_files.h"
 
@@ -957,6 +958,17 @@ TEST_F(SandManGround, WeaponContactBit) {
             (std::vector<std::string>{"SandMan_fn_CheckForWeaponCollision " + W(a_) + " " + W(w2) + " 1 2 3",
                                       "SandMan_fn_CheckForWeaponCollision " + W(a_) + " " + W(w3) + " 0 0 0"}));
   EXPECT_EQ(Int(SV::i_StateFlags) & 0x4, 0);
+  // The second weapon's blade crosses the other soldier: the contact bit is
+  // set and the third weapon is not asked.
+  OBJ_tdst_GameObject* blade = Object(nullptr);
+  bladetest::MakeBlade(blade, {0, 2, 0}, {0, 0, -1}, {0, 0, 1});
+  bladetest::MakeBody(World(), b_, {0, 2, 0});
+  Set(SV::a_Weapons + 8, static_cast<i32>(plat::PtrToWord(blade)));
+  calls_.Clear();
+  SandMan_fn_UpdateMoveFlags(a_);
+  EXPECT_EQ(calls_.Named("SandMan_fn_CheckForWeaponCollision"),
+            (std::vector<std::string>{"SandMan_fn_CheckForWeaponCollision " + W(a_) + " " + W(blade) + " 1 2 3"}));
+  EXPECT_EQ(Int(SV::i_StateFlags) & 0x4, 0x4);
 }
 
 // A far slot asks for a path, except while an attack plays.

@@ -195,8 +195,11 @@ i32 CheckCollision(const Soldier& s, OBJ_tdst_GameObject* w, const V* p) {
   }
   OBJ_tdst_GameObject* spark = s.Obj(o_SparkObject);
   if (!spark) return 0;
-  V q{0.0f, 0.0f, 0.0f};
-  AI_EvalFunc_MATHLocalToGlobal_C(w, p, &q);
+  // The tip: the weapon's position and the local point turned into its frame.
+  V turned{0.0f, 0.0f, 0.0f};
+  AI_EvalFunc_MATHLocalToGlobal_C(w, p, &turned);
+  const V at = Position(w);
+  const V q{at.x + turned.x, at.y + turned.y, at.z + turned.z};
   if (s.Int(b_Debug)) sandman::Report("Array our of bound");
   const i32 flags = AI_EvalFunc_COLGetZDEFlags_C(s.o);
   AI_EvalFunc_COLSetZDEFlags_C(s.o, 0, 32);
