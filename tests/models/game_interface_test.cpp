@@ -8,6 +8,7 @@
 #include "ai/library/ai_gfx.h"
 #include "ai/library/ai_time.h"
 #include "effects/gfx/gfx_screen_set.h"
+#include "gfx/gdi/gdi.h"
 #include "interface_world.h"
 #include "models/game_interface/game_interface.h"
 #include "models/game_interface/game_interface_refs.h"
@@ -173,6 +174,46 @@ TEST_F(Hud, EverySwitchOffNeedsItsSwitchOnAndTheWaitAfterItKeepsTheDisplayInacti
   }
   EXPECT_NEAR(waited, 0.55f, 0.06f);  // the clock starts at the wait's first run
   EXPECT_EQ(TrackOf(hud_, 2), Function(GIM_C_Update));
+}
+
+// The world's display value (a cinematic's, say) switches the display off
+// once while it is above 0 and on again once when it falls back; the
+// switch-offs of others keep counting.
+TEST_F(Hud, TheWorldsDisplayValueSwitchesTheDisplayOffOnceAndOnAgain) {
+  static GDI_tdst_DisplayData dd;
+  dd = {};
+  GDI_gpst_CurrentDisplayData = &dd;
+  struct Forget {
+    ~Forget() { GDI_gpst_CurrentDisplayData = nullptr; }
+  } forget;
+  HF(kShowStart) = AI_EvalFunc_TIMEGet_C();
+  HF(kShowDuration) = 5.0f;
+  const struct {
+    float value;
+    i32 state, count;
+    u32 track;
+  } steps[] = {{0.0f, 2, 0, GIM_C_Update},   {0.5f, 1, 1, GIM_C_UpdateOff}, {2.0f, 1, 1, GIM_C_UpdateOff},
+               {0.0f, 2, 0, GIM_C_WaitOn},   {-1.0f, 2, 0, GIM_C_WaitOn},   {1.0f, 1, 1, GIM_C_UpdateOff}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.value);
+    dd.f_ScriptValue = s.value;
+    Run(hud_, 1, GameInterfaceManager_fn_Watch);
+    EXPECT_EQ(H(kDisplayState), s.state);
+    EXPECT_EQ(H(kOffCount), s.count);
+    EXPECT_EQ(TrackOf(hud_, 2), Function(s.track));
+  }
+  // Back on, the showing it had is gone.
+  dd.f_ScriptValue = 0.0f;
+  Run(hud_, 1, GameInterfaceManager_fn_Watch);
+  EXPECT_EQ(HF(kShowStart), -1.0f);
+  // A menu's switch-off under the value: the value's end leaves it off.
+  dd.f_ScriptValue = 1.0f;
+  Run(hud_, 1, GameInterfaceManager_fn_Watch);
+  GameInterfaceManager_Deactivate(hud_);
+  dd.f_ScriptValue = 0.0f;
+  Run(hud_, 1, GameInterfaceManager_fn_Watch);
+  EXPECT_EQ(H(kOffCount), 1);
+  EXPECT_EQ(TrackOf(hud_, 2), Function(GIM_C_UpdateOff));
 }
 
 TEST_F(Hud, ASwitchOffHidesAtOnceAndEndsARunningHeartbeat) {
