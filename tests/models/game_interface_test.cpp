@@ -141,10 +141,14 @@ TEST_F(Hud, CreationBuildsTheElementsThenHandsTheTrackToTheUpdate) {
     EXPECT_EQ((Element(kSegmentFrame0 + i)->ul_Flags & GFX_C_Element_Visible) != 0, i < 3) << i;
   for (i32 i = 0; i < kMaxTanks; ++i)
     EXPECT_EQ((Element(kTank0 + i)->ul_Flags & GFX_C_Element_Visible) != 0, i < 5) << i;
-  // Without the hero's display flag every element hides.
+  // Without the hero's display flag every counter's element hides, at once
+  // and on every later frame; the life bar stays.
   Hero(kHeroShown, 0);
-  Frame();
-  for (i32 slot = 0; slot < 36; ++slot) EXPECT_FALSE(Element(slot)->ul_Flags & GFX_C_Element_Visible) << slot;
+  for (i32 f = 0; f < 3; ++f) {
+    Frame();
+    for (i32 slot = 0; slot < 36; ++slot)
+      EXPECT_EQ((Element(slot)->ul_Flags & GFX_C_Element_Visible) != 0, slot == kLifeBar) << slot;
+  }
 }
 
 TEST_F(Hud, EverySwitchOffNeedsItsSwitchOnAndTheWaitAfterItKeepsTheDisplayInactive) {

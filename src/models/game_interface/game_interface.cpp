@@ -336,8 +336,11 @@ void GameInterfaceManager_Sync(OBJ_tdst_GameObject* manager, i32 instant) {
     AI_EvalFunc_GFXSetFlag_C(manager, v.I(kBackdropEffect), 0, 1);
   }
 
+  // Without the hero's display flag the counters' elements hide; the life
+  // bar is not one of them and keeps its state.
   if (!v.I(kShown)) {
-    for (i32 slot = 0; slot < kTank0 + kMaxTanks; ++slot) e.Show(slot, false);
+    for (i32 slot = 0; slot < kTank0 + kMaxTanks; ++slot)
+      if (slot != kLifeBar) e.Show(slot, false);
     return;
   }
   const float fillStep = 3.0f * dt;

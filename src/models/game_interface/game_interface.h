@@ -41,6 +41,8 @@ constexpr u32 kHeartbeatSound = 0xf0060062u, kHeartbeatEnd = 0xf0060064u, kLifeB
 }  // namespace gim
 
 extern const MOD_tdst_Model GIM_gst_Model;
+// The model's rows (429-433).
+extern const MOD_tdst_LinkTable MOD_gst_GameInterfaceManagerLinkTable;
 // The display object's variable buffer, null when its variables do not bind
 // to the model's layout.
 u8* GameInterfaceManager_Vars(AI_tdst_Instance* instance);
