@@ -7,6 +7,8 @@
 #include "ai/interp/ai.h"
 #include "ai/library/ai_gfx.h"
 #include "ai/library/ai_time.h"
+#include "effects/gfx/gfx_effect.h"
+#include "effects/gfx/gfx_screen_quad.h"
 #include "effects/gfx/gfx_screen_set.h"
 #include "gfx/gdi/gdi.h"
 #include "interface_world.h"
@@ -117,6 +119,12 @@ class Hud : public ifacetest::InterfaceWorld {
     return out;
   }
   float Opacity() { return AI_EvalFunc_GFXGetFloat_C(hud_, kElementSetId, 24001); }
+  // Whether the element set's effect is drawn.
+  bool Drawn() {
+    GFX_tdst_Effect** list = GFX_ListOfKey(WOR_gpst_CurrentWorld, kElementSetId);
+    GFX_tdst_Effect* e = list ? GFX_Find(*list, kElementSetId) : nullptr;
+    return e && (e->uw_Flags & GFX_C_Flag_Visible);
+  }
 
   OBJ_tdst_GameObject* hud_ = nullptr;
 };
@@ -133,6 +141,18 @@ TEST_F(Hud, CreationBuildsTheElementsThenHandsTheTrackToTheUpdate) {
   for (i32 i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(AI_EvalFunc_GFXGetFloat_C(hud_, kBackdropId, 23000 + i), backdrop[i]);
   EXPECT_EQ(TrackOf(hud_, 2), Function(GIM_C_Update));
   EXPECT_EQ(H(kDisplayState), 2);
+  // Sizes as built (width, height).
+  const struct {
+    i32 slot;
+    float w, h;
+  } sizes[] = {{kLifeBar, 0.1066672f, 0.066667f}, {kTankInProgress, 0.0175f, 0.04375f},
+               {kHalfTank, 0.0175f, 0.04375f},  {kTank0 + 3, 0.0175f, 0.04375f},
+               {kPowerMeter, 0.0533336f, 0.04375f}};
+  for (const auto& z : sizes) {
+    auto* q = static_cast<GFX_CQuadElement*>(Element(z.slot));
+    EXPECT_FLOAT_EQ(q->f_W, z.w) << z.slot;
+    EXPECT_FLOAT_EQ(q->f_H, z.h) << z.slot;
+  }
   // Mirrored at once: three segments, full life, five tanks.
   EXPECT_EQ(H(kSegments), 3);
   EXPECT_EQ(H(kTanks), 5);
@@ -338,6 +358,21 @@ TEST_F(Hud, TheLifeBarMovesAFrameTimeAFrameAndARisingSecondValueHasItsCue) {
   EXPECT_TRUE(Fresh().empty());
 }
 
+// A filled segment and a filled tank move toward full at three times the
+// frame time a frame.
+TEST_F(Hud, FillsMoveAtThreeTimesTheFrameTime) {
+  Hero(kHeroLit, 0);
+  Hero(kHeroSand, 0);
+  GameInterfaceManager_Sync(hud_, 1);
+  Hero(kHeroLit, 1);
+  Hero(kHeroSand, 2);
+  Frame(0.05f);
+  EXPECT_NEAR(Element(kSegmentFill0 + 2)->f_Ratio, 0.15f, 1e-6f);  // the top of the three
+  EXPECT_NEAR(Element(kTank0)->f_Ratio, 0.15f, 1e-6f);
+  Frame(0.05f);
+  EXPECT_NEAR(Element(kTank0)->f_Ratio, 0.30f, 1e-6f);
+}
+
 TEST_F(Hud, MoreTanksRestartTheNewOnesInTheirFullLook) {
   Hero(kHeroCapacity, 4);
   Frame();
@@ -356,9 +391,13 @@ TEST_F(Hud, AfterTheLastChangeTheDisplayStaysTenSecondsThenFadesOut) {
   Hero(kHeroPower, 0);
   Frame();
   Hero(kHeroPower, 2);
+  EXPECT_EQ(H(kDisplayState), 2);  // as built, nothing shown yet
+  EXPECT_FALSE(Drawn());
   Frame();  // the change
   EXPECT_EQ(H(kChanged), 1);
   EXPECT_EQ(Opacity(), 1.0f);
+  EXPECT_TRUE(Drawn());
+  EXPECT_EQ(H(kDisplayState), 0);
   Frame();  // the changes stopped: a showing of 10 s
   const float start = AI_EvalFunc_TIMEGet_C();
   EXPECT_EQ(HF(kShowDuration), 10.0f);
@@ -372,6 +411,7 @@ TEST_F(Hud, AfterTheLastChangeTheDisplayStaysTenSecondsThenFadesOut) {
   }
   EXPECT_NEAR(lastFull, 10.0f, 0.06f);
   EXPECT_NEAR(zero, 10.0f + kFadeOut, 0.06f);
+  EXPECT_FALSE(Drawn());
   EXPECT_EQ(HF(kShowStart), -1.0f);
   EXPECT_EQ(GFX_ElementSetFind(kElementSetId) != nullptr, true);
 }
