@@ -7,7 +7,10 @@
 #include "ai/interp/ai.h"
 #include "ai/library/ai_gfx.h"
 #include "ai/library/ai_time.h"
+#include "effects/gfx/gfx_effect.h"
+#include "effects/gfx/gfx_screen_quad.h"
 #include "effects/gfx/gfx_screen_set.h"
+#include "gfx/gdi/gdi.h"
 #include "interface_world.h"
 #include "models/game_interface/game_interface.h"
 #include "models/game_interface/game_interface_refs.h"
@@ -116,6 +119,12 @@ class Hud : public ifacetest::InterfaceWorld {
     return out;
   }
   float Opacity() { return AI_EvalFunc_GFXGetFloat_C(hud_, kElementSetId, 24001); }
+  // Whether the element set's effect is drawn.
+  bool Drawn() {
+    GFX_tdst_Effect** list = GFX_ListOfKey(WOR_gpst_CurrentWorld, kElementSetId);
+    GFX_tdst_Effect* e = list ? GFX_Find(*list, kElementSetId) : nullptr;
+    return e && (e->uw_Flags & GFX_C_Flag_Visible);
+  }
 
   OBJ_tdst_GameObject* hud_ = nullptr;
 };
@@ -132,6 +141,18 @@ TEST_F(Hud, CreationBuildsTheElementsThenHandsTheTrackToTheUpdate) {
   for (i32 i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(AI_EvalFunc_GFXGetFloat_C(hud_, kBackdropId, 23000 + i), backdrop[i]);
   EXPECT_EQ(TrackOf(hud_, 2), Function(GIM_C_Update));
   EXPECT_EQ(H(kDisplayState), 2);
+  // Sizes as built (width, height).
+  const struct {
+    i32 slot;
+    float w, h;
+  } sizes[] = {{kLifeBar, 0.1066672f, 0.066667f}, {kTankInProgress, 0.0175f, 0.04375f},
+               {kHalfTank, 0.0175f, 0.04375f},  {kTank0 + 3, 0.0175f, 0.04375f},
+               {kPowerMeter, 0.0533336f, 0.04375f}};
+  for (const auto& z : sizes) {
+    auto* q = static_cast<GFX_CQuadElement*>(Element(z.slot));
+    EXPECT_FLOAT_EQ(q->f_W, z.w) << z.slot;
+    EXPECT_FLOAT_EQ(q->f_H, z.h) << z.slot;
+  }
   // Mirrored at once: three segments, full life, five tanks.
   EXPECT_EQ(H(kSegments), 3);
   EXPECT_EQ(H(kTanks), 5);
@@ -140,10 +161,14 @@ TEST_F(Hud, CreationBuildsTheElementsThenHandsTheTrackToTheUpdate) {
     EXPECT_EQ((Element(kSegmentFrame0 + i)->ul_Flags & GFX_C_Element_Visible) != 0, i < 3) << i;
   for (i32 i = 0; i < kMaxTanks; ++i)
     EXPECT_EQ((Element(kTank0 + i)->ul_Flags & GFX_C_Element_Visible) != 0, i < 5) << i;
-  // Without the hero's display flag every element hides.
+  // Without the hero's display flag every counter's element hides, at once
+  // and on every later frame; the life bar stays.
   Hero(kHeroShown, 0);
-  Frame();
-  for (i32 slot = 0; slot < 36; ++slot) EXPECT_FALSE(Element(slot)->ul_Flags & GFX_C_Element_Visible) << slot;
+  for (i32 f = 0; f < 3; ++f) {
+    Frame();
+    for (i32 slot = 0; slot < 36; ++slot)
+      EXPECT_EQ((Element(slot)->ul_Flags & GFX_C_Element_Visible) != 0, slot == kLifeBar) << slot;
+  }
 }
 
 TEST_F(Hud, EverySwitchOffNeedsItsSwitchOnAndTheWaitAfterItKeepsTheDisplayInactive) {
@@ -173,6 +198,46 @@ TEST_F(Hud, EverySwitchOffNeedsItsSwitchOnAndTheWaitAfterItKeepsTheDisplayInacti
   }
   EXPECT_NEAR(waited, 0.55f, 0.06f);  // the clock starts at the wait's first run
   EXPECT_EQ(TrackOf(hud_, 2), Function(GIM_C_Update));
+}
+
+// The world's display value (a cinematic's, say) switches the display off
+// once while it is above 0 and on again once when it falls back; the
+// switch-offs of others keep counting.
+TEST_F(Hud, TheWorldsDisplayValueSwitchesTheDisplayOffOnceAndOnAgain) {
+  static GDI_tdst_DisplayData dd;
+  dd = {};
+  GDI_gpst_CurrentDisplayData = &dd;
+  struct Forget {
+    ~Forget() { GDI_gpst_CurrentDisplayData = nullptr; }
+  } forget;
+  HF(kShowStart) = AI_EvalFunc_TIMEGet_C();
+  HF(kShowDuration) = 5.0f;
+  const struct {
+    float value;
+    i32 state, count;
+    u32 track;
+  } steps[] = {{0.0f, 2, 0, GIM_C_Update},   {0.5f, 1, 1, GIM_C_UpdateOff}, {2.0f, 1, 1, GIM_C_UpdateOff},
+               {0.0f, 2, 0, GIM_C_WaitOn},   {-1.0f, 2, 0, GIM_C_WaitOn},   {1.0f, 1, 1, GIM_C_UpdateOff}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.value);
+    dd.f_ScriptValue = s.value;
+    Run(hud_, 1, GameInterfaceManager_fn_Watch);
+    EXPECT_EQ(H(kDisplayState), s.state);
+    EXPECT_EQ(H(kOffCount), s.count);
+    EXPECT_EQ(TrackOf(hud_, 2), Function(s.track));
+  }
+  // Back on, the showing it had is gone.
+  dd.f_ScriptValue = 0.0f;
+  Run(hud_, 1, GameInterfaceManager_fn_Watch);
+  EXPECT_EQ(HF(kShowStart), -1.0f);
+  // A menu's switch-off under the value: the value's end leaves it off.
+  dd.f_ScriptValue = 1.0f;
+  Run(hud_, 1, GameInterfaceManager_fn_Watch);
+  GameInterfaceManager_Deactivate(hud_);
+  dd.f_ScriptValue = 0.0f;
+  Run(hud_, 1, GameInterfaceManager_fn_Watch);
+  EXPECT_EQ(H(kOffCount), 1);
+  EXPECT_EQ(TrackOf(hud_, 2), Function(GIM_C_UpdateOff));
 }
 
 TEST_F(Hud, ASwitchOffHidesAtOnceAndEndsARunningHeartbeat) {
@@ -293,6 +358,21 @@ TEST_F(Hud, TheLifeBarMovesAFrameTimeAFrameAndARisingSecondValueHasItsCue) {
   EXPECT_TRUE(Fresh().empty());
 }
 
+// A filled segment and a filled tank move toward full at three times the
+// frame time a frame.
+TEST_F(Hud, FillsMoveAtThreeTimesTheFrameTime) {
+  Hero(kHeroLit, 0);
+  Hero(kHeroSand, 0);
+  GameInterfaceManager_Sync(hud_, 1);
+  Hero(kHeroLit, 1);
+  Hero(kHeroSand, 2);
+  Frame(0.05f);
+  EXPECT_NEAR(Element(kSegmentFill0 + 2)->f_Ratio, 0.15f, 1e-6f);  // the top of the three
+  EXPECT_NEAR(Element(kTank0)->f_Ratio, 0.15f, 1e-6f);
+  Frame(0.05f);
+  EXPECT_NEAR(Element(kTank0)->f_Ratio, 0.30f, 1e-6f);
+}
+
 TEST_F(Hud, MoreTanksRestartTheNewOnesInTheirFullLook) {
   Hero(kHeroCapacity, 4);
   Frame();
@@ -311,9 +391,13 @@ TEST_F(Hud, AfterTheLastChangeTheDisplayStaysTenSecondsThenFadesOut) {
   Hero(kHeroPower, 0);
   Frame();
   Hero(kHeroPower, 2);
+  EXPECT_EQ(H(kDisplayState), 2);  // as built, nothing shown yet
+  EXPECT_FALSE(Drawn());
   Frame();  // the change
   EXPECT_EQ(H(kChanged), 1);
   EXPECT_EQ(Opacity(), 1.0f);
+  EXPECT_TRUE(Drawn());
+  EXPECT_EQ(H(kDisplayState), 0);
   Frame();  // the changes stopped: a showing of 10 s
   const float start = AI_EvalFunc_TIMEGet_C();
   EXPECT_EQ(HF(kShowDuration), 10.0f);
@@ -327,6 +411,7 @@ TEST_F(Hud, AfterTheLastChangeTheDisplayStaysTenSecondsThenFadesOut) {
   }
   EXPECT_NEAR(lastFull, 10.0f, 0.06f);
   EXPECT_NEAR(zero, 10.0f + kFadeOut, 0.06f);
+  EXPECT_FALSE(Drawn());
   EXPECT_EQ(HF(kShowStart), -1.0f);
   EXPECT_EQ(GFX_ElementSetFind(kElementSetId) != nullptr, true);
 }

@@ -2,9 +2,11 @@
 // front end answering: the question's form by save-point code, the answers
 // and their loops, the save and its result, the refusal while a page is up,
 // and the chain of information boxes.
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "ai/interp/ai_factory.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_gfx.h"
 #include "ai/library/ai_mnu.h"
@@ -250,6 +252,35 @@ TEST_F(MenusBoxes, ASaveEndsTheSequenceWhetherItWorkedOrNot) {
     EXPECT_EQ(I(kMenuOpen), 0);
     EXPECT_EQ(I(kSaveState), 2);
   }
+}
+
+// The word saved with the game is the one packed from the settings in force
+// when the slot is chosen, not the word the game state held before.
+TEST_F(MenusBoxes, TheSaveCommandStoresTheSettingsBeforeSaving) {
+  Menus_SaveGameMessageBox(menu_, 2, 5);
+  ASSERT_TRUE(ToQuestion());
+  Answer(1);
+  Frame();
+  // The camera level, both options and the last option as the pages left
+  // them; a stale word in the game state.
+  SetGameState(284, 2);
+  SetGameState(244, 4);
+  SetGameState(16, 8);
+  SetGameState(192, 0);
+  const u32 stale = 0x00000001u;
+  SetGameState(252, static_cast<i32>(stale));
+  std::memset(AI_gac_SaveBuffer, 0, 16);
+  Command(20, 3);
+  Frame();
+  const u32 word = static_cast<u32>(GameState(252));
+  EXPECT_NE(word, stale);
+  EXPECT_EQ(word & 0x20fu, 0x20eu);  // level 2, both options, the last option off
+  u32 saved = 0;
+  std::memcpy(&saved, AI_gac_SaveBuffer + 8, 4);
+  EXPECT_EQ(saved, word);
+  u32 code = 0;
+  std::memcpy(&code, AI_gac_SaveBuffer, 4);
+  EXPECT_EQ(code, 25u);
 }
 
 TEST_F(MenusBoxes, BackFromTheSavePageAsksAgain) {

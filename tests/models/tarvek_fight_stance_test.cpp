@@ -209,7 +209,7 @@ TEST_F(TarvekFightStance, ThePowerNeedsFullTanksAndATwiceFullGauge) {
     EXPECT_EQ(v->i_SubState, c.starts ? 2301 : 1107);
     EXPECT_EQ(v->i_PowerGauge, c.starts ? 0 : c.gauge);
     EXPECT_EQ(Called("ActorModels_SetFastForward " + Word(Keyed(geartest::kDispatcher)) + " 1"), c.starts);
-    EXPECT_EQ(Called("GameInterfaceManager_SetStateWord " + Word(Keyed(geartest::kInterface)) + " 3"), c.starts);
+    EXPECT_EQ(Called("GameInterfaceManager_SetGaugeMode " + Word(Keyed(geartest::kInterface)) + " 3"), c.starts);
     if (c.starts) {
       EXPECT_EQ(v->i_PowerStartTime, 20);
       EXPECT_EQ(EffectParam(v->i_PowerEffectId, 26100), 1);

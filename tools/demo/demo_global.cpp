@@ -64,6 +64,7 @@ void GameStateFiles(Files* files, u32 worldList) {
     const auto named = names.find(at);
     aitool::LayoutVar v{named != names.end() ? named->second : "i_Byte" + std::to_string(at), at, 33, {}, {}};
     if (at == kDemoGameStateProgressAt) v.words = {static_cast<u32>(kDemoGameProgress)};
+    if (at == kDemoGameStateShowHud) v.words = {1};
     if (at == GLOBAL_C_GsTargetMap || at == GLOBAL_C_GsCurrentMap) v.words = {worldList};
     ints.push_back(v);
   }

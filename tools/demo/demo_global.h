@@ -32,6 +32,8 @@ constexpr u32 kDemoGameStateLastWord = 304;
 // The progress word (byte 172): bit 0 time powers, bit 1 the sword. The
 // demo hero has neither, as before the object existed.
 constexpr u32 kDemoGameStateProgressAt = 172;
+// The game option that lets the heads-up display show (on).
+constexpr u32 kDemoGameStateShowHud = 188;
 constexpr i32 kDemoGameProgress = 0;
 
 // The two objects' files: objects, instances, models, variables and the

@@ -8,6 +8,9 @@
 #include "ai/ai_writer.h"
 #include "ai/interp/ai_records.h"
 #include "gao/gao_writer.h"
+#include "mat/mat_writer.h"
+#include "models/game_interface/game_interface.h"
+#include "tex/tex_writer.h"
 #include "models/menus/menus.h"
 
 namespace tools {
@@ -22,14 +25,43 @@ u32 Word(float f) {
   return w;
 }
 
-// An object of the demo world whose behaviour part holds the instance.
-void AddObject(Files* files, u32 key, const char* name, u32 instance, u32 status) {
+// An object of the demo world whose behaviour part holds the instance; with
+// a material, a visual part that holds only it.
+void AddObject(Files* files, u32 key, const char* name, u32 instance, u32 status, u32 material = 0) {
   gaotool::Gao o;
   o.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;  // base object, behaviour part, AI, messages
+  if (material) {
+    o.identity |= 0x4000;
+    o.visual.materialKey = material;
+  }
   o.name = name;
   o.status = status;
   o.aiKey = instance;
   files->push_back({key, gaotool::WriteGao(o)});
+}
+
+// A 4 x 4 texture of one colour (0xAARRGGBB).
+std::vector<u8> SolidTexture(u32 colour) {
+  textool::Trailer t;
+  t.format = 16;
+  t.width = 4;
+  t.height = 4;
+  std::vector<u8> pixels;
+  for (int i = 0; i < 16; ++i)
+    pixels.insert(pixels.end(), {static_cast<u8>(colour), static_cast<u8>(colour >> 8),
+                                 static_cast<u8>(colour >> 16), static_cast<u8>(colour >> 24)});
+  return textool::TextureFile(pixels, t);
+}
+
+// One layer of the texture, coloured by the geometry's own colours (the
+// elements give them).
+std::vector<u8> OwnColourMaterial(u32 texture) {
+  mattool::SingleMaterial m;
+  mattool::Layer layer;
+  layer.flags = 3u << 13;
+  layer.textureKey = texture;
+  m.layers = {layer};
+  return mattool::SingleMaterialFile(m);
 }
 
 // A compiled model's instance: an empty function file under every link key
@@ -74,6 +106,38 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoInterfaceFiles() {
            {{0, MENUS_C_BuildRest}, {2, MENUS_C_BuildPages}}, kDemoInterfaceModel, kDemoInterfaceVars,
            kDemoInterfaceInstance);
   AddObject(&files, kDemoInterface, "Menus", kDemoInterfaceInstance, kDemoInterfaceStatus);
+  return files;
+}
+
+std::vector<std::pair<u32, std::vector<u8>>> DemoHudFiles() {
+  Files files;
+  const u32 none = 0xFFFFFFFFu, minusOne = Word(-1.0f);
+  // The display: built on track 2 (which then runs the per-frame update),
+  // the world's display value watched on track 1.
+  const std::map<std::string, std::vector<u32>> initial = {
+      {"h_Heartbeat", {none}},       {"f_ShowStart", {minusOne}}, {"f_FadeInStart", {minusOne}},
+      {"f_HeartbeatTime", {minusOne}}, {"f_BlinkTime", {minusOne}}, {"f_WaitStart", {minusOne}},
+      {"f_FadeOutTime", {Word(kDemoHudFadeOut)}}};
+  AddModel(&files, MOD_gst_GameInterfaceManagerLinkTable.pst_Rows, MOD_gst_GameInterfaceManagerLinkTable.i_NbRows,
+           GIM_gst_Model, initial,
+           {{2, GIM_C_Create}, {1, GIM_C_Watch}}, kDemoHudModel, kDemoHudVars, kDemoHudInstance);
+  // Its materials by the elements' numbers (0-29): the life bar's red, the
+  // gauge's and the tanks' gold, the rest grey.
+  const u32 red = kDemoHudMaterial + 1, gold = kDemoHudMaterial + 2, grey = kDemoHudMaterial + 3;
+  const struct {
+    u32 material, texture, colour;
+  } kinds[] = {{red, kDemoHudMaterial + 4, kDemoHudLifeColour},
+               {gold, kDemoHudMaterial + 5, kDemoHudGoldColour},
+               {grey, kDemoHudMaterial + 6, kDemoHudFrameColour}};
+  for (const auto& k : kinds) {
+    files.push_back({k.texture, SolidTexture(k.colour)});
+    files.push_back({k.material, OwnColourMaterial(k.texture)});
+  }
+  std::vector<u32> slots(30, grey);
+  slots[0] = red;
+  for (u32 i : {3u, 10u, 26u, 27u}) slots[i] = gold;
+  files.push_back({kDemoHudMaterial, mattool::MultiMaterialFile(static_cast<u32>(slots.size()), slots)});
+  AddObject(&files, kDemoHud, "GameInterfaceManager", kDemoHudInstance, kDemoInterfaceStatus, kDemoHudMaterial);
   return files;
 }
 

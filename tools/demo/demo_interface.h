@@ -15,7 +15,19 @@ constexpr u32 kDemoInterfaceStatus = 0x08000000u;  // never suspended by a pause
 constexpr u32 kDemoInterfaceModel = 0x4A0000C8u, kDemoInterfaceVars = 0x4A0000C9u,
               kDemoInterfaceInstance = 0x4A0000CAu;
 
-// The interface object's files.
+// The heads-up display object (the compiled display model): it draws its
+// elements with the materials of its own visual. The life bar (material 0)
+// is red, the tanks and the gauge gold, the frames grey.
+constexpr u32 kDemoHud = 0x0E00027Fu;
+constexpr u32 kDemoHudModel = 0x4A0000CBu, kDemoHudVars = 0x4A0000CCu, kDemoHudInstance = 0x4A0000CDu,
+              kDemoHudMaterial = 0x4A0000E0u;
+constexpr u32 kDemoHudLifeColour = 0xFFE01818u, kDemoHudGoldColour = 0xFFE0B020u,
+              kDemoHudFrameColour = 0xFF707070u;
+// How long the display takes to fade out after its showing.
+constexpr float kDemoHudFadeOut = 1.0f;
+
+// The interface object's files, and the display's.
 std::vector<std::pair<u32, std::vector<u8>>> DemoInterfaceFiles();
+std::vector<std::pair<u32, std::vector<u8>>> DemoHudFiles();
 
 }  // namespace tools

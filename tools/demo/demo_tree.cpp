@@ -955,6 +955,9 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
     objects.push_back(kDemoInterface);
     for (auto& [key, bytes] : DemoInterfaceFiles()) b.AddFile(key, std::move(bytes));
   }
+  // The heads-up display, in every demo world.
+  objects.push_back(kDemoHud);
+  for (auto& [key, bytes] : DemoHudFiles()) b.AddFile(key, std::move(bytes));
   if (extra) {
     objects.insert(objects.end(), extra->objects.begin(), extra->objects.end());
     for (const auto& [key, bytes] : extra->files) b.AddFile(key, bytes);
@@ -1143,8 +1146,9 @@ GamepadModel DemoPad(u16 vendor, u16 product) {
   // n for n = 0..7 (actions 6 and 7 are buttons 4 and 5, actions 4 and 5
   // buttons 6 and 7). Bytes 23-26: forward, right, back and left on the
   // first stick (the Y axis grows toward the player): channels 34, 33, 35
-  // and 32.
+  // and 32. Byte 18 (the pause, the game's button 9): pad button 9.
   for (u8 button = 0; button < kDemoPadButtons; ++button) pad.channels[kDemoPadActions[button]] = button;
+  pad.channels[18 - 8] = kDemoPadPause;
   pad.channels[23 - 8] = 34;
   pad.channels[24 - 8] = 33;
   pad.channels[25 - 8] = 35;

@@ -315,6 +315,8 @@ struct DemoFile {
 // names the pad in use.
 constexpr u8 kDemoPadButtons = 8;
 constexpr u8 kDemoPadActions[kDemoPadButtons] = {0, 1, 2, 3, 6, 7, 4, 5};
+// The pad button that pauses (the game's button 9).
+constexpr u8 kDemoPadPause = 9;
 struct GamepadModel;
 GamepadModel DemoPad(u16 vendor, u16 product);
 void SetDemoPad(u16 vendor, u16 product);

@@ -95,24 +95,6 @@ void ShowFor(GimView& v, float seconds) {
 // The life bar's ratio: a life above 0 and below 4 is drawn as 4.
 float LifeRatio(i32 life) { return static_cast<float>(life > 0 && life < 4 ? 4 : life) / 100.0f; }
 
-// The companion when it shows its gauge (else null) and its gauge level.
-OBJ_tdst_GameObject* Companion(i32* level) {
-  *level = 0;
-  OBJ_tdst_GameObject* companion = MOD_Object(2);
-  if (!companion) return nullptr;
-  i32 shown = 0;
-  Selun_IsGaugeShown(companion, &shown);
-  if (shown != 1) return nullptr;
-  i32 mode = 0;
-  MOD_ReadOtherVar(W(companion), 168, &mode, 4);
-  if (mode != 4) {
-    i32 var124 = 0;
-    Selun_GetVar124(companion, &var124);
-    *level = var124 + 1;
-  }
-  return companion;
-}
-
 // The game option that hides the display while it is 0.
 i32 DisplayOption() {
   i32 value = 0;
@@ -165,6 +147,23 @@ GIM_tdst_Refs& GIM_Refs() {
   static GIM_tdst_Refs s_refs;
   s_refs.Resolve();
   return s_refs;
+}
+
+OBJ_tdst_GameObject* GIM_Companion(i32* level) {
+  *level = 0;
+  OBJ_tdst_GameObject* companion = MOD_Object(2);
+  if (!companion) return nullptr;
+  i32 busy = 0;
+  Selun_IsBusy(companion, &busy);
+  if (busy != 1) return nullptr;
+  i32 mode = 0;
+  MOD_ReadOtherVar(W(companion), 168, &mode, 4);
+  if (mode != 4) {
+    i32 var124 = 0;
+    Selun_GetVar124(companion, &var124);
+    *level = var124 + 1;
+  }
+  return companion;
 }
 
 // The gauge's value by its source.
@@ -302,7 +301,7 @@ void GameInterfaceManager_Sync(OBJ_tdst_GameObject* manager, i32 instant) {
   v.I(kShowOnHeroFlag) = HeroInt(kHeroFlag108);
   v.I(kShown) = HeroInt(kHeroShown);
   i32 level = 0;
-  OBJ_tdst_GameObject* companion = Companion(&level);
+  OBJ_tdst_GameObject* companion = GIM_Companion(&level);
   v.I(kCompanion) = static_cast<i32>(W(companion));
   v.I(kCompanionLevel) = level;
   if (!companion) AI_EvalFunc_GFXSetFlag_C(manager, v.I(kBackdropEffect), 0, 0);
@@ -337,8 +336,11 @@ void GameInterfaceManager_Sync(OBJ_tdst_GameObject* manager, i32 instant) {
     AI_EvalFunc_GFXSetFlag_C(manager, v.I(kBackdropEffect), 0, 1);
   }
 
+  // Without the hero's display flag the counters' elements hide; the life
+  // bar is not one of them and keeps its state.
   if (!v.I(kShown)) {
-    for (i32 slot = 0; slot < kTank0 + kMaxTanks; ++slot) e.Show(slot, false);
+    for (i32 slot = 0; slot < kTank0 + kMaxTanks; ++slot)
+      if (slot != kLifeBar) e.Show(slot, false);
     return;
   }
   const float fillStep = 3.0f * dt;

@@ -41,6 +41,8 @@ constexpr u32 kHeartbeatSound = 0xf0060062u, kHeartbeatEnd = 0xf0060064u, kLifeB
 }  // namespace gim
 
 extern const MOD_tdst_Model GIM_gst_Model;
+// The model's rows (429-433).
+extern const MOD_tdst_LinkTable MOD_gst_GameInterfaceManagerLinkTable;
 // The display object's variable buffer, null when its variables do not bind
 // to the model's layout.
 u8* GameInterfaceManager_Vars(AI_tdst_Instance* instance);
@@ -55,17 +57,14 @@ int GameInterfaceManager_fn_WaitOn();     // row 433
 // Procedures: the display object first.
 // The cue of a risen counter (kinds 0-8; others do nothing).
 void GameInterfaceManager_PlayFeedback(OBJ_tdst_GameObject* manager, i32 kind);
-// The nesting switch: every switch-off is matched by a switch-on.
-void GameInterfaceManager_SetStateWord(OBJ_tdst_GameObject* manager, i32 value);
-// The source of the display's gauge.
-void GameInterfaceManager_SetGaugeMode(OBJ_tdst_GameObject* manager, i32 mode);
-void GameInterfaceManager_UpdateHeroGauges(OBJ_tdst_GameObject* manager, i32 value);
 // The interface's nesting switch: every switch-off matched by a switch-on.
 void GameInterfaceManager_Deactivate(OBJ_tdst_GameObject* manager);
 void GameInterfaceManager_Activate(OBJ_tdst_GameObject* manager);
 // 1 while no switch-off is pending and the half-second wait after the last
 // switch-on is over.
 void GameInterfaceManager_IsActive(OBJ_tdst_GameObject* manager, i32* out);
+// The source of the display's gauge: 0 the recorded rewind time, 1 and 2
+// the hero's slow-motion time, 3 the time since the hero's power began.
 void GameInterfaceManager_SetGaugeMode(OBJ_tdst_GameObject* manager, i32 mode);
 // Starts a fade-in of the length unless one runs.
 void GameInterfaceManager_FadeIn(OBJ_tdst_GameObject* manager, float seconds);
@@ -75,7 +74,3 @@ void GameInterfaceManager_Sync(OBJ_tdst_GameObject* manager, i32 instant);
 // step toward it.
 void GameInterfaceManager_StepToward(OBJ_tdst_GameObject* manager, float* out, float current, float target,
                                      float step);
-
-// Procedures the hero calls that these rows do not describe.
-void GameInterfaceManager_SetStateWord(OBJ_tdst_GameObject* manager, i32 value);
-void GameInterfaceManager_UpdateHeroGauges(OBJ_tdst_GameObject* manager, i32 value);

@@ -11,7 +11,6 @@
 #include "effects/gfx/gfx_screen_set.h"
 #include "models/game_interface/game_interface.h"
 #include "models/game_interface/game_interface_refs.h"
-#include "models/selun/selun.h"
 #include "models/tarvek/tarvek.h"
 
 using namespace gim;
@@ -80,21 +79,6 @@ void BuildDisplay(OBJ_tdst_GameObject* self, GimView& v) {
   AI_EvalFunc_GFXSetFloat_C(self, backdrop, 23003, 0.266667f);
   AI_EvalFunc_GFXSetFloat_C(self, backdrop, 23005, 0.0f);
   AI_EvalFunc_GFXSetFlag_C(self, backdrop, 0, 0);
-}
-
-// The companion's gauge level (0 without a companion showing it).
-i32 CompanionLevel() {
-  OBJ_tdst_GameObject* companion = MOD_Object(2);
-  if (!companion) return 0;
-  i32 shown = 0;
-  Selun_IsGaugeShown(companion, &shown);
-  if (shown != 1) return 0;
-  i32 mode = 0;
-  MOD_ReadOtherVar(plat::PtrToWord(companion), 168, &mode, 4);
-  if (mode == 4) return 0;
-  i32 var124 = 0;
-  Selun_GetVar124(companion, &var124);
-  return var124 + 1;
 }
 
 }  // namespace
@@ -183,7 +167,9 @@ int GameInterfaceManager_fn_Update() {
   i32 flag108 = HeroInt(kHeroFlag108);
   if (flag108 == 0 && v.I(kShowOnHeroFlag)) ShowFor(v, 5.0f);
   // The companion's gauge.
-  if (CompanionLevel() != v.I(kCompanionLevel)) {
+  i32 companionLevel = 0;
+  GIM_Companion(&companionLevel);
+  if (companionLevel != v.I(kCompanionLevel)) {
     v.I(kChanged) = 1;
     GameInterfaceManager_Sync(self, 0);
     GIM_UpdateOpacity(self);

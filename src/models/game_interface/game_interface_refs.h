@@ -36,6 +36,9 @@ void GIM_UpdateOpacity(OBJ_tdst_GameObject* manager);
 // The low-life warning: heartbeat and blinking life bar; sets *flag while
 // it runs.
 void GIM_Heartbeat(OBJ_tdst_GameObject* manager, GimView& v, bool* flag);
+// The companion while it counts for the display (it is busy: its timer or
+// its bow fight runs), else null; *level its gauge level (0 without one).
+OBJ_tdst_GameObject* GIM_Companion(i32* level);
 // The gauge's value by its source (modes 1 and 2 the hero's float, 3 the
 // time since the hero's mark, others the recorded rewind time).
 float GIM_GaugeValue(i32 mode);

@@ -66,6 +66,3 @@ void Selun_ApplyOrderSlot(OBJ_tdst_GameObject* companion, i32 slot) {
   PLAT_PendingCall(0, "Selun_ApplyOrderSlot %u %d", plat::PtrToWord(companion), slot);
 }
 
-void Selun_IsGaugeShown(OBJ_tdst_GameObject* companion, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Selun_IsGaugeShown %u", W(companion)));
-}

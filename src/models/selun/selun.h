@@ -152,7 +152,5 @@ void Selun_OnHeroFatalTrap(OBJ_tdst_GameObject* companion);
 void Selun_SetVar120(OBJ_tdst_GameObject* companion, i32 value);
 i32 Selun_SetTimerActive(OBJ_tdst_GameObject* companion, i32 on);
 void Selun_GetVar124(OBJ_tdst_GameObject* companion, i32* out);
-// 1 while the companion shows its gauge on the display.
-void Selun_IsGaugeShown(OBJ_tdst_GameObject* companion, i32* out);
 // The companion forgets an actor the combat hub removed.
 void Selun_OnActorRemoved(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* actor);

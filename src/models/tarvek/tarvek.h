@@ -221,8 +221,13 @@ void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sour
 void Tarvek_ResetForRestart(OBJ_tdst_GameObject* hero);
 // 1 while the hero fights (modes 3 and 10 with the fight flag set).
 void Tarvek_IsInFightMode(OBJ_tdst_GameObject* hero, i32* out);
-// 1 when the display should show for a moment.
+// 1 when the display should show for a moment: while the hero stands on
+// ground of surface 53, or when the mechanism hub's zone query finds an
+// object that answers so.
 void Tarvek_GetHudQuery(OBJ_tdst_GameObject* hero, i32* out);
+// The mechanism hub's part of that query: 1 when an object it finds answers
+// 1.0.
+void Tarvek_HudZoneQuery(OBJ_tdst_GameObject* hero, i32* out);
 // Turns the fighting hero to the direction, kept horizontal.
 // The hero's view frame re-based on the camera (after a camera cut).
 void Tarvek_ResetViewFrame(OBJ_tdst_GameObject* hero);

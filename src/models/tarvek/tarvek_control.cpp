@@ -127,7 +127,7 @@ void PowersWhileNormal(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
     v->i_TimeEffectKind = 1;
     v->f_TimeEffectScale = 0.99f;
     v->f_SlowMotionTime = 0.0f;
-    GameInterfaceManager_SetStateWord(Obj(g_refs.interface), 1);
+    GameInterfaceManager_SetGaugeMode(Obj(g_refs.interface), 1);
     ManagerModel_SetOwnerAndFlag(Obj(g_refs.powerOwner), hero, 1);
     AI_EvalFunc_SNDPlay_C(hero, 2, g_refs.soundSlowStart);
     AI_EvalFunc_SNDPlay_C(hero, 2, g_refs.soundSlowLoop);
@@ -147,7 +147,7 @@ bool PowersInSlowMotion(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
     v->i_RewindTanks -= 1;
     OBJ_tdst_GameObject* interface = Obj(g_refs.interface);
     GameInterfaceManager_PlayFeedback(interface, 3);
-    GameInterfaceManager_SetStateWord(interface, 0);
+    GameInterfaceManager_SetGaugeMode(interface, 0);
     ManagerModel_SetOwnerAndFlag(Obj(g_refs.powerOwner), hero, 0);
     v->i_TimeEffectKind = 0;
     v->f_TimeEffectScale = 1.0f;
@@ -161,7 +161,7 @@ bool PowersInSlowMotion(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   if (v->f_SlowMotionTime >= 10.0f || Released(hero, v, kPowerButton)) {
     v->i_TimeEffectKind = 0;
     v->b_TimeEffectFlag = 0;
-    GameInterfaceManager_SetStateWord(Obj(g_refs.interface), 0);
+    GameInterfaceManager_SetGaugeMode(Obj(g_refs.interface), 0);
     ManagerModel_SetOwnerAndFlag(Obj(g_refs.powerOwner), hero, 0);
     AI_EvalFunc_SNDFadeMasterVolume_C(1.0f, 0.5f);
     AI_EvalFunc_SNDPlay_C(hero, 2, g_refs.soundSlowEnd);
@@ -209,7 +209,7 @@ bool DebugFlightEntry(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   }
   v->i_DebugFlyMark = 0;
   v->o_InteractionObject.ul_Word = 0;
-  GameInterfaceManager_UpdateHeroGauges(Obj(g_refs.interface), 1);
+  GameInterfaceManager_Sync(Obj(g_refs.interface), 1);
   v->f_TimeEffectScale = 1.0f;
   AI_EvalFunc_TIMESetFactor_C(1.0f);
   v->i_Behaviour = 1;

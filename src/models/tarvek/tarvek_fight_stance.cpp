@@ -258,7 +258,7 @@ struct Stance {
     m.i_Type = 0x200012;
     AI_EvalFunc_MSGBroadcast_C(&m);
     ActorModels_SetFastForward(MOD_Object(Fight().dispatcher), 1);
-    GameInterfaceManager_SetStateWord(MOD_Object(refs.interface), 3);
+    GameInterfaceManager_SetGaugeMode(MOD_Object(refs.interface), 3);
     AI_EvalFunc_SNDPlay_C(hero, 2, refs.powerSound);
     AI_EvalFunc_SNDPlay_C(hero, 2, refs.powerSound2);
     v->i_Behaviour = 23;

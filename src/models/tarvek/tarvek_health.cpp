@@ -168,7 +168,7 @@ void Tarvek_ResetTimeEffects(OBJ_tdst_GameObject* hero, i32 keepVolume) {
   v->f_TimeEffectScale = 1.0f;
   v->f_SlowMotionTime = 0.0f;
   v->b_TimeEffectFlag = 0;
-  GameInterfaceManager_SetStateWord(MOD_Object(g_refs.interface), 0);
+  GameInterfaceManager_SetGaugeMode(MOD_Object(g_refs.interface), 0);
   ManagerModel_SetOwnerAndFlag(MOD_Object(g_refs.manager), AI_gpst_CurrentGameObject, 0);
   AI_EvalFunc_TIMESetFactor_C(1.0f);
   if (v->i_TimeEffectGfx != -1) {

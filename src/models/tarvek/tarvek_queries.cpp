@@ -85,6 +85,13 @@ void Answer(OBJ_tdst_GameObject* hero, i32* out, F&& answer) {
 
 }  // namespace
 
+void Tarvek_GetHudQuery(OBJ_tdst_GameObject* hero, i32* out) {
+  Answer(hero, out, [](const Tarvek_tdst_Vars& v) { return v.b_OnSurface53 ? 1 : 0; });
+  if (*out) return;
+  Tarvek_HudZoneQuery(hero, out);
+  *out = *out ? 1 : 0;
+}
+
 void Tarvek_GetSpecialPoint(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out) {
   MOD_ProcFrame frame(hero);
   const Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());

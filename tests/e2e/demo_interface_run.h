@@ -1,0 +1,172 @@
+// The demo world run in-process with the game's link table, frame by frame
+// as the main loop runs it (the interface, a re-initialisation asked for,
+// the pad, the game step, the recorder), with a scripted pad: for tests of
+// the in-game interface and the heads-up display in the demo world.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ai/interp/ai.h"
+#include "ai/interp/ai_load.h"
+#include "ai/library/ai_act.h"
+#include "ai/library/ai_obj.h"
+#include "ai/library/ai_time.h"
+#include "base/big_fixture.h"
+#include "base/bigfile/bigfile.h"
+#include "base/clock/engine_clock.h"
+#include "base/input/input.h"
+#include "base/input/input_fixture.h"
+#include "base/loader/loader.h"
+#include "demo/demo_interface.h"
+#include "effects/gfx/gfx_screen_set.h"
+#include "models/game_interface/game_interface.h"
+#include "demo/demo_tree.h"
+#include "engine/eng/eng.h"
+#include "engine/obj/obj.h"
+#include "engine/vcr/vcr.h"
+#include "engine/world/world.h"
+#include "engine/world/world_manage.h"
+#include "frontend/menu/pc_menu.h"
+#include "gfx/gdi/gdi.h"
+#include "input/gamepads_writer.h"
+#include "menu/igm/igm_manager.h"
+#include "demo/demo_global.h"
+#include "models/menus/menus.h"
+#include "models/models.h"
+#include "models/tarvek/tarvek_vars.h"
+#include "platform/input_scripted.h"
+
+namespace demotest {
+
+class DemoInterfaceRun : public bigtest::BigTest {
+ protected:
+  void SetUp() override {
+    BigTest::SetUp();
+    GDI_Init();
+    AI_InitGlobals();
+    AI_ResetContext();
+    MOD_InstallLinkTable();
+    MOD_ForgetBindings();
+    LOA_gb_DynamicLoading = 0;
+    WOR_gpst_CurrentWorld = nullptr;
+    WOR_gpst_ContainerWorld = nullptr;
+    WOR_gpst_DisplayedWorld = nullptr;
+    WOR_gb_FirstList = 1;
+    WOR_InitWorldTable();
+    VCR_gpst_Recorder = VCR_Create();
+    IGM_DestroyManager();
+    IGM_gp_Manager = new IGM_Manager();
+    ENG_gll_TimeMicro = 1000000;
+    input_.Install();
+    pad_ = input_.AddJoystick(kVendor, kProduct);
+    const std::string pads = tools::GamepadsFile({tools::DemoPad(kVendor, kProduct)});
+    host_.hasGamepadFile = true;
+    host_.gamepadFile.assign(pads.begin(), pads.end());
+    INO_SetHost(&host_);
+    INO_gul_Buttons = INO_gul_PrevButtons = 0;
+    INO_Init(nullptr);
+    INO_Update();
+  }
+  void TearDown() override {
+    INO_Close();
+    INO_SetHost(nullptr);
+    VCR_Destroy(VCR_gpst_Recorder);
+    VCR_gpst_Recorder = nullptr;
+    LOA_gb_DynamicLoading = 1;
+    WOR_CloseAllWorlds();
+    WOR_FlushDeferredDeletions(1);
+    WOR_FreeListTable();
+    delete IGM_gp_Manager;
+    IGM_gp_Manager = nullptr;
+    while (AI_EvalFunc_TIMEResume_C() > 0) {
+    }
+    AI_gf_PausedTime = 0.0f;
+    AI_SetCompiledLinks(nullptr, 0);
+    MOD_ForgetBindings();
+    BigTest::TearDown();
+  }
+
+  static OBJ_tdst_GameObject* Keyed(u32 key) {
+    void* at = LOA_PosToAddress(BIG_KeyToPos(key));
+    return at && at != LOA_NoAddress() ? static_cast<OBJ_tdst_GameObject*>(at) : nullptr;
+  }
+  void Start() {
+    OpenBytes(bigtest::ToString(tools::DemoBigfile()));
+    WOR_LoadFirstWorld(BIG_FirstWorldKey());
+    // A second for the world to settle (the interface's set-up waits half
+    // of it).
+    Frames(60);
+    hero_ = Keyed(tools::kDemoTarvek);
+    menu_ = Keyed(tools::kDemoInterface);
+    hud_ = Keyed(tools::kDemoHud);
+  }
+  // Frames of the main loop: the interface, a re-initialisation asked for
+  // during the last frame, the pad, the game step, the recorder.
+  void Frames(i32 n) {
+    for (i32 i = 0; i < n; ++i) {
+      if (WOR_gb_ResetRequest) {
+        // As inside the main loop: the start reflexes run again.
+        ENG_gb_LoopRunning = 1;
+        ENG_ApplyWorldListChanges();
+        ENG_gb_LoopRunning = 0;
+        ++resets_;
+      }
+      WOR_gb_ResetRequest = 0;
+      ENG_gll_FrameMicro = kFrame;
+      ENG_gll_TimeMicro += kFrame;
+      ENG_gf_GameTime = static_cast<float>(static_cast<double>(ENG_gll_TimeMicro) * 1e-6);
+      ENG_gf_FrameTime = kFrame * 1e-6f;
+      INO_Update();
+      IGM_gp_Manager->Update();
+      ENG_GameStep(nullptr);
+      if (VCR_IsRecording()) VCR_Update();
+      WOR_FlushDeferredDeletions(0);
+      ++frames_;
+    }
+  }
+  // Frames until the condition holds, at most n; whether it held.
+  template <class F>
+  bool FramesUntil(i32 n, F done) {
+    for (i32 i = 0; i < n; ++i) {
+      if (done()) return true;
+      Frames(1);
+    }
+    return done();
+  }
+
+  i32 Menu(u32 at) const { return MOD_GetInt(menu_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), at); }
+  Tarvek_tdst_Vars* Hero() { return Tarvek_Vars(hero_->pst_Behaviour->pst_AIInstance.get()); }
+  static MATH_tdst_Vector Position(OBJ_tdst_GameObject* o) {
+    MATH_tdst_Vector p;
+    AI_EvalFunc_OBJGetPosition_C(o, &p);
+    return p;
+  }
+  // The game-over page is up (opening or shown: its fades run on the
+  // interface's own clock) on top of the interface's pages.
+  bool GameOverShown() const {
+    IGM_Page* top = IGM_gp_Manager->GetTopPage();
+    return top && top == IGM_gp_Manager->GetPage(Menu(menus::kGameOverPage)) &&
+           (top->m_State == IGM_C_PageOpening || top->m_State == IGM_C_PageShown);
+  }
+  // Off the world: below the floor, far below the height that ends a fall.
+  void ThrowOff() {
+    const MATH_tdst_Vector below{0.0f, 0.0f, -260.0f};
+    AI_EvalFunc_OBJSetPosition_C(hero_, &below);
+  }
+  void Forward(float ratio) { input_.JoyAxis(pad_, 1, static_cast<i32>(-ratio * 32768.0f)); }
+
+  static constexpr i64 kFrame = 16667;
+  static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
+  plat::ScriptedInput input_;
+  inputtest::FakeHost host_;
+  u32 pad_ = 0;
+  OBJ_tdst_GameObject* hero_ = nullptr;
+  OBJ_tdst_GameObject* menu_ = nullptr;
+  OBJ_tdst_GameObject* hud_ = nullptr;
+  i32 resets_ = 0;
+  i64 frames_ = 0;
+};
+
+}  // namespace demotest
