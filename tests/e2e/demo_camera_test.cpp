@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "ai/interp/ai_records.h"
 #include "ai/library/ai_obj.h"
 #include "demo/demo_camera.h"
 #include "demo/demo_tree.h"
@@ -70,6 +71,41 @@ TEST_F(DemoCamera, TheViewFollowsTheHeroAtTheZonesDistance) {
   ASSERT_GT(walked, 0.5f) << "the hero did not walk";
   EXPECT_GT(Dist(cameraEnd, cameraStart), 0.5f * walked) << "the camera stayed where it was";
   EXPECT_NEAR(Flat(cameraEnd, heroEnd), 8.0f + Vars(camera)->mf_TrajDistance, 0.3f);
+}
+
+// The camera's first frame runs the hero's visibility and field-of-view
+// step on track 3: it asks for the zone from the history, and the next
+// update rebuilds the zone state from it: the zone arbitration, now on the
+// behaviour's track, enters the free-camera zone (the first in the
+// history) and hands over to the free camera; track 3 is free again.
+TEST_F(DemoCamera, TheFirstFrameTakesTheZoneFromTheHistory) {
+  tools::SetDemoFixedView(false);
+  OpenBytes(bigtest::ToString(tools::DemoBigfile()));
+  WOR_LoadFirstWorld(BIG_FirstWorldKey());
+  Frame();
+  OBJ_tdst_GameObject* camera = Loaded(tools::kDemoMainCamera);
+  OBJ_tdst_GameObject* zone = Loaded(tools::kDemoCameraZone);
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(Vars(camera), nullptr);
+  ASSERT_NE(zone, nullptr);
+  const auto track = [&](int t) {
+    const AI_tdst_Function* f = Instance(camera)->apst_Tracks[t].get();
+    return f ? f->ul_Key : 0u;
+  };
+  EXPECT_EQ(track(3), CAM_C_KeyHeroVisibilityAndFov);
+  EXPECT_EQ(Vars(camera)->mi_UseZoneHistory, 1);
+  EXPECT_EQ(Vars(camera)->mo_CurrentZone.Get(), nullptr);
+  EXPECT_EQ(Vars(camera)->mi_HeroHidden, 0);
+  EXPECT_EQ(WOR_gpst_CurrentWorld->dst_View[0].f_FieldOfView, Vars(camera)->mf_BlendedFov);
+  Frame();
+  EXPECT_EQ(Vars(camera)->mi_UseZoneHistory, 0);
+  EXPECT_EQ(Vars(camera)->mo_CurrentZone.Get(), zone);
+  EXPECT_EQ(Vars(camera)->mo_ZoneHistory[0].Get(), zone);
+  EXPECT_EQ(track(2), CAM_C_KeyFreeCamera);
+  EXPECT_EQ(track(3), 0u);
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_EQ(Vars(camera)->mo_CurrentZone.Get(), zone);
+  EXPECT_EQ(track(2), CAM_C_KeyFreeCamera);
 }
 
 // The game run headless: its screenshot shows the hero's violet around the
