@@ -311,6 +311,70 @@ TEST_F(CameraUpdate, HistoryRebuildsTheZoneState) {
   EXPECT_TRUE(calls_.Named("fnv_UpdateTargetList").empty());
 }
 
+// In a free-camera zone, with a wall, floor or ceiling report, a view from
+// the hero's head blocked by a wall adds the real frame time to the blocked
+// time; from 0 on the camera flips its side. A clear view or no report
+// clears the blocked time.
+TEST_F(CameraUpdate, TheBlockedFreeCameraCountsRealTime) {
+  Z(0)->mi_ZoneType = CAM_C_ZoneFreeCamera;
+  C()->mv_HeroPoint = V{0, 0, 0};
+  OBJ_tdst_GameObject* wall = modtest::HeroWorld::Box(V{-20, 4, -20}, V{20, 4.5f, 20});
+  const struct {
+    const char* what;
+    bool blocked;
+    u32 report;
+    float factor, before, after;
+    i32 out;
+  } cases[] = {
+      {"blocked, the time still below 0", true, 128, 1.0f, -0.15f, -0.05f, 0},
+      {"blocked from 0", true, 128, 1.0f, 0.0f, 0.1f, 1},
+      {"blocked under slow motion", true, 64, 0.25f, 0.2f, 0.3f, 1},
+      {"clear", false, 0x100000, 1.0f, 0.3f, 0.0f, 0},
+      {"no report", true, 0, 1.0f, 0.3f, 0.0f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OBJ_tdst_GameObject* camera = camera_;
+    Move(camera_, {0, c.blocked ? 9.0f : 3.0f, 1.5f});
+    World()->l_NbReports = 0;
+    if (c.report) {
+      COL_tdst_Report& r = World()->dst_Reports[World()->l_NbReports++];
+      r = COL_tdst_Report{};
+      r.pst_A = camera;
+      r.ul_Flags = c.report;
+    }
+    TIM_gf_TimeFactor = c.factor;
+    ENG_gf_FrameTime = 0.1f * c.factor;
+    C()->mf_BlockedTime = c.before;
+    C()->mi_SideFlipped = 0;
+    i32 out = -1;
+    CAM_Main_CheckBlockedFreecam(camera_, &out);
+    EXPECT_NEAR(C()->mf_BlockedTime, c.after, 1e-6f);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(C()->mi_SideFlipped, c.out);
+  }
+  World()->l_NbReports = 0;
+  Remove(wall);
+}
+
+// Buttons 0, 2, 4 and 5 of pad 0 skip; 1 and 3 only while the hero's
+// variable 108 is 1; the others never.
+TEST_F(CameraUpdate, SkipButtons) {
+  const struct {
+    i32 button, var108, skip;
+  } cases[] = {{0, 0, 1}, {2, 0, 1}, {4, 0, 1}, {5, 0, 1}, {1, 0, 0}, {3, 0, 0},
+               {1, 1, 1}, {3, 1, 1}, {3, 2, 0}, {6, 1, 0}, {7, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.button) + " " + std::to_string(c.var108));
+    HeroVar(108, c.var108);
+    Press(c.button);
+    i32 out = -1;
+    CAM_Main_IsSkipPressed(camera_, &out);
+    Release(c.button);
+    EXPECT_EQ(out, c.skip);
+  }
+}
+
 }  // namespace
 
 }  // namespace camera_update_test
