@@ -235,6 +235,19 @@ TEST_F(CameraCommon, TheFreeCameraLooksAlongItsTrajectory) {
     EXPECT_NEAR(seen.y, dy / n, 1e-3f);
     EXPECT_NEAR(C()->mv_ViewDirection.x, dx / n, 1e-3f);
   }
+  // In combat: toward the target point less the combat offset, raised by
+  // the combat height.
+  InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyCombat);
+  C()->mi_CombatOrientLocked = 0;
+  C()->mv_Cur_TargetOffset = V{0, 0, 2};
+  C()->mf_Cur_Combat_HeightNear = C()->mf_Cur_Combat_HeightFar = 3.0f;
+  Move(camera_, {1, -10, 0});
+  C()->mv_Position = V{1, -10, 0};
+  Common();
+  V seen{0, 0, 0};
+  AI_EvalFunc_OBJGetSight_C(camera_, &seen);
+  EXPECT_NEAR(seen.y, 10.0f / std::sqrt(101.0f), 1e-3f);
+  EXPECT_NEAR(seen.z, 1.0f / std::sqrt(101.0f), 1e-3f);
 }
 
 }  // namespace

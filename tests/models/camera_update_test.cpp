@@ -375,6 +375,30 @@ TEST_F(CameraUpdate, SkipButtons) {
   }
 }
 
+// The hero counts as moving (and button 7 opens no look view) once he is
+// more than 0.1 from where the update saw him last, unless the zone puts
+// the camera on him or he is in state 1092.
+TEST_F(CameraUpdate, AHeroMovingMoreThanATenthKeepsTheLookViewShut) {
+  const struct {
+    float moved;
+    i32 onActor, state, view;
+  } cases[] = {{0.1f, 0, 0, 1}, {0.11f, 0, 0, 0}, {0.5f, 1, 0, 1}, {0.5f, 0, 1092, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.moved) + " " + std::to_string(c.onActor) + " " + std::to_string(c.state));
+    Z(0)->mi_CameraOnActor = c.onActor;
+    HeroVar(1204, c.state);
+    Move(heroObject_, {c.moved, 0, 0});
+    C()->mv_LastHeroPosition = V{0, 0, 0};
+    C()->mi_ViewMode = 0;
+    C()->mi_ZoneChanged = 0;
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+    Press(7);
+    Update();
+    Release(7);
+    EXPECT_EQ(C()->mi_ViewMode, c.view);
+  }
+}
+
 }  // namespace
 
 }  // namespace camera_update_test
