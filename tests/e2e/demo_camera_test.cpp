@@ -14,6 +14,7 @@
 #include "demo_hero_world.h"
 #include "engine/world/world.h"
 #include "models/camera/camera.h"
+#include "models/camera_zone/camera_zone.h"
 #include "support/bmp_image.h"
 #include "support/demo_run.h"
 #include "support/game_run.h"
@@ -50,6 +51,25 @@ TEST_F(DemoCamera, TheViewFollowsTheHeroAtTheZonesDistance) {
   EXPECT_GE(traj, tools::kDemoCameraTrajMin);
   EXPECT_LE(traj, tools::kDemoCameraTrajMax - 0.2f);
   const V heroStart = Position(hero), cameraStart = Position(camera);
+  // Where the placement puts it: 8 m plus the middle of the zone's range
+  // from the aim (the hero plus the zone's look-at offset) horizontally, on
+  // one of the eight sides around the hero's sight, and above the aim by the
+  // zone's height shift for that distance, taken once by the side search
+  // and once more by the frame that places the camera.
+  const CAM_Zone_tdst_Vars* z = CAM_Zone_Vars(Instance(Loaded(tools::kDemoCameraZone)));
+  ASSERT_NE(z, nullptr);
+  const float middle = (tools::kDemoCameraTrajMin + tools::kDemoCameraTrajMax) / 2.0f;
+  EXPECT_EQ(traj, middle);
+  const V aim{heroStart.x + z->mv_LookAtOffset.x, heroStart.y + z->mv_LookAtOffset.y, heroStart.z + z->mv_LookAtOffset.z};
+  EXPECT_NEAR(Flat(cameraStart, aim), 8.0f + middle, 1e-3f);
+  const float lo = tools::kDemoCameraTrajMin, hi = tools::kDemoCameraTrajMax;
+  const float shift = 3.0f * (traj - lo) / (hi - lo) + std::pow(1.0f / (hi - traj + z->mf_ZShiftOffset), z->mf_ZShiftExponent) -
+                      std::pow(1.0f / (hi - lo + z->mf_ZShiftOffset), z->mf_ZShiftExponent);
+  EXPECT_NEAR(cameraStart.z, aim.z + 2.0f * shift, 1e-3f);
+  const V sight = Sight(hero);
+  const float bearing = std::atan2(cameraStart.y - aim.y, cameraStart.x - aim.x) - std::atan2(sight.y, sight.x);
+  const float eighths = bearing / 0.785398f;
+  EXPECT_NEAR(eighths, std::nearbyint(eighths), 1e-3f);
   EXPECT_NEAR(Flat(cameraStart, heroStart), 8.0f + traj, 0.3f);
   for (float c : {cameraStart.x, cameraStart.y, cameraStart.z}) EXPECT_TRUE(std::isfinite(c));
 
