@@ -316,14 +316,25 @@ TEST_F(CameraFree, ScriptedShotsAskForTheShotBehaviour) {
 TEST_F(CameraFree, TheStandardZonePlacesTheCamera) {
   Z(0)->mi_ZoneType = CAM_C_ZoneStandard;
   Z(0)->mv_CameraOffset = V{0, -5, 2};
+  Z(0)->mo_LookAtObject.Set(zones_[1]);
+  Move(zones_[1], {4, 3, 2});
   Move(actor_, {1, 0, 0});
   C()->mi_FreeReset = 1;
   C()->mi_ZoneChanged = 1;
+  C()->mv_ViewDirection = V{1, 0, 0};
   RunOn(camera_, 2, CAM_Main_ZoneStandard);
   V at = At(camera_);
   EXPECT_NEAR(at.x, 1.0f, 1e-5f);
   EXPECT_NEAR(at.y, -5.0f, 1e-5f);
   EXPECT_NEAR(at.z, 2.0f, 1e-5f);
+  // Turned at once toward the zone's look-at object.
+  const float n = std::sqrt(73.0f);
+  EXPECT_NEAR(C()->mv_ViewDirection.x, 3.0f / n, 1e-5f);
+  EXPECT_NEAR(C()->mv_ViewDirection.y, 8.0f / n, 1e-5f);
+  V sight{0, 0, 0};
+  AI_EvalFunc_OBJGetSight_C(camera_, &sight);
+  EXPECT_NEAR(sight.x, 3.0f / n, 1e-4f);
+  EXPECT_NEAR(sight.y, 8.0f / n, 1e-4f);
   EXPECT_EQ(C()->mi_FreeReset, 0);
   EXPECT_EQ(C()->mi_ZoneChanged, 0);
   EXPECT_EQ(AI_EvalFunc_CAMGetFieldOfView_C(0), 1.0f);
