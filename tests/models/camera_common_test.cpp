@@ -250,6 +250,29 @@ TEST_F(CameraCommon, TheFreeCameraLooksAlongItsTrajectory) {
   EXPECT_NEAR(seen.z, 1.0f / std::sqrt(101.0f), 1e-3f);
 }
 
+// The shake's jitter of the sight stays within 0.01 times the sight
+// amplitude on each axis, both ways.
+TEST_F(CameraCommon, ShakeJitterKeepsToItsAmplitude) {
+  plat::SRand(7);
+  C()->mi_ShakeActive = 1;
+  C()->mf_ShakeDuration = 100.0f;
+  C()->mf_ShakeRampIn = C()->mf_ShakeRampOut = 0.0f;
+  C()->mf_ShakeSightAmplitude = 0.25f;
+  C()->mv_ViewDirection = V{1, 0, 0};
+  float lowest = 1.0f, highest = -1.0f;
+  for (i32 frame = 0; frame < 10; ++frame) {
+    Common();
+    V seen{0, 0, 0};
+    AI_EvalFunc_OBJGetSight_C(camera_, &seen);
+    EXPECT_LE(std::fabs(seen.y), 0.0026f);
+    EXPECT_LE(std::fabs(seen.z), 0.0026f);
+    lowest = std::fmin(lowest, seen.y);
+    highest = std::fmax(highest, seen.y);
+  }
+  EXPECT_LT(lowest, 0.0f);
+  EXPECT_GT(highest, 0.0f);
+}
+
 }  // namespace
 
 }  // namespace camera_common_test

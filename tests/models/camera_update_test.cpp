@@ -332,6 +332,27 @@ TEST_F(CameraUpdate, TheBlockedFreeCameraCountsRealTime) {
       {"clear", false, 0x100000, 1.0f, 0.3f, 0.0f, 0},
       {"no report", true, 0, 1.0f, 0.3f, 0.0f, 0},
   };
+  // A wall just before the head on the camera's side: the ray starts 0.1
+  // toward the camera (1.0 in the hero's state 1091), so it meets the wall
+  // only in the other states.
+  OBJ_tdst_GameObject* near = modtest::HeroWorld::Box(V{-20, 0.3f, -20}, V{20, 0.5f, 20});
+  for (i32 state : {0, 1091}) {
+    SCOPED_TRACE(state);
+    HeroVar(1204, state);
+    Move(camera_, {0, 3, 1.5f});
+    World()->l_NbReports = 1;
+    World()->dst_Reports[0] = COL_tdst_Report{};
+    World()->dst_Reports[0].pst_A = camera_;
+    World()->dst_Reports[0].ul_Flags = 128;
+    C()->mf_BlockedTime = 0.0f;
+    i32 out = -1;
+    CAM_Main_CheckBlockedFreecam(camera_, &out);
+    EXPECT_EQ(out, state == 0 ? 1 : 0);
+  }
+  HeroVar(1204, 0);
+  Remove(near);
+  TIM_gf_TimeFactor = 1.0f;
+  ENG_gf_FrameTime = 0.1f;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     OBJ_tdst_GameObject* camera = camera_;
@@ -396,6 +417,34 @@ TEST_F(CameraUpdate, AHeroMovingMoreThanATenthKeepsTheLookViewShut) {
     Update();
     Release(7);
     EXPECT_EQ(C()->mi_ViewMode, c.view);
+  }
+}
+
+// Button 6 in the alternative view (or without a zone view) goes back to
+// the normal view through the shot: kind 13 from a standard zone, 2 from
+// others, 16 (keeping the hero) in the hero's state 1093.
+TEST_F(CameraUpdate, Button6LeavesTheAlternativeView) {
+  const struct {
+    i32 view, type, state, kind;
+  } cases[] = {{2, 2, 0, 13}, {3, 4, 0, 2}, {2, 4, 1093, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.view) + " " + std::to_string(c.type) + " " + std::to_string(c.state));
+    Z(0)->mi_ZoneType = c.type;
+    HeroVar(1204, c.state);
+    C()->mi_ViewMode = c.view;
+    C()->mf_AltViewTime = 0.0f;
+    C()->mi_ZoneChanged = 0;
+    C()->mi_AltViewRequest = 0;
+    C()->mi_TargetKind = -1;
+    C()->mi_ShotRequested = 0;
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+    Press(6);
+    Update();
+    Release(6);
+    EXPECT_EQ(C()->mi_ViewMode, 0);
+    EXPECT_EQ(C()->mi_TargetKind, c.kind);
+    EXPECT_EQ(C()->mi_ShotRequested, 1);
+    EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyShot));
   }
 }
 
