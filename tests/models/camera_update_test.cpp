@@ -351,6 +351,21 @@ TEST_F(CameraUpdate, TheBlockedFreeCameraCountsRealTime) {
   }
   HeroVar(1204, 0);
   Remove(near);
+  // The ray starts from the hero point raised 1.5, or 2.5 during his
+  // actions 149-177: a ledge between the two heights is met only from 2.5.
+  OBJ_tdst_GameObject* ledge = modtest::HeroWorld::Box(V{-20, 1.0f, 1.9f}, V{20, 1.2f, 2.45f});
+  Move(camera_, {0, 3, 2.1f});
+  for (i32 action : {148, 149, 177, 178}) {
+    SCOPED_TRACE(action);
+    C()->mi_HeroAction = action;
+    World()->l_NbReports = 1;
+    C()->mf_BlockedTime = 0.0f;
+    i32 out = -1;
+    CAM_Main_CheckBlockedFreecam(camera_, &out);
+    EXPECT_EQ(out, action >= 149 && action <= 177 ? 1 : 0);
+  }
+  C()->mi_HeroAction = 0;
+  Remove(ledge);
   TIM_gf_TimeFactor = 1.0f;
   ENG_gf_FrameTime = 0.1f;
   for (const auto& c : cases) {
@@ -445,6 +460,39 @@ TEST_F(CameraUpdate, Button6LeavesTheAlternativeView) {
     EXPECT_EQ(C()->mi_TargetKind, c.kind);
     EXPECT_EQ(C()->mi_ShotRequested, 1);
     EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyShot));
+  }
+}
+
+// The camera's detection zones are on only in zone mode, outside hero mode
+// 1, without shot 9's block, in a free-camera zone or a standard zone whose
+// camera collides; off otherwise.
+TEST_F(CameraUpdate, DetectionZonesOnlyWhereTheCameraCollides) {
+  COL_tdst_ZoneSet* zones = GiveCameraZones();
+  const struct {
+    const char* what;
+    i32 mode, heroMode, blocked, type, collides;
+    bool on;
+  } cases[] = {
+      {"free-camera zone", 1, 0, 0, 4, 0, true},
+      {"standard zone, colliding", 1, 0, 0, 2, 1, true},
+      {"standard zone, not colliding", 1, 0, 0, 2, 0, false},
+      {"reference zone, colliding", 1, 0, 0, 3, 1, false},
+      {"not zone mode", 2, 0, 0, 4, 0, false},
+      {"hero mode 1", 1, 1, 0, 4, 0, false},
+      {"shot 9's block", 1, 0, 1, 4, 0, false},
+      {"shot 9's block, not zone mode", 2, 0, 1, 4, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    C()->mi_CurrentMode = C()->mi_RequestedMode = c.mode;
+    HeroVar(1208, c.heroMode);
+    C()->mi_ShotVar832 = c.blocked;
+    Z(0)->mi_ZoneType = c.type;
+    Z(0)->mi_CameraCollides = c.collides;
+    zones->uw_ActivationMask = c.on ? 0 : 0xffff;
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+    Update();
+    EXPECT_EQ(zones->uw_ActivationMask != 0, c.on);
   }
 }
 
