@@ -42,10 +42,12 @@ TEST_F(CameraUpdate, LookViewByButton7) {
     float stick;
     i32 viewBefore, viewAfter, kind;
     std::vector<i32> ended;
-  } cases[] = {{0.3f, 0, 0, -1, {}}, {0.29f, 0, 1, 0, {}}, {0.0f, 2, 1, 4, {}}, {0.0f, 1, 0, 3, {1}}};
+  } cases[] = {{0.3f, 0, 0, -1, {}}, {0.29f, 0, 1, 0, {}}, {0.0f, 2, 1, 4, {}}, {0.0f, 1, 0, 3, {1}},
+               {-0.3f, 0, 0, -1, {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.stick) + " view " + std::to_string(c.viewBefore));
-    SetStick(offsetof(Global_tdst_Vars, mv_Stick), 0, V{c.stick, 0, 0});
+    // A negative push is given forward (y), a positive one sideways (x).
+    SetStick(offsetof(Global_tdst_Vars, mv_Stick), 0, c.stick < 0.0f ? V{0, -c.stick, 0} : V{c.stick, 0, 0});
     C()->mi_ViewMode = c.viewBefore;
     C()->mi_TargetKind = -1;
     C()->mi_ShotRequested = 0;
@@ -433,6 +435,13 @@ TEST_F(CameraUpdate, AHeroMovingMoreThanATenthKeepsTheLookViewShut) {
     Release(7);
     EXPECT_EQ(C()->mi_ViewMode, c.view);
   }
+  // A frame that ends normally keeps where the hero was.
+  Move(heroObject_, {2, 3, 4});
+  C()->mv_LastHeroPosition = V{0, 0, 0};
+  Update();
+  EXPECT_EQ(C()->mv_LastHeroPosition.x, 2.0f);
+  EXPECT_EQ(C()->mv_LastHeroPosition.y, 3.0f);
+  EXPECT_EQ(C()->mv_LastHeroPosition.z, 4.0f);
 }
 
 // Button 6 in the alternative view (or without a zone view) goes back to
