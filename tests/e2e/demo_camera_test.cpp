@@ -7,12 +7,14 @@
 #include <cmath>
 #include <string>
 
+#include "ai/interp/ai_records.h"
 #include "ai/library/ai_obj.h"
 #include "demo/demo_camera.h"
 #include "demo/demo_tree.h"
 #include "demo_hero_world.h"
 #include "engine/world/world.h"
 #include "models/camera/camera.h"
+#include "models/camera_zone/camera_zone.h"
 #include "support/bmp_image.h"
 #include "support/demo_run.h"
 #include "support/game_run.h"
@@ -49,6 +51,25 @@ TEST_F(DemoCamera, TheViewFollowsTheHeroAtTheZonesDistance) {
   EXPECT_GE(traj, tools::kDemoCameraTrajMin);
   EXPECT_LE(traj, tools::kDemoCameraTrajMax - 0.2f);
   const V heroStart = Position(hero), cameraStart = Position(camera);
+  // Where the placement puts it: 8 m plus the middle of the zone's range
+  // from the aim (the hero plus the zone's look-at offset) horizontally, on
+  // one of the eight sides around the hero's sight, and above the aim by the
+  // zone's height shift for that distance, taken once by the side search
+  // and once more by the frame that places the camera.
+  const CAM_Zone_tdst_Vars* z = CAM_Zone_Vars(Instance(Loaded(tools::kDemoCameraZone)));
+  ASSERT_NE(z, nullptr);
+  const float middle = (tools::kDemoCameraTrajMin + tools::kDemoCameraTrajMax) / 2.0f;
+  EXPECT_EQ(traj, middle);
+  const V aim{heroStart.x + z->mv_LookAtOffset.x, heroStart.y + z->mv_LookAtOffset.y, heroStart.z + z->mv_LookAtOffset.z};
+  EXPECT_NEAR(Flat(cameraStart, aim), 8.0f + middle, 1e-3f);
+  const float lo = tools::kDemoCameraTrajMin, hi = tools::kDemoCameraTrajMax;
+  const float shift = 3.0f * (traj - lo) / (hi - lo) + std::pow(1.0f / (hi - traj + z->mf_ZShiftOffset), z->mf_ZShiftExponent) -
+                      std::pow(1.0f / (hi - lo + z->mf_ZShiftOffset), z->mf_ZShiftExponent);
+  EXPECT_NEAR(cameraStart.z, aim.z + 2.0f * shift, 1e-3f);
+  const V sight = Sight(hero);
+  const float bearing = std::atan2(cameraStart.y - aim.y, cameraStart.x - aim.x) - std::atan2(sight.y, sight.x);
+  const float eighths = bearing / 0.785398f;
+  EXPECT_NEAR(eighths, std::nearbyint(eighths), 1e-3f);
   EXPECT_NEAR(Flat(cameraStart, heroStart), 8.0f + traj, 0.3f);
   for (float c : {cameraStart.x, cameraStart.y, cameraStart.z}) EXPECT_TRUE(std::isfinite(c));
 
@@ -70,6 +91,41 @@ TEST_F(DemoCamera, TheViewFollowsTheHeroAtTheZonesDistance) {
   ASSERT_GT(walked, 0.5f) << "the hero did not walk";
   EXPECT_GT(Dist(cameraEnd, cameraStart), 0.5f * walked) << "the camera stayed where it was";
   EXPECT_NEAR(Flat(cameraEnd, heroEnd), 8.0f + Vars(camera)->mf_TrajDistance, 0.3f);
+}
+
+// The camera's first frame runs the hero's visibility and field-of-view
+// step on track 3: it asks for the zone from the history, and the next
+// update rebuilds the zone state from it: the zone arbitration, now on the
+// behaviour's track, enters the free-camera zone (the first in the
+// history) and hands over to the free camera; track 3 is free again.
+TEST_F(DemoCamera, TheFirstFrameTakesTheZoneFromTheHistory) {
+  tools::SetDemoFixedView(false);
+  OpenBytes(bigtest::ToString(tools::DemoBigfile()));
+  WOR_LoadFirstWorld(BIG_FirstWorldKey());
+  Frame();
+  OBJ_tdst_GameObject* camera = Loaded(tools::kDemoMainCamera);
+  OBJ_tdst_GameObject* zone = Loaded(tools::kDemoCameraZone);
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(Vars(camera), nullptr);
+  ASSERT_NE(zone, nullptr);
+  const auto track = [&](int t) {
+    const AI_tdst_Function* f = Instance(camera)->apst_Tracks[t].get();
+    return f ? f->ul_Key : 0u;
+  };
+  EXPECT_EQ(track(3), CAM_C_KeyHeroVisibilityAndFov);
+  EXPECT_EQ(Vars(camera)->mi_UseZoneHistory, 1);
+  EXPECT_EQ(Vars(camera)->mo_CurrentZone.Get(), nullptr);
+  EXPECT_EQ(Vars(camera)->mi_HeroHidden, 0);
+  EXPECT_EQ(WOR_gpst_CurrentWorld->dst_View[0].f_FieldOfView, Vars(camera)->mf_BlendedFov);
+  Frame();
+  EXPECT_EQ(Vars(camera)->mi_UseZoneHistory, 0);
+  EXPECT_EQ(Vars(camera)->mo_CurrentZone.Get(), zone);
+  EXPECT_EQ(Vars(camera)->mo_ZoneHistory[0].Get(), zone);
+  EXPECT_EQ(track(2), CAM_C_KeyFreeCamera);
+  EXPECT_EQ(track(3), 0u);
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_EQ(Vars(camera)->mo_CurrentZone.Get(), zone);
+  EXPECT_EQ(track(2), CAM_C_KeyFreeCamera);
 }
 
 // The game run headless: its screenshot shows the hero's violet around the

@@ -1,17 +1,22 @@
 // The camera's common per-frame work: the rewind hold, the stick that pulls
 // the free camera in, the clearance above the hero, the shake and the
 // manager's debug key.
+#include <cmath>
 #include <memory>
 
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_math.h"
 #include "camera_frame_world.h"
 #include "engine/vcr/vcr.h"
+#include "platform/crt.h"
 
 namespace camera_common_test {
 
 namespace {
 
 using camframe::V;
+
+const V kUpAxis{0, 0, 1};
 
 class CameraCommon : public camframe::CameraFrameWorld {
  protected:
@@ -101,12 +106,25 @@ TEST_F(CameraCommon, ShakeRampsAndStops) {
   C()->mv_ShakeBanking = V{1, 0, 0};
   C()->mv_ViewDirection = V{0, 1, 0};
   std::vector<float> sight, roll;
+  plat::SRand(1);
+  float lowest = 1.0f, highest = -1.0f;
   for (i32 frame = 0; frame < 8; ++frame) {
     Common();
     sight.push_back(C()->mf_ShakeSight);
     roll.push_back(C()->mf_ShakeRoll);
+    V seen{0, 0, 0};
+    AI_EvalFunc_OBJGetSight_C(camera_, &seen);
+    lowest = std::fmin(lowest, seen.z);
+    highest = std::fmax(highest, seen.z);
   }
+  // The jitter goes both ways.
+  EXPECT_LT(lowest, 0.0f);
+  EXPECT_GT(highest, 0.0f);
   EXPECT_EQ(sight, (std::vector<float>{0.5f, 1, 1, 1, 1, 1, 0.5f, 0.5f}));
+  // The camera looked along its view direction, jittered by at most 0.01.
+  V seen{0, 0, 0};
+  AI_EvalFunc_OBJGetSight_C(camera_, &seen);
+  EXPECT_GT(seen.y, 0.99f);
   EXPECT_EQ(roll, (std::vector<float>{1, 2, 2, 2, 2, 2, 1, 1}));
   EXPECT_EQ(C()->mi_ShakeActive, 0);
   EXPECT_EQ(C()->mv_ShakeBanking.x, 0.0f);
@@ -155,6 +173,104 @@ TEST_F(CameraCommon, DebugKeyCyclesTheManager) {
     EXPECT_EQ(toHero[0].i_Type, 234);
     EXPECT_EQ(toHero[0].i_Value, c.flag);
   }
+}
+
+// The free camera left where its behaviour placed it only turns toward the
+// hero's head when it is within 2 m of it: at 1.5 m halfway from its sight.
+TEST_F(CameraCommon, TheUnmovedFreeCameraLooksAtTheHeroWhenClose) {
+  InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyFreeCamera);
+  Z(0)->mi_ZoneType = CAM_C_ZoneFreeCamera;
+  C()->mv_HeroPoint = V{1, 0, 0};
+  C()->mv_TargetPoint = V{1, 0, 0};
+  const struct {
+    V at;
+    V sight;
+  } cases[] = {{{1, -1.5f, 1.5f}, {0.5547f, 0.8321f, 0}}, {{1, -2.5f, 1.5f}, {1, 0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at.y);
+    Move(camera_, c.at);
+    const V along{1, 0, 0};
+    AI_EvalFunc_OBJOrientBySight_C(camera_, &along, &kUpAxis);
+    C()->mv_Position = C()->mv_PlacedPosition = c.at;
+    Common();
+    V seen{0, 0, 0};
+    AI_EvalFunc_OBJGetSight_C(camera_, &seen);
+    EXPECT_NEAR(seen.x, c.sight.x, 1e-3f);
+    EXPECT_NEAR(seen.y, c.sight.y, 1e-3f);
+    EXPECT_NEAR(At(camera_).z, 1.5f, 1e-6f);
+  }
+}
+
+// Moved by its behaviour, the free camera looks along its trajectory: at the
+// target point plus the zone's trajectory point, turned by the tracked
+// actor's axes when the zone's trajectory is local to him.
+TEST_F(CameraCommon, TheFreeCameraLooksAlongItsTrajectory) {
+  InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyFreeCamera);
+  Z(0)->mi_ZoneType = CAM_C_ZoneFreeCamera;
+  Z(0)->mv_TrajectoryNear = Z(0)->mv_TrajectoryFar = V{4, 0, 0};
+  C()->mi_OrientFromTrajectory = 1;
+  C()->mv_HeroPoint = V{1, 0, 0};
+  C()->mv_TargetPoint = V{1, 0, 0};
+  const V turned{1, 0, 0};
+  AI_EvalFunc_OBJOrientBySight_C(actor_, &turned, &kUpAxis);
+  V local{4, 0, 0};
+  AI_EvalFunc_MATHLocalToGlobal_C(actor_, &local, &local);
+  ASSERT_GT(std::fabs(local.y), 3.9f);
+  const struct {
+    i32 local;
+    V aim;
+  } cases[] = {{0, {5, 0, 0}}, {1, {1 + local.x, local.y, local.z}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.local);
+    Z(0)->mi_TrajectoryLocal = c.local;
+    const V at{1, -10, 0};
+    Move(camera_, at);
+    C()->mv_Position = at;
+    C()->mv_PlacedPosition = V{9, 9, 9};
+    Common();
+    const float dx = c.aim.x - at.x, dy = c.aim.y - at.y, n = std::hypot(dx, dy);
+    V seen{0, 0, 0};
+    AI_EvalFunc_OBJGetSight_C(camera_, &seen);
+    EXPECT_NEAR(seen.x, dx / n, 1e-3f);
+    EXPECT_NEAR(seen.y, dy / n, 1e-3f);
+    EXPECT_NEAR(C()->mv_ViewDirection.x, dx / n, 1e-3f);
+  }
+  // In combat: toward the target point less the combat offset, raised by
+  // the combat height.
+  InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyCombat);
+  C()->mi_CombatOrientLocked = 0;
+  C()->mv_Cur_TargetOffset = V{0, 0, 2};
+  C()->mf_Cur_Combat_HeightNear = C()->mf_Cur_Combat_HeightFar = 3.0f;
+  Move(camera_, {1, -10, 0});
+  C()->mv_Position = V{1, -10, 0};
+  Common();
+  V seen{0, 0, 0};
+  AI_EvalFunc_OBJGetSight_C(camera_, &seen);
+  EXPECT_NEAR(seen.y, 10.0f / std::sqrt(101.0f), 1e-3f);
+  EXPECT_NEAR(seen.z, 1.0f / std::sqrt(101.0f), 1e-3f);
+}
+
+// The shake's jitter of the sight stays within 0.01 times the sight
+// amplitude on each axis, both ways.
+TEST_F(CameraCommon, ShakeJitterKeepsToItsAmplitude) {
+  plat::SRand(7);
+  C()->mi_ShakeActive = 1;
+  C()->mf_ShakeDuration = 100.0f;
+  C()->mf_ShakeRampIn = C()->mf_ShakeRampOut = 0.0f;
+  C()->mf_ShakeSightAmplitude = 0.25f;
+  C()->mv_ViewDirection = V{1, 0, 0};
+  float lowest = 1.0f, highest = -1.0f;
+  for (i32 frame = 0; frame < 10; ++frame) {
+    Common();
+    V seen{0, 0, 0};
+    AI_EvalFunc_OBJGetSight_C(camera_, &seen);
+    EXPECT_LE(std::fabs(seen.y), 0.0026f);
+    EXPECT_LE(std::fabs(seen.z), 0.0026f);
+    lowest = std::fmin(lowest, seen.y);
+    highest = std::fmax(highest, seen.y);
+  }
+  EXPECT_LT(lowest, 0.0f);
+  EXPECT_GT(highest, 0.0f);
 }
 
 }  // namespace

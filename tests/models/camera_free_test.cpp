@@ -5,6 +5,8 @@
 
 #include "ai/library/ai_cam.h"
 #include "camera_frame_world.h"
+#include "gfx/cam/camera.h"
+#include "gfx/gdi/gdi.h"
 #include "models/global/global.h"
 
 namespace camera_free_test {
@@ -37,12 +39,43 @@ class CameraFree : public camframe::CameraFrameWorld {
     AI_EvalFunc_CAMSetFieldOfView_C(0, 1.0f);
   }
   void TearDown() override {
+    if (projecting_) World()->dst_View[0].pst_DisplayData = savedDisplay_;
     OBJ_gpst_MainActor = nullptr;
     CameraFrameWorld::TearDown();
   }
   void CameraStick(V s) { SetStick(offsetof(Global_tdst_Vars, mv_Stick2), 0, s); }
   void Frame() { RunOn(camera_, 2, CAM_Main_FreeCamera); }
   static float Yaw(V from, V about) { return std::atan2(from.y - about.y, from.x - about.x); }
+
+  // View 0 gets a camera of its own at the origin, looking along -y, so
+  // that points project: screen y = 0.5 - (2/3) z / -y.
+  void ProjectingView() {
+    if (World()->ul_NbViews == 0) WOR_View_Add(World());
+    display_.l_Width = 640;
+    display_.l_Height = 480;
+    display_.st_ViewSettings = {0, 1.0f, 0.75f, 0};
+    CAM_tdst_Camera& cam = display_.st_Camera;
+    CAM_Init(&cam);
+    cam.f_FieldOfVision = 1.5707964f;
+    cam.f_FocalX = cam.f_FocalY = 320.0f;
+    cam.f_CenterX = 320.0f;
+    cam.f_CenterY = 240.0f;
+    cam.f_ViewportWidth = 640.0f;
+    cam.f_ViewportHeight = 480.0f;
+    WOR_tdst_View* view = &World()->dst_View[0];
+    savedDisplay_ = view->pst_DisplayData;
+    view->pst_DisplayData = &display_;
+    MATH_SetIdentityMatrix(&view->st_CameraMatrix);
+    CAM_SetObjectMatrix(&cam, &view->st_CameraMatrix);
+    CAM_ComputeViewMatrix(&cam);
+    projecting_ = true;
+  }
+  // A wall across the y axis between the target and the camera.
+  OBJ_tdst_GameObject* WallAcrossY(float y) { return modtest::HeroWorld::Box(V{-20, y, -20}, V{20, y + 0.5f, 20}); }
+
+  GDI_tdst_DisplayData display_{};
+  GDI_tdst_DisplayData* savedDisplay_ = nullptr;
+  bool projecting_ = false;
 };
 
 // Pushed by the stick, the distance moves 5.0 per real second at full push,
@@ -283,14 +316,25 @@ TEST_F(CameraFree, ScriptedShotsAskForTheShotBehaviour) {
 TEST_F(CameraFree, TheStandardZonePlacesTheCamera) {
   Z(0)->mi_ZoneType = CAM_C_ZoneStandard;
   Z(0)->mv_CameraOffset = V{0, -5, 2};
+  Z(0)->mo_LookAtObject.Set(zones_[1]);
+  Move(zones_[1], {4, 3, 2});
   Move(actor_, {1, 0, 0});
   C()->mi_FreeReset = 1;
   C()->mi_ZoneChanged = 1;
+  C()->mv_ViewDirection = V{1, 0, 0};
   RunOn(camera_, 2, CAM_Main_ZoneStandard);
   V at = At(camera_);
   EXPECT_NEAR(at.x, 1.0f, 1e-5f);
   EXPECT_NEAR(at.y, -5.0f, 1e-5f);
   EXPECT_NEAR(at.z, 2.0f, 1e-5f);
+  // Turned at once toward the zone's look-at object.
+  const float n = std::sqrt(73.0f);
+  EXPECT_NEAR(C()->mv_ViewDirection.x, 3.0f / n, 1e-5f);
+  EXPECT_NEAR(C()->mv_ViewDirection.y, 8.0f / n, 1e-5f);
+  V sight{0, 0, 0};
+  AI_EvalFunc_OBJGetSight_C(camera_, &sight);
+  EXPECT_NEAR(sight.x, 3.0f / n, 1e-4f);
+  EXPECT_NEAR(sight.y, 8.0f / n, 1e-4f);
   EXPECT_EQ(C()->mi_FreeReset, 0);
   EXPECT_EQ(C()->mi_ZoneChanged, 0);
   EXPECT_EQ(AI_EvalFunc_CAMGetFieldOfView_C(0), 1.0f);
@@ -386,6 +430,125 @@ TEST_F(CameraFree, TheStandardZoneKeepsItsDirectionWhileTheStickIsHeld) {
     EXPECT_FLOAT_EQ(C()->mv_ViewDirection.z, sight.z);
   }
   EXPECT_GT(std::hypot(At(camera_).x - start.x, At(camera_).y - start.y), 1.0f);
+}
+
+// The target point catches up in height (and the desired position with it)
+// when the hero's height changed by more than 3.75, or when his point raised
+// 0.75 projects below 0.9 of the picture or raised 1.5 above 0.1; a walk up
+// a slope inside the picture keeps both. Hanging (hero mode 4) the height
+// change and the top of the picture do not count.
+TEST_F(CameraFree, TheHeightCatchesUpOnlyWhenTheHeroLeavesTheScreenOrClimbsFar) {
+  ProjectingView();
+  // Hero points 4 m before the view's camera: his point raised 0.75 and
+  // raised 1.5 project at 0.56 and 0.43 (middle), 0.92 and 0.79 (bottom),
+  // 0.88 and 0.76 (just inside the bottom), 0.21 and 0.08 (top).
+  const V kMiddle{0, -4, -1.1f}, kBottom{0, -4, -3.25f}, kInsideBottom{0, -4, -3.05f}, kTop{0, -4, 1.0f};
+  const struct {
+    const char* what;
+    float rise;
+    V heroPoint;
+    i32 heroMode;
+    bool catches;
+  } cases[] = {
+      {"a slope inside the picture", 1.0f, kMiddle, 0, false},
+      {"exactly 3.75 higher", 3.75f, kMiddle, 0, false},
+      {"more than 3.75 higher", 3.8f, kMiddle, 0, true},
+      {"more than 3.75 lower", -3.8f, kMiddle, 0, true},
+      {"near the bottom: above 0.9", 1.0f, kBottom, 0, true},
+      {"just inside the bottom", 1.0f, kInsideBottom, 0, false},
+      {"near the top: below 0.1", 1.0f, kTop, 0, true},
+      {"hanging: higher and near the top", 3.8f, kTop, 4, false},
+      {"hanging: near the bottom", 1.0f, kBottom, 4, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MOD_SetInt(OtherVars(heroObject_), 1208, c.heroMode);
+    Move(camera_, {1, 9, 0});
+    Move(actor_, {1, 0, c.rise});
+    C()->mv_HeroPoint = c.heroPoint;
+    C()->mv_TargetPoint = V{1, 0, 0};
+    C()->mv_DesiredPosition = V{1, 9, 0};
+    C()->mi_Recentre = 0;
+    C()->mi_StartBlendPending = 0;
+    CameraStick({0, 0, 0});
+    Frame();
+    EXPECT_EQ(C()->mv_TargetPoint.x, 1.0f);
+    EXPECT_EQ(C()->mv_TargetPoint.z, c.catches ? c.rise : 0.0f);
+    EXPECT_NEAR(C()->mv_DesiredPosition.z, c.catches ? c.rise : 0.0f, 1e-6f);
+    EXPECT_EQ(C()->mi_Recentre, 0);
+  }
+}
+
+// A view blocked between the target and the camera hands over to the shot
+// after 0.75 s with the sticks at rest: kind 7, or 16 during hero actions
+// 149-177 and action states 1093-1095; at once with kind 7 in action state
+// 1042; in hero mode 7 after 0.15 s with kind 16. A held stick or a clear
+// view never hands over.
+TEST_F(CameraFree, ABlockedViewHandsOverToTheShot) {
+  const struct {
+    const char* what;
+    bool wall;
+    i32 heroMode, heroState, action;
+    float stickX;
+    float after;
+    i32 kind;
+  } cases[] = {
+      {"blocked", true, 0, 0, 0, 0.0f, 0.75f, 7},
+      {"blocked during a hero action 149-177", true, 0, 0, 150, 0.0f, 0.75f, 16},
+      {"blocked after action 177", true, 0, 0, 178, 0.0f, 0.75f, 7},
+      {"blocked in action state 1094", true, 0, 1094, 0, 0.0f, 0.75f, 16},
+      {"blocked in action state 1042", true, 0, 1042, 0, 0.0f, 0.0f, 7},
+      {"blocked in hero mode 7", true, 7, 0, 0, 0.0f, 0.15f, 16},
+      {"blocked, the stick held", true, 0, 0, 0, 0.9f, -1.0f, 0},
+      {"clear", false, 0, 0, 0, 0.0f, -1.0f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OBJ_tdst_GameObject* wall = c.wall ? WallAcrossY(4.0f) : nullptr;
+    MOD_SetInt(OtherVars(heroObject_), 1208, c.heroMode);
+    MOD_SetInt(OtherVars(heroObject_), 1204, c.heroState);
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyFreeCamera);
+    Move(camera_, {1, 9, 0});
+    C()->mv_DesiredPosition = V{1, 9, 0};
+    C()->mv_HeroPoint = V{1, 0, 0};
+    C()->mi_HeroAction = c.action;
+    C()->mi_NormalObstacleTest = 1;
+    C()->mi_ShotRequested = 0;
+    C()->mi_TargetKind = -1;
+    C()->mf_BlockedSince = 0.0f;
+    // No turn around the wall: the view stays blocked.
+    C()->mf_OrbitStickSpeed = 0.0f;
+    CameraStick({c.stickX, 0, 0});
+    ENG_gf_GameTime = 10.0f;
+    CAM_Main_ResetRayCache(camera_);
+    float blockedAt = -1.0f, handedAt = -1.0f;
+    for (int i = 0; i < 20 && C()->mi_ShotRequested == 0; ++i) {
+      ENG_gf_GameTime += 0.1f;
+      Frame();
+      if (blockedAt < 0.0f && C()->mf_BlockedSince != 0.0f) blockedAt = C()->mf_BlockedSince;
+      if (C()->mi_ShotRequested) handedAt = ENG_gf_GameTime;
+    }
+    if (c.after < 0.0f) {
+      EXPECT_EQ(C()->mi_ShotRequested, 0);
+      EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyFreeCamera));
+      EXPECT_EQ(blockedAt < 0.0f, !c.wall);
+    } else {
+      ASSERT_EQ(C()->mi_ShotRequested, 1);
+      EXPECT_EQ(C()->mi_TargetKind, c.kind);
+      EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyShot));
+      EXPECT_EQ(C()->mf_BlockedSince, 0.0f);
+      // Handed over on the first frame the time was reached (the first
+      // blocked frame when there is nothing to wait for).
+      if (c.after == 0.0f) {
+        EXPECT_NEAR(handedAt, 10.1f, 1e-4f);
+      } else {
+        ASSERT_GT(blockedAt, 0.0f);
+        EXPECT_GE(handedAt - blockedAt, c.after - 1e-4f);
+        EXPECT_LT(handedAt - blockedAt, c.after + 0.1f - 1e-4f);
+      }
+    }
+    if (wall) Remove(wall);
+  }
 }
 
 }  // namespace

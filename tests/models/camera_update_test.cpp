@@ -42,10 +42,12 @@ TEST_F(CameraUpdate, LookViewByButton7) {
     float stick;
     i32 viewBefore, viewAfter, kind;
     std::vector<i32> ended;
-  } cases[] = {{0.3f, 0, 0, -1, {}}, {0.29f, 0, 1, 0, {}}, {0.0f, 2, 1, 4, {}}, {0.0f, 1, 0, 3, {1}}};
+  } cases[] = {{0.3f, 0, 0, -1, {}}, {0.29f, 0, 1, 0, {}}, {0.0f, 2, 1, 4, {}}, {0.0f, 1, 0, 3, {1}},
+               {-0.3f, 0, 0, -1, {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.stick) + " view " + std::to_string(c.viewBefore));
-    SetStick(offsetof(Global_tdst_Vars, mv_Stick), 0, V{c.stick, 0, 0});
+    // A negative push is given forward (y), a positive one sideways (x).
+    SetStick(offsetof(Global_tdst_Vars, mv_Stick), 0, c.stick < 0.0f ? V{0, -c.stick, 0} : V{c.stick, 0, 0});
     C()->mi_ViewMode = c.viewBefore;
     C()->mi_TargetKind = -1;
     C()->mi_ShotRequested = 0;
@@ -309,6 +311,198 @@ TEST_F(CameraUpdate, HistoryRebuildsTheZoneState) {
   EXPECT_EQ(C()->mo_ActiveZones[3].Get(), nullptr);
   EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyZoneArbitration));
   EXPECT_TRUE(calls_.Named("fnv_UpdateTargetList").empty());
+}
+
+// In a free-camera zone, with a wall, floor or ceiling report, a view from
+// the hero's head blocked by a wall adds the real frame time to the blocked
+// time; from 0 on the camera flips its side. A clear view or no report
+// clears the blocked time.
+TEST_F(CameraUpdate, TheBlockedFreeCameraCountsRealTime) {
+  Z(0)->mi_ZoneType = CAM_C_ZoneFreeCamera;
+  C()->mv_HeroPoint = V{0, 0, 0};
+  OBJ_tdst_GameObject* wall = modtest::HeroWorld::Box(V{-20, 4, -20}, V{20, 4.5f, 20});
+  const struct {
+    const char* what;
+    bool blocked;
+    u32 report;
+    float factor, before, after;
+    i32 out;
+  } cases[] = {
+      {"blocked, the time still below 0", true, 128, 1.0f, -0.15f, -0.05f, 0},
+      {"blocked from 0", true, 128, 1.0f, 0.0f, 0.1f, 1},
+      {"blocked under slow motion", true, 64, 0.25f, 0.2f, 0.3f, 1},
+      {"clear", false, 0x100000, 1.0f, 0.3f, 0.0f, 0},
+      {"no report", true, 0, 1.0f, 0.3f, 0.0f, 0},
+  };
+  // A wall just before the head on the camera's side: the ray starts 0.1
+  // toward the camera (1.0 in the hero's state 1091), so it meets the wall
+  // only in the other states.
+  OBJ_tdst_GameObject* near = modtest::HeroWorld::Box(V{-20, 0.3f, -20}, V{20, 0.5f, 20});
+  for (i32 state : {0, 1091}) {
+    SCOPED_TRACE(state);
+    HeroVar(1204, state);
+    Move(camera_, {0, 3, 1.5f});
+    World()->l_NbReports = 1;
+    World()->dst_Reports[0] = COL_tdst_Report{};
+    World()->dst_Reports[0].pst_A = camera_;
+    World()->dst_Reports[0].ul_Flags = 128;
+    C()->mf_BlockedTime = 0.0f;
+    i32 out = -1;
+    CAM_Main_CheckBlockedFreecam(camera_, &out);
+    EXPECT_EQ(out, state == 0 ? 1 : 0);
+  }
+  HeroVar(1204, 0);
+  Remove(near);
+  // The ray starts from the hero point raised 1.5, or 2.5 during his
+  // actions 149-177: a ledge between the two heights is met only from 2.5.
+  OBJ_tdst_GameObject* ledge = modtest::HeroWorld::Box(V{-20, 1.0f, 1.9f}, V{20, 1.2f, 2.45f});
+  Move(camera_, {0, 3, 2.1f});
+  for (i32 action : {148, 149, 177, 178}) {
+    SCOPED_TRACE(action);
+    C()->mi_HeroAction = action;
+    World()->l_NbReports = 1;
+    C()->mf_BlockedTime = 0.0f;
+    i32 out = -1;
+    CAM_Main_CheckBlockedFreecam(camera_, &out);
+    EXPECT_EQ(out, action >= 149 && action <= 177 ? 1 : 0);
+  }
+  C()->mi_HeroAction = 0;
+  Remove(ledge);
+  TIM_gf_TimeFactor = 1.0f;
+  ENG_gf_FrameTime = 0.1f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OBJ_tdst_GameObject* camera = camera_;
+    Move(camera_, {0, c.blocked ? 9.0f : 3.0f, 1.5f});
+    World()->l_NbReports = 0;
+    if (c.report) {
+      COL_tdst_Report& r = World()->dst_Reports[World()->l_NbReports++];
+      r = COL_tdst_Report{};
+      r.pst_A = camera;
+      r.ul_Flags = c.report;
+    }
+    TIM_gf_TimeFactor = c.factor;
+    ENG_gf_FrameTime = 0.1f * c.factor;
+    C()->mf_BlockedTime = c.before;
+    C()->mi_SideFlipped = 0;
+    i32 out = -1;
+    CAM_Main_CheckBlockedFreecam(camera_, &out);
+    EXPECT_NEAR(C()->mf_BlockedTime, c.after, 1e-6f);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(C()->mi_SideFlipped, c.out);
+  }
+  World()->l_NbReports = 0;
+  Remove(wall);
+}
+
+// Buttons 0, 2, 4 and 5 of pad 0 skip; 1 and 3 only while the hero's
+// variable 108 is 1; the others never.
+TEST_F(CameraUpdate, SkipButtons) {
+  const struct {
+    i32 button, var108, skip;
+  } cases[] = {{0, 0, 1}, {2, 0, 1}, {4, 0, 1}, {5, 0, 1}, {1, 0, 0}, {3, 0, 0},
+               {1, 1, 1}, {3, 1, 1}, {3, 2, 0}, {6, 1, 0}, {7, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.button) + " " + std::to_string(c.var108));
+    HeroVar(108, c.var108);
+    Press(c.button);
+    i32 out = -1;
+    CAM_Main_IsSkipPressed(camera_, &out);
+    Release(c.button);
+    EXPECT_EQ(out, c.skip);
+  }
+}
+
+// The hero counts as moving (and button 7 opens no look view) once he is
+// more than 0.1 from where the update saw him last, unless the zone puts
+// the camera on him or he is in state 1092.
+TEST_F(CameraUpdate, AHeroMovingMoreThanATenthKeepsTheLookViewShut) {
+  const struct {
+    float moved;
+    i32 onActor, state, view;
+  } cases[] = {{0.1f, 0, 0, 1}, {0.11f, 0, 0, 0}, {0.5f, 1, 0, 1}, {0.5f, 0, 1092, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.moved) + " " + std::to_string(c.onActor) + " " + std::to_string(c.state));
+    Z(0)->mi_CameraOnActor = c.onActor;
+    HeroVar(1204, c.state);
+    Move(heroObject_, {c.moved, 0, 0});
+    C()->mv_LastHeroPosition = V{0, 0, 0};
+    C()->mi_ViewMode = 0;
+    C()->mi_ZoneChanged = 0;
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+    Press(7);
+    Update();
+    Release(7);
+    EXPECT_EQ(C()->mi_ViewMode, c.view);
+  }
+  // A frame that ends normally keeps where the hero was.
+  Move(heroObject_, {2, 3, 4});
+  C()->mv_LastHeroPosition = V{0, 0, 0};
+  Update();
+  EXPECT_EQ(C()->mv_LastHeroPosition.x, 2.0f);
+  EXPECT_EQ(C()->mv_LastHeroPosition.y, 3.0f);
+  EXPECT_EQ(C()->mv_LastHeroPosition.z, 4.0f);
+}
+
+// Button 6 in the alternative view (or without a zone view) goes back to
+// the normal view through the shot: kind 13 from a standard zone, 2 from
+// others, 16 (keeping the hero) in the hero's state 1093.
+TEST_F(CameraUpdate, Button6LeavesTheAlternativeView) {
+  const struct {
+    i32 view, type, state, kind;
+  } cases[] = {{2, 2, 0, 13}, {3, 4, 0, 2}, {2, 4, 1093, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.view) + " " + std::to_string(c.type) + " " + std::to_string(c.state));
+    Z(0)->mi_ZoneType = c.type;
+    HeroVar(1204, c.state);
+    C()->mi_ViewMode = c.view;
+    C()->mf_AltViewTime = 0.0f;
+    C()->mi_ZoneChanged = 0;
+    C()->mi_AltViewRequest = 0;
+    C()->mi_TargetKind = -1;
+    C()->mi_ShotRequested = 0;
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+    Press(6);
+    Update();
+    Release(6);
+    EXPECT_EQ(C()->mi_ViewMode, 0);
+    EXPECT_EQ(C()->mi_TargetKind, c.kind);
+    EXPECT_EQ(C()->mi_ShotRequested, 1);
+    EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyShot));
+  }
+}
+
+// The camera's detection zones are on only in zone mode, outside hero mode
+// 1, without shot 9's block, in a free-camera zone or a standard zone whose
+// camera collides; off otherwise.
+TEST_F(CameraUpdate, DetectionZonesOnlyWhereTheCameraCollides) {
+  COL_tdst_ZoneSet* zones = GiveCameraZones();
+  const struct {
+    const char* what;
+    i32 mode, heroMode, blocked, type, collides;
+    bool on;
+  } cases[] = {
+      {"free-camera zone", 1, 0, 0, 4, 0, true},
+      {"standard zone, colliding", 1, 0, 0, 2, 1, true},
+      {"standard zone, not colliding", 1, 0, 0, 2, 0, false},
+      {"reference zone, colliding", 1, 0, 0, 3, 1, false},
+      {"not zone mode", 2, 0, 0, 4, 0, false},
+      {"hero mode 1", 1, 1, 0, 4, 0, false},
+      {"shot 9's block", 1, 0, 1, 4, 0, false},
+      {"shot 9's block, not zone mode", 2, 0, 1, 4, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    C()->mi_CurrentMode = C()->mi_RequestedMode = c.mode;
+    HeroVar(1208, c.heroMode);
+    C()->mi_ShotVar832 = c.blocked;
+    Z(0)->mi_ZoneType = c.type;
+    Z(0)->mi_CameraCollides = c.collides;
+    zones->uw_ActivationMask = c.on ? 0 : 0xffff;
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+    Update();
+    EXPECT_EQ(zones->uw_ActivationMask != 0, c.on);
+  }
 }
 
 }  // namespace

@@ -149,10 +149,12 @@ Initial ZoneSettings() {
 std::vector<std::pair<u32, std::vector<u8>>> DemoCameraFiles() {
   Files files;
   // The camera: Init at the first start, Start (view 0, the listener) at the
-  // second; the update on track 1, the zone arbitration on track 3 and the
-  // common work after the behaviour, on track 4.
+  // second; the update on track 1, the hero's visibility and the field of
+  // view on track 3 (its first run has the update take the zone from the
+  // history; the zone arbitration then takes track 3 over whenever zones
+  // offer themselves) and the common work after the behaviour, on track 4.
   AddModel(&files, MOD_gst_CameraLinkTable, CAM_gst_MainModel, CameraSettings(), CAM_C_KeyInit,
-           CAM_C_KeyStart, {{1, CAM_C_KeyUpdate}, {3, CAM_C_KeyZoneArbitration}, {4, CAM_C_KeyCommonUpdate}},
+           CAM_C_KeyStart, {{1, CAM_C_KeyUpdate}, {3, CAM_C_KeyHeroVisibilityAndFov}, {4, CAM_C_KeyCommonUpdate}},
            kDemoMainCameraModel, kDemoMainCameraVars, kDemoMainCameraInstance, kPlainCameraFunctions);
   // Above and behind the hero, looking along his sight; its visual lends the
   // view's object the beam's material (its geometry has no triangles).

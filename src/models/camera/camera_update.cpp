@@ -187,8 +187,12 @@ void CAM_Main_CheckBlockedFreecam(OBJ_tdst_GameObject* camera, i32* out) {
   }
   if (v->mi_ActionShotState || Runs(r.shot)) return;
   OBJ_tdst_GameObject* zone = v->mo_CurrentZone.Get();
+  // A report of any of the three kinds: one query with the three bits would
+  // ask for a report that has them all.
+  const bool touching = AI_EvalFunc_COLHasReport_C(camera, 128) || AI_EvalFunc_COLHasReport_C(camera, 0x100000) ||
+                        AI_EvalFunc_COLHasReport_C(camera, 64);
   if (!zone || ZoneVar<i32>(zone, offsetof(Z, mi_ZoneType)) != CAM_C_ZoneFreeCamera || v->mi_ViewMode != kViewNormal ||
-      !AI_EvalFunc_COLHasReport_C(camera, 128 | 0x100000 | 64)) {
+      !touching) {
     v->mf_BlockedTime = 0.0f;
     return;
   }
