@@ -34,6 +34,10 @@
   X(Sector)                \
   X(SectorManager)         \
   X(ActorList)             \
+  X(HeroActionOverlay)     \
+  X(HeroVisualRestore)     \
+  X(FlashSphere)           \
+  X(ImplodingRings)        \
   X(Tarvek)                \
   X(HeroZoneTrigger)       \
   X(MessageSound)          \
