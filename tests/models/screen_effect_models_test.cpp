@@ -1,10 +1,14 @@
 // The flash sphere around the hero, the imploding rings, the hero's borrowed
 // actions and the restore of his own look.
 #include <cmath>
+#include <map>
 
 #include "ai/library/ai_color.h"
 #include "ai/library/ai_obj.h"
+#include "base/tab/table.h"
 #include "engine/eng/eng.h"
+#include "engine/world/world.h"
+#include "gfx/pcrender/pc_effect_mgr.h"
 #include "models/flash_sphere/flash_sphere.h"
 #include "models/hero_action_overlay/hero_action_overlay.h"
 #include "models/hero_visual_restore/hero_visual_restore.h"
@@ -20,6 +24,48 @@ using Strings = std::vector<std::string>;
 constexpr u32 kHeroKey = 0xCC000431u;
 
 std::string W(const OBJ_tdst_GameObject* o) { return std::to_string(plat::PtrToWord(o)); }
+
+// A full-screen effect that keeps the parameters it is given.
+class Recorder : public PCEffectMotionTrail {
+ public:
+  explicit Recorder(PCEffectMgr* mgr) : PCEffectMotionTrail(mgr) {}
+  void SetParam(i32 param, float value) override { values[param] = value; }
+  float GetParam(i32 param) override {
+    auto it = values.find(param);
+    return it == values.end() ? -99.0f : it->second;
+  }
+  std::map<i32, float> values;
+};
+
+// Effects 17 and 18 recorded for the length of a test.
+class Effects {
+ public:
+  Effects() {
+    PCEffectMgr& m = PCEffectMgr::Get();
+    savedEnabled_ = m.m_Enabled;
+    m.m_Enabled = 0;
+    for (i32 n : {17, 18}) {
+      saved_[n] = m.m_apEffects[n];
+      rec_[n] = new Recorder(&m);
+      m.m_apEffects[n] = rec_[n];
+    }
+  }
+  ~Effects() {
+    PCEffectMgr& m = PCEffectMgr::Get();
+    for (i32 n : {17, 18}) {
+      m.m_apEffects[n] = saved_[n];
+      delete rec_[n];
+    }
+    m.m_Enabled = savedEnabled_;
+  }
+  float P(i32 n, i32 p) { return rec_[n]->GetParam(p); }
+  static bool On(i32 n) { return PCEffectMgr::Get().IsEnabled(n); }
+
+ private:
+  std::map<i32, PCEffect*> saved_;
+  std::map<i32, Recorder*> rec_;
+  u32 savedEnabled_ = 0;
+};
 float ScaleOf(OBJ_tdst_GameObject* o) {
   MATH_tdst_Vector s;
   MATH_GetScale(&s, OBJ_pst_GetAbsoluteMatrix(o));
@@ -59,6 +105,7 @@ class Sphere : public smalltest::SmallModelWorld {
   }
   OBJ_tdst_GameObject* sphere_ = nullptr;
   OBJ_tdst_GameObject* player_ = nullptr;
+  Effects fx_;
 };
 
 TEST_F(Sphere, NothingHappensWithoutATrigger) {
@@ -80,6 +127,13 @@ TEST_F(Sphere, TheFlashGrowsToEightInHalfASecondAndTwelveInOne) {
   EXPECT_EQ(Where().z, 5.001f);
   EXPECT_EQ(Where().x, 3.0f);
   EXPECT_EQ(calls_.Named("AI_EvalFunc_GEOSetColor_C"), Strings{Colour(150)});
+  // The bloom and the distortion on.
+  EXPECT_TRUE(Effects::On(18));
+  EXPECT_TRUE(Effects::On(17));
+  const float bloom[] = {0.75f, 1.08f, 1.0f, 245.0f};
+  for (i32 p = 0; p < 4; ++p) EXPECT_EQ(fx_.P(18, p), bloom[p]) << p;
+  const float distortion[] = {10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0.001f};
+  for (i32 p = 0; p < 8; ++p) EXPECT_EQ(fx_.P(17, p), distortion[p]) << p;
   const struct {
     float scale, param5, param7;
     i32 alpha;
@@ -99,6 +153,9 @@ TEST_F(Sphere, TheFlashGrowsToEightInHalfASecondAndTwelveInOne) {
     EXPECT_EQ(V()->f_Param6, 0.5f);
     EXPECT_NEAR(V()->f_Param7, f.param7, 1e-6f);
     EXPECT_EQ(V()->i_Alpha, f.alpha);
+    EXPECT_EQ(fx_.P(17, 5), V()->f_Param5);
+    EXPECT_EQ(fx_.P(17, 6), 0.5f);
+    EXPECT_EQ(fx_.P(17, 7), V()->f_Param7);
     EXPECT_EQ(calls_.Named("AI_EvalFunc_GEOSetColor_C"), f.alpha == 150 ? Strings{} : Strings{Colour(f.alpha)});
     EXPECT_EQ(Track0(), Function(FLASHSPHERE_C_KeyAnimate));
   }
@@ -108,6 +165,8 @@ TEST_F(Sphere, TheFlashGrowsToEightInHalfASecondAndTwelveInOne) {
   EXPECT_NEAR(ScaleOf(sphere_), 0.001f, 1e-6f);
   EXPECT_EQ(Where().x, 0.0f);
   EXPECT_EQ(Where().z, 0.001f);
+  EXPECT_FALSE(Effects::On(17));
+  EXPECT_FALSE(Effects::On(18));
   Step();
   EXPECT_EQ(Track0(), Function(FLASHSPHERE_C_KeyWait));
 }
@@ -175,6 +234,7 @@ class Rings : public smalltest::SmallModelWorld {
   OBJ_tdst_GameObject* ring_ = nullptr;
   OBJ_tdst_GameObject* glow_ = nullptr;
   OBJ_tdst_GameObject* hand_[5] = {};
+  Effects fx_;
 };
 
 TEST_F(Rings, AnObjectPlacedInTheLevelEndsItsTrack) {
@@ -184,10 +244,19 @@ TEST_F(Rings, AnObjectPlacedInTheLevelEndsItsTrack) {
 }
 
 TEST_F(Rings, AGeneratedObjectSetsTheRingsUpAroundItself) {
+  OBJ_tdst_GameObject* listener = Object(nullptr);
   rings_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Generated;
   const MATH_tdst_Vector at{1.0f, 2.0f, 3.0f};
   AI_EvalFunc_OBJSetPosition_C(rings_, &at);
+  // The broadcast goes through the table of loaded worlds: the test's world
+  // is the only one for the step.
+  const TAB_tdst_Table savedWorlds = WOR_gst_WorldTable;
+  WOR_gst_WorldTable = TAB_tdst_Table{};
+  TAB_KeyTable_Create(&WOR_gst_WorldTable, 4, 1.0f);
+  TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(World()), 0);
   Step();
+  TAB_Table_Destroy(&WOR_gst_WorldTable);
+  WOR_gst_WorldTable = savedWorlds;
   EXPECT_EQ(Instance()->apst_Tracks[0].get(), Function(IMPLODINGRINGS_C_KeyAnimate));
   EXPECT_EQ(V()->o_RingA.Get(), ring_);
   MATH_tdst_Vector p;
@@ -198,6 +267,37 @@ TEST_F(Rings, AGeneratedObjectSetsTheRingsUpAroundItself) {
   }
   EXPECT_NEAR(ScaleOf(glow_), 2.0f, 1e-6f);
   EXPECT_NEAR(ScaleOf(ring_), 1.0f, 1e-6f);
+  // The distortion centred on the object's point on the screen.
+  EXPECT_TRUE(Effects::On(17));
+  const float params[] = {10.0f, 0.0f, 0.0f, V()->v_ScreenPos.x - 0.5f, V()->v_ScreenPos.y - 0.5f, 0.0f, 0.3f, 1.0f};
+  for (i32 p = 0; p < 8; ++p) EXPECT_EQ(fx_.P(17, p), params[p]) << p;
+  EXPECT_EQ(fx_.P(17, 9), 255.0f);
+  // Every object with AI and a message box hears of it.
+  bool heard = false;
+  for (const AI_tdst_Message& m : Box(listener))
+    heard = heard || (m.i_Id == 1 && m.i_Type == 0x200002 && m.pst_Sender == rings_);
+  EXPECT_TRUE(heard);
+}
+
+TEST_F(Rings, TheDistortionPulsesThenGoesOff) {
+  HandRings();
+  const struct {
+    float t, p5;
+  } cases[] = {
+      {0.05f, -0.6f * 0.05f / 0.112f},
+      {0.14f, -0.6f * (1.0f - (0.14f - 0.112f) / 0.056f)},
+      {0.2f, -0.4f * (0.2f - 0.168f) / 0.252f},
+      {0.45f, -0.2f * (0.45f - 0.322f) / 0.378f},  // the later window wins
+      {0.72f, -0.2f * (1.0f - (0.72f - 0.7f) / 0.035f)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    At(c.t);
+    EXPECT_TRUE(Effects::On(17));
+    EXPECT_NEAR(fx_.P(17, 5), c.p5, 1e-6f);
+  }
+  At(0.74f);
+  EXPECT_FALSE(Effects::On(17));
 }
 
 TEST_F(Rings, RingEShrinksFirstAndRingALast) {
