@@ -31,6 +31,8 @@
   X(HeroSparks)            \
   X(FlashEffect)           \
   X(FadeAndDestroy)        \
+  X(Counters)              \
+  X(Shuttle)               \
   X(Sector)                \
   X(SectorManager)         \
   X(ActorList)             \
