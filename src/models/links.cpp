@@ -32,9 +32,15 @@
   X(HeroSparks)            \
   X(FlashEffect)           \
   X(FadeAndDestroy)        \
+  X(Counters)              \
+  X(Shuttle)               \
   X(Sector)                \
   X(SectorManager)         \
   X(ActorList)             \
+  X(HeroActionOverlay)     \
+  X(HeroVisualRestore)     \
+  X(FlashSphere)           \
+  X(ImplodingRings)        \
   X(Tarvek)                \
   X(HeroZoneTrigger)       \
   X(MessageSound)          \

@@ -23,6 +23,7 @@
 #include "models/hero_world.h"
 #include "models/segment_object.h"
 #include "models/tarvek/tarvek.h"
+#include "models/swing_pole/swing_pole.h"
 #include "models/tarvek/tarvek_hero.h"
 
 namespace modtest {
@@ -67,7 +68,12 @@ class HangWorld : public HeroWorld {
     extraWriter_ = [axis](bigtool::BigFileBuilder& b) {
       u32 words[3];
       std::memcpy(words, &axis, 12);
-      std::vector<aitool::LayoutVar> layout = {{"axis", 24, 37, {}, {words[0], words[1], words[2]}}};
+      // The pole's grab coefficients and phase start away from what any grab
+      // writes, so that a test sees the grab reach the pole.
+      std::vector<aitool::LayoutVar> layout = {{"bend", SWINGPOLE_C_Bend, 34, {}, {aitool::FloatWord(0.5f)}},
+                                               {"amplitude", SWINGPOLE_C_Amplitude, 34, {}, {aitool::FloatWord(0.25f)}},
+                                               {"phase", SWINGPOLE_C_Phase, 33, {}, {7}},
+                                               {"axis", 24, 37, {}, {words[0], words[1], words[2]}}};
       aitool::Vars vars;
       std::string error;
       EXPECT_TRUE(aitool::LayoutVars(layout, &vars, &error)) << error;

@@ -310,8 +310,13 @@ TEST_F(Catch, ASwingingCarrierIsHeldAndToldOfTheCatch) {
   carrier->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(kCarrierInstance);
   ASSERT_EQ(TryCatch(), 1);
   EXPECT_EQ(Vars()->o_InteractionObject.Get(), carrier);
-  EXPECT_EQ(calls_.Named("SwingPole_SetMode").size(), 1u);
-  EXPECT_EQ(calls_.Named("SwingPole_SetMode")[0].substr(calls_.Named("SwingPole_SetMode")[0].rfind(' ') + 1), "2");
+  // Caught from the front: the pole swings fully (both coefficients 1, its
+  // phase restarted) and puffs at the grip once.
+  const u8* pole = carrier->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+  EXPECT_EQ(MOD_GetFloat(pole, SWINGPOLE_C_Bend), 1.0f);
+  EXPECT_EQ(MOD_GetFloat(pole, SWINGPOLE_C_Amplitude), 1.0f);
+  EXPECT_EQ(MOD_GetInt(pole, SWINGPOLE_C_Phase), 0);
+  EXPECT_EQ(calls_.Named("SwingPole_EmitAtGrip").size(), 1u);
   carrier->pst_Behaviour->pst_AIInstance = nullptr;
 }
 

@@ -1,7 +1,11 @@
 // The rewind lock-out procedures, the VCR_Control teleport and the rewind
 // manager, with the time recorder, the hero and the objects they write to
 // under their keys.
+#include <cmath>
+#include <memory>
+
 #include "ai/library/ai_gfx.h"
+#include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
 #include "base/input/input.h"
 #include "base/input/input_fixture.h"
@@ -51,7 +55,8 @@ class VcrModels : public smalltest::SmallModelWorld {
                {VCRMGR_C_KeyBlockCountdown, MOD_Native<VCR_Manager_fn_BlockCountdown>},
                {VCRMGR_C_KeyMessages, MOD_Native<VCR_Manager_fn_Messages>},
                {VCRMGR_C_KeyInit, MOD_Native<VCR_Manager_fn_Init>},
-               {VCRMGR_C_KeyClear, MOD_Native<VCR_Manager_fn_Clear>}},
+               {VCRMGR_C_KeyClear, MOD_Native<VCR_Manager_fn_Clear>},
+               {VCRMGR_C_KeyControl, MOD_Native<VCR_Manager_fn_Control>}},
               {0, 0, 0, 0, 0}, 1);
     control_ = hero_;
     manager_ = Object(OwnInstance(kManagerInstance));
@@ -368,6 +373,89 @@ TEST_F(VcrSticks, TheStickSetsTheTargetSpeed) {
   }
   EXPECT_NEAR(R()->mf_RewindSpeed, 0.5f, 1e-5f);
   EXPECT_EQ(R()->mi_Done, 0);
+// ---------------------------------------------------------------------------
+// The start of a rewind.
+
+constexpr u32 kStartEvent1 = 0x30003u, kStartEvent2 = 0x30001u;
+
+class RewindStart : public VcrModels {
+ protected:
+  void SetUp() override {
+    VcrModels::SetUp();
+    R()->mi_Done = 1;
+    R()->mi_EffectId = -1;
+    R()->mf_RewindSpeed = 0.5f;
+    AI_EvalFunc_OBJSetTypeFlags_C(manager_, 0x4000u, 0);
+  }
+  i32 Start(float seconds, i32 a = 1, i32 b = 0) {
+    i32 out = -1;
+    VCR_Manager_StartRewind(manager_, seconds, a, b, &out);
+    return out;
+  }
+  size_t Reported() { return calls_.Named("AIC_ReportError").size(); }
+};
+
+TEST_F(RewindStart, AStartSetsTheRewindUp) {
+  sound_ = std::make_unique<test::GameSound>(std::vector<u32>{kStartEvent1, kStartEvent2});
+  ASSERT_TRUE(sound_->ok());
+  sound_->NewPlays();
+  ENG_gf_GameTime = 33.0f;
+  EXPECT_EQ(Start(0.0f, 1, 1), 1);
+  EXPECT_EQ(R()->mf_MaxTime, 10.0f);
+  EXPECT_EQ(R()->mi_PlayerControlled, 1);
+  EXPECT_EQ(R()->mi_ResetRecording, 1);
+  EXPECT_EQ(R()->mi_Done, 0);
+  EXPECT_EQ(R()->mf_RewindSpeed, 0.01f);
+  EXPECT_EQ(R()->mf_StartTime, 33.0f);
+  EXPECT_EQ(VCR_gpst_Recorder->f_RewindSpeed, 0.01f);
+  EXPECT_EQ(Reported(), 0u);
+  // The effect runs at the start speed; the manager's control routine takes
+  // track 2 and the manager is no longer paused.
+  ASSERT_NE(R()->mi_EffectId, -1);
+  EXPECT_EQ(AI_GFXGetInt(R()->mi_EffectId, 26100), 1);
+  EXPECT_EQ(InstanceOf(manager_)->apst_Tracks[2].get(), MOD_ResolveFunction(VCRMGR_C_KeyControl));
+  EXPECT_NE(InstanceOf(manager_)->apst_Tracks[2].get(), nullptr);
+  EXPECT_EQ(AI_EvalFunc_OBJTestTypeFlags_C(manager_, 0x4000u), 0);
+  // The two start sounds, in order.
+  std::vector<u32> events;
+  for (i32 id : sound_->NewPlays())
+    if (const SND_tdst_PlayingSound* p = SND_fn_pFindPlayingSound(id))
+      for (u32 e : {kStartEvent1, kStartEvent2})
+        if (p->p_Event == SNDI_EventOfEditorId(e)) events.push_back(e);
+  EXPECT_EQ(events, (std::vector<u32>{kStartEvent1, kStartEvent2}));
+}
+
+TEST_F(RewindStart, TheRewindTimeIsUsedAsGivenAndALongOneReported) {
+  const struct {
+    float seconds, kept;
+    size_t reports;
+  } cases[] = {{0.0f, 10.0f, 0}, {4.0f, 4.0f, 0}, {10.0f, 10.0f, 0}, {12.0f, 12.0f, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    calls_.Clear();
+    EXPECT_EQ(Start(c.seconds), 1);
+    EXPECT_EQ(R()->mf_MaxTime, c.kept);
+    EXPECT_EQ(Reported(), c.reports);
+    if (c.reports)
+      EXPECT_EQ(calls_.Named("AIC_ReportError")[0],
+                "AIC_ReportError VCR_Manager : Invalid rewind time. " + std::to_string(plat::PtrToWord(manager_)));
+  }
+  calls_.Clear();
+  Start(std::nanf(""));
+  EXPECT_EQ(Reported(), 1u);
+}
+
+TEST_F(RewindStart, ASecondStartWhileRewindingChangesNothing) {
+  VCR_gpst_Recorder->l_State = VCR_C_Rewinding;
+  R()->mf_MaxTime = 3.0f;
+  EXPECT_EQ(Start(5.0f, 0, 1), 0);
+  EXPECT_EQ(R()->mf_MaxTime, 3.0f);
+  EXPECT_EQ(R()->mi_Done, 1);
+  EXPECT_EQ(R()->mi_PlayerControlled, 0);
+  EXPECT_EQ(R()->mf_RewindSpeed, 0.5f);
+  EXPECT_EQ(R()->mi_EffectId, -1);
+  EXPECT_EQ(InstanceOf(manager_)->apst_Tracks[2].get(), nullptr);
+  EXPECT_NE(AI_EvalFunc_OBJTestTypeFlags_C(manager_, 0x4000u), 0);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Library functions not built yet: a zero answer and no effect; the calls
 // without an answer are reported to the pending-call listener.
+#include "ai/library/ai_act.h"
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_dyn.h"
+#include "ai/library/ai_geo.h"
 #include "ai/library/ai_gfx.h"
 #include "ai/library/ai_model.h"
 #include "ai/library/ai_obj.h"
@@ -48,4 +50,17 @@ void AI_CopyMatrixState(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source
 }
 i32 AI_GetAnimStateByte(OBJ_tdst_GameObject* object, i32 index) {
   return static_cast<i32>(PLAT_PendingCall(0, "AI_GetAnimStateByte %u %d", plat::PtrToWord(object), index));
+}
+
+void AI_EvalFunc_GEOSetColor_C(OBJ_tdst_GameObject* object, u32 colour, i32 entry) {
+  PLAT_PendingCall(0, "AI_EvalFunc_GEOSetColor_C %u %u %d", plat::PtrToWord(object), colour, entry);
+}
+
+void AI_EvalFunc_ACTOverlayActions_C(OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* source) {
+  PLAT_PendingCall(0, "AI_EvalFunc_ACTOverlayActions_C %u %u", plat::PtrToWord(target), plat::PtrToWord(source));
+}
+
+void AI_EvalFunc_ACTRemoveOverlayActions_C(OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* source) {
+  PLAT_PendingCall(0, "AI_EvalFunc_ACTRemoveOverlayActions_C %u %u", plat::PtrToWord(target),
+                   plat::PtrToWord(source));
 }

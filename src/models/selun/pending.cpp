@@ -18,10 +18,6 @@ void Selun_OnHeroFatalTrap(OBJ_tdst_GameObject* companion) {
   PLAT_PendingCall(0, "Selun_OnHeroFatalTrap %u", W(companion));
 }
 
-void Selun_SetVar120(OBJ_tdst_GameObject* companion, i32 value) {
-  PLAT_PendingCall(0, "Selun_SetVar120 %u %d", W(companion), value);
-}
-
 i32 Selun_SetTimerActive(OBJ_tdst_GameObject* companion, i32 on) {
   PLAT_PendingCall(0, "Selun_SetTimerActive %u %d", W(companion), on);
   return on;

@@ -23,6 +23,7 @@ constexpr u32 b_Active = 76;                 // int: 1 while she accompanies the
 constexpr u32 i_ChatState = 80;              // int: banter state 0 to 3
 constexpr u32 i_PathPoint = 108;             // int: next way point of her path, -1 none
 constexpr u32 k_SavedTrack2 = 116;           // AI function: her track 2 when suspended
+constexpr u32 i_Switch120 = 120;             // int: switch level objects set next to their orders
 constexpr u32 i_Mode = 124;                  // int: her mode, 5 not available
 constexpr u32 i_Posture = 168;               // int: her posture
 constexpr u32 i_CurrentOrder = 172;          // int: order slot being carried out, -1 none

@@ -33,6 +33,7 @@ const MOD_tdst_VarLayout kLayout[] = {
     {i_ChatState, K::Int, K::Int, {}, "i_ChatState"},
     {i_PathPoint, K::Int, K::Int, {}, "i_PathPoint"},
     {k_SavedTrack2, K::Function, K::Function, {}, "k_SavedTrack2"},
+    {i_Switch120, K::Int, K::Int, {}, "i_Switch120"},
     {i_Mode, K::Int, K::Int, {}, "i_Mode"},
     {i_Posture, K::Int, K::Int, {}, "i_Posture"},
     {i_CurrentOrder, K::Int, K::Int, {}, "i_CurrentOrder"},

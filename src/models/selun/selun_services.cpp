@@ -72,6 +72,12 @@ void Selun_SetLevelFollow(OBJ_tdst_GameObject* companion, i32 value) {
   if (u8* v = Vars(frame)) SetInt(v, b_LevelFollow, value);
 }
 
+void Selun_SetVar120(OBJ_tdst_GameObject* companion, i32 value) {
+  MOD_LogCall("Selun_SetVar120 %u %d", W(companion), value);
+  MOD_ProcFrame frame(companion);
+  if (u8* v = Vars(frame)) SetInt(v, i_Switch120, value);
+}
+
 void Selun_SetChatTopic(OBJ_tdst_GameObject* companion, i32 value) {
   MOD_LogCall("Selun_SetChatTopic %u %d", W(companion), value);
   MOD_ProcFrame frame(companion);

@@ -10,6 +10,3 @@ void SwingPole_UpdateHang(OBJ_tdst_GameObject* carrier, const MATH_tdst_Vector* 
 void SwingPole_Release(OBJ_tdst_GameObject* carrier) {
   PLAT_PendingCall(0, "SwingPole_Release %p", static_cast<void*>(carrier));
 }
-void SwingPole_SetMode(OBJ_tdst_GameObject* carrier, i32 mode) {
-  PLAT_PendingCall(0, "SwingPole_SetMode %u %d", plat::PtrToWord(carrier), mode);
-}

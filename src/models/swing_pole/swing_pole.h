@@ -9,9 +9,6 @@ struct OBJ_tdst_GameObject;
 void SwingPole_UpdateHang(OBJ_tdst_GameObject* carrier, const MATH_tdst_Vector* position);
 // The hero lets go of the carrier.
 void SwingPole_Release(OBJ_tdst_GameObject* carrier);
-// Resets the carrier's swing state when the hero catches it (0 and 1 at
-// rest, 2 full swing).
-void SwingPole_SetMode(OBJ_tdst_GameObject* carrier, i32 mode);
 
 // Byte positions of the pole's grab variables.
 constexpr u32 SWINGPOLE_C_Bend = 0;       // float: 0.0 or 1.0

@@ -217,7 +217,7 @@ int CatchEdge(const Air& a, OBJ_tdst_GameObject* edge) {
   } else {
     if (a.refs.swingPole && AI_EvalFunc_AIHasModel_C(edge, a.refs.swingPole)) {
       v->o_InteractionObject.Set(edge);
-      SwingPole_SetMode(edge, 0);
+      SwingPole_SetGrabType(edge, 0);
     }
     const MATH_tdst_Vector offset{0, 0.3f, 0};
     Tarvek_fn_StartZdeCentreBlend(a.hero, &offset, 0.5f);

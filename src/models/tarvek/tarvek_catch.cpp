@@ -262,7 +262,7 @@ bool OwnHangEdge(Catch& k) {
                                              4);
   if (HasModel(k.owner, k.refs.swingPole)) {
     v->o_InteractionObject.Set(k.owner);
-    SwingPole_SetMode(k.owner, k.behind ? 1 : 2);
+    SwingPole_SetGrabType(k.owner, k.behind ? 1 : 2);
   } else {
     v->o_InteractionObject.Set(nullptr);
   }

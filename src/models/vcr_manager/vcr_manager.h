@@ -47,5 +47,12 @@ int VCR_Manager_fn_Clear();
 
 // Creates the rewind's full-screen effect (type 26) on the object.
 void VCR_Manager_Create(OBJ_tdst_GameObject* manager);
+// Starts a rewind of the seconds (0: 10 s) unless one plays (out 0): the
+// voices stopped and the other sounds paused, the start sounds, the speed
+// 0.01, the effect, the recorder's rewind and the control routine on track 2.
+// The hero passes 1 for a rewind the player steers; reset drops the recorded
+// span when the rewind ends.
+void VCR_Manager_StartRewind(OBJ_tdst_GameObject* manager, float seconds, i32 playerControlled, i32 resetRecording,
+                             i32* out);
 // 1 while the lock-out is above 0.2 s; else the actor manager's byte 688 as 0/1.
 void VCR_Manager_IsRewindBlocked(OBJ_tdst_GameObject* manager, i32* out);

@@ -1,0 +1,28 @@
+// The hero borrows the running object's actions.
+#include "models/hero_action_overlay/hero_action_overlay.h"
+
+#include "ai/library/ai_act.h"
+#include "models/models.h"
+
+namespace {
+
+constexpr u32 kHeroKey = 0xCC000431u;
+
+u32 Hero() {
+  static MOD_tdst_ProcStamp s_stamp;
+  static u32 s_hero = 0;
+  if (s_stamp.MustResolve()) s_hero = MOD_ResolveObject(kHeroKey);
+  return s_hero;
+}
+
+}  // namespace
+
+int HeroActionOverlay_Lend() {
+  AI_EvalFunc_ACTOverlayActions_C(MOD_Object(Hero()), AI_gpst_CurrentGameObject);
+  return MOD_C_Done;
+}
+
+int HeroActionOverlay_TakeBack() {
+  AI_EvalFunc_ACTRemoveOverlayActions_C(MOD_Object(Hero()), AI_gpst_CurrentGameObject);
+  return MOD_C_Done;
+}
