@@ -160,6 +160,15 @@ AI_tdst_Function* MOD_ResolveFunction(u32 key);
 AI_tdst_Model* MOD_ResolveModel(u32 key);
 u32 MOD_ResolveSound(u32 key);
 
+// The function of a key, resolved again after each world load.
+template <u32 Key>
+AI_tdst_Function* MOD_FunctionOfKey() {
+  static MOD_tdst_ProcStamp s_stamp;
+  static AI_tdst_Function* s_function = nullptr;
+  if (s_stamp.MustResolve()) s_function = MOD_ResolveFunction(Key);
+  return s_function;
+}
+
 // ---------------------------------------------------------------------------
 // Layouts of model variables and their binding to a variables file.
 

@@ -53,30 +53,10 @@ constexpr i32 kEntry = 2, kArrival = 4;
 constexpr char kNoRow[] = "PortalSequence : no row of the stage table";
 constexpr char kUnknownEntry[] = "PortalSequence : an entry that is in no row of the stage table";
 
-AI_tdst_Function* Routine(u32 key, MOD_tdst_ProcStamp& stamp, AI_tdst_Function*& cached) {
-  if (stamp.MustResolve()) cached = MOD_ResolveFunction(key);
-  return cached;
-}
-AI_tdst_Function* TeleportRoutine() {
-  static MOD_tdst_ProcStamp s_stamp;
-  static AI_tdst_Function* s_function = nullptr;
-  return Routine(PORTALSEQ_C_TeleportKey, s_stamp, s_function);
-}
-AI_tdst_Function* ChatterRoutine() {
-  static MOD_tdst_ProcStamp s_stamp;
-  static AI_tdst_Function* s_function = nullptr;
-  return Routine(PORTALSEQ_C_ChatterKey, s_stamp, s_function);
-}
-AI_tdst_Function* DialogueRoutine() {
-  static MOD_tdst_ProcStamp s_stamp;
-  static AI_tdst_Function* s_function = nullptr;
-  return Routine(PORTALSEQ_C_DialogueKey, s_stamp, s_function);
-}
-AI_tdst_Function* ExchangeRoutine() {
-  static MOD_tdst_ProcStamp s_stamp;
-  static AI_tdst_Function* s_function = nullptr;
-  return Routine(PORTALSEQ_C_ExchangeKey, s_stamp, s_function);
-}
+AI_tdst_Function* TeleportRoutine() { return MOD_FunctionOfKey<PORTALSEQ_C_TeleportKey>(); }
+AI_tdst_Function* ChatterRoutine() { return MOD_FunctionOfKey<PORTALSEQ_C_ChatterKey>(); }
+AI_tdst_Function* DialogueRoutine() { return MOD_FunctionOfKey<PORTALSEQ_C_DialogueKey>(); }
+AI_tdst_Function* ExchangeRoutine() { return MOD_FunctionOfKey<PORTALSEQ_C_ExchangeKey>(); }
 OBJ_tdst_GameObject* HeroObject() {
   static MOD_tdst_ProcStamp s_stamp;
   static u32 s_word = 0;
