@@ -10,6 +10,7 @@
 #include "models/actor_list/actor_list.h"
 #include "models/actor_models/actor_models.h"
 #include "models/sand_bird/sand_bird.h"
+#include "models/sand_man/sand_man_vars.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
 #include "small_model_world.h"
@@ -27,7 +28,7 @@ constexpr u32 kHero = 0xcc000230u, kAllied = 0x3300068eu, kFirst = 0x320007afu, 
               kMechA = 0x08000399u, kMechB = 0x057ccbb2u, kMechC = 0x32002491u, kUnknown = 0x33000777u;
 const u32 kKeys[] = {kHero,   kAllied, kFirst,      kSecond, kThird, kFurther, kVizier, kPassive, kBoss,
                      kQuietA, kQuietB, kLinkHolder, kMechA,  kMechB, kMechC,   kUnknown};
-constexpr u32 kHeroVarsKey = 0x6E310000u, kOtherVarsKey = 0x6E310001u;
+constexpr u32 kHeroVarsKey = 0x6E310000u, kOtherVarsKey = 0x6E310001u, kSoldierVarsKey = 0x6E310002u;
 u32 InstanceKey(size_t i) { return 0x6E310100u + static_cast<u32>(i); }
 
 class ActorModels : public smalltest::SmallModelWorld {
@@ -35,7 +36,7 @@ class ActorModels : public smalltest::SmallModelWorld {
   void SetUp() override {
     SmallModelWorld::SetUp();
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
-      aitool::Vars hero, other;
+      aitool::Vars hero, other, soldier;
       std::string error;
       EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(TARVEK_gst_Model), &hero, &error)) << error;
       // The variables the answers read, of every model at once.
@@ -56,8 +57,12 @@ class ActorModels : public smalltest::SmallModelWorld {
           << error;
       b.AddFile(kHeroVarsKey, aitool::VarsFile(hero));
       b.AddFile(kOtherVarsKey, aitool::VarsFile(other));
+      // The first enemy is a soldier with its model's own variables.
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDMAN_gst_Model, {}), &soldier, &error)) << error;
+      b.AddFile(kSoldierVarsKey, aitool::VarsFile(soldier));
       for (size_t i = 0; i < std::size(kKeys); ++i) {
-        b.AddFile(kKeys[i], aitool::ModelFile({{kKeys[i] == kHero ? kHeroVarsKey : kOtherVarsKey, ".ova"}}));
+        const u32 vars = kKeys[i] == kHero ? kHeroVarsKey : kKeys[i] == kFirst ? kSoldierVarsKey : kOtherVarsKey;
+        b.AddFile(kKeys[i], aitool::ModelFile({{vars, ".ova"}}));
         b.AddFile(InstanceKey(i), aitool::InstanceFile(kKeys[i], 0));
       }
     };
@@ -88,7 +93,8 @@ TEST_F(ActorModels, MainLifeByModel) {
   MOD_SetInt(VarsOf(Of(kHero)), 412, 37);
   MOD_SetFloat(VarsOf(Of(kSecond)), 76, 12.5f);
   MOD_SetFloat(VarsOf(Of(kThird)), 120, 7.6f);
-  calls_.Answer("FirstEnemy_GetMainLife", 90);
+  MOD_SetInt(VarsOf(Of(kFirst)), SandManVar::i_Life, 90);
+  MOD_SetInt(VarsOf(Of(kFirst)), SandManVar::i_LifeReserve, 5);
   struct Row {
     u32 key;
     i32 mainLife;
@@ -102,8 +108,6 @@ TEST_F(ActorModels, MainLifeByModel) {
     ActorModels_GetMainLife(hero_, &main, Of(r.key));
     EXPECT_EQ(main, r.mainLife);
     EXPECT_EQ(Reports(), Strings{});
-    EXPECT_EQ(calls_.Named("FirstEnemy_GetMainLife"),
-              r.key == kFirst ? Strings{"FirstEnemy_GetMainLife " + std::to_string(W(Of(kFirst)))} : Strings{});
   }
   i32 main = -1;
   ActorModels_GetMainLife(hero_, &main, nullptr);
@@ -123,7 +127,7 @@ TEST_F(ActorModels, NonFiniteLifeGivesTheIndefiniteInteger) {
 
 // The interaction flag is the first enemy's own; every other model reports.
 TEST_F(ActorModels, InteractionFlagOnlyOfTheFirstEnemy) {
-  calls_.Answer("FirstEnemy_GetInteractionFlag", 6);
+  MOD_SetInt(VarsOf(Of(kFirst)), SandManVar::b_FastForward, 6);
   i32 out = -1;
   ActorModels_GetInteractionFlag(hero_, &out, Of(kFirst));
   EXPECT_EQ(out, 6);
@@ -133,7 +137,6 @@ TEST_F(ActorModels, InteractionFlagOnlyOfTheFirstEnemy) {
     ActorModels_GetInteractionFlag(hero_, &out, Of(key));
     EXPECT_EQ(out, 0);
     EXPECT_EQ(Reports(), Strings{Unknown(Of(key))});
-    EXPECT_EQ(calls_.Named("FirstEnemy_GetInteractionFlag"), Strings{});
   }
 }
 
@@ -469,7 +472,8 @@ TEST_F(ActorModels, LifeByModel) {
   MOD_SetInt(VarsOf(Of(kAllied)), 252, 44);
   MOD_SetFloat(VarsOf(Of(kSecond)), 76, 12.5f);
   MOD_SetFloat(VarsOf(Of(kThird)), 120, 7.6f);
-  calls_.Answer("FirstEnemy_GetLifeTotal", 90);
+  MOD_SetInt(VarsOf(Of(kFirst)), SandManVar::i_Life, 80);
+  MOD_SetInt(VarsOf(Of(kFirst)), SandManVar::i_LifeReserve, 10);
   struct Row {
     u32 key;
     i32 life;
@@ -485,7 +489,7 @@ TEST_F(ActorModels, LifeByModel) {
     ActorModels_GetLife(hero_, &out, Of(r.key));
     EXPECT_EQ(out, r.life);
     EXPECT_EQ(Reports(), r.reported ? Strings{Unknown(Of(r.key))} : Strings{});
-    EXPECT_EQ(calls_.Named("FirstEnemy_GetLifeTotal").size(), r.key == kFirst ? 1u : 0u);
+    EXPECT_EQ(calls_.Named("SandMan_fn_GetTotalLife").size(), r.key == kFirst ? 1u : 0u);
   }
   calls_.Clear();
   i32 out = -1;

@@ -1,7 +1,7 @@
 // The two enemy models the hero and the managers fight, as files of a test's
-// bigfile: the soldier (its interaction kind, actor type and reference bone)
-// and the bird (its own variables), one instance file each. Objects running
-// them answer the actor-model questions through their models.
+// bigfile: the soldier and the bird, each with its model's variables, one
+// instance file each. Objects running them answer the actor-model questions
+// through their models.
 #pragma once
 #include <string>
 
@@ -11,6 +11,7 @@
 #include "ai/ai_writer.h"
 #include "bigfile/big_writer.h"
 #include "models/sand_bird/sand_bird.h"
+#include "models/sand_man/sand_man_vars.h"
 
 namespace enemytest {
 
@@ -22,11 +23,7 @@ constexpr u32 kSoldierInteractionKind = 2176;
 inline void AddEnemyModels(bigtool::BigFileBuilder& b) {
   std::string error;
   aitool::Vars soldier, bird;
-  EXPECT_TRUE(aitool::LayoutVars({{"i_SpecialMode", kSoldierInteractionKind, 33, {}, {}},
-                                  {"i_ActorType", 3988, 33, {}, {}},
-                                  {"o_RefPointBone", 6132, 40, {}, {}}},
-                                 &soldier, &error))
-      << error;
+  EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDMAN_gst_Model, {}), &soldier, &error)) << error;
   EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDBIRD_gst_Model, {}), &bird, &error)) << error;
   b.AddFile(kSoldierVars, aitool::VarsFile(soldier));
   b.AddFile(kSoldierModel, aitool::ModelFile({{kSoldierVars, ".ova"}}));

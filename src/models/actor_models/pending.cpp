@@ -75,11 +75,6 @@ void ActorModels_IsTargetingHero(OBJ_tdst_GameObject* object, i32* out) {
 // The actor models' answering procedures not built yet: 0 (no rating, no
 // flag, not handled), unless the listener answers.
 void Allied_GetActionRating(OBJ_tdst_GameObject* actor, i32* out) { *out = Ask(0, "Allied_GetActionRating", actor); }
-void FirstEnemy_GetInteractionFlag(OBJ_tdst_GameObject* enemy, i32* out) {
-  *out = Ask(0, "FirstEnemy_GetInteractionFlag", enemy);
-}
-void FirstEnemy_GetLifeTotal(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "FirstEnemy_GetLifeTotal", enemy); }
-void FirstEnemy_GetMainLife(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "FirstEnemy_GetMainLife", enemy); }
 void FirstEnemy_GetActionRating(OBJ_tdst_GameObject* enemy, i32* out) {
   *out = Ask(0, "FirstEnemy_GetActionRating", enemy);
 }
@@ -117,7 +112,6 @@ void Vizier_Boss_HandleMessage(OBJ_tdst_GameObject* boss, const AI_tdst_Message*
 void ActorModels_GetTotalLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor) {
   *out = static_cast<i32>(PLAT_PendingCall(1, "ActorModels_GetTotalLife %u %u", Ow(list), Ow(actor)));
 }
-void FirstEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "FirstEnemy_IsFighting", enemy); }
 void SecondEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "SecondEnemy_IsFighting", enemy); }
 void FirstEnemy_IsWaveLeader(OBJ_tdst_GameObject* enemy, i32* out) {
   *out = Ask(0, "FirstEnemy_IsWaveLeader", enemy);
