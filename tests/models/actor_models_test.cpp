@@ -13,6 +13,7 @@
 #include "models/sand_man/sand_man_vars.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
+#include "enemy_models.h"
 #include "small_model_world.h"
 
 namespace actor_models_test {
@@ -297,13 +298,13 @@ TEST_F(ActorModels, DeliverMessage) {
 // actor 0 reported.
 TEST_F(ActorModels, ActionRatingByModel) {
   calls_.Answer("Allied_GetActionRating", 110);
-  calls_.Answer("FirstEnemy_GetActionRating", 512);
+  enemytest::SetInteractionState(Of(kFirst), 512);
   struct Row {
     u32 key;
     i32 answer;
     const char* forwarded;
   };
-  const Row rows[] = {{kAllied, 110, "Allied_GetActionRating"}, {kFirst, 512, "FirstEnemy_GetActionRating"},
+  const Row rows[] = {{kAllied, 110, "Allied_GetActionRating"}, {kFirst, 512, "SandMan_fn_GetInteractionState"},
                       {kSecond, 0, nullptr}, {kVizier, 0, nullptr}, {kPassive, 0, nullptr},
                       {kQuietA, 0, nullptr}, {kQuietB, 0, nullptr}};
   for (const Row& r : rows) {
@@ -348,7 +349,7 @@ TEST_F(ActorModels, InteractionStateByModel) {
   };
   const Row rows[] = {{kHero, 0, nullptr, false},
                       {kAllied, 0, nullptr, false},
-                      {kFirst, 512, "FirstEnemy_GetActionRating", false},
+                      {kFirst, 512, "SandMan_fn_GetInteractionState", false},
                       {kSecond, 64, nullptr, false},
                       {kThird, 512, "ThirdEnemy_GetActionState", false},
                       {kVizier, 512, "Vizier_GetActionState", false},
@@ -359,9 +360,9 @@ TEST_F(ActorModels, InteractionStateByModel) {
                       {kFurther, 0, nullptr, true},
                       {kLinkHolder, 0, nullptr, true},
                       {kUnknown, 0, nullptr, true}};
-  for (const char* p : {"FirstEnemy_GetActionRating", "ThirdEnemy_GetActionState", "Vizier_GetActionState",
-                        "Vizier_Boss_GetActionState"})
+  for (const char* p : {"ThirdEnemy_GetActionState", "Vizier_GetActionState", "Vizier_Boss_GetActionState"})
     calls_.Answer(p, 512);
+  enemytest::SetInteractionState(Of(kFirst), 512);
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << std::hex << r.key);
     calls_.Clear();
@@ -398,7 +399,7 @@ TEST_F(ActorModels, HeroInteractionByModel) {
   };
   const Row rows[] = {{kHero, 0, nullptr, "AIC_ReportError Error. No Tarvek intearction allowed"},
                       {kAllied, 0, nullptr, nullptr},
-                      {kFirst, 1, "FirstEnemy_HeroInteraction", nullptr},
+                      {kFirst, 1, "SandMan_fn_HeroInteraction", nullptr},
                       {kThird, 1, "ThirdEnemy_HeroInteraction", nullptr},
                       {kVizier, 1, "Vizier_fni_Action_ActionInterraction", nullptr},
                       {kPassive, 0, nullptr, nullptr},
@@ -407,9 +408,13 @@ TEST_F(ActorModels, HeroInteractionByModel) {
                       {kQuietB, 0, nullptr, nullptr},
                       {kMechA, 0, nullptr, "unknown"},
                       {kUnknown, 0, nullptr, "unknown"}};
-  for (const char* p : {"FirstEnemy_HeroInteraction", "ThirdEnemy_HeroInteraction",
-                        "Vizier_fni_Action_ActionInterraction", "Vizier_Boss_fni_Action_ActionInterraction"})
+  for (const char* p : {"ThirdEnemy_HeroInteraction", "Vizier_fni_Action_ActionInterraction",
+                        "Vizier_Boss_fni_Action_ActionInterraction"})
     calls_.Answer(p, 1);
+  // The soldier takes the hero's standing retrieve (kind 7): it can turn to
+  // sand and nothing in its defence blocks.
+  enemytest::SetInteractionState(Of(kFirst), 0);
+  MOD_SetFloat(VarsOf(Of(kFirst)), SandManVar::f_Disintegrate, 1.0f);
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << std::hex << r.key);
     calls_.Clear();

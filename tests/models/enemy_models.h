@@ -10,6 +10,7 @@
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
 #include "bigfile/big_writer.h"
+#include "engine/obj/obj.h"
 #include "models/sand_bird/sand_bird.h"
 #include "models/sand_man/sand_man_vars.h"
 
@@ -31,6 +32,20 @@ inline void AddEnemyModels(bigtool::BigFileBuilder& b) {
   b.AddFile(kBirdVars, aitool::VarsFile(bird));
   b.AddFile(kBirdModel, aitool::ModelFile({{kBirdVars, ".ova"}}));
   b.AddFile(kBirdInstance, aitool::InstanceFile(kBirdModel, 0));
+}
+
+// The soldier ready for the hero (an owner: itself; hurtable; its weapons
+// drawn; in combat mode) in a behaviour class, which is then the interaction
+// state it answers (slowed, so that 256 stays 256).
+inline void SetInteractionState(OBJ_tdst_GameObject* soldier, i32 state) {
+  u8* v = MOD_VarsOf<u8>(SANDMAN_gst_Model, soldier->pst_Behaviour->pst_AIInstance);
+  ASSERT_NE(v, nullptr);
+  MOD_SetObjectWord(v, SandManVar::o_Owner, plat::PtrToWord(soldier));
+  MOD_SetInt(v, SandManVar::b_Hurtable, 1);
+  MOD_SetInt(v, SandManVar::b_WeaponsDrawn, 1);
+  MOD_SetInt(v, SandManVar::i_Mode, 2);
+  MOD_SetInt(v, SandManVar::i_BehaviorClass, state);
+  MOD_SetInt(v, SandManVar::b_FastForward, 1);
 }
 
 }  // namespace enemytest

@@ -276,6 +276,12 @@ TEST_F(SandManInteractions, WallingAttackHitsBackOrTurns) {
     EXPECT_EQ(AI_gst_DelayedMessages->i_Count, queued + (c.hitsBack ? 1 : 0));
     if (c.hitsBack) EXPECT_EQ(Int(SV::i_AttackStep), c.step + 1);
     EXPECT_EQ(Float(SV::f_LastAttackTime), c.hitsBack ? 48.0f : 50.0f);
+    // The walling attack's step of the hit sequence comes first.
+    const Strings steps = calls_.Named("SandMan_fn_AdvanceHitSequence");
+    if (c.special <= 1) {
+      ASSERT_FALSE(steps.empty());
+      EXPECT_EQ(steps[0], "SandMan_fn_AdvanceHitSequence " + S() + " 1073741824");
+    }
     EXPECT_EQ(Int(SV::i_EngageCount), c.answer == 1 ? 0 : 4);
     if (c.special <= 1) EXPECT_EQ(Int(SV::o_Target), Ref(main_));
     if (c.hitsBack) {
@@ -488,9 +494,13 @@ TEST_F(SandManInteractions, GroundRetrieveAndItsRequest) {
   SetF(SV::f_Disintegrate, 0.0f);
   EXPECT_EQ(Interact(3), 0);
   SetF(SV::f_Disintegrate, 1.0f);
+  Set(SV::i_ActionFlags, 0x7F);
   EXPECT_EQ(Interact(3), 1);
   EXPECT_EQ(Int(SV::i_StateFlags), kRetrieve);
   EXPECT_EQ(Playing(), 84);
+  i32 word = -1;
+  SandMan_fn_GetActionWord(soldier_, &word, 84);
+  EXPECT_EQ(Int(SV::i_ActionFlags), static_cast<i32>(static_cast<u32>(word) & 0xFF000000u));
 
   struct Case {
     const char* name;

@@ -127,7 +127,7 @@ void ActorModels_DoInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject
   *out = 0;
   if (!ActiveInWorld(a)) return;
   if (Runs(a, kHero) || Runs(a, kAllied)) return;
-  if (Runs(a, kFirstEnemy)) return FirstEnemy_GetActionRating(a, out);
+  if (Runs(a, kFirstEnemy)) return SandMan_fn_GetInteractionState(a, out);
   if (Runs(a, kSecondEnemy)) return SandBird_fn_GetInteraction(a, out);
   if (Runs(a, kThirdEnemy)) return ThirdEnemy_GetActionState(a, out);
   if (Runs(a, kVizier)) return Vizier_GetActionState(a, out);
@@ -147,7 +147,7 @@ void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
     AIC_ReportError(kNoHeroInteraction, a);
     return;
   }
-  if (Runs(a, kFirstEnemy)) return FirstEnemy_HeroInteraction(a, out, hero, kind);
+  if (Runs(a, kFirstEnemy)) return SandMan_fn_HeroInteraction(a, out, hero, kind);
   if (Runs(a, kSecondEnemy)) return SandBird_fn_HeroInteraction(a, out, kind);
   if (Runs(a, kThirdEnemy)) return ThirdEnemy_HeroInteraction(a, out, kind);
   if (Runs(a, kVizier)) return Vizier_fni_Action_ActionInterraction(a, out, kind);
@@ -284,7 +284,7 @@ void ActorModels_GetActionFromHero(OBJ_tdst_GameObject* object, i32* out, OBJ_td
   if (!a) AIC_ReportError(kInvalidActor, a);
   if (Runs(a, kHero)) return Tarvek_GetActionRating(a, out);
   if (Runs(a, kAllied)) return Allied_GetActionRating(a, out);
-  if (Runs(a, kFirstEnemy)) return FirstEnemy_GetActionRating(a, out);
+  if (Runs(a, kFirstEnemy)) return SandMan_fn_GetInteractionState(a, out);
   for (Model m : {kSecondEnemy, kVizier, kPassive, kQuietB, kQuietA})
     if (Runs(a, m)) return;
   AIC_ReportError(kUnknownModel, a);

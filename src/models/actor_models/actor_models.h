@@ -89,11 +89,8 @@ void ActorModels_GetActionFromHero(OBJ_tdst_GameObject* object, i32* out, OBJ_td
 // The actor models' own answering procedures (on the actor itself).
 void Allied_GetActionRating(OBJ_tdst_GameObject* actor, i32* out);
 void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message* message, i32* out);
-void FirstEnemy_GetActionRating(OBJ_tdst_GameObject* enemy, i32* out);
-// The interaction answers of the first enemy, the third enemy and the two
-// vizier models: the state the hero reads, and whether the model takes the
+// The interaction answers of the third enemy and the two vizier models: the state the hero reads, and whether the model takes the
 // hero's interaction of the kind (0 refuses).
-void FirstEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, OBJ_tdst_GameObject* hero, i32 kind);
 void ThirdEnemy_GetActionState(OBJ_tdst_GameObject* enemy, i32* out);
 void ThirdEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, i32 kind);
 void Vizier_GetActionState(OBJ_tdst_GameObject* vizier, i32* out);
