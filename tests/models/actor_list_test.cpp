@@ -15,6 +15,7 @@
 #include "layout_world.h"
 #include "models/actor_list/actor_list_vars.h"
 #include "models/actor_models/actor_models.h"
+#include "models/sand_man/sand_man_vars.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
 #include "platform/crt.h"
@@ -28,7 +29,8 @@ using Strings = std::vector<std::string>;
 
 constexpr u32 kHubKey = 0x08002717u, kHeroObjectKey = 0xcc000431u;
 constexpr u32 kHeroModel = 0xcc000230u, kFirst = 0x320007afu, kAllied = 0x3300068eu, kUnknown = 0x33000777u;
-constexpr u32 kHeroVarsKey = 0x6E320000u, kOtherVarsKey = 0x6E320001u, kBirdVarsKey = 0x6E320002u;
+constexpr u32 kHeroVarsKey = 0x6E320000u, kOtherVarsKey = 0x6E320001u, kBirdVarsKey = 0x6E320002u,
+              kSoldierVarsKey = 0x6E320003u;
 constexpr u32 kSecond = 0x33000908u;
 constexpr u32 kModels[] = {kHeroModel, kFirst, kAllied, kUnknown, kSecond};
 u32 InstanceKey(u32 i) { return 0x6E320100u + i; }
@@ -44,7 +46,7 @@ class Hub : public smalltest::SmallModelWorld {
   void SetUp() override {
     SmallModelWorld::SetUp();
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
-      aitool::Vars hero, other, bird;
+      aitool::Vars hero, other, bird, soldier;
       std::string error;
       EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(TARVEK_gst_Model), &hero, &error)) << error;
       EXPECT_TRUE(aitool::LayoutVars({{"word", 0, 33, {}, {}}}, &other, &error)) << error;
@@ -52,9 +54,15 @@ class Hub : public smalltest::SmallModelWorld {
       EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDBIRD_gst_Model, {}), &bird, &error)) << error;
       b.AddFile(kHeroVarsKey, aitool::VarsFile(hero));
       b.AddFile(kOtherVarsKey, aitool::VarsFile(other));
+      // The first enemy model's own variables (the soldier's).
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDMAN_gst_Model, {}), &soldier, &error)) << error;
       b.AddFile(kBirdVarsKey, aitool::VarsFile(bird));
+      b.AddFile(kSoldierVarsKey, aitool::VarsFile(soldier));
       for (u32 i = 0; i < std::size(kModels); ++i) {
-        const u32 vars = i == 0 ? kHeroVarsKey : (kModels[i] == kSecond ? kBirdVarsKey : kOtherVarsKey);
+        const u32 vars = i == 0                ? kHeroVarsKey
+                         : kModels[i] == kSecond ? kBirdVarsKey
+                         : kModels[i] == kFirst  ? kSoldierVarsKey
+                                                 : kOtherVarsKey;
         b.AddFile(kModels[i], aitool::ModelFile({{vars, ".ova"}}));
         b.AddFile(InstanceKey(i), aitool::InstanceFile(kModels[i], 0));
       }
@@ -94,6 +102,18 @@ class Hub : public smalltest::SmallModelWorld {
     return nullptr;
   }
   static u32 W(const void* o) { return plat::PtrToWord(o); }
+  // A soldier that may approach the hero (its goal at his height, a slot of
+  // his layout), or a dead one.
+  void SetFighting(OBJ_tdst_GameObject* soldier, bool on) {
+    u8* v = soldier->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+    MOD_SetInt(v, SandManVar::i_DeathState, on ? 0 : 1);
+    MOD_SetObjectWord(v, SandManVar::o_Target, W(heroObject_));
+    MOD_SetObjectWord(v, SandManVar::o_Goal, W(heroObject_));
+    MOD_SetInt(v, SandManVar::i_LayoutSlot, 0);
+    MOD_SetFloat(v, SandManVar::f_ApproachRange, 100.0f);
+    MOD_SetFloat(v, SandManVar::f_HeightMin, -1.0f);
+    MOD_SetFloat(v, SandManVar::f_HeightMax, 1.0f);
+  }
   static std::string S(const void* o) { return std::to_string(W(o)); }
   u8* Base() { return hub_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(); }
   i32& I(u32 at) { return *reinterpret_cast<i32*>(Base() + at); }
@@ -293,12 +313,16 @@ TEST_F(Hub, OnlyEnemyAttackersAreAskedWhetherTheyFight) {
     i32 out = 0;
     ActorList_AddActor(hub_, o, 1, &out);
   }
+  for (OBJ_tdst_GameObject* o : {resting, enemy}) SetFighting(o, true);
   calls_.Clear();
-  calls_.Answer("FirstEnemy_IsFighting", 7);
   i32 fighting = 0;
   ActorList_IsAnyAttackerFighting(hub_, &fighting);
-  EXPECT_EQ(fighting, 7);
-  EXPECT_EQ(calls_.Named("FirstEnemy_IsFighting"), Strings{"FirstEnemy_IsFighting " + S(enemy)});
+  EXPECT_EQ(fighting, 1);
+  EXPECT_EQ(calls_.Named("SandMan_fn_MayApproachTarget"), Strings{"SandMan_fn_MayApproachTarget " + S(enemy)});
+  // A dead soldier does not fight.
+  SetFighting(enemy, false);
+  ActorList_IsAnyAttackerFighting(hub_, &fighting);
+  EXPECT_EQ(fighting, 0);
   EXPECT_TRUE(calls_.Named("SecondEnemy_IsFighting").empty());
 }
 
@@ -359,7 +383,7 @@ class HubMusic : public Hub {
     ActorList_AddLiveActors(hub_, 1);
     Fighting(true);
   }
-  void Fighting(bool on) { calls_.Answer("FirstEnemy_IsFighting", on ? 1 : 0); }
+  void Fighting(bool on) { SetFighting(enemy_, on); }
   // Frames until the music changes (at most `limit`); the time it changed.
   float RunUntilMusic(i32 limit = 200) {
     const size_t before = Music().size();

@@ -495,7 +495,7 @@ TEST_F(ActorManager, MultiTargetChoosesByBiasedAngle) {
     for (const Actor& a : c.actors) {
       actors.push_back(SolidSoldier(a.at, c.kind));
       Add(1, actors.back());
-      calls_.Answer("FirstEnemy_GetActionRating " + std::to_string(W(actors.back())), a.state);
+      enemytest::SetInteractionState(actors.back(), a.state);
     }
     OBJ_tdst_GameObject* wall = c.wall ? HeroWorld::Box(V{2, -3, 0}, V{2.5f, 3, 3}) : nullptr;
     const V forward{1, 0, 0};

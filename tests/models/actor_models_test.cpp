@@ -10,8 +10,10 @@
 #include "models/actor_list/actor_list.h"
 #include "models/actor_models/actor_models.h"
 #include "models/sand_bird/sand_bird.h"
+#include "models/sand_man/sand_man_vars.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
+#include "enemy_models.h"
 #include "small_model_world.h"
 
 namespace actor_models_test {
@@ -27,7 +29,7 @@ constexpr u32 kHero = 0xcc000230u, kAllied = 0x3300068eu, kFirst = 0x320007afu, 
               kMechA = 0x08000399u, kMechB = 0x057ccbb2u, kMechC = 0x32002491u, kUnknown = 0x33000777u;
 const u32 kKeys[] = {kHero,   kAllied, kFirst,      kSecond, kThird, kFurther, kVizier, kPassive, kBoss,
                      kQuietA, kQuietB, kLinkHolder, kMechA,  kMechB, kMechC,   kUnknown};
-constexpr u32 kHeroVarsKey = 0x6E310000u, kOtherVarsKey = 0x6E310001u;
+constexpr u32 kHeroVarsKey = 0x6E310000u, kOtherVarsKey = 0x6E310001u, kSoldierVarsKey = 0x6E310002u;
 u32 InstanceKey(size_t i) { return 0x6E310100u + static_cast<u32>(i); }
 
 class ActorModels : public smalltest::SmallModelWorld {
@@ -35,7 +37,7 @@ class ActorModels : public smalltest::SmallModelWorld {
   void SetUp() override {
     SmallModelWorld::SetUp();
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
-      aitool::Vars hero, other;
+      aitool::Vars hero, other, soldier;
       std::string error;
       EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(TARVEK_gst_Model), &hero, &error)) << error;
       // The variables the answers read, of every model at once.
@@ -56,8 +58,12 @@ class ActorModels : public smalltest::SmallModelWorld {
           << error;
       b.AddFile(kHeroVarsKey, aitool::VarsFile(hero));
       b.AddFile(kOtherVarsKey, aitool::VarsFile(other));
+      // The first enemy is a soldier with its model's own variables.
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDMAN_gst_Model, {}), &soldier, &error)) << error;
+      b.AddFile(kSoldierVarsKey, aitool::VarsFile(soldier));
       for (size_t i = 0; i < std::size(kKeys); ++i) {
-        b.AddFile(kKeys[i], aitool::ModelFile({{kKeys[i] == kHero ? kHeroVarsKey : kOtherVarsKey, ".ova"}}));
+        const u32 vars = kKeys[i] == kHero ? kHeroVarsKey : kKeys[i] == kFirst ? kSoldierVarsKey : kOtherVarsKey;
+        b.AddFile(kKeys[i], aitool::ModelFile({{vars, ".ova"}}));
         b.AddFile(InstanceKey(i), aitool::InstanceFile(kKeys[i], 0));
       }
     };
@@ -88,7 +94,8 @@ TEST_F(ActorModels, MainLifeByModel) {
   MOD_SetInt(VarsOf(Of(kHero)), 412, 37);
   MOD_SetFloat(VarsOf(Of(kSecond)), 76, 12.5f);
   MOD_SetFloat(VarsOf(Of(kThird)), 120, 7.6f);
-  calls_.Answer("FirstEnemy_GetMainLife", 90);
+  MOD_SetInt(VarsOf(Of(kFirst)), SandManVar::i_Life, 90);
+  MOD_SetInt(VarsOf(Of(kFirst)), SandManVar::i_LifeReserve, 5);
   struct Row {
     u32 key;
     i32 mainLife;
@@ -102,8 +109,6 @@ TEST_F(ActorModels, MainLifeByModel) {
     ActorModels_GetMainLife(hero_, &main, Of(r.key));
     EXPECT_EQ(main, r.mainLife);
     EXPECT_EQ(Reports(), Strings{});
-    EXPECT_EQ(calls_.Named("FirstEnemy_GetMainLife"),
-              r.key == kFirst ? Strings{"FirstEnemy_GetMainLife " + std::to_string(W(Of(kFirst)))} : Strings{});
   }
   i32 main = -1;
   ActorModels_GetMainLife(hero_, &main, nullptr);
@@ -123,7 +128,7 @@ TEST_F(ActorModels, NonFiniteLifeGivesTheIndefiniteInteger) {
 
 // The interaction flag is the first enemy's own; every other model reports.
 TEST_F(ActorModels, InteractionFlagOnlyOfTheFirstEnemy) {
-  calls_.Answer("FirstEnemy_GetInteractionFlag", 6);
+  MOD_SetInt(VarsOf(Of(kFirst)), SandManVar::b_FastForward, 6);
   i32 out = -1;
   ActorModels_GetInteractionFlag(hero_, &out, Of(kFirst));
   EXPECT_EQ(out, 6);
@@ -133,7 +138,6 @@ TEST_F(ActorModels, InteractionFlagOnlyOfTheFirstEnemy) {
     ActorModels_GetInteractionFlag(hero_, &out, Of(key));
     EXPECT_EQ(out, 0);
     EXPECT_EQ(Reports(), Strings{Unknown(Of(key))});
-    EXPECT_EQ(calls_.Named("FirstEnemy_GetInteractionFlag"), Strings{});
   }
 }
 
@@ -294,13 +298,13 @@ TEST_F(ActorModels, DeliverMessage) {
 // actor 0 reported.
 TEST_F(ActorModels, ActionRatingByModel) {
   calls_.Answer("Allied_GetActionRating", 110);
-  calls_.Answer("FirstEnemy_GetActionRating", 512);
+  enemytest::SetInteractionState(Of(kFirst), 512);
   struct Row {
     u32 key;
     i32 answer;
     const char* forwarded;
   };
-  const Row rows[] = {{kAllied, 110, "Allied_GetActionRating"}, {kFirst, 512, "FirstEnemy_GetActionRating"},
+  const Row rows[] = {{kAllied, 110, "Allied_GetActionRating"}, {kFirst, 512, "SandMan_fn_GetInteractionState"},
                       {kSecond, 0, nullptr}, {kVizier, 0, nullptr}, {kPassive, 0, nullptr},
                       {kQuietA, 0, nullptr}, {kQuietB, 0, nullptr}};
   for (const Row& r : rows) {
@@ -345,7 +349,7 @@ TEST_F(ActorModels, InteractionStateByModel) {
   };
   const Row rows[] = {{kHero, 0, nullptr, false},
                       {kAllied, 0, nullptr, false},
-                      {kFirst, 512, "FirstEnemy_GetActionRating", false},
+                      {kFirst, 512, "SandMan_fn_GetInteractionState", false},
                       {kSecond, 64, nullptr, false},
                       {kThird, 512, "ThirdEnemy_GetActionState", false},
                       {kVizier, 512, "Vizier_GetActionState", false},
@@ -356,9 +360,9 @@ TEST_F(ActorModels, InteractionStateByModel) {
                       {kFurther, 0, nullptr, true},
                       {kLinkHolder, 0, nullptr, true},
                       {kUnknown, 0, nullptr, true}};
-  for (const char* p : {"FirstEnemy_GetActionRating", "ThirdEnemy_GetActionState", "Vizier_GetActionState",
-                        "Vizier_Boss_GetActionState"})
+  for (const char* p : {"ThirdEnemy_GetActionState", "Vizier_GetActionState", "Vizier_Boss_GetActionState"})
     calls_.Answer(p, 512);
+  enemytest::SetInteractionState(Of(kFirst), 512);
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << std::hex << r.key);
     calls_.Clear();
@@ -395,7 +399,7 @@ TEST_F(ActorModels, HeroInteractionByModel) {
   };
   const Row rows[] = {{kHero, 0, nullptr, "AIC_ReportError Error. No Tarvek intearction allowed"},
                       {kAllied, 0, nullptr, nullptr},
-                      {kFirst, 1, "FirstEnemy_HeroInteraction", nullptr},
+                      {kFirst, 1, "SandMan_fn_HeroInteraction", nullptr},
                       {kThird, 1, "ThirdEnemy_HeroInteraction", nullptr},
                       {kVizier, 1, "Vizier_fni_Action_ActionInterraction", nullptr},
                       {kPassive, 0, nullptr, nullptr},
@@ -404,9 +408,13 @@ TEST_F(ActorModels, HeroInteractionByModel) {
                       {kQuietB, 0, nullptr, nullptr},
                       {kMechA, 0, nullptr, "unknown"},
                       {kUnknown, 0, nullptr, "unknown"}};
-  for (const char* p : {"FirstEnemy_HeroInteraction", "ThirdEnemy_HeroInteraction",
-                        "Vizier_fni_Action_ActionInterraction", "Vizier_Boss_fni_Action_ActionInterraction"})
+  for (const char* p : {"ThirdEnemy_HeroInteraction", "Vizier_fni_Action_ActionInterraction",
+                        "Vizier_Boss_fni_Action_ActionInterraction"})
     calls_.Answer(p, 1);
+  // The soldier takes the hero's standing retrieve (kind 7): it can turn to
+  // sand and nothing in its defence blocks.
+  enemytest::SetInteractionState(Of(kFirst), 0);
+  MOD_SetFloat(VarsOf(Of(kFirst)), SandManVar::f_Disintegrate, 1.0f);
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << std::hex << r.key);
     calls_.Clear();
@@ -469,7 +477,8 @@ TEST_F(ActorModels, LifeByModel) {
   MOD_SetInt(VarsOf(Of(kAllied)), 252, 44);
   MOD_SetFloat(VarsOf(Of(kSecond)), 76, 12.5f);
   MOD_SetFloat(VarsOf(Of(kThird)), 120, 7.6f);
-  calls_.Answer("FirstEnemy_GetLifeTotal", 90);
+  MOD_SetInt(VarsOf(Of(kFirst)), SandManVar::i_Life, 80);
+  MOD_SetInt(VarsOf(Of(kFirst)), SandManVar::i_LifeReserve, 10);
   struct Row {
     u32 key;
     i32 life;
@@ -485,7 +494,7 @@ TEST_F(ActorModels, LifeByModel) {
     ActorModels_GetLife(hero_, &out, Of(r.key));
     EXPECT_EQ(out, r.life);
     EXPECT_EQ(Reports(), r.reported ? Strings{Unknown(Of(r.key))} : Strings{});
-    EXPECT_EQ(calls_.Named("FirstEnemy_GetLifeTotal").size(), r.key == kFirst ? 1u : 0u);
+    EXPECT_EQ(calls_.Named("SandMan_fn_GetTotalLife").size(), r.key == kFirst ? 1u : 0u);
   }
   calls_.Clear();
   i32 out = -1;

@@ -1287,7 +1287,8 @@ TEST_F(SandManActions, DeadlyHit) {
     SCOPED_TRACE(testing::Message() << c.countsLife << " " << c.damage);
     Set(SV::b_CountsLife, c.countsLife ? 1 : 0);
     Set(SV::b_Blocked, c.blocked ? 1 : 0);
-    calls_.Answer("SandMan_fn_GetTotalLife", c.totalLife);
+    Set(SV::i_Life, c.totalLife - 1);
+    Set(SV::i_LifeReserve, 1);
     i32 r = -1;
     SandMan_fn_IsDeadlyHit(soldier_, &r, c.damage);
     EXPECT_EQ(r, c.expect);

@@ -432,6 +432,45 @@ TEST_F(SelunOrders, ACheckpointExistsWithAStoredInteger) {
   }
 }
 
+// The order refresh on the companion: every done order is freed first (a
+// freed current order makes her choose again), then the pending order of
+// highest priority is applied; -1 when none is left.
+TEST_F(SelunOrders, TheRefreshFreesDoneOrdersThenAppliesTheBest) {
+  struct Case {
+    const char* name;
+    i32 priority[5];  // -1: empty slot
+    i32 done[5];
+    i32 current;
+    i32 applied, currentAfter, changedAfter;
+  } cases[] = {
+      {"nothing pending", {-1, -1, -1, -1, -1}, {0, 0, 0, 0, 0}, -1, -1, -1, 0},
+      {"the best is done and goes", {2, 9, -1, 4, -1}, {0, 1, 0, 0, 0}, -1, 3, -1, 0},
+      {"all done", {2, 9, -1, 4, -1}, {1, 1, 0, 1, 0}, -1, -1, -1, 0},
+      {"the current order done", {2, 9, 5, -1, -1}, {0, 0, 1, 0, 0}, 2, 1, -1, 1},
+      {"a pending current order stays", {2, 9, 5, -1, -1}, {0, 0, 0, 0, 0}, 2, 1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (i32 i = 0; i < 5; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      SetSlot(i, c.priority[i] < 0 ? nullptr : Order(i, c.priority[i]));
+      SetDone(orders_[k], c.priority[i] < 0 ? 0 : c.done[i]);
+    }
+    SetInt(i_CurrentOrder, c.current);
+    SetInt(b_OrdersChanged, 0);
+    calls_.Clear();
+    Selun_fn_RefreshOrders(companion_);
+    for (i32 i = 0; i < 5; ++i) {
+      const bool stays = c.priority[i] >= 0 && c.done[i] != 1;
+      EXPECT_EQ(Slot(i), stays ? plat::PtrToWord(orders_[static_cast<size_t>(i)]) : 0u) << i;
+    }
+    EXPECT_EQ(calls_.Named("Selun_ApplyOrderSlot"),
+              Strings{"Selun_ApplyOrderSlot " + W(companion_) + " " + std::to_string(c.applied)});
+    EXPECT_EQ(Int(i_CurrentOrder), c.currentAfter);
+    EXPECT_EQ(Int(b_OrdersChanged), c.changedAfter);
+  }
+}
+
 }  // namespace
 
 }  // namespace selun_orders_test

@@ -179,7 +179,7 @@ TEST_F(TarvekAir, LandingOutcomes) {
       OBJ_pst_GetAbsoluteMatrix(target)->T = MATH_tdst_Vector{0, -50, 0};
       v->o_FightTarget.Set(target);
     }
-    Answer("FirstEnemy_GetActionRating", c.interaction);
+    if (OBJ_tdst_GameObject* t = v->o_FightTarget.Get()) enemytest::SetInteractionState(t, c.interaction);
     StickAhead(1);
     LandFrom(c.h);
     EXPECT_EQ(v->i_Behaviour, c.behaviour);

@@ -153,7 +153,8 @@ TEST_F(TarvekAttack, TheTargetInFrontIsTheFightTargetTheManagerNames) {
     calls_.Clear();
     Put(actor_, c.target);
     Put(other, c.other);
-    calls_.Answer("FirstEnemy_GetActionRating", c.flags);
+    enemytest::SetInteractionState(actor_, c.flags);
+    enemytest::SetInteractionState(other, c.flags);
     i32 out = -1;
     Tarvek_IsTargetInFront(hero_, &out);
     EXPECT_EQ(out, c.expected);
@@ -207,6 +208,7 @@ TEST_F(TarvekAttack, AStrikeCarriesTheHeroNextToTheActorAndHitsIt) {
   v->o_FightTarget.Set(actor_);
   Put(hero_, V{0, 0, 0.5f});
   Put(actor_, V{1.99f, 0, 0.5f});
+  enemytest::SetInteractionState(actor_, 0);
   for (MDF_tdst_Modifier* m : glows_) m->ul_Flags |= MDF_C_Modifier_Inactive;
   i32 out = -1;
   Tarvek_StrikeTarget(hero_, &out);
@@ -267,7 +269,7 @@ TEST_F(TarvekAttack, StrikeVariantsAndRefusals) {
     v->o_FightTarget.Set(actor_);
     v->i_PowerEffectId = Effect();
     Put(actor_, V{0, 1.5f, 0});
-    calls_.Answer("FirstEnemy_GetActionRating", c.flags);
+    enemytest::SetInteractionState(actor_, c.flags);
     i32 out = -1;
     Tarvek_StrikeTarget(hero_, &out);
     EXPECT_EQ(out, c.out);
@@ -298,6 +300,7 @@ TEST_F(TarvekAttack, WithTheStickPushedTheManagerChoosesAlongTheStick) {
       flagsDuringQuery = AI_EvalFunc_COLGetZDEFlags_C(hero_);
   };
   actor_ = Enemy(V{-5, 0, 0});  // far: only the registry's choice reaches it
+  enemytest::SetInteractionState(actor_, 0);
   i32 out = -1;
   Tarvek_StrikeTarget(hero_, &out);
   calls_.onCall = nullptr;

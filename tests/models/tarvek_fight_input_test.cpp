@@ -162,6 +162,7 @@ TEST_F(TarvekFightInput, AJumpAtATargetInFrontIsTheWallingAttack) {
   // The one enemy registered stands in front and is the fight target: the
   // targeted attack finds nobody new, the search in front finds it.
   actor_ = Enemy(V{0, -2, 0});
+  enemytest::SetInteractionState(actor_, 0);
   v->o_FightTarget.Set(actor_);
   PressedAgo(0, 0.1f);
   EXPECT_EQ(Input(0.5f, 0.3f), 1);

@@ -35,7 +35,7 @@ class TarvekFightMoves : public fighttest::FightWorld {
   // order.
   std::vector<i32> Told() const {
     std::vector<i32> kinds;
-    for (const std::string& c : calls_.Named("FirstEnemy_HeroInteraction"))
+    for (const std::string& c : calls_.Named("SandMan_fn_HeroInteraction"))
       kinds.push_back(std::stoi(c.substr(c.rfind(' ') + 1)));
     return kinds;
   }

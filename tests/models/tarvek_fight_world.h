@@ -12,7 +12,10 @@
 #include "ai/library/ai_dyn.h"
 #include "base/memory/allocator.h"
 #include "collision/dyn/dyn.h"
+#include "collision/col/col_pass.h"
+#include "collision/col/col_report.h"
 #include "engine/ani/ani.h"
+#include "models/sand_man/sand_man_vars.h"
 #include "tarvek_gear_world.h"
 
 namespace fighttest {
@@ -36,6 +39,7 @@ class FightWorld : public geartest::GearWorld {
   void SetUp() override {
     GearWorld::SetUp();
     actor_ = LooseSoldier();
+    FreshSoldier();
     Tarvek_tdst_Vars* v = Vars();
     v->i_PadIndex = 0;
     v->i_LastInputEvent = 0;
@@ -140,6 +144,7 @@ class FightWorld : public geartest::GearWorld {
     if (!enemy_) {
       actor_ = Enemy(at);
       enemy_ = true;
+      FreshSoldier();
     }
     Put(actor_, at);
     const V h = Pos(hero_), s = SightOf(hero_);
@@ -147,12 +152,68 @@ class FightWorld : public geartest::GearWorld {
     // The stick angle turns the sight clockwise seen from above.
     Vars()->f_StickAngle = -std::atan2(s.x * dy - s.y * dx, s.x * dx + s.y * dy);
   }
-  // The soldier's answer to the hero's interaction of a kind: yes.
-  void HeroAnswers(i32 kind) {
-    calls_.Answer("FirstEnemy_HeroInteraction " + Word(actor_) + " " + Word(hero_) + " " + std::to_string(kind), 1);
+  // The soldier's variables.
+  // The soldier's variables; null when the actor is not a soldier.
+  u8* SoldierVars() {
+    if (!actor_ || !actor_->pst_Behaviour) return nullptr;
+    return MOD_VarsOf<u8>(SANDMAN_gst_Model, actor_->pst_Behaviour->pst_AIInstance);
   }
-  // The soldier's interaction state as the hero reads it.
-  void Interaction(i32 state) { calls_.Answer("FirstEnemy_GetActionRating", state); }
+  // The soldier ready for the hero: an owner, hurtable, its weapons drawn,
+  // in combat mode.
+  void ReadySoldier() {
+    u8* v = SoldierVars();
+    if (!v) return;
+    if (!owner_) owner_ = Loose();
+    MOD_SetObjectWord(v, SandManVar::o_Owner, plat::PtrToWord(owner_));
+    MOD_SetInt(v, SandManVar::b_Hurtable, 1);
+    MOD_SetInt(v, SandManVar::b_WeaponsDrawn, 1);
+    MOD_SetInt(v, SandManVar::i_Mode, 2);
+  }
+  // The soldier takes the hero's interaction of a kind: 4 (a retrieve
+  // request: it lies on the ground turning to sand), 6 (it is frozen by a
+  // time scale) or 7 (a standing retrieve that nothing blocks).
+  void HeroAnswers(i32 kind) {
+    ReadySoldier();
+    u8* v = SoldierVars();
+    if (!v) return;
+    if (kind == 4) {
+      MOD_SetFloat(v, SandManVar::f_Disintegrate, 1.0f);
+      MOD_SetInt(v, SandManVar::i_SpecialState, 2);
+      WOR_tdst_World* w = WOR_gpst_CurrentWorld;
+      if (w && w->l_NbReports < static_cast<i32>(COL_C_MaxReports)) {
+        COL_tdst_Report& r = w->dst_Reports[w->l_NbReports++];
+        r = COL_tdst_Report{};
+        r.pst_A = actor_;
+        r.ul_Flags = 64;
+      }
+    } else if (kind == 6) {
+      MOD_SetInt(v, SandManVar::i_TimeScaleCount, 1);
+      MOD_SetInt(v, SandManVar::b_FastForward, 1);
+    } else if (kind == 7) {
+      MOD_SetFloat(v, SandManVar::f_Disintegrate, 1.0f);
+    }
+  }
+  // A soldier that takes no interaction of the hero: ready, in no
+  // behaviour class (interaction state 0), with no time scale, not turning
+  // to sand.
+  void FreshSoldier() {
+    ReadySoldier();
+    u8* v = SoldierVars();
+    if (!v) return;
+    for (u32 at : {SandManVar::i_BehaviorClass, SandManVar::b_FastForward, SandManVar::i_TimeScaleCount,
+                   SandManVar::i_SpecialState, SandManVar::i_StateFlags})
+      MOD_SetInt(v, at, 0);
+    MOD_SetFloat(v, SandManVar::f_Disintegrate, 0.0f);
+  }
+  // The soldier's interaction state as the hero reads it: its behaviour
+  // class, read as it is.
+  void Interaction(i32 state) {
+    ReadySoldier();
+    if (u8* v = SoldierVars()) {
+      MOD_SetInt(v, SandManVar::i_BehaviorClass, state);
+      MOD_SetInt(v, SandManVar::b_FastForward, 1);
+    }
+  }
   // The soldiers' answer to a hurt message handed to them.
   void HurtAnswer(i32 answer) { calls_.Answer("FirstEnemy_HandleMessage", answer); }
   // The hurt messages handed to soldiers: actor, type, damage, value.
@@ -185,9 +246,11 @@ class FightWorld : public geartest::GearWorld {
     const V sight{0, -1, 0}, up{0, 0, 1};
     AI_EvalFunc_OBJOrientBySight_C(hero_, &sight, &up);
     Vars()->o_FightTarget.ul_Word = 0;
+    FreshSoldier();
   }
 
   OBJ_tdst_GameObject* actor_ = nullptr;
+  OBJ_tdst_GameObject* owner_ = nullptr;
   bool enemy_ = false;
   std::vector<ACT_tdst_Action*> staged_;
   ANI_tdst_Layer* layer_ = nullptr;

@@ -410,10 +410,10 @@ TEST_F(TrapHits, AFightingHeroLeavesItsFightMoveFirst) {
     v->i_Health = 50;
     ClearCalls();
     EXPECT_EQ(TrapHit(Trap(4, 5)), 1);
-    const auto told = calls_.Named("FirstEnemy_HeroInteraction");
+    const auto told = calls_.Named("SandMan_fn_HeroInteraction");
     if (c.told) {
       ASSERT_EQ(told.size(), 1u);
-      EXPECT_EQ(told[0], "FirstEnemy_HeroInteraction " + Word(target) + " " + Word(hero_) + c.told);
+      EXPECT_EQ(told[0], "SandMan_fn_HeroInteraction " + Word(target) + " " + Word(hero_) + c.told);
     } else {
       EXPECT_TRUE(told.empty());
     }

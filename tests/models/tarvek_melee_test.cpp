@@ -302,7 +302,7 @@ TEST_F(MeleeResolution, ACounterNeedsTheAttackerToBeTheTarget) {
     EXPECT_EQ(ActionOf(hero_), c.action);
     EXPECT_EQ(OBJ_pst_GetAnim(hero_)->uw_TargetAction, c.next);
     EXPECT_TRUE(Played(0xf00300ecu));
-    EXPECT_TRUE(Called("FirstEnemy_HeroInteraction " + Word(enemy) + " " + Word(hero_) + " 1"));
+    EXPECT_TRUE(Called("SandMan_fn_HeroInteraction " + Word(enemy) + " " + Word(hero_) + " 1"));
     EXPECT_TRUE(Called("TimedQueue_AddEntry " + Word(queue_) + " 0 0.150000006 0 0"));
     EXPECT_TRUE(Called("TimedQueue_AddEntry " + Word(queue_) + " 1 0.150000006 140 140"));
     EXPECT_EQ(Track2(), c.state == 1143 ? Function(kRetrieve) : nullptr);
@@ -324,10 +324,10 @@ TEST_F(MeleeResolution, ABlowInterruptsTheRetrieve) {
     Vars()->o_FightTarget.Set(target);
     Instance()->apst_Tracks[2] = Function(kInAir);
     Melee(Blow(Attacker(V{0, -3, 0}), 10, 0, 3));
-    const auto told = calls_.Named("FirstEnemy_HeroInteraction");
+    const auto told = calls_.Named("SandMan_fn_HeroInteraction");
     if (c.told) {
       ASSERT_EQ(told.size(), 1u);
-      EXPECT_EQ(told[0], "FirstEnemy_HeroInteraction " + Word(target) + " " + Word(hero_) + c.told);
+      EXPECT_EQ(told[0], "SandMan_fn_HeroInteraction " + Word(target) + " " + Word(hero_) + c.told);
     } else {
       EXPECT_TRUE(told.empty());
     }

@@ -355,6 +355,7 @@ class Walling : public States {
     // A bird is never engaged (kind 3); a soldier's kind is its own.
     actor_->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
     actor_->pst_Behaviour->pst_AIInstance = OwnInstance(kind == 3 ? enemytest::kBirdInstance : enemytest::kSoldierInstance);
+    if (kind != 3) enemytest::SetInteractionState(actor_, 0);
     if (kind != 3)
       MOD_SetInt(actor_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), enemytest::kSoldierInteractionKind, kind);
     AI_EvalFunc_OBJSetPosition_C(actor_, &at);
@@ -504,7 +505,7 @@ TEST_F(Walling, TheWallJumpAimsAtTheBestOpponent) {
     EXPECT_FLOAT_EQ(Vars()->mf_WallRiseGoal, c.goal);
     EXPECT_NEAR(AI_EvalFunc_ANIBlendGetWeight_C(hero_, 1), c.blend, 1e-6f);
     EXPECT_EQ(Vars()->o_FightTarget.Get(), c.target ? target : nullptr);
-    EXPECT_EQ(Count("FirstEnemy_HeroInteraction"), c.target ? 1u : 0u);
+    EXPECT_EQ(Count("SandMan_fn_HeroInteraction"), c.target ? 1u : 0u);
     if (c.target) {
       MATH_tdst_Vector s;
       AI_EvalFunc_OBJGetSight_C(hero_, &s);

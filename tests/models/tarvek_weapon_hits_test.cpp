@@ -198,10 +198,10 @@ TEST_F(TarvekWeaponHits, ABounceRecoilsAndEndsTheCheck) {
     v->mf_MultiBlockTime = 5.0f;
     v->b_SwordDrawn = 1;
     OBJ_tdst_GameObject* a = HitActor(V{0, -1, 0});
-    HitActor(V{0, -1, 0});  // a second actor on the blade
+    OBJ_tdst_GameObject* second = HitActor(V{0, -1, 0});  // a second actor on the blade
     Blade(0, V{0, -1, 0});
     HurtAnswer(c.answer);
-    Interaction(c.interaction);
+    for (OBJ_tdst_GameObject* o : {a, second}) enemytest::SetInteractionState(o, c.interaction);
     Check();
     EXPECT_EQ(v->i_SubState, c.subState);
     EXPECT_EQ(Hurts().size(), c.recoil ? 1u : 2u);
@@ -243,7 +243,7 @@ TEST_F(TarvekWeaponHits, TheSideWeaponFreezesOnlyWithTwoEnergy) {
     // Not frozen when first asked, frozen by the blow.
     int asked = 0;
     calls_.onCall = [&](const std::string& call) {
-      if (call.rfind("FirstEnemy_HeroInteraction", 0) == 0 && ++asked == 2) HeroAnswers(6);
+      if (call.rfind("SandMan_fn_HeroInteraction", 0) == 0 && ++asked == 2) HeroAnswers(6);
     };
     Check();
     calls_.onCall = nullptr;

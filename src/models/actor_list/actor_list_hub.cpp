@@ -16,6 +16,7 @@
 #include "models/actor_models/actor_models.h"
 #include "models/call_log.h"
 #include "models/global/global.h"
+#include "models/sand_man/sand_man.h"
 #include "models/selun/selun.h"
 #include "models/tarvek/tarvek.h"
 
@@ -263,7 +264,7 @@ void ActorList_IsAnyAttackerFighting(OBJ_tdst_GameObject* list, i32* out) {
     if (!ActiveInWorld(a)) continue;
     i32 answer = 0;
     if (r.firstEnemy && AI_EvalFunc_AIHasModel_C(a, r.firstEnemy))
-      FirstEnemy_IsFighting(a, &answer);
+      SandMan_fn_MayApproachTarget(a, &answer);
     else if (r.secondEnemy && AI_EvalFunc_AIHasModel_C(a, r.secondEnemy))
       SecondEnemy_IsFighting(a, &answer);
     if (answer != 0) {

@@ -16,6 +16,7 @@
 #include "engine/obj/obj.h"
 #include "models/models.h"
 #include "models/sand_bird/sand_bird.h"
+#include "models/sand_man/sand_man.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
 
@@ -75,24 +76,17 @@ bool ActiveInWorld(const OBJ_tdst_GameObject* actor) {
 
 // The variables of other actor models that the answers read.
 constexpr u32 kAlliedLife = 252, kAlliedAimPoint = 1860;
-constexpr u32 kFirstEnemyInteraction = 2176, kFirstEnemyState = 3988, kFirstEnemyAimPoint = 6132;
 constexpr u32 kSecondEnemyLife = 76, kThirdEnemyLife = 120, kLinkedObject = 92;
 
 const MOD_tdst_VarLayout kAlliedRows[] = {
     {kAlliedLife, K::Int, K::Int, {}, "i_Life"},
     {kAlliedAimPoint, K::Object, K::Object, {}, "o_AimPoint"},
 };
-const MOD_tdst_VarLayout kFirstEnemyRows[] = {
-    {kFirstEnemyInteraction, K::Int, K::Int, {}, "i_Interaction"},
-    {kFirstEnemyState, K::Int, K::Int, {}, "i_InteractionState"},
-    {kFirstEnemyAimPoint, K::Object, K::Object, {}, "o_AimPoint"},
-};
 const MOD_tdst_VarLayout kSecondEnemyRows[] = {{kSecondEnemyLife, K::Float, K::Float, {}, "f_Life"}};
 const MOD_tdst_VarLayout kThirdEnemyRows[] = {{kThirdEnemyLife, K::Float, K::Float, {}, "f_Life"}};
 const MOD_tdst_VarLayout kLinkHolderRows[] = {{kLinkedObject, K::Object, K::Object, {}, "o_Linked"}};
 
 const MOD_tdst_Model kAlliedView = {"Allied", kAlliedRows, 2};
-const MOD_tdst_Model kFirstEnemyView = {"FirstEnemy", kFirstEnemyRows, 3};
 const MOD_tdst_Model kSecondEnemyView = {"SecondEnemy", kSecondEnemyRows, 1};
 const MOD_tdst_Model kThirdEnemyView = {"ThirdEnemy", kThirdEnemyRows, 1};
 const MOD_tdst_Model kLinkHolderView = {"LinkHolder", kLinkHolderRows, 1};
@@ -133,7 +127,7 @@ void ActorModels_DoInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject
   *out = 0;
   if (!ActiveInWorld(a)) return;
   if (Runs(a, kHero) || Runs(a, kAllied)) return;
-  if (Runs(a, kFirstEnemy)) return FirstEnemy_GetActionRating(a, out);
+  if (Runs(a, kFirstEnemy)) return SandMan_fn_GetInteractionState(a, out);
   if (Runs(a, kSecondEnemy)) return SandBird_fn_GetInteraction(a, out);
   if (Runs(a, kThirdEnemy)) return ThirdEnemy_GetActionState(a, out);
   if (Runs(a, kVizier)) return Vizier_GetActionState(a, out);
@@ -153,7 +147,7 @@ void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
     AIC_ReportError(kNoHeroInteraction, a);
     return;
   }
-  if (Runs(a, kFirstEnemy)) return FirstEnemy_HeroInteraction(a, out, hero, kind);
+  if (Runs(a, kFirstEnemy)) return SandMan_fn_HeroInteraction(a, out, hero, kind);
   if (Runs(a, kSecondEnemy)) return SandBird_fn_HeroInteraction(a, out, kind);
   if (Runs(a, kThirdEnemy)) return ThirdEnemy_HeroInteraction(a, out, kind);
   if (Runs(a, kVizier)) return Vizier_fni_Action_ActionInterraction(a, out, kind);
@@ -168,7 +162,7 @@ void ActorModels_GetInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObjec
   MOD_ProcFrame frame(manager);
   OBJ_tdst_GameObject* a = Resolve(actor);
   *out = 0;
-  if (Runs(a, kFirstEnemy)) *out = IntOf(kFirstEnemyView, a, kFirstEnemyInteraction);
+  if (Runs(a, kFirstEnemy)) SandMan_fn_GetSpecialMode(a, out);
   else if (Runs(a, kSecondEnemy)) *out = 3;
   // The viziers' own answer is 0, as for every other model.
 }
@@ -184,7 +178,7 @@ void ActorModels_GetLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObjec
   } else if (Runs(a, kAllied)) {
     *out = IntOf(kAlliedView, a, kAlliedLife);
   } else if (Runs(a, kFirstEnemy)) {
-    FirstEnemy_GetLifeTotal(a, out);
+    SandMan_fn_GetTotalLife(a, out);
   } else if (Runs(a, kSecondEnemy)) {
     *out = RoundedLife(kSecondEnemyView, a, kSecondEnemyLife);
   } else if (Runs(a, kThirdEnemy)) {
@@ -202,7 +196,7 @@ void ActorModels_GetInteractionFlag(OBJ_tdst_GameObject* object, i32* out, OBJ_t
   MOD_ProcFrame frame(object);
   OBJ_tdst_GameObject* a = Resolve(actor);
   *out = 0;
-  if (Runs(a, kFirstEnemy)) return FirstEnemy_GetInteractionFlag(a, out);
+  if (Runs(a, kFirstEnemy)) return SandMan_fn_IsSlowed(a, out);
   AIC_ReportError(kUnknownModel, a);
 }
 
@@ -211,7 +205,7 @@ void ActorModels_GetMainLife(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_Gam
   OBJ_tdst_GameObject* a = Resolve(actor);
   *out = 0;
   if (!a) return;
-  if (Runs(a, kFirstEnemy)) return FirstEnemy_GetMainLife(a, out);
+  if (Runs(a, kFirstEnemy)) return SandMan_fn_GetLife(a, out);
   if (Runs(a, kSecondEnemy)) *out = RoundedLife(kSecondEnemyView, a, kSecondEnemyLife);
   else if (Runs(a, kThirdEnemy)) *out = RoundedLife(kThirdEnemyView, a, kThirdEnemyLife);
   else if (Runs(a, kFurtherEnemy) || Runs(a, kVizier)) *out = 0;
@@ -246,7 +240,7 @@ void ActorModels_GetAimPoint(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out,
   } else if (Runs(a, kAllied)) {
     PositionOf(MOD_Object(ObjectWordOf(kAlliedView, a, kAlliedAimPoint)), out);
   } else if (Runs(a, kFirstEnemy)) {
-    PositionOf(MOD_Object(ObjectWordOf(kFirstEnemyView, a, kFirstEnemyAimPoint)), out);
+    SandMan_fn_GetRefPoint(a, out);
   } else if (Runs(a, kSecondEnemy) || Runs(a, kVizier)) {
     PositionOf(a, out);
   } else {
@@ -261,7 +255,7 @@ void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 value, OBJ_t
   if (!HasAI(a)) return;
   i32 state;
   if (Runs(a, kHero) || Runs(a, kAllied)) state = 2;
-  else if (Runs(a, kFirstEnemy)) state = IntOf(kFirstEnemyView, a, kFirstEnemyState);
+  else if (Runs(a, kFirstEnemy)) SandMan_fn_GetActorType(a, &state);
   else if (Runs(a, kSecondEnemy)) return;
   else if (Runs(a, kVizier)) state = 0;
   else if (Runs(a, kVizierBoss)) state = 1;
@@ -290,7 +284,7 @@ void ActorModels_GetActionFromHero(OBJ_tdst_GameObject* object, i32* out, OBJ_td
   if (!a) AIC_ReportError(kInvalidActor, a);
   if (Runs(a, kHero)) return Tarvek_GetActionRating(a, out);
   if (Runs(a, kAllied)) return Allied_GetActionRating(a, out);
-  if (Runs(a, kFirstEnemy)) return FirstEnemy_GetActionRating(a, out);
+  if (Runs(a, kFirstEnemy)) return SandMan_fn_GetInteractionState(a, out);
   for (Model m : {kSecondEnemy, kVizier, kPassive, kQuietB, kQuietA})
     if (Runs(a, m)) return;
   AIC_ReportError(kUnknownModel, a);

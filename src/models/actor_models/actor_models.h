@@ -88,15 +88,9 @@ void ActorModels_GetActionFromHero(OBJ_tdst_GameObject* object, i32* out, OBJ_td
 
 // The actor models' own answering procedures (on the actor itself).
 void Allied_GetActionRating(OBJ_tdst_GameObject* actor, i32* out);
-void FirstEnemy_GetInteractionFlag(OBJ_tdst_GameObject* enemy, i32* out);
-void FirstEnemy_GetLifeTotal(OBJ_tdst_GameObject* enemy, i32* out);
-void FirstEnemy_GetMainLife(OBJ_tdst_GameObject* enemy, i32* out);
-void FirstEnemy_GetActionRating(OBJ_tdst_GameObject* enemy, i32* out);
 void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message* message, i32* out);
-// The interaction answers of the first enemy, the third enemy and the two
-// vizier models: the state the hero reads, and whether the model takes the
+// The interaction answers of the third enemy and the two vizier models: the state the hero reads, and whether the model takes the
 // hero's interaction of the kind (0 refuses).
-void FirstEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, OBJ_tdst_GameObject* hero, i32 kind);
 void ThirdEnemy_GetActionState(OBJ_tdst_GameObject* enemy, i32* out);
 void ThirdEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, i32 kind);
 void Vizier_GetActionState(OBJ_tdst_GameObject* vizier, i32* out);
@@ -105,9 +99,8 @@ void Vizier_Boss_GetActionState(OBJ_tdst_GameObject* boss, i32* out);
 void Vizier_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject* boss, i32* out, i32 kind);
 void Vizier_HandleMessage(OBJ_tdst_GameObject* vizier, const AI_tdst_Message* message, i32* out);
 void Vizier_Boss_HandleMessage(OBJ_tdst_GameObject* boss, const AI_tdst_Message* message, i32* out);
-// The first and second enemy models' answers to the combat hub: fighting,
+// The enemy models' answers to the combat hub: fighting (the second model),
 // wave leading and readiness, the wave strike and its end.
-void FirstEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out);
 void SecondEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out);
 void FirstEnemy_IsWaveLeader(OBJ_tdst_GameObject* enemy, i32* out);
 void FirstEnemy_IsWaveReady(OBJ_tdst_GameObject* enemy, i32* out);

@@ -75,14 +75,6 @@ void ActorModels_IsTargetingHero(OBJ_tdst_GameObject* object, i32* out) {
 // The actor models' answering procedures not built yet: 0 (no rating, no
 // flag, not handled), unless the listener answers.
 void Allied_GetActionRating(OBJ_tdst_GameObject* actor, i32* out) { *out = Ask(0, "Allied_GetActionRating", actor); }
-void FirstEnemy_GetInteractionFlag(OBJ_tdst_GameObject* enemy, i32* out) {
-  *out = Ask(0, "FirstEnemy_GetInteractionFlag", enemy);
-}
-void FirstEnemy_GetLifeTotal(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "FirstEnemy_GetLifeTotal", enemy); }
-void FirstEnemy_GetMainLife(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "FirstEnemy_GetMainLife", enemy); }
-void FirstEnemy_GetActionRating(OBJ_tdst_GameObject* enemy, i32* out) {
-  *out = Ask(0, "FirstEnemy_GetActionRating", enemy);
-}
 // The whole message: sender, id, type, both vectors, float and value.
 void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message* message, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(
@@ -90,9 +82,6 @@ void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message*
       message->pst_Sender.word(), message->i_Id, message->i_Type, message->st_Vector1.x, message->st_Vector1.y,
       message->st_Vector1.z, message->st_Vector2.x, message->st_Vector2.y, message->st_Vector2.z, message->f_Float1,
       message->i_Value));
-}
-void FirstEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, OBJ_tdst_GameObject* hero, i32 kind) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "FirstEnemy_HeroInteraction %u %u %d", Ow(enemy), Ow(hero), kind));
 }
 void ThirdEnemy_GetActionState(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "ThirdEnemy_GetActionState", enemy); }
 void ThirdEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, i32 kind) {
@@ -117,7 +106,6 @@ void Vizier_Boss_HandleMessage(OBJ_tdst_GameObject* boss, const AI_tdst_Message*
 void ActorModels_GetTotalLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor) {
   *out = static_cast<i32>(PLAT_PendingCall(1, "ActorModels_GetTotalLife %u %u", Ow(list), Ow(actor)));
 }
-void FirstEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "FirstEnemy_IsFighting", enemy); }
 void SecondEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "SecondEnemy_IsFighting", enemy); }
 void FirstEnemy_IsWaveLeader(OBJ_tdst_GameObject* enemy, i32* out) {
   *out = Ask(0, "FirstEnemy_IsWaveLeader", enemy);

@@ -39,7 +39,6 @@ void SandMan_fn_HideStanceFx(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_Hi
 void SandMan_fn_PlayHitSound(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* victim, i32 bladeKind) {
   PLAT_PendingCall(0, "SandMan_fn_PlayHitSound %u %u %d", W(soldier), W(victim), bladeKind);
 }
-void SandMan_fn_ClearRetrieveFlags(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ClearRetrieveFlags", soldier); }
 void SandMan_fn_StartScreenPulse(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_StartScreenPulse", soldier); }
 void SandMan_fn_ResetWoundSlots(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_ResetWoundSlots", soldier); }
 void SandMan_fn_UpdateSway(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_UpdateSway", soldier); }
@@ -99,12 +98,8 @@ void SandMan_fn_MarkWound(OBJ_tdst_GameObject* soldier, i32 kind) {
   PLAT_PendingCall(0, "SandMan_fn_MarkWound %u %d", W(soldier), kind);
 }
 void SandMan_fn_SkipMoundHold(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_SkipMoundHold", soldier); }
-void SandMan_fn_GetTotalLife(OBJ_tdst_GameObject* soldier, i32* out) {
-  *out = Ask(0, "SandMan_fn_GetTotalLife", soldier);
-}
-void Spawner_SetFlag(OBJ_tdst_GameObject* spawner, i32 value) {
-  PLAT_PendingCall(0, "Spawner_SetFlag %u %d", W(spawner), value);
-}
+// The block the hero's standing retrieve runs into.
+void SandMan_fn_Block(OBJ_tdst_GameObject* soldier) { Call("SandMan_fn_Block", soldier); }
 void SandMan_fn_GroundParticles(OBJ_tdst_GameObject* soldier, float size, float amount) {
   PLAT_PendingCall(0, "SandMan_fn_GroundParticles %u %.9g %.9g", W(soldier), size, amount);
 }

@@ -430,5 +430,37 @@ int SandMan_bhv_Engage();
 // The sweep of one weapon (its local tip point): 1 on contact.
 void SandMan_fn_CheckForWeaponCollision(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* weapon,
                                         const MATH_tdst_Vector* local);
+// ---------------------------------------------------------------------------
+// The soldier's answers to the hero's interactions and to the actor-model
+// questions.
+
+// The hero's interaction of the kind (1 counter, 2 walling attack, 3-5
+// ground retrieve, request and cancel, 6 frozen state, 7 and 8 standing
+// retrieve and cancel, 9 push-back, 10 and 11 ends of the retrieves, 12 the
+// sand taken) by the other object: 1 handled, 0 refused (kind 6: the frozen
+// state).
+void SandMan_fn_HeroInteraction(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst_GameObject* other, i32 kind);
+// The interaction state: 64 not available, 2 stunned, 512 teleporting, else
+// the behaviour class.
+void SandMan_fn_GetInteractionState(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_GetSpecialMode(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_GetActorType(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_GetLife(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_IsSlowed(OBJ_tdst_GameObject* soldier, i32* out);
+// The position of the reference bone ((0, 0, 0) without one).
+void SandMan_fn_GetRefPoint(OBJ_tdst_GameObject* soldier, MATH_tdst_Vector* out);
+// 0 for a dead soldier, else whether it may approach its target.
+void SandMan_fn_MayApproachTarget(OBJ_tdst_GameObject* soldier, i32* out);
+// The reactions of the interactions and the retrieve bits.
+void SandMan_fn_CounterReaction(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_WallingAttackReaction(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_PushBackReaction(OBJ_tdst_GameObject* soldier, i32* out);
+void SandMan_fn_StartGroundRetrieve(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_StartStandingRetrieve(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_SetRetrieveFlag(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_ClearRetrieveFlag(OBJ_tdst_GameObject* soldier);
+// The block started on the soldier's own account.
+void SandMan_fn_Block(OBJ_tdst_GameObject* soldier);
+
 // 1 when the soldier's owner is busy and not ready.
 void SandMan_fn_IsOwnerBusy(OBJ_tdst_GameObject* soldier, i32* out);
