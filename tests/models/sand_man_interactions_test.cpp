@@ -11,6 +11,7 @@
 #include "collision/col/col_report.h"
 #include "engine/world/world.h"
 #include "modifiers/mdf/mdf.h"
+#include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_drawing.h"
 #include "sand_man_hurt_world.h"
 

@@ -373,6 +373,8 @@ TEST_F(VcrSticks, TheStickSetsTheTargetSpeed) {
   }
   EXPECT_NEAR(R()->mf_RewindSpeed, 0.5f, 1e-5f);
   EXPECT_EQ(R()->mi_Done, 0);
+}
+
 // ---------------------------------------------------------------------------
 // The start of a rewind.
 
