@@ -583,6 +583,11 @@ TEST_F(SandManHurts, DeadlyHit) {
     Set(SV::o_RefPointBone, Ref(bone));
     SetF(SV::f_Disintegrate, c.sand);
     Set(SV::b_CountsLife, c.countsLife);
+    // A soldier whose life counts dies once his life and reserve are spent:
+    // this hit costs him his last point.
+    Set(SV::b_HitsCostLife, c.countsLife);
+    Set(SV::i_Life, 1);
+    Set(SV::i_LifeReserve, 0);
     calls_.Clear();
     EXPECT_EQ(OnHurt(Hurt(main_, Hit(1), 0, c.damage)), 1);
     EXPECT_EQ(Int(SV::i_DeathState), 1);

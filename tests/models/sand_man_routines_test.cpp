@@ -229,7 +229,7 @@ TEST_F(SandManRoutines, DeathStartByState) {
       {"84 with hold bits", 84, 8, 0x10000, 0, 0, -1, 0, false},
       {"84 free", 84, 8, 0, 0, 0, 90, 1, false},
       {"96", 96, 11, 0x80000 | 0x4, 0, 0x4, 97, 0, false},
-      {"held 26 s", 84, 8, 0x40000, 26.0f, 0x40000, 90, 1, true},
+      {"held 26 s", 84, 8, 0x40000, 26.0f, 0, 90, 1, true},  // the retrieve let go
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
