@@ -85,6 +85,9 @@ TEST_F(DemoLever, TheHubTheLeverAndTheTriggerStartWithTheWorld) {
   EXPECT_EQ(MOD_GetInt(Lever(), IOTARGET_C_TargetCount), 1);
   EXPECT_FLOAT_EQ(MOD_GetFloat(Lever(), IOLEVER_C_Angle), 0.0f);
   ASSERT_NE(Trigger(), nullptr);
+  // The lever and the beacon are drawn objects; the beacon hidden.
+  EXPECT_NE(lever_->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu, 0u);
+  EXPECT_NE(beacon_->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu, 0u);
   EXPECT_FALSE(Shown(beacon_));
   EXPECT_EQ(MOD_GetInt(Trigger(), IOFX_C_Running), 0);
   EXPECT_EQ(MOD_GetInt(Trigger(), IOFX_C_Fired), 0);

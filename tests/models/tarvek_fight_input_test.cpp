@@ -148,6 +148,12 @@ TEST_F(TarvekFightInput, JumpsAndEvasionsByTheStick) {
   PressedAgo(0, 0.1f);
   EXPECT_EQ(Input(0.0f, 0.0f), 0);
   EXPECT_EQ(v->i_SubState, 1106);
+  // Past 0.5 s the press jumps.
+  Stance();
+  v->f_SwordToggleTime = ENG_gf_GameTime - 0.55f;
+  PressedAgo(0, 0.1f);
+  EXPECT_EQ(Input(0.0f, 0.0f), 1);
+  EXPECT_EQ(ActionOf(hero_), 479);
 }
 
 TEST_F(TarvekFightInput, AJumpAtATargetInFrontIsTheWallingAttack) {
@@ -291,7 +297,9 @@ TEST_F(TarvekFightInput, TheComboStepsAndWraps) {
   v->i_FightHoldMark = 0;
   v->b_GuardEntry = 1;
   EXPECT_EQ(Input(0.0f, 0.0f), 0);
-  EXPECT_EQ(v->i_FightHoldMark, AI_EvalFunc_ACTIsActionFinished_C(hero_) ? 1 : 0);
+  const bool finished = AI_EvalFunc_ACTIsActionFinished_C(hero_) != 0;
+  EXPECT_EQ(v->i_FightHoldMark, finished ? 1 : 0);
+  EXPECT_EQ(v->b_GuardEntry, finished ? 0 : 1);
 }
 
 // The hub is asked for a breakable (type 10) through its height band (0.3
