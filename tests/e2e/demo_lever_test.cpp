@@ -12,7 +12,9 @@
 #include "demo/demo_global.h"
 #include "demo/demo_lever.h"
 #include "demo_hero_world.h"
+#include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
+#include "engine/world/world.h"
 #include "models/io_effect_trigger/io_effect_trigger.h"
 #include "models/io_listener_hub/io_listener_hub.h"
 #include "models/io_rotating_lever/io_rotating_lever.h"
@@ -177,6 +179,37 @@ TEST_F(DemoLever, TheHeroWalksToTheLeverTurnsItAndTheBeaconShows) {
   for (int frame = 0; frame < 30; ++frame) Frame();
   EXPECT_TRUE(Shown(beacon_));
   EXPECT_FLOAT_EQ(MOD_GetFloat(Lever(), IOLEVER_C_Angle), -limit);
+}
+
+// Re-initialising the world (as a retry does) starts the three again: the
+// hub holds the lever once, its limits are converted once, the trigger is
+// prepared again; over several re-initialisations nothing piles up.
+TEST_F(DemoLever, AReinitialisedWorldStartsTheLeverAgain) {
+  Start();
+  const float limit = tools::kDemoLeverLimit * IOLEVER_C_DegToRad;
+  MOD_SetFloat(Lever(), IOLEVER_C_Angle, -limit);
+  IO_EffectTrigger_Activate(trigger_);
+  Frame();
+  ASSERT_TRUE(Shown(beacon_));
+  for (int reset = 0; reset < 3; ++reset) {
+    SCOPED_TRACE(reset);
+    WOR_gb_ResetRequest = 1;
+    ENG_gb_LoopRunning = 1;
+    ENG_ApplyWorldListChanges();
+    ENG_gb_LoopRunning = 0;
+    WOR_gb_ResetRequest = 0;
+    Frame();
+    Frame();
+    ASSERT_EQ(Loaded(tools::kDemoLever), lever_);
+    EXPECT_EQ(MOD_GetInt(Hub(), IOHUB_C_ObjectCount), 1);
+    OBJ_tdst_GameObject* keyed = nullptr;
+    IO_ListenerHub_LookupKey(hub_, &keyed, tools::kDemoLeverKey);
+    EXPECT_EQ(keyed, lever_);
+    EXPECT_FLOAT_EQ(MOD_GetFloat(Lever(), IOLEVER_C_LimitA), limit);
+    EXPECT_FLOAT_EQ(MOD_GetFloat(Lever(), IOLEVER_C_LimitB), -limit);
+    EXPECT_FALSE(Shown(beacon_));
+    EXPECT_EQ(MOD_GetInt(Trigger(), IOFX_C_Fired), 0);
+  }
 }
 
 }  // namespace
