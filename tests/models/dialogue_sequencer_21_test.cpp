@@ -2,6 +2,8 @@
 // repeat, every-entry and leave actions, the channel and one-shot phases,
 // the ready answer to the listener hub, the stored waits, and the channel
 // values 32-34 that the range leaves out.
+#include "ai/library/ai_obj.h"
+#include "engine/ani/ani.h"
 #include "models/dialogue_sequencer_21/dialogue_sequencer_21.h"
 #include "dialogue_sequencer_world.h"
 #include "sound/sndi/sndi.h"
@@ -12,6 +14,8 @@ namespace {
 
 using dlgtest::Strings;
 using dlgtest::W;
+
+constexpr u32 kHeroKey = 0xCC000431u;
 
 const dlgtest::Routines k21 = {0x64000882u,
                                0x64000883u,
@@ -30,6 +34,10 @@ constexpr u32 kRefs[] = {DLGSEQ21_C_Ref72,  DLGSEQ21_C_Ref76,  DLGSEQ21_C_Place8
 
 class Sequencer21 : public dlgtest::SequencerWorld {
  protected:
+  void SetUp() override {
+    SequencerWorld::SetUp();
+    extraFiles_.push_back({kHeroKey, {0, 0, 0, 0}});
+  }
   // Started with the gate open (unless told) and every reference object set.
   void Start21(std::map<std::string, std::vector<u32>> initial = {}, bool open = true) {
     Start(DLGSEQ21_gst_Model, k21, std::move(initial));
@@ -38,6 +46,14 @@ class Sequencer21 : public dlgtest::SequencerWorld {
       SetRef(at, refs_[at]);
     }
     Gate(DLGSEQ21_C_GateBit, open ? 1 : 0);
+    LOA_AddAddress(BIG_KeyToPos(kHeroKey), player_);
+    WOR_gi_LoadCounter = FreshLoadCounter();
+  }
+  // The hero (the object under the hero's key) plays the action.
+  void HeroPlays(i32 action) {
+    AI_EvalFunc_OBJSetIdentityFlags_C(player_, OBJ_C_IdentityFlag_Anims, 0);
+    if (!player_->pst_Body->pst_VisualOrAnim) player_->pst_Body->pst_VisualOrAnim = ANI_Create();
+    OBJ_pst_GetAnim(player_)->uw_CurrentAction = static_cast<u16>(action);
   }
   std::string C(i32 bank, i32 line, const char* delay) { return Line(companion_, bank, line, delay); }
   std::string H(i32 bank, i32 line, const char* delay) { return Line(player_, bank, line, delay); }
@@ -183,7 +199,7 @@ TEST_F(Sequencer21, ChannelTwentySevensPhaseFollowsTheHero) {
   EXPECT_EQ(Calls(), (Strings{C(210001, 0, "0.100000001"), C(210001, 1, "0.100000001")}));
   Tell(351, 27);
   Step();
-  calls_.Answer("IO_HeroInAction382Or383", 1);
+  HeroPlays(382);
   Step();
   Step();
   EXPECT_EQ(Calls(), Strings{});
@@ -193,7 +209,6 @@ TEST_F(Sequencer21, ChannelTwentySevensPhaseFollowsTheHero) {
   EXPECT_EQ(Calls(), (Strings{C(210001, 2, "0.100000001"), H(210001, 3, "2.5")}));
   EXPECT_EQ(Int(DLGSEQ21_C_Running), 0);
   EXPECT_TRUE(Bit(DLGSEQ21_C_Said, 20));
-  EXPECT_EQ(calls_.Named("IO_HeroInAction382Or383"), Strings{});
 }
 
 // One-shot 13's phase, 5 s after the follow order: the line by the hero's
@@ -507,7 +522,7 @@ TEST_F(Sequencer21, ChannelsNineTwentyOneAndTwentyEight) {
   }
   EXPECT_EQ(Int(DLGSEQ21_C_Running), 1 << 10);
   EXPECT_EQ(Int(DLGSEQ21_C_Said), (1 << 5) | (1 << 8) | (1 << 15));
-  calls_.Answer("IO_HeroInAction382Or383", 1);
+  HeroPlays(383);
   Tell(350, 28);
   Step();
   EXPECT_EQ(Calls(), (Strings{C(210001, 0, "0.100000001"), C(210001, 1, "1"), C(210001, 2, "0.100000001"),

@@ -148,6 +148,12 @@ TEST_F(TarvekFightInput, JumpsAndEvasionsByTheStick) {
   PressedAgo(0, 0.1f);
   EXPECT_EQ(Input(0.0f, 0.0f), 0);
   EXPECT_EQ(v->i_SubState, 1106);
+  // Past 0.5 s the press jumps.
+  Stance();
+  v->f_SwordToggleTime = ENG_gf_GameTime - 0.55f;
+  PressedAgo(0, 0.1f);
+  EXPECT_EQ(Input(0.0f, 0.0f), 1);
+  EXPECT_EQ(ActionOf(hero_), 479);
 }
 
 TEST_F(TarvekFightInput, AJumpAtATargetInFrontIsTheWallingAttack) {
@@ -292,18 +298,19 @@ TEST_F(TarvekFightInput, TheComboStepsAndWraps) {
   v->i_FightHoldMark = 0;
   v->b_GuardEntry = 1;
   EXPECT_EQ(Input(0.0f, 0.0f), 0);
-  EXPECT_EQ(v->i_FightHoldMark, AI_EvalFunc_ACTIsActionFinished_C(hero_) ? 1 : 0);
+  const bool finished = AI_EvalFunc_ACTIsActionFinished_C(hero_) != 0;
+  EXPECT_EQ(v->i_FightHoldMark, finished ? 1 : 0);
+  EXPECT_EQ(v->b_GuardEntry, finished ? 0 : 1);
 }
 
 // The hub is asked for a breakable (type 10) through its height band (0.3
-// below to 0.7 above the hero) and distance filters, with distance 0: only
-// a breakable at the hero's own place passes, and the hub reports the
-// missing distance.
+// below to 0.7 above the hero) and distance filters, within 3 m of the
+// hero: nearer breakables are linked, farther ones and other types are not,
+// and the search raises no report.
 TEST_F(TarvekFightInput, WithoutATargetTheComboLooksForABreakableAhead) {
   MakeHub();
   Tarvek_tdst_Vars* v = Vars();
   for (i32 k = 0; k < 6; ++k) v->ai_ActionSetB[k] = 598 + k;
-  const std::string noDistance = "AIC_ReportError No Max Length to use " + Word(hub_);
   struct Case {
     const char* what;
     i32 step;
@@ -315,7 +322,12 @@ TEST_F(TarvekFightInput, WithoutATargetTheComboLooksForABreakableAhead) {
       {"at the hero, combo step 2", 2, 10, {0, 0, 2}, true, 603, 5},
       {"at the hero", 0, 10, {0, 0, 2}, true, 600, 2},
       {"nothing registered", 0, 0, {0, 0, 2}, false, 599, 1},
-      {"0.5 ahead", 0, 10, {0, -0.5f, 2}, false, 599, 1},
+      {"0.5 ahead", 0, 10, {0, -0.5f, 2}, true, 600, 2},
+      {"2.9 ahead", 0, 10, {0, -2.9f, 2}, true, 600, 2},
+      {"2.9 aside and 0.6 up", 0, 10, {2.9f, 0, 2.6f}, true, 600, 2},
+      {"3.1 ahead", 0, 10, {0, -3.1f, 2}, false, 599, 1},
+      {"2.2 ahead and 2.2 aside", 0, 10, {2.2f, -2.2f, 2}, false, 599, 1},
+      {"0.5 ahead, 0.8 up", 0, 10, {0, -0.5f, 2.8f}, false, 599, 1},
       {"another type", 0, 12, {0, 0, 2}, false, 599, 1},
   };
   for (const Case& c : cases) {
@@ -331,17 +343,25 @@ TEST_F(TarvekFightInput, WithoutATargetTheComboLooksForABreakableAhead) {
     EXPECT_EQ(ActionOf(hero_), c.action);
     EXPECT_EQ(v->i_ComboStep, c.stepAfter);
     EXPECT_EQ(static_cast<u32>(v->b_GuardTargetLock), c.found ? plat::PtrToWord(breakable) : 0u);
-    EXPECT_EQ(calls_.Named("AIC_ReportError"),
-              c.type == 10 ? std::vector<std::string>{noDistance} : std::vector<std::string>{});
+    EXPECT_EQ(calls_.Named("AIC_ReportError"), std::vector<std::string>{});
     if (breakable) IO_ListenerHub_UnregisterObject(hub_, c.type, breakable);
   }
+  // The nearest of two within reach is linked.
+  Stance();
+  Put(hero_, V{0, 0, 2});
+  Registered(10, V{0, -2.5f, 2});
+  OBJ_tdst_GameObject* nearer = Registered(10, V{0, -1.0f, 2});
+  v->i_PerFrameFlag = 0;
+  PressedAgo(2, 0.1f);
+  Input(0.0f, 0.0f);
+  EXPECT_EQ(static_cast<u32>(v->b_GuardTargetLock), plat::PtrToWord(nearer));
   // The search is skipped while the frame's mark is set.
   Registered(10, V{0, 0, 2});
   Stance();
+  v->b_GuardTargetLock = 0;
   PressedAgo(2, 0.1f);
   calls_.Clear();
   Input(0.0f, 0.0f);
-  EXPECT_TRUE(calls_.Named("AIC_ReportError").empty());
   EXPECT_EQ(v->b_GuardTargetLock, 0);
 }
 

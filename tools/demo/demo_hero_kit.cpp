@@ -91,6 +91,11 @@ const std::vector<DemoHeroAction>& DemoHeroActions() {
       {146, kDemoPlayOnce, {Air(DemoRoot::kBackJump, 36, kDemoItemLocked)}},
       {215, kDemoPlayOnce, {Air(DemoRoot::kRebound, 24)}},
       {216, kDemoPlayOnce, {Air(DemoRoot::kRebound, 24)}},
+      // Holding a lever: the hold at rest, pushing and pulling loop in place
+      // (the lever puts the hero beside its arm every frame).
+      {277, kLoop, {Still(60)}},
+      {278, kLoop, {Still(60)}},
+      {279, kLoop, {Still(60)}},
   };
   return actions;
 }

@@ -1,6 +1,7 @@
 #include "demo/demo_tree.h"
 #include "demo/demo_global.h"
 #include "demo/demo_interface.h"
+#include "demo/demo_lever.h"
 #include "demo/demo_camera.h"
 #include "demo/demo_sector.h"
 #include "demo/demo_sound.h"
@@ -946,6 +947,10 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   for (auto& [key, bytes] : DemoGlobalFiles(kDemoWorldList)) b.AddFile(key, std::move(bytes));
   objects.insert(objects.end(), std::begin(kDemoSectorObjects), std::end(kDemoSectorObjects));
   for (auto& [key, bytes] : DemoSectorFiles()) b.AddFile(key, std::move(bytes));
+  // The lever, the hub it registers with, the trigger it switches on and the
+  // beacon that the trigger shows.
+  objects.insert(objects.end(), std::begin(kDemoLeverObjects), std::end(kDemoLeverObjects));
+  for (auto& [key, bytes] : DemoLeverFiles()) b.AddFile(key, std::move(bytes));
   if (!g_fixedView) {
     objects.insert(objects.end(), std::begin(kDemoCameraObjects), std::end(kDemoCameraObjects));
     for (auto& [key, bytes] : DemoCameraFiles()) b.AddFile(key, std::move(bytes));

@@ -43,8 +43,9 @@ using Vec = MATH_tdst_Vector;
 constexpr float kDeadZone = 0.25f;
 constexpr float kQuarter = 0.785398f, kThreeQuarters = 2.356194f, kHalfPi = 1.570796f;
 // The link search asks the hub for a breakable (type 10) through the height
-// band and the distance filters (0x26).
+// band and the distance filters (0x26), within 3 m of the hero.
 constexpr i32 kLinkFilter = 38, kLinkType = 10;
+constexpr float kLinkRange = 3.0f;
 constexpr i32 kNoWallMoveKey = 0x0e00016c;
 constexpr u32 kProgressAt = 296;
 constexpr i32 kLastRayHit = 0xffff;
@@ -130,8 +131,8 @@ void SideWeaponStrike(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
 void LookForLink(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
   const Vec at = Position(hero), sight = Sight(hero);
   OBJ_tdst_GameObject* linked = nullptr;
-  IO_ListenerHub_FindNearestObject(MOD_Object(Fight().registry), &linked, kLinkFilter, kLinkType, &at, &sight, 0.0f,
-                                   0.0f, at.z - 0.3f, at.z + 0.7f);
+  IO_ListenerHub_FindNearestObject(MOD_Object(Fight().registry), &linked, kLinkFilter, kLinkType, &at, &sight,
+                                   kLinkRange, 0.0f, at.z - 0.3f, at.z + 0.7f);
   v->b_GuardTargetLock = static_cast<i32>(plat::PtrToWord(linked));
   if (linked) {
     v->f_GuardTargetTime = AI_EvalFunc_TIMEGet_C();
