@@ -8,6 +8,7 @@
 #include "ai/ai_writer.h"
 #include "ai/interp/ai_records.h"
 #include "col/col_writer.h"
+#include "demo/demo_mesh.h"
 #include "gao/gao_writer.h"
 #include "geo/geo_pc_writer.h"
 #include "geo/geo_writer.h"
@@ -114,26 +115,7 @@ void LookFiles(Files* files, u32 texel, u32 textureKey, u32 materialKey, u32 geo
   layer.textureKey = textureKey;
   m.layers = {layer};
   files->push_back({materialKey, mattool::SingleMaterialFile(m)});
-  geotool::Geometry g;
-  g.version = 7;
-  g.points = box.points;
-  g.normals = box.normals;
-  g.uvs = box.uvs;
-  geotool::Element e;
-  for (size_t i = 0; i + 2 < box.indices.size(); i += 3) {
-    const u16 a = box.indices[i], b = box.indices[i + 1], c = box.indices[i + 2];
-    e.triangles.push_back({{a, b, c}, {a, b, c}, 0});
-  }
-  g.elements = {e};
-  g.extraFlags = 4;
-  g.bufferKey = blockKey;
-  files->push_back({geometryKey, geotool::GeometryFile(g)});
-  geotool::PCVertexBlock pc;
-  pc.count = static_cast<u32>(box.points.size() / 3);
-  pc.stride = 32;
-  pc.vertices = geotool::PlainVertices(box.points, box.normals, box.uvs);
-  pc.indices = box.indices;
-  files->push_back({blockKey, geotool::PCVertexBlockBytes(pc)});
+  DemoMeshFiles(files, geometryKey, blockKey, box);
 }
 
 // The object's matrix at the position whose sight (its negative second

@@ -2,6 +2,7 @@
 #include "demo/demo_global.h"
 #include "demo/demo_interface.h"
 #include "demo/demo_lever.h"
+#include "demo/demo_mesh.h"
 #include "demo/demo_camera.h"
 #include "demo/demo_sector.h"
 #include "demo/demo_sound.h"
@@ -136,26 +137,7 @@ struct Mesh {
 
 // The geometry of a mesh, drawn from a PC vertex block of its own.
 void MeshFiles(Files* files, u32 geometryKey, u32 blockKey, const Mesh& mesh) {
-  geotool::Geometry g;
-  g.version = 7;
-  g.points = mesh.points;
-  g.normals = mesh.normals;
-  g.uvs = mesh.uvs;
-  geotool::Element e;
-  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-    const u16 a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
-    e.triangles.push_back({{a, b, c}, {a, b, c}, 0});
-  }
-  g.elements = {e};
-  g.extraFlags = 4;
-  g.bufferKey = blockKey;
-  files->push_back({geometryKey, geotool::GeometryFile(g)});
-  geotool::PCVertexBlock pc;
-  pc.count = static_cast<u32>(mesh.points.size() / 3);
-  pc.stride = 32;
-  pc.vertices = geotool::PlainVertices(mesh.points, mesh.normals, mesh.uvs);
-  pc.indices = mesh.indices;
-  files->push_back({blockKey, geotool::PCVertexBlockBytes(pc)});
+  DemoMeshFiles(files, geometryKey, blockKey, mesh);
 }
 
 // A matrix whose second axis is j (the others completed about it, the
