@@ -10,6 +10,8 @@
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
+#include "base/bigfile/bigfile.h"
+#include "base/loader/loader.h"
 #include "base/memory/allocator.h"
 #include "engine/ani/ani.h"
 #include "engine/eve/eve.h"
@@ -25,6 +27,7 @@ namespace {
 
 struct Beam {
   float start[3], end[3], width, spread;
+  unsigned look;
 };
 
 class LightCross : public smalltest::SmallModelWorld {
@@ -35,6 +38,7 @@ class LightCross : public smalltest::SmallModelWorld {
     SmallModelWorld::SetUp();
     savedTime_ = ENG_gf_GameTime;
     ENG_gf_GameTime = 50.0f;
+    extraFiles_.push_back({LIGHTCROSS_C_BeamLookKey, {0, 0, 0, 0}});
     LoadModel(LIGHTCROSS_gst_Model, {},
               {{LIGHTCROSS_C_MessagesKey, MOD_Native<Light_Cross_Sequence_Messages>},
                {LIGHTCROSS_C_InitKey, MOD_Native<Light_Cross_Sequence_Init>},
@@ -125,9 +129,9 @@ class LightCross : public smalltest::SmallModelWorld {
     std::vector<Beam> out;
     for (const std::string& line : calls_.Named("MOD_AddLightBeam")) {
       Beam b{};
-      unsigned owner = 0, look = 0;
+      unsigned owner = 0;
       EXPECT_EQ(std::sscanf(line.c_str(), "MOD_AddLightBeam %u %f %f %f %f %f %f %f %f %u", &owner, &b.start[0],
-                            &b.start[1], &b.start[2], &b.end[0], &b.end[1], &b.end[2], &b.width, &b.spread, &look),
+                            &b.start[1], &b.start[2], &b.end[0], &b.end[1], &b.end[2], &b.width, &b.spread, &b.look),
                 10)
           << line;
       EXPECT_EQ(owner, plat::PtrToWord(self_));
@@ -197,6 +201,9 @@ TEST_F(LightCross, WithoutAutoStartOnlyActionZeroPlays) {
 // start time: the upright one from the pivot, the arms along the pivot's
 // axes 7 long, and the beams hanging 15 down from the arms' ends.
 TEST_F(LightCross, TheNineBeamsAppearOnceTwoSecondsAfterTheStartTime) {
+  OBJ_tdst_GameObject* look = Loose();
+  LOA_AddAddress(BIG_KeyToPos(LIGHTCROSS_C_BeamLookKey), look);
+  WOR_gi_LoadCounter = FreshLoadCounter();
   Init();
   Instance()->apst_Tracks[2] = Function(LIGHTCROSS_C_StepKey);
   ENG_gf_GameTime = 51.5f;
@@ -225,6 +232,7 @@ TEST_F(LightCross, TheNineBeamsAppearOnceTwoSecondsAfterTheStartTime) {
     }
     EXPECT_EQ(b.width, e.width);
     EXPECT_EQ(b.spread, 2.0f);
+    EXPECT_EQ(b.look, plat::PtrToWord(look));
   }
   for (i32 f = 0; f < 20; ++f) Frame();
   EXPECT_EQ(Beams().size(), 9u);
@@ -331,7 +339,7 @@ TEST_F(LightCross, FindRowByTheIdentityObject) {
     OBJ_tdst_GameObject* sender;
     i32 row;
   } cases[] = {{Cell(0, LIGHTCROSS_C_Identity), 0}, {companion, 1}, {Cell(3, LIGHTCROSS_C_Identity), 3},
-               {Cell(2, LIGHTCROSS_C_Carrier), -1}, {Loose(), -1}};
+               {Cell(2, LIGHTCROSS_C_Carrier), -1}, {Loose(), -1}, {nullptr, -1}};
   for (const auto& c : cases) {
     i32 row = 99;
     Light_Cross_Sequence_FindRow(self_, &row, c.sender);
