@@ -303,9 +303,11 @@ TEST_F(LightCross, ACarrierCarriesReleasesAndFinishes) {
   EXPECT_EQ(done, 1);
   // A row outside the table does nothing.
   for (i32 row : {-1, 4}) {
-    done = -1;
-    Light_Cross_Sequence_CarrierStep(self_, &done, row);
-    EXPECT_EQ(done, 0);
+    for (i32 step = 0; step < 2; ++step) {
+      done = -1;
+      Light_Cross_Sequence_CarrierStep(self_, &done, row);
+      EXPECT_EQ(done, 0);
+    }
   }
 }
 
