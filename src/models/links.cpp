@@ -20,6 +20,7 @@
   X(DialogueSequencer12)   \
   X(VoiceBankLoader)       \
   X(DialogueSequencer21)   \
+  X(LightCrossSequence)    \
   X(GP73Forges)            \
   X(PortalSequence)        \
   X(BoneAttachTrigger)     \

@@ -9,6 +9,7 @@
 #include "ai/interp/ai_stack.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_fact.h"
+#include "ai/library/ai_gfx.h"
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "base/log/log.h"
@@ -422,6 +423,22 @@ void AIC_ReportError(const char* text) { MOD_LogCall("AIC_ReportError %s", text 
 
 void AIC_ReportError(const char* text, OBJ_tdst_GameObject* about) {
   MOD_LogCall("AIC_ReportError %s %u", text ? text : "", plat::PtrToWord(about));
+}
+
+i32 MOD_AddLightBeam(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* start, const MATH_tdst_Vector* end,
+                     float width, float spread, OBJ_tdst_GameObject* look) {
+  MOD_LogCall("MOD_AddLightBeam %u %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %u", plat::PtrToWord(object), start->x,
+              start->y, start->z, end->x, end->y, end->z, width, spread, plat::PtrToWord(look));
+  const i32 id = AI_EvalFunc_GFXCreate_C(object, 1);
+  AI_EvalFunc_GFXSetFlag_C(object, id, 0, 1);
+  AI_EvalFunc_GFXSetFlag_C(object, id, 2, 1);
+  AI_EvalFunc_GFXSetVector_C(object, id, 1200, start);
+  AI_EvalFunc_GFXSetVector_C(object, id, 1201, end);
+  AI_EvalFunc_GFXSetFloat_C(object, id, 1000, width);
+  AI_EvalFunc_GFXSetFloat_C(object, id, 1001, spread);
+  AI_EvalFunc_GFXSetInt_C(object, id, 1100, 0x4C9B8474);
+  AI_EvalFunc_GFXSetGraphicObject_C(object, id, look, 0);
+  return id;
 }
 
 i32 AIC_VectorsEqual(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b) {

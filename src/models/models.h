@@ -384,6 +384,14 @@ void AIC_ReportError(const char* text, OBJ_tdst_GameObject* about);
 // A voice line of the bank queued on the speaker (the call log sees it).
 void MOD_SayLine(OBJ_tdst_GameObject* speaker, i32 bank, i32 line, i32 mode, float delay);
 
+// A light beam on the object: a graphic effect of type 1 with flag bits 0
+// and 2 on, its start and end points (vector parameters 1200 and 1201), its
+// width (float 1000), its glow spread (float 1001), the colour word 1100
+// (0x4C9B8474) and the first graphic element of `look`. Answers the effect's
+// id. The call log sees the object, the points, the width and the spread.
+i32 MOD_AddLightBeam(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* start, const MATH_tdst_Vector* end,
+                     float width, float spread, OBJ_tdst_GameObject* look);
+
 // 1 when every coordinate difference, as a 32-bit float, is zero (-0
 // included); equal infinities differ.
 i32 AIC_VectorsEqual(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b);

@@ -792,6 +792,15 @@ TEST_F(Gp13Sequences, BeamTimings) {
     EXPECT_NEAR(std::sqrt((a[3] - a[0]) * (a[3] - a[0]) + (a[4] - a[1]) * (a[4] - a[1]) + (a[5] - a[2]) * (a[5] - a[2])),
                 1.6f, 1e-5f);
   }
+  // Each is a light beam from its start to its end, 0.6 wide, spread 1.6.
+  const Strings effects = calls_.Named("MOD_AddLightBeam");
+  ASSERT_EQ(effects.size(), beams.size());
+  for (size_t i = 0; i < beams.size(); ++i) {
+    const std::string points = beams[i].substr(std::string("GP13_Puzzle_CreateBeam ").size());
+    unsigned owner = 0;
+    ASSERT_EQ(std::sscanf(effects[i].c_str(), "MOD_AddLightBeam %u", &owner), 1);
+    EXPECT_EQ(effects[i], "MOD_AddLightBeam " + std::to_string(owner) + " " + points + " 0.600000024 1.60000002 0");
+  }
 }
 
 }  // namespace

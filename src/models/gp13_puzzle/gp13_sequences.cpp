@@ -19,6 +19,7 @@ namespace {
 
 constexpr float kBeamWidth = 0.6f;
 constexpr float kRodOut = 1.9f;
+constexpr float kBeamSpread = 1.6f;  // the beams' float 1001
 
 using V = MATH_tdst_Vector;
 
@@ -53,16 +54,7 @@ void GP13_Puzzle_CreateBeam(OBJ_tdst_GameObject* puzzle, i32* id, const MATH_tds
   MOD_ProcFrame frame(puzzle);
   MOD_LogCall("GP13_Puzzle_CreateBeam %.9g %.9g %.9g %.9g %.9g %.9g", start->x, start->y, start->z, end->x, end->y,
               end->z);
-  const i32 e = AI_EvalFunc_GFXCreate_C(puzzle, 1);
-  *id = e;
-  AI_EvalFunc_GFXSetFlag_C(puzzle, e, 0, 1);
-  AI_EvalFunc_GFXSetFlag_C(puzzle, e, 2, 1);
-  AI_EvalFunc_GFXSetVector_C(puzzle, e, 1200, start);
-  AI_EvalFunc_GFXSetVector_C(puzzle, e, 1201, end);
-  AI_EvalFunc_GFXSetFloat_C(puzzle, e, 1000, width);
-  AI_EvalFunc_GFXSetFloat_C(puzzle, e, 1001, 1.6f);
-  AI_EvalFunc_GFXSetInt_C(puzzle, e, 1100, 0x4C9B8474);
-  AI_EvalFunc_GFXSetGraphicObject_C(puzzle, e, MOD_Object(TheRefs().beamGraphic), 0);
+  *id = MOD_AddLightBeam(puzzle, start, end, width, kBeamSpread, MOD_Object(TheRefs().beamGraphic));
 }
 
 void GP13_Puzzle_SetRingLevel(OBJ_tdst_GameObject* puzzle, i32 level) {
