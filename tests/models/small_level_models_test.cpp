@@ -38,8 +38,38 @@ using Strings = std::vector<std::string>;
 std::string W(const OBJ_tdst_GameObject* o) { return std::to_string(plat::PtrToWord(o)); }
 bool Hidden(const OBJ_tdst_GameObject* o) { return (o->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed) != 0; }
 
+// The rows of the small level models in the link table, as the data names
+// them.
+TEST(SmallLevelModelRows, RowsKeysAndNames) {
+  std::map<i32, const MOD_tdst_LinkRow*> byRow;
+  for (i32 t = 0; t < MOD_gi_NbLinkTables; ++t)
+    for (i32 i = 0; i < MOD_gapst_LinkTables[t]->i_NbRows; ++i)
+      byRow[MOD_gapst_LinkTables[t]->pst_Rows[i].i_Row] = &MOD_gapst_LinkTables[t]->pst_Rows[i];
+  const struct {
+    i32 row;
+    u32 key;
+    const char* name;
+  } rows[] = {
+      {302, 0x33000b93u, "Flash_Start"},        {303, 0x33000b9du, "Flash_Destroy"},
+      {304, 0x33000b9fu, "Flash_Update"},       {305, 0x32000f52u, "Counters_Tick"},
+      {306, 0x057cc968u, "BoneAttachment_Spawn"}, {307, 0x3300011au, "ActorRegistration_Register"},
+      {308, 0x0a00018eu, "Shuttle_Start"},      {309, 0x0a00018fu, "Shuttle_Bounce"},
+      {324, 0x3202a4fbu, "EnemyRefCheck_Clear"}, {325, 0x3202a4fcu, "EnemyRefCheck_Check"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(byRow.count(r.row));
+    EXPECT_EQ(byRow[r.row]->ul_Key, r.key);
+    EXPECT_STREQ(byRow[r.row]->sz_Name, r.name);
+    EXPECT_FALSE(byRow[r.row]->b_Provisional);
+    EXPECT_NE(byRow[r.row]->pfn_Native, nullptr);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The screen flash.
+
+constexpr i32 kFlashEffect = 17;
 
 // A full-screen effect that keeps the parameters it is given.
 class Recorder : public PCEffectMotionTrail {
@@ -59,16 +89,16 @@ class Flash : public smalltest::SmallModelWorld {
     SmallModelWorld::SetUp();
     PCEffectMgr& m = PCEffectMgr::Get();
     savedEnabled_ = m.m_Enabled;
-    savedEffect_ = m.m_apEffects[FLASH_C_ScreenEffect];
+    savedEffect_ = m.m_apEffects[kFlashEffect];
     m.m_Enabled = 0;
     recorder_ = new Recorder(&m);
-    m.m_apEffects[FLASH_C_ScreenEffect] = recorder_;
+    m.m_apEffects[kFlashEffect] = recorder_;
     savedFrameTime_ = ENG_gf_FrameTime;
     ENG_gf_FrameTime = 0.0f;
   }
   void TearDown() override {
     PCEffectMgr& m = PCEffectMgr::Get();
-    m.m_apEffects[FLASH_C_ScreenEffect] = savedEffect_;
+    m.m_apEffects[kFlashEffect] = savedEffect_;
     delete recorder_;
     m.m_Enabled = savedEnabled_;
     ENG_gf_FrameTime = savedFrameTime_;
@@ -131,7 +161,7 @@ class Flash : public smalltest::SmallModelWorld {
   // The layer level as the material keeps it (its top five bits).
   i32 Level() const { return (layer_->uw_Level >> 8) & 0xF8; }
   float P(i32 p) const { return recorder_->GetParam(p); }
-  static bool On() { return PCEffectMgr::Get().IsEnabled(FLASH_C_ScreenEffect); }
+  static bool On() { return PCEffectMgr::Get().IsEnabled(kFlashEffect); }
   float Scale() {
     MATH_tdst_Vector s;
     MATH_GetScale(&s, OBJ_pst_GetAbsoluteMatrix(hero_));
@@ -210,7 +240,7 @@ TEST_F(Flash, TheUpdateFollowsTheClock) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.t);
-    AI_EvalFunc_GFXSetScreenEffect_C(FLASH_C_ScreenEffect, 1, 5, 7.0f);
+    AI_EvalFunc_GFXSetScreenEffect_C(kFlashEffect, 1, 5, 7.0f);
     V()->f_Time = c.t;
     RunOnTrack(hero_, 1, Flash_Update);
     EXPECT_EQ(On(), c.on);
@@ -328,7 +358,7 @@ TEST_F(Shuttle, WithNoDistanceItReversesWheneverItMoved) {
 // The bone attachment, on the rig whose bones are on channels 0-2; the third
 // bone is moved to channel 20 where a test wants one there.
 
-constexpr u32 kNoBone = 0xFFFFFFFFu;
+constexpr u32 kTemplateKey = 0x057CC7FFu;
 const MOD_tdst_VarLayout kOneInt[] = {{0, MOD_VarKind::Int, MOD_VarKind::Int, {}, "i_Unused"}};
 const MOD_tdst_Model kPlainModel = {"Plain", kOneInt, 1};
 
@@ -336,12 +366,12 @@ class BoneAttachment : public rigtest::RigModel {
  protected:
   void SetUp() override {
     RigModel::SetUp();
-    extraFiles_.push_back({BONEATTACHMENT_C_TemplateKey, {0, 0, 0, 0}});
+    extraFiles_.push_back({kTemplateKey, {0, 0, 0, 0}});
     LoadModel(kPlainModel, {}, {{BONEATTACHMENT_C_KeySpawn, MOD_Native<BoneAttachment_Spawn>}},
               {BONEATTACHMENT_C_KeySpawn, 0, 0, 0, 0});
     LoadRig();
     template_ = Loose();
-    LOA_AddAddress(BIG_KeyToPos(BONEATTACHMENT_C_TemplateKey), template_);
+    LOA_AddAddress(BIG_KeyToPos(kTemplateKey), template_);
   }
   void TearDown() override {
     LOA_DeleteAddress(template_);
@@ -350,7 +380,7 @@ class BoneAttachment : public rigtest::RigModel {
   // The bone of index 2 answers channel 20.
   OBJ_tdst_GameObject* BoneOn20() {
     OBJ_tdst_GameObject* bone = Bone(2);
-    OBJ_pst_GetAnim(rig_)->st_Shape.pst_Shape->auc_Channel[2] = BONEATTACHMENT_C_Channel;
+    OBJ_pst_GetAnim(rig_)->st_Shape.pst_Shape->auc_Channel[2] = 20;
     return bone;
   }
   std::set<OBJ_tdst_GameObject*> WorldObjects() {
@@ -372,7 +402,7 @@ class BoneAttachment : public rigtest::RigModel {
 TEST_F(BoneAttachment, ACopyHangsFromTheBoneOfChannel20) {
   OBJ_tdst_GameObject* bone = BoneOn20();
   ASSERT_NE(bone, nullptr);
-  ASSERT_EQ(ANI_GetBoneByChannel(rig_, BONEATTACHMENT_C_Channel), bone);
+  ASSERT_EQ(ANI_GetBoneByChannel(rig_, 20), bone);
   MATH_tdst_Vector at{}, sight{}, banking{};
   AI_EvalFunc_OBJGetPosition_C(bone, &at);
   AI_EvalFunc_OBJGetSight_C(bone, &sight);
@@ -426,11 +456,13 @@ TEST_F(BoneAttachment, NothingIsMadeWithoutTheBoneOrTheTemplate) {
 // ---------------------------------------------------------------------------
 // The actor registration.
 
+constexpr u32 kActorManagerKey = 0x080003B6u;
+
 class ActorRegistration : public smalltest::SmallModelWorld {
  protected:
   void SetUp() override {
     SmallModelWorld::SetUp();
-    extraFiles_.push_back({ACTORREGISTRATION_C_ManagerKey, {0, 0, 0, 0}});
+    extraFiles_.push_back({kActorManagerKey, {0, 0, 0, 0}});
     LoadModel(kPlainModel, {}, {{ACTORREGISTRATION_C_KeyRegister, MOD_Native<ActorRegistration_Register>}},
               {ACTORREGISTRATION_C_KeyRegister, 0, 0, 0, 0});
   }
@@ -442,7 +474,7 @@ TEST_F(ActorRegistration, TheObjectJoinsTheActorsOfTheManager) {
   OBJ_tdst_GameObject* manager = Loose();
   for (bool bound : {true, false}) {
     SCOPED_TRACE(bound);
-    if (bound) LOA_AddAddress(BIG_KeyToPos(ACTORREGISTRATION_C_ManagerKey), manager);
+    if (bound) LOA_AddAddress(BIG_KeyToPos(kActorManagerKey), manager);
     WOR_gi_LoadCounter = FreshLoadCounter();
     Instance()->apst_Tracks[0] = Function(ACTORREGISTRATION_C_KeyRegister);
     calls_.Clear();
