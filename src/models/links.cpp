@@ -33,10 +33,14 @@
   X(HeroSparks)            \
   X(FlashEffect)           \
   X(FadeAndDestroy)        \
+  X(Flash)                 \
   X(Counters)              \
+  X(BoneAttachment)        \
+  X(ActorRegistration)     \
   X(Shuttle)               \
   X(Sector)                \
   X(SectorManager)         \
+  X(EnemyRefCheck)         \
   X(ActorList)             \
   X(HeroActionOverlay)     \
   X(HeroVisualRestore)     \

@@ -1,0 +1,22 @@
+// The actor registration.
+#include "models/actor_registration/actor_registration.h"
+
+#include "ai/library/ai_control.h"
+#include "models/actor_manager/actor_manager.h"
+
+namespace {
+
+u32 Manager() {
+  static MOD_tdst_ProcStamp s_stamp;
+  static u32 s_manager = 0;
+  if (s_stamp.MustResolve()) s_manager = MOD_ResolveObject(ACTORREGISTRATION_C_ManagerKey);
+  return s_manager;
+}
+
+}  // namespace
+
+int ActorRegistration_Register() {
+  Actor_Manager_AddActor(MOD_Object(Manager()), ACTORREGISTRATION_C_Group, AI_gpst_CurrentGameObject);
+  AI_EvalFunc_AITrackCurEnd_C();
+  return MOD_C_Done;
+}
