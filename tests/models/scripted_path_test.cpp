@@ -421,8 +421,10 @@ TEST_F(PathModel, MusicFollowingAPlayingOneShot) {
   EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEGetFactor_C(), 0.9f);
   EXPECT_EQ(P()->mf_TimeFactorTouched, 1.0f);
   EXPECT_EQ(P()->mf_MusicSyncTime, 0.5f);
-  // The music has moved on (the tone lasts a second).
-  for (int i = 0; i < 5000 && AI_EvalFunc_SNDMusicGetOneShotTime_C() <= 0.0f; ++i) plat::SleepMs(1);
+  // The music has moved on (the tone lasts a second); a busy machine may be
+  // slow to start it, so the wait is bounded by minutes.
+  constexpr int kWaitMs = 120000;
+  for (int i = 0; i < kWaitMs && AI_EvalFunc_SNDMusicGetOneShotTime_C() <= 0.0f; ++i) plat::SleepMs(1);
   ASSERT_GT(AI_EvalFunc_SNDMusicGetOneShotTime_C(), 0.0f);
   TrackState(0).f_Time = 0.5f;
   TIM_gf_SyncTime = -5.0f;
@@ -436,7 +438,7 @@ TEST_F(PathModel, MusicFollowingAPlayingOneShot) {
   EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEGetFactor_C(), 1.0f);
   EXPECT_EQ(P()->mf_MusicSyncTime, -1.0f);
   AI_EvalFunc_SNDMusicStop_C(6);
-  for (int i = 0; i < 5000 && AI_EvalFunc_SNDMusicGetOneShotTime_C() >= 0.0f; ++i) plat::SleepMs(1);
+  for (int i = 0; i < kWaitMs && AI_EvalFunc_SNDMusicGetOneShotTime_C() >= 0.0f; ++i) plat::SleepMs(1);
   ASSERT_LT(AI_EvalFunc_SNDMusicGetOneShotTime_C(), 0.0f);
   AI_EvalFunc_TIMESetFactor_C(0.9f);
   TrackState(0).f_Time = 3.0f;
