@@ -34,15 +34,15 @@ class CompanionRecall : public companiontest::CompanionWorld {
 TEST_F(CompanionRecall, TheCompanionIsReleasedSetsHerSwitchAndFollowsTheHero) {
   MOD_SetObjectWord(VarsOf(mechanism_), COMPANIONRECALL_C_Companion, plat::PtrToWord(companion_));
   // She is busy with an order and her switch is off.
-  SetRef(SelunVar::a_Orders + 4, orders_[0]);
+  SetRef(SelunVar::mo_Orders, orders_[0]);
   MOD_SetInt(VarsOf(orders_[0]), SelunOrderVar::i_OrderPriority, 3);
-  SetInt(SelunVar::i_Switch120, 0);
-  SetRef(SelunVar::o_Target, nullptr);
+  SetInt(SelunVar::mi_CombatEnabled, 0);
+  SetRef(SelunVar::mo_Leader, nullptr);
   calls_.Clear();
   Companion_RecallToHero(mechanism_);
-  EXPECT_EQ(Int(SelunVar::i_Switch120), 1);
-  EXPECT_EQ(Word(SelunVar::a_Orders + 4), 0u);
-  EXPECT_EQ(Word(SelunVar::o_Target), plat::PtrToWord(player_));
+  EXPECT_EQ(Int(SelunVar::mi_CombatEnabled), 1);
+  EXPECT_EQ(Word(SelunVar::mo_Orders), 0u);
+  EXPECT_EQ(Word(SelunVar::mo_Leader), plat::PtrToWord(player_));
   const std::string c = W(companion_);
   EXPECT_EQ(calls_.Named("Selun_ReleaseInteraction"), Strings{"Selun_ReleaseInteraction " + c + " 0"});
   EXPECT_EQ(calls_.Named("Selun_SetVar120"), Strings{"Selun_SetVar120 " + c + " 1"});
@@ -50,10 +50,10 @@ TEST_F(CompanionRecall, TheCompanionIsReleasedSetsHerSwitchAndFollowsTheHero) {
 }
 
 TEST_F(CompanionRecall, AMechanismWithoutACompanionChangesNothing) {
-  SetInt(SelunVar::i_Switch120, 0);
+  SetInt(SelunVar::mi_CombatEnabled, 0);
   calls_.Clear();
   Companion_RecallToHero(mechanism_);
-  EXPECT_EQ(Int(SelunVar::i_Switch120), 0);
+  EXPECT_EQ(Int(SelunVar::mi_CombatEnabled), 0);
 }
 
 }  // namespace

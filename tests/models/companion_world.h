@@ -33,6 +33,9 @@ constexpr u32 kInitKey = 0x33000689u, kReadKey = 0x0a000552u, kSendKey = 0x0a000
 constexpr u32 kStopKey = 0x0a000559u, kWaitKey = 0x6400052du, kBusyKey = 0x33000764u;
 constexpr u32 kWallEndKey = 0x6c0001cdu, kRetrievedKey = 0x6c0001b8u, kRetrievedStandingKey = 0x6c0001c7u;
 constexpr u32 kFollowKey = 0x6E124070u;  // a function of her own tracks
+// Her own table routines.
+constexpr u32 kBhvFollowKey = 0x3300068cu, kBhvLookKey = 0x0a000546u, kBhvDeadKey = 0x0a00051cu;
+constexpr u32 kReadMessagesKey = 0x0a0004e9u, kSupervisorKey = 0x33000695u, kRemoveKey = 0x3300068au;
 constexpr u32 kBirdModel = 0x33000908u, kInteractiveModel = 0x0a0004d2u;
 constexpr u32 kOrderVars = 0x6E124001u, kOrderModel = 0x6E124002u, kOrderInstance = 0x6E124010u;
 constexpr u32 kShortVars = 0x6E124003u, kShortModel = 0x6E124004u, kShortInstance = 0x6E124020u;
@@ -95,13 +98,19 @@ class CompanionWorld : public smalltest::SmallModelWorld {
   // empty, no current order, no factory key, her timer stopped unless
   // given) running `tracks`.
   void LoadCompanion(std::map<std::string, std::vector<u32>> initial = {}, const u32 (&tracks)[5] = {0, 0, 0, 0, 0}) {
-    initial.try_emplace("i_CurrentOrder", std::vector<u32>{0xFFFFFFFFu});
-    initial.try_emplace("k_FactoryKey", std::vector<u32>{0xFFFFFFFFu});
-    initial.try_emplace("f_Timer", std::vector<u32>{aitool::FloatWord(-1.0f)});
-    const std::vector<modtest::Row> rows = {{kInitKey, MOD_Native<Selun_Init>},
+    initial.try_emplace("mi_CurrentOrder", std::vector<u32>{0xFFFFFFFFu});
+    initial.try_emplace("mk_SaveOwner", std::vector<u32>{0xFFFFFFFFu});
+    initial.try_emplace("mf_LifeTimer", std::vector<u32>{aitool::FloatWord(-1.0f)});
+    const std::vector<modtest::Row> rows = {{kInitKey, MOD_Native<Selun_Init686>},
                                             {kReadKey, MOD_Native<SelunOrderTrigger_ReadMessages>},
                                             {kSendKey, MOD_Native<SelunOrderTrigger_SendOrder>},
-                                            {kTriggerInitKey, MOD_Native<SelunOrderTrigger_Init>}};
+                                            {kTriggerInitKey, MOD_Native<SelunOrderTrigger_Init>},
+                                            {kBhvFollowKey, MOD_Native<Selun_Bhv_Follow>},
+                                            {kBhvLookKey, MOD_Native<Selun_Bhv_Look>},
+                                            {kBhvDeadKey, MOD_Native<Selun_Bhv_Dead>},
+                                            {kReadMessagesKey, MOD_Native<Selun_ReadMessages>},
+                                            {kSupervisorKey, MOD_Native<Selun_Supervisor>},
+                                            {kRemoveKey, MOD_Native<Selun_Remove>}};
     LoadModel(SELUN_gst_Model, initial, rows, tracks, 1,
               {kStopKey, kWaitKey, kBusyKey, kWallEndKey, kRetrievedKey, kRetrievedStandingKey, kFollowKey});
     companion_ = hero_;
@@ -139,9 +148,9 @@ class CompanionWorld : public smalltest::SmallModelWorld {
   }
 
   // Order slot i (0..4) of her slots or of her saved slots.
-  u32 Slot(i32 i, u32 array = SelunVar::a_Orders) { return Word(array + 4 + 4 * static_cast<u32>(i)); }
-  void SetSlot(i32 i, const OBJ_tdst_GameObject* o, u32 array = SelunVar::a_Orders) {
-    SetRef(array + 4 + 4 * static_cast<u32>(i), o);
+  u32 Slot(i32 i, u32 array = SelunVar::mo_Orders) { return Word(array + 4 * static_cast<u32>(i)); }
+  void SetSlot(i32 i, const OBJ_tdst_GameObject* o, u32 array = SelunVar::mo_Orders) {
+    SetRef(array + 4 * static_cast<u32>(i), o);
   }
   // Order object n with its priority and place.
   OBJ_tdst_GameObject* Order(i32 n, i32 priority = 0, const OBJ_tdst_GameObject* place = nullptr) {

@@ -79,16 +79,16 @@ TEST_F(SelunOrders, ReleasingEmptiesEverySlotAndFlagsAFreedCurrentOrder) {
       SetDone(orders_[static_cast<size_t>(i)], 0);
       SetSlot(i, c.filled[i] ? Order(i, i) : nullptr);
     }
-    SetInt(i_CurrentOrder, c.current);
-    SetInt(b_OrdersChanged, 5);
+    SetInt(mi_CurrentOrder, c.current);
+    SetInt(mi_ReselectOrder, 5);
     Selun_ReleaseInteraction(companion_, nullptr);
     for (i32 i = 0; i < 5; ++i) {
       EXPECT_EQ(Slot(i), 0u) << i;
       EXPECT_EQ(Done(orders_[static_cast<size_t>(i)]), 0) << i;
     }
     const bool currentFreed = c.current >= 0 && c.filled[c.current];
-    EXPECT_EQ(Int(i_CurrentOrder), currentFreed ? -1 : c.current);
-    EXPECT_EQ(Int(b_OrdersChanged), c.changedAfter);
+    EXPECT_EQ(Int(mi_CurrentOrder), currentFreed ? -1 : c.current);
+    EXPECT_EQ(Int(mi_ReselectOrder), c.changedAfter);
   }
 }
 
@@ -110,8 +110,8 @@ TEST_F(SelunOrders, FreeingTakesOnlyDoneOrders) {
       SetSlot(i, c.done[i] < 0 ? nullptr : Order(i, 1));
       SetDone(orders_[static_cast<size_t>(i)], c.done[i] < 0 ? 0 : c.done[i]);
     }
-    SetInt(i_CurrentOrder, c.current);
-    SetInt(b_OrdersChanged, 0);
+    SetInt(mi_CurrentOrder, c.current);
+    SetInt(mi_ReselectOrder, 0);
     i32 freed = 7;
     Selun_FreeDoneOrders(companion_, &freed);
     EXPECT_EQ(freed, c.freedAnswer);
@@ -120,8 +120,8 @@ TEST_F(SelunOrders, FreeingTakesOnlyDoneOrders) {
       EXPECT_EQ(Slot(i), stays ? plat::PtrToWord(orders_[static_cast<size_t>(i)]) : 0u) << i;
       if (c.done[i] == 1) EXPECT_EQ(Done(orders_[static_cast<size_t>(i)]), 0) << i;
     }
-    EXPECT_EQ(Int(i_CurrentOrder), c.currentAfter);
-    EXPECT_EQ(Int(b_OrdersChanged), c.changedAfter);
+    EXPECT_EQ(Int(mi_CurrentOrder), c.currentAfter);
+    EXPECT_EQ(Int(mi_ReselectOrder), c.changedAfter);
   }
 }
 
@@ -142,21 +142,21 @@ TEST_F(SelunOrders, RemovingAnOrderEmptiesEachOfItsSlots) {
     SetSlot(2, nullptr);
     SetSlot(3, twice);
     SetSlot(4, nullptr);
-    SetInt(i_CurrentOrder, c.current);
+    SetInt(mi_CurrentOrder, c.current);
     calls_.Clear();
     Selun_RemoveOrder(companion_, twice);
     EXPECT_EQ(Slot(0), 0u);
     EXPECT_EQ(Slot(1), plat::PtrToWord(orders_[1]));
     EXPECT_EQ(Slot(3), 0u);
     EXPECT_EQ(calls_.Named("Selun_JoinHero").size(), c.joins);
-    EXPECT_EQ(Int(i_CurrentOrder), c.currentAfter);
+    EXPECT_EQ(Int(mi_CurrentOrder), c.currentAfter);
   }
   // A null object matches no empty slot: she does not rejoin the hero.
-  SetInt(i_CurrentOrder, 2);
+  SetInt(mi_CurrentOrder, 2);
   calls_.Clear();
   Selun_RemoveOrder(companion_, nullptr);
   EXPECT_TRUE(calls_.Named("Selun_JoinHero").empty());
-  EXPECT_EQ(Int(i_CurrentOrder), 2);
+  EXPECT_EQ(Int(mi_CurrentOrder), 2);
 }
 
 // The plain orders: which flags, which tolerance, what she heads for, and
@@ -178,15 +178,15 @@ TEST_F(SelunOrders, GoToAndFollowSetTheFollowBitTheToleranceAndThePath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetInt(i_OrderFlags, static_cast<i32>(0x80000083u));
-    SetFloat(f_PathTolerance, 9.0f);
-    SetRef(o_InteractionObject, interactive_);
+    SetInt(mi_Flags, static_cast<i32>(0x80000083u));
+    SetFloat(mf_ArriveDistance, 9.0f);
+    SetRef(mo_InteractionTarget, interactive_);
     calls_.Clear();
     c.order(companion_, target);
-    EXPECT_EQ(static_cast<u32>(Int(i_OrderFlags)), c.flags);
-    EXPECT_EQ(Float(f_PathTolerance), c.tolerance);
-    EXPECT_EQ(Word(o_Target), plat::PtrToWord(c.toHero ? player_ : target));
-    EXPECT_EQ(Word(o_InteractionObject), 0u);
+    EXPECT_EQ(static_cast<u32>(Int(mi_Flags)), c.flags);
+    EXPECT_EQ(Float(mf_ArriveDistance), c.tolerance);
+    EXPECT_EQ(Word(mo_Leader), plat::PtrToWord(c.toHero ? player_ : target));
+    EXPECT_EQ(Word(mo_InteractionTarget), 0u);
     EXPECT_EQ(calls_.Named("Selun_ComputePathTo"), Strings{Path(c.toHero ? V{-1, 2, 0} : V{4, 5, 6})});
   }
   // Going to nothing asks for no path.
@@ -218,17 +218,17 @@ TEST_F(SelunOrders, AnInteractionNeedsAnInteractiveObject) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetInt(i_OrderFlags, 3);
-    SetRef(o_Target, player_);
-    SetRef(o_InteractionObject, bird_);
-    SetFloat(f_PathTolerance, 2.5f);
+    SetInt(mi_Flags, 3);
+    SetRef(mo_Leader, player_);
+    SetRef(mo_InteractionTarget, bird_);
+    SetFloat(mf_ArriveDistance, 2.5f);
     calls_.Clear();
     Selun_ProcessInteraction(companion_, c.object);
     EXPECT_EQ(Reports(), c.report ? Strings{c.report} : Strings{});
-    EXPECT_EQ(Int(i_OrderFlags), 0);
-    EXPECT_EQ(Float(f_PathTolerance), 0.5f);
-    EXPECT_EQ(Word(o_InteractionObject), plat::PtrToWord(c.interaction));
-    EXPECT_EQ(Word(o_Target), plat::PtrToWord(c.target));
+    EXPECT_EQ(Int(mi_Flags), 0);
+    EXPECT_EQ(Float(mf_ArriveDistance), 0.5f);
+    EXPECT_EQ(Word(mo_InteractionTarget), plat::PtrToWord(c.interaction));
+    EXPECT_EQ(Word(mo_Leader), plat::PtrToWord(c.target));
     EXPECT_EQ(calls_.Named("Selun_ComputePathTo"), c.paths);
   }
 }
@@ -243,19 +243,19 @@ TEST_F(SelunOrders, PlacingAtAnOrderMarksItDoneWithoutAPath) {
   AI_EvalFunc_OBJOrientBySight_C(place, &east, &up);
   OBJ_tdst_GameObject* order = Order(2, 1, place);
   SetSlot(2, order);
-  SetInt(i_OrderFlags, 2);
-  SetInt(i_PathPoint, 6);
-  SetFloat(f_MoveBoostTime, 3.0f);
-  SetRef(o_InteractionObject, interactive_);
+  SetInt(mi_Flags, 2);
+  SetInt(mi_WayPoint, 6);
+  SetFloat(mf_AlertTime, 3.0f);
+  SetRef(mo_InteractionTarget, interactive_);
   Selun_PlaceAtOrder(companion_, 2);
-  EXPECT_EQ(Int(i_OrderFlags), 1);
-  EXPECT_EQ(Word(o_Target), plat::PtrToWord(place));
-  EXPECT_EQ(Word(o_InteractionObject), 0u);
-  EXPECT_EQ(Int(i_PathPoint), -1);
-  EXPECT_EQ(Float(f_MoveBoostTime), 0.0f);
-  EXPECT_EQ(Int(b_Placed), 1);
+  EXPECT_EQ(Int(mi_Flags), 1);
+  EXPECT_EQ(Word(mo_Leader), plat::PtrToWord(place));
+  EXPECT_EQ(Word(mo_InteractionTarget), 0u);
+  EXPECT_EQ(Int(mi_WayPoint), -1);
+  EXPECT_EQ(Float(mf_AlertTime), 0.0f);
+  EXPECT_EQ(Int(mi_SkipFrame), 1);
   EXPECT_EQ(Done(order), 1);
-  const V at = PositionOf(companion_), kept = Vec(v_TargetPosition);
+  const V at = PositionOf(companion_), kept = Vec(mv_Position);
   EXPECT_EQ(at.x, 7.0f);
   EXPECT_EQ(at.y, -2.0f);
   EXPECT_EQ(at.z, 1.0f);
@@ -271,22 +271,22 @@ TEST_F(SelunOrders, PlacingAtAnOrderMarksItDoneWithoutAPath) {
   SetDone(order, 0);
   calls_.Clear();
   Selun_GoToOrder(companion_, 2);
-  EXPECT_EQ(Int(i_OrderFlags), 0);
-  EXPECT_EQ(Float(f_PathTolerance), 0.5f);
-  EXPECT_EQ(Word(o_Target), plat::PtrToWord(place));
+  EXPECT_EQ(Int(mi_Flags), 0);
+  EXPECT_EQ(Float(mf_ArriveDistance), 0.5f);
+  EXPECT_EQ(Word(mo_Leader), plat::PtrToWord(place));
   EXPECT_EQ(Done(order), 0);
   EXPECT_EQ(calls_.Named("Selun_ComputePathTo"), Strings{Path({7, -2, 1})});
 
   for (i32 bad : {-1, 5, 1000}) {
     SCOPED_TRACE(bad);
-    SetInt(i_OrderFlags, 2);
-    SetRef(o_Target, bird_);
+    SetInt(mi_Flags, 2);
+    SetRef(mo_Leader, bird_);
     calls_.Clear();
     Selun_PlaceAtOrder(companion_, bad);
     Selun_GoToOrder(companion_, bad);
     EXPECT_EQ(Reports().size(), 2u);
-    EXPECT_EQ(Int(i_OrderFlags), 2);
-    EXPECT_EQ(Word(o_Target), plat::PtrToWord(bird_));
+    EXPECT_EQ(Int(mi_Flags), 2);
+    EXPECT_EQ(Word(mo_Leader), plat::PtrToWord(bird_));
     EXPECT_TRUE(calls_.Named("Selun_ComputePathTo").empty());
   }
 }
@@ -295,17 +295,17 @@ TEST_F(SelunOrders, PlacingAtAnOrderMarksItDoneWithoutAPath) {
 TEST_F(SelunOrders, GoingToAPositionPlacesHerThenHeadsForTheMarker) {
   OBJ_tdst_GameObject* marker = orders_[5];
   Place(marker, {-3, 4, 2});
-  SetInt(i_OrderFlags, 3);
-  SetInt(i_PathPoint, 4);
-  SetFloat(f_MoveBoostTime, 1.0f);
+  SetInt(mi_Flags, 3);
+  SetInt(mi_WayPoint, 4);
+  SetFloat(mf_AlertTime, 1.0f);
   Selun_GoToPosition(companion_, marker);
-  EXPECT_EQ(Int(i_OrderFlags), 0);
-  EXPECT_EQ(Word(o_Target), plat::PtrToWord(marker));
-  EXPECT_EQ(Int(i_PathPoint), -1);
-  EXPECT_EQ(Float(f_MoveBoostTime), 0.0f);
-  EXPECT_EQ(Int(b_Placed), 1);
+  EXPECT_EQ(Int(mi_Flags), 0);
+  EXPECT_EQ(Word(mo_Leader), plat::PtrToWord(marker));
+  EXPECT_EQ(Int(mi_WayPoint), -1);
+  EXPECT_EQ(Float(mf_AlertTime), 0.0f);
+  EXPECT_EQ(Int(mi_SkipFrame), 1);
   EXPECT_EQ(PositionOf(companion_).y, 4.0f);
-  EXPECT_EQ(Vec(v_TargetPosition).z, 2.0f);
+  EXPECT_EQ(Vec(mv_Position).z, 2.0f);
   EXPECT_EQ(calls_.Named("Selun_ComputePathTo"), Strings{Path({-3, 4, 2})});
 }
 
@@ -324,7 +324,7 @@ TEST_F(SelunOrders, TheInteractionOffsetIsLowerOnlyWithABirdLinked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetRef(o_LinkedActor, c.linked);
+    SetRef(mo_CombatTarget, c.linked);
     V out{9, 9, 9};
     Selun_GetInteractionOffset(companion_, &out, c.object);
     EXPECT_EQ(out.x, 0.0f);
@@ -339,21 +339,21 @@ TEST_F(SelunOrders, SuspendingPutsAsideHerActionAndTrack) {
   Play(companion_, 33);
   Instance()->apst_Tracks[2] = Function(kFollowKey);
   Instance()->apst_Tracks[3] = Function(kWaitKey);
-  SetInt(b_Active, 0);
+  SetInt(mi_Awake, 0);
   Selun_Suspend(companion_);
   EXPECT_EQ(calls_.Named("Selun_Unregister"), Strings{"Selun_Unregister " + W(companion_)});
   EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(companion_), 33);
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kFollowKey));
 
-  SetInt(b_Active, 1);
-  SetRef(o_LinkedActor, bird_);
+  SetInt(mi_Awake, 1);
+  SetRef(mo_CombatTarget, bird_);
   AI_EvalFunc_DYNSetFlags_C(companion_, 0x40000000, 0);
   Selun_Suspend(companion_);
-  EXPECT_EQ(Int(b_Active), 0);
-  EXPECT_EQ(Word(o_LinkedActor), 0u);
-  EXPECT_EQ(Int(i_SavedAction), 33);
+  EXPECT_EQ(Int(mi_Awake), 0);
+  EXPECT_EQ(Word(mo_CombatTarget), 0u);
+  EXPECT_EQ(Int(mi_SuspendedAction), 33);
   EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(companion_), 1);
-  EXPECT_EQ(Word(k_SavedTrack2), plat::PtrToWord(Function(kFollowKey)));
+  EXPECT_EQ(Word(mk_SuspendedTrack2), plat::PtrToWord(Function(kFollowKey)));
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
   EXPECT_EQ(Instance()->apst_Tracks[3].get(), nullptr);
   EXPECT_EQ(AI_EvalFunc_DYNGetFlags_C(companion_) & 0x40000000, 0);
@@ -363,7 +363,7 @@ TEST_F(SelunOrders, SuspendingPutsAsideHerActionAndTrack) {
 TEST_F(SelunOrders, RestoringJoinsTheHeroAndCopiesTheSavedSlots) {
   for (i32 i = 0; i < 5; ++i) {
     SetSlot(i, orders_[0]);
-    SetSlot(i, i % 2 ? orders_[static_cast<size_t>(i)] : nullptr, a_SavedOrders);
+    SetSlot(i, i % 2 ? orders_[static_cast<size_t>(i)] : nullptr, mo_SavedOrders);
   }
   Selun_RestoreOrders(companion_);
   EXPECT_EQ(calls_.Named("Selun_JoinHero"), Strings{"Selun_JoinHero " + W(companion_)});
@@ -392,9 +392,9 @@ TEST_F(SelunOrders, TheCheckpointKeepsHerOwnPositionWhileSheFollowsTheHero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AI_FactoryReset(1);
-    SetInt(k_FactoryKey, kKey);
-    SetRef(o_Target, c.target);
-    SetInt(i_OrderFlags, c.flags);
+    SetInt(mk_SaveOwner, kKey);
+    SetRef(mo_Leader, c.target);
+    SetInt(mi_Flags, c.flags);
     Selun_StoreCheckpoint(companion_);
     MOD_ProcFrame frame(companion_);
     ASSERT_TRUE(AI_EvalFunc_FACTFind_C(kKey));
@@ -410,7 +410,7 @@ TEST_F(SelunOrders, TheCheckpointKeepsHerOwnPositionWhileSheFollowsTheHero) {
   }
   // Without a key nothing is stored.
   AI_FactoryReset(1);
-  SetInt(k_FactoryKey, -1);
+  SetInt(mk_SaveOwner, -1);
   calls_.Clear();
   Selun_StoreCheckpoint(companion_);
   EXPECT_TRUE(calls_.Named("Selun_GetCheckpointValue").empty());
@@ -424,7 +424,7 @@ TEST_F(SelunOrders, ACheckpointExistsWithAStoredInteger) {
   for (const bool stored : {true, false}) {
     SCOPED_TRACE(stored);
     AI_FactoryReset(1);
-    SetInt(k_FactoryKey, kKey);
+    SetInt(mk_SaveOwner, kKey);
     if (stored) Selun_StoreCheckpoint(companion_);
     i32 has = 9;
     Selun_HasCheckpoint(companion_, &has);
@@ -456,8 +456,8 @@ TEST_F(SelunOrders, TheRefreshFreesDoneOrdersThenAppliesTheBest) {
       SetSlot(i, c.priority[i] < 0 ? nullptr : Order(i, c.priority[i]));
       SetDone(orders_[k], c.priority[i] < 0 ? 0 : c.done[i]);
     }
-    SetInt(i_CurrentOrder, c.current);
-    SetInt(b_OrdersChanged, 0);
+    SetInt(mi_CurrentOrder, c.current);
+    SetInt(mi_ReselectOrder, 0);
     calls_.Clear();
     Selun_fn_RefreshOrders(companion_);
     for (i32 i = 0; i < 5; ++i) {
@@ -466,8 +466,8 @@ TEST_F(SelunOrders, TheRefreshFreesDoneOrdersThenAppliesTheBest) {
     }
     EXPECT_EQ(calls_.Named("Selun_ApplyOrderSlot"),
               Strings{"Selun_ApplyOrderSlot " + W(companion_) + " " + std::to_string(c.applied)});
-    EXPECT_EQ(Int(i_CurrentOrder), c.currentAfter);
-    EXPECT_EQ(Int(b_OrdersChanged), c.changedAfter);
+    EXPECT_EQ(Int(mi_CurrentOrder), c.currentAfter);
+    EXPECT_EQ(Int(mi_ReselectOrder), c.changedAfter);
   }
 }
 

@@ -160,7 +160,7 @@ TEST_F(SelunServices, HerAnswersFollowHerState) {
     i32 variant;
   } variants[] = {{0.1f, 4}, {0.0f, 3}, {-1.0f, 3}};
   for (const Variant& c : variants) {
-    SetFloat(f_MoveBoostTime, c.boost);
+    SetFloat(mf_AlertTime, c.boost);
     i32 out = 0;
     Selun_GetMoveVariant(companion_, &out);
     EXPECT_EQ(out, c.variant) << c.boost;
@@ -176,8 +176,8 @@ TEST_F(SelunServices, HerAnswersFollowHerState) {
   };
   for (const Busy& c : busy) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.timer << " " << c.track2);
-    SetInt(i_Mode, c.mode);
-    SetFloat(f_Timer, c.timer);
+    SetInt(mi_Life, c.mode);
+    SetFloat(mf_LifeTimer, c.timer);
     Instance()->apst_Tracks[2] = c.track2 ? Function(c.track2) : nullptr;
     i32 out = 9;
     Selun_IsBusy(companion_, &out);
@@ -189,7 +189,7 @@ TEST_F(SelunServices, HerAnswersFollowHerState) {
   } ratings[] = {{5, 71, 110}, {5, 72, 110}, {5, 73, 110}, {5, 70, 50}, {5, 74, 50}, {4, 71, 0}, {0, 1, 0}};
   for (const Rating& c : ratings) {
     SCOPED_TRACE(testing::Message() << c.posture << " " << c.action);
-    SetInt(i_Posture, c.posture);
+    SetInt(mi_State, c.posture);
     Play(companion_, c.action);
     i32 out = 9, posture4 = 9;
     Selun_GetActionRating(companion_, &out);
@@ -203,7 +203,7 @@ TEST_F(SelunServices, HerAnswersFollowHerState) {
   EXPECT_EQ(p.x, 0.0f);
   EXPECT_EQ(p.z, 0.0f);
   Place(orders_[0], {3, -4, 5});
-  SetRef(o_RefPoint, orders_[0]);
+  SetRef(mo_LinkedObject, orders_[0]);
   Selun_GetRefPoint(companion_, &p);
   EXPECT_EQ(p.y, -4.0f);
   EXPECT_EQ(p.z, 5.0f);
@@ -217,17 +217,17 @@ TEST_F(SelunServices, ForgettingAnObjectClearsItWhereverSheHoldsIt) {
     OBJ_tdst_GameObject *target, *interaction, *linked;
   } cases[] = {{a, a, a}, {a, b, a}, {b, a, b}, {b, b, b}};
   for (const Case& c : cases) {
-    SetRef(o_Target, c.target);
-    SetRef(o_InteractionObject, c.interaction);
-    SetRef(o_LinkedActor, c.linked);
+    SetRef(mo_Leader, c.target);
+    SetRef(mo_InteractionTarget, c.interaction);
+    SetRef(mo_CombatTarget, c.linked);
     Selun_ForgetObject(companion_, a);
-    EXPECT_EQ(Word(o_Target), c.target == a ? 0u : plat::PtrToWord(c.target));
-    EXPECT_EQ(Word(o_InteractionObject), c.interaction == a ? 0u : plat::PtrToWord(c.interaction));
-    EXPECT_EQ(Word(o_LinkedActor), c.linked == a ? 0u : plat::PtrToWord(c.linked));
+    EXPECT_EQ(Word(mo_Leader), c.target == a ? 0u : plat::PtrToWord(c.target));
+    EXPECT_EQ(Word(mo_InteractionTarget), c.interaction == a ? 0u : plat::PtrToWord(c.interaction));
+    EXPECT_EQ(Word(mo_CombatTarget), c.linked == a ? 0u : plat::PtrToWord(c.linked));
   }
-  SetRef(o_LinkedActor, b);
+  SetRef(mo_CombatTarget, b);
   Selun_ForgetLinkedActor(companion_, a);
-  EXPECT_EQ(Word(o_LinkedActor), plat::PtrToWord(b));
+  EXPECT_EQ(Word(mo_CombatTarget), plat::PtrToWord(b));
 }
 
 // The hero within 1.5 units across and more than 1.75 above or 0.5 below
@@ -304,7 +304,7 @@ TEST_F(SelunBanter, SheGreetsAfterFiveSecondsAndTalksAfterEightMore) {
   for (i32 topic : {1, 2, 3, 4, 5, 6, 9, 0}) {
     SCOPED_TRACE(topic);
     topic_ = topic;
-    SetInt(i_ChatTopic, topic);
+    SetInt(mi_VoiceBank, topic);
     SetInt(i_ChatState, 0);
     SetFloat(f_NearTime, 0);
     Near(true);
@@ -344,7 +344,7 @@ TEST_F(SelunBanter, LeavingAfterTheGreetingEndsTheTalkWhenBackNear) {
   for (i32 topic : {1, 3, 4, 5, 7}) {
     SCOPED_TRACE(topic);
     topic_ = topic;
-    SetInt(i_ChatTopic, topic);
+    SetInt(mi_VoiceBank, topic);
     SetInt(i_ChatState, 1);
     SetInt(b_WasNear, 1);
     Near(false);
@@ -389,7 +389,7 @@ TEST_F(SelunBanter, ABusyVoiceQueueSaysNoLine) {
   StartSound();
   CVoiceManager::GetInstance()->QueueLine(nullptr, smalltest::kSoundA, 0, 100.0f);
   ASSERT_FALSE(AI_EvalFunc_SNDVoiceQueueEmpty_C());
-  SetInt(i_ChatTopic, 1);
+  SetInt(mi_VoiceBank, 1);
   Updates(11);
   EXPECT_EQ(Int(i_ChatState), 1);
   EXPECT_TRUE(Lines().empty());
@@ -427,15 +427,15 @@ TEST_F(SelunBanter, HerCommentNeedsARecentRequestAPauseAndSight) {
       StartSound();
       CVoiceManager::GetInstance()->QueueLine(nullptr, smalltest::kSoundA, 0, 100.0f);
     }
-    SetInt(i_ChatTopic, 4);
-    SetInt(b_CommentPending, c.pending);
-    SetFloat(f_CommentRequestTime, ENG_gf_GameTime - c.requestAgo);
+    SetInt(mi_VoiceBank, 4);
+    SetFloat(mf_RemarkArmed, static_cast<float>(c.pending));
+    SetFloat(mf_RemarkArmTime, ENG_gf_GameTime - c.requestAgo);
     const float last = ENG_gf_GameTime - c.lastAgo;
-    SetFloat(f_CommentTime, last);
+    SetFloat(mf_LastGreetTime, last);
     calls_.Clear();
     Selun_UpdateNearHero(companion_);
-    EXPECT_EQ(Int(b_CommentPending), c.pendingAfter);
-    EXPECT_EQ(Float(f_CommentTime), c.pending && !c.pendingAfter ? ENG_gf_GameTime : last);
+    EXPECT_EQ(Float(mf_RemarkArmed), static_cast<float>(c.pendingAfter));
+    EXPECT_EQ(Float(mf_LastGreetTime), c.pending && !c.pendingAfter ? ENG_gf_GameTime : last);
     const Strings line = {"Selun_fn_TurnHeadForLine " + W(companion_) + " 3",
                           "AI_EvalFunc_SNDPlayVoice_C " + W(companion_) + " 4 7 0 1"};
     EXPECT_EQ(Calls({"Selun_fn_TurnHeadForLine", "AI_EvalFunc_SNDPlayVoice_C"}), c.said ? line : Strings{});

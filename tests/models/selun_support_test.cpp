@@ -173,7 +173,7 @@ TEST_F(SelunSupport, WithdrawingTheCurrentOrderMakesHerRejoinTheHero) {
     SCOPED_TRACE(c.current);
     SetSlot(0, Order(0, 1));
     SetSlot(1, Order(1, 1));
-    SetInt(i_CurrentOrder, c.current);
+    SetInt(mi_CurrentOrder, c.current);
     calls_.Clear();
     RunOn(orders_[1], OrderObject_Withdraw);
     EXPECT_EQ(Slot(1), 0u);
@@ -190,9 +190,9 @@ TEST_F(SelunSupport, TheCarriableGoesIntoHerHandOnlyWhenSheHasOne) {
   OBJ_tdst_GameObject* hand = orders_[3];
   RunOn(item, SelunCarriable_Take);
   EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(item), nullptr);
-  EXPECT_EQ(Word(o_RefPoint), 0u);
+  EXPECT_EQ(Word(mo_LinkedObject), 0u);
 
-  SetRef(o_HandBone, hand);
+  SetRef(mo_LookObject, hand);
   OBJ_gpst_SpecialActor = nullptr;
   RunOn(item, SelunCarriable_Take);
   EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(item), nullptr);
@@ -201,7 +201,7 @@ TEST_F(SelunSupport, TheCarriableGoesIntoHerHandOnlyWhenSheHasOne) {
   Place(hand, {2, 3, 4});
   RunOn(item, SelunCarriable_Take);
   EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(item), hand);
-  EXPECT_EQ(Word(o_RefPoint), plat::PtrToWord(item));
+  EXPECT_EQ(Word(mo_LinkedObject), plat::PtrToWord(item));
   // In the hand's frame: at its origin, X axis along Z, Z axis along X.
   const MATH_tdst_Matrix* local = OBJ_GetLocalMatrix(item);
   ASSERT_NE(local, nullptr);
@@ -215,7 +215,7 @@ TEST_F(SelunSupport, TheCarriableGoesIntoHerHandOnlyWhenSheHasOne) {
 
   RunOn(item, SelunCarriable_Release);
   EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(item), nullptr);
-  EXPECT_EQ(Word(o_RefPoint), 0u);
+  EXPECT_EQ(Word(mo_LinkedObject), 0u);
 }
 
 // The interest point goes on and off the actor list's table; when it goes
@@ -224,19 +224,19 @@ TEST_F(SelunSupport, AnInterestPointLeavingIsForgottenByTheCompanion) {
   OBJ_tdst_GameObject* point = orders_[4];
   RunOn(point, InterestPoint_Register);
   EXPECT_EQ(calls_.Named("ActorList_AddInterest"), Strings{"ActorList_AddInterest " + W(actorList_) + " " + W(point)});
-  SetRef(o_Target, point);
-  SetRef(o_InteractionObject, point);
-  SetRef(o_LinkedActor, point);
+  SetRef(mo_Leader, point);
+  SetRef(mo_InteractionTarget, point);
+  SetRef(mo_CombatTarget, point);
   RunOn(point, InterestPoint_Unregister);
   EXPECT_EQ(calls_.Named("ActorList_RemoveInterest"),
             Strings{"ActorList_RemoveInterest " + W(actorList_) + " " + W(point)});
-  EXPECT_EQ(Word(o_Target), 0u);
-  EXPECT_EQ(Word(o_InteractionObject), 0u);
-  EXPECT_EQ(Word(o_LinkedActor), plat::PtrToWord(point));
+  EXPECT_EQ(Word(mo_Leader), 0u);
+  EXPECT_EQ(Word(mo_InteractionTarget), 0u);
+  EXPECT_EQ(Word(mo_CombatTarget), plat::PtrToWord(point));
   // Another object stays.
-  SetRef(o_Target, bird_);
+  SetRef(mo_Leader, bird_);
   RunOn(point, InterestPoint_Unregister);
-  EXPECT_EQ(Word(o_Target), plat::PtrToWord(bird_));
+  EXPECT_EQ(Word(mo_Leader), plat::PtrToWord(bird_));
 }
 
 // Her start-up puts her in actor slot 1 with her dynamics, empties her
@@ -248,9 +248,9 @@ TEST_F(SelunSupport, StartUpPutsHerInActorSlotOneAndRestoresHerSlots) {
   OBJ_gpst_SpecialActor = nullptr;
   for (i32 i = 0; i < 5; ++i) {
     SetSlot(i, nullptr);
-    SetSlot(i, i == 1 || i == 4 ? orders_[static_cast<size_t>(i)] : nullptr, a_SavedOrders);
+    SetSlot(i, i == 1 || i == 4 ? orders_[static_cast<size_t>(i)] : nullptr, mo_SavedOrders);
   }
-  SetInt(i_OrderFlags, 1);
+  SetInt(mi_Flags, 1);
   Send(companion_, 2, 300);
   Play(companion_, 33);
   Instance()->apst_Tracks[0] = Function(kInitKey);
@@ -258,8 +258,8 @@ TEST_F(SelunSupport, StartUpPutsHerInActorSlotOneAndRestoresHerSlots) {
   Frame();
   EXPECT_EQ(AI_EvalFunc_AIGetActorSlot_C(1), companion_);
   EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(companion_), 0);
-  EXPECT_EQ(static_cast<u32>(Int(i_OrderFlags)), 0x80000001u);
-  EXPECT_EQ(Float(f_InitTime), 321.0f);
+  EXPECT_EQ(static_cast<u32>(Int(mi_Flags)), 0x80000001u);
+  EXPECT_EQ(Float(mf_JoinTime), 321.0f);
   EXPECT_EQ(companion_->pst_Behaviour->uc_AIPriority, 200);
   EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(companion_), 1);
   V g;

@@ -21,8 +21,8 @@ inline void SetFloat(u8* v, u32 at, float value) { MOD_SetFloat(v, at, value); }
 // An object variable resolved (codes 1 and 2 give the actors).
 inline OBJ_tdst_GameObject* Obj(const u8* v, u32 at) { return MOD_Object(MOD_GetObjectWord(v, at)); }
 inline void SetObj(u8* v, u32 at, const OBJ_tdst_GameObject* o) { MOD_SetObjectWord(v, at, plat::PtrToWord(o)); }
-// The word of an order slot (0 empty) and its address; the slot is 0..4.
-inline u32 SlotAt(u32 array, i32 slot) { return array + 4 + 4 * static_cast<u32>(slot); }
+// The position of order slot 0..4 in a table of five plain object words.
+inline u32 SlotAt(u32 array, i32 slot) { return array + 4 * static_cast<u32>(slot); }
 
 // References by key, resolved again after each world load.
 struct Refs {
@@ -33,6 +33,14 @@ struct Refs {
 const Refs& References();
 
 V PositionOf(OBJ_tdst_GameObject* o);
+// An int variable of the game-state object (0 when it is missing).
+i32 GameStateVar(u32 at);
+// Her line for the life she has before a loss: 5 gives 34, 4 gives 35, 3
+// and 2 give 36, any other none (0).
+i32 LifeLine(i32 life);
+// She says the line of her voice bank: her talk action for `talk` seconds,
+// then the voice with the queue mode and the delay.
+void Say(OBJ_tdst_GameObject* companion, const u8* v, i32 line, i32 mode, float delay, float talk = 1.0f);
 inline V Sub(const V& a, const V& b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 }  // namespace selun

@@ -15,7 +15,7 @@
 using namespace SelunVar;
 using namespace selun;
 
-int Selun_Init() {
+int Selun_Init686() {
   OBJ_tdst_GameObject* self = AI_gpst_CurrentGameObject;
   MOD_ProcFrame frame(self);
   if (OBJ_tdst_GameObject* bone = AI_EvalFunc_ANIGetBoneByChannel_C(self, 2)) {
@@ -42,13 +42,13 @@ int Selun_Init() {
   AI_EvalFunc_AISetActorSlot_C(self, 1);
 
   u8* v = Vars(frame);
-  if (v) SetInt(v, i_OrderFlags, static_cast<i32>(static_cast<u32>(Int(v, i_OrderFlags)) | 0x80000000u));
+  if (v) SetInt(v, mi_Flags, static_cast<i32>(static_cast<u32>(Int(v, mi_Flags)) | 0x80000000u));
   AI_EvalFunc_COLSetZDEFlags_C(self, 0x1c40, 0);
   if (v) {
-    SetObj(v, o_HandBone, AI_EvalFunc_ANIGetBoneByChannel_C(self, 3));
-    SetObj(v, o_Bone4, AI_EvalFunc_ANIGetBoneByChannel_C(self, 4));
-    SetObj(v, o_Bone5, AI_EvalFunc_ANIGetBoneByChannel_C(self, 5));
-    SetFloat(v, f_InitTime, AI_EvalFunc_TIMEGet_C());
+    SetObj(v, mo_LookObject, AI_EvalFunc_ANIGetBoneByChannel_C(self, 3));
+    SetObj(v, mo_FootObjectA, AI_EvalFunc_ANIGetBoneByChannel_C(self, 4));
+    SetObj(v, mo_FootObjectB, AI_EvalFunc_ANIGetBoneByChannel_C(self, 5));
+    SetFloat(v, mf_JoinTime, AI_EvalFunc_TIMEGet_C());
   }
   Selun_RestoreOrders(self);
   return MOD_C_Done;

@@ -22,46 +22,7 @@ using namespace selun;
 
 namespace {
 
-using K = MOD_VarKind;
 
-const MOD_tdst_VarLayout kLayout[] = {
-    {b_Placed, K::Int, K::Int, {}, "b_Placed"},
-    {o_InteractionObject, K::Object, K::Object, {}, "o_InteractionObject"},
-    {i_ChatTopic, K::Int, K::Int, {}, "i_ChatTopic"},
-    {i_SavedAction, K::Int, K::Int, {}, "i_SavedAction"},
-    {b_Active, K::Int, K::Int, {}, "b_Active"},
-    {i_ChatState, K::Int, K::Int, {}, "i_ChatState"},
-    {i_PathPoint, K::Int, K::Int, {}, "i_PathPoint"},
-    {k_SavedTrack2, K::Function, K::Function, {}, "k_SavedTrack2"},
-    {i_Switch120, K::Int, K::Int, {}, "i_Switch120"},
-    {i_Mode, K::Int, K::Int, {}, "i_Mode"},
-    {i_Posture, K::Int, K::Int, {}, "i_Posture"},
-    {i_CurrentOrder, K::Int, K::Int, {}, "i_CurrentOrder"},
-    {f_ApartTime, K::Float, K::Float, {}, "f_ApartTime"},
-    {o_LinkedActor, K::Object, K::Object, {}, "o_LinkedActor"},
-    {f_Timer, K::Float, K::Float, {}, "f_Timer"},
-    {f_PathTolerance, K::Float, K::Float, {}, "f_PathTolerance"},
-    {b_LevelFollow, K::Int, K::Int, {}, "b_LevelFollow"},
-    {b_OrdersChanged, K::Int, K::Int, {}, "b_OrdersChanged"},
-    {f_NearTime, K::Float, K::Float, {}, "f_NearTime"},
-    {b_CompanionFlag, K::Int, K::Int, {}, "b_CompanionFlag"},
-    {i_OrderFlags, K::Int, K::Int, {}, "i_OrderFlags"},
-    {f_CommentTime, K::Float, K::Float, {}, "f_CommentTime"},
-    {a_Orders, K::Array1, K::Object, {SELUN_C_OrderSlots}, "a_Orders"},
-    {f_MoveBoostTime, K::Float, K::Float, {}, "f_MoveBoostTime"},
-    {b_WasNear, K::Int, K::Int, {}, "b_WasNear"},
-    {o_Target, K::Object, K::Object, {}, "o_Target"},
-    {v_TargetPosition, K::Vector, K::Vector, {}, "v_TargetPosition"},
-    {o_Bone5, K::Object, K::Object, {}, "o_Bone5"},
-    {b_CommentPending, K::Int, K::Int, {}, "b_CommentPending"},
-    {o_RefPoint, K::Object, K::Object, {}, "o_RefPoint"},
-    {o_HandBone, K::Object, K::Object, {}, "o_HandBone"},
-    {a_SavedOrders, K::Array1, K::Object, {SELUN_C_OrderSlots}, "a_SavedOrders"},
-    {o_Bone4, K::Object, K::Object, {}, "o_Bone4"},
-    {f_CommentRequestTime, K::Float, K::Float, {}, "f_CommentRequestTime"},
-    {k_FactoryKey, K::Int, K::Int, {}, "k_FactoryKey"},
-    {f_InitTime, K::Float, K::Float, {}, "f_InitTime"},
-};
 
 constexpr u32 kHubKey = 0xb60024a9u, kHiddenKey = 0x33000767u, kViewKey = 0xcc000403u;
 constexpr u32 kWaitKey = 0x6400052du, kBusyKey = 0x33000764u, kSandBirdModel = 0x33000908u;
@@ -74,9 +35,9 @@ const V kUp{0.0f, 0.0f, 1.0f};
 u32 W(const OBJ_tdst_GameObject* o) { return plat::PtrToWord(o); }
 
 void SetOrderFlags(u8* v, bool follow) {
-  u32 flags = static_cast<u32>(Int(v, i_OrderFlags)) & ~(kFollowBit | kOwnBit);
+  u32 flags = static_cast<u32>(Int(v, mi_Flags)) & ~(kFollowBit | kOwnBit);
   if (follow) flags |= kFollowBit;
-  SetInt(v, i_OrderFlags, static_cast<i32>(flags));
+  SetInt(v, mi_Flags, static_cast<i32>(flags));
 }
 
 // Her grid path to the object's position (nothing for no object).
@@ -95,7 +56,7 @@ void PutAt(OBJ_tdst_GameObject* companion, u8* v, OBJ_tdst_GameObject* place) {
   AI_EvalFunc_OBJSetPosition_C(companion, &p);
   AI_EvalFunc_COLSetZDEMatrixPos_C(companion, &p);
   const V here = PositionOf(companion);
-  MOD_SetVector(v, v_TargetPosition, &here);
+  MOD_SetVector(v, mv_Position, &here);
   V sight{0.0f, 0.0f, 0.0f};
   AI_EvalFunc_OBJGetSight_C(place, &sight);
   AI_EvalFunc_OBJOrientBySight_C(companion, &sight, &kUp);
@@ -108,7 +69,7 @@ bool SetOrderInt(u32 order, u32 at, i32 value) { return order && MOD_WriteOtherV
 // The object of slot 0..4 when it can carry an order (its priority and done
 // flag readable), else 0: an object without them counts as an empty slot.
 u32 OrderIn(const u8* v, i32 slot) {
-  const u32 word = AIC_ResolveSpecialActor(MOD_GetObjectWord(v, SlotAt(a_Orders, slot)));
+  const u32 word = AIC_ResolveSpecialActor(MOD_GetObjectWord(v, SlotAt(mo_Orders, slot)));
   i32 ignored = 0;
   if (!OrderInt(word, SelunOrderVar::i_OrderPriority, &ignored) || !OrderInt(word, SelunOrderVar::b_OrderDone, &ignored))
     return 0;
@@ -136,8 +97,6 @@ bool Interactive(OBJ_tdst_GameObject* o) {
 }
 
 }  // namespace
-
-const MOD_tdst_Model SELUN_gst_Model = {"Selun", kLayout, static_cast<i32>(sizeof(kLayout) / sizeof(kLayout[0]))};
 
 namespace selun {
 
@@ -171,9 +130,9 @@ void Selun_GoToObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* targe
   u8* v = Vars(frame);
   if (!v) return;
   SetOrderFlags(v, false);
-  SetFloat(v, f_PathTolerance, 0.5f);
-  SetObj(v, o_Target, target);
-  SetObj(v, o_InteractionObject, nullptr);
+  SetFloat(v, mf_ArriveDistance, 0.5f);
+  SetObj(v, mo_Leader, target);
+  SetObj(v, mo_InteractionTarget, nullptr);
   HeadFor(companion, MOD_Object(W(target)));
 }
 
@@ -183,18 +142,18 @@ void Selun_ProcessInteraction(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObjec
   u8* v = Vars(frame);
   if (!v) return;
   SetOrderFlags(v, false);
-  SetObj(v, o_Target, object);
-  SetFloat(v, f_PathTolerance, 0.5f);
-  SetObj(v, o_InteractionObject, nullptr);
+  SetObj(v, mo_Leader, object);
+  SetFloat(v, mf_ArriveDistance, 0.5f);
+  SetObj(v, mo_InteractionTarget, nullptr);
   if (OBJ_tdst_GameObject* o = MOD_Object(W(object))) {
     if (!Interactive(o)) {
       AI_ModelErrorReport("Selun : Unknown interaction type");
       return;
     }
-    SetObj(v, o_InteractionObject, object);
+    SetObj(v, mo_InteractionTarget, object);
   }
-  if (!Obj(v, o_Target)) MOD_SetObjectWord(v, o_Target, MOD_GetObjectWord(v, o_InteractionObject));
-  HeadFor(companion, Obj(v, o_InteractionObject));
+  if (!Obj(v, mo_Leader)) MOD_SetObjectWord(v, mo_Leader, MOD_GetObjectWord(v, mo_InteractionTarget));
+  HeadFor(companion, Obj(v, mo_InteractionTarget));
 }
 
 void Selun_FollowHero(OBJ_tdst_GameObject* companion) {
@@ -203,9 +162,9 @@ void Selun_FollowHero(OBJ_tdst_GameObject* companion) {
   u8* v = Vars(frame);
   if (!v) return;
   SetOrderFlags(v, true);
-  SetFloat(v, f_PathTolerance, 1.0f);
-  MOD_SetObjectWord(v, o_Target, References().hero);
-  SetObj(v, o_InteractionObject, nullptr);
+  SetFloat(v, mf_ArriveDistance, 1.0f);
+  MOD_SetObjectWord(v, mo_Leader, References().hero);
+  SetObj(v, mo_InteractionTarget, nullptr);
   HeadFor(companion, MOD_Object(References().hero));
 }
 
@@ -215,13 +174,13 @@ void Selun_GoToPosition(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* pla
   u8* v = Vars(frame);
   if (!v) return;
   SetOrderFlags(v, false);
-  SetObj(v, o_Target, place);
-  SetObj(v, o_InteractionObject, nullptr);
-  SetInt(v, i_PathPoint, -1);
-  SetFloat(v, f_MoveBoostTime, 0.0f);
+  SetObj(v, mo_Leader, place);
+  SetObj(v, mo_InteractionTarget, nullptr);
+  SetInt(v, mi_WayPoint, -1);
+  SetFloat(v, mf_AlertTime, 0.0f);
   OBJ_tdst_GameObject* p = MOD_Object(W(place));
   PutAt(companion, v, p);
-  SetInt(v, b_Placed, 1);
+  SetInt(v, mi_SkipFrame, 1);
   HeadFor(companion, p);
 }
 
@@ -231,10 +190,10 @@ void Selun_GoToOrder(OBJ_tdst_GameObject* companion, i32 slot) {
   u8* v = Vars(frame);
   if (!v || !SlotInRange(slot)) return;
   SetOrderFlags(v, false);
-  SetFloat(v, f_PathTolerance, 0.5f);
+  SetFloat(v, mf_ArriveDistance, 0.5f);
   OBJ_tdst_GameObject* place = OrderPlace(v, slot);
-  SetObj(v, o_Target, place);
-  SetObj(v, o_InteractionObject, nullptr);
+  SetObj(v, mo_Leader, place);
+  SetObj(v, mo_InteractionTarget, nullptr);
   HeadFor(companion, place);
 }
 
@@ -245,13 +204,13 @@ void Selun_PlaceAtOrder(OBJ_tdst_GameObject* companion, i32 slot) {
   if (!v || !SlotInRange(slot)) return;
   SetOrderFlags(v, true);
   OBJ_tdst_GameObject* place = OrderPlace(v, slot);
-  SetObj(v, o_Target, place);
-  SetObj(v, o_InteractionObject, nullptr);
-  SetInt(v, i_PathPoint, -1);
-  SetFloat(v, f_MoveBoostTime, 0.0f);
+  SetObj(v, mo_Leader, place);
+  SetObj(v, mo_InteractionTarget, nullptr);
+  SetInt(v, mi_WayPoint, -1);
+  SetFloat(v, mf_AlertTime, 0.0f);
   PutAt(companion, v, place);
   SetOrderInt(OrderIn(v, slot), SelunOrderVar::b_OrderDone, 1);
-  SetInt(v, b_Placed, 1);
+  SetInt(v, mi_SkipFrame, 1);
 }
 
 void Selun_StartOrderWait(OBJ_tdst_GameObject* companion) {
@@ -284,12 +243,12 @@ void Selun_RemoveOrder(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* obje
   if (!v) return;
   const u32 word = AIC_ResolveSpecialActor(W(object));
   for (i32 i = 0; i < SELUN_C_OrderSlots; ++i) {
-    const u32 held = AIC_ResolveSpecialActor(MOD_GetObjectWord(v, SlotAt(a_Orders, i)));
+    const u32 held = AIC_ResolveSpecialActor(MOD_GetObjectWord(v, SlotAt(mo_Orders, i)));
     if (held == 0 || held != word) continue;
-    MOD_SetObjectWord(v, SlotAt(a_Orders, i), 0);
-    if (i == Int(v, i_CurrentOrder)) {
+    MOD_SetObjectWord(v, SlotAt(mo_Orders, i), 0);
+    if (i == Int(v, mi_CurrentOrder)) {
       Selun_JoinHero(companion);
-      SetInt(v, i_CurrentOrder, -1);
+      SetInt(v, mi_CurrentOrder, -1);
     }
   }
 }
@@ -304,10 +263,10 @@ void Selun_FreeDoneOrders(OBJ_tdst_GameObject* companion, i32* out) {
     i32 done = 0;
     if (!OrderInt(order, SelunOrderVar::b_OrderDone, &done) || done != 1) continue;
     SetOrderInt(order, SelunOrderVar::b_OrderDone, 0);
-    MOD_SetObjectWord(v, SlotAt(a_Orders, i), 0);
-    if (i == Int(v, i_CurrentOrder)) {
-      SetInt(v, i_CurrentOrder, -1);
-      SetInt(v, b_OrdersChanged, 1);
+    MOD_SetObjectWord(v, SlotAt(mo_Orders, i), 0);
+    if (i == Int(v, mi_CurrentOrder)) {
+      SetInt(v, mi_CurrentOrder, -1);
+      SetInt(v, mi_ReselectOrder, 1);
     }
     *out = 1;
   }
@@ -330,7 +289,7 @@ void Selun_RestoreOrders(OBJ_tdst_GameObject* companion) {
   u8* v = Vars(frame);
   if (!v) return;
   for (i32 i = 0; i < SELUN_C_OrderSlots; ++i)
-    MOD_SetObjectWord(v, SlotAt(a_Orders, i), MOD_GetObjectWord(v, SlotAt(a_SavedOrders, i)));
+    MOD_SetObjectWord(v, SlotAt(mo_Orders, i), MOD_GetObjectWord(v, SlotAt(mo_SavedOrders, i)));
 }
 
 void Selun_Suspend(OBJ_tdst_GameObject* companion) {
@@ -338,19 +297,19 @@ void Selun_Suspend(OBJ_tdst_GameObject* companion) {
   MOD_ProcFrame frame(companion);
   Selun_Unregister(companion);
   u8* v = Vars(frame);
-  if (!v || Int(v, b_Active) == 0) return;
-  SetObj(v, o_LinkedActor, nullptr);
+  if (!v || Int(v, mi_Awake) == 0) return;
+  SetObj(v, mo_CombatTarget, nullptr);
   AI_EvalFunc_COLSetCobFlags_C(companion, 0, 255);
   AI_EvalFunc_COLSetZDEActivation_C(companion, 0, 1);
   const V none{0.0f, 0.0f, 0.0f};
   AI_EvalFunc_DYNSetGravity_C(companion, &none);
   AI_EvalFunc_DYNSetFlags_C(companion, 0, 0x40000000);
-  SetInt(v, i_SavedAction, AI_EvalFunc_ACTGetAction_C(companion));
+  SetInt(v, mi_SuspendedAction, AI_EvalFunc_ACTGetAction_C(companion));
   AI_EvalFunc_ACTSetAction_C(companion, 1);
-  MOD_SetObjectWord(v, k_SavedTrack2, plat::PtrToWord(AI_EvalFunc_AITrackGet_C(2)));
+  MOD_SetObjectWord(v, mk_SuspendedTrack2, plat::PtrToWord(AI_EvalFunc_AITrackGet_C(2)));
   AI_EvalFunc_AITrackStop_C(2);
   AI_EvalFunc_AITrackStop_C(3);
-  SetInt(v, b_Active, 0);
+  SetInt(v, mi_Awake, 0);
 }
 
 void Selun_GetInteractionOffset(OBJ_tdst_GameObject* companion, MATH_tdst_Vector* out, OBJ_tdst_GameObject* object) {
@@ -358,7 +317,7 @@ void Selun_GetInteractionOffset(OBJ_tdst_GameObject* companion, MATH_tdst_Vector
   *out = V{0.0f, 0.0f, 1.0f};
   const u8* v = Vars(frame);
   if (!v || !MOD_Object(W(object))) return;
-  OBJ_tdst_GameObject* linked = Obj(v, o_LinkedActor);
+  OBJ_tdst_GameObject* linked = Obj(v, mo_CombatTarget);
   AI_tdst_Model* bird = References().sandBird;
   if (linked && bird && AI_EvalFunc_AIHasModel_C(linked, bird)) out->z = 0.5f;
 }
@@ -367,15 +326,15 @@ void Selun_StoreCheckpoint(OBJ_tdst_GameObject* companion) {
   MOD_ProcFrame frame(companion);
   const u8* v = Vars(frame);
   if (!v) return;
-  const i32 key = Int(v, k_FactoryKey);
+  const i32 key = Int(v, mk_SaveOwner);
   if (key == -1) return;
   if (!AI_EvalFunc_FACTFind_C(static_cast<u32>(key))) AI_EvalFunc_FACTAttach_C(static_cast<u32>(key));
   i32 value = 0;
   Selun_GetCheckpointValue(companion, &value);
   AI_EvalFunc_FACTSetInteger_C(value);
-  OBJ_tdst_GameObject* target = Obj(v, o_Target);
+  OBJ_tdst_GameObject* target = Obj(v, mo_Leader);
   const bool own = !target || target == AI_EvalFunc_AIGetActorSlot_C(0) ||
-                   (static_cast<u32>(Int(v, i_OrderFlags)) & kOwnBit) != 0;
+                   (static_cast<u32>(Int(v, mi_Flags)) & kOwnBit) != 0;
   const V p = PositionOf(own ? companion : target);
   AI_EvalFunc_FACTSetPosition_C(&p);
   AI_EvalFunc_FACTSetSight_C(&p);
@@ -385,7 +344,7 @@ void Selun_HasCheckpoint(OBJ_tdst_GameObject* companion, i32* out) {
   MOD_ProcFrame frame(companion);
   *out = 0;
   const u8* v = Vars(frame);
-  if (v && AI_EvalFunc_FACTFind_C(static_cast<u32>(Int(v, k_FactoryKey))) && AI_EvalFunc_FACTHas_C(kFactoryInteger)) {
+  if (v && AI_EvalFunc_FACTFind_C(static_cast<u32>(Int(v, mk_SaveOwner))) && AI_EvalFunc_FACTHas_C(kFactoryInteger)) {
     *out = 1;
     return;
   }
@@ -401,17 +360,17 @@ void Selun_ForgetTarget(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* obj
   u8* v = Vars(frame);
   if (!v) return;
   OBJ_tdst_GameObject* o = MOD_Object(W(object));
-  for (u32 at : {o_Target, o_InteractionObject})
+  for (u32 at : {mo_Leader, mo_InteractionTarget})
     if (Obj(v, at) == o) SetObj(v, at, nullptr);
 }
 
 void Selun_GetHandBone(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject** out) {
   MOD_ProcFrame frame(companion);
   const u8* v = Vars(frame);
-  *out = v ? Obj(v, o_HandBone) : nullptr;
+  *out = v ? Obj(v, mo_LookObject) : nullptr;
 }
 
 void Selun_SetCarriedObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object) {
   MOD_ProcFrame frame(companion);
-  if (u8* v = Vars(frame)) SetObj(v, o_RefPoint, object);
+  if (u8* v = Vars(frame)) SetObj(v, mo_LinkedObject, object);
 }

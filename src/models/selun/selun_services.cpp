@@ -69,19 +69,19 @@ bool TopicIn(i32 topic, i32 a, i32 b) { return topic == a || topic == b; }
 void Selun_SetLevelFollow(OBJ_tdst_GameObject* companion, i32 value) {
   MOD_LogCall("Selun_SetLevelFollow %u %d", W(companion), value);
   MOD_ProcFrame frame(companion);
-  if (u8* v = Vars(frame)) SetInt(v, b_LevelFollow, value);
+  if (u8* v = Vars(frame)) SetInt(v, mi_CanDodge, value);
 }
 
 void Selun_SetVar120(OBJ_tdst_GameObject* companion, i32 value) {
   MOD_LogCall("Selun_SetVar120 %u %d", W(companion), value);
   MOD_ProcFrame frame(companion);
-  if (u8* v = Vars(frame)) SetInt(v, i_Switch120, value);
+  if (u8* v = Vars(frame)) SetInt(v, mi_CombatEnabled, value);
 }
 
 void Selun_SetChatTopic(OBJ_tdst_GameObject* companion, i32 value) {
   MOD_LogCall("Selun_SetChatTopic %u %d", W(companion), value);
   MOD_ProcFrame frame(companion);
-  if (u8* v = Vars(frame)) SetInt(v, i_ChatTopic, value);
+  if (u8* v = Vars(frame)) SetInt(v, mi_VoiceBank, value);
 }
 
 void Selun_SetCompanionFlag(OBJ_tdst_GameObject* companion, i32 value) {
@@ -115,7 +115,7 @@ void Selun_TestBit(OBJ_tdst_GameObject* object, i32, i32* out, i32 value, i32 bi
 void Selun_GetMoveVariant(OBJ_tdst_GameObject* companion, i32* out) {
   MOD_ProcFrame frame(companion);
   const u8* v = Vars(frame);
-  *out = v && Float(v, f_MoveBoostTime) > 0.0f ? 4 : 3;
+  *out = v && Float(v, mf_AlertTime) > 0.0f ? 4 : 3;
 }
 
 void Selun_IsHeroInSight(OBJ_tdst_GameObject* companion, i32* out, float range, i32 testSight, float height) {
@@ -152,34 +152,34 @@ void Selun_IsBusy(OBJ_tdst_GameObject* companion, i32* out) {
   MOD_ProcFrame frame(companion);
   *out = 0;
   const u8* v = Vars(frame);
-  if (!v || Int(v, i_Mode) == 5) return;
+  if (!v || Int(v, mi_Life) == 5) return;
   AI_tdst_Function* busy = References().busy;
-  *out = Float(v, f_Timer) != -1.0f || (busy && AI_EvalFunc_AITrackIs_C(2, busy)) ? 1 : 0;
+  *out = Float(v, mf_LifeTimer) != -1.0f || (busy && AI_EvalFunc_AITrackIs_C(2, busy)) ? 1 : 0;
 }
 
 void Selun_GetRefPoint(OBJ_tdst_GameObject* companion, MATH_tdst_Vector* out) {
   MOD_ProcFrame frame(companion);
   const u8* v = Vars(frame);
-  *out = PositionOf(v ? Obj(v, o_RefPoint) : nullptr);
+  *out = PositionOf(v ? Obj(v, mo_LinkedObject) : nullptr);
 }
 
 void Selun_IsInPosture4(OBJ_tdst_GameObject* companion, i32* out) {
   MOD_ProcFrame frame(companion);
   const u8* v = Vars(frame);
-  *out = v && Int(v, i_Posture) == 4 ? 1 : 0;
+  *out = v && Int(v, mi_State) == 4 ? 1 : 0;
 }
 
 void Selun_ForgetLinkedActor(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object) {
   MOD_ProcFrame frame(companion);
   u8* v = Vars(frame);
-  if (v && Obj(v, o_LinkedActor) == MOD_Object(W(object))) SetObj(v, o_LinkedActor, nullptr);
+  if (v && Obj(v, mo_CombatTarget) == MOD_Object(W(object))) SetObj(v, mo_CombatTarget, nullptr);
 }
 
 void Selun_GetActionRating(OBJ_tdst_GameObject* companion, i32* out) {
   MOD_ProcFrame frame(companion);
   *out = 0;
   const u8* v = Vars(frame);
-  if (!v || Int(v, i_Posture) != 5) return;
+  if (!v || Int(v, mi_State) != 5) return;
   const i32 action = AI_EvalFunc_ACTGetAction_C(companion);
   *out = action >= 71 && action <= 73 ? 110 : 50;
 }
@@ -211,7 +211,7 @@ void Selun_UpdateBanter(OBJ_tdst_GameObject* companion) {
     SetFloat(v, f_ApartTime, Float(v, f_ApartTime) + dt);
     SetFloat(v, f_NearTime, 0.0f);
   }
-  const i32 topic = Int(v, i_ChatTopic);
+  const i32 topic = Int(v, mi_VoiceBank);
   const Banter b{companion, hero, topic, AI_EvalFunc_SNDVoiceQueueEmpty_C() != 0};
   const float nearTime = Float(v, f_NearTime);
   switch (Int(v, i_ChatState)) {
@@ -278,16 +278,16 @@ void Selun_UpdateNearHero(OBJ_tdst_GameObject* companion) {
     return;
   }
   Selun_UpdateBanter(companion);
-  if (!Int(v, b_CommentPending) || AI_EvalFunc_TIMEElapsed_C(Float(v, f_CommentRequestTime), 3.0f) ||
-      !AI_EvalFunc_TIMEElapsed_C(Float(v, f_CommentTime), 5.0f))
+  if (Float(v, mf_RemarkArmed) == 0.0f || AI_EvalFunc_TIMEElapsed_C(Float(v, mf_RemarkArmTime), 3.0f) ||
+      !AI_EvalFunc_TIMEElapsed_C(Float(v, mf_LastGreetTime), 5.0f))
     return;
   i32 inSight = 0;
   Selun_IsHeroInSight(companion, &inSight, 5.0f, 1, 1.5f);
   if (!inSight) return;
   if (AI_EvalFunc_SNDVoiceQueueEmpty_C()) {
     Selun_fn_TurnHeadForLine(companion, 3.0f);
-    Play(companion, Int(v, i_ChatTopic), 7, 1.0f);
+    Play(companion, Int(v, mi_VoiceBank), 7, 1.0f);
   }
-  SetInt(v, b_CommentPending, 0);
-  SetFloat(v, f_CommentTime, AI_EvalFunc_TIMEGet_C());
+  SetFloat(v, mf_RemarkArmed, 0.0f);
+  SetFloat(v, mf_LastGreetTime, AI_EvalFunc_TIMEGet_C());
 }
