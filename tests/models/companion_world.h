@@ -36,6 +36,7 @@ constexpr u32 kFollowKey = 0x6E124070u;  // a function of her own tracks
 // Her own table routines.
 constexpr u32 kBhvFollowKey = 0x3300068cu, kBhvLookKey = 0x0a000546u, kBhvDeadKey = 0x0a00051cu;
 constexpr u32 kReadMessagesKey = 0x0a0004e9u, kSupervisorKey = 0x33000695u, kRemoveKey = 0x3300068au;
+constexpr u32 kTurnActionKey = 0x0a000511u, kLedgeKey = 0x33000756u;
 constexpr u32 kBirdModel = 0x33000908u, kInteractiveModel = 0x0a0004d2u;
 constexpr u32 kOrderVars = 0x6E124001u, kOrderModel = 0x6E124002u, kOrderInstance = 0x6E124010u;
 constexpr u32 kShortVars = 0x6E124003u, kShortModel = 0x6E124004u, kShortInstance = 0x6E124020u;
@@ -110,7 +111,9 @@ class CompanionWorld : public smalltest::SmallModelWorld {
                                             {kBhvDeadKey, MOD_Native<Selun_Bhv_Dead>},
                                             {kReadMessagesKey, MOD_Native<Selun_ReadMessages>},
                                             {kSupervisorKey, MOD_Native<Selun_Supervisor>},
-                                            {kRemoveKey, MOD_Native<Selun_Remove>}};
+                                            {kRemoveKey, MOD_Native<Selun_Remove>},
+                                            {kTurnActionKey, MOD_Native<Selun_Bhv_TurnAction>},
+                                            {kLedgeKey, MOD_Native<Selun_Bhv_Ledge>}};
     LoadModel(SELUN_gst_Model, initial, rows, tracks, 1,
               {kStopKey, kWaitKey, kBusyKey, kWallEndKey, kRetrievedKey, kRetrievedStandingKey, kFollowKey});
     companion_ = hero_;

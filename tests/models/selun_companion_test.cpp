@@ -9,6 +9,7 @@
 #include "ai/library/ai_msg.h"
 #include "companion_world.h"
 #include "engine/world/world_manage.h"
+#include "collision/col/col_line_event.h"
 #include "collision/dyn/dyn.h"
 #include "platform/crt.h"
 #include "sand_grid_map.h"
@@ -178,7 +179,9 @@ TEST_F(SelunCompanion, RemovalSavesHerFlagsUnlessTheMapForbidsIt) {
     EXPECT_EQ(Int(mi_Awake), 0);
     const bool saved = AI_EvalFunc_FACTFind_C(kSaveOwner) != 0;
     EXPECT_EQ(saved, !forbidden);
-    if (saved) EXPECT_EQ(AI_EvalFunc_FACTGetInteger_C(), 4);
+    if (saved) {
+      EXPECT_EQ(AI_EvalFunc_FACTGetInteger_C(), 4);
+    }
   }
 }
 
@@ -452,7 +455,9 @@ TEST_F(SelunMessages, ADodgeBackKeepsHerLife) {
     plat::SRand(lucky ? SeedFor(0.51f, 1.0f) : SeedFor(0.0f, 0.5f));
     Hurt(Blow(bird_));
     EXPECT_EQ(Int(mi_Life), lucky ? 3 : 2);
-    if (lucky) EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(companion_), 71);
+    if (lucky) {
+      EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(companion_), 71);
+    }
   }
   // The hero's blows are never dodged.
   SetInt(mi_Life, 3);
@@ -669,6 +674,89 @@ TEST_F(SelunPaths, OnePointKeepsTheWayPointAndTwoStartAtTheDestination) {
   EXPECT_EQ(p.x, 5.5f);
   EXPECT_EQ(p.y, 4.5f);
 }
+
+// Step-ups onto a ledge in front of her, by its height above her.
+class SelunStepUp : public SelunCompanion {
+ protected:
+  void SetUp() override {
+    SelunCompanion::SetUp();
+    Place(companion_, {0, 0, 0});
+    AI_EvalFunc_OBJGetSight_C(companion_, &sight_);
+    MOD_SetVector(Her(), mv_Facing, &sight_);
+    const V here{0, 0, 0};
+    MOD_SetVector(Her(), mv_Position, &here);
+    SetInt(mi_WayPoint, 1);
+    WOR_tdst_World* w = World();
+    COL_tdst_Report& r = w->dst_Reports[w->l_NbReports++];
+    r = COL_tdst_Report{};
+    r.pst_A = companion_;
+    r.ul_Flags = 128;
+  }
+  // A ledge across her way 0.5 m ahead at the height, facing her way.
+  void Ledge(float h) {
+    OBJ_tdst_GameObject* o = Loose();
+    Solidify(o, {0, 0, -1000}, {0.01f, 0.01f, -999.99f});
+    COL_tdst_Cob* cob = COL_GetCobSet(o)->dpst_Cobs[0];
+    auto* list = static_cast<COL_tdst_LineEventList*>(MEM_AllocZeroed(sizeof(COL_tdst_LineEventList)));
+    list->ul_Count = 1;
+    list->dpst_Events = static_cast<P32<COL_CLineEvent>*>(MEM_AllocZeroed(sizeof(P32<COL_CLineEvent>)));
+    COL_CLineEvent* e = COL_NewLineEvent(COL_C_LineEventPlain);
+    const V across{-sight_.y, sight_.x, 0.0f};
+    e->st_A = V{0.5f * sight_.x - across.x, 0.5f * sight_.y - across.y, h};
+    e->st_B = V{0.5f * sight_.x + across.x, 0.5f * sight_.y + across.y, h};
+    e->st_Direction = sight_;
+    e->ul_Flags = 1;
+    e->f_Radius = 0.1f;
+    list->dpst_Events[0] = e;
+    cob->pst_LineEvents = list;
+    ledges_.push_back(o);
+  }
+  void Clear() {
+    for (OBJ_tdst_GameObject* o : ledges_) Place(o, {0, 0, 10000});
+    ledges_.clear();
+  }
+  V sight_{};
+  std::vector<OBJ_tdst_GameObject*> ledges_;
+};
+
+TEST_F(SelunStepUp, TheLedgeHeightChoosesTheStepUp) {
+  const struct {
+    float h;
+    i32 started, action;
+    float weight;
+  } cases[] = {{0.09f, 0, 1, 0.0f},  {0.1f, 1, 84, 0.1f}, {0.5f, 1, 84, 0.5f},  {1.4f, 1, 1, 0.5f},
+               {1.8f, 1, 86, 0.0f}, {3.1f, 1, 86, 1.0f}, {3.11f, 0, 1, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.h);
+    Clear();
+    Ledge(c.h);
+    Play(companion_, 1);
+    Inst()->apst_Tracks[2] = nullptr;
+    SetFloat(mf_EntryBlendWeight, 9.0f);
+    i32 started = -1;
+    Selun_TryStepUp(companion_, &started, 0x101);
+    EXPECT_EQ(started, c.started);
+    EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(companion_), c.action);
+    if (c.started) {
+      EXPECT_NEAR(Float(mf_EntryBlendWeight), c.weight, 1e-5f);
+      EXPECT_EQ(Track(2), Function(kTurnActionKey));
+      EXPECT_EQ(Int(mi_LedgeKind), 1);
+    } else {
+      EXPECT_EQ(Track(2), nullptr);
+    }
+  }
+  // Without a path, or with a ledge flag outside the mask, no step.
+  Clear();
+  Ledge(1.0f);
+  SetInt(mi_WayPoint, -1);
+  i32 started = -1;
+  Selun_TryStepUp(companion_, &started, 0x101);
+  EXPECT_EQ(started, 0);
+  SetInt(mi_WayPoint, 1);
+  Selun_TryStepUp(companion_, &started, 0x100);
+  EXPECT_EQ(started, 0);
+}
+
 }  // namespace
 
 }  // namespace selun_companion_test
