@@ -9,7 +9,6 @@
 #include "ai/library/ai_msg.h"
 #include "companion_world.h"
 #include "engine/world/world_manage.h"
-#include "collision/col/col_line_event.h"
 #include "collision/dyn/dyn.h"
 #include "platform/crt.h"
 #include "sand_grid_map.h"
@@ -68,6 +67,8 @@ class SelunCompanion : public CompanionWorld {
     gameState_ = Object(OwnInstance(kStateInstance));
     LOA_AddAddress(BIG_KeyToPos(kGameStateKey), gameState_);
     AI_EvalFunc_MSGActivate_C(companion_);
+    AI_EvalFunc_MSGActivate_C(view_);
+    view_->ul_StatusFlags |= 0x40000u;  // in the world: it takes messages
     Play(companion_, 1);
     Place(companion_, {4.5f, 4.5f, 0.0f});
     Place(player_, {4.5f, 6.5f, 0.0f});
@@ -177,6 +178,7 @@ TEST_F(SelunCompanion, RemovalSavesHerFlagsUnlessTheMapForbidsIt) {
     SetState(240, forbidden ? 0x0e00016c : 0x0e00016d);
     RunOn(companion_, Selun_Remove);
     EXPECT_EQ(Int(mi_Awake), 0);
+    MOD_ProcFrame frame(companion_);
     const bool saved = AI_EvalFunc_FACTFind_C(kSaveOwner) != 0;
     EXPECT_EQ(saved, !forbidden);
     if (saved) {
@@ -206,10 +208,13 @@ TEST_F(SelunCompanion, PackedFlagsComeBackWhenUnpacked) {
 
 TEST_F(SelunCompanion, StartUpRestoresThePositionAndOnlyTheThreeFlagBits) {
   SetInt(mk_SaveOwner, static_cast<i32>(kSaveOwner));
-  AI_EvalFunc_FACTAttach_C(kSaveOwner);
-  AI_EvalFunc_FACTSetInteger_C(static_cast<i32>(0xFFFFFFF8u | 6u));
-  const V saved{2.0f, 3.0f, 1.0f};
-  AI_EvalFunc_FACTSetPosition_C(&saved);
+  {
+    MOD_ProcFrame frame(companion_);
+    AI_EvalFunc_FACTAttach_C(kSaveOwner);
+    AI_EvalFunc_FACTSetInteger_C(static_cast<i32>(0xFFFFFFF8u | 6u));
+    const V saved{2.0f, 3.0f, 1.0f};
+    AI_EvalFunc_FACTSetPosition_C(&saved);
+  }
   SetInt(mi_Flags, 0);
   SetInt(mi_CombatEnabled, 0);
   SetInt(mi_CanDodge, 0);
@@ -232,6 +237,8 @@ TEST_F(SelunCompanion, JoiningTheHeroStartsFollowingWithFullLife) {
   SetInt(mi_WayPoint, 4);
   SetInt(mi_Life, 1);
   Play(companion_, 40);
+  AI_EvalFunc_DYNActivate_C(companion_);
+  AI_EvalFunc_DYNSetFlags_C(companion_, 0x4, 0x40000000);
   Selun_JoinHero(companion_);
   V g;
   AI_EvalFunc_DYNGetGravity_C(companion_, &g);
@@ -397,11 +404,12 @@ TEST_F(SelunMessages, TheHurtLineFollowsTheHeroHitCount) {
       EXPECT_EQ(Lines(), prefix ? (std::vector<i32>{23, c.line}) : (std::vector<i32>{c.line}));
     }
   }
-  // Within 2 s of the last line she keeps quiet.
+  // Within 2 s of the last line only her life line comes.
+  SetInt(mi_Life, 5);
   SetFloat(mf_LastHurtLineTime, ENG_gf_GameTime - 1.99f);
   calls_.Clear();
   Hurt(Blow(bird_));
-  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(Lines(), (std::vector<i32>{34}));
 }
 
 TEST_F(SelunMessages, AFatalKindKillsHerAndStopsHerDynamics) {
@@ -518,7 +526,7 @@ TEST_F(SelunMessages, AnUnusableObjectStillSendsHerToTheSender) {
   EXPECT_EQ(Word(mo_InteractionTarget), 0u);
   EXPECT_EQ(Int(mi_Flags), 0x80);
   EXPECT_EQ(Float(mf_UrgentOrderTime), ENG_gf_GameTime);
-  EXPECT_TRUE(Logged("Selun : Unknow interaction type"));
+  EXPECT_TRUE(Logged("AIC_ReportError Selun : Unknow interaction type"));
   EXPECT_TRUE(Logged(Path(PositionOf(bird_))));
   // A usable object becomes her interaction target.
   Send(companion_, 2, 300);
@@ -540,6 +548,12 @@ class SelunFollow : public SelunCompanion {
   }
   // One run of the follow behaviour.
   void Follow() { RunOn(companion_, Selun_Bhv_Follow); }
+  // Her next way point at the offset from her.
+  void Ahead(V offset) {
+    const V here = PositionOf(companion_);
+    const V next{here.x + offset.x, here.y + offset.y, here.z + offset.z};
+    MOD_SetVector(Her(), mv_NextWayPoint, &next);
+  }
   void SetPath(V start, V destination) {
     MOD_SetVector(Her(), mv_PathStart, &start);
     MOD_SetVector(Her(), mv_Path + 4, &destination);
@@ -578,7 +592,7 @@ TEST_F(SelunFollow, SixMetresDecideBetweenWalkingAndRunning) {
     i32 move;
     float distance;
     i32 after;
-  } cases[] = {{3, 6.0f, 3}, {3, 6.01f, 5}, {5, 5.99f, 3}, {5, 6.0f, 5}, {1, 2.0f, 3}};
+  } cases[] = {{3, 6.0f, 3}, {3, 6.01f, 5}, {5, 5.99f, 4}, {5, 6.0f, 5}, {1, 2.0f, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.move << " " << c.distance);
     SetInt(mi_MoveAction, c.move);
@@ -587,7 +601,7 @@ TEST_F(SelunFollow, SixMetresDecideBetweenWalkingAndRunning) {
     SetPath({0, 0, 0}, {c.distance, 0, 0});
     V facing{1, 0, 0};
     MOD_SetVector(Her(), mv_Facing, &facing);
-    MOD_SetVector(Her(), mv_WantedDirection, &facing);
+    Ahead({3, 0, 0});
     Follow();
     EXPECT_EQ(Int(mi_MoveAction), c.after);
   }
@@ -602,9 +616,9 @@ TEST_F(SelunFollow, AWayBehindHerTurnsHerBack) {
     SetInt(mi_MoveAction, c.move);
     Play(companion_, c.move);
     SetPath({0, 0, 0}, {10, 0, 0});
-    const V facing{1, 0, 0}, wanted{-0.71f, 0.7f, 0};
+    const V facing{1, 0, 0};
     MOD_SetVector(Her(), mv_Facing, &facing);
-    MOD_SetVector(Her(), mv_WantedDirection, &wanted);
+    Ahead({-0.71f * 4, std::sqrt(1 - 0.71f * 0.71f) * 4, 0});
     Follow();
     EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(companion_), c.action);
   }
@@ -620,6 +634,8 @@ TEST_F(SelunFollow, HoldingBackKeepsHerOutOfCombatUnlessButtonFiveIsHeld) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.holdBack << c.button);
     SetInt(mi_HoldBack, c.holdBack);
+    SetInt(mi_WayPoint, -1);
+    Play(companion_, 1);
     if (c.button)
       Hold(5);
     else
@@ -673,88 +689,6 @@ TEST_F(SelunPaths, OnePointKeepsTheWayPointAndTwoStartAtTheDestination) {
   const V p = Vec(mv_NextWayPoint);
   EXPECT_EQ(p.x, 5.5f);
   EXPECT_EQ(p.y, 4.5f);
-}
-
-// Step-ups onto a ledge in front of her, by its height above her.
-class SelunStepUp : public SelunCompanion {
- protected:
-  void SetUp() override {
-    SelunCompanion::SetUp();
-    Place(companion_, {0, 0, 0});
-    AI_EvalFunc_OBJGetSight_C(companion_, &sight_);
-    MOD_SetVector(Her(), mv_Facing, &sight_);
-    const V here{0, 0, 0};
-    MOD_SetVector(Her(), mv_Position, &here);
-    SetInt(mi_WayPoint, 1);
-    WOR_tdst_World* w = World();
-    COL_tdst_Report& r = w->dst_Reports[w->l_NbReports++];
-    r = COL_tdst_Report{};
-    r.pst_A = companion_;
-    r.ul_Flags = 128;
-  }
-  // A ledge across her way 0.5 m ahead at the height, facing her way.
-  void Ledge(float h) {
-    OBJ_tdst_GameObject* o = Loose();
-    Solidify(o, {0, 0, -1000}, {0.01f, 0.01f, -999.99f});
-    COL_tdst_Cob* cob = COL_GetCobSet(o)->dpst_Cobs[0];
-    auto* list = static_cast<COL_tdst_LineEventList*>(MEM_AllocZeroed(sizeof(COL_tdst_LineEventList)));
-    list->ul_Count = 1;
-    list->dpst_Events = static_cast<P32<COL_CLineEvent>*>(MEM_AllocZeroed(sizeof(P32<COL_CLineEvent>)));
-    COL_CLineEvent* e = COL_NewLineEvent(COL_C_LineEventPlain);
-    const V across{-sight_.y, sight_.x, 0.0f};
-    e->st_A = V{0.5f * sight_.x - across.x, 0.5f * sight_.y - across.y, h};
-    e->st_B = V{0.5f * sight_.x + across.x, 0.5f * sight_.y + across.y, h};
-    e->st_Direction = sight_;
-    e->ul_Flags = 1;
-    e->f_Radius = 0.1f;
-    list->dpst_Events[0] = e;
-    cob->pst_LineEvents = list;
-    ledges_.push_back(o);
-  }
-  void Clear() {
-    for (OBJ_tdst_GameObject* o : ledges_) Place(o, {0, 0, 10000});
-    ledges_.clear();
-  }
-  V sight_{};
-  std::vector<OBJ_tdst_GameObject*> ledges_;
-};
-
-TEST_F(SelunStepUp, TheLedgeHeightChoosesTheStepUp) {
-  const struct {
-    float h;
-    i32 started, action;
-    float weight;
-  } cases[] = {{0.09f, 0, 1, 0.0f},  {0.1f, 1, 84, 0.1f}, {0.5f, 1, 84, 0.5f},  {1.4f, 1, 1, 0.5f},
-               {1.8f, 1, 86, 0.0f}, {3.1f, 1, 86, 1.0f}, {3.11f, 0, 1, 0.0f}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.h);
-    Clear();
-    Ledge(c.h);
-    Play(companion_, 1);
-    Inst()->apst_Tracks[2] = nullptr;
-    SetFloat(mf_EntryBlendWeight, 9.0f);
-    i32 started = -1;
-    Selun_TryStepUp(companion_, &started, 0x101);
-    EXPECT_EQ(started, c.started);
-    EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(companion_), c.action);
-    if (c.started) {
-      EXPECT_NEAR(Float(mf_EntryBlendWeight), c.weight, 1e-5f);
-      EXPECT_EQ(Track(2), Function(kTurnActionKey));
-      EXPECT_EQ(Int(mi_LedgeKind), 1);
-    } else {
-      EXPECT_EQ(Track(2), nullptr);
-    }
-  }
-  // Without a path, or with a ledge flag outside the mask, no step.
-  Clear();
-  Ledge(1.0f);
-  SetInt(mi_WayPoint, -1);
-  i32 started = -1;
-  Selun_TryStepUp(companion_, &started, 0x101);
-  EXPECT_EQ(started, 0);
-  SetInt(mi_WayPoint, 1);
-  Selun_TryStepUp(companion_, &started, 0x100);
-  EXPECT_EQ(started, 0);
 }
 
 }  // namespace

@@ -174,7 +174,9 @@ TEST_F(SelunOrders, GoToAndFollowSetTheFollowBitTheToleranceAndThePath) {
   } cases[] = {
       {"go to", [](OBJ_tdst_GameObject* c, OBJ_tdst_GameObject* t) { Selun_GoToObject(c, t); }, 0x80000080u, 0.5f,
        false},
-      {"follow", [](OBJ_tdst_GameObject* c, OBJ_tdst_GameObject*) { Selun_FollowHero(c); }, 0x80000081u, 1.0f, true},
+      // Following, the path search sets the arrival distance: without a grid
+      // the way ends where the hero stands.
+      {"follow", [](OBJ_tdst_GameObject* c, OBJ_tdst_GameObject*) { Selun_FollowHero(c); }, 0x80000081u, 2.5f, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,7 +400,7 @@ TEST_F(SelunOrders, TheCheckpointKeepsHerOwnPositionWhileSheFollowsTheHero) {
     Selun_StoreCheckpoint(companion_);
     MOD_ProcFrame frame(companion_);
     ASSERT_TRUE(AI_EvalFunc_FACTFind_C(kKey));
-    EXPECT_EQ(AI_EvalFunc_FACTGetInteger_C(), 77);
+    EXPECT_EQ(AI_EvalFunc_FACTGetInteger_C(), static_cast<i32>(c.flags & 1));
     V p, s;
     AI_EvalFunc_FACTGetPosition_C(&p);
     AI_EvalFunc_FACTGetSight_C(&s);

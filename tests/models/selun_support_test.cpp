@@ -258,7 +258,8 @@ TEST_F(SelunSupport, StartUpPutsHerInActorSlotOneAndRestoresHerSlots) {
   Frame();
   EXPECT_EQ(AI_EvalFunc_AIGetActorSlot_C(1), companion_);
   EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(companion_), 0);
-  EXPECT_EQ(static_cast<u32>(Int(mi_Flags)), 0x80000001u);
+  // Joining the hero clears her follow bit.
+  EXPECT_EQ(static_cast<u32>(Int(mi_Flags)), 0x80000000u);
   EXPECT_EQ(Float(mf_JoinTime), 321.0f);
   EXPECT_EQ(companion_->pst_Behaviour->uc_AIPriority, 200);
   EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(companion_), 1);

@@ -165,7 +165,10 @@ void Selun_LeaveManagers(OBJ_tdst_GameObject* companion) {
 }
 
 // Suspension leaves the managers through this name.
-void Selun_Unregister(OBJ_tdst_GameObject* companion) { Selun_LeaveManagers(companion); }
+void Selun_Unregister(OBJ_tdst_GameObject* companion) {
+  MOD_LogCall("Selun_Unregister %u", W(companion));
+  Selun_LeaveManagers(companion);
+}
 
 void Selun_PackSaveFlags(OBJ_tdst_GameObject* companion, i32* out) {
   MOD_ProcFrame frame(companion);
