@@ -662,6 +662,71 @@ TEST_F(SelunFollow, TheRunLayerWeightRisesFiveASecondToTwenty) {
   EXPECT_EQ(weights, (std::vector<float>{17.5f, 20.0f, 20.0f}));
 }
 
+
+TEST_F(SelunFollow, AnOrderOfPriorityTwoHundredKeepsHerOutOfCombat) {
+  SetInt(mi_CombatEnabled, 1);
+  SetRef(mo_CombatTarget, bird_);
+  SetSlot(0, Order(0, 0));
+  SetInt(mi_CurrentOrder, 0);
+  for (const i32 priority : {200, 199}) {
+    SCOPED_TRACE(priority);
+    Order(0, priority);
+    SetInt(mi_WayPoint, -1);
+    Play(companion_, 1);
+    calls_.Clear();
+    Follow();
+    EXPECT_EQ(Logged("Selun_JoinCombat " + W(companion_) + " 79"), priority < 200);
+  }
+}
+
+TEST_F(SelunFollow, RunningFarBehindTheHeroSheRemarksOnce) {
+  SetInt(mi_Flags, 1);
+  SetInt(mi_VoiceBank, 4);
+  SetFloat(mf_JoinTime, ENG_gf_GameTime - 10.0f);
+  SetInt(mi_FarRemarkDone, 0);
+  for (i32 i = 0; i < 2; ++i) {
+    SetInt(mi_MoveAction, 5);
+    Play(companion_, 5);
+    SetPath({0, 0, 0}, {25, 0, 0});
+    Ahead({3, 0, 0});
+    V facing{1, 0, 0};
+    MOD_SetVector(Her(), mv_Facing, &facing);
+    Follow();
+  }
+  EXPECT_EQ(Lines(), (std::vector<i32>{6}));
+  EXPECT_EQ(Int(mi_FarRemarkDone), 1);
+}
+
+TEST_F(SelunMessages, AKillingBlowTurnsHerToItsSourceFirst) {
+  AI_tdst_Message m = Blow(nullptr, 0x21);
+  i32 handled = -1;
+  Hurt(m, &handled);
+  EXPECT_EQ(handled, 0);
+  EXPECT_EQ(Int(mi_State), SELUN_C_StateFollow);
+  m.pst_Sender = bird_;
+  Hurt(m, &handled);
+  EXPECT_EQ(handled, 0);
+  EXPECT_TRUE(Logged("Selun_StartOrientStep " + W(companion_) + " 1 1"));
+  EXPECT_EQ(Int(mi_State), SELUN_C_StateDead);
+  EXPECT_TRUE(Logged("Selun_Die " + W(companion_) + " -1"));
+}
+
+TEST_F(SelunMessages, OnlyKnownOrderKindsAreHandled) {
+  const struct {
+    i32 kind, handled;
+  } cases[] = {{333, 1}, {999, 0}, {218, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    AI_tdst_Message m = MOD_NewMessage();
+    m.i_Id = 2;
+    m.i_Type = c.kind;
+    m.pst_Sender = bird_;
+    i32 handled = -1;
+    Selun_ProcessOrderMessages(companion_, &handled, &m);
+    EXPECT_EQ(handled, c.handled);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Paths.
 
