@@ -23,11 +23,6 @@ i32 Selun_SetTimerActive(OBJ_tdst_GameObject* companion, i32 on) {
   return on;
 }
 
-// Mode 0, unless the pending-call listener answers another.
-void Selun_GetVar124(OBJ_tdst_GameObject* companion, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Selun_GetVar124 %u", W(companion)));
-}
-
 void Selun_ComputePathTo(OBJ_tdst_GameObject* companion, float* out, const MATH_tdst_Vector* position) {
   *out = 0.0f;
   PLAT_PendingCall(0, "Selun_ComputePathTo %u %.9g %.9g %.9g", W(companion), position->x, position->y, position->z);
