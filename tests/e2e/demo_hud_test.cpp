@@ -100,6 +100,16 @@ TEST_F(DemoHud, ThePauseButtonStopsTheGameUnderThePausePageAndASecondPressCloses
   PressPause();
   EXPECT_EQ(Menu(menus::kMenuOpen), 1);
   ASSERT_TRUE(FramesUntil(60, [&] { return PausePageShown(); }));
+  // Past the key's delay the page may still be opening: a press then is not
+  // taken, the screen stays open and the page comes up.
+  IGM_Page* pause = IGM_gp_Manager->GetPage(Menu(menus::kPausePage));
+  ASSERT_TRUE(FramesUntil(60, [&] { return Menu(menus::kKeyDelay) == 0; }));
+  ASSERT_EQ(pause->m_State, IGM_C_PageOpening) << "the page opens for longer than the key's delay";
+  INO_RequestPausePress();
+  Frames(2);
+  EXPECT_EQ(Menu(menus::kMenuOpen), 1);
+  ASSERT_TRUE(FramesUntil(600, [&] { return pause->m_State == IGM_C_PageShown; }));
+  EXPECT_EQ(IGM_gp_Manager->GetTopPage(), pause);
   // The stick held forward moves nothing under the page.
   const MATH_tdst_Vector paused = Position(hero_);
   Forward(0.6f);
@@ -127,7 +137,7 @@ TEST_F(DemoHud, ThePauseButtonStopsTheGameUnderThePausePageAndASecondPressCloses
   ASSERT_TRUE(FramesUntil(600, [&] { return !IGM_IsPageShown() && AI_gf_PauseStartTime < 0.0f; }))
       << "top page " << IGM_gp_Manager->GetTopPage();
   EXPECT_EQ(IGM_gp_Manager->GetTopPage(), nullptr);
-  EXPECT_EQ(IGM_gp_Manager->GetPage(Menu(menus::kPausePage))->m_State, IGM_C_PageClosed);
+  EXPECT_EQ(pause->m_State, IGM_C_PageClosed);
   ASSERT_TRUE(FramesUntil(600, [&] { return Position(hero_).y < paused.y - 0.3f; })) << "the hero walks on";
   Forward(0.0f);
   EXPECT_EQ(Hud(kOffCount), 0);
