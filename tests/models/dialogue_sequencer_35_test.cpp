@@ -211,6 +211,8 @@ TEST_F(Sequencer35, TheReadyBitAndTheReadyRequest) {
 TEST_F(Sequencer35, EntriesAndLeavesByScript) {
   Start35();
   RealCompanion(2);
+  // Her own way to a place asks for her path there.
+  const auto Path = [&] { return Order("ComputePathTo", "0 0 0"); };
   const u32 seed = SeedFor(0.0f, 1.0f, 0.5f, 1.0f);
   OBJ_tdst_GameObject* place = Loose();
   struct Row {
@@ -220,20 +222,20 @@ TEST_F(Sequencer35, EntriesAndLeavesByScript) {
   } script[] = {
       {350, 3506, 0, {C(350105, 0, "0.100000001"), H(350105, 1, "0.100000001"),
                       C(350105, 2, "0.100000001"), Release(), Order("FollowHero")}},
-      {351, 3506, -1, {Release(), GoTo(DLGSEQ35_C_Ref68)}},
+      {351, 3506, -1, {Release(), GoTo(DLGSEQ35_C_Ref68), Path()}},
       {350, 3506, 0, {}},
       {351, 3506, 1, {Release(), Order("FollowHero")}},
       {350, 3513, 0, {}},
       {350, 3499, 0, {}},
       {350, 3600, 0, {}},
       {352, 3508, 0, {}},
-      {350, 3503, 0, {H(350103, 1, "0.5"), C(350103, 2, "1"), Release(), Place(DLGSEQ35_C_Ref64),
+      {350, 3503, 0, {H(350103, 1, "0.5"), C(350103, 2, "1"), Release(), Place(DLGSEQ35_C_Ref64), Path(),
                       Order("SetVar120", "0")}},
       {351, 3503, 0, {}},
       {350, 3503, 0, {}},
-      {352, 3504, 0, {Release(), Place(DLGSEQ35_C_Ref68)}},
+      {352, 3504, 0, {Release(), Place(DLGSEQ35_C_Ref68), Path()}},
       {351, 3503, 0, {}},
-      {350, 3503, 0, {Release(), Order("SetVar120", "0"), GoTo(DLGSEQ35_C_Ref64), H(350103, 3, "2.5")}},
+      {350, 3503, 0, {Release(), Order("SetVar120", "0"), GoTo(DLGSEQ35_C_Ref64), Path(), H(350103, 3, "2.5")}},
   };
   for (const Row& r : script) {
     SCOPED_TRACE(testing::Message() << r.type << " " << r.value);
@@ -266,7 +268,7 @@ TEST_F(Sequencer35, EntriesAndLeavesByScript) {
   HubHolds(3502, place);
   Tell(350, 3505);
   Step();
-  EXPECT_EQ(Calls(), (Strings{Release(), Order("GoToPosition", W(place))}));
+  EXPECT_EQ(Calls(), (Strings{Release(), Order("GoToPosition", W(place)), Path()}));
   EXPECT_EQ(Int(DLGSEQ35_C_Said), (1 << 3) | (1 << 4));
   EXPECT_EQ(Int(DLGSEQ35_C_OneShot), (1 << 4) | (1 << 1));
 }
