@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "ai/library/ai_gfx.h"
+#include "base/memory/allocator.h"
+#include "gfx/gro/gro.h"
+#include "gfx/tex/tex.h"
 #include "demo_interface_run.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_hurt.h"
@@ -71,6 +74,25 @@ TEST_F(DemoHud, TheDisplayMirrorsTheHerosHealthAndShowsAfterAHurt) {
   EXPECT_FALSE(Set()->apst_Elements[kGauge]->ul_Flags & GFX_C_Element_Visible);
 }
 
+// The display's elements draw with the sub-materials of its visual: the
+// world's texture census takes their textures (an element drawn with a
+// texture the census left out shows white).
+TEST_F(DemoHud, TheDisplaysTexturesArePartOfTheWorld) {
+  Start();
+  ASSERT_NE(hud_, nullptr);
+  const u32 size = static_cast<u32>(TEX_gst_GlobalTexList.l_NumberMaxOfTextures);
+  u8* used = GRO_CollectUsedTextures(nullptr, size, WOR_gpst_CurrentWorld);
+  ASSERT_NE(used, nullptr);
+  for (u32 k = 4; k <= 6; ++k) {
+    SCOPED_TRACE(k);
+    const TEX_tdst_Texture* t = TEX_FindTextureByKey(tools::kDemoHudMaterial + k);
+    ASSERT_NE(t, nullptr) << "registered by the material";
+    ASSERT_GE(t->w_Index, 0);
+    EXPECT_EQ(used[t->w_Index], 1) << "in the census";
+  }
+  MEM_Free(used);
+}
+
 TEST_F(DemoHud, ThePauseButtonStopsTheGameUnderThePausePageAndASecondPressClosesTheScreen) {
   Start();
   ASSERT_NE(menu_, nullptr);
@@ -78,6 +100,16 @@ TEST_F(DemoHud, ThePauseButtonStopsTheGameUnderThePausePageAndASecondPressCloses
   PressPause();
   EXPECT_EQ(Menu(menus::kMenuOpen), 1);
   ASSERT_TRUE(FramesUntil(60, [&] { return PausePageShown(); }));
+  // Past the key's delay the page may still be opening: a press then is not
+  // taken, the screen stays open and the page comes up.
+  IGM_Page* pause = IGM_gp_Manager->GetPage(Menu(menus::kPausePage));
+  ASSERT_TRUE(FramesUntil(60, [&] { return Menu(menus::kKeyDelay) == 0; }));
+  ASSERT_EQ(pause->m_State, IGM_C_PageOpening) << "the page opens for longer than the key's delay";
+  INO_RequestPausePress();
+  Frames(2);
+  EXPECT_EQ(Menu(menus::kMenuOpen), 1);
+  ASSERT_TRUE(FramesUntil(600, [&] { return pause->m_State == IGM_C_PageShown; }));
+  EXPECT_EQ(IGM_gp_Manager->GetTopPage(), pause);
   // The stick held forward moves nothing under the page.
   const MATH_tdst_Vector paused = Position(hero_);
   Forward(0.6f);
@@ -99,8 +131,34 @@ TEST_F(DemoHud, ThePauseButtonStopsTheGameUnderThePausePageAndASecondPressCloses
   // menu screen closes.
   INO_RequestPausePress();
   ASSERT_TRUE(FramesUntil(30, [&] { return Menu(menus::kMenuOpen) == 0; }));
-  Forward(0.0f);
   EXPECT_EQ(Menu(menus::kOpenedByScript), 0);
+  // The page closes and leaves nothing on top; the backdrop fades, the game
+  // runs on and the held stick walks the hero again.
+  ASSERT_TRUE(FramesUntil(600, [&] { return !IGM_IsPageShown() && AI_gf_PauseStartTime < 0.0f; }))
+      << "top page " << IGM_gp_Manager->GetTopPage();
+  EXPECT_EQ(IGM_gp_Manager->GetTopPage(), nullptr);
+  EXPECT_EQ(pause->m_State, IGM_C_PageClosed);
+  ASSERT_TRUE(FramesUntil(600, [&] { return Position(hero_).y < paused.y - 0.3f; })) << "the hero walks on";
+  Forward(0.0f);
+  EXPECT_EQ(Hud(kOffCount), 0);
+}
+
+// A fatal hurt: the hero plays its dying action out, lies down, and once
+// the recorded time has run out the game-over page opens.
+TEST_F(DemoHud, AFatalHurtEndsOnTheGameOverPage) {
+  Start();
+  ASSERT_NE(hero_, nullptr);
+  ASSERT_NE(menu_, nullptr);
+  Frames(30);
+  EXPECT_TRUE(Hurt(1000.0f));
+  EXPECT_EQ(Hero()->i_Health, 0);
+  EXPECT_EQ(Hero()->i_SubState, 2102);
+  EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(hero_), 405);
+  // The dying action plays out within its length.
+  ASSERT_TRUE(FramesUntil(600, [&] { return Hero()->i_SubState != 2102; })) << "still dying";
+  ASSERT_TRUE(FramesUntil(60 * 60, [&] { return GameOverShown(); })) << "sub-state " << Hero()->i_SubState;
+  EXPECT_EQ(Menu(menus::kOpenedByScript), 1);
+  EXPECT_EQ(Menu(menus::kMenuOpen), 1);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "base/big_fixture.h"
 #include "base/bigfile/bigfile.h"
 #include "base/clock/engine_clock.h"
+#include "base/clock/stopwatch.h"
+#include "base/system/clock.h"
 #include "base/input/input.h"
 #include "base/input/input_fixture.h"
 #include "base/loader/loader.h"
@@ -59,6 +61,9 @@ class DemoInterfaceRun : public bigtest::BigTest {
     IGM_DestroyManager();
     IGM_gp_Manager = new IGM_Manager();
     ENG_gll_TimeMicro = 1000000;
+    // The interface's clocks (its fades, its actions' delays) follow the
+    // frames, as they follow real time in the running game.
+    Stopwatch::SetTickSource(+[] { return Ticks(); });
     input_.Install();
     pad_ = input_.AddJoystick(kVendor, kProduct);
     const std::string pads = tools::GamepadsFile({tools::DemoPad(kVendor, kProduct)});
@@ -72,6 +77,7 @@ class DemoInterfaceRun : public bigtest::BigTest {
   void TearDown() override {
     INO_Close();
     INO_SetHost(nullptr);
+    Stopwatch::SetTickSource(nullptr);
     VCR_Destroy(VCR_gpst_Recorder);
     VCR_gpst_Recorder = nullptr;
     LOA_gb_DynamicLoading = 1;
@@ -116,6 +122,7 @@ class DemoInterfaceRun : public bigtest::BigTest {
       WOR_gb_ResetRequest = 0;
       ENG_gll_FrameMicro = kFrame;
       ENG_gll_TimeMicro += kFrame;
+      Ticks() += static_cast<u64>(kFrame) * zor::Clock::GetInstance()->GetTicksPerMicrosecond();
       ENG_gf_GameTime = static_cast<float>(static_cast<double>(ENG_gll_TimeMicro) * 1e-6);
       ENG_gf_FrameTime = kFrame * 1e-6f;
       INO_Update();
@@ -157,6 +164,11 @@ class DemoInterfaceRun : public bigtest::BigTest {
   }
   void Forward(float ratio) { input_.JoyAxis(pad_, 1, static_cast<i32>(-ratio * 32768.0f)); }
 
+  // The stopwatches' counter: it goes on from test to test, never back.
+  static u64& Ticks() {
+    static u64 s_ticks = 1;
+    return s_ticks;
+  }
   static constexpr i64 kFrame = 16667;
   static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
   plat::ScriptedInput input_;

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo/demo_interface.h"
 #include "demo/demo_tree.h"
 #include "menu/frontend_menus.h"
 #include "menu/tvf_writer.h"
@@ -146,6 +147,7 @@ constexpr Region kHeroBody{0.05f, 0.65f, 0.09f, 0.78f};    // inside the hero's 
 constexpr Region kBlockFront{0.11f, 0.34f, 0.18f, 0.52f};  // inside the block's face toward the view
 constexpr Region kBlockSide{0.219f, 0.45f, 0.228f, 0.50f};  // inside its unlit side face on the right
 constexpr Region kHeroSide{0.0f, 0.15f, 0.35f, 0.84f};     // the hero's scene: its column up to the block
+constexpr Region kLifeBar{0.0f, 0.17f, 0.2f, 0.24f};        // the display's corner: the life bar
 
 class DemoScreen : public ::testing::Test {
  protected:
@@ -460,6 +462,38 @@ TEST_F(DemoScreen, TheCinematicShowsWithItsToneAndTheGameGoesOnAfterIt) {
     tone = p > 1e-3 && p > 20 * off;
   }
   EXPECT_TRUE(tone) << hz << " Hz in the wave output";
+  if (HasFailure()) KeepScreenshots();
+}
+
+// The heads-up display in the window: once the world runs, the display
+// shows the hero's full health as the life bar, drawn with the red of its
+// texture (not white) at the picture's left, under the caption.
+TEST_F(DemoScreen, TheDisplayShowsTheHerosHealthInRed) {
+  WithoutMovies();
+  // Frames of a fixed 20 ms: the shots 3 s and 4 s into the game, the
+  // display built and shown after the world's start.
+  const int code = Run("150,200", test::kGameRunLimit, {{"TARVEK_TEST_FRAME_MICRO", "20000"}});
+  Image a, b;
+  ReadShots(code, &a, &b);
+  if (HasFatalFailure()) return;
+  const int r = (tools::kDemoHudLifeColour >> 16) & 0xFF, g = (tools::kDemoHudLifeColour >> 8) & 0xFF,
+            bl = tools::kDemoHudLifeColour & 0xFF;
+  // The life bar's texel as drawn: red well above green and blue in the
+  // texel's proportion.
+  const auto lifeRed = [&](Rgb c) {
+    return c.r > 80 && c.g * r < c.r * (g + 40) && c.b * r < c.r * (bl + 40);
+  };
+  const auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+  for (const Image* shot : {&a, &b}) {
+    const long red = Count(*shot, kLifeBar, lifeRed), light = Count(*shot, kLifeBar, white);
+    // A full bar: about 140 x 20 pixels of the 800 x 600 picture.
+    EXPECT_GT(red, 1500) << "the life bar's red pixels";
+    EXPECT_LT(light, red / 10) << "the bar is not drawn white";
+    // Its right end: the bar spans most of the region's width.
+    const double right = Share(*shot, Region{0.15f, 0.17f, 0.18f, 0.24f}, lifeRed);
+    EXPECT_GT(right, 0.2) << "a full bar";
+    std::cout << "figures: life bar red " << red << " white " << light << " right end " << right << "\n";
+  }
   if (HasFailure()) KeepScreenshots();
 }
 

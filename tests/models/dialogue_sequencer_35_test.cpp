@@ -5,6 +5,7 @@
 #include "ai/library/ai_math.h"
 #include "models/dialogue_sequencer_35/dialogue_sequencer_35.h"
 #include "dialogue_sequencer_world.h"
+#include "models/selun/selun.h"
 #include "platform/crt.h"
 
 namespace dialogue_sequencer_35_test {
@@ -38,8 +39,30 @@ u32 SeedFor(float lo, float hi, float from, float to) {
   return 1;
 }
 
+// The companion as her own model's instance, whose mode the sequencer reads.
+constexpr u32 kSelunVars = 0x6E0005C0u, kSelunModel = 0x6E0005C1u, kSelunInstance = 0x6E0005C2u;
+
 class Sequencer35 : public dlgtest::SequencerWorld {
  protected:
+  void SetUp() override {
+    SequencerWorld::SetUp();
+    extraWriter_ = [base = extraWriter_](bigtool::BigFileBuilder& b) {
+      base(b);
+      aitool::Vars v;
+      std::string error;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SELUN_gst_Model), &v, &error)) << error;
+      b.AddFile(kSelunVars, aitool::VarsFile(v));
+      b.AddFile(kSelunModel, aitool::ModelFile({{kSelunVars, ".ova"}}));
+      b.AddFile(kSelunInstance, aitool::InstanceFile(kSelunModel, 0));
+    };
+  }
+  // The special actor becomes a companion in the given mode.
+  void RealCompanion(i32 mode) {
+    companion_ = Object(AI_LoadUniverseInstance(kSelunInstance));
+    companion_->ul_StatusFlags &= ~modtest::kActiveInWorld;  // her own routines do not run
+    OBJ_gpst_SpecialActor = companion_;
+    MOD_SetInt(companion_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), SelunVar::mi_Life, mode);
+  }
   void Start35(std::map<std::string, std::vector<u32>> initial = {}) {
     Start(DLGSEQ35_gst_Model, k35, std::move(initial));
     for (u32 at : kRefs) {
@@ -187,7 +210,9 @@ TEST_F(Sequencer35, TheReadyBitAndTheReadyRequest) {
 // 13 included) change nothing.
 TEST_F(Sequencer35, EntriesAndLeavesByScript) {
   Start35();
-  calls_.Answer("Selun_GetVar124", 2);
+  RealCompanion(2);
+  // Her own way to a place asks for her path there.
+  const auto Path = [&] { return Order("ComputePathTo", "0 0 0"); };
   const u32 seed = SeedFor(0.0f, 1.0f, 0.5f, 1.0f);
   OBJ_tdst_GameObject* place = Loose();
   struct Row {
@@ -195,22 +220,22 @@ TEST_F(Sequencer35, EntriesAndLeavesByScript) {
     float heroY;
     Strings calls;
   } script[] = {
-      {350, 3506, 0, {Order("GetVar124"), C(350105, 0, "0.100000001"), H(350105, 1, "0.100000001"),
+      {350, 3506, 0, {C(350105, 0, "0.100000001"), H(350105, 1, "0.100000001"),
                       C(350105, 2, "0.100000001"), Release(), Order("FollowHero")}},
-      {351, 3506, -1, {Release(), GoTo(DLGSEQ35_C_Ref68)}},
+      {351, 3506, -1, {Release(), GoTo(DLGSEQ35_C_Ref68), Path()}},
       {350, 3506, 0, {}},
       {351, 3506, 1, {Release(), Order("FollowHero")}},
       {350, 3513, 0, {}},
       {350, 3499, 0, {}},
       {350, 3600, 0, {}},
       {352, 3508, 0, {}},
-      {350, 3503, 0, {H(350103, 1, "0.5"), C(350103, 2, "1"), Release(), Place(DLGSEQ35_C_Ref64),
+      {350, 3503, 0, {H(350103, 1, "0.5"), C(350103, 2, "1"), Release(), Place(DLGSEQ35_C_Ref64), Path(),
                       Order("SetVar120", "0")}},
       {351, 3503, 0, {}},
       {350, 3503, 0, {}},
-      {352, 3504, 0, {Release(), Place(DLGSEQ35_C_Ref68)}},
+      {352, 3504, 0, {Release(), Place(DLGSEQ35_C_Ref68), Path()}},
       {351, 3503, 0, {}},
-      {350, 3503, 0, {Release(), Order("SetVar120", "0"), GoTo(DLGSEQ35_C_Ref64), H(350103, 3, "2.5")}},
+      {350, 3503, 0, {Release(), Order("SetVar120", "0"), GoTo(DLGSEQ35_C_Ref64), Path(), H(350103, 3, "2.5")}},
   };
   for (const Row& r : script) {
     SCOPED_TRACE(testing::Message() << r.type << " " << r.value);
@@ -243,7 +268,7 @@ TEST_F(Sequencer35, EntriesAndLeavesByScript) {
   HubHolds(3502, place);
   Tell(350, 3505);
   Step();
-  EXPECT_EQ(Calls(), (Strings{Release(), Order("GoToPosition", W(place))}));
+  EXPECT_EQ(Calls(), (Strings{Release(), Order("GoToPosition", W(place)), Path()}));
   EXPECT_EQ(Int(DLGSEQ35_C_Said), (1 << 3) | (1 << 4));
   EXPECT_EQ(Int(DLGSEQ35_C_OneShot), (1 << 4) | (1 << 1));
 }

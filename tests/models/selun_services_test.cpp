@@ -182,7 +182,14 @@ TEST_F(SelunServices, HerAnswersFollowHerState) {
     i32 out = 9;
     Selun_IsBusy(companion_, &out);
     EXPECT_EQ(out, c.busy);
+    // Her mode is read as it is, busy or not.
+    i32 mode = 9;
+    Selun_GetVar124(companion_, &mode);
+    EXPECT_EQ(mode, c.mode);
   }
+  i32 mode = 9;
+  Selun_GetVar124(nullptr, &mode);
+  EXPECT_EQ(mode, 0) << "no companion";
 
   struct Rating {
     i32 posture, action, rating;

@@ -96,6 +96,11 @@ const std::vector<DemoHeroAction>& DemoHeroActions() {
       {277, kLoop, {Still(60)}},
       {278, kLoop, {Still(60)}},
       {279, kLoop, {Still(60)}},
+      // Death by a hurt: the dying action plays out (locked, no input), the
+      // fall to the ground follows, and the lying pose holds.
+      {405, kDemoPlayOnce, {Still(48, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {406, kDemoPlayOnce, {Still(30, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {407, kLoop, {Still(60, kDemoModeGround, kDemoItemNoInput)}},
   };
   return actions;
 }

@@ -8,6 +8,7 @@
 #include "ai/ai_writer.h"
 #include "ai/interp/ai_records.h"
 #include "gao/gao_writer.h"
+#include "geo/geo_writer.h"
 #include "mat/mat_writer.h"
 #include "models/game_interface/game_interface.h"
 #include "tex/tex_writer.h"
@@ -26,13 +27,15 @@ u32 Word(float f) {
 }
 
 // An object of the demo world whose behaviour part holds the instance; with
-// a material, a visual part that holds only it.
-void AddObject(Files* files, u32 key, const char* name, u32 instance, u32 status, u32 material = 0) {
+// a material, a visual part that holds it and the graphic object given.
+void AddObject(Files* files, u32 key, const char* name, u32 instance, u32 status, u32 material = 0,
+               u32 graphic = 0) {
   gaotool::Gao o;
   o.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;  // base object, behaviour part, AI, messages
   if (material) {
     o.identity |= 0x4000;
     o.visual.materialKey = material;
+    if (graphic) o.visual.graphicKey = graphic;
   }
   o.name = name;
   o.status = status;
@@ -137,7 +140,22 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHudFiles() {
   slots[0] = red;
   for (u32 i : {3u, 10u, 26u, 27u}) slots[i] = gold;
   files.push_back({kDemoHudMaterial, mattool::MultiMaterialFile(static_cast<u32>(slots.size()), slots)});
-  AddObject(&files, kDemoHud, "GameInterfaceManager", kDemoHudInstance, kDemoInterfaceStatus, kDemoHudMaterial);
+  // The world uploads the textures of a visual's graphic object with its
+  // material: a geometry without triangles whose elements name every
+  // sub-material makes the elements' textures part of the world.
+  geotool::Geometry names;
+  names.version = 7;
+  names.points = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  names.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  names.uvs = {0, 0, 0, 0, 0, 0};
+  for (u32 i = 0; i < slots.size(); ++i) {
+    geotool::Element e;
+    e.materialId = i;
+    names.elements.push_back(e);
+  }
+  files.push_back({kDemoHudGeometry, geotool::GeometryFile(names)});
+  AddObject(&files, kDemoHud, "GameInterfaceManager", kDemoHudInstance, kDemoInterfaceStatus, kDemoHudMaterial,
+            kDemoHudGeometry);
   return files;
 }
 

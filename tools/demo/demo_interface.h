@@ -16,11 +16,12 @@ constexpr u32 kDemoInterfaceModel = 0x4A0000C8u, kDemoInterfaceVars = 0x4A0000C9
               kDemoInterfaceInstance = 0x4A0000CAu;
 
 // The heads-up display object (the compiled display model): it draws its
-// elements with the materials of its own visual. The life bar (material 0)
-// is red, the tanks and the gauge gold, the frames grey.
+// elements with the materials of its own visual, whose graphic object (a
+// geometry without triangles) names them all. The life bar (material 0) is
+// red, the tanks and the gauge gold, the frames grey.
 constexpr u32 kDemoHud = 0x0E00027Fu;
 constexpr u32 kDemoHudModel = 0x4A0000CBu, kDemoHudVars = 0x4A0000CCu, kDemoHudInstance = 0x4A0000CDu,
-              kDemoHudMaterial = 0x4A0000E0u;
+              kDemoHudMaterial = 0x4A0000E0u, kDemoHudGeometry = 0x4A0000E8u;
 constexpr u32 kDemoHudLifeColour = 0xFFE01818u, kDemoHudGoldColour = 0xFFE0B020u,
               kDemoHudFrameColour = 0xFF707070u;
 // How long the display takes to fade out after its showing.

@@ -13,6 +13,7 @@
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_vcr.h"
 #include "ai/library/ai_world.h"
+#include "engine/eng/eng.h"
 #include "menu/igm/igm_manager.h"
 #include "models/actor_list/actor_list.h"
 #include "models/game_interface/game_interface.h"
@@ -438,6 +439,18 @@ void Menus_GetPlayingSound(OBJ_tdst_GameObject* menu, i32* out) {
 // ---------------------------------------------------------------------------
 // Per-frame routines.
 
+namespace {
+
+// Only a shown page closes: while the top page still opens, a press that
+// would close the screen is not taken (the screen would resume the game
+// under a page that then stays up).
+bool TopPageOpening() {
+  const IGM_Page* top = IGM_gp_Manager ? IGM_gp_Manager->GetTopPage() : nullptr;
+  return top && top->m_State == IGM_C_PageOpening;
+}
+
+}  // namespace
+
 int Menus_fn_UpdateOn() {
   OBJ_tdst_GameObject* menu = AI_gpst_CurrentGameObject;
   MenusView v(Menus_Vars(AI_gpst_CurrentInstance));
@@ -447,7 +460,7 @@ int Menus_fn_UpdateOn() {
   if (v.I(kKeyDelay) > 0) {
     --v.I(kKeyDelay);
   } else if (!v.I(kOpenedByScript) && v.I(kSaveState) != 1 && v.I(kSaveStep) == 0 &&
-             AI_EvalFunc_INOButtonJustPressed_C(0, kPauseButton)) {
+             !(v.I(kMenuOpen) && TopPageOpening()) && AI_EvalFunc_INOButtonJustPressed_C(0, kPauseButton)) {
     if (v.I(kMenuOpen)) {
       if (v.F(kOpenTime) > 0.0f) v.F(kOpenTime) = -1.0f;
       Menus_CloseMenuScreen(menu);

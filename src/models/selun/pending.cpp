@@ -23,11 +23,6 @@ i32 Selun_SetTimerActive(OBJ_tdst_GameObject* companion, i32 on) {
   return on;
 }
 
-// Mode 0, unless the pending-call listener answers another.
-void Selun_GetVar124(OBJ_tdst_GameObject* companion, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Selun_GetVar124 %u", W(companion)));
-}
-
 void Selun_fn_StandOff(OBJ_tdst_GameObject* companion, float* out) {
   *out = 0.0f;
   PLAT_PendingCall(0, "Selun_fn_StandOff %u", W(companion));
