@@ -4,10 +4,12 @@
 // packed saved state, and the messages.
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ai/interp/ai_factory.h"
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
@@ -15,6 +17,7 @@
 #include "base/loader/loader.h"
 #include "effects/gfx/gfx_effect.h"
 #include "engine/obj/obj.h"
+#include "engine/world/world.h"
 #include "models/mirror_beam_puzzle/mirror_beam_puzzle.h"
 #include "small_model_world.h"
 
@@ -30,6 +33,7 @@ std::string W(OBJ_tdst_GameObject* o) { return std::to_string(plat::PtrToWord(o)
 
 constexpr u32 kOwnerKey = 0x5157;
 constexpr float kRoot = 0.70710678f;
+constexpr float kQuarter = 0.78539816f;  // an eighth of a turn
 
 struct Cast {
   i32 k = -1, lit = -1;
@@ -60,6 +64,8 @@ class Mirrors : public smalltest::SmallModelWorld {
               {MIRROR_C_InitKey, 0, 0, 0, 0});
     puzzle_ = hero_;
     OBJ_gpst_MainActor = puzzle_;
+    savedWorld_ = WOR_gpst_CurrentWorld;
+    WOR_gpst_CurrentWorld = World();
     const Vec away{0.0f, 0.0f, -50.0f};
     AI_EvalFunc_OBJSetPosition_C(puzzle_, &away);
     hub_ = Loose();
@@ -71,6 +77,8 @@ class Mirrors : public smalltest::SmallModelWorld {
   }
   void TearDown() override {
     if (ownDelayed_) AI_DestroyDelayedMessages();
+    GFX_DestroyList(&World()->pst_GFXList);
+    WOR_gpst_CurrentWorld = savedWorld_;
     ENG_gf_GameTime = savedTime_;
     SmallModelWorld::TearDown();
   }
@@ -95,15 +103,18 @@ class Mirrors : public smalltest::SmallModelWorld {
     const Vec up{0.0f, 0.0f, 1.0f};
     AI_EvalFunc_OBJOrientBySight_C(o, &sight, &up);
   }
-  // Mirror k: its beam starts half a unit in front of it.
-  OBJ_tdst_GameObject* Mirror(i32 k, Vec at, Vec sight, u32 surface = MIRROR_C_MirrorSurface) {
+  // Mirror k facing along the sight, its surface turned by the tilt about
+  // its Z axis: its beam starts half a unit in front of it.
+  OBJ_tdst_GameObject* Mirror(i32 k, Vec at, Vec sight, float tilt = 0.0f, u32 surface = MIRROR_C_MirrorSurface) {
     OBJ_tdst_GameObject* o = Solid(at, sight, surface);
     Vars()->o_Mirrors[k].Set(o);
+    Vars()->f_MirrorTilt[k] = tilt;
     Vec front{}, local{};
     AI_EvalFunc_OBJGetSight_C(o, &front);
     front = {front.x * 0.5f, front.y * 0.5f, front.z * 0.5f};
     AI_EvalFunc_MATHGlobalToLocal_C(o, &front, &local);
     Vars()->v_BeamOffset[k] = local;
+    offsets_[k] = local;
     return o;
   }
   OBJ_tdst_GameObject* Receptor(i32 j, Vec at) {
@@ -113,20 +124,30 @@ class Mirrors : public smalltest::SmallModelWorld {
   }
 
   // The usual room: the source (mirror 0) at the origin facing +x, mirror 1
-  // five units along turned back to (-1, 1, 0) so that it throws the light
-  // along +y, receptor 0 in that beam.
+  // five units along facing back, its surface tilted to (-1, 1, 0) so that
+  // it throws the light along +y, receptor 0 in that beam.
   void Room() {
     source_ = Mirror(0, {0, 0, 0}, {1, 0, 0});
     Vars()->o_Source.Set(source_);
-    second_ = Mirror(1, {5, 0, 0}, {-kRoot, kRoot, 0});
-    receptor_ = Receptor(0, {4.65f, 5.0f, 0.0f});
+    second_ = Mirror(1, {5, 0, 0}, {-1, 0, 0}, -kQuarter);
+    receptor_ = Receptor(0, {4.5f, 5.0f, 0.0f});
   }
 
   // Set-up, restore (messages on track 0), then the start message.
+  // The set-up of a fresh load: nothing running yet.
   void Init() {
     SetTrack(0, MIRROR_C_InitKey);
     SetTrack(2, 0);
+    Vars()->b_Running = 0;
+    Vars()->b_StopRequested = 0;
+    for (const auto& [k, offset] : offsets_) Vars()->v_BeamOffset[k] = offset;
     Step();
+  }
+  // A receiver of messages in the world.
+  OBJ_tdst_GameObject* Receiver() {
+    OBJ_tdst_GameObject* o = Loose();
+    o->ul_StatusFlags |= modtest::kActiveInWorld;
+    return o;
   }
   void Restore() {
     SetTrack(0, MIRROR_C_RestoreKey);
@@ -209,6 +230,8 @@ class Mirrors : public smalltest::SmallModelWorld {
   OBJ_tdst_GameObject* receptor_ = nullptr;
   float savedTime_ = 0;
   bool ownDelayed_ = false;
+  std::map<i32, Vec> offsets_;  // the mirrors' offsets as the data gives them
+  WOR_tdst_World* savedWorld_ = nullptr;
 };
 
 // The reflection: the incoming direction mirrored on the normal, both
@@ -270,7 +293,7 @@ TEST_F(Mirrors, TheSetUpLightsOnlyTheSource) {
     EXPECT_EQ(Vars()->i_BeamIds[k], -1);
   }
   ExpectNear(Vars()->v_BeamOffset[0], {0.5f, 0, 0});
-  ExpectNear(Vars()->v_BeamOffset[1], {-0.5f * kRoot, 0.5f * kRoot, 0});
+  ExpectNear(Vars()->v_BeamOffset[1], {-0.5f, 0, 0});
   EXPECT_EQ(Vars()->b_ReceptorOn[0], 0);
   EXPECT_EQ(Vars()->b_ReceptorHit[0], 0);
   EXPECT_EQ(Vars()->i_GlowState[0], 0);
@@ -330,14 +353,14 @@ TEST_F(Mirrors, TheBackOfAMirrorOrAPlainFaceTakesNoLight) {
     Vec sight;
     u32 surface;
   } cases[] = {
-      {"back", {kRoot, kRoot, 0}, MIRROR_C_MirrorSurface},
-      {"edge", {-kRoot, kRoot, 0}, 0x40000u},
+      {"back", {1, 0, 0}, MIRROR_C_MirrorSurface},
+      {"edge", {-1, 0, 0}, 0x40000u},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     source_ = Mirror(0, {0, 0, 0}, {1, 0, 0});
     Vars()->o_Source.Set(source_);
-    second_ = Mirror(1, {5, 0, 0}, c.sight, c.surface);
+    second_ = Mirror(1, {5, 0, 0}, c.sight, c.sight.x < 0 ? -kQuarter : kQuarter, c.surface);
     Begin();
     for (i32 f = 0; f < 5; ++f) Frame();
     EXPECT_EQ(LastCast(0).hit, plat::PtrToWord(second_));
@@ -357,8 +380,8 @@ TEST_F(Mirrors, TheBackOfAMirrorOrAPlainFaceTakesNoLight) {
 TEST_F(Mirrors, AMirrorThatLosesItsLightDarkensTheNext) {
   source_ = Mirror(0, {0, 0, 0}, {1, 0, 0});
   Vars()->o_Source.Set(source_);
-  second_ = Mirror(1, {5, 0, 0}, {-kRoot, kRoot, 0});
-  OBJ_tdst_GameObject* third = Mirror(2, {4.65f, 5.0f, 0.0f}, {kRoot, -kRoot, 0});
+  second_ = Mirror(1, {5, 0, 0}, {-1, 0, 0}, -kQuarter);
+  OBJ_tdst_GameObject* third = Mirror(2, {4.5f, 5.0f, 0.0f}, {0, -1, 0}, kQuarter);
   Begin();
   for (i32 f = 0; f < 3; ++f) Frame();
   EXPECT_EQ(Vars()->b_MirrorLit[1], 1);
@@ -393,14 +416,15 @@ TEST_F(Mirrors, AMirrorThatLosesItsLightDarkensTheNext) {
 TEST_F(Mirrors, ABeamThatMovesOffTheSourceOntoAMirrorDarkensTheSource) {
   // Mirror 1 lights the source (at index 2 here), then turns to mirror 3.
   OBJ_tdst_GameObject* first = Mirror(0, {0, -5, 0}, {0, 1, 0});
-  Vars()->o_Source.Set(Mirror(2, {0, 5, 0}, {-kRoot, -kRoot, 0}));
+  Vars()->o_Source.Set(Mirror(2, {0, 5, 0}, {0, -1, 0}, -kQuarter));
+  // In the way of mirror 0's beam once it turns to +x.
+  Mirror(3, {5, -4.5f, 0}, {-1, 0, 0});
   Begin();
   Vars()->b_MirrorLit[0] = 1;
   Vars()->b_MirrorLit[2] = 0;
   Frame();
   EXPECT_EQ(Vars()->i_MirrorTarget[0], 2);
   EXPECT_EQ(Vars()->b_MirrorLit[2], 1);
-  Mirror(3, {5, -5, 0}, {-1, 0, 0});
   Turn(first, {1, 0, 0});
   Frame();
   EXPECT_EQ(Vars()->i_MirrorTarget[0], 3);
@@ -426,7 +450,7 @@ TEST_F(Mirrors, AReceptorSwitchedOnTellsItsReceiversByKindAndDelay) {
   const i32 kinds[4] = {1, 7, 0, 1};
   const float delays[4] = {0.0f, 0.0f, 1.5f, -1.0f};
   for (i32 m = 0; m < 4; ++m) {
-    rx[m] = Loose();
+    rx[m] = Receiver();
     Vars()->o_Receivers(m, 0).Set(rx[m]);
     Vars()->i_SendKind(m, 0) = kinds[m];
     Vars()->f_SendDelay(m, 0) = delays[m];
@@ -462,7 +486,7 @@ TEST_F(Mirrors, AReceptorSwitchesOffAQuarterSecondAfterTheLastTouchOnlyWhenItMay
   for (i32 releases : {1, 0}) {
     SCOPED_TRACE(releases);
     Room();
-    OBJ_tdst_GameObject* rx = Loose();
+    OBJ_tdst_GameObject* rx = Receiver();
     Vars()->o_Receivers(0, 0).Set(rx);
     Vars()->b_ReceptorReleases[0] = releases;
     Vars()->b_ReceptorOn[0] = 0;
@@ -470,7 +494,7 @@ TEST_F(Mirrors, AReceptorSwitchesOffAQuarterSecondAfterTheLastTouchOnlyWhenItMay
     for (i32 f = 0; f < 100; ++f) Frame();
     EXPECT_EQ(Vars()->b_ReceptorOn[0], 1);
     Box(rx);
-    const Vec far{4.65f, 5.0f, 70.0f};
+    const Vec far{4.5f, 5.0f, 70.0f};
     AI_EvalFunc_OBJSetPosition_C(receptor_, &far);
     const float last = Vars()->f_LastHit[0];
     i32 frames = 0;
