@@ -343,6 +343,16 @@ TEST_F(Mirrors, ABeamOnAMirrorsFrontLightsItAndTheReflectionReachesTheReceptor) 
   ExpectNear(miss.end, {100.5f, 0, 0});
   EXPECT_EQ(Vars()->b_MirrorLit[0], 1);
   EXPECT_EQ(Vars()->b_MirrorLit[1], 0);
+  // The effects follow every cast: mirror 1's collapsed beam starts and ends
+  // where it stands now, the source's reaches 100.
+  const Cast moved = LastCast(1);
+  ExpectNear(moved.start, {4.5f, 0, 40});
+  for (const auto& [k, end] : {std::pair{0, miss.end}, std::pair{1, moved.start}}) {
+    SCOPED_TRACE(k);
+    const u16 id = static_cast<u16>(Vars()->i_BeamIds[k]);
+    ExpectNear(*GFX_GetVectorParam(World()->pst_GFXList, id, 1200), k == 0 ? miss.start : moved.start);
+    ExpectNear(*GFX_GetVectorParam(World()->pst_GFXList, id, 1201), end);
+  }
 }
 
 // A beam on a mirror's back, or on a face that is no mirror surface, lights
