@@ -24,6 +24,7 @@
   X(GP73Forges)            \
   X(PortalSequence)        \
   X(BoneAttachTrigger)     \
+  X(MirrorBeamPuzzle)      \
   X(GP13Puzzle)            \
   X(BoneAttach)            \
   X(MessageSwitch)         \

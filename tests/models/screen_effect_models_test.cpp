@@ -5,6 +5,11 @@
 
 #include "ai/library/ai_color.h"
 #include "ai/library/ai_obj.h"
+#include "base/memory/allocator.h"
+#include "engine/act/act.h"
+#include "engine/ani/ani.h"
+#include "gfx/gro/gro.h"
+#include "gfx/mat/mat.h"
 #include "base/tab/table.h"
 #include "engine/eng/eng.h"
 #include "engine/world/world.h"
@@ -92,6 +97,19 @@ class Sphere : public smalltest::SmallModelWorld {
     AI_EvalFunc_OBJSetPosition_C(player_, &at);
     ENG_gf_GameTime = 20.0f;
     ENG_gf_FrameTime = 0.25f;
+    // The sphere's look: one material, whose colour word the flash fades.
+    GRO_InitTypeTable();
+    GRO_MaterialRegister();
+    OBJ_ChangeIdentityFlags(sphere_, sphere_->ul_IdentityFlags | OBJ_C_IdentityFlag_Visu, sphere_->ul_IdentityFlags);
+    material_ = GRO_SingleMaterialCreate();
+    OBJ_pst_GetVisual(sphere_)->pst_Material = &material_->st_Header;
+  }
+  void TearDown() override {
+    if (OBJ_tdst_Visual* v = OBJ_pst_GetVisual(sphere_)) {
+      GRO_Release(v->pst_Material);
+      v->pst_Material = nullptr;
+    }
+    SmallModelWorld::TearDown();
   }
   FlashSphere_tdst_Vars* V() { return FlashSphere_Vars(Instance()); }
   AI_tdst_Function* Track0() { return Instance()->apst_Tracks[0].get(); }
@@ -100,9 +118,9 @@ class Sphere : public smalltest::SmallModelWorld {
     AI_EvalFunc_OBJGetPosition_C(sphere_, &p);
     return p;
   }
-  std::string Colour(i32 c) {
-    return "AI_EvalFunc_GEOSetColor_C " + W(sphere_) + " " + std::to_string(AI_EvalFunc_COLORMake_C(c, c, c, c)) + " 0";
-  }
+  // The material's colour word: the grey of the alpha, in all four bytes.
+  void ExpectColour(i32 c) { EXPECT_EQ(material_->ul_Color, AI_EvalFunc_COLORMake_C(c, c, c, c)); }
+  GRO_tdst_SingleMaterial* material_ = nullptr;
   OBJ_tdst_GameObject* sphere_ = nullptr;
   OBJ_tdst_GameObject* player_ = nullptr;
   Effects fx_;
@@ -126,7 +144,7 @@ TEST_F(Sphere, TheFlashGrowsToEightInHalfASecondAndTwelveInOne) {
   EXPECT_NEAR(ScaleOf(sphere_), 0.001f, 1e-6f);
   EXPECT_EQ(Where().z, 5.001f);
   EXPECT_EQ(Where().x, 3.0f);
-  EXPECT_EQ(calls_.Named("AI_EvalFunc_GEOSetColor_C"), Strings{Colour(150)});
+  ExpectColour(150);
   // The bloom and the distortion on.
   EXPECT_TRUE(Effects::On(18));
   EXPECT_TRUE(Effects::On(17));
@@ -156,7 +174,7 @@ TEST_F(Sphere, TheFlashGrowsToEightInHalfASecondAndTwelveInOne) {
     EXPECT_EQ(fx_.P(17, 5), V()->f_Param5);
     EXPECT_EQ(fx_.P(17, 6), 0.5f);
     EXPECT_EQ(fx_.P(17, 7), V()->f_Param7);
-    EXPECT_EQ(calls_.Named("AI_EvalFunc_GEOSetColor_C"), f.alpha == 150 ? Strings{} : Strings{Colour(f.alpha)});
+    ExpectColour(f.alpha);
     EXPECT_EQ(Track0(), Function(FLASHSPHERE_C_KeyAnimate));
   }
   // Past a second: parked, waiting for the next trigger.
@@ -362,11 +380,54 @@ class Overlay : public smalltest::SmallModelWorld {
   OBJ_tdst_GameObject* player_ = nullptr;
 };
 
+// An action kit on the object whose slots hold the actions (null: empty),
+// with its saved initial copies, as a loaded kit has them.
+ACT_tdst_ActionKit* GiveKit(OBJ_tdst_GameObject* o, const std::vector<ACT_tdst_Action*>& actions) {
+  o->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
+  if (!o->pst_Body->pst_VisualOrAnim) o->pst_Body->pst_VisualOrAnim = ANI_Create();
+  const u32 n = static_cast<u32>(actions.size());
+  auto* kit = static_cast<ACT_tdst_ActionKit*>(MEM_AllocZeroed(8 + 4 * n));
+  kit->uw_NbActions = static_cast<u16>(n);
+  kit->uw_RefCount = 1;
+  for (u32 i = 0; i < n; ++i) {
+    kit->apst_Actions[i] = actions[i];
+    ACT_ActionAddRef(actions[i]);
+  }
+  OBJ_pst_GetAnim(o)->pst_ActionKit = kit;
+  ACT_ActionSaveInit(kit);
+  return kit;
+}
+ACT_tdst_Action* NewAction() { return static_cast<ACT_tdst_Action*>(MEM_AllocZeroed(sizeof(ACT_tdst_Action))); }
+
+// The lend puts each action of the running object's kit into the hero's
+// slot of that index and into its saved copy (one reference each); the
+// take-back empties exactly those slots; the others keep the hero's own.
 TEST_F(Overlay, TheRunningObjectsActionsGoToTheHeroAndBack) {
+  ACT_tdst_Action* own[4] = {NewAction(), NewAction(), NewAction(), NewAction()};
+  ACT_tdst_Action* lent[2] = {NewAction(), NewAction()};
+  ACT_tdst_ActionKit* hero = GiveKit(player_, {own[0], own[1], own[2], own[3]});
+  GiveKit(hero_, {nullptr, lent[0], nullptr, lent[1], NewAction()});
+  ACT_ActionAddRef(own[1]);  // kept by this test past the lend
   EXPECT_EQ(RunOnTrack(hero_, 1, HeroActionOverlay_Lend), MOD_C_Done);
+  const ACT_tdst_Action* lentSlots[4] = {own[0], lent[0], own[2], lent[1]};
+  for (i32 i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(hero->apst_Actions[i].get(), lentSlots[i]);
+    EXPECT_EQ(hero->dpst_InitActions.get()[i].get(), lentSlots[i]);
+  }
+  EXPECT_EQ(lent[0]->uw_RefCount, 4);  // its kit, its save, the hero's slot and save
+  EXPECT_EQ(own[1]->uw_RefCount, 1);   // only this test's
+  EXPECT_EQ(own[0]->uw_RefCount, 2);
   EXPECT_EQ(RunOnTrack(hero_, 1, HeroActionOverlay_TakeBack), MOD_C_Done);
-  EXPECT_EQ(calls_.calls, (Strings{"AI_EvalFunc_ACTOverlayActions_C " + W(player_) + " " + W(hero_),
-                                   "AI_EvalFunc_ACTRemoveOverlayActions_C " + W(player_) + " " + W(hero_)}));
+  const ACT_tdst_Action* backSlots[4] = {own[0], nullptr, own[2], nullptr};
+  for (i32 i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(hero->apst_Actions[i].get(), backSlots[i]);
+    EXPECT_EQ(hero->dpst_InitActions.get()[i].get(), backSlots[i]);
+  }
+  EXPECT_EQ(lent[0]->uw_RefCount, 2);
+  P32<ACT_tdst_Action> mine = own[1];
+  ACT_FreeAction(&mine, 0);
 }
 
 TEST_F(Overlay, WithoutAMainActorTheRestoreDoesNothing) {

@@ -197,6 +197,7 @@ TEST_F(TarvekControl, HoldingThePowerButtonRewindsWithATank) {
   EXPECT_EQ(RewindCalls(), 0u);
   Frames(3);
   EXPECT_EQ(RewindCalls(), 1u);
+  rewindtest::ExpectStarted(rewindManager_);
   EXPECT_EQ(v_->i_RewindTanks, 1);
   Release(kPower);
   Frames(20);

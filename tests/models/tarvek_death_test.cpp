@@ -91,7 +91,7 @@ TEST_F(DeathTrack, ARewindIsOfferedWhileTimeAndTanksRemain) {
     ClearCalls();
     const i64 before = RecordedTime();
     Run();
-    EXPECT_EQ(Count("TimeRewind_Start"), c.asked ? 1u : 0u);
+    EXPECT_EQ(Count("VCR_Manager_StartRewind"), c.asked ? 1u : 0u);
     EXPECT_EQ(v->i_RewindTanks, c.started ? c.tanks - 1 : c.tanks);
     SNDI_gb_PlayAllowed = 1;
     EXPECT_EQ(Played(0xf00f0011u), c.started);
@@ -99,6 +99,7 @@ TEST_F(DeathTrack, ARewindIsOfferedWhileTimeAndTanksRemain) {
     if (c.started) {
       EXPECT_EQ(RecordedTime(), before);
       EXPECT_EQ(v->i_SubState, c.subState);
+      rewindtest::ExpectStarted(rewind_);
     }
   }
 }

@@ -23,6 +23,7 @@
 #include "sound/snd/snd_play.h"
 #include "sound/sndi/sndi.h"
 #include "support/game_sound.h"
+#include "rewind_manager.h"
 #include "tarvek_gear_world.h"
 
 namespace hurttest {
@@ -54,21 +55,26 @@ class HurtWorld : public geartest::GearWorld {
             kKnockDownEnd,            kRetrieve,   kHang,        kInAir};
   }
 
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    GearWorld::AddFiles(b);
+    rewindtest::WriteManager(b);
+  }
+
   void SetUp() override {
     GearWorld::SetUp();
     mark_ = Emitter();
     Bind(kHitMark, mark_);
     queue_ = Loose();
     Bind(kQueue, queue_);
-    rewind_ = Loose();
+    managerInstance_ = OwnInstance(rewindtest::kManagerInstance);
+    rewind_ = Object(managerInstance_);
+    rewind_->ul_StatusFlags &= ~modtest::kActiveInWorld;
     Bind(kRewindController, rewind_);
     // The sound events the hurts play, each playing the demo tone.
     std::vector<u32> events;
     for (u32 key : kSounds) events.push_back(key & 0x0FFFFFFFu);
     sound_ = std::make_unique<test::GameSound>(events);
     ASSERT_TRUE(sound_->ok());
-    // The rewind controller takes every start unless a test says otherwise.
-    calls_.Answer("TimeRewind_Start", 1.0);
     VCR_gpst_Recorder = VCR_Create();
     ENG_gf_FrameTime = 0.02f;
     Tarvek_tdst_Vars* v = Vars();
@@ -81,6 +87,7 @@ class HurtWorld : public geartest::GearWorld {
     ClearCalls();
   }
   void TearDown() override {
+    rewindtest::Accept(rewind_, managerInstance_, true);
     for (ACT_tdst_Action* a : staged_) MEM_Free(a);
     staged_.clear();
     if (ANI_tdst_Anim* a = OBJ_pst_GetAnim(hero_)) a->pst_CurrentAction = nullptr;
@@ -215,8 +222,9 @@ class HurtWorld : public geartest::GearWorld {
   std::string FallCall(const std::string& args) const {
     return "Tarvek_fn_TransitionToFall " + std::to_string(plat::PtrToWord(hero_)) + " " + args;
   }
-  // Rewind starts from here on answer `accepted`.
-  void RewindAnswers(bool accepted) { calls_.Answer("TimeRewind_Start", accepted ? 1.0 : 0.0); }
+  // Rewind starts from here on are taken by the manager (`accepted`), or
+  // meet an object without the manager's instance, which starts nothing.
+  void RewindAnswers(bool accepted) { rewindtest::Accept(rewind_, managerInstance_, accepted); }
   V HeroSight() const { return SightOf(hero_); }
   // The recorder holds this share of its 9 seconds.
   static void Recorded(float ratio) {
@@ -229,6 +237,7 @@ class HurtWorld : public geartest::GearWorld {
   OBJ_tdst_GameObject* mark_ = nullptr;
   OBJ_tdst_GameObject* queue_ = nullptr;
   OBJ_tdst_GameObject* rewind_ = nullptr;
+  AI_tdst_Instance* managerInstance_ = nullptr;
 
  private:
   std::vector<ACT_tdst_Action*> staged_;

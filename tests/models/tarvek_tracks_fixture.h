@@ -27,6 +27,7 @@
 #include "gfx/gro/gro.h"
 #include "hero_world.h"
 #include "models/tarvek/tarvek_hero.h"
+#include "rewind_manager.h"
 
 namespace modtest {
 
@@ -52,6 +53,7 @@ class HeroTracks : public HeroWorld {
     GRO_GeometryRegister();
   }
   void TearDown() override {
+    if (rewindManager_) rewindtest::Accept(rewindManager_, managerInstance_, true);
     COL_gst_PassContext.f_SlopeLimit = 0.5f;
     TIM_gf_TimeFactor = 1.0f;
     // The hero's kit goes first: its actions belong to the rig's owner.
@@ -75,7 +77,8 @@ class HeroTracks : public HeroWorld {
   // tracks given by key (0: none), and a second instance as the universe.
   void Start(const std::map<std::string, std::vector<u32>>& initial, const u32 (&tracks)[5]) {
     for (auto& f : anitool::RigFiles(rig_)) extraFiles_.push_back(f);
-    for (u32 key : {kGameStateKey, kPowerOwnerKey, kHeroObjectKey}) extraFiles_.push_back({key, {0, 0, 0, 0}});
+    for (u32 key : {kGameStateKey, kPowerOwnerKey, kHeroObjectKey, VCRMGR_C_ObjectKey})
+      extraFiles_.push_back({key, {0, 0, 0, 0}});
     std::vector<Row> rows;
     for (i32 i = 0; i < MOD_gi_NbHeroLinks; ++i) rows.push_back({MOD_gast_HeroLinks[i].ul_Key, MOD_gast_HeroLinks[i].pfn_Native});
     Load(HeroVars(initial), rows, tracks, 2);
@@ -90,6 +93,11 @@ class HeroTracks : public HeroWorld {
     Bind(kGameStateKey, instances_[1]);
     Bind(kPowerOwnerKey, instances_[1]);
     Bind(kHeroObjectKey, hero_);
+    // The rewind manager, whose own routines do not run here.
+    managerInstance_ = OwnInstance(rewindtest::kManagerInstance);
+    rewindManager_ = Object(managerInstance_);
+    rewindManager_->ul_StatusFlags &= ~kActiveInWorld;
+    Bind(VCRMGR_C_ObjectKey, rewindManager_);
     GiveActions();
     // Ground under the hero's feet, which the fall-off rays find.
     NearBox({-1000, -1000, -10}, {1000, 1000, 0});
@@ -101,10 +109,17 @@ class HeroTracks : public HeroWorld {
 
   void Bind(u32 key, void* address) { LOA_AddAddress(BIG_KeyToPos(key), address); }
 
+  // The rewind manager bound under its key, and its instance.
+  OBJ_tdst_GameObject* rewindManager_ = nullptr;
+  AI_tdst_Instance* managerInstance_ = nullptr;
+
   // The game-state holder's int at a byte position.
   void SetGameState(u32 at, i32 value) { MOD_SetInt(instances_[1]->pc_VarsBuffer.get(), at, value); }
 
-  void AddFiles(bigtool::BigFileBuilder& b) override { WriteGlobalObject(b); }
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    WriteGlobalObject(b);
+    rewindtest::WriteManager(b);
+  }
 
   // One frame: real time 0.02 s, game time scaled by the time factor; the
   // pad's buttons then count as held.
@@ -137,10 +152,10 @@ class HeroTracks : public HeroWorld {
     }
     return out;
   }
-  // Rewind starts asked of the recorder's controller; `accepted` is what
-  // its procedure answers.
-  size_t RewindCalls() const { return calls_.Named("TimeRewind_Start").size(); }
-  void RewindAnswers(bool accepted) { calls_.Answer("TimeRewind_Start", accepted ? 1.0 : 0.0); }
+  // Rewind starts asked of the rewind manager; with `accepted` 0 the manager
+  // object has no instance of its model and starts nothing.
+  size_t RewindCalls() const { return calls_.Named("VCR_Manager_StartRewind").size(); }
+  void RewindAnswers(bool accepted) { rewindtest::Accept(rewindManager_, managerInstance_, accepted); }
 
   // One table routine run on the hero, as the AI pass runs it.
   void Run(int (*routine)()) {

@@ -30,12 +30,6 @@ void AI_EvalFunc_ACTReplaceKitActions_C(OBJ_tdst_GameObject* object, OBJ_tdst_Ga
 void AI_CopyKitActions(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source, i32 first, i32 last,
                        i32 bWithEmpty);
 
-// The target's action i (and its cached copy) released and replaced by a new
-// reference to the source's action i, for every non-empty entry of the
-// source's kit; the take-back releases them and leaves them empty.
-void AI_EvalFunc_ACTOverlayActions_C(OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* source);
-void AI_EvalFunc_ACTRemoveOverlayActions_C(OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* source);
-
 AI_tdst_Node* AI_EvalFunc_ACTGetAction(AI_tdst_Node* node);
 AI_tdst_Node* AI_EvalFunc_ACTSetAction(AI_tdst_Node* node);
 AI_tdst_Node* AI_EvalFunc_ACTGetItemFlags(AI_tdst_Node* node);

@@ -14,9 +14,6 @@ struct GRO_tdst_Object;
 GRO_tdst_Object* AI_GEOGetMaterial(OBJ_tdst_GameObject* object, i32 material);
 
 void AI_EvalFunc_GEOSetColor1_C(OBJ_tdst_GameObject* object, i32 colour, i32 material);
-// The colour into the colour slot of the entry of the object's graphic data
-// (nothing when the entry is absent).
-void AI_EvalFunc_GEOSetColor_C(OBJ_tdst_GameObject* object, u32 colour, i32 entry);
 void AI_EvalFunc_GEOSetLayerActive_C(OBJ_tdst_GameObject* object, i32 material, i32 layer, i32 bActive);
 void AI_GEOSetLayerActiveIn(OBJ_tdst_GameObject* object, i32 material, i32 layer, i32 sub, i32 bActive);
 void AI_GEOSetLayerFlags(OBJ_tdst_GameObject* object, i32 material, i32 layer, i32 set, i32 clear);

@@ -51,16 +51,3 @@ void AI_CopyMatrixState(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source
 i32 AI_GetAnimStateByte(OBJ_tdst_GameObject* object, i32 index) {
   return static_cast<i32>(PLAT_PendingCall(0, "AI_GetAnimStateByte %u %d", plat::PtrToWord(object), index));
 }
-
-void AI_EvalFunc_GEOSetColor_C(OBJ_tdst_GameObject* object, u32 colour, i32 entry) {
-  PLAT_PendingCall(0, "AI_EvalFunc_GEOSetColor_C %u %u %d", plat::PtrToWord(object), colour, entry);
-}
-
-void AI_EvalFunc_ACTOverlayActions_C(OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* source) {
-  PLAT_PendingCall(0, "AI_EvalFunc_ACTOverlayActions_C %u %u", plat::PtrToWord(target), plat::PtrToWord(source));
-}
-
-void AI_EvalFunc_ACTRemoveOverlayActions_C(OBJ_tdst_GameObject* target, OBJ_tdst_GameObject* source) {
-  PLAT_PendingCall(0, "AI_EvalFunc_ACTRemoveOverlayActions_C %u %u", plat::PtrToWord(target),
-                   plat::PtrToWord(source));
-}

@@ -48,7 +48,7 @@ void Scale(OBJ_tdst_GameObject* o, float s) {
 }
 
 void Colour(OBJ_tdst_GameObject* o, i32 alpha) {
-  AI_EvalFunc_GEOSetColor_C(o, AI_EvalFunc_COLORMake_C(alpha, alpha, alpha, alpha), 0);
+  AI_EvalFunc_GEOSetColor1_C(o, static_cast<i32>(AI_EvalFunc_COLORMake_C(alpha, alpha, alpha, alpha)), 0);
 }
 
 void DistortionParams(const FlashSphere_tdst_Vars* v) {

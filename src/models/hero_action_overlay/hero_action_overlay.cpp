@@ -18,11 +18,11 @@ u32 Hero() {
 }  // namespace
 
 int HeroActionOverlay_Lend() {
-  AI_EvalFunc_ACTOverlayActions_C(MOD_Object(Hero()), AI_gpst_CurrentGameObject);
+  AI_EvalFunc_ACTReplaceKitActions_C(MOD_Object(Hero()), AI_gpst_CurrentGameObject);
   return MOD_C_Done;
 }
 
 int HeroActionOverlay_TakeBack() {
-  AI_EvalFunc_ACTRemoveOverlayActions_C(MOD_Object(Hero()), AI_gpst_CurrentGameObject);
+  AI_EvalFunc_ACTRemoveKitActions_C(MOD_Object(Hero()), AI_gpst_CurrentGameObject);
   return MOD_C_Done;
 }

@@ -20,6 +20,7 @@
 #include "models/tarvek/tarvek_control.h"
 #include "models/tarvek/tarvek_hero.h"
 #include "models/vcr_control/vcr_control.h"
+#include "models/vcr_manager/vcr_manager.h"
 
 using namespace tarvek;
 
@@ -72,7 +73,7 @@ void ShowRefusal(OBJ_tdst_GameObject* hero, i32 kind) {
 
 bool StartRewind() {
   i32 started = 0;
-  TimeRewind_Start(Obj(g_refs.recorder), 0.0f, 1, 0, &started);
+  VCR_Manager_StartRewind(Obj(g_refs.recorder), 0.0f, 1, 0, &started);
   return started != 0;
 }
 

@@ -17,7 +17,7 @@
 #include "models/tarvek/tarvek_hurt.h"
 #include "models/tarvek/tarvek_vars.h"
 #include "models/timed_queue/timed_queue.h"
-#include "models/vcr_control/vcr_control.h"
+#include "models/vcr_manager/vcr_manager.h"
 
 using namespace tarvek_hurt;
 
@@ -89,7 +89,7 @@ bool RewindStarted(const Death& d) {
   if (!(AI_EvalFunc_VCRGetRecordedRatio_C() > 0.01f)) return false;
   if (!tarvek::PressedWithin(d.hero, v, kRewindButton, 0.35f)) return false;
   i32 started = 0;
-  TimeRewind_Start(MOD_Object(d.r.rewind), 0.0f, 1, 0, &started);
+  VCR_Manager_StartRewind(MOD_Object(d.r.rewind), 0.0f, 1, 0, &started);
   if (!started) return false;
   Play(d.hero, d.r.rewindSound, 1);
   --v->i_RewindTanks;
