@@ -238,7 +238,7 @@ TEST_F(SandManSweep, ABlockedBladeRecoilsThroughTheMovementUpdate) {
   SandMan_fn_UpdateMoveFlags(soldier_);
   EXPECT_NE(Int(SV::i_StateFlags) & 0x4, 0);
   EXPECT_EQ(Box(v).size(), 1u);
-  EXPECT_EQ(Sounds(), std::vector<u32>{0xF0030024u});
+  EXPECT_EQ(Sounds(), (std::vector<u32>{0xF0030024u, 0xF0030024u}));  // hit sound, blocked sound
   EXPECT_EQ(Int(SV::a_WeaponActive + 4), 0);
   EXPECT_EQ(Int(SV::a_HitStates + 4), 70);
 }

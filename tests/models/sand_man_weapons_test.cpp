@@ -94,7 +94,10 @@ TEST_F(SandManWeapons, VictimAnswers) {
     Sounds();
     Box(allied_);
     SandMan_fn_OnWeaponHit(soldier_, allied_);
-    EXPECT_EQ(Sounds(), std::vector<u32>{c.sound});
+    // A blocked blow plays the hit sound and then the blocked sound of the
+    // same table.
+    const std::vector<u32> heard = c.setAction == 92 ? std::vector<u32>{c.sound, c.sound} : std::vector<u32>{c.sound};
+    EXPECT_EQ(Sounds(), heard);
     EXPECT_EQ(Int(SV::a_HitStates + 4), c.answer);
     const Strings sets = Sets();
     if (c.setAction == -1) {

@@ -262,6 +262,21 @@ int SandMan_bhv_DeathStart();
 int SandMan_bhv_DeathEnd();
 int SandMan_bhv_Teleport();
 
+// Body visuals: the bones that hide parts of the body, the weapons dimmed
+// at a death as sand, and the re-activation routine.
+void SandMan_fn_HideShapeChannels(OBJ_tdst_GameObject* soldier, i32 shape, OBJ_tdst_GameObject* source);
+void SandMan_fn_DimWeapons(OBJ_tdst_GameObject* soldier);
+int SandMan_bhv_Reactivate();
+// The collapse into the sand and the soldier's effects.
+int SandMan_bhv_Collapse();
+void SandMan_fn_StartMound(OBJ_tdst_GameObject* soldier);
+void SandMan_fn_StartSliceBeam(OBJ_tdst_GameObject* soldier, i32 kind);
+// The actor list's ordered attacks.
+void SandMan_fn_IsOrderedAttackDone(OBJ_tdst_GameObject* actor, i32* out);
+void SandMan_fn_StartOrderedAttack(OBJ_tdst_GameObject* actor, i32 mask);
+void SandMan_fn_ResetOrderedAttack(OBJ_tdst_GameObject* actor);
+void SandMan_fn_ClearRetreatCount(OBJ_tdst_GameObject* actor);
+
 // Procedures of other areas that the hurts, weapons and routines call
 // (least forms in pending.cpp until they are built).
 void SandMan_fn_AdvanceHitSequence(OBJ_tdst_GameObject* soldier, i32 step);
