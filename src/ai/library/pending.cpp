@@ -64,3 +64,7 @@ void AI_EvalFunc_ACTRemoveOverlayActions_C(OBJ_tdst_GameObject* target, OBJ_tdst
   PLAT_PendingCall(0, "AI_EvalFunc_ACTRemoveOverlayActions_C %u %u", plat::PtrToWord(target),
                    plat::PtrToWord(source));
 }
+
+void AI_EvalFunc_OBJSetVisualFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 clear) {
+  PLAT_PendingCall(0, "AI_EvalFunc_OBJSetVisualFlags_C %u %d %d", plat::PtrToWord(object), set, clear);
+}
