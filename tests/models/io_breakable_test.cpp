@@ -25,6 +25,12 @@ const MATH_tdst_Vector kAt{3.5f, 3.5f, 0.0f};
 
 class Breakable : public iotest::IoWorld {
  protected:
+  // An object made after an odd number of AI passes would be taken as
+  // already run in the next one: its pass mark is made to match.
+  void Unmark(OBJ_tdst_GameObject* o) {
+    if (World()->ul_AIPassCounter & 1) o->uc_Marks |= OBJ_C_Mark_AIPass;
+    else o->uc_Marks &= static_cast<u8>(~OBJ_C_Mark_AIPass);
+  }
   void SetUp() override {
     IoWorld::SetUp();
     savedTime_ = ENG_gf_GameTime;
@@ -57,6 +63,7 @@ class Breakable : public iotest::IoWorld {
             {kSave, MOD_Native<IO_Breakable_Save>}},
            {kInit, 0, 0, 0, 0}, hubEnabled);
     obstacle_ = hero_;
+    Unmark(obstacle_);
     AI_EvalFunc_OBJSetPosition_C(obstacle_, &kAt);
     player_ = Thing(heroAt);
     LOA_AddAddress(BIG_KeyToPos(kHeroKey), player_);
@@ -270,6 +277,7 @@ TEST_F(Breakable, TheBrokenStateSurvivesALoad) {
     grid_.Free();
     LoadObstacle({{"mk_owner", {U(owner)}}});
     Send(obstacle_, 110, 0);
+    Frame();
     Send(obstacle_, 7, 1);
     Frame();
     grid_.Free();

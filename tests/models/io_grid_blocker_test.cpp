@@ -21,6 +21,12 @@ constexpr u32 kGridKey = 0x6E000790u;
 
 class GridBlocker : public iotest::IoWorld {
  protected:
+  // An object made after an odd number of AI passes would be taken as
+  // already run in the next one: its pass mark is made to match.
+  void Unmark(OBJ_tdst_GameObject* o) {
+    if (World()->ul_AIPassCounter & 1) o->uc_Marks |= OBJ_C_Mark_AIPass;
+    else o->uc_Marks &= static_cast<u8>(~OBJ_C_Mark_AIPass);
+  }
   void SetUp() override {
     IoWorld::SetUp();
     savedTime_ = ENG_gf_GameTime;
@@ -44,10 +50,11 @@ class GridBlocker : public iotest::IoWorld {
             {kStart, MOD_Native<IO_GridBlocker_fn_Start>},
             {kRun, MOD_Native<IO_GridBlocker_fn_Run>}},
            {kInit, kStart, 0, 0, 0});
+    Unmark(hero_);
     const MATH_tdst_Vector at{3.5f, 3.0f, 0.0f};
     AI_EvalFunc_OBJSetPosition_C(hero_, &at);
-    hero_->pst_BV->st_Min = MATH_tdst_Vector{-1.0f, -0.5f, 0.0f};
-    hero_->pst_BV->st_Max = MATH_tdst_Vector{1.0f, 0.5f, 0.0f};
+    hero_->pst_BV->st_Min = hero_->pst_BV->st_BoxMin = MATH_tdst_Vector{-1.0f, -0.5f, 0.0f};
+    hero_->pst_BV->st_Max = hero_->pst_BV->st_BoxMax = MATH_tdst_Vector{1.0f, 0.5f, 0.0f};
     if (grid) grid_.Load(kGridKey);
     Step();
   }
@@ -187,11 +194,20 @@ TEST_F(GridBlocker, StartsOnWhenAsked) {
 
 class LinkedPieces : public iotest::IoWorld {
  protected:
+  // An object made after an odd number of AI passes would be taken as
+  // already run in the next one: its pass mark is made to match.
+  void Unmark(OBJ_tdst_GameObject* o) {
+    if (World()->ul_AIPassCounter & 1) o->uc_Marks |= OBJ_C_Mark_AIPass;
+    else o->uc_Marks &= static_cast<u8>(~OBJ_C_Mark_AIPass);
+  }
   void LoadPieces(int n, const std::vector<i32>& states) {
     std::map<std::string, std::vector<u32>> initial{{"ai_BreakActions", {10, 11, 12, 13}}};
     LoadModel(IOLINKBREAK_gst_Model, initial, {{kListen, MOD_Native<IO_LinkedBreakable_fn_Listen>}},
               {kListen, 0, 0, 0, 0}, n);
-    for (int i = 0; i < n; ++i) MOD_SetInt(VarsOf(objects_[i]), IOLINKBREAK_C_BreakState, states[i]);
+    for (int i = 0; i < n; ++i) {
+      Unmark(objects_[i]);
+      MOD_SetInt(VarsOf(objects_[i]), IOLINKBREAK_C_BreakState, states[i]);
+    }
   }
   // Link element (j, i) of the piece.
   void Link(int piece, int j, int i, OBJ_tdst_GameObject* to) {

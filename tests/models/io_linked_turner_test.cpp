@@ -24,6 +24,12 @@ const std::string kNoOwner =
 
 class Turner : public iotest::IoWorld {
  protected:
+  // An object made after an odd number of AI passes would be taken as
+  // already run in the next one: its pass mark is made to match.
+  void Unmark(OBJ_tdst_GameObject* o) {
+    if (World()->ul_AIPassCounter & 1) o->uc_Marks |= OBJ_C_Mark_AIPass;
+    else o->uc_Marks &= static_cast<u8>(~OBJ_C_Mark_AIPass);
+  }
   void LoadTurner(std::map<std::string, std::vector<u32>> initial = {}, i32 hubEnabled = 1) {
     initial.try_emplace("mk_owner", std::vector<u32>{U(kOwner)});
     initial.try_emplace("mi_AngleFactor", std::vector<u32>{1});
@@ -33,6 +39,7 @@ class Turner : public iotest::IoWorld {
             {kLeave, MOD_Native<IO_LinkedTurner_Leave>}},
            {kInit, 0, 0, 0, 0}, hubEnabled);
     turner_ = hero_;
+    Unmark(turner_);
     const MATH_tdst_Vector sight{0.0f, -1.0f, 0.0f}, up{0, 0, 1};
     AI_EvalFunc_OBJOrientBySight_C(turner_, &sight, &up);
     calls_.Clear();

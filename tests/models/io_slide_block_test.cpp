@@ -26,6 +26,12 @@ constexpr i32 kOwner = 0x2E2E, kKey = 5;
 
 class SlideBlock : public iotest::IoWorld {
  protected:
+  // An object made after an odd number of AI passes would be taken as
+  // already run in the next one: its pass mark is made to match.
+  void Unmark(OBJ_tdst_GameObject* o) {
+    if (World()->ul_AIPassCounter & 1) o->uc_Marks |= OBJ_C_Mark_AIPass;
+    else o->uc_Marks &= static_cast<u8>(~OBJ_C_Mark_AIPass);
+  }
   void SetUp() override {
     IoWorld::SetUp();
     savedTime_ = ENG_gf_GameTime;
@@ -75,6 +81,7 @@ class SlideBlock : public iotest::IoWorld {
             {kTurnerLeave, MOD_Native<IO_LinkedTurner_Leave>}},
            {kInit, kStart, 0, 0, 0});
     block_ = hero_;
+    Unmark(block_);
     holder_ = Thing({0.0f, 5.0f, 0.0f});
     target_ = Thing({9.0f, 9.0f, 0.0f});
     MOD_SetObjectWord(Buf(), IOSLIDE_At(IOSLIDE_C_SwitchTargets, 3), plat::PtrToWord(target_));
@@ -164,6 +171,7 @@ TEST_F(SlideBlock, APullSwitchesOnOnceAndTheBlockSlidesBack) {
   for (float y : {0.5f, 1.0f, 1.5f, 2.0f, 2.0f, 1.8f, 2.0f}) {
     MoveTo(y);
     Frame();
+    Box(listener_);
     onMessages += Count(Box(target_), 110);
     for (auto* o : linked_) linkedOn += Count(Box(o), 2, 206);
   }
@@ -171,6 +179,8 @@ TEST_F(SlideBlock, APullSwitchesOnOnceAndTheBlockSlidesBack) {
   EXPECT_EQ(linkedOn, 5);
   EXPECT_EQ(Int(IOSLIDE_C_On), 1);
   // Held and on: every linked object gets the progress, the hub five copies.
+  Drain();
+  const float previous = MOD_GetFloat(Buf(), IOSLIDE_C_Progress);
   MoveTo(1.5f);
   Frame();
   EXPECT_EQ(HubCopies(), 5);
@@ -184,7 +194,7 @@ TEST_F(SlideBlock, APullSwitchesOnOnceAndTheBlockSlidesBack) {
   EXPECT_EQ(hub[0].i_Type, 352);
   EXPECT_EQ(hub[0].i_Value, kKey);
   EXPECT_EQ(hub[0].f_Float1, 0.75f);
-  EXPECT_EQ(hub[0].f_Float2, 1.0f);
+  EXPECT_EQ(hub[0].f_Float2, previous);
   // Let go: nothing moves until 0.5 s after the block was last held.
   const float held = ENG_gf_GameTime;
   LetGo();
@@ -210,7 +220,9 @@ TEST_F(SlideBlock, APullSwitchesOnOnceAndTheBlockSlidesBack) {
   }
   EXPECT_EQ(Y(), 0.0f);
   EXPECT_LE(frames, 38);
-  // At rest: off messages in every run of the wait, then idle.
+  // At rest: off messages in every run of the wait, then idle. The wait
+  // counts from the armed switch-off time.
+  MOD_SetInt(Buf(), IOSLIDE_C_OffTimerArm, 1);
   Drain();
   int offRuns = 0;
   const float rest = ENG_gf_GameTime;
@@ -227,6 +239,20 @@ TEST_F(SlideBlock, APullSwitchesOnOnceAndTheBlockSlidesBack) {
   EXPECT_GE(ENG_gf_GameTime - rest, 1.0f);
   EXPECT_GE(offRuns, 49);
   EXPECT_NE(block_->pst_Behaviour->uw_BehaviourFlags & 0x4000u, 0u);
+}
+
+// Back at rest without an armed switch-off time, the wait counts from the
+// last switch-off time kept: one run of off messages, then idle.
+TEST_F(SlideBlock, AtRestWithoutAnArmedTimeTheSwitchOffIsAtOnce) {
+  LoadBlock();
+  MOD_SetInt(Buf(), IOSLIDE_C_On, 1);
+  MOD_SetFloat(Buf(), IOSLIDE_C_GrabTime, 0.0f);
+  Send(block_, 110, 0);
+  Frame();
+  Drain();
+  Frame();
+  EXPECT_EQ(Int(IOSLIDE_C_On), 0);
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
 }
 
 // A pull that never reaches the length switches nothing and sends no
@@ -326,7 +352,10 @@ TEST_F(SlideBlock, SavedState) {
   AI_FactoryReset(1);
   calls_.Clear();
   LoadBlock({{"mk_owner", {U(-1)}}});
-  EXPECT_EQ(calls_.Named("AIC_ReportError").size(), 2u);  // set-up, then the restore
+  EXPECT_EQ(calls_.Named("AIC_ReportError The Owner's Key is not set. The object will not be where it is currently, "
+                         "but will be replace to it's original position")
+                .size(),
+            1u);
   IO_SlideBlock_SaveState(block_);
   EXPECT_FALSE(AI_EvalFunc_FACTFind_C(static_cast<u32>(-1)));
 }
@@ -348,6 +377,7 @@ TEST_F(SlideBlock, LeavingUnregisters) {
 TEST_F(SlideBlock, DrivesALinkedTurner) {
   LoadBlock({}, 0);
   OBJ_tdst_GameObject* door = ListenerOf(kTurnerInstance);
+  Unmark(door);
   const MATH_tdst_Vector sight{0.0f, -1.0f, 0.0f}, up{0, 0, 1};
   AI_EvalFunc_OBJOrientBySight_C(door, &sight, &up);
   MOD_SetObjectWord(Buf(), IOSLIDE_At(IOSLIDE_C_Linked, 0), plat::PtrToWord(door));

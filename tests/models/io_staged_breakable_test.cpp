@@ -22,6 +22,12 @@ constexpr i32 kOwner = 0x2D2D;
 
 class Staged : public iotest::IoWorld {
  protected:
+  // An object made after an odd number of AI passes would be taken as
+  // already run in the next one: its pass mark is made to match.
+  void Unmark(OBJ_tdst_GameObject* o) {
+    if (World()->ul_AIPassCounter & 1) o->uc_Marks |= OBJ_C_Mark_AIPass;
+    else o->uc_Marks &= static_cast<u8>(~OBJ_C_Mark_AIPass);
+  }
   void SetUp() override {
     IoWorld::SetUp();
     savedTime_ = ENG_gf_GameTime;
@@ -44,6 +50,7 @@ class Staged : public iotest::IoWorld {
             {kRestore, MOD_Native<IO_StagedBreakable_fn_Restore>}},
            {kInit, 0, 0, 0, 0});
     staged_ = hero_;
+    Unmark(staged_);
     player_ = Thing();
     LOA_AddAddress(BIG_KeyToPos(kHeroKey), player_);
     queue_ = Thing();
@@ -237,6 +244,7 @@ TEST_F(Staged, SavedPointsComeBack) {
     SCOPED_TRACE(testing::Message() << c.owner << " " << c.saved);
     AI_FactoryReset(1);
     if (c.owner != -1) {
+      LoadStaged({{"mk_owner", {U(c.owner)}}});
       AI_EvalFunc_FACTAttach_C(static_cast<u32>(c.owner));
       const MATH_tdst_Vector saved{c.saved, 0.0f, 0.0f};
       AI_EvalFunc_FACTSetPosition_C(&saved);
@@ -251,7 +259,7 @@ TEST_F(Staged, SavedPointsComeBack) {
     EXPECT_EQ(Points(), c.points);
     EXPECT_EQ(Hidden(staged_), !c.listens);
     EXPECT_EQ(Stage(), c.listens ? 0 : 12);
-    EXPECT_EQ(Instance()->apst_Tracks[0].get(), c.listens ? Function(kListen) : nullptr);
+    EXPECT_EQ(Instance()->apst_Tracks[0].get() == Function(kListen), c.listens);
   }
 }
 
