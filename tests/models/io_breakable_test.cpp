@@ -280,6 +280,7 @@ TEST_F(Breakable, TheBrokenStateSurvivesALoad) {
     Frame();
     Send(obstacle_, 7, 1);
     Frame();
+    if (owner == -1) EXPECT_FALSE(AI_EvalFunc_FACTFind_C(static_cast<u32>(-1)));
     grid_.Free();
     LoadObstacle({{"mk_owner", {U(owner)}}});
     const bool kept = owner != -1;

@@ -128,7 +128,13 @@ TEST_F(GridBlocker, KindsChangeTheGrid) {
 
 // A selector above 0xFFFF also asks for the type; other messages are dropped.
 TEST_F(GridBlocker, SelectorsWithATypeMatchIt) {
-  LoadBlocker({{"mi_OnSelector", {U(0x50000 | 300)}}, {"mi_OffSelector", {301}}, {"mi_BlockKind", {1}}});
+  LoadBlocker({{"mi_OnSelector", {U(0x50000 | 300)}},
+               {"mi_OffSelector", {301}},
+               {"mi_BlockKind", {1}},
+               {"mf_AutoOnDelay", {iotest::F(0.1f)}}});
+  // Without 999999 no delay switches it.
+  for (int i = 0; i < 20; ++i) Frame();
+  EXPECT_EQ(IsOn(), 0);
   Send(hero_, 300, 4);
   Send(hero_, 110, 0);
   Frame();

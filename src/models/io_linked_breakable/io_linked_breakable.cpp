@@ -42,7 +42,6 @@ int IO_LinkedBreakable_fn_Listen() {
 
 void IO_LinkedBreakable_Break(OBJ_tdst_GameObject* piece) {
   MOD_LogCall("IO_LinkedBreakable_Break %u", plat::PtrToWord(piece));
-  bool broke = false;
   {
     MOD_ProcFrame frame(piece);
     u8* v = IO_LinkedBreakable_Vars(frame.Instance());
@@ -56,9 +55,8 @@ void IO_LinkedBreakable_Break(OBJ_tdst_GameObject* piece) {
       AI_EvalFunc_ACTSetAction_C(piece, action);
     }
     MOD_SetInt(v, IOLINKBREAK_C_BreakState, IOLINKBREAK_C_Broken);
-    broke = true;
   }
-  if (broke) IO_LinkedBreakable_BreakLinked(piece);
+  IO_LinkedBreakable_BreakLinked(piece);
 }
 
 void IO_LinkedBreakable_BreakLinked(OBJ_tdst_GameObject* piece) {
