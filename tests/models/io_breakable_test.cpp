@@ -25,12 +25,6 @@ const MATH_tdst_Vector kAt{3.5f, 3.5f, 0.0f};
 
 class Breakable : public iotest::IoWorld {
  protected:
-  // An object made after an odd number of AI passes would be taken as
-  // already run in the next one: its pass mark is made to match.
-  void Unmark(OBJ_tdst_GameObject* o) {
-    if (World()->ul_AIPassCounter & 1) o->uc_Marks |= OBJ_C_Mark_AIPass;
-    else o->uc_Marks &= static_cast<u8>(~OBJ_C_Mark_AIPass);
-  }
   void SetUp() override {
     IoWorld::SetUp();
     savedTime_ = ENG_gf_GameTime;

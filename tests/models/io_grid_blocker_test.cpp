@@ -21,12 +21,6 @@ constexpr u32 kGridKey = 0x6E000790u;
 
 class GridBlocker : public iotest::IoWorld {
  protected:
-  // An object made after an odd number of AI passes would be taken as
-  // already run in the next one: its pass mark is made to match.
-  void Unmark(OBJ_tdst_GameObject* o) {
-    if (World()->ul_AIPassCounter & 1) o->uc_Marks |= OBJ_C_Mark_AIPass;
-    else o->uc_Marks &= static_cast<u8>(~OBJ_C_Mark_AIPass);
-  }
   void SetUp() override {
     IoWorld::SetUp();
     savedTime_ = ENG_gf_GameTime;
@@ -200,12 +194,6 @@ TEST_F(GridBlocker, StartsOnWhenAsked) {
 
 class LinkedPieces : public iotest::IoWorld {
  protected:
-  // An object made after an odd number of AI passes would be taken as
-  // already run in the next one: its pass mark is made to match.
-  void Unmark(OBJ_tdst_GameObject* o) {
-    if (World()->ul_AIPassCounter & 1) o->uc_Marks |= OBJ_C_Mark_AIPass;
-    else o->uc_Marks &= static_cast<u8>(~OBJ_C_Mark_AIPass);
-  }
   void LoadPieces(int n, const std::vector<i32>& states) {
     std::map<std::string, std::vector<u32>> initial{{"ai_BreakActions", {10, 11, 12, 13}}};
     LoadModel(IOLINKBREAK_gst_Model, initial, {{kListen, MOD_Native<IO_LinkedBreakable_fn_Listen>}},

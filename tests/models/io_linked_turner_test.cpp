@@ -24,12 +24,6 @@ const std::string kNoOwner =
 
 class Turner : public iotest::IoWorld {
  protected:
-  // An object made after an odd number of AI passes would be taken as
-  // already run in the next one: its pass mark is made to match.
-  void Unmark(OBJ_tdst_GameObject* o) {
-    if (World()->ul_AIPassCounter & 1) o->uc_Marks |= OBJ_C_Mark_AIPass;
-    else o->uc_Marks &= static_cast<u8>(~OBJ_C_Mark_AIPass);
-  }
   void LoadTurner(std::map<std::string, std::vector<u32>> initial = {}, i32 hubEnabled = 1) {
     initial.try_emplace("mk_owner", std::vector<u32>{U(kOwner)});
     initial.try_emplace("mi_AngleFactor", std::vector<u32>{1});

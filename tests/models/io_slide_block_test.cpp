@@ -26,12 +26,6 @@ constexpr i32 kOwner = 0x2E2E, kKey = 5;
 
 class SlideBlock : public iotest::IoWorld {
  protected:
-  // An object made after an odd number of AI passes would be taken as
-  // already run in the next one: its pass mark is made to match.
-  void Unmark(OBJ_tdst_GameObject* o) {
-    if (World()->ul_AIPassCounter & 1) o->uc_Marks |= OBJ_C_Mark_AIPass;
-    else o->uc_Marks &= static_cast<u8>(~OBJ_C_Mark_AIPass);
-  }
   void SetUp() override {
     IoWorld::SetUp();
     savedTime_ = ENG_gf_GameTime;
