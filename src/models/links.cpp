@@ -66,9 +66,15 @@
   X(ShotTrigger)           \
   X(CameraManager)         \
   X(Camera)                \
+  X(GridBlocker)           \
+  X(LinkedBreakable)       \
+  X(StagedBreakable)       \
   X(CameraZone)            \
   X(ListenerHub)           \
   X(RotatingLever)         \
+  X(Breakable)             \
+  X(SlideBlock)            \
+  X(LinkedTurner)          \
   X(TargetList)            \
   X(EffectTrigger)         \
   X(Global)                \

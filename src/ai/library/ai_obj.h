@@ -67,6 +67,9 @@ u32 AI_EvalFunc_OBJGetStatusFlags_C(OBJ_tdst_GameObject* object);
 OBJ_tdst_BehaviourParts* AI_EvalFunc_OBJSetTypeFlags_C(OBJ_tdst_GameObject* object, u32 set, u32 clear);
 u32 AI_EvalFunc_OBJTestTypeFlags_C(OBJ_tdst_GameObject* object, u32 mask);
 void AI_EvalFunc_OBJSetCustomFlags_C(OBJ_tdst_GameObject* object, u32 set, u32 clear);
+// Flag byte of the first record of the object's visual part (objects with a
+// visual only).
+void AI_EvalFunc_OBJSetVisualFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 clear);
 i32 AI_EvalFunc_OBJSetUserFlags_C(OBJ_tdst_GameObject* object, u32 set, u32 clear);
 i32 AI_EvalFunc_OBJGetUserFlags_C(OBJ_tdst_GameObject* object);
 void AI_EvalFunc_OBJSetDrawMask_C(OBJ_tdst_GameObject* object, u32 set, u32 clear);

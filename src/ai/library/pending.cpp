@@ -51,3 +51,7 @@ void AI_CopyMatrixState(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source
 i32 AI_GetAnimStateByte(OBJ_tdst_GameObject* object, i32 index) {
   return static_cast<i32>(PLAT_PendingCall(0, "AI_GetAnimStateByte %u %d", plat::PtrToWord(object), index));
 }
+
+void AI_EvalFunc_OBJSetVisualFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 clear) {
+  PLAT_PendingCall(0, "AI_EvalFunc_OBJSetVisualFlags_C %u %d %d", plat::PtrToWord(object), set, clear);
+}
