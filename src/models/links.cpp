@@ -69,7 +69,13 @@
   X(ListenerHub)           \
   X(RotatingLever)         \
   X(TargetList)            \
+  X(LayerFader)            \
+  X(MirrorFollower)        \
   X(EffectTrigger)         \
+  X(PressurePlate)         \
+  X(Door)                  \
+  X(OneWayDoor)            \
+  X(TrapezeTrigger)        \
   X(Global)                \
   X(ScriptedPath)          \
   X(VcrManager)            \
