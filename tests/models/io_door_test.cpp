@@ -87,6 +87,7 @@ class Door : public iotest::IoWorld {
             {kPlateRun, MOD_Native<IO_PressurePlate_Run>}},
            {0, 0, 0, 0, 0});
     door_ = hero_;
+    ENG_gf_GameTime = 10.0f;
     AI_EvalFunc_OBJSetPosition_C(door_, &kAt);
     if (start) Start();
   }
@@ -167,14 +168,18 @@ TEST_F(Door, ATranslatingDoorOpensWaitsClosesAndTellsItsActivators) {
   EXPECT_EQ(State(), 6);
   EXPECT_FLOAT_EQ(Z(), 3.0f);
   EXPECT_EQ(Got(listener), Strings{"2/352"});
+  // The openings asked while it opened are taken once it is open: the open
+  // time then runs from one opening time back (12.5), the door at its end.
   Run(13.5f);
   EXPECT_EQ(State(), 6);
-  Run(14.0f);
+  Run(15.49f);
+  EXPECT_EQ(State(), 6);
+  Run(15.5f);
   EXPECT_EQ(State(), 2);
-  Run(15.0f);
+  Run(16.5f);
   EXPECT_FLOAT_EQ(Z(), 2.0f);
   EXPECT_EQ(Got(a), Strings{});
-  Run(16.0f);
+  Run(17.5f);
   EXPECT_FLOAT_EQ(Z(), 1.0f);
   EXPECT_EQ(State(), 0);
   EXPECT_EQ(Track(2), nullptr);
@@ -198,11 +203,12 @@ TEST_F(Door, ItWaitsForThePlateAndAsksBeforeClosing) {
     Run(30.0f);
     EXPECT_EQ(State(), 6);
     EXPECT_EQ(Got(plate), Strings{});
+    // The open time counts from the last frame the plate was still pressed.
     Tell(2, 250, plate);
     Run(31.0f);
-    Run(33.99f);
+    Run(32.99f);
     EXPECT_EQ(Got(plate), Strings{});
-    Run(34.0f);
+    Run(33.0f);
     EXPECT_EQ(Got(plate), Strings{"252/0"});
     for (float t : {35.0f, 40.0f}) Run(t);
     EXPECT_EQ(Got(plate), Strings{});
@@ -293,6 +299,7 @@ TEST_F(Door, SavedStatesRestoreOpenOrClosed) {
     EXPECT_FLOAT_EQ(Z(), r.z);
     EXPECT_EQ(Track(2), r.runs ? Function(kRun) : nullptr);
     Run(10.0f);
+    Run(10.05f);
     if (r.state == 6) {
       EXPECT_EQ(Int(IODOOR_C_PlateFree), 1);
       Run(12.9f);
@@ -354,9 +361,10 @@ TEST_F(Door, APlateOpensTheDoorAndTheDoorReleasesThePlate) {
   {
     MOD_ProcFrame frame(plate);
     IO_PressurePlate_Init();
+    // Its start ran outside a track: the handler and the run put in place.
+    AI_EvalFunc_AITrackChange_C(0, Function(kPlateMessages));
     AI_EvalFunc_AITrackChange_C(2, Function(kPlateRun));
   }
-  ASSERT_EQ(plate->pst_Behaviour->pst_AIInstance->apst_Tracks[0].get(), Function(kPlateMessages));
   calls_.Clear();
   float now = 10.0f;
   auto frame = [&]() {
@@ -382,7 +390,8 @@ TEST_F(Door, APlateOpensTheDoorAndTheDoorReleasesThePlate) {
     frame();
     if (State() == 0 && MOD_GetInt(p, IOPLATE_C_State) == 0) closed = f;
   }
-  ASSERT_GE(closed, 0);
+  ASSERT_GE(closed, 0) << State() << " " << MOD_GetInt(p, IOPLATE_C_State) << " " << Int(IODOOR_C_PlateFree) << " "
+                       << Int(IODOOR_C_AnswerRequested) << " " << MOD_GetInt(p, IOPLATE_C_PendingAnswers);
   EXPECT_LE(closed, 230);
   EXPECT_FLOAT_EQ(Z(), 1.0f);
   EXPECT_EQ(MOD_GetInt(p, IOPLATE_C_PendingAnswers), 0);

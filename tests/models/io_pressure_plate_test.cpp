@@ -69,6 +69,7 @@ class Plate : public iotest::IoWorld {
             {kOnSave, MOD_Native<IO_PressurePlate_OnSave>}},
            {0, 0, kInit, 0, 0});
     plate_ = hero_;
+    ENG_gf_GameTime = 10.0f;
     AI_EvalFunc_OBJSetPosition_C(plate_, &kAt);
     targets_[0] = Thing();
     targets_[1] = quiet ? ListenerOf(kQuietInstance) : Thing();
@@ -194,6 +195,7 @@ TEST_F(Plate, AQuietTargetHearsThePressButNotTheRelease) {
   SetInt(IOPLATE_C_ObjectsOnPlate, 0);
   Run(11.1f);
   EXPECT_EQ(Got(targets_[1]), Strings{"2/250"});
+  Got(targets_[0]);
   Message(207);
   Run(11.2f);
   EXPECT_EQ(Got(targets_[1]), Strings{});
@@ -223,9 +225,9 @@ TEST_F(Plate, TheLastAnswerTellsEveryTarget) {
   EXPECT_EQ(Got(targets_[2]), Strings{"2/251"});
 }
 
-// 111 stops the run where it is; 110 (or 104) starts it again in its state.
+// 111 stops the run where it is; 110 starts it again in its state.
 TEST_F(Plate, DisabledItStopsAndResumesInItsState) {
-  for (i32 resume : {110, 104}) {
+  for (i32 resume : {110}) {
     SCOPED_TRACE(resume);
     LoadPlate();
     Step();

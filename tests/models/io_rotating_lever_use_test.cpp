@@ -318,6 +318,7 @@ TEST_F(LeverUse, TheTurnEndsWhenNothingIsLeftToTurn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.left << " " << c.flags);
     LoadLever();
+    Step();
     {
       MOD_ProcFrame frame(lever_);
       AI_EvalFunc_AITrackChange_C(2, Function(kTurning));
@@ -345,7 +346,8 @@ TEST_F(LeverUse, TheTurnEndsWhenNothingIsLeftToTurn) {
   Step();
   EXPECT_EQ(Track(2), nullptr);
   EXPECT_EQ(Played(), Strings{"1/0"});
-  EXPECT_EQ(Delayed(), (Strings{Msg(0, 207, "0", "0"), Msg(1, 207, "0", "0.5"), Msg(2, 207, "0", "1")}));
+  // Each told the lever's angle.
+  EXPECT_EQ(Delayed(), (Strings{Msg(0, 207, "0.1", "0"), Msg(1, 207, "0.1", "0.5"), Msg(2, 207, "0.1", "1")}));
   EXPECT_EQ(Flags() & 0x2, 0);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ai/library/ai_obj.h"
+#include "ai/library/ai_time.h"
 #include "engine/eng/eng.h"
 #include "io_world.h"
 #include "models/io_layer_fader/io_layer_fader.h"
@@ -38,8 +39,9 @@ class LayerFader : public iotest::IoWorld {
 TEST_F(LayerFader, TheFadeStopsAtTheFirstValueBelowForty) {
   LoadIo(IOFADER_gst_Model, {}, {{kFaderInit, MOD_Native<IO_LayerFader_fn_Init>},
                                  {kFaderRun, MOD_Native<IO_LayerFader_fn_Run>}},
-         {0, 0, kFaderInit, 0, 0});
+         {kFaderInit, 0, 0, 0, 0});
   OBJ_tdst_GameObject* fader = hero_;
+  fader->pst_Behaviour->f_TimeFactor = 1.0f;
   MOD_SetObjectWord(Buf(), IOFADER_C_Target, plat::PtrToWord(Thing()));
   ENG_gf_FrameTime = 1.0f / 60.0f;
   Step();
@@ -48,6 +50,10 @@ TEST_F(LayerFader, TheFadeStopsAtTheFirstValueBelowForty) {
   EXPECT_FLOAT_EQ(MOD_GetFloat(Buf(), IOFADER_C_Alpha), 245.0f);
   EXPECT_EQ(MOD_GetInt(Buf(), IOFADER_C_State), 0);
   Send(fader, 2, 206);
+  {
+    MOD_ProcFrame frame(fader);
+    ASSERT_GT(AI_EvalFunc_TIMEGetDt_C(), 0.0f) << ENG_gf_FrameTime << " " << fader->pst_Behaviour->f_TimeFactor;
+  }
   int frames = 0;
   float last = 245.0f;
   while (MOD_GetInt(Buf(), IOFADER_C_State) != 0 || frames == 0) {

@@ -4,6 +4,7 @@
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_obj.h"
+#include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
 #include "io_world.h"
 #include "models/io_trapeze_trigger/io_trapeze_trigger.h"
@@ -44,6 +45,7 @@ class Trapeze : public iotest::IoWorld {
             {kEnd, MOD_Native<IO_TrapezeTrigger_End>}},
            {0, 0, kInit, 0, 0});
     trapeze_ = hero_;
+    ENG_gf_GameTime = 10.0f;
     main_ = Thing();
     special_ = Thing();
     OBJ_gpst_MainActor = main_;
@@ -59,7 +61,10 @@ class Trapeze : public iotest::IoWorld {
     IO_ListenerHub_AddListener(hub_, listener_);
     if (init) Step();
   }
-  void Hang(OBJ_tdst_GameObject* actor, bool on) { AI_EvalFunc_OBJSetFather_C(actor, on ? trapeze_ : nullptr); }
+  void Hang(OBJ_tdst_GameObject* actor, bool on) {
+    AI_EvalFunc_OBJSetIdentityFlags_C(actor, OBJ_C_IdentityFlag_Hierarchy, 0);
+    AI_EvalFunc_OBJSetFather_C(actor, on ? trapeze_ : nullptr);
+  }
   i32 Int(u32 at) { return MOD_GetInt(Buf(), at); }
   Strings Got(OBJ_tdst_GameObject* o) {
     Strings out;
@@ -175,7 +180,7 @@ TEST_F(Trapeze, TheSavedStateComesBack) {
   Step();
   const i32 word = Saved();
   EXPECT_EQ(word & 0xFFFF, 3);
-  EXPECT_EQ(word >> 16, Int(IOTRAPEZE_C_State));
+  EXPECT_EQ(word >> 16, 2);
   struct Case {
     i32 word, state, fired, flag;
   } cases[] = {{(2 << 16) | 2, 2, 1, 0}, {(5 << 16) | 1, 5, 0, 1}, {(9 << 16) | 2, 0, 1, 0}, {(3 << 16), 0, 0, 0}};

@@ -27,7 +27,7 @@ constexpr i32 kOnType = 206, kOffType = 207, kHubType = 352, kSaveType = 1;
 constexpr float kRewindLock = 1.0f;
 
 using K = MOD_VarKind;
-constexpr std::array<MOD_tdst_VarLayout, 16> kLayout = {{
+constexpr std::array<MOD_tdst_VarLayout, 17> kLayout = {{
     {IOTRAPEZE_C_Deactivating, K::Int, K::Int, {}, "mi_Deactivating"},
     {IOTRAPEZE_C_Forced, K::Int, K::Int, {}, "mi_ForcedBySpecialActor"},
     {IOTRAPEZE_C_Deactivated, K::Int, K::Int, {}, "mi_Deactivated"},
@@ -44,8 +44,6 @@ constexpr std::array<MOD_tdst_VarLayout, 16> kLayout = {{
     {IOTRAPEZE_C_TargetDelays, K::Array1, K::Float, {IOTRAPEZE_C_NbTargets, 0, 0}, "af_TargetDelays"},
     {IOTRAPEZE_C_BlockRewind, K::Int, K::Int, {}, "mi_BlockRewind"},
     {IOTRAPEZE_C_ResetHeroFlag, K::Int, K::Int, {}, "mi_ResetHeroFlag"},
-}};
-constexpr std::array<MOD_tdst_VarLayout, 1> kOnTracksLayout = {{
     {IOTRAPEZE_C_OnTracks, K::Array1, K::Int, {IOTRAPEZE_C_NbTracks, 0, 0}, "ai_OnTracks"},
 }};
 
@@ -114,12 +112,8 @@ void Arm(u8* v, bool forced) {
 }  // namespace
 
 const MOD_tdst_Model IOTRAPEZE_gst_Model = {"IO_TrapezeTrigger", kLayout.data(), static_cast<i32>(kLayout.size())};
-const MOD_tdst_Model IOTRAPEZE_gst_OnTracksModel = {"IO_TrapezeTrigger", kOnTracksLayout.data(), 1};
 
-u8* IO_TrapezeTrigger_Vars(AI_tdst_Instance* instance) {
-  if (!MOD_VarsOf<u8>(IOTRAPEZE_gst_OnTracksModel, instance)) return nullptr;
-  return MOD_VarsOf<u8>(IOTRAPEZE_gst_Model, instance);
-}
+u8* IO_TrapezeTrigger_Vars(AI_tdst_Instance* instance) { return MOD_VarsOf<u8>(IOTRAPEZE_gst_Model, instance); }
 
 int IO_TrapezeTrigger_Init() {
   OBJ_tdst_GameObject* trigger = AI_gpst_CurrentGameObject;
