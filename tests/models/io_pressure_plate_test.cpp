@@ -238,6 +238,7 @@ TEST_F(Plate, DisabledItStopsAndResumesInItsState) {
     Run(10.2f);
     EXPECT_EQ(Track(2), nullptr);
     EXPECT_EQ(Int(IOPLATE_C_Disabled), 1);
+    EXPECT_EQ(Int(IOPLATE_C_ReleaseRequested), 0);
     const float z = Z();
     Run(11.0f);
     EXPECT_EQ(Z(), z);

@@ -152,6 +152,23 @@ TEST_F(Trapeze, FiredWhileSwitchedOffItOnlyMarksItself) {
   EXPECT_EQ(Got(listener_), Strings{});
 }
 
+// Not fired, an on message (110, or id 2 with type 206) enables it again;
+// type 206 under another id does not.
+TEST_F(Trapeze, AnOnMessageEnablesItWhileNotFired) {
+  struct Case {
+    i32 id, type;
+    i32 enabled;
+  } cases[] = {{110, 0, 1}, {2, 206, 1}, {5, 206, 0}, {2, 207, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << "/" << c.type);
+    LoadTrapeze();
+    MOD_SetInt(Buf(), IOTRAPEZE_C_Enabled, 0);
+    Send(trapeze_, c.id, c.type);
+    Step();
+    EXPECT_EQ(Int(IOTRAPEZE_C_Enabled), c.enabled);
+  }
+}
+
 // Forced by the special actor (119): the activator is that actor, sent in
 // the targets' messages, and the hub hears nothing.
 TEST_F(Trapeze, AForcedFiringTellsTheTargetsButNotTheHub) {
