@@ -76,7 +76,13 @@
   X(SlideBlock)            \
   X(LinkedTurner)          \
   X(TargetList)            \
+  X(LayerFader)            \
+  X(MirrorFollower)        \
   X(EffectTrigger)         \
+  X(PressurePlate)         \
+  X(Door)                  \
+  X(OneWayDoor)            \
+  X(TrapezeTrigger)        \
   X(Global)                \
   X(ScriptedPath)          \
   X(VcrManager)            \

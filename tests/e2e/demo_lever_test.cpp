@@ -2,7 +2,8 @@
 // game's link table and a scripted pad on player 0: the hub, the lever and
 // the effect trigger start with the world; the pad walks the hero up to the
 // lever's arm, button 5 takes hold of it, the stick pushes it round to its
-// limit, where it switches the trigger on and the trigger shows the beacon.
+// limit, where it switches the trigger on and the trigger shows the beacon;
+// with nothing left to turn there, the lever's turn ends.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -144,7 +145,7 @@ TEST_F(DemoLever, TheHeroWalksToTheLeverTurnsItAndTheBeaconShows) {
   // Push.
   const float radius = std::sqrt(tools::kDemoLeverHold * tools::kDemoLeverHold + 0.36f);
   float last = MOD_GetFloat(Lever(), IOLEVER_C_Angle);
-  int reached = -1, shown = -1;
+  int reached = -1, shown = -1, still = -1;
   for (int frame = 0; frame < 90; ++frame) {
     SCOPED_TRACE(frame);
     PushAlongSight(1.0f);
@@ -159,6 +160,16 @@ TEST_F(DemoLever, TheHeroWalksToTheLeverTurnsItAndTheBeaconShows) {
     } else if (frame > reached + 1) {
       EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(hero_), 277);
     }
+    // Turning while it turns; at the limit nothing is left to turn and the
+    // turn ends (its state 2 told to the targets) though the push goes on.
+    const bool turning = (MOD_GetInt(Lever(), IOLEVER_C_Flags) & IOLEVER_C_FlagTurning) != 0;
+    if (reached < 0) {
+      EXPECT_TRUE(turning);
+    }
+    if (reached >= 0 && still < 0 && !turning) still = frame;
+    if (still >= 0) {
+      EXPECT_FALSE(turning);
+    }
     if (reached < 0) EXPECT_FALSE(Shown(beacon_));
     if (shown < 0 && Shown(beacon_)) shown = frame;
     EXPECT_GE(angle, -limit);
@@ -168,6 +179,8 @@ TEST_F(DemoLever, TheHeroWalksToTheLeverTurnsItAndTheBeaconShows) {
   EXPECT_EQ(reached, 41);
   EXPECT_FLOAT_EQ(MOD_GetFloat(Lever(), IOLEVER_C_Angle), -limit);
   EXPECT_EQ(shown, reached + 1);
+  EXPECT_GE(still, reached);
+  EXPECT_LE(still, reached + 2);
   EXPECT_EQ(MOD_GetInt(Trigger(), IOFX_C_Fired), 1);
   // Let go.
   Stick(0.0f, 0.0f);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "io_world.h"
+#include "models/dialogue_sequencer_21/dialogue_sequencer_21.h"
+#include "models/dialogue_sequencer_35/dialogue_sequencer_35.h"
 #include "models/io_listener_hub/io_listener_hub.h"
 #include "models/io_rotating_lever/io_rotating_lever.h"
 #include "segment_object.h"
@@ -275,6 +277,60 @@ TEST_F(ListenerHub, ListenersReadyAsksKnownModelsInSlotOrder) {
     for (const std::string& call : calls_.calls)
       if (call.rfind("Listener", 0) == 0) asked.push_back(call);
     EXPECT_EQ(asked, c.asked);
+  }
+}
+
+// The two dialogue sequencers among the listener models answer through
+// their own ready bits (bit 21 of sequencer 21's word at 48, bit 2 of
+// sequencer 35's word at 16), in slot order, with no pending query asked.
+class ListenerHubSequencers : public ListenerHub {
+ protected:
+  static constexpr u32 kVars21 = 0x6E000720u, kInstance21 = 0x6E000721u;
+  static constexpr u32 kVars35 = 0x6E000722u, kInstance35 = 0x6E000723u;
+  void SetUp() override {
+    ListenerHub::SetUp();
+    auto base = extraWriter_;
+    extraWriter_ = [base](bigtool::BigFileBuilder& b) {
+      base(b);
+      std::string error;
+      auto add = [&](const MOD_tdst_Model& layout, u32 vars, u32 model, u32 instance) {
+        aitool::Vars v;
+        EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(layout), &v, &error)) << error;
+        b.AddFile(vars, aitool::VarsFile(v));
+        b.AddFile(model, aitool::ModelFile({{vars, ".ova"}}));
+        b.AddFile(instance, aitool::InstanceFile(model, 0));
+      };
+      add(DLGSEQ21_gst_Model, kVars21, DLGSEQ21_C_ModelKey, kInstance21);
+      add(DLGSEQ35_gst_Model, kVars35, DLGSEQ35_C_ModelKey, kInstance35);
+    };
+  }
+};
+
+TEST_F(ListenerHubSequencers, TheDialogueSequencersAnswerWithTheirReadyBits) {
+  LoadHub();
+  OBJ_tdst_GameObject* s21 = ListenerOf(kInstance21);
+  OBJ_tdst_GameObject* s35 = ListenerOf(kInstance35);
+  IO_ListenerHub_AddListener(hub_, s35);
+  IO_ListenerHub_AddListener(hub_, s21);
+  struct Case {
+    u32 said21, said35;
+    i32 ready;
+  } cases[] = {
+      {0, 0, 0},
+      {1u << 21, 0, 1},
+      {0, 1u << 2, 1},
+      {~(1u << 21), ~(1u << 2), 0},  // every other bit set
+      {1u << 21, 1u << 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said21);
+    MOD_SetInt(VarsOf(s21), DLGSEQ21_C_Said, static_cast<i32>(c.said21));
+    MOD_SetInt(VarsOf(s35), DLGSEQ35_C_Said, static_cast<i32>(c.said35));
+    calls_.Clear();
+    i32 ready = -1;
+    IO_ListenerHub_ListenersReady(hub_, &ready);
+    EXPECT_EQ(ready, c.ready);
+    for (const std::string& call : calls_.calls) EXPECT_EQ(call.rfind("Listener", 0), std::string::npos) << call;
   }
 }
 

@@ -21,7 +21,6 @@ using iotest::U;
 using iotest::W;
 
 constexpr u32 kDelayedSend = 0x70005DB1u, kTurning = 0x33000B5Bu;
-int Idle() { return MOD_C_Done; }
 
 class LeverUse : public iotest::IoWorld {
  protected:
@@ -40,7 +39,7 @@ class LeverUse : public iotest::IoWorld {
     initial.try_emplace("mi_SoundReachLower", std::vector<u32>{smalltest::kSoundD});
     initial.try_emplace("mi_SoundLeaveLower", std::vector<u32>{smalltest::kSoundE});
     LoadIo(IOLEVER_gst_Model, initial,
-           {{kDelayedSend, MOD_Native<IO_TargetList_fn_DelayedSend>}, {kTurning, MOD_Native<Idle>}},
+           {{kDelayedSend, MOD_Native<IO_TargetList_fn_DelayedSend>}, {kTurning, MOD_Native<IO_TargetList_fn_SwitchOff>}},
            {0, 0, 0, 0, 0});
     lever_ = hero_;
     const float delays[] = {0.0f, 0.5f, 1.0f};
@@ -299,6 +298,57 @@ TEST_F(LeverUse, ATurnStartsWithItsSoundNoticeAndRoutine) {
     EXPECT_EQ(Track(2), starts ? Function(kTurning) : nullptr);
     EXPECT_EQ(Flags(), starts ? 0x2 : c.flags);
   }
+}
+
+// The turn ends on the run after a frame with nothing left to turn (or at
+// once when the turn reached its stop, flag 0x4): a turning lever plays its
+// stop sound, the targets are told state 2 (207 after their delays), the
+// turning flag clears and track 2 ends. A frame that turned only clears
+// what was left.
+TEST_F(LeverUse, TheTurnEndsWhenNothingIsLeftToTurn) {
+  struct Case {
+    float left;
+    i32 flags;
+    bool ends;
+    Strings plays;
+  } cases[] = {
+      {0.1f, 0x2, false, {}},          {0.0f, 0x2, true, {"1/0"}},     {0.1f, 0x2 | 0x4, true, {"1/0"}},
+      {-0.1f, 0x2 | 0x4, true, {"1/0"}}, {0.0f, 0x1, true, {}},         {0.1f, 0x4 | 0x8, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << " " << c.flags);
+    LoadLever();
+    Step();
+    {
+      MOD_ProcFrame frame(lever_);
+      AI_EvalFunc_AITrackChange_C(2, Function(kTurning));
+    }
+    SetFlags(c.flags);
+    MOD_SetFloat(Buf(), IOLEVER_C_Left, c.left);
+    Played();
+    Step();
+    EXPECT_EQ(MOD_GetFloat(Buf(), IOLEVER_C_Left), 0.0f);
+    EXPECT_EQ(Played(), c.plays);
+    const Strings told = {Msg(0, 207, "0", "0"), Msg(1, 207, "0", "0.5"), Msg(2, 207, "0", "1")};
+    EXPECT_EQ(Delayed(), c.ends ? told : Strings{});
+    EXPECT_EQ(Track(2), c.ends ? nullptr : Function(kTurning));
+    EXPECT_EQ(Flags(), c.ends ? c.flags & ~0x2 : c.flags);
+  }
+  // Turned, then let be: the next run keeps turning, the one after ends.
+  LoadLever();
+  Rotate(0.1f);
+  ASSERT_EQ(Track(2), Function(kTurning));
+  Played();
+  Delayed();
+  Step();
+  EXPECT_EQ(Track(2), Function(kTurning));
+  EXPECT_EQ(Delayed(), Strings{});
+  Step();
+  EXPECT_EQ(Track(2), nullptr);
+  EXPECT_EQ(Played(), Strings{"1/0"});
+  // Each told the lever's angle.
+  EXPECT_EQ(Delayed(), (Strings{Msg(0, 207, "0.1", "0"), Msg(1, 207, "0.1", "0.5"), Msg(2, 207, "0.1", "1")}));
+  EXPECT_EQ(Flags() & 0x2, 0);
 }
 
 // With notify the receivers get message 213: in rate mode the rate factor

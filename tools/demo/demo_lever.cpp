@@ -22,6 +22,7 @@
 extern const MOD_tdst_LinkTable MOD_gst_ListenerHubLinkTable;
 extern const MOD_tdst_LinkTable MOD_gst_RotatingLeverLinkTable;
 extern const MOD_tdst_LinkTable MOD_gst_EffectTriggerLinkTable;
+extern const MOD_tdst_LinkTable MOD_gst_TargetListLinkTable;
 
 namespace tools {
 
@@ -192,8 +193,17 @@ void LeverFiles(Files* files) {
   SetAt(&vars, IOTARGET_C_Targets, {kDemoLeverTrigger});
   SetAt(&vars, IOTARGET_C_ActionsState0, {kOn});
   SetAt(&vars, IOTARGET_C_ActionsState1, {kOn});
-  AddModel(files, MOD_gst_RotatingLeverLinkTable, vars, kLeverInit, kLeverRegister, {{0, kLeverMessages}},
-           kDemoLeverModel, kDemoLeverVars, kDemoLeverInstance);
+  // Its rows and the target list's, whose routines it runs (the end of a
+  // turn, the delayed use notice).
+  static const std::vector<MOD_tdst_LinkRow> s_rows = [] {
+    std::vector<MOD_tdst_LinkRow> rows;
+    for (const MOD_tdst_LinkTable* t : {&MOD_gst_RotatingLeverLinkTable, &MOD_gst_TargetListLinkTable})
+      rows.insert(rows.end(), t->pst_Rows, t->pst_Rows + t->i_NbRows);
+    return rows;
+  }();
+  const MOD_tdst_LinkTable leverRows = {"RotatingLever", s_rows.data(), static_cast<i32>(s_rows.size())};
+  AddModel(files, leverRows, vars, kLeverInit, kLeverRegister, {{0, kLeverMessages}}, kDemoLeverModel,
+           kDemoLeverVars, kDemoLeverInstance);
 
   gaotool::Gao lever;
   lever.identity = kBase | kBehaviour | kAI | kMessages | kCobs | kVisual;

@@ -4,6 +4,7 @@
 
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_msg.h"
+#include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "models/call_log.h"
 #include "models/io_listener_hub/io_listener_hub.h"
@@ -16,6 +17,13 @@ constexpr i32 kOnType = 206, kOffType = 207, kHubType = 352, kSwitchId = 2, kUse
 constexpr std::array<MOD_tdst_VarLayout, 2> kNoticeLayout = {{
     {IOTARGET_C_NoticeStart, MOD_VarKind::Float, MOD_VarKind::Float, {}, "mf_UseStart"},
     {IOTARGET_C_NoticeDelay, MOD_VarKind::Float, MOD_VarKind::Float, {}, "mf_UseDelay"},
+}};
+
+constexpr std::array<MOD_tdst_VarLayout, 4> kTurnLayout = {{
+    {IOTARGET_C_TurnLeft, MOD_VarKind::Float, MOD_VarKind::Float, {}, "mf_Left"},
+    {IOTARGET_C_TurnFlags, MOD_VarKind::Int, MOD_VarKind::Int, {}, "mi_Flags"},
+    {IOTARGET_C_TurnSound, MOD_VarKind::Sound, MOD_VarKind::Sound, {}, "mi_SoundStop"},
+    {IOTARGET_C_TurnSoundMode, MOD_VarKind::Int, MOD_VarKind::Int, {}, "mi_SoundMode"},
 }};
 
 constexpr std::array<MOD_tdst_VarLayout, 11> kLayout = {{
@@ -79,7 +87,27 @@ const MOD_tdst_Model IOTARGET_gst_Model = {"IO_TargetList", kLayout.data(), stat
 const MOD_tdst_Model IOTARGET_gst_NoticeModel = {"IO_TargetList", kNoticeLayout.data(),
                                                  static_cast<i32>(kNoticeLayout.size())};
 
+const MOD_tdst_Model IOTARGET_gst_TurnModel = {"IO_TargetList", kTurnLayout.data(),
+                                               static_cast<i32>(kTurnLayout.size())};
+
 u8* IO_TargetList_Vars(AI_tdst_Instance* instance) { return MOD_VarsOf<u8>(IOTARGET_gst_Model, instance); }
+
+int IO_TargetList_fn_SwitchOff() {
+  OBJ_tdst_GameObject* object = AI_gpst_CurrentGameObject;
+  u8* v = MOD_VarsOf<u8>(IOTARGET_gst_TurnModel, AI_gpst_CurrentInstance);
+  if (!v) return MOD_C_Done;
+  const i32 flags = MOD_GetInt(v, IOTARGET_C_TurnFlags);
+  if (MOD_GetFloat(v, IOTARGET_C_TurnLeft) == 0.0f || (flags & IOTARGET_C_TurnStopped)) {
+    const i32 sound = MOD_GetInt(v, IOTARGET_C_TurnSound);
+    if ((flags & IOTARGET_C_TurnTurning) && sound != 0)
+      AI_EvalFunc_SNDPlay_C(object, MOD_GetInt(v, IOTARGET_C_TurnSoundMode), static_cast<u32>(sound));
+    IO_TargetList_Notify(object, 2);
+    MOD_SetInt(v, IOTARGET_C_TurnFlags, MOD_GetInt(v, IOTARGET_C_TurnFlags) & ~IOTARGET_C_TurnTurning);
+    AI_EvalFunc_AITrackCurEnd_C();
+  }
+  MOD_SetFloat(v, IOTARGET_C_TurnLeft, 0.0f);
+  return MOD_C_Done;
+}
 
 int IO_TargetList_fn_DelayedSend() {
   OBJ_tdst_GameObject* object = AI_gpst_CurrentGameObject;

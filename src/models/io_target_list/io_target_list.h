@@ -41,3 +41,16 @@ constexpr u32 IOTARGET_C_NoticeStart = 332;   // float: game time
 constexpr u32 IOTARGET_C_NoticeDelay = 404;   // float: seconds
 extern const MOD_tdst_Model IOTARGET_gst_NoticeModel;
 int IO_TargetList_fn_DelayedSend();
+
+// The end of a turn (a track routine): when nothing was left to turn since
+// the last run (the float at byte 4 is 0) or the turn reached its stop (bit
+// 0x4 of the flags at 16), a turning object (bit 0x2) plays its stop sound
+// (byte 88, with the mode at 168), the targets are told state 2, bit 0x2 is
+// cleared and the track ends. The float at byte 4 is cleared every run.
+constexpr u32 IOTARGET_C_TurnLeft = 4;        // float: turn left over by the last rotation
+constexpr u32 IOTARGET_C_TurnFlags = 16;      // int: flag bits
+constexpr u32 IOTARGET_C_TurnSound = 88;      // sound event, 0 none
+constexpr u32 IOTARGET_C_TurnSoundMode = 168; // int
+constexpr i32 IOTARGET_C_TurnTurning = 0x2, IOTARGET_C_TurnStopped = 0x4;
+extern const MOD_tdst_Model IOTARGET_gst_TurnModel;
+int IO_TargetList_fn_SwitchOff();

@@ -1,5 +1,7 @@
 // Ready queries of the level-object models that listen to the interactive
-// objects' switching events: non-zero when the listener is ready.
+// objects' switching events: non-zero when the listener is ready. (The
+// dialogue sequencers among the listeners answer through their own
+// queries.)
 #pragma once
 #include "platform/types.h"
 
@@ -7,7 +9,5 @@ struct OBJ_tdst_GameObject;
 
 void Listener1_IsReady(OBJ_tdst_GameObject* listener, i32* out);
 void Listener2_IsReady(OBJ_tdst_GameObject* listener, i32* out);
-void Listener3_IsReady(OBJ_tdst_GameObject* listener, i32* out);
-void Listener4_IsReady(OBJ_tdst_GameObject* listener, i32* out);
 void Listener5_IsReady(OBJ_tdst_GameObject* listener, i32* out);
 void Listener6_IsReady(OBJ_tdst_GameObject* listener, i32* out);
