@@ -193,6 +193,19 @@ TEST_F(CameraShot, ALookAtShotChainsIntoASecondShot) {
   }
 }
 
+// A side shot takes the first free side around the hero and keeps it while
+// it blends; the side is free again once the shot ends.
+TEST_F(CameraShot, ASideShotKeepsItsSideWhileItBlends) {
+  Request(16);
+  Frame();
+  EXPECT_EQ(C()->mi_Side, 0);
+  EXPECT_EQ(C()->mi_TargetKind, 16);
+  Frame();
+  EXPECT_EQ(C()->mi_Side, 0);
+  for (int i = 0; i < 40 && C()->mi_TargetKind == 16; ++i) Frame();
+  EXPECT_EQ(C()->mi_Side, -1);
+}
+
 // Once there, each kind hands the camera on, and the side is free again.
 TEST_F(CameraShot, EachKindHandsTheCameraOn) {
   const struct {
