@@ -1,22 +1,30 @@
 // The demo world through the game's camera: view 0 follows the main camera,
 // which the free-camera zone around the hero's start places beside the hero
 // at the zone's trajectory distance and keeps there as he walks; the game's
-// own screenshot shows the hero in the middle of the picture.
+// own screenshot, run headless, looks as the reviewed picture does, with the
+// hero in the middle and his colour where the camera projects him.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ai/interp/ai_records.h"
 #include "ai/library/ai_obj.h"
 #include "demo/demo_camera.h"
 #include "demo/demo_tree.h"
 #include "demo_hero_world.h"
+#include "e2e/demo_camera_reference.h"
 #include "engine/world/world.h"
+#include "gfx/cam/camera.h"
 #include "models/camera/camera.h"
 #include "models/camera_zone/camera_zone.h"
 #include "support/bmp_image.h"
-#include "support/demo_run.h"
 #include "support/game_run.h"
 #include "support/temp_dir.h"
 
@@ -25,6 +33,12 @@ namespace demo_camera_test {
 namespace {
 
 using V = MATH_tdst_Vector;
+
+// The height above the hero's position at which his body stands in the
+// picture; how far a cell's mean colour may stray from the reviewed one,
+// and in how many cells.
+constexpr float kHeroBodyHeight = 1.0f;
+constexpr int kCellTolerance = 12, kCellsAllowedOff = 8;
 
 float Flat(V a, V b) { return std::hypot(a.x - b.x, a.y - b.y); }
 float Dist(V a, V b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)); }
@@ -128,22 +142,136 @@ TEST_F(DemoCamera, TheFirstFrameTakesTheZoneFromTheHistory) {
   EXPECT_EQ(track(2), CAM_C_KeyFreeCamera);
 }
 
-// The game run headless: its screenshot shows the hero's violet around the
-// middle of the picture, where the camera aims at him.
+// The hero's violet.
 bool Violet(test::Rgb c) { return c.b > 100 && 4 * c.r < 3 * c.b && 2 * c.g < c.b; }
 
-using DemoCameraShot = test::DemoRun;
+// The picture of the standing hero seen through the game's camera, compared
+// with the reviewed one (demo_camera_reference.h): the headless game's
+// screenshot after 60 frames of 20 ms, cut into cells, each cell's mean
+// colour within a tolerance the software rasteriser keeps; and the hero's
+// violet in the column where the camera, run in-process on the same world
+// for the same frames, projects his body.
+class DemoCameraPicture : public DemoCamera {
+ protected:
+  // The game's camera at view 0 as the renderer sets it up for a picture of
+  // width x height (the view takes the matrix of the object it follows):
+  // where a point of the world falls, in pixels.
+  static V Project(const WOR_tdst_View& view, V point, int width, int height) {
+    CAM_tdst_Camera c;
+    std::memset(static_cast<void*>(&c), 0, sizeof c);
+    CAM_Init(&c);
+    CAM_SetObjectMatrix(&c, OBJ_pst_GetAbsoluteMatrix(view.pst_Follow));
+    c.f_FieldOfVision = view.f_FieldOfView;
+    c.f_ViewportScaleX = c.f_ViewportScaleY = 1.0f;
+    GDI_tdst_ViewSettings settings{};
+    settings.f_Ratio = 1.0f;
+    settings.f_Aspect = 1.0f;
+    settings.l_AspectIndex = 2;
+    CAM_ComputeProjection(&settings, &c, width, height);
+    CAM_ComputeViewMatrix(&c);
+    V out{};
+    CAM_ProjectPoints(&out, &point, 1, &c, &c.st_InverseMatrix);
+    return out;
+  }
+};
 
-TEST_F(DemoCameraShot, TheHeroStandsInTheMiddleOfTheView) {
-  const int code = test::RunGame(dir_.path(), "", {{"TARVEK_TEST_SCREENSHOT", "60"}, {"TARVEK_TEST_FRAME_MICRO", "20000"}},
+// The cells' mean colours of a picture, top row first.
+std::vector<test::Rgb> Cells(const test::Image& im) {
+  std::vector<test::Rgb> cells;
+  for (int cy = 0; cy < reference::kCellsDown; ++cy)
+    for (int cx = 0; cx < reference::kCellsAcross; ++cx) {
+      const int x0 = cx * im.width / reference::kCellsAcross, x1 = (cx + 1) * im.width / reference::kCellsAcross;
+      const int y0 = cy * im.height / reference::kCellsDown, y1 = (cy + 1) * im.height / reference::kCellsDown;
+      long r = 0, g = 0, b = 0, n = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+          const test::Rgb c = im.At(x, y);
+          r += c.r;
+          g += c.g;
+          b += c.b;
+          ++n;
+        }
+      test::Rgb m;
+      if (n) m = {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+      cells.push_back(m);
+    }
+  return cells;
+}
+
+test::Rgb ReferenceCell(int cx, int cy) {
+  const std::string row = reference::kRows[cy];
+  const auto channel = [&](int i) { return std::stoi(row.substr(static_cast<size_t>(cx * 6 + i * 2), 2), nullptr, 16); };
+  return {channel(0), channel(1), channel(2)};
+}
+
+// The reference table as the header holds it, for a new review.
+std::string ReferenceText(const std::vector<test::Rgb>& cells) {
+  std::string text;
+  char hex[8];
+  for (int cy = 0; cy < reference::kCellsDown; ++cy) {
+    text += "    \"";
+    for (int cx = 0; cx < reference::kCellsAcross; ++cx) {
+      const test::Rgb& c = cells[static_cast<size_t>(cy * reference::kCellsAcross + cx)];
+      std::snprintf(hex, sizeof hex, "%02x%02x%02x", c.r, c.g, c.b);
+      text += hex;
+    }
+    text += "\",\n";
+  }
+  return text;
+}
+
+TEST_F(DemoCameraPicture, TheStandingHeroLooksAsInTheReviewedPicture) {
+  // The same world in-process, for the same 60 frames of 20 ms: the view's
+  // camera once it has settled beside the standing hero.
+  OBJ_tdst_GameObject* hero = Start();
+  ASSERT_NE(hero, nullptr);
+  for (int i = 2; i < 60; ++i) Frame(20000);
+  ASSERT_NE(WOR_gpst_CurrentWorld, nullptr);
+  const WOR_tdst_View view = WOR_gpst_CurrentWorld->dst_View[0];
+  ASSERT_EQ(view.pst_Follow, Loaded(tools::kDemoMainCamera));
+  V body = Position(hero);
+  body.z += kHeroBodyHeight;
+
+  // The headless game on a fresh demo tree.
+  test::TempDir dir;
+  setenv("TARVEK_RUNTIME_DIR", (dir / "run").c_str(), 1);
+  std::string error;
+  ASSERT_TRUE(tools::WriteDemoTree(dir.path(), &error)) << error;
+  const std::vector<u8> big = tools::DemoBigfile(true, false);
+  test::WriteFile(dir / "Tarvek.BF", std::string(big.begin(), big.end()));
+  std::filesystem::copy_file(test::BinDir() + "/tarvek", dir / "tarvek");
+  const int code = test::RunGame(dir.path(), "", {{"TARVEK_TEST_SCREENSHOT", "60"}, {"TARVEK_TEST_FRAME_MICRO", "20000"}},
                                  test::kGameRunLimit);
-  const std::string shot = dir_ / "Screenshot0000.BMP";
-  ASSERT_TRUE(test::PathExists(shot)) << "exit " << code << "\n" << test::ReadFile(dir_ / "JIX.LOG");
-  EXPECT_EQ(code, 0) << test::ReadFile(dir_ / "JIX.LOG");
+  unsetenv("TARVEK_RUNTIME_DIR");
+  const std::string shot = dir / "Screenshot0000.BMP";
+  ASSERT_TRUE(test::PathExists(shot)) << "exit " << code << "\n" << test::ReadFile(dir / "JIX.LOG");
+  EXPECT_EQ(code, 0) << test::ReadFile(dir / "JIX.LOG");
   test::Image im;
   ASSERT_TRUE(test::DecodeBmp(test::ReadFile(shot), &im));
+  ASSERT_GE(im.width, reference::kCellsAcross);
+  ASSERT_GE(im.height, reference::kCellsDown);
+  const std::vector<test::Rgb> cells = Cells(im);
+  if (const char* out = std::getenv("TARVEK_CAMERA_REFERENCE")) {
+    test::WriteFile(out, ReferenceText(cells));
+    test::KeepScreenshots(dir.path(), "DemoCameraPicture");
+  }
+
+  const V at = Project(view, body, im.width, im.height);
+  // Every cell near the reviewed one; a few cells along the edges of what
+  // is drawn may round differently.
+  int off = 0, worst = 0;
+  for (int cy = 0; cy < reference::kCellsDown; ++cy)
+    for (int cx = 0; cx < reference::kCellsAcross; ++cx) {
+      const test::Rgb a = cells[static_cast<size_t>(cy * reference::kCellsAcross + cx)], b = ReferenceCell(cx, cy);
+      const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      worst = std::max(worst, d);
+      if (d > kCellTolerance) ++off;
+    }
+  EXPECT_LE(off, kCellsAllowedOff) << "worst cell differs by " << worst << "; the hero projects at " << at.x << ", "
+                                    << at.y;
+
   // The hero's pixels: many of them, their middle within the middle third
-  // of the picture across.
+  // of the picture across, where the camera aims at him.
   long n = 0;
   double sx = 0.0;
   for (int y = 0; y < im.height; ++y)
@@ -153,10 +281,19 @@ TEST_F(DemoCameraShot, TheHeroStandsInTheMiddleOfTheView) {
         sx += x;
       }
   ASSERT_GT(n, 200) << "no hero in the picture";
-  const double mx = sx / static_cast<double>(n);
-  EXPECT_GT(mx, im.width / 3.0);
-  EXPECT_LT(mx, 2.0 * im.width / 3.0);
-  if (HasFailure()) test::KeepScreenshots(dir_.path(), "DemoCameraShot");
+  EXPECT_GT(sx / static_cast<double>(n), im.width / 3.0);
+  EXPECT_LT(sx / static_cast<double>(n), 2.0 * im.width / 3.0);
+
+  // The hero's violet in the column where the camera, run in-process,
+  // projects his body.
+  ASSERT_GE(at.x, 3.0f);
+  ASSERT_LT(at.x, static_cast<float>(im.width - 3));
+  int violet = 0;
+  for (int y = 0; y < im.height; ++y)
+    for (int dx = -3; dx <= 3; ++dx)
+      if (Violet(im.At(static_cast<int>(at.x) + dx, y))) ++violet;
+  EXPECT_GE(violet, 20) << "at " << at.x;
+  if (HasFailure()) test::KeepScreenshots(dir.path(), "DemoCameraPicture");
 }
 
 }  // namespace

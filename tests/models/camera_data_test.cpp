@@ -47,8 +47,9 @@ TEST_F(CameraData, LayoutAndLinkRows) {
               {742, 0x32000451u, MOD_Native<CAM_Main_ScriptedHold>},
               {743, 0x55000018u, MOD_Native<CAM_Main_FreeCamera>},
               {744, 0x5500001au, MOD_Native<CAM_Main_CommonUpdate>},
-              {746, 0x5500003cu, MOD_Native<CAM_Main_DetachListener>}};
-  ASSERT_EQ(MOD_gi_NbCameraLinks, 16);
+              {746, 0x5500003cu, MOD_Native<CAM_Main_DetachListener>},
+              {748, 0x55000040u, MOD_Native<CAM_Main_Shot>}};
+  ASSERT_EQ(MOD_gi_NbCameraLinks, 17);
   for (i32 i = 0; i < MOD_gi_NbCameraLinks; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(MOD_gast_CameraLinks[i].i_Row, rows[i].row);
@@ -69,6 +70,7 @@ TEST_F(CameraData, LayoutRowsMatchTheVariableBlock) {
       {"mf_TargetFov", offsetof(CAM_Main_tdst_Vars, mf_TargetFov)},
       {"mf_AltViewTime", offsetof(CAM_Main_tdst_Vars, mf_AltViewTime)},
       {"mi_NormalObstacleTest", offsetof(CAM_Main_tdst_Vars, mi_NormalObstacleTest)},
+      {"mv_LookSight", offsetof(CAM_Main_tdst_Vars, mv_LookSight)},
       {"mf_AimDistance", offsetof(CAM_Main_tdst_Vars, mf_AimDistance)},
       {"mi_ViewMode", offsetof(CAM_Main_tdst_Vars, mi_ViewMode)},
       {"mv_LookOffsetInUse", offsetof(CAM_Main_tdst_Vars, mv_LookOffsetInUse)},
@@ -77,12 +79,15 @@ TEST_F(CameraData, LayoutRowsMatchTheVariableBlock) {
       {"mi_MinDistanceHold", offsetof(CAM_Main_tdst_Vars, mi_MinDistanceHold)},
       {"mv_DesiredPosition", offsetof(CAM_Main_tdst_Vars, mv_DesiredPosition)},
       {"mi_RequestedMode", offsetof(CAM_Main_tdst_Vars, mi_RequestedMode)},
+      {"mv_StoredSight", offsetof(CAM_Main_tdst_Vars, mv_StoredSight)},
       {"mf_PoseStartFov", offsetof(CAM_Main_tdst_Vars, mf_PoseStartFov)},
       {"mv_ShakeBanking", offsetof(CAM_Main_tdst_Vars, mv_ShakeBanking)},
       {"mv_ViewDirection", offsetof(CAM_Main_tdst_Vars, mv_ViewDirection)},
       {"mf_ShotDuration", offsetof(CAM_Main_tdst_Vars, mf_ShotDuration)},
+      {"mv_StoredPosition", offsetof(CAM_Main_tdst_Vars, mv_StoredPosition)},
       {"mv_PoseStartBanking", offsetof(CAM_Main_tdst_Vars, mv_PoseStartBanking)},
       {"mf_Cur_ZShiftExponent", offsetof(CAM_Main_tdst_Vars, mf_Cur_ZShiftExponent)},
+      {"mf_SavedFov", offsetof(CAM_Main_tdst_Vars, mf_SavedFov)},
       {"mf_SlowMotionClock", offsetof(CAM_Main_tdst_Vars, mf_SlowMotionClock)},
       {"mv_PoseStartPosition", offsetof(CAM_Main_tdst_Vars, mv_PoseStartPosition)},
       {"mi_ShakeActive", offsetof(CAM_Main_tdst_Vars, mi_ShakeActive)},
@@ -95,7 +100,9 @@ TEST_F(CameraData, LayoutRowsMatchTheVariableBlock) {
       {"mf_ShakeDuration", offsetof(CAM_Main_tdst_Vars, mf_ShakeDuration)},
       {"mf_ShakeSightAmplitude", offsetof(CAM_Main_tdst_Vars, mf_ShakeSightAmplitude)},
       {"mv_LookStartPosition", offsetof(CAM_Main_tdst_Vars, mv_LookStartPosition)},
+      {"mv_ShotReturnPosition", offsetof(CAM_Main_tdst_Vars, mv_ShotReturnPosition)},
       {"mf_CollisionSize", offsetof(CAM_Main_tdst_Vars, mf_CollisionSize)},
+      {"mf_HandOverFov", offsetof(CAM_Main_tdst_Vars, mf_HandOverFov)},
       {"mv_LastHeroPosition", offsetof(CAM_Main_tdst_Vars, mv_LastHeroPosition)},
       {"mf_BlockedSince", offsetof(CAM_Main_tdst_Vars, mf_BlockedSince)},
       {"mi_FreecamRequest", offsetof(CAM_Main_tdst_Vars, mi_FreecamRequest)},
@@ -104,6 +111,7 @@ TEST_F(CameraData, LayoutRowsMatchTheVariableBlock) {
       {"mi_TimeFactorUnlocked", offsetof(CAM_Main_tdst_Vars, mi_TimeFactorUnlocked)},
       {"mi_ShotKind", offsetof(CAM_Main_tdst_Vars, mi_ShotKind)},
       {"mf_PoseBlend", offsetof(CAM_Main_tdst_Vars, mf_PoseBlend)},
+      {"mv_ShotReturnSight", offsetof(CAM_Main_tdst_Vars, mv_ShotReturnSight)},
       {"mi_CombatOrientLocked", offsetof(CAM_Main_tdst_Vars, mi_CombatOrientLocked)},
       {"mf_HangHeightShift", offsetof(CAM_Main_tdst_Vars, mf_HangHeightShift)},
       {"mv_FollowSpeeds", offsetof(CAM_Main_tdst_Vars, mv_FollowSpeeds)},
@@ -138,6 +146,8 @@ TEST_F(CameraData, LayoutRowsMatchTheVariableBlock) {
       {"mf_Cur_Combat_TrajMin", offsetof(CAM_Main_tdst_Vars, mf_Cur_Combat_TrajMin)},
       {"mi_CombatSettingsChanged", offsetof(CAM_Main_tdst_Vars, mi_CombatSettingsChanged)},
       {"mi_ForceActionShot", offsetof(CAM_Main_tdst_Vars, mi_ForceActionShot)},
+      {"mi_CombatStickHold", offsetof(CAM_Main_tdst_Vars, mi_CombatStickHold)},
+      {"mi_HeroVar412", offsetof(CAM_Main_tdst_Vars, mi_HeroVar412)},
       {"mf_BlendStartTime", offsetof(CAM_Main_tdst_Vars, mf_BlendStartTime)},
       {"mi_Reported", offsetof(CAM_Main_tdst_Vars, mi_Reported)},
       {"mv_PoseOrigin", offsetof(CAM_Main_tdst_Vars, mv_PoseOrigin)},
@@ -160,6 +170,7 @@ TEST_F(CameraData, LayoutRowsMatchTheVariableBlock) {
       {"mf_Cur_Combat_HeightFar", offsetof(CAM_Main_tdst_Vars, mf_Cur_Combat_HeightFar)},
       {"mv_BlendStart", offsetof(CAM_Main_tdst_Vars, mv_BlendStart)},
       {"mi_CutPending", offsetof(CAM_Main_tdst_Vars, mi_CutPending)},
+      {"mf_FitFov", offsetof(CAM_Main_tdst_Vars, mf_FitFov)},
       {"mi_Recentre", offsetof(CAM_Main_tdst_Vars, mi_Recentre)},
       {"mv_BlendTarget", offsetof(CAM_Main_tdst_Vars, mv_BlendTarget)},
       {"mi_FreeOrientLocked", offsetof(CAM_Main_tdst_Vars, mi_FreeOrientLocked)},
@@ -169,6 +180,7 @@ TEST_F(CameraData, LayoutRowsMatchTheVariableBlock) {
       {"mi_OrientFromTrajectory", offsetof(CAM_Main_tdst_Vars, mi_OrientFromTrajectory)},
       {"mf_DebugMoveSpeed", offsetof(CAM_Main_tdst_Vars, mf_DebugMoveSpeed)},
       {"mi_ShotKeepsHero", offsetof(CAM_Main_tdst_Vars, mi_ShotKeepsHero)},
+      {"mi_LastSide", offsetof(CAM_Main_tdst_Vars, mi_LastSide)},
       {"mv_CutOffsetA", offsetof(CAM_Main_tdst_Vars, mv_CutOffsetA)},
       {"mv_CutOffsetB", offsetof(CAM_Main_tdst_Vars, mv_CutOffsetB)},
       {"mi_NoShake", offsetof(CAM_Main_tdst_Vars, mi_NoShake)},

@@ -27,7 +27,7 @@ constexpr size_t kFirstStart = 5, kSecondStart = 4;
 
 // The camera's behaviours that are the scripts' own (no compiled routine):
 // a function file each, so that the camera's tracks can run them.
-const std::vector<u32> kPlainCameraFunctions = {CAM_C_KeyShot,     CAM_C_KeyEndLook,         CAM_C_KeyFollowNoZone,
+const std::vector<u32> kPlainCameraFunctions = {CAM_C_KeyEndLook,         CAM_C_KeyFollowNoZone,
                                                 CAM_C_KeyCombat,   CAM_C_KeyFreeDebugCamera, CAM_C_KeyFixedView,
                                                 CAM_C_KeyEvent};
 

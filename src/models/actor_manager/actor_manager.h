@@ -70,6 +70,8 @@ void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_
 void Actor_Manager_GetFlag688(OBJ_tdst_GameObject* manager, i32* out);
 // The manager's slow-motion flag: 1 while a slow motion runs.
 void Actor_Manager_IsSlowMotion(OBJ_tdst_GameObject* manager, i32* out);
+// The object that started the running slow motion (none when none runs).
+void Actor_Manager_GetSlowMotionOwner(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out);
 // Records that the object started (1) or ended (0) a slow motion.
 void Actor_Manager_SetSlowMotion(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object, i32 on);
 // Bit n of the manager's flag word: set or cleared; out = the bit.

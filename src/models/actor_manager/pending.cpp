@@ -20,6 +20,13 @@ void Actor_Manager_IsSlowMotion(OBJ_tdst_GameObject* manager, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Actor_Manager_IsSlowMotion %u", plat::PtrToWord(manager)));
 }
 
+// No owner, unless the pending-call listener answers an object's word.
+void Actor_Manager_GetSlowMotionOwner(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out) {
+  const u32 word =
+      static_cast<u32>(PLAT_PendingCall(0, "Actor_Manager_GetSlowMotionOwner %u", plat::PtrToWord(manager)));
+  *out = plat::WordToPtr<OBJ_tdst_GameObject>(word);
+}
+
 void Actor_Manager_SetSlowMotion(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object, i32 on) {
   PLAT_PendingCall(0, "Actor_Manager_SetSlowMotion %u %u %d", plat::PtrToWord(manager), plat::PtrToWord(object), on);
 }

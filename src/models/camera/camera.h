@@ -44,7 +44,7 @@ struct CAM_Main_tdst_Vars {
   i32 mi_NormalObstacleTest;  // +12 the free camera's last obstacle test was the normal one (not hero mode 7)
   u8 ac_Pad16[4];
   u8 ac_FrameFlags[32];  // +20 cleared at every update
-  u8 ac_Pad52[12];
+  MATH_tdst_Vector mv_LookSight;  // +52 sight handed to the behaviour that follows a shot
   float mf_AimDistance;  // +64 horizontal distance between desired position and aim point
   i32 mi_ViewMode;  // +68 0 normal, 1 look view, 2 alternative-zone view, 3 no current zone
   MATH_tdst_Vector mv_LookOffsetInUse;  // +72 look-at offset the standard behaviour uses; blends toward the zone's
@@ -55,16 +55,16 @@ struct CAM_Main_tdst_Vars {
   i32 mi_MinDistanceHold;  // +116 the free camera's minimum-distance hold timer runs
   MATH_tdst_Vector mv_DesiredPosition;  // +120 desired camera position of the current behaviour
   i32 mi_RequestedMode;  // +132 requested camera mode 0-4
-  u8 ac_Pad136[12];
+  MATH_tdst_Vector mv_StoredSight;  // +136 camera sight stored by shot kind 9, used by kind 12
   float mf_PoseStartFov;  // +148 field of view of the pose the camera leaves
   MATH_tdst_Vector mv_ShakeBanking;  // +152 banking hint of a shake under a scripted object
   u8 ac_Pad164[4];
   MATH_tdst_Vector mv_ViewDirection;  // +168 current view direction
   float mf_ShotDuration;  // +180 duration of a scripted shot
-  u8 ac_Pad184[12];
+  MATH_tdst_Vector mv_StoredPosition;  // +184 camera position stored by shot kind 9
   MATH_tdst_Vector mv_PoseStartBanking;  // +196 banking of the pose the camera leaves (camera local axes)
   float mf_Cur_ZShiftExponent;  // +208 ZShift exponent in use in combat
-  u8 ac_Pad212[4];
+  float mf_SavedFov;  // +212 field of view before an action shot or a hand-over
   float mf_SlowMotionClock;  // +216 real time spent in slow motion
   MATH_tdst_Vector mv_PoseStartPosition;  // +220 position of the pose the camera leaves
   i32 mi_ShakeActive;  // +232 a shake runs
@@ -78,9 +78,9 @@ struct CAM_Main_tdst_Vars {
   float mf_ShakeDuration;  // +324 shake duration seconds
   float mf_ShakeSightAmplitude;  // +328 shake sight amplitude
   MATH_tdst_Vector mv_LookStartPosition;  // +332 hero position when the look view started
-  u8 ac_Pad344[12];
+  MATH_tdst_Vector mv_ShotReturnPosition;  // +344 camera position the shot of kind 6 returns to
   float mf_CollisionSize;  // +356 size of the camera's detection zone (copy of mf_CollisionSizeSetting)
-  u8 ac_Pad360[4];
+  float mf_HandOverFov;  // +360 field of view handed to the behaviour that follows a shot
   MATH_tdst_Vector mv_LastHeroPosition;  // +364 hero position of the previous update
   float mf_BlockedSince;  // +376 game time the free camera's view became blocked, 0 = not blocked
   i32 mi_FreecamRequest;  // +380 set by message 116 while the current zone is a free-camera zone
@@ -89,7 +89,7 @@ struct CAM_Main_tdst_Vars {
   i32 mi_TimeFactorUnlocked;  // +400 1: normal time, a slow motion may start
   i32 mi_ShotKind;  // +404 kind of the scripted shot
   float mf_PoseBlend;  // +408 pose blend factor 0-1
-  u8 ac_Pad412[12];
+  MATH_tdst_Vector mv_ShotReturnSight;  // +412 view direction the shot of kind 6 returns to
   i32 mi_CombatOrientLocked;  // +424 the combat behaviour orients the camera itself
   float mf_HangHeightShift;  // +428 height added to the aim in hero modes 4 and 5 (free camera)
   MATH_tdst_Vector mv_FollowSpeeds;  // +432 per-axis follow speeds in use
@@ -129,7 +129,8 @@ struct CAM_Main_tdst_Vars {
   float mf_Cur_Combat_TrajMin;  // +656 near combat distance in use (default -4.0)
   i32 mi_CombatSettingsChanged;  // +660 set when combat settings were copied or reset
   i32 mi_ForceActionShot;  // +664 the next action-shot chance test passes
-  u8 ac_Pad668[8];
+  i32 mi_CombatStickHold;  // +668 the player moved the camera stick less than 7 s ago (combat)
+  i32 mi_HeroVar412;  // +672 the hero's variable 412 when the first-person look began
   float mf_BlendStartTime;  // +676 start time of the standard behaviour's position blend
   u8 ac_Pad680[4];
   i32 mi_Reported;  // +684 set once CAM_Main_DebugCheck has written its report
@@ -158,7 +159,7 @@ struct CAM_Main_tdst_Vars {
   u8 ac_Pad840[12];
   MATH_tdst_Vector mv_BlendStart;  // +852 position blend start
   i32 mi_CutPending;  // +864 set by CAM_Main_EnterZone on a cut
-  u8 ac_Pad868[4];
+  float mf_FitFov;  // +868 field of view that just fits the hero (-1 = to be computed)
   i32 mi_Recentre;  // +872 the free camera re-centres its target point this frame
   MATH_tdst_Vector mv_BlendTarget;  // +876 position blend target
   i32 mi_FreeOrientLocked;  // +888 the free-camera behaviour orients the camera itself
@@ -169,7 +170,8 @@ struct CAM_Main_tdst_Vars {
   i32 mi_OrientFromTrajectory;  // +916 the common update orients the camera along the trajectory
   float mf_DebugMoveSpeed;  // +920 move speed of the free debug camera
   i32 mi_ShotKeepsHero;  // +924 shot request flag
-  u8 ac_Pad928[16];
+  i32 mi_LastSide;  // +928 side used by the previous shot
+  u8 ac_Pad932[12];
   MATH_tdst_Vector mv_CutOffsetA;  // +944 cleared at a cut
   MATH_tdst_Vector mv_CutOffsetB;  // +956 cleared at a cut
   i32 mi_NoShake;  // +968 suppresses the shake
@@ -288,6 +290,17 @@ static_assert(offsetof(CAM_Main_tdst_Vars, mi_TimeFactorUnlocked) == 400);
 static_assert(offsetof(CAM_Main_tdst_Vars, mi_ShotKind) == 404);
 static_assert(offsetof(CAM_Main_tdst_Vars, mf_PoseBlend) == 408);
 static_assert(offsetof(CAM_Main_tdst_Vars, mi_CombatOrientLocked) == 424);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_LookSight) == 52);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_StoredSight) == 136);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_StoredPosition) == 184);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_SavedFov) == 212);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_ShotReturnPosition) == 344);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_HandOverFov) == 360);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_ShotReturnSight) == 412);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_CombatStickHold) == 668);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_HeroVar412) == 672);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_FitFov) == 868);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_LastSide) == 928);
 static_assert(offsetof(CAM_Main_tdst_Vars, mf_HangHeightShift) == 428);
 static_assert(offsetof(CAM_Main_tdst_Vars, mv_ShakeBanking) == 152);
 static_assert(offsetof(CAM_Main_tdst_Vars, mv_TargetPoint) == 560);
@@ -460,6 +473,9 @@ int CAM_Main_ZoneReference();
 // Track 2 in free-camera zones: the camera orbits the hero at the distance
 // the player sets with the stick.
 int CAM_Main_FreeCamera();
+// The transition to a composed pose: set up on the first frame of a request,
+// blended every frame, then handed to the behaviour that follows the kind.
+int CAM_Main_Shot();
 
 // Procedures: the camera first; out arguments are written only.
 void CAM_Main_SetTrackedActor(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* actor);
@@ -572,6 +588,13 @@ void CAM_Main_BlendToward(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out, co
 // side is blocked (or not one of the eight).
 void CAM_Main_TrySidePosition(OBJ_tdst_GameObject* camera, i32* out, i32 side, i32 combat, i32 keep);
 void CAM_Main_SnapToZone(OBJ_tdst_GameObject* camera);
+// The shot behaviour's procedures: the field of view that just keeps the
+// hero's head in the picture (once per hand-over, while mf_FitFov is -1);
+// the free side nearest the camera (-1 none); a side's position pulled in
+// before the first obstacle (out always 1).
+void CAM_Main_FitHeroInView(OBJ_tdst_GameObject* camera);
+void CAM_Main_ChooseNearestFreeSide(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_PlaceOnSidePullIn(OBJ_tdst_GameObject* camera, i32* out, i32 side, i32 combat, i32 keep);
 // One step of the pose blend; out = 1 when it reached its end.
 void CAM_Main_BlendPose(OBJ_tdst_GameObject* camera, i32* out, float speed);
 void CAM_Main_UpdateHeroReference(OBJ_tdst_GameObject* camera, i32* out);
