@@ -68,6 +68,8 @@
   X(CameraZone)            \
   X(ListenerHub)           \
   X(RotatingLever)         \
+  X(IoBox)                 \
+  X(IoTraps)               \
   X(TargetList)            \
   X(EffectTrigger)         \
   X(Global)                \
