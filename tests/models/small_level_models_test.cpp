@@ -12,6 +12,7 @@
 #include "ai/library/ai_gfx.h"
 #include "ai/library/ai_obj.h"
 #include "base/memory/allocator.h"
+#include "engine/ani/ani.h"
 #include "engine/eng/eng.h"
 #include "engine/world/world.h"
 #include "gfx/cam/camera.h"

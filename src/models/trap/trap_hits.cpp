@@ -53,6 +53,23 @@ void SetArmed(OBJ_tdst_GameObject* trap, bool on) {
 
 bool IsActor(OBJ_tdst_GameObject* o) { return (AI_EvalFunc_COLZDEGetTag_C(o, kActorZone) & kActorTags) != 0; }
 
+// The actors among the n found objects, in list order, hit by the hitter
+// unless remembered; with grab each becomes the trap's child first.
+void HitFound(OBJ_tdst_GameObject* trap, QueryList& list, i32 n, OBJ_tdst_GameObject* hitter, bool grab) {
+  for (i32 i = 0; i < n && i < IOTRAPS_C_QueryCapacity; ++i) {
+    OBJ_tdst_GameObject* o = MOD_Object(list.aul_Objects[i]);
+    if (!o) {
+      AIC_ReportError("", trap);
+      continue;
+    }
+    if (!IsActor(o)) continue;
+    if (grab) AI_EvalFunc_OBJSetFather_C(o, trap);
+    i32 stored = 0;
+    IO_Traps_fn_RememberHitActor(trap, &stored, o);
+    if (stored) IO_Traps_fn_SendHit(trap, o, hitter);
+  }
+}
+
 }  // namespace
 
 void IO_Traps_fn_ArmHitZones(OBJ_tdst_GameObject* trap) { SetArmed(trap, true); }
@@ -69,35 +86,14 @@ void IO_Traps_fn_DetectHits(OBJ_tdst_GameObject* trap) {
   QueryList own;
   const i32 found = AI_EvalFunc_COLQueryObjects_C(trap, own.Array(), kHitZone, 2, 3, 0, 1);
   if (found > 0) {
-    for (i32 i = 0; i < found && i < IOTRAPS_C_QueryCapacity; ++i) {
-      OBJ_tdst_GameObject* o = MOD_Object(own.aul_Objects[i]);
-      if (!o) {
-        AIC_ReportError("", trap);
-        continue;
-      }
-      if (!IsActor(o)) continue;
-      i32 stored = 0;
-      IO_Traps_fn_RememberHitActor(trap, &stored, o);
-      if (stored) IO_Traps_fn_SendHit(trap, o, trap);
-    }
+    HitFound(trap, own, found, trap, false);
     return;
   }
   const bool grab = MOD_GetInt(v, IOTRAPS_C_GrabVictims) != 0;
   ForEachSetPart(v, [&](i32, OBJ_tdst_GameObject* part) {
     QueryList list;
     const i32 n = AI_EvalFunc_COLQueryObjects_C(part, list.Array(), kHitZone, 2, -1, 0, 0);
-    for (i32 i = 0; i < n && i < IOTRAPS_C_QueryCapacity; ++i) {
-      OBJ_tdst_GameObject* o = MOD_Object(list.aul_Objects[i]);
-      if (!o) {
-        AIC_ReportError("", trap);
-        continue;
-      }
-      if (!IsActor(o)) continue;
-      if (grab) AI_EvalFunc_OBJSetFather_C(o, trap);
-      i32 stored = 0;
-      IO_Traps_fn_RememberHitActor(trap, &stored, o);
-      if (stored) IO_Traps_fn_SendHit(trap, o, part);
-    }
+    HitFound(trap, list, n, part, grab);
   });
 }
 
