@@ -75,6 +75,8 @@
   X(Breakable)             \
   X(SlideBlock)            \
   X(LinkedTurner)          \
+  X(IoBox)                 \
+  X(IoTraps)               \
   X(TargetList)            \
   X(LayerFader)            \
   X(MirrorFollower)        \

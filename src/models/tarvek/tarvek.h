@@ -219,6 +219,8 @@ void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sour
 // For a restart: the hero back in the restart world, detached, in plain
 // movement, its state cleared.
 void Tarvek_ResetForRestart(OBJ_tdst_GameObject* hero);
+// The hero lets go of the object it holds (a box that tips away).
+void Tarvek_ReleaseGrabbedObject(OBJ_tdst_GameObject* hero);
 // 1 while the hero fights (modes 3 and 10 with the fight flag set).
 void Tarvek_IsInFightMode(OBJ_tdst_GameObject* hero, i32* out);
 // 1 when the display should show for a moment: while the hero stands on

@@ -1,0 +1,548 @@
+// The movable box: its set-up with and without the hub, the services the hero
+// and the hub ask (settled, lengths, free faces), the push step over frames,
+// the grid cells it blocks, saving its place, and the small switches' saves.
+#include <cmath>
+
+#include "ai/interp/ai_factory.h"
+#include "ai/library/ai_fact.h"
+#include "ai/library/ai_grid.h"
+#include "base/clock/engine_clock.h"
+#include "collision/grid/grid.h"
+#include "grid/grid_writer.h"
+#include "io_world.h"
+#include "models/io_action_toggle/io_action_toggle.h"
+#include "models/io_box/io_box.h"
+#include "models/io_state_switch/io_state_switch.h"
+#include "segment_object.h"
+
+namespace io_box_test {
+
+namespace {
+
+using iotest::F;
+using iotest::Strings;
+using iotest::U;
+using V = MATH_tdst_Vector;
+
+constexpr u32 kBoxVars = 0x6E000760u, kBoxInstance = 0x6E000761u;
+constexpr u32 kGrid = 0x6E300160u;
+constexpr float kDt = 0.05f;
+
+int Scripted() { return MOD_C_Done; }
+
+class IoBox : public iotest::IoWorld {
+ protected:
+  void SetUp() override {
+    IoWorld::SetUp();
+    savedTime_ = ENG_gf_GameTime;
+    savedDt_ = ENG_gf_FrameTime;
+    ENG_gf_GameTime = 10.0f;
+    ENG_gf_FrameTime = kDt;
+    for (u32 key : {IOBOX_C_SurfaceTemplateKey, IOBOX_C_DustKey}) extraFiles_.push_back({key, {0, 0, 0, 0}});
+    auto base = extraWriter_;
+    extraWriter_ = [base, this](bigtool::BigFileBuilder& b) {
+      base(b);
+      std::string error;
+      aitool::Vars v;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(IOBOX_gst_Model), &v, &error)) << error;
+      b.AddFile(kBoxVars, aitool::VarsFile(v));
+      b.AddFile(IOBOX_C_ModelKey, aitool::ModelFile({{kBoxVars, ".ova"}}));
+      b.AddFile(kBoxInstance, aitool::InstanceFile(IOBOX_C_ModelKey, 0));
+      if (grid_) {
+        gridtool::Grid g;
+        g.cellDataKey = kGrid + 1;
+        g.groupsX = 2, g.groupsY = 2, g.windowGroupsX = 2, g.windowGroupsY = 2;
+        g.groupSize = 8;
+        std::vector<std::vector<gridtool::Run>> groups(4);
+        b.AddFile(kGrid + 1, gridtool::WriteCellData(groups, &g.offsets));
+        b.AddFile(kGrid, gridtool::WriteGrid(g));
+        b.AddFile(kGrid + 2, gridtool::WriteGroupFile({{kGrid, ".gri"}}));
+      }
+    };
+  }
+  void TearDown() override {
+    for (P32<GRID_tdst_Group>& g : groups_) GRID_FreeGroup(&g);
+    groups_.clear();
+    while (GRID_guc_AllGrids_Count) GRID_RemoveGrid(GRID_gapst_AllGrids[0], 1);
+    ENG_gf_GameTime = savedTime_;
+    ENG_gf_FrameTime = savedDt_;
+    IoWorld::TearDown();
+  }
+
+  // The box (the fixture's object) with its set-up on track 0.
+  void LoadBox(const std::map<std::string, std::vector<u32>>& initial, i32 hubEnabled = 1) {
+    LoadIo(IOBOX_gst_Model, initial,
+           {{IOBOX_C_InitKey, MOD_Native<IO_Box_Init>},
+            {IOBOX_C_MessagesKey, MOD_Native<IO_Box_HandleMessages>},
+            {IOBOX_C_FallKey, MOD_Native<IO_Box_Fall>},
+            {IOBOX_C_MoveKey, MOD_Native<IO_Box_Move>},
+            {IOBOX_C_DestroyKey, MOD_Native<IO_Box_Destroy>},
+            {IOBOX_C_TipKey, MOD_Native<IO_Box_Tip>},
+            {IOBOX_C_DelayedFallKey, MOD_Native<IO_Box_DelayedFall>},
+            {IOBOX_C_ScriptedKey, MOD_Native<Scripted>}},
+           {IOBOX_C_InitKey, 0, 0, 0, 0}, hubEnabled);
+    box_ = hero_;
+    surfaceTemplate_ = Thing();
+    surfaceTemplate_->ul_StatusFlags &= ~modtest::kActiveInWorld;
+    LOA_AddAddress(BIG_KeyToPos(IOBOX_C_SurfaceTemplateKey), surfaceTemplate_);
+    if (grid_) {
+      groups_.emplace_back();
+      LOA_AddRequest(kGrid + 2, LOA_Slot(&groups_.back()), GRID_LoadGroup, LOA_kMustExist);
+      LOA_Resolve();
+      GRID_AddGroupGrids(groups_.back().get());
+      ASSERT_EQ(GRID_guc_AllGrids_Count, 1);
+    }
+  }
+  // Frames of the real AI pass, the clock moving by kDt before each.
+  void Frames(i32 n) {
+    for (i32 i = 0; i < n; ++i) {
+      ENG_gf_GameTime += kDt;
+      Step();
+    }
+  }
+  u8* BoxVars() { return Buf(); }
+  i32 Int(u32 at) { return MOD_GetInt(BoxVars(), at); }
+  float Float(u32 at) { return MOD_GetFloat(BoxVars(), at); }
+  V Pos(OBJ_tdst_GameObject* o) { return OBJ_pst_GetAbsoluteMatrix(o)->T; }
+  void Place(OBJ_tdst_GameObject* o, V at) { AI_EvalFunc_OBJSetPosition_C(o, &at); }
+  AI_tdst_Function* Track(i32 t) { return Instance()->apst_Tracks[t].get(); }
+  i32 Cell(float x, float y) {
+    const V at{x, y, 0.0f};
+    return AI_EvalFunc_GRIDGetCellValue_C(box_, &at);
+  }
+
+  bool grid_ = false;
+  float savedTime_ = 0.0f, savedDt_ = 0.0f;
+  OBJ_tdst_GameObject* box_ = nullptr;
+  OBJ_tdst_GameObject* surfaceTemplate_ = nullptr;
+  std::vector<P32<GRID_tdst_Group>> groups_;
+};
+
+// ---------------------------------------------------------------------------
+// Set-up and the hub
+
+// Disabled: its fixture does not yet build the world this needs.
+TEST_F(IoBox, DISABLED_SetUpRegistersWithTheHubAndKeysTheBoxOnlyWhenTheHubIsOn) {
+  for (i32 hub : {1, 0}) {
+    SCOPED_TRACE(hub);
+    LoadBox({{"mi_Key", {7}}, {"mk_owner", {U(-1)}}, {"mf_EventObject_Length_A", {F(1.0f)}},
+             {"mf_EventObject_Length_B", {F(2.0f)}}},
+            hub);
+    Frames(1);
+    using Reg = std::vector<std::pair<u32, i32>>;
+    OBJ_tdst_GameObject* found = nullptr;
+    IO_ListenerHub_LookupKey(hub_, &found, 7);
+    if (hub) {
+      EXPECT_EQ(Registry(), (Reg{{plat::PtrToWord(box_), IOBOX_C_HubType}}));
+      EXPECT_EQ(found, box_);
+    } else {
+      EXPECT_EQ(Registry(), Reg{});
+      EXPECT_EQ(found, nullptr);
+    }
+    // Track 0 runs the message handler from now on.
+    EXPECT_EQ(Track(0), Function(IOBOX_C_MessagesKey));
+    // Removal leaves a switched-off hub alone (a registry entry put there
+    // by hand stays), and takes the box out of a hub that is on.
+    if (!hub) IO_ListenerHub_RegisterObject(hub_, IOBOX_C_HubType, box_);
+    {
+      MOD_ProcFrame frame(box_);
+      EXPECT_EQ(IO_Box_Destroy(), MOD_C_Done);
+    }
+    EXPECT_EQ(Registry().size(), hub ? 0u : 1u);
+    EXPECT_EQ(MOD_GetObjectWord(BoxVars(), IOBOX_C_SurfaceEffect), 0u);
+  }
+}
+
+TEST_F(IoBox, TheSurfaceEffectCopyIsMadeOnceAndMessage107ReusesIt) {
+  LoadBox({{"mk_owner", {U(-1)}}});
+  Frames(1);
+  const u32 copy = MOD_GetObjectWord(BoxVars(), IOBOX_C_SurfaceEffect);
+  ASSERT_NE(copy, 0u);
+  EXPECT_NE(copy, plat::PtrToWord(surfaceTemplate_));
+  Send(box_, 107, 0);
+  Frames(1);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_InitKey));
+  Frames(3);  // the set-up runs again every frame on track 2
+  EXPECT_EQ(MOD_GetObjectWord(BoxVars(), IOBOX_C_SurfaceEffect), copy);
+  // A push replaces it.
+  Send(box_, 213, 0);
+  Frames(1);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_MoveKey));
+}
+
+// ---------------------------------------------------------------------------
+// Services
+
+TEST_F(IoBox, OtherLengthComparesExactly) {
+  LoadBox({{"mf_EventObject_Length_A", {F(1.5f)}}, {"mf_EventObject_Length_B", {F(2.0f)}}});
+  struct Case {
+    float given, want;
+  } cases[] = {{2.0f, 1.5f}, {2.000001f, 2.0f}, {1.999999f, 2.0f}, {1.5f, 2.0f}, {0.0f, 2.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    float out = -1.0f;
+    IO_Box_fn_GetOtherLength(box_, &out, c.given);
+    EXPECT_EQ(out, c.want);
+  }
+}
+
+TEST_F(IoBox, EventObjectLengthMatchesTheHubsContactWithinOneHundredth) {
+  LoadBox({{"mf_EventObject_Length_A", {F(1.0f)}}, {"mf_EventObject_Length_B", {F(2.0f)}},
+           {"mf_GrabbedLength", {F(9.0f)}}});
+  struct Case {
+    float contact, want;
+    bool error;
+  } cases[] = {{1.005f, 1.0f, false}, {1.995f, 2.0f, false}, {1.5f, 2.0f, true}, {1.02f, 2.0f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contact);
+    MOD_SetFloat(HubVars(), IOHUB_C_ContactLength, c.contact);
+    calls_.Clear();
+    float out = -1.0f;
+    IO_Box_fn_GetEventObjectLength(box_, &out);
+    EXPECT_EQ(out, c.want);
+    EXPECT_EQ(calls_.Named("AIC_ReportError").size(), c.error ? 1u : 0u);
+    EXPECT_EQ(Track(2), Function(IOBOX_C_MoveKey));
+  }
+}
+
+TEST_F(IoBox, SettledIsZeroOnlyForAMovingDynamicBox) {
+  LoadBox({});
+  struct Case {
+    i32 dynamic, state, want;
+  } cases[] = {{0, 0, 1}, {0, 2, 1}, {0, 3, 1}, {1, 0, 1}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}};
+  for (const Case& c : cases) {
+    MOD_SetInt(BoxVars(), IOBOX_C_Dynamic, c.dynamic);
+    MOD_SetInt(BoxVars(), IOBOX_C_MoveState, c.state);
+    i32 out = -1;
+    IO_Box_fn_IsSettled(box_, &out);
+    EXPECT_EQ(out, c.want) << c.dynamic << " " << c.state;
+  }
+}
+
+// The hub's front contact skips a box edge while the box is tipping or
+// falling, and finds it again once the box rests.
+TEST_F(IoBox, TheHubsContactSkipsABoxThatIsNotSettled) {
+  LoadBox({});
+  OBJ_tdst_GameObject* actor = Thing();
+  actor->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
+  OBJ_tdst_GameObject* edge =
+      modtest::SegmentObject(World(), {{{-0.2f, -0.5f, 1.0f}, {0.2f, -0.5f, 1.0f}, {0, 1, 0}, 0x100}});
+  edge->pst_Behaviour->pst_AIInstance = OwnInstance(kBoxInstance);
+  u8* v = edge->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+  struct Case {
+    i32 dynamic, state;
+    bool found;
+  } cases[] = {{1, 2, false}, {1, 1, false}, {1, 0, true}, {0, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dynamic) + " " + std::to_string(c.state));
+    MOD_SetInt(v, IOBOX_C_Dynamic, c.dynamic);
+    MOD_SetInt(v, IOBOX_C_MoveState, c.state);
+    OBJ_tdst_GameObject* out = hub_;
+    IO_ListenerHub_DetectContact(hub_, &out, actor, 0.25f);
+    EXPECT_EQ(out, c.found ? edge : nullptr);
+  }
+}
+
+TEST_F(IoBox, DirectionFreeLooksAtTheFaceTheDirectionPointsAt) {
+  LoadBox({});
+  // Directions as parts of the box's sight, X and Z axes.
+  struct Case {
+    float s, x, z;
+    i32 face;
+  } cases[] = {{0, 0, 1, 4},       {0, 0, -1, 5},      {1, 0, 0, 0},        {-1, 0, 0, 1},
+               {0, 1, 0, 2},       {0, -1, 0, 3},      {0.71f, 0.7f, 0, 0}, {0.7f, 0.71f, 0, 2},
+               {0.7f, 0, 0.71f, 4}, {0.71f, 0, 0.7f, 0}, {0, -0.7f, -0.71f, 5}};
+  V s{0, 0, 0}, x{0, 0, 0}, z{0, 0, 0};
+  AI_EvalFunc_OBJGetSight_C(box_, &s);
+  AI_EvalFunc_OBJGetHorizontal_C(box_, &x);
+  AI_EvalFunc_OBJGetBanking_C(box_, &z);
+  OBJ_tdst_GameObject* wall = Thing();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.face);
+    struct {
+      V direction;
+      i32 face;
+    } c{{k.s * s.x + k.x * x.x + k.z * z.x, k.s * s.y + k.x * x.y + k.z * z.y, k.s * s.z + k.x * x.z + k.z * z.z},
+        k.face};
+    for (i32 f = 0; f < IOBOX_C_NbFaces; ++f) {
+      IO_Box_fn_ClearBlockedFaces(box_);
+      MOD_SetObjectWord(BoxVars(), IOBOX_C_BlockingObjects + 4 + 4 * static_cast<u32>(f), plat::PtrToWord(wall));
+      i32 out = -1;
+      IO_Box_fn_IsDirectionFree(box_, &out, &c.direction);
+      EXPECT_EQ(out, f == c.face ? 0 : 1) << f;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The push step
+
+TEST_F(IoBox, APushMovesThreeTenthsLingersTwoSecondsAndEnds) {
+  LoadBox({{"mi_Dynamic", {0}}});
+  Frames(1);
+  Place(box_, {1.0f, 1.0f, 0.0f});
+  // A face stored against the push does not stop it (the hero asks first).
+  OBJ_tdst_GameObject* wall = Thing();
+  MOD_SetObjectWord(BoxVars(), IOBOX_C_BlockingObjects + 4 + 4 * 2, plat::PtrToWord(wall));
+  const V direction{2.0f, 0.0f, 0.0f};
+  IO_Box_fn_StartPush(box_, &direction);
+  EXPECT_EQ(Int(IOBOX_C_Pushing), 1);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_MoveKey));
+  Frames(1);
+  EXPECT_NEAR(Pos(box_).x, 1.0f + 2.0f * kDt, 1e-5f);
+  // Three frames (a fourth for rounding) reach 0.3 exactly and start the linger.
+  i32 frames = 1;
+  while (Float(IOBOX_C_PushLinger) == 0.0f && frames < 10000) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_LE(frames, 4);
+  EXPECT_NEAR(Pos(box_).x, 1.3f, 1e-5f);
+  EXPECT_EQ(Float(IOBOX_C_PushTravelled), 0.3f);
+  EXPECT_EQ(Float(IOBOX_C_PushLinger), 2.0f);
+  frames = 0;
+  while (Track(2) && frames < 10000) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_NEAR(Pos(box_).x, 1.3f, 1e-5f);
+  // 2 s at 0.05 s a frame: the linger falls below 0 after about 40 frames.
+  EXPECT_GE(frames, 40);
+  EXPECT_LE(frames, 42);
+  EXPECT_EQ(Int(IOBOX_C_Pushing), 0);
+  EXPECT_EQ(Int(IOBOX_C_MoveState), 0);
+}
+
+TEST_F(IoBox, APushDuringTheLingerStartsTheNextStepFromHere) {
+  LoadBox({});
+  Frames(1);
+  Place(box_, {0.0f, 0.0f, 0.0f});
+  const V direction{0.0f, 1.0f, 0.0f};
+  IO_Box_fn_StartPush(box_, &direction);
+  Frames(10);
+  IO_Box_fn_StartPush(box_, &direction);
+  EXPECT_EQ(Float(IOBOX_C_PushLinger), 0.0f);
+  Frames(3);
+  EXPECT_NEAR(Pos(box_).y, 0.6f, 1e-5f);
+  // A box that is not at rest ignores a push.
+  MOD_SetInt(BoxVars(), IOBOX_C_MoveState, 2);
+  MOD_SetInt(BoxVars(), IOBOX_C_Pushing, 0);
+  IO_Box_fn_StartPush(box_, &direction);
+  EXPECT_EQ(Int(IOBOX_C_Pushing), 0);
+}
+
+TEST_F(IoBox, AFallRequestOnABoxThatIsNotDynamicDoesNothing) {
+  LoadBox({{"mi_Dynamic", {0}}, {"mf_FallDelay", {F(0.0f)}}});
+  Frames(1);
+  Send(box_, 106, 0);
+  Frames(1);
+  EXPECT_EQ(Int(IOBOX_C_MoveState), 0);
+  EXPECT_EQ(Track(2), nullptr);
+  // A dynamic box falls at once, or after its delay.
+  MOD_SetInt(BoxVars(), IOBOX_C_Dynamic, 1);
+  Send(box_, 106, 0);
+  Frames(1);
+  EXPECT_EQ(Int(IOBOX_C_MoveState) == 2 || Int(IOBOX_C_MoveState) == 3, true);
+  EXPECT_EQ(calls_.Named("AI_EvalFunc_DYNTurnUpright_C").size(), 1u);
+}
+
+TEST_F(IoBox, ADelayedFallWaitsForItsDelay) {
+  LoadBox({{"mi_Dynamic", {1}}, {"mf_FallDelay", {F(0.5f)}}});
+  Frames(1);
+  Send(box_, 106, 0);
+  Frames(1);
+  EXPECT_EQ(Int(IOBOX_C_MoveState), 2);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_DelayedFallKey));
+  i32 frames = 0;
+  while (Track(2) == Function(IOBOX_C_DelayedFallKey) && frames < 10000) {
+    Frames(1);
+    ++frames;
+  }
+  // Due strictly after 0.5 s: about ten frames at 0.05 s.
+  EXPECT_GE(frames, 10);
+  EXPECT_LE(frames, 12);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_FallKey));
+}
+
+TEST_F(IoBox, SettleSwitchesAResistingBoxOffOrTipsAnOverhangingDynamicOne) {
+  LoadBox({{"mi_Dynamic", {1}}});
+  Frames(1);
+  Send(box_, 213, 0);
+  Frames(1);
+  ASSERT_EQ(Track(2), Function(IOBOX_C_MoveKey));
+  Send(box_, 103, 0);
+  Frames(1);
+  EXPECT_EQ(Track(2), nullptr);
+  EXPECT_EQ(Int(IOBOX_C_MoveState), 0);
+  // Over an edge: the targets are told and the tip starts.
+  OBJ_tdst_GameObject* target = Thing();
+  MOD_SetObjectWord(BoxVars(), IOBOX_C_Targets + 4, plat::PtrToWord(target));
+  MOD_SetInt(BoxVars(), IOBOX_C_Pushing, 1);
+  calls_.Answer("AI_EvalFunc_COLOverhangs_C", 1);
+  IO_Box_fn_Settle(box_);
+  EXPECT_EQ(Int(IOBOX_C_MoveState), 1);
+  EXPECT_EQ(Int(IOBOX_C_Pushing), 0);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_TipKey));
+  const std::vector<AI_tdst_Message> got = Box(target);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].i_Id, 2);
+  EXPECT_EQ(got[0].i_Type, 206);
+  // A box in motion is not settled again.
+  calls_.Answer("AI_EvalFunc_COLOverhangs_C", 0);
+  IO_Box_fn_Settle(box_);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_TipKey));
+}
+
+// Messages 109 and 111 switch the box off for good.
+TEST_F(IoBox, SwitchedOffTheBoxLeavesTheHubAndItsTracksAndReadsNoMore) {
+  for (i32 id : {109, 111}) {
+    SCOPED_TRACE(id);
+    LoadBox({{"mk_owner", {U(-1)}}});
+    Frames(1);
+    ASSERT_EQ(Registry().size(), 1u);
+    Send(box_, 213, 0);
+    Send(box_, id, 0);
+    Frames(1);
+    EXPECT_EQ(Registry().size(), 0u);
+    EXPECT_EQ(Track(0), nullptr);
+    EXPECT_EQ(Track(2), nullptr);
+    Send(box_, 213, 0);
+    Frames(2);
+    EXPECT_EQ(Track(2), nullptr);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The grid
+
+TEST_F(IoBox, AMovedBoxFreesItsOldCellsAndBlocksTheNewOnesInOneFrame) {
+  grid_ = true;
+  LoadBox({{"mi_BlockGrid", {1}}, {"mi_GridShape", {3}}, {"mi_GridValue", {5}}});
+  Place(box_, {3.0f, 3.0f, 0.0f});
+  Frames(2);
+  EXPECT_EQ(Cell(3.0f, 3.0f), 5);
+  EXPECT_EQ(Cell(2.5f, 2.5f), 5);
+  EXPECT_EQ(Cell(9.0f, 9.0f), 0);
+  Place(box_, {9.0f, 9.0f, 0.0f});
+  Frames(1);
+  EXPECT_EQ(Cell(3.0f, 3.0f), 0);
+  EXPECT_EQ(Cell(2.5f, 2.5f), 0);
+  EXPECT_EQ(Cell(9.0f, 9.0f), 5);
+  V min, max;
+  MOD_GetVector(BoxVars(), IOBOX_C_GridMin, &min);
+  MOD_GetVector(BoxVars(), IOBOX_C_GridMax, &max);
+  EXPECT_EQ(min.x, 8.25f);
+  EXPECT_EQ(max.y, 9.75f);
+}
+
+TEST_F(IoBox, ABoxAtRestReblocksItsCellsEveryEleventhFrame) {
+  grid_ = true;
+  LoadBox({{"mi_BlockGrid", {1}}, {"mi_GridShape", {3}}, {"mi_GridValue", {5}}});
+  Place(box_, {3.0f, 3.0f, 0.0f});
+  Frames(2);
+  ASSERT_EQ(Cell(3.0f, 3.0f), 5);
+  // Something else clears the cell; the box puts its value back within
+  // eleven frames, not at every frame.
+  const V at{3.0f, 3.0f, 0.0f};
+  std::vector<i32> seen;
+  for (i32 round = 0; round < 2; ++round) {
+    AI_EvalFunc_GRIDSetCellValue_C(box_, &at, 0);
+    i32 frames = 0;
+    while (Cell(3.0f, 3.0f) == 0 && frames < 100) {
+      Frames(1);
+      ++frames;
+    }
+    seen.push_back(frames);
+  }
+  for (i32 f : seen) {
+    EXPECT_GE(f, 1);
+    EXPECT_LE(f, 11);
+  }
+  // Just after a re-block, clearing again waits the full period.
+  AI_EvalFunc_GRIDSetCellValue_C(box_, &at, 0);
+  i32 frames = 0;
+  while (Cell(3.0f, 3.0f) == 0 && frames < 100) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 11);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+TEST_F(IoBox, ThePositionIsSavedUnderTheOwnerKeyAndRestoredAtSetUp) {
+  LoadBox({{"mk_owner", {0x1234}}});
+  Frames(1);
+  Place(box_, {4.0f, 5.0f, 6.0f});
+  Send(box_, 7, 1);
+  Frames(1);
+  Place(box_, {0.0f, 0.0f, 0.0f});
+  Send(box_, 107, 0);
+  Frames(2);
+  EXPECT_EQ(Pos(box_).x, 4.0f);
+  EXPECT_EQ(Pos(box_).z, 6.0f);
+  V start;
+  MOD_GetVector(BoxVars(), IOBOX_C_StartPosition, &start);
+  EXPECT_EQ(start.y, 5.0f);
+}
+
+TEST_F(IoBox, WithoutAnOwnerKeyNothingIsSavedOrRestored) {
+  LoadBox({{"mk_owner", {U(-1)}}});
+  Frames(1);
+  EXPECT_EQ(calls_.Named("AIC_ReportError IO Box: Object has no mk_owner to use to save it's data").size(), 1u);
+  Place(box_, {4.0f, 5.0f, 6.0f});
+  IO_Box_fn_SavePosition(box_);
+  Place(box_, {0.0f, 0.0f, 0.0f});
+  IO_Box_fn_RestorePosition(box_);
+  EXPECT_EQ(Pos(box_).x, 0.0f);
+}
+
+// A record of the owner key without a position leaves the box where it is.
+TEST_F(IoBox, ARecordWithoutAPositionRestoresNothing) {
+  LoadBox({{"mk_owner", {0x4321}}});
+  AI_EvalFunc_FACTAttach_C(0x4321);
+  AI_EvalFunc_FACTSetInteger_C(3);
+  Place(box_, {1.0f, 2.0f, 3.0f});
+  Frames(1);
+  EXPECT_EQ(Pos(box_).x, 1.0f);
+  EXPECT_EQ(Pos(box_).z, 3.0f);
+}
+
+// The small switches store their end state when saved in motion.
+// Disabled: its fixture does not yet build the world this needs.
+TEST_F(IoBox, DISABLED_SwitchesSavedInMotionStoreAndHoldTheirEndState) {
+  LoadBox({});
+  struct Case {
+    bool toggle;
+    i32 state, stored;
+  } cases[] = {{false, 1, 2}, {false, 3, 4}, {false, 0, 0}, {false, 2, 2}, {false, 4, 4},
+               {true, 1, 3},  {true, 2, 0},  {true, 0, 0},  {true, 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.toggle) + " " + std::to_string(c.state));
+    AI_FactoryReset(1);
+    const u32 ownerAt = c.toggle ? 12 : 8;
+    MOD_SetInt(BoxVars(), 0, c.state);
+    MOD_SetInt(BoxVars(), ownerAt, 0x777);
+    if (c.toggle)
+      IO_ActionToggle_SaveState(box_);
+    else
+      IO_StateSwitch_SaveState(box_);
+    EXPECT_EQ(MOD_GetInt(BoxVars(), 0), c.stored);
+    ASSERT_TRUE(AI_EvalFunc_FACTFind_C(0x777));
+    EXPECT_EQ(AI_EvalFunc_FACTGetInteger_C(), c.stored);
+    // Key -1: nothing stored, the state kept.
+    AI_FactoryReset(1);
+    MOD_SetInt(BoxVars(), 0, c.state);
+    MOD_SetInt(BoxVars(), ownerAt, -1);
+    if (c.toggle)
+      IO_ActionToggle_SaveState(box_);
+    else
+      IO_StateSwitch_SaveState(box_);
+    EXPECT_EQ(MOD_GetInt(BoxVars(), 0), c.state);
+  }
+}
+
+}  // namespace
+
+}  // namespace io_box_test
