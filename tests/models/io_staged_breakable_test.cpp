@@ -116,7 +116,8 @@ TEST_F(Staged, ThreeLightHitsPlayThreeStages) {
   EXPECT_TRUE(Hidden(staged_));
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
   EXPECT_EQ(calls_.Named("CAM_Main_StartShake"), Strings{"CAM_Main_StartShake " + W(camera_)});
-  EXPECT_EQ(calls_.Named("Tarvek_SetProgressBit"), Strings{"Tarvek_SetProgressBit " + W(player_) + " 1"});
+  // Progress index 1 is bit 2 of the game state's flag word.
+  EXPECT_EQ(MOD_GetInt(StateVars(), 184), 2);
   EXPECT_EQ(calls_.Named("IO_ListenerHub_SendToListeners"),
             Strings{"IO_ListenerHub_SendToListeners " + W(hub_) + " 2 352 77"});
   const auto box = Box(listener);

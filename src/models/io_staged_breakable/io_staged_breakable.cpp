@@ -97,7 +97,7 @@ void StartLastStage(OBJ_tdst_GameObject* object, const u8* v) {
   const i32 music = MOD_GetInt(v, IOSTAGED_C_FinalMusic);
   if (music != 0) AI_EvalFunc_SNDMusicSetTrack_C(6, static_cast<u32>(music));
   const i32 index = MOD_GetInt(v, IOSTAGED_C_HeroProgressIndex);
-  if (index != -1) Tarvek_SetProgressBit(MOD_Object(Resolved().hero), index);
+  if (index != -1) Tarvek_SetGameFlagBit(MOD_Object(Resolved().hero), index);
   TimedQueue_AddEntry(MOD_Object(Resolved().queue), 1, 0.3f, 180.0f, 180.0f);
 }
 

@@ -413,8 +413,6 @@ void Tarvek_FatherHasTypeFlag(OBJ_tdst_GameObject* hero, i32* out);
 // state reset and the camera's axes taken again).
 void Tarvek_SetInputEnabled(OBJ_tdst_GameObject* hero, i32 on);
 void Tarvek_SetGameFlagBit(OBJ_tdst_GameObject* hero, i32 type);
-// Sets bit (1 << index) of the game's progress word and refreshes the hero.
-void Tarvek_SetProgressBit(OBJ_tdst_GameObject* hero, i32 index);
 
 // The fight: targeted attacks (out 1 when one started), the walling attack
 // at the target (quarter 1..4: front, back, positive side, negative side),
