@@ -12,6 +12,7 @@
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_obj.h"
 #include "base/clock/engine_clock.h"
+#include "engine/ani/ani.h"
 #include "collision/col/col_pass.h"
 #include "models/trap/trap.h"
 #include "small_model_world.h"
@@ -213,8 +214,7 @@ TEST_F(Trap, AnUnknownKindIsReportedAndGetsNothing) {
 // ---------------------------------------------------------------------------
 // Saving, restoring, removal
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(Trap, DISABLED_SavingStoresTheStateOrZeroWithAStopPending) {
+TEST_F(Trap, SavingStoresTheStateOrZeroWithAStopPending) {
   LoadTrap({{"mk_owner", {0x5151}}});
   struct Case {
     i32 state, stop, stored;
@@ -223,6 +223,7 @@ TEST_F(Trap, DISABLED_SavingStoresTheStateOrZeroWithAStopPending) {
     SetInt(IOTRAPS_C_State, c.state);
     SetInt(IOTRAPS_C_StopRequested, c.stop);
     IO_Traps_fn_SaveState(trap_);
+    MOD_ProcFrame frame(trap_);
     ASSERT_TRUE(AI_EvalFunc_FACTFind_C(0x5151));
     EXPECT_EQ(AI_EvalFunc_FACTGetInteger_C(), c.stored) << c.state << " " << c.stop;
   }
@@ -234,24 +235,35 @@ TEST_F(Trap, DISABLED_SavingStoresTheStateOrZeroWithAStopPending) {
   EXPECT_EQ(Errors(), Strings{Error("IO Traps: The owner key is not set for this object")});
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(Trap, DISABLED_ARestoredRunningStateTriggersOnceAndOtherValuesRestoreIdle) {
+// One load (a model loaded again gets new function records); before each
+// case the trap is idle again and its start goes back on track 0. The long
+// start delay holds a triggered trap in state 1.
+TEST_F(Trap, ARestoredRunningStateTriggersOnceAndOtherValuesRestoreIdle) {
   struct Case {
     i32 saved, startTriggered, state;
   } cases[] = {{5, 0, 1}, {0, 0, 0}, {5, 1, 1}, {42, 0, 0}, {-3, 0, 0}, {9, 0, 1}};
+  LoadTrap({{"mk_owner", {0x6161}}, {"mf_StartDelay", {F(100.0f)}}}, {IOTRAPS_C_StartKey, 0, 0, 0, 0});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.saved) + " " + std::to_string(c.startTriggered));
     AI_FactoryReset(1);
-    AI_EvalFunc_FACTAttach_C(0x6161);
-    AI_EvalFunc_FACTSetInteger_C(c.saved);
-    LoadTrap({{"mk_owner", {0x6161}}, {"mi_StartTriggered", {U(c.startTriggered)}}},
-             {IOTRAPS_C_StartKey, 0, 0, 0, 0});
+    SetInt(IOTRAPS_C_State, 0);
+    SetInt(IOTRAPS_C_PendingTriggers, 0);
+    SetInt(IOTRAPS_C_StartTriggered, c.startTriggered);
+    MOD_SetObjectWord(Vars(), IOTRAPS_C_TriggerActor, 0);
+    Instance()->apst_Tracks[0] = Function(IOTRAPS_C_StartKey);
+    Instance()->apst_Tracks[2] = nullptr;
+    {
+      MOD_ProcFrame frame(trap_);
+      AI_EvalFunc_FACTAttach_C(0x6161);
+      AI_EvalFunc_FACTSetInteger_C(c.saved);
+    }
     Frames(1);
     EXPECT_EQ(Int(IOTRAPS_C_State), c.state);
     EXPECT_EQ(Int(IOTRAPS_C_PendingTriggers), c.state ? 1 : 0);
     EXPECT_EQ(Track(0), Function(IOTRAPS_C_HandleMessagesKey));
     if (c.state) {
       EXPECT_EQ(Word(IOTRAPS_C_TriggerActor), plat::PtrToWord(heroObject_));
+      EXPECT_EQ(Track(2), Function(IOTRAPS_C_StartPhaseKey));
     }
   }
 }
@@ -311,13 +323,21 @@ class TrapCycle : public Trap {
   }
   void Stop() { Send(trap_, 111, 0); }
   i32 State() { return Int(IOTRAPS_C_State); }
+  // An animation whose layer-0 action is finished: the reset pause of a
+  // stopped trap waits for that before the end phase.
+  void ActionsFinished() {
+    trap_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
+    if (!trap_->pst_Body->pst_VisualOrAnim) trap_->pst_Body->pst_VisualOrAnim = ANI_Create();
+    ANI_tdst_Anim* a = OBJ_pst_GetAnim(trap_);
+    if (!ANI_pst_GetLayer(a, 0)) a->apst_Layers[0].pst_Layer = ANI_CreateLayer(trap_);
+    ANI_pst_GetLayer(a, 0)->uw_Flags |= ANI_C_Layer_Finished;
+  }
 };
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapCycle, DISABLED_TheStartPhaseWaitsForItsEighthCountedFrameWhateverItsDelays) {
+TEST_F(TrapCycle, TheStartPhaseWaitsForItsEighthCountedFrameWhateverItsDelays) {
   Load(3, {{"mi_FrameCount", {0}}, {"mf_StartDelay", {F(0.0f)}}, {"mf_ActiveDelay", {F(100.0f)}}});
   Trigger();
-  const i32 frames = FramesUntil([&] { return State() != 1; });
+  const i32 frames = FramesUntil([&] { return State() > 1; });
   // The trigger's frame, eight counted runs, then the run that goes on.
   EXPECT_EQ(Int(IOTRAPS_C_FrameCount), 8);
   EXPECT_GE(frames, 9);
@@ -327,9 +347,9 @@ TEST_F(TrapCycle, DISABLED_TheStartPhaseWaitsForItsEighthCountedFrameWhateverIts
   EXPECT_EQ(Track(2), Function(IOTRAPS_C_ActivePhaseKey));
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapCycle, DISABLED_ATriggerFromIdleQueuesOneAndTheFirstStopClearsIt) {
+TEST_F(TrapCycle, ATriggerFromIdleQueuesOneAndTheFirstStopClearsIt) {
   Load(3, {{"mf_ActiveDelay", {F(100.0f)}}});
+  ActionsFinished();
   Trigger();
   Frames(1);
   EXPECT_EQ(Int(IOTRAPS_C_PendingTriggers), 1);
@@ -356,9 +376,9 @@ TEST_F(TrapCycle, DISABLED_ATriggerFromIdleQueuesOneAndTheFirstStopClearsIt) {
   EXPECT_EQ(Int(IOTRAPS_C_StopRequested), 0);
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapCycle, DISABLED_ATriggerDuringTheEndPhaseRestartsTheCycle) {
+TEST_F(TrapCycle, ATriggerDuringTheEndPhaseRestartsTheCycle) {
   Load(3, {{"mf_EndDelay", {F(1.0f)}}});
+  ActionsFinished();
   Trigger();
   FramesUntil([&] { return State() == 5; });
   Stop();
@@ -374,8 +394,7 @@ TEST_F(TrapCycle, DISABLED_ATriggerDuringTheEndPhaseRestartsTheCycle) {
   EXPECT_EQ(Track(2), Function(IOTRAPS_C_StartPhaseKey));
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapCycle, DISABLED_ABladeWallWithNoDirectionStaysArmedUntilAStop) {
+TEST_F(TrapCycle, ABladeWallWithNoDirectionStaysArmedUntilAStop) {
   // The hero straight ahead of the wall, in the 4 m band.
   Load(6, {{"mi_DirectionA", {0}}, {"mi_DirectionB", {0}}});
   Place(heroObject_, {0.5f, 3.0f, 0.0f});
@@ -386,7 +405,10 @@ TEST_F(TrapCycle, DISABLED_ABladeWallWithNoDirectionStaysArmedUntilAStop) {
   EXPECT_EQ(State(), 5);
   EXPECT_EQ(Int(IOTRAPS_C_DirectionA), 0);
   EXPECT_EQ(Int(IOTRAPS_C_DirectionB), 0);
+  // The stop ends the round; the reset pause disarms on its first run.
   Stop();
+  Frames(1);
+  EXPECT_EQ(State(), 6);
   Frames(1);
   EXPECT_EQ(State(), 6);
   EXPECT_EQ(Int(IOTRAPS_C_Armed), 0);
@@ -425,9 +447,9 @@ TEST_F(TrapCycle, TheBladeWallSideFollowsTheTriggerActorOutsideTheBand) {
   EXPECT_EQ(Errors(), Strings{Error("The Trigger Actor is invalid")});
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapCycle, DISABLED_AKind2TrapAlternatesResetPausesWithOneFrameRounds) {
+TEST_F(TrapCycle, AKind2TrapAlternatesResetPausesWithOneFrameRounds) {
   Load(2, {{"mf_ResetDelay", {F(0.2f)}}});
+  ActionsFinished();
   Trigger();
   FramesUntil([&] { return State() == 5 || State() == 6; });
   std::vector<i32> seen;
@@ -528,7 +550,7 @@ TEST_F(Trap, TravelStopsExactlyAtZeroGoingDownAndComesBackUpToATarget) {
 // ---------------------------------------------------------------------------
 // Hits
 
-class TrapHits : public Trap {
+class TrapHitDetection : public Trap {
  protected:
   void Load(i32 kind, V heroAt, const std::map<std::string, std::vector<u32>>& more = {}) {
     std::map<std::string, std::vector<u32>> all = {{"mi_TrapKind", {U(kind)}},
@@ -545,8 +567,7 @@ class TrapHits : public Trap {
   void Detect() { IO_Traps_fn_DetectHits(trap_); }
 };
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapHits, DISABLED_TheHerosDistanceGatesDetectionForEveryActor) {
+TEST_F(TrapHitDetection, TheHerosDistanceGatesDetectionForEveryActor) {
   struct Case {
     i32 kind;
     V hero;
@@ -566,8 +587,7 @@ TEST_F(TrapHits, DISABLED_TheHerosDistanceGatesDetectionForEveryActor) {
   }
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapHits, DISABLED_AnActorIsHitOnceWhileRememberedAndAThirdAtEveryDetection) {
+TEST_F(TrapHitDetection, AnActorIsHitOnceWhileRememberedAndAThirdAtEveryDetection) {
   Load(1, {0, 0, 0});
   OBJ_tdst_GameObject* a = Victim({0.3f, 0, 0});
   OBJ_tdst_GameObject* b = Victim({-0.3f, 0, 0});
@@ -593,8 +613,7 @@ TEST_F(TrapHits, DISABLED_AnActorIsHitOnceWhileRememberedAndAThirdAtEveryDetecti
   EXPECT_EQ(Float(At(IOTRAPS_C_HitTimes, 1)), 0.0f);
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapHits, DISABLED_TheHitMessageCarriesTheKindsDamageAndThePackedType) {
+TEST_F(TrapHitDetection, TheHitMessageCarriesTheKindsDamageAndThePackedType) {
   struct Case {
     i32 kind;
     float damage;
@@ -617,8 +636,7 @@ TEST_F(TrapHits, DISABLED_TheHitMessageCarriesTheKindsDamageAndThePackedType) {
   }
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapHits, DISABLED_ABladeWallPacksItsSideFromDirectionB) {
+TEST_F(TrapHitDetection, ABladeWallPacksItsSideFromDirectionB) {
   for (i32 b : {1, 0}) {
     SCOPED_TRACE(b);
     Load(6, {0, 0, 0}, {{"mi_DirectionB", {U(b)}}, {"mi_HitValue", {7}}});
@@ -640,8 +658,7 @@ TEST_F(TrapHits, DISABLED_ABladeWallPacksItsSideFromDirectionB) {
 // The trap's own zone first; the parts only when it finds nothing. A part
 // that touches an actor grabs it when asked, remembered or not; message
 // 2/750 lets it go.
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapHits, DISABLED_PartsAreAskedOnlyWhenTheTrapsZoneFindsNothingAndMayGrabTheirVictims) {
+TEST_F(TrapHitDetection, PartsAreAskedOnlyWhenTheTrapsZoneFindsNothingAndMayGrabTheirVictims) {
   Load(3, {0, 0, 0}, {{"mi_GrabVictims", {1}}});
   OBJ_tdst_GameObject* part = Object(nullptr);
   part->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
