@@ -235,13 +235,14 @@ TEST_F(Trap, SavingStoresTheStateOrZeroWithAStopPending) {
   EXPECT_EQ(Errors(), Strings{Error("IO Traps: The owner key is not set for this object")});
 }
 
-// One load (a model loaded again gets new function records); before each
-// case the trap is idle again and its start goes back on track 0. The long
+// Any saved value but 0 restarts the cycle (the value is not restored);
+// 0 restores idle. One load (a model loaded again gets new function
+// records); before each case the trap is idle again and its start goes back on track 0. The long
 // start delay holds a triggered trap in state 1.
 TEST_F(Trap, ARestoredRunningStateTriggersOnceAndOtherValuesRestoreIdle) {
   struct Case {
     i32 saved, startTriggered, state;
-  } cases[] = {{5, 0, 1}, {0, 0, 0}, {5, 1, 1}, {42, 0, 0}, {-3, 0, 0}, {9, 0, 1}};
+  } cases[] = {{5, 0, 1}, {0, 0, 0}, {5, 1, 1}, {42, 0, 1}, {-3, 0, 1}, {9, 0, 1}};
   LoadTrap({{"mk_owner", {0x6161}}, {"mf_StartDelay", {F(100.0f)}}}, {IOTRAPS_C_StartKey, 0, 0, 0, 0});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.saved) + " " + std::to_string(c.startTriggered));
