@@ -269,6 +269,53 @@ TEST_F(Trap, ARestoredRunningStateTriggersOnceAndOtherValuesRestoreIdle) {
   }
 }
 
+// A reset puts a running trap back idle where it now stands, forgets its
+// trigger actor and parts, and a kind that moves has its effects off.
+TEST_F(Trap, ResetPutsTheTrapBackIdleWhereItStands) {
+  LoadTrap({{"mi_TrapKind", {8}}});
+  Place(trap_, {1.0f, 2.0f, 3.0f});
+  SetInt(IOTRAPS_C_State, 5);
+  SetInt(IOTRAPS_C_HitValue, 7);
+  SetInt(IOTRAPS_C_Armed, 1);
+  SetInt(IOTRAPS_C_ArmedApplied, 1);
+  MOD_SetObjectWord(Vars(), IOTRAPS_C_TriggerActor, plat::PtrToWord(heroObject_));
+  MOD_SetObjectWord(Vars(), At(IOTRAPS_C_Parts, 2), plat::PtrToWord(heroObject_));
+  {
+    MOD_ProcFrame frame(trap_);
+    EXPECT_EQ(IO_Traps_Reset(), MOD_C_Done);
+  }
+  EXPECT_EQ(Int(IOTRAPS_C_State), 0);
+  EXPECT_EQ(Int(IOTRAPS_C_HitValue), 2);
+  EXPECT_EQ(Int(IOTRAPS_C_Armed), 0);
+  EXPECT_EQ(Int(IOTRAPS_C_ArmedApplied), 0);
+  EXPECT_EQ(Int(IOTRAPS_C_EffectsOff), 1);
+  EXPECT_EQ(Int(IOTRAPS_C_EffectsOffApplied), 1);
+  EXPECT_EQ(Word(IOTRAPS_C_TriggerActor), 0u);
+  EXPECT_EQ(Word(At(IOTRAPS_C_Parts, 2)), 0u);
+  V p;
+  MOD_GetVector(Vars(), IOTRAPS_C_InitialPosition, &p);
+  EXPECT_EQ(p.x, 1.0f);
+  EXPECT_EQ(p.y, 2.0f);
+  EXPECT_EQ(p.z, 3.0f);
+}
+
+// The layer-0 factor moves by half the frame time per update towards its
+// target and stops on it.
+TEST_F(Trap, TheLayerFactorStepsHalfTheFrameTimeTowardsItsTarget) {
+  LoadTrap({});
+  struct Case {
+    float from, target, want;
+  } cases[] = {{0.0f, 1.0f, 0.025f}, {1.0f, 0.5f, 0.975f}, {0.99f, 1.0f, 1.0f}, {0.51f, 0.5f, 0.5f},
+               {0.3f, 0.3f, 0.3f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    SetFloat(IOTRAPS_C_LayerFactor, c.from);
+    IO_Traps_fn_SetLayerFactorTarget(trap_, c.target);
+    IO_Traps_fn_UpdateLayerFactor(trap_);
+    EXPECT_NEAR(Float(IOTRAPS_C_LayerFactor), c.want, 1e-6f);
+  }
+}
+
 TEST_F(Trap, RemovalStopsAtTheFirstDestructionThatDoesNotEndNormally) {
   LoadTrap({});
   OBJ_tdst_GameObject* first = Object(nullptr);
