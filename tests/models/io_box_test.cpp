@@ -121,10 +121,11 @@ class IoBox : public iotest::IoWorld {
 // ---------------------------------------------------------------------------
 // Set-up and the hub
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(IoBox, DISABLED_SetUpRegistersWithTheHubAndKeysTheBoxOnlyWhenTheHubIsOn) {
-  for (i32 hub : {1, 0}) {
-    SCOPED_TRACE(hub);
+// The box's set-up with the hub on or off, then its removal. One load per
+// test: the functions of a model loaded again are new records.
+class IoBoxSetUp : public IoBox {
+ protected:
+  void SetUpAndRemove(i32 hub) {
     LoadBox({{"mi_Key", {7}}, {"mk_owner", {U(-1)}}, {"mf_EventObject_Length_A", {F(1.0f)}},
              {"mf_EventObject_Length_B", {F(2.0f)}}},
             hub);
@@ -151,7 +152,11 @@ TEST_F(IoBox, DISABLED_SetUpRegistersWithTheHubAndKeysTheBoxOnlyWhenTheHubIsOn) 
     EXPECT_EQ(Registry().size(), hub ? 0u : 1u);
     EXPECT_EQ(MOD_GetObjectWord(BoxVars(), IOBOX_C_SurfaceEffect), 0u);
   }
-}
+};
+
+TEST_F(IoBoxSetUp, WithTheHubOnTheBoxRegistersAndIsKeyed) { SetUpAndRemove(1); }
+
+TEST_F(IoBoxSetUp, WithTheHubOffTheBoxIsNeitherRegisteredNorKeyed) { SetUpAndRemove(0); }
 
 TEST_F(IoBox, TheSurfaceEffectCopyIsMadeOnceAndMessage107ReusesIt) {
   LoadBox({{"mk_owner", {U(-1)}}});
@@ -510,8 +515,7 @@ TEST_F(IoBox, ARecordWithoutAPositionRestoresNothing) {
 }
 
 // The small switches store their end state when saved in motion.
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(IoBox, DISABLED_SwitchesSavedInMotionStoreAndHoldTheirEndState) {
+TEST_F(IoBox, SwitchesSavedInMotionStoreAndHoldTheirEndState) {
   LoadBox({});
   struct Case {
     bool toggle;
@@ -529,8 +533,11 @@ TEST_F(IoBox, DISABLED_SwitchesSavedInMotionStoreAndHoldTheirEndState) {
     else
       IO_StateSwitch_SaveState(box_);
     EXPECT_EQ(MOD_GetInt(BoxVars(), 0), c.stored);
-    ASSERT_TRUE(AI_EvalFunc_FACTFind_C(0x777));
-    EXPECT_EQ(AI_EvalFunc_FACTGetInteger_C(), c.stored);
+    {
+      MOD_ProcFrame frame(box_);
+      ASSERT_TRUE(AI_EvalFunc_FACTFind_C(0x777));
+      EXPECT_EQ(AI_EvalFunc_FACTGetInteger_C(), c.stored);
+    }
     // Key -1: nothing stored, the state kept.
     AI_FactoryReset(1);
     MOD_SetInt(BoxVars(), 0, c.state);

@@ -12,6 +12,7 @@
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_obj.h"
 #include "base/clock/engine_clock.h"
+#include "engine/ani/ani.h"
 #include "collision/col/col_pass.h"
 #include "models/trap/trap.h"
 #include "small_model_world.h"
@@ -213,8 +214,7 @@ TEST_F(Trap, AnUnknownKindIsReportedAndGetsNothing) {
 // ---------------------------------------------------------------------------
 // Saving, restoring, removal
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(Trap, DISABLED_SavingStoresTheStateOrZeroWithAStopPending) {
+TEST_F(Trap, SavingStoresTheStateOrZeroWithAStopPending) {
   LoadTrap({{"mk_owner", {0x5151}}});
   struct Case {
     i32 state, stop, stored;
@@ -223,6 +223,7 @@ TEST_F(Trap, DISABLED_SavingStoresTheStateOrZeroWithAStopPending) {
     SetInt(IOTRAPS_C_State, c.state);
     SetInt(IOTRAPS_C_StopRequested, c.stop);
     IO_Traps_fn_SaveState(trap_);
+    MOD_ProcFrame frame(trap_);
     ASSERT_TRUE(AI_EvalFunc_FACTFind_C(0x5151));
     EXPECT_EQ(AI_EvalFunc_FACTGetInteger_C(), c.stored) << c.state << " " << c.stop;
   }
@@ -234,25 +235,84 @@ TEST_F(Trap, DISABLED_SavingStoresTheStateOrZeroWithAStopPending) {
   EXPECT_EQ(Errors(), Strings{Error("IO Traps: The owner key is not set for this object")});
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(Trap, DISABLED_ARestoredRunningStateTriggersOnceAndOtherValuesRestoreIdle) {
+// Any saved value but 0 restarts the cycle (the value is not restored);
+// 0 restores idle. One load (a model loaded again gets new function
+// records); before each case the trap is idle again and its start goes back on track 0. The long
+// start delay holds a triggered trap in state 1.
+TEST_F(Trap, ARestoredRunningStateTriggersOnceAndOtherValuesRestoreIdle) {
   struct Case {
     i32 saved, startTriggered, state;
-  } cases[] = {{5, 0, 1}, {0, 0, 0}, {5, 1, 1}, {42, 0, 0}, {-3, 0, 0}, {9, 0, 1}};
+  } cases[] = {{5, 0, 1}, {0, 0, 0}, {5, 1, 1}, {42, 0, 1}, {-3, 0, 1}, {9, 0, 1}};
+  LoadTrap({{"mk_owner", {0x6161}}, {"mf_StartDelay", {F(100.0f)}}}, {IOTRAPS_C_StartKey, 0, 0, 0, 0});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.saved) + " " + std::to_string(c.startTriggered));
     AI_FactoryReset(1);
-    AI_EvalFunc_FACTAttach_C(0x6161);
-    AI_EvalFunc_FACTSetInteger_C(c.saved);
-    LoadTrap({{"mk_owner", {0x6161}}, {"mi_StartTriggered", {U(c.startTriggered)}}},
-             {IOTRAPS_C_StartKey, 0, 0, 0, 0});
+    SetInt(IOTRAPS_C_State, 0);
+    SetInt(IOTRAPS_C_PendingTriggers, 0);
+    SetInt(IOTRAPS_C_StartTriggered, c.startTriggered);
+    MOD_SetObjectWord(Vars(), IOTRAPS_C_TriggerActor, 0);
+    Instance()->apst_Tracks[0] = Function(IOTRAPS_C_StartKey);
+    Instance()->apst_Tracks[2] = nullptr;
+    {
+      MOD_ProcFrame frame(trap_);
+      AI_EvalFunc_FACTAttach_C(0x6161);
+      AI_EvalFunc_FACTSetInteger_C(c.saved);
+    }
     Frames(1);
     EXPECT_EQ(Int(IOTRAPS_C_State), c.state);
     EXPECT_EQ(Int(IOTRAPS_C_PendingTriggers), c.state ? 1 : 0);
     EXPECT_EQ(Track(0), Function(IOTRAPS_C_HandleMessagesKey));
     if (c.state) {
       EXPECT_EQ(Word(IOTRAPS_C_TriggerActor), plat::PtrToWord(heroObject_));
+      EXPECT_EQ(Track(2), Function(IOTRAPS_C_StartPhaseKey));
     }
+  }
+}
+
+// A reset puts a running trap back idle where it now stands, forgets its
+// trigger actor and parts, and a kind that moves has its effects off.
+TEST_F(Trap, ResetPutsTheTrapBackIdleWhereItStands) {
+  LoadTrap({{"mi_TrapKind", {8}}});
+  Place(trap_, {1.0f, 2.0f, 3.0f});
+  SetInt(IOTRAPS_C_State, 5);
+  SetInt(IOTRAPS_C_HitValue, 7);
+  SetInt(IOTRAPS_C_Armed, 1);
+  SetInt(IOTRAPS_C_ArmedApplied, 1);
+  MOD_SetObjectWord(Vars(), IOTRAPS_C_TriggerActor, plat::PtrToWord(heroObject_));
+  MOD_SetObjectWord(Vars(), At(IOTRAPS_C_Parts, 2), plat::PtrToWord(heroObject_));
+  {
+    MOD_ProcFrame frame(trap_);
+    EXPECT_EQ(IO_Traps_Reset(), MOD_C_Done);
+  }
+  EXPECT_EQ(Int(IOTRAPS_C_State), 0);
+  EXPECT_EQ(Int(IOTRAPS_C_HitValue), 2);
+  EXPECT_EQ(Int(IOTRAPS_C_Armed), 0);
+  EXPECT_EQ(Int(IOTRAPS_C_ArmedApplied), 0);
+  EXPECT_EQ(Int(IOTRAPS_C_EffectsOff), 1);
+  EXPECT_EQ(Int(IOTRAPS_C_EffectsOffApplied), 1);
+  EXPECT_EQ(Word(IOTRAPS_C_TriggerActor), 0u);
+  EXPECT_EQ(Word(At(IOTRAPS_C_Parts, 2)), 0u);
+  V p;
+  MOD_GetVector(Vars(), IOTRAPS_C_InitialPosition, &p);
+  EXPECT_EQ(p.x, 1.0f);
+  EXPECT_EQ(p.y, 2.0f);
+  EXPECT_EQ(p.z, 3.0f);
+}
+
+// The layer-0 factor moves by half the frame time per update towards its
+// target and stops on it.
+TEST_F(Trap, TheLayerFactorStepsHalfTheFrameTimeTowardsItsTarget) {
+  LoadTrap({});
+  struct Case {
+    float from, target, want;
+  } cases[] = {{0.0f, 1.0f, 0.025f}, {1.0f, 0.5f, 0.975f}, {0.99f, 1.0f, 1.0f}, {0.51f, 0.5f, 0.5f},
+               {0.3f, 0.3f, 0.3f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    SetFloat(IOTRAPS_C_LayerFactor, c.from);
+    IO_Traps_fn_SetLayerFactorTarget(trap_, c.target);
+    IO_Traps_fn_UpdateLayerFactor(trap_);
+    EXPECT_NEAR(Float(IOTRAPS_C_LayerFactor), c.want, 1e-6f);
   }
 }
 
@@ -311,13 +371,21 @@ class TrapCycle : public Trap {
   }
   void Stop() { Send(trap_, 111, 0); }
   i32 State() { return Int(IOTRAPS_C_State); }
+  // An animation whose layer-0 action is finished: the reset pause of a
+  // stopped trap waits for that before the end phase.
+  void ActionsFinished() {
+    trap_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
+    if (!trap_->pst_Body->pst_VisualOrAnim) trap_->pst_Body->pst_VisualOrAnim = ANI_Create();
+    ANI_tdst_Anim* a = OBJ_pst_GetAnim(trap_);
+    if (!ANI_pst_GetLayer(a, 0)) a->apst_Layers[0].pst_Layer = ANI_CreateLayer(trap_);
+    ANI_pst_GetLayer(a, 0)->uw_Flags |= ANI_C_Layer_Finished;
+  }
 };
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapCycle, DISABLED_TheStartPhaseWaitsForItsEighthCountedFrameWhateverItsDelays) {
+TEST_F(TrapCycle, TheStartPhaseWaitsForItsEighthCountedFrameWhateverItsDelays) {
   Load(3, {{"mi_FrameCount", {0}}, {"mf_StartDelay", {F(0.0f)}}, {"mf_ActiveDelay", {F(100.0f)}}});
   Trigger();
-  const i32 frames = FramesUntil([&] { return State() != 1; });
+  const i32 frames = FramesUntil([&] { return State() > 1; });
   // The trigger's frame, eight counted runs, then the run that goes on.
   EXPECT_EQ(Int(IOTRAPS_C_FrameCount), 8);
   EXPECT_GE(frames, 9);
@@ -327,9 +395,9 @@ TEST_F(TrapCycle, DISABLED_TheStartPhaseWaitsForItsEighthCountedFrameWhateverIts
   EXPECT_EQ(Track(2), Function(IOTRAPS_C_ActivePhaseKey));
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapCycle, DISABLED_ATriggerFromIdleQueuesOneAndTheFirstStopClearsIt) {
+TEST_F(TrapCycle, ATriggerFromIdleQueuesOneAndTheFirstStopClearsIt) {
   Load(3, {{"mf_ActiveDelay", {F(100.0f)}}});
+  ActionsFinished();
   Trigger();
   Frames(1);
   EXPECT_EQ(Int(IOTRAPS_C_PendingTriggers), 1);
@@ -356,9 +424,9 @@ TEST_F(TrapCycle, DISABLED_ATriggerFromIdleQueuesOneAndTheFirstStopClearsIt) {
   EXPECT_EQ(Int(IOTRAPS_C_StopRequested), 0);
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapCycle, DISABLED_ATriggerDuringTheEndPhaseRestartsTheCycle) {
+TEST_F(TrapCycle, ATriggerDuringTheEndPhaseRestartsTheCycle) {
   Load(3, {{"mf_EndDelay", {F(1.0f)}}});
+  ActionsFinished();
   Trigger();
   FramesUntil([&] { return State() == 5; });
   Stop();
@@ -374,8 +442,7 @@ TEST_F(TrapCycle, DISABLED_ATriggerDuringTheEndPhaseRestartsTheCycle) {
   EXPECT_EQ(Track(2), Function(IOTRAPS_C_StartPhaseKey));
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapCycle, DISABLED_ABladeWallWithNoDirectionStaysArmedUntilAStop) {
+TEST_F(TrapCycle, ABladeWallWithNoDirectionStaysArmedUntilAStop) {
   // The hero straight ahead of the wall, in the 4 m band.
   Load(6, {{"mi_DirectionA", {0}}, {"mi_DirectionB", {0}}});
   Place(heroObject_, {0.5f, 3.0f, 0.0f});
@@ -386,7 +453,10 @@ TEST_F(TrapCycle, DISABLED_ABladeWallWithNoDirectionStaysArmedUntilAStop) {
   EXPECT_EQ(State(), 5);
   EXPECT_EQ(Int(IOTRAPS_C_DirectionA), 0);
   EXPECT_EQ(Int(IOTRAPS_C_DirectionB), 0);
+  // The stop ends the round; the reset pause disarms on its first run.
   Stop();
+  Frames(1);
+  EXPECT_EQ(State(), 6);
   Frames(1);
   EXPECT_EQ(State(), 6);
   EXPECT_EQ(Int(IOTRAPS_C_Armed), 0);
@@ -425,9 +495,9 @@ TEST_F(TrapCycle, TheBladeWallSideFollowsTheTriggerActorOutsideTheBand) {
   EXPECT_EQ(Errors(), Strings{Error("The Trigger Actor is invalid")});
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapCycle, DISABLED_AKind2TrapAlternatesResetPausesWithOneFrameRounds) {
+TEST_F(TrapCycle, AKind2TrapAlternatesResetPausesWithOneFrameRounds) {
   Load(2, {{"mf_ResetDelay", {F(0.2f)}}});
+  ActionsFinished();
   Trigger();
   FramesUntil([&] { return State() == 5 || State() == 6; });
   std::vector<i32> seen;
@@ -528,7 +598,7 @@ TEST_F(Trap, TravelStopsExactlyAtZeroGoingDownAndComesBackUpToATarget) {
 // ---------------------------------------------------------------------------
 // Hits
 
-class TrapHits : public Trap {
+class TrapHitDetection : public Trap {
  protected:
   void Load(i32 kind, V heroAt, const std::map<std::string, std::vector<u32>>& more = {}) {
     std::map<std::string, std::vector<u32>> all = {{"mi_TrapKind", {U(kind)}},
@@ -545,8 +615,7 @@ class TrapHits : public Trap {
   void Detect() { IO_Traps_fn_DetectHits(trap_); }
 };
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapHits, DISABLED_TheHerosDistanceGatesDetectionForEveryActor) {
+TEST_F(TrapHitDetection, TheHerosDistanceGatesDetectionForEveryActor) {
   struct Case {
     i32 kind;
     V hero;
@@ -566,8 +635,7 @@ TEST_F(TrapHits, DISABLED_TheHerosDistanceGatesDetectionForEveryActor) {
   }
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapHits, DISABLED_AnActorIsHitOnceWhileRememberedAndAThirdAtEveryDetection) {
+TEST_F(TrapHitDetection, AnActorIsHitOnceWhileRememberedAndAThirdAtEveryDetection) {
   Load(1, {0, 0, 0});
   OBJ_tdst_GameObject* a = Victim({0.3f, 0, 0});
   OBJ_tdst_GameObject* b = Victim({-0.3f, 0, 0});
@@ -593,8 +661,7 @@ TEST_F(TrapHits, DISABLED_AnActorIsHitOnceWhileRememberedAndAThirdAtEveryDetecti
   EXPECT_EQ(Float(At(IOTRAPS_C_HitTimes, 1)), 0.0f);
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapHits, DISABLED_TheHitMessageCarriesTheKindsDamageAndThePackedType) {
+TEST_F(TrapHitDetection, TheHitMessageCarriesTheKindsDamageAndThePackedType) {
   struct Case {
     i32 kind;
     float damage;
@@ -617,8 +684,7 @@ TEST_F(TrapHits, DISABLED_TheHitMessageCarriesTheKindsDamageAndThePackedType) {
   }
 }
 
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapHits, DISABLED_ABladeWallPacksItsSideFromDirectionB) {
+TEST_F(TrapHitDetection, ABladeWallPacksItsSideFromDirectionB) {
   for (i32 b : {1, 0}) {
     SCOPED_TRACE(b);
     Load(6, {0, 0, 0}, {{"mi_DirectionB", {U(b)}}, {"mi_HitValue", {7}}});
@@ -640,8 +706,7 @@ TEST_F(TrapHits, DISABLED_ABladeWallPacksItsSideFromDirectionB) {
 // The trap's own zone first; the parts only when it finds nothing. A part
 // that touches an actor grabs it when asked, remembered or not; message
 // 2/750 lets it go.
-// Disabled: its fixture does not yet build the world this needs.
-TEST_F(TrapHits, DISABLED_PartsAreAskedOnlyWhenTheTrapsZoneFindsNothingAndMayGrabTheirVictims) {
+TEST_F(TrapHitDetection, PartsAreAskedOnlyWhenTheTrapsZoneFindsNothingAndMayGrabTheirVictims) {
   Load(3, {0, 0, 0}, {{"mi_GrabVictims", {1}}});
   OBJ_tdst_GameObject* part = Object(nullptr);
   part->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;

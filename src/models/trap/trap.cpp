@@ -400,8 +400,9 @@ void IO_Traps_fn_RestoreState(OBJ_tdst_GameObject* trap) {
   const i32 owner = MOD_GetInt(v, IOTRAPS_C_Owner);
   if (owner == -1 || !AI_EvalFunc_FACTFind_C(static_cast<u32>(owner)) || !AI_EvalFunc_FACTHas_C(kFactInteger)) return;
   const i32 saved = AI_EvalFunc_FACTGetInteger_C();
-  // Only the states of the cycle (1-9) re-trigger; anything else restores idle.
-  if (MOD_GetInt(v, IOTRAPS_C_StartTriggered) == 0 && saved >= 1 && saved <= 9) IO_Traps_fn_Trigger(trap, nullptr);
+  // A trap saved while running (any value but 0) starts a new cycle; the
+  // value itself is not restored.
+  if (MOD_GetInt(v, IOTRAPS_C_StartTriggered) == 0 && saved != 0) IO_Traps_fn_Trigger(trap, nullptr);
 }
 
 void IO_Traps_fn_AttachWeapon(OBJ_tdst_GameObject* trap, OBJ_tdst_GameObject** out, i32 channel,
