@@ -506,8 +506,13 @@ TEST_F(IoBox, WithoutAnOwnerKeyNothingIsSavedOrRestored) {
 // A record of the owner key without a position leaves the box where it is.
 TEST_F(IoBox, ARecordWithoutAPositionRestoresNothing) {
   LoadBox({{"mk_owner", {0x4321}}});
-  AI_EvalFunc_FACTAttach_C(0x4321);
-  AI_EvalFunc_FACTSetInteger_C(3);
+  {
+    // The record exists, with an integer but no position.
+    MOD_ProcFrame frame(box_);
+    AI_EvalFunc_FACTAttach_C(0x4321);
+    AI_EvalFunc_FACTSetInteger_C(3);
+    ASSERT_TRUE(AI_EvalFunc_FACTFind_C(0x4321));
+  }
   Place(box_, {1.0f, 2.0f, 3.0f});
   Frames(1);
   EXPECT_EQ(Pos(box_).x, 1.0f);
