@@ -1246,6 +1246,9 @@ TEST_F(AiCol, ARayFindsATurnedBoxThroughItsWorldAxisVolume) {
     const Vec down{0, 0, -1};
     const Vec from{c.at.x, c.at.y, 0};
     EXPECT_EQ(AI_EvalFunc_COLRayCastDir_C(caster, &from, &down, 10, -1, 0, 5, 1), c.hit ? box : nullptr);
+    // A switched-off collision object is passed through.
+    COL_GetCobSet(box)->uc_ActivityMask = 0;
+    EXPECT_EQ(AI_EvalFunc_COLRayCastDir_C(caster, &from, &down, 10, -1, 0, 5, 1), nullptr);
   }
 }
 

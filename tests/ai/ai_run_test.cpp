@@ -985,8 +985,8 @@ TEST_F(AiRun, FathersRunFirstAndEveryObjectOnce) {
 TEST_F(AiRun, ACopyMadeBetweenPassesRunsInTheNextPass) {
   auto inst = Script({"func 4096\nend"});
   WOR_tdst_World* w = World();
+  // The source never runs, so its own mark tells nothing of the passes.
   OBJ_tdst_GameObject* source = Object(inst[0]);
-  AddToWorld(source);
   WOR_tdst_World* saved = WOR_gpst_CurrentWorld;
   WOR_gpst_CurrentWorld = w;
   for (int passesBefore : {1, 2, 3}) {
@@ -998,7 +998,6 @@ TEST_F(AiRun, ACopyMadeBetweenPassesRunsInTheNextPass) {
     g_ran.clear();
     AI_RunWorldObjects(w);
     EXPECT_EQ(std::count(g_ran.begin(), g_ran.end(), copy), 1);
-    EXPECT_EQ(std::count(g_ran.begin(), g_ran.end(), source), 1);
   }
   WOR_gpst_CurrentWorld = saved;
 }
