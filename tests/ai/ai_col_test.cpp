@@ -1205,6 +1205,53 @@ TEST_F(AiCol, PushedAlongAnEdgeNearTheContact) {
   ExpectVec(dyna->st_Force, force.x, force.y + 4, force.z);
 }
 
+// A long box turned about z is found by a ray through its turned part once
+// its bounding volume is the world-axis box around the turned corners; a
+// volume still holding the unturned corners keeps the ray out, as the
+// volume carries no rotation.
+TEST_F(AiCol, ARayFindsATurnedBoxThroughItsWorldAxisVolume) {
+  OBJ_tdst_GameObject* caster = Enter(Thing(), {0, 0, 0});
+  const Vec lo{-3, -0.25f, -1}, hi{3, 0.25f, 1};
+  const float quarter = 1.5707964f;
+  struct Case {
+    float angle;
+    Vec at;          // where the ray comes down, relative to the box
+    bool worldAxis;  // volume rebuilt around the turned corners
+    bool hit;
+  } cases[] = {
+      {0.0f, {2.0f, 0, 0}, true, true},
+      {0.0f, {1.5f, 1.5f, 0}, true, false},
+      {quarter / 2, {1.5f, 1.5f, 0}, true, true},
+      {quarter / 2, {-1.5f, -1.5f, 0}, true, true},
+      {quarter / 2, {1.5f, -1.5f, 0}, true, false},
+      {quarter / 2, {1.5f, 1.5f, 0}, false, false},
+      {quarter, {0, 2.0f, 0}, true, true},
+      {quarter, {2.0f, 0, 0}, true, false},
+      {quarter, {0, 2.0f, 0}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.angle << " " << c.at.x << "," << c.at.y << " " << c.worldAxis);
+    TAB_Table_Clear(&world_->st_ActiveObjects);
+    TAB_Table_Clear(&world_->st_CobObjects);
+    OBJ_tdst_GameObject* box = BoxCob(lo, hi);
+    MATH_MakeRotationZ(M(box), c.angle, 1);
+    const Vec at{0, 0, -5};
+    Enter(box, at, lo, hi);
+    if (c.worldAxis) {
+      box->pst_BV->st_GeoMin = lo;
+      box->pst_BV->st_GeoMax = hi;
+      OBJ_BV_WorldBoxFromGeoBox(box);
+    }
+    Enter(caster, {c.at.x, c.at.y, 0});
+    const Vec down{0, 0, -1};
+    const Vec from{c.at.x, c.at.y, 0};
+    EXPECT_EQ(AI_EvalFunc_COLRayCastDir_C(caster, &from, &down, 10, -1, 0, 5, 1), c.hit ? box : nullptr);
+    // A switched-off collision object is passed through.
+    COL_GetCobSet(box)->uc_ActivityMask = 0;
+    EXPECT_EQ(AI_EvalFunc_COLRayCastDir_C(caster, &from, &down, 10, -1, 0, 5, 1), nullptr);
+  }
+}
+
 }  // namespace
 
 }  // namespace ai_col_test

@@ -12,6 +12,7 @@
 #include "ai/library/ai_mov.h"
 #include "ai/library/ai_text.h"
 #include "ai/library/ai_msg.h"
+#include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
 #include "ai_call_fixture.h"
 #include "ai_fixture.h"
@@ -976,6 +977,29 @@ TEST_F(AiRun, FathersRunFirstAndEveryObjectOnce) {
   g_ran.clear();
   AI_RunWorldObjects(w);
   EXPECT_EQ(g_ran.size(), 3u);
+}
+
+// A copy made between two passes runs in the next one, after an odd
+// number of passes as after an even one: the copy's reset gives it the mark
+// of an object not yet run in the pass to come.
+TEST_F(AiRun, ACopyMadeBetweenPassesRunsInTheNextPass) {
+  auto inst = Script({"func 4096\nend"});
+  WOR_tdst_World* w = World();
+  // The source never runs, so its own mark tells nothing of the passes.
+  OBJ_tdst_GameObject* source = Object(inst[0]);
+  WOR_tdst_World* saved = WOR_gpst_CurrentWorld;
+  WOR_gpst_CurrentWorld = w;
+  for (int passesBefore : {1, 2, 3}) {
+    for (int i = 0; i < passesBefore; ++i) AI_RunWorldObjects(w);
+    SCOPED_TRACE(w->ul_AIPassCounter);
+    const MATH_tdst_Vector at{1, 2, 3};
+    OBJ_tdst_GameObject* copy = AI_EvalFunc_OBJDuplicate_C(source, &at, source);
+    ASSERT_NE(copy, nullptr);
+    g_ran.clear();
+    AI_RunWorldObjects(w);
+    EXPECT_EQ(std::count(g_ran.begin(), g_ran.end(), copy), 1);
+  }
+  WOR_gpst_CurrentWorld = saved;
 }
 
 TEST_F(AiRun, AStopOfThePassLeavesTheRestAndCountsThePass) {

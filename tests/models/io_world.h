@@ -132,12 +132,12 @@ class IoWorld : public smalltest::SmallModelWorld {
     return out;
   }
 
-  // An object made after an odd number of AI passes would be taken as
-  // already run in the next one: its pass mark is made to match.
-  void Unmark(OBJ_tdst_GameObject* o) {
-    if (World()->ul_AIPassCounter & 1) o->uc_Marks |= OBJ_C_Mark_AIPass;
-    else o->uc_Marks &= static_cast<u8>(~OBJ_C_Mark_AIPass);
-  }
+  // The engine's copies and resets give an object joining the world between
+  // passes the pass mark of an object not yet run (`OBJ_Reinit`). The
+  // fixture's objects are made without that reset: after an odd number of
+  // AI passes they would be taken as already run in the next one, so the
+  // mark is set here as the reset sets it.
+  void Unmark(OBJ_tdst_GameObject* o) { OBJ_SetMarkBits(o, World()->ul_AIPassCounter, OBJ_C_Mark_AIPass); }
 
   // An object running an instance of one of the listener models.
   OBJ_tdst_GameObject* ListenerOf(u32 instanceKey) { return Object(OwnInstance(instanceKey)); }
