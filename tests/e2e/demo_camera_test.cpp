@@ -156,8 +156,8 @@ bool Violet(test::Rgb c) { return c.b > 100 && 4 * c.r < 3 * c.b && 2 * c.g < c.
 // with the reviewed one (demo_camera_reference.h): the headless game's
 // screenshot after 60 frames of 20 ms, cut into cells, each cell's mean
 // colour within a tolerance the software rasteriser keeps; and the hero's
-// violet in the column where the camera, run in-process on the same world
-// for the same frames, projects his body.
+// violet in the column and between the rows where the camera, run
+// in-process on the same world for the same frames, projects him.
 class DemoCameraPicture : public DemoCamera {
  protected:
   // The game's camera at view 0 as the renderer sets it up for a picture of
