@@ -38,6 +38,13 @@ using V = MATH_tdst_Vector;
 // picture; how far a cell's mean colour may stray from the reviewed one,
 // and in how many cells.
 constexpr float kHeroBodyHeight = 1.0f;
+// The demo figure's head reaches 1.82 m; its top face is lit violet, its
+// sides stay dark (below this on every channel) where the floor behind him
+// is bright. How many rows the drawn top may stray from the projected middle
+// of the head's top: the camera looks down on him, so that face, 0.26 m
+// deep, spans some 15 rows.
+constexpr float kHeroHeadTop = 1.82f, kRowSlack = 10.0f;
+constexpr int kHeroSide = 60;
 constexpr int kCellTolerance = 12, kCellsAllowedOff = 8;
 
 float Flat(V a, V b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -149,8 +156,8 @@ bool Violet(test::Rgb c) { return c.b > 100 && 4 * c.r < 3 * c.b && 2 * c.g < c.
 // with the reviewed one (demo_camera_reference.h): the headless game's
 // screenshot after 60 frames of 20 ms, cut into cells, each cell's mean
 // colour within a tolerance the software rasteriser keeps; and the hero's
-// violet in the column where the camera, run in-process on the same world
-// for the same frames, projects his body.
+// violet in the column and between the rows where the camera, run
+// in-process on the same world for the same frames, projects him.
 class DemoCameraPicture : public DemoCamera {
  protected:
   // The game's camera at view 0 as the renderer sets it up for a picture of
@@ -293,6 +300,34 @@ TEST_F(DemoCameraPicture, TheStandingHeroLooksAsInTheReviewedPicture) {
     for (int dx = -3; dx <= 3; ++dx)
       if (Violet(im.At(static_cast<int>(at.x) + dx, y))) ++violet;
   EXPECT_GE(violet, 20) << "at " << at.x;
+
+  // And in the rows where it projects him: his feet below, the top of his
+  // head above, the middle of his body between them, on his dark side.
+  // The violet of that column lies between the top of his head and his
+  // feet, and the top of his head falls on it.
+  const V feet = Project(view, Position(hero), im.width, im.height);
+  V top = Position(hero);
+  top.z += kHeroHeadTop;
+  const V head = Project(view, top, im.width, im.height);
+  EXPECT_LT(head.y, at.y);
+  EXPECT_LT(at.y, feet.y);
+  ASSERT_GE(head.y, 0.0f);
+  ASSERT_LT(feet.y, static_cast<float>(im.height));
+  int above = 0, below = 0, nearHead = 0;
+  for (int y = 0; y < im.height; ++y)
+    for (int dx = -3; dx <= 3; ++dx) {
+      if (!Violet(im.At(static_cast<int>(at.x) + dx, y))) continue;
+      if (static_cast<float>(y) < head.y - kRowSlack) ++above;
+      if (static_cast<float>(y) > feet.y) ++below;
+      if (std::abs(static_cast<float>(y) - head.y) <= kRowSlack) ++nearHead;
+    }
+  EXPECT_EQ(above, 0) << "violet above the head, projected at row " << head.y;
+  EXPECT_EQ(below, 0) << "violet below the feet, projected at row " << feet.y;
+  EXPECT_GT(nearHead, 0) << "no violet at the top of the head, projected at row " << head.y;
+  for (int dy = -3; dy <= 3; ++dy) {
+    const test::Rgb c = im.At(static_cast<int>(at.x), static_cast<int>(at.y) + dy);
+    EXPECT_LT(std::max({c.r, c.g, c.b}), kHeroSide) << "not the hero's side at row " << at.y + static_cast<float>(dy);
+  }
   if (HasFailure()) test::KeepScreenshots(dir.path(), "DemoCameraPicture");
 }
 

@@ -6,6 +6,11 @@
 namespace {
 
 // Where a point on or behind the camera plane lands on screen.
+//
+// Camera space has y pointing down the view (the camera object's -z, see
+// CAM_SetObjectMatrix), and pixel rows count from the top, as the renderer's
+// projection draws them and as CAM_ScreenToWorld reads them back: a point
+// lower in the view gets a larger row.
 constexpr float kBehind = 2147483648.0f;
 
 void ProjectOne(MATH_tdst_Vector* out, const MATH_tdst_Vector& v, const CAM_tdst_Camera* camera) {
@@ -13,10 +18,10 @@ void ProjectOne(MATH_tdst_Vector* out, const MATH_tdst_Vector& v, const CAM_tdst
   out->z = r;
   if (camera->ul_Flags & CAM_Cul_Flags_Perspective) {
     out->x = camera->f_FocalX * v.x * r + camera->f_CenterX;
-    out->y = camera->f_CenterY - r * camera->f_FocalY * v.y;
+    out->y = camera->f_CenterY + r * camera->f_FocalY * v.y;
   } else {
     out->x = camera->f_FocalX * v.x + camera->f_CenterX;
-    out->y = camera->f_CenterY - camera->f_FocalY * v.y;
+    out->y = camera->f_CenterY + camera->f_FocalY * v.y;
   }
 }
 

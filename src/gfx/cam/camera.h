@@ -58,7 +58,8 @@ void CAM_SetObjectMatrix(CAM_tdst_Camera* camera, const MATH_tdst_Matrix* object
 void CAM_ScreenToWorld(const CAM_tdst_Camera* camera, MATH_tdst_Vector* out, const MATH_tdst_Vector* screen);
 void CAM_ScreenToCamera(const CAM_tdst_Camera* camera, MATH_tdst_Vector* out, const MATH_tdst_Vector* screen);
 void CAM_ViewportToCamera(const CAM_tdst_Camera* camera, MATH_tdst_Vector* out, const MATH_tdst_Vector* point);
-// Points to screen x, y in pixels (y grows downwards) and, in z, the fast
+// Points to screen x, y in pixels (y grows downwards, with the camera-space
+// y that points down the view: the inverse of CAM_ScreenToWorld) and, in z, the fast
 // reciprocal of the view depth. World points go through the given matrix
 // (the display's current one, the view matrix while effects draw); with a
 // perspective camera a world point on or behind the camera plane gives

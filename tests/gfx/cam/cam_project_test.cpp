@@ -38,9 +38,9 @@ TEST_F(Project, WorldPointsInFrontBehindAndOnThePlane) {
     MATH_tdst_Vector in;
     MATH_tdst_Vector out;
   } cases[] = {
-      // x to the right, y up the screen (so down in pixels), 1/z in z.
-      {{1, 2, 4}, {345, 200, 0.25f}},
-      {{-2, -1, 2}, {220, 280, 0.5f}},
+      // x to the right, y down the view (and down the pixel rows), 1/z in z.
+      {{1, 2, 4}, {345, 280, 0.25f}},
+      {{-2, -1, 2}, {220, 200, 0.5f}},
       {{0, 0, 1}, {320, 240, 1}},
       // On the camera plane or behind it: off screen, depth kept.
       {{5, 5, 0}, {kBehind, kBehind, 0}},
@@ -88,7 +88,7 @@ TEST_F(Project, OrthographicIgnoresDepthForThePosition) {
   CAM_ProjectPoints(out, in, 2, &cam_, &view_);
   for (const MATH_tdst_Vector& o : out) {
     EXPECT_EQ(o.x, 420.0f);
-    EXPECT_EQ(o.y, 80.0f);
+    EXPECT_EQ(o.y, 400.0f);
   }
   EXPECT_EQ(out[0].z, 0.25f);
   // No test of the depth's sign for an orthographic camera.
@@ -103,7 +103,7 @@ TEST_F(Project, ViewPointsSkipTheMatrixAndTheBehindTest) {
   MATH_tdst_Vector* end = CAM_ProjectViewPoints(out, in, 5, &cam_);
   EXPECT_EQ(end, out + 5);
   EXPECT_EQ(out[0].x, 345.0f);
-  EXPECT_EQ(out[1].y, 280.0f);
+  EXPECT_EQ(out[1].y, 200.0f);
   EXPECT_EQ(out[3].x, 332.5f);
   // Behind the camera: projected all the same (mirrored), no off-screen mark.
   EXPECT_EQ(out[4].z, -0.5f);
@@ -111,6 +111,49 @@ TEST_F(Project, ViewPointsSkipTheMatrixAndTheBehindTest) {
   u32 untouched;
   std::memcpy(&untouched, &out[5].x, 4);
   EXPECT_EQ(untouched, 0x7F7F7F7Fu);
+}
+
+// A camera object standing upright (its z up) at the origin, looking along
+// world x: what lies above its line of sight lands on the rows above the
+// centre, what lies to its right on the columns right of it, and reading a
+// projected pixel back at its depth gives the point again.
+TEST_F(Project, AnUprightCameraCountsRowsFromTheTop) {
+  CAM_Init(&cam_);
+  cam_.f_FocalX = 100.0f;
+  cam_.f_FocalY = 80.0f;
+  cam_.f_CenterX = 320.0f;
+  cam_.f_CenterY = 240.0f;
+  MATH_tdst_Matrix object;
+  MATH_SetIdentityMatrix(&object);
+  object.I = {0, 1, 0};
+  object.J = {-1, 0, 0};
+  object.K = {0, 0, 1};
+  MATH_UpdateMatrixType(&object);
+  CAM_SetObjectMatrix(&cam_, &object);
+  CAM_ComputeViewMatrix(&cam_);
+  const struct {
+    MATH_tdst_Vector in;
+    float x, y;
+  } cases[] = {
+      {{10, 0, 0}, 320, 240},
+      {{10, 0, 1}, 320, 232},   // above: a smaller row
+      {{10, 0, -2}, 320, 256},  // below: a larger row
+      {{10, -1, 0}, 330, 240},  // to its right
+      {{4, 1, -1}, 295, 260},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.in.y) + " " + std::to_string(c.in.z));
+    MATH_tdst_Vector out;
+    CAM_ProjectPoints(&out, &c.in, 1, &cam_, &cam_.st_InverseMatrix);
+    EXPECT_NEAR(out.x, c.x, 0.05f);
+    EXPECT_NEAR(out.y, c.y, 0.05f);
+    const MATH_tdst_Vector screen{out.x, out.y, c.in.x};
+    MATH_tdst_Vector back;
+    CAM_ScreenToWorld(&cam_, &back, &screen);
+    EXPECT_NEAR(back.x, c.in.x, 1e-3f);
+    EXPECT_NEAR(back.y, c.in.y, 0.01f);
+    EXPECT_NEAR(back.z, c.in.z, 0.01f);
+  }
 }
 
 TEST_F(Project, ZeroPointsWriteNothing) {
