@@ -49,6 +49,15 @@ class DemoShuttle : public DemoHeroWorld {
     }
     return n;
   }
+  // The references held on its bounce function.
+  int BounceReferences() {
+    AI_tdst_Instance* inst = Instance(shuttle_);
+    for (i32 i = 0; i < inst->l_NbReflexEntries; ++i) {
+      const AI_tdst_ReflexEntry& e = inst->pst_ReflexEntries[i];
+      if (e.pst_Function && e.l_Event == SHUTTLE_C_FrameEvent) return e.pst_Function->w_RefCount;
+    }
+    return 0;
+  }
   // How far along its way (-y) the shuttle is from its start.
   float Along() { return tools::kDemoShuttlePosition[1] - Position(shuttle_).y; }
   // Frames until the shuttle's way turns (its far end changes), at most
@@ -131,6 +140,9 @@ TEST_F(DemoShuttle, AReinitialisedWorldStartsTheShuttleAgain) {
   Start();
   for (int frame = 0; frame < 150; ++frame) Frame();
   ASSERT_GT(Along(), 2.0f);
+  const int references = BounceReferences();
+  EXPECT_GT(references, 0);
+  const u32 objects = WOR_World_ObjectCount(WOR_gpst_CurrentWorld);
   for (int reset = 0; reset < 3; ++reset) {
     SCOPED_TRACE(reset);
     WOR_gb_ResetRequest = 1;
@@ -149,6 +161,8 @@ TEST_F(DemoShuttle, AReinitialisedWorldStartsTheShuttleAgain) {
     EXPECT_GT(Along(), tools::kDemoShuttleDistance);
     for (int frame = 0; frame < 40 * (reset + 1); ++frame) Frame();
     EXPECT_EQ(FrameReflexes(), 1);
+    EXPECT_EQ(BounceReferences(), references);
+    EXPECT_EQ(WOR_World_ObjectCount(WOR_gpst_CurrentWorld), objects);
   }
 }
 
