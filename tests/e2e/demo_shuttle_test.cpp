@@ -58,18 +58,18 @@ class DemoShuttle : public DemoHeroWorld {
     }
     return 0;
   }
-  // How far along its way (-y) the shuttle is from its start.
-  float Along() { return tools::kDemoShuttlePosition[1] - Position(shuttle_).y; }
+  // How far along its way (-x) the shuttle is from its start.
+  float Along() { return tools::kDemoShuttlePosition[0] - Position(shuttle_).x; }
   // Frames until the shuttle's way turns (its far end changes), at most
   // `bound`; -1 when it never does. Each frame it stays on its line.
   int UntilTurn(int bound) {
-    const float to = V()->v_To.y;
+    const float to = V()->v_To.x;
     for (int frame = 0; frame < bound; ++frame) {
       Frame();
       const MATH_tdst_Vector p = Position(shuttle_);
-      EXPECT_NEAR(p.x, tools::kDemoShuttlePosition[0], 1e-3f) << frame;
+      EXPECT_NEAR(p.y, tools::kDemoShuttlePosition[1], 1e-3f) << frame;
       EXPECT_NEAR(p.z, tools::kDemoShuttlePosition[2], 1e-3f) << frame;
-      if (V()->v_To.y != to) return frame;
+      if (V()->v_To.x != to) return frame;
     }
     return -1;
   }
@@ -87,13 +87,13 @@ TEST_F(DemoShuttle, ItStartsWithTheWorldHeadingForItsFarEnd) {
   EXPECT_NEAR(V()->v_From.x, at[0], 1e-4f);
   EXPECT_NEAR(V()->v_From.y, at[1], 1e-4f);
   EXPECT_NEAR(V()->v_From.z, at[2], 1e-4f);
-  EXPECT_NEAR(V()->v_To.x, at[0], 1e-4f);
-  EXPECT_NEAR(V()->v_To.y, at[1] - tools::kDemoShuttleDistance, 1e-4f);
+  EXPECT_NEAR(V()->v_To.x, at[0] - tools::kDemoShuttleDistance, 1e-4f);
+  EXPECT_NEAR(V()->v_To.y, at[1], 1e-4f);
   EXPECT_NEAR(V()->v_To.z, at[2], 1e-4f);
   EXPECT_EQ(FrameReflexes(), 1);
   EXPECT_NE(shuttle_->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu, 0u);
   EXPECT_EQ(shuttle_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
-  // A second of frames: it has run about its speed's worth along -y.
+  // A second of frames: it has run about its speed's worth along -x.
   const float before = Along();
   for (int frame = 0; frame < 60; ++frame) Frame();
   EXPECT_NEAR(Along() - before, 60 * kStep, 2 * kStep);
@@ -116,11 +116,11 @@ TEST_F(DemoShuttle, ItRunsOutToItsFarEndAndBackAgain) {
     if (outward) {
       EXPECT_GT(Along(), tools::kDemoShuttleDistance);
       EXPECT_LT(Along(), tools::kDemoShuttleDistance + 2 * kStep);
-      EXPECT_NEAR(V()->v_To.y, tools::kDemoShuttlePosition[1], 1e-4f);
+      EXPECT_NEAR(V()->v_To.x, tools::kDemoShuttlePosition[0], 1e-4f);
     } else {
       EXPECT_LT(Along(), 0.0f);
       EXPECT_GT(Along(), -2 * kStep);
-      EXPECT_NEAR(V()->v_To.y, tools::kDemoShuttlePosition[1] - tools::kDemoShuttleDistance, 1e-4f);
+      EXPECT_NEAR(V()->v_To.x, tools::kDemoShuttlePosition[0] - tools::kDemoShuttleDistance, 1e-4f);
     }
     // The next frame takes it back inside its way.
     const float at = Along();
@@ -152,8 +152,8 @@ TEST_F(DemoShuttle, AReinitialisedWorldStartsTheShuttleAgain) {
     ASSERT_EQ(Loaded(tools::kDemoShuttle), shuttle_);
     EXPECT_LT(Along(), 3 * kStep);
     EXPECT_GE(Along(), 0.0f);
-    EXPECT_NEAR(V()->v_From.y, tools::kDemoShuttlePosition[1], 1e-4f);
-    EXPECT_NEAR(V()->v_To.y, tools::kDemoShuttlePosition[1] - tools::kDemoShuttleDistance, 1e-4f);
+    EXPECT_NEAR(V()->v_From.x, tools::kDemoShuttlePosition[0], 1e-4f);
+    EXPECT_NEAR(V()->v_To.x, tools::kDemoShuttlePosition[0] - tools::kDemoShuttleDistance, 1e-4f);
     EXPECT_EQ(FrameReflexes(), 1);
     // Out again, and back from a different place each time.
     const int frames = UntilTurn(60 * 60);

@@ -934,7 +934,7 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   // beacon that the trigger shows.
   objects.insert(objects.end(), std::begin(kDemoLeverObjects), std::end(kDemoLeverObjects));
   for (auto& [key, bytes] : DemoLeverFiles()) b.AddFile(key, std::move(bytes));
-  // The shuttle running to and fro by the right wall.
+  // The shuttle running to and fro at the back of the room.
   objects.insert(objects.end(), std::begin(kDemoShuttleObjects), std::end(kDemoShuttleObjects));
   for (auto& [key, bytes] : DemoShuttleFiles()) b.AddFile(key, std::move(bytes));
   if (!g_fixedView) {
