@@ -2,6 +2,7 @@
 #include "demo/demo_global.h"
 #include "demo/demo_interface.h"
 #include "demo/demo_lever.h"
+#include "demo/demo_shuttle.h"
 #include "demo/demo_mesh.h"
 #include "demo/demo_camera.h"
 #include "demo/demo_sector.h"
@@ -933,6 +934,9 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   // beacon that the trigger shows.
   objects.insert(objects.end(), std::begin(kDemoLeverObjects), std::end(kDemoLeverObjects));
   for (auto& [key, bytes] : DemoLeverFiles()) b.AddFile(key, std::move(bytes));
+  // The shuttle running to and fro at the back of the room.
+  objects.insert(objects.end(), std::begin(kDemoShuttleObjects), std::end(kDemoShuttleObjects));
+  for (auto& [key, bytes] : DemoShuttleFiles()) b.AddFile(key, std::move(bytes));
   if (!g_fixedView) {
     objects.insert(objects.end(), std::begin(kDemoCameraObjects), std::end(kDemoCameraObjects));
     for (auto& [key, bytes] : DemoCameraFiles()) b.AddFile(key, std::move(bytes));
