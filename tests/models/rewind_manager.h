@@ -6,6 +6,7 @@
 #include "ai/ai_layout.h"
 #include "engine/vcr/vcr.h"
 #include "models/vcr_manager/vcr_manager.h"
+#include "sound/sndi/sndi.h"
 
 namespace rewindtest {
 
@@ -25,6 +26,14 @@ inline void WriteManager(bigtool::BigFileBuilder& b) {
 // would.
 inline void Accept(OBJ_tdst_GameObject* manager, AI_tdst_Instance* instance, bool accepted) {
   manager->pst_Behaviour->pst_AIInstance = accepted ? instance : nullptr;
+}
+
+// A started rewind pauses every sound but the voices and holds new plays
+// until it ends; the sound engine outlives the test's recorder, so the next
+// test in the process must find sounds playing again.
+inline void ResumeSounds() {
+  SNDI_ResumeAll();
+  SNDI_gb_PlayAllowed = 1;
 }
 
 // A rewind the manager started for the player: 10 s at most, at the start

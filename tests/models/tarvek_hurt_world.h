@@ -88,6 +88,7 @@ class HurtWorld : public geartest::GearWorld {
   }
   void TearDown() override {
     rewindtest::Accept(rewind_, managerInstance_, true);
+    rewindtest::ResumeSounds();
     for (ACT_tdst_Action* a : staged_) MEM_Free(a);
     staged_.clear();
     if (ANI_tdst_Anim* a = OBJ_pst_GetAnim(hero_)) a->pst_CurrentAction = nullptr;

@@ -54,6 +54,7 @@ class HeroTracks : public HeroWorld {
   }
   void TearDown() override {
     if (rewindManager_) rewindtest::Accept(rewindManager_, managerInstance_, true);
+    rewindtest::ResumeSounds();
     COL_gst_PassContext.f_SlopeLimit = 0.5f;
     TIM_gf_TimeFactor = 1.0f;
     // The hero's kit goes first: its actions belong to the rig's owner.
