@@ -1238,9 +1238,18 @@ TEST_F(AiCol, ARayFindsATurnedBoxThroughItsWorldAxisVolume) {
     const Vec at{0, 0, -5};
     Enter(box, at, lo, hi);
     if (c.worldAxis) {
-      box->pst_BV->st_GeoMin = lo;
-      box->pst_BV->st_GeoMax = hi;
-      OBJ_BV_WorldBoxFromGeoBox(box);
+      // The world-axis box around the eight turned corners (the volume here
+      // has no geometry box of its own to build it from).
+      Vec mn{1e30f, 1e30f, 1e30f}, mx{-1e30f, -1e30f, -1e30f};
+      for (int k = 0; k < 8; ++k) {
+        const Vec corner{(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z};
+        Vec turned;
+        MATH_TransformVector(&turned, M(box), &corner);
+        mn = {std::min(mn.x, turned.x), std::min(mn.y, turned.y), std::min(mn.z, turned.z)};
+        mx = {std::max(mx.x, turned.x), std::max(mx.y, turned.y), std::max(mx.z, turned.z)};
+      }
+      box->pst_BV->st_Min = mn;
+      box->pst_BV->st_Max = mx;
     }
     Enter(caster, {c.at.x, c.at.y, 0});
     const Vec down{0, 0, -1};
