@@ -25,6 +25,7 @@
 #include "models/camera/camera.h"
 #include "models/camera_zone/camera_zone.h"
 #include "support/bmp_image.h"
+#include "support/demo_run.h"
 #include "support/game_run.h"
 #include "support/temp_dir.h"
 
@@ -241,15 +242,11 @@ TEST_F(DemoCameraPicture, TheStandingHeroLooksAsInTheReviewedPicture) {
 
   // The headless game on a fresh demo tree.
   test::TempDir dir;
-  setenv("TARVEK_RUNTIME_DIR", (dir / "run").c_str(), 1);
-  std::string error;
-  ASSERT_TRUE(tools::WriteDemoTree(dir.path(), &error)) << error;
-  const std::vector<u8> big = tools::DemoBigfile(true, false);
-  test::WriteFile(dir / "Tarvek.BF", std::string(big.begin(), big.end()));
-  std::filesystem::copy_file(test::BinDir() + "/tarvek", dir / "tarvek");
+  const test::RuntimeDirReset reset;
+  test::PrepareDemoRun(dir);
+  if (HasFatalFailure()) return;
   const int code = test::RunGame(dir.path(), "", {{"TARVEK_TEST_SCREENSHOT", "60"}, {"TARVEK_TEST_FRAME_MICRO", "20000"}},
                                  test::kGameRunLimit);
-  unsetenv("TARVEK_RUNTIME_DIR");
   const std::string shot = dir / "Screenshot0000.BMP";
   ASSERT_TRUE(test::PathExists(shot)) << "exit " << code << "\n" << test::ReadFile(dir / "JIX.LOG");
   EXPECT_EQ(code, 0) << test::ReadFile(dir / "JIX.LOG");

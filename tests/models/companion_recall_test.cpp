@@ -45,7 +45,7 @@ TEST_F(CompanionRecall, TheCompanionIsReleasedSetsHerSwitchAndFollowsTheHero) {
   EXPECT_EQ(Word(SelunVar::mo_Leader), plat::PtrToWord(player_));
   const std::string c = W(companion_);
   EXPECT_EQ(calls_.Named("Selun_ReleaseInteraction"), Strings{"Selun_ReleaseInteraction " + c + " 0"});
-  EXPECT_EQ(calls_.Named("Selun_SetVar120"), Strings{"Selun_SetVar120 " + c + " 1"});
+  EXPECT_EQ(calls_.Named("Selun_SetCombatEnabled"), Strings{"Selun_SetCombatEnabled " + c + " 1"});
   EXPECT_EQ(calls_.Named("Selun_FollowHero"), Strings{"Selun_FollowHero " + c});
 }
 

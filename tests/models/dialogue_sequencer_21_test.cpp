@@ -282,7 +282,7 @@ TEST_F(Sequencer21, ValuesOutsideTheRangesChangeNothing) {
   }
   Tell(350, 0);
   Step();
-  EXPECT_EQ(Calls(), (Strings{Release(), GoTo(DLGSEQ21_C_Ref72), Order("SetVar120", "0")}));
+  EXPECT_EQ(Calls(), (Strings{Release(), GoTo(DLGSEQ21_C_Ref72), Order("SetCombatEnabled", "0")}));
 }
 
 // The start-up sets the game-state stage to 8 and the Global flag; the
@@ -317,9 +317,9 @@ TEST_F(Sequencer21, MoreChannelsAndOneShotsByScript) {
     i32 type, value;
     Strings calls;
   } script[] = {
-      {350, 2, {Order("SetVar120", "1"), C(210101, 3, "0.100000001"), H(210101, 4, "0.100000001")}},
+      {350, 2, {Order("SetCombatEnabled", "1"), C(210101, 3, "0.100000001"), H(210101, 4, "0.100000001")}},
       {351, 2, {Release(), GoTo(DLGSEQ21_C_Ref72)}},
-      {350, 3, {Release(), Order("SetVar120", "0"), GoTo(DLGSEQ21_C_Ref136)}},
+      {350, 3, {Release(), Order("SetCombatEnabled", "0"), GoTo(DLGSEQ21_C_Ref136)}},
       {350, 4, {Order("SetTimerActive", "1"), H(210102, 15, "0.100000001")}},
       {352, 13, {Release(), Order("FollowHero")}},
       {350, 5, {C(210201, 2, "0.100000001")}},
@@ -373,13 +373,13 @@ TEST_F(Sequencer21, LaterChannelsAndPhasesByScript) {
       {{{350, 19}}, {C(210102, 2, "0.100000001")}},
       {{{350, 31}}, {Release(), Order("FollowHero")}},
       {{{350, 18}}, {C(210101, 0, "0.100000001")}},
-      {{{350, 17}}, {Order("SetVar120", "1")}},
+      {{{350, 17}}, {Order("SetCombatEnabled", "1")}},
       {{{350, 14}}, {C(210401, 2, "1"), H(210401, 3, "0.100000001"), Release(), GoTo(DLGSEQ21_C_Ref96),
-                     Order("SetVar120", "0")}},
+                     Order("SetCombatEnabled", "0")}},
       {{{351, 15}}, {Release(), GoTo(DLGSEQ21_C_Ref120)}},
       {{{350, 26}}, {C(210201, 0, "1")}},
       {{{350, 21}}, {C(210401, 28, "1.5"), H(210401, 13, "1"), Release(), GoTo(DLGSEQ21_C_Ref108),
-                     Order("SetVar120", "1")}},
+                     Order("SetCombatEnabled", "1")}},
       {{{352, 14}}, {}},
       {{{351, 21}, {350, 21}}, {C(210401, 16, "0.100000001")}},
       {{{352, 13}}, {Release(), Order("FollowHero")}},
@@ -423,7 +423,7 @@ TEST_F(Sequencer21, LaterChannelsAndPhasesByScript) {
       {126.0f, {{351, 29}, {350, 29}}, {}},
       {129.9f, {}, {}},
       {130.0f, {}, {C(210401, 30, "0.100000001")}},
-      {131.0f, {{352, 12}}, {Release(), GoTo(DLGSEQ21_C_Ref120), Order("SetVar120", "0")}},
+      {131.0f, {{352, 12}}, {Release(), GoTo(DLGSEQ21_C_Ref120), Order("SetCombatEnabled", "0")}},
       {132.0f, {{352, 12}}, {}},
   };
   for (const Later& l : later) {
@@ -478,14 +478,14 @@ TEST_F(Sequencer21, OneShotPhasesWaitForTheHub) {
   At(t);
   Tell(352, 15);
   Step();
-  EXPECT_EQ(Calls(), (Strings{Release(), GoTo(DLGSEQ21_C_Ref76), Order("SetVar120", "0"), H(210102, 0, "6.69999981"),
+  EXPECT_EQ(Calls(), (Strings{Release(), GoTo(DLGSEQ21_C_Ref76), Order("SetCombatEnabled", "0"), H(210102, 0, "6.69999981"),
                               C(210102, 1, "0.100000001")}));
   At(t + 7.9f);
   Step();
   EXPECT_EQ(Calls(), Strings{});
   At(t + 8.0f);
   Step();
-  EXPECT_EQ(Calls(), Strings{Order("SetVar120", "1")});
+  EXPECT_EQ(Calls(), Strings{Order("SetCombatEnabled", "1")});
   EXPECT_EQ(Int(DLGSEQ21_C_RunningOneShot), 0);
   Tell(352, 15);
   Step();
@@ -510,7 +510,7 @@ TEST_F(Sequencer21, ChannelsNineTwentyOneAndTwentyEight) {
       {120.0f, {}, {C(210301, 4, "0.100000001")}},
       {121.0f, {{351, 9}, {350, 9}}, {}},
       {150.0f, {}, {}},
-      {150.0f, {{350, 21}}, {Release(), GoTo(DLGSEQ21_C_Ref108), Order("SetVar120", "1")}},
+      {150.0f, {{350, 21}}, {Release(), GoTo(DLGSEQ21_C_Ref108), Order("SetCombatEnabled", "1")}},
       {150.0f, {{351, 21}, {350, 21}}, {}},
   };
   for (const Row& r : script) {

@@ -230,12 +230,12 @@ TEST_F(Sequencer35, EntriesAndLeavesByScript) {
       {350, 3600, 0, {}},
       {352, 3508, 0, {}},
       {350, 3503, 0, {H(350103, 1, "0.5"), C(350103, 2, "1"), Release(), Place(DLGSEQ35_C_Ref64), Path(),
-                      Order("SetVar120", "0")}},
+                      Order("SetCombatEnabled", "0")}},
       {351, 3503, 0, {}},
       {350, 3503, 0, {}},
       {352, 3504, 0, {Release(), Place(DLGSEQ35_C_Ref68), Path()}},
       {351, 3503, 0, {}},
-      {350, 3503, 0, {Release(), Order("SetVar120", "0"), GoTo(DLGSEQ35_C_Ref64), Path(), H(350103, 3, "2.5")}},
+      {350, 3503, 0, {Release(), Order("SetCombatEnabled", "0"), GoTo(DLGSEQ35_C_Ref64), Path(), H(350103, 3, "2.5")}},
   };
   for (const Row& r : script) {
     SCOPED_TRACE(testing::Message() << r.type << " " << r.value);
@@ -253,7 +253,7 @@ TEST_F(Sequencer35, EntriesAndLeavesByScript) {
   EXPECT_EQ(Calls(), Strings{});
   At(107.0f);
   Step();
-  EXPECT_EQ(Calls(), Strings{Order("SetVar120", "1")});
+  EXPECT_EQ(Calls(), Strings{Order("SetCombatEnabled", "1")});
   EXPECT_EQ(Int(DLGSEQ35_C_Running), 0);
   // Channel 5: with said bit 3 its every-entry action asks the hub at each
   // entry, and places the companion once the hub has the object.
@@ -287,7 +287,7 @@ TEST_F(Sequencer35, ChannelThreesFirstLineByDraw) {
     Tell(350, 3503);
     Step();
     EXPECT_EQ(Calls(), (Strings{H(350103, c.line, "0.5"), C(350103, 2, "1"), Release(), Place(DLGSEQ35_C_Ref64),
-                                Order("SetVar120", "0")}));
+                                Order("SetCombatEnabled", "0")}));
   }
 }
 
@@ -309,7 +309,7 @@ TEST_F(Sequencer35, APhaseWaitsOnAfterARestore) {
   Start35();
   Tell(350, 3504);
   Step();
-  EXPECT_EQ(Calls(), (Strings{Release(), Place(DLGSEQ35_C_Ref64), Order("SetVar120", "0"), H(350104, 0, "4"),
+  EXPECT_EQ(Calls(), (Strings{Release(), Place(DLGSEQ35_C_Ref64), Order("SetCombatEnabled", "0"), H(350104, 0, "4"),
                               H(350104, 2, "2"), GoTo(DLGSEQ35_C_Ref68)}));
   At(103.0f);
   Send(seq_, 7, 1);
@@ -322,7 +322,7 @@ TEST_F(Sequencer35, APhaseWaitsOnAfterARestore) {
   EXPECT_EQ(Calls(), Strings{GoTo(DLGSEQ35_C_Ref68)});
   At(207.0f);
   Step();
-  EXPECT_EQ(Calls(), (Strings{GoTo(DLGSEQ35_C_Ref68), Order("SetVar120", "1")}));
+  EXPECT_EQ(Calls(), (Strings{GoTo(DLGSEQ35_C_Ref68), Order("SetCombatEnabled", "1")}));
   EXPECT_EQ(Int(DLGSEQ35_C_Running), 0);
 }
 
@@ -371,7 +371,7 @@ TEST_F(Sequencer35, MoreChannelsAndOneShotsByScript) {
       {350, 3500, {S(350101, 0, "0.100000001"), S(350101, 1, "0.100000001")}},
       {350, 3501, {Release(), GoTo(DLGSEQ35_C_Ref60), H(350102, 1, "1"), C(350102, 2, "2"), C(350102, 3, "1"),
                    H(350102, 4, "1")}},
-      {350, 3508, {Release(), Place(DLGSEQ35_C_Ref56), Order("SetVar120", "0")}},
+      {350, 3508, {Release(), Place(DLGSEQ35_C_Ref56), Order("SetCombatEnabled", "0")}},
       {350, 3509, {H(350100, 0, "0.600000024")}},
       {350, 3510, {H(350100, 1, "0.600000024")}},
       {350, 3512, {Release(), Order("ProcessInteraction", W(thing))}},

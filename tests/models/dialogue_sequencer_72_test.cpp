@@ -142,8 +142,8 @@ TEST_F(Sequencer72, EntriesAndLeavesByScript) {
       {350, 7203, 0, {}},  // channel 0 entered: no placing
       {351, 7202, 1, {"Selun_ReleaseInteraction " + C + " 0", "Selun_GoToObject " + C + " " + W(refs_[1])}},
       {351, 7202, -1, {"Selun_ReleaseInteraction " + C + " 0", "Selun_FollowHero " + C}},
-      {351, 7204, 1, {"Selun_ReleaseInteraction " + C + " 0", "Selun_SetVar120 " + C + " 1"}},
-      {351, 7204, 0, {"Selun_ReleaseInteraction " + C + " 0", "Selun_SetVar120 " + C + " 0",
+      {351, 7204, 1, {"Selun_ReleaseInteraction " + C + " 0", "Selun_SetCombatEnabled " + C + " 1"}},
+      {351, 7204, 0, {"Selun_ReleaseInteraction " + C + " 0", "Selun_SetCombatEnabled " + C + " 0",
                       "Selun_FollowHero " + C}},
       {352, 7202, 0, {"AI_EvalFunc_SNDPlayVoice_C " + C + " 720101 2 0 1.5", "Selun_ReleaseInteraction " + C + " 0",
                       "Selun_GoToObject " + C + " " + W(refs_[1])}},

@@ -274,6 +274,31 @@ TEST_F(SlideBlock, AShortPullSwitchesNothing) {
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
 }
 
+// A return time from bad data (backwards, or too small for a finite speed)
+// is reported and the block slides back at its length a second, ending at
+// rest with a finite position every frame.
+TEST_F(SlideBlock, ABadReturnTimeIsReportedAndTheBlockStillComesBack) {
+  for (float time : {-4.0f, 1e-40f}) {
+    SCOPED_TRACE(time);
+    AI_FactoryReset(1);
+    calls_.Clear();
+    LoadBlock({{"mf_ReturnTime", {F(time)}}});
+    EXPECT_EQ(calls_.Named("AIC_ReportError IO_SlideBlock : the return speed is not valid").size(), 1u);
+    EXPECT_EQ(MOD_GetFloat(Buf(), IOSLIDE_C_ReturnSpeed), 2.0f);
+    Grab();
+    MoveTo(1.0f);
+    Frame();
+    LetGo();
+    int frames = 0;
+    while (Y() != 0.0f && frames < 2000) {
+      Frame();
+      ASSERT_TRUE(std::isfinite(Y()));
+      ++frames;
+    }
+    EXPECT_EQ(Y(), 0.0f);
+  }
+}
+
 // A held block reaching its length locks (state 7, motion stopped) unless
 // mi_NoLock; a locked block ignores grabs.
 TEST_F(SlideBlock, AFullPullLocks) {

@@ -28,7 +28,6 @@ namespace {
 using Strings = std::vector<std::string>;
 constexpr u32 kHeroKey = 0xCC000431u;
 
-std::string W(const OBJ_tdst_GameObject* o) { return std::to_string(plat::PtrToWord(o)); }
 
 // A full-screen effect that keeps the parameters it is given.
 class Recorder : public PCEffectMotionTrail {

@@ -343,7 +343,7 @@ TEST_F(SelunOrders, SuspendingPutsAsideHerActionAndTrack) {
   Instance()->apst_Tracks[3] = Function(kWaitKey);
   SetInt(mi_Awake, 0);
   Selun_Suspend(companion_);
-  EXPECT_EQ(calls_.Named("Selun_Unregister"), Strings{"Selun_Unregister " + W(companion_)});
+  EXPECT_EQ(calls_.Named("Selun_LeaveManagers"), Strings{"Selun_LeaveManagers " + W(companion_)});
   EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(companion_), 33);
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kFollowKey));
 
@@ -379,7 +379,6 @@ TEST_F(SelunOrders, TheCheckpointKeepsHerOwnPositionWhileSheFollowsTheHero) {
   Place(companion_, {1, 2, 3});
   Place(player_, {8, 8, 0});
   Place(orders_[0], {-4, 0, 5});
-  calls_.Answer("Selun_GetCheckpointValue", 77);
   struct Case {
     const char* name;
     OBJ_tdst_GameObject* target;
@@ -413,9 +412,9 @@ TEST_F(SelunOrders, TheCheckpointKeepsHerOwnPositionWhileSheFollowsTheHero) {
   // Without a key nothing is stored.
   AI_FactoryReset(1);
   SetInt(mk_SaveOwner, -1);
-  calls_.Clear();
   Selun_StoreCheckpoint(companion_);
-  EXPECT_TRUE(calls_.Named("Selun_GetCheckpointValue").empty());
+  MOD_ProcFrame frame(companion_);
+  EXPECT_FALSE(AI_EvalFunc_FACTFind_C(kKey));
 }
 
 // A checkpoint exists with a stored integer, or else when the listener hub

@@ -17,16 +17,23 @@
 
 namespace test {
 
+// A fresh demo tree and the game in the folder, named objects kept in its
+// own runtime folder (unset again by RuntimeDirReset).
+inline void PrepareDemoRun(const TempDir& dir) {
+  setenv("TARVEK_RUNTIME_DIR", (dir / "run").c_str(), 1);
+  std::string error;
+  ASSERT_TRUE(tools::WriteDemoTree(dir.path(), &error)) << error;
+  const std::vector<u8> big = tools::DemoBigfile(true, false);
+  WriteFile(dir / "Tarvek.BF", std::string(big.begin(), big.end()));
+  std::filesystem::copy_file(BinDir() + "/tarvek", dir / "tarvek");
+}
+struct RuntimeDirReset {
+  ~RuntimeDirReset() { unsetenv("TARVEK_RUNTIME_DIR"); }
+};
+
 class DemoRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("TARVEK_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-    std::string error;
-    ASSERT_TRUE(tools::WriteDemoTree(dir_.path(), &error)) << error;
-    const std::vector<u8> big = tools::DemoBigfile(true, false);
-    WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
-    std::filesystem::copy_file(BinDir() + "/tarvek", dir_ / "tarvek");
-  }
+  void SetUp() override { PrepareDemoRun(dir_); }
   void TearDown() override { unsetenv("TARVEK_RUNTIME_DIR"); }
 
   TempDir dir_;

@@ -31,8 +31,6 @@ void AI_EvalFunc_COLZDEGetMin_C(OBJ_tdst_GameObject* object, i32 n, MATH_tdst_Ve
 i32 AI_EvalFunc_COLZDEGetTag_C(OBJ_tdst_GameObject* object, i32 n);
 void AI_EvalFunc_COLZDESetTag_C(OBJ_tdst_GameObject* object, i32 n, i32 tag);
 i32 AI_EvalFunc_COLZDEExists_C(OBJ_tdst_GameObject* object, i32 n);
-// 1 when the object's zone set maps the index to one of its zones.
-i32 AI_EvalFunc_COLHasZone_C(OBJ_tdst_GameObject* object, i32 n);
 void AI_EvalFunc_COLSetGlobalFactor_C(float value);
 // The collision pass's slope limit: normals with z at least this are ground.
 void AI_EvalFunc_COLSetParameter_C(float value);

@@ -107,8 +107,6 @@ void AI_EvalFunc_COLZDESetTag_C(OBJ_tdst_GameObject* object, i32 n, i32 tag) {
 
 i32 AI_EvalFunc_COLZDEExists_C(OBJ_tdst_GameObject* object, i32 n) { return ZoneOf(object, n) ? 1 : 0; }
 
-i32 AI_EvalFunc_COLHasZone_C(OBJ_tdst_GameObject* object, i32 n) { return ZoneOf(object, n) ? 1 : 0; }
-
 void AI_EvalFunc_COLSetGlobalFactor_C(float value) { COL_gf_GlobalFactor = value; }
 
 // ---------------------------------------------------------------------------

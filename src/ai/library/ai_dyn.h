@@ -49,20 +49,14 @@ void AI_EvalFunc_DYNSetDynamicsParam_C(OBJ_tdst_GameObject* object, float value)
 void AI_EvalFunc_COLGetUprightPosition_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out);
 // Not built yet (least forms in pending.cpp): the turn vector of the rigid
 // body (null), its setter, the upright turn, the forces-part flags, settling
-// on the ground, the rest test (at rest) and the support test over an edge
-// with its two rates (no overhang).
+// on the ground and the support test over an edge with its two rates (no
+// overhang).
 void AI_EvalFunc_DYNGetTurn_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out);
 void AI_EvalFunc_DYNSetTurn_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* turn);
 void AI_EvalFunc_DYNTurnUpright_C(OBJ_tdst_GameObject* object);
 void AI_EvalFunc_DYNSetForcesFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 clear);
 void AI_EvalFunc_DYNSettleOnGround_C(OBJ_tdst_GameObject* object);
-i32 AI_EvalFunc_DYNIsAtRest_C(OBJ_tdst_GameObject* object);
 i32 AI_EvalFunc_COLOverhangs_C(OBJ_tdst_GameObject* object, float rateA, float rateB);
-// Not built yet: the object of the first collision report whose normal lies
-// within the tolerance of the direction (none).
-OBJ_tdst_GameObject* AI_EvalFunc_COLFindReportObjectInDirection_C(OBJ_tdst_GameObject* object,
-                                                                   const MATH_tdst_Vector* direction,
-                                                                   float tolerance);
 
 AI_tdst_Node* AI_EvalFunc_DYNSetSpeedTarget(AI_tdst_Node* node);
 AI_tdst_Node* AI_EvalFunc_DYNSetSpeed(AI_tdst_Node* node);

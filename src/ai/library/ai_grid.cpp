@@ -116,8 +116,6 @@ i32 AI_EvalFunc_GRIDGetGridCount_C() { return GRID_guc_AllGrids_Count; }
 
 void AI_EvalFunc_GRIDSetEditMode_C(i32 value) { GRID_gul_Flags = static_cast<u32>(value) & 0xFFu; }
 
-void AI_EvalFunc_GRIDSetOverride_C(i32 value) { GRID_gul_Flags = static_cast<u32>(value); }
-
 void AI_EvalFunc_GRIDSetPathParam_C(i32 value) { GRID_gl_PathParam = value; }
 
 void AI_EvalFunc_GRIDSetPathParamOnce_C(i32 value) { GRID_gl_PathParamOnce = value; }

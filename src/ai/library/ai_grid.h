@@ -26,8 +26,6 @@ i32 AI_EvalFunc_GRIDShortWay_C(OBJ_tdst_GameObject* object, u8* path, const MATH
                                const MATH_tdst_Vector* to, i32 b, i32 c, float d, i32 e, i32 f);
 i32 AI_EvalFunc_GRIDGetGridCount_C();
 void AI_EvalFunc_GRIDSetEditMode_C(i32 value);
-// The global grid flag (bit 0: cells holding 32 are changed too).
-void AI_EvalFunc_GRIDSetOverride_C(i32 value);
 void AI_EvalFunc_GRIDSetPathParam_C(i32 value);
 void AI_EvalFunc_GRIDSetPathParamOnce_C(i32 value);
 // 12663: the free point toward a target, the null vector when none.

@@ -76,16 +76,8 @@ void AI_EvalFunc_DYNSetForcesFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 c
 void AI_EvalFunc_DYNSettleOnGround_C(OBJ_tdst_GameObject* object) {
   PLAT_PendingCall(0, "AI_EvalFunc_DYNSettleOnGround_C %u", plat::PtrToWord(object));
 }
-i32 AI_EvalFunc_DYNIsAtRest_C(OBJ_tdst_GameObject* object) {
-  return static_cast<i32>(PLAT_PendingCall(1, "AI_EvalFunc_DYNIsAtRest_C %u", plat::PtrToWord(object)));
-}
 i32 AI_EvalFunc_COLOverhangs_C(OBJ_tdst_GameObject* object, float rateA, float rateB) {
   return static_cast<i32>(PLAT_PendingCall(0, "AI_EvalFunc_COLOverhangs_C %u %.9g %.9g", plat::PtrToWord(object),
                                            static_cast<double>(rateA), static_cast<double>(rateB)));
 }
-OBJ_tdst_GameObject* AI_EvalFunc_COLFindReportObjectInDirection_C(OBJ_tdst_GameObject* object,
-                                                                   const MATH_tdst_Vector*, float tolerance) {
-  PLAT_PendingCall(0, "AI_EvalFunc_COLFindReportObjectInDirection_C %u %.9g", plat::PtrToWord(object),
-                   static_cast<double>(tolerance));
-  return nullptr;
-}
+

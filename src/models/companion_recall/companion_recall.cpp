@@ -19,6 +19,6 @@ void Companion_RecallToHero(OBJ_tdst_GameObject* mechanism) {
   if (!v) return;
   OBJ_tdst_GameObject* companion = MOD_Object(MOD_GetObjectWord(v, COMPANIONRECALL_C_Companion));
   Selun_ReleaseInteraction(companion, nullptr);
-  Selun_SetVar120(companion, 1);
+  Selun_SetCombatEnabled(companion, 1);
   Selun_FollowHero(companion);
 }

@@ -176,7 +176,7 @@ void DLGSEQ_Interact(const DLGSEQ_tdst_Scene& s, OBJ_tdst_GameObject* object) {
   if (s.companion) Selun_ProcessInteraction(MOD_Object(s.companion), object);
 }
 void DLGSEQ_Set120(const DLGSEQ_tdst_Scene& s, i32 value) {
-  if (s.companion) Selun_SetVar120(MOD_Object(s.companion), value);
+  if (s.companion) Selun_SetCombatEnabled(MOD_Object(s.companion), value);
 }
 void DLGSEQ_Set1604(const DLGSEQ_tdst_Scene& s, i32 value) {
   if (s.companion) Selun_SetLevelFollow(MOD_Object(s.companion), value);

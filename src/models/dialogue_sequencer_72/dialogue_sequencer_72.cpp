@@ -167,15 +167,15 @@ void DialogueSequencer_72_ChannelSwitch(OBJ_tdst_GameObject* object, i32 channel
       if (!first || DLGSEQ_Bit(v, DLGSEQ72_C_Entered, 0)) break;
       Selun_ReleaseInteraction(companion, nullptr);
       Selun_GoToPosition(companion, Ref(v, DLGSEQ72_C_Ref32));
-      Selun_SetVar120(companion, 1);
+      Selun_SetCombatEnabled(companion, 1);
       break;
     case 4:
       if (on) break;
       Selun_ReleaseInteraction(companion, nullptr);
       if (HeroGoesEast(v)) {
-        Selun_SetVar120(companion, 1);
+        Selun_SetCombatEnabled(companion, 1);
       } else {
-        Selun_SetVar120(companion, 0);
+        Selun_SetCombatEnabled(companion, 0);
         Selun_FollowHero(companion);
       }
       break;

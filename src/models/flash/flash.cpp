@@ -19,13 +19,6 @@ constexpr MOD_tdst_VarLayout kLayout[] = {
 
 constexpr float kRise = 0.1f, kFall = 0.05f, kFallEnd = 0.15f, kGlowRise = 0.3f, kGlowFall = 0.2f, kLength = 0.5f;
 
-AI_tdst_Function* Destroy() {
-  static MOD_tdst_ProcStamp s_stamp;
-  static AI_tdst_Function* s_destroy = nullptr;
-  if (s_stamp.MustResolve()) s_destroy = MOD_ResolveFunction(FLASH_C_KeyDestroy);
-  return s_destroy;
-}
-
 void Param(i32 param, float value) { AI_EvalFunc_GFXSetScreenEffect_C(FLASH_C_ScreenEffect, 1, param, value); }
 
 }  // namespace
@@ -76,7 +69,7 @@ int Flash_Update() {
   v->f_Time += AI_EvalFunc_TIMEGetDt_C();
   if (!(v->f_Time > kLength)) return MOD_C_Done;
   AI_EvalFunc_GEOSetLayerLevel_C(o, 0, 0, 0);
-  return MOD_SwitchCurrentTrack(Destroy());
+  return MOD_SwitchCurrentTrack(MOD_FunctionOfKey<FLASH_C_KeyDestroy>());
 }
 
 int Flash_Destroy() { return static_cast<int>(AI_EvalFunc_OBJDestroy_C(AI_gpst_CurrentGameObject)); }

@@ -17,6 +17,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_vcr.h"
+#include "base/math/math.h"
 #include "engine/obj/obj.h"
 #include "models/global/global.h"
 #include "models/io_box/io_box_refs.h"
@@ -98,7 +99,6 @@ const Refs& Resolved() {
   static Refs s_refs;
   if (s_stamp.MustResolve()) {
     s_refs.hub = MOD_ResolveObject(IOHUB_C_ObjectKey);
-    s_refs.gameState = MOD_ResolveObject(GLOBAL_C_GameStateKey);
     s_refs.dust = MOD_ResolveObject(IOBOX_C_DustKey);
     s_refs.surfaceTemplate = MOD_ResolveObject(IOBOX_C_SurfaceTemplateKey);
     s_refs.hero = MOD_ResolveObject(kHeroKey);
@@ -115,12 +115,6 @@ const Refs& Resolved() {
     s_refs.scripted = MOD_ResolveFunction(IOBOX_C_ScriptedKey);
   }
   return s_refs;
-}
-
-bool HubEnabled() {
-  i32 on = 0;
-  MOD_ReadOtherVar(Resolved().gameState, IOHUB_C_GsHubEnabled, &on, 4);
-  return on != 0;
 }
 
 MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject* o) {
@@ -209,7 +203,7 @@ int IO_Box_Init() {
   AI_EvalFunc_COLSetZDEFlags_C(box, 0x3C00, 0);
   if (MOD_GetFloat(v, IOBOX_C_LengthA) < 1.0f) AIC_ReportError("", box);
   if (MOD_GetFloat(v, IOBOX_C_LengthB) < 1.0f) AIC_ReportError("", box);
-  if (HubEnabled()) {
+  if (IO_ListenerHub_IsEnabled()) {
     OBJ_tdst_GameObject* hub = MOD_Object(refs.hub);
     IO_ListenerHub_RegisterObject(hub, IOBOX_C_HubType, box);
     IO_ListenerHub_SetKey(hub, box, MOD_GetInt(v, IOBOX_C_Key));
@@ -289,7 +283,7 @@ int IO_Box_Destroy() {
   OBJ_tdst_GameObject* box = AI_gpst_CurrentGameObject;
   u8* v = IO_Box_Vars(AI_gpst_CurrentInstance);
   if (!v) return MOD_C_Done;
-  if (HubEnabled()) {
+  if (IO_ListenerHub_IsEnabled()) {
     OBJ_tdst_GameObject* hub = MOD_Object(Resolved().hub);
     IO_ListenerHub_UnregisterObject(hub, IOBOX_C_HubType, box);
     IO_ListenerHub_RemoveKey(hub, box);
@@ -423,8 +417,12 @@ void IO_Box_fn_NotifyTargets(OBJ_tdst_GameObject* box, i32 error) {
 void IO_Box_fn_SetGridCellsInRect(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* min,
                                   const MATH_tdst_Vector* max, i32 value) {
   const float z = PositionOf(object).z;
-  for (float x = min->x; x < max->x; x += kGridStep) {
-    for (float y = min->y; y < max->y; y += kGridStep) {
+  // A rectangle from data is walked over at most this many steps a side.
+  constexpr i32 kMostGridSteps = 1 << 12;
+  i32 xs = 0;
+  for (float x = min->x; x < max->x && xs < kMostGridSteps; x += kGridStep, ++xs) {
+    i32 ys = 0;
+    for (float y = min->y; y < max->y && ys < kMostGridSteps; y += kGridStep, ++ys) {
       const MATH_tdst_Vector p{x, y, z};
       if (AI_EvalFunc_GRIDIsInGrid_C(object, &p) && AI_EvalFunc_GRIDGetCellValue_C(object, &p) != value)
         AI_EvalFunc_GRIDSetCellValue_C(object, &p, value);
@@ -456,6 +454,7 @@ void IO_Box_fn_RestorePosition(OBJ_tdst_GameObject* box) {
   if (!AI_EvalFunc_FACTFind_C(static_cast<u32>(owner)) || !AI_EvalFunc_FACTHas_C(kFactPosition)) return;
   MATH_tdst_Vector p{0.0f, 0.0f, 0.0f};
   AI_EvalFunc_FACTGetPosition_C(&p);
+  if (!MATH_IsFiniteVector(&p)) return;
   AI_EvalFunc_OBJSetPosition_C(box, &p);
   AI_EvalFunc_COLSetZDEMatrixPos_C(box, &p);
 }

@@ -116,7 +116,7 @@ void IO_Box_fn_UpdateBlockedFaces(OBJ_tdst_GameObject* box) {
                                                          z, {-z.x, -z.y, -z.z}};
   OBJ_tdst_GameObject* main = AI_EvalFunc_AIGetActorSlot_C(0);
   for (i32 i = 0; i < IOBOX_C_NbFaces; ++i) {
-    OBJ_tdst_GameObject* o = AI_EvalFunc_COLFindReportObjectInDirection_C(box, &directions[i], 0.7071f);
+    OBJ_tdst_GameObject* o = AI_EvalFunc_COLGetReportAgainst_C(box, &directions[i], 0.7071f, nullptr);
     if (o && o != main) MOD_SetObjectWord(v, FaceAt(i), plat::PtrToWord(o));
   }
   // The report on a surface with flag 512 (its index selects it), else the ground report.
@@ -317,7 +317,7 @@ int IO_Box_Fall() {
     AI_EvalFunc_SNDPlay_C(box, 2, refs.landing);
   }
   MOD_SetInt(v, IOBOX_C_MoveState, 3);
-  if (AI_EvalFunc_DYNIsAtRest_C(box)) Rest(box, v);
+  if (AI_EvalFunc_COLIsAtRest_C(box)) Rest(box, v);
   return MOD_C_Done;
 }
 

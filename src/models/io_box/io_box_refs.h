@@ -11,7 +11,7 @@ namespace iobox {
 constexpr u32 kHeroKey = 0xCC000431u, kGlobalKey = 0x4E000254u, kRegistryKey = 0x080003B6u;
 
 struct Refs {
-  u32 hub = 0, gameState = 0, dust = 0, surfaceTemplate = 0, hero = 0, global = 0, registry = 0, splash = 0;
+  u32 hub = 0, dust = 0, surfaceTemplate = 0, hero = 0, global = 0, registry = 0, splash = 0;
   u32 landing = 0;
   AI_tdst_Function* init = nullptr;
   AI_tdst_Function* messages = nullptr;

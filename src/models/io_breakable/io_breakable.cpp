@@ -11,6 +11,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
+#include "ai/library/ai_vcr.h"
 #include "base/math/math.h"
 #include "engine/obj/obj.h"
 #include "models/call_log.h"
@@ -26,7 +27,7 @@ constexpr u32 kHandleMessages = 0x0800146Au, kVanish = 0x3300015Fu;
 constexpr i32 kFactInteger = 0x20;
 constexpr u32 kTypeFlag = 0x4000;
 // Custom bit of the objects the time recorder keeps.
-constexpr u32 kRecorded = 0x1000;
+constexpr i32 kRecorded = 0x1000;
 constexpr i32 kDynBroken = 0x40000;
 constexpr float kVanishDelay = 3.0f;
 // The hero within 3 of the obstacle feels the break.
@@ -44,7 +45,7 @@ const MOD_tdst_VarLayout kLayout[] = {
 };
 
 struct Refs {
-  u32 hub = 0, hero = 0, gameState = 0, queue = 0;
+  u32 hub = 0, hero = 0, queue = 0;
   u32 smallSound = 0, largeSound = 0;
   AI_tdst_Function* handleMessages = nullptr;
   AI_tdst_Function* vanish = nullptr;
@@ -55,7 +56,6 @@ const Refs& Resolved() {
   if (s_stamp.MustResolve()) {
     s_refs.hub = MOD_ResolveObject(IOHUB_C_ObjectKey);
     s_refs.hero = MOD_ResolveObject(kHeroKey);
-    s_refs.gameState = MOD_ResolveObject(GLOBAL_C_GameStateKey);
     s_refs.queue = MOD_ResolveObject(kQueueKey);
     s_refs.smallSound = MOD_ResolveSound(kSmallSound);
     s_refs.largeSound = MOD_ResolveSound(kLargeSound);
@@ -66,11 +66,6 @@ const Refs& Resolved() {
 }
 
 OBJ_tdst_GameObject* Hub() { return MOD_Object(Resolved().hub); }
-bool HubEnabled() {
-  i32 on = 0;
-  MOD_ReadOtherVar(Resolved().gameState, IOHUB_C_GsHubEnabled, &on, 4);
-  return on != 0;
-}
 bool Broken(const u8* v) { return MOD_GetFloat(v, IOBREAK_C_BreakTime) != 0.0f; }
 
 MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject* o) {
@@ -141,7 +136,7 @@ int IO_Breakable_Init() {
   AI_EvalFunc_OBJSetUserFlags_C(object, 3, 0);
   AI_EvalFunc_COLSetZDEFlags_C(object, 64, 0);
   if (MOD_GetInt(v, IOBREAK_C_Owner) == -1) AIC_ReportError("IO_Breakable : the owner's key is not set", object);
-  if (!object->pst_Behaviour || !(object->pst_Behaviour->uw_AIFlags & kRecorded))
+  if (!AI_EvalFunc_VCRObjectHasCustomBits_C(object, kRecorded))
     AIC_ReportError("IO_Breakable : the object is not recorded", object);
   IO_Breakable_fn_RestoreState(object);
   if (!Broken(v)) {
@@ -221,7 +216,7 @@ int IO_Breakable_Leave() {
   if (!v) return MOD_C_Done;
   IO_Breakable_fn_SaveState(object);
   if (!Broken(v)) {
-    if (HubEnabled()) IO_ListenerHub_UnregisterObject(Hub(), IOBREAK_C_HubType, object);
+    if (IO_ListenerHub_IsEnabled()) IO_ListenerHub_UnregisterObject(Hub(), IOBREAK_C_HubType, object);
     IO_Breakable_fn_FreeGridCell(object);
   }
   return MOD_C_Done;
@@ -278,9 +273,9 @@ void IO_Breakable_fn_FreeGridCell(OBJ_tdst_GameObject* object) {
   u8* v = IO_Breakable_Vars(frame.Instance());
   if (!v || MOD_GetInt(v, IOBREAK_C_CellBlocked) == 0 || AI_EvalFunc_GRIDGetGridCount_C() == 0) return;
   const MATH_tdst_Vector p = PositionOf(object);
-  AI_EvalFunc_GRIDSetOverride_C(1);
+  AI_EvalFunc_GRIDSetEditMode_C(1);
   AI_EvalFunc_GRIDSetCellValue_C(object, &p, 0);
-  AI_EvalFunc_GRIDSetOverride_C(0);
+  AI_EvalFunc_GRIDSetEditMode_C(0);
   MOD_SetInt(v, IOBREAK_C_CellBlocked, 0);
 }
 

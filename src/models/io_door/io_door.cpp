@@ -15,6 +15,7 @@
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_vcr.h"
+#include "base/math/math.h"
 #include "engine/obj/obj.h"
 #include "models/call_log.h"
 #include "models/global/global.h"
@@ -94,7 +95,6 @@ constexpr std::array<MOD_tdst_VarLayout, 52> kLayout = {{
 
 struct Refs {
   u32 hub = 0;
-  u32 gameState = 0;
   u32 effect = 0;
   AI_tdst_Model* asking = nullptr;
   AI_tdst_Function* messages = nullptr;
@@ -107,17 +107,10 @@ const Refs& Resolved() {
     s_refs.asking = MOD_ResolveModel(IODOOR_C_AskingModel);
     s_refs.hub = MOD_ResolveObject(IOHUB_C_ObjectKey);
     s_refs.effect = MOD_ResolveObject(IODOOR_C_ClosedEffectObject);
-    s_refs.gameState = MOD_ResolveObject(GLOBAL_C_GameStateKey);
     s_refs.messages = MOD_ResolveFunction(kMessages);
     s_refs.run = MOD_ResolveFunction(kRun);
   }
   return s_refs;
-}
-
-bool HubEnabled() {
-  i32 on = 0;
-  MOD_ReadOtherVar(Resolved().gameState, IOHUB_C_GsHubEnabled, &on, 4);
-  return on != 0;
 }
 
 i32 Int(const u8* v, u32 at) { return MOD_GetInt(v, at); }
@@ -148,28 +141,24 @@ MATH_tdst_Vector Sight(OBJ_tdst_GameObject* o) {
 }
 bool Rotates(const u8* v) { return !IsNull(Vec(v, IODOOR_C_RotationAxis)); }
 
-// The sight t of the way from a to b along the arc between them.
+// The sight t of the way from a to b along the arc between them (a half
+// turn goes round a perpendicular axis, never through a null sight).
 MATH_tdst_Vector Slerp(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b, float t) {
-  const float la = Length(a), lb = Length(b);
-  if (la == 0.0f || lb == 0.0f) return Lerp(a, b, t);
-  float c = (a.x * b.x + a.y * b.y + a.z * b.z) / (la * lb);
-  c = c > 1.0f ? 1.0f : (c < -1.0f ? -1.0f : c);
-  const float angle = std::acos(c), s = std::sin(angle);
-  if (s < 1e-6f) return Lerp(a, b, t);
-  const float ka = std::sin((1.0f - t) * angle) / s, kb = std::sin(t * angle) / s;
-  return Add(Scale(a, ka), Scale(b, kb));
+  MATH_tdst_Vector out;
+  AI_EvalFunc_MATHVecSlerp_C(&a, &b, t, &out);
+  return out;
 }
 
-// The door t of the way from one placement to the other.
+// The door t of the way from one placement to the other; placements that are
+// not numbers (bad data) leave it where it is.
 void Place(OBJ_tdst_GameObject* door, const u8* v, u32 from, u32 to, float t) {
   const MATH_tdst_Vector a = Vec(v, from), b = Vec(v, to);
-  if (Rotates(v)) {
-    const MATH_tdst_Vector sight = Slerp(a, b, t);
-    AI_EvalFunc_OBJOrientBySight_C(door, &sight, &kUp);
-  } else {
-    const MATH_tdst_Vector p = Lerp(a, b, t);
+  const MATH_tdst_Vector p = Rotates(v) ? Slerp(a, b, t) : Lerp(a, b, t);
+  if (!MATH_IsFiniteVector(&p)) return;
+  if (Rotates(v))
+    AI_EvalFunc_OBJOrientBySight_C(door, &p, &kUp);
+  else
     AI_EvalFunc_OBJSetPosition_C(door, &p);
-  }
 }
 
 // The share of the way from the placement `from` that a translating door
@@ -205,12 +194,6 @@ void TellHub(OBJ_tdst_GameObject* door, i32 value) {
   IO_ListenerHub_SendToListeners(MOD_Object(Resolved().hub), &m);
 }
 
-// The state's collision when the door toggles it and has a collision object.
-void CollisionAs(OBJ_tdst_GameObject* door, const u8* v, u32 setting) {
-  if (Int(v, IODOOR_C_ToggleCollision) && (door->ul_IdentityFlags & OBJ_C_IdentityFlag_Cobs))
-    IO_Door_SetCollision(door, Int(v, setting));
-}
-
 void MarkGrid(OBJ_tdst_GameObject* door, const u8* v, i32 value) {
   const i32 mode = Int(v, IODOOR_C_GridMode);
   if (mode == 1) {
@@ -232,6 +215,7 @@ void Drive(OBJ_tdst_GameObject* door, u8* v, float t) {
   // A turning door's placements are sights: it is driven to the sight t of
   // the way, never to a sight taken as a position.
   const MATH_tdst_Vector target = rotates ? Slerp(closed, open, t) : Lerp(closed, open, t);
+  if (!MATH_IsFiniteVector(&target)) return;
   const MATH_tdst_Vector now = rotates ? Sight(door) : Position(door);
   if (AIC_VectorsEqual(&target, &now)) {
     Stop(v, IODOOR_C_CloseMoveHandle);
@@ -342,7 +326,7 @@ int IO_Door_Init() {
     AI_EvalFunc_OBJSetTypeFlags_C(door, kTypeFlagIdle, 0);
     return MOD_C_Done;
   }
-  if (HubEnabled()) IO_ListenerHub_SetKey(MOD_Object(refs.hub), door, Int(v, IODOOR_C_IOKey));
+  if (IO_ListenerHub_IsEnabled()) IO_ListenerHub_SetKey(MOD_Object(refs.hub), door, Int(v, IODOOR_C_IOKey));
   if (Int(v, IODOOR_C_OpenAtStart)) {
     Set(v, IODOOR_C_State, kOpenStart);
     AI_EvalFunc_AITrackChange_C(2, refs.run);
@@ -559,7 +543,7 @@ int IO_Door_SyncState() {
     case kClosedAgain:
       for (u32 h : all)
         if (!(h == IODOOR_C_ClosedSoundHandle && Int(v, IODOOR_C_State) == kClosedAgain)) Stop(v, h);
-      CollisionAs(door, v, IODOOR_C_CollisionWhenClosed);
+      IO_Door_SetCollision(door, Int(v, IODOOR_C_CollisionWhenClosed));
       break;
     case kOpenStart:
       Stop(v, IODOOR_C_OpenMoveHandle);
@@ -568,11 +552,11 @@ int IO_Door_SyncState() {
       for (u32 h : {IODOOR_C_StopSoundHandle, IODOOR_C_CloseStartHandle, IODOOR_C_CloseMoveHandle,
                     IODOOR_C_ClosedSoundHandle})
         Stop(v, h);
-      CollisionAs(door, v, IODOOR_C_CollisionWhileOpening);
+      IO_Door_SetCollision(door, Int(v, IODOOR_C_CollisionWhileOpening));
       break;
     case kOpen:
       for (u32 h : all) Stop(v, h);
-      CollisionAs(door, v, IODOOR_C_CollisionWhenOpen);
+      IO_Door_SetCollision(door, Int(v, IODOOR_C_CollisionWhenOpen));
       break;
     case kCloseStart:
       Stop(v, IODOOR_C_OpenMoveHandle);
@@ -580,7 +564,7 @@ int IO_Door_SyncState() {
     case kClosing:
       Stop(v, IODOOR_C_StopSoundHandle);
       Stop(v, IODOOR_C_ClosedSoundHandle);
-      CollisionAs(door, v, IODOOR_C_CollisionWhileClosing);
+      IO_Door_SetCollision(door, Int(v, IODOOR_C_CollisionWhileClosing));
       break;
     default: break;
   }
@@ -590,7 +574,7 @@ int IO_Door_SyncState() {
 int IO_Door_End() {
   OBJ_tdst_GameObject* door = AI_gpst_CurrentGameObject;
   IO_Door_SaveState(door);
-  if (HubEnabled()) IO_ListenerHub_RemoveKey(MOD_Object(Resolved().hub), door);
+  if (IO_ListenerHub_IsEnabled()) IO_ListenerHub_RemoveKey(MOD_Object(Resolved().hub), door);
   return MOD_C_Done;
 }
 
@@ -610,7 +594,10 @@ void IO_Door_MarkGridLine(OBJ_tdst_GameObject* door, const MATH_tdst_Vector* sta
   const float length = Length(*direction);
   if (!(length > 0.0f) || !std::isfinite(length)) return;
   const MATH_tdst_Vector unit = Scale(*direction, 1.0f / length);
-  for (float d = 0.0f; d < length; d += kGridStep) {
+  // A line from data is marked over at most this many steps.
+  constexpr i32 kMostGridSteps = 1 << 16;
+  i32 steps = 0;
+  for (float d = 0.0f; d < length && steps < kMostGridSteps; d += kGridStep, ++steps) {
     const MATH_tdst_Vector cell = Add(*start, Scale(unit, d));
     AI_EvalFunc_GRIDSetCellValue_C(door, &cell, value);
   }

@@ -1,5 +1,6 @@
 #include "models/io_linked_turner/io_linked_turner.h"
 
+#include <array>
 #include <cmath>
 
 #include "ai/library/ai_control.h"
@@ -36,7 +37,7 @@ const MOD_tdst_VarLayout kLayout[] = {
 };
 
 struct Refs {
-  u32 hub = 0, gameState = 0;
+  u32 hub = 0;
   AI_tdst_Function* leave = nullptr;
 };
 const Refs& Resolved() {
@@ -44,16 +45,9 @@ const Refs& Resolved() {
   static Refs s_refs;
   if (s_stamp.MustResolve()) {
     s_refs.hub = MOD_ResolveObject(IOHUB_C_ObjectKey);
-    s_refs.gameState = MOD_ResolveObject(GLOBAL_C_GameStateKey);
     s_refs.leave = MOD_ResolveFunction(kLeave);
   }
   return s_refs;
-}
-
-bool HubEnabled() {
-  i32 on = 0;
-  MOD_ReadOtherVar(Resolved().gameState, IOHUB_C_GsHubEnabled, &on, 4);
-  return on != 0;
 }
 
 // The object faces its base sight turned by -angle about the vertical.
@@ -91,6 +85,12 @@ void Turn(OBJ_tdst_GameObject* object, u8* v, const AI_tdst_Message& m) {
     SetFlag(v, IOTURNER_C_FlagAtMax, maxAngle > 0.0f && angle >= maxAngle);
     SetFlag(v, IOTURNER_C_FlagAtMin, minAngle < 0.0f && minAngle >= angle);
   }
+  // A value that is not a number (a message or a limit from bad data)
+  // leaves the turner where it is.
+  if (!std::isfinite(angle)) {
+    AIC_ReportError("IO_LinkedTurner : the angle is not a number", object);
+    return;
+  }
   MOD_SetFloat(v, IOTURNER_C_Angle, angle);
   const i32 flags = MOD_GetInt(v, IOTURNER_C_TurnFlags);
   SetFlag(v, IOTURNER_C_FlagTurning,
@@ -113,6 +113,12 @@ int IO_LinkedTurner_Init() {
   MATH_tdst_Vector sight{0.0f, 0.0f, 0.0f};
   AI_EvalFunc_OBJGetSight_C(object, &sight);
   MOD_SetVector(v, IOTURNER_C_BaseSight, &sight);
+  // Limits and a starting angle that are not numbers count as 0.
+  for (const u32 at : std::array<u32, 3>{IOTURNER_C_MaxAngle, IOTURNER_C_MinAngle, IOTURNER_C_Angle})
+    if (!std::isfinite(MOD_GetFloat(v, at))) {
+      AIC_ReportError("IO_LinkedTurner : a limit or the angle is not a number", object);
+      MOD_SetFloat(v, at, 0.0f);
+    }
   const float maxAngle = MOD_GetFloat(v, IOTURNER_C_MaxAngle), minAngle = MOD_GetFloat(v, IOTURNER_C_MinAngle);
   if (maxAngle < 0.0f) AIC_ReportError("IO_LinkedTurner : the upper limit is below 0", object);
   if (minAngle > 0.0f) AIC_ReportError("IO_LinkedTurner : the lower limit is above 0", object);
@@ -147,7 +153,7 @@ int IO_LinkedTurner_HandleMessages() {
 
 int IO_LinkedTurner_Leave() {
   OBJ_tdst_GameObject* object = AI_gpst_CurrentGameObject;
-  if (HubEnabled()) IO_ListenerHub_UnregisterObject(MOD_Object(Resolved().hub), kHubType, object);
+  if (IO_ListenerHub_IsEnabled()) IO_ListenerHub_UnregisterObject(MOD_Object(Resolved().hub), kHubType, object);
   IO_LinkedTurner_fn_SaveState(object);
   return MOD_C_Done;
 }

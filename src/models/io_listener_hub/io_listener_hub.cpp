@@ -520,3 +520,9 @@ void IO_ListenerHub_GetContactNormal(OBJ_tdst_GameObject* hub, MATH_tdst_Vector*
   MOD_ProcFrame frame(hub);
   if (const u8* v = IO_ListenerHub_Vars(frame.Instance())) MOD_GetVector(v, IOHUB_C_ContactNormal, out);
 }
+
+bool IO_ListenerHub_IsEnabled() {
+  i32 on = 0;
+  MOD_ReadOtherVar(Resolved().gameState, IOHUB_C_GsHubEnabled, &on, 4);
+  return on != 0;
+}

@@ -62,6 +62,8 @@ void IO_ListenerHub_SetKey(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject* object
 void IO_ListenerHub_RemoveKey(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject* object);
 // The object of the first entry holding the key (null when none).
 void IO_ListenerHub_LookupKey(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject** out, i32 key);
+// Whether the level runs the hub: the game state's switch for it.
+bool IO_ListenerHub_IsEnabled();
 
 // Listeners.
 void IO_ListenerHub_AddListener(OBJ_tdst_GameObject* hub, OBJ_tdst_GameObject* listener);

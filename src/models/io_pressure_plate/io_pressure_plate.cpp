@@ -56,7 +56,6 @@ constexpr std::array<MOD_tdst_VarLayout, 19> kLayout = {{
 struct Refs {
   u32 hero = 0;
   u32 hub = 0;
-  u32 gameState = 0;
   u32 sound = 0;
   AI_tdst_Model* quiet = nullptr;
   AI_tdst_Function* messages = nullptr;
@@ -70,17 +69,10 @@ const Refs& Resolved() {
     s_refs.sound = MOD_ResolveSound(kPressSound);
     s_refs.hub = MOD_ResolveObject(IOHUB_C_ObjectKey);
     s_refs.quiet = MOD_ResolveModel(IOPLATE_C_QuietModel);
-    s_refs.gameState = MOD_ResolveObject(GLOBAL_C_GameStateKey);
     s_refs.messages = MOD_ResolveFunction(kMessages);
     s_refs.run = MOD_ResolveFunction(kRun);
   }
   return s_refs;
-}
-
-bool HubEnabled() {
-  i32 on = 0;
-  MOD_ReadOtherVar(Resolved().gameState, IOHUB_C_GsHubEnabled, &on, 4);
-  return on != 0;
 }
 
 u32 At(u32 array, i32 i) { return array + 4 + 4 * static_cast<u32>(i); }
@@ -225,7 +217,7 @@ int IO_PressurePlate_Init() {
     AI_EvalFunc_AITrackCurEnd_C();
     return MOD_C_Done;
   }
-  if (HubEnabled()) IO_ListenerHub_SetKey(MOD_Object(refs.hub), plate, MOD_GetInt(v, IOPLATE_C_IOKey));
+  if (IO_ListenerHub_IsEnabled()) IO_ListenerHub_SetKey(MOD_Object(refs.hub), plate, MOD_GetInt(v, IOPLATE_C_IOKey));
   return MOD_SwitchCurrentTrack(refs.run);
 }
 
@@ -340,7 +332,7 @@ int IO_PressurePlate_Run() {
 int IO_PressurePlate_End() {
   OBJ_tdst_GameObject* plate = AI_gpst_CurrentGameObject;
   IO_PressurePlate_SaveState(plate);
-  if (HubEnabled()) IO_ListenerHub_RemoveKey(MOD_Object(Resolved().hub), plate);
+  if (IO_ListenerHub_IsEnabled()) IO_ListenerHub_RemoveKey(MOD_Object(Resolved().hub), plate);
   return MOD_C_Done;
 }
 

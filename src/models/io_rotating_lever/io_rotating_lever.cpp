@@ -78,7 +78,6 @@ constexpr std::array<MOD_tdst_VarLayout, kNbLayout> kLayout = MakeLayout();
 
 struct Refs {
   u32 hub = 0;
-  u32 gameState = 0;
   AI_tdst_Function* onRemove = nullptr;
 };
 const Refs& Resolved() {
@@ -86,17 +85,11 @@ const Refs& Resolved() {
   static Refs s_refs;
   if (s_stamp.MustResolve()) {
     s_refs.hub = MOD_ResolveObject(IOHUB_C_ObjectKey);
-    s_refs.gameState = MOD_ResolveObject(GLOBAL_C_GameStateKey);
     s_refs.onRemove = MOD_ResolveFunction(kOnRemove);
   }
   return s_refs;
 }
 
-bool HubEnabled() {
-  i32 on = 0;
-  MOD_ReadOtherVar(Resolved().gameState, IOHUB_C_GsHubEnabled, &on, 4);
-  return on != 0;
-}
 OBJ_tdst_GameObject* Hub() { return MOD_Object(Resolved().hub); }
 
 i32 Flags(const u8* v) { return MOD_GetInt(v, IOLEVER_C_Flags); }
@@ -206,7 +199,7 @@ int IO_RotatingLever_fn_Register() {
   OBJ_tdst_GameObject* lever = AI_gpst_CurrentGameObject;
   const u8* v = IO_RotatingLever_Vars(AI_gpst_CurrentInstance);
   if (!v) return MOD_C_Done;
-  if (MOD_GetInt(v, IOLEVER_C_RegisterAtHub) && HubEnabled()) {
+  if (MOD_GetInt(v, IOLEVER_C_RegisterAtHub) && IO_ListenerHub_IsEnabled()) {
     IO_ListenerHub_RegisterObject(Hub(), IOLEVER_C_HubType, lever);
     IO_ListenerHub_SetKey(Hub(), lever, MOD_GetInt(v, IOLEVER_C_HubKey));
   }
@@ -218,7 +211,7 @@ int IO_RotatingLever_fn_OnRemove() {
   OBJ_tdst_GameObject* lever = AI_gpst_CurrentGameObject;
   const u8* v = IO_RotatingLever_Vars(AI_gpst_CurrentInstance);
   if (!v) return MOD_C_Done;
-  if (HubEnabled()) {
+  if (IO_ListenerHub_IsEnabled()) {
     if (MOD_GetInt(v, IOLEVER_C_RegisterAtHub)) IO_ListenerHub_UnregisterObject(Hub(), IOLEVER_C_HubType, lever);
     IO_ListenerHub_RemoveKey(Hub(), lever);
   }

@@ -9,6 +9,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
+#include "ai/library/ai_vcr.h"
 #include "base/math/math.h"
 #include "engine/obj/obj.h"
 #include "models/call_log.h"
@@ -22,7 +23,7 @@ constexpr u32 kHandleMessages = 0x08001410u, kMotion = 0x08001412u, kLeave = 0x3
 constexpr i32 kRemovalEvent = 6;
 constexpr i32 kFactInteger = 0x20, kFactPosition = 0x08;
 constexpr u32 kTypeFlag = 0x4000;
-constexpr u32 kRecorded = 0x1000, kCustom100 = 0x100;
+constexpr i32 kRecorded = 0x1000, kCustom100 = 0x100;
 constexpr i32 kNoHandle = -2;
 constexpr i32 kMotionTrack = 2;
 constexpr float kReleaseDelay = 0.5f, kMaxStepTime = 0.05f;
@@ -70,7 +71,7 @@ const MOD_tdst_VarLayout kLayout[] = {
 };
 
 struct Refs {
-  u32 hub = 0, gameState = 0;
+  u32 hub = 0;
   AI_tdst_Function* handleMessages = nullptr;
   AI_tdst_Function* motion = nullptr;
   AI_tdst_Function* leave = nullptr;
@@ -80,7 +81,6 @@ const Refs& Resolved() {
   static Refs s_refs;
   if (s_stamp.MustResolve()) {
     s_refs.hub = MOD_ResolveObject(IOHUB_C_ObjectKey);
-    s_refs.gameState = MOD_ResolveObject(GLOBAL_C_GameStateKey);
     s_refs.handleMessages = MOD_ResolveFunction(kHandleMessages);
     s_refs.motion = MOD_ResolveFunction(kMotion);
     s_refs.leave = MOD_ResolveFunction(kLeave);
@@ -89,12 +89,6 @@ const Refs& Resolved() {
 }
 
 OBJ_tdst_GameObject* Hub() { return MOD_Object(Resolved().hub); }
-bool HubEnabled() {
-  i32 on = 0;
-  MOD_ReadOtherVar(Resolved().gameState, IOHUB_C_GsHubEnabled, &on, 4);
-  return on != 0;
-}
-
 i32 Int(const u8* v, u32 array, i32 i) { return MOD_GetInt(v, IOSLIDE_At(array, i)); }
 OBJ_tdst_GameObject* Obj(const u8* v, u32 array, i32 i) { return MOD_Object(MOD_GetObjectWord(v, IOSLIDE_At(array, i))); }
 
@@ -156,8 +150,14 @@ float SlideBack(OBJ_tdst_GameObject* block, const u8* v) {
   if (left > 0.0f) MATH_ScaleEqualVector(&dir, 1.0f / left);
   float dt = AI_EvalFunc_TIMEGetDt_C();
   if (dt > kMaxStepTime) dt = kMaxStepTime;
+  const float length = dt * MOD_GetFloat(v, IOSLIDE_C_ReturnSpeed);
+  if (!(length < left)) {
+    // This frame's step reaches the rest position: it ends on it.
+    AI_EvalFunc_OBJSetPosition_C(block, &rest);
+    return 0.0f;
+  }
   MATH_tdst_Vector step;
-  MATH_ScaleVector(&step, &dir, dt * MOD_GetFloat(v, IOSLIDE_C_ReturnSpeed));
+  MATH_ScaleVector(&step, &dir, length);
   MATH_tdst_Vector local;
   AI_EvalFunc_MATHGlobalToLocal_C(block, &step, &local);
   AI_EvalFunc_OBJMoveLocal_C(block, &local);
@@ -190,9 +190,10 @@ int IO_SlideBlock_Init() {
   AI_EvalFunc_AISetPriority_C(block, 64);
   AI_EvalFunc_MSGActivate_C(block);
   if (!v) return MOD_C_Done;
-  const u32 custom = block->pst_Behaviour ? block->pst_Behaviour->uw_AIFlags : 0;
-  if (!(custom & kRecorded)) AIC_ReportError("IO_SlideBlock : the object is not recorded", block);
-  if (!(custom & kCustom100)) AIC_ReportError("IO_SlideBlock : custom flag 0x100 is missing", block);
+  if (!AI_EvalFunc_VCRObjectHasCustomBits_C(block, kRecorded))
+    AIC_ReportError("IO_SlideBlock : the object is not recorded", block);
+  if (!AI_EvalFunc_VCRObjectHasCustomBits_C(block, kCustom100))
+    AIC_ReportError("IO_SlideBlock : custom flag 0x100 is missing", block);
   if (MOD_GetInt(v, IOSLIDE_C_Owner) == -1) AIC_ReportError("IO_SlideBlock : the owner's key is not set", block);
   AI_EvalFunc_OBJSetTypeFlags_C(block, kTypeFlag, 0);
   MOD_SetInt(v, IOSLIDE_C_Disabled, 0);
@@ -200,7 +201,14 @@ int IO_SlideBlock_Init() {
   MOD_SetVector(v, IOSLIDE_C_RestPosition, &rest);
   MOD_SetFloat(v, IOSLIDE_C_GrabTime, AI_EvalFunc_TIMEGet_C());
   const float length = MOD_GetFloat(v, IOSLIDE_C_Length), time = MOD_GetFloat(v, IOSLIDE_C_ReturnTime);
-  MOD_SetFloat(v, IOSLIDE_C_ReturnSpeed, time != 0.0f ? length / time : length);
+  float speed = time != 0.0f ? length / time : length;
+  // A speed the block could not come back with (none, backwards, or a
+  // number from bad data) is reported; it slides back at its length a second.
+  if (!(speed >= 0.0f) || !std::isfinite(speed)) {
+    AIC_ReportError("IO_SlideBlock : the return speed is not valid", block);
+    speed = std::isfinite(length) ? std::fabs(length) : 0.0f;
+  }
+  MOD_SetFloat(v, IOSLIDE_C_ReturnSpeed, speed);
   for (i32 i = 0; i < IOSLIDE_C_NbLinked; ++i) MOD_SetInt(v, IOSLIDE_At(IOSLIDE_C_LinkedLoopHandles, i), kNoHandle);
   // The block's own loop starts without a play id too: a handle of 0 from
   // the data would name another sound's play.
@@ -212,7 +220,7 @@ int IO_SlideBlock_Start() {
   OBJ_tdst_GameObject* block = AI_gpst_CurrentGameObject;
   const u8* v = IO_SlideBlock_Vars(AI_gpst_CurrentInstance);
   if (!v) return MOD_C_Done;
-  if (HubEnabled()) {
+  if (IO_ListenerHub_IsEnabled()) {
     IO_ListenerHub_RegisterObject(Hub(), IOSLIDE_C_HubType, block);
     IO_ListenerHub_SetKey(Hub(), block, MOD_GetInt(v, IOSLIDE_C_Key));
   }
@@ -224,7 +232,7 @@ int IO_SlideBlock_Start() {
 
 int IO_SlideBlock_Leave() {
   OBJ_tdst_GameObject* block = AI_gpst_CurrentGameObject;
-  if (HubEnabled()) {
+  if (IO_ListenerHub_IsEnabled()) {
     IO_ListenerHub_UnregisterObject(Hub(), IOSLIDE_C_HubType, block);
     IO_ListenerHub_RemoveKey(Hub(), block);
   }

@@ -138,7 +138,7 @@ int IO_StagedBreakable_fn_Init() {
   if (MOD_GetInt(v, IOSTAGED_C_Owner) == -1)
     AIC_ReportError("IO_StagedBreakable : the owner's key is not set", object);
   AI_EvalFunc_OBJSetCustomFlags_C(object, kRecorded, 0);
-  if (!AI_EvalFunc_COLHasZone_C(object, 2)) AIC_ReportError("IO_StagedBreakable : no zone 2", object);
+  if (!AI_EvalFunc_COLZDEExists_C(object, 2)) AIC_ReportError("IO_StagedBreakable : no zone 2", object);
   MOD_SetFloat(v, IOSTAGED_C_Points, IOSTAGED_C_FullPoints);
   MOD_SetInt(v, IOSTAGED_C_Stage, 0);
   for (i32 s = 0; s < IOSTAGED_C_NbStages; ++s) IO_StagedBreakable_ResetStage(object, s);
@@ -349,7 +349,6 @@ void IO_StagedBreakable_LoadState(OBJ_tdst_GameObject* breakable) {
   if (!AI_EvalFunc_FACTHas_C(kFactInteger)) {
     IO_StagedBreakable_ShowWhole(breakable);
   } else if (AI_EvalFunc_FACTGetInteger_C() == 1) {
-    MOD_SetInt(v, IOSTAGED_C_BrokenLook, 1);
     IO_StagedBreakable_SetBroken(breakable);
   } else {
     MOD_SetInt(v, IOSTAGED_C_BrokenLook, 0);

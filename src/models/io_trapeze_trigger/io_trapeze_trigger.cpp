@@ -48,7 +48,7 @@ constexpr std::array<MOD_tdst_VarLayout, 17> kLayout = {{
 }};
 
 struct Refs {
-  u32 rewind = 0, hero = 0, hub = 0, gameState = 0, sound = 0;
+  u32 rewind = 0, hero = 0, hub = 0, sound = 0;
   AI_tdst_Function* messages = nullptr;
   AI_tdst_Function* run = nullptr;
 };
@@ -60,17 +60,10 @@ const Refs& Resolved() {
     s_refs.rewind = MOD_ResolveObject(kRewindControl);
     s_refs.hero = MOD_ResolveObject(kHeroKey);
     s_refs.hub = MOD_ResolveObject(IOHUB_C_ObjectKey);
-    s_refs.gameState = MOD_ResolveObject(GLOBAL_C_GameStateKey);
     s_refs.messages = MOD_ResolveFunction(kMessages);
     s_refs.run = MOD_ResolveFunction(kRun);
   }
   return s_refs;
-}
-
-bool HubEnabled() {
-  i32 on = 0;
-  MOD_ReadOtherVar(Resolved().gameState, IOHUB_C_GsHubEnabled, &on, 4);
-  return on != 0;
 }
 
 u32 At(u32 array, i32 i) { return array + 4 + 4 * static_cast<u32>(i); }
@@ -133,7 +126,7 @@ int IO_TrapezeTrigger_Init() {
   Set(v, IOTRAPEZE_C_Enabled, 1);
   Set(v, IOTRAPEZE_C_Deactivating, 0);
   IO_TrapezeTrigger_RestoreState(trigger);
-  if (HubEnabled()) {
+  if (IO_ListenerHub_IsEnabled()) {
     IO_ListenerHub_RegisterObject(MOD_Object(refs.hub), IOTRAPEZE_C_HubType, trigger);
     IO_ListenerHub_SetKey(MOD_Object(refs.hub), trigger, Int(v, IOTRAPEZE_C_IOKey));
   }
@@ -181,7 +174,7 @@ int IO_TrapezeTrigger_Run() {
     MOD_SetObjectWord(v, IOTRAPEZE_C_Activator, forced ? plat::PtrToWord(special) : 0);
     AI_EvalFunc_SNDPlay_C(trigger, 2, refs.sound);
     if (Int(v, IOTRAPEZE_C_BlockRewind)) VCR_Control_RaiseAvailableTime(MOD_Object(refs.rewind), kRewindLock);
-    if (Int(v, IOTRAPEZE_C_ResetHeroFlag)) Tarvek_SetControlEnabled(MOD_Object(refs.hero), 0);
+    if (Int(v, IOTRAPEZE_C_ResetHeroFlag)) Tarvek_SetInputEnabled(MOD_Object(refs.hero), 0);
     state = 1;
   }
   if (state == 1) {
@@ -238,7 +231,7 @@ int IO_TrapezeTrigger_Run() {
 
 int IO_TrapezeTrigger_End() {
   OBJ_tdst_GameObject* trigger = AI_gpst_CurrentGameObject;
-  if (HubEnabled()) {
+  if (IO_ListenerHub_IsEnabled()) {
     IO_ListenerHub_UnregisterObject(MOD_Object(Resolved().hub), IOTRAPEZE_C_HubType, trigger);
     IO_ListenerHub_RemoveKey(MOD_Object(Resolved().hub), trigger);
   }

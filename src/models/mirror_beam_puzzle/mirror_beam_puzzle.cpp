@@ -1,5 +1,7 @@
 #include "models/mirror_beam_puzzle/mirror_beam_puzzle.h"
 
+#include <cmath>
+
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_fact.h"
@@ -372,7 +374,9 @@ void Mirror_Beam_Puzzle_ComputeNormal(OBJ_tdst_GameObject* puzzle, i32 k) {
   AI_EvalFunc_OBJGetSight_C(mirror, &sight);
   const Vec local = v->b_TiltAboutX[k] != 0 ? Vec{1.0f, 0.0f, 0.0f} : Vec{0.0f, 0.0f, 1.0f};
   AI_EvalFunc_MATHLocalToGlobal_C(mirror, &local, &axis);
-  AI_EvalFunc_MATHVecRotate_C(&sight, &axis, v->f_MirrorTilt[k], &turned);
+  // A tilt that is not a number (bad data) leaves the mirror untilted.
+  const float tilt = std::isfinite(v->f_MirrorTilt[k]) ? static_cast<float>(v->f_MirrorTilt[k]) : 0.0f;
+  AI_EvalFunc_MATHVecRotate_C(&sight, &axis, tilt, &turned);
   AI_EvalFunc_MATHVecNormalize_C(&turned, &normal);
   v->v_MirrorNormal[k] = normal;
 }

@@ -83,9 +83,5 @@ void SandMan_fn_Block(OBJ_tdst_GameObject* actor) {
   if (word == -1) return;
   i32 directional = word;
   SandMan_fn_GetBlockDirAction(actor, &directional, s.Int(i_HurtDirection));
-  i32 applied = word;
-  SandMan_fn_SetBehaviorForAction(actor, &applied, word);
-  s.Set(i_ActionFlags, 0x4000000);
-  SandMan_fn_SetAction(actor, (directional & 0xFFFF) | kRestart);
-  SandMan_fn_SetSight(actor, s.Obj(o_Target), 1.0f, 0);
+  Apply(s, word, 0x4000000, (directional & 0xFFFF) | kRestart);
 }

@@ -280,9 +280,11 @@ void Envelope(const Soldier& s, OBJ_tdst_GameObject* shape, float total, bool mi
 
 void StartDisintegration(const Soldier& s, OBJ_tdst_GameObject* shape) {
   const i32 first = s.Int(i_SkinModifierFirst), last = s.Int(i_SkinModifierLast);
-  if (s.Int(b_HasWounds) && first <= last)
-    for (i32 i = first; i <= last; ++i)
-      if (AI_EvalFunc_OBJTestIdentityFlags_C(shape, 0x2000)) Active(shape, i, false);
+  // The range comes from data: no object holds more modifiers than this, so
+  // a wider range switches nothing more (and ends).
+  constexpr i64 kMostModifiers = 4096;
+  if (s.Int(b_HasWounds) && first <= last && AI_EvalFunc_OBJTestIdentityFlags_C(shape, 0x2000))
+    for (i64 i = first; i <= last && i - first < kMostModifiers; ++i) Active(shape, static_cast<i32>(i), false);
   if (!s.Int(b_HasDisintegration)) return;
   Active(shape, 0, true);
   const struct {

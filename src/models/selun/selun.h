@@ -232,8 +232,6 @@ void Selun_ForgetObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* obj
 // Her grid path to the position; sets the path tolerance and way point.
 void Selun_ComputePathTo(OBJ_tdst_GameObject* companion, float* out, const MATH_tdst_Vector* position);
 void Selun_JoinHero(OBJ_tdst_GameObject* companion);
-void Selun_Unregister(OBJ_tdst_GameObject* companion);
-void Selun_GetCheckpointValue(OBJ_tdst_GameObject* companion, i32* out);
 // Steps aside when the hero stands on her or right under her.
 void Selun_fn_StandOff(OBJ_tdst_GameObject* companion, float* out);
 void Selun_fn_TurnHeadForLine(OBJ_tdst_GameObject* companion, float value);
@@ -245,7 +243,7 @@ void Selun_ComputeAvoidance(OBJ_tdst_GameObject* companion, const MATH_tdst_Vect
 // The companion's answer to a fatal trap that took the hero.
 void Selun_OnHeroFatalTrap(OBJ_tdst_GameObject* companion);
 // The switch at byte 120; the danger timer on or off (returns on); her mode.
-void Selun_SetVar120(OBJ_tdst_GameObject* companion, i32 value);
+void Selun_SetCombatEnabled(OBJ_tdst_GameObject* companion, i32 value);
 i32 Selun_SetTimerActive(OBJ_tdst_GameObject* companion, i32 on);
 void Selun_GetVar124(OBJ_tdst_GameObject* companion, i32* out);
 // The companion forgets an actor the combat hub removed.
@@ -283,7 +281,6 @@ void Selun_LeaveManagers(OBJ_tdst_GameObject* companion);
 // Bit 0 follow, bit 1 combat enabled, bit 2 may dodge.
 void Selun_PackSaveFlags(OBJ_tdst_GameObject* companion, i32* out);
 void Selun_UnpackSaveFlags(OBJ_tdst_GameObject* companion, i32 flags);
-void Selun_SetCombatEnabled(OBJ_tdst_GameObject* companion, i32 value);
 void Selun_RestoreSavedState(OBJ_tdst_GameObject* companion);
 
 // She becomes the child of what she stands on when it carries actors, else

@@ -164,12 +164,6 @@ void Selun_LeaveManagers(OBJ_tdst_GameObject* companion) {
     if (OBJ_tdst_GameObject* sectors = Manager(kSectorManagerKey)) Sector_Manager_RemoveObject(sectors, companion);
 }
 
-// Suspension leaves the managers through this name.
-void Selun_Unregister(OBJ_tdst_GameObject* companion) {
-  MOD_LogCall("Selun_Unregister %u", W(companion));
-  Selun_LeaveManagers(companion);
-}
-
 void Selun_PackSaveFlags(OBJ_tdst_GameObject* companion, i32* out) {
   MOD_ProcFrame frame(companion);
   *out = 0;
@@ -180,9 +174,6 @@ void Selun_PackSaveFlags(OBJ_tdst_GameObject* companion, i32* out) {
   if (Int(v, mi_CanDodge) != 0) *out |= 4;
 }
 
-// The checkpoint keeps the packed flags.
-void Selun_GetCheckpointValue(OBJ_tdst_GameObject* companion, i32* out) { Selun_PackSaveFlags(companion, out); }
-
 void Selun_UnpackSaveFlags(OBJ_tdst_GameObject* companion, i32 flags) {
   MOD_LogCall("Selun_UnpackSaveFlags %u %d", W(companion), flags);
   MOD_ProcFrame frame(companion);
@@ -192,11 +183,6 @@ void Selun_UnpackSaveFlags(OBJ_tdst_GameObject* companion, i32 flags) {
   }
   Selun_SetCombatEnabled(companion, (flags >> 1) & 1);
   if (u8* v = Vars(frame)) SetInt(v, mi_CanDodge, (flags >> 2) & 1);
-}
-
-void Selun_SetCombatEnabled(OBJ_tdst_GameObject* companion, i32 value) {
-  MOD_ProcFrame frame(companion);
-  if (u8* v = Vars(frame)) SetInt(v, mi_CombatEnabled, value);
 }
 
 void Selun_RestoreSavedState(OBJ_tdst_GameObject* companion) {

@@ -33,7 +33,6 @@ constexpr i32 kGroundReport = 64;
 constexpr float kPi = 3.14159265358979f, kQuarterPi = kPi / 4.0f;
 const V kUp{0.0f, 0.0f, 1.0f}, kZero{0.0f, 0.0f, 0.0f};
 
-u32 W(const OBJ_tdst_GameObject* o) { return plat::PtrToWord(o); }
 OBJ_tdst_GameObject* Resolve(u32 key) { return MOD_Object(MOD_ResolveObject(key)); }
 bool QueueEmpty() { return AI_EvalFunc_SNDVoiceQueueEmpty_C() != 0; }
 float Now() { return AI_EvalFunc_TIMEGet_C(); }

@@ -295,7 +295,7 @@ void Selun_RestoreOrders(OBJ_tdst_GameObject* companion) {
 void Selun_Suspend(OBJ_tdst_GameObject* companion) {
   MOD_LogCall("Selun_Suspend %u", W(companion));
   MOD_ProcFrame frame(companion);
-  Selun_Unregister(companion);
+  Selun_LeaveManagers(companion);
   u8* v = Vars(frame);
   if (!v || Int(v, mi_Awake) == 0) return;
   SetObj(v, mo_CombatTarget, nullptr);
@@ -330,7 +330,7 @@ void Selun_StoreCheckpoint(OBJ_tdst_GameObject* companion) {
   if (key == -1) return;
   if (!AI_EvalFunc_FACTFind_C(static_cast<u32>(key))) AI_EvalFunc_FACTAttach_C(static_cast<u32>(key));
   i32 value = 0;
-  Selun_GetCheckpointValue(companion, &value);
+  Selun_PackSaveFlags(companion, &value);
   AI_EvalFunc_FACTSetInteger_C(value);
   OBJ_tdst_GameObject* target = Obj(v, mo_Leader);
   const bool own = !target || target == AI_EvalFunc_AIGetActorSlot_C(0) ||

@@ -72,8 +72,8 @@ void Selun_SetLevelFollow(OBJ_tdst_GameObject* companion, i32 value) {
   if (u8* v = Vars(frame)) SetInt(v, mi_CanDodge, value);
 }
 
-void Selun_SetVar120(OBJ_tdst_GameObject* companion, i32 value) {
-  MOD_LogCall("Selun_SetVar120 %u %d", W(companion), value);
+void Selun_SetCombatEnabled(OBJ_tdst_GameObject* companion, i32 value) {
+  MOD_LogCall("Selun_SetCombatEnabled %u %d", W(companion), value);
   MOD_ProcFrame frame(companion);
   if (u8* v = Vars(frame)) SetInt(v, mi_CombatEnabled, value);
 }

@@ -4,6 +4,7 @@
 #include "models/trap/trap.h"
 
 #include <array>
+#include <cmath>
 
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_ani.h"
@@ -187,12 +188,6 @@ void SetHeroTrigger(u8* v) {
     MOD_SetObjectWord(v, IOTRAPS_C_TriggerActor, Resolved().hero);
 }
 
-void EffectsOffNow(OBJ_tdst_GameObject* trap, u8* v) {
-  AI_EvalFunc_OBJSetModifierInactive_C(trap, 15, -1, 1);
-  MOD_SetInt(v, IOTRAPS_C_EffectsOff, 1);
-  MOD_SetInt(v, IOTRAPS_C_EffectsOffApplied, 1);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -244,7 +239,7 @@ int IO_Traps_SetUpKind() {
       MakeEffect(trap, v, IOTRAPS_C_Effect2, refs.effect4B61, 5);
       MakeEffect(trap, v, IOTRAPS_C_Effect3, refs.effect4B68, 5);
       AI_EvalFunc_COLSetCobFlags_C(trap, 0, 255);
-      EffectsOffNow(trap, v);
+      IO_Traps_fn_EndKind9(trap);
       break;
     case 6:
       hitType(4);
@@ -284,7 +279,7 @@ int IO_Traps_Reset() {
   if (!AI_EvalFunc_VCRObjectHasCustomBits_C(trap, 0x1000)) AIC_ReportError("", trap);
   if (!AI_EvalFunc_VCRObjectHasCustomBits_C(trap, 0x400)) AIC_ReportError("", trap);
   if (MOD_GetInt(v, IOTRAPS_C_Owner) == -1) AIC_ReportError("", trap);
-  if (KindIn(MOD_GetInt(v, IOTRAPS_C_TrapKind), {5, 8, 9})) EffectsOffNow(trap, v);
+  if (KindIn(MOD_GetInt(v, IOTRAPS_C_TrapKind), {5, 8, 9})) IO_Traps_fn_EndKind9(trap);
   MOD_SetInt(v, IOTRAPS_C_State, 0);
   const MATH_tdst_Vector here = PositionOf(trap), sight = SightOf(trap);
   MOD_SetVector(v, IOTRAPS_C_InitialPosition, &here);
@@ -501,6 +496,8 @@ void IO_Traps_fn_UpdateTravel(OBJ_tdst_GameObject* trap) {
   } else if (next > target) {
     next = target;
   }
+  // A speed that is not a number (bad data) moves nothing.
+  if (!std::isfinite(next)) return;
   MOD_SetFloat(v, IOTRAPS_C_Travel, next);
   const MATH_tdst_Vector local{0.0f, -next, 0.0f};
   MATH_tdst_Vector world{0.0f, 0.0f, 0.0f}, base;

@@ -2,6 +2,8 @@
 // references that the loader resolves (event or resource handles become the
 // addresses of our own records, kept in the words as 32-bit pointer words).
 #pragma once
+#include <cstring>
+
 #include "platform/p32.h"
 #include "platform/types.h"
 
@@ -56,3 +58,11 @@ struct SND_tdst_SwitchPair {
   i32 l_Value;
 };
 static_assert(sizeof(SND_tdst_SwitchPair) == 8);
+
+// Pair i of a Switch event's list, read byte-wise: the bank may place the
+// list off a word boundary.
+inline SND_tdst_SwitchPair SND_M_SwitchPair(const SND_tdst_SwitchPair* pairs, u32 i) {
+  SND_tdst_SwitchPair pair;
+  std::memcpy(&pair, reinterpret_cast<const u8*>(pairs) + static_cast<u64>(i) * sizeof pair, sizeof pair);
+  return pair;
+}

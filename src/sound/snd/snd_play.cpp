@@ -405,9 +405,7 @@ SND_tdst_Event* SND_fn_pChooseSwitchEventSnd(const SND_tdst_Event* e, i32 value)
   const auto* pairs = SND_M_EventPtr<const SND_tdst_SwitchPair>(e, 5);
   const u32 n = pairs ? SND_M_EventWord(e, 6) : 0;
   for (u32 i = 0; i < n; ++i) {
-    // The pairs sit where the bank put them, not always on a word boundary.
-    SND_tdst_SwitchPair pair;
-    std::memcpy(&pair, reinterpret_cast<const u8*>(pairs) + i * sizeof pair, sizeof pair);
+    const SND_tdst_SwitchPair pair = SND_M_SwitchPair(pairs, i);
     if (pair.l_Value == value)
       return plat::WordToPtr<SND_tdst_Event>(SND_fn_hGetSoundEventHandleFromEditorId(pair.ul_EditorId));
   }

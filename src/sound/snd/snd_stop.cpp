@@ -59,7 +59,7 @@ i32 LoopState(const SND_tdst_Event* e, i32 depth) {
   const auto* pairs = SND_M_EventPtr<const SND_tdst_SwitchPair>(e, 5);
   const u32 n = pairs ? SND_M_EventWord(e, 6) : 0;
   for (u32 i = 0; i < n; ++i) {
-    const SND_tdst_Event* x = Resolve(pairs[i].ul_EditorId);
+    const SND_tdst_Event* x = Resolve(SND_M_SwitchPair(pairs, i).ul_EditorId);
     if (!x) {
       allOne = false;
       continue;
@@ -87,7 +87,7 @@ void Properties(const SND_tdst_Event* e, u32* bits, i32 depth) {
     const auto* pairs = SND_M_EventPtr<const SND_tdst_SwitchPair>(e, 5);
     const u32 n = pairs ? SND_M_EventWord(e, 6) : 0;
     for (u32 i = 0; i < n; ++i) {
-      if (const SND_tdst_Event* x = Resolve(pairs[i].ul_EditorId)) Properties(x, bits, depth + 1);
+      if (const SND_tdst_Event* x = Resolve(SND_M_SwitchPair(pairs, i).ul_EditorId)) Properties(x, bits, depth + 1);
       else *bits |= SND_C_UnknownProperties;
     }
     if (const SND_tdst_Event* d = SND_M_EventPtr<SND_tdst_Event>(e, 4)) Properties(d, bits, depth + 1);
