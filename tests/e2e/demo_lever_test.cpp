@@ -155,7 +155,7 @@ TEST_F(DemoLever, TheHeroWalksToTheLeverTurnsItAndTheBeaconShows) {
     EXPECT_NEAR(std::hypot(p.x - pivot.x, p.y - pivot.y), radius, 1e-3f);
     if (reached < 0) {
       EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(hero_), 278);
-      if (angle > -limit) EXPECT_NEAR(angle - last, -0.75f * kFrame * 1e-6f, 1e-4f);
+      if (angle > -limit) { EXPECT_NEAR(angle - last, -0.75f * kFrame * 1e-6f, 1e-4f); }
       if (MOD_GetInt(Lever(), IOLEVER_C_Flags) & IOLEVER_C_FlagAtLimitB) reached = frame;
     } else if (frame > reached + 1) {
       EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(hero_), 277);
@@ -170,7 +170,7 @@ TEST_F(DemoLever, TheHeroWalksToTheLeverTurnsItAndTheBeaconShows) {
     if (still >= 0) {
       EXPECT_FALSE(turning);
     }
-    if (reached < 0) EXPECT_FALSE(Shown(beacon_));
+    if (reached < 0) { EXPECT_FALSE(Shown(beacon_)); }
     if (shown < 0 && Shown(beacon_)) shown = frame;
     EXPECT_GE(angle, -limit);
     last = angle;

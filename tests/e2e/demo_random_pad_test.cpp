@@ -250,7 +250,7 @@ TEST_P(Bindings, ReachTheHerosButton) {
   EXPECT_FLOAT_EQ(GlobalVars()->mf_ButtonPressTime(b.button, 0), ENG_gf_GameTime);
   // No other button of the hero's is down.
   for (i32 other = 0; other < 16; ++other) {
-    if (other != b.button) EXPECT_EQ(Down(hero, other), 0) << other;
+    if (other != b.button) { EXPECT_EQ(Down(hero, other), 0) << other; }
   }
 }
 

@@ -81,8 +81,8 @@ TEST_F(DemoSector, WalkingThroughTheZoneShowsTheSwitchWhileInside) {
     cameOut |= wasIn && !in;
     const bool now = shown();
     if (now != was) changes += now ? "+" : "-";
-    if (in && wasIn) EXPECT_TRUE(now);
-    if (!in && !wasIn) EXPECT_FALSE(now);
+    if (in && wasIn) { EXPECT_TRUE(now); }
+    if (!in && !wasIn) { EXPECT_FALSE(now); }
     EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(target), 0);
     was = now;
     wasIn = in;

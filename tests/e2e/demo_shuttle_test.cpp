@@ -111,7 +111,7 @@ TEST_F(DemoShuttle, ItRunsOutToItsFarEndAndBackAgain) {
     const bool outward = turn % 2 == 0;
     const int frames = UntilTurn(bound);
     ASSERT_GE(frames, 0);
-    if (turn > 0) EXPECT_NEAR(frames, leg, 3);
+    if (turn > 0) { EXPECT_NEAR(frames, leg, 3); }
     // Where it turned: just past the end it ran to.
     if (outward) {
       EXPECT_GT(Along(), tools::kDemoShuttleDistance);

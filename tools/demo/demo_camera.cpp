@@ -5,7 +5,7 @@
 
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
-#include "ai/interp/ai_records.h"
+#include "demo/demo_parts.h"
 #include "demo/demo_tree.h"
 #include "gao/gao_writer.h"
 #include "models/camera/camera.h"
@@ -23,7 +23,6 @@ using Initial = std::map<std::string, std::vector<u32>>;
 
 constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x8000;
 // The start reflexes: event 5 (every object's first), then event 4.
-constexpr size_t kFirstStart = 5, kSecondStart = 4;
 
 // The camera's behaviours that are the scripts' own (no compiled routine):
 // a function file each, so that the camera's tracks can run them.
@@ -34,32 +33,15 @@ const std::vector<u32> kPlainCameraFunctions = {CAM_C_KeyEndLook,         CAM_C_
 u32 F(float f) { return aitool::FloatWord(f); }
 std::vector<u32> Vec(float x, float y, float z) { return {F(x), F(y), F(z)}; }
 
-// A compiled model's instance: an empty function file under every link key
-// of its rows, the variables, the start reflexes and the tracks by key.
+// A compiled model's instance started by its two start reflexes, with
+// extra function files under the plain keys.
 void AddModel(Files* files, const MOD_tdst_LinkTable& rows, const MOD_tdst_Model& layout,
               const Initial& initial, u32 first, u32 second, const std::map<i32, u32>& tracks, u32 modelKey,
               u32 varsKey, u32 instanceKey, const std::vector<u32>& plain = {}) {
-  std::vector<aitool::ModelEntry> model = {{varsKey, ".ova"}};
-  aitool::Function empty;
-  empty.nodes.push_back({0, 0, 0, AI_C_Category_End});
-  for (i32 i = 0; i < rows.i_NbRows; ++i) {
-    files->push_back({rows.pst_Rows[i].ul_Key, aitool::FunctionFile(empty)});
-    model.push_back({rows.pst_Rows[i].ul_Key, ".ofc"});
-  }
-  for (u32 key : plain) {
-    files->push_back({key, aitool::FunctionFile(empty)});
-    model.push_back({key, ".ofc"});
-  }
-  aitool::Vars vars;
-  std::string error;
-  aitool::LayoutVars(aitool::ModelLayout(layout, initial), &vars, &error);
-  for (const auto& [track, key] : tracks) vars.tracks[track] = key;
-  vars.reflexes.assign(kFirstStart + 1, 0);
-  vars.reflexes[kFirstStart] = first;
-  vars.reflexes[kSecondStart] = second;
-  files->push_back({varsKey, aitool::VarsFile(vars)});
-  files->push_back({modelKey, aitool::ModelFile(model)});
-  files->push_back({instanceKey, aitool::InstanceFile(modelKey, 0)});
+  std::vector<u32> keys = DemoRowKeys(rows);
+  keys.insert(keys.end(), plain.begin(), plain.end());
+  DemoAddModel(files, keys, aitool::ModelLayout(layout, initial), tracks, modelKey, varsKey, instanceKey,
+               {{first, second}});
 }
 
 void AddObject(Files* files, u32 key, const char* name, u32 instance, const float* at, const float* half) {

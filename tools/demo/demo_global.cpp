@@ -1,10 +1,11 @@
 #include "demo/demo_global.h"
 
+#include <iterator>
 #include <map>
 #include <string>
 
 #include "ai/ai_layout.h"
-#include "ai/interp/ai_records.h"
+#include "demo/demo_parts.h"
 #include "gao/gao_writer.h"
 #include "models/global/global.h"
 
@@ -19,13 +20,6 @@ using Files = std::vector<std::pair<u32, std::vector<u8>>>;
 // set-up function. A function file under each link key: the game links the
 // model's routines.
 void GlobalFiles(Files* files) {
-  aitool::Function empty;
-  empty.nodes.push_back({0, 0, 0, AI_C_Category_End});
-  std::vector<aitool::ModelEntry> model = {{kDemoGlobalVars, ".ova"}};
-  for (u32 key : kDemoGlobalFunctions) {
-    files->push_back({key, aitool::FunctionFile(empty)});
-    model.push_back({key, ".ofc"});
-  }
   const u32 none = static_cast<u32>(-1), noTime = aitool::FloatWord(-1.0f);
   aitool::Vars vars;
   std::string error;
@@ -40,9 +34,8 @@ void GlobalFiles(Files* files) {
                                                             {"mi_FactoryResetDelay", {none}}}),
                      &vars, &error);
   vars.tracks[0] = kDemoGlobalInit;
-  files->push_back({kDemoGlobalVars, aitool::VarsFile(vars)});
-  files->push_back({kDemoGlobalModel, aitool::ModelFile(model)});
-  files->push_back({kDemoGlobalInstance, aitool::InstanceFile(kDemoGlobalModel, 0)});
+  DemoModelFiles(files, std::vector<u32>(std::begin(kDemoGlobalFunctions), std::end(kDemoGlobalFunctions)), vars,
+                 kDemoGlobalModel, kDemoGlobalVars, kDemoGlobalInstance);
   gaotool::Gao global;
   global.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;  // base object, behaviour part, AI, messages
   global.name = "Global";

@@ -6,7 +6,7 @@
 
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
-#include "ai/interp/ai_records.h"
+#include "demo/demo_parts.h"
 #include "gao/gao_writer.h"
 #include "geo/geo_writer.h"
 #include "mat/mat_writer.h"
@@ -43,18 +43,6 @@ void AddObject(Files* files, u32 key, const char* name, u32 instance, u32 status
   files->push_back({key, gaotool::WriteGao(o)});
 }
 
-// A 4 x 4 texture of one colour (0xAARRGGBB).
-std::vector<u8> SolidTexture(u32 colour) {
-  textool::Trailer t;
-  t.format = 16;
-  t.width = 4;
-  t.height = 4;
-  std::vector<u8> pixels;
-  for (int i = 0; i < 16; ++i)
-    pixels.insert(pixels.end(), {static_cast<u8>(colour), static_cast<u8>(colour >> 8),
-                                 static_cast<u8>(colour >> 16), static_cast<u8>(colour >> 24)});
-  return textool::TextureFile(pixels, t);
-}
 
 // One layer of the texture, coloured by the geometry's own colours (the
 // elements give them).
@@ -67,26 +55,12 @@ std::vector<u8> OwnColourMaterial(u32 texture) {
   return mattool::SingleMaterialFile(m);
 }
 
-// A compiled model's instance: an empty function file under every link key
-// of its rows, the variables of its layout with the initial words, and the
-// tracks' first functions.
+// A compiled model's instance from its layout with the initial words.
 void AddModel(Files* files, const MOD_tdst_LinkRow* rows, i32 count, const MOD_tdst_Model& layout,
               const std::map<std::string, std::vector<u32>>& initial, const std::map<i32, u32>& tracks, u32 modelKey,
               u32 varsKey, u32 instanceKey) {
-  std::vector<aitool::ModelEntry> model = {{varsKey, ".ova"}};
-  aitool::Function empty;
-  empty.nodes.push_back({0, 0, 0, AI_C_Category_End});
-  for (i32 i = 0; i < count; ++i) {
-    files->push_back({rows[i].ul_Key, aitool::FunctionFile(empty)});
-    model.push_back({rows[i].ul_Key, ".ofc"});
-  }
-  aitool::Vars vars;
-  std::string error;
-  aitool::LayoutVars(aitool::ModelLayout(layout, initial), &vars, &error);
-  for (const auto& [track, key] : tracks) vars.tracks[track] = key;
-  files->push_back({varsKey, aitool::VarsFile(vars)});
-  files->push_back({modelKey, aitool::ModelFile(model)});
-  files->push_back({instanceKey, aitool::InstanceFile(modelKey, 0)});
+  DemoAddModel(files, DemoRowKeys(rows, count), aitool::ModelLayout(layout, initial), tracks, modelKey, varsKey,
+               instanceKey);
 }
 
 }  // namespace
@@ -133,7 +107,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHudFiles() {
                {gold, kDemoHudMaterial + 5, kDemoHudGoldColour},
                {grey, kDemoHudMaterial + 6, kDemoHudFrameColour}};
   for (const auto& k : kinds) {
-    files.push_back({k.texture, SolidTexture(k.colour)});
+    files.push_back({k.texture, DemoSolidTexture(k.colour)});
     files.push_back({k.material, OwnColourMaterial(k.texture)});
   }
   std::vector<u32> slots(30, grey);

@@ -8,7 +8,7 @@
 #include "ai/ai_writer.h"
 #include "ai/interp/ai_records.h"
 #include "col/col_writer.h"
-#include "demo/demo_mesh.h"
+#include "demo/demo_parts.h"
 #include "gao/gao_writer.h"
 #include "geo/geo_pc_writer.h"
 #include "geo/geo_writer.h"
@@ -33,8 +33,6 @@ using Files = std::vector<std::pair<u32, std::vector<u8>>>;
 constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x8000, kCobs = 0x100, kVisual = 0x4000;
 constexpr u32 kInBroadPhase = 0x80;
 constexpr u32 kDrawMask = 0x0D22557Fu & ~0x40u;  // lit, not prelit
-// The start reflexes: event 5 (every object's first), then event 4.
-constexpr size_t kFirstStart = 5, kSecondStart = 4;
 // The functions of the three models' rows.
 constexpr u32 kHubInit = 0x330009E5u, kHubRelay = 0xB6002476u;
 constexpr u32 kLeverInit = 0x0A00068Fu, kLeverMessages = 0x0A000694u, kLeverRegister = 0x0A000697u;
@@ -42,96 +40,15 @@ constexpr u32 kTriggerInit = 0x320028A6u, kTriggerStart = 0x320028A7u;
 constexpr u32 kNone = 0xFFFFFFFFu;
 constexpr u32 kOn = 1;  // a target's action for a state: message type 206
 
-// A compiled model's instance: an empty function file under every link key
-// of its rows, the variables, the start reflexes and the tracks by key.
-void AddModel(Files* files, const MOD_tdst_LinkTable& rows, const std::vector<aitool::LayoutVar>& layout, u32 first,
-              u32 second, const std::map<i32, u32>& tracks, u32 modelKey, u32 varsKey, u32 instanceKey) {
-  std::vector<aitool::ModelEntry> model = {{varsKey, ".ova"}};
-  aitool::Function empty;
-  empty.nodes.push_back({0, 0, 0, AI_C_Category_End});
-  for (i32 i = 0; i < rows.i_NbRows; ++i) {
-    files->push_back({rows.pst_Rows[i].ul_Key, aitool::FunctionFile(empty)});
-    model.push_back({rows.pst_Rows[i].ul_Key, ".ofc"});
-  }
-  aitool::Vars vars;
-  std::string error;
-  aitool::LayoutVars(layout, &vars, &error);
-  for (const auto& [track, key] : tracks) vars.tracks[track] = key;
-  vars.reflexes.assign(kFirstStart + 1, 0);
-  vars.reflexes[kFirstStart] = first;
-  vars.reflexes[kSecondStart] = second;
-  files->push_back({varsKey, aitool::VarsFile(vars)});
-  files->push_back({modelKey, aitool::ModelFile(model)});
-  files->push_back({instanceKey, aitool::InstanceFile(modelKey, 0)});
-}
-
 // The words of the variable at the byte position.
 void SetAt(std::vector<aitool::LayoutVar>* layout, u32 position, std::vector<u32> words) {
   for (aitool::LayoutVar& v : *layout)
     if (v.position == position) v.words = words;
 }
 
-// A box of half extents h about c: its quads' points, normals, texture
-// coordinates and triangles, each face with its own points.
-struct Box {
-  std::vector<float> points, normals, uvs;
-  std::vector<u16> indices;
-  void Add(const float c[3], const float h[3]) {
-    for (int axis = 0; axis < 3; ++axis)
-      for (float s : {1.0f, -1.0f}) {
-        // The face's normal n, and two axes u, v in its plane with u x v = n.
-        float n[3] = {0, 0, 0}, u[3] = {0, 0, 0}, v[3] = {0, 0, 0};
-        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-        n[axis] = s;
-        u[a] = s * h[a];
-        v[b] = h[b];
-        const u16 first = static_cast<u16>(points.size() / 3);
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& k : corners) {
-          for (int i = 0; i < 3; ++i) points.push_back(c[i] + n[i] * h[i] + k[0] * u[i] + k[1] * v[i]);
-          normals.insert(normals.end(), {n[0], n[1], n[2]});
-          uvs.insert(uvs.end(), {(k[0] + 1) / 2, (k[1] + 1) / 2});
-        }
-        for (u16 i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<u16>(first + i));
-      }
-  }
-};
-
-// A solid texture, its material and the box's geometry drawn from a PC
-// vertex block.
-void LookFiles(Files* files, u32 texel, u32 textureKey, u32 materialKey, u32 geometryKey, u32 blockKey,
-               const Box& box) {
-  textool::Trailer t;
-  t.format = 16;
-  t.width = 4;
-  t.height = 4;
-  bigtool::Bytes pixels;
-  for (int i = 0; i < 16; ++i)
-    pixels.insert(pixels.end(), {static_cast<u8>(texel), static_cast<u8>(texel >> 8), static_cast<u8>(texel >> 16),
-                                 static_cast<u8>(texel >> 24)});
-  files->push_back({textureKey, textool::TextureFile(pixels, t)});
-  mattool::SingleMaterial m;
-  m.color = 0xFFFFFFFF;
-  mattool::Layer layer;
-  layer.textureKey = textureKey;
-  m.layers = {layer};
-  files->push_back({materialKey, mattool::SingleMaterialFile(m)});
-  DemoMeshFiles(files, geometryKey, blockKey, box);
-}
-
-// The object's matrix at the position whose sight (its negative second
-// axis) is the given horizontal direction, its third axis up.
-gaotool::Matrix Sighted(const float sight[3], const float at[3]) {
-  const float j[3] = {-sight[0], -sight[1], 0.0f};
-  const float i[3] = {j[1], -j[0], 0.0f};  // j x up
-  gaotool::Matrix m;
-  m.f = {i[0], i[1], i[2], 0, j[0], j[1], j[2], 0, 0, 0, 1, 0, at[0], at[1], at[2], 1};
-  return m;
-}
-
 void HubFiles(Files* files) {
-  AddModel(files, MOD_gst_ListenerHubLinkTable, aitool::ModelLayout(IOHUB_gst_Model), kHubInit, 0,
-           {{0, kHubRelay}}, kDemoHubModel, kDemoHubVars, kDemoHubInstance);
+  DemoAddModel(files, DemoRowKeys(MOD_gst_ListenerHubLinkTable), aitool::ModelLayout(IOHUB_gst_Model),
+               {{0, kHubRelay}}, kDemoHubModel, kDemoHubVars, kDemoHubInstance, {{kHubInit, 0}});
   gaotool::Gao hub;
   hub.identity = kBase | kBehaviour | kAI | kMessages;
   hub.name = "IO_ListenerHub";
@@ -145,17 +62,17 @@ void LeverFiles(Files* files) {
   const float post[3] = {0.0f, 0.0f, (h + 0.15f) / 2}, postHalf[3] = {0.08f, 0.08f, (h + 0.15f) / 2};
   const float arm[3] = {0.0f, -reach / 2, h}, armHalf[3] = {0.05f, reach / 2, 0.05f};
   const float knob[3] = {0.0f, -reach, h}, knobHalf[3] = {0.09f, 0.09f, 0.09f};
-  Box look;
+  DemoBox look;
   look.Add(post, postHalf);
   look.Add(arm, armHalf);
   look.Add(knob, knobHalf);
-  LookFiles(files, kDemoLeverTexel, kDemoLeverTexture, kDemoLeverMaterial, kDemoLeverGeometry,
+  DemoSolidMeshFiles(files, kDemoLeverTexel, kDemoLeverTexture, kDemoLeverMaterial, kDemoLeverGeometry,
             kDemoLeverVertexBlock, look);
 
   // The collision: the post's faces (the hero does not walk through the
   // pivot), and the arm as a line event of the lever kind, its direction
   // across the arm.
-  Box solid;
+  DemoBox solid;
   solid.Add(post, postHalf);
   coltool::Cob cob;
   cob.type = 5;
@@ -202,14 +119,14 @@ void LeverFiles(Files* files) {
     return rows;
   }();
   const MOD_tdst_LinkTable leverRows = {"RotatingLever", s_rows.data(), static_cast<i32>(s_rows.size())};
-  AddModel(files, leverRows, vars, kLeverInit, kLeverRegister, {{0, kLeverMessages}}, kDemoLeverModel,
-           kDemoLeverVars, kDemoLeverInstance);
+  DemoAddModel(files, DemoRowKeys(leverRows), vars, {{0, kLeverMessages}}, kDemoLeverModel, kDemoLeverVars,
+               kDemoLeverInstance, {{kLeverInit, kLeverRegister}});
 
   gaotool::Gao lever;
   lever.identity = kBase | kBehaviour | kAI | kMessages | kCobs | kVisual;
   lever.name = "Lever";
   lever.status = kInBroadPhase;
-  lever.matrix = Sighted(kDemoLeverSight, kDemoLeverPosition);
+  lever.matrix = DemoSighted(kDemoLeverSight, kDemoLeverPosition);
   lever.box = {-reach, -reach, 0.0f, reach, reach, h + 0.2f};
   lever.cobSetKey = kDemoLeverCobSet;
   lever.aiKey = kDemoLeverInstance;
@@ -227,8 +144,8 @@ void TriggerFiles(Files* files) {
   SetAt(&vars, IOFX_C_Targets, {kDemoBeacon});
   SetAt(&vars, IOFX_C_PrepHide, {1});
   SetAt(&vars, IOFX_C_EndHide, {0});
-  AddModel(files, MOD_gst_EffectTriggerLinkTable, vars, kTriggerInit, kTriggerStart, {}, kDemoLeverTriggerModel,
-           kDemoLeverTriggerVars, kDemoLeverTriggerInstance);
+  DemoAddModel(files, DemoRowKeys(MOD_gst_EffectTriggerLinkTable), vars, {}, kDemoLeverTriggerModel,
+               kDemoLeverTriggerVars, kDemoLeverTriggerInstance, {{kTriggerInit, kTriggerStart}});
   gaotool::Gao trigger;
   trigger.identity = kBase | kBehaviour | kAI | kMessages;
   trigger.name = "LeverTrigger";
@@ -238,9 +155,9 @@ void TriggerFiles(Files* files) {
 
 void BeaconFiles(Files* files) {
   const float centre[3] = {0.0f, 0.0f, kDemoBeaconHalf[2]};
-  Box look;
+  DemoBox look;
   look.Add(centre, kDemoBeaconHalf);
-  LookFiles(files, kDemoBeaconTexel, kDemoBeaconTexture, kDemoBeaconMaterial, kDemoBeaconGeometry,
+  DemoSolidMeshFiles(files, kDemoBeaconTexel, kDemoBeaconTexture, kDemoBeaconMaterial, kDemoBeaconGeometry,
             kDemoBeaconVertexBlock, look);
   gaotool::Gao beacon;
   beacon.identity = kBase | kVisual;

@@ -5,7 +5,7 @@
 
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
-#include "ai/interp/ai_records.h"
+#include "demo/demo_parts.h"
 #include "gao/gao_writer.h"
 #include "models/message_switch/message_switch.h"
 #include "models/sector/sector.h"
@@ -19,30 +19,12 @@ using Files = std::vector<std::pair<u32, std::vector<u8>>>;
 
 constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x8000;
 // The start reflexes: event 5 (every object's first), then event 4.
-constexpr size_t kFirstStart = 5, kSecondStart = 4;
 
-// A compiled model's instance: an empty function file under every link key
-// of its rows, the variables, and the start reflexes by key.
-void AddModel(Files* files, const MOD_tdst_LinkRow* rows, i32 count, std::vector<aitool::LayoutVar> layout,
+// A compiled model's instance started by its two start reflexes.
+void AddModel(Files* files, const MOD_tdst_LinkRow* rows, i32 count, const std::vector<aitool::LayoutVar>& layout,
               u32 first, u32 second, const std::map<i32, u32>& tracks, u32 modelKey, u32 varsKey,
               u32 instanceKey) {
-  std::vector<aitool::ModelEntry> model = {{varsKey, ".ova"}};
-  aitool::Function empty;
-  empty.nodes.push_back({0, 0, 0, AI_C_Category_End});
-  for (i32 i = 0; i < count; ++i) {
-    files->push_back({rows[i].ul_Key, aitool::FunctionFile(empty)});
-    model.push_back({rows[i].ul_Key, ".ofc"});
-  }
-  aitool::Vars vars;
-  std::string error;
-  aitool::LayoutVars(layout, &vars, &error);
-  for (const auto& [track, key] : tracks) vars.tracks[track] = key;
-  vars.reflexes.assign(kFirstStart + 1, 0);
-  vars.reflexes[kFirstStart] = first;
-  vars.reflexes[kSecondStart] = second;
-  files->push_back({varsKey, aitool::VarsFile(vars)});
-  files->push_back({modelKey, aitool::ModelFile(model)});
-  files->push_back({instanceKey, aitool::InstanceFile(modelKey, 0)});
+  DemoAddModel(files, DemoRowKeys(rows, count), layout, tracks, modelKey, varsKey, instanceKey, {{first, second}});
 }
 
 void AddObject(Files* files, u32 key, const char* name, u32 instance, const float* at, const float* half) {

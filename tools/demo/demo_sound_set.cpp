@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ai/ai_layout.h"
-#include "ai/interp/ai_records.h"
+#include "demo/demo_parts.h"
 #include "gao/gao_writer.h"
 #include "models/sound_set/sound_set.h"
 
@@ -11,18 +11,10 @@ namespace tools {
 
 std::vector<std::pair<u32, std::vector<u8>>> DemoSoundSetFiles() {
   std::vector<std::pair<u32, std::vector<u8>>> files;
-  aitool::Function empty;
-  empty.nodes.push_back({0, 0, 0, AI_C_Category_End});
-  aitool::Vars vars;
-  std::string error;
-  aitool::LayoutVars(aitool::ModelLayout(SOUNDSET_gst_Model, {{"ak_SoundSetSounds", {kDemoSoundSetEvent}},
-                                                               {"ai_SoundSetModes", {kDemoSoundSetMode}}}),
-                     &vars, &error);
-  vars.tracks[2] = kDemoSoundSetPlayAll;
-  files.push_back({kDemoSoundSetPlayAll, aitool::FunctionFile(empty)});
-  files.push_back({kDemoSoundSetVars, aitool::VarsFile(vars)});
-  files.push_back({kDemoSoundSetModel, aitool::ModelFile({{kDemoSoundSetVars, ".ova"}, {kDemoSoundSetPlayAll, ".ofc"}})});
-  files.push_back({kDemoSoundSetInstance, aitool::InstanceFile(kDemoSoundSetModel, 0)});
+  const std::vector<aitool::LayoutVar> layout = aitool::ModelLayout(
+      SOUNDSET_gst_Model, {{"ak_SoundSetSounds", {kDemoSoundSetEvent}}, {"ai_SoundSetModes", {kDemoSoundSetMode}}});
+  DemoAddModel(&files, {kDemoSoundSetPlayAll}, layout, {{2, kDemoSoundSetPlayAll}}, kDemoSoundSetModel,
+               kDemoSoundSetVars, kDemoSoundSetInstance);
   gaotool::Gao set;
   set.identity = 0x1000 | 0x2000 | 0x20;  // base object, behaviour part, AI
   set.name = "SoundSet";

@@ -4,6 +4,7 @@
 #include "demo/demo_lever.h"
 #include "demo/demo_shuttle.h"
 #include "demo/demo_mesh.h"
+#include "demo/demo_parts.h"
 #include "demo/demo_camera.h"
 #include "demo/demo_sector.h"
 #include "demo/demo_sound.h"
@@ -75,9 +76,6 @@ bigtool::Bytes RawTexture(u16 w, u16 h, Colour at, u16 flags = 0, u32 fontDescKe
   return textool::TextureFile(pixels, t);
 }
 
-bigtool::Bytes SolidTexture(u32 colour) {
-  return RawTexture(4, 4, [colour](int, int) { return colour; });
-}
 
 // One opaque layer: the texture, modulated by the vertex colours. The
 // colour source is in bits 13-15 of the flags (0 lit, 3 the geometry's own
@@ -176,7 +174,7 @@ std::string VectorSource(float x, float y, float z) {
 
 std::vector<std::pair<u32, std::vector<u8>>> DemoPropFiles() {
   Files files;
-  files.push_back({kDemoTexture, SolidTexture(kDemoTexel)});
+  files.push_back({kDemoTexture, DemoSolidTexture(kDemoTexel)});
   files.push_back({kDemoMaterial, LayerMaterial(kDemoTexture)});
   Mesh box;
   box.Box(kDemoPropHalf);
@@ -202,7 +200,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoFloorFiles() {
 
   // The faller: a red block the size of its sphere, given gravity by its
   // script (forces on, awake; no-forces off), which then ends its track.
-  files.push_back({kDemoFallerTexture, SolidTexture(kDemoFallerTexel)});
+  files.push_back({kDemoFallerTexture, DemoSolidTexture(kDemoFallerTexel)});
   files.push_back({kDemoFallerMaterial, LayerMaterial(kDemoFallerTexture)});
   Mesh block;
   block.Box(kDemoFallerRadius * 0.8f);
@@ -240,7 +238,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoWallFiles() {
 
   // The drawing: slabs of the wall's thickness outside the edge, the far
   // and lateral ones kDemoWallDrawn high, the near one a kerb.
-  files.push_back({kDemoWallTexture, SolidTexture(kDemoWallTexel)});
+  files.push_back({kDemoWallTexture, DemoSolidTexture(kDemoWallTexel)});
   files.push_back({kDemoWallMaterial, LayerMaterial(kDemoWallTexture)});
   Mesh walls;
   const float drawn = kDemoWallDrawn, kerb = kDemoKerbDrawn;
@@ -314,7 +312,7 @@ gaotool::Matrix RigMatrix() {
 // stand at 1, 2 and 3), facing the view; rows 0 and 1 follow bone 0, row 2
 // bone 1 and row 3 bone 2, so the part above bone 1 turns with it.
 void RigSkinFiles(Files* files, const anitool::RigKeys& keys) {
-  files->push_back({kDemoRigTexture, SolidTexture(kDemoRigTexel)});
+  files->push_back({kDemoRigTexture, DemoSolidTexture(kDemoRigTexel)});
   files->push_back({kDemoRigMaterial, LayerMaterial(kDemoRigTexture)});
   geotool::Geometry g;
   g.version = 7;
@@ -416,7 +414,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles() {
   ScriptFiles(&files, kDemoCameraInstance, kDemoCameraModel, kDemoCameraVars, kDemoCameraScript,
               std::string(g_fixedView ? "const int 0\nfunc 12500\n" : "kw 2053 beam\nbeam:\n") + DemoBeamSource() +
                   "func 6024\nend\n");
-  files.push_back({kDemoBeamTexture, SolidTexture(0xFFFFFFFFu)});
+  files.push_back({kDemoBeamTexture, DemoSolidTexture(0xFFFFFFFFu)});
   files.push_back({kDemoBeamMaterial, LayerMaterial(kDemoBeamTexture, kOwnColours)});
   geotool::Geometry empty;
   empty.version = 7;
@@ -530,8 +528,8 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoEmitterFiles() {
   files.push_back({kDemoAnimTexture, textool::TextureFile(textool::AnimatedData(0, {{kDemoTexture3, 15},
                                                                                     {kDemoTexture2, 15}}),
                                                           anim)});
-  files.push_back({kDemoTexture3, SolidTexture(kDemoTexel3)});
-  files.push_back({kDemoTexture2, SolidTexture(kDemoTexel2)});
+  files.push_back({kDemoTexture3, DemoSolidTexture(kDemoTexel3)});
+  files.push_back({kDemoTexture2, DemoSolidTexture(kDemoTexel2)});
   return files;
 }
 
@@ -587,14 +585,10 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   // the hero layout: pad 0, input and actions on, time powers off, on the
   // ground (behaviour 3, sub-state 1031). The start reflexes (re-initialise,
   // 5, then 4) run rows 393 and 359.
-  std::vector<aitool::ModelEntry> model = {{kDemoTarvekVars, ".ova"}};
-  aitool::Function empty;
-  empty.nodes.push_back({0, 0, 0, AI_C_Category_End});
+  std::vector<u32> keys;
   for (i32 i = 0; i < MOD_gi_NbHeroLinks; ++i) {
     const MOD_tdst_LinkRow& row = MOD_gast_HeroLinks[i];
-    if (row.b_Provisional || row.i_Row > 416) continue;
-    files.push_back({row.ul_Key, aitool::FunctionFile(empty)});
-    model.push_back({row.ul_Key, ".ofc"});
+    if (!row.b_Provisional && row.i_Row <= 416) keys.push_back(row.ul_Key);
   }
   aitool::Vars vars;
   std::string error;
@@ -607,9 +601,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
                      &vars, &error);
   vars.reflexes = {0, 0, 0, 0, MOD_gast_HeroLinks[359 - MOD_C_FirstHeroRow].ul_Key,
                    MOD_gast_HeroLinks[393 - MOD_C_FirstHeroRow].ul_Key};
-  files.push_back({kDemoTarvekVars, aitool::VarsFile(vars)});
-  files.push_back({kDemoTarvekModel, aitool::ModelFile(model)});
-  files.push_back({kDemoTarvekInstance, aitool::InstanceFile(kDemoTarvekModel, 0)});
+  DemoModelFiles(&files, keys, vars, kDemoTarvekModel, kDemoTarvekVars, kDemoTarvekInstance);
 
   // Zones 0-4: three spheres stacked along the body (0, 1, 4), zone 2 at
   // the waist and the weapon's small zone 3; 0, 1 and 4 collide.
@@ -634,7 +626,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
 
   // A skeleton of one bone at the hero's feet, which draws the hero: an
   // animated object's own visual is not drawn, its bones' are.
-  files.push_back({kDemoTarvekTexture, SolidTexture(kDemoTarvekTexel)});
+  files.push_back({kDemoTarvekTexture, DemoSolidTexture(kDemoTarvekTexel)});
   files.push_back({kDemoTarvekMaterial, LayerMaterial(kDemoTarvekTexture)});
   Mesh figure;
   figure.Cuboid({0, 0, 0.75f}, {0.25f, 0.15f, 0.75f});    // the body, 1.5 m
@@ -699,7 +691,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   cob.lineEvents = coltool::WriteLineEvents({edge});
   files.push_back({kDemoBlockCob, coltool::WriteCob(cob)});
   files.push_back({kDemoBlockCobSet, coltool::WriteCobSet({kDemoBlockCob})});
-  files.push_back({kDemoBlockTexture, SolidTexture(kDemoBlockTexel)});
+  files.push_back({kDemoBlockTexture, DemoSolidTexture(kDemoBlockTexel)});
   files.push_back({kDemoBlockMaterial, LayerMaterial(kDemoBlockTexture)});
   Mesh box;
   box.Cuboid({(x0 + x1) / 2, (yf + yb) / 2, (zb + zt) / 2}, {(x1 - x0) / 2, (yf - yb) / 2, (zt - zb) / 2});
@@ -720,7 +712,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
 
 std::vector<std::pair<u32, std::vector<u8>>> DemoBannerFiles() {
   Files files;
-  files.push_back({kDemoBannerTexture, SolidTexture(kDemoBannerTexel)});
+  files.push_back({kDemoBannerTexture, DemoSolidTexture(kDemoBannerTexel)});
   files.push_back({kDemoBannerMaterial, LayerMaterial(kDemoBannerTexture)});
   // The cloth in the owner's XZ plane, facing +Y (toward the view), one
   // point per grid corner, drawn from its points (no vertex block).

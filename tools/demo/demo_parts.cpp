@@ -1,0 +1,104 @@
+#include "demo/demo_parts.h"
+
+#include <string>
+
+#include "ai/interp/ai_records.h"
+#include "mat/mat_writer.h"
+#include "tex/tex_writer.h"
+
+namespace tools {
+
+std::vector<u8> DemoSolidTexture(u32 colour) {
+  textool::Trailer t;
+  t.format = 16;
+  t.width = 4;
+  t.height = 4;
+  std::vector<u8> pixels;
+  for (int i = 0; i < 16; ++i)
+    pixels.insert(pixels.end(), {static_cast<u8>(colour), static_cast<u8>(colour >> 8),
+                                 static_cast<u8>(colour >> 16), static_cast<u8>(colour >> 24)});
+  return textool::TextureFile(pixels, t);
+}
+
+void DemoSolidLook(DemoFileList* files, u32 colour, u32 textureKey, u32 materialKey) {
+  files->push_back({textureKey, DemoSolidTexture(colour)});
+  mattool::SingleMaterial m;
+  m.color = 0xFFFFFFFF;
+  mattool::Layer layer;
+  layer.textureKey = textureKey;
+  m.layers = {layer};
+  files->push_back({materialKey, mattool::SingleMaterialFile(m)});
+}
+
+void DemoBox::Add(const float c[3], const float h[3]) {
+  for (int axis = 0; axis < 3; ++axis)
+    for (float s : {1.0f, -1.0f}) {
+      // The face's normal n, and two axes u, v in its plane with u x v = n.
+      float n[3] = {0, 0, 0}, u[3] = {0, 0, 0}, v[3] = {0, 0, 0};
+      const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+      n[axis] = s;
+      u[a] = s * h[a];
+      v[b] = h[b];
+      const u16 first = static_cast<u16>(points.size() / 3);
+      const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+      for (const auto& k : corners) {
+        for (int i = 0; i < 3; ++i) points.push_back(c[i] + n[i] * h[i] + k[0] * u[i] + k[1] * v[i]);
+        normals.insert(normals.end(), {n[0], n[1], n[2]});
+        uvs.insert(uvs.end(), {(k[0] + 1) / 2, (k[1] + 1) / 2});
+      }
+      for (u16 i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<u16>(first + i));
+    }
+}
+
+gaotool::Matrix DemoSighted(const float sight[3], const float at[3]) {
+  const float j[3] = {-sight[0], -sight[1], 0.0f};
+  const float i[3] = {j[1], -j[0], 0.0f};  // j x up
+  gaotool::Matrix m;
+  m.f = {i[0], i[1], i[2], 0, j[0], j[1], j[2], 0, 0, 0, 1, 0, at[0], at[1], at[2], 1};
+  return m;
+}
+
+std::vector<u32> DemoRowKeys(const MOD_tdst_LinkRow* rows, i32 count) {
+  std::vector<u32> keys;
+  for (i32 i = 0; i < count; ++i) keys.push_back(rows[i].ul_Key);
+  return keys;
+}
+
+aitool::Vars DemoVars(const std::vector<aitool::LayoutVar>& layout, const std::map<i32, u32>& tracks) {
+  aitool::Vars vars;
+  std::string error;
+  aitool::LayoutVars(layout, &vars, &error);
+  for (const auto& [track, key] : tracks) vars.tracks[track] = key;
+  return vars;
+}
+
+void DemoStartReflexes(aitool::Vars* vars, u32 first, u32 second) {
+  constexpr size_t kFirstStart = 5, kSecondStart = 4;
+  vars->reflexes.assign(kFirstStart + 1, 0);
+  vars->reflexes[kFirstStart] = first;
+  vars->reflexes[kSecondStart] = second;
+}
+
+void DemoModelFiles(DemoFileList* files, const std::vector<u32>& functionKeys, const aitool::Vars& vars,
+                    u32 modelKey, u32 varsKey, u32 instanceKey) {
+  std::vector<aitool::ModelEntry> model = {{varsKey, ".ova"}};
+  aitool::Function empty;
+  empty.nodes.push_back({0, 0, 0, AI_C_Category_End});
+  for (u32 key : functionKeys) {
+    files->push_back({key, aitool::FunctionFile(empty)});
+    model.push_back({key, ".ofc"});
+  }
+  files->push_back({varsKey, aitool::VarsFile(vars)});
+  files->push_back({modelKey, aitool::ModelFile(model)});
+  files->push_back({instanceKey, aitool::InstanceFile(modelKey, 0)});
+}
+
+void DemoAddModel(DemoFileList* files, const std::vector<u32>& functionKeys, const std::vector<aitool::LayoutVar>& layout,
+                  const std::map<i32, u32>& tracks, u32 modelKey, u32 varsKey, u32 instanceKey,
+                  std::optional<std::pair<u32, u32>> starts) {
+  aitool::Vars vars = DemoVars(layout, tracks);
+  if (starts) DemoStartReflexes(&vars, starts->first, starts->second);
+  DemoModelFiles(files, functionKeys, vars, modelKey, varsKey, instanceKey);
+}
+
+}  // namespace tools
