@@ -64,6 +64,7 @@
   X(OrderObject)           \
   X(Selun)                 \
   X(ShotTrigger)           \
+  X(FlyCam)                \
   X(CameraManager)         \
   X(Camera)                \
   X(GridBlocker)           \

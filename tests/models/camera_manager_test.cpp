@@ -38,7 +38,8 @@ const MOD_tdst_LinkTable* TableNamed(const char* name) {
 
 // The variables of the manager, the zones and the paths bind to files made
 // from their layouts; the game's table holds the manager's nine routines in
-// rows 719-727 and the shot trigger's start in row 711.
+// rows 719-727, the shot trigger's six in rows 711-716 and the fly camera's
+// two in rows 717-718.
 TEST_F(CameraManager, LayoutsAndLinkRows) {
   ASSERT_NE(M(), nullptr);
   ASSERT_NE(C(), nullptr);
@@ -63,9 +64,20 @@ TEST_F(CameraManager, LayoutsAndLinkRows) {
   }
   const MOD_tdst_LinkTable* trigger = TableNamed("ShotTrigger");
   ASSERT_NE(trigger, nullptr);
-  ASSERT_EQ(trigger->i_NbRows, 1);
-  EXPECT_EQ(trigger->pst_Rows[0].i_Row, 711);
-  EXPECT_EQ(trigger->pst_Rows[0].ul_Key, 0x030040c2u);
+  const u32 triggerKeys[] = {0x030040c2u, 0x030040c9u, 0x320024ffu, 0x3200475eu, 0x3200666au, 0x55000113u};
+  ASSERT_EQ(trigger->i_NbRows, 6);
+  for (i32 i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(trigger->pst_Rows[i].i_Row, 711 + i);
+    EXPECT_EQ(trigger->pst_Rows[i].ul_Key, triggerKeys[i]);
+  }
+  const MOD_tdst_LinkTable* fly = TableNamed("FlyCam");
+  ASSERT_NE(fly, nullptr);
+  ASSERT_EQ(fly->i_NbRows, 2);
+  EXPECT_EQ(fly->pst_Rows[0].i_Row, 717);
+  EXPECT_EQ(fly->pst_Rows[0].ul_Key, 0x0300203du);
+  EXPECT_EQ(fly->pst_Rows[1].i_Row, 718);
+  EXPECT_EQ(fly->pst_Rows[1].ul_Key, 0x03002045u);
 }
 
 // Selecting a zone takes its index among the registered ones; a null or

@@ -18,6 +18,7 @@
 #include "models/camera_manager/camera_manager.h"
 #include "models/camera_zone/camera_zone.h"
 #include "models/scripted_path/scripted_path.h"
+#include "models/shot_trigger/shot_trigger.h"
 #include "small_model_world.h"
 #include "tarvek_instance.h"
 #include "track_run.h"
@@ -78,7 +79,7 @@ inline std::vector<u32> PlainKeys() {
   return {CAM_C_KeyScriptedHold, CAM_C_KeyFollowNoZone, CAM_C_KeyZoneStandard, CAM_C_KeyFreeDebugCamera,
           CAM_C_KeyFreeCamera,   CAM_C_KeyCombat,       CAM_C_KeyCutToZone,    CAM_C_KeyZoneArbitration,
           CAM_C_KeyZoneReference, CAM_C_KeyShot,         CAM_C_KeyFixedView,    CAM_C_KeyEvent,
-          CAM_C_KeyEndLook};
+          CAM_C_KeyEndLook,      CAM_C_KeyShotTriggerStart, CAM_C_KeyShotTriggerRun, CAM_C_KeyShotTriggerSequence};
 }
 
 class CameraManagerWorld : public smalltest::SmallModelWorld {

@@ -48,7 +48,7 @@ struct CAM_Main_tdst_Vars {
   float mf_AimDistance;  // +64 horizontal distance between desired position and aim point
   i32 mi_ViewMode;  // +68 0 normal, 1 look view, 2 alternative-zone view, 3 no current zone
   MATH_tdst_Vector mv_LookOffsetInUse;  // +72 look-at offset the standard behaviour uses; blends toward the zone's
-  u8 ac_Pad84[4];
+  i32 mi_EventStep;  // +84 sub-step of the events of kinds 2 and 8 (1, 2, 3)
   MATH_tdst_Vector mv_TurnAxis;  // +88 turn axis of a look-at request (0, 0, 30) or (0, 0, -30)
   u8 ac_Pad100[12];
   i32 mi_LookRequestDone;  // +112 set when the hero moved during a look-at request; cleared by message 2 type 206
@@ -132,7 +132,7 @@ struct CAM_Main_tdst_Vars {
   i32 mi_CombatStickHold;  // +668 the player moved the camera stick less than 7 s ago (combat)
   i32 mi_HeroVar412;  // +672 the hero's variable 412 when the first-person look began
   float mf_BlendStartTime;  // +676 start time of the standard behaviour's position blend
-  u8 ac_Pad680[4];
+  float mf_EventTime;  // +680 game time the event started (or its last sub-step)
   i32 mi_Reported;  // +684 set once CAM_Main_DebugCheck has written its report
   MATH_tdst_Vector mv_PoseOrigin;  // +688 origin of the target pose
   float mf_Cur_Combat_TrajMax;  // +700 far combat distance in use (default 4.0)
@@ -195,7 +195,8 @@ struct CAM_Main_tdst_Vars {
   float mf_LastStickY;  // +1140 camera stick y seen last by the free camera (kept within 0.1)
   MATH_tdst_Vector mv_HeroPoint;  // +1144 hero point of this frame
   float mf_WallSlideSince;  // +1156 game time the free camera's wall slide started
-  u8 ac_Pad1160[8];
+  float mf_ReturnFov;  // +1160 field of view restored at the end of an event
+  u8 ac_Pad1164[4];
   MOD_tdst_Table<i32, 20> mi_RaySlotSurface;  // +1168 surface flags per cached ray slot
   float mf_ShiftSizeLow;  // +1248 ZShift below which the collision size is the normal one
   float mf_FinisherShotChance;  // +1252 chance of an action shot of kinds 3 and 6 (CAM_Main_SetActionShotLevel)
@@ -214,7 +215,7 @@ struct CAM_Main_tdst_Vars {
   float mf_ShiftSizeMax;  // +1408 collision size above mf_ShiftSizeHigh
   float mf_ActionShotChance;  // +1412 chance of an action shot of kinds 1, 2 and 4 (CAM_Main_SetActionShotLevel)
   i32 mi_PendingEvent;  // +1416 kind of the pending event (1, 2, 7, 8, 10)
-  u8 ac_Pad1420[12];
+  MATH_tdst_Vector mv_ReturnSight;  // +1420 sight restored at the end of an event
   float mf_SlowMotionDuration;  // +1432 slow-motion duration, 0 until unlocked
   MATH_tdst_Vector mv_InitialSight;  // +1436 camera sight at initialisation
   i32 mi_UseZoneHistory;  // +1448 choose the zone from the history first
@@ -222,12 +223,12 @@ struct CAM_Main_tdst_Vars {
   MATH_tdst_Vector mv_InitialSightCopy;  // +1456 copy of mv_InitialSight
   u8 ac_Pad1468[4];
   MOD_tdst_Table<MOD_tdst_ObjRef, 8> mo_Targets;  // +1472 targets (enemies within 6 m of the hero)
-  u8 ac_Pad1504[4];
+  i32 mi_ModeBeforeEvent;  // +1504 camera mode before the event
   float mf_DefaultTurnRate;  // +1508 turn rate when the zone gives none
   float mf_FollowHeight;  // +1512 height kept for the desired position while the hero is in state 1042
   float mf_LastTargetZ;  // +1516 target height when the player last moved the free camera
   float mf_OrbitStickSpeed;  // +1520 stick orbit speed factor
-  u8 ac_Pad1524[12];
+  MATH_tdst_Vector mv_ReturnPosition;  // +1524 position restored at the end of an event
   MOD_tdst_ObjRef mo_LastHitObject;  // +1536 object of the last obstruction
   float mf_StartFov;  // +1540 field of view set at start
   u8 ac_Pad1544[4];
@@ -236,7 +237,8 @@ struct CAM_Main_tdst_Vars {
   u8 ac_Pad1592[4];
   MOD_tdst_Table<i32, 20> mi_RaySlotCobFlags;  // +1596 collision-element flags per cached ray slot
   MATH_tdst_Vector mv_DefaultLookAtOffset;  // +1676 look-at offset when the zone gives none
-  u8 ac_Pad1688[16];
+  u8 ac_Pad1688[12];
+  i32 mi_EventHeroAction;  // +1700 hero's action when the event started
   MATH_tdst_Vector mv_EventVectorB;  // +1704 second vector of the pending event
   float mf_DefaultBlendTime;  // +1716 position blend time when the zone gives none
   MATH_tdst_Vector mv_DefaultCameraOffset;  // +1720 camera offset from the tracked actor when the zone gives none
@@ -434,6 +436,13 @@ static_assert(offsetof(CAM_Main_tdst_Vars, mf_ShiftSizeHigh) == 1300);
 static_assert(offsetof(CAM_Main_tdst_Vars, mf_IdleDelay) == 1396);
 static_assert(offsetof(CAM_Main_tdst_Vars, mf_ShiftSizeMax) == 1408);
 static_assert(offsetof(CAM_Main_tdst_Vars, mf_LastTargetZ) == 1516);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_EventStep) == 84);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_EventTime) == 680);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ReturnFov) == 1160);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_ReturnSight) == 1420);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ModeBeforeEvent) == 1504);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_ReturnPosition) == 1524);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_EventHeroAction) == 1700);
 static_assert(sizeof(CAM_Main_tdst_Vars) == 2028);
 
 extern const MOD_tdst_Model CAM_gst_MainModel;
@@ -655,3 +664,34 @@ void CAM_Main_StartShot(OBJ_tdst_GameObject* camera, float duration, i32 flag, i
 // A scripted shot from a viewpoint (a camera zone or a scripted object).
 void CAM_Main_StartViewpointShot(OBJ_tdst_GameObject* camera, OBJ_tdst_GameObject* viewpoint, float duration, i32 flag,
                                  i32 kind);
+
+// The first-person look, the fixed view and the camera events.
+constexpr u32 CAM_C_KeyFirstPersonLook = 0x5500002du;
+// Track 2 after shots of kinds 0 and 4: the camera at the hero's head turned
+// with the stick until the hero moves.
+int CAM_Main_FirstPersonLook();
+// Track 2 after shots of kinds 1, 5, 8 and 14: the view zone's waypoint view,
+// zoomed with the stick.
+int CAM_Main_FixedView();
+// Track 2 while an event is pending: its start, run and end phases.
+int CAM_Main_Event();
+// Phase 1: out 1 started, 2 failed.
+void CAM_Main_StartEvent(OBJ_tdst_GameObject* camera, i32* out);
+// Phase 2: out 0 running, 1 over, 2 failed.
+void CAM_Main_RunEvent(OBJ_tdst_GameObject* camera, i32* out);
+// Phase 3: the camera restored; out always 1.
+void CAM_Main_EndEvent(OBJ_tdst_GameObject* camera, i32* out);
+// out = 1 when the line from start to end is obstructed (cached slot).
+void CAM_Main_EventRayTest(OBJ_tdst_GameObject* camera, i32* out, i32 slot, const MATH_tdst_Vector* start,
+                           const MATH_tdst_Vector* end);
+// The kind-7 view of the companion; out 0 when every place is blocked.
+void CAM_Main_FrameCompanionEvent(OBJ_tdst_GameObject* camera, i32* out);
+// The camera before the hero, looking at him; out 0 when blocked.
+void CAM_Main_ViewHeroFromFront(OBJ_tdst_GameObject* camera, i32* out);
+
+// The zone-less behaviours.
+// Track 2 in mode 2 and without a current zone: the camera orbits the tracked
+// actor at the distance the player sets with the stick.
+int CAM_Main_FollowNoZone();
+// Track 2 in mode 3: the pad-steered free camera for development.
+int CAM_Main_FreeDebugCamera();

@@ -40,12 +40,13 @@ struct CAM_Zone_tdst_Vars {
   float mf_StartAngle;  // +52 degrees the entry position is turned around the vertical
   float mf_Combat_HeightFar;  // +56 camera height at the far distance in combat
   float mf_SpeedFactor;  // +60 uniform rest follow speed; turn rate of reference zones
-  u8 ac_Pad64[8];
+  float mf_LookPitchDown;  // +64 lowest pitch of the first-person look (degrees)
+  u8 ac_Pad68[4];
   MOD_tdst_Table<MOD_tdst_ObjRef, CAM_C_NbRelatedZones> mo_RelatedZones;  // +72 zones this zone declares a relation with
   MATH_tdst_Vector mv_TrajectoryFar;  // +104 trajectory point at the far distance
   u8 ac_Pad116[12];
   float mf_EnterBlendStart;  // +128 start value of the position blend on entering by a blend
-  u8 ac_Pad132[4];
+  float mf_LookPitchUp;  // +132 highest pitch of the first-person look (degrees)
   i32 mi_IsCombatZone;  // +136 the zone has combat settings
   i32 mi_Registered;  // +140 the zone registers itself with the manager
   float mf_TurnRate;  // +144 turn rate of standard zones (used when > 0)

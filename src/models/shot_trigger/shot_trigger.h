@@ -10,7 +10,9 @@
 struct OBJ_tdst_GameObject;
 
 // Keys of the model's AI functions.
-constexpr u32 CAM_C_KeyShotTriggerStart = 0x030040c2u, CAM_C_KeyShotTriggerRun = 0x030040c9u;
+constexpr u32 CAM_C_KeyShotTriggerStart = 0x030040c2u, CAM_C_KeyShotTriggerRun = 0x030040c9u,
+              CAM_C_KeyShotTriggerOnSaveMessage = 0x320024ffu, CAM_C_KeyShotTriggerIdle = 0x3200475eu,
+              CAM_C_KeyShotTriggerCheckOwnerKey = 0x3200666au, CAM_C_KeyShotTriggerSequence = 0x55000113u;
 // The custom bits every shot trigger carries.
 constexpr i32 CAM_C_ShotTriggerCustomBits = 0x1000;
 
@@ -70,3 +72,26 @@ inline CAM_ShotTrigger_tdst_Vars* CAM_ShotTrigger_Vars(AI_tdst_Instance* instanc
 int CAM_ShotTrigger_Start();
 // The remaining uses saved under the owner key, when the factory holds them.
 void CAM_ShotTrigger_RestoreSavedUses(OBJ_tdst_GameObject* trigger);
+// Table routines. The main state machine: waits for the first-stage trigger,
+// starts the shot, then waits for the second-stage trigger that ends it.
+int CAM_ShotTrigger_Run();
+// The timed states 2-7: delayed start, release delay, viewpoint shot,
+// slow-motion end, second-stage shot, and the wait for the hero's event.
+int CAM_ShotTrigger_Sequence();
+// Empties the box, saving the uses for every save request (id 7, type 1).
+int CAM_ShotTrigger_OnSaveMessage();
+// Saves the uses.
+int CAM_ShotTrigger_Idle();
+// Reports the owner key, then restores the saved uses.
+int CAM_ShotTrigger_CheckOwnerKey();
+
+// Procedures.
+// Reads the box for a trigger of the key; out = 1 when one was found.
+void CAM_ShotTrigger_WaitForTrigger(OBJ_tdst_GameObject* trigger, i32* out, i32 key);
+// out = 1 once more than the seconds passed since mf_StartTime.
+void CAM_ShotTrigger_IsDelayOver(OBJ_tdst_GameObject* trigger, i32* out, float seconds);
+// Freezes world 0 except the shot's own objects.
+void CAM_ShotTrigger_FreezeWorld(OBJ_tdst_GameObject* trigger);
+void CAM_ShotTrigger_ReactivateWorld(OBJ_tdst_GameObject* trigger);
+// Saves mi_UsesLeft under the owner key (none without one).
+void CAM_ShotTrigger_SaveUses(OBJ_tdst_GameObject* trigger);

@@ -42,6 +42,9 @@ void Tarvek_ReleaseGrabbedObject(OBJ_tdst_GameObject* hero) {
 
 // The hero's view frame re-based on the camera after a cut.
 void Tarvek_ResetViewFrame(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarvek_ResetViewFrame %u", W(hero)); }
+void Tarvek_SetControlEnabled(OBJ_tdst_GameObject* hero, i32 enabled) {
+  PLAT_PendingCall(0, "Tarvek_SetControlEnabled %u %d", W(hero), enabled);
+}
 // 1 when the hero lets the camera enter the look view: never yet.
 void Tarvek_CanEnterLookView(OBJ_tdst_GameObject* hero, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_CanEnterLookView %u", W(hero)));

@@ -233,6 +233,9 @@ void Tarvek_HudZoneQuery(OBJ_tdst_GameObject* hero, i32* out);
 // Turns the fighting hero to the direction, kept horizontal.
 // The hero's view frame re-based on the camera (after a camera cut).
 void Tarvek_ResetViewFrame(OBJ_tdst_GameObject* hero);
+// The hero's control flag: 0 takes the control from the player, any other
+// value gives it back and re-bases the hero's view frame.
+void Tarvek_SetControlEnabled(OBJ_tdst_GameObject* hero, i32 enabled);
 // out = 1 unless the hero's current action is the one that keeps him from
 // pressing a plate (89).
 void Tarvek_IsPressingAllowed(OBJ_tdst_GameObject* hero, i32* out);
