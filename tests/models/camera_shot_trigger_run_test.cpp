@@ -10,6 +10,7 @@
 #include "ai/library/ai_world.h"
 #include "camera_frame_world.h"
 #include "engine/obj/obj.h"
+#include "effects/gfx/gfx_effect.h"
 #include "gfx/gdi/gdi.h"
 #include "models/shot_trigger/shot_trigger.h"
 
@@ -73,6 +74,20 @@ class ShotTriggerRun : public camframe::CameraFrameWorld {
     SetTrack(CAM_C_KeyShotTriggerRun);
   }
   Strings Named(const std::string& name) { return calls_.Named(name); }
+  // The white screen fade (colour, in, hold, out) taken out of the world's
+  // fixed effects; an empty string without one.
+  std::string TakeFade() {
+    GFX_tdst_Effect** list = &World()->pst_GFXFixedList;
+    GFX_tdst_Effect* fade = GFX_GetEffect(list, kScreenFade);
+    if (!fade) return "";
+    const std::string out = std::to_string(GFX_GetIntParam(*list, kScreenFade, 25100)) + " " +
+                            std::to_string(GFX_GetFloatParam(*list, kScreenFade, 25000)) + " " +
+                            std::to_string(GFX_GetFloatParam(*list, kScreenFade, 25001)) + " " +
+                            std::to_string(GFX_GetFloatParam(*list, kScreenFade, 25002));
+    GFX_Destroy(list, fade);
+    return out;
+  }
+  static constexpr u16 kScreenFade = 1023;
   OBJ_tdst_GameObject* trigger_ = nullptr;
   OBJ_tdst_GameObject* sender_ = nullptr;
 };
@@ -148,6 +163,7 @@ TEST_F(ShotTriggerRun, AStartInTheLookViewFlashesAndDropsTheDelay) {
     if (c.flash) {
       EXPECT_NE(sounds[0].find("f006009c"), std::string::npos);
     }
+    EXPECT_EQ(TakeFade(), c.flash ? "16777215 0.000000 0.200000 0.300000" : "");
     EXPECT_EQ(T()->mf_DelayedStart, c.flash ? 0.0f : 1.5f);
     // With the delay kept and a previous zone the delayed path is taken.
     EXPECT_EQ(T()->mi_State, c.flash ? 1 : 2);
@@ -173,10 +189,14 @@ TEST_F(ShotTriggerRun, AViewpointShotWithoutAPreviousZoneActivatesTheShotObject)
       C()->mo_PreviousZone.Set(zones_[2]);
     else
       C()->mo_PreviousZone.ul_Word = 0;
+    // A trigger of zone flags 1 gives the zone it activates the cut display.
+    T()->mi_ZoneFlags = 1;
+    Z(1)->mi_CutDisplayEffect = 0;
     Trigger(kStage1, sender_);
     Run();
     EXPECT_EQ(T()->mi_State, c.state);
     EXPECT_EQ(Track(), Function(c.track));
+    EXPECT_EQ(Z(1)->mi_CutDisplayEffect, c.previous ? 0 : 1);
     if (c.previous) {
       EXPECT_FLOAT_EQ(T()->mf_StartTime, 50.0f);
     }
@@ -245,6 +265,71 @@ TEST_F(ShotTriggerRun, ASecondStageShotEndsAfterItsDuration) {
   EXPECT_EQ(AI_EvalFunc_WORGetDisplayFloat_C(), 0.0f);
   EXPECT_EQ(Track(), Function(CAM_C_KeyShotTriggerStart));
   EXPECT_EQ(Named("VCR_Control_RaiseAvailableTime").size(), 1u);
+  GDI_gpst_CurrentDisplayData = saved;
+}
+
+// A trigger whose message is about an object of the slow-motion model waits
+// while the camera plays its flash moment, then 2 s later (1 s after the
+// wait, which counts 3 s back) ends the camera's slow motion and activates
+// the shot object.
+TEST_F(ShotTriggerRun, AnObjectTriggerWaitsForTheFlashMomentThenActivates) {
+  SetTrack(CAM_C_KeyShotTriggerRun);
+  T()->mi_ZoneFlags = 1;
+  Z(1)->mi_CutDisplayEffect = 0;
+  AI_EvalFunc_MSGActivate_C(camera_);
+  AI_EvalFunc_MSGClearAll_C(camera_);
+  C()->mi_EventPending = 1;
+  C()->mi_PendingEvent = 8;
+  Trigger(kStage1, sender_, paths_[1]);
+  Run();
+  EXPECT_EQ(T()->mi_State, 7);
+  EXPECT_EQ(Track(), Function(CAM_C_KeyShotTriggerSequence));
+  Sequence();
+  EXPECT_EQ(T()->mi_State, 7);
+  C()->mi_EventPending = 0;
+  Sequence();
+  EXPECT_EQ(T()->mi_State, 5);
+  EXPECT_FLOAT_EQ(T()->mf_StateTime, 47.0f);
+  ENG_gf_GameTime = 48.75f;
+  Sequence();
+  EXPECT_EQ(T()->mi_State, 5);
+  ENG_gf_GameTime = 49.0f;
+  Sequence();
+  EXPECT_EQ(T()->mi_State, 1);
+  EXPECT_EQ(Track(), Function(CAM_C_KeyShotTriggerStart));
+  EXPECT_EQ(Z(1)->mi_CutDisplayEffect, 1);
+  bool ended = false;
+  for (const AI_tdst_Message& m : Box(camera_)) ended = ended || m.i_Id == 118;
+  EXPECT_TRUE(ended);
+}
+
+// The delayed path (a previous zone and a delayed start): the bars while it
+// waits when asked, then the shot object activated, the box emptied and the
+// run waiting for the second stage.
+TEST_F(ShotTriggerRun, TheDelayedStartActivatesTheShotObjectLater) {
+  GDI_tdst_DisplayData display{};
+  GDI_tdst_DisplayData* saved = GDI_gpst_CurrentDisplayData;
+  GDI_gpst_CurrentDisplayData = &display;
+  SetTrack(CAM_C_KeyShotTriggerRun);
+  C()->mo_PreviousZone.Set(zones_[2]);
+  T()->mf_DelayedStart = 1.0f;
+  T()->mi_BarsOnDelay = 1;
+  T()->mi_ZoneFlags = 1;
+  Z(1)->mi_CutDisplayEffect = 0;
+  Trigger(kStage1, sender_);
+  Run();
+  EXPECT_EQ(T()->mi_State, 2);
+  EXPECT_FLOAT_EQ(AI_EvalFunc_WORGetDisplayFloat_C(), 0.13964f);
+  ENG_gf_GameTime = 50.75f;
+  Sequence();
+  EXPECT_EQ(Z(1)->mi_CutDisplayEffect, 0);
+  Trigger(99, sender_);
+  ENG_gf_GameTime = 51.0f;
+  Sequence();
+  EXPECT_EQ(Z(1)->mi_CutDisplayEffect, 1);
+  EXPECT_EQ(T()->mi_State, 1);
+  EXPECT_EQ(Track(), Function(CAM_C_KeyShotTriggerRun));
+  EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(trigger_), 0);
   GDI_gpst_CurrentDisplayData = saved;
 }
 
