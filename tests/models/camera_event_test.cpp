@@ -91,6 +91,24 @@ TEST_F(CameraEvent, ABlockedFramingEndsAtOnceAndRestoresTheCamera) {
   }
 }
 
+// Kind 2 moves on after 1.5 s: 3 above the focus, 0.5 from it, looking at
+// it with a field of view of 1.7; it lasts while the hero's action stays.
+TEST_F(CameraEvent, TheSecondFramingMovesAboveTheFocus) {
+  Post(2, {1, 0, 0}, {2, 2, 0});
+  At(10.0f);
+  EXPECT_EQ(C()->mi_EventStep, 1);
+  At(11.25f);
+  EXPECT_EQ(C()->mi_EventStep, 1);
+  At(11.5f);
+  EXPECT_EQ(C()->mi_EventStep, 2);
+  const V at = camframe::CameraFrameWorld::At(camera_);
+  EXPECT_NEAR(at.z, 3.0f, 1e-4f);
+  EXPECT_NEAR(std::sqrt((at.x - 2) * (at.x - 2) + (at.y - 2) * (at.y - 2)), 0.5f, 1e-4f);
+  EXPECT_FLOAT_EQ(AI_EvalFunc_CAMGetFieldOfView_C(0), 1.7f);
+  At(30.0f);
+  EXPECT_TRUE(Pending());
+}
+
 // The companion view ends 5 s after it began, or on the frame the hero's
 // mode becomes 21, and gives the camera back.
 TEST_F(CameraEvent, TheCompanionViewEndsAfterFiveSecondsOrTheFinalMode) {

@@ -178,6 +178,33 @@ TEST_F(CameraNoZone, TheDebugCameraMovesWithTheButtons) {
   }
 }
 
+// The sticks beyond their dead zone: the camera stick moves the debug camera
+// in its own axes by (axis - 0.3) x scale x move speed; the movement stick's
+// x turns it about the vertical by scale x orbit speed x (x - 0.3).
+TEST_F(CameraNoZone, TheDebugCameraFliesWithTheSticks) {
+  C()->mf_DebugMoveSpeed = 2.0f;
+  C()->mf_DebugSpeedScale = 0.5f;
+  C()->mf_OrbitStickSpeed = 1.0f;
+  const V sight{0, 1, 0}, up{0, 0, 1};
+  AI_EvalFunc_OBJOrientBySight_C(camera_, &sight, &up);
+  const V before = At(camera_);
+  SetStick(kCameraStick, 0, V{0, 0.8f, 0});
+  RunOn(camera_, 2, CAM_Main_FreeDebugCamera);
+  const V after = At(camera_);
+  const V moved{after.x - before.x, after.y - before.y, after.z - before.z};
+  EXPECT_NEAR(std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z), 0.5f, 1e-5f);
+  // Within the dead zone nothing moves; beyond it the turn.
+  SetStick(kCameraStick, 0, V{0, 0.3f, 0});
+  SetStick(kMoveStick, 0, V{0.8f, 0, 0});
+  RunOn(camera_, 2, CAM_Main_FreeDebugCamera);
+  const V still = At(camera_);
+  EXPECT_EQ(still.x, after.x);
+  EXPECT_EQ(still.y, after.y);
+  V turned{0, 0, 0};
+  AI_EvalFunc_OBJGetSight_C(camera_, &turned);
+  EXPECT_NEAR(std::fabs(std::atan2(turned.x, turned.y)), 0.25f, 1e-4f);
+}
+
 class FlyCam : public smalltest::SmallModelWorld {
  protected:
   void SetUp() override {
