@@ -203,6 +203,13 @@ TEST_F(CameraNoZone, TheDebugCameraFliesWithTheSticks) {
   V turned{0, 0, 0};
   AI_EvalFunc_OBJGetSight_C(camera_, &turned);
   EXPECT_NEAR(std::fabs(std::atan2(turned.x, turned.y)), 0.25f, 1e-4f);
+  // An axis exactly at -0.3 is within the dead zone: no pitch, although
+  // 0.3 is subtracted from an axis whatever its sign.
+  SetStick(kMoveStick, 0, V{0, -0.3f, 0});
+  RunOn(camera_, 2, CAM_Main_FreeDebugCamera);
+  V kept{0, 0, 0};
+  AI_EvalFunc_OBJGetSight_C(camera_, &kept);
+  EXPECT_EQ(kept.z, turned.z);
 }
 
 class FlyCam : public smalltest::SmallModelWorld {

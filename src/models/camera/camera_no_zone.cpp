@@ -24,6 +24,8 @@ constexpr V kDebugOffset{6.0f, 3.0f, 4.5f};
 
 float SignOf(float x) { return x < 0.0f ? -1.0f : 1.0f; }
 float Clamp(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x; }
+// The zone-less cameras count an axis only strictly beyond the dead zone.
+bool Out(float axis) { return std::fabs(axis) > kStickRest; }
 // The stick axis beyond the dead zone, scaled to 0-1 with its sign.
 float Beyond(float axis) { return SignOf(axis) * (std::fabs(axis) - kStickRest) / 0.7f; }
 
@@ -60,10 +62,10 @@ int CAM_Main_FollowNoZone() {
     v->mi_NoZoneFollowReset = 0;
     CAM_Main_ResetBlend(camera);
   } else {
-    if (!AtRest(stick.x)) v->mf_YawSpeed = -2.0f * dt * v->mf_OrbitStickSpeed * Beyond(stick.x);
+    if (Out(stick.x)) v->mf_YawSpeed = -2.0f * dt * v->mf_OrbitStickSpeed * Beyond(stick.x);
     const bool heroStill = r.heroModel && AI_EvalFunc_AIHasModel_C(actor, r.heroModel) &&
                            IntOf(plat::PtrToWord(actor), kHeroModeAt) == kHeroModeStill;
-    if (!heroStill && !AtRest(stick.y)) {
+    if (!heroStill && Out(stick.y)) {
       const float d = Clamp(v->mf_TrajDistance + dt * kDistanceSpeed * Beyond(stick.y), kMinDistance, kMaxDistance);
       if (std::isfinite(d)) v->mf_TrajDistance = d;
     }
@@ -120,10 +122,10 @@ int CAM_Main_FreeDebugCamera() {
   const V a = Stick(kMoveStickAt, pad), b = Stick(kCameraStickAt, pad);
   float turnZ = 0.0f, turnX = 0.0f, turnY = 0.0f;
   V local = kNull, world = kNull;
-  if (!AtRest(a.x)) turnZ = turn * (a.x - kStickRest);
-  if (!AtRest(a.y)) turnX = -turn * (a.y - kStickRest);
-  if (!AtRest(b.y)) local.y = (b.y - kStickRest) * move;
-  if (!AtRest(b.x)) local.x = move * (b.x - kStickRest);
+  if (Out(a.x)) turnZ = turn * (a.x - kStickRest);
+  if (Out(a.y)) turnX = -turn * (a.y - kStickRest);
+  if (Out(b.y)) local.y = (b.y - kStickRest) * move;
+  if (Out(b.x)) local.x = move * (b.x - kStickRest);
   if (!AI_EvalFunc_INOButton_C(pad, kButtonShift)) {
     if (AI_EvalFunc_INOButton_C(pad, kButtonUp)) world.z += move;
     if (AI_EvalFunc_INOButton_C(pad, kButtonDown)) world.z -= move;
