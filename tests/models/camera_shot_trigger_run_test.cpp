@@ -405,6 +405,17 @@ TEST_F(ShotTriggerRun, TheUsesAreSavedUnderTheOwnerKey) {
   T()->mi_UsesLeft = 1;
   CAM_ShotTrigger_RestoreSavedUses(trigger_);
   EXPECT_EQ(T()->mi_UsesLeft, 3);
+  // The owner-key check restores them as well.
+  T()->mi_UsesLeft = 1;
+  RunOn(trigger_, 1, CAM_ShotTrigger_CheckOwnerKey);
+  EXPECT_EQ(T()->mi_UsesLeft, 3);
+  // Without an owner key nothing is saved: the record keeps its count.
+  T()->mk_owner = -1;
+  T()->mi_UsesLeft = 9;
+  RunOn(trigger_, 1, CAM_ShotTrigger_Idle);
+  T()->mk_owner = static_cast<i32>(kOwner);
+  CAM_ShotTrigger_RestoreSavedUses(trigger_);
+  EXPECT_EQ(T()->mi_UsesLeft, 3);
 }
 
 }  // namespace
