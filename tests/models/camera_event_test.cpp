@@ -91,6 +91,31 @@ TEST_F(CameraEvent, ABlockedFramingEndsAtOnceAndRestoresTheCamera) {
   }
 }
 
+// Across the seam: message 2 of type 217 posts a framing event (value 0:
+// kind 1), the update hands track 2 to the event, which frames the focus
+// and ends once the hero's action differs from the one it started with.
+TEST_F(CameraEvent, AMessagePostsAnEventThatTheUpdateHandsTheTrack) {
+  AI_EvalFunc_MSGActivate_C(camera_);
+  AI_EvalFunc_MSGClearAll_C(camera_);
+  const V a{1, 0, 0}, b{0, 0, 0};
+  AI_EvalFunc_MSGSendFull_C(camera_, 2, heroObject_, nullptr, &a, &b, 0.0f, 0.0f, 217, 0);
+  RunOn(camera_, 0, CAM_Main_OnMessage);
+  ASSERT_TRUE(Pending());
+  EXPECT_EQ(C()->mi_PendingEvent, 1);
+  RunOn(camera_, 1, CAM_Main_Update);
+  ASSERT_EQ(CameraTrack(2), Function(CAM_C_KeyEvent));
+  At(10.0f);
+  EXPECT_EQ(C()->mi_EventPhase, 2);
+  EXPECT_NEAR(camframe::CameraFrameWorld::At(camera_).z, 1.2f, 1e-4f);
+  At(11.0f);
+  EXPECT_TRUE(Pending());
+  C()->mi_EventHeroAction += 1;
+  At(11.25f);
+  EXPECT_FALSE(Pending());
+  EXPECT_EQ(C()->mi_RequestedMode, CAM_C_ModeZone);
+  ExpectBackAtStart();
+}
+
 // Kind 2 moves on after 1.5 s: 3 above the focus, 0.5 from it, looking at
 // it with a field of view of 1.7; it lasts while the hero's action stays.
 TEST_F(CameraEvent, TheSecondFramingMovesAboveTheFocus) {
