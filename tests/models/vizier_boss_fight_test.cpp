@@ -421,3 +421,113 @@ TEST_F(VizierBossFight, WalkBlend) {
 
 }  // namespace
 }  // namespace vizier_boss_fight_test
+
+namespace vizier_boss_fight_test {
+namespace {
+
+// The exhausted behaviour: its first action, the resting action, then the
+// wait of 3 seconds before it is done.
+TEST_F(VizierBossFight, ExhaustedWaits) {
+  SetObj(VB::o_Weapon, weapon_);
+  Vizier_Boss_EnterBehaviour(boss_, 10);
+  Run(Vizier_Boss_DoExhausted);
+  EXPECT_EQ(Int(VB::i_State), 1);
+  EXPECT_EQ(Playing(), 88);
+  FinishAction();
+  Run(Vizier_Boss_DoExhausted);
+  EXPECT_EQ(Playing(), 43);
+  EXPECT_EQ(Int(VB::i_Step), 3);
+  FinishAction();
+  SelfMessages();
+  ENG_gf_GameTime = 102.9f;
+  Run(Vizier_Boss_DoExhausted);
+  EXPECT_TRUE(SelfMessages().empty());
+  ENG_gf_GameTime = 103.1f;
+  Run(Vizier_Boss_DoExhausted);
+  EXPECT_EQ(SelfMessages(), (std::vector<std::pair<i32, i32>>{{10002, 100003}}));
+}
+
+// Waiting for the hero ends its own track after its one step and is left
+// only through a reaction or a wound.
+TEST_F(VizierBossFight, WaitForHeroLeftByReactionOrWound) {
+  Vizier_Boss_EnterBehaviour(boss_, 18);
+  Run(Vizier_Boss_DoWaitHero);
+  EXPECT_EQ(Track(3), nullptr);
+  EXPECT_EQ(Playing(), 2);
+  EXPECT_EQ(Int(VB::i_State), 0);
+  // A reaction: the dodge into the guard.
+  Engaged(2.0f, 0);
+  Set(VB::i_DodgeChance, 100);
+  Set(VB::i_DodgeCount, 0);
+  Set(VB::i_FreezeChance, 0);
+  Run(Vizier_Boss_Decide);
+  EXPECT_EQ(Int(VB::i_Behaviour), 8);
+  // A wound.
+  Vizier_Boss_EnterBehaviour(boss_, 18);
+  AI_tdst_Message m = MOD_NewMessage();
+  m.pst_Sender = heroObj_;
+  m.i_Type = 4;
+  m.f_Float1 = 1.0f;
+  i32 r = 0;
+  Vizier_Boss_OnHurt(boss_, &r, &m);
+  EXPECT_EQ(Int(VB::i_Behaviour), 9);
+}
+
+// The guard switches the weapon's guard modifiers on for its action; the
+// action chain plays its three actions in turn.
+TEST_F(VizierBossFight, GuardAndActionChain) {
+  Vizier_Boss_EnterBehaviour(boss_, 8);
+  Run(Vizier_Boss_DoGuard);
+  EXPECT_EQ(Playing(), 35);
+  EXPECT_EQ(Int(VB::i_Step), 2);
+  FinishAction();
+  SelfMessages();
+  Run(Vizier_Boss_DoGuard);
+  EXPECT_EQ(SelfMessages(), (std::vector<std::pair<i32, i32>>{{10002, 100003}}));
+
+  Set(VB::i_Step, 1);
+  Run(Vizier_Boss_DoActionChain);
+  EXPECT_EQ(Playing(), 27);
+  EXPECT_EQ(Int(VB::i_State), 512);
+  for (i32 next : {44, 2}) {
+    FinishAction();
+    Run(Vizier_Boss_DoActionChain);
+    EXPECT_EQ(Playing(), next);
+  }
+  FinishAction();
+  SelfMessages();
+  Run(Vizier_Boss_DoActionChain);
+  EXPECT_EQ(SelfMessages(), (std::vector<std::pair<i32, i32>>{{10002, 100003}}));
+}
+
+// The fight through the AI pass: set up with an immediate start, the
+// creature approaches the hero standing 2 units ahead, attacks with an
+// action fit for the distance and then takes a new position.
+TEST_F(VizierBossFight, FightsThroughTheAiPass) {
+  Set(VB::b_StartActive, 1);
+  SetHero(1, nullptr);
+  SetTrack(4, VIZIERBOSS_C_RegisterKey);
+  Step();
+  Step();
+  std::vector<i32> behaviours;
+  std::set<i32> actions;
+  for (int frame = 0; frame < 40; ++frame) {
+    ENG_gf_GameTime += kDt;
+    FinishAction();
+    Step();
+    const i32 b = Int(VB::i_Behaviour);
+    if (behaviours.empty() || behaviours.back() != b) behaviours.push_back(b);
+    if (b == 1) actions.insert(Playing());
+  }
+  ASSERT_GE(behaviours.size(), 3u);
+  EXPECT_EQ(behaviours[0], 13);
+  EXPECT_EQ(behaviours[1], 1);
+  EXPECT_EQ(behaviours[2], 16);
+  // d2 = 4: one of the actions 23 to 25.
+  bool attacked = false;
+  for (i32 a : actions) attacked = attacked || (a >= 23 && a <= 25);
+  EXPECT_TRUE(attacked);
+}
+
+}  // namespace
+}  // namespace vizier_boss_fight_test
