@@ -372,3 +372,40 @@ TEST_F(VizierBossWeapon, HurtMessageCodes) {
 
 }  // namespace
 }  // namespace vizier_boss_navigation_test
+
+namespace vizier_boss_navigation_test {
+namespace {
+
+// A grid way starts the walk at its last point; the creature turns to each
+// new point and reaches the hero with the final approach.
+TEST_F(VizierBossNavigation, GridWayStartsTheWalk) {
+  WallBetween();
+  for (int x = 0; x < 8; ++x) SetCell({static_cast<float>(x) + 0.5f, 5.5f, 0.0f}, 0x18);
+  Vizier_Boss_EnterBehaviour(boss_, 14);
+  for (int i = 0; i < 3; ++i) Run(Vizier_Boss_DoNavToAttackClose);
+  const i32 n = Int(VB::i_PathResult);
+  ASSERT_GE(n, 2);
+  EXPECT_EQ(Int(VB::i_Step), 4);
+  EXPECT_EQ(Int(VB::i_PathPoint), n - 1);
+  EXPECT_EQ(Int(VB::b_PathStarted), 1);
+  EXPECT_EQ(Playing(), 6);
+  // Walk the points by hand: stand on each, then one step past it.
+  for (i32 p = n - 1; p >= 0; --p) {
+    const Vec at = Point(p);
+    SetV(VB::v_Pos, at);
+    Run(Vizier_Boss_DoNavToAttackClose);
+    SetV(VB::v_Pos, {at.x + 0.5f, at.y + 0.5f, 0.0f});
+    Run(Vizier_Boss_DoNavToAttackClose);
+    // A new point: the turn to it clears the flags.
+    Run(Vizier_Boss_DoNavToAttackClose);
+    if (Int(VB::i_Step) != 4) break;
+  }
+  // Near the hero the final approach ends the walk.
+  SetV(VB::v_Pos, {4.5f, 6.0f, 0.0f});
+  for (int i = 0; i < 3 && Int(VB::i_Step) == 4; ++i) Run(Vizier_Boss_DoNavToAttackClose);
+  EXPECT_EQ(Int(VB::b_PathStarted), 0);
+  EXPECT_GE(Int(VB::i_Step), 5);
+}
+
+}  // namespace
+}  // namespace vizier_boss_navigation_test
