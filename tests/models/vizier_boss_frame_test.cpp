@@ -457,3 +457,44 @@ TEST_F(VizierBossFrame, RemovalUndoesRegistrations) {
 
 }  // namespace
 }  // namespace vizier_boss_frame_test
+
+namespace vizier_boss_frame_test {
+namespace {
+
+// The set-up copies the prop and the weapon from their templates, and the
+// removal destroys the copies.
+class VizierBossProps : public VizierBossFrame {
+ protected:
+  void SetUp() override {
+    extraFiles_.push_back({kPropKey, {0, 0, 0, 0}});
+    extraFiles_.push_back({kWeaponKey, {0, 0, 0, 0}});
+    VizierBossFrame::SetUp();
+    prop_ = Wall({0.0f, 0.0f, 0.0f}, {0.2f, 0.2f, 0.2f});
+    sword_ = Wall({0.0f, 0.0f, 0.0f}, {0.1f, 0.1f, 1.0f});
+    LOA_AddAddress(BIG_KeyToPos(kPropKey), prop_);
+    LOA_AddAddress(BIG_KeyToPos(kWeaponKey), sword_);
+    WOR_gi_LoadCounter = FreshLoadCounter();
+  }
+  static constexpr u32 kPropKey = 0x1A0030D1u, kWeaponKey = 0x6C0003F6u;
+  OBJ_tdst_GameObject* prop_ = nullptr;
+  OBJ_tdst_GameObject* sword_ = nullptr;
+};
+
+TEST_F(VizierBossProps, CopiesAndRemovesProps) {
+  Run(Vizier_Boss_SetUp);
+  OBJ_tdst_GameObject* prop = nullptr;
+  Vizier_Boss_fn_GetProp(boss_, &prop);
+  ASSERT_NE(prop, nullptr);
+  EXPECT_NE(prop, prop_);
+  const u32 weapon = MOD_GetObjectWord(vars_, VB::o_Weapon);
+  ASSERT_NE(weapon, 0u);
+  EXPECT_NE(weapon, plat::PtrToWord(sword_));
+  EXPECT_EQ(Track(1), Function(VIZIERBOSS_C_ReadMessagesKey));
+  EXPECT_EQ(Track(0), nullptr);
+  Run(Vizier_Boss_OnRemove);
+  EXPECT_EQ(MOD_GetObjectWord(vars_, VB::o_Prop), 0u);
+  EXPECT_EQ(MOD_GetObjectWord(vars_, VB::o_Weapon), 0u);
+}
+
+}  // namespace
+}  // namespace vizier_boss_frame_test
