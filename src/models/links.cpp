@@ -56,6 +56,7 @@
   X(BootSequence)          \
   X(Credits)               \
   X(Menus)                 \
+  X(VizierBoss)            \
   X(ActorManager)          \
   X(SandMan)               \
   X(SelunCarriable)        \

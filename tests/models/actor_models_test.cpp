@@ -354,13 +354,14 @@ TEST_F(ActorModels, InteractionStateByModel) {
                       {kThird, 512, "ThirdEnemy_GetActionState", false},
                       {kVizier, 512, "Vizier_GetActionState", false},
                       {kPassive, 0, nullptr, false},
-                      {kBoss, 512, "Vizier_Boss_GetActionState", false},
+                      // The creature answers its own state; this one has no creature variables.
+                      {kBoss, 0, "Vizier_Boss_GetActionState", false},
                       {kQuietA, 0, nullptr, false},
                       {kQuietB, 0, nullptr, false},
                       {kFurther, 0, nullptr, true},
                       {kLinkHolder, 0, nullptr, true},
                       {kUnknown, 0, nullptr, true}};
-  for (const char* p : {"ThirdEnemy_GetActionState", "Vizier_GetActionState", "Vizier_Boss_GetActionState"})
+  for (const char* p : {"ThirdEnemy_GetActionState", "Vizier_GetActionState"})
     calls_.Answer(p, 512);
   enemytest::SetInteractionState(Of(kFirst), 512);
   for (const Row& r : rows) {
@@ -403,13 +404,13 @@ TEST_F(ActorModels, HeroInteractionByModel) {
                       {kThird, 1, "ThirdEnemy_HeroInteraction", nullptr},
                       {kVizier, 1, "Vizier_fni_Action_ActionInterraction", nullptr},
                       {kPassive, 0, nullptr, nullptr},
-                      {kBoss, 1, "Vizier_Boss_fni_Action_ActionInterraction", nullptr},
+                      // The creature refuses the standing retrieve (kind 7).
+                      {kBoss, 0, "Vizier_Boss_fni_Action_ActionInterraction", nullptr},
                       {kQuietA, 0, nullptr, nullptr},
                       {kQuietB, 0, nullptr, nullptr},
                       {kMechA, 0, nullptr, "unknown"},
                       {kUnknown, 0, nullptr, "unknown"}};
-  for (const char* p : {"ThirdEnemy_HeroInteraction", "Vizier_fni_Action_ActionInterraction",
-                        "Vizier_Boss_fni_Action_ActionInterraction"})
+  for (const char* p : {"ThirdEnemy_HeroInteraction", "Vizier_fni_Action_ActionInterraction"})
     calls_.Answer(p, 1);
   // The soldier takes the hero's standing retrieve (kind 7): it can turn to
   // sand and nothing in its defence blocks.

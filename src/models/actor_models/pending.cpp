@@ -91,17 +91,8 @@ void Vizier_GetActionState(OBJ_tdst_GameObject* vizier, i32* out) { *out = Ask(0
 void Vizier_fni_Action_ActionInterraction(OBJ_tdst_GameObject* vizier, i32* out, i32 kind) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Vizier_fni_Action_ActionInterraction %u %d", Ow(vizier), kind));
 }
-void Vizier_Boss_GetActionState(OBJ_tdst_GameObject* boss, i32* out) {
-  *out = Ask(0, "Vizier_Boss_GetActionState", boss);
-}
-void Vizier_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject* boss, i32* out, i32 kind) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Vizier_Boss_fni_Action_ActionInterraction %u %d", Ow(boss), kind));
-}
 void Vizier_HandleMessage(OBJ_tdst_GameObject* vizier, const AI_tdst_Message* message, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Vizier_HandleMessage %u %d", Ow(vizier), message->i_Id));
-}
-void Vizier_Boss_HandleMessage(OBJ_tdst_GameObject* boss, const AI_tdst_Message* message, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Vizier_Boss_HandleMessage %u %d", Ow(boss), message->i_Id));
 }
 void ActorModels_GetTotalLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor) {
   *out = static_cast<i32>(PLAT_PendingCall(1, "ActorModels_GetTotalLife %u %u", Ow(list), Ow(actor)));

@@ -97,6 +97,9 @@ void Tarvek_fn_SnapFootZDE(OBJ_tdst_GameObject* hero, i32 foot);
 // Queries other models ask, contacts, interaction sounds.
 void Tarvek_GetActionRating(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_GetActionRatingByAction(OBJ_tdst_GameObject* hero, i32* out);
+// The threat rating of the hero's current action (0, 50, 70, 110, 131, 156,
+// 190, 220 or 230).
+void Tarvek_GetThreatRating(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_fn_bIsReadyToFight(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_fn_bIsGroundedAndFree(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_fn_bIsNotInAction89(OBJ_tdst_GameObject* hero, i32* out);
