@@ -20,6 +20,7 @@ const MOD_tdst_LinkRow MOD_gast_CameraLinks[] = {
     {743, 0x55000018u, false, MOD_Native<CAM_Main_FreeCamera>, "CAM_Main_FreeCamera"},
     {744, 0x5500001au, false, MOD_Native<CAM_Main_CommonUpdate>, "CAM_Main_CommonUpdate"},
     {746, 0x5500003cu, false, MOD_Native<CAM_Main_DetachListener>, "CAM_Main_DetachListener"},
+    {747, 0x5500003eu, false, MOD_Native<CAM_Main_Combat>, "CAM_Main_Combat"},
     {748, 0x55000040u, false, MOD_Native<CAM_Main_Shot>, "CAM_Main_Shot"},
 };
 const i32 MOD_gi_NbCameraLinks = static_cast<i32>(sizeof(MOD_gast_CameraLinks) / sizeof(MOD_gast_CameraLinks[0]));
