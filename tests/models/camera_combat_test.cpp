@@ -241,6 +241,50 @@ TEST_F(CameraCombat, TheWallProbesLookAlongTheFourAxes) {
   }
 }
 
+// The combat zone kept current: a combat zone of higher priority among the
+// candidates takes over (the old zone becomes the previous one, the new one
+// leaves the candidates and the change is flagged); a higher zone that is
+// not a combat zone, or none, leaves the current zone; a zone the actor has
+// left gives way to the best candidate.
+TEST_F(CameraCombat, AHigherCombatZoneTakesOver) {
+  const struct {
+    const char* name;
+    bool inside;
+    i32 priority, combat;
+    bool takes;
+  } cases[] = {{"higher combat zone", true, 5, 1, true},
+               {"higher plain zone", true, 5, 0, false},
+               {"lower combat zone", true, 0, 1, false},
+               {"left the current zone", false, 0, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (i32 i = 0; i < CAM_C_NbActiveZones; ++i) C()->mo_ActiveZones[i].ul_Word = 0;
+    C()->mo_CurrentZone.Set(zones_[0]);
+    C()->mo_PreviousZone.ul_Word = 0;
+    C()->mi_ZoneChanged = 0;
+    C()->mi_ActiveZonesChanged = 1;
+    Z(0)->mi_Priority = 1;
+    // The current zone holds the actor, or has moved away from him.
+    PlaceBox(zones_[0], c.inside ? V{0, 0, 0} : V{50, 50, 50}, 3.0f);
+    Z(1)->mi_Priority = c.priority;
+    Z(1)->mi_IsCombatZone = c.combat;
+    C()->mo_ActiveZones[2].Set(zones_[1]);
+    CAM_Main_UpdateCombatZone(camera_);
+    if (c.takes) {
+      EXPECT_EQ(C()->mo_CurrentZone.Get(), zones_[1]);
+      EXPECT_EQ(C()->mo_PreviousZone.Get(), zones_[0]);
+      EXPECT_EQ(C()->mi_ZoneChanged, 1);
+      EXPECT_EQ(C()->mo_ActiveZones[2].ul_Word, 0u);
+      EXPECT_EQ(C()->mi_ActiveZonesChanged, 0);
+    } else {
+      EXPECT_EQ(C()->mo_CurrentZone.Get(), zones_[0]);
+      EXPECT_EQ(C()->mi_ZoneChanged, 0);
+      EXPECT_EQ(C()->mo_ActiveZones[2].Get(), zones_[1]);
+    }
+  }
+  PlaceBox(zones_[0], {0, 0, 0}, 3.0f);
+}
+
 }  // namespace
 
 }  // namespace camera_combat_test
