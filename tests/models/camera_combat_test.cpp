@@ -285,6 +285,35 @@ TEST_F(CameraCombat, AHigherCombatZoneTakesOver) {
   PlaceBox(zones_[0], {0, 0, 0}, 3.0f);
 }
 
+// The first frame places the camera on the first free side at the near
+// combat distance (the side search keeps it there), skipping a side with a
+// wall across, and clears the target point and the re-placement request.
+TEST_F(CameraCombat, TheFirstFramePlacesTheCameraOnAFreeSide) {
+  const auto firstFrame = [&]() {
+    C()->mi_FreeReset = 1;
+    C()->mi_CombatOrientLocked = 1;
+    C()->mv_TargetPoint = V{5, 5, 5};
+    CAM_Main_ResetRayCache(camera_);
+    Frame();
+    EXPECT_EQ(C()->mi_FreeReset, 0);
+    EXPECT_EQ(C()->mi_CombatOrientLocked, 0);
+    EXPECT_TRUE(C()->mv_TargetPoint.x == 0.0f && C()->mv_TargetPoint.y == 0.0f && C()->mv_TargetPoint.z == 0.0f);
+    const V at = At(camera_);
+    EXPECT_NEAR(C()->mf_AimDistance, std::hypot(at.x, at.y), 1e-4f);
+    return at;
+  };
+  const V free = firstFrame();
+  EXPECT_NEAR(std::hypot(free.x, free.y), 8.0f + C()->mf_Cur_Combat_TrajMin, 1e-3f);
+  // A wall across the way, halfway out.
+  const V dir{free.x / std::hypot(free.x, free.y), free.y / std::hypot(free.x, free.y), 0};
+  const V mid{dir.x * 2.0f, dir.y * 2.0f, 0};
+  OBJ_tdst_GameObject* wall = modtest::HeroWorld::Box(V{mid.x - 0.2f, mid.y - 0.2f, -9}, V{mid.x + 0.2f, mid.y + 0.2f, 9});
+  const V next = firstFrame();
+  EXPECT_NEAR(std::hypot(next.x, next.y), 8.0f + C()->mf_Cur_Combat_TrajMin, 1e-3f);
+  EXPECT_LT((next.x * dir.x + next.y * dir.y) / std::hypot(next.x, next.y), 0.9f);
+  Remove(wall);
+}
+
 }  // namespace
 
 }  // namespace camera_combat_test
