@@ -314,6 +314,31 @@ TEST_F(CameraCombat, TheFirstFramePlacesTheCameraOnAFreeSide) {
   Remove(wall);
 }
 
+// Combat distances that are not numbers (the zone's data) never move the
+// camera to a place that is not one.
+TEST_F(CameraCombat, CombatDistancesThatAreNotNumbersKeepTheCameraInPlace) {
+  const struct {
+    float min, max;
+    i32 reset;
+  } cases[] = {{std::nanf(""), 4.0f, 1}, {std::nanf(""), 4.0f, 0}, {-4.0f, INFINITY, 0}, {-4.0f, INFINITY, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.min) + " " + std::to_string(c.max) + " " + std::to_string(c.reset));
+    Move(camera_, {0, 9, 2});
+    C()->mv_DesiredPosition = C()->mv_BlendTarget = V{0, 9, 2};
+    C()->mf_TrajDistance = 1.0f;
+    C()->mf_AimDistance = 9.0f;
+    C()->mf_Cur_Combat_TrajMin = c.min;
+    C()->mf_Cur_Combat_TrajMax = c.max;
+    C()->mi_FreeReset = c.reset;
+    C()->mi_CombatOrientLocked = 1;
+    CameraStick({0, 1, 0});
+    for (i32 i = 0; i < 3; ++i) Frame();
+    const V at = At(camera_);
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+  }
+  CameraStick({0, 0, 0});
+}
+
 }  // namespace
 
 }  // namespace camera_combat_test

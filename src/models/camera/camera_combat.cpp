@@ -38,6 +38,7 @@ bool CachedBlocked(OBJ_tdst_GameObject* camera, i32 slot, V from, V dir, i32 fil
 float Clamp(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x; }
 float SignOf(float x) { return x < 0.0f ? -1.0f : 1.0f; }
 bool InRange(i32 x, i32 lo, i32 hi) { return x >= lo && x <= hi; }
+bool Finite(V p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // 1 when the zone holds the actor, 0 when not; detection kinds other than 0
 // (bounding volumes) and 1 (detection zones 2) count as outside.
@@ -140,7 +141,9 @@ int CAM_Main_Combat() {
       AI_EvalFunc_COLGetRayHitPoint_C(camera, &at);
       p = Add(c, Scale(Normalised(ray), Length(Sub(at, c)) - v->mf_CollisionSize));
     }
-    CAM_Main_SetPosition(camera, &p);
+    // Combat distances from the zone's data that give no place leave the
+    // camera where it is.
+    if (Finite(p)) CAM_Main_SetPosition(camera, &p);
     v->mf_AimDistance = LengthXY(Sub(p, c));
     v->mv_TargetPoint = kNull;
     AimAt(camera, v, c);
@@ -256,7 +259,9 @@ int CAM_Main_Combat() {
     v->mv_BlendTarget = v->mv_DesiredPosition;
     v->mv_BlendTarget.z += ZShift(camera, 1);
   }
-  // 11. Placing and orienting.
+  // 11. Placing and orienting (a place the data made unusable keeps the
+  // camera where it is).
+  if (!Finite(v->mv_BlendTarget)) v->mv_BlendTarget = PositionOf(camera);
   i32 arrived = 0;
   CAM_Main_BlendToPosition(camera, &arrived);
   v->mv_PlacedPosition = PositionOf(camera);
