@@ -4,6 +4,7 @@
 // stick within the combat limits, and the wall probes.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "camera_combat_world.h"
 
@@ -337,6 +338,43 @@ TEST_F(CameraCombat, CombatDistancesThatAreNotNumbersKeepTheCameraInPlace) {
     EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
   }
   CameraStick({0, 0, 0});
+}
+
+// Closer than the near limit with the sticks at rest, the camera backs off
+// by 0.15 a frame unless something is right behind it; with the movement
+// stick held the distance follows the camera where it is.
+TEST_F(CameraCombat, TooCloseTheCameraBacksOff) {
+  Z(0)->mi_IsCombatZone = 1;
+  Z(0)->mi_NoAutoFraming = 1;
+  const struct {
+    const char* name;
+    bool walled, moving;
+    float aim;
+  } cases[] = {{"free behind", false, false, 3.15f}, {"walled in", true, false, 3.0f}, {"moving", false, true, -1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<OBJ_tdst_GameObject*> ring;
+    if (c.walled) {
+      ring.push_back(modtest::HeroWorld::Box(V{-2, 2.5f, -9}, V{2, 2.7f, 9}));
+      ring.push_back(modtest::HeroWorld::Box(V{-2, 3.3f, -9}, V{2, 3.5f, 9}));
+      ring.push_back(modtest::HeroWorld::Box(V{-0.7f, 2, -9}, V{-0.5f, 4, 9}));
+      ring.push_back(modtest::HeroWorld::Box(V{0.5f, 2, -9}, V{0.7f, 4, 9}));
+    }
+    Move(camera_, {0, 3, 2});
+    C()->mv_DesiredPosition = C()->mv_BlendTarget = V{0, 3, 2};
+    C()->mf_TrajDistance = -5.0f;
+    C()->mf_AimDistance = 3.0f;
+    C()->mi_CombatStickHold = 0;
+    C()->mi_CombatOrientLocked = 0;
+    CAM_Main_ResetRayCache(camera_);
+    SetStick(offsetof(Global_tdst_Vars, mv_Stick), 0, c.moving ? V{0, 1, 0} : V{0, 0, 0});
+    Frame();
+    const float aim = c.moving ? 3.0f : c.aim;
+    EXPECT_NEAR(C()->mf_AimDistance, aim, 1e-4f);
+    EXPECT_NEAR(C()->mf_TrajDistance, aim - 8.0f, 1e-4f);
+    for (OBJ_tdst_GameObject* w : ring) Remove(w);
+  }
+  SetStick(offsetof(Global_tdst_Vars, mv_Stick), 0, V{0, 0, 0});
 }
 
 }  // namespace
