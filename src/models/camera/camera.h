@@ -50,7 +50,7 @@ struct CAM_Main_tdst_Vars {
   MATH_tdst_Vector mv_LookOffsetInUse;  // +72 look-at offset the standard behaviour uses; blends toward the zone's
   i32 mi_EventStep;  // +84 sub-step of the events of kinds 2 and 8 (1, 2, 3)
   MATH_tdst_Vector mv_TurnAxis;  // +88 turn axis of a look-at request (0, 0, 30) or (0, 0, -30)
-  u8 ac_Pad100[12];
+  MATH_tdst_Vector mv_ActionShotSight;  // +100 normalised sight of the action shot in use
   i32 mi_LookRequestDone;  // +112 set when the hero moved during a look-at request; cleared by message 2 type 206
   i32 mi_MinDistanceHold;  // +116 the free camera's minimum-distance hold timer runs
   MATH_tdst_Vector mv_DesiredPosition;  // +120 desired camera position of the current behaviour
@@ -58,7 +58,7 @@ struct CAM_Main_tdst_Vars {
   MATH_tdst_Vector mv_StoredSight;  // +136 camera sight stored by shot kind 9, used by kind 12
   float mf_PoseStartFov;  // +148 field of view of the pose the camera leaves
   MATH_tdst_Vector mv_ShakeBanking;  // +152 banking hint of a shake under a scripted object
-  u8 ac_Pad164[4];
+  float mf_ActionHoldClock;  // +164 time the move that triggers an action shot of kind 1 or 2 has lasted
   MATH_tdst_Vector mv_ViewDirection;  // +168 current view direction
   float mf_ShotDuration;  // +180 duration of a scripted shot
   MATH_tdst_Vector mv_StoredPosition;  // +184 camera position stored by shot kind 9
@@ -68,7 +68,9 @@ struct CAM_Main_tdst_Vars {
   float mf_SlowMotionClock;  // +216 real time spent in slow motion
   MATH_tdst_Vector mv_PoseStartPosition;  // +220 position of the pose the camera leaves
   i32 mi_ShakeActive;  // +232 a shake runs
-  u8 ac_Pad236[56];
+  u8 ac_Pad236[4];
+  MATH_tdst_Vector av_ShotDirections[4];  // +240 candidate sights of an action shot (not normalised)
+  u8 ac_Pad288[4];
   MATH_tdst_Vector mv_Position;  // +292 last position set by CAM_Main_SetPosition
   i32 mi_HeroPointMode;  // +304 1: the hero point is the hero's special point, else his position
   i32 mi_FreeCamPlaced;  // +308 set to 1 every frame by the free camera, cleared by shots
@@ -96,7 +98,7 @@ struct CAM_Main_tdst_Vars {
   MOD_tdst_ObjRef mo_TrackedActor;  // +444 actor the camera tracks
   i32 mi_Side;  // +448 side chosen by CAM_Main_SnapToZone, -1 none
   MATH_tdst_Vector mv_Cur_TargetOffset;  // +452 offset above the tracked actor (combat default (0, 0, 2))
-  u8 ac_Pad464[4];
+  float mf_ActionHoldClock2;  // +464 time the hero's actions 565 to 568 have lasted
   i32 mi_TargetCount;  // +468 number of entries in mo_Targets
   MATH_tdst_Vector mv_LastTargetPoint;  // +472 free-camera target point of the last frame
   i32 mi_LockDistance;  // +484 the stick does not change the free camera's distance
@@ -107,9 +109,10 @@ struct CAM_Main_tdst_Vars {
   MATH_tdst_Vector mv_PoseBanking;  // +504 banking of the target pose
   MATH_tdst_Vector mv_PoseDirection;  // +516 view direction of the target pose
   i32 mi_ReplaceNoBlend;  // +528 the pending re-placement of the free camera resets the blend
-  u8 ac_Pad532[8];
+  i32 mi_WallMinusX;  // +532 a wall lies within reach on the world -X side of the hero (combat)
+  i32 mi_WallPlusY;  // +536 a wall on the +Y side
   float mf_Cur_ZShiftOffset;  // +540 ZShift offset in use in combat
-  u8 ac_Pad544[4];
+  float mf_StickMoveTime;  // +544 game time the camera stick was last moved (combat)
   i32 mi_ActionShotState;  // +548 state of the combat behaviour's action shot
   float mf_MinDistanceClock;  // +552 time the free camera was held at its minimum distance
   i32 mi_LookAtRequest;  // +556 a look-at request waits (message 2 type 206)
@@ -119,13 +122,14 @@ struct CAM_Main_tdst_Vars {
   MATH_tdst_Vector mv_PoseStartDirection;  // +588 view direction of the pose the camera leaves
   float mf_PoseFov;  // +600 field of view of the target pose
   float mf_ShakeRampOut;  // +604 shake ramp-out seconds
-  u8 ac_Pad608[8];
+  float mf_ActionShotClock;  // +608 real time since the last action shot
+  i32 mi_ActionShotRefused;  // +612 the current move got no action shot, or its shot ended
   MATH_tdst_Vector mv_BlendStartDirection;  // +616 view direction when the position blend started
   i32 mi_TargetKind;  // +628 kind of the target pose of the shot behaviour, -1 none
   float mf_TrajDistance;  // +632 current trajectory distance (input of fnf_ComputeZShift)
   MATH_tdst_Vector mv_MoveSinceCut;  // +636 absolute movement since the last cut or follow step; the reference behaviour keeps its per-axis speeds here
   float mf_ShakeSight;  // +648 current sight jitter amplitude of the shake
-  u8 ac_Pad652[4];
+  i32 mi_WallPlusX;  // +652 a wall on the +X side
   float mf_Cur_Combat_TrajMin;  // +656 near combat distance in use (default -4.0)
   i32 mi_CombatSettingsChanged;  // +660 set when combat settings were copied or reset
   i32 mi_ForceActionShot;  // +664 the next action-shot chance test passes
@@ -136,27 +140,28 @@ struct CAM_Main_tdst_Vars {
   i32 mi_Reported;  // +684 set once CAM_Main_DebugCheck has written its report
   MATH_tdst_Vector mv_PoseOrigin;  // +688 origin of the target pose
   float mf_Cur_Combat_TrajMax;  // +700 far combat distance in use (default 4.0)
-  u8 ac_Pad704[52];
+  MATH_tdst_Vector av_ShotPositions[4];  // +704 candidate positions of an action shot (null = unusable)
+  u8 ac_Pad752[4];
   i32 mi_RequestB;  // +756 slow-motion request read by CAM_Main_CheckSlowMotionRequests with game-state variable 248
   float mf_BlendRatioOut;  // +760 copy of mf_BlendRatio for the behaviours
   i32 mi_EventPhase;  // +764 camera event phase 0-3
   float mf_ShakeClock;  // +768 real time since the shake started
   float mf_ShakeRoll;  // +772 current roll jitter amplitude of the shake
   float mf_ShakeRollAmplitude;  // +776 full roll jitter amplitude
-  u8 ac_Pad780[4];
+  i32 mi_WallMinusY;  // +780 a wall on the -Y side
   float mf_FollowClock;  // +784 time since the free camera's last re-centring (reset at 2.0)
   float mf_BlendRatio;  // +788 position blend ratio, 1.0 when no blend runs
   i32 mi_StickHeld;  // +792 the right stick left its dead zone since the last zone change
   float mf_Cur_Combat_HeightNear;  // +796 combat height at the near distance in use (default 3.0)
-  u8 ac_Pad800[4];
+  i32 mi_CombatVar800;  // +800 cleared when a fight ends
   float mf_IdleClock;  // +804 time without player input (free camera); set to 0 when the look view starts
   i32 mi_DebugCheck;  // +808 1: CAM_Main_DebugCheck writes its one-time report
   i32 mi_ShotFlag;  // +812 flag of the scripted shot
   i32 mi_ShotRequested;  // +816 a shot of kind mi_TargetKind was requested
-  u8 ac_Pad820[12];
+  MATH_tdst_Vector mv_CombatAim;  // +820 normalised combat view direction of this frame
   i32 mi_ShotVar832;  // +832 set by shot kind 9, cleared at the end of several shot kinds; blocks the camera's detection zone and the pose ray test while set
   float mf_Cur_Combat_HeightFar;  // +836 combat height at the far distance in use (default 1.2)
-  u8 ac_Pad840[12];
+  MATH_tdst_Vector mv_ActionShotPosition;  // +840 camera position of the action shot in use
   MATH_tdst_Vector mv_BlendStart;  // +852 position blend start
   i32 mi_CutPending;  // +864 set by CAM_Main_EnterZone on a cut
   float mf_FitFov;  // +868 field of view that just fits the hero (-1 = to be computed)
@@ -422,6 +427,21 @@ static_assert(offsetof(CAM_Main_tdst_Vars, mi_NormalObstacleTest) == 12);
 static_assert(offsetof(CAM_Main_tdst_Vars, mi_MinDistanceHold) == 116);
 static_assert(offsetof(CAM_Main_tdst_Vars, mf_BlockedSince) == 376);
 static_assert(offsetof(CAM_Main_tdst_Vars, mv_LastTargetPoint) == 472);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_ActionShotSight) == 100);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ActionHoldClock) == 164);
+static_assert(offsetof(CAM_Main_tdst_Vars, av_ShotDirections) == 240);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ActionHoldClock2) == 464);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_WallMinusX) == 532);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_WallPlusY) == 536);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_StickMoveTime) == 544);
+static_assert(offsetof(CAM_Main_tdst_Vars, mf_ActionShotClock) == 608);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_ActionShotRefused) == 612);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_WallPlusX) == 652);
+static_assert(offsetof(CAM_Main_tdst_Vars, av_ShotPositions) == 704);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_WallMinusY) == 780);
+static_assert(offsetof(CAM_Main_tdst_Vars, mi_CombatVar800) == 800);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_CombatAim) == 820);
+static_assert(offsetof(CAM_Main_tdst_Vars, mv_ActionShotPosition) == 840);
 static_assert(offsetof(CAM_Main_tdst_Vars, mi_LockDistance) == 484);
 static_assert(offsetof(CAM_Main_tdst_Vars, mf_MinDistanceClock) == 552);
 static_assert(offsetof(CAM_Main_tdst_Vars, mf_FollowClock) == 784);
@@ -597,6 +617,30 @@ void CAM_Main_BlendToward(OBJ_tdst_GameObject* camera, MATH_tdst_Vector* out, co
 // side is blocked (or not one of the eight).
 void CAM_Main_TrySidePosition(OBJ_tdst_GameObject* camera, i32* out, i32 side, i32 combat, i32 keep);
 void CAM_Main_SnapToZone(OBJ_tdst_GameObject* camera);
+// The combat behaviour and its procedures.
+int CAM_Main_Combat();
+// Keeps the current zone a combat zone the tracked actor is in.
+void CAM_Main_UpdateCombatZone(OBJ_tdst_GameObject* camera);
+// Sets the four wall flags from rays along the world axes from the hero.
+void CAM_Main_ProbeCombatWalls(OBJ_tdst_GameObject* camera);
+// Bits of the camera's collision reports: 1 (kind 0x400 with another
+// object) or else 2 (kind 128), 4 (kind 64), 8 (kind 0x100000).
+void CAM_Main_GetContactFlags(OBJ_tdst_GameObject* camera, i32* out);
+// The automatic framing of a fight while the camera stick rests.
+void CAM_Main_AdjustCombatFraming(OBJ_tdst_GameObject* camera);
+void CAM_Main_OrbitCombatPosition(OBJ_tdst_GameObject* camera, i32 sideTest);
+void CAM_Main_IsOrbitSideFree(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_ChooseWallTurn(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_GetTargetsScreenSide(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_AreTargetsInFrame(OBJ_tdst_GameObject* camera, i32* out);
+void CAM_Main_ClassifyOffscreenTargets(OBJ_tdst_GameObject* camera, i32* out);
+// Action shots: the start and end of a shot with the hero's moves; out = 1
+// when the shot ended and track 2 went to the shot behaviour.
+void CAM_Main_UpdateActionShot(OBJ_tdst_GameObject* camera, i32* handedOver);
+void CAM_Main_ComputeActionShot(OBJ_tdst_GameObject* camera, i32* found, i32 kind);
+// The pose the camera returns to after an action shot or a hand-over.
+void CAM_Main_EndActionShot(OBJ_tdst_GameObject* camera, i32 kind);
+void CAM_Main_HasNearTargetInState16(OBJ_tdst_GameObject* camera, i32* out);
 // The shot behaviour's procedures: the field of view that just keeps the
 // hero's head in the picture (once per hand-over, while mf_FitFov is -1);
 // the free side nearest the camera (-1 none); a side's position pulled in

@@ -23,6 +23,7 @@ const MOD_tdst_LinkRow MOD_gast_CameraLinks[] = {
     {744, 0x5500001au, false, MOD_Native<CAM_Main_CommonUpdate>, "CAM_Main_CommonUpdate"},
     {745, 0x5500002du, false, MOD_Native<CAM_Main_FirstPersonLook>, "CAM_Main_FirstPersonLook"},
     {746, 0x5500003cu, false, MOD_Native<CAM_Main_DetachListener>, "CAM_Main_DetachListener"},
+    {747, 0x5500003eu, false, MOD_Native<CAM_Main_Combat>, "CAM_Main_Combat"},
     {748, 0x55000040u, false, MOD_Native<CAM_Main_Shot>, "CAM_Main_Shot"},
     {749, 0x55000048u, false, MOD_Native<CAM_Main_FixedView>, "CAM_Main_FixedView"},
     {750, 0x9000114bu, false, MOD_Native<CAM_Main_Event>, "CAM_Main_Event"},

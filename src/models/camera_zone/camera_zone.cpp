@@ -15,7 +15,7 @@ namespace {
 
 using K = MOD_VarKind;
 
-constexpr i32 kNbLayout = 74 + 2 * CAM_C_NbRelatedZones + CAM_C_NbLinkedObjects;
+constexpr i32 kNbLayout = 75 + 2 * CAM_C_NbRelatedZones + CAM_C_NbLinkedObjects;
 constexpr std::array<MOD_tdst_VarLayout, kNbLayout> MakeLayout() {
   std::array<MOD_tdst_VarLayout, kNbLayout> out{};
   i32 n = 0;
@@ -73,6 +73,7 @@ constexpr std::array<MOD_tdst_VarLayout, kNbLayout> MakeLayout() {
   one(368, K::Int, "mi_IsReturnZone");
   one(372, K::Float, "mf_OrbitMin");
   one(376, K::Float, "mf_TrajMax");
+  one(380, K::Int, "mi_NoAutoFraming");
   one(384, K::Float, "mf_Combat_TrajMin");
   one(388, K::Float, "mf_Combat_FieldOfView");
   one(396, K::Object, "mo_Waypoint");

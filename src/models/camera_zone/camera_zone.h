@@ -86,7 +86,7 @@ struct CAM_Zone_tdst_Vars {
   i32 mi_IsReturnZone;  // +368 the zone is its own return zone for the manager
   float mf_OrbitMin;  // +372 lower limit of the stick orbit angle, degrees
   float mf_TrajMax;  // +376 far trajectory distance
-  u8 ac_Pad380[4];
+  i32 mi_NoAutoFraming;  // +380 in a combat zone: the combat camera frames no targets by itself
   float mf_Combat_TrajMin;  // +384 near trajectory distance in combat
   float mf_Combat_FieldOfView;  // +388 field of view in combat (used when > 0)
   u8 ac_Pad392[4];
