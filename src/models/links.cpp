@@ -56,7 +56,10 @@
   X(BootSequence)          \
   X(Credits)               \
   X(Menus)                 \
+  X(Bat)                   \
   X(ActorManager)          \
+  X(FlockManager)          \
+  X(FlockSwarm)            \
   X(SandMan)               \
   X(SelunCarriable)        \
   X(InterestPoint)         \
