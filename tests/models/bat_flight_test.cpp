@@ -224,6 +224,44 @@ TEST_F(BatFlight, StrayFlockBatVanishesOnItsCheck) {
   }
 }
 
+// A dive that meets another object (report 0x80) before it is close to the
+// hero ends with action 13 and no strike; meeting the hero strikes; the end
+// of the dive goes back to the hover.
+TEST_F(BatFlight, DiveContacts) {
+  OBJ_tdst_GameObject* wall = Object(nullptr);
+  struct Case {
+    OBJ_tdst_GameObject* other;
+    i32 action;
+  };
+  for (const Case& c : {Case{wall, 13}, Case{heroObject_, 9}, Case{nullptr, 12}}) {
+    SCOPED_TRACE(c.action);
+    ClearReports();
+    Put(bat_, Vec{0.0f, 8.0f, 4.0f});
+    SetTrack(bat_, 2, BAT_C_KeyDive);
+    AI_EvalFunc_ACTSetAction_C(bat_, 12);
+    Finish(bat_, false);
+    SetFloat(bat_, f_DiveSpeed, 0.0f);
+    SetInt(bat_, i_HitCount, 0);
+    if (c.other) Report(bat_, 0x80, Vec{0.0f, 1.0f, 0.0f}, c.other);
+    RunOnTrack(bat_, 2, Bat_Dive);
+    EXPECT_EQ(Playing(bat_), c.action);
+    EXPECT_NEAR(Float(bat_, f_DiveSpeed), 20.0f * 0.02f, 1e-6f);
+    EXPECT_EQ(Int(bat_, i_HitCount), 0);
+  }
+  ClearReports();
+  // The dive's end: back to the hover, the next dive 2-6 s later.
+  AI_EvalFunc_ACTSetAction_C(bat_, 13);
+  Finish(bat_);
+  RunOnTrack(bat_, 2, Bat_Dive);
+  EXPECT_TRUE(Runs(bat_, 2, BAT_C_KeyHover));
+  EXPECT_EQ(Playing(bat_), 11);
+  EXPECT_EQ(Float(bat_, f_LastDiveEnd), ENG_gf_GameTime);
+  EXPECT_GE(Float(bat_, f_DiveDelay), 2.0f);
+  EXPECT_LE(Float(bat_, f_DiveDelay), 6.0f);
+  const Vec s = Vector(bat_, v_Speed);
+  EXPECT_EQ(s.x == 0.0f && s.y == 0.0f && s.z == 0.0f, true);
+}
+
 }  // namespace
 
 }  // namespace bat_flight_test

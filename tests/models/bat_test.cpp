@@ -251,6 +251,27 @@ TEST_F(Bat, FallLandingAndDestruction) {
   EXPECT_NE(RunOnTrack(bat_, 2, Bat_Remove), MOD_C_Done);
 }
 
+// A falling bat that touches the ground lands: code 402, upright, action
+// 7, and waits on the ground.
+TEST_F(Bat, FallingBatLandsOnAGroundReport) {
+  Hit(bat_, 0x4014, 10.0f);
+  Frame();
+  ASSERT_TRUE(Runs(bat_, 2, BAT_C_KeyFall));
+  Tick();
+  RunOnTrack(bat_, 2, Bat_Fall);
+  EXPECT_TRUE(Runs(bat_, 2, BAT_C_KeyFall));
+  Report(bat_, 0x40, Vec{0.0f, 0.0f, 1.0f});
+  Tick();
+  RunOnTrack(bat_, 2, Bat_Fall);
+  ClearReports();
+  EXPECT_EQ(Int(bat_, i_StateCode), 402);
+  EXPECT_EQ(Playing(bat_), 7);
+  EXPECT_TRUE(Runs(bat_, 2, BAT_C_KeyWaitLanded));
+  Vec banking;
+  AI_EvalFunc_OBJGetBanking_C(bat_, &banking);
+  EXPECT_NEAR(banking.z, 1.0f, 1e-5f);
+}
+
 // On the ground: the bat vanishes when the landing action ends.
 TEST_F(Bat, LandedBatVanishesWhenTheActionEnds) {
   SetTrack(bat_, 2, BAT_C_KeyWaitLanded);

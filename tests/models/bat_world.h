@@ -14,6 +14,7 @@
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loader.h"
 #include "base/memory/allocator.h"
+#include "collision/col/col_world.h"
 #include "engine/ani/ani.h"
 #include "models/bat/bat.h"
 #include "models/flock_manager/flock_manager.h"
@@ -153,6 +154,18 @@ class BatWorld : public smalltest::SmallModelWorld {
     ENG_gf_GameTime += dt;
     ENG_gf_FrameTime = dt;
   }
+
+  // A collision report of the object this frame.
+  void Report(OBJ_tdst_GameObject* o, u32 flags, Vec normal, OBJ_tdst_GameObject* other = nullptr) {
+    WOR_tdst_World* w = World();
+    COL_tdst_Report& r = w->dst_Reports[w->l_NbReports++];
+    r = COL_tdst_Report{};
+    r.pst_A = o;
+    r.pst_B = other;
+    r.ul_Flags = flags;
+    r.st_Normal = normal;
+  }
+  void ClearReports() { World()->l_NbReports = 0; }
 
   size_t Reports(const std::string& text) const { return calls_.Named("AI_ModelErrorReport " + text).size(); }
 
