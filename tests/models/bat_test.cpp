@@ -2,6 +2,7 @@
 // power, the weapon test with real zones, recall, fall, landing, removal
 // and destruction, run through the bat's per-frame routine and its tracks.
 #include <cmath>
+#include <limits>
 
 #include "ai/library/ai_col.h"
 #include "bat_world.h"
@@ -81,6 +82,22 @@ TEST_F(Bat, HitsTakeLifeDownToZeroAndKillOnce) {
   }
   // The third hit left the fall as it was.
   EXPECT_EQ(Float(bat_, f_DeathTime), deathTime);
+}
+
+// A damage that is not a number takes no life; an infinite one kills.
+TEST_F(Bat, DamageThatIsNotANumberTakesNothing) {
+  AI_tdst_Message m = MOD_NewMessage();
+  m.i_Id = 1;
+  m.i_Type = 0x4014;
+  m.f_Float1 = std::nanf("");
+  i32 handled = -1;
+  Bat_fn_OnHit(bat_, &handled, &m);
+  EXPECT_EQ(Float(bat_, f_Life), 5.0f);
+  EXPECT_EQ(handled, 0);
+  m.f_Float1 = std::numeric_limits<float>::infinity();
+  Bat_fn_OnHit(bat_, &handled, &m);
+  EXPECT_EQ(Float(bat_, f_Life), 0.0f);
+  EXPECT_EQ(handled, 1);
 }
 
 // The death through the message loop: a dying bat of a flock leaves it, one

@@ -303,6 +303,51 @@ TEST_F(FlockSwarm, BitesFollowTheHerosState) {
   }
 }
 
+// The hero comes near: the bats get variants 1, 2 and 3 in thirds, the
+// scatter phase and the flight start; the flight moves every bat inside the
+// speed limits, marks the hero and carries the swarm object with bat 0.
+TEST_F(FlockSwarm, FlightStartsWhenTheHeroComesNear) {
+  std::vector<Vec> at;
+  for (i32 i = 0; i < 7; ++i) at.push_back(Vec{3.0f + static_cast<float>(i), 5.0f, 1.0f});
+  Alive(at);
+  SetFloat(f_TriggerRadius, 4.0f);
+  const Vec home{30.0f, 0.0f, 0.0f};
+  const u32 flags = swarm_->ul_IdentityFlags;
+  OBJ_ChangeIdentityFlags(swarm_, flags | OBJ_C_IdentityFlag_HasInitialPos, flags);
+  AI_EvalFunc_OBJSetPosition_C(swarm_, &home);
+  OBJ_SetInitialPosition(swarm_, &home);
+  RunOnTrack(swarm_, 1, FlockSwarm_bhv_WaitForHero);
+  EXPECT_EQ(Int(b_Flying), 0);
+  const Vec nearHome{1.0f, 0.0f, 0.0f};
+  OBJ_SetInitialPosition(swarm_, &nearHome);
+  RunOnTrack(swarm_, 1, FlockSwarm_bhv_WaitForHero);
+  EXPECT_EQ(Int(b_Flying), 1);
+  EXPECT_EQ(Int(i_Phase) & 0x1, 1);
+  EXPECT_EQ(Float(f_NeighbourRadiusSq), 9.0f);
+  // 7 bats, a third is 2: variants change after every third bat.
+  const i32 variants[] = {1, 1, 1, 2, 2, 2, 3};
+  for (i32 i = 0; i < 7; ++i) EXPECT_EQ(AI_EvalFunc_MDFType31GetEntryA_C(swarm_, i), variants[i]) << i;
+  SetInt(i_SwarmMode, 0);
+  HeroInt(388, 0);
+  for (i32 frame = 0; frame < 3; ++frame) {
+    Tick();
+    RunOnTrack(swarm_, 2, FlockSwarm_bhv_Fly);
+  }
+  EXPECT_EQ(MOD_GetInt(heroObject_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), 388), 1);
+  for (i32 i = 0; i < 7; ++i) {
+    Vec v;
+    MOD_GetVector(V(), a_Velocities + 4 + 12 * static_cast<u32>(i), &v);
+    const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    EXPECT_GE(speed, 3.0f - 1e-4f) << i;
+    EXPECT_LE(speed, 10.0f + 1e-4f) << i;
+    EXPECT_NE(Pos(i).x, at[static_cast<size_t>(i)].x) << i;
+  }
+  Vec p0;
+  AI_EvalFunc_OBJGetPosition_C(swarm_, &p0);
+  EXPECT_EQ(p0.x, Pos(0).x);
+  EXPECT_EQ(p0.y, Pos(0).y);
+}
+
 // Seek: on the target a null velocity; far off the seek speed limit; near
 // the arrival cap.
 TEST_F(FlockSwarm, Seek) {

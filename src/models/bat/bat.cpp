@@ -203,8 +203,10 @@ void Bat_fn_OnHit(OBJ_tdst_GameObject* bat, i32* handled, const AI_tdst_Message*
     b.SetFloat(f_SlowStart, AI_EvalFunc_TIMEGet_C());
     return;
   }
-  float life = b.Float(f_Life) - message->f_Float1;
-  if (!(life > 0.0f)) life = 0.0f;  // also a NaN damage leaves no NaN life
+  // A damage that is not a number takes nothing.
+  const float damage = std::isnan(message->f_Float1) ? 0.0f : message->f_Float1;
+  float life = b.Float(f_Life) - damage;
+  if (!(life > 0.0f)) life = 0.0f;
   b.SetFloat(f_Life, life);
   if (b.Int(i_State) != 4 && life == 0.0f) {
     Die(b);
