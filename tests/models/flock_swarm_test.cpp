@@ -13,6 +13,9 @@
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loader.h"
 #include "base/memory/allocator.h"
+#include "engine/world/world.h"
+#include "gfx/cam/camera.h"
+#include "gfx/gdi/gdi.h"
 #include "models/flock_swarm/flock_swarm.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "platform/crt.h"
@@ -76,9 +79,34 @@ class FlockSwarm : public smalltest::SmallModelWorld {
     if (copies_->dst_Entry) MEM_Free(copies_->dst_Entry.get());
     MEM_Free(copies_);
     MEM_Free(modifier_);
+    if (display_ && World()->ul_NbViews > 0) World()->dst_View[0].pst_DisplayData = nullptr;
     WOR_gpst_CurrentWorld = savedWorld_;
     SmallModelWorld::TearDown();
+    delete display_;
   }
+  // View 0 with a perspective camera at the origin looking along -Y.
+  void Camera() {
+    if (World()->ul_NbViews == 0) WOR_View_Add(World());
+    display_ = new GDI_tdst_DisplayData{};
+    display_->l_Width = 640;
+    display_->l_Height = 480;
+    display_->st_ViewSettings = {0, 1.0f, 0.75f, 0};
+    CAM_tdst_Camera& c = display_->st_Camera;
+    CAM_Init(&c);
+    c.f_FieldOfVision = 1.5707964f;
+    c.f_FocalX = c.f_FocalY = 320.0f;
+    c.f_CenterX = 320.0f;
+    c.f_CenterY = 240.0f;
+    c.f_ViewportWidth = 640.0f;
+    c.f_ViewportHeight = 480.0f;
+    WOR_tdst_View* v = &World()->dst_View[0];
+    v->pst_DisplayData = display_;
+    MATH_SetIdentityMatrix(&v->st_CameraMatrix);
+    CAM_SetObjectMatrix(&c, &v->st_CameraMatrix);
+    CAM_ComputeViewMatrix(&c);
+    CAM_ComputeFrustumPlanes(&c);
+  }
+  GDI_tdst_DisplayData* display_ = nullptr;
   u8* V() { return instances_[0]->pc_VarsBuffer.get(); }
   i32 Int(u32 at) { return MOD_GetInt(V(), at); }
   float Float(u32 at) { return MOD_GetFloat(V(), at); }
@@ -346,6 +374,40 @@ TEST_F(FlockSwarm, FlightStartsWhenTheHeroComesNear) {
   AI_EvalFunc_OBJGetPosition_C(swarm_, &p0);
   EXPECT_EQ(p0.x, Pos(0).x);
   EXPECT_EQ(p0.y, Pos(0).y);
+}
+
+// A leaving swarm loses the bats behind the camera without counting them
+// as kills, and falls idle when none is left.
+TEST_F(FlockSwarm, LeavingBatsBehindTheCameraAreNoKills) {
+  Camera();
+  for (bool perspective : {true, false}) {
+    SCOPED_TRACE(perspective);
+    if (!perspective) display_->st_Camera.ul_Flags &= ~CAM_Cul_Flags_Perspective;
+    Alive({Vec{0.0f, 10.0f, 0.0f}, Vec{1.0f, -10.0f, 0.0f}, Vec{2.0f, 12.0f, 0.0f}, Vec{3.0f, -12.0f, 0.0f}});
+    for (i32 i = 0; i < 4; ++i) {
+      const Vec v{0.0f, 0.0f, 1.0f};
+      MOD_SetVector(V(), a_Velocities + 4 + 12 * static_cast<u32>(i), &v);
+    }
+    SetInt(i_Killed, 0);
+    SetInt(i_UpdateIndex, 0);
+    SetInt(i_SwarmMode, 1);
+    SetInt(b_Flying, 1);
+    SetFloat(f_MinSpeed, 0.0f);
+    SetFloat(f_MaxSpeed, 0.01f);
+    Tick();
+    EXPECT_EQ(RunOnTrack(swarm_, 2, FlockSwarm_bhv_Fly), MOD_C_Done);
+    EXPECT_EQ(Int(i_BatCount), 2);
+    EXPECT_EQ(Int(i_Killed), 0);
+    EXPECT_LT(Pos(0).y, 0.0f);
+    EXPECT_LT(Pos(1).y, 0.0f);
+    for (i32 i = 0; i < 2; ++i) SetPos(i, Vec{0.0f, 5.0f, 0.0f});
+    Tick();
+    EXPECT_EQ(RunOnTrack(swarm_, 2, FlockSwarm_bhv_Fly), static_cast<int>(AI_C_StopPass));
+    EXPECT_EQ(Int(i_BatCount), 0);
+    EXPECT_EQ(Int(i_Killed), 0);
+    EXPECT_EQ(Int(i_SwarmMode), 2);
+    EXPECT_EQ(Int(b_Flying), 0);
+  }
 }
 
 // Seek: on the target a null velocity; far off the seek speed limit; near

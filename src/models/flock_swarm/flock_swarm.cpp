@@ -76,6 +76,7 @@ constexpr u32 kHeroWeaponAt = 4536, kHeroFlyFlagAt = 388, kHeroResetAt = 1796, k
 constexpr char kNoCeiling[] =
     "FlockManager : No ceiling found when generating bats. Check if Sphere BV is within walls.";
 const V kUp{0.0f, 0.0f, 1.0f};
+constexpr float kOffScreen = 2147483648.0f;  // the projection's mark for points at or behind a perspective camera
 
 struct Refs {
   u32 hero, leaveTarget, killFx[3];
@@ -516,7 +517,10 @@ int FlockSwarm_bhv_Fly() {
       const V at = s.Pos(j);
       V screen{0.0f, 0.0f, 1.0f};
       AI_EvalFunc_CAMProjectPoint_C(0, &at, &screen);
-      if (screen.z < 0.0f) {
+      // Behind the camera: a negative depth, or the projection's off-screen
+      // mark that a perspective camera gives for points behind it.
+      const bool offScreenMark = screen.x == kOffScreen && screen.y == kOffScreen && screen.z == kOffScreen;
+      if (screen.z < 0.0f || offScreenMark) {
         i32 ignored = 0;
         FlockSwarm_RemoveBat(s.o, &ignored, j, 0);
         if (s.Count() == 0) return AllGone(s);
