@@ -117,6 +117,30 @@ TEST_F(Bat, DeathThroughTheMessageLoopLeavesTheFlock) {
   EXPECT_EQ(Obj(manager_, FlockManagerVar::a_Bats + 8), nullptr);
 }
 
+// In the real AI pass: a killing hit makes the bat fall; 3 s later it
+// vanishes and tells its owner; 16 s after that the object is destroyed.
+TEST_F(Bat, DiesFallsAndVanishesInTheAiPass) {
+  OBJ_tdst_GameObject* owner = Object(nullptr);
+  SetObj(bat_, o_Owner, owner);
+  SetTrack(bat_, 0, BAT_C_KeyMain);
+  Hit(bat_, 0x4014, 7.0f);
+  Tick();
+  Step();
+  EXPECT_EQ(Int(bat_, i_State), 4);
+  ASSERT_TRUE(Runs(bat_, 2, BAT_C_KeyFall));
+  const float death = ENG_gf_GameTime;
+  for (i32 frame = 0; frame < 200 && Int(bat_, i_State) != 6; ++frame) {
+    Tick();
+    Step();
+  }
+  EXPECT_GE(ENG_gf_GameTime - death, 3.0f);
+  EXPECT_LT(ENG_gf_GameTime - death, 3.05f);
+  const std::vector<AI_tdst_Message> told = Box(owner);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].i_Type, 525);
+  EXPECT_TRUE(Runs(bat_, 2, BAT_C_KeyRemove));
+}
+
 // A slowing hit takes no life; the factor falls by dt (the object's own
 // frame time) down to 0.05, climbs back once 10 s have passed, and 1.0 is
 // never given to the object.

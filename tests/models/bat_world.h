@@ -69,7 +69,7 @@ class BatWorld : public smalltest::SmallModelWorld {
   // `bats` bats, the manager, the hero (at the origin) and the template.
   void Build(int bats) {
     for (u32 k : {kHeroKey, kViewKey, kTemplateKey}) extraFiles_.push_back({k, {0, 0, 0, 0}});
-    LoadModel(BAT_gst_Model, {}, Rows(), {0, 0, 0, 0, 0}, bats);
+    LoadModel(BAT_gst_Model, {}, Rows(), batTracks_, bats);
     bats_ = objects_;
     heroObject_ = Object(herotest::LoadHero());
     LOA_AddAddress(BIG_KeyToPos(kHeroKey), heroObject_);
@@ -169,6 +169,8 @@ class BatWorld : public smalltest::SmallModelWorld {
 
   size_t Reports(const std::string& text) const { return calls_.Named("AI_ModelErrorReport " + text).size(); }
 
+  // The bats' tracks as their variables file gives them (set before Build).
+  u32 batTracks_[5] = {0, 0, 0, 0, 0};
   std::vector<OBJ_tdst_GameObject*> bats_;
   OBJ_tdst_GameObject* heroObject_ = nullptr;
   OBJ_tdst_GameObject* manager_ = nullptr;

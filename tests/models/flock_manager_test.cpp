@@ -19,6 +19,8 @@ class FlockManager : public BatWorld {
  protected:
   void SetUp() override {
     BatWorld::SetUp();
+    // The bats' frame runs on track 0, as their copies' does.
+    batTracks_[0] = BAT_C_KeyMain;
     Build(4);
     template_ = bats_.back();
     LOA_AddAddress(BIG_KeyToPos(kTemplateKey), template_);
@@ -249,6 +251,41 @@ TEST_F(FlockManager, BitesWhileTheFlockCrowdsTheHero) {
   for (i32 frame = 0; frame < 300; ++frame) Flock(0.01f);
   EXPECT_TRUE(Box(heroObject_).empty());
   EXPECT_EQ(Float(manager_, f_AttackDelay), 2.0f);
+}
+
+// Across the seam, in the real AI pass: the start message raises copies of
+// the template under the ceiling; each copy reads the join order in its own
+// frame, takes the manager as its own and waits in its start; the manager
+// then waits for the hero.
+TEST_F(FlockManager, RaisedBatsJoinThroughTheirOwnMessageLoop) {
+  Ceiling();
+  Size(3);
+  SetInt(manager_, b_Dispersed, 1);
+  SetTrack(manager_, 0, FLOCKMANAGER_C_KeyReadMessages);
+  Send(manager_, 110, 0);
+  for (i32 frame = 0; frame < 4; ++frame) {
+    Tick();
+    Step();
+  }
+  EXPECT_TRUE(Runs(manager_, 2, FLOCKMANAGER_C_KeyWaitForHero));
+  const std::vector<OBJ_tdst_GameObject*> made = Listed();
+  ASSERT_EQ(made.size(), 3u);
+  for (OBJ_tdst_GameObject* b : made) {
+    EXPECT_NE(b, template_);
+    EXPECT_EQ(Obj(b, BatVar::o_FlockManager), manager_);
+    EXPECT_TRUE(Runs(b, 2, BAT_C_KeyStart));
+    EXPECT_NE(static_cast<u32>(Int(b, BatVar::i_Flags)) & 0x80000000u, 0u);
+    EXPECT_FLOAT_EQ(At(b).z, 5.0f);
+  }
+  // The stop message sends them the recall; waiting in their start, they
+  // vanish at once in their next frame.
+  Send(manager_, 111, 0);
+  Tick();
+  Step();
+  Tick();
+  Step();
+  for (OBJ_tdst_GameObject* b : made) EXPECT_EQ(Int(b, BatVar::i_State), 6);
+  EXPECT_EQ(Int(manager_, i_BatCount), 0);
 }
 
 // The members' procedures: the leader, the separation from the listed
