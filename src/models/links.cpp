@@ -57,7 +57,10 @@
   X(Credits)               \
   X(Menus)                 \
   X(VizierBoss)            \
+  X(Bat)                   \
   X(ActorManager)          \
+  X(FlockManager)          \
+  X(FlockSwarm)            \
   X(SandMan)               \
   X(SelunCarriable)        \
   X(InterestPoint)         \
