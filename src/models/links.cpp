@@ -82,6 +82,7 @@
   X(MirrorFollower)        \
   X(EffectTrigger)         \
   X(PressurePlate)         \
+  X(HurtZone)              \
   X(Door)                  \
   X(OneWayDoor)            \
   X(TrapezeTrigger)        \
