@@ -2,6 +2,7 @@
 // listed objects, placement once per actor, repeatable use, the fade with
 // its rewind lock-outs and timed phases, the companion who only changes
 // world, and a trigger armed again after a load.
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_control.h"
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
@@ -101,25 +102,33 @@ TEST_F(Transfer, NoActorSetNeverFires) {
   EXPECT_EQ(Track(2), Function(kRun));
 }
 
-// Every set actor must be among the ten objects the query lists: an actor
-// listed after ten others, or one outside the zone, cancels the test.
+// Every set actor must be among the ten objects the query lists: one
+// outside the zone, or listed after ten others, cancels the test even when
+// the other actor is listed.
 TEST_F(Transfer, AnActorBeyondTheTenListedCancels) {
-  LoadTrigger();
-  std::vector<OBJ_tdst_GameObject*> crowd;
-  for (int i = 0; i < 10; ++i) crowd.push_back(Body({0.1f * static_cast<float>(i), 1.0f, 0.0f}));
-  OBJ_tdst_GameObject* a = Body({0.0f, 0.0f, 0.0f});
-  OBJ_tdst_GameObject* b = Body({0.0f, -1.0f, 0.0f});
-  Set(IOTRANSFER_C_Actors, 0, b);
-  Set(IOTRANSFER_C_Actors, 2, a);
-  Frame();
-  EXPECT_TRUE(Box(targets_[0]).empty());
-  // One of the crowd leaves: both actors are now among the ten.
-  crowd[0]->ul_StatusFlags &= ~OBJ_C_StatusFlag_Ready;
-  crowd[1]->ul_StatusFlags &= ~OBJ_C_StatusFlag_Ready;
-  Frame();
-  EXPECT_EQ(Ids(targets_[0]), Strings{"110/0"});
-  EXPECT_EQ(MOD_GetInt(Buf(), IOTRANSFER_C_Done), 1);
-  EXPECT_EQ(Track(2), nullptr);
+  LoadTrigger({{"mi_Repeatable", {1}}});
+  std::vector<OBJ_tdst_GameObject*> bodies;
+  for (int i = 0; i < 11; ++i) bodies.push_back(Body({0.1f * static_cast<float>(i), 1.0f, 0.0f}));
+  OBJ_tdst_GameObject* away = Body({40.0f, 0.0f, 0.0f});
+  // The order in which the query lists them, with room for all.
+  std::vector<u32> all(1 + 20, 0);
+  all[0] = 20;
+  ASSERT_EQ(AI_EvalFunc_COLQueryObjectsByZDE_C(trigger_, reinterpret_cast<u8*>(all.data()), 2, -1, 0, 1), 11);
+  auto listed = [&](int k) { return MOD_Object(all[static_cast<size_t>(1 + k)]); };
+  struct Case {
+    OBJ_tdst_GameObject* first;
+    OBJ_tdst_GameObject* second;
+    bool fires;
+  } cases[] = {
+      {listed(0), away, false}, {away, listed(3), false}, {listed(0), listed(10), false},
+      {listed(10), nullptr, false}, {listed(9), listed(0), true}, {nullptr, listed(5), true},
+  };
+  for (const Case& c : cases) {
+    Set(IOTRANSFER_C_Actors, 0, c.first);
+    Set(IOTRANSFER_C_Actors, 2, c.second);
+    Frame();
+    EXPECT_EQ(Ids(targets_[0]), c.fires ? Strings{"110/0"} : Strings{});
+  }
 }
 
 // With placement on, an actor already placed (3) no longer fires the
