@@ -2,6 +2,7 @@
 // durations, the off message that starts it too, a repeatable mover's next
 // step, and the saved word with the places the objects take at a load.
 #include <cmath>
+#include <limits>
 
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_fact.h"
@@ -180,6 +181,31 @@ TEST_F(Mover, ARepeatableMoverTakesTheNextStep) {
     for (int i = 0; i < 4; ++i) Frame(1.0f);
     EXPECT_FLOAT_EQ(At(slider_).x, 3.0f - 2.0f * static_cast<float>(step));
     EXPECT_EQ(Int(IOMOVER_C_Steps), step);
+  }
+}
+
+// A distance or an angle that is not finite, or a turn without an axis,
+// moves nothing: the objects keep finite places and still arrive.
+TEST_F(Mover, DataThatIsNotFiniteMovesNothing) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float distance, angle;
+    bool axis;
+  } cases[] = {{inf, 90.0f, false}, {nan, nan, true}, {-inf, inf, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.distance) + " " + std::to_string(c.angle));
+    LoadMover({{"af_Distances", {F(c.distance), 0, 0, 0, 0}}, {"af_Angles", {0, F(c.angle), 0, 0, 0}}});
+    if (!c.axis) {
+      const V none{0.0f, 0.0f, 0.0f};
+      MOD_SetVector(Buf(), IOMOVER_C_AxisVectors + 4 + 12, &none);
+    }
+    Send(mover_, 110, 0);
+    Step();
+    for (int i = 0; i < 3; ++i) Frame(1.0f);
+    EXPECT_EQ(At(slider_).x, 5.0f);
+    const V s = Sight(turner_);
+    EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z));
+    EXPECT_EQ(Int(IOMOVER_C_Finished), 1);
   }
 }
 

@@ -92,6 +92,12 @@ MATH_tdst_Vector Vector(const u8* v, u32 array, i32 i) {
 void SetVector(u8* v, u32 array, i32 i, const MATH_tdst_Vector& x) { MOD_SetVector(v, AtVector(array, i), &x); }
 OBJ_tdst_GameObject* Mover(const u8* v, i32 i) { return MOD_Object(MOD_GetObjectWord(v, At(IOMOVER_C_Movers, i))); }
 
+// Distances, angles and axes come from the data: a value that is not finite
+// moves nothing.
+bool Finite(const MATH_tdst_Vector& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+// A turn needs an axis with a direction.
+bool TurnAxis(const MATH_tdst_Vector& a) { return Finite(a) && (a.x != 0.0f || a.y != 0.0f || a.z != 0.0f); }
+
 MATH_tdst_Vector Position(OBJ_tdst_GameObject* o) {
   MATH_tdst_Vector p{};
   AI_EvalFunc_OBJGetPosition_C(o, &p);
@@ -249,14 +255,17 @@ int IO_MultiMover_fn_Move() {
         AI_EvalFunc_MATHLocalToGlobal_C(o, &local, &w);
         const MATH_tdst_Vector from = Vector(v, IOMOVER_C_StartPositions, i);
         const MATH_tdst_Vector p{from.x + w.x, from.y + w.y, from.z + w.z};
-        AI_EvalFunc_OBJSetPosition_C(o, &p);
-        AI_EvalFunc_COLSetZDEMatrixPos_C(o, &p);
+        if (Finite(p)) {
+          AI_EvalFunc_OBJSetPosition_C(o, &p);
+          AI_EvalFunc_COLSetZDEMatrixPos_C(o, &p);
+        }
         break;
       }
-      case kTurn:
-        AI_EvalFunc_OBJRotateAroundAxis_C(o, &axis,
-                                          (t - Float(v, IOMOVER_C_Progress, i)) * Float(v, IOMOVER_C_Angles, i));
+      case kTurn: {
+        const float angle = (t - Float(v, IOMOVER_C_Progress, i)) * Float(v, IOMOVER_C_Angles, i);
+        if (std::isfinite(angle) && TurnAxis(axis)) AI_EvalFunc_OBJRotateAroundAxis_C(o, &axis, angle);
         break;
+      }
       default: AIC_ReportError("IO_MultiMover_fn_Move", mover); break;
     }
     SetFloat(v, IOMOVER_C_Progress, i, t);
@@ -306,10 +315,13 @@ void IO_MultiMover_LoadState(OBJ_tdst_GameObject* mover) {
       case kSlide: {
         const float d = static_cast<float>(MOD_GetInt(v, IOMOVER_C_Steps) + 1) * Float(v, IOMOVER_C_Distances, i);
         MATH_tdst_Vector by{d * axis.x, d * axis.y, d * axis.z};
-        AI_EvalFunc_OBJMoveLocal_C(o, &by);
+        if (Finite(by)) AI_EvalFunc_OBJMoveLocal_C(o, &by);
         break;
       }
-      case kTurn: AI_EvalFunc_OBJRotateAroundAxis_C(o, &axis, Float(v, IOMOVER_C_Angles, i)); break;
+      case kTurn:
+        if (std::isfinite(Float(v, IOMOVER_C_Angles, i)) && TurnAxis(axis))
+          AI_EvalFunc_OBJRotateAroundAxis_C(o, &axis, Float(v, IOMOVER_C_Angles, i));
+        break;
       default: break;
     }
     if (rearm) {
