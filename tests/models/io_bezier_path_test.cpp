@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ai/library/ai_control.h"
+#include "base/clock/engine_clock.h"
 #include "base/memory/allocator.h"
 #include "engine/obj/gao_load.h"
 #include "engine/obj/obj.h"
@@ -188,6 +189,25 @@ TEST_F(Path, SetUpRegistersWithTheHub) {
   EXPECT_TRUE(found);
   EXPECT_EQ(calls_.Named("AIC_ReportError The owner key is not set for this object [IO_TrapezeTrigger]").size(), 1u);
   EXPECT_EQ(MOD_GetInt(Buf(), IOBEZIER_C_Restart), 1);
+}
+
+// Auto push: each update pushes the object along its own forward axis by the
+// frame time, so it follows the path on its own once it faces along it.
+TEST_F(Path, AutoPushFollowsThePathForward) {
+  const float savedDt = ENG_gf_FrameTime;
+  ENG_gf_FrameTime = 0.5f;
+  LoadPath(5, {{"mi_AutoPush", {1}}});
+  // The first update places it facing the path; its push, still along the
+  // old axis, is refused.
+  Step();
+  EXPECT_FLOAT_EQ(T(), 0.0f);
+  EXPECT_FLOAT_EQ(At().x, 0.0f);
+  Step();
+  EXPECT_FLOAT_EQ(T(), 0.125f);
+  Step();
+  EXPECT_FLOAT_EQ(T(), 0.25f);
+  EXPECT_FLOAT_EQ(At().x, 1.0f);
+  ENG_gf_FrameTime = savedDt;
 }
 
 }  // namespace
