@@ -225,6 +225,33 @@ TEST_F(Transfer, TheFadeHoldsThePlacementAndTheTargets) {
   EXPECT_EQ(MOD_GetInt(Buf(), IOTRANSFER_C_Done), 1);
 }
 
+// The sounds play on the trigger when the main actor is placed, in their
+// modes 1 and 2; another mode makes the sound the music of that slot (heard
+// in the music category, 0); no sound when only other actors are placed.
+TEST_F(Transfer, TheMainActorsPlacementPlaysTheSounds) {
+  struct Case {
+    bool main;
+    u32 secondMode;
+    Strings played;
+  } cases[] = {{true, 2, {"1/1", "2/2"}}, {true, 0, {"1/1", "2/0"}}, {false, 2, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.main) + " " + std::to_string(c.secondMode));
+    LoadTrigger({{"mi_PlaceActors", {1}},
+                 {"ak_Sounds", {smalltest::kSoundA, smalltest::kSoundB}},
+                 {"ai_SoundModes", {1, c.secondMode}}});
+    StartSound();
+    OBJ_tdst_GameObject* actor = Body({0.5f, 0.0f, 0.0f});
+    OBJ_gpst_MainActor = c.main ? actor : nullptr;
+    Set(IOTRANSFER_C_Actors, 0, actor);
+    Set(IOTRANSFER_C_Placements, 0, Thing({1.0f, 1.0f, 0.0f}));
+    Frame();
+    EXPECT_EQ(State(0), 3);
+    EXPECT_EQ(Played(), c.played);
+    OBJ_gpst_MainActor = nullptr;
+    sound_.reset();
+  }
+}
+
 // Nothing is kept: a fired, non-repeatable trigger loads armed, and an on
 // message starts it again; with no owner key the load and the save say so.
 TEST_F(Transfer, AFiredTriggerIsArmedAgainAfterALoad) {
