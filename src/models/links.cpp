@@ -87,6 +87,14 @@
   X(MirrorFollower)        \
   X(EffectTrigger)         \
   X(PressurePlate)         \
+  X(HurtZone)              \
+  X(TransferTrigger)       \
+  X(EventTrackPlayer)      \
+  X(MultiMover)            \
+  X(CompanionSwitch)       \
+  X(LogicGate)             \
+  X(CurvePreview)          \
+  X(BezierPath)            \
   X(Door)                  \
   X(OneWayDoor)            \
   X(TrapezeTrigger)        \

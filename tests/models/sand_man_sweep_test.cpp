@@ -4,6 +4,7 @@
 // hurts read back from the victims' boxes and the delayed list.
 #include <cmath>
 
+#include "ai/library/ai_col.h"
 #include "sand_man_blade.h"
 #include "sand_man_hurt_world.h"
 

@@ -16,6 +16,7 @@
 #include "models/actor_list/actor_list.h"
 #include "models/actor_models/actor_models.h"
 #include "models/call_log.h"
+#include "models/io_hurt_zone/io_hurt_zone.h"
 #include "models/sand_man/sand_man.h"
 #include "models/trap/trap.h"
 
@@ -500,6 +501,25 @@ void Actor_Manager_SendToActorsInVolume(OBJ_tdst_GameObject* manager, i32* out, 
       if (!o || !AI_EvalFunc_COLIsInBV_C(object, o)) continue;
       AI_tdst_Message m = MOD_NewMessage();
       Trap_fn_BuildHurtMessage(object, &m, o);
+      AI_EvalFunc_MSGSend_C(o, &m);
+      ++*out;
+    }
+  }
+}
+
+void Actor_Manager_HitActorsInZone(OBJ_tdst_GameObject* manager, i32* out, OBJ_tdst_GameObject* zone) {
+  MOD_LogCall("Actor_Manager_HitActorsInZone %u %u", plat::PtrToWord(manager), plat::PtrToWord(zone));
+  MOD_ProcFrame frame(manager);
+  *out = 0;
+  u8* vars = VarsOf(frame.Instance());
+  if (!vars || !zone) return;
+  Lists l(vars);
+  for (i32 g = 0; g < ACTORMANAGER_C_Groups; ++g) {
+    for (i32 i = 0; i < l.Count(g); ++i) {
+      OBJ_tdst_GameObject* o = MOD_Object(l.Slot(g, i));
+      if (!o || !AI_EvalFunc_COLIsInBV_C(zone, o)) continue;
+      AI_tdst_Message m = MOD_NewMessage();
+      IO_HurtZone_BuildHitMessage(zone, &m, o);
       AI_EvalFunc_MSGSend_C(o, &m);
       ++*out;
     }

@@ -63,6 +63,9 @@ void Actor_Manager_fn_Repulse_At(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
                                  const MATH_tdst_Vector* point, float radius, float a, float b, float c, float d);
 void Actor_Manager_SendToActorsInVolume(OBJ_tdst_GameObject* manager, i32* out, OBJ_tdst_GameObject* object);
 void Actor_Manager_GetCompanionTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out);
+// Every registered actor standing in the zone's bounding volume gets the hit
+// message the hurt zone builds for it; out = the number of messages sent.
+void Actor_Manager_HitActorsInZone(OBJ_tdst_GameObject* manager, i32* out, OBJ_tdst_GameObject* zone);
 // Adds the actor to the group unless it is there already.
 void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor);
 // The manager's variable at byte 688 (a debug combination of the Global

@@ -227,6 +227,8 @@ void Selun_ForgetLinkedActor(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject
 void Selun_UpdateNearHero(OBJ_tdst_GameObject* companion);
 void Selun_GetActionRating(OBJ_tdst_GameObject* companion, i32* out);
 void Selun_ForgetObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object);
+// Forgets the object, and clears her combat target when it names it.
+void Selun_DropObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object);
 
 // Her own model's procedures.
 // Her grid path to the position; sets the path tolerance and way point.
