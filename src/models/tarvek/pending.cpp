@@ -62,3 +62,7 @@ void Tarvek_SendOrderMessage(OBJ_tdst_GameObject* actor, const AI_tdst_Message* 
 void Tarvek_HudZoneQuery(OBJ_tdst_GameObject* hero, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_HudZoneQuery %u", W(hero)));
 }
+
+void Tarvek_IsInModeKind(OBJ_tdst_GameObject* hero, i32* out, i32 kind) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_IsInModeKind %u %d", W(hero), kind));
+}
