@@ -289,6 +289,65 @@ TEST_F(HintZone, ThePowerFightLessonEndsAtOnceWithoutShowings) {
   EXPECT_EQ(Voices(), (Strings{"AI_EvalFunc_SNDVoicePlayEvent_C " + W(again) + " 0xF00B0003 0 0.100000001"}));
 }
 
+TEST_F(HintZone, SimpleHintsFollowTheHerosBehaviourAndAction) {
+  const struct {
+    u32 function;
+    i32 behaviour, action, hint;
+  } cases[] = {
+      {0x0B004649u, 0, 0, 30},     {0x0B004670u, 0, 0, 36},    {0x0B004670u, 7, 1070, -1},
+      {0x0B004675u, 8, 0, 37},     {0x0B004675u, 0, 0, -1},    {0x0B00468Cu, 0, 0, 41},
+      {0x0B00468Cu, 9, 1091, -1},  {0x0B00468Fu, 9, 1091, 42}, {0x0B00469Bu, 5, 1052, 45},
+      {0x0B00469Bu, 5, 1000, -1},  {0x8A0005B4u, 3, 1501, 90}, {0x8A0005B4u, 3, 0, -1},
+      {0x8A0005B5u, 9, 1092, 89},  {0x0B004659u, 0, 0, 32},    {0x0B0047D4u, 7, 1071, 56},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.function << std::dec << " " << c.behaviour << "/" << c.action);
+    HeroIn(c.behaviour, c.action);
+    OBJ_tdst_GameObject* z = Zone(0, c.function);
+    SetZone(z, kActivated, 1);
+    For(0.06f);
+    EXPECT_EQ(Requested(), c.hint);
+  }
+  // The zones of hints 36 and 37 clear hint 0's count while they run.
+  EXPECT_EQ(Count(0), 0);
+  EXPECT_EQ(Count(6), 0);
+}
+
+TEST_F(HintZone, HintFiftyIsShownOnceThenTheZoneNeedsANewMessage) {
+  OBJ_tdst_GameObject* z = Zone(0, 0x0B0046C8u);
+  Activate(z);
+  For(0.2f);
+  EXPECT_EQ(ZoneInt(z, kActivated), 0);
+  EXPECT_TRUE(Waiting(z));
+  // Hint 50 keeps the screen its five seconds.
+  EXPECT_EQ(Mgr(hintmgr::kShownHint), 50);
+  For(4.0f);
+  EXPECT_EQ(Mgr(hintmgr::kShownHint), 50);
+  For(1.2f);
+  EXPECT_EQ(Mgr(hintmgr::kShownHint), -1);
+  Activate(z);
+  For(0.1f);
+  EXPECT_EQ(Served(), 50);
+}
+
+TEST_F(HintZone, TimedHintsSixtyFiveThenSixtySixThenTheEnd) {
+  OBJ_tdst_GameObject* z = Zone(0, 0x8A0005B8u, 0);
+  HeroAt(9.0f, 0.0f, 0.0f);
+  Activate(z);
+  For(0.1f);
+  EXPECT_EQ(Served(), 65);
+  For(7.8f);
+  EXPECT_EQ(Served(), 65);
+  For(0.2f);
+  EXPECT_EQ(Served(), 66);
+  For(7.8f);
+  EXPECT_EQ(Served(), 66);
+  EXPECT_NE(TrackFn(z, 1), nullptr);
+  For(0.2f);
+  EXPECT_EQ(TrackFn(z, 1), nullptr);
+  EXPECT_EQ(Served(), -1);
+}
+
 }  // namespace
 
 }  // namespace hint_zone_test
