@@ -204,6 +204,19 @@ TEST_F(HintManager, ClearingTheBasicHintsEveryFrame) {
   for (i32 i : {0, 4, 6}) EXPECT_EQ(Count(i), 3) << i;
 }
 
+TEST_F(HintManager, SomeHintsBlinkOnceShownAndTheNextTextDropsTheBlink) {
+  Requesting(77, 0.3f, 2);
+  ASSERT_EQ(MgrF(kTextFade), 1.0f);
+  ASSERT_EQ(text_->uc_NbEffects, 1);
+  const STR_tdst_LetterEffect& e = text_->ast_Effect[0];
+  EXPECT_EQ(e.ul_Word & 0xFFu, 2u);
+  EXPECT_EQ(e.i_String, 1);
+  // A hint without the effect: the blink goes with the old text.
+  Requesting(40, 0.5f, 1);
+  EXPECT_EQ(Shown(1), "Press the button");
+  EXPECT_EQ(text_->uc_NbEffects, 0);
+}
+
 }  // namespace
 
 }  // namespace hint_manager_test
