@@ -348,6 +348,65 @@ TEST_F(HintZone, TimedHintsSixtyFiveThenSixtySixThenTheEnd) {
   EXPECT_EQ(Served(), -1);
 }
 
+TEST_F(HintZone, TheFightLessonChoosesByTheFightAndItsSwitches) {
+  for (i32 i = 0; i < 28; ++i) SetCount(i, 9);
+  OBJ_tdst_GameObject* z = Zone(0, 0x0B0047E6u, 0);
+  Activate(z);
+  const struct {
+    i32 behaviour, engaged, hints, seen, timed, hint;
+  } cases[] = {
+      {0, 0, 1, 1, 0, 3}, {0, 0, 1, 0, 0, -1}, {0, 1, 0, 0, 0, 1},
+      {0, 1, 1, 0, 0, 2}, {5, 0, 1, 1, 0, -1}, {5, 1, 1, 0, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.behaviour << " " << c.engaged << " " << c.hints << " " << c.seen);
+    HeroIn(c.behaviour, 0);
+    Teaching(c.engaged != 0);
+    SetHero(hinthero::kCombatHints, c.hints);
+    SetMgr(hintmgr::kFightLessonTimed, c.timed);
+    For(0.06f, [&] { SetMgr(hintmgr::kCombatSeen, c.seen); });
+    EXPECT_EQ(Requested(), c.hint);
+  }
+  // Timed: hint 5 for 8 s, hint 2 until 16 s, then the cycle again.
+  SetMgr(hintmgr::kFightLessonTimed, 1);
+  For(0.1f);
+  EXPECT_EQ(Requested(), 5);
+  For(7.8f);
+  EXPECT_EQ(Requested(), 5);
+  For(0.2f);
+  EXPECT_EQ(Requested(), 2);
+  For(7.8f);
+  EXPECT_EQ(Requested(), 2);
+  For(0.3f);
+  EXPECT_EQ(Requested(), 5);
+}
+
+TEST_F(HintZone, TheRewindCountLessonCountsRewoundTime) {
+  OBJ_tdst_GameObject* z = Zone(0, 0x8A00060Eu, 0);
+  Activate(z);
+  SetCount(20, 1);
+  For(0.1f);
+  EXPECT_EQ(Requested(), 68);
+  // Rewinding at the tutorial's stage 3: the count rises once, hint 67
+  // follows, while less than ten seconds have been gathered.
+  SetState(hintgs::kTutorialStage, 3);
+  recorder_->l_State = VCR_C_Rewinding;
+  For(2.0f);
+  EXPECT_EQ(Count(20), 2);
+  EXPECT_EQ(Requested(), 67);
+  recorder_->l_State = 0;
+  For(7.0f);
+  EXPECT_EQ(Requested(), 67);
+  EXPECT_EQ(ZoneInt(z, kStarted), 4);
+  For(1.2f);
+  EXPECT_EQ(Requested(), -1);
+  EXPECT_EQ(ZoneInt(z, kStarted), 0);
+  EXPECT_EQ(Count(20), 2);
+  SetCount(20, 0);
+  Frame();
+  EXPECT_EQ(TrackFn(z, 1), nullptr);
+}
+
 }  // namespace
 
 }  // namespace hint_zone_test
