@@ -176,8 +176,15 @@ TEST_F(HintManager, ForbiddenHintsDropRequestsAndFadeTheShownTextOut) {
   EXPECT_EQ(Mgr(kShownHint), -1);
   EXPECT_EQ(Mgr(kLastRequest), -1);
   EXPECT_EQ(Shown(1), "");
-  // The text effect is hidden.
+  // On the main menu's map (its display value not above 0) hints run with
+  // the interface off.
+  SetState(hintgs::kCurrentMap, 0x0E00016C);
+  Requesting(40, 0.3f);
+  EXPECT_EQ(Shown(1), "Roll away");
+  For(0.3f);
+  EXPECT_EQ(Shown(1), "");
   // Hints allowed again: the same request shows.
+  SetState(hintgs::kCurrentMap, 0x4D0006E2);
   MOD_SetInt(VarsOf(interface_), gim::kOffCount, 0);
   Requesting(40, 0.3f);
   EXPECT_EQ(Shown(1), "Roll away");

@@ -407,6 +407,37 @@ TEST_F(HintZone, TheRewindCountLessonCountsRewoundTime) {
   EXPECT_EQ(TrackFn(z, 1), nullptr);
 }
 
+TEST_F(HintZone, ThePowerButtonLessonEndsAfterFourReleases) {
+  OBJ_tdst_GameObject* z = Zone(0, 0x0B0047B1u, 0);
+  Activate(z);
+  SetCount(19, 1);
+  Teaching(true);
+  SetHero(hinthero::kControl, 1);
+  For(0.1f);
+  EXPECT_EQ(Requested(), 79);
+  Hold(5);
+  Frame();
+  EXPECT_EQ(Requested(), 80);
+  for (i32 release = 1; release <= 4; ++release) {
+    SCOPED_TRACE(release);
+    INO_gul_Buttons &= ~(1u << 5);
+    INO_gul_PrevButtons |= 1u << 5;
+    Frame();
+    INO_gul_PrevButtons = 0;
+    EXPECT_EQ(ZoneInt(z, kFlag28), release);
+    if (release == 4) break;
+    // Five seconds without hint 79 after a release, then it is back.
+    For(4.9f);
+    EXPECT_EQ(Requested(), -1);
+    For(0.2f);
+    EXPECT_EQ(Requested(), 79);
+    Hold(5);
+    Frame();
+  }
+  EXPECT_EQ(TrackFn(z, 1), nullptr);
+  EXPECT_EQ(Count(19), 1);
+}
+
 }  // namespace
 
 }  // namespace hint_zone_test
