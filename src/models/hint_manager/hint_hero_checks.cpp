@@ -70,8 +70,9 @@ int Hint_Manager_fn_CheckHeroHints() {
       c.Request(9, kHint9Text);
   }
   const i32 power = c.Ask(Hint_GetHeroPowerCount);
-  if (c.May(18) && power == 2) c.Timed(18, kHint18Started, 1, 8.0f, kHint18Text);
-  if (c.I(kHint18Started) && !c.Within(8.0f)) {
+  const bool may18 = c.May(18);
+  if (may18 && power == 2) c.Timed(18, kHint18Started, 1, 8.0f, kHint18Text);
+  if (may18 && c.I(kHint18Started) && !c.Within(8.0f)) {
     OBJ_tdst_GameObject* global = MOD_Object(r.global);
     i32 said = 0;
     Global_GetGameStateBit(global, &said, kVoiceBit);
