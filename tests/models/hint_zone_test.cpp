@@ -438,6 +438,50 @@ TEST_F(HintZone, ThePowerButtonLessonEndsAfterFourReleases) {
   EXPECT_EQ(Count(19), 1);
 }
 
+TEST_F(HintZone, HintTenUntilTheHeroHeals) {
+  OBJ_tdst_GameObject* z = Zone(0, 0x0B00465Eu);
+  Activate(z);
+  SetHero(hinthero::kHealthMax, 100);
+  SetHero(hinthero::kHealth, 100);
+  For(0.1f);
+  EXPECT_EQ(Requested(), -1);
+  SetHero(hinthero::kHealth, 50);
+  For(0.1f);
+  EXPECT_EQ(Requested(), 10);
+  EXPECT_EQ(Count(10), 3);
+  // The healing action: one showing less and the zone is done.
+  HeroPlays(379);
+  Frame();
+  EXPECT_EQ(Count(10), 2);
+  EXPECT_EQ(TrackFn(z, 1), nullptr);
+}
+
+TEST_F(HintZone, HintSeventyOneInTwentyFiveSecondCyclesOfAFight) {
+  OBJ_tdst_GameObject* z = Zone(0, 0x8A000602u, 0);
+  Activate(z);
+  Teaching(false);
+  For(1.0f);
+  EXPECT_EQ(Requested(), -1);
+  EXPECT_NE(TrackFn(z, 1), nullptr);
+  for (i32 i : {1, 2, 3, 4, 21, 22}) EXPECT_EQ(Count(i), 0) << i;
+  EXPECT_EQ(Count(5), 3);
+  Teaching(true);
+  For(0.1f);
+  EXPECT_EQ(Requested(), 71);
+  For(9.8f);
+  EXPECT_EQ(Requested(), 71);
+  For(0.2f);
+  EXPECT_EQ(Requested(), -1);
+  For(15.0f);
+  EXPECT_EQ(ZoneInt(z, kFlag20), 1);
+  For(0.2f);
+  EXPECT_EQ(Requested(), 71);
+  // The fight over: the zone is done.
+  Teaching(false);
+  Frame();
+  EXPECT_EQ(TrackFn(z, 1), nullptr);
+}
+
 }  // namespace
 
 }  // namespace hint_zone_test
