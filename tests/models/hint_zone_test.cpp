@@ -482,6 +482,42 @@ TEST_F(HintZone, HintSeventyOneInTwentyFiveSecondCyclesOfAFight) {
   EXPECT_EQ(TrackFn(z, 1), nullptr);
 }
 
+TEST_F(HintZone, TheActionLessonTeachesHintTwentyOneThenFortyNine) {
+  OBJ_tdst_GameObject* z = Zone(0, 0x8A000621u, 0);
+  Activate(z);
+  Teaching(true);
+  For(0.1f);
+  EXPECT_EQ(Requested(), 21);
+  EXPECT_EQ(Mgr(hintmgr::kClearBasicHintsOn), 1);
+  for (i32 i = 1; i <= 5; ++i) EXPECT_EQ(Count(i), 0) << i;
+  // The action: hint 49 for 1.2 s, then hint 21 no more in this cycle.
+  HeroIn(16, 1602);
+  Frame();
+  EXPECT_EQ(Requested(), 49);
+  HeroIn(0, 0);
+  For(1.0f);
+  EXPECT_EQ(Requested(), 49);
+  For(0.3f);
+  EXPECT_EQ(Requested(), -1);
+  // Each new success of the hero (its variable 520 rising) uses a showing.
+  const i32 states[] = {1, 1, 0, 1};
+  for (i32 s : states) {
+    SetHero(hinthero::kState520, s);
+    Frame();
+  }
+  EXPECT_EQ(Count(21), 1);
+  // Twenty-five seconds after the start a new cycle teaches hint 21 again.
+  For(24.0f);
+  EXPECT_EQ(Requested(), 21);
+  SetHero(hinthero::kState520, 0);
+  Frame();
+  SetHero(hinthero::kState520, 1);
+  Frame();
+  EXPECT_EQ(Count(21), 0);
+  For(0.1f);
+  EXPECT_EQ(Requested(), -1);
+}
+
 }  // namespace
 
 }  // namespace hint_zone_test
