@@ -18,6 +18,11 @@ constexpr u32 kHint55 = 0x0B0047A8u, kHint38 = 0x0B00467Au, kHint57Or58 = 0x0B00
               kAnswers = 0x0B0047BBu, kPowerFight = 0x0B0047BDu, kActionPair = 0x0B0047F4u, kTimed70 = 0x8A0005B6u;
 constexpr u32 kAlliedModel = 0x3300068Eu;
 constexpr u32 kAlliedVars = 0x6E000930u, kAlliedInstance = 0x6E000931u;
+// The enemy model the target lessons wait for, with its two state ints.
+constexpr u32 kEnemyModel = 0x320007AFu, kEnemyVars = 0x6E000932u, kEnemyInstance = 0x6E000933u;
+inline const MOD_tdst_VarLayout kEnemyLayout[] = {{1236, MOD_VarKind::Int, MOD_VarKind::Int, {}, "mi_State1236"},
+                                                  {1240, MOD_VarKind::Int, MOD_VarKind::Int, {}, "mi_State1240"}};
+inline const MOD_tdst_Model kEnemyModelLayout = {"Enemy", kEnemyLayout, 2};
 
 class HintZone : public hinttest::HintWorld {
  protected:
@@ -34,6 +39,11 @@ class HintZone : public hinttest::HintWorld {
       b.AddFile(kAlliedVars, aitool::VarsFile(v));
       b.AddFile(kAlliedModel, aitool::ModelFile({{kAlliedVars, ".ova"}}));
       b.AddFile(kAlliedInstance, aitool::InstanceFile(kAlliedModel, 0));
+      aitool::Vars e;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(kEnemyModelLayout), &e, &error)) << error;
+      b.AddFile(kEnemyVars, aitool::VarsFile(e));
+      b.AddFile(kEnemyModel, aitool::ModelFile({{kEnemyVars, ".ova"}}));
+      b.AddFile(kEnemyInstance, aitool::InstanceFile(kEnemyModel, 0));
     };
     LoadHints();
     HeroAt(0.0f, 0.0f, 0.0f);
@@ -516,6 +526,46 @@ TEST_F(HintZone, TheActionLessonTeachesHintTwentyOneThenFortyNine) {
   EXPECT_EQ(Count(21), 0);
   For(0.1f);
   EXPECT_EQ(Requested(), -1);
+}
+
+TEST_F(HintZone, TheTargetLessonCyclesAndCountsCaughtEnemies) {
+  OBJ_tdst_GameObject* z = Zone(0, 0x8A000620u, 0);
+  Activate(z);
+  Teaching(true);
+  For(0.1f);
+  EXPECT_EQ(Requested(), 62);
+  For(7.8f);
+  EXPECT_EQ(Requested(), 62);
+  For(0.2f);
+  EXPECT_EQ(Requested(), 22);
+  HeroIn(16, 1601);
+  Frame();
+  EXPECT_EQ(Requested(), 63);
+  HeroIn(0, 0);
+  For(1.0f);
+  EXPECT_EQ(Requested(), 63);
+  For(0.3f);
+  EXPECT_EQ(Requested(), -1);
+  For(7.0f);
+  EXPECT_EQ(Requested(), 62);
+  // The hero's target caught in the state the lesson waits for: one showing
+  // of hint 22 each 2.5 s while it lasts.
+  OBJ_tdst_GameObject* enemy = Loose();
+  enemy->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+  enemy->pst_Behaviour->pst_AIInstance = OwnInstance(kEnemyInstance);
+  MOD_SetInt(VarsOf(enemy), 1236, 158);
+  MOD_SetInt(VarsOf(enemy), 1240, 3);
+  SetHero(hinthero::kTarget, static_cast<i32>(plat::PtrToWord(enemy)));
+  SetHero(hinthero::kState520, 1);
+  For(0.1f);
+  EXPECT_EQ(Count(22), 3);
+  MOD_SetInt(VarsOf(enemy), 1240, 4);
+  For(0.1f);
+  EXPECT_EQ(Count(22), 2);
+  For(2.3f);
+  EXPECT_EQ(Count(22), 2);
+  For(0.2f);
+  EXPECT_EQ(Count(22), 1);
 }
 
 }  // namespace
