@@ -568,6 +568,28 @@ TEST_F(HintZone, TheTargetLessonCyclesAndCountsCaughtEnemies) {
   EXPECT_EQ(Count(22), 1);
 }
 
+TEST_F(HintZone, HintSeventyFourOutlivesTheVolumeByOneAndAHalfSeconds) {
+  OBJ_tdst_GameObject* z = Zone(0, 0x0B0047B6u);
+  Activate(z);
+  For(0.1f);
+  EXPECT_EQ(Requested(), 74);
+  // Outside: still requested for 1.5 s, then back to waiting.
+  HeroAt(5.0f, 0.0f, 0.0f);
+  For(1.4f);
+  EXPECT_EQ(Requested(), 74);
+  EXPECT_TRUE(Running(z, 0x0B0047B6u));
+  For(0.2f);
+  EXPECT_TRUE(Waiting(z));
+  // Inside again, the hero's action 2501 ends the zone 1.5 s later.
+  HeroAt(0.0f, 0.0f, 0.0f);
+  For(0.1f);
+  HeroIn(25, 2501);
+  For(1.4f);
+  EXPECT_TRUE(Running(z, 0x0B0047B6u));
+  For(0.2f);
+  EXPECT_EQ(TrackFn(z, 1), nullptr);
+}
+
 }  // namespace
 
 }  // namespace hint_zone_test
