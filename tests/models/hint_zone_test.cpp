@@ -590,6 +590,23 @@ TEST_F(HintZone, HintSeventyFourOutlivesTheVolumeByOneAndAHalfSeconds) {
   EXPECT_EQ(TrackFn(z, 1), nullptr);
 }
 
+TEST_F(HintZone, HintTwentyEightThenTwentyNineInTheAction) {
+  OBJ_tdst_GameObject* z = Zone(0, 0x0B00463Eu);
+  Activate(z);
+  HeroPlays(42);
+  Frame();
+  Frame();
+  // Not served yet: hint 28 first, whatever the action.
+  EXPECT_EQ(Requested(), 28);
+  EXPECT_EQ(ZoneInt(z, kStarted), 0);
+  For(0.1f);
+  EXPECT_EQ(ZoneInt(z, kStarted), 1);
+  EXPECT_EQ(Requested(), 29);
+  HeroPlays(41);
+  Frame();
+  EXPECT_EQ(Requested(), 28);
+}
+
 }  // namespace
 
 }  // namespace hint_zone_test
