@@ -12,6 +12,8 @@
 // order of their rows; the Global model's rows have no number yet.
 #define MOD_LINK_TABLES(X) \
   X(VcrControl)            \
+  X(HintManager)           \
+  X(HintZone)              \
   X(DialogueSequencer35)   \
   X(GlobalFlagSwitch)      \
   X(DialogueSequencer72)   \

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/interp/ai_factory.h"
+#include "ai/library/ai_control.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_grid.h"
 #include "base/clock/engine_clock.h"
@@ -441,6 +442,10 @@ TEST_F(IoBox, AMovedBoxFreesItsOldCellsAndBlocksTheNewOnesInOneFrame) {
 }
 
 TEST_F(IoBox, ABoxAtRestReblocksItsCellsEveryEleventhFrame) {
+  // The period counts on the AI's 8-bit frame counter, whose wrap shortens
+  // or lengthens one period: started from 0 the test stays clear of it,
+  // whatever frames earlier tests ran.
+  AI_guc_FrameCounter = 0;
   grid_ = true;
   LoadBox({{"mi_BlockGrid", {1}}, {"mi_GridShape", {3}}, {"mi_GridValue", {5}}});
   Place(box_, {3.0f, 3.0f, 0.0f});

@@ -594,3 +594,13 @@ void Actor_Manager_GetCompanionTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_Gam
   else if (seen)
     *out = companion;
 }
+
+void Actor_Manager_GetFlag300(OBJ_tdst_GameObject* manager, i32* out) {
+  *out = 0;
+  MOD_ReadOtherVar(plat::PtrToWord(manager), 300, out, 4);
+}
+
+void Actor_Manager_GetVar1800(OBJ_tdst_GameObject* manager, i32* out) {
+  *out = 0;
+  MOD_ReadOtherVar(plat::PtrToWord(manager), 1800, out, 4);
+}

@@ -71,6 +71,11 @@ void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_
 // The manager's variable at byte 688 (a debug combination of the Global
 // object needs it set).
 void Actor_Manager_GetFlag688(OBJ_tdst_GameObject* manager, i32* out);
+// The manager's ints at bytes 300 and 1800 (0 when it has none there).
+void Actor_Manager_GetFlag300(OBJ_tdst_GameObject* manager, i32* out);
+void Actor_Manager_GetVar1800(OBJ_tdst_GameObject* manager, i32* out);
+// 1 when the actor is listed and engaged.
+void Actor_Manager_IsActorEngaged(OBJ_tdst_GameObject* manager, i32* out, OBJ_tdst_GameObject* actor);
 // The manager's slow-motion flag: 1 while a slow motion runs.
 void Actor_Manager_IsSlowMotion(OBJ_tdst_GameObject* manager, i32* out);
 // The object that started the running slow motion (none when none runs).

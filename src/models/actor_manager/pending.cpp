@@ -30,3 +30,9 @@ void Actor_Manager_GetSlowMotionOwner(OBJ_tdst_GameObject* manager, OBJ_tdst_Gam
 void Actor_Manager_SetSlowMotion(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object, i32 on) {
   PLAT_PendingCall(0, "Actor_Manager_SetSlowMotion %u %u %d", plat::PtrToWord(manager), plat::PtrToWord(object), on);
 }
+
+// 0 (not engaged), unless the pending-call listener answers.
+void Actor_Manager_IsActorEngaged(OBJ_tdst_GameObject* manager, i32* out, OBJ_tdst_GameObject* actor) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "Actor_Manager_IsActorEngaged %u %u", plat::PtrToWord(manager),
+                                           plat::PtrToWord(actor)));
+}

@@ -223,6 +223,10 @@ void GameInterfaceManager_IsActive(OBJ_tdst_GameObject* manager, i32* out) {
   *out = v.I(kOffCount) == 0 && !AI_EvalFunc_AITrackIs_C(kTrackDisplay, GIM_Refs().waitOn) ? 1 : 0;
 }
 
+void GameInterfaceManager_AreHintsAllowed(OBJ_tdst_GameObject* manager, i32* out) {
+  GameInterfaceManager_IsActive(manager, out);
+}
+
 void GameInterfaceManager_SetGaugeMode(OBJ_tdst_GameObject* manager, i32 mode) {
   MOD_LogCall("GameInterfaceManager_SetGaugeMode %u %d", W(manager), mode);
   MOD_ProcFrame frame(manager);

@@ -70,6 +70,9 @@ void GameInterfaceManager_SetGaugeMode(OBJ_tdst_GameObject* manager, i32 mode);
 void GameInterfaceManager_FadeIn(OBJ_tdst_GameObject* manager, float seconds);
 // Copies the hero's counters and draws them (instant: no stepping).
 void GameInterfaceManager_Sync(OBJ_tdst_GameObject* manager, i32 instant);
+// 1 while no switch-off is pending and the wait after a switch-on does not
+// run on track 2: the tutorial hints may show.
+void GameInterfaceManager_AreHintsAllowed(OBJ_tdst_GameObject* manager, i32* out);
 // out = target when it lies within step of current, else current moved by
 // step toward it.
 void GameInterfaceManager_StepToward(OBJ_tdst_GameObject* manager, float* out, float current, float target,

@@ -68,3 +68,7 @@ void Tarvek_HudZoneQuery(OBJ_tdst_GameObject* hero, i32* out) {
 void Tarvek_GetThreatRating(OBJ_tdst_GameObject* hero, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_GetThreatRating %u", W(hero)));
 }
+
+void Tarvek_IsInModeKind(OBJ_tdst_GameObject* hero, i32* out, i32 kind) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_IsInModeKind %u %d", W(hero), kind));
+}

@@ -72,6 +72,8 @@ int Tarvek_StopRunEffect();
 // Procedures: the object first, then the parameters, then the out-parameters.
 
 // Pad input, gated by b_InputEnabled (0 while it is off), and the stick.
+// 1 when the hero is in a mode of the kind.
+void Tarvek_IsInModeKind(OBJ_tdst_GameObject* hero, i32* out, i32 kind);
 void Tarvek_fn_bIsButtonJustPressed(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
 void Tarvek_fn_bIsButtonJustReleased(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
 void Tarvek_fn_iIsButtonDown(OBJ_tdst_GameObject* hero, i32 pad, i32 button, i32* out);
