@@ -933,6 +933,76 @@ TEST_F(SelunActions, AfterUsingATargetSheReportsItOrSnapsToItsReference) {
   }
 }
 
+// The grab point on her target: the edge before her, kept on it, within
+// the heights searched.
+TEST_F(SelunActions, TheClimbPointLiesOnTheTargetsEdgeBeforeHer) {
+  OBJ_tdst_GameObject* block = modtest::SegmentObject(World(), {{{-1, 0.6f, 2}, {1, 0.6f, 2}, {0, -1, 0}, 0x1}});
+  SetRef(mo_InteractionTarget, block);
+  V point{-9, -9, -9};
+  Selun_FindClimbPoint(companion_, &point, -0.5f, 1.0f, 1.0f, 3.2f, 1);
+  ExpectNear(point, V{0, 0.6f, 2});
+  ExpectNear(Vec(mv_ClimbSight), V{0, 1, 0});
+  ExpectNear(Vec(mv_WantedDirection), V{0, 1, 0});
+  EXPECT_EQ(Int(mi_LedgeKind), 1);
+  // Too high for the search: nothing.
+  Selun_FindClimbPoint(companion_, &point, -0.5f, 1.0f, 1.0f, 1.5f, 1);
+  EXPECT_EQ(point.z, kNone) << "too high";
+  Place(block, {0, 0, -1000});
+}
+
+// The climb onto an object: the hoist, standing on the support, then the
+// step off into a short fall.
+TEST_F(SelunActions, TheClimbHoistsHerThenStepsHerOff) {
+  OBJ_tdst_GameObject* top = modtest::SegmentObject(World(), {{{-1, 0.6f, 2}, {1, 0.6f, 2}, {0, -1, 0}, 0x1}});
+  const V grab{0, 0.6f, 2};
+  MOD_SetVector(Her(), mv_ClimbPoint, &grab);
+  SetInt(mi_SubState, 7000);
+  Play(companion_, 115);
+  Finished(true);
+  SetTrack(2, kClimbKey);
+  Run();
+  EXPECT_EQ(Int(mi_SubState), 7001);
+  EXPECT_EQ(Action(), 116);
+  EXPECT_EQ(Int(mi_StepEndAction), 117);
+  ExpectNear(Vec(mv_StepTarget + 4), V{0, 0.6f, 2 - 2.05f});
+  EXPECT_EQ(Track(2), nullptr);
+  EXPECT_EQ(Track(1), Function(kOrientKey));
+  SetTrack(1, 0);
+  SetTrack(2, kClimbKey);
+  Finished(true);
+  Run();
+  EXPECT_EQ(Int(mi_SubState), 7003);
+  EXPECT_EQ(Action(), 118);
+  ExpectNear(Vec(mv_StandPoint), grab);
+  Finished(true);
+  Run();
+  EXPECT_EQ(Int(mi_State), SELUN_C_StateFall);
+  EXPECT_EQ(Track(2), Function(kFallKey));
+  EXPECT_TRUE(Logged("Selun_StartFall " + W(companion_) + " 119 0 0 20 0 10"));
+  Place(top, {0, 0, -1000});
+}
+
+TEST_F(SelunActions, TheStepUpEndsOnTheLedgeOnlyAfterTheHighOne) {
+  const struct {
+    i32 action;
+    bool ledge;
+  } cases[] = {{84, false}, {85, false}, {86, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    Play(companion_, c.action);
+    Finished(true);
+    SetInt(mi_State, SELUN_C_StateFollow);
+    SetTrack(2, kTurnActionKey);
+    Run();
+    EXPECT_EQ(Int(mi_State), c.ledge ? SELUN_C_StateLedge : SELUN_C_StateFollow);
+    EXPECT_EQ(Track(2), Function(c.ledge ? kLedgeKey : kBhvFollowKey));
+    EXPECT_EQ(Action(), c.ledge ? c.action : 5);
+    if (c.ledge) {
+      EXPECT_EQ(Int(mi_SubState), 3003);
+    }
+  }
+}
+
 class SelunLadder : public SelunActions {
  protected:
   void SetUp() override {
@@ -1003,6 +1073,23 @@ TEST_F(SelunLadder, ClimbingStopsShortOfTheMeasuredLength) {
     EXPECT_EQ(Action(), c.after);
     EXPECT_EQ(Track(2), Function(c.leaves ? kLadderEndKey : kLadderStartKey));
   }
+}
+
+TEST_F(SelunLadder, OffTheLadderSheFollowsAgain) {
+  SetInt(mi_WayPoint, 4);
+  SetRef(mo_InteractionTarget, ladder_);
+  Play(companion_, 44);
+  Finished(false);
+  SetTrack(2, kLadderEndKey);
+  Run();
+  EXPECT_EQ(Track(2), Function(kLadderEndKey));
+  Finished(true);
+  Run();
+  EXPECT_EQ(Track(2), Function(kBhvFollowKey));
+  EXPECT_EQ(Int(mi_State), SELUN_C_StateFollow);
+  EXPECT_EQ(Int(mi_WayPoint), -1);
+  EXPECT_EQ(Int(mi_LadderRequest), 0);
+  EXPECT_EQ(Word(mo_InteractionTarget), 0u);
 }
 
 }  // namespace
