@@ -628,6 +628,77 @@ TEST_F(SelunFight, JoiningSetsTheSubStateOfTheAction) {
   }
 }
 
+// After a shot she draws again unless combat is off for her, she is too far
+// from the hero or an order of priority above 200 calls her away.
+TEST_F(SelunFight, AfterAShotSheDrawsAgainOrLeaves) {
+  const struct {
+    i32 enabled, tooFar, priority;
+    bool leaves;
+  } cases[] = {{1, 0, 0, false}, {1, 0, 200, false}, {1, 0, 201, true}, {0, 0, 0, true}, {1, 1, 0, true}};
+  OBJ_tdst_GameObject* order = Order(0, 0);
+  SetSlot(0, order);
+  SetInt(mi_CurrentOrder, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.enabled) + " " + std::to_string(c.tooFar) + " " + std::to_string(c.priority));
+    MOD_SetInt(VarsOf(order), SelunOrderVar::i_OrderPriority, c.priority);
+    SetInt(mi_CombatEnabled, c.enabled);
+    SetInt(mi_TooFar, c.tooFar);
+    SetInt(mi_State, SELUN_C_StateCombat);
+    SetInt(mi_SubState, 5003);
+    SetInt(mi_AimTurning, 1);
+    SetRef(mo_CombatTarget, bird_);
+    const V aim{1, 2, 3};
+    MOD_SetVector(Her(), mv_AimPoint, &aim);
+    Play(companion_, 121);
+    SetTrack(2, kCombatKey);
+    Run();
+    EXPECT_EQ(Int(mi_State), c.leaves ? SELUN_C_StateFollow : SELUN_C_StateCombat);
+    EXPECT_EQ(Word(mo_CombatTarget), c.leaves ? 0u : plat::PtrToWord(bird_));
+    EXPECT_EQ(Action(), c.leaves ? 79 : 121);
+    ExpectNear(Vec(mv_AimPoint), V{0, 0, 0});
+    if (!c.leaves) {
+      EXPECT_EQ(Int(mi_SubState), 5001);
+      EXPECT_EQ(Int(mi_AimTurning), 0);
+    }
+  }
+}
+
+TEST_F(SelunFight, ReadyWithATargetSheAimsUnlessItIsHerself) {
+  const struct {
+    i32 sub;
+    bool herself;
+    i32 action, next;
+  } cases[] = {{5005, false, 28, 5002}, {5005, true, 104, 5005}, {5006, false, 79, 5005}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sub);
+    SetInt(mi_SubState, c.sub);
+    SetRef(mo_CombatTarget, c.herself ? companion_ : bird_);
+    Place(bird_, {0, 10, 0});
+    Play(companion_, 1);
+    SetTrack(2, kCombatKey);
+    Run();
+    EXPECT_EQ(Int(mi_SubState), c.next);
+    EXPECT_EQ(Action(), c.action);
+    EXPECT_EQ(Int(mi_State), SELUN_C_StateCombat);
+  }
+}
+
+TEST_F(SelunFight, ARefusingFightersListIsReportedAndSheFightsAnyway) {
+  MOD_SetInt(VarsOf(gameState_), 304, 1);
+  SetInt(mi_State, SELUN_C_StateFollow);
+  SetTrack(2, kBhvFollowKey);
+  calls_.Clear();
+  Selun_JoinCombat(companion_, 28);
+  EXPECT_EQ(calls_.Named("AI_ModelErrorReport"), Strings{"AI_ModelErrorReport Unable to join combat"});
+  EXPECT_EQ(Int(mi_State), SELUN_C_StateCombat);
+  EXPECT_EQ(Track(2), Function(kCombatKey));
+  Selun_LeaveCombat(companion_, 2);
+  EXPECT_EQ(Int(mi_State), SELUN_C_StateFollow);
+  EXPECT_EQ(Word(mo_CombatTarget), 0u);
+  EXPECT_EQ(Track(2), Function(kBhvFollowKey));
+  EXPECT_EQ(Action(), 2);
+}
+
 // ---------------------------------------------------------------------------
 // Falls and ledges.
 
