@@ -773,6 +773,31 @@ TEST_F(SelunFalls, WithoutGroundUnderHerSheSlidesOff) {
   Place(far, {0, 0, -1000});
 }
 
+// A jump on her track: the take-off first, then the launch and the fall.
+TEST_F(SelunFalls, AJumpTakesOffThenFlies) {
+  Stand(companion_, {0, 0, 0});
+  ENG_gf_GameTime = 800.0f;
+  const V target{4, 0, 0};
+  MOD_SetVector(Her(), mv_JumpTarget, &target);
+  SetFloat(mf_JumpHeight, 1.5f);
+  SetInt(mi_Flags, static_cast<i32>(SELUN_C_FlagFalling));
+  SetTrack(2, kBhvFollowKey);
+  {
+    MOD_ProcFrame frame(companion_);
+    AI_gi_CurrentTrack = 2;
+    Selun_StartFall(companion_, 18, 1, 1, -1, 0, 0);
+    AI_gi_CurrentTrack = 0;
+  }
+  EXPECT_EQ(Track(2), Function(kJumpStartKey));
+  EXPECT_EQ(Int(mi_State), SELUN_C_StateFall);
+  EXPECT_EQ(Int(mi_Flags), static_cast<i32>(SELUN_C_FlagBallistic));
+  EXPECT_EQ(Float(mf_FallStartTime), 800.0f);
+  EXPECT_EQ(Action(), 18);
+  Run();
+  EXPECT_EQ(Track(2), Function(kFallKey));
+  EXPECT_EQ(AI_EvalFunc_DYNGetFlags_C(companion_) & 0x40000000, 0);
+}
+
 TEST_F(SelunFalls, OutOfTheWorldTheFallEndsWithoutDeath) {
   Falling(300.0f);
   World()->l_NbReports = 0;
