@@ -592,6 +592,30 @@ TEST_F(SelunFight, ATargetFarOffHerSightIsTurnedToNotShot) {
   }
 }
 
+// A target more than 45 degrees off starts a turn of 0.533 s; she shoots
+// only once it is over.
+TEST_F(SelunFight, AWideAimTurnsHerFirst) {
+  const float a = 60.0f * 3.14159265f / 180.0f;
+  ENG_gf_GameTime = 900.0f;
+  Aiming({-10 * std::sin(a), 10 * std::cos(a), 1.25f}, 800.0f);
+  Run();
+  EXPECT_EQ(Int(mi_AimTurning), 1);
+  EXPECT_EQ(Float(mf_AimStartTime), 900.0f);
+  ExpectNear(Vec(mv_SavedSight), kAhead);
+  ENG_gf_GameTime = 900.5f;
+  Run();
+  EXPECT_EQ(Int(mi_AimTurning), 1);
+  EXPECT_TRUE(Arrows().empty());
+  ENG_gf_GameTime = 900.6f;
+  Run();
+  EXPECT_EQ(Int(mi_AimTurning), 0);
+  ExpectNear(Sight(companion_), V{-std::sin(a), std::cos(a), 0}, 1e-3f);
+  EXPECT_TRUE(Arrows().empty());
+  ENG_gf_GameTime = 900.62f;
+  Run();
+  EXPECT_EQ(Arrows().size(), 1u);
+}
+
 TEST_F(SelunFight, ReadyWithoutATargetSheWaitsThreeSecondsThenFollows) {
   const struct {
     float ago;
