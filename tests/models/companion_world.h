@@ -49,17 +49,27 @@ constexpr u32 kCarryPoint = 3648;
 
 using K = MOD_VarKind;
 inline const MOD_tdst_VarLayout kOrderRows[] = {
+    {4, K::Float, K::Float, {}, "f_OrderWindowEnd"},
     {SelunOrderVar::f_OrderWaitTime, K::Float, K::Float, {}, "f_OrderWaitTime"},
     {SelunOrderVar::f_OrderAction, K::Float, K::Float, {}, "f_OrderAction"},
+    {16, K::Int, K::Int, {}, "i_OrderTimeMode"},
+    {20, K::Float, K::Float, {}, "f_OrderPeak"},
     {SelunOrderVar::i_OrderPriority, K::Int, K::Int, {}, "i_OrderPriority"},
+    {40, K::Int, K::Int, {}, "i_OrderTimePercent"},
     {SelunOrderVar::i_OrderKind, K::Int, K::Int, {}, "i_OrderKind"},
     {SelunOrderVar::o_OrderObject, K::Object, K::Object, {}, "o_OrderObject"},
     {SelunOrderVar::o_OrderPlace, K::Object, K::Object, {}, "o_OrderPlace"},
     {SelunOrderVar::b_OrderDone, K::Int, K::Int, {}, "b_OrderDone"},
 };
-inline const MOD_tdst_Model kOrderLayout = {"OrderObject", kOrderRows, 7};
+inline const MOD_tdst_Model kOrderLayout = {"OrderObject", kOrderRows, 11};
 inline const MOD_tdst_VarLayout kWordRow[] = {{0, K::Int, K::Int, {}, "i_Word"}};
 inline const MOD_tdst_Model kWordLayout = {"Word", kWordRow, 1};
+// A used target: its reference object, lever value, told object and wait.
+inline const MOD_tdst_VarLayout kUsedRows[] = {{0, K::Object, K::Object, {}, "o_Reference"},
+                                               {12, K::Float, K::Float, {}, "f_Lever"},
+                                               {16, K::Object, K::Object, {}, "o_Told"},
+                                               {20, K::Float, K::Float, {}, "f_SnapWait"}};
+inline const MOD_tdst_Model kUsedLayout = {"UsedTarget", kUsedRows, 4};
 inline const MOD_tdst_VarLayout kHeroRows[] = {{kCarryPoint, K::Object, K::Object, {}, "o_CarryPoint"}};
 inline const MOD_tdst_Model kHeroLayout = {"Hero", kHeroRows, 1};
 
@@ -87,7 +97,7 @@ class CompanionWorld : public smalltest::SmallModelWorld {
       add(SELUNORDERTRIGGER_gst_Model, kTriggerVars, kTriggerModel, kTriggerInstance, kTriggers);
       add(SANDBIRD_gst_Model, kBirdVars, kBirdModel, kBirdInstance, 1);
       add(kHeroLayout, kHeroVars, kHeroModel, kHeroInstance, 1);
-      add(kWordLayout, kInteractiveVars, kInteractiveModel, kInteractiveInstance, 1);
+      add(kUsedLayout, kInteractiveVars, kInteractiveModel, kInteractiveInstance, 1);
     };
   }
   void TearDown() override {
@@ -98,11 +108,13 @@ class CompanionWorld : public smalltest::SmallModelWorld {
   // Loads the world: the companion with the initial words (her order slots
   // empty, no current order, no factory key, her timer stopped unless
   // given) running `tracks`.
-  void LoadCompanion(std::map<std::string, std::vector<u32>> initial = {}, const u32 (&tracks)[5] = {0, 0, 0, 0, 0}) {
+  // `more` rows join her link table (their keys leave the plain functions).
+  void LoadCompanion(std::map<std::string, std::vector<u32>> initial = {}, const u32 (&tracks)[5] = {0, 0, 0, 0, 0},
+                     const std::vector<modtest::Row>& more = {}) {
     initial.try_emplace("mi_CurrentOrder", std::vector<u32>{0xFFFFFFFFu});
     initial.try_emplace("mk_SaveOwner", std::vector<u32>{0xFFFFFFFFu});
     initial.try_emplace("mf_LifeTimer", std::vector<u32>{aitool::FloatWord(-1.0f)});
-    const std::vector<modtest::Row> rows = {{kInitKey, MOD_Native<Selun_Init686>},
+    std::vector<modtest::Row> rows = {{kInitKey, MOD_Native<Selun_Init686>},
                                             {kReadKey, MOD_Native<SelunOrderTrigger_ReadMessages>},
                                             {kSendKey, MOD_Native<SelunOrderTrigger_SendOrder>},
                                             {kTriggerInitKey, MOD_Native<SelunOrderTrigger_Init>},
@@ -114,8 +126,14 @@ class CompanionWorld : public smalltest::SmallModelWorld {
                                             {kRemoveKey, MOD_Native<Selun_Remove>},
                                             {kTurnActionKey, MOD_Native<Selun_Bhv_TurnAction>},
                                             {kLedgeKey, MOD_Native<Selun_Bhv_Ledge>}};
-    LoadModel(SELUN_gst_Model, initial, rows, tracks, 1,
-              {kStopKey, kWaitKey, kBusyKey, kWallEndKey, kRetrievedKey, kRetrievedStandingKey, kFollowKey});
+    std::vector<u32> plain;
+    for (u32 key : {kStopKey, kWaitKey, kBusyKey, kWallEndKey, kRetrievedKey, kRetrievedStandingKey, kFollowKey}) {
+      bool routine = false;
+      for (const modtest::Row& r : more) routine = routine || r.key == key;
+      if (!routine) plain.push_back(key);
+    }
+    rows.insert(rows.end(), more.begin(), more.end());
+    LoadModel(SELUN_gst_Model, initial, rows, tracks, 1, plain);
     companion_ = hero_;
     OBJ_gpst_SpecialActor = companion_;
     player_ = Object(OwnInstance(kHeroInstance));
@@ -206,13 +224,14 @@ class CompanionWorld : public smalltest::SmallModelWorld {
       if (!TAB_KeyTable_Find(t, plat::PtrToWord(o))) TAB_KeyTable_Add(t, plat::PtrToWord(o), o->ul_IdentityFlags);
   }
 
-  // The object plays `action` from a kit of 100 one-item actions.
-  static void Play(OBJ_tdst_GameObject* o, i32 action) {
+  // The object plays `action` from a kit of one-item actions (100 unless
+  // the first play asks for more).
+  static void Play(OBJ_tdst_GameObject* o, i32 action, u32 kitSize = 100) {
     o->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
     if (!o->pst_Body->pst_VisualOrAnim) o->pst_Body->pst_VisualOrAnim = ANI_Create();
     ANI_tdst_Anim* a = OBJ_pst_GetAnim(o);
     if (!a->pst_ActionKit) {
-      constexpr u32 n = 100;
+      const u32 n = kitSize;
       auto* kit = static_cast<ACT_tdst_ActionKit*>(MEM_AllocZeroed(8 + 4 * n));
       kit->uw_NbActions = n;
       kit->uw_RefCount = 1;

@@ -445,10 +445,10 @@ TEST_F(SelunOrders, TheRefreshFreesDoneOrdersThenAppliesTheBest) {
     i32 applied, currentAfter, changedAfter;
   } cases[] = {
       {"nothing pending", {-1, -1, -1, -1, -1}, {0, 0, 0, 0, 0}, -1, -1, -1, 0},
-      {"the best is done and goes", {2, 9, -1, 4, -1}, {0, 1, 0, 0, 0}, -1, 3, -1, 0},
+      {"the best is done and goes", {2, 9, -1, 4, -1}, {0, 1, 0, 0, 0}, -1, 3, 3, 0},
       {"all done", {2, 9, -1, 4, -1}, {1, 1, 0, 1, 0}, -1, -1, -1, 0},
-      {"the current order done", {2, 9, 5, -1, -1}, {0, 0, 1, 0, 0}, 2, 1, -1, 1},
-      {"a pending current order stays", {2, 9, 5, -1, -1}, {0, 0, 0, 0, 0}, 2, 1, 2, 0},
+      {"the current order done", {2, 9, 5, -1, -1}, {0, 0, 1, 0, 0}, 2, 1, 1, 0},
+      {"a better order replaces the current one", {2, 9, 5, -1, -1}, {0, 0, 0, 0, 0}, 2, 1, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -465,8 +465,8 @@ TEST_F(SelunOrders, TheRefreshFreesDoneOrdersThenAppliesTheBest) {
       const bool stays = c.priority[i] >= 0 && c.done[i] != 1;
       EXPECT_EQ(Slot(i), stays ? plat::PtrToWord(orders_[static_cast<size_t>(i)]) : 0u) << i;
     }
-    EXPECT_EQ(calls_.Named("Selun_ApplyOrderSlot"),
-              Strings{"Selun_ApplyOrderSlot " + W(companion_) + " " + std::to_string(c.applied)});
+    EXPECT_EQ(calls_.Named("Selun_SelectOrder"),
+              Strings{"Selun_SelectOrder " + W(companion_) + " " + std::to_string(c.applied)});
     EXPECT_EQ(Int(mi_CurrentOrder), c.currentAfter);
     EXPECT_EQ(Int(mi_ReselectOrder), c.changedAfter);
   }

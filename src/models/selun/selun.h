@@ -190,7 +190,7 @@ void Selun_FreeDoneOrders(OBJ_tdst_GameObject* companion, i32* out);
 void Selun_fn_RefreshOrders(OBJ_tdst_GameObject* companion);
 // Applies the order slot (-1 none); nothing when it is the current one and
 // no refresh is pending.
-void Selun_ApplyOrderSlot(OBJ_tdst_GameObject* companion, i32 slot);
+void Selun_SelectOrder(OBJ_tdst_GameObject* companion, i32 slot);
 void Selun_RestoreOrders(OBJ_tdst_GameObject* companion);
 void Selun_Suspend(OBJ_tdst_GameObject* companion);
 // The offset above an interaction point: (0, 0, 0.5) while she is linked to
@@ -337,3 +337,31 @@ void Selun_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject* companion, i32
                                              i32 endAction);
 void Selun_StartOrientStep(OBJ_tdst_GameObject* companion, i32 stopSpeed, i32 freeze);
 void Selun_StepAside(OBJ_tdst_GameObject* companion, i32* out);
+
+// Her life (0 to 5), her dodge (actions 71 to 73) and her look object.
+void Selun_GetLife(OBJ_tdst_GameObject* companion, i32* out);
+void Selun_IsDodging(OBJ_tdst_GameObject* companion, i32* out);
+void Selun_GetLookObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject** out);
+
+// The orders of kinds 1 (go to and use the order's object) and 2 (follow the
+// order's place) for slot 0..4.
+void Selun_ApproachInteractionTarget(OBJ_tdst_GameObject* companion, i32 slot);
+void Selun_ApproachInteraction(OBJ_tdst_GameObject* companion, i32 slot);
+
+// Combat: back to following with the action; the point where an arrow of
+// the speed from the shooter meets the target moving with the velocity (the
+// shooter when it never does).
+void Selun_LeaveCombat(OBJ_tdst_GameObject* companion, i32 action);
+void Selun_ComputeIntercept(OBJ_tdst_GameObject* companion, MATH_tdst_Vector* out, const MATH_tdst_Vector* shooter,
+                            const MATH_tdst_Vector* target, float speed, const MATH_tdst_Vector* velocity);
+
+// Falls: pushed off an edge; a ledge caught in front of her (out 1).
+void Selun_SlideOff(OBJ_tdst_GameObject* companion);
+void Selun_TryCatchLedge(OBJ_tdst_GameObject* companion, i32* out);
+
+// The grab point on the interaction target in the box before her (near and
+// far along her sight, low and high above her feet), the sentinel when none;
+// the object right under her stand point.
+void Selun_FindClimbPoint(OBJ_tdst_GameObject* companion, MATH_tdst_Vector* out, float nearest, float farthest,
+                          float low, float high, i32 onlyTarget);
+void Selun_FindSupport(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject** out);

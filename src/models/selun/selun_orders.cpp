@@ -28,6 +28,7 @@ constexpr u32 kHubKey = 0xb60024a9u, kHiddenKey = 0x33000767u, kViewKey = 0xcc00
 constexpr u32 kWaitKey = 0x6400052du, kBusyKey = 0x33000764u, kSandBirdModel = 0x33000908u;
 constexpr u32 kInteractiveModels[3] = {0x0a0004d2u, 0x080015abu, 0x32002572u};
 constexpr u32 kFollowBit = 0x1u, kOwnBit = 0x2u;
+constexpr u32 kFollowKey = 0x3300068cu;
 constexpr u32 kInteractiveTypeFlag = 2;
 constexpr i32 kFactoryInteger = 0x20;
 const V kUp{0.0f, 0.0f, 1.0f};
@@ -373,4 +374,71 @@ void Selun_GetHandBone(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject** out
 void Selun_SetCarriedObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object) {
   MOD_ProcFrame frame(companion);
   if (u8* v = Vars(frame)) SetObj(v, mo_LinkedObject, object);
+}
+
+void Selun_ApproachInteraction(OBJ_tdst_GameObject* companion, i32 slot) {
+  MOD_LogCall("Selun_ApproachInteraction %u %d", W(companion), slot);
+  MOD_ProcFrame frame(companion);
+  u8* v = Vars(frame);
+  if (!v || !SlotInRange(slot)) return;
+  SetOrderFlags(v, true);
+  SetFloat(v, mf_ArriveDistance, 1.0f);
+  u32 place = 0;
+  const u32 order = OrderIn(v, slot);
+  if (order) MOD_ReadOtherVar(order, SelunOrderVar::o_OrderPlace, &place, 4);
+  MOD_SetObjectWord(v, mo_Leader, place);
+  SetObj(v, mo_InteractionTarget, nullptr);
+  HeadFor(companion, MOD_Object(place));
+}
+
+void Selun_ApproachInteractionTarget(OBJ_tdst_GameObject* companion, i32 slot) {
+  MOD_LogCall("Selun_ApproachInteractionTarget %u %d", W(companion), slot);
+  MOD_ProcFrame frame(companion);
+  u8* v = Vars(frame);
+  if (!v || !SlotInRange(slot)) return;
+  SetOrderFlags(v, false);
+  u32 place = 0, target = 0;
+  if (const u32 order = OrderIn(v, slot)) {
+    MOD_ReadOtherVar(order, SelunOrderVar::o_OrderPlace, &place, 4);
+    MOD_ReadOtherVar(order, SelunOrderVar::o_OrderObject, &target, 4);
+  }
+  MOD_SetObjectWord(v, mo_Leader, place);
+  SetFloat(v, mf_ArriveDistance, 0.5f);
+  SetObj(v, mo_InteractionTarget, nullptr);
+  if (OBJ_tdst_GameObject* t = MOD_Object(target)) {
+    if (Interactive(t))
+      MOD_SetObjectWord(v, mo_InteractionTarget, target);
+    else
+      AI_ModelErrorReport("Selun : Unknown interaction type");
+  }
+  if (!Obj(v, mo_Leader)) MOD_SetObjectWord(v, mo_Leader, MOD_GetObjectWord(v, mo_InteractionTarget));
+  HeadFor(companion, Obj(v, mo_InteractionTarget));
+  SetInt(v, mi_CurrentOrder, slot);
+}
+
+void Selun_SelectOrder(OBJ_tdst_GameObject* companion, i32 slot) {
+  MOD_LogCall("Selun_SelectOrder %u %d", W(companion), slot);
+  MOD_ProcFrame frame(companion);
+  u8* v = Vars(frame);
+  if (!v) return;
+  if (slot == Int(v, mi_CurrentOrder) && Int(v, mi_ReselectOrder) == 0) return;
+  if (slot != -1 && !SlotInRange(slot)) return;
+  SetInt(v, mi_ReselectOrder, 0);
+  if (slot == -1) {
+    Selun_FollowHero(companion);
+  } else {
+    if (!AI_EvalFunc_AITrackGet_C(2)) AI_EvalFunc_AITrackChange_C(2, MOD_FunctionOfKey<kFollowKey>());
+    i32 kind = -1;
+    OrderInt(OrderIn(v, slot), SelunOrderVar::i_OrderKind, &kind);
+    switch (kind) {
+      case 0: Selun_GoToOrder(companion, slot); break;
+      case 1: Selun_ApproachInteractionTarget(companion, slot); break;
+      case 2: Selun_ApproachInteraction(companion, slot); break;
+      case 5: Selun_PlaceAtOrder(companion, slot); break;
+      case 6: Selun_ReleaseInteraction(companion, nullptr); break;
+      case 7: Selun_StartOrderWait(companion); break;
+      default: break;
+    }
+  }
+  SetInt(v, mi_CurrentOrder, slot);
 }

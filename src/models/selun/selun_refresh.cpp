@@ -13,5 +13,5 @@ void Selun_fn_RefreshOrders(OBJ_tdst_GameObject* companion) {
   while (freed) Selun_FreeDoneOrders(companion, &freed);
   i32 best = -1;
   Selun_GetBestOrderSlot(companion, &best);
-  Selun_ApplyOrderSlot(companion, best);
+  Selun_SelectOrder(companion, best);
 }
