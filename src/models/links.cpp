@@ -58,6 +58,7 @@
   X(Menus)                 \
   X(ActorManager)          \
   X(SandMan)               \
+  X(Projectile)            \
   X(SelunCarriable)        \
   X(InterestPoint)         \
   X(SelunOrderTrigger)     \
