@@ -104,3 +104,7 @@ int Selun_Bhv_ScriptedAction() { return PendingRow("Selun_Bhv_ScriptedAction"); 
 int Selun_Bhv_LadderStart() { return PendingRow("Selun_Bhv_LadderStart"); }
 int Selun_Bhv_LadderEnd() { return PendingRow("Selun_Bhv_LadderEnd"); }
 int Selun_Bhv_Climb() { return PendingRow("Selun_Bhv_Climb"); }
+void Selun_fn_DetectEdge(OBJ_tdst_GameObject* companion, i32* out) {
+  *out = 0;
+  PLAT_PendingCall(0, "Selun_fn_DetectEdge %u", W(companion));
+}
