@@ -236,6 +236,45 @@ TEST_F(Projectile, RegisterWithTarget) {
   }
 }
 
+// Row 626 shows the object and turns its zones on only while the flight
+// runs on track 2.
+TEST_F(Projectile, VisibilityFollowsTheFlight) {
+  COL_tdst_ZoneSet* zones = bladetest::Zones(hero_);
+  const struct {
+    u32 track2;
+    bool shown;
+  } cases[] = {{kFlight, true}, {kExpire, false}, {0, false}, {kFlight, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.track2);
+    Instance()->apst_Tracks[2] = c.track2 ? Function(c.track2) : nullptr;
+    {
+      // The routine runs on the object as the AI pass runs it.
+      MOD_ProcFrame frame(hero_);
+      Projectile_bhv_Visibility();
+    }
+    EXPECT_EQ((hero_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed) == 0, c.shown);
+    EXPECT_EQ(zones->uw_ActivationMask != 0, c.shown);
+  }
+}
+
+// A curve launch at the object's own place has no direction: the target
+// stays there, with finite values, and the flight writes no bad position.
+TEST_F(Projectile, CurveLaunchAtItsOwnPlace) {
+  const Vec here{1.0f, 2.0f, 3.0f};
+  AI_EvalFunc_OBJSetPosition_C(hero_, &here);
+  Launched(Launch(502, Loose(), {0.0f, 5.0f, 0.0f}, here, 0.0f, 0.0f, 1));
+  EXPECT_EQ(V()->v_TargetPoint.x, here.x);
+  EXPECT_EQ(V()->v_TargetPoint.y, here.y);
+  EXPECT_EQ(V()->v_TargetPoint.z, here.z);
+  for (i32 i = 0; i < 5; ++i) {
+    ENG_gf_GameTime += 0.1f;
+    Step();
+    Vec at;
+    AI_EvalFunc_OBJGetPosition_C(hero_, &at);
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+  }
+}
+
 }  // namespace
 
 }  // namespace projectile_test
