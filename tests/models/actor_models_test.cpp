@@ -352,7 +352,7 @@ TEST_F(ActorModels, InteractionStateByModel) {
                       {kFirst, 512, "SandMan_fn_GetInteractionState", false},
                       {kSecond, 64, nullptr, false},
                       {kThird, 512, "ThirdEnemy_GetActionState", false},
-                      {kVizier, 512, "Vizier_GetActionState", false},
+                      {kVizier, 8, nullptr, false},
                       {kPassive, 0, nullptr, false},
                       {kBoss, 512, "Vizier_Boss_GetActionState", false},
                       {kQuietA, 0, nullptr, false},
@@ -360,9 +360,11 @@ TEST_F(ActorModels, InteractionStateByModel) {
                       {kFurther, 0, nullptr, true},
                       {kLinkHolder, 0, nullptr, true},
                       {kUnknown, 0, nullptr, true}};
-  for (const char* p : {"ThirdEnemy_GetActionState", "Vizier_GetActionState", "Vizier_Boss_GetActionState"})
+  for (const char* p : {"ThirdEnemy_GetActionState", "Vizier_Boss_GetActionState"})
     calls_.Answer(p, 512);
   enemytest::SetInteractionState(Of(kFirst), 512);
+  // The vizier answers its own interaction state, its variable at byte 28.
+  MOD_SetInt(VarsOf(Of(kVizier)), 28, 8);
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << std::hex << r.key);
     calls_.Clear();
