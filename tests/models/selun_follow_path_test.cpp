@@ -79,6 +79,27 @@ TEST_F(SelunFollowPath, FollowModeSearchesAgain) {
   EXPECT_EQ(Calls({"Selun_ComputePathTo"}), Strings{Path(leader)});
 }
 
+// With refresh set she searches again only on the frames that are both
+// eleventh and fifth frames for her: two in 110 frames, none without it.
+TEST_F(SelunFollowPath, RefreshOnEveryFiftyFifthFrame) {
+  const u8 saved = AI_guc_FrameCounter;
+  for (i32 refresh : {1, 0}) {
+    SCOPED_TRACE(refresh);
+    size_t searches = 0;
+    for (i32 frame = 0; frame < 110; ++frame) {
+      AI_guc_FrameCounter = static_cast<u8>(frame);
+      SetInt(mi_Flags, 0);
+      SetInt(mi_NoPath, 0);
+      SetInt(mi_WayPoint, 2);
+      At({-20.0f, 0.0f, 0.0f});
+      Selun_fn_FollowPath(companion_, refresh);
+      searches += Calls({"Selun_ComputePathTo"}).size();
+    }
+    EXPECT_EQ(searches, refresh ? 2u : 0u);
+  }
+  AI_guc_FrameCounter = saved;
+}
+
 }  // namespace
 
 }  // namespace selun_follow_path_test
