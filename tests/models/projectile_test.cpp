@@ -275,6 +275,47 @@ TEST_F(Projectile, CurveLaunchAtItsOwnPlace) {
   }
 }
 
+// A ground or wall report ends the flight with its normal: with the effect
+// impact (the object hidden) when b_WallFx is set, else the plain one; a
+// report against the thrower or without a normal does not.
+TEST_F(Projectile, WallOrGround) {
+  OBJ_tdst_GameObject* wall = Loose();
+  OBJ_tdst_GameObject* thrower = Loose();
+  const struct {
+    const char* name;
+    u32 flag;
+    bool byThrower;
+    Vec normal;
+    i32 wallFx;
+    bool ends, hidden;
+  } cases[] = {
+      {"ground", 64, false, {0.0f, 0.0f, 1.0f}, 0, true, false},
+      {"wall with effect", 128, false, {1.0f, 0.0f, 0.0f}, 1, true, true},
+      {"the thrower", 64, true, {0.0f, 0.0f, 1.0f}, 0, false, false},
+      {"no normal", 128, false, {0.0f, 0.0f, 0.0f}, 1, false, false},
+  };
+  WOR_tdst_World* w = World();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Instance()->apst_Tracks[2] = nullptr;
+    Straight(thrower);
+    V()->b_WallFx = c.wallFx;
+    ASSERT_LT(w->l_NbReports, static_cast<i32>(COL_C_MaxReports));
+    COL_tdst_Report& r = w->dst_Reports[w->l_NbReports++];
+    r = COL_tdst_Report{};
+    r.pst_A = hero_;
+    r.pst_B = c.byThrower ? thrower : wall;
+    r.st_Normal = c.normal;
+    r.ul_Flags = c.flag;
+    Step();
+    w->l_NbReports = 0;
+    EXPECT_EQ(Track(2) != Function(kFlight), c.ends);
+    // The impact row runs in the next frame.
+    Step();
+    EXPECT_EQ((hero_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed) != 0, c.hidden);
+  }
+}
+
 }  // namespace
 
 }  // namespace projectile_test
