@@ -64,6 +64,7 @@
   X(FlockManager)          \
   X(FlockSwarm)            \
   X(SandMan)               \
+  X(Projectile)            \
   X(SelunCarriable)        \
   X(InterestPoint)         \
   X(SelunOrderTrigger)     \

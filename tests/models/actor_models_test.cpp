@@ -352,7 +352,7 @@ TEST_F(ActorModels, InteractionStateByModel) {
                       {kFirst, 512, "SandMan_fn_GetInteractionState", false},
                       {kSecond, 64, nullptr, false},
                       {kThird, 512, "ThirdEnemy_GetActionState", false},
-                      {kVizier, 512, "Vizier_GetActionState", false},
+                      {kVizier, 8, nullptr, false},
                       {kPassive, 0, nullptr, false},
                       // The creature answers its own state; this one has no creature variables.
                       {kBoss, 0, "Vizier_Boss_GetActionState", false},
@@ -361,9 +361,15 @@ TEST_F(ActorModels, InteractionStateByModel) {
                       {kFurther, 0, nullptr, true},
                       {kLinkHolder, 0, nullptr, true},
                       {kUnknown, 0, nullptr, true}};
+<<<<<<< HEAD
   for (const char* p : {"ThirdEnemy_GetActionState", "Vizier_GetActionState"})
+=======
+  for (const char* p : {"ThirdEnemy_GetActionState", "Vizier_Boss_GetActionState"})
+>>>>>>> h118c
     calls_.Answer(p, 512);
   enemytest::SetInteractionState(Of(kFirst), 512);
+  // The vizier answers its own interaction state, its variable at byte 28.
+  MOD_SetInt(VarsOf(Of(kVizier)), 28, 8);
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << std::hex << r.key);
     calls_.Clear();

@@ -1228,6 +1228,9 @@ TEST_F(SandManChoice, UpdateCallsTheFrameProceduresInOrder) {
                                       "SandMan_fn_UpdatePush", "SandMan_fn_UpdateWounds", "SandMan_fn_CheckGotoReached",
                                       "SandMan_fn_CheckHitSequenceTimeout", "SandMan_fn_UpdateCellMark"}));
   calls_.Clear();
+  // Ten frames that do not wrap the 8-bit frame counter, whatever earlier
+  // worlds left in it.
+  AI_guc_FrameCounter = 0;
   for (i32 frame = 0; frame < 10; ++frame) {
     ++AI_guc_FrameCounter;
     Run(kUpdate, 0);

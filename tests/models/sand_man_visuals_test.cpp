@@ -785,3 +785,144 @@ TEST_F(SandManDefence, OrderedAttackStarts) {
 }  // namespace
 
 }  // namespace sand_man_defence_test
+
+namespace sand_man_cut_test {
+
+namespace {
+
+using namespace soldiertest;
+constexpr u32 kCutKey = 0x320017f5u;
+
+// The death of a soldier cut in two, run as its track-3 routine in the AI
+// pass. The pelvis carries the disintegration modifier; the half template
+// is a plain object.
+class SandManCut : public sand_man_visuals_test::SandManVisualsBase {
+ protected:
+  void SetUp() override {
+    SandManVisualsBase::SetUp();
+    for (i32 a : {1, 2, 3, 74, 75, 76}) KitAction(a);
+    SandMan_fn_RegisterActions(soldier_);
+    template_ = Loose();
+    Set(SV::o_HalfTemplate, Ref(template_));
+    SetV(SV::v_Sight, {0.0f, 1.0f, 0.0f});
+    SetV(SV::v_ToAttacker, {1.0f, 0.0f, 0.0f});
+  }
+  void Frame() {
+    Instance()->apst_Tracks[3] = Function(kCutKey);
+    Step();
+  }
+  // The dissolving's progress (parameter 12): its growing time over its
+  // growing duration.
+  void Dissolved(float p) {
+    staged_->f_GrowDuration = 1.0f;
+    staged_->f_GrowTime = p;
+  }
+  bool Dead() const { return Int(SV::i_DeathState) == 1; }
+
+  OBJ_tdst_GameObject* template_ = nullptr;
+};
+
+// The side of the cut: the actions that always cut on side 3, then the
+// angle between the sight and the attacker (30 degrees each way of the
+// sight line, front or back, give 5; behind the side line 1, else 2).
+TEST_F(SandManCut, Side) {
+  const struct {
+    i32 action;
+    Vec toAttacker;
+    i32 side, soldierAction;
+  } cases[] = {
+      {76, {0.0f, -1.0f, 0.0f}, 3, 76},
+      {25, {1.0f, 0.0f, 0.0f}, 3, 76},
+      {120, {0.0f, 1.0f, 0.0f}, 3, 76},
+      {121, {-1.0f, 0.0f, 0.0f}, 3, 76},
+      {0x04000000 | 122, {1.0f, 0.0f, 0.0f}, 3, 76},
+      {74, {0.0f, 1.0f, 0.0f}, 5, 74},
+      {74, {0.0f, -1.0f, 0.0f}, 5, 74},
+      {74, {0.5f, 0.866026f, 0.0f}, 5, 74},
+      {74, {0.5f, -0.866026f, 0.0f}, 5, 74},
+      {74, {0.5f, 0.866025f, 0.0f}, 2, 75},
+      {74, {0.5f, -0.866025f, 0.0f}, 1, 75},
+      {74, {-0.6f, -0.8f, 0.0f}, 1, 75},
+      {74, {1.0f, 0.0f, 0.0f}, 2, 75},
+      {74, {0.6f, 0.8f, 0.0f}, 2, 75},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    SCOPED_TRACE(c.toAttacker.y);
+    Set(SV::i_CutState, 0);
+    Set(SV::o_Linked, 0);
+    Set(SV::i_Action, c.action);
+    SetV(SV::v_ToAttacker, c.toAttacker);
+    Frame();
+    EXPECT_EQ(Int(SV::i_HurtDirection), c.side);
+    EXPECT_EQ(Int(SV::i_BehaviorClass), 64);
+    EXPECT_EQ(Int(SV::i_CutState), 2);
+    OBJ_tdst_GameObject* half = MOD_Object(static_cast<u32>(Int(SV::o_Linked)));
+    ASSERT_NE(half, nullptr);
+    EXPECT_NE(half, template_);
+    EXPECT_TRUE(half->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed);
+    Frame();
+    EXPECT_EQ(Int(SV::i_CutState), 3);
+    EXPECT_EQ(Playing(), c.soldierAction);
+    EXPECT_FALSE(half->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed);
+  }
+}
+
+// With the disintegration modifier the soldier's pelvis dissolves with the
+// setting of its side; the time scale is reset once, when the dissolving
+// passes 0.75, and the soldier dies when it is complete.
+TEST_F(SandManCut, DissolvesThenDies) {
+  Set(SV::b_HasDisintegration, 1);
+  Set(SV::i_Action, 74);
+  SetV(SV::v_ToAttacker, {0.0f, 1.0f, 0.0f});
+  Frame();
+  Frame();
+  EXPECT_EQ(staged_->ul_Phase, 4u);
+  const struct {
+    float p;
+    size_t resets;
+    i32 state;
+  } steps[] = {{0.5f, 0, 3}, {0.75f, 1, 3}, {0.9f, 1, 3}, {1.0f, 1, 4}};
+  calls_.Clear();
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.p);
+    Dissolved(s.p);
+    Frame();
+    EXPECT_EQ(Called("SandMan_fn_ResetTimeScale"), s.resets);
+    EXPECT_EQ(Int(SV::i_CutState), s.state);
+    EXPECT_EQ(Dead(), s.state == 4);
+  }
+  EXPECT_EQ(Int(SV::b_HasDisintegration), 0);
+}
+
+// Without the disintegration modifier no modifier setting is written and
+// the soldier dies when its half action ends.
+TEST_F(SandManCut, DiesWhenTheActionEnds) {
+  staged_->ul_Phase = 9;
+  Set(SV::i_Action, 74);
+  SetV(SV::v_ToAttacker, {1.0f, 0.0f, 0.0f});
+  Dissolved(0.0f);
+  Frame();
+  Frame();
+  Frame();
+  EXPECT_EQ(staged_->ul_Phase, 9u);
+  EXPECT_EQ(Int(SV::i_CutState), 3);
+  EXPECT_FALSE(Dead());
+  Anim()->apst_Layers[0].pst_Layer->uw_Flags |= ANI_C_Layer_Finished;
+  Frame();
+  EXPECT_TRUE(Dead());
+}
+
+// A half left from an earlier split is reported and replaced.
+TEST_F(SandManCut, LeftoverHalfReported) {
+  OBJ_tdst_GameObject* old = Loose();
+  Set(SV::o_Linked, Ref(old));
+  Frame();
+  EXPECT_EQ(Reports("SandMan_bhv_CutInTwo"), 1u);
+  EXPECT_NE(Int(SV::o_Linked), Ref(old));
+  EXPECT_NE(Int(SV::o_Linked), 0);
+}
+
+}  // namespace
+
+}  // namespace sand_man_cut_test

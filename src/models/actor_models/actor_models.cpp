@@ -19,6 +19,7 @@
 #include "models/sand_man/sand_man.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
+#include "models/vizier/vizier_queries.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ void ActorModels_DoInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject
   if (Runs(a, kFirstEnemy)) return SandMan_fn_GetInteractionState(a, out);
   if (Runs(a, kSecondEnemy)) return SandBird_fn_GetInteraction(a, out);
   if (Runs(a, kThirdEnemy)) return ThirdEnemy_GetActionState(a, out);
-  if (Runs(a, kVizier)) return Vizier_GetActionState(a, out);
+  if (Runs(a, kVizier)) return Vizier_fn_GetInteractionState(a, out);
   if (Runs(a, kPassive)) return;
   if (Runs(a, kVizierBoss)) return Vizier_Boss_GetActionState(a, out);
   if (Runs(a, kQuietA) || Runs(a, kQuietB)) return;

@@ -95,7 +95,6 @@ void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message*
 // hero's interaction of the kind (0 refuses).
 void ThirdEnemy_GetActionState(OBJ_tdst_GameObject* enemy, i32* out);
 void ThirdEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, i32 kind);
-void Vizier_GetActionState(OBJ_tdst_GameObject* vizier, i32* out);
 void Vizier_fni_Action_ActionInterraction(OBJ_tdst_GameObject* vizier, i32* out, i32 kind);
 void Vizier_Boss_GetActionState(OBJ_tdst_GameObject* boss, i32* out);
 void Vizier_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject* boss, i32* out, i32 kind);

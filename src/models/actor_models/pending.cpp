@@ -87,7 +87,6 @@ void ThirdEnemy_GetActionState(OBJ_tdst_GameObject* enemy, i32* out) { *out = As
 void ThirdEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, i32 kind) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "ThirdEnemy_HeroInteraction %u %d", Ow(enemy), kind));
 }
-void Vizier_GetActionState(OBJ_tdst_GameObject* vizier, i32* out) { *out = Ask(0, "Vizier_GetActionState", vizier); }
 void Vizier_fni_Action_ActionInterraction(OBJ_tdst_GameObject* vizier, i32* out, i32 kind) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Vizier_fni_Action_ActionInterraction %u %d", Ow(vizier), kind));
 }

@@ -269,6 +269,8 @@ void SandMan_fn_DimWeapons(OBJ_tdst_GameObject* soldier);
 int SandMan_bhv_Reactivate();
 // The collapse into the sand and the soldier's effects.
 int SandMan_bhv_Collapse();
+// The death of a soldier cut in two (track 3 of actions 74 and 76).
+int SandMan_bhv_CutInTwo();
 void SandMan_fn_StartMound(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_StartSliceBeam(OBJ_tdst_GameObject* soldier, i32 kind);
 // The actor list's ordered attacks.

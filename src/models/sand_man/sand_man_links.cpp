@@ -50,6 +50,7 @@ const MOD_tdst_LinkRow MOD_gast_SandManLinks[] = {
     {610, 0x320017f4u, false, MOD_Native<SandMan_bhv_RecoverAction>, "SandMan_bhv_RecoverAction"},
     {613, 0x32001f76u, false, MOD_Native<SandMan_bhv_Teleport>, "SandMan_bhv_Teleport"},
     {606, 0x320012afu, false, MOD_Native<SandMan_bhv_Collapse>, "SandMan_bhv_Collapse"},
+    {611, 0x320017f5u, false, MOD_Native<SandMan_bhv_CutInTwo>, "SandMan_bhv_CutInTwo"},
     {617, 0x32000f90u, false, MOD_Native<SandMan_bhv_Reactivate>, "SandMan_bhv_Reactivate"},
 };
 MOD_LINK_TABLE(SandMan, MOD_gast_SandManLinks);

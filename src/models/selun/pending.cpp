@@ -31,3 +31,7 @@ void Selun_ChooseCombatTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject*
   *out = nullptr;
   PLAT_PendingCall(0, "Selun_ChooseCombatTarget %u", W(manager));
 }
+void Selun_fn_DetectEdge(OBJ_tdst_GameObject* companion, i32* out) {
+  *out = 0;
+  PLAT_PendingCall(0, "Selun_fn_DetectEdge %u", W(companion));
+}

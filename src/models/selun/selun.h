@@ -233,6 +233,11 @@ void Selun_DropObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* objec
 // Her own model's procedures.
 // Her grid path to the position; sets the path tolerance and way point.
 void Selun_ComputePathTo(OBJ_tdst_GameObject* companion, float* out, const MATH_tdst_Vector* position);
+// One step of her walk along the path (refresh: search again on the frames
+// that are both eleventh and fifth frames for her).
+void Selun_fn_FollowPath(OBJ_tdst_GameObject* companion, i32 refresh);
+// Her check for a ledge near her position (pending.cpp).
+void Selun_fn_DetectEdge(OBJ_tdst_GameObject* companion, i32* out);
 void Selun_JoinHero(OBJ_tdst_GameObject* companion);
 // Steps aside when the hero stands on her or right under her.
 void Selun_fn_StandOff(OBJ_tdst_GameObject* companion, float* out);
