@@ -361,12 +361,7 @@ TEST_F(ActorModels, InteractionStateByModel) {
                       {kFurther, 0, nullptr, true},
                       {kLinkHolder, 0, nullptr, true},
                       {kUnknown, 0, nullptr, true}};
-<<<<<<< HEAD
-  for (const char* p : {"ThirdEnemy_GetActionState", "Vizier_GetActionState"})
-=======
-  for (const char* p : {"ThirdEnemy_GetActionState", "Vizier_Boss_GetActionState"})
->>>>>>> h118c
-    calls_.Answer(p, 512);
+  calls_.Answer("ThirdEnemy_GetActionState", 512);
   enemytest::SetInteractionState(Of(kFirst), 512);
   // The vizier answers its own interaction state, its variable at byte 28.
   MOD_SetInt(VarsOf(Of(kVizier)), 28, 8);
