@@ -554,11 +554,16 @@ class SelunFollow : public SelunCompanion {
     const V next{here.x + offset.x, here.y + offset.y, here.z + offset.z};
     MOD_SetVector(Her(), mv_NextWayPoint, &next);
   }
+  // A two-point path she is walking towards its far way point, with the
+  // player as her leader far beyond it, so the path follower neither
+  // arrives nor steps on this frame.
   void SetPath(V start, V destination) {
     MOD_SetVector(Her(), mv_PathStart, &start);
     MOD_SetVector(Her(), mv_Path + 4, &destination);
+    MOD_SetVector(Her(), mv_Path + 4 + 12, &destination);
     SetInt(mi_WayPoint, 1);
     SetInt(mi_PathCount, 2);
+    SetRef(mo_Leader, player_);
   }
 };
 

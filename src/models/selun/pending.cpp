@@ -24,9 +24,6 @@ void Selun_OnActorRemoved(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* a
   PLAT_PendingCall(0, "Selun_OnActorRemoved %u %u", plat::PtrToWord(companion), plat::PtrToWord(actor));
 }
 
-void Selun_AdvanceOnPath(OBJ_tdst_GameObject* companion, i32 repath) {
-  PLAT_PendingCall(0, "Selun_AdvanceOnPath %u %d", W(companion), repath);
-}
 void Selun_ChooseCombatTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out) {
   *out = nullptr;
   PLAT_PendingCall(0, "Selun_ChooseCombatTarget %u", W(manager));

@@ -127,11 +127,11 @@ bool OrdersAndPath(OBJ_tdst_GameObject* companion, u8* v, float dt, bool* held) 
   if (Int(v, mi_WayPoint) == -1) {
     if (AI_EvalFunc_AIEvery11Frames_C(companion) && AI_EvalFunc_AIEvery5Frames_C(companion) && Obj(v, mo_Leader)) {
       PathToLeader(companion, v);
-      Selun_AdvanceOnPath(companion, 0);
+      Selun_fn_FollowPath(companion, 0);
     }
     return false;
   }
-  Selun_AdvanceOnPath(companion, 0);
+  Selun_fn_FollowPath(companion, 0);
   if (Obj(v, mo_InteractionTarget)) {
     OBJ_tdst_GameObject *way = nullptr, *lead = nullptr;
     Selun_RayToWayPoint(companion, &way);
@@ -139,7 +139,7 @@ bool OrdersAndPath(OBJ_tdst_GameObject* companion, u8* v, float dt, bool* held) 
     if (way && blocker && AI_EvalFunc_AIHasModel_C(way, blocker)) {
       Selun_RayToLeader(companion, &lead);
       if (lead) {
-        Selun_AdvanceOnPath(companion, 1);
+        Selun_fn_FollowPath(companion, 1);
         const i32 idle = IdleAction(companion);
         SetInt(v, mi_MoveAction, idle);
         if (!TurnInPlace(Action(companion))) AI_EvalFunc_ACTSetAction_C(companion, idle);
