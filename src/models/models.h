@@ -245,6 +245,24 @@ inline void MOD_SetVector(u8* vars, u32 at, const MATH_tdst_Vector* v) { std::me
 inline u32 MOD_GetObjectWord(const u8* vars, u32 at) { return static_cast<u32>(MOD_GetInt(vars, at)); }
 inline void MOD_SetObjectWord(u8* vars, u32 at, u32 w) { MOD_SetInt(vars, at, static_cast<i32>(w)); }
 
+// An object with its model variables, read and written by byte position.
+struct MOD_tdst_ObjectVars {
+  OBJ_tdst_GameObject* o;
+  u8* v;
+  i32 Int(u32 at) const { return MOD_GetInt(v, at); }
+  void SetInt(u32 at, i32 x) const { MOD_SetInt(v, at, x); }
+  float Float(u32 at) const { return MOD_GetFloat(v, at); }
+  void SetFloat(u32 at, float x) const { MOD_SetFloat(v, at, x); }
+  MATH_tdst_Vector Vec(u32 at) const {
+    MATH_tdst_Vector x;
+    MOD_GetVector(v, at, &x);
+    return x;
+  }
+  void SetVec(u32 at, const MATH_tdst_Vector& x) const { MOD_SetVector(v, at, &x); }
+  u32 Word(u32 at) const { return MOD_GetObjectWord(v, at); }
+  OBJ_tdst_GameObject* Obj(u32 at) const { return MOD_Object(Word(at)); }
+};
+
 // Element of an AI array variable through the library's addressing (type
 // rows 1 int, 2 float, 3 vector, 5 AI function, 6 object).
 u8* MOD_Element1D(i32 row, u8* array, i32 i);

@@ -21,21 +21,7 @@ const Refs& References();
 u8* VarsOf(AI_tdst_Instance* instance);
 
 // One bat: its object and variables.
-struct Bat {
-  OBJ_tdst_GameObject* o;
-  u8* v;
-  i32 Int(u32 at) const { return MOD_GetInt(v, at); }
-  void SetInt(u32 at, i32 x) const { MOD_SetInt(v, at, x); }
-  float Float(u32 at) const { return MOD_GetFloat(v, at); }
-  void SetFloat(u32 at, float x) const { MOD_SetFloat(v, at, x); }
-  V Vec(u32 at) const {
-    V x;
-    MOD_GetVector(v, at, &x);
-    return x;
-  }
-  void SetVec(u32 at, const V& x) const { MOD_SetVector(v, at, &x); }
-  u32 Word(u32 at) const { return MOD_GetObjectWord(v, at); }
-  OBJ_tdst_GameObject* Obj(u32 at) const { return MOD_Object(Word(at)); }
+struct Bat : MOD_tdst_ObjectVars {
   WOR_tdst_Network* Network() const;
   void SetNetwork(WOR_tdst_Network* n) const;
 };

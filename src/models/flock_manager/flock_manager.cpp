@@ -78,13 +78,7 @@ float SqrDist(const V& a, const V& b) {
 }
 
 // One manager: its object and variables.
-struct Manager {
-  OBJ_tdst_GameObject* o;
-  u8* v;
-  i32 Int(u32 at) const { return MOD_GetInt(v, at); }
-  void SetInt(u32 at, i32 x) const { MOD_SetInt(v, at, x); }
-  float Float(u32 at) const { return MOD_GetFloat(v, at); }
-  void SetFloat(u32 at, float x) const { MOD_SetFloat(v, at, x); }
+struct Manager : MOD_tdst_ObjectVars {
   // The flock size from the level's data, kept inside 0..25.
   i32 Size() const { return std::clamp(Int(i_FlockSize), 0, FLOCKMANAGER_C_MaxBats); }
   // The entries in use, kept inside the list.

@@ -128,19 +128,7 @@ bool Swinging(OBJ_tdst_GameObject* weapon) {
 u8* VarsOf(AI_tdst_Instance* instance) { return MOD_VarsOf<u8>(FLOCKSWARM_gst_Model, instance); }
 
 // One swarm: its object and variables.
-struct Swarm {
-  OBJ_tdst_GameObject* o;
-  u8* v;
-  i32 Int(u32 at) const { return MOD_GetInt(v, at); }
-  void SetInt(u32 at, i32 x) const { MOD_SetInt(v, at, x); }
-  float Float(u32 at) const { return MOD_GetFloat(v, at); }
-  void SetFloat(u32 at, float x) const { MOD_SetFloat(v, at, x); }
-  V Vec(u32 at) const {
-    V x;
-    MOD_GetVector(v, at, &x);
-    return x;
-  }
-  void SetVec(u32 at, const V& x) const { MOD_SetVector(v, at, &x); }
+struct Swarm : MOD_tdst_ObjectVars {
   // The bats alive, kept inside the arrays.
   i32 Count() const { return std::clamp(Int(i_BatCount), 0, FLOCKSWARM_C_MaxBats); }
   static u32 Elem(u32 array, i32 i) { return array + 4 + 12 * static_cast<u32>(i); }
