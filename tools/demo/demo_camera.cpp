@@ -26,9 +26,7 @@ constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x800
 
 // The camera's behaviours that are the scripts' own (no compiled routine):
 // a function file each, so that the camera's tracks can run them.
-const std::vector<u32> kPlainCameraFunctions = {CAM_C_KeyEndLook,         CAM_C_KeyFollowNoZone,
-                                                CAM_C_KeyCombat,   CAM_C_KeyFreeDebugCamera, CAM_C_KeyFixedView,
-                                                CAM_C_KeyEvent};
+const std::vector<u32> kPlainCameraFunctions = {CAM_C_KeyEndLook};
 
 u32 F(float f) { return aitool::FloatWord(f); }
 std::vector<u32> Vec(float x, float y, float z) { return {F(x), F(y), F(z)}; }
