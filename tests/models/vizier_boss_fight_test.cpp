@@ -297,6 +297,26 @@ TEST_F(VizierBossFight, AttackAction) {
   }
 }
 
+// Watching: a hero within reach (not hanging or climbing) or far away asks
+// for the next move; between the two the creature only keeps watching.
+TEST_F(VizierBossFight, WatchAsksForAMoveWhenTheHeroIsNearOrFar) {
+  const struct {
+    float d2;
+    std::vector<std::pair<i32, i32>> sent;
+  } cases[] = {{1.0f, {{10002, 100009}}}, {9.0f, {}}, {16.0f, {{10002, 100001}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.d2);
+    Vizier_Boss_EnterBehaviour(boss_, 11);
+    Run(Vizier_Boss_DoWatch);
+    Set(VB::i_HeroInteraction, 0);
+    SetV(VB::v_Pos, {0.0f, 0.0f, 0.0f});
+    SetV(VB::v_HeroPos, {std::sqrt(c.d2), 0.0f, 0.0f});
+    SelfMessages();
+    Run(Vizier_Boss_DoWatch);
+    EXPECT_EQ(SelfMessages(), c.sent);
+  }
+}
+
 // The attack routine: told to the vizier, turned fast to the hero, the
 // action chosen and played, the end stamped, then "done" every frame.
 TEST_F(VizierBossFight, AttackRoutineSteps) {
