@@ -50,6 +50,20 @@ class Bat : public BatWorld {
   OBJ_tdst_GameObject* bat_ = nullptr;
 };
 
+// Each frame the bat notes where its object stands and where it looks.
+TEST_F(Bat, EachFrameNotesThePositionAndSight) {
+  Place(bat_, {1.0f, 2.0f, 3.0f});
+  const Vec sight{1.0f, 0.0f, 0.0f};
+  AI_EvalFunc_OBJSetSight_C(bat_, &sight);
+  Frame();
+  const Vec p = Vector(bat_, v_Position), s = Vector(bat_, v_Sight);
+  EXPECT_FLOAT_EQ(p.x, 1.0f);
+  EXPECT_FLOAT_EQ(p.y, 2.0f);
+  EXPECT_FLOAT_EQ(p.z, 3.0f);
+  EXPECT_NEAR(s.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(s.y, 0.0f, 1e-5f);
+}
+
 // Life 5 hit by 3 and 3: alive at 2, then dead at 0; a third hit is not
 // handled and does not start the fall again.
 TEST_F(Bat, HitsTakeLifeDownToZeroAndKillOnce) {
