@@ -448,6 +448,40 @@ TEST_F(HintZone, ThePowerButtonLessonEndsAfterFourReleases) {
   EXPECT_EQ(Count(19), 1);
 }
 
+// Hints 33 to 35: 33 until it has been shown, then 34 while the hero is in
+// the first of his two special actions, 35 once after the second one when
+// the zone's centre lies more than 2.5 above him, else 33 again.
+TEST_F(HintZone, HintsThirtyThreeToThirtyFiveFollowTheHerosActions) {
+  OBJ_tdst_GameObject* z = Zone(0, 0x0B004663u);
+  z->pst_BV->st_Min.z = -5.0f;
+  HeroAt(0.0f, 0.0f, -3.0f);
+  Activate(z);
+  HeroIn(0, 0);
+  For(0.1f);
+  EXPECT_EQ(Served(), 33);
+  EXPECT_EQ(ZoneInt(z, kStarted), 1);
+  // Hint 34 stays on screen at least 5 s, 35 at least 3 s.
+  const struct {
+    i32 behaviour, action, hint;
+    float seconds;
+  } steps[] = {{5, 1052, 34, 0.1f}, {0, 0, 33, 5.1f}, {5, 1056, 33, 0.1f}, {0, 0, 35, 0.1f}, {0, 0, 33, 3.1f}};
+  for (const auto& c : steps) {
+    SCOPED_TRACE(::testing::Message() << c.behaviour << "/" << c.action << " " << c.hint);
+    HeroIn(c.behaviour, c.action);
+    For(c.seconds);
+    EXPECT_EQ(Served(), c.hint);
+  }
+  // Hint 35 is asked for once; a hero less than 2.5 below the zone's centre
+  // never gets it.
+  EXPECT_EQ(ZoneInt(z, kFlag20), 0);
+  HeroAt(0.0f, 0.0f, -2.0f);
+  HeroIn(5, 1056);
+  For(0.1f);
+  HeroIn(0, 0);
+  For(0.1f);
+  EXPECT_EQ(Served(), 33);
+}
+
 TEST_F(HintZone, HintTenUntilTheHeroHeals) {
   OBJ_tdst_GameObject* z = Zone(0, 0x0B00465Eu);
   Activate(z);
