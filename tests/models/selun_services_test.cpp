@@ -184,11 +184,11 @@ TEST_F(SelunServices, HerAnswersFollowHerState) {
     EXPECT_EQ(out, c.busy);
     // Her mode is read as it is, busy or not.
     i32 mode = 9;
-    Selun_GetVar124(companion_, &mode);
+    Selun_GetLife(companion_, &mode);
     EXPECT_EQ(mode, c.mode);
   }
   i32 mode = 9;
-  Selun_GetVar124(nullptr, &mode);
+  Selun_GetLife(nullptr, &mode);
   EXPECT_EQ(mode, 0) << "no companion";
 
   struct Rating {

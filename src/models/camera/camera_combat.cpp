@@ -29,12 +29,6 @@ constexpr i32 kHandOverKind = 6;
 
 bool HasReport(OBJ_tdst_GameObject* camera, i32 kind) { return AI_EvalFunc_COLHasReport_C(camera, kind) != 0; }
 
-bool CachedBlocked(OBJ_tdst_GameObject* camera, i32 slot, V from, V dir, i32 filter) {
-  i32 blocked = 0;
-  CAM_Main_CachedRayTest(camera, &blocked, slot, &from, &dir, -1, 0, 0, filter);
-  return blocked != 0;
-}
-
 float Clamp(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x; }
 float SignOf(float x) { return x < 0.0f ? -1.0f : 1.0f; }
 bool InRange(i32 x, i32 lo, i32 hi) { return x >= lo && x <= hi; }

@@ -22,26 +22,8 @@ constexpr float kTurnStep = 0.1f, kWallStep = 0.05f, kZoomStep = 0.25f, kWidenSt
 // Wall flags as bits.
 constexpr i32 kPlusX = 1, kMinusY = 2, kMinusX = 4, kPlusY = 8;
 
-bool CachedBlocked(OBJ_tdst_GameObject* camera, i32 slot, V from, V dir, i32 filter) {
-  i32 blocked = 0;
-  CAM_Main_CachedRayTest(camera, &blocked, slot, &from, &dir, -1, 0, 0, filter);
-  return blocked != 0;
-}
-
 float Clamp(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x; }
 bool InRange(i32 x, i32 lo, i32 hi) { return x >= lo && x <= hi; }
-
-V Projected(V point) {
-  V out = kNull;
-  AI_EvalFunc_CAMProjectPoint_C(0, &point, &out);
-  return out;
-}
-
-V LocalAxis(OBJ_tdst_GameObject* o, V axis) {
-  V out = kNull;
-  AI_EvalFunc_MATHLocalToGlobal_C(o, &axis, &out);
-  return out;
-}
 
 i32 WallBits(const CAM_Main_tdst_Vars* v) {
   return (v->mi_WallPlusX ? kPlusX : 0) | (v->mi_WallMinusY ? kMinusY : 0) | (v->mi_WallMinusX ? kMinusX : 0) |

@@ -27,24 +27,6 @@ constexpr float kDegrees = 0.017453f;
 
 bool HasReport(OBJ_tdst_GameObject* camera, i32 kind) { return AI_EvalFunc_COLHasReport_C(camera, kind) != 0; }
 
-V Projected(V point) {
-  V out = kNull;
-  AI_EvalFunc_CAMProjectPoint_C(0, &point, &out);
-  return out;
-}
-
-V LocalAxis(OBJ_tdst_GameObject* o, V axis) {
-  V out = kNull;
-  AI_EvalFunc_MATHLocalToGlobal_C(o, &axis, &out);
-  return out;
-}
-
-bool CachedBlocked(OBJ_tdst_GameObject* camera, i32 slot, V from, V dir, i32 filter) {
-  i32 blocked = 0;
-  CAM_Main_CachedRayTest(camera, &blocked, slot, &from, &dir, -1, 0, 0, filter);
-  return blocked != 0;
-}
-
 OBJ_tdst_GameObject* RayHit(OBJ_tdst_GameObject* camera, V from, V dir, i32 filter) {
   OBJ_tdst_GameObject* hit = nullptr;
   CAM_Main_RayTest(camera, &hit, &from, &dir, -1, 0, 0, filter);

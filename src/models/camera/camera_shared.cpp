@@ -2,6 +2,7 @@
 #include "models/camera/camera_shared.h"
 
 #include "ai/library/ai_act.h"
+#include "ai/library/ai_cam.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_math.h"
 #include "models/camera_manager/camera_manager.h"
@@ -96,6 +97,24 @@ bool RunsOnTrack2(AI_tdst_Function* f) { return f && AI_EvalFunc_AITrackIs_C(2, 
 i32 HeroAction() {
   OBJ_tdst_GameObject* hero = MOD_Object(R().hero);
   return hero ? AI_EvalFunc_ACTGetAction_C(hero) : 0;
+}
+
+V Projected(V point) {
+  V out = kNull;
+  AI_EvalFunc_CAMProjectPoint_C(0, &point, &out);
+  return out;
+}
+
+V LocalAxis(OBJ_tdst_GameObject* o, V axis) {
+  V out = kNull;
+  AI_EvalFunc_MATHLocalToGlobal_C(o, &axis, &out);
+  return out;
+}
+
+bool CachedBlocked(OBJ_tdst_GameObject* camera, i32 slot, V from, V dir, i32 filter) {
+  i32 blocked = 0;
+  CAM_Main_CachedRayTest(camera, &blocked, slot, &from, &dir, -1, 0, 0, filter);
+  return blocked != 0;
 }
 
 }  // namespace camshared

@@ -55,6 +55,12 @@ inline bool AtRest(float axis) { return std::fabs(axis) < kStickRest; }
 inline bool AtRest(V stick) { return AtRest(stick.x) && AtRest(stick.y); }
 
 V PositionOf(OBJ_tdst_GameObject* o);
+// The point seen through view 0 (x = y = z = 2^31 when it does not project).
+V Projected(V point);
+// The object's local axis in world space.
+V LocalAxis(OBJ_tdst_GameObject* o, V axis);
+// The cached ray test of the ray slot: true when the ray is blocked.
+bool CachedBlocked(OBJ_tdst_GameObject* camera, i32 slot, V from, V dir, i32 filter);
 V SightOf(OBJ_tdst_GameObject* o);
 // The vector turned about the vertical.
 V TurnAboutUp(V v, float angle);

@@ -139,7 +139,7 @@ void Ch5Every(Scene& s) {
 void Ch6First(Scene& s) {
   if (!C(s)) return;
   i32 mode = 0;
-  Selun_GetVar124(MOD_Object(C(s)), &mode);
+  Selun_GetLife(MOD_Object(C(s)), &mode);
   if (mode > 1) {
     V(C(s), 350105, 0, 0.1f);
     V(H(s), 350105, 1, 0.1f);

@@ -160,7 +160,7 @@ OBJ_tdst_GameObject* GIM_Companion(i32* level) {
   MOD_ReadOtherVar(W(companion), 168, &mode, 4);
   if (mode != 4) {
     i32 var124 = 0;
-    Selun_GetVar124(companion, &var124);
+    Selun_GetLife(companion, &var124);
     *level = var124 + 1;
   }
   return companion;

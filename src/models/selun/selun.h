@@ -199,10 +199,8 @@ void Selun_GetInteractionOffset(OBJ_tdst_GameObject* companion, MATH_tdst_Vector
 void Selun_StoreCheckpoint(OBJ_tdst_GameObject* companion);
 void Selun_HasCheckpoint(OBJ_tdst_GameObject* companion, i32* out);
 
-// Her target and interaction object forget the object; her hand bone; what
-// she carries.
+// Her target and interaction object forget the object; what she carries.
 void Selun_ForgetTarget(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object);
-void Selun_GetHandBone(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject** out);
 void Selun_SetCarriedObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object);
 
 // State that other models set and read.
@@ -249,10 +247,9 @@ void Selun_ComputeAvoidance(OBJ_tdst_GameObject* companion, const MATH_tdst_Vect
                             const MATH_tdst_Vector* direction, MATH_tdst_Vector* out);
 // The companion's answer to a fatal trap that took the hero.
 void Selun_OnHeroFatalTrap(OBJ_tdst_GameObject* companion);
-// The switch at byte 120; the danger timer on or off (returns on); her mode.
+// The switch at byte 120; the danger timer on or off (returns on).
 void Selun_SetCombatEnabled(OBJ_tdst_GameObject* companion, i32 value);
 i32 Selun_SetTimerActive(OBJ_tdst_GameObject* companion, i32 on);
-void Selun_GetVar124(OBJ_tdst_GameObject* companion, i32* out);
 // The companion forgets an actor the combat hub removed.
 void Selun_OnActorRemoved(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* actor);
 

@@ -365,12 +365,6 @@ void Selun_ForgetTarget(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* obj
     if (Obj(v, at) == o) SetObj(v, at, nullptr);
 }
 
-void Selun_GetHandBone(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject** out) {
-  MOD_ProcFrame frame(companion);
-  const u8* v = Vars(frame);
-  *out = v ? Obj(v, mo_LookObject) : nullptr;
-}
-
 void Selun_SetCarriedObject(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* object) {
   MOD_ProcFrame frame(companion);
   if (u8* v = Vars(frame)) SetObj(v, mo_LinkedObject, object);

@@ -157,12 +157,6 @@ void Selun_IsBusy(OBJ_tdst_GameObject* companion, i32* out) {
   *out = Float(v, mf_LifeTimer) != -1.0f || (busy && AI_EvalFunc_AITrackIs_C(2, busy)) ? 1 : 0;
 }
 
-void Selun_GetVar124(OBJ_tdst_GameObject* companion, i32* out) {
-  MOD_ProcFrame frame(companion);
-  const u8* v = Vars(frame);
-  *out = v ? Int(v, mi_Life) : 0;
-}
-
 void Selun_GetRefPoint(OBJ_tdst_GameObject* companion, MATH_tdst_Vector* out) {
   MOD_ProcFrame frame(companion);
   const u8* v = Vars(frame);

@@ -10,7 +10,7 @@ void SelunCarriable_fn_Take(OBJ_tdst_GameObject* object) {
   OBJ_tdst_GameObject* companion = AI_EvalFunc_AIGetActorSlot_C(1);
   if (!companion) return;
   OBJ_tdst_GameObject* hand = nullptr;
-  Selun_GetHandBone(companion, &hand);
+  Selun_GetLookObject(companion, &hand);
   if (!hand) return;
   AI_EvalFunc_OBJSetFather_C(object, hand);
   const MATH_tdst_Vector origin{0.0f, 0.0f, 0.0f}, xAxis{0.0f, 0.0f, 1.0f}, sight{0.0f, -1.0f, 0.0f},
