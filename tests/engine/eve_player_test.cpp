@@ -301,6 +301,23 @@ TEST_F(EveTest, AICallKeepsTheStackResultInTheTrackState) {
   AI_gi_StackLevel = 0;
 }
 
+TEST_F(EveTest, AICallWithoutAnEndNodeIsSkipped) {
+  // A list that no end node closes would send the interpreter past its
+  // bytes: the call is skipped and leaves the track state as it was.
+  Track open = PlainTrack(kRunning, {AICall(6, 0, {{0x11, 5, 0, 2}})});
+  OBJ_tdst_GameObject* o = Owner(Load(List{0, 0, {open}}));
+  alignas(4) u8 stack[32] = {0x05, 0x00, 0x07, 0x00};
+  AI_gpuc_Stack = stack;
+  AI_gi_StackOffset = 0;
+  AI_gi_StackLevel = 2;
+  Play(o, 0.01f);
+  EXPECT_EQ(State(o, 0)->uw_RingSize, 0);
+  EXPECT_EQ(State(o, 0)->uw_RingStart, 0);
+  AI_gpuc_Stack = nullptr;
+  AI_gi_StackLevel = 0;
+  AI_gi_StackOffset = 0;
+}
+
 TEST_F(EveTest, WorldUpdatePlaysTheReadyObjectsOfTheEventsTable) {
   std::vector<List> lists(4, OneTrack(PlainTrack(kRunning, {Plain(60)})));
   auto loaded = LoadAll(lists);

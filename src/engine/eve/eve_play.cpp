@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ai/interp/ai.h"
+#include "ai/interp/ai_records.h"
 #include "base/clock/engine_clock.h"
 #include "base/log/log.h"
 #include "collision/col/col.h"
@@ -436,11 +437,28 @@ void EVE_SetAllTracksToLabelTime(float t) {
 // ---------------------------------------------------------------------------
 // AI calls.
 
+namespace {
+// A node list runs only when an end node closes it inside its bytes; the
+// interpreter walks the nodes until it meets one.
+bool AICallIsClosed(const u8* d) {
+  u32 bytes;
+  std::memcpy(&bytes, d, 4);
+  const u32 n = bytes >= 4 ? (bytes - 4) / 8 : 0;
+  for (u32 k = 0; k < n; ++k)
+    if (d[4 + 8 * k + 7] == AI_C_Category_End) return true;
+  return false;
+}
+}  // namespace
+
 void EVE_RunAICall(EVE_tdst_Event* event) {
   EVE_tdst_Track* track = EVE_gpst_CurrentTrack;
   if (!track) return;
   if (EVE_gb_AnimDriven && !(track->uw_Flags & EVE_C_Track_AIEvenAnimDriven)) return;
   if (!event->p_Data || (event->p_Data & 1)) return;
+  if (!AICallIsClosed(plat::WordToPtr<u8>(event->p_Data))) {
+    LOG_Printf("[Error] EVE_RunAICall() - node list without an end node, the call is skipped\n");
+    return;
+  }
 
   OBJ_tdst_GameObject* savedCurrent = AI_gpst_CurrentGameObject;
   OBJ_tdst_GameObject* savedApply = AI_gpst_ApplyGameObject;
