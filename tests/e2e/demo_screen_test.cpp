@@ -583,6 +583,42 @@ TEST_F(DemoScreen, TheMainMenuShowsOnceAProfileIsCreated) {
   if (HasFailure()) KeepScreenshots();
 }
 
+
+// A fall off the world in the window: the hero starts beyond the walls, in
+// the air, and falls; after fifteen seconds of falling the in-game
+// interface pauses the game and its game-over page shows over the world,
+// the front end drawing its title in white above the scene and its retry
+// button under it. Nobody answers the page: the frames go on under it (the
+// second shot is taken while the game stands still), and the close request
+// after the shot ends the game, with exit code 0, while the page is up.
+TEST_F(DemoScreen, AFallOffTheWorldShowsTheGameOverPage) {
+  tools::SetDemoHeroOffFloor(true);
+  WithoutMovies();
+  tools::SetDemoHeroOffFloor(false);
+  // Frames of a fixed 20 ms: the first shot 3 s into the fall, the second
+  // on the 40th frame of the paused game.
+  const int code = Run("150,m40", test::kGameRunLimit, {{"TARVEK_TEST_FRAME_MICRO", "20000"}});
+  Image a, b;
+  ReadShots(code, &a, &b);
+  if (HasFatalFailure()) return;
+  // Regions as fractions of the picture, from the page's layout (640 x 480
+  // page units): the title's line at (240, 100) stands on the black above
+  // the scene; the retry button's line at (240, 200) on the floor.
+  const Region title{0.37f, 0.20f, 0.56f, 0.26f}, retry{0.40f, 0.41f, 0.50f, 0.45f};
+  const auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+  const long titleBefore = Count(a, title, white), titleAfter = Count(b, title, white);
+  // "GAME OVER": nine letters of a few dozen lit pixels each.
+  EXPECT_GT(titleAfter, 250) << "the page's title";
+  EXPECT_LT(titleBefore, 20) << "no page while the hero falls";
+  // The button's letters change the floor under them; the rest of the
+  // scene there stands still between the shots.
+  const double retryChange = MeanDifference(a, b, retry);
+  EXPECT_GT(retryChange, 8.0) << "the retry button";
+  std::cout << "figures: title pixels " << titleBefore << " -> " << titleAfter << ", retry change " << retryChange
+            << "\n";
+  if (HasFailure()) KeepScreenshots();
+}
+
 }  // namespace
 
 }  // namespace demo_screen_test

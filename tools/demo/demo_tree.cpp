@@ -405,6 +405,13 @@ bool g_fixedView = false;
 
 void SetDemoFixedView(bool on) { g_fixedView = on; }
 
+namespace {
+// Set by SetDemoHeroOffFloor.
+bool g_heroOffFloor = false;
+}  // namespace
+
+void SetDemoHeroOffFloor(bool on) { g_heroOffFloor = on; }
+
 std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles() {
   Files files;
   // The eye: it makes the beam. View 0 follows the main camera, whose visual
@@ -651,7 +658,8 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   hero.identity = 0x1000 | 0x2000 | 0x20 | 0x4 | 0x200 | 0x2 | 0x8000 | 0x10000;
   hero.name = "Tarvek";
   hero.status = 0x80 | 0x00100000;  // in the broad phase, keeps its detection
-  hero.matrix = gaotool::Matrix::Translation(kDemoTarvekPosition[0], kDemoTarvekPosition[1], kDemoTarvekPosition[2]);
+  const float* start = g_heroOffFloor ? kDemoTarvekOffFloorPosition : kDemoTarvekPosition;
+  hero.matrix = gaotool::Matrix::Translation(start[0], start[1], start[2]);
   hero.box = {-0.5f, -0.5f, 0, 0.5f, 0.5f, 1.9f};
   hero.animKeys[2] = kDemoTarvekSkeleton;
   hero.actionKit = kDemoTarvekKit;

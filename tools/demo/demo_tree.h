@@ -194,6 +194,12 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles();
 // violet body with a head; the block is a sandstone box.
 constexpr u32 kDemoTarvek = 0xCC000431u;
 constexpr float kDemoTarvekPosition[3] = {3.3f, -3.0f, -2.0f};  // on the floor
+// Where the hero starts in the falling variant: beyond the walls on the
+// side toward the view, in the air, with nothing below it.
+constexpr float kDemoTarvekOffFloorPosition[3] = {3.3f, 1.5f, -2.0f};
+// The falling variant: the demo bigfiles made while it is on start the hero
+// off the floor, so that it falls out of the world (off until set).
+void SetDemoHeroOffFloor(bool on);
 constexpr u32 kDemoTarvekTexture = 0x3B000054u;
 constexpr u32 kDemoTarvekTexel = 0xFF7050E0u;
 constexpr u32 kDemoTarvekMaterial = 0x3B000055u;
