@@ -153,6 +153,37 @@ TEST_F(Hud, CreationBuildsTheElementsThenHandsTheTrackToTheUpdate) {
     EXPECT_FLOAT_EQ(q->f_W, z.w) << z.slot;
     EXPECT_FLOAT_EQ(q->f_H, z.h) << z.slot;
   }
+  // Places as built (x, y), the life segments and the tanks a step apart.
+  const struct {
+    i32 slot;
+    float x, y;
+  } places[] = {{kGauge, 0.0453336f, 0.062f},
+                {kGaugeFrame, 0.005f, 0.075f},
+                {kPowerMeter, 0.005f, 0.185417f},
+                {kSegmentFrame0 + 2, 0.005f, 0.141667f + 0.04375f * 2.0f},
+                {kSegmentFill0 + 9, 0.005f, 0.141667f + 0.04375f * 9.0f},
+                {kTank0 + 4, 0.0533336f, 0.141667f + 0.04375f * 4.0f}};
+  for (const auto& z : places) {
+    auto* q = static_cast<GFX_CQuadElement*>(Element(z.slot));
+    EXPECT_FLOAT_EQ(q->f_X, z.x) << z.slot;
+    EXPECT_FLOAT_EQ(q->f_Y, z.y) << z.slot;
+  }
+  // Texture spans (u0, v0, u1, v1): the first of the three segments its
+  // left end, the last its right end, the one between the middle; the
+  // power meter its own span.
+  const struct {
+    i32 slot;
+    float span[4];
+  } spans[] = {{kSegmentFrame0, {0.015625f, 0.0f, 0.34375f, 1.0f}},
+               {kSegmentFill0, {0.015625f, 0.0f, 0.34375f, 1.0f}},
+               {kSegmentFrame0 + 1, {0.34375f, 0.0f, 0.671875f, 1.0f}},
+               {kSegmentFrame0 + 2, {0.671875f, 0.0f, 1.0f, 1.0f}},
+               {kSegmentFill0 + 2, {0.671875f, 0.0f, 1.0f, 1.0f}},
+               {kPowerMeter, {0.34375f, 0.0f, 1.0f, 1.0f}}};
+  for (const auto& z : spans) {
+    auto* q = static_cast<GFX_CQuadElement4*>(Element(z.slot));
+    for (i32 i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(q->af_Params[i], z.span[i]) << z.slot << " " << i;
+  }
   // Mirrored at once: three segments, full life, five tanks.
   EXPECT_EQ(H(kSegments), 3);
   EXPECT_EQ(H(kTanks), 5);
