@@ -2,7 +2,7 @@
 // floor that she walks her paths on.
 //
 // She stands on the floor behind the hero's right shoulder, facing along -Y
-// as he does: an amber figure drawn by her root bone, with dynamics, zones
+// as he does: a rose figure drawn by her root bone, with dynamics, zones
 // and an action kit of the moves her follow behaviour plays (stand, walk,
 // run, turn back, turn in place, idle variations, side step, fall and
 // landings). Her instance of the companion model starts with rows 686 then
@@ -27,7 +27,7 @@ constexpr u32 kDemoSelunTexture = 0x3B000090u;
 constexpr u32 kDemoSelunMaterial = 0x3B000091u;
 constexpr u32 kDemoSelunGeometry = 0x3B000092u;
 constexpr u32 kDemoSelunVertexBlock = 0x3B000093u;
-constexpr u32 kDemoSelunTexel = 0xFFE08A2Eu;  // amber
+constexpr u32 kDemoSelunTexel = 0xFFD85A8Cu;  // rose
 constexpr u32 kDemoSelunBone = 0x4B000660u;
 constexpr u32 kDemoSelunSkeleton = 0x4B000661u;
 constexpr u32 kDemoSelunBoneTable = 0x4B000662u;
