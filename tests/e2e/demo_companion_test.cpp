@@ -13,8 +13,13 @@
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_grid.h"
+#include "collision/col/col.h"
+#include "collision/col/col_res.h"
+#include "collision/col/col_world.h"
 #include "collision/grid/grid.h"
+#include "engine/ani/ani.h"
 #include "demo/demo_companion.h"
+#include "demo/demo_lever.h"
 #include "demo_hero_world.h"
 #include "engine/obj/obj.h"
 #include "models/call_log.h"
@@ -79,16 +84,48 @@ TEST_F(DemoCompanion, SheJoinsTheHeroAtStartAndFollowsHim) {
   const MATH_tdst_Vector corner{tools::kDemoFloorPosition[0] - tools::kDemoFloorHalf + 0.5f,
                                 tools::kDemoFloorPosition[1] - tools::kDemoFloorHalf + 0.5f, 0.0f};
   EXPECT_EQ(AI_EvalFunc_GRIDIsInGrid_C(nullptr, &corner), 1);
-  const MATH_tdst_Vector block{tools::kDemoBlockCentreX, tools::kDemoBlockFaceY - 0.5f, 0.0f};
-  EXPECT_EQ(AI_EvalFunc_GRIDGetCellValue_C(nullptr, &block), tools::kDemoGridWall);
-  const MATH_tdst_Vector atHer{tools::kDemoSelunPosition[0], tools::kDemoSelunPosition[1], 0.0f};
-  EXPECT_EQ(AI_EvalFunc_GRIDGetCellValue_C(nullptr, &atHer), 0);
+  // Walls under the solid things on the floor, free cells where the two
+  // stand and along the hero's walk; a cell centre at the floor's height.
+  struct Cell {
+    float x, y;
+    i32 value;
+  } cells[] = {
+      {tools::kDemoBlockCentreX, tools::kDemoBlockFaceY - 0.5f, tools::kDemoGridWall},
+      {tools::kDemoLeverPosition[0], tools::kDemoLeverPosition[1], tools::kDemoGridWall},
+      {tools::kDemoBeaconPosition[0], tools::kDemoBeaconPosition[1], tools::kDemoGridWall},
+      {tools::kDemoPropPosition[0] - 0.5f, tools::kDemoPropPosition[1] + 0.5f, tools::kDemoGridWall},
+      {tools::kDemoSelunPosition[0], tools::kDemoSelunPosition[1], 0},
+      {tools::kDemoTarvekPosition[0], tools::kDemoTarvekPosition[1], 0},
+      {tools::kDemoTarvekPosition[0] - 8.0f, tools::kDemoTarvekPosition[1], 0},
+      {tools::kDemoFloorPosition[0] + tools::kDemoFloorHalf - 0.5f, tools::kDemoFloorPosition[1] + 1.5f, 0},
+  };
+  for (const Cell& c : cells) {
+    const MATH_tdst_Vector at{c.x, c.y, 0.0f};
+    EXPECT_EQ(AI_EvalFunc_GRIDGetCellValue_C(nullptr, &at), c.value) << c.x << ", " << c.y;
+  }
+  const MATH_tdst_Vector outside{tools::kDemoFloorPosition[0] + tools::kDemoFloorHalf + 0.5f, -3.0f, 0.0f};
+  EXPECT_EQ(AI_EvalFunc_GRIDIsInGrid_C(nullptr, &outside), 0);
+  MATH_tdst_Vector centre{0, 0, 0};
+  const MATH_tdst_Vector start{tools::kDemoSelunPosition[0] + 0.2f, tools::kDemoSelunPosition[1] - 0.3f, 1.0f};
+  AI_EvalFunc_GRIDGetCellCenter_C(nullptr, &start, &centre);
+  EXPECT_FLOAT_EQ(centre.x, 2.5f);
+  EXPECT_FLOAT_EQ(centre.y, -2.5f);
+  EXPECT_FLOAT_EQ(centre.z, tools::kDemoFloorPosition[2]);
 
   EXPECT_EQ(AI_EvalFunc_AIGetActorSlot_C(1), selun_);
   AI_tdst_Model* model = Instance(selun_)->pst_Model.get();
   ASSERT_GT(model->ul_NbFunctions, 20u);
   for (u32 i = 0; i < model->ul_NbFunctions; ++i) EXPECT_NE(model->ppst_Functions[i]->p_Native, nullptr) << i;
   EXPECT_EQ(KeyOf(Track(0)), kSupervisorKey);
+  // Her parts: dynamics, three zones, the kit with her moves.
+  ASSERT_NE(selun_->pst_Body->pst_Dyna.get(), nullptr);
+  COL_tdst_ZoneSet* zones = selun_->pst_Behaviour->pst_Collision->pst_Zones.get();
+  ASSERT_NE(zones, nullptr);
+  EXPECT_EQ(zones->uc_NbZones, 3);
+  ANI_tdst_Anim* a = OBJ_pst_GetAnim(selun_);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->pst_ActionKit.get(), nullptr);
+  for (u16 action : tools::kDemoSelunActions) EXPECT_NE(a->pst_ActionKit->apst_Actions[action].get(), nullptr) << action;
 
   EXPECT_EQ(MOD_GetInt(MOD_VarsOf<u8>(SELUNORDERTRIGGER_gst_Model, Instance(join_)), SelunOrderTriggerVar::i_Uses), 0);
   Frame();
