@@ -11,8 +11,10 @@
 
 #include "ai/ai_pending_calls.h"
 #include "ai/library/ai_act.h"
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_grid.h"
+#include "ai/library/ai_obj.h"
 #include "collision/col/col.h"
 #include "collision/col/col_res.h"
 #include "collision/col/col_world.h"
@@ -149,6 +151,42 @@ TEST_F(DemoCompanion, SheJoinsTheHeroAtStartAndFollowsHim) {
   EXPECT_NEAR(p.y, tools::kDemoSelunPosition[1], 0.05f);
   EXPECT_NEAR(p.z, tools::kDemoSelunPosition[2], 0.05f);
   EXPECT_EQ(selun_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
+}
+
+// Standing near the hero who is at her side (more than 75 degrees off her
+// sight), she turns in place toward him: a quarter turn to the left (102)
+// when he is on her left, to the right (103) when he is on her right; she
+// keeps her place and ends facing him, and stays standing.
+TEST_F(DemoCompanion, SheTurnsInPlaceTowardTheHeroAtHerSide) {
+  struct Case {
+    float side;  // along +x: her left while she faces -y
+    i32 turn;
+  } cases[] = {{2.0f, 102}, {-2.0f, 103}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.turn);
+    Start();
+    for (int frame = 0; frame < 30; ++frame) Frame();
+    ASSERT_NEAR(Sight(selun_).y, -1.0f, 1e-3f);
+    const MATH_tdst_Vector at = Position(selun_);
+    const MATH_tdst_Vector beside{at.x + c.side, at.y, at.z};
+    AI_EvalFunc_OBJSetPosition_C(hero_, &beside);
+    AI_EvalFunc_COLSetZDEMatrixPos_C(hero_, &beside);
+    bool turned = false;
+    for (int frame = 0; frame < 120; ++frame) {
+      Frame();
+      turned = turned || AI_EvalFunc_ACTGetAction_C(selun_) == c.turn;
+      EXPECT_NE(AI_EvalFunc_ACTGetAction_C(selun_), c.turn == 102 ? 103 : 102) << frame;
+    }
+    EXPECT_TRUE(turned);
+    EXPECT_LT(Horizontal(Position(selun_), at), 0.05f);
+    const MATH_tdst_Vector s = Sight(selun_);
+    EXPECT_NEAR(s.x, c.side > 0.0f ? 1.0f : -1.0f, 0.05f);
+    EXPECT_NEAR(s.y, 0.0f, 0.1f);
+    EXPECT_EQ(Int(mi_WayPoint), -1);
+    EXPECT_EQ(Int(mi_State), SELUN_C_StateFollow);
+    TearDown();
+    SetUp();
+  }
 }
 
 // The pad walks the hero 8 m across the floor (to the view's right, along
