@@ -4,10 +4,12 @@
 // shown as the hero walks in and hidden again as it walks out.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ai/library/ai_msg.h"
+#include "demo/demo_companion.h"
 #include "demo/demo_global.h"
 #include "demo/demo_sector.h"
 #include "demo_hero_world.h"
@@ -44,8 +46,14 @@ TEST_F(DemoSector, TheManagerAndTheZoneStartWithTheWorld) {
   const u8* m = SectorManager_Vars(Instance(manager));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(MOD_GetInt(Instance(state)->pc_VarsBuffer.get(), SECTORMANAGER_C_GsPresent), 1);
-  EXPECT_EQ(MOD_GetInt(m, SECTORMANAGER_C_ObjectCount), 1);
-  EXPECT_EQ(MOD_Object(MOD_GetObjectWord(m, SECTORMANAGER_C_Objects)), hero);
+  // The objects it tests: the hero and the companion, who registers at her
+  // start-up.
+  EXPECT_EQ(MOD_GetInt(m, SECTORMANAGER_C_ObjectCount), 2);
+  OBJ_tdst_GameObject* companion = Loaded(tools::kDemoSelun);
+  ASSERT_NE(companion, nullptr);
+  std::set<OBJ_tdst_GameObject*> objects;
+  for (u32 i = 0; i < 2; ++i) objects.insert(MOD_Object(MOD_GetObjectWord(m, SECTORMANAGER_C_Objects + 4 * i)));
+  EXPECT_EQ(objects, (std::set<OBJ_tdst_GameObject*>{hero, companion}));
   EXPECT_EQ(MOD_GetInt(m, SECTORMANAGER_C_ZoneCount), 1);
   EXPECT_EQ(MOD_Object(MOD_GetObjectWord(m, SECTORMANAGER_C_Zones)), zone);
   const u8* z = Sector_Vars(Instance(zone));

@@ -220,4 +220,9 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroKitFiles() {
   return files;
 }
 
+std::vector<u8> DemoRootMoveAnimation(u16 frames, float endX, float endY, float endZ, float turn) {
+  const MATH_tdst_Vector o{0, 0, 0};
+  return RootAnimation({{frames, o}, {0, {endX, endY, endZ}}}, turn);
+}
+
 }  // namespace tools

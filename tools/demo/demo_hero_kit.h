@@ -71,4 +71,9 @@ constexpr float kDemoClimbForward = 1.0f;
 // kDemoTarvekKit, actions under kDemoTarvekAction + the number).
 std::vector<std::pair<u32, std::vector<u8>>> DemoHeroKitFiles();
 
+// A one-bone animation of the given length whose root goes evenly from
+// where it stands to `end` (in the owner's frame: its sight is -Y, its left
+// +X) while turning by `turn` radians about the up axis.
+std::vector<u8> DemoRootMoveAnimation(u16 frames, float endX, float endY, float endZ, float turn = 0.0f);
+
 }  // namespace tools

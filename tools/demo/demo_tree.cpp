@@ -6,6 +6,7 @@
 #include "demo/demo_mesh.h"
 #include "demo/demo_parts.h"
 #include "demo/demo_camera.h"
+#include "demo/demo_companion.h"
 #include "demo/demo_sector.h"
 #include "demo/demo_sound.h"
 #include "demo/demo_sound_set.h"
@@ -937,6 +938,11 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   // The shuttle running to and fro at the back of the room.
   objects.insert(objects.end(), std::begin(kDemoShuttleObjects), std::end(kDemoShuttleObjects));
   for (auto& [key, bytes] : DemoShuttleFiles()) b.AddFile(key, std::move(bytes));
+  // The companion following the hero, and the grid she walks on.
+  objects.insert(objects.end(), std::begin(kDemoCompanionObjects), std::end(kDemoCompanionObjects));
+  for (auto& [key, bytes] : DemoCompanionFiles()) b.AddFile(key, std::move(bytes));
+  w.gridKeyA = kDemoFloorGridGroup;
+  for (auto& [key, bytes] : DemoFloorGridFiles()) b.AddFile(key, std::move(bytes));
   if (!g_fixedView) {
     objects.insert(objects.end(), std::begin(kDemoCameraObjects), std::end(kDemoCameraObjects));
     for (auto& [key, bytes] : DemoCameraFiles()) b.AddFile(key, std::move(bytes));
