@@ -1161,9 +1161,13 @@ TEST_F(SandManFight, Spawn) {
     float speed;
   } cases[] = {{1.0f, 3, 0x20000000u, 2.0f}, {2.0f, 2, 0xE0000000u, 10.0f}, {3.0f, 1, 0x40000000u, 3.0f},
                {4.0f, 1, 0, 7.0f}};
+  Set(SV::b_AllowOrderKind1, 1);
+  Set(SV::b_AllowOrderKind2, 1);
+  Set(SV::b_ZoneFight, 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     calls_.Clear();
+    calls_.Answer("ActorModels_FindNearestSlotObject", Wi(goal));
     Set(SV::i_Properties, static_cast<i32>(c.props));
     SetF(SV::f_EntrySpeed, 7.0f);
     AI_tdst_Message m = MOD_NewMessage();
@@ -1174,9 +1178,11 @@ TEST_F(SandManFight, Spawn) {
     m.f_Float1 = c.mode;
     m.i_Value = 0x1234;
     SandMan_fn_OnSpawn(soldier_, &m);
-    EXPECT_EQ(calls_.Named("ActorModels_GetOrderKind"),
-              Strings{"ActorModels_GetOrderKind " + W(soldier_) + " " + std::to_string(c.kind)});
-    EXPECT_EQ(Called("Tarvek_SendOrderMessage"), 1u);
+    // The order sent shows the kind: 3 names the slot object found, 2 is the
+    // attack order, 1 to a goal outside any network stays empty.
+    EXPECT_EQ(calls_.Named("Tarvek_SendOrderMessage"),
+              Strings{"Tarvek_SendOrderMessage " + W(soldier_) +
+                      (c.kind == 1 ? std::string(" 0 0") : " 2048 " + std::to_string(c.kind))});
     EXPECT_EQ(Float(SV::f_EntrySpeed), c.speed);
     EXPECT_EQ(Int(SV::o_Owner), Wi(owner));
     EXPECT_EQ(Int(SV::o_Goal), Wi(goal));

@@ -56,10 +56,11 @@ bool IsEmpty(const AI_tdst_Message& m) {
   return std::memcmp(&m, &zero, sizeof m) == 0;
 }
 
-// The kind the actor's permissions give: refused, an unknown kind or an
-// attack order that the attack builder leaves cleared give the all-zero
-// message; kind 3 is built by the layout owner with the order value as the
-// range and the order extra as the search mode.
+// The kind the actor's permissions give (the attack-kind filter): an
+// unknown kind or a refused one give the all-zero message and a report;
+// kind 2 is the attack order naming the target; kind 3 is built by the
+// layout owner with the order value as the range and the entry speed as the
+// search mode; kind 1 to a node with no network post stays empty.
 TEST_F(SandMan, OwnOrderByTheAcceptedKind) {
   OBJ_tdst_GameObject* target = Loose();
   SetO(SandManVar::o_Target, target);
@@ -67,18 +68,37 @@ TEST_F(SandMan, OwnOrderByTheAcceptedKind) {
   Set(SandManVar::i_ActorType, 14);
   SetF(SandManVar::f_EntrySpeed, 6.0f);
   AI_tdst_Message m;
-  for (i32 kind : {0, 4, 2}) {
-    calls_.Answer("ActorModels_GetOrderKind", kind);
+  const std::string refused = "AI_ModelErrorReport Error: No other acceptable behavior";
+  struct Case {
+    i32 requested, allow1, allow2;
+    bool refusedReport;
+  } empty[] = {{9, 1, 1, false}, {1, 0, 1, true}, {2, 0, 0, true}};
+  for (const Case& c : empty) {
+    SCOPED_TRACE(c.requested);
+    calls_.Clear();
+    Set(SandManVar::b_AllowOrderKind1, c.allow1);
+    Set(SandManVar::b_AllowOrderKind2, c.allow2);
     std::memset(static_cast<void*>(&m), 0x5A, sizeof m);
-    SandMan_fn_BuildOwnOrder(actor_, 9, &m);
-    EXPECT_TRUE(IsEmpty(m)) << kind;
+    SandMan_fn_BuildOwnOrder(actor_, c.requested, &m);
+    EXPECT_TRUE(IsEmpty(m));
+    EXPECT_EQ(calls_.Named(refused).size(), c.refusedReport ? 1u : 0u);
+    EXPECT_EQ(calls_.Named("AI_ModelErrorReport Error").size(), 1u);
+    EXPECT_EQ(calls_.Named("AI_ModelErrorReport Error: Invalid Message").size(), 1u);
   }
-  EXPECT_EQ(calls_.Named("ActorModels_GetOrderKind").front(), "ActorModels_GetOrderKind " + self_ + " 9");
-  EXPECT_EQ(calls_.Named("ActorModels_BuildAttackOrder"),
-            Strings{"ActorModels_BuildAttackOrder " + std::to_string(plat::PtrToWord(manager_)) + " " +
+  // Kind 2 allowed: the attack order naming the target, made now.
+  calls_.Clear();
+  Set(SandManVar::b_AllowOrderKind2, 1);
+  SandMan_fn_BuildOwnOrder(actor_, 2, &m);
+  EXPECT_EQ(calls_.Named("ActorList_BuildOrderMessage2"),
+            Strings{"ActorList_BuildOrderMessage2 " + std::to_string(plat::PtrToWord(manager_)) + " " +
                     std::to_string(plat::PtrToWord(target))});
+  EXPECT_EQ(m.i_Id, 2048);
+  EXPECT_EQ(m.i_Type, 2);
+  EXPECT_EQ(m.pst_Sender.get(), target);
+  EXPECT_TRUE(calls_.Named("AI_ModelErrorReport Error: Invalid Message").empty());
+  // Kind 3 through the zone-fight permission.
   OBJ_tdst_GameObject* found = Loose();
-  calls_.Answer("ActorModels_GetOrderKind", 3);
+  Set(SandManVar::b_ZoneFight, 1);
   calls_.Answer("ActorModels_FindNearestSlotObject", plat::PtrToWord(found));
   SandMan_fn_BuildOwnOrder(actor_, 3, &m);
   EXPECT_EQ(calls_.Named("ActorModels_FindNearestSlotObject"),
@@ -88,7 +108,7 @@ TEST_F(SandMan, OwnOrderByTheAcceptedKind) {
   EXPECT_EQ(m.i_Type, 3);
   EXPECT_EQ(m.pst_Object.get(), found);
   // Kind 1 to a node with no network post: the empty order.
-  calls_.Answer("ActorModels_GetOrderKind", 1);
+  Set(SandManVar::b_AllowOrderKind1, 1);
   SetO(SandManVar::o_Goal, Loose());
   SandMan_fn_BuildOwnOrder(actor_, 1, &m);
   EXPECT_TRUE(IsEmpty(m));

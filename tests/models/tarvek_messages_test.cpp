@@ -421,3 +421,25 @@ TEST_F(TarvekMessageTrack, TheAiPassEmptiesTheBoxEveryFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The order sender: a combat order reaches its receiver; anything else, or
+// no receiver, is reported and nothing is sent.
+TEST_F(TarvekMessages, TheOrderSenderHandsOnlyOrdersToAReceiver) {
+  OBJ_tdst_GameObject* soldier = hero_;
+  AI_EvalFunc_MSGClearAll_C(soldier);
+  AI_tdst_Message order = Msg(2048, 2);
+  Tarvek_SendOrderMessage(soldier, &order);
+  ASSERT_EQ(BoxCount(soldier), 1);
+  EXPECT_EQ(AI_EvalFunc_MSGGetNext_C(soldier)->i_Type, 2);
+  EXPECT_EQ(BoxCount(soldier), 0);
+  AI_tdst_Message other = Msg(2047, 2);
+  Tarvek_SendOrderMessage(soldier, &other);
+  EXPECT_EQ(BoxCount(soldier), 0);
+  EXPECT_EQ(calls_.Named("AI_ModelErrorReport Tarvek_SendOrderMessage: not an order message").size(), 1u);
+  Tarvek_SendOrderMessage(nullptr, &order);
+  EXPECT_EQ(calls_.Named("AI_ModelErrorReport Tarvek_SendOrderMessage: no receiver").size(), 1u);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "demo/demo_interface.h"
 #include "demo/demo_lever.h"
 #include "demo/demo_shuttle.h"
+#include "demo/demo_soldier.h"
 #include "demo/demo_mesh.h"
 #include "demo/demo_parts.h"
 #include "demo/demo_camera.h"
@@ -938,11 +939,15 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   // The shuttle running to and fro at the back of the room.
   objects.insert(objects.end(), std::begin(kDemoShuttleObjects), std::end(kDemoShuttleObjects));
   for (auto& [key, bytes] : DemoShuttleFiles()) b.AddFile(key, std::move(bytes));
-  // The companion following the hero, and the grid she walks on.
+  // The companion following the hero, and the grid she and the soldier walk on.
   objects.insert(objects.end(), std::begin(kDemoCompanionObjects), std::end(kDemoCompanionObjects));
   for (auto& [key, bytes] : DemoCompanionFiles()) b.AddFile(key, std::move(bytes));
   w.gridKeyA = kDemoFloorGridGroup;
   for (auto& [key, bytes] : DemoFloorGridFiles()) b.AddFile(key, std::move(bytes));
+  // The sand soldier, its managers, owner and way point.
+  objects.insert(objects.begin(), std::begin(kDemoSoldierManagers), std::end(kDemoSoldierManagers));
+  objects.insert(objects.end(), std::begin(kDemoSoldierObjects), std::end(kDemoSoldierObjects));
+  for (auto& [key, bytes] : DemoSoldierFiles()) b.AddFile(key, std::move(bytes));
   if (!g_fixedView) {
     objects.insert(objects.end(), std::begin(kDemoCameraObjects), std::end(kDemoCameraObjects));
     for (auto& [key, bytes] : DemoCameraFiles()) b.AddFile(key, std::move(bytes));

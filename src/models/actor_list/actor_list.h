@@ -190,6 +190,10 @@ void ActorList_MakeOrderPosition(OBJ_tdst_GameObject* list, AI_tdst_Message* out
 void ActorList_MakeOrderObject(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* object);
 void ActorList_MakeOrderTarget(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* object);
 void ActorList_MakeOrderPlain(OBJ_tdst_GameObject* list, AI_tdst_Message* out);
+// The combat orders naming a target that a soldier gives: type 2 (the same
+// as the object order) and type 3 (the same as the target order).
+void ActorList_BuildOrderMessage2(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target);
+void ActorList_BuildOrderMessage3(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target);
 void ActorList_SendVectorMessage(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* receiver,
                                  const MATH_tdst_Vector* v1, const MATH_tdst_Vector* v2);
 // Table routines of the hub.

@@ -578,6 +578,14 @@ void ActorList_MakeOrderTarget(OBJ_tdst_GameObject* list, AI_tdst_Message* out, 
   *out = Order(3);
   out->pst_Sender = object;
 }
+void ActorList_BuildOrderMessage2(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target) {
+  MOD_LogCall("ActorList_BuildOrderMessage2 %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
+  ActorList_MakeOrderObject(list, out, target);
+}
+void ActorList_BuildOrderMessage3(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target) {
+  MOD_LogCall("ActorList_BuildOrderMessage3 %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
+  ActorList_MakeOrderTarget(list, out, target);
+}
 void ActorList_MakeOrderPlain(OBJ_tdst_GameObject* list, AI_tdst_Message* out) {
   MOD_ProcFrame frame(list);
   *out = Order(7);

@@ -149,8 +149,7 @@ void SandMan_fn_BuildOwnOrder(OBJ_tdst_GameObject* actor, i32 requestedKind, AI_
     const Actor a{actor, vars};
     OBJ_tdst_GameObject* manager = MOD_Object(s_manager);
     i32 kind = 0;
-    ActorModels_GetOrderKind(actor, requestedKind, &kind);
-    if (kind == 0) AI_ModelErrorReport("Error: No other acceptable behavior");
+    SandMan_fn_CheckAttackKind(actor, &kind, requestedKind);
     switch (kind) {
       case 1:
       case 3:
@@ -159,7 +158,7 @@ void SandMan_fn_BuildOwnOrder(OBJ_tdst_GameObject* actor, i32 requestedKind, AI_
         break;
       case 2:
         if (!a.Object(SandManVar::o_Target)) AI_ModelErrorReport("Invalid Target Actor");
-        ActorModels_BuildAttackOrder(manager, a.Object(SandManVar::o_Target), &m);
+        ActorList_BuildOrderMessage2(manager, &m, a.Object(SandManVar::o_Target));
         break;
       default:
         AI_ModelErrorReport("Error");

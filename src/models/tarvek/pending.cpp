@@ -59,9 +59,6 @@ void Tarvek_EnterState24(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarve
 void Tarvek_EquipWeapon(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* weapon, i32 kind) {
   PLAT_PendingCall(0, "Tarvek_EquipWeapon %u %u %d", W(hero), W(weapon), kind);
 }
-void Tarvek_SendOrderMessage(OBJ_tdst_GameObject* actor, const AI_tdst_Message* order) {
-  PLAT_PendingCall(0, "Tarvek_SendOrderMessage %u %d %d", W(actor), order->i_Id, order->i_Type);
-}
 void Tarvek_HudZoneQuery(OBJ_tdst_GameObject* hero, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_HudZoneQuery %u", W(hero)));
 }

@@ -12,10 +12,12 @@
 #include "ai/library/ai_gro.h"
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_mdf.h"
+#include "ai/library/ai_model.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_snd.h"
 #include "models/io_listener_hub/io_listener_hub.h"
+#include "models/call_log.h"
 #include "models/io_object/io_object.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek.h"
@@ -261,4 +263,22 @@ void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject* hero, i32* out) {
   m.i_Value = alternative ? 1 : 0;
   AI_EvalFunc_MSGSend_C(MOD_Object(g_refs.camera), &m);
   *out = 1;
+}
+
+// A combat order handed on to the actor it is for (codes 1 and 2 stand for
+// the actors of the two slots); anything but an order, or no one to take it,
+// is reported and nothing is sent.
+void Tarvek_SendOrderMessage(OBJ_tdst_GameObject* actor, const AI_tdst_Message* order) {
+  MOD_LogCall("Tarvek_SendOrderMessage %u %d %d", plat::PtrToWord(actor), order->i_Id, order->i_Type);
+  if (order->i_Id != 2048) {
+    AI_ModelErrorReport("Tarvek_SendOrderMessage: not an order message");
+    return;
+  }
+  OBJ_tdst_GameObject* receiver = MOD_Object(plat::PtrToWord(actor));
+  if (!receiver) {
+    AI_ModelErrorReport("Tarvek_SendOrderMessage: no receiver");
+    return;
+  }
+  AI_tdst_Message copy = *order;
+  AI_EvalFunc_MSGSend_C(receiver, &copy);
 }
