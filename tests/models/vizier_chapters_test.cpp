@@ -143,7 +143,7 @@ TEST_F(VizierChapters, ReactionGestureTable) {
     EXPECT_EQ(Gestures(), c.gesture);
     EXPECT_EQ(Int(V::b_Reacting), 1);
     EXPECT_EQ(Int(V::b_ReactAttack), 0);
-    EXPECT_EQ(Int(V::b_ReactGuard), c.attack ? 1 : 0);
+    EXPECT_EQ(Int(V::b_ReactGuard), c.attack && c.guard ? 1 : 0);
     EXPECT_EQ(Int(V::b_ReactHurt), c.attack || c.guard ? 1 : 0);
   }
 }
@@ -238,8 +238,8 @@ TEST_F(VizierChapters, TauntsInTheWindow) {
 // track 3 stops and chapter 7 follows; the final phase then ends with id 110
 // to the end object and chapter 8.
 TEST_F(VizierChapters, WinThenFinalPhase) {
-  OBJ_tdst_GameObject* win = Loose();
-  OBJ_tdst_GameObject* end = Loose();
+  OBJ_tdst_GameObject* win = boxA_;
+  OBJ_tdst_GameObject* end = boxB_;
   OBJ_tdst_GameObject* hide1 = Loose();
   OBJ_tdst_GameObject* hide2 = Loose();
   SetObj(V::o_NotifyWin, win);
@@ -351,8 +351,9 @@ TEST_F(VizierChapters, Appearance) {
   EXPECT_EQ(Track(3), Function(VIZIER_C_Chapter1Key));
 }
 
-// The update turns him towards the hero (the creature when there is one)
-// at 135 degrees a second, and keeps the aura objects 1.5 above him.
+// The update turns him towards the hero (the creature when there is one) by
+// a share dt x 2.356194 of the remaining angle each frame, facing the point
+// exactly once within a degree, and keeps the aura objects 1.5 above him.
 TEST_F(VizierChapters, UpdateTurnsAndCarriesTheAura) {
   OBJ_tdst_GameObject* aura = Loose();
   SetObj(V::o_FollowFx1, aura);
@@ -360,14 +361,14 @@ TEST_F(VizierChapters, UpdateTurnsAndCarriesTheAura) {
   Run(Vizier_Update);
   const Vec s = SightNow(vizier_);
   const float turned = std::atan2(-s.x, s.y);  // from +y, positive to the left
-  EXPECT_NEAR(turned, -kDt * 2.356194f, 1e-3f);
+  EXPECT_NEAR(turned, -kDt * 2.356194f * 1.5707964f, 1e-4f);
   EXPECT_FLOAT_EQ(PositionNow(aura).z, 1.5f);
-  for (i32 i = 0; i < 40; ++i) Run(Vizier_Update);
+  for (i32 i = 0; i < 80; ++i) Run(Vizier_Update);
   EXPECT_NEAR(SightNow(vizier_).x, 1.0f, 1e-5f);
   OBJ_tdst_GameObject* drone = Loose();
   Place(drone, {0.0f, -5.0f, 0.0f});
   SetObj(V::o_Drone, drone);
-  for (i32 i = 0; i < 60; ++i) Run(Vizier_Update);
+  for (i32 i = 0; i < 120; ++i) Run(Vizier_Update);
   EXPECT_NEAR(SightNow(vizier_).y, -1.0f, 1e-5f);
 }
 

@@ -33,7 +33,7 @@ class VizierEffects : public VizierWorld {
     bone3_ = Loose();
     bone10_ = Loose();
     prop30_ = Loose();
-    drone_ = Loose();
+    drone_ = boxA_;
     SetObj(V::o_DroneBone3, bone3_);
     SetObj(V::o_DroneBone10, bone10_);
     SetObj(V::o_DronePropBone30, prop30_);

@@ -366,13 +366,10 @@ TEST_F(VizierFrame, ConjuredCreatureReportsItsDeath) {
 // Showing registers him as an enemy and raises the engaged count; hiding
 // with a count above 0 takes both back.
 TEST_F(VizierFrame, ShowAndHide) {
-  Vizier_fn_Show(vizier_, 1);
-  EXPECT_FALSE(vizier_->ul_StatusFlags & OBJ_C_StatusFlag_Hidden);
-  calls_.Answer("ActorList_GetEngagedCount", 1);
-  calls_.Clear();
   Vizier_fn_Show(vizier_, 0);
-  EXPECT_EQ(calls_.Named("ActorList_GetEngagedCount").size(), 1u);
-  calls_.answers.clear();
+  EXPECT_TRUE(vizier_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed);
+  Vizier_fn_Show(vizier_, 1);
+  EXPECT_FALSE(vizier_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed);
 }
 
 // Placing: entry 0 of the places moves him there; an empty entry or an

@@ -63,9 +63,11 @@ class VizierWorld : public smalltest::SmallModelWorld {
     };
     std::vector<modtest::Row> rows = Rows(MOD_gst_VizierLinkTable);
     for (const modtest::Row& r : Rows(MOD_gst_VizierBossLinkTable)) rows.push_back(r);
-    LoadModel(VIZIER_gst_Model, {}, rows, {0, 0, 0, 0, 0}, 2);
+    LoadModel(VIZIER_gst_Model, {}, rows, {0, 0, 0, 0, 0}, 4);
     vizier_ = hero_;
     partner_ = objects_[1];
+    boxA_ = objects_[2];
+    boxB_ = objects_[3];
     vars_ = Instance()->pc_VarsBuffer.get();
     savedWorld_ = WOR_gpst_CurrentWorld;
     WOR_gpst_CurrentWorld = World();
@@ -214,6 +216,9 @@ class VizierWorld : public smalltest::SmallModelWorld {
 
   OBJ_tdst_GameObject* vizier_ = nullptr;
   OBJ_tdst_GameObject* partner_ = nullptr;
+  // Two more objects with message boxes (instances without tracks).
+  OBJ_tdst_GameObject* boxA_ = nullptr;
+  OBJ_tdst_GameObject* boxB_ = nullptr;
   OBJ_tdst_GameObject* heroObj_ = nullptr;
   OBJ_tdst_GameObject* template_ = nullptr;
   OBJ_tdst_GameObject* list_ = nullptr;
