@@ -389,3 +389,38 @@ TEST_F(VizierFrame, PlaceAtAnEntry) {
 
 }  // namespace
 }  // namespace vizier_frame_test
+
+namespace vizier_frame_test {
+namespace {
+
+using namespace viztest;
+
+class VizierStart : public VizierWorld {};
+
+// Start-up: the hero of slot 0 and the partner by key, the message loop on
+// track 0, the final-phase object hidden without collision flags; the reset
+// hides him and makes him not vulnerable.
+TEST_F(VizierStart, InitAndReset) {
+  SetObj(V::o_Hero, nullptr);
+  SetObj(V::o_Partner, nullptr);
+  AI_EvalFunc_COLSetCobFlags_C(final_, -1, 0);
+  Run(Vizier_Init);
+  EXPECT_EQ(Obj(V::o_Hero), heroObj_);
+  EXPECT_EQ(Obj(V::o_Partner), partner_);
+  EXPECT_EQ(Obj(V::o_FinalPhaseObject), final_);
+  EXPECT_EQ(Track(0), Function(VIZIER_C_ReadMessagesKey));
+  EXPECT_TRUE(final_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed);
+  EXPECT_EQ(AI_EvalFunc_COLGetCobFlags_C(final_), 0);
+  Set(V::b_Vulnerable, 1);
+  Run(Vizier_Reset);
+  EXPECT_EQ(Int(V::b_Vulnerable), 0);
+  EXPECT_TRUE(vizier_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed);
+  // The final phase shows it again.
+  Set(V::i_StartCount, 1);
+  Send(vizier_, 7, 3);
+  Run(Vizier_ReadMessages);
+  EXPECT_FALSE(final_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed);
+}
+
+}  // namespace
+}  // namespace vizier_frame_test
