@@ -422,5 +422,50 @@ TEST_F(VizierStart, InitAndReset) {
   EXPECT_FALSE(final_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed);
 }
 
+// The props message before the start: prop A and a copy of prop B's
+// template held with their local frames and shown, then the tracks stop.
+TEST_F(VizierStart, PropsThenStop) {
+  for (OBJ_tdst_GameObject* p : {propA_, propB_}) AI_EvalFunc_OBJHide_C(p, 1);
+  SetTrack(1, VIZIER_C_UpdateKey);
+  SetTrack(3, VIZIER_C_Chapter0Key);
+  const AI_tdst_Message m = Message(7, 2);
+  i32 out = 0;
+  Vizier_fn_OnControlMessage(vizier_, &out, &m);
+  EXPECT_EQ(out, 1);
+  EXPECT_EQ(Obj(V::o_PropA), propA_);
+  OBJ_tdst_GameObject* copy = Obj(V::o_PropB);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, propB_);
+  const struct {
+    OBJ_tdst_GameObject* prop;
+    Vec sight;
+  } cases[] = {{propA_, {0.0f, -1.0f, 0.0f}}, {copy, {0.0f, -1.0f, 0.0f}}};
+  for (const auto& c : cases) {
+    const Vec s = SightNow(c.prop);
+    EXPECT_NEAR(s.x, c.sight.x, 1e-6f);
+    EXPECT_NEAR(s.y, c.sight.y, 1e-6f);
+    EXPECT_NEAR(s.z, c.sight.z, 1e-6f);
+    EXPECT_FALSE(c.prop->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed);
+  }
+  EXPECT_EQ(Track(1), nullptr);
+  EXPECT_EQ(Track(3), nullptr);
+}
+
+// Turning answers 1 once the sight is within a degree of the point (and
+// faces it exactly), 0 while it turns.
+TEST_F(VizierStart, TurnAnswersWhenFacing) {
+  const struct {
+    Vec point;
+    i32 done;
+  } cases[] = {{{0.0f, 5.0f, 3.0f}, 1}, {{0.05f, 5.0f, 0.0f}, 1}, {{5.0f, 0.0f, 0.0f}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point.x);
+    Face(vizier_, {0.0f, 1.0f, 0.0f});
+    i32 done = -1;
+    Vizier_fn_TurnTowards(vizier_, &done, &c.point, 1.0f);
+    EXPECT_EQ(done, c.done);
+  }
+}
+
 }  // namespace
 }  // namespace vizier_frame_test

@@ -37,6 +37,7 @@ using Strings = std::vector<std::string>;
 
 constexpr u32 kPartnerKey = 0x64001CD3u, kFinalKey = 0x66015891u, kList = 0x08002717u, kRegistry = 0x080003B6u,
               kRewind = 0x0A000411u;
+constexpr u32 kPropAKey = 0x1A0030D1u, kPropBKey = 0x6C0003F6u;
 constexpr u32 kBossVars = 0x6E5C0001u, kBossModel = 0x6E5C0002u, kBossInstance = 0x6E5C0003u;
 constexpr float kDt = 1.0f / 30.0f;
 
@@ -52,7 +53,7 @@ class VizierWorld : public smalltest::SmallModelWorld {
  protected:
   void SetUp() override {
     SmallModelWorld::SetUp();
-    for (u32 key : {kPartnerKey, kFinalKey, kList, kRegistry, kRewind}) extraFiles_.push_back({key, {0, 0, 0, 0}});
+    for (u32 key : {kPartnerKey, kFinalKey, kList, kRegistry, kRewind, kPropAKey, kPropBKey}) extraFiles_.push_back({key, {0, 0, 0, 0}});
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
       aitool::Vars v;
       std::string error;
@@ -72,7 +73,7 @@ class VizierWorld : public smalltest::SmallModelWorld {
     savedWorld_ = WOR_gpst_CurrentWorld;
     WOR_gpst_CurrentWorld = World();
     LOA_AddAddress(BIG_KeyToPos(kPartnerKey), partner_);
-    for (auto [key, at] : {std::pair{kList, &list_}, {kRegistry, &registry_}, {kRewind, &rewind_}, {kFinalKey, &final_}}) {
+    for (auto [key, at] : {std::pair{kList, &list_}, {kRegistry, &registry_}, {kRewind, &rewind_}, {kFinalKey, &final_}, {kPropAKey, &propA_}, {kPropBKey, &propB_}}) {
       *at = Loose();
       LOA_AddAddress(BIG_KeyToPos(key), *at);
     }
@@ -225,6 +226,8 @@ class VizierWorld : public smalltest::SmallModelWorld {
   OBJ_tdst_GameObject* registry_ = nullptr;
   OBJ_tdst_GameObject* rewind_ = nullptr;
   OBJ_tdst_GameObject* final_ = nullptr;
+  OBJ_tdst_GameObject* propA_ = nullptr;  // prop A, and the template of prop B
+  OBJ_tdst_GameObject* propB_ = nullptr;
   WOR_tdst_World* savedWorld_ = nullptr;
   u8* vars_ = nullptr;
 };
