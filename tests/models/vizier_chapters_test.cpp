@@ -372,5 +372,66 @@ TEST_F(VizierChapters, UpdateTurnsAndCarriesTheAura) {
   EXPECT_NEAR(SightNow(vizier_).y, -1.0f, 1e-5f);
 }
 
+// Chapter 1's whole dialogue with the lines done at once: one line per
+// two frames, the hero's and the vizier's in their order; then it waits for
+// a death.
+TEST_F(VizierChapters, FirstDialogueInOrder) {
+  Set(V::i_Chapter, 1);
+  Set(V::i_Step, 4);
+  for (i32 i = 0; i < 30; ++i) Run(Vizier_Chapter1);
+  EXPECT_EQ(Lines(), (Strings{Line(heroObj_, 6, 2, "2"), Line(heroObj_, 7, 2, "2"), Line(vizier_, 8, 2, "2"),
+                              Line(heroObj_, 11, 2, "2"), Line(heroObj_, 12, 2, "2"), Line(heroObj_, 13, 2, "2")}));
+  EXPECT_EQ(Int(V::i_Step), 16);
+  EXPECT_EQ(Int(V::b_HeroSpeaking), 0);
+  EXPECT_EQ(Int(V::i_Chapter), 1);
+}
+
+// Chapters 2 and 4 play their gestures and lines as each action ends and
+// the lines are done, then hand track 3 to the next chapter; chapter 4's
+// sound plays when it has one.
+TEST_F(VizierChapters, LinkingChapters) {
+  const struct {
+    i32 chapter;
+    u32 key, next;
+    i32 sound;
+    std::vector<i32> gestures;
+    Strings lines;
+  } cases[] = {
+      {2, VIZIER_C_Chapter2Key, VIZIER_C_Chapter3Key, 0, {91, 65, 71, 85},
+       {Line(vizier_, 15, 2, "2"), Line(vizier_, 16, 2, "0.5"), Line(partner_, 17, 0, "3")}},
+      {4, VIZIER_C_Chapter4Key, VIZIER_C_Chapter5Key, 0x11002, {92, 66, 71, 86},
+       {Line(vizier_, 28, 2, "2"), Line(heroObj_, 29, 0, "2"), Line(vizier_, 14, 2, "0.5")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chapter);
+    At(c.chapter, 0, c.key);
+    SetTrack(1, 0);
+    Set(V::k_Chapter4Sound, c.sound);
+    calls_.Clear();
+    for (i32 i = 0; i < 12 && Int(V::i_Chapter) == c.chapter; ++i) {
+      FinishAction();
+      Frame();
+    }
+    EXPECT_EQ(Gestures(), c.gestures);
+    EXPECT_EQ(Lines(), c.lines);
+    EXPECT_EQ(Int(V::i_Chapter), c.chapter + 1);
+    EXPECT_EQ(Track(3), Function(c.next));
+    EXPECT_EQ(Args("AI_EvalFunc_SNDPlay_C"), c.sound ? Strings{W(vizier_) + " 0 " + std::to_string(c.sound)} : Strings{});
+  }
+}
+
+// Chapter 4 waits for its lines before action 66.
+TEST_F(VizierChapters, ChapterFourWaitsForItsLines) {
+  Set(V::i_Chapter, 4);
+  Set(V::i_Step, 1);
+  BusyVoices();
+  Run(Vizier_Chapter4);
+  EXPECT_EQ(Int(V::i_Step), 1);
+  EXPECT_TRUE(Gestures().empty());
+  QuietVoices();
+  Run(Vizier_Chapter4);
+  EXPECT_EQ(Gestures(), std::vector<i32>{66});
+}
+
 }  // namespace
 }  // namespace vizier_chapters_test

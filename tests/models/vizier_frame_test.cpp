@@ -467,5 +467,28 @@ TEST_F(VizierStart, TurnAnswersWhenFacing) {
   }
 }
 
+// The visual set-up stores every effect object by its key.
+TEST_F(VizierStart, EffectObjectsByKey) {
+  const struct {
+    u32 at, key;
+  } objects[] = {{V::o_FxHeroSpark, 0x2E005831u}, {V::o_FxBone60A, 0x87004E39u}, {V::o_FxFlashA, 0x8700510Du},
+                 {V::o_FxFlashB, 0x87005115u},    {V::o_FxTrailA, 0x87004E61u},  {V::o_FxFlashC, 0x87005119u},
+                 {V::o_FxTrailB, 0x87004E64u},    {V::o_FxUnused, 0x87004E67u},  {V::o_FxBlockA, 0x87004E1Du},
+                 {V::o_FxBone60B, 0x87004E36u},   {V::o_FxBlockB, 0x87004E13u},  {V::o_FxBone60C, 0x87004E69u},
+                 {V::o_FollowFx1, 0x87007E1Cu},   {V::o_FxTargetA, 0x87004E52u}, {V::o_FxTargetB, 0x87004E43u},
+                 {V::o_FollowFx2, 0x87007E1Eu}};
+  std::vector<OBJ_tdst_GameObject*> made;
+  for (const auto& o : objects) {
+    made.push_back(Loose());
+    LOA_AddAddress(BIG_KeyToPos(o.key), made.back());
+  }
+  WOR_gi_LoadCounter = FreshLoadCounter();
+  Vizier_fn_InitVisuals(vizier_);
+  for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(Obj(objects[i].at), made[i]) << std::hex << objects[i].key;
+  // The aura objects start hidden.
+  EXPECT_EQ(Called("AI_EvalFunc_GROSetFlags_C " + W(made[12]) + " 1"), 1u);
+  EXPECT_EQ(Called("AI_EvalFunc_GROSetFlags_C " + W(made[15]) + " 1"), 1u);
+}
+
 }  // namespace
 }  // namespace vizier_frame_test

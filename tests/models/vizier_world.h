@@ -54,6 +54,11 @@ class VizierWorld : public smalltest::SmallModelWorld {
   void SetUp() override {
     SmallModelWorld::SetUp();
     for (u32 key : {kPartnerKey, kFinalKey, kList, kRegistry, kRewind, kPropAKey, kPropBKey}) extraFiles_.push_back({key, {0, 0, 0, 0}});
+    // The effect objects' keys (objects are put there by the tests).
+    for (u32 key : {0x2E005831u, 0x87004E39u, 0x8700510Du, 0x87005115u, 0x87004E61u, 0x87005119u, 0x87004E64u,
+                    0x87004E67u, 0x87004E1Du, 0x87004E36u, 0x87004E13u, 0x87004E69u, 0x87007E1Cu, 0x87004E52u,
+                    0x87004E43u, 0x87007E1Eu})
+      extraFiles_.push_back({key, {0, 0, 0, 0}});
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
       aitool::Vars v;
       std::string error;
