@@ -378,7 +378,13 @@ TEST_F(VizierChapters, UpdateTurnsAndCarriesTheAura) {
 TEST_F(VizierChapters, FirstDialogueInOrder) {
   Set(V::i_Chapter, 1);
   Set(V::i_Step, 4);
-  for (i32 i = 0; i < 30; ++i) Run(Vizier_Chapter1);
+  std::vector<i32> steps;
+  for (i32 i = 0; i < 12; ++i) {
+    Run(Vizier_Chapter1);
+    steps.push_back(Int(V::i_Step));
+  }
+  EXPECT_EQ(steps, (std::vector<i32>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+  for (i32 i = 0; i < 5; ++i) Run(Vizier_Chapter1);
   EXPECT_EQ(Lines(), (Strings{Line(heroObj_, 6, 2, "2"), Line(heroObj_, 7, 2, "2"), Line(vizier_, 8, 2, "2"),
                               Line(heroObj_, 11, 2, "2"), Line(heroObj_, 12, 2, "2"), Line(heroObj_, 13, 2, "2")}));
   EXPECT_EQ(Int(V::i_Step), 16);
