@@ -59,6 +59,7 @@
   X(Credits)               \
   X(Menus)                 \
   X(VizierBoss)            \
+  X(Vizier)                \
   X(Bat)                   \
   X(ActorManager)          \
   X(FlockManager)          \

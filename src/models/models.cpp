@@ -10,6 +10,7 @@
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_gfx.h"
+#include "ai/library/ai_msg.h"
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "base/log/log.h"
@@ -423,6 +424,17 @@ void AIC_ReportError(const char* text) { MOD_LogCall("AIC_ReportError %s", text 
 
 void AIC_ReportError(const char* text, OBJ_tdst_GameObject* about) {
   MOD_LogCall("AIC_ReportError %s %u", text ? text : "", plat::PtrToWord(about));
+}
+
+void AIC_SendMessageIdType(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* target, i32 id, i32 type) {
+  OBJ_tdst_GameObject* to = MOD_Object(plat::PtrToWord(target));
+  MOD_LogCall("AIC_SendMessageIdType %u %u %d %d", plat::PtrToWord(object), plat::PtrToWord(to), id, type);
+  if (!to) return;
+  AI_tdst_Message m = MOD_NewMessage();
+  m.pst_Sender = object;
+  m.i_Id = id;
+  m.i_Type = type;
+  AI_EvalFunc_MSGSend_C(to, &m);
 }
 
 i32 MOD_AddLightBeam(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* start, const MATH_tdst_Vector* end,

@@ -398,6 +398,9 @@ inline void MOD_Report(A&&... args) {
 // it.
 void AIC_ReportError(const char* text);
 void AIC_ReportError(const char* text, OBJ_tdst_GameObject* about);
+// Sends the target (codes 1 and 2 stand for the actors) a cleared message
+// from the object with the id and type word; nothing for no target.
+void AIC_SendMessageIdType(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* target, i32 id, i32 type);
 
 // A voice line of the bank queued on the speaker (the call log sees it).
 void MOD_SayLine(OBJ_tdst_GameObject* speaker, i32 bank, i32 line, i32 mode, float delay);

@@ -403,7 +403,8 @@ TEST_F(ActorModels, HeroInteractionByModel) {
                       {kAllied, 0, nullptr, nullptr},
                       {kFirst, 1, "SandMan_fn_HeroInteraction", nullptr},
                       {kThird, 1, "ThirdEnemy_HeroInteraction", nullptr},
-                      {kVizier, 1, "Vizier_fni_Action_ActionInterraction", nullptr},
+                      // The vizier refuses the standing retrieve (kind 7).
+                      {kVizier, 0, "Vizier_fni_Action_ActionInterraction", nullptr},
                       {kPassive, 0, nullptr, nullptr},
                       // The creature refuses the standing retrieve (kind 7).
                       {kBoss, 0, "Vizier_Boss_fni_Action_ActionInterraction", nullptr},
@@ -411,8 +412,7 @@ TEST_F(ActorModels, HeroInteractionByModel) {
                       {kQuietB, 0, nullptr, nullptr},
                       {kMechA, 0, nullptr, "unknown"},
                       {kUnknown, 0, nullptr, "unknown"}};
-  for (const char* p : {"ThirdEnemy_HeroInteraction", "Vizier_fni_Action_ActionInterraction"})
-    calls_.Answer(p, 1);
+  calls_.Answer("ThirdEnemy_HeroInteraction", 1);
   // The soldier takes the hero's standing retrieve (kind 7): it can turn to
   // sand and nothing in its defence blocks.
   enemytest::SetInteractionState(Of(kFirst), 0);

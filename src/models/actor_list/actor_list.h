@@ -247,6 +247,9 @@ void ActorList_RemoveEngaged(OBJ_tdst_GameObject* list, i32 n);
 void MatrixLayout_NoteEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);
 // Non-zero while the actor list runs the hero's fast-forward.
 void ActorList_fn_GetFastForward(OBJ_tdst_GameObject* list, i32* out);
+// When the actor is one of the layout's two targets, the actor list's
+// switch takes the value; out 0.
+void ActorList_SetHeroLayoutSwitch(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor, i32 value);
 // Stores the fast-forward switch; 0 turns the slow motion off for the
 // soldiers of the first occupied ring around each target.
 void ActorList_fn_SetFastForward(OBJ_tdst_GameObject* list, i32 value);

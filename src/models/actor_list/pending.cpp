@@ -51,3 +51,7 @@ void ActorList_RemoveEngaged(OBJ_tdst_GameObject* list, i32 n) {
 void MatrixLayout_NoteEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target) {
   PLAT_PendingCall(0, "MatrixLayout_NoteEngagement %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
 }
+void ActorList_SetHeroLayoutSwitch(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor, i32 value) {
+  *out = 0;
+  PLAT_PendingCall(0, "ActorList_SetHeroLayoutSwitch %u %u %d", plat::PtrToWord(list), plat::PtrToWord(actor), value);
+}

@@ -87,12 +87,6 @@ void ThirdEnemy_GetActionState(OBJ_tdst_GameObject* enemy, i32* out) { *out = As
 void ThirdEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, i32 kind) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "ThirdEnemy_HeroInteraction %u %d", Ow(enemy), kind));
 }
-void Vizier_fni_Action_ActionInterraction(OBJ_tdst_GameObject* vizier, i32* out, i32 kind) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Vizier_fni_Action_ActionInterraction %u %d", Ow(vizier), kind));
-}
-void Vizier_HandleMessage(OBJ_tdst_GameObject* vizier, const AI_tdst_Message* message, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Vizier_HandleMessage %u %d", Ow(vizier), message->i_Id));
-}
 void ActorModels_GetTotalLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor) {
   *out = static_cast<i32>(PLAT_PendingCall(1, "ActorModels_GetTotalLife %u %u", Ow(list), Ow(actor)));
 }

@@ -367,6 +367,9 @@ void Tarvek_StrikeTarget(OBJ_tdst_GameObject* hero, i32* out);
 
 // Actors leaving, waypoint posts (the actor's position is not used).
 void Tarvek_OnActorRemoved(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* actor);
+// Stores the value in the hero's flag at byte 1796 (a non-zero value also
+// resets the hero's motion state).
+void Tarvek_fn_SetFlag1796(OBJ_tdst_GameObject* hero, i32 value);
 void Tarvek_GetNetworkPost(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* node,
                            const MATH_tdst_Vector* actorPosition, OBJ_tdst_GameObject** out);
 
