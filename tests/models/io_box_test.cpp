@@ -802,6 +802,39 @@ TEST_F(IoBoxMotion, OnACarrierOnlyTheDetachDistanceATipOrAMessageEndsTheMove) {
   }
 }
 
+// A carried box tells its targets once when it comes closer to the watched
+// object than the distance (or, watching beyond, farther), then forgets it.
+TEST_F(IoBoxMotion, ACarriedBoxTellsItsTargetsOnceAboutTheWatchedObject) {
+  LoadMoving({{"mi_Dynamic", {0}}, {"mf_WatchDistance", {F(2.0f)}}});
+  Frames(1);
+  OBJ_tdst_GameObject* carrier = Thing();
+  OBJ_tdst_GameObject* target = Thing();
+  OBJ_tdst_GameObject* watched = Thing();
+  MOD_SetObjectWord(BoxVars(), IOBOX_C_Targets + 4, plat::PtrToWord(target));
+  AI_EvalFunc_OBJSetFather_C(box_, carrier);
+  Send(box_, 213, 0);
+  struct Case {
+    i32 beyond;
+    float at;
+    bool told;
+  } cases[] = {{0, 2.0f, false}, {0, 1.9f, true}, {1, 2.0f, false}, {1, 2.1f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.beyond) + " " + std::to_string(c.at));
+    MOD_SetInt(BoxVars(), IOBOX_C_WatchBeyond, c.beyond);
+    MOD_SetObjectWord(BoxVars(), IOBOX_C_WatchedObject, plat::PtrToWord(watched));
+    Place(watched, {Pos(box_).x + c.at, Pos(box_).y, Pos(box_).z});
+    Frames(2);
+    ASSERT_EQ(Track(2), Function(IOBOX_C_MoveKey));
+    const std::vector<AI_tdst_Message> got = Box(target);
+    ASSERT_EQ(got.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(got[0].i_Id, 2);
+      EXPECT_EQ(got[0].i_Type, 206);
+    }
+    EXPECT_EQ(MOD_GetObjectWord(BoxVars(), IOBOX_C_WatchedObject), c.told ? 0u : plat::PtrToWord(watched));
+  }
+}
+
 // A tip over a ledge during a move, the free fall, a landing on an actor
 // that pushes the actors away, then on the floor, and rest.
 TEST_F(IoBoxMotion, ATippingBoxFallsLandsAndRests) {
@@ -888,6 +921,8 @@ TEST_F(IoBoxMotion, ALandingSoundsForEveryBoxAndOnlyADynamicBoxRaisesDust) {
     calls_.Clear();
     Frames(2);
     EXPECT_EQ(Int(IOBOX_C_MoveState), 2);
+    // Settled on the ground at every falling frame.
+    EXPECT_EQ(calls_.Named("AI_EvalFunc_DYNSettleOnGround_C").size(), 2u);
     Report(64, Thing(), {0, 0, 1}, Surface(c.surface));
     Frames(1);
     EXPECT_EQ(calls_.Named("AI_EvalFunc_SNDPlay_C"),
@@ -899,10 +934,14 @@ TEST_F(IoBoxMotion, ALandingSoundsForEveryBoxAndOnlyADynamicBoxRaisesDust) {
     if (c.dynamic) AI_EvalFunc_COLZDEGetCenter_C(box_, 0, &centre);
     const float bottom = centre.z - AI_EvalFunc_COLZDEGetSize_C(box_, 0);
     for (const std::string& p : puffs) {
-      float x = 0, y = 0, z = 0;
+      float x = 0, y = 0, z = 0, nx = 0, ny = 0, nz = 0;
       unsigned global = 0;
-      ASSERT_EQ(std::sscanf(p.c_str(), "Global_fn_GenerateEnvironmentParticles %u 0 1 %g %g %g", &global, &x, &y, &z),
-                4);
+      ASSERT_EQ(std::sscanf(p.c_str(), "Global_fn_GenerateEnvironmentParticles %u 0 1 %g %g %g %g %g %g", &global, &x,
+                            &y, &z, &nx, &ny, &nz),
+                7);
+      EXPECT_EQ(nx, 0.0f);
+      EXPECT_EQ(ny, 0.0f);
+      EXPECT_EQ(nz, -1.0f);
       EXPECT_EQ(global, plat::PtrToWord(global_));
       EXPECT_LE(std::fabs(x - centre.x), 1.2f);
       EXPECT_LE(std::fabs(y - centre.y), 1.2f);

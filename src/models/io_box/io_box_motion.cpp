@@ -311,8 +311,9 @@ int IO_Box_Fall() {
           const float x = AI_EvalFunc_MATHRandFloat_C(-1.2f, 1.2f);
           const float y = AI_EvalFunc_MATHRandFloat_C(-1.2f, 1.2f);
           const MATH_tdst_Vector at{bottom.x + x, bottom.y + y, bottom.z};
-          MOD_LogCall("Global_fn_GenerateEnvironmentParticles %u 0 1 %.9g %.9g %.9g", refs.global,
-                      static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
+          MOD_LogCall("Global_fn_GenerateEnvironmentParticles %u 0 1 %.9g %.9g %.9g %.9g %.9g %.9g", refs.global,
+                      static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+                      static_cast<double>(down.x), static_cast<double>(down.y), static_cast<double>(down.z));
           Global_fn_GenerateEnvironmentParticles(MOD_Object(refs.global), 0, 1, &at, &down);
         }
       }
