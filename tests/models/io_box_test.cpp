@@ -753,6 +753,33 @@ TEST_F(IoBoxMotion, SmallObjectsTouchingItOnA512SurfaceAreToldEveryMoveFrame) {
   EXPECT_EQ(Box(small).size(), 2u);
 }
 
+// Each of the six faces stores the object whose report pushes against it
+// (its normal opposed to the face's direction); the other faces stay free.
+TEST_F(IoBoxMotion, EachFaceStoresTheObjectReportedAgainstIt) {
+  LoadMoving({{"mi_Dynamic", {0}}});
+  Frames(1);
+  OBJ_tdst_GameObject* wall = Thing({1.0f, 0.0f, 0.0f});
+  V s{0, 0, 0}, x{0, 0, 0}, z{0, 0, 0};
+  AI_EvalFunc_OBJGetSight_C(box_, &s);
+  AI_EvalFunc_OBJGetHorizontal_C(box_, &x);
+  AI_EvalFunc_OBJGetBanking_C(box_, &z);
+  const V directions[IOBOX_C_NbFaces] = {s, {-s.x, -s.y, -s.z}, x, {-x.x, -x.y, -x.z}, z, {-z.x, -z.y, -z.z}};
+  Send(box_, 213, 0);
+  for (i32 face = 0; face < IOBOX_C_NbFaces; ++face) {
+    SCOPED_TRACE(face);
+    IO_Box_fn_ClearBlockedFaces(box_);
+    NoReports();
+    const V& d = directions[face];
+    Report(128, wall, {-d.x, -d.y, -d.z});
+    Frames(1);
+    for (i32 f = 0; f < IOBOX_C_NbFaces; ++f) {
+      i32 free = -1;
+      IO_Box_fn_IsDirectionFree(box_, &free, &directions[f]);
+      EXPECT_EQ(free, f == face ? 0 : 1) << f;
+    }
+  }
+}
+
 // On a carrier the push's linger does not end the move; the detach distance
 // does (the carrier told with 202), and so do the messages that change or
 // stop track 2.
