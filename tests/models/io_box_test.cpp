@@ -10,6 +10,7 @@
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_grid.h"
+#include "ai/library/ai_math.h"
 #include "base/clock/engine_clock.h"
 #include "base/memory/allocator.h"
 #include "collision/col/col_pass.h"
@@ -24,6 +25,7 @@
 #include "models/io_action_toggle/io_action_toggle.h"
 #include "models/io_box/io_box.h"
 #include "models/io_state_switch/io_state_switch.h"
+#include "platform/crt.h"
 #include "segment_object.h"
 
 namespace io_box_test {
@@ -951,6 +953,7 @@ TEST_F(IoBoxMotion, ALandingSoundsForEveryBoxAndOnlyADynamicBoxRaisesDust) {
     // Settled on the ground at every falling frame.
     EXPECT_EQ(calls_.Named("AI_EvalFunc_DYNSettleOnGround_C").size(), 2u);
     Report(64, Thing(), {0, 0, 1}, Surface(c.surface));
+    plat::SRand(7);
     Frames(1);
     EXPECT_EQ(calls_.Named("AI_EvalFunc_SNDPlay_C"),
               Strings{"AI_EvalFunc_SNDPlay_C " + W(box_) + " 2 " +
@@ -960,7 +963,11 @@ TEST_F(IoBoxMotion, ALandingSoundsForEveryBoxAndOnlyADynamicBoxRaisesDust) {
     V centre{0, 0, 0};
     if (c.dynamic) AI_EvalFunc_COLZDEGetCenter_C(box_, 0, &centre);
     const float bottom = centre.z - AI_EvalFunc_COLZDEGetSize_C(box_, 0);
+    // The puffs' offsets are drawn x then y, each in [-1.2, 1.2].
+    plat::SRand(7);
     for (const std::string& p : puffs) {
+      const float dx = AI_EvalFunc_MATHRandFloat_C(-1.2f, 1.2f);
+      const float dy = AI_EvalFunc_MATHRandFloat_C(-1.2f, 1.2f);
       float x = 0, y = 0, z = 0, nx = 0, ny = 0, nz = 0;
       unsigned global = 0;
       ASSERT_EQ(std::sscanf(p.c_str(), "Global_fn_GenerateEnvironmentParticles %u 0 1 %g %g %g %g %g %g", &global, &x,
@@ -970,8 +977,8 @@ TEST_F(IoBoxMotion, ALandingSoundsForEveryBoxAndOnlyADynamicBoxRaisesDust) {
       EXPECT_EQ(ny, 0.0f);
       EXPECT_EQ(nz, -1.0f);
       EXPECT_EQ(global, plat::PtrToWord(global_));
-      EXPECT_LE(std::fabs(x - centre.x), 1.2f);
-      EXPECT_LE(std::fabs(y - centre.y), 1.2f);
+      EXPECT_EQ(x, centre.x + dx);
+      EXPECT_EQ(y, centre.y + dy);
       EXPECT_EQ(z, bottom);
     }
     EXPECT_EQ(calls_.Named("TimedQueue_ScaleVectors").size(), c.splashes);
