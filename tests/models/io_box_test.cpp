@@ -2,18 +2,30 @@
 // and the hub ask (settled, lengths, free faces), the push step over frames,
 // the grid cells it blocks, saving its place, and the small switches' saves.
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "ai/interp/ai_factory.h"
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_grid.h"
+#include "ai/library/ai_math.h"
 #include "base/clock/engine_clock.h"
+#include "base/memory/allocator.h"
+#include "collision/col/col_pass.h"
+#include "collision/col/col_res.h"
+#include "collision/col/col_world.h"
+#include "ai/library/ai_gro.h"
+#include "emitter_objects.h"
+#include "models/io_box/io_box_refs.h"
 #include "collision/grid/grid.h"
 #include "grid/grid_writer.h"
 #include "io_world.h"
 #include "models/io_action_toggle/io_action_toggle.h"
 #include "models/io_box/io_box.h"
 #include "models/io_state_switch/io_state_switch.h"
+#include "platform/crt.h"
 #include "segment_object.h"
 
 namespace io_box_test {
@@ -23,6 +35,7 @@ namespace {
 using iotest::F;
 using iotest::Strings;
 using iotest::U;
+using iotest::W;
 using V = MATH_tdst_Vector;
 
 constexpr u32 kBoxVars = 0x6E000760u, kBoxInstance = 0x6E000761u;
@@ -557,6 +570,427 @@ TEST_F(IoBox, SwitchesSavedInMotionStoreAndHoldTheirEndState) {
     else
       IO_StateSwitch_SaveState(box_);
     EXPECT_EQ(MOD_GetInt(BoxVars(), 0), c.state);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Motion. No collision pass runs between the frames here: the reports the
+// box reads are the ones a test puts into the world.
+
+class IoBoxMotion : public IoBox {
+ protected:
+  void SetUp() override {
+    IoBox::SetUp();
+    // The graphic object types, when no fixture registered them.
+    if (!GRO_gast_TypeTable[GRO_Cl_ParticleGenerator].CreateEmpty) GRO_InitTypeTable();
+    if (GRO_gast_TypeTable[GRO_Cl_ParticleGenerator].CreateFromData != GRO_ParticleGeneratorLoad)
+      GRO_ParticleGeneratorRegister();
+    savedSourceId_ = GRO_gl_ParticleSourceId;
+    for (u32 key : {iobox::kHeroKey, iobox::kGlobalKey, iobox::kRegistryKey, IOBOX_C_SplashKey})
+      extraFiles_.push_back({key, {0, 0, 0, 0}});
+  }
+  void TearDown() override {
+    World()->l_NbReports = 0;
+    emitters_.Clear();
+    GRO_gl_ParticleSourceId = savedSourceId_;
+    for (COL_tdst_Surface* s : surfaces_) MEM_Free(s);
+    surfaces_.clear();
+    IoBox::TearDown();
+  }
+  // The box with the objects its motion resolves: the dust (a particle
+  // emitter), the hero, the global object, the actor registry, the splash.
+  void LoadMoving(const std::map<std::string, std::vector<u32>>& initial) {
+    LoadBox(initial);
+    dust_ = emitters_.Make(4);
+    LOA_AddAddress(BIG_KeyToPos(IOBOX_C_DustKey), dust_);
+    heroObject_ = Thing({-50.0f, 0.0f, 0.0f});
+    LOA_AddAddress(BIG_KeyToPos(iobox::kHeroKey), heroObject_);
+    global_ = Thing();
+    LOA_AddAddress(BIG_KeyToPos(iobox::kGlobalKey), global_);
+    registry_ = Thing();
+    LOA_AddAddress(BIG_KeyToPos(iobox::kRegistryKey), registry_);
+    splash_ = Thing();
+    splash_->ul_StatusFlags &= ~modtest::kActiveInWorld;
+    LOA_AddAddress(BIG_KeyToPos(IOBOX_C_SplashKey), splash_);
+  }
+  COL_tdst_Surface* Surface(u32 flags) {
+    auto* s = static_cast<COL_tdst_Surface*>(MEM_AllocZeroed(sizeof(COL_tdst_Surface)));
+    s->ul_Flags = flags;
+    surfaces_.push_back(s);
+    return s;
+  }
+  // A report of the box this frame against the other object.
+  void Report(u32 flags, OBJ_tdst_GameObject* other, V normal, COL_tdst_Surface* surface = nullptr) {
+    COL_tdst_Report& r = World()->dst_Reports[World()->l_NbReports++];
+    r = COL_tdst_Report{};
+    r.pst_A = box_;
+    r.pst_B = other;
+    r.ul_Flags = flags;
+    r.st_Normal = normal;
+    r.pst_Surface = surface;
+  }
+  void NoReports() { World()->l_NbReports = 0; }
+  bool DustOn() { return (AI_EvalFunc_GROGetFlags_C(dust_) & 0x40000) == 0; }
+  i32 FramesUntil(const std::function<bool()>& done) {
+    i32 n = 0;
+    while (!done() && n < 1000) {
+      Frames(1);
+      ++n;
+    }
+    return n;
+  }
+
+  EmitterObjects emitters_;
+  i32 savedSourceId_ = 0;
+  std::vector<COL_tdst_Surface*> surfaces_;
+  OBJ_tdst_GameObject* dust_ = nullptr;
+  OBJ_tdst_GameObject* heroObject_ = nullptr;
+  OBJ_tdst_GameObject* global_ = nullptr;
+  OBJ_tdst_GameObject* registry_ = nullptr;
+  OBJ_tdst_GameObject* splash_ = nullptr;
+};
+
+// The hero's grabbed edge runs across the motion when he pushes straight
+// and along it when the box moves sideways; the dust is 0.4 x the length
+// across the motion wide, at the rear edge, and goes off when the box stops.
+TEST_F(IoBoxMotion, TheDustTrailsTheRearEdgeFourTenthsOfTheLengthAcrossWide) {
+  LoadMoving({{"mi_Dynamic", {0}}, {"mf_EventObject_Length_A", {F(1.0f)}}, {"mf_EventObject_Length_B", {F(2.0f)}}});
+  Frames(1);
+  OBJ_tdst_GameObject* floor = Thing();
+  struct Case {
+    float grabbed;
+    V hero;
+    float along, across;
+  } cases[] = {{1.0f, {-50, 0, 0}, 2.0f, 1.0f},
+               {1.0f, {0, -50, 0}, 1.0f, 2.0f},
+               {2.0f, {-50, 0, 0}, 1.0f, 2.0f},
+               {2.0f, {0, -50, 0}, 2.0f, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.grabbed) + " " + std::to_string(c.hero.y));
+    MOD_SetFloat(BoxVars(), IOBOX_C_GrabbedLength, c.grabbed);
+    Place(heroObject_, c.hero);
+    NoReports();
+    Report(64, floor, {0, 0, 1});
+    const V from = Pos(box_);
+    const V direction{1.0f, 0.0f, 0.0f};
+    IO_Box_fn_StartPush(box_, &direction);
+    Frames(1);
+    const V at = Pos(box_);
+    ASSERT_GT(at.x, from.x);
+    EXPECT_TRUE(DustOn());
+    EXPECT_EQ(AI_EvalFunc_GROGetParam_C(dust_, 1), c.across * 0.4f);
+    EXPECT_EQ(AI_EvalFunc_GROGetParam_C(dust_, 2), 0.1f);
+    EXPECT_NEAR(Pos(dust_).x, at.x - c.along / 2.0f, 1e-5f);
+    EXPECT_NEAR(Pos(dust_).y, at.y, 1e-5f);
+    EXPECT_NEAR(Pos(dust_).z, at.z + 0.1f, 1e-5f);
+    // The step done, the box stands while it lingers: no dust.
+    FramesUntil([&] { return Float(IOBOX_C_PushLinger) > 0.0f; });
+    Frames(1);
+    EXPECT_FALSE(DustOn());
+    FramesUntil([&] { return Track(2) == nullptr; });
+  }
+  // No ground report: no dust even while moving.
+  NoReports();
+  const V direction{1.0f, 0.0f, 0.0f};
+  IO_Box_fn_StartPush(box_, &direction);
+  AI_EvalFunc_GROSetFlags_C(dust_, 0, 0x40000);
+  Frames(1);
+  EXPECT_FALSE(DustOn());
+  // On a surface with flag 0x10 the surface effect goes half a metre above
+  // the rear edge instead, and the dust is left as it was.
+  Report(64, floor, {0, 0, 1}, Surface(0x10));
+  Frames(1);
+  EXPECT_FALSE(DustOn());
+  OBJ_tdst_GameObject* effect = MOD_Object(MOD_GetObjectWord(BoxVars(), IOBOX_C_SurfaceEffect));
+  ASSERT_NE(effect, nullptr);
+  EXPECT_NEAR(Pos(effect).x, Pos(box_).x - 1.0f, 1e-5f);  // grabbed B, hero behind: A along
+  EXPECT_NEAR(Pos(effect).z, Pos(box_).z + 0.5f, 1e-5f);
+}
+
+// Objects smaller than 1 (zone 2) that touch the box on a surface with flag
+// 512 are told (id 1, type 20) at every move frame and leave the face they
+// were stored in; a larger object stays stored against its face.
+TEST_F(IoBoxMotion, SmallObjectsTouchingItOnA512SurfaceAreToldEveryMoveFrame) {
+  LoadMoving({{"mi_Dynamic", {0}}});
+  Frames(1);
+  OBJ_tdst_GameObject* small = Thing({1.0f, 0.0f, 0.0f});
+  OBJ_tdst_GameObject* large = Thing({1.0f, 0.0f, 0.0f});
+  COL_tdst_ZoneSet* set = COL_GetZoneSet(large);
+  ASSERT_NE(set, nullptr);
+  set->pst_Model->puc_NumberTable[2] = 0;
+  static_cast<COL_tdst_SphereShape*>(set->pst_Model->dst_Zones[0].p_Geometry.get())->f_Radius = 1.5f;
+  ASSERT_GE(AI_EvalFunc_COLZDEGetSize_C(large, 2), 1.0f);
+  ASSERT_LT(AI_EvalFunc_COLZDEGetSize_C(small, 2), 1.0f);
+  const V towardsX{1.0f, 0.0f, 0.0f};
+  struct Case {
+    OBJ_tdst_GameObject* other;
+    u32 surfaceFlags;
+    size_t told;
+    i32 faceFree;
+  } cases[] = {{small, 512, 3, 1}, {large, 512, 0, 0}, {small, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(W(c.other) + " " + std::to_string(c.surfaceFlags));
+    IO_Box_fn_ClearBlockedFaces(box_);
+    NoReports();
+    Report(128, c.other, {-1.0f, 0.0f, 0.0f}, Surface(c.surfaceFlags));
+    Send(box_, 213, 0);
+    Frames(3);
+    std::vector<AI_tdst_Message> got = Box(c.other);
+    ASSERT_EQ(got.size(), c.told);
+    for (const AI_tdst_Message& m : got) {
+      EXPECT_EQ(m.i_Id, 1);
+      EXPECT_EQ(m.i_Type, 20);
+      EXPECT_EQ(m.pst_Sender.get(), box_);
+    }
+    i32 free = -1;
+    IO_Box_fn_IsDirectionFree(box_, &free, &towardsX);
+    EXPECT_EQ(free, c.faceFree);
+  }
+  // Without a wall report on such a surface the ground report's object is
+  // the one looked at.
+  IO_Box_fn_ClearBlockedFaces(box_);
+  NoReports();
+  Report(64, small, {0.0f, 0.0f, 1.0f});
+  Frames(2);
+  EXPECT_EQ(Box(small).size(), 2u);
+}
+
+// Each of the six faces stores the object whose report pushes against it
+// (its normal opposed to the face's direction); the other faces stay free.
+TEST_F(IoBoxMotion, EachFaceStoresTheObjectReportedAgainstIt) {
+  LoadMoving({{"mi_Dynamic", {0}}});
+  Frames(1);
+  OBJ_tdst_GameObject* wall = Thing({1.0f, 0.0f, 0.0f});
+  V s{0, 0, 0}, x{0, 0, 0}, z{0, 0, 0};
+  AI_EvalFunc_OBJGetSight_C(box_, &s);
+  AI_EvalFunc_OBJGetHorizontal_C(box_, &x);
+  AI_EvalFunc_OBJGetBanking_C(box_, &z);
+  const V directions[IOBOX_C_NbFaces] = {s, {-s.x, -s.y, -s.z}, x, {-x.x, -x.y, -x.z}, z, {-z.x, -z.y, -z.z}};
+  Send(box_, 213, 0);
+  for (i32 face = 0; face < IOBOX_C_NbFaces; ++face) {
+    SCOPED_TRACE(face);
+    IO_Box_fn_ClearBlockedFaces(box_);
+    NoReports();
+    const V& d = directions[face];
+    Report(128, wall, {-d.x, -d.y, -d.z});
+    Frames(1);
+    for (i32 f = 0; f < IOBOX_C_NbFaces; ++f) {
+      i32 free = -1;
+      IO_Box_fn_IsDirectionFree(box_, &free, &directions[f]);
+      EXPECT_EQ(free, f == face ? 0 : 1) << f;
+    }
+  }
+}
+
+// On a carrier the push's linger does not end the move; the detach distance
+// does (the carrier told with 202), and so do the messages that change or
+// stop track 2.
+TEST_F(IoBoxMotion, OnACarrierOnlyTheDetachDistanceATipOrAMessageEndsTheMove) {
+  LoadMoving({{"mi_Dynamic", {1}}, {"mi_DetachByDistance", {1}}, {"mf_DetachDistance", {F(0.5f)}},
+              {"mf_FallDelay", {F(0.0f)}}});
+  Frames(1);
+  OBJ_tdst_GameObject* carrier = Thing();
+  AI_EvalFunc_OBJSetFather_C(box_, carrier);
+  ASSERT_EQ(AI_EvalFunc_OBJGetFather_C(box_), carrier);
+  const V direction{1.0f, 0.0f, 0.0f};
+  IO_Box_fn_StartPush(box_, &direction);
+  FramesUntil([&] { return Int(IOBOX_C_Pushing) == 0; });
+  Frames(5);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_MoveKey));
+  EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(box_), carrier);
+  EXPECT_TRUE(Box(carrier).empty());
+  // The carrier takes the box 0.5 from where it was set up: the box leaves
+  // the carrier.
+  Place(carrier, {0.3f, 0.0f, 0.0f});
+  Frames(3);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_MoveKey));
+  Place(carrier, {0.5f, 0.0f, 0.0f});
+  FramesUntil([&] { return Track(2) == nullptr; });
+  EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(box_), nullptr);
+  const std::vector<AI_tdst_Message> got = Box(carrier);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].i_Id, 2);
+  EXPECT_EQ(got[0].i_Type, 202);
+  EXPECT_EQ(got[0].pst_Sender.get(), carrier);
+  EXPECT_EQ(got[0].pst_Object.get(), box_);
+  // Messages on a carried box with the move running.
+  MOD_SetInt(BoxVars(), IOBOX_C_DetachByDistance, 0);
+  struct Case {
+    i32 id;
+    u32 track;
+  } cases[] = {{105, IOBOX_C_ScriptedKey}, {107, IOBOX_C_InitKey}, {106, IOBOX_C_FallKey}, {111, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    AI_EvalFunc_OBJSetFather_C(box_, carrier);
+    Send(box_, 213, 0);
+    Frames(2);
+    ASSERT_EQ(Track(2), Function(IOBOX_C_MoveKey));
+    Send(box_, c.id, 0);
+    Frames(1);
+    EXPECT_EQ(Track(2), c.track ? Function(c.track) : nullptr);
+  }
+}
+
+// A carried box tells its targets once when it comes closer to the watched
+// object than the distance (or, watching beyond, farther), then forgets it.
+TEST_F(IoBoxMotion, ACarriedBoxTellsItsTargetsOnceAboutTheWatchedObject) {
+  LoadMoving({{"mi_Dynamic", {0}}, {"mf_WatchDistance", {F(2.0f)}}});
+  Frames(1);
+  OBJ_tdst_GameObject* carrier = Thing();
+  OBJ_tdst_GameObject* target = Thing();
+  OBJ_tdst_GameObject* watched = Thing();
+  MOD_SetObjectWord(BoxVars(), IOBOX_C_Targets + 4, plat::PtrToWord(target));
+  AI_EvalFunc_OBJSetFather_C(box_, carrier);
+  Send(box_, 213, 0);
+  struct Case {
+    i32 beyond;
+    float at;
+    bool told;
+  } cases[] = {{0, 2.0f, false}, {0, 1.9f, true}, {1, 2.0f, false}, {1, 2.1f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.beyond) + " " + std::to_string(c.at));
+    MOD_SetInt(BoxVars(), IOBOX_C_WatchBeyond, c.beyond);
+    MOD_SetObjectWord(BoxVars(), IOBOX_C_WatchedObject, plat::PtrToWord(watched));
+    Place(watched, {Pos(box_).x + c.at, Pos(box_).y, Pos(box_).z});
+    Frames(2);
+    ASSERT_EQ(Track(2), Function(IOBOX_C_MoveKey));
+    const std::vector<AI_tdst_Message> got = Box(target);
+    ASSERT_EQ(got.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(got[0].i_Id, 2);
+      EXPECT_EQ(got[0].i_Type, 206);
+    }
+    EXPECT_EQ(MOD_GetObjectWord(BoxVars(), IOBOX_C_WatchedObject), c.told ? 0u : plat::PtrToWord(watched));
+  }
+}
+
+// A tip over a ledge during a move, the free fall, a landing on an actor
+// that pushes the actors away, then on the floor, and rest.
+TEST_F(IoBoxMotion, ATippingBoxFallsLandsAndRests) {
+  LoadMoving({{"mi_Dynamic", {1}}});
+  Frames(1);
+  OBJ_tdst_GameObject* target = Thing();
+  MOD_SetObjectWord(BoxVars(), IOBOX_C_Targets + 4, plat::PtrToWord(target));
+  OBJ_tdst_GameObject* floor = Thing();
+  const V direction{1.0f, 0.0f, 0.0f};
+  IO_Box_fn_StartPush(box_, &direction);
+  Frames(1);
+  calls_.Clear();
+  calls_.Answer("AI_EvalFunc_COLOverhangs_C", 1);
+  Frames(1);
+  EXPECT_EQ(Int(IOBOX_C_MoveState), 1);
+  EXPECT_EQ(Int(IOBOX_C_Pushing), 0);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_TipKey));
+  EXPECT_EQ(calls_.Named("Tarvek_ReleaseGrabbedObject"), Strings{"Tarvek_ReleaseGrabbedObject " + W(heroObject_)});
+  char rates[64];
+  std::snprintf(rates, sizeof(rates), " %.9g %.9g", static_cast<double>(0.08f / kDt), static_cast<double>(1.7f / kDt));
+  EXPECT_EQ(calls_.Named("AI_EvalFunc_COLOverhangs_C"), Strings{"AI_EvalFunc_COLOverhangs_C " + W(box_) + rates});
+  ASSERT_EQ(Box(target).size(), 1u);
+  // Off the ground: falling.
+  calls_.Answer("AI_EvalFunc_COLOverhangs_C", 0);
+  NoReports();
+  Frames(1);
+  EXPECT_EQ(Int(IOBOX_C_MoveState), 2);
+  // On an actor: the managed actors near the box are pushed away, the box
+  // keeps falling.
+  OBJ_tdst_GameObject* actor = Thing();
+  AI_EvalFunc_OBJSetUserFlags_C(actor, 0x2, 0);
+  Report(64, actor, {0, 0, 1});
+  calls_.Clear();
+  Frames(2);
+  EXPECT_EQ(calls_.Named("Actor_Manager_fn_Repulse_At").size(), 2u);
+  EXPECT_EQ(calls_.Named("Actor_Manager_fn_Repulse_At")[0].rfind(
+                "Actor_Manager_fn_Repulse_At " + W(registry_) + " " + W(heroObject_), 0),
+            0u);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_TipKey));
+  // On the floor: settled on the ground, then the landing.
+  NoReports();
+  Report(64, floor, {0, 0, 1});
+  calls_.Clear();
+  Frames(1);
+  EXPECT_EQ(calls_.Named("AI_EvalFunc_DYNSettleOnGround_C").size(), 1u);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_FallKey));
+  Frames(1);
+  EXPECT_EQ(calls_.Named("AI_EvalFunc_SNDPlay_C").size(), 1u);
+  // Landed, but moved since the last collision pass: settling.
+  EXPECT_EQ(Int(IOBOX_C_MoveState), 3);
+  Frames(2);
+  EXPECT_EQ(Int(IOBOX_C_MoveState), 3);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_FallKey));
+  // At rest: the move is over, with one landing sound.
+  const V here = Pos(box_);
+  AI_EvalFunc_COLSetZDEMatrixPos_C(box_, &here);
+  Frames(1);
+  EXPECT_EQ(Int(IOBOX_C_MoveState), 0);
+  EXPECT_EQ(Track(2), nullptr);
+  EXPECT_EQ(calls_.Named("AI_EvalFunc_SNDPlay_C").size(), 1u);
+}
+
+// The landing: every box plays its sound; a dynamic box raises four dust
+// puffs around the bottom of its zone 0, or on a surface with flag 0x10 a
+// splash copy with its vectors doubled.
+TEST_F(IoBoxMotion, ALandingSoundsForEveryBoxAndOnlyADynamicBoxRaisesDust) {
+  struct Case {
+    i32 dynamic;
+    u32 surface;
+    size_t puffs, splashes;
+  } cases[] = {{0, 0, 0, 0}, {0, 0x10, 0, 0}, {1, 0, 4, 0}, {1, 0x10, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dynamic) + " " + std::to_string(c.surface));
+    LoadMoving({{"mi_Dynamic", {U(c.dynamic)}}});
+    const V at{2.0f, 3.0f, 4.0f};
+    Place(box_, at);
+    AI_EvalFunc_COLSetZDEMatrixPos_C(box_, &at);
+    Frames(1);
+    ASSERT_TRUE(AI_EvalFunc_COLZDEExists_C(box_, 0));
+    MOD_SetInt(BoxVars(), IOBOX_C_MoveState, 2);
+    Instance()->apst_Tracks[2] = Function(IOBOX_C_FallKey);
+    // Falling: nothing until the ground is met.
+    NoReports();
+    calls_.Clear();
+    Frames(2);
+    EXPECT_EQ(Int(IOBOX_C_MoveState), 2);
+    // Settled on the ground at every falling frame.
+    EXPECT_EQ(calls_.Named("AI_EvalFunc_DYNSettleOnGround_C").size(), 2u);
+    Report(64, Thing(), {0, 0, 1}, Surface(c.surface));
+    plat::SRand(7);
+    Frames(1);
+    EXPECT_EQ(calls_.Named("AI_EvalFunc_SNDPlay_C"),
+              Strings{"AI_EvalFunc_SNDPlay_C " + W(box_) + " 2 " +
+                      std::to_string(MOD_ResolveSound(IOBOX_C_LandingSound))});
+    const Strings puffs = calls_.Named("Global_fn_GenerateEnvironmentParticles");
+    ASSERT_EQ(puffs.size(), c.puffs);
+    V centre{0, 0, 0};
+    if (c.dynamic) AI_EvalFunc_COLZDEGetCenter_C(box_, 0, &centre);
+    const float bottom = centre.z - AI_EvalFunc_COLZDEGetSize_C(box_, 0);
+    // The puffs' offsets are drawn x then y, each in [-1.2, 1.2].
+    plat::SRand(7);
+    for (const std::string& p : puffs) {
+      const float dx = AI_EvalFunc_MATHRandFloat_C(-1.2f, 1.2f);
+      const float dy = AI_EvalFunc_MATHRandFloat_C(-1.2f, 1.2f);
+      float x = 0, y = 0, z = 0, nx = 0, ny = 0, nz = 0;
+      unsigned global = 0;
+      ASSERT_EQ(std::sscanf(p.c_str(), "Global_fn_GenerateEnvironmentParticles %u 0 1 %g %g %g %g %g %g", &global, &x,
+                            &y, &z, &nx, &ny, &nz),
+                7);
+      EXPECT_EQ(nx, 0.0f);
+      EXPECT_EQ(ny, 0.0f);
+      EXPECT_EQ(nz, -1.0f);
+      EXPECT_EQ(global, plat::PtrToWord(global_));
+      EXPECT_EQ(x, centre.x + dx);
+      EXPECT_EQ(y, centre.y + dy);
+      EXPECT_EQ(z, bottom);
+    }
+    EXPECT_EQ(calls_.Named("TimedQueue_ScaleVectors").size(), c.splashes);
+    if (c.splashes) {
+      const std::string scale = calls_.Named("TimedQueue_ScaleVectors")[0];
+      EXPECT_EQ(scale.substr(scale.rfind(' ') + 1), "2");
+    }
+    // Landed and at rest (nothing moves): the move is over.
+    EXPECT_EQ(Int(IOBOX_C_MoveState), 0);
+    EXPECT_EQ(Track(2), nullptr);
+    NoReports();
+    emitters_.Clear();
   }
 }
 

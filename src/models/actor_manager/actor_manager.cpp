@@ -18,7 +18,7 @@
 #include "models/call_log.h"
 #include "models/io_hurt_zone/io_hurt_zone.h"
 #include "models/sand_man/sand_man.h"
-#include "models/trap/trap.h"
+#include "models/io_traps/io_traps.h"
 
 using namespace ActorManagerVar;
 

@@ -1,4 +1,5 @@
-// The carried object model: what the hero calls when it drops one.
+// The carried object model: what the hero calls when it drops one (the
+// movable box, model 0xB6002471).
 #pragma once
 #include "base/math/math.h"
 #include "platform/types.h"

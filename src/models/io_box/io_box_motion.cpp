@@ -14,6 +14,7 @@
 #include "ai/library/ai_time.h"
 #include "engine/obj/obj.h"
 #include "models/actor_manager/actor_manager.h"
+#include "models/call_log.h"
 #include "models/global/global.h"
 #include "models/io_box/io_box.h"
 #include "models/io_box/io_box_refs.h"
@@ -310,10 +311,14 @@ int IO_Box_Fall() {
           const float x = AI_EvalFunc_MATHRandFloat_C(-1.2f, 1.2f);
           const float y = AI_EvalFunc_MATHRandFloat_C(-1.2f, 1.2f);
           const MATH_tdst_Vector at{bottom.x + x, bottom.y + y, bottom.z};
+          MOD_LogCall("Global_fn_GenerateEnvironmentParticles %u 0 1 %.9g %.9g %.9g %.9g %.9g %.9g", refs.global,
+                      static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+                      static_cast<double>(down.x), static_cast<double>(down.y), static_cast<double>(down.z));
           Global_fn_GenerateEnvironmentParticles(MOD_Object(refs.global), 0, 1, &at, &down);
         }
       }
     }
+    MOD_LogCall("AI_EvalFunc_SNDPlay_C %u 2 %u", plat::PtrToWord(box), refs.landing);
     AI_EvalFunc_SNDPlay_C(box, 2, refs.landing);
   }
   MOD_SetInt(v, IOBOX_C_MoveState, 3);

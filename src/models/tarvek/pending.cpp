@@ -35,11 +35,6 @@ void Tarvek_TurnToCameraSight(OBJ_tdst_GameObject* hero, i32* out, const MATH_td
 // returns to plain movement, clears its state.
 void Tarvek_ResetForRestart(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarvek_ResetForRestart %u", W(hero)); }
 
-// The hero lets go of the object it holds.
-void Tarvek_ReleaseGrabbedObject(OBJ_tdst_GameObject* hero) {
-  PLAT_PendingCall(0, "Tarvek_ReleaseGrabbedObject %u", W(hero));
-}
-
 // The hero's view frame re-based on the camera after a cut.
 void Tarvek_ResetViewFrame(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarvek_ResetViewFrame %u", W(hero)); }
 void Tarvek_SetControlEnabled(OBJ_tdst_GameObject* hero, i32 enabled) {

@@ -224,7 +224,8 @@ void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sour
 // For a restart: the hero back in the restart world, detached, in plain
 // movement, its state cleared.
 void Tarvek_ResetForRestart(OBJ_tdst_GameObject* hero);
-// The hero lets go of the object it holds (a box that tips away).
+// The hero lets go of the object he holds (a box that tips away): the
+// drop of what he pushes or carries.
 void Tarvek_ReleaseGrabbedObject(OBJ_tdst_GameObject* hero);
 // 1 while the hero fights (modes 3 and 10 with the fight flag set).
 void Tarvek_IsInFightMode(OBJ_tdst_GameObject* hero, i32* out);

@@ -13,6 +13,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
+#include "models/call_log.h"
 #include "models/carried_object/carried_object.h"
 #include "models/guided_object/guided_object.h"
 #include "models/io_listener_hub/io_listener_hub.h"
@@ -426,4 +427,11 @@ void Tarvek_DropHeldObject(OBJ_tdst_GameObject* hero) {
   }
   AI_EvalFunc_AIReflexRemove_C(hero, AI_gpst_CurrentGameObject, 2, r.reflex);
   Tarvek_fn_TransitionToMovement(hero, 0, -2, 0, 0);
+}
+
+// The hero lets go of the object he holds (a box tipping away under his
+// hands): the drop above; a box settles, anything else gets message 103.
+void Tarvek_ReleaseGrabbedObject(OBJ_tdst_GameObject* hero) {
+  MOD_LogCall("Tarvek_ReleaseGrabbedObject %u", plat::PtrToWord(hero));
+  Tarvek_DropHeldObject(hero);
 }

@@ -8,8 +8,8 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
 #include "engine/obj/obj.h"
-#include "models/trap/trap.h"
-#include "models/trap/trap_refs.h"
+#include "models/io_traps/io_traps.h"
+#include "models/io_traps/io_traps_refs.h"
 
 using namespace iotraps;
 

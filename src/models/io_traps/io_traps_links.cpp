@@ -1,6 +1,6 @@
 // The traps' rows: their keys are known, their row numbers are not (row -1).
 #include "models/models.h"
-#include "models/trap/trap.h"
+#include "models/io_traps/io_traps.h"
 
 const MOD_tdst_LinkRow MOD_gast_IoTrapsLinks[] = {
     {-1, IOTRAPS_C_HandleMessagesKey, false, MOD_Native<IO_Traps_HandleMessages>, "IO_Traps_HandleMessages"},

@@ -1,6 +1,6 @@
 // Procedures of the trap not built yet: the message is left as it is; the
 // call is reported to the pending-call listener.
-#include "models/trap/trap.h"
+#include "models/io_traps/io_traps.h"
 
 #include "platform/p32.h"
 #include "platform/pending_trace.h"

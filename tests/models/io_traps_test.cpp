@@ -14,10 +14,10 @@
 #include "base/clock/engine_clock.h"
 #include "engine/ani/ani.h"
 #include "collision/col/col_pass.h"
-#include "models/trap/trap.h"
+#include "models/io_traps/io_traps.h"
 #include "small_model_world.h"
 
-namespace trap_test {
+namespace io_traps_test {
 
 namespace {
 
@@ -743,4 +743,4 @@ TEST_F(TrapHitDetection, PartsAreAskedOnlyWhenTheTrapsZoneFindsNothingAndMayGrab
 
 }  // namespace
 
-}  // namespace trap_test
+}  // namespace io_traps_test

@@ -1,7 +1,7 @@
 // The traps' data: set-up by kind, reset, start, removal, the per-frame
 // synchronisation, saving and restoring, the weapon attachment, the layer-0
 // weight factor and the sliding part's travel.
-#include "models/trap/trap.h"
+#include "models/io_traps/io_traps.h"
 
 #include <array>
 #include <cmath>
@@ -18,7 +18,7 @@
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_vcr.h"
 #include "engine/obj/obj.h"
-#include "models/trap/trap_refs.h"
+#include "models/io_traps/io_traps_refs.h"
 
 namespace {
 
