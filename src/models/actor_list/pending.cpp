@@ -36,12 +36,6 @@ void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* objec
 void ActorList_RemoveInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object) {
   PLAT_PendingCall(0, "ActorList_RemoveInterest %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
 }
-// Whether the hero stands within 15 units of the point: no, unless the
-// listener answers.
-void ActorList_IsHeroNear(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_Vector* position) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_IsHeroNear %u %.9g %.9g %.9g", plat::PtrToWord(list),
-                                           position->x, position->y, position->z));
-}
 void ActorList_AddEngaged(OBJ_tdst_GameObject* list, i32 n) {
   PLAT_PendingCall(0, "ActorList_AddEngaged %u %d", plat::PtrToWord(list), n);
 }
@@ -50,4 +44,10 @@ void ActorList_RemoveEngaged(OBJ_tdst_GameObject* list, i32 n) {
 }
 void MatrixLayout_NoteEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target) {
   PLAT_PendingCall(0, "MatrixLayout_NoteEngagement %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
+}
+
+// The message to every attacker, not built yet: no effect.
+#include "models/spawner/spawner.h"
+void ActorList_SendToAttackers(OBJ_tdst_GameObject* manager, i32 value, i32 list, i32 type) {
+  PLAT_PendingCall(0, "ActorList_SendToAttackers %u %d %d %d", plat::PtrToWord(manager), value, list, type);
 }
