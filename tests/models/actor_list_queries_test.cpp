@@ -140,10 +140,14 @@ TEST_F(HubQueries, SmallAnswers) {
   ActorList_SetAnyTargetAttacked(hub_, &out, target, 5);
   EXPECT_EQ(Int(ACTORLIST_C_AnyTargetAttacked), 0);
   EXPECT_EQ(out, 0);
-  Target(1) = plat::PtrToWord(target);
-  ActorList_SetAnyTargetAttacked(hub_, &out, target, 5);
-  EXPECT_EQ(Int(ACTORLIST_C_AnyTargetAttacked), 5);
-  EXPECT_EQ(out, 0);
+  for (i32 t : {0, 1}) {
+    Target(0) = Target(1) = 0;
+    Target(t) = plat::PtrToWord(target);
+    Int(ACTORLIST_C_AnyTargetAttacked) = 0;
+    ActorList_SetAnyTargetAttacked(hub_, &out, target, 5 + t);
+    EXPECT_EQ(Int(ACTORLIST_C_AnyTargetAttacked), 5 + t);
+    EXPECT_EQ(out, 0);
+  }
 }
 
 }  // namespace

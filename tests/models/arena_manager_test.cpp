@@ -194,11 +194,34 @@ TEST_F(Arena, AFifthMemberGetsNoFormationPlace) {
   EXPECT_EQ(out.x, 0.0f);
   EXPECT_EQ(out.y, 0.0f);
   EXPECT_EQ(out.z, 0.0f);
-  // The first place: 4 along the hero's sight (-y), 1.2 up.
+  // The first place: 4 along the hero's sight (-y), 1.2 up; the second a
+  // quarter turn on.
   Arena_Manager_GetFormationPlace(manager_, &out, members[0]);
   EXPECT_NEAR(out.x, 1.0f, 1e-5f);
   EXPECT_NEAR(out.y, -2.0f, 1e-5f);
   EXPECT_NEAR(out.z, 4.2f, 1e-5f);
+  Arena_Manager_GetFormationPlace(manager_, &out, members[1]);
+  EXPECT_NEAR(out.x, 5.0f, 1e-5f);
+  EXPECT_NEAR(out.y, 2.0f, 1e-5f);
+  EXPECT_NEAR(out.z, 4.2f, 1e-5f);
+}
+
+// Join answers 1 for a join and 0 otherwise; fight messages are types 2
+// and 3.
+TEST_F(Arena, MessageAnswers) {
+  const struct {
+    i32 id, type, join, fight;
+  } cases[] = {{2, 526, 1, 0}, {2, 525, 0, 0}, {2, 2, 0, 1}, {7, 3, 0, 1}, {7, 4, 0, 0}, {2, 1, 0, 0}};
+  for (const auto& c : cases) {
+    AI_tdst_Message m = MOD_NewMessage();
+    m.i_Id = c.id;
+    m.i_Type = c.type;
+    i32 out = -1;
+    Arena_Manager_Join(manager_, &out, &m);
+    EXPECT_EQ(out, c.join) << c.id << " " << c.type;
+    Arena_Manager_IsFightMessage(manager_, &out, &m);
+    EXPECT_EQ(out, c.fight) << c.id << " " << c.type;
+  }
 }
 
 // Stopping releases every member and tells the spawner of each.

@@ -113,7 +113,8 @@ TEST_F(VizierCombatManager, RemovingTheMiddleDroneKeepsTheOthers) {
 TEST_F(VizierCombatManager, ASingleDroneKeepsOrTakesItsRing) {
   const struct {
     V at, place;
-  } cases[] = {{{3.5f, 0, 0}, {3.5f, 0, 0}}, {{0, 6, 0}, {0, 2.5f, 0}}, {{1, 0, 0}, {2.5f, 0, 0}}};
+  } cases[] = {{{3.5f, 0, 0}, {3.5f, 0, 0}}, {{0, 6, 0}, {0, 2.5f, 0}}, {{1, 0, 0}, {2.5f, 0, 0}},
+               {{0, -0.2f, 0}, {0, -2.5f, 0}}};
   for (const auto& c : cases) {
     OBJ_tdst_GameObject* d = Drone(c.at);
     Turn();
