@@ -306,6 +306,73 @@ TEST_F(SpawnerGeneration, AForcedCompletionNotifiesTheListeners) {
   EXPECT_EQ(remaining, 0);
 }
 
+// An entry with a delay waits until no actor is alive, then for its delay.
+TEST_F(SpawnerGeneration, ADelayedEntryWaitsForAnEmptyField) {
+  Entries(2, 2);
+  ArrFloat(SPAWNER_C_EntryDelay, 1) = 2.0f;
+  SetInt(SPAWNER_C_SavedChildren, 1);  // a child spawner: one at a time
+  RunTracks();
+  Tell(110, 0, 0, nullptr);
+  Step();
+  ASSERT_EQ(Generated().size(), 1u);
+  Step();
+  EXPECT_EQ(Generated().size(), 1u);
+  Tell(2, 525, 0, Generated()[0]);
+  Step();  // the end, then the clock starts
+  EXPECT_EQ(Generated().size(), 0u);
+  ENG_gf_GameTime += 1.9f;
+  Step();
+  EXPECT_EQ(Generated().size(), 0u);
+  ENG_gf_GameTime += 0.2f;
+  Step();
+  EXPECT_EQ(Generated().size(), 1u);
+}
+
+// The cinematic object's start and end messages, from it only; the
+// spawner's cinematic is done once it ended or when it has none.
+TEST_F(SpawnerGeneration, TheCinematicObjectsMessages) {
+  OBJ_tdst_GameObject* cinematic = Loose();
+  RunTracks();
+  i32 done = -1;
+  Spawner_IsCinematicDone(spawner_, &done);
+  EXPECT_EQ(done, 1);
+  Word(SPAWNER_C_Cinematic, 0) = plat::PtrToWord(cinematic);
+  const struct {
+    OBJ_tdst_GameObject* from;
+    i32 type, stateOn, saveState, done;
+  } cases[] = {{cinematic, 2, 1, 1, 0}, {spawner_, 3, 1, 1, 0}, {cinematic, 3, 0, 2, 1}};
+  for (const auto& c : cases) {
+    Tell(7, c.type, 0, c.from);
+    Step();
+    EXPECT_EQ(Int(SPAWNER_C_StateOn), c.stateOn);
+    EXPECT_EQ(Int(SPAWNER_C_SaveState), c.saveState);
+    Spawner_IsCinematicDone(spawner_, &done);
+    EXPECT_EQ(done, c.done);
+  }
+  i32 has = 0;
+  Spawner_HasCinematic(spawner_, &has);
+  EXPECT_EQ(has, 1);
+}
+
+// The initialisation counts the leading templates, fixed and free points
+// and marks every entry's rules.
+TEST_F(SpawnerGeneration, InitialisationCountsTheLeadingEntries) {
+  for (i32 e : {0, 1, 2, 4}) Word(SPAWNER_C_Template, e) = plat::PtrToWord(Template());
+  ArrWord(SPAWNER_C_SpawnPoints, 0) = plat::PtrToWord(Point({0, 0, 0}));
+  ArrWord(SPAWNER_C_FixedPoint, 0) = plat::PtrToWord(Point({0, 0, 0}));
+  ArrWord(SPAWNER_C_FixedPoint, 1) = plat::PtrToWord(Point({0, 0, 0}));
+  Word(SPAWNER_C_EntryRules, 3) = 0x10;
+  SetInt(SPAWNER_C_Killed, 4);
+  Instance()->apst_Tracks[1] = Function(0x32000850u);
+  Step();
+  EXPECT_EQ(Int(SPAWNER_C_Total), 3);
+  EXPECT_EQ(Int(SPAWNER_C_PointCount), 1);
+  EXPECT_EQ(Int(SPAWNER_C_FixedCount), 2);
+  EXPECT_EQ(Int(SPAWNER_C_Killed), 0);
+  EXPECT_EQ(Word(SPAWNER_C_EntryRules, 3), 0x2000010u);
+  EXPECT_EQ(spawner_->pst_Behaviour->uc_AIPriority, 64);
+}
+
 using SpawnerPoints = SpawnerWorld;
 
 // A point seen by the view object, used less than 5.5 s ago, or within 3 of
