@@ -224,6 +224,28 @@ TEST_F(Arena, MessageAnswers) {
   }
 }
 
+// A member that leaves gives up its own place only; enabling reports
+// nothing.
+TEST_F(Arena, ALeavingMemberFreesOnlyItsPlace) {
+  auto members = JoinFive();
+  SetMemberInt(theHero_, ARENA_C_HeroBehaviour, 15);
+  V out{};
+  for (i32 i = 0; i < 4; ++i) Arena_Manager_GetFormationPlace(manager_, &out, members[static_cast<size_t>(i)]);
+  i32 removed = 0;
+  Arena_Manager_RemoveMember(manager_, &removed, members[1], 0);
+  EXPECT_EQ(removed, 1);
+  for (i32 i = 0; i < 4; ++i)
+    EXPECT_EQ(MOD_GetObjectWord(v_, ARENA_C_PlaceHolders + 4 * static_cast<u32>(i)),
+              i == 1 ? 0u : plat::PtrToWord(members[static_cast<size_t>(i)]));
+  calls_.Clear();
+  AI_tdst_Message enable = MOD_NewMessage();
+  enable.i_Id = 107;
+  AI_EvalFunc_MSGSend_C(manager_, &enable);
+  Step();
+  EXPECT_EQ(MOD_GetInt(v_, ARENA_C_Enabled), 1);
+  EXPECT_TRUE(calls_.Named("AIC_ReportError").empty());
+}
+
 // Stopping releases every member and tells the spawner of each.
 TEST_F(Arena, StoppingReleasesTheMembers) {
   auto members = JoinFive();

@@ -236,6 +236,8 @@ TEST_F(SpawnerGeneration, TheThirdEntryWaitsForAnEnd) {
   ASSERT_GE(box.size(), 2u);
   EXPECT_EQ(box[0].i_Type, 550);
   EXPECT_EQ(box[0].i_Value, static_cast<i32>(kOwnerKey));
+  EXPECT_EQ(box[0].pst_Sender.get(), spawner_);
+  EXPECT_EQ(box[0].pst_Object.get(), MOD_Object(ArrWord(SPAWNER_C_SpawnPoints, 0)));
   EXPECT_EQ(box[box.size() - 1].i_Type, 551);
 
   Tell(2, 525, 0, first);  // killed: an actor of no known model has no life
@@ -304,6 +306,26 @@ TEST_F(SpawnerGeneration, AForcedCompletionNotifiesTheListeners) {
   i32 remaining = -1;
   Spawner_GetRemaining(spawner_, &remaining);
   EXPECT_EQ(remaining, 0);
+}
+
+// Type 10 stops a running generation when the spawner is told to: the live
+// count loses every entry not yet killed.
+TEST_F(SpawnerGeneration, TypeTenStopsTheGeneration) {
+  Entries(3, 1);
+  SetInt(SPAWNER_C_StopOnType10, 1);
+  RunTracks();
+  Tell(110, 0, 0, nullptr);
+  Step();
+  ASSERT_TRUE(Generating());
+  calls_.Clear();
+  Tell(2, 10, 0, nullptr);
+  Step();
+  EXPECT_FALSE(Generating());
+  EXPECT_EQ(Int(SPAWNER_C_Generating), 0);
+  EXPECT_EQ(Int(SPAWNER_C_Started), 1);
+  EXPECT_EQ(Live(), 0);
+  EXPECT_TRUE(calls_.Named("AIC_ReportError").empty());
+  EXPECT_EQ(calls_.Named("ActorList_SendToAttackers").size(), 1u);
 }
 
 // An entry with a delay waits until no actor is alive, then for its delay.
