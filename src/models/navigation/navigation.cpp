@@ -8,6 +8,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_way.h"
 #include "engine/obj/obj.h"
+#include "models/call_log.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ int Navigation_Park() {
 // Procedures
 
 void Navigation_GetNextNode(OBJ_tdst_GameObject* nav, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* from) {
+  MOD_LogCall("Navigation_GetNextNode %u %u", plat::PtrToWord(nav), plat::PtrToWord(from));
   MOD_ProcFrame frame(nav);
   *out = from;
   const u8* v = Navigation_Vars(frame.Instance());
