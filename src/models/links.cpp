@@ -44,6 +44,10 @@
   X(Sector)                \
   X(SectorManager)         \
   X(EnemyRefCheck)         \
+  X(VizierCombatManager)   \
+  X(ArenaManager)          \
+  X(Navigation)            \
+  X(Spawner)               \
   X(ActorList)             \
   X(HeroActionOverlay)     \
   X(HeroVisualRestore)     \

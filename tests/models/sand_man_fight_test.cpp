@@ -46,6 +46,7 @@ constexpr u32 kDecision3 = 0x320007c0u, kAttackKey = 0x320007beu, kTransition1 =
 const std::vector<u32> kPlain = {0x320007d3u, 0x320007c6u, kAttackKey, 0x320007c2u, kEngage};
 
 std::string W(const void* p) { return std::to_string(plat::PtrToWord(p)); }
+constexpr u32 kHeroObjectKey = 0xcc000431u;
 i32 Wi(const void* p) { return static_cast<i32>(plat::PtrToWord(p)); }
 
 class SandManFight : public smalltest::SmallModelWorld {
@@ -54,6 +55,7 @@ class SandManFight : public smalltest::SmallModelWorld {
   void SetUp() override {
     SmallModelWorld::SetUp();
     extraFiles_.push_back({kList, {0, 0, 0, 0}});
+    extraFiles_.push_back({kHeroObjectKey, {0, 0, 0, 0}});
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
       aitool::Vars list, small;
       std::string error;
@@ -927,6 +929,8 @@ TEST_F(SandManFight, FastForwardByDistance) {
       {"near, mode 4", 1, 1, 0, 4, 0, 0},     {"near, already slowed", 1, 1, 1, 0, 0, 1},
       {"away, slowed", 1, 0, 1, 0, 1, 0},     {"away", 1, 0, 0, 0, 0, 0},
   };
+  OBJ_tdst_GameObject* heroObject = Loose();
+  LOA_AddAddress(BIG_KeyToPos(kHeroObjectKey), heroObject);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Set(SV::i_TimeScaleCount, 0);
@@ -936,13 +940,13 @@ TEST_F(SandManFight, FastForwardByDistance) {
     SetV(SV::v_Position, {1, 2, 3});
     calls_.Clear();
     calls_.Answer("ActorList_fn_GetFastForward", c.on);
-    calls_.Answer("ActorList_IsHeroNear", c.near);
+    // The hub's fast spawning on, the hero object near the soldier or far.
+    const i32 fastSpawn = 1;
+    ASSERT_TRUE(MOD_WriteOtherVar(plat::PtrToWord(list_), 688, &fastSpawn, 4));
+    OBJ_pst_GetAbsoluteMatrix(heroObject)->T = c.near ? Vec{1, 2, 10} : Vec{1, 2, 18.5f};
     SandMan_fn_CheckFastForwardRange(soldier_);
     EXPECT_EQ(Int(SV::i_TimeScaleCount), c.count);
     EXPECT_EQ(Int(SV::b_FastForward), c.slowedAfter);
-    if (c.on) {
-      EXPECT_EQ(calls_.Named("ActorList_IsHeroNear"), Strings{"ActorList_IsHeroNear " + W(list_) + " 1 2 3"});
-    }
   }
 }
 

@@ -395,7 +395,6 @@ TEST_F(TarvekService, ARemovedActorIsForgottenExceptInTheWallingAttack) {
 
 TEST_F(TarvekService, NoNodeOrNoNetworkGivesNoPost) {
   OBJ_tdst_GameObject* post = Loose();
-  AnswerObject("Navigation_GetNextNode", post);
   const V at{0, 0, 0};
   OBJ_tdst_GameObject* out = post;
   Tarvek_GetNetworkPost(hero_, Loose(), nullptr, &at, &out);

@@ -9,6 +9,7 @@
 #include "base/math/math.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
+#include "models/spawner/spawner.h"
 
 void ActorList_GetEngagedCount(OBJ_tdst_GameObject* list, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_GetEngagedCount %u", plat::PtrToWord(list)));
@@ -36,12 +37,6 @@ void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* objec
 void ActorList_RemoveInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object) {
   PLAT_PendingCall(0, "ActorList_RemoveInterest %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
 }
-// Whether the hero stands within 15 units of the point: no, unless the
-// listener answers.
-void ActorList_IsHeroNear(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_Vector* position) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_IsHeroNear %u %.9g %.9g %.9g", plat::PtrToWord(list),
-                                           position->x, position->y, position->z));
-}
 void ActorList_AddEngaged(OBJ_tdst_GameObject* list, i32 n) {
   PLAT_PendingCall(0, "ActorList_AddEngaged %u %d", plat::PtrToWord(list), n);
 }
@@ -54,4 +49,9 @@ void MatrixLayout_NoteEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject*
 void ActorList_SetHeroLayoutSwitch(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor, i32 value) {
   *out = 0;
   PLAT_PendingCall(0, "ActorList_SetHeroLayoutSwitch %u %u %d", plat::PtrToWord(list), plat::PtrToWord(actor), value);
+}
+
+// The message to every attacker, not built yet: no effect.
+void ActorList_SendToAttackers(OBJ_tdst_GameObject* manager, i32 value, i32 list, i32 type) {
+  PLAT_PendingCall(0, "ActorList_SendToAttackers %u %d %d %d", plat::PtrToWord(manager), value, list, type);
 }

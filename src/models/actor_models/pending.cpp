@@ -104,9 +104,6 @@ void FirstEnemy_IsStrikeGoingOn(OBJ_tdst_GameObject* enemy, i32* out) {
 }
 void FirstEnemy_CanWaveGoOn(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "FirstEnemy_CanWaveGoOn", enemy); }
 void FirstEnemy_EndWave(OBJ_tdst_GameObject* enemy) { Ask(0, "FirstEnemy_EndWave", enemy); }
-void Spawner_ForgetActor(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* actor) {
-  PLAT_PendingCall(0, "Spawner_ForgetActor %u %u", plat::PtrToWord(spawner), plat::PtrToWord(actor));
-}
 void Spawner_ActorGone(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* actor) {
   PLAT_PendingCall(0, "Spawner_ActorGone %u %u", plat::PtrToWord(spawner), plat::PtrToWord(actor));
 }

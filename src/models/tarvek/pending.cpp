@@ -17,8 +17,6 @@ constexpr MATH_tdst_Vector kNoVector{0, 0, 0};
 [[maybe_unused]] const MATH_tdst_Vector& Or0(const MATH_tdst_Vector* v) { return v ? *v : kNoVector; }
 }  // namespace
 
-void Tarvek_HierarchyDiagnostic(OBJ_tdst_GameObject*) {}
-void Tarvek_RestoreProgress(OBJ_tdst_GameObject*) {}
 
 // Procedures not built yet: every answer is "no", zero or "none".
 

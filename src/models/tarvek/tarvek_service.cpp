@@ -93,6 +93,6 @@ void Tarvek_GetNetworkPost(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* act
     MOD_Report("AI Error: Invalid Network Root");
     return;
   }
-  Navigation_GetNextNode(root, node, out);
+  Navigation_GetNextNode(root, out, node);
   if (!*out) MOD_Report("AI Error: Invalid NEW post object");
 }

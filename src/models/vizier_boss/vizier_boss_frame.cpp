@@ -258,7 +258,7 @@ int Vizier_Boss_Register() {
   const Boss s = Of(frame);
   const Refs& r = Resolved();
   if (!s) return MOD_C_Done;
-  if (OBJ_tdst_GameObject* manager = s.Obj(o_CombatManager)) Vizier_Combat_Manager_AddDrone(manager, s.o);
+  if (OBJ_tdst_GameObject* manager = s.Obj(o_CombatManager)) Vizier_Combat_Manager_RegisterDrone(manager, s.o);
   Actor_Manager_AddActor(MOD_Object(r.registry), 1, s.o);
   ActorList_AddEngaged(MOD_Object(r.list), 1);
   AI_EvalFunc_AITrackChange_C(4, r.setUp);

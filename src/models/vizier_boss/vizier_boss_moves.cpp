@@ -279,8 +279,7 @@ void Vizier_Boss_PickMoveTarget(OBJ_tdst_GameObject* boss, i32 mode) {
     i32 drones = 0;
     Vizier_Combat_Manager_GetDroneCount(manager, &drones);
     if (drones > 1) {
-      const Vec current = s.V(v_MoveTarget);
-      Vizier_Combat_Manager_GetDronePosition(manager, &target, s.o, &current);
+      Vizier_Combat_Manager_GetDronePosition(manager, &target, s.o);
       if (!Finite(target)) target = kZero;
     }
   }
