@@ -42,12 +42,3 @@ void ActorList_IsHeroNear(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_V
   *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_IsHeroNear %u %.9g %.9g %.9g", plat::PtrToWord(list),
                                            position->x, position->y, position->z));
 }
-void ActorList_AddEngaged(OBJ_tdst_GameObject* list, i32 n) {
-  PLAT_PendingCall(0, "ActorList_AddEngaged %u %d", plat::PtrToWord(list), n);
-}
-void ActorList_RemoveEngaged(OBJ_tdst_GameObject* list, i32 n) {
-  PLAT_PendingCall(0, "ActorList_RemoveEngaged %u %d", plat::PtrToWord(list), n);
-}
-void MatrixLayout_NoteEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target) {
-  PLAT_PendingCall(0, "MatrixLayout_NoteEngagement %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
-}

@@ -83,8 +83,6 @@ void ActorModels_GetAimPoint(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out,
 // model's own answer or 0.
 void ActorModels_DeliverMessage(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor,
                                 const AI_tdst_Message* message);
-// An actor's state as its model reports it (0 for an unknown model).
-void ActorModels_AskState(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor);
 // The rating of what the actor is doing.
 void ActorModels_GetActionFromHero(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor);
 

@@ -125,8 +125,3 @@ void Spawner_IsReady(OBJ_tdst_GameObject* spawner, i32* out) {
 void Network_GetNextNode(OBJ_tdst_GameObject* node, OBJ_tdst_GameObject** out) {
   *out = MOD_Object(static_cast<u32>(PLAT_PendingCall(0, "Network_GetNextNode %u", plat::PtrToWord(node))));
 }
-
-// 0 (no state), unless the listener answers.
-void ActorModels_AskState(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_AskState %u %u", Ow(object), Ow(actor)));
-}
