@@ -681,6 +681,38 @@ TEST_F(Hub, SlotAttackingAndCrowdRatio) {
   }
 }
 
+// A layout target's mark time: 2 s after the mark it has elapsed, for
+// either target; an actor that is not a layout target has none.
+TEST_F(Hub, TargetMarkTimeElapsesAfterTwoSeconds) {
+  OBJ_tdst_GameObject* t0 = Of(kFirst);
+  OBJ_tdst_GameObject* t1 = Of(kFirst);
+  LayoutTarget(0) = W(t0);
+  LayoutTarget(1) = W(t1);
+  for (OBJ_tdst_GameObject* t : {t0, t1}) {
+    SCOPED_TRACE(W(t));
+    ENG_gf_GameTime = 100.0f;
+    ActorList_MarkTargetTime(hub_, t);
+    struct Case {
+      float now;
+      i32 elapsed;
+    };
+    for (const Case c : {Case{101.5f, 0}, Case{102.0f, 1}}) {
+      ENG_gf_GameTime = c.now;
+      i32 out = -1;
+      ActorList_TargetTimeElapsed(hub_, &out, t);
+      EXPECT_EQ(out, c.elapsed) << c.now;
+    }
+    // Marked again: not elapsed.
+    ActorList_MarkTargetTime(hub_, t);
+    i32 out = -1;
+    ActorList_TargetTimeElapsed(hub_, &out, t);
+    EXPECT_EQ(out, 0);
+  }
+  i32 out = -1;
+  ActorList_TargetTimeElapsed(hub_, &out, Of(kFirst));
+  EXPECT_EQ(out, 0);
+}
+
 // The attack counts of both targets and the first attack's time go back
 // to 0.
 TEST_F(Hub, AttackCountsResetForBothTargets) {
