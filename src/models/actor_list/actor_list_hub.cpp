@@ -575,11 +575,13 @@ void ActorList_MakeOrderPosition(OBJ_tdst_GameObject* list, AI_tdst_Message* out
   out->pst_Sender = object;
 }
 void ActorList_MakeOrderObject(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* object) {
+  MOD_LogCall("ActorList_MakeOrderObject %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
   MOD_ProcFrame frame(list);
   *out = Order(2);
   out->pst_Sender = object;
 }
 void ActorList_MakeOrderTarget(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* object) {
+  MOD_LogCall("ActorList_MakeOrderTarget %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
   MOD_ProcFrame frame(list);
   *out = Order(3);
   out->pst_Sender = object;

@@ -26,14 +26,6 @@ void ActorList_fn_ChooseBetweenTargets(OBJ_tdst_GameObject* list, OBJ_tdst_GameO
   *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(
       PLAT_PendingCall(W(a), "ActorList_fn_ChooseBetweenTargets %u %u %u %u", W(list), W(soldier), W(a), W(b))));
 }
-void ActorList_BuildOrderMessage2(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target) {
-  PLAT_PendingCall(0, "ActorList_BuildOrderMessage2 %u %u", W(list), W(target));
-  *out = MOD_NewMessage();
-}
-void ActorList_BuildOrderMessage3(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target) {
-  PLAT_PendingCall(0, "ActorList_BuildOrderMessage3 %u %u", W(list), W(target));
-  *out = MOD_NewMessage();
-}
 void ActorList_fn_MarkAttackDone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target) {
   PLAT_PendingCall(0, "ActorList_fn_MarkAttackDone %u %u %u", W(list), W(soldier), W(target));
 }
