@@ -252,8 +252,8 @@ TEST_F(SandManHurts, CounterAttack) {
   EXPECT_EQ(Int(SV::i_CounterCount), 1);
   EXPECT_EQ(Playing(), 62);
   EXPECT_EQ(Sounds(), std::vector<u32>{kCounterSound});
-  EXPECT_EQ(calls_.Named("ActorList_fn_SetHeroDelay"),
-            Strings{"ActorList_fn_SetHeroDelay " + W(list_) + " " + W(main_) + " 3.5"});
+  EXPECT_EQ(calls_.Named("ActorList_BlockTokens"),
+            Strings{"ActorList_BlockTokens " + W(list_) + " " + W(main_) + " 3.5"});
   const Strings advances = {"SandMan_fn_AdvanceHitSequence " + S() + " 1",
                             "SandMan_fn_AdvanceHitSequence " + S() + " 4"};
   EXPECT_EQ(calls_.Named("SandMan_fn_AdvanceHitSequence"), advances);

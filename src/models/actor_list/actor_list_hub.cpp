@@ -459,6 +459,7 @@ void ActorList_NoteHeroTime(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* acto
 }
 
 void ActorList_ResetHeroTimes(OBJ_tdst_GameObject* list) {
+  MOD_LogCall("ActorList_ResetHeroTimes %u", plat::PtrToWord(list));
   MOD_ProcFrame frame(list);
   Hub h = HubOf(frame);
   if (!h.ok()) return;

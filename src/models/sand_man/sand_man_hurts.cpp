@@ -110,7 +110,7 @@ void CounterAttack(const Soldier& s, u32 count) {
   SandMan_fn_ChooseAttackAction(s.o, &attack, s.Int(i_Action), 0, 512);
   SandMan_fn_StartAction(s.o, attack, 1, 0);
   Advance(s, 4);
-  ActorList_fn_SetHeroDelay(List(), s.Obj(o_Target), 3.5f);
+  ActorList_BlockTokens(List(), s.Obj(o_Target), 3.5f);
   s.Set(count, s.Int(count) + 1);
   PlaySound(s, K().counterSound);
   ClearHurt(s);
