@@ -642,7 +642,9 @@ TEST_F(Hub, SelectionKeepsLiveTargetsAndTakesTheNearest) {
     i32 flags;
     OBJ_tdst_GameObject* want;
   };
-  const Case cases[] = {{0x8 | 0x20, farLive}, {0x20, nearDead}, {0x40, farLive}, {0x10 | 0x20, nearDead}};
+  // 0x1: only targets within the direction's length of the point.
+  const Case cases[] = {{0x8 | 0x20, farLive}, {0x20, nearDead},        {0x40, farLive},
+                        {0x10 | 0x20, nearDead}, {0x1 | 0x40, nearDead}};
   for (const Case& c : cases) {
     OBJ_tdst_GameObject* out = nullptr;
     ActorList_SelectTarget(hub_, &out, 1, Of(kFirst), &point, &dir, 0.0f, 0.0f, 0.0f, c.flags);
