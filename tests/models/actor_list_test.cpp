@@ -642,7 +642,9 @@ TEST_F(Hub, SelectionKeepsLiveTargetsAndTakesTheNearest) {
     i32 flags;
     OBJ_tdst_GameObject* want;
   };
-  const Case cases[] = {{0x8 | 0x20, farLive}, {0x20, nearDead}, {0x40, farLive}, {0x10 | 0x20, nearDead}};
+  // 0x1: only targets within the direction's length of the point.
+  const Case cases[] = {{0x8 | 0x20, farLive}, {0x20, nearDead},        {0x40, farLive},
+                        {0x10 | 0x20, nearDead}, {0x1 | 0x40, nearDead}};
   for (const Case& c : cases) {
     OBJ_tdst_GameObject* out = nullptr;
     ActorList_SelectTarget(hub_, &out, 1, Of(kFirst), &point, &dir, 0.0f, 0.0f, 0.0f, c.flags);
@@ -679,6 +681,109 @@ TEST_F(Hub, SlotAttackingAndCrowdRatio) {
     ActorList_GetCrowdRatio(hub_, &ratio, target, action);
     EXPECT_EQ(ratio, 0.0f) << action;
   }
+}
+
+// A layout is complete when every one of its slots is held; the special
+// actor's as soon as one is; targets past the two entries answer 255.
+TEST_F(Hub, LayoutCompleteness) {
+  OBJ_tdst_GameObject* special = Of(kAllied);
+  AI_EvalFunc_AISetActorSlot_C(special, 1);
+  LayoutTarget(0) = W(heroObject_);
+  LayoutTarget(1) = W(special);
+  I(MATRIXLAYOUT_C_SlotsPerLayout) = 3;
+  struct Case {
+    i32 target, held, layout, want;
+  };
+  const Case cases[] = {{0, 3, 0, 1}, {0, 2, 0, 0}, {0, 0, 0, 0}, {1, 1, 0, 1}, {1, 0, 0, 0}, {2, 3, 0, 255},
+                        {0, 3, -1, 255}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.target << " " << c.held << " " << c.layout);
+    std::vector<OBJ_tdst_GameObject*> holders;
+    for (i32 i = 0; i < 3; ++i) holders.push_back(i < c.held ? Of(kFirst) : nullptr);
+    for (i32 t = 0; t < 2; ++t) Hold(t, holders);
+    i32 out = -1;
+    MatrixLayout_IsLayoutComplete(hub_, &out, c.target, c.layout);
+    EXPECT_EQ(out, c.want);
+  }
+}
+
+// Slots whose lease is 5 s old are freed on both targets, except the
+// running object's; the wave starts over only when one was freed.
+TEST_F(Hub, StaleSlotsAreFreed) {
+  OBJ_tdst_GameObject* a = Of(kFirst);
+  OBJ_tdst_GameObject* b = Of(kFirst);
+  Hold(0, {a, hub_});
+  Hold(1, {b});
+  float* lease[] = {reinterpret_cast<float*>(MOD_Element3D(AI_C_TypeRow_Float, Base() + 368, 0, 0, 0)),
+                    reinterpret_cast<float*>(MOD_Element3D(AI_C_TypeRow_Float, Base() + 368, 1, 0, 0)),
+                    reinterpret_cast<float*>(MOD_Element3D(AI_C_TypeRow_Float, Base() + 368, 0, 0, 1))};
+  for (float* l : lease) *l = 100.0f;
+  Priority(0, 1) = 4;
+  I(ACTORLIST_C_WaveState) = 2;
+  ENG_gf_GameTime = 104.0f;
+  {
+    MOD_ProcFrame frame(hub_);
+    ActorList_FreeStaleSlots(hub_);
+  }
+  EXPECT_EQ(Holder(0, 0), W(a));
+  EXPECT_EQ(I(ACTORLIST_C_WaveState), 2);
+  ENG_gf_GameTime = 105.0f;
+  {
+    MOD_ProcFrame frame(hub_);
+    ActorList_FreeStaleSlots(hub_);
+  }
+  EXPECT_EQ(Holder(0, 0), 0u);
+  EXPECT_EQ(Holder(0, 1), 0u);
+  EXPECT_EQ(Priority(0, 1), 0);
+  EXPECT_EQ(Holder(1, 0), W(hub_));  // the running object's own
+  EXPECT_EQ(I(ACTORLIST_C_WaveState), 0);
+}
+
+// Mode 2: the attacker nearest to the point moved by the direction.
+TEST_F(Hub, SelectionOfTheNearestAttacker) {
+  OBJ_tdst_GameObject* west = Of(kFirst, {-4, 0, 0});
+  OBJ_tdst_GameObject* east = Of(kFirst, {4, 0, 0});
+  i32 added = 0;
+  ActorList_AddActor(hub_, west, 1, &added);
+  ActorList_AddActor(hub_, east, 1, &added);
+  const V point{0, 0, 0};
+  for (const auto& [dir, want] : {std::pair{V{3, 0, 0}, east}, std::pair{V{-3, 0, 0}, west}}) {
+    OBJ_tdst_GameObject* out = nullptr;
+    ActorList_SelectTarget(hub_, &out, 2, Of(kFirst), &point, &dir, 0.0f, 0.0f, 0.0f, 0);
+    EXPECT_EQ(out, want);
+  }
+}
+
+// A layout target's mark time: 2 s after the mark it has elapsed, for
+// either target; an actor that is not a layout target has none.
+TEST_F(Hub, TargetMarkTimeElapsesAfterTwoSeconds) {
+  OBJ_tdst_GameObject* t0 = Of(kFirst);
+  OBJ_tdst_GameObject* t1 = Of(kFirst);
+  LayoutTarget(0) = W(t0);
+  LayoutTarget(1) = W(t1);
+  for (OBJ_tdst_GameObject* t : {t0, t1}) {
+    SCOPED_TRACE(W(t));
+    ENG_gf_GameTime = 100.0f;
+    ActorList_MarkTargetTime(hub_, t);
+    struct Case {
+      float now;
+      i32 elapsed;
+    };
+    for (const Case c : {Case{101.5f, 0}, Case{102.0f, 1}}) {
+      ENG_gf_GameTime = c.now;
+      i32 out = -1;
+      ActorList_TargetTimeElapsed(hub_, &out, t);
+      EXPECT_EQ(out, c.elapsed) << c.now;
+    }
+    // Marked again: not elapsed.
+    ActorList_MarkTargetTime(hub_, t);
+    i32 out = -1;
+    ActorList_TargetTimeElapsed(hub_, &out, t);
+    EXPECT_EQ(out, 0);
+  }
+  i32 out = -1;
+  ActorList_TargetTimeElapsed(hub_, &out, Of(kFirst));
+  EXPECT_EQ(out, 0);
 }
 
 // The attack counts of both targets and the first attack's time go back

@@ -40,7 +40,7 @@ class CameraEffects : public camframe::CameraFrameWorld {
     Hero()->i_TimeEffectKind = 3;
   }
   std::string SlowMotion(i32 on) {
-    return "Actor_Manager_SetSlowMotion " + W(actorManager_) + " " + W(camera_) + " " + std::to_string(on);
+    return "ActorList_SetEngagement " + W(actorManager_) + " " + W(camera_) + " " + std::to_string(on);
   }
   void HeroVar(u32 at, i32 value) { MOD_SetInt(OtherVars(heroObject_), at, value); }
   static bool Hidden(OBJ_tdst_GameObject* o) { return (o->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed) != 0; }
@@ -78,7 +78,7 @@ TEST_F(CameraEffects, TimeFactorChanges) {
     EXPECT_EQ(TIM_gf_TimeFactor, c.after);
     Strings recorded;
     for (i32 on : c.recorded) recorded.push_back(SlowMotion(on));
-    EXPECT_EQ(calls_.Named("Actor_Manager_SetSlowMotion"), recorded);
+    EXPECT_EQ(calls_.Named("ActorList_SetEngagement"), recorded);
     EXPECT_EQ(Hero()->i_TimeEffectKind, c.heroReset ? 0 : 3);
   }
 }
@@ -91,7 +91,7 @@ TEST_F(CameraEffects, StartSlowMotionOnlyWhenUnlocked) {
   EXPECT_EQ(C()->mi_TimeFactorUnlocked, 0);
   EXPECT_EQ(C()->mf_SlowMotionClock, 0.0f);
   EXPECT_EQ(TIM_gf_TimeFactor, 0.5f);
-  EXPECT_EQ(calls_.Named("Actor_Manager_SetSlowMotion"), Strings{SlowMotion(1)});
+  EXPECT_EQ(calls_.Named("ActorList_SetEngagement"), Strings{SlowMotion(1)});
 
   calls_.Clear();
   C()->mf_SlowMotionClock = 0.3f;
@@ -99,7 +99,7 @@ TEST_F(CameraEffects, StartSlowMotionOnlyWhenUnlocked) {
   EXPECT_EQ(C()->mi_TimeFactorUnlocked, 0);
   EXPECT_EQ(C()->mf_SlowMotionClock, 0.3f);
   EXPECT_EQ(TIM_gf_TimeFactor, 0.5f);
-  EXPECT_EQ(calls_.Named("Actor_Manager_SetSlowMotion"), Strings{});
+  EXPECT_EQ(calls_.Named("ActorList_SetEngagement"), Strings{});
 }
 
 // The clock runs on real time (frame time 0.1 s divided by the factor); a
@@ -152,7 +152,7 @@ TEST_F(CameraEffects, SlowMotionLifecycle) {
   EXPECT_EQ(C()->mf_SlowMotionDuration, 0.0f);
   EXPECT_EQ(TIM_gf_TimeFactor, 1.0f);
   EXPECT_EQ(Hero()->i_TimeEffectKind, 0);
-  EXPECT_EQ(calls_.Named("Actor_Manager_SetSlowMotion"), Strings{SlowMotion(0)});
+  EXPECT_EQ(calls_.Named("ActorList_SetEngagement"), Strings{SlowMotion(0)});
   i32 still = 0;
   CAM_Main_IsSlowMotionOver(camera_, &still);
   EXPECT_EQ(still, 1);

@@ -1,6 +1,7 @@
 // The main camera's message reader and the camera procedures the hero and
 // enemy models call: events, the hero point mode and the end of the look
 // view.
+#include "models/actor_list/actor_list.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -236,14 +237,14 @@ TEST_F(CameraMessages, Message117StartsASlowMotion) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     calls_.Clear();
-    calls_.Answer("Actor_Manager_IsSlowMotion", c.running);
+    ActorList_SetEngagement(actorManager_, camera_, c.running);
     calls_.Answer("Actor_Manager_GetFlag688", c.flag688);
     C()->mf_SlowMotionDuration = 9.0f;
     C()->mi_TimeFactorUnlocked = 1;
     TIM_gf_TimeFactor = 1.0f;
     Read(117, 0, 0, {}, {}, c.f1, c.f2);
     EXPECT_EQ(C()->mf_SlowMotionDuration, c.duration);
-    EXPECT_EQ(calls_.Named("Actor_Manager_IsSlowMotion"), Strings{"Actor_Manager_IsSlowMotion " + W(actorManager_)});
+    EXPECT_EQ(calls_.Named("ActorList_GetEngaged"), Strings{"ActorList_GetEngaged " + W(actorManager_)});
     EXPECT_EQ(C()->mi_TimeFactorUnlocked, c.factor ? 0 : 1);
     EXPECT_EQ(TIM_gf_TimeFactor, c.factor ? std::stof(c.factor) : 1.0f);
   }

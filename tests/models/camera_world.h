@@ -13,6 +13,7 @@
 #include "base/clock/engine_clock.h"
 #include "base/loader/loader.h"
 #include "engine/world/world_manage.h"
+#include "models/actor_list/actor_list_vars.h"
 #include "models/camera/camera.h"
 #include "small_model_world.h"
 
@@ -22,6 +23,8 @@ using V = MATH_tdst_Vector;
 
 constexpr u32 kHeroKey = 0xcc000431u, kManagerKey = 0xb60024edu, kGameStateKey = 0xcc00008eu,
               kActorManagerKey = 0x08002717u;
+// The actor manager's variables file, model and instance.
+constexpr u32 kHubVars = 0x6E3A0000u, kHubModel = 0x6E3A0001u, kHubInstance = 0x6E3A0002u;
 // The functions the camera switches its tracks to.
 inline const std::vector<u32>& Plain() {
   static const std::vector<u32> keys = {CAM_C_KeyScriptedHold,   CAM_C_KeyShot,          CAM_C_KeyEndLook,
@@ -38,6 +41,17 @@ class CameraWorld : public smalltest::SmallModelWorld {
     savedWorld_ = WOR_gpst_CurrentWorld;
     savedFactor_ = TIM_gf_TimeFactor;
     for (u32 k : {kHeroKey, kManagerKey, kGameStateKey, kActorManagerKey}) extraFiles_.push_back({k, {0, 0, 0, 0}});
+    // The actor manager runs the combat hub's variables.
+    extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      std::vector<aitool::LayoutVar> rows = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
+      for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {})) rows.push_back(r);
+      aitool::Vars v;
+      std::string error;
+      EXPECT_TRUE(aitool::LayoutVars(rows, &v, &error)) << error;
+      b.AddFile(kHubVars, aitool::VarsFile(v));
+      b.AddFile(kHubModel, aitool::ModelFile({{kHubVars, ".ova"}}));
+      b.AddFile(kHubInstance, aitool::InstanceFile(kHubModel, 0));
+    };
     LoadModel(CAM_gst_MainModel, {},
               {{CAM_C_KeyInit, MOD_Native<CAM_Main_Init>},
                {CAM_C_KeyStart, MOD_Native<CAM_Main_Start>},
@@ -51,7 +65,7 @@ class CameraWorld : public smalltest::SmallModelWorld {
     gameState_ = objects_[1];
     heroObject_ = Loose();
     manager_ = Loose();
-    actorManager_ = Loose();
+    actorManager_ = Object(OwnInstance(kHubInstance));
     Bind(kHeroKey, heroObject_);
     Bind(kManagerKey, manager_);
     Bind(kGameStateKey, gameState_);

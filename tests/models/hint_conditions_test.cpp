@@ -22,7 +22,7 @@ class HintConditions : public hinttest::HintWorld {
     return out;
   }
   void Engaged(i32 engaged, i32 flag300) {
-    calls_.Answer("Actor_Manager_IsActorEngaged", engaged);
+    HeroAttacked(engaged != 0);
     MOD_SetInt(VarsOf(fighters_), 300, flag300);
   }
 };
@@ -102,14 +102,14 @@ TEST_F(HintConditions, AnUndecidedFightCountsAsAFightAndIsAskedAgain) {
   SetHero(hinthero::kCombatHints, 1);
   EXPECT_EQ(Ask(Hint_IsHeroInCombat), -1);
   EXPECT_EQ(Ask(Hint_Manager_IsTeachTime), 1);
-  EXPECT_EQ(calls_.Named("Actor_Manager_IsActorEngaged").size(), 2u);
-  EXPECT_EQ(calls_.Named("Actor_Manager_IsActorEngaged")[0],
-            "Actor_Manager_IsActorEngaged " + W(fighters_) + " " + W(player_));
+  EXPECT_EQ(calls_.Named("ActorList_HasAttackedTarget").size(), 2u);
+  EXPECT_EQ(calls_.Named("ActorList_HasAttackedTarget")[0],
+            "ActorList_HasAttackedTarget " + W(fighters_) + " " + W(player_));
   // Decided: the rest of the frame asks no more.
   Engaged(1, 1);
   EXPECT_EQ(Ask(Hint_IsHeroInCombat), 1);
   EXPECT_EQ(Ask(Hint_IsHeroInCombat), 1);
-  EXPECT_EQ(calls_.Named("Actor_Manager_IsActorEngaged").size(), 3u);
+  EXPECT_EQ(calls_.Named("ActorList_HasAttackedTarget").size(), 3u);
   EXPECT_EQ(Mgr(kCombatSeen), 1);
   // The teach time of this frame stays as first found.
   Engaged(0, 0);

@@ -18,6 +18,7 @@
 #include "engine/text/text.h"
 #include "gfx/gro/gro.h"
 #include "gfx/str/str.h"
+#include "models/actor_list/actor_list_vars.h"
 #include "models/actor_manager/actor_manager.h"
 #include "models/game_interface/game_interface.h"
 #include "models/hint_manager/hint_manager.h"
@@ -53,10 +54,6 @@ inline const MOD_tdst_VarLayout kStateLayout[] = {{hintgs::kHintCount, K::Array1
 inline const MOD_tdst_Model kStateModelLayout = {"GameState", kStateLayout, 6};
 inline const MOD_tdst_VarLayout kCameraLayout[] = {{68, K::Int, K::Int, {}, "mi_ViewMode"}};
 inline const MOD_tdst_Model kCameraModelLayout = {"Camera", kCameraLayout, 1};
-inline const MOD_tdst_VarLayout kFightersLayout[] = {{300, K::Int, K::Int, {}, "mi_Flag300"},
-                                                     {688, K::Int, K::Int, {}, "mi_Flag688"},
-                                                     {1800, K::Int, K::Int, {}, "mi_Var1800"}};
-inline const MOD_tdst_Model kFightersModelLayout = {"Fighters", kFightersLayout, 3};
 
 using Strings = std::vector<std::string>;
 inline std::string W(const OBJ_tdst_GameObject* o) { return std::to_string(plat::PtrToWord(o)); }
@@ -85,7 +82,15 @@ class HintWorld : public smalltest::SmallModelWorld {
       add(HINTZONE_gst_Model, kZoneVars, kZoneModel, kZoneInstance, kZones);
       add(kCameraModelLayout, kCameraVars, kCameraModel, kCameraInstance);
       add(GIM_gst_Model, kGimVars, kGimModel, kGimInstance);
-      add(kFightersModelLayout, kFightersVars, kFightersModel, kFightersInstance);
+      // The fighters' object is the combat hub (its layout's and its own
+      // variables in one block).
+      std::vector<aitool::LayoutVar> hub = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
+      for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {})) hub.push_back(r);
+      aitool::Vars fighters;
+      EXPECT_TRUE(aitool::LayoutVars(hub, &fighters, &error)) << error;
+      b.AddFile(kFightersVars, aitool::VarsFile(fighters));
+      b.AddFile(kFightersModel, aitool::ModelFile({{kFightersVars, ".ova"}}));
+      b.AddFile(kFightersInstance, aitool::InstanceFile(kFightersModel, 0));
       add(ACTORMANAGER_gst_Model, kRegistryVars, kRegistryModel, kRegistryInstance);
       b.AddFile(kPlayerVars, aitool::VarsFile(HeroVars()));
       b.AddFile(kPlayerModel, aitool::ModelFile({{kPlayerVars, ".ova"}}));
@@ -182,6 +187,13 @@ class HintWorld : public smalltest::SmallModelWorld {
   i32 State(u32 at) { return MOD_GetInt(VarsOf(state_), at); }
   void SetState(u32 at, i32 v) { MOD_SetInt(VarsOf(state_), at, v); }
   void SetHero(u32 at, i32 v) { MOD_SetInt(VarsOf(player_), at, v); }
+  // The hero as the hub's first layout target, attacked (an attack counted
+  // against him) or not.
+  void HeroAttacked(bool on) {
+    u8* v = VarsOf(fighters_);
+    *reinterpret_cast<u32*>(MOD_Element1D(AI_C_TypeRow_Int, v + MATRIXLAYOUT_C_Targets, 0)) = plat::PtrToWord(player_);
+    MOD_SetInt(v, ACTORLIST_C_AttackCount, on ? 1 : 0);
+  }
   // The hero's behaviour and action numbers.
   void HeroIn(i32 behaviour, i32 action) {
     SetHero(hinthero::kBehaviour, behaviour);

@@ -62,7 +62,7 @@ class HintZone : public hinttest::HintWorld {
   bool Waiting(OBJ_tdst_GameObject* z) { return TrackFn(z, 1) == Function(HINTZONE_C_Wait); }
   bool Running(OBJ_tdst_GameObject* z, u32 key) { return TrackFn(z, 1) == Function(key); }
   void Teaching(bool on) {
-    calls_.Answer("Actor_Manager_IsActorEngaged", on ? 1 : 0);
+    HeroAttacked(on);
     MOD_SetInt(VarsOf(fighters_), 300, 1);
     SetHero(hinthero::kCombatHints, 1);
   }
@@ -285,7 +285,7 @@ TEST_F(HintZone, ThePowerFightLessonEndsAtOnceWithoutShowings) {
   For(0.1f);
   EXPECT_EQ(TrackFn(z, 1), nullptr);
   EXPECT_EQ(ZoneInt(z, kStarted), 0);
-  EXPECT_TRUE(calls_.Named("ActorModels_AskState").empty());
+  EXPECT_TRUE(calls_.Named("ActorModels_GetInteractionFlag").empty());
   // With showings left each change of the fighters' count uses one; the
   // one that leaves two plays the lesson's sound once.
   OBJ_tdst_GameObject* again = Zone(1, kPowerFight, 0);

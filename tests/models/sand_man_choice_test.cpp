@@ -75,7 +75,9 @@ class SandManChoice : public smalltest::SmallModelWorld {
       std::string error;
       const std::vector<aitool::LayoutVar> rows = soldiertest::ActorListLayout();
       EXPECT_TRUE(aitool::LayoutVars(rows, &list, &error)) << error;
-      EXPECT_TRUE(aitool::LayoutVars({{"i0", 0, 33, {}, {}}}, &allied, &error)) << error;
+      EXPECT_TRUE(aitool::LayoutVars({{"i0", 0, 33, {}, {}}, {"i_Life", 252, 33, {}, {}}, {"o_AimPoint", 1860, 40, {}, {}}},
+                                      &allied, &error))
+          << error;
       b.AddFile(kListVars, aitool::VarsFile(list));
       b.AddFile(kListModel, aitool::ModelFile({{kListVars, ".ova"}}));
       b.AddFile(kListInstance, aitool::InstanceFile(kListModel, 0));
@@ -95,6 +97,7 @@ class SandManChoice : public smalltest::SmallModelWorld {
     registry_ = Object(AI_LoadUniverseInstance(kRegistryInstance));
     LOA_AddAddress(BIG_KeyToPos(kRegistry), registry_);
     target_ = Object(AI_LoadUniverseInstance(kAlliedInstance));
+    TargetLife(100);  // the target lives unless a test says otherwise
     other_ = Object(AI_LoadUniverseInstance(kOtherSoldierInstance));
     savedWorld_ = WOR_gpst_CurrentWorld;
     WOR_gpst_CurrentWorld = World();
@@ -216,6 +219,8 @@ class SandManChoice : public smalltest::SmallModelWorld {
     SandMan_fn_GetActionWord(soldier_, &w, action);
     return w;
   }
+  // The target's life (the allied model's int at byte 252).
+  void TargetLife(i32 life) { MOD_SetInt(target_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), 252, life); }
   void Target(Vec at = {0, 0, 0}) {
     AI_EvalFunc_OBJSetPosition_C(target_, &at);
     Set(SV::o_Target, static_cast<i32>(plat::PtrToWord(target_)));
@@ -650,7 +655,7 @@ TEST_F(SandManChoice, Decision3WhenTheTargetDies) {
   Target({1, 0, 0});
   InFightBand();
   Register();
-  calls_.Answer("ActorModels_GetTotalLife", 0);
+  TargetLife(0);
   OBJ_tdst_GameObject* next = Loose();
   struct Case {
     const char* name;
@@ -1443,7 +1448,7 @@ TEST_F(SandManChoice, Decision2Orders) {
     calls_.Answer("ActorList_IsPathTurnFree", c.turnFree);
     // The target's life; the hero-side actor `next` stands 5 units away,
     // within reach when one is to be found.
-    calls_.Answer("ActorModels_GetTotalLife", c.targetAlive);
+    TargetLife(c.targetAlive);
     SetV(SV::v_Position, {5, 0, 0});
     SetF(SV::f_EntrySpeed, c.found ? 100.0f : 0.0f);
     // At the path's end: no path; else a way point 4 cells off, which the

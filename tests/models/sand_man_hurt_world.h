@@ -67,7 +67,10 @@ class SoldierWorld : public smalltest::SmallModelWorld {
       std::string error;
       const std::vector<aitool::LayoutVar> rows = soldiertest::ActorListLayout();
       EXPECT_TRUE(aitool::LayoutVars(rows, &list, &error)) << error;
-      EXPECT_TRUE(aitool::LayoutVars({{"i0", 0, 33, {}, {}}}, &plain, &error)) << error;
+      // The allied model's life and aim point among them.
+      EXPECT_TRUE(aitool::LayoutVars({{"i0", 0, 33, {}, {}}, {"i_Life", 252, 33, {}, {}}, {"o_AimPoint", 1860, 40, {}, {}}},
+                                      &plain, &error))
+          << error;
       b.AddFile(kListVars, aitool::VarsFile(list));
       b.AddFile(kListModel, aitool::ModelFile({{kListVars, ".ova"}}));
       b.AddFile(kListInstance, aitool::InstanceFile(kListModel, 0));

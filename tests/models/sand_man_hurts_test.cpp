@@ -252,8 +252,8 @@ TEST_F(SandManHurts, CounterAttack) {
   EXPECT_EQ(Int(SV::i_CounterCount), 1);
   EXPECT_EQ(Playing(), 62);
   EXPECT_EQ(Sounds(), std::vector<u32>{kCounterSound});
-  EXPECT_EQ(calls_.Named("ActorList_fn_SetHeroDelay"),
-            Strings{"ActorList_fn_SetHeroDelay " + W(list_) + " " + W(main_) + " 3.5"});
+  EXPECT_EQ(calls_.Named("ActorList_BlockTokens"),
+            Strings{"ActorList_BlockTokens " + W(list_) + " " + W(main_) + " 3.5"});
   const Strings advances = {"SandMan_fn_AdvanceHitSequence " + S() + " 1",
                             "SandMan_fn_AdvanceHitSequence " + S() + " 4"};
   EXPECT_EQ(calls_.Named("SandMan_fn_AdvanceHitSequence"), advances);
@@ -636,8 +636,8 @@ TEST_F(SandManHurts, OrderNamingTheNewTarget) {
     calls_.Clear();
     AI_tdst_Message out = MOD_NewMessage();
     SandMan_fn_BuildAllyMessage(soldier_, &out, who(c.attacker));
-    EXPECT_EQ(calls_.Named("ActorList_BuildOrderMessage3"),
-              c.named != '-' ? Strings{"ActorList_BuildOrderMessage3 " + W(list_) + " " + W(who(c.named))} : Strings{});
+    EXPECT_EQ(calls_.Named("ActorList_MakeOrderTarget"),
+              c.named != '-' ? Strings{"ActorList_MakeOrderTarget " + W(list_) + " " + W(who(c.named))} : Strings{});
     EXPECT_EQ(calls_.Named("ActorList_fn_ChooseBetweenTargets"),
               c.chooses ? Strings{"ActorList_fn_ChooseBetweenTargets " + W(list_) + " " + S() + " " + W(main_) + " " +
                                   W(special_)}
@@ -719,8 +719,8 @@ TEST_F(SandManHurts, TargetAfterAHit) {
     EXPECT_EQ(OnHurt(Hurt(who(c.attacker), Hit(1))), 1);
     EXPECT_EQ(MOD_GetObjectWord(vars_, SV::o_Target), plat::PtrToWord(who(c.targetAfter)));
     EXPECT_EQ(MOD_GetObjectWord(vars_, SV::o_NextTarget), plat::PtrToWord(who(c.next)));
-    EXPECT_EQ(calls_.Named("ActorList_BuildOrderMessage2"),
-              c.ordered ? Strings{"ActorList_BuildOrderMessage2 " + W(list_) + " " + W(allied_)} : Strings{});
+    EXPECT_EQ(calls_.Named("ActorList_MakeOrderObject"),
+              c.ordered ? Strings{"ActorList_MakeOrderObject " + W(list_) + " " + W(allied_)} : Strings{});
     const auto box = Box(special_);
     ASSERT_EQ(box.size(), c.told ? 1u : 0u);
     if (c.told) {

@@ -209,14 +209,14 @@ TEST_F(SandManInteractions, FrozenStatusNeedsATimeScale) {
 // flag is raised once the soldier targets the hero.
 TEST_F(SandManInteractions, TargetOrderAndTheOwnersFlag) {
   Interact(0);
-  EXPECT_EQ(calls_.Named("ActorList_BuildOrderMessage3"), Strings{"ActorList_BuildOrderMessage3 " + W(list_) + " " + W(main_)});
+  EXPECT_EQ(calls_.Named("ActorList_MakeOrderTarget"), Strings{"ActorList_MakeOrderTarget " + W(list_) + " " + W(main_)});
   EXPECT_EQ(OwnerFlag(), 0);
   SandMan_fn_SetTarget(soldier_, main_);
   Set(SV::b_DodgeMove, 1);
   calls_.Clear();
   ENG_gf_GameTime = 123.0f;
   Interact(0);
-  EXPECT_TRUE(calls_.Named("ActorList_BuildOrderMessage3").empty());
+  EXPECT_TRUE(calls_.Named("ActorList_MakeOrderTarget").empty());
   EXPECT_EQ(OwnerFlag(), 1);
   EXPECT_EQ(Int(SV::b_DodgeMove), 0);
   EXPECT_EQ(MOD_GetFloat(list_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), 432), 123.0f);

@@ -246,7 +246,7 @@ TEST_F(SandManRoutines, DeathStartByState) {
     EXPECT_EQ(Int(SV::b_ActionDone), c.done);
     EXPECT_EQ(Int(SV::b_LeftRecorder), 1);
     EXPECT_EQ(Called("SandMan_fn_ClearRetrieveFlags"), c.letGo ? 1u : 0u);
-    EXPECT_EQ(Called("ActorList_fn_SetHeroDelay"), 0u);
+    EXPECT_EQ(Called("ActorList_BlockTokens"), 0u);
   }
 }
 

@@ -218,7 +218,14 @@ TEST_F(SandManSweep, VictimsTheBladeLeavesAlone) {
                  c.interaction);
     Set(SV::i_ActorType, c.actorType);
     SetF(SV::f_Disintegrate, c.sand);
-    calls_.Answer("ActorModels_GetTotalLife", c.life);
+    // The victim's life, in its own model's variables.
+    u8* vv = v->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+    if (c.firstEnemy) {
+      MOD_SetInt(vv, SV::i_Life, c.life);
+      MOD_SetInt(vv, SV::i_LifeReserve, 0);
+    } else {
+      MOD_SetInt(vv, 252, c.life);
+    }
     BladeThrough({0, 2, 0});
     EXPECT_EQ(Sweep(), 1);
     EXPECT_EQ(Box(v).size(), c.hurt ? 1u : 0u);

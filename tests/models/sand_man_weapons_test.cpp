@@ -403,13 +403,13 @@ TEST_F(SandManWeapons, DeathStart) {
   Set(SV::i_StateFlags, 0x40000);
   SetF(SV::f_SpecialStateTime, ENG_gf_GameTime - 1.0f);
   Run3(0x320012b3u);
-  EXPECT_EQ(Called("ActorList_fn_SetHeroDelay"), 1u);
+  EXPECT_EQ(Called("ActorList_BlockTokens"), 1u);
   EXPECT_EQ(Int(SV::b_LeftRecorder), 0);
   EXPECT_TRUE(Sets().empty());
   Set(SV::i_StateFlags, 0);
   calls_.Clear();
   Run3(0x320012b3u);
-  EXPECT_EQ(Called("ActorList_fn_SetHeroDelay"), 0u);
+  EXPECT_EQ(Called("ActorList_BlockTokens"), 0u);
   EXPECT_EQ(Int(SV::b_LeftRecorder), 1);
   EXPECT_EQ(Sets(), Strings{SetOf(90)});
   EXPECT_EQ(Int(SV::b_ActionDone), 1);

@@ -281,7 +281,7 @@ TEST_P(VizierBossStartUp, StartsFightWhenAsked) {
   SetTrack(4, VIZIERBOSS_C_RegisterKey);
   Step();
   EXPECT_EQ(Called("Actor_Manager_AddActor " + W(registry_) + " 1 " + B()), 1u);
-  EXPECT_EQ(Called("ActorList_AddEngaged " + W(list_) + " 1"), 1u);
+  EXPECT_EQ(Called("ActorList_AddLiveActors " + W(list_) + " 1"), 1u);
   EXPECT_EQ(Track(4), Function(VIZIERBOSS_C_SetUpKey));
   Step();
   EXPECT_EQ(Track(4), nullptr);
@@ -347,7 +347,7 @@ TEST_F(VizierBossFrame, PerceivesTheHero) {
   SetHero(1, nullptr);
   Run(Vizier_Boss_Perceive);
   EXPECT_EQ(Int(VB::b_HeroNotReady), 0);
-  EXPECT_EQ(Called("MatrixLayout_NoteEngagement " + W(list_) + " " + W(heroObj_)) > 0, true);
+  EXPECT_EQ(Called("ActorList_CountAttack " + W(list_) + " " + W(heroObj_)) > 0, true);
 }
 
 TEST_F(VizierBossFrame, SamplesHeroMovementEveryFifthFrame) {
@@ -451,7 +451,7 @@ TEST_F(VizierBossFrame, RemovalUndoesRegistrations) {
     Run(Vizier_Boss_OnRemove);
     EXPECT_EQ(Called("Vizier_Combat_Manager_RemoveDrone " + W(manager) + " " + B()), 1u);
     EXPECT_EQ(Called("Actor_Manager_RemoveActor " + W(registry_) + " 1 " + B()), 1u);
-    EXPECT_EQ(Called("ActorList_RemoveEngaged " + W(list_) + " 1"), c.lowered);
+    EXPECT_EQ(Called("ActorList_RemoveLiveActors " + W(list_) + " 1"), c.lowered);
   }
 }
 

@@ -240,11 +240,6 @@ void ActorList_UpdateWaveAttack(OBJ_tdst_GameObject* list);
 
 // The number of enemies engaged in combat.
 void ActorList_GetEngagedCount(OBJ_tdst_GameObject* list, i32* out);
-// The engaged count raised or lowered by n.
-void ActorList_AddEngaged(OBJ_tdst_GameObject* list, i32 n);
-void ActorList_RemoveEngaged(OBJ_tdst_GameObject* list, i32 n);
-// The actor engages the layout target (its engagement counter and time).
-void MatrixLayout_NoteEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target);
 // Non-zero while the actor list runs the hero's fast-forward.
 void ActorList_fn_GetFastForward(OBJ_tdst_GameObject* list, i32* out);
 // When the actor is one of the layout's two targets, the actor list's

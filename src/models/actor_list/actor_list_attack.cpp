@@ -210,6 +210,7 @@ void ActorList_TakeToken(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target,
 }
 
 void ActorList_BlockTokens(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target, float seconds) {
+  MOD_LogCall("ActorList_BlockTokens %u %u %.9g", plat::PtrToWord(list), plat::PtrToWord(target), seconds);
   MOD_ProcFrame frame(list);
   Hub h = HubOf(frame);
   if (!h.ok()) return;

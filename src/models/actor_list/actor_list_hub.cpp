@@ -370,6 +370,7 @@ void ActorList_UpdateCombatMusic(OBJ_tdst_GameObject* list) {
 // Live count and small bookkeeping
 
 void ActorList_AddLiveActors(OBJ_tdst_GameObject* list, i32 n) {
+  MOD_LogCall("ActorList_AddLiveActors %u %d", plat::PtrToWord(list), n);
   MOD_ProcFrame frame(list);
   Hub h = HubOf(frame);
   if (!h.ok()) return;
@@ -380,6 +381,7 @@ void ActorList_AddLiveActors(OBJ_tdst_GameObject* list, i32 n) {
 }
 
 void ActorList_RemoveLiveActors(OBJ_tdst_GameObject* list, i32 n) {
+  MOD_LogCall("ActorList_RemoveLiveActors %u %d", plat::PtrToWord(list), n);
   MOD_ProcFrame frame(list);
   Hub h = HubOf(frame);
   if (!h.ok()) return;
@@ -419,6 +421,7 @@ void ActorList_TargetTimeElapsed(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_G
 }
 
 void ActorList_CountAttack(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target) {
+  MOD_LogCall("ActorList_CountAttack %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
   MOD_ProcFrame frame(list);
   Hub h = HubOf(frame);
   if (!h.ok()) return;
@@ -430,6 +433,7 @@ void ActorList_CountAttack(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* targe
 }
 
 void ActorList_HasAttackedTarget(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target) {
+  MOD_LogCall("ActorList_HasAttackedTarget %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
   MOD_ProcFrame frame(list);
   *out = 0;
   Hub h = HubOf(frame);
@@ -455,6 +459,7 @@ void ActorList_NoteHeroTime(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* acto
 }
 
 void ActorList_ResetHeroTimes(OBJ_tdst_GameObject* list) {
+  MOD_LogCall("ActorList_ResetHeroTimes %u", plat::PtrToWord(list));
   MOD_ProcFrame frame(list);
   Hub h = HubOf(frame);
   if (!h.ok()) return;
@@ -483,6 +488,7 @@ void ActorList_SignalFrame(OBJ_tdst_GameObject* list) {
 }
 
 void ActorList_SetEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, i32 flag) {
+  MOD_LogCall("ActorList_SetEngagement %u %u %d", plat::PtrToWord(list), plat::PtrToWord(actor), flag);
   MOD_ProcFrame frame(list);
   Hub h = HubOf(frame);
   if (!h.ok()) return;
@@ -491,6 +497,7 @@ void ActorList_SetEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* act
 }
 
 void ActorList_GetEngaged(OBJ_tdst_GameObject* list, i32* out) {
+  MOD_LogCall("ActorList_GetEngaged %u", plat::PtrToWord(list));
   MOD_ProcFrame frame(list);
   Hub h = HubOf(frame);
   *out = h.ok() ? h.I(ACTORLIST_C_Engaged) : 0;
@@ -569,11 +576,13 @@ void ActorList_MakeOrderPosition(OBJ_tdst_GameObject* list, AI_tdst_Message* out
   out->pst_Sender = object;
 }
 void ActorList_MakeOrderObject(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* object) {
+  MOD_LogCall("ActorList_MakeOrderObject %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
   MOD_ProcFrame frame(list);
   *out = Order(2);
   out->pst_Sender = object;
 }
 void ActorList_MakeOrderTarget(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* object) {
+  MOD_LogCall("ActorList_MakeOrderTarget %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
   MOD_ProcFrame frame(list);
   *out = Order(3);
   out->pst_Sender = object;

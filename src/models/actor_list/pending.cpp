@@ -37,15 +37,6 @@ void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* objec
 void ActorList_RemoveInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object) {
   PLAT_PendingCall(0, "ActorList_RemoveInterest %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
 }
-void ActorList_AddEngaged(OBJ_tdst_GameObject* list, i32 n) {
-  PLAT_PendingCall(0, "ActorList_AddEngaged %u %d", plat::PtrToWord(list), n);
-}
-void ActorList_RemoveEngaged(OBJ_tdst_GameObject* list, i32 n) {
-  PLAT_PendingCall(0, "ActorList_RemoveEngaged %u %d", plat::PtrToWord(list), n);
-}
-void MatrixLayout_NoteEngagement(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target) {
-  PLAT_PendingCall(0, "MatrixLayout_NoteEngagement %u %u", plat::PtrToWord(list), plat::PtrToWord(target));
-}
 void ActorList_SetHeroLayoutSwitch(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor, i32 value) {
   *out = 0;
   PLAT_PendingCall(0, "ActorList_SetHeroLayoutSwitch %u %u %d", plat::PtrToWord(list), plat::PtrToWord(actor), value);
@@ -54,4 +45,10 @@ void ActorList_SetHeroLayoutSwitch(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst
 // The message to every attacker, not built yet: no effect.
 void ActorList_SendToAttackers(OBJ_tdst_GameObject* manager, i32 value, i32 list, i32 type) {
   PLAT_PendingCall(0, "ActorList_SendToAttackers %u %d %d %d", plat::PtrToWord(manager), value, list, type);
+}
+// Whether the hero stands within 15 units of the point: no, unless the
+// listener answers.
+void ActorList_IsHeroNear(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_Vector* position) {
+  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_IsHeroNear %u %.9g %.9g %.9g", plat::PtrToWord(list),
+                                           position->x, position->y, position->z));
 }

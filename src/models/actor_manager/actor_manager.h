@@ -74,14 +74,8 @@ void Actor_Manager_GetFlag688(OBJ_tdst_GameObject* manager, i32* out);
 // The manager's ints at bytes 300 and 1800 (0 when it has none there).
 void Actor_Manager_GetFlag300(OBJ_tdst_GameObject* manager, i32* out);
 void Actor_Manager_GetVar1800(OBJ_tdst_GameObject* manager, i32* out);
-// 1 when the actor is listed and engaged.
-void Actor_Manager_IsActorEngaged(OBJ_tdst_GameObject* manager, i32* out, OBJ_tdst_GameObject* actor);
-// The manager's slow-motion flag: 1 while a slow motion runs.
-void Actor_Manager_IsSlowMotion(OBJ_tdst_GameObject* manager, i32* out);
 // The object that started the running slow motion (none when none runs).
 void Actor_Manager_GetSlowMotionOwner(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out);
-// Records that the object started (1) or ended (0) a slow motion.
-void Actor_Manager_SetSlowMotion(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object, i32 on);
 // Bit n of the manager's flag word: set or cleared; out = the bit.
 void Actor_Manager_SetFlag(OBJ_tdst_GameObject* manager, i32 bit, i32 on);
 void Actor_Manager_TestFlag(OBJ_tdst_GameObject* manager, i32* out, i32 bit);

@@ -16,10 +16,6 @@ void Actor_Manager_GetFlag688(OBJ_tdst_GameObject* manager, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Actor_Manager_GetFlag688 %u", plat::PtrToWord(manager)));
 }
 
-void Actor_Manager_IsSlowMotion(OBJ_tdst_GameObject* manager, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Actor_Manager_IsSlowMotion %u", plat::PtrToWord(manager)));
-}
-
 // No owner, unless the pending-call listener answers an object's word.
 void Actor_Manager_GetSlowMotionOwner(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out) {
   const u32 word =
@@ -27,12 +23,3 @@ void Actor_Manager_GetSlowMotionOwner(OBJ_tdst_GameObject* manager, OBJ_tdst_Gam
   *out = plat::WordToPtr<OBJ_tdst_GameObject>(word);
 }
 
-void Actor_Manager_SetSlowMotion(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* object, i32 on) {
-  PLAT_PendingCall(0, "Actor_Manager_SetSlowMotion %u %u %d", plat::PtrToWord(manager), plat::PtrToWord(object), on);
-}
-
-// 0 (not engaged), unless the pending-call listener answers.
-void Actor_Manager_IsActorEngaged(OBJ_tdst_GameObject* manager, i32* out, OBJ_tdst_GameObject* actor) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Actor_Manager_IsActorEngaged %u %u", plat::PtrToWord(manager),
-                                           plat::PtrToWord(actor)));
-}

@@ -14,6 +14,7 @@
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "engine/obj/obj.h"
+#include "models/call_log.h"
 #include "models/models.h"
 #include "models/sand_bird/sand_bird.h"
 #include "models/sand_man/sand_man.h"
@@ -194,6 +195,7 @@ void ActorModels_GetLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObjec
 }
 
 void ActorModels_GetInteractionFlag(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor) {
+  MOD_LogCall("ActorModels_GetInteractionFlag %u %u", plat::PtrToWord(object), plat::PtrToWord(actor));
   MOD_ProcFrame frame(object);
   OBJ_tdst_GameObject* a = Resolve(actor);
   *out = 0;

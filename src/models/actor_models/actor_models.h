@@ -49,8 +49,6 @@ void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on);
 void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 value, OBJ_tdst_GameObject* actor, i32* out);
 // The actor's life by its model (0 for none).
 void ActorModels_GetLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor);
-// The actor's whole life by its model (life and reserve); 0 means dead.
-void ActorModels_GetTotalLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor);
 
 // The spawner's flag (non-zero: its soldiers appear by teleport) and the
 // number of actors it still has to send.
@@ -83,8 +81,6 @@ void ActorModels_GetAimPoint(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out,
 // model's own answer or 0.
 void ActorModels_DeliverMessage(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor,
                                 const AI_tdst_Message* message);
-// An actor's state as its model reports it (0 for an unknown model).
-void ActorModels_AskState(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor);
 // The rating of what the actor is doing.
 void ActorModels_GetActionFromHero(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor);
 

@@ -87,9 +87,6 @@ void ThirdEnemy_GetActionState(OBJ_tdst_GameObject* enemy, i32* out) { *out = As
 void ThirdEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, i32 kind) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "ThirdEnemy_HeroInteraction %u %d", Ow(enemy), kind));
 }
-void ActorModels_GetTotalLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor) {
-  *out = static_cast<i32>(PLAT_PendingCall(1, "ActorModels_GetTotalLife %u %u", Ow(list), Ow(actor)));
-}
 void SecondEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "SecondEnemy_IsFighting", enemy); }
 void FirstEnemy_IsWaveLeader(OBJ_tdst_GameObject* enemy, i32* out) {
   *out = Ask(0, "FirstEnemy_IsWaveLeader", enemy);
@@ -115,9 +112,4 @@ void Spawner_IsReady(OBJ_tdst_GameObject* spawner, i32* out) {
 }
 void Network_GetNextNode(OBJ_tdst_GameObject* node, OBJ_tdst_GameObject** out) {
   *out = MOD_Object(static_cast<u32>(PLAT_PendingCall(0, "Network_GetNextNode %u", plat::PtrToWord(node))));
-}
-
-// 0 (no state), unless the listener answers.
-void ActorModels_AskState(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_AskState %u %u", Ow(object), Ow(actor)));
 }

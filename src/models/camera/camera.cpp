@@ -1,6 +1,7 @@
 // The main camera model: its variables, set-up, start, message reader, the
 // hero visibility and field-of-view step, the debug traces and the small
 // procedures that read or write its variables.
+#include "models/actor_list/actor_list.h"
 #include "models/camera/camera.h"
 
 #include <cmath>
@@ -446,7 +447,7 @@ void Handle(OBJ_tdst_GameObject* camera, CAM_Main_tdst_Vars* v, const AI_tdst_Me
     case 117: {
       i32 running = 0, flag688 = 0;
       OBJ_tdst_GameObject* manager = MOD_Object(r.actorManager);
-      Actor_Manager_IsSlowMotion(manager, &running);
+      ActorList_GetEngaged(manager, &running);
       Actor_Manager_GetFlag688(manager, &flag688);
       if (running || flag688) break;
       if (!std::isfinite(m.f_Float1)) {

@@ -10,6 +10,7 @@
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_obj.h"
+#include "models/actor_list/actor_list.h"
 #include "models/actor_manager/actor_manager.h"
 #include "models/actor_models/actor_models.h"
 #include "models/call_log.h"
@@ -70,7 +71,7 @@ void SetGameStateInt(u32 at, i32 value) { MOD_WriteOtherVar(R().gameState, at, &
 bool Allowed() {
   OBJ_tdst_GameObject* manager = MOD_Object(S().actorManager);
   i32 slow = 0, flag = 0;
-  Actor_Manager_IsSlowMotion(manager, &slow);
+  ActorList_GetEngaged(manager, &slow);
   if (slow) return false;
   Actor_Manager_GetFlag688(manager, &flag);
   return flag == 0;

@@ -5,6 +5,7 @@
 
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
+#include "models/actor_list/actor_list.h"
 #include "models/actor_manager/actor_manager.h"
 #include "models/camera/camera.h"
 #include "models/camera_manager/camera_manager.h"
@@ -67,9 +68,9 @@ void CAM_Main_SetTimeFactor(OBJ_tdst_GameObject* camera, float factor, i32 keep)
   const float current = AI_EvalFunc_TIMEGetFactor_C();
   if (factor == current) return;
   OBJ_tdst_GameObject* manager = MOD_Object(r.actorManager);
-  if (factor < 1.0f) Actor_Manager_SetSlowMotion(manager, frame.Object(), 1);
+  if (factor < 1.0f) ActorList_SetEngagement(manager, frame.Object(), 1);
   if (factor == 1.0f && current < 1.0f) {
-    Actor_Manager_SetSlowMotion(manager, frame.Object(), 0);
+    ActorList_SetEngagement(manager, frame.Object(), 0);
     // The hero's reset also brings the factor back to 1.0.
     Tarvek_ResetTimeEffects(MOD_Object(r.hero), keep);
     return;

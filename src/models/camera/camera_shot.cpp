@@ -19,6 +19,7 @@
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_world.h"
+#include "models/actor_list/actor_list.h"
 #include "models/actor_manager/actor_manager.h"
 #include "models/call_log.h"
 #include "models/camera/camera_shared.h"
@@ -415,7 +416,7 @@ int CAM_Main_Shot() {
   CAM_Main_ResetRayCache(camera);
   OBJ_tdst_GameObject* actorManager = MOD_Object(S().actorManager);
   i32 slow = 0;
-  Actor_Manager_IsSlowMotion(actorManager, &slow);
+  ActorList_GetEngaged(actorManager, &slow);
   if (slow) {
     OBJ_tdst_GameObject* owner = nullptr;
     Actor_Manager_GetSlowMotionOwner(actorManager, &owner);

@@ -7,6 +7,7 @@
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_obj.h"
 #include "engine/obj/obj.h"
+#include "models/actor_list/actor_list.h"
 #include "models/actor_manager/actor_manager.h"
 #include "models/actor_models/actor_models.h"
 #include "models/hint_manager/hint_manager.h"
@@ -168,7 +169,7 @@ void Hint_IsHeroInCombat(OBJ_tdst_GameObject* manager, i32* out) {
   OBJ_tdst_GameObject* actors = MOD_Object(HintRefs().actorList);
   if (MOD_GetInt(v, kCombatCache) == -1) {
     i32 engaged = 0;
-    Actor_Manager_IsActorEngaged(actors, &engaged, MOD_Object(1));
+    ActorList_HasAttackedTarget(actors, &engaged, MOD_Object(1));
     if (engaged == 0) {
       MOD_SetInt(v, kCombatCache, 0);
     } else if (engaged == 1) {

@@ -249,7 +249,7 @@ int Hint_Zone_fn_PowerFightLesson() {
     OBJ_tdst_GameObject* actor = Enemy(i);
     if (!found77) {
       i32 state = 0;
-      ActorModels_AskState(Actors(), &state, actor);
+      ActorModels_GetInteractionFlag(Actors(), &state, actor);
       found77 = state != 0;
     }
     i32 interaction = 0;

@@ -13,9 +13,6 @@ u32 W(OBJ_tdst_GameObject* o) { return plat::PtrToWord(o); }
 
 }  // namespace
 
-void ActorList_fn_SetHeroDelay(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* hero, float seconds) {
-  PLAT_PendingCall(0, "ActorList_fn_SetHeroDelay %u %u %.9g", W(list), W(hero), seconds);
-}
 void ActorModels_GetAttackOwner(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* attacker) {
   *out = plat::WordToPtr<OBJ_tdst_GameObject>(
       static_cast<u32>(PLAT_PendingCall(0, "ActorModels_GetAttackOwner %u %u", W(list), W(attacker))));
@@ -31,9 +28,6 @@ void ActorList_fn_MarkAttackDone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject*
 }
 void ActorList_fn_CanTeleportAttack(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* target) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_fn_CanTeleportAttack %u %u", W(list), W(target)));
-}
-void ActorList_fn_StampTeleportAttack(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target) {
-  PLAT_PendingCall(0, "ActorList_fn_StampTeleportAttack %u %u", W(list), W(target));
 }
 void Network_GetLinkFlags(OBJ_tdst_GameObject* from, OBJ_tdst_GameObject* to, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Network_GetLinkFlags %u %u", W(from), W(to)));

@@ -156,7 +156,7 @@ void DeathStart(const Soldier& s) {
   s.Set(b_ActionDone, 0);
   if (s.Int(i_StateFlags) & kHeldByHero) {
     if (Now() - s.Float(f_SpecialStateTime) < 25.0f) {
-      ActorList_fn_SetHeroDelay(List(), Hero(), 2.5f);
+      ActorList_BlockTokens(List(), Hero(), 2.5f);
       return;
     }
     SandMan_fn_ClearRetrieveFlags(s.o);
@@ -235,7 +235,7 @@ void Reappear(const Soldier& s) {
       if (flag) ActorList_fn_CanTeleportAttack(List(), &may, target);
     }
     if (may) {
-      ActorList_fn_StampTeleportAttack(List(), target);
+      ActorList_ResetHeroTimes(List());
       const V zero{0.0f, 0.0f, 0.0f};
       SandMan_fn_SendHurt(s.o, target, s.Int(i_TeleportHurtKind), 2, 5, 4, 2, s.Int(i_Power), 0.0f, &zero, 0.0f);
       const V p = s.Vec(v_Position), t = s.Vec(v_TargetPos);

@@ -204,7 +204,7 @@ void Decide3(const Soldier& s) {
     return;
   }
   i32 life = 0;
-  ActorModels_GetTotalLife(List(), &life, target);
+  ActorModels_GetLife(List(), &life, target);
   if (life == 0 && TargetDied(s)) return;
   SandMan_fn_UpdateGoalPos(o);
   i32 band = 0;

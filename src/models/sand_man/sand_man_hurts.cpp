@@ -110,7 +110,7 @@ void CounterAttack(const Soldier& s, u32 count) {
   SandMan_fn_ChooseAttackAction(s.o, &attack, s.Int(i_Action), 0, 512);
   SandMan_fn_StartAction(s.o, attack, 1, 0);
   Advance(s, 4);
-  ActorList_fn_SetHeroDelay(List(), s.Obj(o_Target), 3.5f);
+  ActorList_BlockTokens(List(), s.Obj(o_Target), 3.5f);
   s.Set(count, s.Int(count) + 1);
   PlaySound(s, K().counterSound);
   ClearHurt(s);
@@ -221,7 +221,7 @@ void Retarget(const Soldier& s) {
   if (face && face != target) {
     MOD_SetObjectWord(s.v, o_NextTarget, plat::PtrToWord(face));
     AI_tdst_Message order = MOD_NewMessage();
-    ActorList_BuildOrderMessage2(List(), &order, face);
+    ActorList_MakeOrderObject(List(), &order, face);
     SandMan_fn_QueueOrder(s.o, &order);
     SandMan_fn_PickOrder(s.o, 0, 0);
     SandMan_fn_SetTarget(s.o, face);
@@ -574,7 +574,7 @@ void SandMan_fn_BuildAllyMessage(OBJ_tdst_GameObject* soldier, AI_tdst_Message* 
   } else {
     return;
   }
-  ActorList_BuildOrderMessage3(List(), out, named);
+  ActorList_MakeOrderTarget(List(), out, named);
 }
 
 void SandMan_fn_HitVictim(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* victim) {

@@ -341,7 +341,7 @@ void SandMan_fn_HeroInteraction(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst
   SandMan_fn_ResetMark2156(s.o);
   if (!target) {
     AI_tdst_Message order = MOD_NewMessage();
-    ActorList_BuildOrderMessage3(List(), &order, other);
+    ActorList_MakeOrderTarget(List(), &order, other);
     if (order.i_Id != 0) {
       SandMan_fn_QueueOrder(s.o, &order);
       SandMan_fn_PickOrder(s.o, 0, 1);

@@ -364,6 +364,6 @@ void SandMan_fn_IsTargetAlive(OBJ_tdst_GameObject *soldier, i32 *out) {
   if (!target)
     return;
   i32 life = 0;
-  ActorModels_GetTotalLife(List(), &life, target);
+  ActorModels_GetLife(List(), &life, target);
   *out = life != 0 ? 1 : 0;
 }

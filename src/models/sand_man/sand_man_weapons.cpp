@@ -158,7 +158,7 @@ void Sweep(const Soldier& s, OBJ_tdst_GameObject* o) {
   if (s.Float(f_Disintegrate) == 0.0f) {
     i32 allowed = 0, life = 0;
     ActorModels_StartInteraction(List(), s.Int(i_ActorType), o, &allowed);
-    ActorModels_GetTotalLife(List(), &life, o);
+    ActorModels_GetLife(List(), &life, o);
     if (!allowed && life < 10) return;
   }
   if (InList(s, a_ReactingAllies, kNbReacting, o)) return;

@@ -667,7 +667,7 @@ void Vizier_fn_Show(OBJ_tdst_GameObject* vizier, i32 show) {
       if (OBJ_tdst_GameObject* b = s.Obj(o_PropB)) AI_EvalFunc_OBJHide_C(b, 0);
     }
     Actor_Manager_AddActor(registry, 1, s.o);
-    ActorList_AddEngaged(list, 1);
+    ActorList_AddLiveActors(list, 1);
     return;
   }
   for (u32 at : {o_PropA, o_PropB})
@@ -676,7 +676,7 @@ void Vizier_fn_Show(OBJ_tdst_GameObject* vizier, i32 show) {
   ActorList_GetEngagedCount(list, &engaged);
   if (engaged > 0) {
     Actor_Manager_RemoveActor(registry, 1, s.o);
-    ActorList_RemoveEngaged(list, 1);
+    ActorList_RemoveLiveActors(list, 1);
   }
 }
 

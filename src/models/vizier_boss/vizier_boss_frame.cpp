@@ -260,7 +260,7 @@ int Vizier_Boss_Register() {
   if (!s) return MOD_C_Done;
   if (OBJ_tdst_GameObject* manager = s.Obj(o_CombatManager)) Vizier_Combat_Manager_RegisterDrone(manager, s.o);
   Actor_Manager_AddActor(MOD_Object(r.registry), 1, s.o);
-  ActorList_AddEngaged(MOD_Object(r.list), 1);
+  ActorList_AddLiveActors(MOD_Object(r.list), 1);
   AI_EvalFunc_AITrackChange_C(4, r.setUp);
   return MOD_C_Done;
 }
@@ -359,7 +359,7 @@ int Vizier_Boss_Perceive() {
   s.SetV(v_HeroPos, PositionOf(target));
   s.SetV(v_Sight, SightOf(s.o));
   s.SetV(v_HeroSight, SightOf(target));
-  MatrixLayout_NoteEngagement(MOD_Object(r.list), target);
+  ActorList_CountAttack(MOD_Object(r.list), target);
 
   // The hero's readiness, rating and target.
   s.Set(b_HeroNotReady, HeroInt(r.hero, 412, 0) < 1 ? 1 : 0);
@@ -661,6 +661,6 @@ int Vizier_Boss_OnRemove() {
   Actor_Manager_RemoveActor(MOD_Object(r.registry), 1, s.o);
   i32 engaged = 0;
   ActorList_GetEngagedCount(MOD_Object(r.list), &engaged);
-  if (engaged > 0) ActorList_RemoveEngaged(MOD_Object(r.list), 1);
+  if (engaged > 0) ActorList_RemoveLiveActors(MOD_Object(r.list), 1);
   return MOD_C_Done;
 }
