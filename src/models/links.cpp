@@ -104,7 +104,9 @@
   X(Global)                \
   X(ScriptedPath)          \
   X(VcrManager)            \
-  X(GameState)
+  X(GameState)             \
+  X(SavePoint)             \
+  X(MainMenu)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,
