@@ -6,7 +6,7 @@
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_obj.h"
 #include "engine/world/world.h"
-#include "gfx/gfx/gfx.h"
+#include "effects/gfx/gfx_effect.h"
 #include "models/global/global.h"
 #include "models/sector/sector.h"
 #include "models/sector_manager/sector_manager.h"

@@ -12,6 +12,7 @@
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_vcr.h"
 #include "engine/obj/obj.h"
+#include "models/call_log.h"
 #include "models/global/global.h"
 #include "models/sector_manager/sector_manager.h"
 
@@ -489,6 +490,7 @@ void Sector_FindActivator(OBJ_tdst_GameObject* zone, OBJ_tdst_GameObject** out) 
 }
 
 void Sector_Trigger(OBJ_tdst_GameObject* zone) {
+  MOD_LogCall("Sector_Trigger %u", plat::PtrToWord(zone));
   MOD_ProcFrame frame(zone);
   u8* v = Sector_Vars(frame.Instance());
   if (!v) return;
