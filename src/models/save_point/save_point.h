@@ -22,6 +22,7 @@ constexpr u32 SAVEPOINT_C_Step = 12;       // int: 0 idle, 1 started, 2, 3, 4, 8
 constexpr u32 SAVEPOINT_C_Checkpoint = 16; // object: the checkpoint zone, 0 none
 
 extern const MOD_tdst_Model SAVEPOINT_gst_Model;
+extern const MOD_tdst_LinkTable MOD_gst_SavePointLinkTable;
 u8* SavePoint_Vars(AI_tdst_Instance* instance);
 
 int SavePoint_fn_Watch();
