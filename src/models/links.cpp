@@ -106,7 +106,8 @@
   X(VcrManager)            \
   X(GameState)             \
   X(SavePoint)             \
-  X(MainMenu)
+  X(MainMenu)              \
+  X(SandVision)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,
