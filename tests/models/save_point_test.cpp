@@ -45,6 +45,7 @@ class SavePointWorld : public InterfaceWorld {
     WOR_gpst_CurrentWorld = World();
     point_ = Scripted(kPointInstance);
     AI_EvalFunc_MSGActivate_C(point_);
+    point_->ul_StatusFlags |= OBJ_C_StatusFlag_Active | modtest::kActiveInWorld;
     zone_ = Loose();
     IntOf(menu_, menus::kVoice) = -1;
     WorldChangeDone(true);
@@ -139,10 +140,17 @@ TEST_F(SavePointWorld, TheZoneCheck) {
   SavePoint_Activate(point_);
   EXPECT_EQ(Frame(), 2);
   EXPECT_EQ(Named("Sector_Trigger").size(), 1u);
+  EXPECT_TRUE(Reports().empty());  // both in no world: the same
+  zone_->pst_World = World();
+  calls_.Clear();
+  SavePoint_Activate(point_);
+  EXPECT_EQ(Frame(), 2);
+  EXPECT_EQ(Named("Sector_Trigger").size(), 1u);
   const std::vector<std::string> reports = Reports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports[0].find("AI Error: The Checkpoint in the vision is not part of the same world as the SandVision"),
             std::string::npos);
+  zone_->pst_World = nullptr;
 }
 
 // With a page up the interface refuses the question; the save point is done

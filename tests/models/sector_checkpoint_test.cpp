@@ -94,6 +94,7 @@ class CheckpointWorld : public smalltest::SmallModelWorld {
     hero_ = Object(herotest::LoadHero());
     LOA_AddAddress(BIG_KeyToPos(kHeroKey), hero_);
     AI_EvalFunc_AISetActorSlot_C(hero_, 0);
+    AI_EvalFunc_MSGActivate_C(hero_);
     HeroVars()->i_Health = 3;
     HeroVars()->i_Behaviour = 3;
     for (i32 i = 0; i < 2; ++i) {
@@ -179,6 +180,12 @@ class CheckpointStore : public CheckpointWorld {
 // words at 2 and track 4 running, every turn; once he is free the store
 // happens and the words return to 0.
 TEST_F(CheckpointStore, WaitsForTheHeroThenStores) {
+  // The fixture's world is world 0 of the world table: the broadcast
+  // reaches its objects.
+  const TAB_tdst_Table savedTable = WOR_gst_WorldTable;
+  WOR_gst_WorldTable = TAB_tdst_Table{};
+  TAB_KeyTable_Create(&WOR_gst_WorldTable, 4, 1.0f);
+  TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(World()), 0);
   struct Busy {
     const char* name;
     i32 behaviour, health;
@@ -207,6 +214,8 @@ TEST_F(CheckpointStore, WaitsForTheHeroThenStores) {
   EXPECT_EQ(GlobalWord(560), 3);
   EXPECT_EQ(HeroBox(), (std::vector<std::pair<i32, i32>>{{7, 1}}));
   EXPECT_EQ(HeroVars()->i_IdleRow, 5);
+  TAB_Table_Destroy(&WOR_gst_WorldTable);
+  WOR_gst_WorldTable = savedTable;
 }
 
 // Words that differ with the first at 0: the zone registers again, the
@@ -239,13 +248,17 @@ TEST_F(CheckpointStore, FactoryResetAndHeroStage) {
   } cases[] = {{0, 0, true, 7}, {1, 11, false, 7}, {0, 1, true, 1}, {1, 10, false, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stage);
-    AI_EvalFunc_FACTAttach_C(0x5150);
-    AI_EvalFunc_FACTSetInteger_C(9);
+    {
+      MOD_ProcFrame frame(objects_[1]);
+      AI_EvalFunc_FACTAttach_C(0x5150);
+      AI_EvalFunc_FACTSetInteger_C(9);
+    }
     HeroVars()->i_IdleRow = 7;
     MOD_SetInt(Zone(0), SECTOR_C_ResetFactory, c.reset);
     MOD_SetInt(Zone(0), SECTOR_C_HeroStage, c.stage);
     SetTrack(0, 4, kOnEnter);
     ASSERT_EQ(Run(0, Sector_OnEnter), MOD_C_Done);
+    MOD_ProcFrame frame(objects_[1]);
     EXPECT_EQ(AI_EvalFunc_FACTFind_C(0x5150) != 0, c.kept);
     EXPECT_EQ(HeroVars()->i_IdleRow, c.row);
   }
@@ -357,8 +370,9 @@ TEST_F(CheckpointRestart, SoundsFadeAndNoHero) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LoadZones({{"snd_Restart", {smalltest::kSoundA, smalltest::kSoundB, 0, smalltest::kSoundC, 0}},
-               {"i_SoundModes", {2, 5, 1, 4, 0}}});
+    LoadZones({{"snd_Restart", {smalltest::kSoundA, smalltest::kSoundB, 0, smalltest::kSoundC, 0}}});
+    const i32 modes[] = {2, 5, 1, 4, 0};
+    for (i32 i = 0; i < 5; ++i) MOD_SetInt(Zone(0), SECTOR_C_SoundModes + 4 * static_cast<u32>(i), modes[i]);
     if (!c.hero) AI_EvalFunc_AISetActorSlot_C(nullptr, 0);
     SetState(0, kId);
     SetState(296, c.running);
