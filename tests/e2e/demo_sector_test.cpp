@@ -46,7 +46,8 @@ TEST_F(DemoSector, TheManagerAndTheZoneStartWithTheWorld) {
   EXPECT_EQ(MOD_GetInt(Instance(state)->pc_VarsBuffer.get(), SECTORMANAGER_C_GsPresent), 1);
   EXPECT_EQ(MOD_GetInt(m, SECTORMANAGER_C_ObjectCount), 1);
   EXPECT_EQ(MOD_Object(MOD_GetObjectWord(m, SECTORMANAGER_C_Objects)), hero);
-  EXPECT_EQ(MOD_GetInt(m, SECTORMANAGER_C_ZoneCount), 1);
+  // The zone, then the checkpoint's trigger zone behind the hero.
+  EXPECT_EQ(MOD_GetInt(m, SECTORMANAGER_C_ZoneCount), 2);
   EXPECT_EQ(MOD_Object(MOD_GetObjectWord(m, SECTORMANAGER_C_Zones)), zone);
   const u8* z = Sector_Vars(Instance(zone));
   ASSERT_NE(z, nullptr);

@@ -8,7 +8,6 @@
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
 #include "demo/demo_parts.h"
-#include "demo/demo_sector.h"
 #include "gao/gao_writer.h"
 #include "models/save_point/save_point.h"
 #include "models/sector/sector.h"
@@ -21,9 +20,6 @@ using Files = std::vector<std::pair<u32, std::vector<u8>>>;
 using Initial = std::map<std::string, std::vector<u32>>;
 
 constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x8000;
-// The trigger zone's box: where the demo's sector zone lies, across the
-// hero's walk.
-constexpr float kTriggerHalf[3] = {1.0f, 0.15f, 2.5f};
 
 void AddObject(Files* files, u32 key, const char* name, u32 instance, const float* at, const float* half) {
   gaotool::Gao o;
@@ -65,7 +61,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoCheckpointFiles(u32 worldList) 
                    {"o_RespawnSpot", {kDemoCheckpointSpot}}},
                   kDemoCheckpointZoneVars, kDemoCheckpointZoneInstance);
   AddObject(&files, kDemoCheckpointZone, "Checkpoint", kDemoCheckpointZoneInstance, kDemoCheckpointSpotAt,
-            kTriggerHalf);
+            kDemoSaveTriggerHalf);
 
   // The save point: waits for id 110, started at step 1, fires the zone.
   const MOD_tdst_LinkTable& rows = MOD_gst_SavePointLinkTable;
@@ -79,11 +75,12 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoCheckpointFiles(u32 worldList) 
                kDemoSavePointInstance, {{SAVEPOINT_C_Init, SAVEPOINT_C_Start}});
   AddObject(&files, kDemoSavePoint, "SavePoint", kDemoSavePointInstance, kDemoCheckpointSpotAt, nullptr);
 
-  // The trigger: a zone like the demo's sector zone (id 110 on enter) whose
-  // one target is the save point.
+  // The trigger: a zone like the demo's sector zone (id 110 on enter, no
+  // sector id) whose one target is the save point.
   AddZoneInstance(&files, {{"i_SectorId", {0xFFFFFFFFu}}, {"o_Targets", {kDemoSavePoint}}},
                   kDemoSaveTriggerVars, kDemoSaveTriggerInstance);
-  AddObject(&files, kDemoSaveTrigger, "SaveTrigger", kDemoSaveTriggerInstance, kDemoSectorPosition, kTriggerHalf);
+  AddObject(&files, kDemoSaveTrigger, "SaveTrigger", kDemoSaveTriggerInstance, kDemoSaveTriggerAt,
+            kDemoSaveTriggerHalf);
   return files;
 }
 
