@@ -116,6 +116,39 @@ TEST_F(MainMenuWorld, MapStarts) {
   EXPECT_EQ(I(kCheckpoints + 4 * 125), -1);
 }
 
+// The options commands set their game-state variables as the in-game
+// interface does.
+TEST_F(MainMenuWorld, OptionCommands) {
+  struct Case {
+    i32 command;
+    u32 at;
+  } cases[] = {{2000, 244}, {2001, 16}, {2003, 216}, {2004, 188}, {2005, 152}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    for (const Case& other : cases) SetGameState(other.at, 0);
+    ASSERT_EQ(Command(c.command, 5), MOD_C_Done);
+    for (const Case& other : cases) EXPECT_EQ(GameState(other.at), other.at == c.at ? 1 : 0);
+    ASSERT_EQ(Command(c.command, 0), MOD_C_Done);
+    EXPECT_EQ(GameState(c.at), 0);
+  }
+}
+
+// The load page's command: with the save system ready the load list fills,
+// else the no-save box waits on track 3; another page changes nothing.
+TEST_F(MainMenuWorld, TheLoadPageCommand) {
+  struct Case {
+    i32 ready, page;
+    u32 track;
+  } cases[] = {{1, 40, MAINMENU_C_LoadList}, {0, 40, MAINMENU_C_NoSave}, {1, 41, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ready * 100 + c.page);
+    IntOf(menu_, menus::kSaveReady) = c.ready;
+    InstanceOf(main_)->apst_Tracks[3] = nullptr;
+    ASSERT_EQ(Command(3, c.page), MOD_C_Done);
+    EXPECT_EQ(TrackOf(main_, 3), c.track ? Function(c.track) : nullptr);
+  }
+}
+
 // The load list scrolls right (the list item) and left (its negative) within
 // saves 0 to 9; a change plays the step sound and refills the list.
 TEST_F(MainMenuWorld, TheLoadListStaysWithinTheSaves) {

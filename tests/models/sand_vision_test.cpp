@@ -196,6 +196,22 @@ TEST_F(SandVisionWorld, PathsAfterTheSave) {
   }
 }
 
+// The save box opens on the interface object for the save point's group
+// and number, only with flag 0.
+TEST_F(SandVisionWorld, TheSaveBox) {
+  extraFiles_.push_back({0x0e0001f6u, {0, 0, 0, 0}});
+  LoadVision({{"i_SaveGroup", {2}}, {"i_SaveNumber", {3}}});
+  OBJ_tdst_GameObject* menu = others_[4];
+  LOA_AddAddress(BIG_KeyToPos(0x0e0001f6u), menu);
+  WOR_gi_LoadCounter = FreshLoadCounter();
+  calls_.Clear();
+  SandVision_OpenSaveBox(self_, 1);
+  EXPECT_TRUE(calls_.Named("Menus_SaveGameMessageBox").empty());
+  SandVision_OpenSaveBox(self_, 0);
+  EXPECT_EQ(calls_.Named("Menus_SaveGameMessageBox"),
+            std::vector<std::string>{"Menus_SaveGameMessageBox " + std::to_string(plat::PtrToWord(menu)) + " 2 3"});
+}
+
 }  // namespace
 
 }  // namespace sand_vision_test
