@@ -196,6 +196,20 @@ TEST_F(SandVisionWorld, PathsAfterTheSave) {
   }
 }
 
+// The build-up copies each stage's source into its slot; a stage whose
+// source is not loaded stays empty.
+TEST_F(SandVisionWorld, TheStagesCopyTheirSources) {
+  extraFiles_.push_back({0x2e00566du, {0, 0, 0, 0}});
+  LoadVision({{"b_UseSpawners", {0}}});
+  OBJ_tdst_GameObject* source = Object(nullptr);
+  LOA_AddAddress(BIG_KeyToPos(0x2e00566du), source);
+  WOR_gi_LoadCounter = FreshLoadCounter();
+  ASSERT_EQ(Run(SandVision_Sequence), MOD_C_Done);
+  EXPECT_NE(MOD_GetObjectWord(V(), kStageE), 0u);
+  for (u32 at : {kSandEffect, kStageB, kStageC, kStageD, kStageF1, kStageF2, kStageF3})
+    EXPECT_EQ(MOD_GetObjectWord(V(), at), 0u) << at;
+}
+
 // The save box opens on the interface object for the save point's group
 // and number, only with flag 0.
 TEST_F(SandVisionWorld, TheSaveBox) {
