@@ -23,10 +23,9 @@ constexpr i32 kDemoCheckpointId = 46;
 // The save point's group and number: save-point code 23.
 constexpr i32 kDemoSaveGroup = 2, kDemoSaveNumber = 3;
 // The respawn spot: on the floor behind the hero's start; the trigger zone
-// across the floor behind it (a step back from the start walks into it,
-// the walks ahead never do).
+// high above it, out of reach of the walks and jumps (the hero is put there).
 constexpr float kDemoCheckpointSpotAt[3] = {3.3f, -2.5f, -2.0f};
-constexpr float kDemoSaveTriggerAt[3] = {3.3f, -1.9f, -2.0f};
+constexpr float kDemoSaveTriggerAt[3] = {3.3f, -1.9f, 10.0f};
 constexpr float kDemoSaveTriggerHalf[3] = {1.0f, 0.15f, 2.5f};
 
 // The files of the four objects; the objects to list in the world, the spot
