@@ -109,7 +109,10 @@
   X(Global)                \
   X(ScriptedPath)          \
   X(VcrManager)            \
-  X(GameState)
+  X(GameState)             \
+  X(SavePoint)             \
+  X(MainMenu)              \
+  X(SandVision)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,

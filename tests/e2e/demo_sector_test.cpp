@@ -54,7 +54,8 @@ TEST_F(DemoSector, TheManagerAndTheZoneStartWithTheWorld) {
   std::set<OBJ_tdst_GameObject*> objects;
   for (u32 i = 0; i < 2; ++i) objects.insert(MOD_Object(MOD_GetObjectWord(m, SECTORMANAGER_C_Objects + 4 * i)));
   EXPECT_EQ(objects, (std::set<OBJ_tdst_GameObject*>{hero, companion}));
-  EXPECT_EQ(MOD_GetInt(m, SECTORMANAGER_C_ZoneCount), 1);
+  // The zone, then the checkpoint's trigger zone behind the hero.
+  EXPECT_EQ(MOD_GetInt(m, SECTORMANAGER_C_ZoneCount), 2);
   EXPECT_EQ(MOD_Object(MOD_GetObjectWord(m, SECTORMANAGER_C_Zones)), zone);
   const u8* z = Sector_Vars(Instance(zone));
   ASSERT_NE(z, nullptr);

@@ -343,7 +343,9 @@ TEST_F(SectorActions, EachModeSendsItsMessages) {
     EXPECT_EQ(Got(targets_[0]), c.enter);
     EXPECT_EQ(Got(targets_[2]), c.enter);
     EXPECT_EQ(Got(targets_[1]), Sents{});
-    EXPECT_EQ(Track(4), nullptr);
+    // A checkpoint waits on track 4 for a hero to store the game with (this
+    // world has none).
+    EXPECT_EQ(Track(4), c.mode == SECTOR_C_ModeCheckpoint ? Function(kOnEnter) : nullptr);
     Leave();
     EXPECT_EQ(Got(targets_[0]), c.leave);
     EXPECT_EQ(Got(targets_[2]), c.leave);
@@ -627,7 +629,9 @@ TEST_F(SectorStart, TheStartsChecksOnlyReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.oneShot << " " << c.mode << " " << c.custom << " " << c.key);
+    // A checkpoint id the game state does not hold: no restart here.
     LoadZone({kStart, 0, 0, 0, 0}, {{"b_OneShot", {static_cast<u32>(c.oneShot)}},
+                                    {"i_CheckpointId", {7}},
                                     {"i_Mode", {static_cast<u32>(c.mode)}},
                                     {"ul_OwnerKey", {static_cast<u32>(c.key)}},
                                     {"b_Active", {static_cast<u32>(c.active)}}});

@@ -7,6 +7,7 @@
 #include "demo/demo_mesh.h"
 #include "demo/demo_parts.h"
 #include "demo/demo_camera.h"
+#include "demo/demo_checkpoint.h"
 #include "demo/demo_companion.h"
 #include "demo/demo_sector.h"
 #include "demo/demo_sound.h"
@@ -932,6 +933,7 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   for (auto& [key, bytes] : DemoGlobalFiles(kDemoWorldList)) b.AddFile(key, std::move(bytes));
   objects.insert(objects.end(), std::begin(kDemoSectorObjects), std::end(kDemoSectorObjects));
   for (auto& [key, bytes] : DemoSectorFiles()) b.AddFile(key, std::move(bytes));
+  AddDemoCheckpoint(b, &objects, kDemoWorldList);
   // The lever, the hub it registers with, the trigger it switches on and the
   // beacon that the trigger shows.
   objects.insert(objects.end(), std::begin(kDemoLeverObjects), std::end(kDemoLeverObjects));

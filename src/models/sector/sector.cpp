@@ -12,6 +12,7 @@
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_vcr.h"
 #include "engine/obj/obj.h"
+#include "models/call_log.h"
 #include "models/global/global.h"
 #include "models/sector_manager/sector_manager.h"
 
@@ -32,7 +33,7 @@ constexpr i32 kActionTrack = 4;
 constexpr i32 kEnterId = 110, kLeaveId = 111;
 
 // Plain tables are declared one row per element.
-constexpr i32 kNbLayout = 17 + 3 * SECTOR_C_NbTargets + 1;
+constexpr i32 kNbLayout = 17 + 3 * SECTOR_C_NbTargets + 1 + 13 + SECTOR_C_NbRestartSounds;
 constexpr std::array<MOD_tdst_VarLayout, kNbLayout> MakeLayout() {
   std::array<MOD_tdst_VarLayout, kNbLayout> out{};
   i32 n = 0;
@@ -61,6 +62,22 @@ constexpr std::array<MOD_tdst_VarLayout, kNbLayout> MakeLayout() {
   one(SECTOR_C_RegisteredCopy, MOD_VarKind::Int, "b_RegisteredCopy");
   one(SECTOR_C_LeaveActions, MOD_VarKind::Int, "b_LeaveActions");
   table(SECTOR_C_Targets, MOD_VarKind::Object, "o_Targets");
+  one(SECTOR_C_WorldListKey, MOD_VarKind::Int, "ul_WorldListKey");
+  one(SECTOR_C_CompanionSpot, MOD_VarKind::Object, "o_CompanionSpot");
+  one(SECTOR_C_VisualSource, MOD_VarKind::Object, "o_VisualSource");
+  one(SECTOR_C_RespawnSpot, MOD_VarKind::Object, "o_RespawnSpot");
+  one(SECTOR_C_ResetFactory, MOD_VarKind::Int, "b_ResetFactory");
+  one(SECTOR_C_HeroStage, MOD_VarKind::Int, "i_HeroStage");
+  one(SECTOR_C_CompanionOff, MOD_VarKind::Int, "b_CompanionOff");
+  one(SECTOR_C_CheckpointId, MOD_VarKind::Int, "i_CheckpointId");
+  out[n++] = {SECTOR_C_RestartSounds, MOD_VarKind::Array1, MOD_VarKind::Sound, {SECTOR_C_NbRestartSounds, 0, 0},
+              "snd_Restart"};
+  one(SECTOR_C_DefaultCheckpoint, MOD_VarKind::Int, "b_DefaultCheckpoint");
+  one(SECTOR_C_VisualVariant, MOD_VarKind::Int, "i_VisualVariant");
+  one(SECTOR_C_WorldKey, MOD_VarKind::Int, "ul_WorldKey");
+  for (i32 i = 0; i < SECTOR_C_NbRestartSounds; ++i)
+    one(SECTOR_C_SoundModes + 4 * static_cast<u32>(i), MOD_VarKind::Int, "i_SoundModes");
+  one(SECTOR_C_RestartValue, MOD_VarKind::Int, "i_RestartValue");
   if (n != kNbLayout) throw "layout rows miscounted";
   return out;
 }
@@ -183,7 +200,9 @@ bool CountedCondition(const u8* v) {
   return count == 0 || (Get(v, SECTOR_C_Mode4Cond) == 0 && count == 1);
 }
 
-void EnterAction(OBJ_tdst_GameObject* zone, u8* v) {
+// True when the action must run again next turn (a checkpoint waiting for
+// the hero).
+bool EnterAction(OBJ_tdst_GameObject* zone, u8* v) {
   OBJ_tdst_GameObject* activator = MOD_Object(MOD_GetObjectWord(v, SECTOR_C_Activator));
   switch (Get(v, SECTOR_C_Mode)) {
     case SECTOR_C_ModeKinds: SendKinds(zone, v, SECTOR_C_EnterKinds, activator); break;
@@ -191,13 +210,14 @@ void EnterAction(OBJ_tdst_GameObject* zone, u8* v) {
       if (Get(v, SECTOR_C_Mode4OnEnter) == 1 && CountedCondition(v))
         SendToTargets(zone, v, kEnterId, 0, activator, false);
       break;
-    case SECTOR_C_ModeCheckpoint: Sector_StoreCheckpoint(zone); break;
+    case SECTOR_C_ModeCheckpoint: return Sector_StoreCheckpoint(zone);
     case SECTOR_C_ModeActivator: SendToActivatorAndTargets(zone, v, 200, activator); break;
     case SECTOR_C_ModeReport: AIC_ReportError("Sector: entered", zone); break;
     case SECTOR_C_ModeEnter: SendToTargets(zone, v, kEnterId, 0, activator, true); break;
     case SECTOR_C_ModeLeave: SendToTargets(zone, v, kLeaveId, 0, activator, true); break;
     default: break;
   }
+  return false;
 }
 
 void LeaveAction(OBJ_tdst_GameObject* zone, u8* v) {
@@ -305,7 +325,7 @@ int Sector_OnEnter() {
       AI_EvalFunc_AITrackStop_C(kActionTrack);
     }
   }
-  EnterAction(zone, v);
+  if (EnterAction(zone, v)) return MOD_C_Done;
   if (MOD_GetFloat(v, SECTOR_C_RepeatTime) > 0.0f) return MOD_C_Done;
   Quiet(zone);
   AI_EvalFunc_AITrackStop_C(kActionTrack);
@@ -470,6 +490,7 @@ void Sector_FindActivator(OBJ_tdst_GameObject* zone, OBJ_tdst_GameObject** out) 
 }
 
 void Sector_Trigger(OBJ_tdst_GameObject* zone) {
+  MOD_LogCall("Sector_Trigger %u", plat::PtrToWord(zone));
   MOD_ProcFrame frame(zone);
   u8* v = Sector_Vars(frame.Instance());
   if (!v) return;

@@ -38,6 +38,22 @@ constexpr u32 SECTOR_C_StartActive = 472;    // int: start with the enter action
 constexpr u32 SECTOR_C_RegisteredCopy = 480; // int: last registration state told to the manager
 constexpr u32 SECTOR_C_LeaveActions = 484;   // int: 1 runs the leave actions
 constexpr u32 SECTOR_C_Targets = 524;        // object[25]: message targets, 0 empty
+// Checkpoint zones (mode 5).
+constexpr u32 SECTOR_C_WorldListKey = 20;       // key: world list of the checkpoint's level
+constexpr u32 SECTOR_C_CompanionSpot = 36;      // object: the companion's place without a saved state
+constexpr u32 SECTOR_C_VisualSource = 68;       // object: the hero's visual set-up, 0 his own
+constexpr u32 SECTOR_C_RespawnSpot = 188;       // object: the hero's place, 0 the zone
+constexpr u32 SECTOR_C_ResetFactory = 192;      // int: drop all factory data on storing
+constexpr u32 SECTOR_C_HeroStage = 196;         // int: 1 to 10 handed to the hero on storing
+constexpr u32 SECTOR_C_CompanionOff = 204;      // int
+constexpr u32 SECTOR_C_CheckpointId = 324;      // int
+constexpr u32 SECTOR_C_RestartSounds = 432;     // sound-event array of 5, 0 none
+constexpr u32 SECTOR_C_DefaultCheckpoint = 464; // int: used when no checkpoint is stored
+constexpr u32 SECTOR_C_VisualVariant = 468;     // int
+constexpr u32 SECTOR_C_WorldKey = 488;          // key: -1 the hero joins the zone's world
+constexpr u32 SECTOR_C_SoundModes = 496;        // int[5]: 1 or 2 play on the zone, else a music slot
+constexpr u32 SECTOR_C_RestartValue = 516;      // int: copied to the game state on restart
+constexpr i32 SECTOR_C_NbRestartSounds = 5;
 constexpr i32 SECTOR_C_NbTargets = 25;
 
 // ul_Flags bits and the saved word's bits.
@@ -82,6 +98,7 @@ void Sector_FindActivator(OBJ_tdst_GameObject* zone, OBJ_tdst_GameObject** out);
 void Sector_Trigger(OBJ_tdst_GameObject* zone);
 
 // Checkpoint zones (mode 5): the enter action that stores the game, and the
-// restart at the checkpoint that the start runs.
-void Sector_StoreCheckpoint(OBJ_tdst_GameObject* zone);
+// restart at the checkpoint that the start runs. The store answers true
+// while the hero is busy: track 4 keeps running and it tries again next turn.
+bool Sector_StoreCheckpoint(OBJ_tdst_GameObject* zone);
 void Sector_RestartAtCheckpoint(OBJ_tdst_GameObject* zone);

@@ -439,3 +439,8 @@ void Tarvek_EndPowerGlow(OBJ_tdst_GameObject* hero, i32 withFight);
 // Sends the order message to the actor (an order whose id is not 2048 is
 // reported).
 void Tarvek_SendOrderMessage(OBJ_tdst_GameObject* actor, const AI_tdst_Message* order);
+
+// For the sand vision: 0 while the hero is in the air (behaviour 4) or in
+// action 523 or 524, else 1; and his flag at byte 1788 (the walk-to ended).
+void Tarvek_CanBeInterrupted(OBJ_tdst_GameObject* hero, i32* out);
+void Tarvek_GetFlag1788(OBJ_tdst_GameObject* hero, i32* out);

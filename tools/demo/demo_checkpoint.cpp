@@ -1,0 +1,92 @@
+#include "demo/demo_checkpoint.h"
+
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+
+#include "ai/ai_layout.h"
+#include "ai/ai_writer.h"
+#include "demo/demo_parts.h"
+#include "gao/gao_writer.h"
+#include "models/save_point/save_point.h"
+#include "models/sector/sector.h"
+
+namespace tools {
+
+namespace {
+
+using Files = std::vector<std::pair<u32, std::vector<u8>>>;
+using Initial = std::map<std::string, std::vector<u32>>;
+
+constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x8000;
+
+void AddObject(Files* files, u32 key, const char* name, u32 instance, const float* at, const float* half) {
+  gaotool::Gao o;
+  o.identity = kBase | kBehaviour | kMessages | (instance ? kAI : 0);
+  o.name = name;
+  o.aiKey = instance;
+  if (at) o.matrix = gaotool::Matrix::Translation(at[0], at[1], at[2]);
+  if (half) o.box = {-half[0], -half[1], -half[2], half[0], half[1], half[2]};
+  files->push_back({key, gaotool::WriteGao(o)});
+}
+
+// An instance of the demo's sector zone model whose own variables give the
+// named values (the others are the model's).
+void AddZoneInstance(Files* files, const Initial& own, u32 varsKey, u32 instanceKey) {
+  std::vector<aitool::LayoutVar> layout;
+  std::set<std::string> taken;
+  for (aitool::LayoutVar& v : aitool::ModelLayout(SECTOR_gst_Model, own))
+    if (own.count(v.name) && taken.insert(v.name).second) layout.push_back(v);
+  files->push_back({varsKey, aitool::VarsFile(DemoVars(layout))});
+  files->push_back({instanceKey, aitool::InstanceFile(SECTOR_C_ModelKey, varsKey)});
+}
+
+}  // namespace
+
+std::vector<std::pair<u32, std::vector<u8>>> DemoCheckpointFiles(u32 worldList) {
+  Files files;
+  AddObject(&files, kDemoCheckpointSpot, "CheckpointSpot", 0, kDemoCheckpointSpotAt, nullptr);
+
+  // The checkpoint zone: mode 5, inactive (the save point fires it), its
+  // world list the demo's, the hero put back on the spot.
+  AddZoneInstance(&files,
+                  {{"i_Mode", {SECTOR_C_ModeCheckpoint}},
+                   {"b_Active", {0}},
+                   {"i_SectorId", {0xFFFFFFFFu}},
+                   {"b_LeaveActions", {0}},
+                   {"i_CheckpointId", {static_cast<u32>(kDemoCheckpointId)}},
+                   {"ul_WorldListKey", {worldList}},
+                   {"ul_WorldKey", {0xFFFFFFFFu}},
+                   {"o_RespawnSpot", {kDemoCheckpointSpot}}},
+                  kDemoCheckpointZoneVars, kDemoCheckpointZoneInstance);
+  AddObject(&files, kDemoCheckpointZone, "Checkpoint", kDemoCheckpointZoneInstance, kDemoCheckpointSpotAt,
+            kDemoSaveTriggerHalf);
+
+  // The save point: waits for id 110, started at step 1, fires the zone.
+  const MOD_tdst_LinkTable& rows = MOD_gst_SavePointLinkTable;
+  std::vector<aitool::LayoutVar> point =
+      aitool::ModelLayout(SAVEPOINT_gst_Model, {{"ul_Trigger", {110}},
+                                                {"i_SaveNumber", {static_cast<u32>(kDemoSaveNumber)}},
+                                                {"i_SaveGroup", {static_cast<u32>(kDemoSaveGroup)}},
+                                                {"i_Step", {1}},
+                                                {"o_Checkpoint", {kDemoCheckpointZone}}});
+  DemoAddModel(&files, DemoRowKeys(rows), point, {}, kDemoSavePointModel, kDemoSavePointVars,
+               kDemoSavePointInstance, {{SAVEPOINT_C_Init, SAVEPOINT_C_Start}});
+  AddObject(&files, kDemoSavePoint, "SavePoint", kDemoSavePointInstance, kDemoCheckpointSpotAt, nullptr);
+
+  // The trigger: a zone like the demo's sector zone (id 110 on enter, no
+  // sector id) whose one target is the save point.
+  AddZoneInstance(&files, {{"i_SectorId", {0xFFFFFFFFu}}, {"o_Targets", {kDemoSavePoint}}},
+                  kDemoSaveTriggerVars, kDemoSaveTriggerInstance);
+  AddObject(&files, kDemoSaveTrigger, "SaveTrigger", kDemoSaveTriggerInstance, kDemoSaveTriggerAt,
+            kDemoSaveTriggerHalf);
+  return files;
+}
+
+void AddDemoCheckpoint(bigtool::BigFileBuilder& b, std::vector<u32>* objects, u32 worldList) {
+  objects->insert(objects->end(), std::begin(kDemoCheckpointObjects), std::end(kDemoCheckpointObjects));
+  for (auto& [key, bytes] : DemoCheckpointFiles(worldList)) b.AddFile(key, std::move(bytes));
+}
+
+}  // namespace tools
