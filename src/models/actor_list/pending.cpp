@@ -46,9 +46,3 @@ void ActorList_SetHeroLayoutSwitch(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst
 void ActorList_SendToAttackers(OBJ_tdst_GameObject* manager, i32 value, i32 list, i32 type) {
   PLAT_PendingCall(0, "ActorList_SendToAttackers %u %d %d %d", plat::PtrToWord(manager), value, list, type);
 }
-// Whether the hero stands within 15 units of the point: no, unless the
-// listener answers.
-void ActorList_IsHeroNear(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_Vector* position) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_IsHeroNear %u %.9g %.9g %.9g", plat::PtrToWord(list),
-                                           position->x, position->y, position->z));
-}
