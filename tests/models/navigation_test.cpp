@@ -249,7 +249,7 @@ TEST_F(Navigation, AFarTargetTakesTheFirstCandidate) {
   Navigation_FindCombatPoint(nav_, &out, &target);
   const float fromCentre = std::hypot(out.x - 8.0f, out.y - 8.0f);
   EXPECT_GT(fromCentre, 4.0f);
-  EXPECT_LE(fromCentre, 6.0f);
+  EXPECT_LE(fromCentre, 6.0f + 1e-4f);  // a point on the rim counts
   EXPECT_GE(std::hypot(out.x - target.x, out.y - target.y), 4.0f);
 }
 
