@@ -5,6 +5,7 @@
 
 #include "base/big_fixture.h"
 #include "base/bigfile/bigfile.h"
+#include "demo/demo_stress.h"
 #include "demo/demo_tree.h"
 
 namespace demo_bigfile_keys_test {
@@ -17,11 +18,14 @@ TEST_F(DemoBigfileKeys, EveryFileHasAKeyOfItsOwn) {
   struct Case {
     const char* name;
     bool loadList, movies, frontEnd;
-  } cases[] = {{"demo", true, true, false}, {"no movies", true, false, false}, {"front end", true, false, true},
-               {"front end with movies", true, true, true}, {"no list", false, true, false}};
+    u32 stress;  // the stress world's scale, 0 for none
+  } cases[] = {{"demo", true, true, false, 0},        {"no movies", true, false, false, 0},
+               {"front end", true, false, true, 0},    {"front end with movies", true, true, true, 0},
+               {"no list", false, true, false, 0},     {"stress world", true, false, false, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenBytes(bigtest::ToString(tools::DemoBigfile(c.loadList, c.movies, c.frontEnd)));
+    OpenBytes(bigtest::ToString(c.stress ? tools::DemoStressBigfile(c.stress)
+                                         : tools::DemoBigfile(c.loadList, c.movies, c.frontEnd)));
     const LOA_tdst_SortedArray& keys = BIG_gst.st_KeyTable;
     ASSERT_GT(keys.i_Count, 0);
     for (i32 i = 1; i < keys.i_Count; ++i)
