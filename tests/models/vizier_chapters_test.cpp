@@ -12,6 +12,7 @@ namespace vizier_chapters_test {
 namespace {
 
 using namespace viztest;
+namespace V = VizierVar;  // ahead of any other V a batch brings in
 
 class VizierChapters : public VizierWorld {
  protected:

@@ -13,6 +13,7 @@ namespace vizier_effects_test {
 namespace {
 
 using namespace viztest;
+namespace V = VizierVar;  // ahead of any other V a batch brings in
 
 class VizierEffects : public VizierWorld {
  protected:

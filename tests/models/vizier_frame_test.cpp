@@ -15,6 +15,7 @@ namespace vizier_frame_test {
 namespace {
 
 using namespace viztest;
+namespace V = VizierVar;  // ahead of any other V a batch brings in
 namespace VB = VizierBossVar;
 
 class VizierFrame : public VizierWorld {
