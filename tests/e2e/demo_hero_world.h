@@ -46,6 +46,8 @@ class DemoHeroWorld : public bigtest::BigTest {
     WOR_gpst_DisplayedWorld = nullptr;
     WOR_gb_FirstList = 1;
     WOR_InitWorldTable();
+    // A new game: no hero progress kept from an earlier test's world.
+    AI_FactoryReset(1);
     VCR_gpst_Recorder = VCR_Create();
     ENG_gll_TimeMicro = 1000000;
     input_.Install();

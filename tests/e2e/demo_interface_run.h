@@ -57,6 +57,8 @@ class DemoInterfaceRun : public bigtest::BigTest {
     WOR_gpst_DisplayedWorld = nullptr;
     WOR_gb_FirstList = 1;
     WOR_InitWorldTable();
+    // A new game: no hero progress kept from an earlier test's world.
+    AI_FactoryReset(1);
     VCR_gpst_Recorder = VCR_Create();
     IGM_DestroyManager();
     IGM_gp_Manager = new IGM_Manager();
