@@ -5,6 +5,7 @@
 
 #include "ai/library/ai_frame.h"
 #include "base/bigfile/bigfile.h"
+#include "base/math/math.h"
 #include "base/loader/loader.h"
 #include "engine/obj/obj.h"
 #include "gfx/geo/geo.h"
@@ -139,7 +140,7 @@ void AI_GEOSetLayerUV(OBJ_tdst_GameObject* object, i32 material, i32 layer, i32 
       PackRotation(&l->ul_UVWordU, &l->ul_UVWordV, value);
       break;
     case 7:
-      l->ul_Flags2 = (l->ul_Flags2 & ~kFrameMask) | kFixedFrame | (static_cast<u32>(static_cast<i32>(value)) & kFrameMask);
+      l->ul_Flags2 = (l->ul_Flags2 & ~kFrameMask) | kFixedFrame | (static_cast<u32>(MATH_TruncToInt(value)) & kFrameMask);
       break;
     default: break;
   }

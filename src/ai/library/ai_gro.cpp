@@ -1,6 +1,7 @@
 #include "ai/library/ai_gro.h"
 
 #include "ai/library/ai_frame.h"
+#include "base/math/math.h"
 #include "engine/obj/obj.h"
 #include "gfx/gro/gro.h"
 #include "gfx/gro/particle.h"
@@ -87,7 +88,7 @@ void AI_EvalFunc_GROSetParam_C(OBJ_tdst_GameObject* object, i32 index, float val
   if (!g || index < 0) return;
   if (index < GRO_Cl_PG_NbParams) g->af_Param[index] = value;
   else if (index == 31) g->f_Rate = value;
-  else if (index == 32) g->uc_Motion = static_cast<u8>(static_cast<i32>(value));
+  else if (index == 32) g->uc_Motion = static_cast<u8>(MATH_TruncToInt(value));
   else if (index == 33) g->af_Motion[0] = value;
   else if (index == 34) g->af_Motion[1] = value;
 }

@@ -109,6 +109,12 @@ inline i32 MATH_RoundToInt(double v) {
   return static_cast<i32>(static_cast<u32>(std::bit_cast<u64>(v + MATH_gd_RoundConstant)));
 }
 
+// Whole part toward zero, as the processor converts: a value outside the
+// int range, or not a number, gives the "integer indefinite" 0x80000000.
+inline i32 MATH_TruncToInt(float v) {
+  return (v > -2147483904.0f && v < 2147483648.0f) ? static_cast<i32>(v) : static_cast<i32>(0x80000000u);
+}
+
 inline float MATH_FastSin(float angle) {
   i32 n = MATH_RoundToInt(static_cast<double>(angle) * MATH_gf_SinIndexScale);
   return MATH_gaf_SinTable[n & 0x3FF];

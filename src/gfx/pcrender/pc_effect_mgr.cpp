@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/math/math.h"
 #include "frontend/settings/settings.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/pcrender/d3d_error.h"
@@ -212,10 +213,10 @@ void PCEffectColorDiffusion::SetParam(i32 param, float value) {
       m_bAlphaMask = value >= 0.5f;
       break;
     case 4:
-      m_Levels = static_cast<u8>(static_cast<i32>(value));
+      m_Levels = static_cast<u8>(MATH_TruncToInt(value));
       break;
     case 5:
-      m_Intensity = static_cast<u8>(static_cast<i32>(value));
+      m_Intensity = static_cast<u8>(MATH_TruncToInt(value));
       break;
     case 6:
       m_bBlur = value >= 0.5f;

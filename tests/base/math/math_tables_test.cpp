@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "base/math/math.h"
@@ -44,6 +45,25 @@ TEST_F(MathTablesTest, SineIndexRoundsToNearestAndWraps) {
   EXPECT_EQ(MATH_RoundToInt(0.5), 0);
   EXPECT_EQ(MATH_RoundToInt(1.5), 2);
   EXPECT_EQ(MATH_RoundToInt(-2.5), -2);
+}
+
+TEST_F(MathTablesTest, TruncationGivesTheIndefiniteIntegerOutsideTheRange) {
+  const struct {
+    float v;
+    i32 want;
+  } cases[] = {
+      {2.9f, 2},
+      {-2.9f, -2},
+      {-2147483648.0f, INT32_MIN},
+      {-2147483904.0f, INT32_MIN},
+      {2147483520.0f, 2147483520},
+      {2147483648.0f, INT32_MIN},
+      {2.6546e32f, INT32_MIN},
+      {std::numeric_limits<float>::infinity(), INT32_MIN},
+      {-std::numeric_limits<float>::infinity(), INT32_MIN},
+      {std::numeric_limits<float>::quiet_NaN(), INT32_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MATH_TruncToInt(c.v), c.want) << c.v;
 }
 
 TEST_F(MathTablesTest, FastFunctionsKeepTheirPrecision) {
