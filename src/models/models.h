@@ -248,7 +248,8 @@ inline void MOD_SetObjectWord(u8* vars, u32 at, u32 w) { MOD_SetInt(vars, at, st
 // An object with its model variables, read and written by byte position.
 struct MOD_tdst_ObjectVars {
   OBJ_tdst_GameObject* o;
-  u8* v;
+  u8* v;  // null when the variables do not bind
+  explicit operator bool() const { return v != nullptr; }
   i32 Int(u32 at) const { return MOD_GetInt(v, at); }
   void SetInt(u32 at, i32 x) const { MOD_SetInt(v, at, x); }
   float Float(u32 at) const { return MOD_GetFloat(v, at); }
@@ -261,6 +262,7 @@ struct MOD_tdst_ObjectVars {
   void SetVec(u32 at, const MATH_tdst_Vector& x) const { MOD_SetVector(v, at, &x); }
   u32 Word(u32 at) const { return MOD_GetObjectWord(v, at); }
   OBJ_tdst_GameObject* Obj(u32 at) const { return MOD_Object(Word(at)); }
+  void SetObj(u32 at, OBJ_tdst_GameObject* x) const { MOD_SetObjectWord(v, at, plat::PtrToWord(x)); }
 };
 
 // Element of an AI array variable through the library's addressing (type

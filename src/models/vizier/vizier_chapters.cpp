@@ -42,12 +42,12 @@ Viz Enter(const MOD_ProcFrame& frame, i32 chapter) {
 // Track 3 moves on to the next chapter.
 void NextChapter(const Viz& s, u32 key, i32 chapter) {
   AI_EvalFunc_AITrackChange_C(3, MOD_ResolveFunction(key));
-  s.Set(i_Chapter, chapter);
-  s.Set(i_Step, 0);
+  s.SetInt(i_Chapter, chapter);
+  s.SetInt(i_Step, 0);
 }
 
 void HeroLine(const Viz& s, i32 line) {
-  s.Set(b_HeroSpeaking, 1);
+  s.SetInt(b_HeroSpeaking, 1);
   Say(s.Obj(o_Hero), line, 2, 2.0f);
 }
 
@@ -82,15 +82,15 @@ int Vizier_Chapter0() {
   switch (s.Int(i_Step)) {
     case 0: {
       vizier::RewindGuard(1.0f);
-      s.Set(b_Waiting, 0);
+      s.SetInt(b_Waiting, 0);
       Vizier_fn_PlaceAt(s.o, 0);
       const vizier::Vec sight = vizier::Sub(vizier::PositionOf(s.Obj(o_Hero)), vizier::PositionOf(s.o)),
                         up{0.0f, 0.0f, 1.0f};
       AI_EvalFunc_OBJSetSightAndBanking_C(s.o, &sight, &up);
       Vizier_fn_Show(s.o, 1);
-      s.Set(i_InteractionState, 128);
+      s.SetInt(i_InteractionState, 128);
       Say(s.o, 1, 2, 1.0f);
-      s.Set(i_Step, 1);
+      s.SetInt(i_Step, 1);
       break;
     }
     case 1:
@@ -98,25 +98,25 @@ int Vizier_Chapter0() {
       AI_EvalFunc_SNDMusicPlay_C(3);
       Act(s.o, 36);
       Vizier_fn_FxAuraOn(s.o);
-      s.Set(b_FightStarted, 1);
-      s.Set(i_Step, 4);
+      s.SetInt(b_FightStarted, 1);
+      s.SetInt(i_Step, 4);
       break;
     case 4:
       if (!ActionEnded(s)) break;
       vizier::HeroLayoutSwitch(s, 1);
       Say(s.o, 16, 2, 0.5f);
       Act(s.o, 89);
-      s.Set(i_Step, 5);
+      s.SetInt(i_Step, 5);
       break;
     case 5:
       if (!ActionEnded(s)) break;
       Act(s.o, 71);
-      s.Set(i_Step, 6);
+      s.SetInt(i_Step, 6);
       break;
     case 6:
       if (!ActionEnded(s)) break;
       Act(s.o, 84);
-      s.Set(i_Step, 7);
+      s.SetInt(i_Step, 7);
       break;
     case 7:
       NextChapter(s, VIZIER_C_Chapter1Key, 1);
@@ -137,10 +137,10 @@ int Vizier_Chapter1() {
   if (step >= 3 && step <= 15 && (step & 1)) {
     if (s.Int(b_Advance)) {
       step = 16;
-      s.Set(i_Step, 16);
+      s.SetInt(i_Step, 16);
     } else if (LinesDone()) {
-      s.Set(b_HeroSpeaking, 0);
-      s.Set(i_Step, step + 1);
+      s.SetInt(b_HeroSpeaking, 0);
+      s.SetInt(i_Step, step + 1);
       return MOD_C_Done;
     } else {
       return MOD_C_Done;
@@ -150,25 +150,25 @@ int Vizier_Chapter1() {
     case 0:
       vizier::RewindGuard(1.0f);
       if (!ActionEnded(s)) break;
-      s.Set(b_Waiting, 1);
+      s.SetInt(b_Waiting, 1);
       Act(s.o, 94);
-      s.Set(i_Step, 2);
+      s.SetInt(i_Step, 2);
       break;
     case 2:
       if (!s.Int(b_DroneHitHero) && !s.Int(b_Advance)) break;
       Say(s.Obj(o_Partner), 4, 2, 2.0f);
       Say(s.o, 5, 0, 0.5f);
-      s.Set(i_Step, 3);
+      s.SetInt(i_Step, 3);
       break;
-    case 4: HeroLine(s, 6); s.Set(i_Step, 5); break;
-    case 6: HeroLine(s, 7); s.Set(i_Step, 7); break;
-    case 8: Say(s.o, 8, 2, 2.0f); s.Set(i_Step, 9); break;
-    case 10: HeroLine(s, 11); s.Set(i_Step, 11); break;
-    case 12: HeroLine(s, 12); s.Set(i_Step, 13); break;
-    case 14: HeroLine(s, 13); s.Set(i_Step, 15); break;
+    case 4: HeroLine(s, 6); s.SetInt(i_Step, 5); break;
+    case 6: HeroLine(s, 7); s.SetInt(i_Step, 7); break;
+    case 8: Say(s.o, 8, 2, 2.0f); s.SetInt(i_Step, 9); break;
+    case 10: HeroLine(s, 11); s.SetInt(i_Step, 11); break;
+    case 12: HeroLine(s, 12); s.SetInt(i_Step, 13); break;
+    case 14: HeroLine(s, 13); s.SetInt(i_Step, 15); break;
     case 16:
       if (!s.Int(b_Advance)) break;
-      s.Set(b_Waiting, 0);
+      s.SetInt(b_Waiting, 0);
       Act(s.o, 68);
       NextChapter(s, VIZIER_C_Chapter2Key, 2);
       break;
@@ -188,24 +188,24 @@ int Vizier_Chapter2() {
       if (!ActionEnded(s)) break;
       Act(s.o, 91);
       Say(s.o, 15, 2, 2.0f);
-      s.Set(i_Step, 1);
+      s.SetInt(i_Step, 1);
       break;
     case 1:
       if (!LinesDone()) break;
       Act(s.o, 65);
-      s.Set(i_Step, 2);
+      s.SetInt(i_Step, 2);
       break;
     case 2:
       if (!ActionEnded(s)) break;
       Say(s.o, 16, 2, 0.5f);
       Say(s.Obj(o_Partner), 17, 0, 3.0f);
       Act(s.o, 71);
-      s.Set(i_Step, 3);
+      s.SetInt(i_Step, 3);
       break;
     case 3:
       if (!ActionEnded(s)) break;
       Act(s.o, 85);
-      s.Set(i_Step, 4);
+      s.SetInt(i_Step, 4);
       break;
     case 4:
       NextChapter(s, VIZIER_C_Chapter3Key, 3);
@@ -223,47 +223,47 @@ int Vizier_Chapter3() {
   i32 step = s.Int(i_Step);
   if ((step == 1 || step == 7 || step == 8) && s.Int(b_Advance)) {
     step = 10;
-    s.Set(i_Step, 10);
+    s.SetInt(i_Step, 10);
   }
   switch (step) {
     case 0:
       vizier::RewindGuard(1.0f);
       if (!ActionEnded(s)) break;
-      s.Set(b_Waiting, 1);
+      s.SetInt(b_Waiting, 1);
       Act(s.o, 95);
-      s.Set(i_Step, 1);
+      s.SetInt(i_Step, 1);
       break;
     case 1:
       if (!LinesDone()) break;
       Say(s.Obj(o_Partner), 18, 2, 5.0f);
       Say(s.o, 19, 0, 0.5f);
-      s.Set(i_Step, 6);
+      s.SetInt(i_Step, 6);
       break;
     case 6:
       Say(s.o, 22, 0, 2.0f);
       Say(s.o, 23, 0, 0.5f);
       Say(s.o, 24, 0, 2.0f);
-      s.Set(i_Step, 7);
+      s.SetInt(i_Step, 7);
       break;
     case 7:
       if (!LinesDone()) break;
-      s.Set(b_HeroSpeaking, 1);
+      s.SetInt(b_HeroSpeaking, 1);
       Say(s.Obj(o_Hero), 25, 2, 1.0f);
-      s.Set(i_Step, 8);
+      s.SetInt(i_Step, 8);
       break;
     case 8:
       if (!LinesDone()) break;
-      s.Set(b_HeroSpeaking, 0);
+      s.SetInt(b_HeroSpeaking, 0);
       Say(s.o, 26, 2, 2.0f);
-      s.Set(i_Step, 9);
+      s.SetInt(i_Step, 9);
       break;
     case 9:
-      s.Set(b_CommentNextHit, 1);
-      s.Set(i_Step, 10);
+      s.SetInt(b_CommentNextHit, 1);
+      s.SetInt(i_Step, 10);
       break;
     case 10:
       if (!s.Int(b_Advance)) break;
-      s.Set(b_Waiting, 0);
+      s.SetInt(b_Waiting, 0);
       Act(s.o, 69);
       NextChapter(s, VIZIER_C_Chapter4Key, 4);
       break;
@@ -285,23 +285,23 @@ int Vizier_Chapter4() {
       Act(s.o, 92);
       Say(s.o, 28, 2, 2.0f);
       Say(s.Obj(o_Hero), 29, 0, 2.0f);
-      s.Set(i_Step, 1);
+      s.SetInt(i_Step, 1);
       break;
     case 1:
       if (!LinesDone()) break;
       Act(s.o, 66);
-      s.Set(i_Step, 2);
+      s.SetInt(i_Step, 2);
       break;
     case 2:
       if (!ActionEnded(s)) break;
       Say(s.o, 14, 2, 0.5f);
       Act(s.o, 71);
-      s.Set(i_Step, 3);
+      s.SetInt(i_Step, 3);
       break;
     case 3:
       if (!ActionEnded(s)) break;
       Act(s.o, 86);
-      s.Set(i_Step, 4);
+      s.SetInt(i_Step, 4);
       break;
     case 4:
       NextChapter(s, VIZIER_C_Chapter5Key, 5);
@@ -320,18 +320,18 @@ int Vizier_Chapter5() {
     case 0:
       vizier::RewindGuard(1.0f);
       if (!ActionEnded(s)) break;
-      s.Set(b_Waiting, 1);
+      s.SetInt(b_Waiting, 1);
       Act(s.o, 96);
-      s.Set(i_Step, 1);
+      s.SetInt(i_Step, 1);
       break;
     case 1:
       if (!s.Int(b_Advance)) break;
-      s.Set(b_Waiting, 0);
+      s.SetInt(b_Waiting, 0);
       AI_EvalFunc_AITrackChange_C(3, MOD_ResolveFunction(VIZIER_C_Chapter6Key));
       Act(s.o, 58);
-      s.Set(i_InteractionState, 8);
-      s.Set(i_Chapter, 6);
-      s.Set(i_Step, 0);
+      s.SetInt(i_InteractionState, 8);
+      s.SetInt(i_Chapter, 6);
+      s.SetInt(i_Step, 0);
       break;
     default:
       break;
@@ -349,16 +349,16 @@ int Vizier_Chapter6() {
       vizier::RewindGuard(1.0f);
       Vizier_fn_FxAuraOff(s.o);
       Vizier_fn_SetVulnerable(s.o, 1);
-      s.Set(i_Step, 1);
+      s.SetInt(i_Step, 1);
       break;
     case 1:
       if (!ActionEnded(s)) break;
       Act(s.o, 43);
-      s.SetF(f_WindowStart, now);
-      s.SetF(f_WindowLength, 15.0f);
-      s.SetF(f_TauntTime, now);
-      s.SetF(f_TauntDelay, 2.0f);
-      s.Set(i_Step, 2);
+      s.SetFloat(f_WindowStart, now);
+      s.SetFloat(f_WindowLength, 15.0f);
+      s.SetFloat(f_TauntTime, now);
+      s.SetFloat(f_TauntDelay, 2.0f);
+      s.SetInt(i_Step, 2);
       break;
     case 2:
       if (s.Int(b_Beaten)) {
@@ -368,22 +368,22 @@ int Vizier_Chapter6() {
           HideOnWin(s.Obj(o_HideOnWin1));
           HideOnWin(s.Obj(o_HideOnWin2));
         }
-        s.Set(i_InteractionState, 0);
+        s.SetInt(i_InteractionState, 0);
         vizier::HeroLayoutSwitch(s, 0);
         AI_EvalFunc_AITrackStop_C(3);
-        s.Set(i_Step, 0);
-        s.Set(b_Beaten, 0);
-        s.Set(i_Chapter, 7);
-      } else if (AI_EvalFunc_TIMEElapsed_C(s.F(f_WindowStart), s.F(f_WindowLength))) {
-        s.Set(i_Step, 3);
+        s.SetInt(i_Step, 0);
+        s.SetInt(b_Beaten, 0);
+        s.SetInt(i_Chapter, 7);
+      } else if (AI_EvalFunc_TIMEElapsed_C(s.Float(f_WindowStart), s.Float(f_WindowLength))) {
+        s.SetInt(i_Step, 3);
         Vizier_fn_SetVulnerable(s.o, 0);
-        s.Set(b_Beaten, 0);
+        s.SetInt(b_Beaten, 0);
       } else if (ActionEnded(s)) {
-        if (AI_EvalFunc_TIMEElapsed_C(s.F(f_TauntTime), s.F(f_TauntDelay))) {
+        if (AI_EvalFunc_TIMEElapsed_C(s.Float(f_TauntTime), s.Float(f_TauntDelay))) {
           Say(s.o, 30, 2, 0.5f);
           Act(s.o, 44);
-          s.SetF(f_TauntTime, now);
-          s.SetF(f_TauntDelay, static_cast<float>(AI_EvalFunc_MATHRandInt_C(3, 5)));
+          s.SetFloat(f_TauntTime, now);
+          s.SetFloat(f_TauntDelay, static_cast<float>(AI_EvalFunc_MATHRandInt_C(3, 5)));
         } else {
           Act(s.o, 43);
         }
@@ -393,19 +393,19 @@ int Vizier_Chapter6() {
       if (!ActionEnded(s)) break;
       Vizier_fn_FxAuraOn(s.o);
       Act(s.o, 59);
-      s.Set(i_InteractionState, 0);
-      s.Set(i_Step, 4);
+      s.SetInt(i_InteractionState, 0);
+      s.SetInt(i_Step, 4);
       break;
     case 4:
       if (!ActionEnded(s)) break;
       Say(s.o, 14, 2, 0.5f);
       Act(s.o, 71);
-      s.Set(i_Step, 5);
+      s.SetInt(i_Step, 5);
       break;
     case 5:
       if (!ActionEnded(s)) break;
       Act(s.o, 86);
-      s.Set(i_Step, 6);
+      s.SetInt(i_Step, 6);
       break;
     case 6:
       NextChapter(s, VIZIER_C_Chapter5Key, 5);
@@ -425,17 +425,17 @@ int Vizier_Chapter7() {
       if (!s.Int(b_Beaten)) break;
       Say(s.o, 31, 2, 0.5f);
       Act(s.o, 45);
-      s.Set(i_Step, 1);
+      s.SetInt(i_Step, 1);
       break;
     case 1:
       if (!ActionEnded(s)) break;
       AIC_SendMessageIdType(s.o, s.Obj(o_NotifyEnd), kNotifyId, 0);
-      s.Set(i_Step, 2);
+      s.SetInt(i_Step, 2);
       break;
     case 2:
       AI_EvalFunc_AITrackCurEnd_C();
-      s.Set(i_Chapter, 8);
-      s.Set(i_Step, 0);
+      s.SetInt(i_Chapter, 8);
+      s.SetInt(i_Step, 0);
       break;
     default:
       break;
@@ -455,16 +455,16 @@ int Vizier_React() {
   static constexpr i32 kGestures[3][3] = {{76, 77, 78}, {80, 81, 82}, {72, 73, 74}};
   i32 row = 2;
   if (s.Int(b_ReactAttack)) {
-    s.Set(b_ReactAttack, 0);
+    s.SetInt(b_ReactAttack, 0);
     row = 0;
   } else if (s.Int(b_ReactGuard)) {
-    s.Set(b_ReactGuard, 0);
+    s.SetInt(b_ReactGuard, 0);
     row = 1;
   } else {
-    s.Set(b_ReactHurt, 0);
+    s.SetInt(b_ReactHurt, 0);
   }
   if (column >= 0) Act(s.o, kGestures[row][column]);
-  s.Set(b_Reacting, 1);
+  s.SetInt(b_Reacting, 1);
   AI_EvalFunc_AITrackCurEnd_C();
   return MOD_C_Done;
 }
@@ -500,13 +500,13 @@ void Vizier_fni_Action_ActionInterraction(OBJ_tdst_GameObject* vizier, i32* out,
 void Vizier_OnBossAttack(OBJ_tdst_GameObject* vizier, OBJ_tdst_GameObject* creature) {
   MOD_LogCall("Vizier_OnBossAttack %u %u", plat::PtrToWord(vizier), plat::PtrToWord(creature));
   MOD_ProcFrame frame(vizier);
-  if (const Viz s = Of(frame)) s.Set(b_ReactAttack, 1);
+  if (const Viz s = Of(frame)) s.SetInt(b_ReactAttack, 1);
 }
 
 void Vizier_OnBossCounter(OBJ_tdst_GameObject* vizier, OBJ_tdst_GameObject* creature) {
   MOD_LogCall("Vizier_OnBossCounter %u %u", plat::PtrToWord(vizier), plat::PtrToWord(creature));
   MOD_ProcFrame frame(vizier);
-  if (const Viz s = Of(frame)) s.Set(b_ReactGuard, 1);
+  if (const Viz s = Of(frame)) s.SetInt(b_ReactGuard, 1);
 }
 
 void Vizier_OnBossHurt(OBJ_tdst_GameObject* vizier, OBJ_tdst_GameObject* creature) {
@@ -515,7 +515,7 @@ void Vizier_OnBossHurt(OBJ_tdst_GameObject* vizier, OBJ_tdst_GameObject* creatur
   const Viz s = Of(frame);
   if (!s) return;
   Vizier_fn_FxDroneHurt(s.o);
-  s.Set(b_ReactHurt, 1);
+  s.SetInt(b_ReactHurt, 1);
 }
 
 void Vizier_OnBossHit(OBJ_tdst_GameObject* vizier, OBJ_tdst_GameObject* creature) {
@@ -524,9 +524,9 @@ void Vizier_OnBossHit(OBJ_tdst_GameObject* vizier, OBJ_tdst_GameObject* creature
   const Viz s = Of(frame);
   if (!s) return;
   if (s.Int(b_HeroSpeaking)) Say(s.o, 38, 2, 0.0f);
-  if (!s.Int(b_DroneHitHero)) s.Set(b_DroneHitHero, 1);
+  if (!s.Int(b_DroneHitHero)) s.SetInt(b_DroneHitHero, 1);
   if (s.Int(b_CommentNextHit)) {
-    s.Set(b_CommentNextHit, 0);
+    s.SetInt(b_CommentNextHit, 0);
     Say(s.o, 2, 2, 1.0f);
   }
 }
@@ -539,6 +539,6 @@ void Vizier_OnBossRemoved(OBJ_tdst_GameObject* vizier, OBJ_tdst_GameObject* crea
   const i32 zero = 0;
   if (const u32 partner = MOD_GetObjectWord(s.v, o_Partner)) MOD_WriteOtherVar(partner, 36, &zero, 4);
   if (OBJ_tdst_GameObject* hero = s.Obj(o_Hero)) Tarvek_OnActorRemoved(hero, creature);
-  s.Set(b_Advance, 1);
+  s.SetInt(b_Advance, 1);
   Vizier_fn_FxDroneFade(s.o);
 }

@@ -36,21 +36,21 @@ struct Channel {
 // A phase starts: spans stored, rates = span / length.
 void StartPhase(const Viz& s, std::initializer_list<std::pair<Channel, float>> spans, float length) {
   for (const auto& [c, span] : spans) {
-    s.SetF(c.span, span);
-    s.SetF(c.rate, span / length);
+    s.SetFloat(c.span, span);
+    s.SetFloat(c.rate, span / length);
   }
 }
 // The value moves by rate x dt in the direction given.
 void Move(const Viz& s, const Channel& c, float direction, float dt) {
-  s.SetF(c.value, s.F(c.value) + direction * s.F(c.rate) * dt);
+  s.SetFloat(c.value, s.Float(c.value) + direction * s.Float(c.rate) * dt);
 }
 
 void Trigger(OBJ_tdst_GameObject* vizier, u32 trigger, u32 step) {
   MOD_ProcFrame frame(vizier);
   const Viz s = Of(frame);
   if (!s) return;
-  s.Set(trigger, 1);
-  s.Set(step, 0);
+  s.SetInt(trigger, 1);
+  s.SetInt(step, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -61,38 +61,38 @@ constexpr Channel kFlashP0{f_FlashP0, f_FlashRateP0, f_FlashSpanP0}, kFlashP3{f_
 
 void WriteFlash(const Viz& s) {
   OBJ_tdst_GameObject* bone = s.Obj(o_Bone3);
-  vizier::Param(bone, 0, s.F(f_FlashP0));
-  vizier::Param(bone, 3, s.F(f_FlashP3));
-  vizier::Param(bone, 10, s.F(f_FlashP10));
-  vizier::Param(bone, 4, s.F(f_FlashP4));
+  vizier::Param(bone, 0, s.Float(f_FlashP0));
+  vizier::Param(bone, 3, s.Float(f_FlashP3));
+  vizier::Param(bone, 10, s.Float(f_FlashP10));
+  vizier::Param(bone, 4, s.Float(f_FlashP4));
 }
 void SetFlash(const Viz& s, float p0, float p3, float p10, float p4) {
-  s.SetF(f_FlashP0, p0);
-  s.SetF(f_FlashP3, p3);
-  s.SetF(f_FlashP10, p10);
-  s.SetF(f_FlashP4, p4);
+  s.SetFloat(f_FlashP0, p0);
+  s.SetFloat(f_FlashP3, p3);
+  s.SetFloat(f_FlashP10, p10);
+  s.SetFloat(f_FlashP4, p4);
   WriteFlash(s);
 }
 
 void Flash(const Viz& s, float dt) {
-  const float end = s.F(f_Bone40To50);
+  const float end = s.Float(f_Bone40To50);
   switch (s.Int(i_FxFlashStep)) {
     case 0:
       SetFlash(s, 0.25f, 1.5f, 0.4f, 0.6f);
       vizier::ModifiersActive(s.Obj(o_Bone3));
       StartPhase(s, {{kFlashP0, 4.75f}, {kFlashP3, 0.25f}, {kFlashP10, 0.25f}, {kFlashP4, 0.0f}}, 1.25f);
-      s.SetF(f_FlashProgressRate, end / 1.25f);
-      s.Set(i_FxFlashStep, 1);
+      s.SetFloat(f_FlashProgressRate, end / 1.25f);
+      s.SetInt(i_FxFlashStep, 1);
       break;
     case 1: {
       Move(s, kFlashP0, 1.0f, dt);
       Move(s, kFlashP3, 1.0f, dt);
       Move(s, kFlashP10, -1.0f, dt);
-      const float progress = s.F(f_FlashProgress) + s.F(f_FlashProgressRate) * dt;
-      s.SetF(f_FlashProgress, progress);
+      const float progress = s.Float(f_FlashProgress) + s.Float(f_FlashProgressRate) * dt;
+      s.SetFloat(f_FlashProgress, progress);
       if (!(progress < end)) {
-        s.SetF(f_FlashProgress, end);
-        s.Set(i_FxFlashStep, 2);
+        s.SetFloat(f_FlashProgress, end);
+        s.SetInt(i_FxFlashStep, 2);
       }
       WriteFlash(s);
       break;
@@ -101,35 +101,35 @@ void Flash(const Viz& s, float dt) {
       SetFlash(s, 5.0f, 1.75f, 0.15f, 0.6f);
       const Vec at = PositionOf(s.Obj(o_Bone3));
       for (u32 fx : {o_FxFlashA, o_FxFlashB, o_FxFlashC}) vizier::Element(s.Obj(fx), at);
-      s.SetF(f_FlashTime, AI_EvalFunc_TIMEGet_C());
-      s.Set(i_FxFlashStep, 3);
+      s.SetFloat(f_FlashTime, AI_EvalFunc_TIMEGet_C());
+      s.SetInt(i_FxFlashStep, 3);
       break;
     }
     case 3:
-      if (!AI_EvalFunc_TIMEElapsed_C(s.F(f_FlashTime), 0.4f)) break;
+      if (!AI_EvalFunc_TIMEElapsed_C(s.Float(f_FlashTime), 0.4f)) break;
       StartPhase(s, {{kFlashP0, 5.0f}, {kFlashP3, 1.75f}, {kFlashP10, 0.15f}, {kFlashP4, 0.0f}}, 0.9f);
-      s.SetF(f_FlashProgressRate, end / 0.9f);
-      s.Set(i_FxFlashStep, 4);
+      s.SetFloat(f_FlashProgressRate, end / 0.9f);
+      s.SetInt(i_FxFlashStep, 4);
       break;
     case 4: {
       Move(s, kFlashP0, -1.0f, dt);
       Move(s, kFlashP3, -1.0f, dt);
       Move(s, kFlashP10, 1.0f, dt);
-      const float progress = s.F(f_FlashProgress) - s.F(f_FlashProgressRate) * dt;
-      s.SetF(f_FlashProgress, progress);
+      const float progress = s.Float(f_FlashProgress) - s.Float(f_FlashProgressRate) * dt;
+      s.SetFloat(f_FlashProgress, progress);
       if (!(progress > 0.0f)) {
-        s.SetF(f_FlashProgress, 0.0f);
-        s.Set(i_FxFlashStep, 5);
+        s.SetFloat(f_FlashProgress, 0.0f);
+        s.SetInt(i_FxFlashStep, 5);
       }
       WriteFlash(s);
       break;
     }
     case 5:
       vizier::ModifiersOff(s.Obj(o_Bone3));
-      s.Set(i_FxFlashStep, kDone);
+      s.SetInt(i_FxFlashStep, kDone);
       break;
     case kDone:
-      s.Set(b_FxFlash, 0);
+      s.SetInt(b_FxFlash, 0);
       break;
     default:
       break;
@@ -147,51 +147,51 @@ i32 Byte(float value) { return MOD_FloatToInt(value); }
 
 void WriteMarkParams(const Viz& s) {
   OBJ_tdst_GameObject* bone = s.Obj(o_DroneBone3);
-  vizier::Param(bone, 0, s.F(f_MarkP0));
-  vizier::Param(bone, 3, s.F(f_MarkP3));
-  vizier::Param(bone, 10, s.F(f_MarkP10));
+  vizier::Param(bone, 0, s.Float(f_MarkP0));
+  vizier::Param(bone, 3, s.Float(f_MarkP3));
+  vizier::Param(bone, 10, s.Float(f_MarkP10));
 }
 
 void DroneMark(const Viz& s, float dt) {
   switch (s.Int(i_FxDroneMarkStep)) {
     case 0:
-      s.SetF(f_MarkP0, 1.0f);
-      s.SetF(f_MarkP3, 0.0f);
-      s.SetF(f_MarkP10, 0.0f);
+      s.SetFloat(f_MarkP0, 1.0f);
+      s.SetFloat(f_MarkP3, 0.0f);
+      s.SetFloat(f_MarkP10, 0.0f);
       WriteMarkParams(s);
       vizier::ModifiersActive(s.Obj(o_DroneBone3));
       StartPhase(s, {{kMarkP0, 1.0f}, {kMarkP3, 1.5f}, {kMarkP10, 0.25f}, {kMarkL1, 155.0f}}, 1.5f);
-      s.Set(i_FxDroneMarkStep, 1);
+      s.SetInt(i_FxDroneMarkStep, 1);
       break;
     case 1:
       Move(s, kMarkP0, 1.0f, dt);
       Move(s, kMarkP3, 1.0f, dt);
       Move(s, kMarkP10, 1.0f, dt);
       Move(s, kMarkL1, -1.0f, dt);
-      if (!(s.F(f_MarkP0) < 2.0f)) {
-        s.SetF(f_MarkP0, 2.0f);
-        s.Set(i_FxDroneMarkStep, 2);
+      if (!(s.Float(f_MarkP0) < 2.0f)) {
+        s.SetFloat(f_MarkP0, 2.0f);
+        s.SetInt(i_FxDroneMarkStep, 2);
       }
       WriteMarkParams(s);
-      vizier::DroneLayerBytes(s, 1, Byte(s.F(f_MarkL1)));
+      vizier::DroneLayerBytes(s, 1, Byte(s.Float(f_MarkL1)));
       break;
     case 2:
-      s.SetF(f_MarkP0, 2.0f);
-      s.SetF(f_MarkP3, 1.5f);
-      s.SetF(f_MarkP10, 0.25f);
-      s.SetF(f_DroneGlowL0, 255.0f);
-      s.SetF(f_MarkL1, 100.0f);
+      s.SetFloat(f_MarkP0, 2.0f);
+      s.SetFloat(f_MarkP3, 1.5f);
+      s.SetFloat(f_MarkP10, 0.25f);
+      s.SetFloat(f_DroneGlowL0, 255.0f);
+      s.SetFloat(f_MarkL1, 100.0f);
       WriteMarkParams(s);
       vizier::DroneLayerBytes(s, 0, 255);
       vizier::DroneLayerBytes(s, 1, 100);
-      s.SetF(f_DroneFxTime, AI_EvalFunc_TIMEGet_C());
-      s.Set(i_FxDroneMarkStep, 3);
+      s.SetFloat(f_DroneFxTime, AI_EvalFunc_TIMEGet_C());
+      s.SetInt(i_FxDroneMarkStep, 3);
       break;
     case 3:
       StartPhase(s, {{kMarkP0, 2.0f}, {kMarkP3, 1.5f}, {kMarkP10, 0.25f}, {kMarkL1, 155.0f}, {kMarkL0, 255.0f}},
                  1.5f);
       if (OBJ_tdst_GameObject* drone = s.Obj(o_Drone)) AIC_SendMessageIdType(s.o, drone, 110, 0);
-      s.Set(i_FxDroneMarkStep, 4);
+      s.SetInt(i_FxDroneMarkStep, 4);
       break;
     case 4:
       Move(s, kMarkP0, -1.0f, dt);
@@ -199,24 +199,24 @@ void DroneMark(const Viz& s, float dt) {
       Move(s, kMarkP10, -1.0f, dt);
       Move(s, kMarkL0, -1.0f, dt);
       Move(s, kMarkL1, 1.0f, dt);
-      s.SetF(f_DroneGlowL0, std::max(s.F(f_DroneGlowL0), 0.0f));
-      s.SetF(f_MarkL1, std::min(s.F(f_MarkL1), 255.0f));
-      if (!(s.F(f_MarkP0) > 0.0f)) {
-        s.SetF(f_MarkP0, 0.0f);
-        s.Set(i_FxDroneMarkStep, 5);
+      s.SetFloat(f_DroneGlowL0, std::max(s.Float(f_DroneGlowL0), 0.0f));
+      s.SetFloat(f_MarkL1, std::min(s.Float(f_MarkL1), 255.0f));
+      if (!(s.Float(f_MarkP0) > 0.0f)) {
+        s.SetFloat(f_MarkP0, 0.0f);
+        s.SetInt(i_FxDroneMarkStep, 5);
       }
       WriteMarkParams(s);
-      vizier::DroneLayerBytes(s, 0, Byte(s.F(f_DroneGlowL0)));
-      vizier::DroneLayerBytes(s, 1, Byte(s.F(f_MarkL1)));
+      vizier::DroneLayerBytes(s, 0, Byte(s.Float(f_DroneGlowL0)));
+      vizier::DroneLayerBytes(s, 1, Byte(s.Float(f_MarkL1)));
       break;
     case 5:
       vizier::ModifiersOff(s.Obj(o_DroneBone3));
       vizier::DroneLayerBytes(s, 0, 0);
       vizier::DroneLayerBytes(s, 1, 255);
-      s.Set(i_FxDroneMarkStep, kDone);
+      s.SetInt(i_FxDroneMarkStep, kDone);
       break;
     case kDone:
-      s.Set(b_FxDroneMark, 0);
+      s.SetInt(b_FxDroneMark, 0);
       break;
     default:
       break;
@@ -231,16 +231,16 @@ constexpr Channel kHurtP0{f_HurtP0, f_HurtRateP0, f_HurtSpanP0}, kHurtP3{f_HurtP
 
 void WriteHurt(const Viz& s) {
   OBJ_tdst_GameObject* bone = s.Obj(o_DroneBone3);
-  vizier::Param(bone, 0, s.F(f_HurtP0));
-  vizier::Param(bone, 3, s.F(f_HurtP3));
-  vizier::Param(bone, 10, s.F(f_HurtP10));
-  vizier::DroneLayerBytes(s, 1, Byte(s.F(f_HurtL1)));
+  vizier::Param(bone, 0, s.Float(f_HurtP0));
+  vizier::Param(bone, 3, s.Float(f_HurtP3));
+  vizier::Param(bone, 10, s.Float(f_HurtP10));
+  vizier::DroneLayerBytes(s, 1, Byte(s.Float(f_HurtL1)));
 }
 void SetHurt(const Viz& s, float p0, float p3, float p10, float l1) {
-  s.SetF(f_HurtP0, p0);
-  s.SetF(f_HurtP3, p3);
-  s.SetF(f_HurtP10, p10);
-  s.SetF(f_HurtL1, l1);
+  s.SetFloat(f_HurtP0, p0);
+  s.SetFloat(f_HurtP3, p3);
+  s.SetFloat(f_HurtP10, p10);
+  s.SetFloat(f_HurtL1, l1);
   WriteHurt(s);
 }
 void HurtPhase(const Viz& s, float length) {
@@ -253,50 +253,50 @@ void DroneHurt(const Viz& s, float dt) {
       SetHurt(s, 0.0f, 0.0f, 0.0f, 255.0f);
       vizier::ModifiersActive(s.Obj(o_DroneBone3));
       HurtPhase(s, 0.2f);
-      s.Set(i_FxDroneHurtStep, 1);
+      s.SetInt(i_FxDroneHurtStep, 1);
       break;
     case 1:
       Move(s, kHurtP0, 1.0f, dt);
       Move(s, kHurtP3, 1.0f, dt);
       Move(s, kHurtP10, 1.0f, dt);
       Move(s, kHurtL1, -1.0f, dt);
-      s.SetF(f_HurtL1, std::max(s.F(f_HurtL1), 100.0f));
-      if (!(s.F(f_HurtP0) < 1.0f)) {
-        s.SetF(f_HurtP0, 1.0f);
-        s.Set(i_FxDroneHurtStep, 2);
+      s.SetFloat(f_HurtL1, std::max(s.Float(f_HurtL1), 100.0f));
+      if (!(s.Float(f_HurtP0) < 1.0f)) {
+        s.SetFloat(f_HurtP0, 1.0f);
+        s.SetInt(i_FxDroneHurtStep, 2);
       }
       WriteHurt(s);
       break;
     case 2:
       SetHurt(s, 1.0f, 0.5f, 0.2f, 100.0f);
-      s.SetF(f_DroneFxTime, AI_EvalFunc_TIMEGet_C());
-      s.Set(i_FxDroneHurtStep, 3);
+      s.SetFloat(f_DroneFxTime, AI_EvalFunc_TIMEGet_C());
+      s.SetInt(i_FxDroneHurtStep, 3);
       break;
     case 3:
-      if (!AI_EvalFunc_TIMEElapsed_C(s.F(f_DroneFxTime), 0.1f)) break;
+      if (!AI_EvalFunc_TIMEElapsed_C(s.Float(f_DroneFxTime), 0.1f)) break;
       HurtPhase(s, 0.1f);
-      s.Set(i_FxDroneHurtStep, 4);
+      s.SetInt(i_FxDroneHurtStep, 4);
       break;
     case 4:
       Move(s, kHurtP0, -1.0f, dt);
       Move(s, kHurtP3, -1.0f, dt);
       Move(s, kHurtP10, -1.0f, dt);
       Move(s, kHurtL1, 1.0f, dt);
-      s.SetF(f_HurtL1, std::min(s.F(f_HurtL1), 255.0f));
-      if (!(s.F(f_HurtP0) > 0.0f)) {
-        s.SetF(f_HurtP0, 0.0f);
-        s.Set(i_FxDroneHurtStep, 5);
+      s.SetFloat(f_HurtL1, std::min(s.Float(f_HurtL1), 255.0f));
+      if (!(s.Float(f_HurtP0) > 0.0f)) {
+        s.SetFloat(f_HurtP0, 0.0f);
+        s.SetInt(i_FxDroneHurtStep, 5);
       }
       WriteHurt(s);
       break;
     case 5:
-      s.SetF(f_HurtL1, 255.0f);
+      s.SetFloat(f_HurtL1, 255.0f);
       vizier::DroneLayerBytes(s, 1, 255);
       vizier::ModifiersOff(s.Obj(o_DroneBone3));
-      s.Set(i_FxDroneHurtStep, kDone);
+      s.SetInt(i_FxDroneHurtStep, kDone);
       break;
     case kDone:
-      s.Set(b_FxDroneHurt, 0);
+      s.SetInt(b_FxDroneHurt, 0);
       break;
     default:
       break;
@@ -306,23 +306,23 @@ void DroneHurt(const Viz& s, float dt) {
 void DroneFade(const Viz& s, float dt) {
   switch (s.Int(i_FxDroneFadeStep)) {
     case 0:
-      s.SetF(f_MarkP0, 0.0f);
-      s.SetF(f_MarkSpanL0, 255.0f);
-      s.SetF(f_MarkRateL0, 255.0f);
-      s.Set(i_FxDroneFadeStep, 1);
+      s.SetFloat(f_MarkP0, 0.0f);
+      s.SetFloat(f_MarkSpanL0, 255.0f);
+      s.SetFloat(f_MarkRateL0, 255.0f);
+      s.SetInt(i_FxDroneFadeStep, 1);
       break;
     case 1:
       Move(s, kMarkL0, 1.0f, dt);
-      if (!(s.F(f_DroneGlowL0) < 255.0f)) {
-        s.SetF(f_DroneGlowL0, 255.0f);
-        s.Set(i_FxDroneFadeStep, 2);
+      if (!(s.Float(f_DroneGlowL0) < 255.0f)) {
+        s.SetFloat(f_DroneGlowL0, 255.0f);
+        s.SetInt(i_FxDroneFadeStep, 2);
       }
-      vizier::DroneLayerBytes(s, 0, Byte(s.F(f_DroneGlowL0)));
+      vizier::DroneLayerBytes(s, 0, Byte(s.Float(f_DroneGlowL0)));
       break;
     case 2:
-      s.SetF(f_MarkP0, 255.0f);
-      vizier::DroneLayerBytes(s, 0, Byte(s.F(f_DroneGlowL0)));
-      s.Set(i_FxDroneFadeStep, kDone);
+      s.SetFloat(f_MarkP0, 255.0f);
+      vizier::DroneLayerBytes(s, 0, Byte(s.Float(f_DroneGlowL0)));
+      s.SetInt(i_FxDroneFadeStep, kDone);
       break;
     case kDone:
       if (OBJ_tdst_GameObject* drone = s.Obj(o_Drone)) {
@@ -330,7 +330,7 @@ void DroneFade(const Viz& s, float dt) {
         AI_EvalFunc_OBJHide_C(drone, 1);
         s.SetObj(o_Drone, nullptr);
       }
-      s.Set(b_FxDroneFade, 0);
+      s.SetInt(b_FxDroneFade, 0);
       break;
     default:
       break;
@@ -345,15 +345,15 @@ template <class F>
 void OneShot(const Viz& s, u32 trigger, u32 done, F&& act) {
   if (s.Int(done) == 0) {
     act();
-    s.Set(done, kDone);
+    s.SetInt(done, kDone);
   } else {
-    s.Set(trigger, 0);
+    s.SetInt(trigger, 0);
   }
 }
 
 void HandTrails(const Viz& s) {
   switch (s.Int(i_FxHandTrailsStep)) {
-    case 0: s.Set(i_FxHandTrailsStep, 1); break;
+    case 0: s.SetInt(i_FxHandTrailsStep, 1); break;
     case 1: {
       OBJ_tdst_GameObject* hand = vizier::Bone(s.o, 70);
       const Vec x{1.0f, 0.0f, 0.0f}, y{0.0f, 1.0f, 0.0f}, z{0.0f, 0.0f, 1.0f};
@@ -363,11 +363,11 @@ void HandTrails(const Viz& s) {
         MOD_LogCall("AI_EvalFunc_GROAddElement_C %u 0 0 0 %u", plat::PtrToWord(fx), plat::PtrToWord(hand));
         AI_EvalFunc_GROAddElement_C(fx, &kZero, &x, &y, &z, hand);
       }
-      s.Set(i_FxHandTrailsStep, 2);
+      s.SetInt(i_FxHandTrailsStep, 2);
       break;
     }
-    case 2: s.Set(i_FxHandTrailsStep, kDone); break;
-    case kDone: s.Set(b_FxHandTrails, 0); break;
+    case 2: s.SetInt(i_FxHandTrailsStep, kDone); break;
+    case kDone: s.SetInt(b_FxHandTrails, 0); break;
     default: break;
   }
 }
@@ -436,8 +436,8 @@ void DroneLayerBytes(const Viz& s, i32 layer, i32 value) {
 }
 
 void StartDroneMark(const Viz& s) {
-  s.Set(b_FxDroneMark, 1);
-  s.Set(i_FxDroneMarkStep, 0);
+  s.SetInt(b_FxDroneMark, 1);
+  s.SetInt(i_FxDroneMarkStep, 0);
 }
 
 }  // namespace vizier
@@ -504,9 +504,9 @@ void Vizier_fn_FxFlash(OBJ_tdst_GameObject* vizier) {
   MOD_ProcFrame frame(vizier);
   const Viz s = Of(frame);
   if (!s) return;
-  s.Set(b_FxFlash, 1);
-  s.Set(i_FxFlashStep, 0);
-  s.SetF(f_FlashProgress, 0.0f);
+  s.SetInt(b_FxFlash, 1);
+  s.SetInt(i_FxFlashStep, 0);
+  s.SetFloat(f_FlashProgress, 0.0f);
 }
 void Vizier_fn_FxHandTrails(OBJ_tdst_GameObject* vizier) { Trigger(vizier, b_FxHandTrails, i_FxHandTrailsStep); }
 void Vizier_fn_FxBone60Pair(OBJ_tdst_GameObject* vizier) { Trigger(vizier, b_FxBone60Pair, i_FxBone60PairDone); }
@@ -521,8 +521,8 @@ void Vizier_fn_FxTargetPair(OBJ_tdst_GameObject* vizier, OBJ_tdst_GameObject* ta
   const Viz s = Of(frame);
   if (!s) return;
   s.SetObj(o_FxTarget, target);
-  s.Set(b_FxTargetPair, 1);
-  s.Set(i_FxTargetPairDone, 0);
+  s.SetInt(b_FxTargetPair, 1);
+  s.SetInt(i_FxTargetPairDone, 0);
 }
 void Vizier_fn_FxHeroSpark(OBJ_tdst_GameObject* vizier) {
   MOD_LogCall("Vizier_fn_FxHeroSpark %u", plat::PtrToWord(vizier));
@@ -538,6 +538,6 @@ void Vizier_fn_FxDroneFade(OBJ_tdst_GameObject* vizier) {
   const Viz s = Of(frame);
   if (!s) return;
   vizier::DroneLayerBytes(s, 0, 0);
-  s.Set(b_FxDroneFade, 1);
-  s.Set(i_FxDroneFadeStep, 0);
+  s.SetInt(b_FxDroneFade, 1);
+  s.SetInt(i_FxDroneFadeStep, 0);
 }

@@ -332,7 +332,7 @@ int Vizier_Reset() {
   if (!s) return MOD_C_Done;
   AI_EvalFunc_MSGActivate_C(s.o);
   Vizier_fn_Show(s.o, 0);
-  s.Set(b_Vulnerable, 0);
+  s.SetInt(b_Vulnerable, 0);
   return MOD_C_Done;
 }
 
@@ -351,11 +351,11 @@ void Vizier_fn_InitVisuals(OBJ_tdst_GameObject* vizier) {
   vizier::GraphicFlag(s.Obj(o_FollowFx1), true);
   vizier::GraphicFlag(s.Obj(o_FollowFx2), true);
   const Vec p40 = PositionOf(bone40), p50 = PositionOf(bone50);
-  s.SetV(v_Bone40Position, p40);
-  s.SetV(v_Bone50Position, p50);
+  s.SetVec(v_Bone40Position, p40);
+  s.SetVec(v_Bone50Position, p50);
   float d = 0.0f;
   Vizier_fn_GetDistance(s.o, &d, &p40, &p50);
-  s.SetF(f_Bone40To50, d);
+  s.SetFloat(f_Bone40To50, d);
 }
 
 void Vizier_fn_GetDistance(OBJ_tdst_GameObject* /*vizier*/, float* out, const MATH_tdst_Vector* a,
@@ -396,7 +396,7 @@ void Vizier_fn_OnControlMessage(OBJ_tdst_GameObject* vizier, i32* out, const AI_
   const i32 count = s.Int(i_StartCount);
   if (count == 0) {
     ZoneAndDynamics(s.o, true);
-    s.Set(i_StartCount, 1);
+    s.SetInt(i_StartCount, 1);
     i32 started = 0;
     Vizier_fn_Start(s.o, &started);
     *out = 1;
@@ -406,7 +406,7 @@ void Vizier_fn_OnControlMessage(OBJ_tdst_GameObject* vizier, i32* out, const AI_
       AI_EvalFunc_COLSetCobFlags_C(final, -1, 0);
     }
     ZoneAndDynamics(s.o, true);
-    s.Set(i_StartCount, 2);
+    s.SetInt(i_StartCount, 2);
     AI_EvalFunc_AITrackChange_C(2, MOD_FunctionOfKey<VIZIER_C_Chapter7Key>());
     *out = 1;
   }
@@ -420,8 +420,8 @@ void Vizier_fn_Start(OBJ_tdst_GameObject* vizier, i32* out) {
   if (!s) return;
   AI_EvalFunc_AITrackChange_C(1, MOD_FunctionOfKey<VIZIER_C_UpdateKey>());
   AI_EvalFunc_AITrackChange_C(3, MOD_FunctionOfKey<VIZIER_C_Chapter0Key>());
-  s.Set(i_Chapter, 0);
-  s.Set(i_Step, 0);
+  s.SetInt(i_Chapter, 0);
+  s.SetInt(i_Step, 0);
   *out = 1;
 }
 
@@ -459,7 +459,7 @@ void Vizier_fn_OnCommand(OBJ_tdst_GameObject* vizier, i32* out, const AI_tdst_Me
       const i32 index = std::clamp(s.Int(i_DroneCount), 0, kMaxDroneIndex);
       Vizier_fn_SpawnDrone(s.o, s.Obj(o_SpawnPoint), index);
       RaiseRewind(2.0f);
-      s.Set(i_DroneCount, std::min(index + 1, kMaxDroneIndex));
+      s.SetInt(i_DroneCount, std::min(index + 1, kMaxDroneIndex));
       break;
     }
     case 5: Vizier_fn_MarkDrone(s.o); break;
@@ -483,7 +483,7 @@ void Vizier_fn_SpawnDrone(OBJ_tdst_GameObject* vizier, OBJ_tdst_GameObject* aim,
     AI_EvalFunc_OBJSetSightAndBanking_C(copy, &look, &up);
     Vizier_Boss_fn_SetOwner(copy, s.o);
     Vizier_Boss_fn_SetSpawnIndex(copy, index);
-    s.Set(b_Advance, 0);
+    s.SetInt(b_Advance, 0);
     const Vec origin = vizier::Add(PositionOf(copy), {0.0f, 0.0f, 1.0f}), down{0.0f, 0.0f, -50.0f};
     if (AI_EvalFunc_COLRayCast_C(copy, &origin, &down, -1, 0, 0, 1)) {
       Vec hit;
@@ -534,15 +534,15 @@ void Vizier_fn_OnHurt(OBJ_tdst_GameObject* vizier, i32* out, const AI_tdst_Messa
   }
   if (s.Int(i_Chapter) == 6) {
     RaiseRewind(2.0f);
-    s.Set(b_Beaten, 1);
+    s.SetInt(b_Beaten, 1);
     *out = 1;
     return;
   }
   const i32 kind = message->i_Type & 0xF;
   const i32 side = (message->i_Type >> 12) & 7;
   if (kind == 4) {
-    const Vec sight = s.V(v_Sight), up{0.0f, 0.0f, 1.0f};
-    const Vec offset = vizier::Sub(PositionOf(message->pst_Sender.get()), s.V(v_Position));
+    const Vec sight = s.Vec(v_Sight), up{0.0f, 0.0f, 1.0f};
+    const Vec offset = vizier::Sub(PositionOf(message->pst_Sender.get()), s.Vec(v_Position));
     const float a = AI_EvalFunc_MATHVecAngleSigned_C(&sight, &offset, &up);
     i32 action = 42;
     if (a > -kFrontAngle && a < kFrontAngle) action = side == 1 ? 42 : 41;
@@ -550,10 +550,10 @@ void Vizier_fn_OnHurt(OBJ_tdst_GameObject* vizier, i32* out, const AI_tdst_Messa
     vizier::Act(s.o, action);
   }
   const i32 hits = s.Int(i_HitCount) + 1;
-  s.Set(i_HitCount, hits);
-  if (hits > 2) s.Set(i_InteractionState, 8);
+  s.SetInt(i_HitCount, hits);
+  if (hits > 2) s.SetInt(i_InteractionState, 8);
   if (hits > 3) {
-    s.Set(b_Beaten, 1);
+    s.SetInt(b_Beaten, 1);
     Tarvek_fn_SetFlag1796(s.Obj(o_Hero), 0);
   }
   *out = 1;
@@ -573,15 +573,15 @@ int Vizier_Update() {
   if (!s) return MOD_C_Done;
   OBJ_tdst_GameObject* hero = s.Obj(o_Hero);
   OBJ_tdst_GameObject* drone = s.Obj(o_Drone);
-  s.SetV(v_Position, PositionOf(s.o));
-  s.SetV(v_Sight, vizier::SightOf(s.o));
-  s.SetV(v_HeroPosition, PositionOf(hero));
-  s.SetV(v_HeroSight, vizier::SightOf(hero));
+  s.SetVec(v_Position, PositionOf(s.o));
+  s.SetVec(v_Sight, vizier::SightOf(s.o));
+  s.SetVec(v_HeroPosition, PositionOf(hero));
+  s.SetVec(v_HeroSight, vizier::SightOf(hero));
   if (drone) {
-    s.SetV(v_DronePosition, PositionOf(drone));
-    s.SetV(v_DroneSight, vizier::SightOf(drone));
+    s.SetVec(v_DronePosition, PositionOf(drone));
+    s.SetVec(v_DroneSight, vizier::SightOf(drone));
   }
-  const Vec point = s.V(drone ? v_DronePosition : v_HeroPosition);
+  const Vec point = s.Vec(drone ? v_DronePosition : v_HeroPosition);
   i32 done = 0;
   Vizier_fn_TurnTowards(s.o, &done, &point, 1.0f);
   if (s.Int(b_Waiting)) {
@@ -591,13 +591,13 @@ int Vizier_Update() {
         AI_EvalFunc_AITrackChange_C(3, MOD_FunctionOfKey<VIZIER_C_ReactKey>());
       } else if (s.Int(b_Advance)) {
         if (chapter == 1) {
-          s.Set(i_Step, 16);
+          s.SetInt(i_Step, 16);
           AI_EvalFunc_AITrackChange_C(3, MOD_FunctionOfKey<VIZIER_C_Chapter1Key>());
         } else if (chapter == 3) {
-          s.Set(i_Step, 10);
+          s.SetInt(i_Step, 10);
           AI_EvalFunc_AITrackChange_C(3, MOD_FunctionOfKey<VIZIER_C_Chapter3Key>());
         } else if (chapter == 5) {
-          s.Set(i_Step, 1);
+          s.SetInt(i_Step, 1);
           AI_EvalFunc_AITrackChange_C(3, MOD_FunctionOfKey<VIZIER_C_Chapter5Key>());
         }
       }
@@ -612,10 +612,10 @@ int Vizier_Update() {
         vizier::Act(s.o, 96);
         AI_EvalFunc_AITrackChange_C(3, MOD_FunctionOfKey<VIZIER_C_Chapter5Key>());
       }
-      s.Set(b_Reacting, 0);
+      s.SetInt(b_Reacting, 0);
     }
   }
-  const Vec above = vizier::Add(s.V(v_Position), {0.0f, 0.0f, 1.5f});
+  const Vec above = vizier::Add(s.Vec(v_Position), {0.0f, 0.0f, 1.5f});
   for (u32 at : {o_FollowFx1, o_FollowFx2})
     if (OBJ_tdst_GameObject* fx = s.Obj(at)) AI_EvalFunc_OBJSetPosition_C(fx, &above);
   return MOD_C_Done;
@@ -626,11 +626,11 @@ void Vizier_fn_TurnTowards(OBJ_tdst_GameObject* vizier, i32* done, const MATH_td
   const Viz s = Of(frame);
   *done = 0;
   if (!s) return;
-  const Vec position = s.V(v_Position);
+  const Vec position = s.Vec(v_Position);
   Vec toward = vizier::Sub(*point, position);
   toward.z = 0.0f;
   const Vec d = vizier::Normalised(toward);
-  const Vec sight = vizier::Normalised(s.V(v_Sight));
+  const Vec sight = vizier::Normalised(s.Vec(v_Sight));
   if (vizier::Length(d) == 0.0f || vizier::Length(sight) == 0.0f) {
     // Straight above or below, or no sight yet: nothing to turn along.
     Vizier_fn_FacePoint(s.o, point, &position);
@@ -682,7 +682,7 @@ void Vizier_fn_Show(OBJ_tdst_GameObject* vizier, i32 show) {
 
 void Vizier_fn_SetVulnerable(OBJ_tdst_GameObject* vizier, i32 vulnerable) {
   MOD_ProcFrame frame(vizier);
-  if (const Viz s = Of(frame)) s.Set(b_Vulnerable, vulnerable);
+  if (const Viz s = Of(frame)) s.SetInt(b_Vulnerable, vulnerable);
 }
 
 void Vizier_fn_PlaceAt(OBJ_tdst_GameObject* vizier, i32 index) {

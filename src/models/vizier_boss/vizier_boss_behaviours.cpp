@@ -18,33 +18,33 @@ using namespace vizierboss;
 namespace {
 
 i32 Turn(const Boss& s, float speed) {
-  const Vec hero = s.V(v_HeroPos);
+  const Vec hero = s.Vec(v_HeroPos);
   i32 facing = 0;
   Vizier_Boss_TurnToPoint(s.o, &hero, speed, &facing);
   return facing;
 }
 void TurnSmooth(const Boss& s) {
-  const Vec hero = s.V(v_HeroPos);
+  const Vec hero = s.Vec(v_HeroPos);
   i32 facing = 0;
   Vizier_Boss_TurnToPointSmooth(s.o, &hero, &facing);
 }
 void Play(const Boss& s, i32 action) { AI_EvalFunc_ACTSetAction_C(s.o, action); }
 bool Finished(const Boss& s) { return AI_EvalFunc_ACTIsActionFinished_C(s.o) != 0; }
-void Step(const Boss& s, i32 step) { s.Set(i_Step, step); }
+void Step(const Boss& s, i32 step) { s.SetInt(i_Step, step); }
 void Modifiers(const Boss& s, i32 on) {
   if (OBJ_tdst_GameObject* weapon = s.Obj(o_Weapon)) {
     AI_EvalFunc_MDFType9Enable_C(weapon, 0, on);
     AI_EvalFunc_MDFType9Enable_C(weapon, 1, on);
   }
 }
-float D2(const Boss& s) { return SqXY(s.V(v_Pos), s.V(v_HeroPos)); }
+float D2(const Boss& s) { return SqXY(s.Vec(v_Pos), s.Vec(v_HeroPos)); }
 void Done(const Boss& s) { SendDone(s.o); }
 i32 Draw100() { return AI_EvalFunc_MATHRandInt_C(0, 100); }
 // Starts walking: the walk action, a first turn, the walk direction along
 // the sight and the free directions due at once.
 void StartWalk(const Boss& s) {
-  s.Set(b_CanReact, 1);
-  s.Set(i_State, 32);
+  s.SetInt(b_CanReact, 1);
+  s.SetInt(i_State, 32);
   Play(s, 54);
 }
 
@@ -80,7 +80,7 @@ void Vizier_Boss_ChooseAttackAction(OBJ_tdst_GameObject* boss, i32* out) {
   if (!s) return;
   const i32 rating = s.Int(i_HeroActionRating);
   const float d2 = D2(s);
-  const float since = s.F(f_HeroAttackStart);
+  const float since = s.Float(f_HeroAttackStart);
   if (s.Int(i_AttackAction) == -10 || rating == 220 || rating == 230) {
     *out = 24;
   } else if (s.Int(b_HeroAttacking) && since != 0.0f && since + 5.0f <= Now() && Draw100() < 33) {
@@ -88,7 +88,7 @@ void Vizier_Boss_ChooseAttackAction(OBJ_tdst_GameObject* boss, i32* out) {
   } else if (d2 < 2.0f) {
     *out = 21;
   } else if (d2 < 4.0f) {
-    const Vec sight = s.V(v_Sight), d = Sub(s.V(v_Pos), s.V(v_HeroPos));
+    const Vec sight = s.Vec(v_Sight), d = Sub(s.Vec(v_Pos), s.Vec(v_HeroPos));
     *out = sight.x * d.y - sight.y * d.x > 0.0f ? 22 : 23;
   } else if (d2 < 6.0f) {
     *out = AI_EvalFunc_MATHRandInt_C(23, 26);
@@ -101,17 +101,17 @@ int Vizier_Boss_DoAttack() {
   return Routine([](const Boss& s) {
     switch (s.Int(i_Step)) {
       case 1:
-        s.Set(b_CanReact, 1);
+        s.SetInt(b_CanReact, 1);
         if (OBJ_tdst_GameObject* vizier = s.Obj(o_Vizier)) Vizier_OnBossAttack(vizier, s.o);
-        s.Set(i_State, 16);
+        s.SetInt(i_State, 16);
         Step(s, 2);
         break;
       case 2:
-        if (D2(s) > 14.0f && !IsZero(s.V(v_HeroMove))) Vizier_Boss_SendSelf(s.o, 10002, 100001);
+        if (D2(s) > 14.0f && !IsZero(s.Vec(v_HeroMove))) Vizier_Boss_SendSelf(s.o, 10002, 100001);
         if (Turn(s, 10.0f)) {
           i32 action = 21;
           Vizier_Boss_ChooseAttackAction(s.o, &action);
-          s.Set(i_AttackAction, action);
+          s.SetInt(i_AttackAction, action);
           Step(s, 3);
         }
         break;
@@ -127,15 +127,15 @@ int Vizier_Boss_DoAttack() {
           const i32 action = s.Int(i_AttackAction);
           if (hit && Draw100() < 50 && (action == 22 || action == 23)) {
             const i32 next = Draw100() < 40 ? 25 : 24;
-            s.Set(i_AttackAction, next);
+            s.SetInt(i_AttackAction, next);
             Play(s, next);
           }
         } else {
           Turn(s, 1.0f);
         }
         if (Finished(s)) {
-          s.SetF(f_BehaviourStart, Now());
-          s.SetF(f_TimeoutDelay, AI_EvalFunc_MATHRandFloat_C(0.0f, 2.0f));
+          s.SetFloat(f_BehaviourStart, Now());
+          s.SetFloat(f_TimeoutDelay, AI_EvalFunc_MATHRandFloat_C(0.0f, 2.0f));
           Step(s, 5);
         }
         break;
@@ -152,11 +152,11 @@ int Vizier_Boss_DoWatch() {
   return Routine([](const Boss& s) {
     switch (s.Int(i_Step)) {
       case 1:
-        s.Set(b_CanReact, 1);
+        s.SetInt(b_CanReact, 1);
         Play(s, 3);
-        s.Set(i_State, 0);
-        s.SetF(f_BehaviourStart, Now());
-        s.SetF(f_TimeoutDelay, AI_EvalFunc_MATHRandFloat_C(0.0f, 2.0f));
+        s.SetInt(i_State, 0);
+        s.SetFloat(f_BehaviourStart, Now());
+        s.SetFloat(f_TimeoutDelay, AI_EvalFunc_MATHRandFloat_C(0.0f, 2.0f));
         Step(s, 2);
         break;
       case 2: {
@@ -177,9 +177,9 @@ int Vizier_Boss_DoCounter() {
   return Routine([](const Boss& s) {
     switch (s.Int(i_Step)) {
       case 1:
-        s.Set(b_CanReact, 1);
+        s.SetInt(b_CanReact, 1);
         if (OBJ_tdst_GameObject* vizier = s.Obj(o_Vizier)) Vizier_OnBossCounter(vizier, s.o);
-        s.Set(i_State, 512);
+        s.SetInt(i_State, 512);
         Play(s, 30);
         Step(s, 2);
         break;
@@ -194,10 +194,10 @@ int Vizier_Boss_DoStrikeBack() {
   return Routine([](const Boss& s) {
     switch (s.Int(i_Step)) {
       case 1:
-        s.Set(b_CanReact, 1);
-        s.Set(i_State, 512);
+        s.SetInt(b_CanReact, 1);
+        s.SetInt(i_State, 512);
         Play(s, 29);
-        s.Set(i_AttackAction, 29);
+        s.SetInt(i_AttackAction, 29);
         Turn(s, 5.0f);
         Step(s, 2);
         break;
@@ -212,11 +212,11 @@ int Vizier_Boss_DoGuard() {
   return Routine([](const Boss& s) {
     switch (s.Int(i_Step)) {
       case 1:
-        s.Set(b_CanReact, 1);
+        s.SetInt(b_CanReact, 1);
         if (OBJ_tdst_GameObject* vizier = s.Obj(o_Vizier)) Vizier_OnBossCounter(vizier, s.o);
         Play(s, 35);
         Modifiers(s, 1);
-        s.Set(i_State, 512);
+        s.SetInt(i_State, 512);
         Turn(s, 2.0f);
         Step(s, 2);
         break;
@@ -238,9 +238,9 @@ int Vizier_Boss_DoBlockRecoil() {
   return Routine([](const Boss& s) {
     switch (s.Int(i_Step)) {
       case 1:
-        s.Set(b_CanReact, 0);
+        s.SetInt(b_CanReact, 0);
         Modifiers(s, 0);
-        s.Set(i_State, 512);
+        s.SetInt(i_State, 512);
         Step(s, 2);
         break;
       case 2: Step(s, 3); break;
@@ -261,9 +261,9 @@ int Vizier_Boss_DoFollowUp() {
   return Routine([](const Boss& s) {
     switch (s.Int(i_Step)) {
       case 1:
-        s.Set(b_CanReact, 1);
+        s.SetInt(b_CanReact, 1);
         if (OBJ_tdst_GameObject* vizier = s.Obj(o_Vizier)) Vizier_fn_FxHeroSpark(vizier);
-        s.Set(i_State, 512);
+        s.SetInt(i_State, 512);
         Play(s, s.Int(i_AttackAction) == 25 ? 33 : 32);
         Step(s, 2);
         break;
@@ -284,10 +284,10 @@ int Vizier_Boss_DoHurt() {
   return Routine([](const Boss& s) {
     switch (s.Int(i_Step)) {
       case 1:
-        s.Set(b_CanReact, 1);
-        s.Set(i_RefusedCount, 0);
+        s.SetInt(b_CanReact, 1);
+        s.SetInt(i_RefusedCount, 0);
         Modifiers(s, 0);
-        s.Set(i_State, 0);
+        s.SetInt(i_State, 0);
         if (OBJ_tdst_GameObject* vizier = s.Obj(o_Vizier)) Vizier_OnBossHurt(vizier, s.o);
         Play(s, s.Int(i_HurtAction));
         Step(s, 2);
@@ -308,22 +308,22 @@ int Vizier_Boss_DoExhausted() {
   return Routine([](const Boss& s) {
     switch (s.Int(i_Step)) {
       case 1:
-        s.Set(b_CanReact, 1);
+        s.SetInt(b_CanReact, 1);
         Modifiers(s, 0);
-        s.Set(i_State, 1);
+        s.SetInt(i_State, 1);
         Play(s, 88);
         Step(s, 2);
         break;
       case 2:
         if (Finished(s)) {
           Play(s, 43);
-          s.SetF(f_ExhaustStart, Now());
-          s.SetF(f_ExhaustDelay, 3.0f);
+          s.SetFloat(f_ExhaustStart, Now());
+          s.SetFloat(f_ExhaustDelay, 3.0f);
           Step(s, 3);
         }
         break;
       case 3:
-        if (Finished(s) && s.F(f_ExhaustStart) + s.F(f_ExhaustDelay) < Now()) {
+        if (Finished(s) && s.Float(f_ExhaustStart) + s.Float(f_ExhaustDelay) < Now()) {
           Step(s, 4);
           Done(s);
         }
@@ -337,8 +337,8 @@ int Vizier_Boss_DoExhausted() {
 int Vizier_Boss_DoWaitHero() {
   return Routine([](const Boss& s) {
     if (s.Int(i_Step) != 1) return;
-    s.Set(b_CanReact, 1);
-    s.Set(i_State, 0);
+    s.SetInt(b_CanReact, 1);
+    s.SetInt(i_State, 0);
     AI_EvalFunc_AITrackStop_C(3);
     Play(s, 2);
   });
@@ -350,8 +350,8 @@ int Vizier_Boss_DoApproach() {
       case 1:
         StartWalk(s);
         Turn(s, 1.0f);
-        s.SetV(v_MoveDir, s.V(v_Sight));
-        s.SetF(f_FreeDirTime, 0.0f);
+        s.SetVec(v_MoveDir, s.Vec(v_Sight));
+        s.SetFloat(f_FreeDirTime, 0.0f);
         Step(s, 2);
         break;
       case 2: {
@@ -384,17 +384,17 @@ int Vizier_Boss_DoCircle() {
       case 1:
         StartWalk(s);
         TurnSmooth(s);
-        s.SetV(v_MoveDir, s.V(v_Sight));
-        s.SetF(f_FreeDirTime, 0.0f);
-        s.SetF(f_BehaviourStart, Now());
-        s.SetF(f_TimeoutDelay, AI_EvalFunc_MATHRandFloat_C(0.0f, 2.0f));
+        s.SetVec(v_MoveDir, s.Vec(v_Sight));
+        s.SetFloat(f_FreeDirTime, 0.0f);
+        s.SetFloat(f_BehaviourStart, Now());
+        s.SetFloat(f_TimeoutDelay, AI_EvalFunc_MATHRandFloat_C(0.0f, 2.0f));
         Step(s, 2);
         break;
       case 2: {
         Turn(s, 5.0f);
         Vizier_Boss_PickMoveTarget(s.o, 4);
-        const Vec target = s.V(v_MoveTarget);
-        if (IsZero(target) || SqXY(target, s.V(v_Pos)) < 1.0f) Done(s);
+        const Vec target = s.Vec(v_MoveTarget);
+        if (IsZero(target) || SqXY(target, s.Vec(v_Pos)) < 1.0f) Done(s);
         Step(s, 3);
         break;
       }
@@ -415,17 +415,17 @@ int Vizier_Boss_DoReposition() {
       case 1:
         StartWalk(s);
         Turn(s, 1.0f);
-        s.SetV(v_MoveDir, s.V(v_Sight));
-        s.SetF(f_FreeDirTime, 0.0f);
-        s.SetF(f_BehaviourStart, Now());
-        s.SetF(f_TimeoutDelay, AI_EvalFunc_MATHRandFloat_C(2.0f, 3.0f));
+        s.SetVec(v_MoveDir, s.Vec(v_Sight));
+        s.SetFloat(f_FreeDirTime, 0.0f);
+        s.SetFloat(f_BehaviourStart, Now());
+        s.SetFloat(f_TimeoutDelay, AI_EvalFunc_MATHRandFloat_C(2.0f, 3.0f));
         Step(s, 2);
         break;
       case 2: {
         Turn(s, 1.0f);
         Vizier_Boss_PickMoveTarget(s.o, 2);
-        const Vec target = s.V(v_MoveTarget), pos = s.V(v_Pos);
-        if (IsZero(s.V(v_HeroMove))) Vizier_Boss_SendSelf(s.o, 10007, 100007);
+        const Vec target = s.Vec(v_MoveTarget), pos = s.Vec(v_Pos);
+        if (IsZero(s.Vec(v_HeroMove))) Vizier_Boss_SendSelf(s.o, 10007, 100007);
         else if (IsZero(target) || AIC_VectorsEqual(&target, &pos))
           Vizier_Boss_SendSelf(s.o, 10007, 100006);
         Step(s, 3);
@@ -446,31 +446,31 @@ int Vizier_Boss_DoNavToAttackClose() {
   return Routine([](const Boss& s) {
     switch (s.Int(i_Step)) {
       case 1:
-        s.Set(b_CanReact, 1);
-        s.Set(i_State, 32);
+        s.SetInt(b_CanReact, 1);
+        s.SetInt(i_State, 32);
         Step(s, 2);
         break;
       case 2: {
         Vec goal;
         Vizier_Boss_GetNavGoal(s.o, &goal);
-        s.SetV(v_PathGoal, goal);
+        s.SetVec(v_PathGoal, goal);
         Step(s, 3);
         break;
       }
       case 3: {
-        const Vec goal = s.V(v_PathGoal);
+        const Vec goal = s.Vec(v_PathGoal);
         i32 result = -100;
         Vizier_Boss_FindPath(s.o, &result, &goal);
-        s.Set(i_PathResult, result);
+        s.SetInt(i_PathResult, result);
         if (result == -100) {
-          const Vec hero = s.V(v_HeroPos);
-          s.SetV(v_PathGoal, Add(hero, Scaled(Sub(s.V(v_Pos), hero), 1.5f)));
+          const Vec hero = s.Vec(v_HeroPos);
+          s.SetVec(v_PathGoal, Add(hero, Scaled(Sub(s.Vec(v_Pos), hero), 1.5f)));
         } else if (result < 1) {
           // -1, or a search error that names no point: nothing to walk.
           Step(s, 5);
         } else {
-          s.Set(i_PathPoint, std::min(result, kPathCapacity) - 1);
-          s.Set(b_PathStarted, 1);
+          s.SetInt(i_PathPoint, std::min(result, kPathCapacity) - 1);
+          s.SetInt(b_PathStarted, 1);
           Vizier_Boss_StartPathWalk(s.o);
           Step(s, 4);
         }
@@ -483,10 +483,10 @@ int Vizier_Boss_DoNavToAttackClose() {
           const i32 point = s.Int(i_PathPoint);
           i32 facing = 1;
           if (point >= 0 && point < kPathCapacity) {
-            const Vec at = s.V(s.PathAt(point));
+            const Vec at = s.Vec(s.PathAt(point));
             Vizier_Boss_TurnToPointSmooth(s.o, &at, &facing);
           }
-          if (facing) s.Set(i_PathFlags, 0);
+          if (facing) s.SetInt(i_PathFlags, 0);
         } else if (flags & 2) {
           Vizier_Boss_FollowPath(s.o, &arrived);
         } else if ((flags & 1) || (s.Int(b_PathStarted) && s.Int(i_PathPoint) == 0)) {
@@ -495,13 +495,13 @@ int Vizier_Boss_DoNavToAttackClose() {
           Vizier_Boss_FollowPath(s.o, &arrived);
         }
         if (arrived) {
-          s.Set(b_PathStarted, 0);
+          s.SetInt(b_PathStarted, 0);
           Step(s, 5);
         }
         break;
       }
       case 5: {
-        const Vec hero = s.V(v_HeroPos), pos = s.V(v_Pos);
+        const Vec hero = s.Vec(v_HeroPos), pos = s.Vec(v_Pos);
         Vizier_fn_FacePoint(s.o, &hero, &pos);
         Step(s, 6);
         break;
@@ -517,8 +517,8 @@ int Vizier_Boss_DoActionChain() {
     const i32 step = s.Int(i_Step);
     switch (step) {
       case 1:
-        s.Set(b_CanReact, 1);
-        s.Set(i_State, 512);
+        s.SetInt(b_CanReact, 1);
+        s.SetInt(i_State, 512);
         Play(s, 27);
         Step(s, 2);
         break;
@@ -542,8 +542,8 @@ int Vizier_Boss_DoActionChain() {
 int Vizier_Boss_DoRest() {
   return Routine([](const Boss& s) {
     if (s.Int(i_Step) != 1) return;
-    s.Set(b_CanReact, 1);
-    s.Set(i_State, 0);
+    s.SetInt(b_CanReact, 1);
+    s.SetInt(i_State, 0);
     Step(s, 2);
   });
 }
@@ -551,8 +551,8 @@ int Vizier_Boss_DoRest() {
 int Vizier_Boss_DoHold() {
   return Routine([](const Boss& s) {
     if (s.Int(i_Step) != 1) return;
-    s.Set(b_CanReact, 1);
-    s.Set(i_State, 32);
+    s.SetInt(b_CanReact, 1);
+    s.SetInt(i_State, 32);
     Step(s, 2);
   });
 }

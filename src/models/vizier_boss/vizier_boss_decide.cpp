@@ -29,10 +29,10 @@ struct Read {
 Read Take(const Boss& s) {
   Read r;
   if (s.Int(b_OrderReceived)) {
-    s.Set(b_OrderReceived, 0);
+    s.SetInt(b_OrderReceived, 0);
     r.timeout = s.Int(msg_OrderId) == kTimeout && s.Int(msg_OrderType) == kTimeout;
   } else if (s.Int(b_MsgReceived)) {
-    s.Set(b_MsgReceived, 0);
+    s.SetInt(b_MsgReceived, 0);
     r.message = true;
     r.id = s.Int(msg_SelfId);
     r.type = s.Int(msg_SelfType);
@@ -40,7 +40,7 @@ Read Take(const Boss& s) {
   return r;
 }
 bool Is(const Read& r, i32 id, i32 type) { return r.message && r.id == id && r.type == type; }
-float D2(const Boss& s) { return SqXY(s.V(v_Pos), s.V(v_HeroPos)); }
+float D2(const Boss& s) { return SqXY(s.Vec(v_Pos), s.Vec(v_HeroPos)); }
 bool RatingHigh(const Boss& s) {
   const i32 r = s.Int(i_HeroActionRating);
   return r == 220 || r == 230;
@@ -69,8 +69,8 @@ void Vizier_Boss_ChooseReaction(OBJ_tdst_GameObject* boss, i32* out) {
   *out = 0;
   if (!s) return;
   if (static_cast<float>(s.Int(i_ReactionTime)) + 2.0f < Now()) {
-    s.Set(i_RefusedCount, 0);
-    s.Set(b_CanReact, 1);
+    s.SetInt(i_RefusedCount, 0);
+    s.SetInt(b_CanReact, 1);
   }
   if (s.Int(i_RefusedCount) != 0 || s.Int(b_HurtThisFrame) || !s.Int(b_CanReact) || !s.Int(b_HeroEngaging) ||
       !(D2(s) < 9.0f))
@@ -84,66 +84,66 @@ void Vizier_Boss_ChooseReaction(OBJ_tdst_GameObject* boss, i32* out) {
     }
     if (Vizier_Boss_ChanceTest(s.Int(i_CounterCount), s.Int(i_CounterChance))) {
       Enter(s, 5);
-      s.Set(b_InteractionUsed, 1);
-      s.Set(i_CounterCount, s.Int(i_CounterCount) + 1);
-      s.Set(i_CounterChance, std::max(0, s.Int(i_CounterChance) - s.Int(i_CounterChanceDrop)));
+      s.SetInt(b_InteractionUsed, 1);
+      s.SetInt(i_CounterCount, s.Int(i_CounterCount) + 1);
+      s.SetInt(i_CounterChance, std::max(0, s.Int(i_CounterChance) - s.Int(i_CounterChanceDrop)));
       *out = 1;
     } else if (behaviour != 11) {
       Enter(s, 11);
-      s.Set(i_RefusedCount, s.Int(i_RefusedCount) + 1);
-      s.Set(i_ReactionTime, StampNow());
-      s.Set(i_CounterChance, std::max(0, s.Int(i_CounterChance) - s.Int(i_WallChanceDrop)));
-      s.Set(i_CounterCount, 0);
+      s.SetInt(i_RefusedCount, s.Int(i_RefusedCount) + 1);
+      s.SetInt(i_ReactionTime, StampNow());
+      s.SetInt(i_CounterChance, std::max(0, s.Int(i_CounterChance) - s.Int(i_WallChanceDrop)));
+      s.SetInt(i_CounterCount, 0);
     }
     return;
   }
   if (kind == 4) {
     if (behaviour != 6) {
       Enter(s, 6);
-      s.Set(b_InteractionUsed, 1);
+      s.SetInt(b_InteractionUsed, 1);
     }
     return;
   }
   if (behaviour == 6) {
     if (Vizier_Boss_ChanceTest(s.Int(i_FreezeCountStrike), s.Int(i_FreezeChanceStrike))) {
-      s.Set(b_FreezeNext, 1);
-      s.Set(b_CanReact, 0);
-      s.Set(i_FreezeCountStrike, s.Int(i_FreezeCountStrike) + 1);
+      s.SetInt(b_FreezeNext, 1);
+      s.SetInt(b_CanReact, 0);
+      s.SetInt(i_FreezeCountStrike, s.Int(i_FreezeCountStrike) + 1);
       *out = 1;
     } else if (Vizier_Boss_ChanceTest(s.Int(i_GuardCount), s.Int(i_GuardChanceStrike))) {
       Enter(s, 8);
-      s.Set(i_GuardCount, s.Int(i_GuardCount) + 1);
-      s.Set(b_InteractionUsed, 1);
+      s.SetInt(i_GuardCount, s.Int(i_GuardCount) + 1);
+      s.SetInt(b_InteractionUsed, 1);
       *out = 1;
     } else {
       const i32 drop = s.Int(i_StrikeChanceDrop);
-      s.Set(i_RefusedCount, s.Int(i_RefusedCount) + 1);
-      s.Set(i_ReactionTime, StampNow());
-      s.Set(i_FreezeChanceStrike, std::max(0, s.Int(i_FreezeChanceStrike) - drop));
-      s.Set(i_GuardChanceStrike, std::max(0, s.Int(i_GuardChanceStrike) - drop));
-      s.Set(i_FreezeCountStrike, 0);
-      s.Set(i_GuardCount, 0);
+      s.SetInt(i_RefusedCount, s.Int(i_RefusedCount) + 1);
+      s.SetInt(i_ReactionTime, StampNow());
+      s.SetInt(i_FreezeChanceStrike, std::max(0, s.Int(i_FreezeChanceStrike) - drop));
+      s.SetInt(i_GuardChanceStrike, std::max(0, s.Int(i_GuardChanceStrike) - drop));
+      s.SetInt(i_FreezeCountStrike, 0);
+      s.SetInt(i_GuardCount, 0);
     }
     return;
   }
   if (behaviour == 8 || s.Int(b_FreezeNext)) return;
   if (Vizier_Boss_ChanceTest(s.Int(i_FreezeCount), s.Int(i_FreezeChance))) {
-    s.Set(b_FreezeNext, 1);
-    s.Set(b_CanReact, 0);
-    s.Set(i_FreezeCount, s.Int(i_FreezeCount) + 1);
+    s.SetInt(b_FreezeNext, 1);
+    s.SetInt(b_CanReact, 0);
+    s.SetInt(i_FreezeCount, s.Int(i_FreezeCount) + 1);
     *out = 1;
   } else if (Vizier_Boss_ChanceTest(s.Int(i_DodgeCount), s.Int(i_DodgeChance))) {
     Enter(s, 8);
-    s.Set(i_DodgeCount, s.Int(i_DodgeCount) + 1);
+    s.SetInt(i_DodgeCount, s.Int(i_DodgeCount) + 1);
     *out = 1;
   } else {
     const i32 drop = s.Int(i_DodgeChanceDrop);
-    s.Set(i_RefusedCount, s.Int(i_RefusedCount) + 1);
-    s.Set(i_ReactionTime, StampNow());
-    s.Set(i_DodgeChance, std::max(0, s.Int(i_DodgeChance) - drop));
-    s.Set(i_FreezeChance, std::max(0, s.Int(i_FreezeChance) - drop));
-    s.Set(i_DodgeCount, 0);
-    s.Set(i_FreezeCount, 0);
+    s.SetInt(i_RefusedCount, s.Int(i_RefusedCount) + 1);
+    s.SetInt(i_ReactionTime, StampNow());
+    s.SetInt(i_DodgeChance, std::max(0, s.Int(i_DodgeChance) - drop));
+    s.SetInt(i_FreezeChance, std::max(0, s.Int(i_FreezeChance) - drop));
+    s.SetInt(i_DodgeCount, 0);
+    s.SetInt(i_FreezeCount, 0);
   }
 }
 
@@ -202,7 +202,7 @@ void Vizier_Boss_bhv_FollowUp(OBJ_tdst_GameObject* boss) {
 void Vizier_Boss_bhv_Counter(OBJ_tdst_GameObject* boss) {
   Decision(boss, [](const Boss& s, const Read& r) {
     if (!Is(r, 10002, 100003)) return;
-    s.Set(b_InteractionUsed, 0);
+    s.SetInt(b_InteractionUsed, 0);
     Enter(s, RatingHigh(s) ? 12 : 13);
   });
 }

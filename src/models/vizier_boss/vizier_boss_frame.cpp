@@ -139,7 +139,7 @@ void SwitchWeapon(const Boss& s, bool on) {
   OBJ_tdst_GameObject* weapon = s.Obj(o_Weapon);
   if (weapon) AI_EvalFunc_COLSetZDEActivation_C(weapon, on ? -1 : 0, on ? 0 : -1);
   WeaponModifiers(weapon, on ? 1 : 0);
-  s.Set(b_WeaponActive, on ? 1 : 0);
+  s.SetInt(b_WeaponActive, on ? 1 : 0);
 }
 
 i32 HeroInt(u32 hero, u32 at, i32 fallback) {
@@ -197,7 +197,7 @@ AI_tdst_Function* BehaviourFunction(i32 behaviour) {
   }
 }
 
-Boss Of(const MOD_ProcFrame& frame) { return Boss{frame.Object(), Vizier_Boss_Vars(frame.Instance())}; }
+Boss Of(const MOD_ProcFrame& frame) { return Boss{{frame.Object(), Vizier_Boss_Vars(frame.Instance())}}; }
 
 Vec PositionOf(OBJ_tdst_GameObject* o) {
   Vec v{0.0f, 0.0f, 0.0f};
@@ -221,12 +221,12 @@ using namespace vizierboss;
 
 void Vizier_Boss_ResetStep(OBJ_tdst_GameObject* boss) {
   MOD_ProcFrame frame(boss);
-  if (const Boss s = Of(frame)) s.Set(i_Step, 1);
+  if (const Boss s = Of(frame)) s.SetInt(i_Step, 1);
 }
 
 void Vizier_Boss_AllowReactions(OBJ_tdst_GameObject* boss) {
   MOD_ProcFrame frame(boss);
-  if (const Boss s = Of(frame)) s.Set(b_CanReact, 1);
+  if (const Boss s = Of(frame)) s.SetInt(b_CanReact, 1);
 }
 
 void Vizier_Boss_EnterBehaviour(OBJ_tdst_GameObject* boss, i32 behaviour) {
@@ -237,7 +237,7 @@ void Vizier_Boss_EnterBehaviour(OBJ_tdst_GameObject* boss, i32 behaviour) {
   if (!s || !f) return;
   Vizier_Boss_ResetStep(boss);
   AI_EvalFunc_AITrackChange_C(3, f);
-  s.Set(i_Behaviour, behaviour);
+  s.SetInt(i_Behaviour, behaviour);
 }
 
 void Vizier_Boss_SendSelf(OBJ_tdst_GameObject* boss, i32 id, i32 type) {
@@ -305,15 +305,15 @@ int Vizier_Boss_InitBody() {
   MOD_ProcFrame frame(AI_gpst_CurrentGameObject);
   const Boss s = Of(frame);
   if (!s) return MOD_C_Done;
-  s.Set(i_Life, s.Int(i_MaxLife));
+  s.SetInt(i_Life, s.Int(i_MaxLife));
   ClearMessage(s, msg_Order);
   ClearMessage(s, msg_Self);
-  s.Set(i_PathPoint, -1);
-  s.Set(i_PathResult, 0);
-  s.SetF(f_PathPointDist, kFar);
-  s.Set(b_OrderReceived, 0);
-  s.Set(b_MsgReceived, 0);
-  s.Set(b_HeroEngaging, 0);
+  s.SetInt(i_PathPoint, -1);
+  s.SetInt(i_PathResult, 0);
+  s.SetFloat(f_PathPointDist, kFar);
+  s.SetInt(b_OrderReceived, 0);
+  s.SetInt(b_MsgReceived, 0);
+  s.SetInt(b_HeroEngaging, 0);
   AI_EvalFunc_DYNActivate_C(s.o);
   AI_EvalFunc_DYNSetFlags_C(s.o, 0x40021004, 0);
   const Vec gravity{0.0f, 0.0f, -25.0f}, zero{0.0f, 0.0f, 0.0f}, down{0.0f, 0.0f, -1.0f};
@@ -337,13 +337,13 @@ void Vizier_Boss_StartFight(OBJ_tdst_GameObject* boss) {
   const Refs& r = Resolved();
   OBJ_tdst_GameObject* target = AI_EvalFunc_AIGetActorSlot_C(0);
   s.SetObj(o_Target, target);
-  s.Set(i_Behaviour, 0);
+  s.SetInt(i_Behaviour, 0);
   AI_EvalFunc_AITrackChange_C(0, r.perceive);
   AI_EvalFunc_AITrackChange_C(2, r.decide);
-  s.SetV(v_HeroPrevPos, PositionOf(target));
-  s.SetV(v_HeroPrevSight, SightOf(target));
-  s.SetV(v_Sight, SightOf(s.o));
-  s.SetV(v_Pos, PositionOf(s.o));
+  s.SetVec(v_HeroPrevPos, PositionOf(target));
+  s.SetVec(v_HeroPrevSight, SightOf(target));
+  s.SetVec(v_Sight, SightOf(s.o));
+  s.SetVec(v_Pos, PositionOf(s.o));
 }
 
 // ---------------------------------------------------------------------------
@@ -355,81 +355,81 @@ int Vizier_Boss_Perceive() {
   if (!s) return MOD_C_Done;
   const Refs& r = Resolved();
   OBJ_tdst_GameObject* target = s.Obj(o_Target);
-  s.SetV(v_Pos, PositionOf(s.o));
-  s.SetV(v_HeroPos, PositionOf(target));
-  s.SetV(v_Sight, SightOf(s.o));
-  s.SetV(v_HeroSight, SightOf(target));
+  s.SetVec(v_Pos, PositionOf(s.o));
+  s.SetVec(v_HeroPos, PositionOf(target));
+  s.SetVec(v_Sight, SightOf(s.o));
+  s.SetVec(v_HeroSight, SightOf(target));
   ActorList_CountAttack(MOD_Object(r.list), target);
 
   // The hero's readiness, rating and target.
-  s.Set(b_HeroNotReady, HeroInt(r.hero, 412, 0) < 1 ? 1 : 0);
+  s.SetInt(b_HeroNotReady, HeroInt(r.hero, 412, 0) < 1 ? 1 : 0);
   i32 rating = 0;
   Tarvek_GetThreatRating(MOD_Object(r.hero), &rating);
-  s.Set(i_HeroActionRating, rating);
+  s.SetInt(i_HeroActionRating, rating);
   const u32 heroTarget = static_cast<u32>(HeroInt(r.hero, 860, 0));
   if (heroTarget != 0 && MOD_Object(heroTarget) == s.o) {
-    s.Set(b_IsHeroTarget, 1);
+    s.SetInt(b_IsHeroTarget, 1);
     const i32 kind = s.Int(i_HeroInteraction);
     if (rating == 50 || rating == 131) {
-      s.Set(i_HeroInteraction, 1);
-      s.Set(b_HeroEngaging, 1);
+      s.SetInt(i_HeroInteraction, 1);
+      s.SetInt(b_HeroEngaging, 1);
     } else if (s.Int(b_InteractionUsed)) {
-      s.Set(b_HeroEngaging, 0);
-      s.Set(i_HeroInteraction, 0);
+      s.SetInt(b_HeroEngaging, 0);
+      s.SetInt(i_HeroInteraction, 0);
     } else if (kind >= 2 && kind <= 5) {
-      s.Set(b_HeroEngaging, 1);
+      s.SetInt(b_HeroEngaging, 1);
     } else {
-      s.Set(b_HeroEngaging, 0);
-      s.Set(i_HeroInteraction, 0);
-      s.Set(b_InteractionUsed, 1);
+      s.SetInt(b_HeroEngaging, 0);
+      s.SetInt(i_HeroInteraction, 0);
+      s.SetInt(b_InteractionUsed, 1);
     }
   } else {
-    s.Set(b_IsHeroTarget, 0);
-    s.Set(b_HeroEngaging, 0);
-    s.Set(i_HeroInteraction, 0);
+    s.SetInt(b_IsHeroTarget, 0);
+    s.SetInt(b_HeroEngaging, 0);
+    s.SetInt(i_HeroInteraction, 0);
   }
   if (rating == 70 || rating == 190 || rating == 230) {
-    s.Set(b_HeroAttacking, 1);
-    if (rating != 190) s.Set(b_HeroEngaging, 0);
-    if (s.F(f_HeroAttackStart) == 0.0f) s.SetF(f_HeroAttackStart, Now());
+    s.SetInt(b_HeroAttacking, 1);
+    if (rating != 190) s.SetInt(b_HeroEngaging, 0);
+    if (s.Float(f_HeroAttackStart) == 0.0f) s.SetFloat(f_HeroAttackStart, Now());
   } else {
-    s.Set(b_HeroAttacking, 0);
-    s.SetF(f_HeroAttackStart, 0.0f);
+    s.SetInt(b_HeroAttacking, 0);
+    s.SetFloat(f_HeroAttackStart, 0.0f);
   }
 
   // The hero's movement, sampled every fifth frame.
   if (AI_EvalFunc_AIEvery5Frames_C(s.o)) {
-    const Vec pos = s.V(v_Pos), prev = s.V(v_HeroPrevPos), hero = s.V(v_HeroPos);
+    const Vec pos = s.Vec(v_Pos), prev = s.Vec(v_HeroPrevPos), hero = s.Vec(v_HeroPos);
     Vec move = Sub(hero, prev);
     move.z = 0.0f;
-    s.SetV(v_HeroMove, move);
+    s.SetVec(v_HeroMove, move);
     const float d0 = SqXY(pos, prev), d1 = SqXY(pos, hero);
     if (d0 > d1) {
-      s.Set(b_HeroApproaching, 1);
-      s.Set(b_HeroRetreating, 0);
+      s.SetInt(b_HeroApproaching, 1);
+      s.SetInt(b_HeroRetreating, 0);
     } else {
-      s.Set(b_HeroRetreating, d0 < d1 ? 1 : 0);
-      s.Set(b_HeroApproaching, 0);
+      s.SetInt(b_HeroRetreating, d0 < d1 ? 1 : 0);
+      s.SetInt(b_HeroApproaching, 0);
     }
     const Vec a = Sub(prev, pos), b = Sub(hero, pos);
     const float z = a.x * b.y - a.y * b.x;
-    s.Set(b_HeroCirclingRight, z > 0.0f ? 1 : 0);
-    s.Set(b_HeroCirclingLeft, z < 0.0f ? 1 : 0);
-    s.SetV(v_HeroPrevPos, hero);
-    s.SetV(v_HeroPrevSight, s.V(v_HeroSight));
+    s.SetInt(b_HeroCirclingRight, z > 0.0f ? 1 : 0);
+    s.SetInt(b_HeroCirclingLeft, z < 0.0f ? 1 : 0);
+    s.SetVec(v_HeroPrevPos, hero);
+    s.SetVec(v_HeroPrevSight, s.Vec(v_HeroSight));
   }
 
   // The timeout of the waiting behaviours.
   const i32 behaviour = s.Int(i_Behaviour);
   if ((behaviour == 11 || behaviour == 12 || behaviour == 16) &&
-      s.F(f_BehaviourStart) + s.F(f_TimeoutDelay) < Now()) {
+      s.Float(f_BehaviourStart) + s.Float(f_TimeoutDelay) < Now()) {
     ClearMessage(s, msg_Order);
     MOD_SetObjectWord(s.v, msg_Order, plat::PtrToWord(s.o));
-    s.Set(msg_OrderId, kOrderTimeout);
-    s.Set(msg_OrderType, kOrderTimeout);
-    s.Set(b_OrderReceived, 1);
+    s.SetInt(msg_OrderId, kOrderTimeout);
+    s.SetInt(msg_OrderType, kOrderTimeout);
+    s.SetInt(b_OrderReceived, 1);
   }
-  s.Set(b_HurtThisFrame, 0);
+  s.SetInt(b_HurtThisFrame, 0);
   return MOD_C_Done;
 }
 
@@ -446,19 +446,19 @@ int Vizier_Boss_ReadMessages() {
     OBJ_tdst_GameObject* manager = s.Obj(o_CombatManager);
     if (manager && sender == manager) {
       std::memcpy(s.v + msg_Order, &m, sizeof m);
-      s.Set(b_OrderReceived, 1);
+      s.SetInt(b_OrderReceived, 1);
     } else if (sender != s.o || m.i_Id == 2) {
       if (m.i_Id == 110) {
         Vizier_Boss_StartFight(s.o);
       } else if (m.i_Id == 2) {
         if (m.i_Type == 213) SwitchWeapon(s, true);
         else if (m.i_Type == 214) SwitchWeapon(s, false);
-        else if (m.i_Type == 200) s.Set(b_CanReact, 0);
-        else if (m.i_Type == 201) s.Set(b_CanReact, 1);
+        else if (m.i_Type == 200) s.SetInt(b_CanReact, 0);
+        else if (m.i_Type == 201) s.SetInt(b_CanReact, 1);
       }
     } else {
       std::memcpy(s.v + msg_Self, &m, sizeof m);
-      s.Set(b_MsgReceived, 1);
+      s.SetInt(b_MsgReceived, 1);
     }
   }
   return MOD_C_Done;
@@ -475,24 +475,24 @@ void Vizier_Boss_OnHurt(OBJ_tdst_GameObject* boss, i32* out, const AI_tdst_Messa
   if (!s || s.Int(i_State) == kDying || !s.Obj(o_Target)) return;
   const i32 kind = message->i_Type & 0xF;
   const i32 side = (message->i_Type >> 12) & 7;
-  const Vec offset = Sub(PositionOf(message->pst_Sender.get()), s.V(v_Pos));
+  const Vec offset = Sub(PositionOf(message->pst_Sender.get()), s.Vec(v_Pos));
   if (kind != 4) {
     Vizier_Boss_EnterBehaviour(s.o, 6);
     *out = 2;
     return;
   }
-  const Vec sight = s.V(v_Sight), up{0.0f, 0.0f, 1.0f};
+  const Vec sight = s.Vec(v_Sight), up{0.0f, 0.0f, 1.0f};
   const float a = AI_EvalFunc_MATHVecAngleSigned_C(&sight, &offset, &up);
   i32 action = 40;
   if (std::fabs(a) < 0.610865f) action = side == 1 ? 42 : side == 2 ? 41 : 39;
   else if (a > 0.610865f && a < 2.356194f) action = 41;
   else if (a > -2.356194f && a < -0.610865f) action = 42;
-  s.Set(i_HurtAction, action);
-  if (message->i_Value == 64) s.Set(b_FreezeNext, 1);
+  s.SetInt(i_HurtAction, action);
+  if (message->i_Value == 64) s.SetInt(b_FreezeNext, 1);
 
   if (s.Int(b_FreezeNext)) {
     Vizier_Boss_EnterBehaviour(s.o, 6);
-    s.Set(b_FreezeNext, 0);
+    s.SetInt(b_FreezeNext, 0);
     *out = 4;
     return;
   }
@@ -509,21 +509,21 @@ void Vizier_Boss_OnHurt(OBJ_tdst_GameObject* boss, i32* out, const AI_tdst_Messa
         ActorList_fn_GetFastForward(MOD_Object(Resolved().list), &fast);
         if (fast == 0) VCR_Control_RaiseAvailableTime(MOD_Object(Resolved().rewind), 2.0f);
       } else {
-        s.Set(i_Life, 1);
+        s.SetInt(i_Life, 1);
         Vizier_Boss_EnterBehaviour(s.o, 10);
       }
     } else {
-      s.Set(i_Life, s.Int(i_Life) - MOD_FloatToInt(d));
+      s.SetInt(i_Life, s.Int(i_Life) - MOD_FloatToInt(d));
       Vizier_Boss_EnterBehaviour(s.o, 9);
-      s.Set(b_HurtThisFrame, 1);
-      s.SetF(f_HurtTime, Now());
-      s.SetF(f_HurtAccum, std::fmin(2.0f, s.F(f_HurtAccum) + s.F(f_HurtAdd)));
-      s.SetF(f_HurtWeight, s.F(f_HurtAccum));
+      s.SetInt(b_HurtThisFrame, 1);
+      s.SetFloat(f_HurtTime, Now());
+      s.SetFloat(f_HurtAccum, std::fmin(2.0f, s.Float(f_HurtAccum) + s.Float(f_HurtAdd)));
+      s.SetFloat(f_HurtWeight, s.Float(f_HurtAccum));
     }
     *out = 1;
     return;
   }
-  s.SetF(f_HurtAccum, std::fmin(2.0f, s.F(f_HurtAccum) + s.F(f_GuardHurtAdd)));
+  s.SetFloat(f_HurtAccum, std::fmin(2.0f, s.Float(f_HurtAccum) + s.Float(f_GuardHurtAdd)));
   Vizier_Boss_SendSelf(s.o, 10005, 100005);
   *out = 2;
 }
@@ -543,15 +543,15 @@ void Vizier_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject* boss, i32* o
     case 1:
     case 2:
     case 9:
-      s.Set(i_HeroInteraction, kind == 1 ? 5 : kind == 2 ? 2 : 3);
-      s.Set(b_InteractionUsed, 0);
+      s.SetInt(i_HeroInteraction, kind == 1 ? 5 : kind == 2 ? 2 : 3);
+      s.SetInt(b_InteractionUsed, 0);
       *out = 1;
       return;
     case 7:
-      s.Set(i_HeroInteraction, 4);
-      s.Set(b_FreezeNext, 1);
-      s.Set(b_CanReact, 0);
-      s.Set(b_InteractionUsed, 0);
+      s.SetInt(i_HeroInteraction, 4);
+      s.SetInt(b_FreezeNext, 1);
+      s.SetInt(b_CanReact, 0);
+      s.SetInt(b_InteractionUsed, 0);
       return;
     case 6:
       return;
@@ -585,7 +585,7 @@ void Vizier_Boss_fn_SetOwner(OBJ_tdst_GameObject* boss, OBJ_tdst_GameObject* viz
 
 void Vizier_Boss_fn_SetSpawnIndex(OBJ_tdst_GameObject* boss, i32 index) {
   MOD_ProcFrame frame(boss);
-  if (const Boss s = Of(frame)) s.Set(i_SpawnIndex, index);
+  if (const Boss s = Of(frame)) s.SetInt(i_SpawnIndex, index);
 }
 
 void Vizier_Boss_fn_GetProp(OBJ_tdst_GameObject* boss, OBJ_tdst_GameObject** out) {
@@ -603,20 +603,20 @@ int Vizier_Boss_DoDie() {
   if (!s) return MOD_C_Done;
   switch (s.Int(i_Step)) {
     case 1:
-      s.Set(b_CanReact, 1);
+      s.SetInt(b_CanReact, 1);
       AI_EvalFunc_COLSetCobFlags_C(s.o, 0, -1);
       AI_EvalFunc_COLSetZDEActivation_C(s.o, 0, -1);
       if (OBJ_tdst_GameObject* vizier = s.Obj(o_Vizier)) Vizier_OnBossRemoved(vizier, s.o);
       WeaponModifiers(s.Obj(o_Weapon), 0);
-      s.Set(i_State, kDying);
-      s.Set(i_Step, 2);
+      s.SetInt(i_State, kDying);
+      s.SetInt(i_Step, 2);
       break;
     case 2: {
-      const Vec hero = s.V(v_HeroPos), pos = s.V(v_Pos);
+      const Vec hero = s.Vec(v_HeroPos), pos = s.Vec(v_Pos);
       Vizier_fn_FacePoint(s.o, &hero, &pos);
       const i32 kind = s.Int(i_HeroInteraction);
       AI_EvalFunc_ACTSetAction_C(s.o, kind == 2 || kind == 3 ? 45 : 51);
-      s.Set(i_Step, 3);
+      s.SetInt(i_Step, 3);
       break;
     }
     case 3:
@@ -625,12 +625,12 @@ int Vizier_Boss_DoDie() {
         AI_EvalFunc_AITrackStop_C(2);
         AI_EvalFunc_AITrackStop_C(4);
         AI_EvalFunc_ACTSetAction_C(s.o, 52);
-        s.SetF(f_BehaviourStart, Now());
-        s.Set(i_Step, 4);
+        s.SetFloat(f_BehaviourStart, Now());
+        s.SetInt(i_Step, 4);
       }
       break;
     case 4:
-      if (s.F(f_BehaviourStart) + 5.0f <= Now()) {
+      if (s.Float(f_BehaviourStart) + 5.0f <= Now()) {
         AI_EvalFunc_AITrackStop_C(3);
         AI_EvalFunc_AITrackStop_C(1);
         const u32 result = AI_EvalFunc_OBJDestroy_C(s.o);

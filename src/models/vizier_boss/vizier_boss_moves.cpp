@@ -59,8 +59,8 @@ i32 KeepMarked(const Boss& s, i32 n) {
   i32 m = 0;
   for (i32 i = 0; i < n; ++i) {
     if (!s.Int(s.KeepAt(i))) continue;
-    s.Set(s.KeepAt(i), 0);
-    if (m != i) s.SetV(s.PathAt(m), s.V(s.PathAt(i)));
+    s.SetInt(s.KeepAt(i), 0);
+    if (m != i) s.SetVec(s.PathAt(m), s.Vec(s.PathAt(i)));
     ++m;
   }
   return m;
@@ -72,7 +72,7 @@ i32 Bisect(OBJ_tdst_GameObject* boss, const Boss& s, i32 lo, i32 hi, i32 best, i
            OBJ_tdst_GameObject* ignored, i32 depth) {
   const i32 mid = (lo + hi) / 2;
   if (mid == anchor || mid >= hi || depth > kPathCapacity) return best;
-  if (Corridor(boss, s.V(s.PathAt(anchor)), s.V(s.PathAt(mid)), ignored))
+  if (Corridor(boss, s.Vec(s.PathAt(anchor)), s.Vec(s.PathAt(mid)), ignored))
     return hi - mid > 0 ? Bisect(boss, s, mid + 1, hi, mid, anchor, ignored, depth + 1) : mid;
   if (mid == anchor + 1) return mid;
   return mid - lo > 0 ? Bisect(boss, s, lo, mid, best, anchor, ignored, depth + 1) : best;
@@ -121,13 +121,13 @@ void Vizier_Boss_TurnToPoint(OBJ_tdst_GameObject* boss, const MATH_tdst_Vector* 
   const Boss s = Of(frame);
   *facing = 0;
   if (!s) return;
-  const Vec pos = s.V(v_Pos);
+  const Vec pos = s.Vec(v_Pos);
   const Vec w = Normalised(Vec{point->x - pos.x, point->y - pos.y, 0.0f});
   if (IsZero(w) || !Finite(w)) {
     *facing = 1;
     return;
   }
-  const Vec c = Normalised(s.V(v_Sight));
+  const Vec c = Normalised(s.Vec(v_Sight));
   const float t = std::min(1.0f, AI_EvalFunc_TIMEGetDt_C() * kTurnRate * speed);
   Vec n;
   AI_EvalFunc_MATHVecSlerp_C(&c, &w, t, &n);
@@ -146,14 +146,14 @@ void Vizier_Boss_TurnToPointSmooth(OBJ_tdst_GameObject* boss, const MATH_tdst_Ve
   const Boss s = Of(frame);
   *facing = 0;
   if (!s) return;
-  const Vec pos = s.V(v_Pos);
+  const Vec pos = s.Vec(v_Pos);
   const Vec w{point->x - pos.x, point->y - pos.y, 0.0f};
   if (IsZero(w) || !Finite(w)) {
     *facing = 1;
     return;
   }
   const float h = std::sqrt(w.x * w.x + w.y * w.y);
-  const Vec c = Scaled(s.V(v_Sight), std::max(h, 2.0f) / 2.0f);
+  const Vec c = Scaled(s.Vec(v_Sight), std::max(h, 2.0f) / 2.0f);
   const float t = std::min(1.0f, AI_EvalFunc_TIMEGetDt_C() * kTurnRate);
   Vec n;
   AI_EvalFunc_MATHVecSlerp_C(&c, &w, t, &n);
@@ -170,14 +170,14 @@ void Vizier_Boss_WalkBlend(OBJ_tdst_GameObject* boss, float factor) {
   MOD_ProcFrame frame(boss);
   const Boss s = Of(frame);
   if (!s) return;
-  const Vec toward = Normalised(Sub(s.V(v_MoveTarget), s.V(v_Pos)));
+  const Vec toward = Normalised(Sub(s.Vec(v_MoveTarget), s.Vec(v_Pos)));
   const float t = std::min(1.0f, AI_EvalFunc_TIMEGetDt_C() * 10.0f);
-  const Vec was = s.V(v_MoveDir);
+  const Vec was = s.Vec(v_MoveDir);
   Vec dir;
   AI_EvalFunc_MATHVecLerp_C(&was, &toward, t, &dir);
   if (!Finite(dir)) dir = kZero;
-  s.SetV(v_MoveDir, dir);
-  const Vec sight = s.V(v_Sight);
+  s.SetVec(v_MoveDir, dir);
+  const Vec sight = s.Vec(v_Sight);
   const float length = Length(dir);
   float a = 0.0f;
   if (length > 0.0f && !IsZero(sight)) a = AI_EvalFunc_MATHVecAngleSigned_C(&dir, &sight, &kUp);
@@ -204,7 +204,7 @@ void Vizier_Boss_GetFreeDirs(OBJ_tdst_GameObject* boss, i32* out) {
   const Boss s = Of(frame);
   *out = 0;
   if (!s) return;
-  const Vec pos = s.V(v_Pos), hero = s.V(v_HeroPos), move = s.V(v_HeroMove);
+  const Vec pos = s.Vec(v_Pos), hero = s.Vec(v_HeroPos), move = s.Vec(v_HeroMove);
   i32 bits = 0;
   auto free = [&](Vec to) {
     OBJ_tdst_GameObject* hit = nullptr;
@@ -234,14 +234,14 @@ void Vizier_Boss_ChooseMoveTarget(OBJ_tdst_GameObject* boss, i32 mode, MATH_tdst
   const Boss s = Of(frame);
   *out = kZero;
   if (!s) return;
-  if (s.F(f_FreeDirTime) + 1.0f < Now()) {
+  if (s.Float(f_FreeDirTime) + 1.0f < Now()) {
     i32 bits = 0;
     Vizier_Boss_GetFreeDirs(s.o, &bits);
-    s.Set(i_FreeDirs, bits);
-    s.SetF(f_FreeDirTime, Now());
+    s.SetInt(i_FreeDirs, bits);
+    s.SetFloat(f_FreeDirTime, Now());
   }
   const i32 bits = s.Int(i_FreeDirs);
-  const Vec pos = s.V(v_Pos), hero = s.V(v_HeroPos), move = s.V(v_HeroMove);
+  const Vec pos = s.Vec(v_Pos), hero = s.Vec(v_HeroPos), move = s.Vec(v_HeroMove);
   const float d2 = SqXY(pos, hero);
   const Vec away = Sub(pos, hero);
   switch (mode) {
@@ -284,7 +284,7 @@ void Vizier_Boss_PickMoveTarget(OBJ_tdst_GameObject* boss, i32 mode) {
     }
   }
   if (IsZero(target)) Vizier_Boss_ChooseMoveTarget(s.o, mode, &target);
-  s.SetV(v_MoveTarget, target);
+  s.SetVec(v_MoveTarget, target);
 }
 
 // ---------------------------------------------------------------------------
@@ -310,13 +310,13 @@ void Vizier_Boss_SimplifyPath(OBJ_tdst_GameObject* boss, i32* out, i32 count, OB
   const i32 n = std::clamp(count, 0, kPathCapacity);
   *out = n;
   if (n < 2) return;
-  for (i32 i = 0; i < kKeepCapacity; ++i) s.Set(s.KeepAt(i), 0);
+  for (i32 i = 0; i < kKeepCapacity; ++i) s.SetInt(s.KeepAt(i), 0);
   // Straight runs: only their first points stay.
   for (i32 i = 0, guard = 0; guard < kPathCapacity; ++guard) {
-    s.Set(s.KeepAt(i), 1);
-    const i32 code = DirectionCode(s.V(s.PathAt(i)), s.V(s.PathAt(i + 1)));
+    s.SetInt(s.KeepAt(i), 1);
+    const i32 code = DirectionCode(s.Vec(s.PathAt(i)), s.Vec(s.PathAt(i + 1)));
     i32 j = i + 2;
-    while (j <= n - 1 && DirectionCode(s.V(s.PathAt(j - 1)), s.V(s.PathAt(j))) == code) ++j;
+    while (j <= n - 1 && DirectionCode(s.Vec(s.PathAt(j - 1)), s.Vec(s.PathAt(j))) == code) ++j;
     if (j > n - 1) break;
     i = j - 1;
   }
@@ -329,13 +329,13 @@ void Vizier_Boss_SimplifyPath(OBJ_tdst_GameObject* boss, i32* out, i32 count, OB
   for (i32 l = 0, guard = 0; l < m && guard < kPathCapacity; ++guard) {
     const i32 k = Bisect(s.o, s, l, m, -1, l, ignored, 0);
     if (k > l) {
-      s.Set(s.KeepAt(k), 1);
+      s.SetInt(s.KeepAt(k), 1);
       l = k;
     } else {
       l = l + 1;
     }
   }
-  s.Set(s.KeepAt(0), 1);
+  s.SetInt(s.KeepAt(0), 1);
   *out = KeepMarked(s, m);
 }
 
@@ -345,23 +345,23 @@ void Vizier_Boss_FindPath(OBJ_tdst_GameObject* boss, i32* out, const MATH_tdst_V
   const Boss s = Of(frame);
   *out = -100;
   if (!s) return;
-  s.Set(i_PathFlags, 0);
-  const Vec pos = s.V(v_Pos), hero = s.V(v_HeroPos);
+  s.SetInt(i_PathFlags, 0);
+  const Vec pos = s.Vec(v_Pos), hero = s.Vec(v_HeroPos);
   OBJ_tdst_GameObject* ignored = nullptr;
   if (AI_EvalFunc_MATHVecEqualTol_C(goal, &hero, 0.5f)) {
     ignored = s.Obj(o_Target);
     if (ignored && AI_EvalFunc_GRIDGetGridCount_C() > 0 && AI_EvalFunc_GRIDGetCellValue_C(s.o, goal) == 32)
-      s.Set(i_PathFlags, s.Int(i_PathFlags) | 2);
+      s.SetInt(i_PathFlags, s.Int(i_PathFlags) | 2);
   }
   if (Corridor(s.o, pos, *goal, ignored)) {
-    s.SetV(s.PathAt(0), *goal);
-    s.Set(i_PathFlags, s.Int(i_PathFlags) | 1);
+    s.SetVec(s.PathAt(0), *goal);
+    s.SetInt(i_PathFlags, s.Int(i_PathFlags) | 1);
     *out = 1;
     return;
   }
   AI_EvalFunc_GRIDSetPathParam_C(0);
   AI_EvalFunc_GRIDSetPathParamOnce_C(0);
-  for (i32 i = 0; i < kPathCapacity; ++i) s.SetV(s.PathAt(i), kZero);
+  for (i32 i = 0; i < kPathCapacity; ++i) s.SetVec(s.PathAt(i), kZero);
   // The cell under the creature is made cheaper for the search and then
   // given back exactly the value it had.
   const bool grid = AI_EvalFunc_GRIDGetGridCount_C() > 0;
@@ -389,7 +389,7 @@ void Vizier_Boss_StartPathWalk(OBJ_tdst_GameObject* boss) {
   AI_EvalFunc_ACTSetAction_C(s.o, 6);
   const i32 point = s.Int(i_PathPoint);
   if (point < 0 || point >= kPathCapacity) return;
-  const Vec at = s.V(s.PathAt(point));
+  const Vec at = s.Vec(s.PathAt(point));
   i32 facing = 0;
   Vizier_Boss_TurnToPointSmooth(s.o, &at, &facing);
 }
@@ -399,33 +399,33 @@ void Vizier_Boss_FollowPath(OBJ_tdst_GameObject* boss, i32* arrived) {
   const Boss s = Of(frame);
   *arrived = 0;
   if (!s) return;
-  s.Set(i_PathFlags, 0);
+  s.SetInt(i_PathFlags, 0);
   if (s.Int(b_PathStarted) && AI_EvalFunc_AIEvery11Frames_C(s.o)) Vizier_Boss_CheckGoalMoved(s.o);
   const i32 point = s.Int(i_PathPoint);
   if (point < 0 || point >= kPathCapacity) {
     // No point to walk to: the way is over.
-    s.SetF(f_PathPointDist, kFar);
+    s.SetFloat(f_PathPointDist, kFar);
     *arrived = 1;
     return;
   }
-  const float d2 = SqXY(s.V(v_Pos), s.V(s.PathAt(point)));
-  if (d2 > s.F(f_PathPointDist)) {
+  const float d2 = SqXY(s.Vec(v_Pos), s.Vec(s.PathAt(point)));
+  if (d2 > s.Float(f_PathPointDist)) {
     if (point > 0) {
-      s.Set(i_PathPoint, point - 1);
-      s.Set(i_PathFlags, s.Int(i_PathFlags) | 4);
+      s.SetInt(i_PathPoint, point - 1);
+      s.SetInt(i_PathFlags, s.Int(i_PathFlags) | 4);
     } else {
       *arrived = 1;
     }
-    s.SetF(f_PathPointDist, kFar);
+    s.SetFloat(f_PathPointDist, kFar);
   } else {
-    s.SetF(f_PathPointDist, d2);
+    s.SetFloat(f_PathPointDist, d2);
   }
 }
 
 void Vizier_Boss_CheckGoalMoved(OBJ_tdst_GameObject* boss) {
   MOD_ProcFrame frame(boss);
   const Boss s = Of(frame);
-  if (s && SqXY(s.V(v_HeroPos), s.V(s.PathAt(0))) > 4.0f) Vizier_Boss_SendSelf(s.o, 10001, 100001);
+  if (s && SqXY(s.Vec(v_HeroPos), s.Vec(s.PathAt(0))) > 4.0f) Vizier_Boss_SendSelf(s.o, 10001, 100001);
 }
 
 void Vizier_Boss_FinalApproach(OBJ_tdst_GameObject* boss, i32* arrived, float squaredRadius) {
@@ -434,8 +434,8 @@ void Vizier_Boss_FinalApproach(OBJ_tdst_GameObject* boss, i32* arrived, float sq
   *arrived = 0;
   if (!s) return;
   if (AI_EvalFunc_AIEvery11Frames_C(s.o)) Vizier_Boss_CheckStraightWay(s.o);
-  const Vec hero = s.V(v_HeroPos);
-  if (SqXY(s.V(v_Pos), hero) < squaredRadius) {
+  const Vec hero = s.Vec(v_HeroPos);
+  if (SqXY(s.Vec(v_Pos), hero) < squaredRadius) {
     *arrived = 1;
     return;
   }
@@ -446,14 +446,14 @@ void Vizier_Boss_FinalApproach(OBJ_tdst_GameObject* boss, i32* arrived, float sq
 void Vizier_Boss_CheckStraightWay(OBJ_tdst_GameObject* boss) {
   MOD_ProcFrame frame(boss);
   const Boss s = Of(frame);
-  if (s && !Corridor(s.o, s.V(v_Pos), s.V(v_HeroPos), s.Obj(o_Target))) Vizier_Boss_SendSelf(s.o, 10001, 100002);
+  if (s && !Corridor(s.o, s.Vec(v_Pos), s.Vec(v_HeroPos), s.Obj(o_Target))) Vizier_Boss_SendSelf(s.o, 10001, 100002);
 }
 
 void Vizier_Boss_GetNavGoal(OBJ_tdst_GameObject* boss, MATH_tdst_Vector* out) {
   MOD_ProcFrame frame(boss);
   const Boss s = Of(frame);
   *out = kZero;
-  if (s && !s.Obj(o_CombatManager)) *out = s.V(v_HeroPos);
+  if (s && !s.Obj(o_CombatManager)) *out = s.Vec(v_HeroPos);
 }
 
 // ---------------------------------------------------------------------------
@@ -506,6 +506,6 @@ void Vizier_Boss_CheckWeaponHit(OBJ_tdst_GameObject* boss, i32* hit) {
     AI_tdst_Message m;
     Vizier_Boss_BuildHurtMessage(s.o, &m);
     AI_EvalFunc_MSGSend_C(o, &m);
-    s.Set(b_WeaponActive, 0);
+    s.SetInt(b_WeaponActive, 0);
   }
 }

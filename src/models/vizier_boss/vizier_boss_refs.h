@@ -29,22 +29,7 @@ const Refs& Resolved();
 AI_tdst_Function* BehaviourFunction(i32 behaviour);
 
 // The creature's variables inside a frame on it.
-struct Boss {
-  OBJ_tdst_GameObject* o;
-  u8* v;  // null when the variables do not bind
-  explicit operator bool() const { return v != nullptr; }
-  i32 Int(u32 at) const { return MOD_GetInt(v, at); }
-  void Set(u32 at, i32 x) const { MOD_SetInt(v, at, x); }
-  float F(u32 at) const { return MOD_GetFloat(v, at); }
-  void SetF(u32 at, float x) const { MOD_SetFloat(v, at, x); }
-  Vec V(u32 at) const {
-    Vec r;
-    MOD_GetVector(v, at, &r);
-    return r;
-  }
-  void SetV(u32 at, const Vec& x) const { MOD_SetVector(v, at, &x); }
-  OBJ_tdst_GameObject* Obj(u32 at) const { return MOD_Object(MOD_GetObjectWord(v, at)); }
-  void SetObj(u32 at, OBJ_tdst_GameObject* o2) const { MOD_SetObjectWord(v, at, plat::PtrToWord(o2)); }
+struct Boss : MOD_tdst_ObjectVars {
   // Point i of a_Path (i inside 0-49).
   u32 PathAt(i32 i) const { return VizierBossVar::a_Path + 4 + 12 * static_cast<u32>(i); }
   u32 KeepAt(i32 i) const { return VizierBossVar::a_PathKeep + 4 + 4 * static_cast<u32>(i); }
