@@ -7,6 +7,7 @@
 // take eight entries too.
 #pragma once
 #include "base/memory/allocator.h"
+#include "engine/act/act.h"
 #include "engine/ani/ani.h"
 #include "engine/eve/eve.h"
 #include "engine/obj/obj.h"
@@ -36,6 +37,34 @@ inline void StageLayer0(OBJ_tdst_GameObject* o, u16 frames = 0, float frame = 0.
   e[0].uw_Flags = ANI_C_Entry_Multi;
   e[0].f_Weight = 1.0f;
   l->st_Blend.dst_Entries = e;
+}
+
+// Kit slot `action` of an object that has a kit: one item played once, with
+// its own flags and the next item's.
+inline void KitOneItemAction(OBJ_tdst_GameObject* o, i32 action, u32 flags = 0, u16 next = 0) {
+  auto* act = static_cast<ACT_tdst_Action*>(MEM_AllocZeroed(4 + sizeof(ACT_tdst_ActionItem)));
+  act->uc_NbItems = 1;
+  act->uc_LoopItem = 255;
+  act->uw_RefCount = 1;
+  act->ast_Items[0].uc_CustomFlags = static_cast<u8>(flags);
+  act->ast_Items[0].uw_CustomFlags = next;
+  act->ast_Items[0].uc_Repeat = 1;
+  OBJ_pst_GetAnim(o)->pst_ActionKit->apst_Actions[action] = act;
+}
+
+// An animated object with a kit of `count` one-item actions and layer 0
+// staged as above.
+inline void StageKit(OBJ_tdst_GameObject* o, u16 count) {
+  o->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
+  if (!o->pst_Body->pst_VisualOrAnim) o->pst_Body->pst_VisualOrAnim = ANI_Create();
+  auto* kit = static_cast<ACT_tdst_ActionKit*>(MEM_AllocZeroed(8 + 4 * static_cast<u32>(count)));
+  kit->uw_NbActions = count;
+  kit->uw_RefCount = 1;
+  ANI_tdst_Anim* anim = OBJ_pst_GetAnim(o);
+  anim->pst_ActionKit = kit;
+  anim->apst_Layers[0].pst_Layer = ANI_CreateLayer(o);
+  for (i32 a = 0; a < count; ++a) KitOneItemAction(o, a);
+  StageLayer0(o);
 }
 
 }  // namespace modtest

@@ -81,17 +81,8 @@ class VizierBossWorld : public smalltest::SmallModelWorld {
     ENG_gf_GameTime = 100.0f;
     ENG_gf_FrameTime = kDt;
     AI_EvalFunc_AISetActorSlot_C(heroObj_, 0);
-    // An action kit and layer 0 with a blend.
-    boss_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
-    if (!boss_->pst_Body->pst_VisualOrAnim) boss_->pst_Body->pst_VisualOrAnim = ANI_Create();
-    constexpr u32 n = 100;
-    auto* kit = static_cast<ACT_tdst_ActionKit*>(MEM_AllocZeroed(8 + 4 * n));
-    kit->uw_NbActions = n;
-    kit->uw_RefCount = 1;
-    Anim()->pst_ActionKit = kit;
-    Anim()->apst_Layers[0].pst_Layer = ANI_CreateLayer(boss_);
-    for (i32 a = 0; a < static_cast<i32>(n); ++a) KitAction(a);
-    modtest::StageLayer0(boss_);
+    // An action kit of 100 actions and layer 0 with a blend.
+    modtest::StageKit(boss_, 100);
     // The creature at (4.5, 4.5) looking along +y, the hero 2 units ahead.
     Place(boss_, {4.5f, 4.5f, 0.0f});
     Face(boss_, {0.0f, 1.0f, 0.0f});
@@ -118,16 +109,8 @@ class VizierBossWorld : public smalltest::SmallModelWorld {
   OBJ_tdst_GameObject* Wall(Vec min, Vec max) { return modtest::HeroWorld::Box(min, max); }
   ANI_tdst_Anim* Anim() { return OBJ_pst_GetAnim(boss_); }
   // Kit slot `action`: one item with its own flags and the next item's.
-  void KitAction(i32 action, u32 flags = 0, u16 next = 0) {
-    auto* act = static_cast<ACT_tdst_Action*>(MEM_AllocZeroed(4 + sizeof(ACT_tdst_ActionItem)));
-    act->uc_NbItems = 1;
-    act->uc_LoopItem = 255;
-    act->uw_RefCount = 1;
-    act->ast_Items[0].uc_CustomFlags = static_cast<u8>(flags);
-    act->ast_Items[0].uw_CustomFlags = next;
-    act->ast_Items[0].uc_Repeat = 1;
-    Anim()->pst_ActionKit->apst_Actions[action] = act;
-  }
+  void KitAction(i32 action, u32 flags = 0, u16 next = 0) { modtest::KitOneItemAction(boss_, action, flags, next); }
+
   i32 Playing() { return AI_EvalFunc_ACTGetAction_C(boss_); }
   // The action on layer 0 has played to its end.
   void FinishAction() { ANI_pst_GetLayer(Anim(), 0)->uw_Flags |= ANI_C_Layer_Finished; }

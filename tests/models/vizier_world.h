@@ -88,17 +88,8 @@ class VizierWorld : public smalltest::SmallModelWorld {
     AI_EvalFunc_AISetActorSlot_C(heroObj_, 0);
     ENG_gf_GameTime = 100.0f;
     ENG_gf_FrameTime = kDt;
-    // An action kit and layer 0 with a blend.
-    vizier_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
-    if (!vizier_->pst_Body->pst_VisualOrAnim) vizier_->pst_Body->pst_VisualOrAnim = ANI_Create();
-    constexpr u32 n = 100;
-    auto* kit = static_cast<ACT_tdst_ActionKit*>(MEM_AllocZeroed(8 + 4 * n));
-    kit->uw_NbActions = n;
-    kit->uw_RefCount = 1;
-    Anim()->pst_ActionKit = kit;
-    Anim()->apst_Layers[0].pst_Layer = ANI_CreateLayer(vizier_);
-    for (i32 a = 0; a < static_cast<i32>(n); ++a) KitAction(a);
-    modtest::StageLayer0(vizier_);
+    // An action kit of 100 actions and layer 0 with a blend.
+    modtest::StageKit(vizier_, 100);
     // The vizier at the origin looking along +y, the hero 5 units ahead.
     Place(vizier_, {0.0f, 0.0f, 0.0f});
     Face(vizier_, {0.0f, 1.0f, 0.0f});
@@ -119,14 +110,8 @@ class VizierWorld : public smalltest::SmallModelWorld {
   }
 
   ANI_tdst_Anim* Anim() { return OBJ_pst_GetAnim(vizier_); }
-  void KitAction(i32 action) {
-    auto* act = static_cast<ACT_tdst_Action*>(MEM_AllocZeroed(4 + sizeof(ACT_tdst_ActionItem)));
-    act->uc_NbItems = 1;
-    act->uc_LoopItem = 255;
-    act->uw_RefCount = 1;
-    act->ast_Items[0].uc_Repeat = 1;
-    Anim()->pst_ActionKit->apst_Actions[action] = act;
-  }
+  void KitAction(i32 action) { modtest::KitOneItemAction(vizier_, action); }
+
   i32 Playing() { return AI_EvalFunc_ACTGetAction_C(vizier_); }
   // The action on layer 0 has played to its end.
   void FinishAction() { ANI_pst_GetLayer(Anim(), 0)->uw_Flags |= ANI_C_Layer_Finished; }
