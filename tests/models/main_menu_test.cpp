@@ -172,13 +172,13 @@ TEST_F(MainMenuWorld, TheLoadListStaysWithinTheSaves) {
 // A load takes a save entry 0 to 9 and waits on track 3; others change
 // nothing.
 TEST_F(MainMenuWorld, LoadEntries) {
-  for (i32 entry : {10, -1, 3}) {
+  for (i32 entry : {10, -1, 3, 0, 9}) {
     SCOPED_TRACE(entry);
     I(kFirstSave) = 7;
     InstanceOf(main_)->apst_Tracks[3] = nullptr;
     ASSERT_EQ(Command(21, entry), MOD_C_Done);
-    const bool loads = entry == 3;
-    EXPECT_EQ(I(kFirstSave), loads ? 3 : 7);
+    const bool loads = entry >= 0 && entry <= 9;
+    EXPECT_EQ(I(kFirstSave), loads ? entry : 7);
     EXPECT_EQ(TrackOf(main_, 3), loads ? Function(MAINMENU_C_LoadWait) : nullptr);
   }
 }
