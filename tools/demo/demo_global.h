@@ -1,8 +1,9 @@
 // The demo world's game-wide objects: the Global object, whose instance
 // runs the Global model (its set-up function on track 0, which hands over to
 // the per-frame function that keeps the pad tables the hero's "pressed
-// within" tests read), and the game-state object whose variables the
-// models read (the progress word, the debug switch, the current map...).
+// within" tests read), and the game-state variables the models read (the
+// progress word, the debug switch, the current map...), which are the
+// universe instance's.
 #pragma once
 #include <utility>
 #include <vector>
