@@ -17,6 +17,7 @@
 #include "base/input/input.h"
 #include "base/input/input_fixture.h"
 #include "base/loader/loader.h"
+#include "demo/demo_global.h"
 #include "demo/demo_tree.h"
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
@@ -96,6 +97,12 @@ class DemoHeroWorld : public bigtest::BigTest {
   }
   static AI_tdst_Instance* Instance(OBJ_tdst_GameObject* o) {
     return o && o->pst_Behaviour ? o->pst_Behaviour->pst_AIInstance.get() : nullptr;
+  }
+  // The game-state variables: the universe instance's, which the demo's
+  // game-state key names.
+  static u8* GameState() {
+    AI_tdst_Instance* universe = AIC_GetObjectInstance(MOD_ResolveObject(tools::kDemoGameState));
+    return universe && universe == AI_gpst_UniverseInstance ? universe->pc_VarsBuffer.get() : nullptr;
   }
 
   // One frame of the main loop of `micro` microseconds: the pad polled, the

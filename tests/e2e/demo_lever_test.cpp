@@ -69,9 +69,8 @@ class DemoLever : public DemoHeroWorld {
 // neither running nor fired.
 TEST_F(DemoLever, TheHubTheLeverAndTheTriggerStartWithTheWorld) {
   Start();
-  OBJ_tdst_GameObject* state = Loaded(tools::kDemoGameState);
-  ASSERT_NE(state, nullptr);
-  EXPECT_EQ(MOD_GetInt(Instance(state)->pc_VarsBuffer.get(), IOHUB_C_GsHubEnabled), 1);
+  ASSERT_NE(GameState(), nullptr);
+  EXPECT_EQ(MOD_GetInt(GameState(), IOHUB_C_GsHubEnabled), 1);
   ASSERT_NE(Hub(), nullptr);
   EXPECT_EQ(MOD_GetInt(Hub(), IOHUB_C_ObjectCount), 1);
   i32 type = 0;

@@ -209,12 +209,12 @@ TEST_F(DemoGlobal, ThePerFrameFunctionStampsPressesThatTheHeroReads) {
 TEST_F(DemoGlobal, TheGameStateObjectHoldsTheProgressWord) {
   OBJ_tdst_GameObject* hero = Start();
   ASSERT_NE(hero, nullptr);
-  OBJ_tdst_GameObject* state = Loaded(tools::kDemoGameState);
-  ASSERT_NE(state, nullptr);
+  const u32 state = MOD_ResolveObject(tools::kDemoGameState);
+  ASSERT_NE(GameState(), nullptr);
   i32 progress = -1, last = -1;
-  EXPECT_TRUE(MOD_ReadOtherVar(plat::PtrToWord(state), tools::kDemoGameStateProgressAt, &progress, 4));
+  EXPECT_TRUE(MOD_ReadOtherVar(state, tools::kDemoGameStateProgressAt, &progress, 4));
   EXPECT_EQ(progress, tools::kDemoGameProgress);
-  EXPECT_TRUE(MOD_ReadOtherVar(plat::PtrToWord(state), tools::kDemoGameStateLastWord, &last, 4));
+  EXPECT_TRUE(MOD_ReadOtherVar(state, tools::kDemoGameStateLastWord, &last, 4));
   Tarvek_tdst_Vars* v = Tarvek_Vars(Instance(hero));
   EXPECT_EQ(v->b_SwordEnabled, 0);
   EXPECT_EQ(v->b_TimePowersEnabled, 0);

@@ -39,13 +39,12 @@ TEST_F(DemoSector, TheManagerAndTheZoneStartWithTheWorld) {
   ASSERT_NE(hero, nullptr);
   OBJ_tdst_GameObject* manager = Loaded(tools::kDemoSectorManager);
   OBJ_tdst_GameObject* zone = Loaded(tools::kDemoSectorZone);
-  OBJ_tdst_GameObject* state = Loaded(tools::kDemoGameState);
   ASSERT_NE(manager, nullptr);
   ASSERT_NE(zone, nullptr);
-  ASSERT_NE(state, nullptr);
+  ASSERT_NE(GameState(), nullptr);
   const u8* m = SectorManager_Vars(Instance(manager));
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(MOD_GetInt(Instance(state)->pc_VarsBuffer.get(), SECTORMANAGER_C_GsPresent), 1);
+  EXPECT_EQ(MOD_GetInt(GameState(), SECTORMANAGER_C_GsPresent), 1);
   // The objects it tests: the hero and the companion, who registers at her
   // start-up.
   EXPECT_EQ(MOD_GetInt(m, SECTORMANAGER_C_ObjectCount), 2);

@@ -7,7 +7,9 @@
 
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_mnu.h"
+#include "ai/library/ai_gfx.h"
 #include "base/input/input.h"
+#include "effects/gfx/gfx_screen_set.h"
 #include "frontend/menu/pc_menu.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "frontend/profile/profile.h"
@@ -34,7 +36,8 @@ class MainMenuWorld : public InterfaceWorld {
   }
   std::vector<u32> ExtraFunctions() const override {
     std::vector<u32> keys = InterfaceWorld::ExtraFunctions();
-    for (u32 k : {MAINMENU_C_TitleWatch, MAINMENU_C_LoadList, MAINMENU_C_LoadWait, MAINMENU_C_NoSave})
+    for (u32 k : {MAINMENU_C_TitleWatch, MAINMENU_C_LoadList, MAINMENU_C_LoadWait, MAINMENU_C_NoSave,
+                  MAINMENU_C_Messages, MAINMENU_C_VideoReturn})
       keys.push_back(k);
     return keys;
   }
@@ -169,13 +172,13 @@ TEST_F(MainMenuWorld, TheLoadListStaysWithinTheSaves) {
 // A load takes a save entry 0 to 9 and waits on track 3; others change
 // nothing.
 TEST_F(MainMenuWorld, LoadEntries) {
-  for (i32 entry : {10, -1, 3}) {
+  for (i32 entry : {10, -1, 3, 0, 9}) {
     SCOPED_TRACE(entry);
     I(kFirstSave) = 7;
     InstanceOf(main_)->apst_Tracks[3] = nullptr;
     ASSERT_EQ(Command(21, entry), MOD_C_Done);
-    const bool loads = entry == 3;
-    EXPECT_EQ(I(kFirstSave), loads ? 3 : 7);
+    const bool loads = entry >= 0 && entry <= 9;
+    EXPECT_EQ(I(kFirstSave), loads ? entry : 7);
     EXPECT_EQ(TrackOf(main_, 3), loads ? Function(MAINMENU_C_LoadWait) : nullptr);
   }
 }
@@ -273,6 +276,139 @@ TEST_F(MainMenuWorld, TheLoadResult) {
   EXPECT_EQ(Run(main_, 3, MainMenu_fn_LoadWait), MOD_C_Done);
   EXPECT_EQ(TrackOf(main_, 3), nullptr);
   EXPECT_FALSE(WorldChanging());
+}
+
+// The load list: the rows of the saves around the first one shown get their
+// empty icons (none before save 0 or after save 9), the arrows at the ends
+// of the list hide, the page opens and the no-save watch follows; a first
+// save outside 0-9 is taken at the nearest end.
+TEST_F(MainMenuWorld, TheLoadListFillsTheRowsAroundTheFirstSave) {
+  const i32 set = AI_EvalFunc_GFXCreateWithId_C(main_, 24, 82);
+  ASSERT_EQ(set, 82);
+  for (i32 slot = 0; slot < 2; ++slot) GFX_CreateQuadElement1(main_, 82, slot, 0, 0, 0, 0.1f, 0.1f, 0, 0);
+  IntOf(menu_, menus::kSaveReady) = 1;
+  struct Case {
+    i32 first;
+    std::vector<std::string> rows;
+    u32 left, right;
+  } cases[] = {
+      {0, {"MainMenu_PlaceSlotElement 1 0", "MainMenu_PlaceSlotElement 2 0"}, 0, 1},
+      {4, {"MainMenu_PlaceSlotElement 0 0", "MainMenu_PlaceSlotElement 1 0", "MainMenu_PlaceSlotElement 2 0"}, 1, 1},
+      {9, {"MainMenu_PlaceSlotElement 0 0", "MainMenu_PlaceSlotElement 1 0"}, 1, 0},
+      {12, {"MainMenu_PlaceSlotElement 0 0", "MainMenu_PlaceSlotElement 1 0"}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    I(kFirstSave) = c.first;
+    InstanceOf(main_)->apst_Tracks[3] = Function(MAINMENU_C_LoadList);
+    calls_.Clear();
+    ASSERT_EQ(Run(main_, 3, MainMenu_fn_LoadList), MOD_C_Done);
+    EXPECT_EQ(calls_.Named("MainMenu_PlaceSlotElement"), c.rows);
+    EXPECT_EQ(GFX_ElementGetFlags(main_, 82, 0) & 1u, c.left);
+    EXPECT_EQ(GFX_ElementGetFlags(main_, 82, 1) & 1u, c.right);
+    EXPECT_EQ(GFX_ElementGetFlags(main_, 82, 3) & 1u, 1u);
+    EXPECT_EQ(TrackOf(main_, 3), Function(MAINMENU_C_NoSave));
+  }
+  // The save system not ready: the no-save box, the track ends, no row.
+  IntOf(menu_, menus::kSaveReady) = 0;
+  I(kFirstSave) = 4;
+  InstanceOf(main_)->apst_Tracks[3] = Function(MAINMENU_C_LoadList);
+  calls_.Clear();
+  ASSERT_EQ(Run(main_, 3, MainMenu_fn_LoadList), MOD_C_Done);
+  EXPECT_TRUE(calls_.Named("MainMenu_PlaceSlotElement").empty());
+  EXPECT_EQ(GFX_ElementGetFlags(main_, 82, 3) & 1u, 0u);
+  EXPECT_EQ(TrackOf(main_, 3), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Pages.
+
+class MainMenuPages : public MainMenuWorld {
+ protected:
+  void SetUp() override {
+    MainMenuWorld::SetUp();
+    for (u32 bank : {ifacetest::kRegisterBank, ifacetest::kSaveBank, ifacetest::kOptionBank,
+                     ifacetest::kGameOptionBank, ifacetest::kBoxBank}) {
+      std::vector<std::string> strings;
+      for (i32 i = 0; i < 60; ++i) strings.push_back("t" + std::to_string(i));
+      MakeBank(bank, strings);
+    }
+  }
+  // The interface's pages, then the main menu's: the load pages and the map
+  // list, then the main pages.
+  void Build(i32 unlocks) {
+    SetGameState(8, unlocks);
+    Run(menu_, 2, Menus_fn_CreatePages);
+    ASSERT_EQ(Init(), MOD_C_Done);
+    ASSERT_EQ(Run(main_, 2, MainMenu_fn_CreateLoadPages), MOD_C_Done);
+    ASSERT_EQ(Run(main_, 2, MainMenu_fn_CreatePages), MOD_C_Done);
+    Box(menu_);
+    Box(main_);
+  }
+  IGM_Item* Item(u32 at) { return IGM_gp_Manager->GetItem(I(at)); }
+  // The item's actions run with the interface's trigger at the position
+  // firing; the commands posted to the main menu.
+  std::vector<i32> Fire(u32 trigger, IGM_Item* item) {
+    IGM_Trigger* t = IGM_gp_Manager->GetTrigger(IntOf(menu_, trigger));
+    EXPECT_NE(t, nullptr);
+    if (!t || !item) return {};
+    t->m_Active = t->m_Fire = 1;
+    item->RunActions(nullptr);
+    t->m_Active = t->m_Fire = 0;
+    std::vector<i32> out;
+    for (const AI_tdst_Message& m : Box(main_)) {
+      out.push_back(m.i_Id);
+      out.push_back(m.i_Type);
+      out.push_back(m.i_Value);
+    }
+    Box(menu_);
+    return out;
+  }
+};
+
+// Every item of the main menu posts its command: New Game, the load page and
+// its list (accept, right, left), the bonus videos, Credits, the map items
+// on every page of the map list and the title's start.
+TEST_F(MainMenuPages, TheItemsPostTheirCommands) {
+  Build(0x1000);
+  const u32 accept = menus::kTriggers, left = menus::kTriggers + 24, right = menus::kTriggers + 32,
+            button9 = menus::kTriggers + 40;
+  const i32 list = I(kLoadItem);
+  const struct {
+    u32 item, trigger;
+    std::vector<i32> posted;
+  } cases[] = {
+      {kNewGameItem, accept, {50, 999, 0}},      {kLoadGameItem, accept, {50, 3, I(kLoadPage)}},
+      {kLoadItem, accept, {50, 21, list}},       {kLoadItem, right, {50, 2, list}},
+      {kLoadItem, left, {50, 2, -list}},         {kCreditsItem, accept, {50, 32, 0}},
+      {kVideoItems, accept, {50, 31, 0}},        {kVideoItems + 8, accept, {50, 31, 2}},
+      {kVideoItems + 20, accept, {50, 31, 5}},   {kBonusVideosItem, accept, {50, 30, 0}},
+      {kMapItems, accept, {50, 1001, 0}},        {kMapItems + 4 * 29, accept, {50, 1001, 29}},
+      {kMapItems + 4 * 30, accept, {50, 1001, 30}}, {kMapItems + 4 * 125, accept, {50, 1001, 125}},
+      {kStartItem, button9, {50, 1004, 0}},      {kNewGameItem, left, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.item) + "/" + std::to_string(c.trigger));
+    ASSERT_NE(Item(c.item), nullptr);
+    EXPECT_EQ(Fire(c.trigger, Item(c.item)), c.posted);
+  }
+  // The interface knows the main menu (the target of 50/8); the handler runs
+  // on track 0 and the current track returns from the title's video.
+  EXPECT_EQ(static_cast<u32>(IntOf(menu_, menus::kMainMenu)), plat::PtrToWord(main_));
+  EXPECT_EQ(TrackOf(main_, 0), Function(MAINMENU_C_Messages));
+  EXPECT_EQ(TrackOf(main_, 2), Function(MAINMENU_C_VideoReturn));
+}
+
+// The bonus page and its item exist only once bit 0x1000 of game-state byte
+// 8 is set; the extras page keeps Credits either way.
+TEST_F(MainMenuPages, TheBonusPageNeedsItsUnlock) {
+  I(kBonusItem) = -1;
+  I(kBonusPage) = -1;
+  Build(0);
+  EXPECT_EQ(Item(kBonusItem), nullptr);
+  EXPECT_EQ(I(kBonusPage), -1);
+  ASSERT_NE(Item(kCreditsItem), nullptr);
+  EXPECT_EQ(Fire(menus::kTriggers, Item(kCreditsItem)), (std::vector<i32>{50, 32, 0}));
 }
 
 }  // namespace

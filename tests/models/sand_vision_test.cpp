@@ -6,6 +6,7 @@
 
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_fact.h"
+#include "frontend/video/video.h"
 #include "models/sand_vision/sand_vision.h"
 #include "small_model_world.h"
 
@@ -224,6 +225,34 @@ TEST_F(SandVisionWorld, TheSaveBox) {
   SandVision_OpenSaveBox(self_, 0);
   EXPECT_EQ(calls_.Named("Menus_SaveGameMessageBox"),
             std::vector<std::string>{"Menus_SaveGameMessageBox " + std::to_string(plat::PtrToWord(menu)) + " 2 3"});
+}
+
+// The vision asked for is the vision video of the save point: group 2 and
+// number 3 ask for "Vis_023.int"; group 0 asks for none, and the vision
+// counts as played either way.
+TEST_F(SandVisionWorld, TheVisionVideoOfTheSavePoint) {
+  LoadVision({{"i_SaveGroup", {2}}, {"i_SaveNumber", {3}}});
+  struct Keep {
+    ~Keep() {
+      VIDEO_gst_State.playing = 0;
+      VIDEO_gst_State.loadRequested = 0;
+      VIDEO_gst_State.fileName[0] = 0;
+    }
+  } keep;
+  VIDEO_gst_State.fileName[0] = 0;
+  VIDEO_gst_State.playing = 0;
+  SandVision_PlayVision(self_);
+  EXPECT_STREQ(VIDEO_gst_State.fileName, "Vis_023.int");
+  EXPECT_EQ(VIDEO_gst_State.playing.load(), 1u);
+  EXPECT_EQ(Int(kVisionPlayed), 1);
+  VIDEO_gst_State.fileName[0] = 0;
+  VIDEO_gst_State.playing = 0;
+  SetInt(kVisionPlayed, 0);
+  SetInt(kSaveGroup, 0);
+  SandVision_PlayVision(self_);
+  EXPECT_STREQ(VIDEO_gst_State.fileName, "");
+  EXPECT_EQ(VIDEO_gst_State.playing.load(), 0u);
+  EXPECT_EQ(Int(kVisionPlayed), 1);
 }
 
 }  // namespace

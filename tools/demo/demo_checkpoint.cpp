@@ -47,9 +47,11 @@ void AddZoneInstance(Files* files, const Initial& own, u32 varsKey, u32 instance
 std::vector<std::pair<u32, std::vector<u8>>> DemoCheckpointFiles(u32 worldList) {
   Files files;
   AddObject(&files, kDemoCheckpointSpot, "CheckpointSpot", 0, kDemoCheckpointSpotAt, nullptr);
+  AddObject(&files, kDemoCompanionSpot, "CompanionSpot", 0, kDemoCompanionSpotAt, nullptr);
 
   // The checkpoint zone: mode 5, inactive (the save point fires it), its
-  // world list the demo's, the hero put back on the spot.
+  // world list the demo's, the hero put back on the spot, the companion
+  // beside him.
   AddZoneInstance(&files,
                   {{"i_Mode", {SECTOR_C_ModeCheckpoint}},
                    {"b_Active", {0}},
@@ -58,7 +60,8 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoCheckpointFiles(u32 worldList) 
                    {"i_CheckpointId", {static_cast<u32>(kDemoCheckpointId)}},
                    {"ul_WorldListKey", {worldList}},
                    {"ul_WorldKey", {0xFFFFFFFFu}},
-                   {"o_RespawnSpot", {kDemoCheckpointSpot}}},
+                   {"o_RespawnSpot", {kDemoCheckpointSpot}},
+                   {"o_CompanionSpot", {kDemoCompanionSpot}}},
                   kDemoCheckpointZoneVars, kDemoCheckpointZoneInstance);
   AddObject(&files, kDemoCheckpointZone, "Checkpoint", kDemoCheckpointZoneInstance, kDemoCheckpointSpotAt,
             kDemoSaveTriggerHalf);

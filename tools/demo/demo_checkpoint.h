@@ -15,6 +15,9 @@ constexpr u32 kDemoCheckpointZone = 0x3C000301u;
 constexpr u32 kDemoCheckpointSpot = 0x3C000302u;
 constexpr u32 kDemoSaveTrigger = 0x3C000303u;
 constexpr u32 kDemoSavePoint = 0x3C000304u;
+// Where a restart at the checkpoint puts the companion (without a state of
+// her own kept).
+constexpr u32 kDemoCompanionSpot = 0x3C000305u;
 constexpr u32 kDemoCheckpointZoneInstance = 0x4A000301u, kDemoCheckpointZoneVars = 0x4A000302u;
 constexpr u32 kDemoSaveTriggerInstance = 0x4A000303u, kDemoSaveTriggerVars = 0x4A000304u;
 constexpr u32 kDemoSavePointInstance = 0x4A000305u, kDemoSavePointModel = 0x4A000306u,
@@ -25,13 +28,14 @@ constexpr i32 kDemoSaveGroup = 2, kDemoSaveNumber = 3;
 // The respawn spot: on the floor behind the hero's start; the trigger zone
 // high above it, out of reach of the walks and jumps (the hero is put there).
 constexpr float kDemoCheckpointSpotAt[3] = {3.3f, -2.5f, -2.0f};
+constexpr float kDemoCompanionSpotAt[3] = {4.5f, -2.5f, -2.0f};
 constexpr float kDemoSaveTriggerAt[3] = {3.3f, -1.9f, 10.0f};
 constexpr float kDemoSaveTriggerHalf[3] = {1.0f, 0.15f, 2.5f};
 
 // The files of the four objects; the objects to list in the world, the spot
 // and the checkpoint zone before the save point that names them.
 std::vector<std::pair<u32, std::vector<u8>>> DemoCheckpointFiles(u32 worldList);
-constexpr u32 kDemoCheckpointObjects[] = {kDemoCheckpointSpot, kDemoCheckpointZone, kDemoSavePoint,
+constexpr u32 kDemoCheckpointObjects[] = {kDemoCheckpointSpot, kDemoCompanionSpot, kDemoCheckpointZone, kDemoSavePoint,
                                           kDemoSaveTrigger};
 // The files into the bigfile and the objects onto the world's list.
 void AddDemoCheckpoint(bigtool::BigFileBuilder& b, std::vector<u32>* objects, u32 worldList);

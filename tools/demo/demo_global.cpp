@@ -7,6 +7,7 @@
 #include "ai/ai_layout.h"
 #include "demo/demo_parts.h"
 #include "gao/gao_writer.h"
+#include "ai/interp/ai_records.h"
 #include "models/global/global.h"
 
 namespace tools {
@@ -44,13 +45,16 @@ void GlobalFiles(Files* files) {
   files->push_back({kDemoGlobal, gaotool::WriteGao(global)});
 }
 
-// The game-state object: an int at every word the models read, named where
-// the models name them; no functions. Its target and current map are the
-// list the world is loaded from.
-void GameStateFiles(Files* files, u32 worldList) {
+}  // namespace
+
+// The game-state variables: an int at every word the models read, named
+// where the models name them. Its target and current map are the list the
+// world is loaded from. The checkpoint, the settings word and the
+// checkpoint's world list go into a saved game.
+aitool::Vars DemoGameStateVars(u32 worldList, const std::vector<aitool::LayoutVar>& more) {
   const std::map<u32, std::string> names = {
       {0, "mi_MapEntry"},        {148, "mi_GameStateBits"},    {216, "mi_DebugEnabled"},
-      {240, "mi_RequestedMap"},  {256, "mi_MapRequestState"},  {272, "mi_TargetMap"},
+      {240, "mi_RequestedMap"},  {252, "mi_Settings"},  {256, "mi_MapRequestState"},  {272, "mi_TargetMap"},
       {276, "mi_ReinitRequest"}, {296, "mi_CurrentMap"}};
   std::vector<aitool::LayoutVar> ints;
   for (u32 at = 0; at <= kDemoGameStateLastWord; at += 4) {
@@ -61,25 +65,19 @@ void GameStateFiles(Files* files, u32 worldList) {
     if (at == GLOBAL_C_GsTargetMap || at == GLOBAL_C_GsCurrentMap) v.words = {worldList};
     ints.push_back(v);
   }
+  ints.insert(ints.end(), more.begin(), more.end());
   aitool::Vars vars;
   std::string error;
   aitool::LayoutVars(ints, &vars, &error);
-  files->push_back({kDemoGameStateVars, aitool::VarsFile(vars)});
-  files->push_back({kDemoGameStateModel, aitool::ModelFile({{kDemoGameStateVars, ".ova"}})});
-  files->push_back({kDemoGameStateInstance, aitool::InstanceFile(kDemoGameStateModel, 0)});
-  gaotool::Gao state;
-  state.identity = 0x1000 | 0x2000 | 0x20;  // base object, behaviour part, AI
-  state.name = "GameState";
-  state.aiKey = kDemoGameStateInstance;
-  files->push_back({kDemoGameState, gaotool::WriteGao(state)});
+  for (aitool::Var& v : vars.vars)
+    if (v.name == "mi_MapEntry" || v.name == "mi_Settings" || v.name == "mi_TargetMap") v.flags |= AI_C_VarFlag_Saved;
+  return vars;
 }
 
-}  // namespace
 
-std::vector<std::pair<u32, std::vector<u8>>> DemoGlobalFiles(u32 worldList) {
+std::vector<std::pair<u32, std::vector<u8>>> DemoGlobalFiles() {
   Files files;
   GlobalFiles(&files);
-  GameStateFiles(&files, worldList);
   return files;
 }
 

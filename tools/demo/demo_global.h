@@ -1,12 +1,14 @@
 // The demo world's game-wide objects: the Global object, whose instance
 // runs the Global model (its set-up function on track 0, which hands over to
 // the per-frame function that keeps the pad tables the hero's "pressed
-// within" tests read), and the game-state object whose variables the
-// models read (the progress word, the debug switch, the current map...).
+// within" tests read), and the game-state variables the models read (the
+// progress word, the debug switch, the current map...), which are the
+// universe instance's.
 #pragma once
 #include <utility>
 #include <vector>
 
+#include "ai/ai_layout.h"
 #include "platform/types.h"
 
 namespace tools {
@@ -23,10 +25,9 @@ constexpr u32 kDemoGlobalFunctions[] = {kDemoGlobalInit, kDemoGlobalUpdate, 0xBB
 // pad tables are this frame's when the hero reads them.
 constexpr u8 kDemoGlobalPriority = 1;
 
+// The game state is the universe instance: its variables are the ones every
+// model reads under this key, and the saved ones go into a saved game.
 constexpr u32 kDemoGameState = 0xCC00008Eu;
-constexpr u32 kDemoGameStateInstance = 0x4A0000B4u;
-constexpr u32 kDemoGameStateModel = 0x4A0000B5u;
-constexpr u32 kDemoGameStateVars = 0x4A0000B6u;
 // An int at every word up to this byte (the last one the models read).
 constexpr u32 kDemoGameStateLastWord = 304;
 // The progress word (byte 172): bit 0 time powers, bit 1 the sword. The
@@ -36,8 +37,11 @@ constexpr u32 kDemoGameStateProgressAt = 172;
 constexpr u32 kDemoGameStateShowHud = 188;
 constexpr i32 kDemoGameProgress = 0;
 
-// The two objects' files: objects, instances, models, variables and the
+// The Global object's files: object, instance, model, variables and the
 // Global model's function files.
-std::vector<std::pair<u32, std::vector<u8>>> DemoGlobalFiles(u32 worldList);
+std::vector<std::pair<u32, std::vector<u8>>> DemoGlobalFiles();
+// The game-state variables of the universe instance, followed by the
+// universe script's own (placed after the last game-state word).
+aitool::Vars DemoGameStateVars(u32 worldList, const std::vector<aitool::LayoutVar>& more = {});
 
 }  // namespace tools

@@ -851,10 +851,12 @@ void AddFrontEndFiles(bigtool::BigFileBuilder& b) {
 
 std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const DemoWorldExtra* extra) {
   constexpr u32 kModel = 0x6A000002u, kVars = 0x6A000003u, kTrack = 0x6A000004u;
+  // The universe script's step counter, after the game-state words.
+  constexpr u32 kStepAt = kDemoGameStateLastWord + 4;
   constexpr u32 kObjects = 0x3A000003u, kProp = 0x3C000002u, kDemoLight = 0x3C000003u;
   constexpr u32 kStatusInBroadPhase = 0x80, kStatusKeepDetection = 0x00100000;
   bigtool::BigFileBuilder b;
-  b.SetUniverseKey(kDemoUniverseInstance);
+  b.SetUniverseKey(kDemoGameState);
   std::string text = "Tarvek demo data";
   b.AddFile(0x01000001u, bigtool::Bytes(text.begin(), text.end()));
   b.AddLink(0x01000002u, {0x01000001u});
@@ -879,11 +881,12 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   if (frontEnd && loadList) {
     // Variable 0 counts the steps: the front end's list loaded (1), its
     // page shown (2); the demo goes on once the page has closed.
-    source = "var int 0\nconst int 0\nkw 2209\nkw 2304 loaded\n"
+    const std::string step = std::to_string(kStepAt);
+    source = "var int " + step + "\nconst int 0\nkw 2209\nkw 2304 loaded\n"
              "const int " + std::to_string(kDemoMenuList) + "\nfunc 8006\nconst int 0\nfunc 8001\n"
-             "var int 0\nconst int 1\nkw 2200\nkw 2100\n"
-             "loaded:\nvar int 0\nconst int 1\nkw 2209\nkw 2304 shown\n"
-             "func 16101\nkw 2304 wait\nvar int 0\nconst int 2\nkw 2200\nkw 2100\n"
+             "var int " + step + "\nconst int 1\nkw 2200\nkw 2100\n"
+             "loaded:\nvar int " + step + "\nconst int 1\nkw 2209\nkw 2304 shown\n"
+             "func 16101\nkw 2304 wait\nvar int " + step + "\nconst int 2\nkw 2200\nkw 2100\n"
              "shown:\nfunc 16101\nkw 2305 wait\n" + source + "kw 2100\n"
              "wait:\nkw 2100\n";
     AddFrontEndFiles(b);
@@ -891,11 +894,12 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   source += "end\n";
   std::string error;
   aitool::Assemble(source, &track, &error);
-  aitool::Vars vars;
-  if (frontEnd && loadList) vars.vars = {aitool::Var("Step", 33)};
+  std::vector<aitool::LayoutVar> own;
+  if (frontEnd && loadList) own.push_back({"Step", kStepAt, 33, {}, {}});
+  aitool::Vars vars = DemoGameStateVars(kDemoWorldList, own);
   vars.tracks[0] = kTrack;
   const std::vector<aitool::ModelEntry> model = {{kVars, ".ova"}, {kTrack, ".ofc"}};
-  b.AddFile(kDemoUniverseInstance, aitool::InstanceFile(kModel, 0));
+  b.AddFile(kDemoGameState, aitool::InstanceFile(kModel, 0));
   b.AddFile(kModel, aitool::ModelFile(model));
   b.AddFile(kVars, aitool::VarsFile(vars));
   b.AddFile(kTrack, aitool::FunctionFile(track));
@@ -928,9 +932,9 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   texts.AddTo(b);
   std::vector<u32> objects = {kDemoHero,    kProp,        kDemoLight,  rig.owner,    kDemoFloor,   kDemoFaller,
                               kDemoEmitter, kDemoGate,    kDemoCamera, kDemoCaption, kDemoRigSkin, kDemoTarvek,
-                              kDemoBlock,   kDemoBanner,  kDemoSoundSet, kDemoWalls, kDemoGlobal,  kDemoGameState};
+                              kDemoBlock,   kDemoBanner,  kDemoSoundSet, kDemoWalls, kDemoGlobal};
   for (auto& [key, bytes] : DemoWallFiles()) b.AddFile(key, std::move(bytes));
-  for (auto& [key, bytes] : DemoGlobalFiles(kDemoWorldList)) b.AddFile(key, std::move(bytes));
+  for (auto& [key, bytes] : DemoGlobalFiles()) b.AddFile(key, std::move(bytes));
   objects.insert(objects.end(), std::begin(kDemoSectorObjects), std::end(kDemoSectorObjects));
   for (auto& [key, bytes] : DemoSectorFiles()) b.AddFile(key, std::move(bytes));
   AddDemoCheckpoint(b, &objects, kDemoWorldList);

@@ -12,7 +12,6 @@ namespace tools {
 // The demo game: the bigfile header names the universe instance, whose
 // interpreted track-0 function loads the demo world list (a world with two
 // objects) and ends its track.
-constexpr u32 kDemoUniverseInstance = 0x3A000001u;
 constexpr u32 kDemoWorldList = 0x3E000001u;
 constexpr u32 kDemoWorld = 0x3A000002u;
 // The demo world's prop: a lit, textured box standing on the floor in the

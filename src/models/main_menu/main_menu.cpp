@@ -19,11 +19,14 @@
 #include "ai/library/ai_video.h"
 #include "ai/library/ai_world.h"
 #include "base/clock/engine_clock.h"
+#include "effects/gfx/gfx_screen_set.h"
 #include "engine/text/text.h"
+#include "menu/igm/igm_manager.h"
 #include "models/call_log.h"
 #include "models/camera_manager/camera_manager.h"
 #include "models/global/global.h"
 #include "models/menus/menus.h"
+#include "models/menus/page_builder.h"
 #include "sound/sndi/sndi.h"
 
 using namespace mainmenu;
@@ -32,7 +35,7 @@ namespace {
 
 using K = MOD_VarKind;
 
-constexpr i32 kNbLayout = 22 + 2 * kMaps + kSecretLength;
+constexpr i32 kNbLayout = 43 + 3 * kMaps + kSecretLength;
 constexpr std::array<MOD_tdst_VarLayout, kNbLayout> MakeLayout() {
   std::array<MOD_tdst_VarLayout, kNbLayout> out{};
   i32 n = 0;
@@ -62,6 +65,24 @@ constexpr std::array<MOD_tdst_VarLayout, kNbLayout> MakeLayout() {
   one(kStartB, K::Object, "o_StartB");
   one(kTitlePage, K::Int, "i_TitlePage");
   one(kCleared2276, K::Int, "i_Cleared2276");
+  one(kBonusPage, K::Int, "i_BonusPage");
+  one(kStartItem, K::Int, "i_StartItem");
+  one(kExtrasPage, K::Int, "i_ExtrasPage");
+  one(kVideoListPage, K::Int, "i_VideoListPage");
+  one(kCameraSpot, K::Object, "o_CameraSpot");
+  one(kMapListItem, K::Int, "i_MapListItem");
+  one(kMapPage, K::Int, "i_MapPage");
+  one(kExtrasItem, K::Int, "i_ExtrasItem");
+  one(kBonusItem, K::Int, "i_BonusItem");
+  one(kBonusVideosItem, K::Int, "i_BonusVideosItem");
+  for (u32 at : {0u, 8u, 12u, 16u, 20u}) one(kVideoItems + at, K::Int, "ai_VideoItems");
+  one(kSoundItem, K::Int, "i_SoundItem");
+  one(kGameOptionsItem, K::Int, "i_GameOptionsItem");
+  one(kNewGameItem, K::Int, "i_NewGameItem");
+  one(kCreditsItem, K::Int, "i_CreditsItem");
+  for (i32 i = 0; i < kMaps; ++i) one(kMapItems + 4 * static_cast<u32>(i), K::Int, "ai_MapItems");
+  one(kLoadGameItem, K::Int, "i_LoadGameItem");
+  one(kOptionsItem, K::Int, "i_OptionsItem");
   if (n != kNbLayout) throw "layout rows miscounted";
   return out;
 }
@@ -298,6 +319,38 @@ void Secret(u8* v) {
   MOD_SetInt(v, kSecretPos, pos);
 }
 
+// The string constant at byte `at` of the running function's data ("" when
+// there is none).
+const char* Data(u32 at) {
+  const AI_tdst_Function* f = AI_gpst_CurrentFunction;
+  if (!f || !f->pc_Data.get()) return "";
+  const char* data = f->pc_Data.get();
+  for (u32 end = at; end < f->ul_DataSize; ++end)
+    if (data[end] == '\0') return data + at;
+  return "";
+}
+
+// A text of the interface object: the reference at byte `ref`, its index
+// plus k ("" when the bank does not hold it).
+const char* MenuText(u32 ref, i32 k) {
+  i32 words[2] = {0, 0};
+  MOD_ReadOtherVar(R().menu, ref, words, 8);
+  const AI_tdst_TextRef t{static_cast<u32>(words[0]), words[1] + k};
+  return MENUS_TextOf(&t);
+}
+// The interface's slot texts and box texts.
+constexpr u32 kMenuSlotTexts = 8;
+const char* SlotText(i32 k) { return MenuText(kMenuSlotTexts, k); }
+const char* BoxText(i32 k) { return MenuText(menus::kBoxTexts, k); }
+
+// The load page's screen elements: the set's two arrows and three slot
+// icons; flag bit 0 shows one.
+constexpr i32 kSlotIcons = 82, kLeftArrow = 0, kRightArrow = 1, kFirstIcon = 2, kRows = 3;
+constexpr u32 kShown = 1u;
+void ShowElement(OBJ_tdst_GameObject* self, i32 slot, bool on) {
+  GFX_ElementSetFlags(self, kSlotIcons, slot, on ? kShown : 0u, kShown);
+}
+
 }  // namespace
 
 const MOD_tdst_Model MAINMENU_gst_Model = {"MainMenu", kLayout.data(), kNbLayout};
@@ -442,5 +495,61 @@ int MainMenu_fn_LoadWait() {
     return MOD_C_Keep;
   }
   if (result == 2 && AI_EvalFunc_VIDEOLoadResult_C() != 0) AI_EvalFunc_AITrackCurEnd_C();
+  return MOD_C_Done;
+}
+
+void MainMenu_PlaceSlotElement(OBJ_tdst_GameObject* self, i32 row, i32 icon) {
+  MOD_LogCall("MainMenu_PlaceSlotElement %d %d", row, icon);
+  if (row < 0 || row >= kRows) return;
+  const float x = static_cast<float>(row - 1) * 0.225f - 0.1f;
+  GFX_CreateQuadElement1(self, kSlotIcons, kFirstIcon + row, kShown, x, -0.125f, 0.2f, 0.2f, icon, 0);
+}
+
+int MainMenu_fn_LoadList() {
+  MOD_LogCall("MainMenu_fn_LoadList");
+  OBJ_tdst_GameObject* self = AI_gpst_CurrentGameObject;
+  u8* v = MainMenu_Vars(AI_gpst_CurrentInstance);
+  if (!v) return MOD_C_Done;
+  const i32 title = MOD_GetInt(v, kLoadTitle);
+  // The first save shown is a variable any routine may write: the list
+  // holds saves 0 to 9.
+  const i32 first = std::clamp(MOD_GetInt(v, kFirstSave), 0, kLastSave);
+  AI_EvalFunc_MNUTextSetEntry_C(title, 0, SlotText(0));
+  for (i32 row = 0; row < kRows; ++row) {
+    AI_EvalFunc_MNUTextSetEntry_C(title, row + 1, Data(0));
+    ShowElement(self, kFirstIcon + row, false);
+  }
+  if (!SaveReady()) {
+    IGM_OpenMessageBox(BoxText(32), 1, 0, BoxText(26), Data(2), Data(3));
+    AI_EvalFunc_AITrackCurEnd_C();
+    return MOD_C_Done;
+  }
+  // Row k shows save first + k - 1: an empty icon and the empty line for
+  // the saves of the list's range.
+  for (i32 row = 0; row < kRows; ++row) {
+    const i32 number = row + first;
+    if (number < 1 || number > kLastSave + 1) continue;
+    MainMenu_PlaceSlotElement(self, row, 0);
+    AI_EvalFunc_MNUTextSetEntry_C(title, row + 1, Data(1));
+  }
+  ShowElement(self, kLeftArrow, first != 0);
+  ShowElement(self, kRightArrow, first != kLastSave);
+  const i32 saves = AI_EvalFunc_SAVGetSlotInfo_C(0, 1);
+  for (i32 i = 0; i < saves; ++i) {
+    const i32 index = AI_EvalFunc_SAVGetSlotInfo_C(i, 4);
+    if (index < first - 1 || index > first + 1) continue;
+    const i32 row = index - first + 1;
+    const char* name = AI_EvalFunc_SAVGetName_C(i, 0);
+    AI_EvalFunc_MNUTextSetEntry_C(title, row + 1, name ? name : "");
+    i32 kind = 2;
+    if (AI_EvalFunc_SAVGetSlotInfo_C(i, 8)) {
+      kind = AI_EvalFunc_SAVGetSlotInfo_C(i, 7);
+      if (kind > 1) ++kind;
+    }
+    MainMenu_PlaceSlotElement(self, row, 7 + kind);
+    if (index == first) AI_EvalFunc_MNUTextSetEntry_C(title, 0, SlotText(kind));
+  }
+  AI_EvalFunc_MNUPageOpen_C(MOD_GetInt(v, kLoadPage), 0, 1);
+  AI_EvalFunc_AITrackCurChange_C(R().noSave);
   return MOD_C_Done;
 }
