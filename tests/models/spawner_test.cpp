@@ -444,6 +444,28 @@ TEST_F(SpawnerPoints, NoPointReportsAndAnswersNone) {
             Strings{"AIC_ReportError AI Error: {Spawner} No WP found where to put the actor " + W(spawner_)});
 }
 
+// A start of generation with actors still alive tells each of them to go on
+// ({2, 528, owner key}); each child spawner started under this one counts.
+TEST_F(SpawnerGeneration, AResumeTellsTheLiveActorsAndChildrenCount) {
+  Entries(2, 2);
+  OBJ_tdst_GameObject* alive = Template();
+  Word(SPAWNER_C_Generated, 1) = plat::PtrToWord(alive);
+  SetInt(SPAWNER_C_Alive, 1);
+  SetInt(SPAWNER_C_Killed, 1);
+  Box(alive);
+  Spawner_StartGenerating(spawner_);
+  const auto box = Box(alive);
+  ASSERT_EQ(box.size(), 1u);
+  EXPECT_EQ(box[0].i_Id, 2);
+  EXPECT_EQ(box[0].i_Type, 528);
+  EXPECT_EQ(static_cast<u32>(box[0].i_Value), kOwnerKey);
+  Spawner_AddChild(spawner_);
+  Spawner_AddChild(spawner_);
+  i32 children = -1;
+  Spawner_GetChildren(spawner_, &children);
+  EXPECT_EQ(children, 2);
+}
+
 // The new actor is dropped to the ground with zone flag 32 on for the ray
 // only: a floor whose surface has crossing bit 32 is passed through to the
 // solid ground below, a plain floor holds it; afterwards its zone flags are
