@@ -9,6 +9,7 @@
 #include "ai/interp/ai_factory.h"
 #include "models/actor_manager/actor_manager.h"
 #include "small_model_world.h"
+#include "soldier_files.h"
 
 namespace actor_manager_test {
 
@@ -30,7 +31,7 @@ class ActorManager : public smalltest::SmallModelWorld {
     WOR_gpst_CurrentWorld = savedWorld_;
     SmallModelWorld::TearDown();
   }
-  static constexpr u32 kRegistryKey = 0x080003b6u, kGameStateKey = 0xcc00008eu;
+  static constexpr u32 kRegistryKey = 0x080003b6u, kGameStateKey = 0xcc00008eu, kHubKey = 0x08002717u;
   // A soldier at a place.
   OBJ_tdst_GameObject* Soldier(V p) {
     OBJ_tdst_GameObject* o = Object(AI_LoadUniverseInstance(enemytest::kSoldierInstance));
@@ -45,12 +46,17 @@ class ActorManager : public smalltest::SmallModelWorld {
     objects_.clear();
     extraFiles_.clear();
     // The enemy models: their instances stand for soldiers and birds.
-    extraWriter_ = [](bigtool::BigFileBuilder& b) { enemytest::AddEnemyModels(b); };
-    for (u32 k : {kRegistryKey, kGameStateKey}) extraFiles_.push_back({k, {0, 0, 0, 0}});
+    extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      enemytest::AddEnemyModels(b);
+      soldiertest::WriteHub(b);
+    };
+    for (u32 k : {kRegistryKey, kGameStateKey, kHubKey}) extraFiles_.push_back({k, {0, 0, 0, 0}});
     LoadModel(ACTORMANAGER_gst_Model, {{"k_FactoryKey", {static_cast<u32>(factoryKey)}}}, {}, {0, 0, 0, 0, 0},
               instances);
     reg_ = hero_;
     LOA_AddAddress(BIG_KeyToPos(kRegistryKey), reg_);
+    hub_ = LooseEnemy(soldiertest::kHubInstance);
+    LOA_AddAddress(BIG_KeyToPos(kHubKey), hub_);
     LoadEnemyModels();
     if (instances > 1) {
       gameState_ = objects_[1];
@@ -103,6 +109,7 @@ class ActorManager : public smalltest::SmallModelWorld {
   }
   void Add(i32 g, OBJ_tdst_GameObject* a) { Actor_Manager_AddActor(reg_, g, a); }
   OBJ_tdst_GameObject* reg_ = nullptr;
+  OBJ_tdst_GameObject* hub_ = nullptr;  // the combat hub: its count of live actors
   WOR_tdst_World* savedWorld_ = nullptr;
   OBJ_tdst_GameObject* gameState_ = nullptr;
 };
@@ -208,14 +215,32 @@ TEST_F(ActorManager, CompanionTarget) {
     OBJ_tdst_GameObject* wall = c.wall ? HeroWorld::Box(V{10, -3, 0}, V{10.5f, 3, 3}) : nullptr;
     Add(1, enemy);
     MOD_SetInt(VarsOf(gameState_), 232, c.mode);
-    calls_.answers.clear();
-    calls_.Answer("ActorList_GetEngagedCount", c.engaged);
+    soldiertest::SetHub(hub_, ACTORLIST_C_LiveActors, c.engaged);
     OBJ_tdst_GameObject* found = reinterpret_cast<OBJ_tdst_GameObject*>(1);
     Actor_Manager_GetCompanionTarget(reg_, &found);
     EXPECT_EQ(found, c.want == 0 ? nullptr : (c.want == 1 ? OBJ_gpst_SpecialActor : enemy));
     for (OBJ_tdst_GameObject* o : {enemy, wall})
       if (o) o->ul_StatusFlags &= ~OBJ_C_StatusFlag_Active;
   }
+}
+
+// While the hub's fast spawning is on, an engaged fight gives the companion
+// herself, even with an enemy she could see.
+TEST_F(ActorManager, CompanionTargetWhileFastSpawning) {
+  LoadRegistry(-1, 2);
+  OBJ_gpst_MainActor = At({-5, 0, 0});
+  OBJ_gpst_SpecialActor = At({0, 0, 0});
+  OBJ_tdst_GameObject* enemy = SolidBird({2, 0, 0}, 0, 1.0f);
+  Add(1, enemy);
+  soldiertest::SetHub(hub_, ACTORLIST_C_LiveActors, 1);
+  for (i32 fast : {0, 1}) {
+    SCOPED_TRACE(fast);
+    soldiertest::SetHub(hub_, ACTORLIST_C_FastSpawn, fast);
+    OBJ_tdst_GameObject* found = nullptr;
+    Actor_Manager_GetCompanionTarget(reg_, &found);
+    EXPECT_EQ(found, fast ? OBJ_gpst_SpecialActor : enemy);
+  }
+  enemy->ul_StatusFlags &= ~OBJ_C_StatusFlag_Active;
 }
 
 // Actors the data lists as inactive are not added again, and a remove takes

@@ -238,7 +238,8 @@ TEST_F(CameraMessages, Message117StartsASlowMotion) {
     SCOPED_TRACE(c.what);
     calls_.Clear();
     ActorList_SetEngagement(actorManager_, camera_, c.running);
-    calls_.Answer("Actor_Manager_GetFlag688", c.flag688);
+    MOD_SetInt(MOD_VarsOf<u8>(ACTORLIST_gst_Model, actorManager_->pst_Behaviour->pst_AIInstance.get()),
+               ACTORLIST_C_FastSpawn, c.flag688);
     C()->mf_SlowMotionDuration = 9.0f;
     C()->mi_TimeFactorUnlocked = 1;
     TIM_gf_TimeFactor = 1.0f;

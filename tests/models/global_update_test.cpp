@@ -14,6 +14,7 @@
 #include "global_world.h"
 #include "input/gamepads_writer.h"
 #include "platform/input_scripted.h"
+#include "soldier_files.h"
 
 namespace global_update_test {
 
@@ -32,8 +33,22 @@ class Screen21 : public PCEffectMotionTrail {
 
 class GlobalUpdate : public globaltest::GlobalWorld {
  protected:
+  static constexpr u32 kHubKey = 0x08002717u;
+  std::vector<u32> ExtraKeys() override {
+    std::vector<u32> keys = GlobalWorld::ExtraKeys();
+    keys.push_back(kHubKey);
+    return keys;
+  }
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    GlobalWorld::AddFiles(b);
+    soldiertest::WriteHub(b);
+  }
   void SetUp() override {
     GlobalWorld::SetUp();
+    // The combat hub under its key, with its real variables.
+    hub_ = LooseEnemy(soldiertest::kHubInstance);
+    LOA_AddAddress(BIG_KeyToPos(kHubKey), hub_);
+    WOR_gi_LoadCounter = FreshLoadCounter();
     Global_tdst_Vars* v = G();
     v->mf_EndFadeTime = -1.0f;
     v->mf_FlashTime = -1.0f;
@@ -62,6 +77,7 @@ class GlobalUpdate : public globaltest::GlobalWorld {
   }
   Screen21* screen_ = nullptr;
   PCEffect* savedScreen_ = nullptr;
+  OBJ_tdst_GameObject* hub_ = nullptr;
   i32 FadeColour(i32 id) { return GFX_GetIntParam(World()->pst_GFXList, static_cast<u16>(id), 25100); }
   float FadeFloat(i32 id, i32 parameter) { return AI_EvalFunc_GFXGetFloat_C(global_, id, parameter); }
 };
@@ -199,7 +215,7 @@ TEST_F(GlobalUpdate, DebugCombinationsToggleBitsWhileTheGameStateAllowsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.enabled * 1000 + c.pressed * 10 + static_cast<i32>(c.flag688));
     SetGameState(GLOBAL_C_GsDebugEnabled, c.enabled);
-    calls_.Answer("Actor_Manager_GetFlag688", c.flag688);
+    soldiertest::SetHub(hub_, ACTORLIST_C_FastSpawn, static_cast<i32>(c.flag688));
     for (i32 twice = 0; twice < 2; ++twice) {
       v->mi_DebugMask = twice ? c.mask : 0;
       INO_gul_PrevButtons = c.held;
@@ -211,7 +227,7 @@ TEST_F(GlobalUpdate, DebugCombinationsToggleBitsWhileTheGameStateAllowsThem) {
   // The third combination stamps the hero's debug time: far ahead when the
   // bit comes on, just behind when it goes off.
   SetGameState(GLOBAL_C_GsDebugEnabled, 1);
-  calls_.Answer("Actor_Manager_GetFlag688", 1);
+  soldiertest::SetHub(hub_, ACTORLIST_C_FastSpawn, 1);
   ENG_gf_GameTime = 99.98f;
   v->mi_DebugMask = 0;
   INO_gul_PrevButtons = (1u << 11) | (1u << 7);

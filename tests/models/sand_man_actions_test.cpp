@@ -78,6 +78,7 @@ class SandManActions : public smalltest::SmallModelWorld {
       b.AddFile(kListVars, aitool::VarsFile(v));
       b.AddFile(kListModel, aitool::ModelFile({{kListVars, ".ova"}}));
       b.AddFile(kListInstance, aitool::InstanceFile(kListModel, 0));
+      soldiertest::WriteSpawner(b);
     };
     const std::vector<modtest::Row> rows = soldiertest::SandManRows();
     LoadModel(SANDMAN_gst_Model, data, rows, {0, 0, 0, 0, 0}, 1, kBehaviourKeys);
@@ -136,6 +137,16 @@ class SandManActions : public smalltest::SmallModelWorld {
 
   i32 Int(u32 at) const { return MOD_GetInt(vars_, at); }
   float Float(u32 at) const { return MOD_GetFloat(vars_, at); }
+  // The soldier's owner: a spawner with child spawners started under it and
+  // entries still to kill.
+  OBJ_tdst_GameObject* OwnerSpawner(i32 children, i32 remaining = 0) {
+    OBJ_tdst_GameObject* o = LooseEnemy(soldiertest::kSpawnerInstance);
+    MOD_SetInt(soldiertest::SpawnerVars(o), SPAWNER_C_Children, children);
+    MOD_SetInt(soldiertest::SpawnerVars(o), SPAWNER_C_Total, remaining);
+    Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(o)));
+    return o;
+  }
+  void SetHub(u32 at, i32 v) { soldiertest::SetHub(list_, at, v); }
   void Set(u32 at, i32 v) { MOD_SetInt(vars_, at, v); }
   void SetF(u32 at, float v) { MOD_SetFloat(vars_, at, v); }
   void SetV(u32 at, Vec v) { MOD_SetVector(vars_, at, &v); }
@@ -1053,7 +1064,7 @@ TEST_F(SandManActions, InterruptLevelAtThePathEnd) {
     grid_.Load(kGrid);
     Set(SV::i_PathIndex, c.atEnd ? -1 : 0);
     SetV(SV::a_PathPoints + 4, {5, 0, 0});
-    calls_.Answer("ActorList_IsPathTurnFree", c.turnFree);
+    soldiertest::SetQuietFrame(list_, c.turnFree);
     i32 level = 0;
     SandMan_fn_GetInterruptLevel(soldier_, &level, 0x08000000);
     EXPECT_EQ(level, c.expect);
@@ -1246,13 +1257,12 @@ TEST_F(SandManActions, SpawnMoveVector) {
     bool owner;
     i32 flag, direct, linkFlags;
     float scale;
-    size_t asks;
   };
   const Case cases[] = {
-      {"property 0x2", 0x2, true, 1, 0, 0, 4.0f, 0},   {"property 0x2, direct", 0x2, true, 1, 1, 0, 2.0f, 0},
-      {"no owner", 0, false, 1, 0, 0, 4.0f, 0},        {"owner unflagged", 0, true, 0, 0, 0, 4.0f, 1},
-      {"owner flagged", 0, true, 1, 0, 0, 100.0f, 1},  {"flagged, direct 0x80", 0, true, 1, 1, 0xC0, 100.0f, 1},
-      {"flagged, direct 0x40", 0, true, 1, 1, 0x40, 2.0f, 1}, {"flagged, direct", 0, true, 1, 1, 0, 0.0f, 1},
+      {"property 0x2", 0x2, true, 1, 0, 0, 4.0f},   {"property 0x2, direct", 0x2, true, 1, 1, 0, 2.0f},
+      {"no owner", 0, false, 1, 0, 0, 4.0f},        {"owner unflagged", 0, true, 0, 0, 0, 4.0f},
+      {"owner flagged", 0, true, 1, 0, 0, 100.0f},  {"flagged, direct 0x80", 0, true, 1, 1, 0xC0, 100.0f},
+      {"flagged, direct 0x40", 0, true, 1, 1, 0x40, 2.0f}, {"flagged, direct", 0, true, 1, 1, 0, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1260,18 +1270,16 @@ TEST_F(SandManActions, SpawnMoveVector) {
     SetUp();
     Load();
     Set(SV::i_Properties, c.properties);
-    if (c.owner) Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(Loose())));
+    if (c.owner) OwnerSpawner(c.flag);
     Set(SV::b_LinkDirect, c.direct);
     Set(SV::i_LinkFlags, c.linkFlags);
     SetF(SV::f_EntrySpeed, 4.0f);
     SetV(SV::v_Sight, {0, 1, 0});
-    calls_.Answer("Spawner_GetFlag", c.flag);
     Vec out{9, 9, 9};
     SandMan_fn_GetSpawnMoveVector(soldier_, &out);
     EXPECT_EQ(out.x, 0.0f);
     EXPECT_EQ(out.y, c.scale);
     EXPECT_EQ(out.z, 0.0f);
-    EXPECT_EQ(Called("Spawner_GetFlag"), c.asks);
   }
 }
 
@@ -1577,14 +1585,13 @@ TEST_F(SandManActions, CompoundQueries) {
       {"approach, far, owner unflagged", approach,
        [this]() {
          this->SetF(SV::f_ApproachRange, 1.0f);
-         this->Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(this->Loose())));
+         this->OwnerSpawner(0);
        },
        0},
       {"approach, far, owner flagged", approach,
        [this]() {
          this->SetF(SV::f_ApproachRange, 1.0f);
-         this->Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(this->Loose())));
-         this->calls_.Answer("Spawner_GetFlag", 1);
+         this->OwnerSpawner(1);
        },
        1},
       {"chase", chase, none, 1},
@@ -1593,8 +1600,7 @@ TEST_F(SandManActions, CompoundQueries) {
       {"chase, beyond the entry distance, owner flagged", chase,
        [this]() {
          this->SetF(SV::f_EntrySpeed, 1.9f);
-         this->Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(this->Loose())));
-         this->calls_.Answer("Spawner_GetFlag", 1);
+         this->OwnerSpawner(1);
        },
        1},
       // Ordered attacks.
@@ -1609,7 +1615,7 @@ TEST_F(SandManActions, CompoundQueries) {
       {"ready, fast-forward", ready,
        [this]() {
          this->Instance()->apst_Tracks[2] = this->Function(kDecision3);
-         this->calls_.Answer("ActorList_fn_GetFastForward", 1);
+         this->SetHub(ACTORLIST_C_FastSpawn, 1);
        },
        0},
       {"ready, special mode 2", ready,
@@ -1660,15 +1666,13 @@ TEST_F(SandManActions, CompoundQueries) {
       {"queue", queue,
        [this]() {
          this->Set(SV::i_Defence, 0x2000000);
-         this->Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(this->Loose())));
-         this->calls_.Answer("Spawner_GetPendingCount", 2);
+         this->OwnerSpawner(0, 2);
        },
        1},
       {"queue of one", queue,
        [this]() {
          this->Set(SV::i_Defence, 0x2000000);
-         this->Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(this->Loose())));
-         this->calls_.Answer("Spawner_GetPendingCount", 1);
+         this->OwnerSpawner(0, 1);
        },
        0},
       {"facing the target's attack", facing, setV(SV::v_TargetSight, {0, -1, 0}), 1},
@@ -1685,16 +1689,14 @@ TEST_F(SandManActions, CompoundQueries) {
        [this]() {
          this->Set(SV::i_SpawnModeFlags, 3);
          this->SetF(SV::f_Disintegrate, 1.0f);
-         this->Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(this->Loose())));
-         this->calls_.Answer("Spawner_GetFlag", 1);
+         this->OwnerSpawner(1);
        },
        0x800},
       {"modes, flagged owner, property 0x2", modes,
        [this]() {
          this->Set(SV::i_SpawnModeFlags, 3);
          this->Set(SV::i_Properties, 2);
-         this->Set(SV::o_Owner, static_cast<i32>(plat::PtrToWord(this->Loose())));
-         this->calls_.Answer("Spawner_GetFlag", 1);
+         this->OwnerSpawner(1);
        },
        0x803},
   };

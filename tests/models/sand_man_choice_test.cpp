@@ -61,6 +61,7 @@ class SandManChoice : public smalltest::SmallModelWorld {
     extraFiles_.push_back({kList, {0, 0, 0, 0}});
     extraFiles_.push_back({kRegistry, {0, 0, 0, 0}});
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      soldiertest::WriteSpawner(b);
       sandgrid::Write(b, kGrid);
       // The actor registry.
       {
@@ -684,7 +685,7 @@ TEST_F(SandManChoice, Decision3WhenTheTargetDies) {
     } else {
       MatrixLayout_RemoveTarget(list_, next);
     }
-    calls_.Answer("ActorList_IsPathTurnFree", c.turnFree);
+    soldiertest::SetQuietFrame(list_, c.turnFree);
     SetF(SV::f_Action41Chance, c.chance);
     calls_.Clear();
     Run(kDecision3, 2);
@@ -711,7 +712,7 @@ TEST_F(SandManChoice, Transition1WaitsForThePathTurn) {
   Set(SV::i_Action, WordOf(19));
   Set(SV::b_ActionDone, 1);
   Play(19, true);
-  calls_.Answer("ActorList_IsPathTurnFree", 0);
+  soldiertest::SetQuietFrame(list_, false);
   for (i32 frame = 0; frame < 3; ++frame) {
     Set(SV::i_Action, WordOf(19));
     Set(SV::b_ActionDone, 1);
@@ -727,7 +728,7 @@ TEST_F(SandManChoice, Transition1WaitsForThePathTurn) {
   Set(SV::i_Action, WordOf(19));
   Set(SV::b_ActionDone, 1);
   Play(19, true);
-  calls_.Answer("ActorList_IsPathTurnFree", 1);
+  soldiertest::SetQuietFrame(list_, true);
   Set(SV::o_NextTarget, static_cast<i32>(plat::PtrToWord(Loose())));
   calls_.Clear();
   Run(kTransition1, 4);
@@ -746,7 +747,7 @@ TEST_F(SandManChoice, Transition1WaitsForThePathTurn) {
 TEST_F(SandManChoice, Transition1EntersCombatModeUnlessFighting) {
   Register();
   KitAction(98);
-  calls_.Answer("ActorList_IsPathTurnFree", 0);
+  soldiertest::SetQuietFrame(list_, false);
   struct Case {
     i32 mode, playing;
     bool enters;
@@ -1445,7 +1446,7 @@ TEST_F(SandManChoice, Decision2Orders) {
     calls_.answers.clear();
     calls_.Answer("Allied_GetActionRating", 131);
     Set(SV::i_PendingOrderId, c.pending ? 2048 : 0);
-    calls_.Answer("ActorList_IsPathTurnFree", c.turnFree);
+    soldiertest::SetQuietFrame(list_, c.turnFree);
     // The target's life; the hero-side actor `next` stands 5 units away,
     // within reach when one is to be found.
     TargetLife(c.targetAlive);
@@ -1516,7 +1517,7 @@ TEST_F(SandManChoice, Decision2ActionChoiceByFlags) {
     else
       RegisterOnly({});
     calls_.answers.clear();
-    calls_.Answer("ActorList_IsPathTurnFree", 0);
+    soldiertest::SetQuietFrame(list_, false);
     Set(SV::b_CanLeap, 1);
     Set(SV::i_StateFlags, 1 << 23);
     SetF(SV::f_LandTime, ENG_gf_GameTime);

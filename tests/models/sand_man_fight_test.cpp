@@ -57,6 +57,7 @@ class SandManFight : public smalltest::SmallModelWorld {
     extraFiles_.push_back({kList, {0, 0, 0, 0}});
     extraFiles_.push_back({kHeroObjectKey, {0, 0, 0, 0}});
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      soldiertest::WriteSpawner(b);
       aitool::Vars list, small;
       std::string error;
       const std::vector<aitool::LayoutVar> rows = soldiertest::ActorListLayout();
@@ -193,7 +194,7 @@ TEST_F(SandManFight, BlockWishRules) {
       {"no ability", [this]() { auto* t = this;  t->SetF(SV::f_BlockAbility, 0.0f); }, 0},
       {"special state", [this]() { auto* t = this;  t->Set(SV::i_SpecialState, 1); }, 0},
       {"special actor targeted", [this]() { auto* t = this;  t->Set(SV::o_Target, 2); }, 0},
-      {"fast-forward on", [this]() { auto* t = this;  t->calls_.Answer("ActorList_fn_GetFastForward", 1); }, 0},
+      {"fast-forward on", [this]() { auto* t = this;  soldiertest::SetHub(t->list_, ACTORLIST_C_FastSpawn, 1); }, 0},
       {"time scale", [this]() { auto* t = this;  t->Set(SV::i_TimeScaleCount, 1); }, 0},
       {"attacking on track 3", [this]() { auto* t = this;  t->Instance()->apst_Tracks[3] = t->Function(kAttackKey); }, 0},
       {"pause after a block", [this]() { auto* t = this;  t->SetF(SV::f_BlockReadyTime, 99.5f); }, 0},
@@ -217,6 +218,7 @@ TEST_F(SandManFight, BlockWishRules) {
     Set(SV::b_Blocked, 1 - c.expect);
     Instance()->apst_Tracks[3] = nullptr;
     calls_.answers.clear();
+    soldiertest::SetHub(list_, ACTORLIST_C_FastSpawn, 0);
     c.fix();
     SandMan_fn_UpdateBlockWish(soldier_);
     EXPECT_EQ(Int(SV::b_Blocked), c.expect);
@@ -813,7 +815,7 @@ TEST_F(SandManFight, StackBounds) {
 // is on (the bottom entry's start following the clock), back to 1.0 0.1 s
 // after the switch is found off.
 TEST_F(SandManFight, FastForwardCourse) {
-  calls_.Answer("ActorList_fn_GetFastForward", 1);
+  soldiertest::SetHub(list_, ACTORLIST_C_FastSpawn, 1);
   SetF(SV::f_TimeScale, 1.0f);
   Set(SV::b_FastForwardFx, 1);
   SandMan_fn_StartFastForward(soldier_);
@@ -832,7 +834,7 @@ TEST_F(SandManFight, FastForwardCourse) {
   EXPECT_EQ(Factor(soldier_), 0.1f);
   EXPECT_EQ(FloatAt(SV::a_TimeScaleStarts, 0), now);
   // The switch is found off: the stop resets the stack to its way back.
-  calls_.Answer("ActorList_fn_GetFastForward", 0);
+  soldiertest::SetHub(list_, ACTORLIST_C_FastSpawn, 0);
   now += 0.0625f;
   At(now);
   SandMan_fn_UpdateTimeScale(soldier_);
@@ -939,10 +941,8 @@ TEST_F(SandManFight, FastForwardByDistance) {
     Set(SV::i_SpecialMode, c.mode);
     SetV(SV::v_Position, {1, 2, 3});
     calls_.Clear();
-    calls_.Answer("ActorList_fn_GetFastForward", c.on);
-    // The hub's fast spawning on, the hero object near the soldier or far.
-    const i32 fastSpawn = 1;
-    ASSERT_TRUE(MOD_WriteOtherVar(plat::PtrToWord(list_), 688, &fastSpawn, 4));
+    // The hub's fast spawning switch, the hero object near the soldier or far.
+    soldiertest::SetHub(list_, ACTORLIST_C_FastSpawn, c.on);
     OBJ_pst_GetAbsoluteMatrix(heroObject)->T = c.near ? Vec{1, 2, 10} : Vec{1, 2, 18.5f};
     SandMan_fn_CheckFastForwardRange(soldier_);
     EXPECT_EQ(Int(SV::i_TimeScaleCount), c.count);
@@ -1246,17 +1246,26 @@ TEST_F(SandManFight, Zones) {
 
 // The owner slot is given back once, with a life of 1 inside the spawn zone.
 TEST_F(SandManFight, OwnerSlotGivenBackOnce) {
-  OBJ_tdst_GameObject* owner = Loose();
+  // The owner spawner generated the soldier as its first entry.
+  OBJ_tdst_GameObject* owner = LooseEnemy(soldiertest::kSpawnerInstance);
+  soldiertest::SetSpawner(owner, SPAWNER_C_Generated, Wi(soldier_));
+  soldiertest::SetSpawner(owner, SPAWNER_C_Alive, 1);
+  soldiertest::SetSpawner(owner, SPAWNER_C_NextEntry, 1);
+  soldiertest::SetSpawner(owner, SPAWNER_C_Total, 3);
   Set(SV::i_Life, 0);
   Set(SV::b_InSpawnZone, 1);
   SandMan_fn_ReleaseOwnerSlot(soldier_, owner);
   SandMan_fn_ReleaseOwnerSlot(soldier_, owner);
-  EXPECT_EQ(calls_.Named("Spawner_ActorGone"), Strings{"Spawner_ActorGone " + W(owner) + " " + W(soldier_)});
+  EXPECT_EQ(calls_.Named("Spawner_ChildActorKilled"), Strings{"Spawner_ChildActorKilled " + W(owner) + " " + W(soldier_)});
+  EXPECT_EQ(MOD_GetInt(soldiertest::SpawnerVars(owner), SPAWNER_C_Generated), 0);
+  EXPECT_EQ(MOD_GetInt(soldiertest::SpawnerVars(owner), SPAWNER_C_Alive), 0);
   EXPECT_EQ(Int(SV::b_OwnerReleased), 1);
   EXPECT_EQ(Int(SV::i_Life), 0);
   SandMan_fn_ForgetOwner(soldier_);
   Set(SV::o_Owner, Wi(owner));
+  soldiertest::SetSpawner(owner, SPAWNER_C_Generated + 4, Wi(soldier_));
   SandMan_fn_NotifyOwnerGone(soldier_);
+  EXPECT_EQ(MOD_GetInt(soldiertest::SpawnerVars(owner), SPAWNER_C_Generated + 4), 0);
   EXPECT_EQ(Called("Spawner_ForgetActor"), 1u);
   SandMan_fn_ForgetOwner(soldier_);
   EXPECT_EQ(Int(SV::o_Owner), 0);

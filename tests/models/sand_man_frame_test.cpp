@@ -54,6 +54,7 @@ class SandManFrame : public smalltest::SmallModelWorld {
     for (u32 k : {kRegistry, kList, kRewind, kGameState, kView}) extraFiles_.push_back({k, {0, 0, 0, 0}});
     // The game-state object: an int at every word up to byte 304.
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      soldiertest::WriteSpawner(b);
       std::vector<aitool::LayoutVar> ints;
       for (u32 at = 0; at <= 304; at += 4) ints.push_back({"gs" + std::to_string(at), at, 33, {}, {}});
       aitool::Vars gs;
@@ -455,8 +456,11 @@ TEST_F(SandManFrame, WeaponOnAndOffInOneFrame) {
 // Four messages at most are held back; a fifth is reported and dropped.
 TEST_F(SandManFrame, AFifthMessageToKeepIsDropped) {
   Initialise();
-  Set(V::o_Owner, static_cast<i32>(plat::PtrToWord(Loose())));
-  calls_.Answer("Spawner_IsReady", 0);
+  // The owner spawner's cinematic runs and is not done yet.
+  OBJ_tdst_GameObject* owner = LooseEnemy(soldiertest::kSpawnerInstance);
+  soldiertest::SetSpawner(owner, SPAWNER_C_Cinematic, static_cast<i32>(plat::PtrToWord(Loose())));
+  soldiertest::SetSpawner(owner, SPAWNER_C_SaveState, 1);
+  Set(V::o_Owner, static_cast<i32>(plat::PtrToWord(owner)));
   // The newest message is read first. The on message holds back a copy of
   // the off message; then, while a hurt is read, another on message and
   // three off messages arrive: each off message is held back, and the copy
@@ -467,7 +471,7 @@ TEST_F(SandManFrame, AFifthMessageToKeepIsDropped) {
   Post(2, 213);
   bool sent = false;
   calls_.onCall = [&](const std::string& call) {
-    if (sent || call.rfind("Spawner_IsReady", 0) != 0) return;
+    if (sent || call.rfind("Spawner_IsCinematicDone", 0) != 0) return;
     sent = true;
     Post(2, 213);
     for (int i = 0; i < 3; ++i) Post(2, 214);

@@ -63,6 +63,7 @@ class SoldierWorld : public smalltest::SmallModelWorld {
     SmallModelWorld::SetUp();
     extraFiles_.push_back({kList, {0, 0, 0, 0}});
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      soldiertest::WriteSpawner(b);
       aitool::Vars list, plain;
       std::string error;
       const std::vector<aitool::LayoutVar> rows = soldiertest::ActorListLayout();
@@ -116,7 +117,7 @@ class SoldierWorld : public smalltest::SmallModelWorld {
     special_ = Loose();
     AI_EvalFunc_AISetActorSlot_C(main_, 0);
     AI_EvalFunc_AISetActorSlot_C(special_, 1);
-    owner_ = Loose();
+    owner_ = LooseEnemy(soldiertest::kSpawnerInstance);
     // A living, hurtable soldier with an owner, who blocks nothing by itself.
     Set(SV::o_Owner, Ref(owner_));
     Set(SV::b_Hurtable, 1);

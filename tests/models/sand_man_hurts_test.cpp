@@ -112,12 +112,14 @@ TEST_F(SandManHurts, IgnoredWithoutChange) {
   auto before = Snapshot();
   EXPECT_EQ(OnHurt(m), 0);
   EXPECT_EQ(Snapshot(), before);
+  // The owner's cinematic runs and is not done yet.
   Set(SV::o_Owner, Ref(owner_));
-  calls_.Answer("Spawner_IsReady", 0);
+  soldiertest::SetSpawner(owner_, SPAWNER_C_Cinematic, Ref(stranger_));
+  soldiertest::SetSpawner(owner_, SPAWNER_C_SaveState, 1);
   before = Snapshot();
   EXPECT_EQ(OnHurt(m), 0);
   EXPECT_EQ(Snapshot(), before);
-  calls_.answers.clear();
+  soldiertest::SetSpawner(owner_, SPAWNER_C_SaveState, 2);
   KitAction(0, 0, 4);
   Play(0);
   before = Snapshot();
@@ -152,7 +154,7 @@ TEST_F(SandManHurts, StatesThatHearNoHurt) {
 // Under fast-forward: no sender gives 0; the main actor counts; of foreign
 // senders only the one model counts, standing for the main actor.
 TEST_F(SandManHurts, FastForwardHearsOneForeignModel) {
-  calls_.Answer("ActorList_fn_GetFastForward", 1);
+  soldiertest::SetHub(list_, ACTORLIST_C_FastSpawn, 1);
   const struct {
     const char* name;
     OBJ_tdst_GameObject* sender;
@@ -501,8 +503,9 @@ TEST_F(SandManHurts, BlockDecisionRules) {
     Set(SV::i_Behavior, c.behavior);
     Set(SV::i_SpecialState, c.special);
     calls_.answers.clear();
-    if (c.fastForward) calls_.Answer("ActorList_fn_GetFastForward", 1);
-    if (c.queue) calls_.Answer("Spawner_GetPendingCount", 2);
+    soldiertest::SetHub(list_, ACTORLIST_C_FastSpawn, c.fastForward ? 1 : 0);
+    // Entries still to kill: two with a queue, none without.
+    soldiertest::SetSpawner(owner_, SPAWNER_C_Total, c.queue ? 2 : 0);
     i32 out = -1;
     SandMan_fn_CanBlock(soldier_, &out);
     EXPECT_EQ(out, c.expect);
@@ -527,22 +530,23 @@ TEST_F(SandManHurts, TargetBlockRules) {
   const struct {
     const char* name;
     i32 hs, def, special;
-    const char* answer;  // a pending answer of 1, or ""
+    i32 hub;  // 1: fast spawning on; 2: engaged with the hero; 3: with the companion
     i32 expect;
   } cases[] = {
-      {"0x4000000/0x8000000", 0x4000000, 0x8000000, 0, "", 1},
-      {"0x8000000/0x10000000", 0x8000000, 0x10000000, 0, "", 1},
-      {"0x80000/0x1000000", 0x80000, 0x1000000, 0, "", 1},
-      {"0x40000/0x80000", 0x40000, 0x80000, 0, "", 1},
-      {"0x10000/0x4000000", 0x10000, 0x4000000, 0, "", 1},
-      {"8192/0x100000", 8192, 0x100000, 0, "", 1},
-      {"32/0x200000", 32, 0x200000, 0, "", 1},
-      {"0x1000000/0x800000", 0x1000000, 0x800000, 0, "", 1},
-      {"0x800000/0x400000", 0x800000, 0x400000, 0, "", 1},
-      {"no pair", 32, 0x100000, 0, "", 0},
-      {"special state", 32, 0x200000, 3, "", 0},
-      {"fast-forward", 32, 0x200000, 0, "ActorList_fn_GetFastForward", 0},
-      {"an actor on the hero", 32, 0x200000, 0, "ActorModels_IsTargetingHero", 0},
+      {"0x4000000/0x8000000", 0x4000000, 0x8000000, 0, 0, 1},
+      {"0x8000000/0x10000000", 0x8000000, 0x10000000, 0, 0, 1},
+      {"0x80000/0x1000000", 0x80000, 0x1000000, 0, 0, 1},
+      {"0x40000/0x80000", 0x40000, 0x80000, 0, 0, 1},
+      {"0x10000/0x4000000", 0x10000, 0x4000000, 0, 0, 1},
+      {"8192/0x100000", 8192, 0x100000, 0, 0, 1},
+      {"32/0x200000", 32, 0x200000, 0, 0, 1},
+      {"0x1000000/0x800000", 0x1000000, 0x800000, 0, 0, 1},
+      {"0x800000/0x400000", 0x800000, 0x400000, 0, 0, 1},
+      {"no pair", 32, 0x100000, 0, 0, 0},
+      {"special state", 32, 0x200000, 3, 0, 0},
+      {"fast-forward", 32, 0x200000, 0, 1, 0},
+      {"an actor on the hero", 32, 0x200000, 0, 2, 0},
+      {"an actor on the companion", 32, 0x200000, 0, 3, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -552,8 +556,9 @@ TEST_F(SandManHurts, TargetBlockRules) {
     Set(SV::i_HurtBreak, 0);
     Set(SV::b_Blocked, 0);
     Set(SV::i_SpecialState, c.special);
-    calls_.answers.clear();
-    if (*c.answer) calls_.Answer(c.answer, 1);
+    soldiertest::SetHub(list_, ACTORLIST_C_FastSpawn, c.hub == 1 ? 1 : 0);
+    soldiertest::SetHub(list_, ACTORLIST_C_Engaged, c.hub >= 2 ? 1 : 0);
+    soldiertest::SetHub(list_, ACTORLIST_C_EngagedActor, c.hub == 2 ? Ref(main_) : c.hub == 3 ? Ref(special_) : 0);
     i32 out = -1;
     SandMan_fn_CanBlock(soldier_, &out);
     EXPECT_EQ(out, c.expect);

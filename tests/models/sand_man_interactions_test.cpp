@@ -23,7 +23,6 @@ using namespace soldiertest;
 
 constexpr u32 kHeroKey = 0xcc000431u;
 constexpr u32 kHeroVars = 0x6E530020u, kHeroModel = 0x6E530021u, kHeroInstance = 0x6E530022u;
-constexpr u32 kOwnerInstance = kListInstance;  // any instance with a variable at byte 36
 constexpr i32 kRetrieve = 0x40000, kStanding = 0x8000;
 
 class SandManInteractions : public SoldierWorld {
@@ -40,8 +39,8 @@ class SandManInteractions : public SoldierWorld {
     SoldierWorld::SetUp();
     heroObject_ = Object(OwnInstance(kHeroInstance));
     LOA_AddAddress(BIG_KeyToPos(kHeroKey), heroObject_);
-    // An owner with variables (its flag at byte 36).
-    owner_ = Object(OwnInstance(kOwnerInstance));
+    // An owner spawner (its flag is the count of child spawners, byte 36).
+    owner_ = Object(OwnInstance(soldiertest::kSpawnerInstance));
     Set(SV::o_Owner, Ref(owner_));
     Set(SV::b_WeaponsDrawn, 1);
     for (i32 a : {46, 84, 88, 96, 121, 128}) KitAction(a);
@@ -223,7 +222,6 @@ TEST_F(SandManInteractions, TargetOrderAndTheOwnersFlag) {
   // A raised flag is not written again.
   const i32 two = 2;
   MOD_WriteOtherVar(plat::PtrToWord(owner_), 36, &two, 4);
-  calls_.Answer("Spawner_GetFlag", 2);
   Interact(0);
   EXPECT_EQ(OwnerFlag(), 2);
 }

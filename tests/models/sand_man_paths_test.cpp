@@ -1088,6 +1088,8 @@ TEST_F(SandManGround, DodgeByTheWayPointSide) {
     Set(SV::i_PathIndex, c.index);
     SetPoint(0, c.point);
     AI_guc_FrameCounter = static_cast<u8>((5 - plat::PtrToWord(a_) / 4 % 5) % 5);
+    // A new frame: the path-search turn is free again.
+    soldiertest::SetQuietFrame(list_, true);
     calls_.Clear();
     SandMan_fn_UpdateDodge(a_);
     EXPECT_EQ(Called("SandMan_fn_RequestPath"), c.paths) << c.index << " " << c.point.x;

@@ -57,15 +57,22 @@ class SandManRoutines : public SoldierWorld {
 TEST_F(SandManRoutines, AttackEndsAtTheTarget) {
   KitAction(62);
   Set(SV::o_Target, Ref(main_));
+  // The target is a layout target of the actor list, beside the soldier.
+  i32 layout = -1, index = -1;
+  MatrixLayout_AddTarget(list_, &layout, main_);
+  MatrixLayout_GetTargetIndex(list_, main_, &index);
+  ASSERT_GE(index, 0);
+  const u32 stampAt = MATRIXLAYOUT_C_EngageTime + 4 + 4 * static_cast<u32>(index);
   for (bool inSight : {false, true}) {
     SCOPED_TRACE(inSight);
+    MOD_SetFloat(soldiertest::HubVars(list_), stampAt, 0.0f);
     Set(SV::i_StateFlags, inSight ? 0x1000 : 0);
     Playing(62, true);
     Run3(kAttackKey);
     EXPECT_EQ(calls_.Named("MatrixLayout_SetSlotFlag"),
               inSight ? Strings{"MatrixLayout_SetSlotFlag " + W(list_) + " " + S() + " " + W(main_) + " 1"}
                       : Strings{});
-    EXPECT_EQ(Called("ActorList_fn_StampNearTarget"), 1u);
+    EXPECT_EQ(MOD_GetFloat(soldiertest::HubVars(list_), stampAt), ENG_gf_GameTime);
     EXPECT_EQ(Called("ActorList_fn_MarkAttackDone"), 1u);
     EXPECT_TRUE(Stopped());
   }
@@ -304,7 +311,7 @@ TEST_F(SandManRoutines, TeleportHiddenItemByMode) {
     SetF(SV::f_TeleportRequestTime, 1.0f);
     SetF(SV::f_TeleportFxRise, 5.0f);
     calls_.answers.clear();
-    calls_.Answer("ActorList_IsPathTurnFree", c.turnFree ? 1 : 0);
+    soldiertest::SetQuietFrame(list_, c.turnFree);
     Run3(kTeleportKey);
     EXPECT_EQ(Int(SV::i_Mode), c.modeAfter);
     EXPECT_FLOAT_EQ(Float(SV::f_StanceTime), c.stanceAfter);

@@ -479,7 +479,7 @@ TEST_F(SandManWeapons, TeleportModes) {
     Set(SV::b_WeaponsDrawn, 1);
     Set(SV::i_Mode, 2);
     SetF(SV::f_TargetDistXY, d);
-    calls_.Answer("ActorList_IsPathTurnFree", 0);
+    soldiertest::SetQuietFrame(list_, false);
     PlayKit(94, false);
     Anim()->uc_CurrentItem = 1;
     Run3(kTeleportKey);
@@ -492,7 +492,7 @@ TEST_F(SandManWeapons, TeleportModes) {
     EXPECT_NE(soldier_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
     EXPECT_FLOAT_EQ(Float(SV::f_StanceTime), 0.75f * std::clamp(d - 0.5f, 0.0f, 15.0f) / 15.0f);
     // The path turn comes free: it reappears.
-    calls_.answers.clear();
+    soldiertest::SetQuietFrame(list_, true);
     calls_.Clear();
     Run3(kTeleportKey);
     EXPECT_EQ(Int(SV::i_Mode), 12);
@@ -521,7 +521,7 @@ TEST_F(SandManWeapons, RemovalReflex) {
     EXPECT_EQ(Float(SV::f_DeathTime), ENG_gf_GameTime - 15.0f);
     // The owner hears of it once: from the death's release of its slot, or
     // from the reflex itself.
-    EXPECT_EQ(Called("Spawner_ActorGone") + Called("Spawner_ForgetActor"), released ? 0u : 1u);
+    EXPECT_EQ(Called("Spawner_ChildActorKilled") + Called("Spawner_ForgetActor"), released ? 0u : 1u);
   }
 }
 

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "ai/interp/ai_tables.h"
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_msg.h"
+#include "collision/col/col_res.h"
 #include "engine/eng/eng.h"
 #include "engine/world/world.h"
 #include "models/actor_list/actor_list_vars.h"
@@ -440,6 +442,54 @@ TEST_F(SpawnerPoints, NoPointReportsAndAnswersNone) {
   EXPECT_EQ(chosen, nullptr);
   EXPECT_EQ(calls_.Named("AIC_ReportError"),
             Strings{"AIC_ReportError AI Error: {Spawner} No WP found where to put the actor " + W(spawner_)});
+}
+
+// A start of generation with actors still alive tells each of them to go on
+// ({2, 528, owner key}); each child spawner started under this one counts.
+TEST_F(SpawnerGeneration, AResumeTellsTheLiveActorsAndChildrenCount) {
+  Entries(2, 2);
+  OBJ_tdst_GameObject* alive = Template();
+  Word(SPAWNER_C_Generated, 1) = plat::PtrToWord(alive);
+  SetInt(SPAWNER_C_Alive, 1);
+  SetInt(SPAWNER_C_Killed, 1);
+  Box(alive);
+  Spawner_StartGenerating(spawner_);
+  const auto box = Box(alive);
+  ASSERT_EQ(box.size(), 1u);
+  EXPECT_EQ(box[0].i_Id, 2);
+  EXPECT_EQ(box[0].i_Type, 528);
+  EXPECT_EQ(static_cast<u32>(box[0].i_Value), kOwnerKey);
+  Spawner_AddChild(spawner_);
+  Spawner_AddChild(spawner_);
+  i32 children = -1;
+  Spawner_GetChildren(spawner_, &children);
+  EXPECT_EQ(children, 2);
+}
+
+// The new actor is dropped to the ground with zone flag 32 on for the ray
+// only: a floor whose surface has crossing bit 32 is passed through to the
+// solid ground below, a plain floor holds it; afterwards its zone flags are
+// back as the copy had them (none).
+TEST_F(SpawnerPoints, TheGroundDropSetsZoneFlag32ForTheRayOnly) {
+  HeroWorld::Box(V{40, -60, -1}, V{60, -40, 0});
+  OBJ_tdst_GameObject* floor = HeroWorld::Box(V{40, -60, 1}, V{60, -40, 2});
+  const struct {
+    const char* what;
+    u32 floorBits;
+    float landsAt;
+  } cases[] = {{"a floor of bit 32 is passed", 32u, 0.0f}, {"a plain floor holds", 1u << 4, 2.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    COL_GetCobSet(floor)->dpst_Cobs[0]->pst_Surfaces->dst_Surfaces[0].ul_Flags = c.floorBits;
+    // A template with zones whose flags the casts use.
+    OBJ_tdst_GameObject* templ = Object(nullptr);
+    templ->ul_IdentityFlags |= OBJ_C_IdentityFlag_ZDM;
+    OBJ_tdst_GameObject* made = nullptr;
+    Spawner_CreateActor(spawner_, &made, templ, nullptr, Point({50, -50, 3}), 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(OBJ_pst_GetAbsoluteMatrix(made)->T.z, c.landsAt);
+    EXPECT_EQ(AI_EvalFunc_COLGetZDEFlags_C(made), 0);
+  }
 }
 
 }  // namespace

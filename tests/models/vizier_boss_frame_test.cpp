@@ -116,7 +116,7 @@ TEST_F(VizierBossFrame, HurtWeightCapAndFastForward) {
   for (int i = 0; i < 4; ++i) Hurt(Blow(sword, 4, 1.0f));
   EXPECT_FLOAT_EQ(Float(VB::f_HurtAccum), 2.0f);
   EXPECT_FLOAT_EQ(Float(VB::f_HurtWeight), 2.0f);
-  calls_.Answer("ActorList_fn_GetFastForward", 1);
+  soldiertest::SetHub(list_, ACTORLIST_C_FastSpawn, 1);
   Set(VB::i_Life, 1);
   Set(VB::i_Behaviour, 10);
   calls_.Clear();
@@ -447,7 +447,7 @@ TEST_F(VizierBossFrame, RemovalUndoesRegistrations) {
   } cases[] = {{0, 0u}, {2, 1u}};
   for (const auto& c : cases) {
     calls_.Clear();
-    calls_.Answer("ActorList_GetEngagedCount", c.engaged);
+    soldiertest::SetHub(list_, ACTORLIST_C_LiveActors, c.engaged);
     Run(Vizier_Boss_OnRemove);
     EXPECT_EQ(Called("Vizier_Combat_Manager_RemoveDrone " + W(manager) + " " + B()), 1u);
     EXPECT_EQ(Called("Actor_Manager_RemoveActor " + W(registry_) + " 1 " + B()), 1u);

@@ -24,6 +24,7 @@
 #include "platform/crt.h"
 #include "sand_grid_map.h"
 #include "small_model_world.h"
+#include "soldier_files.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_VizierBossLinkTable;
 
@@ -62,6 +63,7 @@ class VizierBossWorld : public smalltest::SmallModelWorld {
       b.AddFile(kHeroVars, aitool::VarsFile(hero));
       b.AddFile(kHeroModel, aitool::ModelFile({{kHeroVars, ".ova"}}));
       b.AddFile(kHeroInst, aitool::InstanceFile(kHeroModel, 0));
+      soldiertest::WriteHub(b);
     };
     LoadModel(VIZIERBOSS_gst_Model, Initial(), Rows(), {0, 0, 0, 0, 0}, 2);
     boss_ = hero_;
@@ -69,7 +71,8 @@ class VizierBossWorld : public smalltest::SmallModelWorld {
     vars_ = Instance()->pc_VarsBuffer.get();
     heroObj_ = Object(AI_LoadUniverseInstance(kHeroInst));
     LOA_AddAddress(BIG_KeyToPos(kHeroKey), heroObj_);
-    list_ = Loose();
+    // The combat hub with its real variables; its routines do not run.
+    list_ = LooseEnemy(soldiertest::kHubInstance);
     LOA_AddAddress(BIG_KeyToPos(kList), list_);
     registry_ = Loose();
     LOA_AddAddress(BIG_KeyToPos(kRegistry), registry_);

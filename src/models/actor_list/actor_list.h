@@ -238,10 +238,6 @@ void ActorList_PlaceActorNear(OBJ_tdst_GameObject* list, i32* out, const MATH_td
 void ActorList_ResetWave(OBJ_tdst_GameObject* list);
 void ActorList_UpdateWaveAttack(OBJ_tdst_GameObject* list);
 
-// The number of enemies engaged in combat.
-void ActorList_GetEngagedCount(OBJ_tdst_GameObject* list, i32* out);
-// Non-zero while the actor list runs the hero's fast-forward.
-void ActorList_fn_GetFastForward(OBJ_tdst_GameObject* list, i32* out);
 // When the actor is one of the layout's two targets, the actor list's
 // switch takes the value; out 0.
 void ActorList_SetHeroLayoutSwitch(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor, i32 value);
@@ -250,10 +246,6 @@ void ActorList_SetHeroLayoutSwitch(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst
 void ActorList_fn_SetFastForward(OBJ_tdst_GameObject* list, i32 value);
 // 1 when the hero stands within 15 units of the point.
 void ActorList_IsHeroNear(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_Vector* position);
-void ActorList_fn_StampNearTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target,
-                                  const MATH_tdst_Vector* position);
-// 1 while this frame's path-search turn is free.
-void ActorList_IsPathTurnFree(OBJ_tdst_GameObject* list, i32* out);
 // The actor list's table of interest points: the object into its first free
 // entry unless it is there; every entry holding the object cleared.
 void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object);

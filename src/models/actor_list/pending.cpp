@@ -11,20 +11,6 @@
 #include "platform/pending_trace.h"
 #include "models/spawner/spawner.h"
 
-void ActorList_GetEngagedCount(OBJ_tdst_GameObject* list, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_GetEngagedCount %u", plat::PtrToWord(list)));
-}
-void ActorList_fn_GetFastForward(OBJ_tdst_GameObject* list, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorList_fn_GetFastForward %u", plat::PtrToWord(list)));
-}
-void ActorList_fn_StampNearTarget(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* target,
-                                  const MATH_tdst_Vector* position) {
-  PLAT_PendingCall(0, "ActorList_fn_StampNearTarget %u %u %.9g %.9g %.9g", plat::PtrToWord(list),
-                   plat::PtrToWord(target), position->x, position->y, position->z);
-}
-void ActorList_IsPathTurnFree(OBJ_tdst_GameObject* list, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(1, "ActorList_IsPathTurnFree %u", plat::PtrToWord(list)));
-}
 // Not fitted (the answer without a grid), unless the listener answers.
 void MatrixLayout_FitSlotPoint(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_Vector* centre,
                                OBJ_tdst_GameObject* point) {

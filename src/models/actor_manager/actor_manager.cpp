@@ -19,6 +19,7 @@
 #include "models/io_hurt_zone/io_hurt_zone.h"
 #include "models/sand_man/sand_man.h"
 #include "models/io_traps/io_traps.h"
+#include "models/actor_list/actor_list_queries.h"
 
 using namespace ActorManagerVar;
 
@@ -537,7 +538,7 @@ void Actor_Manager_GetCompanionTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_Gam
   if (!hero || !companion) return;
   OBJ_tdst_GameObject* list = MOD_Object(r.actorList);
   i32 engaged = 0;
-  ActorList_GetEngagedCount(list, &engaged);
+  ActorList_GetLiveActors(list, &engaged);
   if (engaged == 0) return;
   i32 mode = 0;
   MOD_ReadOtherVar(r.gameState, kGameStateMode, &mode, 4);
@@ -546,7 +547,7 @@ void Actor_Manager_GetCompanionTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_Gam
     *out = companion;
     return;
   }
-  ActorList_fn_GetFastForward(list, &fastForward);
+  ActorList_GetFastSpawn(list, &fastForward);
   if (fastForward) {
     *out = companion;
     return;

@@ -68,14 +68,9 @@ void Actor_Manager_GetCompanionTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_Gam
 void Actor_Manager_HitActorsInZone(OBJ_tdst_GameObject* manager, i32* out, OBJ_tdst_GameObject* zone);
 // Adds the actor to the group unless it is there already.
 void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor);
-// The manager's variable at byte 688 (a debug combination of the Global
-// object needs it set).
-void Actor_Manager_GetFlag688(OBJ_tdst_GameObject* manager, i32* out);
 // The manager's ints at bytes 300 and 1800 (0 when it has none there).
 void Actor_Manager_GetFlag300(OBJ_tdst_GameObject* manager, i32* out);
 void Actor_Manager_GetVar1800(OBJ_tdst_GameObject* manager, i32* out);
-// The object that started the running slow motion (none when none runs).
-void Actor_Manager_GetSlowMotionOwner(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out);
 // Bit n of the manager's flag word: set or cleared; out = the bit.
 void Actor_Manager_SetFlag(OBJ_tdst_GameObject* manager, i32 bit, i32 on);
 void Actor_Manager_TestFlag(OBJ_tdst_GameObject* manager, i32* out, i32 bit);

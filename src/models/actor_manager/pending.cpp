@@ -11,15 +11,5 @@ void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_
   PLAT_PendingCall(0, "Actor_Manager_AddToGroup %u %d %u", plat::PtrToWord(manager), group, plat::PtrToWord(actor));
 }
 
-// 0 (no flag), unless the pending-call listener answers one.
-void Actor_Manager_GetFlag688(OBJ_tdst_GameObject* manager, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Actor_Manager_GetFlag688 %u", plat::PtrToWord(manager)));
-}
 
-// No owner, unless the pending-call listener answers an object's word.
-void Actor_Manager_GetSlowMotionOwner(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out) {
-  const u32 word =
-      static_cast<u32>(PLAT_PendingCall(0, "Actor_Manager_GetSlowMotionOwner %u", plat::PtrToWord(manager)));
-  *out = plat::WordToPtr<OBJ_tdst_GameObject>(word);
-}
 

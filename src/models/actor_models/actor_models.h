@@ -50,21 +50,12 @@ void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 value, OBJ_t
 // The actor's life by its model (0 for none).
 void ActorModels_GetLife(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor);
 
-// The spawner's flag (non-zero: its soldiers appear by teleport) and the
-// number of actors it still has to send.
-void Spawner_GetFlag(OBJ_tdst_GameObject* owner, i32* out);
-void Spawner_GetPendingCount(OBJ_tdst_GameObject* spawner, i32* out);
 // The spawner's bookkeeping of its actors: one forgotten (taken off its
 // list), one gone (its slot given back), and whether it is busy or ready.
 void Spawner_ForgetActor(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* actor);
-void Spawner_ActorGone(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* actor);
-void Spawner_IsBusy(OBJ_tdst_GameObject* spawner, i32* out);
-void Spawner_IsReady(OBJ_tdst_GameObject* spawner, i32* out);
 // The next node of the network the node belongs to (0 none, and for a node
 // of no network).
 void Network_GetNextNode(OBJ_tdst_GameObject* node, OBJ_tdst_GameObject** out);
-// 1 when the object's combat target is the hero.
-void ActorModels_IsTargetingHero(OBJ_tdst_GameObject* object, i32* out);
 
 // Questions about any actor, answered through the actor's own model (the
 // object only serves the context switch; codes 1 and 2 stand for the

@@ -62,15 +62,6 @@ void ActorModels_ChooseFrontBackHurt(OBJ_tdst_GameObject* actor, i32* out) {
 void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_GetBusyFlag %u", plat::PtrToWord(manager)));
 }
-void Spawner_GetFlag(OBJ_tdst_GameObject* owner, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Spawner_GetFlag %u", plat::PtrToWord(owner)));
-}
-void Spawner_GetPendingCount(OBJ_tdst_GameObject* spawner, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Spawner_GetPendingCount %u", plat::PtrToWord(spawner)));
-}
-void ActorModels_IsTargetingHero(OBJ_tdst_GameObject* object, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_IsTargetingHero %u", plat::PtrToWord(object)));
-}
 
 // The actor models' answering procedures not built yet: 0 (no rating, no
 // flag, not handled), unless the listener answers.
@@ -101,15 +92,6 @@ void FirstEnemy_IsStrikeGoingOn(OBJ_tdst_GameObject* enemy, i32* out) {
 }
 void FirstEnemy_CanWaveGoOn(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "FirstEnemy_CanWaveGoOn", enemy); }
 void FirstEnemy_EndWave(OBJ_tdst_GameObject* enemy) { Ask(0, "FirstEnemy_EndWave", enemy); }
-void Spawner_ActorGone(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* actor) {
-  PLAT_PendingCall(0, "Spawner_ActorGone %u %u", plat::PtrToWord(spawner), plat::PtrToWord(actor));
-}
-void Spawner_IsBusy(OBJ_tdst_GameObject* spawner, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "Spawner_IsBusy %u", plat::PtrToWord(spawner)));
-}
-void Spawner_IsReady(OBJ_tdst_GameObject* spawner, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(1, "Spawner_IsReady %u", plat::PtrToWord(spawner)));
-}
 void Network_GetNextNode(OBJ_tdst_GameObject* node, OBJ_tdst_GameObject** out) {
   *out = MOD_Object(static_cast<u32>(PLAT_PendingCall(0, "Network_GetNextNode %u", plat::PtrToWord(node))));
 }

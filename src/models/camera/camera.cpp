@@ -18,6 +18,7 @@
 #include "models/actor_manager/actor_manager.h"
 #include "models/camera_manager/camera_manager.h"
 #include "models/tarvek/tarvek.h"
+#include "models/actor_list/actor_list_queries.h"
 
 namespace {
 
@@ -448,7 +449,7 @@ void Handle(OBJ_tdst_GameObject* camera, CAM_Main_tdst_Vars* v, const AI_tdst_Me
       i32 running = 0, flag688 = 0;
       OBJ_tdst_GameObject* manager = MOD_Object(r.actorManager);
       ActorList_GetEngaged(manager, &running);
-      Actor_Manager_GetFlag688(manager, &flag688);
+      ActorList_GetFastSpawn(manager, &flag688);
       if (running || flag688) break;
       if (!std::isfinite(m.f_Float1)) {
         MOD_Report("CAM_Main: bad slow-motion duration");

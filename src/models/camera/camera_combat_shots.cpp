@@ -15,6 +15,7 @@
 #include "models/actor_models/actor_models.h"
 #include "models/call_log.h"
 #include "models/camera/camera_shared.h"
+#include "models/actor_list/actor_list_queries.h"
 
 using namespace camshared;
 
@@ -73,7 +74,7 @@ bool Allowed() {
   i32 slow = 0, flag = 0;
   ActorList_GetEngaged(manager, &slow);
   if (slow) return false;
-  Actor_Manager_GetFlag688(manager, &flag);
+  ActorList_GetFastSpawn(manager, &flag);
   return flag == 0;
 }
 

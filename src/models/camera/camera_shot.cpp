@@ -24,6 +24,7 @@
 #include "models/call_log.h"
 #include "models/camera/camera_shared.h"
 #include "models/camera_manager/camera_manager.h"
+#include "models/actor_list/actor_list_queries.h"
 
 using namespace camshared;
 
@@ -419,7 +420,7 @@ int CAM_Main_Shot() {
   ActorList_GetEngaged(actorManager, &slow);
   if (slow) {
     OBJ_tdst_GameObject* owner = nullptr;
-    Actor_Manager_GetSlowMotionOwner(actorManager, &owner);
+    ActorList_GetEngagedActor(actorManager, &owner);
     if (owner == camera) CAM_Main_UnlockTimeFactor(camera);
   }
   // 3. The set-up.

@@ -11,6 +11,7 @@
 #include "models/actor_manager/actor_manager.h"
 #include "models/global/global.h"
 #include "models/global/global_refs.h"
+#include "models/actor_list/actor_list_queries.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ void DebugCombinations(Global_tdst_Vars* v, i32 pad, float now) {
   if (AI_EvalFunc_INOButtonJustPressed_C(pad, 2)) v->mi_DebugMask ^= 0x20;
   if (AI_EvalFunc_INOButtonJustPressed_C(pad, 3)) {
     i32 allowed = 0;
-    Actor_Manager_GetFlag688(MOD_Object(r.actorManager), &allowed);
+    ActorList_GetFastSpawn(MOD_Object(r.actorManager), &allowed);
     if (!allowed) return;
     v->mi_DebugMask ^= 0x10;
     const i32 stamp = MOD_FloatToInt((v->mi_DebugMask & 0x10) ? now + 500000000.0f : now - 10.0f);

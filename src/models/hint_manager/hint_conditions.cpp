@@ -14,6 +14,7 @@
 #include "models/hint_manager/hint_refs.h"
 #include "models/io_listener_hub/io_listener_hub.h"
 #include "models/tarvek/tarvek.h"
+#include "models/actor_list/actor_list_queries.h"
 
 using namespace hintmgr;
 
@@ -142,12 +143,12 @@ void Hint_IsBreakableAhead(OBJ_tdst_GameObject* object, i32* out) {
 
 void Hint_IsActorTargetingHero(OBJ_tdst_GameObject* object, i32* out) {
   MOD_ProcFrame frame(object);
-  ActorModels_IsTargetingHero(MOD_Object(HintRefs().actorList), out);
+  ActorList_IsEngagedWithHero(MOD_Object(HintRefs().actorList), out);
 }
 
 void Hint_GetActorFlag688(OBJ_tdst_GameObject* object, i32* out) {
   MOD_ProcFrame frame(object);
-  Actor_Manager_GetFlag688(MOD_Object(HintRefs().actorList), out);
+  ActorList_GetFastSpawn(MOD_Object(HintRefs().actorList), out);
 }
 
 void Hint_IsCombatHintEnabled(OBJ_tdst_GameObject* manager, i32* out) {

@@ -16,6 +16,7 @@
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_refs.h"
 #include "models/sand_man/sand_man_vars.h"
+#include "models/actor_list/actor_list_queries.h"
 #include "platform/p32.h"
 
 using namespace SandManVar;
@@ -166,8 +167,8 @@ void SandMan_fn_UpdateBlockWish(OBJ_tdst_GameObject* soldier) {
   if (s.Word(o_Target) == 2u || (s.Obj(o_Target) && s.Obj(o_Target) == AI_EvalFunc_AIGetActorSlot_C(1)))
     return Block(false);
   i32 engaged = 0, fastForward = 0;
-  if (s.Int(i_SpecialState) == 0) ActorModels_IsTargetingHero(r.actorList, &engaged);
-  if (s.Int(i_SpecialState) == 0 && engaged != 1) ActorList_fn_GetFastForward(r.actorList, &fastForward);
+  if (s.Int(i_SpecialState) == 0) ActorList_IsEngagedWithHero(r.actorList, &engaged);
+  if (s.Int(i_SpecialState) == 0 && engaged != 1) ActorList_GetFastSpawn(r.actorList, &fastForward);
   if (s.Int(i_SpecialState) != 0 || engaged == 1 || fastForward != 0 || s.Float(f_BlockAbility) == 0.0f)
     return Block(false);
   if (s.Int(i_Properties) & 0x20000) return Block(true);

@@ -19,6 +19,8 @@
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_refs.h"
 #include "models/sand_man/sand_man_vars.h"
+#include "models/actor_list/actor_list_queries.h"
+#include "models/spawner/spawner.h"
 #include "platform/crt.h"
 #include "platform/p32.h"
 
@@ -207,11 +209,11 @@ struct Entry {
     OBJ_tdst_GameObject* hero = AI_EvalFunc_AIGetActorSlot_C(0);
     if (OBJ_tdst_GameObject* owner = s.Obj(o_Owner)) {
       i32 flag = 0;
-      Spawner_GetFlag(owner, &flag);
+      Spawner_GetChildren(owner, &flag);
       if (flag == 0) {
         if (target && target == hero) Spawner_SetFlag(owner, 1);
         const MATH_tdst_Vector at = s.Vec(v_Position);
-        ActorList_fn_StampNearTarget(list, target, &at);
+        ActorList_StampTargetNear(list, target, &at);
         ActorList_NoteHeroTime(list, target);
       }
     }
@@ -461,7 +463,7 @@ void SandMan_fn_GetInterruptLevel(OBJ_tdst_GameObject* soldier, i32* out, i32 ca
     if (candidateIdle) {
       i32 atEnd = 0, turnFree = 1;
       SandMan_fn_IsAtPathEnd(soldier, &atEnd);
-      if (atEnd) ActorList_IsPathTurnFree(sandman::References().actorList, &turnFree);
+      if (atEnd) ActorList_IsQuietFrame(sandman::References().actorList, &turnFree);
       if (atEnd && !turnFree) level = 2;
     }
   } else if (s.Int(i_BehaviorClass) == 32 &&

@@ -20,6 +20,8 @@
 #include "models/sand_man/sand_man_refs.h"
 #include "models/sand_man/sand_man_vars.h"
 #include "models/vcr_control/vcr_control.h"
+#include "models/actor_list/actor_list_queries.h"
+#include "models/spawner/spawner.h"
 
 using namespace SandManVar;
 using sandman::Soldier;
@@ -231,8 +233,8 @@ void Reappear(const Soldier& s) {
     OBJ_tdst_GameObject* owner = s.Obj(o_Owner);
     i32 flag = 0, may = 0;
     if (s.Int(b_TeleportAttack) && owner) {
-      Spawner_GetFlag(owner, &flag);
-      if (flag) ActorList_fn_CanTeleportAttack(List(), &may, target);
+      Spawner_GetChildren(owner, &flag);
+      if (flag) ActorList_MayTeleportAttack(List(), &may, target, s.o);
     }
     if (may) {
       ActorList_ResetHeroTimes(List());
@@ -327,7 +329,7 @@ void Teleport(const Soldier& s) {
   }
   if (s.Int(i_Mode) == 10) {
     i32 free = 0;
-    if (AI_EvalFunc_TIMEElapsed_C(s.Float(f_StanceTime), 0.0f)) ActorList_IsPathTurnFree(List(), &free);
+    if (AI_EvalFunc_TIMEElapsed_C(s.Float(f_StanceTime), 0.0f)) ActorList_IsQuietFrame(List(), &free);
     if (free) Reappear(s);
   }
   if (reappearedBefore) s.Set(i_Mode, 10);

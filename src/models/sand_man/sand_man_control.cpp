@@ -20,6 +20,7 @@
 #include "models/sand_man/sand_man_refs.h"
 #include "models/sand_man/sand_man_vars.h"
 #include "models/tarvek/tarvek.h"
+#include "models/spawner/spawner.h"
 #include "platform/p32.h"
 
 using namespace SandManVar;
@@ -203,7 +204,7 @@ void SandMan_fn_OnSpawn(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* mes
   if (props & 0x8000) {
     if (s.Int(b_CanTeleport)) {
       i32 flag = 0;
-      Spawner_GetFlag(owner, &flag);
+      Spawner_GetChildren(owner, &flag);
       if (flag) s.Set(i_TeleportFxState, 3);
       if (s.Float(f_Disintegrate) > 0.0f)
         SandMan_fn_StartAction(soldier, 94, 1, 1);
@@ -322,7 +323,7 @@ void SandMan_fn_ReleaseOwnerSlot(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObje
   if (owner) {
     const i32 life = s.Int(i_Life);
     if (s.Int(b_InSpawnZone)) s.Set(i_Life, 1);
-    Spawner_ActorGone(owner, soldier);
+    Spawner_ChildActorKilled(owner, soldier);
     s.Set(i_Life, life);
     s.Set(b_OwnerReleased, 1);
   } else {
@@ -337,9 +338,9 @@ void SandMan_fn_IsOwnerBusy(OBJ_tdst_GameObject* soldier, i32* out) {
   OBJ_tdst_GameObject* owner = p.s.Obj(o_Owner);
   if (!owner) return;
   i32 busy = 0, ready = 0;
-  Spawner_IsBusy(owner, &busy);
+  Spawner_HasCinematic(owner, &busy);
   if (!busy) return;
-  Spawner_IsReady(owner, &ready);
+  Spawner_IsCinematicDone(owner, &ready);
   *out = ready == 0 ? 1 : 0;
 }
 

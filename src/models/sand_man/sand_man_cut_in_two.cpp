@@ -20,6 +20,8 @@
 #include "models/sand_man/sand_man_vars.h"
 #include "models/vcr_control/vcr_control.h"
 #include "models/view_object/view_object.h"
+#include "models/actor_list/actor_list_queries.h"
+#include "models/spawner/spawner.h"
 
 using namespace SandManVar;
 using sandman::Soldier;
@@ -102,7 +104,7 @@ void Split(const Soldier& s) {
   AI_EvalFunc_OBJSetModifierInactive_C(pelvis, kType23, -1, 1);
   AI_EvalFunc_VCRRemoveObject_C(s.o);
   i32 fastForward = 0;
-  ActorList_fn_GetFastForward(r.actorList, &fastForward);
+  ActorList_GetFastSpawn(r.actorList, &fastForward);
   if (!fastForward) VCR_Control_RaiseAvailableTime(r.rewindControl, 2.0f);
   AI_EvalFunc_SNDPlay_C(s.o, 2, kCutSound);
   AI_EvalFunc_OBJSetModifierInactive_C(s.o, kType24, -1, 1);
@@ -110,7 +112,7 @@ void Split(const Soldier& s) {
   AI_EvalFunc_OBJDuplicateMaterial_C(halfPelvis);
   SandMan_fn_ShareChannelGraphics(s.o, half, halfPelvis);
   i32 pending = 0;
-  Spawner_GetPendingCount(s.Obj(o_Owner), &pending);
+  Spawner_GetRemaining(s.Obj(o_Owner), &pending);
   if (pending == 1) ViewObject_SetFlag664(r.viewObject);
   AI_EvalFunc_ACTSetAction_C(half, 0);
   AI_EvalFunc_ANISetLayerFrame_C(half, 0, AI_EvalFunc_ANIGetLayerFrame_C(s.o, 0), 3);

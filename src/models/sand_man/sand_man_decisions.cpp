@@ -15,6 +15,8 @@
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_refs.h"
 #include "models/sand_man/sand_man_vars.h"
+#include "models/actor_list/actor_list_queries.h"
+#include "models/spawner/spawner.h"
 
 using namespace SandManVar;
 using sandman::Soldier;
@@ -48,7 +50,7 @@ bool IsZero(const V& a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
 OBJ_tdst_GameObject* List() { return sandman::References().actorList; }
 bool PathTurnFree() {
   i32 r = 0;
-  ActorList_IsPathTurnFree(List(), &r);
+  ActorList_IsQuietFrame(List(), &r);
   return r != 0;
 }
 bool Finished(const Soldier& s) { return AI_EvalFunc_ACTIsActionFinished_C(s.o) != 0; }
@@ -212,7 +214,7 @@ void Decide3(const Soldier& s) {
   if (!band && LeaveFightBand(s)) return;
   target = s.Obj(o_Target);
   i32 flag = 0;
-  if (OBJ_tdst_GameObject* owner = s.Obj(o_Owner)) Spawner_GetFlag(owner, &flag);
+  if (OBJ_tdst_GameObject* owner = s.Obj(o_Owner)) Spawner_GetChildren(owner, &flag);
   if (!flag) {
     if (target && target == AI_EvalFunc_AIGetActorSlot_C(0)) Spawner_SetFlag(s.Obj(o_Owner), 1);
     ActorList_NoteHeroTime(List(), target);

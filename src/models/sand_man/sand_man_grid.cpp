@@ -12,6 +12,7 @@
 #include "models/call_log.h"
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_space.h"
+#include "models/actor_list/actor_list_queries.h"
 #include "platform/p32.h"
 
 using namespace SandManVar;
@@ -39,7 +40,7 @@ Vec ListVector(u32 at) {
 }
 bool PathTurnFree() {
   i32 free = 0;
-  ActorList_IsPathTurnFree(References().actorList, &free);
+  ActorList_IsQuietFrame(References().actorList, &free);
   return free != 0;
 }
 void TakePathTurn() {

@@ -21,6 +21,8 @@
 #include "models/sand_man/sand_man_refs.h"
 #include "models/sand_man/sand_man_vars.h"
 #include "models/vcr_control/vcr_control.h"
+#include "models/actor_list/actor_list_queries.h"
+#include "models/spawner/spawner.h"
 
 using namespace SandManVar;
 using sandman::Soldier;
@@ -64,7 +66,7 @@ OBJ_tdst_GameObject* Slot(i32 i) { return AI_EvalFunc_AIGetActorSlot_C(i); }
 bool Runs(OBJ_tdst_GameObject* o, AI_tdst_Model* m) { return o && m && AI_EvalFunc_AIHasModel_C(o, m); }
 bool FastForwardRuns() {
   i32 on = 0;
-  ActorList_fn_GetFastForward(List(), &on);
+  ActorList_GetFastSpawn(List(), &on);
   return on != 0;
 }
 bool Ask(void (*ask)(OBJ_tdst_GameObject*, i32*), OBJ_tdst_GameObject* o) {
@@ -248,7 +250,7 @@ i32 OnHurt(const Soldier& s, const AI_tdst_Message* m) {
   OBJ_tdst_GameObject* owner = s.Obj(o_Owner);
   if (!owner) return 0;
   i32 ready = 0;
-  Spawner_IsReady(owner, &ready);
+  Spawner_IsCinematicDone(owner, &ready);
   if (!ready) return 0;
   const i32 special = s.Int(i_SpecialState);
   if (sandman::SceneLocked() || s.Int(i_DeathState) || !s.Int(b_Hurtable) || special == 8 || special == 10 ||
@@ -419,7 +421,7 @@ i32 OnHurt(const Soldier& s, const AI_tdst_Message* m) {
 i32 TargetRules(const Soldier& s) {
   if (s.Int(i_SpecialState) != 0 || Ask(SandMan_fn_IsTimeScaleActive, s.o) || FastForwardRuns()) return 0;
   i32 targeting = 0;
-  ActorModels_IsTargetingHero(List(), &targeting);
+  ActorList_IsEngagedWithHero(List(), &targeting);
   if (targeting) return 0;
   auto hs = [&](i32 m) { return HitSequenceHas(s, m); };
   auto def = [&](i32 m) { return DefenceHas(s, m); };

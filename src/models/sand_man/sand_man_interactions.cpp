@@ -22,6 +22,8 @@
 #include "models/sand_man/sand_man_refs.h"
 #include "models/sand_man/sand_man_vars.h"
 #include "models/vcr_control/vcr_control.h"
+#include "models/actor_list/actor_list_queries.h"
+#include "models/spawner/spawner.h"
 #include "platform/p32.h"
 
 using namespace SandManVar;
@@ -78,7 +80,7 @@ bool TimeScaleActive(const Soldier& s) {
 }
 bool TargetingHero() {
   i32 r = 0;
-  ActorModels_IsTargetingHero(List(), &r);
+  ActorList_IsEngagedWithHero(List(), &r);
   return r != 0;
 }
 bool Sequence(const Soldier& s, i32 mask) {
@@ -107,7 +109,7 @@ void PlayWord(const Soldier& s, i32 word) {
 // action shot certain.
 void NoteLastPending(const Soldier& s) {
   i32 pending = 0;
-  Spawner_GetPendingCount(s.Obj(o_Owner), &pending);
+  Spawner_GetRemaining(s.Obj(o_Owner), &pending);
   if (pending == 1) CAM_Main_ForceActionShot(sandman::References().viewObject);
 }
 
@@ -332,7 +334,7 @@ void SandMan_fn_HeroInteraction(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst
   if (!owner || s.Int(i_BehaviorClass) == kNotAvailable) return;
 
   i32 flag = 0;
-  Spawner_GetFlag(owner, &flag);
+  Spawner_GetChildren(owner, &flag);
   OBJ_tdst_GameObject* target = s.Obj(o_Target);
   OBJ_tdst_GameObject* hero = AI_EvalFunc_AIGetActorSlot_C(0);
   if (flag == 0 && target && hero && target == hero) Spawner_SetFlag(owner, 1);

@@ -18,6 +18,8 @@
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_refs.h"
 #include "models/sand_man/sand_man_vars.h"
+#include "models/actor_list/actor_list_queries.h"
+#include "models/spawner/spawner.h"
 #include "platform/p32.h"
 
 using namespace SandManVar;
@@ -69,7 +71,7 @@ bool TeleportBlocked(const Soldier& s) {
 }
 i32 SpawnerFlag(OBJ_tdst_GameObject* owner) {
   i32 flag = 0;
-  Spawner_GetFlag(owner, &flag);
+  Spawner_GetChildren(owner, &flag);
   return flag;
 }
 bool Ask(void (*query)(OBJ_tdst_GameObject*, i32*, i32), OBJ_tdst_GameObject* o, i32 action) {
@@ -195,7 +197,7 @@ void SandMan_fn_HasSpawnerQueue(OBJ_tdst_GameObject* soldier, i32* out) {
   OBJ_tdst_GameObject* owner = q.s.Obj(o_Owner);
   if (!(q.s.Int(i_Defence) & 0x2000000) || !owner) return;
   i32 pending = 0;
-  Spawner_GetPendingCount(owner, &pending);
+  Spawner_GetRemaining(owner, &pending);
   *out = pending > 1 ? 1 : 0;
 }
 
@@ -431,9 +433,9 @@ void SandMan_fn_IsReadyForOrderedAttack(OBJ_tdst_GameObject* soldier, i32* out) 
   const i32 b = s.Int(i_Behavior);
   if (b == 13 || b == 14) return;
   i32 flag = 0;
-  ActorList_fn_GetFastForward(List(), &flag);
+  ActorList_GetFastSpawn(List(), &flag);
   if (flag) return;
-  ActorModels_IsTargetingHero(List(), &flag);
+  ActorList_IsEngagedWithHero(List(), &flag);
   if (flag || s.Float(f_TargetHeightDiff) > 3.0f || s.Float(f_TargetDistXY) > 6.0f) return;
   *out = AI_EvalFunc_AITrackIs_C(2, Decision3()) ? 1 : 0;
 }

@@ -16,6 +16,7 @@
 #include "models/sand_man/sand_man.h"
 #include "models/sand_man/sand_man_refs.h"
 #include "models/sand_man/sand_man_vars.h"
+#include "models/actor_list/actor_list_queries.h"
 
 using namespace SandManVar;
 using sandman::Soldier;
@@ -79,7 +80,7 @@ void Attack(const Soldier& s) {
   if (OBJ_tdst_GameObject* target = s.Obj(o_Target)) {
     if (s.Int(i_StateFlags) & kTargetInSight) MatrixLayout_SetSlotFlag(List(), s.Obj(o_Self), target, 1);
     const V here = s.Vec(v_Position);
-    ActorList_fn_StampNearTarget(List(), target, &here);
+    ActorList_StampTargetNear(List(), target, &here);
     ActorList_fn_MarkAttackDone(List(), s.Obj(o_Self), target);
   }
   AI_EvalFunc_AITrackStop_C(3);
@@ -190,7 +191,7 @@ void GotUp(const Soldier& s) {
   if (OBJ_tdst_GameObject* target = s.Obj(o_Target)) {
     if (target == AI_EvalFunc_AIGetActorSlot_C(1)) {
       const V here = s.Vec(v_Position);
-      ActorList_fn_StampNearTarget(List(), target, &here);
+      ActorList_StampTargetNear(List(), target, &here);
     }
     V best{0.0f, 0.0f, 0.0f};
     SandMan_fn_GetBestTargetPos(s.o, &best, s.Obj(o_Goal));
@@ -198,7 +199,7 @@ void GotUp(const Soldier& s) {
     SandMan_fn_RestartTransition(s.o);
   } else {
     i32 free = 0;
-    ActorList_IsPathTurnFree(List(), &free);
+    ActorList_IsQuietFrame(List(), &free);
     if (free) {
       SandMan_fn_PickOrder(s.o, 1, 0);
       V best{0.0f, 0.0f, 0.0f};

@@ -17,6 +17,7 @@
 #include "models/sand_man/sand_man_fight.h"
 #include "models/sand_man/sand_man_refs.h"
 #include "models/sand_man/sand_man_vars.h"
+#include "models/actor_list/actor_list_queries.h"
 #include "platform/p32.h"
 
 using namespace SandManVar;
@@ -60,7 +61,7 @@ void TriggerPelvis(const Soldier& s, u32 pelvis, i32 action) {
 }
 i32 SwitchOn() {
   i32 on = 0;
-  ActorList_fn_GetFastForward(sandman::References().actorList, &on);
+  ActorList_GetFastSpawn(sandman::References().actorList, &on);
   return on;
 }
 

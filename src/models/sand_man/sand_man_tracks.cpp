@@ -20,6 +20,7 @@
 #include "models/sand_man/sand_man_refs.h"
 #include "models/sand_man/sand_man_vars.h"
 #include "models/vcr_control/vcr_control.h"
+#include "models/actor_list/actor_list_queries.h"
 
 using namespace SandManVar;
 using sandman::Soldier;
@@ -43,7 +44,7 @@ bool IsAction(const Soldier& s, i32 number) {
 }
 bool FastForwardRuns() {
   i32 on = 0;
-  ActorList_fn_GetFastForward(List(), &on);
+  ActorList_GetFastSpawn(List(), &on);
   return on != 0;
 }
 

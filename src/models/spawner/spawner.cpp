@@ -40,6 +40,7 @@ constexpr float kFastSpawnDelay = 3.0f, kParentDelayAllKilled = 2.0f;
 constexpr i32 kStateBitsBusy = 3, kStateBitWave = 8;
 constexpr i32 kRulesOffset = 1808;
 constexpr u32 kLinkFlagAt = 128;
+constexpr i32 kGroundDropZoneFlag = 32;
 
 // Message ids and types.
 constexpr i32 kStartId = 110, kEndId = 111, kObjectId = 2, kStoreId = 7;
@@ -598,6 +599,9 @@ void Spawner_CreateActor(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject** out
   if (asking) Send(asking, kObjectId, kTypeJoin, 0, frame.Object(), actor);
   const Refs& r = References();
   if (!HasModel(actor, r.third) && !HasModel(actor, r.second)) {
+    // Dropped to the ground with zone flag 32 on for the ray only.
+    const i32 zoneFlags = AI_EvalFunc_COLGetZDEFlags_C(actor);
+    AI_EvalFunc_COLSetZDEFlags_C(actor, kGroundDropZoneFlag, 0);
     Vec origin = at;
     origin.z += 1.0f;
     const Vec down{0.0f, 0.0f, -50.0f};
@@ -607,6 +611,7 @@ void Spawner_CreateActor(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject** out
       AI_EvalFunc_OBJSetPosition_C(actor, &hit);
       AI_EvalFunc_COLSetZDEMatrixPos_C(actor, &hit);
     }
+    AI_EvalFunc_COLWriteZDEFlags_C(actor, zoneFlags);
   }
   *out = actor;
 }
@@ -793,6 +798,7 @@ void Spawner_AddChild(OBJ_tdst_GameObject* spawner) {
 }
 
 void Spawner_IsCinematicDone(OBJ_tdst_GameObject* spawner, i32* out) {
+  MOD_LogCall("Spawner_IsCinematicDone %u", plat::PtrToWord(spawner));
   MOD_ProcFrame frame(spawner);
   const Sp s = Of(frame);
   *out = s && s.W(SPAWNER_C_Cinematic) && s.I(SPAWNER_C_SaveState) != 2 ? 0 : 1;

@@ -26,6 +26,7 @@
 #include "models/vizier/vizier.h"
 #include "models/vizier/vizier_internal.h"
 #include "models/vizier_boss/vizier_boss.h"
+#include "models/actor_list/actor_list_queries.h"
 
 using namespace VizierVar;
 
@@ -294,7 +295,7 @@ OBJ_tdst_GameObject* Bone(OBJ_tdst_GameObject* o, i32 channel) {
 
 void RewindGuard(float seconds) {
   i32 fast = 0;
-  ActorList_fn_GetFastForward(MOD_Object(Resolved().list), &fast);
+  ActorList_GetFastSpawn(MOD_Object(Resolved().list), &fast);
   if (fast == 0) VCR_Control_RaiseAvailableTime(MOD_Object(Resolved().rewind), seconds);
 }
 
@@ -673,7 +674,7 @@ void Vizier_fn_Show(OBJ_tdst_GameObject* vizier, i32 show) {
   for (u32 at : {o_PropA, o_PropB})
     if (OBJ_tdst_GameObject* p = s.Obj(at)) AI_EvalFunc_OBJHide_C(p, 1);
   i32 engaged = 0;
-  ActorList_GetEngagedCount(list, &engaged);
+  ActorList_GetLiveActors(list, &engaged);
   if (engaged > 0) {
     Actor_Manager_RemoveActor(registry, 1, s.o);
     ActorList_RemoveLiveActors(list, 1);

@@ -26,6 +26,7 @@
 #include "models/vizier_boss/vizier_boss.h"
 #include "models/vizier_boss/vizier_boss_refs.h"
 #include "models/vizier_combat_manager/vizier_combat_manager.h"
+#include "models/actor_list/actor_list_queries.h"
 
 using namespace VizierBossVar;
 
@@ -506,7 +507,7 @@ void Vizier_Boss_OnHurt(OBJ_tdst_GameObject* boss, i32* out, const AI_tdst_Messa
       if (s.Int(i_Behaviour) == 10) {
         Vizier_Boss_EnterBehaviour(s.o, 7);
         i32 fast = 0;
-        ActorList_fn_GetFastForward(MOD_Object(Resolved().list), &fast);
+        ActorList_GetFastSpawn(MOD_Object(Resolved().list), &fast);
         if (fast == 0) VCR_Control_RaiseAvailableTime(MOD_Object(Resolved().rewind), 2.0f);
       } else {
         s.SetInt(i_Life, 1);
@@ -660,7 +661,7 @@ int Vizier_Boss_OnRemove() {
   if (OBJ_tdst_GameObject* manager = s.Obj(o_CombatManager)) Vizier_Combat_Manager_RemoveDrone(manager, s.o);
   Actor_Manager_RemoveActor(MOD_Object(r.registry), 1, s.o);
   i32 engaged = 0;
-  ActorList_GetEngagedCount(MOD_Object(r.list), &engaged);
+  ActorList_GetLiveActors(MOD_Object(r.list), &engaged);
   if (engaged > 0) ActorList_RemoveLiveActors(MOD_Object(r.list), 1);
   return MOD_C_Done;
 }
