@@ -168,6 +168,30 @@ TEST_F(Turner, ANonFiniteSavedAngleIsIgnored) {
   EXPECT_EQ(Flags(), 0);
 }
 
+// A message value that is not a number, within limits or without, leaves
+// the angle, the flags and the facing as they were, with a report.
+TEST_F(Turner, ANonNumberValueLeavesTheTurnerAsItWas) {
+  struct Case {
+    float max, min;
+    i32 type;
+  } cases[] = {{90.0f, -90.0f, 3}, {90.0f, -90.0f, 1}, {0.0f, 0.0f, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max);
+    SCOPED_TRACE(c.type);
+    AI_FactoryReset(1);
+    LoadTurner({{"mf_MaxAngle", {F(c.max)}}, {"mf_MinAngle", {F(c.min)}}});
+    Turn(3, 0.3f);
+    MOD_SetInt(Buf(), IOTURNER_C_TurnFlags, 0x7);
+    const MATH_tdst_Vector before = Sight();
+    calls_.Clear();
+    Turn(c.type, std::nanf(""));
+    EXPECT_FLOAT_EQ(Angle(), 0.3f);
+    EXPECT_EQ(Flags(), 0x7);
+    EXPECT_FLOAT_EQ(Sight().x, before.x);
+    EXPECT_EQ(calls_.Named("AIC_ReportError").size(), 1u);
+  }
+}
+
 // Leaving (message 7 type 5 runs it at once) unregisters as type 2 while the
 // hub is on and saves.
 TEST_F(Turner, LeavingUnregistersAndSaves) {
