@@ -106,6 +106,13 @@ TEST_F(Turner, StepsStopAtTheLimits) {
   Turn(2, 3.0f);
   EXPECT_FLOAT_EQ(Angle(), -max);
   EXPECT_EQ(calls_.Named("AIC_ReportError").size(), 1u);
+  // Inside the limits and turning, another type counts as a value of 0: the
+  // turner stops turning where it is.
+  Turn(3, 0.5f);
+  EXPECT_EQ(Flags(), 0x1);
+  Turn(2, 3.0f);
+  EXPECT_FLOAT_EQ(Angle(), 1.0f - max);
+  EXPECT_EQ(Flags(), 0);
 }
 
 // Both limits 0: any angle, the limit flags keep their values.
