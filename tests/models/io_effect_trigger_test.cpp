@@ -161,7 +161,13 @@ TEST_F(Trigger, AWaitedMessageSlotIsDoneOnlyOnItsTargets104) {
   EXPECT_EQ(Got(waited), Strings{"31/32"});
   EXPECT_EQ(Got(other), Strings{"41/42"});
   EXPECT_EQ(Got(endTarget_), Strings{"110/0"});
-  EXPECT_EQ(Got(notify_), Strings{"104/0"});
+  // The notice names the trigger as sender and object: a trigger waiting on
+  // this one as a message slot finds it among its targets.
+  const std::vector<AI_tdst_Message> notice = Box(notify_);
+  ASSERT_EQ(notice.size(), 1u);
+  EXPECT_EQ(notice[0].i_Id, 104);
+  EXPECT_EQ(notice[0].pst_Sender.get(), trigger_);
+  EXPECT_EQ(notice[0].pst_Object.get(), trigger_);
 }
 
 // Message 111 before activation finishes the trigger without firing it.

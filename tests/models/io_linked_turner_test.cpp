@@ -106,6 +106,13 @@ TEST_F(Turner, StepsStopAtTheLimits) {
   Turn(2, 3.0f);
   EXPECT_FLOAT_EQ(Angle(), -max);
   EXPECT_EQ(calls_.Named("AIC_ReportError").size(), 1u);
+  // Inside the limits and turning, another type counts as a value of 0: the
+  // turner stops turning where it is.
+  Turn(3, 0.5f);
+  EXPECT_EQ(Flags(), 0x1);
+  Turn(2, 3.0f);
+  EXPECT_FLOAT_EQ(Angle(), 1.0f - max);
+  EXPECT_EQ(Flags(), 0);
 }
 
 // Both limits 0: any angle, the limit flags keep their values.
@@ -166,6 +173,30 @@ TEST_F(Turner, ANonFiniteSavedAngleIsIgnored) {
   LoadTurner({{"mf_MaxAngle", {F(90.0f)}}});
   EXPECT_EQ(Angle(), 0.0f);
   EXPECT_EQ(Flags(), 0);
+}
+
+// A message value that is not a number, within limits or without, leaves
+// the angle, the flags and the facing as they were, with a report.
+TEST_F(Turner, ANonNumberValueLeavesTheTurnerAsItWas) {
+  struct Case {
+    float max, min;
+    i32 type;
+  } cases[] = {{90.0f, -90.0f, 3}, {90.0f, -90.0f, 1}, {0.0f, 0.0f, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max);
+    SCOPED_TRACE(c.type);
+    AI_FactoryReset(1);
+    LoadTurner({{"mf_MaxAngle", {F(c.max)}}, {"mf_MinAngle", {F(c.min)}}});
+    Turn(3, 0.3f);
+    MOD_SetInt(Buf(), IOTURNER_C_TurnFlags, 0x7);
+    const MATH_tdst_Vector before = Sight();
+    calls_.Clear();
+    Turn(c.type, std::nanf(""));
+    EXPECT_FLOAT_EQ(Angle(), 0.3f);
+    EXPECT_EQ(Flags(), 0x7);
+    EXPECT_FLOAT_EQ(Sight().x, before.x);
+    EXPECT_EQ(calls_.Named("AIC_ReportError").size(), 1u);
+  }
 }
 
 // Leaving (message 7 type 5 runs it at once) unregisters as type 2 while the

@@ -229,6 +229,30 @@ TEST_F(ListenerHub, TheRelayCopiesType352MessagesToEverySetSlot) {
   EXPECT_TRUE(AI_EvalFunc_OBJTestTypeFlags_C(hub_, 0x4000));
 }
 
+// The copies go out slot by slot, 0, 1, 2. With every listener's box full
+// each copy waits in the delayed list, which keeps the order of sending;
+// the free slot is passed over.
+TEST_F(ListenerHub, TheListenersAreToldInSlotOrder) {
+  LoadHub();
+  OBJ_tdst_GameObject* l[3] = {Thing(), Thing(), Thing()};
+  // Filled in the order 2, 0, 1 so that adding order is not slot order.
+  MOD_SetObjectWord(HubVars(), At(IOHUB_C_Listeners, 2), plat::PtrToWord(l[2]));
+  MOD_SetObjectWord(HubVars(), At(IOHUB_C_Listeners, 0), plat::PtrToWord(l[0]));
+  MOD_SetObjectWord(HubVars(), At(IOHUB_C_Listeners, 1), plat::PtrToWord(l[1]));
+  for (OBJ_tdst_GameObject* o : l)
+    for (i32 k = 0; k < 5; ++k) Send(o, 99, 0, k);
+  Delayed();
+  AI_tdst_Message m = MOD_NewMessage();
+  m.i_Id = 2;
+  m.i_Type = 352;
+  m.i_Value = 77;
+  IO_ListenerHub_SendToListeners(hub_, &m);
+  EXPECT_EQ(Delayed(), (Strings{W(l[0]) + " 2 352 77 0 0", W(l[1]) + " 2 352 77 0 0", W(l[2]) + " 2 352 77 0 0"}));
+  MOD_SetObjectWord(HubVars(), At(IOHUB_C_Listeners, 1), 0);
+  IO_ListenerHub_SendToListeners(hub_, &m);
+  EXPECT_EQ(Delayed(), (Strings{W(l[0]) + " 2 352 77 0 0", W(l[2]) + " 2 352 77 0 0"}));
+}
+
 // The hub's start clears the registry, switches the hub on and the relay
 // in; its removal switches the hub off.
 TEST_F(ListenerHub, InitSwitchesTheHubOnAndRemovalOff) {

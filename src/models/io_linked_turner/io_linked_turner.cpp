@@ -79,17 +79,20 @@ void Turn(OBJ_tdst_GameObject* object, u8* v, const AI_tdst_Message& m) {
   } else {
     AIC_ReportError("IO_LinkedTurner : unknown turn message type", object);
   }
-  if (maxAngle != 0.0f || minAngle != 0.0f) {
+  const bool limited = maxAngle != 0.0f || minAngle != 0.0f;
+  if (limited) {
     if (angle > maxAngle) angle = maxAngle;
     else if (angle < minAngle) angle = minAngle;
-    SetFlag(v, IOTURNER_C_FlagAtMax, maxAngle > 0.0f && angle >= maxAngle);
-    SetFlag(v, IOTURNER_C_FlagAtMin, minAngle < 0.0f && minAngle >= angle);
   }
   // A value that is not a number (a message or a limit from bad data)
-  // leaves the turner where it is.
+  // leaves the turner where it is, its flags included.
   if (!std::isfinite(angle)) {
     AIC_ReportError("IO_LinkedTurner : the angle is not a number", object);
     return;
+  }
+  if (limited) {
+    SetFlag(v, IOTURNER_C_FlagAtMax, maxAngle > 0.0f && angle >= maxAngle);
+    SetFlag(v, IOTURNER_C_FlagAtMin, minAngle < 0.0f && minAngle >= angle);
   }
   MOD_SetFloat(v, IOTURNER_C_Angle, angle);
   const i32 flags = MOD_GetInt(v, IOTURNER_C_TurnFlags);
