@@ -38,6 +38,7 @@
   X(BoneAttachTrigger)     \
   X(MirrorBeamPuzzle)      \
   X(GP13Puzzle)            \
+  X(DialogueSequencer02)   \
   X(BoneAttach)            \
   X(MessageSwitch)         \
   X(Type28Emitter)         \
