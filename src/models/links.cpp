@@ -14,6 +14,16 @@
   X(VcrControl)            \
   X(HintManager)           \
   X(HintZone)              \
+  X(DialogueSequencer31)   \
+  X(DialogueSequencer74)   \
+  X(DialogueSequencer61)   \
+  X(DialogueSequencer26)   \
+  X(DialogueSequencer01)   \
+  X(DialogueSequencer73)   \
+  X(DialogueSequencer11)   \
+  X(DialogueSequencer14)   \
+  X(DialogueSequencer81)   \
+  X(CompanionActionBench)  \
   X(DialogueSequencer35)   \
   X(GlobalFlagSwitch)      \
   X(DialogueSequencer72)   \
@@ -28,6 +38,7 @@
   X(BoneAttachTrigger)     \
   X(MirrorBeamPuzzle)      \
   X(GP13Puzzle)            \
+  X(DialogueSequencer02)   \
   X(BoneAttach)            \
   X(MessageSwitch)         \
   X(Type28Emitter)         \

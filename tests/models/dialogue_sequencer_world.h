@@ -1,6 +1,7 @@
 // A world for the larger dialogue sequencers: the sequencer under test, a
 // real sector manager with one sector zone, a real actor manager (the gate
-// of some members), the game-state object (ints at 232, 236, 260 and 280),
+// of some members), the game-state object (story bits at 148, ints at 180,
+// 208, 232, 236, 260 and 280),
 // the Global object, a hero-model instance in actor slot 0, a companion in
 // slot 1, the third speaker, the listener hub and the level mechanism under
 // their keys, and the game time under the test's control.
@@ -31,11 +32,14 @@ constexpr u32 kHeroVarsKey = 0x6E0005ABu, kHeroModelKey = 0x6E0005ACu, kHeroInst
 constexpr u32 kHubVars = 0x6E0005B0u, kHubModel = 0x6E0005B1u, kHubInstance = 0x6E0005B2u;
 constexpr i32 kOwner = 0x5EC5;
 
-inline const MOD_tdst_VarLayout kStateLayout[] = {{232, MOD_VarKind::Int, MOD_VarKind::Int, {}, "i_Stage"},
+inline const MOD_tdst_VarLayout kStateLayout[] = {{148, MOD_VarKind::Int, MOD_VarKind::Int, {}, "ul_StoryBits"},
+                                                  {180, MOD_VarKind::Int, MOD_VarKind::Int, {}, "i_Progress"},
+                                                  {208, MOD_VarKind::Int, MOD_VarKind::Int, {}, "i_ProgressMode"},
+                                                  {232, MOD_VarKind::Int, MOD_VarKind::Int, {}, "i_Stage"},
                                                   {236, MOD_VarKind::Int, MOD_VarKind::Int, {}, "i_Talk"},
                                                   {260, MOD_VarKind::Int, MOD_VarKind::Int, {}, "i_ManagerPresent"},
                                                   {280, MOD_VarKind::Int, MOD_VarKind::Int, {}, "i_HubPresent"}};
-inline const MOD_tdst_Model kStateModelLayout = {"GameState", kStateLayout, 4};
+inline const MOD_tdst_Model kStateModelLayout = {"GameState", kStateLayout, 7};
 
 using Strings = std::vector<std::string>;
 inline std::string W(const OBJ_tdst_GameObject* o) { return std::to_string(plat::PtrToWord(o)); }
@@ -194,6 +198,43 @@ class SequencerWorld : public smalltest::SmallModelWorld {
     return std::string("Selun_") + name + " " + W(companion_) + (rest.empty() ? "" : " " + rest);
   }
 
+  // One beat of a scene's script: the game time (unchanged when negative),
+  // one message (none for type 0), a step, and the lines and orders that
+  // follow.
+  struct Beat {
+    float at;
+    i32 type, value;
+    Strings calls;
+  };
+  void Play(const std::vector<Beat>& script) {
+    for (size_t i = 0; i < script.size(); ++i) {
+      const Beat& b = script[i];
+      SCOPED_TRACE(testing::Message() << "beat " << i << ": " << b.type << " " << b.value << " at " << b.at);
+      if (b.at >= 0.0f) At(b.at);
+      if (b.type) Tell(b.type, b.value);
+      Step();
+      EXPECT_EQ(Calls(), b.calls);
+    }
+  }
+  // The hero can (1) or cannot (0) act: his health.
+  void HeroAvailable(bool yes) { MOD_SetInt(HeroBuf(), 412, yes ? 100 : 0); }
+  i32 StoryBits() { return MOD_GetInt(State(), 148); }
+
+  std::string C(i32 bank, i32 line, const char* delay) { return Line(companion_, bank, line, delay); }
+  std::string H(i32 bank, i32 line, const char* delay) { return Line(player_, bank, line, delay); }
+  std::string S(i32 bank, i32 line, const char* delay) { return Line(speaker_, bank, line, delay); }
+  std::string Release() { return Order("ReleaseInteraction", "0"); }
+  // Loose objects at the reference positions of the sequencer.
+  void SetRefs(u32 first, i32 count) {
+    for (i32 k = 0; k < count; ++k) {
+      refs_[k] = Loose();
+      SetRef(first + 4 * static_cast<u32>(k), refs_[k]);
+    }
+  }
+  std::string GoTo(i32 k) { return Order("GoToObject", W(refs_[k])); }
+  std::string Place(i32 k) { return Order("GoToPosition", W(refs_[k])); }
+
+  std::map<i32, OBJ_tdst_GameObject*> refs_;
   Routines routines_;
   OBJ_tdst_GameObject* seq_ = nullptr;
   OBJ_tdst_GameObject* manager_ = nullptr;

@@ -6,6 +6,7 @@
 #include "io_world.h"
 #include "models/dialogue_sequencer_21/dialogue_sequencer_21.h"
 #include "models/dialogue_sequencer_35/dialogue_sequencer_35.h"
+#include "models/dialogue_sequencer_61/dialogue_sequencer_61.h"
 #include "models/io_listener_hub/io_listener_hub.h"
 #include "models/io_rotating_lever/io_rotating_lever.h"
 #include "segment_object.h"
@@ -311,6 +312,7 @@ class ListenerHubSequencers : public ListenerHub {
  protected:
   static constexpr u32 kVars21 = 0x6E000720u, kInstance21 = 0x6E000721u;
   static constexpr u32 kVars35 = 0x6E000722u, kInstance35 = 0x6E000723u;
+  static constexpr u32 kVars61 = 0x6E000724u, kInstance61 = 0x6E000725u;
   void SetUp() override {
     ListenerHub::SetUp();
     auto base = extraWriter_;
@@ -326,6 +328,7 @@ class ListenerHubSequencers : public ListenerHub {
       };
       add(DLGSEQ21_gst_Model, kVars21, DLGSEQ21_C_ModelKey, kInstance21);
       add(DLGSEQ35_gst_Model, kVars35, DLGSEQ35_C_ModelKey, kInstance35);
+      add(DLGSEQ61_gst_Model, kVars61, DLGSEQ61_C_ModelKey, kInstance61);
     };
   }
 };
@@ -354,6 +357,22 @@ TEST_F(ListenerHubSequencers, TheDialogueSequencersAnswerWithTheirReadyBits) {
     i32 ready = -1;
     IO_ListenerHub_ListenersReady(hub_, &ready);
     EXPECT_EQ(ready, c.ready);
+    for (const std::string& call : calls_.calls) EXPECT_EQ(call.rfind("Listener", 0), std::string::npos) << call;
+  }
+}
+
+// Sequencer 61 answers by bit 1 of its word at 24.
+TEST_F(ListenerHubSequencers, SequencerSixtyOneAnswersWithItsReadyBit) {
+  LoadHub();
+  OBJ_tdst_GameObject* s61 = ListenerOf(kInstance61);
+  IO_ListenerHub_AddListener(hub_, s61);
+  for (u32 said : {0u, 1u << 1, ~(1u << 1)}) {
+    SCOPED_TRACE(said);
+    MOD_SetInt(VarsOf(s61), DLGSEQ61_C_Said, static_cast<i32>(said));
+    calls_.Clear();
+    i32 ready = -1;
+    IO_ListenerHub_ListenersReady(hub_, &ready);
+    EXPECT_EQ(ready, said == (1u << 1) ? 1 : 0);
     for (const std::string& call : calls_.calls) EXPECT_EQ(call.rfind("Listener", 0), std::string::npos) << call;
   }
 }

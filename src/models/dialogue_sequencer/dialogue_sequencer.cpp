@@ -10,17 +10,16 @@
 #include "models/io_listener_hub/io_listener_hub.h"
 #include "models/sector_manager/sector_manager.h"
 #include "models/selun/selun.h"
+#include "models/tarvek/tarvek.h"
+#include "ai/library/ai_time.h"
+#include "ai/interp/ai.h"
 
 namespace {
 
 constexpr u32 kHubKey = 0xB60024A9u, kGlobalKey = 0x4E000254u, kSpeakerKey = 0xCC000403u;
 constexpr u32 kManagerPresent = 260, kHubPresent = 280;
 
-i32 GameStateInt(u32 at) {
-  i32 value = 0;
-  if (const u32 state = DLGSEQ_Refs().gameState) MOD_ReadOtherVar(state, at, &value, 4);
-  return value;
-}
+i32 GameStateInt(u32 at) { return DLGSEQ_GameState(at); }
 
 }  // namespace
 
@@ -83,16 +82,29 @@ void DLGSEQ_StartUp(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object) {
     if (m.ul_CompanionAt != DLGSEQ_C_None)
       MOD_SetObjectWord(v, m.ul_CompanionAt, plat::PtrToWord(AI_EvalFunc_AIGetActorSlot_C(1)));
   }
-  if (GameStateInt(kManagerPresent)) Sector_Manager_AddListener(MOD_Object(refs.sectorManager), object);
-  if (GameStateInt(kHubPresent)) IO_ListenerHub_AddListener(MOD_Object(refs.hub), object);
-  Global_SetFlags(MOD_Object(refs.global), 1, 0);
+  DLGSEQ_Register(object, true);
+  if (m.b_SetsGlobalFlag) Global_SetFlags(MOD_Object(refs.global), 1, 0);
   DLGSEQ_RestoreState(m, object);
 }
 
-void DLGSEQ_Shutdown(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, const u32* refs, i32 nbRefs) {
+void DLGSEQ_Register(OBJ_tdst_GameObject* object, bool on) {
   const DLGSEQ_tdst_Refs& keys = DLGSEQ_Refs();
-  if (GameStateInt(kManagerPresent)) Sector_Manager_RemoveListener(MOD_Object(keys.sectorManager), object);
-  if (GameStateInt(kHubPresent)) IO_ListenerHub_RemoveListener(MOD_Object(keys.hub), object);
+  if (GameStateInt(kManagerPresent)) {
+    if (on)
+      Sector_Manager_AddListener(MOD_Object(keys.sectorManager), object);
+    else
+      Sector_Manager_RemoveListener(MOD_Object(keys.sectorManager), object);
+  }
+  if (GameStateInt(kHubPresent)) {
+    if (on)
+      IO_ListenerHub_AddListener(MOD_Object(keys.hub), object);
+    else
+      IO_ListenerHub_RemoveListener(MOD_Object(keys.hub), object);
+  }
+}
+
+void DLGSEQ_Shutdown(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, const u32* refs, i32 nbRefs) {
+  DLGSEQ_Register(object, false);
   DLGSEQ_StoreState(m, object);
   if (nbRefs <= 0 || m.ul_CompanionAt == DLGSEQ_C_None) return;
   MOD_ProcFrame frame(object);
@@ -106,11 +118,13 @@ void DLGSEQ_Shutdown(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, c
 }
 
 void DLGSEQ_StoreState(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object) {
+  if (m.i_NbSlots <= 0) return;
   MOD_ProcFrame frame(object);
   if (u8* v = DLGSEQ_Vars(m, frame.Instance())) MOD_StoreState(v, MOD_GetInt(v, m.ul_OwnerKeyAt), m.pst_Slots, m.i_NbSlots);
 }
 
 void DLGSEQ_RestoreState(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object) {
+  if (m.i_NbSlots <= 0) return;
   MOD_ProcFrame frame(object);
   if (u8* v = DLGSEQ_Vars(m, frame.Instance())) MOD_RestoreState(v, MOD_GetInt(v, m.ul_OwnerKeyAt), m.pst_Slots, m.i_NbSlots);
 }
@@ -208,3 +222,54 @@ void DLGSEQ_Notify(const DLGSEQ_tdst_Scene& s, u32 to, i32 id) {
   m.i_Id = id;
   AI_EvalFunc_MSGSend_C(target, &m);
 }
+
+void DLGSEQ_RefreshCompanion(const DLGSEQ_tdst_Member& m, u8* vars) {
+  if (m.ul_CompanionAt != DLGSEQ_C_None)
+    MOD_SetObjectWord(vars, m.ul_CompanionAt, plat::PtrToWord(AI_EvalFunc_AIGetActorSlot_C(1)));
+}
+
+void DLGSEQ_ReportFirstString() {
+  const AI_tdst_Function* f = AI_gpst_CurrentFunction;
+  const char* text = "";
+  if (f && f->pc_Data.get()) {
+    const char* data = f->pc_Data.get();
+    for (u32 i = 0; i < f->ul_DataSize; ++i)
+      if (data[i] == '\0') {
+        text = data;
+        break;
+      }
+  }
+  AIC_ReportError(text);
+}
+
+i32 DLGSEQ_GameState(u32 at) {
+  i32 value = 0;
+  if (const u32 state = DLGSEQ_Refs().gameState) MOD_ReadOtherVar(state, at, &value, 4);
+  return value;
+}
+
+void DLGSEQ_SetGameState(u32 at, i32 value) {
+  if (const u32 state = DLGSEQ_Refs().gameState) MOD_WriteOtherVar(state, at, &value, 4);
+}
+
+bool DLGSEQ_StoryBit(i32 bit) {
+  i32 out = 0;
+  Global_GetGameStateBit(MOD_Object(DLGSEQ_Refs().global), &out, bit);
+  return out != 0;
+}
+
+void DLGSEQ_SetStoryBit(i32 bit) { Global_SetGameStateBit(MOD_Object(DLGSEQ_Refs().global), bit, 1); }
+
+bool DLGSEQ_HeroAvailable(const DLGSEQ_tdst_Scene& s) {
+  i32 out = 0;
+  Tarvek_IsAvailable(MOD_Object(s.hero), &out);
+  return out == 1;
+}
+
+bool DLGSEQ_Since(const DLGSEQ_tdst_Scene& s, u32 at, float seconds) {
+  return AI_EvalFunc_TIMEElapsed_C(MOD_GetFloat(s.v, at), seconds) != 0;
+}
+
+void DLGSEQ_StartClock(const DLGSEQ_tdst_Scene& s, u32 at) { MOD_SetFloat(s.v, at, AI_EvalFunc_TIMEGet_C()); }
+
+OBJ_tdst_GameObject* DLGSEQ_Ref(const DLGSEQ_tdst_Scene& s, u32 at) { return MOD_Object(MOD_GetObjectWord(s.v, at)); }

@@ -31,6 +31,8 @@ struct DLGSEQ_tdst_Member {
   // The channel's entry (on 1) or leave (on 0) action, and the one-shot's.
   void (*pfn_ChannelSwitch)(OBJ_tdst_GameObject* object, i32 channel, i32 on);
   void (*pfn_OneShot)(OBJ_tdst_GameObject* object, i32 n);
+  // The start-up sets bit 0 of the Global object's flag word.
+  bool b_SetsGlobalFlag = true;
 };
 
 // The objects the members bind by key, resolved again after every world
@@ -57,6 +59,11 @@ void DLGSEQ_Enter(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, u8* 
 void DLGSEQ_Leave(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, u8* vars, i32 channel);
 void DLGSEQ_TakeOneShot(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, u8* vars, i32 n);
 
+// The listener registrations with the sector manager and the listener hub
+// (on) or their withdrawal (off), each while the game-state int at byte 260
+// or 280 says the manager or the hub exists.
+void DLGSEQ_Register(OBJ_tdst_GameObject* object, bool on);
+
 // Start-up: the actor slots into o_Hero (and o_Companion when the member has
 // it), the listener registrations while the game-state ints at bytes 260
 // and 280 say a manager and a hub exist, the Global object's flag bit 0,
@@ -67,7 +74,8 @@ void DLGSEQ_StartUp(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object);
 // positions given.
 void DLGSEQ_Shutdown(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object, const u32* refs, i32 nbRefs);
 
-// The member's slots in the factory under its owner key, on the object.
+// The member's slots in the factory under its owner key, on the object
+// (nothing for a member without slots).
 void DLGSEQ_StoreState(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object);
 void DLGSEQ_RestoreState(const DLGSEQ_tdst_Member& m, OBJ_tdst_GameObject* object);
 
@@ -133,3 +141,23 @@ bool DLGSEQ_HeroMoves(const DLGSEQ_tdst_Scene& s, const MATH_tdst_Vector& direct
 // Message id 110 (or another id), sender and object field the sequencer,
 // to the object when it is not null.
 void DLGSEQ_Notify(const DLGSEQ_tdst_Scene& s, u32 to, i32 id);
+
+// o_Companion from actor slot 1 again.
+void DLGSEQ_RefreshCompanion(const DLGSEQ_tdst_Member& m, u8* vars);
+// The running function's first string constant to the diagnostic sink.
+void DLGSEQ_ReportFirstString();
+// The game-state object's int at a byte position (0 without the object),
+// and a write of it.
+i32 DLGSEQ_GameState(u32 at);
+void DLGSEQ_SetGameState(u32 at, i32 value);
+// A story bit of the game on the Global object: its test and its setting.
+bool DLGSEQ_StoryBit(i32 bit);
+void DLGSEQ_SetStoryBit(i32 bit);
+// The hero of the scene is available to speak.
+bool DLGSEQ_HeroAvailable(const DLGSEQ_tdst_Scene& s);
+// Game time since the float at a position is past the seconds; the clock at
+// a position set to now.
+bool DLGSEQ_Since(const DLGSEQ_tdst_Scene& s, u32 at, float seconds);
+void DLGSEQ_StartClock(const DLGSEQ_tdst_Scene& s, u32 at);
+// The object at a reference position of the scene's variables.
+OBJ_tdst_GameObject* DLGSEQ_Ref(const DLGSEQ_tdst_Scene& s, u32 at);
