@@ -280,6 +280,7 @@ int IO_Box_Tip() {
       Actor_Manager_fn_Repulse_At(MOD_Object(refs.registry), MOD_Object(refs.hero), &here, 1.3f, 0.1f, 100.0f,
                                   -3.0f, 3.0f);
     } else {
+      MOD_LogCall("AI_EvalFunc_DYNSettleOnGround_C %u", plat::PtrToWord(box));
       AI_EvalFunc_DYNSettleOnGround_C(box);
       SetTrack2(refs.fall);
     }
@@ -296,6 +297,7 @@ int IO_Box_Fall() {
   if (state != 2 && state != 3) AIC_ReportError("", box);
   if (AI_EvalFunc_OBJGetFather_C(box)) AIC_ReportError("", box);
   DynamicsOn(box);
+  MOD_LogCall("AI_EvalFunc_DYNSettleOnGround_C %u", plat::PtrToWord(box));
   AI_EvalFunc_DYNSettleOnGround_C(box);
   if (!AI_EvalFunc_COLHasReport_C(box, 64)) return MOD_C_Done;
   if (state == 2) {
