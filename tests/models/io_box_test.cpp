@@ -8,6 +8,7 @@
 #include "ai/interp/ai_factory.h"
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_dyn.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_grid.h"
 #include "ai/library/ai_math.h"
@@ -804,12 +805,14 @@ TEST_F(IoBoxMotion, OnACarrierOnlyTheDetachDistanceATipOrAMessageEndsTheMove) {
   EXPECT_EQ(Track(2), Function(IOBOX_C_MoveKey));
   EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(box_), carrier);
   EXPECT_TRUE(Box(carrier).empty());
-  // The carrier takes the box 0.5 from where it was set up: the box leaves
-  // the carrier.
-  Place(carrier, {0.3f, 0.0f, 0.0f});
+  // Pushed 0.3 along the carrier, the box is taken 0.5 from where it was
+  // set up when the carrier has moved 0.2: the box leaves the carrier.
+  Place(carrier, {0.1f, 0.0f, 0.0f});
+  OBJ_UpdateWorldHierarchy(World());
   Frames(3);
   EXPECT_EQ(Track(2), Function(IOBOX_C_MoveKey));
-  Place(carrier, {0.5f, 0.0f, 0.0f});
+  Place(carrier, {0.2f, 0.0f, 0.0f});
+  OBJ_UpdateWorldHierarchy(World());
   FramesUntil([&] { return Track(2) == nullptr; });
   EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(box_), nullptr);
   const std::vector<AI_tdst_Message> got = Box(carrier);
@@ -834,6 +837,29 @@ TEST_F(IoBoxMotion, OnACarrierOnlyTheDetachDistanceATipOrAMessageEndsTheMove) {
     Frames(1);
     EXPECT_EQ(Track(2), c.track ? Function(c.track) : nullptr);
   }
+}
+
+// A push moves a carried box on its carrier: after the hierarchy pass the
+// box stands the step further, and follows the carrier from there.
+TEST_F(IoBoxMotion, APushMovesABoxOnACarrier) {
+  LoadMoving({{"mi_Dynamic", {0}}});
+  Frames(1);
+  OBJ_tdst_GameObject* carrier = Thing({0.0f, 0.0f, 0.0f});
+  AI_EvalFunc_OBJSetFather_C(box_, carrier);
+  const V start = Pos(box_);
+  const V direction{1.0f, 0.0f, 0.0f};
+  IO_Box_fn_StartPush(box_, &direction);
+  const i32 frames = FramesUntil([&] {
+    OBJ_UpdateWorldHierarchy(World());
+    return Float(IOBOX_C_PushLinger) > 0.0f;
+  });
+  EXPECT_LT(frames, 1000);
+  OBJ_UpdateWorldHierarchy(World());
+  EXPECT_NEAR(Pos(box_).x, start.x + 0.3f, 1e-5f);
+  Place(carrier, {1.0f, 0.0f, 0.0f});
+  OBJ_UpdateWorldHierarchy(World());
+  EXPECT_NEAR(Pos(box_).x, start.x + 1.3f, 1e-5f);
+  EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(box_), carrier);
 }
 
 // A carried box tells its targets once when it comes closer to the watched

@@ -92,7 +92,15 @@ void IO_Box_fn_PushStep(OBJ_tdst_GameObject* box, i32* finished) {
   MATH_tdst_Vector d;
   MOD_GetVector(v, IOBOX_C_PushDirection, &d);
   MATH_tdst_Vector step{d.x * (now - old), d.y * (now - old), d.z * (now - old)};
-  AI_EvalFunc_OBJMove_C(box, &step);
+  if (AI_EvalFunc_OBJGetFather_C(box)) {
+    // On a carrier the hierarchy pass rebuilds the box's place from its
+    // local matrix: the step goes there too, or the box would not move.
+    MATH_tdst_Vector to = PositionOf(box);
+    MATH_AddEqualVector(&to, &step);
+    AI_EvalFunc_OBJSetPosition_C(box, &to);
+  } else {
+    AI_EvalFunc_OBJMove_C(box, &step);
+  }
   MOD_SetFloat(v, IOBOX_C_PushTravelled, now);
 }
 
