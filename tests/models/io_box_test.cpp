@@ -1010,6 +1010,8 @@ TEST_F(IoBoxMotion, ATippingBoxFallsLandsAndRests) {
   }
   EXPECT_LT(frames, 100);
   EXPECT_EQ(calls_.Named("AI_EvalFunc_SNDPlay_C").size(), 1u);
+  // Landed and settling (state 3) is a state the fall expects.
+  EXPECT_TRUE(calls_.Named("AIC_ReportError").empty());
   // At rest, standing upright, the move over.
   EXPECT_EQ(Int(IOBOX_C_MoveState), 0);
   EXPECT_EQ(Track(2), nullptr);
