@@ -344,6 +344,91 @@ TEST_F(AiDyn, UprightPosition) {
   ExpectVec(out, 6, 6, 6);  // the centre (6, 6, 7) stays, Z comes up
 }
 
+// The body's turn vector and flags live in its rigid-body record: without the
+// record the getter reads the null vector and the setters store nothing.
+TEST_F(AiDyn, TurnVectorAndRigidBodyFlags) {
+  OBJ_tdst_GameObject* o = Dynamic();
+  const MATH_tdst_Vector w{1, 2, 3};
+  AI_EvalFunc_DYNSetTurn_C(o, &w);
+  AI_EvalFunc_DYNSetForcesFlags_C(o, 2, 0);
+  MATH_tdst_Vector out{9, 9, 9};
+  AI_EvalFunc_DYNGetTurn_C(o, &out);
+  ExpectVec(out, 0, 0, 0);
+  out = {9, 9, 9};
+  AI_EvalFunc_DYNGetTurn_C(nullptr, &out);
+  ExpectVec(out, 0, 0, 0);
+  Call(10003, o, {I(DYN_C_HasRigidBody), I(0)}, Val::I);
+  DYN_tdst_RigidBody* r = Dyna(o)->pst_RigidBody.get();
+  ASSERT_NE(r, nullptr);
+  AI_EvalFunc_DYNSetTurn_C(o, &w);
+  AI_EvalFunc_DYNGetTurn_C(o, &out);
+  ExpectVec(out, 1, 2, 3);
+  ExpectVec(r->st_AngularVector, 1, 2, 3);
+  AI_EvalFunc_DYNSetForcesFlags_C(o, 0x3, 0);
+  AI_EvalFunc_DYNSetForcesFlags_C(o, 0x4, 0x1);
+  EXPECT_EQ(r->ul_Flags, 0x6u);
+  // Without a ground report a body neither tips nor is pushed over an edge.
+  AI_EvalFunc_DYNSettleOnGround_C(o);
+  EXPECT_EQ(r->ul_Flags, 0x6u);
+  ExpectVec(r->st_AngularVector, 1, 2, 3);
+  EXPECT_EQ(AI_EvalFunc_COLOverhangs_C(o, 1.0f, 1.0f), 0);
+  EXPECT_EQ(AI_EvalFunc_COLOverhangs_C(Object(OBJ_C_IdentityFlag_BaseObject), 1.0f, 1.0f), 0);
+  AI_EvalFunc_DYNSettleOnGround_C(nullptr);
+}
+
+// Standing up turns the body about its centre of mass onto the face its
+// most vertical axis gives, to the position the upright query promised.
+TEST_F(AiDyn, TurnUprightStandsTheBodyWhereTheUprightPositionSaid) {
+  struct Case {
+    const char* name;
+    MATH_tdst_Vector i, j, k;
+    MATH_tdst_Vector up;  // the most vertical axis, turned upward: Z after the turn
+  } cases[] = {
+      {"upright", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1}},
+      {"upside down", {1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}},
+      {"X down", {0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {"X up", {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
+      {"Y up", {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 0, 1}},
+      {"Y down", {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {0, 0, 1}},
+      // A quarter turn, no more: the body keeps the tilt of that axis.
+      {"tilted, Y mostly up", {1, 0, 0}, {0, 0.6f, 0.8f}, {0, -0.8f, 0.6f}, {0, 0.6f, 0.8f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJ_tdst_GameObject* o = Dynamic();
+    MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(o);
+    m->I = c.i, m->J = c.j, m->K = c.k;
+    m->T = {5, 6, 7};
+    m->lType |= MATH_Ci_Rotation | MATH_Ci_Translation;
+    // Without the record nothing turns.
+    AI_EvalFunc_DYNTurnUpright_C(o);
+    ExpectVec(m->K, c.k.x, c.k.y, c.k.z);
+    Call(10003, o, {I(DYN_C_HasRigidBody), I(0)}, Val::I);
+    Dyna(o)->pst_RigidBody->st_CentreOfMass = {0.5f, 0, 1};
+    MATH_tdst_Vector centre, promised;
+    MATH_TransformVertex(&centre, m, &Dyna(o)->pst_RigidBody->st_CentreOfMass);
+    AI_EvalFunc_COLGetUprightPosition_C(o, &promised);
+    AI_EvalFunc_DYNTurnUpright_C(o);
+    m = OBJ_pst_GetAbsoluteMatrix(o);
+    EXPECT_NEAR(m->K.x, c.up.x, 1e-5f);
+    EXPECT_NEAR(m->K.y, c.up.y, 1e-5f);
+    EXPECT_NEAR(m->K.z, c.up.z, 1e-5f);
+    EXPECT_NEAR(m->T.x, promised.x, 1e-5f);
+    EXPECT_NEAR(m->T.y, promised.y, 1e-5f);
+    EXPECT_NEAR(m->T.z, promised.z, 1e-5f);
+    MATH_tdst_Vector after;
+    MATH_TransformVertex(&after, m, &Dyna(o)->pst_RigidBody->st_CentreOfMass);
+    EXPECT_NEAR(after.x, centre.x, 1e-5f);
+    EXPECT_NEAR(after.y, centre.y, 1e-5f);
+    EXPECT_NEAR(after.z, centre.z, 1e-5f);
+    // Standing, a second turn changes nothing.
+    const MATH_tdst_Matrix before = *m;
+    AI_EvalFunc_DYNTurnUpright_C(o);
+    ExpectVec(m->T, before.T.x, before.T.y, before.T.z);
+    ExpectVec(m->K, before.K.x, before.K.y, before.K.z);
+  }
+}
+
 }  // namespace
 
 }  // namespace ai_dyn_test

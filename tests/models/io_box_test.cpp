@@ -8,6 +8,7 @@
 #include "ai/interp/ai_factory.h"
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_dyn.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_grid.h"
 #include "ai/library/ai_math.h"
@@ -16,6 +17,7 @@
 #include "collision/col/col_pass.h"
 #include "collision/col/col_res.h"
 #include "collision/col/col_world.h"
+#include "collision/dyn/dyn.h"
 #include "ai/library/ai_gro.h"
 #include "emitter_objects.h"
 #include "models/io_box/io_box_refs.h"
@@ -383,35 +385,6 @@ TEST_F(IoBox, ADelayedFallWaitsForItsDelay) {
   EXPECT_EQ(Track(2), Function(IOBOX_C_FallKey));
 }
 
-TEST_F(IoBox, SettleSwitchesAResistingBoxOffOrTipsAnOverhangingDynamicOne) {
-  LoadBox({{"mi_Dynamic", {1}}});
-  Frames(1);
-  Send(box_, 213, 0);
-  Frames(1);
-  ASSERT_EQ(Track(2), Function(IOBOX_C_MoveKey));
-  Send(box_, 103, 0);
-  Frames(1);
-  EXPECT_EQ(Track(2), nullptr);
-  EXPECT_EQ(Int(IOBOX_C_MoveState), 0);
-  // Over an edge: the targets are told and the tip starts.
-  OBJ_tdst_GameObject* target = Thing();
-  MOD_SetObjectWord(BoxVars(), IOBOX_C_Targets + 4, plat::PtrToWord(target));
-  MOD_SetInt(BoxVars(), IOBOX_C_Pushing, 1);
-  calls_.Answer("AI_EvalFunc_COLOverhangs_C", 1);
-  IO_Box_fn_Settle(box_);
-  EXPECT_EQ(Int(IOBOX_C_MoveState), 1);
-  EXPECT_EQ(Int(IOBOX_C_Pushing), 0);
-  EXPECT_EQ(Track(2), Function(IOBOX_C_TipKey));
-  const std::vector<AI_tdst_Message> got = Box(target);
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].i_Id, 2);
-  EXPECT_EQ(got[0].i_Type, 206);
-  // A box in motion is not settled again.
-  calls_.Answer("AI_EvalFunc_COLOverhangs_C", 0);
-  IO_Box_fn_Settle(box_);
-  EXPECT_EQ(Track(2), Function(IOBOX_C_TipKey));
-}
-
 // Messages 109 and 111 switch the box off for good.
 TEST_F(IoBox, SwitchedOffTheBoxLeavesTheHubAndItsTracksAndReadsNoMore) {
   for (i32 id : {109, 111}) {
@@ -620,7 +593,8 @@ class IoBoxMotion : public IoBox {
     return s;
   }
   // A report of the box this frame against the other object.
-  void Report(u32 flags, OBJ_tdst_GameObject* other, V normal, COL_tdst_Surface* surface = nullptr) {
+  void Report(u32 flags, OBJ_tdst_GameObject* other, V normal, COL_tdst_Surface* surface = nullptr,
+              V point = {0, 0, 0}) {
     COL_tdst_Report& r = World()->dst_Reports[World()->l_NbReports++];
     r = COL_tdst_Report{};
     r.pst_A = box_;
@@ -628,7 +602,38 @@ class IoBoxMotion : public IoBox {
     r.ul_Flags = flags;
     r.st_Normal = normal;
     r.pst_Surface = surface;
+    r.st_Point = point;
   }
+  // A dynamic box whose rigid body takes its centre and inertia from its
+  // sphere zone (radius 0.5 about its origin: a cube of side 1), standing
+  // with its centre at x = `x` on a ledge whose edge runs along y at
+  // x = 0.3, 0.5 below the box's centre, facing +x. The ground report
+  // touches the ledge at (0.15, 0, -0.5). Before the box's set-up.
+  void OnALedge(float x) {
+    COL_tdst_ZoneSet* set = COL_GetZoneSet(box_);
+    ASSERT_NE(set, nullptr);
+    plat::WordToPtr<COL_tdst_Zone>(set->p_Slots[0])->uc_Flags |= COL_C_ZoneFlag_Cobs;
+    const V at{x, 0.0f, 0.0f};
+    Place(box_, at);
+    AI_EvalFunc_COLSetZDEMatrixPos_C(box_, &at);
+    ledge_ = modtest::SegmentObject(World(), {{{0.3f, -2.0f, -0.5f}, {0.3f, 2.0f, -0.5f}, {1.0f, 0.0f, 0.0f}, 0}});
+  }
+  void OnTheLedge() { Report(64, ledge_, {0, 0, 1}, nullptr, {0.15f, 0.0f, -0.5f}); }
+  // One dynamics step of the box, then what the collision pass would make
+  // of it: on the floor at height `floor` (when given) the box is held at
+  // its height with no vertical speed; the zones' matrix follows the box.
+  void PhysicsStep(const float* floor = nullptr) {
+    DYN_UpdateObject(box_);
+    MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(box_);
+    if (floor) {
+      m->T.z = *floor;
+      DYN_tdst_Dynamics* d = box_->pst_Body->pst_Dyna.get();
+      d->st_Momentum.z = 0.0f;
+    }
+    const V here = m->T;
+    AI_EvalFunc_COLSetZDEMatrixPos_C(box_, &here);
+  }
+  DYN_tdst_RigidBody* Body() { return box_->pst_Body->pst_Dyna->pst_RigidBody.get(); }
   void NoReports() { World()->l_NbReports = 0; }
   bool DustOn() { return (AI_EvalFunc_GROGetFlags_C(dust_) & 0x40000) == 0; }
   i32 FramesUntil(const std::function<bool()>& done) {
@@ -648,6 +653,7 @@ class IoBoxMotion : public IoBox {
   OBJ_tdst_GameObject* global_ = nullptr;
   OBJ_tdst_GameObject* registry_ = nullptr;
   OBJ_tdst_GameObject* splash_ = nullptr;
+  OBJ_tdst_GameObject* ledge_ = nullptr;
 };
 
 // The hero's grabbed edge runs across the motion when he pushes straight
@@ -799,12 +805,14 @@ TEST_F(IoBoxMotion, OnACarrierOnlyTheDetachDistanceATipOrAMessageEndsTheMove) {
   EXPECT_EQ(Track(2), Function(IOBOX_C_MoveKey));
   EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(box_), carrier);
   EXPECT_TRUE(Box(carrier).empty());
-  // The carrier takes the box 0.5 from where it was set up: the box leaves
-  // the carrier.
-  Place(carrier, {0.3f, 0.0f, 0.0f});
+  // Pushed 0.3 along the carrier, the box is taken 0.5 from where it was
+  // set up when the carrier has moved 0.2: the box leaves the carrier.
+  Place(carrier, {0.1f, 0.0f, 0.0f});
+  OBJ_UpdateWorldHierarchy(World());
   Frames(3);
   EXPECT_EQ(Track(2), Function(IOBOX_C_MoveKey));
-  Place(carrier, {0.5f, 0.0f, 0.0f});
+  Place(carrier, {0.2f, 0.0f, 0.0f});
+  OBJ_UpdateWorldHierarchy(World());
   FramesUntil([&] { return Track(2) == nullptr; });
   EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(box_), nullptr);
   const std::vector<AI_tdst_Message> got = Box(carrier);
@@ -829,6 +837,29 @@ TEST_F(IoBoxMotion, OnACarrierOnlyTheDetachDistanceATipOrAMessageEndsTheMove) {
     Frames(1);
     EXPECT_EQ(Track(2), c.track ? Function(c.track) : nullptr);
   }
+}
+
+// A push moves a carried box on its carrier: after the hierarchy pass the
+// box stands the step further, and follows the carrier from there.
+TEST_F(IoBoxMotion, APushMovesABoxOnACarrier) {
+  LoadMoving({{"mi_Dynamic", {0}}});
+  Frames(1);
+  OBJ_tdst_GameObject* carrier = Thing({0.0f, 0.0f, 0.0f});
+  AI_EvalFunc_OBJSetFather_C(box_, carrier);
+  const V start = Pos(box_);
+  const V direction{1.0f, 0.0f, 0.0f};
+  IO_Box_fn_StartPush(box_, &direction);
+  const i32 frames = FramesUntil([&] {
+    OBJ_UpdateWorldHierarchy(World());
+    return Float(IOBOX_C_PushLinger) > 0.0f;
+  });
+  EXPECT_LT(frames, 1000);
+  OBJ_UpdateWorldHierarchy(World());
+  EXPECT_NEAR(Pos(box_).x, start.x + 0.3f, 1e-5f);
+  Place(carrier, {1.0f, 0.0f, 0.0f});
+  OBJ_UpdateWorldHierarchy(World());
+  EXPECT_NEAR(Pos(box_).x, start.x + 1.3f, 1e-5f);
+  EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(box_), carrier);
 }
 
 // A carried box tells its targets once when it comes closer to the watched
@@ -866,17 +897,56 @@ TEST_F(IoBoxMotion, ACarriedBoxTellsItsTargetsOnceAboutTheWatchedObject) {
 
 // A tip over a ledge during a move, the free fall, a landing on an actor
 // that pushes the actors away, then on the floor, and rest.
+TEST_F(IoBoxMotion, SettleSwitchesAResistingBoxOffOrTipsAnOverhangingDynamicOne) {
+  LoadMoving({{"mi_Dynamic", {1}}});
+  OnALedge(0.4f);
+  Frames(1);
+  Send(box_, 213, 0);
+  Frames(1);
+  ASSERT_EQ(Track(2), Function(IOBOX_C_MoveKey));
+  Send(box_, 103, 0);
+  Frames(1);
+  EXPECT_EQ(Track(2), nullptr);
+  EXPECT_EQ(Int(IOBOX_C_MoveState), 0);
+  // Over the ledge's edge: the targets are told and the tip starts.
+  OBJ_tdst_GameObject* target = Thing();
+  MOD_SetObjectWord(BoxVars(), IOBOX_C_Targets + 4, plat::PtrToWord(target));
+  MOD_SetInt(BoxVars(), IOBOX_C_Pushing, 1);
+  OnTheLedge();
+  IO_Box_fn_Settle(box_);
+  EXPECT_EQ(Int(IOBOX_C_MoveState), 1);
+  EXPECT_EQ(Int(IOBOX_C_Pushing), 0);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_TipKey));
+  const std::vector<AI_tdst_Message> got = Box(target);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].i_Id, 2);
+  EXPECT_EQ(got[0].i_Type, 206);
+  // A box in motion is not settled again.
+  NoReports();
+  IO_Box_fn_Settle(box_);
+  EXPECT_EQ(Track(2), Function(IOBOX_C_TipKey));
+}
+
+// Pushed over the edge of a ledge, a dynamic box tips: the library finds the
+// edge, pushes the body over it and turns it; off the ledge it falls and
+// keeps turning; on the floor it turns back onto its nearest face, lands
+// once and comes to rest upright.
 TEST_F(IoBoxMotion, ATippingBoxFallsLandsAndRests) {
   LoadMoving({{"mi_Dynamic", {1}}});
+  OnALedge(0.4f);
   Frames(1);
+  ASSERT_NE(Body(), nullptr);
+  EXPECT_EQ(Body()->ul_Flags, 0x2u);  // sleeps when it settles
+  EXPECT_GT(Body()->st_Inertia.I.x, 0.0f);
   OBJ_tdst_GameObject* target = Thing();
   MOD_SetObjectWord(BoxVars(), IOBOX_C_Targets + 4, plat::PtrToWord(target));
   OBJ_tdst_GameObject* floor = Thing();
   const V direction{1.0f, 0.0f, 0.0f};
   IO_Box_fn_StartPush(box_, &direction);
+  // Pushed along while nothing is under the box.
   Frames(1);
   calls_.Clear();
-  calls_.Answer("AI_EvalFunc_COLOverhangs_C", 1);
+  OnTheLedge();
   Frames(1);
   EXPECT_EQ(Int(IOBOX_C_MoveState), 1);
   EXPECT_EQ(Int(IOBOX_C_Pushing), 0);
@@ -886,16 +956,36 @@ TEST_F(IoBoxMotion, ATippingBoxFallsLandsAndRests) {
   std::snprintf(rates, sizeof(rates), " %.9g %.9g", static_cast<double>(0.08f / kDt), static_cast<double>(1.7f / kDt));
   EXPECT_EQ(calls_.Named("AI_EvalFunc_COLOverhangs_C"), Strings{"AI_EvalFunc_COLOverhangs_C " + W(box_) + rates});
   ASSERT_EQ(Box(target).size(), 1u);
-  // Off the ground: falling.
-  calls_.Answer("AI_EvalFunc_COLOverhangs_C", 0);
+  // Pushed over the edge (+x) and turned about the edge's axis (+y).
+  V speed;
+  AI_EvalFunc_DYNGetSpeed_C(box_, &speed);
+  EXPECT_FLOAT_EQ(speed.x, 0.08f / kDt);
+  EXPECT_GT(Body()->st_Torque.y, 0.0f);
+  // Still on the ledge and moving: it keeps tipping.
+  PhysicsStep();
+  Frames(1);
+  EXPECT_EQ(Int(IOBOX_C_MoveState), 1);
+  // Off the ledge: falling, turning over the edge.
   NoReports();
   Frames(1);
   EXPECT_EQ(Int(IOBOX_C_MoveState), 2);
+  const V before = Pos(box_);
+  for (i32 i = 0; i < 5; ++i) {
+    PhysicsStep();
+    Frames(1);
+  }
+  EXPECT_EQ(Int(IOBOX_C_MoveState), 2);
+  EXPECT_LT(Pos(box_).z, before.z - 0.5f);
+  EXPECT_GT(Pos(box_).x, before.x);
+  const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(box_);
+  EXPECT_GT(m->K.x, 0.1f);  // the top leans over the edge
+  EXPECT_LT(m->K.z, 0.99f);
   // On an actor: the managed actors near the box are pushed away, the box
   // keeps falling.
   OBJ_tdst_GameObject* actor = Thing();
   AI_EvalFunc_OBJSetUserFlags_C(actor, 0x2, 0);
-  Report(64, actor, {0, 0, 1});
+  const V below{Pos(box_).x, Pos(box_).y, Pos(box_).z - 0.5f};
+  Report(64, actor, {0, 0, 1}, nullptr, below);
   calls_.Clear();
   Frames(2);
   EXPECT_EQ(calls_.Named("Actor_Manager_fn_Repulse_At").size(), 2u);
@@ -905,25 +995,34 @@ TEST_F(IoBoxMotion, ATippingBoxFallsLandsAndRests) {
   EXPECT_EQ(Track(2), Function(IOBOX_C_TipKey));
   // On the floor: settled on the ground, then the landing.
   NoReports();
-  Report(64, floor, {0, 0, 1});
+  Report(64, floor, {0, 0, 1}, nullptr, below);
   calls_.Clear();
   Frames(1);
   EXPECT_EQ(calls_.Named("AI_EvalFunc_DYNSettleOnGround_C").size(), 1u);
   EXPECT_EQ(Track(2), Function(IOBOX_C_FallKey));
-  Frames(1);
+  EXPECT_EQ(Body()->ul_Flags & 0x1u, 0x1u);  // turning back onto a face
+  const float z = Pos(box_).z;
+  i32 frames = 0;
+  while (Track(2) == Function(IOBOX_C_FallKey) && frames < 100) {
+    PhysicsStep(&z);
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_LT(frames, 100);
   EXPECT_EQ(calls_.Named("AI_EvalFunc_SNDPlay_C").size(), 1u);
-  // Landed, but moved since the last collision pass: settling.
-  EXPECT_EQ(Int(IOBOX_C_MoveState), 3);
-  Frames(2);
-  EXPECT_EQ(Int(IOBOX_C_MoveState), 3);
-  EXPECT_EQ(Track(2), Function(IOBOX_C_FallKey));
-  // At rest: the move is over, with one landing sound.
-  const V here = Pos(box_);
-  AI_EvalFunc_COLSetZDEMatrixPos_C(box_, &here);
-  Frames(1);
+  // Landed and settling (state 3) is a state the fall expects.
+  EXPECT_TRUE(calls_.Named("AIC_ReportError").empty());
+  // At rest, standing upright, the move over.
   EXPECT_EQ(Int(IOBOX_C_MoveState), 0);
   EXPECT_EQ(Track(2), nullptr);
-  EXPECT_EQ(calls_.Named("AI_EvalFunc_SNDPlay_C").size(), 1u);
+  m = OBJ_pst_GetAbsoluteMatrix(box_);
+  EXPECT_EQ(m->K.x, 0.0f);
+  EXPECT_EQ(m->K.y, 0.0f);
+  EXPECT_EQ(m->K.z, 1.0f);
+  V turn;
+  AI_EvalFunc_DYNGetTurn_C(box_, &turn);
+  EXPECT_EQ(turn.x == 0.0f && turn.y == 0.0f && turn.z == 0.0f, true);
+  EXPECT_EQ(Body()->ul_Flags & 0x1u, 0u);
 }
 
 // The landing: every box plays its sound; a dynamic box raises four dust

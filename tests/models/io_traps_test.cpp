@@ -684,6 +684,35 @@ TEST_F(TrapHitDetection, TheHitMessageCarriesTheKindsDamageAndThePackedType) {
   }
 }
 
+// An actor standing in the trap gets the trap's own hit, built into the
+// caller's message; an object that runs no trap leaves the message alone.
+TEST_F(TrapHitDetection, TheHurtMessageForAnActorInTheTrapIsItsOwnHit) {
+  Load(8, {0, 0, 0}, {{"mi_HitValue", {7}}});
+  Place(trap_, {1.0f, 2.0f, 3.0f});
+  OBJ_tdst_GameObject* a = Victim({0.3f, 0, 0});
+  AI_tdst_Message m = MOD_NewMessage();
+  m.i_Value = 99;
+  m.f_Float2 = 5.0f;
+  Trap_fn_BuildHurtMessage(trap_, &m, a);
+  EXPECT_EQ(m.pst_Sender.get(), trap_);
+  EXPECT_EQ(m.pst_Object.get(), trap_);
+  EXPECT_EQ(m.i_Id, 1);
+  EXPECT_EQ(m.f_Float1, 50.0f);
+  EXPECT_EQ(m.f_Float2, 0.0f);
+  EXPECT_EQ(m.i_Value, 7);
+  EXPECT_EQ(m.i_Type, 1 + 16 * 3 + 4096 * (5 + 512));
+  EXPECT_EQ(m.st_Vector1.x, 1.0f);
+  EXPECT_EQ(m.st_Vector1.y, 2.0f);
+  EXPECT_EQ(m.st_Vector1.z, 3.0f);
+  EXPECT_EQ(Hits(a).size(), 0u);  // built, not sent
+  AI_tdst_Message other = MOD_NewMessage();
+  other.i_Value = 99;
+  Trap_fn_BuildHurtMessage(a, &other, trap_);
+  EXPECT_EQ(other.i_Value, 99);
+  EXPECT_EQ(other.i_Id, 0);
+  Trap_fn_BuildHurtMessage(trap_, nullptr, a);
+}
+
 TEST_F(TrapHitDetection, ABladeWallPacksItsSideFromDirectionB) {
   for (i32 b : {1, 0}) {
     SCOPED_TRACE(b);

@@ -412,6 +412,24 @@ TEST_F(TimedQueue, FlashRequestReusesOnlyALiveFlash) {
 // The start sets the game-state object's presence flag (int at 12) and
 // empties the queue; the presence routine clears the flag; a start on
 // another object than the manager is reported.
+// The vector array at +56 (count word, then five vectors) of any object with
+// variables is scaled in place; the words around it stay; an object without
+// variables is left alone.
+TEST_F(TimedQueue, ScaleVectorsScalesTheFiveVectorsOfTheArrayAt56) {
+  u8* buf = Instance()->pc_VarsBuffer.get();
+  for (u32 at = 52; at < 124; at += 4) MOD_SetFloat(buf, at, static_cast<float>(at));
+  TimedQueue_ScaleVectors(queue_, 2.0f);
+  EXPECT_EQ(MOD_GetFloat(buf, 52), 52.0f);
+  EXPECT_EQ(MOD_GetFloat(buf, 56), 56.0f);
+  for (u32 at = 60; at < 120; at += 4) EXPECT_EQ(MOD_GetFloat(buf, at), 2.0f * static_cast<float>(at)) << at;
+  EXPECT_EQ(MOD_GetFloat(buf, 120), 120.0f);
+  EXPECT_EQ(calls_.Named("TimedQueue_ScaleVectors"), Strings{"TimedQueue_ScaleVectors " + W(queue_) + " 2"});
+  OBJ_tdst_GameObject* plain = Object(nullptr);
+  TimedQueue_ScaleVectors(plain, 2.0f);
+  TimedQueue_ScaleVectors(nullptr, 2.0f);
+  EXPECT_EQ(MOD_GetFloat(buf, 60), 120.0f);
+}
+
 TEST_F(TimedQueue, PresenceFlagAndStart) {
   extraFiles_ = {{0xcc00008eu, {0, 0, 0, 0}}, {TIMEDQUEUE_C_ManagerKey, {0, 0, 0, 0}}};
   LoadModel(TIMEDQUEUE_gst_Model, {},

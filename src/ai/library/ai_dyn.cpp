@@ -253,15 +253,13 @@ void AI_EvalFunc_DYNGetExtraVector_C(OBJ_tdst_GameObject* object, MATH_tdst_Vect
 // The position once the object is turned upright about its rotation centre:
 // a quarter turn about the local Y or X axis or a half turn about X, by
 // which axis points most up or down.
-void AI_EvalFunc_COLGetUprightPosition_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out) {
-  if (!object || !object->pst_Matrix) {
-    *out = kZero;
-    return;
-  }
-  const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(object);
-  *out = m->T;
-  DYN_tdst_RigidBody* r = RotationOf(object);
-  if (!r) return;
+namespace {
+
+// The turn about the rigid body's centre of mass (object axes) that brings
+// the object's most vertical axis up; false when its Z axis already points
+// up or without a rotation record.
+bool UprightTurn(const MATH_tdst_Matrix* m, const DYN_tdst_RigidBody* r, MATH_tdst_Matrix* turn) {
+  if (!r) return false;
   constexpr float kQuarter = 1.5707964f;
   constexpr float kHalf = 3.1415927f;
   const float xz = m->I.z, yz = m->J.z, zz = m->K.z;
@@ -278,11 +276,62 @@ void AI_EvalFunc_COLGetUprightPosition_C(OBJ_tdst_GameObject* object, MATH_tdst_
     if (std::fabs(zz) < std::fabs(yz)) angle = yz >= 0.0f ? -kQuarter : kQuarter;
     else if (zz < 0.0f) angle = kHalf;
   }
-  if (angle == 0.0f) return;
+  if (angle == 0.0f) return false;
+  MATH_SetIdentityMatrix(turn);
+  MATH_MakeRotationAboutPoint(turn, &r->st_CentreOfMass, &axis, angle, nullptr, 1);
+  return true;
+}
+
+}  // namespace
+
+void AI_EvalFunc_COLGetUprightPosition_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out) {
+  if (!object || !object->pst_Matrix) {
+    *out = kZero;
+    return;
+  }
+  const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(object);
+  *out = m->T;
   MATH_tdst_Matrix turn;
-  MATH_SetIdentityMatrix(&turn);
-  MATH_MakeRotationAboutPoint(&turn, &r->st_CentreOfMass, &axis, angle, nullptr, 1);
-  MATH_TransformVertex(out, m, &turn.T);
+  if (UprightTurn(m, RotationOf(object), &turn)) MATH_TransformVertex(out, m, &turn.T);
+}
+
+// ---------------------------------------------------------------------------
+// The rigid body's turn, its flags, standing up and the tipping services.
+
+void AI_EvalFunc_DYNGetTurn_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out) {
+  DYN_tdst_RigidBody* r = RotationOf(object);
+  *out = r ? r->st_AngularVector : kZero;
+}
+
+void AI_EvalFunc_DYNSetTurn_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* turn) {
+  if (DYN_tdst_RigidBody* r = RotationOf(object)) r->st_AngularVector = *turn;
+}
+
+void AI_EvalFunc_DYNTurnUpright_C(OBJ_tdst_GameObject* object) {
+  if (!object || !object->pst_Matrix) return;
+  MATH_tdst_Matrix* m = object->pst_Matrix.get();
+  MATH_tdst_Matrix turn;
+  if (!UprightTurn(m, RotationOf(object), &turn)) return;
+  // The turn in the object's axes first, then the object's matrix: the
+  // centre of mass keeps its world place.
+  MATH_tdst_Matrix turned;
+  MATH_MulMatrixMatrix(&turned, &turn, m);
+  turned.lType |= MATH_Ci_Rotation | MATH_Ci_Translation | (m->lType & MATH_Ci_Scale);
+  *m = turned;
+}
+
+void AI_EvalFunc_DYNSetForcesFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 clear) {
+  if (DYN_tdst_RigidBody* r = RotationOf(object))
+    r->ul_Flags = static_cast<u32>(set) | (r->ul_Flags & ~static_cast<u32>(clear));
+}
+
+void AI_EvalFunc_DYNSettleOnGround_C(OBJ_tdst_GameObject* object) {
+  if (object) DYN_StartTipping(object);
+}
+
+i32 AI_EvalFunc_COLOverhangs_C(OBJ_tdst_GameObject* object, float push, float turn) {
+  if (!object || !DynOf(object)) return 0;
+  return DYN_TipOverEdge(object, push, turn);
 }
 
 // ---------------------------------------------------------------------------

@@ -47,16 +47,23 @@ void AI_EvalFunc_DYNGetExtraVector_C(OBJ_tdst_GameObject* object, MATH_tdst_Vect
 void AI_EvalFunc_DYNGetExternalVector_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out);
 void AI_EvalFunc_DYNSetDynamicsParam_C(OBJ_tdst_GameObject* object, float value);
 void AI_EvalFunc_COLGetUprightPosition_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out);
-// Not built yet (least forms in pending.cpp): the turn vector of the rigid
-// body (null), its setter, the upright turn, the forces-part flags, settling
-// on the ground and the support test over an edge with its two rates (no
-// overhang).
+// The angular (turn) vector of the rigid-body record, the null vector
+// without one, and its setter.
 void AI_EvalFunc_DYNGetTurn_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out);
 void AI_EvalFunc_DYNSetTurn_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* turn);
+// Turns an object lying on a side or upside down about its centre of mass
+// until its Z axis points up (the turn whose end position
+// AI_EvalFunc_COLGetUprightPosition_C gives); nothing when it stands.
 void AI_EvalFunc_DYNTurnUpright_C(OBJ_tdst_GameObject* object);
+// Set and clear bits of the rigid-body record's flags (0x1 tipping, 0x2 sleep
+// on settling).
 void AI_EvalFunc_DYNSetForcesFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 clear);
+// A falling body that meets the ground starts tipping onto its nearest face
+// (DYN_StartTipping); the answer is dropped.
 void AI_EvalFunc_DYNSettleOnGround_C(OBJ_tdst_GameObject* object);
-i32 AI_EvalFunc_COLOverhangs_C(OBJ_tdst_GameObject* object, float rateA, float rateB);
+// 1 when the body stands over an edge of its support: it is then pushed over
+// it at the push speed and turned by the turn torque (DYN_TipOverEdge).
+i32 AI_EvalFunc_COLOverhangs_C(OBJ_tdst_GameObject* object, float push, float turn);
 
 AI_tdst_Node* AI_EvalFunc_DYNSetSpeedTarget(AI_tdst_Node* node);
 AI_tdst_Node* AI_EvalFunc_DYNSetSpeed(AI_tdst_Node* node);

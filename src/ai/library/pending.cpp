@@ -56,28 +56,4 @@ void AI_EvalFunc_OBJSetVisualFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 c
   PLAT_PendingCall(0, "AI_EvalFunc_OBJSetVisualFlags_C %u %d %d", plat::PtrToWord(object), set, clear);
 }
 
-// The dynamics services of the physical boxes not built yet: a null turn, no
-// effect, at rest, no overhang, no report in the direction; every call is
-// reported to the pending-call listener (which may answer the tests).
-void AI_EvalFunc_DYNGetTurn_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out) {
-  PLAT_PendingCall(0, "AI_EvalFunc_DYNGetTurn_C %u", plat::PtrToWord(object));
-  *out = {0.0f, 0.0f, 0.0f};
-}
-void AI_EvalFunc_DYNSetTurn_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* turn) {
-  PLAT_PendingCall(0, "AI_EvalFunc_DYNSetTurn_C %u %.9g %.9g %.9g", plat::PtrToWord(object),
-                   static_cast<double>(turn->x), static_cast<double>(turn->y), static_cast<double>(turn->z));
-}
-void AI_EvalFunc_DYNTurnUpright_C(OBJ_tdst_GameObject* object) {
-  PLAT_PendingCall(0, "AI_EvalFunc_DYNTurnUpright_C %u", plat::PtrToWord(object));
-}
-void AI_EvalFunc_DYNSetForcesFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 clear) {
-  PLAT_PendingCall(0, "AI_EvalFunc_DYNSetForcesFlags_C %u %d %d", plat::PtrToWord(object), set, clear);
-}
-void AI_EvalFunc_DYNSettleOnGround_C(OBJ_tdst_GameObject* object) {
-  PLAT_PendingCall(0, "AI_EvalFunc_DYNSettleOnGround_C %u", plat::PtrToWord(object));
-}
-i32 AI_EvalFunc_COLOverhangs_C(OBJ_tdst_GameObject* object, float rateA, float rateB) {
-  return static_cast<i32>(PLAT_PendingCall(0, "AI_EvalFunc_COLOverhangs_C %u %.9g %.9g", plat::PtrToWord(object),
-                                           static_cast<double>(rateA), static_cast<double>(rateB)));
-}
 

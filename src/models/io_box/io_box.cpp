@@ -19,6 +19,7 @@
 #include "ai/library/ai_vcr.h"
 #include "base/math/math.h"
 #include "engine/obj/obj.h"
+#include "models/call_log.h"
 #include "models/global/global.h"
 #include "models/io_box/io_box_refs.h"
 #include "models/io_listener_hub/io_listener_hub.h"
@@ -144,7 +145,10 @@ void DynamicsOn(OBJ_tdst_GameObject* box) {
 
 bool Overhangs(OBJ_tdst_GameObject* box) {
   const float dt = AI_EvalFunc_TIMEGetDt_C();
-  return AI_EvalFunc_COLOverhangs_C(box, 0.08f / dt, 1.7f / dt) == 1;
+  const float push = 0.08f / dt, turn = 1.7f / dt;
+  MOD_LogCall("AI_EvalFunc_COLOverhangs_C %u %.9g %.9g", plat::PtrToWord(box), static_cast<double>(push),
+              static_cast<double>(turn));
+  return AI_EvalFunc_COLOverhangs_C(box, push, turn) == 1;
 }
 
 void SetTrack2(AI_tdst_Function* f) { AI_EvalFunc_AITrackChange_C(2, f); }
@@ -223,6 +227,7 @@ void FallRequest(OBJ_tdst_GameObject* box, u8* v) {
   const MATH_tdst_Vector zero{0.0f, 0.0f, 0.0f};
   AI_EvalFunc_DYNSetTurn_C(box, &zero);
   AI_EvalFunc_DYNSetSpeed_C(box, &zero);
+  MOD_LogCall("AI_EvalFunc_DYNTurnUpright_C %u", plat::PtrToWord(box));
   AI_EvalFunc_DYNTurnUpright_C(box);
   MOD_SetInt(v, IOBOX_C_MoveState, 2);
   IO_Box_fn_ClearBlockedFaces(box);

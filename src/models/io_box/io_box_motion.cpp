@@ -92,7 +92,15 @@ void IO_Box_fn_PushStep(OBJ_tdst_GameObject* box, i32* finished) {
   MATH_tdst_Vector d;
   MOD_GetVector(v, IOBOX_C_PushDirection, &d);
   MATH_tdst_Vector step{d.x * (now - old), d.y * (now - old), d.z * (now - old)};
-  AI_EvalFunc_OBJMove_C(box, &step);
+  if (AI_EvalFunc_OBJGetFather_C(box)) {
+    // On a carrier the hierarchy pass rebuilds the box's place from its
+    // local matrix: the step goes there too, or the box would not move.
+    MATH_tdst_Vector to = PositionOf(box);
+    MATH_AddEqualVector(&to, &step);
+    AI_EvalFunc_OBJSetPosition_C(box, &to);
+  } else {
+    AI_EvalFunc_OBJMove_C(box, &step);
+  }
   MOD_SetFloat(v, IOBOX_C_PushTravelled, now);
 }
 
@@ -280,6 +288,7 @@ int IO_Box_Tip() {
       Actor_Manager_fn_Repulse_At(MOD_Object(refs.registry), MOD_Object(refs.hero), &here, 1.3f, 0.1f, 100.0f,
                                   -3.0f, 3.0f);
     } else {
+      MOD_LogCall("AI_EvalFunc_DYNSettleOnGround_C %u", plat::PtrToWord(box));
       AI_EvalFunc_DYNSettleOnGround_C(box);
       SetTrack2(refs.fall);
     }
@@ -296,6 +305,7 @@ int IO_Box_Fall() {
   if (state != 2 && state != 3) AIC_ReportError("", box);
   if (AI_EvalFunc_OBJGetFather_C(box)) AIC_ReportError("", box);
   DynamicsOn(box);
+  MOD_LogCall("AI_EvalFunc_DYNSettleOnGround_C %u", plat::PtrToWord(box));
   AI_EvalFunc_DYNSettleOnGround_C(box);
   if (!AI_EvalFunc_COLHasReport_C(box, 64)) return MOD_C_Done;
   if (state == 2) {

@@ -8,6 +8,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
 #include "engine/obj/obj.h"
+#include "models/call_log.h"
 #include "models/io_traps/io_traps.h"
 #include "models/io_traps/io_traps_refs.h"
 
@@ -153,11 +154,11 @@ void IO_Traps_fn_ExpireHitActors(OBJ_tdst_GameObject* trap) {
   }
 }
 
-void IO_Traps_fn_SendHit(OBJ_tdst_GameObject* trap, OBJ_tdst_GameObject* victim, OBJ_tdst_GameObject* hitter) {
-  MOD_ProcFrame frame(trap);
-  u8* v = IO_Traps_Vars(frame.Instance());
-  if (!v) return;
-  AI_tdst_Message m;
+namespace {
+
+// The hit message of the trap's kind, the hitter being the trap itself or
+// the weapon part that touched.
+void BuildHit(OBJ_tdst_GameObject* trap, u8* v, AI_tdst_Message& m, OBJ_tdst_GameObject* hitter) {
   AI_EvalFunc_MSGClear_C(&m);
   m.pst_Sender = trap;
   m.pst_Object = hitter;
@@ -213,7 +214,28 @@ void IO_Traps_fn_SendHit(OBJ_tdst_GameObject* trap, OBJ_tdst_GameObject* victim,
   m.i_Type = static_cast<i32>(type);
   m.i_Value = kind == 3 || kind == 8 ? MOD_GetInt(v, IOTRAPS_C_HitValue) : 0;
   m.i_Id = 1;
+}
+
+}  // namespace
+
+void IO_Traps_fn_SendHit(OBJ_tdst_GameObject* trap, OBJ_tdst_GameObject* victim, OBJ_tdst_GameObject* hitter) {
+  MOD_ProcFrame frame(trap);
+  u8* v = IO_Traps_Vars(frame.Instance());
+  if (!v) return;
+  AI_tdst_Message m;
+  BuildHit(trap, v, m, hitter);
   if (victim) AI_EvalFunc_MSGSend_C(victim, &m);
+}
+
+// An actor standing in the trap gets the trap's own hit; an object that runs
+// no trap leaves the message as it was.
+void Trap_fn_BuildHurtMessage(OBJ_tdst_GameObject* trap, AI_tdst_Message* out, OBJ_tdst_GameObject* actor) {
+  MOD_LogCall("Trap_fn_BuildHurtMessage %u %u", plat::PtrToWord(trap), plat::PtrToWord(actor));
+  if (!out) return;
+  MOD_ProcFrame frame(trap);
+  u8* v = IO_Traps_Vars(frame.Instance());
+  if (!v) return;
+  BuildHit(trap, v, *out, trap);
 }
 
 void IO_Traps_fn_ReleaseHeldActors(OBJ_tdst_GameObject* trap) {

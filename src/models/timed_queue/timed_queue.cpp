@@ -279,6 +279,22 @@ void TimedQueue_AddIntensity(OBJ_tdst_GameObject* queue, i32 mode, i32 kind, flo
   }
 }
 
+// The object's vector array sits at +56: its count word, then the five
+// vectors. Elements outside the object's variables are left alone.
+void TimedQueue_ScaleVectors(OBJ_tdst_GameObject* object, float factor) {
+  MOD_LogCall("TimedQueue_ScaleVectors %u %.9g", plat::PtrToWord(object), static_cast<double>(factor));
+  const u32 ref = plat::PtrToWord(object);
+  if (!MOD_Object(ref)) return;
+  constexpr u32 kFirst = 56 + 4;
+  for (u32 i = 0; i < 5; ++i) {
+    const u32 at = kFirst + 12 * i;
+    MATH_tdst_Vector v;
+    if (!MOD_ReadOtherVar(ref, at, &v, sizeof(v))) return;
+    MATH_ScaleEqualVector(&v, factor);
+    MOD_WriteOtherVar(ref, at, &v, sizeof(v));
+  }
+}
+
 void TimedQueue_Reset(OBJ_tdst_GameObject* queue) {
   MOD_ProcFrame frame(queue);
   TimedQueue_tdst_Vars* v = TimedQueue_Vars(frame.Instance());

@@ -56,8 +56,8 @@ void TimedQueue_SumStrength(OBJ_tdst_GameObject* queue, i32* sum, i32 bReduceAll
 void TimedQueue_AddIntensity(OBJ_tdst_GameObject* queue, i32 mode, i32 kind, float value, float reduction);
 void TimedQueue_Reset(OBJ_tdst_GameObject* queue);
 void TimedQueue_Tick(OBJ_tdst_GameObject* queue);
-// Not built yet (pending.cpp): the five vectors of the object's model's
-// vector array multiplied by the factor.
+// The five vectors of the object's vector array (variable +56) multiplied by
+// the factor.
 void TimedQueue_ScaleVectors(OBJ_tdst_GameObject* object, float factor);
 void TimedQueue_Clear(OBJ_tdst_GameObject* queue);
 void TimedQueue_Update(OBJ_tdst_GameObject* queue);
