@@ -873,6 +873,7 @@ TEST_F(SelunPaths, ALongWayIsCutToNinetyNinePoints) {
   Selun_ComputePathTo(companion_, &out, &far);
   EXPECT_EQ(Int(mi_PathCount), 99);
   EXPECT_EQ(Int(mi_WayPoint), 97);
+  EXPECT_EQ(Int(mi_NoPath), 0);
 }
 
 
