@@ -1212,6 +1212,154 @@ TEST_F(SelunLadder, OffTheLadderSheFollowsAgain) {
   EXPECT_EQ(Word(mo_InteractionTarget), 0u);
 }
 
+
+// ---------------------------------------------------------------------------
+// Moves over path obstacles: stepping up onto a ledge, climbing down an edge.
+
+class SelunObstacles : public SelunActions {
+ protected:
+  void SetUp() override {
+    SelunActions::SetUp();
+    SetInt(mi_WayPoint, 1);
+    const V facing{0, 1, 0};
+    MOD_SetVector(Her(), mv_Facing, &facing);
+    SetTrack(2, kBhvFollowKey);
+  }
+  // A wall report of hers this frame.
+  void WallReport() {
+    WOR_tdst_World* w = World();
+    COL_tdst_Report& r = w->dst_Reports[w->l_NbReports++];
+    r = COL_tdst_Report{};
+    r.pst_A = companion_;
+    r.ul_Flags = 128;
+    r.st_Normal = V{0, -1, 0};
+  }
+  i32 StepUp(i32 mask = 0x101) {
+    i32 out = -1;
+    MOD_ProcFrame frame(companion_);
+    Selun_TryStepUp(companion_, &out, mask);
+    return out;
+  }
+  i32 ClimbDown() {
+    i32 out = -1;
+    MOD_ProcFrame frame(companion_);
+    Selun_TryClimbDown(companion_, &out);
+    return out;
+  }
+  void Away(OBJ_tdst_GameObject* o) { Place(o, {0, 0, -1000}); }
+};
+
+// The ledge's height above her picks the entry action and its blend: from
+// 0.1 m (low step) to 3.1 m (high climb), nothing outside; the high
+// climb's blend stops at 1. (A ledge at 3.1 m lies on the top edge of the
+// search box and is not found.)
+TEST_F(SelunObstacles, TheStepUpActionFollowsTheLedgeHeight) {
+  const struct {
+    float height;
+    i32 action;  // 0: no step-up
+    float weight;
+  } cases[] = {{0.09f, 0, 0}, {0.1f, 84, 0.1f}, {0.99f, 84, 0.99f}, {1.0f, 85, 0.0f}, {1.4f, 85, 0.5f},
+               {1.79f, 85, 0.9875f}, {1.8f, 86, 0.0f}, {2.4f, 86, 0.5f}, {3.05f, 86, 1.0f}, {3.11f, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    World()->l_NbReports = 0;
+    OBJ_tdst_GameObject* ledge =
+        modtest::SegmentObject(World(), {{{-2, 0.5f, c.height}, {2, 0.5f, c.height}, {0, -1, 0}, 0x1}});
+    Play(companion_, 5);
+    AI_EvalFunc_DYNSetFlags_C(companion_, 0x40000000, 0);
+    SetTrack(2, kBhvFollowKey);
+    SetFloat(mf_EntryBlendWeight, -1.0f);
+    WallReport();
+    EXPECT_EQ(StepUp(), c.action ? 1 : 0);
+    if (c.action) {
+      EXPECT_NEAR(Float(mf_EntryBlendWeight), c.weight, 1e-4f);
+      EXPECT_EQ(Int(mi_LedgeKind), 1);
+      ExpectNear(Vec(mv_TurnDirection), V{0, -1, 0});
+      EXPECT_EQ(Track(2), Function(kTurnActionKey));
+      EXPECT_EQ(AI_EvalFunc_DYNGetFlags_C(companion_) & 0x40000000, 0);
+      // The middle step leaves the action to the turn behaviour.
+      EXPECT_EQ(Action(), c.action == 85 ? 5 : c.action);
+    } else {
+      EXPECT_EQ(Track(2), Function(kBhvFollowKey));
+      EXPECT_EQ(Action(), 5);
+      EXPECT_NE(AI_EvalFunc_DYNGetFlags_C(companion_) & 0x40000000, 0);
+    }
+    Away(ledge);
+  }
+}
+
+// No wall report, no path, a ledge along her way rather than across it, a
+// ledge of other flags: no step-up.
+TEST_F(SelunObstacles, AStepUpNeedsAWallAPathAndALedgeAcrossHerWay) {
+  OBJ_tdst_GameObject* across = modtest::SegmentObject(World(), {{{-2, 0.5f, 1}, {2, 0.5f, 1}, {0, -1, 0}, 0x1}});
+  Play(companion_, 5);
+  World()->l_NbReports = 0;
+  EXPECT_EQ(StepUp(), 0);
+  WallReport();
+  SetInt(mi_WayPoint, -1);
+  EXPECT_EQ(StepUp(), 0);
+  SetInt(mi_WayPoint, 1);
+  EXPECT_EQ(StepUp(0x2), 0);
+  // Facing within 45 degrees of the ledge's direction counts, beyond it not.
+  const V diagonal{0.707f, 0.70721f, 0}, side{0.71f, 0.70427f, 0};
+  MOD_SetVector(Her(), mv_Facing, &side);
+  EXPECT_EQ(StepUp(), 0);
+  MOD_SetVector(Her(), mv_Facing, &diagonal);
+  EXPECT_EQ(StepUp(), 1);
+  Away(across);
+}
+
+// She stands 0.3 m before the edge of a platform, facing over it; the floor
+// below lies `drop` under the edge.
+TEST_F(SelunObstacles, SheClimbsDownOnlyOverAFreeDeepDrop) {
+  OBJ_tdst_GameObject* platform = Box(V{-10, -10, -1}, V{10, 0.5f, 0});
+  OBJ_tdst_GameObject* edge = modtest::SegmentObject(World(), {{{-2, 0.5f, 0}, {2, 0.5f, 0}, {0, 1, 0}, 0x1}});
+  const struct {
+    float drop;
+    i32 action;
+    bool climbs;
+  } cases[] = {{0.5f, 5, false}, {1.5f, 3, false}, {3.1f, 5, false}, {3.3f, 3, true}, {3.3f, 5, true},
+               {8.0f, 3, true}, {10.5f, 5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.drop << " action " << c.action);
+    OBJ_tdst_GameObject* below = Box(V{-10, -10, -c.drop - 1}, V{10, 10, -c.drop});
+    Stand(companion_, {0, 0.2f, 0});
+    Play(companion_, c.action);
+    SetInt(mi_State, SELUN_C_StateFollow);
+    SetInt(mi_SubState, 1000);
+    SetTrack(2, kBhvFollowKey);
+    World()->l_NbReports = 0;
+    EXPECT_EQ(ClimbDown(), c.climbs ? 1 : 0);
+    EXPECT_EQ(Int(mi_State), c.climbs ? SELUN_C_StateLedge : SELUN_C_StateFollow);
+    if (c.climbs) {
+      EXPECT_EQ(Int(mi_SubState), 3006);
+      EXPECT_EQ(Track(2), Function(kLedgeKey));
+      EXPECT_EQ(Int(mi_StepEndAction), 48);
+      EXPECT_EQ(Int(mi_StepStartAction), -1);
+      // Hanging 0.5 m back from the edge, facing out over it.
+      ExpectNear(Vec(mv_StepTarget + 4), V{0, 0, 0});
+      ExpectNear(Vec(mv_StepSight + 4), V{0, 1, 0});
+    }
+    Away(below);
+    SetTrack(1, 0);
+  }
+  // Facing away from the edge, or a wall before her: no climb down.
+  OBJ_tdst_GameObject* below = Box(V{-10, -10, -6}, V{10, 10, -5});
+  Stand(companion_, {0, 0.2f, 0}, {0, -1, 0});
+  EXPECT_EQ(ClimbDown(), 0);
+  Stand(companion_, {0, 0.2f, 0});
+  OBJ_tdst_GameObject* wall = Box(V{-10, 0.6f, 0.5f}, V{10, 0.8f, 3});
+  EXPECT_EQ(ClimbDown(), 0);
+  Away(wall);
+  SetInt(mi_WayPoint, -1);
+  EXPECT_EQ(ClimbDown(), 0);
+  SetInt(mi_WayPoint, 1);
+  EXPECT_EQ(ClimbDown(), 1);
+  Away(below);
+  Away(edge);
+  Away(platform);
+}
+
 }  // namespace
 
 }  // namespace selun_actions_test

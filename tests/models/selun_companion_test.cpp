@@ -2,6 +2,7 @@
 // the supervisor with her life, her talking and the distance flag; her
 // messages and hit reactions; following; grid paths and step-ups.
 #include <cmath>
+#include <initializer_list>
 
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_fact.h"
@@ -12,6 +13,7 @@
 #include "collision/dyn/dyn.h"
 #include "platform/crt.h"
 #include "sand_grid_map.h"
+#include "segment_object.h"
 
 namespace selun_companion_test {
 
@@ -684,6 +686,26 @@ TEST_F(SelunFollow, AnOrderOfPriorityTwoHundredKeepsHerOutOfCombat) {
   }
 }
 
+// An order index outside the five slots names no order: the words next to
+// the slots are never read as one.
+TEST_F(SelunFollow, AnOrderIndexOutsideTheSlotsIsNoOrder) {
+  SetInt(mi_CombatEnabled, 1);
+  SetRef(mo_CombatTarget, bird_);
+  OBJ_tdst_GameObject* urgent = Order(0, 200);
+  for (const i32 index : {5, -2}) {
+    SCOPED_TRACE(index);
+    const u32 at = static_cast<u32>(static_cast<i32>(mo_Orders) + 4 * index);
+    SetRef(at, urgent);
+    SetInt(mi_CurrentOrder, index);
+    SetInt(mi_WayPoint, -1);
+    Play(companion_, 1);
+    calls_.Clear();
+    Follow();
+    EXPECT_TRUE(Logged("Selun_JoinCombat " + W(companion_) + " 79"));
+    SetRef(at, nullptr);
+  }
+}
+
 TEST_F(SelunFollow, RunningFarBehindTheHeroSheRemarksOnce) {
   SetInt(mi_Flags, 1);
   SetInt(mi_VoiceBank, 4);
@@ -759,6 +781,166 @@ TEST_F(SelunPaths, OnePointKeepsTheWayPointAndTwoStartAtTheDestination) {
   const V p = Vec(mv_NextWayPoint);
   EXPECT_EQ(p.x, 5.5f);
   EXPECT_EQ(p.y, 4.5f);
+}
+
+
+// The way point queries read the cell marks under the path: value 16 jump
+// cells, bit 0x10 near a jump, bits 2 and 4 the ends of a ladder.
+TEST_F(SelunPaths, TheWayPointQueriesReadTheCellMarks) {
+  // Way points i at (i + 0.5, 1.5): element 0 the destination.
+  auto cell = [](i32 i) { return V{static_cast<float>(i) + 0.5f, 1.5f, 0.0f}; };
+  for (i32 i = 0; i < 6; ++i) {
+    const V p = cell(i);
+    MOD_SetVector(Her(), mv_Path + 4 + 12 * static_cast<u32>(i), &p);
+  }
+  SetInt(mi_PathCount, 6);
+  auto paint = [&](std::initializer_list<i32> values) {
+    i32 i = 0;
+    for (i32 value : values) {
+      const V p = cell(i++);
+      AI_EvalFunc_GRIDSetCellValue_C(companion_, &p, value);
+    }
+  };
+  auto ask = [&](void (*query)(OBJ_tdst_GameObject*, i32*), i32 wayPoint) {
+    SetInt(mi_WayPoint, wayPoint);
+    i32 out = -1;
+    query(companion_, &out);
+    return out;
+  };
+  auto jumpEnd = [&](i32 from) {
+    i32 out = -1;
+    Selun_FindPathJumpEnd(companion_, &out, from);
+    return out;
+  };
+  paint({0, 2, 4, 16, 16, 0});
+  EXPECT_EQ(ask(Selun_PathCrossesLadder, 2), 1);  // 4 then 2
+  EXPECT_EQ(ask(Selun_PathCrossesLadder, 1), 0);  // 2 then 0
+  EXPECT_EQ(ask(Selun_PathCrossesLadder, 0), 0);
+  EXPECT_EQ(ask(Selun_PathCrossesLadder, -1), 0);
+  EXPECT_EQ(ask(Selun_PathNearJumpCell, 3), 1);
+  EXPECT_EQ(ask(Selun_PathNearJumpCell, 5), 1);  // the next but one
+  EXPECT_EQ(ask(Selun_PathNearJumpCell, 2), 0);
+  EXPECT_EQ(ask(Selun_PathNearJumpCell, 0), 0);  // needs an index above 0
+  // Below the jump cells at 3 and 4 the landing is 2; none below 0 gives 0.
+  EXPECT_EQ(jumpEnd(5), 2);
+  EXPECT_EQ(jumpEnd(4), 2);
+  EXPECT_EQ(jumpEnd(3), 2);
+  EXPECT_EQ(jumpEnd(0), 0);
+  paint({16, 16, 16, 16, 16, 16});
+  EXPECT_EQ(jumpEnd(5), 0);
+  // Bit 0x10 with other bits still marks a jump near; value 18 is no jump cell.
+  paint({0, 0, 18, 0, 0, 0});
+  EXPECT_EQ(ask(Selun_PathNearJumpCell, 3), 1);
+  EXPECT_EQ(jumpEnd(3), 2);
+  paint({2, 0, 6, 0, 0, 0});
+  EXPECT_EQ(ask(Selun_PathCrossesLadder, 1), 0);  // 0 then 2
+  EXPECT_EQ(ask(Selun_PathCrossesLadder, 2), 0);  // 6 then 0
+  paint({0, 6, 2, 0, 0, 0});
+  EXPECT_EQ(ask(Selun_PathCrossesLadder, 2), 1);  // 2 then 6 (bit 4 in it)
+}
+
+
+// A target on a blocked cell: the path ends on the cell beside it, 1 m
+// from the target's cell centre, which counts as arrived at 2.5 m only while
+// she follows.
+TEST_F(SelunPaths, FollowingToABlockedCellArrivesFartherOut) {
+  std::vector<std::string> map(16, std::string(16, '.'));
+  map[4][8] = '#';
+  sandgrid::Paint(companion_, map);
+  const V target{8.5f, 4.5f, 0.0f};
+  for (const i32 flags : {1, 0}) {
+    SCOPED_TRACE(flags);
+    SetInt(mi_Flags, flags);
+    float out = 1.0f;
+    Selun_ComputePathTo(companion_, &out, &target);
+    ASSERT_GE(Int(mi_PathCount), 2);
+    const V p0 = Vec(mv_Path + 4);
+    const float dx = p0.x - target.x, dy = p0.y - target.y;
+    EXPECT_EQ(dx * dx + dy * dy, 1.0f);
+    EXPECT_EQ(Float(mf_ArriveDistance), flags ? 2.5f : 0.5f);
+  }
+}
+
+// A winding way longer than the path holds is cut to its 99 points.
+TEST_F(SelunPaths, ALongWayIsCutToNinetyNinePoints) {
+  std::vector<std::string> snake(16, std::string(16, '.'));
+  for (int y = 1; y < 16; y += 2)
+    for (int x = 0; x < 16; ++x) snake[y][x] = (y % 4 == 1 ? x == 15 : x == 0) ? '.' : '#';
+  sandgrid::Paint(companion_, snake);
+  Place(companion_, {0.5f, 0.5f, 0.0f});
+  const V far{0.5f, 14.5f, 0.0f};
+  float out = 1.0f;
+  Selun_ComputePathTo(companion_, &out, &far);
+  EXPECT_EQ(Int(mi_PathCount), 99);
+  EXPECT_EQ(Int(mi_WayPoint), 97);
+  EXPECT_EQ(Int(mi_NoPath), 0);
+}
+
+
+// A gap on her path: way points along +x from her cell, the next ones jump
+// cells (value 16) up to the landing; an edge 0.25 m before her feet.
+TEST_F(SelunPaths, AGapJumpSpansHerPathToTheLandingClampedToThreeToFiveMetres) {
+  OBJ_tdst_GameObject* edge = modtest::SegmentObject(World(), {{{4.75f, 2.5f, 0}, {4.75f, 6.5f, 0}, {1, 0, 0}, 0x1}});
+  auto point = [](i32 i) { return V{4.5f + static_cast<float>(6 - i), 4.5f, 0.0f}; };
+  for (i32 i = 0; i < 7; ++i) {
+    const V p = point(i);
+    MOD_SetVector(Her(), mv_Path + 4 + 12 * static_cast<u32>(i), &p);
+  }
+  SetInt(mi_PathCount, 7);
+  const struct {
+    i32 lastJumpCell;  // cells 5 down to it are jump cells
+    float length, blend;
+  } cases[] = {{5, 3.0f, 0.0f}, {4, 3.0f, 0.0f}, {3, 4.0f, 0.5f}, {1, 5.0f, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lastJumpCell);
+    for (i32 i = 0; i < 7; ++i) {
+      const V p = point(i);
+      AI_EvalFunc_GRIDSetCellValue_C(companion_, &p, i >= c.lastJumpCell && i <= 5 ? 16 : 0);
+    }
+    Place(companion_, {4.5f, 4.5f, 0.0f});
+    const V away{0, -1, 0}, up{0, 0, 1};
+    AI_EvalFunc_OBJOrientBySight_C(companion_, &away, &up);
+    SetInt(mi_State, SELUN_C_StateFollow);
+    SetInt(mi_WayPoint, 5);
+    const V next = point(5);
+    MOD_SetVector(Her(), mv_NextWayPoint, &next);
+    calls_.Clear();
+    i32 out = -1;
+    Selun_TryJumpGap(companion_, &out);
+    EXPECT_EQ(out, 1);
+    EXPECT_TRUE(Logged("Selun_StartFall " + W(companion_) + " 18 0 0 17 0 2"));
+    EXPECT_EQ(Float(mf_GapLength), c.length);
+    EXPECT_EQ(Float(mf_GapBlend), c.blend);
+    const V wanted = Vec(mv_WantedDirection), copy = Vec(mv_WayPointCopy);
+    EXPECT_EQ(wanted.x, 1.0f);
+    EXPECT_EQ(copy.x, next.x);
+    V sight;
+    AI_EvalFunc_OBJGetSight_C(companion_, &sight);
+    EXPECT_NEAR(sight.x, 1.0f, 1e-5f);
+  }
+  // The next way point on a plain cell, or no path: no jump.
+  for (const i32 wayPoint : {5, -1}) {
+    SCOPED_TRACE(wayPoint);
+    const V next = point(5);
+    AI_EvalFunc_GRIDSetCellValue_C(companion_, &next, wayPoint == 5 ? 0 : 16);
+    SetInt(mi_WayPoint, wayPoint);
+    MOD_SetVector(Her(), mv_NextWayPoint, &next);
+    calls_.Clear();
+    i32 out = -1;
+    Selun_TryJumpGap(companion_, &out);
+    EXPECT_EQ(out, 0);
+    EXPECT_FALSE(Logged("Selun_StartFall"));
+  }
+  // Without an edge at her feet she does not jump either.
+  Place(edge, {0, 0, -1000});
+  const V next = point(5);
+  AI_EvalFunc_GRIDSetCellValue_C(companion_, &next, 16);
+  SetInt(mi_WayPoint, 5);
+  calls_.Clear();
+  i32 out = -1;
+  Selun_TryJumpGap(companion_, &out);
+  EXPECT_EQ(out, 0);
+  EXPECT_FALSE(Logged("Selun_StartFall"));
 }
 
 }  // namespace

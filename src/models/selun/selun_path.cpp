@@ -243,6 +243,9 @@ void Selun_TryClimbDown(OBJ_tdst_GameObject* companion, i32* out) {
   if (Ray(companion, head, Scale(unit, 0.8f), 2)) return;
   const V beyond = Add(p, Scale(d, 0.3f));
   if (Ray(companion, Add(beyond, V{0, 0, 0.5f}), V{0, 0, -3.7f}, 2)) return;
+  // The hang point is taken from the edge now: the landing search below
+  // fills the same detection list.
+  const V hang = Sub(SegmentPoint(e, p), Scale(d, 0.5f));
   if (!Ray(companion, beyond, V{0, 0, -10.0f}, 2)) return;
   if (AI_EvalFunc_COLGetReportSurfaceFlags_C(companion, 0xFFFF) & 0x100) return;
   V hit, normal;
@@ -259,7 +262,6 @@ void Selun_TryClimbDown(OBJ_tdst_GameObject* companion, i32* out) {
   }
   const bool running = AI_EvalFunc_ACTGetAction_C(companion) == 5;
   if (height < (running ? 0.5f : 1.5f)) return;
-  const V hang = Sub(SegmentPoint(e, p), Scale(d, 0.5f));
   Selun_fn_SetNbBhv_OrientToObjectTransitions(companion, 1);
   Selun_fn_TransitionToBhv_OrientToObject(companion, 0, &hang, &d, &kUp, 0.05f, -1, 0, nullptr, 48);
   Selun_StartOrientStep(companion, 1, 1);
