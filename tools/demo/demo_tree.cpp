@@ -1,6 +1,7 @@
 #include "demo/demo_tree.h"
 #include "demo/demo_global.h"
 #include "demo/demo_interface.h"
+#include "demo/demo_door.h"
 #include "demo/demo_lever.h"
 #include "demo/demo_shuttle.h"
 #include "demo/demo_soldier.h"
@@ -938,6 +939,9 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   // beacon that the trigger shows.
   objects.insert(objects.end(), std::begin(kDemoLeverObjects), std::end(kDemoLeverObjects));
   for (auto& [key, bytes] : DemoLeverFiles()) b.AddFile(key, std::move(bytes));
+  // The plate on the hero's right and the door it opens.
+  objects.insert(objects.end(), std::begin(kDemoDoorObjects), std::end(kDemoDoorObjects));
+  for (auto& [key, bytes] : DemoDoorFiles()) b.AddFile(key, std::move(bytes));
   // The shuttle running to and fro at the back of the room.
   objects.insert(objects.end(), std::begin(kDemoShuttleObjects), std::end(kDemoShuttleObjects));
   for (auto& [key, bytes] : DemoShuttleFiles()) b.AddFile(key, std::move(bytes));
