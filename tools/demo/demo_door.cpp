@@ -49,7 +49,7 @@ void PlateFiles(Files* files) {
                      kDemoPlateVertexBlock, look);
 
   coltool::ZoneList zones;
-  zones.block = {0xFFFF00FFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // number 2 names zone 0
+  zones.block = {0xFF00FFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // number 2 names zone 0
   zones.zones = {coltool::Zone{{kZoneQueried, kZoneBox, 0, 0}, "Plate",
                                coltool::ZoneBox({-0.75f, -0.75f, 0.0f}, {0.75f, 0.75f, 0.2939f})}};
   files->push_back({kDemoPlateZones, coltool::WriteZoneList(zones)});

@@ -42,7 +42,7 @@ constexpr u32 kDemoDoorTexel = 0xFF6070B0u;  // slate
 // the hero's waist zone (zone 2, 1.0 m up), so the origin stands 0.9 m
 // above the floor and the slab is drawn that far below it: its top
 // kDemoPlateRise above the floor, sinking 0.15 when pressed.
-constexpr float kDemoPlateFloorAt[3] = {2.0f, -3.0f, -2.0f};
+constexpr float kDemoPlateFloorAt[3] = {2.0f, -3.5f, -2.0f};
 constexpr float kDemoPlateOriginHeight = 0.9f;
 constexpr float kDemoPlatePosition[3] = {kDemoPlateFloorAt[0], kDemoPlateFloorAt[1],
                                          kDemoPlateFloorAt[2] + kDemoPlateOriginHeight};
@@ -51,7 +51,7 @@ constexpr float kDemoPlateRise = 0.18f;
 constexpr float kDemoPlateMove = 0.5f;  // seconds to sink or rise
 // The door: a panel standing across the way beyond the plate, rising
 // kDemoDoorLift to open.
-constexpr float kDemoDoorPosition[3] = {0.6f, -3.0f, -2.0f};
+constexpr float kDemoDoorPosition[3] = {0.6f, -3.5f, -2.0f};
 constexpr float kDemoDoorHalf[3] = {0.1f, 0.9f, 1.1f};
 constexpr float kDemoDoorLift = 2.3f;
 constexpr float kDemoDoorOpenDuration = 1.0f, kDemoDoorCloseDuration = 1.0f, kDemoDoorOpenTime = 2.0f;

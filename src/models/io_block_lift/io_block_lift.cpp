@@ -9,6 +9,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
+#include "engine/obj/obj.h"
 #include "models/tarvek/tarvek_vars.h"
 
 namespace {
