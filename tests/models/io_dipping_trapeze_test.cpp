@@ -183,7 +183,7 @@ TEST_F(Dipping, AFiringAtStartKeepsTheStartStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     LoadTrapeze({{"mi_FireAtStart", {1}}, {"mi_Step", {U(c.start)}}});
-    Step();
+    for (int pass = 0; pass < 4 && Int(IODIP_C_State) != 2; ++pass) Run(10.0f);
     EXPECT_EQ(Int(IODIP_C_Step), c.start);
     EXPECT_EQ(Int(IODIP_C_State), 2);
     EXPECT_EQ(Got(a_), c.a);

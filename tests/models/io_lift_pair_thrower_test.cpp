@@ -47,7 +47,7 @@ class BlockLift : public Timed {
             {kLiftMessages, MOD_Native<IO_BlockLift_fn_Messages>},
             {kLiftFinish, MOD_Native<IO_BlockLift_fn_Finish>},
             {kLiftRun, MOD_Native<IO_BlockLift_fn_Run>}},
-           {kLiftMessages, kLiftInit, 0, 0, 0});
+           {kLiftMessages, 0, 0, 0, 0});
     lift_ = hero_;
     lift_->pst_Behaviour->f_TimeFactor = 1.0f;
     ENG_gf_FrameTime = 0.5f;
@@ -57,7 +57,8 @@ class BlockLift : public Timed {
       MOD_SetObjectWord(Buf(), IOLIFT_C_Blocks + 4 * static_cast<u32>(k), plat::PtrToWord(blocks_[k]));
     }
     MOD_SetObjectWord(Buf(), IOLIFT_C_Platform, plat::PtrToWord(platform_));
-    Step();
+    MOD_ProcFrame frame(lift_);
+    IO_BlockLift_fn_Init();
   }
   OBJ_tdst_GameObject* lift_ = nullptr;
   OBJ_tdst_GameObject* platform_ = nullptr;
@@ -79,10 +80,11 @@ TEST_F(BlockLift, ItFinishesOnTheSecondRecycleAfterTheRequest) {
   int frames = 0;
   while (MOD_GetInt(Buf(), IOLIFT_C_State) != 2 && frames < 100) {
     Step();
+
     ++frames;
   }
   EXPECT_EQ(MOD_GetInt(Buf(), IOLIFT_C_State), 2);
-  EXPECT_EQ(frames, 36);  // the step frame, then 35 rises of 2
+  EXPECT_EQ(frames, 35);  // 35 rises of 2
   EXPECT_FLOAT_EQ(Z(platform_), 70.0f);
   // Block 0 stands at the bottom: the first blocks' run recycles it on top.
   Step();
@@ -115,13 +117,14 @@ class PairedActions : public Timed {
             {kPairOn, MOD_Native<IO_PairedActions_fn_MessagesOn>},
             {kPairMessages, MOD_Native<IO_PairedActions_fn_Messages>},
             {kPairPlay, MOD_Native<IO_PairedActions_fn_Play>}},
-           {kPairOn, 0, kPairInit, 0, 0});
+           {kPairInit, 0, 0, 0, 0});
     pair_ = hero_;
     first_ = Thing();
     second_ = Thing();
     AI_EvalFunc_OBJSetIdentityFlags_C(first_, OBJ_C_IdentityFlag_Anims, 0);
     first_->pst_Body->pst_VisualOrAnim = ANI_Create();
-    ANI_CreateLayer(first_);
+    layer_ = ANI_CreateLayer(first_);
+    Anim()->apst_Layers[0].pst_Layer = layer_;
     MOD_SetObjectWord(Buf(), IOPAIR_C_First, plat::PtrToWord(first_));
     MOD_SetObjectWord(Buf(), IOPAIR_C_Second, plat::PtrToWord(second_));
   }
@@ -134,6 +137,14 @@ class PairedActions : public Timed {
     else
       l0->uw_Flags &= static_cast<u16>(~ANI_C_Layer_Finished);
   }
+  void TearDown() override {
+    if (layer_) {
+      Anim()->apst_Layers[0].ul_Key = 0;
+      ANI_FreeLayer(layer_, 1);
+    }
+    Timed::TearDown();
+  }
+  ANI_tdst_Layer* layer_ = nullptr;
   OBJ_tdst_GameObject* pair_ = nullptr;
   OBJ_tdst_GameObject* first_ = nullptr;
   OBJ_tdst_GameObject* second_ = nullptr;
@@ -204,7 +215,7 @@ class Thrower : public Timed {
             {kThrowInit, MOD_Native<IO_ObjectThrower_fn_Init>},
             {kThrowRemove, MOD_Native<IO_ObjectThrower_fn_OnRemove>},
             {kThrowThrow, MOD_Native<IO_ObjectThrower_fn_Throw>}},
-           {kThrowOn, 0, kThrowInit, 0, 0});
+           {kThrowInit, 0, 0, 0, 0});
     thrower_ = hero_;
     ENG_gf_GameTime = 10.0f;
     origin_ = Thing({0.0f, 0.0f, 0.0f});
