@@ -19,7 +19,7 @@ namespace {
 
 using Files = std::vector<std::pair<u32, std::vector<u8>>>;
 
-constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x8000, kCobs = 0x100, kVisual = 0x4000,
+constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x8000, kVisual = 0x4000,
               kDetection = 0x400;
 constexpr u32 kInBroadPhase = 0x80;
 constexpr u32 kDrawMask = 0x0D22557Fu & ~0x40u;  // lit, not prelit
@@ -88,26 +88,15 @@ void PlateFiles(Files* files) {
   files->push_back({kDemoPlate, gaotool::WriteGao(plate)});
 }
 
-// The door: a panel standing on the floor, solid, that rises to open.
+// The door: a panel standing on the floor that rises to open. It has no
+// collision: the way past it stays free for the companion and the hero's
+// other walks.
 void DoorFiles(Files* files) {
   const float centre[3] = {0.0f, 0.0f, kDemoDoorHalf[2]};
   DemoBox look;
   look.Add(centre, kDemoDoorHalf);
   DemoSolidMeshFiles(files, kDemoDoorTexel, kDemoDoorTexture, kDemoDoorMaterial, kDemoDoorGeometry,
                      kDemoDoorVertexBlock, look);
-  coltool::Cob cob;
-  cob.type = 5;
-  coltool::Element element;
-  for (size_t i = 0; i < look.points.size(); i += 3)
-    cob.vertices.push_back({look.points[i], look.points[i + 1], look.points[i + 2]});
-  for (size_t i = 0; i + 2 < look.indices.size(); i += 3) {
-    element.triangles.push_back({{look.indices[i], look.indices[i + 1], look.indices[i + 2]}, {0xFFFF, 0xFFFF, 0xFFFF}});
-    const size_t n = 3 * look.indices[i];
-    cob.faceNormals.push_back({look.normals[n], look.normals[n + 1], look.normals[n + 2]});
-  }
-  cob.elements = {element};
-  files->push_back({kDemoDoorCob, coltool::WriteCob(cob)});
-  files->push_back({kDemoDoorCobSet, coltool::WriteCobSet({kDemoDoorCob})});
 
   // Enabled, translating by a world offset; a second to open and to close,
   // two seconds open; the open time starts once the plate is free, and the
@@ -133,12 +122,11 @@ void DoorFiles(Files* files) {
                kDemoDoorInstance, {{kDoorSetup, kDoorInit}});
 
   gaotool::Gao door;
-  door.identity = kBase | kBehaviour | kAI | kMessages | kCobs | kVisual;
+  door.identity = kBase | kBehaviour | kAI | kMessages | kVisual;
   door.name = "Door";
   door.status = kInBroadPhase;
   door.matrix = gaotool::Matrix::Translation(kDemoDoorPosition[0], kDemoDoorPosition[1], kDemoDoorPosition[2]);
   door.box = {-kDemoDoorHalf[0], -kDemoDoorHalf[1], 0.0f, kDemoDoorHalf[0], kDemoDoorHalf[1], 2 * kDemoDoorHalf[2]};
-  door.cobSetKey = kDemoDoorCobSet;
   door.aiKey = kDemoDoorInstance;
   door.visual.graphicKey = kDemoDoorGeometry;
   door.visual.materialKey = kDemoDoorMaterial;
