@@ -1,6 +1,7 @@
 // The block lift's rise and its finish on the second recycle after the
 // request, the paired actions' draws and stop, and the object thrower's
 // rate, pool, launch order and its two ways of stopping.
+#include <cmath>
 #include <set>
 
 #include "ai/library/ai_obj.h"
@@ -299,6 +300,33 @@ TEST_F(Thrower, ItThrowsAtItsRateAndStopsAsTold) {
   Run(15.0f);
   EXPECT_EQ(Track(2), nullptr);
   EXPECT_EQ(Launches(), 0);
+}
+
+// Without spread the start is the origin: the projectile is put the
+// distance along the way to the target, at the target's height, facing back
+// along that way.
+TEST_F(Thrower, TheProjectileIsPlacedTowardTheTarget) {
+  LoadThrower(2.0f);
+  MOD_SetFloat(Buf(), IOTHROW_C_Spread, 0.0f);
+  MOD_SetFloat(Buf(), IOTHROW_C_Distance, 2.0f);
+  const MATH_tdst_Vector from{1.0f, 0.0f, 0.0f};
+  AI_EvalFunc_OBJSetPosition_C(origin_, &from);
+  const MATH_tdst_Vector to{1.0f, -10.0f, 2.0f};
+  AI_EvalFunc_OBJSetPosition_C(target_, &to);
+  Send(thrower_, 110, 0);
+  Run(10.0f);
+  Run(10.5f);
+  ASSERT_EQ(Launches(), 1);
+  OBJ_tdst_GameObject* thrown = MOD_Object(MOD_GetObjectWord(Buf(), IOTHROW_C_Flying));
+  ASSERT_NE(thrown, nullptr);
+  MATH_tdst_Vector at, sight;
+  AI_EvalFunc_OBJGetPosition_C(thrown, &at);
+  AI_EvalFunc_OBJGetSight_C(thrown, &sight);
+  const float n = std::sqrt(100.0f + 4.0f);
+  EXPECT_NEAR(at.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(at.y, -20.0f / n, 1e-4f);
+  EXPECT_FLOAT_EQ(at.z, 2.0f);
+  EXPECT_GT(sight.y, 0.9f);  // back toward the origin
 }
 
 // A rate of 0 or below throws nothing.
