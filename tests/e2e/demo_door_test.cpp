@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "ai/library/ai_obj.h"
 #include "demo/demo_door.h"
 #include "demo/demo_lever.h"
 #include "demo_hero_world.h"
@@ -159,6 +160,34 @@ TEST_F(DemoDoor, TheHeroOnThePlateOpensTheDoorUntilHeStepsOff) {
   EXPECT_EQ(Int(Plate(), IOPLATE_C_State), 0);
   EXPECT_EQ(Int(Door(), IODOOR_C_State), 0);
   ExpectAt(door_, Closed());
+}
+
+// The hero presses the plate only while his origin stands less than 1.2
+// below the plate's: with the plate raised to 1.2 above him he walks over it
+// unnoticed; lowered to 1.19 above him, it is pressed.
+TEST_F(DemoDoor, TheHeroPressesThePlateOnlyFromLessThanOnePointTwoBelow) {
+  Start();
+  const float floor = Position(hero_).z;
+  MATH_tdst_Vector at = Position(plate_);
+  at.z = floor + 1.2f;
+  AI_EvalFunc_OBJSetPosition_C(plate_, &at);
+  int frame = 0;
+  for (; frame < 200 && Position(hero_).x > tools::kDemoPlatePosition[0]; ++frame) {
+    Stick(0.6f, 0.0f);
+    Frame();
+    ASSERT_EQ(Int(Plate(), IOPLATE_C_State), 0) << frame;
+  }
+  ASSERT_LT(frame, 200);
+  Stick(0.0f, 0.0f);
+  for (int still = 0; still < 10; ++still) Frame();
+  EXPECT_EQ(Int(Plate(), IOPLATE_C_State), 0);
+  EXPECT_EQ(Int(Plate(), IOPLATE_C_ObjectsOnPlate), 0);
+  at.z = floor + 1.19f;
+  AI_EvalFunc_OBJSetPosition_C(plate_, &at);
+  Frame();
+  Frame();
+  EXPECT_NE(Int(Plate(), IOPLATE_C_State), 0);
+  EXPECT_EQ(Int(Plate(), IOPLATE_C_ObjectsOnPlate), 1);
 }
 
 }  // namespace
