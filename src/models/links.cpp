@@ -123,7 +123,11 @@
   X(GameState)             \
   X(SavePoint)             \
   X(MainMenu)              \
-  X(SandVision)
+  X(SandVision)            \
+  X(PairedActions)         \
+  X(BlockLift)             \
+  X(DippingTrapeze)        \
+  X(ObjectThrower)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,

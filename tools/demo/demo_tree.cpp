@@ -1,6 +1,7 @@
 #include "demo/demo_tree.h"
 #include "demo/demo_global.h"
 #include "demo/demo_interface.h"
+#include "demo/demo_door.h"
 #include "demo/demo_lever.h"
 #include "demo/demo_shuttle.h"
 #include "demo/demo_soldier.h"
@@ -614,7 +615,8 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   DemoModelFiles(&files, keys, vars, kDemoTarvekModel, kDemoTarvekVars, kDemoTarvekInstance);
 
   // Zones 0-4: three spheres stacked along the body (0, 1, 4), zone 2 at
-  // the waist and the weapon's small zone 3; 0, 1 and 4 collide.
+  // the waist and the weapon's small zone 3; 0, 1 and 4 collide; zone 2 is
+  // what detection zones (a pressure plate's) find.
   auto sphere = [](const char* name, coltool::Vec c, float r, u8 flags) {
     u32 w;
     std::memcpy(&w, &r, 4);
@@ -623,7 +625,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   coltool::ZoneList zones;
   zones.block = {0x03020100u, 0xFFFFFF04u, 0xFFFFFFFFu, 0xFFFFFFFFu};  // numbers 0-4 name zones 0-4
   zones.zones = {sphere("Feet", {0, 0, 0.5f}, 0.5f, 0x01), sphere("Head", {0, -0.1f, 1.6f}, 0.3f, 0x01),
-                 sphere("Waist", {0, 0, 1.0f}, 0.3f, 0x00), sphere("Weapon", {0, -0.5f, 1.0f}, 0.1f, 0x00),
+                 sphere("Waist", {0, 0, 1.0f}, 0.3f, 0x04), sphere("Weapon", {0, -0.5f, 1.0f}, 0.1f, 0x00),
                  sphere("Chest", {0, -0.1f, 1.2f}, 0.3f, 0x01)};
   files.push_back({kDemoTarvekZones, coltool::WriteZoneList(zones)});
   coltool::ZoneSet set;
@@ -656,9 +658,9 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   for (auto& f : DemoHeroKitFiles()) files.push_back(std::move(f));
 
   gaotool::Gao hero;
-  // base object, behaviour part, AI, dynamics, zones, actions, message box,
-  // and its initial place, where a re-initialised world puts it back
-  hero.identity = 0x1000 | 0x2000 | 0x20 | 0x4 | 0x200 | 0x2 | 0x8000 | 0x10000;
+  // base object, behaviour part, AI, dynamics, zones (colliding and
+  // detected), actions, message box, and its initial place, where a re-initialised world puts it back
+  hero.identity = 0x1000 | 0x2000 | 0x20 | 0x4 | 0x200 | 0x400 | 0x2 | 0x8000 | 0x10000;
   hero.name = "Tarvek";
   hero.status = 0x80 | 0x00100000;  // in the broad phase, keeps its detection
   const float* start = g_heroOffFloor ? kDemoTarvekOffFloorPosition : kDemoTarvekPosition;
@@ -942,6 +944,9 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   // beacon that the trigger shows.
   objects.insert(objects.end(), std::begin(kDemoLeverObjects), std::end(kDemoLeverObjects));
   for (auto& [key, bytes] : DemoLeverFiles()) b.AddFile(key, std::move(bytes));
+  // The plate on the hero's right and the door it opens.
+  objects.insert(objects.end(), std::begin(kDemoDoorObjects), std::end(kDemoDoorObjects));
+  for (auto& [key, bytes] : DemoDoorFiles()) b.AddFile(key, std::move(bytes));
   // The shuttle running to and fro at the back of the room.
   objects.insert(objects.end(), std::begin(kDemoShuttleObjects), std::end(kDemoShuttleObjects));
   for (auto& [key, bytes] : DemoShuttleFiles()) b.AddFile(key, std::move(bytes));
