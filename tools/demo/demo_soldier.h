@@ -29,6 +29,11 @@ constexpr u32 kDemoSoldierWalk = 0x4B000363u;
 constexpr u32 kDemoSoldierBone = 0x4B000364u;
 constexpr u32 kDemoSoldierSkeleton = 0x4B000365u;
 constexpr u32 kDemoSoldierBoneTable = 0x4B000366u;
+constexpr u32 kDemoSoldierShape = 0x4B000367u;
+constexpr u32 kDemoSoldierRefBone = 0x4B000368u;
+
+// The soldier's reference point (its bone of channel 30) above its feet.
+constexpr float kDemoSoldierRefHeight = 1.2f;
 
 // The managers the soldier registers with (the keys its model resolves).
 constexpr u32 kDemoActorRegistry = 0x080003B6u;
@@ -47,6 +52,9 @@ constexpr u32 kDemoSoldierOwnerModel = 0x4A00037Au;
 constexpr u32 kDemoSoldierOwnerVars = 0x4A00037Bu;
 constexpr u32 kDemoSoldierOwnerScript = 0x4A00037Cu;
 constexpr u32 kDemoSoldierWayPoint = 0x3C000363u;
+constexpr u32 kDemoWayPointInstance = 0x4A00037Du;
+constexpr u32 kDemoWayPointVars = 0x4A00037Eu;
+constexpr float kDemoWayPointRadius = 8.0f;
 
 // Where the soldier starts: kDemoSoldierDistance from the hero's start,
 // across the room, facing him.
