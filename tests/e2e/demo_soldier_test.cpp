@@ -13,6 +13,8 @@
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
 #include "ai/library/ai_ani.h"
+#include "ai/library/ai_col.h"
+#include "models/actor_models/actor_models.h"
 #include "models/sand_man/sand_man_vars.h"
 
 namespace demo_soldier_test {
@@ -71,6 +73,15 @@ TEST_F(DemoSoldier, ItStandsItsDistanceFromTheHeroFacingHim) {
   const MATH_tdst_Vector r = Position(ref);
   EXPECT_NEAR(Horizontal(r, s), 0.0f, 0.05f);
   EXPECT_NEAR(r.z - s.z, tools::kDemoSoldierRefHeight, 0.05f);
+  // The search's sight ray, from its reference point to the hero's head
+  // point, meets the hero.
+  OBJ_tdst_GameObject* list = Loaded(tools::kDemoActorList);
+  MATH_tdst_Vector from, to;
+  ActorModels_GetAimPoint(list, &from, soldier_);
+  ActorModels_GetAimPoint(list, &to, hero_);
+  EXPECT_NEAR(to.z - h.z, tools::kDemoHeroHeadHeight, 0.05f);
+  const MATH_tdst_Vector ray{to.x - from.x, to.y - from.y, to.z - from.z};
+  EXPECT_EQ(AI_EvalFunc_COLRayCast_C(soldier_, &from, &ray, -1, 0, 0, 1), hero_);
 }
 
 // Six hundred frames of 1/60 s with the hero standing: the spawn

@@ -194,7 +194,11 @@ void ManagerFiles(Files* files) {
   registry.aiKey = kDemoActorRegistryInstance;
   files->push_back({kDemoActorRegistry, gaotool::WriteGao(registry)});
 
-  std::vector<aitool::LayoutVar> layout = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
+  // Five places round a target, 2 units out.
+  std::vector<aitool::LayoutVar> layout =
+      aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {{"i_SlotCount", {5}},
+                                                   {"a_BaseRadius", {aitool::FloatWord(2.0f)}},
+                                                   {"a_BaseDepth", {aitool::FloatWord(1.0f)}}});
   for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {{"b_RunUpdate", {1}}})) layout.push_back(r);
   DemoAddModel(files, DemoRowKeys(MOD_gst_ActorListLinkTable), layout,
                {{0, RowKey(MOD_gst_ActorListLinkTable, 347)}, {1, RowKey(MOD_gst_ActorListLinkTable, 344)}},
@@ -260,6 +264,23 @@ void DemoSoldierPosition(float out[3]) {
   out[0] = kDemoTarvekPosition[0] + kDemoSoldierDirection[0] * kDemoSoldierDistance;
   out[1] = kDemoTarvekPosition[1] + kDemoSoldierDirection[1] * kDemoSoldierDistance;
   out[2] = kDemoTarvekPosition[2];
+}
+
+std::vector<std::pair<u32, std::vector<u8>>> DemoHeroSearchFiles(u32 rootBone) {
+  Files files;
+  gaotool::Gao head;
+  head.identity = 0x1000 | 0x400000;
+  head.name = "TarvekHead";
+  head.fatherKey = rootBone;
+  head.local = gaotool::Matrix::Translation(0, 0, kDemoHeroHeadHeight);
+  files.push_back({kDemoHeroHeadBone, gaotool::WriteGao(head)});
+  files.push_back({kDemoHeroShape, anitool::ShapeFile({{0, 0, 0xFF}, {1, 1, 0xFF}})});
+  coltool::Cob cob;
+  cob.type = 2;  // a sphere, in the hero's own frame
+  cob.geometry = {0.0f, 0.0f, kDemoHeroHeadHeight, kDemoHeroHeadRadius};
+  files.push_back({kDemoHeroCob, coltool::WriteCob(cob)});
+  files.push_back({kDemoHeroCobSet, coltool::WriteCobSet({kDemoHeroCob})});
+  return files;
 }
 
 std::vector<std::pair<u32, std::vector<u8>>> DemoSoldierFiles() {

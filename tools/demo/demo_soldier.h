@@ -32,6 +32,15 @@ constexpr u32 kDemoSoldierBoneTable = 0x4B000366u;
 constexpr u32 kDemoSoldierShape = 0x4B000367u;
 constexpr u32 kDemoSoldierRefBone = 0x4B000368u;
 
+// What the soldier's search of the hero needs of him: a shape whose channel
+// 1 is a bone at his head (the point the soldier aims its sight ray at) and
+// a collision sphere around that head for the ray to meet.
+constexpr u32 kDemoHeroShape = 0x4B000369u;
+constexpr u32 kDemoHeroHeadBone = 0x4B00036Au;
+constexpr u32 kDemoHeroCob = 0x4B00036Bu;
+constexpr u32 kDemoHeroCobSet = 0x4B00036Cu;
+constexpr float kDemoHeroHeadHeight = 1.66f;
+constexpr float kDemoHeroHeadRadius = 0.25f;
 // The soldier's reference point (its bone of channel 30) above its feet.
 constexpr float kDemoSoldierRefHeight = 1.2f;
 
@@ -71,6 +80,9 @@ void DemoSoldierPosition(float out[3]);
 // The files of the soldier, its kit, the managers, the owner, the way
 // point; the objects that join the world's list.
 std::vector<std::pair<u32, std::vector<u8>>> DemoSoldierFiles();
+// The hero's head bone (its father the hero's root bone, its place the
+// hero's animations give), his shape and his collision sphere.
+std::vector<std::pair<u32, std::vector<u8>>> DemoHeroSearchFiles(u32 rootBone);
 // The managers come first in the world's list, so that they are ready
 // before the actors that register with them.
 constexpr u32 kDemoSoldierManagers[] = {kDemoActorRegistry, kDemoActorList};
