@@ -12,6 +12,9 @@
 #include "demo_hero_world.h"
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
+#include "ai/library/ai_ani.h"
+#include "ai/library/ai_col.h"
+#include "models/actor_models/actor_models.h"
 #include "models/sand_man/sand_man_vars.h"
 
 namespace demo_soldier_test {
@@ -64,11 +67,26 @@ TEST_F(DemoSoldier, ItStandsItsDistanceFromTheHeroFacingHim) {
   const float dx = h.x - s.x, dy = h.y - s.y, d = std::hypot(dx, dy);
   EXPECT_GT((sight.x * dx + sight.y * dy) / d, 0.99f);
   EXPECT_EQ(soldier_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
+  // Its reference point, the bone of channel 30, stands at its chest.
+  OBJ_tdst_GameObject* ref = AI_EvalFunc_ANIGetBoneByChannel_C(soldier_, 30);
+  ASSERT_NE(ref, nullptr);
+  const MATH_tdst_Vector r = Position(ref);
+  EXPECT_NEAR(Horizontal(r, s), 0.0f, 0.05f);
+  EXPECT_NEAR(r.z - s.z, tools::kDemoSoldierRefHeight, 0.05f);
+  // The search's sight ray, from its reference point to the hero's head
+  // point, meets the hero.
+  OBJ_tdst_GameObject* list = Loaded(tools::kDemoActorList);
+  MATH_tdst_Vector from, to;
+  ActorModels_GetAimPoint(list, &from, soldier_);
+  ActorModels_GetAimPoint(list, &to, hero_);
+  EXPECT_NEAR(to.z - h.z, tools::kDemoHeroHeadHeight, 0.05f);
+  const MATH_tdst_Vector ray{to.x - from.x, to.y - from.y, to.z - from.z};
+  EXPECT_EQ(AI_EvalFunc_COLRayCast_C(soldier_, &from, &ray, -1, 0, 0, 1), hero_);
 }
 
 // Six hundred frames of 1/60 s with the hero standing: the spawn
 // notification gave it its owner and the way point as its goal, it lives on
-// the grid, and it never stood on the hero's cell.
+// the grid, walks off its start, and it never stood on the hero's cell.
 TEST_F(DemoSoldier, ItTakesItsSpawnAndKeepsOffTheHerosCell) {
   Start();
   for (int frame = 0; frame < 600; ++frame) {
@@ -80,6 +98,9 @@ TEST_F(DemoSoldier, ItTakesItsSpawnAndKeepsOffTheHerosCell) {
   EXPECT_EQ(MOD_GetObjectWord(v, SV::o_Goal), plat::PtrToWord(Loaded(tools::kDemoSoldierWayPoint)));
   EXPECT_EQ(MOD_GetInt(v, SV::i_DeathState), 0);
   EXPECT_EQ(MOD_GetInt(v, SV::b_UseGrid), 1);
+  // The way point is an area node: the move order it gave took the soldier
+  // off its start towards the hero.
+  EXPECT_LT(Horizontal(Position(soldier_), Position(hero_)), tools::kDemoSoldierDistance - 0.5f);
 }
 
 }  // namespace

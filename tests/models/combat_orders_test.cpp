@@ -46,8 +46,7 @@ TEST_F(CombatOrders, OrdersByKind) {
     EXPECT_EQ(m.st_Vector1.x, 0.0f);
   }
   for (i32 kind : {0, 4, 5, 8, -1}) EXPECT_TRUE(IsEmpty(Build(actor, nullptr, kind))) << kind;
-  OBJ_tdst_GameObject* node = ModelledObject({5, 5, 0});
-  calls_.Answer("NetworkNode_GetKind", 2);
+  OBJ_tdst_GameObject* node = Node({5, 5, 0}, 2);
   actor->ul_StatusFlags &= ~modtest::kActiveInWorld;
   for (i32 kind : {1, 2, 3, 7}) EXPECT_TRUE(IsEmpty(Build(actor, node, kind))) << kind;
   EXPECT_TRUE(calls_.calls.empty());  // nothing looked for
@@ -60,8 +59,7 @@ TEST_F(CombatOrders, OrdersByKind) {
 TEST_F(CombatOrders, MoveOrderToAnAreaNode) {
   LoadLayout(false, kNodeModel);
   OBJ_tdst_GameObject* actor = Actor({1, 2, 3});
-  OBJ_tdst_GameObject* node = ModelledObject({5, 6, 7});
-  calls_.Answer("NetworkNode_GetKind", 2);
+  OBJ_tdst_GameObject* node = Node({5, 6, 7}, 2);
   calls_.Answer("ActorModels_FindPointInNodeRadius", 4.0);
   AI_tdst_Message m = Build(actor, node, 1);
   EXPECT_EQ(calls_.Named("ActorModels_FindPointInNodeRadius"),
@@ -80,9 +78,8 @@ TEST_F(CombatOrders, MoveOrderToAnAreaNode) {
   EXPECT_EQ(m.st_Vector1.z, 7.0f);
   // A node of another kind, or not running the node model, goes through the
   // network post; a node in no network has none: the empty order.
-  calls_.Answer("NetworkNode_GetKind", 1);
-  EXPECT_TRUE(IsEmpty(Build(actor, node, 1)));
-  calls_.Answer("NetworkNode_GetKind", 2);
+  EXPECT_TRUE(IsEmpty(Build(actor, Node({5, 6, 7}, 1), 1)));
+  EXPECT_TRUE(IsEmpty(Build(actor, Node({5, 6, 7}, 0), 1)));
   EXPECT_TRUE(IsEmpty(Build(actor, Actor({5, 6, 7}), 1)));
   EXPECT_TRUE(IsEmpty(Build(actor, nullptr, 1)));
 }
@@ -92,9 +89,8 @@ TEST_F(CombatOrders, MoveOrderToAnAreaNode) {
 TEST_F(CombatOrders, KindThreeFallsBackToAMoveOrder) {
   LoadLayout(false, kNodeModel);
   OBJ_tdst_GameObject* actor = Actor({1, 2, 3});
-  OBJ_tdst_GameObject* node = ModelledObject({5, 6, 7});
+  OBJ_tdst_GameObject* node = Node({5, 6, 7}, 2);
   OBJ_tdst_GameObject* found = Actor({0, 0, 0});
-  calls_.Answer("NetworkNode_GetKind", 2);
   calls_.Answer("ActorModels_FindNearestSlotObject", W(found));
   AI_tdst_Message m = Build(actor, node, 3);
   EXPECT_EQ(calls_.Named("ActorModels_FindNearestSlotObject"),

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_layout.h"
 #include "ai/interp/ai_tables.h"
 #include "ai/library/ai_grid.h"
 #include "collision/grid/grid.h"
 #include "grid/grid_writer.h"
 #include "models/actor_list/actor_list.h"
+#include "models/navigation/navigation.h"
 #include "small_model_world.h"
 
 namespace layouttest {
@@ -38,7 +40,11 @@ class LayoutWorld : public smalltest::SmallModelWorld {
       if (otherModel) {
         aitool::Vars v;
         std::string error;
-        EXPECT_TRUE(aitool::LayoutVars({{"word", 0, 33, {}, {}}}, &v, &error)) << error;
+        // The navigation model keeps its own variables (a node's kind).
+        const std::vector<aitool::LayoutVar> layout =
+            otherModel == NAVIGATION_C_ModelKey ? aitool::ModelLayout(NAVIGATION_gst_Model, {})
+                                                : std::vector<aitool::LayoutVar>{{"word", 0, 33, {}, {}}};
+        EXPECT_TRUE(aitool::LayoutVars(layout, &v, &error)) << error;
         b.AddFile(kOtherVars, aitool::VarsFile(v));
         b.AddFile(otherModel, aitool::ModelFile({{kOtherVars, ".ova"}}));
         b.AddFile(kOtherInstance, aitool::InstanceFile(otherModel, 0));
@@ -80,6 +86,15 @@ class LayoutWorld : public smalltest::SmallModelWorld {
     OBJ_tdst_GameObject* o = Object(OwnInstance(kOtherInstance));
     o->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
     OBJ_pst_GetAbsoluteMatrix(o)->T = at;
+    return o;
+  }
+  // A navigation node of the given kind (the other model is the
+  // navigation model).
+  OBJ_tdst_GameObject* Node(V at, i32 kind) {
+    OBJ_tdst_GameObject* o = ModelledObject(at);
+    u8* v = Navigation_Vars(o->pst_Behaviour->pst_AIInstance.get());
+    EXPECT_NE(v, nullptr);
+    if (v) MOD_SetInt(v, NAVIGATION_C_NavMode, kind);
     return o;
   }
   static u32 W(const void* o) { return plat::PtrToWord(o); }

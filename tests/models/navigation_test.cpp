@@ -125,6 +125,24 @@ TEST_F(Navigation, StartUp) {
   EXPECT_NE(AI_EvalFunc_OBJTestTypeFlags_C(nav_, 0x4000u), 0u);
 }
 
+// A node's kind is its mode word, whatever it holds; an object without the
+// node's variables, or none, is of kind 0.
+TEST_F(Navigation, TheKindIsTheModeWord) {
+  LoadNav(2);
+  for (i32 mode : {2, 0, 7}) {
+    MOD_SetInt(v_, NAVIGATION_C_NavMode, mode);
+    i32 kind = -1;
+    NetworkNode_GetKind(nav_, &kind);
+    EXPECT_EQ(kind, mode);
+    kind = -1;
+    NetworkNode_GetKind(Waypoint(), &kind);
+    EXPECT_EQ(kind, 0);
+    kind = -1;
+    NetworkNode_GetKind(nullptr, &kind);
+    EXPECT_EQ(kind, 0);
+  }
+}
+
 // The next waypoint by the flags of the indexed link: 0x1 keeps `from`,
 // 0x1 with 0x4 gives the next one, 0x1 clear a random link of `from`.
 TEST_F(Navigation, TheNextNodeFollowsTheLinkFlags) {

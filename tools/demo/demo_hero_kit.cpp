@@ -4,6 +4,7 @@
 #include <map>
 
 #include "act/act_writer.h"
+#include "demo/demo_soldier.h"
 #include "demo/demo_tree.h"
 #include "eve/eve_writer.h"
 
@@ -148,6 +149,9 @@ std::vector<u8> RootAnimation(const std::vector<PathPoint>& path, float turn) {
   }
   track(0, {evetool::PointsKey(frames, 0, {{0, 0, 0}})});
   track(0, {evetool::QuaternionKey(frames, 0, rest)});
+  // The head bone, at rest on the root.
+  track(1, {evetool::PointsKey(frames, 0, {{0, 0, kDemoHeroHeadHeight}})});
+  track(1, {evetool::QuaternionKey(frames, 0, rest)});
   return evetool::BuildListTracks(list);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "act/act_writer.h"
+#include "ani/ani_writer.h"
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
 #include "col/col_writer.h"
@@ -15,11 +16,13 @@
 #include "models/actor_list/actor_list_vars.h"
 #include "models/actor_list/matrix_layout_vars.h"
 #include "models/actor_manager/actor_manager.h"
+#include "models/navigation/navigation.h"
 #include "models/sand_man/sand_man_vars.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
 extern const MOD_tdst_LinkTable MOD_gst_ActorListLinkTable;
 extern const MOD_tdst_LinkTable MOD_gst_ActorManagerLinkTable;
+extern const MOD_tdst_LinkTable MOD_gst_NavigationLinkTable;
 
 namespace tools {
 
@@ -58,6 +61,8 @@ std::vector<u8> RootAnimation(float along) {
   track(-1, {evetool::QuaternionKey(kFrames, 0, rest)});
   track(0, {evetool::PointsKey(kFrames, 0, {{0, 0, 0}})});
   track(0, {evetool::QuaternionKey(kFrames, 0, rest)});
+  track(1, {evetool::PointsKey(kFrames, 0, {{0, 0, kDemoSoldierRefHeight}})});
+  track(1, {evetool::QuaternionKey(kFrames, 0, rest)});
   return evetool::BuildListTracks(list);
 }
 
@@ -143,8 +148,17 @@ void SoldierFiles(Files* files) {
   bone.visual.materialKey = kDemoSoldierMaterial;
   bone.visual.drawMask = kDrawMask;
   files->push_back({kDemoSoldierBone, gaotool::WriteGao(bone)});
+  // Its reference point: a bone of channel 30 at the chest, which the
+  // search's sight ray starts from.
+  gaotool::Gao ref;
+  ref.identity = 0x1000 | 0x400000;
+  ref.name = "SoldierRefPoint";
+  ref.fatherKey = kDemoSoldierBone;
+  ref.local = gaotool::Matrix::Translation(0, 0, kDemoSoldierRefHeight);
+  files->push_back({kDemoSoldierRefBone, gaotool::WriteGao(ref)});
   files->push_back({kDemoSoldierSkeleton, gaotool::WriteGroup(kDemoSoldierBoneTable, 0)});
-  files->push_back({kDemoSoldierBoneTable, gaotool::WriteObjectTable({kDemoSoldierBone})});
+  files->push_back({kDemoSoldierBoneTable, gaotool::WriteObjectTable({kDemoSoldierBone, kDemoSoldierRefBone})});
+  files->push_back({kDemoSoldierShape, anitool::ShapeFile({{0, 0, 0xFF}, {1, 30, 0xFF}})});
   KitFiles(files);
 
   float at[3];
@@ -158,6 +172,7 @@ void SoldierFiles(Files* files) {
   soldier.status = 0x80 | 0x00100000;  // in the broad phase, keeps its detection
   soldier.matrix = DemoSighted(sight, at);
   soldier.box = {-0.5f, -0.5f, 0, 0.5f, 0.5f, 2.0f};
+  soldier.animKeys[1] = kDemoSoldierShape;
   soldier.animKeys[2] = kDemoSoldierSkeleton;
   soldier.actionKit = kDemoSoldierKit;
   soldier.zoneSetKey = kDemoSoldierZoneSet;
@@ -179,7 +194,11 @@ void ManagerFiles(Files* files) {
   registry.aiKey = kDemoActorRegistryInstance;
   files->push_back({kDemoActorRegistry, gaotool::WriteGao(registry)});
 
-  std::vector<aitool::LayoutVar> layout = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
+  // Five places round a target, 2 units out.
+  std::vector<aitool::LayoutVar> layout =
+      aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {{"i_SlotCount", {5}},
+                                                   {"a_BaseRadius", {aitool::FloatWord(2.0f)}},
+                                                   {"a_BaseDepth", {aitool::FloatWord(1.0f)}}});
   for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {{"b_RunUpdate", {1}}})) layout.push_back(r);
   DemoAddModel(files, DemoRowKeys(MOD_gst_ActorListLinkTable), layout,
                {{0, RowKey(MOD_gst_ActorListLinkTable, 347)}, {1, RowKey(MOD_gst_ActorListLinkTable, 344)}},
@@ -204,8 +223,14 @@ std::string VectorText(float x, float y, float z) {
 void OwnerFiles(Files* files) {
   float at[3];
   DemoSoldierPosition(at);
+  // An area node of the navigation model: its fighting area around it.
+  DemoAddModel(files, DemoRowKeys(MOD_gst_NavigationLinkTable),
+               aitool::ModelLayout(NAVIGATION_gst_Model, {{"i_NavMode", {static_cast<u32>(NAVIGATION_C_CombatMode)}},
+                                                          {"f_Radius", {aitool::FloatWord(kDemoWayPointRadius)}}}),
+               {}, NAVIGATION_C_ModelKey, kDemoWayPointVars, kDemoWayPointInstance);
   gaotool::Gao point;
-  point.identity = 0x1000;
+  point.identity = 0x1000 | 0x2000 | 0x20;
+  point.aiKey = kDemoWayPointInstance;
   point.name = "SoldierWayPoint";
   point.matrix = gaotool::Matrix::Translation((at[0] + kDemoTarvekPosition[0]) / 2,
                                               (at[1] + kDemoTarvekPosition[1]) / 2, at[2]);
@@ -239,6 +264,23 @@ void DemoSoldierPosition(float out[3]) {
   out[0] = kDemoTarvekPosition[0] + kDemoSoldierDirection[0] * kDemoSoldierDistance;
   out[1] = kDemoTarvekPosition[1] + kDemoSoldierDirection[1] * kDemoSoldierDistance;
   out[2] = kDemoTarvekPosition[2];
+}
+
+std::vector<std::pair<u32, std::vector<u8>>> DemoHeroSearchFiles(u32 rootBone) {
+  Files files;
+  gaotool::Gao head;
+  head.identity = 0x1000 | 0x400000;
+  head.name = "TarvekHead";
+  head.fatherKey = rootBone;
+  head.local = gaotool::Matrix::Translation(0, 0, kDemoHeroHeadHeight);
+  files.push_back({kDemoHeroHeadBone, gaotool::WriteGao(head)});
+  files.push_back({kDemoHeroShape, anitool::ShapeFile({{0, 0, 0xFF}, {1, 1, 0xFF}})});
+  coltool::Cob cob;
+  cob.type = 2;  // a sphere, in the hero's own frame
+  cob.geometry = {0.0f, 0.0f, kDemoHeroHeadHeight, kDemoHeroHeadRadius};
+  files.push_back({kDemoHeroCob, coltool::WriteCob(cob)});
+  files.push_back({kDemoHeroCobSet, coltool::WriteCobSet({kDemoHeroCob})});
+  return files;
 }
 
 std::vector<std::pair<u32, std::vector<u8>>> DemoSoldierFiles() {

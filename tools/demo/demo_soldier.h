@@ -29,6 +29,20 @@ constexpr u32 kDemoSoldierWalk = 0x4B000363u;
 constexpr u32 kDemoSoldierBone = 0x4B000364u;
 constexpr u32 kDemoSoldierSkeleton = 0x4B000365u;
 constexpr u32 kDemoSoldierBoneTable = 0x4B000366u;
+constexpr u32 kDemoSoldierShape = 0x4B000367u;
+constexpr u32 kDemoSoldierRefBone = 0x4B000368u;
+
+// What the soldier's search of the hero needs of him: a shape whose channel
+// 1 is a bone at his head (the point the soldier aims its sight ray at) and
+// a collision sphere around that head for the ray to meet.
+constexpr u32 kDemoHeroShape = 0x4B000369u;
+constexpr u32 kDemoHeroHeadBone = 0x4B00036Au;
+constexpr u32 kDemoHeroCob = 0x4B00036Bu;
+constexpr u32 kDemoHeroCobSet = 0x4B00036Cu;
+constexpr float kDemoHeroHeadHeight = 1.66f;
+constexpr float kDemoHeroHeadRadius = 0.25f;
+// The soldier's reference point (its bone of channel 30) above its feet.
+constexpr float kDemoSoldierRefHeight = 1.2f;
 
 // The managers the soldier registers with (the keys its model resolves).
 constexpr u32 kDemoActorRegistry = 0x080003B6u;
@@ -47,6 +61,9 @@ constexpr u32 kDemoSoldierOwnerModel = 0x4A00037Au;
 constexpr u32 kDemoSoldierOwnerVars = 0x4A00037Bu;
 constexpr u32 kDemoSoldierOwnerScript = 0x4A00037Cu;
 constexpr u32 kDemoSoldierWayPoint = 0x3C000363u;
+constexpr u32 kDemoWayPointInstance = 0x4A00037Du;
+constexpr u32 kDemoWayPointVars = 0x4A00037Eu;
+constexpr float kDemoWayPointRadius = 8.0f;
 
 // Where the soldier starts: kDemoSoldierDistance from the hero's start,
 // across the room, facing him.
@@ -63,6 +80,9 @@ void DemoSoldierPosition(float out[3]);
 // The files of the soldier, its kit, the managers, the owner, the way
 // point; the objects that join the world's list.
 std::vector<std::pair<u32, std::vector<u8>>> DemoSoldierFiles();
+// The hero's head bone (its father the hero's root bone, its place the
+// hero's animations give), his shape and his collision sphere.
+std::vector<std::pair<u32, std::vector<u8>>> DemoHeroSearchFiles(u32 rootBone);
 // The managers come first in the world's list, so that they are ready
 // before the actors that register with them.
 constexpr u32 kDemoSoldierManagers[] = {kDemoActorRegistry, kDemoActorList};

@@ -653,7 +653,8 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   bone.visual.drawMask = kDemoPropDrawMask;
   files.push_back({kDemoTarvekBone, gaotool::WriteGao(bone)});
   files.push_back({kDemoTarvekSkeleton, gaotool::WriteGroup(kDemoTarvekBoneTable, 0)});
-  files.push_back({kDemoTarvekBoneTable, gaotool::WriteObjectTable({kDemoTarvekBone})});
+  files.push_back({kDemoTarvekBoneTable, gaotool::WriteObjectTable({kDemoTarvekBone, kDemoHeroHeadBone})});
+  for (auto& f : DemoHeroSearchFiles(kDemoTarvekBone)) files.push_back(std::move(f));
   // The kit: its animations, its actions and the kit itself.
   for (auto& f : DemoHeroKitFiles()) files.push_back(std::move(f));
 
@@ -666,7 +667,10 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   const float* start = g_heroOffFloor ? kDemoTarvekOffFloorPosition : kDemoTarvekPosition;
   hero.matrix = gaotool::Matrix::Translation(start[0], start[1], start[2]);
   hero.box = {-0.5f, -0.5f, 0, 0.5f, 0.5f, 1.9f};
+  hero.animKeys[1] = kDemoHeroShape;
   hero.animKeys[2] = kDemoTarvekSkeleton;
+  hero.identity |= 0x100;  // his collision sphere
+  hero.cobSetKey = kDemoHeroCobSet;
   hero.actionKit = kDemoTarvekKit;
   hero.zoneSetKey = kDemoTarvekZoneSet;
   hero.aiKey = kDemoTarvekInstance;

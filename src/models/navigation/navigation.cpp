@@ -191,3 +191,14 @@ void Navigation_FindCombatPoint(OBJ_tdst_GameObject* nav, MATH_tdst_Vector* out,
   AIC_ReportError("AI Error: Combat Navigation AI - Is Bad");
   *out = Add(centre, Vec{0.1f, 0.1f, 0.0f});
 }
+
+// ---------------------------------------------------------------------------
+// A node's kind: its mode word (0 for an object without the node's
+// variables).
+
+void NetworkNode_GetKind(OBJ_tdst_GameObject* node, i32* out) {
+  MOD_LogCall("NetworkNode_GetKind %u", plat::PtrToWord(node));
+  *out = 0;
+  if (const u8* v = Navigation_Vars(AIC_GetObjectInstance(plat::PtrToWord(node))))
+    *out = MOD_GetInt(v, NAVIGATION_C_NavMode);
+}
