@@ -359,12 +359,13 @@ TEST_F(BigTest, TheDemoTreeBigfileOpens) {
   ASSERT_EQ(std::system((test::BinDir() + "/make_demo_tree " + tree).c_str()), 0);
   BIG_Open((tree + "/Tarvek.BF").c_str());
   opened_ = true;
-  EXPECT_EQ(BIG_FirstWorldKey(), 0x3A000001u);
+  // The header names the universe: the demo's game-state instance.
+  EXPECT_EQ(BIG_FirstWorldKey(), 0xCC00008Eu);
   EXPECT_EQ(Read(0x01000002u), "Tarvek demo data");
   EXPECT_EQ(LOA_SortedArray_Search(0x01000001u, &BIG_gst_KeyValues), 1u);
-  // The first world's universe script is interpreted, and the game links
-  // compiled models: its files are read in the plain form, with no stream.
-  LOA_BeginSpeedMode(0x3A000001u, 0);
+  // The universe script is interpreted, and the game links compiled
+  // models: its files are read in the plain form, with no stream.
+  LOA_BeginSpeedMode(0xCC00008Eu, 0);
   EXPECT_FALSE(LOA_IsSpeedMode());
 }
 
