@@ -10,6 +10,7 @@
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_load.h"
 #include "ai/library/ai_obj.h"
+#include "ai/library/ai_time.h"
 #include "base/big_fixture.h"
 #include "base/bigfile/bigfile.h"
 #include "base/clock/engine_clock.h"
@@ -73,6 +74,11 @@ class DemoHeroWorld : public bigtest::BigTest {
     WOR_CloseAllWorlds();
     WOR_FlushDeferredDeletions(1);
     WOR_FreeListTable();
+    // A question the world asked (the save point's) pauses game time: the
+    // next test starts with the clock running.
+    while (AI_EvalFunc_TIMEResume_C() > 0) {
+    }
+    AI_gf_PausedTime = 0.0f;
     AI_SetCompiledLinks(nullptr, 0);
     MOD_ForgetBindings();
     BigTest::TearDown();
