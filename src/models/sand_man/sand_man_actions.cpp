@@ -42,7 +42,7 @@ i32 WordCount(const Soldier& s) {
   char text[80];
   plat::Format(text, sizeof(text), "AI Error: Invalid action word count %d", n);
   sandman::Report(text);
-  s.Set(i_ActionWordCount, 0);
+  s.SetInt(i_ActionWordCount, 0);
   return 0;
 }
 
@@ -53,7 +53,7 @@ void Append(const Soldier& s, i32 word) {
     return;
   }
   s.SetAt(a_ActionWords, n, word);
-  s.Set(i_ActionWordCount, n + 1);
+  s.SetInt(i_ActionWordCount, n + 1);
 }
 
 void AppendAll(const Soldier& s, std::initializer_list<i32> actions, u32 flags, u32 priority) {
@@ -96,7 +96,7 @@ void PlayStanceChange(const Soldier& s, i32 action) {
   i32 word = -1, applied = -1;
   SandMan_fn_GetActionWord(s.o, &word, alert ? kAlertIdle : 0);
   SandMan_fn_SetBehaviorForAction(s.o, &applied, word);
-  s.Set(i_ActionFlags, static_cast<i32>(static_cast<u32>(word) & 0xFF000000u));
+  s.SetInt(i_ActionFlags, static_cast<i32>(static_cast<u32>(word) & 0xFF000000u));
   SandMan_fn_SetAction(s.o, action);
 }
 
@@ -107,7 +107,7 @@ void PlayStanceChange(const Soldier& s, i32 action) {
 
 void SandMan_fn_RegisterActionWord(OBJ_tdst_GameObject* soldier, i32 word) {
   MOD_ProcFrame frame(soldier);
-  if (u8* v = sandman::SoldierVars(frame)) Append(Soldier{soldier, v}, word);
+  if (u8* v = sandman::SoldierVars(frame)) Append(Soldier{{soldier, v}}, word);
 }
 
 void SandMan_fn_RegisterActions(OBJ_tdst_GameObject* soldier) {
@@ -220,7 +220,7 @@ void SandMan_fn_CheckAttackNotWanted(OBJ_tdst_GameObject* soldier, i32* out, i32
   *out = -1;
   u8* v = sandman::SoldierVars(frame);
   if (!v) return;
-  *out = AttackIndex(Soldier{soldier, v}, value);
+  *out = AttackIndex(Soldier{{soldier, v}}, value);
   if (*out >= 0) sandman::Report("AI Error: Attack Wanted in a BAD behavior. See an engineer");
 }
 
@@ -264,22 +264,22 @@ void SandMan_fn_InitAnimFrequency(OBJ_tdst_GameObject* soldier) {
   u8* v = sandman::SoldierVars(frame);
   if (!v) return;
   const Soldier s{soldier, v};
-  s.Set(i_FreqAction, AI_EvalFunc_ACTGetAction_C(soldier));
-  s.Set(i_FreqItem, AI_EvalFunc_ACTGetActionItem_C(soldier));
+  s.SetInt(i_FreqAction, AI_EvalFunc_ACTGetAction_C(soldier));
+  s.SetInt(i_FreqItem, AI_EvalFunc_ACTGetActionItem_C(soldier));
   const float ratio = s.Float(f_AnimRatio);
   float r = 1.0f;
   if (s.Float(f_AnimBaseFreq) == 0.0f) {
     const float layer = AI_EvalFunc_ANIGetLayerWeight_C(soldier, 0);
-    s.SetF(f_AnimBaseFreq, layer);
-    s.SetF(f_AnimFreq, layer);
+    s.SetFloat(f_AnimBaseFreq, layer);
+    s.SetFloat(f_AnimFreq, layer);
   } else {
     r = s.Float(f_AnimFreq) / s.Float(f_AnimBaseFreq);
     if (r > ratio) sandman::Report("Invalid Anim Ratio");
   }
   const float b = AI_EvalFunc_ANIGetLayerWeight_C(soldier, 0);
-  s.SetF(f_AnimBaseFreq, b);
-  s.SetF(f_AnimTargetFreq, s.Int(b_AnimFollowsSpeed) ? b * ratio : b);
-  s.SetF(f_AnimFreq, b * r);
+  s.SetFloat(f_AnimBaseFreq, b);
+  s.SetFloat(f_AnimTargetFreq, s.Int(b_AnimFollowsSpeed) ? b * ratio : b);
+  s.SetFloat(f_AnimFreq, b * r);
   if (b * ratio < s.Float(f_AnimFreq) - kFreqTolerance) sandman::Report("Invalid Anim Frequency");
 }
 
@@ -312,7 +312,7 @@ void SandMan_fn_UpdateAnimFrequency(OBJ_tdst_GameObject* soldier) {
   } else if (f > m) {
     f = m;
   }
-  s.SetF(f_AnimFreq, f);
+  s.SetFloat(f_AnimFreq, f);
   AI_EvalFunc_ANISetLayerWeight_C(soldier, 0, f);
 }
 
@@ -322,7 +322,7 @@ void SandMan_fn_UpdateAnimFrequency(OBJ_tdst_GameObject* soldier) {
 void SandMan_fn_GetStanceDuration(OBJ_tdst_GameObject* soldier, float* out) {
   MOD_ProcFrame frame(soldier);
   *out = 0.0f;
-  if (u8* v = sandman::SoldierVars(frame)) *out = DrawStanceDuration(Soldier{soldier, v});
+  if (u8* v = sandman::SoldierVars(frame)) *out = DrawStanceDuration(Soldier{{soldier, v}});
 }
 
 void SandMan_fn_StampStanceTime(OBJ_tdst_GameObject* soldier) {
@@ -345,9 +345,9 @@ void SandMan_fn_RestartStanceTimer(OBJ_tdst_GameObject* soldier) {
     SandMan_fn_ExpireStanceTimer(soldier);
     SandMan_fn_UpdateStance(soldier, 0, 1);
   } else {
-    s.SetF(f_StanceTime, Now());
+    s.SetFloat(f_StanceTime, Now());
   }
-  s.SetF(f_StanceDuration, DrawStanceDuration(s));
+  s.SetFloat(f_StanceDuration, DrawStanceDuration(s));
 }
 
 void SandMan_fn_UpdateStance(OBJ_tdst_GameObject* soldier, i32 play, i32 mode) {
@@ -371,20 +371,20 @@ void SandMan_fn_UpdateStance(OBJ_tdst_GameObject* soldier, i32 play, i32 mode) {
   }
   const bool second = s.Int(b_SecondActionSet) != 0;
   if (second && mode == 1) {
-    s.Set(b_SecondActionSet, 0);
-    s.SetF(f_StanceDuration, DrawStanceDuration(s));
+    s.SetInt(b_SecondActionSet, 0);
+    s.SetFloat(f_StanceDuration, DrawStanceDuration(s));
     if (play) PlayStanceChange(s, kToFirstStance);
     SandMan_fn_ShowStanceFx(soldier);
-    s.SetF(f_StanceTime, Now());
+    s.SetFloat(f_StanceTime, Now());
     return;
   }
   if (second || mode != 0) {
-    s.SetF(f_StanceDuration, DrawStanceDuration(s));
+    s.SetFloat(f_StanceDuration, DrawStanceDuration(s));
   } else {
     if (play) PlayStanceChange(s, kToSecondStance);
-    s.Set(b_SecondActionSet, 1);
-    s.SetF(f_StanceDuration, DrawStanceDuration(s));
+    s.SetInt(b_SecondActionSet, 1);
+    s.SetFloat(f_StanceDuration, DrawStanceDuration(s));
     SandMan_fn_ShowStanceFx(soldier);
   }
-  s.SetF(f_StanceTime, Now());
+  s.SetFloat(f_StanceTime, Now());
 }

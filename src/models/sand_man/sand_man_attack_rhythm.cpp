@@ -90,7 +90,7 @@ void SandMan_fn_AddToAttackHistory(OBJ_tdst_GameObject* soldier, i32 action) {
   for (i32 i = 0; i < kHistoryPairs && !stored; ++i) {
     if (History(p.s, 0, i) != -1) continue;
     History(p.s, 0, i) = action;
-    p.s.Set(i_AttackCount, p.s.Int(i_AttackCount) + 1);
+    p.s.SetInt(i_AttackCount, p.s.Int(i_AttackCount) + 1);
     stored = true;
   }
   if (p.s.Int(i_AttackCount) > 10) sandman::Report("Attack History array is Too Small");
@@ -101,32 +101,32 @@ void SandMan_fn_SetBlockChance(OBJ_tdst_GameObject* soldier) {
   MOD_LogCall("SandMan_fn_SetBlockChance %u", W(soldier));
   Proc p(soldier);
   if (!p.Ok()) return;
-  p.s.SetF(f_BlockChance, std::max(0.0f, p.s.Float(f_BlockAbility) + p.s.Float(f_BlockSideBonus)));
+  p.s.SetFloat(f_BlockChance, std::max(0.0f, p.s.Float(f_BlockAbility) + p.s.Float(f_BlockSideBonus)));
 }
 
 void SandMan_fn_SetAttackChance(OBJ_tdst_GameObject* soldier) {
   MOD_LogCall("SandMan_fn_SetAttackChance %u", W(soldier));
   Proc p(soldier);
   if (!p.Ok()) return;
-  p.s.SetF(f_AttackChance, std::max(0.0f, p.s.Float(f_AttackChanceBase) + p.s.Float(f_AttackSideBonus)));
+  p.s.SetFloat(f_AttackChance, std::max(0.0f, p.s.Float(f_AttackChanceBase) + p.s.Float(f_AttackSideBonus)));
 }
 
 void SandMan_fn_AddAttackChance(OBJ_tdst_GameObject* soldier) {
   Proc p(soldier);
   if (!p.Ok()) return;
-  p.s.SetF(f_AttackAccumulator, Tick(p.s.Float(f_AttackAccumulator), p.s.Float(f_AttackChance)));
+  p.s.SetFloat(f_AttackAccumulator, Tick(p.s.Float(f_AttackAccumulator), p.s.Float(f_AttackChance)));
 }
 
 void SandMan_fn_AddBlockChance(OBJ_tdst_GameObject* soldier) {
   Proc p(soldier);
   if (!p.Ok()) return;
-  p.s.SetF(f_BlockAccumulator, Tick(p.s.Float(f_BlockAccumulator), p.s.Float(f_BlockChance)));
+  p.s.SetFloat(f_BlockAccumulator, Tick(p.s.Float(f_BlockAccumulator), p.s.Float(f_BlockChance)));
 }
 
 void SandMan_fn_RewindBlockTimer(OBJ_tdst_GameObject* soldier) {
   Proc p(soldier);
   if (!p.Ok()) return;
-  p.s.SetF(f_BlockTickTime, p.s.Float(f_BlockTickTime) - p.s.Float(f_BlockTickPeriod));
+  p.s.SetFloat(f_BlockTickTime, p.s.Float(f_BlockTickTime) - p.s.Float(f_BlockTickPeriod));
 }
 
 void SandMan_fn_UpdateAttackWish(OBJ_tdst_GameObject* soldier) {
@@ -135,13 +135,13 @@ void SandMan_fn_UpdateAttackWish(OBJ_tdst_GameObject* soldier) {
   if (!p.Ok()) return;
   const Soldier& s = p.s;
   if (!s.Int(b_ZoneFight)) {
-    s.Set(b_AttackAllowed, 0);
+    s.SetInt(b_AttackAllowed, 0);
     return;
   }
   OBJ_tdst_GameObject* target = s.Obj(o_Target);
   if (!target || s.Int(i_SpecialState) != 0 || s.Int(i_LayoutSlot) != 0 ||
       !AI_EvalFunc_AITrackIs_C(2, Decision3()) || !Elapsed(s.Float(f_BlockStartTime), s.Float(f_BlockHold))) {
-    s.Set(b_AttackAllowed, 0);
+    s.SetInt(b_AttackAllowed, 0);
     return;
   }
   if (!Elapsed(s.Float(f_AttackTickTime), s.Float(f_AttackTickPeriod))) return;
@@ -150,8 +150,8 @@ void SandMan_fn_UpdateAttackWish(OBJ_tdst_GameObject* soldier) {
   ActorList_GetCrowdRatio(sandman::References().actorList, &crowd, target, s.Int(i_CrowdRule));
   const float wait =
       std::max(0.0f, s.Float(f_AttackInterval) * (1.0f - crowd) - 2.0f * s.Float(f_AttackAccumulator) / 100.0f);
-  s.Set(b_AttackAllowed, Elapsed(s.Float(f_LastAttackTime), wait) ? 1 : 0);
-  s.SetF(f_AttackTickTime, Now());
+  s.SetInt(b_AttackAllowed, Elapsed(s.Float(f_LastAttackTime), wait) ? 1 : 0);
+  s.SetFloat(f_AttackTickTime, Now());
 }
 
 void SandMan_fn_UpdateBlockWish(OBJ_tdst_GameObject* soldier) {
@@ -160,7 +160,7 @@ void SandMan_fn_UpdateBlockWish(OBJ_tdst_GameObject* soldier) {
   if (!p.Ok()) return;
   const Soldier& s = p.s;
   const sandman::Refs& r = sandman::References();
-  auto Block = [&](bool on) { s.Set(b_Blocked, on ? 1 : 0); };
+  auto Block = [&](bool on) { s.SetInt(b_Blocked, on ? 1 : 0); };
   i32 queue = 0;
   SandMan_fn_HasSpawnerQueue(soldier, &queue);
   if (queue == 1) return Block(true);
@@ -178,12 +178,12 @@ void SandMan_fn_UpdateBlockWish(OBJ_tdst_GameObject* soldier) {
   SandMan_fn_IsTimeScaleActive(soldier, &scaled);
   if (scaled) return Block(false);
   if (!Elapsed(s.Float(f_BlockReadyTime), s.Float(f_BlockDelay))) return Block(false);
-  s.SetF(f_BlockReadyTime, 0.0f);
+  s.SetFloat(f_BlockReadyTime, 0.0f);
   if (!Elapsed(s.Float(f_BlockStartTime), s.Float(f_BlockHold))) return Block(true);
   if (Elapsed(s.Float(f_BlockTickTime), s.Float(f_BlockTickPeriod))) {
     SandMan_fn_AddBlockChance(soldier);
     Block(s.Float(f_BlockAccumulator) >= 100.0f);
-    s.SetF(f_BlockTickTime, Now());
+    s.SetFloat(f_BlockTickTime, Now());
   }
 }
 
@@ -214,9 +214,9 @@ void SandMan_fn_GetAttackSide(OBJ_tdst_GameObject* soldier, i32* out, const MATH
   static const u32 kBlock[] = {f_BlockBonusFront, f_BlockBonusFlank, f_BlockBonusBack};
   if (side >= 1) {
     const size_t i = static_cast<size_t>(side - 1);
-    s.SetF(f_DamageScale, s.Float(kDamage[i]));
-    s.SetF(f_AttackSideBonus, s.Float(kAttack[i]));
-    s.SetF(f_BlockSideBonus, s.Int(i_BehaviorClass) == 512 ? s.Float(kBlock[i]) : 0.0f);
+    s.SetFloat(f_DamageScale, s.Float(kDamage[i]));
+    s.SetFloat(f_AttackSideBonus, s.Float(kAttack[i]));
+    s.SetFloat(f_BlockSideBonus, s.Int(i_BehaviorClass) == 512 ? s.Float(kBlock[i]) : 0.0f);
   }
   SandMan_fn_SetBlockChance(soldier);
   SandMan_fn_SetAttackChance(soldier);
@@ -228,11 +228,11 @@ void SandMan_fn_AdvanceHitSequence(OBJ_tdst_GameObject* soldier, i32 kind) {
   Proc p(soldier);
   if (!p.Ok()) return;
   const Soldier& s = p.s;
-  s.SetF(f_HitSequenceTime, Now());
+  s.SetFloat(f_HitSequenceTime, Now());
   const u32 k = static_cast<u32>(kind);
   u32 a = static_cast<u32>(s.Int(i_HitSequence));
   auto has = [&](u32 bits) { return (a & bits) != 0; };
-  auto Done = [&](u32 value) { s.Set(i_HitSequence, static_cast<i32>(value)); };
+  auto Done = [&](u32 value) { s.SetInt(i_HitSequence, static_cast<i32>(value)); };
   // Each rule ends the walk when it applies; a rule whose bit is present but
   // whose kind fits none of its cases passes on to the next.
   if (has(0x80000) && k == 1 && !has(0x10000)) return Done(a | 0x10000);
@@ -286,9 +286,9 @@ void SandMan_fn_CheckHitSequenceTimeout(OBJ_tdst_GameObject* soldier) {
   if (!Elapsed(s.Float(f_HitSequenceTime), 3.0f) && target &&
       (!AI_EvalFunc_COLHasReport_C(target, 0x40) || !(a & 0x40000000u) || (a & 0x8000000u)))
     return;
-  s.SetF(f_HitSequenceTime, Now());
-  s.Set(i_HitSequence, 0);
-  s.Set(i_CounterCount, 0);
+  s.SetFloat(f_HitSequenceTime, Now());
+  s.SetInt(i_HitSequence, 0);
+  s.SetInt(i_CounterCount, 0);
 }
 
 void SandMan_fn_CountAction(OBJ_tdst_GameObject* soldier, i32 kind) {
@@ -298,6 +298,6 @@ void SandMan_fn_CountAction(OBJ_tdst_GameObject* soldier, i32 kind) {
   const u32 counters[] = {i_ActionsSinceMove, i_ActionsSinceKind1, i_ActionsSinceAttack};
   for (i32 i = 0; i < 3; ++i) {
     const u32 at = counters[i];
-    p.s.Set(at, i == kind ? 0 : p.s.Int(at) + 1);
+    p.s.SetInt(at, i == kind ? 0 : p.s.Int(at) + 1);
   }
 }

@@ -137,7 +137,7 @@ struct Entry {
   void LifeCheck() const {
     if (s.Int(i_Life) != 0) return;
     sandman::Report("AI Error: Trying to go in wait when actor is dead");
-    s.Set(i_Life, 10);
+    s.SetInt(i_Life, 10);
   }
   // (H) the owner learns that the hero is fought.
   void HeroCheck() const {
@@ -150,8 +150,8 @@ struct Entry {
   }
   // (R) the hit sequence starts again.
   void Reset() const {
-    s.SetF(f_HitSequenceTime, Now());
-    s.Set(i_HitSequence, 0);
+    s.SetFloat(f_HitSequenceTime, Now());
+    s.SetInt(i_HitSequence, 0);
   }
   // (S) the time-scale stack back to normal speed.
   void ResetTimeScale() const {
@@ -185,7 +185,7 @@ struct Entry {
   // (B) the teleport starts.
   void TeleportStart() const {
     if (s.Int(b_CanTeleport) != 1) sandman::Report("AI Error: Trying to teleport, but Cannot");
-    s.Set(b_DodgeMove, 0);
+    s.SetInt(b_DodgeMove, 0);
     ResetTimeScale();
     ActorList_MarkTargetTime(list, Target());
     if (!sandman::SceneLocked()) AI_EvalFunc_SNDPlay_C(s.o, 2, TeleportSound());
@@ -193,9 +193,9 @@ struct Entry {
   // (K) an attack starts.
   void AttackStart(i32 n) const {
     if (!s.Word(o_Target)) sandman::Report("AI Error: No Target to attack. Why did I lose'it?");
-    s.Set(b_DodgeMove, 0);
-    s.Set(i_RetreatCount, 0);
-    s.Set(i_EngageCount, 0);
+    s.SetInt(b_DodgeMove, 0);
+    s.SetInt(i_RetreatCount, 0);
+    s.SetInt(i_EngageCount, 0);
     Reset();
     float delay = 0.0f;
     SandMan_fn_GetAttackDelay(s.o, &delay, n);
@@ -225,15 +225,15 @@ struct Entry {
     if (flags & 0x8)
       ActorList_SetByFlag(list, s.Obj(o_Self), 2, std::bit_cast<i32>(Now()));
     else
-      s.Set(i_LastAttack, n);
-    s.SetF(f_LastAttackTime, Now());
+      s.SetInt(i_LastAttack, n);
+    s.SetFloat(f_LastAttackTime, Now());
     if (s.Int(b_WeaponFxStill)) SandMan_fn_SetWeaponFade(s.o, 0, 1);
   }
   // (D) a close hit or guard reaction.
   void CloseAttack(i32 n) const {
     HeroCheck();
     ClearLayoutFlag();
-    if (n == 126) s.Set(i_RetreatCount, 0);
+    if (n == 126) s.SetInt(i_RetreatCount, 0);
     if (In(n, {23, 27, 28})) {
       SandMan_fn_SetTurnTime(s.o, 0.25f);
       SandMan_fn_MarkWound(s.o, s.Int(i_HurtDirection));
@@ -249,15 +249,15 @@ struct Entry {
           SandMan_fn_SetSight(s.o, s.Obj(o_NextTarget), 1.0f, 0);
       }
     }
-    s.Set(i_EngageCount, 0);
+    s.SetInt(i_EngageCount, 0);
   }
   void DeathStart() const {
     ResetTimeScale();
     HeroCheck();
-    s.SetF(f_SpecialStateTime, Now());
+    s.SetFloat(f_SpecialStateTime, Now());
     SandMan_fn_SkipMoundHold(s.o);
     SandMan_fn_RestartStanceTimer(s.o);
-    s.Set(i_RetreatCount, 0);
+    s.SetInt(i_RetreatCount, 0);
   }
 };
 
@@ -270,48 +270,48 @@ void RunEntry(const Soldier& s, i32 row, i32 n) {
     case kWalk:
     case kRun:
     case kAction34:
-      s.Set(b_AnimFollowsSpeed, 1);
+      s.SetInt(b_AnimFollowsSpeed, 1);
       break;
     case kTeleport:
       e.TeleportStart();
       break;
     case kIdle:
-      s.Set(b_DodgeMove, 0);
+      s.SetInt(b_DodgeMove, 0);
       e.LifeCheck();
       break;
     case kAttack:
       e.AttackStart(n);
       break;
     case kMove:
-      s.Set(b_AnimFollowsSpeed, 1);
+      s.SetInt(b_AnimFollowsSpeed, 1);
       e.Reset();
       SandMan_fn_CountAction(s.o, 0);
       e.ClearLayoutFlag();
-      s.Set(i_RetreatCount, 0);
-      s.Set(i_EngageCount, 0);
+      s.SetInt(i_RetreatCount, 0);
+      s.SetInt(i_EngageCount, 0);
       break;
     case kPlay:
-      s.SetF(f_ActionStartTime, Now());
-      s.Set(b_DodgeMove, 0);
+      s.SetFloat(f_ActionStartTime, Now());
+      s.SetInt(b_DodgeMove, 0);
       if (n == 39) SandMan_fn_RestartStanceTimer(s.o);
       e.TimeScaleSetup();
       SandMan_fn_SetSight(s.o, e.Target(), 1.0f, 1);
       e.ClearLayoutFlag();
       break;
     case kBlock:
-      s.Set(i_Properties, s.Int(i_Properties) & ~0x20000);
-      s.Set(i_RetreatCount, 0);
+      s.SetInt(i_Properties, s.Int(i_Properties) & ~0x20000);
+      s.SetInt(i_RetreatCount, 0);
       e.Reset();
       SandMan_fn_CancelTeleport(s.o);
       e.ClearLayoutFlag();
       break;
     case kCollapse121:
       e.ClearLayoutFlag();
-      s.SetF(f_ActionStartTime, Now());
+      s.SetFloat(f_ActionStartTime, Now());
       SandMan_fn_RestartStanceTimer(s.o);
       e.TimeScaleSetup();
       SandMan_fn_SetSight(s.o, e.Target(), 1.0f, 1);
-      s.Set(i_LifeReserve, 0);
+      s.SetInt(i_LifeReserve, 0);
       break;
     case kGuard:
       e.CloseAttack(n);
@@ -321,7 +321,7 @@ void RunEntry(const Soldier& s, i32 row, i32 n) {
       break;
     case kFall:
       e.JumpStart();
-      s.Set(b_AnimFollowsSpeed, 1);
+      s.SetInt(b_AnimFollowsSpeed, 1);
       break;
     case kPlayOnce:
       break;
@@ -335,15 +335,15 @@ void RunEntry(const Soldier& s, i32 row, i32 n) {
       e.TriggerPelvis(3);
       break;
     case kAction51:
-      s.Set(b_AnimFollowsSpeed, 1);
-      s.Set(b_Action51, 1);
+      s.SetInt(b_AnimFollowsSpeed, 1);
+      s.SetInt(b_Action51, 1);
       e.Reset();
       SandMan_fn_UpdateTurnSpeeds(s.o, 0);
       break;
     case kCut:
       e.HeroCheck();
-      s.Set(i_Life, 0);
-      s.Set(i_LifeReserve, 0);
+      s.SetInt(i_Life, 0);
+      s.SetInt(i_LifeReserve, 0);
       for (i32 track : {1, 2, 4}) AI_EvalFunc_AITrackStop_C(track);
       break;
     case kDeath84:
@@ -356,16 +356,16 @@ void RunEntry(const Soldier& s, i32 row, i32 n) {
     case kCollapse87:
       SandMan_fn_SetCollapseState(s.o, 0);
       SandMan_fn_SetSight(s.o, e.Target(), 1.0f, 0);
-      s.Set(i_RetreatCount, 0);
+      s.SetInt(i_RetreatCount, 0);
       break;
     case kCollapse88:
       SandMan_fn_SetCollapseState(s.o, 1);
-      s.Set(i_RetreatCount, 0);
+      s.SetInt(i_RetreatCount, 0);
       break;
     case kKnockDown:
       e.HeroCheck();
       e.ClearLayoutFlag();
-      s.Set(i_RetreatCount, 0);
+      s.SetInt(i_RetreatCount, 0);
       SandMan_fn_MarkWound(s.o, s.Int(i_HurtDirection));
       SandMan_fn_SetTurnTime(s.o, 0.25f);
       if (s.Word(o_Target)) SandMan_fn_SetSight(s.o, e.Target(), 1.0f, 1);
@@ -382,16 +382,16 @@ void RunEntry(const Soldier& s, i32 row, i32 n) {
       SandMan_fn_ShortenTimeScale(s.o, 1, 0.2f);
       SandMan_fn_PushTimeScale(s.o, 0.1f, 0.1f);
       SandMan_fn_PushTimeScale(s.o, 0.1f, 0.75f);
-      s.Set(i_RetreatCount, 0);
+      s.SetInt(i_RetreatCount, 0);
       SandMan_fn_SetSight(s.o, e.Target(), 1.0f, 0);
       SandMan_fn_MarkWound(s.o, 5);
-      s.Set(i_Life, 0);
-      s.Set(i_LifeReserve, 0);
+      s.SetInt(i_Life, 0);
+      s.SetInt(i_LifeReserve, 0);
       break;
     case kAction128:
       SandMan_fn_SetTurnTime(s.o, 0.0f);
       SandMan_fn_SetTurnSpeed(s.o, 0.0f);
-      s.SetF(f_ActionStartTime, Now());
+      s.SetFloat(f_ActionStartTime, Now());
       break;
     case kFrozen:
       SandMan_fn_RestartStanceTimer(s.o);
@@ -410,8 +410,8 @@ void SandMan_fn_SetBehaviorForAction(OBJ_tdst_GameObject* soldier, i32* out, i32
   u8* v = sandman::SoldierVars(frame);
   if (!v) return;
   const Soldier s{soldier, v};
-  s.Set(b_AnimFollowsSpeed, 0);
-  s.Set(i_BehaviorClass, 0);
+  s.SetInt(b_AnimFollowsSpeed, 0);
+  s.SetInt(i_BehaviorClass, 0);
   const i32 n = word & 0xFFFF;
   const i32 row = FindRow(s, n);
   if (row < 0) {
@@ -420,16 +420,16 @@ void SandMan_fn_SetBehaviorForAction(OBJ_tdst_GameObject* soldier, i32* out, i32
     return;
   }
   const Behaviour& b = kTable[row];
-  s.Set(i_Behavior, b.number);
-  s.Set(i_BehaviorClass, b.klass);
-  if (b.specialState != kKeep) s.Set(i_SpecialState, b.specialState);
+  s.SetInt(i_Behavior, b.number);
+  s.SetInt(i_BehaviorClass, b.klass);
+  if (b.specialState != kKeep) s.SetInt(i_SpecialState, b.specialState);
   RunEntry(s, row, n);
   AI_tdst_Function* f = RowFunction(row);
   if (!f) sandman::Report("Invalid AI Function Call");
   if (!AI_EvalFunc_AITrackIs_C(3, f)) AI_EvalFunc_AITrackChange_C(3, f);
-  s.Set(i_PrevAction2, s.Int(i_PrevAction));
-  s.Set(i_PrevAction, s.Int(i_Action));
-  s.Set(i_Action, word);
+  s.SetInt(i_PrevAction2, s.Int(i_PrevAction));
+  s.SetInt(i_PrevAction, s.Int(i_Action));
+  s.SetInt(i_Action, word);
 }
 
 void SandMan_fn_GetInterruptLevel(OBJ_tdst_GameObject* soldier, i32* out, i32 candidate) {

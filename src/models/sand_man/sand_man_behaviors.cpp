@@ -64,34 +64,34 @@ void PlayAction(const Soldier& s) {
       SandMan_fn_GetActionWord(s.o, &w, 88);
       i32 applied = w;
       SandMan_fn_SetBehaviorForAction(s.o, &applied, w);
-      s.Set(i_ActionFlags, static_cast<i32>(static_cast<u32>(applied) & 0xFF000000u));
+      s.SetInt(i_ActionFlags, static_cast<i32>(static_cast<u32>(applied) & 0xFF000000u));
       SandMan_fn_SetAction(s.o, 88 | kRestart);
-      s.Set(i_LifeReserve, 0);
-      s.Set(i_Life, 0);
+      s.SetInt(i_LifeReserve, 0);
+      s.SetInt(i_Life, 0);
       SandMan_fn_DeactivateWeapons(s.o);
     } else {
-      s.Set(b_ActionDone, 1);
+      s.SetInt(b_ActionDone, 1);
     }
     return;
   }
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   SandMan_fn_SetTurnTime(s.o, 0.0f);
   const float since = Now() - s.Float(f_ActionStartTime);
   if (n == 39 && since < 0.5f) {
     if (OBJ_tdst_GameObject* target = s.Obj(o_Target))
       SandMan_fn_SetSight(s.o, target, std::clamp(since / 0.5f, 0.0f, 1.0f), 0);
   } else if (n == 128 && since >= 1.25f) {
-    s.SetF(f_ActionStartTime, 0.0f);
-    s.Set(b_ActionDone, 1);
+    s.SetFloat(f_ActionStartTime, 0.0f);
+    s.SetInt(b_ActionDone, 1);
   }
 }
 
 void Idle(const Soldier& s) {
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   if (AI_EvalFunc_AIEvery11Frames_C(s.o) && AI_EvalFunc_AIEvery5Frames_C(s.o)) SandMan_fn_StopWounds(s.o);
   SandMan_fn_CheckFastForwardRange(s.o);
   if (!Playing(s, 113) && !Playing(s, 114)) {
-    s.Set(b_ActionDone, AI_EvalFunc_ACTTestNextItemFlags_C(s.o, 1) && !Finished(s) ? 0 : 1);
+    s.SetInt(b_ActionDone, AI_EvalFunc_ACTTestNextItemFlags_C(s.o, 1) && !Finished(s) ? 0 : 1);
   } else if (Finished(s)) {
     SandMan_fn_SetAction(s.o, 16);
   }
@@ -100,15 +100,15 @@ void Idle(const Soldier& s) {
 }
 
 void FallDeath(const Soldier& s) {
-  s.Set(i_LifeReserve, 0);
-  s.Set(i_Life, 0);
-  s.Set(b_ActionDone, 0);
+  s.SetInt(i_LifeReserve, 0);
+  s.SetInt(i_Life, 0);
+  s.SetInt(b_ActionDone, 0);
   SandMan_fn_GroundParticles(s.o, 4.0f, 1.0f);
   SandMan_fn_StartAction(s.o, 43, 0, 1);
 }
 
 void Fall(const Soldier& s) {
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   AI_EvalFunc_DYNSetFlags_C(s.o, 0, 0x40000000);
   const float sinceGround = Now() - s.Float(f_LandTime);
   if (Playing(s, 7)) {
@@ -135,16 +135,16 @@ void Fall(const Soldier& s) {
   }
   if (Playing(s, 6) && Finished(s)) {
     AI_EvalFunc_DYNSetFlags_C(s.o, 0, 0x40000000);
-    s.SetF(f_LandTime, Now());
-    s.Set(b_DodgeMove, 0);
-    s.Set(b_ActionDone, 1);
+    s.SetFloat(f_LandTime, Now());
+    s.SetInt(b_DodgeMove, 0);
+    s.SetInt(b_ActionDone, 1);
   }
 }
 
 void PlayOnce(const Soldier& s) {
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   if (!Finished(s)) return;
-  s.Set(b_ActionDone, 1);
+  s.SetInt(b_ActionDone, 1);
   AI_EvalFunc_AITrackStop_C(3);
 }
 
@@ -155,7 +155,7 @@ void OnRemove(const Soldier& s) {
 }
 
 void DeathStart(const Soldier& s) {
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   if (s.Int(i_StateFlags) & kHeldByHero) {
     if (Now() - s.Float(f_SpecialStateTime) < 25.0f) {
       ActorList_BlockTokens(List(), Hero(), 2.5f);
@@ -166,7 +166,7 @@ void DeathStart(const Soldier& s) {
   if (!Finished(s) && (s.Int(i_StateFlags) & kHeldByHero)) return;
   VCR_Control_RaiseAvailableTime(sandman::References().rewindControl, 2.0f);
   AI_EvalFunc_VCRRemoveObject_C(s.o);
-  s.Set(b_LeftRecorder, 1);
+  s.SetInt(b_LeftRecorder, 1);
   const V still{0.0f, 0.0f, 0.0f};
   AI_EvalFunc_DYNSetSpeed_C(s.o, &still);
   AI_EvalFunc_DYNDeactivate_C(s.o);
@@ -175,20 +175,20 @@ void DeathStart(const Soldier& s) {
   const i32 state = s.Int(i_SpecialState);
   if (state == 8) {
     if (s.Int(i_StateFlags) & 0x30000) {
-      s.Set(i_StateFlags, s.Int(i_StateFlags) & ~0x30000);
+      s.SetInt(i_StateFlags, s.Int(i_StateFlags) & ~0x30000);
     } else {
-      s.Set(b_ActionDone, 1);
+      s.SetInt(b_ActionDone, 1);
       SandMan_fn_StartAction(s.o, 90, 0, 1);
     }
   } else if (state == 11) {
     SandMan_fn_StartAction(s.o, 97, 0, 1);
-    s.Set(i_StateFlags, s.Int(i_StateFlags) & ~0x80000);
-    s.Set(b_ActionDone, 0);
+    s.SetInt(i_StateFlags, s.Int(i_StateFlags) & ~0x80000);
+    s.SetInt(b_ActionDone, 0);
   }
 }
 
 void DeathEnd(const Soldier& s) {
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   if (!Finished(s)) return;
   SandMan_fn_RestartStanceTimer(s.o);
   SandMan_fn_Die(s.o, 0);
@@ -209,12 +209,12 @@ void PulseWithTarget(const Soldier& s) {
 }
 // The vanish starts: the glow rises for `rise` seconds.
 void Vanish(const Soldier& s, float rise) {
-  s.Set(i_TeleportFxState, 1);
-  s.Set(i_Mode, 4);
-  s.SetF(f_StanceTime, 0.0f);
-  s.SetF(f_TeleportRequestTime, Now());
-  s.Set(i_Mode, 6);
-  s.SetF(f_TeleportFxRise, rise);
+  s.SetInt(i_TeleportFxState, 1);
+  s.SetInt(i_Mode, 4);
+  s.SetFloat(f_StanceTime, 0.0f);
+  s.SetFloat(f_TeleportRequestTime, Now());
+  s.SetInt(i_Mode, 6);
+  s.SetFloat(f_TeleportFxRise, rise);
 }
 
 // The reappearance, with the teleport attack when the owner and the actor
@@ -226,8 +226,8 @@ void Reappear(const Soldier& s) {
   AI_EvalFunc_OBJHide_C(s.o, 0);
   s.SetVec(v_TeleportScreenPos, ScreenPos(s));
   PulseWithTarget(s);
-  s.Set(i_TeleportFxState, 4);
-  s.SetF(f_TeleportFxFade, AI_EvalFunc_ACTGetActionDuration_C(s.o, 98));
+  s.SetInt(i_TeleportFxState, 4);
+  s.SetFloat(f_TeleportFxFade, AI_EvalFunc_ACTGetActionDuration_C(s.o, 98));
   if (OBJ_tdst_GameObject* target = s.Obj(o_Target)) {
     SandMan_fn_SetTarget(s.o, target);
     OBJ_tdst_GameObject* owner = s.Obj(o_Owner);
@@ -250,21 +250,21 @@ void Reappear(const Soldier& s) {
   }
   const V look = s.Vec(v_TargetPos);
   SandMan_fn_LookAtPoint(s.o, &look);
-  s.Set(i_Mode, 12);
+  s.SetInt(i_Mode, 12);
 }
 
 // Action 98 ended: back to the fight, or vanish again.
 void Reappeared(const Soldier& s) {
-  s.Set(b_DodgeMove, 0);
-  s.Set(b_ActionDone, 1);
-  s.SetF(f_TeleportRequestTime, 0.0f);
+  s.SetInt(b_DodgeMove, 0);
+  s.SetInt(b_ActionDone, 1);
+  s.SetFloat(f_TeleportRequestTime, 0.0f);
   if (s.Int(i_Mode) == 6) {
-    s.Set(i_Mode, 2);
+    s.SetInt(i_Mode, 2);
     AI_EvalFunc_ACTSetAction_C(s.o, 94);
     return;
   }
   if (s.Int(i_Mode) != 12) sandman::Report("AI Error: Teleport ended in an unexpected mode");
-  s.Set(i_Mode, 2);
+  s.SetInt(i_Mode, 2);
   const V zero{0.0f, 0.0f, 0.0f};
   SandMan_fn_ResetSpeedHistory(s.o, &zero);
   SandMan_fn_ResetToTargetHistory(s.o, &zero);
@@ -280,17 +280,17 @@ void Reappeared(const Soldier& s) {
 }
 
 void Teleport(const Soldier& s) {
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   if (!s.Int(b_WeaponsDrawn)) {
     SandMan_fn_DrawWeapons(s.o);
-    s.Set(b_WeaponsDrawn, 1);
+    s.SetInt(b_WeaponsDrawn, 1);
   }
   const i32 action = AI_EvalFunc_ACTGetAction_C(s.o);
   if (action != 94 && action != 98) {
     if (s.Int(i_Mode) == 12) {
       AI_EvalFunc_ACTSetAction_C(s.o, 98);
     } else {
-      s.Set(i_Mode, 2);
+      s.SetInt(i_Mode, 2);
       AI_EvalFunc_ACTSetAction_C(s.o, 94);
     }
     return;
@@ -316,23 +316,23 @@ void Teleport(const Soldier& s) {
   if (s.Int(i_Mode) == 6) {
     AI_EvalFunc_OBJHide_C(s.o, 1);
     PulseWithTarget(s);
-    s.SetF(f_VanishTime, Now());
-    s.SetF(f_TeleportRequestTime, Now());
+    s.SetFloat(f_VanishTime, Now());
+    s.SetFloat(f_TeleportRequestTime, Now());
     if (OBJ_tdst_GameObject* pelvis = s.Obj(o_Pelvis)) AI_EvalFunc_OBJSetModifierInactive_C(pelvis, 23, 8, 1);
-    s.Set(i_Mode, 8);
+    s.SetInt(i_Mode, 8);
   }
   if (s.Int(i_Mode) == 8) {
     const float d = std::clamp(s.Float(f_TargetDistXY) - 0.5f, 0.0f, 15.0f);
-    s.SetF(f_StanceTime, s.Float(f_StanceTime) + 0.75f * d / 15.0f);
-    s.SetF(f_TeleportRequestTime, Now());
-    s.Set(i_Mode, 10);
+    s.SetFloat(f_StanceTime, s.Float(f_StanceTime) + 0.75f * d / 15.0f);
+    s.SetFloat(f_TeleportRequestTime, Now());
+    s.SetInt(i_Mode, 10);
   }
   if (s.Int(i_Mode) == 10) {
     i32 free = 0;
     if (AI_EvalFunc_TIMEElapsed_C(s.Float(f_StanceTime), 0.0f)) ActorList_IsQuietFrame(List(), &free);
     if (free) Reappear(s);
   }
-  if (reappearedBefore) s.Set(i_Mode, 10);
+  if (reappearedBefore) s.SetInt(i_Mode, 10);
 }
 
 
@@ -352,8 +352,8 @@ void SandMan_fn_EnterCombatMode(OBJ_tdst_GameObject* soldier) {
   MOD_ProcFrame frame(soldier);
   const Soldier s{soldier, sandman::SoldierVars(frame)};
   if (!s.v || s.Int(i_DeathState) != 0) return;
-  s.Set(i_Mode, 2);
-  s.Set(b_ActionDone, 1);
+  s.SetInt(i_Mode, 2);
+  s.SetInt(b_ActionDone, 1);
   AI_EvalFunc_OBJHide_C(soldier, 0);
   SandMan_fn_ClearTimeScales(soldier);
   SandMan_fn_StopTeleportFx(soldier);
@@ -379,11 +379,11 @@ void SandMan_fn_NavigateNetwork(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObjec
     Network_GetNextNode(from, &to);
     if (!to) sandman::Report("AI Error: Bad Node. Need a Valid Net Node");
   }
-  s.SetF(f_LinkTime, Now());
+  s.SetFloat(f_LinkTime, Now());
   i32 flags = 0;
   Network_GetLinkFlags(from, to, &flags);
-  s.Set(i_LinkFlags, flags);
-  s.Set(b_LinkDirect, flags & 1);
+  s.SetInt(i_LinkFlags, flags);
+  s.SetInt(b_LinkDirect, flags & 1);
   if (!(flags & 4)) {
     if (flags & 2)
       sandman::Report("AI DEVELOPMENT ERROR: Presentation Wait - In Construction. Talk to an engeneer");

@@ -89,7 +89,7 @@ i32 Decide(const Soldier& s, float percent) {
   if (!target) return 210;
   i32 rating = 0;
   ActorModels_GetActionFromHero(List(), &rating, target);
-  s.Set(i_CrowdRule, rating);
+  s.SetInt(i_CrowdRule, rating);
   const V here = s.Vec(v_Position), there = s.Vec(v_TargetPos);
   const float d = LengthXY(Sub(here, there)), h = there.z - here.z;
   OBJ_tdst_GameObject* o = s.o;
@@ -159,7 +159,7 @@ i32 IdleNumber(const Soldier& s) {
         }
       }
     }
-    s.SetF(f_IdleChangeTime, Now() + AI_EvalFunc_MATHRandFloat_C(0.0f, 10.0f));
+    s.SetFloat(f_IdleChangeTime, Now() + AI_EvalFunc_MATHRandFloat_C(0.0f, 10.0f));
     return chosen;
   }
   if (!AI_EvalFunc_TIMEElapsed_C(s.Float(f_IdleChangeTime), 15.0f)) return current;
@@ -171,7 +171,7 @@ i32 IdleNumber(const Soldier& s) {
       break;
     }
   }
-  s.SetF(f_IdleChangeTime, Now() + AI_EvalFunc_MATHRandFloat_C(0.0f, 15.0f));
+  s.SetFloat(f_IdleChangeTime, Now() + AI_EvalFunc_MATHRandFloat_C(0.0f, 15.0f));
   return chosen;
 }
 
@@ -283,7 +283,7 @@ i32 ChooseMove(const Soldier& s) {
   }
   if (const i32 request = s.Int(i_MoveRequest); request != 0) {
     if (!AI_EvalFunc_TIMEElapsed_C(s.Float(f_MoveRequestTime), 0.5f)) return m.LayoutExit();
-    s.SetF(f_MoveRequestTime, Now());
+    s.SetFloat(f_MoveRequestTime, Now());
     switch (request) {
       case 1: return m.RExit();
       case 2: return m.LExit();
@@ -393,7 +393,7 @@ i32 AtPoint(const Soldier& s, i32 g) {
   if (!Yes(SandMan_fn_IsAtPathEnd, o) || Yes(SandMan_fn_MayFightInZone, o) || !target) return Approach(s);
   i32 decision = 0;
   SandMan_fn_ChooseDecision(o, &decision, 0, percent);
-  s.Set(i_Decision, decision);
+  s.SetInt(i_Decision, decision);
   if (HoldsAction()) return g;
   const i32 w = Approach(s);
   return w != -1 ? w : Idle(o);

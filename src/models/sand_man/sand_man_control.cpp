@@ -52,8 +52,8 @@ V PositionOf(OBJ_tdst_GameObject* o) {
 
 // The turning and the speed stopped.
 void Stop(const Soldier& s) {
-  s.SetF(f_TurnTime, 0.0f);
-  s.SetF(f_TurnSpeed, 0.0f);
+  s.SetFloat(f_TurnTime, 0.0f);
+  s.SetFloat(f_TurnSpeed, 0.0f);
   const V still{0.0f, 0.0f, 0.0f};
   AI_EvalFunc_DYNSetSpeed_C(s.o, &still);
 }
@@ -64,7 +64,7 @@ void EnterFrozen(const Soldier& s) {
   i32 word = -1, applied = -1;
   SandMan_fn_GetActionWord(s.o, &word, kFrozenAction);
   SandMan_fn_SetBehaviorForAction(s.o, &applied, word);
-  s.Set(i_ActionFlags, static_cast<i32>(static_cast<u32>(word) & 0xFF000000u));
+  s.SetInt(i_ActionFlags, static_cast<i32>(static_cast<u32>(word) & 0xFF000000u));
   SandMan_fn_SetAction(s.o, s.Int(i_FreezeStartAction));
 }
 
@@ -82,12 +82,12 @@ void SandMan_fn_SetFreezeOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Messa
   Proc p(soldier);
   if (!p.Ok()) return;
   const Soldier& s = p.s;
-  s.Set(b_HasFreezeOrder, 1);
-  s.SetF(f_FreezeTime, message->f_Float1);
-  s.Set(i_FreezeAction, message->i_Value);
-  s.SetF(f_FreezeWeight, message->f_Float2);
+  s.SetInt(b_HasFreezeOrder, 1);
+  s.SetFloat(f_FreezeTime, message->f_Float1);
+  s.SetInt(i_FreezeAction, message->i_Value);
+  s.SetFloat(f_FreezeWeight, message->f_Float2);
   s.SetVec(v_FreezePos, message->st_Vector2);
-  s.Set(i_FreezeStartAction, MOD_FloatToInt(message->st_Vector1.x));
+  s.SetInt(i_FreezeStartAction, MOD_FloatToInt(message->st_Vector1.x));
 }
 
 void SandMan_fn_IsNotFrozen(OBJ_tdst_GameObject* soldier, i32* out) {
@@ -102,10 +102,10 @@ void SandMan_fn_Freeze(OBJ_tdst_GameObject* soldier) {
   Proc p(soldier);
   if (!p.Ok()) return;
   const Soldier& s = p.s;
-  s.Set(b_Frozen, 1);
-  s.SetF(f_FreezeTime, Now() + s.Float(f_FreezeTime));
+  s.SetInt(b_Frozen, 1);
+  s.SetFloat(f_FreezeTime, Now() + s.Float(f_FreezeTime));
   Stop(s);
-  if (s.Int(i_Mode) != 2) s.Set(i_ResumeAction, AI_EvalFunc_ACTGetAction_C(soldier));
+  if (s.Int(i_Mode) != 2) s.SetInt(i_ResumeAction, AI_EvalFunc_ACTGetAction_C(soldier));
   EnterFrozen(s);
 }
 
@@ -117,7 +117,7 @@ void SandMan_fn_FreezeNow(OBJ_tdst_GameObject* soldier) {
   Stop(s);
   if (s.Int(i_Mode) == 2) {
     const i32 action = AI_EvalFunc_ACTGetAction_C(soldier);
-    s.Set(i_ResumeAction, action > 150 ? action - 150 : action);
+    s.SetInt(i_ResumeAction, action > 150 ? action - 150 : action);
   }
   EnterFrozen(s);
 }
@@ -127,18 +127,18 @@ void SandMan_fn_Unfreeze(OBJ_tdst_GameObject* soldier) {
   Proc p(soldier);
   if (!p.Ok()) return;
   const Soldier& s = p.s;
-  s.Set(b_Frozen, 0);
-  s.Set(b_ActionDone, 1);
+  s.SetInt(b_Frozen, 0);
+  s.SetInt(b_ActionDone, 1);
   SandMan_fn_StampStanceTime(soldier);
   if (s.Int(i_ResumeAction) == -1) {
     i32 alert = 0;
     ActorList_GetValue(sandman::References().actorList, &alert);
     if (!alert) SandMan_fn_IsWaitingOnLink(soldier, &alert);
     SandMan_fn_StartAction(soldier, alert ? kAlertIdle : 0, 1, 1);
-    if (!(s.Int(i_ActionFlags) & 0x10000)) s.Set(i_ActionFlags, 0x8000000);
+    if (!(s.Int(i_ActionFlags) & 0x10000)) s.SetInt(i_ActionFlags, 0x8000000);
   } else {
     SandMan_fn_StartAction(soldier, s.Int(i_ResumeAction), 0, 1);
-    s.Set(i_ResumeAction, -1);
+    s.SetInt(i_ResumeAction, -1);
   }
 }
 
@@ -148,7 +148,7 @@ void SandMan_fn_OnGotoOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message*
   Proc p(soldier);
   if (!p.Ok() || p.s.Int(i_SpecialState) != 0) return;
   const AI_tdst_Message m = *message;
-  p.s.Set(b_GotoActive, 1);
+  p.s.SetInt(b_GotoActive, 1);
   std::memcpy(p.s.v + msg_GotoOrder, &m, sizeof(m));
   if (Reached(p.s)) SandMan_fn_CancelGoto(soldier);
 }
@@ -169,9 +169,9 @@ void SandMan_fn_CancelGoto(OBJ_tdst_GameObject* soldier) {
   MOD_LogCall("SandMan_fn_CancelGoto %u", W(soldier));
   Proc p(soldier);
   if (!p.Ok()) return;
-  p.s.Set(b_DodgeMove, 0);
-  p.s.Set(b_GotoActive, 0);
-  p.s.Set(i_GotoOrderId, 0);
+  p.s.SetInt(b_DodgeMove, 0);
+  p.s.SetInt(b_GotoActive, 0);
+  p.s.SetInt(i_GotoOrderId, 0);
 }
 
 void SandMan_fn_OnSpawn(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message) {
@@ -205,7 +205,7 @@ void SandMan_fn_OnSpawn(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* mes
     if (s.Int(b_CanTeleport)) {
       i32 flag = 0;
       Spawner_GetChildren(owner, &flag);
-      if (flag) s.Set(i_TeleportFxState, 3);
+      if (flag) s.SetInt(i_TeleportFxState, 3);
       if (s.Float(f_Disintegrate) > 0.0f)
         SandMan_fn_StartAction(soldier, 94, 1, 1);
       else
@@ -217,26 +217,26 @@ void SandMan_fn_OnSpawn(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* mes
       props &= ~0x8000;
     }
   }
-  s.Set(i_Properties, props);
-  if (props & 0x800) s.Set(i_SpawnModeFlags, s.Int(i_SpawnModeFlags) + 0x400);
+  s.SetInt(i_Properties, props);
+  if (props & 0x800) s.SetInt(i_SpawnModeFlags, s.Int(i_SpawnModeFlags) + 0x400);
   if (props & static_cast<i32>(0xE0000000u)) {
     float speed = 0.0f;
     if (props & 0x20000000) speed += 2.0f;
     if (props & 0x40000000) speed += 3.0f;
     if (props & static_cast<i32>(0x80000000u)) speed += 5.0f;
-    s.SetF(f_EntrySpeed, speed);
+    s.SetFloat(f_EntrySpeed, speed);
   }
   // 3. Goal, owner and home zone.
   SandMan_fn_NavigateNetwork(soldier, s.Obj(o_Goal), goal);
-  s.Set(o_Goal, static_cast<i32>(m.pst_Object.word()));
-  s.Set(o_Owner, static_cast<i32>(m.pst_Sender.word()));
-  s.Set(k_HomeZone, m.i_Value);
+  s.SetInt(o_Goal, static_cast<i32>(m.pst_Object.word()));
+  s.SetInt(o_Owner, static_cast<i32>(m.pst_Sender.word()));
+  s.SetInt(k_HomeZone, m.i_Value);
   if (m.f_Float1 == 1.0f) {
     OBJ_tdst_GameObject* next = nullptr;
     Network_GetNextNode(goal, &next);
     if (next) {
       SandMan_fn_NavigateNetwork(soldier, goal, next);
-      s.Set(o_Goal, static_cast<i32>(W(next)));
+      s.SetInt(o_Goal, static_cast<i32>(W(next)));
     }
   }
   // 4. The soldier's own order by the entry mode.
@@ -252,11 +252,11 @@ void SandMan_fn_OnZoneEnter(OBJ_tdst_GameObject* soldier, i32 zoneKey) {
   if (!p.Ok()) return;
   const Soldier& s = p.s;
   if (zoneKey == s.Int(k_HomeZone) && !s.Int(b_InSpawnZone)) {
-    s.Set(b_InSpawnZone, 1);
-    s.SetF(f_ZoneEnterTime, Now());
+    s.SetInt(b_InSpawnZone, 1);
+    s.SetFloat(f_ZoneEnterTime, Now());
     if (OBJ_tdst_GameObject* target = s.Obj(o_Target))
       MatrixLayout_RemoveActorFromTarget(sandman::References().actorList, target, soldier);
-    s.Set(b_WasHurt, 0);
+    s.SetInt(b_WasHurt, 0);
   } else if (static_cast<u32>(zoneKey) == kDeathZone) {
     AI_EvalFunc_OBJHide_C(soldier, 1);
     SandMan_fn_Die(soldier, 1);
@@ -269,8 +269,8 @@ void SandMan_fn_OnZoneLeave(OBJ_tdst_GameObject* soldier, i32 zoneKey) {
   if (!p.Ok()) return;
   const Soldier& s = p.s;
   if (zoneKey != s.Int(k_HomeZone) || !s.Int(b_InSpawnZone)) return;
-  s.Set(b_InSpawnZone, 0);
-  s.SetF(f_ZoneEnterTime, 0.0f);
+  s.SetInt(b_InSpawnZone, 0);
+  s.SetFloat(f_ZoneEnterTime, 0.0f);
   if (s.Obj(o_Target)) MatrixLayout_RemoveActor(sandman::References().actorList, soldier);
 }
 
@@ -292,8 +292,8 @@ void SandMan_fn_SendCallMessage(OBJ_tdst_GameObject* soldier) {
 void SandMan_fn_SetLayoutDistances(OBJ_tdst_GameObject* soldier, float low, float high) {
   Proc p(soldier);
   if (!p.Ok()) return;
-  p.s.SetF(f_HeightMin, low);
-  p.s.SetF(f_HeightMax, high);
+  p.s.SetFloat(f_HeightMin, low);
+  p.s.SetFloat(f_HeightMax, high);
 }
 
 void SandMan_fn_CheckStopMessage(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* message) {
@@ -322,10 +322,10 @@ void SandMan_fn_ReleaseOwnerSlot(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObje
   const Soldier& s = p.s;
   if (owner) {
     const i32 life = s.Int(i_Life);
-    if (s.Int(b_InSpawnZone)) s.Set(i_Life, 1);
+    if (s.Int(b_InSpawnZone)) s.SetInt(i_Life, 1);
     Spawner_ChildActorKilled(owner, soldier);
-    s.Set(i_Life, life);
-    s.Set(b_OwnerReleased, 1);
+    s.SetInt(i_Life, life);
+    s.SetInt(b_OwnerReleased, 1);
   } else {
     MatrixLayout_RemoveActor(sandman::References().actorList, soldier);
   }
@@ -346,5 +346,5 @@ void SandMan_fn_IsOwnerBusy(OBJ_tdst_GameObject* soldier, i32* out) {
 
 void SandMan_fn_ForgetOwner(OBJ_tdst_GameObject* soldier) {
   Proc p(soldier);
-  if (p.Ok()) p.s.Set(o_Owner, 0);
+  if (p.Ok()) p.s.SetInt(o_Owner, 0);
 }

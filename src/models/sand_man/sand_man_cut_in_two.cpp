@@ -73,10 +73,10 @@ const CutSide& SideRow(i32 side) {
 
 void Split(const Soldier& s) {
   const sandman::Refs& r = sandman::References();
-  s.Set(i_BehaviorClass, 64);
+  s.SetInt(i_BehaviorClass, 64);
   ActorList_CountEvent(r.actorList);
   const i32 side = ChooseSide(s);
-  s.Set(i_HurtDirection, side);
+  s.SetInt(i_HurtDirection, side);
   if (OBJ_tdst_GameObject* old = s.Obj(o_Linked)) AI_ModelErrorReport("SandMan_bhv_CutInTwo", old);
   const V at = s.Vec(v_Position);
   OBJ_tdst_GameObject* self = s.Obj(o_Self);
@@ -117,7 +117,7 @@ void Split(const Soldier& s) {
   AI_EvalFunc_ACTSetAction_C(half, 0);
   AI_EvalFunc_ANISetLayerFrame_C(half, 0, AI_EvalFunc_ANIGetLayerFrame_C(s.o, 0), 3);
   AI_EvalFunc_OBJSetBaseFactor_C(half, s.Float(f_TimeScale));
-  s.Set(i_CutState, 2);
+  s.SetInt(i_CutState, 2);
 }
 
 // The disintegration modifier of a pelvis set to dissolve from its own
@@ -143,13 +143,13 @@ void StartHalves(const Soldier& s) {
   for (i32 m : c.halfMaterials) AI_EvalFunc_GEOSetLayerActive_C(halfPelvis, m, 0, 0);
   SandMan_fn_SetAction(s.o, c.soldierAction);
   AI_EvalFunc_ACTSetAction_C(half, c.halfAction);
-  s.SetF(f_DeathTime, AI_EvalFunc_TIMEGet_C());
+  s.SetFloat(f_DeathTime, AI_EvalFunc_TIMEGet_C());
   if (s.Int(b_HasDisintegration)) {
     StartDissolve(pelvis, c.soldierSetting);
     StartDissolve(halfPelvis, c.halfSetting);
   }
   AI_EvalFunc_OBJHide_C(half, 0);
-  s.Set(i_CutState, 3);
+  s.SetInt(i_CutState, 3);
 }
 
 void Dissolve(const Soldier& s) {
@@ -157,19 +157,19 @@ void Dissolve(const Soldier& s) {
     const float p = AI_EvalFunc_MDFType28GetParam_C(pelvis, 0, 12);
     if (s.Int(b_HasDisintegration) && p >= 0.75f) {
       SandMan_fn_ResetTimeScale(s.o);
-      s.Set(b_HasDisintegration, 0);
+      s.SetInt(b_HasDisintegration, 0);
     }
     if (p == 1.0f) {
       AI_EvalFunc_COLSetZDEFlags_C(s.o, 32, 0);
-      s.Set(i_CutState, 4);
+      s.SetInt(i_CutState, 4);
     }
   }
-  if (AI_EvalFunc_ACTIsActionFinished_C(s.o)) s.Set(i_CutState, 4);
+  if (AI_EvalFunc_ACTIsActionFinished_C(s.o)) s.SetInt(i_CutState, 4);
 }
 
 void CutInTwo(const Soldier& s) {
-  s.Set(b_ActionDone, 0);
-  if (s.Int(i_CutState) == 0) s.Set(i_CutState, 1);
+  s.SetInt(b_ActionDone, 0);
+  if (s.Int(i_CutState) == 0) s.SetInt(i_CutState, 1);
   switch (s.Int(i_CutState)) {
     case 1: Split(s); break;
     case 2: StartHalves(s); break;

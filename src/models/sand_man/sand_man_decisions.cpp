@@ -69,7 +69,7 @@ bool MayApproach(const Soldier& s) {
 void Apply(const Soldier& s, i32 word) {
   i32 applied = word;
   SandMan_fn_SetBehaviorForAction(s.o, &applied, word);
-  s.Set(i_ActionFlags, static_cast<i32>(static_cast<u32>(applied) & 0xFF000000u));
+  s.SetInt(i_ActionFlags, static_cast<i32>(static_cast<u32>(applied) & 0xFF000000u));
   SandMan_fn_SetAction(s.o, applied & 0xFFFF);
 }
 
@@ -95,9 +95,9 @@ void NoAction(const Soldier& s) {
   sandman::Report("AI Error: No action chosen");
   const float since = s.Float(f_NoActionTime);
   if (since == 0.0f) {
-    s.SetF(f_NoActionTime, AI_EvalFunc_TIMEGet_C());
+    s.SetFloat(f_NoActionTime, AI_EvalFunc_TIMEGet_C());
   } else if (AI_EvalFunc_TIMEElapsed_C(since, 0.5f)) {
-    s.SetF(f_NoActionTime, 0.0f);
+    s.SetFloat(f_NoActionTime, 0.0f);
     sandman::Report("AI Error: No action for 0.5 s");
   }
 }
@@ -131,7 +131,7 @@ bool TargetDied(const Soldier& s) {
   OBJ_tdst_GameObject* next = nullptr;
   ActorList_SelectTarget(List(), &next, s.Int(i_ActorType), s.Obj(o_Self), &here, &along, 3.141593f,
                              goal.z + s.Float(f_HeightMin), goal.z + s.Float(f_HeightMax), flags);
-  s.Set(o_NextTarget, static_cast<i32>(plat::PtrToWord(next)));
+  s.SetInt(o_NextTarget, static_cast<i32>(plat::PtrToWord(next)));
   if (next) {
     AI_EvalFunc_AITrackChange_C(4, Fn().retarget);
     return true;
@@ -174,7 +174,7 @@ bool LeaveFightBand(const Soldier& s) {
   MatrixLayout_IsTargetClosed(List(), &closed, target);
   const bool far = (slot != -1 && d > 6.0f) || (slot == -1 && d > 10.0f);
   if (!(far || closed || !MayApproach(s)) || !PathTurnFree()) return false;
-  s.Set(i_StateFlags, s.Int(i_StateFlags) | 0x40);
+  s.SetInt(i_StateFlags, s.Int(i_StateFlags) | 0x40);
   AI_tdst_Message m = MOD_NewMessage();
   ActorList_MakeOrderObject(List(), &m, target);
   OrderItself(s, m, 0, 0);
@@ -229,7 +229,7 @@ void Decide3(const Soldier& s) {
       if (s.Int(i_Action) != -1 && !Finished(s)) allow = false;
       level = kCutIn;
     } else {
-      s.Set(b_ActionDone, 1);
+      s.SetInt(b_ActionDone, 1);
       if (s.Int(b_GotoActive)) SandMan_fn_CancelGoto(o);
     }
     if (c == -1) sandman::Report("AI Error: No action chosen");
@@ -250,11 +250,11 @@ void Decide3(const Soldier& s) {
   } else {
     if (c != s.Int(i_Action)) {
       if (level != kNotNow)
-        s.Set(b_ActionDone, 1);
+        s.SetInt(b_ActionDone, 1);
       else if (s.Int(b_ActionDone))
         level = kCutIn;
     } else if (level != kNotNow) {
-      s.Set(b_ActionDone, 1);
+      s.SetInt(b_ActionDone, 1);
     }
     if (c == -1) sandman::Report("AI Error: No action chosen");
   }
@@ -277,7 +277,7 @@ void Decide3(const Soldier& s) {
     SandMan_fn_CheckAttackTarget(o, &slot, c);
     i32 applied = c;
     SandMan_fn_SetBehaviorForAction(o, &applied, c);
-    s.Set(i_ActionFlags, static_cast<i32>(static_cast<u32>(c) & 0xFF000000u));
+    s.SetInt(i_ActionFlags, static_cast<i32>(static_cast<u32>(c) & 0xFF000000u));
     if (c < 0x01000000) sandman::Report("AI Error: Action without handling flags");
     const bool restart = c == current && AI_EvalFunc_ACTTestNextItemFlags_C(o, 1);
     SandMan_fn_SetAction(o, (c & 0xFFFF) | (restart ? kRestart : 0));
@@ -299,7 +299,7 @@ void Decide2(const Soldier& s) {
       SandMan_fn_AcquireNearestHeroSide(o, &found, s.Obj(o_Target));
       if (found && PathTurnFree()) {
         SandMan_fn_SetTarget(o, s.Obj(o_NextTarget));
-        s.Set(o_NextTarget, 0);
+        s.SetInt(o_NextTarget, 0);
         WalkToBestPosition(s, s.Obj(o_Goal));
         SandMan_fn_FollowPath(o);
       } else if (!found && PathTurnFree()) {
@@ -393,30 +393,30 @@ void Transition1(const Soldier& s) {
   }
   if (!s.Int(b_WeaponsDrawn)) {
     SandMan_fn_DrawWeapons(o);
-    s.Set(b_WeaponsDrawn, 1);
+    s.SetInt(b_WeaponsDrawn, 1);
   }
   SandMan_fn_CheckFastForwardRange(o);
   if (s.Int(kOrderId) != 0) {
     AI_EvalFunc_COLSetZDEActivation_C(o, 4, 0);
     AI_EvalFunc_DYNSetGravity_C(o, &kGravity);
-    s.Set(b_DodgeMove, 0);
+    s.SetInt(b_DodgeMove, 0);
     OBJ_tdst_GameObject* sender = s.Obj(kOrderSender);
     SandMan_fn_NavigateNetwork(o, s.Obj(o_Goal), sender);
-    s.Set(o_Goal, s.Int(kOrderSender));
+    s.SetInt(o_Goal, s.Int(kOrderSender));
     if (!sender) sandman::Report("AI Error: Order without a sender node");
     const V goal = s.Vec(kOrderVector1);
     s.SetVec(v_GoalPos, goal);
     if (IsZero(goal)) sandman::Report("AI Error: Order without a goal position");
     SandMan_fn_LookAtPoint(o, &goal);
-    if (s.Int(b_ActionDone)) s.Set(i_ActionFlags, 0);
-    s.Set(i_NavFlags, s.Int(i_NavFlags) & ~1);
+    if (s.Int(b_ActionDone)) s.SetInt(i_ActionFlags, 0);
+    s.SetInt(i_NavFlags, s.Int(i_NavFlags) & ~1);
     AI_EvalFunc_AITrackChange_C(2, Fn().navigate);
-    s.Set(b_TeleportNoHold, 0);
+    s.SetInt(b_TeleportNoHold, 0);
     if (s.Word(o_Target)) MatrixLayout_SetSlotFlag(List(), s.Obj(o_Self), s.Obj(o_Target), 0);
-    s.Set(o_NextTarget, 0);
+    s.SetInt(o_NextTarget, 0);
     SandMan_fn_SetTarget(o, nullptr);
-    s.Set(b_WatchTarget, 0);
-    s.Set(b_ActionDone, 1);
+    s.SetInt(b_WatchTarget, 0);
+    s.SetInt(b_ActionDone, 1);
     WalkToBestPosition(s, s.Obj(o_Goal));
     SandMan_fn_ExpireStanceTimer(o);
   }

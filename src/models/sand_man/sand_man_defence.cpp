@@ -23,7 +23,7 @@ struct Proc {
 void Apply(const Soldier& s, i32 word, i32 flags, i32 action) {
   i32 applied = word;
   SandMan_fn_SetBehaviorForAction(s.o, &applied, word);
-  s.Set(i_ActionFlags, flags);
+  s.SetInt(i_ActionFlags, flags);
   SandMan_fn_SetAction(s.o, action);
   SandMan_fn_SetSight(s.o, s.Obj(o_Target), 1.0f, 0);
 }
@@ -39,14 +39,14 @@ void SandMan_fn_IsOrderedAttackDone(OBJ_tdst_GameObject* actor, i32* out) {
 void SandMan_fn_ResetOrderedAttack(OBJ_tdst_GameObject* actor) {
   Proc p(actor);
   if (!p.s.v) return;
-  p.s.Set(b_OrderedAttackOver, 0);
-  p.s.Set(b_OrderedAttackHit, 0);
-  p.s.Set(b_OrderedAttack, 0);
+  p.s.SetInt(b_OrderedAttackOver, 0);
+  p.s.SetInt(b_OrderedAttackHit, 0);
+  p.s.SetInt(b_OrderedAttack, 0);
 }
 
 void SandMan_fn_ClearRetreatCount(OBJ_tdst_GameObject* actor) {
   Proc p(actor);
-  if (p.s.v) p.s.Set(i_RetreatCount, 0);
+  if (p.s.v) p.s.SetInt(i_RetreatCount, 0);
 }
 
 void SandMan_fn_StartOrderedAttack(OBJ_tdst_GameObject* actor, i32 mask) {
@@ -61,7 +61,7 @@ void SandMan_fn_StartOrderedAttack(OBJ_tdst_GameObject* actor, i32 mask) {
     return;
   }
   Apply(s, word, static_cast<i32>(static_cast<u32>(word) & 0xFF000000u), word & 0xFFFF);
-  s.Set(b_OrderedAttack, 1);
+  s.SetInt(b_OrderedAttack, 1);
 }
 
 void SandMan_fn_Block(OBJ_tdst_GameObject* actor) {
@@ -70,11 +70,11 @@ void SandMan_fn_Block(OBJ_tdst_GameObject* actor) {
   const Soldier& s = p.s;
   if (!s.v) return;
   const float now = AI_EvalFunc_TIMEGet_C();
-  s.Set(b_Blocked, 1);
-  s.SetF(f_BlockReadyTime, now - s.Float(f_BlockDelay));
-  s.Set(i_EngageCount, s.Int(i_EngageCount) + 1);
-  s.Set(i_RetreatCount, 0);
-  s.SetF(f_BlockStartTime, now);
+  s.SetInt(b_Blocked, 1);
+  s.SetFloat(f_BlockReadyTime, now - s.Float(f_BlockDelay));
+  s.SetInt(i_EngageCount, s.Int(i_EngageCount) + 1);
+  s.SetInt(i_RetreatCount, 0);
+  s.SetFloat(f_BlockStartTime, now);
   SandMan_fn_RewindBlockTimer(actor);
   i32 word = -1;
   SandMan_fn_GetBlockAction(actor, &word);

@@ -109,10 +109,10 @@ void SandMan_fn_StartPush(OBJ_tdst_GameObject *soldier,
   Vec n = kNull;
   AI_EvalFunc_MATHVecNormalize_C(&d, &n);
   s.SetVec(v_PushDir, n);
-  s.Set(b_PushActive, 1);
-  s.SetF(f_PushTime, seconds);
-  s.SetF(f_PushSpeed, speed);
-  s.SetF(f_PushRamp, 0.0f);
+  s.SetInt(b_PushActive, 1);
+  s.SetFloat(f_PushTime, seconds);
+  s.SetFloat(f_PushSpeed, speed);
+  s.SetFloat(f_PushRamp, 0.0f);
 }
 
 void SandMan_fn_UpdatePush(OBJ_tdst_GameObject *soldier) {
@@ -125,9 +125,9 @@ void SandMan_fn_UpdatePush(OBJ_tdst_GameObject *soldier) {
   float left = s.Float(f_PushTime) - dt;
   if (left < 0.0f)
     left = 0.0f;
-  s.SetF(f_PushTime, left);
+  s.SetFloat(f_PushTime, left);
   if (left == 0.0f) {
-    s.Set(b_PushActive, 0);
+    s.SetInt(b_PushActive, 0);
     return;
   }
   float ramp = s.Float(f_PushRamp);
@@ -135,7 +135,7 @@ void SandMan_fn_UpdatePush(OBJ_tdst_GameObject *soldier) {
     ramp += 10.0f * dt;
     if (ramp > 1.0f)
       ramp = 1.0f;
-    s.SetF(f_PushRamp, ramp);
+    s.SetFloat(f_PushRamp, ramp);
   }
   Vec v = s.Vec(v_PushDir);
   AI_EvalFunc_MATHVecSetNorm_C(&v, dt * s.Float(f_PushSpeed) * ramp);

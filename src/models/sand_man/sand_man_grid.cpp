@@ -182,11 +182,11 @@ void SandMan_fn_UpdateCellMark(OBJ_tdst_GameObject *soldier) {
   }
   const i32 v = CellAt(soldier, pos);
   if (v & kBlockedBit) {
-    s.Set(b_CellMarked, 0);
+    s.SetInt(b_CellMarked, 0);
   } else {
     AI_EvalFunc_GRIDSetCellValue_C(soldier, &pos, kMarkValue);
-    s.Set(i_SavedCellValue, v);
-    s.Set(b_CellMarked, 1);
+    s.SetInt(i_SavedCellValue, v);
+    s.SetInt(b_CellMarked, 1);
   }
   s.SetVec(v_MarkedCell, c);
 }

@@ -113,7 +113,7 @@ void CounterAttack(const Soldier& s, u32 count) {
   SandMan_fn_StartAction(s.o, attack, 1, 0);
   Advance(s, 4);
   ActorList_BlockTokens(List(), s.Obj(o_Target), 3.5f);
-  s.Set(count, s.Int(count) + 1);
+  s.SetInt(count, s.Int(count) + 1);
   PlaySound(s, K().counterSound);
   ClearHurt(s);
 }
@@ -127,7 +127,7 @@ void TakeIntoAccount(const Soldier& s, OBJ_tdst_GameObject* sender) {
   SandMan_fn_SetWeaponGlow(s.o, 0);
   SandMan_fn_CancelGoto(s.o);
   SandMan_fn_CancelTeleport(s.o);
-  s.Set(b_WasHurt, 1);
+  s.SetInt(b_WasHurt, 1);
   if (OBJ_tdst_GameObject* target = s.Obj(o_Target)) {
     ActorList_NoteHeroTime(List(), target);
     ActorList_CountAttack(List(), target);
@@ -149,9 +149,9 @@ void TakeIntoAccount(const Soldier& s, OBJ_tdst_GameObject* sender) {
 // none). Answers the reaction word.
 i32 Blocked(const Soldier& s) {
   Advance(s, 4);
-  s.Set(b_Blocked, 1);
+  s.SetInt(b_Blocked, 1);
   ClearSlotFlag(s);
-  s.SetF(f_BlockReadyTime, Now() - s.Float(f_BlockDelay));
+  s.SetFloat(f_BlockReadyTime, Now() - s.Float(f_BlockDelay));
   i32 reaction = -1;
   OBJ_tdst_GameObject* attacker = s.Obj(o_Attacker);
   if (s.Int(i_SpecialState) != 3 && s.Int(i_Behavior) != 80) {
@@ -165,14 +165,14 @@ i32 Blocked(const Soldier& s) {
         sandman::Report("AI Error: No main actor to target");
     }
     if (Ask(SandMan_fn_MayParry, s.o))
-      s.Set(i_EngageCount, 0);
+      s.SetInt(i_EngageCount, 0);
     else if (Ask(SandMan_fn_MayBlock, s.o))
-      s.Set(i_RetreatCount, 0);
+      s.SetInt(i_RetreatCount, 0);
     SandMan_fn_GetBlockDirAction(s.o, &reaction, s.Int(i_HurtDirection));
   }
-  s.Set(i_EngageCount, s.Int(i_EngageCount) + 1);
-  s.Set(i_RetreatCount, 0);
-  s.SetF(f_BlockStartTime, MayInteract(s, attacker) ? Now() : Now() - 0.75f * s.Float(f_BlockHold));
+  s.SetInt(i_EngageCount, s.Int(i_EngageCount) + 1);
+  s.SetInt(i_RetreatCount, 0);
+  s.SetFloat(f_BlockStartTime, MayInteract(s, attacker) ? Now() : Now() - 0.75f * s.Float(f_BlockHold));
   ClearHurt(s);
   SandMan_fn_RewindBlockTimer(s.o);
   if (Dot(s.Vec(v_Sight), s.Vec(v_FromTarget)) > 0.707107f) SandMan_fn_SetSight(s.o, s.Obj(o_Target), 1.0f, 0);
@@ -239,7 +239,7 @@ void StartReaction(const Soldier& s, i32 reaction) {
   SandMan_fn_SetBehaviorForAction(s.o, &applied, reaction);
   const i32 flags = static_cast<i32>(static_cast<u32>(applied) & 0xFF000000u);
   if (!flags) sandman::Report("AI Error: Hurt reaction without flags");
-  s.Set(i_ActionFlags, flags);
+  s.SetInt(i_ActionFlags, flags);
   const bool restart = AI_EvalFunc_ACTTestNextItemFlags_C(s.o, 1) != 0;
   SandMan_fn_SetAction(s.o, (applied & 0xFFFF) | (restart ? kRestart : 0));
   ClearHurt(s);
@@ -287,12 +287,12 @@ i32 OnHurt(const Soldier& s, const AI_tdst_Message* m) {
       SandMan_fn_TestHitSequence(s.o, &r, mask);
       seq |= r;
     }
-    if (seq || (s.Int(i_HurtBits) & 1)) s.Set(i_HurtReaction, 7);
+    if (seq || (s.Int(i_HurtBits) & 1)) s.SetInt(i_HurtReaction, 7);
   }
   if (s.Int(i_HurtBreak) == 1) {
     const i32 zone = s.Int(i_HurtZone);
     const i32 need = zone == 2 ? 0x400 : zone == 3 ? 0x800 : zone == 1 ? 0x1000 : 0;
-    if (!need || !DefenceHas(s, need)) s.Set(i_HurtBreak, 0);
+    if (!need || !DefenceHas(s, need)) s.SetInt(i_HurtBreak, 0);
   }
   // 10: the lethal hurt.
   if (s.Int(i_HurtType) == 1) {
@@ -329,23 +329,23 @@ i32 OnHurt(const Soldier& s, const AI_tdst_Message* m) {
     return 2;
   }
   const bool wasBlocking = s.Int(b_Blocked) != 0;
-  if (s.Int(i_HurtBreak) == 1 && wasBlocking) s.Set(b_GuardBroken, 1);
+  if (s.Int(i_HurtBreak) == 1 && wasBlocking) s.SetInt(b_GuardBroken, 1);
   if (HitSequenceHas(s, 0x80000) && s.Int(i_CounterCount) > 0) {
-    s.Set(i_CounterCount, 0);
+    s.SetInt(i_CounterCount, 0);
     Advance(s, 4);
   }
   if (wasBlocking && ((HitSequenceHas(s, 32) && DefenceHas(s, 0x100)) ||
                       (HitSequenceHas(s, 8192) && DefenceHas(s, 0x200)) ||
                       (!HitSequenceHas(s, static_cast<i32>(0x80000000u)) && Ask(SandMan_fn_ShouldGuard, s.o))))
-    s.Set(b_GuardBroken, 1);
-  s.Set(b_Blocked, 0);
+    s.SetInt(b_GuardBroken, 1);
+  s.SetInt(b_Blocked, 0);
   if (s.Int(b_GuardBroken)) {
     const i32 limit2 = s.Int(i_CounterLimit2);
     if (DefenceHas(s, 0x40000000) && limit2 != -1 && s.Int(i_CounterCount2) < limit2) {
       CounterAttack(s, i_CounterCount2);
       return 4;
     }
-    s.Set(i_CounterLimit2, 0);
+    s.SetInt(i_CounterLimit2, 0);
     PlaySound(s, K().guardBreakSound);
     Advance(s, 4);
     SandMan_fn_SetBlockPause(s.o, s.Float(f_BlockDelay));
@@ -399,7 +399,7 @@ i32 OnHurt(const Soldier& s, const AI_tdst_Message* m) {
   SandMan_fn_SetTurnTime(s.o, 0.0f);
   SandMan_fn_SetTurnSpeed(s.o, 0.0f);
   if (type == 4 && s.Int(i_HurtEffect) == 1 && !s.Int(b_GuardBroken)) SandMan_fn_ArmWound(s.o);
-  if (MayInteract(s, s.Obj(o_Attacker))) s.Set(i_RetreatCount, s.Int(i_RetreatCount) + 1);
+  if (MayInteract(s, s.Obj(o_Attacker))) s.SetInt(i_RetreatCount, s.Int(i_RetreatCount) + 1);
   // 18-20.
   if (type == 4 || type == 6) Retarget(s);
   if (OBJ_tdst_GameObject* target = s.Obj(o_Target); target && target == Slot(1)) {
@@ -409,7 +409,7 @@ i32 OnHurt(const Soldier& s, const AI_tdst_Message* m) {
     note.i_Type = 334;
     AI_EvalFunc_MSGSend_C(target, &note);
   }
-  if (s.Float(f_BlockReadyTime) == 0.0f) s.SetF(f_BlockReadyTime, Now());
+  if (s.Float(f_BlockReadyTime) == 0.0f) s.SetFloat(f_BlockReadyTime, Now());
   SandMan_fn_ChooseHurtAction(s.o, &reaction);
   ClearHurt(s);
   StartReaction(s, reaction);
@@ -430,10 +430,10 @@ i32 TargetRules(const Soldier& s) {
     const i32 limit = s.Int(i_BlockLimit);
     if (limit == -1) return 1;
     if (s.Int(i_BlockCount) > limit) {
-      s.Set(i_BlockCount, 0);
+      s.SetInt(i_BlockCount, 0);
       return 0;
     }
-    s.Set(i_BlockCount, s.Int(i_BlockCount) + 1);
+    s.SetInt(i_BlockCount, s.Int(i_BlockCount) + 1);
     return 1;
   }
   if (hs(0x80000) && def(0x1000000)) return 1;
@@ -478,15 +478,15 @@ void SandMan_fn_ReadAttackMessage(OBJ_tdst_GameObject* soldier, const AI_tdst_Me
   OBJ_tdst_GameObject* sender = message->pst_Sender.get();
   if (sender == soldier) return;
   const u32 t = static_cast<u32>(message->i_Type), v = static_cast<u32>(message->i_Value);
-  s.Set(i_HurtType, static_cast<i32>(t & 0xF));
-  s.Set(i_HurtEffect, static_cast<i32>((t >> 4) & 0xF));
-  s.Set(i_HurtReaction, static_cast<i32>((t >> 8) & 0x7));
-  s.Set(i_HurtDirection, static_cast<i32>((t >> 12) & 0x7));
-  s.Set(i_HurtBreak, static_cast<i32>((t >> 20) & 0x3));
-  s.Set(i_HurtSource, static_cast<i32>(v & 0xF));
-  s.Set(i_HurtZone, static_cast<i32>((v >> 4) & 0xF));
-  s.Set(i_HurtBits, static_cast<i32>((v >> 8) & 0x3));
-  s.Set(i_HurtPower, static_cast<i32>((v >> 10) & 0x3));
+  s.SetInt(i_HurtType, static_cast<i32>(t & 0xF));
+  s.SetInt(i_HurtEffect, static_cast<i32>((t >> 4) & 0xF));
+  s.SetInt(i_HurtReaction, static_cast<i32>((t >> 8) & 0x7));
+  s.SetInt(i_HurtDirection, static_cast<i32>((t >> 12) & 0x7));
+  s.SetInt(i_HurtBreak, static_cast<i32>((t >> 20) & 0x3));
+  s.SetInt(i_HurtSource, static_cast<i32>(v & 0xF));
+  s.SetInt(i_HurtZone, static_cast<i32>((v >> 4) & 0xF));
+  s.SetInt(i_HurtBits, static_cast<i32>((v >> 8) & 0x3));
+  s.SetInt(i_HurtPower, static_cast<i32>((v >> 10) & 0x3));
   OBJ_tdst_GameObject* attacker = sender;
   if (Runs(sender, K().companionModel))
     if (OBJ_tdst_GameObject* stand = Slot(1)) attacker = stand;
@@ -502,16 +502,16 @@ void SandMan_fn_ReadAttackMessage(OBJ_tdst_GameObject* soldier, const AI_tdst_Me
     sandman::Report("AI Error: Hurt damage is not a finite number");
     damage = 0.0f;
   }
-  s.SetF(f_HurtDamage, damage);
+  s.SetFloat(f_HurtDamage, damage);
   if (s.Int(i_HurtDirection) == 0) {
     sandman::Report("AI ERROR: No Direction found in Attack Message");
-    s.Set(i_HurtDirection, 3);
+    s.SetInt(i_HurtDirection, 3);
   }
   if (s.Int(i_HurtReaction) == 3 && attacker != Slot(0) && attacker != Slot(1)) {
     if (s.Int(i_HurtPower) < s.Int(i_Power))
-      s.Set(i_HurtReaction, 0);
+      s.SetInt(i_HurtReaction, 0);
     else if (s.Int(b_FastForward))
-      s.Set(i_HurtReaction, 6);
+      s.SetInt(i_HurtReaction, 6);
   }
 }
 

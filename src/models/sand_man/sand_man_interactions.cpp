@@ -88,8 +88,8 @@ bool Sequence(const Soldier& s, i32 mask) {
   SandMan_fn_TestHitSequence(s.o, &r, mask);
   return r != 0;
 }
-void SetFlags(const Soldier& s, i32 bits) { s.Set(i_StateFlags, s.Int(i_StateFlags) | bits); }
-void ClearFlags(const Soldier& s, i32 bits) { s.Set(i_StateFlags, s.Int(i_StateFlags) & ~bits); }
+void SetFlags(const Soldier& s, i32 bits) { s.SetInt(i_StateFlags, s.Int(i_StateFlags) | bits); }
+void ClearFlags(const Soldier& s, i32 bits) { s.SetInt(i_StateFlags, s.Int(i_StateFlags) & ~bits); }
 
 // The weapons stop glowing and hitting.
 void DropWeapons(const Soldier& s) {
@@ -101,7 +101,7 @@ void DropWeapons(const Soldier& s) {
 void PlayWord(const Soldier& s, i32 word) {
   i32 applied = -1;
   SandMan_fn_SetBehaviorForAction(s.o, &applied, word);
-  s.Set(i_ActionFlags, static_cast<i32>(static_cast<u32>(word) & 0xFF000000u));
+  s.SetInt(i_ActionFlags, static_cast<i32>(static_cast<u32>(word) & 0xFF000000u));
   SandMan_fn_SetAction(s.o, word & 0xFFFF);
 }
 
@@ -183,7 +183,7 @@ i32 WallingAttack(const Soldier& s, OBJ_tdst_GameObject* other) {
   i32 r = 0;
   SandMan_fn_WallingAttackReaction(s.o, &r);
   if (r == 1) {
-    s.Set(i_EngageCount, 0);
+    s.SetInt(i_EngageCount, 0);
     MakeRoom(s, other);
   }
   return r;
@@ -192,7 +192,7 @@ i32 WallingAttack(const Soldier& s, OBJ_tdst_GameObject* other) {
 i32 RetrieveRequest(const Soldier& s) {
   const V here = PositionOf(s.o), hero = PositionOf(Hero());
   if (!AI_EvalFunc_COLHasReport_C(s.o, kGroundReport) || !(std::fabs(here.z - hero.z) < 1.5f)) return 0;
-  s.SetF(f_SpecialStateTime, Now());
+  s.SetFloat(f_SpecialStateTime, Now());
   const bool sand = s.Float(f_Disintegrate) > 0.0f && s.Int(i_SpecialState) == 2;
   const bool stunned = s.Int(i_BehaviorClass) == kStunned && s.Int(b_FastForward) == 0;
   if (!sand && !stunned) return 0;
@@ -220,14 +220,14 @@ i32 StandingRetrieve(const Soldier& s, OBJ_tdst_GameObject* other) {
     SandMan_fn_AdvanceHitSequence(s.o, 4);
     return 0;
   }
-  s.SetF(f_SpecialStateTime, Now());
+  s.SetFloat(f_SpecialStateTime, Now());
   SandMan_fn_AdvanceHitSequence(s.o, 2);
   const i32 defence = s.Int(i_Defence);
   const bool blocks = !TimeScaleActive(s) && s.Int(i_SpecialState) == 0 && !TargetingHero() &&
                       (((defence & kRetrieveBlock) && Sequence(s, 0x40000)) ||
                        ((defence & kRetrieveBlock2) && Sequence(s, 0x800000)));
   if (blocks) {
-    s.Set(i_HurtDirection, 5);
+    s.SetInt(i_HurtDirection, 5);
     SandMan_fn_Block(s.o);
     SandMan_fn_AdvanceHitSequence(s.o, 4);
     return 0;
@@ -253,7 +253,7 @@ i32 StandingRetrieveCancel(const Soldier& s, OBJ_tdst_GameObject* other) {
   }
   if (!TimeScaleActive(s) && (s.Int(i_Defence) & kRetrieveBlock) && s.Int(i_SpecialState) == 0) {
     SandMan_fn_SetTarget(s.o, other);
-    s.Set(i_HurtDirection, 5);
+    s.SetInt(i_HurtDirection, 5);
     SandMan_fn_Block(s.o);
   }
   return 0;
@@ -292,9 +292,9 @@ i32 RetrieveCompleted(const Soldier& s) {
   if (!playing)
     sandman::Report(standing ? "ERROR: NOT a Retrieve Standing Action" : "ERROR: NOT a Ground Retrieve Action");
   if (!RetrieveGoesThrough(s)) return 0;
-  s.Set(i_Life, 0);
-  s.Set(i_LifeReserve, 0);
-  s.SetF(f_SandLeft, 0.0f);
+  s.SetInt(i_Life, 0);
+  s.SetInt(i_LifeReserve, 0);
+  s.SetFloat(f_SandLeft, 0.0f);
   VCR_Control_RaiseAvailableTime(sandman::References().rewindControl, 3.0f);
   SandMan_fn_DieAsSandTowardsHero(s.o);
   return 1;
@@ -339,7 +339,7 @@ void SandMan_fn_HeroInteraction(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst
   OBJ_tdst_GameObject* hero = AI_EvalFunc_AIGetActorSlot_C(0);
   if (flag == 0 && target && hero && target == hero) Spawner_SetFlag(owner, 1);
 
-  s.Set(b_DodgeMove, 0);
+  s.SetInt(b_DodgeMove, 0);
   SandMan_fn_ResetMark2156(s.o);
   if (!target) {
     AI_tdst_Message order = MOD_NewMessage();
@@ -410,8 +410,8 @@ void SandMan_fn_WallingAttackReaction(OBJ_tdst_GameObject* soldier, i32* out) {
   } else {
     const V none{0.0f, 0.0f, 0.0f};
     SandMan_fn_SendHurt(s.o, s.Obj(o_Target), 5, 2, 5, 4, 2, s.Int(i_Power), 5.0f, &none, 0.25f);
-    s.SetF(f_LastAttackTime, s.Float(f_LastAttackTime) - s.Float(f_AttackInterval));
-    s.Set(i_AttackStep, s.Int(i_AttackStep) + 1);
+    s.SetFloat(f_LastAttackTime, s.Float(f_LastAttackTime) - s.Float(f_AttackInterval));
+    s.SetInt(i_AttackStep, s.Int(i_AttackStep) + 1);
     SandMan_fn_GetActionWord(s.o, &word, kCounterHit);
     SandMan_fn_AdvanceHitSequence(s.o, 4);
   }

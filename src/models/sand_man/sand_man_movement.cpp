@@ -126,24 +126,24 @@ void LookBehind(const Soldier &s) {
   const Vec origin{pos.x, pos.y, pos.z + 0.2f}, back = Scale(sight, -4.0f);
   const bool hit =
       AI_EvalFunc_COLRayCast_C(o, &origin, &back, -1, 0, 0, 1) != nullptr;
-  s.Set(b_ObstacleBehind, hit ? 1 : 0);
+  s.SetInt(b_ObstacleBehind, hit ? 1 : 0);
   if (hit) {
     Vec at = kNull;
     AI_EvalFunc_COLGetRayHitPoint_C(o, &at);
     s.SetVec(v_ObstacleBehind, at);
-    s.SetF(f_ObstacleBehindDist, Length(Sub(at, origin)));
+    s.SetFloat(f_ObstacleBehindDist, Length(Sub(at, origin)));
   }
   if (!AI_EvalFunc_AIEvery2Frames_C(o))
     return;
   const Vec from = Sub(pos, Scale(sight, 2.0f)), down{0.0f, 0.0f, -4.0f};
   const bool ground =
       AI_EvalFunc_COLRayCast_C(o, &from, &down, -1, 0, 0, 1) != nullptr;
-  s.Set(b_GroundBehind, ground ? 1 : 0);
+  s.SetInt(b_GroundBehind, ground ? 1 : 0);
   if (ground) {
     Vec at = kNull;
     AI_EvalFunc_COLGetRayHitPoint_C(o, &at);
     s.SetVec(v_GroundBehind, at);
-    s.SetF(f_GroundBehindDist, Length(Sub(at, from)));
+    s.SetFloat(f_GroundBehindDist, Length(Sub(at, from)));
   }
 }
 
@@ -153,7 +153,7 @@ void Dodge(const Soldier &s) {
   if (SceneLocked() || s.Int(b_LinkDirect) == 1 || s.Int(i_SpecialState) != 0 ||
       !s.Obj(o_Target) || Query(SandMan_fn_IsCloseAttack, o, action) ||
       Query(SandMan_fn_IsAttackAction, o, action)) {
-    s.Set(b_DodgeMove, 0);
+    s.SetInt(b_DodgeMove, 0);
     return;
   }
   SandMan_fn_ReleaseCell(o);
@@ -163,7 +163,7 @@ void Dodge(const Soldier &s) {
   const Vec pos = s.Vec(v_Position), sight = s.Vec(v_Sight);
   if (s.Int(b_DodgeMove)) {
     if (s.Int(i_PathIndex) == -1)
-      s.Set(b_DodgeMove, 0);
+      s.SetInt(b_DodgeMove, 0);
   } else if ((s.Int(i_CellFront) & kBlockedBit) ||
              (s.Int(i_CellHere) & kBlockedBit)) {
     const float h = s.Vec(v_TargetPos).z - pos.z;
@@ -236,11 +236,11 @@ void Dodge(const Soldier &s) {
     const Vec goal = Add(pos, world);
     ActorList_SendVectorMessage(References().actorList, s.Obj(o_Self), &goal,
                                 &sight);
-    s.Set(b_DodgeMove, 1);
+    s.SetInt(b_DodgeMove, 1);
   } else if (plan && AI_EvalFunc_AIEvery5Frames_C(o) && PathTurnFree()) {
     SandMan_fn_RequestPath(o, &w);
     if (s.Int(i_PathIndex) != -1)
-      s.Set(b_DodgeMove, 1);
+      s.SetInt(b_DodgeMove, 1);
   }
   SandMan_fn_MarkCell(o);
 }
@@ -264,8 +264,8 @@ void Bands(const Soldier &s) {
   } else if (a < 9999.0f) {
     side = 9999.0f;
   }
-  s.SetF(f_MoveThreshold, move);
-  s.SetF(f_SideThreshold, side);
+  s.SetFloat(f_MoveThreshold, move);
+  s.SetFloat(f_SideThreshold, side);
 }
 
 void Placement(const Soldier &s) {
@@ -273,7 +273,7 @@ void Placement(const Soldier &s) {
   if (!target)
     return;
   MatrixLayout_TakeSlot(References().actorList, target, s.Obj(o_Self), 63);
-  s.Set(i_LayoutSlot, ListInt(MATRIXLAYOUT_C_ChosenLayout));
+  s.SetInt(i_LayoutSlot, ListInt(MATRIXLAYOUT_C_ChosenLayout));
   const Vec pos = s.Vec(v_Position);
   if (s.Int(i_LayoutSlot) == -1) {
     s.SetVec(v_LayoutSlotPos, Add(pos, Scale(s.Vec(v_FromTarget), 0.0001f)));
@@ -283,11 +283,11 @@ void Placement(const Soldier &s) {
                              ListVector(MATRIXLAYOUT_C_ChosenSlotPos2)),
                          0.5f);
   s.SetVec(v_LayoutSlotPos, slot);
-  s.SetF(f_LayoutFraction, ListFloat(MATRIXLAYOUT_C_SlotFraction));
+  s.SetFloat(f_LayoutFraction, ListFloat(MATRIXLAYOUT_C_SlotFraction));
   const float radial = ListFloat(MATRIXLAYOUT_C_RadialOffset) - 0.5f;
-  s.SetF(f_LayoutRadial, radial);
-  s.SetF(f_LayoutDistance, Sign(radial) * Length(Sub(slot, pos)));
-  s.SetF(f_LayoutSide, ListFloat(MATRIXLAYOUT_C_SlotAngleOffset));
+  s.SetFloat(f_LayoutRadial, radial);
+  s.SetFloat(f_LayoutDistance, Sign(radial) * Length(Sub(slot, pos)));
+  s.SetFloat(f_LayoutSide, ListFloat(MATRIXLAYOUT_C_SlotAngleOffset));
   SandMan_fn_UpdateOffsetBands(s.o);
 }
 
@@ -308,7 +308,7 @@ void SandMan_fn_SmoothMoveDir(OBJ_tdst_GameObject *soldier,
   const Vec avg =
       Smooth(s, a_ToTargetHistory, Vec{direction->x, direction->y, 0.0f});
   s.SetVec(v_TargetDirAvg, avg);
-  s.SetF(f_TargetDistAvg, MATH_NormVector(&avg));
+  s.SetFloat(f_TargetDistAvg, MATH_NormVector(&avg));
 }
 
 void SandMan_fn_ResetToTargetHistory(OBJ_tdst_GameObject *soldier,
@@ -317,7 +317,7 @@ void SandMan_fn_ResetToTargetHistory(OBJ_tdst_GameObject *soldier,
               plat::PtrToWord(soldier), v->x, v->y, v->z);
   SOLDIER_OR_RETURN;
   Fill(s, a_ToTargetHistory, *v);
-  s.SetF(f_TargetDistAvg, MATH_NormVector(v));
+  s.SetFloat(f_TargetDistAvg, MATH_NormVector(v));
   s.SetVec(v_TargetDirAvg, *v);
 }
 

@@ -65,7 +65,7 @@ void ReportIfAttack(OBJ_tdst_GameObject *o, i32 word) {
 void Apply(const Soldier &s, i32 word) {
   i32 applied = word;
   SandMan_fn_SetBehaviorForAction(s.o, &applied, word);
-  s.Set(i_ActionFlags, static_cast<i32>(static_cast<u32>(word) & 0xFF000000u));
+  s.SetInt(i_ActionFlags, static_cast<i32>(static_cast<u32>(word) & 0xFF000000u));
   SandMan_fn_SetAction(s.o, word & 0xFFFF);
 }
 bool Finished(OBJ_tdst_GameObject *o) {
@@ -95,7 +95,7 @@ OBJ_tdst_GameObject *LookOut(const Soldier &s, bool *ended) {
                     busy || ((s.Int(i_Properties) & 0x10) && !s.Int(b_WasHurt));
   if (skip) {
     if (s.Word(o_Target))
-      s.Set(b_WatchTarget, 1);
+      s.SetInt(b_WatchTarget, 1);
     return nullptr;
   }
   const i32 behavior = s.Int(i_Behavior);
@@ -103,7 +103,7 @@ OBJ_tdst_GameObject *LookOut(const Soldier &s, bool *ended) {
     return nullptr;
   s.SetVec(v_TargetCell, kNull);
   s.SetVec(v_PrevTargetCell, kNull);
-  s.Set(b_WatchTarget, 1);
+  s.SetInt(b_WatchTarget, 1);
   Vec along = kNull;
   SandMan_fn_GetSpawnMoveVector(o, &along);
   i32 flags = 0;
@@ -119,10 +119,10 @@ OBJ_tdst_GameObject *LookOut(const Soldier &s, bool *ended) {
     return nullptr;
   const u32 word = plat::PtrToWord(found);
   if (s.Obj(o_NextTarget)) {
-    s.Set(o_NextTarget, static_cast<i32>(word));
+    s.SetInt(o_NextTarget, static_cast<i32>(word));
     return nullptr;
   }
-  s.Set(o_NextTarget, static_cast<i32>(word));
+  s.SetInt(o_NextTarget, static_cast<i32>(word));
   i32 rush = 0;
   SandMan_fn_MayRush(o, &rush, AI_EvalFunc_MATHRandFloat_C(1.0f, 100.0f));
   if (!rush)
@@ -161,7 +161,7 @@ void Navigate(const Soldier &s) {
   i32 playing51 = 0;
   SandMan_fn_IsAction51Playing(o, &playing51);
   if (found || (s.Obj(o_NextTarget) && !playing51)) {
-    s.Set(b_LinkDirect, 0);
+    s.SetInt(b_LinkDirect, 0);
     OBJ_tdst_GameObject *next = s.Obj(o_NextTarget);
     MatrixLayout_TakeSlot(List(), next, s.Obj(o_Self), 63);
     const i32 layout = ListInt(MATRIXLAYOUT_C_ChosenLayout);
@@ -203,9 +203,9 @@ void Navigate(const Soldier &s) {
     if (b == -1) {
       const float since = s.Float(f_NoActionTime);
       if (since == 0.0f) {
-        s.SetF(f_NoActionTime, AI_EvalFunc_TIMEGet_C());
+        s.SetFloat(f_NoActionTime, AI_EvalFunc_TIMEGet_C());
       } else if (AI_EvalFunc_TIMEElapsed_C(since, 0.5f)) {
-        s.SetF(f_NoActionTime, 0.0f);
+        s.SetFloat(f_NoActionTime, 0.0f);
         Report("AI Error: No action for 0.5 s");
       }
     } else {
@@ -272,24 +272,24 @@ void Engage(const Soldier &s) {
   }
   if (!s.Int(b_WeaponsDrawn)) {
     SandMan_fn_DrawWeapons(o);
-    s.Set(b_WeaponsDrawn, 1);
+    s.SetInt(b_WeaponsDrawn, 1);
   }
   SandMan_fn_CheckFastForwardRange(o);
-  s.Set(i_NavFlags, s.Int(i_NavFlags) & ~0x1);
+  s.SetInt(i_NavFlags, s.Int(i_NavFlags) & ~0x1);
   AI_EvalFunc_COLSetZDEActivation_C(o, 4, 0);
   AI_EvalFunc_DYNSetGravity_C(o, &kGravity);
-  s.Set(b_DodgeMove, 0);
+  s.SetInt(b_DodgeMove, 0);
   SandMan_fn_ExpireStanceTimer(o);
   SandMan_fn_CancelTeleport(o);
   if (s.Obj(o_Target)) {
     if (s.Word(o_NextTarget) != s.Word(o_Target)) {
       s.SetVec(v_LayoutSlotPos, kNull);
-      s.Set(i_LayoutSlot, -1);
+      s.SetInt(i_LayoutSlot, -1);
     }
     if (s.Word(o_NextTarget))
       SandMan_fn_SetTarget(o, s.Obj(o_NextTarget));
     Approach(s);
-    s.Set(b_ActionDone, 1);
+    s.SetInt(b_ActionDone, 1);
     AI_EvalFunc_AITrackChange_C(2, Fn().decision2);
     AI_EvalFunc_AITrackStop_C(4);
     return;
@@ -302,7 +302,7 @@ void Engage(const Soldier &s) {
   Approach(s);
   AI_EvalFunc_AITrackChange_C(2, Fn().decision2);
   if (!(s.Int(i_ActionFlags) & kAgainFlag))
-    s.Set(b_ActionDone, 1);
+    s.SetInt(b_ActionDone, 1);
   AI_EvalFunc_AITrackStop_C(4);
 }
 
@@ -345,7 +345,7 @@ void SandMan_fn_AcquireNearestHeroSide(OBJ_tdst_GameObject *soldier, i32 *out,
   if (!(Length(Sub(s.Vec(v_Position), PositionOf(nearest))) <=
         s.Float(f_EntrySpeed)))
     return;
-  s.Set(o_NextTarget, static_cast<i32>(plat::PtrToWord(nearest)));
+  s.SetInt(o_NextTarget, static_cast<i32>(plat::PtrToWord(nearest)));
   i32 added = 0;
   ActorList_AddActor(List(), s.Obj(o_Self), 1, &added);
   if (added)

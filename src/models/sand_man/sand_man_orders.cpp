@@ -93,8 +93,8 @@ void SandMan_fn_QueueOrder(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* 
     const u32 at = SlotAt(i);
     if (p.s.Int(at + kIdWord) != 0) continue;
     Store(p.s, at, m);
-    p.s.Set(i_OrderCount, p.s.Int(i_OrderCount) + 1);
-    p.s.Set(b_OrderQueued, 1);
+    p.s.SetInt(i_OrderCount, p.s.Int(i_OrderCount) + 1);
+    p.s.SetInt(b_OrderQueued, 1);
     return;
   }
 }
@@ -126,8 +126,8 @@ void SandMan_fn_PickOrder(OBJ_tdst_GameObject* soldier, i32 keep, i32 byKind) {
     const u32 at = SlotAt(i);
     if (s.Int(at + kIdWord) == 0) continue;
     if (now - s.Float(at + kFloat1Word) > 10.0f && s.Int(b_DropOldOrders)) {
-      s.Set(at + kIdWord, 0);
-      s.Set(i_OrderCount, s.Int(i_OrderCount) - 1);
+      s.SetInt(at + kIdWord, 0);
+      s.SetInt(i_OrderCount, s.Int(i_OrderCount) - 1);
       continue;
     }
     if (s.Int(at + kTypeWord) >= threshold) {
@@ -149,8 +149,8 @@ void SandMan_fn_PickOrder(OBJ_tdst_GameObject* soldier, i32 keep, i32 byKind) {
   } else {
     Copy(s, msg_PendingOrder, at);
   }
-  s.Set(at + kIdWord, 0);
-  s.Set(i_OrderCount, s.Int(i_OrderCount) - 1);
+  s.SetInt(at + kIdWord, 0);
+  s.SetInt(i_OrderCount, s.Int(i_OrderCount) - 1);
 }
 
 void SandMan_fn_ApplyOrderTransition(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* order) {
@@ -165,7 +165,7 @@ void SandMan_fn_ApplyOrderTransition(OBJ_tdst_GameObject* soldier, const AI_tdst
   } else {
     sandman::Report("AI Error: Unknown Transition Behavior to used");
   }
-  p.s.Set(i_Transition, m.i_Type);
+  p.s.SetInt(i_Transition, m.i_Type);
 }
 
 void SandMan_fn_ProcessOrder(OBJ_tdst_GameObject* soldier) {
@@ -173,15 +173,15 @@ void SandMan_fn_ProcessOrder(OBJ_tdst_GameObject* soldier) {
   Proc p(soldier);
   if (!p.Ok()) return;
   const Soldier& s = p.s;
-  s.Set(b_OrderApplied, 0);
+  s.SetInt(b_OrderApplied, 0);
   if (s.Int(msg_Order + kIdWord) == 0 || s.Int(i_PendingOrderId) != 0) {
     const i32 type = s.Int(msg_PendingOrder + kTypeWord);
     if (type >= 1 && type <= 3) {
       Copy(s, msg_PrevOrder, msg_Order);
       Copy(s, msg_Order, msg_PendingOrder);
-      s.Set(b_OrderApplied, 1);
+      s.SetInt(b_OrderApplied, 1);
       if (type != 1) {
-        s.Set(o_NextTarget, static_cast<i32>(s.Word(o_OrderObject)));
+        s.SetInt(o_NextTarget, static_cast<i32>(s.Word(o_OrderObject)));
         if (s.Word(o_OrderObject) == 0) sandman::Report("Invalid Message Actor");
       }
     }
@@ -189,7 +189,7 @@ void SandMan_fn_ProcessOrder(OBJ_tdst_GameObject* soldier) {
   if (s.Int(b_OrderApplied)) {
     const AI_tdst_Message current = Load(s, msg_Order);
     SandMan_fn_ApplyOrderTransition(soldier, &current);
-    s.Set(i_PendingOrderId, 0);
+    s.SetInt(i_PendingOrderId, 0);
   }
 }
 
@@ -222,7 +222,7 @@ void SandMan_fn_ScanAllies(OBJ_tdst_GameObject* soldier) {
   Proc p(soldier);
   if (!p.Ok()) return;
   const Soldier& s = p.s;
-  s.Set(i_MoveRequest, 0);
+  s.SetInt(i_MoveRequest, 0);
   const i32 old = s.Int(i_AllyCount);
   for (i32 i = 0; i < old && i < C_NbAllies; ++i) s.SetAt(a_Allies, i, 0);
   // The query fills at most the list's capacity (its header word).
@@ -232,18 +232,18 @@ void SandMan_fn_ScanAllies(OBJ_tdst_GameObject* soldier) {
     n = C_NbAllies;
   }
   if (n < 0) n = 0;
-  s.Set(i_AllyCount, n);
+  s.SetInt(i_AllyCount, n);
   const V here = s.Vec(v_Position);
   const float now = Now();
   i32 together = 0;
   for (i32 i = 0; i < n; ++i) {
     s.SetAt(a_AllySeen, i, 1);
-    s.SetF(a_AllyTimes + 4 + 4 * static_cast<u32>(i), now);
+    s.SetFloat(a_AllyTimes + 4 + 4 * static_cast<u32>(i), now);
     OBJ_tdst_GameObject* ally = MOD_Object(static_cast<u32>(s.IntAt(a_Allies, i)));
     if (!ally) continue;
     V at{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_OBJGetPosition_C(ally, &at);
     if (at.x - here.x == 0.0f && at.y - here.y == 0.0f && at.z - here.z == 0.0f) ++together;
   }
-  if (together > 0) s.Set(i_MoveRequest, 1);
+  if (together > 0) s.SetInt(i_MoveRequest, 1);
 }

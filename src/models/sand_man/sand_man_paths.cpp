@@ -66,7 +66,7 @@ void RequestPath(const Soldier &s, const Vec &d) {
     if (IsNull(d))
       Report("AI Error: Bad Path Destination");
     SetPoint(s, 0, d);
-    s.Set(i_PathIndex, 0);
+    s.SetInt(i_PathIndex, 0);
     return;
   }
   if (AI_EvalFunc_GRIDGetGridCount_C() <= 0 ||
@@ -93,15 +93,15 @@ void RequestPath(const Soldier &s, const Vec &d) {
     SandMan_fn_SimplifyPath(o, &k, n);
     if (IsNull(Point(s, 0)))
       Report("AI Error: Bad Path");
-    s.Set(i_PathIndex, k > 0 ? (k - 1 < 99 ? k - 1 : 99) : k == 0 ? 0 : -1);
+    s.SetInt(i_PathIndex, k > 0 ? (k - 1 < 99 ? k - 1 : 99) : k == 0 ? 0 : -1);
     walk = true;
   }
   if (!walk) {
-    s.Set(i_PathIndex, -1);
+    s.SetInt(i_PathIndex, -1);
     if (Length(Sub(a, b)) <= 2.0f) {
-      s.Set(i_PathIndex, n == 1 ? 0 : -1);
+      s.SetInt(i_PathIndex, n == 1 ? 0 : -1);
     } else {
-      s.Set(i_PathIndex, 0);
+      s.SetInt(i_PathIndex, 0);
       SetPoint(s, 0, b);
       if (Navigating()) {
         if (IsNull(b))
@@ -115,7 +115,7 @@ void RequestPath(const Soldier &s, const Vec &d) {
   const i32 index = s.Int(i_PathIndex);
   if (index != -1) {
     ReportIfWall(s);
-    s.Set(i_WaypointCell, CellAt(o, Point(s, index)));
+    s.SetInt(i_WaypointCell, CellAt(o, Point(s, index)));
     SandMan_fn_FollowPath(o);
   }
   SandMan_fn_MarkCell(o);
@@ -185,10 +185,10 @@ void FollowPath(const Soldier &s) {
   const Vec w = Point(s, index), pos = s.Vec(v_Position);
   if (Near(w, Vec{pos.x, pos.y, w.z}, tolerance)) {
     const i32 next = index - 1;
-    s.Set(i_PathIndex, next);
+    s.SetInt(i_PathIndex, next);
     if (next >= 0) {
       const Vec p = Point(s, next);
-      s.Set(i_WaypointCell, CellAt(o, p));
+      s.SetInt(i_WaypointCell, CellAt(o, p));
       SandMan_fn_LookAtPoint(o, &p);
     }
   } else {
@@ -202,7 +202,7 @@ void Teleport(const Soldier &s) {
   OBJ_tdst_GameObject *o = s.o;
   SandMan_fn_ReleaseCell(o);
   if (s.Int(i_PathIndex) == -1 && !IsNull(s.Vec(v_LayoutSlotPos))) {
-    s.Set(i_PathIndex, 0);
+    s.SetInt(i_PathIndex, 0);
     SetPoint(s, 0, Add(s.Vec(v_LayoutSlotPos), Vec{0.0f, 0.00001f, 0.0f}));
   }
   if (s.Int(i_PathIndex) == -1 || Near(Point(s, 0), s.Vec(v_Position), 1.5f)) {
@@ -260,7 +260,7 @@ void Teleport(const Soldier &s) {
   } else if (OBJ_tdst_GameObject *goal = s.Obj(o_Goal)) {
     SandMan_fn_GetBestTargetPos(o, &p, goal);
   }
-  s.Set(i_PathIndex, 0);
+  s.SetInt(i_PathIndex, 0);
   SetPoint(s, 0, p);
   if (IsNull(p))
     Report("AI Error: Bad Path Destination");
@@ -314,14 +314,14 @@ void LandAt(const Soldier &s, i32 *out, OBJ_tdst_GameObject *x, const Vec &p,
 void UpdateMoveFlags(const Soldier &s) {
   OBJ_tdst_GameObject *o = s.o;
   const float now = Now();
-  s.Set(i_PrevStateFlags, s.Int(i_StateFlags));
+  s.SetInt(i_PrevStateFlags, s.Int(i_StateFlags));
   if (AI_EvalFunc_COLHasReport_C(o, kGroundReport)) {
-    s.Set(b_OnSurface53,
+    s.SetInt(b_OnSurface53,
           AI_EvalFunc_COLGetReportSurfaceId_C(o, kGroundReport) == 53 ? 1 : 0);
-    s.SetF(f_AirTime, now - s.Float(f_LandTime));
-    s.SetF(f_LandTime, now);
+    s.SetFloat(f_AirTime, now - s.Float(f_LandTime));
+    s.SetFloat(f_LandTime, now);
   } else {
-    s.Set(b_OnSurface53, 0);
+    s.SetInt(b_OnSurface53, 0);
   }
   i32 flags = s.Int(i_StateFlags) & ~0x3;
   if (!AI_EvalFunc_TIMEElapsed_C(s.Float(f_LandTime), 0.02f))
@@ -371,7 +371,7 @@ void UpdateMoveFlags(const Soldier &s) {
       break;
     }
   }
-  s.Set(i_StateFlags, flags);
+  s.SetInt(i_StateFlags, flags);
   if (s.Int(b_CheckNeighbours)) {
     i32 tag = 0;
     SandMan_fn_GetNeighbourTag(o, &tag);
@@ -384,7 +384,7 @@ void UpdateMoveFlags(const Soldier &s) {
     SandMan_fn_CanSeeTarget(o, &seen);
     flags = seen ? flags | 0x1000 : flags & ~0x1000;
   }
-  s.Set(i_StateFlags, flags);
+  s.SetInt(i_StateFlags, flags);
 }
 
 } // namespace
@@ -448,8 +448,8 @@ void SandMan_fn_RequestTeleport(OBJ_tdst_GameObject *soldier) {
     return;
   if (SceneLocked() || s.Int(i_Mode) != 2 || s.Int(b_TeleportRequested))
     return;
-  s.SetF(f_TeleportRequestTime, Now());
-  s.Set(b_TeleportRequested, 1);
+  s.SetFloat(f_TeleportRequestTime, Now());
+  s.SetInt(b_TeleportRequested, 1);
 }
 
 void SandMan_fn_CancelTeleport(OBJ_tdst_GameObject *soldier) {
@@ -459,8 +459,8 @@ void SandMan_fn_CancelTeleport(OBJ_tdst_GameObject *soldier) {
   if (!s.v)
     return;
   if (s.Int(i_Mode) == 2)
-    s.SetF(f_TeleportRequestTime, 0.0f);
-  s.Set(b_TeleportRequested, 0);
+    s.SetFloat(f_TeleportRequestTime, 0.0f);
+  s.SetInt(b_TeleportRequested, 0);
 }
 
 void SandMan_fn_IsTeleportBlocked(OBJ_tdst_GameObject *soldier, i32 *out) {
@@ -485,12 +485,12 @@ void SandMan_fn_UpdateTeleportRequest(OBJ_tdst_GameObject *soldier) {
                                  HasTarget(s) ? 0.25f : 10.0f))
     return;
   if (SceneLocked()) {
-    s.SetF(f_TeleportRequestTime, Now());
+    s.SetFloat(f_TeleportRequestTime, Now());
     return;
   }
   SandMan_fn_StartAction(soldier, kTeleportAction, 1, 1);
-  s.Set(b_TeleportRequested, 0);
-  s.SetF(f_TeleportRequestTime, 0.0f);
+  s.SetInt(b_TeleportRequested, 0);
+  s.SetFloat(f_TeleportRequestTime, 0.0f);
 }
 
 void SandMan_fn_Teleport(OBJ_tdst_GameObject *soldier) {

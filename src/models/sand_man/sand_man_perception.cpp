@@ -71,7 +71,7 @@ void Aim(const Soldier& s, OBJ_tdst_GameObject* t) {
   const V fromXY = s.Vec(v_FromTargetDirXY);
   i32 side = 0;
   SandMan_fn_GetAttackSide(s.o, &side, &sight, &fromXY);
-  s.Set(i_AttackSide, side);
+  s.SetInt(i_AttackSide, side);
 }
 
 void SetTarget(const Soldier& s, u32 word) {
@@ -81,7 +81,7 @@ void SetTarget(const Soldier& s, u32 word) {
     Aim(s, t);
     if (word != old) {
       s.SetVec(v_LayoutSlotPos, kZero);
-      s.Set(i_LayoutSlot, -1);
+      s.SetInt(i_LayoutSlot, -1);
     }
     s.SetVec(v_PrevTargetCell, s.Vec(v_TargetCell));
     s.SetVec(v_TargetCell, CellCentre(s.o, s.Vec(v_TargetPos)));
@@ -92,9 +92,9 @@ void SetTarget(const Soldier& s, u32 word) {
     for (u32 at : {v_TargetPos, v_TargetSight, v_ToTarget, v_ToTargetDirXY, v_ToTargetDir, v_FromTarget,
                    v_FromTargetDirXY, v_FromTargetDir, v_TargetCell, v_PrevTargetCell})
       s.SetVec(at, kZero);
-    s.Set(i_AttackSide, 0);
+    s.SetInt(i_AttackSide, 0);
   }
-  s.Set(o_Target, static_cast<i32>(t ? word : 0u));
+  s.SetInt(o_Target, static_cast<i32>(t ? word : 0u));
 }
 
 bool IsAction(const Soldier& s, i32 number) {
@@ -124,7 +124,7 @@ void Retarget(const Soldier& s) {
   if (!MayGoOn(s)) return;
   if (!s.Int(b_WeaponsDrawn)) {
     SandMan_fn_DrawWeapons(o);
-    s.Set(b_WeaponsDrawn, 1);
+    s.SetInt(b_WeaponsDrawn, 1);
   }
   SandMan_fn_CheckFastForwardRange(o);
   i32 stored = 0;
@@ -132,11 +132,11 @@ void Retarget(const Soldier& s) {
   if (stored) {
     AI_EvalFunc_COLSetZDEActivation_C(o, 4, 0);
     AI_EvalFunc_DYNSetGravity_C(o, &kGravity);
-    s.Set(b_DodgeMove, 0);
+    s.SetInt(b_DodgeMove, 0);
     SandMan_fn_CancelTeleport(o);
-    s.Set(i_Properties, s.Int(i_Properties) & ~0x10000000);
+    s.SetInt(i_Properties, s.Int(i_Properties) & ~0x10000000);
     if (!s.Word(o_NextTarget)) {
-      s.Set(o_NextTarget, s.Int(o_OrderObject));
+      s.SetInt(o_NextTarget, s.Int(o_OrderObject));
       if (!s.Obj(o_NextTarget)) sandman::Report("AI Error: The order names no object");
     }
     SandMan_fn_ExpireStanceTimer(o);
@@ -144,15 +144,15 @@ void Retarget(const Soldier& s) {
   const u32 target = s.Word(o_Target), next = s.Word(o_NextTarget);
   if (target) {
     if (next && next != target) {
-      s.Set(o_PrevTarget, static_cast<i32>(target));
+      s.SetInt(o_PrevTarget, static_cast<i32>(target));
       SetTarget(s, next);
       const V speed = SpeedOf(s.Obj(o_Target));
       SandMan_fn_ResetSpeedHistory(o, &speed);
-      s.Set(o_NextTarget, 0);
+      s.SetInt(o_NextTarget, 0);
     }
   } else {
     SetTarget(s, next);
-    s.Set(o_NextTarget, 0);
+    s.SetInt(o_NextTarget, 0);
     if (OBJ_tdst_GameObject* now = s.Obj(o_Target)) {
       const V speed = SpeedOf(now);
       SandMan_fn_ResetSpeedHistory(o, &speed);
@@ -160,7 +160,7 @@ void Retarget(const Soldier& s) {
   }
   if (s.Int(i_OrderType) != s.Int(i_PrevOrderType)) {
     const i32 nav = s.Int(i_NavFlags);
-    s.Set(i_NavFlags, s.Int(b_OrderClearsNavBits) ? nav & ~0x3 : nav | 0x3);
+    s.SetInt(i_NavFlags, s.Int(b_OrderClearsNavBits) ? nav & ~0x3 : nav | 0x3);
     const V goal = s.Vec(v_TargetPos);
     if (IsZero(goal)) sandman::Report("AI Error: No target position");
     s.SetVec(v_GoalPos, goal);
@@ -173,11 +173,11 @@ void Retarget(const Soldier& s) {
     s.SetVec(v_AimDir, aim);
     SandMan_fn_SetWantedSight(o, &aim, 1);
   }
-  s.Set(o_NextTarget, 0);
+  s.SetInt(o_NextTarget, 0);
   SandMan_fn_ClearHitList(o);
   SandMan_fn_FollowPath(o);
-  s.Set(b_WatchTarget, 1);
-  if (!(s.Int(i_ActionFlags) & 0x2000000)) s.Set(b_ActionDone, 1);
+  s.SetInt(b_WatchTarget, 1);
+  if (!(s.Int(i_ActionFlags) & 0x2000000)) s.SetInt(b_ActionDone, 1);
   AI_EvalFunc_AITrackChange_C(2, Decision3());
   AI_EvalFunc_AITrackStop_C(4);
 }
@@ -198,11 +198,11 @@ void SandMan_fn_ReadSurroundings(OBJ_tdst_GameObject* soldier) {
   SandMan_fn_ReleaseCell(soldier);
   const V r{sight.y, -sight.x, 0.0f};  // sight x (0, 0, 1)
   auto cell = [&](const V& at) { return AI_EvalFunc_GRIDGetCellValue_C(soldier, &at); };
-  s.Set(i_CellHere, cell(pos));
-  s.Set(i_CellRight, cell(V{pos.x + r.x, pos.y + r.y, pos.z + r.z}));
-  s.Set(i_CellLeft, cell(V{pos.x - r.x, pos.y - r.y, pos.z - r.z}));
-  s.Set(i_CellFront, cell(V{pos.x + sight.x, pos.y + sight.y, pos.z + sight.z}));
-  s.Set(i_CellBack, cell(V{pos.x - sight.x, pos.y - sight.y, pos.z - sight.z}));
+  s.SetInt(i_CellHere, cell(pos));
+  s.SetInt(i_CellRight, cell(V{pos.x + r.x, pos.y + r.y, pos.z + r.z}));
+  s.SetInt(i_CellLeft, cell(V{pos.x - r.x, pos.y - r.y, pos.z - r.z}));
+  s.SetInt(i_CellFront, cell(V{pos.x + sight.x, pos.y + sight.y, pos.z + sight.z}));
+  s.SetInt(i_CellBack, cell(V{pos.x - sight.x, pos.y - sight.y, pos.z - sight.z}));
   SandMan_fn_MarkCell(soldier);
 }
 

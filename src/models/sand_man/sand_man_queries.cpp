@@ -294,7 +294,7 @@ void SandMan_fn_TryCooldown(OBJ_tdst_GameObject* soldier, i32* out, float value)
   if (!q.Ok()) return;
   if (AI_EvalFunc_TIMEElapsed_C(q.s.Float(f_CooldownStart), q.s.Float(f_CooldownTime)) &&
       q.s.Float(f_CooldownRange) > value) {
-    q.s.SetF(f_CooldownStart, Now());
+    q.s.SetFloat(f_CooldownStart, Now());
     *out = 1;
   }
 }
@@ -522,7 +522,7 @@ void SandMan_fn_CanSeeTarget(OBJ_tdst_GameObject* soldier, i32* out) {
     *out = (s.Int(i_StateFlags) & 0x1000) ? 1 : 0;
     return;
   }
-  s.SetF(f_SightRayTime, Now());
+  s.SetFloat(f_SightRayTime, Now());
   const V at = s.Vec(v_Position);
   const V origin{at.x, at.y, at.z + 0.5f};
   OBJ_tdst_GameObject* hit = AI_EvalFunc_COLRayCast_C(soldier, &origin, &toTarget, -1, 0, 0, 1);

@@ -54,24 +54,10 @@ bool SceneLocked();
 // A soldier's variables read and written by byte position; elements of its
 // one-dimensional arrays by index (the caller keeps the index inside the
 // array the layout declares).
-struct Soldier {
-  OBJ_tdst_GameObject* o;
-  u8* v;
-  i32 Int(u32 at) const { return MOD_GetInt(v, at); }
-  void Set(u32 at, i32 x) const { MOD_SetInt(v, at, x); }
-  float Float(u32 at) const { return MOD_GetFloat(v, at); }
-  void SetF(u32 at, float x) const { MOD_SetFloat(v, at, x); }
-  u32 Word(u32 at) const { return MOD_GetObjectWord(v, at); }
-  OBJ_tdst_GameObject* Obj(u32 at) const { return MOD_Object(Word(at)); }
-  MATH_tdst_Vector Vec(u32 at) const {
-    MATH_tdst_Vector x;
-    MOD_GetVector(v, at, &x);
-    return x;
-  }
-  void SetVec(u32 at, const MATH_tdst_Vector& x) const { MOD_SetVector(v, at, &x); }
+struct Soldier : MOD_tdst_ObjectVars {
   i32 IntAt(u32 array, i32 i) const { return Int(array + 4 + 4 * static_cast<u32>(i)); }
   float FloatAt(u32 array, i32 i) const { return Float(array + 4 + 4 * static_cast<u32>(i)); }
-  void SetAt(u32 array, i32 i, i32 x) const { Set(array + 4 + 4 * static_cast<u32>(i), x); }
+  void SetAt(u32 array, i32 i, i32 x) const { SetInt(array + 4 + 4 * static_cast<u32>(i), x); }
 };
 
 // The soldier's variables inside a procedure frame on it; null when its

@@ -69,12 +69,12 @@ i32 IdleAfterStance(const Soldier& s) {
 
 void Attack(const Soldier& s) {
   if (!Finished(s)) {
-    s.Set(b_ActionDone, 0);
-    s.Set(i_ItemFlags, AI_EvalFunc_ACTGetItemFlags_C(s.o));
-    s.Set(i_NextItemFlags, AI_EvalFunc_ACTGetNextItemFlags_C(s.o));
+    s.SetInt(b_ActionDone, 0);
+    s.SetInt(i_ItemFlags, AI_EvalFunc_ACTGetItemFlags_C(s.o));
+    s.SetInt(i_NextItemFlags, AI_EvalFunc_ACTGetNextItemFlags_C(s.o));
     return;
   }
-  s.Set(b_ActionDone, 1);
+  s.SetInt(b_ActionDone, 1);
   SandMan_fn_ClearHitList(s.o);
   if (Ask(SandMan_fn_IsOrderedAttackStarted, s.o)) SandMan_fn_EndOrderedAttack(s.o);
   if (OBJ_tdst_GameObject* target = s.Obj(o_Target)) {
@@ -88,26 +88,26 @@ void Attack(const Soldier& s) {
 
 void Block(const Soldier& s) {
   SandMan_fn_CheckFastForwardRange(s.o);
-  s.Set(b_ActionDone, 1);
+  s.SetInt(b_ActionDone, 1);
   if (Finished(s) && !IsAction(s, 30)) SandMan_fn_SetAction(s.o, 30);
   const float now = Now();
   if (now - s.Float(f_BlockStartTime) < s.Float(f_BlockHold) &&
       now - s.Float(f_BlockReadyTime) >= s.Float(f_BlockDelay)) {
-    s.Set(b_ActionDone, 0);
+    s.SetInt(b_ActionDone, 0);
     return;
   }
   if (!IsAction(s, 30)) return;
-  s.Set(i_ActionFlags, 0x8010000);
+  s.SetInt(i_ActionFlags, 0x8010000);
   SandMan_fn_RestartStanceTimer(s.o);
   MarkEngaged(s);
 }
 
 void Move(const Soldier& s) {
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   SandMan_fn_CheckFastForwardRange(s.o);
   if (Finished(s)) {
     SandMan_fn_CancelGoto(s.o);
-    s.Set(b_ActionDone, 1);
+    s.SetInt(b_ActionDone, 1);
     AI_EvalFunc_AITrackStop_C(3);
     return;
   }
@@ -122,18 +122,18 @@ void Move(const Soldier& s) {
 }
 
 void Guard(const Soldier& s) {
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   if (Finished(s)) {
-    s.Set(i_EngageCount, 0);
-    s.Set(i_RetreatCount, 0);
-    s.Set(b_ActionDone, 1);
-    s.Set(i_StateFlags, s.Int(i_StateFlags) & ~0x2000);
+    s.SetInt(i_EngageCount, 0);
+    s.SetInt(i_RetreatCount, 0);
+    s.SetInt(b_ActionDone, 1);
+    s.SetInt(i_StateFlags, s.Int(i_StateFlags) & ~0x2000);
     SandMan_fn_StampStanceTime(s.o);
   }
   i32 may7 = 0;
   SandMan_fn_MayUseAction7(s.o, &may7, 0);
   if (may7) {
-    s.Set(b_ActionDone, 1);
+    s.SetInt(b_ActionDone, 1);
     return;
   }
   OBJ_tdst_GameObject* target = s.Obj(o_Target);
@@ -142,7 +142,7 @@ void Guard(const Soldier& s) {
   if (frames <= 0 || AI_EvalFunc_ANIGetLayerFrame_C(s.o, 0) < 0.35f * static_cast<float>(frames)) return;
   i32 rating = 0;
   ActorModels_GetActionFromHero(List(), &rating, target);
-  s.Set(i_CrowdRule, rating);
+  s.SetInt(i_CrowdRule, rating);
   if (rating != 50 || !Ask(SandMan_fn_MayParry, s.o)) return;
   OBJ_tdst_GameObject* weapon = MOD_Object(static_cast<u32>(sandman::ReadOtherInt(plat::PtrToWord(target), kTargetWeapon)));
   if (!weapon) return;
@@ -153,7 +153,7 @@ void Guard(const Soldier& s) {
   if (word == -1) sandman::Report("AI Error: No block action");
   i32 applied = word;
   SandMan_fn_SetBehaviorForAction(s.o, &applied, word);
-  s.Set(i_ActionFlags, static_cast<i32>(static_cast<u32>(applied) & 0xFF000000u));
+  s.SetInt(i_ActionFlags, static_cast<i32>(static_cast<u32>(applied) & 0xFF000000u));
   i32 dir = -1;
   SandMan_fn_GetBlockDirAction(s.o, &dir, s.Int(i_HurtDirection));
   SandMan_fn_SetAction(s.o, (dir & 0xFFFF) | kRestart);
@@ -161,20 +161,20 @@ void Guard(const Soldier& s) {
 }
 
 void Plain(const Soldier& s) {
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   if (!Finished(s)) return;
-  s.Set(b_ActionDone, 1);
+  s.SetInt(b_ActionDone, 1);
   SandMan_fn_RestartStanceTimer(s.o);
   AI_EvalFunc_AITrackStop_C(3);
 }
 
-void Done(const Soldier& s) { s.Set(b_ActionDone, 1); }
+void Done(const Soldier& s) { s.SetInt(b_ActionDone, 1); }
 
 void Stand(const Soldier& s) {
   SandMan_fn_CheckFastForwardRange(s.o);
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   if (!IsAction(s, 113) && !IsAction(s, 114))
-    s.Set(b_ActionDone, 1);
+    s.SetInt(b_ActionDone, 1);
   else if (Finished(s))
     SandMan_fn_SetAction(s.o, IdleAfterStance(s));
   MarkEngaged(s);
@@ -184,10 +184,10 @@ void Sway(const Soldier& s) { SandMan_fn_UpdateSway(s.o); }
 
 // The end of the getting-up: the fight resumes with a third of the life.
 void GotUp(const Soldier& s) {
-  s.Set(b_ActionDone, 1);
-  s.Set(i_SpecialState, 0);
-  s.Set(b_DodgeMove, 0);
-  s.Set(i_StateFlags, s.Int(i_StateFlags) & ~0xf00);
+  s.SetInt(b_ActionDone, 1);
+  s.SetInt(i_SpecialState, 0);
+  s.SetInt(b_DodgeMove, 0);
+  s.SetInt(i_StateFlags, s.Int(i_StateFlags) & ~0xf00);
   if (OBJ_tdst_GameObject* target = s.Obj(o_Target)) {
     if (target == AI_EvalFunc_AIGetActorSlot_C(1)) {
       const V here = s.Vec(v_Position);
@@ -209,17 +209,17 @@ void GotUp(const Soldier& s) {
   }
   SandMan_fn_RestartStanceTimer(s.o);
   SandMan_fn_ResetWoundSlots(s.o);
-  s.Set(i_LifeReserve, s.Int(i_LifeReserveStart));
+  s.SetInt(i_LifeReserve, s.Int(i_LifeReserveStart));
   const i32 life = s.Int(i_LifeMax) / 3;
   if (life < 1) sandman::Report("SandMan_bhv_KnockDownAction");
-  s.Set(i_Life, life);
+  s.SetInt(i_Life, life);
   SandMan_fn_StartAction(s.o, 16, 0, 1);
 }
 
 void KnockDown(const Soldier& s) {
-  s.SetF(f_TurnSpeed, 0.0f);
-  s.SetF(f_TurnTime, 0.0f);
-  s.Set(b_ActionDone, 0);
+  s.SetFloat(f_TurnSpeed, 0.0f);
+  s.SetFloat(f_TurnTime, 0.0f);
+  s.SetInt(b_ActionDone, 0);
   const bool fall = IsAction(s, 124) || IsAction(s, 125);
   if (Finished(s)) {
     if (fall)
@@ -246,7 +246,7 @@ void KnockDown(const Soldier& s) {
 }
 
 void Recover(const Soldier& s) {
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   if (!Finished(s)) return;
   SandMan_fn_RestartStanceTimer(s.o);
   SandMan_fn_StartAction(s.o, 88, 0, 1);

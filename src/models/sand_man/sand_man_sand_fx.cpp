@@ -84,8 +84,8 @@ void EndMound(const Soldier& s) {
 }
 
 void StartMound(const Soldier& s) {
-  s.Set(b_MoundActive, 1);
-  s.SetF(f_MoundStart, Now());
+  s.SetInt(b_MoundActive, 1);
+  s.SetFloat(f_MoundStart, Now());
   const V at = s.Vec(v_Position);
   OBJ_tdst_GameObject* tpl = s.Obj(o_MoundTemplate);
   if (tpl && !s.Obj(o_Mound)) {
@@ -164,7 +164,7 @@ void UpdateMound(const Soldier& s) {
   Place(s.Obj(o_MoundBone1), V{at.x, at.y, at.z + (h - 1.0f)});
   if (t >= hold + 1.0f) {
     EndMound(s);
-    s.Set(b_MoundActive, 0);
+    s.SetInt(b_MoundActive, 0);
   }
 }
 
@@ -207,21 +207,21 @@ void GroundParticles(const Soldier& s, float strength, float spread) {
 
 void Collapse(const Soldier& s) {
   OBJ_tdst_GameObject* o = s.o;
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   const float now = Now();
   const i32 flags = s.Int(i_StateFlags);
   if (flags & 0x400) {
     if (now - s.Float(f_SpecialStateTime) >= 3.0f) {
-      s.SetF(f_SpecialStateTime, now);
+      s.SetFloat(f_SpecialStateTime, now);
       SandMan_fn_ClearRetrieveFlag(o);
       SandMan_fn_ClearRetrieveFlags(o);
-      s.Set(i_StateFlags, s.Int(i_StateFlags) & ~0x400);
+      s.SetInt(i_StateFlags, s.Int(i_StateFlags) & ~0x400);
     }
     AI_EvalFunc_AITrackStop_C(3);
     return;
   }
   if (flags & 0x100) {
-    s.Set(i_StateFlags, flags & ~0xF00);
+    s.SetInt(i_StateFlags, flags & ~0xF00);
     if (sandman::Unbanked(s, AI_EvalFunc_ACTGetAction_C(o)) == 88) {
       SandMan_fn_SetAction(o, static_cast<i32>(88u | 0x80000000u));
       SandMan_fn_SetCollapseState(o, 0);
@@ -249,20 +249,20 @@ void Collapse(const Soldier& s) {
     if (s.Int(b_NoRise)) {
       SandMan_fn_StartAction(o, 90, 0, 1);
     } else {
-      s.SetF(f_SpecialStateTime, now);
+      s.SetFloat(f_SpecialStateTime, now);
       SandMan_fn_SetAction(o, 88);
     }
-    s.Set(b_CollapseFxPending, 1);
+    s.SetInt(b_CollapseFxPending, 1);
   } else if (s.Int(b_CollapseFxPending) == 1) {
     const i32 count = AI_EvalFunc_ANIGetLayerFrameCount_C(o, 0);
     const float r = count > 0 ? AI_EvalFunc_ANIGetLayerFrame_C(o, 0) / static_cast<float>(count) : 0.0f;
     if (s.Int(b_OnSurface53)) {
       if (r > 0.3f) {
-        s.Set(b_CollapseFxPending, 0);
+        s.SetInt(b_CollapseFxPending, 0);
         SandMan_fn_SendCallMessage(o);
       }
     } else if (r >= 0.7f) {
-      s.Set(b_CollapseFxPending, 0);
+      s.SetInt(b_CollapseFxPending, 0);
       SandMan_fn_GroundParticles(o, 6.0f, 1.5f);
     }
   }
@@ -284,7 +284,7 @@ void StartSliceBeam(const Soldier& s, i32 kind) {
   Param(beam, 0, 0.0f);
   Param(beam, 3, 0.2f);
   AllType23(beam, true);
-  s.SetF(f_SliceBeamStart, Now());
+  s.SetFloat(f_SliceBeamStart, Now());
 }
 
 void UpdateSliceBeam(const Soldier& s) {
@@ -308,7 +308,7 @@ void UpdateSliceBeam(const Soldier& s) {
     }
   } else {
     AllType23(beam, false);
-    s.SetF(f_SliceBeamStart, 0.0f);
+    s.SetFloat(f_SliceBeamStart, 0.0f);
   }
 }
 
@@ -340,7 +340,7 @@ void AddSlash(const Soldier& s, OBJ_tdst_GameObject* holder, i32 kind) {
 
 void StopScreenPulse(const Soldier& s) {
   AI_EvalFunc_GFXSetScreenEffect_C(17, 0, 0, 0.0f);
-  s.SetF(f_ScreenPulseTime, 0.5f);
+  s.SetFloat(f_ScreenPulseTime, 0.5f);
 }
 
 void StartScreenPulse(const Soldier& s) {
@@ -354,9 +354,9 @@ void StartScreenPulse(const Soldier& s) {
       float value;
     } params[] = {{0, 10.0f}, {1, 0.0f}, {2, 0.0f}, {3, p.x}, {4, p.y}, {5, 0.0f}, {6, 0.3f}, {7, 1.0f}, {9, 255.0f}};
     for (const auto& q : params) AI_EvalFunc_GFXSetScreenEffect_C(17, 1, q.index, q.value);
-    s.SetF(f_ScreenPulseTime, 0.0f);
+    s.SetFloat(f_ScreenPulseTime, 0.0f);
   } else {
-    s.SetF(f_ScreenPulseTime, 0.5f);
+    s.SetFloat(f_ScreenPulseTime, 0.5f);
   }
 }
 
@@ -368,7 +368,7 @@ void UpdateScreenPulse(const Soldier& s) {
     return;
   }
   t += AI_EvalFunc_TIMEGetDt_C();
-  s.SetF(f_ScreenPulseTime, t);
+  s.SetFloat(f_ScreenPulseTime, t);
   if (t < 0.1f)
     AI_EvalFunc_GFXSetScreenEffect_C(17, 1, 5, -0.5f * t / 0.1f);
   else if (t < 0.15f)
@@ -386,8 +386,8 @@ void DestroyEffects(const Soldier& s) {
     if (AI_EvalFunc_OBJDestroy_C(fx) != MOD_C_Done) return;
     SetObj(s, o_ExtraFx, nullptr);
   }
-  s.Set(i_Life, 0);
-  s.Set(i_LifeReserve, 0);
+  s.SetInt(i_Life, 0);
+  s.SetInt(i_LifeReserve, 0);
   if (OBJ_tdst_GameObject* mound = s.Obj(o_Mound)) {
     AI_GROSetParticleSource(AI_EvalFunc_ANIGetBoneByChannel_C(mound, 3), nullptr);
     if (AI_EvalFunc_OBJDestroy_C(mound) != MOD_C_Done) return;
@@ -429,7 +429,7 @@ void SandMan_fn_SkipMoundHold(OBJ_tdst_GameObject* soldier) {
   const Soldier& s = p.s;
   if (!s.v || !s.Int(b_MoundActive)) return;
   const float hold = s.Float(f_MoundHold);
-  if (Now() - s.Float(f_MoundStart) < hold) s.SetF(f_MoundStart, Now() - hold);
+  if (Now() - s.Float(f_MoundStart) < hold) s.SetFloat(f_MoundStart, Now() - hold);
 }
 void SandMan_fn_DestroyEffects(OBJ_tdst_GameObject* soldier, i32 ignored) {
   MOD_LogCall("SandMan_fn_DestroyEffects %u %d", W(soldier), ignored);
@@ -455,7 +455,7 @@ void SandMan_fn_StopSliceBeam(OBJ_tdst_GameObject* soldier) {
     Param(beam, 10, 0.0f);
     Param(beam, 0, 0.0f);
     AllType23(beam, false);
-    s.SetF(f_SliceBeamStart, 0.0f);
+    s.SetFloat(f_SliceBeamStart, 0.0f);
   }
 }
 void SandMan_fn_AddSlashElement(OBJ_tdst_GameObject* soldier, i32 direction) {

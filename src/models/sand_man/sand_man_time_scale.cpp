@@ -44,9 +44,9 @@ float Duration(const Soldier& s, i32 k) { return s.Float(At(a_TimeScaleDurations
 float Start(const Soldier& s, i32 k) { return s.Float(At(a_TimeScaleStarts, k)); }
 float Target(const Soldier& s, i32 k) { return s.Float(At(a_TimeScaleTargets, k)); }
 void Entry(const Soldier& s, i32 k, float duration, float target) {
-  s.SetF(At(a_TimeScaleStarts, k), Now());
-  s.SetF(At(a_TimeScaleDurations, k), duration);
-  s.SetF(At(a_TimeScaleTargets, k), target);
+  s.SetFloat(At(a_TimeScaleStarts, k), Now());
+  s.SetFloat(At(a_TimeScaleDurations, k), duration);
+  s.SetFloat(At(a_TimeScaleTargets, k), target);
 }
 // The count kept inside the six entries.
 i32 Count(const Soldier& s) { return std::clamp(s.Int(i_TimeScaleCount), 0, C_NbTimeScales); }
@@ -67,7 +67,7 @@ i32 SwitchOn() {
 
 // The stack's end: normal speed at the bottom entry's target.
 void Emptied(const Soldier& s) {
-  if (s.Int(b_FastForward)) s.Set(b_FastForward, 0);
+  if (s.Int(b_FastForward)) s.SetInt(b_FastForward, 0);
   if (s.Int(b_FastForwardFx)) TriggerPelvis(s, o_Pelvis, 4);
   AI_EvalFunc_OBJSetBaseFactor_C(s.o, Target(s, 0));
   if (OBJ_tdst_GameObject* linked = s.Obj(o_Linked)) {
@@ -79,9 +79,9 @@ void Emptied(const Soldier& s) {
 // The top entry goes; the scale jumps to its target.
 void Pop(const Soldier& s) {
   const i32 n = Count(s) - 1;
-  s.Set(i_TimeScaleCount, n);
+  s.SetInt(i_TimeScaleCount, n);
   if (n < 0) return;
-  s.SetF(f_TimeScale, Target(s, n));
+  s.SetFloat(f_TimeScale, Target(s, n));
   Apply(s, s.Float(f_TimeScale));
 }
 
@@ -94,7 +94,7 @@ void SandMan_fn_PushTimeScale(OBJ_tdst_GameObject* soldier, float duration, floa
   const i32 n = p.s.Int(i_TimeScaleCount);
   if (n < 0 || n >= C_NbTimeScales) return;
   Entry(p.s, n, duration, target);
-  p.s.Set(i_TimeScaleCount, n + 1);
+  p.s.SetInt(i_TimeScaleCount, n + 1);
 }
 
 void SandMan_fn_SetTimeScale(OBJ_tdst_GameObject* soldier, i32 index, float duration, float target) {
@@ -115,15 +115,15 @@ void SandMan_fn_ShortenTimeScale(OBJ_tdst_GameObject* soldier, i32 index, float 
   const Soldier& s = p.s;
   const u32 at = At(a_TimeScaleDurations, index);
   if (index == s.Int(i_TimeScaleCount) - 1 && s.Float(at) != kUntilOff)
-    s.SetF(at, std::max(0.0f, s.Float(at) - (Now() - Start(s, index))));
-  if (index < s.Int(i_TimeScaleCount) && s.Float(at) != kUntilOff) s.SetF(at, std::max(0.0f, s.Float(at) - seconds));
+    s.SetFloat(at, std::max(0.0f, s.Float(at) - (Now() - Start(s, index))));
+  if (index < s.Int(i_TimeScaleCount) && s.Float(at) != kUntilOff) s.SetFloat(at, std::max(0.0f, s.Float(at) - seconds));
 }
 
 void SandMan_fn_ClearTimeScales(OBJ_tdst_GameObject* soldier) {
   MOD_LogCall("SandMan_fn_ClearTimeScales %u", W(soldier));
   Proc p(soldier);
   if (!p.Ok()) return;
-  p.s.Set(i_TimeScaleCount, 0);
+  p.s.SetInt(i_TimeScaleCount, 0);
   AI_EvalFunc_OBJSetBaseFactor_C(soldier, 1.0f);
 }
 
@@ -165,7 +165,7 @@ void SandMan_fn_UpdateTimeScale(OBJ_tdst_GameObject* soldier) {
         AI_EvalFunc_OBJSetBaseFactor_C(linked, Target(s, 0));
         TriggerPelvis(s, o_LinkedPelvis, 4);
       }
-      s.Set(b_FastForward, 0);
+      s.SetInt(b_FastForward, 0);
     }
     return;
   }
@@ -176,7 +176,7 @@ void SandMan_fn_UpdateTimeScale(OBJ_tdst_GameObject* soldier) {
       continue;
     }
     if (Duration(s, k) != kUntilOff || SwitchOn() != 0) {
-      if (k > 0) s.SetF(At(a_TimeScaleStarts, k - 1), now);
+      if (k > 0) s.SetFloat(At(a_TimeScaleStarts, k - 1), now);
       break;
     }
     SandMan_fn_StopFastForward(soldier);
@@ -190,7 +190,7 @@ void SandMan_fn_UpdateTimeScale(OBJ_tdst_GameObject* soldier) {
     if (Target(s, t) != s.Float(f_TimeScale)) {
       const float u = (now - Start(s, t)) / Duration(s, t);
       const float w = std::min(u, Target(s, t));
-      s.SetF(f_TimeScale, AI_EvalFunc_MATHLerp_C(s.Float(f_TimeScale), Target(s, t), w));
+      s.SetFloat(f_TimeScale, AI_EvalFunc_MATHLerp_C(s.Float(f_TimeScale), Target(s, t), w));
       Apply(s, s.Float(f_TimeScale));
     }
   } else {
@@ -211,7 +211,7 @@ void SandMan_fn_StartFastForward(OBJ_tdst_GameObject* soldier) {
   if (s.Int(b_FastForwardFx) && !s.Int(b_FastForward)) {
     SandMan_fn_SetDisintegrationEnvelope(soldier, s.Obj(o_Pelvis), kUntilOff);
     TriggerPelvis(s, o_Pelvis, 1);
-    s.Set(b_FastForward, 1);
+    s.SetInt(b_FastForward, 1);
   }
 }
 
@@ -222,7 +222,7 @@ void SandMan_fn_StopFastForward(OBJ_tdst_GameObject* soldier) {
   const Soldier& s = p.s;
   SandMan_fn_ResetTimeScale(soldier);
   if (s.Int(b_FastForwardFx)) {
-    s.Set(b_FastForward, 0);
+    s.SetInt(b_FastForward, 0);
     SandMan_fn_FadeOutDisintegrationNow(soldier, s.Obj(o_Pelvis));
     TriggerPelvis(s, o_Pelvis, 4);
   }
@@ -247,7 +247,7 @@ void SandMan_fn_SetFastForwardDelay(OBJ_tdst_GameObject* soldier, const MATH_tds
   if (!p.Ok()) return;
   const V here = p.s.Vec(v_Position);
   const float dx = here.x - point->x, dy = here.y - point->y, dz = here.z - point->z;
-  p.s.SetF(f_FastForwardDelay, std::max(0.0f, 0.35f - (dx * dx + dy * dy + dz * dz) / 50.0f));
+  p.s.SetFloat(f_FastForwardDelay, std::max(0.0f, 0.35f - (dx * dx + dy * dy + dz * dz) / 50.0f));
 }
 
 void SandMan_fn_UpdateFastForwardDelay(OBJ_tdst_GameObject* soldier) {
@@ -257,7 +257,7 @@ void SandMan_fn_UpdateFastForwardDelay(OBJ_tdst_GameObject* soldier) {
   const Soldier& s = p.s;
   if (!(s.Float(f_FastForwardDelay) > 0.0f)) return;
   const float left = std::max(0.0f, s.Float(f_FastForwardDelay) - AI_EvalFunc_TIMEGetDt_C());
-  s.SetF(f_FastForwardDelay, left);
+  s.SetFloat(f_FastForwardDelay, left);
   if (left != 0.0f) return;
   SandMan_fn_SetDisintegrationEnvelope(soldier, s.Obj(o_Pelvis), kUntilOff);
   SandMan_fn_StartTimedFastForward(soldier, kUntilOff);
@@ -276,14 +276,14 @@ int SandMan_bhv_EndAction44() {
   Proc p(soldier);
   if (!p.Ok()) return 1000;
   const Soldier& s = p.s;
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   if (AI_EvalFunc_ACTIsActionFinished_C(soldier)) {
-    s.Set(b_ActionDone, 1);
-    s.Set(i_SpecialState, 0);
-    s.Set(b_DodgeMove, 0);
-    for (u32 at : {i_AttackStep, i_BlockCount, i_CounterCount, i_CounterCount2}) s.Set(at, 0);
-    s.Set(i_Life, s.Int(i_LifeMax) / 2);
-    s.Set(i_LifeReserve, s.Int(i_LifeReserveStart));
+    s.SetInt(b_ActionDone, 1);
+    s.SetInt(i_SpecialState, 0);
+    s.SetInt(b_DodgeMove, 0);
+    for (u32 at : {i_AttackStep, i_BlockCount, i_CounterCount, i_CounterCount2}) s.SetInt(at, 0);
+    s.SetInt(i_Life, s.Int(i_LifeMax) / 2);
+    s.SetInt(i_LifeReserve, s.Int(i_LifeReserveStart));
     SandMan_fn_CheckFastForwardRange(soldier);
     if (s.Obj(o_Target))
       SandMan_fn_RestartTransition(soldier);

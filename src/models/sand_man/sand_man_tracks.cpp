@@ -85,18 +85,18 @@ void AwaitOrder(const Soldier& s) {
     return;
   }
   if (s.Float(f_OrderWaitUntil) > Now()) return;
-  s.SetF(f_OrderWaitUntil, 0.0f);
+  s.SetFloat(f_OrderWaitUntil, 0.0f);
   if (s.Int(i_StateFlags) & kOnGround) SandMan_fn_ProcessOrder(s.o);
 }
 
 void Jump(const Soldier& s) {
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   if (IsAction(s, 5)) {
     AI_EvalFunc_DYNSetFlags_C(s.o, 0x40000000, 0);
     if (Finished(s)) {
-      s.Set(i_StateFlags, (s.Int(i_StateFlags) & ~kNoGroundAhead) | kOnGround);
-      s.Set(b_ActionDone, 1);
-      s.Set(b_DodgeMove, 0);
+      s.SetInt(i_StateFlags, (s.Int(i_StateFlags) & ~kNoGroundAhead) | kOnGround);
+      s.SetInt(b_ActionDone, 1);
+      s.SetInt(b_DodgeMove, 0);
     }
     return;
   }
@@ -125,55 +125,55 @@ void Jump(const Soldier& s) {
 
 void Moves(const Soldier& s, bool locked) {
   if (locked)
-    s.Set(b_ActionDone, (s.Int(i_ActionFlags) & 0x6000000) ? 0 : 1);
+    s.SetInt(b_ActionDone, (s.Int(i_ActionFlags) & 0x6000000) ? 0 : 1);
   else
-    s.Set(b_ActionDone, 1);
+    s.SetInt(b_ActionDone, 1);
   SandMan_fn_CheckFastForwardRange(s.o);
   if (locked && Finished(s)) {
-    s.Set(b_ActionDone, 1);
+    s.SetInt(b_ActionDone, 1);
     return;
   }
   MarkEngaged(s);
 }
 
 void Frozen(const Soldier& s) {
-  s.Set(b_ActionDone, 0);
+  s.SetInt(b_ActionDone, 0);
   if (!s.Int(b_Frozen)) {
     if (s.Int(b_UnfreezeDeferred) || sandman::SceneLocked()) return;
-    s.Set(b_ActionDone, 1);
-    s.Set(b_FreezeActionStarted, 1);
+    s.SetInt(b_ActionDone, 1);
+    s.SetInt(b_FreezeActionStarted, 1);
     if (const i32 resume = s.Int(i_ResumeAction); resume != -1) {
       SandMan_fn_StartAction(s.o, resume, 0, 1);
-      s.Set(i_ResumeAction, -1);
+      s.SetInt(i_ResumeAction, -1);
     }
-    if (!(s.Int(i_ActionFlags) & 0x10000)) s.Set(i_ActionFlags, 0x8000000);
-    s.Set(i_PathIndex, -1);
+    if (!(s.Int(i_ActionFlags) & 0x10000)) s.SetInt(i_ActionFlags, 0x8000000);
+    s.SetInt(i_PathIndex, -1);
     MarkEngaged(s);
     return;
   }
   if (s.Int(b_UnfreezeDeferred)) {
     SandMan_fn_Unfreeze(s.o);
     if (const float w = s.Float(f_SavedLayerWeight); w != 0.0f) AI_EvalFunc_ANISetLayerWeight_C(s.o, 0, w);
-    s.Set(b_FreezeActionStarted, 1);
-    s.Set(i_FreezeAction, -1);
+    s.SetInt(b_FreezeActionStarted, 1);
+    s.SetInt(i_FreezeAction, -1);
     return;
   }
   if (Now() >= s.Float(f_FreezeTime) && !s.Int(b_FreezeActionStarted)) {
     const i32 action = s.Int(i_FreezeAction);
     if (action == -1) sandman::Report("AI Error: Freeze order without an action");
     SandMan_fn_SetAction(s.o, action);
-    s.Set(b_FreezeActionStarted, 1);
+    s.SetInt(b_FreezeActionStarted, 1);
     const V at = s.Vec(v_FreezePos);
     AI_EvalFunc_OBJSetPosition_C(s.o, &at);
     AI_EvalFunc_COLSetZDEMatrixPos_C(s.o, &at);
     if (const float w = s.Float(f_FreezeWeight); w != 0.0f) {
-      s.SetF(f_SavedLayerWeight, AI_EvalFunc_ANIGetLayerWeight_C(s.o, 0));
+      s.SetFloat(f_SavedLayerWeight, AI_EvalFunc_ANIGetLayerWeight_C(s.o, 0));
       AI_EvalFunc_ANISetLayerWeight_C(s.o, 0, w);
     }
   }
   if (Finished(s)) {
     SandMan_fn_SetAction(s.o, 16);
-    s.Set(i_ActionFlags, 0x8000000);
+    s.SetInt(i_ActionFlags, 0x8000000);
     if (const float w = s.Float(f_SavedLayerWeight); w != 0.0f) AI_EvalFunc_ANISetLayerWeight_C(s.o, 0, w);
   }
 }
@@ -211,7 +211,7 @@ void SandMan_fn_StartAction(OBJ_tdst_GameObject* soldier, i32 action, i32 force,
   if (lookUp) SandMan_fn_GetActionWord(soldier, &w, action);
   i32 applied = w;
   SandMan_fn_SetBehaviorForAction(soldier, &applied, w);
-  p.s.Set(i_ActionFlags, static_cast<i32>(static_cast<u32>(applied) & 0xFF000000u));
+  p.s.SetInt(i_ActionFlags, static_cast<i32>(static_cast<u32>(applied) & 0xFF000000u));
   SandMan_fn_SetAction(soldier, (applied & 0xFFFF) | (force ? kRestart : 0));
 }
 
@@ -222,10 +222,10 @@ void SandMan_fn_StartEndAction(OBJ_tdst_GameObject* soldier, i32 action) {
   SandMan_fn_GetActionWord(soldier, &w, action);
   i32 applied = w;
   SandMan_fn_SetBehaviorForAction(soldier, &applied, w);
-  p.s.Set(i_ActionFlags, static_cast<i32>(static_cast<u32>(applied) & 0xFF000000u));
+  p.s.SetInt(i_ActionFlags, static_cast<i32>(static_cast<u32>(applied) & 0xFF000000u));
   SandMan_fn_SetAction(soldier, action);
-  p.s.Set(i_LifeReserve, 0);
-  p.s.Set(i_Life, 0);
+  p.s.SetInt(i_LifeReserve, 0);
+  p.s.SetInt(i_Life, 0);
   SandMan_fn_DeactivateWeapons(soldier);
 }
 
@@ -247,37 +247,37 @@ void SandMan_fn_ApplyHurtDamage(OBJ_tdst_GameObject* soldier) {
   const bool lethal = type == 1 || (type == 4 && s.Int(b_HitsCostLife) &&
                                     (s.Int(i_HurtReaction) == 3 || damage == kLethalDamage));
   if (lethal) {
-    s.Set(i_Life, 0);
-    s.Set(i_LifeReserve, 0);
+    s.SetInt(i_Life, 0);
+    s.SetInt(i_LifeReserve, 0);
     return;
   }
   if (type != 4) return;
   if (!s.Int(b_HitsCostLife)) {
-    s.Set(i_Life, s.Int(i_LifeMax));
-    s.Set(i_LifeReserve, s.Int(i_LifeReserveStart));
+    s.SetInt(i_Life, s.Int(i_LifeMax));
+    s.SetInt(i_LifeReserve, s.Int(i_LifeReserveStart));
     return;
   }
   const i32 life = s.Int(i_Life);
   if (life > 0)
-    s.Set(i_Life, static_cast<i32>(std::nearbyint(std::max(0.0f, static_cast<float>(life) - damage))));
+    s.SetInt(i_Life, static_cast<i32>(std::nearbyint(std::max(0.0f, static_cast<float>(life) - damage))));
   else if (damage > 0.0f)
-    s.Set(i_LifeReserve, 0);
+    s.SetInt(i_LifeReserve, 0);
 }
 
 void SandMan_fn_ClearHurt(OBJ_tdst_GameObject* soldier) {
   Proc p(soldier);
   if (!p.s.v) return;
-  p.s.Set(i_HurtType, 0);
-  p.s.Set(b_GuardBroken, 0);
+  p.s.SetInt(i_HurtType, 0);
+  p.s.SetInt(b_GuardBroken, 0);
 }
 
 void SandMan_fn_SetCollapseState(OBJ_tdst_GameObject* soldier, i32 quiet) {
   Proc p(soldier);
   const Soldier& s = p.s;
   if (!s.v) return;
-  s.SetF(f_CollapseTime, Now());
-  s.SetF(f_SpecialStateTime, Now());
-  s.Set(i_SpecialState, 2);
+  s.SetFloat(f_CollapseTime, Now());
+  s.SetFloat(f_SpecialStateTime, Now());
+  s.SetInt(i_SpecialState, 2);
   if (s.Int(b_HasDisintegration)) AI_EvalFunc_MDFType28Trigger_C(s.Obj(o_Pelvis), kPelvisModifier, 2);
   if (!quiet) SandMan_fn_MarkWound(soldier, 5);
 }
@@ -291,9 +291,9 @@ void SandMan_fn_FallDeath(OBJ_tdst_GameObject* soldier) {
   Proc p(soldier);
   const Soldier& s = p.s;
   if (!s.v) return;
-  s.Set(i_LifeReserve, 0);
-  s.Set(i_Life, 0);
-  s.SetF(f_SandLeft, 0.0f);
+  s.SetInt(i_LifeReserve, 0);
+  s.SetInt(i_Life, 0);
+  s.SetFloat(f_SandLeft, 0.0f);
   if (!FastForwardRuns()) VCR_Control_RaiseAvailableTime(sandman::References().rewindControl, 0.3f);
   if (s.Float(f_Disintegrate) > 0.0f) {
     SandMan_fn_SetAction(soldier, 95);
@@ -309,7 +309,7 @@ void SandMan_fn_StartTimedFastForward(OBJ_tdst_GameObject* soldier, float second
   const Soldier& s = p.s;
   if (!s.v) return;
   if (!FastForwardRuns()) VCR_Control_RaiseAvailableTime(sandman::References().rewindControl, 0.5f);
-  s.Set(b_FastForward, 1);
+  s.SetInt(b_FastForward, 1);
   SandMan_fn_ResetTimeScale(soldier);
   SandMan_fn_PushTimeScale(soldier, std::max(seconds - 0.2f, 0.0f), 0.1f);
   SandMan_fn_PushTimeScale(soldier, 0.1f, 0.1f);

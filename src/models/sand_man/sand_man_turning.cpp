@@ -51,7 +51,7 @@ void Orient(const Soldier& s, V sight) {
 void WantSight(const Soldier& s, const V& direction, bool onlyWhenChanged) {
   if (onlyWhenChanged && NearlyEqual(direction, s.Vec(v_WantedSight))) return;
   s.SetVec(v_WantedSight, direction);
-  if (!IsZero(direction)) s.SetF(f_WantedSightAngle, AbsAngle(s.Vec(v_Sight), direction));
+  if (!IsZero(direction)) s.SetFloat(f_WantedSightAngle, AbsAngle(s.Vec(v_Sight), direction));
 }
 
 bool Yes(void (*query)(OBJ_tdst_GameObject*, i32*), OBJ_tdst_GameObject* o) {
@@ -88,10 +88,10 @@ float TurnFactor(const Soldier& s) {
 void Turn(const Soldier& s) {
   if (sandman::SceneLocked() || ControlWaits(s.o) || Yes(SandMan_fn_IsTimeScaleActive, s.o)) return;
   const float h = TurnFactor(s);
-  s.SetF(f_TurnFactor, h);
+  s.SetFloat(f_TurnFactor, h);
   const float max = s.Float(f_TurnSpeedMax) * h, accel = s.Float(f_TurnAccel) * h;
   const float dt = AI_EvalFunc_TIMEGetDt_C();
-  s.SetF(f_TurnTime, std::max(s.Float(f_TurnTime) - dt, 0.0f));
+  s.SetFloat(f_TurnTime, std::max(s.Float(f_TurnTime) - dt, 0.0f));
   float speed = s.Float(f_TurnSpeed);
   V sight = s.Vec(v_Sight);
   bool turn = true;
@@ -102,10 +102,10 @@ void Turn(const Soldier& s) {
   } else if (s.Int(b_GotoActive) != 1) {
     turn = false;
   }
-  s.SetF(f_TurnSpeed, speed);
+  s.SetFloat(f_TurnSpeed, speed);
   if (turn) {
     const float e = std::min(dt * speed, 1.0f);
-    s.SetF(f_TurnBlend, e);
+    s.SetFloat(f_TurnBlend, e);
     V goal = s.Vec(v_WantedSight);
     if (s.Int(b_GotoActive) == 1) {
       const V to = s.Vec(v_GotoPoint), here = s.Vec(v_Position);
@@ -118,7 +118,7 @@ void Turn(const Soldier& s) {
     if (!IsZero(sight)) Orient(s, sight);
   }
   const V wanted = s.Vec(v_WantedSight);
-  s.SetF(f_WantedSightAngle, !IsZero(sight) && !IsZero(wanted) ? AbsAngle(sight, wanted) : 0.0f);
+  s.SetFloat(f_WantedSightAngle, !IsZero(sight) && !IsZero(wanted) ? AbsAngle(sight, wanted) : 0.0f);
 }
 
 }  // namespace
@@ -136,9 +136,9 @@ void SandMan_fn_UpdateTurnSpeeds(OBJ_tdst_GameObject* soldier, i32 turnDuringAct
   i32 near = 0;
   SandMan_fn_IsNearObstacle(soldier, &near);
   const float f = near != 0 ? 1.5f : 1.0f;
-  s.SetF(f_TurnFactor, f);
+  s.SetFloat(f_TurnFactor, f);
   if (s.Int(i_Action) == s.Int(i_PrevAction)) return;
-  s.Set(b_TurnDuringAction, turnDuringAction);
+  s.SetInt(b_TurnDuringAction, turnDuringAction);
   i32 attack = 0;
   SandMan_fn_IsAttackAction(soldier, &attack, s.Int(i_Action) & 0xFFFF);
   i32 approach = 0;
@@ -153,8 +153,8 @@ void SandMan_fn_UpdateTurnSpeeds(OBJ_tdst_GameObject* soldier, i32 turnDuringAct
   } else {
     max = s.Float(f_TurnMaxNormal), accel = s.Float(f_TurnAccelNormal);
   }
-  s.SetF(f_TurnSpeedMax, max * f);
-  s.SetF(f_TurnAccel, accel * f);
+  s.SetFloat(f_TurnSpeedMax, max * f);
+  s.SetFloat(f_TurnAccel, accel * f);
 }
 
 void SandMan_fn_SetWantedSight(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction,
@@ -173,7 +173,7 @@ void SandMan_fn_LookAtPoint(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector
   V d{point->x - here.x, point->y - here.y, 0.0f};
   if (!IsZero(d)) {
     const V sight = s.Vec(v_Sight);
-    s.SetF(f_WantedSightAngle, AbsAngle(sight, d));
+    s.SetFloat(f_WantedSightAngle, AbsAngle(sight, d));
     AI_EvalFunc_MATHVecNormalizeXY_C(&d);
     s.SetVec(v_WantedSight, d);
   } else {
@@ -206,18 +206,18 @@ void SandMan_fn_SetSight(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* targ
   }
   Orient(s, d);
   WantSight(s, d, false);
-  s.SetF(f_TurnTime, 0.0f);
-  s.SetF(f_TurnSpeed, 0.0f);
+  s.SetFloat(f_TurnTime, 0.0f);
+  s.SetFloat(f_TurnSpeed, 0.0f);
 }
 
 void SandMan_fn_SetTurnTime(OBJ_tdst_GameObject* soldier, float seconds) {
   MOD_ProcFrame frame(soldier);
   const Soldier s{soldier, sandman::SoldierVars(frame)};
-  if (s.v) s.SetF(f_TurnTime, seconds);
+  if (s.v) s.SetFloat(f_TurnTime, seconds);
 }
 
 void SandMan_fn_SetTurnSpeed(OBJ_tdst_GameObject* soldier, float speed) {
   MOD_ProcFrame frame(soldier);
   const Soldier s{soldier, sandman::SoldierVars(frame)};
-  if (s.v) s.SetF(f_TurnSpeed, speed);
+  if (s.v) s.SetFloat(f_TurnSpeed, speed);
 }

@@ -71,22 +71,22 @@ void Contacts(const Soldier& s) {
   AI_EvalFunc_COLGetReportNormal_C(o, kContactReport, &normal);
   const i32 user = AI_EvalFunc_OBJGetUserFlags_C(w);
   if (!(user & 0x3)) {
-    s.SetF(f_LastWallTime, Now());
+    s.SetFloat(f_LastWallTime, Now());
     s.SetVec(v_WallPoint, point);
     s.SetVec(v_WallNormal, normal);
     return;
   }
   s.SetVec(v_WallPoint, kZero);
   s.SetVec(v_WallNormal, kZero);
-  s.Set(b_DodgeMove, 0);
+  s.SetInt(b_DodgeMove, 0);
   if (w == s.Obj(o_Target)) {
-    s.Set(b_StopOnBlock, 1);
+    s.SetInt(b_StopOnBlock, 1);
     return;
   }
   if (SoldierModel() && AI_EvalFunc_AIHasModel_C(w, SoldierModel())) {
     if (s.Obj(o_LastPusher) != w) {
-      s.Set(o_LastPusher, static_cast<i32>(plat::PtrToWord(w)));
-      s.SetF(f_PushStartTime, Now());
+      s.SetInt(o_LastPusher, static_cast<i32>(plat::PtrToWord(w)));
+      s.SetFloat(f_PushStartTime, Now());
     }
     s.SetVec(v_PushNormal, normal);
     s.SetVec(v_PushPoint, point);
@@ -107,7 +107,7 @@ void Contacts(const Soldier& s) {
     if (a < 0.0f && b < -0.422618f)
       PushAway(s, 0.2f, 10.0f);
     else if (a < 0.0f)
-      s.SetF(f_FaceContactTime, Now());
+      s.SetFloat(f_FaceContactTime, Now());
     else if (b > 0.707107f)
       PushAway(s, 0.2f, 10.0f);
     return;
@@ -126,9 +126,9 @@ void TargetGeometry(const Soldier& s) {
   AI_EvalFunc_DYNGetSpeed_C(target, &speed);
   if (every || AI_EvalFunc_AIEvery11Frames_C(o)) SandMan_fn_SmoothSpeed(o, &speed);
   const V here = s.Vec(v_Position), there = s.Vec(v_TargetPos);
-  s.SetF(f_TargetDistXY, Length(Sub(V{here.x, here.y, there.z}, there)));
-  s.SetF(f_TargetHeightDiff, std::fabs(there.z - here.z));
-  s.SetF(f_TargetSpeed, Length(speed));
+  s.SetFloat(f_TargetDistXY, Length(Sub(V{here.x, here.y, there.z}, there)));
+  s.SetFloat(f_TargetHeightDiff, std::fabs(there.z - here.z));
+  s.SetFloat(f_TargetSpeed, Length(speed));
   if (every || AI_EvalFunc_AIEvery5Frames_C(o)) {
     const V to = s.Vec(v_ToTarget);
     SandMan_fn_SmoothMoveDir(o, &to);
@@ -139,7 +139,7 @@ void TargetGeometry(const Soldier& s) {
   V d = Sub(s.Vec(v_TargetPos), s.Vec(v_LayoutSlotPos));
   AI_EvalFunc_MATHVecNormalizeXY_C(&d);
   const V t = s.Vec(v_ToTargetDir);
-  s.SetF(f_SlotCos, Dot(d, t));
+  s.SetFloat(f_SlotCos, Dot(d, t));
   s.SetVec(v_SlotCross, V{d.y * t.z - d.z * t.y, d.z * t.x - d.x * t.z, d.x * t.y - d.y * t.x});
 }
 
@@ -155,11 +155,11 @@ void Update(const Soldier& s) {
   const i32 cls = s.Int(i_BehaviorClass);
   const bool dead = s.Int(i_Life) == 0;
   if (!Same(s.Vec(v_LastFreePos), s.Vec(v_Position)) || cls == 8192 || cls == 4096 || dead || sandman::SceneLocked()) {
-    s.SetF(f_LastMoveTime, Now());
+    s.SetFloat(f_LastMoveTime, Now());
   } else if (s.Int(i_SpecialState) == 0 && AI_EvalFunc_TIMEElapsed_C(s.Float(f_LastMoveTime), kStillLimit)) {
-    s.Set(i_PathIndex, -1);
-    s.Set(b_DodgeMove, 0);
-    s.SetF(f_LastMoveTime, Now());
+    s.SetInt(i_PathIndex, -1);
+    s.SetInt(b_DodgeMove, 0);
+    s.SetFloat(f_LastMoveTime, Now());
     SandMan_fn_CancelGoto(o);
   }
   SandMan_fn_UpdateMoveFlags(o);
@@ -177,8 +177,8 @@ void Update(const Soldier& s) {
   SandMan_fn_UpdateAnimFrequency(o);
   if (dead) return;
   if (sandman::SceneLocked()) {
-    s.SetF(f_AirTime, Now() - s.Float(f_LandTime));
-    s.SetF(f_LandTime, Now());
+    s.SetFloat(f_AirTime, Now() - s.Float(f_LandTime));
+    s.SetFloat(f_LandTime, Now());
     return;
   }
   if (!AI_EvalFunc_COLHasReport_C(o, kGroundReport) && AI_EvalFunc_TIMEElapsed_C(s.Float(f_LandTime), kFallOut)) {
@@ -187,7 +187,7 @@ void Update(const Soldier& s) {
   }
   if (!s.Int(b_WeaponsDrawn)) return;
   const bool every = s.Int(b_CheckEveryFrame) != 0;
-  s.SetF(f_AnimSpeedFactor, 1.0f);
+  s.SetFloat(f_AnimSpeedFactor, 1.0f);
   SandMan_fn_ClearHurt(o);
   SandMan_fn_CheckGotoReached(o);
   if (AI_EvalFunc_AIEvery5Frames_C(o)) {
@@ -201,10 +201,10 @@ void Update(const Soldier& s) {
   SandMan_fn_UpdateCellMark(o);
   if (MessageWaits(o, 2, 557)) SandMan_fn_ClearTarget(o, nullptr);
   if (every || AI_EvalFunc_AIEvery5Frames_C(o)) SandMan_fn_ScanAllies(o);
-  s.Set(b_StopOnBlock, 0);
+  s.SetInt(b_StopOnBlock, 0);
   Contacts(s);
   if (s.Word(o_Target)) TargetGeometry(s);
-  s.Set(b_CheckEveryFrame, 0);
+  s.SetInt(b_CheckEveryFrame, 0);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ struct Proc {
 OBJ_tdst_GameObject* Pelvis(const Soldier& s) { return s.Obj(o_Pelvis); }
 OBJ_tdst_GameObject* Weapon(const Soldier& s, i32 i) { return s.Obj(a_Weapons + 4 + 4 * static_cast<u32>(i)); }
 float FloatAt(const Soldier& s, u32 array, i32 i) { return s.FloatAt(array, i); }
-void SetFloatAt(const Soldier& s, u32 array, i32 i, float x) { s.SetF(array + 4 + 4 * static_cast<u32>(i), x); }
+void SetFloatAt(const Soldier& s, u32 array, i32 i, float x) { s.SetFloat(array + 4 + 4 * static_cast<u32>(i), x); }
 
 void Active(OBJ_tdst_GameObject* o, i32 n, bool on) { AI_EvalFunc_OBJSetModifierInactive_C(o, kType23, n, on ? 0 : 1); }
 void Param(OBJ_tdst_GameObject* o, i32 id, i32 p, float x) { AI_EvalFunc_MDFType23SetParam_C(o, id, p, x); }
@@ -93,7 +93,7 @@ void MarkWound(const Soldier& s, i32 kind) {
     s.SetAt(a_WoundSlots, k, s.IntAt(a_WoundSlots, k) | kMarked);
   }
   for (i32 i = 0; i < kNbSlots; ++i) SetSlotState(s, i, 1);
-  s.Set(b_WoundPending, 0);
+  s.SetInt(b_WoundPending, 0);
 }
 
 void UpdateWounds(const Soldier& s) {
@@ -191,7 +191,7 @@ void UpdateTeleportFx(const Soldier& s) {
     switch (state) {
       case 1:
         Active(pelvis, kTeleportGlow, true);
-        s.SetF(f_TeleportFxTime, now);
+        s.SetFloat(f_TeleportFxTime, now);
         Param(pelvis, kTeleportGlow, 10, 0.0f);
         PlaceMark(s, pelvis);
         state = 2;
@@ -201,7 +201,7 @@ void UpdateTeleportFx(const Soldier& s) {
         Param(pelvis, kTeleportGlow, 0, 5.0f);
         Param(pelvis, kTeleportGlow, 10, 0.5f);
         if ((now - s.Float(f_TeleportFxTime)) / s.Float(f_TeleportFxRise) >= 1.0f) {
-          s.SetF(f_TeleportFxTime, now);
+          s.SetFloat(f_TeleportFxTime, now);
           state = 3;
           go = true;
         }
@@ -209,10 +209,10 @@ void UpdateTeleportFx(const Soldier& s) {
       case 3:
         Param(pelvis, kTeleportGlow, 10, 0.5f);
         Param(pelvis, kTeleportGlow, 0, 5.0f);
-        s.SetF(f_TeleportFxTime, now);
+        s.SetFloat(f_TeleportFxTime, now);
         break;
       case 4:
-        s.SetF(f_TeleportFxTime, now);
+        s.SetFloat(f_TeleportFxTime, now);
         Active(pelvis, kTeleportGlow, true);
         PlaceMark(s, pelvis);
         Param(pelvis, kTeleportGlow, 10, 1.0f);
@@ -225,7 +225,7 @@ void UpdateTeleportFx(const Soldier& s) {
         Param(pelvis, kTeleportGlow, 0, 5.0f * e);
         if (e < 0.2f) Param(pelvis, kTeleportGlow, 10, 5.0f * e);
         if (e == 0.0f) {
-          s.SetF(f_TeleportFxTime, now);
+          s.SetFloat(f_TeleportFxTime, now);
           state = 6;
           go = true;
         }
@@ -239,7 +239,7 @@ void UpdateTeleportFx(const Soldier& s) {
       default: break;
     }
   }
-  s.Set(i_TeleportFxState, state);
+  s.SetInt(i_TeleportFxState, state);
 }
 
 // ---------------------------------------------------------------------------
@@ -258,10 +258,10 @@ void UpdateSway(const Soldier& s) {
   offset += step;
   if (offset > 0.25f) offset = 0.25f;
   if (offset < -0.25f) offset = -0.25f;
-  s.SetF(f_SwayOffset, offset);
+  s.SetFloat(f_SwayOffset, offset);
   V move{offset, 0.0f, 0.0f};
   AI_EvalFunc_OBJMoveLocal_C(bone, &move);
-  if (offset <= -0.25f || offset >= 0.25f) s.SetF(f_SwaySpeed, -speed);
+  if (offset <= -0.25f || offset >= 0.25f) s.SetFloat(f_SwaySpeed, -speed);
 }
 
 // ---------------------------------------------------------------------------
@@ -327,8 +327,8 @@ void DieAsSand(const Soldier& s, bool towardsHero) {
     }
   }
   DimWeapons(s);
-  s.Set(i_Life, 0);
-  s.Set(i_LifeReserve, 0);
+  s.SetInt(i_Life, 0);
+  s.SetInt(i_LifeReserve, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -438,7 +438,7 @@ void Reactivate(const Soldier& s) {
 void SandMan_fn_ArmWound(OBJ_tdst_GameObject* soldier) {
   LogCall("SandMan_fn_ArmWound", soldier);
   Proc p(soldier);
-  if (p.s.v) p.s.Set(b_WoundPending, 1);
+  if (p.s.v) p.s.SetInt(b_WoundPending, 1);
 }
 void SandMan_fn_MarkWound(OBJ_tdst_GameObject* soldier, i32 kind) {
   MOD_LogCall("SandMan_fn_MarkWound %u %d", plat::PtrToWord(soldier), kind);
@@ -477,7 +477,7 @@ void SandMan_fn_StopTeleportFx(OBJ_tdst_GameObject* soldier) {
     Param(pelvis, kTeleportGlow, 10, 0.0f);
     Active(pelvis, kTeleportGlow, false);
   }
-  s.Set(i_TeleportFxState, 7);
+  s.SetInt(i_TeleportFxState, 7);
 }
 void SandMan_fn_ShowStanceFx(OBJ_tdst_GameObject* soldier) {
   LogCall("SandMan_fn_ShowStanceFx", soldier);

@@ -84,7 +84,7 @@ bool AddToList(const Soldier& s, u32 array, i32 n, OBJ_tdst_GameObject* o) {
   return false;
 }
 void ClearList(const Soldier& s, u32 array, i32 n) {
-  for (i32 i = 0; i < n; ++i) s.Set(array + 4 + 4 * static_cast<u32>(i), 0);
+  for (i32 i = 0; i < n; ++i) s.SetInt(array + 4 + 4 * static_cast<u32>(i), 0);
 }
 i32 BladeKind(OBJ_tdst_GameObject* o) {
   return static_cast<i32>((static_cast<u32>(AI_EvalFunc_ACTGetNextItemFlags_C(o)) >> 7) & 7);
@@ -98,7 +98,7 @@ void TagHurt(const Soldier& s, OBJ_tdst_GameObject* o) {
 }
 
 void Draw(const Soldier& s) {
-  s.Set(b_Hurtable, 1);
+  s.SetInt(b_Hurtable, 1);
   for (i32 i = 0; i < C_NbWeapons; ++i) {
     OBJ_tdst_GameObject* templ = s.Obj(a_WeaponTemplates + 4 + 4 * static_cast<u32>(i));
     if (!templ || Weapon(s, i)) continue;
@@ -141,7 +141,7 @@ void Hide(const Soldier& s, bool destroy) {
     }
     s.SetAt(a_WeaponActive, i, 0);
   }
-  if (destroy) s.Set(b_Hurtable, 0);
+  if (destroy) s.SetInt(b_Hurtable, 0);
 }
 
 // Step 3.2 for one listed object (tag rules and the reaction).
@@ -365,5 +365,5 @@ void SandMan_fn_HitBodyContacts(OBJ_tdst_GameObject* soldier, i32* out, OBJ_tdst
 
 void SandMan_fn_InitBuriedDuration(OBJ_tdst_GameObject* soldier) {
   Proc p(soldier);
-  if (p.s.v) p.s.SetF(f_BuriedDuration, 7.0f);
+  if (p.s.v) p.s.SetFloat(f_BuriedDuration, 7.0f);
 }

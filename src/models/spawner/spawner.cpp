@@ -148,40 +148,31 @@ bool HasModel(OBJ_tdst_GameObject* o, AI_tdst_Model* model) {
 }
 
 // The spawner's variables by byte position.
-struct Sp {
-  OBJ_tdst_GameObject* o;
-  u8* v;
-  explicit operator bool() const { return v != nullptr; }
-  i32 I(u32 at) const { return MOD_GetInt(v, at); }
-  void Set(u32 at, i32 x) const { MOD_SetInt(v, at, x); }
-  float F(u32 at) const { return MOD_GetFloat(v, at); }
-  void SetF(u32 at, float x) const { MOD_SetFloat(v, at, x); }
-  u32 W(u32 at) const { return MOD_GetObjectWord(v, at); }
-  OBJ_tdst_GameObject* Obj(u32 at) const { return MOD_Object(W(at)); }
+struct Sp : MOD_tdst_ObjectVars {
   // Element i of a plain run of words (callers keep i inside it).
-  u32& Word(u32 at, i32 i) const { return *reinterpret_cast<u32*>(v + at + 4 * static_cast<u32>(i)); }
+  u32& RunWord(u32 at, i32 i) const { return *reinterpret_cast<u32*>(v + at + 4 * static_cast<u32>(i)); }
   // Element i of an AI array (a bad index goes to the scratch word).
   u8* Element(i16 row, u32 at, i32 i) const { return MOD_Element1D(row, v + at, i); }
   float ArrF(u32 at, i32 i) const { return MOD_GetFloat(Element(AI_C_TypeRow_Float, at, i), 0); }
   void SetArrF(u32 at, i32 i, float x) const { MOD_SetFloat(Element(AI_C_TypeRow_Float, at, i), 0, x); }
   u32 ArrW(u32 at, i32 i) const { return MOD_GetObjectWord(Element(AI_C_TypeRow_Int, at, i), 0); }
   i32 Total() const {
-    const i32 n = I(SPAWNER_C_Total);
+    const i32 n = Int(SPAWNER_C_Total);
     return n < 0 ? 0 : n > SPAWNER_C_NbEntries ? SPAWNER_C_NbEntries : n;
   }
   i32 PointCount() const {
-    const i32 n = I(SPAWNER_C_PointCount);
+    const i32 n = Int(SPAWNER_C_PointCount);
     return n < 0 ? 0 : n > SPAWNER_C_NbPoints ? SPAWNER_C_NbPoints : n;
   }
   i32 FixedCount() const {
-    const i32 n = I(SPAWNER_C_FixedCount);
+    const i32 n = Int(SPAWNER_C_FixedCount);
     return n < 0 ? 0 : n > SPAWNER_C_NbEntries ? SPAWNER_C_NbEntries : n;
   }
   bool EntryOk(i32 e) const { return e >= 0 && e < SPAWNER_C_NbEntries; }
 };
 
-Sp Of(const MOD_ProcFrame& frame) { return Sp{frame.Object(), Spawner_Vars(frame.Instance())}; }
-Sp Current() { return Sp{AI_gpst_CurrentGameObject, Spawner_Vars(AI_gpst_CurrentInstance)}; }
+Sp Of(const MOD_ProcFrame& frame) { return Sp{{frame.Object(), Spawner_Vars(frame.Instance())}}; }
+Sp Current() { return Sp{{AI_gpst_CurrentGameObject, Spawner_Vars(AI_gpst_CurrentInstance)}}; }
 
 Vec PositionOf(OBJ_tdst_GameObject* o) {
   Vec p{0.0f, 0.0f, 0.0f};
@@ -215,7 +206,7 @@ void LiveRemove(i32 n) { ActorList_RemoveLiveActors(Hub(), n); }
 void ProgressToParent(const Sp& s) {
   OBJ_tdst_GameObject* parent = s.Obj(SPAWNER_C_Parent);
   if (!parent) return;
-  const i32 total = s.I(SPAWNER_C_Total), killed = s.I(SPAWNER_C_Killed);
+  const i32 total = s.Int(SPAWNER_C_Total), killed = s.Int(SPAWNER_C_Killed);
   AI_tdst_Message m = MOD_NewMessage();
   m.pst_Sender = s.o;
   m.i_Id = kObjectId;
@@ -228,15 +219,15 @@ void ProgressToParent(const Sp& s) {
 }
 
 void CameraRelease(const Sp& s) {
-  if (s.I(SPAWNER_C_CameraRelease))
+  if (s.Int(SPAWNER_C_CameraRelease))
     if (OBJ_tdst_GameObject* view = MOD_Object(References().view)) Camera_ReleaseHero(view);
 }
 
 void NotifyListeners(const Sp& s) {
   for (i32 i = 0; i < 2; ++i) {
-    OBJ_tdst_GameObject* l = MOD_Object(s.Word(SPAWNER_C_Listeners, i));
+    OBJ_tdst_GameObject* l = MOD_Object(s.RunWord(SPAWNER_C_Listeners, i));
     if (!l) continue;
-    const i32 kind = static_cast<i32>(s.Word(SPAWNER_C_ListenerKind, i));
+    const i32 kind = static_cast<i32>(s.RunWord(SPAWNER_C_ListenerKind, i));
     if (kind < 0 || kind > 2) continue;
     AI_tdst_Message m = MOD_NewMessage();
     m.pst_Sender = s.o;
@@ -270,30 +261,30 @@ void ReleaseActor(OBJ_tdst_GameObject* actor) {
 // Generation ends (id 111 or a stop); `drop` is the live count the hub
 // loses when a generation was running.
 void EndGeneration(const Sp& s, i32 drop) {
-  const bool generating = s.I(SPAWNER_C_Generating) != 0;
+  const bool generating = s.Int(SPAWNER_C_Generating) != 0;
   if (generating) {
-    s.Set(SPAWNER_C_Generating, 0);
+    s.SetInt(SPAWNER_C_Generating, 0);
     LiveRemove(drop);
     AI_EvalFunc_AITrackStop_C(kStepTrack);
   }
-  if (!generating && s.I(SPAWNER_C_Alive) < 1) return;
-  s.Set(SPAWNER_C_Started, 1);
-  s.Set(SPAWNER_C_SavedChildren, s.I(SPAWNER_C_Children));
-  s.Set(SPAWNER_C_Children, 0);
-  ActorList_SendToAttackers(Hub(), s.I(SPAWNER_C_OwnerKey), 1, kTypeForce);
-  if (s.I(SPAWNER_C_Killed) >= s.I(SPAWNER_C_Total)) CameraRelease(s);
+  if (!generating && s.Int(SPAWNER_C_Alive) < 1) return;
+  s.SetInt(SPAWNER_C_Started, 1);
+  s.SetInt(SPAWNER_C_SavedChildren, s.Int(SPAWNER_C_Children));
+  s.SetInt(SPAWNER_C_Children, 0);
+  ActorList_SendToAttackers(Hub(), s.Int(SPAWNER_C_OwnerKey), 1, kTypeForce);
+  if (s.Int(SPAWNER_C_Killed) >= s.Int(SPAWNER_C_Total)) CameraRelease(s);
 }
 
 void ForceCompletion(const Sp& s) {
-  const i32 total = s.I(SPAWNER_C_Total);
-  if (s.I(SPAWNER_C_Generating)) LiveRemove(total - s.I(SPAWNER_C_Alive));
-  s.Set(SPAWNER_C_Killed, total);
-  s.Set(SPAWNER_C_NextEntry, total);
+  const i32 total = s.Int(SPAWNER_C_Total);
+  if (s.Int(SPAWNER_C_Generating)) LiveRemove(total - s.Int(SPAWNER_C_Alive));
+  s.SetInt(SPAWNER_C_Killed, total);
+  s.SetInt(SPAWNER_C_NextEntry, total);
   ProgressToParent(s);
   CameraRelease(s);
   NotifyListeners(s);
-  ToListenerHub(s, s.I(SPAWNER_C_EndValue));
-  s.Set(SPAWNER_C_Generating, 0);
+  ToListenerHub(s, s.Int(SPAWNER_C_EndValue));
+  s.SetInt(SPAWNER_C_Generating, 0);
 }
 
 void HandleMessage(const Sp& s, const AI_tdst_Message& m) {
@@ -302,23 +293,23 @@ void HandleMessage(const Sp& s, const AI_tdst_Message& m) {
       Spawner_StartGenerating(s.o);
       break;
     case kEndId: {
-      const i32 drop = (s.I(SPAWNER_C_Total) - s.I(SPAWNER_C_Killed)) - s.I(SPAWNER_C_Alive);
+      const i32 drop = (s.Int(SPAWNER_C_Total) - s.Int(SPAWNER_C_Killed)) - s.Int(SPAWNER_C_Alive);
       EndGeneration(s, drop);
       break;
     }
     case kObjectId:
       switch (m.i_Type) {
         case kTypeStop:
-          if (!s.I(SPAWNER_C_StopOnType10)) break;
-          EndGeneration(s, s.I(SPAWNER_C_Total) - s.I(SPAWNER_C_Killed));
-          for (i32 e = 0; e < SPAWNER_C_NbEntries; ++e) ReleaseActor(MOD_Object(s.Word(SPAWNER_C_Generated, e)));
+          if (!s.Int(SPAWNER_C_StopOnType10)) break;
+          EndGeneration(s, s.Int(SPAWNER_C_Total) - s.Int(SPAWNER_C_Killed));
+          for (i32 e = 0; e < SPAWNER_C_NbEntries; ++e) ReleaseActor(MOD_Object(s.RunWord(SPAWNER_C_Generated, e)));
           break;
         case kTypeEnd:
           Spawner_ChildActorKilled(s.o, m.pst_Sender.get());
           break;
         case kTypeStart:
-          if (s.I(SPAWNER_C_Generating))
-            s.Set(SPAWNER_C_StartPending, 1);
+          if (s.Int(SPAWNER_C_Generating))
+            s.SetInt(SPAWNER_C_StartPending, 1);
           else
             Spawner_StartGenerating(s.o);
           break;
@@ -332,11 +323,11 @@ void HandleMessage(const Sp& s, const AI_tdst_Message& m) {
     case kStoreId:
       if (m.i_Type == kStoreNow) {
         Spawner_StoreProgress(s.o);
-      } else if ((m.i_Type == kCinematicRuns || m.i_Type == kCinematicEnds) && s.W(SPAWNER_C_Cinematic) &&
-                 MOD_Object(s.W(SPAWNER_C_Cinematic)) == m.pst_Sender.get()) {
+      } else if ((m.i_Type == kCinematicRuns || m.i_Type == kCinematicEnds) && s.Word(SPAWNER_C_Cinematic) &&
+                 MOD_Object(s.Word(SPAWNER_C_Cinematic)) == m.pst_Sender.get()) {
         const bool runs = m.i_Type == kCinematicRuns;
-        s.Set(SPAWNER_C_StateOn, runs ? 1 : 0);
-        s.Set(SPAWNER_C_SaveState, runs ? 1 : 2);
+        s.SetInt(SPAWNER_C_StateOn, runs ? 1 : 0);
+        s.SetInt(SPAWNER_C_SaveState, runs ? 1 : 2);
       }
       break;
     default:
@@ -374,22 +365,22 @@ int Spawner_Init() {
   AI_EvalFunc_OBJSetTypeFlags_C(self, kParkedFlag, 0);
   const Sp s = Current();
   if (!s) return MOD_C_Done;
-  s.Set(SPAWNER_C_Killed, 0);
-  s.Set(SPAWNER_C_NextEntry, 0);
+  s.SetInt(SPAWNER_C_Killed, 0);
+  s.SetInt(SPAWNER_C_NextEntry, 0);
   AIC_ReportError("Spawner owner key", self);
   if (!AI_EvalFunc_VCRObjectHasCustomBits_C(self, static_cast<i32>(kRecorderBit)))
     AIC_ReportError("Spawner without the recorder bit", self);
-  s.Set(SPAWNER_C_FixedCount,
+  s.SetInt(SPAWNER_C_FixedCount,
         LeadingSet(SPAWNER_C_NbEntries, [&](i32 i) { return s.ArrW(SPAWNER_C_FixedPoint, i) != 0; },
                    "AI Error: {Spawner} a fixed spawn point follows an empty one"));
   for (i32 i = 0; i < SPAWNER_C_NbPoints; ++i) s.SetArrF(SPAWNER_C_PointUseTime, i, 0.0f);
-  s.Set(SPAWNER_C_PointCount,
+  s.SetInt(SPAWNER_C_PointCount,
         LeadingSet(SPAWNER_C_NbPoints, [&](i32 i) { return s.ArrW(SPAWNER_C_SpawnPoints, i) != 0; },
                    "AI Error: {Spawner} a spawn point follows an empty one"));
-  for (i32 e = 0; e < SPAWNER_C_NbEntries; ++e) s.Word(SPAWNER_C_EntryRules, e) |= kEngageRule;
-  s.Set(SPAWNER_C_Total, LeadingSet(SPAWNER_C_NbEntries, [&](i32 i) { return s.Word(SPAWNER_C_Template, i) != 0; },
+  for (i32 e = 0; e < SPAWNER_C_NbEntries; ++e) s.RunWord(SPAWNER_C_EntryRules, e) |= kEngageRule;
+  s.SetInt(SPAWNER_C_Total, LeadingSet(SPAWNER_C_NbEntries, [&](i32 i) { return s.RunWord(SPAWNER_C_Template, i) != 0; },
                                     "AI Error: {Spawner} a template follows an empty entry"));
-  for (i32 e = 0; e < SPAWNER_C_NbEntries; ++e) s.Word(SPAWNER_C_Generated, e) = 0;
+  for (i32 e = 0; e < SPAWNER_C_NbEntries; ++e) s.RunWord(SPAWNER_C_Generated, e) = 0;
   return MOD_C_Done;
 }
 
@@ -399,10 +390,10 @@ int Spawner_Start() {
   const Sp s = Current();
   if (!s) return MOD_C_Done;
   Spawner_RestoreProgress(self);
-  if (s.I(SPAWNER_C_AutoStart) && AI_EvalFunc_MSGFindIndex_C(self, kStartId, 0) < 0) Spawner_StartGenerating(self);
+  if (s.Int(SPAWNER_C_AutoStart) && AI_EvalFunc_MSGFindIndex_C(self, kStartId, 0) < 0) Spawner_StartGenerating(self);
   if (OBJ_tdst_GameObject* parent = s.Obj(SPAWNER_C_Parent)) Spawner_AddChild(parent);
   if (OBJ_tdst_GameObject* cinematic = s.Obj(SPAWNER_C_Cinematic))
-    if (s.I(SPAWNER_C_Killed) >= s.I(SPAWNER_C_Total)) Cinematic_SetSpawnerDone(cinematic);
+    if (s.Int(SPAWNER_C_Killed) >= s.Int(SPAWNER_C_Total)) Cinematic_SetSpawnerDone(cinematic);
   AI_EvalFunc_AIReflexAdd_C(self, self, kRemovalEvent, r.onRemoved);
   AI_EvalFunc_AITrackChange_C(kHandlerTrack, r.handler);
   return MOD_C_Done;
@@ -413,14 +404,14 @@ int Spawner_OnRemoved() {
   const Sp s = Current();
   if (!s) return MOD_C_Done;
   Spawner_StoreProgress(self);
-  if (s.I(SPAWNER_C_Generating))
-    LiveRemove(s.I(SPAWNER_C_Total) - s.I(SPAWNER_C_Killed));
-  else if (s.I(SPAWNER_C_Alive) > 0)
-    LiveRemove(s.I(SPAWNER_C_Alive));
-  s.Set(SPAWNER_C_Generating, 0);
+  if (s.Int(SPAWNER_C_Generating))
+    LiveRemove(s.Int(SPAWNER_C_Total) - s.Int(SPAWNER_C_Killed));
+  else if (s.Int(SPAWNER_C_Alive) > 0)
+    LiveRemove(s.Int(SPAWNER_C_Alive));
+  s.SetInt(SPAWNER_C_Generating, 0);
   const Refs& r = References();
   for (i32 e = 0; e < SPAWNER_C_NbEntries; ++e) {
-    OBJ_tdst_GameObject* a = MOD_Object(s.Word(SPAWNER_C_Generated, e));
+    OBJ_tdst_GameObject* a = MOD_Object(s.RunWord(SPAWNER_C_Generated, e));
     if (!a) continue;
     if (HasModel(a, r.first)) FirstEnemy_Release(a);
     if (HasModel(a, r.second)) {
@@ -430,7 +421,7 @@ int Spawner_OnRemoved() {
       if (MOD_ReadOtherVar(plat::PtrToWord(a), 52, &word, 4)) linked = MOD_Object(word);
       if (linked) Actor_ClearLinkFlag(linked);
     }
-    s.Word(SPAWNER_C_Generated, e) = 0;
+    s.RunWord(SPAWNER_C_Generated, e) = 0;
   }
   return MOD_C_Done;
 }
@@ -447,63 +438,63 @@ int Spawner_GenerationStep() {
   const Sp s = Current();
   if (!s) return MOD_C_Done;
   const i32 total = s.Total();
-  if (GlobalBits(kStateBitWave) && s.I(SPAWNER_C_NextEntry) >= total) {
-    s.Set(SPAWNER_C_NextEntry, s.I(SPAWNER_C_Alive));
-    s.Set(SPAWNER_C_Killed, 0);
-    LiveAdd(total - s.I(SPAWNER_C_Alive));
+  if (GlobalBits(kStateBitWave) && s.Int(SPAWNER_C_NextEntry) >= total) {
+    s.SetInt(SPAWNER_C_NextEntry, s.Int(SPAWNER_C_Alive));
+    s.SetInt(SPAWNER_C_Killed, 0);
+    LiveAdd(total - s.Int(SPAWNER_C_Alive));
   }
-  if (s.I(SPAWNER_C_NextEntry) >= total) {
+  if (s.Int(SPAWNER_C_NextEntry) >= total) {
     ProgressToParent(s);
-    s.Set(SPAWNER_C_Generating, 0);
+    s.SetInt(SPAWNER_C_Generating, 0);
     AI_EvalFunc_AITrackStop_C(kStepTrack);
     AI_EvalFunc_OBJSetTypeFlags_C(s.o, kParkedFlag, 0);
     return MOD_C_Done;
   }
-  const i32 maxAlive = s.I(SPAWNER_C_MaxAlive);
-  if (s.I(SPAWNER_C_Alive) >= maxAlive) return MOD_C_Done;
-  float delay = s.ArrF(SPAWNER_C_EntryDelay, s.I(SPAWNER_C_NextEntry));
+  const i32 maxAlive = s.Int(SPAWNER_C_MaxAlive);
+  if (s.Int(SPAWNER_C_Alive) >= maxAlive) return MOD_C_Done;
+  float delay = s.ArrF(SPAWNER_C_EntryDelay, s.Int(SPAWNER_C_NextEntry));
   if (delay > 0.0f) {
-    if (s.I(SPAWNER_C_Alive) > 0) return MOD_C_Done;
-    if (s.F(SPAWNER_C_WaitStart) == 0.0f) s.SetF(SPAWNER_C_WaitStart, AI_EvalFunc_TIMEGet_C());
+    if (s.Int(SPAWNER_C_Alive) > 0) return MOD_C_Done;
+    if (s.Float(SPAWNER_C_WaitStart) == 0.0f) s.SetFloat(SPAWNER_C_WaitStart, AI_EvalFunc_TIMEGet_C());
     i32 fast = 0;
     ActorList_GetFastSpawn(Hub(), &fast);
     if (fast && delay > kFastSpawnDelay) delay = kFastSpawnDelay;
-    if (!AI_EvalFunc_TIMEElapsed_C(s.F(SPAWNER_C_WaitStart), delay)) return MOD_C_Done;
-    s.SetF(SPAWNER_C_WaitStart, 0.0f);
+    if (!AI_EvalFunc_TIMEElapsed_C(s.Float(SPAWNER_C_WaitStart), delay)) return MOD_C_Done;
+    s.SetFloat(SPAWNER_C_WaitStart, 0.0f);
   }
-  const bool first = s.I(SPAWNER_C_NextEntry) == 0 && s.I(SPAWNER_C_Children) == 0;
+  const bool first = s.Int(SPAWNER_C_NextEntry) == 0 && s.Int(SPAWNER_C_Children) == 0;
   const i32 count = first ? maxAlive : 1;
-  const i32 addRules = first && s.I(SPAWNER_C_ExtraRules) == 0 ? 0 : kLaterRules;
-  if (s.I(SPAWNER_C_NextEntry) - s.I(SPAWNER_C_Killed) < maxAlive) {
-    for (i32 c = 0; c < count && s.I(SPAWNER_C_NextEntry) < total; ++c) {
-      const i32 e = s.I(SPAWNER_C_NextEntry);
-      OBJ_tdst_GameObject* templ = MOD_Object(s.Word(SPAWNER_C_Template, e));
+  const i32 addRules = first && s.Int(SPAWNER_C_ExtraRules) == 0 ? 0 : kLaterRules;
+  if (s.Int(SPAWNER_C_NextEntry) - s.Int(SPAWNER_C_Killed) < maxAlive) {
+    for (i32 c = 0; c < count && s.Int(SPAWNER_C_NextEntry) < total; ++c) {
+      const i32 e = s.Int(SPAWNER_C_NextEntry);
+      OBJ_tdst_GameObject* templ = MOD_Object(s.RunWord(SPAWNER_C_Template, e));
       if (!templ) AIC_ReportError("AI Error: {Spawner} Missing template", s.o);
-      if (!MOD_Object(s.Word(SPAWNER_C_Generated, e))) {
+      if (!MOD_Object(s.RunWord(SPAWNER_C_Generated, e))) {
         OBJ_tdst_GameObject* point = nullptr;
         Spawner_ChooseSpawnPoint(s.o, &point, e);
-        const i32 mode = HasModel(templ, r.second) && s.I(SPAWNER_C_NextEntry) + s.I(SPAWNER_C_Killed) >= maxAlive
+        const i32 mode = HasModel(templ, r.second) && s.Int(SPAWNER_C_NextEntry) + s.Int(SPAWNER_C_Killed) >= maxAlive
                              ? 3
-                             : s.I(SPAWNER_C_Mode);
+                             : s.Int(SPAWNER_C_Mode);
         OBJ_tdst_GameObject* actor = nullptr;
-        Spawner_CreateActor(s.o, &actor, templ, MOD_Object(s.Word(SPAWNER_C_EntryKind, e)), point, mode);
-        s.Word(SPAWNER_C_Generated, e) = plat::PtrToWord(actor);
+        Spawner_CreateActor(s.o, &actor, templ, MOD_Object(s.RunWord(SPAWNER_C_EntryKind, e)), point, mode);
+        s.RunWord(SPAWNER_C_Generated, e) = plat::PtrToWord(actor);
         if (actor) {
-          Spawner_SetRules(s.o, actor, static_cast<i32>(s.Word(SPAWNER_C_EntryRules, e)) + addRules);
-          if (HasModel(actor, r.first)) FirstEnemy_SetRules(actor, s.I(SPAWNER_C_RuleA), s.I(SPAWNER_C_RuleB));
+          Spawner_SetRules(s.o, actor, static_cast<i32>(s.RunWord(SPAWNER_C_EntryRules, e)) + addRules);
+          if (HasModel(actor, r.first)) FirstEnemy_SetRules(actor, s.Int(SPAWNER_C_RuleA), s.Int(SPAWNER_C_RuleB));
           const float value = s.ArrF(SPAWNER_C_EntryMessageValue, e);
           if (value > 0.0f) Send(actor, kObjectId, kTypeValue, 0, s.o, nullptr, value);
-          Send(actor, kObjectId, kTypeSetUp, s.I(SPAWNER_C_OwnerKey), s.o, s.o);
-          if (e < SPAWNER_C_NbCinematicEntries && s.Word(SPAWNER_C_CinematicIndex, e) != 0)
+          Send(actor, kObjectId, kTypeSetUp, s.Int(SPAWNER_C_OwnerKey), s.o, s.o);
+          if (e < SPAWNER_C_NbCinematicEntries && s.RunWord(SPAWNER_C_CinematicIndex, e) != 0)
             Spawner_StartCinematic(s.o, s.Obj(SPAWNER_C_Cinematic), actor,
-                                   static_cast<i32>(s.Word(SPAWNER_C_CinematicIndex, e)) - 1,
-                                   static_cast<i32>(s.Word(SPAWNER_C_CinematicX, e)),
+                                   static_cast<i32>(s.RunWord(SPAWNER_C_CinematicIndex, e)) - 1,
+                                   static_cast<i32>(s.RunWord(SPAWNER_C_CinematicX, e)),
                                    s.ArrF(SPAWNER_C_CinematicFloat, e), s.ArrF(SPAWNER_C_AnimFrequency, e),
-                                   static_cast<i32>(s.Word(SPAWNER_C_CinematicValue, e)));
+                                   static_cast<i32>(s.RunWord(SPAWNER_C_CinematicValue, e)));
         }
       }
-      s.Set(SPAWNER_C_NextEntry, e + 1);
-      s.Set(SPAWNER_C_Alive, s.I(SPAWNER_C_Alive) + 1);
+      s.SetInt(SPAWNER_C_NextEntry, e + 1);
+      s.SetInt(SPAWNER_C_Alive, s.Int(SPAWNER_C_Alive) + 1);
     }
   }
   ProgressToParent(s);
@@ -522,13 +513,13 @@ void Spawner_StoreProgress(OBJ_tdst_GameObject* spawner) {
   MOD_ProcFrame frame(spawner);
   const Sp s = Of(frame);
   if (!s) return;
-  const i32 key = s.I(SPAWNER_C_OwnerKey);
+  const i32 key = s.Int(SPAWNER_C_OwnerKey);
   if (key == -1) return;
   if (!AI_EvalFunc_FACTFind_C(static_cast<u32>(key))) AI_EvalFunc_FACTAttach_C(static_cast<u32>(key));
-  u32 word = static_cast<u32>(s.I(SPAWNER_C_Killed) & kSavedKilledMask);
-  if (s.I(SPAWNER_C_Generating) || (!s.I(SPAWNER_C_Started) && s.I(SPAWNER_C_Alive) > 0)) word |= kSavedGenerating;
-  if (s.I(SPAWNER_C_Started)) word |= kSavedStarted;
-  if (s.I(SPAWNER_C_SaveState) == 2) word |= kSavedCinematicDone;
+  u32 word = static_cast<u32>(s.Int(SPAWNER_C_Killed) & kSavedKilledMask);
+  if (s.Int(SPAWNER_C_Generating) || (!s.Int(SPAWNER_C_Started) && s.Int(SPAWNER_C_Alive) > 0)) word |= kSavedGenerating;
+  if (s.Int(SPAWNER_C_Started)) word |= kSavedStarted;
+  if (s.Int(SPAWNER_C_SaveState) == 2) word |= kSavedCinematicDone;
   AI_EvalFunc_FACTSetInteger_C(static_cast<i32>(word));
 }
 
@@ -536,37 +527,37 @@ void Spawner_RestoreProgress(OBJ_tdst_GameObject* spawner) {
   MOD_ProcFrame frame(spawner);
   const Sp s = Of(frame);
   if (!s) return;
-  s.Set(SPAWNER_C_Alive, 0);
-  const i32 key = s.I(SPAWNER_C_OwnerKey);
+  s.SetInt(SPAWNER_C_Alive, 0);
+  const i32 key = s.Int(SPAWNER_C_OwnerKey);
   if (key == -1 || !AI_EvalFunc_FACTFind_C(static_cast<u32>(key)) || !AI_EvalFunc_FACTHas_C(kFactInteger)) return;
   const u32 word = static_cast<u32>(AI_EvalFunc_FACTGetInteger_C());
   if (word & kSavedGenerating) Send(s.o, kStartId, 0, 0, s.o);
-  if (word & kSavedStarted) s.Set(SPAWNER_C_Started, 1);
-  if (word & kSavedCinematicDone) s.Set(SPAWNER_C_SaveState, 2);
+  if (word & kSavedStarted) s.SetInt(SPAWNER_C_Started, 1);
+  if (word & kSavedCinematicDone) s.SetInt(SPAWNER_C_SaveState, 2);
   // A saved count beyond the entries is read as all of them.
   i32 killed = static_cast<i32>(word & kSavedKilledMask);
-  if (killed > s.I(SPAWNER_C_Total)) killed = s.I(SPAWNER_C_Total);
+  if (killed > s.Int(SPAWNER_C_Total)) killed = s.Int(SPAWNER_C_Total);
   if (killed < 0) killed = 0;
-  s.Set(SPAWNER_C_Killed, killed);
-  s.Set(SPAWNER_C_NextEntry, killed);
+  s.SetInt(SPAWNER_C_Killed, killed);
+  s.SetInt(SPAWNER_C_NextEntry, killed);
 }
 
 void Spawner_StartGenerating(OBJ_tdst_GameObject* spawner) {
   MOD_ProcFrame frame(spawner);
   const Sp s = Of(frame);
   if (!s || GlobalBits(kStateBitsBusy)) return;
-  const i32 alive = s.I(SPAWNER_C_Alive), killed = s.I(SPAWNER_C_Killed), total = s.I(SPAWNER_C_Total);
-  if (alive + killed < total && !s.I(SPAWNER_C_Generating)) {
+  const i32 alive = s.Int(SPAWNER_C_Alive), killed = s.Int(SPAWNER_C_Killed), total = s.Int(SPAWNER_C_Total);
+  if (alive + killed < total && !s.Int(SPAWNER_C_Generating)) {
     LiveAdd(total - killed - alive);
-    Spawner_SendToGenerated(s.o, s.I(SPAWNER_C_OwnerKey), 0, kTypeResume);
-    s.Set(SPAWNER_C_Generating, 1);
-    s.SetF(SPAWNER_C_StartTime, AI_EvalFunc_TIMEGet_C());
-    s.Set(SPAWNER_C_Children, s.I(SPAWNER_C_SavedChildren));
+    Spawner_SendToGenerated(s.o, s.Int(SPAWNER_C_OwnerKey), 0, kTypeResume);
+    s.SetInt(SPAWNER_C_Generating, 1);
+    s.SetFloat(SPAWNER_C_StartTime, AI_EvalFunc_TIMEGet_C());
+    s.SetInt(SPAWNER_C_Children, s.Int(SPAWNER_C_SavedChildren));
     AI_EvalFunc_AITrackChange_C(kStepTrack, References().step);
   } else if (alive > 0) {
-    Spawner_SendToGenerated(s.o, s.I(SPAWNER_C_OwnerKey), 0, kTypeResume);
-    s.SetF(SPAWNER_C_StartTime, AI_EvalFunc_TIMEGet_C());
-    s.Set(SPAWNER_C_Children, s.I(SPAWNER_C_SavedChildren));
+    Spawner_SendToGenerated(s.o, s.Int(SPAWNER_C_OwnerKey), 0, kTypeResume);
+    s.SetFloat(SPAWNER_C_StartTime, AI_EvalFunc_TIMEGet_C());
+    s.SetInt(SPAWNER_C_Children, s.Int(SPAWNER_C_SavedChildren));
   }
 }
 
@@ -594,7 +585,7 @@ void Spawner_CreateActor(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject** out
   AI_EvalFunc_OBJGetSight_C(p, &sight);
   const Vec up{0.0f, 0.0f, 1.0f};
   AI_EvalFunc_OBJOrientBySight_C(actor, &sight, &up);
-  const i32 key = s ? s.I(SPAWNER_C_OwnerKey) : 0;
+  const i32 key = s ? s.Int(SPAWNER_C_OwnerKey) : 0;
   Send(actor, kObjectId, kTypeCreated, key, asking ? asking : frame.Object(), p, static_cast<float>(mode));
   if (asking) Send(asking, kObjectId, kTypeJoin, 0, frame.Object(), actor);
   const Refs& r = References();
@@ -682,48 +673,48 @@ void Spawner_ChildActorKilled(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject*
   }
   i32 entry = -1;
   for (i32 e = 0; e < SPAWNER_C_NbEntries && entry < 0; ++e)
-    if (MOD_Object(s.Word(SPAWNER_C_Generated, e)) == a) entry = e;
+    if (MOD_Object(s.RunWord(SPAWNER_C_Generated, e)) == a) entry = e;
   if (entry < 0) return;
-  s.Word(SPAWNER_C_Generated, entry) = 0;
+  s.RunWord(SPAWNER_C_Generated, entry) = 0;
   i32 life = 0;
   ActorModels_GetLife(Hub(), &life, a);
   if (life == 0) {
     LiveRemove(1);
-    s.Set(SPAWNER_C_Killed, s.I(SPAWNER_C_Killed) + 1);
+    s.SetInt(SPAWNER_C_Killed, s.Int(SPAWNER_C_Killed) + 1);
   } else {
     // It left alive: its entry is generated again.
-    i32 next = s.I(SPAWNER_C_NextEntry) - 1;
+    i32 next = s.Int(SPAWNER_C_NextEntry) - 1;
     if (next < 0) next = 0;
-    s.Set(SPAWNER_C_NextEntry, next);
-    if (next < SPAWNER_C_NbEntries && s.Word(SPAWNER_C_Generated, next) != 0) {
+    s.SetInt(SPAWNER_C_NextEntry, next);
+    if (next < SPAWNER_C_NbEntries && s.RunWord(SPAWNER_C_Generated, next) != 0) {
       i32 free = -1;
       for (i32 e = 0; e < next && free < 0; ++e)
-        if (s.Word(SPAWNER_C_Generated, e) == 0) free = e;
+        if (s.RunWord(SPAWNER_C_Generated, e) == 0) free = e;
       if (free < 0) {
         AIC_ReportError("AI Spawner : No Place for the Next Generated Object");
       } else {
-        s.Word(SPAWNER_C_Generated, free) = s.Word(SPAWNER_C_Generated, next);
-        s.Word(SPAWNER_C_Generated, next) = 0;
+        s.RunWord(SPAWNER_C_Generated, free) = s.RunWord(SPAWNER_C_Generated, next);
+        s.RunWord(SPAWNER_C_Generated, next) = 0;
       }
     }
-    if (!s.I(SPAWNER_C_Generating)) LiveRemove(1);
+    if (!s.Int(SPAWNER_C_Generating)) LiveRemove(1);
   }
-  i32 alive = s.I(SPAWNER_C_Alive) - 1;
+  i32 alive = s.Int(SPAWNER_C_Alive) - 1;
   if (alive < 0) {
     AIC_ReportError("Bad synchronisation with the child. There shouldn't be anymore");
     alive = 0;
   }
-  s.Set(SPAWNER_C_Alive, alive);
+  s.SetInt(SPAWNER_C_Alive, alive);
   ProgressToParent(s);
-  const i32 killed = s.I(SPAWNER_C_Killed), total = s.I(SPAWNER_C_Total);
+  const i32 killed = s.Int(SPAWNER_C_Killed), total = s.Int(SPAWNER_C_Total);
   if (killed == total) {
     ActorList_RequestCombatEnd(Hub());
-    ToListenerHub(s, s.I(SPAWNER_C_EndValue));
+    ToListenerHub(s, s.Int(SPAWNER_C_EndValue));
     CameraRelease(s);
     NotifyListeners(s);
     Send(s.o, kEndId, 0, 0, s.o);
   } else if (killed * 3 > total * 2) {
-    ToListenerHub(s, s.I(SPAWNER_C_TwoThirdsValue));
+    ToListenerHub(s, s.Int(SPAWNER_C_TwoThirdsValue));
   }
 }
 
@@ -735,7 +726,7 @@ void Spawner_SetRules(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* actor, 
     AIC_ReportError("Actor is NULL, Cannnot Set the Rules of Engagement");
     return;
   }
-  if (s && s.I(SPAWNER_C_Started) && (flags & kEngageRule)) flags += kStartedRule;
+  if (s && s.Int(SPAWNER_C_Started) && (flags & kEngageRule)) flags += kStartedRule;
   if (HasModel(a, References().first)) MOD_WriteOtherVar(plat::PtrToWord(a), kRulesOffset, &flags, 4);
 }
 
@@ -760,7 +751,7 @@ void Spawner_SendToGenerated(OBJ_tdst_GameObject* spawner, i32 value, i32, i32 t
   const Sp s = Of(frame);
   if (!s) return;
   for (i32 e = 0; e < SPAWNER_C_NbEntries; ++e)
-    Send(MOD_Object(s.Word(SPAWNER_C_Generated, e)), kObjectId, type, value, frame.Object());
+    Send(MOD_Object(s.RunWord(SPAWNER_C_Generated, e)), kObjectId, type, value, frame.Object());
 }
 
 void Spawner_ForgetActor(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* actor) {
@@ -770,38 +761,38 @@ void Spawner_ForgetActor(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* acto
   OBJ_tdst_GameObject* a = MOD_Object(plat::PtrToWord(actor));
   if (!s || !a) return;
   for (i32 e = 0; e < SPAWNER_C_NbEntries; ++e)
-    if (MOD_Object(s.Word(SPAWNER_C_Generated, e)) == a) s.Word(SPAWNER_C_Generated, e) = 0;
+    if (MOD_Object(s.RunWord(SPAWNER_C_Generated, e)) == a) s.RunWord(SPAWNER_C_Generated, e) = 0;
 }
 
 void Spawner_GetRemaining(OBJ_tdst_GameObject* spawner, i32* out) {
   MOD_ProcFrame frame(spawner);
   const Sp s = Of(frame);
-  *out = s ? s.I(SPAWNER_C_Total) - s.I(SPAWNER_C_Killed) : 0;
+  *out = s ? s.Int(SPAWNER_C_Total) - s.Int(SPAWNER_C_Killed) : 0;
 }
 
 void Spawner_GetChildren(OBJ_tdst_GameObject* spawner, i32* out) {
   MOD_ProcFrame frame(spawner);
   const Sp s = Of(frame);
-  *out = s ? s.I(SPAWNER_C_Children) : 0;
+  *out = s ? s.Int(SPAWNER_C_Children) : 0;
 }
 
 void Spawner_HasCinematic(OBJ_tdst_GameObject* spawner, i32* out) {
   MOD_ProcFrame frame(spawner);
   const Sp s = Of(frame);
-  *out = s && s.W(SPAWNER_C_Cinematic) ? 1 : 0;
+  *out = s && s.Word(SPAWNER_C_Cinematic) ? 1 : 0;
 }
 
 void Spawner_AddChild(OBJ_tdst_GameObject* spawner) {
   MOD_ProcFrame frame(spawner);
   const Sp s = Of(frame);
-  if (s) s.Set(SPAWNER_C_Children, s.I(SPAWNER_C_Children) + 1);
+  if (s) s.SetInt(SPAWNER_C_Children, s.Int(SPAWNER_C_Children) + 1);
 }
 
 void Spawner_IsCinematicDone(OBJ_tdst_GameObject* spawner, i32* out) {
   MOD_LogCall("Spawner_IsCinematicDone %u", plat::PtrToWord(spawner));
   MOD_ProcFrame frame(spawner);
   const Sp s = Of(frame);
-  *out = s && s.W(SPAWNER_C_Cinematic) && s.I(SPAWNER_C_SaveState) != 2 ? 0 : 1;
+  *out = s && s.Word(SPAWNER_C_Cinematic) && s.Int(SPAWNER_C_SaveState) != 2 ? 0 : 1;
 }
 
 void Actor_ClearLinkFlag(OBJ_tdst_GameObject* object) {

@@ -39,33 +39,21 @@ const MOD_tdst_VarLayout kLayout[] = {
 using Vec = MATH_tdst_Vector;
 
 // The manager's variables by byte position.
-struct Mgr {
-  u8* v;
-  explicit operator bool() const { return v != nullptr; }
-  i32 I(u32 at) const { return MOD_GetInt(v, at); }
-  void SetI(u32 at, i32 x) const { MOD_SetInt(v, at, x); }
-  float F(u32 at) const { return MOD_GetFloat(v, at); }
-  void SetF(u32 at, float x) const { MOD_SetFloat(v, at, x); }
-  Vec V(u32 at) const {
-    Vec x;
-    MOD_GetVector(v, at, &x);
-    return x;
-  }
-  void SetV(u32 at, const Vec& x) const { MOD_SetVector(v, at, &x); }
+struct Mgr : MOD_tdst_ObjectVars {
   u32 Drone(i32 i) const { return MOD_GetObjectWord(v, VIZIERCM_C_Drones + 4 * static_cast<u32>(i)); }
   void SetDrone(i32 i, u32 w) const { MOD_SetObjectWord(v, VIZIERCM_C_Drones + 4 * static_cast<u32>(i), w); }
   // Entry i of a vector array (callers keep i in 0-4).
-  Vec& At(u32 array, i32 i) const {
-    return *reinterpret_cast<Vec*>(MOD_Element1D(AI_C_TypeRow_Vector, v + array, i));
+  MATH_tdst_Vector& At(u32 array, i32 i) const {
+    return *reinterpret_cast<MATH_tdst_Vector*>(MOD_Element1D(AI_C_TypeRow_Vector, v + array, i));
   }
   // The registered count, inside the table.
   i32 Count() const {
-    const i32 n = I(VIZIERCM_C_DroneCount);
+    const i32 n = Int(VIZIERCM_C_DroneCount);
     return n < 0 ? 0 : n > VIZIERCM_C_MaxDrones ? VIZIERCM_C_MaxDrones : n;
   }
 };
 
-Mgr Of(const MOD_ProcFrame& frame) { return Mgr{Vizier_Combat_Manager_Vars(frame.Instance())}; }
+Mgr Of(const MOD_ProcFrame& frame) { return Mgr{{frame.Object(), Vizier_Combat_Manager_Vars(frame.Instance())}}; }
 
 Vec Sub(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec Add(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -99,18 +87,18 @@ int Vizier_Combat_Manager_SetTarget() {
 }
 
 int Vizier_Combat_Manager_Update() {
-  const Mgr m{Vizier_Combat_Manager_Vars(AI_gpst_CurrentInstance)};
+  const Mgr m{{AI_gpst_CurrentGameObject, Vizier_Combat_Manager_Vars(AI_gpst_CurrentInstance)}};
   if (!m) return MOD_C_Done;
-  if (AI_EvalFunc_TIMEElapsed_C(m.F(VIZIERCM_C_RefreshStart), m.F(VIZIERCM_C_RefreshPeriod))) {
-    m.SetF(VIZIERCM_C_RefreshStart, AI_EvalFunc_TIMEGet_C());
-    m.SetI(VIZIERCM_C_FormationValid, 0);
+  if (AI_EvalFunc_TIMEElapsed_C(m.Float(VIZIERCM_C_RefreshStart), m.Float(VIZIERCM_C_RefreshPeriod))) {
+    m.SetFloat(VIZIERCM_C_RefreshStart, AI_EvalFunc_TIMEGet_C());
+    m.SetInt(VIZIERCM_C_FormationValid, 0);
   }
   if (OBJ_tdst_GameObject* target = MOD_Object(MOD_GetObjectWord(m.v, VIZIERCM_C_Target))) {
     Vec p, s;
     AI_EvalFunc_OBJGetPosition_C(target, &p);
     AI_EvalFunc_OBJGetSight_C(target, &s);
-    m.SetV(VIZIERCM_C_Center, p);
-    m.SetV(VIZIERCM_C_CenterSight, s);
+    m.SetVec(VIZIERCM_C_Center, p);
+    m.SetVec(VIZIERCM_C_CenterSight, s);
   }
   if (!m.Drone(0)) return MOD_C_Done;
   for (i32 i = 0; i < VIZIERCM_C_MaxDrones; ++i) {
@@ -134,13 +122,13 @@ void Vizier_Combat_Manager_RegisterDrone(OBJ_tdst_GameObject* manager, OBJ_tdst_
   MOD_ProcFrame frame(manager);
   const Mgr m = Of(frame);
   if (!m) return;
-  const i32 n = m.I(VIZIERCM_C_DroneCount);
+  const i32 n = m.Int(VIZIERCM_C_DroneCount);
   if (n >= VIZIERCM_C_MaxDrones || n < 0) {
     AIC_ReportError("Trying to register a Vizier in the combat manager and the list is full.");
     return;
   }
   m.SetDrone(n, plat::PtrToWord(drone));
-  m.SetI(VIZIERCM_C_DroneCount, n + 1);
+  m.SetInt(VIZIERCM_C_DroneCount, n + 1);
   AI_EvalFunc_AITrackChange_C(kDroneTrack, MOD_FunctionOfKey<VIZIERCM_C_DroneTrackKey>());
 }
 
@@ -169,14 +157,14 @@ void Vizier_Combat_Manager_RemoveDrone(OBJ_tdst_GameObject* manager, OBJ_tdst_Ga
     m.At(VIZIERCM_C_DroneSights, i) = m.At(VIZIERCM_C_DroneSights, i + 1);
   }
   m.SetDrone(n - 1, 0);
-  m.SetI(VIZIERCM_C_DroneCount, n - 1);
+  m.SetInt(VIZIERCM_C_DroneCount, n - 1);
   if (n - 1 == 0) AI_EvalFunc_AITrackStop_C(kDroneTrack);
 }
 
 void Vizier_Combat_Manager_GetDroneCount(OBJ_tdst_GameObject* manager, i32* out) {
   MOD_ProcFrame frame(manager);
   const Mgr m = Of(frame);
-  *out = m ? m.I(VIZIERCM_C_DroneCount) : 0;
+  *out = m ? m.Int(VIZIERCM_C_DroneCount) : 0;
 }
 
 void Vizier_Combat_Manager_GetDronePosition(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out,
@@ -189,13 +177,13 @@ void Vizier_Combat_Manager_GetDronePosition(OBJ_tdst_GameObject* manager, MATH_t
   Vizier_Combat_Manager_fni_Find_Drone_Index(manager, &index, drone);
   // A drone that is not registered has no place: the zero vector.
   if (index < 0) return;
-  const Vec center = m.V(VIZIERCM_C_Center);
-  if (m.I(VIZIERCM_C_FormationValid) && SqDist(center, m.V(VIZIERCM_C_CachedCenter)) < kCacheMoveSq) {
+  const Vec center = m.Vec(VIZIERCM_C_Center);
+  if (m.Int(VIZIERCM_C_FormationValid) && SqDist(center, m.Vec(VIZIERCM_C_CachedCenter)) < kCacheMoveSq) {
     *out = m.At(VIZIERCM_C_Formation, index);
     return;
   }
-  m.SetI(VIZIERCM_C_FormationValid, 1);
-  m.SetV(VIZIERCM_C_CachedCenter, center);
+  m.SetInt(VIZIERCM_C_FormationValid, 1);
+  m.SetVec(VIZIERCM_C_CachedCenter, center);
   Vizier_Combat_Manager_Formation(manager, out, index);
 }
 
@@ -206,7 +194,7 @@ void Vizier_Combat_Manager_Formation(OBJ_tdst_GameObject* manager, MATH_tdst_Vec
   if (!m) return;
   const i32 n = m.Count();
   if (n == 0) return;
-  const Vec center = m.V(VIZIERCM_C_Center);
+  const Vec center = m.Vec(VIZIERCM_C_Center);
   Vec pos[VIZIERCM_C_MaxDrones];
   for (i32 i = 0; i < n; ++i) pos[i] = m.At(VIZIERCM_C_DronePositions, i);
 
