@@ -96,22 +96,9 @@ TEST_F(DemoCheckpoint, TheTriggerStoresTheCheckpointAndAsksToSave) {
   ASSERT_NE(menu, nullptr);
   ASSERT_NE(SavePoint_Vars(Instance(point)), nullptr);
   EXPECT_NE(MOD_GetInt(GameState(), 0), tools::kDemoCheckpointId);
-  const MATH_tdst_Vector at = {tools::kDemoSaveTriggerAt[0], tools::kDemoSaveTriggerAt[1],
-                               tools::kDemoSaveTriggerAt[2]};
-  const MATH_tdst_Vector start = Position(hero);
-  AI_EvalFunc_OBJSetPosition_C(hero, &at);
-  ASSERT_TRUE(InTrigger(Position(hero)));
-  // Once the trigger has told the save point, the hero is back on the floor.
-  for (int frame = 0; frame < 10 && !Instance(point)->apst_Tracks[2].get(); ++frame) Frame();
-  ASSERT_NE(Instance(point)->apst_Tracks[2].get(), nullptr);
-  AI_EvalFunc_OBJSetPosition_C(hero, &start);
-  i32 done = 0;
-  // The store waits for the hero to land.
-  for (int frame = 0; frame < 600 && !(done && MOD_GetInt(GameState(), 0) == tools::kDemoCheckpointId); ++frame) {
-    Frame();
-    SavePoint_IsDone(point, &done);
-  }
-  ASSERT_EQ(done, 1);
+  // Once the trigger has told the save point, the hero is back on the floor;
+  // the store waits for him to land.
+  ASSERT_NO_FATAL_FAILURE(ReachTheCheckpoint(hero, point));
   EXPECT_EQ(MOD_GetInt(GameState(), 0), tools::kDemoCheckpointId);
   EXPECT_EQ(static_cast<u32>(MOD_GetInt(GameState(), 272)), tools::kDemoWorldList);
   EXPECT_EQ(Word(menu, menus::kSavePointCode), tools::kDemoSaveGroup * 10 + tools::kDemoSaveNumber);
