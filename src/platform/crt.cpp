@@ -1,7 +1,9 @@
 #include "platform/crt.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace plat {
 namespace {
@@ -14,6 +16,15 @@ i32 Rand() {
 }
 
 void SRand(u32 seed) { t_randState = seed; }
+
+u32 ClockSeed() {
+  if (const char* v = std::getenv("TARVEK_TEST_RANDOM_SEED")) {
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(v, &end, 10);
+    if (end != v && *end == '\0') return static_cast<u32>(n);
+  }
+  return static_cast<u32>(std::time(nullptr));
+}
 
 unsigned char ToLowerLatin1(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);

@@ -11,6 +11,10 @@ namespace plat {
 constexpr i32 kRandMax = 32767;
 i32 Rand();
 void SRand(u32 seed);
+// The seed a game takes from the wall clock (seconds since 1970). Test seam
+// of the end-to-end runs: TARVEK_TEST_RANDOM_SEED=N gives N instead, so that
+// two runs draw the same numbers.
+u32 ClockSeed();
 
 // Latin-1 lower case (A-Z and 0xC0-0xDE except 0xD7).
 unsigned char ToLowerLatin1(unsigned char c);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "platform/crt.h"
@@ -24,6 +26,33 @@ TEST(Rand, EachThreadStartsWithSeedOne) {
   std::thread t([&] { first = plat::Rand(); });
   t.join();
   EXPECT_EQ(first, 41);
+}
+
+// The wall clock's seed, or the test runs' fixed one; a value that is not
+// a whole number leaves the clock in charge.
+TEST(Rand, ClockSeedTakesTheTestSeedWhenOneIsGiven) {
+  struct Case {
+    const char* value;
+    bool fixed;
+    u32 seed;
+  };
+  const Case cases[] = {{"1", true, 1}, {"0", true, 0}, {"4000000000", true, 4000000000u}, {"", false, 0},
+                        {"12x", false, 0}, {"seed", false, 0}};
+  for (const Case& c : cases) {
+    setenv("TARVEK_TEST_RANDOM_SEED", c.value, 1);
+    const u32 before = static_cast<u32>(std::time(nullptr));
+    const u32 seed = plat::ClockSeed();
+    const u32 after = static_cast<u32>(std::time(nullptr));
+    if (c.fixed) {
+      EXPECT_EQ(seed, c.seed) << c.value;
+    } else {
+      EXPECT_GE(seed, before) << c.value;
+      EXPECT_LE(seed, after) << c.value;
+    }
+  }
+  unsetenv("TARVEK_TEST_RANDOM_SEED");
+  const u32 before = static_cast<u32>(std::time(nullptr));
+  EXPECT_GE(plat::ClockSeed(), before);
 }
 
 TEST(Strings, CaseInsensitiveCompareUsesLatin1) {

@@ -27,7 +27,9 @@ pid_t StartGame(const std::string& dir, const std::string& display,
   // of a threaded process may only make async-signal-safe calls (an
   // allocation there can wait forever on a lock another thread held).
   std::vector<std::pair<std::string, std::string>> set = {
-      {"TARVEK_MESSAGEBOX_ANSWER", "ok"}, {"ALSOFT_DRIVERS", "null"}};  // no sound card: OpenAL's null output
+      {"TARVEK_MESSAGEBOX_ANSWER", "ok"},
+      {"ALSOFT_DRIVERS", "null"},          // no sound card: OpenAL's null output
+      {"TARVEK_TEST_RANDOM_SEED", "1"}};  // the same sparks and draws in every run
   if (!display.empty()) set.push_back({"DISPLAY", display});
   for (const auto& e : env) set.push_back(e);
   // A later setting of a name wins, as setenv would have it.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 
 #include "platform/crt.h"
 #include "sound/snd/snd_thread.h"
@@ -398,7 +397,7 @@ SndReal SND_fn_rRandomSnd(SndReal a) {
   return SND_fn_rMulRealRealQuickSnd(unit, a);
 }
 
-void SND_fn_vInitRandomSnd() { plat::SRand(static_cast<u32>(std::time(nullptr))); }
+void SND_fn_vInitRandomSnd() { plat::SRand(plat::ClockSeed()); }
 
 void SND_fn_vResetArithmeticSnd() {
   g_DefaultRollOff = {0x8000, -1, -1, -1};
