@@ -242,6 +242,24 @@ TEST_F(WaypointFlyer, ASecondStartChangesNothing) {
   EXPECT_EQ(Int(b_Started), 1);
 }
 
+// Through the AI pass: the placed flyer reads its start message on track
+// 0, creates its load on track 2 and flies on from the next frame.
+TEST_F(WaypointFlyer, StartsThroughTheAIPass) {
+  Placed();
+  SetTemplate(0, Loose());
+  Cruise(5.0f);
+  Step();
+  EXPECT_EQ(Track(2), nullptr);
+  Send(flyer_, 110, 0);
+  Step();
+  ASSERT_NE(Carried(0), nullptr);
+  EXPECT_EQ(Track(2), Function(WAYPOINTFLYER_C_KeyFly));
+  EXPECT_EQ(At(flyer_).y, 0.0f);
+  Step();
+  EXPECT_NEAR(At(flyer_).y, -0.1f, 1e-6f);
+  EXPECT_NEAR(At(Carried(0)).y, -0.1f, 1e-6f);
+}
+
 // The turn rate is the root of the speed, never above 1.5; a stop keeps
 // the last speed and rate for the movement.
 TEST_F(WaypointFlyer, TurnRateIsCapped) {
