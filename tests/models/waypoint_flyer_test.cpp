@@ -311,6 +311,61 @@ TEST_F(WaypointFlyer, SpeedPhasesAlternate) {
   EXPECT_EQ(highest, 3.0f);
 }
 
+// A phase draws its length, then its speed, each uniformly between its
+// bounds (the runtime's generator, seeded).
+TEST_F(WaypointFlyer, APhaseDrawsItsLengthThenItsSpeed) {
+  struct Case {
+    i32 phaseB;
+    u32 timeLow, timeHigh, speedLow, speedHigh;
+  };
+  const Case cases[] = {{0, f_TimeLowA, f_TimeHighA, f_SpeedLowA, f_SpeedHighA},
+                        {1, f_TimeLowB, f_TimeHighB, f_SpeedLowB, f_SpeedHighB}};
+  Placed();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phaseB);
+    SetFloat(c.timeLow, 1.0f);
+    SetFloat(c.timeHigh, 3.0f);
+    SetFloat(c.speedLow, 2.0f);
+    SetFloat(c.speedHigh, 10.0f);
+    SetInt(b_PhaseB, c.phaseB);
+    SetFloat(f_PhaseTimer, 0.01f);
+    plat::SRand(11);
+    const float r1 = static_cast<float>(plat::Rand()) / 32767.0f, r2 = static_cast<float>(plat::Rand()) / 32767.0f;
+    plat::SRand(11);
+    Fly();
+    EXPECT_NEAR(Float(f_PhaseTimer), 1.0f + 2.0f * r1, 1e-5f);
+    EXPECT_NEAR(Float(f_TargetSpeed), 2.0f + 8.0f * r2, 1e-5f);
+    EXPECT_EQ(Int(b_PhaseB), 1 - c.phaseB);
+    EXPECT_EQ(Float(f_AccelTarget), 0.0f);
+  }
+}
+
+// It has reached the next waypoint when every coordinate lies within 1.0
+// of the waypoint's (the move, even a null one, rounds the position).
+TEST_F(WaypointFlyer, ArrivesWithinOneUnitPerAxis) {
+  struct Case {
+    V offset;
+    bool arrives;
+  };
+  const Case cases[] = {{{0.0f, 0.99f, 0.0f}, true},
+                        {{0.99f, -0.99f, 0.99f}, true},
+                        {{0.0f, 1.01f, 0.0f}, false},
+                        {{0.0f, 0.0f, -1.1f}, false}};
+  Placed();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arrives);
+    SetObj(o_CurrentWaypoint, waypoints_[0]);
+    SetObj(o_NextWaypoint, waypoints_[1]);
+    const V w = At(waypoints_[1]);
+    Place(flyer_, V{w.x + c.offset.x, w.y + c.offset.y, w.z + c.offset.z});
+    Cruise(0.0f);
+    SetFloat(f_MoveSpeed, 0.0f);
+    SetFloat(f_PauseDuration, 0.0f);
+    Fly();
+    EXPECT_EQ(Obj(o_CurrentWaypoint), c.arrives ? waypoints_[1] : waypoints_[0]);
+  }
+}
+
 // Arriving through a flagged link pauses the flyer 5 s (it neither moves
 // nor turns, the pass stops); a plain link does not.
 TEST_F(WaypointFlyer, AFlaggedLinkPausesFiveSeconds) {
