@@ -404,16 +404,17 @@ TEST_F(WaypointFlyer, CarriedObjectsMoveAndTurnWithTheFlyer) {
   WaypointFlyer_CreateCarried(flyer_);
   OBJ_tdst_GameObject* copy = Carried(2);
   ASSERT_NE(copy, nullptr);
-  // The next waypoint lies to the side: the flyer turns.
-  Place(waypoints_[1], V{6.0f, 0.0f, 0.0f});
+  // The next waypoint lies aside: the flyer turns towards it.
+  Place(waypoints_[1], V{6.0f, -8.0f, 0.0f});
   Cruise(1.0f);
   Fly();
   V d;
   MOD_GetVector(Vars(), v_Direction, &d);
-  EXPECT_FLOAT_EQ(d.x, 1.0f);
-  // 0.02 of the quarter turn: dt x turn rate 1.
+  EXPECT_NEAR(d.x, 0.6f, 1e-6f);
+  EXPECT_NEAR(d.y, -0.8f, 1e-6f);
+  // 0.02 of the angle between the sight and the direction: dt x turn rate 1.
   const V s = Sight(flyer_), cs = Sight(copy);
-  EXPECT_NEAR(std::atan2(s.x, -s.y), 0.02f * 1.5707964f, 1e-4f);
+  EXPECT_NEAR(std::atan2(s.x, -s.y), 0.02f * std::acos(0.8f), 1e-5f);
   EXPECT_NEAR(cs.x, s.x, 1e-6f);
   EXPECT_NEAR(cs.y, s.y, 1e-6f);
   EXPECT_NEAR(At(copy).y, At(flyer_).y, 1e-6f);
