@@ -71,6 +71,8 @@ class WaypointFlyer : public smalltest::SmallModelWorld {
   }
   void TearDown() override {
     for (OBJ_tdst_GameObject* w : waypoints_) w->pst_Behaviour->pst_NetworkLinks = nullptr;
+    for (void* p : made_) MEM_Free(p);
+    MEM_Free(network_);
     CloseWorld();
     WOR_gpst_CurrentWorld = savedWorld_;
     OBJ_gpst_MainActor = nullptr;
@@ -83,6 +85,7 @@ class WaypointFlyer : public smalltest::SmallModelWorld {
     auto* parts = static_cast<OBJ_tdst_NetworkLinks*>(MEM_AllocZeroed(sizeof(OBJ_tdst_NetworkLinks)));
     auto* entry = static_cast<OBJ_tdst_NetworkLinkEntry*>(MEM_AllocZeroed(sizeof(OBJ_tdst_NetworkLinkEntry)));
     auto* link = static_cast<OBJ_tdst_NetworkLink*>(MEM_AllocZeroed(sizeof(OBJ_tdst_NetworkLink)));
+    made_.insert(made_.end(), {parts, entry, link});
     link->pst_Target = to;
     link->uw_Value = flags;
     link->f_Length = 1.0f;
@@ -141,6 +144,7 @@ class WaypointFlyer : public smalltest::SmallModelWorld {
   WOR_tdst_World* savedWorld_ = nullptr;
   WOR_tdst_Network* network_ = nullptr;
   std::vector<OBJ_tdst_GameObject*> waypoints_;
+  std::vector<void*> made_;  // the links' records
 };
 
 // The effect grows from 0 at 10 units to 1 at 3 units; it only raises the
@@ -224,6 +228,16 @@ TEST_F(WaypointFlyer, InitialisesAndPlaces) {
     EXPECT_EQ(Track(0), Function(WAYPOINTFLYER_C_KeyReadMessages));
     EXPECT_EQ(Track(2), started ? Function(WAYPOINTFLYER_C_KeyStart) : nullptr);
   }
+}
+
+// A first waypoint without a link: the flyer takes its sight.
+TEST_F(WaypointFlyer, PlacedOnALonelyWaypointFacesAsItDoes) {
+  waypoints_[0]->pst_Behaviour->pst_NetworkLinks = nullptr;
+  const V aside{1.0f, 0.0f, 0.0f}, up{0.0f, 0.0f, 1.0f};
+  AI_EvalFunc_OBJSetSightAndBanking_C(waypoints_[0], &aside, &up);
+  Placed();
+  EXPECT_NEAR(Sight(flyer_).x, 1.0f, 1e-6f);
+  EXPECT_NEAR(Sight(flyer_).y, 0.0f, 1e-6f);
 }
 
 // Message 110 starts the flight once: a second one changes nothing.
