@@ -394,14 +394,20 @@ TEST_F(Sequencer25, TheHolderProcedures) {
   EXPECT_FALSE(found);
   MOD_SetInt(hv, STATEHOLDER_C_OwnerKey, kHolderOwner);
   EXPECT_EQ(Slot(holder_, kHolderOwner, 3), 0);
-  // A holder whose variables are not the holder's, and no holder.
-  for (OBJ_tdst_GameObject* o : {Loose(), static_cast<OBJ_tdst_GameObject*>(nullptr)}) {
+  // A holder whose variables are not the holder's (the sequencer: a float
+  // at byte 0) gets no factory data; neither does an object without
+  // variables, nor none.
+  AI_tdst_Instance* own = seq_->pst_Behaviour->pst_AIInstance;
+  void* ownData = own->pst_FactoryData.get();
+  for (OBJ_tdst_GameObject* o : {seq_, Loose(), static_cast<OBJ_tdst_GameObject*>(nullptr)}) {
     StateHolder_SetInt(o, 0, 1);
+    StateHolder_SetFloat(o, 1, 1.0f);
     StateHolder_GetInt(o, &i, 0);
-    StateHolder_GetFloat(o, &f, 0);
+    StateHolder_GetFloat(o, &f, 1);
     EXPECT_EQ(i, 0);
     EXPECT_EQ(f, 0.0f);
   }
+  EXPECT_EQ(own->pst_FactoryData.get(), ownData);
 }
 
 // ---------------------------------------------------------------------------
@@ -687,6 +693,14 @@ TEST_F(Sequencer25, ChannelsByScript) {
   Play({{-1, 351, 2538, {Release(), Follow()}}});
   HeroSpeed(0.0f, -1.0f);
   Play({{-1, 351, 2538, {Release(), Walk(180)}}});
+  // Channel 17's every entry after one-shot 3 and before one-shot 5, once.
+  AI_FactoryReset(1);
+  Start25({{"ul_OneShot_Lo", Words(1u << 3)}});
+  Play({{-1, 350, 2517, {Release(), Put(96), H(250105, 2, "1.5")}}, {-1, 350, 2517, {}}});
+  EXPECT_EQ(Word(DLGSEQ25_C_SaidLo), 1u << 22);
+  AI_FactoryReset(1);
+  Start25({{"ul_OneShot_Lo", Words((1u << 3) | (1u << 5))}});
+  Play({{-1, 350, 2517, {Release(), Put(96)}}});
 }
 
 // The leaves of channels 6, 22, 23 and 37 after one-shot 3 or 5, by the
