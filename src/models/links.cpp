@@ -32,6 +32,7 @@
   X(DialogueSequencer12)   \
   X(VoiceBankLoader)       \
   X(DialogueSequencer21)   \
+  X(DialogueSequencer25)   \
   X(LightCrossSequence)    \
   X(GP73Forges)            \
   X(PortalSequence)        \
