@@ -39,6 +39,7 @@
   X(MirrorBeamPuzzle)      \
   X(GP13Puzzle)            \
   X(DialogueSequencer02)   \
+  X(DialogueSequencer51)   \
   X(BoneAttach)            \
   X(MessageSwitch)         \
   X(Type28Emitter)         \
