@@ -229,6 +229,44 @@ TEST_F(Sequencer51, WhichChannelsLookAgainAtEveryEntry) {
   }
 }
 
+// The every-entry channels stay silent while one of their conditions is
+// missing or a blocking one-shot or said bit is there.
+TEST_F(Sequencer51, TheEveryEntryChannelsConditions) {
+  struct Case {
+    const char* what;
+    i32 channel;
+    u32 oneShots, entered, said;
+    i32 hubKey;
+    bool acts;
+  } cases[] = {
+      {"8: all there", 8, (1u << 0) | (1u << 2), 0, 0, 5103, true},
+      {"8: one-shot 0 missing", 8, 1u << 2, 0, 0, 5103, false},
+      {"8: one-shot 2 missing", 8, 1u << 0, 0, 0, 5103, false},
+      {"8: no hub object", 8, (1u << 0) | (1u << 2), 0, 0, 0, false},
+      {"8: begun before", 8, (1u << 0) | (1u << 2), 0, 1u << 14, 5103, false},
+      {"2: after one-shot 2", 2, (1u << 0) | (1u << 2), 0, 0, 0, false},
+      {"2: said", 2, 1u << 0, 0, 1u << 0, 0, false},
+      {"3: after one-shot 17", 3, (1u << 0) | (1u << 17), 0, 0, 0, false},
+      {"3: after one-shot 2", 3, (1u << 0) | (1u << 2), 0, 0, 0, false},
+      {"4: after one-shot 4", 4, (1u << 0) | (1u << 4), 0, 0, 0, false},
+      {"4: without one-shot 0", 4, 0, 0, 0, 0, false},
+      {"7: all there", 7, 1u << 3, 0, 0, 5108, true},
+      {"7: no hub object", 7, 1u << 3, 0, 0, 0, false},
+      {"7: said", 7, 1u << 3, 0, 1u << 4, 5108, false},
+      {"12: said", 12, 0, 1u << 11, 1u << 16, 0, false},
+      {"12: channel 11 never entered", 12, 0, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AI_FactoryReset(1);
+    Start51({{"ul_OneShot", {c.oneShots}}, {"ul_Entered", {c.entered}}, {"ul_Said", {c.said}}});
+    if (c.hubKey) HubHolds(c.hubKey, Loose());
+    Tell(350, 5100 + c.channel);
+    Step();
+    EXPECT_EQ(Calls().empty(), !c.acts);
+  }
+}
+
 // Phase 11 (one-shot 11 with hub key 5112): away from channel 16 the hero
 // calls at once and the companion answers 15 s later, each once; once the
 // hero is inside channel 16 the companion takes up the interaction, the
