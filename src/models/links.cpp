@@ -14,6 +14,7 @@
   X(VcrControl)            \
   X(HintManager)           \
   X(HintZone)              \
+  X(SectorRemarks)         \
   X(DialogueSequencer31)   \
   X(DialogueSequencer74)   \
   X(DialogueSequencer61)   \
