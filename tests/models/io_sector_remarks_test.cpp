@@ -1,6 +1,9 @@
 // The sector first-visit remarks: the remark of each sector by the shared
 // counter, once per sector, the values and types heard, the registration
 // with the sector manager, and the road from the sector manager's notice.
+#include <cstring>
+
+#include "base/memory/allocator.h"
 #include "dialogue_sequencer_world.h"
 #include "models/io_sector_remarks/io_sector_remarks.h"
 
@@ -147,6 +150,47 @@ TEST_F(SectorRemarks, TheSeenQuestion) {
   // An index outside them is no sector to remark on.
   for (i32 index : {-1, 7, 1000}) IO_SectorRemarks_OnSector(seq_, index, 1);
   EXPECT_EQ(Calls(), Strings{});
+}
+
+// Switching a sector off, or hearing it leave though it never came, makes
+// no remark.
+TEST_F(SectorRemarks, ALeaveMakesNoRemark) {
+  StartRemarks();
+  for (i32 sector = 0; sector < IOSECREM_C_NbSectors; ++sector) {
+    SCOPED_TRACE(sector);
+    SetCount(sector == 0 ? -1 : 0);
+    Play({{-1, 351, IOSECREM_C_Base + sector, {}}});
+    IO_SectorRemarks_OnSector(seq_, sector, 0);
+    EXPECT_EQ(Calls(), Strings{});
+    EXPECT_EQ(Seen(sector), 0);
+    EXPECT_EQ(calls_.Named("AIC_ReportError"), Strings{});
+  }
+}
+
+// The start-up reports the first string constant of its function, read no
+// further than the function's data.
+TEST_F(SectorRemarks, TheStartUpReportsItsFunctionsText) {
+  struct Case {
+    std::string data;
+    const char* text;
+  } cases[] = {{std::string("Remarks on\0second\0", 18), "Remarks on"}, {"no end", ""}, {"", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LoadSequencer(IOSECREM_gst_Model, kRemarks, {kRemarks.startUp, 0, 0, 0, 0});
+    AI_tdst_Function* f = Function(kRemarks.startUp);
+    char* data = static_cast<char*>(MEM_AllocZeroed(static_cast<u32>(c.data.size()) + 1));
+    std::memcpy(data, c.data.data(), c.data.size());
+    if (!c.data.empty()) {
+      f->pc_Data = data;
+      f->ul_DataSize = static_cast<u32>(c.data.size());
+    }
+    calls_.Clear();
+    Step();
+    f->pc_Data = nullptr;
+    f->ul_DataSize = 0;
+    MEM_Free(data);
+    EXPECT_EQ(calls_.Named("AIC_ReportError"), Strings{"AIC_ReportError " + std::string(c.text) + " " + W(seq_)});
+  }
 }
 
 // The start-up takes the hero, reports, and joins the sector manager while
