@@ -14,6 +14,7 @@
   X(VcrControl)            \
   X(HintManager)           \
   X(HintZone)              \
+  X(SectorRemarks)         \
   X(DialogueSequencer31)   \
   X(DialogueSequencer74)   \
   X(DialogueSequencer61)   \
@@ -40,6 +41,7 @@
   X(MirrorBeamPuzzle)      \
   X(GP13Puzzle)            \
   X(DialogueSequencer02)   \
+  X(DialogueSequencer51)   \
   X(BoneAttach)            \
   X(MessageSwitch)         \
   X(Type28Emitter)         \

@@ -48,6 +48,46 @@ TEST_F(Sequencer02, TheLineOncePerGame) {
   Play({{-1, 352, 200, {}}});
 }
 
+// The story bit alone decides: set by anyone, it keeps the line silent even
+// the first time; clear, the line is spoken even when a restored word says
+// the one-shot came. The received bit is set either way.
+TEST_F(Sequencer02, TheStoryBitAloneMarksTheLine) {
+  struct Case {
+    i32 story;
+    u32 received;
+    bool speaks;
+  } cases[] = {{0, 0, true}, {1 << 4, 0, false}, {0, 1, true}, {1 << 4, 1, false}, {~(1 << 4), 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.story << " " << c.received);
+    AI_FactoryReset(1);
+    Start(DLGSEQ02_gst_Model, k02, {{"ul_OneShot", {c.received}}});
+    MOD_SetInt(State(), 148, c.story);
+    Play({{-1, 352, 200, c.speaks ? Strings{S(20101, 2, "1.5")} : Strings{}}});
+    EXPECT_EQ(Int(DLGSEQ02_C_OneShot), 1);
+    EXPECT_EQ(StoryBits(), c.story | (1 << 4));
+  }
+}
+
+// The shutdown keeps the received word for the next load under the owner
+// key; with owner key -1 nothing is kept. The game's story bit, kept by the
+// game state across the sequencer's own unload, keeps the line from
+// repeating.
+TEST_F(Sequencer02, TheShutdownKeepsTheWordUnderItsOwnerKey) {
+  for (u32 owner : {static_cast<u32>(dlgtest::kOwner), 0xFFFFFFFFu}) {
+    SCOPED_TRACE(owner);
+    AI_FactoryReset(1);
+    Start(DLGSEQ02_gst_Model, k02, {{"ul_OwnerKey", {owner}}});
+    Play({{-1, 352, 200, {S(20101, 2, "1.5")}}});
+    const i32 story = StoryBits();
+    ShutDown();
+    Step();
+    Start(DLGSEQ02_gst_Model, k02, {{"ul_OwnerKey", {owner}}});
+    EXPECT_EQ(Int(DLGSEQ02_C_OneShot), owner == 0xFFFFFFFFu ? 0 : 1);
+    MOD_SetInt(State(), 148, story);
+    Play({{-1, 352, 200, {}}});
+  }
+}
+
 // The start-up joins the listener hub only, the shutdown leaves it and
 // stores.
 TEST_F(Sequencer02, RegistersWithTheHubOnly) {

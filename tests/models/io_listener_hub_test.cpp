@@ -7,6 +7,7 @@
 #include "models/dialogue_sequencer_21/dialogue_sequencer_21.h"
 #include "models/dialogue_sequencer_35/dialogue_sequencer_35.h"
 #include "models/dialogue_sequencer_61/dialogue_sequencer_61.h"
+#include "models/dialogue_sequencer_51/dialogue_sequencer_51.h"
 #include "models/io_listener_hub/io_listener_hub.h"
 #include "models/io_rotating_lever/io_rotating_lever.h"
 #include "segment_object.h"
@@ -313,6 +314,7 @@ class ListenerHubSequencers : public ListenerHub {
   static constexpr u32 kVars21 = 0x6E000720u, kInstance21 = 0x6E000721u;
   static constexpr u32 kVars35 = 0x6E000722u, kInstance35 = 0x6E000723u;
   static constexpr u32 kVars61 = 0x6E000724u, kInstance61 = 0x6E000725u;
+  static constexpr u32 kVars51 = 0x6E000726u, kInstance51 = 0x6E000727u;
   void SetUp() override {
     ListenerHub::SetUp();
     auto base = extraWriter_;
@@ -329,6 +331,7 @@ class ListenerHubSequencers : public ListenerHub {
       add(DLGSEQ21_gst_Model, kVars21, DLGSEQ21_C_ModelKey, kInstance21);
       add(DLGSEQ35_gst_Model, kVars35, DLGSEQ35_C_ModelKey, kInstance35);
       add(DLGSEQ61_gst_Model, kVars61, DLGSEQ61_C_ModelKey, kInstance61);
+      add(DLGSEQ51_gst_Model, kVars51, DLGSEQ51_C_ModelKey, kInstance51);
     };
   }
 };
@@ -373,6 +376,29 @@ TEST_F(ListenerHubSequencers, SequencerSixtyOneAnswersWithItsReadyBit) {
     i32 ready = -1;
     IO_ListenerHub_ListenersReady(hub_, &ready);
     EXPECT_EQ(ready, said == (1u << 1) ? 1 : 0);
+    for (const std::string& call : calls_.calls) EXPECT_EQ(call.rfind("Listener", 0), std::string::npos) << call;
+  }
+}
+
+// Sequencer 51 answers by bit 12 or 13 of its word at 20, behind a listener
+// of another model that is not ready.
+TEST_F(ListenerHubSequencers, SequencerFiftyOneAnswersWithItsResumeBits) {
+  LoadHub();
+  OBJ_tdst_GameObject* s61 = ListenerOf(kInstance61);
+  OBJ_tdst_GameObject* s51 = ListenerOf(kInstance51);
+  IO_ListenerHub_AddListener(hub_, s61);
+  IO_ListenerHub_AddListener(hub_, s51);
+  struct Case {
+    u32 said;
+    i32 ready;
+  } cases[] = {{0, 0}, {1u << 12, 1}, {1u << 13, 1}, {(1u << 12) | (1u << 13), 1}, {~0x3000u, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    MOD_SetInt(VarsOf(s51), DLGSEQ51_C_Said, static_cast<i32>(c.said));
+    calls_.Clear();
+    i32 ready = -1;
+    IO_ListenerHub_ListenersReady(hub_, &ready);
+    EXPECT_EQ(ready, c.ready);
     for (const std::string& call : calls_.calls) EXPECT_EQ(call.rfind("Listener", 0), std::string::npos) << call;
   }
 }

@@ -19,6 +19,7 @@
 #include "models/dialogue_sequencer_21/dialogue_sequencer_21.h"
 #include "models/dialogue_sequencer_35/dialogue_sequencer_35.h"
 #include "models/dialogue_sequencer_61/dialogue_sequencer_61.h"
+#include "models/dialogue_sequencer_51/dialogue_sequencer_51.h"
 #include "models/level_listeners/level_listeners.h"
 
 namespace {
@@ -35,7 +36,7 @@ constexpr std::array<u32, 6> kListenerModels = {0x640005EEu, 0x64000818u, 0x6400
 using ReadyQuery = void (*)(OBJ_tdst_GameObject*, i32*);
 constexpr std::array<ReadyQuery, 6> kReadyQueries = {
     Listener1_IsReady, Listener2_IsReady, DialogueSequencer_21_IsReady, DialogueSequencer_35_IsReady,
-    Listener5_IsReady, DialogueSequencer_61_IsReady};
+    DialogueSequencer_51_IsReady, DialogueSequencer_61_IsReady};
 
 // Front contact: the detection box in the actor's frame and the list used.
 constexpr i32 kList = 1;
