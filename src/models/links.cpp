@@ -32,6 +32,8 @@
   X(DialogueSequencer12)   \
   X(VoiceBankLoader)       \
   X(DialogueSequencer21)   \
+  X(DialogueSequencer24)   \
+  X(DialogueSequencer22)   \
   X(LightCrossSequence)    \
   X(GP73Forges)            \
   X(PortalSequence)        \

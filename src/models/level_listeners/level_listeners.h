@@ -7,6 +7,4 @@
 
 struct OBJ_tdst_GameObject;
 
-void Listener1_IsReady(OBJ_tdst_GameObject* listener, i32* out);
-void Listener2_IsReady(OBJ_tdst_GameObject* listener, i32* out);
 void Listener5_IsReady(OBJ_tdst_GameObject* listener, i32* out);

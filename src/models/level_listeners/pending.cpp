@@ -8,6 +8,4 @@
   void Listener##N##_IsReady(OBJ_tdst_GameObject* listener, i32* out) {                                  \
     *out = static_cast<i32>(PLAT_PendingCall(0, "Listener" #N "_IsReady %u", plat::PtrToWord(listener))); \
   }
-LISTENER_READY(1)
-LISTENER_READY(2)
 LISTENER_READY(5)
