@@ -456,3 +456,31 @@ TEST_F(Sequencer22, ChannelTwentyAndOneShotThree) {
 }  // namespace
 
 }  // namespace dialogue_sequencer_22_test
+
+namespace dialogue_sequencer_22_test {
+
+namespace {
+
+// The restore procedure reads the slots back: a time of 0.0 stays 0.0, any
+// other keeps its elapsed part; the variables not stored keep theirs.
+TEST_F(Sequencer22, RestoreKeepsElapsedTimes) {
+  Start22({{"ul_Said", {B(3)}}, {"ul_Running", {B(19)}}, {"f_Time0", {aitool::FloatWord(97.0f)}}});
+  At(100.0f);
+  Send(seq_, 7, 1);
+  Step();
+  SetInt(DLGSEQ22_C_Said, 0);
+  SetInt(DLGSEQ22_C_Running, 0);
+  SetInt(DLGSEQ22_C_Inside, 0x11);
+  MOD_SetFloat(Buf(), DLGSEQ22_C_Time1, 5.0f);
+  At(200.0f);
+  DialogueSequencer_22_RestoreState(seq_);
+  EXPECT_EQ(Int(DLGSEQ22_C_Said), static_cast<i32>(B(3)));
+  EXPECT_EQ(Int(DLGSEQ22_C_Running), static_cast<i32>(B(19)));
+  EXPECT_EQ(Int(DLGSEQ22_C_Inside), 0x11);
+  EXPECT_EQ(Float(DLGSEQ22_C_Time0), 197.0f);
+  EXPECT_EQ(Float(DLGSEQ22_C_Time1), 0.0f);
+}
+
+}  // namespace
+
+}  // namespace dialogue_sequencer_22_test

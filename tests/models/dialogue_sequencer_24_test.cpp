@@ -595,3 +595,31 @@ TEST_F(Sequencer24, StartUpAndShutdown) {
 }  // namespace
 
 }  // namespace dialogue_sequencer_24_test
+
+namespace dialogue_sequencer_24_test {
+
+namespace {
+
+// The restore procedure reads the slots back: a time of 0.0 stays 0.0, any
+// other keeps its elapsed part; the counters are not stored.
+TEST_F(Sequencer24, RestoreKeepsElapsedTimes) {
+  Start24({{"ul_Said", {B(27)}}, {"ul_Entered", {B(3)}}, {"f_PhaseTime", {aitool::FloatWord(97.0f)}}});
+  At(100.0f);
+  Send(seq_, 7, 1);
+  Step();
+  SetInt(DLGSEQ24_C_Said, 0);
+  SetInt(DLGSEQ24_C_Entered, 0);
+  SetInt(DLGSEQ24_C_Ch2Count, 4);
+  MOD_SetFloat(Buf(), DLGSEQ24_C_StoredTime, 5.0f);
+  At(200.0f);
+  DialogueSequencer_24_RestoreState(seq_);
+  EXPECT_EQ(Int(DLGSEQ24_C_Said), static_cast<i32>(B(27) | B(22)));
+  EXPECT_EQ(Int(DLGSEQ24_C_Entered), static_cast<i32>(B(3)));
+  EXPECT_EQ(Int(DLGSEQ24_C_Ch2Count), 4);
+  EXPECT_EQ(MOD_GetFloat(Buf(), DLGSEQ24_C_PhaseTime), 197.0f);
+  EXPECT_EQ(MOD_GetFloat(Buf(), DLGSEQ24_C_StoredTime), 0.0f);
+}
+
+}  // namespace
+
+}  // namespace dialogue_sequencer_24_test
