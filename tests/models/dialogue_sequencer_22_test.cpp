@@ -484,3 +484,33 @@ TEST_F(Sequencer22, RestoreKeepsElapsedTimes) {
 }  // namespace
 
 }  // namespace dialogue_sequencer_22_test
+
+namespace dialogue_sequencer_22_test {
+
+namespace {
+
+// One-shots 18 and 21 skip the line that plays on every arrival; their own
+// lines only the first time.
+TEST_F(Sequencer22, OneShotsSkipThePlayingLine) {
+  Start22();
+  struct Row {
+    i32 value;
+    Strings calls;
+  } rows[] = {
+      {2218, {C(220101, 24, "1"), H(220101, 12, "0.100000001")}},
+      {2218, {}},
+      {2221, {C(220302, 0, "1")}},
+      {2221, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.value);
+    Tell(352, r.value);
+    Step();
+    EXPECT_EQ(calls_.Named("AI_EvalFunc_SNDVoiceSkip_C").size(), 1u);
+    EXPECT_EQ(Calls(), r.calls);
+  }
+}
+
+}  // namespace
+
+}  // namespace dialogue_sequencer_22_test
