@@ -514,3 +514,39 @@ TEST_F(Sequencer22, OneShotsSkipThePlayingLine) {
 }  // namespace
 
 }  // namespace dialogue_sequencer_22_test
+
+namespace dialogue_sequencer_22_test {
+
+namespace {
+
+// One-shot 4 walks the companion to 100 only while one-shot 11 has not come
+// and she made no handover; the procedures refuse numbers outside their
+// tables.
+TEST_F(Sequencer22, OneShotFourAndNumbersOutsideTheTables) {
+  struct Case {
+    u32 oneShots, said;
+    bool walk;
+  } cases[] = {{B(3) | B(19) | B(4), 0, true},
+               {B(3) | B(19) | B(4) | B(11), 0, false},
+               {B(3) | B(19) | B(4), B(19), false},
+               {B(3) | B(4), 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.oneShots << " " << c.said);
+    AI_FactoryReset(1);
+    Start22({{"ul_OneShot", {c.oneShots}}, {"ul_Said", {c.said}}});
+    Play({{-1, 352, 2204, c.walk ? Strings{Release(), GoToR(100)} : Strings{}}});
+  }
+  const u32 before = static_cast<u32>(Int(DLGSEQ22_C_Said));
+  for (i32 n : {-1, 31, 32}) {
+    DialogueSequencer_22_ChannelSwitch(seq_, n, 1);
+    DialogueSequencer_22_ChannelSwitch(seq_, n, 0);
+    DialogueSequencer_22_OneShot(seq_, n);
+  }
+  DialogueSequencer_22_OneShot(seq_, 25);
+  EXPECT_EQ(Calls(), Strings{});
+  EXPECT_EQ(static_cast<u32>(Int(DLGSEQ22_C_Said)), before);
+}
+
+}  // namespace
+
+}  // namespace dialogue_sequencer_22_test

@@ -623,3 +623,24 @@ TEST_F(Sequencer24, RestoreKeepsElapsedTimes) {
 }  // namespace
 
 }  // namespace dialogue_sequencer_24_test
+
+namespace dialogue_sequencer_24_test {
+
+namespace {
+
+// The procedures refuse channel and one-shot numbers outside their tables.
+TEST_F(Sequencer24, NumbersOutsideTheTables) {
+  Start24();
+  for (i32 n : {-1, 31, 32}) {
+    DialogueSequencer_24_ChannelSwitch(seq_, n, 1);
+    DialogueSequencer_24_ChannelSwitch(seq_, n, 0);
+    DialogueSequencer_24_OneShot(seq_, n);
+  }
+  DialogueSequencer_24_OneShot(seq_, 30);
+  EXPECT_EQ(Calls(), Strings{});
+  EXPECT_EQ(Int(DLGSEQ24_C_Said), 0);
+}
+
+}  // namespace
+
+}  // namespace dialogue_sequencer_24_test
