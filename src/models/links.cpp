@@ -34,6 +34,8 @@
   X(VoiceBankLoader)       \
   X(DialogueSequencer21)   \
   X(DialogueSequencer25)   \
+  X(DialogueSequencer24)   \
+  X(DialogueSequencer22)   \
   X(LightCrossSequence)    \
   X(GP73Forges)            \
   X(PortalSequence)        \

@@ -272,9 +272,11 @@ TEST_F(ListenerHub, InitSwitchesTheHubOnAndRemovalOff) {
   EXPECT_EQ(MOD_GetInt(StateVars(), IOHUB_C_GsHubEnabled), 0);
 }
 
-// Listeners are asked in slot order; the first of a known model that
-// answers ready makes the answer 1.
-TEST_F(ListenerHub, ListenersReadyAsksKnownModelsInSlotOrder) {
+// Listeners of a known model answer with their own ready bits (sequencer
+// 22's bit 27 of its word at 36, sequencer 24's bit 22 of its word at 24);
+// one of them ready makes the answer 1, a listener of no known model is
+// passed over.
+TEST_F(ListenerHub, ListenersReadyAsksKnownModels) {
   LoadHub();
   OBJ_tdst_GameObject* one = ListenerOf(iotest::kListener1Instance);
   OBJ_tdst_GameObject* two = ListenerOf(iotest::kListener2Instance);
@@ -282,27 +284,24 @@ TEST_F(ListenerHub, ListenersReadyAsksKnownModelsInSlotOrder) {
   IO_ListenerHub_AddListener(hub_, two);
   IO_ListenerHub_AddListener(hub_, one);
   struct Case {
-    double first, second;
+    u32 said22, said24;
     i32 ready;
-    Strings asked;
   } cases[] = {
-      {0, 0, 0, {"Listener2_IsReady " + W(two), "Listener1_IsReady " + W(one)}},
-      {1, 0, 1, {"Listener2_IsReady " + W(two), "Listener1_IsReady " + W(one)}},
-      {0, 1, 1, {"Listener2_IsReady " + W(two)}},
+      {0, 0, 0},
+      {1u << 27, 0, 1},
+      {0, 1u << 22, 1},
+      {~(1u << 27), ~(1u << 22), 0},  // every other bit set
+      {1u << 27, 1u << 22, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.ready);
-    calls_.answers.clear();
-    calls_.Answer("Listener1_IsReady", c.first);
-    calls_.Answer("Listener2_IsReady", c.second);
+    SCOPED_TRACE(testing::Message() << c.said22 << " " << c.said24);
+    MOD_SetInt(VarsOf(one), DLGSEQ22_C_Said, static_cast<i32>(c.said22));
+    MOD_SetInt(VarsOf(two), DLGSEQ24_C_Said, static_cast<i32>(c.said24));
     calls_.Clear();
     i32 ready = -1;
     IO_ListenerHub_ListenersReady(hub_, &ready);
     EXPECT_EQ(ready, c.ready);
-    Strings asked;
-    for (const std::string& call : calls_.calls)
-      if (call.rfind("Listener", 0) == 0) asked.push_back(call);
-    EXPECT_EQ(asked, c.asked);
+    for (const std::string& call : calls_.calls) EXPECT_EQ(call.rfind("Listener", 0), std::string::npos) << call;
   }
 }
 

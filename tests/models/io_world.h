@@ -9,6 +9,8 @@
 
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
+#include "models/dialogue_sequencer_22/dialogue_sequencer_22.h"
+#include "models/dialogue_sequencer_24/dialogue_sequencer_24.h"
 #include "models/io_listener_hub/io_listener_hub.h"
 #include "models/io_rotating_lever/io_rotating_lever.h"
 #include "small_model_world.h"
@@ -18,11 +20,13 @@ namespace iotest {
 constexpr u32 kGameStateKey = 0xCC00008Eu;
 constexpr u32 kStateVars = 0x6E000700u, kStateModel = 0x6E000701u, kStateInstance = 0x6E000702u;
 constexpr u32 kHubVars = 0x6E000703u, kHubModel = 0x6E000704u, kHubInstance = 0x6E000705u;
-// Two of the listener models the hub asks, with an instance each.
 // A rotating lever of type 0 (for objects the hub's contact search finds).
 constexpr u32 kLeverVars = 0x6E000709u, kLeverModel = 0x6E00070Au, kLeverInstance = 0x6E00070Bu;
-constexpr u32 kListener1Model = 0x640005EEu, kListener2Model = 0x64000818u;
+// Two of the listener models the hub asks (dialogue sequencers 22 and 24),
+// with an instance each.
+constexpr u32 kListener1Model = DLGSEQ22_C_ModelKey, kListener2Model = DLGSEQ24_C_ModelKey;
 constexpr u32 kListener1Instance = 0x6E000707u, kListener2Instance = 0x6E000708u;
+constexpr u32 kListener1Vars = 0x6E00070Cu, kListener2Vars = 0x6E00070Du;
 
 inline const MOD_tdst_VarLayout kStateLayout[] = {{280, MOD_VarKind::Int, MOD_VarKind::Int, {}, "mi_HubEnabled"}};
 inline const MOD_tdst_Model kStateModelLayout = {"GameState", kStateLayout, 1};
@@ -49,10 +53,8 @@ class IoWorld : public smalltest::SmallModelWorld {
       add(kStateModelLayout, kStateVars, kStateModel, kStateInstance);
       add(IOHUB_gst_Model, kHubVars, kHubModel, kHubInstance);
       add(IOLEVER_gst_Model, kLeverVars, kLeverModel, kLeverInstance);
-      b.AddFile(kListener1Model, aitool::ModelFile({{kStateVars, ".ova"}}));
-      b.AddFile(kListener1Instance, aitool::InstanceFile(kListener1Model, 0));
-      b.AddFile(kListener2Model, aitool::ModelFile({{kStateVars, ".ova"}}));
-      b.AddFile(kListener2Instance, aitool::InstanceFile(kListener2Model, 0));
+      add(DLGSEQ22_gst_Model, kListener1Vars, kListener1Model, kListener1Instance);
+      add(DLGSEQ24_gst_Model, kListener2Vars, kListener2Model, kListener2Instance);
     };
     savedWorld_ = WOR_gpst_CurrentWorld;
     WOR_gpst_CurrentWorld = World();
