@@ -74,6 +74,7 @@
   X(Credits)               \
   X(Menus)                 \
   X(VizierBoss)            \
+  X(NetworkFlyer)          \
   X(Vizier)                \
   X(Bat)                   \
   X(ActorManager)          \
@@ -81,6 +82,7 @@
   X(FlockSwarm)            \
   X(SandMan)               \
   X(Projectile)            \
+  X(SandGriffin)           \
   X(SelunCarriable)        \
   X(InterestPoint)         \
   X(SelunOrderTrigger)     \
