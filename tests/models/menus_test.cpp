@@ -96,9 +96,9 @@ class MenusWorld : public globaltest::GlobalWorld {
     Run(menu_, 0, Menus_fn_Messages);
     Run(menu_, 2, Menus_fn_UpdateOn);
     AI_tdst_Function* t3 = MenuTrack(3);
-    if (t3 == Function(MENUS_C_OpenByScript)) Run(menu_, 3, Menus_fn_OpenByScript);
-    if (t3 == Function(MENUS_C_OpenByKey)) Run(menu_, 3, Menus_fn_OpenByKey);
-    if (t3 == Function(MENUS_C_CloseScreen)) Run(menu_, 3, Menus_fn_CloseScreen);
+    if (t3 == Function(MENUS_C_OpenByScript)) Run(menu_, 3, InterfaceMenu_FadeInMenu);
+    if (t3 == Function(MENUS_C_OpenByKey)) Run(menu_, 3, InterfaceMenu_FadeInPage);
+    if (t3 == Function(MENUS_C_CloseScreen)) Run(menu_, 3, InterfaceMenu_FadeOutClose);
     IGM_gp_Manager->Update();
   }
   float Opacity() { return AI_EvalFunc_GFXGetFloat_C(menu_, I(kMenuBackdrop), 23005); }
@@ -278,6 +278,49 @@ TEST_F(MenusWorld, ThePauseKeyOpensAndClosesThePausePage) {
   EXPECT_EQ(ENG_gi_PauseCount, 0);
   EXPECT_EQ(Count("GameInterfaceManager_Activate"), 1u);
   EXPECT_FALSE(IGM_IsPageShown());
+}
+
+// The three fade waits act on the frame the backdrop's opacity reaches its
+// end, exactly 0 or exactly 1 included, and end their track; short of it
+// they wait. The game-over page's wait brings the screen up to date before
+// the menu voice.
+TEST_F(MenusWorld, FadeWaitsActExactlyAtTheEndOfTheFade) {
+  struct Case {
+    const char* name;
+    u32 key;
+    int (*routine)();
+    float opacity;
+    bool acts;
+  } cases[] = {{"close at 0", MENUS_C_CloseScreen, InterfaceMenu_FadeOutClose, 0.0f, true},
+               {"close above 0", MENUS_C_CloseScreen, InterfaceMenu_FadeOutClose, 0.001f, false},
+               {"pause page at 1", MENUS_C_OpenByKey, InterfaceMenu_FadeInPage, 1.0f, true},
+               {"pause page below 1", MENUS_C_OpenByKey, InterfaceMenu_FadeInPage, 0.999f, false},
+               {"game-over page at 1", MENUS_C_OpenByScript, InterfaceMenu_FadeInMenu, 1.0f, true},
+               {"game-over page below 1", MENUS_C_OpenByScript, InterfaceMenu_FadeInMenu, 0.999f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (i32 guard = 0; IGM_gp_Manager->GetTopPage() && guard < 8; ++guard) IGM_gp_Manager->PopPage();
+    calls_.Clear();
+    MenuInstance()->apst_Tracks[3] = Function(c.key);
+    AI_EvalFunc_GFXSetFloat_C(menu_, I(kMenuBackdrop), 23005, c.opacity);
+    Run(menu_, 3, c.routine);
+    IGM_gp_Manager->Update();
+    EXPECT_EQ(MenuTrack(3) == nullptr, c.acts);
+    const bool closes = c.routine == InterfaceMenu_FadeOutClose;
+    EXPECT_EQ(Count("GameInterfaceManager_Activate"), closes && c.acts ? 1u : 0u);
+    if (c.routine == InterfaceMenu_FadeInPage) EXPECT_EQ(Shown(pause_), c.acts);
+    if (c.routine == InterfaceMenu_FadeInMenu) {
+      EXPECT_EQ(Shown(gameOver_), c.acts);
+      std::vector<std::string> order;
+      for (const std::string& call : calls_.calls)
+        if (call.rfind("InterfaceMenu_UpdateScreen", 0) == 0 || call.rfind("Menus_PlayMenuVoice", 0) == 0)
+          order.push_back(call);
+      const std::string menu = Word(menu_);
+      const std::vector<std::string> both = {"InterfaceMenu_UpdateScreen " + menu, "Menus_PlayMenuVoice " + menu};
+      EXPECT_EQ(order, c.acts ? both : std::vector<std::string>());
+    }
+    MenuInstance()->apst_Tracks[3] = nullptr;
+  }
 }
 
 TEST_F(MenusWorld, TheCameraLevelStaysWithinZeroToThreeAndTheCameraManagerIsToldEveryTime) {
