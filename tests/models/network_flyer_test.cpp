@@ -29,7 +29,7 @@ namespace {
 using Vec = MATH_tdst_Vector;
 using namespace NetworkFlyerVar;
 
-class Flyer : public smalltest::SmallModelWorld {
+class NetworkFlyerWorld : public smalltest::SmallModelWorld {
  protected:
   void SetUp() override {
     SmallModelWorld::SetUp();
@@ -152,7 +152,7 @@ class Flyer : public smalltest::SmallModelWorld {
   std::vector<OBJ_tdst_GameObject*> waypoints_;
 };
 
-TEST_F(Flyer, InitMarksTheStart) {
+TEST_F(NetworkFlyerWorld, InitMarksTheStart) {
   EXPECT_EQ(static_cast<u32>(Int(i_Flags)) & 0x80000000u, 0x80000000u);
   EXPECT_NE(AI_MessageBoxOf(flyer_), nullptr);
 }
@@ -160,7 +160,7 @@ TEST_F(Flyer, InitMarksTheStart) {
 // Start (550): the network of the message's object, its first waypoint as
 // the target, action 0, the flight on track 2; other messages are dropped;
 // remove (527) hides the flyer and stops the flight.
-TEST_F(Flyer, StartAndRemoveCommands) {
+TEST_F(NetworkFlyerWorld, StartAndRemoveCommands) {
   OBJ_tdst_GameObject* root = Waypoint(Vec{10.0f, 0.0f, 3.0f});
   OBJ_tdst_GameObject* next = Waypoint(Vec{30.0f, 0.0f, 3.0f});
   network_->pst_Root = root;
@@ -189,7 +189,7 @@ TEST_F(Flyer, StartAndRemoveCommands) {
 // target raised by a height drawn inside the waypoint's volume; a waypoint
 // without a further link leaves the old target; farther away nothing
 // changes.
-TEST_F(Flyer, ArrivalTakesTheNextWaypoint) {
+TEST_F(NetworkFlyerWorld, ArrivalTakesTheNextWaypoint) {
   OBJ_tdst_GameObject* a = Waypoint(Vec{0.0f, 0.0f, 0.0f});
   OBJ_tdst_GameObject* b = Waypoint(Vec{20.0f, 5.0f, 1.0f}, 2.0f, 3.0f);
   OBJ_tdst_GameObject* end = Waypoint(Vec{-20.0f, 0.0f, 0.0f});
@@ -233,7 +233,7 @@ TEST_F(Flyer, ArrivalTakesTheNextWaypoint) {
 // by at most 0.25 x 60 x the frame time towards the target; its length
 // stays within the speed limits and is the dynamics' speed; the banking
 // stays within 0.785398.
-TEST_F(Flyer, SpeedStaysWithinItsLimits) {
+TEST_F(NetworkFlyerWorld, SpeedStaysWithinItsLimits) {
   struct Case {
     const char* name;
     Vec velocity, target;
@@ -275,7 +275,7 @@ TEST_F(Flyer, SpeedStaysWithinItsLimits) {
 // The animation: a finished action gives way to glide 2 below a climb of
 // -3, 1 below -1, else flap 0; while 0 plays, the layer weight moves
 // towards 10 + 20 x (climb + 1) / 5, the climb clamped to -1..4.
-TEST_F(Flyer, TheClimbChoosesTheAnimation) {
+TEST_F(NetworkFlyerWorld, TheClimbChoosesTheAnimation) {
   struct Case {
     float climb;
     bool finished;
@@ -311,7 +311,7 @@ TEST_F(Flyer, TheClimbChoosesTheAnimation) {
 // A slowed flyer's time factor falls by the frame time to 0.05 and is the
 // object's; 10 s after the slowing began the flag clears and the factor
 // climbs back to 1.
-TEST_F(Flyer, SlowingFallsToAFloorAndRecoversAfterTenSeconds) {
+TEST_F(NetworkFlyerWorld, SlowingFallsToAFloorAndRecoversAfterTenSeconds) {
   SetInt(i_Flags, Int(i_Flags) | 0x2);
   SetFloat(f_SlowStart, ENG_gf_GameTime);
   const float start = ENG_gf_GameTime;

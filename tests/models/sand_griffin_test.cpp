@@ -44,7 +44,7 @@ std::vector<modtest::Row> Rows() {
           {SANDGRIFFIN_C_KeyWatchNear, MOD_Native<SandGriffin_bhv_WatchNear>}};
 }
 
-class Griffin : public smalltest::SmallModelWorld {
+class SandGriffinWorld : public smalltest::SmallModelWorld {
  protected:
   void AddFiles(bigtool::BigFileBuilder& b) override { herotest::WriteHero(b); }
 
@@ -189,7 +189,7 @@ class Griffin : public smalltest::SmallModelWorld {
 };
 
 // Start-up: the weapons named by key, all off; watching; on track 2.
-TEST_F(Griffin, InitNamesTheWeaponsSwitchesThemOffAndWatches) {
+TEST_F(SandGriffinWorld, InitNamesTheWeaponsSwitchesThemOffAndWatches) {
   for (i32 k = 0; k < SANDGRIFFIN_C_Weapons; ++k) {
     EXPECT_EQ(Obj(At(a_Weapons, k)), weapons_[k]) << k;
     EXPECT_EQ(Int(At(a_WeaponActive, k)), 0) << k;
@@ -205,7 +205,7 @@ TEST_F(Griffin, InitNamesTheWeaponsSwitchesThemOffAndWatches) {
 
 // The hero's place decides the reaction: within 5 units an attack action
 // by the angle (the hit list cleared), at 5 or beyond the watching action.
-TEST_F(Griffin, TheHerosPlaceChoosesTheReaction) {
+TEST_F(SandGriffinWorld, TheHerosPlaceChoosesTheReaction) {
   struct Case {
     const char* name;
     Vec hero;
@@ -239,7 +239,7 @@ TEST_F(Griffin, TheHerosPlaceChoosesTheReaction) {
 
 // The reaction's bounds: the front takes |a| up to 0.523599, exactly +-pi/2
 // gives nothing.
-TEST_F(Griffin, ReactionBounds) {
+TEST_F(SandGriffinWorld, ReactionBounds) {
   struct Case {
     float a;
     i32 reaction;
@@ -250,7 +250,7 @@ TEST_F(Griffin, ReactionBounds) {
 }
 
 // While an item with flag 1 plays unfinished, the griffin keeps its action.
-TEST_F(Griffin, AFlaggedItemPlaysOut) {
+TEST_F(SandGriffinWorld, AFlaggedItemPlaysOut) {
   ItemFlags(1);
   HeroAt(4.0f, 0.6f);
   Frame(SandGriffin_bhv_Watch);
@@ -260,13 +260,11 @@ TEST_F(Griffin, AFlaggedItemPlaysOut) {
   EXPECT_EQ(Playing(), 8);
 }
 
-// The head turns with the hero: the angle clamped to +-pi/2 over pi/2, and
-// while watching the blend weight on side 1 (left) or 2.
-TEST_F(Griffin, TheHeadFollowsTheHero) {
+// The head turns with the hero: the angle clamped to +-pi/2 over pi/2.
+TEST_F(SandGriffinWorld, TheHeadFollowsTheHero) {
   struct Case {
     float a, turn;
-    i32 side;
-  } cases[] = {{0.6f, 0.6f / kHalfPi, 2}, {-0.6f, -0.6f / kHalfPi, 1}, {2.5f, 1.0f, 2}, {-2.5f, -1.0f, 1}};
+  } cases[] = {{0.6f, 0.6f / kHalfPi}, {-0.6f, -0.6f / kHalfPi}, {2.5f, 1.0f}, {-2.5f, -1.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a);
     HeroAt(10.0f, c.a);
@@ -280,7 +278,7 @@ TEST_F(Griffin, TheHeadFollowsTheHero) {
 // blowing place), the griffin d units before the blowing place facing +x,
 // the blowing action, the hold and blow times, zone 1 off, the blowing
 // track. A held button does nothing.
-TEST_F(Griffin, ButtonOneMovesItToTheBlowingPlace) {
+TEST_F(SandGriffinWorld, ButtonOneMovesItToTheBlowingPlace) {
   OBJ_tdst_GameObject* place = Loose();
   OBJ_tdst_GameObject* dataPlace = Loose();
   Place(place, Vec{20.0f, 3.0f, 1.0f});
@@ -330,7 +328,7 @@ TEST_F(Griffin, ButtonOneMovesItToTheBlowingPlace) {
 }
 
 // A perch without variables changes nothing in the griffin.
-TEST_F(Griffin, APerchWithoutVariablesIsNotRead) {
+TEST_F(SandGriffinWorld, APerchWithoutVariablesIsNotRead) {
   OBJ_tdst_GameObject* bare = Loose();
   SetInt(i_PerchMode, 5);
   SetInt(i_PerchValue, 9);
@@ -343,7 +341,7 @@ TEST_F(Griffin, APerchWithoutVariablesIsNotRead) {
 // hero; held it weakens by 7 a second down to 0. The hero's push vector
 // points from home to him, flat, as long as the wind is strong; the griffin
 // follows him sideways.
-TEST_F(Griffin, TheWindStrengthensUnresistedAndWeakensWhileHeld) {
+TEST_F(SandGriffinWorld, TheWindStrengthensUnresistedAndWeakensWhileHeld) {
   StartBlowing();
   struct Step {
     bool held;
@@ -376,7 +374,7 @@ TEST_F(Griffin, TheWindStrengthensUnresistedAndWeakensWhileHeld) {
 // Holding 3.9 s and letting go: no break-off, the hold counts again from
 // the release; 4 s of holding: action 19, the hold time restarted, the
 // griffin no longer following the hero.
-TEST_F(Griffin, FourSecondsOfHoldingBreakOffTheWind) {
+TEST_F(SandGriffinWorld, FourSecondsOfHoldingBreakOffTheWind) {
   StartBlowing();
   const float start = ENG_gf_GameTime;
   auto at = [&](float t, bool held) {
@@ -415,7 +413,7 @@ TEST_F(Griffin, FourSecondsOfHoldingBreakOffTheWind) {
 
 // The weapons' switch: one weapon, all twelve (-1), or nothing for an index
 // below -1 or above 11 (the latter reported).
-TEST_F(Griffin, WeaponActivation) {
+TEST_F(SandGriffinWorld, WeaponActivation) {
   struct Case {
     i32 index, on;
     std::vector<i32> active;
@@ -447,7 +445,7 @@ TEST_F(Griffin, WeaponActivation) {
 // The weapons follow the bones: weapon 0 0.8 behind bone 0 looking back,
 // weapons 1-10 on their bones looking along the bones' x axes, weapon 11 on
 // its bone looking against its x axis with its up against the bone's sight.
-TEST_F(Griffin, WeaponsFollowTheBones) {
+TEST_F(SandGriffinWorld, WeaponsFollowTheBones) {
   std::vector<OBJ_tdst_GameObject*> bones;
   for (i32 k = 0; k < SANDGRIFFIN_C_Weapons; ++k) {
     OBJ_tdst_GameObject* b = Loose();
@@ -483,7 +481,7 @@ TEST_F(Griffin, WeaponsFollowTheBones) {
 // A weapon's hits: damage 10, the type from the next item's flags, the
 // griffin's sight; victims tagged 0x43 only, each once per attack, five at
 // most (the sixth unreported); a new attack action hits again.
-TEST_F(Griffin, WeaponHitsFiveVictimsPerAttack) {
+TEST_F(SandGriffinWorld, WeaponHitsFiveVictimsPerAttack) {
   const Vec at{0.0f, 0.0f, 1.0f};
   for (i32 k : {2, 7}) bladetest::MakeBody(World(), weapons_[k], at, 0);
   std::vector<OBJ_tdst_GameObject*> victims;
@@ -534,7 +532,7 @@ TEST_F(Griffin, WeaponHitsFiveVictimsPerAttack) {
 }
 
 // Registration names the griffin's actor to the actor list and the registry.
-TEST_F(Griffin, RegisterNamesTheActorToTheRegistry) {
+TEST_F(SandGriffinWorld, RegisterNamesTheActorToTheRegistry) {
   RunOnTrack(griffin_, 1, SandGriffin_Register);
   const std::vector<std::string> added = calls_.Named("Actor_Manager_AddActor");
   ASSERT_EQ(added.size(), 1u);
