@@ -13,6 +13,11 @@
 #include "menu/igm/igm_manager.h"
 #include "models/game_interface/game_interface.h"
 #include "models/menus/menus.h"
+#include "demo/demo_sound.h"
+#include "sound/snd/snd_play.h"
+#include "sound/snd/snd_project.h"
+#include "sound/sndi/sndi.h"
+#include "support/game_sound.h"
 
 namespace menus_test {
 
@@ -321,6 +326,28 @@ TEST_F(MenusWorld, FadeWaitsActExactlyAtTheEndOfTheFade) {
     }
     MenuInstance()->apst_Tracks[3] = nullptr;
   }
+}
+
+// Closing after the fade-out lets the music paused under the menu play on.
+TEST_F(MenusWorld, ClosingAfterTheFadeOutResumesTheMusic) {
+  test::GameSound sound;
+  ASSERT_TRUE(sound.ok());
+  SND_tdst_Event* tone = SND_fn_pGetEventFromEditorId(tools::kDemoToneEvent);
+  ASSERT_NE(tone, nullptr);
+  const i32 music = SND_fn_lPlayEventOnObject(-1, SNDI_gl_TypeMusic, tone, 0);
+  ASSERT_NE(music, -1);
+  auto pauses = [&] {
+    for (SND_tdst_PlayingSound* p = SND_fn_pFirstPlayingSound(); p; p = p->p_Next)
+      if (p->l_PlayId == music) return p->l_PauseCount;
+    return -1;
+  };
+  SNDI_PauseCategory(0);
+  ASSERT_EQ(pauses(), 1);
+  MenuInstance()->apst_Tracks[3] = Function(MENUS_C_CloseScreen);
+  AI_EvalFunc_GFXSetFloat_C(menu_, I(kMenuBackdrop), 23005, 0.0f);
+  Run(menu_, 3, InterfaceMenu_FadeOutClose);
+  EXPECT_EQ(pauses(), 0);
+  EXPECT_EQ(MenuTrack(3), nullptr);
 }
 
 TEST_F(MenusWorld, TheCameraLevelStaysWithinZeroToThreeAndTheCameraManagerIsToldEveryTime) {

@@ -152,6 +152,16 @@ class NetworkFlyerWorld : public smalltest::SmallModelWorld {
   std::vector<OBJ_tdst_GameObject*> waypoints_;
 };
 
+// A flyer without its variables steers nowhere.
+TEST_F(NetworkFlyerWorld, SteeringWithoutVariablesIsNull) {
+  const Vec target{10.0f, 0.0f, 0.0f};
+  Vec out{1.0f, 1.0f, 1.0f};
+  NetworkFlyer_Steer(Loose(), &out, &target);
+  EXPECT_EQ(out.x, 0.0f);
+  EXPECT_EQ(out.y, 0.0f);
+  EXPECT_EQ(out.z, 0.0f);
+}
+
 TEST_F(NetworkFlyerWorld, InitMarksTheStart) {
   EXPECT_EQ(static_cast<u32>(Int(i_Flags)) & 0x80000000u, 0x80000000u);
   EXPECT_NE(AI_MessageBoxOf(flyer_), nullptr);
