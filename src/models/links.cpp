@@ -79,6 +79,7 @@
   X(Credits)               \
   X(Menus)                 \
   X(VizierBoss)            \
+  X(NetworkFlyer)          \
   X(Vizier)                \
   X(Bat)                   \
   X(ActorManager)          \
@@ -86,6 +87,7 @@
   X(FlockSwarm)            \
   X(SandMan)               \
   X(Projectile)            \
+  X(SandGriffin)           \
   X(SelunCarriable)        \
   X(InterestPoint)         \
   X(SelunOrderTrigger)     \

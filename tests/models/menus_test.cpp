@@ -13,6 +13,11 @@
 #include "menu/igm/igm_manager.h"
 #include "models/game_interface/game_interface.h"
 #include "models/menus/menus.h"
+#include "demo/demo_sound.h"
+#include "sound/snd/snd_play.h"
+#include "sound/snd/snd_project.h"
+#include "sound/sndi/sndi.h"
+#include "support/game_sound.h"
 
 namespace menus_test {
 
@@ -96,9 +101,9 @@ class MenusWorld : public globaltest::GlobalWorld {
     Run(menu_, 0, Menus_fn_Messages);
     Run(menu_, 2, Menus_fn_UpdateOn);
     AI_tdst_Function* t3 = MenuTrack(3);
-    if (t3 == Function(MENUS_C_OpenByScript)) Run(menu_, 3, Menus_fn_OpenByScript);
-    if (t3 == Function(MENUS_C_OpenByKey)) Run(menu_, 3, Menus_fn_OpenByKey);
-    if (t3 == Function(MENUS_C_CloseScreen)) Run(menu_, 3, Menus_fn_CloseScreen);
+    if (t3 == Function(MENUS_C_OpenByScript)) Run(menu_, 3, InterfaceMenu_FadeInMenu);
+    if (t3 == Function(MENUS_C_OpenByKey)) Run(menu_, 3, InterfaceMenu_FadeInPage);
+    if (t3 == Function(MENUS_C_CloseScreen)) Run(menu_, 3, InterfaceMenu_FadeOutClose);
     IGM_gp_Manager->Update();
   }
   float Opacity() { return AI_EvalFunc_GFXGetFloat_C(menu_, I(kMenuBackdrop), 23005); }
@@ -278,6 +283,71 @@ TEST_F(MenusWorld, ThePauseKeyOpensAndClosesThePausePage) {
   EXPECT_EQ(ENG_gi_PauseCount, 0);
   EXPECT_EQ(Count("GameInterfaceManager_Activate"), 1u);
   EXPECT_FALSE(IGM_IsPageShown());
+}
+
+// The three fade waits act on the frame the backdrop's opacity reaches its
+// end, exactly 0 or exactly 1 included, and end their track; short of it
+// they wait. The game-over page's wait brings the screen up to date before
+// the menu voice.
+TEST_F(MenusWorld, FadeWaitsActExactlyAtTheEndOfTheFade) {
+  struct Case {
+    const char* name;
+    u32 key;
+    int (*routine)();
+    float opacity;
+    bool acts;
+  } cases[] = {{"close at 0", MENUS_C_CloseScreen, InterfaceMenu_FadeOutClose, 0.0f, true},
+               {"close above 0", MENUS_C_CloseScreen, InterfaceMenu_FadeOutClose, 0.001f, false},
+               {"pause page at 1", MENUS_C_OpenByKey, InterfaceMenu_FadeInPage, 1.0f, true},
+               {"pause page below 1", MENUS_C_OpenByKey, InterfaceMenu_FadeInPage, 0.999f, false},
+               {"game-over page at 1", MENUS_C_OpenByScript, InterfaceMenu_FadeInMenu, 1.0f, true},
+               {"game-over page below 1", MENUS_C_OpenByScript, InterfaceMenu_FadeInMenu, 0.999f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (i32 guard = 0; IGM_gp_Manager->GetTopPage() && guard < 8; ++guard) IGM_gp_Manager->PopPage();
+    calls_.Clear();
+    MenuInstance()->apst_Tracks[3] = Function(c.key);
+    AI_EvalFunc_GFXSetFloat_C(menu_, I(kMenuBackdrop), 23005, c.opacity);
+    Run(menu_, 3, c.routine);
+    IGM_gp_Manager->Update();
+    EXPECT_EQ(MenuTrack(3) == nullptr, c.acts);
+    const bool closes = c.routine == InterfaceMenu_FadeOutClose;
+    EXPECT_EQ(Count("GameInterfaceManager_Activate"), closes && c.acts ? 1u : 0u);
+    if (c.routine == InterfaceMenu_FadeInPage) EXPECT_EQ(Shown(pause_), c.acts);
+    if (c.routine == InterfaceMenu_FadeInMenu) {
+      EXPECT_EQ(Shown(gameOver_), c.acts);
+      std::vector<std::string> order;
+      for (const std::string& call : calls_.calls)
+        if (call.rfind("InterfaceMenu_UpdateScreen", 0) == 0 || call.rfind("Menus_PlayMenuVoice", 0) == 0)
+          order.push_back(call);
+      const std::string menu = Word(menu_);
+      const std::vector<std::string> both = {"InterfaceMenu_UpdateScreen " + menu, "Menus_PlayMenuVoice " + menu};
+      EXPECT_EQ(order, c.acts ? both : std::vector<std::string>());
+    }
+    MenuInstance()->apst_Tracks[3] = nullptr;
+  }
+}
+
+// Closing after the fade-out lets the music paused under the menu play on.
+TEST_F(MenusWorld, ClosingAfterTheFadeOutResumesTheMusic) {
+  test::GameSound sound;
+  ASSERT_TRUE(sound.ok());
+  SND_tdst_Event* tone = SND_fn_pGetEventFromEditorId(tools::kDemoToneEvent);
+  ASSERT_NE(tone, nullptr);
+  const i32 music = SND_fn_lPlayEventOnObject(-1, SNDI_gl_TypeMusic, tone, 0);
+  ASSERT_NE(music, -1);
+  auto pauses = [&] {
+    for (SND_tdst_PlayingSound* p = SND_fn_pFirstPlayingSound(); p; p = p->p_Next)
+      if (p->l_PlayId == music) return p->l_PauseCount;
+    return -1;
+  };
+  SNDI_PauseCategory(0);
+  ASSERT_EQ(pauses(), 1);
+  MenuInstance()->apst_Tracks[3] = Function(MENUS_C_CloseScreen);
+  AI_EvalFunc_GFXSetFloat_C(menu_, I(kMenuBackdrop), 23005, 0.0f);
+  Run(menu_, 3, InterfaceMenu_FadeOutClose);
+  EXPECT_EQ(pauses(), 0);
+  EXPECT_EQ(MenuTrack(3), nullptr);
 }
 
 TEST_F(MenusWorld, TheCameraLevelStaysWithinZeroToThreeAndTheCameraManagerIsToldEveryTime) {

@@ -25,6 +25,8 @@ float AI_EvalFunc_ACTGetItemDuration_C(OBJ_tdst_GameObject* object, i32 action, 
 void AI_EvalFunc_ACTSetActionWithTransition_C(OBJ_tdst_GameObject* object, i32 action, u16 transitionAction,
                                               u8 transitionFlags, u8 blend);
 i32 AI_EvalFunc_ACTGetItemCount_C(OBJ_tdst_GameObject* object, i32 action);
+// The action that the pending transition leads to.
+i32 AI_EvalFunc_ACTGetTransitionAction_C(OBJ_tdst_GameObject* object);
 void AI_EvalFunc_ACTRemoveKitActions_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
 void AI_EvalFunc_ACTReplaceKitActions_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
 void AI_CopyKitActions(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source, i32 first, i32 last,

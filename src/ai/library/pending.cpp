@@ -57,3 +57,8 @@ void AI_EvalFunc_OBJSetVisualFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 c
 }
 
 
+
+i32 AI_EvalFunc_ACTGetTransitionAction_C(OBJ_tdst_GameObject* object) {
+  return static_cast<i32>(
+      PLAT_PendingCall(0, "AI_EvalFunc_ACTGetTransitionAction_C %p", static_cast<void*>(object)));
+}

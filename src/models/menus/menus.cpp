@@ -501,7 +501,7 @@ float BackdropOpacity(OBJ_tdst_GameObject* menu, MenusView& v) {
 
 }  // namespace
 
-int Menus_fn_CloseScreen() {
+int InterfaceMenu_FadeOutClose() {
   OBJ_tdst_GameObject* menu = AI_gpst_CurrentGameObject;
   MenusView v(Menus_Vars(AI_gpst_CurrentInstance));
   if (!v) return MOD_C_Done;
@@ -513,7 +513,7 @@ int Menus_fn_CloseScreen() {
   return MOD_C_Done;
 }
 
-int Menus_fn_OpenByKey() {
+int InterfaceMenu_FadeInPage() {
   OBJ_tdst_GameObject* menu = AI_gpst_CurrentGameObject;
   MenusView v(Menus_Vars(AI_gpst_CurrentInstance));
   if (!v) return MOD_C_Done;
@@ -524,12 +524,13 @@ int Menus_fn_OpenByKey() {
   return MOD_C_Done;
 }
 
-int Menus_fn_OpenByScript() {
+int InterfaceMenu_FadeInMenu() {
   OBJ_tdst_GameObject* menu = AI_gpst_CurrentGameObject;
   MenusView v(Menus_Vars(AI_gpst_CurrentInstance));
   if (!v) return MOD_C_Done;
   if (BackdropOpacity(menu, v) >= 1.0f) {
     AI_EvalFunc_MNUPageOpen_C(v.I(kGameOverPage), 1, 1);
+    InterfaceMenu_UpdateScreen(menu);
     Menus_PlayMenuVoice(menu);
     AI_EvalFunc_AITrackCurEnd_C();
   }

@@ -89,13 +89,15 @@ int Menus_fn_InfoBoxes();          // row 467
 int Menus_fn_NoSave();             // row 468
 int Menus_fn_SlotListEntry();      // row 469
 int Menus_fn_SoundPreview();       // row 470
-int Menus_fn_CloseScreen();        // row 471
-int Menus_fn_OpenByKey();          // row 472
-int Menus_fn_OpenByScript();       // row 473
+int InterfaceMenu_FadeOutClose();        // row 471
+int InterfaceMenu_FadeInPage();          // row 472
+int InterfaceMenu_FadeInMenu();       // row 473
 
 // Procedures: the interface object first.
 void InterfaceMenu_Open(OBJ_tdst_GameObject* menu);
 void InterfaceMenu_Close(OBJ_tdst_GameObject* menu);
+// Brings the menu screen's contents up to date.
+void InterfaceMenu_UpdateScreen(OBJ_tdst_GameObject* menu);
 void Menus_PauseGame(OBJ_tdst_GameObject* menu);
 void Menus_OpenMenuScreen(OBJ_tdst_GameObject* menu);
 void Menus_CloseMenuScreen(OBJ_tdst_GameObject* menu);

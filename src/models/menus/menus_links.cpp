@@ -15,9 +15,9 @@ const MOD_tdst_LinkRow MOD_gast_MenusLinks[] = {
     {468, MENUS_C_NoSave, false, MOD_Native<Menus_fn_NoSave>, "Menus_fn_NoSave"},
     {469, MENUS_C_SlotListEntry, false, MOD_Native<Menus_fn_SlotListEntry>, "Menus_fn_SlotListEntry"},
     {470, MENUS_C_SoundPreview, false, MOD_Native<Menus_fn_SoundPreview>, "Menus_fn_SoundPreview"},
-    {471, MENUS_C_CloseScreen, false, MOD_Native<Menus_fn_CloseScreen>, "Menus_fn_CloseScreen"},
-    {472, MENUS_C_OpenByKey, false, MOD_Native<Menus_fn_OpenByKey>, "Menus_fn_OpenByKey"},
-    {473, MENUS_C_OpenByScript, false, MOD_Native<Menus_fn_OpenByScript>, "Menus_fn_OpenByScript"},
+    {471, MENUS_C_CloseScreen, false, MOD_Native<InterfaceMenu_FadeOutClose>, "InterfaceMenu_FadeOutClose"},
+    {472, MENUS_C_OpenByKey, false, MOD_Native<InterfaceMenu_FadeInPage>, "InterfaceMenu_FadeInPage"},
+    {473, MENUS_C_OpenByScript, false, MOD_Native<InterfaceMenu_FadeInMenu>, "InterfaceMenu_FadeInMenu"},
 };
 const i32 MOD_gi_NbMenusLinks = static_cast<i32>(sizeof(MOD_gast_MenusLinks) / sizeof(MOD_gast_MenusLinks[0]));
 MOD_LINK_TABLE(Menus, MOD_gast_MenusLinks);

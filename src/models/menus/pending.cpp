@@ -8,3 +8,7 @@ void Menus_fn_PageAddFadableItem(OBJ_tdst_GameObject* page, i32* out, OBJ_tdst_G
   *out = static_cast<i32>(PLAT_PendingCall(0, "Menus_fn_PageAddFadableItem %u %u %d", plat::PtrToWord(page),
                                            plat::PtrToWord(owner), list));
 }
+
+void InterfaceMenu_UpdateScreen(OBJ_tdst_GameObject* menu) {
+  PLAT_PendingCall(0, "InterfaceMenu_UpdateScreen %u", plat::PtrToWord(menu));
+}
