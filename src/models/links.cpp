@@ -127,7 +127,8 @@
   X(PairedActions)         \
   X(BlockLift)             \
   X(DippingTrapeze)        \
-  X(ObjectThrower)
+  X(ObjectThrower)         \
+  X(SandBird)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,
