@@ -61,6 +61,9 @@ TEST_F(SandBirdFlight, ApproachChoosesTheAttack) {
     SetInt(bird_, i_HitCount, 2);
     AI_EvalFunc_ACTSetAction_C(bird_, 2);
     Finish(bird_);
+    // Not the bird's eleventh frame: the destination stays as set.
+    AI_guc_FrameCounter = 0;
+    while (AI_EvalFunc_AIEvery11Frames_C(bird_)) ++AI_guc_FrameCounter;
     RunOnTrack(bird_, 2, SandBird_bhv_Approach);
     EXPECT_EQ(Playing(bird_), c.action);
     EXPECT_TRUE(Runs(bird_, 2, c.track));
