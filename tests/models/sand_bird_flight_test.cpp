@@ -88,6 +88,12 @@ TEST_F(SandBirdFlight, StandstillGetsAStartingSpeed) {
   s = Vector(bird_, v_Speed);
   EXPECT_NEAR(std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z), 2.0f, 1e-4f);
   EXPECT_GT(s.y, 0.0f);
+  // A destination off to the side turns the speed: the bird banks.
+  const float before = Float(bird_, f_Bank);
+  SetVector(bird_, v_Destination, Vec{30.0f, 0.0f, 5.0f});
+  RunOnTrack(bird_, 2, SandBird_bhv_FlyToWaypoint);
+  EXPECT_TRUE(std::isfinite(Float(bird_, f_Bank)));
+  EXPECT_NE(Float(bird_, f_Bank), before);
   // Engaged, it turns to close in.
   SetInt(bird_, b_Engaged, 1);
   RunOnTrack(bird_, 2, SandBird_bhv_FlyToWaypoint);

@@ -200,7 +200,10 @@ TEST_F(SandBird, HurtRules) {
     SetInt(bird_, i_Flags, 0);
     SetTrack(bird_, 2, 0);
     AI_EvalFunc_ACTSetAction_C(bird_, 0);
+    AI_EvalFunc_COLSetZDEFlags_C(bird_, 0x20, 0);
     EXPECT_EQ(Hurt(c.type, c.damage), c.out);
+    // Every hurt that is read lowers the collision flag 0x20.
+    EXPECT_EQ(AI_EvalFunc_COLGetZDEFlags_C(bird_) & 0x20, 0);
     EXPECT_EQ(Float(bird_, f_Life), c.life);
     EXPECT_EQ(Playing(bird_), c.action);
     EXPECT_EQ(Int(bird_, i_Interaction), c.interactionAfter);
