@@ -67,7 +67,8 @@ class SandBird : public BirdWorld {
   OBJ_tdst_GameObject* bird_ = nullptr;
 };
 
-// The start: life and its maximum 70, flight speed 8, waits of 1 to 2 s.
+// The start: life and its maximum 70, flight speed 8, waits of 1 to 2 s,
+// the rest action.
 TEST_F(SandBird, StartGivesLifeAndFlightValues) {
   EXPECT_EQ(Float(bird_, f_Life), 70.0f);
   EXPECT_EQ(Float(bird_, f_MaxLife), 70.0f);
@@ -76,6 +77,7 @@ TEST_F(SandBird, StartGivesLifeAndFlightValues) {
   EXPECT_EQ(Float(bird_, f_WaitMax), 2.0f);
   EXPECT_NE(static_cast<u32>(Int(bird_, i_Flags)) & 0x80000000u, 0u);
   EXPECT_EQ(Int(bird_, i_State), 0);
+  EXPECT_EQ(Playing(bird_), 0);
 }
 
 // Placed on a perch: its side gives the peck and the two steps; another
