@@ -136,7 +136,8 @@
   X(DippingTrapeze)        \
   X(ObjectThrower)         \
   X(WaypointFlyer)         \
-  X(SkittishCreature)
+  X(SkittishCreature)      \
+  X(SandBird)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,

@@ -7,3 +7,13 @@
 void PathProvider_fn_IsApproachTouching(OBJ_tdst_GameObject* provider, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "PathProvider_fn_IsApproachTouching %u", plat::PtrToWord(provider)));
 }
+
+#include "base/math/math.h"
+void PathProvider_fn_GetAttackPoint(OBJ_tdst_GameObject* provider, MATH_tdst_Vector* out, OBJ_tdst_GameObject* actor) {
+  PLAT_PendingCall(0, "PathProvider_fn_GetAttackPoint %u %u", plat::PtrToWord(provider), plat::PtrToWord(actor));
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+}
+void PathProvider_fn_GetHoverPoint(OBJ_tdst_GameObject* provider, MATH_tdst_Vector* out, OBJ_tdst_GameObject* actor) {
+  PLAT_PendingCall(0, "PathProvider_fn_GetHoverPoint %u %u", plat::PtrToWord(provider), plat::PtrToWord(actor));
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+}

@@ -19,6 +19,8 @@ namespace {
 using K = MOD_VarKind;
 using V = MATH_tdst_Vector;
 
+// The answers read only these variables: they bind to a bird whose
+// variables hold them, whatever else it holds.
 const MOD_tdst_VarLayout kLayout[] = {
     {b_RetrieveRequested, K::Int, K::Int, {}, "b_RetrieveRequested"},
     {f_Life, K::Float, K::Float, {}, "f_Life"},
@@ -27,6 +29,7 @@ const MOD_tdst_VarLayout kLayout[] = {
     {o_Pelvis, K::Object, K::Object, {}, "o_Pelvis"},
     {o_PathProvider, K::Object, K::Object, {}, "o_PathProvider"},
 };
+const MOD_tdst_Model kAnswersView = {"SandBird", kLayout, static_cast<i32>(sizeof(kLayout) / sizeof(kLayout[0]))};
 
 constexpr u32 kHeroKey = 0xcc000431u;
 constexpr u32 kHeroCarryPoint = 3648;
@@ -51,7 +54,7 @@ const Refs& References() {
   return s_refs;
 }
 
-u8* Vars(const MOD_ProcFrame& frame) { return MOD_VarsOf<u8>(SANDBIRD_gst_Model, frame.Instance()); }
+u8* Vars(const MOD_ProcFrame& frame) { return MOD_VarsOf<u8>(kAnswersView, frame.Instance()); }
 
 V PositionOf(OBJ_tdst_GameObject* o) {
   V p{0.0f, 0.0f, 0.0f};
@@ -101,8 +104,6 @@ void Retrieve(OBJ_tdst_GameObject* bird, u8* v, i32 action, bool actionFirst, AI
 }
 
 }  // namespace
-
-const MOD_tdst_Model SANDBIRD_gst_Model = {"SandBird", kLayout, static_cast<i32>(sizeof(kLayout) / sizeof(kLayout[0]))};
 
 void SandBird_fn_HeroInteraction(OBJ_tdst_GameObject* bird, i32* out, i32 type) {
   MOD_ProcFrame frame(bird);

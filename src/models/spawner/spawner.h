@@ -114,4 +114,7 @@ void Camera_ReleaseHero(OBJ_tdst_GameObject* camera);
 void FirstEnemy_Release(OBJ_tdst_GameObject* enemy);
 void FirstEnemy_SetRules(OBJ_tdst_GameObject* enemy, i32 a, i32 b);
 void SecondEnemy_Release(OBJ_tdst_GameObject* enemy);
+// The creature spawner's release of one of its creatures (last argument 1
+// raises the rewind time of the creature's fall).
+void Spawner_fn_ReleaseActor(OBJ_tdst_GameObject* spawner, i32* out, OBJ_tdst_GameObject* actor, i32 raise);
 void ActorList_SendToAttackers(OBJ_tdst_GameObject* manager, i32 value, i32 list, i32 type);
