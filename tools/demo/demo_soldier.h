@@ -53,6 +53,8 @@ constexpr u32 kDemoActorList = 0x08002717u;
 constexpr u32 kDemoActorListInstance = 0x4A000375u;
 constexpr u32 kDemoActorListModel = 0x4A000376u;
 constexpr u32 kDemoActorListVars = 0x4A000377u;
+// The object the list copies into the points of its slots round a target.
+constexpr u32 kDemoSlotPointTemplate = 0x4A000380u;
 
 // The owner (its script sends the spawn notification) and the way point.
 constexpr u32 kDemoSoldierOwner = 0x3C000362u;
@@ -85,7 +87,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoSoldierFiles();
 std::vector<std::pair<u32, std::vector<u8>>> DemoHeroSearchFiles(u32 rootBone);
 // The managers come first in the world's list, so that they are ready
 // before the actors that register with them.
-constexpr u32 kDemoSoldierManagers[] = {kDemoActorRegistry, kDemoActorList};
+constexpr u32 kDemoSoldierManagers[] = {kDemoActorRegistry, kDemoSlotPointTemplate, kDemoActorList};
 constexpr u32 kDemoSoldierObjects[] = {kDemoSoldierWayPoint, kDemoSoldierOwner, kDemoSoldier};
 
 }  // namespace tools
