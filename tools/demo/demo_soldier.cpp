@@ -204,23 +204,27 @@ void ManagerFiles(Files* files) {
   registry.aiKey = kDemoActorRegistryInstance;
   files->push_back({kDemoActorRegistry, gaotool::WriteGao(registry)});
 
-  // Five places round a target, 2 units out.
-  std::vector<aitool::LayoutVar> layout =
-      aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {{"i_SlotCount", {5}},
-                                                   {"a_BaseRadius", {aitool::FloatWord(2.0f)}},
-                                                   {"a_BaseDepth", {aitool::FloatWord(1.0f)}}});
+  // Five places round a target, 2 units out. The slot points are objects
+  // of the world (no template to copy at the start, so that a
+  // re-initialised world makes none again): bare objects, fitted to the
+  // grid round the target.
+  std::vector<aitool::LayoutVar> layout = aitool::ModelLayout(
+      MATRIXLAYOUT_gst_Model,
+      {{"i_SlotCount", {5}},
+       {"a_BaseRadius", {aitool::FloatWord(2.0f)}},
+       {"a_BaseDepth", {aitool::FloatWord(1.0f)}},
+       {"a_SlotPoint", std::vector<u32>(std::begin(kDemoSlotPoints), std::end(kDemoSlotPoints))}});
+  for (u32 key : kDemoSlotPoints) {
+    gaotool::Gao point;
+    point.identity = 0x1000;
+    point.name = "SlotPoint";
+    files->push_back({key, gaotool::WriteGao(point)});
+  }
   // One generated actor alive from the start: the soldier, which the owner
   // stands for (a spawner counts its own in when it makes them), so that
   // the list keeps its layouts up to date.
-  for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {{"b_RunUpdate", {1}},
-                                                                  {"i_LiveActors", {1}},
-                                                                  {"o_CopyTemplate", {kDemoSlotPointTemplate}}}))
+  for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {{"b_RunUpdate", {1}}, {"i_LiveActors", {1}}}))
     layout.push_back(r);
-  // The slot points: bare objects, fitted to the grid round the target.
-  gaotool::Gao point;
-  point.identity = 0x1000;
-  point.name = "SlotPoint";
-  files->push_back({kDemoSlotPointTemplate, gaotool::WriteGao(point)});
   DemoAddModel(files, DemoRowKeys(MOD_gst_ActorListLinkTable), layout,
                {{0, RowKey(MOD_gst_ActorListLinkTable, 344)}}, kDemoActorListModel, kDemoActorListVars,
                kDemoActorListInstance,
