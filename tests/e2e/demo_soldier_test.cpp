@@ -5,6 +5,7 @@
 // never steps onto the hero's cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -16,6 +17,8 @@
 #include "ai/library/ai_col.h"
 #include "models/actor_models/actor_models.h"
 #include "models/sand_man/sand_man_vars.h"
+
+extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
 
 namespace demo_soldier_test {
 
@@ -44,6 +47,12 @@ class DemoSoldier : public DemoHeroWorld {
   u8* Vars() {
     AI_tdst_Instance* inst = Instance(soldier_);
     return inst ? MOD_VarsOf<u8>(SANDMAN_gst_Model, inst) : nullptr;
+  }
+  // The key of a row of the soldier's link table.
+  static u32 RowKey(i32 row) {
+    for (i32 i = 0; i < MOD_gst_SandManLinkTable.i_NbRows; ++i)
+      if (MOD_gst_SandManLinkTable.pst_Rows[i].i_Row == row) return MOD_gst_SandManLinkTable.pst_Rows[i].ul_Key;
+    return 0;
   }
   static float Horizontal(const MATH_tdst_Vector& a, const MATH_tdst_Vector& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -86,21 +95,29 @@ TEST_F(DemoSoldier, ItStandsItsDistanceFromTheHeroFacingHim) {
 
 // Six hundred frames of 1/60 s with the hero standing: the spawn
 // notification gave it its owner and the way point as its goal, it lives on
-// the grid, walks off its start, and it never stood on the hero's cell.
-TEST_F(DemoSoldier, ItTakesItsSpawnAndKeepsOffTheHerosCell) {
+// the grid; it notices the hero, takes him as its target, makes its fight
+// decision on track 2 and closes in to under 3 units, its reference point
+// going along with it; it never stood on the hero's cell.
+TEST_F(DemoSoldier, ItNoticesTheHeroAndClosesIn) {
   Start();
+  OBJ_tdst_GameObject* ref = AI_EvalFunc_ANIGetBoneByChannel_C(soldier_, 30);
+  ASSERT_NE(ref, nullptr);
+  float farthestRefLag = 0.0f;
   for (int frame = 0; frame < 600; ++frame) {
     Frame();
     ASSERT_NE(Cell(Position(soldier_)), Cell(Position(hero_))) << frame;
+    farthestRefLag = std::max(farthestRefLag, Horizontal(Position(ref), Position(soldier_)));
   }
   const u8* v = Vars();
   EXPECT_EQ(MOD_GetObjectWord(v, SV::o_Owner), plat::PtrToWord(Loaded(tools::kDemoSoldierOwner)));
   EXPECT_EQ(MOD_GetObjectWord(v, SV::o_Goal), plat::PtrToWord(Loaded(tools::kDemoSoldierWayPoint)));
   EXPECT_EQ(MOD_GetInt(v, SV::i_DeathState), 0);
   EXPECT_EQ(MOD_GetInt(v, SV::b_UseGrid), 1);
-  // The way point is an area node: the move order it gave took the soldier
-  // off its start towards the hero.
-  EXPECT_LT(Horizontal(Position(soldier_), Position(hero_)), tools::kDemoSoldierDistance - 0.5f);
+  EXPECT_EQ(MOD_GetObjectWord(v, SV::o_Target), plat::PtrToWord(hero_));
+  AI_tdst_Function* decision = Instance(soldier_)->apst_Tracks[2].get();
+  EXPECT_TRUE(decision == MOD_ResolveFunction(RowKey(597)) || decision == MOD_ResolveFunction(RowKey(579)));
+  EXPECT_LT(Horizontal(Position(soldier_), Position(hero_)), 3.0f);
+  EXPECT_LT(farthestRefLag, 0.05f);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "models/tarvek/tarvek_vars.h"
 #include "platform/crt.h"
 
+#include <cstring>
+
 namespace actor_list_test {
 
 namespace {
@@ -368,6 +370,39 @@ TEST_F(Hub, LiveCountBelowZeroIsReportedAndKept) {
   ActorList_AddLiveActors(hub_, 1001);
   EXPECT_EQ(Reports().back(), "AIC_ReportError AI Error: Too much actor. Call is Probably looping");
   EXPECT_EQ(I(ACTORLIST_C_LiveActors), 1000);
+}
+
+// ---------------------------------------------------------------------------
+// Combat orders
+
+// Each builder: id 2048, its kind, made now; the kinds 2 and 3 name their
+// object in the message's object word (the sender left empty), the kind-1
+// order has it as its sender beside its two vectors; kind 7 names none.
+TEST_F(Hub, CombatOrdersNameTheirObject) {
+  OBJ_tdst_GameObject* o = Loose();
+  const V a{1, 2, 3}, b{4, 5, 6};
+  struct Case {
+    i32 kind;
+    bool asSender, asObject;
+  };
+  for (const Case& c : {Case{1, true, false}, Case{2, false, true}, Case{3, false, true}, Case{7, false, false}}) {
+    SCOPED_TRACE(c.kind);
+    AI_tdst_Message m;
+    std::memset(static_cast<void*>(&m), 0x5A, sizeof m);
+    switch (c.kind) {
+      case 1: ActorList_MakeOrderPosition(hub_, &m, &a, &b, o); break;
+      case 2: ActorList_BuildOrderMessage2(hub_, &m, o); break;
+      case 3: ActorList_BuildOrderMessage3(hub_, &m, o); break;
+      default: ActorList_MakeOrderPlain(hub_, &m); break;
+    }
+    EXPECT_EQ(m.i_Id, 2048);
+    EXPECT_EQ(m.i_Type, c.kind);
+    EXPECT_EQ(m.f_Float1, ENG_gf_GameTime);
+    EXPECT_EQ(m.pst_Sender.get(), c.asSender ? o : nullptr);
+    EXPECT_EQ(m.pst_Object.get(), c.asObject ? o : nullptr);
+    EXPECT_EQ(m.st_Vector1.z, c.kind == 1 ? 3.0f : 0.0f);
+    EXPECT_EQ(m.st_Vector2.z, c.kind == 1 ? 6.0f : 0.0f);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_obj.h"
 #include "layout_world.h"
+#include "models/actor_models/actor_models.h"
 
 namespace combat_orders_test {
 
@@ -53,29 +54,43 @@ TEST_F(CombatOrders, OrdersByKind) {
   EXPECT_TRUE(IsEmpty(Build(nullptr, node, 2)));
 }
 
-// Kind 1 to an area node: a point of its radius (found from the actor's
-// position), sent from the node with direction (1, 0, 0); no point found:
-// the node's own position.
+// Kind 1 to an area node: a point of its radius on the grid, at least 2.5
+// from the actor, sent from the node with direction (1, 0, 0); a radius in
+// which no point is that far (the actor at the centre): the node's own
+// position.
 TEST_F(CombatOrders, MoveOrderToAnAreaNode) {
-  LoadLayout(false, kNodeModel);
-  OBJ_tdst_GameObject* actor = Actor({1, 2, 3});
-  OBJ_tdst_GameObject* node = Node({5, 6, 7}, 2);
-  calls_.Answer("ActorModels_FindPointInNodeRadius", 4.0);
+  LoadLayout(true, kNodeModel);
+  OBJ_tdst_GameObject* actor = Actor({8, 8, 0});
+  OBJ_tdst_GameObject* node = Node({8, 8, 0}, 2);
+  u8* nv = Navigation_Vars(node->pst_Behaviour->pst_AIInstance.get());
+  ASSERT_NE(nv, nullptr);
+  MOD_SetFloat(nv, NAVIGATION_C_Radius, 6.0f);
   AI_tdst_Message m = Build(actor, node, 1);
   EXPECT_EQ(calls_.Named("ActorModels_FindPointInNodeRadius"),
-            Strings{"ActorModels_FindPointInNodeRadius " + S(node) + " 1 2 3"});
+            Strings{"ActorModels_FindPointInNodeRadius " + S(node) + " 8 8 0"});
   EXPECT_EQ(m.i_Id, 2048);
   EXPECT_EQ(m.i_Type, 1);
   EXPECT_EQ(m.pst_Sender.get(), node);
-  EXPECT_EQ(m.st_Vector1.x, 4.0f);
-  EXPECT_EQ(m.st_Vector1.z, 4.0f);
+  const float away = std::hypot(m.st_Vector1.x - 8.0f, m.st_Vector1.y - 8.0f);
+  EXPECT_GE(away, 2.5f);
+  EXPECT_LE(away, 6.0f + 1e-4f);
+  EXPECT_EQ(m.st_Vector1.z, 0.0f);
   EXPECT_EQ(m.st_Vector2.x, 1.0f);
   EXPECT_EQ(m.st_Vector2.y, 0.0f);
-  calls_.Answer("ActorModels_FindPointInNodeRadius", 0.0);
+  MOD_SetFloat(nv, NAVIGATION_C_Radius, 2.0f);
   m = Build(actor, node, 1);
-  EXPECT_EQ(m.st_Vector1.x, 5.0f);
-  EXPECT_EQ(m.st_Vector1.y, 6.0f);
-  EXPECT_EQ(m.st_Vector1.z, 7.0f);
+  EXPECT_EQ(m.st_Vector1.x, 8.0f);
+  EXPECT_EQ(m.st_Vector1.y, 8.0f);
+  EXPECT_EQ(m.st_Vector1.z, 0.0f);
+  // No node, or an object without the node's variables: no point.
+  const V from{8, 8, 0};
+  for (OBJ_tdst_GameObject* none : {static_cast<OBJ_tdst_GameObject*>(nullptr), Actor({8, 8, 0})}) {
+    V p{9, 9, 9};
+    ActorModels_FindPointInNodeRadius(none, &from, &p);
+    EXPECT_EQ(p.x, 0.0f);
+    EXPECT_EQ(p.y, 0.0f);
+    EXPECT_EQ(p.z, 0.0f);
+  }
   // A node of another kind, or not running the node model, goes through the
   // network post; a node in no network has none: the empty order.
   EXPECT_TRUE(IsEmpty(Build(actor, Node({5, 6, 7}, 1), 1)));

@@ -28,9 +28,15 @@ class LayoutSlots : public layouttest::LayoutWorld {
     LayoutWorld::TearDown();
   }
   // The layout owner with four slots of radius 3 and depth 2 by default,
-  // time at 100 s, and rays cast in the fixture's world.
-  void Load(u32 otherModel = 0) {
-    LoadLayout(false, otherModel);
+  // time at 100 s, and rays cast in the fixture's world; on the grid of 16 x
+  // 16 free cells at the origin when asked (the slot points are fitted to
+  // it).
+  void Load(u32 otherModel = 0, bool grid = false) {
+    // A grid of an earlier round of the same test goes first.
+    for (P32<GRID_tdst_Group>& g : groups_) GRID_FreeGroup(&g);
+    groups_.clear();
+    while (GRID_guc_AllGrids_Count) GRID_RemoveGrid(GRID_gapst_AllGrids[0], 1);
+    LoadLayout(grid, otherModel);
     WOR_gpst_CurrentWorld = World();
     ENG_gf_GameTime = 100.0f;
     Int(904) = 4;
@@ -274,20 +280,22 @@ TEST_F(LayoutSlots, TheOutputsOfATakenSlot) {
 }
 
 // The slots turn with the phase; each probe finds the ground under its
-// slot, the point lands on it; the radius, depth and count are kept.
+// slot, the point lands on it and is fitted to the grid: drawn half a unit
+// in toward the centre a unit above the target, at its height; the radius,
+// depth and count are kept.
 TEST_F(LayoutSlots, SlotsArePlacedOnTheGround) {
-  Load();
+  Load(0, true);
   i32 k = -1;
   OBJ_tdst_GameObject* t = AddTarget({10, 10, 0}, &k);
   Wall(V{0, 0, -1}, V{20, 20, 0});
-  calls_.Answer("MatrixLayout_FitSlotPoint", 1);
   const float phase = 0.1f;
   Frames(k, 3.0f, 2.0f, phase);
+  const float fitted = std::sqrt(3.5f * 3.5f + 1.0f) - 0.5f;
   for (i32 s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
     const float a = phase + s * kPi / 2, m = a + kPi / 4;
     ExpectNear(Dir(s, k), V{std::cos(a), std::sin(a), 0});
-    ExpectNear(PosOf(Obj(Point(s, k))), V{10 + 3.5f * std::cos(m), 10 + 3.5f * std::sin(m), 0});
+    ExpectNear(PosOf(Obj(Point(s, k))), V{10 + fitted * std::cos(m), 10 + fitted * std::sin(m), 1});
     EXPECT_EQ(Holder(s, k), 0u);
   }
   EXPECT_EQ(Radius(k), 3.0f);
@@ -304,7 +312,6 @@ TEST_F(LayoutSlots, EachProbeRayOnItsFrame) {
   i32 k = -1;
   AddTarget({10, 10, 0}, &k);
   Wall(V{0, 0, -1}, V{20, 20, 0});
-  calls_.Answer("MatrixLayout_FitSlotPoint", 1);
   for (i32 turn : {15, 2, 5}) {
     SCOPED_TRACE(turn);
     Int(1768) = turn;
@@ -331,28 +338,29 @@ TEST_F(LayoutSlots, EachProbeRayOnItsFrame) {
 }
 
 // A wall in a slot's direction 1.5 units from the target blocks the slot
-// (its point at rest above the ring); one 3 units away leaves the actor in
-// its slot and puts the point one unit short of the wall.
+// (its point at rest above the ring, then fitted to the grid: 0.5 in from
+// the last free sample, at the centre's height); one 3 units away leaves
+// the actor in its slot and puts the point one unit short of the wall, then
+// fitted half a unit in.
 TEST_F(LayoutSlots, WallsBlockNearSlotsAndShortenFarOnes) {
   for (float wallAt : {1.5f, 3.0f}) {
     SCOPED_TRACE(wallAt);
-    Load();
+    Load(0, true);
     i32 k = -1;
-    OBJ_tdst_GameObject* t = AddTarget({0, 0, 0}, &k);
+    OBJ_tdst_GameObject* t = AddTarget({8, 8, 0}, &k);
     Int(812) = static_cast<i32>(W(owner_));
-    OBJ_tdst_GameObject* a = Actor({2, 0, 0});
+    OBJ_tdst_GameObject* a = Actor({10, 8, 0});
     Holder(0, k) = W(a);
     SlotTime(0, k) = 99.0f;
-    OBJ_tdst_GameObject* wall = Wall(V{wallAt, -0.2f, -1}, V{wallAt + 0.5f, 0.2f, 3});
-    calls_.Answer("MatrixLayout_FitSlotPoint", 1);
+    OBJ_tdst_GameObject* wall = Wall(V{8 + wallAt, 7.8f, -1}, V{8.5f + wallAt, 8.2f, 3});
     Frames(k, 3.0f, 2.0f, -kPi / 4);  // slot 0's middle along +x
     if (wallAt < 2) {
       EXPECT_EQ(Holder(0, k), W(owner_));
       EXPECT_EQ(SlotTime(0, k), 100.0f);
-      ExpectNear(PosOf(Obj(Point(0, k))), V{3.5f, 0, 4});
+      ExpectNear(PosOf(Obj(Point(0, k))), V{8 + 3.915f, 8, 1});
     } else {
       EXPECT_EQ(Holder(0, k), W(a));
-      ExpectNear(PosOf(Obj(Point(0, k))), V{2.0f, 0, 0});
+      ExpectNear(PosOf(Obj(Point(0, k))), V{8 + std::sqrt(5.0f) - 0.5f, 8, 1});
     }
     wall->ul_StatusFlags &= ~OBJ_C_StatusFlag_Active;
     (void)t;
@@ -365,12 +373,11 @@ TEST_F(LayoutSlots, WallsBlockNearSlotsAndShortenFarOnes) {
 TEST_F(LayoutSlots, ARestrictedCellBlocksTheSlotsWithinASecond) {
   for (i32 cell : {16, 0x18, 0x1a}) {
     SCOPED_TRACE(cell);
-    Load();
+    Load(0, true);
     i32 k = -1;
-    AddTarget({0, 0, 0}, &k);
+    AddTarget({8, 8, 0}, &k);
     CellValue(k) = cell;
     Int(812) = static_cast<i32>(W(owner_));
-    calls_.Answer("MatrixLayout_FitSlotPoint", 1);
     OBJ_tdst_GameObject* fresh = Actor({1, 0, 0});
     OBJ_tdst_GameObject* old = Actor({0, 1, 0});
     Holder(0, k) = W(fresh), SlotTime(0, k) = 99.5f;
@@ -387,12 +394,11 @@ TEST_F(LayoutSlots, ARestrictedCellBlocksTheSlotsWithinASecond) {
     EXPECT_EQ(Holder(0, k), W(owner_));
   }
   // Cell 8 is no restriction.
-  Load();
+  Load(0, true);
   i32 k = -1;
-  AddTarget({0, 0, 0}, &k);
+  AddTarget({8, 8, 0}, &k);
   CellValue(k) = 8;
   Int(812) = static_cast<i32>(W(owner_));
-  calls_.Answer("MatrixLayout_FitSlotPoint", 1);
   Wall(V{-20, -20, -1}, V{20, 20, 0});
   Frames(k, 3.0f, 2.0f, 0.0f);
   for (i32 s = 0; s < 4; ++s) EXPECT_EQ(Holder(s, k), 0u) << s;
@@ -402,15 +408,14 @@ TEST_F(LayoutSlots, ARestrictedCellBlocksTheSlotsWithinASecond) {
 // after 5 s; a slot that cannot be fitted to the grid is blocked at once;
 // a usable slot is freed 10 s after its assignment.
 TEST_F(LayoutSlots, HolesFittingAndTheTenSecondRule) {
-  Load();
+  Load(0, true);
   i32 k = -1;
-  AddTarget({0, 0, 0}, &k);
+  OBJ_tdst_GameObject* target = AddTarget({8, 8, 0}, &k);
   Int(812) = static_cast<i32>(W(owner_));
-  OBJ_tdst_GameObject* a = Actor({1, 0, 0});
-  OBJ_tdst_GameObject* b = Actor({0, 1, 0});
+  OBJ_tdst_GameObject* a = Actor({9, 8, 0});
+  OBJ_tdst_GameObject* b = Actor({8, 9, 0});
   Holder(0, k) = W(a), SlotTime(0, k) = 96.0f;
   Holder(1, k) = W(b), SlotTime(1, k) = 94.9f;
-  calls_.Answer("MatrixLayout_FitSlotPoint", 1);
   Frames(k, 3.0f, 2.0f, 0.0f);  // no ground anywhere
   EXPECT_EQ(Holder(0, k), W(a));
   EXPECT_EQ(Holder(1, k), W(owner_));
@@ -423,9 +428,9 @@ TEST_F(LayoutSlots, HolesFittingAndTheTenSecondRule) {
   MatrixLayout_BuildLayout(owner_, k, 0, 4, 3.0f, 2.0f, 0.0f);  // the ground rays' results kept
   EXPECT_EQ(Holder(0, k), 0u);
   EXPECT_EQ(Holder(1, k), W(owner_));
-  // Not fitted: blocked.
+  // Not fitted (the target off the grid, where no point fits): blocked.
   Holder(2, k) = W(a), SlotTime(2, k) = 100.0f;
-  calls_.Answer("MatrixLayout_FitSlotPoint", 0);
+  OBJ_pst_GetAbsoluteMatrix(target)->T = V{40, 40, 0};
   MatrixLayout_BuildLayout(owner_, k, 0, 4, 3.0f, 2.0f, 0.0f);
   for (i32 s = 0; s < 4; ++s) EXPECT_EQ(Holder(s, k), W(owner_)) << s;
 }

@@ -94,7 +94,7 @@ TEST_F(SandMan, OwnOrderByTheAcceptedKind) {
                     std::to_string(plat::PtrToWord(target))});
   EXPECT_EQ(m.i_Id, 2048);
   EXPECT_EQ(m.i_Type, 2);
-  EXPECT_EQ(m.pst_Sender.get(), target);
+  EXPECT_EQ(m.pst_Object.get(), target);
   EXPECT_TRUE(calls_.Named("AI_ModelErrorReport Error: Invalid Message").empty());
   // Kind 3 through the zone-fight permission.
   OBJ_tdst_GameObject* found = Loose();

@@ -44,8 +44,8 @@ u32 RowKey(const MOD_tdst_LinkTable& table, i32 row) {
 // 1 and 19 move it along the sight (-Y) at kDemoSoldierWalkSpeed.
 
 constexpr u16 kFrames = 60;
-constexpr u16 kStillActions[] = {0, 3, 16, 18, 20, 21, 30};
-constexpr u16 kWalkActions[] = {1, 19};
+constexpr u16 kStillActions[] = {0, 16, 18, 20, 21, 30};
+constexpr u16 kWalkActions[] = {1, 3, 19};
 
 std::vector<u8> RootAnimation(float along) {
   evetool::List list;
@@ -57,9 +57,12 @@ std::vector<u8> RootAnimation(float along) {
     list.tracks.push_back(std::move(t));
   };
   const MATH_tdst_Quaternion rest{0, 0, 0, 1};
+  // The root bone's keys are in the animation's own space, as the root's
+  // are: it walks the same path, so that the skeleton (and the reference
+  // point on it) goes along with the soldier.
   track(-1, {evetool::PointsKey(kFrames, 0, {{0, 0, 0}}), evetool::PointsKey(0, 0, {{0, -along, 0}})});
   track(-1, {evetool::QuaternionKey(kFrames, 0, rest)});
-  track(0, {evetool::PointsKey(kFrames, 0, {{0, 0, 0}})});
+  track(0, {evetool::PointsKey(kFrames, 0, {{0, 0, 0}}), evetool::PointsKey(0, 0, {{0, -along, 0}})});
   track(0, {evetool::QuaternionKey(kFrames, 0, rest)});
   track(1, {evetool::PointsKey(kFrames, 0, {{0, 0, kDemoSoldierRefHeight}})});
   track(1, {evetool::QuaternionKey(kFrames, 0, rest)});
@@ -100,7 +103,12 @@ void SoldierFiles(Files* files) {
                           {"b_AllowOrderKind2", {1}},
                           {"f_HeightMin", {aitool::FloatWord(-2.0f)}},
                           {"f_HeightMax", {aitool::FloatWord(2.0f)}},
-                          {"f_TurnMaxNormal", {aitool::FloatWord(6.0f)}}});
+                          {"f_TurnMaxNormal", {aitool::FloatWord(6.0f)}},
+                          // Its animations play at their own speed: the
+                          // walks' frequency, which follows the move speed,
+                          // is the action's own times 1.
+                          {"f_AnimSpeedFactor", {aitool::FloatWord(1.0f)}},
+                          {"f_AnimRatio", {aitool::FloatWord(1.0f)}}});
   // Track 0 the per-frame update, track 1 the initialisation, track 4 the
   // registration (after the initialisation of the same frame); the first
   // event activates the soldier.
@@ -181,28 +189,46 @@ void SoldierFiles(Files* files) {
 }
 
 // ---------------------------------------------------------------------------
-// The managers: the registry starts on tracks 0 (initialisation) and 1
-// (start); the list initialises on track 0 and runs its frame from track 1.
+// The managers: their initialisation and start run once, as the start
+// reflexes, before any actor's track registers with them (the registry's
+// start gives its track 0 the message loop); the list's track 0 starts its
+// frame.
 
 void ManagerFiles(Files* files) {
-  DemoAddModel(files, DemoRowKeys(MOD_gst_ActorManagerLinkTable), aitool::ModelLayout(ACTORMANAGER_gst_Model, {}),
-               {{0, RowKey(MOD_gst_ActorManagerLinkTable, 573)}, {1, RowKey(MOD_gst_ActorManagerLinkTable, 574)}},
-               kDemoActorRegistryModel, kDemoActorRegistryVars, kDemoActorRegistryInstance);
+  DemoAddModel(files, DemoRowKeys(MOD_gst_ActorManagerLinkTable), aitool::ModelLayout(ACTORMANAGER_gst_Model, {}), {},
+               kDemoActorRegistryModel, kDemoActorRegistryVars, kDemoActorRegistryInstance,
+               std::pair{RowKey(MOD_gst_ActorManagerLinkTable, 573), RowKey(MOD_gst_ActorManagerLinkTable, 574)});
   gaotool::Gao registry;
   registry.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;
   registry.name = "ActorRegistry";
   registry.aiKey = kDemoActorRegistryInstance;
   files->push_back({kDemoActorRegistry, gaotool::WriteGao(registry)});
 
-  // Five places round a target, 2 units out.
-  std::vector<aitool::LayoutVar> layout =
-      aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {{"i_SlotCount", {5}},
-                                                   {"a_BaseRadius", {aitool::FloatWord(2.0f)}},
-                                                   {"a_BaseDepth", {aitool::FloatWord(1.0f)}}});
-  for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {{"b_RunUpdate", {1}}})) layout.push_back(r);
+  // Five places round a target, 2 units out. The slot points are objects
+  // of the world (no template to copy at the start, so that a
+  // re-initialised world makes none again): bare objects, fitted to the
+  // grid round the target.
+  std::vector<aitool::LayoutVar> layout = aitool::ModelLayout(
+      MATRIXLAYOUT_gst_Model,
+      {{"i_SlotCount", {5}},
+       {"a_BaseRadius", {aitool::FloatWord(2.0f)}},
+       {"a_BaseDepth", {aitool::FloatWord(1.0f)}},
+       {"a_SlotPoint", std::vector<u32>(std::begin(kDemoSlotPoints), std::end(kDemoSlotPoints))}});
+  for (u32 key : kDemoSlotPoints) {
+    gaotool::Gao point;
+    point.identity = 0x1000;
+    point.name = "SlotPoint";
+    files->push_back({key, gaotool::WriteGao(point)});
+  }
+  // One generated actor alive from the start: the soldier, which the owner
+  // stands for (a spawner counts its own in when it makes them), so that
+  // the list keeps its layouts up to date.
+  for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {{"b_RunUpdate", {1}}, {"i_LiveActors", {1}}}))
+    layout.push_back(r);
   DemoAddModel(files, DemoRowKeys(MOD_gst_ActorListLinkTable), layout,
-               {{0, RowKey(MOD_gst_ActorListLinkTable, 347)}, {1, RowKey(MOD_gst_ActorListLinkTable, 344)}},
-               kDemoActorListModel, kDemoActorListVars, kDemoActorListInstance);
+               {{0, RowKey(MOD_gst_ActorListLinkTable, 344)}}, kDemoActorListModel, kDemoActorListVars,
+               kDemoActorListInstance,
+               std::pair{RowKey(MOD_gst_ActorListLinkTable, 347), RowKey(MOD_gst_ActorListLinkTable, 348)});
   gaotool::Gao list;
   list.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;
   list.name = "ActorList";

@@ -53,6 +53,10 @@ constexpr u32 kDemoActorList = 0x08002717u;
 constexpr u32 kDemoActorListInstance = 0x4A000375u;
 constexpr u32 kDemoActorListModel = 0x4A000376u;
 constexpr u32 kDemoActorListVars = 0x4A000377u;
+// The points of the list's slots round its two targets (four each), which
+// it fits to the grid.
+constexpr u32 kDemoSlotPoints[8] = {0x4A000380u, 0x4A000381u, 0x4A000382u, 0x4A000383u,
+                                    0x4A000384u, 0x4A000385u, 0x4A000386u, 0x4A000387u};
 
 // The owner (its script sends the spawn notification) and the way point.
 constexpr u32 kDemoSoldierOwner = 0x3C000362u;
@@ -85,7 +89,10 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoSoldierFiles();
 std::vector<std::pair<u32, std::vector<u8>>> DemoHeroSearchFiles(u32 rootBone);
 // The managers come first in the world's list, so that they are ready
 // before the actors that register with them.
-constexpr u32 kDemoSoldierManagers[] = {kDemoActorRegistry, kDemoActorList};
+constexpr u32 kDemoSoldierManagers[] = {kDemoActorRegistry, kDemoSlotPoints[0], kDemoSlotPoints[1],
+                                         kDemoSlotPoints[2],  kDemoSlotPoints[3], kDemoSlotPoints[4],
+                                         kDemoSlotPoints[5],  kDemoSlotPoints[6], kDemoSlotPoints[7],
+                                         kDemoActorList};
 constexpr u32 kDemoSoldierObjects[] = {kDemoSoldierWayPoint, kDemoSoldierOwner, kDemoSoldier};
 
 }  // namespace tools

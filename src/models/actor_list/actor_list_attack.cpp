@@ -564,6 +564,15 @@ void ActorList_PlaceActorNear(OBJ_tdst_GameObject* list, i32* out, const MATH_td
   *out = AI_EvalFunc_GRIDGetCellValue_C(list, &to) != 32 ? 1 : 0;
 }
 
+// A slot point is fitted to the grid as an actor is placed near a point:
+// moved toward the centre onto the last walkable cell of the way out.
+void MatrixLayout_FitSlotPoint(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_Vector* centre,
+                               OBJ_tdst_GameObject* point) {
+  MOD_LogCall("MatrixLayout_FitSlotPoint %u %.9g %.9g %.9g %u", plat::PtrToWord(list), centre->x, centre->y, centre->z,
+              plat::PtrToWord(point));
+  ActorList_PlaceActorNear(list, out, centre, point);
+}
+
 // ---------------------------------------------------------------------------
 // Wave attacks
 

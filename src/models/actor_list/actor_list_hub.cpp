@@ -579,13 +579,13 @@ void ActorList_MakeOrderObject(OBJ_tdst_GameObject* list, AI_tdst_Message* out, 
   MOD_LogCall("ActorList_MakeOrderObject %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
   MOD_ProcFrame frame(list);
   *out = Order(2);
-  out->pst_Sender = object;
+  out->pst_Object = object;
 }
 void ActorList_MakeOrderTarget(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* object) {
   MOD_LogCall("ActorList_MakeOrderTarget %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
   MOD_ProcFrame frame(list);
   *out = Order(3);
-  out->pst_Sender = object;
+  out->pst_Object = object;
 }
 void ActorList_BuildOrderMessage2(OBJ_tdst_GameObject* list, AI_tdst_Message* out, OBJ_tdst_GameObject* target) {
   MOD_LogCall("ActorList_BuildOrderMessage2 %u %u", plat::PtrToWord(list), plat::PtrToWord(target));

@@ -11,12 +11,6 @@
 #include "platform/pending_trace.h"
 #include "models/spawner/spawner.h"
 
-// Not fitted (the answer without a grid), unless the listener answers.
-void MatrixLayout_FitSlotPoint(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_Vector* centre,
-                               OBJ_tdst_GameObject* point) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "MatrixLayout_FitSlotPoint %u %.9g %.9g %.9g %u", plat::PtrToWord(list),
-                                           centre->x, centre->y, centre->z, plat::PtrToWord(point)));
-}
 void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object) {
   PLAT_PendingCall(0, "ActorList_AddInterest %u %u", plat::PtrToWord(list), plat::PtrToWord(object));
 }

@@ -11,11 +11,13 @@
 #include <initializer_list>
 
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_math.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "engine/obj/obj.h"
 #include "models/call_log.h"
 #include "models/models.h"
+#include "models/navigation/navigation.h"
 #include "models/sand_bird/sand_bird.h"
 #include "models/sand_man/sand_man.h"
 #include "models/tarvek/tarvek.h"
@@ -122,6 +124,41 @@ void PositionOf(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out) {
 }
 
 }  // namespace
+
+// Points round the node at its radius, twenty bearings a twentieth of a
+// turn apart from a random one (relative to the node's sight), each walked
+// out over free ground; the first at least 2.5 from the position.
+void ActorModels_FindPointInNodeRadius(OBJ_tdst_GameObject* node, const MATH_tdst_Vector* position,
+                                       MATH_tdst_Vector* out) {
+  MOD_LogCall("ActorModels_FindPointInNodeRadius %u %.9g %.9g %.9g", plat::PtrToWord(node), position->x,
+              position->y, position->z);
+  constexpr float kAway = 2.5f, kStep = 0.05f, kFullTurn = 6.2831855f;
+  constexpr i32 kBearings = 20;
+  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+  OBJ_tdst_GameObject* n = Resolve(node);
+  const u8* v = n ? Navigation_Vars(AIC_GetObjectInstance(plat::PtrToWord(n))) : nullptr;
+  if (!v) return;
+  const float radius = MOD_GetFloat(v, NAVIGATION_C_Radius);
+  MATH_tdst_Vector centre, sight;
+  PositionOf(n, &centre);
+  AI_EvalFunc_OBJGetSight_C(n, &sight);
+  AI_EvalFunc_MATHVecNormalizeXY_C(&sight);
+  const float first = AI_EvalFunc_MATHRandFloat_C(0.0f, 1.0f);
+  for (i32 i = 0; i < kBearings; ++i) {
+    MATH_tdst_Vector axis{0.0f, 0.0f, 1.0f}, turned;
+    AI_EvalFunc_MATHVecRotate_C(&sight, &axis, std::fmod(first + kStep * static_cast<float>(i), 1.0f) * kFullTurn,
+                                &turned);
+    MATH_tdst_Vector candidate{centre.x + turned.x * radius, centre.y + turned.y * radius,
+                               centre.z + turned.z * radius};
+    MATH_tdst_Vector p;
+    Navigation_WalkGrid(n, &p, &centre, &candidate);
+    const float dx = p.x - position->x, dy = p.y - position->y, dz = p.z - position->z;
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) >= kAway) {
+      *out = p;
+      return;
+    }
+  }
+}
 
 void ActorModels_DoInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out) {
   MOD_ProcFrame frame(manager);

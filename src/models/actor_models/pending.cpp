@@ -17,13 +17,6 @@ void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on) {
 }
 void ActorModels_BlockGridCell(u32 actor) { PLAT_PendingCall(0, "ActorModels_BlockGridCell %u", actor); }
 void ActorModels_RestoreGridCell(u32 actor) { PLAT_PendingCall(0, "ActorModels_RestoreGridCell %u", actor); }
-// No point, unless the listener answers one (its value for all three axes).
-void ActorModels_FindPointInNodeRadius(OBJ_tdst_GameObject* node, const MATH_tdst_Vector* position,
-                                       MATH_tdst_Vector* out) {
-  const float a = static_cast<float>(PLAT_PendingCall(0, "ActorModels_FindPointInNodeRadius %u %.9g %.9g %.9g",
-                                                      plat::PtrToWord(node), position->x, position->y, position->z));
-  *out = MATH_tdst_Vector{a, a, a};
-}
 // No object, unless the listener answers an object's word.
 void ActorModels_FindNearestSlotObject(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor, i32 range, i32 mode,
                                        OBJ_tdst_GameObject** out) {
