@@ -29,6 +29,7 @@
 #include "input/gamepads_writer.h"
 #include "models/models.h"
 #include "models/tarvek/tarvek_vars.h"
+#include "platform/crt.h"
 #include "platform/input_scripted.h"
 
 namespace demohero {
@@ -52,6 +53,8 @@ class DemoHeroWorld : public bigtest::BigTest {
     AI_FactoryReset(1);
     VCR_gpst_Recorder = VCR_Create();
     ENG_gll_TimeMicro = 1000000;
+    // The same draws in every world, whichever tests ran before.
+    plat::SRand(1);
     input_.Install();
     pad_ = input_.AddJoystick(kVendor, kProduct);
     const std::string pads = tools::GamepadsFile({tools::DemoPad(kVendor, kProduct)});
