@@ -76,6 +76,7 @@
   X(VizierBoss)            \
   X(Vizier)                \
   X(Bat)                   \
+  X(DeathDouble)           \
   X(ActorManager)          \
   X(FlockManager)          \
   X(FlockSwarm)            \
