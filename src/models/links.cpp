@@ -80,6 +80,7 @@
   X(ActorManager)          \
   X(FlockManager)          \
   X(FlockSwarm)            \
+  X(SandKomodo)            \
   X(SandMan)               \
   X(Projectile)            \
   X(SelunCarriable)        \
