@@ -548,6 +548,97 @@ TEST_F(SandKomodo, SolidOnlyWhileTheHeroIsInBehaviourNine) {
   }
 }
 
+// Climbing toward a hero who stands by another node of the network: the
+// lizard leaves its node for the next one on the shortest path (the old
+// node freed, the new one held in the network and the manager's table) and
+// jumps there; by its own node it climbs instead.
+TEST_F(SandKomodo, ClimbJumpsToTheNodeNearTheHero) {
+  OBJ_tdst_GameObject* column = Element(Vec{0.0f, 0.0f, 0.0f}, Vec{0.0f, 0.0f, 10.0f}, 32);
+  OBJ_tdst_GameObject* a = Node(Vec{0.0f, 0.0f, 5.0f});
+  OBJ_tdst_GameObject* b = Node(Vec{3.0f, 0.0f, 5.0f});
+  OBJ_tdst_GameObject* c = Node(Vec{6.0f, 0.0f, 5.0f});
+  Links(a, {b});
+  Links(b, {a, c});
+  Links(c, {b});
+  UseNetwork();
+  M()->a_Columns[0].Set(column);
+  M()->a_Nodes(0, 0).Set(a);
+  M()->a_Nodes(0, 1).Set(b);
+  M()->i_ColumnCount = 1;
+  PlaceLizard(Vec{0.0f, 0.0f, 5.0f});
+  SandKomodo_fn_DetectClimbable(lizard_);
+  L()->o_Node.Set(a);
+  ColumnNodeManager_SetNodeOccupant(manager_, network_, a, 1, lizard_);
+  Place(heroObject_, Vec{6.2f, 0.0f, 4.0f});
+  SetTrack(lizard_, 2, SANDKOMODO_C_KeyClimbToHero);
+  RunOnTrack(lizard_, 2, SandKomodo_bhv_ClimbToHero);
+  EXPECT_EQ(L()->o_Node.Get(), b);
+  EXPECT_EQ(L()->i_State, 5);
+  EXPECT_EQ(L()->f_JumpStartTime, ENG_gf_GameTime);
+  EXPECT_EQ(Playing(), 14);
+  EXPECT_TRUE(Runs(2, SANDKOMODO_C_KeyJump));
+  EXPECT_EQ(AI_EvalFunc_OBJTestTypeFlags_C(a, 1), 0u);
+  EXPECT_NE(AI_EvalFunc_OBJTestTypeFlags_C(b, 1), 0u);
+  EXPECT_EQ(M()->a_NodeActors(0, 0).ul_Word, 0u);
+  EXPECT_EQ(M()->a_NodeActors(0, 1).Get(), lizard_);
+  // By its own node and within its band: it climbs toward him.
+  L()->o_Node.Set(a);
+  L()->i_Facing = 1;
+  L()->f_ClimbMin = 3.0f;
+  L()->f_ClimbMax = 7.0f;
+  Place(heroObject_, Vec{0.2f, 0.0f, 0.5f});
+  AI_EvalFunc_ACTSetAction_C(lizard_, 0);
+  SetTrack(lizard_, 2, SANDKOMODO_C_KeyClimbToHero);
+  RunOnTrack(lizard_, 2, SandKomodo_bhv_ClimbToHero);
+  EXPECT_EQ(L()->o_Node.Get(), a);
+  EXPECT_TRUE(Runs(2, SANDKOMODO_C_KeyClimbToHero));
+  // Below it: it turns head down first, then climbs.
+  EXPECT_EQ(L()->i_Facing, -1);
+  EXPECT_EQ(Playing(), 4);
+  RunOnTrack(lizard_, 2, SandKomodo_bhv_ClimbToHero);
+  EXPECT_EQ(Playing(), 2);
+}
+
+// The idle behaviour climbing to its chosen height: on it, it idles (state
+// 1); above it, head up, it climbs; below it, it turns head down. A hero by
+// its node sends it climbing toward him.
+TEST_F(SandKomodo, IdleClimbsToItsChosenHeight) {
+  struct Case {
+    float target;
+    i32 facingAfter, action, stateAfter;
+  };
+  const Case cases[] = {{5.0f, 1, 0, 1}, {6.5f, 1, 2, 2}, {3.0f, -1, 4, 2}};
+  // The column's action set.
+  L()->i_ActionIdle = 0;
+  L()->i_ActionClimb = 2;
+  L()->i_ActionTurn = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    PlaceLizard(Vec{0.0f, 0.0f, 5.0f});
+    Place(heroObject_, Vec{30.0f, 0.0f, 0.0f});
+    L()->i_Facing = 1;
+    L()->i_State = 2;
+    L()->f_IdleTargetHeight = c.target;
+    L()->f_IdleStart = ENG_gf_GameTime;
+    L()->f_IdleDuration = 10.0f;
+    AI_EvalFunc_ACTSetAction_C(lizard_, 30);
+    SetTrack(lizard_, 2, SANDKOMODO_C_KeyIdle);
+    RunOnTrack(lizard_, 2, SandKomodo_bhv_Idle);
+    EXPECT_EQ(L()->i_Facing, c.facingAfter);
+    EXPECT_EQ(Playing(), c.action);
+    EXPECT_EQ(L()->i_State, c.stateAfter);
+    EXPECT_TRUE(Runs(2, SANDKOMODO_C_KeyIdle));
+  }
+  OBJ_tdst_GameObject* a = Node(Vec{0.0f, 0.0f, 5.0f});
+  L()->o_Node.Set(a);
+  L()->f_ClimbMin = 3.0f;
+  L()->f_ClimbMax = 7.0f;
+  Place(heroObject_, Vec{0.0f, 0.5f, 4.0f});
+  RunOnTrack(lizard_, 2, SandKomodo_bhv_Idle);
+  EXPECT_EQ(L()->i_State, 2);
+  EXPECT_TRUE(Runs(2, SANDKOMODO_C_KeyClimbToHero));
+}
+
 // The actor dispatch reaches the lizard's own answers.
 TEST_F(SandKomodo, ActorDispatchAsksTheLizard) {
   L()->i_State = 9;
