@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/library/ai_col.h"
+#include "ai/library/ai_dyn.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_way.h"
@@ -58,6 +59,7 @@ TEST_F(SandKomodo, HealthAtZeroFallsElseTheHitReaction) {
     L()->f_Health = c.health;
     L()->i_Facing = c.facing;
     L()->i_Flags = 0;
+    AI_EvalFunc_DYNSetFlags_C(lizard_, 0, 0x4);
     Hurt(c.damage);
     EXPECT_EQ(L()->i_Flags & SANDKOMODO_C_HurtPending, SANDKOMODO_C_HurtPending);
     EXPECT_EQ(L()->f_Health, c.health);
@@ -72,6 +74,8 @@ TEST_F(SandKomodo, HealthAtZeroFallsElseTheHitReaction) {
       EXPECT_EQ(L()->i_Facing, 1);
       EXPECT_EQ(L()->v_RespawnPoint.z, 5.0f);
       EXPECT_NE(AI_EvalFunc_COLGetZDEActivation_C(lizard_) & 0x1, 0);
+      // Loose under gravity.
+      EXPECT_EQ(AI_EvalFunc_DYNGetFlags_C(lizard_) & 0x4, 0x4);
     }
   }
 }
@@ -163,6 +167,28 @@ TEST_F(SandKomodo, RetrievedVanishesAndIsDestroyed) {
   EXPECT_NE(RunOnTrack(lizard_, 2, SandKomodo_bhv_DestroyLater), MOD_C_Done);
 }
 
+// A lizard left waiting 4444 s vanishes: the spawner is told, it hides,
+// and it is destroyed 16 s later.
+TEST_F(SandKomodo, ExpiresAfterItsLongWait) {
+  OBJ_tdst_GameObject* spawner = Object(nullptr);
+  L()->o_Spawner.Set(spawner);
+  L()->f_StateTime = 100.0f;
+  SetTrack(lizard_, 2, SANDKOMODO_C_KeyExpire);
+  ENG_gf_GameTime = 4543.99f;
+  RunOnTrack(lizard_, 2, SandKomodo_bhv_Expire);
+  EXPECT_TRUE(Box(spawner).empty());
+  EXPECT_TRUE(Runs(2, SANDKOMODO_C_KeyExpire));
+  ENG_gf_GameTime = 4544.0f;
+  RunOnTrack(lizard_, 2, SandKomodo_bhv_Expire);
+  const std::vector<AI_tdst_Message> told = Box(spawner);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].i_Type, 525);
+  EXPECT_NE(lizard_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
+  EXPECT_EQ(AI_EvalFunc_COLGetZDEActivation_C(lizard_), 0);
+  EXPECT_EQ(L()->f_StateTime, 4544.0f);
+  EXPECT_TRUE(Runs(2, SANDKOMODO_C_KeyDestroyLater));
+}
+
 // The hero's interactions (3, 4, 5, 6 taken; 4 and 5 set and clear the
 // retrieve request; 1, 2, 7, 8 refused; others reported) and the states
 // the hero reads.
@@ -246,6 +272,7 @@ TEST_F(SandKomodo, BiteChoiceByAngle) {
     float a;
     bool ladder, flag2;
     i32 action;
+    i32 facing = 1;
   };
   const float q = 0.785398f, h = 1.570796f;
   const Case cases[] = {
@@ -255,14 +282,17 @@ TEST_F(SandKomodo, BiteChoiceByAngle) {
       {h - 0.01f, true, false, 20},   {-h + 0.01f, true, false, 20}, {h + 0.01f, true, false, 19},
       {-h - 0.01f, true, false, 19},  {0.5f, false, true, 0},        {-h - 0.01f, false, true, 9},
       {h + 0.01f, true, true, 10},
+      // Head down the angle is taken about the downward axis.
+      {2.3f, false, false, 6, -1},    {-2.3f, false, false, 7, -1},  {2.4f, false, false, 9, -1},
   };
   HeroBehaviour(0);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.a << (c.ladder ? " ladder" : " column") << (c.flag2 ? " flag 2" : ""));
-    // The hero just above it, in reach, on its side.
+    SCOPED_TRACE(testing::Message() << c.a << (c.ladder ? " ladder" : " column") << (c.flag2 ? " flag 2" : "")
+                                    << " facing " << c.facing);
+    // The hero in reach, on the side it faces (his point one unit above him).
     PlaceLizard(Vec{0.0f, 0.0f, 4.0f});
-    Place(heroObject_, Vec{0.0f, 0.5f, 3.5f});
-    L()->i_Facing = 1;
+    Place(heroObject_, Vec{0.0f, 0.5f, c.facing == 1 ? 3.5f : 2.0f});
+    L()->i_Facing = c.facing;
     L()->b_OnLadder = c.ladder ? 1 : 0;
     L()->v_Sight = Vec{0.0f, 1.0f, 0.0f};
     const Vec his{-std::sin(c.a), std::cos(c.a), 0.0f};
