@@ -3,6 +3,7 @@
 // hurt words and the choice of bite by angle, the hero's interactions, the
 // climbing band and action set of the element, spawn orders, the hero's
 // reach, node occupancy and the nodes kept beside the climbing hero.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -60,6 +61,7 @@ TEST_F(SandKomodo, HealthAtZeroFallsElseTheHitReaction) {
     L()->i_Facing = c.facing;
     L()->i_Flags = 0;
     AI_EvalFunc_DYNSetFlags_C(lizard_, 0, 0x4);
+    AI_EvalFunc_COLSetZDEActivation_C(lizard_, 0x4, 0x1);
     Hurt(c.damage);
     EXPECT_EQ(L()->i_Flags & SANDKOMODO_C_HurtPending, SANDKOMODO_C_HurtPending);
     EXPECT_EQ(L()->f_Health, c.health);
@@ -667,6 +669,108 @@ TEST_F(SandKomodo, IdleClimbsToItsChosenHeight) {
   RunOnTrack(lizard_, 2, SandKomodo_bhv_Idle);
   EXPECT_EQ(L()->i_State, 2);
   EXPECT_TRUE(Runs(2, SANDKOMODO_C_KeyClimbToHero));
+}
+
+// The idle choice once its duration has passed, by the seeded draw of 1-3:
+// 1 the special idle for its first item's length, 2 a turn to face the
+// other way for 1-2 s, 3 a climb to a height inside its band for 2-5 s.
+// Before that, nothing is chosen.
+TEST_F(SandKomodo, IdleChoosesOneOfThreeByTheDraw) {
+  L()->i_ActionIdle = 0;
+  L()->i_ActionSpecialIdle = 1;
+  L()->i_ActionClimb = 2;
+  L()->i_ActionTurn = 4;
+  L()->f_ClimbMin = 3.0f;
+  L()->f_ClimbMax = 7.0f;
+  Place(heroObject_, Vec{30.0f, 0.0f, 0.0f});
+  bool seen[4] = {false, false, false, false};
+  for (u32 k = 0; k < 12; ++k) {
+    const u32 seed = 1 + 3571 * k;
+    SCOPED_TRACE(seed);
+    plat::SRand(seed);
+    const i32 r = plat::Rand();
+    const i32 choice = std::min(1 + (r * 3) / 32767, 3);
+    seen[choice] = true;
+    plat::SRand(seed);
+    PlaceLizard(Vec{0.0f, 0.0f, 5.0f});
+    L()->i_Facing = 1;
+    L()->i_State = 1;
+    L()->f_IdleStart = ENG_gf_GameTime - 1.0f;
+    L()->f_IdleDuration = 1.5f;
+    AI_EvalFunc_ACTSetAction_C(lizard_, 30);
+    RunOnTrack(lizard_, 2, SandKomodo_bhv_Idle);
+    EXPECT_EQ(Playing(), 30);
+    EXPECT_EQ(L()->f_IdleStart, ENG_gf_GameTime - 1.0f);
+    L()->f_IdleDuration = 1.0f;
+    RunOnTrack(lizard_, 2, SandKomodo_bhv_Idle);
+    EXPECT_EQ(L()->f_IdleStart, ENG_gf_GameTime);
+    const float d = L()->f_IdleDuration;
+    if (choice == 1) {
+      EXPECT_EQ(Playing(), 1);
+      EXPECT_EQ(L()->i_State, 1);
+      EXPECT_EQ(L()->f_IdleTargetHeight, 5.0f);
+      EXPECT_EQ(L()->i_Facing, 1);
+    } else if (choice == 2) {
+      EXPECT_EQ(L()->i_Facing, -1);
+      EXPECT_EQ(L()->i_State, 1);
+      EXPECT_TRUE(d >= 1.0f && d <= 2.0f) << d;
+    } else {
+      EXPECT_EQ(L()->i_State, 2);
+      EXPECT_TRUE(L()->f_IdleTargetHeight >= 3.0f && L()->f_IdleTargetHeight <= 7.0f);
+      EXPECT_TRUE(d >= 2.0f && d <= 5.0f) << d;
+    }
+  }
+  EXPECT_TRUE(seen[1] && seen[2] && seen[3]);
+}
+
+// The jump lands on the element once 0.25 s have passed: solid again, head
+// toward the hero, climbing toward him; a wall or ground report in the air
+// makes it fall instead.
+TEST_F(SandKomodo, JumpLandsOnTheElementOrFalls) {
+  Element(Vec{0.0f, 0.0f, 0.0f}, Vec{0.0f, 0.0f, 10.0f}, 32);
+  struct Case {
+    float heroZ;
+    u32 report;
+    i32 facing, state;
+    u32 track;
+  };
+  const Case cases[] = {{8.0f, 0, 1, 2, SANDKOMODO_C_KeyClimbToHero},
+                        {1.0f, 0, -1, 2, SANDKOMODO_C_KeyClimbToHero},
+                        {8.0f, 0x40, 1, 6, SANDKOMODO_C_KeyFall},
+                        {8.0f, 0x80, 1, 6, SANDKOMODO_C_KeyFall}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.heroZ << " report " << c.report);
+    PlaceLizard(Vec{0.0f, 0.2f, 5.0f});
+    Place(heroObject_, Vec{0.0f, 0.5f, c.heroZ});
+    L()->f_JumpStartTime = ENG_gf_GameTime;
+    L()->i_State = 5;
+    L()->i_Facing = -c.facing;
+    AI_EvalFunc_ACTSetAction_C(lizard_, 14);
+    SetTrack(lizard_, 2, SANDKOMODO_C_KeyJump);
+    ENG_gf_GameTime += 0.2f;
+    RunOnTrack(lizard_, 2, SandKomodo_bhv_Jump);
+    EXPECT_EQ(L()->i_State, 5);
+    EXPECT_EQ(Playing(), 14);
+    ENG_gf_GameTime += 0.05f;
+    if (c.report) {
+      WOR_tdst_World* w = World();
+      COL_tdst_Report& r = w->dst_Reports[w->l_NbReports++];
+      r = COL_tdst_Report{};
+      r.pst_A = lizard_;
+      r.ul_Flags = c.report;
+    }
+    RunOnTrack(lizard_, 2, SandKomodo_bhv_Jump);
+    World()->l_NbReports = 0;
+    EXPECT_EQ(L()->i_State, c.state);
+    EXPECT_TRUE(Runs(2, c.track));
+    if (!c.report) {
+      EXPECT_EQ(L()->i_Facing, c.facing);
+      EXPECT_EQ(Playing(), 0);
+      EXPECT_NEAR(At(lizard_).y, 0.0f, 1e-5f);
+    } else {
+      EXPECT_EQ(OBJ_pst_GetAnim(lizard_)->uw_TargetAction, 31);
+    }
+  }
 }
 
 // The actor dispatch reaches the lizard's own answers.

@@ -253,7 +253,8 @@ int SandKomodo_bhv_Jump() {
       AI_EvalFunc_AITrackCurChange_C(FunctionOf(SANDKOMODO_C_KeyClimbToHero));
     }
   }
-  if (AI_EvalFunc_COLHasReport_C(l.o, 0xC0)) {
+  // A report of either kind: the test wants every bit of its mask.
+  if (AI_EvalFunc_COLHasReport_C(l.o, 0x80) || AI_EvalFunc_COLHasReport_C(l.o, 0x40)) {
     FreeNode(l);
     v->i_State = 6;
     Fall(l, 13);
