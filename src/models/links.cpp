@@ -82,9 +82,11 @@
   X(NetworkFlyer)          \
   X(Vizier)                \
   X(Bat)                   \
+  X(DeathDouble)           \
   X(ActorManager)          \
   X(FlockManager)          \
   X(FlockSwarm)            \
+  X(SandKomodo)            \
   X(SandMan)               \
   X(Projectile)            \
   X(SandGriffin)           \

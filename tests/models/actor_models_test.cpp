@@ -10,6 +10,7 @@
 #include "models/actor_list/actor_list.h"
 #include "models/actor_models/actor_models.h"
 #include "models/sand_bird/sand_bird.h"
+#include "models/sand_komodo/sand_komodo.h"
 #include "models/sand_man/sand_man_vars.h"
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
@@ -29,7 +30,8 @@ constexpr u32 kHero = 0xcc000230u, kAllied = 0x3300068eu, kFirst = 0x320007afu, 
               kMechA = 0x08000399u, kMechB = 0x057ccbb2u, kMechC = 0x32002491u, kUnknown = 0x33000777u;
 const u32 kKeys[] = {kHero,   kAllied, kFirst,      kSecond, kThird, kFurther, kVizier, kPassive, kBoss,
                      kQuietA, kQuietB, kLinkHolder, kMechA,  kMechB, kMechC,   kUnknown};
-constexpr u32 kHeroVarsKey = 0x6E310000u, kOtherVarsKey = 0x6E310001u, kSoldierVarsKey = 0x6E310002u;
+constexpr u32 kHeroVarsKey = 0x6E310000u, kOtherVarsKey = 0x6E310001u, kSoldierVarsKey = 0x6E310002u,
+              kLizardVarsKey = 0x6E310003u;
 u32 InstanceKey(size_t i) { return 0x6E310100u + static_cast<u32>(i); }
 
 class ActorModels : public smalltest::SmallModelWorld {
@@ -37,7 +39,7 @@ class ActorModels : public smalltest::SmallModelWorld {
   void SetUp() override {
     SmallModelWorld::SetUp();
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
-      aitool::Vars hero, other, soldier;
+      aitool::Vars hero, other, soldier, lizard;
       std::string error;
       EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(TARVEK_gst_Model), &hero, &error)) << error;
       // The variables the answers read, of every model at once.
@@ -61,8 +63,14 @@ class ActorModels : public smalltest::SmallModelWorld {
       // The first enemy is a soldier with its model's own variables.
       EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDMAN_gst_Model, {}), &soldier, &error)) << error;
       b.AddFile(kSoldierVarsKey, aitool::VarsFile(soldier));
+      // The third enemy is a sand lizard with its model's own variables.
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDKOMODO_gst_Model, {}), &lizard, &error)) << error;
+      b.AddFile(kLizardVarsKey, aitool::VarsFile(lizard));
       for (size_t i = 0; i < std::size(kKeys); ++i) {
-        const u32 vars = kKeys[i] == kHero ? kHeroVarsKey : kKeys[i] == kFirst ? kSoldierVarsKey : kOtherVarsKey;
+        const u32 vars = kKeys[i] == kHero    ? kHeroVarsKey
+                         : kKeys[i] == kFirst ? kSoldierVarsKey
+                         : kKeys[i] == kThird ? kLizardVarsKey
+                                              : kOtherVarsKey;
         b.AddFile(kKeys[i], aitool::ModelFile({{vars, ".ova"}}));
         b.AddFile(InstanceKey(i), aitool::InstanceFile(kKeys[i], 0));
       }
@@ -351,7 +359,8 @@ TEST_F(ActorModels, InteractionStateByModel) {
                       {kAllied, 0, nullptr, false},
                       {kFirst, 512, "SandMan_fn_GetInteractionState", false},
                       {kSecond, 64, nullptr, false},
-                      {kThird, 512, "ThirdEnemy_GetActionState", false},
+                      // The lizard on the ground, getting up.
+                      {kThird, 128, nullptr, false},
                       {kVizier, 8, nullptr, false},
                       {kPassive, 0, nullptr, false},
                       // The creature answers its own state; this one has no creature variables.
@@ -361,7 +370,8 @@ TEST_F(ActorModels, InteractionStateByModel) {
                       {kFurther, 0, nullptr, true},
                       {kLinkHolder, 0, nullptr, true},
                       {kUnknown, 0, nullptr, true}};
-  calls_.Answer("ThirdEnemy_GetActionState", 512);
+  MOD_SetInt(VarsOf(Of(kThird)), 24, 7);
+  MOD_SetInt(VarsOf(Of(kThird)), 80, SANDKOMODO_C_GettingUp);
   enemytest::SetInteractionState(Of(kFirst), 512);
   // The vizier answers its own interaction state, its variable at byte 28.
   MOD_SetInt(VarsOf(Of(kVizier)), 28, 8);
@@ -402,7 +412,8 @@ TEST_F(ActorModels, HeroInteractionByModel) {
   const Row rows[] = {{kHero, 0, nullptr, "AIC_ReportError Error. No Tarvek intearction allowed"},
                       {kAllied, 0, nullptr, nullptr},
                       {kFirst, 1, "SandMan_fn_HeroInteraction", nullptr},
-                      {kThird, 1, "ThirdEnemy_HeroInteraction", nullptr},
+                      // The lizard refuses the standing retrieve (kind 7).
+                      {kThird, 0, nullptr, nullptr},
                       // The vizier refuses the standing retrieve (kind 7).
                       {kVizier, 0, "Vizier_fni_Action_ActionInterraction", nullptr},
                       {kPassive, 0, nullptr, nullptr},
@@ -412,7 +423,6 @@ TEST_F(ActorModels, HeroInteractionByModel) {
                       {kQuietB, 0, nullptr, nullptr},
                       {kMechA, 0, nullptr, "unknown"},
                       {kUnknown, 0, nullptr, "unknown"}};
-  calls_.Answer("ThirdEnemy_HeroInteraction", 1);
   // The soldier takes the hero's standing retrieve (kind 7): it can turn to
   // sand and nothing in its defence blocks.
   enemytest::SetInteractionState(Of(kFirst), 0);

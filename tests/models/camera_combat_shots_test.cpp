@@ -14,13 +14,15 @@ namespace {
 
 using camcombat::V;
 
-constexpr u32 kThirdEnemyModelKey = 0x33000a8du;
+// The vizier answers its interaction state from its variable at byte 28.
+constexpr u32 kVizierModelKey = 0x6c0000d0u, kVizierState = 28;
+constexpr i32 kState16 = 16;
 
 class CameraCombatShots : public camcombat::CameraCombatWorld {
  protected:
   void AddFiles(bigtool::BigFileBuilder& b) override {
     CameraCombatWorld::AddFiles(b);
-    b.AddFile(kThirdEnemyModelKey, {0, 0, 0, 0});
+    b.AddFile(kVizierModelKey, {0, 0, 0, 0});
   }
   void SetUp() override {
     CameraCombatWorld::SetUp();
@@ -176,13 +178,12 @@ TEST_F(CameraCombatShots, AllCandidatesBlockedRefusesTheMove) {
 // A target whose actor model answers 16 and stands within 3.0 of the hero
 // blocks the shots of kinds 1, 2 and 4, not the finishers 3 and 6.
 TEST_F(CameraCombatShots, ANearTargetInState16BlocksTheMoveShots) {
-  // The target runs the third enemy's model, whose answer the listener
-  // gives.
-  LOA_AddAddress(BIG_KeyToPos(kThirdEnemyModelKey), InstanceOf(notified_)->pst_Model.get());
+  // The target runs the vizier's model and answers 16.
+  LOA_AddAddress(BIG_KeyToPos(kVizierModelKey), InstanceOf(notified_)->pst_Model.get());
   WOR_gi_LoadCounter = FreshLoadCounter();
   notified_->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
   C()->mo_Targets[3].Set(notified_);
-  calls_.Answer("ThirdEnemy_GetActionState", 16);
+  ASSERT_TRUE(MOD_WriteOtherVar(plat::PtrToWord(notified_), kVizierState, &kState16, 4));
   C()->mf_ActionShotChance = C()->mf_FinisherShotChance = 1.0f;
   const struct {
     i32 kind;
@@ -206,7 +207,8 @@ TEST_F(CameraCombatShots, ANearTargetInState16BlocksTheMoveShots) {
     EXPECT_EQ(C()->mi_ActionShotRefused, c.shot ? 0 : 1);
   }
   // Another answer does not block.
-  calls_.Answer("ThirdEnemy_GetActionState", 8);
+  const i32 other = 8;
+  ASSERT_TRUE(MOD_WriteOtherVar(plat::PtrToWord(notified_), kVizierState, &other, 4));
   PlaceBox(notified_, {0, -1, 0}, 0.5f);
   i32 near = -1;
   CAM_Main_HasNearTargetInState16(camera_, &near);

@@ -67,10 +67,6 @@ void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message*
       message->st_Vector1.z, message->st_Vector2.x, message->st_Vector2.y, message->st_Vector2.z, message->f_Float1,
       message->i_Value));
 }
-void ThirdEnemy_GetActionState(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "ThirdEnemy_GetActionState", enemy); }
-void ThirdEnemy_HeroInteraction(OBJ_tdst_GameObject* enemy, i32* out, i32 kind) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ThirdEnemy_HeroInteraction %u %d", Ow(enemy), kind));
-}
 void SecondEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "SecondEnemy_IsFighting", enemy); }
 void FirstEnemy_IsWaveLeader(OBJ_tdst_GameObject* enemy, i32* out) {
   *out = Ask(0, "FirstEnemy_IsWaveLeader", enemy);
