@@ -16,6 +16,7 @@
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
+#include "models/call_log.h"
 
 using namespace DeathDoubleVar;
 
@@ -195,6 +196,7 @@ int DeathDouble_bhv_DestroyLater() {
 }
 
 void DeathDouble_fn_SetTimeFactor(OBJ_tdst_GameObject* dbl, float value) {
+  MOD_LogCall("DeathDouble_fn_SetTimeFactor %u %.9g", plat::PtrToWord(dbl), static_cast<double>(value));
   Proc p(dbl);
   if (p.d) p.d.SetFloat(f_TimeFactor, value);
 }

@@ -26,6 +26,7 @@
 #include "models/actor_manager/actor_manager.h"
 #include "models/actor_models/actor_models.h"
 #include "models/call_log.h"
+#include "models/death_double/death_double.h"
 #include "models/sand_bird/sand_bird_internal.h"
 #include "models/spawner/spawner.h"
 #include "models/vcr_control/vcr_control.h"

@@ -198,5 +198,3 @@ void SandBird_fn_ShowDamage(OBJ_tdst_GameObject* bird, i32 direction);
 void SandBird_fn_UpdateDamageGlow(OBJ_tdst_GameObject* bird);
 void SandBird_fn_SpawnHitEffects(OBJ_tdst_GameObject* bird, i32 direction);
 
-// The death double's time factor (the double's own procedure).
-void DeathDouble_fn_SetTimeFactor(OBJ_tdst_GameObject* death_double, float factor);
