@@ -15,6 +15,7 @@
 #include "base/loader/loader.h"
 #include "base/memory/allocator.h"
 #include "engine/ani/ani.h"
+#include "engine/obj/gao_load.h"
 #include "hero_layer_stage.h"
 #include "models/sand_komodo/sand_komodo.h"
 #include "platform/crt.h"
