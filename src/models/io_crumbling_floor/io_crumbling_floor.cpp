@@ -518,14 +518,10 @@ int IO_CrumblingFloor_Run() {
   Frame frame{f, {MOD_Object(1), f.Int(IOCRUMBLE_C_SpecialActorTriggers) ? MOD_Object(2) : nullptr}};
   const i32 groups = f.Groups();
   for (i32 g = 0; g < groups; ++g) frame.Step(g);
-  if (frame.jolt) {
-    // A short jolt entry in the timed queue while it has room.
-    if (OBJ_tdst_GameObject* queue = MOD_Object(Resolved().queue)) {
-      MOD_ProcFrame on(queue);
-      const TimedQueue_tdst_Vars* q = TimedQueue_Vars(on.Instance());
-      if (q && q->i_Count < TIMEDQUEUE_C_MaxEntries) TimedQueue_AddEntry(queue, 1, 0.001f, 110.0f, 120.0f);
-    }
-  }
+  // A short jolt entry in the timed queue (appended while it has room).
+  if (frame.jolt)
+    if (OBJ_tdst_GameObject* queue = MOD_Object(Resolved().queue))
+      TimedQueue_AddEntry(queue, 1, 0.001f, 110.0f, 120.0f);
   bool going = false;
   for (i32 g = 0; g < groups; ++g) {
     const i32 state = f.Word(g) & IOCRUMBLE_C_StateMask;
