@@ -55,10 +55,3 @@ i32 AI_GetAnimStateByte(OBJ_tdst_GameObject* object, i32 index) {
 void AI_EvalFunc_OBJSetVisualFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 clear) {
   PLAT_PendingCall(0, "AI_EvalFunc_OBJSetVisualFlags_C %u %d %d", plat::PtrToWord(object), set, clear);
 }
-
-
-
-i32 AI_EvalFunc_ACTGetTransitionAction_C(OBJ_tdst_GameObject* object) {
-  return static_cast<i32>(
-      PLAT_PendingCall(0, "AI_EvalFunc_ACTGetTransitionAction_C %p", static_cast<void*>(object)));
-}
