@@ -112,22 +112,23 @@ class LevelMarkers : public smalltest::SmallModelWorld {
 
 // Each routine writes its one value every run and leaves the others.
 TEST_F(LevelMarkers, EachRoutineWritesItsValueEveryRun) {
+  constexpr i32 kLevel = 0x7F000003, kMap = 0x7F00004D;  // every byte of a written word changes
   struct Case {
     u32 key;
     i32 level, map, flags;
   } cases[] = {
-      {IOLEVELKEY_C_SetKey, 3, 0x0E00016C, 0x30},
-      {IOLEVELNUM_C_SetKey, 8, 77, 0x30},
-      {IOGLOBFLAG_C_SetKey, 3, 77, 0x31},
-      {IOGLOBFLAG_C_Set2Key, 3, 77, 0x31},
+      {IOLEVELKEY_C_SetKey, kLevel, 0x0E00016C, 0x30},
+      {IOLEVELNUM_C_SetKey, 8, kMap, 0x30},
+      {IOGLOBFLAG_C_SetKey, kLevel, kMap, 0x31},
+      {IOGLOBFLAG_C_Set2Key, kLevel, kMap, 0x31},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.key);
     Load(c.key);
     ASSERT_NE(Global(), nullptr);
     for (int run = 0; run < 2; ++run) {
-      MOD_SetInt(State(), 232, 3);
-      MOD_SetInt(State(), 240, 77);
+      MOD_SetInt(State(), 232, kLevel);
+      MOD_SetInt(State(), 240, kMap);
       Global()->mi_Flags = 0x30;
       Step();
       EXPECT_EQ(MOD_GetInt(State(), 232), c.level);
@@ -287,7 +288,7 @@ TEST_F(CompanionScript, StartUpAndExit) {
                   {{"mk_owner", {static_cast<u32>(dlgtest::kOwner)}}}, 1, hub);
     ASSERT_NE(Global(), nullptr);
     Global()->mi_Flags = 0x40;
-    MOD_SetInt(State(), 232, 2);
+    MOD_SetInt(State(), 232, 0x7F000002);  // every byte of the word rewritten
     calls_.Clear();
     Step();
     EXPECT_EQ(Global()->mi_Flags, 0x41);
@@ -444,7 +445,7 @@ TEST_F(RemarkScript, StartUpRegistersWithTheSectorManager) {
     SCOPED_TRACE(manager);
     LoadSequencer(IOREMSCR_gst_Model, kRemark, {IOREMSCR_C_InitKey, 0, 0, 0, 0},
                   {{"mk_owner", {static_cast<u32>(dlgtest::kOwner)}}}, manager);
-    MOD_SetInt(State(), 232, 2);
+    MOD_SetInt(State(), 232, 0x7F000002);  // every byte of the word rewritten
     calls_.Clear();
     Step();
     EXPECT_EQ(MOD_GetInt(State(), 232), 5);
