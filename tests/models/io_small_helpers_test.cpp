@@ -249,11 +249,17 @@ TEST_F(LoadingPortal, APortalSwitchedOnBeforeASaveRegistersAgainAtTheNextLoad) {
   EXPECT_EQ(Saved(), 1);
 }
 
-// The on message of a switch (2/206) also activates; the save message keeps
-// the state as 0 or 1 only; a saved word without bit 0 leaves it off.
+// The on message of a switch (2/206) also activates; only the save message
+// (7/1) saves, and keeps the state as 0 or 1 only; a saved word without bit 0 leaves it off.
 TEST_F(LoadingPortal, SaveMessagesAndSavedWords) {
   LoadPortal();
   Run(IO_LoadingPortal_fn_Init);
+  // Other messages of id 7 (a scene starting, 7/2) and type 1 of another id
+  // save nothing.
+  Send(hero_, 7, 2);
+  Send(hero_, 8, 1);
+  Step();
+  EXPECT_EQ(Saved(), -1);
   Send(hero_, 7, 1);
   Step();
   EXPECT_EQ(Saved(), 0);
