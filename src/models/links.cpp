@@ -145,7 +145,11 @@
   X(GlobalFlagSetter)      \
   X(LevelNumberMarker)     \
   X(CompanionScript)       \
-  X(RemarkScript)
+  X(RemarkScript)          \
+  X(MessageRelay)          \
+  X(HoverFollower)         \
+  X(LoadingPortal)         \
+  X(VideoTrigger)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,

@@ -1,5 +1,7 @@
 // Library functions not built yet: a zero answer and no effect; the calls
 // without an answer are reported to the pending-call listener.
+#include <cstdio>
+
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_dyn.h"
@@ -7,6 +9,7 @@
 #include "ai/library/ai_gfx.h"
 #include "ai/library/ai_model.h"
 #include "ai/library/ai_obj.h"
+#include "ai/library/ai_world.h"
 #include "base/math/math.h"
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
@@ -54,4 +57,19 @@ i32 AI_GetAnimStateByte(OBJ_tdst_GameObject* object, i32 index) {
 
 void AI_EvalFunc_OBJSetVisualFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 clear) {
   PLAT_PendingCall(0, "AI_EvalFunc_OBJSetVisualFlags_C %u %d %d", plat::PtrToWord(object), set, clear);
+}
+
+// Main-actor world portals: none registered; the calls (with the list's
+// words) are reported to the pending-call listener.
+i32 AI_EvalFunc_WORAddActorPortal_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* portalObject, i32 value,
+                                    const i32* list, i32 count, OBJ_tdst_GameObject* reference) {
+  char words[160] = "";
+  for (i32 i = 0, at = 0; list && i < count && i < 12 && at < static_cast<i32>(sizeof words) - 12; ++i)
+    at += std::snprintf(words + at, sizeof words - static_cast<size_t>(at), " %d", list[i]);
+  return static_cast<i32>(PLAT_PendingCall(0, "AI_EvalFunc_WORAddActorPortal_C %u %u %d %d %u%s",
+                                           plat::PtrToWord(object), plat::PtrToWord(portalObject), value, count,
+                                           plat::PtrToWord(reference), words));
+}
+void AI_EvalFunc_WORRemoveActorPortal_C(OBJ_tdst_GameObject* object) {
+  PLAT_PendingCall(0, "AI_EvalFunc_WORRemoveActorPortal_C %u", plat::PtrToWord(object));
 }
