@@ -149,7 +149,9 @@
   X(MessageRelay)          \
   X(HoverFollower)         \
   X(LoadingPortal)         \
-  X(VideoTrigger)
+  X(VideoTrigger)          \
+  X(SwingPole)             \
+  X(Tilter)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,
