@@ -18,9 +18,9 @@
 #include "models/io_vis_room/io_vis_room.h"
 #include "small_model_world.h"
 
-namespace io_visibility_test {
+namespace visibility_models_test {
 
-namespace {
+namespace fx {
 
 using V = MATH_tdst_Vector;
 using Strings = std::vector<std::string>;
@@ -45,10 +45,15 @@ class VisWorld : public smalltest::SmallModelWorld {
     objects_.clear();
     calls_.Clear();
   }
+  // Objects made by a later load run from the next pass on, as the first
+  // load's do.
+  void UnmarkAll() {
+    for (OBJ_tdst_GameObject* o : objects_) OBJ_SetMarkBits(o, World()->ul_AIPassCounter, OBJ_C_Mark_AIPass);
+  }
 
   // A small active object with a 1 x 1 x 1 volume around its position.
   OBJ_tdst_GameObject* Point(V at) {
-    OBJ_tdst_GameObject* o = Box({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    OBJ_tdst_GameObject* o = HeroWorld::Box({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
     AI_EvalFunc_OBJSetPosition_C(o, &at);
     return o;
   }
@@ -86,6 +91,7 @@ class VisRooms : public VisWorld {
                {IOVISROOM_C_KeyCheckInside, MOD_Native<IO_VisRoom_fn_CheckInside>},
                {IOVISROOM_C_KeyUnregister, MOD_Native<IO_VisRoom_fn_Unregister>}},
               {IOVISROOM_C_KeyUpdate, IOVISROOM_C_KeyInit, 0, 0, 0}, n);
+    UnmarkAll();
     LoadGlobalObject();
     for (int i = 0; i < n; ++i) {
       Volume(objects_[static_cast<size_t>(i)], {20.0f * static_cast<float>(i), 0.0f, 0.0f}, {0, 0, 0},
@@ -338,12 +344,13 @@ class VisGates : public VisWorld {
               {{IOVISGATE_C_KeyInit, MOD_Native<IO_VisGate_fn_Init>},
                {IOVISGATE_C_KeyUpdate, MOD_Native<IO_VisGate_fn_Update>}},
               {IOVISGATE_C_KeyInit, 0, 0, 0, 0});
+    UnmarkAll();
     hero_->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
     OBJ_gpst_MainActor = Point({100.0f, 100.0f, 100.0f});
   }
   u8* Vars() { return IO_VisGate_Vars(Instance()); }
   OBJ_tdst_GameObject* Zone(V at) {
-    OBJ_tdst_GameObject* z = Box({-2.0f, -2.0f, -2.0f}, {2.0f, 2.0f, 2.0f});
+    OBJ_tdst_GameObject* z = HeroWorld::Box({-2.0f, -2.0f, -2.0f}, {2.0f, 2.0f, 2.0f});
     AI_EvalFunc_OBJSetPosition_C(z, &at);
     return z;
   }
@@ -474,6 +481,7 @@ class VisLod : public VisWorld {
     words.resize(IOVISLOD_C_NbDistances, 0);
     LoadModel(IOVISLOD_gst_Model, {{"mi_ChannelCount", {static_cast<u32>(channels)}}, {"af_LodDistances", words}},
               {{IOVISLOD_C_KeyUpdate, MOD_Native<IO_VisLod_fn_Update>}}, {IOVISLOD_C_KeyUpdate, 0, 0, 0, 0});
+    UnmarkAll();
     hero_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
     if (!hero_->pst_Body->pst_VisualOrAnim) hero_->pst_Body->pst_VisualOrAnim = ANI_Create();
     GRP_tdst_Group* skeleton = GRP_Create();
@@ -526,3 +534,7 @@ TEST_F(VisLod, NoCameraNoChangeAndTheChannelCountIsBounded) {
   LoadLod(0x7FFFFFFF, {10.0f});
   EXPECT_EQ(At(50.0f), (std::vector<int>{0, 0, 0, 0}));
 }
+
+}  // namespace fx
+
+}  // namespace visibility_models_test
