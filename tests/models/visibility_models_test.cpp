@@ -24,6 +24,7 @@ namespace fx {
 
 using V = MATH_tdst_Vector;
 using Strings = std::vector<std::string>;
+using Objects = std::vector<OBJ_tdst_GameObject*>;
 
 std::string W(const OBJ_tdst_GameObject* o) { return std::to_string(plat::PtrToWord(o)); }
 
@@ -276,7 +277,8 @@ TEST_F(VisRooms, PortalsSharedWithTheCurrentRoomKeepARoomDrawn) {
     OBJ_tdst_GameObject* other = Loose();
     if (c.closed) p->ul_StatusFlags |= 0x200000u;
     if (c.culledInView) calls_.Answer("AI_EvalFunc_OBJIsCulledInView_C " + W(p), 1.0);
-    if (!c.noPortals) SetList(1, IOVISROOM_C_Portals, {other, p});
+    // The shared portal first in the room's list, or after another.
+    if (!c.noPortals) SetList(1, IOVISROOM_C_Portals, c.sharedIn == 1 ? Objects{p, other} : Objects{other, p});
     SetList(0, IOVISROOM_C_Portals, {Loose()});
     if (c.sharedIn == 1) SetList(0, IOVISROOM_C_Portals, {p});
     if (c.sharedIn == 2) SetList(0, IOVISROOM_C_Portals2, {p});
@@ -289,11 +291,12 @@ TEST_F(VisRooms, PortalsSharedWithTheCurrentRoomKeepARoomDrawn) {
 // portals both share, in the current room's order (first list, then the
 // second), only when the room uses portals.
 TEST_F(VisRooms, UsingPortalsLimitsTheChildrenToTheSharedOnes) {
-  for (int use : {1, 0}) {
+  for (int use : {1, 0, 2}) {  // 2: in use, but the room has no group
     SCOPED_TRACE(use);
     LoadRooms(2);
     WatchedIn(0);
     MOD_SetInt(Vars(1), IOVISROOM_C_UsePortals, use);
+    if (use == 2) SetObj(1, IOVISROOM_C_Group, nullptr);
     OBJ_tdst_GameObject* a = Loose();
     OBJ_tdst_GameObject* b = Loose();
     OBJ_tdst_GameObject* c = Loose();
@@ -303,7 +306,7 @@ TEST_F(VisRooms, UsingPortalsLimitsTheChildrenToTheSharedOnes) {
     Frame();
     Frame();
     const Strings want = {"AI_EvalFunc_OBJCullChildrenByPortals_C " + W(groups_[1]) + " 0 -1 " + W(c) + " " + W(a)};
-    EXPECT_EQ(calls_.Named("AI_EvalFunc_OBJCullChildrenByPortals_C"), use ? want : Strings{});
+    EXPECT_EQ(calls_.Named("AI_EvalFunc_OBJCullChildrenByPortals_C"), use == 1 ? want : Strings{});
   }
 }
 
