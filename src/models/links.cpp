@@ -151,7 +151,10 @@
   X(LoadingPortal)         \
   X(VideoTrigger)          \
   X(SwingPole)             \
-  X(Tilter)
+  X(Tilter)                \
+  X(VisRoom)               \
+  X(VisGate)               \
+  X(VisLod)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,
