@@ -45,6 +45,9 @@ class VisualsWorld : public iotest::IoWorld {
   void Load(const MOD_tdst_Model& model, std::map<std::string, std::vector<u32>> initial,
             const std::vector<modtest::Row>& rows, u32 init, u32 messages) {
     LoadIo(model, initial, rows, {init, 0, 0, 0, 0});
+    // Object words are placed once the objects exist.
+    for (const auto& [at, o] : refs_) MOD_SetInt(Buf(), at, static_cast<i32>(plat::PtrToWord(o)));
+    refs_.clear();
     object_ = hero_;
     Unmark(object_);
     camera_ = Thing();
@@ -71,6 +74,7 @@ class VisualsWorld : public iotest::IoWorld {
   AI_tdst_Function* Track4() { return Instance()->apst_Tracks[4].get(); }
 
   float savedTime_ = 0.0f;
+  std::vector<std::pair<u32, OBJ_tdst_GameObject*>> refs_;
   EmitterObjects made_;
   OBJ_tdst_GameObject* object_ = nullptr;
   OBJ_tdst_GameObject* camera_ = nullptr;
@@ -96,10 +100,8 @@ class TimedVisuals : public VisualsWorld {
   // Three visuals with the delays 0, 2.5 and 1.
   std::vector<OBJ_tdst_GameObject*> LoadThree(std::map<std::string, std::vector<u32>> initial = {}) {
     auto vis = Visuals(3);
-    initial["ao_Visuals[0]"] = {plat::PtrToWord(vis[0])};
-    initial["ao_Visuals[1]"] = {plat::PtrToWord(vis[1])};
-    initial["ao_Visuals[3]"] = {plat::PtrToWord(vis[2])};  // a gap in the list
-    initial["af_Delay"] = {10, iotest::F(0.0f), iotest::F(2.5f), 0, iotest::F(1.0f)};
+    refs_ = {{56, vis[0]}, {60, vis[1]}, {68, vis[2]}};  // a gap in the list
+    initial["af_Delay"] = {iotest::F(0.0f), iotest::F(2.5f), 0, iotest::F(1.0f)};
     LoadTv(initial);
     return vis;
   }
@@ -236,8 +238,7 @@ class BurstCycle : public VisualsWorld {
   // Two visuals, bursts of 1 s, pauses of 0.5 s, shakes of scale 2.
   std::vector<OBJ_tdst_GameObject*> LoadTwo(std::map<std::string, std::vector<u32>> initial = {}) {
     auto vis = Visuals(2);
-    initial["ao_Visuals[0]"] = {plat::PtrToWord(vis[0])};
-    initial["ao_Visuals[4]"] = {plat::PtrToWord(vis[1])};
+    refs_ = {{84, vis[0]}, {100, vis[1]}};
     for (const char* k : {"mf_BurstMin", "mf_BurstMax"}) initial.try_emplace(k, std::vector<u32>{iotest::F(1.0f)});
     for (const char* k : {"mf_PauseMin", "mf_PauseMax"}) initial.try_emplace(k, std::vector<u32>{iotest::F(0.5f)});
     for (const char* k : {"mf_ShakeScaleMin", "mf_ShakeScaleMax"})
@@ -273,7 +274,7 @@ TEST_F(BurstCycle, BurstsAndPausesAlternate) {
     EXPECT_EQ(Shown(vis[0]), b.on);
     EXPECT_EQ(Shown(vis[1]), b.on);
     EXPECT_EQ(calls_.Named("CAM_Main_StartShake").size(), static_cast<size_t>(b.shakes));
-    EXPECT_TRUE(calls_.Named("IO_BurstCycle_Start").empty());
+    EXPECT_EQ(calls_.Named("IO_BurstCycle_Start").size(), b.time == 10.0f ? 1u : 0u);  // the second 110 is ignored
   }
   calls_.Clear();
   At(13.2f);  // the pause has ended; the next run starts the burst
@@ -284,7 +285,7 @@ TEST_F(BurstCycle, BurstsAndPausesAlternate) {
 // Without visuals the object itself is visual 0; the sound count is the
 // number of non-zero burst sounds; limits are clamped.
 TEST_F(BurstCycle, SetUpCountsAndClamps) {
-  LoadBc({{"ai_BurstSounds", {3, 0, 5, 7}},
+  LoadBc({{"ai_BurstSounds", {0, 5, 7}},
           {"mf_PauseMin", {iotest::F(-1.0f)}},
           {"mf_PauseMax", {iotest::F(-2.0f)}},
           {"mf_BurstMin", {iotest::F(3.0f)}},
