@@ -154,7 +154,9 @@
   X(Tilter)                \
   X(VisRoom)               \
   X(VisGate)               \
-  X(VisLod)
+  X(VisLod)                \
+  X(TimedVisuals)          \
+  X(BurstCycle)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,
