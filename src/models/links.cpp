@@ -156,7 +156,8 @@
   X(VisGate)               \
   X(VisLod)                \
   X(TimedVisuals)          \
-  X(BurstCycle)
+  X(BurstCycle)            \
+  X(PowerSource)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,
