@@ -139,7 +139,10 @@
   X(ObjectThrower)         \
   X(WaypointFlyer)         \
   X(SkittishCreature)      \
-  X(SandBird)
+  X(SandBird)              \
+  X(StateSwitch)           \
+  X(ActionToggle)          \
+  X(ChoicePoint)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,

@@ -2,6 +2,7 @@
 // without an answer are reported to the pending-call listener.
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_ani.h"
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_geo.h"
 #include "ai/library/ai_gfx.h"
@@ -61,4 +62,10 @@ void AI_EvalFunc_OBJSetVisualFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 c
 i32 AI_EvalFunc_ACTGetTransitionAction_C(OBJ_tdst_GameObject* object) {
   return static_cast<i32>(
       PLAT_PendingCall(0, "AI_EvalFunc_ACTGetTransitionAction_C %p", static_cast<void*>(object)));
+}
+
+// The byte of the collision data is not read yet: 0, unless the
+// pending-call listener answers.
+i32 AI_EvalFunc_COLGetPartByte1_C(OBJ_tdst_GameObject* object) {
+  return static_cast<i32>(PLAT_PendingCall(0, "AI_EvalFunc_COLGetPartByte1_C %u", plat::PtrToWord(object)));
 }
