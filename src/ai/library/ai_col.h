@@ -143,8 +143,6 @@ i32 AI_EvalFunc_COLIsAtRest_C(OBJ_tdst_GameObject* object);
 void AI_EvalFunc_COLSetCobFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 clear);
 i32 AI_EvalFunc_COLGetCobFlags_C(OBJ_tdst_GameObject* object);
 i32 AI_EvalFunc_COLGetCobElementFlags_C(OBJ_tdst_GameObject* object);
-// 0 without identity flag 0x100, else a byte of the object's collision data.
-i32 AI_EvalFunc_COLGetPartByte1_C(OBJ_tdst_GameObject* object);
 // Registers the object in the current world's broad phase when its status
 // lacks 0x80.
 void AI_COLRegisterNearby(OBJ_tdst_GameObject* object);

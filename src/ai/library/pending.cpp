@@ -2,7 +2,7 @@
 // without an answer are reported to the pending-call listener.
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_ani.h"
-#include "ai/library/ai_col.h"
+#include "ai/library/ai_col_part.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_geo.h"
 #include "ai/library/ai_gfx.h"

@@ -5,6 +5,7 @@
 
 #include "ai/interp/ai_stack.h"
 #include "ai/library/ai_col.h"
+#include "ai/library/ai_col_part.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_ino.h"
 #include "ai/library/ai_math.h"
