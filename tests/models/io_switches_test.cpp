@@ -8,6 +8,7 @@
 #include "ai/library/ai_fact.h"
 #include "engine/ani/ani.h"
 #include "io_world.h"
+#include "track_run.h"
 #include "models/io_action_toggle/io_action_toggle.h"
 #include "models/io_state_switch/io_state_switch.h"
 
