@@ -157,7 +157,10 @@
   X(VisLod)                \
   X(TimedVisuals)          \
   X(BurstCycle)            \
-  X(PowerSource)
+  X(PowerSource)           \
+  X(StateSwitch)           \
+  X(ActionToggle)          \
+  X(ChoicePoint)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,
