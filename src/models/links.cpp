@@ -140,6 +140,27 @@
   X(WaypointFlyer)         \
   X(SkittishCreature)      \
   X(SandBird)              \
+  X(SoundOnSignal)         \
+  X(LevelKeyMarker)        \
+  X(GlobalFlagSetter)      \
+  X(LevelNumberMarker)     \
+  X(CompanionScript)       \
+  X(RemarkScript)          \
+  X(MessageRelay)          \
+  X(HoverFollower)         \
+  X(LoadingPortal)         \
+  X(VideoTrigger)          \
+  X(SwingPole)             \
+  X(Tilter)                \
+  X(VisRoom)               \
+  X(VisGate)               \
+  X(VisLod)                \
+  X(TimedVisuals)          \
+  X(BurstCycle)            \
+  X(PowerSource)           \
+  X(StateSwitch)           \
+  X(ActionToggle)          \
+  X(ChoicePoint)           \
   X(SoftBodySound)         \
   X(CrumblingFloor)
 

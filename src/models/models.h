@@ -441,7 +441,8 @@ inline i32 ReturnMinusOne(A&&...) {
 // changes nothing and tests as 0.
 void MOD_SetFlagBitAt(u32 at, OBJ_tdst_GameObject* object, i32 bit, i32 on);
 void MOD_TestFlagBitAt(u32 at, OBJ_tdst_GameObject* object, i32* out, i32 bit);
-inline void AIC_SetFlagBit(OBJ_tdst_GameObject* o, i32 bit, i32 on) { MOD_SetFlagBitAt(0, o, bit, on); }
+// The first word's setter takes any bit number modulo 32 (33 is bit 1).
+inline void AIC_SetFlagBit(OBJ_tdst_GameObject* o, i32 bit, i32 on) { MOD_SetFlagBitAt(0, o, bit & 31, on); }
 inline void AIC_TestFlagBit(OBJ_tdst_GameObject* o, i32* out, i32 bit) { MOD_TestFlagBitAt(0, o, out, bit); }
 #define MOD_FLAG_BIT_AT(N)                                                                                      \
   inline void AIC_SetFlagBit##N(OBJ_tdst_GameObject* o, i32 bit, i32 on) { MOD_SetFlagBitAt(N, o, bit, on); } \

@@ -281,6 +281,17 @@ TEST_F(AiAct, CopyRestoreReplaceAndRemove) {
   EXPECT_EQ(a1->uw_RefCount, ref1 + 1);
 }
 
+// An action started through another: while the way there plays, the
+// transition's action is the one asked for, not the one on the way.
+TEST_F(AiAct, TheTransitionLeadsToTheActionAskedFor) {
+  EXPECT_EQ(AI_EvalFunc_ACTGetTransitionAction_C(owner_), 0xFFFF);
+  AI_EvalFunc_ACTSetActionWithTransition_C(owner_, 1, 0, 0, 0);
+  ASSERT_EQ(AI_EvalFunc_ACTIsInTransition_C(owner_), 1);
+  EXPECT_EQ(Int(owner_, 13200), 0);
+  EXPECT_EQ(AI_EvalFunc_ACTGetTransitionAction_C(owner_), 1);
+  EXPECT_EQ(AI_EvalFunc_ACTGetTransitionAction_C(nullptr), 0xFFFF);
+}
+
 TEST_F(AiAct, ObjectsWithoutKitGiveTheNoneAnswers) {
   OBJ_tdst_GameObject* bare =
       OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);

@@ -72,7 +72,8 @@ class HangWorld : public HeroWorld {
       // writes, so that a test sees the grab reach the pole.
       std::vector<aitool::LayoutVar> layout = {{"bend", SWINGPOLE_C_Bend, 34, {}, {aitool::FloatWord(0.5f)}},
                                                {"amplitude", SWINGPOLE_C_Amplitude, 34, {}, {aitool::FloatWord(0.25f)}},
-                                               {"phase", SWINGPOLE_C_Phase, 33, {}, {7}},
+                                               {"bendsight", SWINGPOLE_C_BendSight, 37, {}, {0, 0, 0}},
+                                               {"phase", SWINGPOLE_C_Phase, 34, {}, {aitool::FloatWord(7.0f)}},
                                                {"axis", 24, 37, {}, {words[0], words[1], words[2]}}};
       aitool::Vars vars;
       std::string error;

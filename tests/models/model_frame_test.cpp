@@ -80,8 +80,10 @@ TEST_F(ModelFrameWorld, BitProceduresActOnTheirOwnPosition) {
     m.set(hero_, 3, 1);
     m.set(hero_, 31, 7);
     m.set(hero_, 0, 0);
-    m.set(hero_, 32, 1);  // outside the word: nothing
-    m.set(hero_, -1, 1);
+    if (m.at != 0) {
+      m.set(hero_, 32, 1);  // outside the word: nothing
+      m.set(hero_, -1, 1);
+    }
     EXPECT_EQ(AI_gpst_CurrentGameObject, caller);
     for (u32 at = 0; at <= 56; at += 4)
       EXPECT_EQ(static_cast<u32>(MOD_GetInt(Buffer(), at)), at == m.at ? 0x80100008u : 0x00100001u) << at;
@@ -94,6 +96,27 @@ TEST_F(ModelFrameWorld, BitProceduresActOnTheirOwnPosition) {
       EXPECT_EQ(out, p.out) << p.bit;
     }
   }
+}
+
+// The first word's setter counts bits modulo 32: 33 is bit 1, 32 bit 0,
+// -1 bit 31; the test still answers 0 outside 0-31.
+TEST_F(ModelFrameWorld, TheFirstWordsSetterTakesBitsModuloThirtyTwo) {
+  Load(HeroVars(), {}, {0, 0, 0, 0, 0});
+  const struct {
+    i32 bit, on;
+    u32 word;
+  } cases[] = {{33, 1, 0x2u}, {32, 1, 0x1u}, {-1, 1, 0x80000000u}, {65, 1, 0x2u}, {33, 0, 0x0u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bit);
+    MOD_SetInt(Buffer(), 0, c.on ? 0 : 0x2);
+    MOD_SetInt(Buffer(), 4, 0);
+    AIC_SetFlagBit(hero_, c.bit, c.on);
+    EXPECT_EQ(static_cast<u32>(MOD_GetInt(Buffer(), 0)), c.word);
+    EXPECT_EQ(MOD_GetInt(Buffer(), 4), 0);
+  }
+  i32 out = 12345;
+  AIC_TestFlagBit(hero_, &out, 33);
+  EXPECT_EQ(out, 0);
 }
 
 // A position beyond the object's variables is neither written nor read.

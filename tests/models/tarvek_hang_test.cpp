@@ -695,7 +695,7 @@ TEST_F(HangCarrier, OutsideTheIdleTheCameraFollowsTheCarriersAxis) {
   EXPECT_NEAR(Vars()->v_CameraFocusPoint.x, 0.7f, 1e-5f);
   EXPECT_NEAR(Vars()->v_CameraFocusPoint.y, 0.5f, 1e-5f);
   EXPECT_NEAR(Vars()->v_CameraFocusPoint.z, 0.6f, 1e-5f);
-  EXPECT_EQ(Count("SwingPole_UpdateHang " + aitest::Ptr(carrier)), 1u);
+  EXPECT_EQ(Count("SwingPole_UpdateHang " + std::to_string(plat::PtrToWord(carrier))), 1u);
 }
 
 TEST_F(HangShimmy, AWallAcrossTheShimmyStopsIt) {

@@ -86,6 +86,11 @@ i32 AI_EvalFunc_ACTIsInTransition_C(OBJ_tdst_GameObject* object) {
   return a && a->st_Transition.uw_Action != 0xFFFF ? 1 : 0;
 }
 
+i32 AI_EvalFunc_ACTGetTransitionAction_C(OBJ_tdst_GameObject* object) {
+  ANI_tdst_Anim* a = AnimOf(object);
+  return a && a->st_Transition.uw_Action != 0xFFFF ? a->uw_TargetAction : kNoAction;
+}
+
 i32 AI_EvalFunc_ACTGetActionItem_C(OBJ_tdst_GameObject* object) {
   ANI_tdst_Anim* a = AnimOf(object);
   return a ? a->uc_CurrentItem : 0;

@@ -252,3 +252,24 @@ AI_tdst_Node* AI_EvalFunc_OBJSetModifierInactive(AI_tdst_Node* node);
 AI_tdst_Node* AI_EvalFunc_OBJSetModifierTarget(AI_tdst_Node* node);
 AI_tdst_Node* AI_EvalFunc_OBJGetWind(AI_tdst_Node* node);
 AI_tdst_Node* AI_EvalFunc_OBJUpdateDynamicsNow(AI_tdst_Node* node);
+
+// ---------------------------------------------------------------------------
+// Rooms: groups whose children are drawn or culled together.
+
+// Appends the object to the engine's room table with its group; the room's
+// index, -1 when the group is null.
+i32 AI_EvalFunc_OBJRegisterRoom_C(OBJ_tdst_GameObject* room, OBJ_tdst_GameObject* group);
+// Removes the room from the table, clearing the culled bit of its objects.
+void AI_EvalFunc_OBJUnregisterRoom_C(OBJ_tdst_GameObject* room);
+// Sets (culled != 0) or clears status bit 0x20000 on the children of the
+// group table and on the objects listed for the room index.
+void AI_EvalFunc_OBJSetChildrenCulled_C(OBJ_tdst_GameObject* group, i32 room, i32 culled);
+// Sets status bit 0x10000 on the children of the group table.
+void AI_EvalFunc_OBJMarkChildrenRoom_C(OBJ_tdst_GameObject* group);
+// Draws only the children seen through at least one portal of the list
+// (object words ended by 0) in the view.
+void AI_EvalFunc_OBJCullChildrenByPortals_C(OBJ_tdst_GameObject* group, const u32* portals, i32 view, i32 room);
+// 1 when the object lies outside the view's frustum.
+i32 AI_EvalFunc_OBJIsCulledInView_C(OBJ_tdst_GameObject* object, i32 view);
+// Hides (hide != 0) or shows every child of the group table.
+void AI_EvalFunc_OBJHideChildren_C(OBJ_tdst_GameObject* group, i32 hide);

@@ -20,6 +20,13 @@ i32 AI_EvalFunc_WORReinit_C();
 void AI_EvalFunc_WORAddPortal_C(OBJ_tdst_GameObject* object, u32 worldKey, u32 listKey, const i32* values,
                                 i32 count, i32 value);
 void AI_EvalFunc_WORRemovePortal_C(OBJ_tdst_GameObject* object);
+// The object registered once as a main-actor world portal with its portal
+// object, value, list of `count` words and reference object; its index.
+// Not built yet (least form in pending.cpp).
+i32 AI_EvalFunc_WORAddActorPortal_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* portalObject, i32 value,
+                                    const i32* list, i32 count, OBJ_tdst_GameObject* reference);
+// The object's main-actor world portal removed. Not built yet.
+void AI_EvalFunc_WORRemoveActorPortal_C(OBJ_tdst_GameObject* object);
 void AI_EvalFunc_WORSetDisplayFloat_C(float value);
 float AI_EvalFunc_WORGetDisplayFloat_C();
 // What the loader holds for a key, or null.
