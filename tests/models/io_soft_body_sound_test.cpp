@@ -38,14 +38,15 @@ class SoftBodySound : public smalltest::SmallModelWorld {
   }
 
   // The model on the fixture's object with a soft body of one free point;
-  // the first step runs the set-up.
+  // the first step runs the set-up, which sits on track 2 and hands that
+  // track to the run.
   void LoadSound(float threshold) {
     FreeBody();
     sound_.reset();
     LoadModel(IOSOFTSND_gst_Model,
               {{"mi_SoundId", {smalltest::kSoundA}}, {"mf_StretchThreshold", {F(threshold)}}, {"mi_SoundHandle", {7}}},
               {{kInit, MOD_Native<IO_SoftBodySound_Init>}, {kRun, MOD_Native<IO_SoftBodySound_Run>}},
-              {kInit, 0, 0, 0, 0});
+              {0, 0, kInit, 0, 0});
     static MDF_tdst_Type s_type;
     s_type.ul_Id = MDF_C_Type_SoftBody;
     position_ = static_cast<V*>(MEM_AllocZeroed(sizeof(V)));
@@ -93,7 +94,7 @@ TEST_F(SoftBodySound, SetUpForgetsTheLastSoundAndRunsOnTrackTwo) {
 
 // Only a stretch above the threshold plays; an equal one does not. The
 // sound is the model's event on category 2.
-TEST_F(SoftBodySound, DISABLED_TheStretchMustExceedTheThreshold) {
+TEST_F(SoftBodySound, TheStretchMustExceedTheThreshold) {
   struct Case {
     float below;  // the threshold lies this far below the stretch
     Strings played;
@@ -113,7 +114,7 @@ TEST_F(SoftBodySound, DISABLED_TheStretchMustExceedTheThreshold) {
 // A soft contact plays nothing; pushing harder during the same contact plays
 // once, and the contact never plays again, even once its sound is over.
 // After the contact ends a new one plays again.
-TEST_F(SoftBodySound, DISABLED_OneSoundPerContact) {
+TEST_F(SoftBodySound, OneSoundPerContact) {
   LoadSound(5.0f);  // a displacement of 0.002 over 0.02 s: 5
   Touch(contactA_, 0.001f);
   for (int i = 0; i < 3; ++i) Step();
@@ -136,8 +137,9 @@ TEST_F(SoftBodySound, DISABLED_OneSoundPerContact) {
 
 // A new contact while the last sound plays is not heard until the sound
 // ends, as long as that contact lasts.
-TEST_F(SoftBodySound, DISABLED_ANewContactWaitsForTheSoundToEnd) {
+TEST_F(SoftBodySound, ANewContactWaitsForTheSoundToEnd) {
   LoadSound(5.0f);
+  Step();  // the set-up
   Touch(contactA_, 0.004f);
   Step();
   EXPECT_EQ(Played(), Strings{"1/2"});
