@@ -38,6 +38,8 @@ class CrumblingFloor : public smalltest::SmallModelWorld {
  protected:
   void SetUp() override {
     SmallModelWorld::SetUp();
+    // The effect emitters need the graphic object classes.
+    if (!GRO_gast_TypeTable[GRO_Cl_ParticleGenerator].CreateEmpty) GRO_InitTypeTable();
     savedTime_ = ENG_gf_GameTime;
     ENG_gf_GameTime = 10.0f;
     savedWorld_ = WOR_gpst_CurrentWorld;
@@ -85,7 +87,7 @@ class CrumblingFloor : public smalltest::SmallModelWorld {
   }
 
   // Piece p of group g: a 1 x 1 x 0.2 box about its position, or with
-  // `solid` a box with a collision object.
+  // `solid` a box with a collision object; its initial position is kept.
   OBJ_tdst_GameObject* Piece(i32 g, i32 p, V at, bool solid = false) {
     OBJ_tdst_GameObject* o;
     if (solid) {
@@ -94,6 +96,9 @@ class CrumblingFloor : public smalltest::SmallModelWorld {
     } else {
       o = Object(nullptr);
     }
+    // Pieces keep their initial position apart: the shake starts from it.
+    const u32 flags = o->ul_IdentityFlags;
+    OBJ_ChangeIdentityFlags(o, flags | OBJ_C_IdentityFlag_HasInitialPos, flags);
     Place(o, at);
     OBJ_SetInitialPosition(o, &at);
     o->pst_BV->st_Min = o->pst_BV->st_BoxMin = V{-0.5f, -0.5f, -0.1f};
@@ -411,7 +416,7 @@ TEST_F(CrumblingFloor, SpinningPiecesTurnWhileFalling) {
 // again, the stop and fall sounds, a trail element per falling piece and
 // frame; at the landing the land sound, one landing element per piece, the
 // grid and, with mi_HideWhenLanded, hidden pieces without collisions.
-TEST_F(CrumblingFloor, DISABLED_ACycleSoundsAndShows) {
+TEST_F(CrumblingFloor, ACycleSoundsAndShows) {
   LoadFloor({{"mi_Active", {1}},
              {"mi_StartSound", {smalltest::kSoundB}},
              {"mi_LoopSound", {smalltest::kSoundC}},
@@ -436,16 +441,29 @@ TEST_F(CrumblingFloor, DISABLED_ACycleSoundsAndShows) {
   OBJ_tdst_GameObject* b = Piece(0, 1, {3.5f, 2.5f, 1.0f}, true);
   HeroWorld::Box({0.0f, 0.0f, -2.0f}, {6.0f, 6.0f, 0.0f});  // the ground, 1 below
   grid_.Load(kGridKey);
+  // The grid adds 134 and 128 as signed bytes (-122, -128): a marked cell
+  // under the group's box is cleared, one beside it keeps its mark.
+  const V cell{3.0f, 2.8f, 0.0f}, corner{4.5f, 3.5f, 0.0f}, outside{5.5f, 2.5f, 0.0f};
+  auto mark = [&] {
+    for (const V& at : {cell, corner, outside}) AI_EvalFunc_GRIDSetCellValue_C(hero_, &at, 5);
+  };
+  auto cells = [&] {
+    std::vector<i32> out;
+    for (const V& at : {cell, corner, outside}) out.push_back(AI_EvalFunc_GRIDGetCellValue_C(hero_, &at));
+    return out;
+  };
+  mark();
   StartSound();
   Step();
-  const V cell{3.0f, 2.8f, 0.0f}, outside{8.5f, 8.5f, 0.0f};
-  const i32 blocked = AI_EvalFunc_GRIDGetCellValue_C(hero_, &cell);
-  EXPECT_NE(blocked, 0);
-  EXPECT_EQ(AI_EvalFunc_GRIDGetCellValue_C(hero_, &outside), 0);
+  EXPECT_EQ(cells(), (std::vector<i32>{0, 0, 5}));
   EXPECT_EQ(Vec(IOCRUMBLE_C_RectMin).x, 2.0f);
   EXPECT_EQ(Vec(IOCRUMBLE_C_RectMax).x, 4.0f);
+  mark();
   const i32 c0 = Sources(crumble), t0 = Sources(trail), l0 = Sources(landing);
   Place(main_, {2.5f, 2.5f, 1.05f});
+  Frame();
+  EXPECT_EQ(State(0), IOCRUMBLE_C_CrumbleStarts);
+  EXPECT_EQ(Played(), Strings{});
   Frame();
   EXPECT_EQ(Played(), (Strings{"2/0", "3/1"}));
   EXPECT_EQ(Word(0), IOCRUMBLE_C_Crumbling | IOCRUMBLE_C_LoopFlag);
@@ -461,24 +479,32 @@ TEST_F(CrumblingFloor, DISABLED_ACycleSoundsAndShows) {
   EXPECT_EQ(Sources(trail), t0 + 2);
   EXPECT_EQ(AI_EvalFunc_COLGetCobFlags_C(a), 0);
   EXPECT_EQ(AI_EvalFunc_COLGetCobFlags_C(b), 0);
-  FramesUntil(0, IOCRUMBLE_C_Landed);
+  // One trail element for each piece still above its land point at the
+  // start of a frame (the shake left the two at different heights).
+  int above = 2;
+  for (int n = 0; State(0) == IOCRUMBLE_C_Falling && n < 600; ++n) {
+    for (OBJ_tdst_GameObject* o : {a, b}) above += Pos(o).z > 0.0f;
+    Frame();
+  }
+  ASSERT_EQ(State(0), IOCRUMBLE_C_Landed);
   EXPECT_FALSE(Hidden(a));
-  const int falls = Sources(trail) - t0;
-  EXPECT_GT(falls, 2);
-  EXPECT_EQ(falls % 2, 0);
+  EXPECT_GT(above, 4);
+  EXPECT_EQ(Sources(trail) - t0, above);
+  EXPECT_EQ(Pos(a).z, 0.0f);
+  EXPECT_EQ(Pos(b).z, 0.0f);
   Frame();
   EXPECT_EQ(State(0), IOCRUMBLE_C_Done);
   EXPECT_EQ(Played(), (Strings{"1/0"}));
   EXPECT_EQ(Sources(landing), l0 + 2);
   EXPECT_TRUE(Hidden(a));
   EXPECT_TRUE(Hidden(b));
-  EXPECT_NE(AI_EvalFunc_GRIDGetCellValue_C(hero_, &cell), blocked);
-  EXPECT_EQ(AI_EvalFunc_GRIDGetCellValue_C(hero_, &outside), 0);
+  EXPECT_EQ(AI_EvalFunc_COLGetCobFlags_C(a), 0);
+  EXPECT_EQ(cells(), (std::vector<i32>{0, 0, 5}));
 }
 
 // mi_NoLandEffect keeps the landing effect off; without a fall effect the
 // fall adds no crumble elements and drops no collision.
-TEST_F(CrumblingFloor, DISABLED_EffectSwitches) {
+TEST_F(CrumblingFloor, EffectSwitches) {
   struct Case {
     bool fallEffect;
     i32 noLand;
@@ -511,7 +537,7 @@ TEST_F(CrumblingFloor, DISABLED_EffectSwitches) {
 // report of mask 0x40, the floor asks the timed queue for a short jolt
 // entry; the pieces of the group shake about their initial positions
 // unless the group does not shake.
-TEST_F(CrumblingFloor, DISABLED_JoltAndShake) {
+TEST_F(CrumblingFloor, JoltAndShake) {
   struct Case {
     bool report;
     i32 noShake;
@@ -635,7 +661,7 @@ TEST_F(CrumblingFloor, NoOwnerNoSave) {
 // every collision; a loop flag that differs from the sound flag plays the
 // loop sound (crumbling, flag clear) or the stop sound (not crumbling, flag
 // set), forced, and is copied into the sound flag.
-TEST_F(CrumblingFloor, DISABLED_ResyncBringsThePiecesInLine) {
+TEST_F(CrumblingFloor, ResyncBringsThePiecesInLine) {
   constexpr i32 kLoop = IOCRUMBLE_C_LoopFlag;
   struct Case {
     i32 word, soundFlag, stop, hide;
@@ -660,6 +686,8 @@ TEST_F(CrumblingFloor, DISABLED_ResyncBringsThePiecesInLine) {
                {"mi_StopSound", {c.stop ? smalltest::kSoundD : 0u}},
                {"mi_LoopSoundMode", {1}}});
     OBJ_tdst_GameObject* piece = Piece(0, 0, {0.0f, 0.0f, 0.0f}, true);
+    // The last case's sound is shut down before the next one starts.
+    sound_.reset();
     StartSound();
     Step();
     // The piece as a landed group leaves it.
