@@ -14,6 +14,7 @@
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
 #include "models/io_crumbling_floor/io_crumbling_floor.h"
+#include "models/timed_queue/timed_queue.h"
 #include "sand_grid_map.h"
 #include "small_model_world.h"
 
@@ -28,6 +29,8 @@ constexpr u32 kInit = 0x080013E7u, kMessages = 0x080013E8u, kRun = 0x080013E9u, 
               kSave1 = 0x320017A0u, kSave2 = 0x32034337u;
 constexpr u32 kQueueKey = 0x320031FAu;
 constexpr u32 kGridKey = 0x6E000790u;
+// The timed queue's files: its variables, model and an instance.
+constexpr u32 kQueueVars = 0x6E000794u, kQueueModel = 0x6E000795u, kQueueInstance = 0x6E000796u;
 constexpr i32 kOwner = 0xC4F;
 
 inline u32 U(i32 v) { return static_cast<u32>(v); }
@@ -45,7 +48,15 @@ class CrumblingFloor : public smalltest::SmallModelWorld {
     savedWorld_ = WOR_gpst_CurrentWorld;
     WOR_gpst_CurrentWorld = World();
     extraFiles_.push_back({kQueueKey, {0, 0, 0, 0}});
-    extraWriter_ = [](bigtool::BigFileBuilder& b) { sandgrid::Write(b, kGridKey); };
+    extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      sandgrid::Write(b, kGridKey);
+      aitool::Vars v;
+      std::string error;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(TIMEDQUEUE_gst_Model), &v, &error)) << error;
+      b.AddFile(kQueueVars, aitool::VarsFile(v));
+      b.AddFile(kQueueModel, aitool::ModelFile({{kQueueVars, ".ova"}}));
+      b.AddFile(kQueueInstance, aitool::InstanceFile(kQueueModel, 0));
+    };
     plat::SRand(1);
   }
   void TearDown() override {
@@ -79,7 +90,8 @@ class CrumblingFloor : public smalltest::SmallModelWorld {
     LoadModel(IOCRUMBLE_gst_Model, initial, {std::begin(routines), std::end(routines)}, {0, 0, kInit, 0, 0});
     // Made between passes: marked as not run yet, as the engine's reset does.
     OBJ_SetMarkBits(hero_, World()->ul_AIPassCounter, OBJ_C_Mark_AIPass);
-    queue_ = Loose();
+    // The timed queue under its key, a real one of the model.
+    queue_ = Object(OwnInstance(kQueueInstance));
     LOA_AddAddress(BIG_KeyToPos(kQueueKey), queue_);
     main_ = Object(nullptr);
     Place(main_, {100.0f, 100.0f, 0.0f});
@@ -534,26 +546,32 @@ TEST_F(CrumblingFloor, EffectSwitches) {
 }
 
 // While the main actor stands on a crumbling group and has a collision
-// report of mask 0x40, the floor asks the timed queue for a short jolt
-// entry; the pieces of the group shake about their initial positions
-// unless the group does not shake.
+// report of mask 0x40, the floor appends a short jolt entry to the timed
+// queue (0.001 s less the frame, at least 0.0001; values 110 and 120) while
+// the queue has room; the pieces of the group shake about their initial
+// positions unless the group does not shake.
 TEST_F(CrumblingFloor, JoltAndShake) {
   struct Case {
     bool report;
     i32 noShake;
+    i32 queued;  // entries already in the queue
     size_t jolts;
-  } cases[] = {{true, 0, 1}, {false, 0, 0}, {true, 1, 1}};
+    i32 entries;  // entries in the queue after the frame
+  } cases[] = {{true, 0, 0, 1, 1}, {false, 0, 0, 0, 0}, {true, 1, 2, 1, 3}, {true, 0, 10, 1, 10}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.report) + " " + std::to_string(c.noShake));
+    SCOPED_TRACE(std::to_string(c.report) + " " + std::to_string(c.noShake) + " " + std::to_string(c.queued));
     LoadFloor({{"mi_Active", {1}}, {"mf_CrumbleDelay", {F(5.0f)}}});
     Piece(0, 0, {0.0f, 0.0f, 0.0f});
     OBJ_tdst_GameObject* second = Piece(0, 1, {1.0f, 0.0f, 0.0f});
     SetInt(IOCRUMBLE_At(IOCRUMBLE_C_NoShake, 0), c.noShake);
+    TimedQueue_tdst_Vars* q = TimedQueue_Vars(AIC_GetObjectInstance(plat::PtrToWord(queue_)));
+    ASSERT_NE(q, nullptr);
     Step();
     Place(main_, {0.0f, 0.0f, 0.05f});
     Frame();
     Frame();
     ASSERT_EQ(State(0), IOCRUMBLE_C_Crumbling);
+    q->i_Count = c.queued;
     World()->l_NbReports = 0;
     if (c.report) {
       COL_tdst_Report& r = World()->dst_Reports[World()->l_NbReports++];
@@ -565,8 +583,17 @@ TEST_F(CrumblingFloor, JoltAndShake) {
     Frame();
     EXPECT_EQ(calls_.Named("TimedQueue_AddEntry"),
               Strings(c.jolts, "TimedQueue_AddEntry " + W(queue_) + " 1 0.00100000005 110 120"));
+    EXPECT_EQ(q->i_Count, c.entries);
+    if (c.entries > c.queued) {
+      const i32 i = c.queued;
+      EXPECT_EQ(q->f_TimeLeft[i], 0.0001f);
+      EXPECT_EQ(q->f_Value1[i], 110.0f);
+      EXPECT_EQ(q->f_Value2[i], 120.0f);
+    }
+    // The second piece is half a period further: 50 * 2 per second.
     const float phase = (ENG_gf_GameTime - Time(0)) * 50.0f * 2.0f;
     EXPECT_EQ(Pos(second).z, c.noShake ? 0.0f : 0.02f * std::cos(phase));
+    if (!c.noShake) EXPECT_NE(Pos(second).z, 0.02f * std::cos(phase / 2.0f));
     // Nobody on the group: no jolt even with the report.
     Place(main_, {100.0f, 100.0f, 0.0f});
     calls_.Clear();
