@@ -245,6 +245,29 @@ TEST_F(CrumblingFloor, SetUpOptions) {
   }
 }
 
+// The set-up's traces: a floor without the recorder's bit 4096, a piece
+// without bit 256, a spinning piece without bit 512; none for a floor and
+// pieces that have their bits.
+TEST_F(CrumblingFloor, SetUpTracesMissingRecorderBits) {
+  struct Case {
+    u16 floorBits, pieceBits;
+    float spin;
+    size_t traces;
+  } cases[] = {{4096, 256, 0.0f, 0},   {4096, 256 | 512, 2.0f, 0}, {4096, 256, 2.0f, 1},
+               {4096, 0, 0.0f, 1},     {0, 256, 0.0f, 1},          {0, 0, 2.0f, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.floorBits) + " " + std::to_string(c.pieceBits) + " " + std::to_string(c.spin));
+    LoadFloor({{"mk_owner", {U(kOwner)}}});
+    OBJ_tdst_GameObject* piece = Piece(0, 0, {0.0f, 0.0f, 5.0f});
+    MOD_SetFloat(Buf(), IOCRUMBLE_At(IOCRUMBLE_C_SpinSpeeds, 0, 0, 4), c.spin);
+    hero_->pst_Behaviour->uw_AIFlags = c.floorBits;
+    piece->pst_Behaviour->uw_AIFlags = c.pieceBits;
+    calls_.Clear();
+    Step();
+    EXPECT_EQ(calls_.Named("AIC_ReportError").size(), c.traces);
+  }
+}
+
 // The box test of an armed group uses the group's box, whose z range was
 // scaled by 0.99 and 1.01: below z = 0 the scaling narrows it, and an actor
 // at the centre of a piece there is not seen. Inside the piece's own box
@@ -665,6 +688,28 @@ TEST_F(CrumblingFloor, ASavedFloorRestoresFallenGroups) {
     EXPECT_EQ(Hidden(pieces[g]), fallen);
     EXPECT_EQ(AI_EvalFunc_COLGetCobFlags_C(pieces[g]), fallen ? 0 : 0xFF);
   }
+}
+
+// The first group is restored too: it takes the highest used bit.
+TEST_F(CrumblingFloor, AFallenFirstGroupIsRestored) {
+  const std::map<std::string, std::vector<u32>> initial = {{"mk_owner", {U(kOwner)}}};
+  LoadFloor(initial);
+  for (i32 g = 0; g < 2; ++g) Piece(g, 0, {5.0f * static_cast<float>(g), 0.0f, 2.0f});
+  Step();
+  SetWord(0, IOCRUMBLE_C_Done);
+  Send(hero_, 7, 1);
+  Frame();
+  ASSERT_TRUE(AI_EvalFunc_FACTFind_C(U(kOwner)));
+  EXPECT_EQ(AI_EvalFunc_FACTGetInteger_C(), 0b10);
+  LoadFloor(initial);
+  OBJ_tdst_GameObject* first = Piece(0, 0, {0.0f, 10.0f, 2.0f});
+  OBJ_tdst_GameObject* second = Piece(1, 0, {5.0f, 10.0f, 2.0f});
+  Step();
+  EXPECT_EQ(State(0), IOCRUMBLE_C_Done);
+  EXPECT_EQ(State(1), IOCRUMBLE_C_Armed);
+  EXPECT_EQ(Pos(first).z, 2.0f - 128.0f);
+  EXPECT_EQ(Pos(second).z, 2.0f);
+  EXPECT_FALSE(Hidden(first));
 }
 
 // Without an owner key nothing is saved and nothing restored.
