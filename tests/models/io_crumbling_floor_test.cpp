@@ -28,6 +28,7 @@ using V = MATH_tdst_Vector;
 constexpr u32 kInit = 0x080013E7u, kMessages = 0x080013E8u, kRun = 0x080013E9u, kResync = 0x32003475u,
               kSave1 = 0x320017A0u, kSave2 = 0x32034337u;
 constexpr u32 kQueueKey = 0x320031FAu;
+constexpr u32 kDefaultCrumbleKey = 0x25000443u, kDefaultFallKey = 0x0800148Bu;
 constexpr u32 kGridKey = 0x6E000790u;
 // The timed queue's files: its variables, model and an instance.
 constexpr u32 kQueueVars = 0x6E000794u, kQueueModel = 0x6E000795u, kQueueInstance = 0x6E000796u;
@@ -47,7 +48,7 @@ class CrumblingFloor : public smalltest::SmallModelWorld {
     ENG_gf_GameTime = 10.0f;
     savedWorld_ = WOR_gpst_CurrentWorld;
     WOR_gpst_CurrentWorld = World();
-    extraFiles_.push_back({kQueueKey, {0, 0, 0, 0}});
+    for (u32 key : {kQueueKey, kDefaultCrumbleKey, kDefaultFallKey}) extraFiles_.push_back({key, {0, 0, 0, 0}});
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
       sandgrid::Write(b, kGridKey);
       aitool::Vars v;
@@ -93,6 +94,11 @@ class CrumblingFloor : public smalltest::SmallModelWorld {
     // The timed queue under its key, a real one of the model.
     queue_ = Object(OwnInstance(kQueueInstance));
     LOA_AddAddress(BIG_KeyToPos(kQueueKey), queue_);
+    // The default effect objects under their keys.
+    defaultCrumble_ = Loose();
+    defaultFall_ = Loose();
+    LOA_AddAddress(BIG_KeyToPos(kDefaultCrumbleKey), defaultCrumble_);
+    LOA_AddAddress(BIG_KeyToPos(kDefaultFallKey), defaultFall_);
     main_ = Object(nullptr);
     Place(main_, {100.0f, 100.0f, 0.0f});
     OBJ_gpst_MainActor = main_;
@@ -165,6 +171,8 @@ class CrumblingFloor : public smalltest::SmallModelWorld {
   float savedTime_ = 0.0f;
   WOR_tdst_World* savedWorld_ = nullptr;
   OBJ_tdst_GameObject* queue_ = nullptr;
+  OBJ_tdst_GameObject* defaultCrumble_ = nullptr;
+  OBJ_tdst_GameObject* defaultFall_ = nullptr;
   OBJ_tdst_GameObject* main_ = nullptr;
   EmitterObjects emitters_;
   sandgrid::Loaded grid_;
@@ -216,7 +224,8 @@ TEST_F(CrumblingFloor, SetUpReadsTheGroups) {
 
 // The fall acceleration by mode; an active floor runs at once; with
 // mi_CrumbleAtStart the groups start crumbling; a missing crumble effect
-// brings both default effects; a fall depth of 0 becomes -1.
+// brings both default effects and no landing effect; a fall depth of 0
+// becomes -1.
 TEST_F(CrumblingFloor, SetUpOptions) {
   struct Case {
     i32 mode, active, atStart;
@@ -233,8 +242,12 @@ TEST_F(CrumblingFloor, SetUpOptions) {
                {"mf_FallDepth", {F(0.0f)}},
                {"mi_NoLandEffect", {1}}});
     Piece(0, 0, {0.0f, 0.0f, 5.0f});
+    MOD_SetObjectWord(Buf(), IOCRUMBLE_C_LandEffect, plat::PtrToWord(main_));
     calls_.Clear();
     Step();
+    EXPECT_EQ(MOD_GetObjectWord(Buf(), IOCRUMBLE_C_CrumbleEffect), plat::PtrToWord(defaultCrumble_));
+    EXPECT_EQ(MOD_GetObjectWord(Buf(), IOCRUMBLE_C_FallEffect), plat::PtrToWord(defaultFall_));
+    EXPECT_EQ(MOD_GetObjectWord(Buf(), IOCRUMBLE_C_LandEffect), 0u);
     EXPECT_EQ(MOD_GetFloat(Buf(), IOCRUMBLE_At(IOCRUMBLE_C_FallAccelerations, 0, 0, 4)), c.acceleration);
     EXPECT_EQ(State(0), c.state);
     EXPECT_EQ(Instance()->apst_Tracks[2].get(), c.active ? Function(kRun) : nullptr);
@@ -749,6 +762,7 @@ TEST_F(CrumblingFloor, ResyncBringsThePiecesInLine) {
       {IOCRUMBLE_C_Falling | kLoop, 0, 1, 1, true, 0xFF, false, {"4/1"}, kLoop},
       {IOCRUMBLE_C_Falling | kLoop, 0, 0, 1, true, 0xFF, false, {}, kLoop},
       {IOCRUMBLE_C_Crumbling | kLoop, 0, 1, 1, false, 0xFF, false, {}, kLoop},
+      {IOCRUMBLE_C_Finishing, 0, 1, 1, true, 0, true, {}, 0},
       {IOCRUMBLE_C_Done, 0, 1, 1, true, 0, true, {}, 0},
   };
   for (const Case& c : cases) {
