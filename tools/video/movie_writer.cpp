@@ -3,12 +3,7 @@
 #include <cmath>
 #include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-}
+#include "platform/video/av_library.h"
 
 namespace videotool {
 
@@ -18,10 +13,13 @@ constexpr int kSampleRate = 44100;
 constexpr int kSamplesPerPacket = 1024;
 constexpr double kPi = 3.14159265358979323846;
 
+// Only called once WriteMovie has loaded the libraries.
+const plat::av::Api& Av() { return *plat::av::Load(); }
+
 struct Track {
   AVStream* stream = nullptr;
   AVCodecContext* codec = nullptr;
-  ~Track() { avcodec_free_context(&codec); }
+  ~Track() { Av().avcodec_free_context(&codec); }
 };
 
 bool Fail(std::string* error, const std::string& why) {
@@ -31,24 +29,24 @@ bool Fail(std::string* error, const std::string& why) {
 
 // Sends a frame (null: the end) and writes every packet that comes out.
 bool Drain(AVFormatContext* out, Track* t, AVFrame* frame) {
-  if (avcodec_send_frame(t->codec, frame) < 0) return false;
-  AVPacket* p = av_packet_alloc();
+  if (Av().avcodec_send_frame(t->codec, frame) < 0) return false;
+  AVPacket* p = Av().av_packet_alloc();
   bool ok = true;
   for (;;) {
-    const int r = avcodec_receive_packet(t->codec, p);
+    const int r = Av().avcodec_receive_packet(t->codec, p);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) break;
     if (r < 0) {
       ok = false;
       break;
     }
-    av_packet_rescale_ts(p, t->codec->time_base, t->stream->time_base);
+    Av().av_packet_rescale_ts(p, t->codec->time_base, t->stream->time_base);
     p->stream_index = t->stream->index;
-    if (av_interleaved_write_frame(out, p) < 0) {
+    if (Av().av_interleaved_write_frame(out, p) < 0) {
       ok = false;
       break;
     }
   }
-  av_packet_free(&p);
+  Av().av_packet_free(&p);
   return ok;
 }
 
@@ -57,20 +55,21 @@ bool Drain(AVFormatContext* out, Track* t, AVFrame* frame) {
 bool WriteMovie(const std::string& path, const MovieSpec& shape, std::string* error) {
   if (shape.width < 2 || shape.height < 2 || shape.width % 2 || shape.height % 2 || shape.rate == 0)
     return Fail(error, "the picture needs even sides and a frame rate");
-  av_log_set_level(AV_LOG_QUIET);
+  if (!plat::av::Load()) return Fail(error, "the movie libraries cannot be opened");
+  Av().av_log_set_level(AV_LOG_QUIET);
   AVFormatContext* out = nullptr;
-  if (avformat_alloc_output_context2(&out, nullptr, "matroska", path.c_str()) < 0 || !out)
+  if (Av().avformat_alloc_output_context2(&out, nullptr, "matroska", path.c_str()) < 0 || !out)
     return Fail(error, "no Matroska muxer");
   std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> guard(out, [](AVFormatContext* c) {
-    if (c->pb) avio_closep(&c->pb);
-    avformat_free_context(c);
+    if (c->pb) Av().avio_closep(&c->pb);
+    Av().avformat_free_context(c);
   });
 
   Track video;
-  const AVCodec* vc = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+  const AVCodec* vc = Av().avcodec_find_encoder(AV_CODEC_ID_MPEG4);
   if (!vc) return Fail(error, "no MPEG-4 encoder");
-  video.stream = avformat_new_stream(out, nullptr);
-  video.codec = avcodec_alloc_context3(vc);
+  video.stream = Av().avformat_new_stream(out, nullptr);
+  video.codec = Av().avcodec_alloc_context3(vc);
   video.codec->width = static_cast<int>(shape.width);
   video.codec->height = static_cast<int>(shape.height);
   video.codec->time_base = {1, static_cast<int>(shape.rate)};
@@ -80,42 +79,42 @@ bool WriteMovie(const std::string& path, const MovieSpec& shape, std::string* er
   video.codec->global_quality = FF_QP2LAMBDA * 3;
   video.codec->flags |= AV_CODEC_FLAG_QSCALE;
   if (out->oformat->flags & AVFMT_GLOBALHEADER) video.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (avcodec_open2(video.codec, vc, nullptr) < 0) return Fail(error, "the picture encoder refused the settings");
-  avcodec_parameters_from_context(video.stream->codecpar, video.codec);
+  if (Av().avcodec_open2(video.codec, vc, nullptr) < 0) return Fail(error, "the picture encoder refused the settings");
+  Av().avcodec_parameters_from_context(video.stream->codecpar, video.codec);
   video.stream->time_base = video.codec->time_base;
   video.stream->avg_frame_rate = video.codec->framerate;
 
   std::vector<std::unique_ptr<Track>> audio;
-  const AVCodec* ac = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+  const AVCodec* ac = Av().avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
   for (size_t i = 0; i < shape.toneHz.size(); ++i) {
     if (!ac) return Fail(error, "no PCM encoder");
     auto t = std::make_unique<Track>();
-    t->stream = avformat_new_stream(out, nullptr);
-    t->codec = avcodec_alloc_context3(ac);
+    t->stream = Av().avformat_new_stream(out, nullptr);
+    t->codec = Av().avcodec_alloc_context3(ac);
     t->codec->sample_rate = kSampleRate;
     t->codec->sample_fmt = AV_SAMPLE_FMT_S16;
-    av_channel_layout_default(&t->codec->ch_layout, 2);
+    Av().av_channel_layout_default(&t->codec->ch_layout, 2);
     t->codec->time_base = {1, kSampleRate};
-    if (avcodec_open2(t->codec, ac, nullptr) < 0) return Fail(error, "the sound encoder refused the settings");
-    avcodec_parameters_from_context(t->stream->codecpar, t->codec);
+    if (Av().avcodec_open2(t->codec, ac, nullptr) < 0) return Fail(error, "the sound encoder refused the settings");
+    Av().avcodec_parameters_from_context(t->stream->codecpar, t->codec);
     t->stream->time_base = t->codec->time_base;
     audio.push_back(std::move(t));
   }
 
-  if (avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return Fail(error, "cannot write " + path);
-  if (avformat_write_header(out, nullptr) < 0) return Fail(error, "cannot write the header");
+  if (Av().avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return Fail(error, "cannot write " + path);
+  if (Av().avformat_write_header(out, nullptr) < 0) return Fail(error, "cannot write the header");
 
-  AVFrame* picture = av_frame_alloc();
+  AVFrame* picture = Av().av_frame_alloc();
   picture->format = AV_PIX_FMT_YUV420P;
   picture->width = video.codec->width;
   picture->height = video.codec->height;
-  av_frame_get_buffer(picture, 0);
-  AVFrame* sound = av_frame_alloc();
+  Av().av_frame_get_buffer(picture, 0);
+  AVFrame* sound = Av().av_frame_alloc();
   sound->format = AV_SAMPLE_FMT_S16;
-  av_channel_layout_default(&sound->ch_layout, 2);
+  Av().av_channel_layout_default(&sound->ch_layout, 2);
   sound->sample_rate = kSampleRate;
   sound->nb_samples = kSamplesPerPacket;
-  av_frame_get_buffer(sound, 0);
+  Av().av_frame_get_buffer(sound, 0);
 
   const int r = (shape.colour >> 16) & 0xFF, g = (shape.colour >> 8) & 0xFF, b = shape.colour & 0xFF;
   const u8 y = static_cast<u8>(16 + (66 * r + 129 * g + 25 * b + 128) / 256);
@@ -125,7 +124,7 @@ bool WriteMovie(const std::string& path, const MovieSpec& shape, std::string* er
   i64 soundAt = 0;  // samples written on each track
   bool ok = true;
   for (u32 f = 0; f < shape.frames && ok; ++f) {
-    av_frame_make_writable(picture);
+    Av().av_frame_make_writable(picture);
     const u32 barAt = shape.frames > 1 ? (shape.width - bar) * f / (shape.frames - 1) : 0;
     for (u32 row = 0; row < shape.height; ++row)
       for (u32 x = 0; x < shape.width; ++x)
@@ -143,7 +142,7 @@ bool WriteMovie(const std::string& path, const MovieSpec& shape, std::string* er
     while (ok && soundAt < until) {
       const int n = static_cast<int>(std::min<i64>(kSamplesPerPacket, until - soundAt));
       for (size_t t = 0; t < audio.size() && ok; ++t) {
-        av_frame_make_writable(sound);
+        Av().av_frame_make_writable(sound);
         sound->nb_samples = n;
         auto* data = reinterpret_cast<i16*>(sound->data[0]);
         for (int i = 0; i < n; ++i) {
@@ -159,9 +158,9 @@ bool WriteMovie(const std::string& path, const MovieSpec& shape, std::string* er
   }
   ok = ok && Drain(out, &video, nullptr);
   for (size_t t = 0; t < audio.size() && ok; ++t) ok = Drain(out, audio[t].get(), nullptr);
-  av_frame_free(&picture);
-  av_frame_free(&sound);
-  if (av_write_trailer(out) < 0) ok = false;
+  Av().av_frame_free(&picture);
+  Av().av_frame_free(&sound);
+  if (Av().av_write_trailer(out) < 0) ok = false;
   return ok || Fail(error, "encoding failed");
 }
 

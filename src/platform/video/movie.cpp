@@ -15,12 +15,7 @@
 #include "platform/clock.h"
 #include "platform/sound_device.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/video/av_library.h"
 
 namespace plat {
 
@@ -29,6 +24,10 @@ namespace {
 std::atomic<SndDevice*> g_device{nullptr};
 std::atomic<u32> g_track{0};
 std::atomic<double (*)()> g_clock{nullptr};
+
+// The movie libraries; loaded by the first open, so every playback that
+// exists has them.
+const av::Api& Av() { return *av::Load(); }
 
 double PlatformSeconds() {
   return static_cast<double>(CounterNow()) / static_cast<double>(CounterFrequency());
@@ -53,7 +52,7 @@ struct PacketQueue {
   std::deque<AVPacket*> packets;
   ~PacketQueue() { Clear(); }
   void Clear() {
-    for (AVPacket* p : packets) av_packet_free(&p);
+    for (AVPacket* p : packets) Av().av_packet_free(&p);
     packets.clear();
   }
 };
@@ -62,17 +61,17 @@ struct Codec {
   AVCodecContext* context = nullptr;
   int stream = -1;
   bool flushed = false;  // the end was sent
-  ~Codec() { avcodec_free_context(&context); }
+  ~Codec() { Av().avcodec_free_context(&context); }
 };
 
 bool OpenCodec(AVFormatContext* format, int stream, Codec* codec) {
   const AVCodecParameters* par = format->streams[stream]->codecpar;
-  const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+  const AVCodec* decoder = Av().avcodec_find_decoder(par->codec_id);
   if (!decoder) return false;
-  codec->context = avcodec_alloc_context3(decoder);
-  if (!codec->context || avcodec_parameters_to_context(codec->context, par) < 0) return false;
+  codec->context = Av().avcodec_alloc_context3(decoder);
+  if (!codec->context || Av().avcodec_parameters_to_context(codec->context, par) < 0) return false;
   codec->context->thread_count = 0;  // as many as the machine has
-  if (avcodec_open2(codec->context, decoder, nullptr) < 0) return false;
+  if (Av().avcodec_open2(codec->context, decoder, nullptr) < 0) return false;
   codec->stream = stream;
   return true;
 }
@@ -81,11 +80,11 @@ bool OpenCodec(AVFormatContext* format, int stream, Codec* codec) {
 float SampleAt(const AVFrame* f, int channel, int index) {
   const auto fmt = static_cast<AVSampleFormat>(f->format);
   const int channels = f->ch_layout.nb_channels;
-  const bool planar = av_sample_fmt_is_planar(fmt);
+  const bool planar = Av().av_sample_fmt_is_planar(fmt);
   const int plane = planar ? channel : 0;
   const int at = planar ? index : index * channels + channel;
   const u8* data = f->extended_data[plane];
-  switch (av_get_packed_sample_fmt(fmt)) {
+  switch (Av().av_get_packed_sample_fmt(fmt)) {
     case AV_SAMPLE_FMT_U8: return (static_cast<float>(data[at]) - 128.0f) / 128.0f;
     case AV_SAMPLE_FMT_S16: {
       i16 v;
@@ -167,12 +166,12 @@ struct MoviePlayback {
 
   ~MoviePlayback() {
     if (ring) ring->Stop();
-    sws_freeContext(scaler);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
+    Av().sws_freeContext(scaler);
+    Av().av_frame_free(&frame);
+    Av().av_packet_free(&packet);
     videoPackets.Clear();
     audioPackets.Clear();
-    avformat_close_input(&format);
+    Av().avformat_close_input(&format);
   }
 
   // The next packet of a stream, reading the file on; null at its end.
@@ -181,16 +180,16 @@ struct MoviePlayback {
     PacketQueue& other = stream == video.stream ? audioPackets : videoPackets;
     const int otherStream = stream == video.stream ? audio.stream : video.stream;
     while (mine.packets.empty() && !endOfFile) {
-      if (av_read_frame(format, packet) < 0) {
+      if (Av().av_read_frame(format, packet) < 0) {
         endOfFile = true;
         break;
       }
       if (packet->stream_index == stream) {
-        mine.packets.push_back(av_packet_clone(packet));
+        mine.packets.push_back(Av().av_packet_clone(packet));
       } else if (packet->stream_index == otherStream && otherStream >= 0) {
-        other.packets.push_back(av_packet_clone(packet));
+        other.packets.push_back(Av().av_packet_clone(packet));
       }
-      av_packet_unref(packet);
+      Av().av_packet_unref(packet);
     }
     if (mine.packets.empty()) return nullptr;
     AVPacket* p = mine.packets.front();
@@ -201,18 +200,18 @@ struct MoviePlayback {
   // The next decoded frame of a codec into frame; false at its end.
   bool Receive(Codec* codec) {
     for (;;) {
-      const int r = avcodec_receive_frame(codec->context, frame);
+      const int r = Av().avcodec_receive_frame(codec->context, frame);
       if (r == 0) return true;
       if (r != AVERROR(EAGAIN)) return false;
       if (codec->flushed) return false;
       AVPacket* p = NextPacket(codec->stream);
       if (!p) {
-        avcodec_send_packet(codec->context, nullptr);
+        Av().avcodec_send_packet(codec->context, nullptr);
         codec->flushed = true;
         continue;
       }
-      const int s = avcodec_send_packet(codec->context, p);
-      av_packet_free(&p);
+      const int s = Av().avcodec_send_packet(codec->context, p);
+      Av().av_packet_free(&p);
       if (s < 0 && s != AVERROR(EAGAIN) && s != AVERROR_INVALIDDATA) return false;
     }
   }
@@ -222,10 +221,10 @@ struct MoviePlayback {
   // fetched from elsewhere. Frees the context on failure.
   bool OpenInput(AVFormatContext** context) {
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    Av().av_dict_set(&options, "protocol_whitelist", "file", 0);
     const std::string url = "file:" + path;
-    const int r = avformat_open_input(context, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    const int r = Av().avformat_open_input(context, url.c_str(), nullptr, &options);
+    Av().av_dict_free(&options);
     return r >= 0;
   }
 
@@ -233,19 +232,19 @@ struct MoviePlayback {
   // a new open.
   bool Rewind() {
     const int64_t start = format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time;
-    if (avformat_seek_file(format, -1, INT64_MIN, start, start, 0) >= 0) return true;
-    AVFormatContext* again = avformat_alloc_context();
+    if (Av().avformat_seek_file(format, -1, INT64_MIN, start, start, 0) >= 0) return true;
+    AVFormatContext* again = Av().avformat_alloc_context();
     if (!again) return false;
     openDeadline = PlatformSeconds() + kOpenSeconds;
     again->interrupt_callback = {InterruptOpen, &openDeadline};
     if (!OpenInput(&again)) return false;
     again->interrupt_callback = {nullptr, nullptr};
     if (again->nb_streams != format->nb_streams) {
-      avformat_close_input(&again);
+      Av().avformat_close_input(&again);
       return false;
     }
     for (unsigned i = 0; i < again->nb_streams; ++i) again->streams[i]->discard = format->streams[i]->discard;
-    avformat_close_input(&format);
+    Av().avformat_close_input(&format);
     format = again;
     return true;
   }
@@ -254,10 +253,10 @@ struct MoviePlayback {
     videoPackets.Clear();
     audioPackets.Clear();
     endOfFile = !Rewind();
-    avcodec_flush_buffers(video.context);
+    Av().avcodec_flush_buffers(video.context);
     video.flushed = false;
     if (audio.context) {
-      avcodec_flush_buffers(audio.context);
+      Av().avcodec_flush_buffers(audio.context);
       audio.flushed = false;
       pending.clear();
       if (soundDone) {
@@ -362,7 +361,7 @@ struct MoviePlayback {
     soundTried = true;
     if (StartSound(g_device.load(), chosen, tracks)) return;
     ring.reset();
-    if (audio.context) avcodec_free_context(&audio.context);
+    if (audio.context) Av().avcodec_free_context(&audio.context);
     audio.stream = -1;
     for (int t : tracks) format->streams[t]->discard = AVDISCARD_ALL;
     audioPackets.Clear();
@@ -401,19 +400,20 @@ void MovieSetClock(double (*now)()) { g_clock = now; }
 
 Movie* MovieOpen(const char* path, u32 flags) {
   if (!path || !*path) return nullptr;
-  static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
+  if (!av::Load()) return nullptr;
+  static const bool quiet = (Av().av_log_set_level(AV_LOG_QUIET), true);
   (void)quiet;
   auto pb = std::make_unique<MoviePlayback>();
   pb->path = path;
-  pb->format = avformat_alloc_context();
+  pb->format = Av().avformat_alloc_context();
   if (!pb->format) return nullptr;
   pb->openDeadline = PlatformSeconds() + kOpenSeconds;
   pb->format->interrupt_callback = {InterruptOpen, &pb->openDeadline};
   if (!pb->OpenInput(&pb->format)) return nullptr;
-  if (avformat_find_stream_info(pb->format, nullptr) < 0) return nullptr;
+  if (Av().avformat_find_stream_info(pb->format, nullptr) < 0) return nullptr;
   pb->format->interrupt_callback = {nullptr, nullptr};
 
-  const int videoStream = av_find_best_stream(pb->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  const int videoStream = Av().av_find_best_stream(pb->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (videoStream < 0) return nullptr;
   const AVCodecParameters* par = pb->format->streams[videoStream]->codecpar;
   if (par->width < 1 || par->height < 1 || par->width > static_cast<int>(kMovieMaxSide) ||
@@ -431,8 +431,8 @@ Movie* MovieOpen(const char* path, u32 flags) {
       s->discard = AVDISCARD_ALL;
   }
 
-  pb->frame = av_frame_alloc();
-  pb->packet = av_packet_alloc();
+  pb->frame = Av().av_frame_alloc();
+  pb->packet = Av().av_packet_alloc();
   if (!pb->frame || !pb->packet) return nullptr;
   const u64 bytes = static_cast<u64>(par->width) * static_cast<u64>(par->height) * 4;
   pb->picture.assign(bytes, 0);
@@ -519,19 +519,19 @@ i32 MovieDoFrame(Movie* movie) {
   AVFrame* f = pb->frame;
   if (f->width != static_cast<int>(movie->Width) || f->height != static_cast<int>(movie->Height)) {
     // A frame of another size is not shown (the texture was made for the first).
-    av_frame_unref(f);
+    Av().av_frame_unref(f);
     movie->LastFrame = movie->FrameNum;
     return 0;
   }
-  pb->scaler = sws_getCachedContext(pb->scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
+  pb->scaler = Av().sws_getCachedContext(pb->scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
                                     f->width, f->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
   if (pb->scaler) {
     u8* dst[4] = {pb->picture.data(), nullptr, nullptr, nullptr};
     int dstStride[4] = {static_cast<int>(movie->Width * 4), 0, 0, 0};
-    sws_scale(pb->scaler, f->data, f->linesize, 0, f->height, dst, dstStride);
+    Av().sws_scale(pb->scaler, f->data, f->linesize, 0, f->height, dst, dstStride);
     pb->hasPicture = true;
   }
-  av_frame_unref(f);
+  Av().av_frame_unref(f);
   movie->LastFrame = movie->FrameNum;
   pb->FeedSound();
   return 0;
