@@ -63,15 +63,18 @@ class ChoicePoint : public ifacetest::InterfaceWorld {
     WOR_gpst_CurrentWorld = World();
     for (const auto& r : kRoutines) Function(r.key)->p_Native = r.native;
     point_ = Scripted(kInstance);
-    point_->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
+    point_->ul_StatusFlags |= OBJ_C_StatusFlag_Active | modtest::kActiveInWorld;
     Run(point_, 1, AIC_InitMessages);  // its message box, as its activation row gives it
     const V at{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_OBJSetPosition_C(point_, &at);
     point_->pst_BV->st_Min = point_->pst_BV->st_BoxMin = V{-2.0f, -2.0f, -2.0f};
     point_->pst_BV->st_Max = point_->pst_BV->st_BoxMax = V{2.0f, 2.0f, 2.0f};
+    // Messages reach only objects active in the world: the spots, targets
+    // and listeners are.
     for (OBJ_tdst_GameObject*& o : things_) {
       o = Loose();
       AI_EvalFunc_MSGActivate_C(o);
+      o->ul_StatusFlags |= modtest::kActiveInWorld;
     }
     std::vector<std::string> texts;
     for (i32 i = 0; i < 30; ++i) texts.push_back("T" + std::to_string(i));
@@ -170,7 +173,7 @@ class ChoicePoint : public ifacetest::InterfaceWorld {
 // The dial's angle, modulo one turn, picks a window: its target on, the
 // neighbours named off; a window's edge belongs to no window; position 2
 // also starts the wait. Only the dial's on messages count.
-TEST_F(ChoicePoint, DISABLED_TheDialAngleSwitchesTheTargetsOfItsWindow) {
+TEST_F(ChoicePoint, TheDialAngleSwitchesTheTargetsOfItsWindow) {
   OBJ_tdst_GameObject* dial = things_[0];
   OBJ_tdst_GameObject* t[3] = {things_[1], things_[2], things_[3]};
   SetObj(IOCHOICE_C_Dial, dial);
@@ -342,7 +345,7 @@ TEST_F(ChoicePoint, ElevenSecretPressesPlayTheVideoOnce) {
 // listener hears 110, the information box opens after the delay with the
 // interface's text 18 and the function's strings; its answer tells the
 // listener 111 and the wait goes on.
-TEST_F(ChoicePoint, DISABLED_TheIntroductionRunsOncePerGameState) {
+TEST_F(ChoicePoint, TheIntroductionRunsOncePerGameState) {
   OBJ_tdst_GameObject* trigger = things_[0];
   OBJ_tdst_GameObject* listener = things_[1];
   SetObj(IOCHOICE_C_IntroTrigger, trigger);
@@ -361,6 +364,7 @@ TEST_F(ChoicePoint, DISABLED_TheIntroductionRunsOncePerGameState) {
     Answer(2);
     Frame();
     frontEnd_.m_iSystemState = 0;
+    Frame(0.3f);  // past the wait after the answer
   }
   calls_.answers.clear();
   StoryFlags() = 0x4;
@@ -394,7 +398,7 @@ TEST_F(ChoicePoint, DISABLED_TheIntroductionRunsOncePerGameState) {
 // With a linked object: it hears 110, and once at stage 9 (and the
 // interface not busy) it goes back to stage 1 and the interface's mode
 // decides: 2 asks, 0 and 3 answer no, others nothing.
-TEST_F(ChoicePoint, DISABLED_ALinkedObjectAtStageNineLetsTheMenuModeDecide) {
+TEST_F(ChoicePoint, ALinkedObjectAtStageNineLetsTheMenuModeDecide) {
   OBJ_tdst_GameObject* linked = things_[0];
   SetObj(IOCHOICE_C_LinkedObject, linked);
   SetObj(IOCHOICE_C_NoSpot, things_[1]);
