@@ -48,6 +48,10 @@ class PowerSource : public iotest::IoWorld {
     ENG_gf_FrameTime = kDt;
   }
   void TearDown() override {
+    // The world closes while it is still the current one: the sources'
+    // removal reflexes destroy their effect copies, which leave the current
+    // world's tables as they go.
+    CloseWorld();
     ENG_gf_GameTime = savedTime_;
     ENG_gf_FrameTime = savedDt_;
     for (OBJ_tdst_GameObject* t : emitterTemplates_) LOA_DeleteAddress(t);
@@ -232,6 +236,66 @@ TEST_F(PowerSource, OtherKindsCycleTheirLayers) {
     EXPECT_EQ(Int(IOPOWER_C_LayerIndex), c.layer);
   }
   EXPECT_EQ(Float(IOPOWER_C_GlowTime), kStart + 1.5f);
+}
+
+// A single pick-up duplicates the five templates at its base into the
+// slots, each with a graphic object of its own: the glow's modifier starts
+// dark, the three effects and the particle object are switched on, the
+// particle object is linked to itself just below the base. It holds one
+// unit and its glow fades in on track 2.
+TEST_F(PowerSource, KindTwoSetsUpItsEffects) {
+  LoadSource({{"mi_Kind", {2}}, {"mi_ClearedAtSetup", {7}}});
+  Start();
+  for (i32 i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(Slot(i), nullptr);
+    EXPECT_NE(Slot(i), templates_[i]);
+    EXPECT_NE(Slot(i)->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated, 0u);
+    V at;
+    AI_EvalFunc_OBJGetPosition_C(Slot(i), &at);
+    EXPECT_EQ(at.x, kAt.x);
+    EXPECT_EQ(at.y, kAt.y);
+    EXPECT_EQ(at.z, kAt.z);
+    if (i > 0) EXPECT_NE(Gen(i), GRO_ObjectGetParticleGenerator(templates_[i]));
+  }
+  ASSERT_NE(Glow(), nullptr);
+  EXPECT_EQ(Glow()->af_Param[10], 1.0f);
+  for (i32 p : {0, 3, 4}) EXPECT_EQ(Glow()->af_Param[p], 0.0f) << p;
+  EXPECT_EQ(Glow()->af_Param[1], 7.0f);  // not the set-up's
+  for (i32 i = 1; i <= 3; ++i) EXPECT_EQ(Gen(i)->ul_Flags & (0x40000u | 0x40u), 0x40u) << i;
+  EXPECT_EQ(Gen(4)->ul_Flags & (0x40000u | 0x40u), 0x40000u);
+  EXPECT_EQ(Gen(4)->aul_Setting[0], plat::PtrToWord(Slot(4)));
+  EXPECT_EQ(Gen(4)->af_Param[23], kAt.z - 0.16f);
+  // The templates keep their own.
+  EXPECT_EQ(GRO_ObjectGetParticleGenerator(templates_[1])->ul_Flags, 0x40000u | 0x40u);
+  EXPECT_EQ(Float(IOPOWER_C_Amount), 1.0f);
+  EXPECT_EQ(Int(IOPOWER_C_ClearedAtSetup), 0);
+  EXPECT_EQ(Float(IOPOWER_C_GlowTime), kStart);
+  EXPECT_EQ(Track(2), Fn(IOPOWER_C_GlowKey));
+  EXPECT_EQ(AI_EvalFunc_OBJTestTypeFlags_C(source_, 0x4000), 0u);
+}
+
+// The glow of a single pick-up grows over 3 s from the set-up, then its
+// track stops.
+TEST_F(PowerSource, KindTwoGlowFadesInOverThreeSeconds) {
+  LoadSource({{"mi_Kind", {2}}});
+  Start();
+  struct Case {
+    float at, d;
+  } cases[] = {{0.0f, 0.0f}, {0.75f, 0.25f}, {1.5f, 0.5f}, {2.25f, 0.75f}, {3.0f, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    if (c.at > 0.0f) At(c.at);
+    EXPECT_FLOAT_EQ(Glow()->af_Param[0], 5.232796f * c.d);
+    EXPECT_FLOAT_EQ(Glow()->af_Param[3], 0.2f * c.d);
+    EXPECT_FLOAT_EQ(Glow()->af_Param[4], 0.1f * c.d);
+    EXPECT_EQ(Glow()->aul_Colour[0], Colour(168, static_cast<u32>(128.0f * c.d)));
+    EXPECT_EQ(Glow()->aul_Colour[2], Colour(169, static_cast<u32>(100.0f * c.d)));
+    EXPECT_EQ(Track(2), c.d < 1.0f ? Fn(IOPOWER_C_GlowKey) : nullptr);
+  }
+  Glow()->af_Param[0] = 0.0f;
+  At(3.5f);
+  EXPECT_EQ(Glow()->af_Param[0], 0.0f);
 }
 
 // ---------------------------------------------------------------------------
