@@ -16,6 +16,7 @@
 #include "interface_world.h"
 #include "menu/igm/igm_manager.h"
 #include "models/io_choice_point/io_choice_point.h"
+#include "models/save_point/save_point.h"
 
 namespace io_choice_point_test {
 
@@ -25,6 +26,7 @@ using Strings = std::vector<std::string>;
 using V = MATH_tdst_Vector;
 
 constexpr u32 kModel = 0x6E400030u, kVars = 0x6E400031u, kInstance = 0x6E400032u;
+constexpr u32 kSaveModel = 0x6E400034u, kSaveVars = 0x6E400035u, kSaveInstance = 0x6E400036u;
 
 const struct {
   u32 key;
@@ -55,6 +57,12 @@ class ChoicePoint : public ifacetest::InterfaceWorld {
     b.AddFile(kVars, aitool::VarsFile(v));
     b.AddFile(kModel, aitool::ModelFile({{kVars, ".ova"}}));
     b.AddFile(kInstance, aitool::InstanceFile(kModel, 0));
+    // A save point: the object a choice point may wait for.
+    aitool::Vars sv;
+    EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SAVEPOINT_gst_Model, {}), &sv, &error)) << error;
+    b.AddFile(kSaveVars, aitool::VarsFile(sv));
+    b.AddFile(kSaveModel, aitool::ModelFile({{kSaveVars, ".ova"}}));
+    b.AddFile(kSaveInstance, aitool::InstanceFile(kSaveModel, 0));
   }
   void SetUp() override {
     InterfaceWorld::SetUp();
@@ -395,13 +403,16 @@ TEST_F(ChoicePoint, TheIntroductionRunsOncePerGameState) {
   EXPECT_EQ(Track2(), Function(IOCHOICE_C_AwaitAnswer));
 }
 
-// With a linked object: it hears 110, and once at stage 9 (and the
-// interface not busy) it goes back to stage 1 and the interface's mode
+// With a linked save point: it hears 110, and once it is done (and the
+// interface not busy) it is started again and the interface's mode
 // decides: 2 asks, 0 and 3 answer no, others nothing.
-TEST_F(ChoicePoint, ALinkedObjectAtStageNineLetsTheMenuModeDecide) {
-  OBJ_tdst_GameObject* linked = things_[0];
+TEST_F(ChoicePoint, ALinkedSavePointDoneLetsTheMenuModeDecide) {
+  OBJ_tdst_GameObject* linked = Scripted(kSaveInstance);
+  AI_EvalFunc_MSGActivate_C(linked);
+  linked->ul_StatusFlags |= modtest::kActiveInWorld;
   SetObj(IOCHOICE_C_LinkedObject, linked);
   SetObj(IOCHOICE_C_NoSpot, things_[1]);
+  i32& step = IntOf(linked, SAVEPOINT_C_Step);
   const std::string w = std::to_string(plat::PtrToWord(linked));
   struct Case {
     i32 mode;
@@ -416,24 +427,34 @@ TEST_F(ChoicePoint, ALinkedObjectAtStageNineLetsTheMenuModeDecide) {
     SCOPED_TRACE(c.mode);
     IGM_CloseMessageBox();
     I(IOCHOICE_C_BoxSerial) = 0;
+    step = 0;
     Start();
     Frame();
     EXPECT_EQ(Got(linked), Strings{"110/0"});
     EXPECT_EQ(Track2(), Function(IOCHOICE_C_AwaitObject));
     IntOf(menu_, IOCHOICE_C_MenuMode) = c.mode;
-    // Not at stage 9, or the interface busy: nothing.
+    // Not done (any step below 9), or the interface busy: nothing.
     calls_.Clear();
-    Frame();
-    EXPECT_EQ(calls_.Named("LevelObject_IsStage9"), Strings{"LevelObject_IsStage9 " + w});
-    calls_.Answer("LevelObject_IsStage9", 1);
+    for (i32 s : {0, 1, 8}) {
+      step = s;
+      Frame();
+      EXPECT_EQ(I(IOCHOICE_C_LinkedReady), 0);
+      EXPECT_EQ(step, s);
+    }
+    step = 9;
     IntOf(menu_, IOCHOICE_C_MenuBusy) = 1;
     Frame();
     EXPECT_EQ(I(IOCHOICE_C_LinkedReady), 1);
-    EXPECT_TRUE(calls_.Named("LevelObject_SetStage1").empty());
+    EXPECT_EQ(step, 9);
+    // Ready stays once seen, though the save point moves on.
+    step = 4;
+    Frame();
+    EXPECT_EQ(step, 4);
+    EXPECT_TRUE(calls_.Named("SavePoint_Activate").empty());
     IntOf(menu_, IOCHOICE_C_MenuBusy) = 0;
     Frame();
-    calls_.answers.clear();
-    EXPECT_EQ(calls_.Named("LevelObject_SetStage1"), Strings{"LevelObject_SetStage1 " + w});
+    EXPECT_EQ(calls_.Named("SavePoint_Activate"), Strings{"SavePoint_Activate " + w});
+    EXPECT_EQ(step, 1);
     EXPECT_EQ(I(IOCHOICE_C_LinkedReady), c.heroValue < 0 ? 0 : 1);
     EXPECT_EQ(Track2(), Function(c.next));
     const std::vector<AI_tdst_Message> got = Box(hero_);
