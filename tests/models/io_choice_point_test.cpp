@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "ai/interp/ai.h"
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_time.h"
+#include "collision/col/col.h"
 #include "frontend/menu/pc_menu.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "frontend/video/video.h"
@@ -354,7 +356,10 @@ TEST_F(ChoicePoint, ElevenSecretPressesPlayTheVideoOnce) {
 // interface's text 18 and the function's strings; its answer tells the
 // listener 111 and the wait goes on.
 TEST_F(ChoicePoint, TheIntroductionRunsOncePerGameState) {
+  // The trigger's collision objects: their enable byte at 0 starts it.
   OBJ_tdst_GameObject* trigger = things_[0];
+  trigger->ul_IdentityFlags |= OBJ_C_IdentityFlag_Cobs;
+  COL_CreateCobSet(trigger);
   OBJ_tdst_GameObject* listener = things_[1];
   SetObj(IOCHOICE_C_IntroTrigger, trigger);
   SetObj(IOCHOICE_C_IntroListener, listener);
@@ -363,7 +368,7 @@ TEST_F(ChoicePoint, TheIntroductionRunsOncePerGameState) {
   // Shown already, or a trigger byte that is not 0: the question comes.
   for (const auto& [flags, byte] : std::vector<std::pair<i32, i32>>{{IOCHOICE_C_IntroDone, 0}, {0, 1}}) {
     StoryFlags() = flags;
-    calls_.Answer("AI_EvalFunc_COLGetPartByte1_C", byte);
+    AI_EvalFunc_COLSetCobFlags_C(trigger, byte, 0xFF);
     Start();
     Frame();
     EXPECT_EQ(Track2(), Function(IOCHOICE_C_AwaitAnswer));
@@ -374,7 +379,7 @@ TEST_F(ChoicePoint, TheIntroductionRunsOncePerGameState) {
     frontEnd_.m_iSystemState = 0;
     Frame(0.3f);  // past the wait after the answer
   }
-  calls_.answers.clear();
+  AI_EvalFunc_COLSetCobFlags_C(trigger, 0, 0xFF);
   StoryFlags() = 0x4;
   Start();
   Frame();
