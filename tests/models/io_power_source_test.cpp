@@ -85,7 +85,7 @@ class PowerSource : public iotest::IoWorld {
   }
   // The templates under their keys: the glow object with its type-23
   // modifier (data id -3) lit, three effect emitters switched off (the
-  // first with a sound-volume modifier) and the particle emitter.
+  // first with two sound-volume modifiers) and the particle emitter.
   void MakeTemplates() {
     OBJ_tdst_GameObject* glow = Object(nullptr);
     glow->ul_StatusFlags &= ~modtest::kActiveInWorld;
@@ -103,7 +103,9 @@ class PowerSource : public iotest::IoWorld {
       emitterTemplates_.push_back(e);
     }
     OBJ_EnsureBehaviourParts(templates_[1]);
-    templates_[1]->pst_Behaviour->pst_Modifiers = MDF_CreateModifier(templates_[1], MDF_C_Type_SoundVolume, nullptr);
+    MDF_tdst_Modifier* sound = MDF_CreateModifier(templates_[1], MDF_C_Type_SoundVolume, nullptr);
+    sound->pst_Next = MDF_CreateModifier(templates_[1], MDF_C_Type_SoundVolume, nullptr);
+    templates_[1]->pst_Behaviour->pst_Modifiers = sound;
     for (i32 i = 0; i < 5; ++i) LOA_AddAddress(BIG_KeyToPos(IOPOWER_C_EffectTemplates[i]), templates_[i]);
   }
 
@@ -369,12 +371,14 @@ TEST_F(PowerSource, ASinglePickUpIsTakenOnce) {
   LoadSource({{"mi_Kind", {2}}});
   Start();
   ASSERT_TRUE(Registered());
-  MDF_tdst_Modifier* sound = Slot(1)->pst_Behaviour->pst_Modifiers.get();
-  ASSERT_NE(sound, nullptr);
-  EXPECT_EQ(sound->ul_Flags & 0x2000000u, 0u);
+  MDF_tdst_Modifier* sound[2] = {Slot(1)->pst_Behaviour->pst_Modifiers.get(), nullptr};
+  ASSERT_NE(sound[0], nullptr);
+  sound[1] = sound[0]->pst_Next.get();
+  ASSERT_NE(sound[1], nullptr);
+  for (MDF_tdst_Modifier* m : sound) EXPECT_EQ(m->ul_Flags & 0x2000000u, 0u);
   Take(1.0f);
   EXPECT_FALSE(Registered());
-  EXPECT_NE(sound->ul_Flags & 0x2000000u, 0u);
+  for (MDF_tdst_Modifier* m : sound) EXPECT_NE(m->ul_Flags & 0x2000000u, 0u);  // every one of them
   EXPECT_EQ(Float(IOPOWER_C_TakenTime), kStart + 1.0f);
   EXPECT_EQ(Track(2), Fn(IOPOWER_C_FadeOutKey));
   Take(1.2f);
