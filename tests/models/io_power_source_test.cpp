@@ -206,6 +206,8 @@ TEST_F(PowerSource, SetUpByKind) {
     EXPECT_EQ(Float(IOPOWER_C_Amount), c.amount);
     EXPECT_EQ(Int(IOPOWER_C_ClearedAtSetup), c.cleared);
     EXPECT_EQ(calls_.Named("AIC_ReportError IO_PowerSource_fn_Setup").size(), static_cast<size_t>(c.reports));
+    // The owner-key check of the initialisation: no key set.
+    EXPECT_EQ(calls_.Named("AIC_ReportError IO_PowerSource_fn_Init").size(), 1u);
     EXPECT_NE(AI_EvalFunc_OBJTestTypeFlags_C(source_, 0x4000), 0u);
     EXPECT_EQ(Track(2), nullptr);
     for (i32 i = 0; i < 5; ++i) EXPECT_EQ(Slot(i), nullptr);
