@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/library/ai_col.h"
+#include "ai/library/ai_col_part.h"
 #include "ai_call_fixture.h"
 #include "base/lst/list.h"
 #include "base/tab/table.h"
@@ -1259,6 +1260,25 @@ TEST_F(AiCol, ARayFindsATurnedBoxThroughItsWorldAxisVolume) {
     COL_GetCobSet(box)->uc_ActivityMask = 0;
     EXPECT_EQ(AI_EvalFunc_COLRayCastDir_C(caster, &from, &down, 10, -1, 0, 5, 1), nullptr);
   }
+}
+
+// Byte 1 of the collision data is the enable byte of the collision-object
+// set: 0 for an object without collision-object identity, without a set, or
+// for no object.
+TEST_F(AiCol, PartByteOneIsTheEnableByte) {
+  OBJ_tdst_GameObject* cobs = Thing(OBJ_C_IdentityFlag_Cobs);
+  COL_GetCobSet(cobs)->uc_ActivityMask = 0x5A;
+  COL_GetCobSet(cobs)->uc_NbCobs = 3;
+  EXPECT_EQ(AI_EvalFunc_COLGetPartByte1_C(cobs), 0x5A);
+  COL_GetCobSet(cobs)->uc_ActivityMask = 0;
+  EXPECT_EQ(AI_EvalFunc_COLGetPartByte1_C(cobs), 0);
+  OBJ_tdst_GameObject* plain = Thing();
+  COL_GetCobSet(plain)->uc_ActivityMask = 0x5A;
+  EXPECT_EQ(AI_EvalFunc_COLGetPartByte1_C(plain), 0);
+  EXPECT_EQ(AI_EvalFunc_COLGetPartByte1_C(Object(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
+                                                  OBJ_C_IdentityFlag_Cobs)),
+            0);
+  EXPECT_EQ(AI_EvalFunc_COLGetPartByte1_C(nullptr), 0);
 }
 
 }  // namespace

@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "ai/interp/ai.h"
+#include "ai/library/ai_col.h"
 #include "ai/library/ai_time.h"
+#include "collision/col/col.h"
 #include "frontend/menu/pc_menu.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "frontend/video/video.h"
 #include "interface_world.h"
 #include "menu/igm/igm_manager.h"
 #include "models/io_choice_point/io_choice_point.h"
+#include "models/save_point/save_point.h"
 
 namespace io_choice_point_test {
 
@@ -25,6 +28,7 @@ using Strings = std::vector<std::string>;
 using V = MATH_tdst_Vector;
 
 constexpr u32 kModel = 0x6E400030u, kVars = 0x6E400031u, kInstance = 0x6E400032u;
+constexpr u32 kSaveModel = 0x6E400034u, kSaveVars = 0x6E400035u, kSaveInstance = 0x6E400036u;
 
 const struct {
   u32 key;
@@ -55,6 +59,12 @@ class ChoicePoint : public ifacetest::InterfaceWorld {
     b.AddFile(kVars, aitool::VarsFile(v));
     b.AddFile(kModel, aitool::ModelFile({{kVars, ".ova"}}));
     b.AddFile(kInstance, aitool::InstanceFile(kModel, 0));
+    // A save point: the object a choice point may wait for.
+    aitool::Vars sv;
+    EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SAVEPOINT_gst_Model, {}), &sv, &error)) << error;
+    b.AddFile(kSaveVars, aitool::VarsFile(sv));
+    b.AddFile(kSaveModel, aitool::ModelFile({{kSaveVars, ".ova"}}));
+    b.AddFile(kSaveInstance, aitool::InstanceFile(kSaveModel, 0));
   }
   void SetUp() override {
     InterfaceWorld::SetUp();
@@ -63,15 +73,18 @@ class ChoicePoint : public ifacetest::InterfaceWorld {
     WOR_gpst_CurrentWorld = World();
     for (const auto& r : kRoutines) Function(r.key)->p_Native = r.native;
     point_ = Scripted(kInstance);
-    point_->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
+    point_->ul_StatusFlags |= OBJ_C_StatusFlag_Active | modtest::kActiveInWorld;
     Run(point_, 1, AIC_InitMessages);  // its message box, as its activation row gives it
     const V at{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_OBJSetPosition_C(point_, &at);
     point_->pst_BV->st_Min = point_->pst_BV->st_BoxMin = V{-2.0f, -2.0f, -2.0f};
     point_->pst_BV->st_Max = point_->pst_BV->st_BoxMax = V{2.0f, 2.0f, 2.0f};
+    // Messages reach only objects active in the world: the spots, targets
+    // and listeners are.
     for (OBJ_tdst_GameObject*& o : things_) {
       o = Loose();
       AI_EvalFunc_MSGActivate_C(o);
+      o->ul_StatusFlags |= modtest::kActiveInWorld;
     }
     std::vector<std::string> texts;
     for (i32 i = 0; i < 30; ++i) texts.push_back("T" + std::to_string(i));
@@ -170,7 +183,7 @@ class ChoicePoint : public ifacetest::InterfaceWorld {
 // The dial's angle, modulo one turn, picks a window: its target on, the
 // neighbours named off; a window's edge belongs to no window; position 2
 // also starts the wait. Only the dial's on messages count.
-TEST_F(ChoicePoint, DISABLED_TheDialAngleSwitchesTheTargetsOfItsWindow) {
+TEST_F(ChoicePoint, TheDialAngleSwitchesTheTargetsOfItsWindow) {
   OBJ_tdst_GameObject* dial = things_[0];
   OBJ_tdst_GameObject* t[3] = {things_[1], things_[2], things_[3]};
   SetObj(IOCHOICE_C_Dial, dial);
@@ -342,8 +355,11 @@ TEST_F(ChoicePoint, ElevenSecretPressesPlayTheVideoOnce) {
 // listener hears 110, the information box opens after the delay with the
 // interface's text 18 and the function's strings; its answer tells the
 // listener 111 and the wait goes on.
-TEST_F(ChoicePoint, DISABLED_TheIntroductionRunsOncePerGameState) {
+TEST_F(ChoicePoint, TheIntroductionRunsOncePerGameState) {
+  // The trigger's collision objects: their enable byte at 0 starts it.
   OBJ_tdst_GameObject* trigger = things_[0];
+  trigger->ul_IdentityFlags |= OBJ_C_IdentityFlag_Cobs;
+  COL_CreateCobSet(trigger);
   OBJ_tdst_GameObject* listener = things_[1];
   SetObj(IOCHOICE_C_IntroTrigger, trigger);
   SetObj(IOCHOICE_C_IntroListener, listener);
@@ -352,7 +368,7 @@ TEST_F(ChoicePoint, DISABLED_TheIntroductionRunsOncePerGameState) {
   // Shown already, or a trigger byte that is not 0: the question comes.
   for (const auto& [flags, byte] : std::vector<std::pair<i32, i32>>{{IOCHOICE_C_IntroDone, 0}, {0, 1}}) {
     StoryFlags() = flags;
-    calls_.Answer("AI_EvalFunc_COLGetPartByte1_C", byte);
+    AI_EvalFunc_COLSetCobFlags_C(trigger, byte, 0xFF);
     Start();
     Frame();
     EXPECT_EQ(Track2(), Function(IOCHOICE_C_AwaitAnswer));
@@ -361,8 +377,9 @@ TEST_F(ChoicePoint, DISABLED_TheIntroductionRunsOncePerGameState) {
     Answer(2);
     Frame();
     frontEnd_.m_iSystemState = 0;
+    Frame(0.3f);  // past the wait after the answer
   }
-  calls_.answers.clear();
+  AI_EvalFunc_COLSetCobFlags_C(trigger, 0, 0xFF);
   StoryFlags() = 0x4;
   Start();
   Frame();
@@ -391,13 +408,16 @@ TEST_F(ChoicePoint, DISABLED_TheIntroductionRunsOncePerGameState) {
   EXPECT_EQ(Track2(), Function(IOCHOICE_C_AwaitAnswer));
 }
 
-// With a linked object: it hears 110, and once at stage 9 (and the
-// interface not busy) it goes back to stage 1 and the interface's mode
+// With a linked save point: it hears 110, and once it is done (and the
+// interface not busy) it is started again and the interface's mode
 // decides: 2 asks, 0 and 3 answer no, others nothing.
-TEST_F(ChoicePoint, DISABLED_ALinkedObjectAtStageNineLetsTheMenuModeDecide) {
-  OBJ_tdst_GameObject* linked = things_[0];
+TEST_F(ChoicePoint, ALinkedSavePointDoneLetsTheMenuModeDecide) {
+  OBJ_tdst_GameObject* linked = Scripted(kSaveInstance);
+  AI_EvalFunc_MSGActivate_C(linked);
+  linked->ul_StatusFlags |= modtest::kActiveInWorld;
   SetObj(IOCHOICE_C_LinkedObject, linked);
   SetObj(IOCHOICE_C_NoSpot, things_[1]);
+  i32& step = IntOf(linked, SAVEPOINT_C_Step);
   const std::string w = std::to_string(plat::PtrToWord(linked));
   struct Case {
     i32 mode;
@@ -412,24 +432,34 @@ TEST_F(ChoicePoint, DISABLED_ALinkedObjectAtStageNineLetsTheMenuModeDecide) {
     SCOPED_TRACE(c.mode);
     IGM_CloseMessageBox();
     I(IOCHOICE_C_BoxSerial) = 0;
+    step = 0;
     Start();
     Frame();
     EXPECT_EQ(Got(linked), Strings{"110/0"});
     EXPECT_EQ(Track2(), Function(IOCHOICE_C_AwaitObject));
     IntOf(menu_, IOCHOICE_C_MenuMode) = c.mode;
-    // Not at stage 9, or the interface busy: nothing.
+    // Not done (any step below 9), or the interface busy: nothing.
     calls_.Clear();
-    Frame();
-    EXPECT_EQ(calls_.Named("LevelObject_IsStage9"), Strings{"LevelObject_IsStage9 " + w});
-    calls_.Answer("LevelObject_IsStage9", 1);
+    for (i32 s : {0, 1, 8}) {
+      step = s;
+      Frame();
+      EXPECT_EQ(I(IOCHOICE_C_LinkedReady), 0);
+      EXPECT_EQ(step, s);
+    }
+    step = 9;
     IntOf(menu_, IOCHOICE_C_MenuBusy) = 1;
     Frame();
     EXPECT_EQ(I(IOCHOICE_C_LinkedReady), 1);
-    EXPECT_TRUE(calls_.Named("LevelObject_SetStage1").empty());
+    EXPECT_EQ(step, 9);
+    // Ready stays once seen, though the save point moves on.
+    step = 4;
+    Frame();
+    EXPECT_EQ(step, 4);
+    EXPECT_TRUE(calls_.Named("SavePoint_Activate").empty());
     IntOf(menu_, IOCHOICE_C_MenuBusy) = 0;
     Frame();
-    calls_.answers.clear();
-    EXPECT_EQ(calls_.Named("LevelObject_SetStage1"), Strings{"LevelObject_SetStage1 " + w});
+    EXPECT_EQ(calls_.Named("SavePoint_Activate"), Strings{"SavePoint_Activate " + w});
+    EXPECT_EQ(step, 1);
     EXPECT_EQ(I(IOCHOICE_C_LinkedReady), c.heroValue < 0 ? 0 : 1);
     EXPECT_EQ(Track2(), Function(c.next));
     const std::vector<AI_tdst_Message> got = Box(hero_);

@@ -4,7 +4,6 @@
 
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_ani.h"
-#include "ai/library/ai_col_part.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_geo.h"
 #include "ai/library/ai_gfx.h"
@@ -104,10 +103,4 @@ i32 AI_EvalFunc_OBJIsCulledInView_C(OBJ_tdst_GameObject* object, i32 view) {
 }
 void AI_EvalFunc_OBJHideChildren_C(OBJ_tdst_GameObject* group, i32 hide) {
   PLAT_PendingCall(0, "AI_EvalFunc_OBJHideChildren_C %u %d", plat::PtrToWord(group), hide);
-}
-
-// The byte of the collision data is not read yet: 0, unless the
-// pending-call listener answers.
-i32 AI_EvalFunc_COLGetPartByte1_C(OBJ_tdst_GameObject* object) {
-  return static_cast<i32>(PLAT_PendingCall(0, "AI_EvalFunc_COLGetPartByte1_C %u", plat::PtrToWord(object)));
 }

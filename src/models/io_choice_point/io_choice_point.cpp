@@ -16,8 +16,8 @@
 #include "base/log/log.h"
 #include "menu/igm/igm_manager.h"
 #include "models/global/global.h"
-#include "models/level/level.h"
 #include "models/menus/menus.h"
+#include "models/save_point/save_point.h"
 #include "models/tarvek/tarvek.h"
 #include "sound/sndi/sndi.h"
 
@@ -300,11 +300,11 @@ int IO_ChoicePoint_fn_AwaitObject() {
   if (!s) return MOD_C_Done;
   if (ResumePoint() != IOCHOICE_C_ResumeObject) {
     OBJ_tdst_GameObject* linked = s.Obj(IOCHOICE_C_LinkedObject);
-    i32 stage9 = 0;
-    if (linked) LevelObject_IsStage9(linked, &stage9);
-    if (stage9) s.SetInt(IOCHOICE_C_LinkedReady, 1);
+    i32 done = 0;
+    if (linked) SavePoint_IsDone(linked, &done);
+    if (done) s.SetInt(IOCHOICE_C_LinkedReady, 1);
     if (s.Int(IOCHOICE_C_LinkedReady) == 0 || IntOf(Resolved().menu, IOCHOICE_C_MenuBusy) != 0) return MOD_C_Done;
-    if (linked) LevelObject_SetStage1(linked);
+    if (linked) SavePoint_Activate(linked);
     switch (IntOf(Resolved().menu, IOCHOICE_C_MenuMode)) {
       case 2: OpenQuestion(s); break;
       case 0:

@@ -8,12 +8,3 @@ void Level_fn_IsListedActor(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_Game
   *out = static_cast<i32>(
       PLAT_PendingCall(0, "Level_fn_IsListedActor %u %u", plat::PtrToWord(object), plat::PtrToWord(actor)));
 }
-
-// The staged level objects are not built yet: never at stage 9 unless the
-// pending-call listener answers; the stage is not changed.
-void LevelObject_IsStage9(OBJ_tdst_GameObject* object, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "LevelObject_IsStage9 %u", plat::PtrToWord(object)));
-}
-void LevelObject_SetStage1(OBJ_tdst_GameObject* object) {
-  PLAT_PendingCall(0, "LevelObject_SetStage1 %u", plat::PtrToWord(object));
-}
