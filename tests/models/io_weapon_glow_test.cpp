@@ -191,6 +191,11 @@ TEST_F(Glow, TheWatchWantsTheRightWeaponWithinTenMetres) {
     EXPECT_EQ(Glowing(), c.glows);
     if (c.glows) {
       EXPECT_EQ(LayerCalls(), (Strings{"on 1", "level 0"}));
+      // Layer 0 of material 1.
+      EXPECT_EQ(calls_.Named("AI_EvalFunc_GEOSetLayerActive_C"),
+                Strings{"AI_EvalFunc_GEOSetLayerActive_C " + W(hero_) + " 1 0 1"});
+      EXPECT_EQ(calls_.Named("AI_EvalFunc_GEOSetLayerLevel_C"),
+                Strings{"AI_EvalFunc_GEOSetLayerLevel_C " + W(hero_) + " 1 0 0"});
       EXPECT_EQ(calls_.Named("Tarvek_GetWeaponKind"), Strings{"Tarvek_GetWeaponKind " + W(player_)});
     } else {
       EXPECT_TRUE(LayerCalls().empty());
@@ -256,6 +261,8 @@ TEST_F(Glow, TheLevelFollowsTheDistanceUntilTheHeroLeaves) {
   calls_.Clear();
   Frame();
   EXPECT_EQ(LayerCalls(), (Strings{"level 0", "on 0"}));
+  EXPECT_EQ(calls_.Named("AI_EvalFunc_GEOSetLayerActive_C"),
+            Strings{"AI_EvalFunc_GEOSetLayerActive_C " + W(hero_) + " 1 0 0"});
   EXPECT_FALSE(LayerOn());
   EXPECT_TRUE(Watching());
 }
