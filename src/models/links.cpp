@@ -162,7 +162,9 @@
   X(ActionToggle)          \
   X(ChoicePoint)           \
   X(SoftBodySound)         \
-  X(CrumblingFloor)
+  X(CrumblingFloor)        \
+  X(BodyEffectZone)        \
+  X(WeaponGlow)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,

@@ -52,6 +52,9 @@ void Tarvek_EnterState24(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarve
 void Tarvek_EquipWeapon(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* weapon, i32 kind) {
   PLAT_PendingCall(0, "Tarvek_EquipWeapon %u %u %d", W(hero), W(weapon), kind);
 }
+void Tarvek_GetWeaponKind(OBJ_tdst_GameObject* hero, i32* out) {
+  *out = Answer(PLAT_PendingCall(0, "Tarvek_GetWeaponKind %u", W(hero)));
+}
 void Tarvek_HudZoneQuery(OBJ_tdst_GameObject* hero, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_HudZoneQuery %u", W(hero)));
 }

@@ -381,6 +381,8 @@ void Tarvek_fn_bApplyCodeEffect(OBJ_tdst_GameObject* hero, i32 effect, i32* out)
 void Tarvek_ResetTimeEffects(OBJ_tdst_GameObject* hero, i32 keepVolume);
 // Hands the hero the weapon object as his weapon of the kind (0-3).
 void Tarvek_EquipWeapon(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* weapon, i32 kind);
+// The kind (0-3) of the weapon the hero holds, as the equipping set it.
+void Tarvek_GetWeaponKind(OBJ_tdst_GameObject* hero, i32* out);
 // Sets the hero's shown flag.
 void Tarvek_SetShown(OBJ_tdst_GameObject* hero, i32 shown);
 // The hero's camera focus point (v_CameraFocusPoint), which the camera
