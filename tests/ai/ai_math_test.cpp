@@ -17,6 +17,7 @@
 #include "ai/library/ai_math.h"
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
+#include "gfx/color/color.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/gro/gro.h"
 #include "gfx/light/light.h"
@@ -156,8 +157,16 @@ TEST_F(AiMath, ScalarFunctions) {
       {"IsZero", 6120, {F(0.00005f)}, Val::I, 1, [] { return AI_EvalFunc_MATHIsZero_C(0.00005f); }},
       {"IsZero of 0.4", 6120, {F(0.4f)}, Val::I, 0, nullptr},
       {"IsZeroTol", 6135, {F(0.4f), F(0.5f)}, Val::I, 1, nullptr},
+      {"IsZeroTol above the tolerance", 6135, {F(0.6f), F(0.5f)}, Val::I, 0, nullptr},
+      {"IsZeroTol of a negative value", 6135, {F(-0.4f), F(0.5f)}, Val::I, 1, nullptr},
+      {"IsZero just above epsilon", 6120, {F(0.00015f)}, Val::I, 0, nullptr},
       {"EqualTol", 6153, {F(1), F(1.2f), F(0.25f)}, Val::I, 1, [] { return AI_EvalFunc_MATHEqualTol_C(1, 1.2f, 0.25f); }},
       {"EqualTol outside", 6153, {F(1), F(1.5f), F(0.25f)}, Val::I, 0, nullptr},
+      {"EqualTol just outside, below", 6153, {F(1), F(0.7f), F(0.25f)}, Val::I, 0, nullptr},
+      {"Clamp below the range", 6117, {F(-3), F(-2), F(10)}, Val::F, -2, nullptr},
+      {"Clamp above the range", 6117, {F(12), F(-2), F(10)}, Val::F, 10, nullptr},
+      {"Min of ints and floats", 6118, {F(-1), I(3)}, Val::F, -1, nullptr},
+      {"Max, larger second", 6119, {F(-1), I(3)}, Val::F, 3, nullptr},
       {"GetEpsilon", 6122, {}, Val::F, 9.9999997e-05f, nullptr},
       {"RandFloat (2, 2)", 6045, {F(2), F(2)}, Val::F, 2, [] { return AI_EvalFunc_MATHRandFloat_C(2, 2); }},
       {"RandInt (5, 5)", 6046, {I(5), I(5)}, Val::I, 5, [] { return AI_EvalFunc_MATHRandInt_C(5, 5); }},
@@ -244,9 +253,12 @@ TEST_F(AiMath, VectorFunctions) {
        [] { MATH_tdst_Vector a{1, 0, 0}, b{0, 1, 0}, r; AI_EvalFunc_MATHVecCross_C(&a, &b, &r); return r; }},
       {"Project", 6159, {V(3, 4, 5), V(0, 1, 0)}, Val::V, {0, 4, 0}, 0, nullptr},
       {"Lerp clamps", 6123, {V(0, 0, 0), V(2, 4, 6), F(2)}, Val::V, {2, 4, 6}, 0, nullptr},
-      {"Lerp", 6123, {V(0, 0, 0), V(2, 4, 6), F(0.5f)}, Val::V, {1, 2, 3}, 0,
-       [] { MATH_tdst_Vector a{0, 0, 0}, b{2, 4, 6}, r; AI_EvalFunc_MATHVecLerp_C(&a, &b, 0.5f, &r); return r; }},
+      {"Lerp", 6123, {V(1, -2, 3), V(5, 2, -1), F(0.25f)}, Val::V, {2, -1, 2}, 0,
+       [] { MATH_tdst_Vector a{1, -2, 3}, b{5, 2, -1}, r; AI_EvalFunc_MATHVecLerp_C(&a, &b, 0.25f, &r); return r; }},
+      {"Lerp clamps below", 6123, {V(1, -2, 3), V(5, 2, -1), F(-1)}, Val::V, {1, -2, 3}, 0, nullptr},
       {"Slerp halfway", 6128, {V(1, 0, 0), V(0, 2, 0), F(0.5f)}, Val::V, {1.0606602f, 1.0606602f, 0}, 0, nullptr},
+      // A quarter of the turn, the length a quarter of the way from 1 to 2.
+      {"Slerp a quarter", 6128, {V(1, 0, 0), V(0, 2, 0), F(0.25f)}, Val::V, {1.1548494f, 0.4783543f, 0}, 0, nullptr},
       {"Rotate (1, 0, 0) about (0, 0, 2) by pi/2", 6142, {V(1, 0, 0), V(0, 0, 2), F(kPi / 2)}, Val::V, {0, 1, 0}, 0,
        [] { MATH_tdst_Vector v{1, 0, 0}, axis{0, 0, 2}, r; AI_EvalFunc_MATHVecRotate_C(&v, &axis, kPi / 2, &r); return r; }},
       {"Rotate about a zero axis returns v", 6142, {V(1, 2, 3), V(0, 0, 0), F(1)}, Val::V, {1, 2, 3}, 0, nullptr},
@@ -403,6 +415,12 @@ TEST_F(AiMath, ObjectFrames) {
   in = {1, 0, 0};
   AI_EvalFunc_MATHPointLocalToGlobal_C(o, &in, &out);
   ExpectVec(out, 5 + OBJ_pst_GetAbsoluteMatrix(o)->I.x, 6 + OBJ_pst_GetAbsoluteMatrix(o)->I.y, 7);
+  // Without an object the frame handlers give the zero vector.
+  for (u16 id : {6105, 6106, 6166}) {
+    SCOPED_TRACE(id);
+    AI_gpst_ApplyGameObject = nullptr;
+    ExpectVec(Run(id, {V(1, 2, 3)}, Val::V).v, 0, 0, 0, 0);
+  }
   // The other math handlers leave the applied pair.
   OBJ_tdst_GameObject* other = Object();
   AI_gpst_ApplyGameObject = other;
@@ -425,6 +443,13 @@ TEST_F(AiMath, FramesOfFrontAndUp) {
   Run(6115, {VecRef(&f), VecRef(&u), V(1, 0, 0), V(0, 0, 1), V(0, 1, 0), V(0, 0, 1), F(0.5f)}, Val::None);
   ExpectVec(f, 0.70710677f, 0.70710677f, 0);
   ExpectVec(u, 0, 0, 1);
+  // A quarter of the way stays nearer the first front.
+  Run(6115, {VecRef(&f), VecRef(&u), V(1, 0, 0), V(0, 0, 1), V(0, 1, 0), V(0, 0, 1), F(0.25f)}, Val::None);
+  ExpectVec(f, 0.9238795f, 0.3826834f, 0);
+  // Two ups: half way from up to a tilted up.
+  Run(6115, {VecRef(&f), VecRef(&u), V(1, 0, 0), V(0, 0, 1), V(1, 0, 0), V(0, -1, 0), F(0.5f)}, Val::None);
+  ExpectVec(f, 1, 0, 0);
+  ExpectVec(u, 0, -0.70710677f, 0.70710677f);
   AI_InterpolateFrame(&f, &u, &front, &up, &front, &up, 7.0f);
   ExpectVec(f, front.x, front.y, front.z);
 }
@@ -451,11 +476,16 @@ TEST_F(AiMath, LinesSegmentsAndPlanes) {
       {"onto a plane through the origin", 6157, {V(1, 2, 9), V(0, 0, 1), V(0, 0, 1)}, {1, 2, 0}},
       {"parallel, through the origin: the point", 6157, {V(1, 2, 9), V(0, 0, 1), V(0, 1, 0)}, {1, 2, 9}},
       {"Bezier2 at 0.5", 6165, {F(0.5f), V(0, 0, 0), V(1, 2, 0), V(2, 0, 0)}, {1, 1, 0}},
+      // 0.5625 P0 + 0.375 P1 + 0.0625 P2: each point weighs its own share.
+      {"Bezier2 at 0.25", 6165, {F(0.25f), V(0, 0, 4), V(1, 2, 0), V(2, 0, 0)}, {0.5f, 0.75f, 2.25f}},
       {"Bezier2 is not clamped", 6165, {F(2), V(0, 0, 0), V(1, 0, 0), V(2, 0, 0)}, {4, 0, 0}},
       {"intercept a standing target", 6160, {V(0, 0, 0), V(10, 0, 0), F(5), V(0, 0, 0)}, {10, 0, 0}},
       {"intercept a target that cannot be caught: its position", 6160, {V(0, 0, 0), V(10, 0, 0), F(1), V(0, 5, 0)}, {10, 0, 0}},
       {"intercept at the target's speed: its position", 6160, {V(0, 0, 0), V(10, 0, 0), F(5), V(5, 0, 0)}, {10, 0, 0}},
       {"intercept a crossing target", 6160, {V(0, 0, 0), V(10, -5, 0), F(10), V(0, 5, 0)}, {10, 0, 0}},
+      // Faster than the hunter and running away: both times are negative,
+      // and the later one places the point behind the target.
+      {"a target running away faster", 6160, {V(0, 0, 0), V(10, 0, 0), F(3), V(5, 0, 0)}, {3.75f, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -523,6 +553,15 @@ TEST_F(AiMath, Colours) {
   const i32 a = 0x10203040, b = static_cast<i32>(0xF0E0D0C0u);
   EXPECT_EQ(Run(15105, {I(a), I(b), F(1.5f)}, Val::I).i, b);
   EXPECT_EQ(Run(15105, {I(a), I(b), F(-1)}, Val::I).i, a);
+  // A quarter of the way: the packed blend of the two in script order, each
+  // channel a quarter of the way (less its truncated shares).
+  const u32 quarter = static_cast<u32>(Run(15105, {I(a), I(b), F(0.25f)}, Val::I).i);
+  EXPECT_EQ(quarter, COLOR_Blend(static_cast<u32>(a), static_cast<u32>(b), 0.25f));
+  for (u32 shift = 0; shift < 32; shift += 8) {
+    const i32 from = (a >> shift) & 0xFF, to = static_cast<i32>((static_cast<u32>(b) >> shift) & 0xFF);
+    const i32 got = static_cast<i32>((quarter >> shift) & 0xFF);
+    EXPECT_NEAR(got, from + (to - from) / 4, 2) << shift;
+  }
 }
 
 TEST_F(AiMath, LightsOfObjects) {

@@ -198,6 +198,44 @@ TEST_F(Blends, ExtendedFormSwitches) {
   EXPECT_EQ(E(7)->pst_ListTracks.get(), nullptr);
 }
 
+TEST_F(Blends, EntryQueriesLookAtTheirOwnEntry) {
+  ANI_BlendSetEntryAnim(E(0), Anim(30));
+  EXPECT_FALSE(ANI_BlendIsMulti(blend_));
+  ANI_BlendSetEntryAnim(E(2), Anim(40));
+  EXPECT_TRUE(ANI_BlendIsMulti(blend_));
+  const bool want[8] = {true, false, true, false, false, false, false, false};
+  for (u32 i = 0; i < 8; ++i) EXPECT_EQ(ANI_BlendHasEntry(blend_, i), want[i]) << i;
+  EXPECT_FALSE(ANI_BlendHasEntry(blend_, 8));
+}
+
+// A copy takes every entry's flags, length, frequency, weight, progress and
+// animation; the destination keeps its own form bit.
+TEST_F(Blends, ACopyKeepsTheEntriesFlagsAndValues) {
+  ANI_BlendSetEntryAnim(E(0), Anim(30));
+  ANI_BlendSetEntryAnim(E(1), Anim(60));
+  blend_->f_Frequency = 45.0f;
+  E(1)->uw_Flags |= ANI_C_Entry_NeedsAlign | ANI_C_Entry_KeepWeight;
+  E(0)->uw_Flags |= ANI_C_Entry_AtEnd;
+  E(1)->f_Weight = 0.25f;
+  E(1)->f_Frequency = 70.0f;
+  E(1)->f_Progress = 9.0f;
+  OBJ_tdst_GameObject* other = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims |
+                                                     OBJ_C_IdentityFlag_LayerExtension);
+  ANI_tdst_Layer* copy = ANI_CreateLayer(other);
+  ANI_BlendCopy(&copy->st_Blend, blend_);
+  ANI_tdst_BlendEntry* d = copy->st_Blend.dst_Entries.get();
+  EXPECT_FLOAT_EQ(copy->st_Blend.f_Frequency, 45.0f);
+  EXPECT_EQ(d[0].uw_Flags, E(0)->uw_Flags);
+  EXPECT_EQ(d[1].uw_Flags, E(1)->uw_Flags);
+  EXPECT_EQ(d[1].pst_ListTracks.get(), E(1)->pst_ListTracks.get());
+  EXPECT_EQ(d[1].uw_NbFrames, 60);
+  EXPECT_FLOAT_EQ(d[1].f_Weight, 0.25f);
+  EXPECT_FLOAT_EQ(d[1].f_Frequency, 70.0f);
+  EXPECT_FLOAT_EQ(d[1].f_Progress, 9.0f);
+  ANI_FreeLayer(copy, 0);
+  OBJ_GameObject_Remove(other, 0);
+}
+
 TEST_F(Blends, NoSkeletonPlaysNothing) {
   ANI_BlendSetEntryAnim(E(0), Anim(30));
   ANI_tdst_PlayContext ctx{owner_, OBJ_pst_GetAnim(owner_), layer_, 0.5f, 0};

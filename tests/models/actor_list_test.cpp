@@ -19,6 +19,7 @@
 #include "models/tarvek/tarvek.h"
 #include "models/tarvek/tarvek_vars.h"
 #include "platform/crt.h"
+#include "sound/sndi/sndi.h"
 
 #include <cstring>
 
@@ -469,6 +470,33 @@ TEST_F(HubMusic, CombatStartsWithSlot3AndEndsTenQuietSecondsLater) {
     EXPECT_FLOAT_EQ(end - start, c.endsAfter);
     EXPECT_EQ(I(ACTORLIST_C_InCombat), 0);
   }
+}
+
+// The hub's combat music reaches the game's music manager and sound: the
+// combat slot's event plays over the level's music, and the quiet end
+// switches the manager back to the level's slot.
+TEST_F(HubMusic, CombatMusicPlaysThroughTheMusicManager) {
+  StartSound();
+  CMusicManager::GetInstance()->Reset();
+  ASSERT_NE(AI_EvalFunc_SNDMusicSetTrack_C(0, smalltest::kSoundA), -1);  // the level's music starts
+  AI_EvalFunc_SNDMusicSetTrack_C(3, smalltest::kSoundC);
+  AI_EvalFunc_SNDMusicSetTrack_C(4, smalltest::kSoundD);
+  EXPECT_EQ(Played(), Strings{"1/0"});
+  auto slot = [] {
+    i32 s = -1, id = -1;
+    CMusicManager::GetInstance()->GetCurrentMusic(&s, &id);
+    return s;
+  };
+  ASSERT_EQ(slot(), 0);
+  ASSERT_GT(RunUntilMusic(), 0.0f);
+  EXPECT_EQ(Music(), Strings{"ActorList music 3"});
+  EXPECT_EQ(slot(), 3);
+  EXPECT_EQ(Played(), Strings{"3/0"});
+  Fighting(false);
+  ASSERT_GT(RunUntilMusic(), 0.0f);
+  EXPECT_EQ(Music(), (Strings{"ActorList music 3", "ActorList music 0"}));
+  EXPECT_EQ(slot(), 0);
+  CMusicManager::GetInstance()->Reset();
 }
 
 TEST_F(HubMusic, NoCombatWhileTheWorldIsHeldOrNothingLives) {

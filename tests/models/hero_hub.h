@@ -9,6 +9,7 @@
 
 #include "ai/library/ai_obj.h"
 #include "models/hero_world.h"
+#include "models/io_breakable/io_breakable.h"
 #include "models/io_listener_hub/io_listener_hub.h"
 #include "models/io_rotating_lever/io_rotating_lever.h"
 #include "models/segment_object.h"
@@ -17,6 +18,7 @@ namespace herohub {
 
 constexpr u32 kHubVars = 0x6E0009C0u, kHubModel = 0x6E0009C1u, kHubInstance = 0x6E0009C2u;
 constexpr u32 kLeverVars = 0x6E0009C3u, kLeverModel = 0x6E0009C4u, kLeverInstance = 0x6E0009C5u;
+constexpr u32 kBreakableVars = 0x6E0009C6u, kBreakableModel = 0x6E0009C7u, kBreakableInstance = 0x6E0009C8u;
 
 // The hub's and the lever's variables, models and instances. `hubKey` also
 // writes the placeholder of the hub's object key (fixtures that have none).
@@ -32,6 +34,16 @@ inline void WriteModels(bigtool::BigFileBuilder& b, bool hubKey = false) {
   add(IOHUB_gst_Model, kHubVars, kHubModel, kHubInstance);
   add(IOLEVER_gst_Model, kLeverVars, kLeverModel, kLeverInstance);
   if (hubKey) b.AddFile(IOHUB_C_ObjectKey, bigtool::Bytes{0, 0, 0, 0});
+}
+
+// The breakable obstacle's variables, model and instance.
+inline void WriteBreakableModel(bigtool::BigFileBuilder& b) {
+  std::string error;
+  aitool::Vars v;
+  EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(IOBREAK_gst_Model), &v, &error)) << error;
+  b.AddFile(kBreakableVars, aitool::VarsFile(v));
+  b.AddFile(kBreakableModel, aitool::ModelFile({{kBreakableVars, ".ova"}}));
+  b.AddFile(kBreakableInstance, aitool::InstanceFile(kBreakableModel, 0));
 }
 
 // Gives the object a collision object whose line events are the segments
@@ -103,6 +115,29 @@ class WithHub : public Base {
     MOD_SetVector(LeverVars(o), IOLEVER_C_BaseSight, &sight);
     if (hub_) IO_ListenerHub_RegisterObject(hub_, IOLEVER_C_HubType, o);
     return o;
+  }
+  // A breakable obstacle of the breakable's own model at the position, in a
+  // bounding box of the half size, set up by its own initialisation (which
+  // registers it with the hub). The fixture's bigfile needs
+  // WriteBreakableModel.
+  OBJ_tdst_GameObject* MakeBreakable(MATH_tdst_Vector at, float half = 0.5f) {
+    OBJ_tdst_GameObject* o = this->Object(Base::OwnInstance(kBreakableInstance));  // hears messages
+    AI_EvalFunc_OBJSetPosition_C(o, &at);
+    o->pst_BV->st_Min = MATH_tdst_Vector{-half, -half, -half};
+    o->pst_BV->st_Max = MATH_tdst_Vector{half, half, half};
+    MOD_ProcFrame frame(o);
+    IO_Breakable_Init();
+    return o;
+  }
+  static bool IsBroken(OBJ_tdst_GameObject* breakable) {
+    i32 out = -1;
+    IO_Breakable_fn_IsBroken(breakable, &out);
+    return out == 1;
+  }
+  i32 HubType(OBJ_tdst_GameObject* o) {
+    i32 out = -1;
+    IO_ListenerHub_GetObjectType(hub_, &out, o);
+    return out;
   }
   static u8* LeverVars(OBJ_tdst_GameObject* lever) {
     return IO_RotatingLever_Vars(lever->pst_Behaviour->pst_AIInstance.get());

@@ -13,6 +13,7 @@
 #include "engine/eng/eng.h"
 #include "engine/world/world.h"
 #include "models/actor_list/actor_list_vars.h"
+#include "models/arena_manager/arena_manager.h"
 #include "models/spawner/spawner.h"
 #include "small_model_world.h"
 #include "soldier_files.h"
@@ -490,6 +491,125 @@ TEST_F(SpawnerPoints, TheGroundDropSetsZoneFlag32ForTheRayOnly) {
     EXPECT_EQ(OBJ_pst_GetAbsoluteMatrix(made)->T.z, c.landsAt);
     EXPECT_EQ(AI_EvalFunc_COLGetZDEFlags_C(made), 0);
   }
+}
+
+// ---------------------------------------------------------------------------
+// A spawner that fills an arena: the arena manager's own model beside it.
+
+constexpr u32 kArenaVars = 0x6E610010u, kArenaModel = 0x6E610011u, kArenaInstance = 0x6E610012u;
+
+class SpawnerArena : public SpawnerWorld {
+ protected:
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    SpawnerWorld::AddFiles(b);
+    aitool::Vars arena;
+    std::string error;
+    EXPECT_TRUE(aitool::LayoutVars(
+        aitool::ModelLayout(ARENA_gst_Model, {{"i_Capacity", {6}}, {"i_MaxEngaged", {2}}}), &arena, &error))
+        << error;
+    b.AddFile(kArenaVars, aitool::VarsFile(arena));
+    b.AddFile(kArenaModel, aitool::ModelFile({{kArenaVars, ".ova"}}));
+    b.AddFile(kArenaInstance, aitool::InstanceFile(kArenaModel, 0));
+  }
+  void SetUp() override {
+    SpawnerWorld::SetUp();
+    LoadEnemyModels();
+    bird_ = LooseEnemy(enemytest::kBirdInstance);
+    arena_ = Object(OwnInstance(kArenaInstance));  // its routines run when the test says
+    av_ = arena_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+    calls_.Clear();
+  }
+  // Entries of the bird as template, each asked for by the arena.
+  void ArenaEntries(i32 n, i32 maxAlive) {
+    Entries(n, maxAlive);
+    for (i32 e = 0; e < n; ++e) {
+      Word(SPAWNER_C_Template, e) = plat::PtrToWord(bird_);
+      Word(SPAWNER_C_EntryKind, e) = plat::PtrToWord(arena_);
+    }
+  }
+  // The arena reads its messages.
+  void ArenaHears() {
+    MOD_ProcFrame frame(arena_);
+    Arena_Manager_HandleMessages();
+  }
+  // The members in their slots (the box is read newest message first).
+  std::vector<OBJ_tdst_GameObject*> Members() {
+    std::vector<OBJ_tdst_GameObject*> out;
+    for (i32 i = 0; i < MOD_GetInt(av_, ARENA_C_MemberCount); ++i)
+      out.push_back(MOD_Object(MOD_GetObjectWord(av_, ARENA_C_Members + 4 * static_cast<u32>(i))));
+    return out;
+  }
+  // A member tells the arena it leaves, dead or with life left.
+  void Leaves(OBJ_tdst_GameObject* member, float life) {
+    ASSERT_TRUE(MOD_WriteOtherVar(plat::PtrToWord(member), 76, &life, 4));
+    AI_tdst_Message m = MOD_NewMessage();
+    m.i_Id = 2;
+    m.i_Type = 525;
+    m.pst_Sender = member;
+    AI_EvalFunc_MSGSend_C(arena_, &m);
+    ArenaHears();
+  }
+
+  OBJ_tdst_GameObject* bird_ = nullptr;
+  OBJ_tdst_GameObject* arena_ = nullptr;
+  u8* av_ = nullptr;
+};
+
+// What the spawner makes joins the arena that asked for it; a member that
+// dies in the arena is counted as killed by the spawner, which makes the
+// next entry, and the new actor joins the arena in turn.
+TEST_F(SpawnerArena, AMemberKilledInTheArenaIsCountedByTheSpawner) {
+  ArenaEntries(3, 2);
+  RunTracks();
+  Tell(110, 0, 0, nullptr);
+  Step();
+  Step();
+  const auto made = Generated();
+  ASSERT_EQ(made.size(), 2u);
+  ArenaHears();
+  EXPECT_EQ(Members(), (std::vector<OBJ_tdst_GameObject*>{made[1], made[0]}));
+  EXPECT_EQ(MOD_Object(MOD_GetObjectWord(av_, ARENA_C_Spawner)), spawner_);
+  EXPECT_EQ(Live(), 3);
+
+  Leaves(made[0], 0.0f);
+  EXPECT_EQ(Int(SPAWNER_C_Killed), 1);
+  EXPECT_EQ(Live(), 2);
+  EXPECT_EQ(Members(), (std::vector<OBJ_tdst_GameObject*>{made[1], nullptr}));
+  Step();
+  const auto now = Generated();
+  ASSERT_EQ(now.size(), 2u);
+  OBJ_tdst_GameObject* third = now[0] == made[1] ? now[1] : now[0];
+  EXPECT_NE(third, made[0]);
+  ArenaHears();
+  ASSERT_EQ(Members().size(), 3u);
+  EXPECT_EQ(Members()[2], third);
+  EXPECT_EQ(Int(SPAWNER_C_NextEntry), 3);
+}
+
+// A member that leaves the arena alive is not a kill: the spawner makes its
+// entry again and the replacement joins the arena.
+TEST_F(SpawnerArena, AMemberLeavingAliveIsMadeAgainForTheArena) {
+  ArenaEntries(2, 1);
+  RunTracks();
+  Tell(110, 0, 0, nullptr);
+  Step();
+  Step();
+  ASSERT_EQ(Generated().size(), 1u);
+  OBJ_tdst_GameObject* first = Generated()[0];
+  ArenaHears();
+  ASSERT_EQ(Members(), std::vector<OBJ_tdst_GameObject*>{first});
+
+  Leaves(first, 5.0f);
+  EXPECT_EQ(Int(SPAWNER_C_Killed), 0);
+  EXPECT_EQ(Live(), 2);
+  EXPECT_EQ(Int(SPAWNER_C_NextEntry), 0);  // its entry comes again
+  Step();
+  ASSERT_EQ(Generated().size(), 1u);
+  OBJ_tdst_GameObject* again = Generated()[0];
+  EXPECT_NE(again, first);
+  EXPECT_EQ(Int(SPAWNER_C_NextEntry), 1);
+  ArenaHears();
+  EXPECT_EQ(Members(), (std::vector<OBJ_tdst_GameObject*>{nullptr, again}));
 }
 
 }  // namespace

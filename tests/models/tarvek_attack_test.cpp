@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "ai/library/ai_col.h"
+#include "ai/library/ai_time.h"
 #include "ai/library/ai_mdf.h"
 #include "base/input/input.h"
 #include "modifiers/mdf/mdf_data.h"
@@ -22,6 +23,7 @@ class TarvekAttack : public herohub::WithHub<geartest::GearWorld> {
   void AddFiles(bigtool::BigFileBuilder& b) override {
     GearWorld::AddFiles(b);
     herohub::WriteModels(b);
+    herohub::WriteBreakableModel(b);
   }
   void SetUp() override {
     GearWorld::SetUp();
@@ -242,6 +244,47 @@ TEST_F(TarvekAttack, AStrikeCarriesTheHeroNextToTheActorAndHitsIt) {
   // stops, are broken.
   EXPECT_EQ(calls_.Named("IO_Breakable_fn_Break"),
             std::vector<std::string>{"IO_Breakable_fn_Break " + Word(onTheWay)});
+}
+
+// The same strike with obstacles of the breakable's own model, registered
+// by their own set-up: the one on the hero's way is broken at the strike's
+// time and leaves the hub, the one beside it stays whole and registered, and
+// a second strike over the same way breaks nothing again.
+TEST_F(TarvekAttack, AStrikeBreaksTheObstaclesOnItsWay) {
+  // The script clock is the game time less the paused time.
+  const float savedTime = ENG_gf_GameTime, savedPaused = AI_gf_PausedTime;
+  ENG_gf_GameTime = 12.5f;
+  AI_gf_PausedTime = 0.0f;
+  MakeHub();
+  OBJ_tdst_GameObject* onTheWay = MakeBreakable(V{0.4f, 0.3f, 0.6f});
+  OBJ_tdst_GameObject* beside = MakeBreakable(V{0.4f, 0.6f, 0.6f});
+  ASSERT_EQ(HubType(onTheWay), IOBREAK_C_HubType);
+  ASSERT_EQ(HubType(beside), IOBREAK_C_HubType);
+  Floor(0.5f);
+  Vars()->o_FightTarget.Set(actor_);
+  Put(hero_, V{0, 0, 0.5f});
+  Put(actor_, V{1.99f, 0, 0.5f});
+  enemytest::SetInteractionState(actor_, 0);
+  i32 out = -1;
+  Tarvek_StrikeTarget(hero_, &out);
+  ASSERT_EQ(out, 1);
+  EXPECT_TRUE(IsBroken(onTheWay));
+  EXPECT_FALSE(IsBroken(beside));
+  EXPECT_EQ(MOD_GetFloat(IO_Breakable_Vars(onTheWay->pst_Behaviour->pst_AIInstance.get()), IOBREAK_C_BreakTime),
+            12.5f);
+  EXPECT_EQ(HubType(onTheWay), 0);
+  EXPECT_EQ(HubType(beside), IOBREAK_C_HubType);
+
+  ENG_gf_GameTime = 13.0f;
+  Put(hero_, V{0, 0, 0.5f});
+  calls_.Clear();
+  Tarvek_StrikeTarget(hero_, &out);
+  EXPECT_EQ(calls_.Named("IO_Breakable_fn_Break"), std::vector<std::string>{});
+  EXPECT_EQ(MOD_GetFloat(IO_Breakable_Vars(onTheWay->pst_Behaviour->pst_AIInstance.get()), IOBREAK_C_BreakTime),
+            12.5f);
+  EXPECT_FALSE(IsBroken(beside));
+  ENG_gf_GameTime = savedTime;
+  AI_gf_PausedTime = savedPaused;
 }
 
 TEST_F(TarvekAttack, StrikeVariantsAndRefusals) {

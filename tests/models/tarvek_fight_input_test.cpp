@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ai/library/ai_control.h"
+#include "ai/library/ai_time.h"
 #include "ai/library/ai_mdf.h"
 #include "ai/library/ai_msg.h"
 #include "collision/dyn/dyn.h"
@@ -21,6 +22,7 @@ class TarvekFightInput : public herohub::WithHub<fighttest::FightWorld> {
   void AddFiles(bigtool::BigFileBuilder& b) override {
     FightWorld::AddFiles(b);
     herohub::WriteModels(b);
+    herohub::WriteBreakableModel(b);
   }
   void SetUp() override {
     FightWorld::SetUp();
@@ -475,6 +477,44 @@ TEST_F(TarvekFightInput, TheWallMoveFacesByThePush) {
   const i32 forbidden = 0x0e00016c;
   MOD_WriteOtherVar(plat::PtrToWord(gameState_), 296, &forbidden, 4);
   EXPECT_EQ(Walling(), 0);
+}
+
+// An obstacle of the breakable's own model registers itself with the hub,
+// and the combo finds it there; once a break message has broken it, it has
+// left the hub and the combo no longer links it.
+TEST_F(TarvekFightInput, TheComboLinksABreakableUntilItIsBroken) {
+  // The script clock is the game time less the paused time.
+  const float savedTime = ENG_gf_GameTime, savedPaused = AI_gf_PausedTime;
+  ENG_gf_GameTime = 20.0f;
+  AI_gf_PausedTime = 0.0f;
+  MakeHub();
+  Tarvek_tdst_Vars* v = Vars();
+  for (i32 k = 0; k < 6; ++k) v->ai_ActionSetB[k] = 598 + k;
+  OBJ_tdst_GameObject* breakable = MakeBreakable(V{0, -1.0f, 2});
+  auto combo = [&] {
+    Stance();
+    Put(hero_, V{0, 0, 2});
+    v->i_PerFrameFlag = 0;
+    PressedAgo(2, 0.1f);
+    EXPECT_EQ(Input(0.0f, 0.0f), 1);
+  };
+  combo();
+  EXPECT_EQ(static_cast<u32>(v->b_GuardTargetLock), plat::PtrToWord(breakable));
+  EXPECT_EQ(ActionOf(hero_), 600);
+
+  AI_tdst_Message m = MOD_NewMessage();
+  m.i_Id = 110;
+  AI_EvalFunc_MSGSend_C(breakable, &m);
+  {
+    MOD_ProcFrame frame(breakable);
+    IO_Breakable_HandleMessages();
+  }
+  ASSERT_TRUE(IsBroken(breakable));
+  combo();
+  EXPECT_EQ(static_cast<u32>(v->b_GuardTargetLock), 0u);
+  EXPECT_EQ(ActionOf(hero_), 599);
+  ENG_gf_GameTime = savedTime;
+  AI_gf_PausedTime = savedPaused;
 }
 
 }  // namespace

@@ -136,8 +136,33 @@ TEST_F(Wind, VersionZeroReadsTheParametersOtherVersionsOneWord) {
 // ---------------------------------------------------------------------------
 // The zone.
 
+// A source made from another takes each of its parameters into its own
+// field (every value different, so that no two can stand in for each
+// other).
+TEST_F(Wind, ASourceMadeFromAnotherTakesEachParameter) {
+  MDF_tdst_WindSource* from = Source({0, 0, 0});
+  float* fields[] = {&from->f_HalfWidth,   &from->f_HalfDepth,   &from->f_MinStrength, &from->f_MaxStrength,
+                     &from->f_GustRandom,  &from->f_GustBias,    &from->f_GustJitter,  &from->f_GustFrequency,
+                     &from->f_WaverAmplitude, &from->f_WaverFrequency};
+  for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = 1.5f + static_cast<float>(i);
+  MDF_tdst_Modifier* original = mods_.back();
+  MDF_tdst_Modifier* copy = MDF_CreateModifier(Object(0), MDF_C_Type_WindSource, original->p_Data.get());
+  mods_.push_back(copy);
+  MDF_tdst_WindSource* s = MDF_WindSource_OfModifier(copy);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s, from);
+  const float got[] = {s->f_HalfWidth,   s->f_HalfDepth,   s->f_MinStrength, s->f_MaxStrength,
+                       s->f_GustRandom,  s->f_GustBias,    s->f_GustJitter,  s->f_GustFrequency,
+                       s->f_WaverAmplitude, s->f_WaverFrequency};
+  for (size_t i = 0; i < std::size(got); ++i) EXPECT_EQ(got[i], 1.5f + static_cast<float>(i)) << i;
+}
+
 TEST_F(Wind, TheZoneIsAHalfBoxInFrontOfTheOwner) {
   MDF_tdst_WindSource* s = Source({10, 0, 0});
+  // A zone wider than it is deep, so that the two bounds cannot stand in
+  // for each other.
+  s->f_HalfWidth = 10.0f;
+  s->f_HalfDepth = 4.0f;
   struct Case {
     const char* name;
     V at;
@@ -149,8 +174,12 @@ TEST_F(Wind, TheZoneIsAHalfBoxInFrontOfTheOwner) {
       {"at the half width", {20, 3, 0}, 1},
       {"at minus the half width", {0, 3, 0}, 1},
       {"past the half width", {20.01f, 3, 0}, 0},
-      {"at the half depth", {10, 3, -10}, 1},
-      {"past the half depth", {10, 3, 10.01f}, 0},
+      {"past minus the half width", {-0.01f, 3, 0}, 0},
+      {"across more than the half depth", {17, 3, 0}, 1},
+      {"at the half depth", {10, 3, -4}, 1},
+      {"past the half depth", {10, 3, 4.01f}, 0},
+      {"past minus the half depth", {10, 3, -4.01f}, 0},
+      {"deeper than the half depth, within the half width", {10, 3, 8}, 0},
   };
   for (const Case& c : cases) {
     OBJ_tdst_GameObject* o = Target(c.at);
