@@ -86,6 +86,8 @@ class DemoMainMenu : public demotest::DemoInterfaceRun {
       SavePoint_IsDone(point, &done);
       return done == 1 && State(0) == tools::kDemoCheckpointId;
     }));
+    // No earlier save's or load's result stands for this one.
+    PCHD_ClearLastResults();
     Send(menu_, 20, -1);
     ASSERT_TRUE(FramesUntil(60, [] { return AI_EvalFunc_SAVGetStatus_C(0) == 1; }));
     ASSERT_TRUE(test::PathExists(dir_ / "Profiles/Demo/Save0.SAV"));
@@ -150,6 +152,7 @@ TEST_F(DemoMainMenu, QuittingShowsTheMainMenuAndItsLoadRestoresTheCheckpoint) {
 
   // The load of save 0 from the main menu.
   PCHD_BuildSaveList();
+  PCHD_ClearLastResults();
   Send(main, 21, 0);
   ASSERT_TRUE(FramesUntil(600, [&] {
     return static_cast<u32>(State(296)) == tools::kDemoWorldList && State(164) == 1 &&
