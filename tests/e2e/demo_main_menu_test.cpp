@@ -17,6 +17,8 @@
 #include "demo/demo_global.h"
 #include "demo/demo_main_menu.h"
 #include "demo_interface_run.h"
+#include "frontend/menu/pc_menu.h"
+#include "frontend/menu/pc_menu_manager.h"
 #include "frontend/profile/profile.h"
 #include "models/main_menu/main_menu.h"
 #include "models/save_point/save_point.h"
@@ -26,6 +28,9 @@
 namespace demo_main_menu_test {
 
 namespace {
+
+// The front end's kind of a main-menu page.
+constexpr i32 kMainMenuKind = 0;
 
 class DemoMainMenu : public demotest::DemoInterfaceRun {
  protected:
@@ -131,8 +136,15 @@ TEST_F(DemoMainMenu, QuittingShowsTheMainMenuAndItsLoadRestoresTheCheckpoint) {
   EXPECT_NE(State(0), tools::kDemoCheckpointId);
   EXPECT_GT(Distance(Position(hero_), tools::kDemoCheckpointSpotAt), 0.25f);
 
-  // Quit to the main menu: its world list in place of the demo's, its title
-  // page up.
+  // Quit to the main menu: its world list in place of the demo's, its main
+  // page up and shown by the front end as the main menu.
+  PCMenuManager frontEnd;
+  PCMenuManager* const saved = PCMenu_gp_Manager;
+  PCMenu_gp_Manager = &frontEnd;
+  struct Put {
+    PCMenuManager* saved;
+    ~Put() { PCMenu_gp_Manager = saved; }
+  } put{saved};
   Send(menu_, 0, 0);
   OBJ_tdst_GameObject* main = nullptr;
   ASSERT_TRUE(FramesUntil(240, [&] {
@@ -149,6 +161,7 @@ TEST_F(DemoMainMenu, QuittingShowsTheMainMenuAndItsLoadRestoresTheCheckpoint) {
     IGM_Page* top = IGM_gp_Manager->GetTopPage();
     return top && page() >= 0 && top == IGM_gp_Manager->GetPage(page());
   }));
+  EXPECT_EQ(frontEnd.GetRequestKind(page()), kMainMenuKind);
 
   // The load of save 0 from the main menu.
   PCHD_BuildSaveList();

@@ -794,7 +794,10 @@ namespace {
 // Bank 0 (the main-menu page's name) or 1 (the other page kinds' names), the
 // same strings in every language.
 void AddMenuBank(texttool::TextBankSet& texts, u32 bank) {
-  const std::vector<std::string> banks[2] = {{kDemoMainMenuPageName}, DemoPageKindNames()};
+  // The main menu names its title page by entry 0 and its main page by entry
+  // 2: both are pages of the main-menu kind.
+  const std::vector<std::string> banks[2] = {{kDemoMainMenuPageName, "", kDemoMainMenuPageName},
+                                             DemoPageKindNames()};
   const u32 keys[2] = {kDemoPageNameBank, kDemoPageKindBank};
   std::vector<texttool::TextBankSet::Language> languages;
   for (u32 language = 0; language < 5; ++language) {
