@@ -31,6 +31,8 @@ namespace {
 
 // The front end's kind of a main-menu page.
 constexpr i32 kMainMenuKind = 0;
+// The game-state word naming a cinematic to play while a map loads.
+constexpr u32 kLoadCinematicAt = 264;
 
 class DemoMainMenu : public demotest::DemoInterfaceRun {
  protected:
@@ -152,6 +154,8 @@ TEST_F(DemoMainMenu, QuittingShowsTheMainMenuAndItsLoadRestoresTheCheckpoint) {
     return static_cast<u32>(State(296)) == tools::kDemoMainMenuList && InContainer(main);
   }));
   EXPECT_FALSE(InContainer(Keyed(tools::kDemoTarvek)));
+  // The map loads ask for no cinematic.
+  EXPECT_EQ(State(kLoadCinematicAt), -1);
   // Back from a game the menu opens its main page (the title page is the
   // first start's).
   const auto page = [&] {
