@@ -23,6 +23,7 @@
 #include "app/app.h"
 #include "demo/demo_companion.h"
 #include "frontend/profile/profile.h"
+#include "models/global/global.h"
 #include "models/sector/sector.h"
 #include "platform/path.h"
 #include "support/temp_dir.h"
@@ -65,9 +66,13 @@ class DemoCheckpoint : public DemoHeroWorld {
   }
 
   // The game closed and started again from its data, as a second run of it
-  // starts: every world and object gone, the factory empty.
+  // starts: every world and object gone, the factory empty. The game runs
+  // with background loading on, under which closing the worlds removes
+  // their objects and the loader forgets them.
   void StartAgain() {
+    LOA_gb_DynamicLoading = 1;
     WOR_CloseAllWorlds();
+    LOA_gb_DynamicLoading = 0;
     WOR_FlushDeferredDeletions(1);
     WOR_FreeListTable();
     MOD_ForgetBindings();
@@ -155,6 +160,9 @@ TEST_F(DemoCheckpoint, ASavedCheckpointLoadsBackInANewRun) {
   StartAgain();
   hero = Loaded(tools::kDemoTarvek);
   ASSERT_NE(hero, nullptr);
+  // The new run's objects, merged into its container world.
+  EXPECT_GT(WOR_World_ObjectCount(WOR_gpst_ContainerWorld), 1u);
+  EXPECT_TRUE(TAB_KeyTable_Find(&WOR_gpst_ContainerWorld->st_AllObjects, plat::PtrToWord(hero)));
   ASSERT_NE(GameState(), nullptr);
   EXPECT_NE(MOD_GetInt(GameState(), 0), tools::kDemoCheckpointId);
   MOD_SetInt(GameState(), 252, settings + 1);
@@ -168,10 +176,15 @@ TEST_F(DemoCheckpoint, ASavedCheckpointLoadsBackInANewRun) {
   EXPECT_EQ(MOD_GetInt(GameState(), 0), tools::kDemoCheckpointId);
   EXPECT_EQ(MOD_GetInt(GameState(), 252), settings);
   EXPECT_EQ(static_cast<u32>(MOD_GetInt(GameState(), 272)), tools::kDemoWorldList);
-  // The level's start at the loaded checkpoint: the zone's restart.
-  OBJ_tdst_GameObject* zone = Loaded(tools::kDemoCheckpointZone);
-  ASSERT_NE(zone, nullptr);
-  Sector_RestartAtCheckpoint(zone);
+  // The game goes to the loaded checkpoint as the main menu's load sends it
+  // there; the world starts again under the main loop, and the checkpoint
+  // zone's own start puts the hero on the respawn spot.
+  const i32 wasRunning = ENG_gb_LoopRunning;
+  ENG_gb_LoopRunning = 1;
+  Global_ChangeMap(Loaded(tools::kDemoGlobal), MOD_GetInt(GameState(), 272), MOD_GetInt(GameState(), 0));
+  for (int frame = 0; frame < 120 && MOD_GetInt(GameState(), 164) == 0; ++frame) Frame();
+  ENG_gb_LoopRunning = wasRunning;
+  EXPECT_EQ(MOD_GetInt(GameState(), 164), 1);
   hero = Loaded(tools::kDemoTarvek);
   EXPECT_LT(Distance(Position(hero), tools::kDemoCheckpointSpotAt), 0.05f);
   EXPECT_EQ(MOD_GetInt(GameState(), 0), tools::kDemoCheckpointId);

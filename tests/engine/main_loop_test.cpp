@@ -284,6 +284,34 @@ TEST_F(MainLoop, GameStepAppliesWorldChangesBeforeTheWorlds) {
   }
 }
 
+// The start reflexes after a world change run once, and after a reset pass
+// only while the main loop runs (a reset asked for outside it, as a tool
+// does, leaves them to the caller).
+TEST_F(MainLoop, AWorldChangeRunsTheStartReflexesOnce) {
+  struct Case {
+    i32 loop, merged, reset;
+    size_t runs;
+  } cases[] = {
+      {1, 1, 1, 1}, {1, 0, 1, 1}, {1, 1, 0, 1}, {0, 0, 1, 0}, {0, 1, 1, 0}, {0, 1, 0, 1},
+  };
+  EngineWorld w(&display_);
+  TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(&w->world), 1);
+  for (const Case& c : cases) {
+    g_steps.clear();
+    ENG_gb_LoopRunning = c.loop;
+    WOR_gb_ListMerged = c.merged;
+    WOR_gb_ResetRequest = c.reset;
+    ENG_GameStep(nullptr);
+    EXPECT_EQ(Count("RunInitReflexes"), c.runs) << c.loop << c.merged << c.reset;
+    EXPECT_EQ(ENG_gb_LoopRunning, c.loop);
+    // Nothing left for the next frame.
+    g_steps.clear();
+    ENG_GameStep(nullptr);
+    EXPECT_EQ(Count("RunInitReflexes"), 0u);
+  }
+  ENG_gb_LoopRunning = 0;
+}
+
 TEST_F(MainLoop, DisplayAttachesTheDisplayedWorldOnlyWhenItChanges) {
   EngineWorld a(&display_), b(&display_);
   std::snprintf(a->world.sz_Name, sizeof(a->world.sz_Name), "SuperWorld 0");

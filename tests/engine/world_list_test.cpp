@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/big_fixture.h"
+#include "base/bigfile/bigfile.h"
+#include "base/loader/loader.h"
 #include "base/loader/loa_memory.h"
 #include "base/memory/allocator.h"
 #include "engine/eng/eng.h"
@@ -315,6 +317,44 @@ TEST_F(WorldList, ClosingAllWorldsFreesTheContainerAndItsObjects) {
   EXPECT_EQ(WOR_gdul_LoadedWorlds, nullptr);
   EXPECT_EQ(WOR_gc_PendingWorld, 254);
   EXPECT_EQ(WOR_gst_WorldTable.pul_Base.get(), nullptr);
+}
+
+// The game closed and its first world loaded again, as the game runs it
+// (background loading on): the first run's objects are gone and forgotten,
+// so the list loaded again brings fresh ones from the data, merged into the
+// new container. With background loading off, closing leaves them loaded.
+TEST_F(WorldList, AClosedWorldLoadedAgainGetsFreshObjects) {
+  Open(Level());
+  WOR_LoadFirstWorld(kNone);
+  WOR_LoadWorldList(0, kListA, 0);
+  OBJ_tdst_GameObject* a = Named(WOR_GetContainerWorld(), "A");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(LOA_PosToAddress(BIG_KeyToPos(kObjA)), a);
+  a->pst_Matrix->T.y = 5.0f;  // moved during the first run
+
+  LOA_gb_DynamicLoading = 1;
+  WOR_CloseAllWorlds();
+  LOA_gb_DynamicLoading = 0;
+  WOR_FlushDeferredDeletions(1);
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kObjA)), LOA_NoAddress());
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kWorld1)), LOA_NoAddress());
+
+  WOR_gb_FirstList = 1;
+  WOR_LoadFirstWorld(kNone);
+  WOR_tdst_World* container = WOR_GetContainerWorld();
+  ASSERT_EQ(WOR_LoadWorldList(0, kListA, 0), container);
+  ASSERT_EQ(container->st_AllObjects.l_NbUsed, 3);
+  for (const char* name : {"A", "B", "C"}) {
+    OBJ_tdst_GameObject* o = Named(container, name);
+    ASSERT_NE(o, nullptr) << name;
+    EXPECT_TRUE(InTable(&container->st_ActiveObjects, o)) << name;
+    EXPECT_TRUE(o->ul_StatusFlags & OBJ_C_StatusFlag_Ready) << name;
+    EXPECT_EQ(o->pst_Matrix->T.y, 0.0f) << name;
+  }
+  OBJ_tdst_GameObject* fresh = Named(container, "A");
+  EXPECT_EQ(LOA_PosToAddress(BIG_KeyToPos(kObjA)), fresh);
+  EXPECT_EQ(fresh->l_Refs, 1);
+  EXPECT_EQ(Named(container, "B")->l_Refs, 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -47,6 +47,9 @@ void GlobalFiles(Files* files) {
 
 }  // namespace
 
+// No cinematic plays when a map loads.
+constexpr u32 kLoadCinematicAt = 264;
+
 // The game-state variables: an int at every word the models read, named
 // where the models name them. Its target and current map are the list the
 // world is loaded from. The checkpoint, the settings word and the
@@ -55,14 +58,18 @@ aitool::Vars DemoGameStateVars(u32 worldList, const std::vector<aitool::LayoutVa
   const std::map<u32, std::string> names = {
       {0, "mi_MapEntry"},        {148, "mi_GameStateBits"},    {216, "mi_DebugEnabled"},
       {240, "mi_RequestedMap"},  {252, "mi_Settings"},  {256, "mi_MapRequestState"},  {272, "mi_TargetMap"},
-      {276, "mi_ReinitRequest"}, {296, "mi_CurrentMap"}};
+      {276, "mi_ReinitRequest"}, {296, "mi_CurrentMap"}, {164, "mi_MapCounter"}, {220, "mi_ScriptMode"},
+      {264, "mi_LoadCinematic"}};
   std::vector<aitool::LayoutVar> ints;
   for (u32 at = 0; at <= kDemoGameStateLastWord; at += 4) {
     const auto named = names.find(at);
     aitool::LayoutVar v{named != names.end() ? named->second : "i_Byte" + std::to_string(at), at, 33, {}, {}};
     if (at == kDemoGameStateProgressAt) v.words = {static_cast<u32>(kDemoGameProgress)};
     if (at == kDemoGameStateShowHud) v.words = {1};
-    if (at == GLOBAL_C_GsTargetMap || at == GLOBAL_C_GsCurrentMap) v.words = {worldList};
+    // The map asked for is the one loaded: no map change is pending.
+    if (at == GLOBAL_C_GsTargetMap || at == GLOBAL_C_GsCurrentMap || at == GLOBAL_C_GsRequestedMap)
+      v.words = {worldList};
+    if (at == kLoadCinematicAt) v.words = {0xFFFFFFFFu};
     ints.push_back(v);
   }
   ints.insert(ints.end(), more.begin(), more.end());

@@ -9,6 +9,8 @@
 #include "demo/demo_parts.h"
 #include "demo/demo_camera.h"
 #include "demo/demo_checkpoint.h"
+#include "demo/demo_main_menu.h"
+#include "models/game_state/game_state.h"
 #include "demo/demo_companion.h"
 #include "demo/demo_sector.h"
 #include "demo/demo_sound.h"
@@ -792,7 +794,10 @@ namespace {
 // Bank 0 (the main-menu page's name) or 1 (the other page kinds' names), the
 // same strings in every language.
 void AddMenuBank(texttool::TextBankSet& texts, u32 bank) {
-  const std::vector<std::string> banks[2] = {{kDemoMainMenuPageName}, DemoPageKindNames()};
+  // The main menu names its title page by entry 0 and its main page by entry
+  // 2: both are pages of the main-menu kind.
+  const std::vector<std::string> banks[2] = {{kDemoMainMenuPageName, "", kDemoMainMenuPageName},
+                                             DemoPageKindNames()};
   const u32 keys[2] = {kDemoPageNameBank, kDemoPageKindBank};
   std::vector<texttool::TextBankSet::Language> languages;
   for (u32 language = 0; language < 5; ++language) {
@@ -904,11 +909,20 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   if (frontEnd && loadList) own.push_back({"Step", kStepAt, 33, {}, {}});
   aitool::Vars vars = DemoGameStateVars(kDemoWorldList, own);
   vars.tracks[0] = kTrack;
-  const std::vector<aitool::ModelEntry> model = {{kVars, ".ova"}, {kTrack, ".ofc"}};
+  // Track 1: the game-state object's map loading (the game links its
+  // routine), which loads the map that a world change asks for.
+  vars.tracks[1] = GAMESTATE_C_KeyLoadMap;
+  const std::vector<aitool::ModelEntry> model = {
+      {kVars, ".ova"}, {kTrack, ".ofc"}, {GAMESTATE_C_KeyLoadMap, ".ofc"}};
   b.AddFile(kDemoGameState, aitool::InstanceFile(kModel, 0));
   b.AddFile(kModel, aitool::ModelFile(model));
   b.AddFile(kVars, aitool::VarsFile(vars));
   b.AddFile(kTrack, aitool::FunctionFile(track));
+  {
+    aitool::Function linked;
+    linked.nodes.push_back({0, 0, 0, AI_C_Category_End});
+    b.AddFile(GAMESTATE_C_KeyLoadMap, aitool::FunctionFile(linked));
+  }
   // The universe script is interpreted, so its files are read in the plain
   // form: the game links compiled models, and a function read from a
   // binarized stream then keeps no nodes. The first world has no stream.
@@ -932,6 +946,9 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   if (!(frontEnd && loadList)) {
     AddMenuBank(texts, 1);
     texts.AddList(kDemoTextList, {{menutool::kSavePointCaptionBank}, {kDemoPageKindBank}});
+    // The main-menu world's banks: its pages' names.
+    AddMenuBank(texts, 0);
+    texts.AddList(kDemoMenuTextList, {{kDemoPageNameBank}, {kDemoPageKindBank}});
   } else {
     texts.AddList(kDemoTextList, {{menutool::kSavePointCaptionBank}});
   }
@@ -971,6 +988,8 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   if (!(frontEnd && loadList)) {
     objects.push_back(kDemoInterface);
     for (auto& [key, bytes] : DemoInterfaceFiles()) b.AddFile(key, std::move(bytes));
+    // The main-menu world list that quitting the game goes to.
+    AddDemoMainMenu(b, kDemoMenuTextList);
   }
   // The heads-up display, in every demo world.
   objects.push_back(kDemoHud);

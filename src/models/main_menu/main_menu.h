@@ -37,6 +37,7 @@ constexpr i32 kMaps = 126, kSecretLength = 8, kLastSave = 9;
 }  // namespace mainmenu
 
 extern const MOD_tdst_Model MAINMENU_gst_Model;
+extern const MOD_tdst_LinkTable MOD_gst_MainMenuLinkTable;
 u8* MainMenu_Vars(AI_tdst_Instance* instance);
 
 int MainMenu_fn_Messages();
