@@ -160,7 +160,8 @@
   X(PowerSource)           \
   X(StateSwitch)           \
   X(ActionToggle)          \
-  X(ChoicePoint)
+  X(ChoicePoint)           \
+  X(BallisticSpray)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,
