@@ -161,7 +161,8 @@
   X(StateSwitch)           \
   X(ActionToggle)          \
   X(ChoicePoint)           \
-  X(BallisticSpray)
+  X(BallisticSpray)        \
+  X(SpotPopulator)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,
