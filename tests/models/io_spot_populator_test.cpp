@@ -4,11 +4,13 @@
 // the farthest busy one moved only when farther than the spot, and the
 // start and stop messages.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ai/library/ai_col.h"
 #include "collision/col/col.h"
+#include "engine/vcr/vcr.h"
 #include "io_world.h"
 #include "models/io_spot_populator/io_spot_populator.h"
 
@@ -47,6 +49,7 @@ class Populator : public iotest::IoWorld {
     camera_ = Thing();
     if (withCamera) LOA_AddAddress(BIG_KeyToPos(IOSPOT_C_ReferenceKey), camera_);
     Face({0.0f, 1.0f, 0.0f});
+    if (beforeInit_) beforeInit_();
     pool_.assign(IOSPOT_C_MaxGroups, {});
     spot_.assign(IOSPOT_C_MaxGroups, {});
     for (size_t g = 0; g < pools.size(); ++g)
@@ -120,6 +123,7 @@ class Populator : public iotest::IoWorld {
     EXPECT_NEAR(s.z, t.z, 1e-5f);
   }
 
+  std::function<void()> beforeInit_;
   OBJ_tdst_GameObject* object_ = nullptr;
   OBJ_tdst_GameObject* camera_ = nullptr;
   std::vector<std::vector<OBJ_tdst_GameObject*>> pool_, spot_;
@@ -161,6 +165,22 @@ TEST_F(Populator, SetUpCountsGroupsPoolsAndSpots) {
   EXPECT_EQ(Owners(0, 4), (std::vector<i32>{0, 1, 2, -1}));
   EXPECT_EQ(Owners(1, 2), (std::vector<i32>{0, -1}));
   EXPECT_EQ(V()->ai_PoolSpot(0, 2), 0);  // never set: the group is not counted
+}
+
+// Set-up asks the time recorder for a sample of the object now.
+TEST_F(Populator, SetUpAsksTheRecorderForASample) {
+  VCR_tdst_Recorder* saved = VCR_gpst_Recorder;
+  VCR_gpst_Recorder = VCR_Create();
+  beforeInit_ = [&] {
+    object_->pst_Behaviour->uw_AIFlags = 0x0100;
+    VCR_AddObject(object_);
+    ASSERT_NE(VCR_FindRecord(object_), nullptr);
+    EXPECT_EQ(VCR_FindRecord(object_)->b_ForceSample, 0);
+  };
+  LoadPopulator({{P(0, -1)}}, {{P(0, 10)}}, 0);
+  EXPECT_EQ(VCR_FindRecord(object_)->b_ForceSample, 1);
+  VCR_Destroy(VCR_gpst_Recorder);
+  VCR_gpst_Recorder = saved;
 }
 
 // A spot is in view within 100 of the camera (height ignored) and inside
