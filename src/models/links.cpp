@@ -164,7 +164,9 @@
   X(SoftBodySound)         \
   X(CrumblingFloor)        \
   X(BodyEffectZone)        \
-  X(WeaponGlow)
+  X(WeaponGlow)            \
+  X(BallisticSpray)        \
+  X(SpotPopulator)
 
 #define MOD_DECLARE_LINK_TABLE(Model) extern const MOD_tdst_LinkTable MOD_gst_##Model##LinkTable;
 #define MOD_LINK_TABLE_ADDRESS(Model) &MOD_gst_##Model##LinkTable,
