@@ -303,6 +303,16 @@ void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 value, OBJ_t
   *out = state != value ? 1 : 0;
 }
 
+// The soldier model answers every message handed to it as a hurt; the
+// whole message is logged (sender, id, type, both vectors, float, value).
+void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message* message, i32* out) {
+  MOD_LogCall("FirstEnemy_HandleMessage %u %u %d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d", plat::PtrToWord(enemy),
+              message->pst_Sender.word(), message->i_Id, message->i_Type, message->st_Vector1.x,
+              message->st_Vector1.y, message->st_Vector1.z, message->st_Vector2.x, message->st_Vector2.y,
+              message->st_Vector2.z, message->f_Float1, message->i_Value);
+  SandMan_fn_OnHurt(enemy, out, message);
+}
+
 void ActorModels_DeliverMessage(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor,
                                 const AI_tdst_Message* message) {
   MOD_ProcFrame frame(object);
