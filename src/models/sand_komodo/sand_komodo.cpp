@@ -120,12 +120,6 @@ Lizard Current() {
 
 AI_tdst_Function* FunctionOf(u32 key) { return MOD_ResolveFunction(key); }
 
-V Position(OBJ_tdst_GameObject* o) {
-  V p{0.0f, 0.0f, 0.0f};
-  if (o) AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
-
 V HeroPoint() {
   OBJ_tdst_GameObject* hero = Hero();
   V up{0.0f, 0.0f, 1.0f};
