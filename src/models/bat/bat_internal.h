@@ -30,17 +30,8 @@ struct Bat : MOD_tdst_ObjectVars {
 // The bat of the current object (o null when its variables do not bind).
 Bat Current();
 
-using modvec::Add;
-using modvec::Dot;
-using modvec::Finite;
-using modvec::IsNull;
-using modvec::Length;
-using modvec::Normalised;
-using modvec::Position;
-using modvec::Scale;
-using modvec::Shortened;
-using modvec::Sub;
-using modvec::WithLength;
+// The shared vector helpers: sums, lengths, the finite guard, positions.
+using namespace modvec;
 
 // A new state of the track: state and code.
 void SetState(const Bat& b, i32 state, i32 code);

@@ -48,20 +48,11 @@ struct Proc {
 OBJ_tdst_GameObject* Hero();
 // The hero's behaviour number (0 without a hero).
 i32 HeroBehaviour();
-using modvec::Position;
+// The shared vector helpers: sums, lengths, the finite guard, positions.
+using namespace modvec;
 // The object's sight; (0, 1, 0) for no object.
 inline V SightOf(OBJ_tdst_GameObject* o) { return modvec::SightOf(o, V{0.0f, 1.0f, 0.0f}); }
 
-using modvec::Add;
-using modvec::Dot;
-using modvec::Finite;
-using modvec::IsNull;
-using modvec::Length;
-using modvec::Normalised;
-using modvec::Scale;
-using modvec::Shortened;
-using modvec::Sub;
-using modvec::WithLength;
 inline float Clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 
 // The object moved onto the ground under it: a ray from 1 unit above,
