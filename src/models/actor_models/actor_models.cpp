@@ -16,6 +16,7 @@
 #include "ai/library/ai_obj.h"
 #include "engine/obj/obj.h"
 #include "models/call_log.h"
+#include "models/model_vectors.h"
 #include "models/models.h"
 #include "models/navigation/navigation.h"
 #include "models/sand_bird/sand_bird.h"
@@ -118,10 +119,7 @@ i32 RoundedLife(const MOD_tdst_Model& view, OBJ_tdst_GameObject* actor, u32 at) 
   return static_cast<i32>(f);
 }
 
-void PositionOf(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out) {
-  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
-  if (o) AI_EvalFunc_OBJGetPosition_C(o, out);
-}
+void PositionOf(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out) { *out = modvec::Position(o); }
 
 }  // namespace
 

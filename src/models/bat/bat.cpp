@@ -130,9 +130,7 @@ int Bat_Main() {
   const Bat b = Current();
   if (!b.o) return MOD_C_Done;
   b.SetVec(v_Position, Position(b.o));
-  V sight{0.0f, 1.0f, 0.0f};
-  AI_EvalFunc_OBJGetSight_C(b.o, &sight);
-  b.SetVec(v_Sight, sight);
+  b.SetVec(v_Sight, SightOf(b.o, V{0.0f, 1.0f, 0.0f}));
   const float dt = AI_EvalFunc_TIMEGetDt_C();
   float factor = b.Float(f_TimeFactor);
   if (b.Int(i_Flags) & kSlowedBit) {

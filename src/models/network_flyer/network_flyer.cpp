@@ -100,9 +100,7 @@ int NetworkFlyer_Update() {
   const Flyer f = Current();
   if (!f.o) return MOD_C_Done;
   f.SetVec(v_Pos, Position(f.o));
-  V sight{0.0f, 1.0f, 0.0f};
-  AI_EvalFunc_OBJGetSight_C(f.o, &sight);
-  f.SetVec(v_Sight, sight);
+  f.SetVec(v_Sight, modvec::SightOf(f.o, V{0.0f, 1.0f, 0.0f}));
   const float dt = AI_EvalFunc_TIMEGetDt_C();
   float factor = f.Float(f_TimeFactor);
   if (f.Int(i_Flags) & kSlowedBit) {
