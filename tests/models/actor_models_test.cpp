@@ -140,6 +140,9 @@ TEST_F(ActorModels, InteractionFlagOnlyOfTheFirstEnemy) {
   i32 out = -1;
   ActorModels_GetInteractionFlag(hero_, &out, Of(kFirst));
   EXPECT_EQ(out, 6);
+  // The question is logged with the asking object first, then the actor.
+  EXPECT_EQ(calls_.Named("ActorModels_GetInteractionFlag"),
+            Strings{"ActorModels_GetInteractionFlag " + std::to_string(W(hero_)) + " " + std::to_string(W(Of(kFirst)))});
   EXPECT_EQ(Reports(), Strings{});
   for (u32 key : {kHero, kAllied, kUnknown}) {
     calls_.Clear();
