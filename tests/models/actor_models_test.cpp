@@ -140,6 +140,9 @@ TEST_F(ActorModels, InteractionFlagOnlyOfTheFirstEnemy) {
   i32 out = -1;
   ActorModels_GetInteractionFlag(hero_, &out, Of(kFirst));
   EXPECT_EQ(out, 6);
+  // The question is logged with the asking object first, then the actor.
+  EXPECT_EQ(calls_.Named("ActorModels_GetInteractionFlag"),
+            Strings{"ActorModels_GetInteractionFlag " + std::to_string(W(hero_)) + " " + std::to_string(W(Of(kFirst)))});
   EXPECT_EQ(Reports(), Strings{});
   for (u32 key : {kHero, kAllied, kUnknown}) {
     calls_.Clear();
@@ -259,12 +262,12 @@ TEST_F(ActorModels, DeliverMessage) {
   AI_tdst_Message m = MOD_NewMessage();
   m.i_Id = 44;
   m.i_Type = 3;
-  calls_.Answer("FirstEnemy_HandleMessage", 2);
+  // The soldier has no owner yet: it drops the message (0).
   const struct {
     u32 key;
     const char* procedure;
     i32 answer;
-  } handled[] = {{kFirst, "FirstEnemy_HandleMessage", 2},
+  } handled[] = {{kFirst, "FirstEnemy_HandleMessage", 0},
                  {kBoss, "Vizier_Boss_HandleMessage", 0},
                  {kVizier, "Vizier_HandleMessage", 0}};
   for (const auto& r : handled) {
@@ -280,6 +283,23 @@ TEST_F(ActorModels, DeliverMessage) {
     EXPECT_EQ(got[0].rfind(head, 0), 0u) << got[0];
     EXPECT_NE((got[0] + " ").find(" 44 "), std::string::npos) << got[0];
     EXPECT_TRUE(Box(Of(r.key)).empty());
+  }
+  // An owned, hurtable soldier takes a lethal hurt as such: it answers 1
+  // (killed) and starts dying.
+  {
+    OBJ_tdst_GameObject* soldier = Of(kFirst);
+    u8* v = VarsOf(soldier);
+    MOD_SetObjectWord(v, SandManVar::o_Owner, W(soldier));
+    MOD_SetInt(v, SandManVar::b_Hurtable, 1);
+    AI_tdst_Message lethal = MOD_NewMessage();
+    lethal.pst_Sender = hero_;
+    lethal.i_Id = 1;
+    lethal.i_Type = 1 | (1 << 12);
+    i32 out = -1;
+    ActorModels_DeliverMessage(hero_, &out, soldier, &lethal);
+    EXPECT_EQ(out, 1);
+    EXPECT_NE(MOD_GetInt(v, SandManVar::i_DeathState), 0);
+    EXPECT_TRUE(Box(soldier).empty());
   }
   for (u32 key : {kAllied, kUnknown}) {
     i32 out = -1;

@@ -82,6 +82,15 @@ TEST_F(CombatOrders, MoveOrderToAnAreaNode) {
   EXPECT_EQ(m.st_Vector1.x, 8.0f);
   EXPECT_EQ(m.st_Vector1.y, 8.0f);
   EXPECT_EQ(m.st_Vector1.z, 0.0f);
+  // The height counts in the distance: from 3 above the centre every point
+  // of that radius is far enough, and the first is taken.
+  {
+    const V above{8, 8, 3};
+    V p{0, 0, 0};
+    ActorModels_FindPointInNodeRadius(node, &above, &p);
+    EXPECT_LE(std::hypot(p.x - 8.0f, p.y - 8.0f), 2.0f + 1e-4f);
+    EXPECT_GT(std::hypot(p.x - 8.0f, p.y - 8.0f), 0.0f);
+  }
   // No node, or an object without the node's variables: no point.
   const V from{8, 8, 0};
   for (OBJ_tdst_GameObject* none : {static_cast<OBJ_tdst_GameObject*>(nullptr), Actor({8, 8, 0})}) {

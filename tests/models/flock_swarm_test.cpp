@@ -18,10 +18,7 @@
 #include "gfx/gdi/gdi.h"
 #include "models/flock_swarm/flock_swarm.h"
 #include "modifiers/mdf/mdf_data.h"
-#include "platform/crt.h"
-#include "small_model_world.h"
-#include "tarvek_instance.h"
-#include "track_run.h"
+#include "creature_world.h"
 
 namespace flock_swarm_test {
 
@@ -30,31 +27,20 @@ namespace {
 using Vec = MATH_tdst_Vector;
 using namespace FlockSwarmVar;
 
-constexpr u32 kHeroKey = 0xcc000431u;
-
-class FlockSwarm : public smalltest::SmallModelWorld {
+class FlockSwarm : public creaturetest::CreatureWorld {
  protected:
-  void AddFiles(bigtool::BigFileBuilder& b) override { herotest::WriteHero(b); }
   void SetUp() override {
     SmallModelWorld::SetUp();
-    extraFiles_.push_back({kHeroKey, {0, 0, 0, 0}});
-    LoadModel(FLOCKSWARM_gst_Model, {}, {{FLOCKSWARM_C_KeyReadMessages, MOD_Native<FlockSwarm_ReadMessages>},
+    LoadWithHero(FLOCKSWARM_gst_Model, {{FLOCKSWARM_C_KeyReadMessages, MOD_Native<FlockSwarm_ReadMessages>},
                                           {FLOCKSWARM_C_KeyInit, MOD_Native<FlockSwarm_Init>},
                                           {FLOCKSWARM_C_KeyWaitForHero, MOD_Native<FlockSwarm_bhv_WaitForHero>},
                                           {FLOCKSWARM_C_KeyGenerate, MOD_Native<FlockSwarm_bhv_Generate>},
                                           {FLOCKSWARM_C_KeyAttack, MOD_Native<FlockSwarm_bhv_Attack>},
                                           {FLOCKSWARM_C_KeyFly, MOD_Native<FlockSwarm_bhv_Fly>},
                                           {FLOCKSWARM_C_KeyIdleSound, MOD_Native<FlockSwarm_IdleSound>}},
-              {0, 0, 0, 0, 0}, 1);
+              {0, 0, 0, 0, 0});
     swarm_ = hero_;
-    heroObject_ = Object(herotest::LoadHero());
-    LOA_AddAddress(BIG_KeyToPos(kHeroKey), heroObject_);
-    WOR_gi_LoadCounter = FreshLoadCounter();
-    savedWorld_ = WOR_gpst_CurrentWorld;
-    WOR_gpst_CurrentWorld = World();
-    ENG_gf_GameTime = 100.0f;
-    ENG_gf_FrameTime = 0.02f;
-    plat::SRand(3);
+    Start(3);
     // The swarm's type-31 modifier.
     copies_ = static_cast<MDF_tdst_ObjectCopies*>(MEM_AllocZeroed(sizeof(MDF_tdst_ObjectCopies)));
     modifier_ = static_cast<MDF_tdst_Modifier*>(MEM_AllocZeroed(sizeof(MDF_tdst_Modifier)));
@@ -80,8 +66,7 @@ class FlockSwarm : public smalltest::SmallModelWorld {
     MEM_Free(copies_);
     MEM_Free(modifier_);
     if (display_ && World()->ul_NbViews > 0) World()->dst_View[0].pst_DisplayData = nullptr;
-    WOR_gpst_CurrentWorld = savedWorld_;
-    SmallModelWorld::TearDown();
+    CreatureWorld::TearDown();
     delete display_;
   }
   // View 0 with a perspective camera at the origin looking along -Y.
@@ -132,10 +117,6 @@ class FlockSwarm : public smalltest::SmallModelWorld {
     AI_EvalFunc_MSGSend_C(swarm_, &m);
   }
   int Read() { return RunOnTrack(swarm_, 0, FlockSwarm_ReadMessages); }
-  void Tick(float dt = 0.02f) {
-    ENG_gf_GameTime += dt;
-    ENG_gf_FrameTime = dt;
-  }
   void HeroInt(u32 at, i32 x) { MOD_SetInt(heroObject_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), at, x); }
   // The hero's sword: a world object at p, its banking along x.
   OBJ_tdst_GameObject* Sword(Vec p, bool swinging) {
@@ -157,10 +138,8 @@ class FlockSwarm : public smalltest::SmallModelWorld {
   }
 
   OBJ_tdst_GameObject* swarm_ = nullptr;
-  OBJ_tdst_GameObject* heroObject_ = nullptr;
   MDF_tdst_ObjectCopies* copies_ = nullptr;
   MDF_tdst_Modifier* modifier_ = nullptr;
-  WOR_tdst_World* savedWorld_ = nullptr;
 };
 
 // The kill-all message with 6 alive counts 6 kills and leaves the swarm

@@ -18,9 +18,8 @@
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
 #include "models/network_flyer/network_flyer.h"
+#include "creature_world.h"
 #include "platform/crt.h"
-#include "small_model_world.h"
-#include "track_run.h"
 
 namespace network_flyer_test {
 
@@ -43,7 +42,8 @@ class NetworkFlyerWorld : public smalltest::SmallModelWorld {
     ENG_gf_GameTime = 100.0f;
     ENG_gf_FrameTime = 0.02f;
     plat::SRand(11);
-    GiveKit(flyer_);
+    // A kit of 4 actions, playing action 3.
+    creaturetest::GiveKit(flyer_, 4, 0, 3);
     SetFloat(f_MinSpeed, 2.0f);
     SetFloat(f_MaxSpeed, 6.0f);
     SetFloat(f_TimeFactor, 1.0f);
@@ -56,35 +56,8 @@ class NetworkFlyerWorld : public smalltest::SmallModelWorld {
     SmallModelWorld::TearDown();
   }
 
-  // An action kit of 4 one-item actions.
-  static void GiveKit(OBJ_tdst_GameObject* o) {
-    o->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
-    if (!o->pst_Body->pst_VisualOrAnim) o->pst_Body->pst_VisualOrAnim = ANI_Create();
-    constexpr u32 n = 4;
-    auto* kit = static_cast<ACT_tdst_ActionKit*>(MEM_AllocZeroed(8 + 4 * n));
-    kit->uw_NbActions = n;
-    kit->uw_RefCount = 1;
-    ANI_tdst_Anim* a = OBJ_pst_GetAnim(o);
-    a->pst_ActionKit = kit;
-    a->apst_Layers[0].pst_Layer = ANI_CreateLayer(o);
-    for (u32 i = 0; i < n; ++i) {
-      auto* act = static_cast<ACT_tdst_Action*>(MEM_AllocZeroed(4 + sizeof(ACT_tdst_ActionItem)));
-      act->uc_NbItems = 1;
-      act->uc_LoopItem = 255;
-      act->uw_RefCount = 1;
-      act->ast_Items[0].uc_Repeat = 1;
-      kit->apst_Actions[i] = act;
-    }
-    AI_EvalFunc_ACTSetAction_C(o, 3);
-  }
-  void Finish(bool finished) {
-    ANI_tdst_Layer* l0 = ANI_pst_GetLayer(OBJ_pst_GetAnim(flyer_), 0);
-    if (finished)
-      l0->uw_Flags |= ANI_C_Layer_Finished;
-    else
-      l0->uw_Flags &= static_cast<u16>(~ANI_C_Layer_Finished);
-  }
-  i32 Playing() { return AI_EvalFunc_ACTGetAction_C(flyer_); }
+  void Finish(bool finished) { creaturetest::Finish(flyer_, finished); }
+  i32 Playing() { return creaturetest::Playing(flyer_); }
 
   u8* Vars() { return flyer_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(); }
   i32 Int(u32 at) { return MOD_GetInt(Vars(), at); }

@@ -19,11 +19,8 @@
 #include "base/memory/allocator.h"
 #include "engine/ani/ani.h"
 #include "models/sand_griffin/sand_griffin.h"
-#include "platform/crt.h"
+#include "creature_world.h"
 #include "sand_man_blade.h"
-#include "small_model_world.h"
-#include "tarvek_instance.h"
-#include "track_run.h"
 
 namespace sand_griffin_test {
 
@@ -32,7 +29,6 @@ namespace {
 using Vec = MATH_tdst_Vector;
 using namespace SandGriffinVar;
 
-constexpr u32 kHeroKey = 0xcc000431u;
 constexpr float kHalfPi = 1.570796f;
 
 std::vector<modtest::Row> Rows() {
@@ -44,23 +40,18 @@ std::vector<modtest::Row> Rows() {
           {SANDGRIFFIN_C_KeyWatchNear, MOD_Native<SandGriffin_bhv_WatchNear>}};
 }
 
-class SandGriffinWorld : public smalltest::SmallModelWorld {
+class SandGriffinWorld : public creaturetest::CreatureWorld {
  protected:
-  void AddFiles(bigtool::BigFileBuilder& b) override { herotest::WriteHero(b); }
-
   void SetUp() override {
     SmallModelWorld::SetUp();
     for (u32 k : SANDGRIFFIN_C_WeaponKeys) extraFiles_.push_back({k, {0, 0, 0, 0}});
-    extraFiles_.push_back({kHeroKey, {0, 0, 0, 0}});
     extraFiles_.push_back({SANDGRIFFIN_C_ActorKey, {0, 0, 0, 0}});
     const u32 tracks[5] = {0, 0, 0, 0, 0};
     // The griffin, and a second instance of its file as the perch (its
     // buffer holds the perch's mode, value and blowing place).
-    LoadModel(SANDGRIFFIN_gst_Model, {}, Rows(), tracks, 2);
+    LoadWithHero(SANDGRIFFIN_gst_Model, Rows(), tracks, 2);
     griffin_ = objects_[0];
     perch_ = objects_[1];
-    heroObject_ = Object(herotest::LoadHero());
-    LOA_AddAddress(BIG_KeyToPos(kHeroKey), heroObject_);
     OBJ_gpst_MainActor = heroObject_;
     for (u32 k : SANDGRIFFIN_C_WeaponKeys) {
       OBJ_tdst_GameObject* w = Object(nullptr);
@@ -69,44 +60,18 @@ class SandGriffinWorld : public smalltest::SmallModelWorld {
     }
     actor_ = Loose();
     LOA_AddAddress(BIG_KeyToPos(SANDGRIFFIN_C_ActorKey), actor_);
-    WOR_gi_LoadCounter = FreshLoadCounter();
-    savedWorld_ = WOR_gpst_CurrentWorld;
-    WOR_gpst_CurrentWorld = World();
-    ENG_gf_GameTime = 100.0f;
-    ENG_gf_FrameTime = 0.02f;
-    plat::SRand(7);
-    GiveKit(griffin_);
+    Start(7);
+    // A kit of 24 actions whose items carry no flag.
+    creaturetest::GiveKit(griffin_, 24);
     SetVector(v_HomeDirection, Vec{1.0f, 0.0f, 0.0f});
     RunOnTrack(griffin_, 1, SandGriffin_Init);
     calls_.Clear();
   }
   void TearDown() override {
-    WOR_gpst_CurrentWorld = savedWorld_;
     OBJ_gpst_MainActor = nullptr;
-    SmallModelWorld::TearDown();
+    CreatureWorld::TearDown();
   }
 
-  // An action kit of 24 one-item actions whose items carry no flag.
-  static void GiveKit(OBJ_tdst_GameObject* o) {
-    o->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
-    if (!o->pst_Body->pst_VisualOrAnim) o->pst_Body->pst_VisualOrAnim = ANI_Create();
-    constexpr u32 n = 24;
-    auto* kit = static_cast<ACT_tdst_ActionKit*>(MEM_AllocZeroed(8 + 4 * n));
-    kit->uw_NbActions = n;
-    kit->uw_RefCount = 1;
-    ANI_tdst_Anim* a = OBJ_pst_GetAnim(o);
-    a->pst_ActionKit = kit;
-    a->apst_Layers[0].pst_Layer = ANI_CreateLayer(o);
-    for (u32 i = 0; i < n; ++i) {
-      auto* act = static_cast<ACT_tdst_Action*>(MEM_AllocZeroed(4 + sizeof(ACT_tdst_ActionItem)));
-      act->uc_NbItems = 1;
-      act->uc_LoopItem = 255;
-      act->uw_RefCount = 1;
-      act->ast_Items[0].uc_Repeat = 1;
-      kit->apst_Actions[i] = act;
-    }
-    AI_EvalFunc_ACTSetAction_C(o, 0);
-  }
   // The flags of the playing item.
   void ItemFlags(u8 flags, u16 wide = 0) {
     ACT_tdst_ActionKit* kit = OBJ_pst_GetAnim(griffin_)->pst_ActionKit.get();
@@ -114,16 +79,9 @@ class SandGriffinWorld : public smalltest::SmallModelWorld {
     act->ast_Items[0].uc_CustomFlags = flags;
     act->ast_Items[0].uw_CustomFlags = wide;
   }
-  void Finish(bool finished) {
-    ANI_tdst_Layer* l0 = ANI_pst_GetLayer(OBJ_pst_GetAnim(griffin_), 0);
-    if (finished)
-      l0->uw_Flags |= ANI_C_Layer_Finished;
-    else
-      l0->uw_Flags &= static_cast<u16>(~ANI_C_Layer_Finished);
-  }
-  i32 Playing() { return AI_EvalFunc_ACTGetAction_C(griffin_); }
+  void Finish(bool finished) { creaturetest::Finish(griffin_, finished); }
+  i32 Playing() { return creaturetest::Playing(griffin_); }
 
-  static u8* VarsOf(OBJ_tdst_GameObject* o) { return o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(); }
   i32 Int(u32 at) { return MOD_GetInt(VarsOf(griffin_), at); }
   float Float(u32 at) { return MOD_GetFloat(VarsOf(griffin_), at); }
   void SetInt(u32 at, i32 v) { MOD_SetInt(VarsOf(griffin_), at, v); }
@@ -131,13 +89,8 @@ class SandGriffinWorld : public smalltest::SmallModelWorld {
   void SetVector(u32 at, Vec v) { MOD_SetVector(VarsOf(griffin_), at, &v); }
   void SetObj(u32 at, OBJ_tdst_GameObject* o) { MOD_SetObjectWord(VarsOf(griffin_), at, plat::PtrToWord(o)); }
   OBJ_tdst_GameObject* Obj(u32 at) { return MOD_Object(MOD_GetObjectWord(VarsOf(griffin_), at)); }
+  static Vec Where(OBJ_tdst_GameObject* o) { return CreatureWorld::At(o); }
   static u32 At(u32 table, i32 k) { return table + 4u * static_cast<u32>(k); }
-  static void Place(OBJ_tdst_GameObject* o, Vec p) { AI_EvalFunc_OBJSetPosition_C(o, &p); }
-  static Vec Where(OBJ_tdst_GameObject* o) {
-    Vec p;
-    AI_EvalFunc_OBJGetPosition_C(o, &p);
-    return p;
-  }
   static Vec SightOf(OBJ_tdst_GameObject* o) {
     Vec s;
     AI_EvalFunc_OBJGetSight_C(o, &s);
@@ -182,10 +135,8 @@ class SandGriffinWorld : public smalltest::SmallModelWorld {
 
   OBJ_tdst_GameObject* griffin_ = nullptr;
   OBJ_tdst_GameObject* perch_ = nullptr;
-  OBJ_tdst_GameObject* heroObject_ = nullptr;
   OBJ_tdst_GameObject* actor_ = nullptr;
   std::vector<OBJ_tdst_GameObject*> weapons_;
-  WOR_tdst_World* savedWorld_ = nullptr;
 };
 
 // Start-up: the weapons named by key, all off; watching; on track 2.

@@ -9,26 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "ai/library/ai_act.h"
-#include "ai/library/ai_obj.h"
-#include "base/bigfile/bigfile.h"
-#include "base/loader/loader.h"
-#include "base/memory/allocator.h"
-#include "engine/ani/ani.h"
+#include "creature_world.h"
 #include "engine/obj/gao_load.h"
 #include "hero_layer_stage.h"
 #include "models/sand_komodo/sand_komodo.h"
-#include "platform/crt.h"
 #include "segment_object.h"
-#include "small_model_world.h"
-#include "tarvek_instance.h"
-#include "track_run.h"
 
 namespace komodotest {
 
+using creaturetest::kHeroKey;
 using Vec = MATH_tdst_Vector;
-
-constexpr u32 kHeroKey = 0xcc000431u;
 constexpr u32 kManagerModel = 0x6E000510u, kManagerVars = 0x6E000511u, kManagerInstance = 0x6E000512u;
 
 inline std::vector<modtest::Row> Rows() {
@@ -49,10 +39,10 @@ inline std::vector<modtest::Row> Rows() {
           {SANDKOMODO_C_KeyVanish, MOD_Native<SandKomodo_bhv_Vanish>}};
 }
 
-class KomodoWorld : public smalltest::SmallModelWorld {
+class KomodoWorld : public creaturetest::CreatureWorld {
  protected:
   void AddFiles(bigtool::BigFileBuilder& b) override {
-    herotest::WriteHero(b);
+    CreatureWorld::AddFiles(b);
     aitool::Vars vars;
     std::string error;
     EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(COLUMNNODEMANAGER_gst_Model, {}), &vars, &error)) << error;
@@ -63,19 +53,11 @@ class KomodoWorld : public smalltest::SmallModelWorld {
 
   void SetUp() override {
     SmallModelWorld::SetUp();
-    extraFiles_.push_back({kHeroKey, {0, 0, 0, 0}});
     const u32 tracks[5] = {0, 0, 0, 0, 0};
-    LoadModel(SANDKOMODO_gst_Model, {}, Rows(), tracks);
+    LoadWithHero(SANDKOMODO_gst_Model, Rows(), tracks);
     lizard_ = objects_[0];
-    heroObject_ = Object(herotest::LoadHero());
-    LOA_AddAddress(BIG_KeyToPos(kHeroKey), heroObject_);
     manager_ = Object(OwnInstance(kManagerInstance));
-    WOR_gi_LoadCounter = FreshLoadCounter();
-    savedWorld_ = WOR_gpst_CurrentWorld;
-    WOR_gpst_CurrentWorld = World();
-    ENG_gf_GameTime = 100.0f;
-    ENG_gf_FrameTime = 0.02f;
-    plat::SRand(7);
+    Start(7);
     modtest::StageKit(lizard_, 40);
     L()->o_ColumnManager.Set(manager_);
     L()->i_Facing = 1;
@@ -83,35 +65,17 @@ class KomodoWorld : public smalltest::SmallModelWorld {
     calls_.Clear();
   }
 
-  void TearDown() override {
-    WOR_gpst_CurrentWorld = savedWorld_;
-    SmallModelWorld::TearDown();
-  }
-
   SandKomodo_tdst_Vars* L() { return SandKomodo_Vars(lizard_->pst_Behaviour->pst_AIInstance.get()); }
   ColumnNodeManager_tdst_Vars* M() {
     return ColumnNodeManager_Vars(manager_->pst_Behaviour->pst_AIInstance.get());
   }
-  AI_tdst_Function* Track(OBJ_tdst_GameObject* o, i32 t) {
-    return o->pst_Behaviour->pst_AIInstance->apst_Tracks[t].get();
-  }
-  void SetTrack(OBJ_tdst_GameObject* o, i32 t, u32 key) {
-    o->pst_Behaviour->pst_AIInstance->apst_Tracks[t] = Function(key);
-  }
   bool Runs(i32 t, u32 key) { return Track(lizard_, t) == Function(key); }
 
-  static void Place(OBJ_tdst_GameObject* o, Vec p) { AI_EvalFunc_OBJSetPosition_C(o, &p); }
-  static Vec At(OBJ_tdst_GameObject* o) {
-    Vec p;
-    AI_EvalFunc_OBJGetPosition_C(o, &p);
-    return p;
-  }
   // The lizard where it stands, noted as its frame notes it.
   void PlaceLizard(Vec p) {
     Place(lizard_, p);
     L()->v_Position = p;
   }
-  void HeroBehaviour(i32 b) { MOD_SetInt(heroObject_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), 1208, b); }
 
   // A column (flags 32) or ladder (flags 16) from a to b, facing out along y.
   OBJ_tdst_GameObject* Element(Vec a, Vec b, u32 flags) {
@@ -120,14 +84,8 @@ class KomodoWorld : public smalltest::SmallModelWorld {
 
   // Action `action` of the kit with item flags; finished or playing.
   void Flags(i32 action, u32 flags) { modtest::KitOneItemAction(lizard_, action, flags); }
-  void Finish(bool finished = true) {
-    ANI_tdst_Layer* l0 = ANI_pst_GetLayer(OBJ_pst_GetAnim(lizard_), 0);
-    if (finished)
-      l0->uw_Flags |= ANI_C_Layer_Finished;
-    else
-      l0->uw_Flags &= static_cast<u16>(~ANI_C_Layer_Finished);
-  }
-  i32 Playing() { return AI_EvalFunc_ACTGetAction_C(lizard_); }
+  void Finish(bool finished = true) { creaturetest::Finish(lizard_, finished); }
+  i32 Playing() { return creaturetest::Playing(lizard_); }
 
   // The network and its nodes (loose objects at their places).
   OBJ_tdst_GameObject* Node(Vec at) {
@@ -162,10 +120,8 @@ class KomodoWorld : public smalltest::SmallModelWorld {
   size_t Reports(const std::string& text) const { return calls_.Named("AI_ModelErrorReport " + text).size(); }
 
   OBJ_tdst_GameObject* lizard_ = nullptr;
-  OBJ_tdst_GameObject* heroObject_ = nullptr;
   OBJ_tdst_GameObject* manager_ = nullptr;
   WOR_tdst_Network* network_ = nullptr;
-  WOR_tdst_World* savedWorld_ = nullptr;
 };
 
 }  // namespace komodotest

@@ -13,8 +13,7 @@
 #include "ai/library/ai_obj.h"
 #include "engine/ani/ani.h"
 #include "models/skittish_creature/skittish_creature.h"
-#include "small_model_world.h"
-#include "track_run.h"
+#include "creature_world.h"
 
 namespace skittish_creature_test {
 
@@ -64,7 +63,7 @@ class SkittishCreature : public smalltest::SmallModelWorld {
     LoadModel(SKITTISHCREATURE_gst_Model, {}, Rows(), tracks);
     creature_ = objects_[0];
     AI_EvalFunc_MSGActivate_C(creature_);
-    GiveKit(creature_);
+    creaturetest::GiveKit(creature_, 16);
     heroObject_ = Loose();
     watched_ = Loose();
     Place(heroObject_, V{50.0f, 0.0f, 0.0f});
@@ -75,35 +74,8 @@ class SkittishCreature : public smalltest::SmallModelWorld {
     calls_.Clear();
   }
 
-  // An action kit of 16 one-item actions.
-  static void GiveKit(OBJ_tdst_GameObject* o) {
-    o->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
-    if (!o->pst_Body->pst_VisualOrAnim) o->pst_Body->pst_VisualOrAnim = ANI_Create();
-    constexpr u32 n = 16;
-    auto* kit = static_cast<ACT_tdst_ActionKit*>(MEM_AllocZeroed(8 + 4 * n));
-    kit->uw_NbActions = n;
-    kit->uw_RefCount = 1;
-    ANI_tdst_Anim* a = OBJ_pst_GetAnim(o);
-    a->pst_ActionKit = kit;
-    a->apst_Layers[0].pst_Layer = ANI_CreateLayer(o);
-    for (u32 i = 0; i < n; ++i) {
-      auto* act = static_cast<ACT_tdst_Action*>(MEM_AllocZeroed(4 + sizeof(ACT_tdst_ActionItem)));
-      act->uc_NbItems = 1;
-      act->uc_LoopItem = 255;
-      act->uw_RefCount = 1;
-      act->ast_Items[0].uc_Repeat = 1;
-      kit->apst_Actions[i] = act;
-    }
-    AI_EvalFunc_ACTSetAction_C(o, 0);
-  }
-  void Finish(bool finished) {
-    ANI_tdst_Layer* l0 = ANI_pst_GetLayer(OBJ_pst_GetAnim(creature_), 0);
-    if (finished)
-      l0->uw_Flags |= ANI_C_Layer_Finished;
-    else
-      l0->uw_Flags &= static_cast<u16>(~ANI_C_Layer_Finished);
-  }
-  i32 Playing() { return AI_EvalFunc_ACTGetAction_C(creature_); }
+  void Finish(bool finished) { creaturetest::Finish(creature_, finished); }
+  i32 Playing() { return creaturetest::Playing(creature_); }
 
   u8* Vars() { return creature_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(); }
   i32 Int(u32 at) { return MOD_GetInt(Vars(), at); }

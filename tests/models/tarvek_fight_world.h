@@ -214,8 +214,33 @@ class FightWorld : public geartest::GearWorld {
       MOD_SetInt(v, SandManVar::b_FastForward, 1);
     }
   }
-  // The soldiers' answer to a hurt message handed to them.
-  void HurtAnswer(i32 answer) { calls_.Answer("FirstEnemy_HandleMessage", answer); }
+  // How a soldier answers the hurt handed to it, by the state it is in:
+  // deaf (no owner: 0), open (the hit is taken and costs life: 1),
+  // guarding (the hit is blocked: 2), guard broken by a guard-breaking hit
+  // to zone 2 (3), countering (a counter-attack instead: 4).
+  enum class Guard { kDeaf, kOpen, kGuarding, kBreakable, kCountering };
+  static void SetGuard(OBJ_tdst_GameObject* soldier, Guard g) {
+    u8* v = MOD_VarsOf<u8>(SANDMAN_gst_Model, soldier->pst_Behaviour->pst_AIInstance);
+    ASSERT_NE(v, nullptr);
+    namespace SV = SandManVar;
+    MOD_SetObjectWord(v, SV::o_Owner, g == Guard::kDeaf ? 0 : plat::PtrToWord(soldier));
+    MOD_SetInt(v, SV::b_Hurtable, 1);
+    MOD_SetInt(v, SV::b_HitsCostLife, 1);
+    MOD_SetInt(v, SV::i_Life, 30);
+    MOD_SetInt(v, SV::i_LifeMax, 30);
+    MOD_SetInt(v, SV::i_CounterLimit, g == Guard::kCountering ? 1 : -1);
+    MOD_SetInt(v, SV::i_CounterLimit2, -1);
+    MOD_SetInt(v, SV::i_CounterCount, 0);
+    MOD_SetInt(v, SV::i_HitSequence, g == Guard::kCountering ? 0x80000 : 0);
+    MOD_SetInt(v, SV::i_Defence, g == Guard::kCountering ? static_cast<i32>(0x80000000u)
+                                 : g == Guard::kBreakable ? 0x400
+                                                          : 0);
+    MOD_SetInt(v, SV::b_Blocked, g == Guard::kBreakable ? 1 : 0);
+    MOD_SetInt(v, SV::i_Behavior, g == Guard::kGuarding ? 80 : 0);
+  }
+  static i32 SoldierInt(OBJ_tdst_GameObject* soldier, u32 at) {
+    return MOD_GetInt(MOD_VarsOf<u8>(SANDMAN_gst_Model, soldier->pst_Behaviour->pst_AIInstance), at);
+  }
   // The hurt messages handed to soldiers: actor, type, damage, value.
   struct Hurt {
     unsigned actor = 0;

@@ -169,21 +169,28 @@ TEST_F(TarvekWeaponHits, SkippedActorsAndTheTenActorLimit) {
   EXPECT_EQ(Hurts().size(), 2u);
 }
 
+// The soldiers on the blade answer the hurt by their own guard: a blocked
+// hit (2) or a counter-attack (4) makes the hero recoil and ends the check,
+// as does an actor in interaction 512 or 128 whatever it answers; a broken
+// guard (3) and a hit taken (1) let the blade go on to the second soldier.
 TEST_F(TarvekWeaponHits, ABounceRecoilsAndEndsTheCheck) {
   Tarvek_tdst_Vars* v = Vars();
   struct Case {
     const char* name;
-    i32 answer, interaction, action;
+    Guard guard;
+    i32 interaction, action;
     i32 played, subState;
-    bool recoil, blocked;
+    bool recoil, blocked, lifeLost;
   } cases[] = {
-      {"answer 2 during 506", 2, 0, 506, 593, 1139, true, false},
-      {"answer 4 during 524", 4, 0, 524, 594, 1139, true, true},
-      {"answer 2 otherwise", 2, 0, 536, 593, 1139, true, false},
-      {"interaction 512", 1, 512, 536, 593, 1139, true, false},
-      {"interaction 128", 0, 128, 536, 593, 1139, true, false},
-      {"answer 3: no recoil", 3, 0, 536, -1, 1101, false, false},
-      {"delivered", 1, 0, 536, -1, 1101, false, false},
+      {"blocked during 506", Guard::kGuarding, 0, 506, 593, 1139, true, false, false},
+      {"blocked during 524", Guard::kGuarding, 0, 524, 594, 1139, true, false, false},
+      // (The hits of 523 and 524 move the hit sequence past the counter.)
+      {"countered otherwise", Guard::kCountering, 0, 536, 593, 1139, true, true, false},
+      {"interaction 512", Guard::kOpen, 512, 536, 593, 1139, true, false, true},
+      {"interaction 128", Guard::kOpen, 128, 536, 593, 1139, true, false, true},
+      {"guard broken: no recoil", Guard::kBreakable, 0, 536, -1, 1101, false, false, false},
+      {"hit taken", Guard::kOpen, 0, 536, -1, 1101, false, false, true},
+      {"no owner: dropped", Guard::kDeaf, 0, 536, -1, 1101, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,17 +201,29 @@ TEST_F(TarvekWeaponHits, ABounceRecoilsAndEndsTheCheck) {
     v->i_SubState = 1101;
     v->i_Behaviour = 10;
     v->i_CurrentAction = c.action;
+    // A guard-breaking sword (index 2, zone 2) only against the breakable
+    // guard; the plainest sword otherwise.
+    v->i_WeaponIndex = c.guard == Guard::kBreakable ? 2 : 0;
     v->mb_HitBlocked = 1;
     v->mf_MultiBlockTime = 5.0f;
     v->b_SwordDrawn = 1;
     OBJ_tdst_GameObject* a = HitActor(V{0, -1, 0});
     OBJ_tdst_GameObject* second = HitActor(V{0, -1, 0});  // a second actor on the blade
     Blade(0, V{0, -1, 0});
-    HurtAnswer(c.answer);
-    for (OBJ_tdst_GameObject* o : {a, second}) enemytest::SetInteractionState(o, c.interaction);
+    for (OBJ_tdst_GameObject* o : {a, second}) {
+      SetGuard(o, c.guard);
+      if (c.interaction) enemytest::SetInteractionState(o, c.interaction);
+    }
     Check();
     EXPECT_EQ(v->i_SubState, c.subState);
     EXPECT_EQ(Hurts().size(), c.recoil ? 1u : 2u);
+    // The first soldier's own state shows the answer it gave.
+    EXPECT_EQ(SoldierInt(a, SandManVar::i_Life) < 30, c.lifeLost);
+    if (c.guard == Guard::kCountering) EXPECT_EQ(SoldierInt(a, SandManVar::i_CounterCount), 1);
+    if (c.guard == Guard::kBreakable) {
+      EXPECT_EQ(SoldierInt(a, SandManVar::b_Blocked), 0);
+      EXPECT_EQ(SoldierInt(a, SandManVar::i_CounterLimit2), 0);  // the guard-break path
+    }
     if (c.recoil) {
       EXPECT_EQ(ActionOf(hero_), c.played);
       EXPECT_EQ(v->mi_AttackQueueCount, 0);

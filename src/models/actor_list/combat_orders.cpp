@@ -10,6 +10,7 @@
 #include "models/actor_list/actor_list.h"
 #include "models/actor_list/matrix_layout_vars.h"
 #include "models/actor_models/actor_models.h"
+#include "models/model_vectors.h"
 #include "models/navigation/navigation.h"
 #include "models/tarvek/tarvek.h"
 
@@ -25,15 +26,11 @@ constexpr i32 kAreaNode = 2;
 constexpr i32 kMaxCrowd = 10;
 constexpr float kQuarter = 0.785398f, kCos45 = 0.707107f;
 
-V PositionOf(OBJ_tdst_GameObject* o) {
-  V p;
-  AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
-V Add(const V& a, const V& b) { return V{a.x + b.x, a.y + b.y, a.z + b.z}; }
-V Sub(const V& a, const V& b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
-V Neg(const V& a) { return V{-a.x, -a.y, -a.z}; }
-bool IsNull(const V& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+using modvec::Add;
+using modvec::IsNull;
+using modvec::Neg;
+using modvec::Position;
+using modvec::Sub;
 
 // The vector set to the length; a null vector stays null (no direction).
 V WithLength(V v, float length) {
@@ -69,7 +66,7 @@ void BuildMoveOrder(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor, OBJ
   if (s_stamp.MustResolve()) s_nodeModel = MOD_ResolveModel(kNodeModel);
   *out = MOD_NewMessage();
   if (!node) MOD_Report("AI Error: Navigation Node is NULL. What is the root node?");
-  const V from = PositionOf(actor);
+  const V from = Position(actor);
   i32 kind = 0;
   if (node && s_nodeModel && AI_EvalFunc_AIHasModel_C(node, s_nodeModel)) NetworkNode_GetKind(node, &kind);
   if (node && kind == kAreaNode) {
@@ -78,7 +75,7 @@ void BuildMoveOrder(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor, OBJ
     // No point found: the node itself, never the world's origin.
     if (IsNull(point)) {
       MOD_Report("AI Error: Cannot find a good Position in the radius for the actor");
-      point = PositionOf(node);
+      point = Position(node);
     }
     MoveOrder(out, node, point);
     return;
@@ -90,7 +87,7 @@ void BuildMoveOrder(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor, OBJ
     return;
   }
   if (post == node) MOD_Report("AI Error: Cannot be the same object. we are already there. Looping...");
-  MoveOrder(out, post, PositionOf(post));
+  MoveOrder(out, post, Position(post));
 }
 
 // A cell that an actor must not be sent to.
@@ -109,7 +106,7 @@ V Axis(OBJ_tdst_GameObject* actor, V local) {
 // around P, pushed away from the target's side, or a side step from it when
 // Q's grid cell is taken.
 V NewPosition(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor, const V& p, const V& d, float r, bool grid) {
-  const V a = PositionOf(actor);
+  const V a = Position(actor);
   const V v = WithLength(V{a.x - p.x, a.y - p.y, 0.0f}, r);
   const V w = WithLength(Add(v, d), r);
   const V q = Add(p, w);
@@ -204,7 +201,7 @@ void ActorModels_MakeRoom(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* targ
   if (!base || !target || !std::isfinite(radius)) return;
   const bool grid = AI_EvalFunc_GRIDGetGridCount_C() > 0;
   const V p = *position;
-  const V t = PositionOf(target);
+  const V t = Position(target);
   i32 index = -1;
   MatrixLayout_GetTargetIndex(layout, target, &index);
   if (index < 0) return;
@@ -216,7 +213,7 @@ void ActorModels_MakeRoom(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* targ
   for (i32 s = 0; s < v.SlotCount(index); ++s) {
     OBJ_tdst_GameObject* a = Resolve(v.Holder(s, index));
     if (!a || a == ignored || !ActiveInWorld(a) || a == alone) continue;
-    const V at = PositionOf(a);
+    const V at = Position(a);
     const float dx = at.x - p.x, dy = at.y - p.y, dz = at.z - p.z;
     if (!(dx * dx + dy * dy + dz * dz < radius * radius)) continue;
     if (n == kMaxCrowd) {

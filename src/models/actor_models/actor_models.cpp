@@ -16,6 +16,7 @@
 #include "ai/library/ai_obj.h"
 #include "engine/obj/obj.h"
 #include "models/call_log.h"
+#include "models/model_vectors.h"
 #include "models/models.h"
 #include "models/navigation/navigation.h"
 #include "models/sand_bird/sand_bird.h"
@@ -118,10 +119,7 @@ i32 RoundedLife(const MOD_tdst_Model& view, OBJ_tdst_GameObject* actor, u32 at) 
   return static_cast<i32>(f);
 }
 
-void PositionOf(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out) {
-  *out = MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
-  if (o) AI_EvalFunc_OBJGetPosition_C(o, out);
-}
+void PositionOf(OBJ_tdst_GameObject* o, MATH_tdst_Vector* out) { *out = modvec::Position(o); }
 
 }  // namespace
 
@@ -301,6 +299,16 @@ void ActorModels_StartInteraction(OBJ_tdst_GameObject* manager, i32 value, OBJ_t
   else if (Runs(a, kVizierBoss)) state = 1;
   else return;
   *out = state != value ? 1 : 0;
+}
+
+// The soldier model answers every message handed to it as a hurt; the
+// whole message is logged (sender, id, type, both vectors, float, value).
+void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message* message, i32* out) {
+  MOD_LogCall("FirstEnemy_HandleMessage %u %u %d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d", plat::PtrToWord(enemy),
+              message->pst_Sender.word(), message->i_Id, message->i_Type, message->st_Vector1.x,
+              message->st_Vector1.y, message->st_Vector1.z, message->st_Vector2.x, message->st_Vector2.y,
+              message->st_Vector2.z, message->f_Float1, message->i_Value);
+  SandMan_fn_OnHurt(enemy, out, message);
 }
 
 void ActorModels_DeliverMessage(OBJ_tdst_GameObject* object, i32* out, OBJ_tdst_GameObject* actor,

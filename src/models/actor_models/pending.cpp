@@ -59,14 +59,6 @@ void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out) {
 // The actor models' answering procedures not built yet: 0 (no rating, no
 // flag, not handled), unless the listener answers.
 void Allied_GetActionRating(OBJ_tdst_GameObject* actor, i32* out) { *out = Ask(0, "Allied_GetActionRating", actor); }
-// The whole message: sender, id, type, both vectors, float and value.
-void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message* message, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(
-      0, "FirstEnemy_HandleMessage %u %u %d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d", Ow(enemy),
-      message->pst_Sender.word(), message->i_Id, message->i_Type, message->st_Vector1.x, message->st_Vector1.y,
-      message->st_Vector1.z, message->st_Vector2.x, message->st_Vector2.y, message->st_Vector2.z, message->f_Float1,
-      message->i_Value));
-}
 void SecondEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "SecondEnemy_IsFighting", enemy); }
 void FirstEnemy_IsWaveLeader(OBJ_tdst_GameObject* enemy, i32* out) {
   *out = Ask(0, "FirstEnemy_IsWaveLeader", enemy);

@@ -51,24 +51,6 @@ Bat Current() {
   return Bat{v ? AI_gpst_CurrentGameObject : nullptr, v};
 }
 
-V Position(OBJ_tdst_GameObject* o) {
-  V p{0.0f, 0.0f, 0.0f};
-  if (o) AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
-
-V WithLength(const V& a, float length) {
-  const float n = Length(a);
-  if (!(n > 0.0f)) return a;
-  return Scale(a, length / n);
-}
-V Shortened(const V& a, float length) { return Length(a) > length ? WithLength(a, length) : a; }
-V Normalised(const V& a) { return WithLength(a, 1.0f); }
-V Finite(const V& a) {
-  if (std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z)) return a;
-  return V{0.0f, 0.0f, 0.0f};
-}
-
 void SetState(const Bat& b, i32 state, i32 code) {
   b.SetInt(i_State, state);
   b.SetInt(i_StateCode, code);
@@ -148,9 +130,7 @@ int Bat_Main() {
   const Bat b = Current();
   if (!b.o) return MOD_C_Done;
   b.SetVec(v_Position, Position(b.o));
-  V sight{0.0f, 1.0f, 0.0f};
-  AI_EvalFunc_OBJGetSight_C(b.o, &sight);
-  b.SetVec(v_Sight, sight);
+  b.SetVec(v_Sight, SightOf(b.o, V{0.0f, 1.0f, 0.0f}));
   const float dt = AI_EvalFunc_TIMEGetDt_C();
   float factor = b.Float(f_TimeFactor);
   if (b.Int(i_Flags) & kSlowedBit) {

@@ -435,9 +435,7 @@ void Bat_fn_GetHoverPoint(OBJ_tdst_GameObject* bat, MATH_tdst_Vector* out) {
   V p = heroAt;
   const i32 behaviour = HeroBehaviour();
   if (behaviour >= 7 && behaviour <= 9) {
-    V sight{0.0f, 1.0f, 0.0f};
-    if (hero) AI_EvalFunc_OBJGetSight_C(hero, &sight);
-    p = Sub(heroAt, Scale(sight, 4.0f));
+    p = Sub(heroAt, Scale(SightOf(hero, V{0.0f, 1.0f, 0.0f}), 4.0f));
   } else {
     OBJ_tdst_GameObject* list = MOD_Object(References().actorList);
     V a{0.0f, 0.0f, 0.0f}, c{0.0f, 0.0f, 0.0f};

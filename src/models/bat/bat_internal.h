@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "models/bat/bat.h"
+#include "models/model_vectors.h"
 
 struct WOR_tdst_Network;
 
@@ -29,20 +30,8 @@ struct Bat : MOD_tdst_ObjectVars {
 // The bat of the current object (o null when its variables do not bind).
 Bat Current();
 
-V Position(OBJ_tdst_GameObject* o);
-inline V Add(const V& a, const V& b) { return V{a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline V Sub(const V& a, const V& b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline V Scale(const V& a, float s) { return V{a.x * s, a.y * s, a.z * s}; }
-inline float Dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline float Length(const V& a) { return std::sqrt(Dot(a, a)); }
-inline bool IsNull(const V& a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
-// The vector set to the length (unchanged when null).
-V WithLength(const V& a, float length);
-// The vector shortened to the length when longer.
-V Shortened(const V& a, float length);
-V Normalised(const V& a);
-// A finite vector, or (0, 0, 0) in its place.
-V Finite(const V& a);
+// The shared vector helpers: sums, lengths, the finite guard, positions.
+using namespace modvec;
 
 // A new state of the track: state and code.
 void SetState(const Bat& b, i32 state, i32 code);

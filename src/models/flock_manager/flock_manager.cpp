@@ -18,6 +18,7 @@
 #include "ai/library/ai_way.h"
 #include "engine/obj/obj.h"
 #include "models/bat/bat.h"
+#include "models/model_vectors.h"
 
 using namespace FlockManagerVar;
 
@@ -67,11 +68,7 @@ const Refs& References() {
 
 u8* VarsOf(AI_tdst_Instance* instance) { return MOD_VarsOf<u8>(FLOCKMANAGER_gst_Model, instance); }
 
-V Position(OBJ_tdst_GameObject* o) {
-  V p{0.0f, 0.0f, 0.0f};
-  if (o) AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
+using modvec::Position;
 float SqrDist(const V& a, const V& b) {
   const V d{a.x - b.x, a.y - b.y, a.z - b.z};
   return d.x * d.x + d.y * d.y + d.z * d.z;

@@ -24,6 +24,7 @@
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "engine/obj/obj.h"
+#include "models/model_vectors.h"
 
 using namespace FlockSwarmVar;
 
@@ -92,25 +93,16 @@ const Refs& References() {
   return s_refs;
 }
 
-V Add(const V& a, const V& b) { return V{a.x + b.x, a.y + b.y, a.z + b.z}; }
-V Sub(const V& a, const V& b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
-V Scale(const V& a, float s) { return V{a.x * s, a.y * s, a.z * s}; }
-float Dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const V& a) { return std::sqrt(Dot(a, a)); }
-bool IsNull(const V& a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
-V WithLength(const V& a, float l) {
-  const float n = Length(a);
-  return n > 0.0f ? Scale(a, l / n) : a;
-}
-V Shortened(const V& a, float l) { return Length(a) > l ? WithLength(a, l) : a; }
-V Finite(const V& a) {
-  return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) ? a : V{0.0f, 0.0f, 0.0f};
-}
-V Position(OBJ_tdst_GameObject* o) {
-  V p{0.0f, 0.0f, 0.0f};
-  if (o) AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
+using modvec::Add;
+using modvec::Dot;
+using modvec::Finite;
+using modvec::IsNull;
+using modvec::Length;
+using modvec::Position;
+using modvec::Scale;
+using modvec::Shortened;
+using modvec::Sub;
+using modvec::WithLength;
 i32 HeroInt(u32 at, i32 otherwise) {
   i32 x = otherwise;
   MOD_ReadOtherVar(References().hero, at, &x, 4);

@@ -17,6 +17,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_way.h"
+#include "models/model_vectors.h"
 
 using namespace NetworkFlyerVar;
 
@@ -66,20 +67,13 @@ struct Proc {
   bool ok() const { return f.v != nullptr && f.o != nullptr; }
 };
 
-V Position(OBJ_tdst_GameObject* o) {
-  V p{0.0f, 0.0f, 0.0f};
-  if (o) AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
-V Sub(const V& a, const V& b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Length(const V& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-bool IsNull(const V& a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
-V Scale(const V& a, float s) { return V{a.x * s, a.y * s, a.z * s}; }
-V WithLength(const V& a, float length) {
-  const float n = Length(a);
-  return n > 0.0f ? Scale(a, length / n) : a;
-}
-bool Finite(const V& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+using modvec::IsFinite;
+using modvec::IsNull;
+using modvec::Length;
+using modvec::Position;
+using modvec::Scale;
+using modvec::Sub;
+using modvec::WithLength;
 
 AI_tdst_Function* FlyFunction() { return MOD_FunctionOfKey<NETWORKFLYER_C_KeyFly>(); }
 
@@ -106,9 +100,7 @@ int NetworkFlyer_Update() {
   const Flyer f = Current();
   if (!f.o) return MOD_C_Done;
   f.SetVec(v_Pos, Position(f.o));
-  V sight{0.0f, 1.0f, 0.0f};
-  AI_EvalFunc_OBJGetSight_C(f.o, &sight);
-  f.SetVec(v_Sight, sight);
+  f.SetVec(v_Sight, modvec::SightOf(f.o, V{0.0f, 1.0f, 0.0f}));
   const float dt = AI_EvalFunc_TIMEGetDt_C();
   float factor = f.Float(f_TimeFactor);
   if (f.Int(i_Flags) & kSlowedBit) {
@@ -157,7 +149,7 @@ int NetworkFlyer_Fly() {
   if (length < f.Float(f_MinSpeed)) length = f.Float(f_MinSpeed);
   if (length > f.Float(f_MaxSpeed)) length = f.Float(f_MaxSpeed);
   velocity = WithLength(velocity, length);
-  if (!Finite(velocity)) velocity = f.Vec(v_PrevVelocity);
+  if (!IsFinite(velocity)) velocity = f.Vec(v_PrevVelocity);
   f.SetVec(v_Velocity, velocity);
   AI_EvalFunc_DYNSetSpeed_C(f.o, &velocity);
   // Banking: a tenfold turn from the previous velocity, smoothed.
@@ -173,7 +165,7 @@ int NetworkFlyer_Fly() {
   V up = kUp;
   AI_EvalFunc_MATHVecRotate_C(&kUp, &axis, f.Float(f_Bank), &up);
   const V sight = WithLength(velocity, 1.0f);
-  if (!IsNull(sight) && Finite(up)) AI_EvalFunc_OBJOrientBySight_C(f.o, &sight, &up);
+  if (!IsNull(sight) && IsFinite(up)) AI_EvalFunc_OBJOrientBySight_C(f.o, &sight, &up);
   NetworkFlyer_Animate(f.o);
   return MOD_C_Done;
 }
@@ -208,7 +200,7 @@ void NetworkFlyer_Steer(OBJ_tdst_GameObject* flyer, MATH_tdst_Vector* out, const
   V d = Sub(*target, p.f.Vec(v_Pos));
   if (Length(d) > 0.25f) d = WithLength(d, 0.25f);
   const V change = Scale(d, AI_EvalFunc_TIMEGetDt_C() * 60.0f);
-  if (Finite(change)) *out = change;
+  if (IsFinite(change)) *out = change;
 }
 
 void NetworkFlyer_Animate(OBJ_tdst_GameObject* flyer) {

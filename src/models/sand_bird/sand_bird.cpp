@@ -76,29 +76,6 @@ i32 HeroBehaviour() {
   return b;
 }
 
-V Position(OBJ_tdst_GameObject* o) {
-  V p{0.0f, 0.0f, 0.0f};
-  if (o) AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
-V SightOf(OBJ_tdst_GameObject* o) {
-  V s{0.0f, 1.0f, 0.0f};
-  if (o) AI_EvalFunc_OBJGetSight_C(o, &s);
-  return s;
-}
-
-V WithLength(const V& a, float length) {
-  const float n = Length(a);
-  if (!(n > 0.0f)) return a;
-  return Scale(a, length / n);
-}
-V Shortened(const V& a, float length) { return Length(a) > length ? WithLength(a, length) : a; }
-V Normalised(const V& a) { return WithLength(a, 1.0f); }
-V Finite(const V& a) {
-  if (std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z)) return a;
-  return V{0.0f, 0.0f, 0.0f};
-}
-
 bool SnapToGround(OBJ_tdst_GameObject* o, float length, float raise) {
   V origin = Position(o);
   origin.z += 1.0f;

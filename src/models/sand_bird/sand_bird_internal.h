@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/math/math.h"
+#include "models/model_vectors.h"
 #include "models/sand_bird/sand_bird.h"
 
 struct WOR_tdst_Network;
@@ -47,20 +48,11 @@ struct Proc {
 OBJ_tdst_GameObject* Hero();
 // The hero's behaviour number (0 without a hero).
 i32 HeroBehaviour();
-V Position(OBJ_tdst_GameObject* o);
-V SightOf(OBJ_tdst_GameObject* o);
+// The shared vector helpers: sums, lengths, the finite guard, positions.
+using namespace modvec;
+// The object's sight; (0, 1, 0) for no object.
+inline V SightOf(OBJ_tdst_GameObject* o) { return modvec::SightOf(o, V{0.0f, 1.0f, 0.0f}); }
 
-inline V Add(const V& a, const V& b) { return V{a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline V Sub(const V& a, const V& b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline V Scale(const V& a, float s) { return V{a.x * s, a.y * s, a.z * s}; }
-inline float Dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline float Length(const V& a) { return std::sqrt(Dot(a, a)); }
-inline bool IsNull(const V& a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
-V WithLength(const V& a, float length);
-V Shortened(const V& a, float length);
-V Normalised(const V& a);
-// A finite vector, or (0, 0, 0) in its place.
-V Finite(const V& a);
 inline float Clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 
 // The object moved onto the ground under it: a ray from 1 unit above,

@@ -20,6 +20,7 @@
 #include "ai/library/ai_time.h"
 #include "models/actor_manager/actor_manager.h"
 #include "models/actor_models/actor_models.h"
+#include "models/model_vectors.h"
 
 using namespace SandGriffinVar;
 
@@ -76,12 +77,8 @@ struct Proc {
 
 u32 At(u32 table, i32 k) { return table + 4u * static_cast<u32>(k); }
 
-V Position(OBJ_tdst_GameObject* o) {
-  V p{0.0f, 0.0f, 0.0f};
-  if (o) AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
-V Neg(const V& a) { return V{-a.x, -a.y, -a.z}; }
+using modvec::Neg;
+using modvec::Position;
 
 // Watching with the blowing place d units beside the blow place.
 int Watch(float d) {

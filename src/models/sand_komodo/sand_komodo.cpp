@@ -120,12 +120,6 @@ Lizard Current() {
 
 AI_tdst_Function* FunctionOf(u32 key) { return MOD_ResolveFunction(key); }
 
-V Position(OBJ_tdst_GameObject* o) {
-  V p{0.0f, 0.0f, 0.0f};
-  if (o) AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
-
 V HeroPoint() {
   OBJ_tdst_GameObject* hero = Hero();
   V up{0.0f, 0.0f, 1.0f};
@@ -206,9 +200,7 @@ int SandKomodo_Update() {
   const Lizard l = Current();
   if (!l) return MOD_C_Done;
   l.v->v_Position = Position(l.o);
-  V sight{0.0f, 1.0f, 0.0f};
-  AI_EvalFunc_OBJGetSight_C(l.o, &sight);
-  l.v->v_Sight = sight;
+  l.v->v_Sight = modvec::SightOf(l.o, V{0.0f, 1.0f, 0.0f});
   return static_cast<int>(AI_EvalFunc_AIExecute_C(FunctionOf(SANDKOMODO_C_KeyReadMessages)));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cmath>
 
+#include "models/model_vectors.h"
 #include "models/sand_komodo/sand_komodo.h"
 
 namespace komodo {
@@ -39,11 +40,11 @@ struct Proc {
 
 AI_tdst_Function* FunctionOf(u32 key);
 
-V Position(OBJ_tdst_GameObject* o);
-inline V Add(const V& a, const V& b) { return V{a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline V Sub(const V& a, const V& b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline V Scale(const V& a, float s) { return V{a.x * s, a.y * s, a.z * s}; }
-inline float Length(const V& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+using modvec::Add;
+using modvec::Length;
+using modvec::Position;
+using modvec::Scale;
+using modvec::Sub;
 // Squared distance in the horizontal plane.
 inline float FlatDistance2(const V& a, const V& b) {
   const float dx = a.x - b.x, dy = a.y - b.y;

@@ -13,6 +13,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_way.h"
+#include "models/model_vectors.h"
 #include "models/tarvek/tarvek.h"
 
 using namespace WaypointFlyerVar;
@@ -72,16 +73,8 @@ AI_tdst_Function* DestroyFunction() { return MOD_FunctionOfKey<WAYPOINTFLYER_C_K
 
 u8* VarsOf(AI_tdst_Instance* instance) { return MOD_VarsOf<u8>(WAYPOINTFLYER_gst_Model, instance); }
 
-V Position(OBJ_tdst_GameObject* o) {
-  V p{0.0f, 0.0f, 0.0f};
-  AI_EvalFunc_OBJGetPosition_C(o, &p);
-  return p;
-}
-V Sight(OBJ_tdst_GameObject* o) {
-  V s{0.0f, 0.0f, 0.0f};
-  if (o) AI_EvalFunc_OBJGetSight_C(o, &s);
-  return s;
-}
+using modvec::Position;
+V Sight(OBJ_tdst_GameObject* o) { return modvec::SightOf(o, V{0.0f, 0.0f, 0.0f}); }
 // The unit vector of v; a null vector stays null (the flyer then keeps its
 // sight) instead of turning into non-numbers.
 V Unit(const V& v) {
