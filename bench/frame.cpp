@@ -14,8 +14,8 @@
 // it leaves out the time the thread waits or is descheduled on a loaded
 // machine). Then the growth ratio of
 // each phase from scale 1 to scale 4, and the soft-focus post effect against
-// a plain copy of the back buffer of the same size (both waited for with
-// glFinish).
+// a plain copy of the back buffer of the same size and a full-screen
+// textured quad (interleaved, each waited for with glFinish; medians).
 //
 // GL: the OpenGL device on Mesa's software renderer through SDL's offscreen
 // driver (EGL, no X display), at the settings' default size.
@@ -282,44 +282,34 @@ struct Options {
 
 // The soft-focus effect against a plain copy of the back buffer into a
 // target of its size, and against a full-screen textured quad (the copy as
-// a drawing pass, as the effect's passes are): each done `times` times from
-// an idle pipeline and waited for (glFinish before and after, so that none
-// pays for work queued before it): microseconds a time of each.
+// a drawing pass, as the effect's passes are). The three are interleaved,
+// one of each a round, so that a change in the machine's load weighs on all
+// of them alike; each starts from an idle pipeline and is waited for
+// (glFinish before and after, so that none pays for work queued before it).
+// Microseconds a time of each, the median over the rounds.
 bool SoftFocusFigures(int times, double* applyUs, double* copyUs, double* quadUs) {
   PCEffectMgr& m = PCEffectMgr::Get();
   PCEffect* soft = m.Effect(22);
   PCRender* r = PCRender_GetRenderer();
-  if (!soft || !m.m_pDevice || !r || !r->m_pBackBuffer) return false;
+  if (!soft || !m.m_pDevice || !r || !r->m_pBackBuffer || times < 1) return false;
   gpu::Surface* back = r->m_pBackBuffer;
   gpu::Surface* copy = nullptr;
   if (m.m_pDevice->CreateRenderTarget(back->Width(), back->Height(), back->Format(), 0, 0, false, &copy) != gpu::kOk)
     return false;
-  glFinish();
-  DumpCalls("frames");
-  i64 applyNs = 0, copyNs = 0;
-  for (int i = 0; i < times; ++i) {
+  gpu::Device* d = m.m_pDevice;
+  auto timed = [](auto&& work) {
     glFinish();
     const i64 t0 = NowNs();
+    work();
+    glFinish();
+    return static_cast<double>(NowNs() - t0) / 1e3;
+  };
+  auto apply = [&] {
     m.m_bNeedCopy = 1;
     soft->Apply();
-    glFinish();
-    applyNs += NowNs() - t0;
-    r->RestoreRenderTarget();
-  }
-  DumpCalls("soft focus");
-  for (int i = 0; i < times; ++i) {
-    glFinish();
-    const i64 t0 = NowNs();
-    m.m_pDevice->StretchRect(back, nullptr, copy, nullptr, gpu::kFilterNone);
-    glFinish();
-    copyNs += NowNs() - t0;
-  }
-  DumpCalls("copy");
-  gpu::Device* d = m.m_pDevice;
-  i64 quadNs = 0;
-  for (int i = 0; i < times; ++i) {
-    glFinish();
-    const i64 t0 = NowNs();
+  };
+  auto plainCopy = [&] { d->StretchRect(back, nullptr, copy, nullptr, gpu::kFilterNone); };
+  auto quad = [&] {
     m.SetTarget(back);
     d->SetTexture(0, m.m_pScreenTexture);
     for (u32 st = 1; st < 4; ++st) d->SetTexture(st, nullptr);
@@ -332,14 +322,33 @@ bool SoftFocusFigures(int times, double* applyUs, double* copyUs, double* quadUs
     PixelShaderMgr::Get().Set(0);
     const float w = static_cast<float>(back->Width()), h = static_cast<float>(back->Height());
     m.DrawQuad(0, 0, w, h, 0xFFFFFFFFu, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1);
-    glFinish();
-    quadNs += NowNs() - t0;
-  }
+  };
+  glFinish();
+  DumpCalls("frames");
+  // One untimed round: programs and the driver's variants are made.
+  apply();
   r->RestoreRenderTarget();
-  DumpCalls("quad");
-  *applyUs = static_cast<double>(applyNs) / 1e3 / times;
-  *copyUs = static_cast<double>(copyNs) / 1e3 / times;
-  *quadUs = static_cast<double>(quadNs) / 1e3 / times;
+  quad();
+  r->RestoreRenderTarget();
+  plainCopy();
+  glFinish();
+  DumpCalls("first round");
+  std::vector<double> a, c, q;
+  for (int i = 0; i < times; ++i) {
+    a.push_back(timed(apply));
+    r->RestoreRenderTarget();
+    q.push_back(timed(quad));
+    r->RestoreRenderTarget();
+    c.push_back(timed(plainCopy));
+  }
+  DumpCalls("soft focus, quad and copy");
+  auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  *applyUs = median(a);
+  *copyUs = median(c);
+  *quadUs = median(q);
   copy->Release();
   return true;
 }
@@ -601,7 +610,7 @@ int Parent(const Options& o) {
     std::printf("live at the end: %.0f playing sounds, %.0f particles\n", m.voices, m.particles);
     if (m.softCopy > 0 && m.softQuad > 0)
       std::printf("soft focus %.3f ms; plain full-screen copy %.3f ms (ratio %.2f); full-screen textured quad %.3f ms "
-                  "(ratio %.2f); each from an idle pipeline, waited for\n",
+                  "(ratio %.2f); interleaved, each from an idle pipeline, waited for\n",
                   m.softApply / 1e3, m.softCopy / 1e3, m.softApply / m.softCopy, m.softQuad / 1e3,
                   m.softApply / m.softQuad);
   }

@@ -366,7 +366,10 @@ class GlDevice : public Device {
   void DefaultStates();
   Context& Current() { return contexts_[currentSlot_]; }
   void BindTargets();
-  Program* ProgramFor(bool pretransformed, u32 fixedFvf, const std::vector<u32>& pixelKey, std::string* log);
+  Program* ProgramFor(bool pretransformed, u32 fixedFvf, const std::vector<u32>& pixelKey, u32 live,
+                      std::string* log);
+  // The output parts (kOutput...) a draw of `mode` needs by the states.
+  u32 LiveOutput(GLenum mode) const;
   std::vector<u32> FixedPixelKey() const;
   Result PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex);
   void SendStateUniforms(const Program& program, GLenum mode);
@@ -428,6 +431,7 @@ class GlDevice : public Device {
   const void* lastVs_ = nullptr;
   const void* lastPs_ = nullptr;
   u32 lastFvf_ = ~0u;
+  u32 lastLive_ = ~0u;
   bool fixedKeyDirty_ = true;
   std::vector<u32> fixedKey_;
   // The elements of the last FVF code drawn without a declaration.
@@ -464,7 +468,7 @@ class GlDevice : public Device {
   // With the checks on, reports each GL error a call left, once per kind.
   void CheckGlErrors(const char* method, const char* call);
   std::map<u32, GLuint> fixedVs_;
-  std::map<std::vector<u32>, GLuint> fixedPs_;
+  std::map<std::vector<u32>, GLuint> fixedPs_;  // by stage key, then the output parts
   GLuint presentProgram_ = 0;
   GLuint rampTexture_ = 0;
   GammaRamp ramp_{};
@@ -749,13 +753,23 @@ GlVertexShader::~GlVertexShader() {
   device_->ForgetShader(id, 0);
   glDeleteShader(shader);
 }
-GlPixelShader::GlPixelShader(GlDevice* device, GLuint s, ShaderInfo i)
-    : shader(s), info(std::move(i)), id(device->NextId()), device_(device) {}
+GlPixelShader::GlPixelShader(GlDevice* device, GLuint s, ShaderInfo i, std::string text)
+    : shader(s), info(std::move(i)), id(device->NextId()), glsl(std::move(text)), device_(device) {}
 GlPixelShader::~GlPixelShader() {
   GlDevice::Hold hold(device_);
   device_->Forget(this);
   device_->ForgetShader(0, id);
   glDeleteShader(shader);
+  for (auto& [live, v] : variants)
+    if (v) glDeleteShader(v);
+}
+GLuint GlPixelShader::Variant(u32 live) {
+  if (live == 0) return shader;
+  auto it = variants.find(live);
+  if (it != variants.end()) return it->second;
+  // A failure is reported once and kept: the draws that need it are refused.
+  return variants.emplace(live, CompileGlsl(GL_FRAGMENT_SHADER, WithOutputDefines(glsl, live), nullptr))
+      .first->second;
 }
 
 GlQuery::GlQuery(GlDevice* device) : device_(device) { glGenQueries(1, &name_); }
@@ -1588,9 +1602,11 @@ Result GlDevice::CreatePixelShader(ShaderCode* code, PixelShader** out) {
   ShaderInfo info;
   if (!TranslateShader(code->Text().c_str(), code->Text().size(), &glsl, &info, &error)) return kInvalidCall;
   Hold hold(this);
-  GLuint s = CompileGlsl(GL_FRAGMENT_SHADER, glsl, &error);
+  // Made for draws without alpha test, fog or sprites, the usual ones; the
+  // others get theirs at their first draw.
+  GLuint s = CompileGlsl(GL_FRAGMENT_SHADER, WithOutputDefines(glsl, 0), &error);
   if (!s) return kInvalidCall;
-  *out = new GlPixelShader(this, s, std::move(info));
+  *out = new GlPixelShader(this, s, std::move(info), std::move(glsl));
   return kOk;
 }
 
@@ -1648,8 +1664,16 @@ std::vector<u32> GlDevice::FixedPixelKey() const {
   return key;
 }
 
+u32 GlDevice::LiveOutput(GLenum mode) const {
+  u32 live = 0;
+  if (rs_[kRsAlphaTestEnable] && rs_[kRsAlphaFunc] != kCmpAlways) live |= kOutputAlphaTest;
+  if (rs_[kRsFogEnable]) live |= kOutputFog;
+  if (mode == GL_POINTS && rs_[kRsPointSpriteEnable]) live |= kOutputPointSprite;
+  return live;
+}
+
 GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const std::vector<u32>& pixelKey,
-                                        std::string* log) {
+                                        u32 live, std::string* log) {
   // Pre-transformed vertices bypass the vertex program, as on the
   // original device.
   GlVertexShader* const vsUsed = pretransformed ? nullptr : vs_;
@@ -1662,6 +1686,7 @@ GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const
     key += "x";
     for (u32 k : pixelKey) key += std::to_string(k) + ",";
   }
+  key += "o" + std::to_string(live);
   auto it = programs_.find(key);
   if (it != programs_.end()) return &it->second;
   // A program that failed is reported once, not tried at every draw.
@@ -1688,13 +1713,16 @@ GlDevice::Program* GlDevice::ProgramFor(bool pretransformed, u32 fixedFvf, const
     vs = f->second;
   }
   if (ps_) {
-    fs = ps_->shader;
+    fs = ps_->Variant(live);
+    if (!fs) return nullptr;
   } else {
-    auto f = fixedPs_.find(pixelKey);
+    std::vector<u32> fixedKey = pixelKey;
+    fixedKey.push_back(live);
+    auto f = fixedPs_.find(fixedKey);
     if (f == fixedPs_.end()) {
-      GLuint s = CompileGlsl(GL_FRAGMENT_SHADER, FixedPixelGlsl(pixelKey), log);
+      GLuint s = CompileGlsl(GL_FRAGMENT_SHADER, WithOutputDefines(FixedPixelGlsl(pixelKey), live), log);
       if (!s) return nullptr;
-      f = fixedPs_.emplace(pixelKey, s).first;
+      f = fixedPs_.emplace(fixedKey, s).first;
     }
     fs = f->second;
   }
@@ -1783,9 +1811,10 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
   if (!target_) return kInvalidCall;
   const u32 fixedFvf = decl_ ? ElementsFvf(elements) : fvf_;
   const void* vsUsed = pretransformed ? nullptr : vs_;
+  const u32 live = LiveOutput(mode);
   Program* p = nullptr;
   if (lastProgram_ && !slotSwitched_ && lastVs_ == vsUsed && lastPs_ == ps_ && lastFvf_ == fixedFvf &&
-      (ps_ || !fixedKeyDirty_)) {
+      lastLive_ == live && (ps_ || !fixedKeyDirty_)) {
     p = lastProgram_;
   } else {
     if (!ps_ && fixedKeyDirty_) {
@@ -1793,9 +1822,10 @@ Result GlDevice::PrepareDraw(GLenum mode, u32 vertexLimit, i32 baseVertex) {
       fixedKeyDirty_ = false;
     }
     std::string log;
-    p = ProgramFor(pretransformed, fixedFvf, ps_ ? std::vector<u32>() : fixedKey_, &log);
+    p = ProgramFor(pretransformed, fixedFvf, ps_ ? std::vector<u32>() : fixedKey_, live, &log);
     if (!p) return kInvalidCall;
     lastProgram_ = p;
+    lastLive_ = live;
     lastVs_ = vsUsed;
     lastPs_ = ps_;
     lastFvf_ = fixedFvf;

@@ -24,6 +24,7 @@ in float dx_fog;
 layout(location = 0) out vec4 dx_color;
 void dx_fixed_output(vec4 c) {
   c = clamp(c, 0.0, 1.0);
+#ifndef DX_NO_FOG
   if (dx_fog_mode != 0) {
     float f = 1.0;
     float d = dx_fog_params.w == 0.0 ? gl_FragCoord.z : 1.0 / gl_FragCoord.w;
@@ -33,6 +34,8 @@ void dx_fixed_output(vec4 c) {
     else f = dx_fog;
     c.rgb = mix(dx_fog_color.rgb, c.rgb, clamp(f, 0.0, 1.0));
   }
+#endif
+#ifndef DX_NO_ALPHA_TEST
   int a = int(floor(c.a * 255.0 + 0.5));
   bool pass = true;
   if (dx_alpha_func == 1) pass = false;
@@ -43,6 +46,7 @@ void dx_fixed_output(vec4 c) {
   else if (dx_alpha_func == 6) pass = a != dx_alpha_ref;
   else if (dx_alpha_func == 7) pass = a >= dx_alpha_ref;
   if (!pass) discard;
+#endif
   dx_color = c;
 }
 )";
@@ -135,7 +139,9 @@ std::string FixedPixelGlsl(const std::vector<u32>& key) {
   for (u32 i = 0; i < stages; ++i) {
     const u32* k = &key[i * 9];
     if (k[8]) {
+      s += "#ifndef DX_NO_POINT_SPRITE\n";
       s += Str("  vec2 uv%u = ", i) + Str("dx_point_sprite != 0 ? gl_PointCoord : dx_t%u.xy;\n", i);
+      s += Str("#else\n  vec2 uv%u = ", i) + Str("dx_t%u.xy;\n#endif\n", i);
       s += Str("  vec4 tex%u = ", i) + Str("texture(dx_s%u, ", i) + Str("uv%u);\n", i);
     } else {
       s += Str("  vec4 tex%u = vec4(1.0);\n", i);
@@ -149,6 +155,19 @@ std::string FixedPixelGlsl(const std::vector<u32>& key) {
   }
   s += "  dx_fixed_output(cur);\n}\n";
   return s;
+}
+
+std::string WithOutputDefines(const std::string& source, u32 live) {
+  std::string defines;
+  if (!(live & kOutputAlphaTest)) defines += "#define DX_NO_ALPHA_TEST\n";
+  if (!(live & kOutputFog)) defines += "#define DX_NO_FOG\n";
+  if (!(live & kOutputPointSprite)) defines += "#define DX_NO_POINT_SPRITE\n";
+  // After the version line, which must come first.
+  const size_t line = source.find('\n');
+  if (defines.empty() || line == std::string::npos) return source;
+  std::string out = source;
+  out.insert(line + 1, defines);
+  return out;
 }
 
 GLuint CompileGlsl(GLenum kind, const std::string& source, std::string* log) {

@@ -194,13 +194,26 @@ class GlVertexShader : public VertexShader {
   GlDevice* device_;
 };
 
+// What a pixel program's output stage does beyond the clamp, by the draw's
+// states: the parts left out are compiled out of the program it draws with.
+constexpr u32 kOutputAlphaTest = 1;    // alpha test on, comparison not always
+constexpr u32 kOutputFog = 2;          // fog on
+constexpr u32 kOutputPointSprite = 4;  // point draw with sprites on
+// The shader text with the defines that leave out what `live` lacks.
+std::string WithOutputDefines(const std::string& source, u32 live);
+
 class GlPixelShader : public PixelShader {
  public:
-  GlPixelShader(GlDevice* device, GLuint shader, ShaderInfo info);
+  GlPixelShader(GlDevice* device, GLuint shader, ShaderInfo info, std::string glsl);
   ~GlPixelShader() override;
-  GLuint shader;
+  // The shader compiled for the output parts `live` (made on first use; 0
+  // when it does not compile).
+  GLuint Variant(u32 live);
+  GLuint shader;  // without alpha test, fog and sprites
   ShaderInfo info;
   u32 id;
+  std::string glsl;
+  std::map<u32, GLuint> variants;
 
  private:
   GlDevice* device_;

@@ -1079,7 +1079,9 @@ bool Translator::Emit(std::string* out) {
     for (u32 t = 0; t < kPixelStageCount; ++t) {
       std::string n = std::to_string(t);
       if (texCoords_ & (1u << t)) {
+        g += "#ifndef DX_NO_POINT_SPRITE\n";
         g += "  vec4 dx_tc" + n + " = dx_point_sprite != 0 ? vec4(gl_PointCoord, 0.0, 1.0) : dx_t" + n + ";\n";
+        g += "#else\n  vec4 dx_tc" + n + " = dx_t" + n + ";\n#endif\n";
       }
       if (texWritten_[t]) g += "  vec4 t" + n + " = vec4(0.0);\n";
     }
@@ -1161,6 +1163,7 @@ const std::string& FragmentOutputGlsl() {
       "layout(location = 0) out vec4 dx_color;\n"
       "void dx_output(vec4 c) {\n"
       "  c = clamp(c, 0.0, 1.0);\n"
+      "#ifndef DX_NO_ALPHA_TEST\n"
       "  if (dx_alpha_func != 8) {\n"
       "    int a = int(floor(c.a * 255.0 + 0.5));\n"
       "    bool pass;\n"
@@ -1174,6 +1177,8 @@ const std::string& FragmentOutputGlsl() {
       "    else pass = true;\n"
       "    if (!pass) discard;\n"
       "  }\n"
+      "#endif\n"
+      "#ifndef DX_NO_FOG\n"
       "  if (dx_fog_mode != 0) {\n"
       "    float f;\n"
       "    if (dx_fog_mode == 4) {\n"
@@ -1192,6 +1197,7 @@ const std::string& FragmentOutputGlsl() {
       "    }\n"
       "    c.rgb = mix(dx_fog_color.rgb, c.rgb, clamp(f, 0.0, 1.0));\n"
       "  }\n"
+      "#endif\n"
       "  dx_color = c;\n"
       "}\n";
   return kText;

@@ -68,6 +68,11 @@
 //               clamp to 0..1, fog, alpha test, then
 //               `layout(location = 0) out vec4 dx_color;`.
 //
+// Fog, alpha test and point sprites can be compiled out: with
+// DX_NO_ALPHA_TEST, DX_NO_FOG or DX_NO_POINT_SPRITE defined, the program
+// acts as with dx_alpha_func 8, dx_fog_mode 0 or dx_point_sprite 0 (the
+// backend defines them for draws whose states leave them off, so that a
+// pixel pays for none of the three unless its draw uses it).
 // Fog and alpha test (FragmentOutputGlsl, part of every pixel program)
 //   uniform int  dx_alpha_func = 8;  comparison, device numbering: 1 never,
 //                2 less, 3 equal, 4 less-equal, 5 greater, 6 not-equal,

@@ -956,6 +956,64 @@ TEST_F(GlTest, ChangesBetweenDrawsReachTheNextDraw) {
   rt->Release();
 }
 
+// Alpha test and fog switched on and off between draws of one program,
+// fixed stages and a pixel program alike: each draw does what its states
+// say, whatever the draw before it needed.
+TEST_F(GlTest, AlphaTestAndFogFollowTheStatesFromDrawToDraw) {
+  gpu::ShaderCode* code = nullptr;
+  const char text[] = "ps.1.1\nmov r0, v0\n";
+  ASSERT_EQ(device_->AssembleShader(text, sizeof text, &code, nullptr), gpu::kOk);
+  gpu::PixelShader* ps = nullptr;
+  ASSERT_EQ(device_->CreatePixelShader(code, &ps), gpu::kOk);
+  const float fogEnd = 1.0f;
+  u32 fogEndBits;
+  std::memcpy(&fogEndBits, &fogEnd, 4);
+  for (gpu::PixelShader* program : {static_cast<gpu::PixelShader*>(nullptr), ps}) {
+    SCOPED_TRACE(program ? "pixel program" : "fixed stages");
+    device_->SetRenderState(gpu::kRsCullMode, gpu::kCullNone);
+    device_->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, kClear, 1.0f, 0);
+    DiffuseOnly();
+    device_->SetPixelShader(program);
+    device_->SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpGreater);
+    device_->SetRenderState(gpu::kRsAlphaRef, 0x40);
+    device_->SetRenderState(gpu::kRsFogTableMode, gpu::kFogLinear);
+    device_->SetRenderState(gpu::kRsFogColor, 0xFF0000FF);
+    device_->SetRenderState(gpu::kRsFogStart, 0);
+    device_->SetRenderState(gpu::kRsFogEnd, fogEndBits);
+    const struct {
+      u32 alphaTest, fog;
+      u32 color, want;
+    } steps[] = {
+        {0, 0, 0x40FF0000u, 0x40FF0000u},  // no test: drawn
+        {1, 0, 0x40FF0000u, kClear},       // at the reference: not drawn
+        {1, 0, 0x41FF0000u, 0x41FF0000u},  // above it: drawn
+        {0, 0, 0x20FF0000u, 0x20FF0000u},  // test off again: drawn
+        {0, 1, 0xFFFF0000u, 0xFF800080u},  // halfway into the fog
+        {0, 0, 0xFFFF0000u, 0xFFFF0000u},  // fog off again
+        {1, 1, 0x30FF0000u, kClear},       // both: the test still holds
+    };
+    for (u32 i = 0; i < std::size(steps); ++i) {
+      device_->SetRenderState(gpu::kRsAlphaTestEnable, steps[i].alphaTest);
+      device_->SetRenderState(gpu::kRsFogEnable, steps[i].fog);
+      const float x = static_cast<float>(4 * i);
+      Draw(Quad(x, 0, x + 4, 4, steps[i].color, 0.5f));
+    }
+    device_->SetRenderState(gpu::kRsAlphaTestEnable, 0);
+    device_->SetRenderState(gpu::kRsFogEnable, 0);
+    const std::vector<u32> f = Frame();
+    for (u32 i = 0; i < std::size(steps); ++i) {
+      const u32 got = At(f, 4 * i + 2, 2);
+      for (u32 shift = 0; shift < 32; shift += 8) {
+        const int g = static_cast<int>((got >> shift) & 0xFF), w = static_cast<int>((steps[i].want >> shift) & 0xFF);
+        EXPECT_LE(std::abs(g - w), 1) << "step " << i << ": " << std::hex << got << " want " << steps[i].want;
+      }
+    }
+  }
+  device_->SetPixelShader(nullptr);
+  ps->Release();
+  code->Release();
+}
+
 TEST_F(GlTest, ASecondThreadDrawsOnTheSameDevice) {
   device_->Clear(0, nullptr, gpu::kClearTarget, kClear, 1.0f, 0);
   device_->Present();  // the first thread's frame is out before the other draws
