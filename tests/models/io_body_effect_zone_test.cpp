@@ -21,6 +21,7 @@
 #include "models/tarvek/tarvek_vars.h"
 #include "models/timed_queue/timed_queue.h"
 #include "platform/crt.h"
+#include "link_rows.h"
 #include "emitter_objects.h"
 #include "small_model_world.h"
 
@@ -194,24 +195,9 @@ class BodyZone : public smalltest::SmallModelWorld {
 
 // The zone's rows in the game's link table.
 TEST(BodyEffectZoneRows, RowsKeysAndNames) {
-  std::map<i32, const MOD_tdst_LinkRow*> byRow;
-  for (i32 t = 0; t < MOD_gi_NbLinkTables; ++t)
-    for (i32 i = 0; i < MOD_gapst_LinkTables[t]->i_NbRows; ++i)
-      byRow[MOD_gapst_LinkTables[t]->pst_Rows[i].i_Row] = &MOD_gapst_LinkTables[t]->pst_Rows[i];
-  const struct {
-    i32 row;
-    u32 key;
-    const char* name;
-  } rows[] = {{764, 0x3300577Au, "IO_BodyEffectZone_fn_Init"},
-              {765, 0x33005767u, "IO_BodyEffectZone_fn_Watch"},
-              {766, 0x33005768u, "IO_BodyEffectZone_fn_Active"}};
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.name);
-    ASSERT_TRUE(byRow.count(r.row));
-    EXPECT_EQ(byRow[r.row]->ul_Key, r.key);
-    EXPECT_STREQ(byRow[r.row]->sz_Name, r.name);
-    EXPECT_FALSE(byRow[r.row]->b_Provisional);
-  }
+  test::ExpectLinkRows({{764, 0x3300577Au, "IO_BodyEffectZone_fn_Init"},
+                        {765, 0x33005767u, "IO_BodyEffectZone_fn_Watch"},
+                        {766, 0x33005768u, "IO_BodyEffectZone_fn_Active"}});
 }
 
 // The set-up squares the radius, takes the bones by channel in the order of

@@ -12,6 +12,7 @@
 #include "gfx/gro/gro.h"
 #include "gfx/mat/mat.h"
 #include "models/io_weapon_glow/io_weapon_glow.h"
+#include "link_rows.h"
 #include "small_model_world.h"
 
 namespace io_weapon_glow_test {
@@ -25,24 +26,9 @@ constexpr float kDt = 0.02f;
 
 // The glow's rows in the game's link table.
 TEST(WeaponGlowRows, RowsKeysAndNames) {
-  std::map<i32, const MOD_tdst_LinkRow*> byRow;
-  for (i32 t = 0; t < MOD_gi_NbLinkTables; ++t)
-    for (i32 i = 0; i < MOD_gapst_LinkTables[t]->i_NbRows; ++i)
-      byRow[MOD_gapst_LinkTables[t]->pst_Rows[i].i_Row] = &MOD_gapst_LinkTables[t]->pst_Rows[i];
-  const struct {
-    i32 row;
-    u32 key;
-    const char* name;
-  } rows[] = {{771, 0x33001003u, "IO_WeaponGlow_fn_Init"},
-              {772, 0x33000FFDu, "IO_WeaponGlow_fn_Watch"},
-              {773, 0x33000FFAu, "IO_WeaponGlow_fn_Glow"}};
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.name);
-    ASSERT_TRUE(byRow.count(r.row));
-    EXPECT_EQ(byRow[r.row]->ul_Key, r.key);
-    EXPECT_STREQ(byRow[r.row]->sz_Name, r.name);
-    EXPECT_FALSE(byRow[r.row]->b_Provisional);
-  }
+  test::ExpectLinkRows({{771, 0x33001003u, "IO_WeaponGlow_fn_Init"},
+                        {772, 0x33000FFDu, "IO_WeaponGlow_fn_Watch"},
+                        {773, 0x33000FFAu, "IO_WeaponGlow_fn_Glow"}});
 }
 
 // The level: 255 at squared distance 4 and below, 0 at 100 and beyond,

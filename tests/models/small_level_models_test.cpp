@@ -27,6 +27,7 @@
 #include "models/enemy_ref_check/enemy_ref_check.h"
 #include "models/flash/flash.h"
 #include "models/shuttle/shuttle.h"
+#include "link_rows.h"
 #include "enemy_models.h"
 #include "rig_model_world.h"
 #include "small_model_world.h"
@@ -43,29 +44,13 @@ bool Hidden(const OBJ_tdst_GameObject* o) { return (o->ul_StatusFlags & OBJ_C_St
 // The rows of the small level models in the link table, as the data names
 // them.
 TEST(SmallLevelModelRows, RowsKeysAndNames) {
-  std::map<i32, const MOD_tdst_LinkRow*> byRow;
-  for (i32 t = 0; t < MOD_gi_NbLinkTables; ++t)
-    for (i32 i = 0; i < MOD_gapst_LinkTables[t]->i_NbRows; ++i)
-      byRow[MOD_gapst_LinkTables[t]->pst_Rows[i].i_Row] = &MOD_gapst_LinkTables[t]->pst_Rows[i];
-  const struct {
-    i32 row;
-    u32 key;
-    const char* name;
-  } rows[] = {
-      {302, 0x33000b93u, "Flash_Start"},        {303, 0x33000b9du, "Flash_Destroy"},
-      {304, 0x33000b9fu, "Flash_Update"},       {305, 0x32000f52u, "Counters_Tick"},
-      {306, 0x057cc968u, "BoneAttachment_Spawn"}, {307, 0x3300011au, "ActorRegistration_Register"},
-      {308, 0x0a00018eu, "Shuttle_Start"},      {309, 0x0a00018fu, "Shuttle_Bounce"},
-      {324, 0x3202a4fbu, "EnemyRefCheck_Clear"}, {325, 0x3202a4fcu, "EnemyRefCheck_Check"},
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.name);
-    ASSERT_TRUE(byRow.count(r.row));
-    EXPECT_EQ(byRow[r.row]->ul_Key, r.key);
-    EXPECT_STREQ(byRow[r.row]->sz_Name, r.name);
-    EXPECT_FALSE(byRow[r.row]->b_Provisional);
-    EXPECT_NE(byRow[r.row]->pfn_Native, nullptr);
-  }
+  test::ExpectLinkRows({
+                        {302, 0x33000b93u, "Flash_Start"},        {303, 0x33000b9du, "Flash_Destroy"},
+                        {304, 0x33000b9fu, "Flash_Update"},       {305, 0x32000f52u, "Counters_Tick"},
+                        {306, 0x057cc968u, "BoneAttachment_Spawn"}, {307, 0x3300011au, "ActorRegistration_Register"},
+                        {308, 0x0a00018eu, "Shuttle_Start"},      {309, 0x0a00018fu, "Shuttle_Bounce"},
+                        {324, 0x3202a4fbu, "EnemyRefCheck_Clear"}, {325, 0x3202a4fcu, "EnemyRefCheck_Check"},
+                        });
 }
 
 // ---------------------------------------------------------------------------
