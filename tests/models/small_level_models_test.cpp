@@ -45,12 +45,12 @@ bool Hidden(const OBJ_tdst_GameObject* o) { return (o->ul_StatusFlags & OBJ_C_St
 // them.
 TEST(SmallLevelModelRows, RowsKeysAndNames) {
   test::ExpectLinkRows({
-                        {302, 0x33000b93u, "Flash_Start"},        {303, 0x33000b9du, "Flash_Destroy"},
-                        {304, 0x33000b9fu, "Flash_Update"},       {305, 0x32000f52u, "Counters_Tick"},
-                        {306, 0x057cc968u, "BoneAttachment_Spawn"}, {307, 0x3300011au, "ActorRegistration_Register"},
-                        {308, 0x0a00018eu, "Shuttle_Start"},      {309, 0x0a00018fu, "Shuttle_Bounce"},
-                        {324, 0x3202a4fbu, "EnemyRefCheck_Clear"}, {325, 0x3202a4fcu, "EnemyRefCheck_Check"},
-                        });
+      {302, 0x33000b93u, "Flash_Start"},        {303, 0x33000b9du, "Flash_Destroy"},
+      {304, 0x33000b9fu, "Flash_Update"},       {305, 0x32000f52u, "Counters_Tick"},
+      {306, 0x057cc968u, "BoneAttachment_Spawn"}, {307, 0x3300011au, "ActorRegistration_Register"},
+      {308, 0x0a00018eu, "Shuttle_Start"},      {309, 0x0a00018fu, "Shuttle_Bounce"},
+      {324, 0x3202a4fbu, "EnemyRefCheck_Clear"}, {325, 0x3202a4fcu, "EnemyRefCheck_Check"},
+  });
 }
 
 // ---------------------------------------------------------------------------
