@@ -65,8 +65,8 @@ TEST_F(SndiPlay, SoundOffGivesNeutralAnswers) {
     double neutral;
   } cases[] = {
       {"PlayEvent", [] { return SNDI_PlayEvent(nullptr, 2, kLong, 1); }, -1},
-      {"PlayEditorEventAt", [] { return SNDI_PlayEditorEventAt(nullptr, 2, 2, kLong, 1); }, -1},
-      {"PlayEventAt", [] { return SNDI_PlayEventAt(nullptr, 2, 2, kLong, 1); }, -1},
+      {"PlayEditorEventAt", [] { return SNDI_PlayEditorEventAt(nullptr, 3, 2, kLong, 1); }, -1},
+      {"PlayEventAt", [] { return SNDI_PlayEventAt(nullptr, 3, 2, kLong, 1); }, -1},
       {"IsPlaying", [id] { return SNDI_IsPlaying(id); }, 0},
       {"GetCategoryEvent", [] { return SNDI_GetCategoryEvent(2); }, -1},
       {"GetCategoryVolume", [] { return SNDI_GetCategoryVolume(2); }, 0},
