@@ -212,6 +212,30 @@ TEST_F(CameraZone, ClampToBox) {
     CAM_Zone_ClampToBox(zone_, &out, &c.in);
     ExpectV(out, c.out);
   }
+  // A box whose axes all differ in bounds and margin, so a bound or margin
+  // taken from another axis shows: x -1..11, y -6..8, z 1.5..20.5.
+  V0()->mv_BoxMin = {0, -4, 2};
+  V0()->mv_BoxMax = {10, 6, 20};
+  V0()->mv_BoxMargin = {1, 2, 0.5f};
+  V0()->mi_ZoneType = 2;
+  V0()->mi_BoxEnabled = 1;
+  const struct {
+    V in, out;
+  } uneven[] = {
+      {{12, 9, 21}, {11, 8, 20.5f}},
+      {{-2, -7, 1}, {-1, -6, 1.5f}},
+      {{10.5f, 7.5f, 20.25f}, {10.5f, 7.5f, 20.25f}},
+      {{-0.5f, -5.5f, 1.75f}, {-0.5f, -5.5f, 1.75f}},
+      {{5, 30, -30}, {5, 8, 1.5f}},
+  };
+  for (const auto& c : uneven) {
+    V out{};
+    CAM_Zone_ClampToBox(zone_, &out, &c.in);
+    ExpectV(out, c.out);
+  }
+  V0()->mv_BoxMin = {0, 0, 0};
+  V0()->mv_BoxMax = {10, 10, 10};
+  V0()->mv_BoxMargin = {1, 1, 1};
   calls_.Clear();
   V0()->mi_ZoneType = 2;
   V0()->mi_BoxEnabled = 1;

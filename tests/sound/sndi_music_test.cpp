@@ -120,6 +120,89 @@ TEST_F(SndiMusic, OneShotDefersSlot4AndRefusesASecondOneShot) {
   EXPECT_EQ(Hearing(), kBattle);
 }
 
+// A slot deferred by a one-shot starts when the one-shot ends; only slot 3
+// waits for a voice line to fade the current music out first.
+TEST_F(SndiMusic, DeferredSlotAfterTheOneShotWaitsForAVoiceLineOnlyOnSlot3) {
+  const struct {
+    i32 slot;
+    u32 voiceMark;
+    bool fades;
+  } cases[] = {{3, 1, true}, {3, 0, false}, {4, 1, false}, {5, 1, false}, {5, 0, false}};
+  for (const auto& c : cases) {
+    CMusicManager::Destroy();
+    SND_fn_vStopAll();
+    Run(0.05);
+    ASSERT_NE(m_->SetTrack(0, kMain), -1) << c.slot;
+    m_->SetTrack(c.slot, kBattle);
+    const i32 shot = m_->SetTrack(6, kShort);
+    ASSERT_NE(shot, -1) << c.slot;
+    EXPECT_EQ(m_->Play(c.slot), -1) << c.slot;  // deferred
+    EXPECT_EQ(Slot(), 0) << c.slot;
+    m_->SetVoiceMark(c.voiceMark);
+    SND_fn_vStopSoundAtOnce(shot);
+    Run(0.1);
+    EXPECT_EQ(Slot(), c.slot) << c.slot;
+    EXPECT_EQ(Hearing(), c.fades ? 0u : kBattle) << c.slot << " " << c.voiceMark;
+  }
+}
+
+// Which slot's end leads where: slot 3 goes back to slot 0, slot 5 leaves
+// no current music.
+TEST_F(SndiMusic, EndOfAnInterruptingSlot) {
+  const struct {
+    i32 slot, after;
+  } cases[] = {{3, 0}, {5, 7}};
+  for (const auto& c : cases) {
+    CMusicManager::Destroy();
+    SND_fn_vStopAll();
+    Run(0.05);
+    ASSERT_NE(m_->SetTrack(0, kMain), -1) << c.slot;
+    m_->SetTrack(c.slot, kShort);
+    const i32 id = m_->Play(c.slot);
+    ASSERT_NE(id, -1) << c.slot;
+    EXPECT_EQ(Slot(), c.slot);
+    SND_fn_vStopSoundAtOnce(id);
+    Run(0.1);
+    EXPECT_EQ(Slot(), c.after) << c.slot;
+    EXPECT_EQ(Hearing(), c.after == 0 ? kMain : 0u) << c.slot;
+  }
+}
+
+// Stop fades the music of the current slot only; another slot's number, or
+// the one-shot's while none plays, stops nothing.
+TEST_F(SndiMusic, StopActsOnTheCurrentSlotOnly) {
+  m_->SetTrack(2, kBattle);
+  const i32 id = m_->Play(2);
+  ASSERT_NE(id, -1);
+  for (i32 slot : {0, 1, 3, 6}) {
+    m_->Stop(slot);
+    Run(1.2);
+    EXPECT_EQ(SNDI_IsPlaying(id), 1) << slot;
+  }
+  m_->Stop(2);
+  Run(0.5);
+  EXPECT_EQ(SNDI_IsPlaying(id), 1);  // fading out
+  Run(0.7);
+  EXPECT_EQ(SNDI_IsPlaying(id), 0);
+}
+
+// A one-shot stopped by the script fades out over a second; the music of
+// slot 0 comes back once it has ended.
+TEST_F(SndiMusic, StoppingTheOneShotReturnsToSlot0) {
+  ASSERT_NE(m_->SetTrack(0, kMain), -1);
+  const i32 main = Id();
+  const i32 shot = m_->SetTrack(6, kShort);
+  ASSERT_NE(shot, -1);
+  m_->Stop(6);
+  Run(0.5);
+  EXPECT_EQ(SNDI_IsPlaying(shot), 1);
+  Run(0.7);
+  EXPECT_EQ(SNDI_IsPlaying(shot), 0);
+  EXPECT_EQ(m_->GetOneShotPlayId(), -1);
+  EXPECT_EQ(Slot(), 0);
+  EXPECT_EQ(SNDI_IsPlaying(main), 1);
+}
+
 TEST_F(SndiMusic, Slot3EndsBackToSlot0) {
   ASSERT_NE(m_->SetTrack(0, kMain), -1);
   m_->SetTrack(3, kShort);
@@ -230,6 +313,20 @@ TEST_F(SndiListener, PositionSpeedAndOrientation) {
   l->GetSpeed(v);
   EXPECT_EQ(v[0], 2.0f);
   EXPECT_EQ(v[1], 3.0f);
+  // Every axis its own value on both objects, so a swapped axis or object
+  // shows.
+  a->pst_Body->pst_Dyna->st_Momentum = {8, 4, -12};
+  b->pst_Body->pst_Dyna->st_Momentum = {2, 6, 10};
+  l->SetObject(a);
+  l->GetSpeed(v);
+  EXPECT_EQ(v[0], 4.0f);
+  EXPECT_EQ(v[1], 2.0f);
+  EXPECT_EQ(v[2], -6.0f);
+  l->SetObjects(a, b, 0.25f);
+  l->GetSpeed(v);
+  EXPECT_EQ(v[0], 3.0f);
+  EXPECT_EQ(v[1], 4.0f);
+  EXPECT_EQ(v[2], 2.0f);
   // Orientation: minus the object's Y and X axes, defaults without one.
   l->SetOrientationObject(nullptr);
   float up[3] = {7, 7, 7}, front[3] = {7, 7, 7};
@@ -246,6 +343,50 @@ TEST_F(SndiListener, PositionSpeedAndOrientation) {
   EXPECT_EQ(v[1], -1.0f);
   l->GetFront(v);
   EXPECT_EQ(v[2], -1.0f);
+  // Axes with three different components each: every component goes to its
+  // own place, up from Y and front from X.
+  OBJ_pst_GetAbsoluteMatrix(b)->I = {0.6f, -0.8f, 0.25f};
+  OBJ_pst_GetAbsoluteMatrix(b)->J = {-0.5f, 0.75f, 0.125f};
+  l->GetUp(up);
+  l->GetFront(front);
+  const float upExpected[3] = {0.5f, -0.75f, -0.125f};
+  const float frontExpected[3] = {-0.6f, 0.8f, -0.25f};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(up[i], upExpected[i]) << i;
+    EXPECT_EQ(front[i], frontExpected[i]) << i;
+  }
+}
+
+// The listener forgets an object that goes away: the other object of a pair
+// takes over, and the orientation falls back to the default axes.
+TEST_F(SndiListener, ForgettingAnObjectKeepsTheOtherOfThePair) {
+  CSoundListener::Create();
+  CSoundListener* l = CSoundListener::GetInstance();
+  OBJ_tdst_GameObject* a = At(10, 2, 4);
+  OBJ_tdst_GameObject* b = At(-2, 8, 6);
+  float v[3];
+  const struct {
+    bool forgetFirst;
+    float expected[3];
+  } cases[] = {{true, {-2, 8, 6}}, {false, {10, 2, 4}}};
+  for (const auto& c : cases) {
+    l->SetObjects(a, b, 0.25f);
+    l->SetOrientationObject(c.forgetFirst ? a : b);
+    OBJ_pst_GetAbsoluteMatrix(c.forgetFirst ? a : b)->J = {0, 0, 1};
+    l->ForgetObject(c.forgetFirst ? a : b);
+    l->GetPosition(v);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(v[i], c.expected[i]) << c.forgetFirst << " " << i;
+    l->GetUp(v);
+    EXPECT_EQ(v[1], 1.0f) << c.forgetFirst;
+    EXPECT_EQ(v[2], 0.0f) << c.forgetFirst;
+  }
+  // An object the listener does not use changes nothing.
+  OBJ_tdst_GameObject* other = At(1, 1, 1);
+  l->SetObjects(a, b, 1.0f);
+  l->ForgetObject(other);
+  l->ForgetObject(nullptr);
+  l->GetPosition(v);
+  EXPECT_EQ(v[0], 10.0f);
 }
 
 }  // namespace sndi_music_test

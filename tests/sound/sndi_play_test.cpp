@@ -12,8 +12,10 @@
 #include "platform/p32.h"
 #include "sound/snd/snd_play.h"
 #include "sound/snd/snd_settings.h"
+#include "sound/snd/snd_event.h"
 #include "sound/snd/snd_type.h"
 #include "sound/sndi/sndi.h"
+#include "sound/tool/snd_toolres.h"
 
 namespace sndi_play_test {
 
@@ -65,8 +67,8 @@ TEST_F(SndiPlay, SoundOffGivesNeutralAnswers) {
     double neutral;
   } cases[] = {
       {"PlayEvent", [] { return SNDI_PlayEvent(nullptr, 2, kLong, 1); }, -1},
-      {"PlayEditorEventAt", [] { return SNDI_PlayEditorEventAt(nullptr, 2, 2, kLong, 1); }, -1},
-      {"PlayEventAt", [] { return SNDI_PlayEventAt(nullptr, 2, 2, kLong, 1); }, -1},
+      {"PlayEditorEventAt", [] { return SNDI_PlayEditorEventAt(nullptr, 3, 2, kLong, 1); }, -1},
+      {"PlayEventAt", [] { return SNDI_PlayEventAt(nullptr, 3, 2, kLong, 1); }, -1},
       {"IsPlaying", [id] { return SNDI_IsPlaying(id); }, 0},
       {"GetCategoryEvent", [] { return SNDI_GetCategoryEvent(2); }, -1},
       {"GetCategoryVolume", [] { return SNDI_GetCategoryVolume(2); }, 0},
@@ -178,6 +180,28 @@ TEST_F(SndiPlay, ChannelValueSetsTheTrackOfChannel0) {
   SNDI_gb_SoundDisabled = 0;
   EXPECT_EQ(list->a_rValues[3], 0x8000);
   EXPECT_EQ(list->ul_Count, 4u);
+}
+
+// A sample read from a file is streamed; one in memory, and a silence, are
+// not; an event the data does not know is not.
+TEST_F(SndiPlay, StreamedEventsAreSamplesReadFromAFile) {
+  SND_tdst_ToolRes* res = SND_M_EventPtr<SND_tdst_ToolRes>(Event(kLong), 2);
+  ASSERT_NE(res, nullptr);
+  const i32 kind = res->l_Kind;
+  const u32 streamed = res->ul_Streamed;
+  const struct {
+    i32 kind;
+    u32 streamed;
+    i32 answer;
+  } cases[] = {{SND_C_ResSample, 1, 1}, {SND_C_ResSample, 0, 0}, {SND_C_ResSilence, 1, 0}};
+  for (const auto& c : cases) {
+    res->l_Kind = c.kind;
+    res->ul_Streamed = c.streamed;
+    EXPECT_EQ(SNDI_IsEventStreamed(kLong), c.answer) << c.kind << " " << c.streamed;
+  }
+  res->l_Kind = kind;
+  res->ul_Streamed = streamed;
+  EXPECT_EQ(SNDI_IsEventStreamed(0x7777), 0);
 }
 
 TEST_F(SndiPlay, TypeVolume7SetsEveryCategory) {

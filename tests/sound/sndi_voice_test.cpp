@@ -146,6 +146,22 @@ TEST_F(SndiVoice, ModesThatDropLines) {
   }
 }
 
+// A line whose event the sound data does not know is passed over at once:
+// the line behind it plays, and no voice mark holds the music back.
+TEST_F(SndiVoice, UnknownEventDoesNotHoldTheQueue) {
+  v_->QueueLine(nullptr, 0x7777, 0, 0.0f);
+  v_->QueueLine(nullptr, kB, 0, 0.0f);
+  Run(0.03);
+  EXPECT_EQ(Speaking(), kB);
+  EndLine();
+  Run(0.05);
+  EXPECT_EQ(v_->IsQueueEmpty(), 1);
+  v_->QueueLine(nullptr, 0x7777, 0, 0.0f);
+  Run(0.05);
+  EXPECT_EQ(v_->IsQueueEmpty(), 1);
+  EXPECT_EQ(v_->GetLineState(), 0);
+}
+
 TEST_F(SndiVoice, SkipDropsEveryPendingLine) {
   v_->QueueLine(nullptr, kA, 0, 0.0f);
   v_->QueueLine(nullptr, kB, 0, 0.0f);
@@ -254,17 +270,22 @@ TEST_F(SndiVoice, BanksUnknownNotLoadedAndFull) {
   EXPECT_EQ(v_->IsBankReady(7), 0);
   v_->LoadBank(6);  // no such bank set: it stays loading
   EXPECT_EQ(v_->IsBankReady(6), 0);
+  // Lines 0 and 2 hold different events, so the line that plays shows
+  // which index was taken; -1 and 3 lie just outside the bank's lines.
   const struct {
     i32 bank, line;
     bool queued;
-  } cases[] = {{99, 0, false}, {6, 0, false}, {5, 1, false}, {5, 3, false}, {5, -1, false}, {5, 2, true}};
+    u32 heard;
+  } cases[] = {{99, 0, false, 0}, {6, 0, false, 0}, {5, 1, false, 0}, {5, 3, false, 0},
+               {5, -1, false, 0}, {5, 0, true, kA},  {5, 2, true, kB}};
   for (const auto& c : cases) {
     v_->Skip(1);
     Run(0.1);
     v_->PlayVoice(nullptr, c.bank, c.line, 0, 0.0f);
     EXPECT_EQ(v_->IsQueueEmpty(), c.queued ? 0 : 1) << c.bank << " " << c.line;
+    Run(0.01);
+    EXPECT_EQ(Speaking(), c.heard) << c.bank << " " << c.line;
   }
-  Run(0.01);
   EXPECT_EQ(Speaking(), kB);
   // 19 banks at most.
   for (i32 n = 3; n <= 19; ++n) EXPECT_EQ(v_->AddBank(nullptr, 100 + n, 3, lines, 1), static_cast<u32>(n));
