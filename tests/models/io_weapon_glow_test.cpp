@@ -140,11 +140,10 @@ class Glow : public smalltest::SmallModelWorld {
 // The set-up gives the object a copy of its material: the glow lights the
 // copy and leaves the shared original.
 TEST_F(Glow, TheSetUpCopiesTheMaterial) {
-  Load(2);
+  Load(0);
   GRO_tdst_Object* own = OBJ_pst_GetVisual(hero_)->pst_Material;
   ASSERT_NE(own, nullptr);
   EXPECT_NE(own, &original_->st_Header);
-  calls_.Answer("Tarvek_GetWeaponKind", 2);
   PlaceHero(1.0f);
   ASSERT_TRUE(FramesUntilGlowing());
   Frame();
@@ -157,18 +156,20 @@ TEST_F(Glow, TheSetUpCopiesTheMaterial) {
 
 // The watch looks every 11 frames for the main actor within 10 m (squared
 // distance below 100) holding the weapon of the object's kind; then the
-// layer goes on at level 0 and the glow starts.
+// layer goes on at level 0 and the glow starts. The main actor here runs
+// no hero instance, so the hero's weapon kind reads 0: the object's kind
+// decides.
 TEST_F(Glow, TheWatchWantsTheRightWeaponWithinTenMetres) {
   const struct {
     float x;
-    i32 held;
+    i32 kind;
     bool glows;
-  } cases[] = {{9.99f, 3, true}, {10.0f, 3, false}, {5.0f, 1, false}, {0.0f, 0, false}};
+  } cases[] = {{9.99f, 0, true}, {10.0f, 0, false}, {5.0f, 1, false}, {0.0f, 3, false}};
   Load(3);
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.held));
+    SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.kind));
     Instance()->apst_Tracks[1] = Function(IOGLOW_C_KeyWatch);
-    calls_.Answer("Tarvek_GetWeaponKind", c.held);
+    IO_WeaponGlow_Vars(Instance())->mi_WeaponKind = c.kind;
     PlaceHero(c.x);
     for (i32 i = 0; i < 11 && !Glowing(); ++i) {
       calls_.Clear();
@@ -222,11 +223,11 @@ TEST_F(Glow, WithoutTheMainActorNothingChanges) {
 // closer; a change of weapon does not end it; beyond 10 m the last level
 // is 0, the layer goes off and the watch starts again.
 TEST_F(Glow, TheLevelFollowsTheDistanceUntilTheHeroLeaves) {
-  Load(1);
-  calls_.Answer("Tarvek_GetWeaponKind", 1);
+  Load(0);
   PlaceHero(9.0f);
   ASSERT_TRUE(FramesUntilGlowing());
-  calls_.Answer("Tarvek_GetWeaponKind", 2);
+  // The kinds no longer match.
+  IO_WeaponGlow_Vars(Instance())->mi_WeaponKind = 2;
   const struct {
     float x;
     const char* level;

@@ -33,11 +33,6 @@ void Tarvek_TurnToCameraSight(OBJ_tdst_GameObject* hero, i32* out, const MATH_td
 // returns to plain movement, clears its state.
 void Tarvek_ResetForRestart(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarvek_ResetForRestart %u", W(hero)); }
 
-// The hero's view frame re-based on the camera after a cut.
-void Tarvek_ResetViewFrame(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarvek_ResetViewFrame %u", W(hero)); }
-void Tarvek_SetControlEnabled(OBJ_tdst_GameObject* hero, i32 enabled) {
-  PLAT_PendingCall(0, "Tarvek_SetControlEnabled %u %d", W(hero), enabled);
-}
 // 1 when the hero lets the camera enter the look view: never yet.
 void Tarvek_CanEnterLookView(OBJ_tdst_GameObject* hero, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_CanEnterLookView %u", W(hero)));
@@ -49,12 +44,6 @@ void Tarvek_SetShown(OBJ_tdst_GameObject* hero, i32 shown) {
 
 // The hero's state 24 after a teleport of the timed queue's white flash.
 void Tarvek_EnterState24(OBJ_tdst_GameObject* hero) { PLAT_PendingCall(0, "Tarvek_EnterState24 %u", W(hero)); }
-void Tarvek_EquipWeapon(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* weapon, i32 kind) {
-  PLAT_PendingCall(0, "Tarvek_EquipWeapon %u %u %d", W(hero), W(weapon), kind);
-}
-void Tarvek_GetWeaponKind(OBJ_tdst_GameObject* hero, i32* out) {
-  *out = Answer(PLAT_PendingCall(0, "Tarvek_GetWeaponKind %u", W(hero)));
-}
 void Tarvek_HudZoneQuery(OBJ_tdst_GameObject* hero, i32* out) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_HudZoneQuery %u", W(hero)));
 }
