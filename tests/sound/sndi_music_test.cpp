@@ -146,12 +146,12 @@ TEST_F(SndiMusic, DeferredSlotAfterTheOneShotWaitsForAVoiceLineOnlyOnSlot3) {
   }
 }
 
-// Which slot's end leads where: slot 3 goes back to slot 0, slot 5 leaves
-// no current music.
+// Which slot's end leads where: slots 3 and 4 go back to slot 0, slot 5
+// leaves no current music.
 TEST_F(SndiMusic, EndOfAnInterruptingSlot) {
   const struct {
     i32 slot, after;
-  } cases[] = {{3, 0}, {5, 7}};
+  } cases[] = {{3, 0}, {4, 0}, {5, 7}};
   for (const auto& c : cases) {
     CMusicManager::Destroy();
     SND_fn_vStopAll();

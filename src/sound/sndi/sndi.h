@@ -100,7 +100,8 @@ class CMusicManager {
   void StopOlder();
   void FadeOutAndPush(i32 slot, u32 event);
   i32 StartAndPush(i32 slot, u32 event);
-  void BackToSlot0();
+  // ended: the current slot's music (3 or 4) has just ended.
+  void BackToSlot0(bool ended = false);
   void ServeInterrupting(i32 slot, bool fadeForVoice);
 
   u32 voiceMark_ = 0;

@@ -159,8 +159,10 @@ void CMusicManager::EnsureSlot0() {
   current_.playId = SNDI_PlayEvent(nullptr, 0, current_.event, 1);
 }
 
-void CMusicManager::BackToSlot0() {
-  const bool canReturn = (current_.slot == 0 || current_.slot == 3) && !current_.Plays();
+void CMusicManager::BackToSlot0(bool ended) {
+  // An ended slot 4 returns too: otherwise the combat-end music would leave
+  // the game silent until a script asked for slot 0 again.
+  const bool canReturn = (ended || current_.slot == 0 || current_.slot == 3) && !current_.Plays();
   const bool heldBy45 = (current_.slot == 4 || current_.slot == 5) && current_.Plays();
   const u32 event = slots_[0];
   if (!canReturn || heldBy45 || !event || (event == current_.event && current_.Plays())) return;
@@ -199,7 +201,7 @@ void CMusicManager::Update() {
   }
   if (block_) return;
   if ((current_.slot == 3 || current_.slot == 4) && current_.playId != -1 && !SNDI_IsPlaying(current_.playId))
-    BackToSlot0();
+    BackToSlot0(true);
   if (current_.slot == 5 && current_.playId != -1 && !SNDI_IsPlaying(current_.playId)) current_ = Triple{};
   if (!previous_.Plays()) previous_.playId = -1;
   if (!older_.Plays()) older_.playId = -1;
