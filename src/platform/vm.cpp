@@ -306,6 +306,15 @@ void VmRegionInit() {
   InitLocked(r);
 }
 
+namespace {
+// The region is taken before anything else runs: the program break grows
+// upward from its random start, and a large heap built before the first
+// engine allocation (a test making big files in memory) could otherwise
+// reach the region's base first. Once the region is held, the break stops
+// below it and the C library takes its memory elsewhere.
+__attribute__((constructor(101))) void ReserveRegionAtStart() { VmRegionInit(); }
+}  // namespace
+
 uintptr_t VmRegionBegin() { VmRegionInit(); return TheRegion().begin; }
 uintptr_t VmRegionEnd() { VmRegionInit(); return TheRegion().end; }
 
