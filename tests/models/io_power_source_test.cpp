@@ -46,8 +46,14 @@ class PowerSource : public iotest::IoWorld {
     savedDt_ = ENG_gf_FrameTime;
     ENG_gf_GameTime = kStart;
     ENG_gf_FrameTime = kDt;
+    // The effect copies are made in the current world and, as in the game,
+    // that world is the container: destroying a copy then takes it out of
+    // every table of the world, the AI pass's too.
+    savedContainer_ = WOR_gpst_ContainerWorld;
+    WOR_gpst_ContainerWorld = World();
   }
   void TearDown() override {
+    WOR_gpst_ContainerWorld = savedContainer_;
     // The world closes while it is still the current one: the sources'
     // removal reflexes destroy their effect copies, which leave the current
     // world's tables as they go.
@@ -108,6 +114,8 @@ class PowerSource : public iotest::IoWorld {
     templates_[1]->pst_Behaviour->pst_Modifiers = sound;
     for (i32 i = 0; i < 5; ++i) LOA_AddAddress(BIG_KeyToPos(IOPOWER_C_EffectTemplates[i]), templates_[i]);
   }
+
+  WOR_tdst_World* savedContainer_ = nullptr;
 
   void At(float seconds) {
     ENG_gf_GameTime = kStart + seconds;
