@@ -629,7 +629,9 @@ TEST_F(CrumblingFloor, JoltAndShake) {
     // The second piece is half a period further: 50 * 2 per second.
     const float phase = (ENG_gf_GameTime - Time(0)) * 50.0f * 2.0f;
     EXPECT_EQ(Pos(second).z, c.noShake ? 0.0f : 0.02f * std::cos(phase));
-    if (!c.noShake) EXPECT_NE(Pos(second).z, 0.02f * std::cos(phase / 2.0f));
+    if (!c.noShake) {
+      EXPECT_NE(Pos(second).z, 0.02f * std::cos(phase / 2.0f));
+    }
     // Nobody on the group: no jolt even with the report.
     Place(main_, {100.0f, 100.0f, 0.0f});
     calls_.Clear();

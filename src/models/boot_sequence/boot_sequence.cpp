@@ -12,6 +12,7 @@
 #include "ai/library/ai_sav.h"
 #include "ai/library/ai_video.h"
 #include "menu/igm/igm_manager.h"
+#include "models/global/global.h"
 #include "models/menus/page_builder.h"
 #include "models/menus/settings_word.h"
 #include "platform/p32.h"
@@ -107,13 +108,6 @@ u8* VarsOf(AI_tdst_Instance* instance) {
   if (!instance || !MOD_Bind(BOOT_gst_Model, instance)) return nullptr;
   return instance->pc_VarsBuffer.get();
 }
-
-i32 GameState(u32 at) {
-  i32 value = 0;
-  MOD_ReadOtherVar(R().gameState, at, &value, 4);
-  return value;
-}
-void SetGameState(u32 at, i32 value) { MOD_WriteOtherVar(R().gameState, at, &value, 4); }
 
 AI_tdst_TextRef Registers(const u8* vars) {
   return {static_cast<u32>(MOD_GetInt(vars, kRegisters)), MOD_GetInt(vars, kRegisters + 4)};
@@ -221,11 +215,11 @@ void BootSequence_ApplySettings(OBJ_tdst_GameObject* bootObject, u32 word) {
   u8* vars = VarsOf(frame.Instance());
   if (!vars) return;
   MENUS_ApplyWordVolumes(word);
-  SetGameState(kGsFirstOption, static_cast<i32>(word & 4));
-  SetGameState(kGsSecondOption, static_cast<i32>(word & 8));
-  SetGameState(kGsCameraLevel, static_cast<i32>(word & 3));
+  Global_SetGameStateInt(kGsFirstOption, static_cast<i32>(word & 4));
+  Global_SetGameStateInt(kGsSecondOption, static_cast<i32>(word & 8));
+  Global_SetGameStateInt(kGsCameraLevel, static_cast<i32>(word & 3));
   AI_EvalFunc_INOSetMask_C(static_cast<i32>(word & 0x100u));
-  SetGameState(kGsLastOption, (word & 0x200u) ? 0 : 1);
+  Global_SetGameStateInt(kGsLastOption, (word & 0x200u) ? 0 : 1);
   const AI_tdst_TextRef regs = Registers(vars);
   MENUS_ApplyWordLanguage(word, &regs);
 }
@@ -326,7 +320,7 @@ int BootSequence_fn_Settings() {
       if (!AI_EvalFunc_SAVGetSlotInfo_C(slot, 8)) continue;
       if (!applied) {
         const u32 word = static_cast<u32>(AI_EvalFunc_SAVGetSlotInfo_C(0, 6));
-        SetGameState(kGsSettings, static_cast<i32>(word));
+        Global_SetGameStateInt(kGsSettings, static_cast<i32>(word));
         BootSequence_ApplySettings(self, word);
         AI_tdst_TextRef title;
         AI_TextRefMake(kBoxBank, 37, &title);
@@ -335,7 +329,7 @@ int BootSequence_fn_Settings() {
       }
       progress |= static_cast<u32>(AI_EvalFunc_SAVGetSlotInfo_C(slot, 6)) & 0xf000u;
     }
-    if (progress) SetGameState(kGsProgress, static_cast<i32>(static_cast<u32>(GameState(kGsProgress)) | progress));
+    if (progress) Global_SetGameStateInt(kGsProgress, static_cast<i32>(static_cast<u32>(Global_GameStateInt(kGsProgress)) | progress));
     MOD_SetInt(vars, kVideoStep, 0);
     AI_EvalFunc_AITrackCurChange_C(r.videos);
   } else if (status == 2 || status == -1) {
@@ -352,15 +346,15 @@ int BootSequence_fn_Videos() {
   static constexpr i32 kNext[7] = {1, 5, 3, 4, 4, 6, 3};
   const i32 step = MOD_GetInt(vars, kVideoStep);
   if (step < 0 || step > 6 || step == 4) {
-    SetGameState(kGsWorldList, static_cast<i32>(kMainMenuList));
-    SetGameState(kGsMenuList, static_cast<i32>(kMainMenuList));
-    SetGameState(0, -1);
-    SetGameState(kGsRequest, 3);
+    Global_SetGameStateInt(kGsWorldList, static_cast<i32>(kMainMenuList));
+    Global_SetGameStateInt(kGsMenuList, static_cast<i32>(kMainMenuList));
+    Global_SetGameStateInt(0, -1);
+    Global_SetGameStateInt(kGsRequest, 3);
     AI_EvalFunc_INOSetFlag_C(0);
     AI_EvalFunc_AITrackCurEnd_C();
     return MOD_C_Done;
   }
-  if (step == 3) SetGameState(kGsFlags, GameState(kGsFlags) | 4);
+  if (step == 3) Global_SetGameStateInt(kGsFlags, Global_GameStateInt(kGsFlags) | 4);
   if (const char* name = FunctionString(R().videos, step)) AI_EvalFunc_MNUVideoPlayFile_C(name, 1, 0);
   MOD_SetInt(vars, kVideoStep, kNext[step]);
   return MOD_C_Done;

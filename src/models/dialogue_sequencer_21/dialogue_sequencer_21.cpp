@@ -7,6 +7,7 @@
 #include "engine/obj/obj.h"
 #include "models/actor_manager/actor_manager.h"
 #include "models/call_log.h"
+#include "models/global/global.h"
 #include "models/io_manager/io_manager.h"
 
 namespace {
@@ -79,12 +80,6 @@ bool HeroInAction382Or383() {
   i32 out = 0;
   IO_HeroInAction382Or383(Cached(DLGSEQ21_C_MechanismKey, s_stamp, s_mechanism), &out);
   return out != 0;
-}
-
-i32 GameStateInt(u32 at) {
-  i32 value = 0;
-  MOD_ReadOtherVar(DLGSEQ_Refs().gameState, at, &value, 4);
-  return value;
 }
 
 // The words the lines name.
@@ -174,7 +169,7 @@ void Ch6First(Scene& s) {
   if (Done(s, 13)) V(H(s), 210201, 1, 1.5f);
 }
 void Ch7First(Scene& s) {
-  if (GameStateInt(kGsTalk) == 0) V(H(s), 450101, 0, 0.1f);
+  if (Global_GameStateInt(kGsTalk) == 0) V(H(s), 450101, 0, 0.1f);
 }
 void Ch8First(Scene& s) {
   if (!C(s)) return;
@@ -550,7 +545,7 @@ void Os18(Scene& s) {
   if (C(s)) WalkToKey(s, 18);
 }
 void Os23(Scene& s) {
-  const i32 talk = GameStateInt(kGsTalk);
+  const i32 talk = Global_GameStateInt(kGsTalk);
   if (talk == 0) V(H(s), 450101, 1, 0.1f);
   if (talk == 1) V(H(s), 450101, 2, 0.1f);
 }

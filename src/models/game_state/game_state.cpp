@@ -58,13 +58,6 @@ Refs& R() {
   return g_refs;
 }
 
-i32 GameState(u32 at) {
-  i32 v = 0;
-  MOD_ReadOtherVar(R().gameState, at, &v, 4);
-  return v;
-}
-void SetGameState(u32 at, i32 v) { MOD_WriteOtherVar(R().gameState, at, &v, 4); }
-
 u8* Vars(const MOD_tdst_Model& model) {
   return MOD_Bind(model, AI_gpst_CurrentInstance) ? AI_gpst_CurrentInstance->pc_VarsBuffer.get() : nullptr;
 }
@@ -177,7 +170,7 @@ int IO_MapRequestZone_fn_Watch() {
   if (!v) return MOD_C_Done;
   Refs& r = R();
   if (!AI_EvalFunc_COLBVIntersect_C(AI_gpst_CurrentGameObject, MOD_Object(r.hero))) return MOD_C_Done;
-  SetGameState(GAMESTATE_C_RequestedMap, MOD_GetInt(v, 4));
+  Global_SetGameStateInt(GAMESTATE_C_RequestedMap, MOD_GetInt(v, 4));
   AI_EvalFunc_AITrackStop_C(AI_gi_CurrentTrack);
   return MOD_C_Done;
 }
@@ -185,7 +178,7 @@ int IO_MapRequestZone_fn_Watch() {
 int IO_ActorStartPoint_fn_Init() {
   OBJ_tdst_GameObject* point = AI_gpst_CurrentGameObject;
   u8* v = Vars(IO_gst_ActorStartPointModel);
-  if (v && MOD_GetInt(v, 0) && GameState(GAMESTATE_C_MapEntry) == -1) {
+  if (v && MOD_GetInt(v, 0) && Global_GameStateInt(GAMESTATE_C_MapEntry) == -1) {
     if (OBJ_tdst_GameObject* actor = AI_EvalFunc_AIGetActorSlot_C(MOD_GetInt(v, 4))) {
       MATH_tdst_Vector at{0.0f, 0.0f, 0.0f}, sight{0.0f, 0.0f, 0.0f};
       const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};

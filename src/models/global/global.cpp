@@ -72,13 +72,6 @@ constexpr MATH_tdst_Vector kZero{0.0f, 0.0f, 0.0f};
 // The Global object's variables inside a frame on it (null without them).
 Global_tdst_Vars* VarsOf(const MOD_ProcFrame& frame) { return Global_Vars(frame.Instance()); }
 
-i32 GameStateInt(u32 at) {
-  i32 v = 0;
-  MOD_ReadOtherVar(Global_Refs().gameState, at, &v, 4);
-  return v;
-}
-void SetGameStateInt(u32 at, i32 v) { MOD_WriteOtherVar(Global_Refs().gameState, at, &v, 4); }
-
 void SetControl(i32 on) { Tarvek_SetInputEnabled(MOD_Object(Global_Refs().hero), on); }
 
 // One countdown step: the action runs on the run that finds 1, and the
@@ -209,15 +202,15 @@ void Global_TestDebugMask(OBJ_tdst_GameObject* global, i32* out, i32 mask) {
 
 void Global_GetGameStateBit(OBJ_tdst_GameObject* global, i32* out, i32 bit) {
   MOD_ProcFrame frame(global);
-  *out = static_cast<i32>(static_cast<u32>(GameStateInt(GLOBAL_C_GsStateBits)) & (1u << (bit & 31)));
+  *out = static_cast<i32>(static_cast<u32>(Global_GameStateInt(GLOBAL_C_GsStateBits)) & (1u << (bit & 31)));
 }
 
 void Global_SetGameStateBit(OBJ_tdst_GameObject* global, i32 bit, i32 set) {
   MOD_ProcFrame frame(global);
   const u32 mask = 1u << (bit & 31);
-  u32 bits = static_cast<u32>(GameStateInt(GLOBAL_C_GsStateBits));
+  u32 bits = static_cast<u32>(Global_GameStateInt(GLOBAL_C_GsStateBits));
   bits = set ? bits | mask : bits & ~mask;
-  SetGameStateInt(GLOBAL_C_GsStateBits, static_cast<i32>(bits));
+  Global_SetGameStateInt(GLOBAL_C_GsStateBits, static_cast<i32>(bits));
 }
 
 void Global_IncSequenceCount(OBJ_tdst_GameObject* global) {

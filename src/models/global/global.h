@@ -93,6 +93,11 @@ constexpr u32 GLOBAL_C_GsMapEntry = 0, GLOBAL_C_GsStateBits = 148, GLOBAL_C_GsDe
               GLOBAL_C_GsRequestedMap = 240, GLOBAL_C_GsMapRequestState = 256, GLOBAL_C_GsTargetMap = 272,
               GLOBAL_C_GsReinitRequest = 276, GLOBAL_C_GsCurrentMap = 296;
 
+// An integer of the game-state object, by byte offset; 0 (and no write)
+// while the loaded worlds hold no game-state object.
+i32 Global_GameStateInt(u32 at);
+void Global_SetGameStateInt(u32 at, i32 value);
+
 // Table routines (rows of the model link table).
 int Global_fn_Init();
 int Global_fn_UpdateInput();

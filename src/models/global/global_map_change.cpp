@@ -25,13 +25,6 @@ constexpr i32 kBlack = static_cast<i32>(0xff000000u);
 constexpr i32 kInterfaceOff = 111;
 constexpr u32 kSpecialActorWorld = 0x33000677u;
 
-i32 GameState(u32 at) {
-  i32 v = 0;
-  MOD_ReadOtherVar(Global_Refs().gameState, at, &v, 4);
-  return v;
-}
-void SetGameState(u32 at, i32 v) { MOD_WriteOtherVar(Global_Refs().gameState, at, &v, 4); }
-
 void BlackScreen(OBJ_tdst_GameObject* global) {
   const i32 id = AI_EvalFunc_GFXCreateWithId_C(global, 25, kBlackFade);
   if (id == -1) return;
@@ -48,8 +41,8 @@ void Global_ChangeMap(OBJ_tdst_GameObject* global, i32 map, i32 entry) {
   Global_tdst_Vars* v = Global_Vars(frame.Instance());
   if (!v) return;
   Global_tdst_Refs& r = Global_Refs();
-  SetGameState(GLOBAL_C_GsTargetMap, map);
-  SetGameState(GLOBAL_C_GsMapEntry, entry);
+  Global_SetGameStateInt(GLOBAL_C_GsTargetMap, map);
+  Global_SetGameStateInt(GLOBAL_C_GsMapEntry, entry);
   Global_ResetInput(global);
   MOD_Report("Global_ChangeMap");
   MOD_Report("map", map, "entry", entry);
@@ -70,7 +63,7 @@ void Global_ChangeMapTo(OBJ_tdst_GameObject* global, i32 map) { Global_ChangeMap
 
 void Global_ReloadCurrentMap(OBJ_tdst_GameObject* global) {
   MOD_ProcFrame frame(global);
-  Global_ChangeMap(global, GameState(GLOBAL_C_GsTargetMap), GameState(GLOBAL_C_GsMapEntry));
+  Global_ChangeMap(global, Global_GameStateInt(GLOBAL_C_GsTargetMap), Global_GameStateInt(GLOBAL_C_GsMapEntry));
 }
 
 int Global_fn_MapChange() {
@@ -103,20 +96,20 @@ void Global_RestartFromCheckpoint(OBJ_tdst_GameObject* global) {
   Global_tdst_Vars* v = Global_Vars(frame.Instance());
   if (!v) return;
   Global_tdst_Refs& r = Global_Refs();
-  const i32 target = GameState(GLOBAL_C_GsTargetMap);
+  const i32 target = Global_GameStateInt(GLOBAL_C_GsTargetMap);
   MOD_Report("Actor Death. Go to the latest checkpoint");
   MOD_Report(target);
   AI_EvalFunc_WORReactivateObjects_C(0, -1);
   AI_EvalFunc_OBJDetachFather_C(MOD_Object(r.camera));
   AI_EvalFunc_GFXResetScreenEffects_C();
   if (AI_EvalFunc_AIGetActorSlot_C(0)) Tarvek_ResetForRestart(MOD_Object(r.hero));
-  if (target == -1 || target == GameState(GLOBAL_C_GsCurrentMap)) {
-    SetGameState(GLOBAL_C_GsReinitRequest, 1);
+  if (target == -1 || target == Global_GameStateInt(GLOBAL_C_GsCurrentMap)) {
+    Global_SetGameStateInt(GLOBAL_C_GsReinitRequest, 1);
     return;
   }
   MOD_Report("ChangeMap will occur");
-  SetGameState(GLOBAL_C_GsRequestedMap, target);
-  SetGameState(GLOBAL_C_GsMapRequestState, 3);
+  Global_SetGameStateInt(GLOBAL_C_GsRequestedMap, target);
+  Global_SetGameStateInt(GLOBAL_C_GsMapRequestState, 3);
   if (OBJ_tdst_GameObject* hero = AI_EvalFunc_AIGetActorSlot_C(0)) {
     (void)hero;
     Tarvek_CopyVisualSetup(MOD_Object(r.hero), nullptr, -1);

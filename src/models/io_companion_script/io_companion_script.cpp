@@ -30,25 +30,18 @@ constexpr std::array<MOD_tdst_VarLayout, 6> kLayout = {{
 constexpr MOD_tdst_SavedSlot kSlots[] = {{IOCOMPSCR_C_Flags, MOD_SlotKind::Int}};
 
 struct Refs {
-  u32 gameState = 0, global = 0, hub = 0, lastEnemy = 0, noEnemy = 0;
+  u32 global = 0, hub = 0, lastEnemy = 0, noEnemy = 0;
 };
 const Refs& Resolved() {
   static MOD_tdst_ProcStamp s_stamp;
   static Refs s_refs;
   if (s_stamp.MustResolve()) {
-    s_refs.gameState = MOD_ResolveObject(GLOBAL_C_GameStateKey);
     s_refs.global = MOD_ResolveObject(kGlobalKey);
     s_refs.hub = MOD_ResolveObject(IOHUB_C_ObjectKey);
     s_refs.lastEnemy = MOD_ResolveSound(IOCOMPSCR_C_LastEnemySound);
     s_refs.noEnemy = MOD_ResolveSound(IOCOMPSCR_C_NoEnemySound);
   }
   return s_refs;
-}
-
-i32 GameState(u32 at) {
-  i32 value = 0;
-  if (const u32 state = Resolved().gameState) MOD_ReadOtherVar(state, at, &value, 4);
-  return value;
 }
 
 void Play(OBJ_tdst_GameObject* object, u32 sound) {
@@ -74,19 +67,19 @@ int IO_CompanionScript_fn_Init() {
   const Refs& r = Resolved();
   Global_SetFlags(MOD_Object(r.global), 1, 0);
   const i32 level = IOCOMPSCR_C_Level;
-  if (r.gameState) MOD_WriteOtherVar(r.gameState, IOCOMPSCR_C_GsLevelNumber, &level, 4);
+  Global_SetGameStateInt(IOCOMPSCR_C_GsLevelNumber, level);
   if (u8* v = IO_CompanionScript_Vars(AI_gpst_CurrentInstance)) {
     MOD_SetObjectWord(v, IOCOMPSCR_C_Hero, plat::PtrToWord(AI_EvalFunc_AIGetActorSlot_C(0)));
     SetCompanion(v);
   }
-  if (GameState(IOCOMPSCR_C_GsHubListeners)) IO_ListenerHub_AddListener(MOD_Object(r.hub), object);
+  if (Global_GameStateInt(IOCOMPSCR_C_GsHubListeners)) IO_ListenerHub_AddListener(MOD_Object(r.hub), object);
   IO_CompanionScript_LoadFlags(object);
   return MOD_C_Done;
 }
 
 int IO_CompanionScript_fn_Exit() {
   OBJ_tdst_GameObject* object = AI_gpst_CurrentGameObject;
-  if (GameState(IOCOMPSCR_C_GsHubListeners)) IO_ListenerHub_RemoveListener(MOD_Object(Resolved().hub), object);
+  if (Global_GameStateInt(IOCOMPSCR_C_GsHubListeners)) IO_ListenerHub_RemoveListener(MOD_Object(Resolved().hub), object);
   IO_CompanionScript_SaveFlags(object);
   return MOD_C_Done;
 }

@@ -25,22 +25,15 @@ constexpr MOD_tdst_SavedSlot kSlots[] = {{IOREMSCR_C_DoneRemarks, MOD_SlotKind::
                                          {IOREMSCR_C_PendingRemarks, MOD_SlotKind::Int}};
 
 struct Refs {
-  u32 gameState = 0, manager = 0;
+  u32 manager = 0;
 };
 const Refs& Resolved() {
   static MOD_tdst_ProcStamp s_stamp;
   static Refs s_refs;
   if (s_stamp.MustResolve()) {
-    s_refs.gameState = MOD_ResolveObject(GLOBAL_C_GameStateKey);
     s_refs.manager = MOD_ResolveObject(SECTORMANAGER_C_ObjectKey);
   }
   return s_refs;
-}
-
-i32 GameState(u32 at) {
-  i32 value = 0;
-  if (const u32 state = Resolved().gameState) MOD_ReadOtherVar(state, at, &value, 4);
-  return value;
 }
 
 }  // namespace
@@ -56,17 +49,17 @@ int IO_RemarkScript_fn_Init() {
   OBJ_tdst_GameObject* object = AI_gpst_CurrentGameObject;
   const Refs& r = Resolved();
   const i32 level = IOREMSCR_C_Level;
-  if (r.gameState) MOD_WriteOtherVar(r.gameState, IOREMSCR_C_GsLevelNumber, &level, 4);
+  Global_SetGameStateInt(IOREMSCR_C_GsLevelNumber, level);
   if (u8* v = IO_RemarkScript_Vars(AI_gpst_CurrentInstance))
     MOD_SetObjectWord(v, IOREMSCR_C_Hero, plat::PtrToWord(AI_EvalFunc_AIGetActorSlot_C(0)));
-  if (GameState(IOREMSCR_C_GsSectorListeners)) Sector_Manager_AddListener(MOD_Object(r.manager), object);
+  if (Global_GameStateInt(IOREMSCR_C_GsSectorListeners)) Sector_Manager_AddListener(MOD_Object(r.manager), object);
   LevelObject_LoadFlagWords(object);
   return MOD_C_Done;
 }
 
 int IO_RemarkScript_fn_Exit() {
   OBJ_tdst_GameObject* object = AI_gpst_CurrentGameObject;
-  if (GameState(IOREMSCR_C_GsSectorListeners))
+  if (Global_GameStateInt(IOREMSCR_C_GsSectorListeners))
     Sector_Manager_RemoveListener(MOD_Object(Resolved().manager), object);
   IO_RemarkScript_SaveFlags(object);
   return MOD_C_Done;

@@ -20,25 +20,15 @@ constexpr std::array<MOD_tdst_VarLayout, 3> kLayout = {{
 }};
 
 struct Refs {
-  u32 gameState = 0, manager = 0;
+  u32 manager = 0;
 };
 const Refs& Resolved() {
   static MOD_tdst_ProcStamp s_stamp;
   static Refs s_refs;
   if (s_stamp.MustResolve()) {
-    s_refs.gameState = MOD_ResolveObject(GLOBAL_C_GameStateKey);
     s_refs.manager = MOD_ResolveObject(SECTORMANAGER_C_ObjectKey);
   }
   return s_refs;
-}
-
-i32 GameState(u32 at) {
-  i32 value = 0;
-  if (const u32 state = Resolved().gameState) MOD_ReadOtherVar(state, at, &value, 4);
-  return value;
-}
-void SetGameState(u32 at, i32 value) {
-  if (const u32 state = Resolved().gameState) MOD_WriteOtherVar(state, at, &value, 4);
 }
 
 // Element i of one of the two arrays.
@@ -69,11 +59,11 @@ void Say(OBJ_tdst_GameObject* object, i32 line, float delay) {
 
 // The remarks of sectors 1 to 4: only while the counter is exactly 0.
 void RemarkAtZero(OBJ_tdst_GameObject* object, i32 line, float delay) {
-  if (GameState(IOSECREM_C_GsRemarkCount) == 0) Say(object, line, delay);
+  if (Global_GameStateInt(IOSECREM_C_GsRemarkCount) == 0) Say(object, line, delay);
 }
 
 void Register(OBJ_tdst_GameObject* object, bool on) {
-  if (!GameState(IOSECREM_C_GsSectorListeners)) return;
+  if (!Global_GameStateInt(IOSECREM_C_GsSectorListeners)) return;
   OBJ_tdst_GameObject* manager = MOD_Object(Resolved().manager);
   if (on)
     Sector_Manager_AddListener(manager, object);
@@ -153,8 +143,8 @@ void IO_SectorRemarks_IsSeen(OBJ_tdst_GameObject* object, i32* out, i32 index) {
 // The first sector-0 remark anywhere speaks line 0, the second line 6; each
 // one raises the shared counter, which silences sectors 1 to 4.
 void IO_SectorRemarks_Remark0(OBJ_tdst_GameObject* object) {
-  const i32 c = GameState(IOSECREM_C_GsRemarkCount);
-  SetGameState(IOSECREM_C_GsRemarkCount, c + 1);
+  const i32 c = Global_GameStateInt(IOSECREM_C_GsRemarkCount);
+  Global_SetGameStateInt(IOSECREM_C_GsRemarkCount, c + 1);
   if (c == -1)
     Say(object, 0, 0.7f);
   else if (c == 0)

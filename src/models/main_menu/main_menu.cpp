@@ -148,13 +148,6 @@ Refs& R() {
 OBJ_tdst_GameObject* Menu() { return MOD_Object(R().menu); }
 OBJ_tdst_GameObject* Global() { return MOD_Object(R().global); }
 
-i32 GameState(u32 at) {
-  i32 value = 0;
-  MOD_ReadOtherVar(R().gameState, at, &value, 4);
-  return value;
-}
-void SetGameState(u32 at, i32 value) { MOD_WriteOtherVar(R().gameState, at, &value, 4); }
-
 // The interface object's word that the title page sets while it shows.
 constexpr u32 kMenuTitleShown = 804;
 void SetMenuWord(u32 at, i32 value) { MOD_WriteOtherVar(R().menu, at, &value, 4); }
@@ -261,7 +254,7 @@ void Command(OBJ_tdst_GameObject* self, u8* v, const AI_tdst_Message& m) {
       break;
     case 32:
       AI_EvalFunc_MNUPageClose_C(-1, 1);
-      SetGameState(kGsFlags, static_cast<i32>(static_cast<u32>(GameState(kGsFlags)) | kEndOfGame));
+      Global_SetGameStateInt(kGsFlags, static_cast<i32>(static_cast<u32>(Global_GameStateInt(kGsFlags)) | kEndOfGame));
       StartMap(kCreditsList, -1);
       break;
     case 999: NewGame(self, v); break;
@@ -276,23 +269,23 @@ void Command(OBJ_tdst_GameObject* self, u8* v, const AI_tdst_Message& m) {
     case 1004: AI_EvalFunc_AITrackStop_C(2); break;
     case 2000:
     case 2001:
-      SetGameState(m.i_Type == 2000 ? kGsFirstOption : kGsSecondOption, value != 0);
+      Global_SetGameStateInt(m.i_Type == 2000 ? kGsFirstOption : kGsSecondOption, value != 0);
       Menus_PackGameOptions(Menu());
       break;
     case 2002:
       CAM_Manager_SetInsertFrequency(MOD_Object(R().cameraManager), value);
       Menus_PackGameOptions(Menu());
       break;
-    case 2003: SetGameState(216, value != 0); break;
-    case 2004: SetGameState(188, value != 0); break;
-    case 2005: SetGameState(152, value != 0); break;
+    case 2003: Global_SetGameStateInt(216, value != 0); break;
+    case 2004: Global_SetGameStateInt(188, value != 0); break;
+    case 2005: Global_SetGameStateInt(152, value != 0); break;
     case 2006:
-      SetGameState(kGsLastOption, value != 0);
+      Global_SetGameStateInt(kGsLastOption, value != 0);
       Menus_PackLastOption(Menu());
       break;
     case 2007:
       Menus_ApplyProfileSettings(Menu());
-      SetGameState(kGsCredits, 1);
+      Global_SetGameStateInt(kGsCredits, 1);
       Menus_CloseMenuScreen(Menu());
       Global_ChangeMapTo(Global(), kCreditsList);
       break;
@@ -391,9 +384,9 @@ int MainMenu_fn_Init() {
   OBJ_tdst_GameObject* menu = Menu();
   Menus_PackSettings(menu);
   i32 kept[sizeof(kKept) / sizeof(kKept[0])];
-  for (size_t i = 0; i < sizeof(kKept) / sizeof(kKept[0]); ++i) kept[i] = GameState(kKept[i]);
+  for (size_t i = 0; i < sizeof(kKept) / sizeof(kKept[0]); ++i) kept[i] = Global_GameStateInt(kKept[i]);
   AI_EvalFunc_AIReinitGlobal_C();
-  for (size_t i = 0; i < sizeof(kKept) / sizeof(kKept[0]); ++i) SetGameState(kKept[i], kept[i]);
+  for (size_t i = 0; i < sizeof(kKept) / sizeof(kKept[0]); ++i) Global_SetGameStateInt(kKept[i], kept[i]);
   Menus_ApplyProfileSettings(menu);
   AI_EvalFunc_FACTReset_C();
   if (!v) return MOD_C_Done;
@@ -465,8 +458,8 @@ int MainMenu_fn_VideoReturn() {
   if (now - MOD_GetFloat(v, kVideoFade) < 0.5f) return MOD_C_Done;
   MOD_SetFloat(v, kVideoFade, -1.0f);
   AI_EvalFunc_GFXDestroy_C(self, kFadeEffect);
-  if (GameState(kGsBack)) {
-    SetGameState(kGsBack, 0);
+  if (Global_GameStateInt(kGsBack)) {
+    Global_SetGameStateInt(kGsBack, 0);
     AI_EvalFunc_MNUPageOpen_C(MOD_GetInt(v, kMainPage), 1, 3);
     AI_EvalFunc_AITrackCurEnd_C();
   } else {
@@ -481,7 +474,7 @@ int MainMenu_fn_LoadWait() {
   if (slot && *slot == 1) {
     *slot = -1;
     Menus_ApplyProfileSettings(Menu());
-    Global_ChangeMap(Global(), GameState(kGsCheckpointList), GameState(kGsCheckpoint));
+    Global_ChangeMap(Global(), Global_GameStateInt(kGsCheckpointList), Global_GameStateInt(kGsCheckpoint));
     AI_EvalFunc_AITrackCurEnd_C();
     return MOD_C_Done;
   }

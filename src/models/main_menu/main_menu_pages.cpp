@@ -35,7 +35,6 @@ namespace {
 
 constexpr i32 kCommand = 50;
 constexpr u32 kMenuKey = 0x0e0001f6u, kHudKey = 0x0e00027fu, kCameraKey = 0xcc000403u;
-constexpr u32 kGameStateKey = 0xcc00008eu;
 constexpr u32 kTitleMusic = 0xf0070070u;
 constexpr u32 kCameraHeld = 0x400000u;
 constexpr u32 kGsBack = 156, kGsUnlocks = 8;
@@ -63,11 +62,6 @@ struct Ctx {
 i32 MenuWord(const Ctx& c, u32 at) {
   i32 value = 0;
   MOD_ReadOtherVar(c.menuRef, at, &value, 4);
-  return value;
-}
-i32 GameState(u32 at) {
-  i32 value = 0;
-  MOD_ReadOtherVar(MOD_ResolveObject(kGameStateKey), at, &value, 4);
   return value;
 }
 
@@ -248,8 +242,8 @@ int MainMenu_fn_CreatePages() {
   MOD_LogCall("MainMenu_fn_CreatePages");
   Ctx c{};
   if (!Context(&c)) return MOD_C_Done;
-  const bool bonus = (GameState(kGsUnlocks) & kBonusUnlocked) != 0;
-  Page(c, kMainPage, 2, GameState(kGsBack) ? 2 : 3);
+  const bool bonus = (Global_GameStateInt(kGsUnlocks) & kBonusUnlocked) != 0;
+  Page(c, kMainPage, 2, Global_GameStateInt(kGsBack) ? 2 : 3);
   for (auto [at, text] : {std::pair<u32, i32>{kNewGameItem, 3}, {kLoadGameItem, 4}, {kOptionsItem, 6},
                           {kExtrasItem, 10}, {kMapListItem, 8}, {kGameOptionsItem, 7}})
     Toggle(c, at, text);

@@ -44,13 +44,6 @@ const Refs& Resolved() {
   return s_refs;
 }
 
-i32 GameState(u32 at) {
-  i32 value = 0;
-  MOD_ReadOtherVar(Resolved().gameState, at, &value, 4);
-  return value;
-}
-void SetGameState(u32 at, i32 value) { MOD_WriteOtherVar(Resolved().gameState, at, &value, 4); }
-
 // The hero is busy: dead or busy behaviour, or not available.
 bool HeroBusy(OBJ_tdst_GameObject* hero) {
   i32 behaviour = 0;
@@ -76,19 +69,19 @@ void GiveUp(OBJ_tdst_GameObject* zone, u8* v, OBJ_tdst_GameObject* manager) {
 }
 
 bool Restarts(const u8* v) {
-  const i32 stored = GameState(kGsCheckpoint);
-  const i32 restarted = GameState(kGsRestartA);
+  const i32 stored = Global_GameStateInt(kGsCheckpoint);
+  const i32 restarted = Global_GameStateInt(kGsRestartA);
   if (stored == MOD_GetInt(v, SECTOR_C_CheckpointId)) {
     if (restarted != 0) return false;
-    SetGameState(kGsRestartB, 1);
-    SetGameState(kGsRestartA, 1);
+    Global_SetGameStateInt(kGsRestartB, 1);
+    Global_SetGameStateInt(kGsRestartA, 1);
     return true;
   }
   if (restarted != 0 || stored != -1 || MOD_GetInt(v, SECTOR_C_DefaultCheckpoint) == 0) return false;
-  if (MOD_GetInt(v, SECTOR_C_WorldListKey) == GameState(kGsRunningList))
-    SetGameState(kGsRestartA, 1);
+  if (MOD_GetInt(v, SECTOR_C_WorldListKey) == Global_GameStateInt(kGsRunningList))
+    Global_SetGameStateInt(kGsRestartA, 1);
   else
-    SetGameState(kGsRestartB, 1);
+    Global_SetGameStateInt(kGsRestartB, 1);
   return true;
 }
 
@@ -162,8 +155,8 @@ bool Sector_StoreCheckpoint(OBJ_tdst_GameObject* zone) {
   store.i_Id = 7;
   store.i_Type = 1;
   AI_EvalFunc_MSGBroadcast_C(&store);
-  SetGameState(kGsCheckpoint, MOD_GetInt(v, SECTOR_C_CheckpointId));
-  SetGameState(kGsCheckpointList, MOD_GetInt(v, SECTOR_C_WorldListKey));
+  Global_SetGameStateInt(kGsCheckpoint, MOD_GetInt(v, SECTOR_C_CheckpointId));
+  Global_SetGameStateInt(kGsCheckpointList, MOD_GetInt(v, SECTOR_C_WorldListKey));
   if (MOD_GetInt(v, SECTOR_C_ResetFactory) != 0) AI_EvalFunc_FACTReset_C();
   Global_SetFactoryStoreDelay(MOD_Object(refs.global), 3);
   Sector_Manager_SetSaveState(manager, 0);
@@ -179,13 +172,13 @@ void Sector_RestartAtCheckpoint(OBJ_tdst_GameObject* zone) {
   const Refs& refs = Resolved();
   MOD_SetInt(v, SECTOR_C_StartActive, 0);
   if (!Restarts(v)) return;
-  if (GameState(kGsRunningList) == 0) {
-    SetGameState(kGsRunningList, MOD_GetInt(v, SECTOR_C_WorldListKey));
-    SetGameState(kGsWorldList, MOD_GetInt(v, SECTOR_C_WorldListKey));
+  if (Global_GameStateInt(kGsRunningList) == 0) {
+    Global_SetGameStateInt(kGsRunningList, MOD_GetInt(v, SECTOR_C_WorldListKey));
+    Global_SetGameStateInt(kGsWorldList, MOD_GetInt(v, SECTOR_C_WorldListKey));
   }
-  SetGameState(kGsCheckpoint, MOD_GetInt(v, SECTOR_C_CheckpointId));
-  SetGameState(kGsCheckpointList, MOD_GetInt(v, SECTOR_C_WorldListKey));
-  SetGameState(kGsRestartValue, MOD_GetInt(v, SECTOR_C_RestartValue));
+  Global_SetGameStateInt(kGsCheckpoint, MOD_GetInt(v, SECTOR_C_CheckpointId));
+  Global_SetGameStateInt(kGsCheckpointList, MOD_GetInt(v, SECTOR_C_WorldListKey));
+  Global_SetGameStateInt(kGsRestartValue, MOD_GetInt(v, SECTOR_C_RestartValue));
   if (MOD_GetObjectWord(v, SECTOR_C_RespawnSpot) == 0)
     MOD_SetObjectWord(v, SECTOR_C_RespawnSpot, plat::PtrToWord(zone));
   OBJ_tdst_GameObject* hero = AI_EvalFunc_AIGetActorSlot_C(0);
@@ -195,7 +188,7 @@ void Sector_RestartAtCheckpoint(OBJ_tdst_GameObject* zone) {
     AIC_ReportError("AI Error: No Main Actor Available", zone);
   StartSounds(zone, v);
   VCR_Control_RaiseAvailableTime(MOD_Object(refs.recorder), 3.0f);
-  if (GameState(kGsRunningList) != kMainMenuWorldList) {
+  if (Global_GameStateInt(kGsRunningList) != kMainMenuWorldList) {
     AI_EvalFunc_GFXScreenFade_C(static_cast<i32>(0xff000000u), 0.0f, 0.5f, 0.5f);
     Global_HoldHeroFor(MOD_Object(refs.global), 0.9f);
   }

@@ -33,8 +33,6 @@ struct Refs {
 const Refs& References();
 
 V PositionOf(OBJ_tdst_GameObject* o);
-// An int variable of the game-state object (0 when it is missing).
-i32 GameStateVar(u32 at);
 // Her line for the life she has before a loss: 5 gives 34, 4 gives 35, 3
 // and 2 give 36, any other none (0).
 i32 LifeLine(i32 life);

@@ -262,7 +262,7 @@ void Selun_JoinCombat(OBJ_tdst_GameObject* companion, i32 action) {
   MOD_SetVector(v, mv_AimOffset, &offset);
   if (action == 28) SetInt(v, mi_SubState, 5001);
   if (action == 79) SetInt(v, mi_SubState, 5005);
-  if (GameStateVar(304)) {
+  if (Global_GameStateInt(304)) {
     i32 added = 0;
     if (OBJ_tdst_GameObject* fighters = Fighters()) ActorList_AddActor(fighters, companion, 2, &added);
     if (!added) AI_ModelErrorReport("Unable to join combat");
@@ -276,7 +276,7 @@ void Selun_LeaveCombat(OBJ_tdst_GameObject* companion, i32 action) {
   u8* v = Vars(frame);
   if (!v) return;
   SetObj(v, mo_CombatTarget, nullptr);
-  if (GameStateVar(304))
+  if (Global_GameStateInt(304))
     if (OBJ_tdst_GameObject* fighters = Fighters()) ActorList_RemoveActor(fighters, 2, companion);
   Selun_ReturnToFollow(companion, action);
 }

@@ -26,7 +26,7 @@ using namespace selun;
 
 namespace {
 
-constexpr u32 kGameStateKey = 0xcc00008eu, kActorManagerKey = 0x080003b6u, kSectorManagerKey = 0x080003e2u;
+constexpr u32 kActorManagerKey = 0x080003b6u, kSectorManagerKey = 0x080003e2u;
 constexpr u32 kFightersKey = 0x08002717u, kGlobalKey = 0x4e000254u;
 constexpr u32 kFollowKey = 0x3300068cu, kLookKey = 0x0a000546u, kDeadKey = 0x0a00051cu;
 constexpr u32 kRestoreLevel = 0x0d002504u, kNoSaveLevel = 0x0e00016cu;
@@ -49,13 +49,6 @@ void Register(OBJ_tdst_GameObject* companion) {
 
 namespace selun {
 
-i32 GameStateVar(u32 at) {
-  i32 value = 0;
-  const u32 state = MOD_ResolveObject(kGameStateKey);
-  if (!state || !MOD_ReadOtherVar(state, at, &value, 4)) return 0;
-  return value;
-}
-
 }  // namespace selun
 
 int Selun_Init688() {
@@ -73,7 +66,7 @@ int Selun_Remove() {
   MOD_ProcFrame frame(self);
   AI_EvalFunc_AIClearActorSlot_C(1);
   Selun_Suspend(self);
-  if (GameStateVar(240) != static_cast<i32>(kNoSaveLevel)) Selun_StoreCheckpoint(self);
+  if (Global_GameStateInt(240) != static_cast<i32>(kNoSaveLevel)) Selun_StoreCheckpoint(self);
   if (const u8* v = Vars(frame))
     if (OBJ_tdst_GameObject* linked = Obj(v, mo_LinkedObject)) AI_EvalFunc_OBJDetachFather_C(linked);
   return MOD_C_Done;
@@ -130,7 +123,7 @@ void Selun_Die(OBJ_tdst_GameObject* companion, i32 action) {
   AI_EvalFunc_OBJGetPosition_C(companion, &m.st_Vector1);
   AI_EvalFunc_OBJGetSight_C(companion, &m.st_Vector2);
   if (OBJ_tdst_GameObject* view = MOD_Object(References().view)) AI_EvalFunc_MSGSend_C(view, &m);
-  if (GameStateVar(304))
+  if (Global_GameStateInt(304))
     if (OBJ_tdst_GameObject* fighters = Manager(kFightersKey)) ActorList_RemoveActor(fighters, 2, companion);
   SetFloat(v, mf_DeathTime, AI_EvalFunc_TIMEGet_C());
   SetInt(v, mi_State, SELUN_C_StateDead);
@@ -156,11 +149,11 @@ int Selun_Bhv_Dead() {
 void Selun_LeaveManagers(OBJ_tdst_GameObject* companion) {
   MOD_LogCall("Selun_LeaveManagers %u", W(companion));
   MOD_ProcFrame frame(companion);
-  if (GameStateVar(304))
+  if (Global_GameStateInt(304))
     if (OBJ_tdst_GameObject* fighters = Manager(kFightersKey)) ActorList_RemoveActor(fighters, 2, companion);
-  if (GameStateVar(292))
+  if (Global_GameStateInt(292))
     if (OBJ_tdst_GameObject* actors = Manager(kActorManagerKey)) Actor_Manager_AddToGroup(actors, 0, companion);
-  if (GameStateVar(260))
+  if (Global_GameStateInt(260))
     if (OBJ_tdst_GameObject* sectors = Manager(kSectorManagerKey)) Sector_Manager_RemoveObject(sectors, companion);
 }
 
@@ -195,7 +188,7 @@ void Selun_RestoreSavedState(OBJ_tdst_GameObject* companion) {
     IO_ListenerHub_ListenersReady(hub, &ready);
     if (ready) return;
   }
-  if (GameStateVar(0) == static_cast<i32>(kRestoreLevel)) {
+  if (Global_GameStateInt(0) == static_cast<i32>(kRestoreLevel)) {
     if (OBJ_tdst_GameObject* place = AI_EvalFunc_WORKeyToObject_C(kRestorePlace)) Selun_GoToPosition(companion, place);
     Selun_ReleaseInteraction(companion, nullptr);
     if (OBJ_tdst_GameObject* object = AI_EvalFunc_WORKeyToObject_C(kRestoreObject)) Selun_GoToObject(companion, object);

@@ -54,6 +54,3 @@ void Tarvek_GetThreatRating(OBJ_tdst_GameObject* hero, i32* out) {
 void Tarvek_IsInModeKind(OBJ_tdst_GameObject* hero, i32* out, i32 kind) {
   *out = Answer(PLAT_PendingCall(0, "Tarvek_IsInModeKind %u %d", W(hero), kind));
 }
-void Tarvek_fn_SetFlag1796(OBJ_tdst_GameObject* hero, i32 value) {
-  PLAT_PendingCall(0, "Tarvek_fn_SetFlag1796 %u %d", W(hero), value);
-}

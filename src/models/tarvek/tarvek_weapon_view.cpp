@@ -33,3 +33,9 @@ void Tarvek_SetControlEnabled(OBJ_tdst_GameObject* hero, i32 enabled) {
   MOD_LogCall("Tarvek_SetControlEnabled %u %d", W(hero), enabled);
   Tarvek_SetInputEnabled(hero, enabled);
 }
+
+// Another model's direct write of the hero's input word (+1796).
+void Tarvek_fn_SetFlag1796(OBJ_tdst_GameObject* hero, i32 value) {
+  MOD_LogCall("Tarvek_fn_SetFlag1796 %u %d", W(hero), value);
+  Tarvek_SetInputEnabled(hero, value);
+}
