@@ -169,6 +169,15 @@ AI_tdst_Function* MOD_FunctionOfKey() {
   return s_function;
 }
 
+// The object of a key, resolved again after each world load (0: none).
+template <u32 Key>
+u32 MOD_ObjectOfKey() {
+  static MOD_tdst_ProcStamp s_stamp;
+  static u32 s_object = 0;
+  if (s_stamp.MustResolve()) s_object = MOD_ResolveObject(Key);
+  return s_object;
+}
+
 // ---------------------------------------------------------------------------
 // Layouts of model variables and their binding to a variables file.
 

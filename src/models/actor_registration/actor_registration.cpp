@@ -6,12 +6,7 @@
 
 namespace {
 
-u32 Manager() {
-  static MOD_tdst_ProcStamp s_stamp;
-  static u32 s_manager = 0;
-  if (s_stamp.MustResolve()) s_manager = MOD_ResolveObject(ACTORREGISTRATION_C_ManagerKey);
-  return s_manager;
-}
+u32 Manager() { return MOD_ObjectOfKey<ACTORREGISTRATION_C_ManagerKey>(); }
 
 }  // namespace
 

@@ -7,12 +7,7 @@
 
 namespace {
 
-u32 Template() {
-  static MOD_tdst_ProcStamp s_stamp;
-  static u32 s_template = 0;
-  if (s_stamp.MustResolve()) s_template = MOD_ResolveObject(BONEATTACHMENT_C_TemplateKey);
-  return s_template;
-}
+u32 Template() { return MOD_ObjectOfKey<BONEATTACHMENT_C_TemplateKey>(); }
 
 }  // namespace
 

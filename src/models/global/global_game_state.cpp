@@ -2,12 +2,7 @@
 
 namespace {
 
-u32 GameStateObject() {
-  static MOD_tdst_ProcStamp s_stamp;
-  static u32 s_object = 0;
-  if (s_stamp.MustResolve()) s_object = MOD_ResolveObject(GLOBAL_C_GameStateKey);
-  return s_object;
-}
+u32 GameStateObject() { return MOD_ObjectOfKey<GLOBAL_C_GameStateKey>(); }
 
 }  // namespace
 

@@ -8,12 +8,7 @@ namespace {
 
 constexpr u32 kHeroKey = 0xCC000431u;
 
-u32 Hero() {
-  static MOD_tdst_ProcStamp s_stamp;
-  static u32 s_hero = 0;
-  if (s_stamp.MustResolve()) s_hero = MOD_ResolveObject(kHeroKey);
-  return s_hero;
-}
+u32 Hero() { return MOD_ObjectOfKey<kHeroKey>(); }
 
 }  // namespace
 
