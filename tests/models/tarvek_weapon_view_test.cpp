@@ -115,30 +115,39 @@ TEST_F(TarvekWeaponView, TheViewFrameTakesViewZeroWithTheTime) {
 
 // Control 0 takes the pad from the player and leaves the view frame; any
 // other value gives it back (stored as given) and re-bases the view frame.
+// The choice point's control switch and another model's direct write of the
+// input word take the same path.
 TEST_F(TarvekWeaponView, TheControlFlagAndTheViewFrame) {
   Tarvek_tdst_Vars* v = Vars();
   const struct {
     i32 value;
     bool rebased;
   } cases[] = {{0, false}, {1, true}, {0, false}, {7, true}, {-1, true}};
+  const struct {
+    const char* name;
+    void (*set)(OBJ_tdst_GameObject*, i32);
+  } entries[] = {{"Tarvek_SetControlEnabled", Tarvek_SetControlEnabled},
+                 {"Tarvek_fn_SetFlag1796", Tarvek_fn_SetFlag1796}};
   float t = 30.0f;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    const V junk{1, 2, 3};
-    v->v_CamAxisX = v->v_StickInput = junk;
-    v->f_InputResetTime = 1.0f;
-    t += 1.0f;
-    Now(t);
-    g_lines.clear();
-    Tarvek_SetControlEnabled(hero_, c.value);
-    EXPECT_EQ(v->b_InputEnabled, c.value);
-    EXPECT_EQ(v->f_InputResetTime, c.rebased ? t : 1.0f);
-    V x;
-    AI_EvalFunc_OBJGetHorizontal_C(camera_, &x);
-    ExpectVec(v->v_CamAxisX, c.rebased ? x : junk);
-    ExpectVec(v->v_StickInput, c.rebased ? V{0, 0, 0} : junk);
-    EXPECT_EQ(g_lines, std::vector<std::string>{"Tarvek_SetControlEnabled " + W(hero_) + " " +
-                                                std::to_string(c.value)});
+  for (const auto& e : entries) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(e.name) + " " + std::to_string(c.value));
+      const V junk{1, 2, 3};
+      v->v_CamAxisX = v->v_StickInput = junk;
+      v->f_InputResetTime = 1.0f;
+      t += 1.0f;
+      Now(t);
+      g_lines.clear();
+      e.set(hero_, c.value);
+      EXPECT_EQ(v->b_InputEnabled, c.value);
+      EXPECT_EQ(v->f_InputResetTime, c.rebased ? t : 1.0f);
+      V x;
+      AI_EvalFunc_OBJGetHorizontal_C(camera_, &x);
+      ExpectVec(v->v_CamAxisX, c.rebased ? x : junk);
+      ExpectVec(v->v_StickInput, c.rebased ? V{0, 0, 0} : junk);
+      EXPECT_EQ(g_lines, std::vector<std::string>{std::string(e.name) + " " + W(hero_) + " " +
+                                                  std::to_string(c.value)});
+    }
   }
 }
 
@@ -147,6 +156,7 @@ TEST_F(TarvekWeaponView, ANonHeroIsLeftAlone) {
   OBJ_tdst_GameObject* other = Loose();
   Tarvek_EquipWeapon(other, Loose(), 2);
   Tarvek_SetControlEnabled(other, 1);
+  Tarvek_fn_SetFlag1796(other, 1);
   Tarvek_ResetViewFrame(other);
   i32 kind = -1;
   Tarvek_GetWeaponKind(other, &kind);
