@@ -1036,6 +1036,18 @@ TEST_F(AiCol, FillingTheListsFromTheSegmentsOfCollisionObjects) {
   EXPECT_EQ(Call(11176, me, {I(0), V(-0.5f, 3, -0.5f), V(0.5f, 4, 0.5f)}, Val::I).i, 0);
   EXPECT_EQ(Call(11177, me, {I(0), V(9.5f, -0.5f, -0.5f), V(10.5f, 0.5f, 0.5f)}, Val::I).i, 1);
   EXPECT_EQ(Call(11177, me, {I(0), V(9.5f, 3, -0.5f), V(10.5f, 4, 0.5f)}, Val::I).i, 0);
+  // The world box stands upright however tall: one ending at the segment's
+  // height meets it only where its sides enclose it.
+  struct TallBox {
+    Vec a, b;
+    i32 met;
+  } tall[] = {
+      {{9.5f, -0.5f, -30}, {10.5f, 0.5f, 0}, 1},
+      {{9.5f, -2.2f, -30}, {10.5f, -1.2f, 0}, 0},
+      {{9.5f, 1.2f, 0}, {10.5f, 2.2f, 30}, 0},
+  };
+  for (const TallBox& t : tall)
+    EXPECT_EQ(Call(11177, me, {I(0), V(t.a.x, t.a.y, t.a.z), V(t.b.x, t.b.y, t.b.z)}, Val::I).i, t.met) << t.a.y;
   EXPECT_EQ(Call(11178, me, {I(0), V(0, 0.5f, -0.5f), F(1), F(1)}, Val::I).i, 1);
   EXPECT_EQ(Call(11178, me, {I(0), V(0, 3, -0.5f), F(1), F(1)}, Val::I).i, 0);
   // A second axis not perpendicular to the first is made so.

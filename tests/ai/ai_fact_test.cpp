@@ -119,6 +119,26 @@ TEST_F(AiFact, FindCreatesNothing) {
   EXPECT_NE(Log().find("Invalid Key used"), std::string::npos);
 }
 
+// A factory call works on the applied instance and then hands the applied
+// pair back to the current one: the next call without an apply works on the
+// current instance.
+TEST_F(AiFact, TheNextCallWorksOnTheCurrentInstanceAgain) {
+  AI_tdst_Instance* other = Block<AI_tdst_Instance>();
+  AI_gpst_CurrentInstance = instance_;
+  AI_gpst_ApplyInstance = other;
+  Call(16007, nullptr, {I(40)});
+  ASSERT_NE(Data(other), nullptr);
+  EXPECT_EQ(Data(), nullptr);
+  Call(16007, nullptr, {I(41)});
+  ASSERT_NE(Data(), nullptr);
+  ASSERT_NE(Data(), Data(other));
+  u32 key;
+  std::memcpy(&key, Data()->pst_Static.get(), 4);
+  EXPECT_EQ(key, 41u);
+  std::memcpy(&key, Data(other)->pst_Static.get(), 4);
+  EXPECT_EQ(key, 40u);
+}
+
 TEST_F(AiFact, FullTableCopiesAreNeverStored) {
   for (i32 k = 0; k < 1000; ++k) Call(16007, nullptr, {I(1000 + k)});
   EXPECT_EQ(AI_gi_FactoryCount, 1000u);

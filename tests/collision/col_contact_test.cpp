@@ -1,5 +1,7 @@
 // Zones (accessors and placement) and the narrow phase: sphere zones against
 // mesh, sphere, box and cylinder collision objects, and the reports written.
+#include <cmath>
+
 #include "col_scene.h"
 #include "collision/col/box_tree.h"
 
@@ -274,6 +276,53 @@ TEST_F(ColContactTest, AZoneThatMovedFarIsTestedSwept) {
   }
 }
 
+// Dynamics are read only from an object flagged dynamic: at rest, a flagged
+// zone is tested where it is; the same body on an unflagged object is swept
+// by how far it moved.
+TEST_F(ColContactTest, DynamicsCountOnlyOnObjectsFlaggedDynamic) {
+  OBJ_tdst_GameObject* floor = WithMesh(Floor());
+  for (const bool flagged : {true, false}) {
+    SCOPED_TRACE(flagged);
+    COL_gst_PassContext.l_NbReports = 0;
+    OBJ_tdst_GameObject* d = Ball({2, -1, -1}, {2, -1, 2}, OBJ_C_IdentityFlag_Dyna);
+    ASSERT_NE(d->pst_Body->pst_Dyna.get(), nullptr);
+    const V still{0, 0, 0};
+    DYN_SetSpeedFromVector(d->pst_Body->pst_Dyna, &still);
+    if (!flagged) d->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Dyna;
+    EXPECT_EQ(Run(d, floor), flagged ? 0 : 1);
+    d->ul_IdentityFlags |= OBJ_C_IdentityFlag_Dyna;
+  }
+}
+
+// A zone swept far onto the floor's edge: moving level, along the face, the
+// push is the face normal; rising off the face it points from the edge to
+// the zone.
+TEST_F(ColContactTest, ASweptZoneMetAtAnEdgeIsPushedByHowItMoves) {
+  struct Case {
+    const char* name;
+    V before;
+    bool alongTheFace;
+  } cases[] = {
+      {"level", {-9, 1, 0.2f}, true},
+      {"rising", {-9, 1, -0.2f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    COL_gst_PassContext.l_NbReports = 0;
+    OBJ_tdst_GameObject* floor = WithMesh(Floor());
+    OBJ_tdst_GameObject* a = Ball({-5.3f, 1, 0.2f}, c.before);
+    ASSERT_EQ(Run(a, floor), 1);
+    EXPECT_NE(R(0).ul_Flags & COL_C_ReportEdges, 0u);
+    EXPECT_EQ(R(0).ul_Flags & COL_C_ReportFace, 0u);
+    if (c.alongTheFace) {
+      ExpectNear(R(0).st_Normal, {0, 0, 1});
+    } else {
+      const float l = std::sqrt(0.3f * 0.3f + 0.2f * 0.2f);
+      ExpectNear(R(0).st_Normal, {-0.3f / l, 0, 0.2f / l});
+    }
+  }
+}
+
 TEST_F(ColContactTest, PrimitiveCodesAndTheSlopeLimit) {
   auto* box = Alloc<COL_tdst_BoxShape>(1);
   box->st_Min = {-1, -1, -1};
@@ -363,6 +412,29 @@ TEST_F(ColContactTest, ZonesFlaggedToIgnoreThemPassIgnorableCobs) {
       MoveTo(a, at, at);
       EXPECT_EQ(Run(a, b) > 0, c.meets);
     }
+  }
+}
+
+// Only sphere zones flagged for collision objects meet them: a box or
+// cylinder zone sunk as deep into the floor writes no report.
+TEST_F(ColContactTest, OnlySphereZonesMeetCollisionObjects) {
+  struct Case {
+    const char* name;
+    ZoneDef zone;
+    bool meets;
+  } cases[] = {
+      {"sphere", ZoneDef{COL_C_ZoneSphere, COL_C_ZoneFlag_Cobs, {0, 0, -0.1f}, {}, 0.5f}, true},
+      {"sphere, not flagged", ZoneDef{COL_C_ZoneSphere, 0, {0, 0, -0.1f}, {}, 0.5f}, false},
+      {"box", ZoneDef{COL_C_ZoneBox, COL_C_ZoneFlag_Cobs, {0, 0, -0.1f}, {0.5f, 0.6f, 0.7f}}, false},
+      {"cylinder", ZoneDef{COL_C_ZoneCylinder, COL_C_ZoneFlag_Cobs, {0, 0, -0.1f}, {}, 0.5f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    COL_gst_PassContext.l_NbReports = 0;
+    OBJ_tdst_GameObject* floor = WithMesh(Floor());
+    OBJ_tdst_GameObject* a = Zoned({c.zone});
+    MoveTo(a, {1, -2, 0.4f}, {1, -2, 0.4f});
+    EXPECT_EQ(Run(a, floor) > 0, c.meets);
   }
 }
 

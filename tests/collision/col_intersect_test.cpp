@@ -595,12 +595,13 @@ TEST(ColIntersect, MovingSphereBoxContact) {
 }
 
 TEST(ColIntersect, MovingSphereCylinderContact) {
-  const V k{0, 0, 0}, zero{0, 0, 0};
+  const V zero{0, 0, 0}, raised{3, -2, 10};
   const float h = 0.70710677f;
   struct {
     V centre, previous, dir;
     i32 result;
     V normal, point;
+    V k = {0, 0, 0};  // the cylinder's centre
   } cases[] = {
       {{0.5f, 0, 0}, {3, 0, 0}, {-1, 0, 0}, 1, {1, 0, 0}, {1, 0, 0}},         // the path meets the side
       {{1.5f, 0, 0.5f}, {1.5f, 0, 0.5f}, zero, 1, {1, 0, 0}, {1, 0, 0.5f}},   // resting against the side
@@ -610,11 +611,16 @@ TEST(ColIntersect, MovingSphereCylinderContact) {
       {{0, 0, -1.5f}, {0, 0, -1.5f}, zero, 1, {0, 0, -1}, {0, 0, -2.5f}},
       {{2.1f, 0, 0}, {2.1f, 0, 0}, zero, 0, kSentinel, kSentinel},
       {{0, 0, 2.1f}, {0, 0, 2.1f}, zero, 0, kSentinel, kSentinel},
+      // A cylinder away from the origin: heights are taken from its centre.
+      {{3.5f, -2, 11.5f}, {3.5f, -2, 11.5f}, zero, 1, {h, 0, h}, {4, -2, 11}, raised},
+      {{3.5f, -2, 8.5f}, {3.5f, -2, 8.5f}, zero, 1, {h, 0, -h}, {4, -2, 9}, raised},
+      {{3.5f, -2, 12.1f}, {3.5f, -2, 12.1f}, zero, 0, kSentinel, kSentinel, raised},
+      {{3.5f, -2, 7.9f}, {3.5f, -2, 7.9f}, zero, 0, kSentinel, kSentinel, raised},
   };
   for (const auto& c : cases) {
     V normal = kSentinel, point = kSentinel;
     u32 flags = 99;
-    EXPECT_EQ(COL_MovingSphereCylinderContact(&c.centre, 1, &k, 1, 1, &c.previous, &c.dir, &normal, &point, &flags),
+    EXPECT_EQ(COL_MovingSphereCylinderContact(&c.centre, 1, &c.k, 1, 1, &c.previous, &c.dir, &normal, &point, &flags),
               c.result)
         << c.centre.x << c.centre.z;
     EXPECT_EQ(flags, c.result ? 0x420u : 99u);

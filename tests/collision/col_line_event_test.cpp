@@ -314,6 +314,38 @@ TEST_F(ColDetect, AtAForkTheFollowerMostAlongTheDirectionIsTaken) {
   }
 }
 
+// A segment chains after another (end 0) when one of its ends lies at the
+// other's finish, before it (end 1) when one lies at its start; the entry is
+// marked reversed when its ends run the other way.
+TEST_F(ColDetect, ChainsAtEitherEndInEitherDirection) {
+  const Seg base{{0, 0, 0}, {1, 0, 0}};
+  struct Case {
+    const char* name;
+    Seg other;
+    i32 whichEnd;
+    u32 reversed;
+  } cases[] = {
+      {"after, same way", {{1.05f, 0, 0}, {2, 0, 0}}, 0, 0},
+      {"after, turned round", {{2, 0, 0}, {1.05f, 0, 0}}, 0, 1},
+      {"before, same way", {{-1, 0, 0}, {-0.05f, 0, 0}}, 1, 0},
+      {"before, turned round", {{-0.05f, 0, 0}, {-1, 0, 0}}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJ_tdst_GameObject* o = Object({0, 0, 0}, {base, c.other});
+    COL_tdst_DetectSphere sphere{{0.5f, 0, 0}, 5.0f};
+    ASSERT_EQ(COL_DetectSphere(0, o, &sphere), 1);
+    COL_tdst_DetectionList* l = List(0);
+    ASSERT_EQ(l->GetCount(), 2u);
+    // Marked the opposite way first, so the mark is seen to be set.
+    l->ast_Entries[1].ul_Flags = (l->ast_Entries[1].ul_Flags & ~COL_C_DetectReversed) | (c.reversed ^ 1);
+    EXPECT_EQ(l->FindChained(0, 1, 0, c.whichEnd), 1);
+    EXPECT_EQ(l->ast_Entries[1].ul_Flags & COL_C_DetectReversed, c.reversed);
+    EXPECT_EQ(l->FindChained(0, 1, 0, 1 - c.whichEnd), -1);  // the other end of the base meets nothing
+    TAB_KeyTable_Remove(&world_->st_CobObjects, plat::PtrToWord(o));
+  }
+}
+
 TEST_F(ColDetect, QueriesOnEntries) {
   OBJ_tdst_GameObject* o =
       Object({0, 0, 0}, {{{0, 0, 0}, {1, 0, 0}, 0x1}, {{1.05f, 0, 0}, {2, 0, 0}, 0x2}, {{3, 0, 0}, {2.05f, 0, 0}, 0x4}});

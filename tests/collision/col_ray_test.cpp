@@ -159,6 +159,32 @@ TEST_F(ColWorldQueryTest, ABoxFaceExactlyAtTheRaysEndIsNotMet) {
   ExpectNear(world_->st_RayResult.st_Normal, {0, 0, 1});
 }
 
+// A ray meeting a box primitive gives the normal of the face it meets,
+// whichever axis that face lies across.
+TEST_F(ColWorldQueryTest, ABoxPrimitiveGivesTheNormalOfTheFaceMet) {
+  auto* box = Alloc<COL_tdst_BoxShape>(1);
+  box->st_Min = {-1, -2, -3};
+  box->st_Max = {1, 2, 3};
+  OBJ_tdst_GameObject* o = Enter(WithPrimitive(COL_C_CobBox, box), {0, 0, 0});
+  struct Case {
+    const char* name;
+    V origin, dir, point, normal;
+  } cases[] = {
+      {"+x face", {8, 0.5f, 0.5f}, {-1, 0, 0}, {1, 0.5f, 0.5f}, {1, 0, 0}},
+      {"-x face", {-8, 0.5f, 0.5f}, {1, 0, 0}, {-1, 0.5f, 0.5f}, {-1, 0, 0}},
+      {"-y face", {0.5f, -8, 0.5f}, {0, 1, 0}, {0.5f, -2, 0.5f}, {0, -1, 0}},
+      {"+y face", {0.5f, 8, 0.5f}, {0, -1, 0}, {0.5f, 2, 0.5f}, {0, 1, 0}},
+      {"-z face", {0.5f, 0.5f, -8}, {0, 0, 1}, {0.5f, 0.5f, -3}, {0, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world_->st_RayResult = {};
+    EXPECT_EQ(Cast(c.origin, c.dir, 7.5f), o);
+    ExpectNear(world_->st_RayResult.st_Point, c.point);
+    ExpectNear(world_->st_RayResult.st_Normal, c.normal);
+  }
+}
+
 TEST_F(ColWorldQueryTest, ARayFromInsideASphereVolumeStillTestsTheGeometry) {
   OBJ_tdst_GameObject* floor = Enter(WithMesh(Floor()), {0, 0, 0});
   Sphere(floor, {0, 0, 0}, 20);
@@ -277,18 +303,22 @@ TEST_F(ColWorldQueryTest, ARayAgainstVisualsMeetsTheRenderTrianglesFacingIt) {
     const char* name;
     V origin, dir;
     u32 drawMask;
+    float max;
     bool hit;
   } cases[] = {
-      {"straight on", {0, 0, 0}, {1, 0, 0}, 0x8, true},
-      {"beside the triangle, inside the volume", {0, 0.9f, 0.9f}, {1, 0, 0}, 0x8, false},
-      {"from behind", {10, 0, 0}, {-1, 0, 0}, 0x8, false},
-      {"not drawn for rays", {0, 0, 0}, {1, 0, 0}, 0x7, false},
+      {"straight on", {0, 0, 0}, {1, 0, 0}, 0x8, 20.0f, true},
+      {"beside the triangle, inside the volume", {0, 0.9f, 0.9f}, {1, 0, 0}, 0x8, 20.0f, false},
+      {"from behind", {10, 0, 0}, {-1, 0, 0}, 0x8, 20.0f, false},
+      {"not drawn for rays", {0, 0, 0}, {1, 0, 0}, 0x7, 20.0f, false},
+      // The triangle lies 5 along the ray.
+      {"ray ends just short", {0, 0, 0}, {1, 0, 0}, 0x8, 4.9f, false},
+      {"ray ends just past", {0, 0, 0}, {1, 0, 0}, 0x8, 5.1f, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     visual->ul_DrawMask = c.drawMask;
     world_->st_RayResult = {};
-    EXPECT_EQ(COL_RayCastVisuals(world_, nullptr, &c.origin, &c.dir, 20.0f, kAll, 0, 0, nullptr, 0),
+    EXPECT_EQ(COL_RayCastVisuals(world_, nullptr, &c.origin, &c.dir, c.max, kAll, 0, 0, nullptr, 0),
               c.hit ? o : nullptr);
     if (!c.hit) continue;
     ExpectNear(world_->st_RayResult.st_Point, {5, 0, 0});
@@ -570,6 +600,31 @@ TEST_F(ColWorldQueryTest, ASegmentSweptSinceTheLastPassMeetsAZone) {
   EXPECT_EQ(COL_SegmentSweepHitsZone(mover, &p1, &p2, target, 0), 0);
   EXPECT_EQ(COL_ListObjectsCrossingSegment(world_, mover, &p1, &p2, 0, kAll, 0, 0, out, 0), 0);
   TAB_Table_Destroy(&world_->st_ZDEObjects);
+}
+
+// The swept segment is tested against the zone's own shape: a sphere by its
+// centre and radius, a box by its corners.
+TEST_F(ColWorldQueryTest, ASweptSegmentMeetsEachZoneKindByItsShape) {
+  constexpr u8 kQuery = 0x04 | COL_C_ZoneFlag_Cobs;
+  struct Case {
+    const char* name;
+    ZoneDef zone;
+    float y;  // the segment's offset across the sweep
+    i32 hit;
+  } cases[] = {
+      {"sphere, through", ZoneDef{COL_C_ZoneSphere, kQuery, {0, 0, 0}, {}, 1}, 0.5f, 1},
+      {"sphere, beside", ZoneDef{COL_C_ZoneSphere, kQuery, {0, 0, 0}, {}, 1}, 1.5f, 0},
+      {"box, through", ZoneDef{COL_C_ZoneBox, kQuery, {-1, -2, -3}, {1, 2, 3}}, 1.5f, 1},
+      {"box, beside", ZoneDef{COL_C_ZoneBox, kQuery, {-1, -2, -3}, {1, 2, 3}}, 2.5f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJ_tdst_GameObject* mover = Zoned({ZoneDef{}}, 0, OBJ_C_IdentityFlag_ZDE);
+    OBJ_tdst_GameObject* target = Zoned({c.zone}, 0, OBJ_C_IdentityFlag_ZDE);
+    const V p1{0, c.y, 0}, p2{0, c.y, 0.5f};
+    MoveTo(mover, {5, 0, 0}, {-5, 0, 0});
+    EXPECT_EQ(COL_SegmentSweepHitsZone(mover, &p1, &p2, target, 0), c.hit);
+  }
 }
 
 TEST_F(ColWorldQueryTest, OrientedBoxesRefineTheVolumeTest) {

@@ -107,19 +107,26 @@ TEST_F(GridTest, GroupFiles) {
       {"empty and unknown", gridtool::WriteGroupFile({{0, ".gri"}, {0x50000001u, ".xyz"}}), 0},
       {"one grid", gridtool::WriteGroupFile({{0, ".gri"}, {0x50000100u, ".gri"}, {7, ".abc"}}), 1},
       {"listed twice", gridtool::WriteGroupFile({{0x50000100u, ".gri"}, {0x50000100u, ".gri"}}), 1},
+      {"the second listed twice",
+       gridtool::WriteGroupFile({{0x50000100u, ".gri"}, {0x50000110u, ".gri"}, {0x50000110u, ".gri"}}), 2},
+      {"the first listed again last",
+       gridtool::WriteGroupFile({{0x50000100u, ".gri"}, {0x50000110u, ".gri"}, {0x50000100u, ".gri"}}), 2},
   };
+  constexpr u32 kCases = sizeof cases / sizeof cases[0];
   bigtool::BigFileBuilder b;
   Add(b, 0x50000100u, GridShape{});
-  for (u32 i = 0; i < 4; ++i) b.AddFile(0x50000010u + i, cases[i].bytes);
+  Add(b, 0x50000110u, GridShape{});
+  for (u32 i = 0; i < kCases; ++i) b.AddFile(0x50000010u + i, cases[i].bytes);
   Open(b);
-  for (u32 i = 0; i < 4; ++i) {
+  for (u32 i = 0; i < kCases; ++i) {
     SCOPED_TRACE(cases[i].name);
     GRID_tdst_Group* g = LoadGroup(0x50000010u + i);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->ul_NbGrids, cases[i].grids);
     EXPECT_EQ(g->ppst_AllGrids.get() == nullptr, cases[i].grids == 0);
-    if (cases[i].grids) {
-      EXPECT_NE(g->ppst_AllGrids[0].get(), nullptr);
+    for (u32 k = 0; k < g->ul_NbGrids; ++k) EXPECT_NE(g->ppst_AllGrids[k].get(), nullptr) << k;
+    if (g->ul_NbGrids == 2) {
+      EXPECT_NE(g->ppst_AllGrids[0].get(), g->ppst_AllGrids[1].get());
     }
   }
 }
@@ -453,6 +460,41 @@ TEST_F(GridTest, AWindowMoveKeepsOnlyFixedCells) {
   EXPECT_EQ(Cell(g, 9, 1), 0);
 }
 
+// A group whose every cell is fixed and differs from the one before
+// compresses to its largest form, three bytes a cell; a window move that
+// keeps the group saves it whole and decodes it at its new place.
+TEST_F(GridTest, AWindowMoveKeepsAGroupOfTheLargestCompressedForm) {
+  bigtool::BigFileBuilder b;
+  GridShape s;
+  s.gx = 3, s.wgx = 2, s.gy = s.wgy = 1, s.size = 127;  // the window covers groups 0-1 of 3
+  Add(b, 0x50000100u, s);
+  Open(b);
+  GRID_tdst_Grid* g = Registered(0x50000100u);
+  const i32 size = 127, w = 2 * size;
+  auto group1 = [&](i32 firstX) {
+    std::vector<u8> cells;
+    for (i32 y = 0; y < size; ++y)
+      for (i32 x = 0; x < size; ++x) cells.push_back(Cell(g, firstX + x, y));
+    return cells;
+  };
+  for (i32 y = 0; y < size; ++y)
+    for (i32 x = 0; x < size; ++x) g->puc_Window.get()[size + x + y * w] = static_cast<u8>((x + y) % 2 ? 0x81 : 0xBE);
+  const std::vector<u8> before = group1(size);
+  GRID_CentreWindow(g, 2 * size + 60, 60);  // first group 1: group 1 stays
+  ASSERT_EQ(g->w_WindowFirstX, 1);
+  const u8* saved = g->ppuc_SavedGroups[1].get();
+  ASSERT_NE(saved, nullptr);
+  u32 bytes;
+  std::memcpy(&bytes, saved, 4);
+  EXPECT_EQ(bytes, 4u + 3u * size * size);
+  EXPECT_TRUE(MEM_GetDefaultAllocator()->Validate());
+  EXPECT_EQ(group1(0), before);
+  GRID_CentreWindow(g, 60, 60);  // back
+  ASSERT_EQ(g->w_WindowFirstX, 0);
+  EXPECT_EQ(group1(size), before);
+  EXPECT_TRUE(MEM_GetDefaultAllocator()->Validate());
+}
+
 TEST_F(GridTest, CentringPastTheEdgeDecodesNothingThere) {
   bigtool::BigFileBuilder b;
   GridShape s;
@@ -490,6 +532,44 @@ TEST_F(GridTest, AddingInRectangles) {
   for (i32 y = 0; y < 199; ++y) ASSERT_EQ(Cell(g, 3, y), 5) << y;
   EXPECT_EQ(Cell(g, 3, 199), 0);
   EXPECT_EQ(Cell(g, 4, 0), 0);
+}
+
+// Adding over a footprint adds the amount to each cell of it and to no other.
+TEST_F(GridTest, AddingOverPairsAndDiscs) {
+  bigtool::BigFileBuilder b;
+  Add(b, 0x50000100u, GridShape{});  // 16 x 16 cells, the window over all of it
+  Open(b);
+  GRID_tdst_Grid* g = Registered(0x50000100u);
+  enum Kind { kPair, kDisc };
+  struct Case {
+    const char* name;
+    Kind kind;
+    float x, y;
+    i32 mode;
+    MATH_tdst_Vector dir;
+    std::vector<std::pair<i32, i32>> cells;
+  } cases[] = {
+      {"pair along x, left half", kPair, 2.3f, 2.5f, 0, {1, 0, 0}, {{1, 2}, {2, 2}}},
+      {"pair along y, upper half", kPair, 2.5f, 2.7f, 0, {0, -1, 0}, {{2, 2}, {2, 3}}},
+      {"pair, other mode: one cell", kPair, 2.3f, 2.5f, 1, {1, 0, 0}, {{2, 2}}},
+      {"disc near a corner", kDisc, 2.9f, 2.9f, 0, {}, {{2, 2}, {3, 2}, {2, 3}, {3, 3}}},
+      {"disc in the middle", kDisc, 2.5f, 2.5f, 0, {}, {{2, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(g->puc_Window.get(), 0, 16 * 16);
+    MATH_tdst_Vector p = At(c.x, c.y);
+    MATH_tdst_Vector buffer[4];
+    EXPECT_EQ(c.kind == kPair ? GRID_AddValueInPair(g, &p, c.mode, 3, &c.dir) : GRID_AddValueInDisc(g, &p, 0.3f, buffer, 3), 1);
+    std::vector<std::pair<i32, i32>> got;
+    for (i32 y = 0; y < 16; ++y)
+      for (i32 x = 0; x < 16; ++x) {
+        if (!Cell(g, x, y)) continue;
+        EXPECT_EQ(Cell(g, x, y), 3) << x << "," << y;
+        got.emplace_back(x, y);
+      }
+    EXPECT_EQ(got, c.cells);
+  }
 }
 
 TEST_F(GridTest, FootprintsAndSnapping) {
