@@ -781,19 +781,30 @@ TEST_F(Staged, ThePaletteFadeMixesThePrivateCopiesAndReturns) {
 }
 
 TEST_F(Staged, TheFlickerSwingsBetweenZeroAndSixty) {
-  mdftool::Staged s;
-  s.flicker[0] = 100.0f;  // speed
-  s.flicker[1] = 0.5f;    // amplitude
-  MDF_tdst_Staged* d = Add(s);
-  d->f_FlickerOffset = 0.3f;
-  std::vector<float> at;
-  for (int i = 0; i < 6; ++i) {
-    Frame(0.25f);
-    at.push_back(d->f_FlickerPos);
-    const float n = MATH_PerlinNoise1D(&MATH_gst_PerlinNoise, d->f_FlickerPos + 0.3f);
-    EXPECT_EQ(d->f_Brightness, std::max(0.0f, 1.0f - std::fabs(n * 0.5f))) << i;
+  const struct {
+    float speed;
+    std::vector<float> at;  // after frames of 0.25 s
+  } cases[] = {
+      {100.0f, {25, 50, 75, 50, 25, 0}},
+      {120.0f, {30, 60, 30, 0, 30, 60}},  // at 60 exactly it turns back
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.speed);
+    mdftool::Staged s;
+    s.flicker[0] = c.speed;
+    s.flicker[1] = 0.5f;  // amplitude
+    MDF_tdst_Staged* d = Add(s);
+    d->f_FlickerOffset = 0.3f;
+    std::vector<float> at;
+    for (int i = 0; i < 6; ++i) {
+      Frame(0.25f);
+      at.push_back(d->f_FlickerPos);
+      const float n = MATH_PerlinNoise1D(&MATH_gst_PerlinNoise, d->f_FlickerPos + 0.3f);
+      EXPECT_EQ(d->f_Brightness, std::max(0.0f, 1.0f - std::fabs(n * 0.5f))) << i;
+    }
+    EXPECT_EQ(at, c.at);
+    MDF_DuplicateModifiers(owner_, nullptr);
   }
-  EXPECT_EQ(at, (std::vector<float>{25, 50, 75, 50, 25, 0}));
 }
 
 TEST_F(Staged, TheLightTintMultipliesTheBaseColourByTheLightAtTheOwner) {
