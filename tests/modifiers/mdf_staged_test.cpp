@@ -291,6 +291,30 @@ TEST_F(Staged, FullBrightnessAttachesCToTheTarget) {
   EXPECT_EQ(c->pst_Target.get(), target);
 }
 
+// While growing, the intensity r x 255 + bias (at most 255) becomes the
+// alpha of the main colour of generators A and B; their colour stays and C
+// is left alone.
+TEST_F(Staged, TheGrowingIntensityIsTheAlphaOfTheFirstTwoGenerators) {
+  mdftool::Staged s;
+  s.growDuration = 1.0f;
+  s.brightnessBias = 100.0f;
+  MDF_tdst_Staged* d = Add(s);
+  const u32 colours[3] = {0x11223344u, 0x55667788u, 0x99AABBCCu};
+  for (int i = 0; i < 3; ++i) Gen(gens_[i])->ul_ColorMain = colours[i];
+  d->ul_Stage = 1;
+  const struct {
+    float dt;
+    u32 alpha;
+  } frames[] = {{0.25f, 100}, {0.25f, 163}, {0.25f, 227}, {0.25f, 255}};  // the growth starts at 0
+  for (const auto& f : frames) {
+    Frame(f.dt);
+    SCOPED_TRACE(f.alpha);
+    EXPECT_EQ(Gen(gens_[0])->ul_ColorMain, (f.alpha << 24) | 0x223344u);
+    EXPECT_EQ(Gen(gens_[1])->ul_ColorMain, (f.alpha << 24) | 0x667788u);
+    EXPECT_EQ(Gen(gens_[2])->ul_ColorMain, colours[2]);
+  }
+}
+
 TEST_F(Staged, BrightnessGoesIntoBitsElevenToFifteenOfAdjustableLayers) {
   GRO_tdst_MultiMaterial* m = GiveMaterials({{8}, {8, 0}, {0x408}});
   mdftool::Staged s;
