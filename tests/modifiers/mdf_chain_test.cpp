@@ -94,6 +94,29 @@ TEST_F(Chain, CountsAboveFiftyAreCutAndReinitClearsPlaneMode) {
   Apply(m);  // no group: nothing resolved, nothing moves
 }
 
+// In plane mode each node is pulled back toward the plane through the owner
+// across the normal: 10 per unit of distance, 100 beyond 7 units. The pull
+// is the next frame's impulse.
+TEST_F(Chain, ThePlaneForcePullsANodeBackTowardTheOwnersPlane) {
+  const struct {
+    float off;    // the node's distance from the plane, along the normal
+    float pull;   // the impulse along the normal
+  } cases[] = {{2, -20}, {7, -70}, {8, -800}, {-8, 800}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.off);
+    OBJ_tdst_GameObject* owner = Object(1, 2, 3);
+    OBJ_tdst_GameObject* a = Object(1 + c.off, 2, 2);
+    Group(owner, {a});
+    MDF_tdst_Modifier* m = Make(owner, 1, Still());
+    auto* d = Data<MDF_tdst_ParticleChain>(m);
+    d->ul_Flags |= MDF_C_Chain_PlaneForce;
+    d->st_PlaneNormal = V{1, 0, 0};
+    d->ast_ConstantForce[0] = V{0, 0.5f, 0};
+    Apply(m);
+    ExpectVec(d->ast_Impulse[0], c.pull, 0.5f, 0, 1e-3f);
+  }
+}
+
 TEST_F(Chain, AnEmptyChainOnlyFollowsItsOwner) {
   OBJ_tdst_GameObject* o = Object(1, 2, 3);
   MDF_tdst_Modifier* m = Make(o, 0);

@@ -331,6 +331,25 @@ TEST_F(MdfDisplay, TwoShattersGiveBackTheOwnersGeometry) {
   EXPECT_EQ(Shown(o), own);
 }
 
+// An owner that shows another geometry by the time of a drawing (a new
+// level of detail, say) gets that one back, not the one it had when the
+// shatter was made.
+TEST_F(MdfDisplay, AShatterGivesBackWhatTheOwnerShowedAtTheDrawing) {
+  OBJ_tdst_GameObject* o = WithGeometry({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2}});
+  GRO_tdst_Object* made = Shown(o);
+  Add(o, 2, mdftool::DisplayFlagData());
+  auto* d = Data<MDF_tdst_Shatter>(o);
+  ASSERT_NE(d, nullptr);
+  OBJ_tdst_GameObject* other = WithGeometry({{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}, {{0, 1, 2}});
+  GRO_tdst_Object* later = Shown(other);
+  OBJ_pst_GetVisual(o)->pst_GraphicObject = later;
+  Apply(o);
+  EXPECT_EQ(Shown(o), &d->pst_Shattered->st_Header);
+  Unapply(o);
+  EXPECT_EQ(Shown(o), later);
+  OBJ_pst_GetVisual(o)->pst_GraphicObject = made;
+}
+
 // Elements with a triangle count but no triangles count none.
 TEST_F(MdfDisplay, ShatterCountsOnlyTrianglesThatAreThere) {
   OBJ_tdst_GameObject* o = WithGeometry({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2}, {}});

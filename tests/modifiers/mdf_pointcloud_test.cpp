@@ -284,6 +284,28 @@ TEST_F(PointCloud, PointsTakeTheColourOfTheirPlace) {
   EXPECT_EQ(d.colours[3], 0x80003F00u);  // edge point (0, 1)
 }
 
+TEST_F(PointCloud, PointsOnTheFarEdgeBlendItsTwoCorners) {
+  // The triangle (2, 1, 0) over black P0, red P1 and green P2: its edges
+  // P0-P1 and P1-P2 are drawn, the latter from P1 toward P2.
+  Geometry({{0, 4, 0}, {4, 0, 0}, {0, 0, 0}}, {0x8000FF00u, 0x800000FFu, 0x80000000u}, {{0, {2, 1, 0}}});
+  Add(Plain(2));
+  Draw();
+  ASSERT_FALSE(g_drawn.empty());
+  const Drawn& d = g_drawn[0];
+  ASSERT_EQ(d.colours.size(), 9u);
+  const std::vector<V> got = FirstLayerPoints();
+  ASSERT_EQ(got.size(), 9u);
+  // Red falls by a quarter at each step, green rises by one.
+  const struct {
+    V at;
+    u32 colour;
+  } edge[] = {{{3, 1, 0}, 0x80003FBFu}, {{2, 2, 0}, 0x80007F7Fu}, {{1, 3, 0}, 0x8000BF3Fu}};
+  for (u32 j = 0; j < 3; ++j) {
+    EXPECT_TRUE(Near(got[6 + j], edge[j].at)) << j;
+    EXPECT_EQ(d.colours[6 + j], edge[j].colour) << j;
+  }
+}
+
 TEST_F(PointCloud, JitterPicksItsRandomPairBySlot) {
   Corner();
   MDF_tdst_PointCloud* d = Add(Plain(2));

@@ -85,6 +85,20 @@ TEST_F(Spring, StoredSpringsByVersionAndForm) {
   }
 }
 
+TEST_F(Spring, ABoneSpringMadeWithoutARecordTakesTheDefaults) {
+  MDF_tdst_Modifier* m = MDF_CreateModifier(Object(), MDF_C_Type_SpringBone, nullptr);
+  ASSERT_NE(m, nullptr);
+  const auto* d = Data<MDF_tdst_Spring>(m);
+  EXPECT_EQ(d->ul_Flags, MDF_C_Spring_AxisZ);
+  EXPECT_EQ(d->f_Inertia, 1.0f);
+  EXPECT_EQ(d->f_Speed, 1.0f);
+  EXPECT_EQ(d->f_WindFactor, 2.0f);
+  EXPECT_EQ(d->st_Gravity.x, 0.0f);
+  EXPECT_EQ(d->st_Gravity.z, -10.0f);
+  EXPECT_EQ(d->ul_NbPlanes, 0u);
+  MDF_Modifier_Delete(m);
+}
+
 TEST_F(Spring, PlaneCountsPastTheDataAreRefused) {
   mdftool::Spring s;
   s.planes.resize(2);

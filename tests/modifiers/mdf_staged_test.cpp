@@ -291,6 +291,30 @@ TEST_F(Staged, FullBrightnessAttachesCToTheTarget) {
   EXPECT_EQ(c->pst_Target.get(), target);
 }
 
+// While growing, the intensity r x 255 + bias (at most 255) becomes the
+// alpha of the main colour of generators A and B; their colour stays and C
+// is left alone.
+TEST_F(Staged, TheGrowingIntensityIsTheAlphaOfTheFirstTwoGenerators) {
+  mdftool::Staged s;
+  s.growDuration = 1.0f;
+  s.brightnessBias = 100.0f;
+  MDF_tdst_Staged* d = Add(s);
+  const u32 colours[3] = {0x11223344u, 0x55667788u, 0x99AABBCCu};
+  for (int i = 0; i < 3; ++i) Gen(gens_[i])->ul_ColorMain = colours[i];
+  d->ul_Stage = 1;
+  const struct {
+    float dt;
+    u32 alpha;
+  } frames[] = {{0.25f, 100}, {0.25f, 163}, {0.25f, 227}, {0.25f, 255}};  // the growth starts at 0
+  for (const auto& f : frames) {
+    Frame(f.dt);
+    SCOPED_TRACE(f.alpha);
+    EXPECT_EQ(Gen(gens_[0])->ul_ColorMain, (f.alpha << 24) | 0x223344u);
+    EXPECT_EQ(Gen(gens_[1])->ul_ColorMain, (f.alpha << 24) | 0x667788u);
+    EXPECT_EQ(Gen(gens_[2])->ul_ColorMain, colours[2]);
+  }
+}
+
 TEST_F(Staged, BrightnessGoesIntoBitsElevenToFifteenOfAdjustableLayers) {
   GRO_tdst_MultiMaterial* m = GiveMaterials({{8}, {8, 0}, {0x408}});
   mdftool::Staged s;
@@ -781,19 +805,30 @@ TEST_F(Staged, ThePaletteFadeMixesThePrivateCopiesAndReturns) {
 }
 
 TEST_F(Staged, TheFlickerSwingsBetweenZeroAndSixty) {
-  mdftool::Staged s;
-  s.flicker[0] = 100.0f;  // speed
-  s.flicker[1] = 0.5f;    // amplitude
-  MDF_tdst_Staged* d = Add(s);
-  d->f_FlickerOffset = 0.3f;
-  std::vector<float> at;
-  for (int i = 0; i < 6; ++i) {
-    Frame(0.25f);
-    at.push_back(d->f_FlickerPos);
-    const float n = MATH_PerlinNoise1D(&MATH_gst_PerlinNoise, d->f_FlickerPos + 0.3f);
-    EXPECT_EQ(d->f_Brightness, std::max(0.0f, 1.0f - std::fabs(n * 0.5f))) << i;
+  const struct {
+    float speed;
+    std::vector<float> at;  // after frames of 0.25 s
+  } cases[] = {
+      {100.0f, {25, 50, 75, 50, 25, 0}},
+      {120.0f, {30, 60, 30, 0, 30, 60}},  // at 60 exactly it turns back
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.speed);
+    mdftool::Staged s;
+    s.flicker[0] = c.speed;
+    s.flicker[1] = 0.5f;  // amplitude
+    MDF_tdst_Staged* d = Add(s);
+    d->f_FlickerOffset = 0.3f;
+    std::vector<float> at;
+    for (int i = 0; i < 6; ++i) {
+      Frame(0.25f);
+      at.push_back(d->f_FlickerPos);
+      const float n = MATH_PerlinNoise1D(&MATH_gst_PerlinNoise, d->f_FlickerPos + 0.3f);
+      EXPECT_EQ(d->f_Brightness, std::max(0.0f, 1.0f - std::fabs(n * 0.5f))) << i;
+    }
+    EXPECT_EQ(at, c.at);
+    MDF_DuplicateModifiers(owner_, nullptr);
   }
-  EXPECT_EQ(at, (std::vector<float>{25, 50, 75, 50, 25, 0}));
 }
 
 TEST_F(Staged, TheLightTintMultipliesTheBaseColourByTheLightAtTheOwner) {

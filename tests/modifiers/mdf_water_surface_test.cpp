@@ -429,6 +429,32 @@ TEST_F(WaterSurface, MovingNeighboursTradeTheirBorders) {
   EXPECT_FALSE(Patch(1, 1)->ul_Flags & MDF_C_WaterPatch_Still);
 }
 
+TEST_F(WaterSurface, AStillPatchBelowOrLeftOfAMovingOneWakesAndTakesItsBorder) {
+  const struct {
+    i32 columns, rows;
+    i32 stillR, stillK, movingR, movingK;
+    bool below;  // the still patch lies below the moving one, else left of it
+  } cases[] = {{1, 2, 1, 0, 0, 0, true}, {2, 1, 0, 0, 0, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.below);
+    Build(c.columns, c.rows, 1.0f);
+    MDF_tdst_WaterPatch* still = Patch(c.stillR, c.stillK);
+    MDF_tdst_WaterPatch* moving = Patch(c.movingR, c.movingK);
+    ASSERT_NE(still, nullptr);
+    ASSERT_NE(moving, nullptr);
+    ZeroPatch(still);
+    ZeroPatch(moving);
+    still->ul_Flags = MDF_C_WaterPatch_Still;
+    moving->ul_Flags = 0;
+    const i32 W = moving->uc_W, Hh = moving->uc_H, mid = W / 2;
+    for (i32 i = 0; i < W * Hh; ++i) moving->pf_Height.get()[i] = 0.5f;
+    MDF_WaterSurface_ExchangeBorders(surface);
+    // Woken, and still in view.
+    EXPECT_EQ(still->ul_Flags, 0u);
+    EXPECT_EQ(c.below ? H(still, 0, mid) : H(still, mid, still->uc_W - 1), 0.5f);
+  }
+}
+
 TEST_F(WaterSurface, ApplyBuildsListsAndRunsOncePerFrame) {
   GRO_tdst_Geometry* g = Grid(1, 1, 1.0f);
   OBJ_pst_GetVisual(owner)->pst_GraphicObject = &g->st_Header;

@@ -406,4 +406,69 @@ TEST_F(WaterWaves, DrawnSurfaceSimulatesAtItsTextureSize) {
   TEX_CloseList();
 }
 
+// The first update builds the simulation at the grid texture's size, one
+// pixel wide or high included; a size of 0 builds nothing.
+TEST_F(WaterWaves, TheFirstUpdateBuildsTheGridAtTheTexturesSize) {
+  TEX_InitList();
+  const struct {
+    i16 width, height;
+    bool built;
+  } cases[] = {{0, 3, false}, {1, 3, true}, {3, 0, false}, {3, 1, true}, {2, 3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    MDF_Modifier_Delete(modifier);
+    modifier = MDF_CreateModifier(owner, 17, nullptr);
+    d = static_cast<MDF_tdst_WaterWaves*>(modifier->p_Data.get());
+    const i16 grid = TEX_AddTexture(static_cast<u32>(0x7300 + 16 * c.width + c.height));
+    TEX_GetTexture(grid)->w_Palette = c.width;
+    TEX_GetTexture(grid)->w_Base = c.height;
+    d->w_GridTexture = static_cast<u16>(grid);
+    d->ul_Flags |= MDF_C_WaterWaves_GridKnown;
+    EXPECT_EQ(MDF_Water_Update(d), c.built);
+    EXPECT_EQ(d->pw_Previous.get() != nullptr, c.built);
+    if (c.built) {
+      EXPECT_EQ(d->ul_Width, static_cast<u32>(c.width));
+      EXPECT_EQ(d->ul_Height, static_cast<u32>(c.height));
+    }
+  }
+  TEX_CloseList();
+}
+
+// The layer number counts along the material's layers; past the last one
+// the last is taken.
+TEST_F(WaterWaves, TheLayerNumberPicksTheSurfacesLayer) {
+  TEX_InitList();
+  i16 textures[3];
+  GRO_tdst_MaterialLayer* layers[3];
+  for (int i = 0; i < 3; ++i) {
+    textures[i] = TEX_AddTexture(static_cast<u32>(0x7200 + i));
+    TEX_GetTexture(textures[i])->w_Palette = static_cast<i16>(8 + 4 * i);
+    TEX_GetTexture(textures[i])->w_Base = 4;
+    layers[i] = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
+    layers[i]->w_Texture = textures[i];
+    layers[i]->ul_Flags = 6u << 20;  // planar
+    layers[i]->uw_Level = 2 << 4;
+  }
+  layers[0]->pst_Next = layers[1];
+  layers[1]->pst_Next = layers[2];
+  auto* material = static_cast<GRO_tdst_SingleMaterial*>(MEM_AllocZeroed(sizeof(GRO_tdst_SingleMaterial)));
+  GRO_Init(&material->st_Header, GRO_Cl_SingleMaterial);
+  material->pst_FirstLayer = layers[0];
+  OBJ_pst_GetVisual(owner)->pst_Material = &material->st_Header;
+  const struct {
+    u32 layer;
+    int taken;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {9, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layer);
+    d->l_Layer = c.layer;
+    MDF_Water_FindTexture(d, owner);
+    EXPECT_EQ(d->w_GridTexture, static_cast<u16>(textures[c.taken]));
+  }
+  OBJ_pst_GetVisual(owner)->pst_Material = nullptr;
+  MEM_Free(material);
+  for (GRO_tdst_MaterialLayer* l : layers) MEM_Free(l);
+  TEX_CloseList();
+}
+
 }  // namespace mdf_water_waves_test

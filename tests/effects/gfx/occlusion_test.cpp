@@ -1,5 +1,8 @@
 // The occlusion sample of glows and sun rays: the viewport's part of the
 // screen (bounds included) and the depth read at a sample.
+#include <cstdlib>
+#include <string>
+
 #include "light_fixture.h"
 
 namespace occlusion_test {
@@ -58,6 +61,27 @@ TEST_F(Occlusion, SampleIsVisibleOnTheRectangleAndNotBehindTheSceneDepth) {
       EXPECT_EQ(g_requests[0].point.y, c.y);
     }
   }
+}
+
+// Until a driver answers a depth read the scene depth is 0: a sample on the
+// near plane shows, one just behind it is hidden.
+bool OnlyTheNearPlaneShows() {
+  GDI_tdst_DisplayData* dd = GDI_CreateDisplayData();
+  dd->st_Driver.Request = nullptr;
+  const gfx_occlusion::Rect r{0, 640, 0, 480};
+  const MATH_tdst_Vector at{10, 10, 0};
+  const bool shown = gfx_occlusion::Visible(dd, r, at, 0.0f) && !gfx_occlusion::Visible(dd, r, at, 0.05f);
+  GDI_DestroyDisplayData(dd);
+  return shown;
+}
+
+// Earlier tests of this process set the depth, so it is read in a fresh run
+// of the program.
+TEST(OcclusionStart, BeforeAnyAnsweredReadOnlyTheNearPlaneShows) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(OnlyTheNearPlaneShows() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -404,6 +404,30 @@ TEST_F(Scatter, ThePCDriverAnswersNoneOfTheRequests) {
   EXPECT_NE(seen.find("Unsupported request id (0x00000014)"), std::string::npos);
 }
 
+// A row whose values add up past the float range is checked cell by cell:
+// a sprite whose size overflows is left out, one still finite is drawn.
+TEST(ScatterSpan, AnOverflowingRowDrawsOnlyItsFiniteSprites) {
+  const struct {
+    float weight;
+    i32 sprites;
+  } cases[] = {{1.0f, 1}, {2.0f, 0}};  // size 3e38 x weight
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.weight);
+    GFX_tdst_ScatterWork w{};
+    w.st_Params.uw_Flags = GFX_Cuw_Scatter_SizeByWeight;
+    w.f_Size = 3e38f;
+    GFX_tdst_ScatterVertex left{}, right{};
+    for (GFX_tdst_ScatterVertex* v : {&left, &right}) {
+      v->f[0] = 2e38f;  // x: with the size, past the float range
+      v->f[1] = 0.5f;
+      v->f[3] = c.weight;
+    }
+    right.f[9] = 1.0f;  // v: one column, 0
+    GFX_ScatterSpan(&w, 0, left, right);
+    EXPECT_EQ(w.l_Sprites, c.sprites);
+  }
+}
+
 }  // namespace
 
 }  // namespace scatter_test

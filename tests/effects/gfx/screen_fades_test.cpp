@@ -70,20 +70,22 @@ TEST_F(Fades, ColorFadeBlendsThroughItsFivePhases) {
 
 TEST_F(Fades, AlphaFadeRampsHoldsAndRampsDown) {
   struct Case {
-    float in;
+    float in, out;
     std::vector<u32> alphas;  // frames of 0.5 s from t = 0; the envelope then ends
   };
   const Case cases[] = {
-      {1.0f, {0, 127, 255, 255, 255, 127}},
-      {0.0f, {255, 255, 255, 127}},  // no ramp up: full opacity at once
+      {1.0f, 1.0f, {0, 127, 255, 255, 255, 127}},
+      {0.0f, 1.0f, {255, 255, 255, 127}},  // no ramp up: full opacity at once
+      // No ramp down: the hold's last instant still shows, then it ends.
+      {1.0f, 0.0f, {0, 127, 255, 255, 255}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
+    SCOPED_TRACE(testing::Message() << c.in << " " << c.out);
     const u16 key = Make(25);
     SetI(key, 25100, 0x40123456);
     SetF(key, 25000, c.in);
     SetF(key, 25001, 1.0f);
-    SetF(key, 25002, 1.0f);
+    SetF(key, 25002, c.out);
     for (u32 a : c.alphas) {
       auto r = RectFrame(0.5f);
       ASSERT_EQ(r.size(), 1u);

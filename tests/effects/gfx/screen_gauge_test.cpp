@@ -266,6 +266,8 @@ TEST_F(ScreenGauge, FrameGridAndCells) {
   EXPECT_EQ(Tri(Element(0).dst_Triangle.get()[5]), (std::vector<int>{6, 3, 7, 3, 0, 2}));
   EXPECT_EQ(Tri(Element(0).dst_Triangle.get()[9]), (std::vector<int>{9, 6, 10, 3, 3, 3}));
   EXPECT_EQ(Tri(Element(0).dst_Triangle.get()[17]), (std::vector<int>{14, 11, 15, 1, 2, 0}));
+  // Written within their room: the end mark after the last one stays.
+  EXPECT_EQ(Element(0).dst_Triangle.get()[GFX_gaul_MaxTriangles[0]].ul_Flags, GRO_Cul_Triangle_EndMark);
   EXPECT_TRUE(g_veils.empty());
 }
 

@@ -308,6 +308,17 @@ TEST_F(ScreenQuad, IconShapesByFrame) {
   EXPECT_EQ(Geo()->l_NbElements, 1);
   EXPECT_EQ(Element(0).l_NbTriangles, 2);
   EXPECT_EQ(Element(0).l_MaterialId, 4);
+  // With a glow: a column of three more points one width further right.
+  icon.c_SecondMaterial = -1;
+  icon.c_FlashMaterial = 5;
+  icon.uc_Flash = 255;
+  icon.SetValue(0.0f);
+  ASSERT_EQ(icon.BuildGeometry(set_, 10, 20, 30, 40, 1.0f), 9u);
+  const float glow[3][2] = {{70, 20}, {70, 40}, {70, 60}};
+  for (u32 i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(Point(6 + i).x, glow[i][0]) << i;
+    EXPECT_FLOAT_EQ(Point(6 + i).y, glow[i][1]) << i;
+  }
 }
 
 TEST_F(ScreenQuad, IconPassesRunWithoutItsMainShape) {
@@ -329,8 +340,9 @@ TEST_F(ScreenQuad, IconPassesRunWithoutItsMainShape) {
   ASSERT_EQ(g_drawn.size(), 1u);
   EXPECT_EQ(g_drawn[0].materials, std::vector<i32>{5});
   ASSERT_EQ(g_drawn[0].tris[0].size(), 4u);
-  EXPECT_EQ(Tri(g_drawn[0].tris[0][0]), (std::vector<int>{6, 1, 7, 2, 1, 3}));
-  EXPECT_EQ(Tri(g_drawn[0].tris[0][3]), (std::vector<int>{0, 8, 5, 0, 2, 1}));
+  const std::vector<int> glow[4] = {
+      {6, 1, 7, 2, 1, 3}, {1, 7, 0, 1, 3, 0}, {7, 0, 8, 3, 0, 2}, {0, 8, 5, 0, 2, 1}};
+  for (u32 t = 0; t < 4; ++t) EXPECT_EQ(Tri(g_drawn[0].tris[0][t]), glow[t]) << t;
   EXPECT_EQ(g_drawn[0].colors[0], 0xFF7F7F7Fu);
   EXPECT_EQ(g_drawn[0].colors[8], 0xFF808080u);
   icon->SetValue(8.0f);
@@ -359,6 +371,9 @@ TEST_F(ScreenQuad, PieUpToAnEighth) {
   EXPECT_EQ(Tri(Element(0).dst_Triangle.get()[2]), (std::vector<int>{3, 0, 4, 4, 0, 5}));
   EXPECT_NEAR(UV(4)[0], 1.0f - 0.7265425f, 1e-5f);
   EXPECT_FLOAT_EQ(UV(4)[1], 1.0f);
+  // The trailing point, an eighth round, maps to the texture's left edge.
+  EXPECT_NEAR(UV(5)[0], 0.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(UV(5)[1], 1.0f);
   // The lead-in and the trailing point are transparent.
   EXPECT_EQ(Color(0), 0xFF808080u);
   EXPECT_EQ(Color(1), 0x00808080u);
@@ -379,6 +394,8 @@ TEST_F(ScreenQuad, PieOnTheRightSideBelowTheMiddle) {
   EXPECT_NEAR(Point(6).y, 100.0f + 0.5095254f * 50.0f, 1e-3f);
   EXPECT_NEAR(UV(4)[1], 0.3249197f, 1e-5f);
   EXPECT_FLOAT_EQ(UV(4)[0], 0.0f);
+  EXPECT_NEAR(UV(5)[1], 0.5095254f, 1e-5f);
+  EXPECT_FLOAT_EQ(UV(5)[0], 0.0f);
   EXPECT_EQ(Tri(Element(0).dst_Triangle.get()[2]), (std::vector<int>{3, 0, 4, 2, 0, 3}));
   EXPECT_EQ(Tri(Element(0).dst_Triangle.get()[3]), (std::vector<int>{4, 0, 5, 3, 0, 4}));
   EXPECT_EQ(Tri(Element(0).dst_Triangle.get()[4]), (std::vector<int>{5, 0, 6, 4, 0, 5}));

@@ -35,6 +35,12 @@ class FrameMask : public OverlayTest {
     return key;
   }
   GFX_tdst_FrameMask* M(u16 key) { return Data<GFX_tdst_FrameMask>(key); }
+  // The triangles were written within their room: the end mark after the
+  // shared element's last triangle is still there.
+  static bool EndMarkKept() {
+    const GRO_tdst_Element& e = GFX_gpst_SharedGeometry->dst_Element.get()[0];
+    return e.dst_Triangle.get()[GFX_gaul_MaxTriangles[0]].ul_Flags == GRO_Cul_Triangle_EndMark;
+  }
   // The inner window corners (points 4 and 6) of a band draw.
   static void ExpectWindow(const Drawn& d, float x0, float y0, float x1, float y1) {
     EXPECT_TRUE(At(d, 4, x0, y0, 0.1f)) << Scr(d.points[4]).x << " " << Scr(d.points[4]).y;
@@ -59,6 +65,7 @@ TEST_F(FrameMask, BandsCoverTheViewportOutsideTheWindow) {
   EXPECT_EQ(d[0].tris[0], (std::array<int, 6>{0, 8, 11, 0, 1, 2}));
   EXPECT_EQ(d[0].tris[1], (std::array<int, 6>{11, 3, 0, 2, 3, 0}));
   EXPECT_EQ(d[0].tris[7], (std::array<int, 6>{10, 11, 7, 2, 3, 0}));
+  EXPECT_TRUE(EndMarkKept());
   EXPECT_EQ(d[0].material, 0);
   EXPECT_EQ(d[0].drawMask, kDrawMask);
   EXPECT_EQ(dd_->ul_CurrentDrawMask & 0x920u, 0x120u);  // given back
@@ -167,6 +174,7 @@ TEST_F(FrameMask, BracketsSitInTheWindowCorners) {
   for (const auto& t : b.tris)
     for (int i = 3; i < 6; ++i) EXPECT_LT(t[i], 4);
   EXPECT_EQ(b.drawMask, kDrawMask);
+  EXPECT_TRUE(EndMarkKept());
 }
 
 // ---------------------------------------------------------------------------

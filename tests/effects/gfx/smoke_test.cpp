@@ -299,13 +299,18 @@ TEST_F(Smoke, NewParticleFromTheDrawOrderAndItsCameraQuad) {
 }
 
 TEST_F(Smoke, EveryOrientationStepTurnsTheQuadAnEighth) {
-  // A camera turned about z: right (0.6, 0.8, 0), up (0, 0, 1).
-  const MATH_tdst_Vector R{0.6f, 0.8f, 0}, U{0, 0, 1};
-  MATH_tdst_Vector axes[8];
-  GFX_SmokeCameraAxes(R, U, axes);
-  for (u32 k = 0; k < 8; ++k) {
-    const float c = std::cos(static_cast<float>(k) * 0.7853982f), s = std::sin(static_cast<float>(k) * 0.7853982f);
-    EXPECT_TRUE(Near(axes[k], {c * R.x + s * U.x, c * R.y + s * U.y, c * R.z + s * U.z})) << k;
+  // Right and up of a camera turned about z, then of one also tilted down:
+  // every component of up differs from 0 and from right's.
+  const MATH_tdst_Vector cameras[2][2] = {{{0.6f, 0.8f, 0}, {0, 0, 1}}, {{0.6f, 0.8f, 0}, {-0.64f, 0.48f, 0.6f}}};
+  for (const auto& cam : cameras) {
+    const MATH_tdst_Vector &R = cam[0], &U = cam[1];
+    SCOPED_TRACE(U.x);
+    MATH_tdst_Vector axes[8];
+    GFX_SmokeCameraAxes(R, U, axes);
+    for (u32 k = 0; k < 8; ++k) {
+      const float c = std::cos(static_cast<float>(k) * 0.7853982f), s = std::sin(static_cast<float>(k) * 0.7853982f);
+      EXPECT_TRUE(Near(axes[k], {c * R.x + s * U.x, c * R.y + s * U.y, c * R.z + s * U.z})) << k;
+    }
   }
 }
 

@@ -68,6 +68,22 @@ TEST_F(Trail, AllocatesOnceAllThreeSizesAreSet) {
   EXPECT_EQ(GFX_GetVectorParam(list_, k, 12206), nullptr);
 }
 
+TEST_F(Trail, WaitsForWhicheverSizeIsSetLast) {
+  const i32 ids[3] = {12100, 12101, 12102};  // sources, edges, sections
+  for (int last = 0; last < 3; ++last) {
+    SCOPED_TRACE(last);
+    const u16 k = Make(12);
+    for (int i = 0; i < 3; ++i)
+      if (i != last) SetI(k, ids[i], 2 + i);
+    EXPECT_FALSE(T(k)->b_Ready);
+    SetI(k, ids[last], 2 + last);
+    EXPECT_TRUE(T(k)->b_Ready);
+    EXPECT_EQ(T(k)->l_NbSources, 2);
+    EXPECT_EQ(T(k)->l_NbEdges, 3);
+    EXPECT_EQ(T(k)->l_NbSections, 4);
+  }
+}
+
 TEST_F(Trail, RefusesSizesAndIndicesOutOfRange) {
   const u16 k = Make(12);
   // Sizes below 1 are refused (a zero section count never allocates).
