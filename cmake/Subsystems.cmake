@@ -2,6 +2,50 @@
 # one test executable per folder of tests/.
 set(TARVEK_SUBSYSTEMS "" CACHE INTERNAL "")
 
+# The engine's own sources can be compiled in batches as the test files are
+# (below): the headers every file of a library includes are then parsed once
+# per batch instead of once per file. A change to one file recompiles its
+# whole batch, so the default (0) keeps one object per file. A batch needs
+# the file-local names (anonymous namespaces, static functions, file-scope
+# constants, aliases, macros) of its files to be distinct; many files of the
+# engine still share such names (Refs, V, kLayout, kRows, kNone ...), so the
+# setting is for trying a library at a time. The stand-ins of pending.cpp keep
+# objects of their own: the symbol check lists them per file.
+set(TARVEK_ENGINE_BATCH 0 CACHE STRING "Engine source files per compiled batch (0: one by one)")
+
+function(tarvek_engine_batches out name)
+  set(single ${ARGN})
+  list(FILTER single INCLUDE REGEX "/pending\\.cpp$|\\.c$")
+  set(batched ${ARGN})
+  if(single)
+    list(REMOVE_ITEM batched ${single})
+  endif()
+  list(LENGTH batched n)
+  if(TARVEK_ENGINE_BATCH LESS 2 OR n LESS 2)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  # Files of one folder share helper names most often, so a batch takes
+  # every k-th file of the library rather than neighbours.
+  list(SORT batched)
+  math(EXPR count "(${n} + ${TARVEK_ENGINE_BATCH} - 1) / ${TARVEK_ENGINE_BATCH}")
+  math(EXPR last "${count} - 1")
+  math(EXPR lastfile "${n} - 1")
+  set(batches "")
+  foreach(b RANGE ${last})
+    set(content "")
+    foreach(i RANGE ${b} ${lastfile} ${count})
+      list(GET batched ${i} src)
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+      string(APPEND content "#include \"${rel}\"\n")
+    endforeach()
+    set(file ${CMAKE_BINARY_DIR}/batches/${name}_engine_${b}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
+    list(APPEND batches ${file})
+  endforeach()
+  set(${out} ${batches} ${single} PARENT_SCOPE)
+endfunction()
+
 # EXCLUDE names sources of the folder that belong to no library (the
 # executables' own entry points).
 function(tarvek_add_subsystem name)
@@ -15,8 +59,13 @@ function(tarvek_add_subsystem name)
     # A folder with nothing yet still gives a (empty) library.
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
+  tarvek_engine_batches(srcs ${name} ${srcs})
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  if(TARVEK_ENGINE_BATCH GREATER 1)
+    # The batches name their sources relative to the source root.
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  endif()
   if(NOT name STREQUAL "platform")
     target_link_libraries(${name} PUBLIC platform)
   endif()
@@ -57,7 +106,14 @@ set(TARVEK_TEST_BATCH 8 CACHE STRING "Test files per compiled batch")
 set(TARVEK_TEST_SHARDS 0 CACHE STRING "Processes per test program (0: one per case)")
 
 function(tarvek_batch_sources out name)
-  if(TARVEK_TEST_BATCH LESS 2)
+  tarvek_batch_sources_by(${out} ${name} ${TARVEK_TEST_BATCH} ${ARGN})
+  set(${out} ${${out}} PARENT_SCOPE)
+endfunction()
+
+# The batching itself: SIZE files per batch, in path order (files of one
+# folder land together). A size below 2 keeps the files as they are.
+function(tarvek_batch_sources_by out name size)
+  if(size LESS 2)
     set(${out} ${ARGN} PARENT_SCOPE)
     return()
   endif()
@@ -72,7 +128,7 @@ function(tarvek_batch_sources out name)
       string(APPEND content "#include \"${rel}\"\n")
       math(EXPR count "${count} + 1")
     endif()
-    if(count EQUAL TARVEK_TEST_BATCH OR (NOT src AND count GREATER 0))
+    if(count EQUAL size OR (NOT src AND count GREATER 0))
       set(file ${CMAKE_BINARY_DIR}/batches/${name}_${index}.cpp)
       file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
       list(APPEND batches ${file})
